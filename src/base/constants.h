@@ -1,0 +1,25 @@
+// Constants and unit factors. Structures are held in angstrom and degrees.
+#pragma once
+
+#include <numbers>
+
+namespace osprey {
+
+inline constexpr double kPi = std::numbers::pi;
+
+constexpr double ToRadians(double degrees) { return degrees * (kPi / 180); }
+constexpr double ToDegrees(double radians) { return radians * (180 / kPi); }
+
+inline constexpr double kAngstromPerBohr = 0.529177249;
+
+inline constexpr double kEvPerHartree = 27.211386;
+inline constexpr double kEvPerRydberg = kEvPerHartree / 2;
+inline constexpr double kKilojoulePerMolPerEv = 96.48533;
+inline constexpr double kErgPerEv = 1.602177e-12;
+
+// A wavenumber is 1 cm^-1.
+inline constexpr double kMilliEvPerWavenumber = 0.12398420;
+inline constexpr double kTerahertzPerWavenumber = 0.02997925;
+inline constexpr double kMilliEvPerTerahertz = 4.1356677;
+
+}  // namespace osprey
