@@ -23,4 +23,9 @@ std::optional<double> ParseDouble(std::string_view text);
 int RequireInt(std::string_view text);
 double RequireDouble(std::string_view text);
 
+// Read the number that begins at `first`, as std::from_chars does, and return where it ends; `first` when there is
+// none.
+const char* ScanInt(const char* first, const char* last, int& value);
+const char* ScanDouble(const char* first, const char* last, double& value);
+
 }  // namespace osprey

@@ -1,0 +1,134 @@
+#include "base/numbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "base/error.h"
+#include "base/text.h"
+
+namespace osprey {
+namespace {
+
+bool IsSign(char c) { return c == '+' || c == '-'; }
+bool IsExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+const char* SkipDigits(const char* p, const char* last) {
+  while (p != last && IsDigit(*p)) ++p;
+  return p;
+}
+
+// std::from_chars takes no plus sign.
+const char* SkipPlus(const char* p, const char* last) { return last - p > 1 && p[0] == '+' && p[1] != '-' ? p + 1 : p; }
+
+// Where the exponent that begins at `p` ends, for the two forms that only Fortran writes; `p` when there is none.
+const char* SkipFortranExponent(std::string_view mantissa, double value, const char* p, const char* last) {
+  if (mantissa.find_first_of("eE") != mantissa.npos) return p;
+  if (!IsSign(*p)) {
+    const char* digits = last - p > 1 && IsSign(p[1]) ? p + 2 : p + 1;
+    const char* end = SkipDigits(digits, last);
+    return end == digits ? p : end;
+  }
+  // Without its letter an exponent has three digits and follows a normalised mantissa. Anything else is the next
+  // column.
+  const char* end = SkipDigits(p + 1, last);
+  const bool isExponent =
+      end - p == 4 && (end == last || *end != '.') && std::abs(value) < 10 && Contains(mantissa, ".");
+  return isExponent ? end : p;
+}
+
+// std::from_chars, for finite numbers only; what is too small for a double is 0.
+const char* ScanPlainDouble(const char* first, const char* last, double& value) {
+  const auto [end, problem] = std::from_chars(first, last, value);
+  if (problem == std::errc{}) return std::isfinite(value) ? end : first;
+  if (problem != std::errc::result_out_of_range || !ContainsIgnoringCase({first, end}, "e-")) return first;
+  value = 0;
+  return end;
+}
+
+double LeadingDouble(std::string_view text) {
+  double value = 0;
+  return ScanDouble(text.data(), text.data() + text.size(), value) == text.data() ? 0 : value;
+}
+
+double Evaluate(std::string_view text, int depth) {
+  constexpr int kDeepest = 100;
+  text = Trim(text);
+  if (text.empty() || depth > kDeepest) return 0;
+  for (const char operation : {'/', '+', '-'}) {
+    const std::size_t at = text.find(operation);
+    if (at == text.npos || (operation != '/' && (at == 0 || IsExponentLetter(text[at - 1])))) continue;
+    if (at + 1 == text.size()) return 0;
+    const double left = Evaluate(text.substr(0, at), depth + 1);
+    const double right = Evaluate(text.substr(at + 1), depth + 1);
+    if (operation == '/') return right == 0 ? 0 : left / right;
+    return operation == '+' ? left + right : left - right;
+  }
+  return LeadingDouble(text);
+}
+
+template <class Number, class Scan>
+std::optional<Number> ParseWhole(std::string_view text, Scan scan) {
+  text = Trim(text);
+  Number value{};
+  const char* last = text.data() + text.size();
+  if (text.empty() || scan(text.data(), last, value) != last) return std::nullopt;
+  return value;
+}
+
+[[noreturn]] void FailToParse(std::string_view expected, std::string_view text) {
+  throw Error{Sprintf("Expected %s but found \"%s\"", expected, ToUtf8(Trim(text).substr(0, 80)))};
+}
+
+}  // namespace
+
+const char* ScanInt(const char* first, const char* last, int& value) {
+  const auto [end, problem] = std::from_chars(SkipPlus(first, last), last, value);
+  return problem == std::errc{} ? end : first;
+}
+
+const char* ScanDouble(const char* first, const char* last, double& value) {
+  const char* start = SkipPlus(first, last);
+  const char* end = ScanPlainDouble(start, last, value);
+  if (end == start) return first;
+  if (end == last || !(IsSign(*end) || *end == 'D' || *end == 'd')) return end;
+
+  const char* exponentEnd = SkipFortranExponent({start, end}, value, end, last);
+  if (exponentEnd == end) return end;
+  std::string plain{start, end};
+  plain.append(1, 'e').append(IsSign(*end) ? end : end + 1, exponentEnd);
+  return ScanPlainDouble(plain.data(), plain.data() + plain.size(), value) == plain.data() ? first : exponentEnd;
+}
+
+int TextToLong(std::string_view text) {
+  text = Trim(text);
+  const bool negative = text.starts_with('-');
+  if (!text.empty() && IsSign(text[0])) text.remove_prefix(1);
+  const bool hexadecimal = StartsWithIgnoringCase(text, "0x");
+  if (hexadecimal) text.remove_prefix(2);
+  std::int64_t value = 0;
+  if (!text.starts_with('-')) std::from_chars(text.data(), text.data() + text.size(), value, hexadecimal ? 16 : 10);
+  return static_cast<int>(negative ? -value : value);
+}
+
+double TextToDouble(std::string_view text) {
+  const double value = Evaluate(ReplaceAll(text, ",", "."), 0);
+  return std::isfinite(value) ? value : 0;
+}
+
+std::optional<int> ParseInt(std::string_view text) { return ParseWhole<int>(text, ScanInt); }
+
+std::optional<double> ParseDouble(std::string_view text) { return ParseWhole<double>(text, ScanDouble); }
+
+int RequireInt(std::string_view text) {
+  if (const auto value = ParseInt(text)) return *value;
+  FailToParse("a whole number", text);
+}
+
+double RequireDouble(std::string_view text) {
+  if (const auto value = ParseDouble(text)) return *value;
+  FailToParse("a number", text);
+}
+
+}  // namespace osprey

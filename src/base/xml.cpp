@@ -1,0 +1,216 @@
+#include "base/xml.h"
+
+#include <expat.h>
+
+#include <exception>
+#include <memory>
+
+#include "base/file_descriptor.h"
+#include "base/text.h"
+
+namespace osprey {
+namespace {
+
+constexpr std::size_t kBlockSize = 1 << 18;
+
+class Parser {
+ public:
+  Parser(const XmlHandlers& handlers, std::string source) : handlers_{handlers}, source_{std::move(source)} {
+    if (!expat_) throw std::bad_alloc{};
+    XML_SetUserData(expat_.get(), this);
+    XML_SetElementHandler(expat_.get(), OnStart, OnEnd);
+    XML_SetCharacterDataHandler(expat_.get(), OnText);
+  }
+
+  void Feed(std::string_view block) {
+    // Many programs write blanks before the declaration, which XML forbids.
+    for (; !begun_ && !block.empty() && IsSpace(block[0]); block.remove_prefix(1)) skippedLines_ += block[0] == '\n';
+    begun_ = begun_ || !block.empty();
+    if (!Parse(block, false)) Fail();
+  }
+
+  XmlEnd Finish() {
+    if (Parse({}, true)) return XmlEnd::Complete;
+    switch (XML_GetErrorCode(expat_.get())) {
+      case XML_ERROR_NO_ELEMENTS:
+      case XML_ERROR_UNCLOSED_TOKEN:
+      case XML_ERROR_PARTIAL_CHAR:
+      case XML_ERROR_UNCLOSED_CDATA_SECTION: return XmlEnd::CutOff;
+      default: Fail();
+    }
+  }
+
+ private:
+  bool Parse(std::string_view block, bool isLast) {
+    const XML_Status status = XML_Parse(expat_.get(), block.data(), static_cast<int>(block.size()), isLast);
+    if (thrown_) std::rethrow_exception(thrown_);
+    return status == XML_STATUS_OK;
+  }
+
+  [[noreturn]] void Fail() const {
+    throw Error{Sprintf("%s, line %d: Malformed XML: %s", source_,
+                        XML_GetCurrentLineNumber(expat_.get()) + skippedLines_,
+                        XML_ErrorString(XML_GetErrorCode(expat_.get())))};
+  }
+
+  // An exception must not unwind through the C library, so it waits until XML_Parse has returned.
+  template <class Action>
+  static void Guarded(void* data, const Action& action) noexcept {
+    Parser& self = *static_cast<Parser*>(data);
+    if (self.thrown_) return;
+    try {
+      action(self);
+    } catch (...) {
+      self.thrown_ = std::current_exception();
+      XML_StopParser(self.expat_.get(), XML_FALSE);
+    }
+  }
+
+  void ReportText() const {
+    if (handlers_.text && !text_.empty()) handlers_.text(text_);
+  }
+
+  static void OnStart(void* data, const char* name, const char** attributes) {
+    Guarded(data, [&](Parser& self) {
+      self.ReportText();
+      self.text_.clear();
+      if (self.handlers_.start) self.handlers_.start(name, XmlAttributes{attributes});
+    });
+  }
+
+  static void OnEnd(void* data, const char* name) {
+    Guarded(data, [&](Parser& self) {
+      self.ReportText();
+      if (self.handlers_.end) self.handlers_.end(name, self.text_);
+      self.text_.clear();
+    });
+  }
+
+  static void OnText(void* data, const char* text, int length) {
+    Guarded(data, [&](Parser& self) { self.text_.append(text, length); });
+  }
+
+  const XmlHandlers& handlers_;
+  std::string source_;
+  std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> expat_{XML_ParserCreate(nullptr), XML_ParserFree};
+  std::string text_;
+  std::exception_ptr thrown_;
+  bool begun_ = false;
+  int skippedLines_ = 0;
+};
+
+template <class Parse>
+XmlNode BuildTree(const std::string& source, const Parse& parse) {
+  constexpr std::size_t kDeepest = 256;  // the tree is walked and freed by recursion
+  XmlNode document;
+  std::vector<XmlNode*> open{&document};
+  const XmlHandlers handlers{
+      .start =
+          [&](std::string_view name, const XmlAttributes& attributes) {
+            if (open.size() > kDeepest) throw Error{source + ": The XML elements are nested too deeply"};
+            name = name.substr(name.find(':') + 1);
+            open.push_back(&open.back()->children.emplace_back(XmlNode{std::string{name}, attributes.All()}));
+          },
+      .end = [&](std::string_view, std::string_view) { open.pop_back(); },
+      .text = [&](std::string_view text) { open.back()->text += text; }};
+  if (parse(handlers) == XmlEnd::CutOff) throw Error{source + ": The XML document is cut off"};
+  return std::move(document.children.front());
+}
+
+void Collect(const XmlNode& node, std::string_view name, std::vector<const XmlNode*>& found) {
+  for (const XmlNode& child : node.children) {
+    if (child.name == name) {
+      found.push_back(&child);
+    } else {
+      Collect(child, name, found);
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<std::string_view> XmlAttributes::Find(std::string_view name) const {
+  for (const char* const* pair = pairs_; *pair; pair += 2) {
+    if (name == pair[0]) return pair[1];
+  }
+  return std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::string>> XmlAttributes::All() const {
+  std::vector<std::pair<std::string, std::string>> all;
+  for (const char* const* pair = pairs_; *pair; pair += 2) all.emplace_back(pair[0], pair[1]);
+  return all;
+}
+
+XmlEnd ParseXmlFile(const Path& path, const XmlHandlers& handlers) {
+  const FileDescriptor file = FileDescriptor::OpenForReading(path);
+  const auto size = static_cast<double>(file.Size());
+  Parser parser{handlers, ToUtf8(path.filename().string())};
+  std::string block(kBlockSize, '\0');
+  std::uint64_t offset = 0;
+  while (const std::size_t got = file.ReadAt(offset, block.data(), block.size())) {
+    parser.Feed({block.data(), got});
+    offset += got;
+    ReportProgress(handlers.progress, std::min(1.0, static_cast<double>(offset) / size));
+  }
+  return parser.Finish();
+}
+
+XmlEnd ParseXmlText(std::string_view text, const XmlHandlers& handlers) {
+  Parser parser{handlers, "Text"};
+  for (std::size_t offset = 0; offset < text.size(); offset += kBlockSize) {
+    parser.Feed(text.substr(offset, kBlockSize));
+    ReportProgress(handlers.progress, static_cast<double>(offset) / static_cast<double>(text.size()));
+  }
+  return parser.Finish();
+}
+
+std::optional<std::string_view> XmlNode::Attribute(std::string_view attributeName) const {
+  for (const auto& [key, value] : attributes) {
+    if (key == attributeName) return value;
+  }
+  return std::nullopt;
+}
+
+const XmlNode* XmlNode::Child(std::string_view childName) const {
+  for (const XmlNode& child : children) {
+    if (child.name == childName) return &child;
+  }
+  return nullptr;
+}
+
+std::vector<const XmlNode*> XmlNode::FindAll(std::string_view elementName) const {
+  std::vector<const XmlNode*> found;
+  Collect(*this, elementName, found);
+  return found;
+}
+
+XmlNode ReadXmlTree(const Path& path) {
+  return BuildTree(ToUtf8(path.filename().string()),
+                   [&](const XmlHandlers& handlers) { return ParseXmlFile(path, handlers); });
+}
+
+XmlNode ParseXmlTree(std::string_view text) {
+  return BuildTree("Text", [&](const XmlHandlers& handlers) { return ParseXmlText(text, handlers); });
+}
+
+std::string EscapeXml(std::string_view text) {
+  std::string result;
+  for (const char c : ToUtf8(text)) {
+    switch (c) {
+      case '&': result += "&amp;"; break;
+      case '<': result += "&lt;"; break;
+      case '>': result += "&gt;"; break;
+      case '"': result += "&quot;"; break;
+      case '\'': result += "&apos;"; break;
+      case '\t': result += "&#9;"; break;
+      case '\n': result += "&#10;"; break;
+      case '\r': result += "&#13;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= ' ') result += c;
+    }
+  }
+  return result;
+}
+
+}  // namespace osprey
