@@ -1,0 +1,72 @@
+#include "base/numbers.h"
+
+#include "base/text.h"
+#include "base/tokens.h"
+#include "support/test_support.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(Numbers, TypedIntegersAreForgiven) {
+  const std::pair<const char*, int> cases[] = {
+      {" 42 ", 42},  {"0x1F", 31}, {"010", 10}, {"08", 8},  {"-7", -7},        {"+7", 7},
+      {"12abc", 12}, {"abc", 0},   {"", 0},     {"--3", 0}, {"4294967297", 1}, {"99999999999999999999", 0}};
+  for (const auto& [text, value] : cases) EXPECT_EQ(TextToLong(text), value) << text;
+}
+
+TEST(Numbers, TypedRealsTakeCommasExponentsAndExpressions) {
+  const std::pair<const char*, double> cases[] = {
+      {"", 0},          {"abc", 0},        {"nan", 0},           {" 2.5 ", 2.5},  {"1,5", 1.5}, {"1,2,3", 1.2},
+      {"1.5abc", 1.5},  {"+0.5", 0.5},     {"1e+5", 1e5},        {"2e-3", 2e-3},  {"1e999", 0}, {"1.0D-03", 1e-3},
+      {"1.0d+02", 100}, {"1 / 3", 1. / 3}, {"1/0", 0},           {"3/", 0},       {"/4", 0},    {"1+2", 3},
+      {"5+", 0},        {"5-2-1", 4},      {"0.5-1/3", -1. / 6}, {"-1/4", -0.25}, {"-5-3", -5}, {"+1+2", 1}};
+  for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(TextToDouble(text), value) << text;
+}
+
+TEST(Numbers, DataMustBeOneFiniteNumber) {
+  for (const char* text :
+       {"", "NaN", "inf", "-Infinity", "1e999", "1D999", "1.5x", "1 2", "*****", "+-1", "1,5", "1.0D"})
+    EXPECT_FALSE(ParseDouble(text)) << text;
+  for (const char* text : {"", "1.0", "3000000000", "0x10"}) EXPECT_FALSE(ParseInt(text)) << text;
+  EXPECT_EQ(ParseDouble(" 0.3456-101 "), 0.3456e-101);
+  EXPECT_EQ(ParseDouble("1e-999"), 0);
+  EXPECT_EQ(ParseDouble("-.5D1"), -5);
+  EXPECT_THAT([] { RequireDouble("1.x"); }, FailsWith("\"1.x\""));
+}
+
+TEST(Tokens, ScansFortranColumns) {
+  const std::pair<const char*, std::vector<double>> cases[] = {{"-101.5-100.2", {-101.5, -100.2}},
+                                                               {"0.5-100.2-3.0", {0.5, -100.2, -3}},
+                                                               {"0.3456-101 1.0D-03-2.0D+01", {0.3456e-101, 1e-3, -20}},
+                                                               {"0.1E+01-0.2-101", {1, -0.2e-101}},
+                                                               {"1 6-31G 2", {1}},
+                                                               {"1 12.345100.200", {1}},
+                                                               {"1 NaN 2", {1}}};
+  for (const auto& [line, values] : cases) EXPECT_EQ(Tokens{line}.RemainingDoubles(), values) << line;
+}
+
+TEST(Tokens, StaysInPlaceWhenNoNumberComes) {
+  Tokens tokens{"Fe, 12-13 1.5,2 x ", ","};
+  EXPECT_FALSE(tokens.TryDouble());
+  EXPECT_EQ(tokens.Next(), "Fe");
+  EXPECT_EQ(tokens.NextInt(), 12);
+  EXPECT_EQ(tokens.NextInt(), -13);
+  EXPECT_FALSE(tokens.TryInt());
+  EXPECT_THAT([&] { tokens.NextVector(); }, FailsWith("Fe, 12-13"));
+  EXPECT_EQ(tokens.Rest(), "1.5,2 x");
+  EXPECT_TRUE(tokens.Skip(3).AtEnd());
+}
+
+TEST(Text, SplitsAndDecodes) {
+  EXPECT_THAT(SplitWords(" a=b\t c ", "="), ElementsAre("a", "b", "c"));
+  EXPECT_THAT(Split("a,,b,", ','), ElementsAre("a", "", "b", ""));
+  EXPECT_EQ(Field("abc", 7, 2), "");
+  EXPECT_EQ(ReplaceAll("a.b.", ".", ".."), "a..b..");
+  EXPECT_EQ(ToUtf8("Å€"), "Å€");
+  EXPECT_EQ(ToUtf8("\xC5ngstr\xF6m"), "Ångström");
+}
+
+}  // namespace
+}  // namespace osprey

@@ -1,0 +1,63 @@
+#include "base/process.h"
+#include "base/xml.h"
+#include "support/test_support.h"
+
+namespace osprey {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Files, WritingKeepsLinksAndPermissionsAndLeavesNothingBehind) {
+  const TemporaryFolder folder;
+  const Path real = folder.Write("real", "old");
+  fs::permissions(real, fs::perms::owner_all);
+  fs::create_symlink("real", folder / "link");
+  WriteFileSafely(folder / "link", "new");
+  EXPECT_EQ(ReadWholeFile(real), "new");
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_all);
+  EXPECT_THAT([&] { WriteFileSafely(folder / "missing/file", "x"); }, FailsWith("missing/file"));
+  EXPECT_THAT([&] { WriteFileSafely(folder.path(), "x"); }, FailsWith("Could not write"));
+  EXPECT_THAT([&] { WriteFileSafely("/dev/full", "x"); }, FailsWith("Could not write"));
+  EXPECT_EQ(std::distance(fs::directory_iterator{folder.path()}, {}), 2);
+}
+
+TEST(Process, PassesStreamsFolderAndStatus) {
+  const TemporaryFolder folder;
+  folder.Write("note", "here");
+  const std::string input(1 << 20, 'x');
+  const ProcessResult result = RunProcess({{"sh", "-c", "cat; cat note >&2; exit 3"}, folder.path(), input});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.output, input);
+  EXPECT_EQ(result.errors, "here");
+  EXPECT_EQ(RunProcess({SplitCommand("printf %s| 'a  b' \"$HOME;\"x ''")}).output, "a  b|$HOME;x||");
+  EXPECT_THAT([] { RunProcess({{"no-such-program"}}); }, FailsWith("no-such-program"));
+  ChildProcess endless{{{"sleep", "100000"}}};
+  EXPECT_FALSE(endless.Poll());
+}
+
+TEST(Xml, TellsCutOffFromMalformed) {
+  const std::string document = "\n<?xml version='1.0'?><a><b n='Å'>1 &amp; 2</b><![CDATA[x]]></a>";
+  for (std::size_t length = 0; length < document.size(); ++length)
+    EXPECT_EQ(ParseXmlText(document.substr(0, length), {}), XmlEnd::CutOff) << length;
+  EXPECT_EQ(ParseXmlText(document, {}), XmlEnd::Complete);
+  EXPECT_THAT([] { ParseXmlTree("\n<a>\n<b></a>"); }, FailsWith("line 3: Malformed"));
+  EXPECT_THAT([] { ParseXmlTree("<a><b>"); }, FailsWith("cut off"));
+}
+
+TEST(Xml, CarriesLongTextsAndExceptionsAcrossBlocks) {
+  const std::string awkward = "<&\"'>\n\t";
+  const std::string longText(600'000, '7');
+  const TemporaryFolder folder;
+  const Path file = folder.Write("f.xml", "<c:a><b n=\"" + EscapeXml(awkward) + "\">" + longText + "</b></c:a>");
+  const XmlNode root = ReadXmlTree(file);
+  EXPECT_EQ(root.name, "a");
+  EXPECT_EQ(root.Child("b")->Attribute("n"), awkward);
+  EXPECT_EQ(root.Child("b")->text, longText);
+
+  const XmlHandlers failing{.end = [](auto, auto text) { throw Error{std::to_string(text.size())}; }};
+  EXPECT_THAT([&] { return ParseXmlFile(file, failing); }, FailsWith("600000"));
+  EXPECT_THROW((void)ParseXmlFile(file, {.progress = [](double) { return false; }}), Cancelled);
+}
+
+}  // namespace
+}  // namespace osprey
