@@ -55,6 +55,12 @@ struct ClipPlane {
   double distance = 0;
 };
 
+// Keeps the triangles of an isosurface that reach into it.
+struct ClipSphere {
+  Vector3 centre;
+  double radius = 0;
+};
+
 struct SurfaceSettings {
   int activeSet = 0;
   bool showIsosurface = false;
@@ -67,6 +73,7 @@ struct SurfaceSettings {
   std::array<SliceSettings, kSlicesPerPage> slices;
   int currentSlice = 0;
   std::vector<ClipPlane> clipPlanes;
+  std::optional<ClipSphere> clipSphere;
 };
 
 struct SurfacePage {

@@ -1,0 +1,50 @@
+#include "volume/page_refresh.h"
+
+namespace osprey {
+namespace {
+
+void RefreshSurface(SurfacePage& page, const std::shared_ptr<const IsoDataSet>& dataSet, const GridBox& box) {
+  const double level = IsoLevel(page);
+  if (!dataSet || !page.settings.showIsosurface) {
+    page.mesh.reset();
+  } else if (!page.mesh || page.mesh->dataSet != dataSet || page.mesh->box != box || page.mesh->isoLevel != level) {
+    page.mesh = std::make_shared<const IsoSurfaceMesh>(GenerateIsoSurface(dataSet, box, level));
+  }
+}
+
+void RegenerateSlices(SurfacePage& page, const std::shared_ptr<const IsoDataSet>& dataSet, const GridFrame& frame) {
+  for (int n = 0; n < kSlicesPerPage; ++n) {
+    const SliceRequest request{
+        dataSet, frame.box, frame.range, page.settings.slices[n], page.settings.colourScale, DisplayRange(page)};
+    if (!dataSet || !request.settings.active) {
+      page.slices[n].reset();
+    } else if (!page.slices[n] || page.slices[n]->request != request) {
+      page.slices[n] = std::make_shared<const SliceImage>(BuildSlice(request));
+    }
+  }
+}
+
+}  // namespace
+
+ValueRange DisplayRange(const SurfacePage& page) {
+  const IsoDataSet* dataSet = page.ActiveSet();
+  if (!dataSet) return {};
+  const ValueRange whole{dataSet->minValue, dataSet->maxValue};
+  return {whole.At(page.settings.lowFraction), whole.At(page.settings.highFraction)};
+}
+
+double IsoLevel(const SurfacePage& page) { return DisplayRange(page).At(page.settings.isoFraction); }
+
+void RefreshPage(SurfacePage& page, const GridFrame& frame) {
+  const auto dataSet = page.ActiveSet() ? page.dataSets[page.settings.activeSet] : nullptr;
+  RefreshSurface(page, dataSet, frame.box);
+  RegenerateSlices(page, dataSet, frame);
+}
+
+void SetDataSets(SurfacePage& page, std::vector<IsoDataSet> dataSets) {
+  page.dataSets.clear();
+  for (IsoDataSet& dataSet : dataSets) page.dataSets.push_back(std::make_shared<const IsoDataSet>(std::move(dataSet)));
+  if (!page.ActiveSet()) page.settings.activeSet = 0;
+}
+
+}  // namespace osprey

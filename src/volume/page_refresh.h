@@ -1,0 +1,26 @@
+// Brings the surface and slices of a page up to date with its settings, building only what they have changed.
+#pragma once
+
+#include <vector>
+
+#include "volume/slice.h"
+
+namespace osprey {
+
+// Where a page's grid lies, and which of its copies are shown.
+struct GridFrame {
+  GridBox box;
+  DisplayedRange range;
+};
+
+// Of the active set; zero for a page that is not loaded.
+ValueRange DisplayRange(const SurfacePage& page);
+double IsoLevel(const SurfacePage& page);
+
+// Afterwards the page holds a mesh and slices exactly where its settings show them.
+void RefreshPage(SurfacePage& page, const GridFrame& frame);
+
+// Gives a page what its grid loader returned.
+void SetDataSets(SurfacePage& page, std::vector<IsoDataSet> dataSets);
+
+}  // namespace osprey

@@ -1,0 +1,197 @@
+#include "volume/slice.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "base/constants.h"
+#include "volume/contour.h"
+
+namespace osprey {
+namespace {
+
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr Vector3 kCellCentre{0.5, 0.5, 0.5};
+
+int SampleCount(const IsoDataSet& grid, bool highQuality) {
+  constexpr std::size_t kSmallest = 8;
+  constexpr std::size_t kLargest = 1024;
+  const auto size = static_cast<int>(std::bit_ceil(std::clamp(grid.PointCount(), kSmallest, kLargest)));
+  return highQuality ? size : size / 2;
+}
+
+// Keeps the part where sign * (coordinate - limit) is not negative.
+std::vector<Vector3> ClipPolygonByPlane(const std::vector<Vector3>& polygon, int axis, double limit, double sign) {
+  std::vector<Vector3> kept;
+  for (std::size_t n = 0; n < polygon.size(); ++n) {
+    const Vector3& from = polygon[n];
+    const Vector3& to = polygon[(n + 1) % polygon.size()];
+    const double here = sign * (from[axis] - limit);
+    const double there = sign * (to[axis] - limit);
+    if (here >= 0) kept.push_back(from);
+    if (here * there < 0) kept.push_back(from.Lerp(to, here / (here - there)));
+  }
+  return kept;
+}
+
+std::vector<Vector3> PolygonInRange(const SlicePlane& plane, const DisplayedRange& range) {
+  const double reach = range.lower.DistanceTo(plane.origin) + range.lower.DistanceTo(range.upper);
+  const Vector3 u = plane.u * reach;
+  const Vector3 v = plane.v * reach;
+  std::vector<Vector3> polygon{plane.origin - u - v, plane.origin - u + v, plane.origin + u + v, plane.origin + u - v};
+  for (int axis = 0; axis < 3; ++axis) {
+    polygon = ClipPolygonByPlane(polygon, axis, range.lower[axis], 1);
+    polygon = ClipPolygonByPlane(polygon, axis, range.upper[axis], -1);
+  }
+  return polygon;
+}
+
+ValueRange ExtentAlong(const std::vector<Vector3>& points, const Vector3& origin, const Vector3& direction) {
+  ValueRange extent{kInfinity, -kInfinity};
+  for (const Vector3& point : points) {
+    const double along = (point - origin).Dot(direction);
+    extent = {std::min(extent.low, along), std::max(extent.high, along)};
+  }
+  return extent;
+}
+
+// Sets the polygon and the places of the samples; false when the plane has no area within the range.
+bool LayOut(SliceImage& slice) {
+  const SliceRequest& request = slice.request;
+  const SlicePlane plane = SetPlaneFromAngles(request.settings, request.range);
+  const std::vector<Vector3> corners = PolygonInRange(plane, request.range);
+  const ValueRange u = ExtentAlong(corners, plane.origin, plane.u);
+  const ValueRange v = ExtentAlong(corners, plane.origin, plane.v);
+  if (!(u.high > u.low && v.high > v.low)) return false;
+
+  slice.sampleCount = SampleCount(*request.dataSet, request.settings.highQuality);
+  slice.columnStep = plane.u * ((u.high - u.low) / slice.sampleCount);
+  slice.rowStep = plane.v * ((v.high - v.low) / slice.sampleCount);
+  slice.firstSample = plane.origin + plane.u * u.low + plane.v * v.low + (slice.columnStep + slice.rowStep) / 2;
+  for (const Vector3& corner : corners) {
+    slice.polygon.push_back({request.box.origin + corner * request.box.edges,
+                             ((corner - plane.origin).Dot(plane.u) - u.low) / (u.high - u.low),
+                             ((corner - plane.origin).Dot(plane.v) - v.low) / (v.high - v.low)});
+  }
+  return true;
+}
+
+// The grid repeats in every direction. An open grid has no value between its last plane and the next copy.
+double SampleGrid(const IsoDataSet& grid, const Vector3& fractional, bool interpolate) {
+  std::array<int, 3> low{};
+  std::array<int, 3> high{};
+  std::array<double, 3> weight{};
+  for (int axis = 0; axis < 3; ++axis) {
+    const int divisions = std::max(grid.Divisions(axis), 1);
+    const double place = (fractional[axis] - std::floor(fractional[axis])) * divisions;
+    if (grid.layout == GridLayout::Open && place > divisions - 1 + 1e-6) return kNoValue;
+    low[axis] = std::min(static_cast<int>(place), divisions - 1);
+    high[axis] = low[axis] + 1 < grid.Counts()[axis] ? low[axis] + 1 : 0;
+    weight[axis] = place - low[axis];
+  }
+  if (!interpolate) {
+    const auto nearest = [&](int axis) { return weight[axis] < 0.5 ? low[axis] : high[axis]; };
+    return grid.At(nearest(0), nearest(1), nearest(2));
+  }
+  const auto mix = [](double a, double b, double t) { return a + (b - a) * t; };
+  const auto alongA = [&](int j, int k) { return mix(grid.At(low[0], j, k), grid.At(high[0], j, k), weight[0]); };
+  const auto alongB = [&](int k) { return mix(alongA(low[1], k), alongA(high[1], k), weight[1]); };
+  return mix(alongB(low[2]), alongB(high[2]), weight[2]);
+}
+
+// Row by row. Sets the slice's extremes.
+std::vector<double> TakeSamples(SliceImage& slice) {
+  const SliceRequest& request = slice.request;
+  const bool interpolate = request.settings.highQuality || request.settings.contourPlot;
+  std::vector<double> samples;
+  samples.reserve(static_cast<std::size_t>(slice.sampleCount) * slice.sampleCount);
+  ValueRange extremes{kInfinity, -kInfinity};
+  for (int row = 0; row < slice.sampleCount; ++row) {
+    for (int column = 0; column < slice.sampleCount; ++column) {
+      const Vector3 place = slice.firstSample + slice.columnStep * column + slice.rowStep * row;
+      const double value = samples.emplace_back(SampleGrid(*request.dataSet, place, interpolate));
+      if ((value < extremes.low || value > extremes.high) && request.range.Holds(place)) {
+        extremes = {std::min(extremes.low, value), std::max(extremes.high, value)};
+      }
+    }
+  }
+  if (extremes.low <= extremes.high) slice.sampleRange = extremes;
+  return samples;
+}
+
+void PaintColours(SliceImage& slice, const std::vector<double>& samples) {
+  const ColourScale& scale = slice.request.colourScale;
+  const ColourTable& table = SelectedTable(scale);
+  const ValueRange range = scale.maxRange ? slice.sampleRange : slice.request.displayRange;
+  const bool isSigned = slice.request.dataSet->isSigned && !scale.maxRange && range.high > 0;
+  slice.legendRange = isSigned ? ValueRange{-range.high, range.high} : range;
+  for (std::size_t n = 0; n < samples.size(); ++n) {
+    if (std::isnan(samples[n])) continue;
+    const int index = ColourIndex(samples[n], range, isSigned);
+    if (!scale.hideOutside || (index > 0 && index < 255)) slice.pixels[n] = table[index];
+  }
+}
+
+void PaintContours(SliceImage& slice, const std::vector<double>& samples) {
+  slice.legendRange = slice.sampleRange;
+  const int last = slice.sampleCount - 1;
+  const auto at = [&](long x, long y) { return static_cast<std::size_t>(y) * slice.sampleCount + x; };
+  const ContourGrid grid{0, static_cast<double>(last), 0, static_cast<double>(last), last, last, last, last};
+  const auto field = [&](double x, double y) { return samples[at(std::lround(x), std::lround(y))]; };
+  const std::vector<double> levels = ContourLevels(slice.sampleRange, slice.request.settings.contourCount);
+  for (const ContourSegment& segment : ComputeContours(grid, levels, field)) {
+    for (const int x : {segment.from.x, segment.to.x}) {
+      for (const int y : {segment.from.y, segment.to.y}) slice.pixels[at(x, y)] = ContourColour(segment.level);
+    }
+  }
+}
+
+}  // namespace
+
+SlicePlane SetPlaneFromAngles(const SliceSettings& settings, const DisplayedRange& range) {
+  const double sa = std::sin(ToRadians(settings.azimuthAngle)), ca = std::cos(ToRadians(settings.azimuthAngle));
+  const double sb = std::sin(ToRadians(settings.polarAngle)), cb = std::cos(ToRadians(settings.polarAngle));
+  const Vector3 normal{sa, -ca * sb, ca * cb};
+
+  std::vector<Vector3> corners;
+  for (const double x : {range.lower.x, range.upper.x}) {
+    for (const double y : {range.lower.y, range.upper.y}) {
+      for (const double z : {range.lower.z, range.upper.z}) corners.push_back({x, y, z});
+    }
+  }
+  // A plane exactly on a face of the range would be clipped away by rounding.
+  constexpr double kInset = 1e-5;
+  const double distance = ExtentAlong(corners, kCellCentre, normal).At(std::clamp(settings.offset, kInset, 1 - kInset));
+  return {kCellCentre + normal * distance, {ca, sa * sb, -sa * cb}, {0, cb, sb}, normal};
+}
+
+SliceImage BuildSlice(const SliceRequest& request) {
+  SliceImage slice;
+  slice.request = request;
+  slice.legendRange = request.displayRange;
+  if (request.dataSet->values.empty() || !LayOut(slice)) return slice;
+  const std::vector<double> samples = TakeSamples(slice);
+  slice.pixels.resize(samples.size());
+  if (request.settings.contourPlot) {
+    PaintContours(slice, samples);
+  } else {
+    PaintColours(slice, samples);
+  }
+  return slice;
+}
+
+std::vector<double> ContourLevels(const ValueRange& range, int count) {
+  std::vector<double> levels;
+  if (range.high <= range.low) return levels;
+  for (int k = 1; k <= count; ++k) levels.push_back(range.At(static_cast<double>(k) / count));
+  return levels;
+}
+
+Rgba ContourColour(int level) {
+  const std::array tables{&HueTable(), &GreyTable(), &InvertedGreyTable()};
+  return (*tables[level / 4 % tables.size()])[static_cast<std::size_t>(level % 4) * 64];
+}
+
+}  // namespace osprey
