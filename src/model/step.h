@@ -1,0 +1,31 @@
+// What belongs to one step of a record and is not stored on the atoms.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "model/atom.h"
+#include "model/bond.h"
+
+namespace osprey {
+
+struct StepData {
+  // The sites from which a crystal is filled, in fractional coordinates and always as their frame 0. Empty for
+  // molecules and trajectories, whose atoms are the record's own.
+  std::vector<AtomRecord> baseAtoms;
+  // The step's lattice vectors, where the cell changes from step to step.
+  std::optional<Matrix3> lattice;
+
+  // Bonds from distances exist only while their step is shown, unless `bondsSetByHand` keeps them.
+  std::vector<BondRecord> bonds;
+  bool bondsSetByHand = false;
+
+  double energy1 = 0;
+  double energy2 = 0;
+  std::optional<double> temperature;
+  int stepIncrement = 0;  // time steps since the stored step before
+
+  bool operator==(const StepData&) const = default;
+};
+
+}  // namespace osprey
