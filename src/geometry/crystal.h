@@ -1,0 +1,73 @@
+// From sites and a space group to the crystal that is shown, and back.
+//
+// A reader of a crystal sets record.cell (with its setting), puts the sites into CurrentStep().baseAtoms, in
+// fractional coordinates as frame 0, and calls RebuildCrystal.
+#pragma once
+
+#include <vector>
+
+#include "model/mol_data.h"
+#include "spacegroup/sym_op.h"
+
+namespace osprey::inline GeometryTools {
+
+// How far beyond the display range an atom is still shown, in fractional coordinates.
+inline constexpr double kRangeTolerance = 0.001;
+
+// Gives an R group the axes that the cell's constants show: rhombohedral or hexagonal.
+void DetectRhombohedralAxes(CellRecord& cell);
+// Stores the setting, with the axes detected. Throws, and changes nothing, for a setting that does not exist.
+void ApplySpaceGroupSetting(CellRecord& cell, const SpaceGroupSetting& setting);
+// All operations of the cell's setting, with the axes detected; the identity comes first.
+std::vector<SymOp> CellOperations(const CellRecord& cell);
+// Steps to the next origin or cell choice, and returns it. Can move the step's sites along with the origin.
+int CycleOriginChoice(molData& record, bool transformAtoms);
+
+// The image of a fractional position, folded into [-0.002, 1.002]: an atom on an upper face stays there.
+Vector3 ApplySymmetryOperation(const SymOp& operation, const Vector3& fractional);
+// What the operation does to Cartesian vectors: turned = matrix * vector.
+Matrix3 CartesianRotation(const CellRecord& cell, const SymOp& operation);
+
+struct FillOptions {
+  int frame = 0;  // in which the new atoms get their positions
+  double rangeTolerance = kRangeTolerance;
+  bool withRange = true;     // false: each atom of the cell once, whatever the display range
+  bool sameElement = false;  // only an atom of the same element takes a place
+};
+
+// The atoms of the crystal, Cartesian and numbered: one for each site first, then their images, then the lattice
+// images in the display range. Images within half an angstrom merge, except that partly occupied sites are all kept.
+// An atom outside the range stays in the list, hidden.
+std::vector<AtomRecord> FillCellBySymmetry(const std::vector<AtomRecord>& sites, const CellRecord& cell,
+                                           const FillOptions& options = {});
+
+// Replaces the record's atoms by the crystal of the step shown, and brings bonds and extent up to date. As a
+// molecular crystal the sites are shown as they are, without symmetry. A failure leaves the record as it was.
+void RebuildCrystal(molData& record, bool asMolecularCrystal = false);
+// The same with another cell, which becomes the record's.
+void ApplyCellToStructure(molData& record, const CellRecord& cell, double rangeTolerance = kRangeTolerance);
+// The same for the range 0 to 1.
+void ResetDisplayRange(molData& record);
+
+struct FractionalCopyOptions {
+  double tolerance = 0.001;  // fractional
+  bool dropOutside = false;
+  bool dropUpperFaces = false;
+  bool keepOnes = false;  // else a coordinate within 0.0001 of 1 goes to the lower face
+  bool dropDuplicates = false;
+  bool sameElement = false;    // only atoms of one element are duplicates
+  bool shownPosition = false;  // with displacement and vibration; needs the frame shown
+};
+
+// Copies of the atoms shown in `frame`, with fractional positions as their frame 0.
+std::vector<AtomRecord> CopyAtomsToFractional(const molData& record, const CellRecord& cell, int frame,
+                                              const FractionalCopyOptions& options = {});
+void FractionalToCartesianAll(std::vector<AtomRecord>& atoms, const CellRecord& cell, int frame = 0);
+
+// Sorts the sites (fractional, frame 0) by their distance from the origin and drops each that is an image of a kept
+// one. False when two elements share a place: the list is then only rid of duplicates.
+bool ReduceToAsymmetricUnit(std::vector<AtomRecord>& sites, const CellRecord& cell);
+// The same after wrapping every site into the cell.
+bool ReduceToAsymmetricUnitForSetting(std::vector<AtomRecord>& sites, const CellRecord& cell);
+
+}  // namespace osprey::inline GeometryTools
