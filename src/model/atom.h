@@ -62,10 +62,10 @@ struct OrbitalShape {
 
 // What is the same in every frame.
 struct AtomTraits {
-  AtomId id = AtomId::None;  // given by the record
-  int element = 0;           // the atomic number; 0 is the ghost "X"
-  int number = 0;            // as shown to the user, from 1
-  int fileIndex = -1;        // in the source file, from 0. Images share their source's; it indexes normal modes.
+  AtomId id = AtomId::None;         // given by the record
+  int element = 0;                  // the atomic number; 0 is the ghost "X"
+  int number = 0;                   // as shown to the user, from 1
+  int fileIndex = -1;               // in the source file, from 0. Images share their source's; it indexes normal modes.
   std::optional<int> parentNumber;  // of the atom that symmetry or a translation made this one from
   bool isLatticeImage = false;      // a whole-cell translate of another atom, made to fill the display range
   std::string label;

@@ -40,7 +40,9 @@ const AtomRecord* AtomList::Find(AtomId id) const {
   return index ? atoms_[*index].get() : nullptr;
 }
 
-bool AtomList::operator==(const AtomList& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
+bool AtomList::operator==(const AtomList& other) const {
+  return std::equal(begin(), end(), other.begin(), other.end());
+}
 
 AtomRecord& AtomList::Add(AtomRecord atom) {
   atom.id = AtomId{++lastId_};

@@ -29,8 +29,8 @@ bool IsUsableLength(double length) { return length >= kShortestLength && length 
 bool IsUsableAngle(double degrees) { return degrees > 0 && degrees < 180; }
 
 [[noreturn]] void FailInvalid(const CellConstants& k) {
-  throw Error{Sprintf("Invalid cell: a = %g, b = %g, c = %g, alpha = %g, beta = %g, gamma = %g.", k.a, k.b, k.c, k.alpha,
-                      k.beta, k.gamma)};
+  throw Error{Sprintf("Invalid cell: a = %g, b = %g, c = %g, alpha = %g, beta = %g, gamma = %g.", k.a, k.b, k.c,
+                      k.alpha, k.beta, k.gamma)};
 }
 
 }  // namespace
@@ -45,8 +45,8 @@ bool CellRange::Holds(const Vector3& fractional, double tolerance) const {
 Matrix3 BuildCellMatrix(const CellConstants& k) {
   const double cosAlpha = Cosine(k.alpha), cosBeta = Cosine(k.beta), cosGamma = Cosine(k.gamma);
   const double sinGamma = std::sqrt(1 - cosGamma * cosGamma);
-  const double unitVolume = std::sqrt(1 - cosAlpha * cosAlpha - cosBeta * cosBeta - cosGamma * cosGamma +
-                                      2 * cosAlpha * cosBeta * cosGamma);
+  const double unitVolume =
+      std::sqrt(1 - cosAlpha * cosAlpha - cosBeta * cosBeta - cosGamma * cosGamma + 2 * cosAlpha * cosBeta * cosGamma);
   if (!std::ranges::all_of(std::array{k.a, k.b, k.c}, IsUsableLength) ||
       !std::ranges::all_of(std::array{k.alpha, k.beta, k.gamma}, IsUsableAngle) || !(unitVolume > kFlattest)) {
     FailInvalid(k);
@@ -57,8 +57,8 @@ Matrix3 BuildCellMatrix(const CellConstants& k) {
 }
 
 CellConstants ConstantsOfVectors(const Matrix3& v) {
-  return {v[0].Length(),            v[1].Length(),            v[2].Length(),
-          AngleBetween(v[1], v[2]), AngleBetween(v[0], v[2]), AngleBetween(v[0], v[1])};
+  return {v[0].Length(),           v[1].Length(), v[2].Length(), AngleBetween(v[1], v[2]), AngleBetween(v[0], v[2]),
+          AngleBetween(v[0], v[1])};
 }
 
 void CellRecord::SetVectors(const Matrix3& vectors) {

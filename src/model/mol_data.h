@@ -84,7 +84,7 @@ struct molData {
   ValueInfo values;
   std::optional<Vector3> dipole;  // debye
   std::string pointGroupName;
-  double mdTimeStep = 0;  // picoseconds
+  double mdTimeStep = 0;     // picoseconds
   bool nonPeriodic = false;  // the atoms are a cluster cut from the cell
 
   std::vector<ZMatrix> zMatrices;
