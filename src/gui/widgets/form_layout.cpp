@@ -1,0 +1,230 @@
+// Where a form puts things, and when it loads.
+#include <wx/statline.h>
+
+#include <utility>
+
+#include "base/guard.h"
+#include "base/scoped_value.h"
+#include "gui/widgets/convert.h"
+#include "gui/widgets/form_state.h"
+
+namespace osprey {
+namespace {
+
+constexpr int kGap = 4;
+constexpr int kLabelGap = 8;
+constexpr int kMargin = 8;
+
+// Gives the window a margin, and returns the column inside it.
+wxSizer* FillWithColumn(wxWindow* window) {
+  auto* column = new wxBoxSizer{wxVERTICAL};
+  auto* frame = new wxBoxSizer{wxVERTICAL};
+  frame->Add(column, wxSizerFlags{1}.Expand().Border(wxALL, kMargin));
+  window->SetSizer(frame);
+  return column;
+}
+
+}  // namespace
+
+void FormField::SetWidth(int characters) const {
+  const int textWidth = characters * control->GetTextExtent("0").x;
+  constexpr int kPadding = 20;
+  const bool hasButtons = wxDynamicCast(control.get(), wxSpinCtrl) || wxDynamicCast(control.get(), wxChoice);
+  const int width =
+      hasButtons ? static_cast<wxControl*>(control.get())->GetSizeFromTextSize(textWidth).x : textWidth + kPadding;
+  control->SetMinSize({width, control->GetMinHeight()});
+}
+
+void Form::Shared::Load() {
+  if (loading || !root || wxTheApp->IsScheduledForDestruction(wxGetTopLevelParent(root))) return;
+  const ScopedValue busy{loading, true};
+  for (const Action& action : onLoad) action();
+  for (FormField& field : fields) {
+    if (!field.control) continue;
+    if (field.load) field.load();
+    if (!field.enabled) continue;
+    const bool enabled = field.enabled();
+    field.control->Enable(enabled);
+    for (wxWindow* companion : field.companions) companion->Enable(enabled);
+  }
+}
+
+void Form::Shared::Handle(const Action& action) {
+  if (loading) return;
+  Guarded(action);
+  Guarded([this] { Load(); });
+}
+
+bool Form::Area::RunsDown() const {
+  const auto* box = dynamic_cast<const wxBoxSizer*>(sizer);
+  return box && box->GetOrientation() == wxVERTICAL;
+}
+
+void Form::Area::Stretch() {
+  if (!itemInParent) return;
+  itemInParent->SetProportion(1);
+  parent->Stretch();
+}
+
+Form::Form(wxWindow* window)
+    : shared_{std::make_shared<Shared>()},
+      area_{std::make_shared<Area>(Area{.window = window, .sizer = FillWithColumn(window)})} {
+  shared_->root = window;
+}
+
+Form::Form(std::shared_ptr<Shared> shared, std::shared_ptr<Area> area)
+    : shared_{std::move(shared)}, area_{std::move(area)} {}
+
+wxWindow* Form::window() const { return area_->window; }
+
+wxNotebook* Form::notebook() const { return area_->notebook; }
+
+wxStaticText* Form::Place(const std::string& label, wxSizerItem* item, Fit fit) {
+  Area& area = *area_;
+  const bool down = area.RunsDown();
+  const bool inGrid = dynamic_cast<wxGridSizer*>(area.sizer) != nullptr;
+  const auto gapBefore = [&](int gap) {
+    const int side = down ? wxTOP : wxLEFT;
+    return wxSizerFlags{}.Border(side, inGrid || area.sizer->IsEmpty() ? 0 : gap);
+  };
+  auto* text = label.empty() ? nullptr : new wxStaticText{area.window, wxID_ANY, ToWxLabel(label)};
+
+  wxSizer* target = area.sizer;
+  wxSizerFlags flags;
+  if (down && text) {
+    if (!area.labelledRows) {
+      area.labelledRows = new wxFlexGridSizer{2, kGap, kLabelGap};
+      area.labelledRows->AddGrowableCol(1);
+      area.sizer->Add(area.labelledRows, gapBefore(kGap).Expand());
+    }
+    target = area.labelledRows;
+    target->Add(text, wxSizerFlags{}.CentreVertical());
+    flags = fit == Fit::Natural ? wxSizerFlags{}.CentreVertical() : wxSizerFlags{}.Expand();
+  } else if (down) {
+    area.labelledRows = nullptr;
+    flags = gapBefore(kGap).Proportion(fit == Fit::Stretched);
+    if (fit != Fit::Natural) flags.Expand();
+  } else {
+    if (text) target->Add(text, gapBefore(kLabelGap).CentreVertical());
+    const bool tall = fit == Fit::Stretched || (item->IsSizer() && fit == Fit::Wide);
+    flags =
+        gapBefore(item->IsSizer() ? kLabelGap : kGap).Proportion(fit == Fit::Stretched || (fit == Fit::Wide && !tall));
+    flags = tall ? flags.Expand() : flags.CentreVertical();
+  }
+  item->SetProportion(flags.GetProportion());
+  item->SetFlag(flags.GetFlags());
+  item->SetBorder(flags.GetBorderInPixels());
+  target->Add(item);
+  if (fit == Fit::Stretched) area.Stretch();
+  return text;
+}
+
+Form Form::Nested(wxWindow* window, wxSizer* outer, wxSizer* inner, const std::string& label, Fit fit) {
+  auto* item = new wxSizerItem{outer};
+  Place(label, item, fit);
+  return {shared_,
+          std::make_shared<Area>(Area{.window = window, .sizer = inner, .parent = area_, .itemInParent = item})};
+}
+
+Form Form::Group(const std::string& title) {
+  auto* box = new wxStaticBoxSizer{wxVERTICAL, window(), ToWxLabel(title)};
+  auto* column = new wxBoxSizer{wxVERTICAL};
+  box->Add(column, wxSizerFlags{1}.Expand().Border(wxALL, kGap + 2));
+  return Nested(box->GetStaticBox(), box, column, {}, Fit::Wide);
+}
+
+Form Form::Row(const std::string& label) {
+  auto* row = new wxBoxSizer{wxHORIZONTAL};
+  return Nested(window(), row, row, label, area_->RunsDown() ? Fit::Wide : Fit::Natural);
+}
+
+Form Form::Column() {
+  auto* column = new wxBoxSizer{wxVERTICAL};
+  return Nested(window(), column, column, {}, Fit::Wide);
+}
+
+Form Form::Grid(int columns) {
+  auto* grid = new wxFlexGridSizer{columns, kGap, kLabelGap};
+  return Nested(window(), grid, grid, {}, Fit::Wide);
+}
+
+Form Form::Buttons() {
+  Form row = Row();
+  row.area_->sizer->AddStretchSpacer();
+  row.area_->itemInParent->SetBorder(kMargin);
+  return row;
+}
+
+Form Form::Page(const std::string& title) {
+  const wxSizerItemList& items = area_->sizer->GetChildren();
+  if (!area_->notebook || items.back()->GetWindow() != area_->notebook) {
+    area_->notebook = new wxNotebook{window(), wxID_ANY};
+    Place({}, new wxSizerItem{area_->notebook}, Fit::Stretched);
+  }
+  auto* page = new wxPanel{area_->notebook};
+  page->SetName(ToWx(title));
+  area_->notebook->AddPage(page, ToWx(title));
+  return {shared_, std::make_shared<Area>(Area{.window = page, .sizer = FillWithColumn(page)})};
+}
+
+Form Form::Stretch() {
+  area_->Stretch();
+  return *this;
+}
+
+void Form::Separator() {
+  const long direction = area_->RunsDown() ? wxLI_HORIZONTAL : wxLI_VERTICAL;
+  auto* line = new wxBoxSizer{area_->RunsDown() ? wxVERTICAL : wxHORIZONTAL};
+  line->Add(new wxStaticLine{window(), wxID_ANY, wxDefaultPosition, wxDefaultSize, direction}, wxSizerFlags{}.Expand());
+  Place({}, new wxSizerItem{line}, Fit::Wide);
+}
+
+FormField& Form::Register(const std::string& name, wxWindow* control) {
+  if (!name.empty()) control->SetName(ToWx(name));
+  FormField& field = shared_->fields.emplace_back();
+  field.control = control;
+  return field;
+}
+
+FormField& Form::AddField(const std::string& label, wxWindow* control, Fit fit) {
+  FormField& field = Register(label, control);
+  if (wxStaticText* text = Place(label, new wxSizerItem{control}, fit)) field.companions.push_back(text);
+  return field;
+}
+
+Control<wxWindow> Form::Add(const std::string& label, wxWindow* control, bool stretch) {
+  return {control, AddField(label, control, stretch ? Fit::Stretched : Fit::Natural)};
+}
+
+std::function<void(wxEvent&)> Form::Handler(Action action) const {
+  // The copies outlive a handler that destroys its own control.
+  return [shared = shared_, action = std::move(action)](wxEvent&) {
+    std::shared_ptr { shared } -> Handle(Action{action});
+  };
+}
+
+std::function<void(wxEvent&)> Form::EditHandler(FormField& field, Action store) const {
+  return [shared = shared_, &field, store = std::move(store)](wxEvent&) {
+    const std::shared_ptr<Shared> form = shared;
+    const ScopedValue editing{form->beingEdited, &field};
+    form->Handle([&form, &field, store] {
+      store();
+      if (field.onChange) field.onChange();
+      for (const Action& action : form->onAnyChange) action();
+    });
+  };
+}
+
+std::function<void(wxEvent&)> Form::EnterHandler(FormField& field) const {
+  return Handler([&field] {
+    if (field.onEnter) field.onEnter();
+  });
+}
+
+void Form::OnAnyChange(Action action) { shared_->onAnyChange.push_back(std::move(action)); }
+
+void Form::OnLoad(Action action) { shared_->onLoad.push_back(std::move(action)); }
+
+void Form::Load() const { shared_->Load(); }
+
+}  // namespace osprey

@@ -1,0 +1,125 @@
+#include "gui/widgets/form_window.h"
+
+#include <wx/display.h>
+#include <wx/scrolwin.h>
+
+#include <algorithm>
+
+#include "gui/widgets/convert.h"
+
+namespace osprey {
+namespace {
+
+constexpr long kWindowStyle = wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT;
+constexpr int kScrollStep = 16;
+constexpr int kButtonMargin = 8;
+
+wxRect DisplayArea(const wxWindow* window) {
+  return wxDisplay{static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(window), 0))}.GetClientArea();
+}
+
+wxWindow* MakeScrolledPanel(wxWindow* parent) {
+  auto* panel =
+      new wxScrolledWindow{parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL};
+  panel->SetScrollRate(kScrollStep, kScrollStep);
+  return panel;
+}
+
+void LayOutAndCentre(wxDialog& dialog, const Form& form, long buttons) {
+  form.Load();
+  dialog.GetSizer()->Add(dialog.CreateStdDialogButtonSizer(buttons),
+                         wxSizerFlags{}.Expand().Border(wxBOTTOM, kButtonMargin));
+  dialog.GetSizer()->SetSizeHints(&dialog);
+  dialog.CentreOnParent();
+}
+
+}  // namespace
+
+FormWindow::FormWindow(wxWindow* parent, const std::string& title)
+    : wxFrame{parent,        wxID_ANY,
+              ToWx(title),   wxDefaultPosition,
+              wxDefaultSize, parent ? kWindowStyle : wxDEFAULT_FRAME_STYLE},
+      form{MakeScrolledPanel(this)} {
+  if (const auto* owner = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(parent))) SetIcons(owner->GetIcons());
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    if (!event.CanVeto()) return event.Skip();
+    event.Veto();
+    Hide();
+  });
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_ESCAPE) return event.Skip();
+    Close();
+  });
+}
+
+void FormWindow::Present() {
+  form.Load();
+  if (!placed_) {
+    placed_ = true;
+    FitToForm();
+    if (const wxWindow* owner = wxGetTopLevelParent(GetParent())) {
+      Move(PlaceDialogInDisplay(DisplayArea(owner), owner->GetScreenRect(), GetSize()));
+    }
+  }
+  Show();
+  Raise();
+}
+
+void FormWindow::FitToForm() {
+  const wxSize decorations{16, 80};  // the window manager tells their size only once the window is shown
+  constexpr int kTitleButtonsWidth = 110;
+  wxSize size = form.window()->GetSizer()->GetMinSize();
+  size.IncTo({std::min(GetTextExtent(GetTitle()).x + kTitleButtonsWidth, 400), 0});
+  size.DecTo(DisplayArea(GetParent() ? GetParent() : this).GetSize() - decorations);
+  SetClientSize(size);
+  form.window()->FitInside();
+  form.window()->Layout();
+}
+
+wxMenu* FormWindow::AddMenu(const std::string& title, const std::vector<MenuEntry>& entries) {
+  auto* menu = new wxMenu;
+  for (const MenuEntry& entry : entries) {
+    if (entry.label.empty()) {
+      menu->AppendSeparator();
+      continue;
+    }
+    wxMenuItem* item = menu->Append(wxID_ANY, ToWx(entry.label));
+    item->Enable(static_cast<bool>(entry.action));
+    if (entry.action) Bind(wxEVT_MENU, form.Handler(entry.action), item->GetId());
+    if (entry.enabled) form.OnLoad([item, enabled = entry.enabled] { item->Enable(enabled()); });
+  }
+  if (!GetMenuBar()) SetMenuBar(new wxMenuBar);
+  GetMenuBar()->Append(menu, ToWx(title));
+  return menu;
+}
+
+FormDialog::FormDialog(wxWindow* parent, const std::string& title)
+    : wxDialog{parent,        wxID_ANY,
+               ToWx(title),   wxDefaultPosition,
+               wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER},
+      form{this} {}
+
+bool FormDialog::Run() {
+  LayOutAndCentre(*this, form, wxOK | wxCANCEL);
+  return RunModal(*this);
+}
+
+void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text) {
+  if (!UserIsPresent()) return ShowMessageBox(parent, text, title);
+  FormDialog dialog{parent, title};
+  dialog.form.OutputArea([&] { return text; }, 80, 22);
+  LayOutAndCentre(dialog, dialog.form, wxOK);
+  RunModal(dialog);
+}
+
+wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog) {
+  const int right = frame.x + frame.width;
+  const bool moreRoomOnRight = frame.x >= 0 && display.width - right > frame.x;
+  int x = moreRoomOnRight ? std::min(right, display.width - dialog.x) : frame.x - dialog.x;
+  int y = std::min(frame.y, display.height - dialog.y);
+  x = std::max(std::min(x, display.x + display.width - dialog.x), display.x);
+  y = std::max(std::min(y, display.y + display.height - dialog.y), 0);
+  return {x, y};
+}
+
+}  // namespace osprey

@@ -1,0 +1,51 @@
+// The two kinds of window that hold a Form: one that stays beside the main frame, and one that waits for an answer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gui/widgets/form.h"
+
+namespace osprey {
+
+// Modeless. Closing it, or Escape, only hides it. It scrolls when the display is too small for it.
+class FormWindow : public wxFrame {
+ public:
+  FormWindow(wxWindow* parent, const std::string& title);
+
+  // Loads the form, then shows and raises the window; the first time it is also sized and placed beside its parent.
+  void Present();
+  // Gives the window the size that its form needs, after rows were added or removed.
+  void FitToForm();
+
+  struct MenuEntry {
+    std::string label;  // a separator when empty
+    Action action;      // disabled when empty
+    std::function<bool()> enabled;
+  };
+  // Adds a menu to the window's own menu bar. Its actions run like those of the form's buttons.
+  wxMenu* AddMenu(const std::string& title, const std::vector<MenuEntry>& entries);
+
+  Form form;
+
+ private:
+  bool placed_ = false;
+};
+
+// Modal, with OK and Cancel below the form. Bind the form to copies, and keep them when Run says OK.
+class FormDialog : public wxDialog {
+ public:
+  FormDialog(wxWindow* parent, const std::string& title);
+
+  bool Run();
+
+  Form form;
+};
+
+// Shows a text that is too long for a message box, and waits.
+void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text);
+
+// The top-left corner for a new window: beside the frame, on the side with more room, and within the display.
+wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog);
+
+}  // namespace osprey
