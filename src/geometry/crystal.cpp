@@ -1,0 +1,245 @@
+#include "geometry/crystal.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/error.h"
+#include "base/neighbour_grid.h"
+#include "base/text.h"
+#include "geometry/bonds.h"
+#include "geometry/outline.h"
+#include "geometry/steps.h"
+#include "geometry/translations.h"
+
+namespace osprey::inline GeometryTools {
+namespace {
+
+constexpr double kMergeDistance = 0.5;  // angstrom
+// Disordered sites lie closer together than bonded atoms can, so their images merge only where they coincide.
+constexpr double kPartialMergeDistance = 0.05;
+constexpr double kFoldMargin = 0.002;
+constexpr double kFaceSnap = 1e-4;
+
+bool IsFullyOccupied(const AtomRecord& atom) { return atom.occupancy > 0.9999; }
+
+double Fold(double x) {
+  if (x > 1 + kFoldMargin) return x - std::ceil(x - 1 - kFoldMargin);
+  if (x < -kFoldMargin) return x + std::ceil(-kFoldMargin - x);
+  return x;
+}
+
+// Published sites have few decimals, so one on a face can miss it slightly.
+Vector3 SnapToFaces(Vector3 fractional) {
+  for (int axis = 0; axis < 3; ++axis) {
+    const double face = std::abs(std::round(fractional[axis]));
+    if (std::abs(fractional[axis] - face) < kFaceSnap) fractional[axis] = face;
+  }
+  return fractional;
+}
+
+// Moments are axial vectors whose images depend on the magnetic group, so they stay as they are.
+void TurnTensorsAndArrows(AtomRecord& atom, const Matrix3& rotation) {
+  const auto turn = [&](TensorRecord& tensor) { tensor = rotation * tensor * rotation.Transposed(); };
+  std::ranges::for_each(atom.tensors, turn);
+  if (atom.bornCharge) turn(*atom.bornCharge);
+  for (Vector3& force : atom.forces) force = rotation * force;
+  for (EfgEntry& entry : atom.efg) {
+    for (Vector3& axis : entry.axes) axis = rotation * axis;
+    entry.major = rotation * entry.major;
+  }
+}
+
+struct Image {
+  int site;
+  int operation;
+  Vector3 fractional;
+};
+
+// The images that do not fall onto an earlier one, site by site.
+std::vector<Image> DistinctImages(const std::vector<AtomRecord>& sites, const CellRecord& cell,
+                                  const std::vector<SymOp>& operations, bool sameElement) {
+  std::vector<Image> images;
+  NeighbourGrid grid{kMergeDistance, cell.Vectors()};
+  const CellRange mergeBox{.min = {}, .max = {}};
+  const double mergeFraction = kMergeDistance / cell.LongestLength();
+
+  const auto isTaken = [&](const AtomRecord& site, const Vector3& place) {
+    bool taken = false;
+    grid.ForEachNear(place, [&](const NeighbourGrid::Neighbour& near) {
+      const AtomRecord& other = sites[images[near.index].site];
+      if (!IsFullyOccupied(site) || !IsFullyOccupied(other)) {
+        taken |= &other == &site && near.offset.Length() < kPartialMergeDistance;
+      } else if (site.IsGhost() == other.IsGhost() && (!sameElement || other.element == site.element)) {
+        taken |= mergeBox.Holds(cell.ToFractional(near.offset), mergeFraction);
+      }
+    });
+    return taken;
+  };
+
+  for (int site = 0; site < std::ssize(sites); ++site) {
+    if (!sites[site].HasPosition(0)) continue;
+    for (int operation = 0; operation < std::ssize(operations); ++operation) {
+      Vector3 fractional = ApplySymmetryOperation(operations[operation], sites[site].GetPosition(0));
+      if (operations.size() > 1) fractional = SnapToFaces(fractional);
+      const Vector3 place = cell.ToCartesian(fractional);
+      if (isTaken(sites[site], place)) continue;
+      grid.Add(place);
+      images.push_back({site, operation, fractional});
+    }
+  }
+  return images;
+}
+
+AtomRecord AtomOfSite(const std::vector<AtomRecord>& sites, int site, const Vector3& position, int frame) {
+  AtomRecord atom = sites[site].CopyFrame(0, frame);
+  atom.SetPosition(frame, position);
+  atom.parentNumber.reset();
+  atom.isLatticeImage = false;
+  if (atom.fileIndex < 0) atom.fileIndex = site;
+  return atom;
+}
+
+void ReplicateIntoRange(std::vector<AtomRecord>& atoms, const CellRecord& cell, int frame, double tolerance) {
+  CheckRange(cell.range, tolerance, static_cast<double>(atoms.size()));
+  const std::size_t cellAtoms = atoms.size();
+  for (std::size_t i = 0; i < cellAtoms; ++i) {
+    const Vector3 position = atoms[i].GetPosition(frame);
+    bool inRange = false;
+    for (const Translation& translation : TranslationsIntoRange(cell.ToFractional(position), cell.range, tolerance)) {
+      if (translation == Translation{}) {
+        inRange = true;
+        continue;
+      }
+      AtomRecord image = atoms[i];
+      image.SetPosition(frame, position + cell.ToCartesian(ToVector(translation)));
+      image.parentNumber = atoms[i].parentNumber.value_or(atoms[i].number);
+      image.number = static_cast<int>(atoms.size()) + 1;
+      image.isLatticeImage = true;
+      atoms.push_back(std::move(image));
+    }
+    if (!inRange && atoms[i].IsShown(frame)) {
+      atoms[i].SwitchFrameFlags(AtomFlag::Shown, frame, false);
+      atoms[i].AddFrameFlags(AtomFlag::OutOfRange, frame);
+    }
+  }
+}
+
+void ShowCrystal(molData& record, const CellRecord& cell, std::vector<AtomRecord> atoms, BondForce force) {
+  record.cell = cell;
+  if (record.CurrentStep().lattice) record.CurrentStep().lattice = cell.Vectors();
+  record.ReplaceAtoms(std::move(atoms));
+  record.CurrentStep().bondsSetByHand = false;
+  record.display.showCell = true;
+  RenumberAtoms(record, {.force = force});
+  BuildBonds(record, {.force = force});
+  ComputeStructureExtent(record);
+}
+
+}  // namespace
+
+void DetectRhombohedralAxes(CellRecord& cell) {
+  const bool trigonal = cell.setting.number >= 143 && cell.setting.number <= 194;
+  if (!trigonal) return;
+  const CellConstants& k = cell.Constants();
+  const auto same = [](double x, double y, double tolerance) { return std::abs(x - y) < tolerance; };
+  const bool hasRhombohedralSetting = SettingExists({.number = cell.setting.number, .axisChoice = AxisChoice::Second});
+  if (!hasRhombohedralSetting || (same(k.gamma, 120, 0.01) && same(k.alpha, 90, 0.01))) {
+    cell.setting.axisChoice = AxisChoice::Standard;
+  } else if (same(k.a, k.b, 0.001) && same(k.a, k.c, 0.001) && same(k.alpha, k.beta, 0.01) &&
+             same(k.alpha, k.gamma, 0.01)) {
+    cell.setting.axisChoice = AxisChoice::Second;
+  }
+}
+
+void ApplySpaceGroupSetting(CellRecord& cell, const SpaceGroupSetting& setting) {
+  CellRecord changed = cell;
+  changed.setting = setting;
+  DetectRhombohedralAxes(changed);
+  if (!SettingExists(changed.setting)) {
+    throw Error{Sprintf("Couldn't find specified spacegroup symmetries!\nPlease report the following number: %d",
+                        changed.setting.Key())};
+  }
+  cell = std::move(changed);
+}
+
+std::vector<SymOp> CellOperations(const CellRecord& cell) {
+  CellRecord applied = cell;
+  ApplySpaceGroupSetting(applied, cell.setting);
+  return AllOperations(applied.setting);
+}
+
+int CycleOriginChoice(molData& record, bool transformAtoms) {
+  if (!record.cell) throw Error{"No crystallographic data found!"};
+  SpaceGroupSetting next = record.cell->setting;
+  ++next.originChoice;
+  const bool wraps = !SettingExists(next);
+  if (wraps) next.originChoice = 1;
+  const Vector3 shift = OriginShift(next) * (wraps ? -1 : 1);
+  record.cell->setting = next;
+  if (transformAtoms) {
+    for (AtomRecord& site : record.CurrentStep().baseAtoms) {
+      if (site.HasPosition(0)) site.SetPosition(0, site.GetPosition(0) + shift);
+    }
+  }
+  return next.originChoice;
+}
+
+Vector3 ApplySymmetryOperation(const SymOp& operation, const Vector3& fractional) {
+  const Vector3 image = operation.Apply(fractional);
+  return {Fold(image.x), Fold(image.y), Fold(image.z)};
+}
+
+Matrix3 CartesianRotation(const CellRecord& cell, const SymOp& operation) {
+  return cell.Vectors().Transposed() * operation.Rotation() * cell.Inverse().Transposed();
+}
+
+std::vector<AtomRecord> FillCellBySymmetry(const std::vector<AtomRecord>& sites, const CellRecord& cell,
+                                           const FillOptions& options) {
+  const std::vector<SymOp> operations = CellOperations(cell);
+  const std::vector<Image> images = DistinctImages(sites, cell, operations, options.sameElement);
+
+  std::vector<AtomRecord> atoms, others;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const Image& image = images[i];
+    AtomRecord atom = AtomOfSite(sites, image.site, cell.ToCartesian(image.fractional), options.frame);
+    if (image.operation > 0) TurnTensorsAndArrows(atom, CartesianRotation(cell, operations[image.operation]));
+    const bool representsSite = i == 0 || images[i - 1].site != image.site;
+    if (!representsSite) atom.parentNumber = static_cast<int>(atoms.size());
+    (representsSite ? atoms : others).push_back(std::move(atom));
+  }
+  std::ranges::move(others, std::back_inserter(atoms));
+  for (int number = 0; AtomRecord & atom : atoms) atom.number = ++number;
+
+  if (options.withRange) ReplicateIntoRange(atoms, cell, options.frame, options.rangeTolerance);
+  return atoms;
+}
+
+void RebuildCrystal(molData& record, bool asMolecularCrystal) {
+  if (!record.cell) throw Error{"No crystallographic data found!"};
+  const CellRecord cell = *record.cell;
+  if (!asMolecularCrystal) return ApplyCellToStructure(record, cell);
+
+  const std::vector<AtomRecord>& sites = record.CurrentStep().baseAtoms;
+  std::vector<AtomRecord> atoms;
+  for (int site = 0; site < std::ssize(sites); ++site) {
+    if (!sites[site].HasPosition(0)) continue;
+    atoms.push_back(AtomOfSite(sites, site, cell.ToCartesian(sites[site].GetPosition(0)), record.Frame()));
+  }
+  ShowCrystal(record, cell, std::move(atoms), BondForce::Always);
+}
+
+void ApplyCellToStructure(molData& record, const CellRecord& cell, double rangeTolerance) {
+  CellRecord applied = cell;
+  ApplySpaceGroupSetting(applied, cell.setting);
+  const FillOptions options{.frame = record.Frame(), .rangeTolerance = rangeTolerance};
+  ShowCrystal(record, applied, FillCellBySymmetry(record.CurrentStep().baseAtoms, applied, options), record.bondForce);
+}
+
+void ResetDisplayRange(molData& record) {
+  if (!record.cell) throw Error{"No crystallographic data found!"};
+  CellRecord cell = *record.cell;
+  cell.range = {};
+  ApplyCellToStructure(record, cell);
+}
+
+}  // namespace osprey::inline GeometryTools
