@@ -19,6 +19,10 @@ std::string_view ElementSymbol(int element);
 // of more than two characters needs a digit or a sign as its third, so "Carbon" is no element, and neither is "OW".
 std::optional<int> ElementIndexOfSymbol(std::string_view label);
 
+// Transition metals always count their d electrons, and lanthanides and actinides their f electrons. The flag adds the
+// filled d and f shells of the elements after them: gallium has 3 or 13. 0 above 118.
+int ValenceElectronsOfZ(int atomicNumber, bool countFilledShells);
+
 // The electrons outside the last noble-gas shell, not counting f shells; 3 throughout the lanthanides and actinides,
 // and -1 above 118.
 double ValenceElectronsOfZSimple(int atomicNumber);
