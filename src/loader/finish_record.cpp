@@ -1,0 +1,81 @@
+#include "loader/finish_record.h"
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "geometry/crystal.h"
+#include "geometry/outline.h"
+#include "geometry/steps.h"
+#include "geometry/supercell.h"
+#include "loader/load_file.h"
+
+namespace osprey {
+namespace {
+
+void AddCounts(molData& record) {
+  const auto add = [&](std::size_t count, std::string_view line) {
+    if (count > 0 && !Contains(record.source.infoText, After(line, "%d")))
+      record.source.infoText += Sprintf(line, count);
+  };
+  std::size_t modeCount = 0;
+  for (const VibrationSet& set : record.vibrations) modeCount += set.modes.size();
+  add(std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage), "%d Atoms found\n");
+  add(record.HasSteps() ? record.steps.size() : 0, "%d Steps found\n");
+  add(modeCount, "%d Vibrations found\n");
+}
+
+// Up to three lines such as "x 0 2".
+CellRange ReadCellRangeFile(const Path& path, CellRange range) {
+  TextFileReader lines;
+  if (!lines.Open(path)) return range;
+  for (int i = 0; i < 3 && lines.ReadNextLine(); ++i) {
+    const std::vector<std::string_view> words = SplitWords(lines.Line());
+    if (words.size() < 3 || words[0][0] < 'x' || words[0][0] > 'z') continue;
+    range.min[words[0][0] - 'x'] = TextToDouble(words[1]);
+    range.max[words[0][0] - 'x'] = TextToDouble(words[2]);
+  }
+  return range;
+}
+
+}  // namespace
+
+TextFileReader OpenInputFile(const Path& path) {
+  try {
+    std::error_code ignored;
+    return TextFileReader{std::filesystem::absolute(path, ignored)};
+  } catch (const Error& problem) {
+    throw Error{Sprintf("Could not open File!\n%s", problem.what())};
+  }
+}
+
+void PostReadSetup(molData& record) {
+  const bool applies = record.Is(Kind::Property) || record.Is(Kind::Crystal) ||
+                       (record.Is(Kind::Dynamics) && !record.Is(Kind::Molecule));
+  if (!applies || !record.cell) return;
+  const Path rangeFile = record.source.fileName.parent_path() / ".vuzuzi";
+  CellRecord cell = *record.cell;
+  cell.range = ReadCellRangeFile(rangeFile, cell.range);
+  if (cell.range == record.cell->range) return;
+  try {
+    if (record.CurrentStep().baseAtoms.empty()) {
+      MakeSupercell(record, cell.range);
+    } else {
+      ApplyCellToStructure(record, cell);
+    }
+  } catch (const Error& problem) {
+    ShowMessage(Sprintf("%s is ignored: %s", ToUtf8(rangeFile.string()), problem.what()));
+  }
+}
+
+std::unique_ptr<OspreyMolecule> FinishDocument(molData record, const PreferenceSet& preferences) {
+  if (record.atoms.empty() && !std::as_const(record).CurrentStep().baseAtoms.empty()) RebuildCrystal(record);
+  const bool isVasp = record.source.formatCode == Format::Vasp;
+  if (isVasp) record.bondForce = BondForce::Always;
+  RenumberAtoms(record, {.showAll = !isVasp, .force = record.bondForce});
+  if (record.HasSteps()) ShowStep(record, preferences.first_step ? 1 : record.stepCount);
+  AddCounts(record);
+  PostReadSetup(record);
+  ComputeStructureExtent(record);
+  return MakeDocument(std::move(record), preferences);
+}
+
+}  // namespace osprey

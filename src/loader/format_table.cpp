@@ -1,0 +1,178 @@
+#include "loader/format_table.h"
+
+#include "base/text.h"
+#include "readers/structure_readers.h"
+
+namespace osprey {
+namespace {
+
+using Condition = std::function<bool(FormatProbe&)>;
+
+FormatTest operator&(const FormatTest& test, const Condition& also) {
+  return {test.phase, [=](FormatProbe& probe) { return test.holds(probe) && also(probe); }};
+}
+
+FormatTest NameHas(auto... markers) {
+  return {DetectionPhase::Name, [=](FormatProbe& probe) { return (Contains(probe.name, markers) || ...); }};
+}
+
+FormatTest FirstLineHas(auto... markers) {
+  return {DetectionPhase::FirstLine, [=](FormatProbe& probe) { return (Contains(probe.Line(0), markers) || ...); }};
+}
+
+FormatTest LineHas(auto... markers) {
+  return {DetectionPhase::EveryLine,
+          [=](FormatProbe& probe) { return (Contains(probe.lines[probe.index], markers) || ...); }};
+}
+
+FormatTest LineHasInAnyCase(std::string_view marker) {
+  return {DetectionPhase::EveryLine,
+          [=](FormatProbe& probe) { return ContainsIgnoringCase(probe.lines[probe.index], marker); }};
+}
+
+FormatTest AtLast(FormatTest test) { return {DetectionPhase::LastResort, std::move(test.holds)}; }
+
+Condition Named(auto... markers) { return NameHas(markers...).holds; }
+
+Condition Not(const Condition& condition) {
+  return [=](FormatProbe& probe) { return !condition(probe); };
+}
+
+Condition OnLines(std::size_t first, std::size_t last) {
+  return [=](FormatProbe& probe) { return probe.index + 1 >= first && probe.index + 1 <= last; };
+}
+
+Condition XmlOf(Format format) {
+  return [=](FormatProbe& probe) { return SniffXmlType(probe.file) == format; };
+}
+
+// Whether the first section heading that only CPMD or GAMESS has is `heading`; "" for neither.
+Condition FirstSection(std::string_view heading) {
+  return [=](FormatProbe& probe) {
+    probe.file.Rewind();
+    while (probe.file.ReadNextLine()) {
+      for (const std::string_view known : {"&ATOMS", "$CONTRL"}) {
+        if (ContainsIgnoringCase(probe.file.Line(), known)) return known == heading;
+      }
+    }
+    return heading.empty();
+  };
+}
+
+bool SecondLineIsOurs(FormatProbe& probe) { return Contains(probe.Line(1), "wxOsprey"); }
+
+bool HasVaspStructureName(FormatProbe& probe) {
+  return Named("POSCAR", "CHGCAR", "PARCHG", "ELFCAR", "LOCPOT", "CONTCAR")(probe) ||
+         (Contains(probe.name, "CHG") && After(probe.name, "CHG").empty());
+}
+
+bool BeginsLikeGaussianInput(FormatProbe& probe) {
+  const auto first = std::ranges::find_if(probe.lines, [](const std::string& line) { return line[0] != '!'; });
+  return first != probe.lines.end() && (first->starts_with('#') || first->starts_with('%'));
+}
+
+std::vector<FormatRule> MakeTable() {
+  const FormatTest vaspStructureName{DetectionPhase::Name, HasVaspStructureName};
+  const FormatTest gaussianRoute{DetectionPhase::FirstLine, BeginsLikeGaussianInput};
+  // The order matters: within a phase the first rule that holds is tried. The type names are stored in files, as spelt.
+  // clang-format off
+  return {
+    {NameHas(".MOL", ".SD"), "MD-MOL\n", nullptr, Format::MdMol, Kind::Molecule},
+    {NameHas(".GOUT"), "GULP\n", nullptr, Format::Gulp},
+    {NameHas(".GIN"), "GULP\n", nullptr, Format::Gulp},
+    {NameHas(".CUBE"), "CUBE-Files\n", nullptr, Format::Gaussian, Kind::Molecule},
+    {NameHas(".HIN"), "HyperChem-Files\n", nullptr, Format::HyperChem, Kind::Molecule},
+    {NameHas(".INP") & FirstSection("&ATOMS"), "CPMD\n", nullptr, Format::Cpmd, Kind::Dynamics},
+    {NameHas(".INP") & FirstSection("$CONTRL"), "GAMESS-US Input\n", nullptr, Format::GamessUs, Kind::Molecule},
+    {AtLast(NameHas(".INP") & FirstSection("")), "Gaussian Input\n", nullptr, Format::Gaussian, Kind::Molecule},
+    {NameHas(".PDB"), "PDB File\n", nullptr, Format::Pdb},
+    {NameHas(".STRUCT"), "WIEN\n", nullptr, Format::Wien2k, Kind::Crystal},
+    {NameHas(".CIF"), "CIF\n", nullptr, Format::Cif},
+    {NameHas(".XYZ", ".XMOL"), "XMol-XYZ\n", ReadXyzFile, Format::Xyz, Kind::Molecule},
+    {NameHas(".GPR"), "GPR\n", nullptr, Format::Gpr, Kind::Molecule},
+    {NameHas("GEOM.OUT.GEN"), "DFTB+\n", nullptr, Format::Dftb, Kind::Dynamics},
+    {NameHas(".CML") & Not(SecondLineIsOurs), "CML-File\n", nullptr, Format::Cml},
+    {NameHas(".XML") & XmlOf(Format::NativeXml), "wxOsprey Internal\n", nullptr, Format::NativeXml},
+    {NameHas(".XML") & XmlOf(Format::Espresso), "QE-XML-File\n", nullptr, Format::Espresso, Kind::Crystal},
+    {NameHas(".XML") & XmlOf(Format::Vasp), "VASP-XML-File\n", nullptr, Format::Vasp},
+    {NameHas(".XML", ".CML"), ""},
+    {NameHas(".VMD"), "VMD-Script-File\n", nullptr, Format::VmdScript},
+    {vaspStructureName, "VASP-POSCAR\n", nullptr, Format::Vasp},
+    {NameHas("INCAR"), "VASP-INCAR\n", nullptr, Format::Vasp},
+    {NameHas("CONFIG", "REVCON"), "DL_POLY\n", nullptr, Format::DlPoly},
+    {NameHas("HISTORY"), "DL_POLY\n", nullptr, Format::DlPoly},
+    {NameHas("INFO.OUT"), "EXCTING-INFO-File\n", nullptr, Format::Elk},
+    {NameHas("EXCITING.IN", "ELK.IN"), "EXCTING-IN-File\n", nullptr, Format::Elk},
+    {NameHas("INPUT.SX", ".INP"), ""},
+    {NameHas("INPUT"), "Crsytal-Input-File\n", nullptr, Format::Crystal, Kind::Crystal},
+    {NameHas("CTRL"), "LMTO-ASA CTRL\n", nullptr, Format::Lmto, Kind::Crystal},
+
+    {FirstLineHas(" mult "), "Tovian-MULT\n", nullptr, Format::Mult, Kind::Crystal},
+    {FirstLineHas("!BIOSYM archive"), "GULP\n", nullptr, Format::Gulp},
+    {FirstLineHas("v_sim", "V_Sim"), "v_sim\n", nullptr, Format::VSim, Kind::Dynamics},
+    {FirstLineHas("format sphinx"), ""},
+    {FirstLineHas("TITL"), "Schakal\n", nullptr, Format::Schakal, Kind::Crystal},
+    {FirstLineHas("SystemName", "Systemname", "systemname", "SIESTA"), "SIESTA-Input\n", nullptr, Format::Siesta},
+    {FirstLineHas("<?xml") & SecondLineIsOurs, "wxOsprey Internal\n", nullptr, Format::NativeXml},
+    {FirstLineHas("molstruct"), "molstructMAC\n", nullptr, Format::Molstruct, Kind::Molecule},
+    {FirstLineHas("crystal torino"), "CRYSTAL\n", nullptr, Format::CrystalOutput, Kind::Crystal},
+    {FirstLineHas("CRYSTAL14"), "CRYSTAL14\n", nullptr, Format::Crystal, Kind::Crystal},
+    {FirstLineHas("ELK"), "EXCTING-OUT-File\n", nullptr, Format::Elk},
+    {FirstLineHas("SPCGRP="), "LMTO-ASA\n", nullptr, Format::Lmto, Kind::Crystal},
+    {FirstLineHas("PHONON CALC"), "Phonon Calc\n", nullptr, Format::Phonon, Kind::Phonon},
+    {FirstLineHas("&CPMD"), "CPMD\n", nullptr, Format::Cpmd, Kind::Dynamics},
+    {FirstLineHas("PROGRAM CPMD "), "CPMD\n", nullptr, Format::Cpmd, Kind::Dynamics},
+    {FirstLineHas("OSPREYINTERNAL"), "wxOsprey\n", nullptr, Format::Native},
+    {FirstLineHas("VASP", "vasp"), "VASP\n", nullptr, Format::Vasp},
+    {FirstLineHas("EHT_OUTPUT"), "EHT\n", nullptr, Format::Eht},
+    {gaussianRoute & Named(".COM", ".GJF"), "Gaussian Input\n", nullptr, Format::Gaussian, Kind::Molecule},
+    {FirstLineHas("JANA2000"), "JANA2000\n", nullptr, Format::Jana2000, Kind::Crystal},
+    {FirstLineHas("ICSD Collection"), "ICSD Data\n", nullptr, Format::Icsd, Kind::Crystal},
+    {FirstLineHas("ICSD"), "ICSD Data\n", nullptr, Format::Icsd, Kind::Crystal},
+    {FirstLineHas("Corvid Vers"), "Corvid\n", nullptr, Format::Corvid, Kind::Dynamics},
+    {FirstLineHas("DL_POLY") & Not(Named("REVCON")), "DL_POLY\n", nullptr, Format::DlPoly},
+    {FirstLineHas("DL_POLY") & Named("HISTORY"), "DL_POLY\n", nullptr, Format::DlPoly},
+    {FirstLineHas("GAMESS execut", "GAMESS VERSION ="), "GAMESS US\n", nullptr, Format::GamessUs, Kind::Molecule},
+    {FirstLineHas("timestep") & Named("HISTORY"), "DL_POLY\n", nullptr, Format::DlPoly},
+
+    {LineHas("GENERAL UTILITY LATTICE PROGRAM"), "GULP\n", nullptr, Format::Gulp},
+    {LineHasInAnyCase("&CONTROL"), "PWSCF\n", nullptr, Format::Espresso, Kind::Crystal},
+    {LineHas("Species.Number", "SPECIES.NUMBER"), "OpenMX Input\n", nullptr, Format::OpenMx},
+    {LineHas("Welcome to OpenMX", "WELCOME TO OPENMX"), "OpenMX\n", nullptr, Format::OpenMx},
+    {LineHas("Amsterdam Density Functional  (ADF)         1."), "ADF\n", nullptr, Format::Adf, Kind::Molecule},
+    {LineHas("* CRITIC2: analysis"), "CRITIC2\n", nullptr, Format::Critic2, Kind::Dynamics},
+    {LineHas("p l o c"), "PLOC-NDDO\n", nullptr, Format::PlocNddo},
+    {LineHas("Program PWSCF"), "PWSCF\n", nullptr, Format::Espresso, Kind::Dynamics},
+    {LineHas("CRYSTAL06"), "CRYSTAL06\n", nullptr, Format::CrystalOutput, Kind::Crystal},
+    {LineHas("CRYSTAL14"), "CRYSTAL14\n", nullptr, Format::Crystal, Kind::Crystal},
+    {LineHas("ELK"), "EXCTING-INFO-File\n", nullptr, Format::Elk},
+    {LineHas("FULL-POTENTIAL LOCAL-ORBITAL", "FPLO bandstructure package"), "FPLO\n", nullptr, Format::Fplo, Kind::Crystal},
+    {LineHas("TURBOMOLE"), "TurboMol\n", nullptr, Format::Turbomole, Kind::Molecule},
+    {LineHas("Moldy Copyright"), "Moldy\n", nullptr, Format::None, Kind::Dynamics},
+    {LineHas("G A M E S S - U K"), "GAMESS UK\n", nullptr, Format::GamessUk, Kind::Molecule},
+    {LineHas("GAMESS execut", "GAMESS VERSION ="), "GAMESS US\n", nullptr, Format::GamessUs, Kind::Molecule},
+    {LineHas("Gaussian(R) 03"), "Gaussian 03\n", nullptr, Format::Gaussian},
+    {LineHas("Gaussian(R) 99"), "Gaussian 99\n", nullptr, Format::Gaussian},
+    {LineHas("Gaussian(R) 98"), "Gaussian 98\n", nullptr, Format::Gaussian},
+    {LineHas("Gaussian 94"), "Gaussian 94\n", nullptr, Format::Gaussian},
+    {LineHas("Gaussian 92"), "Gaussian 92\n", nullptr, Format::Gaussian},
+    {LineHas("Amsterdam Density Functional  (ADF)"), "ADF\n", nullptr, Format::Adf, Kind::Molecule},
+    {LineHas("MPQC: Massively Parallel Quantum Chemistry"), "MPQC\n", nullptr, Format::Mpqc, Kind::Molecule},
+    {LineHas("LMASA") & OnLines(2, 2), "LMTO-ASA CTRL\n", nullptr, Format::Lmto, Kind::Crystal},
+    {LineHas("ASW-") & OnLines(2, 2), "ASW CTRL\n", nullptr, Format::Asw, Kind::Crystal},
+    {LineHas("SystemName", "Systemname", "systemname", "SIESTA"), "SIESTA-Input\n", nullptr, Format::Siesta},
+    {LineHas("ABINIT") & OnLines(1, 2), "ABINIT OUT\n", nullptr, Format::Abinit, Kind::Crystal},
+    {LineHas("znucl"), "ABINIT IN\n", nullptr, Format::Abinit, Kind::Crystal},
+    {LineHas("PROGRAM CPMD "), "CPMD\n", nullptr, Format::Cpmd, Kind::Dynamics},
+  };
+  // clang-format on
+}
+
+}  // namespace
+
+std::span<const FormatRule> FormatTable() {
+  static const std::vector<FormatRule> table = MakeTable();
+  return table;
+}
+
+}  // namespace osprey

@@ -1,0 +1,112 @@
+#include "loader/load_file.h"
+
+#include "base/text.h"
+#include "loader/finish_record.h"
+#include "loader/format_table.h"
+#include "readers/reader_context.h"
+
+namespace osprey {
+namespace {
+
+constexpr int kDeepestScriptNesting = 3;
+
+struct LoadRequest {
+  TextFileReader& lines;
+  const PreferenceSet& preferences;
+  const Progress& progress;
+  int nesting = 0;  // of scripts that open files
+};
+
+Documents LoadNestedFile(const Path& path, const PreferenceSet& preferences, const Progress& progress, int nesting);
+
+void NameRecord(molData& record, const FormatRule& rule, const Path& file, int ordinal) {
+  SourceInfo& source = record.source;
+  source.fileName = file.empty() ? "." : file;
+  source.title = file.empty() ? "Intern-Generiert" : ToUtf8(file.filename().string());
+  if (ordinal > 1) source.title += Sprintf("_%d", ordinal);
+  if (!source.infoText.starts_with(rule.typeName)) source.infoText.insert(0, rule.typeName);
+  source.formatCode = rule.format;
+  source.dataKind.Set(rule.kind);
+  if (source.dataKind.IsEmpty()) source.dataKind = record.cell ? Kind::Crystal : Kind::Molecule;
+}
+
+Documents ReadAs(const FormatRule& rule, const LoadRequest& request) {
+  if (!rule.read) throw Error{Sprintf("The format %s is recognised but not supported.", Trim(rule.typeName))};
+  request.lines.Rewind();
+  ReaderContext context{request.lines, request.preferences, request.progress};
+  rule.read(context);
+  if (!context.HasData()) throw Error{Sprintf("Read as %s, the file holds no atoms.", Trim(rule.typeName))};
+
+  Documents documents;
+  if (context.savedDocument) {
+    for (molData& record : context.savedDocument->records) NameRecord(record, rule, context.file, 1);
+    documents.push_back(std::move(context.savedDocument));
+  }
+  context.BeginNextStructure();
+  for (molData& record : context.earlierStructures) {
+    NameRecord(record, rule, context.file, static_cast<int>(documents.size()) + 1);
+    documents.push_back(FinishDocument(std::move(record), request.preferences));
+  }
+  for (const Path& path : context.filesToOpen) {
+    if (request.nesting >= kDeepestScriptNesting) throw Error{"The scripts open one another without end."};
+    std::ranges::move(LoadNestedFile(path, request.preferences, request.progress, request.nesting + 1),
+                      std::back_inserter(documents));
+  }
+  return documents;
+}
+
+// The warnings of an attempt count only if it succeeds.
+Documents Attempt(const FormatRule& rule, const LoadRequest& request) {
+  std::vector<std::string> warnings;
+  Documents documents;
+  {
+    const MessageHandler holdBack{[&](const std::string& text) { warnings.push_back(text); }};
+    documents = ReadAs(rule, request);
+  }
+  for (const std::string& warning : warnings) ShowMessage(warning);
+  return documents;
+}
+
+Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const LoadRequest& request) {
+  const Path file = request.lines.GetFileName();
+  TextFileReader::Position stop = request.lines.Tell();
+  std::string reason;
+  for (const FormatRule* rule : rules) {
+    try {
+      return Attempt(*rule, request);
+    } catch (const Cancelled&) {
+      throw;
+    } catch (const std::exception& problem) {
+      if (!reason.empty()) continue;
+      reason = Sprintf("\n%s", problem.what());
+      stop = request.lines.Tell();
+    }
+  }
+  request.lines.Seek(stop);
+  const std::string name = file.empty() ? "." : ToUtf8(file.string());
+  throw LoadFailure{"Can't recognize input file. Please check the file " + name + "!" + reason,
+                    file.empty() ? "ERROR: appr. last 20 Lines" : "ERROR: app. last 20 Lines",
+                    request.lines.GetRecentLines()};
+}
+
+Documents LoadNestedFile(const Path& path, const PreferenceSet& preferences, const Progress& progress, int nesting) {
+  TextFileReader lines = OpenInputFile(path);
+  return LoadFirstThatReads(DetectFormats(path, lines), {lines, preferences, progress, nesting});
+}
+
+}  // namespace
+
+Documents LoadFile(const Path& path, const PreferenceSet& preferences, const Progress& progress) {
+  return LoadNestedFile(path, preferences, progress, 0);
+}
+
+Documents OspreyMoleculeFromText(const std::vector<std::string>& lines, const PreferenceSet& preferences, Format hint) {
+  TextFileReader reader = TextFileReader::FromLines(lines);
+  std::vector<const FormatRule*> rules = DetectFormats({}, reader);
+  const std::span<const FormatRule> table = FormatTable();
+  const auto hinted = std::ranges::find(table, hint, &FormatRule::format);
+  if (hint != Format::None && hinted != table.end()) rules.insert(rules.begin(), &*hinted);
+  return LoadFirstThatReads(rules, {reader, preferences, {}});
+}
+
+}  // namespace osprey

@@ -1,0 +1,41 @@
+#include "loader/load_grid.h"
+
+#include "base/text.h"
+
+namespace osprey {
+namespace {
+
+struct GridRule {
+  Format format;
+  GridLoader load;  // null: not supported
+};
+
+// clang-format off
+constexpr GridRule kGridTable[] = {
+    {Format::Gaussian, nullptr},
+    {Format::Adf, nullptr},
+    {Format::Lmto, nullptr},
+    {Format::Cpmd, nullptr},
+    {Format::Vasp, nullptr},
+    {Format::Jana2000, nullptr},
+    {Format::Fplo, nullptr},
+    {Format::Espresso, nullptr},
+    {Format::Elk, nullptr},
+    {Format::Abinit, nullptr},
+    {Format::Critic2, nullptr},
+};
+// clang-format on
+
+}  // namespace
+
+std::vector<IsoDataSet> LoadVolumetricData(const GridSource& source, const molData& record, const Progress& progress) {
+  const std::string name = ToUtf8(source.file.filename().string());
+  const GridRule* rule = std::ranges::find(kGridTable, record.source.formatCode, &GridRule::format);
+  if (rule == std::end(kGridTable) || !rule->load)
+    throw Error{Sprintf("The grid format of %s is not supported.", name)};
+  std::vector<IsoDataSet> dataSets = rule->load(source, record, progress);
+  if (dataSets.empty()) throw Error{Sprintf("%s holds no grid.", name)};
+  return dataSets;
+}
+
+}  // namespace osprey

@@ -1,0 +1,18 @@
+// Grids are read when they are first wanted, by the loader of the format that the record came from.
+#pragma once
+
+#include <vector>
+
+#include "base/error.h"
+#include "model/mol_data.h"
+
+namespace osprey {
+
+using GridLoader = std::vector<IsoDataSet> (*)(const GridSource& source, const molData& record,
+                                               const Progress& progress);
+
+// At least one data set. Throws when the record's format has no grid loader or the file cannot be read.
+std::vector<IsoDataSet> LoadVolumetricData(const GridSource& source, const molData& record,
+                                           const Progress& progress = {});
+
+}  // namespace osprey

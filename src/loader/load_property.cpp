@@ -1,0 +1,92 @@
+#include "loader/load_property.h"
+
+#include "base/text.h"
+#include "loader/finish_record.h"
+#include "loader/load_file.h"
+#include "loader/property_table.h"
+
+namespace osprey {
+namespace {
+
+std::vector<PropertyItem> ReadItems(PropertyContext context, const std::string& name) {
+  const PropertyReader read = FindPropertyRule(context.type).read;
+  if (!read) throw Error{Sprintf("%s: This kind of property file is not supported.", name)};
+  std::vector<PropertyItem> items = read(context);
+  if (items.empty()) throw Error{Sprintf("%s holds no curves.", name)};
+  for (PropertyItem& item : items) {
+    if (item.name.empty()) item.name = name;
+  }
+  return items;
+}
+
+std::vector<PropertyItem> ReadFileItems(const Path& path, PropertyType type, const PropertyOptions& options,
+                                        const molData& structure) {
+  TextFileReader lines = OpenInputFile(path);
+  return ReadItems({lines, type, options.variant, structure, options.progress}, ToUtf8(path.string()));
+}
+
+std::span<const PropertyItem> Attach(molData& record, std::vector<PropertyItem> items) {
+  if (items.empty()) throw Error{"There are no curves to add."};
+  SourceInfo& source = record.source;
+  source.infoText += FindPropertyRule(items.front().type).typeName;
+  source.propertyCode = static_cast<int>(items.front().type);
+  source.dataKind.Set(Kind::Property);
+  // Formats and property types share one range of numbers.
+  if (source.formatCode == Format::None) source.formatCode = static_cast<Format>(source.propertyCode);
+  std::ranges::move(items, std::back_inserter(record.properties));
+  return std::span{record.properties}.last(items.size());
+}
+
+// The curves are of use without their structure, so a companion that cannot be read is passed over.
+molData CompanionStructure(const Path& path, PropertyType type, const PreferenceSet& preferences) {
+  const std::string_view name = FindPropertyRule(type).companion;
+  if (name.empty()) return {};
+  try {
+    return std::move(LoadFile(path.parent_path() / name, preferences).front()->Current());
+  } catch (const Error&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<OspreyMolecule> LoadPropertyFile(const Path& path, PropertyType type, const PreferenceSet& preferences,
+                                                 const PropertyOptions& options) {
+  molData record = CompanionStructure(path, type, preferences);
+  Attach(record, ReadFileItems(path, type, options, record));
+  record.source.fileName = std::filesystem::absolute(path);
+  record.source.title = ToUtf8(path.string());
+  return MakeDocument(std::move(record), preferences);
+}
+
+std::unique_ptr<OspreyMolecule> MakePropertyDocument(std::vector<PropertyItem> items,
+                                                     const PreferenceSet& preferences) {
+  molData record;
+  record.source = {.fileName = ".", .title = "Intern Generiert"};
+  Attach(record, std::move(items));
+  return MakeDocument(std::move(record), preferences);
+}
+
+std::vector<PropertyItem> ReadPropertyText(const std::vector<std::string>& lines, PropertyType type,
+                                           const std::string& name, const molData& structure) {
+  TextFileReader reader = TextFileReader::FromLines(lines);
+  return ReadItems({.lines = reader, .type = type, .structure = structure}, name);
+}
+
+std::span<const PropertyItem> LoadProperty(OspreyMolecule& document, const Path& path, PropertyType type,
+                                           const PropertyOptions& options) {
+  return AddProperties(document, ReadFileItems(path, type, options, document.Current()));
+}
+
+std::span<const PropertyItem> LoadPropertyFromText(OspreyMolecule& document, const std::vector<std::string>& lines,
+                                                   PropertyType type, const std::string& name) {
+  return AddProperties(document, ReadPropertyText(lines, type, name, document.Current()));
+}
+
+std::span<const PropertyItem> AddProperties(OspreyMolecule& document, std::vector<PropertyItem> items) {
+  const std::span<const PropertyItem> added = Attach(document.Current(), std::move(items));
+  document.Current().source.infoText += "New Property: " + added.front().name + "\n";
+  return added;
+}
+
+}  // namespace osprey

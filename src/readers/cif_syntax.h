@@ -1,0 +1,26 @@
+// The syntax of CIF: data blocks of tagged values and loops, without their meaning.
+#pragma once
+
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace osprey {
+
+struct CifBlock {
+  std::string name;
+  // By tag, in lower case and with "_" for ".", so that "_cell.length_a" is "_cell_length_a". A value outside a loop is
+  // a column of one. Quotes are removed, and "?" and "." are empty.
+  std::map<std::string, std::vector<std::string>, std::less<>> columns;
+
+  // Of the first of these tags that has a value; empty when none has.
+  std::span<const std::string> Column(std::initializer_list<std::string_view> tags) const;
+  std::string_view Value(std::initializer_list<std::string_view> tags) const;
+};
+
+// Throws an Error with `source` and the line number when the syntax is broken.
+std::vector<CifBlock> ParseCif(std::string text, const std::string& source);
+
+}  // namespace osprey

@@ -1,0 +1,136 @@
+#include "readers/reader_context.h"
+
+#include "base/numbers.h"
+#include "base/text.h"
+
+namespace osprey {
+namespace {
+
+bool HoldsData(const molData& record) {
+  return !record.atoms.empty() || !record.CurrentStep().baseAtoms.empty() || !record.properties.empty();
+}
+
+}  // namespace
+
+std::optional<int> GuessElement(std::string_view label) {
+  label = Trim(label);
+  if (label.empty() || !IsLetter(label[0])) return std::nullopt;
+  const bool twoLetters = label.size() > 1 && IsLetter(label[1]);
+  if (twoLetters) {
+    if (const auto element = ElementIndexOfSymbol(label.substr(0, 2))) return element;
+  } else if (label[0] == 'D' || label[0] == 'T') {
+    return kHydrogen;
+  }
+  return ElementIndexOfSymbol(label.substr(0, 1));
+}
+
+ReaderContext::ReaderContext(TextFileReader& reader, const PreferenceSet& settings, Progress progressCallback)
+    : lines{reader}, preferences{settings}, progress{std::move(progressCallback)}, file{reader.GetFileName()} {
+  record.elements = preferences.elements;
+  record.source.fileName = file;
+}
+
+bool ReaderContext::HasData() const {
+  return HoldsData(record) || !earlierStructures.empty() || !filesToOpen.empty() || savedDocument;
+}
+
+void ReaderContext::BeginNextStructure() {
+  if (!HoldsData(record)) return;
+  earlierStructures.push_back(std::exchange(record, {}));
+  record.elements = preferences.elements;
+  record.source.fileName = file;
+  atomsOfSite_.clear();
+}
+
+int ReaderContext::ElementOf(std::string_view symbol) {
+  // "Og" or "Cn" is an element beyond the table, not a labelled oxygen or carbon.
+  constexpr std::string_view kHeaviest[] = {"Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og"};
+  symbol = Trim(symbol);
+  if (const auto number = ParseInt(symbol); number && IsElement(*number)) return *number;
+  if (const auto element = GuessElement(symbol); element && std::ranges::count(kHeaviest, symbol) == 0) return *element;
+
+  constexpr std::size_t kMostWarnings = 5;
+  if (unknownSymbols_.size() < kMostWarnings && unknownSymbols_.emplace(symbol).second)
+    ShowMessage(Sprintf("\"%s\" is no known element and is read as the dummy atom X.", ToUtf8(symbol.substr(0, 40))));
+  record.display.showXAtom = true;
+  return kGhostElement;
+}
+
+StepData& ReaderContext::AddStep(std::span<const AtomSite> sites, const std::optional<Matrix3>& lattice) {
+  StepData& step = record.AddStep();
+  const int frame = record.Frame();
+  if (atomsOfSite_.size() < sites.size()) atomsOfSite_.resize(sites.size());
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    std::vector<int>& candidates = atomsOfSite_[i];
+    const auto fits = [&](int index) { return record.atoms[index].element == sites[i].element; };
+    if (const auto found = std::ranges::find_if(candidates, fits); found != candidates.end()) {
+      std::swap(*found, candidates.front());
+      record.atoms[candidates.front()].SetPosition(frame, sites[i].position);
+    } else {
+      candidates.insert(candidates.begin(), record.atoms.size());
+      record.AddAtom(sites[i].element, sites[i].position);
+    }
+  }
+  if (lattice) {
+    step.lattice = lattice;
+    record.SelectStep(record.stepCount);
+    record.display.showCell = true;
+  }
+  ReportProgress();
+  return step;
+}
+
+AtomRecord& ReaderContext::AtomOfSite(int index) {
+  if (index < 0 || index >= std::ssize(atomsOfSite_)) lines.Fail(Sprintf("There is no atom %d", index + 1LL));
+  return record.atoms[atomsOfSite_[index].front()];
+}
+
+void ReaderContext::SetCell(CellRecord cell) {
+  record.cell = std::move(cell);
+  record.display.showCell = true;
+}
+
+AtomRecord& ReaderContext::AddBaseAtom(int element, const Vector3& fractional) {
+  std::vector<AtomRecord>& baseAtoms = record.CurrentStep().baseAtoms;
+  AtomRecord& atom = baseAtoms.emplace_back(element, fractional);
+  atom.SetNumber(static_cast<int>(baseAtoms.size()));
+  return atom;
+}
+
+std::optional<Path> ReaderContext::FindCompanion(const Path& name) const {
+  const Path path = file.parent_path() / name;
+  return !file.empty() && FileExists(path) ? std::optional{path} : std::nullopt;
+}
+
+void ReaderContext::AddGrid(GridSource source) { OpenSurfaceModule(record, std::move(source)); }
+
+void ReaderContext::AddInfo(std::string_view line) { record.source.infoText += ToUtf8(line) + "\n"; }
+
+void ReaderContext::NoteCutOff(std::string_view what) {
+  const std::string note = Sprintf("The file ends inside %s, which is left out.", what);
+  AddInfo(note);
+  ShowMessage(file.empty() ? note : ToUtf8(file.filename().string()) + ": " + note);
+}
+
+void ReaderContext::ReportProgress() {
+  const double fraction = lines.FractionRead();
+  if (std::abs(fraction - reportedFraction_) < 0.005) return;
+  reportedFraction_ = fraction;
+  osprey::ReportProgress(progress, fraction);
+}
+
+bool OpenSurfaceModule(molData& record, GridSource source) {
+  if (source.type == GridType::Lobster) {
+    constexpr std::size_t kFewestWordsOfGridHeader = 10;
+    TextFileReader reader;
+    if (!reader.Open(source.file) || !reader.ReadNextLine()) return false;
+    if (SplitWords(reader.Line()).size() < kFewestWordsOfGridHeader) return true;
+  }
+  const auto isSame = [&](const SurfacePage& page) {
+    return page.source.file == source.file && page.source.type == source.type && page.source.title == source.title;
+  };
+  if (std::ranges::none_of(record.surfacePages, isSame)) record.surfacePages.push_back({.source = std::move(source)});
+  return true;
+}
+
+}  // namespace osprey

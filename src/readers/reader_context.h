@@ -1,0 +1,94 @@
+// What a reader is given and where it leaves its result. A reader is `void Read...(ReaderContext&)`, one function for
+// each variant of its format, and one row of loader/format_table.cpp. It throws Error when the file is not what it
+// reads; the loader then tries the next format with a fresh context.
+//
+// A reader fills `record` in one of two ways:
+//   molecule or trajectory:   [SetCell(cell);]  AddStep(sites[, lattice]) for every step;
+//   crystal from its sites:   SetCell(cell with its setting);  AddBaseAtom(element, fractional) for every site.
+// Curves go into record.properties, grids to AddGrid. The loader does the rest: it fills a crystal that has base atoms
+// and no atoms, numbers the atoms, makes the bonds, adds the counts of atoms, steps and vibrations to the info text,
+// names the record and applies the display settings. Without a kind, a record with a cell is a crystal, else a
+// molecule.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "base/text_file_reader.h"
+#include "document/osprey_molecule.h"
+
+namespace osprey {
+
+// An atom as a file lists it.
+struct AtomSite {
+  int element = 0;
+  Vector3 position;  // Cartesian, angstrom
+};
+
+// The element that a label begins with, where the label is more than a symbol: "OW", "Fe_pv", "C12a", "D". Two letters
+// are tried before one, in any case.
+std::optional<int> GuessElement(std::string_view label);
+
+class ReaderContext {
+ public:
+  ReaderContext(TextFileReader& reader, const PreferenceSet& settings, Progress progressCallback = {});
+
+  TextFileReader& lines;  // at the first line
+  const PreferenceSet& preferences;
+  Progress progress;
+  Path file;  // empty for text in memory
+
+  molData record;
+  std::vector<molData> earlierStructures;         // documents of their own; see BeginNextStructure
+  std::vector<Path> filesToOpen;                  // named by a script; each is opened like any other file
+  std::unique_ptr<OspreyMolecule> savedDocument;  // from a native file: complete, in place of `record`
+
+  bool HasData() const;
+
+  // For a file of several structures: puts `record` aside and starts an empty one. Does nothing while it has no data.
+  void BeginNextStructure();
+
+  // The element of a symbol, a label (GuessElement) or an atomic number. What is none of these is read as the ghost
+  // "X", with one warning for each such text.
+  int ElementOf(std::string_view symbol);
+
+  // Appends a step, which becomes the one shown. Site i moves the atom that site i of the step before made, if that is
+  // of its element, and else makes a new atom; so with unchanging elements site i is record.atoms[i].
+  StepData& AddStep(std::span<const AtomSite> sites, const std::optional<Matrix3>& lattice = std::nullopt);
+  // The atom that site `index` of the latest step went to. Throws when there is none.
+  AtomRecord& AtomOfSite(int index);
+
+  // Also switches the cell's outline on.
+  void SetCell(CellRecord cell);
+  // Into the step shown. The reference is valid until the next call.
+  AtomRecord& AddBaseAtom(int element, const Vector3& fractional);
+
+  // The file of that name in the folder of this one, if it exists.
+  std::optional<Path> FindCompanion(const Path& name) const;
+  // A grid to be loaded when it is wanted. See OpenSurfaceModule.
+  void AddGrid(GridSource source);
+
+  // A line of the info text, without its line break.
+  void AddInfo(std::string_view line);
+  // For a file that ends inside `what` ("step 12") after something complete was read: warns, and notes it in the info
+  // text. The reader keeps only what is complete.
+  void NoteCutOff(std::string_view what);
+  // Reports how far `lines` has come; cheap enough for every step. AddStep calls it.
+  void ReportProgress();
+
+ private:
+  std::vector<std::vector<int>> atomsOfSite_;  // indices into record.atoms, the one in use first
+  std::set<std::string, std::less<>> unknownSymbols_;
+  double reportedFraction_ = 0;
+};
+
+// Gives the record a page for the grid, unless it has one or the file is a LOBSTER cut along a line. False when such a
+// file cannot be opened.
+bool OpenSurfaceModule(molData& record, GridSource source);
+
+}  // namespace osprey

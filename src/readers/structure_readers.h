@@ -1,0 +1,14 @@
+// The readers of the exchange formats, which belong to no simulation code. docs/file-formats.md says what each takes.
+#pragma once
+
+#include "readers/reader_context.h"
+
+namespace osprey {
+
+void ReadXyzFile(ReaderContext& context);
+void ReadCifFile(ReaderContext& context);
+void ReadPdbFile(ReaderContext& context);
+void ReadCmlFile(ReaderContext& context);
+void ReadMdMolFile(ReaderContext& context);
+
+}  // namespace osprey

@@ -1,0 +1,120 @@
+// XYZ and XMol files: frames of an atom count, a comment and one "element x y z" line an atom; or such lines alone.
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/structure_readers.h"
+
+namespace osprey {
+namespace {
+
+class XyzReader {
+ public:
+  explicit XyzReader(ReaderContext& context) : context_{context}, lines_{context.lines} {}
+
+  void Read() {
+    if (!SkipBlankLines()) return;
+    if (!AtomCount()) return ReadWithoutHeader();
+    do {
+      if (!ReadFrame()) return context_.NoteCutOff(Sprintf("step %d", context_.record.NumberOfSteps() + 1));
+    } while (SkipBlankLines() && BeginsFrame());
+  }
+
+ private:
+  // Leaves the first line that is not blank as the current one.
+  bool SkipBlankLines() {
+    while (lines_.ReadNextLine()) {
+      if (!IsBlank(lines_.Line())) return true;
+    }
+    return false;
+  }
+
+  std::optional<int> AtomCount() const {
+    Tokens tokens{lines_.Line(), ","};
+    const std::optional<int> count = tokens.TryInt();
+    return tokens.TryVector() ? std::nullopt : count;
+  }
+
+  // Some programs append notes to the last frame, but a further atom means that the count is wrong.
+  bool BeginsFrame() {
+    if (AtomCount()) return true;
+    Tokens tokens{lines_.Line()};
+    if (GuessElement(tokens.Next()) && tokens.TryVector()) lines_.Fail("There are more atoms than the count says");
+    ShowMessage(Sprintf("The text from line %d on is no XYZ frame and is left out.", lines_.GetLineNumber()));
+    return false;
+  }
+
+  bool ReadSite(std::size_t index) {
+    Tokens tokens{lines_.Line(), lines_.Line().find(',') == std::string_view::npos ? "" : ","};
+    const std::string_view symbol = tokens.Next();
+    const std::optional<Vector3> position = tokens.TryVector();
+    if (!position) return false;
+    if (index == sites_.size()) {
+      sites_.emplace_back();
+      symbols_.emplace_back();
+    }
+    if (symbols_[index] != symbol) {
+      symbols_[index] = symbol;
+      sites_[index].element = context_.ElementOf(symbol);
+    }
+    sites_[index].position = *position;
+    return true;
+  }
+
+  [[noreturn]] void FailAtSite() const { lines_.Fail("Expected an element and three coordinates"); }
+
+  // False when a frame after the first is cut off.
+  bool ReadFrame() {
+    const int count = *AtomCount();
+    const bool isFirst = context_.record.steps.empty();
+    const std::uint64_t start = lines_.Tell().offset;
+    if (count < 0) lines_.Fail("The atom count is negative");
+    lines_.ReadNextLine();
+    if (isFirst) context_.record.source.commentLine = ToUtf8(Trim(lines_.Line()));
+
+    for (int i = 0; i < count; ++i) {
+      const bool isRead = lines_.ReadNextLine() && ReadSite(i);
+      if (!isRead && lines_.LineIsComplete() && !(IsBlank(lines_.Line()) && !SkipBlankLines())) FailAtSite();
+      if (!isRead && isFirst) lines_.Fail(Sprintf("The file ends before atom %d of %d", i + 1, count));
+      if (!isRead) return false;
+    }
+    // A last line without its line break may have lost digits; the frames before tell how many it should have.
+    if (!isFirst && count > 0 && !lines_.LineIsComplete() && DecimalsAtEnd() < fewestDecimals_) return false;
+    fewestDecimals_ = std::min(fewestDecimals_, DecimalsAtEnd());
+
+    context_.AddStep({sites_.data(), static_cast<std::size_t>(count)});
+    if (isFirst) ReserveFrames(lines_.Tell().offset - start);
+    return true;
+  }
+
+  std::size_t DecimalsAtEnd() const {
+    const std::string_view line = lines_.Line();
+    return line.size() - line.find_last_not_of("0123456789") - 1;
+  }
+
+  // Growing by doubling would take up to twice the memory.
+  void ReserveFrames(std::uint64_t bytesPerFrame) {
+    const double frames = static_cast<double>(lines_.Size()) / static_cast<double>(bytesPerFrame + 1);
+    if (frames < 2) return;
+    for (AtomRecord& atom : context_.record.atoms)
+      atom.ReserveFrames(static_cast<int>(std::min(frames * 1.02 + 1, 1e7)));
+  }
+
+  void ReadWithoutHeader() {
+    do {
+      if (!ReadSite(sites_.size())) FailAtSite();
+    } while (SkipBlankLines());
+    context_.AddStep(sites_);
+  }
+
+  ReaderContext& context_;
+  TextFileReader& lines_;
+  std::vector<AtomSite> sites_;
+  std::vector<std::string> symbols_;  // of the sites, to spare looking them up in every frame
+  std::size_t fewestDecimals_ = SIZE_MAX;
+};
+
+}  // namespace
+
+void ReadXyzFile(ReaderContext& context) { XyzReader{context}.Read(); }
+
+}  // namespace osprey
