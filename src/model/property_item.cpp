@@ -85,18 +85,14 @@ int PropertyRecord::ColumnCount() const {
 }
 
 void PropertyRecord::SetWindowFromData() {
-  double low = std::numeric_limits<double>::infinity();
-  double high = -low;
+  std::optional<Interval> window;
   for (const PropertyData& set : dataSets) {
     for (const PropertySeries& series : set.series) {
-      for (const double y : series.y) {
-        if (y < low) low = y;
-        if (y > high) high = y;
-      }
+      for (const double y : series.y) Widen(window, y);
     }
   }
-  dataMin = low <= high ? low : 0;
-  dataMax = low <= high ? high : 0;
+  dataMin = window ? window->min : 0;
+  dataMax = window ? window->max : 0;
 }
 
 void PropertyRecord::SetBandFactors() {

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "base/interval.h"
+
 namespace osprey {
 
 // The kind of a property. It selects the reader, the unit, the default texts and how the curves are built.
@@ -133,13 +135,6 @@ struct BandWeights {
   bool operator==(const BandWeights&) const = default;
 };
 
-struct DisplayRange {
-  double min = 0;
-  double max = 0;
-
-  bool operator==(const DisplayRange&) const = default;
-};
-
 struct PropertyRecord {
   // The reference is valid until the next data set is added.
   PropertyData& AddDataSet(std::string name, int rows = 1, int columns = 1);
@@ -161,8 +156,8 @@ struct PropertyRecord {
   double dataMax = 0;
   std::optional<double> fermiEnergy;
   // What the plot shows at first. Without one the axis follows the curves.
-  std::optional<DisplayRange> xRange;
-  std::optional<DisplayRange> yRange;
+  std::optional<Interval> xRange;
+  std::optional<Interval> yRange;
   // Projected bands: rows are ions, column 0 is the total and 1 to 9 are s to dx2-y2.
   // k-space COHP: rows and columns are the orbitals of `orbitalNames`.
   BandWeights bandWeights;
