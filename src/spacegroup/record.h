@@ -26,6 +26,8 @@ struct SpaceGroupRecord {
 };
 
 // Ordered by group number, from the placeholder 0 to the bare lattices 231 to 234.
+std::vector<SpaceGroupRecord> BuildSpaceGroupList();
+// The same, built once, on first use.
 std::span<const SpaceGroupRecord> SpaceGroupRecords();
 
 // Null when there is none.
