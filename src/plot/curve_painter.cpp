@@ -1,0 +1,130 @@
+#include "plot/curve_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/constants.h"
+
+namespace osprey {
+namespace {
+
+constexpr double kRadiusPerWeight = 10;  // in line widths
+
+class CurvePainter {
+ public:
+  CurvePainter(PlotSurface& surface, const PlotCurve& curve, const Plot& plot, const PlotLayout& layout)
+      : surface_{surface}, curve_{curve}, plot_{plot}, layout_{layout} {
+    points_.resize(std::min(curve.x.size(), curve.y.size()));
+    for (std::size_t i = 0; i < points_.size(); ++i) points_[i] = Pixel(curve.x[i], curve.y[i]);
+  }
+
+  void DrawLine() const { DrawClipped(points_); }
+
+  void DrawFill() const {
+    if (points_.size() < 2) return;
+    const auto onBaseline = [&](std::size_t i) {
+      return curve_.integralAlongX ? Pixel(curve_.x[i], 0) : Pixel(0, curve_.y[i]);
+    };
+    std::vector<PlotPoint> outline = points_;
+    outline.push_back(onBaseline(points_.size() - 1));
+    outline.push_back(onBaseline(0));
+    FillClipped(outline, curve_.colour);
+  }
+
+  // A disc on every sample, and between two samples a strip that tapers from one disc to the other.
+  void DrawFatBand() const {
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+      if (IsFat(i)) DrawDisc(points_[i], Radius(i));
+      if (i == 0 || !(IsFat(i) || IsFat(i - 1))) continue;
+      const PlotPoint& a = points_[i - 1];
+      const PlotPoint& b = points_[i];
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      if (length == 0) continue;
+      const auto beside = [&](const PlotPoint& point, double distance) {
+        return PlotPoint{point.x - (b.y - a.y) / length * distance, point.y + (b.x - a.x) / length * distance};
+      };
+      const PlotPoint strip[] = {beside(a, Radius(i - 1)), beside(b, Radius(i)), beside(b, -Radius(i)),
+                                 beside(a, -Radius(i - 1))};
+      FillClipped(strip, curve_.weightColour);
+    }
+  }
+
+  // A segment takes the colour of the sample that ends it.
+  void DrawWeightColours(const Interval& range) const {
+    for (std::size_t i = 1; i < points_.size(); ++i) {
+      const auto segment = ClipCurveSegment(points_[i - 1], points_[i], layout_.area());
+      if (!segment) continue;
+      const PlotPoint ends[] = {segment->first, segment->second};
+      surface_.DrawLines(ends, {PaletteColour((Weight(i) - range.min) / range.Length()), 2 * LineWidth()});
+    }
+  }
+
+  void DrawIntegral() const {
+    std::vector<PlotPoint> points(std::min(points_.size(), curve_.integral.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const double integral = curve_.integral[i];
+      points[i] = curve_.integralAlongX
+                      ? layout_.DataToPixel(curve_.x[i] + plot_.xShift, integral, curve_.xAxis, PlotAxisId::Y2)
+                      : layout_.DataToPixel(integral, curve_.y[i] + plot_.yShift, PlotAxisId::X2, curve_.yAxis);
+    }
+    DrawClipped(points);
+  }
+
+ private:
+  PlotPoint Pixel(double x, double y) const {
+    return layout_.DataToPixel(x + plot_.xShift, y + plot_.yShift, curve_.xAxis, curve_.yAxis);
+  }
+  double LineWidth() const { return layout_.style().lineWidth; }
+  double Weight(std::size_t i) const { return i < curve_.weight.size() ? curve_.weight[i] : 0; }
+  double Radius(std::size_t i) const { return std::max(0.0, Weight(i)) * kRadiusPerWeight * LineWidth(); }
+  bool IsFat(std::size_t i) const { return Radius(i) >= LineWidth(); }
+
+  void DrawClipped(std::span<const PlotPoint> points) const {
+    const PlotPen pen{curve_.colour, LineWidth(), curve_.dashed};
+    for (const auto& run : ClipPolyline(points, layout_.area())) surface_.DrawLines(run, pen);
+  }
+
+  void FillClipped(std::span<const PlotPoint> corners, const Colour& colour) const {
+    const std::vector<PlotPoint> clipped = ClipPolygon(corners, layout_.area());
+    if (clipped.size() >= 3) surface_.FillPolygon(clipped, colour);
+  }
+
+  void DrawDisc(const PlotPoint& centre, double radius) const {
+    const PlotRectangle& area = layout_.area();
+    if (area.Contains({centre.x - radius, centre.y - radius}) &&
+        area.Contains({centre.x + radius, centre.y + radius})) {
+      surface_.FillCircle(centre, radius, curve_.weightColour);
+      return;
+    }
+    std::array<PlotPoint, 24> rim;
+    for (std::size_t i = 0; i < rim.size(); ++i) {
+      const double angle = 2 * kPi * static_cast<double>(i) / rim.size();
+      rim[i] = {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
+    }
+    FillClipped(rim, curve_.weightColour);
+  }
+
+  PlotSurface& surface_;
+  const PlotCurve& curve_;
+  const Plot& plot_;
+  const PlotLayout& layout_;
+  std::vector<PlotPoint> points_;
+};
+
+}  // namespace
+
+void DrawCurve(PlotSurface& surface, const PlotCurve& curve, const Plot& plot, const PlotLayout& layout,
+               const Interval& weightRange) {
+  surface.BeginCurve(curve);
+  const CurvePainter painter{surface, curve, plot, layout};
+  if (curve.fill) painter.DrawFill();
+  if (curve.style == CurveStyle::WeightColours) {
+    painter.DrawWeightColours(weightRange);
+  } else {
+    painter.DrawLine();
+  }
+  if (curve.style == CurveStyle::FatBand) painter.DrawFatBand();
+  if (curve.showIntegral) painter.DrawIntegral();
+}
+
+}  // namespace osprey

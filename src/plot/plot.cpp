@@ -1,0 +1,64 @@
+#include "plot/plot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/error.h"
+#include "base/text.h"
+
+namespace osprey {
+
+void Plot::SetCanvasSize(int width, int height) {
+  if (std::min(width, height) < kSmallestCanvas) {
+    throw Error{"The size of the drawing canvas is really small.\nExiting here and now."};
+  }
+  if (std::max(width, height) > kLargestCanvas) {
+    throw Error{Sprintf("The drawing canvas can be %d pixels wide and high at most.", kLargestCanvas)};
+  }
+  canvasWidth = width;
+  canvasHeight = height;
+}
+
+void Plot::SetShift(double x, double y) {
+  xShift = x;
+  yShift = y;
+}
+
+std::optional<Interval> Plot::DataExtent(PlotAxisId axis) const {
+  std::optional<Interval> extent;
+  const auto add = [&](const std::vector<double>& values, double shift) {
+    for (const double value : values) Widen(extent, value + shift);
+  };
+  for (const PlotCurve& curve : curves) {
+    if (curve.xAxis == axis) add(curve.x, xShift);
+    if (curve.yAxis == axis) add(curve.y, yShift);
+    if (curve.showIntegral && axis == (curve.integralAlongX ? PlotAxisId::Y2 : PlotAxisId::X2)) add(curve.integral, 0);
+  }
+  return extent;
+}
+
+std::optional<Interval> Plot::WeightExtent() const {
+  std::optional<Interval> extent;
+  for (const PlotCurve& curve : curves) {
+    if (curve.style != CurveStyle::WeightColours) continue;
+    for (const double weight : curve.weight) Widen(extent, weight);
+  }
+  return extent;
+}
+
+std::optional<int> Plot::FindNearestPoint(double x, double y) const {
+  std::optional<int> nearest;
+  double smallestDistance = 0;
+  for (std::size_t index = 0; index < curves.size(); ++index) {
+    const PlotCurve& curve = curves[index];
+    const auto segment = curve.FindSegmentNear(x - xShift, y, yShift);
+    if (!segment) continue;
+    const double distance = std::abs(curve.y[*segment] + yShift - y);
+    if (nearest && distance >= smallestDistance) continue;
+    nearest = static_cast<int>(index);
+    smallestDistance = distance;
+  }
+  return nearest;
+}
+
+}  // namespace osprey

@@ -1,0 +1,186 @@
+#include "plot/plot.h"
+
+#include <limits>
+
+#include "plot/plot_painter.h"
+#include "support/test_support.h"
+
+namespace osprey {
+
+void PrintTo(const PlotPoint& point, std::ostream* out) { *out << "(" << point.x << ", " << point.y << ")"; }
+
+namespace {
+
+using enum PlotAxisId;
+using testing::ElementsAre;
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
+struct RecordingSurface : PlotSurface {
+  void DrawLines(std::span<const PlotPoint> points, const PlotPen&) override {
+    lines.emplace_back(points.begin(), points.end());
+  }
+  void FillPolygon(std::span<const PlotPoint> corners, const Colour&) override {
+    polygons.emplace_back(corners.begin(), corners.end());
+  }
+  void FillCircle(const PlotPoint&, double radius, const Colour&) override { radii.push_back(radius); }
+  void DrawText(const PlotText& text) override { texts[text.text] = text; }
+
+  std::vector<std::vector<PlotPoint>> lines;
+  std::vector<std::vector<PlotPoint>> polygons;
+  std::vector<double> radii;
+  std::map<std::string, PlotText> texts;
+};
+
+RecordingSurface Paint(const Plot& plot) {
+  RecordingSurface surface;
+  DrawAll(surface, plot, PlotLayout{plot});
+  return surface;
+}
+
+double Area(const std::vector<PlotPoint>& corners) {
+  double twice = 0;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const PlotPoint& next = corners[(i + 1) % corners.size()];
+    twice += corners[i].x * next.y - next.x * corners[i].y;
+  }
+  return std::abs(twice) / 2;
+}
+
+TEST(PlotCurve, IntegratesByRightEndRectanglesAndInterpolates) {
+  PlotCurve curve{.x = {0, 1, 2}, .y = {0, 2, 4}};
+  curve.ComputeIntegral();
+  EXPECT_THAT(curve.integral, ElementsAre(0, 2, 6));
+  EXPECT_EQ(curve.ValueAtX(false, 1.5).value, 3);
+  EXPECT_EQ(curve.ValueAtX(false, 1.5).integral, 4);
+  EXPECT_EQ(curve.ValueAtX(true, 4).value, 2);
+  EXPECT_EQ(curve.ValueAtX(false, 2.5).value, 0);
+}
+
+TEST(PlotCurve, PaletteRunsFromRedToBlue) {
+  EXPECT_EQ(PaletteColour(0), Colour::FromBytes(255, 0, 2));
+  EXPECT_EQ(PaletteColour(0.5), Colour::FromBytes(255, 0, 255));
+  EXPECT_EQ(PaletteColour(7), Colour::FromBytes(0, 0, 255));
+  EXPECT_EQ(PaletteColour(kNan), PaletteColour(0));
+}
+
+TEST(Plot, PicksTheNearestCurveBelowZeroAndShifted) {
+  Plot plot{.curves = {{.x = {0, 1}, .y = {3.1, 3.1}}, {.x = {0, 1}, .y = {3, 3}}}};
+  plot.SetShift(0, -5);
+  EXPECT_EQ(plot.FindNearestPoint(0.5, -1.98), 1);
+  EXPECT_EQ(plot.FindNearestPoint(0.5, 3), std::nullopt);
+}
+
+TEST(Plot, RefusesATinyCanvas) {
+  EXPECT_THAT([] { Plot{}.SetCanvasSize(99, 400); }, FailsWith("really small"));
+}
+
+TEST(AxisScale, FindsStepsAndFormats) {
+  const struct {
+    Interval range;
+    std::size_t count;
+    std::string first, last;
+  } cases[] = {{{0, 10}, 11, "0", "10"},
+               {{10, 0}, 11, "0", "10"},
+               {{-0.3, 0.3}, 13, "-0.30", "0.30"},
+               {{-0.04, 0.9}, 10, "0.0", "0.9"},
+               {{20000, 50000}, 7, "2.0e+04", "5.0e+04"},
+               {{-20000, 3}, 11, "-20000", "0"}};
+  for (const auto& [range, count, first, last] : cases) {
+    const std::vector<PlotLabel> ticks = ComputeTics(range, {.pixels = 600}).value().Ticks();
+    ASSERT_EQ(ticks.size(), count) << first;
+    EXPECT_EQ(ticks.front().text, first);
+    EXPECT_EQ(ticks.back().text, last);
+  }
+  EXPECT_FALSE(ComputeTics({0, 0}, {.pixels = 600}));
+  EXPECT_FALSE(ComputeTics({kNan, 1}, {.pixels = 600}));
+  EXPECT_TRUE((AxisScale{.range = {0, 1}, .step = 0}.Ticks().empty()));
+}
+
+TEST(Clipping, KeepsThePartInside) {
+  const PlotRectangle area{{0, 1000}, {0, 1000}};
+  using Ends = std::pair<PlotPoint, PlotPoint>;
+  EXPECT_EQ(ClipCurveSegment({300, 400}, {-500, -400}, area), (Ends{{300, 400}, {0, 100}}));
+  EXPECT_EQ(ClipCurveSegment({200, -200}, {1200, 800}, area), (Ends{{400, 0}, {1000, 600}}));
+  EXPECT_EQ(ClipCurveSegment({5, -1e15}, {5, 1e15}, area), (Ends{{5, 0}, {5, 1000}}));
+  EXPECT_FALSE(ClipCurveSegment({-200, 100}, {100, -200}, area));
+  const PlotPoint broken[] = {{1, 1}, {2, 2}, {kNan, 3}, {4, 4}, {5, 5}};
+  EXPECT_EQ(ClipPolyline(broken, area).size(), 2);
+  const PlotPoint around[] = {{-5000, -10}, {5000, -10}, {0, 9000}};
+  EXPECT_NEAR(Area(ClipPolygon(around, area)), 1e6, 1e-6);
+}
+
+TEST(PlotLayout, KeepsItsMargins) {
+  Plot plot{.canvasWidth = 600, .canvasHeight = 300};
+  EXPECT_EQ(PlotLayout{plot}.picture().x, (Interval{0, 740}));
+  EXPECT_EQ(PlotLayout{plot}.area().y, (Interval{80, 380}));
+  plot.flipped = true;
+  plot.margins = {false, false, false, false};
+  const Plot two[] = {plot, plot};
+  EXPECT_EQ(SheetSize(ArrangePlots(two)), (PlotPoint{300, 1200}));
+}
+
+TEST(PlotLayout, EverythingSharesOneMappingInAllEightOrientations) {
+  for (int state = 0; state < 8; ++state) {
+    SCOPED_TRACE(state);
+    Plot plot{.curves = {{.x = {2, 8}, .y = {30, 70}}},
+              .flipped = !!(state & 1),
+              .xReversed = !!(state & 2),
+              .yReversed = !!(state & 4)};
+    plot.SetShift(0, 100);
+    plot.axes[X] = {.userRange = Interval{0, 10}, .ticksShown = true, .tickLabels = {{2, "K"}}};
+    plot.axes[Y] = {.userRange = Interval{100, 200}, .ticksShown = true, .lines = {{130, "E_F"}}};
+    const PlotLayout layout{plot};
+    RecordingSurface surface = Paint(plot);
+    const PlotPoint sample = surface.lines[0][0];
+    EXPECT_NEAR(layout.PixelToData(X, sample), 2, 1e-9);
+    EXPECT_NEAR(layout.PixelToData(Y, sample), 130, 1e-9);
+    EXPECT_EQ(layout.ReadOut(sample), "Position1: 2.000 130.000\n");
+    EXPECT_NEAR(layout.PixelToData(X, surface.texts["K"].at), 2, 0.2);
+    EXPECT_NEAR(layout.PixelToData(Y, surface.texts["130"].at), 130, 1);
+    EXPECT_NEAR(layout.PixelToData(Y, surface.texts["E_F"].at), 130, 1);
+
+    const PlotPoint other = surface.lines[0][1];
+    const bool xGrowsNaturally = plot.flipped ? other.y < sample.y : other.x > sample.x;
+    EXPECT_NE(xGrowsNaturally, plot.xReversed);
+    const auto zoom = layout.Zoom(other, sample).value();
+    EXPECT_NEAR(zoom[Y]->min, 130, 1e-9);
+    EXPECT_NEAR(zoom[X]->max, 8, 1e-9);
+    EXPECT_FALSE(zoom[X2]);
+    EXPECT_FALSE(layout.Zoom(sample, {sample.x + 20, sample.y + 90}));
+  }
+}
+
+TEST(PlotPainter, FillsToTheBaselineAndClipsTheIntegral) {
+  Plot plot{.curves = {{.x = {5, 5},
+                        .y = {0, 10},
+                        .integral = {-10, 10},
+                        .integralAlongX = false,
+                        .showIntegral = true,
+                        .fill = true}}};
+  plot.axes[X].userRange = Interval{0, 10};
+  plot.axes[X2].userRange = Interval{-1, 1};
+  const RecordingSurface surface = Paint(plot);
+  EXPECT_NEAR(Area(surface.polygons.at(0)), 300 * 600 / 2, 30);
+  const std::vector<PlotPoint>& integral = surface.lines.at(1);
+  EXPECT_EQ(integral.back().x - integral.front().x, 300);
+}
+
+TEST(PlotPainter, ShowsWeightsAsWidthsAndColours) {
+  Plot plot{
+      .curves = {{.x = {0, 1, 2, 3}, .y = {0, 1, 2, 3}, .weight = {-0.5, 0.5, 0.05, 0}, .style = CurveStyle::FatBand}}};
+  EXPECT_THAT(Paint(plot).radii, ElementsAre(5));
+  plot.curves[0].style = CurveStyle::WeightColours;
+  const RecordingSurface surface = Paint(plot);
+  EXPECT_LT(surface.texts.at("0.5000").at.y, surface.texts.at("0.0000").at.y);
+  EXPECT_LT(surface.texts.at("0.0000").at.y, surface.texts.at("-0.5000").at.y);
+}
+
+TEST(PlotPainter, JoinsNamesThatWouldTouch) {
+  Plot plot;
+  plot.axes[X] = {.userRange = Interval{0, 100}, .ticksShown = true, .tickLabels = {{0, "L"}, {50, "U"}, {51, "K"}}};
+  EXPECT_THAT(Paint(plot).texts, ElementsAre(testing::Key("L"), testing::Key("U|K")));
+}
+
+}  // namespace
+}  // namespace osprey
