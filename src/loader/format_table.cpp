@@ -77,7 +77,7 @@ std::vector<FormatRule> MakeTable() {
   // The order matters: within a phase the first rule that holds is tried. The type names are stored in files, as spelt.
   // clang-format off
   return {
-    {NameHas(".MOL", ".SD"), "MD-MOL\n", nullptr, Format::MdMol, Kind::Molecule},
+    {NameHas(".MOL", ".SD"), "MD-MOL\n", ReadMdMolFile, Format::MdMol, Kind::Molecule},
     {NameHas(".GOUT"), "GULP\n", nullptr, Format::Gulp},
     {NameHas(".GIN"), "GULP\n", nullptr, Format::Gulp},
     {NameHas(".CUBE"), "CUBE-Files\n", nullptr, Format::Gaussian, Kind::Molecule},
@@ -85,13 +85,13 @@ std::vector<FormatRule> MakeTable() {
     {NameHas(".INP") & FirstSection("&ATOMS"), "CPMD\n", nullptr, Format::Cpmd, Kind::Dynamics},
     {NameHas(".INP") & FirstSection("$CONTRL"), "GAMESS-US Input\n", nullptr, Format::GamessUs, Kind::Molecule},
     {AtLast(NameHas(".INP") & FirstSection("")), "Gaussian Input\n", nullptr, Format::Gaussian, Kind::Molecule},
-    {NameHas(".PDB"), "PDB File\n", nullptr, Format::Pdb},
+    {NameHas(".PDB"), "PDB File\n", ReadPdbFile, Format::Pdb},
     {NameHas(".STRUCT"), "WIEN\n", nullptr, Format::Wien2k, Kind::Crystal},
-    {NameHas(".CIF"), "CIF\n", nullptr, Format::Cif},
+    {NameHas(".CIF"), "CIF\n", ReadCifFile, Format::Cif},
     {NameHas(".XYZ", ".XMOL"), "XMol-XYZ\n", ReadXyzFile, Format::Xyz, Kind::Molecule},
     {NameHas(".GPR"), "GPR\n", nullptr, Format::Gpr, Kind::Molecule},
     {NameHas("GEOM.OUT.GEN"), "DFTB+\n", nullptr, Format::Dftb, Kind::Dynamics},
-    {NameHas(".CML") & Not(SecondLineIsOurs), "CML-File\n", nullptr, Format::Cml},
+    {NameHas(".CML") & Not(SecondLineIsOurs), "CML-File\n", ReadCmlFile, Format::Cml},
     {NameHas(".XML") & XmlOf(Format::NativeXml), "wxOsprey Internal\n", nullptr, Format::NativeXml},
     {NameHas(".XML") & XmlOf(Format::Espresso), "QE-XML-File\n", nullptr, Format::Espresso, Kind::Crystal},
     {NameHas(".XML") & XmlOf(Format::Vasp), "VASP-XML-File\n", nullptr, Format::Vasp},

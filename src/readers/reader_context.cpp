@@ -18,7 +18,7 @@ std::optional<int> GuessElement(std::string_view label) {
   const bool twoLetters = label.size() > 1 && IsLetter(label[1]);
   if (twoLetters) {
     if (const auto element = ElementIndexOfSymbol(label.substr(0, 2))) return element;
-  } else if (label[0] == 'D' || label[0] == 'T') {
+  } else if (label[0] == 'D') {
     return kHydrogen;
   }
   return ElementIndexOfSymbol(label.substr(0, 1));
@@ -35,19 +35,30 @@ bool ReaderContext::HasData() const {
 }
 
 void ReaderContext::BeginNextStructure() {
-  if (!HoldsData(record)) return;
-  earlierStructures.push_back(std::exchange(record, {}));
+  if (HoldsData(record)) earlierStructures.push_back(std::move(record));
+  DiscardRecord();
+}
+
+void ReaderContext::DiscardRecord() {
+  record = {};
   record.elements = preferences.elements;
   record.source.fileName = file;
   atomsOfSite_.clear();
 }
 
+std::string ReaderContext::WholeText() {
+  std::string text;
+  text.reserve(lines.Size() + 1);
+  for (lines.Rewind(); lines.ReadNextLine();) text.append(lines.Line()).push_back('\n');
+  return text;
+}
+
 int ReaderContext::ElementOf(std::string_view symbol) {
-  // "Og" or "Cn" is an element beyond the table, not a labelled oxygen or carbon.
-  constexpr std::string_view kHeaviest[] = {"Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og"};
+  // Elements beyond the table and the ghost "Bq" must not pass as a labelled oxygen, carbon or boron.
+  constexpr std::string_view kNoLabels[] = {"Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og", "Bq"};
   symbol = Trim(symbol);
   if (const auto number = ParseInt(symbol); number && IsElement(*number)) return *number;
-  if (const auto element = GuessElement(symbol); element && std::ranges::count(kHeaviest, symbol) == 0) return *element;
+  if (const auto element = GuessElement(symbol); element && std::ranges::count(kNoLabels, symbol) == 0) return *element;
 
   constexpr std::size_t kMostWarnings = 5;
   if (unknownSymbols_.size() < kMostWarnings && unknownSymbols_.emplace(symbol).second)
@@ -131,6 +142,12 @@ bool OpenSurfaceModule(molData& record, GridSource source) {
   };
   if (std::ranges::none_of(record.surfacePages, isSame)) record.surfacePages.push_back({.source = std::move(source)});
   return true;
+}
+
+void SetFormalCharges(molData& record, std::span<const double> charges) {
+  for (int i = 0; i < std::ssize(charges); ++i) record.atoms[i].SetCharge(record.Frame(), charges[i]);
+  record.values.hasCharge1 = std::ranges::any_of(charges, [](double charge) { return charge != 0; });
+  if (record.values.hasCharge1) record.values.charge1Name = "Formal charge";
 }
 
 }  // namespace osprey

@@ -50,8 +50,12 @@ class ReaderContext {
 
   bool HasData() const;
 
-  // For a file of several structures: puts `record` aside and starts an empty one. Does nothing while it has no data.
+  // For a file of several structures: puts `record` aside and starts an empty one. A record without data is dropped.
   void BeginNextStructure();
+  void DiscardRecord();
+
+  // The whole file, for the formats that are not read line by line.
+  std::string WholeText();
 
   // The element of a symbol, a label (GuessElement) or an atomic number. What is none of these is read as the ghost
   // "X", with one warning for each such text.
@@ -90,5 +94,8 @@ class ReaderContext {
 // Gives the record a page for the grid, unless it has one or the file is a LOBSTER cut along a line. False when such a
 // file cannot be opened.
 bool OpenSurfaceModule(molData& record, GridSource source);
+
+// One for each atom, in the step shown.
+void SetFormalCharges(molData& record, std::span<const double> charges);
 
 }  // namespace osprey

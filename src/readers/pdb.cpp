@@ -1,0 +1,199 @@
+// Protein Data Bank files. The columns are fixed; here they count from 0.
+#include <unordered_set>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "geometry/bonds.h"
+#include "readers/listed_symmetry.h"
+#include "readers/structure_readers.h"
+
+namespace osprey {
+namespace {
+
+constexpr std::size_t kEndOfCoordinates = 54;
+
+bool IsStandardResidue(std::string_view residue) {
+  constexpr std::string_view kNames =
+      " ALA ARG ASN ASP CYS GLN GLU GLY HIS ILE LEU LYS MET PHE PRO SER THR TRP TYR VAL HID HIE HIP HSD HSE HSP CYX ACE"
+      " NME DA DC DG DT HOH WAT SOL TIP ";
+  return Contains(kNames, Sprintf(" %s ", residue));
+}
+
+// The symbol is right-justified in the name's first two columns, so " CA " is carbon and "CA  " calcium. Hydrogen names
+// of four characters, and programs that justify to the left, break that rule.
+std::string_view SymbolInName(std::string_view name, std::string_view residue) {
+  constexpr std::pair<std::string_view, std::string_view> kIonNames[] = {
+      {"SOD", "Na"}, {"POT", "K"}, {"CLA", "Cl"}, {"CAL", "Ca"}, {"CES", "Cs"}};
+  for (const auto& [ion, symbol] : kIonNames) {
+    if (residue == ion && Trim(name) == ion) return symbol;
+  }
+  if (Trim(name) == residue || (name[1] >= 'a' && name[1] <= 'z') || (name[2] >= 'a' && name[2] <= 'z')) return name;
+  if (!IsLetter(name[0])) return name.substr(name[1] == ' ' ? 2 : 1, 1);
+  const bool isOneLetter = (name[0] == 'H' && name[3] != ' ') || IsStandardResidue(residue);
+  return name.substr(0, isOneLetter ? 1 : 2);
+}
+
+class PdbReader {
+ public:
+  explicit PdbReader(ReaderContext& context) : context_{context}, record_{context.record} {}
+
+  void Read() {
+    TextFileReader& lines = context_.lines;
+    bool isCutOff = false;
+    while (!isCutOff && lines.ReadNextLine()) {
+      const std::string_view line = lines.Line();
+      const bool isAtom = line.starts_with("ATOM") || line.starts_with("HETATM");
+      isCutOff = isAtom && !lines.LineIsComplete() && line.size() < kEndOfCoordinates;
+      try {
+        if (!isCutOff) isAtom ? ReadAtom(line) : ReadOther(line);
+      } catch (const Error& problem) {
+        lines.Fail(problem.what());
+      }
+    }
+    if (isCutOff && record_.steps.empty()) lines.Fail("The file ends inside an atom's line");
+    if (isCutOff || (!sites_.empty() && sites_.size() < details_.size())) {
+      context_.NoteCutOff(Sprintf("model %d", record_.NumberOfSteps() + 1));
+    } else {
+      EndModel();
+    }
+    if (record_.atoms.empty()) return;
+    ApplyCells();
+    AddBonds();
+  }
+
+ private:
+  // Of an atom of the first model.
+  struct Details {
+    std::optional<int> serial;
+    std::string name;
+    double occupancy = 1;
+    std::optional<TensorRecord> displacement;
+  };
+
+  void ReadOther(std::string_view line) {
+    const std::string_view type = Trim(Field(line, 0, 6));
+    if (type == "MODEL" || type == "ENDMDL" || type == "END") EndModel();
+    if (type == "CRYST1") ReadCell(line);
+    if (type == "ANISOU") ReadDisplacement(line);
+    if (type == "CONECT") ReadConnections(line);
+    if (type == "TITLE" && record_.source.commentLine.empty())
+      record_.source.commentLine = ToUtf8(Trim(Field(line, 10, 70)));
+  }
+
+  // An atom at its second alternate location, or one of a second residue type at the same place in the chain.
+  bool IsLaterAlternate(std::string_view line) {
+    if (line[16] == ' ' || IsDigit(line[16])) return false;
+    const std::string place{Field(line, 21, 6)};
+    const std::string_view residue = Field(line, 17, 3);
+    return firstResidue_.emplace(place, residue).first->second != residue ||
+           !alternatesSeen_.insert(place + std::string{Field(line, 12, 4)}).second;
+  }
+
+  static Vector3 PositionOf(std::string_view line) {
+    const auto x = ParseDouble(Field(line, 30, 8)), y = ParseDouble(Field(line, 38, 8)),
+               z = ParseDouble(Field(line, 46, 8));
+    // A long name or serial number shifts the columns in some programs' files.
+    return x && y && z ? Vector3{*x, *y, *z} : Tokens{line.substr(30)}.NextVector();
+  }
+
+  int ElementOfLine(std::string_view line) {
+    const std::string_view column = Trim(Field(line, 76, 2));
+    const bool isSymbol = std::ranges::all_of(column, IsLetter) && GuessElement(column);
+    return context_.ElementOf(isSymbol ? column : SymbolInName(Field(line, 12, 4), Trim(Field(line, 17, 3))));
+  }
+
+  void ReadAtom(std::string_view line) {
+    if (line.size() < 40) throw Error{"The atom has no coordinates"};
+    if (IsLaterAlternate(line)) return;
+    sites_.push_back({ElementOfLine(line), PositionOf(line)});
+    if (!record_.steps.empty()) return;
+    // Many programs keep a charge or a 0 in the occupancy's column.
+    const double occupancy = ParseDouble(Field(line, 54, 6)).value_or(1);
+    details_.push_back({ParseInt(Field(line, 6, 5)), ToUtf8(Trim(Field(line, 12, 4))),
+                        occupancy > 0 && occupancy < 1 ? occupancy : 1});
+  }
+
+  void ReadDisplacement(std::string_view line) {
+    if (!record_.steps.empty() || details_.empty() || details_.back().serial != ParseInt(Field(line, 6, 5))) return;
+    const auto u = [&](int i) { return RequireDouble(Field(line, 28 + 7 * i, 7)) * 1e-4; };
+    details_.back().displacement = {{u(0), u(3), u(4)}, {u(3), u(1), u(5)}, {u(4), u(5), u(2)}};
+  }
+
+  void ReadCell(std::string_view line) {
+    const auto length = [&](int i) { return RequireDouble(Field(line, 6 + 9 * i, 9)); };
+    const auto angle = [&](int i) { return RequireDouble(Field(line, 33 + 7 * i, 7)); };
+    try {
+      constants_ = CellConstants{length(0), length(1), length(2), angle(0), angle(1), angle(2)};
+    } catch (const Error&) {
+      Tokens tokens{Field(line, 6, line.size())};
+      const Vector3 lengths = tokens.NextVector(), angles = tokens.NextVector();
+      constants_ = CellConstants{lengths.x, lengths.y, lengths.z, angles.x, angles.y, angles.z};
+    }
+    symbol_ = ToUtf8(Trim(Field(line, 55, 11)));
+  }
+
+  void ReadConnections(std::string_view line) {
+    const std::optional<int> from = ParseInt(Field(line, 6, 5));
+    for (int i = 1; from && i <= 4; ++i) {
+      const std::optional<int> to = ParseInt(Field(line, 6 + 5 * i, 5));
+      if (to && *to != *from) connections_.insert(std::minmax(*from, *to));
+    }
+  }
+
+  void EndModel() {
+    if (sites_.empty()) return;
+    context_.AddStep(sites_);
+    for (int i = 0; record_.NumberOfSteps() == 1 && i < record_.atoms.size(); ++i) {
+      AtomRecord& atom = record_.atoms[i];
+      atom.siteClass = details_[i].name;
+      atom.occupancy = details_[i].occupancy;
+      if (details_[i].displacement) atom.tensors = {*details_[i].displacement};
+    }
+    cellOfStep_.push_back(constants_);
+    sites_.clear();
+    alternatesSeen_.clear();
+    firstResidue_.clear();
+  }
+
+  void ApplyCells() {
+    if (!constants_) return;
+    SetCellOfListedAtoms(context_, cellOfStep_.back().value_or(*constants_), symbol_);
+    if (!record_.cell || std::ranges::count(cellOfStep_, cellOfStep_.back()) == std::ssize(cellOfStep_)) return;
+    for (int i = 0; i < record_.NumberOfSteps(); ++i)
+      record_.steps[i].lattice = BuildCellMatrix(cellOfStep_[i].value_or(*constants_));
+  }
+
+  // CONECT records cover ligands and bridges only, so bonds from distances are added to them.
+  void AddBonds() {
+    if (connections_.empty()) return;
+    std::unordered_map<int, AtomId> atomOfSerial;
+    for (int i = 0; i < std::ssize(details_); ++i) {
+      if (details_[i].serial) atomOfSerial.emplace(*details_[i].serial, record_.atoms[i].id);
+    }
+    std::vector<BondRecord> bonds;
+    for (const auto& [from, to] : connections_) {
+      if (atomOfSerial.contains(from) && atomOfSerial.contains(to))
+        bonds.push_back({atomOfSerial[from], atomOfSerial[to]});
+    }
+    for (StepData& step : record_.steps) step.bonds = bonds;
+    BuildBonds(record_);
+  }
+
+  ReaderContext& context_;
+  molData& record_;
+  std::vector<AtomSite> sites_;  // of the model being read
+  std::vector<Details> details_;
+  std::unordered_set<std::string> alternatesSeen_;
+  std::unordered_map<std::string, std::string> firstResidue_;
+  std::optional<CellConstants> constants_;
+  std::vector<std::optional<CellConstants>> cellOfStep_;
+  std::string symbol_;
+  std::set<std::pair<int, int>> connections_;
+};
+
+}  // namespace
+
+void ReadPdbFile(ReaderContext& context) { PdbReader{context}.Read(); }
+
+}  // namespace osprey
