@@ -1,0 +1,31 @@
+// A generic output module: a template, written by the user, that turns a structure into text.
+// Its file ("*.gom") holds the title and then the template lines; docs/guide/export.md describes the language.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/text_file_reader.h"
+#include "model/mol_data.h"
+
+namespace osprey {
+
+struct GomEntry {
+  std::string title;
+  std::vector<std::string> lines;
+  DataKind kinds;  // those it is meant for, from the letters c, m and s of its "i(" line
+
+  // Whether its menu entry is enabled.
+  bool Accepts(const molData& record) const { return record.source.dataKind.HasAny(kinds); }
+};
+
+// Nothing for a module without template lines.
+std::optional<GomEntry> ReadGomEntry(TextFileReader& lines);
+// Throws when the file does not open.
+std::optional<GomEntry> LoadGomFile(const Path& path);
+
+// Throws when the module wants a cell and the record has none.
+std::string WriteGomFile(const molData& record, const GomEntry& module);
+
+}  // namespace osprey
