@@ -32,19 +32,6 @@ std::vector<Species> CollectSpeciesByCharge(const molData& record, int frame) {
   return species;
 }
 
-int ValenceElectronsOfZ(int atomicNumber, bool countFilledShells) {
-  struct Block {
-    int last, core, nobleGasCore;
-  };
-  constexpr Block kBlocks[] = {{2, 0, 0},     {10, 2, 2},     {18, 10, 10},  {30, 18, 18}, {36, 28, 18},
-                               {48, 36, 36},  {54, 46, 36},   {71, 54, 54},  {80, 68, 54}, {86, 78, 54},
-                               {103, 86, 86}, {112, 100, 86}, {118, 110, 86}};
-  for (const Block& block : kBlocks) {
-    if (atomicNumber <= block.last) return atomicNumber - (countFilledShells ? block.nobleGasCore : block.core);
-  }
-  return 0;
-}
-
 std::string NormalizeSymbolText(std::string_view text) {
   const std::string letters = ReplaceAll(Trim(text).substr(0, 8), " ", "");
   return letters.empty() ? letters : ToUpper(letters.substr(0, 1)) + ToLower(letters.substr(1));

@@ -23,9 +23,6 @@ std::vector<Species> CollectSpecies(const molData& record, std::vector<Species> 
 // Cores and shells apart; a shown atom's chain of partners counts too.
 std::vector<Species> CollectSpeciesByCharge(const molData& record, int frame);
 
-// With `countFilledShells`, the filled d and f shells below the valence shell count too: gallium gives 3 or 13.
-int ValenceElectronsOfZ(int atomicNumber, bool countFilledShells);
-
 // The first eight characters without blanks, capitalised: "CL" gives "Cl".
 std::string NormalizeSymbolText(std::string_view text);
 

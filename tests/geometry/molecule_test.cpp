@@ -179,9 +179,7 @@ TEST(ZMatrix, TheFirstLineIsAPositionAndLabelsNameAtoms) {
   EXPECT_THAT(FindAtomByNumber(salt, shifted.number.value())->GetPosition(0), IsNear({5.64, 0, 0}));
 }
 
-TEST(Species, ValencesSymbolsAndOrbitalSums) {
-  EXPECT_EQ(ValenceElectronsOfZ(31, false), 3);
-  EXPECT_EQ(ValenceElectronsOfZ(81, true), 27);
+TEST(Species, SymbolsAndOrbitalSums) {
   EXPECT_EQ(NormalizeSymbolText(" fE 1 ") + NormalizeSymbolText("carbon-atom"), "Fe1Carbon-a");
   const OrbitalLists lists =
       SumOrbitalByType({.terms = {{1, 10, 0.5}, {1, 20, 0.25}, {0, 35, -1}, {0, 11, 9}, {2, 10, 9}}}, 2);
