@@ -1,0 +1,55 @@
+#include "scene/lobes.h"
+
+#include <array>
+#include <cmath>
+
+namespace osprey {
+namespace {
+
+constexpr Matrix3 kAxes = Matrix3::Identity();
+constexpr Vector3 kX = kAxes[0], kY = kAxes[1], kZ = kAxes[2];
+constexpr std::array<std::array<Vector3, 2>, 3> kPlanes{{{kX, kY}, {kX, kZ}, {kY, kZ}}};
+
+// A sphere as large as the coefficient, that many times `direction` away.
+Lobe Sphere(const Vector3& direction, double coefficient) {
+  const double size = std::abs(coefficient);
+  return {direction * size, {size, size, size}, coefficient > 0};
+}
+
+std::vector<Lobe> Pair(const Vector3& direction, double front, double back) {
+  return {Sphere(direction, front), Sphere(-direction, back)};
+}
+
+std::vector<Lobe> Cloverleaf(const Vector3& same, const Vector3& opposite, double coefficient) {
+  return {Sphere(same, coefficient), Sphere(-same, coefficient), Sphere(opposite, -coefficient),
+          Sphere(-opposite, -coefficient)};
+}
+
+std::vector<Lobe> AllLobes(const OrbitalShape& shape) {
+  const auto [type, c1, c2, t, u] = shape;
+  const auto among = [&shape](int first, int last) { return shape.type >= first && shape.type <= last; };
+  if (type == 10) return {Sphere({}, c1)};
+  if (among(11, 16)) return Pair(kAxes[(type - 11) % 3], c1, type <= 13 ? -c1 : c2);
+  if (among(21, 26)) {
+    const auto& [first, second] = kPlanes[(type - 21) % 3];
+    return Pair(first * std::cos(t) + second * std::sin(t), c1, type <= 23 ? -c1 : c2);
+  }
+  if (type == 28) return Pair({std::cos(u) * std::cos(t), std::cos(u) * std::sin(t), std::sin(u)}, c1, -c1);
+  if (type == 31) return {Sphere(kZ, c1), Sphere(-kZ, c1), {{}, Vector3{1.4, 1.4, 0.5} * std::abs(c1), c1 < 0}};
+  if (type == 32) return Cloverleaf(kX, kY, c1);
+  if (among(33, 35)) {
+    const auto& [first, second] = kPlanes[type - 33];
+    return Cloverleaf(first + second, first - second, c1);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<Lobe> LobesOf(const OrbitalShape& shape) {
+  std::vector<Lobe> lobes = AllLobes(shape);
+  std::erase_if(lobes, [](const Lobe& lobe) { return lobe.radii.x == 0; });
+  return lobes;
+}
+
+}  // namespace osprey
