@@ -1,0 +1,198 @@
+#include <algorithm>
+
+#include "geometry/measure.h"
+#include "scene/lobes.h"
+#include "scene/record_scene.h"
+#include "scene/sizes.h"
+
+namespace osprey {
+namespace {
+
+constexpr double kTransparentAlpha = 0.3;
+constexpr double kCoreRadius = 0.1;
+constexpr double kGhostCubeHalfEdge = 1.5;  // times the ghost's radius
+constexpr double kOpenEllipsoidScale = 3;
+constexpr double kArrowRadius = 0.0045;  // in eye units, so that arrows look alike at any zoom
+constexpr double kThinArrowRadius = 0.002;
+
+// One atom at one place: a tracked atom has one for each frame.
+struct Sighting {
+  const AtomRecord& atom;
+  int frame;
+  Vector3 position;
+  PickTarget target;
+};
+
+std::optional<Colour> HighlightOf(const RecordContext& context, const AtomRecord& atom) {
+  const Colour darkened = Darkened(AtomColour(context.record, atom));
+  if (context.selectionMode) return atom.picked ? std::optional{Highlighted(darkened)} : std::nullopt;
+  const auto picked = std::ranges::find(context.pickedAtoms, atom.id, &RecordContext::PickedAtom::id);
+  if (!context.options.showSelection || picked == context.pickedAtoms.end()) return std::nullopt;
+  return Highlighted(picked->colour.value_or(darkened));
+}
+
+Colour ShownColour(const RecordContext& context, const Sighting& seen) {
+  const molData& record = context.record;
+  if (seen.atom.colourScaled && seen.frame < record.NumberOfSteps()) {
+    const Rgba entry = HueTable()[ColourIndex(record.steps[seen.frame].energy1, context.colourScale, false)];
+    return Colour::FromBytes(entry[0], entry[1], entry[2]);
+  }
+  return HighlightOf(context, seen.atom).value_or(AtomColour(record, seen.atom));
+}
+
+double AtomAlpha(const RecordContext& context) { return context.transparentAtoms ? kTransparentAlpha : 1; }
+
+void DrawEllipsoid(const RecordContext& context, const Sighting& seen, const Colour& colour, RecordScene& scene) {
+  const auto axes = seen.atom.tensors.empty() ? Matrix3::Identity() : EllipsoidAxes(seen.atom.tensors.back());
+  if (!axes) {
+    scene.balls.push_back({seen.position, kCoreRadius, colour, AtomAlpha(context), seen.target});
+    return;
+  }
+  const bool plain = context.transparentAtoms || seen.atom.IsGhost();
+  const BodyShape shape = plain ? BodyShape::Ellipsoid : *context.ellipsoids;
+  const double scale = shape == BodyShape::OpenEllipsoid ? kOpenEllipsoidScale : 1;
+  scene.bodies.push_back({seen.position, *axes * scale, shape, colour, AtomAlpha(context), seen.target});
+}
+
+void DrawBody(const RecordContext& context, const Sighting& seen, RecordScene& scene) {
+  const double radius = AtomRadius(context.record, seen.atom);
+  if (radius <= 0) return;
+  const Colour colour = ShownColour(context, seen);
+  if (context.transparentAtoms) {
+    scene.balls.push_back({seen.position, kCoreRadius, AtomColour(context.record, seen.atom), 1, seen.target});
+  }
+  if (seen.atom.IsGhost() && !context.record.display.showXAtom) {
+    scene.bodies.push_back(
+        {seen.position, Matrix3::Identity() * (radius * kGhostCubeHalfEdge), BodyShape::WireCube, colour});
+  } else if (context.ellipsoids) {
+    DrawEllipsoid(context, seen, colour, scene);
+  } else {
+    scene.balls.push_back({seen.position, radius, colour, AtomAlpha(context), seen.target});
+  }
+}
+
+void AddArrow(const RecordContext& context, const Sighting& seen, const Vector3& vector, const Colour& colour,
+              RecordScene& scene, double radius = kArrowRadius) {
+  constexpr double kShortest = 4e-7;
+  if (vector.Length() <= kShortest) return;
+  scene.arrows.push_back(
+      {{seen.position, seen.position + vector}, radius / context.camera.scale, colour, AtomAlpha(context)});
+}
+
+void DrawForces(const RecordContext& context, const Sighting& seen, RecordScene& scene) {
+  const DisplayState& display = context.record.display;
+  if (!display.showForces) return;
+  const auto add = [&](const Vector3& vector) {
+    AddArrow(context, seen, vector * (display.forceScale * display.arrowScale / 1e4), context.preferences.arrowcolor, scene);
+  };
+  if (const auto force = seen.atom.GetForceArrow(seen.frame)) add(*force);
+  for (const EfgEntry& gradient : seen.atom.efg) {
+    if (display.forceAxisX) add(gradient.axes[0]);
+    if (display.forceAxisY) add(gradient.axes[1]);
+    if (display.forceAxisZ) add(gradient.axes[2]);
+    if (display.forceMajor) add(gradient.major);
+  }
+}
+
+bool PassesArrowFilter(const RecordContext& context, const AtomRecord& atom) {
+  const ArrowFilter& filter = context.options.arrowFilter;
+  switch (filter.atoms) {
+    case ArrowFilter::Atoms::Selected: return HighlightOf(context, atom).has_value();
+    case ArrowFilter::Atoms::OfElements: return std::ranges::count(filter.elements, atom.element) > 0;
+    default: return true;
+  }
+}
+
+void DrawVibrationArrow(const RecordContext& context, const Sighting& seen, RecordScene& scene) {
+  const DisplayState& display = context.record.display;
+  if (!display.showVibrationArrows || !seen.atom.vibrationArrow || !PassesArrowFilter(context, seen.atom)) return;
+  const Vector3 vector = *seen.atom.vibrationArrow * (display.arrowScale * display.arrowScale / 1e4);
+  if (vector.Length() < context.options.arrowFilter.threshold) return;
+  const bool thin = display.trackAtoms && seen.atom.tracked && vector.Length() < 1;
+  AddArrow(context, seen, vector, context.preferences.arrowcolor, scene, thin ? kThinArrowRadius : kArrowRadius);
+}
+
+void DrawMoment(const RecordContext& context, const Sighting& seen, RecordScene& scene) {
+  const DisplayState& display = context.record.display;
+  if (!display.showMagmoms || !seen.atom.moments.Covers(seen.frame) ||
+      !seen.atom.HasFrameFlags(AtomFlag::MomentArrow, seen.frame)) {
+    return;
+  }
+  const Vector3 moment = seen.atom.moments[seen.frame];
+  const bool negative = moment[static_cast<int>(context.options.momentAxis)] < 0;
+  AddArrow(context, seen, moment * (display.magmomScale * display.arrowScale / 1e4),
+           negative ? context.preferences.negsurfacecolor : context.preferences.surfacecolor, scene);
+  if (display.showMomentValues) {
+    const Vector3 beside = Vector3{1, 0, 1} * context.camera.rotation * scene.placement.rotation;
+    scene.labels.push_back({seen.position + beside * AtomRadius(context.record, seen.atom),
+                            FormatNumber(context.preferences.c_accur, moment.Length())});
+  }
+}
+
+void DrawSighting(const RecordContext& context, const Sighting& seen, RecordScene& scene) {
+  if (!IsAtomDrawn(context.record, seen.atom, seen.frame)) return;
+  DrawBody(context, seen, scene);
+  DrawForces(context, seen, scene);
+  DrawVibrationArrow(context, seen, scene);
+  DrawMoment(context, seen, scene);
+}
+
+// Where the atom has been before the frame shown.
+void DrawTrack(const RecordContext& context, const AtomRecord& atom, RecordScene& scene) {
+  const molData& record = context.record;
+  if (record.vibration.shown) {
+    for (int frame = 0; frame < std::min(record.vibration.frame, atom.animationPositions.size()); ++frame) {
+      DrawSighting(context, {atom, record.Frame(), atom.animationPositions[frame] + atom.displacement, {}}, scene);
+    }
+    return;
+  }
+  for (int frame = 0; frame < record.Frame(); ++frame) {
+    DrawSighting(context, {atom, frame, PositionInFrame(record, atom, frame), {}}, scene);
+  }
+}
+
+void DrawSamplePoints(const RecordContext& context, const Sighting& seen, RecordScene& scene) {
+  if (seen.atom.samplePoints.empty() || !IsAtomDrawn(context.record, seen.atom, seen.frame)) return;
+  std::vector<Ball>& marks = context.record.display.ellipsoidPointsOnly ? scene.dots : scene.balls;
+  const double radius = AtomRadius(context.record, seen.atom);
+  const Colour colour = ShownColour(context, seen);
+  for (const Vector3& point : seen.atom.samplePoints) marks.push_back({seen.position + point, radius, colour});
+}
+
+}  // namespace
+
+Colour Darkened(const Colour& colour) { return {0.4 * colour.red, 0.4 * colour.green, 0.4 * colour.blue}; }
+
+Colour Highlighted(const Colour& colour) {
+  const auto lift = [](double channel) { return channel < 0.1 ? 0.6 - channel : channel; };
+  return {lift(colour.red), lift(colour.green), lift(colour.blue)};
+}
+
+void DrawAtoms(const RecordContext& context, RecordScene& scene) {
+  const molData& record = context.record;
+  for (int index = 0; index < record.atoms.size(); ++index) {
+    const AtomRecord& atom = record.atoms[index];
+    if (record.display.trackAtoms && atom.tracked) DrawTrack(context, atom, scene);
+    const PickTarget target{atom.IsGhost() ? PickTarget::Kind::None : PickTarget::Kind::Atom, index};
+    const Sighting seen{atom, record.Frame(), ShownPosition(record, atom), target};
+    DrawSighting(context, seen, scene);
+    DrawSamplePoints(context, seen, scene);
+  }
+}
+
+void DrawSimpleOrbitals(const RecordContext& context, RecordScene& scene) {
+  const molData& record = context.record;
+  if (context.options.orbitals != OrbitalDisplay::Simple) return;
+  for (const AtomRecord& atom : record.atoms) {
+    if (!atom.IsShown(record.Frame())) continue;
+    for (const OrbitalShape& shape : atom.orbitals) {
+      for (const Lobe& lobe : LobesOf(shape)) {
+        const Colour colour = lobe.positive ? context.preferences.surfacecolor : context.preferences.negsurfacecolor;
+        scene.lobes.push_back({ShownPosition(record, atom) + lobe.offset, Matrix3::Diagonal(lobe.radii),
+                               BodyShape::Ellipsoid, colour, record.display.orbitalOpacity});
+      }
+    }
+  }
+}
+
+}  // namespace osprey
