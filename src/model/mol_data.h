@@ -8,6 +8,7 @@
 
 #include <any>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ struct molData {
   ViewState view;
   ElementTable elements;  // its own copy: a record keeps the radii and colours that it was loaded with
 
+  std::map<int, double> secondRadii;  // by element: spheres that the file defines, for the modified ball-and-stick style
+
   AtomList atoms;
   std::optional<CellRecord> cell;  // of the step shown
   std::vector<StepData> steps;
@@ -92,6 +95,7 @@ struct molData {
   std::vector<VibrationSet> vibrations;
   VibrationState vibration;
   std::vector<OrbitalSet> orbitalSets;
+  std::vector<TriangleRecord> orbitalSurface;  // of the orbital being shown
   std::vector<ExcitedState> excitedStates;
   std::vector<SurfacePage> surfacePages;
   std::vector<PropertyItem> properties;

@@ -70,7 +70,7 @@ struct DisplayState {
   bool forceAxisZ = true;
   bool forceMajor = true;
   bool showMagmoms = false;
-  bool magmomOrientation = false;
+  bool showMomentValues = false;
   double arrowScale = 100;  // this and the next two in percent
   double forceScale = 100;
   double magmomScale = 100;
@@ -79,7 +79,7 @@ struct DisplayState {
   std::optional<int> lastTrackFrame;  // of a track through the atoms' animation positions
   bool dontFlip = false;              // atoms that leave through a face of the cell are not brought back opposite
   bool ellipsoidPointsOnly = true;
-  double orbitalIsoValue = 0.3;
+  double orbitalOpacity = 0.3;
 
   bool operator==(const DisplayState&) const = default;
 };

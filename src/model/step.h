@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/segment.h"
 #include "model/atom.h"
 #include "model/bond.h"
 
@@ -19,6 +20,8 @@ struct StepData {
   // Bonds from distances exist only while their step is shown, unless `bondsSetByHand` keeps them.
   std::vector<BondRecord> bonds;
   bool bondsSetByHand = false;
+
+  std::vector<Segment> zoneEdges;  // of a Brillouin zone; drawn like the cell's
 
   double energy1 = 0;
   double energy2 = 0;

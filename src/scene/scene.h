@@ -92,6 +92,7 @@ struct Surface {
 // Three arrows from a common origin, with a letter at each tip.
 struct Axes {
   Matrix3 arms;  // as rows
+  double radius = 0;
   std::string letters;
   Colour colour;
   bool asLines = false;

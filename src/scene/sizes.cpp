@@ -42,6 +42,10 @@ double AtomRadius(const molData& record, const AtomRecord& atom) {
     case DrawStyle::Default: return 0;
     case DrawStyle::Lines: return radius * 0.1;
     case DrawStyle::BallStick: return radius * 0.5;
+    case DrawStyle::ModBallStick: {
+      const auto second = record.secondRadii.find(atom.element);
+      return second == record.secondRadii.end() ? radius * 0.8 : second->second * atom.radius.value_or(1);
+    }
     default: return radius;
   }
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/cell.h"
 #include "model/surface_page.h"
 
 namespace osprey {
@@ -32,15 +33,6 @@ struct IsoSurfaceMesh {
 // Encloses the values at or above the level; for a signed grid also those at or below its negative.
 IsoSurfaceMesh GenerateIsoSurface(std::shared_ptr<const IsoDataSet> dataSet, const GridBox& box, double isoLevel);
 
-// The displayed cells, in fractions of the box.
-struct DisplayedRange {
-  Vector3 lower;
-  Vector3 upper{1, 1, 1};
-
-  bool Holds(const Vector3& fractional) const;
-  bool operator==(const DisplayedRange&) const = default;
-};
-
 struct SurfaceImage {
   Vector3 translation;
   std::shared_ptr<const LobeTriangles> triangles;  // those with a corner inside the range and the sphere
@@ -48,7 +40,7 @@ struct SurfaceImage {
 
 // One image for every cell that the range touches, the third axis running fastest.
 std::vector<SurfaceImage> BuildPeriodicSurfaces(const std::shared_ptr<const IsoSurfaceMesh>& mesh,
-                                                const DisplayedRange& range,
+                                                const CellRange& range,
                                                 const std::optional<ClipSphere>& sphere = std::nullopt);
 
 }  // namespace osprey

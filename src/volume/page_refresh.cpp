@@ -26,6 +26,12 @@ void RegenerateSlices(SurfacePage& page, const std::shared_ptr<const IsoDataSet>
 
 }  // namespace
 
+GridFrame FrameOf(const molData& record, const SurfacePage& page) {
+  const CellRecord cell = record.cell.value_or(CellRecord{});
+  const IsoDataSet* dataSet = page.ActiveSet();
+  return {dataSet && dataSet->box ? *dataSet->box : GridBox{cell.shift, cell.Vectors()}, cell.range};
+}
+
 ValueRange DisplayRange(const SurfacePage& page) {
   const IsoDataSet* dataSet = page.ActiveSet();
   if (!dataSet) return {};
@@ -39,6 +45,10 @@ void RefreshPage(SurfacePage& page, const GridFrame& frame) {
   const auto dataSet = page.ActiveSet() ? page.dataSets[page.settings.activeSet] : nullptr;
   RefreshSurface(page, dataSet, frame.box);
   RegenerateSlices(page, dataSet, frame);
+}
+
+void RefreshPages(molData& record) {
+  for (SurfacePage& page : record.surfacePages) RefreshPage(page, FrameOf(record, page));
 }
 
 void SetDataSets(SurfacePage& page, std::vector<IsoDataSet> dataSets) {

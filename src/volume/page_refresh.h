@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "model/mol_data.h"
 #include "volume/slice.h"
 
 namespace osprey {
@@ -10,8 +11,10 @@ namespace osprey {
 // Where a page's grid lies, and which of its copies are shown.
 struct GridFrame {
   GridBox box;
-  DisplayedRange range;
+  CellRange range;
 };
+
+GridFrame FrameOf(const molData& record, const SurfacePage& page);
 
 // Of the active set; zero for a page that is not loaded.
 ValueRange DisplayRange(const SurfacePage& page);
@@ -19,6 +22,7 @@ double IsoLevel(const SurfacePage& page);
 
 // Afterwards the page holds a mesh and slices exactly where its settings show them.
 void RefreshPage(SurfacePage& page, const GridFrame& frame);
+void RefreshPages(molData& record);
 
 // Gives a page what its grid loader returned.
 void SetDataSets(SurfacePage& page, std::vector<IsoDataSet> dataSets);

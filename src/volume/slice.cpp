@@ -36,14 +36,14 @@ std::vector<Vector3> ClipPolygonByPlane(const std::vector<Vector3>& polygon, int
   return kept;
 }
 
-std::vector<Vector3> PolygonInRange(const SlicePlane& plane, const DisplayedRange& range) {
-  const double reach = range.lower.DistanceTo(plane.origin) + range.lower.DistanceTo(range.upper);
+std::vector<Vector3> PolygonInRange(const SlicePlane& plane, const CellRange& range) {
+  const double reach = range.min.DistanceTo(plane.origin) + range.min.DistanceTo(range.max);
   const Vector3 u = plane.u * reach;
   const Vector3 v = plane.v * reach;
   std::vector<Vector3> polygon{plane.origin - u - v, plane.origin - u + v, plane.origin + u + v, plane.origin + u - v};
   for (int axis = 0; axis < 3; ++axis) {
-    polygon = ClipPolygonByPlane(polygon, axis, range.lower[axis], 1);
-    polygon = ClipPolygonByPlane(polygon, axis, range.upper[axis], -1);
+    polygon = ClipPolygonByPlane(polygon, axis, range.min[axis], 1);
+    polygon = ClipPolygonByPlane(polygon, axis, range.max[axis], -1);
   }
   return polygon;
 }
@@ -112,7 +112,7 @@ std::vector<double> TakeSamples(SliceImage& slice) {
     for (int column = 0; column < slice.sampleCount; ++column) {
       const Vector3 place = slice.firstSample + slice.columnStep * column + slice.rowStep * row;
       const double value = samples.emplace_back(SampleGrid(*request.dataSet, place, interpolate));
-      if ((value < extremes.low || value > extremes.high) && request.range.Holds(place)) {
+      if ((value < extremes.low || value > extremes.high) && request.range.Holds(place, 0)) {
         extremes = {std::min(extremes.low, value), std::max(extremes.high, value)};
       }
     }
@@ -150,15 +150,15 @@ void PaintContours(SliceImage& slice, const std::vector<double>& samples) {
 
 }  // namespace
 
-SlicePlane SetPlaneFromAngles(const SliceSettings& settings, const DisplayedRange& range) {
+SlicePlane SetPlaneFromAngles(const SliceSettings& settings, const CellRange& range) {
   const double sa = std::sin(ToRadians(settings.azimuthAngle)), ca = std::cos(ToRadians(settings.azimuthAngle));
   const double sb = std::sin(ToRadians(settings.polarAngle)), cb = std::cos(ToRadians(settings.polarAngle));
   const Vector3 normal{sa, -ca * sb, ca * cb};
 
   std::vector<Vector3> corners;
-  for (const double x : {range.lower.x, range.upper.x}) {
-    for (const double y : {range.lower.y, range.upper.y}) {
-      for (const double z : {range.lower.z, range.upper.z}) corners.push_back({x, y, z});
+  for (const double x : {range.min.x, range.max.x}) {
+    for (const double y : {range.min.y, range.max.y}) {
+      for (const double z : {range.min.z, range.max.z}) corners.push_back({x, y, z});
     }
   }
   // A plane exactly on a face of the range would be clipped away by rounding.

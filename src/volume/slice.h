@@ -17,13 +17,13 @@ struct SlicePlane {
   Vector3 w;
 };
 
-SlicePlane SetPlaneFromAngles(const SliceSettings& settings, const DisplayedRange& range);
+SlicePlane SetPlaneFromAngles(const SliceSettings& settings, const CellRange& range);
 
 // Everything that a slice depends on.
 struct SliceRequest {
   std::shared_ptr<const IsoDataSet> dataSet;
   GridBox box;
-  DisplayedRange range;
+  CellRange range;
   SliceSettings settings;
   ColourScale colourScale;
   ValueRange displayRange;

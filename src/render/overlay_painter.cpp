@@ -1,0 +1,113 @@
+#include <algorithm>
+
+#include "render/gl.h"
+#include "render/painters.h"
+#include "render/text_batch.h"
+
+namespace osprey {
+namespace {
+
+// Overlays are laid out in pixels from the edges of the view, so they stay in it and stay legible at any size.
+class OverlayPainter {
+ public:
+  OverlayPainter(const Scene& scene, double pixelScale)
+      : scene_{scene},
+        pixelScale_{pixelScale},
+        width_{static_cast<double>(scene.camera.size.width)},
+        height_{static_cast<double>(scene.camera.size.height)},
+        unit_{std::min(width_, height_) / 2.2},
+        texts_{scene.camera.size} {}
+
+  void Paint() {
+    const double depth = width_ + height_;
+    LoadMatrices(Matrix4::Affine(Matrix3::Diagonal({2 / width_, 2 / height_, -1 / depth}), {-1, -1, 0}), Matrix4::Identity());
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    if (scene_.cornerAxes) DrawCoordSysGlyph(*scene_.cornerAxes);
+    DrawAtomKey(scene_.key);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    for (int n = 0; n < std::ssize(scene_.colourBars); ++n) DrawColorScale(scene_.colourBars[n], n);
+    for (const ScreenText& text : scene_.texts) {
+      const Pixel place{text.x * width_, text.y * height_};
+      text.centred ? texts_.AddCentred(text.text, place, text.colour) : texts_.Add(text.text, place, text.colour);
+    }
+  }
+
+ private:
+  Vector3 ToPoint(const Pixel& pixel) const { return {pixel.x, height_ - pixel.y, 0}; }
+
+  void DrawCoordSysGlyph(Axes axes) {
+    constexpr double kLetterGap = 12;
+    axes.arms = axes.arms * unit_;
+    axes.radius *= unit_;
+    const double inset = axes.arms[0].Length() + 2 * kLetterGap;
+    const Pixel origin{width_ - inset, inset};
+    PaintAxes(axes, ToPoint(origin), pixelScale_);
+    for (int axis = 0; axis < 3; ++axis) {
+      const Vector3& arm = axes.arms[axis];
+      // An arm that points at the viewer has its letter beside the origin.
+      const Vector3 onScreen{arm.x, arm.y, 0};
+      const Vector3 tip = onScreen + (onScreen.Length() > 1 ? onScreen : Vector3{-1, -1, 0}).WithLength(kLetterGap);
+      texts_.AddCentred(axes.letters.substr(axis, 1), {origin.x + tip.x, origin.y - tip.y - 2}, scene_.fontColour);
+    }
+  }
+
+  Pixel KeyPlace(KeyPosition position, int entry) const {
+    constexpr double kRow = 40;
+    constexpr double kColumn = 80;
+    switch (position) {
+      case KeyPosition::Left: return {28, 0.39 * height_ + kRow * entry};
+      case KeyPosition::Top: return {28 + kColumn * entry, 28};
+      case KeyPosition::Bottom: return {width_ - 64 - kColumn * entry, height_ - 56};
+      default: return {width_ - 68, 0.39 * height_ + kRow * entry};
+    }
+  }
+
+  void DrawAtomKey(const AtomKey& key) {
+    constexpr double kLargestRadius = 17;
+    ShapeBatch batch;
+    for (int n = 0; n < std::ssize(key.entries); ++n) {
+      const AtomKey::Entry& entry = key.entries[n];
+      if (entry.size <= 0) continue;
+      const Pixel centre = KeyPlace(key.position, n);
+      const double radius = kLargestRadius * entry.size;
+      batch.Add(ShapeFor(ShapeKind::Dome, radius * pixelScale_), ToPoint(centre), Matrix3::Identity() * radius, entry.colour, key.alpha);
+      texts_.Add(entry.symbol, {centre.x + kLargestRadius + 6, centre.y + TextBatch::kCapitalHeight / 2}, scene_.fontColour);
+    }
+  }
+
+  // Bars stand side by side from the right, leaving room for the atom key.
+  void DrawColorScale(const ColourBar& bar, int place) {
+    constexpr double kHalfWidth = 8;
+    constexpr double kSpacing = 110;
+    const double x = width_ - (scene_.key.entries.empty() ? 60 : 150) - kSpacing * place;
+    const double top = 0.52 * height_;
+    const double bottom = 0.82 * height_;
+    glBegin(GL_QUAD_STRIP);
+    for (std::size_t k = 0; k < bar.table->size(); ++k) {
+      const double y = height_ - std::lerp(bottom, top, static_cast<double>(k) / 255);
+      glColor4ubv((*bar.table)[k].data());
+      glVertex2d(x - kHalfWidth, y);
+      glVertex2d(x + kHalfWidth, y);
+    }
+    glEnd();
+    texts_.AddCentred(bar.highText, {x, top - 16}, scene_.fontColour);
+    texts_.AddCentred(bar.lowText, {x, bottom + 16}, scene_.fontColour);
+  }
+
+  const Scene& scene_;
+  double pixelScale_;
+  double width_;
+  double height_;
+  double unit_;  // pixels to an eye unit
+  SavedGlState saved_;
+  TextBatch texts_;
+};
+
+}  // namespace
+
+void PaintOverlays(const Scene& scene, double pixelScale) { OverlayPainter{scene, pixelScale}.Paint(); }
+
+}  // namespace osprey

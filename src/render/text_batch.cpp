@@ -1,0 +1,111 @@
+#include "render/text_batch.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "render/gl.h"
+// clang-format off: GLUT must follow the OpenGL headers.
+#include <GL/freeglut.h>
+// clang-format on
+
+namespace osprey {
+namespace {
+
+constexpr int kCell = 32;  // pixels round each glyph
+constexpr int kCellsPerRow = 16;
+constexpr int kAtlasSize = kCell * kCellsPerRow;
+constexpr int kLeftMargin = 2;
+constexpr int kBaseline = 8;  // above the bottom of the cell
+
+struct Font {
+  std::vector<unsigned char> atlas = std::vector<unsigned char>(std::size_t{kAtlasSize} * kAtlasSize);
+  std::array<int, 256> advance{};
+};
+
+// GLUT ends the program when it finds no display, so without one there are no glyphs.
+bool StartGlut() {
+  if (glutGet(GLUT_INIT_STATE) != 0) return true;
+  const char* display = std::getenv("DISPLAY");
+  if (!display || *display == '\0') return false;
+  std::string name = "wxosprey";
+  std::array<char*, 2> arguments{name.data(), nullptr};
+  int count = 1;
+  glutInit(&count, arguments.data());
+  return true;
+}
+
+Font CaptureFont() {
+  Font font;
+  if (!StartGlut()) return font;
+  const SavedGlState saved;
+  const Framebuffer target{kAtlasSize, kAtlasSize};
+  for (const GLenum capability : {GL_LIGHTING, GL_DEPTH_TEST, GL_BLEND}) glDisable(capability);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor3d(1, 1, 1);
+  for (int code = ' '; code < std::ssize(font.advance); ++code) {
+    glWindowPos2i(code % kCellsPerRow * kCell + kLeftMargin, code / kCellsPerRow * kCell + kBaseline);
+    glutBitmapCharacter(GLUT_BITMAP_TIMES_ROMAN_24, code);
+    font.advance[code] = glutBitmapWidth(GLUT_BITMAP_TIMES_ROMAN_24, code);
+  }
+  glReadPixels(0, 0, kAtlasSize, kAtlasSize, GL_RED, GL_UNSIGNED_BYTE, font.atlas.data());
+  return font;
+}
+
+const Font& TimesRoman() {
+  static const Font font = CaptureFont();
+  return font;
+}
+
+std::vector<int> Latin1Codes(std::string_view text) {
+  std::vector<int> codes;
+  for (std::size_t n = 0; n < text.size(); ++n) {
+    const int byte = static_cast<unsigned char>(text[n]);
+    if (byte < 0x80) codes.push_back(byte);
+    if ((byte == 0xC2 || byte == 0xC3) && n + 1 < text.size()) codes.push_back((byte & 3) << 6 | (text[n + 1] & 0x3F));
+  }
+  return codes;
+}
+
+}  // namespace
+
+void TextBatch::Add(std::string_view text, const Pixel& start, const Colour& colour, double depth) {
+  const std::array<unsigned char, 4> bytes{ChannelByte(colour.red), ChannelByte(colour.green), ChannelByte(colour.blue), 255};
+  double left = std::round(start.x) - kLeftMargin;
+  const double bottom = size_.height - std::round(start.y) - kBaseline;
+  for (const int code : Latin1Codes(text)) {
+    const int advance = TimesRoman().advance[code];
+    const int width = std::min(advance + 2 * kLeftMargin, kCell);
+    for (const auto& [x, y] : {std::pair{0, 0}, {width, 0}, {width, kCell}, {0, kCell}}) {
+      const int s = code % kCellsPerRow * kCell + x;
+      const int t = code / kCellsPerRow * kCell + y;
+      vertices_.push_back({{static_cast<float>(s) / kAtlasSize, static_cast<float>(t) / kAtlasSize},
+                           bytes,
+                           {static_cast<float>(left + x), static_cast<float>(bottom + y), static_cast<float>(depth)}});
+    }
+    left += advance;
+  }
+}
+
+void TextBatch::AddCentred(std::string_view text, const Pixel& centre, const Colour& colour, double depth) {
+  double width = 0;
+  for (const int code : Latin1Codes(text)) width += TimesRoman().advance[code];
+  Add(text, {centre.x - width / 2, centre.y + kCapitalHeight / 2}, colour, depth);
+}
+
+TextBatch::~TextBatch() {
+  if (vertices_.empty()) return;
+  const SavedGlState saved;
+  const Texture texture{kAtlasSize, GL_ALPHA, TimesRoman().atlas.data()};
+  LoadMatrices(Matrix4::Identity(), Matrix4::Affine(Matrix3::Diagonal({2.0 / size_.width, 2.0 / size_.height, 1}), {-1, -1, 0}));
+  glDisable(GL_LIGHTING);
+  for (const GLenum capability : {GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND}) glEnable(capability);
+  glAlphaFunc(GL_GREATER, 0.25);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glInterleavedArrays(GL_T2F_C4UB_V3F, sizeof(Vertex), vertices_.data());
+  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(vertices_.size()));
+}
+
+}  // namespace osprey

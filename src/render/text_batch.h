@@ -1,0 +1,38 @@
+// Texts in GLUT's Times Roman 24, drawn from a texture: thousands take one call, and they grow with a picture.
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "base/colour.h"
+#include "scene/camera.h"
+
+namespace osprey {
+
+// Draws its texts when it is destroyed, with the depth test as it is then. Characters beyond Latin-1 are left out.
+class TextBatch {
+ public:
+  static constexpr double kCapitalHeight = 17;  // pixels
+
+  explicit TextBatch(const ViewSize& size) : size_{size} {}
+  ~TextBatch();
+  TextBatch(const TextBatch&) = delete;
+  TextBatch& operator=(const TextBatch&) = delete;
+
+  // `start` is where the baseline begins; `depth` runs from -1 at the near clipping plane to 1 at the far one.
+  void Add(std::string_view text, const Pixel& start, const Colour& colour, double depth = 0);
+  void AddCentred(std::string_view text, const Pixel& centre, const Colour& colour, double depth = 0);
+
+ private:
+  struct Vertex {
+    std::array<float, 2> inTexture;
+    std::array<unsigned char, 4> colour;
+    std::array<float, 3> position;
+  };
+
+  ViewSize size_;
+  std::vector<Vertex> vertices_;
+};
+
+}  // namespace osprey
