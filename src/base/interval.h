@@ -14,6 +14,7 @@ struct Interval {
   // From two ends in any order.
   static Interval Between(double a, double b) { return {std::min(a, b), std::max(a, b)}; }
   double Length() const { return max - min; }
+  double At(double fraction) const { return min + fraction * Length(); }
   bool Contains(double value) const { return value >= min && value <= max; }
   Interval operator*(double factor) const { return {min * factor, max * factor}; }
   Interval operator/(double divisor) const { return {min / divisor, max / divisor}; }

@@ -18,6 +18,7 @@ void OspreyMolecule::RemoveRecord(int index) {
   if (records.size() < 2 || index < 0 || index >= std::ssize(records)) throw Error{"This record cannot be removed."};
   records.erase(records.begin() + index);
   if (currentRecord > 0 && currentRecord >= index) --currentRecord;
+  pickedFaces.clear();
   std::erase_if(undoList_, [&](const UndoRecord& entry) { return entry.record == index; });
   for (UndoRecord& entry : undoList_) entry.record -= entry.record > index;
   for (AtomRef& pick : pickedAtoms) {

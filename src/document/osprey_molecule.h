@@ -23,6 +23,13 @@ struct AtomRef {
   bool operator==(const AtomRef&) const = default;
 };
 
+// A face of a document, known by where it lies. It too may have gone.
+struct FaceRef {
+  int record = 0;
+  std::vector<Vector3> corners;
+  bool operator==(const FaceRef&) const = default;
+};
+
 enum class RenderQuality { Default = 0, Simple = 1, Normal = 2, Enhanced = 3, Fancy = 4 };
 
 // The highlights of the picked atoms.
@@ -50,6 +57,7 @@ class OspreyMolecule {
   bool atomPickOnly = false;
   std::array<AtomRef, 4> pickedAtoms{};  // the most recent first
   std::array<bool, 4> pickColourOn{};
+  std::vector<FaceRef> pickedFaces;  // plane 1, then plane 2
 
   Matrix3 coordSystem = Matrix3::Identity();  // the user's axes
   bool coordSystemMoving = false;

@@ -66,7 +66,8 @@ struct molData {
   ViewState view;
   ElementTable elements;  // its own copy: a record keeps the radii and colours that it was loaded with
 
-  std::map<int, double> secondRadii;  // by element: spheres that the file defines, for the modified ball-and-stick style
+  std::map<int, double>
+      secondRadii;  // by element: spheres that the file defines, for the modified ball-and-stick style
 
   AtomList atoms;
   std::optional<CellRecord> cell;  // of the step shown

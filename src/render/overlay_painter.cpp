@@ -20,7 +20,8 @@ class OverlayPainter {
 
   void Paint() {
     const double depth = width_ + height_;
-    LoadMatrices(Matrix4::Affine(Matrix3::Diagonal({2 / width_, 2 / height_, -1 / depth}), {-1, -1, 0}), Matrix4::Identity());
+    LoadMatrices(Matrix4::Affine(Matrix3::Diagonal({2 / width_, 2 / height_, -1 / depth}), {-1, -1, 0}),
+                 Matrix4::Identity());
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     if (scene_.cornerAxes) DrawCoordSysGlyph(*scene_.cornerAxes);
@@ -73,8 +74,10 @@ class OverlayPainter {
       if (entry.size <= 0) continue;
       const Pixel centre = KeyPlace(key.position, n);
       const double radius = kLargestRadius * entry.size;
-      batch.Add(ShapeFor(ShapeKind::Dome, radius * pixelScale_), ToPoint(centre), Matrix3::Identity() * radius, entry.colour, key.alpha);
-      texts_.Add(entry.symbol, {centre.x + kLargestRadius + 6, centre.y + TextBatch::kCapitalHeight / 2}, scene_.fontColour);
+      batch.Add(ShapeFor(ShapeKind::Dome, radius * pixelScale_), ToPoint(centre), Matrix3::Identity() * radius,
+                entry.colour, key.alpha);
+      texts_.Add(entry.symbol, {centre.x + kLargestRadius + 6, centre.y + TextBatch::kCapitalHeight / 2},
+                 scene_.fontColour);
     }
   }
 

@@ -70,7 +70,8 @@ Picture RenderPicture(const Scene& scene, int pixelScale) {
     const Framebuffer sampled{picture.width, picture.height, samples};
     DrawScene(scene, pixelScale);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, result.name());
-    glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, picture.width, picture.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, picture.width, picture.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
   } else {
     DrawScene(scene, pixelScale);
   }

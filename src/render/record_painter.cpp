@@ -89,7 +89,8 @@ class RecordPainter {
     // Facets that can be seen must turn with the structure.
     const bool asDomes = record_.fine && !record_.wireframe;
     for (const Ball* ball : InOrder(record_.balls)) {
-      const Shape& shape = ShapeFor(asDomes ? ShapeKind::Dome : ShapeKind::Sphere, DetailOf(ball->centre, ball->radius, kCoarseBall));
+      const Shape& shape =
+          ShapeFor(asDomes ? ShapeKind::Dome : ShapeKind::Sphere, DetailOf(ball->centre, ball->radius, kCoarseBall));
       const Matrix3 axes = asDomes ? AxesAlong(TowardsViewer(ball->centre)) : Matrix3::Identity();
       batch.Add(shape, ball->centre, axes * ball->radius, ball->colour, ball->alpha);
     }
@@ -107,7 +108,8 @@ class RecordPainter {
     }
     batch.Add(ShapeFor(ShapeKind::Sphere, detail), body.centre, axes, body.colour, body.alpha);
     if (body.shape != BodyShape::BandedEllipsoid) return;
-    for (const Matrix3& turned : {axes, aboutX, aboutY}) batch.Add(ShapeFor(ShapeKind::Band, detail), body.centre, turned, {});
+    for (const Matrix3& turned : {axes, aboutX, aboutY})
+      batch.Add(ShapeFor(ShapeKind::Band, detail), body.centre, turned, {});
   }
 
   static void PaintWireCube(const Body& cube) {
@@ -144,14 +146,16 @@ class RecordPainter {
     ShapeBatch batch;
     for (const Arrow* arrow : InOrder(record_.arrows)) {
       const auto& [from, to] = arrow->shaft;
-      batch.AddArrow(from, to - from, arrow->radius, DetailOf(from, arrow->radius, kCoarseRod), arrow->colour, arrow->alpha);
+      batch.AddArrow(from, to - from, arrow->radius, DetailOf(from, arrow->radius, kCoarseRod), arrow->colour,
+                     arrow->alpha);
     }
     if (pass_ != Pass::Opaque) return;
     for (const Rod& rod : record_.rods) {
       const auto& [from, to] = rod.axis;
       // A rod narrower than a pixel would fall apart into dots.
       const double radius = std::max(rod.radius, 0.6 / PixelsPerAngstrom(from.Lerp(to, 0.5)));
-      const Shape& shape = ShapeFor(rod.capped ? ShapeKind::Cylinder : ShapeKind::Tube, DetailOf(from, radius, kCoarseRod));
+      const Shape& shape =
+          ShapeFor(rod.capped ? ShapeKind::Cylinder : ShapeKind::Tube, DetailOf(from, radius, kCoarseRod));
       batch.Add(shape, from, Matrix3::Diagonal({radius, radius, rod.axis.Length()}) * AxesAlong(to - from), rod.colour);
     }
   }

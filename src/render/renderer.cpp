@@ -28,7 +28,8 @@ void SetUpLight() {
 void InitGLState(const Scene& scene, double pixelScale) {
   const auto scaled = [&](int pixels) { return static_cast<GLsizei>(std::lround(pixels * pixelScale)); };
   glViewport(0, 0, scaled(scene.camera.size.width), scaled(scene.camera.size.height));
-  for (const GLenum capability : {GL_DEPTH_TEST, GL_CULL_FACE, GL_NORMALIZE, GL_LIGHTING, GL_LIGHT1, GL_COLOR_MATERIAL}) {
+  for (const GLenum capability :
+       {GL_DEPTH_TEST, GL_CULL_FACE, GL_NORMALIZE, GL_LIGHTING, GL_LIGHT1, GL_COLOR_MATERIAL}) {
     glEnable(capability);
   }
   glDepthFunc(GL_LEQUAL);

@@ -80,7 +80,8 @@ std::vector<Shape> MakeShapes() {
   for (int kind = 0; kind < kKindCount; ++kind) {
     for (const Detail& detail : kDetails) {
       Shape& shape = shapes.emplace_back();
-      for (const auto& rings : Outlines(static_cast<ShapeKind>(kind), detail.slices)) Revolve(shape, rings, detail.slices);
+      for (const auto& rings : Outlines(static_cast<ShapeKind>(kind), detail.slices))
+        Revolve(shape, rings, detail.slices);
     }
   }
   return shapes;
@@ -105,14 +106,17 @@ Matrix3 AxesAlong(const Vector3& direction) {
   return {x, z.Cross(x), z};
 }
 
-void ShapeBatch::Add(const Shape& shape, const Vector3& origin, const Matrix3& axes, const Colour& colour, double alpha) {
+void ShapeBatch::Add(const Shape& shape, const Vector3& origin, const Matrix3& axes, const Colour& colour,
+                     double alpha) {
   constexpr std::size_t kVerticesPerCall = 20000;
   if (axes.Determinant() == 0) return;
   if (vertices_.size() > kVerticesPerCall) Flush();
 
   // A normal shrinks along an axis as much as the shape grows.
-  const Matrix3 normalAxes{axes[0] / axes[0].SquaredLength(), axes[1] / axes[1].SquaredLength(), axes[2] / axes[2].SquaredLength()};
-  const std::array bytes{ChannelByte(colour.red), ChannelByte(colour.green), ChannelByte(colour.blue), ChannelByte(alpha)};
+  const Matrix3 normalAxes{axes[0] / axes[0].SquaredLength(), axes[1] / axes[1].SquaredLength(),
+                           axes[2] / axes[2].SquaredLength()};
+  const std::array bytes{ChannelByte(colour.red), ChannelByte(colour.green), ChannelByte(colour.blue),
+                         ChannelByte(alpha)};
   const auto first = static_cast<std::uint32_t>(vertices_.size());
   for (std::size_t n = 0; n < shape.points.size(); ++n) {
     vertices_.push_back({ToFloats(origin + shape.points[n] * axes), ToFloats(shape.normals[n] * normalAxes), bytes});

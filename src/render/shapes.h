@@ -12,12 +12,12 @@ namespace osprey {
 
 enum class ShapeKind {
   Sphere,
-  Dome,       // the half of a sphere that faces +z: all that is seen of an atom
-  Bowl,       // a sphere without what lies below z = -0.1
-  Band,       // a strip round the equator, just outside the sphere
-  Tube,       // of radius 1, from z = 0 to 1
-  Cylinder,   // the same, closed
-  Cone,       // closed, with its tip at z = 1
+  Dome,      // the half of a sphere that faces +z: all that is seen of an atom
+  Bowl,      // a sphere without what lies below z = -0.1
+  Band,      // a strip round the equator, just outside the sphere
+  Tube,      // of radius 1, from z = 0 to 1
+  Cylinder,  // the same, closed
+  Cone,      // closed, with its tip at z = 1
 };
 
 struct Shape {

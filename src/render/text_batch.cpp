@@ -72,7 +72,8 @@ std::vector<int> Latin1Codes(std::string_view text) {
 }  // namespace
 
 void TextBatch::Add(std::string_view text, const Pixel& start, const Colour& colour, double depth) {
-  const std::array<unsigned char, 4> bytes{ChannelByte(colour.red), ChannelByte(colour.green), ChannelByte(colour.blue), 255};
+  const std::array<unsigned char, 4> bytes{ChannelByte(colour.red), ChannelByte(colour.green), ChannelByte(colour.blue),
+                                           255};
   double left = std::round(start.x) - kLeftMargin;
   const double bottom = size_.height - std::round(start.y) - kBaseline;
   for (const int code : Latin1Codes(text)) {
@@ -99,7 +100,8 @@ TextBatch::~TextBatch() {
   if (vertices_.empty()) return;
   const SavedGlState saved;
   const Texture texture{kAtlasSize, GL_ALPHA, TimesRoman().atlas.data()};
-  LoadMatrices(Matrix4::Identity(), Matrix4::Affine(Matrix3::Diagonal({2.0 / size_.width, 2.0 / size_.height, 1}), {-1, -1, 0}));
+  LoadMatrices(Matrix4::Identity(),
+               Matrix4::Affine(Matrix3::Diagonal({2.0 / size_.width, 2.0 / size_.height, 1}), {-1, -1, 0}));
   glDisable(GL_LIGHTING);
   for (const GLenum capability : {GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND}) glEnable(capability);
   glAlphaFunc(GL_GREATER, 0.25);

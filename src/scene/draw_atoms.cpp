@@ -25,22 +25,25 @@ struct Sighting {
 
 std::optional<Colour> HighlightOf(const RecordContext& context, const AtomRecord& atom) {
   const Colour darkened = Darkened(AtomColour(context.record, atom));
-  if (context.selectionMode) return atom.picked ? std::optional{Highlighted(darkened)} : std::nullopt;
-  const auto picked = std::ranges::find(context.pickedAtoms, atom.id, &RecordContext::PickedAtom::id);
-  if (!context.options.showSelection || picked == context.pickedAtoms.end()) return std::nullopt;
-  return Highlighted(picked->colour.value_or(darkened));
+  const OspreyMolecule& document = context.document;
+  if (document.selectionMode) return atom.picked ? std::optional{Highlighted(darkened)} : std::nullopt;
+  for (std::size_t place = 0; context.options.showSelection && place < document.pickedAtoms.size(); ++place) {
+    if (document.pickedAtoms[place] != AtomRef{context.recordIndex, atom.id}) continue;
+    return Highlighted(document.pickColourOn[place] ? kPickColours[place] : darkened);
+  }
+  return std::nullopt;
 }
 
 Colour ShownColour(const RecordContext& context, const Sighting& seen) {
   const molData& record = context.record;
   if (seen.atom.colourScaled && seen.frame < record.NumberOfSteps()) {
-    const Rgba entry = HueTable()[ColourIndex(record.steps[seen.frame].energy1, context.colourScale, false)];
+    const Rgba entry = HueTable()[context.document.ColourScaleIndex(record.steps[seen.frame].energy1)];
     return Colour::FromBytes(entry[0], entry[1], entry[2]);
   }
   return HighlightOf(context, seen.atom).value_or(AtomColour(record, seen.atom));
 }
 
-double AtomAlpha(const RecordContext& context) { return context.transparentAtoms ? kTransparentAlpha : 1; }
+double AtomAlpha(const RecordContext& context) { return context.document.realAtomSize ? kTransparentAlpha : 1; }
 
 void DrawEllipsoid(const RecordContext& context, const Sighting& seen, const Colour& colour, RecordScene& scene) {
   const auto axes = seen.atom.tensors.empty() ? Matrix3::Identity() : EllipsoidAxes(seen.atom.tensors.back());
@@ -48,8 +51,11 @@ void DrawEllipsoid(const RecordContext& context, const Sighting& seen, const Col
     scene.balls.push_back({seen.position, kCoreRadius, colour, AtomAlpha(context), seen.target});
     return;
   }
-  const bool plain = context.transparentAtoms || seen.atom.IsGhost();
-  const BodyShape shape = plain ? BodyShape::Ellipsoid : *context.ellipsoids;
+  const bool plain = context.document.realAtomSize || seen.atom.IsGhost();
+  const RenderQuality style = plain ? RenderQuality::Simple : context.document.renderQuality;
+  const BodyShape shape = style == RenderQuality::Normal     ? BodyShape::BandedEllipsoid
+                          : style == RenderQuality::Enhanced ? BodyShape::OpenEllipsoid
+                                                             : BodyShape::Ellipsoid;
   const double scale = shape == BodyShape::OpenEllipsoid ? kOpenEllipsoidScale : 1;
   scene.bodies.push_back({seen.position, *axes * scale, shape, colour, AtomAlpha(context), seen.target});
 }
@@ -58,13 +64,13 @@ void DrawBody(const RecordContext& context, const Sighting& seen, RecordScene& s
   const double radius = AtomRadius(context.record, seen.atom);
   if (radius <= 0) return;
   const Colour colour = ShownColour(context, seen);
-  if (context.transparentAtoms) {
+  if (context.document.realAtomSize) {
     scene.balls.push_back({seen.position, kCoreRadius, AtomColour(context.record, seen.atom), 1, seen.target});
   }
   if (seen.atom.IsGhost() && !context.record.display.showXAtom) {
     scene.bodies.push_back(
         {seen.position, Matrix3::Identity() * (radius * kGhostCubeHalfEdge), BodyShape::WireCube, colour});
-  } else if (context.ellipsoids) {
+  } else if (context.ShowsEllipsoids()) {
     DrawEllipsoid(context, seen, colour, scene);
   } else {
     scene.balls.push_back({seen.position, radius, colour, AtomAlpha(context), seen.target});
@@ -83,7 +89,8 @@ void DrawForces(const RecordContext& context, const Sighting& seen, RecordScene&
   const DisplayState& display = context.record.display;
   if (!display.showForces) return;
   const auto add = [&](const Vector3& vector) {
-    AddArrow(context, seen, vector * (display.forceScale * display.arrowScale / 1e4), context.preferences.arrowcolor, scene);
+    AddArrow(context, seen, vector * (display.forceScale * display.arrowScale / 1e4), context.preferences.arrowcolor,
+             scene);
   };
   if (const auto force = seen.atom.GetForceArrow(seen.frame)) add(*force);
   for (const EfgEntry& gradient : seen.atom.efg) {

@@ -12,7 +12,7 @@ namespace {
 
 // The factor on the radius of every bond and mark.
 double Slimming(const RecordContext& context) {
-  return ThinningAt(context.camera.scale) * (context.ellipsoids ? 0.5 : 1);
+  return ThinningAt(context.camera.scale) * (context.ShowsEllipsoids() ? 0.5 : 1);
 }
 
 // Even, and about one for each 0.4 angstrom.
@@ -89,7 +89,8 @@ void DrawBond(const RecordContext& context, const BondRecord& bond, const PickTa
   const double radius = BondRadius(record, bond) * Slimming(context);
   if (radius <= 0) return;
 
-  const bool endsCovered = !context.ellipsoids && !context.transparentAtoms && !first->IsGhost() && !second->IsGhost() &&
+  const bool endsCovered = !context.ShowsEllipsoids() && !context.document.realAtomSize && !first->IsGhost() &&
+                           !second->IsGhost() &&
                            std::min(AtomRadius(record, *first), AtomRadius(record, *second)) > radius;
   Rod rod{BondSegment(record, bond), radius, bond.colour.value_or(record.display.bondColour), !endsCovered, target};
   const bool coloured = record.display.colourBonds && !bond.colour;
@@ -149,7 +150,8 @@ void DrawMarks(const RecordContext& context, RecordScene& scene) {
         {AddMarkLine(context, line, mark, scene), Sprintf(display.labelUnits ? "%.3fA" : "%.3f", line.Length())});
   }
   for (const AngleMarkRecord& mark : record.angleMarks) {
-    if (display.showAngle && AreMarkable(record, mark.atoms)) DrawAngleLines(context, AddAngleMark(record, mark), scene);
+    if (display.showAngle && AreMarkable(record, mark.atoms))
+      DrawAngleLines(context, AddAngleMark(record, mark), scene);
   }
   for (const DihedralMarkRecord& mark : record.dihedralMarks) {
     if (!display.showDihedral || !AreMarkable(record, mark.atoms)) continue;
@@ -166,19 +168,12 @@ void DrawCellLines(const RecordContext& context, RecordScene& scene) {
   }
 }
 
-void DrawArrowList(const RecordContext& context, const std::vector<BondRecord>& arrows, RecordScene& scene) {
-  const molData& record = context.record;
-  for (const BondRecord& arrow : arrows) {
-    if (!record.atoms.Find(arrow.atom1) || !record.atoms.Find(arrow.atom2)) continue;
-    const Segment line = BondSegment(record, arrow);
-    // A little thicker than a bond, which would otherwise hide it.
-    const double radius = 1.1 * BondRadius(record, arrow) * Slimming(context);
-    const Colour colour = arrow.colour.value_or(record.display.bondColour);
-    if (arrow.style.Has(BondStyle::Dashed)) {
-      AddDashes({line, radius, colour}, DashCount(line.Length()), colour, scene);
-    } else {
-      scene.arrows.push_back({Part(line, 0, 1 / (1 + Arrow::kHeadLength)), radius, colour});
-    }
+void DrawArrowList(const RecordContext& context, RecordScene& scene) {
+  constexpr double kRadius = 0.11;  // just enough to cover a bond
+  constexpr Colour kRed{1, 0, 0};
+  if (context.recordIndex != context.document.currentRecord) return;
+  for (const Segment& line : context.document.overlayBonds) {
+    scene.arrows.push_back({Part(line, 0, 1 / (1 + Arrow::kHeadLength)), kRadius * Slimming(context), kRed});
   }
 }
 

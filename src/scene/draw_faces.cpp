@@ -34,13 +34,20 @@ void AddScaledArrow(const molData& record, const Vector3& from, const Vector3& v
 }
 
 template <int kCorners>
+bool IsPicked(const RecordContext& context, const FaceRecord<kCorners>& face) {
+  return std::ranges::any_of(context.document.pickedFaces, [&](const FaceRef& picked) {
+    return picked.record == context.recordIndex && std::ranges::equal(picked.corners, face.vertices);
+  });
+}
+
+template <int kCorners>
 void DrawFaceList(const RecordContext& context, const std::vector<FaceRecord<kCorners>>& faces, PickTarget::Kind kind,
                   RecordScene& scene) {
   for (int index = 0; index < std::ssize(faces); ++index) {
     const FaceRecord<kCorners>& face = faces[index];
     const PickTarget target{kind, index};
     Colour colour = face.colour.value_or(context.preferences.surfacecolor);
-    if (std::ranges::count(context.pickedFaces, target) > 0) colour = Highlighted(Darkened(colour));
+    if (IsPicked(context, face)) colour = Highlighted(Darkened(colour));
     const double alpha = face.opacity < 0.001 ? context.options.faceOpacity : face.opacity;
     scene.faces.push_back(FaceOf(face, colour, alpha, target));
     if (face.showNormal) {
@@ -92,7 +99,8 @@ void DrawSurfacePages(const RecordContext& context, RecordScene& scene) {
     RefreshPage(page, frame);
     const SurfaceSettings& settings = page.settings;
     scene.clipPlanes.insert(scene.clipPlanes.end(), settings.clipPlanes.begin(), settings.clipPlanes.end());
-    std::ranges::copy_if(page.slices, std::back_inserter(scene.slices), [](const auto& slice) { return slice != nullptr; });
+    std::ranges::copy_if(page.slices, std::back_inserter(scene.slices),
+                         [](const auto& slice) { return slice != nullptr; });
     if (!page.mesh) continue;
     scene.surfaces.push_back({page.mesh, BuildPeriodicSurfaces(page.mesh, frame.range, settings.clipSphere),
                               settings.customColour.value_or(context.preferences.surfacecolor),

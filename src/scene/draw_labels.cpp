@@ -57,14 +57,15 @@ void DrawAtomLabels(const RecordContext& context, RecordScene& scene) {
     const double radius = AtomRadius(record, atom);
     if (radius <= 0 || !IsAtomDrawn(record, atom, record.Frame())) continue;
     const auto add = [&](const Vector3& inRadii, std::string text) {
-      if (!text.empty()) scene.labels.push_back({ShownPosition(record, atom) + inRadii * screenAxes * radius, std::move(text)});
+      if (!text.empty())
+        scene.labels.push_back({ShownPosition(record, atom) + inRadii * screenAxes * radius, std::move(text)});
     };
     if (atom.HasFrameFlags(AtomFlag::Label, record.Frame())) add({0, 0, 1.02}, AtomLabelText(record.display, atom));
     add({1.1, 1, 2.1}, ValueText(context, atom));
   }
 }
 
-std::vector<ScreenText> ScreenTextsOf(const RecordContext& context) {
+void AddValueTexts(const RecordContext& context, std::vector<ScreenText>& texts) {
   const molData& record = context.record;
   const PreferenceSet& preferences = context.preferences;
   const StepData& step = record.CurrentStep();
@@ -73,7 +74,6 @@ std::vector<ScreenText> ScreenTextsOf(const RecordContext& context) {
     return name + " = " + FormatNumber(preferences.e_accur, value);
   };
 
-  std::vector<ScreenText> texts;
   if (record.display.showEnergy1 && record.values.hasEnergy1) {
     texts.push_back({0.01, 0.94, energy(record.values.energy1Name, step.energy1), colour});
   }
@@ -83,10 +83,13 @@ std::vector<ScreenText> ScreenTextsOf(const RecordContext& context) {
   if (record.display.showTemperature && step.temperature) {
     texts.push_back({0.8, 0.98, "Temp: " + FormatNumber(preferences.t_accur, *step.temperature), colour});
   }
-  for (const TextLabelRecord& label : record.textLabels) {
-    texts.push_back({label.x, label.y, ExpandMarkers(record, label.text), colour});
+}
+
+void AddTextLabels(const RecordContext& context, std::vector<ScreenText>& texts) {
+  const Colour colour = context.preferences.GetFontColour(context.options.background);
+  for (const TextLabelRecord& label : context.record.textLabels) {
+    texts.push_back({label.x, label.y, ExpandMarkers(context.record, label.text), colour});
   }
-  return texts;
 }
 
 }  // namespace osprey

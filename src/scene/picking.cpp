@@ -20,7 +20,9 @@ double EnterSphere(const Vector3& origin, const Vector3& direction, double radiu
   return distance >= 0 ? distance : kMiss;
 }
 
-double Meet(const Ray& ray, const Ball& ball) { return EnterSphere(ray.origin - ball.centre, ray.direction, ball.radius); }
+double Meet(const Ray& ray, const Ball& ball) {
+  return EnterSphere(ray.origin - ball.centre, ray.direction, ball.radius);
+}
 
 double Meet(const Ray& ray, const Body& body) {
   const std::optional<Matrix3> toUnit = Invert3x3(body.axes);
@@ -31,7 +33,8 @@ double Meet(const Ray& ray, const Rod& rod) {
   const Vector3 axis = rod.axis.to - rod.axis.from;
   const auto share = [&](const Vector3& v) { return v.Dot(axis) / axis.SquaredLength(); };
   const Vector3 origin = ray.origin - rod.axis.from;
-  const double distance = EnterSphere(origin - axis * share(origin), ray.direction - axis * share(ray.direction), rod.radius);
+  const double distance =
+      EnterSphere(origin - axis * share(origin), ray.direction - axis * share(ray.direction), rod.radius);
   if (distance == kMiss) return kMiss;
   const double along = share(origin + ray.direction * distance);
   return along >= 0 && along <= 1 ? distance : kMiss;
@@ -41,7 +44,9 @@ double MeetTriangle(const Ray& ray, const Vector3& a, const Vector3& b, const Ve
   const Vector3 normal = (b - a).Cross(c - a);
   const double distance = (a - ray.origin).Dot(normal) / ray.direction.Dot(normal);
   const Vector3 point = ray.origin + ray.direction * distance;
-  const auto within = [&](const Vector3& from, const Vector3& to) { return (to - from).Cross(point - from).Dot(normal) >= 0; };
+  const auto within = [&](const Vector3& from, const Vector3& to) {
+    return (to - from).Cross(point - from).Dot(normal) >= 0;
+  };
   return distance >= 0 && within(a, b) && within(b, c) && within(c, a) ? distance : kMiss;
 }
 

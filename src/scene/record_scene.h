@@ -1,32 +1,23 @@
 // The steps that turn one record into shapes. scene_builder.h puts them together for a document.
 #pragma once
 
-#include <optional>
+#include <string>
 #include <vector>
 
-#include "model/mol_data.h"
+#include "document/osprey_molecule.h"
 #include "scene/scene.h"
 
 namespace osprey {
 
-// What the drawing of a record needs to know about its document and its view.
 struct RecordContext {
+  const OspreyMolecule& document;
+  int recordIndex;
   const molData& record;
   const PreferenceSet& preferences;
   const SceneOptions& options;
   const Camera& camera;
 
-  bool transparentAtoms = false;
-  bool selectionMode = false;
-  std::optional<BodyShape> ellipsoids;
-  ValueRange colourScale{0, 1};
-
-  struct PickedAtom {
-    AtomId id;
-    std::optional<Colour> colour;  // without one, the atom's own colour is darkened
-  };
-  std::vector<PickedAtom> pickedAtoms;
-  std::vector<PickTarget> pickedFaces;
+  bool ShowsEllipsoids() const { return document.renderQuality != RenderQuality::Default; }
 };
 
 // With their tracks, arrows and displacement points.
@@ -36,8 +27,8 @@ void DrawSimpleOrbitals(const RecordContext& context, RecordScene& scene);
 void DrawBonds(const RecordContext& context, RecordScene& scene);
 void DrawMarks(const RecordContext& context, RecordScene& scene);
 void DrawCellLines(const RecordContext& context, RecordScene& scene);
-// Each bond as an arrow from its first atom to its second.
-void DrawArrowList(const RecordContext& context, const std::vector<BondRecord>& arrows, RecordScene& scene);
+// The document's guide lines.
+void DrawArrowList(const RecordContext& context, RecordScene& scene);
 
 // Triangles, quads and the orbital surface.
 void DrawFaces(const RecordContext& context, RecordScene& scene);
@@ -49,8 +40,10 @@ void DrawSurfacePages(const RecordContext& context, RecordScene& scene);
 // Names and numbers, then charges and moments.
 void DrawAtomLabels(const RecordContext& context, RecordScene& scene);
 std::string AtomLabelText(const DisplayState& display, const AtomRecord& atom);
-// The energy and temperature lines, and the free texts.
-std::vector<ScreenText> ScreenTextsOf(const RecordContext& context);
+// The energy and temperature lines.
+void AddValueTexts(const RecordContext& context, std::vector<ScreenText>& texts);
+// Free texts, in which "%s", "%T" and "%e" stand for the step's number, temperature and energy.
+void AddTextLabels(const RecordContext& context, std::vector<ScreenText>& texts);
 
 // Components that would come out nearly black are lifted, so that a dark atom changes too.
 Colour Highlighted(const Colour& colour);

@@ -145,6 +145,8 @@ struct ColourBar {
   const ColourTable* table = nullptr;
   std::string lowText;
   std::string highText;
+
+  bool operator==(const ColourBar&) const = default;
 };
 
 struct Scene {

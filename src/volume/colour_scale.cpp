@@ -56,11 +56,11 @@ const ColourTable& SelectedTable(const ColourScale& scale) {
   return scale.invertBlackWhite ? InvertedGreyTable() : GreyTable();
 }
 
-int ColourIndex(double value, const ValueRange& range, bool isSigned) {
-  if (!isSigned) return ClampedIndex(256 * (value - range.low) / (range.high - range.low));
-  const double low = std::max(range.low, 0.0);
+int ColourIndex(double value, const Interval& range, bool isSigned) {
+  if (!isSigned) return ClampedIndex(256 * (value - range.min) / (range.max - range.min));
+  const double low = std::max(range.min, 0.0);
   if (value > 0 && value < low) return 0;
-  return ClampedIndex(128 + 128 * (value - low) / (range.high - low));
+  return ClampedIndex(128 + 128 * (value - low) / (range.max - low));
 }
 
 }  // namespace osprey

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/interval.h"
 #include "model/surface_page.h"
 
 namespace osprey {
@@ -20,15 +21,7 @@ const ColourTable& GreyTable();
 const ColourTable& InvertedGreyTable();
 const ColourTable& SelectedTable(const ColourScale& scale);
 
-struct ValueRange {
-  double low = 0;
-  double high = 0;
-
-  double At(double fraction) const { return low + fraction * (high - low); }
-  bool operator==(const ValueRange&) const = default;
-};
-
-// A plain scale runs from low to high. A signed one runs from -high to high, with zero in its middle.
-int ColourIndex(double value, const ValueRange& range, bool isSigned);
+// A plain scale runs from min to max. A signed one runs from -max to max, with zero in its middle.
+int ColourIndex(double value, const Interval& range, bool isSigned);
 
 }  // namespace osprey

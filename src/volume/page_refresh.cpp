@@ -32,10 +32,10 @@ GridFrame FrameOf(const molData& record, const SurfacePage& page) {
   return {dataSet && dataSet->box ? *dataSet->box : GridBox{cell.shift, cell.Vectors()}, cell.range};
 }
 
-ValueRange DisplayRange(const SurfacePage& page) {
+Interval DisplayRange(const SurfacePage& page) {
   const IsoDataSet* dataSet = page.ActiveSet();
   if (!dataSet) return {};
-  const ValueRange whole{dataSet->minValue, dataSet->maxValue};
+  const Interval whole{dataSet->minValue, dataSet->maxValue};
   return {whole.At(page.settings.lowFraction), whole.At(page.settings.highFraction)};
 }
 

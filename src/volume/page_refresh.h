@@ -17,7 +17,7 @@ struct GridFrame {
 GridFrame FrameOf(const molData& record, const SurfacePage& page);
 
 // Of the active set; zero for a page that is not loaded.
-ValueRange DisplayRange(const SurfacePage& page);
+Interval DisplayRange(const SurfacePage& page);
 double IsoLevel(const SurfacePage& page);
 
 // Afterwards the page holds a mesh and slices exactly where its settings show them.

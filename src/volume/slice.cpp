@@ -48,11 +48,11 @@ std::vector<Vector3> PolygonInRange(const SlicePlane& plane, const CellRange& ra
   return polygon;
 }
 
-ValueRange ExtentAlong(const std::vector<Vector3>& points, const Vector3& origin, const Vector3& direction) {
-  ValueRange extent{kInfinity, -kInfinity};
+Interval ExtentAlong(const std::vector<Vector3>& points, const Vector3& origin, const Vector3& direction) {
+  Interval extent{kInfinity, -kInfinity};
   for (const Vector3& point : points) {
     const double along = (point - origin).Dot(direction);
-    extent = {std::min(extent.low, along), std::max(extent.high, along)};
+    extent = {std::min(extent.min, along), std::max(extent.max, along)};
   }
   return extent;
 }
@@ -62,18 +62,18 @@ bool LayOut(SliceImage& slice) {
   const SliceRequest& request = slice.request;
   const SlicePlane plane = SetPlaneFromAngles(request.settings, request.range);
   const std::vector<Vector3> corners = PolygonInRange(plane, request.range);
-  const ValueRange u = ExtentAlong(corners, plane.origin, plane.u);
-  const ValueRange v = ExtentAlong(corners, plane.origin, plane.v);
-  if (!(u.high > u.low && v.high > v.low)) return false;
+  const Interval u = ExtentAlong(corners, plane.origin, plane.u);
+  const Interval v = ExtentAlong(corners, plane.origin, plane.v);
+  if (!(u.max > u.min && v.max > v.min)) return false;
 
   slice.sampleCount = SampleCount(*request.dataSet, request.settings.highQuality);
-  slice.columnStep = plane.u * ((u.high - u.low) / slice.sampleCount);
-  slice.rowStep = plane.v * ((v.high - v.low) / slice.sampleCount);
-  slice.firstSample = plane.origin + plane.u * u.low + plane.v * v.low + (slice.columnStep + slice.rowStep) / 2;
+  slice.columnStep = plane.u * ((u.max - u.min) / slice.sampleCount);
+  slice.rowStep = plane.v * ((v.max - v.min) / slice.sampleCount);
+  slice.firstSample = plane.origin + plane.u * u.min + plane.v * v.min + (slice.columnStep + slice.rowStep) / 2;
   for (const Vector3& corner : corners) {
     slice.polygon.push_back({request.box.origin + corner * request.box.edges,
-                             ((corner - plane.origin).Dot(plane.u) - u.low) / (u.high - u.low),
-                             ((corner - plane.origin).Dot(plane.v) - v.low) / (v.high - v.low)});
+                             ((corner - plane.origin).Dot(plane.u) - u.min) / (u.max - u.min),
+                             ((corner - plane.origin).Dot(plane.v) - v.min) / (v.max - v.min)});
   }
   return true;
 }
@@ -107,26 +107,26 @@ std::vector<double> TakeSamples(SliceImage& slice) {
   const bool interpolate = request.settings.highQuality || request.settings.contourPlot;
   std::vector<double> samples;
   samples.reserve(static_cast<std::size_t>(slice.sampleCount) * slice.sampleCount);
-  ValueRange extremes{kInfinity, -kInfinity};
+  Interval extremes{kInfinity, -kInfinity};
   for (int row = 0; row < slice.sampleCount; ++row) {
     for (int column = 0; column < slice.sampleCount; ++column) {
       const Vector3 place = slice.firstSample + slice.columnStep * column + slice.rowStep * row;
       const double value = samples.emplace_back(SampleGrid(*request.dataSet, place, interpolate));
-      if ((value < extremes.low || value > extremes.high) && request.range.Holds(place, 0)) {
-        extremes = {std::min(extremes.low, value), std::max(extremes.high, value)};
+      if ((value < extremes.min || value > extremes.max) && request.range.Holds(place, 0)) {
+        extremes = {std::min(extremes.min, value), std::max(extremes.max, value)};
       }
     }
   }
-  if (extremes.low <= extremes.high) slice.sampleRange = extremes;
+  if (extremes.min <= extremes.max) slice.sampleRange = extremes;
   return samples;
 }
 
 void PaintColours(SliceImage& slice, const std::vector<double>& samples) {
   const ColourScale& scale = slice.request.colourScale;
   const ColourTable& table = SelectedTable(scale);
-  const ValueRange range = scale.maxRange ? slice.sampleRange : slice.request.displayRange;
-  const bool isSigned = slice.request.dataSet->isSigned && !scale.maxRange && range.high > 0;
-  slice.legendRange = isSigned ? ValueRange{-range.high, range.high} : range;
+  const Interval range = scale.maxRange ? slice.sampleRange : slice.request.displayRange;
+  const bool isSigned = slice.request.dataSet->isSigned && !scale.maxRange && range.max > 0;
+  slice.legendRange = isSigned ? Interval{-range.max, range.max} : range;
   for (std::size_t n = 0; n < samples.size(); ++n) {
     if (std::isnan(samples[n])) continue;
     const int index = ColourIndex(samples[n], range, isSigned);
@@ -182,9 +182,9 @@ SliceImage BuildSlice(const SliceRequest& request) {
   return slice;
 }
 
-std::vector<double> ContourLevels(const ValueRange& range, int count) {
+std::vector<double> ContourLevels(const Interval& range, int count) {
   std::vector<double> levels;
-  if (range.high <= range.low) return levels;
+  if (range.max <= range.min) return levels;
   for (int k = 1; k <= count; ++k) levels.push_back(range.At(static_cast<double>(k) / count));
   return levels;
 }

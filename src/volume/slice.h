@@ -26,7 +26,7 @@ struct SliceRequest {
   CellRange range;
   SliceSettings settings;
   ColourScale colourScale;
-  ValueRange displayRange;
+  Interval displayRange;
 
   bool operator==(const SliceRequest&) const = default;
 };
@@ -49,14 +49,14 @@ struct SliceImage {
   Vector3 columnStep;
   Vector3 rowStep;
 
-  ValueRange sampleRange;  // the extremes within the polygon
-  ValueRange legendRange;  // the values at the two ends of the colour table
+  Interval sampleRange;  // the extremes within the polygon
+  Interval legendRange;  // the values at the two ends of the colour table
 };
 
 SliceImage BuildSlice(const SliceRequest& request);
 
 // `count` equal steps up from the low end; none for a range of no width.
-std::vector<double> ContourLevels(const ValueRange& range, int count);
+std::vector<double> ContourLevels(const Interval& range, int count);
 Rgba ContourColour(int level);
 
 }  // namespace osprey

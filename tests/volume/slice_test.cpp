@@ -30,7 +30,7 @@ TEST(ColourScale, ValuesGetTheirEntries) {
                   Rgba{191, 191, 191, 255}, Rgba{1, 255, 0, 255}));
   struct Case {
     double value;
-    ValueRange range;
+    Interval range;
     bool isSigned;
     int index;
   };
@@ -110,7 +110,7 @@ TEST(Slice, HidesWhatIsOutsideTheRangeOrBeyondAnOpenGridAndStretchesOnRequest) {
   }
   request.colourScale = {.maxRange = true};
   const SliceImage stretched = BuildSlice(request);
-  EXPECT_EQ(stretched.legendRange, (ValueRange{5, 5.75}));
+  EXPECT_EQ(stretched.legendRange, (Interval{5, 5.75}));
   EXPECT_THAT(stretched.pixels, testing::IsSupersetOf({HueRamp(0), HueRamp(1)}));
 }
 
