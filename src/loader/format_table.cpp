@@ -1,6 +1,7 @@
 #include "loader/format_table.h"
 
 #include "base/text.h"
+#include "readers/native/native_files.h"
 #include "readers/structure_readers.h"
 
 namespace osprey {
@@ -29,6 +30,8 @@ FormatTest LineHasInAnyCase(std::string_view marker) {
   return {DetectionPhase::EveryLine,
           [=](FormatProbe& probe) { return ContainsIgnoringCase(probe.lines[probe.index], marker); }};
 }
+
+FormatTest WhateverTheName(FormatTest test) { return {DetectionPhase::Name, std::move(test.holds)}; }
 
 FormatTest AtLast(FormatTest test) { return {DetectionPhase::LastResort, std::move(test.holds)}; }
 
@@ -77,6 +80,7 @@ std::vector<FormatRule> MakeTable() {
   // The order matters: within a phase the first rule that holds is tried. The type names are stored in files, as spelt.
   // clang-format off
   return {
+    {WhateverTheName(FirstLineHas("OSPREYINTERNAL")), "wxOsprey\n", ReadNativeStructureFile, Format::Native},
     {NameHas(".MOL", ".SD"), "MD-MOL\n", ReadMdMolFile, Format::MdMol, Kind::Molecule},
     {NameHas(".GOUT"), "GULP\n", nullptr, Format::Gulp},
     {NameHas(".GIN"), "GULP\n", nullptr, Format::Gulp},
@@ -92,7 +96,7 @@ std::vector<FormatRule> MakeTable() {
     {NameHas(".GPR"), "GPR\n", nullptr, Format::Gpr, Kind::Molecule},
     {NameHas("GEOM.OUT.GEN"), "DFTB+\n", nullptr, Format::Dftb, Kind::Dynamics},
     {NameHas(".CML") & Not(SecondLineIsOurs), "CML-File\n", ReadCmlFile, Format::Cml},
-    {NameHas(".XML") & XmlOf(Format::NativeXml), "wxOsprey Internal\n", nullptr, Format::NativeXml},
+    {NameHas(".XML") & XmlOf(Format::NativeXml), "wxOsprey Internal\n", LoadInternalFile, Format::NativeXml},
     {NameHas(".XML") & XmlOf(Format::Espresso), "QE-XML-File\n", nullptr, Format::Espresso, Kind::Crystal},
     {NameHas(".XML") & XmlOf(Format::Vasp), "VASP-XML-File\n", nullptr, Format::Vasp},
     {NameHas(".XML", ".CML"), ""},
@@ -113,7 +117,7 @@ std::vector<FormatRule> MakeTable() {
     {FirstLineHas("format sphinx"), ""},
     {FirstLineHas("TITL"), "Schakal\n", nullptr, Format::Schakal, Kind::Crystal},
     {FirstLineHas("SystemName", "Systemname", "systemname", "SIESTA"), "SIESTA-Input\n", nullptr, Format::Siesta},
-    {FirstLineHas("<?xml") & SecondLineIsOurs, "wxOsprey Internal\n", nullptr, Format::NativeXml},
+    {FirstLineHas("<?xml") & SecondLineIsOurs, "wxOsprey Internal\n", LoadInternalFile, Format::NativeXml},
     {FirstLineHas("molstruct"), "molstructMAC\n", nullptr, Format::Molstruct, Kind::Molecule},
     {FirstLineHas("crystal torino"), "CRYSTAL\n", nullptr, Format::CrystalOutput, Kind::Crystal},
     {FirstLineHas("CRYSTAL14"), "CRYSTAL14\n", nullptr, Format::Crystal, Kind::Crystal},
@@ -122,7 +126,6 @@ std::vector<FormatRule> MakeTable() {
     {FirstLineHas("PHONON CALC"), "Phonon Calc\n", nullptr, Format::Phonon, Kind::Phonon},
     {FirstLineHas("&CPMD"), "CPMD\n", nullptr, Format::Cpmd, Kind::Dynamics},
     {FirstLineHas("PROGRAM CPMD "), "CPMD\n", nullptr, Format::Cpmd, Kind::Dynamics},
-    {FirstLineHas("OSPREYINTERNAL"), "wxOsprey\n", nullptr, Format::Native},
     {FirstLineHas("VASP", "vasp"), "VASP\n", nullptr, Format::Vasp},
     {FirstLineHas("EHT_OUTPUT"), "EHT\n", nullptr, Format::Eht},
     {gaussianRoute & Named(".COM", ".GJF"), "Gaussian Input\n", nullptr, Format::Gaussian, Kind::Molecule},
