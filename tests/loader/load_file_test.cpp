@@ -1,0 +1,146 @@
+#include "loader/load_file.h"
+
+#include "base/text.h"
+#include "loader/format_table.h"
+#include "loader/load_grid.h"
+#include "loader/load_property.h"
+#include "readers/reader_context.h"
+#include "support/test_support.h"
+
+namespace osprey {
+namespace {
+
+using testing::HasSubstr;
+
+std::string Candidates(const Path& name, std::string text) {
+  TextFileReader file = TextFileReader::FromText(std::move(text));
+  std::vector<std::string> names;
+  for (const FormatRule* rule : DetectFormats(name, file)) names.emplace_back(Trim(rule->typeName));
+  return Join(names, ", ");
+}
+
+std::string Repeated(std::string_view text, int count) { return Join(std::vector(count, std::string{text}), ""); }
+
+TEST(Detection, OrdersTheCandidates) {
+  const std::array<std::string, 3> cases[] = {
+      {"input/.config/notes.txt", "x", ""},
+      {"AECCAR0.chg", "x", "VASP-POSCAR"},
+      {"CHG.old", "x", ""},
+      {"benzene.mol.xyz", "x", "MD-MOL, XMol-XYZ"},
+      {"a.inp", "x\n $contrl\n&ATOMS", "GAMESS-US Input"},
+      {"a.inp", "&atoms $CONTRL", "CPMD"},
+      {"si.inp", "&control", "PWSCF, Gaussian Input"},
+      {"input.sx", "format sphinx TITL", ""},
+      {"job.gjf", "! note\n%chk=a", "Gaussian Input"},
+      {"job.txt", "%chk=a", ""},
+      {"a.xml", "<?xml?>\n <i name='program'>vasp</i>", "VASP-XML-File"},
+      {"a.xml", "program vasp\nQuantum ESPRESSO", "QE-XML-File, VASP"},
+      {"a.cml", "<?xml?>\n<wxOsprey>", "wxOsprey Internal"},
+      {"out", "start\n PROGRAM CPMD STARTED", "CPMD"},
+      {"out", "\nx\n\nLMASA-47", "LMTO-ASA CTRL"},
+      {"out", "x\ny\nLMASA-47 ABINIT", ""},
+      {"out", "TITL\nMoldy Copyright\nTURBOMOLE\nTURBOMOLE", "Schakal, Moldy, TurboMol"},
+      {"out", Repeated("x\n\n", 1000) + "TURBOMOLE", "TurboMol"},
+      {"out", Repeated("x\n", 1001) + "TURBOMOLE", ""}};
+  for (const auto& [name, text, expected] : cases) EXPECT_EQ(Candidates(name, text), expected) << name << ": " << text;
+}
+
+TEST(LoadFile, OpensTheExamplesFromAFolderWhoseNameMisleads) {
+  const TemporaryFolder folder;
+  PreferenceSet preferences{.crystal = {.showkey = true, .zoom = 2}};
+  preferences.elements.Edit(8).radius = 0.75;
+  for (const auto& [name, atoms] :
+       {std::pair{"rutile.cif", 6}, {"rock_salt.cif", 8}, {"water.xyz", 3}, {"benzene.mol", 12}}) {
+    const Path file = folder.Write(Path{"input/.config/BAND"} / name, ReadWholeFile(SourcePath("examples") / name));
+    EXPECT_FALSE(IsPropertyFileName(file));
+    const molData record = LoadFile(file, preferences).at(0)->Current();
+    EXPECT_EQ(record.source.title, name);
+    EXPECT_THAT(record.source.infoText, HasSubstr(Sprintf("\n%d Atoms found\n", atoms)));
+    EXPECT_EQ(record.display.showKey, record.cell.has_value());
+    EXPECT_EQ(record.elements[8].radius, 0.75);
+    EXPECT_GT(record.view.extent.ViewRadius(), 1);
+  }
+}
+
+TEST(LoadFile, AFailedAttemptLeavesNothingBehind) {
+  const TemporaryFolder folder;
+  CapturedMessages messages;
+  // As a MOL file this gets as far as an atom of an unknown element.
+  const Path file =
+      folder.Write("a.mol.pdb", "\n\n\n  2  0\n0 0 0 Qq\nHETATM    1  O   HOH     1       0.000   0.000   0.000\n");
+  const molData record = LoadFile(file, {}).at(0)->Current();
+  EXPECT_EQ(record.source.infoText, "PDB File\n1 Atoms found\n");
+  EXPECT_THAT(messages.texts, testing::IsEmpty());
+}
+
+TEST(LoadFile, ReportsWhyNothingOpened) {
+  const TemporaryFolder folder;
+  EXPECT_THAT([&] { LoadFile(folder / "NEWMOL", {}); }, FailsWith("Could not open File!"));
+  EXPECT_THAT([&] { LoadFile(folder.Write("out", "Moldy Copyright"), {}); },
+              FailsWith("Moldy is recognised but not supported"));
+  EXPECT_THAT([&] { LoadFile(folder.Write("a.xyz", "2\nMoldy Copyright\nH"), {}); }, FailsWith("atom 1 of 2"));
+  EXPECT_THAT([&] { LoadFile(folder.Write("notes", "a\nb"), {}); },
+              testing::Throws<LoadFailure>(testing::Field(&LoadFailure::recentLines, testing::ElementsAre("a", "b"))));
+  EXPECT_THROW(LoadFile(SourcePath("examples/water.xyz"), {}, [](double) { return false; }), Cancelled);
+  EXPECT_THAT([] { LoadVolumetricData({.file = "grid"}, {}); }, FailsWith("not supported"));
+}
+
+TEST(LoadFile, TextNeedsAHintWhereOnlyANameWouldTell) {
+  const std::vector<std::string> lines{"3", "", "O 0 0 0", "H 0 0 1", "H 0 1 0"};
+  EXPECT_THROW(OspreyMoleculeFromText(lines, {}), LoadFailure);
+  EXPECT_EQ(OspreyMoleculeFromText(lines, {}, Format::Xyz).at(0)->Current().source.title, "Intern-Generiert");
+}
+
+TEST(LoadFile, TakesTheRangeFromTheFolder) {
+  const TemporaryFolder folder;
+  const Path file = folder.Write("a.cif", ReadWholeFile(SourcePath("examples/rock_salt.cif")));
+  const std::pair<const char*, int> cases[] = {
+      {"", 27}, {"z 0 1/2\nxrange -1 1\n\ny 0 5", 5 * 3 * 2}, {"x 0\nX 0 2", 27}, {"x 0 1e9", 27}};
+  CapturedMessages messages;
+  for (const auto& [range, shown] : cases) {
+    folder.Write(".vuzuzi", range);
+    const molData record = LoadFile(file, {})[0]->Current();
+    EXPECT_EQ(std::ranges::count_if(record.atoms, [](const AtomRecord& atom) { return atom.IsShown(0); }), shown)
+        << range;
+  }
+  EXPECT_THAT(messages.texts, testing::ElementsAre(HasSubstr(".vuzuzi is ignored")));
+}
+
+TEST(Properties, AddingCurvesLeavesTheStructureAsItIs) {
+  const Documents documents = LoadFile(SourcePath("examples/rutile.cif"), {});
+  const molData& record = documents[0]->Current();
+  const std::string info = record.source.infoText;
+  EXPECT_THROW(LoadPropertyFromText(*documents[0], {"1 2"}, PropertyType::UnknownDos, "x"), Error);
+  EXPECT_FALSE(record.Is(Kind::Property));
+
+  EXPECT_EQ(AddProperties(*documents[0], {{.type = PropertyType::EhtDos, .name = "total"}}).size(), 1U);
+  EXPECT_EQ(record.source.title, "rutile.cif");
+  EXPECT_EQ(record.source.formatCode, Format::Cif);
+  EXPECT_EQ(record.source.dataKind, (DataKind{Kind::Crystal, Kind::Property}));
+  EXPECT_EQ(record.source.infoText, info + "EHT DOS Property\nNew Property: total\n");
+}
+
+TEST(Properties, TheNameOrTheFirstLineTellsTheType) {
+  using enum PropertyType;
+  const std::pair<const char*, PropertyType> cases[] = {{"doscar", Doscar},       {"DOS.DAT", DosDat},
+                                                        {"DOS", LmtoDos},         {"case.dos", EhtDos},
+                                                        {".DOSX", Unknown},       {"FATBAND_a.lobster", Fatband},
+                                                        {"FATBAND.dat", Unknown}, {"DOS/out.txt", Unknown}};
+  for (const auto& [name, type] : cases) EXPECT_EQ(PropertyTypeOfFile(name), type) << name;
+  const TemporaryFolder folder;
+  EXPECT_EQ(PropertyTypeOfFile(folder.Write("DOSCAR", "-%-0BAND")), CrystalBands);
+  EXPECT_TRUE(IsPropertyFileName("a/COOPCAR.lobster"));
+  EXPECT_FALSE(IsPropertyFileName("ENDOSULFAN.cif"));
+}
+
+TEST(Grids, ALobsterCutAlongALineGetsNoPage) {
+  const TemporaryFolder folder;
+  molData record;
+  EXPECT_FALSE(OpenSurfaceModule(record, {folder / "missing", GridType::Lobster}));
+  EXPECT_TRUE(OpenSurfaceModule(record, {folder.Write("line", Repeated("w ", 9)), GridType::Lobster}));
+  EXPECT_TRUE(OpenSurfaceModule(record, {folder.Write("grid", Repeated("w ", 10)), GridType::Lobster}));
+  EXPECT_EQ(record.surfacePages.size(), 1U);
+}
+
+}  // namespace
+}  // namespace osprey

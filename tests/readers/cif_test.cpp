@@ -1,0 +1,127 @@
+#include "base/text.h"
+#include "base/tokens.h"
+#include "open_text.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+std::string Cif(std::string_view constants, std::string_view symmetry, std::string_view sites) {
+  std::string text = "data_test\n";
+  Tokens values{constants};
+  for (const char* name : {"length_a", "length_b", "length_c", "angle_alpha", "angle_beta", "angle_gamma"})
+    text += Sprintf("_cell_%s %s\n", name, values.Next());
+  return text + Sprintf("%s\nloop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y _atom_site_fract_z\n%s\n",
+                        symmetry, sites);
+}
+
+// Every setting that gemmi knows, each under a misleading symbol: the listed operations alone must decide.
+TEST(Cif, GeneralPositionsOfAllSettingsEqualGemmis) {
+  const TemporaryFolder folder;
+  const std::string expected = RunPython(R"(
+import gemmi, sys
+with open(sys.argv[1], "w") as out:
+    for i, group in enumerate(gemmi.spacegroup_table()):
+        if group.number > 74 and group.ext == "\0" and group.number % 9: continue
+        angles = [70] * 3 if group.ext == "R" else [90, 90, 120 if 143 <= group.number <= 194 else 90]
+        out.write(f"data_{i}\n_symmetry_space_group_name_H-M 'P 1'\n")
+        for axis, name, angle in zip("abc", ["alpha", "beta", "gamma"], angles):
+            out.write(f"_cell_length_{axis} 40\n_cell_angle_{name} {angle}\n")
+        out.write("loop_ _symmetry_equiv_pos_as_xyz\n" + "".join(op.triplet() + "\n" for op in group.operations()))
+        out.write("loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y _atom_site_fract_z\nC .031 .112 .207\n")
+        print(*(x % 1 for op in group.operations() for x in op.apply_to_xyz([.031, .112, .207])))
+)",
+                                         {folder / "all.cif"});
+  const Documents documents = LoadFile(folder / "all.cif", {});
+  const std::vector<std::string_view> rows = Split(Trim(expected), '\n');
+  ASSERT_EQ(documents.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const molData& record = documents[i]->Current();
+    int count = 0;
+    for (Tokens row{rows[i]}; !row.AtEnd(); ++count) {
+      const Vector3 place = record.cell->ToCartesian(row.NextVector());
+      const auto isThere = [&](const AtomRecord& atom) { return atom.GetPosition(0).DistanceTo(place) < 1e-6; };
+      ASSERT_TRUE(std::ranges::any_of(record.atoms, isThere)) << record.source.infoText;
+    }
+    EXPECT_EQ(record.atoms.size(), count) << record.source.infoText;
+  }
+}
+
+TEST(Cif, FindsTheSettingOrExpandsToP1) {
+  const struct {
+    const char* constants;
+    const char* symmetry;
+    int key;
+    std::size_t atoms;
+  } cases[] = {
+      {"5 6 7 90 99 90", "loop_ _space_group_symop.operation_xyz 'X, Y, Z' -x,-y,-z", 2, 2},
+      {"5 6 7 90 99 90", "loop_ _symmetry_equiv_pos_as_xyz x,y,z 0.3-x,-y,-z", 1, 2},
+      {"5 6 7(1) 90 99.1(2) 90", "_symmetry_space_group_name_H-M 'P 1 21/n 1'", 1014, 4},
+      {"5 6 7 90 90 99", "_space_group_IT_number 11", 10011, 4},
+      {"7 7 7 70 70 70", "_space_group_name_H-M_alt 'R -3'", 10148, 6},
+      {"9 9 9 90 90 90", "_space_group_name_H-M_alt 'P n n n' _space_group_IT_coordinate_system_code 1", 48, 8},
+      {"5 6 7 ? ? ?", "", 1, 1}};
+  for (const auto& c : cases) {
+    const molData record = OpenText("a.cif", Cif(c.constants, c.symmetry, "C1 0.1(1) 0.2 0.35"));
+    EXPECT_EQ(record.cell->setting.Key(), c.key) << c.symmetry;
+    EXPECT_EQ(SplitWords(Symbols(record)).size(), c.atoms) << c.symmetry;
+  }
+}
+
+TEST(Cif, DisplacementsBecomeCartesian) {
+  // The same sphere of U = 0.02 in three forms: in a hexagonal cell U12 is half of U11.
+  for (const auto& [form, values] : {std::pair{"U", ".02 .02 .02 .01 0 0"},
+                                     {"B", "1.579137 1.579137 1.579137 0.789568 0 0"},
+                                     {"beta", "0.0328987 0.0328987 0.0157914 0.0164493 0 0"}}) {
+    std::string loop = "loop_ _atom_site_aniso_label";
+    for (const int ij : {11, 22, 33, 12, 13, 23}) loop += Sprintf(" _atom_site_aniso_%s_%d", form, ij);
+    const molData record =
+        OpenText("a.cif", Cif("4 4 5 90 90 120", loop + " Zn1 " + values, "O1 .5 .5 .5 Zn1 .1 .1 .1"));
+    EXPECT_TRUE(record.atoms[0].tensors.empty());
+    EXPECT_THAT(record.atoms[1].tensors, ElementsAre(IsNearMatrix(Matrix3::Identity() * 0.02, 1e-6))) << form;
+  }
+}
+
+TEST(Cif, TakesElementsFromLabelsAndNamesTheSitesThatItCannotShow) {
+  CapturedMessages messages;
+  const molData record =
+      OpenText("a.cif", "From: J\xF6rg\n" + Cif("9 9 9 90 90 90", "_chemical_formula_sum 'Ca H2 Mg O'",
+                                                "CA1 .1 .1 .1 HO1 .3 .1 .1 Wat2 .5 .1 .1 Mg1 .1 .1 .1 H9 ? ? ?"));
+  EXPECT_EQ(Symbols(record), "Ca H O");
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("H9"), HasSubstr("Mg1")));
+}
+
+TEST(Cif, ReadsMixedSitesAndMacromolecularFiles) {
+  const std::string mixed =
+      ReplaceAll(Cif("9 9 9 90 90 90", "", "Fe .1 .1 .1 .25 Mg .1 .1 .1 .75(2)"), "_z", "_z _atom_site_occupancy");
+  EXPECT_EQ(OpenText("a.cif", mixed).atoms[1].occupancy, 0.75);
+  const molData protein = OpenText("a.cif", R"(data_x loop_ _atom_site.type_symbol _atom_site.label_atom_id
+      _atom_site.label_alt_id _atom_site.Cartn_x _atom_site.Cartn_y _atom_site.Cartn_z _atom_site.pdbx_PDB_model_num
+      N N . 0 0 0 1  C CA A 1 0 0 1  C CA B 1 1 0 1   N N . 0 0 1 2  C CA A 1 0 1 2  C CA B 1 1 1 2)");
+  EXPECT_EQ(Symbols(protein), "N C");
+  EXPECT_THAT(protein.atoms[1].GetPosition(1), IsNear({1, 0, 1}));
+}
+
+TEST(Cif, ABrokenBlockIsReportedAndSparesTheOthers) {
+  const std::string good = Cif("5 5 5 90 90 90", "", "C .1 .1 .1");
+  const std::pair<std::string, const char*> cases[] = {
+      {Cif("5 5 5 90 90 190", "", "C 0 0 0"), "Invalid cell"},
+      {Cif("5 ? 5 90 90 90", "", "C 0 0 0"), "_cell_length_b"},
+      {Cif("5 5 5 90 90 90", "_symmetry_space_group_name_H-M Q7", "C 0 0 0"), "Q7"},
+      {Cif("5 5 5 90 90 90", "_symmetry_equiv_pos_as_xyz x,y", "C 0 0 0"), "no symmetry operation"},
+      {Cif("5 5 5 90 90 90", "", "C 0 0 0.o"), "0.o"}};
+  for (const auto& c : cases) {
+    EXPECT_THAT([&] { OpenText("a.cif", c.first); }, FailsWith(c.second));
+    CapturedMessages messages;
+    const Documents documents = OpenAll("a.cif", "data_global _publ_author X\n" + good + c.first + good);
+    ASSERT_EQ(documents.size(), 2U);
+    EXPECT_EQ(documents[1]->Current().source.title, "a.cif_2");
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(c.second)));
+  }
+  EXPECT_THAT([&] { OpenText("a.cif", good + "O .2 .2"); }, FailsWith("Not a valid CIF"));
+}
+
+}  // namespace
+}  // namespace osprey

@@ -1,0 +1,168 @@
+#include "base/text.h"
+#include "open_text.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+TEST(Xyz, ReadsEveryDialect) {
+  for (const char* text : {"2\n\nO 0 0 0\nCl 1.5 -2 3\n",                     //
+                           " 2 \r\nFile\r\nO1 0 0 0\r\nCl2\t1.5 -2 3 0.1 x",  //
+                           "2\n1 2 3 4\n8 0 0 0\n17 0.15D+01-2.0 3\n\n\n",    //
+                           "O 0 0 0 2\nCL 1.5 -2 3 1\n",                      //
+                           "8 0 0 0\n17 1.5 -2 3\n"}) {
+    const molData record = OpenText("a.xyz", text);
+    EXPECT_EQ(Symbols(record), "O Cl") << text;
+    EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({1.5, -2, 3})) << text;
+  }
+}
+
+TEST(Xyz, FramesMayChangeTheirAtoms) {
+  const std::string text = "2\n\nH 0 0 0\nH 0 0 .7\n3\n\nH 0 0 0\nO 0 0 1\nH 0 1 1\n1\n\nH 5 5 5\n";
+  molData record = OpenText("a.xyz", text);
+  EXPECT_EQ(Symbols(record), "H");
+  record.SelectStep(2);
+  EXPECT_EQ(Symbols(record), "H O H");
+  const molData atFirst = OpenAll("a.xyz", text, {.first_step = true})[0]->Current();
+  EXPECT_EQ(Symbols(atFirst), "H H");
+  EXPECT_EQ(atFirst.CurrentStep().bonds.size(), 1U);
+}
+
+TEST(Xyz, KeepsOnlyWholeFramesOfAFileThatIsCutOff) {
+  const std::string frame = "2\nstep\nO 0.000 0.000 0.000\nH 0.000 0.000 0.958\n";
+  for (std::size_t length = 1; length + 1 < frame.size(); ++length) {
+    CapturedMessages messages;
+    EXPECT_EQ(OpenText("a.xyz", frame + frame.substr(0, length)).NumberOfSteps(), 1) << length;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("inside step 2"))) << length;
+  }
+}
+
+constexpr const char* kProtein = R"(CRYST1   10.000   20.000   30.000  90.00 100.00  90.00 P 1 21 1      2
+ATOM      1  CA ASER A   1      -1.000-100.000   3.000  0.60 10.00
+ANISOU    1  CA ASER A   1     1000   2000   3000    100    200    300
+ATOM      2  CA BSER A   1      -1.200-100.000   3.000  0.40 10.00
+ATOM      3 HG11 VAL A   2       5.000   2.000   3.000  1.00 10.00
+ATOM      4 CD   PRO A   3       5.000   3.000   3.000  1.00 10.00
+HETATM    5 CA    CA A   4       9.000   9.000   9.000  1.00 10.00
+HETATM    6  X1 BLIG A   5      12.000   9.000   9.000  0.50 10.00          FE
+CONECT    1    6
+CONECT    6    1    2
+END
+)";
+
+TEST(Pdb, ReadsTheListedAtomsAtTheirFirstLocation) {
+  const molData record = OpenText("a.pdb", kProtein);
+  EXPECT_EQ(Symbols(record), "C H C Ca Fe");
+  EXPECT_TRUE(std::ranges::all_of(record.atoms, [](const AtomRecord& atom) { return atom.IsShown(0); }));
+  EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({-1, -100, 3}));
+  EXPECT_EQ(record.atoms[0].occupancy, 0.6);
+  EXPECT_THAT(record.atoms[0].tensors.at(0)[2], IsNear({0.02, 0.03, 0.3}));
+  EXPECT_EQ(record.cell->Constants(), (CellConstants{10, 20, 30, 90, 100, 90}));
+  const std::vector<BondRecord>& bonds = record.CurrentStep().bonds;
+  const auto countBetween = [&](int a, int b) {
+    return std::ranges::count_if(bonds,
+                                 [&](const auto& bond) { return bond.Joins(record.atoms[a].id, record.atoms[b].id); });
+  };
+  EXPECT_EQ(countBetween(0, 4), 1);
+  EXPECT_EQ(countBetween(1, 2), 1);
+}
+
+TEST(Pdb, ModelsAreStepsWithTheirOwnCells) {
+  const auto model = [](double edge) {
+    return Sprintf("CRYST1%9.3f%9.3f%9.3f  90.00  90.00  90.00\nMODEL\n", edge, edge, edge) +
+           "HETATM    1  O   HOH     1       0.000   0.000   0.000\n"
+           "HETATM    2  H1  HOH     1       0.000   0.000   0.960\nENDMDL\n";
+  };
+  CapturedMessages messages;
+  const molData record = OpenText("a.pdb", model(8) + model(9) + std::string{Before(model(10), "HETATM    2")});
+  ASSERT_EQ(record.NumberOfSteps(), 2);
+  EXPECT_EQ(record.CellOfFrame(0)->Constants().a, 8);
+  EXPECT_EQ(record.cell->Constants().a, 9);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("inside model 3")));
+  const molData withPlaceholder = OpenText("a.pdb", model(1));
+  EXPECT_FALSE(withPlaceholder.cell);
+  EXPECT_TRUE(withPlaceholder.Is(Kind::Molecule));
+}
+
+constexpr const char* kCyanide = R"(
+
+no name
+  2  1  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  5
+    0.0000    0.0000    1.1700 N   0  0
+  1  2  3  0
+)";
+
+TEST(Mol, EachRecordOfAnSdFileIsAStructure) {
+  const Documents documents =
+      OpenAll("a.sdf", Sprintf("%sM  END\n> <id>\n7\n\n$$$$\n%sM  CHG  1   2  -1\nM  END\n$$$$\n", kCyanide, kCyanide));
+  ASSERT_EQ(documents.size(), 2U);
+  for (const int charged : {0, 1}) {
+    const molData& record = documents[charged]->Current();
+    EXPECT_EQ(record.atoms[charged].GetCharge(0), -1);
+    EXPECT_EQ(record.atoms[1 - charged].GetCharge(0), 0);
+    EXPECT_THAT(record.CurrentStep().bonds, ElementsAre(testing::Field(&BondRecord::type, BondType::Triple)));
+  }
+}
+
+TEST(Cml, ReadsEveryDialect) {
+  for (const char* text : {
+           R"(<c:cml xmlns:c="x"><c:molecule><c:atomArray><c:atom id="p" elementType="C" x3="0" y3="0" z3="0"/>
+              <c:atom id="q" elementType="O" x3="1" y3="2" z3="3"/></c:atomArray>
+              <c:bondArray><c:bond atomRefs2="p q" order="D"/></c:bondArray></c:molecule></c:cml>)",
+           R"(<molecule id="m"><atomArray atomID="p q" elementType="C O" x3="0 1" y3="0 2" z3="0 3"/>
+              <bondArray atomRef1="p" atomRef2="q" order="2"/></molecule>)",
+           R"(<?xml version="1.0" encoding="ISO-8859-1"?>
+              <!DOCTYPE molecule SYSTEM "cml.dtd" [<!ATTLIST list convention CDATA #IMPLIED>]>
+              <list convention="JMOL-ANIMATION"><molecule id="FRAME0">
+              <atom id="a1"><string builtin="elementType">C</string><coordinate3 builtin="xyz3">0 0 0</coordinate3></atom>
+              <atom id="a2"><string builtin="elementType">O</string><coordinate3 builtin="xyz3">1 2 3</coordinate3></atom>
+              <bond><string builtin="atomRef">a1</string><string builtin="atomRef">a2</string>
+              <string builtin="order">2</string></bond></molecule></list>)"}) {
+    const molData record = OpenText("a.cml", text);
+    EXPECT_EQ(Symbols(record), "C O") << text;
+    EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({1, 2, 3}));
+    EXPECT_THAT(record.CurrentStep().bonds, ElementsAre(testing::Field(&BondRecord::type, BondType::Double)));
+  }
+}
+
+TEST(Cml, FillsACrystal) {
+  for (const char* symmetry : {R"(<symmetry spaceGroup="P -1"/>)",
+                               R"(<symmetry spaceGroup="-P 1"><transform3>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</transform3>
+                                  <transform3>-1 0 0 0 0 -1 0 0 0 0 -1 0 0 0 0 1</transform3></symmetry>)"}) {
+    const molData record = OpenText("a.cml", Sprintf(R"(<molecule><crystal><scalar title="a">4</scalar>
+        <scalar dictRef="cml:b">5</scalar><float builtin="ccell">6</float><scalar title="beta">99</scalar>%s</crystal>
+        <atomArray><atom elementType="S" xFract=".1" yFract=".2" zFract=".3"/></atomArray></molecule>)",
+                                                     symmetry));
+    EXPECT_EQ(Symbols(record), "S S");
+    EXPECT_EQ(record.cell->Constants(), (CellConstants{4, 5, 6, 90, 99, 90}));
+  }
+}
+
+TEST(MoleculeFormats, SayWhatIsWrong) {
+  const std::array<std::string, 3> cases[] = {
+      {"a.xyz", "2000000000\n\nH 0 0 0\n", "ends before atom 2"},
+      {"a.xyz", "2\n\nH 0 0 0\nH 0 NaN 0\n", "line 4"},
+      {"a.xyz", "1\n\nH 0 0 0\nH 0 0 1\n", "more atoms"},
+      {"a.xyz", "1\n\nH 0 0 1e200\n", "not a usable number"},
+      {"a.pdb", ReplaceAll(kProtein, "  12.000", "********"), "line 8"},
+      {"a.pdb", std::string{kProtein, 260}, "ends inside"},
+      {"a.mol", ReplaceAll(kCyanide, "  1  2  3", "  1  9  3"), "no atom 9"},
+      {"a.mol", std::string{Before(kCyanide, "  1  2  3")}, "ends before the last bond"},
+      {"a.cml", "<molecule><atom id='a' elementType='C'/></molecule>", "no coordinates"},
+      {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 0 0'/>", "cut off"}};
+  for (const auto& c : cases) EXPECT_THAT([&] { OpenText(c[0], c[1]); }, FailsWith(c[2]));
+}
+
+TEST(MoleculeFormats, AnUnknownSymbolBecomesAVisibleDummyWithOneWarning) {
+  CapturedMessages messages;
+  const molData record = OpenText("a.xyz", "3\n\nOg 0 0 0\nOg 0 0 4\nOW 0 0 8\n");
+  EXPECT_EQ(Symbols(record), "X X O");
+  EXPECT_TRUE(record.display.showXAtom);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("\"Og\"")));
+}
+
+}  // namespace
+}  // namespace osprey
