@@ -206,6 +206,7 @@ molData ReadRecord(const XmlNode& node, const PreferenceSet& preferences) {
     int element = -1;
     reader.Find(child, "element", element);
     reader.Get(child, record.elements.Edit(element));
+    if (const XmlNode* radius = child.Child("secondRadius")) reader.Get(*radius, record.secondRadii[element]);
   }
   reader.Find(node, "cell", record.cell);
   reader.GetFields(node, record);
@@ -237,6 +238,8 @@ XmlNode RecordToTree(const molData& record) {
   for (const int element : elements) {
     writer.Put(node, "species", record.elements[element]);
     writer.Put(node.children.back(), "element", element);
+    if (record.secondRadii.contains(element))
+      writer.Put(node.children.back(), "secondRadius", record.secondRadii.at(element));
   }
   writer.PutFields(node, record);
   return node;

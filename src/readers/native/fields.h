@@ -121,14 +121,14 @@ void Fields(Of<DisplayState>, auto&& field) {
   field("forceAxisZ", &DisplayState::forceAxisZ);
   field("forceMajor", &DisplayState::forceMajor);
   field("showMagmoms", &DisplayState::showMagmoms);
-  field("magmomOrientation", &DisplayState::magmomOrientation);
+  field("showMomentValues", &DisplayState::showMomentValues);
   field("arrowScale", &DisplayState::arrowScale);
   field("forceScale", &DisplayState::forceScale);
   field("magmomScale", &DisplayState::magmomScale);
   field("trackAtoms", &DisplayState::trackAtoms);
   field("dontFlip", &DisplayState::dontFlip);
   field("ellipsoidPointsOnly", &DisplayState::ellipsoidPointsOnly);
-  field("orbitalIsoValue", &DisplayState::orbitalIsoValue);
+  field("orbitalOpacity", &DisplayState::orbitalOpacity);
 }
 
 void Fields(Of<ViewState>, auto&& field) {
@@ -188,6 +188,7 @@ void Fields(Of<StepData>, auto&& field) {
   field("bondsSetByHand", &StepData::bondsSetByHand);
   field("site", &StepData::baseAtoms);
   field("bond", &StepData::bonds);
+  field("zoneEdges", &StepData::zoneEdges);
 }
 
 // Besides its positions, flags and values.

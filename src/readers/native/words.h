@@ -17,6 +17,7 @@ namespace osprey::native {
 // The numbers that make up a compound value, in the order in which they are stored.
 inline auto Numbers(Vector3& v) { return std::tie(v.x, v.y, v.z); }
 inline auto Numbers(Matrix3& m) { return std::tie(m.rows); }
+inline auto Numbers(Segment& s) { return std::tie(s.from, s.to); }
 inline auto Numbers(Colour& c) { return std::tie(c.red, c.green, c.blue); }
 inline auto Numbers(Quaternion& q) { return std::tie(q.x, q.y, q.z, q.w); }
 inline auto Numbers(OrbitalTerm& t) { return std::tie(t.atomIndex, t.code, t.coefficient); }
