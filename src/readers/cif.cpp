@@ -16,7 +16,9 @@ using Column = std::span<const std::string>;
 // A number may carry its standard uncertainty: "5.431(2)".
 double Number(std::string_view text) { return RequireDouble(Before(text, "(")); }
 
-std::string_view At(Column column, std::size_t row) { return row < column.size() ? column[row] : std::string_view{}; }
+std::string_view At(Column column, std::size_t row) {
+  return row < column.size() && !IsCifNull(column[row]) ? column[row] : std::string_view{};
+}
 
 struct VectorColumns {
   VectorColumns(const CifBlock& block, const std::string& stem)
@@ -71,6 +73,16 @@ class SiteElements {
   Column types_, labels_;
   std::set<int> inFormula_;
 };
+
+// Some ICSD files write the coordinate 0 of a special position as ".".
+void SpellOutZeros(CifBlock& block) {
+  const Column wyckoffLetters = block.Column({"_atom_site_wyckoff_symbol"});
+  for (auto& [tag, column] : block.columns) {
+    for (std::size_t row = 0; tag.starts_with("_atom_site_fract_") && row < column.size(); ++row) {
+      if (column[row] == "." && !At(wyckoffLetters, row).empty()) column[row] = "0";
+    }
+  }
+}
 
 void ReadFractionalSites(const CifBlock& block, ReaderContext& context) {
   const VectorColumns positions{block, "_atom_site_fract_"};
@@ -217,10 +229,11 @@ void ReadBlock(const CifBlock& block, ReaderContext& context) {
 }  // namespace
 
 void ReadCifFile(ReaderContext& context) {
-  const std::vector<CifBlock> blocks = ParseCif(context.WholeText(), ToUtf8(context.file.filename().string()));
+  std::vector<CifBlock> blocks = ParseCif(context.WholeText(), ToUtf8(context.file.filename().string()));
   std::vector<std::string> problems;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     try {
+      SpellOutZeros(blocks[i]);
       ReadBlock(blocks[i], context);
     } catch (const Error& problem) {
       problems.push_back(Sprintf("Data block %s: %s", blocks[i].name, problem.what()));

@@ -36,15 +36,17 @@ void Tidy(std::string& text) {
 
 std::string NormalTag(const std::string& tag) { return ReplaceAll(ToLower(tag), ".", "_"); }
 
+std::string Unquoted(const std::string& value) { return IsCifNull(value) ? value : cif::as_string(value); }
+
 CifBlock Convert(const cif::Block& source) {
   CifBlock block{.name = std::string{Trim(source.name)}};
   for (const cif::Item& item : source.items) {
     if (item.type == cif::ItemType::Pair) {
-      block.columns[NormalTag(item.pair[0])] = {cif::as_string(item.pair[1])};
+      block.columns[NormalTag(item.pair[0])] = {Unquoted(item.pair[1])};
     } else if (item.type == cif::ItemType::Loop) {
       for (std::size_t c = 0; c < item.loop.width(); ++c) {
         std::vector<std::string>& column = block.columns[NormalTag(item.loop.tags[c])] = {};
-        for (std::size_t r = 0; r < item.loop.length(); ++r) column.push_back(cif::as_string(item.loop.val(r, c)));
+        for (std::size_t r = 0; r < item.loop.length(); ++r) column.push_back(Unquoted(item.loop.val(r, c)));
       }
     }
   }
@@ -56,14 +58,14 @@ CifBlock Convert(const cif::Block& source) {
 std::span<const std::string> CifBlock::Column(std::initializer_list<std::string_view> tags) const {
   for (const std::string_view tag : tags) {
     const auto found = columns.find(tag);
-    if (found != columns.end() && !std::ranges::all_of(found->second, &std::string::empty)) return found->second;
+    if (found != columns.end() && !std::ranges::all_of(found->second, IsCifNull)) return found->second;
   }
   return {};
 }
 
 std::string_view CifBlock::Value(std::initializer_list<std::string_view> tags) const {
   const auto column = Column(tags);
-  return column.empty() ? std::string_view{} : Trim(column.front());
+  return column.empty() || IsCifNull(column.front()) ? std::string_view{} : Trim(column.front());
 }
 
 std::vector<CifBlock> ParseCif(std::string text, const std::string& source) {

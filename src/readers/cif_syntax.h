@@ -9,10 +9,13 @@
 
 namespace osprey {
 
+// "?" (unknown) and "." (inapplicable) stand in the place of a value.
+inline bool IsCifNull(std::string_view value) { return value.empty() || value == "?" || value == "."; }
+
 struct CifBlock {
   std::string name;
   // By tag, in lower case and with "_" for ".", so that "_cell.length_a" is "_cell_length_a". A value outside a loop is
-  // a column of one. Quotes are removed, and "?" and "." are empty.
+  // a column of one. Quotes are removed.
   std::map<std::string, std::vector<std::string>, std::less<>> columns;
 
   // Of the first of these tags that has a value; empty when none has.

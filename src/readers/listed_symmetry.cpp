@@ -12,12 +12,17 @@ namespace {
 constexpr double kSamePlace = 0.05;  // angstrom
 constexpr std::size_t kMostImages = 2'000'000;
 
-std::optional<SpaceGroupSetting> SettingOf(std::span<const Matrix4> operations) {
+std::optional<SpaceGroupSetting> SettingOf(std::span<const Matrix4> operations, std::string_view symbol) {
   std::set<SymOp> distinct;
   for (const Matrix4& operation : operations) {
     const std::optional<SymOp> exact = SymOp::From(operation.Linear(), operation.TransformPoint({}));
     if (!exact) return std::nullopt;
     distinct.insert(*exact);
+  }
+  const std::optional<SpaceGroupSetting> named = ParseSpaceGroupText(symbol);
+  if (distinct.size() < operations.size() && named && AllOperations(*named).size() > distinct.size()) {
+    ShowMessage(
+        Sprintf("The file repeats symmetry operations and lists fewer than %s has. Atoms may be missing.", symbol));
   }
   return FindSettingOfOperations(std::vector<SymOp>{distinct.begin(), distinct.end()});
 }
@@ -50,7 +55,7 @@ bool IsRightAngle(double degrees) { return std::abs(degrees - 90) < 1e-3; }
 
 void ApplyListedOperations(molData& record, std::span<const Matrix4> operations) {
   CellRecord& cell = record.cell.value();
-  const std::optional<SpaceGroupSetting> setting = SettingOf(operations);
+  const std::optional<SpaceGroupSetting> setting = SettingOf(operations, cell.symbolText);
   if (setting) ApplySpaceGroupSetting(cell, *setting);
   if (setting == cell.setting) return;
 

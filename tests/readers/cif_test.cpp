@@ -104,6 +104,18 @@ TEST(Cif, ReadsMixedSitesAndMacromolecularFiles) {
   EXPECT_THAT(protein.atoms[1].GetPosition(1), IsNear({1, 0, 1}));
 }
 
+TEST(Cif, PutsUpWithOldDatabaseAndDiffractometerFiles) {
+  const std::string dots =
+      ReplaceAll(Cif("4 4 4 90 90 90", "", "F .5 . . d Mn . . . a"), "_z", "_z _atom_site_Wyckoff_symbol");
+  EXPECT_EQ(Symbols(OpenText("a.cif", dots)), "F Mn");
+  CapturedMessages messages;
+  OpenText("a.cif",
+           Cif("9 9 9 90 99 90",
+               "_symmetry_space_group_name_H-M C2 loop_ _symmetry_equiv_pos_as_xyz x,y,z x,y,z -x,y,-z -x,y,-z",
+               "C .1 .2 .3"));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("Atoms may be missing")));
+}
+
 TEST(Cif, ABrokenBlockIsReportedAndSparesTheOthers) {
   const std::string good = Cif("5 5 5 90 90 90", "", "C .1 .1 .1");
   const std::pair<std::string, const char*> cases[] = {
