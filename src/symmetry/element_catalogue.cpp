@@ -21,7 +21,8 @@ constexpr double kLow = -0.25;
 constexpr double kSpan = 1.5;
 
 // Where axes pierce the plane across them, for the bits 1, 2, 4 and so on.
-constexpr std::string_view kTwofoldPlaces = "0,0 1/2,1/2 1/4,1/4 1/2,0 0,1/2 1/4,0 1/3,0 1/4,1/2 1/2,1/4 3/8,1/4 1/4,3/8";
+constexpr std::string_view kTwofoldPlaces =
+    "0,0 1/2,1/2 1/4,1/4 1/2,0 0,1/2 1/4,0 1/3,0 1/4,1/2 1/2,1/4 3/8,1/4 1/4,3/8";
 constexpr std::string_view kScrew21Places =
     "0,0 1/2,1/2 1/4,1/4 1/2,0 0,1/2 3/4,1/4 1/4,0 0,1/4 1/4,1/2 1/2,1/4 1/8,1/2 1/2,1/8 3/8,1/2 1/2,3/8";
 constexpr std::string_view kFourfoldPlaces = "0,0 1/2,1/2 1/4,1/4 1/2,0 0,1/2";
@@ -133,7 +134,8 @@ class CatalogueBuilder {
          SplitWords("1/2,1/2,1/2 3/8,3/8,3/8 1/4,1/4,1/4 1/4,0,0 0,1/4,0 1/2,0,0 0,1/2,0 1/4,1/2,0 1/4,1/4,1/2")) {
       const std::vector<std::string_view> words = Split(place, ',');
       const Vector3 centre{TextToDouble(words[0]), TextToDouble(words[1]), TextToDouble(words[2])};
-      Add(About(Inversion, bit, kUnit * -1, centre), "inv", Sprintf("Inversionszentrum (i %s)", place), {.centre = centre});
+      Add(About(Inversion, bit, kUnit * -1, centre), "inv", Sprintf("Inversionszentrum (i %s)", place),
+          {.centre = centre});
       bit *= 2;
     }
   }
@@ -141,8 +143,13 @@ class CatalogueBuilder {
   void AddFourfoldAxes() {
     for (int axis = 0; axis < 3; ++axis) {
       const Matrix3 turn = QuarterTurn(axis);
-      AddAxes({.word = Along(C4x, axis), .axis = axis, .rotation = turn, .places = kFourfoldPlaces,
-               .tag = Sprintf("c4%c", "xyz"[axis]), .name = "C4", .listedCount = axis == kZ ? 5U : 3U});
+      AddAxes({.word = Along(C4x, axis),
+               .axis = axis,
+               .rotation = turn,
+               .places = kFourfoldPlaces,
+               .tag = Sprintf("c4%c", "xyz"[axis]),
+               .name = "C4",
+               .listedCount = axis == kZ ? 5U : 3U});
       AddAxes({Along(C41x, axis), axis, turn, kScrew41Places, 0.25});
       AddAxes({Along(C42x, axis), axis, turn, kScrew42Places, 0.5});
       AddAxes({Along(C43x, axis), axis, turn, kScrew43Places, 0.75});
@@ -183,8 +190,8 @@ class CatalogueBuilder {
       ElementFigure figure = PlaneAcross(axis, point[axis]);
       const Vector3 start = letter == 'd' && axis == kZ ? point + Vector3{0.25, 0, 0} : point;
       figure.arrow = Segment{start, start + shift * (letter == 'd' ? 1 : 0.8)};
-      Add(About(word, bit, Flip(axis), point, shift), tag, Sprintf("Glidemirrorplane %c (%s)", letter, Join(words, ",")),
-          figure);
+      Add(About(word, bit, Flip(axis), point, shift), tag,
+          Sprintf("Glidemirrorplane %c (%s)", letter, Join(words, ",")), figure);
       bit *= 2;
     }
   }

@@ -9,8 +9,8 @@ namespace {
 std::set<CrystalSystem> AllowedSystems(const SymmetryTest& test) {
   using enum CrystalSystem;
   // The metric allows a system when it allows that system's most symmetric primitive group.
-  constexpr std::pair<CrystalSystem, int> kHolohedries[] = {{Triclinic, 2},  {Monoclinic, 10}, {Orthorhombic, 47},
-                                                            {Tetragonal, 123}, {Trigonal, 164}, {Hexagonal, 191},
+  constexpr std::pair<CrystalSystem, int> kHolohedries[] = {{Triclinic, 2},    {Monoclinic, 10}, {Orthorhombic, 47},
+                                                            {Tetragonal, 123}, {Trigonal, 164},  {Hexagonal, 191},
                                                             {Cubic, 221}};
   std::set<CrystalSystem> systems;
   for (const auto& [system, group] : kHolohedries) {

@@ -36,7 +36,8 @@ bool Fits(const Rule& rule, const SymmetryResult& result) {
   const Extras& extras = rule.extras;
   return result.systems.contains(CrystalSystemOf(rule.number)) && std::ranges::all_of(rule.required, isSet) &&
          (result.Bits(extras.forbidden.word) & extras.forbidden.bits) == 0 &&
-         (extras.letterIs == 0 || extras.letterIs == result.latticeLetter) && extras.letterIsNot != result.latticeLetter;
+         (extras.letterIs == 0 || extras.letterIs == result.latticeLetter) &&
+         extras.letterIsNot != result.latticeLetter;
 }
 
 char Rewritten(char letter, std::string_view rewrites) {

@@ -18,7 +18,8 @@ constexpr double kAccuracy = kDefaultSymmetryAccuracy;
 CellContent Expanded(const CellConstants& constants, const SpaceGroupSetting& setting, const Sites& sites) {
   CellContent content{CellRecord{constants}};
   for (const auto& [element, position] : sites) {
-    for (const SymOp& op : AllOperations(setting)) content.atoms.emplace_back(element, WrapIntoCell(op.Apply(position)));
+    for (const SymOp& op : AllOperations(setting))
+      content.atoms.emplace_back(element, WrapIntoCell(op.Apply(position)));
   }
   EqualizeAtoms(content, 0, 0);  // merges the images of special positions
   return content;
@@ -39,7 +40,8 @@ CellContent Generic(const SpaceGroupSetting& setting) {
 }
 
 CellContent Shifted(CellContent content) {
-  for (AtomRecord& atom : content.atoms) atom.SetPosition(0, WrapIntoCell(atom.GetPosition(0) + Vector3{0.13, 0.29, 0.41}));
+  for (AtomRecord& atom : content.atoms)
+    atom.SetPosition(0, WrapIntoCell(atom.GetPosition(0) + Vector3{0.13, 0.29, 0.41}));
   return content;
 }
 
@@ -49,7 +51,9 @@ CellContent Perovskite() {
 
 CellContent RockSalt() { return Expanded({5.64, 5.64, 5.64}, {225}, {{11, {}}, {17, {0.5, 0.5, 0.5}}}); }
 
-CellContent PrimitiveSilicon() { return Expanded({3.84, 3.84, 3.84, 60, 60, 60}, {1}, {{14, {}}, {14, {0.25, 0.25, 0.25}}}); }
+CellContent PrimitiveSilicon() {
+  return Expanded({3.84, 3.84, 3.84, 60, 60, 60}, {1}, {{14, {}}, {14, {0.25, 0.25, 0.25}}});
+}
 
 int GroupOf(const CellContent& content, double accuracy = kAccuracy) {
   return FindSpaceGroup(content, accuracy).Setting().number;
@@ -86,7 +90,9 @@ TEST(SpaceGroupFinder, FindsAndConvertsTextbookCrystalsWithAnyOrigin) {
       {186, 2, Expanded({3.25, 3.25, 5.21, 90, 90, 120}, {186}, {{30, third}, {8, third + Vector3{0, 0, 0.382}}})},
       {136, 2, Expanded({4.594, 4.594, 2.959}, {136}, {{22, {}}, {8, {0.305, 0.305, 0}}})},
       {167, 2, Expanded({4.76, 4.76, 12.99, 90, 90, 120}, {167}, {{13, {0, 0, 0.352}}, {8, {0.306, 0, 0.25}}})},
-      {62, 2, Expanded({4.3, 10.47, 3.64}, *ParseSpaceGroupText("Pbnm"), {{32, {0.128, 0.122, 0.25}}, {16, {0.502, 0.849, 0.25}}})}};
+      {62, 2,
+       Expanded({4.3, 10.47, 3.64}, *ParseSpaceGroupText("Pbnm"),
+                {{32, {0.128, 0.122, 0.25}}, {16, {0.502, 0.849, 0.25}}})}};
   for (const auto& [group, siteCount, original] : cases) {
     for (const CellContent& content : {original, Shifted(original)}) {
       SCOPED_TRACE(group);
@@ -163,7 +169,8 @@ TEST(SpaceGroupFinder, ReportsOnARecordWhateverItsRange) {
 
 TEST(ElementSearch, TheTablesNameEveryStandardSetting) {
   for (int number = 1; number <= kSpaceGroupCount; ++number) {
-    EXPECT_EQ(SearchSymmetryElements(Generic({number}), kAccuracy).fullSymbol, GetSpaceGroupInfo(number).symbol) << number;
+    EXPECT_EQ(SearchSymmetryElements(Generic({number}), kAccuracy).fullSymbol, GetSpaceGroupInfo(number).symbol)
+        << number;
   }
   EXPECT_EQ(SearchSymmetryElements(Perovskite(), kAccuracy, 221).fullSymbol, "P-43m");
 }
@@ -177,9 +184,10 @@ TEST(ElementSearch, ListsTheElementsOfInternationalTables) {
     return texts;
   };
   EXPECT_THAT(rows(1), testing::ElementsAre("No Symmetry Found!"));
-  EXPECT_THAT(rows(14), testing::ElementsAre("Inversionszentrum (i 1/2,1/2,1/2)", "Inversionszentrum (i 1/2,0,0)",
-                                             "Inversionszentrum (i 0,1/2,0)", "C21 Rot. (0,y,1/4)", "C21 Rot. (1/2,y,1/4)",
-                                             "Glidemirrorplane c (x,1/4,z+1/2)", "Glidemirrorplane c (x,3/4,z+1/2)"));
+  EXPECT_THAT(rows(14),
+              testing::ElementsAre("Inversionszentrum (i 1/2,1/2,1/2)", "Inversionszentrum (i 1/2,0,0)",
+                                   "Inversionszentrum (i 0,1/2,0)", "C21 Rot. (0,y,1/4)", "C21 Rot. (1/2,y,1/4)",
+                                   "Glidemirrorplane c (x,1/4,z+1/2)", "Glidemirrorplane c (x,3/4,z+1/2)"));
   EXPECT_THAT(rows(178), testing::IsSupersetOf({"C6_1 Rot. (0,0,z)", "C2 Rot. (x,x,1/6)", "C2 Rot. (x,1-x,5/12)"}));
   EXPECT_THAT(rows(184), Contains("Some Glidemirrorplane in between").Times(1));
 }
@@ -201,7 +209,8 @@ TEST(ElementDisplay, EveryFigureIsLeftInPlaceByItsOwnOperation) {
     const Vector3 arrow = display.axes.empty() ? Vector3{} : (display.axes[0].to - display.axes[0].from).Normalized();
     std::vector<Vector3> points = display.centres;
     for (const Segment& axis : display.axes) points.insert(points.end(), {axis.from, axis.to});
-    for (const TriangleRecord& face : display.planes) points.insert(points.end(), face.vertices.begin(), face.vertices.end());
+    for (const TriangleRecord& face : display.planes)
+      points.insert(points.end(), face.vertices.begin(), face.vertices.end());
     for (const Vector3& point : points) EXPECT_THAT(motion(point), IsNear(arrow * motion(point).Dot(arrow)));
   }
 }

@@ -47,12 +47,6 @@ from ase.build import molecule
 for case in '''H2O:C2v O3:C2v F2O:C2v NH3:C3v C2H4:D2h butadiene:C2h HCOOH:Cs H2CCHCl:Cs CH3CHO:Cs CH3CH2Cl:Cs
         C3H4_D2d:D2d C2H6:D3d C6H6:D6h BF3:D3h CH4:Td C60:Ih CO2:Duh N2:Duh HCN:Cu H2O2:C2 C:C1'''.split():
     atoms = molecule(case.split(':')[0])
-    if 'C60' in case:  # the stored cage is only roughly icosahedral
-        import itertools, numpy as np, ase
-        g = (1 + 5 ** .5) / 2
-        corners = {tuple(np.roll(np.multiply(p, s), r) + 0.) for p in [(0, 1, 3 * g), (1, 2 + g, 2 * g), (g, 2, g ** 3)]
-                   for s in itertools.product((.7, -.7), repeat=3) for r in range(3)}
-        atoms = ase.Atoms('C60', list(corners))
     print(case, *[value for atom in atoms for value in (atom.number, *atom.position)])
 )py");
   for (const std::string_view line : Split(Trim(table), '\n')) {

@@ -25,10 +25,11 @@ wxWindow* MakeScrolledPanel(wxWindow* parent) {
   return panel;
 }
 
-void LayOutAndCentre(wxDialog& dialog, const Form& form, long buttons) {
+void LayOutAndCentre(wxDialog& dialog, const Form& form, long buttons, const std::string& okLabel = {}) {
   form.Load();
   dialog.GetSizer()->Add(dialog.CreateStdDialogButtonSizer(buttons),
                          wxSizerFlags{}.Expand().Border(wxBOTTOM, kButtonMargin));
+  if (!okLabel.empty()) dialog.FindWindow(wxID_OK)->SetLabel(ToWx(okLabel));
   dialog.GetSizer()->SetSizeHints(&dialog);
   dialog.CentreOnParent();
 }
@@ -99,8 +100,8 @@ FormDialog::FormDialog(wxWindow* parent, const std::string& title)
                wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER},
       form{this} {}
 
-bool FormDialog::Run() {
-  LayOutAndCentre(*this, form, wxOK | wxCANCEL);
+bool FormDialog::Run(const std::string& okLabel) {
+  LayOutAndCentre(*this, form, wxOK | wxCANCEL, okLabel);
   return RunModal(*this);
 }
 

@@ -37,7 +37,7 @@ class FormDialog : public wxDialog {
  public:
   FormDialog(wxWindow* parent, const std::string& title);
 
-  bool Run();
+  bool Run(const std::string& okLabel = {});
 
   Form form;
 };

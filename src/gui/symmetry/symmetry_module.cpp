@@ -1,0 +1,77 @@
+#include "base/error.h"
+#include "gui/app/tool_windows.h"
+#include "gui/symmetry/symmetry_windows.h"
+#include "symmetry/element_search.h"
+#include "symmetry/point_group.h"
+
+namespace osprey {
+namespace {
+
+class SymmetryModule : public ToolWindow {
+ public:
+  explicit SymmetryModule(const ToolContext& context) : ToolWindow{context} {
+    Form buttons = form.Row();
+    buttons.Button("Molecular Symmetry", [this] { group_ = FindPointGroup(record()); });
+    buttons.Button("Crystal Symmetry", [] {}).Disabled();
+    AddVibrationControls();
+    form.Output("Sym.Group (Schoenflies):", [this] { return group_.schoenflies; });
+    form.Output("Sym.Class (H.-M.) :", [this] { return group_.hermannMauguin; });
+    form.Label("Sym.Elements:");
+    const auto list = form.Table({.columns = {{"Sym.Element", 48}},
+                                  .rowCount = [this] { return static_cast<int>(group_.elements.size()); },
+                                  .cell = [this](int row, int) { return group_.elements.at(row).text; },
+                                  .visibleRows = 8});
+    list.OnEnter([this, list] {
+      if (const std::optional<int> row = list->SelectedRow()) DrawElement(group_.elements.at(*row));
+    });
+    form.Buttons().Button("Close", [this] { RemoveElementAndClose(); });
+  }
+
+ private:
+  void AddVibrationControls() {
+    const auto hasVibrations = [this] { return record().HasVibrations(); };
+    const int modes = hasVibrations() ? static_cast<int>(record().vibrations.front().modes.size()) : 0;
+    form.Row().Button("Vibration Symmetry", [this] { AskVibrationSymmetry(); }).EnabledIf(hasVibrations);
+    form.Slider("", vibration_, 1, std::max(modes, 2)).Named("Vib Nr.").EnabledIf(hasVibrations);
+    form.Text("Vib.Freq:", frequency_).EnabledIf(hasVibrations);
+  }
+
+  void DrawElement(const PointGroupElement& element) {
+    const std::optional<Segment> axis = AxisLine(group_, element);
+    if (!axis) return ShowMessage(kUnsupportedElement);
+    record().symmetryDisplay.axes = {*axis};
+    context().Redraw();
+  }
+
+  void RemoveElementAndClose() {
+    record().symmetryDisplay = {};
+    Hide();
+    context().Redraw();
+  }
+
+  // The answers are not evaluated: there is no analysis of vibrational symmetry.
+  void AskVibrationSymmetry() {
+    std::string atoms;
+    FormDialog whichAtoms{this, "Atome"};
+    whichAtoms.form.Text("Atomnummern der schwingenden Atome:", atoms);
+    if (!whichAtoms.Run()) return;
+
+    int group = 0;
+    FormDialog whichGroup{this, "Symetry"};
+    whichGroup.form.Choice("Symetry of atoms:", group,
+                           {"C1", "Cu", "Duh", "Dud", "C2v", "C3v", "C2h", "D2h", "D2d", "C3", "C4", "C5"});
+    whichGroup.Run();
+  }
+
+  PointGroup group_;
+  int vibration_ = 1;
+  std::string frequency_;
+};
+
+}  // namespace
+
+void RegisterSymmetryModule(ToolWindows& windows) {
+  windows.Add({.command = Command::Symmetry, .title = "Symmetry: ", .when = HasAtoms, .make = Make<SymmetryModule>});
+}
+
+}  // namespace osprey
