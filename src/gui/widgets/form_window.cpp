@@ -113,6 +113,8 @@ void ShowLongText(wxWindow* parent, const std::string& title, const std::string&
   RunModal(dialog);
 }
 
+bool NeedsSmallDialogs(int setting) { return setting > 0 || wxDisplay{}.GetClientArea().height < 800; }
+
 wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog) {
   const int right = frame.x + frame.width;
   const bool moreRoomOnRight = frame.x >= 0 && display.width - right > frame.x;

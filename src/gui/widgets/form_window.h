@@ -45,6 +45,9 @@ class FormDialog : public wxDialog {
 // Shows a text that is too long for a message box, and waits.
 void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text);
 
+// True when the setting "Small Dialogs" or a low display asks for shorter lists.
+bool NeedsSmallDialogs(int setting);
+
 // The top-left corner for a new window: beside the frame, on the side with more room, and within the display.
 wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog);
 
