@@ -15,6 +15,7 @@ struct LoadRequest {
   const PreferenceSet& preferences;
   const Progress& progress;
   int nesting = 0;  // of scripts that open files
+  TrajectorySelection selection;
 };
 
 Documents LoadNestedFile(const Path& path, const PreferenceSet& preferences, const Progress& progress, int nesting);
@@ -34,6 +35,7 @@ Documents ReadAs(const FormatRule& rule, const LoadRequest& request) {
   if (!rule.read) throw Error{Sprintf("The format %s is recognised but not supported.", Trim(rule.typeName))};
   request.lines.Rewind();
   ReaderContext context{request.lines, request.preferences, request.progress};
+  context.selection = request.selection;
   rule.read(context);
   if (!context.HasData()) throw Error{Sprintf("Read as %s, the file holds no atoms.", Trim(rule.typeName))};
 
@@ -96,8 +98,10 @@ Documents LoadNestedFile(const Path& path, const PreferenceSet& preferences, con
 
 }  // namespace
 
-Documents LoadFile(const Path& path, const PreferenceSet& preferences, const Progress& progress) {
-  return LoadNestedFile(path, preferences, progress, 0);
+Documents LoadFile(const Path& path, const PreferenceSet& preferences, const Progress& progress,
+                   const TrajectorySelection& selection) {
+  TextFileReader lines = OpenInputFile(path);
+  return LoadFirstThatReads(DetectFormats(path, lines), {lines, preferences, progress, 0, selection});
 }
 
 Documents OspreyMoleculeFromText(const std::vector<std::string>& lines, const PreferenceSet& preferences, Format hint) {

@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "document/osprey_molecule.h"
+#include "readers/trajectory_selection.h"
 
 namespace osprey {
 
@@ -23,7 +24,8 @@ class LoadFailure : public Error {
 // At least one document; several for a file of several structures. Curves that came with a structure are in its
 // record's `properties`. Throws LoadFailure, Cancelled, or Error for a file that does not open.
 // Property files take another road: see loader/load_property.h.
-Documents LoadFile(const Path& path, const PreferenceSet& preferences, const Progress& progress = {});
+Documents LoadFile(const Path& path, const PreferenceSet& preferences, const Progress& progress = {},
+                   const TrajectorySelection& selection = {});
 
 // The same for text. `hint` names a format that only a file name would reveal, such as Format::Cif.
 Documents OspreyMoleculeFromText(const std::vector<std::string>& lines, const PreferenceSet& preferences,

@@ -21,6 +21,7 @@
 #include "base/error.h"
 #include "base/text_file_reader.h"
 #include "document/osprey_molecule.h"
+#include "readers/trajectory_selection.h"
 
 namespace osprey {
 
@@ -42,6 +43,7 @@ class ReaderContext {
   const PreferenceSet& preferences;
   Progress progress;
   Path file;  // empty for text in memory
+  TrajectorySelection selection;
 
   molData record;
   std::vector<molData> earlierStructures;         // documents of their own; see BeginNextStructure

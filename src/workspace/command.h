@@ -298,6 +298,8 @@ enum class Command {
   QcModule,
   SymmetryFinder,
   SurfaceModule,
+  ZMatrixBuilder,
+  AtomBuilder,
 };
 
 }  // namespace osprey

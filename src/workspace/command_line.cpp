@@ -7,9 +7,9 @@ namespace {
 
 using enum StartupStep::Kind;
 
-const std::map<std::string, StereoMode> kStereoOptions{
-    {"-rg", StereoMode::RedGreen}, {"-rb", StereoMode::RedBlue}, {"-rc", StereoMode::RedCyan},
-    {"-gr", StereoMode::GreenRed}, {"-br", StereoMode::BlueRed}, {"-cr", StereoMode::CyanRed}};
+const std::map<std::string, StereoMode> kStereoOptions{{"-rg", StereoMode::RedGreen}, {"-rb", StereoMode::RedBlue},
+                                                       {"-rc", StereoMode::RedCyan},  {"-gr", StereoMode::GreenRed},
+                                                       {"-br", StereoMode::BlueRed},  {"-cr", StereoMode::CyanRed}};
 
 const std::map<std::string, StartupStep::Kind> kOptionsWithArgument{
     {"-x", DiffractionJob}, {"-c", SymmetryJob}, {"-r", QuietSymmetryJob}, {"-p64", Property64},   {"-p", Property},

@@ -19,8 +19,8 @@ struct StartupStep {
     TrajectoryStride,  // -f
     TrajectoryStart,   // -b
     // A job ends the program, so it is always the last step.
-    DiffractionJob,     // -x
-    SymmetryJob,        // -c
+    DiffractionJob,    // -x
+    SymmetryJob,       // -c
     QuietSymmetryJob,  // -r
   };
 

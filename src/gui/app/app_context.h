@@ -10,6 +10,7 @@ class wxWindow;
 
 namespace osprey {
 
+class FileOpener;
 class PreferenceStore;
 class ToolWindows;
 
@@ -17,6 +18,7 @@ class AppContext {
  public:
   virtual Workspace& workspace() = 0;
   virtual PreferenceStore& preferenceStore() = 0;
+  virtual FileOpener& fileOpener() = 0;
   virtual ToolWindows& toolWindows() = 0;
   virtual wxWindow* window() = 0;  // the parent for dialogs
   virtual bool IsBatchRun() const = 0;

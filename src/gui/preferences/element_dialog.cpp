@@ -62,8 +62,18 @@ AtomPrefDial::AtomPrefDial(AppContext& app) : FormWindow{app.window(), "Atom Pre
 
 void AtomPrefDial::AddList() {
   const auto list = form.Table({
-      .columns = {{"Atom", 5}, {"r(A)", 6}, {"w(Grad)", 7}, {"R", 4}, {"G", 4}, {"B", 4}, {"Mass", 8},
-                  {"BondDef", 8}, {"Charge", 7}, {"DefOx", 7}, {"EN", 6}, {"Full Name", 13}},
+      .columns = {{"Atom", 5},
+                  {"r(A)", 6},
+                  {"w(Grad)", 7},
+                  {"R", 4},
+                  {"G", 4},
+                  {"B", 4},
+                  {"Mass", 8},
+                  {"BondDef", 8},
+                  {"Charge", 7},
+                  {"DefOx", 7},
+                  {"EN", 6},
+                  {"Full Name", 13}},
       .rowCount = [] { return kElementCount; },
       .cell = [this](int row, int column) { return rows_[row][column]; },
       .visibleRows = NeedsSmallDialogs(app_.workspace().preferences().small_sys_dial) ? 10 : 19,
@@ -80,9 +90,9 @@ void AtomPrefDial::AddFields() {
     Column column;
     int width;
   };
-  constexpr Field kFields[]{{"Symbol", Symbol, 4}, {"Radius", Radius, 6}, {"Angle", Angle, 6},
+  constexpr Field kFields[]{{"Symbol", Symbol, 4}, {"Radius", Radius, 6},       {"Angle", Angle, 6},
                             {"Mass", Mass, 8},     {"Full Name", FullName, 13}, {"Charge", Charge, 7},
-                            {"EN", En, 6},         {"DefOx", DefOx, 7},   {"BondDef", BondDef, 7}};
+                            {"EN", En, 6},         {"DefOx", DefOx, 7},         {"BondDef", BondDef, 7}};
   Form grid = form.Grid(std::size(kFields));
   for (const Field& field : kFields) grid.Label(field.label);
   for (const Field& field : kFields) {

@@ -53,13 +53,27 @@ struct ZoomEntry {
   int percent;
   int upTo;  // the largest percentage that this entry stands for
 };
-constexpr std::array<ZoomEntry, 16> kZoomEntries{{{5, 7}, {10, 14}, {20, 24}, {30, 34}, {40, 44}, {50, 54}, {75, 84},
-                                                  {100, 124}, {150, 174}, {200, 224}, {250, 274}, {300, 324},
-                                                  {350, 374}, {400, 424}, {450, 474}, {500, 500}}};
+constexpr std::array<ZoomEntry, 16> kZoomEntries{{{5, 7},
+                                                  {10, 14},
+                                                  {20, 24},
+                                                  {30, 34},
+                                                  {40, 44},
+                                                  {50, 54},
+                                                  {75, 84},
+                                                  {100, 124},
+                                                  {150, 174},
+                                                  {200, 224},
+                                                  {250, 274},
+                                                  {300, 324},
+                                                  {350, 374},
+                                                  {400, 424},
+                                                  {450, 474},
+                                                  {500, 500}}};
 
 int SelectZoomEntry(double zoom) {
   const auto last = kZoomEntries.end() - 1;
-  const auto entry = std::find_if(kZoomEntries.begin(), last, [&](const ZoomEntry& e) { return 100 * zoom < e.upTo + 1; });
+  const auto entry =
+      std::find_if(kZoomEntries.begin(), last, [&](const ZoomEntry& e) { return 100 * zoom < e.upTo + 1; });
   return static_cast<int>(entry - kZoomEntries.begin());
 }
 
@@ -110,9 +124,10 @@ void AddStartViews(Form parent, PreferenceSet& set) {
     cells.Choice("", entry, TextsOf(kZoomEntries, [](const ZoomEntry& e) { return Sprintf("%d %%", e.percent); }))
         .Named(name);
   });
-  grid.AddRow("Orientation\n(Axis to point\nout of screen)", [](Form cells, LabelSwitches& kind, const std::string& name) {
-    cells.Radio("", kind.orientation, {"x", "y", "z"}).Named(name);
-  });
+  grid.AddRow("Orientation\n(Axis to point\nout of screen)",
+              [](Form cells, LabelSwitches& kind, const std::string& name) {
+                cells.Radio("", kind.orientation, {"x", "y", "z"}).Named(name);
+              });
   grid.AddRow("Position of\nAtom-Key", [](Form cells, LabelSwitches& kind, const std::string& name) {
     cells.Radio("", CountedFrom(1, kind.keypos), {"Right", "Left", "Top", "Bottom"}).Named(name);
   });
@@ -209,6 +224,15 @@ void AddPropertyPage(Form page, PreferenceSet& set) {
   page.Check("Show Y Min/Max only", set.tics_s_y_minmax);
 }
 
+// The menus change these two modes as well, so only a changed setting overrules them.
+void TakeOverModes(Workspace& workspace, const PreferenceSet& edited) {
+  const PreferenceSet& current = workspace.preferences();
+  if (edited.display_style != current.display_style) {
+    workspace.modes.displayStyle = static_cast<DrawStyle>(edited.display_style);
+  }
+  if (edited.spinmomentum != current.spinmomentum) workspace.modes.spinMomentum = edited.spinmomentum;
+}
+
 }  // namespace
 
 AtomPrefs::AtomPrefs(AppContext& app) : FormWindow{app.window(), "Preferences"}, app_{app} { BuildSettingsDialog(); }
@@ -256,8 +280,8 @@ PreferenceSet AtomPrefs::EditedSettings() const {
   const PreferenceSet& current = app_.workspace().preferences();
   PreferenceSet edited = draft_;
   edited.elements = current.elements;
-  for (const auto plot : {&PreferenceSet::cohpPlot, &PreferenceSet::dosPlot, &PreferenceSet::bandsPlot,
-                          &PreferenceSet::simplexyPlot}) {
+  for (const auto plot :
+       {&PreferenceSet::cohpPlot, &PreferenceSet::dosPlot, &PreferenceSet::bandsPlot, &PreferenceSet::simplexyPlot}) {
     edited.*plot = current.*plot;
   }
   for (const KindColumn& column : kKindColumns) (edited.*column.switches).forces = (current.*column.switches).forces;
@@ -270,6 +294,7 @@ void AtomPrefs::Apply() {
   PreferenceSet edited = EditedSettings();
   edited.thread_num = current.thread_num;
   edited.geom = current.geom;
+  TakeOverModes(workspace, edited);
   current = std::move(edited);
 
   workspace.Background(workspace.currentView()) = current.backcolor;
@@ -281,7 +306,9 @@ void AtomPrefs::Apply() {
 }
 
 void AtomPrefs::Save() {
-  app_.preferenceStore().SaveDefaults(EditedSettings());
+  const PreferenceSet edited = EditedSettings();
+  TakeOverModes(app_.workspace(), edited);
+  app_.preferenceStore().SaveDefaults(edited);
   Hide();
 }
 

@@ -1,0 +1,22 @@
+#include "gui/app/features.h"
+
+#include "gui/app/frame_commands.h"
+#include "gui/preferences/preference_commands.h"
+
+namespace osprey {
+
+const CommandSpec* Commands::Find(Command command) const {
+  const auto found = specs_.find(command);
+  return found == specs_.end() ? nullptr : &found->second;
+}
+
+void RegisterFeatures(Features& features) {
+  RegisterFileCommands(features);
+  RegisterPropertyFileCommands(features);
+  RegisterPictureCommands(features);
+  RegisterDisplayCommands(features);
+  RegisterStructureCommands(features);
+  RegisterPreferenceCommands(features);
+}
+
+}  // namespace osprey

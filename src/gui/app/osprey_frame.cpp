@@ -1,0 +1,213 @@
+#include "gui/app/osprey_frame.h"
+
+#include <wx/display.h>
+
+#include "base/guard.h"
+#include "base/standard_output.h"
+#include "base/text.h"
+#include "gui/app/picture_file.h"
+#include "gui/widgets/convert.h"
+#include "gui/widgets/progress_window.h"
+#include "osprey_icon.xpm"
+#include "workspace/menu_state.h"
+
+namespace osprey {
+namespace {
+
+const wxPoint kSecondWindowPosition{20, 20};
+
+void ShowTitle(wxFrame& frame, const std::string& title) {
+  if (const wxString text = ToWx(title); frame.GetTitle() != text) frame.SetTitle(text);
+}
+
+}  // namespace
+
+ospreyFrame::ospreyFrame(const FrameOptions& options)
+    : wxFrame{nullptr, wxID_ANY, "wxOsprey", wxDisplay{}.GetClientArea().GetPosition()},
+      batch_{options.batch},
+      store_{options.preferenceFolder} {
+  RegisterFeatures(features_);
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnQuit(); });
+  if (batch_) return;
+
+  const WindowGeometry& geometry = store_.GetSet().geom;
+  SetSize(geometry.width, geometry.height);
+  if (geometry.fullscreen) Maximize();
+  SetIcon(wxIcon{kOspreyIcon});
+  BuildMenuBar();
+  BuildViews(options.plainVisual);
+  Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnMenu(event.GetId()); });
+  Bind(wxEVT_DROP_FILES, [](wxDropFilesEvent&) { ShowMessage("DROPDROP\n"); });
+  subscription_ = workspace_.Subscribe([this](Notice notice, OspreyMolecule* document) { OnNotice(notice, document); });
+  UpdateWindows();
+}
+
+ospreyFrame::~ospreyFrame() {
+  // The views and tool windows use the members, which would otherwise go first.
+  subscription_.reset();
+  features_.windows.DestroyAll();
+  SendDestroyEvent();
+  DestroyChildren();
+}
+
+void ospreyFrame::BuildMenuBar() {
+  auto* bar = new wxMenuBar;
+  for (const MenuItem& row : MenuBarTable()) {
+    auto* menu = new wxMenu;
+    menuItems_.Fill(*menu, row.items);
+    bar->Append(menu, ToWx(row.label));
+  }
+  SetMenuBar(bar);
+  structureEntries_ = {*menuItems_.Find(Command::MoleculeInfo)->GetMenu(), wxITEM_CHECK};
+  moduleEntries_ = {*menuItems_.Find(Command::GenericOutputMenu)->GetSubMenu(), wxITEM_NORMAL};
+}
+
+void ospreyFrame::BuildViews(bool plainVisual) {
+  secondWindow_ = new wxFrame{this, wxID_ANY, "wxOsprey2", kSecondWindowPosition,
+                              wxSize{kDefaultViewSize.width, kDefaultViewSize.height}};
+  secondWindow_->SetIcons(GetIcons());
+  secondWindow_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { workspace_.CloseSecondView(); });
+  if (!features_.makeView) return;
+  views_ = {features_.makeView(*this, this, ViewId::Main, plainVisual),
+            features_.makeView(*this, secondWindow_, ViewId::Second, plainVisual)};
+}
+
+bool ospreyFrame::IsAvailable(Command command) {
+  if (!MenuAllows(workspace_, command)) return false;
+  if (const CommandSpec* spec = features_.commands.Find(command)) return !spec->when || spec->when(*this);
+  return workspace_.Current() && features_.windows.CanOpen(command, *workspace_.Current());
+}
+
+void ospreyFrame::Send(Command command) {
+  Guarded([&] {
+    if (!IsAvailable(command)) return;
+    if (const CommandSpec* spec = features_.commands.Find(command)) return spec->run(*this);
+    features_.windows.Run(command, *workspace_.Current());
+  });
+  workspace_.Notify(Notice::Redraw);
+}
+
+void ospreyFrame::OnMenu(int id) {
+  const std::optional<int> position = structureEntries_.IndexOfId(id);
+  const std::optional<int> module = moduleEntries_.IndexOfId(id);
+  if (position) {
+    Guarded([&] { OnMoleculeMenu(*position); });
+  } else if (module) {
+    Guarded([&] { features_.openGenericOutput(*this, opener_.modules().at(*module)); });
+  } else {
+    Send(static_cast<Command>(id));
+  }
+}
+
+void ospreyFrame::OnMoleculeMenu(int position) {
+  OspreyMolecule* document = workspace_.SelectStructure(position);
+  if (document->Current().source.propertyCode > 0) features_.windows.Open(Command::PropertyWindow, *document);
+}
+
+MenuItemState ospreyFrame::StateOf(Command command, MenuItem::Kind kind) {
+  MenuItemState state{
+      .enabled = kind == MenuItem::Kind::Submenu ? MenuAllows(workspace_, command) : IsAvailable(command),
+      .label = ChangedMenuLabel(workspace_, command)};
+  if (const CommandSpec* spec = features_.commands.Find(command)) state.checked = spec->checked && spec->checked(*this);
+  if (const ToolWindowSpec* spec = features_.windows.FindSpec(command); spec && !spec->showLabel.empty()) {
+    const ToolWindow* window = workspace_.Current() ? features_.windows.Find(command, workspace_.Current()) : nullptr;
+    state.label = window && window->IsShown() ? spec->hideLabel : spec->showLabel;
+  }
+  return state;
+}
+
+void ospreyFrame::UpdateMenus() {
+  menuItems_.Update(std::bind_front(&ospreyFrame::StateOf, this));
+
+  std::vector<MenuItemState> structures;
+  for (int position = 0; position < workspace_.Count(); ++position) {
+    structures.push_back(
+        {.checked = workspace_.Get(position) == workspace_.Current(), .label = workspace_.MenuLabel(position)});
+  }
+  structureEntries_.Update(structures);
+
+  const molData* record = workspace_.CurrentRecord();
+  std::vector<MenuItemState> modules;
+  for (const GomEntry& module : opener_.modules()) {
+    modules.push_back(
+        {.enabled = features_.openGenericOutput && record && module.Accepts(*record), .label = module.title});
+  }
+  moduleEntries_.Update(modules);
+}
+
+void ospreyFrame::UpdateWindows() {
+  UpdateMenus();
+  ShowTitle(*this, WindowTitle(workspace_, ViewId::Main));
+  ShowTitle(*secondWindow_, WindowTitle(workspace_, ViewId::Second));
+  secondWindow_->Show(workspace_.modes.secondWindowShown);
+  for (wxWindow* view : views_) {
+    if (view) view->Refresh();
+  }
+}
+
+void ospreyFrame::OnNotice(Notice notice, OspreyMolecule* document) {
+  if (notice == Notice::Leaving || notice == Notice::Closing) return;  // Switched follows
+  if (notice == Notice::PropertyAdded) features_.windows.Open(Command::PropertyWindow, *document);
+  UpdateWindows();
+}
+
+void ospreyFrame::PopUpViewMenu(wxWindow& view) {
+  wxMenu menu;
+  MenuItems items;
+  items.Fill(menu, workspace_.Current() ? ViewMenuTable() : EmptyViewMenuTable());
+  items.Update(std::bind_front(&ospreyFrame::StateOf, this));
+  if (const int id = view.GetPopupMenuSelectionFromUser(menu); id != wxID_NONE) Send(static_cast<Command>(id));
+}
+
+ViewSize ospreyFrame::CurrentViewSize() const {
+  const wxWindow* view = View(workspace_.currentView());
+  if (!view || !view->IsShownOnScreen()) return kDefaultViewSize;
+  // A view fills its window, and takes that size only when the first events have been handled.
+  const wxSize size = view->GetParent()->GetClientSize();
+  return {size.x, size.y};
+}
+
+void ospreyFrame::SavePicture(OspreyMolecule& document, const Path& path, PictureFormat format) {
+  const SceneOptions options = workspace_.SceneOf(workspace_.currentView());
+  WritePictureFile(DrawPicture(document, store_.GetSet(), options, CurrentViewSize()), path, format);
+}
+
+void ospreyFrame::RunWithProgress(const std::string& title, const std::function<void(const Progress&)>& work) {
+  ProgressWindow window{this, title};
+  work(window.progress());
+}
+
+void ospreyFrame::ShowRecentLines(const std::string& title, const std::vector<std::string>& lines) {
+  if (!batch_ && !lines.empty()) ShowLongText(this, title, Join(lines, "\n"));
+}
+
+void ospreyFrame::Print(std::string_view text) { WriteToStandardOutput(text); }
+
+void ospreyFrame::SaveGenericOutput(const GomEntry& module) {
+  if (batch_ || !features_.saveGenericOutput) {
+    throw Error{"\"save export gom\" asks for a file name, which a batch run cannot do. Use \"print export gom\"."};
+  }
+  features_.saveGenericOutput(*this, module);
+}
+
+bool ospreyFrame::RunWindowLine(std::string_view word, std::string_view rest) {
+  const auto found = features_.scriptLines.find(word);
+  if (found == features_.scriptLines.end()) return false;
+  found->second(*this, rest);
+  return true;
+}
+
+// The rest of the script still runs. A batch run ends by itself.
+void ospreyFrame::Quit() {
+  if (!batch_) CallAfter([this] { Close(); });
+}
+
+void ospreyFrame::OnQuit() {
+  for (int position = 0; position < workspace_.Count(); ++position) workspace_.Get(position)->spinning = false;
+  features_.windows.DestroyAll();
+  store_.WriteDefaultsIfMissing();
+  Hide();
+  Destroy();
+}
+
+}  // namespace osprey

@@ -1,0 +1,36 @@
+#include "gui/app/tool_window.h"
+
+#include <utility>
+
+#include "base/guard.h"
+#include "document/osprey_molecule.h"
+#include "gui/app/tool_windows.h"
+
+namespace osprey {
+
+ToolContext::ToolContext(AppContext& app, OspreyMolecule& document, std::string title)
+    : app_{&app}, document_{app.workspace().KeepAlive(document)}, title_{std::move(title)} {}
+
+molData& ToolContext::record() const { return document_->Current(); }
+
+ToolWindow* ToolContext::Open(Command window) const { return app_->toolWindows().Open(window, *document_); }
+
+bool ToolContext::CanOpen(Command window) const { return app_->toolWindows().CanOpen(window, *document_); }
+
+OspreyMolecule& ToolContext::AddDocument(std::unique_ptr<OspreyMolecule> document, std::string label,
+                                         Workspace::Show show) const {
+  return app_->workspace().Add(std::move(document), std::move(label), show);
+}
+
+ToolWindow::ToolWindow(const ToolContext& context) : FormWindow{context.parent(), context.title()}, context_{context} {}
+
+void ToolWindow::OnNotice(Notice /*notice*/) { form.Load(); }
+
+bool ToolWindow::Show(bool show) {
+  if (!FormWindow::Show(show)) return false;
+  if (!show) Guarded([this] { OnHide(); });
+  context_.Redraw();
+  return true;
+}
+
+}  // namespace osprey

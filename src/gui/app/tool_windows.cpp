@@ -1,0 +1,120 @@
+#include "gui/app/tool_windows.h"
+
+#include <utility>
+
+#include "base/guard.h"
+#include "document/osprey_molecule.h"
+
+namespace osprey {
+namespace {
+
+Command SlotOf(const ToolWindowSpec& spec) { return spec.slot == Command::None ? spec.command : spec.slot; }
+
+std::string TitleOf(const ToolWindowSpec& spec, const molData& record) {
+  return spec.title.empty() || spec.title.ends_with(": ") ? spec.title + record.source.title : spec.title;
+}
+
+}  // namespace
+
+ToolWindows::ToolWindows(AppContext& app)
+    : app_{app}, subscription_{app.workspace().Subscribe([this](Notice notice, OspreyMolecule* document) {
+        OnNotice(notice, document);
+      })} {}
+
+void ToolWindows::Add(ToolWindowSpec spec) { specs_[spec.command] = std::move(spec); }
+
+const ToolWindowSpec* ToolWindows::FindSpec(Command command) const {
+  const auto found = specs_.find(command);
+  return found == specs_.end() ? nullptr : &found->second;
+}
+
+bool ToolWindows::CanOpen(Command command, const OspreyMolecule& document) const {
+  const ToolWindowSpec* spec = FindSpec(command);
+  return spec && (!spec->when || spec->when(document.Current()));
+}
+
+ToolWindow* ToolWindows::Open(Command command, OspreyMolecule& document) {
+  return CanOpen(command, document) ? Open(*FindSpec(command), document) : nullptr;
+}
+
+ToolWindow* ToolWindows::Open(const ToolWindowSpec& spec, OspreyMolecule& document) {
+  Destroy([&](const Slot& slot) {
+    const bool replaced = spec.reopen == Reopen::Rebuild || slot.command != spec.command;
+    return !slot.window || (slot.document == &document && slot.slot == SlotOf(spec) && replaced);
+  });
+  ToolWindow* window = Find(SlotOf(spec), &document);
+  if (!window) {
+    window = spec.make(ToolContext{app_, document, TitleOf(spec, document.Current())});
+    slots_.push_back({SlotOf(spec), spec.command, &document, window, spec.staysOnSwitch});
+  }
+  Present(*window);
+  return window;
+}
+
+void ToolWindows::Present(ToolWindow& window) {
+  window.OnOpen();
+  app_.IsBatchRun() ? window.form.Load() : window.Present();
+}
+
+void ToolWindows::Run(Command command, OspreyMolecule& document) {
+  const ToolWindowSpec& spec = specs_.at(command);
+  ToolWindow* window = Find(SlotOf(spec), &document);
+  if (spec.reopen == Reopen::Toggle && window && window->IsShown()) {
+    window->Hide();
+  } else {
+    Open(command, document);
+  }
+}
+
+ToolWindow* ToolWindows::Find(Command slot, const OspreyMolecule* document) const {
+  for (auto each = slots_.rbegin(); each != slots_.rend(); ++each) {
+    if (each->window && each->slot == slot && (!document || each->document == document)) return each->window;
+  }
+  return nullptr;
+}
+
+void ToolWindows::Destroy(const std::function<bool(const Slot&)>& doomed) {
+  const std::vector<Slot> before = slots_;
+  std::erase_if(slots_, doomed);
+  for (const Slot& slot : before) {
+    if (!slot.window || !doomed(slot)) continue;
+    slot.window->Hide();
+    slot.window->Destroy();
+  }
+}
+
+void ToolWindows::DestroyAll() {
+  Destroy([](const Slot&) { return true; });
+}
+
+void ToolWindows::OnNotice(Notice notice, const OspreyMolecule* document) {
+  if (notice == Notice::Redraw) return;
+  if (notice == Notice::Closing) return Destroy([&](const Slot& slot) { return slot.document == document; });
+
+  // A window's handler may open or replace others, so the slots are not walked while handlers run.
+  std::vector<wxWeakRef<ToolWindow>> concerned;
+  for (Slot& slot : slots_) {
+    if (!slot.window || slot.document != document) continue;
+    const bool shown = slot.window->IsShown();
+    if (notice == Notice::Leaving) slot.hiddenBySwitch = shown && !slot.staysOnSwitch;
+    if (notice == Notice::Leaving    ? slot.hiddenBySwitch
+        : notice == Notice::Switched ? std::exchange(slot.hiddenBySwitch, false)
+                                     : shown) {
+      concerned.push_back(slot.window);
+    }
+  }
+  for (const wxWeakRef<ToolWindow>& window : concerned) {
+    if (!window) continue;
+    Guarded([&] {
+      if (notice == Notice::Leaving) {
+        window->Hide();
+      } else if (notice == Notice::Switched) {
+        Present(*window);
+      } else {
+        window->OnNotice(notice);
+      }
+    });
+  }
+}
+
+}  // namespace osprey

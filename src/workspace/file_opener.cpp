@@ -1,0 +1,154 @@
+#include "workspace/file_opener.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/guard.h"
+#include "base/text.h"
+#include "loader/load_property.h"
+
+namespace osprey {
+namespace {
+
+std::vector<Path> FilesWithExtension(const Path& folder, std::string_view extension) {
+  std::vector<Path> files;
+  std::error_code missingFolder;
+  for (const auto& entry : std::filesystem::directory_iterator{folder, missingFolder}) {
+    if (entry.path().extension() == extension && FileExists(entry.path())) files.push_back(entry.path());
+  }
+  std::ranges::sort(files);
+  return files;
+}
+
+std::string Numbered(const std::string& name, std::size_t index) {
+  return index == 0 ? name : Sprintf("%s_%d", name, index + 1);
+}
+
+std::string ReadingTitle(const Path& path) { return "Reading " + path.filename().string(); }
+
+}  // namespace
+
+bool FileOpener::Attempt(const std::function<void()>& action) {
+  const bool done = Guarded([&] {
+    try {
+      action();
+    } catch (const LoadFailure& failure) {
+      ShowMessage(failure.what());
+      host_.ShowRecentLines(failure.title, failure.recentLines);
+      throw Cancelled{};
+    }
+  });
+  anythingFailed_ |= !done;
+  return done;
+}
+
+void FileOpener::Register(std::unique_ptr<OspreyMolecule> document, std::string label) {
+  OspreyMolecule& added = workspace_.Add(std::move(document), std::move(label));
+  scriptsRun_ = 0;
+  if (!added.Current().properties.empty()) workspace_.Notify(Notice::PropertyAdded, &added);
+}
+
+bool FileOpener::OpenStructureFile(const Path& path) {
+  if (IsPropertyFileName(path)) return OpenPropertyFile(path);
+  return Attempt([&] {
+    Documents documents;
+    host_.RunWithProgress(ReadingTitle(path), [&](const Progress& progress) {
+      documents = LoadFile(path, workspace_.preferences(), progress, trajectorySelection);
+    });
+    for (std::size_t index = 0; index < documents.size(); ++index) {
+      Register(std::move(documents[index]), Numbered(path.string(), index));
+      RunScripts();
+    }
+  });
+}
+
+void FileOpener::AddPropertyDocument(const Path& path, PropertyType type, int variant, std::string label) {
+  std::unique_ptr<OspreyMolecule> document;
+  host_.RunWithProgress(ReadingTitle(path), [&](const Progress& progress) {
+    document = LoadPropertyFile(path, type, workspace_.preferences(), {variant, progress});
+  });
+  Register(std::move(document), std::move(label));
+}
+
+bool FileOpener::OpenPropertyFile(const Path& path, int variant) {
+  return Attempt([&] {
+    const PropertyType type = PropertyTypeOfFile(path);
+    if (OspreyMolecule* document = workspace_.Current()) {
+      host_.RunWithProgress(ReadingTitle(path), [&](const Progress& progress) {
+        LoadProperty(*document, path, type, {variant, progress});
+      });
+      workspace_.Notify(Notice::PropertyAdded, document);
+    } else {
+      AddPropertyDocument(path, type, variant, path.string());
+    }
+    RunScripts();
+  });
+}
+
+bool FileOpener::OpenPropertyFileAs(const Path& path, PropertyType type, int variant) {
+  return Attempt([&] { AddPropertyDocument(path, type, variant, path.filename().string()); });
+}
+
+bool FileOpener::OpenTextAsNewStructure(const std::vector<std::string>& lines, Format format, const std::string& name) {
+  return Attempt([&] {
+    Documents documents = OspreyMoleculeFromText(lines, workspace_.preferences(), format);
+    for (std::size_t index = 0; index < documents.size(); ++index) {
+      SourceInfo& source = documents[index]->Current().source;
+      if (!name.empty()) {
+        source.title = Numbered(name, index);
+        source.fileName = name;
+      }
+      std::string label = source.title;
+      Register(std::move(documents[index]), std::move(label));
+    }
+  });
+}
+
+bool FileOpener::OpenTextAsStructureOrProperty(const std::vector<std::string>& lines, const std::string& name,
+                                               PropertyType type) {
+  return Attempt([&] {
+    if (OspreyMolecule* document = workspace_.Current()) {
+      LoadPropertyFromText(*document, lines, type, name);
+      workspace_.Notify(Notice::PropertyAdded, document);
+    } else {
+      Register(MakePropertyDocument(ReadPropertyText(lines, type, name), workspace_.preferences()), name);
+    }
+    RunScripts();
+  });
+}
+
+bool FileOpener::LoadScript(const Path& path) {
+  if (OspreyMolecule* document = workspace_.Current()) document->spinning = false;
+  return Attempt([&] { scripts_.push_back(LoadScriptFile(path)); });
+}
+
+bool FileOpener::LoadModule(const Path& path) {
+  return Attempt([&] {
+    if (std::optional<GomEntry> module = LoadGomFile(path)) modules_.push_back(std::move(*module));
+  });
+}
+
+void FileOpener::LoadGomPlugins(const Path& folder) {
+  for (const Path& file : FilesWithExtension(folder, ".gom")) LoadModule(file);
+}
+
+void FileOpener::LoadScriptPlugins(const Path& folder) {
+  for (const Path& file : FilesWithExtension(folder, ".scr")) LoadScript(file);
+}
+
+bool FileOpener::RunScripts() {
+  scriptsRun_ = 0;
+  return RunPendingScripts();
+}
+
+bool FileOpener::RunPendingScripts() {
+  if (!workspace_.Current() || scriptsRun_ == scripts_.size()) return true;
+  const std::size_t first = std::exchange(scriptsRun_, scripts_.size());
+  const bool done = Attempt([&] {
+    for (const ScriptEntry& script : std::span{scripts_}.subspan(first)) RunScript(script, workspace_, modules_, host_);
+  });
+  workspace_.Notify(Notice::Changed, workspace_.Current());
+  return done;
+}
+
+}  // namespace osprey

@@ -1,0 +1,170 @@
+#include "workspace/script.h"
+
+#include <algorithm>
+#include <map>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/text_file_reader.h"
+#include "document/osprey_molecule.h"
+#include "geometry/bonds.h"
+
+namespace osprey {
+namespace {
+
+const std::map<std::string_view, DrawStyle> kStyles{{"lines", DrawStyle::Lines},
+                                                    {"ballstick", DrawStyle::BallStick},
+                                                    {"modballstick", DrawStyle::ModBallStick},
+                                                    {"spacefill", DrawStyle::Spacefill}};
+
+const std::map<std::string, bool DisplayState::*> kSwitches{{"symbols", &DisplayState::showSymbols},
+                                                            {"csymbols", &DisplayState::showCSymbols},
+                                                            {"numbers", &DisplayState::showNumbers},
+                                                            {"coord", &DisplayState::showCoordSystem},
+                                                            {"key", &DisplayState::showKey}};
+
+struct Interpreter {
+  Workspace& workspace;
+  OspreyMolecule& document;
+  std::span<const GomEntry> modules;
+  WorkspaceHost& host;
+  ScriptWords words;
+
+  void Run(std::string_view line);
+  void Set();
+  void SetBond();
+  void SetAutoBonds();
+  void SetRotation();
+  void SetZoom();
+  void Show();
+  void Save();
+  const GomEntry* NamedModule();
+};
+
+void Interpreter::Run(std::string_view line) {
+  words = {line};
+  const std::string command = words.NextLowerCase();
+  if (command == "set") {
+    Set();
+  } else if (command == "print") {
+    if (const GomEntry* module = NamedModule()) host.Print(WriteGomFile(document.Current(), *module));
+  } else if (command == "save") {
+    Save();
+  } else if (command == "clear") {
+    if (words.rest == "bond") RemoveDynamicBonds(document.Current().CurrentStep().bonds);
+  } else if (command == "quit") {
+    host.Quit();
+  } else if (command == "show") {
+    Show();
+  } else if (!host.RunWindowLine(command, words.rest) && command == "diffract") {
+    throw Error{"Powder diffraction is not available yet, so the script's \"diffract\" lines cannot run."};
+  }
+}
+
+void Interpreter::Set() {
+  const std::string subject = words.NextLowerCase();
+  if (subject == "colour" && words.NextLowerCase() == "background") {
+    workspace.Background(workspace.currentView()) = {words.NextNumber(), words.NextNumber(), TextToDouble(words.rest)};
+  } else if (subject == "display" && words.NextLowerCase() == "style") {
+    if (kStyles.contains(words.rest)) document.SetDisplayStyle(kStyles.at(words.rest));
+  } else if (subject == "bond") {
+    SetBond();
+  } else if (subject == "auto" && words.NextLowerCase() == "bond") {
+    SetAutoBonds();
+  } else if (subject == "quat") {
+    SetRotation();
+  } else if (subject == "zoom") {
+    SetZoom();
+  }
+}
+
+void Interpreter::SetBond() {
+  molData& record = document.Current();
+  const int first = words.NextInteger();
+  const int second = TextToLong(words.rest);
+  if (first == second || std::min(first, second) < 1 || std::max(first, second) > record.atoms.size()) return;
+  ToggleBond(record, {record.atoms[first - 1].id, record.atoms[second - 1].id}, ToggleMode::AddOnly);
+}
+
+void Interpreter::SetAutoBonds() {
+  const std::optional<int> first = ElementIndexOfSymbol(words.Next());
+  const std::optional<int> second = ElementIndexOfSymbol(words.Next());
+  if (!first || !second) return;
+  BondElementPairsByDistance(document.Current(), {.elementA = *first,
+                                                  .elementB = *second,
+                                                  .minDistance = words.NextNumber(),
+                                                  .maxDistance = TextToDouble(words.rest),
+                                                  .mode = ToggleMode::AddOnly});
+}
+
+void Interpreter::SetRotation() {
+  ViewState& view = document.Current().view;
+  view.rotation = {words.NextNumber(), words.NextNumber(), words.NextNumber(), words.NextNumber()};
+  view.savedRotation = view.rotation;
+}
+
+void Interpreter::SetZoom() {
+  molData& record = document.Current();
+  record.view.zoom = words.NextNumber();
+  record.view.viewDistance = words.NextNumber();
+  record.display.coordSystemSize = words.NextNumber();
+  record.display.showCoordSystem = words.NextInteger() != 0;
+}
+
+void Interpreter::Show() {
+  const auto found = kSwitches.find(words.NextLowerCase());
+  if (found != kSwitches.end()) document.Current().display.*found->second = words.rest == "true";
+}
+
+void Interpreter::Save() {
+  const auto picture = std::ranges::find(kPictureFormats, words.rest, &PictureFormatInfo::scriptWord);
+  if (picture != kPictureFormats.end()) {
+    Path path = document.Current().source.fileName;
+    host.SavePicture(document, path.replace_extension(picture->extension), picture->format);
+  } else if (const GomEntry* module = NamedModule()) {
+    host.SaveGenericOutput(*module);
+  }
+}
+
+// export gom "title"
+const GomEntry* Interpreter::NamedModule() {
+  if (words.NextLowerCase() != "export" || words.NextLowerCase() != "gom") return nullptr;
+  const auto module = std::ranges::find(modules, Before(After(words.rest, "\""), "\""), &GomEntry::title);
+  return module == modules.end() ? nullptr : &*module;
+}
+
+}  // namespace
+
+std::string_view ScriptWords::Next() {
+  const std::string_view word = Before(rest, " ");
+  rest = After(rest, " ");
+  return word;
+}
+
+std::string ScriptWords::NextLowerCase() { return ToLower(Next()); }
+
+double ScriptWords::NextNumber() { return TextToDouble(Next()); }
+
+int ScriptWords::NextInteger() { return TextToLong(Next()); }
+
+bool ScriptEntry::Quits() const {
+  return std::ranges::any_of(lines,
+                             [](const std::string& line) { return ScriptWords{line}.NextLowerCase() == "quit"; });
+}
+
+ScriptEntry LoadScriptFile(const Path& path) {
+  ScriptEntry script{path};
+  TextFileReader reader{path};
+  while (reader.ReadNextLine()) script.lines.push_back(ToUtf8(reader.Line()));
+  return script;
+}
+
+void RunScript(const ScriptEntry& script, Workspace& workspace, std::span<const GomEntry> modules,
+               WorkspaceHost& host) {
+  if (!workspace.Current()) return;
+  const std::shared_ptr<OspreyMolecule> document = workspace.KeepAlive(*workspace.Current());
+  Interpreter interpreter{workspace, *document, modules, host};
+  for (const std::string& line : script.lines) interpreter.Run(line);
+}
+
+}  // namespace osprey

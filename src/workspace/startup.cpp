@@ -1,0 +1,69 @@
+#include "workspace/startup.h"
+
+#include <algorithm>
+
+#include "base/numbers.h"
+
+namespace osprey {
+namespace {
+
+using Step = StartupStep::Kind;
+
+constexpr int kWideRecordVariant = 1;
+
+void RunStep(const StartupStep& step, FileOpener& opener) {
+  switch (step.kind) {
+    case Step::Structure: opener.OpenStructureFile(step.argument); break;
+    case Step::Property: opener.OpenPropertyFile(step.argument); break;
+    case Step::Property64: opener.OpenPropertyFile(step.argument, kWideRecordVariant); break;
+    case Step::Script: opener.LoadScript(step.argument); break;
+    case Step::Module: opener.LoadModule(step.argument); break;
+    case Step::TrajectoryStride: opener.trajectorySelection.stride = TextToLong(step.argument); break;
+    case Step::TrajectoryStart: opener.trajectorySelection.skip = TextToLong(step.argument); break;
+    default: break;  // jobs run before any window exists
+  }
+}
+
+bool IsScriptThatQuits(const StartupStep& step) {
+  try {
+    return step.kind == Step::Script && LoadScriptFile(step.argument).Quits();
+  } catch (const Error&) {
+    return false;  // reported when its step runs
+  }
+}
+
+}  // namespace
+
+UserFolders MakeUserFolders(const Path& home) {
+  const Path root = home.string() + "/.wxosprey";
+  std::error_code error;
+  std::filesystem::create_directory(root, error);
+  if (!std::filesystem::is_directory(root, error)) {
+    throw Error{"Could not generate Pref's folder.\nThats bad, so I'm quitting!"};
+  }
+  // Absolute, because file dialogs change the working folder.
+  const UserFolders folders{absolute(root) / "prefs", absolute(root) / "plugin"};
+  std::filesystem::create_directory(folders.preferences, error);
+  std::filesystem::create_directory(folders.plugIns, error);
+  return folders;
+}
+
+bool IsBatchRun(const CommandLine& line) { return std::ranges::any_of(line.steps, IsScriptThatQuits); }
+
+void RunStartup(const CommandLine& line, const Path& plugInFolder, FileOpener& opener) {
+  // A batch run has no second pass to catch up with, so its scripts must find every module the first time.
+  const bool batch = IsBatchRun(line);
+  std::vector<StartupStep> steps = line.steps;
+  const auto loadsEarly = [&](const StartupStep& step) { return batch && step.kind == Step::Module; };
+  const auto later = std::stable_partition(steps.begin(), steps.end(), loadsEarly);
+  const auto run = [&](const StartupStep& step) { RunStep(step, opener); };
+
+  std::for_each(steps.begin(), later, run);
+  if (batch) opener.LoadGomPlugins(plugInFolder);
+  std::for_each(later, steps.end(), run);
+  if (!batch) opener.LoadGomPlugins(plugInFolder);
+  opener.LoadScriptPlugins(plugInFolder);
+  batch ? opener.RunPendingScripts() : opener.RunScripts();
+}
+
+}  // namespace osprey

@@ -1,0 +1,23 @@
+// What happens between the command line and the first click.
+#pragma once
+
+#include "workspace/command_line.h"
+#include "workspace/file_opener.h"
+
+namespace osprey {
+
+struct UserFolders {
+  Path preferences;
+  Path plugIns;
+};
+
+// Makes whichever of ".wxosprey", its "prefs" and its "plugin" is missing. Throws when the first cannot be made.
+UserFolders MakeUserFolders(const Path& home);
+
+// True when a script given with "-s" quits. Such a run shows no window, waits for nobody and ends after start-up.
+bool IsBatchRun(const CommandLine& line);
+
+// Carries out the command line's steps, loads the plug-in folder, and runs the scripts.
+void RunStartup(const CommandLine& line, const Path& plugInFolder, FileOpener& opener);
+
+}  // namespace osprey

@@ -1,0 +1,35 @@
+// What opening files and running scripts need of the windows. The main frame provides it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "base/files.h"
+#include "workspace/picture_format.h"
+
+namespace osprey {
+
+class OspreyMolecule;
+struct GomEntry;
+
+class WorkspaceHost {
+ public:
+  virtual void RunWithProgress(const std::string& title, const std::function<void(const Progress&)>& work) = 0;
+  // The lines at which the reading of a file stopped.
+  virtual void ShowRecentLines(const std::string& title, const std::vector<std::string>& lines) = 0;
+
+  virtual void Print(std::string_view text) = 0;  // on standard output
+  virtual void SavePicture(OspreyMolecule& document, const Path& path, PictureFormat format) = 0;
+  virtual void SaveGenericOutput(const GomEntry& module) = 0;
+  // A script line that drives a window. False when no window knows its first word.
+  virtual bool RunWindowLine(std::string_view word, std::string_view rest) = 0;
+  virtual void Quit() = 0;
+
+ protected:
+  ~WorkspaceHost() = default;
+};
+
+}  // namespace osprey
