@@ -2,6 +2,7 @@
 
 #include "gui/app/frame_commands.h"
 #include "gui/preferences/preference_commands.h"
+#include "gui/symmetry/symmetry_windows.h"
 
 namespace osprey {
 
@@ -17,6 +18,8 @@ void RegisterFeatures(Features& features) {
   RegisterDisplayCommands(features);
   RegisterStructureCommands(features);
   RegisterPreferenceCommands(features);
+  RegisterSymmetryModule(features.windows);
+  RegisterSymmetryFinder(features.windows);
 }
 
 }  // namespace osprey
