@@ -1,0 +1,169 @@
+#include "gui/view/gl_canvas.h"
+
+#include <wx/dcclient.h>
+
+#include "base/guard.h"
+#include "base/text.h"
+#include "gui/view/label_dialogs.h"
+#include "gui/view/object_menus.h"
+#include "gui/widgets/prompts.h"
+#include "render/renderer.h"
+#include "scene/scene_builder.h"
+#include "volume/page_refresh.h"
+#include "workspace/picks.h"
+
+namespace osprey {
+namespace {
+
+constexpr int kSpinMilliseconds = 50;
+constexpr int kLastMovieFrame = 100000;
+
+wxGLAttributes BestVisual(bool plain) {
+  const auto visual = [](int depthBits, int samples) {
+    wxGLAttributes attributes;
+    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(depthBits);
+    if (samples > 0) attributes.SampleBuffers(1).Samplers(samples);
+    attributes.EndList();
+    return attributes;
+  };
+  for (const wxGLAttributes& wanted : {visual(24, 4), visual(24, 0)}) {
+    if (!plain && wxGLCanvas::IsDisplaySupported(wanted)) return wanted;
+  }
+  return visual(16, 0);
+}
+
+Pixel PlaceOf(const wxMouseEvent& event) { return {event.GetX() + 0.5, event.GetY() + 0.5}; }
+
+}  // namespace
+
+osGLCanvas::osGLCanvas(AppContext& app, wxWindow* parent, ViewId view, bool plainVisual)
+    : wxGLCanvas{parent, BestVisual(plainVisual), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE},
+      app_{app},
+      view_{view},
+      gestures_{app.workspace(), view},
+      subscription_{app.workspace().Subscribe([this](Notice notice, OspreyMolecule* document) { OnNotice(notice, document); })} {
+  Bind(wxEVT_PAINT, [this](wxPaintEvent&) { OnPaint(); });
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnSpinTimer(); });
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { gestures_.Cancel(); });
+  for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+                           wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_DCLICK, wxEVT_MOTION, wxEVT_MOUSEWHEEL}) {
+    Bind(type, [this](wxMouseEvent& event) { Guarded([&] { OnMouse(event); }); });
+  }
+}
+
+ViewSize osGLCanvas::Size() const { return {std::max(GetClientSize().x, 1), std::max(GetClientSize().y, 1)}; }
+
+std::optional<Hit> osGLCanvas::HitAt(const Pixel& place) const {
+  return Shown() ? PickAt(*Shown(), app_.workspace().preferences(), Size(), place) : std::nullopt;
+}
+
+void osGLCanvas::OnPaint() {
+  const wxPaintDC validates{this};
+  if (!IsShownOnScreen() || !context_.IsOK() || !SetCurrent(context_)) return;
+  const Workspace& workspace = app_.workspace();
+  if (const bool picking = workspace.modes.pickMode != PickMode::None; picking != crossHair_) {
+    crossHair_ = picking;
+    SetCursor(picking ? wxCursor{wxCURSOR_CROSS} : wxNullCursor);
+  }
+
+  const SceneOptions options = workspace.SceneOf(view_);
+  Scene scene = BuildEmptyScene(workspace.preferences(), options, Size());
+  // A message box would have the view painted again, and fail again: the view itself shows the reason.
+  const MessageHandler inView{[&](const std::string& text) { scene.texts.at(0).text = text; }};
+  Guarded([&] {
+    if (!Shown()) return;
+    for (molData& record : Shown()->records) RefreshPages(record);
+    scene = BuildScene(*Shown(), workspace.preferences(), options, Size());
+  });
+  DrawScene(scene, GetContentScaleFactor());
+  SwapBuffers();
+}
+
+void osGLCanvas::OnMouse(wxMouseEvent& event) {
+  const MouseState mouse{PlaceOf(event),
+                         Size(),
+                         std::chrono::milliseconds{event.GetTimestamp()},
+                         event.GetButton() == wxMOUSE_BTN_MIDDLE ? MouseState::Button::Middle : MouseState::Button::Left,
+                         event.ShiftDown(),
+                         event.ControlDown()};
+  if (event.GetButton() == wxMOUSE_BTN_RIGHT) {
+    OnRightDown(mouse.place);
+  } else if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) return;
+    gestures_.Wheel(static_cast<double>(event.GetWheelRotation()) / std::max(event.GetWheelDelta(), 1));
+  } else if (event.ButtonDown() || event.ButtonDClick()) {
+    if (event.LeftDClick() && OnDoubleClick(mouse.place)) return;
+    gestures_.Press(mouse);
+    if (!HasCapture() && IsShownOnScreen()) CaptureMouse();
+  } else if (event.ButtonUp()) {
+    const bool clicked = gestures_.Release(mouse);
+    EndDrag();
+    SetSpinTimer();
+    if (clicked) OnClick(mouse.place);
+  } else if (event.Dragging()) {
+    gestures_.Move(mouse);
+  }
+}
+
+void osGLCanvas::EndDrag() {
+  gestures_.Cancel();
+  if (HasCapture()) ReleaseMouse();
+}
+
+void osGLCanvas::OnRightDown(const Pixel& place) {
+  EndDrag();
+  Workspace& workspace = app_.workspace();
+  if (workspace.currentView() != view_) return workspace.SetCurrentView(view_);
+  if (const std::optional<Hit> hit = HitAt(place)) return PopUpObjectMenu({workspace, *Shown(), *hit, this});
+  app_.PopUpViewMenu(*this);
+}
+
+void osGLCanvas::OnClick(const Pixel& place) {
+  Workspace& workspace = app_.workspace();
+  OspreyMolecule& document = *Shown();
+  if (workspace.modes.pickMode == PickMode::Text) {
+    AskTextLabel(this, document.Current(), place.x / Size().width, place.y / Size().height);
+  } else if (const std::optional<Hit> hit = HitAt(place); hit && hit->target.kind == PickTarget::Kind::Atom) {
+    OnAtomPick(document, {hit->record, document.records[hit->record].atoms[hit->target.index].id});
+    workspace.Notify(Notice::Changed, &document);
+    if (workspace.modes.pickMode == PickMode::None) return;
+    const PickSettings settings{workspace.modes.selectionAction, workspace.scene.newFaceColour,
+                                [this](const std::string& start) { return AskAtomLabel(this, start); },
+                                [this](const Colour& start) { return AskColour(this, {"Choose the Bond-Color", start}); }};
+    Guarded([&] { OnAtomPicked(document, workspace.modes.pickMode, settings); });
+  } else if (hit) {
+    OnFacePick(document, *hit);
+  }
+  workspace.Notify(Notice::Changed, &document);
+}
+
+// While picks set off actions, two quick clicks are two picks.
+bool osGLCanvas::OnDoubleClick(const Pixel& place) {
+  const std::optional<Hit> hit = HitAt(place);
+  if (!hit || app_.workspace().modes.pickMode != PickMode::None) return false;
+  EndDrag();
+  return OpenProperties({app_.workspace(), *Shown(), *hit, this});
+}
+
+void osGLCanvas::SetSpinTimer() {
+  if (Shown() && Shown()->spinning) spinTimer_.StartOnce(kSpinMilliseconds);
+}
+
+// The next tick is asked for only when this one is done, so slow frames or a message cannot pile ticks up.
+void osGLCanvas::OnSpinTimer() {
+  WorkspaceModes& modes = app_.workspace().modes;
+  if (gestures_.Spin() && modes.saveSpinPictures && !modes.linkMovement) {
+    const Path file = Sprintf("motion_movie.%ld.pnm", movieFrame_);
+    movieFrame_ = movieFrame_ % kLastMovieFrame + 1;
+    if (!Guarded([&] { app_.SavePicture(*Shown(), file, PictureFormat::Pnm); })) modes.saveSpinPictures = false;
+  }
+  SetSpinTimer();
+}
+
+void osGLCanvas::OnNotice(Notice notice, OspreyMolecule* document) {
+  if (notice != Notice::Leaving && notice != Notice::Closing) return;
+  if (document) document->spinning = false;
+  EndDrag();
+}
+
+}  // namespace osprey

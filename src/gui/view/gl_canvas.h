@@ -1,0 +1,42 @@
+// The 3D view: it paints the structure that the workspace shows in it, and passes the mouse on.
+#pragma once
+
+#include <wx/glcanvas.h>
+#include <wx/timer.h>
+
+#include "gui/app/app_context.h"
+#include "workspace/view_gestures.h"
+
+namespace osprey {
+
+class osGLCanvas : public wxGLCanvas {
+ public:
+  // `plainVisual` asks the display for no more than colour and two buffers.
+  osGLCanvas(AppContext& app, wxWindow* parent, ViewId view, bool plainVisual);
+
+ private:
+  void OnPaint();
+  void OnMouse(wxMouseEvent& event);
+  void OnRightDown(const Pixel& place);
+  void OnClick(const Pixel& place);
+  bool OnDoubleClick(const Pixel& place);
+  void OnSpinTimer();
+  void OnNotice(Notice notice, OspreyMolecule* document);
+  void SetSpinTimer();
+  void EndDrag();
+
+  OspreyMolecule* Shown() const { return app_.workspace().ShownIn(view_); }
+  ViewSize Size() const;
+  std::optional<Hit> HitAt(const Pixel& place) const;
+
+  AppContext& app_;
+  ViewId view_;
+  wxGLContext context_{this};
+  ViewGestures gestures_;
+  wxTimer spinTimer_{this};
+  int movieFrame_ = 1;
+  bool crossHair_ = false;
+  Workspace::Subscription subscription_;
+};
+
+}  // namespace osprey
