@@ -69,4 +69,24 @@ std::array<Profile, 3> PlaneAverages(const IsoDataSet& grid, const GridBox& box)
   return profiles;
 }
 
+PropertyItem PlotWorkFunction(const IsoDataSet& grid, const GridBox& box) {
+  const std::array<Profile, 3> profiles = PlaneAverages(grid, box);
+  PropertyItem item = MakeXyItem("Workfunction", "Distance (A)", "E (eV)");
+  item.canvasWidth = 780;
+  item.canvasHeight = 500;
+  for (const int axis : {2, 1, 0}) {
+    const Profile& profile = profiles[axis];
+    PropertySeries& curve = item.record.AddCurve(std::string{"Workfunction "} + "xyz" [axis], {}, {});
+    for (const double mean : profile.means) {
+      curve.x.push_back(static_cast<double>(curve.x.size()) * profile.step);
+      curve.y.push_back(mean);
+      curve.integral.push_back(profile.step * mean);
+    }
+  }
+  item.record.SetWindowFromData();
+  item.record.xRange = Interval{0, std::ranges::max(profiles, {}, &Profile::length).length};
+  item.record.yRange = Interval{item.record.dataMin, item.record.dataMax};
+  return item;
+}
+
 }  // namespace osprey

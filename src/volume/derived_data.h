@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/iso_data_set.h"
+#include "model/property_item.h"
 
 namespace osprey {
 
@@ -28,5 +29,7 @@ struct Profile {
 
 // Along a, b and c. A far plane that repeats the first one counts once in the means.
 std::array<Profile, 3> PlaneAverages(const IsoDataSet& grid, const GridBox& box);
+// The three as curves, c first.
+PropertyItem PlotWorkFunction(const IsoDataSet& grid, const GridBox& box);
 
 }  // namespace osprey

@@ -50,11 +50,13 @@ std::string SecondLine(const OspreyMolecule& document, const MeasuredAtom& picke
   return Sprintf("(frac):%s", kNoCoordinates);
 }
 
-std::vector<std::string> AtomsPage(const OspreyMolecule& document, const std::vector<MeasuredAtom>& atoms, const Numbers& number) {
+std::vector<std::string> AtomsPage(const OspreyMolecule& document, const std::vector<MeasuredAtom>& atoms,
+                                   const Numbers& number) {
   std::vector lines{number.Header()};
   for (std::size_t n = 0; n < kPlaces.size(); ++n) {
     if (n >= atoms.size()) {
-      lines.insert(lines.end(), {Sprintf("ATOM %c:%s", kPlaces[n], kNoCoordinates), Sprintf("(frac):%s", kNoCoordinates)});
+      lines.insert(lines.end(),
+                   {Sprintf("ATOM %c:%s", kPlaces[n], kNoCoordinates), Sprintf("(frac):%s", kNoCoordinates)});
       continue;
     }
     const AtomRecord& atom = *atoms[n].atom;
@@ -68,7 +70,8 @@ std::vector<std::string> AtomsPage(const OspreyMolecule& document, const std::ve
   const auto distance = [&](int n) { return number(at(n).DistanceTo(at(n + 1))); };
   const auto angle = [&](int n) { return number(AngleDegrees(at(n), at(n + 1), at(n + 2))); };
   lines.push_back(atoms.size() < 2 ? "d(AB):    n.a." : "d(AB): " + distance(0));
-  lines.push_back(atoms.size() < 3 ? "d(BC):    n.a.   <(ABC):  n.a.  " : "d(BC): " + distance(1) + "  <(ABC): " + angle(0) + "  ");
+  lines.push_back(atoms.size() < 3 ? "d(BC):    n.a.   <(ABC):  n.a.  "
+                                   : "d(BC): " + distance(1) + "  <(ABC): " + angle(0) + "  ");
   lines.push_back(atoms.size() < 4 ? "d(CD):    n.a.   <(BCD):  n.a.      <<(ABCD):  n.a.  -"
                                    : "d(CD): " + distance(2) + "  <(BCD): " + angle(1) +
                                          "  <<(ABCD): " + number(DihedralDegrees(at(0), at(1), at(2), at(3))) + "  -");
@@ -85,7 +88,9 @@ std::vector<std::string> PlanePage(const std::vector<MeasuredAtom>& atoms, const
   std::vector<std::string> lines{NormalLine(planes, 0), NormalLine(planes, 1), std::string{kRule},
                                  "Distance to Plane: 1               2     "};
   for (std::size_t n = 0; n < kPlaces.size(); ++n) {
-    const auto distance = [&](int p) { return ProjectPointOntoPlane(atoms[n].position, planes[p].corner, planes[p].normal).distance; };
+    const auto distance = [&](int p) {
+      return ProjectPointOntoPlane(atoms[n].position, planes[p].corner, planes[p].normal).distance;
+    };
     if (n >= atoms.size() || planes.empty()) {
       lines.push_back(Sprintf("ATOM %c:               n.a.             n.a.", kPlaces[n]));
     } else if (planes.size() == 1) {
@@ -98,7 +103,8 @@ std::vector<std::string> PlanePage(const std::vector<MeasuredAtom>& atoms, const
   if (planes.size() < 2) {
     lines.insert(lines.end(), {"Angle between planes: n.a.", "Distance between planecenter: n.a."});
   } else {
-    lines.push_back(Sprintf("Angle between planes: %6.3f", ToDegrees(AngleBetweenVectors(planes[0].normal, planes[1].normal))));
+    lines.push_back(
+        Sprintf("Angle between planes: %6.3f", ToDegrees(AngleBetweenVectors(planes[0].normal, planes[1].normal))));
     lines.emplace_back("Distance between planecenter: Still not available!");
   }
   return lines;

@@ -74,14 +74,16 @@ void ActOnAtom(OspreyMolecule& document, const AtomRef& pick, PickMode mode, con
   } else if (mode == PickMode::ColourAtom) {
     const std::optional<Colour> colour = atom.colour ? std::nullopt : settings.askColour(AtomColour(record, atom));
     if (colour != atom.colour) edit().colour = colour;
-  } else if (const auto label = settings.askLabel(atom.label.empty() ? std::string{ElementSymbol(atom.element)} : atom.label)) {
+  } else if (const auto label =
+                 settings.askLabel(atom.label.empty() ? std::string{ElementSymbol(atom.element)} : atom.label)) {
     AtomRecord& labelled = edit();
     labelled.label = *label;
     SwitchInEveryStep(record, labelled, AtomFlag::Label, true);
   }
 }
 
-void ActOnAtoms(OspreyMolecule& document, const std::vector<AtomRef>& picks, PickMode mode, const PickSettings& settings) {
+void ActOnAtoms(OspreyMolecule& document, const std::vector<AtomRef>& picks, PickMode mode,
+                const PickSettings& settings) {
   molData& record = document.records[picks[0].record];
   const auto id = [&](int place) { return picks[place].id; };
   document.PushMeasureUndo(picks[0].record);
@@ -99,7 +101,8 @@ void ActOnAtoms(OspreyMolecule& document, const std::vector<AtomRef>& picks, Pic
 void AdvanceCellDefinition(OspreyMolecule& document, const std::vector<AtomRef>& picks, PickMode& mode) {
   const int index = picks[0].record;
   std::vector<Vector3> points;
-  for (auto pick = picks.rbegin(); pick != picks.rend(); ++pick) points.push_back(ShownPosition(document.records[index], pick->id));
+  for (auto pick = picks.rbegin(); pick != picks.rend(); ++pick)
+    points.push_back(ShownPosition(document.records[index], pick->id));
 
   document.overlayBonds.clear();
   if (points.size() < 4) {
@@ -170,7 +173,8 @@ void BeginPickMode(OspreyMolecule& document, PickMode mode) {
 void OnAtomPicked(OspreyMolecule& document, PickMode& mode, const PickSettings& settings) {
   std::vector<AtomRef> picks = PickedAtoms(document);
   if (picks.empty() || mode == PickMode::None || mode == PickMode::Text) return;
-  const std::size_t needed = mode == PickMode::DefineCell ? 4 : std::ranges::find(kPickModes, mode, &PickModeInfo::mode)->atomCount;
+  const std::size_t needed =
+      mode == PickMode::DefineCell ? 4 : std::ranges::find(kPickModes, mode, &PickModeInfo::mode)->atomCount;
   picks.resize(std::min(picks.size(), needed));
   if (std::ranges::any_of(picks, [&](const AtomRef& pick) { return pick.record != picks[0].record; })) {
     ClearPickedAtoms(document);
@@ -195,7 +199,8 @@ std::vector<Command> GoodiesCommands() {
 void OnGoodies(molData& record, Command command) {
   for (AtomRecord& atom : record.atoms) {
     for (const FlagCommands& row : kFlagCommands) {
-      if (command == row.hideAll || command == row.showAll) SwitchInEveryStep(record, atom, row.flag, command == row.showAll);
+      if (command == row.hideAll || command == row.showAll)
+        SwitchInEveryStep(record, atom, row.flag, command == row.showAll);
     }
     // An atom outside the displayed cells was not hidden by the user.
     if (command == Command::ShowAllAtoms && !atom.HasFrameFlags(AtomFlag::OutOfRange, record.Frame())) {

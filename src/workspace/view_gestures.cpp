@@ -91,7 +91,8 @@ void ViewGestures::MoveObject(OspreyMolecule& document, const MouseState& mouse)
   molData& record = document.records[dragged.record];
   const Placement placement = PlacementOf(record.view);
   const Vector3 position = placement.Apply(ShownPosition(record, dragged.id));
-  const Vector3 step = CameraOf(document, mouse.size).DragStep(position, drag_->last.place, mouse.place) * placement.rotation;
+  const Vector3 step =
+      CameraOf(document, mouse.size).DragStep(position, drag_->last.place, mouse.place) * placement.rotation;
   if (drag_->action == Action::MoveRecord) {
     record.view.positionShift += step;
     return;

@@ -13,6 +13,7 @@
 #include "preferences/preference_set.h"
 #include "scene/scene_options.h"
 #include "workspace/command.h"
+#include "workspace/pick_mode.h"
 
 namespace osprey {
 
@@ -33,8 +34,10 @@ enum class Notice {
 struct WorkspaceModes {
   DrawStyle displayStyle = DrawStyle::BallStick;  // given to new structures
   Command selectionAction = Command::SelectionHide;
+  PickMode pickMode = PickMode::None;
   bool linkMovement = false;
   bool spinMomentum = false;
+  bool saveSpinPictures = false;
   bool secondWindowShown = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <wx/dcclient.h>
 
+#include "base/error.h"
 #include "base/guard.h"
 #include "base/text.h"
 #include "gui/view/label_dialogs.h"
@@ -41,7 +42,8 @@ osGLCanvas::osGLCanvas(AppContext& app, wxWindow* parent, ViewId view, bool plai
       app_{app},
       view_{view},
       gestures_{app.workspace(), view},
-      subscription_{app.workspace().Subscribe([this](Notice notice, OspreyMolecule* document) { OnNotice(notice, document); })} {
+      subscription_{
+          app.workspace().Subscribe([this](Notice notice, OspreyMolecule* document) { OnNotice(notice, document); })} {
   Bind(wxEVT_PAINT, [this](wxPaintEvent&) { OnPaint(); });
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnSpinTimer(); });
   Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { gestures_.Cancel(); });
@@ -80,12 +82,13 @@ void osGLCanvas::OnPaint() {
 }
 
 void osGLCanvas::OnMouse(wxMouseEvent& event) {
-  const MouseState mouse{PlaceOf(event),
-                         Size(),
-                         std::chrono::milliseconds{event.GetTimestamp()},
-                         event.GetButton() == wxMOUSE_BTN_MIDDLE ? MouseState::Button::Middle : MouseState::Button::Left,
-                         event.ShiftDown(),
-                         event.ControlDown()};
+  const MouseState mouse{
+      PlaceOf(event),
+      Size(),
+      std::chrono::milliseconds{event.GetTimestamp()},
+      event.GetButton() == wxMOUSE_BTN_MIDDLE ? MouseState::Button::Middle : MouseState::Button::Left,
+      event.ShiftDown(),
+      event.ControlDown()};
   if (event.GetButton() == wxMOUSE_BTN_RIGHT) {
     OnRightDown(mouse.place);
   } else if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
@@ -129,7 +132,9 @@ void osGLCanvas::OnClick(const Pixel& place) {
     if (workspace.modes.pickMode == PickMode::None) return;
     const PickSettings settings{workspace.modes.selectionAction, workspace.scene.newFaceColour,
                                 [this](const std::string& start) { return AskAtomLabel(this, start); },
-                                [this](const Colour& start) { return AskColour(this, {"Choose the Bond-Color", start}); }};
+                                [this](const Colour& start) {
+                                  return AskColour(this, {"Choose the Bond-Color", start});
+                                }};
     Guarded([&] { OnAtomPicked(document, workspace.modes.pickMode, settings); });
   } else if (hit) {
     OnFacePick(document, *hit);

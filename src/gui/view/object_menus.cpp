@@ -64,7 +64,8 @@ class BondEditor {
 
   void ChangeColour() const {
     const Colour start = clicked_.colour.value_or(RecordOf(object_).display.bondColour);
-    if (const auto colour = AskColour(object_.view, {kColourTitle, start})) Edit([&](BondRecord& bond) { bond.colour = colour; });
+    if (const auto colour = AskColour(object_.view, {kColourTitle, start}))
+      Edit([&](BondRecord& bond) { bond.colour = colour; });
   }
 
   void SetLook(Flags<BondStyle> look) const {
@@ -124,7 +125,8 @@ std::vector<ObjectCommand> FaceCommands(const ClickedObject& object, std::vector
     std::vector<FaceType>& faces = RecordOf(object).*list;
     if (index >= std::ssize(faces) || faces[index] != clicked) return;
     const bool latticePlane = object.hit.target.kind == PickTarget::Kind::PlaneFace;
-    latticePlane ? object.document.PushUndoRecord(object.hit.record) : object.document.PushMeasureUndo(object.hit.record);
+    latticePlane ? object.document.PushUndoRecord(object.hit.record)
+                 : object.document.PushMeasureUndo(object.hit.record);
     if (face) {
       faces[index] = *face;
     } else {
@@ -141,7 +143,8 @@ std::vector<ObjectCommand> FaceCommands(const ClickedObject& object, std::vector
     if (const auto colour = AskColour(object.view, {.start = start})) with(&FaceType::colour, colour);
   };
   const auto changeOpacity = [=] {
-    int percent = static_cast<int>(std::lround(100 * (clicked.opacity > 0 ? clicked.opacity : object.workspace.scene.faceOpacity)));
+    int percent = static_cast<int>(
+        std::lround(100 * (clicked.opacity > 0 ? clicked.opacity : object.workspace.scene.faceOpacity)));
     FormDialog dialog{object.view, "Change Opacity", "Apply"};
     dialog.form.Slider("Opacity value (%)", percent, 1, 100);
     if (dialog.Run()) with(&FaceType::opacity, percent / 100.0);

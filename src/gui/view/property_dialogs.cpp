@@ -12,7 +12,8 @@ namespace {
 // Choosing a colour makes it the object's own; clearing the box gives the usual one back.
 void AddColourRow(Form& form, std::optional<Colour>& own, const Colour& usual) {
   Form row = form.Row("Colour:");
-  row.ColourButton("", {[&own, usual] { return own.value_or(usual); }, [&own](Colour colour) { own = colour; }}).Named("Colour:");
+  row.ColourButton("", {[&own, usual] { return own.value_or(usual); }, [&own](Colour colour) { own = colour; }})
+      .Named("Colour:");
   row.Check("Own colour", {[&own] { return own.has_value(); },
                            [&own, usual](bool on) { own = on ? std::optional{usual} : std::nullopt; }});
 }
@@ -43,11 +44,12 @@ void EditAtomProperties(wxWindow* parent, OspreyMolecule& document, const AtomRe
   form.Number("Radius factor:", radius);
   AddColourRow(form, edited.colour, record.elements[edited.element].colour);
   form.Choice("Style:",
-              Among(edited.drawStyle, {DrawStyle::Default, DrawStyle::Lines, DrawStyle::BallStick, DrawStyle::ModBallStick,
-                                       DrawStyle::Spacefill, DrawStyle::Special}),
+              Among(edited.drawStyle, {DrawStyle::Default, DrawStyle::Lines, DrawStyle::BallStick,
+                                       DrawStyle::ModBallStick, DrawStyle::Spacefill, DrawStyle::Special}),
               {"As the structure", "Line", "Ball and Stick", "Modified Ball and Stick", "Spacefill", "Atom"});
   if (!dialog.Run() || !document.FindAtom(atom)) return;
-  if (!position.IsFinite() || !(radius > 0)) throw Error{"An atom needs a finite position and a radius factor above 0."};
+  if (!position.IsFinite() || !(radius > 0))
+    throw Error{"An atom needs a finite position and a radius factor above 0."};
 
   document.PushAtomUndo(atom);
   AtomRecord& changed = *document.FindAtom(atom);
@@ -73,7 +75,8 @@ std::optional<BondRecord> AskBondProperties(wxWindow* parent, const molData& rec
               {"Single", "Double", "Triple", "Quadruple", "Conjugated", "Hydrogen", "Coordinative"});
   form.Number("Thickness:", edited.thickness);
   AddColourRow(form, edited.colour, record.display.bondColour);
-  form.Choice("Style:", Among(look, {Flags<BondStyle>{}, BondStyle::Dashed, BondStyle::Line}), {"Full", "Dashed", "Line"});
+  form.Choice("Style:", Among(look, {Flags<BondStyle>{}, BondStyle::Dashed, BondStyle::Line}),
+              {"Full", "Dashed", "Line"});
   if (!dialog.Run()) return std::nullopt;
   if (!(edited.thickness > 0)) throw Error{"A bond needs a thickness above 0."};
 

@@ -39,7 +39,8 @@ void RegisterPickCommands(Commands& commands) {
     commands.Add(std::move(spec));
   }
   for (const Command command : GoodiesCommands()) {
-    commands.Add(Changing(command, [command](Workspace&, OspreyMolecule& document) { OnGoodies(document.Current(), command); }));
+    commands.Add(
+        Changing(command, [command](Workspace&, OspreyMolecule& document) { OnGoodies(document.Current(), command); }));
   }
   commands.Add(Changing(Command::StopAction, [](Workspace& workspace, OspreyMolecule& document) {
     workspace.modes.pickMode = PickMode::None;
@@ -59,7 +60,8 @@ void RegisterPickCommands(Commands& commands) {
     }
     document.coordSystem = Matrix3::Identity();
   }));
-  commands.Add({Command::HandleAtomKey, [](AppContext& app) { OnAtomKey(app.window(), *app.workspace().Current()); }, ShowsStructure});
+  commands.Add({Command::HandleAtomKey, [](AppContext& app) { OnAtomKey(app.window(), *app.workspace().Current()); },
+                ShowsStructure});
 }
 
 // A check item that flips a switch.
@@ -101,7 +103,8 @@ void RegisterSwitches(Commands& commands) {
   commands.Add(RecordSwitch(Command::Wireframe, solid, false));
   commands.Add(RecordSwitch(Command::Perspective, perspective, true));
   commands.Add(RecordSwitch(Command::Orthographic, perspective, false));
-  commands.Add(RecordSwitch(Command::HighResolution, [](molData& record) -> bool& { return record.display.fineSpheres; }, {}));
+  commands.Add(
+      RecordSwitch(Command::HighResolution, [](molData& record) -> bool& { return record.display.fineSpheres; }, {}));
 
   commands.Add(Switch(Command::SpinMomentum, [](Workspace& w) -> bool& { return w.modes.spinMomentum; }));
   commands.Add(Switch(Command::SaveSpinPictures, [](Workspace& w) -> bool& { return w.modes.saveSpinPictures; }));
@@ -122,21 +125,25 @@ void RegisterSwitches(Commands& commands) {
 }
 
 void ShowNeighbour(Workspace& workspace, int step) {
-  workspace.SelectStructure((workspace.IndexOf(workspace.Current()).value() + step + workspace.Count()) % workspace.Count());
+  workspace.SelectStructure((workspace.IndexOf(workspace.Current()).value() + step + workspace.Count()) %
+                            workspace.Count());
 }
 
 // Of a file with several structures, the one with the same title is taken.
 void Reread(AppContext& app) {
   Workspace& workspace = app.workspace();
-  const molData old = {.source = workspace.CurrentRecord()->source, .display = workspace.CurrentRecord()->display,
+  const molData old = {.source = workspace.CurrentRecord()->source,
+                       .display = workspace.CurrentRecord()->display,
                        .view = workspace.CurrentRecord()->view};
   Documents read;
   {
     ProgressWindow window{app.window(), "Reading " + old.source.fileName.filename().string()};
     read = LoadFile(old.source.fileName, workspace.preferences(), window.progress());
   }
-  const auto same = std::ranges::find(read, old.source.title, [](const auto& document) { return document->Current().source.title; });
-  molData& record = workspace.Replace(*workspace.Current(), std::move(same == read.end() ? read.front() : *same)).Current();
+  const auto same =
+      std::ranges::find(read, old.source.title, [](const auto& document) { return document->Current().source.title; });
+  molData& record =
+      workspace.Replace(*workspace.Current(), std::move(same == read.end() ? read.front() : *same)).Current();
   const Extent extent = record.view.extent;
   record.display = old.display;
   record.view = old.view;
@@ -155,7 +162,8 @@ void SaveViewSettings(AppContext& app) {
 }
 
 void RegisterFileCommands(Commands& commands) {
-  commands.Add({Command::PreviousFile, [](AppContext& app) { ShowNeighbour(app.workspace(), -1); }, HasSeveralStructures});
+  commands.Add(
+      {Command::PreviousFile, [](AppContext& app) { ShowNeighbour(app.workspace(), -1); }, HasSeveralStructures});
   commands.Add({Command::NextFile, [](AppContext& app) { ShowNeighbour(app.workspace(), 1); }, HasSeveralStructures});
   commands.Add({Command::SaveViewSettings, SaveViewSettings, ShowsStructure});
   commands.Add({Command::RereadFile, Reread, [](AppContext& app) {

@@ -1,0 +1,53 @@
+#include <benchmark/benchmark.h>
+
+#include "geometry/bonds.h"
+#include "geometry/outline.h"
+#include "render/gl.h"
+#include "render/picture.h"
+#include "render/renderer.h"
+#include "scene/scene_builder.h"
+
+namespace osprey {
+namespace {
+
+constexpr ViewSize kSize{800, 600};
+
+// 10,648 carbon atoms in a cubic lattice, each bonded to six others.
+OspreyMolecule Lattice() {
+  constexpr int kEdge = 22;
+  molData record;
+  record.AddStep();
+  for (double i = 0; i < kEdge; ++i) {
+    for (double j = 0; j < kEdge; ++j) {
+      for (double k = 0; k < kEdge; ++k) record.AddAtom(6, Vector3{i, j, k} * 1.45);
+    }
+  }
+  BuildBonds(record, {.force = BondForce::Always, .type = BondType::Single});
+  ComputeStructureExtent(record);
+  record.view.rotation = {0.2, 0.3, 0.1, 0.9};
+  return OspreyMolecule{std::move(record)};
+}
+
+void DrawFrame(benchmark::State& state) {
+  const GlContext context;
+  const Framebuffer window{kSize.width, kSize.height, static_cast<int>(state.range(1))};
+  const PreferenceSet preferences;
+  OspreyMolecule document = Lattice();
+  document.Current().display.showSymbols = document.Current().display.showNumbers = state.range(0) != 0;
+  for ([[maybe_unused]] auto _ : state) {
+    DrawScene(BuildScene(document, preferences, {}, kSize));
+    glFinish();
+  }
+  state.counters["bonds"] = static_cast<double>(document.Current().CurrentStep().bonds.size());
+}
+BENCHMARK(DrawFrame)->ArgNames({"labels", "samples"})->ArgsProduct({{0, 1}, {0, 4}})->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void PickAtom(benchmark::State& state) {
+  const PreferenceSet preferences;
+  const OspreyMolecule document = Lattice();
+  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(PickAt(document, preferences, kSize, {400, 300}));
+}
+BENCHMARK(PickAtom)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace osprey

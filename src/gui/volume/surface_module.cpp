@@ -1,0 +1,167 @@
+#include "gui/volume/surface_module.h"
+
+#include <algorithm>
+
+#include "base/guard.h"
+#include "base/text.h"
+#include "geometry/outline.h"
+#include "gui/app/features.h"
+#include "gui/volume/page_controls.h"
+#include "gui/widgets/convert.h"
+#include "gui/widgets/progress_window.h"
+#include "loader/load_grid.h"
+#include "loader/load_property.h"
+#include "volume/derived_data.h"
+#include "volume/page_refresh.h"
+
+namespace osprey {
+namespace {
+
+// It only edits settings: the view builds the surfaces and slices that they call for when it is next painted.
+class Surface : public ToolWindow {
+ public:
+  explicit Surface(const ToolContext& context) : ToolWindow{context}, tabs_{form.Column()} {
+    for (int index = 0; index < std::ssize(record().surfacePages); ++index) AddPage(index);
+    Form buttons = form.Buttons();
+    buttons.Button("Generate New", [this] { GenerateNew(); });
+    buttons.Button("Close", [this] { Hide(); });
+    form.OnAnyChange([this] { this->context().Redraw(); });
+    tabs_.notebook()->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, form.Handler([this] { LoadSelectedPage(); }));
+  }
+
+  void SelectPage(const std::string& fileName) {
+    const auto tab = std::ranges::find(pageOfTab_, Path{fileName},
+                                       [this](int index) { return PageAt(index).source.file.filename(); });
+    if (!fileName.empty() && tab != pageOfTab_.end()) tabs_.notebook()->SetSelection(tab - pageOfTab_.begin());
+  }
+
+  // Later, so that whoever opens the window can first choose another page.
+  void OnOpen() override {
+    CallAfter([this] {
+      if (!IsShown()) return;
+      Guarded([this] { LoadSelectedPage(); });
+      form.Load();
+    });
+  }
+
+ private:
+  // The document can change to a record with fewer pages while the window is open.
+  SurfacePage& PageAt(int index) {
+    return index < std::ssize(record().surfacePages) ? record().surfacePages[index] : missingPage_;
+  }
+
+  void AddPage(int index) {
+    const auto page = [this, index]() -> SurfacePage& { return PageAt(index); };
+    Form tab = tabs_.Page(page().PageTitle());
+    pageOfTab_.push_back(index);
+    AddPageControls(tab, page);
+    Form buttons = tab.Grid(3);
+    buttons.Button("Clipping Dialog", {}).Disabled();
+    buttons.Button("Change Colour", [this, index] { ChooseSurfaceColour(index); });
+    buttons.Button("Toggle Volume", [this] { ToggleVolume(); });
+    buttons.Button("Workfunction", [this, index] { PlotProfiles(index); }).EnabledIf([page] {
+      return page().ActiveSet() != nullptr;
+    });
+    buttons.Button("Close", [this] { CloseTab(); }).Named("Close page");
+  }
+
+  void LoadData(int index) {
+    if (PageAt(index).ActiveSet()) return;
+    const GridSource source = PageAt(index).source;
+    ProgressWindow window{this, "Reading " + PageAt(index).PageTitle()};
+    std::vector<IsoDataSet> dataSets = LoadVolumetricData(source, record(), window.progress());
+    SetDataSets(PageAt(index), std::move(dataSets));
+  }
+
+  void LoadSelectedPage() {
+    const int tab = tabs_.notebook()->GetSelection();
+    if (tab >= 0 && tab < std::ssize(pageOfTab_)) LoadData(pageOfTab_[tab]);
+  }
+
+  // The page keeps its data, and has a tab again when the window is next opened.
+  void CloseTab() {
+    if (pageOfTab_.size() == 1) return static_cast<void>(Hide());
+    wxNotebook& notebook = *tabs_.notebook();
+    const int tab = notebook.GetSelection();
+    notebook.GetPage(tab)->Hide();
+    pageOfTab_.erase(pageOfTab_.begin() + tab);
+    notebook.RemovePage(tab);
+    LoadSelectedPage();
+  }
+
+  void ChooseSurfaceColour(int index) {
+    const Colour start = PageAt(index).settings.customColour.value_or(context().preferences().surfacecolor);
+    if (const auto colour = AskColour(this, {"Choose the Bond-Color", start}))
+      PageAt(index).settings.customColour = colour;
+    context().Redraw();
+  }
+
+  void ToggleVolume() {
+    record().display.showCell = !record().display.showCell;
+    ComputeStructureExtent(record());
+    context().Redraw();
+  }
+
+  void PlotProfiles(int index) {
+    const SurfacePage& page = PageAt(index);
+    AddProperties(document(), {PlotWorkFunction(*page.ActiveSet(), FrameOf(record(), page).box)});
+    context().PropertyAdded();
+  }
+
+  // Copies of the pages that have a tab and can be loaded.
+  std::vector<SurfacePage> LoadedPages() {
+    std::vector<SurfacePage> pages;
+    for (const int index : pageOfTab_) {
+      if (Guarded([&] { LoadData(index); })) pages.push_back(PageAt(index));
+    }
+    return pages;
+  }
+
+  void GenerateNew() {
+    const std::vector<SurfacePage> pages = LoadedPages();
+    if (pages.empty()) return;
+    std::vector<std::string> entries;
+    for (const SurfacePage& page : pages) entries.push_back(page.ActiveSet()->name + " / " + page.source.file.string());
+
+    int first = 0;
+    int second = 0;
+    Combination combination;
+    FormDialog dialog{this, "Generate New Surface Data", "Do It"};
+    dialog.form.Choice("First Data Set:", first, entries);
+    dialog.form.Choice("Operation:", combination.operation, {"+ (Add)", "- (Subtract)"});
+    dialog.form.Choice("Second Data Set:", second, entries);
+    dialog.form.Number("Scaling Factor:", combination.factor, "%.1f");
+    dialog.form.Text("Name of New Set:", combination.name);
+    if (!dialog.Run()) return;
+    if (first == second) ShowMessage("The Data Set 1 and 2 are identical!\n But you requested it, so you will get it.");
+
+    SurfacePage derived;
+    derived.source = {{}, pages[first].source.type, std::string{DataSetTypeName(pages[first].source.type)}};
+    SetDataSets(derived, {GenerateNewDataSet(*pages[first].ActiveSet(), *pages[second].ActiveSet(), combination)});
+    record().surfacePages.push_back(std::move(derived));
+    AddPage(static_cast<int>(record().surfacePages.size()) - 1);
+    tabs_.notebook()->ChangeSelection(pageOfTab_.size() - 1);
+    form.Load();
+    FitToForm();
+  }
+
+  Form tabs_;
+  std::vector<int> pageOfTab_;
+  SurfacePage missingPage_;
+};
+
+}  // namespace
+
+void RegisterSurfaceModule(Features& features) {
+  features.windows.Add({.command = Command::SurfaceModule,
+                        .title = "Surface Module",
+                        .when = [](const molData& record) { return !record.surfacePages.empty(); },
+                        .make = Make<Surface>,
+                        .reopen = Reopen::Rebuild});
+}
+
+void ShowSurfacePage(const ToolContext& context, const std::string& fileName) {
+  if (auto* window = dynamic_cast<Surface*>(context.Open(Command::SurfaceModule))) window->SelectPage(fileName);
+}
+
+}  // namespace osprey

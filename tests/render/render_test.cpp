@@ -1,0 +1,156 @@
+#include <GL/gl.h>
+
+#include "render/picture.h"
+#include "scene/scene_builder.h"
+#include "support/documents.h"
+#include "support/test_support.h"
+#include "volume/grids.h"
+#include "volume/page_refresh.h"
+
+namespace osprey {
+namespace {
+
+constexpr ViewSize kSize{321, 240};
+
+Vector3 ColourAt(const Picture& picture, const Pixel& pixel) {
+  const std::uint8_t* rgb = &picture.rgb.at(3 * (static_cast<std::size_t>(pixel.y) * picture.width + static_cast<int>(pixel.x)));
+  return Vector3{1.0 * rgb[0], 1.0 * rgb[1], 1.0 * rgb[2]} / 255;
+}
+
+// The box round the pixels in which a channel is lit.
+Extent LitBox(const Picture& picture, int channel) {
+  Extent box{{1e9, 1e9, 0}, {-1, -1, 0}};
+  for (double y = 0; y < picture.height; ++y) {
+    for (double x = 0; x < picture.width; ++x) {
+      if (ColourAt(picture, {x, y})[channel] > 0.15) box = Union(box, {{x, y, 0}, {x, y, 0}});
+    }
+  }
+  return box;
+}
+
+class RenderTest : public testing::Test {
+ protected:
+  Picture Render(int scale = 1) const { return RenderPicture(BuildScene(document, preferences, options, kSize), scale); }
+
+  void AddGrid() {
+    const auto grid = SampledGrid({12, 12, 12}, GridLayout::Open, [](const Vector3& f) {
+      return (f.x - 0.5) * std::exp(-30 * (f - Vector3{0.5, 0.5, 0.5}).SquaredLength());
+    });
+    grid->isSigned = true;
+    grid->box = GridBox{{-2, -2, -2}, Matrix3::Diagonal({4, 4, 4})};
+    SetDataSets(record.surfacePages.emplace_back(), {*grid});
+    record.surfacePages[0].settings.isoFraction = 0.7;
+  }
+
+  GlContext context;
+  PreferenceSet preferences;
+  SceneOptions options{.background = {}};
+  OspreyMolecule document = ChainDocument();
+  molData& record = document.Current();
+};
+
+TEST_F(RenderTest, AnAtomIsDrawnAndPickedAtThePixelThatTheCameraPredicts) {
+  const std::array<Colour, 4> colours{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}};
+  for (int n = 0; n < 4; ++n) record.atoms[n].colour = colours[n];
+  record.view = {.extent = record.view.extent, .rotation = {0.1, 0.15, 0.3, 0.9}, .zoom = 0.9, .panX = 0.1};
+  for (const bool perspective : {true, false}) {
+    record.view.perspective = perspective;
+    const Picture picture = Render();
+    for (int n = 0; n < 4; ++n) {
+      const Pixel pixel = CameraOf(document, kSize).Project(record.atoms[n].GetPosition(0));
+      EXPECT_THAT(ColourAt(picture, pixel), IsNear(Vector3{colours[n].red, colours[n].green, colours[n].blue} * 0.85, 0.15));
+      EXPECT_EQ(PickAt(document, preferences, kSize, pixel), (Hit{0, {PickTarget::Kind::Atom, n}}));
+    }
+    EXPECT_EQ(ColourAt(picture, {1, 1}), Vector3{});
+  }
+}
+
+TEST_F(RenderTest, TheFirstStereoColourIsTheLeftImage) {
+  document = DocumentOf({{6, {}}});
+  document.Current().atoms[0].colour = Colour{1, 1, 1};
+  options.stereo = true;
+  const double apart = 0.12 * CameraOf(document, kSize).PixelsPerUnit(-5);
+  options.stereoMode = StereoMode::RedCyan;
+  EXPECT_NEAR(LitBox(Render(), 0).min.x - LitBox(Render(), 2).min.x, apart, 2);
+  options.stereoMode = StereoMode::GreenRed;
+  EXPECT_NEAR(LitBox(Render(), 1).min.x - LitBox(Render(), 0).min.x, apart, 2);
+  EXPECT_EQ(LitBox(Render(), 2).max.x, -1);
+}
+
+TEST_F(RenderTest, TextsStartWhereTheyShouldAndGrowWithThePicture) {
+  Scene scene = BuildEmptyScene(preferences, options, kSize);
+  scene.texts = {{0.25, 0.5, "HÅH", {1, 1, 1}}};
+  const Extent small = LitBox(RenderPicture(scene), 0);
+  EXPECT_NEAR(small.min.x, 81, 2);
+  EXPECT_NEAR(small.max.y, 119, 1);
+  EXPECT_NEAR(small.Size().x, 52, 6);
+  EXPECT_THAT(LitBox(RenderPicture(scene, 2), 0).max, IsNear(small.max * 2, 3));
+}
+
+TEST_F(RenderTest, LobesAndSlicesLieOverTheirValuesAndClipPlanesCutOnlyThem) {
+  AddGrid();
+  SurfaceSettings& settings = record.surfacePages[0].settings;
+  const Camera camera = CameraOf(document, kSize);
+  const Pixel right = camera.Project({0.5, -0.45, 0});
+  const Pixel left = camera.Project({-0.5, -0.5, 0});
+  settings.showIsosurface = true;
+  EXPECT_THAT(ColourAt(Render(), right), IsNear({0.4, 0, 0}, 0.25));
+  EXPECT_THAT(ColourAt(Render(), left), IsNear({0, 0.4, 0}, 0.25));
+
+  settings.clipPlanes = {{{1, 0, 0}, 0}};
+  EXPECT_EQ(ColourAt(Render(), left), Vector3{});
+  EXPECT_NE(ColourAt(Render(), camera.Project(record.atoms[0].GetPosition(0))), Vector3{});
+
+  settings = {.colourScale = {.blackWhiteScale = true}};
+  settings.slices[0].active = true;
+  EXPECT_GT(ColourAt(Render(), right).z, 0.7);
+  EXPECT_LT(ColourAt(Render(), left).z, 0.3);
+}
+
+std::vector<GLint> GlState() {
+  std::vector<GLint> state;
+  for (const GLenum name : {GL_MODELVIEW_STACK_DEPTH, GL_PROJECTION_STACK_DEPTH, GL_ATTRIB_STACK_DEPTH,
+                            GL_CLIENT_ATTRIB_STACK_DEPTH, GL_MATRIX_MODE, GL_LIGHTING, GL_LIGHT1, GL_BLEND, GL_DEPTH_TEST,
+                            GL_DEPTH_WRITEMASK, GL_CULL_FACE, GL_CLIP_PLANE0, GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D,
+                            GL_ALPHA_TEST, GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_PACK_ALIGNMENT, GL_FRAMEBUFFER_BINDING}) {
+    glGetIntegerv(name, &state.emplace_back());
+  }
+  return state;
+}
+
+TEST_F(RenderTest, ASceneWithEverythingLeavesOpenGlAsItWas) {
+  AddGrid();
+  SurfaceSettings& settings = record.surfacePages[0].settings;
+  settings.showIsosurface = settings.slices[0].active = settings.slices[1].active = settings.slices[1].contourPlot = true;
+  settings.clipPlanes.assign(20, {{1, 0, 0}, 1});
+  record.cell = CellRecord{Matrix3::Diagonal({3, 3, 3})};
+  record.display = {.showCell = true, .coordSysInZero = true, .showKey = true, .showXCube = true, .showVibrationArrows = true};
+  record.AddAtom(kGhostElement, {0, 1, 0});
+  AtomRecord& atom = record.atoms[0];
+  atom.colourScaled = true;
+  atom.vibrationArrow = Vector3{0, 0, 1};
+  atom.samplePoints = {{1, 0, 0}};
+  atom.orbitals = {{31, 0.5}};
+  record.triangles = record.planeFaces = {{.vertices = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, .drawKind = FaceDrawKind::Outlined,
+                                           .opacity = 0.5, .showNormal = true}};
+  options = {.stereo = true, .orbitals = OrbitalDisplay::Simple};
+  document.coordSystemMoving = true;
+
+  const std::vector<GLint> before = GlState();
+  for (const RenderQuality style : {RenderQuality::Default, RenderQuality::Normal, RenderQuality::Enhanced}) {
+    document.renderQuality = style;
+    document.realAtomSize = style == RenderQuality::Default;
+    record.display.solidFaces = record.display.fineSpheres = style != RenderQuality::Normal;
+    const Picture first = Render();
+    EXPECT_TRUE(Render().rgb == first.rgb);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+    EXPECT_EQ(GlState(), before);
+  }
+}
+
+TEST_F(RenderTest, APictureTooLargeForOpenGlIsRefused) {
+  EXPECT_THAT([&] { Render(1000); }, FailsWith("321000 x 240000"));
+}
+
+}  // namespace
+}  // namespace osprey
