@@ -40,7 +40,11 @@ void DrawFrame(benchmark::State& state) {
   }
   state.counters["bonds"] = static_cast<double>(document.Current().CurrentStep().bonds.size());
 }
-BENCHMARK(DrawFrame)->ArgNames({"labels", "samples"})->ArgsProduct({{0, 1}, {0, 4}})->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawFrame)
+    ->ArgNames({"labels", "samples"})
+    ->ArgsProduct({{0, 1}, {0, 4}})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 void PickAtom(benchmark::State& state) {
   const PreferenceSet preferences;

@@ -55,7 +55,9 @@ TEST(Camera, ZoomingInKeepsTheBackOfTheStructure) {
 }
 
 TEST(Camera, OnlyTheFirstAngleOfARecordTurnsIt) {
-  const auto placed = [](const Vector3& angles) { return PlacementOf({.positionShift = {0, 0, 2}, .crystalRotation = angles}).Apply({1, 2, 1}); };
+  const auto placed = [](const Vector3& angles) {
+    return PlacementOf({.positionShift = {0, 0, 2}, .crystalRotation = angles}).Apply({1, 2, 1});
+  };
   EXPECT_THAT(placed({90, 10, 0}), IsNear({1, 3, -2}));
   EXPECT_THAT(placed({0, 90, 10}), IsNear({3, 2, -1}));
   EXPECT_THAT(placed({0, 0, 90}), IsNear({2, -1, 3}));

@@ -32,8 +32,10 @@ class SceneTest : public testing::Test {
 TEST_F(SceneTest, SizesFollowStyleFactorsAndMagnification) {
   const double radius = record.elements[8].radius;
   record.atoms[0].radius = 2;
-  for (const auto& [style, atom, bond] : {std::tuple{DrawStyle::Lines, 0.1, 0.03}, {DrawStyle::BallStick, 0.5, 0.1},
-                                          {DrawStyle::ModBallStick, 0.8, 0.1}, {DrawStyle::Spacefill, 1, 0.2}}) {
+  for (const auto& [style, atom, bond] : {std::tuple{DrawStyle::Lines, 0.1, 0.03},
+                                          {DrawStyle::BallStick, 0.5, 0.1},
+                                          {DrawStyle::ModBallStick, 0.8, 0.1},
+                                          {DrawStyle::Spacefill, 1, 0.2}}) {
     record.display.displayStyle = style;
     EXPECT_DOUBLE_EQ(Shapes().balls[0].radius, 2 * atom * radius);
     EXPECT_DOUBLE_EQ(Shapes().rods[0].radius, bond);
@@ -54,9 +56,12 @@ TEST_F(SceneTest, EachKindOfBondHasItsStrands) {
     bool coloured;
     std::size_t rods;
   };
-  for (const Case& c : {Case{BondType::Double, {}, false, 2}, {BondType::Triple, {}, true, 6},
-                        {BondType::Conjugated, {}, false, 3}, {BondType::Coordinative, {}, true, 2},
-                        {BondType::Triple, BondStyle::Dashed, true, 4}, {BondType::Single, BondStyle::Periodic, false, 2}}) {
+  for (const Case& c : {Case{BondType::Double, {}, false, 2},
+                        {BondType::Triple, {}, true, 6},
+                        {BondType::Conjugated, {}, false, 3},
+                        {BondType::Coordinative, {}, true, 2},
+                        {BondType::Triple, BondStyle::Dashed, true, 4},
+                        {BondType::Single, BondStyle::Periodic, false, 2}}) {
     bonds[0].type = c.type;
     bonds[0].style = c.style;
     record.display.colourBonds = c.coloured;
@@ -70,7 +75,10 @@ TEST_F(SceneTest, EachKindOfBondHasItsStrands) {
 
 TEST_F(SceneTest, APeriodicBondIsTwoStubsThatPointAtTheImages) {
   record.cell = CellRecord{Matrix3::Diagonal({5, 9, 9})};
-  bonds = {{.atom1 = record.atoms[0].id, .atom2 = record.atoms[3].id, .style = BondStyle::Periodic, .cellShift = {-1, 0, 0}}};
+  bonds = {{.atom1 = record.atoms[0].id,
+            .atom2 = record.atoms[3].id,
+            .style = BondStyle::Periodic,
+            .cellShift = {-1, 0, 0}}};
   const std::vector<Rod> stubs = Shapes().rods;
   ASSERT_EQ(stubs.size(), 2u);
   EXPECT_THAT(stubs[0].axis.to + Vector3({5, 0, 0}), IsNear(stubs[1].axis.from));
@@ -93,9 +101,12 @@ TEST_F(SceneTest, EllipsoidAxesAreTheEigenvectorsOfTheTensor) {
 TEST(Lobes, TheFirstCoefficientLiesOnThePositiveSide) {
   const double t = 0.5, u = 0.3;
   for (const auto& [type, direction, secondPositive] :
-       {std::tuple{12, Vector3{0, 1, 0}, false}, {16, {0, 0, 1}, true}, {22, {std::cos(t), 0, std::sin(t)}, false},
+       {std::tuple{12, Vector3{0, 1, 0}, false},
+        {16, {0, 0, 1}, true},
+        {22, {std::cos(t), 0, std::sin(t)}, false},
         {26, {0, std::cos(t), std::sin(t)}, true},
-        {28, {std::cos(u) * std::cos(t), std::cos(u) * std::sin(t), std::sin(u)}, false}, {34, {1, 0, 1}, true}}) {
+        {28, {std::cos(u) * std::cos(t), std::cos(u) * std::sin(t), std::sin(u)}, false},
+        {34, {1, 0, 1}, true}}) {
     const std::vector<Lobe> lobes = LobesOf({type, 0.5, 0.5, t, u});
     EXPECT_THAT(lobes.at(0).offset, IsNear(direction * 0.5)) << type;
     EXPECT_THAT(lobes.at(1).offset, IsNear(direction * -0.5)) << type;
@@ -128,7 +139,8 @@ TEST_F(SceneTest, ATrackedAtomAppearsOnceForEachStepInThatStepsColour) {
   record.AddStep().energy1 = 1;
   record.atoms[0].SetPosition(1, {0, 2, 0});
   record.atoms[0].tracked = record.atoms[0].colourScaled = record.display.trackAtoms = true;
-  EXPECT_THAT(Shapes().balls, ElementsAre(Field(&Ball::colour, Colour{0, 0, 1}), Field(&Ball::colour, Colour{1, 0, 0})));
+  EXPECT_THAT(Shapes().balls,
+              ElementsAre(Field(&Ball::colour, Colour{0, 0, 1}), Field(&Ball::colour, Colour{1, 0, 0})));
   EXPECT_THAT(Build().colourBars, ElementsAre(ColourBar{&HueTable(), "0.000000", "1.000000"}));
 }
 
@@ -154,7 +166,8 @@ TEST_F(SceneTest, MarksValuesAndFreeTextsAreWritten) {
   record.atoms[3].SetCharge(0, -0.456);
   DisplayState& display = record.display;
   display.showDistance = display.showAngle = display.labelUnits = display.showCharge1 = record.values.hasCharge1 = true;
-  EXPECT_THAT(Shapes().labels, ElementsAre(Field(&Label::text, "2.345A"), Field(&Label::text, "90.000'"), Field(&Label::text, "-0.46")));
+  EXPECT_THAT(Shapes().labels,
+              ElementsAre(Field(&Label::text, "2.345A"), Field(&Label::text, "90.000'"), Field(&Label::text, "-0.46")));
 
   record.CurrentStep().temperature = 300;
   record.textLabels = {{"%s: %T K, %e", 0.5, 0.5}};
@@ -191,7 +204,8 @@ TEST_F(SceneTest, TheKeyListsTheChosenSpeciesAndEmptyViewsSaySo) {
   record.display.showKey = true;
   document.SetSpeciesShown(1, false);
   using Entry = AtomKey::Entry;
-  EXPECT_THAT(Build().key.entries, ElementsAre(Field(&Entry::symbol, "O"), Field(&Entry::symbol, "N"), Field(&Entry::size, 1)));
+  EXPECT_THAT(Build().key.entries,
+              ElementsAre(Field(&Entry::symbol, "O"), Field(&Entry::symbol, "N"), Field(&Entry::size, 1)));
   EXPECT_EQ(BuildScene(OspreyMolecule{}, preferences, options, kSize).texts.at(0).text, "No molecule data to draw!");
 }
 

@@ -24,15 +24,18 @@ class PicksTest : public testing::Test {
   molData& record() { return document.Current(); }
   auto Edits() {
     const molData& r = record();
-    return std::tuple{r.atoms, r.steps, r.distanceMarks, r.angleMarks, r.dihedralMarks, r.triangles, r.quads, r.cell,
-                      r.source.dataKind};
+    return std::tuple{r.atoms,     r.steps, r.distanceMarks, r.angleMarks,     r.dihedralMarks,
+                      r.triangles, r.quads, r.cell,          r.source.dataKind};
   }
 
   CapturedMessages messages;
   OspreyMolecule document = ChainDocument();
   PickMode mode = PickMode::None;
   PickSettings settings{.askLabel = [](const std::string& start) { return start + "'"; },
-                        .askColour = [](const Colour&) { return Colour{1, 0, 1}; }};
+                        .askColour =
+                            [](const Colour&) {
+                              return Colour{1, 0, 1};
+                            }};
 };
 
 TEST_F(PicksTest, EveryActionChangesTheRecordAndIsUndone) {
@@ -62,7 +65,8 @@ TEST_F(PicksTest, EveryActionChangesTheRecordAndIsUndone) {
 }
 
 TEST_F(PicksTest, ACancelledQuestionLeavesNothingToUndo) {
-  settings = {.askLabel = [](const std::string&) { return std::nullopt; }, .askColour = [](const Colour&) { return std::nullopt; }};
+  settings = {.askLabel = [](const std::string&) { return std::nullopt; },
+              .askColour = [](const Colour&) { return std::nullopt; }};
   for (const PickMode asking : {PickMode::SetAtomLabel, PickMode::ColourAtom}) {
     mode = asking;
     Pick({0});
@@ -119,7 +123,8 @@ a = ase.Atoms("X4", numpy.array(sys.argv[1:], float).reshape(4, 3))
 print("d(AB): %10.5f" % a.get_distance(0, 1))
 print("d(BC): %10.5f  <(ABC): %10.5f  " % (a.get_distance(1, 2), a.get_angle(0, 1, 2)))
 print("d(CD): %10.5f  <(BCD): %10.5f  <<(ABCD): %10.5f  -" % (a.get_distance(2, 3), a.get_angle(1, 2, 3), a.get_dihedral(0, 1, 2, 3)))
-)", coordinates);
+)",
+                                           coordinates);
     ClearPickedAtoms(document);
     Pick({3, 2, 1, 0});
     EXPECT_THAT(Join(UpdateMeasureText(document, 5).atomsPage, "\n") + "\n", testing::EndsWith(expected));
@@ -152,7 +157,8 @@ TEST_F(PicksTest, ANewCellOnATurnedSaltClusterKeepsAllDistances) {
   std::vector<std::pair<int, Vector3>> cluster;
   for (int n = 0; n < 64; ++n) {
     const int i = n % 4, j = n / 4 % 4, k = n / 16;
-    cluster.emplace_back((i + j + k) % 2 == 0 ? 11 : 17, turn * Vector3{1.0 * i, 1.0 * j, 1.0 * k} * kBond + Vector3{1, 2, 3});
+    cluster.emplace_back((i + j + k) % 2 == 0 ? 11 : 17,
+                         turn * Vector3{1.0 * i, 1.0 * j, 1.0 * k} * kBond + Vector3{1, 2, 3});
   }
   // The cubic cell picked left-handed, and the primitive one, which has atoms at negative coordinates.
   for (const auto& [picks, siteCount] : {std::pair{std::array{0, 8, 2, 32}, 8u}, {{21, 26, 38, 41}, 2u}}) {
@@ -168,7 +174,8 @@ TEST_F(PicksTest, ANewCellOnATurnedSaltClusterKeepsAllDistances) {
     for (const auto& [element, position] : cluster) {
       const Vector3 fromOrigin = position - cluster[picks[0]].second;
       const auto isThere = [&, wanted = element](const AtomRecord& site) {
-        return site.element == wanted && NearestImage(cell, cell.ToCartesian(site.GetPosition(0)) - fromOrigin).Length() < 1e-6;
+        return site.element == wanted &&
+               NearestImage(cell, cell.ToCartesian(site.GetPosition(0)) - fromOrigin).Length() < 1e-6;
       };
       EXPECT_EQ(std::ranges::count_if(sites, isThere), 1);
     }

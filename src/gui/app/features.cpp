@@ -3,6 +3,8 @@
 #include "gui/app/frame_commands.h"
 #include "gui/preferences/preference_commands.h"
 #include "gui/symmetry/symmetry_windows.h"
+#include "gui/view/view_commands.h"
+#include "gui/volume/surface_module.h"
 
 namespace osprey {
 
@@ -18,6 +20,8 @@ void RegisterFeatures(Features& features) {
   RegisterDisplayCommands(features);
   RegisterStructureCommands(features);
   RegisterPreferenceCommands(features);
+  RegisterView(features);
+  RegisterSurfaceModule(features);
   RegisterSymmetryModule(features.windows);
   RegisterSymmetryFinder(features.windows);
 }

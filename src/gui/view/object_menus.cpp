@@ -77,9 +77,9 @@ class BondEditor {
 
   void ChangeThickness() const {
     int percent = static_cast<int>(std::lround(100 * clicked_.thickness));
-    FormDialog dialog{object_.view, "Modify Bond", "Apply"};
+    FormDialog dialog{object_.view, "Modify Bond"};
     dialog.form.Slider("Thickness (%)", percent, 1, 500);
-    if (dialog.Run()) Edit([&](BondRecord& bond) { bond.thickness = percent / 100.0; });
+    if (dialog.Run("Apply")) Edit([&](BondRecord& bond) { bond.thickness = percent / 100.0; });
   }
 
   void Modify() const {
@@ -145,9 +145,9 @@ std::vector<ObjectCommand> FaceCommands(const ClickedObject& object, std::vector
   const auto changeOpacity = [=] {
     int percent = static_cast<int>(
         std::lround(100 * (clicked.opacity > 0 ? clicked.opacity : object.workspace.scene.faceOpacity)));
-    FormDialog dialog{object.view, "Change Opacity", "Apply"};
+    FormDialog dialog{object.view, "Change Opacity"};
     dialog.form.Slider("Opacity value (%)", percent, 1, 100);
-    if (dialog.Run()) with(&FaceType::opacity, percent / 100.0);
+    if (dialog.Run("Apply")) with(&FaceType::opacity, percent / 100.0);
   };
   return {{deleteLabel, [=] { replace(std::nullopt); }},
           {"Change Color", changeColour},

@@ -126,13 +126,13 @@ class Surface : public ToolWindow {
     int first = 0;
     int second = 0;
     Combination combination;
-    FormDialog dialog{this, "Generate New Surface Data", "Do It"};
+    FormDialog dialog{this, "Generate New Surface Data"};
     dialog.form.Choice("First Data Set:", first, entries);
     dialog.form.Choice("Operation:", combination.operation, {"+ (Add)", "- (Subtract)"});
     dialog.form.Choice("Second Data Set:", second, entries);
     dialog.form.Number("Scaling Factor:", combination.factor, "%.1f");
     dialog.form.Text("Name of New Set:", combination.name);
-    if (!dialog.Run()) return;
+    if (!dialog.Run("Do It")) return;
     if (first == second) ShowMessage("The Data Set 1 and 2 are identical!\n But you requested it, so you will get it.");
 
     SurfacePage derived;
