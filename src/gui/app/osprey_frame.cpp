@@ -160,10 +160,10 @@ void ospreyFrame::PopUpViewMenu(wxWindow& view) {
 }
 
 ViewSize ospreyFrame::CurrentViewSize() const {
-  const wxWindow* view = View(workspace_.currentView());
-  if (!view || !view->IsShownOnScreen()) return kDefaultViewSize;
+  const wxFrame* window = workspace_.currentView() == ViewId::Main ? this : secondWindow_;
+  if (!window->IsShown()) return kDefaultViewSize;
   // A view fills its window, and takes that size only when the first events have been handled.
-  const wxSize size = view->GetParent()->GetClientSize();
+  const wxSize size = window->GetClientSize();
   return {size.x, size.y};
 }
 

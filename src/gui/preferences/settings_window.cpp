@@ -225,12 +225,12 @@ void AddPropertyPage(Form page, PreferenceSet& set) {
 }
 
 // The menus change these two modes as well, so only a changed setting overrules them.
-void TakeOverModes(Workspace& workspace, const PreferenceSet& edited) {
+WorkspaceModes ModesWith(const Workspace& workspace, const PreferenceSet& edited) {
   const PreferenceSet& current = workspace.preferences();
-  if (edited.display_style != current.display_style) {
-    workspace.modes.displayStyle = static_cast<DrawStyle>(edited.display_style);
-  }
-  if (edited.spinmomentum != current.spinmomentum) workspace.modes.spinMomentum = edited.spinmomentum;
+  WorkspaceModes modes = workspace.modes;
+  if (edited.display_style != current.display_style) modes.displayStyle = static_cast<DrawStyle>(edited.display_style);
+  if (edited.spinmomentum != current.spinmomentum) modes.spinMomentum = edited.spinmomentum;
+  return modes;
 }
 
 }  // namespace
@@ -294,7 +294,7 @@ void AtomPrefs::Apply() {
   PreferenceSet edited = EditedSettings();
   edited.thread_num = current.thread_num;
   edited.geom = current.geom;
-  TakeOverModes(workspace, edited);
+  workspace.modes = ModesWith(workspace, edited);
   current = std::move(edited);
 
   workspace.Background(workspace.currentView()) = current.backcolor;
@@ -307,8 +307,9 @@ void AtomPrefs::Apply() {
 
 void AtomPrefs::Save() {
   const PreferenceSet edited = EditedSettings();
-  TakeOverModes(app_.workspace(), edited);
+  const WorkspaceModes modes = ModesWith(app_.workspace(), edited);
   app_.preferenceStore().SaveDefaults(edited);
+  app_.workspace().modes = modes;
   Hide();
 }
 

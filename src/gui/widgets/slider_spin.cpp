@@ -16,7 +16,7 @@ SliderSpin::SliderSpin(wxWindow* parent, int minimum, int maximum)
   auto* row = new wxBoxSizer{wxHORIZONTAL};
   row->Add(slider_, wxSizerFlags{1}.CentreVertical());
   row->Add(spin_, wxSizerFlags{}.CentreVertical().Border(wxLEFT, 4));
-  SetSizer(row);
+  SetSizerAndFit(row);
   slider_->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { Changed(slider_->GetValue()); });
   spin_->Bind(wxEVT_SPINCTRL, [this](wxCommandEvent&) { Changed(spin_->GetValue()); });
 }

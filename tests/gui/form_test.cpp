@@ -1,0 +1,64 @@
+#include "gui/app_fixture.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+
+class FormTest : public AppTest {
+ protected:
+  FormWindow& window = *new FormWindow{frame, "Form"};
+  Form& form = window.form;
+};
+
+TEST_F(FormTest, StoresOnlyTheEditedValueAndLeavesHalfTypedTextAlone) {
+  double exact = 1.23456789, edited = 0, doubled = 0;
+  form.Number("Exact", exact, "%.2f");
+  form.Number("Edited", edited, "%.2f").OnChange([&] { doubled = 2 * edited; });
+  form.Number("Doubled", doubled, "%.2f").EnabledIf([&] { return edited > 0; });
+  window.Present();
+  EXPECT_FALSE(Find<wxTextCtrl>(window, "Doubled").IsEnabled());
+
+  Type(window, "Edited", "1/4");
+  form.Load();
+  EXPECT_EQ(exact, 1.23456789);
+  EXPECT_EQ(edited, 0.25);
+  EXPECT_EQ(Find<wxTextCtrl>(window, "Edited").GetValue(), "1/4");
+  EXPECT_EQ(Find<wxTextCtrl>(window, "Doubled").GetValue(), "0.50");
+  EXPECT_TRUE(Find<wxTextCtrl>(window, "Doubled").IsEnabled());
+}
+
+TEST_F(FormTest, ListsFollowTheirEntriesAndARefusedEditIsTakenBack) {
+  std::vector<std::string> names{"a"};
+  int chosen = 1;
+  std::vector<int> several{0, 1};
+  form.Choice("Name", chosen, [&] { return names; });
+  const auto list = form.MultiList(several, [&] { return names; });
+  form.Button("Add", [&] { names.push_back("b"); });
+  form.Check("Refused", {[] { return false; }, [](bool) { throw std::runtime_error{"no"}; }});
+  window.Present();
+  EXPECT_EQ(Find<wxChoice>(window, "Name").GetSelection(), wxNOT_FOUND);
+
+  Click(window, "Add");
+  EXPECT_EQ(Find<wxChoice>(window, "Name").GetStringSelection(), "b");
+  EXPECT_TRUE(list->IsSelected(0) && list->IsSelected(1));
+  Tick(window, "Refused");
+  EXPECT_THAT(user.messages, ElementsAre("Error: no"));
+  EXPECT_FALSE(Find<wxCheckBox>(window, "Refused").GetValue());
+}
+
+TEST_F(FormTest, AHandlerMayDestroyItsOwnPage) {
+  int value = 0;
+  form.Page("Stays").Slider("Value", value, 0, 0);
+  Form page = form.Page("Goes");
+  page.Integer("Copy", value);
+  page.Button("Remove", [&] { form.notebook()->DeletePage(1); });
+  window.Present();
+  Click(window, "Remove");
+  value = 3;
+  form.Load();
+  EXPECT_EQ(form.notebook()->GetPageCount(), 1);
+}
+
+}  // namespace
+}  // namespace osprey

@@ -1,0 +1,182 @@
+#include <random>
+
+#include "base/text.h"
+#include "gui/app_fixture.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+class MainWindow : public AppTest {
+ protected:
+  std::vector<wxMenuItem*> StructureEntries() const {
+    constexpr int kFixedItems = 4;
+    const wxMenuItemList& items = Item(Command::MoleculeInfo).GetMenu()->GetMenuItems();
+    std::vector<wxMenuItem*> entries(items.begin(), items.end());
+    return {entries.begin() + kFixedItems, entries.end()};
+  }
+
+  std::vector<std::string> TickedEntries() const {
+    std::vector<std::string> labels;
+    for (const wxMenuItem* item : StructureEntries()) {
+      if (item->IsChecked()) labels.push_back(FromWx(item->GetItemLabelText()));
+    }
+    return labels;
+  }
+};
+
+TEST_F(MainWindow, OpensSelectsAndClosesSeventyFilesWithBothViewsUp) {
+  const std::string water = ReadWholeFile(SourcePath("examples/water.xyz"));
+  frame->fileOpener().LoadModule(home.Write("m.gom", "module\ns(x)\n"));
+  std::vector<std::string> paths;
+  for (int number = 0; number < 70; ++number) {
+    paths.push_back(home.Write(Sprintf("a&b_%d.xyz", number), water));
+    Open(paths.back());
+  }
+  Send(Command::OpenSecondWindow);
+  for (int position = 0; position < 70; ++position) {
+    ChooseItem(*StructureEntries().at(position));
+    ASSERT_EQ(record().source.fileName, paths[position]);
+    ASSERT_THAT(TickedEntries(), ElementsAre(paths[position]));
+    if (position % 7 == 0) Send(Command::MoleculeInfo);
+  }
+  std::mt19937 random{1};
+  while (workspace().Count() > 0) {
+    workspace().SetCurrentView(random() % 2 ? ViewId::Main : ViewId::Second);
+    ChooseItem(*StructureEntries().at(random() % workspace().Count()));
+    Send(Command::Close);
+    ASSERT_EQ(std::ssize(StructureEntries()), workspace().Count());
+    for (const ViewId view : {ViewId::Main, ViewId::Second}) {
+      ASSERT_EQ(workspace().IndexOf(workspace().ShownIn(view)).has_value(), workspace().Count() > 0);
+    }
+  }
+  EXPECT_EQ(frame->GetTitle(), "wxOsprey Version 2.1.8");
+  EXPECT_EQ(frame->toolWindows().Find(Command::MoleculeInfo), nullptr);
+  EXPECT_THAT(user.messages, IsEmpty());
+}
+
+TEST_F(MainWindow, AFailedOpeningLeavesTheShownStructureTicked) {
+  const OspreyMolecule& water = Open("examples/water.xyz");
+  user.paths = {home.Write("notes.txt", "nothing that\nis a structure\n")};
+  Send(Command::Open);
+  EXPECT_THAT(user.messages, ElementsAre(HasSubstr("Can't recognize"), HasSubstr("is a structure")));
+  EXPECT_EQ(workspace().Current(), &water);
+  EXPECT_THAT(TickedEntries(), ElementsAre(HasSubstr("water.xyz")));
+}
+
+TEST_F(MainWindow, ToolWindowsLeaveAndReturnWithTheirStructure) {
+  Open("examples/water.xyz");
+  Send(Command::MoleculeInfo);
+  const wxWeakRef<wxWindow> info = &Window("water.xyz Info");
+  EXPECT_EQ(Item(Command::MoleculeInfo).GetItemLabel(), "Hide Molecule Info");
+
+  Open("examples/rutile.cif");
+  EXPECT_FALSE(info->IsShown());
+  EXPECT_EQ(Item(Command::MoleculeInfo).GetItemLabel(), "Show Molecule Info");
+  Send(Command::Close);
+  EXPECT_TRUE(info->IsShown());
+
+  info->Close();
+  EXPECT_EQ(Item(Command::MoleculeInfo).GetItemLabel(), "Show Molecule Info");
+  Send(Command::MoleculeInfo);
+  EXPECT_EQ(&Window("water.xyz Info"), info);
+  Send(Command::Close);
+  EXPECT_FALSE(info);
+}
+
+TEST_F(MainWindow, ClosingTheSecondWindowOnlyHidesIt) {
+  Open("examples/water.xyz");
+  Send(Command::OpenSecondWindow);
+  Open("examples/rutile.cif");
+  EXPECT_EQ(frame->GetTitle(), "wxOsprey 2.1.8 water.xyz");
+  Window("wxOsprey Second Window: rutile.cif").Close();
+  Pump();
+  EXPECT_FALSE(IsWindowShown("wxOsprey Second"));
+  EXPECT_EQ(record().source.title, "water.xyz");
+  Send(Command::OpenSecondWindow);
+  EXPECT_TRUE(IsWindowShown("wxOsprey Second Window: water.xyz"));
+}
+
+TEST_F(MainWindow, SavesAllOrOnlyTheVisibleAtomsAndUndoes) {
+  OspreyMolecule& water = Open("examples/water.xyz");
+  EXPECT_FALSE(Item(Command::Undo).IsEnabled());
+  water.Change([](molData& changed) { changed.atoms[1].SwitchFrameFlags(AtomFlag::Shown, 0, false); });
+  Send(Command::StyleSpacefill);
+  user.paths = {home / "visible.osp", home / "all.xml"};
+  Send(Command::Save);
+  user.confirms = true;
+  Send(Command::Save);
+  ChooseItem(Item(Command::Undo));
+  EXPECT_TRUE(record().atoms[1].IsShown(0));
+
+  Send(Command::StyleLines);
+  EXPECT_EQ(Open(home / "visible.osp").Current().atoms.size(), 2);
+  EXPECT_EQ(Open(home / "all.xml").Current().atoms.size(), 3);
+  EXPECT_EQ(record().source.formatCode, Format::NativeXml);
+  EXPECT_TRUE(Item(Command::StyleSpacefill).IsChecked());
+  EXPECT_FALSE(Item(Command::StyleLines).IsChecked());
+}
+
+TEST_F(MainWindow, MergesWithTheStructureChosenInTheDialog) {
+  Open("examples/benzene.mol");
+  const OspreyMolecule& water = Open("examples/water.xyz");
+  user.completeDialog = [](wxDialog&) { return true; };
+  Send(Command::MergeWith);
+  EXPECT_FALSE(Item(Command::MergeCoordSys).IsEnabled());
+
+  user.completeDialog = [](wxDialog& dialog) { return Choose(dialog, "Please Select:", "benzene.mol"), true; };
+  Send(Command::MergeWith);
+  EXPECT_EQ(water.records.size(), 2);
+  ChooseItem(Item(Command::MergeCoordSys));
+  EXPECT_EQ(record().atoms.size(), 15);
+  EXPECT_THAT(TickedEntries(), ElementsAre("MergedMolecule"));
+}
+
+TEST_F(MainWindow, WritesEveryPictureFormatWhateverTheExtension) {
+  Open("examples/water.xyz");
+  Send(Command::OpenSecondWindow);
+  wxWindow& second = Window("wxOsprey Second Window");
+  second.SetClientSize(101, 62);
+  user.colours = {Colour::FromBytes(255, 128, 0)};
+  Send(Command::BackgroundColour);
+  const std::map<PictureFormat, std::string> beginnings{
+      {PictureFormat::Png, "\x89PNG"}, {PictureFormat::Tiff, "II*"},  {PictureFormat::Jpeg, "\xFF\xD8"},
+      {PictureFormat::Bmp, "BM"},      {PictureFormat::Gif, "GIF8"},  {PictureFormat::Pcx, "\x0A\x05"},
+      {PictureFormat::Pnm, "P6"},      {PictureFormat::Xpm, "/* XPM"}};
+  for (const PictureFormatInfo& info : kPictureFormats) {
+    SCOPED_TRACE(info.extension);
+    user.paths = {home / "picture"};
+    Send(info.command);
+    EXPECT_TRUE(ReadWholeFile(home / "picture").starts_with(beginnings.at(info.format)));
+    const wxImage image{ToWx((home / "picture").string())};
+    ASSERT_EQ(image.GetSize(), wxSize(400, 240));
+    EXPECT_NEAR(image.GetRed(image.GetWidth() - 1, 0), 255, 8);
+    EXPECT_NEAR(image.GetGreen(image.GetWidth() - 1, 0), 128, 8);
+  }
+  EXPECT_EQ(second.GetClientSize(), wxSize(101, 62));
+  EXPECT_THAT(user.messages, IsEmpty());
+
+  user.paths = {home / "no folder/picture.png"};
+  Send(Command::PicturePng);
+  EXPECT_THAT(user.messages, ElementsAre(HasSubstr("picture.png")));
+}
+
+TEST(PlaceDialogInDisplay, TakesTheSideWithMoreRoomAndStaysInside) {
+  const wxRect display{0, 0, 1920, 1080};
+  const struct {
+    wxPoint frame;
+    wxSize dialog;
+    wxPoint expected;
+  } cases[]{{{100, 50}, {400, 300}, {900, 50}},  {{1000, 50}, {400, 300}, {600, 50}},
+            {{100, 50}, {1200, 300}, {720, 50}}, {{100, 900}, {400, 300}, {900, 780}},
+            {{-20, 50}, {400, 300}, {0, 50}},    {{100, 50}, {400, 1200}, {900, 0}}};
+  for (const auto& each : cases) {
+    EXPECT_EQ(PlaceDialogInDisplay(display, {each.frame, wxSize{800, 600}}, each.dialog), each.expected);
+  }
+}
+
+}  // namespace
+}  // namespace osprey
