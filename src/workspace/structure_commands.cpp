@@ -14,9 +14,11 @@ namespace {
 void FixPlacement(molData& record) {
   const Placement placement = PlacementOf(record.view);
   for (AtomRecord& atom : record.atoms) {
-    const Vector3 shown = ShownPosition(record, atom);
-    atom.displacement += placement.Apply(shown) - shown;
+    if (!atom.HasPosition(record.Frame())) continue;
+    atom.SetPosition(record.Frame(), placement.Apply(ShownPosition(record, atom)));
+    atom.displacement = {};
   }
+  record.vibration.shown = record.display.dontFlip = false;
   record.view.positionShift = record.view.crystalRotation = {};
 }
 

@@ -1,0 +1,81 @@
+// The built program, as a shell loop runs it.
+#include <wx/image.h>
+
+#include "base/process.h"
+#include "base/text.h"
+#include "gui/widgets/convert.h"
+#include "support/test_support.h"
+
+namespace osprey {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+class Program : public testing::Test {
+ protected:
+  ProcessResult Run(const std::vector<std::string>& arguments, bool withDisplay = true) const {
+    std::vector<std::string> command{"timeout", "60", "env", "HOME=" + home.path().string(), OSPREY_PROGRAM};
+    if (!withDisplay) command.insert(command.end() - 1, "DISPLAY=");
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProcess({command, home.path()});
+  }
+
+  ProcessResult RunBatch(const std::string& script, const std::string& file) const {
+    home.Write("m.gom", "atoms\na(l)\n");
+    home.Write("s.scr", script + "\nquit\n");
+    return Run({"-s", "s.scr", file, "-gom", "m.gom"});
+  }
+
+  TemporaryFolder home;
+  const Path water = home.Write("wässer.xyz", ReadWholeFile(SourcePath("examples/water.xyz")));
+};
+
+TEST_F(Program, ABatchRunPrintsOnlyWhatTheScriptAsksFor) {
+  const ProcessResult result = RunBatch("print export gom \"atoms\"\nset colour background 0 0 1\nsave png", water);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_THAT(SplitWords(result.output), testing::ElementsAre("O", "H", "H"));
+  const wxImage picture{ToWx((home / "wässer.png").string())};
+  ASSERT_EQ(picture.GetSize(), wxSize(3200, 2400));
+  EXPECT_EQ(picture.GetBlue(3199, 0), 255);
+}
+
+TEST_F(Program, ABatchRunThatFailsSaysWhyOnceAndEndsWithStatusOne) {
+  MakeFolder(home / "wässer.bmp/in the way");
+  const char* const cases[][3]{{"", "missing.xyz", "missing.xyz"},
+                               {"", "s.scr", "Can't recognize"},
+                               {"save BMP", "wässer.xyz", "wässer.bmp"},
+                               {"save export gom \"atoms\"", "wässer.xyz", "print export gom"}};
+  for (const auto& [script, file, message] : cases) {
+    const ProcessResult result = RunBatch(script, file);
+    EXPECT_EQ(result.status, 1) << message;
+    EXPECT_EQ(result.output, "");
+    EXPECT_THAT(result.errors, HasSubstr(message));
+    EXPECT_EQ(result.errors.find(message), result.errors.rfind(message));
+  }
+}
+
+TEST_F(Program, APlugInScriptCanQuitARunWithAWindow) {
+  home.Write(".wxosprey/plugin/end.scr", "quit\n");
+  const ProcessResult result = Run({water});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");
+}
+
+TEST_F(Program, TheSymmetryJobsNeedNoDisplayAndRefuseAMolecule) {
+  const std::string rutile = SourcePath("examples/rutile.cif");
+  const ProcessResult check = Run({"-c", rutile}, false);
+  EXPECT_EQ(check.status, 0);
+  EXPECT_THAT(check.output, StartsWith("Start: 136 "));
+  EXPECT_THAT(check.output, HasSubstr("Diff 136 136  0\n"));
+
+  const ProcessResult quiet = Run({"-r", rutile}, false);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.output + quiet.errors, "");
+  EXPECT_EQ(Run({"-c", water}, false).status, 1);
+  EXPECT_EQ(Run({"-r", "missing.cif"}, false).status, 1);
+}
+
+}  // namespace
+}  // namespace osprey

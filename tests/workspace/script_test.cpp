@@ -1,0 +1,130 @@
+#include "base/text.h"
+#include "geometry/bonds.h"
+#include "workspace/startup.h"
+#include "workspace/workspace_fixture.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+class Script : public WorkspaceTest {
+ protected:
+  Script() { Open(folder.Write("water.v2.xyz", ReadWholeFile(SourcePath("examples/water.xyz")))); }
+  void Run(std::vector<std::string> lines) { RunScript({{}, std::move(lines)}, workspace, opener.modules(), host); }
+};
+
+TEST_F(Script, KeywordsIgnoreCaseButValuesAndBlanksCount) {
+  const std::pair<const char*, DrawStyle> cases[]{{"SET Display STYLE lines", DrawStyle::Lines},
+                                                  {"set display style Spacefill", DrawStyle::Lines},
+                                                  {"set display style spacefill ", DrawStyle::Lines},
+                                                  {"set  display style spacefill", DrawStyle::Lines},
+                                                  {"set display style modballstick", DrawStyle::ModBallStick}};
+  for (const auto& [line, style] : cases) {
+    Run({line});
+    EXPECT_EQ(record().display.displayStyle, style) << line;
+  }
+  Run({"show KEY true", "show symbols True"});
+  EXPECT_TRUE(record().display.showKey);
+  EXPECT_FALSE(record().display.showSymbols);
+}
+
+TEST_F(Script, SetsTheViewFromNumbersInOrder) {
+  Run({"set colour background 0.25 1/2", "set quat 0.1 0.7 0.5 0.5", "set zoom 2 30 8 1"});
+  EXPECT_EQ(workspace.SceneOf(ViewId::Main).background, (Colour{0.25, 0.5, 0}));
+  EXPECT_EQ(record().view.zoom, 2);
+  EXPECT_EQ(record().view.viewDistance, 30);
+  EXPECT_EQ(record().display.coordSystemSize, 8);
+  record().view.rotation = {};
+  workspace.Current()->SetInitialOrientation();
+  EXPECT_EQ(record().view.rotation, (Quaternion{0.1, 0.7, 0.5, 0.5}));
+}
+
+TEST_F(Script, ClearsAutomaticBondsAndKeepsItsOwn) {
+  const std::vector<BondRecord>& bonds = record().CurrentStep().bonds;
+  ASSERT_EQ(bonds.size(), 2);
+  Run({"set bond 2 3", "set bond 2 3", "set bond 0 1", "set bond 1 4", "set bond 1 1", "clear bond"});
+  ASSERT_EQ(bonds.size(), 1);
+  EXPECT_TRUE(bonds[0].Joins(record().atoms[1].id, record().atoms[2].id));
+  Run({"set auto bond O H 0.1 0.5", "set auto bond Qq H 0 9"});
+  EXPECT_EQ(bonds.size(), 1);
+  Run({"set auto bond O H 0.5 1.2", "clear bond"});
+  EXPECT_EQ(bonds.size(), 3);
+}
+
+TEST_F(Script, GoesOnAfterQuitAndHandsWindowLinesOver) {
+  opener.LoadModule(folder.Write("m.gom", "my module\ns(text)\n"));
+  Run({"quit", "save jpeg", "save bmp", "Prop show 2 grid true", "save export gom \"my module\"",
+       "print export gom \"other\"", "nonsense"});
+  EXPECT_THAT(host.calls, ElementsAre("quit", folder / "water.v2.jpg", "show 2 grid true", "save my module"));
+  EXPECT_THAT(host.output, IsEmpty());
+  EXPECT_THAT([&] { Run({"diffract do"}); }, FailsWith("not available"));
+}
+
+class Startup : public WorkspaceTest {
+ protected:
+  Startup() {
+    folder.Write("plugin/atoms.gom", "atoms\na(l)\n");
+    folder.Write("plugin/note.scr", "prop plug-in\n");
+  }
+  void Run(const std::vector<std::string>& arguments) {
+    RunStartup(ParseCommandLine(arguments), folder / "plugin", opener);
+  }
+
+  const std::string neon = folder.Write("neon.xyz", "1\n\nNe 0 0 0\n");
+  const std::string argon = folder.Write("argon.xyz", "1\n\nAr 0 0 0\n");
+  const std::string batch = folder.Write("batch.scr", "print export gom \"atoms\"\r\nQuit\r\n");
+};
+
+TEST_F(Startup, ABatchScriptRunsOnceOnEachFileAndFindsEveryModule) {
+  const std::string title(300, 't');
+  const std::string late = folder.Write("late.gom", title + "\ns(late)\n");
+  const std::string second = folder.Write("second.scr", "print export gom \"" + title + "\"\n");
+  Run({"-s", batch, neon, argon, "-s", second, "-gom", late});
+  EXPECT_THAT(SplitWords(host.output), ElementsAre("Ne", "Ar", "late"));
+  EXPECT_THAT(host.calls, ElementsAre("quit", "quit", "plug-in"));
+  EXPECT_FALSE(opener.AnythingFailed());
+}
+
+TEST_F(Startup, AFileThatFailsIsReportedAndTheOthersStillOpen) {
+  Run({"-s", batch, neon, folder / "missing.xyz"});
+  EXPECT_THAT(SplitWords(host.output), ElementsAre("Ne"));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("missing.xyz")));
+  EXPECT_TRUE(opener.AnythingFailed());
+}
+
+TEST_F(Startup, PlugInScriptsAlsoRunOnFilesOpenedLater) {
+  Run({});
+  EXPECT_THAT(host.calls, IsEmpty());
+  Open(neon);
+  Open(argon);
+  EXPECT_THAT(host.calls, ElementsAre("plug-in", "plug-in"));
+}
+
+TEST_F(Startup, OnlyALineThatBeginsWithQuitMakesABatchRun) {
+  EXPECT_TRUE(IsBatchRun(ParseCommandLine({neon, "-s", batch})));
+  EXPECT_FALSE(IsBatchRun(ParseCommandLine({"-s", folder.Write("no.scr", "quitting\nprop set title quit\n")})));
+  EXPECT_FALSE(IsBatchRun(ParseCommandLine({"-s", folder / "missing.scr", batch, "-s"})));
+}
+
+TEST_F(Startup, MakesWhicheverFolderIsMissing) {
+  MakeFolder(folder / ".wxosprey/plugin");
+  EXPECT_TRUE(is_directory(MakeUserFolders(folder.path()).preferences));
+  EXPECT_THAT([&] { MakeUserFolders(neon); }, FailsWith("Could not generate Pref's folder."));
+}
+
+TEST(CommandLine, OptionsConsumeTheirArgumentAndAJobEndsIt) {
+  using enum StartupStep::Kind;
+  const CommandLine line =
+      ParseCommandLine({"-rg", "-p64", "-p", "-what", "a", "-f", "5", "-c", "b", "c", "-cr", "-d"});
+  EXPECT_EQ(line.steps, (std::vector<StartupStep>{
+                            {Property64, "-p"}, {Structure, "a"}, {TrajectoryStride, "5"}, {SymmetryJob, "b"}}));
+  EXPECT_EQ(line.stereo, StereoMode::CyanRed);
+  EXPECT_TRUE(line.plainVisual && line.HasJob());
+  EXPECT_THAT(ParseCommandLine({"-c"}).steps, IsEmpty());
+}
+
+}  // namespace
+}  // namespace osprey

@@ -1,0 +1,171 @@
+#include "base/text.h"
+#include "geometry/measure.h"
+#include "workspace/display_options.h"
+#include "workspace/menu_state.h"
+#include "workspace/structure_commands.h"
+#include "workspace/workspace_fixture.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+using testing::Pair;
+
+TEST_F(WorkspaceTest, ClosingShowsTheSuccessorInEveryViewThatShowedTheStructure) {
+  OspreyMolecule* open[4];
+  for (OspreyMolecule*& each : open) each = &AddEmptyStructure(workspace, Kind::Crystal);
+  workspace.SelectStructure(1);
+  workspace.OpenSecondView();
+
+  workspace.CloseStructure(*open[1]);
+  EXPECT_EQ(workspace.ShownIn(ViewId::Main), open[2]);
+  EXPECT_EQ(workspace.ShownIn(ViewId::Second), open[2]);
+  workspace.SelectStructure(2);
+  workspace.CloseStructure(*open[3]);
+  EXPECT_EQ(workspace.ShownIn(ViewId::Main), open[2]);
+  EXPECT_EQ(workspace.ShownIn(ViewId::Second), open[0]);
+
+  OspreyMolecule& replacement = workspace.Replace(*open[2], NewMolecule(preferences));
+  EXPECT_EQ(workspace.ShownIn(ViewId::Main), &replacement);
+  EXPECT_EQ(workspace.Get(1), &replacement);
+}
+
+TEST_F(WorkspaceTest, TellsSubscribersOfSwitchesAndStopsTheSpin) {
+  OspreyMolecule* first = &Open("examples/water.xyz");
+  first->spinning = true;
+  std::vector<std::pair<Notice, OspreyMolecule*>> heard;
+  auto subscription =
+      workspace.Subscribe([&](Notice notice, OspreyMolecule* about) { heard.emplace_back(notice, about); });
+  OspreyMolecule* second = &Open("examples/water.xyz");
+  EXPECT_FALSE(first->spinning);
+  workspace.CloseStructure(*second);
+  subscription.reset();
+  workspace.CloseStructure(*first);
+  EXPECT_THAT(heard, ElementsAre(Pair(Notice::Leaving, first), Pair(Notice::Switched, second),
+                                 Pair(Notice::Closing, second), Pair(Notice::Switched, first)));
+}
+
+TEST_F(WorkspaceTest, EnablesMenuItemsByKindAndData) {
+  using enum Command;
+  // One character each for no structure, a molecule, a crystal and a trajectory without a cell.
+  const std::pair<Command, std::string_view> cases[]{{Command::Open, "++++"},
+                                                     {LoadDoscar, "++++"},
+                                                     {NewCrystal, "++++"},
+                                                     {LoadLmtoFatBand, "----"},
+                                                     {Copy, "----"},
+                                                     {Close, "-+++"},
+                                                     {SelectionLines, "-+++"},
+                                                     {PicturePng, "-+++"},
+                                                     {Undo, "----"},
+                                                     {ShowCell, "--+-"},
+                                                     {ShowDihedrals, "-++-"},
+                                                     {HandleAngle, "-+++"},
+                                                     {FirstStep, "---+"},
+                                                     {PovRayMovie, "---+"},
+                                                     {VibrationArrows, "----"},
+                                                     {ShowCrystalSymbols, "--+-"},
+                                                     {ExportVkl, "--+-"},
+                                                     {ExportWien2k, "--++"},
+                                                     {XRayDiffraction, "--++"},
+                                                     {Command::ZMatrix, "-+-+"},
+                                                     {BrillouinZone, "--+-"},
+                                                     {CompareMolecules, "--+-"},
+                                                     {MergeMolecules, "--++"},
+                                                     {LinkMovement, "----"},
+                                                     {SpectraMenu, "-+-+"},
+                                                     {OpenSecondWindow, "-+++"},
+                                                     {Phonon, "----"},
+                                                     {MergeCoordSys, "----"}};
+  const char* const files[]{nullptr, "examples/benzene.mol", "examples/rutile.cif",
+                            "tests/fixtures/app/bending_water.xyz"};
+  const char* const moduleLabels[]{"Module", "QC-&Module\tCtrl-M", "Crystal-&Module\tCtrl-M", "MD-&Module\tCtrl-M"};
+  for (int column = 0; column < 4; ++column) {
+    if (files[column]) WorkspaceTest::Open(files[column]);
+    if (column == 3) record().source.dataKind = Kind::Dynamics;
+    for (const auto& [command, expected] : cases) {
+      EXPECT_EQ(MenuAllows(workspace, command), expected[column] == '+') << static_cast<int>(command) << " " << column;
+    }
+    EXPECT_EQ(ChangedMenuLabel(workspace, ModuleDialog), moduleLabels[column]);
+  }
+}
+
+TEST_F(WorkspaceTest, LabelsMenuItemsWithTheRecordsValues) {
+  Open("examples/water.xyz");
+  record().values = {.hasEnergy1 = true, .charge1Name = "absent", .energy1Name = "E & ZPE"};
+  record().dipole = Vector3{0, 1.234, 0};
+  EXPECT_EQ(ChangedMenuLabel(workspace, Command::ShowEnergy1), "E && ZPE\tCtrl-9");
+  EXPECT_EQ(ChangedMenuLabel(workspace, Command::ShowCharge1), std::nullopt);
+  EXPECT_EQ(ChangedMenuLabel(workspace, Command::ShowDipole), "Dipole: 1.23 D");
+}
+
+TEST_F(WorkspaceTest, DisplayOptionsThatAffectEachOther) {
+  using enum Command;
+  WorkspaceTest::Open("examples/rutile.cif");
+  const auto send = [&](std::initializer_list<Command> commands) {
+    for (const Command command : commands) DisplayOptionHandler(workspace, command);
+  };
+  const auto on = [&](Command command) { return IsDisplayOptionOn(workspace, command); };
+
+  send({ShowGhostCubes, ShowGhostAtoms});
+  EXPECT_TRUE(on(ShowGhostAtoms) && !on(ShowGhostCubes));
+  send({EllipsoidsFancy, EllipsoidsSimple});
+  EXPECT_TRUE(on(EllipsoidsSimple) && !on(EllipsoidsFancy));
+  send({EllipsoidsSimple});
+  EXPECT_EQ(workspace.Current()->renderQuality, RenderQuality::Default);
+  send({ShowDistances, ShowAtomKey, CleanDisplay});
+  EXPECT_TRUE(on(ShowDistances) && !on(ShowAtomKey) && !on(ShowSymbols) && !on(ShowCell));
+  record().display.cellBoxMode = CellBoxMode::EachCell;
+  send({ShowCell, StyleLines});
+  EXPECT_EQ(record().display.cellBoxMode, CellBoxMode::UnitCell);
+  EXPECT_EQ(AddEmptyStructure(workspace, Kind::Molecule).Current().display.displayStyle, DrawStyle::Lines);
+}
+
+TEST_F(WorkspaceTest, EveryMergedAtomTakesItsOwnShownPosition) {
+  OspreyMolecule& target = Open(folder.Write("a.xyz", "4\n\nX 5 5 5\nC 0 0 0\nC 0 0 0\nO 1.2 0 0\n"));
+  OspreyMolecule& source = Open(folder.Write("b.xyz", "2\n\nN 0 1 0\nH 0 2 0\n"));
+  AppendFirstRecord(target, source);
+  workspace.CloseStructure(source);
+  target.records[1].view.positionShift = {0, 0, 3};
+  target.records[1].view.crystalRotation = {0, 180, 0};
+
+  MergeCoordSys(workspace, target);
+  const Vector3 expected[]{{5, 5, 5}, {0, 0, 0}, {0, 0, 0}, {1.2, 0, 0}, {0, 1, -3}, {0, 2, -3}};
+  const int elements[]{0, 6, 6, 8, 7, 1};
+  ASSERT_EQ(record().atoms.size(), 6);
+  for (int index = 0; index < 6; ++index) {
+    EXPECT_EQ(record().atoms[index].element, elements[index]);
+    EXPECT_THAT(record().atoms[index].GetPosition(0), IsNear(expected[index]));
+    EXPECT_THAT(ShownPosition(record(), record().atoms[index]), IsNear(expected[index]));
+  }
+  EXPECT_THAT(target.records[1].atoms[0].GetPosition(0), IsNear({0, 1, 0}));
+}
+
+TEST_F(WorkspaceTest, AFolderNameDoesNotMakeAPropertyFile) {
+  Open(folder.Write("BAND/DOS/water.xyz", ReadWholeFile(SourcePath("examples/water.xyz"))));
+  EXPECT_EQ(record().atoms.size(), 3);
+  EXPECT_FALSE(opener.OpenStructureFile(folder.Write("DOSCAR", "garbled")));
+  EXPECT_EQ(workspace.Count(), 1);
+  EXPECT_TRUE(record().properties.empty());
+}
+
+TEST_F(WorkspaceTest, EachBlockOfACifTextBecomesANamedStructure) {
+  const std::string text =
+      ReadWholeFile(SourcePath("examples/rutile.cif")) + ReadWholeFile(SourcePath("examples/rock_salt.cif"));
+  const std::vector<std::string_view> lines = Split(text, '\n');
+  ASSERT_TRUE(opener.OpenTextAsNewStructure({lines.begin(), lines.end()}, Format::Cif, "result"));
+  ASSERT_EQ(workspace.Count(), 2);
+  EXPECT_EQ(workspace.MenuLabel(0), "result");
+  EXPECT_EQ(record().source.title, "result_2");
+}
+
+TEST(PictureSize, IsRoundedDownAndLimited) {
+  const int cases[][4]{
+      {801, 603, 800, 600}, {3000, 1000, 2600, 866}, {1000, 3000, 866, 2600}, {2604, 2000, 2600, 1996}};
+  for (const auto& [width, height, expectedWidth, expectedHeight] : cases) {
+    const ViewSize size = PictureSize({width, height});
+    EXPECT_EQ(std::pair(size.width, size.height), std::pair(expectedWidth, expectedHeight));
+  }
+}
+
+}  // namespace
+}  // namespace osprey
