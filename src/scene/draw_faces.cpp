@@ -79,7 +79,8 @@ void DrawFaces(const RecordContext& context, RecordScene& scene) {
 }
 
 void DrawPlaneOverlays(const RecordContext& context, RecordScene& scene) {
-  constexpr double kCentreRadius = 0.1;
+  constexpr double kCentreRadius = 1;
+  constexpr Colour kCentreColour{0.9, 0.9, 0.9};
   const molData& record = context.record;
   const SymmetryDisplay& symmetry = record.symmetryDisplay;
   DrawPlanes(record, record.planeFaces, PickTarget::Kind::PlaneFace, scene);
@@ -88,7 +89,7 @@ void DrawPlaneOverlays(const RecordContext& context, RecordScene& scene) {
     AddScaledArrow(record, axis.from, axis.to - axis.from, context.preferences.arrowcolor, scene);
   }
   for (const Vector3& centre : symmetry.centres) {
-    scene.balls.push_back({centre, kCentreRadius, context.preferences.arrowcolor});
+    scene.balls.push_back({centre, kCentreRadius, kCentreColour});
   }
 }
 

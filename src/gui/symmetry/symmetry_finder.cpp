@@ -76,7 +76,8 @@ class FCrysSym : public ToolWindow {
     area.Label("Symmetry Elements found:");
     const auto list = area.Table({.columns = {{"Sym.Element", 38}},
                                   .rowCount = [this] { return static_cast<int>(elements_.size()); },
-                                  .cell = [this](int row, int) { return elements_.at(row).text; }});
+                                  .cell = [this](int row, int) { return elements_.at(row).text; }})
+                          .Named("Sym.Element");
     list.OnEnter([this, list] {
       if (const std::optional<int> row = list->SelectedRow()) DrawElement(elements_.at(*row));
     });

@@ -20,7 +20,8 @@ class SymmetryModule : public ToolWindow {
     const auto list = form.Table({.columns = {{"Sym.Element", 48}},
                                   .rowCount = [this] { return static_cast<int>(group_.elements.size()); },
                                   .cell = [this](int row, int) { return group_.elements.at(row).text; },
-                                  .visibleRows = 8});
+                                  .visibleRows = 8})
+                          .Named("Sym.Element");
     list.OnEnter([this, list] {
       if (const std::optional<int> row = list->SelectedRow()) DrawElement(group_.elements.at(*row));
     });

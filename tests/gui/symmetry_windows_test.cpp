@@ -1,0 +1,60 @@
+#include "app_fixture.h"
+#include "gui/app/tool_windows.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+TEST_F(AppTest, SymmetryWindowNamesAMoleculeAndDrawsItsAxes) {
+  Open("examples/benzene.mol");
+  Send(Command::Symmetry);
+  wxWindow& window = Window("Symmetry: ");
+  Click(window, "Molecular Symmetry");
+  EXPECT_EQ(FromWx(Find<wxStaticText>(window, "Sym.Class (H.-M.) :").GetLabel()), "6/mmm");
+
+  ActivateRow(window, "Sym.Element", 0);
+  ActivateRow(window, "Sym.Element", Find<TableView>(window, "Sym.Element").GetItemCount() - 1);  // S6
+  EXPECT_THAT(user.messages, ElementsAre(HasSubstr("not yet supported")));
+  EXPECT_EQ(record().symmetryDisplay.axes.size(), 1);
+  Click(window, "Close");
+  EXPECT_TRUE(record().symmetryDisplay.axes.empty());
+}
+
+TEST_F(AppTest, FinderSearchesTheEqualizedAtomsAndConvertsThem) {
+  OspreyMolecule& salt = Open("examples/rock_salt.cif");
+  wxWindow& window = *frame->toolWindows().Open(Command::SymmetryFinder, salt);
+  const auto search = [&] {
+    Click(window, "Symmetry-based Search");
+    return FromWx(Find<wxStaticText>(window, "Suggestion").GetLabel());
+  };
+  EXPECT_THAT(search(), HasSubstr("Fm-3m (225)"));
+  ActivateRow(window, "Sym.Element", 0);
+  EXPECT_EQ(record().symmetryDisplay.centres.size(), 1);
+  Tick(window, "with lower spacegroup");
+  EXPECT_THAT(search(), HasSubstr("F-43m (216)"));
+  Tick(window, "with lower spacegroup", false);
+
+  user.completeDialog = [](wxDialog& dialog) {
+    Choose(dialog, "From", "Cl");
+    Choose(dialog, "To", "Na");
+    return true;
+  };
+  Click(window, "Equalize Atoms");
+  EXPECT_THAT(search(), HasSubstr("Pm-3m (221)"));
+  Click(window, "Reset Atoms");
+  EXPECT_THAT(search(), HasSubstr("(225)"));
+
+  Click(window, "Equalize Atoms");
+  search();
+  Click(window, "Convert");
+  EXPECT_EQ(workspace().MenuLabel(1), "rock_salt.cif.cryst");
+  EXPECT_EQ(record().CurrentStep().baseAtoms.size(), 1);
+  EXPECT_NEAR(record().cell->Constants().a, salt.Current().cell->Constants().a / 2, 1e-6);
+  EXPECT_EQ(salt.Current().CurrentStep().baseAtoms.size(), 2);
+  EXPECT_THAT(user.messages, ElementsAre());
+}
+
+}  // namespace
+}  // namespace osprey
