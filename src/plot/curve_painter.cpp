@@ -12,8 +12,8 @@ constexpr double kRadiusPerWeight = 10;  // in line widths
 
 class CurvePainter {
  public:
-  CurvePainter(PlotSurface& surface, const PlotCurve& curve, const Plot& plot, const PlotLayout& layout)
-      : surface_{surface}, curve_{curve}, plot_{plot}, layout_{layout} {
+  CurvePainter(PlotSurface& surface, const PlotCurve& curve, const PlotLayout& layout)
+      : surface_{surface}, curve_{curve}, layout_{layout} {
     points_.resize(std::min(curve.x.size(), curve.y.size()));
     for (std::size_t i = 0; i < points_.size(); ++i) points_[i] = Pixel(curve.x[i], curve.y[i]);
   }
@@ -64,15 +64,15 @@ class CurvePainter {
     for (std::size_t i = 0; i < points.size(); ++i) {
       const double integral = curve_.integral[i];
       points[i] = curve_.integralAlongX
-                      ? layout_.DataToPixel(curve_.x[i] + plot_.xShift, integral, curve_.xAxis, PlotAxisId::Y2)
-                      : layout_.DataToPixel(integral, curve_.y[i] + plot_.yShift, PlotAxisId::X2, curve_.yAxis);
+                      ? layout_.DataToPixel(curve_.x[i] + curve_.xShift, integral, curve_.xAxis, PlotAxisId::Y2)
+                      : layout_.DataToPixel(integral, curve_.y[i] + curve_.yShift, PlotAxisId::X2, curve_.yAxis);
     }
     DrawClipped(points);
   }
 
  private:
   PlotPoint Pixel(double x, double y) const {
-    return layout_.DataToPixel(x + plot_.xShift, y + plot_.yShift, curve_.xAxis, curve_.yAxis);
+    return layout_.DataToPixel(x + curve_.xShift, y + curve_.yShift, curve_.xAxis, curve_.yAxis);
   }
   double LineWidth() const { return layout_.style().lineWidth; }
   double Weight(std::size_t i) const { return i < curve_.weight.size() ? curve_.weight[i] : 0; }
@@ -106,17 +106,15 @@ class CurvePainter {
 
   PlotSurface& surface_;
   const PlotCurve& curve_;
-  const Plot& plot_;
   const PlotLayout& layout_;
   std::vector<PlotPoint> points_;
 };
 
 }  // namespace
 
-void DrawCurve(PlotSurface& surface, const PlotCurve& curve, const Plot& plot, const PlotLayout& layout,
-               const Interval& weightRange) {
+void DrawCurve(PlotSurface& surface, const PlotCurve& curve, const PlotLayout& layout, const Interval& weightRange) {
   surface.BeginCurve(curve);
-  const CurvePainter painter{surface, curve, plot, layout};
+  const CurvePainter painter{surface, curve, layout};
   if (curve.fill) painter.DrawFill();
   if (curve.style == CurveStyle::WeightColours) {
     painter.DrawWeightColours(weightRange);

@@ -7,7 +7,6 @@
 namespace osprey {
 
 // `weightRange` is what the palette spans.
-void DrawCurve(PlotSurface& surface, const PlotCurve& curve, const Plot& plot, const PlotLayout& layout,
-               const Interval& weightRange);
+void DrawCurve(PlotSurface& surface, const PlotCurve& curve, const PlotLayout& layout, const Interval& weightRange);
 
 }  // namespace osprey

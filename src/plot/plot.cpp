@@ -19,19 +19,14 @@ void Plot::SetCanvasSize(int width, int height) {
   canvasHeight = height;
 }
 
-void Plot::SetShift(double x, double y) {
-  xShift = x;
-  yShift = y;
-}
-
 std::optional<Interval> Plot::DataExtent(PlotAxisId axis) const {
   std::optional<Interval> extent;
   const auto add = [&](const std::vector<double>& values, double shift) {
     for (const double value : values) Widen(extent, value + shift);
   };
   for (const PlotCurve& curve : curves) {
-    if (curve.xAxis == axis) add(curve.x, xShift);
-    if (curve.yAxis == axis) add(curve.y, yShift);
+    if (curve.xAxis == axis) add(curve.x, curve.xShift);
+    if (curve.yAxis == axis) add(curve.y, curve.yShift);
     if (curve.showIntegral && axis == (curve.integralAlongX ? PlotAxisId::Y2 : PlotAxisId::X2)) add(curve.integral, 0);
   }
   return extent;
@@ -51,9 +46,9 @@ std::optional<int> Plot::FindNearestPoint(double x, double y) const {
   double smallestDistance = 0;
   for (std::size_t index = 0; index < curves.size(); ++index) {
     const PlotCurve& curve = curves[index];
-    const auto segment = curve.FindSegmentNear(x - xShift, y, yShift);
+    const auto segment = curve.FindSegmentNear(x, y);
     if (!segment) continue;
-    const double distance = std::abs(curve.y[*segment] + yShift - y);
+    const double distance = std::abs(curve.y[*segment] + curve.yShift - y);
     if (nearest && distance >= smallestDistance) continue;
     nearest = static_cast<int>(index);
     smallestDistance = distance;

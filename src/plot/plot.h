@@ -22,7 +22,7 @@ struct PerAxis {
   bool operator==(const PerAxis&) const = default;
 };
 
-// A place on an axis, as the axis shows it (the plot's shift is not added).
+// A place on an axis, as the axis shows it (no curve's shift is added).
 struct PlotLabel {
   double position = 0;
   std::string text;
@@ -54,10 +54,6 @@ struct Plot {
   // The size before flipping, in pixels. Throws for one that cannot be drawn.
   void SetCanvasSize(int width, int height);
 
-  // Added to every x and y value when it is drawn, such as minus the Fermi energy.
-  void SetShift(double x, double y);
-  double Shift(PlotAxisId axis) const { return CarriesX(axis) ? xShift : yShift; }
-
   // Of the shifted samples and the shown integrals that are drawn against the axis.
   std::optional<Interval> DataExtent(PlotAxisId axis) const;
   // Of the curves that are coloured by weight.
@@ -73,14 +69,11 @@ struct Plot {
   int canvasWidth = 300;
   int canvasHeight = 600;
   ShownMargins margins;
-  double xShift = 0;
-  double yShift = 0;
   bool flipped = false;  // x runs upwards, y to the right
   bool xReversed = false;
   bool yReversed = false;
   bool gridShown = false;
   bool grid2Shown = false;
-  bool mouseEnabled = true;
   int ticDensity = 3;  // 1 to 5
 };
 

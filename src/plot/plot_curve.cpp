@@ -11,6 +11,11 @@ void PlotCurve::AddPoint(double pointX, double pointY, double pointWeight) {
   weight.push_back(pointWeight);
 }
 
+void PlotCurve::SetShift(double alongX, double alongY) {
+  xShift = alongX;
+  yShift = alongY;
+}
+
 void PlotCurve::ComputeIntegral() {
   integral.clear();
   if (x.size() != y.size() || x.size() < 2) return;
@@ -40,9 +45,9 @@ CurveReading PlotCurve::ValueAtX(bool byY, double position) const {
   return {};
 }
 
-std::optional<int> PlotCurve::FindSegmentNear(double atX, double atY, double yShift) const {
+std::optional<int> PlotCurve::FindSegmentNear(double atX, double atY) const {
   for (std::size_t i = 0; i + 1 < std::min(x.size(), y.size()); ++i) {
-    if (x[i] <= atX && atX < x[i + 1] && std::abs(y[i] + yShift - atY) < 0.1 * std::abs(atY))
+    if (x[i] + xShift <= atX && atX < x[i + 1] + xShift && std::abs(y[i] + yShift - atY) < 0.1 * std::abs(atY))
       return static_cast<int>(i);
   }
   return std::nullopt;

@@ -28,6 +28,9 @@ struct CurveReading {
 struct PlotCurve {
   void AddPoint(double pointX, double pointY, double pointWeight = 0);
 
+  // Added to every value when it is drawn, such as minus the Fermi energy.
+  void SetShift(double alongX, double alongY);
+
   // The running integral by right-end rectangles, in the direction that `integralAlongX` gives.
   void ComputeIntegral();
 
@@ -35,8 +38,8 @@ struct PlotCurve {
   // the answer, beyond the last one 0.
   CurveReading ValueAtX(bool byY, double position) const;
 
-  // The first interval that holds `atX` and whose left sample, shifted, lies within a tenth of `atY`.
-  std::optional<int> FindSegmentNear(double atX, double atY, double yShift = 0) const;
+  // The first interval that holds `atX` and whose left sample lies within a tenth of `atY`, as drawn.
+  std::optional<int> FindSegmentNear(double atX, double atY) const;
 
   std::vector<double> x;
   std::vector<double> y;
@@ -45,6 +48,8 @@ struct PlotCurve {
   // True for y(x). False for x(y), as in a density of states. It decides towards which axis the curve is filled, and
   // whether the integral is drawn against Y2 or against X2.
   bool integralAlongX = true;
+  double xShift = 0;
+  double yShift = 0;
   bool showIntegral = false;
   bool fill = false;
   bool dashed = false;

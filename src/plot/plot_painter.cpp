@@ -214,7 +214,7 @@ void DrawAll(PlotSurface& surface, const Plot& plot, const PlotLayout& layout) {
   for (const PlotAxisId axis : kPlotAxes) {
     if (axis == X || axis == Y ? plot.gridShown : plot.grid2Shown) painter.DrawGrid(axis);
   }
-  for (const PlotCurve& curve : plot.curves) DrawCurve(surface, curve, plot, layout, weights.value_or(Interval{}));
+  for (const PlotCurve& curve : plot.curves) DrawCurve(surface, curve, layout, weights.value_or(Interval{}));
   if (weights) painter.DrawColourBar(*weights);
   for (const PlotAxisId axis : kPlotAxes) painter.DrawTicks(axis);
   painter.DrawFrameAndTitles();

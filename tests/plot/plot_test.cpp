@@ -66,7 +66,7 @@ TEST(PlotCurve, PaletteRunsFromRedToBlue) {
 
 TEST(Plot, PicksTheNearestCurveBelowZeroAndShifted) {
   Plot plot{.curves = {{.x = {0, 1}, .y = {3.1, 3.1}}, {.x = {0, 1}, .y = {3, 3}}}};
-  plot.SetShift(0, -5);
+  for (PlotCurve& curve : plot.curves) curve.SetShift(0, -5);
   EXPECT_EQ(plot.FindNearestPoint(0.5, -1.98), 1);
   EXPECT_EQ(plot.FindNearestPoint(0.5, 3), std::nullopt);
 }
@@ -127,7 +127,7 @@ TEST(PlotLayout, EverythingSharesOneMappingInAllEightOrientations) {
               .flipped = !!(state & 1),
               .xReversed = !!(state & 2),
               .yReversed = !!(state & 4)};
-    plot.SetShift(0, 100);
+    plot.curves[0].SetShift(0, 100);
     plot.axes[X] = {.userRange = Interval{0, 10}, .ticksShown = true, .tickLabels = {{2, "K"}}};
     plot.axes[Y] = {.userRange = Interval{100, 200}, .ticksShown = true, .lines = {{130, "E_F"}}};
     const PlotLayout layout{plot};
