@@ -4,6 +4,7 @@
 #include "loader/finish_record.h"
 #include "loader/load_file.h"
 #include "loader/property_table.h"
+#include "readers/properties/property_parsing.h"
 
 namespace osprey {
 namespace {
@@ -11,7 +12,13 @@ namespace {
 std::vector<PropertyItem> ReadItems(PropertyContext context, const std::string& name) {
   const PropertyReader read = FindPropertyRule(context.type).read;
   if (!read) throw Error{Sprintf("%s: This kind of property file is not supported.", name)};
-  std::vector<PropertyItem> items = read(context);
+  std::vector<PropertyItem> items;
+  try {
+    items = read(context);
+  } catch (const Error& error) {
+    if (std::string_view{error.what()}.starts_with(kCorruptFile)) throw;
+    throw Error{Sprintf("%s\n%s", kCorruptFile, error.what())};
+  }
   if (items.empty()) throw Error{Sprintf("%s holds no curves.", name)};
   for (PropertyItem& item : items) {
     if (item.name.empty()) item.name = name;

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "loader/load_property.h"
+#include "readers/properties/property_readers.h"
 
 namespace osprey {
 namespace {
@@ -10,38 +11,38 @@ using enum PropertyType;
 
 // clang-format off
 constexpr PropertyRule kPropertyTable[] = {
-    {LmtoDos, nullptr, "LMTO DOS Property\n", "INIT"},
-    {LmtoDosWide, nullptr, "LMTO DOS64 Property\n", "INIT"},
-    {LmtoAdos, nullptr, "LMTO ADOS Property\n", "INIT"},
-    {LmtoCopl, nullptr, "LMTO COHP Property\n", "INIT"},
-    {LmtoBnds, nullptr, "LMTO BAND Property\n", "INIT"},
+    {LmtoDos, ReadDosFile, "LMTO DOS Property\n", "INIT"},
+    {LmtoDosWide, ReadDosFile, "LMTO DOS64 Property\n", "INIT"},
+    {LmtoAdos, ReadAdosFile, "LMTO ADOS Property\n", "INIT"},
+    {LmtoCopl, ReadCoplFile, "LMTO COHP Property\n", "INIT"},
+    {LmtoBnds, ReadBndsFile, "LMTO BAND Property\n", "INIT"},
     {LmtoEign, nullptr, "LMTO Fat-BAND Property\n", "INIT"},
-    {FploDos, nullptr, "FPLO DOS Property\n", "=.in"},
-    {Doscar, nullptr, "VASP DOS Property\n", "POSCAR"},
-    {DensityOfEnergy, nullptr, "Lobster DOE Property\n", "POSCAR"},
-    {Fatband, nullptr, "Lobster FATBAND Property\n", "POSCAR"},
-    {OutputtDos, nullptr, "Wien2K DOS Property\n"},
-    {BandstructDat, nullptr, "DFTB+ Band Property\n"},
-    {DosDat, nullptr, "DFTB+ DOS Property\n"},
+    {FploDos, ReadFploDos, "FPLO DOS Property\n", "=.in"},
+    {Doscar, ReadDoscar, "VASP DOS Property\n", "POSCAR"},
+    {DensityOfEnergy, ReadDoeFile, "Lobster DOE Property\n", "POSCAR"},
+    {Fatband, ReadLobsterFatband, "Lobster FATBAND Property\n", "POSCAR"},
+    {OutputtDos, ReadOutputtDos, "Wien2K DOS Property\n"},
+    {BandstructDat, ReadBandstructDat, "DFTB+ Band Property\n"},
+    {DosDat, ReadDosDat, "DFTB+ DOS Property\n"},
     {Phonons, nullptr, "Phonon Property\n"},
-    {VaspBands, nullptr, "VASP BAND Property\n", "POSCAR"},
-    {EhtBands, nullptr, "EHT BAND Property\n"},
+    {VaspBands, ReadVaspEigenvalProcar, "VASP BAND Property\n", "POSCAR"},
+    {EhtBands, ReadEhtBandFile, "EHT BAND Property\n"},
     {Diffraction, nullptr, "X-Ray Diffraction Property\n"},
-    {SiestaBands, nullptr, "Siesta BAND Property\n"},
-    {CrystalDos, nullptr, "Crystal06 DOS Property\n"},
-    {CrystalBands, nullptr, "Crystal06 Band Property\n"},
-    {EhtDos, nullptr, "EHT DOS Property\n"},
-    {EhtCoop, nullptr, "EHT COOP Property\n"},
-    {ElkPdos, nullptr, "EXCITING DOS Property\n"},
-    {ElkBands, nullptr, "EXCITING BAND Property\n"},
-    {AbinitDos, nullptr},
-    {AbinitBands, nullptr},
+    {SiestaBands, ReadBandColumnsFile, "Siesta BAND Property\n"},
+    {CrystalDos, ReadCrystalDoss, "Crystal06 DOS Property\n"},
+    {CrystalBands, ReadCrystalBand, "Crystal06 Band Property\n"},
+    {EhtDos, ReadEhtDosFile, "EHT DOS Property\n"},
+    {EhtCoop, ReadEhtCoopFile, "EHT COOP Property\n"},
+    {ElkPdos, ReadPdosFile, "EXCITING DOS Property\n"},
+    {ElkBands, ReadBandOutFile, "EXCITING BAND Property\n"},
+    {AbinitDos, ReadAbinitDos},
+    {AbinitBands, ReadAbinitEig},
     {RadialDistribution, nullptr, "RDF Property\n"},
-    {Cohpcar, nullptr, "Lobster COHP Property\n", "POSCAR"},
-    {KspaceCohp, nullptr},
-    {Coopcar, nullptr, "Lobster COOP Property\n", "POSCAR"},
-    {BandBlocks, nullptr},
-    {WavefunctionPlot, nullptr},
+    {Cohpcar, ReadCohpcar, "Lobster COHP Property\n", "POSCAR"},
+    {KspaceCohp, ReadLobsterKspaceCohpBand},
+    {Coopcar, ReadCoopcar, "Lobster COOP Property\n", "POSCAR"},
+    {BandBlocks, ReadBandBlocksFile},
+    {WavefunctionPlot, ReadLobsterWavefunctionPlot},
 };
 // clang-format on
 

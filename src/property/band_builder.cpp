@@ -47,8 +47,8 @@ std::vector<PlacedSegment> PlaceSegments(const PropertyRecord& record, const Sel
     const PropertyData& segment = record.dataSets[index];
     if (PointCount(segment) == 0) continue;
     const SegmentEnds ends = EndsOf(segment);
-    const bool joint =
-        !placed.empty() && placed.back().data + 1 == &segment && EndsOf(*placed.back().data).end == ends.start;
+    const bool joint = !ends.start.empty() && !placed.empty() && placed.back().data + 1 == &segment &&
+                       EndsOf(*placed.back().data).end == ends.start;
     const double step = segment.series[0].factor;
     // A jump in the path takes one step.
     const double origin = placed.empty() || joint ? end : end + std::min(step, placed.back().step);

@@ -1,0 +1,128 @@
+// ABINIT's _DOS and _EIG files.
+#include "base/constants.h"
+#include "base/text.h"
+#include "readers/properties/band_path.h"
+#include "readers/properties/property_parsing.h"
+
+namespace osprey {
+namespace {
+
+constexpr double kLetterTolerance = 0.0001;
+
+struct DosColumns {
+  int spins = 1;
+  int densities = 1;
+  int integrals = 1;
+};
+
+// The number of columns in "(columns 2-6)" at the start of the text.
+int ColumnCount(const TextFileReader& lines, std::string_view text) {
+  Tokens range{Before(text, ")"), "-"};
+  const int first = range.NextInt();
+  const int last = range.NextInt();
+  if (first < 1 || last < first || last > 1000) lines.Fail("These are no columns");
+  return last - first + 1;
+}
+
+DosColumns ReadDosHeader(TextFileReader& lines, PropertyRecord& record) {
+  DosColumns columns;
+  while (Contains(RequireFilledLine(lines, "the densities"), "#")) {
+    const std::string_view line = lines.Line();
+    if (Contains(line, "Fermi energy :")) {
+      record.fermiEnergy = Tokens{After(line, ":")}.NextDouble();
+    } else if (Contains(line, "nsppol")) {
+      columns.spins = Tokens{After(line, "="), ","}.NextInt() == 2 ? 2 : 1;
+    } else if (Contains(line, "Local DOS (columns")) {
+      const std::string_view densities = After(line, "(columns");
+      const std::string_view integrals = After(densities, "(columns");
+      columns.densities = ColumnCount(lines, densities);
+      columns.integrals = integrals.empty() ? 0 : ColumnCount(lines, integrals);
+    }
+  }
+  lines.Unread();
+  return columns;
+}
+
+double EvPerUnit(std::string_view heading) { return Contains(Before(heading, "="), "hartree") ? kEvPerHartree : 1; }
+
+// The k-points of one spin, whose energies are added to those that the points have.
+void ReadEigenvalues(TextFileReader& lines, std::vector<BandPoint>& points, double evPerUnit) {
+  for (BandPoint& point : points) {
+    const std::vector<std::string_view> fields = Split(RequireFilledLine(lines, "the last k-point"), '=');
+    if (fields.size() < 4) lines.Fail("A k-point is expected");
+    const int bandCount = Tokens{fields[1], ","}.NextInt();
+    point.k = Tokens{fields[3]}.NextVector();
+    CheckRoomFor(lines, {bandCount}, "bands");
+    std::vector<double> energies;
+    ReadNumbers(lines, bandCount, energies, "the last band");
+    for (const double energy : energies) point.energies.push_back(energy * evPerUnit);
+  }
+}
+
+// The file holds a special point once, so it ends one segment and starts the next.
+void AddSharingSegments(PropertyRecord& record, std::span<const BandPoint> points, int spinCount) {
+  std::size_t first = 0;
+  std::string start = SpecialPointLabel({}, points[0].k, kLetterTolerance);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const std::string end = SpecialPointLabel({}, points[i].k, kLetterTolerance);
+    if (end.empty() && (i + 1 < points.size() || start.empty())) continue;
+    const std::string name = (start.empty() ? "s" : start) + " " + (end.empty() ? "e" : end);
+    AddSegment(record, name, points.subspan(first, i + 1 - first), spinCount);
+    first = i;
+    start = end;
+  }
+  if (record.dataSets.empty()) AddSegment(record, kWholePathName, points, spinCount);
+}
+
+}  // namespace
+
+// Lines with "#", then the energy in hartree, the densities and their integrals. More lines with "#" lead to spin 2.
+PropertyItems ReadAbinitDos(PropertyContext& context) {
+  TextFileReader& lines = context.lines;
+  PropertyItem item{.type = PropertyType::AbinitDos};
+  const DosColumns columns = ReadDosHeader(lines, item.record);
+  PropertyData& set = item.record.AddDataSet("TOTAL-DOS", columns.densities, columns.spins);
+  int spin = 0;
+  while (ReadFilledLine(lines)) {
+    if (Contains(lines.Line(), "#")) {
+      spin = columns.spins - 1;
+      continue;
+    }
+    Tokens values{lines.Line()};
+    const double energy = values.NextDouble();
+    for (int row = 0; row < columns.densities; ++row) {
+      set.At(row, spin).x.push_back(values.NextDouble());
+      set.At(row, spin).y.push_back(energy);
+    }
+    if (columns.integrals != columns.densities) continue;
+    for (int row = 0; row < columns.densities; ++row) set.At(row, spin).integral.push_back(values.NextDouble());
+  }
+  if (set.series.front().y.size() != set.series.back().y.size()) lines.Fail("The file ends before the end of spin 2");
+  return OnlyItem(std::move(item));
+}
+
+// An optional line with the Fermi energy; then for each spin a heading with the unit and the k-point count, and for
+// each k-point "kpt#   1, nband= 10, wtk=  1.00000, kpt=  0.5000  0.0000  0.0000" and its energies.
+PropertyItems ReadAbinitEig(PropertyContext& context) {
+  TextFileReader& lines = context.lines;
+  PropertyItem item{.type = PropertyType::AbinitBands};
+  if (Contains(lines.Require("the k-point count"), "Fermi")) {
+    item.record.fermiEnergy = Tokens{After(lines.Line(), "=")}.NextDouble() * EvPerUnit(lines.Line());
+    while (!Contains(lines.Require("the k-point count"), "nkpt")) continue;
+  }
+  const int spinCount = Contains(lines.Line(), "SPIN UP") ? 2 : 1;
+  const double evPerUnit = EvPerUnit(lines.Line());
+  const int kPointCount = Tokens{After(lines.Line(), "=")}.NextInt();
+  CheckRoomFor(lines, {kPointCount}, "k-points");
+
+  std::vector<BandPoint> points(kPointCount);
+  ReadEigenvalues(lines, points, evPerUnit);
+  if (spinCount == 2) {
+    if (!lines.SkipTo("SPIN DOWN")) lines.Fail("The file ends before spin 2");
+    ReadEigenvalues(lines, points, evPerUnit);
+  }
+  AddSharingSegments(item.record, points, spinCount);
+  return OnlyItem(std::move(item));
+}
+
+}  // namespace osprey

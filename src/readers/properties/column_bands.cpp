@@ -1,0 +1,119 @@
+// Band structures in plain columns: DFTB+, exciting/Elk, SIESTA, and the text that the Quantum ESPRESSO readers make.
+#include <algorithm>
+
+#include "base/text.h"
+#include "readers/properties/band_path.h"
+#include "readers/properties/property_parsing.h"
+
+namespace osprey {
+namespace {
+
+// A line of numbers; anything else in it is an error.
+std::vector<double> RestAsNumbers(Tokens& values) {
+  std::vector<double> numbers;
+  while (!values.AtEnd()) numbers.push_back(values.NextDouble());
+  return numbers;
+}
+
+// After the bands come a count and as many lines of a position and a quoted name.
+void AddSiestaSegments(TextFileReader& lines, PropertyRecord& record, std::span<const BandPoint> points,
+                       int spinCount) {
+  constexpr double kSamePosition = 1e-5;
+  const int labelCount = ReadFilledLine(lines) ? Tokens{lines.Line()}.NextInt() : 0;
+  std::size_t first = 0;
+  std::string start = "s";
+  const auto addUpTo = [&](std::size_t last, const std::string& end) {
+    if (last > first) AddSegment(record, start + " " + end, points.subspan(first, last + 1 - first), spinCount);
+    first = last;
+    start = end;
+  };
+  for (int i = 0; i < labelCount; ++i) {
+    Tokens label{lines.Require("the last special point"), "'\\"};
+    const double position = label.NextDouble();
+    std::size_t last = std::min(i == 0 ? first : first + 1, points.size() - 1);
+    while (last + 1 < points.size() && points[last].k.x < position - kSamePosition) ++last;
+    addUpTo(last, label.AtEnd() ? "?" : ToUtf8(label.Next()));
+  }
+  if (record.dataSets.empty()) {
+    AddSegment(record, kWholePathName, points, spinCount);
+  } else {
+    addUpTo(points.size() - 1, "e");
+  }
+}
+
+}  // namespace
+
+// A line for each k-point: its position, then the bands.
+PropertyItems ReadBandstructDat(PropertyContext& context) {
+  std::vector<BandPoint> points;
+  while (ReadFilledLine(context.lines)) {
+    Tokens values{StripComment(context.lines.Line(), "#")};
+    if (values.AtEnd()) continue;
+    BandPoint point{{values.NextDouble(), 0, 0}, RestAsNumbers(values)};
+    if (!points.empty()) point.energies.resize(std::min(point.energies.size(), points[0].energies.size()));
+    points.push_back(std::move(point));
+  }
+  PropertyItem item{.type = PropertyType::BandstructDat};
+  AddSegment(item.record, kWholePathName, points);
+  return OnlyItem(std::move(item));
+}
+
+// Lines of a position and an energy in hartree from the Fermi level, with a blank line after each band.
+PropertyItems ReadBandOutFile(PropertyContext& context) {
+  TextFileReader& lines = context.lines;
+  std::vector<BandPoint> points;
+  std::size_t index = 0;
+  while (lines.ReadNextLine()) {
+    Tokens values{StripComment(lines.Line(), "#")};
+    if (values.AtEnd()) {
+      index = 0;
+      continue;
+    }
+    const double position = values.NextDouble();
+    if (index == points.size()) points.push_back({.k = {position, 0, 0}});
+    points[index++].energies.push_back(values.NextDouble());
+  }
+  PropertyItem item{.type = PropertyType::ElkBands, .record = {.fermiEnergy = 0}};
+  AddSegment(item.record, kWholePathName, points);
+  return OnlyItem(std::move(item));
+}
+
+// SIESTA's .bands: the Fermi energy; the range of the path; that of the energies; the counts of bands, spins and
+// k-points; and for each k-point its position and its energies, over several lines.
+PropertyItems ReadBandColumnsFile(PropertyContext& context) {
+  TextFileReader& lines = context.lines;
+  PropertyItem item{.type = PropertyType::SiestaBands};
+  item.record.fermiEnergy = Tokens{lines.Require("the Fermi energy")}.NextDouble();
+  lines.Skip(2, "the counts");
+  Tokens counts{lines.Require("the counts")};
+  const int bandCount = counts.NextInt();
+  const int spinCount = counts.NextInt();
+  const int kPointCount = counts.NextInt();
+  CheckRoomFor(lines, {bandCount, spinCount, kPointCount}, "energies");
+  std::vector<BandPoint> points(kPointCount);
+  for (BandPoint& point : points) {
+    ReadNumbers(lines, 1 + static_cast<std::size_t>(bandCount) * spinCount, point.energies, "the last k-point");
+    point.k.x = point.energies.front();
+    point.energies.erase(point.energies.begin());
+  }
+  AddSiestaSegments(lines, item.record, points, spinCount);
+  item.record.SetBandFactors();
+  return OnlyItem(std::move(item));
+}
+
+// A title, the most points that a segment has, and a line for each k-point with its energies.
+PropertyItems ReadBandBlocksFile(PropertyContext& context) {
+  TextFileReader& lines = context.lines;
+  lines.Skip(1, "the block length");
+  const int blockLength = RequireCount(lines, Tokens{lines.Require("the block length")}.NextInt(), "points in a block");
+  std::vector<BandPoint> points;
+  while (ReadFilledLine(lines)) {
+    Tokens values{lines.Line()};
+    points.push_back({values.NextVector(), values.RemainingDoubles()});
+  }
+  PropertyItem item{.type = PropertyType::BandBlocks};
+  AddLetteredSegments(item.record, points, 1, {}, blockLength);
+  return OnlyItem(std::move(item));
+}
+
+}  // namespace osprey

@@ -1,0 +1,88 @@
+// The BAND and DOSS blocks of CRYSTAL's plot file (fort.25), in hartree; they are stored in rydberg. A block has three
+// lines of fixed columns, and then its values in fields of twelve characters.
+#include <algorithm>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "readers/properties/band_path.h"
+#include "readers/properties/property_parsing.h"
+
+namespace osprey {
+namespace {
+
+constexpr double kRydbergPerHartree = 2;
+constexpr std::size_t kFieldWidth = 12;
+
+struct Block {
+  int rowCount = 1;  // bands
+  int pointCount = 0;
+  double step = 0;
+  double fermiEnergy = 0;
+  double firstEnergy = 0;
+  std::string thirdLine;
+  std::vector<double> values;  // all rows of the first point first
+};
+
+std::optional<Block> ReadBlock(TextFileReader& lines, std::string_view marker) {
+  do {
+    if (!lines.ReadNextLine()) return std::nullopt;
+  } while (Field(lines.Line(), 4, 4) != marker);
+
+  const std::string_view header = lines.Line();
+  Block block{.rowCount = marker == "BAND" ? RequireInt(Field(header, 8, 5)) : 1,
+              .pointCount = RequireInt(Field(header, 13, 5)),
+              .step = RequireDouble(Field(header, 30, kFieldWidth)),
+              .fermiEnergy = RequireDouble(Field(header, 42, kFieldWidth))};
+  CheckRoomFor(lines, {block.rowCount, block.pointCount}, "values");
+  block.firstEnergy = RequireDouble(Field(lines.Require("the energies of a block"), kFieldWidth, kFieldWidth));
+  block.thirdLine = ToUtf8(lines.Require("the name of a block"));
+
+  const std::size_t count = static_cast<std::size_t>(block.rowCount) * block.pointCount;
+  while (block.values.size() < count) {
+    std::string_view line = lines.Require("the end of a block");
+    for (; !IsBlank(line) && block.values.size() < count; line = Field(line, kFieldWidth, line.size())) {
+      block.values.push_back(RequireDouble(Field(line, 0, kFieldWidth)));
+    }
+  }
+  return block;
+}
+
+// The program gives the two ends of a segment as three integers each.
+std::string SegmentName(const std::string& line) {
+  const std::vector<double> ends = Tokens{line}.RemainingDoubles();
+  if (ends.size() != 6) return std::string{Trim(line)};
+  return Sprintf("(%g,%g,%g) (%g,%g,%g)", ends[0], ends[1], ends[2], ends[3], ends[4], ends[5]);
+}
+
+}  // namespace
+
+PropertyItems ReadCrystalBand(PropertyContext& context) {
+  PropertyItem item{.type = PropertyType::CrystalBands};
+  while (const std::optional<Block> block = ReadBlock(context.lines, "BAND")) {
+    std::vector<BandPoint> points(block->pointCount);
+    for (std::size_t i = 0; i < block->values.size(); ++i) {
+      const std::size_t point = i / block->rowCount;
+      points[point].k.x = static_cast<double>(point) * block->step;
+      points[point].energies.push_back(kRydbergPerHartree * block->values[i]);
+    }
+    AddSegment(item.record, SegmentName(block->thirdLine), points);
+    item.record.fermiEnergy = kRydbergPerHartree * block->fermiEnergy;
+  }
+  return OnlyItem(std::move(item));
+}
+
+PropertyItems ReadCrystalDoss(PropertyContext& context) {
+  PropertyItem item{.type = PropertyType::CrystalDos};
+  while (const std::optional<Block> block = ReadBlock(context.lines, "DOSS")) {
+    const std::string name = Sprintf("DOS_%d%s", item.record.dataSets.size() + 1, Field(block->thirdLine, 1, 9));
+    PropertySeries& series = item.record.AddCurve(name, {}, {});
+    for (int i = 0; i < block->pointCount; ++i) {
+      series.x.push_back(std::max(block->values[i], 0.0) / kRydbergPerHartree);
+      series.y.push_back(kRydbergPerHartree * (block->firstEnergy + i * block->step));
+    }
+    item.record.fermiEnergy = kRydbergPerHartree * block->fermiEnergy;
+  }
+  return OnlyItem(std::move(item));
+}
+
+}  // namespace osprey

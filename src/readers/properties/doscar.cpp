@@ -1,0 +1,148 @@
+// The DOSCAR layout of VASP and LOBSTER, which LOBSTER's density of energy shares: five title lines, then blocks of a
+// header (Emax, Emin, point count, Fermi energy) and one line a point. The first block is the total, with integrals;
+// every other block is an atom, with its values orbital by orbital and the spins within each.
+#include "base/numbers.h"
+#include "base/text.h"
+#include "preferences/elements.h"
+#include "readers/properties/property_parsing.h"
+
+namespace osprey {
+namespace {
+
+struct Flavour {
+  PropertyType type;
+  std::string_view word;
+  std::string_view projectedTitle;
+  std::string_view fileWord;
+};
+
+struct BlockLayout {
+  int rows = 1;
+  int spins = 1;
+  int skipped = 0;       // values after each density that are not wanted
+  bool wrapped = false;  // a point takes two lines
+  bool integrals = false;
+};
+
+int CountNumbers(std::string_view line) { return static_cast<int>(Tokens{line}.RemainingDoubles().size()); }
+
+class DoscarReader {
+ public:
+  DoscarReader(PropertyContext& context, const Flavour& flavour)
+      : context_{context}, lines_{context.lines}, flavour_{flavour} {}
+
+  PropertyItems Read() {
+    ReadHeader();
+    ReadTotal();
+    try {
+      while (ReadFilledLine(lines_)) ReadAtom();
+    } catch (const Error& error) {
+      ShowMessage(
+          Sprintf("%s\nOnly the first %d atoms of the %s could be read.", error.what(), atomCount_, flavour_.fileWord));
+    }
+    return std::move(items_);
+  }
+
+ private:
+  void ReadHeader() {
+    lines_.Skip(4, "the title");
+    const bool shifted = CountsFromFermiLevel(lines_.Require("the title"));
+    Tokens header{lines_.Require("the energy range"), ";"};
+    blank_.type = flavour_.type;
+    blank_.record.dataMax = header.NextDouble();
+    blank_.record.dataMin = header.NextDouble();
+    pointCount_ = header.NextInt();
+    blank_.record.fermiEnergy = header.NextDouble();
+    shift_ = shifted ? *blank_.record.fermiEnergy : 0;
+  }
+
+  void ReadTotal() {
+    const int values = CountNumbers(lines_.Require("the total")) - 1;
+    if (values != 2 && values != 4)
+      lines_.Fail("The total must have an energy and two values for each of one or two spins");
+    lines_.Unread();
+    spinCount_ = values / 2;
+    PropertyItem& item = items_.emplace_back(blank_);
+    item.record.dataSets.push_back(ReadDosBlock({.spins = spinCount_, .integrals = true}));
+    item.record.dataSets[0].name = Sprintf("TOTAL-%s", flavour_.word);
+    const std::vector<double>& energies = item.record.dataSets[0].series[0].y;
+    item.warning = SpacingWarning((energies.back() - energies.front()) / pointCount_, flavour_.fileWord);
+  }
+
+  // LOBSTER ends the header with "; Z= 26; 4s 3d_xy ...".
+  void ReadAtom() {
+    const std::string_view fields = After(lines_.Line(), ";");
+    const int element = TextToLong(After(Before(fields, ";"), "="));
+    std::vector<std::string> orbitals;
+    for (const std::string_view name : SplitWords(After(fields, ";"))) orbitals.push_back(ToUtf8(name));
+
+    PropertyData block = ReadDosBlock(AtomLayout(orbitals.empty()));
+    const PropertyRecord& last = items_.back().record;
+    if (items_.size() == 1 || last.orbitalNames != orbitals || last.dataSets[0].rowCount != block.rowCount) {
+      items_.emplace_back(blank_).title = flavour_.projectedTitle;
+      items_.back().record.orbitalNames = std::move(orbitals);
+      items_.back().warning = items_[0].warning;
+    }
+    std::vector<PropertyData>& sets = items_.back().record.dataSets;
+    block.name = Sprintf("%s%d", element > 0 ? ElementSymbol(element) : flavour_.word, sets.size() + 1);
+    sets.push_back(std::move(block));
+    ++atomCount_;
+    ReportProgress(context_.progress, lines_.FractionRead());
+  }
+
+  // A non-collinear run follows each density with three magnetisations, and breaks its lines after 36 values.
+  BlockLayout AtomLayout(bool fromVasp) {
+    const TextFileReader::Position start = lines_.Tell();
+    int values = CountNumbers(lines_.Require("an atom's values")) - 1;
+    const bool wrapped = values == 36 && lines_.ReadNextLine() && CountNumbers(lines_.Line()) == 28;
+    lines_.Seek(start);
+    if (wrapped) values = 64;
+    if (fromVasp && spinCount_ == 1 && (values == 12 || values == 36 || values == 64)) {
+      return {.rows = values / 4, .skipped = 3, .wrapped = wrapped};
+    }
+    if (values < 1 || values % spinCount_ != 0) lines_.Fail("The atom's columns do not fit the number of spins");
+    return {.rows = values / spinCount_, .spins = spinCount_};
+  }
+
+  PropertyData ReadDosBlock(const BlockLayout& layout) {
+    CheckRoomFor(lines_, {pointCount_, layout.rows, layout.spins}, "values");
+    PropertyData block{"", layout.rows, layout.spins};
+    for (PropertySeries& series : block.series) series.x.reserve(pointCount_);
+    std::vector<double> energies;
+    for (int point = 0; point < pointCount_; ++point) {
+      Tokens values{lines_.Require("the end of a block")};
+      energies.push_back(values.NextDouble() + shift_);
+      for (PropertySeries& series : block.series) {
+        if (layout.wrapped && values.AtEnd()) values = Tokens{lines_.Require("the end of a block")};
+        series.x.push_back(values.NextDouble());
+        for (int i = 0; i < layout.skipped; ++i) values.NextDouble();
+      }
+      if (!layout.integrals) continue;
+      for (PropertySeries& series : block.series) series.integral.push_back(values.NextDouble());
+    }
+    for (PropertySeries& series : block.series) series.y = energies;
+    return block;
+  }
+
+  PropertyContext& context_;
+  TextFileReader& lines_;
+  Flavour flavour_;
+  PropertyItem blank_;  // what all items of the file share
+  PropertyItems items_;
+  int pointCount_ = 0;
+  int spinCount_ = 1;
+  int atomCount_ = 0;
+  double shift_ = 0;
+};
+
+}  // namespace
+
+PropertyItems ReadDoscar(PropertyContext& context) {
+  return DoscarReader{context, {PropertyType::Doscar, "DOS", "DOS", "DOSCAR"}}.Read();
+}
+
+PropertyItems ReadDoeFile(PropertyContext& context) {
+  return DoscarReader{context, {PropertyType::DensityOfEnergy, "DOE", "Density Of Energy", "DOE-File"}}.Read();
+}
+
+}  // namespace osprey

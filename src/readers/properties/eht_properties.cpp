@@ -1,0 +1,140 @@
+// The .BAND, .DOS and .COOP files of the extended-Hueckel engine.
+#include <algorithm>
+#include <cmath>
+
+#include "base/text.h"
+#include "readers/properties/band_path.h"
+#include "readers/properties/property_parsing.h"
+
+namespace osprey {
+namespace {
+
+constexpr std::string_view kKPointMarker = "; K point";
+constexpr double kGapInSteps = 100;
+
+// The count at the start of the next line, if the word after it holds `caption`.
+std::optional<int> ReadCaptionedCount(TextFileReader& lines, std::string_view caption) {
+  Tokens words{lines.Require("the counts")};
+  const std::optional<int> count = words.TryInt();
+  return Contains(words.Next(), caption) ? count : std::nullopt;
+}
+
+std::vector<BandPoint> ReadKPointBlocks(TextFileReader& lines, std::size_t bandCount) {
+  if (!lines.SkipTo(kKPointMarker)) lines.Fail("There is no k-point");
+  std::vector<BandPoint> points;
+  do {
+    if (Contains(lines.Line(), kKPointMarker)) {
+      points.push_back({.k = Tokens{After(lines.Line(), ":"), "(),"}.NextVector()});
+    } else if (points.back().energies.size() < bandCount) {
+      points.back().energies.push_back(Tokens{lines.Line()}.NextDouble());
+    }
+  } while (ReadFilledLine(lines));
+  return points;
+}
+
+// The marker, the lowest and the highest energy, and two lines that are not needed. Returns the highest energy.
+double ReadCurveHeader(TextFileReader& lines, std::string_view marker) {
+  const auto fail = [](int place) { throw Error{Sprintf("%s%d", kCorruptFile, place)}; };
+  if (!lines.ReadNextLine() || lines.Line().empty()) fail(1);
+  if (!Contains(lines.Line(), marker)) fail(2);
+  if (!lines.ReadNextLine() || lines.AtEnd()) fail(3);
+  if (!lines.ReadNextLine() || lines.AtEnd()) fail(4);
+  const double highest = Tokens{lines.Line()}.Skip().NextDouble();
+  lines.Skip(2, "the values");
+  return highest;
+}
+
+// The last such line from the current one on.
+std::optional<double> FindFermiEnergy(TextFileReader& lines) {
+  std::optional<double> energy;
+  do {
+    if (ContainsIgnoringCase(lines.Line(), "FERMI_ENERGY")) energy = Tokens{After(lines.Line(), ":")}.NextDouble();
+  } while (lines.ReadNextLine());
+  return energy;
+}
+
+}  // namespace
+
+// The counts of special points, of k-points a line and of orbitals; the special points; a block for every k-point.
+// A special point is written once, as the end of its segment.
+PropertyItems ReadEhtBandFile(PropertyContext& context) {
+  TextFileReader& lines = context.lines;
+  if (!Contains(lines.Require("its first line"), "#BAND_DATA")) lines.Fail("\"#BAND_DATA\" is expected");
+  lines.Skip(1, "the counts");
+  const int specialCount = ReadCaptionedCount(lines, "Special").value_or(2);
+  const std::optional<int> pointsPerLine = ReadCaptionedCount(lines, "k");
+  const int bandCount = RequireCount(lines, ReadCaptionedCount(lines, "orbitals").value_or(0), "orbitals");
+  std::vector<std::string> labels;
+  for (int i = 0; i < specialCount; ++i) labels.push_back(ToUtf8(Tokens{lines.Require("the special points")}.Next()));
+  const std::vector<BandPoint> points = ReadKPointBlocks(lines, bandCount);
+
+  PropertyItem item{.type = PropertyType::EhtBands};
+  std::span<const BandPoint> rest = points;
+  for (int segment = 0; segment + 1 < specialCount && !rest.empty(); ++segment) {
+    std::size_t count = rest.size();
+    if (pointsPerLine)
+      count = static_cast<std::size_t>(RequireCount(lines, *pointsPerLine, "k-points")) + (segment == 0);
+    if (count > rest.size() || (pointsPerLine && count == rest.size() && segment + 2 < specialCount)) {
+      lines.Fail("The file ends before the last k-point");
+    }
+    AddSegment(item.record, labels[segment] + " " + labels[segment + 1], rest.first(count)).omitsStartPoint =
+        segment > 0;
+    rest = rest.subspan(count);
+  }
+  return OnlyItem(std::move(item));
+}
+
+// Lines of a density and an energy. The engine leaves out the gaps, which get a zero at each end.
+PropertyItems ReadEhtDosFile(PropertyContext& context) {
+  TextFileReader& lines = context.lines;
+  const double highest = ReadCurveHeader(lines, "#DOS DATA");
+  PropertyItem item{.type = PropertyType::EhtDos};
+  PropertySeries& series = item.record.AddCurve("1 2 ", {}, {});
+  const auto add = [&](double density, double energy) {
+    series.x.push_back(density);
+    series.y.push_back(energy);
+  };
+  double meanStep = 0;
+  while (ReadFilledLine(lines) && !Contains(lines.Line(), "#")) {
+    Tokens values{lines.Line()};
+    const double density = values.NextDouble();
+    const double energy = values.NextDouble();
+    const double step = series.y.empty() ? 0 : energy - series.y.back();
+    if (series.y.size() < 2) {
+      meanStep = step;
+    } else if (step > kGapInSteps * meanStep) {
+      add(0, series.y.back() + meanStep);
+      add(0, energy - meanStep);
+    } else {
+      meanStep = (step + meanStep) / 2;
+    }
+    add(std::max(density, 0.0), energy);
+    if (std::abs(energy - highest) < 0.001) break;
+  }
+  item.record.fermiEnergy = FindFermiEnergy(lines);
+  return OnlyItem(std::move(item));
+}
+
+// Lines of one value for each curve, and the energy.
+PropertyItems ReadEhtCoopFile(PropertyContext& context) {
+  TextFileReader& lines = context.lines;
+  ReadCurveHeader(lines, "#COOP DATA");
+  PropertyItem item{.type = PropertyType::EhtCoop};
+  std::vector<PropertyData>& curves = item.record.dataSets;
+  while (ReadFilledLine(lines) && !Contains(lines.Line(), "#")) {
+    const std::vector<double> values = Tokens{lines.Line()}.RemainingDoubles();
+    if (curves.empty()) {
+      for (std::size_t curve = 0; curve + 1 < values.size(); ++curve)
+        item.record.AddDataSet(Sprintf("%d %d", curve, curve + 1));
+    }
+    if (values.size() != curves.size() + 1) lines.Fail("A value for every curve and an energy are expected");
+    for (std::size_t curve = 0; curve < curves.size(); ++curve) {
+      curves[curve].series[0].x.push_back(values[curve]);
+      curves[curve].series[0].y.push_back(values.back());
+    }
+  }
+  item.record.fermiEnergy = FindFermiEnergy(lines);
+  return OnlyItem(std::move(item));
+}
+
+}  // namespace osprey

@@ -1,0 +1,111 @@
+// VASP's EIGENVAL, with the names of its special points from KPOINTS and the weights of its bands from PROCAR. Both
+// are optional, and carry the extension of the EIGENVAL file if it has one.
+#include <algorithm>
+
+#include "base/text.h"
+#include "property/property_kind.h"
+#include "readers/properties/band_path.h"
+#include "readers/properties/property_parsing.h"
+
+namespace osprey {
+namespace {
+
+constexpr int kProjectionCount = std::size(kProjectionNames);
+
+bool OpenBeside(TextFileReader& companion, const Path& eigenval, const std::string& name) {
+  const Path path = eigenval.parent_path() / (name + eigenval.extension().string());
+  return !eigenval.empty() && FileExists(path) && companion.Open(path);
+}
+
+// Lines such as "0.5 0 0 ! X".
+std::vector<NamedKPoint> ReadNamedPoints(const Path& eigenval) {
+  std::vector<NamedKPoint> named;
+  TextFileReader lines;
+  if (!OpenBeside(lines, eigenval, "KPOINTS")) return named;
+  while (lines.ReadNextLine()) {
+    const std::optional<Vector3> k = Tokens{Before(lines.Line(), "!")}.TryVector();
+    const std::string_view label = Tokens{After(lines.Line(), "!"), "\\"}.Next();
+    if (lines.GetLineNumber() > 2 && k && !label.empty()) named.push_back({ToUtf8(label), *k});
+  }
+  return named;
+}
+
+// The projection that each column after "ion" holds, or -1. The last column is the total.
+std::vector<int> ProjectionColumns(std::string_view heading) {
+  std::vector<int> columns;
+  for (std::string_view name : SplitWords(After(heading, "ion"))) {
+    if (Contains(name, "x2") && !name.starts_with("f")) name = "dx2";
+    const auto found = std::ranges::find(kProjectionNames, name);
+    columns.push_back(found == std::end(kProjectionNames) ? -1
+                                                          : static_cast<int>(found - std::begin(kProjectionNames)));
+  }
+  if (!columns.empty()) columns.back() = 0;
+  return columns;
+}
+
+// Every band has a table of ions. Further tables (phases, magnetisations) are passed over.
+void ReadBandTable(TextFileReader& lines, BandWeights& weights, int spin, int kPoint, int band) {
+  do {
+    lines.Require("the last band");
+  } while (!Trim(lines.Line()).starts_with("band"));
+  const std::vector<int> columns = ProjectionColumns(RequireFilledLine(lines, "the table of a band"));
+  for (int ion = 0; ion < weights.rowCount; ++ion) {
+    Tokens values{lines.Require("the last ion")};
+    values.NextInt();
+    for (const int column : columns) weights.Set(spin, band, kPoint, ion, column, values.NextDouble());
+  }
+}
+
+BandWeights ReadProcar(TextFileReader& lines, int spinCount, int kPointCount, int bandCount) {
+  lines.Skip(1, "the counts");
+  const std::vector<std::string_view> fields = Split(lines.Require("the counts"), ':');
+  if (fields.size() < 4) lines.Fail("The counts of k-points, bands and ions are missing");
+  if (Tokens{fields[1]}.NextInt() != kPointCount || Tokens{fields[2]}.NextInt() != bandCount) {
+    lines.Fail("Its k-points and bands are not those of the EIGENVAL file");
+  }
+  const int ionCount = Tokens{fields[3]}.NextInt();
+  CheckRoomFor(lines, {spinCount, kPointCount, bandCount, ionCount}, "weights");
+  BandWeights weights{spinCount, bandCount, kPointCount, ionCount, kProjectionCount};
+  for (int spin = 0; spin < spinCount; ++spin) {
+    for (int kPoint = 0; kPoint < kPointCount; ++kPoint) {
+      for (int band = 0; band < bandCount; ++band) ReadBandTable(lines, weights, spin, kPoint, band);
+    }
+  }
+  return weights;
+}
+
+}  // namespace
+
+PropertyItems ReadVaspEigenvalProcar(PropertyContext& context) {
+  TextFileReader& lines = context.lines;
+  const int spinCount = Tokens{lines.Require("the spin count")}.Skip(3).NextInt();
+  lines.Skip(4, "the counts");
+  Tokens counts{lines.Require("the counts")};
+  const int kPointCount = counts.Skip().NextInt();
+  const int bandCount = counts.NextInt();
+  CheckRoomFor(lines, {spinCount, kPointCount, bandCount}, "energies");
+
+  std::vector<BandPoint> points(kPointCount);
+  for (BandPoint& point : points) {
+    point.k = Tokens{RequireFilledLine(lines, "the last k-point")}.NextVector();
+    point.energies.resize(static_cast<std::size_t>(spinCount) * bandCount);
+    for (int band = 0; band < bandCount; ++band) {
+      Tokens values{lines.Require("the last band")};
+      values.NextInt();
+      for (int spin = 0; spin < spinCount; ++spin) point.energies[spin * bandCount + band] = values.NextDouble();
+    }
+  }
+
+  PropertyItem item{.type = PropertyType::VaspBands, .record = {.yRange = Interval{-10, 10}}};
+  AddLetteredSegments(item.record, points, spinCount, ReadNamedPoints(lines.GetFileName()));
+  if (TextFileReader procar; OpenBeside(procar, lines.GetFileName(), "PROCAR")) {
+    try {
+      item.record.bandWeights = ReadProcar(procar, spinCount, kPointCount, bandCount);
+    } catch (const Error& error) {
+      item.warning = Sprintf("The PROCAR file is not used. %s", error.what());
+    }
+  }
+  return OnlyItem(std::move(item));
+}
+
+}  // namespace osprey

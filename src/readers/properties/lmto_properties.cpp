@@ -1,0 +1,131 @@
+// Densities of states and bands of the LMTO program, in rydberg.
+//
+// DOS (unformatted) and ADOS (text) hold a leading integer; the counts of classes, orbitals, spins and points with
+// Emin, Emax and the Fermi energy; the names of the classes; and the densities by class, orbital and spin.
+#include <cstring>
+
+#include "base/constants.h"
+#include "base/text.h"
+#include "readers/properties/band_path.h"
+#include "readers/properties/property_parsing.h"
+
+namespace osprey {
+namespace {
+
+struct DosHeader {
+  std::int32_t classCount;
+  std::int32_t rowCount;
+  std::int32_t spinCount;
+  std::int32_t pointCount;
+  double lowest;
+  double highest;
+  double fermiEnergy;
+};
+static_assert(sizeof(DosHeader) == 40, "It is read from the file as it stands.");
+
+constexpr std::size_t kLabelLength = 4;
+
+void CheckHeader(const TextFileReader& lines, const DosHeader& header) {
+  CheckRoomFor(lines, {header.classCount, header.rowCount, header.spinCount, header.pointCount}, "densities");
+  if (!std::isfinite(header.highest - header.lowest + header.fermiEnergy)) lines.Fail("The energies are no numbers");
+}
+
+PropertyItem ReadDensities(PropertyType type, const DosHeader& header, const std::vector<std::string>& classes,
+                           const std::function<double()>& nextValue) {
+  PropertyItem item{.type = type, .record = {.fermiEnergy = header.fermiEnergy}};
+  const double step = (header.highest - header.lowest) / header.pointCount;
+  bool faulty = false;
+  for (const std::string& name : classes) {
+    for (PropertySeries& series : item.record.AddDataSet(name, header.rowCount, header.spinCount).series) {
+      for (int point = 0; point < header.pointCount; ++point) {
+        const double density = nextValue();
+        const bool plausible = density >= -0.01 && density <= 10000;
+        faulty = faulty || !plausible;
+        series.x.push_back(plausible ? density : 0);
+        series.y.push_back(header.lowest + point * step);
+      }
+    }
+  }
+  if (faulty) ShowMessage("Some Values were faulty! Set them to zero...");
+  if (type != PropertyType::LmtoAdos) item.warning = SpacingWarning(step * kEvPerRydberg, "DOS-file");
+  return item;
+}
+
+struct ByteReader {
+  std::string_view Take(std::size_t count) {
+    if (count > rest.size()) throw Error{"The file is shorter than its header says."};
+    const std::string_view taken = rest.substr(0, count);
+    rest.remove_prefix(count);
+    return taken;
+  }
+
+  template <class T>
+  T Read() {
+    T value;
+    std::memcpy(&value, Take(sizeof value).data(), sizeof value);
+    return value;
+  }
+
+  std::string_view rest;
+};
+
+}  // namespace
+
+// Every record lies between two markers, of 4 or 8 bytes.
+PropertyItems ReadDosFile(PropertyContext& context) {
+  const bool wide = context.type == PropertyType::LmtoDosWide || context.variant == 1;
+  const std::size_t marker = wide ? 8 : 4;
+  const std::string contents = ReadWholeFile(context.lines.GetFileName());
+  ByteReader bytes{contents};
+  bytes.Take(3 * marker + sizeof(std::int32_t));
+  const auto header = bytes.Read<DosHeader>();
+  CheckHeader(context.lines, header);
+  bytes.Take(2 * marker);
+  std::vector<std::string> classes;
+  for (int i = 0; i < header.classCount; ++i) classes.push_back(ToUtf8(Trim(bytes.Take(kLabelLength))));
+  bytes.Take(2 * marker);
+  const PropertyType type = wide ? PropertyType::LmtoDosWide : PropertyType::LmtoDos;
+  return OnlyItem(ReadDensities(type, header, classes, [&] { return bytes.Read<double>(); }));
+}
+
+PropertyItems ReadAdosFile(PropertyContext& context) {
+  TextFileReader& lines = context.lines;
+  lines.Skip(1, "the counts");
+  Tokens numbers{lines.Require("the counts")};
+  const DosHeader header{numbers.NextInt(),    numbers.NextInt(),    numbers.NextInt(),   numbers.NextInt(),
+                         numbers.NextDouble(), numbers.NextDouble(), numbers.NextDouble()};
+  CheckHeader(lines, header);
+  std::vector<std::string> classes;
+  for (int i = 0; i < header.classCount; ++i) classes.push_back(ToUtf8(Tokens{lines.Require("the classes")}.Next()));
+  const auto nextValue = [&] { return Tokens{lines.Require("the last density")}.NextDouble(); };
+  return OnlyItem(ReadDensities(PropertyType::LmtoAdos, header, classes, nextValue));
+}
+
+// The band count, the Fermi energy, a word and the spin count. Then panels: the point count and the letters of the two
+// ends, and for every point and spin a line with k followed by the energies. "X X" ends the file.
+PropertyItems ReadBndsFile(PropertyContext& context) {
+  TextFileReader& lines = context.lines;
+  Tokens header{lines.Require("the band count")};
+  const int bandCount = header.NextInt();
+  PropertyItem item{.type = PropertyType::LmtoBnds, .record = {.fermiEnergy = header.NextDouble()}};
+  const int spinCount = header.Skip().NextInt();
+  while (ReadFilledLine(lines) && !Contains(lines.Line(), "X X")) {
+    Tokens panel{lines.Line()};
+    const int pointCount = panel.NextInt();
+    if (pointCount == 0) break;
+    std::string name = ToUtf8(panel.Next());
+    name += " " + ToUtf8(panel.Next());
+    CheckRoomFor(lines, {pointCount, spinCount, bandCount}, "energies");
+    std::vector<BandPoint> points(pointCount);
+    for (BandPoint& point : points) {
+      for (int spin = 1; spin <= spinCount; ++spin) {
+        point.k = Tokens{lines.Require("a k-point")}.NextVector();
+        ReadNumbers(lines, static_cast<std::size_t>(spin) * bandCount, point.energies, "the last band");
+      }
+    }
+    AddSegment(item.record, name, points, spinCount);
+  }
+  return OnlyItem(std::move(item));
+}
+
+}  // namespace osprey

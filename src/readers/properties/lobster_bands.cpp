@@ -1,0 +1,145 @@
+// LOBSTER's fat bands, k-space COHP bands and wave-function plots.
+#include <algorithm>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "readers/properties/property_parsing.h"
+
+namespace osprey {
+namespace {
+
+constexpr std::string_view kKspacePrefix = "KspaceCOHPBand";
+constexpr std::string_view kMatrixMarker = "matrix for";
+
+// The numbers of the lines up to the next one with "#"; none at the end of the file.
+std::vector<std::vector<double>> ReadFatbandBlock(TextFileReader& lines, std::size_t columnCount) {
+  std::vector<std::vector<double>> block;
+  while (ReadFilledLine(lines)) {
+    if (Contains(lines.Line(), "#")) {
+      if (block.empty()) continue;
+      break;
+    }
+    Tokens values{lines.Line()};
+    for (double& value : block.emplace_back(columnCount)) value = values.NextDouble();
+  }
+  return block;
+}
+
+// One file a band, in the order of their numbers.
+std::vector<Path> KspaceFiles(const Path& chosen) {
+  std::vector<std::pair<int, Path>> numbered;
+  std::error_code ignored;
+  for (const auto& entry :
+       std::filesystem::directory_iterator{std::filesystem::absolute(chosen).parent_path(), ignored}) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(kKspacePrefix) && name.ends_with(".lobster") && FileExists(entry.path())) {
+      const std::size_t digits = std::min(name.find_first_of("0123456789"), name.size());
+      numbered.emplace_back(TextToLong(name.substr(digits)), entry.path());
+    }
+  }
+  std::ranges::sort(numbered);
+  std::vector<Path> files;
+  for (const auto& [number, path] : numbered) files.push_back(path);
+  return files.empty() ? std::vector{chosen} : files;
+}
+
+// Takes the counts and the orbitals from the first file.
+void PrepareKspaceRecord(PropertyRecord& record, const std::vector<Path>& files) {
+  TextFileReader lines{files[0]};
+  Tokens header{lines.Require("the counts")};
+  const int spinCount = header.Skip(3).NextInt();
+  const int kPointCount = header.Skip().NextInt();
+  if (!lines.SkipTo(kMatrixMarker)) lines.Fail("There is no matrix");
+  for (Tokens names = Tokens{lines.Require("the orbitals")}.Skip(); !names.AtEnd();) {
+    record.orbitalNames.push_back(ToUtf8(names.Next()));
+  }
+  const int orbitalCount = static_cast<int>(record.orbitalNames.size());
+  const int bandCount = static_cast<int>(files.size());
+  for (const Path& file : files)
+    CheckRoomFor(TextFileReader{file}, {spinCount, kPointCount, orbitalCount, orbitalCount}, "values");
+  record.bandWeights = {spinCount, bandCount, kPointCount, orbitalCount, orbitalCount};
+  record.AddDataSet("", bandCount, spinCount);
+}
+
+// For every k-point and spin: a line whose seventh word is the energy, the orbitals, and a row for each of them.
+void ReadKspaceBand(PropertyRecord& record, const Path& file, int band) {
+  TextFileReader lines{file};
+  BandWeights& weights = record.bandWeights;
+  for (int kPoint = 0; kPoint < weights.kPointCount; ++kPoint) {
+    for (int spin = 0; spin < weights.spinCount; ++spin) {
+      if (!lines.SkipTo(kMatrixMarker)) lines.Fail("The file ends before its last matrix");
+      PropertySeries& series = record.dataSets[0].At(band, spin);
+      series.x.push_back(kPoint);
+      series.y.push_back(Tokens{lines.Line(), "(),:"}.Skip(6).NextDouble());
+      lines.Skip(1, "the orbitals");
+      for (int row = 0; row < weights.rowCount; ++row) {
+        Tokens values = Tokens{lines.Require("the end of a matrix")}.Skip();
+        // Only the lower triangle is needed.
+        for (int column = 0; column <= row; ++column) weights.Set(spin, band, kPoint, row, column, values.NextDouble());
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// Blocks between lines with "#", one a k-point, with a line for each band: position, energy and the weights.
+PropertyItems ReadLobsterFatband(PropertyContext& context) {
+  TextFileReader& lines = context.lines;
+  std::vector<std::string> projections;
+  if (Contains(lines.Require("the title"), "LOBSTER FATBAND")) {
+    for (const std::string_view name : SplitWords(After(lines.Line(), ":"))) projections.push_back(ToUtf8(name));
+    lines.Require("the bands");
+  }
+  if (projections.empty()) projections = {"FATBAND"};
+  // Without a line that gives it, the energies count from the Fermi level.
+  const bool givesFermi = Contains(lines.Line(), "FERMI");
+  PropertyItem item{.type = PropertyType::Fatband};
+  item.record.fermiEnergy = givesFermi ? Tokens{After(lines.Line(), ":")}.NextDouble() : 0;
+  if (!givesFermi) lines.Unread();
+
+  std::vector<PropertyData>& sets = item.record.dataSets;
+  for (auto block = ReadFatbandBlock(lines, 2 + projections.size()); !block.empty();
+       block = ReadFatbandBlock(lines, 2 + projections.size())) {
+    const int bandCount = static_cast<int>(block.size());
+    while (sets.size() < projections.size()) item.record.AddDataSet(projections[sets.size()], bandCount);
+    if (bandCount != sets[0].rowCount) lines.Fail("This k-point has another number of bands than the first");
+    for (std::size_t projection = 0; projection < sets.size(); ++projection) {
+      for (int band = 0; band < bandCount; ++band) {
+        PropertySeries& series = sets[projection].At(band, 0);
+        series.x.push_back(block[band][0]);
+        series.y.push_back(block[band][1]);
+        series.weights.push_back(block[band][2 + projection]);
+      }
+    }
+  }
+  return OnlyItem(std::move(item));
+}
+
+PropertyItems ReadLobsterKspaceCohpBand(PropertyContext& context) {
+  const std::vector<Path> files = KspaceFiles(context.lines.GetFileName());
+  PropertyItem item{.type = PropertyType::KspaceCohp};
+  PrepareKspaceRecord(item.record, files);
+  for (int band = 0; band < std::ssize(files); ++band) {
+    ReadKspaceBand(item.record, files[band], band);
+    ReportProgress(context.progress, (band + 1.0) / static_cast<double>(files.size()));
+  }
+  return OnlyItem(std::move(item));
+}
+
+// The eighth word of the title is the point count; a point is x, y, z, the distance along the line and the value.
+PropertyItems ReadLobsterWavefunctionPlot(PropertyContext& context) {
+  TextFileReader& lines = context.lines;
+  const int pointCount = Tokens{lines.Require("the title")}.Skip(7).NextInt();
+  PropertyItem item{.type = PropertyType::WavefunctionPlot};
+  PropertySeries& series = item.record.AddCurve(ToUtf8(lines.GetFileName().filename().string()), {}, {});
+  for (int point = 0; point < pointCount; ++point) {
+    const std::string line = ReplaceAll(lines.Require("the last point"), ",", ".");
+    Tokens values{line};
+    series.x.push_back(values.Skip(3).NextDouble());
+    series.y.push_back(values.NextDouble());
+  }
+  return OnlyItem(std::move(item));
+}
+
+}  // namespace osprey

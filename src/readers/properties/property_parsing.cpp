@@ -1,0 +1,64 @@
+#include "readers/properties/property_parsing.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+
+namespace osprey {
+
+bool CountsFromFermiLevel(std::string_view title) { return Contains(title, "Fermi level lies at 0 eV"); }
+
+bool ReadFilledLine(TextFileReader& lines) {
+  while (lines.ReadNextLine()) {
+    if (!IsBlank(lines.Line())) return true;
+  }
+  return false;
+}
+
+std::string_view RequireFilledLine(TextFileReader& lines, std::string_view what) {
+  if (!ReadFilledLine(lines)) lines.Fail(Sprintf("The file ends before %s", what));
+  return lines.Line();
+}
+
+int RequireCount(const TextFileReader& lines, int count, std::string_view what) {
+  if (count < 1) lines.Fail(Sprintf("There cannot be %d %s", count, what));
+  return count;
+}
+
+void CheckRoomFor(const TextFileReader& lines, std::initializer_list<int> counts, std::string_view what) {
+  std::int64_t product = 1;
+  for (const int count : counts) {
+    product = std::min<std::int64_t>(product, std::numeric_limits<int>::max()) * RequireCount(lines, count, what);
+  }
+  lines.CheckCount(product, 2, what);
+}
+
+void ReadNumbers(TextFileReader& lines, std::size_t count, std::vector<double>& numbers, std::string_view what) {
+  while (numbers.size() < count) {
+    Tokens tokens{lines.Require(what)};
+    while (numbers.size() < count && !tokens.AtEnd()) numbers.push_back(tokens.NextDouble());
+  }
+}
+
+std::string SpacingWarning(double step, std::string_view fileWord) {
+  if (step <= 0.051) return {};
+  const std::string_view amount = step <= 0.1 ? "too less" : step <= 0.5 ? "far too less" : "MORE THAN FAR TOO LESS";
+  const std::string advice = step <= 0.1   ? "Good luck with it."
+                             : step <= 0.5 ? "Use it on your own risk!"
+                                           : Sprintf("Don't use this %s!", fileWord);
+  return Sprintf("Warning: I think there are %s points in the %s for the choosen energy-range! %s", amount, fileWord,
+                 advice);
+}
+
+PropertyItems OnlyItem(PropertyItem item) {
+  const auto holdsPoints = [](const PropertyData& set) {
+    return std::ranges::any_of(set.series, [](const PropertySeries& series) { return !series.y.empty(); });
+  };
+  if (std::ranges::none_of(item.record.dataSets, holdsPoints)) throw Error{"The file holds no values."};
+  item.record.SetWindowFromData();
+  PropertyItems items;
+  items.push_back(std::move(item));
+  return items;
+}
+
+}  // namespace osprey

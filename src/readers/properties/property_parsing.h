@@ -1,0 +1,37 @@
+// What the readers of property files share.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/tokens.h"
+#include "readers/properties/property_readers.h"
+
+namespace osprey {
+
+// Every report of a file that cannot be read begins so.
+inline constexpr std::string_view kCorruptFile = "Corrupt File?\nAborting!";
+
+// The title by which a file says that its energies count from the Fermi level.
+bool CountsFromFermiLevel(std::string_view title);
+
+// Passes over blank lines. False at the end of the data.
+bool ReadFilledLine(TextFileReader& lines);
+std::string_view RequireFilledLine(TextFileReader& lines, std::string_view what);
+
+// A count from a header, which must be at least 1.
+int RequireCount(const TextFileReader& lines, int count, std::string_view what);
+// Fails unless the rest of the file has room for as many numbers as the product of the counts.
+void CheckRoomFor(const TextFileReader& lines, std::initializer_list<int> counts, std::string_view what);
+
+// Adds the numbers of the following lines until `numbers` has `count`.
+void ReadNumbers(TextFileReader& lines, std::size_t count, std::vector<double>& numbers, std::string_view what);
+
+// For the status line; empty when the mean step of the energies, in eV, is fine enough.
+std::string SpacingWarning(double step, std::string_view fileWord);
+
+// Takes the window from the data. Throws when they hold no point.
+PropertyItems OnlyItem(PropertyItem item);
+
+}  // namespace osprey

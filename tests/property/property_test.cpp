@@ -1,0 +1,256 @@
+#include "base/constants.h"
+#include "base/text.h"
+#include "property/curve_builder.h"
+#include "property/merge.h"
+#include "property/property_script.h"
+#include "property/smoothing.h"
+#include "support/test_support.h"
+
+namespace osprey {
+namespace {
+
+using enum PlotAxisId;
+using enum PropertyType;
+using testing::DoubleNear;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+const PreferenceSet kPreferences;
+
+// Two atoms with two spins and a constant value each: 1 and 2 for the first atom, 3 and 4 for the second.
+PropertyItem Densities(PropertyType type = Doscar, double fermiEnergy = 5) {
+  PropertyItem item{.type = type, .record = {.fermiEnergy = fermiEnergy}};
+  double value = 0;
+  for (const char* name : {"No.1:Ga1->N2", "No.2:N3[2s]->Ga1[4s]"}) {
+    for (PropertySeries& series : item.record.AddDataSet(name, 1, 2).series) {
+      value += 1;
+      series = {.x = {value, value, value},
+                .y = {fermiEnergy - 2, fermiEnergy, fermiEnergy + 1},
+                .integral = {0, 2 * value, 3 * value}};
+    }
+  }
+  item.record.SetWindowFromData();
+  return item;
+}
+
+// One band whose energy counts the k-points.
+PropertyItem Bands(const std::vector<std::string>& segments) {
+  PropertyItem item{.type = VaspBands};
+  double energy = 0;
+  for (const std::string& name : segments) {
+    item.record.AddCurve(name, {0, 1, 2}, {energy, energy + 1, energy + 2});
+    energy += 3;
+  }
+  return item;
+}
+
+struct PropertyTest : testing::Test {
+  PropertyPage& Add(PropertyItem item) {
+    PropertyPage& page = book.AddProperty(std::move(item), kPreferences);
+    page.ShowSlot(0);
+    return page;
+  }
+  void Run(std::string_view script) {
+    for (const std::string_view line : Split(script, '\n'))
+      RunPropertyLine({book, kPreferences, {}}, After(line, "prop "));
+  }
+  Plot FirstPlot() const { return book.BuildSheet().plots.at(0); }
+  std::string ReadOut(int page = 0) const { return std::string{After(book.BuildSheet().readOuts[page][0], ": ")}; }
+
+  PropertyBook book;
+};
+
+TEST_F(PropertyTest, CurveAndIntegralAreSummedAndScaledAlike) {
+  const struct {
+    PropertyType type;
+    SlotSettings slot;
+    bool perAtom;
+    int unit;
+    std::string expected;
+  } cases[] = {{Doscar, {}, false, 0, "10.0000 (20.0000)"},
+               {Doscar, {.classes = {1, 7}, .spins = {0}}, false, 0, "3.0000 (6.0000)"},
+               {Doscar, {.flip = true, .average = true}, false, 0, "-2.5000 (-5.0000)"},
+               {Doscar, {}, true, 0, "5.0000 (10.0000)"},
+               {Doscar, {}, false, 1, "136.0569 (20.0000)"},
+               {ElkPdos, {}, false, 1, "5.0000 (20.0000)"},
+               {Cohpcar, {}, false, 2, "-10.0000 (-1929.7066)"},
+               {Cohpcar, {.flip = true}, false, 0, "10.0000 (20.0000)"},
+               {Coopcar, {}, false, 1, "10.0000 (20.0000)"},
+               {Doscar, {.classes = {9}}, false, 0, "NA"}};
+  for (auto [type, slot, perAtom, unit, expected] : cases) {
+    book = {};
+    PageSettings& settings = Add(Densities(type)).settings;
+    slot.visible = slot.integral = true;
+    settings.slots[0] = slot;
+    settings.unitPerAtom = perAtom;
+    settings.unitIndex = unit;
+    EXPECT_EQ(ReadOut(), expected);
+  }
+}
+
+TEST_F(PropertyTest, UnitsAndTheFermiLevelLeaveTheSameEnergiesInView) {
+  PropertyPage& page = Add(Densities());
+  EXPECT_EQ(FirstPlot().axes[Y].userRange, (Interval{-2, 1}));
+  page.SetShownRange(Y, Interval{-1, 0.5});
+  const PageSettings before = page.settings;
+  const std::vector<PlotCurve> curves = FirstPlot().curves;
+
+  SetUnit(page.settings, page.Kind(), 1);
+  page.SetRelativeToEF(false);
+  const Plot plot = FirstPlot();
+  EXPECT_EQ(plot.axes[Y].title, "Energy (Ryd)");
+  EXPECT_NEAR(plot.axes[Y].userRange->min, 4 / kEvPerRydberg, 1e-12);
+  EXPECT_NEAR(plot.axes[Y].lines.back().position, 5 / kEvPerRydberg, 1e-12);
+
+  SetUnit(page.settings, page.Kind(), 0);
+  page.SetRelativeToEF(true);
+  EXPECT_EQ(page.settings, before);
+  EXPECT_EQ(FirstPlot().curves, curves);
+
+  SetUnit(page.settings, page.Kind(), 2);
+  book.Fit(0, Y);
+  book.Fit(0, Y);
+  EXPECT_NEAR(page.ShownRange(Y)->max, kKilojoulePerMolPerEv, 1e-9);
+}
+
+TEST(PropertyPage, TakesThePreferredRangesThatTheUserHasChanged) {
+  PreferenceSet preferences;
+  preferences.dosPlot.yMin = -4;
+  preferences.dosPlot.sParameter = 3;
+  const PropertyPage page{Densities(ElkPdos), preferences};
+  EXPECT_NEAR(page.ShownRange(Y)->min, -4, 1e-12);
+  EXPECT_FALSE(page.ShownRange(X));
+  EXPECT_EQ(page.settings.smoothIndex, 2);
+}
+
+TEST(PropertyPage, SelectsTheInteractionsOfPickedAtoms) {
+  PropertyPage page{Densities(Cohpcar), kPreferences};
+  EXPECT_TRUE(page.SelectInteractions(1, {{std::pair{1, 3}}}));
+  EXPECT_THAT(page.settings.slots[1].classes, ElementsAre(1));
+  EXPECT_FALSE(page.SelectInteractions(1, {{std::pair{2, 3}}}));
+}
+
+TEST_F(PropertyTest, SmoothingKeepsTheAreaAndHasTheChosenWidth) {
+  PropertyItem item{.type = LmtoDos};
+  PropertySeries& peak = item.record.AddCurve("", std::vector<double>(401), {});
+  for (int i = 0; i <= 400; ++i) peak.y.push_back((i - 200) * 0.01 / kEvPerRydberg);
+  peak.x[200] = peak.x[3] = 100 * kEvPerRydberg;
+  PageSettings& settings = Add(item).settings;
+  settings.smooth = true;
+  settings.smoothIndex = 3;
+  const PlotCurve curve = FirstPlot().curves[0];
+  EXPECT_NEAR(curve.ValueAtX(true, 0.2).value / curve.x[200], 0.5, 1e-6);
+  EXPECT_NEAR(curve.integral.back() + curve.x[0] * 0.005, 2, 1e-6);
+  EXPECT_THAT(SmoothByIndex(std::vector<double>(30, 2.0), 3), testing::Each(DoubleNear(2, 1e-4)));
+}
+
+TEST_F(PropertyTest, LineSpectraAreBroadenedInWavenumbers) {
+  PropertyItem item{.type = VibrationalSpectrum};
+  item.record.AddCurve("IR", {1000, 1e9}, {7, 1});
+  PropertyPage& page = Add(item);
+  page.settings.smooth = true;
+  page.SetShownRange(X, Interval{900, 1100});
+  SetUnit(page.settings, page.Kind(), 1);
+  const PlotCurve curve = FirstPlot().curves[0];
+  EXPECT_NEAR(curve.ValueAtX(false, 29.97925).value, 1, 1e-6);
+  EXPECT_NEAR(curve.ValueAtX(false, 1.01 * 29.97925).value, std::exp(-1), 1e-6);
+  EXPECT_THAT(BroadenLines({.x = {1}, .y = {0}}, {0, 2}, 10).y, testing::Each(0));
+}
+
+TEST_F(PropertyTest, BandSegmentsJoinWhereTheyRepeatAPoint) {
+  PropertyItem item = Bands({"G X", "X M", "M K", "U L"});
+  item.record.dataSets[1].series[0].factor = 1.5;
+  item.record.dataSets[2].omitsStartPoint = true;
+  item.record.bandWeights = {1, 1, 12, 2, 10};
+  item.record.bandWeights.Set(0, 0, 5, 1, 4, 0.31);
+  item.record.bandWeights.Set(0, 0, 6, 1, 4, 0.3);
+  PageSettings& settings = Add(item).settings;
+  settings.markAtom = true;
+  settings.pickedAtom = 2;
+  settings.orbital = 4;
+  const Plot plot = FirstPlot();
+  EXPECT_THAT(plot.curves.at(0).x, ElementsAre(0, 1, 2, 3.5, 5, 6, 7, 8, 9, 10, 11));
+  EXPECT_THAT(plot.curves[0].y, ElementsAre(0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11));
+  EXPECT_THAT(plot.curves[0].weight, ElementsAre(0, 0, 0, 0, testing::Gt(0), 0, 0, 0, 0, 0, 0));
+  EXPECT_EQ(plot.axes[X].tickLabels,
+            (std::vector<PlotLabel>{{0, "\u0393"}, {2, "X"}, {5, "M"}, {8, "K"}, {9, "U"}, {11, "L"}}));
+}
+
+TEST_F(PropertyTest, KspaceBandsTakeTheirOwnSpinAndSumTheLowerTriangle) {
+  PropertyItem item{.type = KspaceCohp, .record = {.bandWeights = {2, 1, 1, 3, 3}}};
+  item.record.AddDataSet("", 1, 2).At(0, 1).y = {-7};
+  item.record.bandWeights.Set(1, 0, 0, 1, 0, 2);
+  item.record.bandWeights.Set(1, 0, 0, 2, 1, 3);
+  Add(item).settings.slots[0] = {.visible = true, .classes = {1}, .rows = {0, 2}, .spins = {1}};
+  EXPECT_THAT(FirstPlot().curves.at(0).y, ElementsAre(-7));
+  EXPECT_THAT(FirstPlot().curves[0].weight, ElementsAre(5));
+}
+
+TEST_F(PropertyTest, LaterPagesDrawIntoOrBesideTheFirst) {
+  Add(Densities()).SetShownRange(Y, Interval{-1, 1});
+  Add(Densities(Doscar, 9)).settings.drawIntoFirst = true;
+  Add(Densities(Cohpcar));
+  Run("prop show 3 side_on true\nprop show 3 use_0_range true");
+  const PropertySheet sheet = book.BuildSheet();
+  ASSERT_EQ(sheet.plots.size(), 2);
+  EXPECT_EQ(sheet.plots[0].DataExtent(Y), (Interval{-2, 1}));
+  EXPECT_EQ(sheet.plots[0].curves.size(), 2);
+  EXPECT_FALSE(sheet.plots[0].margins.right || sheet.plots[1].margins.left);
+  EXPECT_EQ(sheet.plots[1].axes[Y].userRange, (Interval{-1, 1}));
+  book.ClosePage(0);
+  EXPECT_EQ(book.BuildSheet().plots[0].curves.size(), 1);
+}
+
+TEST_F(PropertyTest, MergingKeepsNamesWithTheirCurvesAndAlignsFermiLevels) {
+  Add(Densities(Cohpcar, 9));
+  EXPECT_THAT([&] { MergeCandidates(book); }, FailsWith("suitable"));
+  PropertyItem other{.type = Cohpcar, .record = {.fermiEnergy = 1}};
+  other.record.AddCurve("coarse", {0, 40}, {-3, 5}).integral = {0, 8};
+  Add(other);
+  MergeSelectedPage(book, DefaultMergeOptions(book), kPreferences);
+  PropertyPage& merged = book.pages.at(2);
+  EXPECT_EQ(merged.item.record.dataSets.at(0).name, "coarse");
+  EXPECT_THAT(merged.item.record.dataSets.at(2).At(0, 1).y, ElementsAre(-2, 0, 1));
+
+  Run("prop merge 1 2 1\nprop set 1 prop 1 int true");
+  EXPECT_EQ(ReadOut(), "-30.0000 (-24.0000)");
+}
+
+TEST_F(PropertyTest, DoscarPagesMergeWithRowsOfTheirOwn) {
+  for (const char* orbital : {"total", "4s", "2s"}) Add(Densities()).item.record.orbitalNames = {orbital};
+  MergeSelectedPage(book, {}, kPreferences);
+  const PropertyItem& merged = book.pages.at(3).item;
+  EXPECT_THAT(ListsOf(merged).rows, ElementsAre("4s", "2s"));
+  EXPECT_EQ(merged.record.fermiEnergy, 5);
+  Run("prop set 4 prop 1 l 2\nprop show 4 prop 1");
+  EXPECT_EQ(ReadOut(3), "10.0000");
+}
+
+TEST_F(PropertyTest, ASavedScriptRestoresTheSettings) {
+  Add(Bands({"G X"}));
+  PropertyPage& page = Add(Densities());
+  SetUnit(page.settings, page.Kind(), 3);
+  page.SetRelativeToEF(false);
+  page.SetShownRange(X, Interval{0, 4e12});
+  page.SetShownRange(Y, Interval{-2.5e-12, 8e-12});
+  page.settings.title = "Iron, two  spins";
+  page.settings.axes[X].mirrorTics = page.settings.axes[Y].reverse = page.settings.drawBesideFirst = true;
+  page.settings.axes[Y].showLabel = page.settings.showEF = false;
+  page.settings.slots[0].visible = false;
+  page.settings.slots[2] = {
+      .visible = true, .classes = {0, 1}, .rows = {0}, .spins = {1}, .fill = true, .integral = true};
+  const PageSettings before = page.settings;
+  const std::string script = SaveScript(book, 1);
+  EXPECT_THAT(script,
+              testing::StartsWith("prop set 2 energy erg\nprop set 2 xlabel states\nprop show 2 xlabel true\n"));
+  EXPECT_THAT(script, HasSubstr("prop set 2 prop 3 spin 2\n"));
+
+  page = {Densities(), kPreferences};
+  Run(script);
+  Run(script);
+  Run("prop set 9 title none\nprop set 2 prop 99 flip true\nprop set 2 prop 1 class 3\nprop select");
+  EXPECT_EQ(page.settings, before);
+}
+
+}  // namespace
+}  // namespace osprey
