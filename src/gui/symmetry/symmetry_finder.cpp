@@ -34,7 +34,7 @@ class FCrysSym : public ToolWindow {
  public:
   explicit FCrysSym(const ToolContext& context) : ToolWindow{context} {
     TakeAtoms(HiddenAtoms::LeaveOut);
-    Form columns = form.Row();
+    Form columns = form.Grid(2);
     Form left = columns.Column();
     Form top = left.Row();
     AddCommands(top.Column());
