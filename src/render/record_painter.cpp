@@ -277,7 +277,7 @@ void PaintRecord(const RecordScene& record, const Camera& camera, Pass pass, dou
 
 void PaintLabels(const RecordScene& record, const Camera& camera, const Colour& colour) {
   const Matrix4 toDevice = camera.Projection() * ModelViewOf(record, camera);
-  TextBatch batch{camera.size};
+  TextBatch batch{camera.size, colour};
   const auto add = [&](const Vector3& position, std::string_view text) {
     const Vector3 device = toDevice.TransformPoint(position);
     if (std::max({std::abs(device.x), std::abs(device.y), std::abs(device.z)}) > 1) return;

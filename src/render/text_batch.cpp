@@ -16,10 +16,18 @@ constexpr int kCell = 32;  // pixels round each glyph
 constexpr int kCellsPerRow = 16;
 constexpr int kAtlasSize = kCell * kCellsPerRow;
 constexpr int kLeftMargin = 2;
+constexpr int kRimAlpha = 170;
 constexpr int kBaseline = 8;  // above the bottom of the cell
 
+constexpr int kAtlasArea = kAtlasSize * kAtlasSize;
+
+struct Texel {
+  unsigned char rim = 255;  // how much of its colour is the rim's and not the text's
+  unsigned char alpha = 0;
+};
+
 struct Font {
-  std::vector<unsigned char> atlas = std::vector<unsigned char>(std::size_t{kAtlasSize} * kAtlasSize);
+  std::vector<Texel> atlas = std::vector<Texel>(kAtlasArea);
   std::array<int, 256> advance{};
 };
 
@@ -50,7 +58,15 @@ Font CaptureFont() {
     glutBitmapCharacter(GLUT_BITMAP_TIMES_ROMAN_24, code);
     font.advance[code] = glutBitmapWidth(GLUT_BITMAP_TIMES_ROMAN_24, code);
   }
-  glReadPixels(0, 0, kAtlasSize, kAtlasSize, GL_RED, GL_UNSIGNED_BYTE, font.atlas.data());
+  std::vector<unsigned char> ink(kAtlasArea);
+  glReadPixels(0, 0, kAtlasSize, kAtlasSize, GL_RED, GL_UNSIGNED_BYTE, ink.data());
+  for (int n = kAtlasSize; n < kAtlasArea - kAtlasSize; ++n) {
+    if (ink[n] != 0) {
+      font.atlas[n] = {0, 255};
+    } else if ((ink[n - 1] | ink[n + 1] | ink[n - kAtlasSize] | ink[n + kAtlasSize]) != 0) {
+      font.atlas[n] = {255, kRimAlpha};
+    }
+  }
   return font;
 }
 
@@ -99,7 +115,10 @@ void TextBatch::AddCentred(std::string_view text, const Pixel& centre, const Col
 TextBatch::~TextBatch() {
   if (vertices_.empty()) return;
   const SavedGlState saved;
-  const Texture texture{kAtlasSize, GL_ALPHA, TimesRoman().atlas.data()};
+  const Texture texture{kAtlasSize, GL_LUMINANCE_ALPHA, TimesRoman().atlas.data()};
+  const float rim = textsAreLight_ ? 0 : 1;
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
+  glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, std::array{rim, rim, rim, 1.0F}.data());
   LoadMatrices(Matrix4::Identity(),
                Matrix4::Affine(Matrix3::Diagonal({2.0 / size_.width, 2.0 / size_.height, 1}), {-1, -1, 0}));
   glDisable(GL_LIGHTING);

@@ -15,7 +15,9 @@ class TextBatch {
  public:
   static constexpr double kCapitalHeight = 17;  // pixels
 
-  explicit TextBatch(const ViewSize& size) : size_{size} {}
+  // Glyphs have a thin rim that contrasts with the font colour, so that they can be read on any atom.
+  TextBatch(const ViewSize& size, const Colour& fontColour)
+      : size_{size}, textsAreLight_{0.3 * fontColour.red + 0.6 * fontColour.green + 0.1 * fontColour.blue >= 0.45} {}
   ~TextBatch();
   TextBatch(const TextBatch&) = delete;
   TextBatch& operator=(const TextBatch&) = delete;
@@ -32,6 +34,7 @@ class TextBatch {
   };
 
   ViewSize size_;
+  bool textsAreLight_;
   std::vector<Vertex> vertices_;
 };
 
