@@ -6,11 +6,16 @@ namespace osprey {
 
 MeassureWin::MeassureWin(const ToolContext& context) : ToolWindow{context} {
   form.OnLoad([this] { text_ = UpdateMeasureText(document(), this->context().preferences().def_accur); });
-  // Wide enough for the line with the dihedral, which holds three numbers.
-  const int columns = 50 + 3 * context.preferences().def_accur;
-  form.Page("Atoms").OutputArea([this] { return Join(text_.atomsPage, "\n"); }, columns, 14).Named("Atoms");
-  form.Page("Plane").OutputArea([this] { return Join(text_.planePage, "\n"); }, columns, 14).Named("Plane");
+  AddPage("Atoms", text_.atomsPage);
+  AddPage("Plane", text_.planePage);
   Bind(wxEVT_CHAR_HOOK, &MeassureWin::OnKey, this);
+}
+
+void MeassureWin::AddPage(const std::string& title, const std::vector<std::string>& lines) {
+  const auto text = form.Page(title).Output("", [&lines] { return Join(lines, "\n"); });
+  text->SetFont(wxFontInfo{GetFont().GetFractionalPointSize()}.Family(wxFONTFAMILY_TELETYPE));
+  // Wide enough for the line with the dihedral, which holds three numbers.
+  text.Named(title).Width(std::max(56, 49 + 3 * context().preferences().def_accur));
 }
 
 // The keys that open the window close it too.

@@ -11,6 +11,7 @@ class MeassureWin : public ToolWindow {
   explicit MeassureWin(const ToolContext& context);
 
  private:
+  void AddPage(const std::string& title, const std::vector<std::string>& lines);
   void OnKey(wxKeyEvent& event);
 
   MeasureText text_;
