@@ -278,14 +278,15 @@ void PaintRecord(const RecordScene& record, const Camera& camera, Pass pass, dou
 void PaintLabels(const RecordScene& record, const Camera& camera, const Colour& colour) {
   const Matrix4 toDevice = camera.Projection() * ModelViewOf(record, camera);
   TextBatch batch{camera.size, colour};
-  const auto add = [&](const Vector3& position, std::string_view text) {
-    const Vector3 device = toDevice.TransformPoint(position);
+  const auto add = [&](const Label& label) {
+    const Vector3 device = toDevice.TransformPoint(label.position);
     if (std::max({std::abs(device.x), std::abs(device.y), std::abs(device.z)}) > 1) return;
-    batch.Add(text, camera.Project(record.placement.Apply(position)), colour, device.z);
+    batch.Add(label.text, camera.Project(record.placement.Apply(label.position)), colour,
+              label.onTop ? -0.9999 : device.z);
   };
-  for (const Label& label : record.labels) add(label.position, label.text);
+  std::ranges::for_each(record.labels, add);
   for (int axis = 0; record.originAxes && axis < 3; ++axis) {
-    add(record.originAxes->arms[axis] * 1.03, record.originAxes->letters.substr(axis, 1));
+    add({record.originAxes->arms[axis] * 1.03, record.originAxes->letters.substr(axis, 1), true});
   }
 }
 

@@ -105,19 +105,19 @@ void DrawBond(const RecordContext& context, const BondRecord& bond, const PickTa
   }
 }
 
-// Returns where the value of the mark is written: just past the middle of the line, and in front of any bond there.
-Vector3 AddMarkLine(const RecordContext& context, const Segment& line, const BondRecord& looks, RecordScene& scene) {
-  constexpr double kInFront = 0.25;
+void AddMarkLine(const RecordContext& context, const Segment& line, const BondRecord& looks, RecordScene& scene) {
   const DisplayState& display = context.record.display;
   const double radius = kLineRadius * looks.thickness * display.bondThickness * Slimming(context);
   scene.rods.push_back({line, radius, looks.colour.value_or(display.bondColour)});
-  return line.from.Lerp(line.to, 0.55) + context.camera.rotation[2] * scene.placement.rotation * kInFront;
+}
+
+void AddMarkValue(const Segment& line, std::string text, RecordScene& scene) {
+  scene.labels.push_back({line.from.Lerp(line.to, 0.55), std::move(text), true});
 }
 
 void DrawAngleLines(const RecordContext& context, const MarkLines& lines, RecordScene& scene) {
-  for (const Segment& leg : lines.legs) AddMarkLine(context, leg, {}, scene);
-  scene.labels.push_back({AddMarkLine(context, lines.chord, {}, scene),
-                          Sprintf(context.record.display.labelUnits ? "%.3f'" : "%.3f", lines.degrees)});
+  for (const Segment& line : {lines.legs[0], lines.legs[1], lines.chord}) AddMarkLine(context, line, {}, scene);
+  AddMarkValue(lines.chord, Sprintf(context.record.display.labelUnits ? "%.3f'" : "%.3f", lines.degrees), scene);
 }
 
 template <std::size_t kCount>
@@ -146,8 +146,8 @@ void DrawMarks(const RecordContext& context, RecordScene& scene) {
   for (const BondRecord& mark : record.distanceMarks) {
     if (!display.showDistance || !mark.shown || !AreMarkable(record, std::array{mark.atom1, mark.atom2})) continue;
     const Segment line = BondSegment(record, mark);
-    scene.labels.push_back(
-        {AddMarkLine(context, line, mark, scene), Sprintf(display.labelUnits ? "%.3fA" : "%.3f", line.Length())});
+    AddMarkLine(context, line, mark, scene);
+    AddMarkValue(line, Sprintf(display.labelUnits ? "%.3fA" : "%.3f", line.Length()), scene);
   }
   for (const AngleMarkRecord& mark : record.angleMarks) {
     if (display.showAngle && AreMarkable(record, mark.atoms))

@@ -79,6 +79,7 @@ struct Face {
 struct Label {
   Vector3 position;
   std::string text;
+  bool onTop = false;  // no atom or bond covers it
 };
 
 struct Surface {

@@ -1,0 +1,94 @@
+#include "gui/app/tool_windows.h"
+#include "gui/app_fixture.h"
+#include "volume/grids.h"
+#include "volume/page_refresh.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class SurfaceModuleTest : public AppTest {
+ protected:
+  void AddPage(const std::string& name, int count, double factor) {
+    const auto grid =
+        SampledGrid({count, count, count}, GridLayout::RepeatsFarPlane, [=](const Vector3& f) { return factor * f.z; });
+    grid->name = name;
+    SurfacePage& page = record().surfacePages.emplace_back();
+    page.source = {home / name, GridType::Chgcar};
+    SetDataSets(page, {*grid});
+  }
+
+  wxWindow& OpenModule() {
+    frame->toolWindows().Open(Command::SurfaceModule, document);
+    Pump();
+    return Window("Surface Module");
+  }
+
+  static wxWindow& Tab() { return *Find<wxNotebook>(Window("Surface Module"), wxNotebookNameStr).GetCurrentPage(); }
+
+  OspreyMolecule& document = Open("examples/rutile.cif");
+};
+
+TEST_F(SurfaceModuleTest, ControlsSetTheSurfaceAndEachSliceOfTheirOwn) {
+  AddPage("CHGCAR", 3, 10);
+  OpenModule();
+  Tick(Tab(), "Show Isosurface");
+  Slide(Tab(), "Maximum (%%)", 400);
+  Slide(Tab(), "Minimum (%%)", 900);
+  EXPECT_EQ(DisplayRange(record().surfacePages[0]), (Interval{4, 4}));
+  EXPECT_EQ(Find<SliderSpin>(Tab(), "Minimum (%%)").GetValue(), 400);
+
+  Choose(Tab(), "Slice Nr. ", "3");
+  Tick(Tab(), "Show Slice");
+  Slide(Tab(), "Offset", 250);
+  Choose(Tab(), "Slice Nr. ", "1");
+  EXPECT_EQ(Find<SliderSpin>(Tab(), "Offset").GetValue(), 500);
+
+  RefreshPages(record());
+  const SurfacePage& page = record().surfacePages[0];
+  const double c = record().cell->Constants().c;
+  EXPECT_NEAR(page.mesh->vertices.at(0).z, 0.4 * c, 1e-9);
+  ASSERT_TRUE(page.slices[3] && !page.slices[1]);
+  EXPECT_NEAR(page.slices[3]->polygon.at(0).position.z, 0.25 * c, 1e-9);
+}
+
+TEST_F(SurfaceModuleTest, ADifferenceGetsItsOwnTabAndProfiles) {
+  AddPage("A", 3, 10);
+  AddPage("B", 3, 12);
+  AddPage("C", 4, 1);
+  wxWindow& window = OpenModule();
+  for (const std::string second : {"C", "B"}) {
+    user.completeDialog = [&](wxDialog& dialog) {
+      Choose(dialog, "Operation:", "- (Subtract)");
+      Choose(dialog, "Second Data Set:", second + " / " + (home / second).string());
+      return true;
+    };
+    Click(window, "Generate New");
+  }
+  EXPECT_THAT(user.messages, ElementsAre(HasSubstr("different grids")));
+  ASSERT_EQ(record().surfacePages.size(), 4u);
+
+  Click(Tab(), "Workfunction");
+  const PropertyRecord& profiles = record().properties.at(0).record;
+  EXPECT_EQ(profiles.dataSets.at(0).name, "Workfunction z");
+  EXPECT_THAT(profiles.dataSets[0].series.at(0).y, ElementsAre(0, -1));
+  EXPECT_DOUBLE_EQ(profiles.xRange->max, record().cell->Constants().a);
+
+  Click(Tab(), "Close page");
+  Tick(Tab(), "Show Isosurface");
+  EXPECT_TRUE(record().surfacePages[2].settings.showIsosurface);
+}
+
+TEST_F(SurfaceModuleTest, AGridThatDoesNotLoadIsReportedAndItsWindowGoesWithTheStructure) {
+  record().surfacePages.push_back({.source = {home / "CHGCAR", GridType::Chgcar}});
+  OpenModule();
+  EXPECT_THAT(user.messages, ElementsAre(HasSubstr("CHGCAR")));
+  EXPECT_ANY_THROW(Tick(Tab(), "Show Isosurface"));
+  Send(Command::Close);
+  EXPECT_FALSE(IsWindowShown("Surface Module"));
+}
+
+}  // namespace
+}  // namespace osprey
