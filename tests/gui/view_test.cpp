@@ -11,7 +11,7 @@ using testing::HasSubstr;
 
 class ViewTest : public AppTest {
  protected:
-  osGLCanvas& Canvas() const { return Find<osGLCanvas>(*frame, wxGLCanvasName); }
+  osGLCanvas& Canvas() const { return Find<osGLCanvas>(*frame, "GLCanvas"); }
 
   void Mouse(wxEventType type, const Vector3& over) const {
     const wxSize size = Canvas().GetClientSize();
