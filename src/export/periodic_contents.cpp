@@ -84,15 +84,6 @@ class ImageFilter {
   bool foundClash_ = false;
 };
 
-void WarnUnlessWholeCells(const CellRange& range, const ImageOptions& options) {
-  const Vector3 excess = range.Width() - Round(range.Width());
-  for (int axis = 0; axis < 3; ++axis) {
-    if (!options.periodic[axis] || std::abs(excess[axis]) < 1e-4) continue;
-    return ShowMessage(
-        "The displayed range is not a whole number of cells.\nThe written cell does not repeat as the crystal does.");
-  }
-}
-
 }  // namespace
 
 const CellRecord& RequireCell(const molData& record) {
@@ -104,7 +95,9 @@ PeriodicContents CollectPeriodicContents(const molData& record, const ImageOptio
   const CellRecord& cell = RequireCell(record);
   const Vector3 width = cell.range.Width();
   const CellRecord spanned{Matrix3::Diagonal(width) * cell.Vectors()};
-  WarnUnlessWholeCells(cell.range, options);
+  if (!HasWholeCells(cell.range, options.periodic)) {
+    ShowMessage("The displayed range is not a whole number of cells.\nThe written cell does not repeat as the crystal does.");
+  }
 
   ImageFilter filter{cell, spanned, options};
   const int frame = record.Frame();
@@ -129,14 +122,26 @@ ExportAtoms FilterPeriodicImages(const molData& record, const ImageOptions& opti
   return atoms;
 }
 
-PeriodicContents InStandardOrientation(PeriodicContents contents) {
-  const bool isLeftHanded = contents.cell.Vectors().Determinant() < 0;
-  contents.cell = CellRecord{contents.cell.Constants()};
+PeriodicContents MadeRightHanded(PeriodicContents contents) {
+  if (contents.cell.Vectors().Determinant() > 0) return contents;
+  contents.cell.SetVectors(contents.cell.Vectors() * -1);
   for (ExportAtom& atom : contents.atoms) {
-    if (isLeftHanded) atom.fractional = WrapIntoCell(-atom.fractional);
+    atom.fractional = WrapIntoCell(Snapped(-atom.fractional));
     atom.position = contents.cell.ToCartesian(atom.fractional);
   }
   return contents;
+}
+
+PeriodicContents InStandardOrientation(PeriodicContents contents) {
+  contents = MadeRightHanded(std::move(contents));
+  contents.cell = CellRecord{contents.cell.Constants()};
+  for (ExportAtom& atom : contents.atoms) atom.position = contents.cell.ToCartesian(atom.fractional);
+  return contents;
+}
+
+bool HasWholeCells(const CellRange& range, const std::array<bool, 3>& alongAxis) {
+  const Vector3 excess = range.Width() - Round(range.Width());
+  return std::ranges::none_of(std::array{0, 1, 2}, [&](int axis) { return alongAxis[axis] && std::abs(excess[axis]) > 1e-4; });
 }
 
 }  // namespace osprey

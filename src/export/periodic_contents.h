@@ -28,8 +28,14 @@ PeriodicContents CollectPeriodicContents(const molData& record, const ImageOptio
 // Those atoms where there is a cell, else all real atoms shown.
 ExportAtoms FilterPeriodicImages(const molData& record, const ImageOptions& options = {});
 
-// For files that give the cell by its six constants, which readers set up right-handed with a along x. Positions become
-// fractions times that cell, and a left-handed cell's fractions are inverted so that the crystal is not mirrored.
+// Six constants always stand for a right-handed cell, so with a left-handed one they would give the mirror image. This
+// reverses such a cell's vectors, which keeps its constants and its crystal.
+PeriodicContents MadeRightHanded(PeriodicContents contents);
+
+// For Cartesian positions in a file that gives the cell by its constants: the right-handed cell with a along x and b in
+// the xy plane, and positions that are the fractions times that cell.
 PeriodicContents InStandardOrientation(PeriodicContents contents);
+
+bool HasWholeCells(const CellRange& range, const std::array<bool, 3>& alongAxis = {true, true, true});
 
 }  // namespace osprey
