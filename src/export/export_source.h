@@ -16,8 +16,8 @@ struct ExportSource {
   const std::string& name() const { return record().source.title; }
 };
 
-// For formats without a cell: the atoms shown in all records, ghosts included, each record placed as in the view but not
-// turned with it. Coincident atoms of a record count once.
+// For formats without a cell: the atoms shown in all records, ghosts included, each record placed as in the view but
+// not turned with it. Coincident atoms of a record count once.
 ExportAtoms CollectExportAtoms(const OspreyMolecule& document);
 
 }  // namespace osprey

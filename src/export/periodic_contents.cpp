@@ -96,7 +96,8 @@ PeriodicContents CollectPeriodicContents(const molData& record, const ImageOptio
   const Vector3 width = cell.range.Width();
   const CellRecord spanned{Matrix3::Diagonal(width) * cell.Vectors()};
   if (!HasWholeCells(cell.range, options.periodic)) {
-    ShowMessage("The displayed range is not a whole number of cells.\nThe written cell does not repeat as the crystal does.");
+    ShowMessage(
+        "The displayed range is not a whole number of cells.\nThe written cell does not repeat as the crystal does.");
   }
 
   ImageFilter filter{cell, spanned, options};
@@ -141,7 +142,8 @@ PeriodicContents InStandardOrientation(PeriodicContents contents) {
 
 bool HasWholeCells(const CellRange& range, const std::array<bool, 3>& alongAxis) {
   const Vector3 excess = range.Width() - Round(range.Width());
-  return std::ranges::none_of(std::array{0, 1, 2}, [&](int axis) { return alongAxis[axis] && std::abs(excess[axis]) > 1e-4; });
+  return std::ranges::none_of(std::array{0, 1, 2},
+                              [&](int axis) { return alongAxis[axis] && std::abs(excess[axis]) > 1e-4; });
 }
 
 }  // namespace osprey

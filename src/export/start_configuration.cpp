@@ -31,7 +31,8 @@ OptionRow RandomDisplacementRow(StartOptions& options) {
 OptionRow PeriodicAxesRow(std::string_view labelFormat, StartOptions& options, const molData& record) {
   OptionRow row;
   for (int axis = 0; axis < 3; ++axis) {
-    row.push_back(CheckOption(Sprintf(labelFormat, "xyz"[axis]), options.images.periodic[axis]).EnabledIf(IsPeriodic(record)));
+    row.push_back(
+        CheckOption(Sprintf(labelFormat, "xyz"[axis]), options.images.periodic[axis]).EnabledIf(IsPeriodic(record)));
   }
   return row;
 }
@@ -44,7 +45,8 @@ OptionRow ToleranceRow(ImageOptions& options) { return {NumberOption("Tolerance"
 
 OptionRow FixedDisplacementRow(StartOptions& options) {
   Vector3& shift = options.fixedDisplacement;
-  return {NumberOption("Fixed Displacement", shift.x, "%.1f"), NumberOption("", shift.y, "%.1f"), NumberOption("", shift.z, "%.1f")};
+  return {NumberOption("Fixed Displacement", shift.x, "%.1f"), NumberOption("", shift.y, "%.1f"),
+          NumberOption("", shift.z, "%.1f")};
 }
 
 }  // namespace osprey

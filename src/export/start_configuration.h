@@ -11,7 +11,7 @@ namespace osprey {
 
 struct StartOptions {
   ImageOptions images;
-  bool useCrystCoord = false;  // has a check box but no effect: images are always found by their fractions
+  bool useCrystCoord = false;     // has a check box but no effect: images are always found by their fractions
   double randomDisplacement = 0;  // the most along each axis; counts only when it exceeds the tolerance
   Vector3 fixedDisplacement;
 };

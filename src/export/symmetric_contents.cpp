@@ -123,7 +123,8 @@ SymmetricContents CollectP1Contents(const molData& record) {
 SymmetricContents CollectSymmetricContents(const molData& record, SettingTest canWrite) {
   const CellRecord& cell = RequireCell(record);
   const bool hasSites = !record.CurrentStep().baseAtoms.empty() && !record.vibration.shown;
-  const bool isGroup = cell.setting.number >= 1 && cell.setting.number <= kSpaceGroupCount && SettingExists(cell.setting);
+  const bool isGroup =
+      cell.setting.number >= 1 && cell.setting.number <= kSpaceGroupCount && SettingExists(cell.setting);
   if (hasSites && isGroup && cell.Vectors().Determinant() > 0 && (!canWrite || canWrite(cell.setting))) {
     SymmetricContents contents{cell, AllOperations(cell.setting)};
     const auto fits = [&](const SymOp& operation) { return FitsMetric(cell, operation); };

@@ -85,7 +85,8 @@ struct AtomTraits {
   bool colourScaled = false;
   Vector3 displacement;  // added to the position in every frame: the user has moved the atom
 
-  std::vector<TensorRecord> tensors;  // displacement tensors; the last is drawn
+  std::vector<TensorRecord> tensors;             // displacement tensors; the last is drawn
+  std::optional<TensorRecord> calculatedTensor;  // the displacement tensor summed over the normal modes
   std::optional<TensorRecord> bornCharge;
   std::vector<EfgEntry> efg;
   std::vector<OrbitalShape> orbitals;

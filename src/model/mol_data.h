@@ -86,7 +86,8 @@ struct molData {
   SymmetryDisplay symmetryDisplay;
 
   ValueInfo values;
-  std::optional<Vector3> dipole;  // debye
+  std::optional<Vector3> dipole;           // debye
+  std::vector<double> tensorTemperatures;  // kelvin, for each of the atoms' displacement tensors
   std::string pointGroupName;
   double mdTimeStep = 0;     // picoseconds
   bool nonPeriodic = false;  // the atoms are a cluster cut from the cell

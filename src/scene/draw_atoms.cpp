@@ -111,12 +111,10 @@ bool PassesArrowFilter(const RecordContext& context, const AtomRecord& atom) {
 }
 
 void DrawVibrationArrow(const RecordContext& context, const Sighting& seen, RecordScene& scene) {
-  const DisplayState& display = context.record.display;
-  if (!display.showVibrationArrows || !seen.atom.vibrationArrow || !PassesArrowFilter(context, seen.atom)) return;
-  const Vector3 vector = *seen.atom.vibrationArrow * (display.arrowScale * display.arrowScale / 1e4);
-  if (vector.Length() < context.options.arrowFilter.threshold) return;
-  const bool thin = display.trackAtoms && seen.atom.tracked && vector.Length() < 1;
-  AddArrow(context, seen, vector, context.preferences.arrowcolor, scene, thin ? kThinArrowRadius : kArrowRadius);
+  const std::optional<Vector3> vector = ShownVibrationArrow(context, seen.atom);
+  if (!vector) return;
+  const bool thin = context.record.display.trackAtoms && seen.atom.tracked && vector->Length() < 1;
+  AddArrow(context, seen, *vector, context.preferences.arrowcolor, scene, thin ? kThinArrowRadius : kArrowRadius);
 }
 
 void DrawMoment(const RecordContext& context, const Sighting& seen, RecordScene& scene) {
@@ -173,6 +171,13 @@ Colour Darkened(const Colour& colour) { return {0.4 * colour.red, 0.4 * colour.g
 Colour Highlighted(const Colour& colour) {
   const auto lift = [](double channel) { return channel < 0.1 ? 0.6 - channel : channel; };
   return {lift(colour.red), lift(colour.green), lift(colour.blue)};
+}
+
+std::optional<Vector3> ShownVibrationArrow(const RecordContext& context, const AtomRecord& atom) {
+  const DisplayState& display = context.record.display;
+  if (!display.showVibrationArrows || !atom.vibrationArrow || !PassesArrowFilter(context, atom)) return std::nullopt;
+  const Vector3 vector = *atom.vibrationArrow * (display.arrowScale * display.arrowScale / 1e4);
+  return vector.Length() < context.options.arrowFilter.threshold ? std::nullopt : std::optional{vector};
 }
 
 void DrawAtoms(const RecordContext& context, RecordScene& scene) {

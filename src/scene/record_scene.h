@@ -22,6 +22,8 @@ struct RecordContext {
 
 // With their tracks, arrows and displacement points.
 void DrawAtoms(const RecordContext& context, RecordScene& scene);
+// Scaled as it is drawn; nothing when it is switched off or filtered out.
+std::optional<Vector3> ShownVibrationArrow(const RecordContext& context, const AtomRecord& atom);
 void DrawSimpleOrbitals(const RecordContext& context, RecordScene& scene);
 
 void DrawBonds(const RecordContext& context, RecordScene& scene);

@@ -212,6 +212,7 @@ enum class Command {
   PictureXpm = 6620,
   MovieMenu = 6622,
   PovRayMovie = 6221,
+  MovieSettings = 6224,  // in no menu
   ExportMenu = 6226,
   GenericOutputMenu = 6248,
   ExportAdf = 6229,

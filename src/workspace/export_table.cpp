@@ -35,7 +35,9 @@ constexpr ExportFormat kFormats[] = {
 
 }  // namespace
 
-std::string ExportFormat::DefaultName(const ExportSource& source) const { return ReplaceAll(defaultName, "*", source.name()); }
+std::string ExportFormat::DefaultName(const ExportSource& source) const {
+  return ReplaceAll(defaultName, "*", source.name());
+}
 
 std::span<const ExportFormat> ExportFormats() { return kFormats; }
 

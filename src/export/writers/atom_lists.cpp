@@ -83,7 +83,8 @@ std::string WriteGprFile(const ExportSource& source) {
 std::string WriteVklFile(const ExportSource& source) {
   auto [cell, atoms] = CollectPeriodicContents(source.record());
   DropCoincident(atoms);
-  std::string text = Sprintf("# NUMBER OF ATOMS: \n  \t%d \n# Positions of atoms from crystal coordinates\n", atoms.size());
+  std::string text =
+      Sprintf("# NUMBER OF ATOMS: \n  \t%d \n# Positions of atoms from crystal coordinates\n", atoms.size());
   int number = 0;
   for (const ExportAtom& atom : Reversed(atoms)) {
     text += Sprintf("%d %s %s \n", ++number, atom.symbol(), Coordinates(atom.position));
@@ -97,8 +98,8 @@ std::string WriteVklFile(const ExportSource& source) {
 }
 
 std::string WritePdbFile(const ExportSource& source) {
-  std::string text = Sprintf("HEADER  %s \nCOMPND    %s\nAUTHOR    Created by wxOSPREY %s\n", source.name(), source.name(),
-                             ProgramVersionText());
+  std::string text = Sprintf("HEADER  %s \nCOMPND    %s\nAUTHOR    Created by wxOSPREY %s\n", source.name(),
+                             source.name(), ProgramVersionText());
   int serial = 0;
   for (const ExportAtom& atom : RealAtomsReversed(source.document)) {
     ++serial;

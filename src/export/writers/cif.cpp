@@ -124,7 +124,8 @@ std::string WriteCifFile(const ExportSource& source, const CifOptions& options) 
   const auto [firstStep, lastStep] = StepsToWrite(source.record(), options.steps);
   ForEachStep(source.record(), firstStep, lastStep, [&](const molData& record) {
     const SymmetricContents contents = options.setP1 ? CollectP1Contents(record) : CollectSymmetricContents(record);
-    const std::string structure = Formula(contents) + Cell(contents.cell.Constants()) + Symmetry(contents) + Sites(contents.sites);
+    const std::string structure =
+        Formula(contents) + Cell(contents.cell.Constants()) + Symmetry(contents) + Sites(contents.sites);
     const auto [firstSet, lastSet] = SetsToWrite(record, options.tensors);
     for (int set = firstSet; set <= lastSet; ++set) {
       blocks.push_back(structure + Displacements(record, contents, options.tensors, set));
@@ -146,12 +147,14 @@ ExportPanel CifPanel(const ExportSource& source) {
   if (record.HasSteps()) {
     steps.insert(steps.end(), {{"First Step", Steps::First}, {"Last Step", Steps::Last}, {"All Steps", Steps::All}});
   }
-  std::vector<std::pair<std::string, Tensors>> tensors{{"No U_Iso's", Tensors::None}, {"Actual U_Iso", Tensors::OfStep}};
+  std::vector<std::pair<std::string, Tensors>> tensors{{"No U_Iso's", Tensors::None},
+                                                       {"Actual U_Iso", Tensors::OfStep}};
   if (record.HasVibrations()) tensors.emplace_back("Calculated U_Iso's", Tensors::Calculated);
   const int sets = TensorSetCount(record);
   if (sets == 1) tensors.emplace_back("U_Iso", Tensors::First);
   if (sets > 1) {
-    tensors.insert(tensors.end(), {{"First U_Iso", Tensors::First}, {"Last U_Iso", Tensors::Last}, {"All U_Iso", Tensors::All}});
+    tensors.insert(tensors.end(),
+                   {{"First U_Iso", Tensors::First}, {"Last U_Iso", Tensors::Last}, {"All U_Iso", Tensors::All}});
   }
 
   auto [panel, options] = NewPanel(WriteCifFile, CifOptions{});

@@ -45,12 +45,9 @@ std::string WriteCpmdInput(const ExportSource& source, const CpmdOptions& option
 ExportPanel CpmdPanel(const ExportSource& source) {
   const molData& record = source.record();
   auto [panel, options] = NewPanel(WriteCpmdInput, CpmdOptions{DefaultStartOptions(record)});
-  panel.rows = {RandomDisplacementRow(options.start),
-                PeriodicAxesRow("Clear %c=0", options.start, record),
-                CrystCoordRow(options.start, record),
-                {CheckOption("Angstrom", options.angstrom)},
-                ToleranceRow(options.start.images),
-                FixedDisplacementRow(options.start)};
+  panel.rows = {RandomDisplacementRow(options.start), PeriodicAxesRow("Clear %c=0", options.start, record),
+                CrystCoordRow(options.start, record), {CheckOption("Angstrom", options.angstrom)},
+                ToleranceRow(options.start.images),   FixedDisplacementRow(options.start)};
   return panel;
 }
 

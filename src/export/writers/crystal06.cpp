@@ -6,7 +6,9 @@
 namespace osprey {
 namespace {
 
-bool CanWrite(const SpaceGroupSetting& setting) { return IsRhombohedralGroup(setting.number) || HasStandardAxes(setting); }
+bool CanWrite(const SpaceGroupSetting& setting) {
+  return IsRhombohedralGroup(setting.number) || HasStandardAxes(setting);
+}
 
 bool HasRhombohedralAxes(const SpaceGroupSetting& setting) {
   return IsRhombohedralGroup(setting.number) && setting.axisChoice == AxisChoice::Second;
@@ -29,7 +31,8 @@ std::string Geometry(const SymmetricContents& contents) {
   const SpaceGroupSetting& setting = contents.setting();
   // CRYSTAL's origin flag is 0 for the second origin.
   const int originFlag = HasTwoOrigins(setting) && setting.originChoice == 1 ? 1 : 0;
-  std::string text = Sprintf("CRYSTAL\n0 %d %d\n %d\n", HasRhombohedralAxes(setting) ? 1 : 0, originFlag, setting.number);
+  std::string text =
+      Sprintf("CRYSTAL\n0 %d %d\n %d\n", HasRhombohedralAxes(setting) ? 1 : 0, originFlag, setting.number);
   text += CellLine(contents.cell) + Sprintf("%d\n", contents.sites.size());
   for (const ExportAtom& site : contents.sites) {
     const auto [x, y, z] = contents.OnSpecialPosition(site.fractional);
@@ -66,7 +69,8 @@ ExportPanel Crystal06Panel(const ExportSource&) {
   };
   panel.rows = {
       {KeywordOption("Method:", options.method, {"RHF", "UHF", "MP2", "DFT"})},
-      {KeywordOption("Basis set:", options.basisSet, {"CUSTOM", "STO-3G", "STO-6G", "POB-DZVP", "POB-DZVPP", "POB-TZVP"})},
+      {KeywordOption("Basis set:", options.basisSet,
+                     {"CUSTOM", "STO-3G", "STO-6G", "POB-DZVP", "POB-DZVPP", "POB-TZVP"})},
       functional("EXCHANGE:", options.exchange, "Other", "LDA VBH BECKE PBE PBESOL mPW91 PWGGA SOGGA WCGGA"),
       functional("CORRELATION:", options.correlation, "Other", "PZ VBH VWN LYP P86 PBE PBESOL PWGGA PWLSD WL"),
       functional("Standalone Keywords EXC+COR:", options.standalone, "None/Other", "SVWN BLYP PBEXC PBESOLXC SOGGAXC"),

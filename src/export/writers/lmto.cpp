@@ -30,8 +30,8 @@ std::string WriteLmtoInit(const ExportSource& source) {
   int number = 0;
   for (const ExportAtom& site : contents.sites) {
     const auto [x, y, z] = contents.OnSpecialPosition(site.fractional);
-    text += Sprintf("ATOM=%s%d   Z=%d  X=%14.10f %14.10f %14.10f (%.2f)\n", site.symbol(), ++number, site.element(), x, y,
-                    z, site.atom->occupancy);
+    text += Sprintf("ATOM=%s%d   Z=%d  X=%14.10f %14.10f %14.10f (%.2f)\n", site.symbol(), ++number, site.element(), x,
+                    y, z, site.atom->occupancy);
   }
   return text;
 }

@@ -50,9 +50,11 @@ std::vector<Vector3> EquivalentPositions(const SymmetricContents& contents, cons
 
 std::string AtomBlock(int number, int element, double radius, const std::vector<Vector3>& positions) {
   const auto place = [](const Vector3& p) { return Sprintf(": X=%10.8f Y=%10.8f Z=%10.8f\n", p.x, p.y, p.z); };
-  std::string text = Sprintf("ATOM=%3d%s          MULT=%2d          ISPLIT= 8\n", number, place(positions[0]), positions.size());
+  std::string text =
+      Sprintf("ATOM=%3d%s          MULT=%2d          ISPLIT= 8\n", number, place(positions[0]), positions.size());
   for (std::size_t i = 1; i < positions.size(); ++i) text += Sprintf("%8d%s", number, place(positions[i]));
-  text += Sprintf("%-2s         NPT=  781  R0=0.00010000 RMT=   %7.4f   Z: %i.0\n", ElementSymbol(element), radius, element);
+  text += Sprintf("%-2s         NPT=  781  R0=0.00010000 RMT=   %7.4f   Z: %i.0\n", ElementSymbol(element), radius,
+                  element);
   return text +
          "LOCAL ROT MATRIX:    1.0000000 0.0000000 0.0000000\n"
          "                     0.0000000 1.0000000 0.0000000\n"

@@ -35,6 +35,7 @@ void Fields(Of<molData>, auto&& field) {
   field("bondForce", &molData::bondForce);
   field("dipole", &molData::dipole);
   field("pointGroupName", &molData::pointGroupName);
+  field("tensorTemperatures", &molData::tensorTemperatures);
   field("mdTimeStep", &molData::mdTimeStep);
   field("nonPeriodic", &molData::nonPeriodic);
   field("currentZMatrix", &molData::currentZMatrix);
@@ -213,6 +214,7 @@ void Fields(Of<AtomRecord>, auto&& field) {
   field("colourScaled", &AtomRecord::colourScaled);
   field("displacement", &AtomRecord::displacement);
   field("tensors", &AtomRecord::tensors);
+  field("calculatedTensor", &AtomRecord::calculatedTensor);
   field("bornCharge", &AtomRecord::bornCharge);
   field("efg", &AtomRecord::efg);
   field("samplePoints", &AtomRecord::samplePoints);

@@ -1,0 +1,35 @@
+#include "gui/export/gom_editor.h"
+
+namespace osprey {
+
+gomExport::gomExport(const ToolContext& context) : ToolWindow{context} {
+  Form columns = form.Row();
+  columns
+      .List(
+          selected_, [this] { return lines_; }, 12)
+      .Width(50)
+      .OnEnter([this] { OpenLineWindow(selected_); });
+  Form buttons = columns.Column();
+  const auto isIdle = [this] { return !lineWindow_ || !lineWindow_->IsShown(); };
+  buttons.Button("New Line", [this] { OpenLineWindow(-1); }).EnabledIf(isIdle);
+  buttons.Button("Save", [this] { Hide(); }).EnabledIf(isIdle);
+  buttons.Button("Close", [this] { Hide(); });
+}
+
+void gomExport::OpenLineWindow(int index) {
+  if (lineWindow_) lineWindow_->Destroy();
+  auto* window = new FormWindow{this, "New Line"};
+  lineWindow_ = window;
+  if (index >= 0) window->form.Label(lines_.at(index));
+  const auto finish = [this, window] {
+    window->Hide();
+    form.Load();
+  };
+  Form buttons = window->form.Buttons();
+  buttons.Button("Finish", finish);
+  buttons.Button("Close", finish);
+  window->Bind(wxEVT_CLOSE_WINDOW, window->form.Handler(finish));
+  window->Present();
+}
+
+}  // namespace osprey
