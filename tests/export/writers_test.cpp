@@ -164,7 +164,8 @@ TEST(Writers, PdbKeepsItsColumns) {
   const TemporaryFolder folder;
   RunPython(R"(
 import gemmi, sys
-atoms = [site.atom for site in gemmi.read_pdb(sys.argv[1])[0].all()]
+structure = gemmi.read_pdb(sys.argv[1])
+atoms = [site.atom for site in structure[0].all()]
 assert [atom.element.name for atom in atoms] == ['S', 'Ca', 'H', 'C'] + ['Fe'] * 1200, atoms[:6]
 assert atoms[0].occ == -12.5 and atoms[4].pos.tolist() == [-218, -116, 0], (atoms[0].occ, atoms[4].pos)
 )",
