@@ -1,6 +1,7 @@
 #include "gui/app/features.h"
 
 #include "gui/app/frame_commands.h"
+#include "gui/export/export_feature.h"
 #include "gui/preferences/preference_commands.h"
 #include "gui/symmetry/symmetry_windows.h"
 #include "gui/view/view_commands.h"
@@ -21,6 +22,7 @@ void RegisterFeatures(Features& features) {
   RegisterStructureCommands(features);
   RegisterPreferenceCommands(features);
   RegisterView(features);
+  RegisterExport(features);
   RegisterSurfaceModule(features);
   RegisterSymmetryModule(features.windows);
   RegisterSymmetryFinder(features.windows);
