@@ -79,6 +79,8 @@ int RunWithToolkit(const CommandLine& line) {
 bool StartToolkit() {
   setenv("GDK_BACKEND", "x11", 1);  // the 3D view is a GLX window
   setenv("NO_AT_BRIDGE", "1", 0);   // without an accessibility bus GTK would complain on standard error
+  // Without a message bus the file dialog cannot store its settings, and would say so after every key.
+  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("GSETTINGS_BACKEND", "memory", 0);
   wxApp::SetInstance(new osApp);
   char name[] = "wxosprey";
   char* arguments[] = {name, nullptr};

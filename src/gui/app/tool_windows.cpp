@@ -87,33 +87,36 @@ void ToolWindows::DestroyAll() {
   Destroy([](const Slot&) { return true; });
 }
 
-void ToolWindows::OnNotice(Notice notice, const OspreyMolecule* document) {
-  if (notice == Notice::Redraw) return;
-  if (notice == Notice::Closing) return Destroy([&](const Slot& slot) { return slot.document == document; });
-
-  // A window's handler may open or replace others, so the slots are not walked while handlers run.
-  std::vector<wxWeakRef<ToolWindow>> concerned;
+// An action may open or replace other windows, so all are chosen before the first one runs.
+void ToolWindows::ForEach(const OspreyMolecule* document, const std::function<bool(Slot&)>& choose,
+                          const std::function<void(ToolWindow&)>& action) {
+  std::vector<wxWeakRef<ToolWindow>> chosen;
   for (Slot& slot : slots_) {
-    if (!slot.window || slot.document != document) continue;
-    const bool shown = slot.window->IsShown();
-    if (notice == Notice::Leaving) slot.hiddenBySwitch = shown && !slot.staysOnSwitch;
-    if (notice == Notice::Leaving    ? slot.hiddenBySwitch
-        : notice == Notice::Switched ? std::exchange(slot.hiddenBySwitch, false)
-                                     : shown) {
-      concerned.push_back(slot.window);
-    }
+    if (slot.window && slot.document == document && choose(slot)) chosen.push_back(slot.window);
   }
-  for (const wxWeakRef<ToolWindow>& window : concerned) {
-    if (!window) continue;
-    Guarded([&] {
-      if (notice == Notice::Leaving) {
-        window->Hide();
-      } else if (notice == Notice::Switched) {
-        Present(*window);
-      } else {
-        window->OnNotice(notice);
-      }
-    });
+  for (const wxWeakRef<ToolWindow>& window : chosen) {
+    if (window) Guarded([&] { action(*window); });
+  }
+}
+
+void ToolWindows::OnNotice(Notice notice, const OspreyMolecule* document) {
+  switch (notice) {
+    case Notice::Redraw: break;
+    case Notice::Closing: Destroy([&](const Slot& slot) { return slot.document == document; }); break;
+    case Notice::Leaving:
+      ForEach(
+          document, [](Slot& slot) { return slot.hiddenBySwitch = slot.window->IsShown() && !slot.staysOnSwitch; },
+          [](ToolWindow& window) { window.Hide(); });
+      break;
+    case Notice::Switched:
+      ForEach(
+          document, [](Slot& slot) { return std::exchange(slot.hiddenBySwitch, false); },
+          [this](ToolWindow& window) { Present(window); });
+      break;
+    default:
+      ForEach(
+          document, [](Slot& slot) { return slot.window->IsShown(); },
+          [notice](ToolWindow& window) { window.OnNotice(notice); });
   }
 }
 

@@ -71,6 +71,8 @@ class ToolWindows {
   };
 
   void OnNotice(Notice notice, const OspreyMolecule* document);
+  void ForEach(const OspreyMolecule* document, const std::function<bool(Slot&)>& choose,
+               const std::function<void(ToolWindow&)>& action);
   void Present(ToolWindow& window);
   void Destroy(const std::function<bool(const Slot&)>& doomed);
 

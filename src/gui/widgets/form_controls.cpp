@@ -50,13 +50,13 @@ wxTextCtrl* MakeTextArea(wxWindow* parent, int columns, int rows, long style) {
   auto* area =
       new wxTextCtrl{parent, wxID_ANY, {}, wxDefaultPosition, wxDefaultSize, style | wxTE_MULTILINE | wxHSCROLL};
   area->SetFont(wxFontInfo{parent->GetFont().GetFractionalPointSize()}.Family(wxFONTFAMILY_TELETYPE));
-  area->SetMinSize({(columns + 2) * area->GetCharWidth(), (rows + 1) * area->GetCharHeight()});
+  area->SetInitialSize({(columns + 2) * area->GetCharWidth(), (rows + 1) * area->GetCharHeight()});
   return area;
 }
 
 wxListBox* MakeList(wxWindow* parent, int rows, long style) {
   auto* list = new wxListBox{parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, style};
-  list->SetMinSize({kTextWidth * list->GetCharWidth(), rows * (list->GetCharHeight() + 6)});
+  list->SetInitialSize({kTextWidth * list->GetCharWidth(), rows * (list->GetCharHeight() + 6)});
   return list;
 }
 

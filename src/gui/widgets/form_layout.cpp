@@ -24,6 +24,21 @@ wxSizer* FillWithColumn(wxWindow* window) {
   return column;
 }
 
+// GTK tells a page its size only when it is first shown, and complains of controls squeezed into the size before.
+class NotebookPage : public wxPanel {
+ public:
+  using wxPanel::wxPanel;
+
+  bool Layout() override {
+    if (wxSizer* sizer = GetSizer()) {
+      wxSize size = GetClientSize();
+      size.IncTo(sizer->GetMinSize());
+      sizer->SetDimension({0, 0}, size);
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 void FormField::SetWidth(int characters) const {
@@ -155,13 +170,13 @@ Form Form::Buttons() {
   return row;
 }
 
-Form Form::Page(const std::string& title) {
+Form Form::Page(const std::string& title, long tabSide) {
   const wxSizerItemList& items = area_->sizer->GetChildren();
   if (!area_->notebook || items.back()->GetWindow() != area_->notebook) {
-    area_->notebook = new wxNotebook{window(), wxID_ANY};
+    area_->notebook = new wxNotebook{window(), wxID_ANY, wxDefaultPosition, wxDefaultSize, tabSide};
     Place({}, new wxSizerItem{area_->notebook}, Fit::Stretched);
   }
-  auto* page = new wxPanel{area_->notebook};
+  auto* page = new NotebookPage{area_->notebook};
   page->SetName(ToWx(title));
   area_->notebook->AddPage(page, ToWx(title));
   return {shared_, std::make_shared<Area>(Area{.window = page, .sizer = FillWithColumn(page)})};

@@ -41,7 +41,8 @@ bool UserIsPresent() { return standIn == nullptr; }
 
 void ShowMessageBox(wxWindow* parent, const std::string& text, const std::string& caption) {
   if (standIn) return standIn->Read(text, caption);
-  wxMessageBox(ToWx(text), ToWx(caption), wxOK | wxCENTRE, parent);
+  // Without the blank the toolkit takes "Message" for no caption at all.
+  wxMessageBox(ToWx(text), ToWx(caption + " "), wxOK | wxCENTRE, parent);
 }
 
 bool AskYesNo(wxWindow* parent, const std::string& question, const std::string& caption) {

@@ -18,7 +18,7 @@ TableView::TableView(wxWindow* parent, TableSource source)
     AppendColumn(ToWx(column.heading), wxLIST_FORMAT_LEFT, width);
     totalWidth += width;
   }
-  SetMinSize({totalWidth, (source_.visibleRows + 2) * (GetCharHeight() + 4)});
+  SetInitialSize({totalWidth, (source_.visibleRows + 2) * (GetCharHeight() + 4)});
 }
 
 void TableView::Reload() {
