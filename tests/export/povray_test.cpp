@@ -1,5 +1,6 @@
 #include "export/writers/povray.h"
 
+#include <set>
 #include <thread>
 
 #include "base/text.h"
@@ -78,6 +79,27 @@ TEST(PovRay, DashesArrowsAndFaces) {
   EXPECT_EQ(Count(scene, "object { VectorS ("), 1);
   EXPECT_THAT(SceneOf(record, {}, {.arrowFilter = {.threshold = 1}}), Not(HasSubstr("object { Vector")));
   EXPECT_EQ(Count(SceneOf(RockSalt()), "texture { GBond }"), 12);
+}
+
+TEST(PovRay, BothLobesOfAnIsosurfaceLieWhereTheGridPutsThem) {
+  // The value is x, so the lobes are bounded by two planes on either side of the atom.
+  IsoDataSet grid{.countA = 5, .countB = 5, .countC = 5, .layout = GridLayout::Open, .isSigned = true};
+  grid.box = GridBox{{-2, -2, -2}, Matrix3::Identity() * 5};
+  for (int i = 0; i < 125; ++i) grid.values.push_back(i % 5 - 2);
+  grid.UpdateRange();
+  molData record = MakeMolecule({{6, {}}});
+  record.surfacePages.push_back(
+      {.dataSets = {std::make_shared<IsoDataSet>(grid)}, .settings = {.showIsosurface = true, .isoFraction = 0.7}});
+
+  const std::string scene = SceneOf(record);
+  std::set<std::pair<bool, bool>> sideAndSign;
+  for (const std::string_view line : Split(scene, '\n')) {
+    if (line.starts_with("triangle"))
+      sideAndSign.emplace(line.starts_with("triangle {<-"), Contains(line, "{IsoNegS0}"));
+  }
+  EXPECT_THAT(sideAndSign, testing::ElementsAre(std::pair{false, false}, std::pair{true, true}));
+  PovPreview preview{scene, SmallPreview()};
+  Finish(preview);
 }
 
 TEST(PovRay, TheUsersHeadReplacesOnlyTheHead) {
