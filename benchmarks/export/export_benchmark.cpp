@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "base/error.h"
 #include "export/gom_entry.h"
 #include "export/writers/atom_lists.h"
 #include "export/writers/cif.h"
