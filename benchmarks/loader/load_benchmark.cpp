@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+
 #include "base/text.h"
 #include "loader/load_file.h"
 
@@ -36,6 +38,23 @@ void OpenPdbOf97000Atoms(benchmark::State& state) {
   Open(state, "large.pdb", text);
 }
 BENCHMARK(OpenPdbOf97000Atoms)->Unit(benchmark::kMillisecond);
+
+// Aim: 5 s and 300 MB. The file is written record by record, so that the process's peak memory is the reader's.
+void OpenHistoryOf1000AtomsAnd5000Steps(benchmark::State& state) {
+  std::string record = Sprintf("%20f%20f%20f\n%20f%20f%20f\n%20f%20f%20f\n", 70., 0., 0., 0., 70., 0., 0., 0., 70.);
+  for (int i = 0; i < 1000; ++i) {
+    const Vector3 p = GridPoint(i) * 2;
+    record += Sprintf("Na+     %10d%12.6f%12.6f\n%20.10f%20.10f%20.10f\n", i + 1, 22.9898, 1., p.x, p.y, p.z);
+  }
+  const TemporaryFolder folder;
+  std::ofstream file{folder / "HISTORY"};
+  file << "title\n0 1 1000\n";
+  for (int step = 0; step < 5000; ++step) file << Sprintf("timestep %d 1000 0 1 0.001\n", 10 * step) << record;
+  file.close();
+  const PreferenceSet preferences;
+  for (auto _ : state) benchmark::DoNotOptimize(LoadFile(folder / "HISTORY", preferences));
+}
+BENCHMARK(OpenHistoryOf1000AtomsAnd5000Steps)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace osprey

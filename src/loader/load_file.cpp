@@ -8,17 +8,47 @@
 namespace osprey {
 namespace {
 
-constexpr int kDeepestScriptNesting = 3;
+constexpr std::size_t kDeepestScriptNesting = 3;
 
 struct LoadRequest {
   TextFileReader& lines;
   const PreferenceSet& preferences;
   const Progress& progress;
-  int nesting = 0;  // of scripts that open files
   TrajectorySelection selection;
+  std::vector<Path> openScripts;  // through which this file is being opened
 };
 
-Documents LoadNestedFile(const Path& path, const PreferenceSet& preferences, const Progress& progress, int nesting);
+Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const LoadRequest& request);
+
+Documents LoadFileOfScript(const Path& path, const LoadRequest& script) {
+  std::vector<Path> openScripts = script.openScripts;
+  openScripts.push_back(script.lines.GetFileName());
+  const auto isThisFile = [&](const Path& open) {
+    std::error_code ignored;
+    return std::filesystem::equivalent(open, path, ignored);
+  };
+  if (openScripts.size() > kDeepestScriptNesting || std::ranges::any_of(openScripts, isThisFile))
+    throw Error{"The scripts open one another without end."};
+  TextFileReader lines = OpenInputFile(path);
+  return LoadFirstThatReads(DetectFormats(path, lines),
+                            {lines, script.preferences, script.progress, script.selection, std::move(openScripts)});
+}
+
+// A file that does not open is reported, and the others open all the same.
+Documents LoadFilesOfScript(const std::vector<Path>& paths, const LoadRequest& script) {
+  Documents documents;
+  std::vector<std::string> problems;
+  for (const Path& path : paths) {
+    try {
+      std::ranges::move(LoadFileOfScript(path, script), std::back_inserter(documents));
+    } catch (const Error& problem) {
+      problems.emplace_back(problem.what());
+    }
+  }
+  if (documents.empty()) throw Error{problems.front()};
+  std::ranges::for_each(problems, ShowMessage);
+  return documents;
+}
 
 void NameRecord(molData& record, const FormatRule& rule, const Path& file, int ordinal) {
   SourceInfo& source = record.source;
@@ -38,6 +68,7 @@ Documents ReadAs(const FormatRule& rule, const LoadRequest& request) {
   context.selection = request.selection;
   rule.read(context);
   if (!context.HasData()) throw Error{Sprintf("Read as %s, the file holds no atoms.", Trim(rule.typeName))};
+  if (!context.filesToOpen.empty()) return LoadFilesOfScript(context.filesToOpen, request);
 
   Documents documents;
   if (context.savedDocument) {
@@ -48,11 +79,6 @@ Documents ReadAs(const FormatRule& rule, const LoadRequest& request) {
   for (molData& record : context.earlierStructures) {
     NameRecord(record, rule, context.file, static_cast<int>(documents.size()) + 1);
     documents.push_back(FinishDocument(std::move(record), request.preferences));
-  }
-  for (const Path& path : context.filesToOpen) {
-    if (request.nesting >= kDeepestScriptNesting) throw Error{"The scripts open one another without end."};
-    std::ranges::move(LoadNestedFile(path, request.preferences, request.progress, request.nesting + 1),
-                      std::back_inserter(documents));
   }
   return documents;
 }
@@ -91,17 +117,12 @@ Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const 
                     request.lines.GetRecentLines()};
 }
 
-Documents LoadNestedFile(const Path& path, const PreferenceSet& preferences, const Progress& progress, int nesting) {
-  TextFileReader lines = OpenInputFile(path);
-  return LoadFirstThatReads(DetectFormats(path, lines), {lines, preferences, progress, nesting});
-}
-
 }  // namespace
 
 Documents LoadFile(const Path& path, const PreferenceSet& preferences, const Progress& progress,
                    const TrajectorySelection& selection) {
   TextFileReader lines = OpenInputFile(path);
-  return LoadFirstThatReads(DetectFormats(path, lines), {lines, preferences, progress, 0, selection});
+  return LoadFirstThatReads(DetectFormats(path, lines), {lines, preferences, progress, selection});
 }
 
 Documents OspreyMoleculeFromText(const std::vector<std::string>& lines, const PreferenceSet& preferences, Format hint) {

@@ -1,6 +1,7 @@
 #include "loader/load_grid.h"
 
 #include "base/text.h"
+#include "readers/periodic/periodic_readers.h"
 
 namespace osprey {
 namespace {
@@ -20,7 +21,7 @@ constexpr GridRule kGridTable[] = {
     {Format::Jana2000, nullptr},
     {Format::Fplo, nullptr},
     {Format::Espresso, nullptr},
-    {Format::Elk, nullptr},
+    {Format::Elk, LoadElkGrid},
     {Format::Abinit, nullptr},
     {Format::Critic2, nullptr},
 };

@@ -144,6 +144,12 @@ bool OpenSurfaceModule(molData& record, GridSource source) {
   return true;
 }
 
+void CheckGridSize(const TextFileReader& lines, const IsoDataSet& grid, int bytesEach) {
+  if (std::ranges::min(grid.Counts()) < 1) lines.Fail("The grid has no points");
+  const double points = static_cast<double>(grid.countA) * grid.countB * grid.countC;
+  lines.CheckCount(static_cast<std::int64_t>(std::min(points, 1e18)), bytesEach, "grid points");
+}
+
 void SetFormalCharges(molData& record, std::span<const double> charges) {
   for (int i = 0; i < std::ssize(charges); ++i) record.atoms[i].SetCharge(record.Frame(), charges[i]);
   record.values.hasCharge1 = std::ranges::any_of(charges, [](double charge) { return charge != 0; });

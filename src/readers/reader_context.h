@@ -97,6 +97,9 @@ class ReaderContext {
 // file cannot be opened.
 bool OpenSurfaceModule(molData& record, GridSource source);
 
+// Fails unless the grid's three counts are positive and that many values of `bytesEach` fit into the rest of the file.
+void CheckGridSize(const TextFileReader& lines, const IsoDataSet& grid, int bytesEach);
+
 // One for each atom, in the step shown.
 void SetFormalCharges(molData& record, std::span<const double> charges);
 

@@ -1,0 +1,181 @@
+// ABINIT: the first dataset of an input file, and every geometry of an output file.
+#include "base/constants.h"
+#include "base/text.h"
+#include "geometry/crystal.h"
+#include "readers/periodic/abinit_variables.h"
+#include "readers/periodic/input_syntax.h"
+#include "readers/periodic/periodic_readers.h"
+#include "readers/periodic/structures.h"
+#include "spacegroup/space_group_table.h"
+
+namespace osprey {
+namespace {
+
+constexpr double kSameGeometry = 1e-7;  // angstrom
+
+Vector3 VectorAt(const std::vector<double>& values, std::size_t index) {
+  return {values[3 * index], values[3 * index + 1], values[3 * index + 2]};
+}
+
+// With three equal angles ABINIT puts the threefold axis along z.
+Matrix3 DirectionsOfAngles(const Vector3& angles) {
+  const Matrix3 standard = BuildCellMatrix({1, 1, 1, angles.x, angles.y, angles.z});
+  if (angles.x != angles.y || angles.y != angles.z || angles.x == 90) return standard;
+  const double radius = std::sqrt(2 * (1 - std::cos(ToRadians(angles.x))) / 3);
+  const double z = std::sqrt(1 - radius * radius), y = radius * std::numbers::sqrt3 / 2;
+  return {{radius, 0, z}, {-radius / 2, y, z}, {-radius / 2, -y, z}};
+}
+
+Matrix3 LatticeOf(const AbinitVariables& variables) {
+  Matrix3 directions = Matrix3::Identity();
+  if (variables.Has("rprim")) {
+    const std::vector<double> values = variables.Numbers("rprim", 9);
+    directions = {VectorAt(values, 0), VectorAt(values, 1), VectorAt(values, 2)};
+  } else if (variables.Has("angdeg")) {
+    directions = DirectionsOfAngles(VectorAt(variables.Numbers("angdeg", 3), 0));
+  }
+  const auto scale = [&](std::string_view name) {
+    return Matrix3::Diagonal(VectorAt(variables.Numbers(name, 3, 1), 0));
+  };
+  return scale("acell") * directions * scale("scalecart") * kAngstromPerBohr;
+}
+
+std::vector<int> ElementsOf(const AbinitVariables& variables, int count, ReaderContext& context) {
+  const std::vector<double> charges = variables.Numbers("znucl", variables.Integer("ntypat", 1));
+  std::vector<int> elements;
+  for (const double type : variables.Numbers("typat", count, charges.size() == 1 ? std::optional{1.0} : std::nullopt)) {
+    if (type < 1 || type > std::ssize(charges))
+      throw Error{Sprintf("typat names type %g of %d.", type, charges.size())};
+    elements.push_back(ElementOfNumber(context, charges[static_cast<std::size_t>(type) - 1]));
+  }
+  return elements;
+}
+
+Snapshot StructureOf(const AbinitVariables& variables, int count, ReaderContext& context) {
+  const Matrix3 lattice = LatticeOf(variables);
+  const std::pair<std::string_view, Matrix3> kinds[] = {
+      {"xred", lattice}, {"xcart", Matrix3::Identity() * kAngstromPerBohr}, {"xangst", Matrix3::Identity()}};
+  const auto given = std::ranges::find_if(kinds, [&](const auto& kind) { return variables.Has(kind.first); });
+  const auto& [name, toCartesian] = given == std::end(kinds) ? kinds[0] : *given;
+  const std::vector<double> coordinates =
+      variables.Numbers(name, 3 * count, count == 1 ? std::optional{0.0} : std::nullopt);
+
+  Snapshot structure{.lattice = lattice};
+  for (const int element : ElementsOf(variables, count, context))
+    structure.sites.push_back({element, VectorAt(coordinates, structure.sites.size()) * toCartesian});
+  return structure;
+}
+
+// For an input that lists only the asymmetric unit. `total` may count the atoms of the primitive cell.
+void CompleteBySymmetry(const AbinitVariables& variables, int total, ReaderContext& context) {
+  SpaceGroupSetting setting{variables.Integer("spgroup", 0)};
+  if (setting.number < 1 || (variables.Integer("spgaxor", 1) != 1 && !IsRhombohedralGroup(setting.number)))
+    throw Error{"Atoms that ABINIT generates are read only for a spgroup on its standard axes."};
+  if (GetSpaceGroupInfo(setting.number).choiceCount == 2) setting.originChoice = variables.Integer("spgorig", 1);
+  CellRecord& cell = context.record.cell.value();
+  ApplySpaceGroupSetting(cell, setting);
+  const int found = CountCellAtoms(context.record);
+  if (found != total && found != total * (std::ssize(CentringTranslations(cell.setting)) + 1))
+    throw Error{Sprintf("The space group makes %d atoms, but natom is %d.", found, total)};
+  FinishCrystal(context);
+}
+
+class AbinitOutput {
+ public:
+  explicit AbinitOutput(ReaderContext& context) : context_{context}, lines_{context.lines} {}
+
+  void Read() {
+    if (!lines_.SkipTo("echo values of preprocessed input variables")) lines_.Fail("There is no echo of the input");
+    ReadEcho();
+    while (lines_.ReadNextLine() && ReadUnlessCutOff(context_, true, "a step", [&] { ReadBlock(lines_.Line()); })) {
+    }
+    if (datasets_.empty()) datasets_.push_back({variables_.FirstDataset()});
+
+    std::vector<Snapshot> snapshots;
+    for (Dataset& dataset : datasets_) {
+      if (dataset.steps.empty()) dataset.steps.push_back(EchoedStructure(dataset.number));
+      for (Snapshot& step : dataset.steps) AppendIfMoved(snapshots, std::move(step), kSameGeometry);
+    }
+    AddSnapshots(context_, snapshots);
+    variables_.SelectDataset(datasets_.back().number);
+    AdoptSpaceGroup(context_, variables_.Integer("spgroup", 0));
+  }
+
+ private:
+  struct Dataset {
+    int number = 0;
+    std::vector<Snapshot> steps;  // of a relaxation or of dynamics
+  };
+
+  void ReadBlock(std::string_view line) {
+    if (line.starts_with("== DATASET")) {
+      datasets_.push_back({Tokens{After(line, "DATASET")}.NextInt()});
+    } else if (line.starts_with("---OUTPUT") && !datasets_.empty()) {
+      datasets_.back().steps.push_back(ReadStep(datasets_.back().number));
+      context_.ReportProgress();
+    } else if (Contains(line, "echo values of variables after computation")) {
+      ReadEcho();
+    }
+  }
+
+  // The first column holds marks for ABINIT's own tests.
+  void ReadEcho() {
+    AbinitVariables echoed;
+    while (!lines_.Require("the end of the variables").starts_with("====="))
+      echoed.AddLine(Field(lines_.Line(), 1, lines_.Line().size()));
+    variables_ = std::move(echoed);
+  }
+
+  Snapshot EchoedStructure(int dataset) {
+    variables_.SelectDataset(dataset);
+    Snapshot structure = StructureOf(variables_, variables_.Integer("natom", 1), context_);
+    if (variables_.Has("etotal")) structure.energy = variables_.Numbers("etotal", 1)[0];
+    return structure;
+  }
+
+  // The cell is printed only when it varies.
+  Snapshot ReadStep(int dataset) {
+    Snapshot step = datasets_.back().steps.empty() ? EchoedStructure(dataset) : datasets_.back().steps.back();
+    while (!Contains(lines_.Require("the energy of the step"), "Total energy (etotal)")) {
+      if (Contains(lines_.Line(), "Cartesian coordinates (xcart)")) {
+        for (AtomSite& site : step.sites)
+          site.position = Tokens{lines_.Require("the last atom")}.NextVector() * kAngstromPerBohr;
+      } else if (Contains(lines_.Line(), "(rprimd)")) {
+        step.lattice = ReadVectorLines(lines_, "the cell") * kAngstromPerBohr;
+      }
+    }
+    if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
+    step.energy = Tokens{After(lines_.Line(), "=")}.NextDouble();
+    return step;
+  }
+
+  ReaderContext& context_;
+  TextFileReader& lines_;
+  AbinitVariables variables_;
+  std::vector<Dataset> datasets_;
+};
+
+}  // namespace
+
+void ReadAbinitInput(ReaderContext& context) {
+  AbinitVariables variables;
+  while (context.lines.ReadNextLine()) {
+    if (Contains(context.lines.Line(), "-outvars:")) context.lines.Fail("This is an output file");
+    variables.AddLine(context.lines.Line());
+  }
+  variables.SelectDataset(variables.FirstDataset());
+  if (variables.Has("structure") || variables.Has("xyzfile") || variables.Integer("nobj", 0) > 0)
+    throw Error{"Atoms that ABINIT takes from another file, or builds from objects, are not supported."};
+
+  const int total = variables.Integer("natom", 1), listed = variables.Integer("natrd", total);
+  AddSnapshots(context, std::array{StructureOf(variables, listed, context)});
+  if (listed != total || (variables.Has("natrd") && variables.Integer("spgroup", 0) > 0)) {
+    CompleteBySymmetry(variables, total, context);
+  } else {
+    AdoptSpaceGroup(context, variables.Integer("spgroup", 0));
+  }
+}
+
+void ReadAbinitOutput(ReaderContext& context) { AbinitOutput{context}.Read(); }
+
+}  // namespace osprey

@@ -1,0 +1,86 @@
+#include "readers/periodic/abinit_variables.h"
+
+#include "base/constants.h"
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "readers/periodic/input_syntax.h"
+
+namespace osprey {
+namespace {
+
+// In bohr.
+std::optional<double> LengthUnitOf(std::string_view word) {
+  if (word.starts_with("angstr") || word == "ang") return 1 / kAngstromPerBohr;
+  if (word == "nm") return 10 / kAngstromPerBohr;
+  if (word == "bohr" || word == "bohrs" || word == "au") return 1;
+  return std::nullopt;
+}
+
+double ParseValue(std::string_view word) {
+  if (!Contains(word, "sqrt(") || !word.ends_with(')')) return RequireFraction(word);
+  const double root = std::sqrt(RequireFraction(Before(After(word, "("), ")")));
+  if (std::isnan(root)) throw Error{Sprintf("\"%s\" is no real number.", ToUtf8(word))};
+  return word.starts_with('-') ? -root : root;
+}
+
+}  // namespace
+
+void AbinitVariables::AddLine(std::string_view line) {
+  const std::string text = ToLower(StripComment(line, "#!\""));
+  for (const std::string_view word : SplitWords(text, "=,")) {
+    if (IsLetter(word[0]) && !word.starts_with("sqrt(") && !LengthUnitOf(word)) {
+      current_ = word;
+      words_[current_].clear();
+    } else {
+      words_[current_].emplace_back(word);
+    }
+  }
+}
+
+int AbinitVariables::FirstDataset() const {
+  if (Has("jdtset")) return Integer("jdtset", 1);
+  return Has("udtset") ? 11 : 1;
+}
+
+const std::vector<std::string>* AbinitVariables::Find(std::string_view name) const {
+  // ":" begins a series; in a double loop "?" stands for either digit.
+  const std::string number = std::to_string(dataset_);
+  const std::string outer = std::to_string(dataset_ / 10), inner = std::to_string(dataset_ % 10);
+  for (const std::string& suffix : std::array<std::string, 7>{number, outer + "?", "?" + inner, ":", ":?", "?:", ""}) {
+    if (const auto found = words_.find(std::string{name} + suffix); found != words_.end()) return &found->second;
+  }
+  return nullptr;
+}
+
+std::vector<double> AbinitVariables::Numbers(std::string_view name, std::size_t count,
+                                             std::optional<double> otherwise) const {
+  const std::vector<std::string>* words = Find(name);
+  if (!words && otherwise) return std::vector(count, *otherwise);
+  if (!words) throw Error{Sprintf("The variable %s is missing.", name)};
+  std::vector<double> values;
+  double unit = 1;
+  for (const std::string& word : *words) {
+    if (const std::optional<double> factor = LengthUnitOf(word)) {
+      unit = *factor;
+    } else if (values.size() < count && !Contains(word, "*")) {
+      values.push_back(ParseValue(word));
+    } else if (values.size() < count) {
+      const std::size_t repeats = word.starts_with('*') ? count : std::max(RequireInt(Before(word, "*")), 0);
+      values.resize(std::min(values.size() + repeats, count), ParseValue(After(word, "*")));
+    }
+  }
+  if (values.size() < count) throw Error{Sprintf("%s has %d values, but needs %d.", name, values.size(), count)};
+  for (double& value : values) value *= unit;
+  return values;
+}
+
+int AbinitVariables::Integer(std::string_view name, int otherwise) const {
+  constexpr double kLargest = 1e6;  // of a count or a code
+  const double value = Numbers(name, 1, otherwise)[0];
+  if (value < 0 || value > kLargest || value != std::floor(value))
+    throw Error{Sprintf("%s cannot be %g.", name, value)};
+  return static_cast<int>(value);
+}
+
+}  // namespace osprey

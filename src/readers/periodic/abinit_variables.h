@@ -1,0 +1,35 @@
+// ABINIT's input variables, as an input file gives them and as the output echoes them.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace osprey {
+
+class AbinitVariables {
+ public:
+  // A variable's values may go on over any number of lines.
+  void AddLine(std::string_view line);
+
+  // A name with the number of this dataset after it then holds over the bare name.
+  void SelectDataset(int number) { dataset_ = number; }
+  int FirstDataset() const;
+
+  bool Has(std::string_view name) const { return Find(name) != nullptr; }
+  // The first `count` values, with repeats ("3*1.5", "*0"), fractions and "sqrt()" worked out, and lengths in bohr.
+  // Throws when there are fewer; a variable that is not given takes `otherwise`, if there is one.
+  std::vector<double> Numbers(std::string_view name, std::size_t count, std::optional<double> otherwise = {}) const;
+  int Integer(std::string_view name, int otherwise) const;
+
+ private:
+  const std::vector<std::string>* Find(std::string_view name) const;
+
+  std::map<std::string, std::vector<std::string>> words_;
+  std::string current_;  // the variable that further values belong to
+  int dataset_ = 0;
+};
+
+}  // namespace osprey

@@ -1,0 +1,242 @@
+// CPMD: the sections &SYSTEM and &ATOMS of an input, and the geometries and frequencies of an output.
+#include "base/constants.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "readers/periodic/input_syntax.h"
+#include "readers/periodic/periodic_readers.h"
+#include "readers/periodic/structures.h"
+
+namespace osprey {
+namespace {
+
+enum class Symmetry {
+  Isolated = 0,
+  Cubic = 1,
+  FaceCentred = 2,
+  BodyCentred = 3,
+  Hexagonal = 4,
+  Trigonal = 5,
+  Tetragonal = 6,
+  BodyCentredTetragonal = 7,
+  Orthorhombic = 8,
+  Monoclinic = 12,
+  Triclinic = 14,
+};
+
+// By number or by name. Where one name holds another, the longer comes first.
+Symmetry ParseSymmetry(const std::string& text) {
+  using enum Symmetry;
+  constexpr std::pair<std::string_view, Symmetry> kNames[] = {
+      {"ISOLATED", Isolated},         {"FACE", FaceCentred},
+      {"FCC", FaceCentred},           {"CENTERED TETRAGONAL", BodyCentredTetragonal},
+      {"BCT", BodyCentredTetragonal}, {"BODY", BodyCentred},
+      {"BCC", BodyCentred},           {"CUBIC", Cubic},
+      {"HEXAGONAL", Hexagonal},       {"TRIGONAL", Trigonal},
+      {"RHOMBOHEDRAL", Trigonal},     {"TETRAGONAL", Tetragonal},
+      {"ORTHORHOMBIC", Orthorhombic}, {"MONOCLINIC", Monoclinic},
+      {"TRICLINIC", Triclinic}};
+  const std::optional<int> number = Tokens{text}.TryInt();
+  for (const auto& [name, symmetry] : kNames) {
+    if (number ? *number == static_cast<int>(symmetry) : Contains(text, name)) return symmetry;
+  }
+  throw Error{Sprintf("\"%s\" is no SYMMETRY of CPMD.", ToUtf8(Trim(text)))};
+}
+
+// Trigonal and monoclinic cells have their one angle in the place of alpha.
+Matrix3 LatticeOf(Symmetry symmetry, const CellConstants& k) {
+  const double a = k.a, h = k.a / 2;
+  switch (symmetry) {
+    case Symmetry::Cubic: return Matrix3::Identity() * a;
+    case Symmetry::FaceCentred: return {{-h, 0, h}, {0, h, h}, {-h, h, 0}};
+    case Symmetry::BodyCentred: return {{h, h, h}, {-h, h, h}, {-h, -h, h}};
+    case Symmetry::Hexagonal: return BuildCellMatrix({a, a, k.c, 90, 90, 120});
+    case Symmetry::Trigonal: {
+      const double cosine = std::cos(ToRadians(k.alpha));
+      const double x = a * std::sqrt((1 - cosine) / 2), y = x / std::numbers::sqrt3,
+                   z = a * std::sqrt((1 + 2 * cosine) / 3);
+      return {{0, 2 * y, z}, {x, -y, z}, {-x, -y, z}};
+    }
+    case Symmetry::Tetragonal: return Matrix3::Diagonal({a, a, k.c});
+    case Symmetry::BodyCentredTetragonal: return {{h, h, k.c / 2}, {h, -h, k.c / 2}, {-h, -h, k.c / 2}};
+    case Symmetry::Isolated:
+    case Symmetry::Orthorhombic: return Matrix3::Diagonal({a, k.b, k.c});
+    case Symmetry::Monoclinic: return BuildCellMatrix({a, k.b, k.c, 90, 90, k.alpha});
+    case Symmetry::Triclinic: break;
+  }
+  return BuildCellMatrix(k);
+}
+
+class CpmdInput {
+ public:
+  explicit CpmdInput(ReaderContext& context) : context_{context}, lines_{context.lines} {}
+
+  void Read() {
+    // What File > Export writes has a cell before any section.
+    std::string section = "&SYSTEM";
+    while (lines_.ReadNextLine()) {
+      const std::string line = ToUpper(Trim(lines_.Line()));
+      if (line.starts_with('&')) {
+        section = Tokens{line}.Next();
+        isFragment_ &= section == "&ATOMS";
+      } else if (section == "&SYSTEM") {
+        ReadSystemKeyword(line);
+      } else if (section == "&ATOMS" && line.starts_with('*')) {
+        ReadSpecies();
+      }
+    }
+    if (section == "&ATOMS" && !isFragment_) lines_.Fail("The file ends inside the section &ATOMS");
+    if (isFragment_) context_.AddInfo("Without a section &SYSTEM, lengths are taken as angstrom");
+    Build(isAngstrom_ || isFragment_ ? 1 : kAngstromPerBohr);
+  }
+
+ private:
+  void ReadSystemKeyword(const std::string& line) {
+    const std::string_view keyword = Tokens{line}.Next();
+    if (keyword == "ANGSTROM") {
+      isAngstrom_ = true;
+    } else if (keyword == "SYMMETRY") {
+      symmetry_ = ParseSymmetry(ToUpper(lines_.Require("the symmetry")));
+    } else if (keyword == "SCALE") {
+      if (Contains(line, "=")) lines_.Fail("SCALE with factors is not supported");
+      scaleLine_ = line;
+    } else if (keyword == "CELL" && Contains(line, "VECTORS")) {
+      const std::vector<double> v = ReadNumbers(9);
+      vectors_ = Matrix3{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}};
+    } else if (keyword == "CELL") {
+      const std::vector<double> v = ReadNumbers(6);
+      const double unit = Contains(line, "ABSOLUTE") ? 1 : v[0];
+      const auto angle = [&](double x) { return Contains(line, "DEGREE") ? x : ToDegrees(std::acos(x)); };
+      constants_ = {v[0], v[1] * unit, v[2] * unit, angle(v[3]), angle(v[4]), angle(v[5])};
+    }
+  }
+
+  std::vector<double> ReadNumbers(std::size_t count) {
+    std::vector<double> numbers;
+    while (numbers.size() < count) {
+      Tokens tokens{lines_.Require("the end of the cell"), ","};
+      numbers.push_back(tokens.NextDouble());
+      std::ranges::copy(tokens.RemainingDoubles(), std::back_inserter(numbers));
+    }
+    return numbers;
+  }
+
+  // "*file" names the pseudopotential, whose name begins with the element. A line of its settings may follow.
+  void ReadSpecies() {
+    std::string name = Path{Tokens{After(lines_.Line(), "*")}.Next()}.filename().string();
+    name.erase(name.begin(), std::ranges::find_if(name, IsLetter));
+    const int element = context_.ElementOf(name);
+    Tokens tokens{lines_.Require("the number of atoms")};
+    if (!Tokens{tokens}.TryInt() || Tokens{tokens}.TryVector()) tokens = Tokens{lines_.Require("the number of atoms")};
+    for (int count = tokens.NextInt(); count > 0; --count)
+      sites_.push_back({element, Tokens{lines_.Require("the last atom"), ","}.NextVector()});
+  }
+
+  void Build(double unit) {
+    if (!vectors_ && constants_) vectors_ = LatticeOf(symmetry_, *constants_);
+    Matrix3 toCartesian = Matrix3::Identity();
+    if (!scaleLine_.empty()) {
+      if (!vectors_) throw Error{"The coordinates are scaled, but there is no CELL."};
+      const CellConstants k = constants_.value_or(ConstantsOfVectors(*vectors_));
+      toCartesian = Contains(scaleLine_, "CARTESIAN") ? Matrix3::Diagonal({k.a, k.b, k.c}) : *vectors_;
+    }
+    for (AtomSite& site : sites_) site.position = site.position * toCartesian * unit;
+    context_.AddStep(sites_);
+    if (vectors_) context_.SetCell(CellRecord{*vectors_ * unit});
+  }
+
+  ReaderContext& context_;
+  TextFileReader& lines_;
+  bool isFragment_ = true;
+  bool isAngstrom_ = false;
+  Symmetry symmetry_ = Symmetry::Triclinic;
+  std::string scaleLine_;
+  std::optional<CellConstants> constants_;
+  std::optional<Matrix3> vectors_;
+  std::vector<AtomSite> sites_;
+};
+
+class CpmdOutput {
+ public:
+  explicit CpmdOutput(ReaderContext& context) : context_{context}, lines_{context.lines} {}
+
+  void Read() {
+    while (lines_.ReadNextLine() && lines_.LineIsComplete()) {
+      if (!ReadUnlessCutOff(context_, !snapshots_.empty(), "a table", [&] { ReadBlock(lines_.Line()); })) break;
+    }
+    AddTrajectory(context_, snapshots_);
+    if (lattice_) context_.SetCell(CellRecord{*lattice_});
+    context_.record.source.dataKind = Kind::Dynamics;
+    if (!frequencies_.modes.empty()) context_.record.vibrations.push_back(std::move(frequencies_));
+  }
+
+ private:
+  void ReadBlock(std::string_view line) {
+    if (Contains(line, "X(BOHR)") ||
+        (Contains(line, "ATOM ") && Contains(line, "COORDINATES") && Contains(line, "GRADIENTS"))) {
+      ReadAtoms();
+    } else if (line.starts_with(" *") && Contains(line, " ATOMIC COORDINATES ")) {
+      if (!Contains(line, "**")) lines_.Skip(1, "the atoms");  // the lower edge of a box
+      ReadAtoms();
+    } else if (Contains(line, "LATTICE VECTOR A1(BOHR):")) {
+      Matrix3 lattice;
+      for (int i = 0; i < 3; ++i)
+        lattice[i] = Tokens{After(i == 0 ? line : lines_.Require("the cell"), ":")}.NextVector();
+      if (lines_.LineIsComplete()) lattice_ = lattice * kAngstromPerBohr;
+    } else if (Contains(line, "FINAL RESULTS")) {
+      isFinal_ = true;
+    } else if (Contains(line, "GNMAX=") && !snapshots_.empty()) {
+      snapshots_.back().energy = Tokens{After(line, " ETOT=")}.TryDouble();
+    } else if (Contains(line, "TOTAL ENERGY =") && isFinal_ && !snapshots_.empty()) {
+      snapshots_.back().energy = Tokens{After(line, "TOTAL ENERGY =")}.TryDouble();
+    } else if (Contains(line, "HARMONIC FREQUENCIES") && !snapshots_.empty()) {
+      ReadFrequencies();
+    }
+  }
+
+  // "number symbol x y z" in bohr. The same geometry is printed several times, mostly with four decimals.
+  void ReadAtoms() {
+    Snapshot snapshot;
+    while (true) {
+      Tokens tokens{lines_.Require("the last atom")};
+      if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
+      if (!tokens.TryInt() || !IsLetter(tokens.Peek().empty() ? ' ' : tokens.Peek()[0])) break;
+      const int element = context_.ElementOf(tokens.Next());
+      snapshot.sites.push_back({element, tokens.NextVector() * kAngstromPerBohr});
+    }
+    lines_.Unread();
+    if (snapshot.sites.empty()) return;
+    if (!snapshots_.empty() && snapshot.sites.size() != snapshots_[0].sites.size())
+      lines_.Fail("The number of atoms changes");
+    AppendIfMoved(snapshots_, std::move(snapshot), 0.9e-4 * kAngstromPerBohr);
+    context_.ReportProgress();
+  }
+
+  // The displacements are not in this file.
+  void ReadFrequencies() {
+    const std::size_t atomCount = snapshots_[0].sites.size();
+    VibrationSet set{.name = "CPMD"};
+    while (set.modes.size() < 3 * atomCount) {
+      for (Tokens tokens{lines_.Require("the last frequency")}; !tokens.AtEnd();) {
+        set.modes.push_back({.number = static_cast<int>(set.modes.size()) + 1,
+                             .frequency = tokens.NextDouble(),
+                             .displacements = std::vector<Vector3>(atomCount)});
+      }
+    }
+    frequencies_ = std::move(set);
+  }
+
+  ReaderContext& context_;
+  TextFileReader& lines_;
+  std::vector<Snapshot> snapshots_;
+  std::optional<Matrix3> lattice_;
+  VibrationSet frequencies_;
+  bool isFinal_ = false;
+};
+
+}  // namespace
+
+void ReadCpmdInput(ReaderContext& context) { CpmdInput{context}.Read(); }
+
+void ReadCpmdOutput(ReaderContext& context) { CpmdOutput{context}.Read(); }
+
+}  // namespace osprey

@@ -1,0 +1,310 @@
+// CRYSTAL: the geometry at the head of an input deck, the printed output, and grids as text.
+#include <map>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "geometry/crystal.h"
+#include "readers/periodic/periodic_readers.h"
+#include "readers/periodic/structures.h"
+#include "spacegroup/space_group_table.h"
+
+namespace osprey {
+namespace {
+
+struct CrystalSite {
+  int number = 0;  // the atomic number plus hundreds, which tell basis sets apart
+  Vector3 fractional;
+
+  int Element() const { return std::abs(number % 100); }
+  bool HasPseudopotential() const { return number > 200 && number < 1000; }
+};
+
+struct Listing {
+  std::optional<CellConstants> constants;
+  std::vector<CrystalSite> sites;
+
+  bool IsComplete() const { return constants && !sites.empty(); }
+};
+
+void SetListedCrystal(ReaderContext& context, const Listing& listing, const SpaceGroupSetting& setting) {
+  CellRecord cell{listing.constants.value()};
+  ApplySpaceGroupSetting(cell, setting);
+  context.SetCell(cell);
+  context.record.CurrentStep().baseAtoms.clear();
+  for (const CrystalSite& site : listing.sites) context.AddBaseAtom(site.Element(), site.fractional);
+}
+
+// The line of three flags and the line that names the group.
+SpaceGroupSetting ReadDeckSetting(TextFileReader& lines) {
+  Tokens flags{lines.Require("the flags of the space group"), ","};
+  const bool isSymbol = flags.NextInt() != 0;
+  const bool hasRhombohedralAxes = flags.NextInt() == 1;
+  const int originFlag = flags.NextInt();
+  if (originFlag > 1) lines.Fail("A shifted origin is not supported");
+
+  const std::string_view text = lines.Require("the space group");
+  std::optional<SpaceGroupSetting> setting = ParseSpaceGroupText(isSymbol ? text : Tokens{text}.Next());
+  if (!setting) lines.Fail("This is no space group");
+  if (GetSpaceGroupInfo(setting->number).choiceCount == 2) setting->originChoice = originFlag == 1 ? 1 : 2;
+  if (IsRhombohedralGroup(setting->number))
+    setting->axisChoice = hasRhombohedralAxes ? AxisChoice::Second : AxisChoice::Standard;
+  return *setting;
+}
+
+// The line holds only what the group leaves free.
+CellConstants ParseDeckCell(std::string_view line, const SpaceGroupSetting& setting) {
+  Tokens tokens{line, ","};
+  const SpaceGroupInfo& group = GetSpaceGroupInfo(setting.number);
+  CellConstants k{.a = tokens.NextDouble()};
+  if (IsRhombohedralGroup(setting.number) && setting.axisChoice == AxisChoice::Second) {
+    k.alpha = tokens.NextDouble();
+    return CompleteConstants(k, setting);
+  }
+  if (group.freeAxisRatios == 2) k.b = tokens.NextDouble();
+  if (group.freeAxisRatios >= 1) k.c = tokens.NextDouble();
+  const std::array angles{&k.alpha, &k.beta, &k.gamma};
+  for (int axis = 0; axis < 3; ++axis) {
+    if (group.freeAngles == 3 || UniqueAxis(setting) == axis) *angles[axis] = tokens.NextDouble();
+  }
+  return CompleteConstants(k, setting);
+}
+
+// An output describes the crystal in up to three ways. Of each, the last complete description counts.
+class CrystalOutput {
+ public:
+  explicit CrystalOutput(ReaderContext& context) : context_{context}, lines_{context.lines} {
+    while (lines_.ReadNextLine()) {
+      const bool hasEarlier = input_.IsComplete() || !primitive_.sites.empty() || crystallographic_.IsComplete();
+      if (!ReadUnlessCutOff(context_, hasEarlier, "a table", [&] { ReadBlock(lines_.Line()); })) break;
+      context_.ReportProgress();
+    }
+  }
+
+  // The listed atoms are those of one primitive cell, which tells which origin is meant.
+  bool TakeCrystallographicCell() {
+    if (!setting_ || !crystallographic_.IsComplete()) return false;
+    const std::size_t expected = crystallographic_.sites.size() * (CentringTranslations(*setting_).size() + 1);
+    SpaceGroupSetting otherOrigin = *setting_;
+    if (GetSpaceGroupInfo(otherOrigin.number).choiceCount == 2) otherOrigin.originChoice = 3 - otherOrigin.originChoice;
+    for (const SpaceGroupSetting& setting : {otherOrigin, *setting_}) {
+      SetListedCrystal(context_, crystallographic_, setting);
+      if (std::cmp_equal(CountCellAtoms(context_.record), expected)) return true;
+    }
+    return primitive_.sites.empty();
+  }
+
+  void TakePrimitiveCell() {
+    if (isMolecule_) {
+      for (const CrystalSite& site : primitive_.sites) context_.record.AddAtom(site.Element(), site.fractional);
+    } else if (primitive_.IsComplete()) {
+      SetListedCrystal(context_, primitive_, {});
+    } else if (setting_ && input_.IsComplete()) {
+      SetListedCrystal(context_, input_, *setting_);
+    }
+  }
+
+  void TakeValues() {
+    molData& record = context_.record;
+    const std::vector<CrystalSite>& sites = ValueSites();
+    const auto atom = [&](int i) -> AtomRecord& {
+      return isMolecule_ ? record.atoms[i] : record.CurrentStep().baseAtoms[i];
+    };
+    if (!context_.HasData()) return;
+    if (populations_.size() == sites.size() &&
+        std::ranges::all_of(sites, [&](auto& s) { return !!NuclearCharge(s); })) {
+      for (int i = 0; i < std::ssize(sites); ++i) atom(i).SetCharge(0, *NuclearCharge(sites[i]) - populations_[i]);
+      record.values.hasCharge1 = true;
+      record.values.charge1Name = "total atomic charge";
+    }
+    for (int i = 0; spins_.size() == sites.size() && i < std::ssize(sites); ++i)
+      SetMoment(record, atom(i), 0, {0, 0, spins_[i]});
+  }
+
+ private:
+  void ReadBlock(std::string_view line) {
+    if (Contains(line, "TOTAL ATOMIC SPINS  :")) {
+      spins_ = ReadAtomValues();
+    } else if (Contains(line, "TOTAL ATOMIC CHARGES:")) {
+      populations_ = ReadAtomValues();
+    } else if (Contains(line, "ATOMS IN THE ASYMMETRIC UNIT") && Contains(line, ":")) {
+      ReadPrimitiveAtoms(Tokens{After(line, ":")}.NextInt());
+    } else if (Contains(line, "LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - PRIMITIVE CELL") ||
+               Contains(line, "PRIMITIVE CELL - CENTRING CODE")) {
+      nextPrimitive_ = ReadConstants();
+    } else if (Contains(line, "TOTAL ENERGY(")) {
+      ReadEnergy(line);
+    } else if (Contains(line, "NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:")) {
+      const int count = Tokens{After(line, ":")}.NextInt();
+      SkipHeading("ATOM AT. N.");
+      input_.sites = ReadSites(count, 1, 0);
+    } else if (Contains(line, "LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - CONVENTIONAL CELL")) {
+      input_.constants = ReadConstants();
+    } else if (Contains(line, "CRYSTALLOGRAPHIC CELL (VOL")) {
+      nextCrystallographic_ = ReadConstants();
+    } else if (Contains(line, " COORDINATES IN THE CRYSTALLOGRAPHIC CELL")) {
+      ReadCrystallographicAtoms();
+    } else if (Contains(line, "SPACE GROUP") && Contains(line, ":")) {
+      if (const auto setting = ParseSpaceGroupText(Before(After(line, ":"), ":"))) setting_ = setting;
+    } else if (Contains(line, ", NUCLEAR CHARGE")) {
+      const std::optional<int> number = Tokens{After(line, "ATOMIC NUMBER"), ","}.TryInt();
+      const std::optional<double> charge = Tokens{After(line, "NUCLEAR CHARGE"), ","}.TryDouble();
+      if (number && charge) coreCharges_[*number % 100] = *charge;
+    }
+  }
+
+  std::string_view RequireWholeLine(std::string_view what) {
+    const std::string_view line = lines_.Require(what);
+    if (!lines_.LineIsComplete()) lines_.Fail(Sprintf("The file ends inside %s", what));
+    return line;
+  }
+
+  void SkipHeading(std::string_view end) {
+    if (!lines_.SkipTo(end)) lines_.Fail("The file ends before the atoms");
+  }
+
+  CellConstants ReadConstants() {
+    lines_.Skip(1, "the cell");
+    Tokens tokens{RequireWholeLine("the cell")};
+    const Vector3 lengths = tokens.NextVector(), angles = tokens.NextVector();
+    return {lengths.x, lengths.y, lengths.z, angles.x, angles.y, angles.z};
+  }
+
+  static CrystalSite ParseSite(std::string_view line, int wordsBefore, int wordsBetween) {
+    Tokens tokens{line};
+    const int number = tokens.Skip(wordsBefore).NextInt();
+    return {number, tokens.Skip(wordsBetween).NextVector()};
+  }
+
+  std::vector<CrystalSite> ReadSites(int count, int wordsBefore, int wordsBetween) {
+    std::vector<CrystalSite> sites;
+    for (int i = 0; i < count; ++i)
+      sites.push_back(ParseSite(RequireWholeLine("the atoms"), wordsBefore, wordsBetween));
+    return sites;
+  }
+
+  // Along an axis that is not periodic, coordinates are in angstrom and the cell has a nominal length.
+  void ReadPrimitiveAtoms(int count) {
+    const std::string heading{lines_.Require("the atoms")};
+    if (!Contains(heading, "***************")) SkipHeading("***************");
+    std::vector<CrystalSite> sites = ReadSites(count, 2, 1);
+    isMolecule_ = Contains(heading, "X(ANG");
+    if (!isMolecule_ && !nextPrimitive_) nextPrimitive_ = input_.constants;
+    for (CrystalSite& site : sites) {
+      if (isMolecule_ || !nextPrimitive_) break;
+      if (Contains(heading, "Y(ANG")) site.fractional.y /= nextPrimitive_->b;
+      if (Contains(heading, "Z(ANG")) site.fractional.z /= nextPrimitive_->c;
+    }
+    primitive_ = {nextPrimitive_, std::move(sites)};
+    crystallographic_ = {};
+  }
+
+  void ReadCrystallographicAtoms() {
+    lines_.Skip(2, "the atoms");
+    std::vector<CrystalSite> sites;
+    while (Tokens{RequireWholeLine("the atoms")}.TryInt() || (IsBlank(lines_.Line()) && sites.empty())) {
+      if (!IsBlank(lines_.Line())) sites.push_back(ParseSite(lines_.Line(), 2, 1));
+    }
+    crystallographic_ = {nextCrystallographic_, std::move(sites)};
+  }
+
+  const std::vector<CrystalSite>& ValueSites() const {
+    return primitive_.sites.empty() ? input_.sites : primitive_.sites;
+  }
+
+  // Empty when the block does not hold one value for each atom.
+  std::vector<double> ReadAtomValues() {
+    std::vector<double> values;
+    while (values.size() < ValueSites().size()) {
+      const std::vector<double> more = Tokens{RequireWholeLine("the values of the atoms")}.RemainingDoubles();
+      if (more.empty()) return {};
+      values.insert(values.end(), more.begin(), more.end());
+    }
+    values.resize(ValueSites().size());
+    return values;
+  }
+
+  // The population of an atom with a pseudopotential lacks the core electrons.
+  std::optional<double> NuclearCharge(const CrystalSite& site) const {
+    if (!site.HasPseudopotential()) return site.Element();
+    const auto found = coreCharges_.find(site.Element());
+    return found == coreCharges_.end() ? std::nullopt : std::optional{found->second};
+  }
+
+  // "TOTAL ENERGY(method)(unit)(cycles) value". The first is energy 1, the latest of the others energy 2.
+  void ReadEnergy(std::string_view line) {
+    const std::vector<std::string_view> parts = Split(After(line, "TOTAL ENERGY("), ')');
+    const std::optional<double> value = parts.size() > 3 ? Tokens{parts[3]}.TryDouble() : std::nullopt;
+    if (!value || !lines_.LineIsComplete()) return;
+    ValueInfo& info = context_.record.values;
+    StepData& step = context_.record.CurrentStep();
+    const bool isFirst = !info.hasEnergy1;
+    (isFirst ? info.hasEnergy1 : info.hasEnergy2) = true;
+    (isFirst ? info.energy1Name : info.energy2Name) = ToUtf8(Sprintf("E(%s/%s)", parts[0], After(parts[1], "(")));
+    (isFirst ? step.energy1 : step.energy2) = *value;
+  }
+
+  ReaderContext& context_;
+  TextFileReader& lines_;
+  std::optional<SpaceGroupSetting> setting_;
+  Listing input_, primitive_, crystallographic_;
+  std::optional<CellConstants> nextPrimitive_, nextCrystallographic_;  // cells whose atoms are still to come
+  bool isMolecule_ = false;
+  std::vector<double> populations_, spins_;
+  std::map<int, double> coreCharges_;  // by element
+};
+
+}  // namespace
+
+void ReadCrystalInput(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  lines.Skip(1, "the title");
+  if (!ContainsIgnoringCase(lines.Require("the keyword CRYSTAL"), "CRYSTAL"))
+    lines.Fail("Expected the keyword CRYSTAL");
+  const SpaceGroupSetting setting = ReadDeckSetting(lines);
+  Listing listing{ParseDeckCell(lines.Require("the cell"), setting)};
+  const int count = Tokens{lines.Require("the atom count")}.NextInt();
+  for (int i = 0; i < count; ++i) {
+    Tokens tokens{lines.Require("the last atom"), ","};
+    listing.sites.push_back({tokens.NextInt(), tokens.NextVector()});
+  }
+  SetListedCrystal(context, listing, setting);
+  FinishCrystal(context);
+}
+
+void ReadCrystal06Output(ReaderContext& context) {
+  CrystalOutput output{context};
+  if (!output.TakeCrystallographicCell()) output.TakePrimitiveCell();
+  if (context.record.cell) FinishCrystal(context);
+}
+
+void ReadCrystal14Output(ReaderContext& context) {
+  CrystalOutput output{context};
+  output.TakePrimitiveCell();
+  output.TakeValues();
+  if (context.record.cell) FinishCrystal(context);
+}
+
+IsoDataSet LoadCrystalGrid(const Path& file) {
+  TextFileReader lines{file};
+  Tokens header{lines.Require("the size of the grid")};
+  IsoDataSet grid{.name = ToUtf8(file.filename().string())};
+  for (int* count : {&grid.countC, &grid.countB, &grid.countA}) *count = header.NextInt();
+  CheckGridSize(lines, grid, 2);
+  grid.values.resize(grid.PointCount());
+  lines.Skip(1, "the values");
+
+  Tokens tokens{""};
+  for (int i = 0; i < grid.countA; ++i) {
+    for (int j = 0; j < grid.countB; ++j) {
+      for (int k = 0; k < grid.countC; ++k) {
+        while (tokens.AtEnd()) tokens = Tokens{lines.Require("the last value")};
+        grid.values[grid.Index(i, j, k)] = tokens.NextDouble();
+      }
+    }
+  }
+  grid.UpdateRange();
+  return grid;
+}
+
+}  // namespace osprey

@@ -1,0 +1,54 @@
+// DFTB+ "gen" geometry: a count with a type letter, the species, the atoms, then origin and lattice if periodic.
+#include "base/text.h"
+#include "readers/periodic/input_syntax.h"
+#include "readers/periodic/periodic_readers.h"
+#include "readers/periodic/structures.h"
+
+namespace osprey {
+namespace {
+
+enum class GenKind { Cluster, Cartesian, Fractional };
+
+GenKind ParseKind(std::string_view word, const TextFileReader& lines) {
+  if (StartsWithIgnoringCase(word, "C")) return GenKind::Cluster;
+  if (StartsWithIgnoringCase(word, "S")) return GenKind::Cartesian;
+  if (StartsWithIgnoringCase(word, "F")) return GenKind::Fractional;
+  lines.Fail("Expected C, S or F after the atom count");
+}
+
+}  // namespace
+
+void ReadDftbFile(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  const auto next = [&](std::string_view what) { return RequireContent(lines, "#", what); };
+  Tokens header{next("the atom count")};
+  const int count = header.NextInt();
+  const GenKind kind = ParseKind(header.Next(), lines);
+  lines.CheckCount(count, 9, "atoms");
+
+  std::vector<int> species;
+  for (const std::string_view symbol : SplitWords(next("the species"))) species.push_back(context.ElementOf(symbol));
+
+  std::vector<AtomSite> sites;
+  for (int i = 0; i < count; ++i) {
+    Tokens tokens{next("the last atom")};
+    const int number = tokens.Skip().NextInt();
+    if (number < 1 || number > std::ssize(species)) lines.Fail(Sprintf("There is no species %d", number));
+    sites.push_back({species[number - 1], tokens.NextVector()});
+  }
+  if (kind == GenKind::Cluster) {
+    context.AddStep(sites);
+    return;
+  }
+
+  Tokens{next("the origin")}.NextVector();
+  Matrix3 lattice;
+  for (Vector3& row : lattice.rows) row = Tokens{next("the lattice vectors")}.NextVector();
+  if (kind == GenKind::Fractional) {
+    for (AtomSite& site : sites) site.position = site.position * lattice;
+  }
+  SetCrystal(context, CellRecord{lattice}, sites);
+  context.record.source.dataKind = Kind::Dynamics;
+}
+
+}  // namespace osprey

@@ -1,0 +1,171 @@
+// DL_POLY: one configuration (CONFIG, REVCON) or a trajectory (HISTORY). Its coordinates count from the centre of the
+// cell and are moved to count from the corner.
+#include "base/text.h"
+#include "readers/periodic/input_syntax.h"
+#include "readers/periodic/periodic_readers.h"
+#include "readers/periodic/structures.h"
+
+namespace osprey {
+namespace {
+
+struct Layout {
+  int level = 0;     // 1: a line of velocities follows each position; 2: and one of forces
+  int boundary = 0;  // 0: no cell
+};
+
+struct ListedAtom {
+  std::string name;
+  int index = 0;
+  double charge = 0;
+  AtomSite site;
+};
+
+std::optional<Matrix3> ReadCell(TextFileReader& lines, const Layout& layout) {
+  return layout.boundary > 0 ? std::optional{ReadVectorLines(lines, "the cell vectors")} : std::nullopt;
+}
+
+Vector3 CentreOf(const std::optional<Matrix3>& cell) { return cell ? Vector3{0.5, 0.5, 0.5} * *cell : Vector3{}; }
+
+Vector3 ReadPosition(TextFileReader& lines, const Layout& layout) {
+  const Vector3 position = Tokens{lines.Require("the position of an atom")}.NextVector();
+  lines.Skip(std::clamp(layout.level, 0, 2), "the velocity or force of an atom");
+  return position;
+}
+
+void Summarise(ReaderContext& context, const Layout& layout) {
+  const molData& record = context.record;
+  context.AddInfo(Sprintf("%d Atoms found", record.atoms.size()));
+  if (record.HasSteps()) context.AddInfo(Sprintf("%d Steps found", record.NumberOfSteps()));
+  context.AddInfo(Sprintf("Timestep of %f ps found", record.mdTimeStep));
+  if (record.values.hasCharge1) context.AddInfo(record.values.charge1Name);
+  // Truncated octahedron, rhombic dodecahedron and hexagonal prism.
+  if (layout.boundary == 4 || layout.boundary == 5 || layout.boundary == 7)
+    context.AddInfo("The cell shown is the box around the periodic cell, of twice its volume");
+}
+
+class HistoryReader {
+ public:
+  explicit HistoryReader(ReaderContext& context) : context_{context}, record_{context.record}, lines_{context.lines} {}
+
+  void Read() {
+    const auto [skip, stride] = context_.selection;
+    int recordCount = 0;
+    for (; SkipToRecord(); ++recordCount) {
+      if (recordCount < skip || (recordCount - std::max(skip, 0)) % std::max(stride, 1) != 0) continue;
+      const int steps = record_.NumberOfSteps();
+      if (!ReadUnlessCutOff(context_, steps > 0, Sprintf("step %d", steps + 1), [&] { ReadRecord(); })) break;
+    }
+    if (record_.steps.empty() && recordCount > 0)
+      throw Error{Sprintf("%d records are to be skipped, but the file has only %d.", skip, recordCount)};
+    record_.values.hasCharge1 = true;
+    record_.values.charge1Name = "Elementar Charge";
+    record_.display.showSymbols = record_.display.showNumbers = false;
+    Summarise(context_, layout_);
+  }
+
+ private:
+  // A title may begin with the same word.
+  bool SkipToRecord() {
+    while (lines_.SkipTo("timestep")) {
+      if (Tokens tokens{lines_.Line()}; tokens.Next() == "timestep" && (tokens.TryInt() || lines_.AtEnd())) return true;
+    }
+    return false;
+  }
+
+  // "timestep", the step's number, the atom count, the level, the boundary and the time step.
+  void ReadRecord() {
+    const std::uint64_t start = lines_.Tell().offset;
+    Tokens header{lines_.Line()};
+    const int stepNumber = header.Skip().NextInt(), count = header.NextInt();
+    layout_ = {header.NextInt(), header.NextInt()};
+    const double timeStep = header.TryDouble().value_or(0);
+    if (count < 1) lines_.Fail("The record has no atoms");
+    const std::optional<Matrix3> cell = ReadCell(lines_, layout_);
+    ReadAtoms(count, CentreOf(cell));
+
+    // The lines have fixed widths, so a last line that is shorter than in the record before has lost digits.
+    if (!lines_.LineIsComplete() && lines_.Line().size() < lastLineLength_) lines_.Fail("The line is cut off");
+    lastLineLength_ = lines_.Line().size();
+
+    AddStep(cell, stepNumber);
+    if (record_.HasSteps()) return;
+    record_.mdTimeStep = timeStep;
+    const double records = static_cast<double>(lines_.Size()) / static_cast<double>(lines_.Tell().offset - start + 1);
+    const double frames = (records - context_.selection.skip) / std::max(context_.selection.stride, 1);
+    for (AtomRecord& atom : record_.atoms)
+      atom.ReserveFrames(static_cast<int>(std::clamp(frames * 1.02 + 1, 1.0, 1e7)));
+  }
+
+  // "name index mass charge", then the position.
+  void ReadAtoms(int count, const Vector3& shift) {
+    for (int i = 0; i < count; ++i) {
+      Tokens tokens{lines_.Require("the last atom")};
+      if (i == std::ssize(atoms_)) atoms_.emplace_back();
+      ListedAtom& atom = atoms_[i];
+      const std::string_view name = tokens.Next();
+      if (name == "timestep") lines_.Fail(Sprintf("The record has only %d of its %d atoms", i, count));
+      atom.index = tokens.NextInt();
+      atom.charge = tokens.Skip().NextDouble();
+      if (atom.name != name) atom.site.element = context_.ElementOf(atom.name = name);
+      atom.site.position = ReadPosition(lines_, layout_) + shift;
+    }
+    atoms_.resize(count);
+    // A parallel run may write the atoms in another order in each record.
+    if (!std::ranges::is_sorted(atoms_, {}, &ListedAtom::index))
+      std::ranges::stable_sort(atoms_, {}, &ListedAtom::index);
+  }
+
+  void AddStep(const std::optional<Matrix3>& cell, int stepNumber) {
+    sites_.clear();
+    for (const ListedAtom& atom : atoms_) sites_.push_back(atom.site);
+    context_.AddStep(sites_, cell);
+    const int frame = record_.Frame();
+    for (int i = 0; i < std::ssize(atoms_); ++i) context_.AtomOfSite(i).SetCharge(frame, atoms_[i].charge);
+
+    // A restarted run may count anew.
+    if (frame > 0 && stepNumber > lastStepNumber_ && lastStepNumber_ >= 0) interval_ = stepNumber - lastStepNumber_;
+    lastStepNumber_ = stepNumber;
+    record_.steps[frame].stepIncrement = interval_;
+    if (frame == 1) record_.steps[0].stepIncrement = interval_;
+  }
+
+  ReaderContext& context_;
+  molData& record_;
+  TextFileReader& lines_;
+  Layout layout_;
+  std::vector<ListedAtom> atoms_;  // kept between records, to spare looking the names up again
+  std::vector<AtomSite> sites_;
+  std::size_t lastLineLength_ = 0;
+  int lastStepNumber_ = 0;
+  int interval_ = 1;
+};
+
+}  // namespace
+
+void ReadDlPolyTrajectory(ReaderContext& context) { HistoryReader{context}.Read(); }
+
+void ReadDlPolyConfig(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  lines.Skip(1, "the title");
+  Tokens header{lines.Require("the level of the configuration")};
+  const Layout layout{header.NextInt(), header.TryInt().value_or(1)};
+  // The atom count is optional. Where just one number follows it, older versions have the step's number in its place.
+  const std::vector<double> rest = header.RemainingDoubles();
+  const double statedCount = rest.empty() || rest.size() == 2 ? 0 : rest[0];
+
+  const std::optional<Matrix3> cell = ReadCell(lines, layout);
+  std::vector<AtomSite> sites;
+  while (lines.ReadNextLine()) {
+    if (IsBlank(lines.Line())) continue;
+    if (Tokens{lines.Line()}.TryVector()) lines.Fail("Expected the name of an atom");
+    const int element = context.ElementOf(Tokens{lines.Line()}.Next());
+    sites.push_back({element, ReadPosition(lines, layout) + CentreOf(cell)});
+  }
+  if (std::ssize(sites) < statedCount)
+    lines.Fail(Sprintf("The file ends after %d of %g atoms", sites.size(), statedCount));
+  context.AddStep(sites);
+  if (cell) context.SetCell(CellRecord{*cell});
+  Summarise(context, layout);
+}
+
+}  // namespace osprey

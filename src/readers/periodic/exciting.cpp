@@ -1,0 +1,211 @@
+// Elk and exciting: the input of blocks (elk.in, exciting.in), the report INFO.OUT, and the grids of "plot3d".
+#include "base/constants.h"
+#include "base/text.h"
+#include "readers/periodic/input_syntax.h"
+#include "readers/periodic/periodic_readers.h"
+#include "readers/periodic/structures.h"
+
+namespace osprey {
+namespace {
+
+void OfferGrids(ReaderContext& context) {
+  for (const char* name : {"RHO3D.OUT", "ELF3D.OUT", "VCL3D.OUT", "VXC3D.OUT", "WF3D.OUT"}) {
+    if (const std::optional<Path> file = context.FindCompanion(name)) context.AddGrid({*file, GridType::Elk});
+  }
+}
+
+// A value may be followed by any remark.
+Tokens NextValues(TextFileReader& lines, std::string_view what) {
+  return Tokens{RequireContent(lines, "!#", what), ",'\":"};
+}
+
+// The number of species; for each, its file, the number of atoms and their positions.
+std::vector<AtomSite> ReadAtomsBlock(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  std::vector<AtomSite> sites;
+  for (int species = NextValues(lines, "the number of species").NextInt(); species > 0; --species) {
+    const int element = context.ElementOf(Path{NextValues(lines, "a species").Next()}.filename().string());
+    for (int count = NextValues(lines, "the number of atoms").NextInt(); count > 0; --count) {
+      Tokens tokens = NextValues(lines, "the last atom");
+      sites.push_back({element, NextFractions(tokens)});
+    }
+  }
+  return sites;
+}
+
+class InfoReader {
+ public:
+  explicit InfoReader(ReaderContext& context) : context_{context}, lines_{context.lines} {}
+
+  void Read() {
+    while (lines_.ReadNextLine() && lines_.LineIsComplete()) {
+      if (!ReadUnlessCutOff(context_, !snapshots_.empty(), "a table", [&] { ReadBlock(ToLower(Trim(lines_.Line()))); }))
+        break;
+    }
+    if (snapshots_.empty()) lines_.Fail("There is no complete list of atoms");
+    AddSnapshots(context_, snapshots_);
+    StoreAtomValues();
+  }
+
+ private:
+  void ReadBlock(const std::string& line) {
+    Tokens values{After(line, ":")};
+    const std::string_view label = Trim(Before(line, ":"));
+    if (label.starts_with("lattice vectors")) {
+      lattice_ = ReadVectorLines(lines_, "the lattice vectors") * kAngstromPerBohr;
+    } else if (label == "species") {
+      element_ = context_.ElementOf(Before(After(line, "("), ")"));
+    } else if (label == "muffin-tin radius") {
+      context_.record.secondRadii[element_] = values.NextDouble() * kAngstromPerBohr;
+    } else if (Contains(label, "atomic positions") && Contains(line, ":")) {
+      ReadPositions(!Contains(Before(label, ","), "cartesian"));
+    } else if (label == "total number of atoms per unit cell" && !next_.sites.empty()) {
+      if (values.NextInt() != std::ssize(next_.sites)) lines_.Fail("The number of atoms listed is another");
+      AddSnapshot();
+    } else if (label == "total energy at this optimization step") {
+      next_.energy = values.NextDouble();
+    } else if (label == "total energy" && !snapshots_.empty()) {
+      snapshots_.back().energy = values.TryDouble();
+    } else if (label == "charges" || label == "electron charges") {
+      electrons_ = ReadSpheres(electrons_);
+    } else if (label == "moments") {
+      moments_ = ReadSpheres(moments_);
+    }
+  }
+
+  // At first the atoms come species by species, as "1 : x y z". After a move they may come all at once, with symbols.
+  void ReadPositions(bool isFractional) {
+    if (!lattice_) lines_.Fail("The lattice vectors are missing");
+    while (const auto position = Tokens{After(lines_.Require("the last atom"), ":")}.TryVector()) {
+      if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
+      Tokens words{Before(lines_.Line(), ":")};
+      const int element = words.Next() == "atom" && !words.Skip().AtEnd() ? context_.ElementOf(words.Next()) : element_;
+      next_.sites.push_back({element, isFractional ? *position * *lattice_ : *position * kAngstromPerBohr});
+    }
+    if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
+    lines_.Unread();
+    if (!snapshots_.empty() && next_.sites.size() == snapshots_.back().sites.size()) AddSnapshot();
+  }
+
+  void AddSnapshot() {
+    next_.lattice = lattice_;
+    AppendIfMoved(snapshots_, std::exchange(next_, {}), 1e-7);
+  }
+
+  // The "atom ... : values" lines up to the total; `earlier` unless there is one for each atom.
+  std::vector<std::vector<double>> ReadSpheres(const std::vector<std::vector<double>>& earlier) {
+    std::vector<std::vector<double>> rows;
+    while (!Contains(lines_.Require("the values of the spheres"), "in muffin-tins") && !IsBlank(lines_.Line())) {
+      if (Tokens{lines_.Line()}.Next() == "atom") rows.push_back(Tokens{After(lines_.Line(), ":")}.RemainingDoubles());
+    }
+    const bool isWhole = !snapshots_.empty() && rows.size() == snapshots_.back().sites.size();
+    return isWhole && std::ranges::none_of(rows, &std::vector<double>::empty) ? rows : earlier;
+  }
+
+  void StoreAtomValues() {
+    molData& record = context_.record;
+    const std::size_t count = snapshots_.back().sites.size();
+    const auto atom = [&](int i) -> AtomRecord& {
+      return record.HasSteps() ? context_.AtomOfSite(i) : record.CurrentStep().baseAtoms[i];
+    };
+    for (int i = 0; electrons_.size() == count && i < std::ssize(electrons_); ++i) {
+      atom(i).SetCharge(record.Frame(), electrons_[i][0]);
+      record.values.hasCharge1 = true;
+      record.values.charge1Name = "Electrons in the muffin-tin";
+    }
+    for (int i = 0; moments_.size() == count && i < std::ssize(moments_); ++i) {
+      const std::vector<double>& m = moments_[i];
+      SetMoment(record, atom(i), record.Frame(), m.size() < 3 ? Vector3{0, 0, m[0]} : Vector3{m[0], m[1], m[2]});
+    }
+  }
+
+  ReaderContext& context_;
+  TextFileReader& lines_;
+  std::optional<Matrix3> lattice_;
+  int element_ = kGhostElement;  // of the species named last
+  Snapshot next_;
+  std::vector<Snapshot> snapshots_;
+  std::vector<std::vector<double>> electrons_, moments_;  // by atom
+};
+
+}  // namespace
+
+void ReadExcitingInput(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  Matrix3 vectors = Matrix3::Identity();
+  double scale = 1;
+  Vector3 vectorScales{1, 1, 1}, cartesianScales{1, 1, 1};
+  const std::map<std::string_view, double*> factors{{"scale", &scale},
+                                                    {"scale1", &vectorScales.x},
+                                                    {"scale2", &vectorScales.y},
+                                                    {"scale3", &vectorScales.z},
+                                                    {"scalex", &cartesianScales.x},
+                                                    {"scaley", &cartesianScales.y},
+                                                    {"scalez", &cartesianScales.z}};
+  bool isCartesian = false;
+  std::vector<AtomSite> sites;
+  while (lines.ReadNextLine()) {
+    const std::string block{Trim(StripComment(lines.Line(), "!#:"))};
+    if (block == "avec") {
+      for (Vector3& row : vectors.rows) row = NextValues(lines, "the lattice vectors").NextVector();
+    } else if (block == "atoms") {
+      sites = ReadAtomsBlock(context);
+    } else if (block == "molecule") {
+      isCartesian = ContainsIgnoringCase(NextValues(lines, "the value of molecule").Next(), "t");
+    } else if (factors.contains(block)) {
+      *factors.at(block) = NextValues(lines, "the scale").NextDouble();
+    }
+  }
+  const Matrix3 lattice =
+      Matrix3::Diagonal(vectorScales) * vectors * Matrix3::Diagonal(cartesianScales) * (scale * kAngstromPerBohr);
+  for (AtomSite& site : sites) site.position = isCartesian ? site.position * kAngstromPerBohr : site.position * lattice;
+  // A molecule lies around the origin, where the faces of a crystal's cell would cut it apart.
+  if (isCartesian) context.AddStep(sites);
+  SetCrystal(context, CellRecord{lattice}, sites);
+  OfferGrids(context);
+}
+
+void ReadExcitingOutput(ReaderContext& context) {
+  InfoReader{context}.Read();
+  OfferGrids(context);
+}
+
+// The three counts, then "x y z value" in bohr for each point, the first axis running fastest. The points give the box,
+// which need not be the cell.
+std::vector<IsoDataSet> LoadElkGrid(const GridSource& source, const molData& record, const Progress& progress) {
+  TextFileReader lines{source.file};
+  Tokens header{lines.Require("the size of the grid")};
+  std::vector<IsoDataSet> sets(1);
+  IsoDataSet& grid = sets[0];
+  grid.name = ToUtf8(source.file.stem().string());
+  for (int* count : {&grid.countA, &grid.countB, &grid.countC}) *count = header.NextInt();
+  CheckGridSize(lines, grid, 8);
+  if (std::ranges::min(grid.Counts()) < 2) lines.Fail("A grid needs two points along each axis");
+
+  GridBox& box = grid.box.emplace();
+  const std::array lastOnAxis{grid.Index(grid.countA - 1, 0, 0), grid.Index(0, grid.countB - 1, 0),
+                              grid.Index(0, 0, grid.countC - 1)};
+  grid.values.resize(grid.PointCount());
+  for (std::size_t i = 0; i < grid.values.size(); ++i) {
+    Tokens tokens{lines.Require("the last value")};
+    const Vector3 point = tokens.NextVector() * kAngstromPerBohr;
+    grid.values[i] = tokens.NextDouble();
+    if (i == 0) box.origin = point;
+    for (int axis = 0; axis < 3; ++axis) {
+      if (i == lastOnAxis[axis])
+        box.edges[axis] = (point - box.origin) * grid.Counts()[axis] / (grid.Counts()[axis] - 1);
+    }
+    if (i % 65536 == 0) ReportProgress(progress, lines.FractionRead());
+  }
+
+  const auto isLatticeVector = [&](const Vector3& edge) {
+    const Vector3 cells = record.cell->ToFractional(edge);
+    return cells.DistanceTo(Round(cells)) < 1e-4;
+  };
+  grid.layout =
+      record.cell && std::ranges::all_of(box.edges.rows, isLatticeVector) ? GridLayout::Periodic : GridLayout::Open;
+  grid.UpdateRange();
+  return sets;
+}
+
+}  // namespace osprey

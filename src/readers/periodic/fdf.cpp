@@ -1,0 +1,66 @@
+#include "readers/periodic/fdf.h"
+
+#include "base/error.h"
+#include "base/text.h"
+
+namespace osprey {
+
+std::string FdfKey(std::string_view label) {
+  std::string key = ToLower(label);
+  std::erase_if(key, [](char c) { return c == '.' || c == '_' || c == '-'; });
+  return key;
+}
+
+FdfFile::FdfFile(TextFileReader& lines) {
+  Read(lines);
+  if (open_) lines.Fail(Sprintf("The file ends inside the block \"%s\"", ToUtf8(open_->first)));
+}
+
+std::string_view FdfFile::Value(std::string_view label) const {
+  const auto found = values_.find(FdfKey(label));
+  return found == values_.end() ? std::string_view{} : found->second;
+}
+
+const FdfFile::Block* FdfFile::FindBlock(std::string_view label) const {
+  const auto found = blocks_.find(FdfKey(label));
+  return found == blocks_.end() ? nullptr : &found->second;
+}
+
+void FdfFile::Read(TextFileReader& lines) {
+  const auto closeBlock = [&] {
+    if (open_) blocks_.insert(std::move(*open_));
+    open_.reset();
+  };
+  while (lines.ReadNextLine()) {
+    const std::string_view line = Trim(StripComment(lines.Line(), "#!;"));
+    if (line.empty()) continue;
+    Tokens tokens{line, "<=:"};
+    const std::string key = FdfKey(tokens.Next());
+    if (key == "%include") {
+      ReadIncluded(lines, tokens.Rest());
+    } else if (key == "%endblock" || key == "%end") {
+      closeBlock();
+    } else if (key == "%block") {
+      closeBlock();
+      open_.emplace(FdfKey(tokens.Next()), Block{});
+      // "%block Label < file" takes the block's lines from that file.
+      if (!Contains(line, "<")) continue;
+      ReadIncluded(lines, After(line, "<"));
+      closeBlock();
+    } else if (open_) {
+      open_->second.emplace_back(line);
+    } else {
+      const std::string_view value = tokens.Rest();
+      values_.emplace(key, value.starts_with('=') || value.starts_with(':') ? Trim(value.substr(1)) : value);
+    }
+  }
+}
+
+// Such a file often holds only settings, so the structure may be whole without it.
+void FdfFile::ReadIncluded(const TextFileReader& from, std::string_view name) {
+  name = Tokens{name, "\"'"}.Next();
+  if (std::optional<TextFileReader> included = includes_.Open(from, name)) return Read(*included);
+  ShowMessage(Sprintf("The included file %s is missing.", ToUtf8(name)));
+}
+
+}  // namespace osprey

@@ -1,0 +1,68 @@
+// FPLO's output: the lattice vectors and the Cartesian sites of the primitive cell, in bohr, for each geometry.
+#include "base/constants.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/periodic/periodic_readers.h"
+#include "readers/periodic/structures.h"
+
+namespace osprey {
+namespace {
+
+Matrix3 ReadLattice(TextFileReader& lines) {
+  Matrix3 lattice;
+  for (Vector3& row : lattice.rows) row = Tokens{After(lines.Require("the lattice vectors"), ":")}.NextVector();
+  return lattice * kAngstromPerBohr;
+}
+
+// The columns between the element and the position differ between versions.
+std::vector<AtomSite> ReadSites(ReaderContext& context, int count) {
+  TextFileReader& lines = context.lines;
+  if (!lines.SkipTo("Element")) lines.Fail("The file ends before the sites");
+  std::vector<AtomSite> sites;
+  while (std::ssize(sites) < count) {
+    Tokens tokens{lines.Require("the last site")};
+    const int element = context.ElementOf(tokens.Skip().Next());
+    while (ParseInt(tokens.Peek())) tokens.Skip();
+    sites.push_back({element, tokens.NextVector() * kAngstromPerBohr});
+    if (!lines.LineIsComplete()) lines.Fail("The line is cut off");
+  }
+  return sites;
+}
+
+}  // namespace
+
+void ReadFploFile(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  std::vector<Snapshot> snapshots;
+  std::optional<Matrix3> lattice;
+  int spaceGroup = 0;
+  bool isMolecule = false;
+  const auto readBlock = [&] {
+    const std::string_view line = Trim(lines.Line());
+    const std::string_view label = Trim(Before(line, ":"));
+    Tokens values{After(line, ":")};
+    if (line == "lattice vectors") {
+      lattice = ReadLattice(lines);
+    } else if (label == "Number of sites") {
+      AppendIfMoved(snapshots, {ReadSites(context, values.NextInt()), lattice}, 1e-7);
+    } else if (label == "Space group") {
+      spaceGroup = values.TryInt().value_or(0);
+    } else if (label == "Structure type") {
+      isMolecule = values.Next() == "Molecule";
+    } else if (label == "EE" && !snapshots.empty()) {
+      snapshots.back().energy = values.TryDouble();
+    }
+  };
+  while (lines.ReadNextLine() && lines.LineIsComplete() &&
+         ReadUnlessCutOff(context, !snapshots.empty(), "a step", readBlock))
+    context.ReportProgress();
+
+  for (Snapshot& snapshot : snapshots) {
+    if (isMolecule) snapshot.lattice.reset();
+  }
+  AddSnapshots(context, snapshots);
+  AdoptSpaceGroup(context, spaceGroup);
+}
+
+}  // namespace osprey

@@ -1,0 +1,65 @@
+#include "readers/periodic/input_syntax.h"
+
+#include <algorithm>
+
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
+
+namespace osprey {
+
+double RequireFraction(std::string_view word) {
+  if (!Contains(word, "/")) return RequireDouble(word);
+  const double quotient = RequireDouble(Before(word, "/")) / RequireDouble(After(word, "/"));
+  if (!std::isfinite(quotient)) throw Error{Sprintf("\"%s\" divides by zero.", ToUtf8(word))};
+  return quotient;
+}
+
+Vector3 NextFractions(Tokens& tokens) {
+  Vector3 vector;
+  for (int axis = 0; axis < 3; ++axis)
+    vector[axis] = Contains(tokens.Peek(), "/") ? RequireFraction(tokens.Next()) : tokens.NextDouble();
+  return vector;
+}
+
+Matrix3 ReadVectorLines(TextFileReader& lines, std::string_view what) {
+  Matrix3 matrix;
+  for (Vector3& row : matrix.rows) row = Tokens{lines.Require(what), ","}.NextVector();
+  return matrix;
+}
+
+std::string_view RequireContent(TextFileReader& lines, std::string_view commentCharacters, std::string_view what) {
+  while (true) {
+    const std::string_view content = Trim(StripComment(lines.Require(what), commentCharacters));
+    if (!content.empty()) return content;
+  }
+}
+
+std::vector<Assignment> SplitAssignments(std::string_view text) {
+  std::vector<Assignment> assignments;
+  std::size_t valueStart = 0;
+  for (std::size_t sign = text.find('='); sign != text.npos; sign = text.find('=', valueStart)) {
+    std::size_t keyStart = sign;
+    while (keyStart > valueStart && !IsSpace(text[keyStart - 1])) --keyStart;
+    if (!assignments.empty()) assignments.back().value = Trim(text.substr(valueStart, keyStart - valueStart));
+    assignments.push_back({.key = text.substr(keyStart, sign - keyStart)});
+    valueStart = sign + 1;
+  }
+  if (!assignments.empty()) assignments.back().value = Trim(text.substr(valueStart));
+  return assignments;
+}
+
+std::optional<std::string_view> FindValue(const std::vector<Assignment>& assignments, std::string_view key) {
+  const auto found = std::ranges::find(assignments, key, &Assignment::key);
+  return found == assignments.end() ? std::nullopt : std::optional{found->value};
+}
+
+std::optional<TextFileReader> Includes::Open(const TextFileReader& from, std::string_view name) {
+  constexpr int kMostIncludes = 100;
+  const Path path = from.GetFileName().parent_path() / name;
+  if (!FileExists(path)) return std::nullopt;
+  if (++opened_ > kMostIncludes) from.Fail("The files include one another without end");
+  return TextFileReader{path};
+}
+
+}  // namespace osprey

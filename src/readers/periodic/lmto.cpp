@@ -1,0 +1,138 @@
+// TB-LMTO-ASA: the control file CTRL, and the structure file INIT. Both consist of "KEY=value" words.
+#include <map>
+
+#include "base/constants.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "readers/listed_symmetry.h"
+#include "readers/periodic/input_syntax.h"
+#include "readers/periodic/periodic_readers.h"
+#include "readers/periodic/structures.h"
+#include "spacegroup/space_group_table.h"
+
+namespace osprey {
+namespace {
+
+using Assignments = std::vector<Assignment>;
+
+std::string_view RequireValue(const Assignments& assignments, std::string_view key) {
+  const std::optional<std::string_view> value = FindValue(assignments, key);
+  if (!value) throw Error{Sprintf("%s= is missing.", key)};
+  return *value;
+}
+
+// A category begins with its name in the first column, and goes on over the indented lines.
+std::map<std::string, std::string> ReadCategories(TextFileReader& lines) {
+  std::map<std::string, std::string> categories;
+  std::string name;
+  while (lines.ReadNextLine()) {
+    const std::string_view line = StripComment(lines.Line(), "#");
+    Tokens tokens{line};
+    if (!line.empty() && !IsSpace(line[0])) name = tokens.Next();
+    categories[name].append(tokens.Rest()).push_back(' ');
+  }
+  return categories;
+}
+
+// Each entry begins with "ATOM=".
+std::vector<Assignments> SplitAtomEntries(std::string_view category) {
+  std::vector<Assignments> entries;
+  for (const Assignment& assignment : SplitAssignments(category)) {
+    if (assignment.key == "ATOM") entries.emplace_back();
+    if (!entries.empty()) entries.back().push_back(assignment);
+  }
+  return entries;
+}
+
+// The element of each class. Empty spheres have Z=0 and become the ghost.
+std::map<std::string_view, int> ReadClasses(std::string_view category, ReaderContext& context) {
+  std::map<std::string_view, int> elements;
+  for (const Assignments& entry : SplitAtomEntries(category)) {
+    const int element = ElementOfNumber(context, Tokens{RequireValue(entry, "Z")}.NextDouble());
+    elements[entry[0].value] = element;
+    if (const auto radius = FindValue(entry, "R"))
+      context.record.secondRadii[element] = Tokens{*radius}.NextDouble() * kAngstromPerBohr;
+  }
+  return elements;
+}
+
+CellConstants ParseConstants(const Assignments& header) {
+  const auto number = [&](std::string_view key, double otherwise) {
+    const std::optional<std::string_view> value = FindValue(header, key);
+    return value ? Tokens{*value}.NextDouble() : otherwise;
+  };
+  const double unit = Tokens{FindValue(header, "ATUNITS").value_or("")}.Next() == "T" ? kAngstromPerBohr : 1;
+  return {number("A", 0) * unit, number("B", 0) * unit, number("C", 0) * unit,
+          number("ALPHA", 90),   number("BETA", 90),    number("GAMMA", 90)};
+}
+
+void SetKeywordCell(ReaderContext& context, const Assignments& header) {
+  const CellConstants constants = ParseConstants(header);
+  const std::optional<std::string_view> symbol = FindValue(header, "SPCGRP");
+  if (!symbol) return context.SetCell(CellRecord{constants});
+  std::optional<SpaceGroupSetting> setting = ParseSpaceGroupText(*symbol);
+  if (!setting) throw Error{Sprintf("\"%s\" is no space group.", ToUtf8(*symbol))};
+  if (IsRhombohedralGroup(setting->number) && constants.alpha != 90) setting->axisChoice = AxisChoice::Second;
+
+  context.SetCell(CellRecord{CompleteConstants(constants, *setting)});
+  ApplySpaceGroupText(context.record, *symbol);
+  if (const auto origin = FindValue(header, "IORIGIN"); origin && GetSpaceGroupInfo(setting->number).choiceCount == 2)
+    context.record.cell->setting.originChoice = Contains(*origin, "2") ? 2 : 1;
+}
+
+// "ATOM=label Z=number X=x y z (occupancy)"; without Z the label tells the element.
+void AddKeywordAtom(ReaderContext& context, std::string_view line) {
+  const Assignments entry = SplitAssignments(line);
+  if (entry.size() < 2) context.lines.Fail("Expected the position of the atom");
+  const int element = entry.size() > 2 ? ElementOfNumber(context, Tokens{entry[1].value}.NextDouble())
+                                       : context.ElementOf(entry[0].value);
+  Tokens tokens{entry[std::min<std::size_t>(2, entry.size() - 1)].value, "()"};
+  AtomRecord& atom = context.AddBaseAtom(element, NextFractions(tokens));
+  atom.occupancy = tokens.TryDouble().value_or(1);
+}
+
+}  // namespace
+
+void ReadLmtoCtrl(ReaderContext& context) {
+  std::map<std::string, std::string> categories = ReadCategories(context.lines);
+  const Assignments structure = SplitAssignments(categories["STRUC"]);
+  const double alat = Tokens{RequireValue(structure, "ALAT")}.NextDouble() * kAngstromPerBohr;
+  Tokens plat{RequireValue(structure, "PLAT")};
+  const CellRecord cell{Matrix3{NextFractions(plat), NextFractions(plat), NextFractions(plat)} * alat};
+  const std::optional<SpaceGroupSetting> group =
+      ParseSpaceGroupText(FindValue(SplitAssignments(categories["SYMGRP"]), "SPCGRP").value_or(""));
+
+  const std::map<std::string_view, int> elements = ReadClasses(categories["CLASS"], context);
+  std::vector<AtomSite> sites;
+  for (const Assignments& entry : SplitAtomEntries(categories["SITE"])) {
+    if (!elements.contains(entry[0].value)) throw Error{Sprintf("There is no class %s.", ToUtf8(entry[0].value))};
+    // X= is fractional, and unambiguous only where the primitive cell is the conventional one.
+    const bool isFractional = FindValue(entry, "X") && (!group || CentringTranslations(*group).empty());
+    Tokens tokens{RequireValue(entry, isFractional ? "X" : "POS")};
+    const Vector3 position = NextFractions(tokens);
+    sites.push_back({elements.at(entry[0].value), isFractional ? cell.ToCartesian(position) : position * alat});
+  }
+  const int stated = Tokens{FindValue(SplitAssignments(categories["DIM"]), "NBAS").value_or("")}.TryInt().value_or(0);
+  if (std::ssize(sites) < stated)
+    throw Error{Sprintf("NBAS is %d, but only %d sites are listed.", stated, sites.size())};
+  SetCrystal(context, cell, sites);
+  if (group) AdoptSpaceGroup(context, group->number);
+}
+
+void ReadKeywordCrystal(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  std::string header;
+  while (lines.ReadNextLine()) {
+    if (Contains(lines.Line(), "ATOM=")) {
+      AddKeywordAtom(context, lines.Line());
+    } else if (!context.HasData()) {
+      header.append(Before(lines.Line(), "crystal torino"))
+          .append(After(lines.Line(), "crystal torino"))
+          .push_back(' ');
+    }
+  }
+  SetKeywordCell(context, SplitAssignments(header));
+  FinishCrystal(context);
+}
+
+}  // namespace osprey

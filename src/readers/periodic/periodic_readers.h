@@ -1,0 +1,41 @@
+// The readers for the files of solid-state and molecular-dynamics codes. docs/file-formats.md says what each reads.
+#pragma once
+
+#include <vector>
+
+#include "readers/reader_context.h"
+
+namespace osprey {
+
+void ReadAbinitInput(ReaderContext& context);
+void ReadAbinitOutput(ReaderContext& context);
+void ReadCpmdInput(ReaderContext& context);
+void ReadCpmdOutput(ReaderContext& context);
+void ReadCritic2File(ReaderContext& context);
+void ReadCrystalInput(ReaderContext& context);
+void ReadCrystal06Output(ReaderContext& context);
+void ReadCrystal14Output(ReaderContext& context);
+void ReadDftbFile(ReaderContext& context);
+void ReadDlPolyConfig(ReaderContext& context);
+void ReadDlPolyTrajectory(ReaderContext& context);
+void ReadExcitingInput(ReaderContext& context);
+void ReadExcitingOutput(ReaderContext& context);
+void ReadFploFile(ReaderContext& context);
+void ReadLmtoCtrl(ReaderContext& context);
+// LMTO's INIT file, and CRYSTAL's keyword file, which has the same form.
+void ReadKeywordCrystal(ReaderContext& context);
+void ReadOpenMXFile(ReaderContext& context);
+void RefuseOpenMXOutput(ReaderContext& context);
+void ReadSchakalFile(ReaderContext& context);
+void ReadSiestaInput(ReaderContext& context);
+void ReadVmdScript(ReaderContext& context);
+void ReadVSimFile(ReaderContext& context);
+void ReadWien2kStruct(ReaderContext& context);
+
+std::vector<IsoDataSet> LoadElkGrid(const GridSource& source, const molData& record, const Progress& progress);
+
+// Three counts, a line that is not used, then the values. The first count is that of the third axis, which runs
+// fastest.
+IsoDataSet LoadCrystalGrid(const Path& file);
+
+}  // namespace osprey

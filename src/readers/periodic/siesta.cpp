@@ -1,0 +1,247 @@
+// SIESTA input: the cell, the species, and the atoms as coordinates or as a Z-matrix.
+#include "base/constants.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "geometry/z_matrix.h"
+#include "readers/periodic/fdf.h"
+#include "readers/periodic/periodic_readers.h"
+#include "readers/periodic/structures.h"
+
+namespace osprey {
+namespace {
+
+double LengthUnitOf(std::string_view word, double otherwise) {
+  constexpr std::pair<std::string_view, double> kUnits[] = {
+      {"ang", 1}, {"bohr", kAngstromPerBohr}, {"nm", 10}, {"pm", 0.01}};
+  if (word.empty()) return otherwise;
+  for (const auto& [name, angstrom] : kUnits) {
+    if (StartsWithIgnoringCase(word, name)) return angstrom;
+  }
+  throw Error{Sprintf("\"%s\" is no unit of length.", ToUtf8(word))};
+}
+
+// What coordinates and species numbers refer to.
+class SiestaFrame {
+ public:
+  SiestaFrame(const FdfFile& fdf, ReaderContext& context) {
+    ReadLatticeConstant(fdf.Value("LatticeConstant"));
+    ReadLattice(fdf);
+    if (const FdfFile::Block* block = fdf.FindBlock("ChemicalSpeciesLabel")) ReadSpecies(*block, context);
+  }
+
+  const std::optional<Matrix3>& lattice() const { return lattice_; }
+
+  int ElementOfSpecies(int number) const {
+    const auto found = species_.find(number);
+    if (found == species_.end()) throw Error{Sprintf("Species %d is not in the block ChemicalSpeciesLabel.", number)};
+    return found->second;
+  }
+
+  // Coordinates of the named format, times this matrix, are Cartesian and in angstrom.
+  Matrix3 ToCartesian(std::string_view format) const {
+    const std::string key = FdfKey(format);
+    if (key.empty() || key == "bohr" || key == "notscaledcartesianbohr") return Matrix3::Identity() * kAngstromPerBohr;
+    if (key == "ang" || key == "notscaledcartesianang") return Matrix3::Identity();
+    if (key == "scaledcartesian" || key == "latticeconstant") return Matrix3::Identity() * latticeConstant_;
+    if (key != "fractional" && key != "scaledbylatticevectors")
+      throw Error{Sprintf("\"%s\" is no format of coordinates.", ToUtf8(format))};
+    if (!lattice_) throw Error{"The coordinates are fractional, but there is no lattice."};
+    return *lattice_;
+  }
+
+ private:
+  void ReadLatticeConstant(std::string_view text) {
+    if (text.empty()) return;
+    const char* last = text.data() + text.size();
+    const char* end = ScanDouble(text.data(), last, latticeConstant_);
+    latticeConstant_ *= LengthUnitOf(Trim({end, last}), 1);
+  }
+
+  void ReadLattice(const FdfFile& fdf) {
+    if (const FdfFile::Block* block = fdf.FindBlock("LatticeVectors")) {
+      const std::string text = Join(*block, " ");
+      Tokens tokens{text, ","};
+      lattice_ = Matrix3{tokens.NextVector(), tokens.NextVector(), tokens.NextVector()} * latticeConstant_;
+    } else if (const FdfFile::Block* parameters = fdf.FindBlock("LatticeParameters")) {
+      const std::string text = Join(*parameters, " ");
+      Tokens tokens{text, ","};
+      const Vector3 lengths = tokens.NextVector() * latticeConstant_, angles = tokens.NextVector();
+      lattice_ = BuildCellMatrix({lengths.x, lengths.y, lengths.z, angles.x, angles.y, angles.z});
+    } else if (latticeConstant_ > 1) {
+      lattice_ = Matrix3::Identity() * latticeConstant_;
+    }
+  }
+
+  // A negative atomic number stands for basis functions without an atom.
+  void ReadSpecies(const FdfFile::Block& block, ReaderContext& context) {
+    for (const std::string& line : block) {
+      Tokens tokens{line};
+      const int number = tokens.NextInt();
+      species_[number] = ElementOfNumber(context, std::max(tokens.NextInt(), kGhostElement));
+    }
+  }
+
+  double latticeConstant_ = 1;  // angstrom
+  std::optional<Matrix3> lattice_;
+  std::map<int, int> species_;
+};
+
+// The block "Zmatrix": sections of atoms ("molecule", "cartesian", "scaled", "fractional"), and sections that give
+// values to the names used in them ("variables", "constants", "constraints").
+class SiestaZMatrix {
+ public:
+  SiestaZMatrix(const FdfFile& fdf, const SiestaFrame& frame)
+      : frame_{frame},
+        lengthFactor_{LengthUnitOf(fdf.Value("ZM.UnitsLength"), kAngstromPerBohr)},
+        angleFactor_{StartsWithIgnoringCase(fdf.Value("ZM.UnitsAngle"), "deg") ? 1 : ToDegrees(1)} {}
+
+  void Read(const FdfFile::Block& block, molData& record) {
+    const std::vector<Section> sections = SplitSections(block);
+    for (const std::string_view heading : {"variable", "constant", "constraint"}) {
+      for (const Section& section : sections) {
+        if (section.heading.starts_with(heading)) ReadNames(section);
+      }
+    }
+    for (const Section& section : sections) {
+      if (section.heading.starts_with("molecule")) {
+        AddZMatrixAtoms(record, ReadMolecule(section));
+      } else if (section.heading == "cartesian" || section.heading == "scaled" || section.heading == "fractional") {
+        ReadPlainAtoms(section, record);
+      }
+    }
+  }
+
+ private:
+  struct Section {
+    std::string heading;
+    std::vector<std::string_view> lines;
+  };
+
+  static std::vector<Section> SplitSections(const FdfFile::Block& block) {
+    constexpr std::string_view kHeadings[] = {"molecule", "cartesian", "scaled",    "fractional",
+                                              "variable", "constant",  "constraint"};
+    std::vector<Section> sections;
+    for (const std::string& line : block) {
+      const std::string key = ToLower(line);
+      if (std::ranges::any_of(kHeadings, [&](std::string_view heading) { return key.starts_with(heading); })) {
+        sections.push_back({key});
+      } else if (!sections.empty()) {
+        sections.back().lines.push_back(line);
+      }
+    }
+    return sections;
+  }
+
+  // "name value", or as a constraint "name other factor offset".
+  void ReadNames(const Section& section) {
+    for (const std::string_view line : section.lines) {
+      Tokens tokens{line};
+      const std::string name{tokens.Next()};
+      double value = ValueOf(tokens.Next()).value;
+      if (section.heading.starts_with("constraint")) {
+        value *= tokens.TryDouble().value_or(1);
+        value += tokens.TryDouble().value_or(0);
+      }
+      names_[ToLower(name)] = {
+          .value = value, .variable = ToUtf8(name), .isStatic = section.heading.starts_with("constant")};
+    }
+  }
+
+  ZMatrixValue ValueOf(std::string_view word) const {
+    if (const std::optional<double> number = ParseDouble(word)) return {.value = *number};
+    const auto found = names_.find(ToLower(word));
+    if (found == names_.end()) throw Error{Sprintf("The Z-matrix gives \"%s\" no value.", ToUtf8(word))};
+    return found->second;
+  }
+
+  Matrix3 ToCartesian(const Section& section) const {
+    if (Contains(section.heading, "frac")) return frame_.ToCartesian("Fractional");
+    if (Contains(section.heading, "scaled")) return frame_.ToCartesian("ScaledCartesian");
+    return Matrix3::Identity() * lengthFactor_;
+  }
+
+  // "species i j k distance angle dihedral", then three flags that are 1 for a value that may vary.
+  ZMatrixLine ParseLine(std::string_view text, int earlierLines) const {
+    Tokens tokens{text};
+    ZMatrixLine line{.elementIndex = frame_.ElementOfSpecies(tokens.NextInt())};
+    const std::array values{&line.distance, &line.angle, &line.dihedral};
+    const std::array references{tokens.NextInt(), tokens.NextInt(), tokens.NextInt()};
+    for (ZMatrixValue* value : values) *value = ValueOf(tokens.Next());
+    for (int i = 0; i < 3; ++i) {
+      if (const std::optional<int> varies = tokens.TryInt(); varies && values[i]->variable.empty())
+        values[i]->isStatic = *varies != 1;
+      if (i >= earlierLines) continue;
+      if (references[i] < 1 || references[i] > earlierLines)
+        throw Error{Sprintf("The Z-matrix line \"%s\" refers to no earlier line.", ToUtf8(text))};
+      values[i]->reference = references[i];
+    }
+    return line;
+  }
+
+  ZMatrix ReadMolecule(const Section& section) const {
+    ZMatrix lines;
+    for (const std::string_view text : section.lines) {
+      ZMatrixLine line = ParseLine(text, static_cast<int>(lines.size()));
+      Vector3 values{line.distance.value, line.angle.value, line.dihedral.value};
+      values = lines.empty() ? values * ToCartesian(section)
+                             : values.MultiplyComponents({lengthFactor_, angleFactor_, angleFactor_});
+      line.distance.value = values.x;
+      line.angle.value = values.y;
+      line.dihedral.value = values.z;
+      // SIESTA gives the direction of the first bond as polar angle and azimuth; a ZMatrixLine has the azimuth first.
+      if (lines.size() == 1) std::swap(line.angle, line.dihedral);
+      lines.push_back(std::move(line));
+    }
+    return lines;
+  }
+
+  // "species x y z".
+  void ReadPlainAtoms(const Section& section, molData& record) const {
+    for (const std::string_view line : section.lines) {
+      Tokens tokens{line};
+      const int element = frame_.ElementOfSpecies(tokens.NextInt());
+      const Vector3 position{ValueOf(tokens.Next()).value, ValueOf(tokens.Next()).value, ValueOf(tokens.Next()).value};
+      record.AddAtom(element, position * ToCartesian(section));
+    }
+  }
+
+  const SiestaFrame& frame_;
+  double lengthFactor_;
+  double angleFactor_;
+  std::map<std::string, ZMatrixValue> names_;  // in the file's units
+};
+
+// "x y z species". SIESTA reads no more lines than NumberOfAtoms says.
+std::vector<AtomSite> ReadCoordinates(const FdfFile& fdf, const FdfFile::Block& block, const SiestaFrame& frame) {
+  const Matrix3 toCartesian = frame.ToCartesian(Tokens{fdf.Value("AtomicCoordinatesFormat")}.Next());
+  const int count = Tokens{fdf.Value("NumberOfAtoms")}.TryInt().value_or(static_cast<int>(block.size()));
+  if (count > std::ssize(block))
+    throw Error{Sprintf("NumberOfAtoms is %d, but only %d atoms are listed.", count, block.size())};
+  std::vector<AtomSite> sites;
+  for (int i = 0; i < count; ++i) {
+    Tokens tokens{block[i], ","};
+    const Vector3 position = tokens.NextVector() * toCartesian;
+    sites.push_back({frame.ElementOfSpecies(tokens.NextInt()), position});
+  }
+  return sites;
+}
+
+}  // namespace
+
+void ReadSiestaInput(ReaderContext& context) {
+  const FdfFile fdf{context.lines};
+  const SiestaFrame frame{fdf, context};
+  if (const FdfFile::Block* zMatrix = fdf.FindBlock("Zmatrix")) {
+    SiestaZMatrix{fdf, frame}.Read(*zMatrix, context.record);
+    if (frame.lattice()) context.SetCell(CellRecord{*frame.lattice()});
+    context.record.source.dataKind = Kind::Molecule;
+  } else if (const FdfFile::Block* block = fdf.FindBlock("AtomicCoordinatesAndAtomicSpecies")) {
+    AddSnapshots(context, std::array{Snapshot{ReadCoordinates(fdf, *block, frame), frame.lattice()}});
+  }
+  if (context.HasData()) return;
+  throw Error{
+      "Thought the file \n<" + ToUtf8(context.file.string()) +
+      ">\n is a SIESTA input file,\nbut I could not find a valid set of coordinates!\nPossible not a complete file?"};
+}
+
+}  // namespace osprey

@@ -1,0 +1,151 @@
+// V_Sim's ASCII format: a comment, six numbers of the cell on two lines, then "x y z symbol" lines. Keywords and phonon
+// modes stand in comments. The cell is repeated until the wave of every mode fits into it.
+
+#include <numeric>
+
+#include "base/constants.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "geometry/translations.h"
+#include "readers/periodic/periodic_readers.h"
+#include "readers/periodic/structures.h"
+
+namespace osprey {
+namespace {
+
+constexpr double kMostCopiedAtoms = 1e5;
+constexpr double kMostCopiedVectors = 2e7;
+
+struct PhononMode {
+  int index = 0;
+  Vector3 q;  // in reciprocal lattice vectors
+  double frequency = 0;
+  std::vector<Vector3> real, imaginary;
+};
+
+struct VSimFile {
+  bool isFromPhonopy = false;
+  Vector3 firstCellLine, secondCellLine;
+  bool angdeg = false;
+  bool reduced = false;
+  double lengthFactor = 1;
+  std::vector<AtomSite> sites;
+  std::vector<PhononMode> modes;
+};
+
+void ReadKeywords(std::string_view line, VSimFile& file) {
+  const std::string keywords = ToLower(line);
+  file.angdeg |= Contains(keywords, "angdeg");
+  file.reduced |= Contains(keywords, "reduced");
+  if (Contains(keywords, "bohr") || Contains(keywords, "atomic")) file.lengthFactor = kAngstromPerBohr;
+}
+
+// "#metaData: qpt=[qx;qy;qz;frequency \", a line "#; x; y; z; ix; iy; iz \" for each atom, and "# ]".
+PhononMode ReadMode(TextFileReader& lines, int index) {
+  constexpr std::string_view kPunctuation = "#!;\\]";
+  Tokens header{After(lines.Line(), "["), kPunctuation};
+  PhononMode mode{.index = index, .q = header.NextVector(), .frequency = header.NextDouble()};
+  while (!Contains(lines.Line(), "]")) {
+    Tokens tokens{lines.Require("the end of the mode"), kPunctuation};
+    if (tokens.AtEnd()) continue;
+    mode.real.push_back(tokens.NextVector());
+    mode.imaginary.push_back(tokens.TryVector().value_or(Vector3{}));
+  }
+  return mode;
+}
+
+VSimFile ParseVSimFile(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  VSimFile file{.isFromPhonopy = ContainsIgnoringCase(lines.Require("the title"), "phonopy"),
+                .firstCellLine = Tokens{lines.Require("the cell")}.NextVector(),
+                .secondCellLine = Tokens{lines.Require("the cell")}.NextVector()};
+  for (int modeIndex = 0; lines.ReadNextLine();) {
+    const std::string_view line = lines.Line();
+    if (Tokens tokens{StripComment(line, "#!")}; !tokens.AtEnd()) {
+      const Vector3 position = tokens.NextVector();
+      file.sites.push_back({context.ElementOf(tokens.Next()), position});
+    } else if (Contains(line, "#keyword") || Contains(line, "!keyword")) {
+      ReadKeywords(line, file);
+    } else if (Contains(line, "#metaData")) {
+      const auto read = [&] { file.modes.push_back(ReadMode(lines, modeIndex)); };
+      if (Contains(line, "qpt=")) ReadUnlessCutOff(context, !file.sites.empty(), "a mode", read);
+      ++modeIndex;
+    }
+  }
+  return file;
+}
+
+Matrix3 LatticeOf(const VSimFile& file) {
+  const Vector3 d = file.firstCellLine, e = file.secondCellLine;
+  const Matrix3 lattice =
+      file.angdeg ? BuildCellMatrix({d.x, d.y, d.z, e.x, e.y, e.z}) : Matrix3{{d.x, 0, 0}, {d.y, d.z, 0}, e};
+  return lattice * file.lengthFactor;
+}
+
+// The fewest cells that hold a whole number of waves, up to nine of them; 1 when there is no such number.
+int Multiplicity(double q) {
+  for (int waves = 1; waves <= 9 && std::abs(q) > 1 / kMostCopiedAtoms; ++waves) {
+    const double cells = waves / std::abs(q);
+    if (cells > 0.5 && std::abs(cells - std::round(cells)) < 0.01) return static_cast<int>(std::lround(cells));
+  }
+  return 1;
+}
+
+std::array<int, 3> Multiplicities(const VSimFile& file) {
+  std::array<std::int64_t, 3> cells{1, 1, 1};
+  for (const PhononMode& mode : file.modes) {
+    for (int axis = 0; axis < 3; ++axis) cells[axis] = std::lcm(cells[axis], Multiplicity(mode.q[axis]));
+    const double atoms = static_cast<double>(file.sites.size()) * cells[0] * cells[1] * cells[2];
+    if (atoms > kMostCopiedAtoms || atoms * static_cast<double>(file.modes.size()) > kMostCopiedVectors) {
+      ShowMessage("The wave of the modes is too long to be shown whole. Only one cell is shown.");
+      return {1, 1, 1};
+    }
+  }
+  return {static_cast<int>(cells[0]), static_cast<int>(cells[1]), static_cast<int>(cells[2])};
+}
+
+std::string NameOfWaveVector(const Vector3& q) { return Sprintf("q %.2f %.2f %.2f", 1 / q.x, 1 / q.y, 1 / q.z); }
+
+// The real part of the wave at each copy of each site.
+VibrationMode ModeInCopies(const PhononMode& mode, const VSimFile& file, const std::vector<Vector3>& translations) {
+  VibrationMode shown{.number = mode.index, .frequency = mode.frequency, .name = NameOfWaveVector(mode.q) + "En"};
+  for (const Vector3& translation : translations) {
+    for (std::size_t i = 0; i < file.sites.size(); ++i) {
+      // Phonopy's eigenvectors leave out the phase that an atom has from its place within the cell.
+      const Vector3 place = file.isFromPhonopy ? translation + file.sites[i].position : translation;
+      const double phase = 2 * kPi * mode.q.Dot(place);
+      shown.displacements.push_back(
+          i < mode.real.size() ? mode.real[i] * std::cos(phase) - mode.imaginary[i] * std::sin(phase) : Vector3{});
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+void ReadVSimFile(ReaderContext& context) {
+  VSimFile file = ParseVSimFile(context);
+  if (file.sites.empty()) return;
+  const CellRecord unit{LatticeOf(file)};
+  if (!file.reduced) {
+    for (AtomSite& site : file.sites) site.position = unit.ToFractional(site.position * file.lengthFactor);
+  }
+
+  const auto [na, nb, nc] = Multiplicities(file);
+  std::vector<Vector3> translations;
+  std::vector<AtomSite> copies;
+  for (int i = 0; i < na * nb * nc; ++i) {
+    const Vector3 translation = translations.emplace_back(ToVector({i % na, i / na % nb, i / (na * nb)}));
+    for (const AtomSite& site : file.sites)
+      copies.push_back({site.element, unit.ToCartesian(site.position + translation)});
+  }
+  SetCrystal(context, CellRecord{Matrix3::Diagonal(ToVector({na, nb, nc})) * unit.Vectors()}, copies);
+
+  // The file does not say in which unit its frequencies are.
+  VibrationSet set{.name = file.modes.empty() ? "ANIME V_SIM" : NameOfWaveVector(file.modes.back().q),
+                   .factors = {1, 1, 1}};
+  for (const PhononMode& mode : file.modes) set.modes.push_back(ModeInCopies(mode, file, translations));
+  context.record.vibrations.push_back(std::move(set));
+}
+
+}  // namespace osprey

@@ -1,0 +1,554 @@
+#include "base/constants.h"
+#include "base/text.h"
+#include "geometry/lattice.h"
+#include "loader/load_grid.h"
+#include "readers/open_text.h"
+#include "readers/periodic/periodic_readers.h"
+#include "readers/periodic/sphinx.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+struct File {
+  std::string name;
+  std::string text;
+};
+
+std::vector<Vector3> Positions(const molData& record, int frame = 0) {
+  std::vector<Vector3> positions;
+  for (const AtomRecord& atom : record.atoms) {
+    if (!atom.isLatticeImage) positions.push_back(atom.GetPosition(frame));
+  }
+  return positions;
+}
+
+double ShortestDistance(const molData& record) {
+  const std::vector<Vector3> positions = Positions(record, record.Frame());
+  double shortest = 1e9;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j)
+      shortest = std::min(shortest, NearestImage(record.cell.value(), positions[i] - positions[j]).Length());
+  }
+  return shortest;
+}
+
+molData OpenPath(const Path& path, const TrajectorySelection& selection = {}) {
+  return LoadFile(path, {}, {}, selection).at(0)->Current();
+}
+
+std::string Fixture(const Path& name) { return ReadWholeFile(FixturePath("periodic" / name)); }
+
+// Silicon with a = 5.43 angstrom = 10.26121 bohr, in many spellings.
+const std::string kFcc = "0 .5 .5\n.5 0 .5\n.5 .5 0\n";
+const std::string kFccAngstrom = "0 2.715 2.715\n2.715 0 2.715\n2.715 2.715 0\n";
+const std::string kFccBohr = "0 5.130606 5.130606\n5.130606 0 5.130606\n5.130606 5.130606 0\n";
+
+File Siesta(const std::string& format, const std::string& x, const std::string& constant = "5.43 Ang") {
+  return {"si.fdf", Sprintf("SystemName Si\n%%block Atomic_Coordinates.And-AtomicSpecies\n0 0 0 2\n%s\t%s %s 2 # two\n"
+                            "%%endblock\n # NumberOfAtoms 1\n%s\n%%block LatticeVectors\n%s%%endblock LatticeVectors\n"
+                            "latticeconstant %s\n%%block ChemicalSpeciesLabel\n2 14 Si\n1 8 O\n%%endblock\n",
+                            x, x, x, format.empty() ? "" : "AtomicCoordinatesFormat " + format, kFcc, constant)};
+}
+
+File OpenMx(const std::string& unit, const std::string& x) {
+  return {"si.dat", Sprintf("Species.Number 1\nAtoms.Number 2\n<Atoms.SpeciesAndCoordinates\n1 Si 0 0 0 2 2\n"
+                            "2\tSi1 %s %s %s 2 2\nAtoms.SpeciesAndCoordinates>\natoms.speciesandcoordinates.unit %s\n"
+                            "<Atoms.UnitVectors\n%sAtoms.UnitVectors>\nAtoms.UnitVectors.Unit AU\n"
+                            "# Atoms.UnitVectors.Unit Ang\n",
+                            x, x, x, unit, kFccBohr)};
+}
+
+File Abinit(const std::string& text) { return {"si.abi", "# ABINIT input\nznucl 14 natom 2 typat *1\n" + text + "\n"}; }
+
+File Cpmd(const std::string& system, const std::string& second) {
+  return {"si.inp", "&CPMD\n&END\n&SYSTEM\n" + system +
+                        "\n&END\n&ATOMS\n*Si_MT.psp KLEINMAN-BYLANDER\n LMAX=P\n 2\n0 0 0\n" + second + "\n&END\n"};
+}
+
+const std::string kCrystalHead = R"( * CRYSTAL14 *
+ SPACE GROUP (CENTROSYMMETRIC)        :  F D 3 M
+ LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - CONVENTIONAL CELL
+   A B C ALPHA BETA GAMMA
+   5.43 5.43 5.43 90 90 90
+ NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:    1
+ ATOM AT. N.              COORDINATES
+   1  14  1.25E-01 1.25E-01 1.25E-01
+)";
+
+std::string CrystalGeometry(double a, double x1, double x2, int number = 14) {
+  const std::string atoms =
+      Sprintf("     ATOM  X/A  Y/B  Z/C\n ********************\n 1 T %d SI %f %f %f\n 2 F %d SI %f %f %f\n\n", number,
+              x1, x1, x1, number, x2, x2, x2);
+  const double p = a / std::sqrt(2);
+  return Sprintf(
+      " PRIMITIVE CELL - CENTRING CODE 5/0\n A B C\n %f %f %f 60 60 60\n"
+      " ATOMS IN THE ASYMMETRIC UNIT    1 - ATOMS IN THE UNIT CELL:    2\n%s"
+      " CRYSTALLOGRAPHIC CELL (VOLUME= 1)\n A B C\n %f %f %f 90 90 90\n\n"
+      " COORDINATES IN THE CRYSTALLOGRAPHIC CELL\n%s T = ATOM BELONGING TO THE ASYMMETRIC UNIT\n",
+      p, p, p, atoms, a, a, a, atoms);
+}
+
+struct SiliconCase {
+  File file;
+  int atoms = 2;
+};
+
+std::vector<SiliconCase> SiliconFiles() {
+  const std::string head06 = ReplaceAll(kCrystalHead, "CRYSTAL14", "CRYSTAL06");
+  return {
+      {Siesta("", "2.565303")},
+      {Siesta("Bohr", "2.565303")},
+      {Siesta("NotScaledCartesianBohr", "2.565303", "10.26121 Bohr")},
+      {Siesta("Ang", "1.3575", "10.26121Bohr")},
+      {Siesta("NotScaledCartesianAng", "1.3575", "0.543 nm")},
+      {Siesta("ScaledCartesian", ".25")},
+      {Siesta("Fractional", ".25")},
+      {Siesta("ScaledByLatticeVectors", ".25")},
+      {OpenMx("ang", "1.3575")},
+      {OpenMx("AU", "2.565303")},
+      {OpenMx("FRAC", "0.25")},
+      {{"INPUT", "Si\nCRYSTAL\n0 0 0\n227\n5.43\n1\n14 .125 .125 .125\nEND\n"}, 8},
+      {{"INPUT", "Si\nCRYSTAL\n1 0 1\nF D 3 M\n5.43\n1\n214\t0 0 0\nEND\n"}, 8},
+      {{"INPUT", "Si\nCRYSTAL\n0 1 1\n166\n3.83959 60\n1\n14 .125 .125 .125\nEND\n"}},
+      {{"INPUT", "Si\nCRYSTAL\n0 0 0\n166\n3.83959 9.40504\n1\n14 0 0 .125\nEND\n"}, 6},
+      {{"si.out", kCrystalHead}, 8},
+      {{"si.out", kCrystalHead + CrystalGeometry(5.2, .1, -.1) + CrystalGeometry(5.43, .125, -.125)}},
+      {{"si.out", head06 + CrystalGeometry(5.2, .1, -.1) + CrystalGeometry(5.43, .125, -.125, 214)}, 8},
+      {{"si.out", head06 + CrystalGeometry(5.43, 0, .25)}, 8},
+      {{"si.out", ReplaceAll(head06, "(CENTROSYMMETRIC)        :  F D 3 M", "(NONCENTROSYMMETRIC) :  F -4 3 M") +
+                      CrystalGeometry(5.43, 0, .25)},
+       8},
+      {{"si", "crystal torino SPCGRP=227 IORIGIN=2 ATUNITS=T A=10.26121\nATOM=Si1 Z=14 X=.125 .125 1/8\n"}, 8},
+      {{"CTRL",
+        "HEADER x\nSYMGRP SPCGRP=Fd-3m\nSTRUC ALAT=10.26121\n  PLAT=0 .5 .5 .5 0 .5\n   .5 .5 0 FIXLAT=T\nDIM NBAS=2\n"
+        "CLASS ATOM=A Z=14 R=2.5\nSITE ATOM=A POS=0 0 0\n   ATOM=A POS=-.25-.25-.25\nSCELL PLAT=1 0 0 0 1 0 0 0 1\n"}},
+      {Abinit("acell 3*5.43 Angstr rprim " + kFcc + "xred 3*0 1/4 1/4 1/4")},
+      {Abinit("ndtset 2 acell2 3*9 acell1 3*10.26121 rprim " + kFcc + "xangst 0 0 0 3*1.3575 ! xred 6*0")},
+      {Abinit("scalecart 3*10.26121 rprim " + kFcc + "xcart=0 0 0 3*2.565303")},
+      {Abinit("acell 3*3.83959 angstrom angdeg 3*60 xcart 0 0 0 0 0 2.351259 angstrom")},
+      {Abinit("acell 3*7.255771 rprim 0 sqrt(0.5) sqrt(1/2) sqrt(.5) 0 sqrt(.5) -sqrt(.5) -sqrt(.5) 0 xred 3*0 2*.25 "
+              "-.25")},
+      {Abinit("acell 3*10.26121 spgroup 227 spgorig 2 natrd 1 brvltt -1 xred 3*1/8"), 8},
+      {{"elk.in",
+        "! scale\nscale\n 5.130606\nscale2\n 2\navec\n0 1 1\n.5 0 .5\n1, 1, 0\n\natoms\n1 : nspecies\n"
+        "'../Si.in'\n2\n0 0 0 0 0 0\n.25 .25 .25\n"}},
+      {Cpmd("SYMMETRY\n FACE CENTERED CUBIC\nCELL\n10.26121 1 1 0 0 0", "2.565303 2.565303 2.565303")},
+      {Cpmd("ANGSTROM\nSCALE\nCELL VECTORS\n" + kFccAngstrom, ".25 .25 .25")},
+      {Cpmd("ANGSTROM\nSYMMETRY\n5\nCELL ABSOLUTE DEGREE\n3.83959 0 0 60 0 0", "0 0 2.351259")},
+      {{"si.ascii",
+        "v_sim\n7.255771 7.255771 7.255771\n60 60 60\n#keyword: angdeg, bohr\n!keyword: reduced\n"
+        "0 0 0 Si\n.25 .25 .25 Si # the second\n"}},
+      {{"si.log", "TITL x\nCELL 5.43 5.43 5.43\nATOM Si1 .125 .125 .125\nSPGR F d -3 m\nEND\n"}, 8},
+      {{"si.cro",
+        "* CRITIC2: analysis\n+ List of atoms in the unit cell (cryst):\n0 0 0 Si\n.25 .25 .25 Si_2\n\n"
+        "Crys to car (xcar = B * xcrys)\n3.83959 1.919795 1.919795\n0 3.325182 1.108394\n0 0 3.135012\n"}},
+      {{"si.out",
+        "FULL-POTENTIAL LOCAL-ORBITAL\nSpace group : 227 - FD3M\nlattice vectors\n a1 : 0 5.130606 5.130606\n"
+        " a2 : 5.130606 0 5.130606\n a3 : 5.130606 5.130606 0\nNumber of sites : 2\nNo. Element WPS X Y Z\n"
+        "1 Si 1 1 0.0 0.0 0.0\n2 Si 1 2 2.565303 2.565303 2.565303\n"}},
+  };
+}
+
+TEST(PeriodicReaders, SiliconInEverySpelling) {
+  for (const auto& [file, atoms] : SiliconFiles()) {
+    SCOPED_TRACE(file.text);
+    const CapturedMessages messages;
+    molData record;
+    EXPECT_NO_THROW(record = OpenText(file.name, file.text));
+    if (!record.cell) continue;
+    EXPECT_EQ(Symbols(record), Join(std::vector<std::string>(atoms, "Si"), " "));
+    EXPECT_NEAR(ShortestDistance(record), 2.35126, 1e-4);
+    EXPECT_NEAR(CellVolume(*record.cell) / atoms, std::pow(5.43, 3) / 8, 1e-3);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+}
+
+TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
+  const auto without = [](File file, std::string_view part) {
+    return File{file.name, ReplaceAll(file.text, part, "")};
+  };
+  const std::pair<File, std::string> cases[] = {
+      {{"geom.out.gen", "1 S\nSi\n1 1 0 0 0\n"}, "before the origin"},
+      {{"geom.out.gen", "1 C\nSi\n1 2 0 0 0\n"}, "no species 2"},
+      {{"geom.out.gen", "2000000000 C\nSi\n"}, "cannot hold"},
+      {without(OpenMx("Ang", "1"), "1 Si 0 0 0 2 2\n"), "Atoms.Number is 2"},
+      {{"a.dat", "Species.Number 1\n<Atoms.SpeciesAndCoordinates\n1 Si 0 0 0\n"}, "before the end of the atoms"},
+      {{"a.std", "\n Welcome to OpenMX\n"}, "Sorry, dont know what to read in from OpenMX-Outputfile..."},
+      {{"a.fdf", "SystemName x\n"}, "could not find a valid set of coordinates"},
+      {{"a.fdf", "SystemName x\n%include a.fdf\n"}, "without end"},
+      {without(Siesta("Ang", "1"), "2 14 Si\n"), "Species 2 is not"},
+      {{"a.fdf", Siesta("Ang", "1").text + "Number_Of_Atoms 3\n"}, "only 2 atoms"},
+      {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
+      {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "Expected a number"},
+      {Abinit("xred 0 0 0 1/4 1/4"), "xred has 5 values, but needs 6"},
+      {Abinit("xred 5*0 1/0"), "divides by zero"},
+      {Abinit("natom 2000000000"), "natom cannot be"},
+      {Abinit("acell 3*10 spgroup 227 natrd 1 xred .1 .2 .33"), "natom is 2"},
+      {{"CONFIG", "t\n0 0 2\nAr 1\n0 0 0\n"}, "after 1 of 2 atoms"},
+      {{"CONFIG", "t\n0 0\nAr 1\n0 0 0\n1 1 1\nAr 2\n"}, "name of an atom"},
+      {{"HISTORY", "t\n0 0 1\ntimestep 1 2000000000 0 0 0.1\nAr 1 40 0\n0 0 0\n"}, "before the last atom"},
+      {{"a.log", "TITL x\nCELL 5 5 5\nATOM C 0 0 0\nSPGR Q 2\n"}, "no space group"},
+      {{"a.gpr", "x\n"}, "recognised but not supported"},
+  };
+  for (const auto& [file, message] : cases) EXPECT_THAT([&] { OpenText(file.name, file.text); }, FailsWith(message));
+}
+
+// Nothing but an Error may come of it, and whatever opens has whole geometries.
+TEST(PeriodicReaders, AnOutputCutAnywhereOpensWithWholeStepsOrFails) {
+  const CapturedMessages messages;
+  for (const Path name : {"abinit/relax.abo", "elk/INFO.OUT"}) {
+    const std::string text = Fixture(name);
+    const molData whole = OpenText(name.filename(), text);
+    int opened = 0;
+    for (std::size_t size = 0; size < text.size(); size += 97) {
+      try {
+        const molData cut = OpenText(name.filename(), text.substr(0, size));
+        ASSERT_EQ(Symbols(cut), Symbols(whole)) << size;
+        EXPECT_THAT(cut.atoms[1].GetPosition(cut.Frame()), IsNear(whole.atoms[1].GetPosition(cut.Frame()), 1e-8))
+            << size;
+        ++opened;
+      } catch (const LoadFailure&) {
+        EXPECT_EQ(opened, 0) << size;
+      }
+    }
+    EXPECT_GT(opened, 20);
+  }
+}
+
+TEST(PeriodicReaders, AgreeWithAseOnATriclinicCell) {
+  const TemporaryFolder folder;
+  RunPython(R"(
+import os, sys, ase, ase.io, numpy as np
+from ase.calculators.singlepoint import SinglePointCalculator
+os.chdir(sys.argv[1])
+atoms = ase.Atoms('GaAsO', scaled_positions=[[.1, .2, .3], [.4, .45, .1], [.2, .05, .44]], cell=[5, 6, 7, 81, 97, 104], pbc=True)
+atoms.set_velocities(np.ones((3, 3)))
+atoms.calc = SinglePointCalculator(atoms, forces=np.ones((3, 3)))
+ase.io.write('geom.out.gen', atoms)
+ase.io.write('a.ascii', atoms, format='v-sim')
+for level in range(3): ase.io.write(f'CONFIG{level}', atoms, format='dlp4', levcfg=level)
+atoms.pbc = False
+ase.io.write('CONFIG', atoms, format='dlp4')
+ase.io.write('cluster.gen', atoms)
+open('cluster.gen', 'a').write('\nmore\nlines\n')
+)",
+            {folder.path().string()});
+  const CellRecord cell{CellConstants{5, 6, 7, 81, 97, 104}};
+  for (const std::string name : {"geom.out.gen", "a.ascii", "CONFIG0", "CONFIG1", "CONFIG2", "CONFIG", "cluster.gen"}) {
+    SCOPED_TRACE(name);
+    const molData record = OpenPath(folder / name);
+    const bool isCluster = name == "CONFIG" || name == "cluster.gen";
+    const Vector3 shift = name.starts_with("CONFIG") && !isCluster ? Vector3{.5, .5, .5} : Vector3{};
+    ASSERT_EQ(Symbols(record), "Ga As O");
+    EXPECT_THAT(record.atoms[2].GetPosition(0), IsNear(cell.ToCartesian(Vector3{.2, .05, .44} + shift), 1e-8));
+    ASSERT_EQ(record.cell.has_value(), !isCluster);
+    EXPECT_THAT(record.cell.value_or(cell).Vectors(), IsNearMatrix(cell.Vectors(), 1e-8));
+    EXPECT_EQ(record.source.dataKind, DataKind{name == "cluster.gen" ? Kind::Molecule : Kind::Dynamics});
+  }
+}
+
+// With the right phases, each pattern is a normal mode of the enlarged cell at its zone centre.
+TEST(VSim, PhonopyModesAreModesOfTheEnlargedCell) {
+  const std::string model = R"(
+import os, sys, ase, numpy as np, phonopy
+from ase.calculators.emt import EMT
+from phonopy.structure.atoms import PhonopyAtoms
+os.chdir(sys.argv[1])
+cells = int(sys.argv[2])
+unit = PhonopyAtoms(symbols=['Cu', 'Au'], cell=[[2.8, 0, 0], [.1, 2.9, 0], [.2, .1, 3.6]], scaled_positions=[[0, 0, 0], [.45, .5, .5]])
+model = phonopy.Phonopy(unit, [cells, 1, 1])
+model.generate_displacements()
+model.forces = [ase.Atoms(s.symbols, cell=s.cell, positions=s.positions, pbc=True, calculator=EMT()).get_forces()
+                for s in model.supercells_with_displacements]
+model.produce_force_constants()
+model.symmetrize_force_constants()
+model.write_animation([1 / cells, 0, 0], anime_type='v_sim')
+)";
+  const std::string judge = R"(
+shown = np.loadtxt('shown').reshape(6, 2 * cells, 7)
+order = [np.linalg.norm(shown[0, :, 1:4] - p, axis=1).argmin() for p in model.supercell.positions]
+for mode in shown[:, order]:
+    u, square = mode[:, 4:], mode[0, 0] * abs(mode[0, 0]) / phonopy.units.VaspToTHz ** 2
+    acceleration = np.einsum('ijab,jb->ia', model.force_constants, u) / model.supercell.masses[:, None]
+    assert np.abs(acceleration - square * u).max() < 1e-5, (acceleration, square * u)
+assert np.abs(shown[:, :, 4:]).max() > 0.01
+)";
+  for (const int cells : {2, 3}) {
+    const TemporaryFolder folder;
+    RunPython(model, {folder.path().string(), std::to_string(cells)});
+    const molData record = OpenPath(folder / "anime.ascii");
+    ASSERT_EQ(std::ssize(Positions(record)), 2 * cells);
+    EXPECT_EQ(record.vibrations.at(0).name, Sprintf("q %d.00 inf inf", cells));
+    std::string shown;
+    for (const VibrationMode& mode : record.vibrations[0].modes) {
+      for (int i = 0; i < 2 * cells; ++i) {
+        const Vector3 p = record.atoms[i].GetPosition(0), u = mode.displacements.at(record.atoms[i].fileIndex);
+        shown += Sprintf("%.9f %f %f %f %.9f %.9f %.9f\n", mode.frequency, p.x, p.y, p.z, u.x, u.y, u.z);
+      }
+    }
+    folder.Write("shown", shown);
+    RunPython(model + judge, {folder.path().string(), std::to_string(cells)});
+  }
+}
+
+TEST(VSim, ANegativeWaveVectorTurnsTheOtherWay) {
+  const molData record = OpenText("a",
+                                  "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: x\n#metaData: qpt=[0;-0.25;0;7.5 \\\n"
+                                  "#; 1; 0; 0; 0; 1; 0 \\\n# ]");
+  EXPECT_NEAR(record.cell->Constants().b, 16, 1e-9);
+  const VibrationMode& mode = record.vibrations.at(0).modes.at(0);
+  EXPECT_EQ(mode.number, 1);
+  EXPECT_EQ(mode.frequency * record.vibrations[0].factors.toWavenumber, 7.5);
+  EXPECT_THAT(mode.displacements,
+              ElementsAre(IsNear({1, 0, 0}), IsNear({0, 1, 0}), IsNear({-1, 0, 0}), IsNear({0, -1, 0})));
+}
+
+// Five records with velocities, in a growing oblique cell. In the third the atoms have changed places.
+std::string History() {
+  std::string text = "timestep test\n1 3 2\n";
+  for (int i = 0; i < 5; ++i) {
+    const std::string oxygen = Sprintf("OW 1 16 -0.8\n%d.000 0.000 0.000\n9.000 9.000 9.000\n", i);
+    const std::string hydrogen = "HW1 2 1 0.4\n0.000 1.000 0.000\n9.000 9.000 9.000\n";
+    text += Sprintf("timestep %d 2 1 3 0.002 0.1\n%d 0 0\n2 10 0\n0 0 10\n", 100 * i, 10 + 2 * i);
+    text += i == 2 ? hydrogen + oxygen : oxygen + hydrogen;
+  }
+  return text;
+}
+
+TEST(DlPoly, EachRecordHasItsOwnCell) {
+  const molData record = OpenText("HISTORY", History());
+  EXPECT_EQ(record.source.infoText,
+            "DL_POLY\n2 Atoms found\n5 Steps found\nTimestep of 0.002000 ps found\nElementar Charge\n");
+  EXPECT_EQ(Symbols(record), "O H");
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NEAR(record.CellOfFrame(i)->Constants().a, 10 + 2 * i, 1e-9);
+    EXPECT_THAT(record.atoms[0].GetPosition(i), IsNear({6.0 + 2 * i, 5, 5}));
+    EXPECT_EQ(record.atoms[0].GetCharge(i), -0.8);
+    EXPECT_EQ(record.steps[i].stepIncrement, 100);
+  }
+}
+
+TEST(DlPoly, SkipsAndStridesAndDropsACutRecord) {
+  const TemporaryFolder folder;
+  const Path file = folder.Write("HISTORY", History());
+  const molData record = OpenPath(file, {.skip = 1, .stride = 3});
+  ASSERT_EQ(record.NumberOfSteps(), 2);
+  EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({8, 5, 5}));
+  EXPECT_THAT(record.atoms[0].GetPosition(1), IsNear({14, 5, 5}));
+  EXPECT_EQ(record.steps[0].stepIncrement, 300);
+  EXPECT_THAT([&] { OpenPath(file, {.skip = 5}); }, FailsWith("has only 5"));
+
+  for (const int lost : {2, 30, 100}) {
+    const CapturedMessages messages;
+    EXPECT_EQ(OpenText("HISTORY", History().substr(0, History().size() - lost)).NumberOfSteps(), 4);
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("ends inside step 5")));
+  }
+}
+
+TEST(Siesta, ZMatrixWithNamesIncludesAndPlainAtoms) {
+  const TemporaryFolder folder;
+  folder.Write("species.txt", "1 8 O\n2 1 H\n");
+  folder.Write("units.fdf", "ZM.UnitsLength Ang\nZM.UnitsAngle deg\n");
+  const std::string text = R"(SystemName water
+%block Zmatrix
+molecule
+ 1 0 0 0 .5 +1.0 2 0 0 0
+ 2 1 0 0 r1 90 37.743919 1 0 1
+ 2 1 2 0 r2 hoh 90 1 1 0
+cartesian
+ 1 5 6 7 0 0 0
+variables
+ r1 0.957311
+constants
+ hoh 104.512162
+constraints
+ r2 r1 2.0 -0.957311
+%endblock Zmatrix
+%block ChemicalSpeciesLabel < species.txt
+)";
+  const molData record = OpenPath(folder.Write("a.fdf", text + "%include units.fdf\n"));
+  const Vector3 o{.5, 1, 2};
+  EXPECT_EQ(Symbols(record), "O H H O");
+  EXPECT_THAT(Positions(record), ElementsAre(IsNear(o), IsNear(o + Vector3{.757, .586, 0}, 1e-5),
+                                             IsNear(o + Vector3{-.757, .586, 0}, 1e-5), IsNear({5, 6, 7})));
+  const ZMatrixLine& third = record.zMatrices.at(0).at(2);
+  EXPECT_THAT((std::array{third.distance.isStatic, third.angle.isStatic, third.dihedral.isStatic}),
+              ElementsAre(false, true, true));
+
+  const molData inBohr = OpenPath(folder.Write("b.fdf", ReplaceAll(text, "104.512162", "1.5")));
+  EXPECT_THAT(inBohr.atoms[0].GetPosition(0), IsNear(o * kAngstromPerBohr));
+  EXPECT_NEAR(inBohr.zMatrices.at(0).at(2).angle.value, ToDegrees(1.5), 1e-9);
+}
+
+TEST(Crystal, TheMonoclinicAngleIsBeta) {
+  const molData record = OpenText("INPUT", "x\nCRYSTAL\n0 0 1\n14\n5 6 7 105\n1\n8 .1 .2 .3\n");
+  EXPECT_EQ(record.cell->Constants(), (CellConstants{5, 6, 7, 90, 105, 90}));
+  EXPECT_EQ(record.source.infoText, "Crsytal-Input-File\n4 Atoms found\nSpcgrp P2_1/c\n");
+}
+
+TEST(Crystal, ChargesSpinsAndEnergies) {
+  const std::string values =
+      " TOTAL ATOMIC CHARGES:\n 13.2\n 14.8\n TOTAL ATOMIC SPINS  :\n 1.5 -0.5\n"
+      " TOTAL ENERGY(DFT)(AU)(  6) -1.5E+02 DE\n TOTAL ENERGY(DFT)(AU)(  2) -2 DE\n"
+      " TOTAL ENERGY(HF)(AU)(  2) -3 DE\n";
+  const std::string geometry = CrystalGeometry(5.43, .125, -.125);
+  const molData record = OpenText("a.out", kCrystalHead + geometry + values + geometry);
+  EXPECT_NEAR(record.atoms[0].GetCharge(0), 0.8, 1e-9);
+  EXPECT_THAT(record.atoms[1].moments[0], IsNear({0, 0, -0.5}));
+  EXPECT_EQ(record.values.energy1Name + record.values.energy2Name, "E(DFT/AU)E(HF/AU)");
+  EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[0].energy2), std::pair(-150.0, -3.0));
+
+  const std::string withCore = kCrystalHead + CrystalGeometry(5.43, .125, -.125, 214) + values;
+  EXPECT_FALSE(OpenText("a.out", withCore).values.hasCharge1);
+  EXPECT_NEAR(OpenText("a.out", withCore + " ATOMIC NUMBER 14, NUCLEAR CHARGE 12.0, X\n").atoms[0].GetCharge(0), -1.2,
+              1e-9);
+}
+
+TEST(Crystal, TheGridsThirdAxisRunsFastest) {
+  const TemporaryFolder folder;
+  const IsoDataSet grid = LoadCrystalGrid(folder.Write("g", "2 1 3\n9 9\n1 2 3\n\n4 5 6\n"));
+  EXPECT_THAT(grid.values, ElementsAre(1, 3, 5, 2, 4, 6));
+  EXPECT_THAT([&] { LoadCrystalGrid(folder.Write("g", "2 1 3\nunused line\n1 2 3\n")); }, FailsWith("last value"));
+  EXPECT_THAT([&] { LoadCrystalGrid(folder.Write("g", "99999 99999 99999\n")); }, FailsWith("cannot hold"));
+}
+
+// The fixtures are a run of ABINIT 9.6 (shortened) and one of Elk 8.4.
+TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
+  const molData input = OpenPath(FixturePath("periodic/abinit/relax.abi"));
+  const molData output = OpenPath(FixturePath("periodic/abinit/relax.abo"));
+  ASSERT_EQ(output.NumberOfSteps(), 2);
+  EXPECT_EQ(Symbols(output), "Si C");
+  EXPECT_THAT(output.CellOfFrame(0)->Vectors(), IsNearMatrix(input.cell->Vectors(), 1e-6));
+  EXPECT_THAT(output.atoms[1].GetPosition(0), IsNear(input.atoms[1].GetPosition(0), 1e-6));
+  EXPECT_NEAR(output.CellOfFrame(1)->Constants().alpha, 63.1575445741, 1e-8);
+  EXPECT_THAT(output.atoms[1].GetPosition(1), IsNear({2.1142112984, 1.1231164779, 0.8320263586}, 1e-6));
+  EXPECT_NEAR(output.steps[1].energy1, -8.9975933175, 1e-9);
+}
+
+TEST(Elk, InputReportAndGridAgree) {
+  const molData input = OpenPath(FixturePath("periodic/elk/elk.in")),
+                report = OpenPath(FixturePath("periodic/elk/INFO.OUT"));
+  EXPECT_EQ(Symbols(report), "Li H");
+  EXPECT_THAT(report.cell->Vectors(), IsNearMatrix(input.cell->Vectors()));
+  EXPECT_THAT(report.atoms[1].GetPosition(0), IsNear(input.atoms[1].GetPosition(0)));
+  EXPECT_EQ(report.steps[0].energy1, -8.26309710827);
+  EXPECT_EQ(report.atoms[1].GetCharge(0), 0.6312523099);
+  EXPECT_EQ(report.atoms[1].GetValue(AtomValue::Magmom2, 0), -0.3364637647E-02);
+
+  // The box is half a cell high and starts at a / 2, so the densest point is the lithium atom at a.
+  const IsoDataSet grid = LoadVolumetricData(report.surfacePages.at(0).source, report).at(0);
+  EXPECT_THAT(grid.Counts(), ElementsAre(4, 3, 2));
+  EXPECT_EQ(grid.At(2, 0, 0), grid.maxValue);
+  EXPECT_THAT(grid.box->origin, IsNear(report.cell->ToCartesian({.5, 0, 0}), 1e-8));
+  EXPECT_THAT(grid.box->edges, IsNearMatrix(Matrix3::Diagonal({1, 1, .5}) * report.cell->Vectors(), 1e-8));
+  EXPECT_EQ(grid.layout, GridLayout::Open);
+}
+
+TEST(Elk, AnOptimisationOfExcitingHasSteps) {
+  const molData record = OpenText("INFO.OUT", R"(EXCITING started
+ Lattice vectors (cartesian) :
+ 10 0 0
+ 0 10 0
+ 0 0 10
+ Species :    1 (N)
+     atomic positions (lattice) :
+       1 :   0.1 0.1 0.1
+ Total number of atoms per unit cell : 1
+ Total energy : -1
+ Total energy at this optimization step : -2
+ Atomic positions at this step (cartesian) :
+     atom     1    N :    2 1 1
+
+)");
+  ASSERT_EQ(record.NumberOfSteps(), 2);
+  EXPECT_THAT(record.atoms[0].GetPosition(1), IsNear(Vector3{2, 1, 1} * kAngstromPerBohr));
+  EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[1].energy1), std::pair(-1.0, -2.0));
+}
+
+TEST(Cpmd, ARepeatedGeometryIsOneStep) {
+  const auto table = [](const char* x) {
+    return Sprintf("   ATOM   COORDINATES   GRADIENTS (-FORCES)\n 1 H %s 1.0000 1.0000 0.1 0 0\n\n", x);
+  };
+  const molData record =
+      OpenText("a.out",
+               " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.000040 1.0 1.0 3\n ****\n"
+               " LATTICE VECTOR A1(BOHR): 9 0 0\n LATTICE VECTOR A2(BOHR): 0 9 0\n LATTICE VECTOR A3(BOHR): 0 0 9\n" +
+                   table("1.0000") + " *** GNMAX= 1.0 ETOT= -1.5 ***\n" + table("1.0001") + table("1.5000") +
+                   " FINAL RESULTS\n" + table("1.5000") + " (K+E1+L+N+X) TOTAL ENERGY = -1.75 A.U.\n" +
+                   " HARMONIC FREQUENCIES [cm**-1]:\n\n -3.5 12.0\n 4100.5\n");
+  ASSERT_EQ(record.NumberOfSteps(), 2);
+  EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[1].energy1), std::pair(-1.5, -1.75));
+  EXPECT_NEAR(record.cell->Constants().c, 9 * kAngstromPerBohr, 1e-9);
+  EXPECT_EQ(record.vibrations.at(0).modes.at(2).frequency, 4100.5);
+}
+
+// Atoms on the diagonals of a tetragonal cell. The local z axis of the first points along its diagonal.
+TEST(Wien2k, FieldGradientsTurnWithTheirAtoms) {
+  const TemporaryFolder folder;
+  const std::string text = R"(title
+P   LATTICE,NONEQUIV.ATOMS:  1 75_P4
+MODE OF CALC=RELA unit=ang
+100.000000100.000000  9.000000 90.000000 90.000000 90.000000
+ATOM  -1: X=0.20000000 Y=0.20000000 Z=0.00000000
+          MULT= 4          ISPLIT= 8
+      -1: X=0.80000000 Y=0.20000000 Z=0.00000000
+      -1: X=0.80000000 Y=0.80000000 Z=0.00000000
+      -1: X=0.20000000 Y=0.80000000 Z=0.00000000
+O 1        NPT=  781  R0=0.00010000 RMT=    1.6000   Z:  8.0
+LOCAL ROT MATRIX:    0.0000000-0.7071068 0.7071068
+                     0.0000000 0.7071068 0.7071068
+                    -1.0000000 0.0000000 0.0000000
+   1      NUMBER OF SYMMETRY OPERATIONS
+ 0-1 0 0.00000000
+ 1 0 0 0.00000000
+ 0 0 1 0.00000000
+       1
+)";
+  folder.Write("a.scf",
+               ":EFG001: EFG = 9\n\n 9 0 0 9 0 0\n 0 9 0 0 9 0\n 0 0 9 0 0 9\n"
+               ":EFG001: EFG = -3\n V20 TOT/SRF= 1 1\n\n 1 0 0 1 0 0\n 0 2 0 0 2 0\n 0 0 -3 0 0 -3\n:ETA001:\n");
+  for (const int group : {75, 1}) {
+    const molData record = OpenPath(folder.Write("a.struct", group == 1 ? ReplaceAll(text, "75_P4", "") : text));
+    EXPECT_EQ(record.cell->setting.number, group);
+    EXPECT_EQ(Symbols(record), "O O O O");
+    EXPECT_NEAR(record.secondRadii.at(8), 1.6 * kAngstromPerBohr, 1e-9);
+    for (const AtomRecord* atom : {&record.atoms[0], &record.atoms[1]}) {
+      const Vector3 diagonal = (atom->GetPosition(0) - record.cell->ToCartesian({.5, .5, 0})).Normalized();
+      EXPECT_NEAR(std::abs(atom->efg.at(0).major.Dot(diagonal)), 3, 1e-5);
+    }
+  }
+}
+
+TEST(Vmd, OpensWhatItCanAndNotItself) {
+  const TemporaryFolder folder;
+  folder.Write("a b.xyz", "1\n\nH 0 0 0\n");
+  const Path absolute = folder.Write("sub/c.xyz", "1\n\nC 0 0 0\n");
+  const Path script = folder.Write("s.vmd",
+                                   "# mol new sub/c.xyz\nmol new {a b.xyz} type xyz\nmol new s.vmd\nmol new gone.xyz\n"
+                                   "set m [mol new " +
+                                       absolute.string() + "]\nmol\tnew \"a b.xyz\"\n");
+  const CapturedMessages messages;
+  std::string symbols;
+  for (const auto& document : LoadFile(script, {})) symbols += Symbols(document->Current());
+  EXPECT_EQ(symbols, "HCH");
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("without end"), HasSubstr("gone.xyz")));
+}
+
+TEST(Sphinx, StatementsFollowIncludesAndSubstitute) {
+  const TemporaryFolder folder;
+  folder.Write("More.sx", "aLat = 10; a = 1;\n");
+  TextFileReader lines{folder.Write("input.sx",
+                                    "include <More.sx>;\ninclude \"gone.sx\";\n// x = 1\n"
+                                    "structure { cell = aLat * a; eq = b=c // d }\n")};
+  EXPECT_THAT(ReadSphinxInput(lines),
+              ElementsAre(SphinxStatement{"ALAT", "10"}, SphinxStatement{"A", "1"}, SphinxStatement{"CELL", "10 * A"},
+                          SphinxStatement{"EQ", "B=C // D"}));
+  TextFileReader endless{folder.Write("self.sx", "group { include <self.sx>; }\n")};
+  EXPECT_THAT([&] { ReadSphinxInput(endless); }, FailsWith("without end"));
+}
+
+}  // namespace
+}  // namespace osprey
