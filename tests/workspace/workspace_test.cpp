@@ -158,6 +158,19 @@ TEST_F(WorkspaceTest, EachBlockOfACifTextBecomesANamedStructure) {
   EXPECT_EQ(record().source.title, "result_2");
 }
 
+TEST(BuilderCanUse, NeedsAMoleculeWithAZMatrixOrItsWindow) {
+  molData record;
+  record.source.dataKind = Kind::Molecule;
+  EXPECT_FALSE(BuilderCanUse(record, Command::NewMolecule, false));
+  EXPECT_TRUE(BuilderCanUse(record, Command::NewMolecule, true));
+  EXPECT_FALSE(BuilderCanUse(record, Command::NewZMatrix, true));
+  record.zMatrices.emplace_back().emplace_back();
+  record.source.dataKind = Kind::Crystal;
+  EXPECT_TRUE(BuilderCanUse(record, Command::NewZMatrix, false));
+  EXPECT_FALSE(BuilderCanUse(record, Command::NewModel, false));
+  EXPECT_FALSE(BuilderCanUse(record, Command::NewMolecule, true));
+}
+
 TEST(PictureSize, IsRoundedDownAndLimited) {
   const int cases[][4]{
       {801, 603, 800, 600}, {3000, 1000, 2600, 866}, {1000, 3000, 866, 2600}, {2604, 2000, 2600, 1996}};

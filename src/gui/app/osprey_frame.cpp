@@ -35,6 +35,8 @@ ospreyFrame::ospreyFrame(const FrameOptions& options)
   if (geometry.fullscreen) Maximize();
   SetIcon(wxIcon{kOspreyIcon});
   BuildMenuBar();
+  // Sized only from outside, the frame would first be shown two pixels wide, and GTK would complain of its menu bar.
+  SetClientSize(GetClientSize());
   BuildViews(options.plainVisual);
   Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnMenu(event.GetId()); });
   Bind(wxEVT_DROP_FILES, [](wxDropFilesEvent&) { ShowMessage("DROPDROP\n"); });

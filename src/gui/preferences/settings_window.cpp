@@ -240,7 +240,7 @@ AtomPrefs::AtomPrefs(AppContext& app) : FormWindow{app.window(), "Preferences"},
 void AtomPrefs::BuildSettingsDialog() {
   AddMenu("Options",
           {{"Apply", [this] { Apply(); }}, {}, {"Save", [this] { Save(); }}, {}, {"Close", [this] { Hide(); }}});
-  AddDisplayPage(form.Page("Display", wxNB_LEFT), draft_);
+  AddDisplayPage(form.Page("Display"), draft_);
   AddMoleculePage(form.Page("Molecule"), draft_);
   form.Page("MDSim");
   form.Page("Crystal").Check("Open as Molecular Crystal", draft_.open_molec_crys);

@@ -83,7 +83,7 @@ class Form {
   Form Grid(int columns);  // filled row by row; a labelled control takes two cells
   Form Buttons();          // a row at the right-hand edge
   // Consecutive calls add pages to one notebook.
-  Form Page(const std::string& title, long tabSide = wxNB_TOP);
+  Form Page(const std::string& title);
   // Lets this area take up spare room. An area that holds a text area, list, table or notebook does so by itself.
   Form Stretch();
 

@@ -39,12 +39,29 @@ class NotebookPage : public wxPanel {
   }
 };
 
+// Asks for enough room to show all its tabs, as far as a small display has it.
+class WideNotebook : public wxNotebook {
+ public:
+  using wxNotebook::wxNotebook;
+
+ protected:
+  wxSize DoGetBestSize() const override {
+    constexpr int kTabPadding = 34;
+    constexpr int kWidest = 1120;
+    int tabs = kMargin;
+    for (std::size_t page = 0; page < GetPageCount(); ++page) tabs += GetTextExtent(GetPageText(page)).x + kTabPadding;
+    wxSize size = wxNotebook::DoGetBestSize();
+    size.IncTo({std::min(tabs, kWidest), 0});
+    return size;
+  }
+};
+
 }  // namespace
 
 void FormField::SetWidth(int characters) const {
   const int textWidth = characters * control->GetTextExtent("0").x;
   constexpr int kPadding = 20;
-  const bool hasButtons = wxDynamicCast(control.get(), wxSpinCtrl) || wxDynamicCast(control.get(), wxChoice);
+  const bool hasButtons = dynamic_cast<wxSpinCtrl*>(control.get()) || dynamic_cast<wxChoice*>(control.get());
   const int width =
       hasButtons ? static_cast<wxControl*>(control.get())->GetSizeFromTextSize(textWidth).x : textWidth + kPadding;
   control->SetMinSize({width, control->GetMinHeight()});
@@ -170,10 +187,10 @@ Form Form::Buttons() {
   return row;
 }
 
-Form Form::Page(const std::string& title, long tabSide) {
+Form Form::Page(const std::string& title) {
   const wxSizerItemList& items = area_->sizer->GetChildren();
   if (!area_->notebook || items.back()->GetWindow() != area_->notebook) {
-    area_->notebook = new wxNotebook{window(), wxID_ANY, wxDefaultPosition, wxDefaultSize, tabSide};
+    area_->notebook = new WideNotebook{window(), wxID_ANY};
     Place({}, new wxSizerItem{area_->notebook}, Fit::Stretched);
   }
   auto* page = new NotebookPage{area_->notebook};
