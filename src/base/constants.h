@@ -11,6 +11,7 @@ constexpr double ToRadians(double degrees) { return degrees * (kPi / 180); }
 constexpr double ToDegrees(double radians) { return radians * (180 / kPi); }
 
 inline constexpr double kAngstromPerBohr = 0.529177249;
+inline constexpr double kDebyePerAtomicUnit = 2.541746;
 
 inline constexpr double kEvPerHartree = 27.211386;
 inline constexpr double kEvPerRydberg = kEvPerHartree / 2;

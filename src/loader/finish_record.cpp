@@ -75,7 +75,12 @@ std::unique_ptr<OspreyMolecule> FinishDocument(molData record, const PreferenceS
   AddCounts(record);
   PostReadSetup(record);
   ComputeStructureExtent(record);
-  return MakeDocument(std::move(record), preferences);
+  std::unique_ptr<OspreyMolecule> document = MakeDocument(std::move(record), preferences);
+  if (const molData& shown = document->Current(); isVasp && shown.values.hasEnergy1) {
+    const auto [lowest, highest] = std::ranges::minmax_element(shown.steps, {}, &StepData::energy1);
+    document->SetColourScaleRange(lowest->energy1, highest->energy1);
+  }
+  return document;
 }
 
 }  // namespace osprey

@@ -1,7 +1,10 @@
 #include "loader/load_grid.h"
 
 #include "base/text.h"
+#include "readers/molecular/adf_grid.h"
+#include "readers/molecular/cube.h"
 #include "readers/periodic/periodic_readers.h"
+#include "readers/vasp/vasp.h"
 
 namespace osprey {
 namespace {
@@ -13,11 +16,11 @@ struct GridRule {
 
 // clang-format off
 constexpr GridRule kGridTable[] = {
-    {Format::Gaussian, nullptr},
-    {Format::Adf, nullptr},
+    {Format::Gaussian, LoadGaussianCubeGrid},
+    {Format::Adf, LoadAdfGrid},
     {Format::Lmto, nullptr},
     {Format::Cpmd, nullptr},
-    {Format::Vasp, nullptr},
+    {Format::Vasp, LoadVaspGrid},
     {Format::Jana2000, nullptr},
     {Format::Fplo, nullptr},
     {Format::Espresso, nullptr},

@@ -57,8 +57,9 @@ struct IsoDataSet {
   double minValue = 0;
   double maxValue = 0;
   GridLayout layout = GridLayout::Periodic;
-  std::optional<GridBox> box;  // without one the grid spans the record's cell
-  bool isSigned = false;       // shown as two lobes, at plus and minus the level
+  std::optional<GridBox> box;     // without one the grid spans the record's cell
+  std::optional<int> firstFrame;  // a snapshot of a run: it belongs to the steps from this frame to the next snapshot
+  bool isSigned = false;          // shown as two lobes, at plus and minus the level
 
   std::array<int, 3> Counts() const { return {countA, countB, countC}; }
   std::size_t PointCount() const { return static_cast<std::size_t>(countA) * countB * countC; }

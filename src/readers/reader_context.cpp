@@ -91,6 +91,12 @@ StepData& ReaderContext::AddStep(std::span<const AtomSite> sites, const std::opt
   return step;
 }
 
+void ReaderContext::DiscardSteps() {
+  record.ReplaceAtoms({});
+  record.TruncateSteps(0);
+  atomsOfSite_.clear();
+}
+
 AtomRecord& ReaderContext::AtomOfSite(int index) {
   if (index < 0 || index >= std::ssize(atomsOfSite_)) lines.Fail(Sprintf("There is no atom %d", index + 1LL));
   return record.atoms[atomsOfSite_[index].front()];

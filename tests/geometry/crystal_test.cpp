@@ -208,9 +208,9 @@ TEST(Lattice, NearestImagesEqualASearchInAVeryObliqueCell) {
   const CellRecord cell{Matrix3{{4, 0, 0}, {11, 2, 0}, {-7, 5, 3}}};
   for (const Vector3& offset : std::vector<Vector3>{{3, 1, 1}, {-8, 2.2, 4}, {5.5, -3, 1.4}}) {
     double shortest = offset.Length();
-    for (int n = 0; n < 25 * 25 * 25; ++n) {
-      shortest =
-          std::min(shortest, (offset + cell.ToCartesian({n % 25 - 12.0, n / 25 % 25 - 12.0, n / 625 - 12.0})).Length());
+    for (int n = 0; n < 81 * 21 * 11; ++n) {
+      const Vector3 cells{n % 81 - 40.0, n / 81 % 21 - 10.0, n / (81 * 21) - 5.0};
+      shortest = std::min(shortest, (offset + cell.ToCartesian(cells)).Length());
     }
     EXPECT_NEAR(NearestImage(cell, offset).Length(), shortest, 1e-9);
   }

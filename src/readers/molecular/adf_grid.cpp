@@ -1,0 +1,48 @@
+#include "readers/molecular/adf_grid.h"
+
+#include <algorithm>
+
+#include "base/constants.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/molecular/cube.h"
+
+namespace osprey {
+
+std::vector<IsoDataSet> LoadAdfGrid(const GridSource& source, const molData& record, const Progress& progress) {
+  if (source.type != GridType::AdfT41) return LoadGaussianCubeGrid(source, record, progress);
+  if (!FileExists(source.file))
+    throw Error{Sprintf("Can not find file %s!\nExiting Now!\n", ToUtf8(source.file.string()))};
+  return {};
+}
+
+IsoDataSet ReadAdfTextGrid(TextFileReader& lines) {
+  const auto nextItem = [&] {
+    lines.Skip(3, "the end of the grid's header");
+    return Tokens{lines.Require("the end of the grid's header")};
+  };
+  GridBox box{.origin = nextItem().NextVector() * kAngstromPerBohr};
+  IsoDataSet set{.name = "Density",
+                 .countA = nextItem().NextInt(),
+                 .countB = nextItem().NextInt(),
+                 .countC = nextItem().NextInt(),
+                 .layout = GridLayout::Open};
+  if (std::ranges::min(set.Counts()) < 1) lines.Fail("An axis has no points");
+  lines.CheckCount(static_cast<std::int64_t>(std::min(1e18, 1.0 * set.countA * set.countB * set.countC)), 2,
+                   "grid values");
+  nextItem();
+  for (int axis = 0; axis < 3; ++axis)
+    box.edges[axis] = nextItem().NextVector() * (set.Counts()[axis] * kAngstromPerBohr);
+  set.box = box;
+
+  if (!lines.SkipTo("Density")) lines.Fail("The file holds no density");
+  lines.Skip(1, "the density");
+  while (set.values.size() < set.PointCount()) {
+    Tokens tokens{lines.Require("the end of the density")};
+    while (set.values.size() < set.PointCount() && !tokens.AtEnd()) set.values.push_back(tokens.NextDouble());
+  }
+  set.UpdateRange();
+  return set;
+}
+
+}  // namespace osprey

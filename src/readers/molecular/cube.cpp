@@ -1,0 +1,117 @@
+#include "readers/molecular/cube.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/constants.h"
+#include "base/text.h"
+#include "base/tokens.h"
+
+namespace osprey {
+namespace {
+
+std::vector<std::string> ReadOrbitalList(TextFileReader& lines) {
+  Tokens tokens{lines.Require("the list of orbitals")};
+  const int count = tokens.NextInt();
+  lines.CheckCount(count, 2, "orbitals");
+  std::vector<std::string> names;
+  while (std::ssize(names) < count) {
+    if (tokens.AtEnd()) tokens = Tokens{lines.Require("the end of the list of orbitals")};
+    names.push_back(Sprintf("MO %d", tokens.NextInt()));
+  }
+  return names;
+}
+
+}  // namespace
+
+CubeHeader ParseCubeHeader(TextFileReader& lines) {
+  CubeHeader header;
+  lines.Skip(2, "the atom count");
+  Tokens first{lines.Require("the atom count")};
+  const std::int64_t atomCount = first.NextInt();
+  const Vector3 origin = first.NextVector();
+  const int valuesPerPoint = first.TryInt().value_or(1);
+
+  double unit = kAngstromPerBohr;
+  for (int axis = 0; axis < 3; ++axis) {
+    Tokens tokens{lines.Require("the axes")};
+    const std::int64_t count = tokens.NextInt();
+    if (count == 0) lines.Fail("An axis has no points");
+    lines.CheckCount(std::abs(count), 2, "grid points");
+    if (count < 0) unit = 1;
+    header.counts[axis] = static_cast<int>(std::abs(count));
+    header.box.edges[axis] = tokens.NextVector() * header.counts[axis];
+  }
+  header.box = {origin * unit, header.box.edges * unit};
+
+  for (std::int64_t i = 0; i < std::abs(atomCount); ++i) {
+    Tokens tokens{lines.Require("the last atom")};
+    const int element = tokens.NextInt();
+    header.coreCharges.push_back(tokens.NextDouble());
+    header.atoms.push_back({IsElement(element) ? element : kGhostElement, tokens.NextVector() * unit});
+  }
+  if (atomCount < 0) {
+    header.setNames = ReadOrbitalList(lines);
+  } else {
+    lines.CheckCount(valuesPerPoint, 2, "values");
+    for (int i = 1; i <= valuesPerPoint; ++i)
+      header.setNames.push_back(valuesPerPoint > 1 ? Sprintf("Value %d", i) : "Cube");
+  }
+  if (header.setNames.empty()) lines.Fail("The cube holds no values");
+  const double values = 1.0 * header.counts[0] * header.counts[1] * header.counts[2] * std::ssize(header.setNames);
+  lines.CheckCount(static_cast<std::int64_t>(std::min(values, 1e18)) - 1, 2, "grid values");
+  return header;
+}
+
+std::vector<IsoDataSet> ReadCubeGridValues(TextFileReader& lines, const CubeHeader& header, const Progress& progress) {
+  const auto [countA, countB, countC] = header.counts;
+  std::vector<IsoDataSet> sets;
+  for (const std::string& name : header.setNames) {
+    sets.push_back({.name = name,
+                    .countA = countA,
+                    .countB = countB,
+                    .countC = countC,
+                    .layout = GridLayout::Open,
+                    .box = header.box,
+                    .isSigned = true});
+    sets.back().values.resize(sets.back().PointCount());
+  }
+  Tokens tokens{""};
+  for (int i = 0; i < countA; ++i) {
+    ReportProgress(progress, 1.0 * i / countA);
+    for (int j = 0; j < countB; ++j) {
+      for (int k = 0; k < countC; ++k) {
+        for (IsoDataSet& set : sets) {
+          while (tokens.AtEnd()) tokens = Tokens{lines.Require("the end of the grid")};
+          set.values[set.Index(i, j, k)] = tokens.NextDouble();
+        }
+      }
+    }
+  }
+  for (IsoDataSet& set : sets) set.UpdateRange();
+  return sets;
+}
+
+void ReadCubeStructure(ReaderContext& context) {
+  const CubeHeader header = ParseCubeHeader(context.lines);
+  context.AddStep(header.atoms);
+  for (int i = 0; i < context.record.atoms.size(); ++i) context.record.atoms[i].coreCharge = header.coreCharges[i];
+  context.record.cell = CellRecord{header.box.edges};
+  context.record.cell->shift = header.box.origin;
+  context.AddGrid({context.file, GridType::GaussianCube});
+}
+
+std::vector<IsoDataSet> LoadGaussianCubeGrid(const GridSource& source, const molData& record,
+                                             const Progress& progress) {
+  if (source.type == GridType::GaussianCheckpoint) return {};
+  TextFileReader lines{source.file};
+  const CubeHeader header = ParseCubeHeader(lines);
+  const auto atomCount = std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage);
+  if (source.file != record.source.fileName && std::ssize(header.atoms) != atomCount) {
+    throw Error{Sprintf("%s is of %d atoms, but the structure has %d.", ToUtf8(source.file.filename().string()),
+                        header.atoms.size(), atomCount)};
+  }
+  return ReadCubeGridValues(lines, header, progress);
+}
+
+}  // namespace osprey

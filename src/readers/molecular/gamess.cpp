@@ -1,0 +1,179 @@
+// GAMESS-US logs. The first geometry is printed in bohr; an optimisation prints it again, and each later one, in
+// angstrom.
+#include "readers/molecular/molecular.h"
+
+#include <algorithm>
+
+#include "base/constants.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/molecular/input_geometry.h"
+#include "readers/molecular/log.h"
+
+namespace osprey {
+namespace {
+
+constexpr int kMostOrbitals = 999;
+constexpr int kMostHeadingRows = 8;
+
+// "28.33 I 23.63": an I follows an imaginary frequency.
+std::vector<double> ParseFrequencies(std::string_view text) {
+  std::vector<double> frequencies;
+  for (Tokens tokens{text}; !tokens.AtEnd();) {
+    frequencies.push_back(tokens.NextDouble());
+    if (tokens.Peek() == "I") {
+      frequencies.back() *= -1;
+      tokens.Skip();
+    }
+  }
+  return frequencies;
+}
+
+class GamessReader {
+ public:
+  explicit GamessReader(ReaderContext& context) : context_{context}, record_{context.record}, lines_{context.lines} {}
+
+  void Read() {
+    WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    if (!modes_.modes.empty()) record_.vibrations.push_back(std::move(modes_));
+    AddStepCountLines(context_);
+    AddVibrationLine(context_);
+    if (!record_.orbitalSets.empty()) {
+      context_.AddInfo(Sprintf("%d Orbital-Sets found", record_.orbitalSets.size()));
+      context_.AddInfo(
+          Sprintf("with %d out of %d Orbitals found", record_.orbitalSets[0].orbitals.size(), orbitalCount_));
+    }
+    AddValueLines(context_);
+  }
+
+ private:
+  void Handle(std::string_view line) {
+    if (line.starts_with("ATOM ") && line.ends_with("COORDINATES (BOHR)")) {
+      ReadAtoms(1, kAngstromPerBohr);
+    } else if (line == "COORDINATES OF ALL ATOMS ARE (ANGS)") {
+      ReadAtoms(2, 1);
+    } else if (line.starts_with("FINAL") && Contains(line, "ENERGY IS")) {
+      // The further ones of a step belong to the displacements of a numerical Hessian.
+      const double energy = Tokens{After(line, "ENERGY IS")}.TryDouble().value_or(0);
+      if (energy != 0 && std::as_const(record_).CurrentStep().energy1 == 0) StoreEnergy(record_, energy);
+    } else if (line.starts_with("TOTAL ENERGY")) {
+      if (const auto energy = Tokens{After(line, "=")}.TryDouble()) StoreEnergy(record_, *energy);
+    } else if (line == "TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS") {
+      ReadOptionalTable(context_, "charges", [&] { ReadCharges(); });
+    } else if (line.starts_with("DX ") && line.ends_with("(DEBYE)")) {
+      ReadOptionalTable(context_, "the dipole", [&] { record_.dipole = Tokens{NextRow(lines_)}.NextVector(); });
+    } else if (line.starts_with("FREQUENCIES IN CM**-1")) {
+      modes_.modes.clear();
+    } else if (line.starts_with("FREQUENCY:")) {
+      ReadOptionalTable(context_, "vibrations", [&] { ReadModes(ParseFrequencies(After(line, ":"))); });
+    } else if (line.starts_with("NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS")) {
+      functionCount_ = Tokens{After(line, "=")}.TryInt().value_or(0);
+    } else if (line.starts_with("SYMMETRIES FOR INITIAL GUESS ORBITALS") && record_.orbitalSets.empty()) {
+      CountOrbitals();
+    } else if (line == "EIGENVECTORS" || line == "MOLECULAR ORBITALS" || line == "gvb natural orbitals") {
+      if (orbitalCount_ > 0 && orbitalCount_ <= kMostOrbitals)
+        ReadOptionalTable(context_, "orbitals", [&] { ReadOrbitalSets(); });
+    }
+  }
+
+  void ReadAtoms(int headingRows, double unit) {
+    lines_.Skip(headingRows, "the atoms");
+    std::vector<AtomSite> sites;
+    for (std::string_view text; !(text = NextRow(lines_)).empty() && !text.starts_with("-----");) {
+      const RowEnd row = SplitRowEnd(text);
+      if (row.numbers.size() < 4 && !sites.empty()) {
+        lines_.Unread();
+        break;
+      }
+      const std::vector<double> numbers = RequireRowEnd(lines_, text, 4).numbers;
+      const bool isElement = numbers[0] >= 1 && numbers[0] < kElementCount && numbers[0] == std::floor(numbers[0]);
+      // After the first table an atom with a core potential shows only its valence charge.
+      const bool isKnown = std::ssize(sites) < record_.atoms.size();
+      const int element = isKnown     ? record_.atoms[std::ssize(sites)].element
+                          : isElement ? static_cast<int>(numbers[0])
+                                      : ElementOfLabel(context_, Tokens{text}.Next());
+      sites.push_back({element, Vector3{numbers[1], numbers[2], numbers[3]} * unit});
+    }
+    if (sites.empty()) return;
+    if (!record_.atoms.empty() && std::ssize(sites) < record_.atoms.size()) lines_.Fail("Atoms are missing");
+    if (!record_.atoms.empty()) sites.resize(record_.atoms.size());
+    const bool inBohr = unit != 1;
+    if (std::exchange(lastInBohr_, inBohr) && !inBohr) record_.TruncateSteps(record_.NumberOfSteps() - 1);
+    context_.AddStep(sites);
+  }
+
+  // Some versions mix a second table, without charges, into this one.
+  void ReadCharges() {
+    std::vector<double> charges;
+    for (const int count = SiteCount(record_); std::ssize(charges) < count;) {
+      const std::string_view row = SeekRow(lines_, kMostHeadingRows, [&](std::string_view text) {
+        return Tokens{text}.TryInt() == std::ssize(charges) + 1 && SplitRowEnd(text).numbers.size() == 4;
+      });
+      charges.push_back(SplitRowEnd(row).numbers[1]);
+    }
+    StoreCharges(context_, charges, AtomValue::Charge1, "Mulliken Charge");
+  }
+
+  void ReadModes(const std::vector<double>& frequencies) {
+    VibrationSet block;
+    const std::span<VibrationMode> modes = AddModes(block, frequencies);
+    for (std::string_view row; !(row = NextRow(lines_)).empty();) {
+      Tokens values{After(row, ":")};
+      for (VibrationMode& mode : modes) {
+        if (row.starts_with("SYMMETRY:")) mode.name = ToUtf8(values.Next());
+        if (row.starts_with("IR INTENSITY:")) mode.intensity = values.TryDouble().value_or(0);
+      }
+    }
+    ReadComponentRows(lines_, modes, SiteCount(record_));
+    for (VibrationMode& mode : modes) {
+      mode.number = static_cast<int>(modes_.modes.size());
+      modes_.modes.push_back(std::move(mode));
+    }
+  }
+
+  // "11=A 12=A ...": the last number is the count.
+  void CountOrbitals() {
+    orbitalCount_ = 0;
+    lines_.Skip(1, "the orbitals' symmetries");
+    for (std::string_view row; Contains(row = NextRow(lines_), "=");) {
+      const std::vector<std::string_view> words = SplitWords(row.substr(0, row.rfind('=')));
+      if (!words.empty()) orbitalCount_ = TextToLong(words.back());
+    }
+  }
+
+  // Blocks of the orbitals' numbers, energies, symmetries and coefficients. The numbers start anew for the beta set.
+  void ReadOrbitalSets() {
+    std::vector<OrbitalSet> sets;
+    while (true) {
+      const std::string_view row = NextTextRow(lines_);
+      if (sets.empty() ? row.starts_with("-----") || Contains(row, "ALPHA SET") : Contains(row, "** BETA SET"))
+        continue;
+      const std::optional<int> first = Tokens{row}.TryInt();
+      if (!first || Contains(row, ".")) break;
+      const std::size_t columns = SplitWords(row).size();
+      if (first == 1 || sets.empty()) sets.emplace_back();
+      std::vector<MolecularOrbital>& orbitals = sets.back().orbitals;
+      for (const double energy : RequireRowEnd(lines_, NextRow(lines_), columns).numbers)
+        orbitals.push_back({.energy = energy, .label = "N.A."});
+      NextRow(lines_);
+      ReadOrbitalRows(lines_, std::span{orbitals}.last(columns), functionCount_);
+    }
+    lines_.Unread();
+    std::ranges::move(sets, std::back_inserter(record_.orbitalSets));
+  }
+
+  ReaderContext& context_;
+  molData& record_;
+  TextFileReader& lines_;
+  bool lastInBohr_ = false;
+  int functionCount_ = 0;
+  int orbitalCount_ = 0;
+  VibrationSet modes_{.name = "GAMESS-Vibration"};
+};
+
+}  // namespace
+
+void ReadGamessFile(ReaderContext& context) { GamessReader{context}.Read(); }
+
+}  // namespace osprey

@@ -1,0 +1,171 @@
+#include "readers/molecular/gamess_input.h"
+
+#include <algorithm>
+#include <map>
+
+#include "base/constants.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/molecular/input_geometry.h"
+#include "readers/molecular/molecular.h"
+
+namespace osprey {
+namespace {
+
+struct InputGroups {
+  std::map<std::string, std::string> values;  // by "$GROUP KEY", in upper case
+  std::vector<std::string> data;              // the lines of $DATA
+
+  std::string operator[](const std::string& key) const { return values.contains(key) ? values.at(key) : ""; }
+};
+
+InputGroups ReadGroups(TextFileReader& lines) {
+  InputGroups groups;
+  std::string group;
+  while (lines.ReadNextLine()) {
+    const std::string line = ToUpper(Trim(StripComment(lines.Line(), "!")));
+    if (group == "$DATA" && !line.starts_with("$END")) {
+      if (!Trim(lines.Line()).starts_with('!')) groups.data.push_back(ToUtf8(Trim(lines.Line())));
+      continue;
+    }
+    const std::string spaced = ReplaceAll(line, "=", " = ");
+    const std::vector<std::string_view> words = SplitWords(spaced);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (words[i].starts_with('$')) group = words[i] == "$END" ? "" : words[i];
+      if (words[i] == "=" && i > 0 && i + 1 < words.size())
+        groups.values[Sprintf("%s %s", group, words[i - 1])] = words[i + 1];
+    }
+  }
+  if (group == "$DATA") lines.Fail("The file ends inside $DATA");
+  return groups;
+}
+
+template <class Code>
+using Codes = std::initializer_list<std::pair<std::string_view, Code>>;
+
+// The first whose text `value` contains.
+template <class Code>
+Code CodeIn(std::string_view value, Codes<Code> codes) {
+  const auto found = std::ranges::find_if(codes, [&](const auto& code) { return Contains(value, code.first); });
+  return found == codes.end() ? Code{} : found->second;
+}
+
+// The first whose text `value` begins with; takes that text off.
+template <class Code>
+Code TakeCode(std::string_view& value, Codes<Code> codes) {
+  const auto found = std::ranges::find_if(codes, [&](const auto& code) { return value.starts_with(code.first); });
+  if (found == codes.end()) return Code{};
+  value.remove_prefix(found->first.size());
+  return found->second;
+}
+
+GamessMethod MethodOf(std::string_view value) {
+  using enum GamessMethod;
+  return CodeIn<GamessMethod>(value, {{"RHF", Rhf},
+                                      {"UHF", Uhf},
+                                      {"MP2", Mp2},
+                                      {"CCSD(T)", CcsdT},
+                                      {"CCSD", Ccsd},
+                                      {"CCD", Ccd},
+                                      {"MP4", Mp4},
+                                      {"QCISD(T)", QcisdT},
+                                      {"QCISD", Qcisd},
+                                      {"SVWN", Svwn},
+                                      {"SLYP", Slyp},
+                                      {"SP86", Sp86},
+                                      {"BVWN", Bvwn},
+                                      {"BLYP", Blyp},
+                                      {"BP86", Bp86},
+                                      {"B3VWN", B3vwn},
+                                      {"B3LYP", B3lyp},
+                                      {"B3P86", B3p86}});
+}
+
+void ReadFunctional(std::string_view value, GamessInputSettings& settings) {
+  using X = GamessExchange;
+  using C = GamessCorrelation;
+  settings.exchange = TakeCode<X>(
+      value, {{"B3", X::B3}, {"B", X::B}, {"S", X::S}, {"G", X::G}, {"PBE", X::Pbe}, {"PW", X::Pw}, {"O", X::O}});
+  if (settings.exchange == X::None) return;
+  settings.correlation = TakeCode<C>(value, {{"VWN1", C::Vwn1},
+                                             {"LYP", C::Lyp},
+                                             {"OP", C::Op},
+                                             {"PBE", C::Pbe},
+                                             {"P86", C::P86},
+                                             {"PW91", C::Pw91},
+                                             {"VWN", C::Vwn},
+                                             {"PZ81", C::Pz81}});
+}
+
+GamessInputSettings SettingsOf(const InputGroups& groups) {
+  using enum GamessBasis;
+  const auto number = [&](const char* key) { return TextToLong(groups[key]); };
+  const auto isTrue = [&](const char* key) { return groups[key].starts_with(".T") || groups[key].starts_with('T'); };
+  GamessInputSettings settings{
+      .maxit = number("$CONTRL MAXIT"),
+      .mult = number("$CONTRL MULT"),
+      .icharg = number("$CONTRL ICHARG"),
+      .runType = CodeIn<GamessRunType>(groups["$CONTRL RUNTYP"],
+                                       {{"ENERGY", GamessRunType::Energy}, {"OPTIMIZE", GamessRunType::Optimize}}),
+      .method = MethodOf(groups["$CONTRL SCFTYP"]),
+      .maxvt = number("$SCF MAXVT"),
+      .nstep = number("$STATPT NSTEP"),
+      .ngauss = number("$BASIS NGAUSS"),
+      .gbasis =
+          CodeIn<GamessBasis>(groups["$BASIS GBASIS"], {{"STO", Sto}, {"N21", N21}, {"N311", N311}, {"N31", N31}}),
+      .npfunc = number("$BASIS NPFUNC"),
+      .ndfunc = number("$BASIS NDFUNC"),
+      .diffs = isTrue("$BASIS DIFFS"),
+      .diffsp = isTrue("$BASIS DIFFSP"),
+      .isZMatrix = Contains(groups["$CONTRL COORD"], "ZMT"),
+      .title = groups.data[0],
+      .pointGroup = groups.data[1]};
+  ReadFunctional(groups["$DFT DFTTYP"] + groups["$CONTRL DFTTYP"], settings);
+  return settings;
+}
+
+// "label charge x y z"; the other lines are an atom's basis set.
+void ReadCartesianAtoms(ReaderContext& context, const std::vector<std::string>& rows, double unit) {
+  std::vector<AtomSite> sites;
+  for (const std::string& row : rows) {
+    Tokens tokens{row, ","};
+    const std::string_view label = tokens.Next();
+    const std::vector<double> numbers = tokens.RemainingDoubles();
+    if (numbers.size() < 4 || !IsLetter(label[0])) continue;
+    const bool isElement = numbers[0] >= 0 && numbers[0] < kElementCount;
+    sites.push_back(
+        {isElement ? static_cast<int>(numbers[0]) : kGhostElement, Vector3{numbers[1], numbers[2], numbers[3]} * unit});
+  }
+  if (!sites.empty()) context.AddStep(sites);
+}
+
+}  // namespace
+
+void ReadGamessInput(ReaderContext& context) {
+  const InputGroups groups = ReadGroups(context.lines);
+  const auto isText = [](const std::string& line) { return !line.empty(); };
+  const auto first =
+      groups.data.size() < 3 ? groups.data.end() : std::find_if(groups.data.begin() + 2, groups.data.end(), isText);
+  if (first == groups.data.end()) throw Error{"The input has no atoms in a $DATA group."};
+  const GamessInputSettings settings = SettingsOf(groups);
+  const double unit = groups["$CONTRL UNITS"] == "BOHR" ? kAngstromPerBohr : 1;
+
+  if (settings.isZMatrix || SplitWords(*first).size() == 1) {
+    const auto blank = std::find_if_not(first, groups.data.end(), isText);
+    ReadZMatrixRows(context, {first, blank}, {blank, groups.data.end()}, unit);
+  } else {
+    ReadCartesianAtoms(context, {first, groups.data.end()}, unit);
+    const bool listsAll =
+        groups["$CONTRL COORD"] == "CART" || EqualsIgnoringCase(Tokens{settings.pointGroup}.Next(), "C1");
+    const std::string note =
+        Sprintf("The input lists the symmetry-unique atoms of %s; their images are not added.", settings.pointGroup);
+    if (!listsAll) {
+      context.AddInfo(note);
+      ShowMessage(note);
+    }
+  }
+  context.record.source.inputSettings = settings;
+}
+
+}  // namespace osprey

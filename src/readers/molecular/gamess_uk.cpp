@@ -1,0 +1,186 @@
+// GAMESS-UK logs. The steps are the "nuclear coordinates" of an optimisation, else the first "molecular geometry": both
+// are in bohr, and in the orientation and atom order of the modes and charges.
+#include "readers/molecular/molecular.h"
+
+#include "base/constants.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/molecular/log.h"
+
+namespace osprey {
+namespace {
+
+constexpr int kMostHeadingRows = 25;
+constexpr int kMostOrbitals = 999;
+constexpr double kHighestOccupied = 0.0001;  // hartree
+constexpr double kHighestKept = 0.31;
+
+bool HasOnlyNumbers(std::string_view row) {
+  Tokens tokens{row};
+  return !tokens.RemainingDoubles().empty() && tokens.AtEnd();
+}
+
+class GamessUkReader {
+ public:
+  explicit GamessUkReader(ReaderContext& context) : context_{context}, record_{context.record}, lines_{context.lines} {}
+
+  void Read() {
+    WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    AddStepCountLines(context_);
+    AddVibrationLine(context_);
+    if (!record_.orbitalSets.empty()) {
+      context_.AddInfo("1 Orbital-Sets found");
+      context_.AddInfo(
+          Sprintf("%d Orbitals found out of %d", record_.orbitalSets[0].orbitals.size(), energies_.size()));
+    }
+    AddValueLines(context_);
+  }
+
+ private:
+  void Handle(std::string_view line) {
+    if (line == "molecular geometry" && record_.steps.empty()) {
+      ReadMolecularGeometry();
+    } else if (line.ends_with("nuclear coordinates")) {
+      ReadNuclearCoordinates();
+    } else if (line.starts_with("total energy") && !Contains(line, "(mp2)")) {
+      if (const auto energy = ParseDouble(SplitWords(line).back())) StoreEnergy(record_, *energy);
+    } else if (line == "dipole moments") {
+      ReadOptionalTable(context_, "the dipole", [&] { ReadDipole(); });
+    } else if (line.starts_with('-') && Contains(line, "total gross population on atoms")) {
+      ReadOptionalTable(context_, "charges", [&] { ReadCharges(); });
+    } else if (line.starts_with('*') && Contains(line, "*    harmonic frequencies") && record_.vibrations.empty()) {
+      ReadOptionalTable(context_, "vibrations", [&] { ReadGamessUkVibrations(); });
+    } else if (line.starts_with("m.o.") && Contains(line, "irrep")) {
+      ReadOptionalTable(context_, "orbital energies", [&] { ReadOrbitalEnergies(); });
+    } else if (line == "eigenvectors" || line == "molecular orbitals" || line == "gvb natural orbitals") {
+      if (!energies_.empty()) ReadOptionalTable(context_, "orbitals", [&] { ReadGamessUkOrbitals(); });
+    }
+  }
+
+  // The tag is free, and the charge is the valence charge under a core potential: so the tag's element, if it has one.
+  int ElementOf(std::string_view tag, double charge) {
+    if (charge == 0) return kGhostElement;
+    const std::optional<int> ofCharge =
+        charge > 0 && charge < kElementCount ? std::optional{static_cast<int>(charge)} : std::nullopt;
+    if (ofCharge && StartsWithIgnoringCase(tag, ElementSymbol(*ofCharge))) return *ofCharge;
+    return context_.ElementOf(tag);
+  }
+
+  // A box of stars with rows "* c 6.0 x y z shells *" between rows of shell names.
+  void ReadMolecularGeometry() {
+    SeekRow(lines_, kMostHeadingRows, [](std::string_view row) { return Contains(row, "charge"); });
+    SeekRow(lines_, kMostHeadingRows, [](std::string_view row) { return row.starts_with("*****"); });
+    std::vector<AtomSite> sites;
+    for (std::string_view row; !(row = NextRow(lines_)).starts_with("*****");) {
+      if (!Contains(row, ".")) continue;
+      Tokens tokens{row, "*"};
+      const std::string_view tag = tokens.Next();
+      sites.push_back({ElementOf(tag, tokens.NextDouble()), tokens.NextVector() * kAngstromPerBohr});
+    }
+    if (!sites.empty()) context_.AddStep(sites);
+  }
+
+  void ReadNuclearCoordinates() {
+    SeekRow(lines_, kMostHeadingRows, [](std::string_view row) { return row.starts_with("====="); });
+    std::vector<AtomSite> sites;
+    for (std::string_view row; !(row = NextRow(lines_)).starts_with("=====");) {
+      Tokens tokens{row};
+      const Vector3 position = tokens.NextVector() * kAngstromPerBohr;
+      const double charge = tokens.NextDouble();
+      sites.push_back({ElementOf(tokens.Next(), charge), position});
+    }
+    if (sites.empty()) return;
+    if (!std::exchange(isOptimisation_, true)) context_.DiscardSteps();
+    context_.AddStep(sites);
+  }
+
+  // Rows "x nuclear electronic total", in atomic units.
+  void ReadDipole() {
+    Vector3 dipole;
+    for (int axis = 0; axis < 3; ++axis) {
+      const std::string_view row = SeekRow(lines_, kMostHeadingRows, [&](std::string_view text) {
+        return Tokens{text}.Next() == std::string(1, "xyz"[axis]);
+      });
+      dipole[axis] = RequireRowEnd(lines_, row, 1).numbers[0] * kDebyePerAtomicUnit;
+    }
+    record_.dipole = dipole;
+  }
+
+  // Rows "1 c nuclear-charge population ...".
+  void ReadCharges() {
+    std::vector<double> charges(SiteCount(record_));
+    for (double& charge : charges) {
+      Tokens tokens{NextTextRow(lines_)};
+      charge = tokens.Skip(2).NextDouble();
+      charge -= tokens.NextDouble();
+    }
+    StoreCharges(context_, charges, AtomValue::Charge1, "Mulliken Charge");
+  }
+
+  void ReadGamessUkVibrations() {
+    VibrationSet set{.name = "Gamess-uk-Vibration"};
+    for (const int atomCount = SiteCount(record_); std::ssize(set.modes) < 3 * atomCount;) {
+      const std::string_view row = SeekRow(
+          lines_, kMostHeadingRows, [](std::string_view text) { return Contains(text, ".") && HasOnlyNumbers(text); });
+      const std::span<VibrationMode> modes = AddModes(set, Tokens{row}.RemainingDoubles());
+      for (VibrationMode& mode : modes) mode.name = "--";
+      ReadComponentRows(lines_, modes, atomCount);
+    }
+    record_.vibrations.push_back(std::move(set));
+  }
+
+  void ReadOrbitalEnergies() {
+    energies_.clear();
+    std::vector<double> energies;
+    for (std::string_view row = SeekRow(lines_, kMostHeadingRows, BeginsWithDigit); BeginsWithDigit(row);
+         row = NextRow(lines_)) {
+      energies.push_back(Tokens{row}.Skip(2).NextDouble());
+    }
+    if (std::ssize(energies) <= kMostOrbitals) energies_ = std::move(energies);
+  }
+
+  int CountUpToLastBelow(double limit) const {
+    return static_cast<int>(energies_.rend() - std::find_if(energies_.rbegin(), energies_.rend(),
+                                                            [&](double energy) { return energy < limit; }));
+  }
+
+  // Blocks of the orbitals' energies, their numbers, and one row for each basis function.
+  void ReadGamessUkOrbitals() {
+    OrbitalSet set;
+    const std::size_t kept = CountUpToLastBelow(kHighestKept);
+    while (set.orbitals.size() < kept) {
+      const std::string_view row = NextTextRow(lines_);
+      if (set.orbitals.empty() && (row.starts_with("-----") || row.starts_with("*****"))) continue;
+      if (!HasOnlyNumbers(row)) {
+        lines_.Unread();
+        break;
+      }
+      const std::vector<double> energies = Tokens{row}.RemainingDoubles();
+      for (const double energy : energies) set.orbitals.push_back({.energy = energy, .label = "N.A."});
+      SeekRow(lines_, kMostHeadingRows,
+              [](std::string_view text) { return BeginsWithDigit(text) && !HasOnlyNumbers(text); });
+      lines_.Unread();
+      ReadOrbitalRows(lines_, std::span{set.orbitals}.last(energies.size()), static_cast<int>(energies_.size()));
+    }
+    if (set.orbitals.empty()) return;
+    set.orbitals.resize(std::min(kept, set.orbitals.size()));
+    if (const int homo = CountUpToLastBelow(kHighestOccupied); homo > 0) {
+      set.homo = homo;
+      set.lumo = homo + 1;
+    }
+    record_.orbitalSets = {std::move(set)};
+  }
+
+  ReaderContext& context_;
+  molData& record_;
+  TextFileReader& lines_;
+  bool isOptimisation_ = false;
+  std::vector<double> energies_;  // of the latest table of orbitals, which has one for each basis function
+};
+
+}  // namespace
+
+void ReadGamessUkOutput(ReaderContext& context) { GamessUkReader{context}.Read(); }
+
+}  // namespace osprey

@@ -1,0 +1,166 @@
+// Gaussian logs, from version 92 to 16: one step for each orientation table.
+#include "readers/molecular/molecular.h"
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/molecular/gaussian_tables.h"
+#include "readers/molecular/input_geometry.h"
+#include "readers/molecular/log.h"
+#include "readers/run_folder.h"
+
+namespace osprey {
+namespace {
+
+enum class Orientation { None, Standard, Input, ZMatrix };
+
+Orientation OrientationOf(std::string_view line) {
+  if (!line.ends_with(':')) return Orientation::None;
+  if (line == "Standard orientation:" || line == "Before rotation:") return Orientation::Standard;
+  if (line == "Input orientation:") return Orientation::Input;
+  return line == "Z-Matrix orientation:" ? Orientation::ZMatrix : Orientation::None;
+}
+
+class GaussianReader {
+ public:
+  explicit GaussianReader(ReaderContext& context) : context_{context}, record_{context.record}, lines_{context.lines} {}
+
+  void Read() {
+    WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    AddStepCountLines(context_);
+    AddGrids();
+    AddVibrationLine(context_);
+    if (!record_.orbitalSets.empty()) {
+      context_.AddInfo("1 Orbital-Sets found");
+      context_.AddInfo(Sprintf("with %d Orbitals found", record_.orbitalSets[0].orbitals.size()));
+    }
+    AddValueLines(context_);
+    if (!record_.pointGroupName.empty()) context_.AddInfo("Pointgrp " + record_.pointGroupName);
+    if (hasZMatrix_) context_.AddInfo("Z-Matrix");
+    AddModuleLines(context_);
+    MakeCrystalOfStep(context_);
+  }
+
+ private:
+  void Handle(std::string_view line) {
+    if (const Orientation orientation = OrientationOf(line); orientation != Orientation::None) {
+      ReadOrientation(orientation);
+    } else if (line.starts_with("SCF Done:")) {
+      if (const auto energy = Tokens{After(line, "=")}.TryDouble()) StoreEnergy(record_, *energy);
+    } else if (line.starts_with("E2") && Contains(line, "EUMP2")) {
+      StoreMp2Energy(Tokens{After(After(line, "EUMP2"), "=")}.TryDouble());
+    } else if (line.starts_with("Optimization completed")) {
+      tableRepeats_ = true;
+    } else if (StartsWithIgnoringCase(line, "Full point group")) {
+      record_.pointGroupName = ToUtf8(Tokens{line}.Skip(3).Next());
+    } else if (line.starts_with("Final structure in terms of initial Z-matrix:")) {
+      hasZMatrix_ = true;
+    } else if (BeginsWithDigit(line) && Contains(line, " basis functions") && Contains(line, "primitive")) {
+      functionCount_ = Tokens{line}.TryInt().value_or(0);
+    } else {
+      HandleTable(line);
+    }
+  }
+
+  void HandleTable(std::string_view line) {
+    if (line == "Total atomic charges:" || line == "Mulliken atomic charges:" || line == "Mulliken charges:" ||
+        line == "Mulliken charges and spin densities:") {
+      ReadCharges(AtomValue::Charge1, "Mulliken Charge", 1);
+    } else if (line.starts_with("Summary of Natural Population Analysis")) {
+      // An open shell has two more summaries, one for each spin.
+      if (!std::exchange(hasNaturalCharges_, true)) ReadCharges(AtomValue::Charge2, "NPA Charge", 5);
+    } else if (line == "Dipole moment (Debye):" || line == "Dipole moment (field-independent basis, Debye):") {
+      ReadOptionalTable(context_, "the dipole", [&] {
+        Tokens tokens{NextRow(lines_), "="};
+        record_.dipole = Vector3{tokens.Skip().NextDouble(), tokens.Skip().NextDouble(), tokens.Skip().NextDouble()};
+      });
+    } else if (line.starts_with("Harmonic frequencies") && record_.vibrations.empty()) {
+      ReadOptionalTable(context_, "vibrations", [&] {
+        VibrationSet set = ReadGaussianVibrations(lines_, SiteCount(record_));
+        if (!set.modes.empty()) record_.vibrations.push_back(std::move(set));
+      });
+    } else if (Contains(line.substr(0, 40), "Molecular Orbital Coefficients") && functionCount_ > 0) {
+      ReadOptionalTable(context_, "orbitals",
+                        [&] { record_.orbitalSets = {ReadGaussianOrbitals(lines_, functionCount_)}; });
+    } else if (line.starts_with("Excitation energies and oscillator strengths")) {
+      record_.excitedStates.clear();
+    } else if (line.starts_with("Excited State") && Contains(line, "f=")) {
+      ReadOptionalTable(context_, "excited states", [&] { record_.excitedStates.push_back(ParseExcitedState(line)); });
+    }
+  }
+
+  // Modes, dipole and cubes are in the standard orientation, so its tables replace any other kind.
+  void ReadOrientation(Orientation orientation) {
+    constexpr int kDummy = -1, kTranslation = -2;
+    if (orientation_ != Orientation::None && orientation != orientation_ && orientation != Orientation::Standard)
+      return;
+    std::vector<AtomSite> sites;
+    std::vector<Vector3> translations;
+    lines_.Skip(4, "the atoms");
+    for (std::string_view text; !(text = NextRow(lines_)).starts_with("-----");) {
+      const RowEnd row = RequireRowEnd(lines_, text, 3);
+      const Vector3 position{row.numbers[0], row.numbers[1], row.numbers[2]};
+      const std::string_view number = Tokens{row.head}.Skip().Next();
+      if (RequireInt(number) == kTranslation) {
+        translations.push_back(position);
+      } else if (RequireInt(number) != kDummy) {
+        sites.push_back({context_.ElementOf(number), position});
+      }
+    }
+    if (sites.empty()) return;
+
+    if (std::exchange(orientation_, orientation) != orientation) context_.DiscardSteps();
+    const StepData before{.energy1 = std::as_const(record_).CurrentStep().energy1,
+                          .energy2 = std::as_const(record_).CurrentStep().energy2};
+    StepData& step = context_.AddStep(
+        sites, translations.empty() ? std::nullopt : std::optional{CompleteLattice(translations, sites)});
+    if (std::exchange(tableRepeats_, false)) {
+      step.energy1 = before.energy1;
+      step.energy2 = before.energy2;
+    }
+    hasNaturalCharges_ = false;
+  }
+
+  void StoreMp2Energy(std::optional<double> energy) {
+    if (!energy || record_.steps.empty()) return;
+    record_.CurrentStep().energy2 = *energy;
+    record_.values.hasEnergy2 = true;
+    record_.values.energy2Name = "MP2 Energy";
+  }
+
+  // The charge is a row's first number with a decimal point.
+  void ReadCharges(AtomValue kind, const char* name, int headingRows) {
+    ReadOptionalTable(context_, "charges", [&] {
+      lines_.Skip(headingRows, "the charges");
+      std::vector<double> charges(SiteCount(record_));
+      for (double& charge : charges) {
+        const std::vector<double> numbers = SplitRowEnd(NextRow(lines_)).numbers;
+        if (numbers.empty()) lines_.Fail("A charge is missing");
+        charge = numbers[0];
+      }
+      StoreCharges(context_, charges, kind, name);
+    });
+  }
+
+  void AddGrids() {
+    if (context_.file.empty()) return;
+    const Path checkpoint = context_.file.parent_path() += ".fchk";
+    if (IsUsableFile(checkpoint)) context_.AddGrid({checkpoint, GridType::GaussianCheckpoint});
+    AddCubesOfFolder(context_, GridType::GaussianCube);
+  }
+
+  ReaderContext& context_;
+  molData& record_;
+  TextFileReader& lines_;
+  Orientation orientation_ = Orientation::None;
+  bool tableRepeats_ = false;  // the next one, as the last geometry of an optimisation
+  bool hasNaturalCharges_ = false;
+  bool hasZMatrix_ = false;
+  int functionCount_ = 0;
+};
+
+}  // namespace
+
+void ReadGaussianFile(ReaderContext& context) { GaussianReader{context}.Read(); }
+
+}  // namespace osprey

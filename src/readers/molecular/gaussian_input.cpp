@@ -1,0 +1,80 @@
+// Gaussian input: "%" lines, the route, the title, charge and multiplicity with the atoms, and a Z-matrix's variables.
+// Each section ends at a blank line.
+#include "readers/molecular/molecular.h"
+
+#include "base/constants.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/molecular/input_geometry.h"
+
+namespace osprey {
+namespace {
+
+std::vector<std::string> ReadSection(TextFileReader& lines) {
+  std::vector<std::string> section;
+  while (lines.ReadNextLine() && !IsBlank(lines.Line())) {
+    if (const std::string_view text = Trim(StripComment(lines.Line(), "!")); !text.empty()) section.emplace_back(text);
+  }
+  return section;
+}
+
+bool StatesBohr(const std::string& route) {
+  Tokens units{After(route, "UNITS"), "=(,)"};
+  const std::string_view first = units.Next(), second = units.Next();
+  return first == "AU" || first == "BOHR" || ((first == "DEG" || first == "RAD") && second == "AU");
+}
+
+void ReadCartesianRows(ReaderContext& context, const std::vector<std::string>& rows, double unit) {
+  std::vector<AtomSite> sites;
+  std::vector<Vector3> translations;
+  for (const std::string& row : rows) {
+    // The label's options may hold commas.
+    const std::string_view label = Tokens{row, Contains(row, "(") ? "" : ","}.Next();
+    const std::vector<double> numbers = Tokens{After(row, label), ","}.RemainingDoubles();
+    if (numbers.size() < 3) throw Error{Sprintf("\"%s\" is no atom with three coordinates.", ToUtf8(row))};
+    const std::size_t x = numbers.size() > 3 ? 1 : 0;  // after a freeze code
+    const Vector3 position = Vector3{numbers[x], numbers[x + 1], numbers[x + 2]} * unit;
+    if (EqualsIgnoringCase(label, "Tv")) {
+      translations.push_back(position);
+    } else {
+      sites.push_back({ElementOfLabel(context, label), position});
+    }
+  }
+  if (sites.empty()) return;
+  if (!translations.empty()) context.SetCell(CellRecord{CompleteLattice(translations, sites)});
+  context.AddStep(sites);
+}
+
+}  // namespace
+
+void ReadGaussianInput(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  while (!Trim(lines.Require("the route line")).starts_with('#')) {
+  }
+  lines.Unread();
+  const std::string route = ToUpper(Join(ReadSection(lines), " "));
+  const double unit = StatesBohr(route) ? kAngstromPerBohr : 1;
+  std::vector<std::string> title = ReadSection(lines);
+  // An empty title is a second blank line.
+  if (title.empty() && lines.ReadNextLine() && !IsBlank(lines.Line())) lines.Unread();
+  context.record.source.commentLine = ToUtf8(Join(title, " "));
+
+  std::vector<std::string> rows = ReadSection(lines);
+  if (rows.size() < 2 || !Tokens{rows[0], ","}.TryInt())
+    lines.Fail("Charge, multiplicity and atoms do not follow the title");
+  rows.erase(rows.begin());
+  if (SplitWords(rows[0], ",").size() > 1) {
+    ReadCartesianRows(context, rows, unit);
+  } else {
+    const auto heading = std::ranges::find_if(rows, [](const std::string& row) { return row.ends_with(':'); });
+    std::vector<std::string> definitions{heading, rows.end()};
+    rows.erase(heading, rows.end());
+    while (lines.ReadNextLine() && !StartsWithIgnoringCase(Trim(lines.Line()), "--Link1--"))
+      definitions.emplace_back(lines.Line());
+    ReadZMatrixRows(context, rows, definitions, unit);
+  }
+  MakeCrystalOfStep(context);
+}
+
+}  // namespace osprey

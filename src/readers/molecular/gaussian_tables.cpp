@@ -1,0 +1,115 @@
+#include "readers/molecular/gaussian_tables.h"
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/molecular/log.h"
+#include "readers/molecular/molecular.h"
+
+namespace osprey {
+namespace {
+
+constexpr int kMostHeadingRows = 30;
+
+// The line above a block's columns. Reads nothing when another line comes.
+std::size_t ReadColumnNumbers(TextFileReader& lines) {
+  Tokens tokens{NextRow(lines)};
+  std::size_t count = 0;
+  while (tokens.TryInt()) ++count;
+  if (count > 0 && tokens.AtEnd()) return count;
+  lines.Unread();
+  return 0;
+}
+
+void ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
+  SeekRow(lines, kMostHeadingRows, [](std::string_view row) { return row.starts_with("Atom") && Contains(row, "AN"); });
+  for (VibrationMode& mode : modes) mode.displacements.resize(atomCount);
+  // Frozen atoms have no row.
+  while (true) {
+    const RowEnd row = SplitRowEnd(NextRow(lines));
+    if (row.numbers.size() != 3 * modes.size() || !BeginsWithDigit(row.head)) break;
+    const int number = Tokens{row.head}.NextInt();
+    if (number < 1 || number > atomCount) lines.Fail("A mode moves an atom that does not exist");
+    for (std::size_t i = 0; i < modes.size(); ++i)
+      modes[i].displacements[number - 1] = {row.numbers[3 * i], row.numbers[3 * i + 1], row.numbers[3 * i + 2]};
+  }
+  lines.Unread();
+}
+
+}  // namespace
+
+VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
+  VibrationSet set{.name = "Gaussian-Vibration"};
+  SeekRow(lines, kMostHeadingRows, BeginsWithDigit);
+  lines.Unread();
+  while (const std::size_t columns = ReadColumnNumbers(lines)) {
+    const std::string labels{NextRow(lines)};
+    const std::string_view frequencies = NextRow(lines);
+    // The high-precision table is followed by the usual one, under a heading of its own.
+    if (!frequencies.starts_with("Frequencies -- ")) break;
+    const std::span<VibrationMode> modes = AddModes(set, RequireRowEnd(lines, frequencies, columns).numbers);
+    for (Tokens label{labels}; VibrationMode & mode : modes) mode.name = ToUtf8(label.Next());
+    ReadModeRows(lines, modes, atomCount);
+  }
+  return set;
+}
+
+OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
+  OrbitalSet set;
+  while (const std::size_t columns = ReadColumnNumbers(lines)) {
+    const std::size_t first = set.orbitals.size();
+    Tokens symmetries{NextRow(lines)};  // "(A1)--O", or "V" alone
+    for (std::size_t i = 0; i < columns; ++i) {
+      const std::string_view word = symmetries.Next();
+      if (word.ends_with('V') && !set.lumo) {
+        set.homo = static_cast<int>(set.orbitals.size());
+        set.lumo = *set.homo + 1;
+      }
+      set.orbitals.push_back({.label = ToUtf8(Before(After(word, "("), ")"))});
+    }
+    // The two dashes of "Eigenvalues --" are no sign.
+    const RowEnd energies = RequireRowEnd(lines, After(NextRow(lines), "--"), columns);
+    for (std::size_t i = 0; i < columns; ++i) set.orbitals[first + i].energy = energies.numbers[i];
+
+    for (int function = 0, atom = -1; function < functionCount; ++function) {
+      // "1 1 C 1S" begins an atom, "2 2S" and "7 4D 0" go on with it.
+      const RowEnd row = RequireRowEnd(lines, NextRow(lines), columns);
+      Tokens head{row.head};
+      if (ParseInt(head.Skip().Peek())) {
+        ++atom;
+        head.Skip(2);
+      }
+      const int code = OrbitalCodeFromLabel(head.Next());
+      for (std::size_t i = 0; i < columns; ++i) set.orbitals[first + i].terms.push_back({atom, code, row.numbers[i]});
+    }
+  }
+  return set;
+}
+
+ExcitedState ParseExcitedState(std::string_view line) {
+  Tokens tokens{After(line, ":")};
+  return {.label = ToUtf8(ReplaceAll(tokens.Next(), "-", "")),
+          .energy = tokens.NextDouble(),
+          .energyUnit = ToUtf8(tokens.Next()),
+          .wavelength = TextToDouble(tokens.Next()),
+          .wavelengthUnit = ToUtf8(tokens.Next()),
+          .oscillatorStrength = Tokens{After(line, "f=")}.NextDouble()};
+}
+
+int OrbitalCodeFromLabel(std::string_view label) {
+  const std::string upper = ToUpper(label) + "   ";
+  const int shell = upper[0] - '0';
+  if (shell == 1) return 10;
+  if (shell < 2 || shell > 6) return 0;
+  if (upper[1] == 'S') return 10 * shell;
+  if (upper[1] == 'P') return upper[2] >= 'X' && upper[2] <= 'Z' ? 10 * shell + 1 + (upper[2] - 'X') : 0;
+  if (shell == 2) return 0;
+  int code = upper[1] == 'Z' ? 10 * shell + 5 : 0;
+  for (int kind = 5; const std::string_view text : {"z2", "x2y2", "xy", "xz", "yz"}) {
+    if (upper[1] == 'D' && Contains(label, text)) code = 10 * shell + kind;
+    ++kind;
+  }
+  return code;
+}
+
+}  // namespace osprey

@@ -1,0 +1,14 @@
+// The large tables of a Gaussian log. Each function starts on the table's heading.
+#pragma once
+
+#include "readers/reader_context.h"
+
+namespace osprey {
+
+VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount);
+OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount);
+
+// "Excited State 1: Singlet-A1 10.1773 eV 121.82 nm f=0.0123 <S**2>=0.000"
+ExcitedState ParseExcitedState(std::string_view line);
+
+}  // namespace osprey

@@ -1,0 +1,101 @@
+#include "readers/molecular/input_geometry.h"
+
+#include <algorithm>
+#include <map>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "geometry/reduce.h"
+#include "geometry/z_matrix.h"
+
+namespace osprey {
+namespace {
+
+using Variables = std::map<std::string, ZMatrixValue>;
+
+Variables ParseVariables(const std::vector<std::string>& definitions) {
+  Variables variables;
+  bool constant = false;
+  for (const std::string& definition : definitions) {
+    constant |= ContainsIgnoringCase(definition, "Constants:");
+    Tokens tokens{definition, "=,"};
+    const std::string name = ToUpper(tokens.Next());
+    if (const std::optional<double> value = tokens.TryDouble())
+      variables.emplace(name, ZMatrixValue{.value = *value, .isStatic = constant});
+  }
+  return variables;
+}
+
+ZMatrixValue ParseValue(std::string_view word, const Variables& variables) {
+  if (const std::optional<double> number = ParseDouble(word)) return {.value = *number};
+  const bool negative = word.starts_with('-');
+  if (negative || word.starts_with('+')) word.remove_prefix(1);
+  const auto found = variables.find(ToUpper(word));
+  if (found == variables.end()) throw Error{Sprintf("The Z-matrix gives \"%s\" no value.", ToUtf8(word))};
+  return {.value = negative ? -found->second.value : found->second.value,
+          .variable = ToUtf8(word),
+          .isStatic = found->second.isStatic};
+}
+
+}  // namespace
+
+void ReadZMatrixRows(ReaderContext& context, const std::vector<std::string>& rows,
+                     const std::vector<std::string>& definitions, double angstromPerUnit) {
+  const Variables variables = ParseVariables(definitions);
+  std::map<std::string, int> numberOfLabel;
+  ZMatrix lines;
+  for (const std::string& row : rows) {
+    Tokens tokens{row, ","};
+    const std::string_view label = tokens.Next();
+    ZMatrixLine line{.elementIndex = ElementOfLabel(context, label), .atomLabel = ToUtf8(label)};
+    const std::array values{&line.distance, &line.angle, &line.dihedral};
+    for (ZMatrixValue* value : std::span{values}.first(std::min(lines.size(), values.size()))) {
+      const std::string_view atom = tokens.Next();
+      const int reference = ParseInt(atom).value_or(numberOfLabel[ToUpper(atom)]);
+      if (reference < 1 || reference > std::ssize(lines)) {
+        throw Error{Sprintf("Row %d of the Z-matrix refers to \"%s\", which is no earlier row.", lines.size() + 1,
+                            ToUtf8(atom))};
+      }
+      *value = ParseValue(tokens.Next(), variables);
+      value->reference = reference;
+    }
+    // A closing 1 or -1 makes the last value a second bond angle.
+    if (lines.size() >= 3 && std::abs(tokens.TryInt().value_or(0)) == 1)
+      throw Error{"A Z-matrix row with two bond angles is not supported."};
+    line.distance.value *= angstromPerUnit;
+    lines.push_back(std::move(line));
+    numberOfLabel[ToUpper(label)] = static_cast<int>(lines.size());
+  }
+  AddZMatrixAtoms(context.record, std::move(lines));
+  context.AddInfo("Z-Matrix");
+}
+
+int ElementOfLabel(ReaderContext& context, std::string_view label) {
+  if (StartsWithIgnoringCase(label, "Bq") || ContainsIgnoringCase(label, "-Bq")) return kGhostElement;
+  return context.ElementOf(StripComment(label, "(-"));
+}
+
+Matrix3 CompleteLattice(std::vector<Vector3> translations, std::span<const AtomSite> sites) {
+  constexpr double kVacuum = 15;  // angstrom
+  while (translations.size() < 3) {
+    const Vector3 a = translations.at(0).Normalized();
+    const Vector3 other = translations.size() == 2 ? translations[1]
+                          : std::abs(a.z) < 0.9    ? Vector3{0, 0, -1}
+                                                   : Vector3{-1, 0, 0};
+    const Vector3 normal = a.Cross(other).Normalized();
+    const auto [low, high] =
+        std::ranges::minmax(sites, {}, [&](const AtomSite& site) { return site.position.Dot(normal); });
+    translations.push_back(normal * ((high.position - low.position).Dot(normal) + kVacuum));
+  }
+  return {translations[0], translations[1], translations[2]};
+}
+
+void MakeCrystalOfStep(ReaderContext& context) {
+  molData& record = context.record;
+  record.source.dataKind = record.cell ? Kind::Crystal : Kind::Molecule;
+  if (record.cell)
+    record.CurrentStep().baseAtoms = CopyAtomsToFractional(record, *record.cell, record.Frame(), {.keepOnes = true});
+}
+
+}  // namespace osprey

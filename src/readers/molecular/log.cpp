@@ -1,0 +1,184 @@
+#include "readers/molecular/log.h"
+
+#include <algorithm>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+
+namespace osprey {
+namespace {
+
+struct FunctionLabel {
+  int atomNumber = 0;
+  char kind = ' ';
+};
+
+// After the function's own number: the atom's number and symbol in either order, then the type. They may run together.
+FunctionLabel ParseFunctionLabel(std::string_view head) {
+  Tokens tokens{head};
+  const std::string_view rest = tokens.Skip().Rest();
+  const auto number = std::ranges::find_if(rest, IsDigit);
+  auto type = std::find_if(number, rest.end(), IsLetter);
+  if (number == rest.begin()) type = std::find_if(std::find_if(type, rest.end(), IsSpace), rest.end(), IsLetter);
+  return {TextToLong({number, rest.end()}), type == rest.end() ? ' ' : ToLower({type, type + 1})[0]};
+}
+
+}  // namespace
+
+void WalkLog(ReaderContext& context, const std::function<void(std::string_view)>& handle) {
+  TextFileReader& lines = context.lines;
+  try {
+    while (lines.ReadNextLine() && lines.LineIsComplete()) {
+      const std::string_view line = Trim(lines.Line());
+      const bool isNumbers = !line.empty() && IsDigit(line.back()) && (IsDigit(line[0]) || line[0] == '-');
+      if (!line.empty() && !isNumbers) handle(line);
+    }
+  } catch (const Error&) {
+    if (!lines.AtEnd() || !context.HasData()) throw;
+    context.NoteCutOff("a table");
+  }
+}
+
+void ReadOptionalTable(ReaderContext& context, std::string_view what, const std::function<void()>& read) {
+  if (context.record.atoms.empty()) return;
+  try {
+    read();
+  } catch (const Error& problem) {
+    if (context.lines.AtEnd()) throw;
+    // A long run repeats its tables, and so its faults.
+    const std::string note = Sprintf("A table of %s is left out", what);
+    if (Contains(context.record.source.infoText, note)) return;
+    context.AddInfo(note);
+    ShowMessage(note + ": " + problem.what());
+  }
+}
+
+std::string_view NextRow(TextFileReader& lines) {
+  const std::string_view row = lines.Require("the end of a table");
+  if (!lines.LineIsComplete()) lines.Fail("The file ends inside a table");
+  return Trim(row);
+}
+
+std::string_view NextTextRow(TextFileReader& lines) {
+  std::string_view row;
+  while (row.empty()) row = NextRow(lines);
+  return row;
+}
+
+std::string_view SeekRow(TextFileReader& lines, int most, const std::function<bool(std::string_view)>& fits) {
+  for (int i = 0; i < most; ++i) {
+    if (const std::string_view row = NextRow(lines); fits(row)) return row;
+  }
+  lines.Fail("A table does not follow its heading");
+}
+
+bool BeginsWithDigit(std::string_view row) { return !row.empty() && IsDigit(row[0]); }
+
+RowEnd SplitRowEnd(std::string_view row) {
+  RowEnd end{Trim(row), {}};
+  while (true) {
+    std::size_t start = end.head.size();
+    while (start > 0 && (IsDigit(end.head[start - 1]) || end.head[start - 1] == '.')) --start;
+    if (start > 0 && end.head[start - 1] == '-') --start;
+    const std::string_view word = end.head.substr(start);
+    const std::optional<double> number = Contains(word, ".") ? ParseDouble(word) : std::nullopt;
+    if (!number) break;
+    end.numbers.push_back(*number);
+    end.head = Trim(end.head.substr(0, start));
+  }
+  std::ranges::reverse(end.numbers);
+  return end;
+}
+
+RowEnd RequireRowEnd(const TextFileReader& lines, std::string_view row, std::size_t count) {
+  RowEnd end = SplitRowEnd(row);
+  if (end.numbers.size() < count) lines.Fail("A row of a table lacks a number");
+  end.numbers.erase(end.numbers.begin(), end.numbers.end() - count);
+  return end;
+}
+
+void StoreEnergy(molData& record, double energy, const char* name) {
+  if (record.steps.empty()) return;
+  record.CurrentStep().energy1 = energy;
+  record.values.hasEnergy1 = true;
+  record.values.energy1Name = name;
+}
+
+void StoreCharges(ReaderContext& context, const std::vector<double>& charges, AtomValue kind, const char* name) {
+  for (int i = 0; i < std::ssize(charges); ++i)
+    context.AtomOfSite(i).SetValue(kind, context.record.Frame(), charges[i]);
+  ValueInfo& values = context.record.values;
+  (kind == AtomValue::Charge1 ? values.hasCharge1 : values.hasCharge2) = true;
+  (kind == AtomValue::Charge1 ? values.charge1Name : values.charge2Name) = name;
+}
+
+int SiteCount(const molData& record) {
+  return static_cast<int>(
+      std::ranges::count_if(record.atoms, [&](const AtomRecord& atom) { return atom.HasPosition(record.Frame()); }));
+}
+
+void AddStepIfMoved(ReaderContext& context, std::span<const AtomSite> sites) {
+  bool moved = std::ssize(sites) != SiteCount(context.record);
+  for (int i = 0; !moved && i < std::ssize(sites); ++i) {
+    moved = context.AtomOfSite(i).GetPosition(context.record.Frame()).DistanceTo(sites[i].position) > 1e-7;
+  }
+  if (moved && !sites.empty()) context.AddStep(sites);
+}
+
+void ReadComponentRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
+  constexpr int kMostHeadingRows = 20;
+  SeekRow(lines, kMostHeadingRows,
+          [](std::string_view row) { return row.starts_with("1 ") && ToLower(SplitRowEnd(row).head).ends_with('x'); });
+  lines.Unread();
+  for (VibrationMode& mode : modes) mode.displacements.resize(atomCount);
+  for (int atom = 0; atom < atomCount; ++atom) {
+    for (int axis = 0; axis < 3; ++axis) {
+      const RowEnd row = RequireRowEnd(lines, NextTextRow(lines), modes.size());
+      for (std::size_t i = 0; i < modes.size(); ++i) modes[i].displacements[atom][axis] = row.numbers[i];
+    }
+  }
+}
+
+std::span<VibrationMode> AddModes(VibrationSet& set, const std::vector<double>& frequencies) {
+  for (const double frequency : frequencies)
+    set.modes.push_back({.number = static_cast<int>(set.modes.size()), .frequency = frequency});
+  return std::span{set.modes}.last(frequencies.size());
+}
+
+void ReadOrbitalRows(TextFileReader& lines, std::span<MolecularOrbital> orbitals, int functionCount) {
+  constexpr int kAtomNumbersWrap = 100;  // the column has two digits
+  int atom = 0, shell = 0;
+  for (int function = 0; function < functionCount; ++function) {
+    const RowEnd row = RequireRowEnd(lines, NextTextRow(lines), orbitals.size());
+    const FunctionLabel label = ParseFunctionLabel(row.head);
+    int index = std::clamp(label.atomNumber, 0, functionCount) - 1;
+    while (index < atom) index += kAtomNumbersWrap;
+    if (std::exchange(atom, index) != index) shell = 0;
+    if (label.kind == 's') ++shell;
+    const std::size_t kind = std::string_view{"sxyz"}.find(label.kind);
+    const int code = 10 * shell + (kind == std::string_view::npos ? 5 : static_cast<int>(kind));
+    for (std::size_t i = 0; i < orbitals.size(); ++i) orbitals[i].terms.push_back({atom, code, row.numbers[i]});
+  }
+}
+
+void AddStepCountLines(ReaderContext& context) {
+  if (context.record.atoms.empty()) throw Error{"No Coordinates Found!"};
+  context.AddInfo(Sprintf("%d Atoms found", SiteCount(context.record)));
+  if (context.record.HasSteps()) context.AddInfo(Sprintf("%d Steps found", context.record.NumberOfSteps()));
+}
+
+void AddVibrationLine(ReaderContext& context) {
+  if (context.record.HasVibrations())
+    context.AddInfo(Sprintf("%d Vibrations found", context.record.vibrations.back().modes.size()));
+}
+
+void AddValueLines(ReaderContext& context) {
+  const ValueInfo& values = context.record.values;
+  for (const std::string& name : {values.charge1Name, values.charge2Name, values.energy1Name, values.energy2Name}) {
+    if (!name.empty()) context.AddInfo(name);
+  }
+  if (context.record.dipole) context.AddInfo("Dipole");
+}
+
+}  // namespace osprey

@@ -1,0 +1,59 @@
+// What the readers of quantum-chemistry logs share: the walk over the lines, and the tables that they all print.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "readers/reader_context.h"
+
+namespace osprey {
+
+// Hands `handle` each trimmed line that is not blank and no row of numbers; it may read on. When the file ends
+// inside what it reads, the steps so far are kept and the user is told.
+void WalkLog(ReaderContext& context, const std::function<void(std::string_view line)>& handle);
+
+// For a table without which the structure is still right: one that cannot be read is left out with a warning.
+void ReadOptionalTable(ReaderContext& context, std::string_view what, const std::function<void()>& read);
+
+// The next line, trimmed, and the next that is not blank. Both throw unless it was written to its end.
+std::string_view NextRow(TextFileReader& lines);
+std::string_view NextTextRow(TextFileReader& lines);
+// Reads on, over at most `most` lines, to the first row that `fits`.
+std::string_view SeekRow(TextFileReader& lines, int most, const std::function<bool(std::string_view)>& fits);
+bool BeginsWithDigit(std::string_view row);
+
+// The numbers with a decimal point at the end of a row, where labels come first and columns may run together.
+struct RowEnd {
+  std::string_view head;
+  std::vector<double> numbers;
+};
+RowEnd SplitRowEnd(std::string_view row);
+// The last `count` of them; throws when there are fewer.
+RowEnd RequireRowEnd(const TextFileReader& lines, std::string_view row, std::size_t count);
+
+// Into the latest step, which names the kind of value. Does nothing before the first step.
+void StoreEnergy(molData& record, double energy, const char* name = "SCF Energy");
+void StoreCharges(ReaderContext& context, const std::vector<double>& charges, AtomValue kind, const char* name);
+// Of the latest step.
+int SiteCount(const molData& record);
+
+// For a log that prints one geometry again and again: adds a step only when an atom has moved.
+void AddStepIfMoved(ReaderContext& context, std::span<const AtomSite> sites);
+
+// A block of modes in columns, with three rows an atom, from the row "1 C X ..." on.
+void ReadComponentRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount);
+// Appends modes with these frequencies, numbered on, and returns them.
+std::span<VibrationMode> AddModes(VibrationSet& set, const std::vector<double>& frequencies);
+
+// A block of orbitals in columns, one row a basis function: "12 C 2 X ..." or "12 2 c x ...", from the next row on.
+void ReadOrbitalRows(TextFileReader& lines, std::span<MolecularOrbital> orbitals, int functionCount);
+
+// The info text: atoms and steps (this throws when there are none); vibrations; charges, energies and the dipole.
+void AddStepCountLines(ReaderContext& context);
+void AddVibrationLine(ReaderContext& context);
+void AddValueLines(ReaderContext& context);
+
+}  // namespace osprey

@@ -1,0 +1,53 @@
+// MPQC logs. A geometry is printed in the input's own syntax, in bohr unless it names another unit.
+#include "readers/molecular/molecular.h"
+
+#include "base/constants.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/molecular/log.h"
+
+namespace osprey {
+namespace {
+
+constexpr int kMostHeadingRows = 40;
+
+// From "molecule<Molecule>: (" on: settings, "{ n atoms geometry }={", rows "1 O [ x y z ]", and "}".
+std::vector<AtomSite> ReadMolecule(ReaderContext& context) {
+  double unit = kAngstromPerBohr;
+  SeekRow(context.lines, kMostHeadingRows, [&](std::string_view row) {
+    if (row.starts_with("unit") && Contains(row, "angstrom")) unit = 1;
+    return Contains(row, "geometry }");
+  });
+  std::vector<AtomSite> sites;
+  for (std::string_view row; !(row = NextRow(context.lines)).starts_with('}');) {
+    sites.push_back({context.ElementOf(Tokens{row}.Skip().Next()), Tokens{After(row, "["), "]"}.NextVector() * unit});
+  }
+  return sites;
+}
+
+}  // namespace
+
+void ReadMpqcOutput(ReaderContext& context) {
+  molData& record = context.record;
+  // The first energy comes before any geometry is printed, and an optimisation prints each geometry before its energy.
+  std::optional<double> energy;
+  WalkLog(context, [&](std::string_view line) {
+    if (line.starts_with("molecule<Molecule>")) {
+      AddStepIfMoved(context, ReadMolecule(context));
+    } else if (line.starts_with("total scf energy") || line.starts_with("Value of the MolecularEnergy:")) {
+      energy = Tokens{After(line, Contains(line, "=") ? "=" : ":")}.TryDouble();
+      if (energy) StoreEnergy(record, *energy, "Energy");
+    } else if (line.starts_with("Natural Population Analysis:")) {
+      ReadOptionalTable(context, "charges", [&] {
+        std::vector<double> charges(SiteCount(record));
+        for (double& charge : charges) charge = Tokens{SeekRow(context.lines, 2, BeginsWithDigit)}.Skip(2).NextDouble();
+        StoreCharges(context, charges, AtomValue::Charge1, "NPA Charge");
+      });
+    }
+  });
+  if (energy && !record.values.hasEnergy1) StoreEnergy(record, *energy, "Energy");
+  AddStepCountLines(context);
+  AddValueLines(context);
+}
+
+}  // namespace osprey

@@ -1,0 +1,92 @@
+// Turbomole logs (dscf, ridft, grad, aoforce), also several of them in one file. Each prints the geometry, in bohr.
+#include "readers/molecular/molecular.h"
+
+#include "base/constants.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/molecular/log.h"
+
+namespace osprey {
+namespace {
+
+constexpr int kMostHeadingRows = 12;
+
+// Rows "x y z symbol ...", up to a blank line.
+std::vector<AtomSite> ReadAtoms(ReaderContext& context) {
+  std::vector<AtomSite> sites;
+  for (std::string_view row = NextTextRow(context.lines); !row.empty(); row = NextRow(context.lines)) {
+    Tokens tokens{row};
+    const Vector3 position = tokens.NextVector() * kAngstromPerBohr;
+    const std::string_view symbol = tokens.Next();
+    sites.push_back({symbol == "q" ? kGhostElement : context.ElementOf(symbol), position});
+  }
+  return sites;
+}
+
+// Rows "1c charge ..." or "1 c charge ...".
+void ReadCharges(ReaderContext& context, AtomValue kind, const char* name) {
+  ReadOptionalTable(context, "charges", [&] {
+    std::vector<double> charges(SiteCount(context.record));
+    for (double& charge : charges) {
+      const std::vector<double> numbers =
+          SplitRowEnd(SeekRow(context.lines, kMostHeadingRows, BeginsWithDigit)).numbers;
+      if (numbers.empty()) context.lines.Fail("A charge is missing");
+      charge = numbers[0];
+    }
+    StoreCharges(context, charges, kind, name);
+  });
+}
+
+// A block of up to six modes, from its row of frequencies on, where "i12.3" is imaginary.
+void ReadModes(TextFileReader& lines, std::string_view frequencies, int atomCount, VibrationSet& set) {
+  VibrationSet block;
+  const std::span<VibrationMode> modes = AddModes(block, Tokens{ReplaceAll(frequencies, "i", "-")}.RemainingDoubles());
+  // Translations and rotations come first and have no symmetry.
+  const std::string symmetries{
+      SeekRow(lines, kMostHeadingRows, [](std::string_view row) { return row.starts_with("symmetry"); })};
+  std::vector<std::string_view> names = SplitWords(After(symmetries, "symmetry"));
+  const std::string_view row =
+      SeekRow(lines, kMostHeadingRows, [](std::string_view text) { return text.starts_with("intensity (km/mol)"); });
+  const std::vector<double> intensities = RequireRowEnd(lines, row, modes.size()).numbers;
+  ReadComponentRows(lines, modes, atomCount);
+  if (names.size() < modes.size()) names.insert(names.begin(), modes.size() - names.size(), "");
+  for (std::size_t i = 0; i < modes.size(); ++i) {
+    modes[i].number = static_cast<int>(set.modes.size());
+    modes[i].name = ToUtf8(names[i]);
+    modes[i].intensity = intensities[i];
+    set.modes.push_back(std::move(modes[i]));
+  }
+}
+
+}  // namespace
+
+void ReadTurbomoleOutput(ReaderContext& context) {
+  molData& record = context.record;
+  WalkLog(context, [&](std::string_view line) {
+    if (line.starts_with("atomic coordinates") && Contains(line, "charge")) {
+      AddStepIfMoved(context, ReadAtoms(context));
+    } else if (line.starts_with("|  total energy") || (line.starts_with('*') && Contains(line, "SCF-energy"))) {
+      if (const auto energy = Tokens{After(line, line[0] == '|' ? "=" : ":")}.TryDouble()) StoreEnergy(record, *energy);
+    } else if (line.starts_with("atomic populations from total density")) {
+      // The natural analysis prints this heading too, without a column of charges below it.
+      if (const std::string_view columns = NextTextRow(context.lines);
+          columns.starts_with("atom") && Contains(columns, "charge")) {
+        ReadCharges(context, AtomValue::Charge1, "Mulliken Charge");
+      }
+    } else if (line.starts_with("Natural Population") || line.starts_with("Summary of Natural Population Analysis")) {
+      ReadCharges(context, AtomValue::Charge2, "NPA Charge");
+    } else if (line.starts_with("NORMAL MODES and VIBRATIONAL FREQUENCIES")) {
+      record.vibrations = {{.name = "Turbomole-Vibration"}};
+    } else if (line.starts_with("frequency  ") && !record.vibrations.empty()) {
+      ReadOptionalTable(context, "vibrations", [&] {
+        ReadModes(context.lines, After(line, "frequency"), SiteCount(record), record.vibrations[0]);
+      });
+    }
+  });
+  AddStepCountLines(context);
+  AddVibrationLine(context);
+  AddValueLines(context);
+}
+
+}  // namespace osprey

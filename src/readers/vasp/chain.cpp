@@ -1,0 +1,119 @@
+// A chain of images: the folders 00, 01, ... beside the INCAR, each with an OUTCAR or, before the run, a POSCAR.
+#include "readers/vasp/vasp.h"
+
+#include <algorithm>
+
+#include "base/neighbour_grid.h"
+#include "base/text.h"
+#include "readers/vasp/companions.h"
+#include "readers/vasp/outcar.h"
+#include "readers/vasp/poscar.h"
+
+namespace osprey {
+namespace {
+
+// The folders 00, 01, ... that hold an OUTCAR or a POSCAR.
+std::vector<Path> ImageFolders(const Path& folder) {
+  std::vector<Path> images = FolderEntries(folder);
+  std::erase_if(images, [](const Path& path) {
+    return path.filename().string().size() != 2 || !(IsUsableFile(path / "OUTCAR") || IsUsableFile(path / "POSCAR"));
+  });
+  return images;
+}
+
+molData ReadImage(const ReaderContext& chain, const Path& file) {
+  TextFileReader lines{file};
+  ReaderContext image{lines, chain.preferences};
+  if (file.filename() == "OUTCAR") {
+    ReadOutcarSteps(image);
+  } else {
+    ReadPoscarStructure(image, chain.file.parent_path());
+  }
+  return std::move(image.record);
+}
+
+// For each atom of the chain, the index of the image's atom that continues it: the nearest of its element, sought
+// in widening circles; those left over pair in list order.
+std::vector<int> MatchAtoms(const molData& chain, const molData& image, bool byPosition) {
+  const int count = chain.atoms.size();
+  std::vector<int> match(count, -1);
+  std::vector<bool> taken(count);
+  const auto isFree = [&](int atom, int candidate) {
+    return !taken[candidate] && image.atoms[candidate].element == chain.atoms[atom].element;
+  };
+  const auto pair = [&](int atom, int candidate) {
+    match[atom] = candidate;
+    taken[candidate] = true;
+  };
+
+  std::vector<Vector3> positions;
+  for (const AtomRecord& atom : image.atoms) positions.push_back(atom.GetPosition(image.Frame()));
+  for (const double reach : byPosition ? std::vector{0.5, 0.8, 1.1, 1.4, 1.7} : std::vector<double>{}) {
+    const NeighbourGrid grid{positions, reach, image.cell->Vectors()};
+    for (int atom = 0; atom < count; ++atom) {
+      if (match[atom] >= 0) continue;
+      const auto nearest =
+          grid.FindNearest(chain.atoms[atom].GetPosition(chain.Frame()), [&](int i) { return isFree(atom, i); });
+      if (nearest) pair(atom, nearest->index);
+    }
+  }
+  for (int atom = 0; atom < count; ++atom) {
+    for (int n = 0; match[atom] < 0 && n < count; ++n) {
+      if (isFree(atom, (atom + n) % count)) pair(atom, (atom + n) % count);
+    }
+  }
+  return match;
+}
+
+void AppendImage(molData& chain, const molData& image, bool matchByPosition) {
+  const int from = image.Frame(), to = chain.NumberOfSteps();
+  if (to == 0) {
+    for (const AtomRecord& atom : image.atoms) chain.AddAtom(atom.CopyFrame(from));
+    chain.source.commentLine = image.source.commentLine;
+    chain.values = image.values;
+  } else {
+    const bool sameCount = image.atoms.size() == chain.atoms.size();
+    const std::vector<int> match = sameCount ? MatchAtoms(chain, image, matchByPosition) : std::vector{-1};
+    if (std::ranges::count(match, -1) > 0) {
+      throw Error{Sprintf("%s holds other atoms than the image before it.", ToUtf8(image.source.fileName.string()))};
+    }
+    for (int i = 0; i < chain.atoms.size(); ++i) {
+      const AtomRecord& source = image.atoms[match[i]];
+      AtomRecord& atom = chain.atoms[i];
+      atom.SetPosition(to, source.GetPosition(from));
+      if (source.forces.Covers(from)) atom.forces.Set(to, source.forces[from]);
+      if (source.moments.Covers(from)) atom.SetMomentArrow(to, source.moments[from]);
+      for (const AtomValue kind : kAtomValues) {
+        if (source.Values(kind).Covers(from)) atom.SetValue(kind, to, source.GetValue(kind, from));
+      }
+    }
+  }
+  chain.AddStep() = {.lattice = image.cell->Vectors(), .energy1 = image.CurrentStep().energy1};
+  chain.SelectStep(chain.stepCount);
+}
+
+}  // namespace
+
+void ReadIncarChain(ReaderContext& context) {
+  if (!ReadIncar(context.file).FindTag("ICHAIN"))
+    throw Error{"An INCAR holds no structure unless ICHAIN names a chain of images."};
+  const std::vector<Path> images = ImageFolders(context.file.parent_path());
+  if (images.empty()) throw Error{"There are no image folders (00, 01, ...) beside the INCAR."};
+
+  const bool fromOutcars =
+      std::ranges::all_of(images, [](const Path& image) { return IsUsableFile(image / "OUTCAR"); });
+  for (const Path& image : images) {
+    AppendImage(context.record, ReadImage(context, image / (fromOutcars ? "OUTCAR" : "POSCAR")), fromOutcars);
+    ReportProgress(context.progress, 1.0 * context.record.NumberOfSteps() / std::ssize(images));
+  }
+  if (!fromOutcars) context.record.SelectStep(1);
+  context.record.display.showCell = true;
+
+  AddSpaceGroupLines(context);
+  FinishVaspRecord(context, {});
+  AddCountLines(context);
+  ReadBaderCompanion(context);
+  AddGridsOfFolder(context);
+}
+
+}  // namespace osprey

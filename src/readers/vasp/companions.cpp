@@ -1,0 +1,127 @@
+#include "readers/vasp/companions.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "base/text.h"
+#include "readers/vasp/charges.h"
+#include "readers/vasp/phonopy.h"
+#include "symmetry/space_group_finder.h"
+
+namespace osprey {
+namespace {
+
+// False when there is no such file, or it could not be read.
+bool TryCompanion(const ReaderContext& context, const Path& path, const std::function<void()>& read) {
+  if (context.file.empty() || !IsUsableFile(path)) return false;
+  try {
+    read();
+    return true;
+  } catch (const Error& problem) {
+    ShowMessage(Sprintf("%s is left out: %s", ToUtf8(path.filename().string()), problem.what()));
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string_view RoleOfFile(const Path& path) {
+  for (const std::string_view role : {"POSCAR", "CONTCAR", "CHGCAR", "LOCPOT", "ELFCAR", "PARCHG", "CHG"}) {
+    if (Contains(path.filename().string(), role)) return role;
+  }
+  return {};
+}
+
+Path CompanionPath(const Path& path, std::string_view name) {
+  const std::string own = path.filename().string();
+  for (const std::string_view role : {"POSCAR", "OUTCAR", "CONTCAR"}) {
+    if (Contains(own, role)) return path.parent_path() / ReplaceAll(own, role, name);
+  }
+  return path.parent_path() / name;
+}
+
+void ReadPhononCompanions(ReaderContext& context, std::string_view frophoLine) {
+  molData& record = context.record;
+  const auto readModes = [&](const Path& path, std::string_view infoLine, const auto& read) {
+    return TryCompanion(context, path, [&] {
+      const std::vector<VibrationSet> sets = read(path);
+      record.vibrations.insert(record.vibrations.end(), sets.begin(), sets.end());
+      context.AddInfo(Sprintf(infoLine, sets.empty() ? 0 : sets.back().modes.size()));
+    });
+  };
+  const auto eigenvectors = [&](const Path& path) { return ReadPhonopyEigenvectors(path, record); };
+  const Path folder = context.file.parent_path();
+
+  readModes(CompanionPath(context.file, "EIGENVECTORS"), frophoLine, eigenvectors);
+  for (const char* name : {"EIGENVECTORS.cm", "EIGENVECTORS.mev", "EIGENVECTORS.thz"}) {
+    if (readModes(folder / name, "%d PHONOPY Vibrations", eigenvectors)) break;
+  }
+  if (!record.HasVibrations()) {
+    readModes(folder / "mesh.yaml", "%d phonopy Vibrations",
+              [&](const Path& path) { return std::vector{ReadPhonopyFrequencies(path, record)}; });
+  }
+  const Path thermal = CompanionPath(context.file, "thermal_displacement_matrices.yaml");
+  TryCompanion(context, thermal, [&] { ReadThermalDisplacements(thermal, record); });
+}
+
+void ReadBaderCompanion(ReaderContext& context) {
+  const Path path = context.file.parent_path() / "ACF.dat";
+  TryCompanion(context, path, [&] { ReadBaderCharges(path, context.record); });
+}
+
+void AddGridsOfFolder(ReaderContext& context, std::string_view role) {
+  struct GridFiles {
+    std::string_view prefix;
+    GridType type;
+    std::string_view role;
+  };
+  constexpr GridFiles kGridFiles[] = {
+      {"ELFCAR", GridType::Elfcar, "ELFCAR"},
+      {"PAWWaveFunctionPlotOf", GridType::Lobster, "ELFCAR"},
+      {"LCAOWaveFunction", GridType::Lobster, "ELFCAR"},
+      {"CHGCAR", GridType::Chgcar, "CHGCAR"},
+      {"LOCPOT", GridType::Locpot, "LOCPOT"},
+      {"PARCHG", GridType::Chgcar, "PARCHG"},
+      {"CHG", GridType::Chg, "CHG"},
+  };
+  if (context.file.empty()) return;
+  const bool everyKind = role.empty() || role == "POSCAR" || role == "CONTCAR";
+  const std::vector<Path> files = FolderEntries(context.file.parent_path());
+  for (const GridFiles& kind : kGridFiles) {
+    for (const Path& file : files) {
+      const std::string name = file.filename().string();
+      const bool named = kind.type == GridType::Chg ? name == kind.prefix : name.starts_with(kind.prefix);
+      // A grid file opened under another name, such as "water.CHGCAR", brings its own grid.
+      const bool opened = name == context.file.filename() && kind.prefix == RoleOfFile(file);
+      if (((named && (everyKind || role == kind.role)) || opened) && IsUsableFile(file))
+        context.AddGrid({file, kind.type});
+    }
+  }
+  AddModuleLines(context);
+}
+
+void AddCountLines(ReaderContext& context) {
+  const molData& record = context.record;
+  context.AddInfo(Sprintf("%d Atoms found", record.atoms.size()));
+  if (record.HasSteps()) context.AddInfo(Sprintf("%d Steps found", record.NumberOfSteps()));
+  if (record.mdTimeStep > 1e-10) context.AddInfo(Sprintf("Time Step of %f ps found", record.mdTimeStep));
+}
+
+void AddSpaceGroupLines(ReaderContext& context) {
+  constexpr int kSmallCell = 20;
+  if (context.record.atoms.size() >= kSmallCell) return;
+  const int number = FindSpaceGroup(context.record).Setting().number;
+  context.AddInfo(Sprintf("Spacegroup: %d", number));
+  context.AddInfo(Sprintf("ReciprocalSpacegroup: %d", GetReciprocalSpaceGroup(number)));
+}
+
+void FinishVaspRecord(ReaderContext& context, VaspRun run) {
+  const Path charges = context.file.parent_path() / "CHARGE.lobster", incar = context.file.parent_path() / "INCAR";
+  TryCompanion(context, charges, [&] { ReadVaspLobsterCharges(charges, context.record); });
+  TryCompanion(context, incar, [&] { run.incar = ReadIncar(incar); });
+  context.record.source.inputSettings = std::move(run);
+  context.record.source.formatCode = Format::Vasp;
+  context.record.source.dataKind.Set(Kind::Dynamics);
+}
+
+}  // namespace osprey

@@ -1,0 +1,197 @@
+// VASP grid files: a POSCAR, then blocks of three point counts and their values, the first axis fastest.
+#include "readers/vasp/vasp.h"
+
+#include <algorithm>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/vasp/poscar.h"
+
+namespace osprey {
+namespace {
+
+using Counts = std::array<int, 3>;
+
+// VASP writes the CHG of a dynamics run after every tenth step.
+constexpr int kStepsPerSnapshot = 10;
+
+std::optional<Counts> ParseGridLine(std::string_view line) {
+  const std::vector<std::string_view> words = SplitWords(line);
+  if (words.size() != 3) return std::nullopt;
+  Counts counts{};
+  for (int axis = 0; axis < 3; ++axis) {
+    counts[axis] = ParseInt(words[axis]).value_or(0);
+    if (counts[axis] < 1) return std::nullopt;
+  }
+  return counts;
+}
+
+Counts RequireGridLine(TextFileReader& lines) {
+  std::string_view line;
+  while (IsBlank(line)) line = lines.Require("the grid");
+  const std::optional<Counts> counts = ParseGridLine(line);
+  if (!counts) lines.Fail("The grid's three point counts are missing");
+  return *counts;
+}
+
+bool FindGridHeader(TextFileReader& lines, const Counts& counts) {
+  while (lines.ReadNextLine()) {
+    if (!Contains(lines.Line(), ".") && ParseGridLine(lines.Line()) == counts) return true;
+  }
+  return false;
+}
+
+IsoDataSet EmptyGrid(const TextFileReader& lines, const Counts& counts) {
+  const double points = 1.0 * counts[0] * counts[1] * counts[2];
+  lines.CheckCount(static_cast<std::int64_t>(std::min(points, 1e18)), 2, "grid points");
+  return {.countA = counts[0], .countB = counts[1], .countC = counts[2]};
+}
+
+IsoDataSet ReadGridBlock(TextFileReader& lines, const Counts& counts, const CellRecord& cell, double divisor,
+                         const Progress& progress) {
+  constexpr int kLinesPerReport = 20000;
+  IsoDataSet set = EmptyGrid(lines, counts);
+  set.box = GridBox{.edges = cell.Vectors()};
+  set.values.reserve(set.PointCount());
+  while (set.values.size() < set.PointCount()) {
+    Tokens tokens{lines.Require("the end of the grid")};
+    if (!lines.LineIsComplete()) lines.Fail("The file ends inside the grid");
+    while (set.values.size() < set.PointCount() && !tokens.AtEnd()) set.values.push_back(tokens.NextDouble() / divisor);
+    if (lines.GetLineNumber() % kLinesPerReport == 0) ReportProgress(progress, lines.FractionRead());
+  }
+  set.UpdateRange();
+  return set;
+}
+
+// Reads further blocks while `readNext` gives any. False after a block that is broken, which is left out.
+bool ReadFurtherBlocks(const std::function<bool()>& readNext) {
+  try {
+    while (readNext()) {
+    }
+    return true;
+  } catch (const Error& problem) {
+    ShowMessage(Sprintf("A further grid of the file is left out: %s", problem.what()));
+    return false;
+  }
+}
+
+IsoDataSet SpinDensity(const IsoDataSet& total, const IsoDataSet& difference, double sign, const char* name) {
+  IsoDataSet spin = total;
+  spin.name = name;
+  for (std::size_t i = 0; i < spin.values.size(); ++i)
+    spin.values[i] = (total.values[i] + sign * difference.values[i]) / 2;
+  spin.UpdateRange();
+  return spin;
+}
+
+std::vector<IsoDataSet> ReadBlockFile(TextFileReader& lines, GridType type, const Progress& progress) {
+  const CellRecord cell = ParsePoscar(lines).cell;
+  const double divisor = type == GridType::Locpot || type == GridType::Elfcar ? 1 : CellVolume(cell);
+  const Counts counts = RequireGridLine(lines);
+  std::vector<IsoDataSet> sets;
+  sets.push_back(ReadGridBlock(lines, counts, cell, divisor, progress));
+  const bool whole = ReadFurtherBlocks([&] {
+    if (!FindGridHeader(lines, counts)) return false;
+    sets.push_back(ReadGridBlock(lines, counts, cell, divisor, progress));
+    return true;
+  });
+
+  const bool twoSpins = whole && sets.size() == 2;
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    sets[i].name = twoSpins && type == GridType::Elfcar ? Sprintf("Spin %d", i + 1)
+                   : i == 0                             ? "Spin 1 + Spin 2"
+                   : i == 1                             ? "Spin 1 - Spin 2"
+                                                        : "VASP Data";
+  }
+  if (twoSpins && type != GridType::Elfcar) {
+    sets.push_back(SpinDensity(sets[0], sets[1], 1, "Spin 1"));
+    sets.push_back(SpinDensity(sets[0], sets[1], -1, "Spin 2"));
+  }
+  return sets;
+}
+
+// Passes over the magnetisation blocks after a snapshot's density. False at the end of the file.
+bool SkipToNextSnapshot(TextFileReader& lines, const Counts& counts) {
+  TextFileReader::Position start = lines.Tell(), lastBlank = start;
+  while (lines.ReadNextLine()) {
+    if (IsBlank(lines.Line())) {
+      lastBlank = std::exchange(start, lines.Tell());
+    } else if (ParseGridLine(lines.Line()) == counts) {
+      ReadGridBlock(lines, counts, {}, 1, {});
+      lastBlank = start = lines.Tell();
+    } else {
+      // A lone number is the scale, below a comment that was blank.
+      lines.Seek(ParseDouble(lines.Line()) ? lastBlank : start);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<IsoDataSet> ReadSnapshots(TextFileReader& lines, int stepCount, const Progress& progress) {
+  std::vector<IsoDataSet> sets;
+  const auto readSnapshot = [&] {
+    const CellRecord cell = ParsePoscar(lines).cell;
+    IsoDataSet set = ReadGridBlock(lines, RequireGridLine(lines), cell, CellVolume(cell), progress);
+    set.name = "CHG";
+    set.firstFrame = static_cast<int>(sets.size()) * kStepsPerSnapshot;
+    sets.push_back(std::move(set));
+    return true;
+  };
+  readSnapshot();
+  ReadFurtherBlocks([&] {
+    return std::ssize(sets) * kStepsPerSnapshot < stepCount && SkipToNextSnapshot(lines, sets.back().Counts()) &&
+           readSnapshot();
+  });
+  return sets;
+}
+
+// A line a point, the third axis fastest: x y z, a distance, the real and the imaginary part. The first and the last
+// point of each axis lie on opposite faces.
+IsoDataSet ReadWaveFunction(TextFileReader& lines, const Progress& progress) {
+  Tokens header{lines.Require("its heading")};
+  if (!Contains(header.Next(), "#lobster")) {
+    ShowMessage(Sprintf("Cannot identify format of file %s!\nToo old/new?", ToUtf8(lines.GetFileName().string())));
+  }
+  header.Skip(6);
+  const Counts counts{header.NextInt(), header.NextInt(), header.NextInt()};
+  if (std::ranges::min(counts) < 2) lines.Fail("The grid needs two points along each axis");
+  IsoDataSet set = EmptyGrid(lines, counts);
+  set.values.resize(set.PointCount());
+
+  GridBox box;
+  for (int i = 0; i < set.countA; ++i) {
+    ReportProgress(progress, 1.0 * i / set.countA);
+    for (int j = 0; j < set.countB; ++j) {
+      for (int k = 0; k < set.countC; ++k) {
+        Tokens tokens{lines.Require("the end of the grid")};
+        const Vector3 point = tokens.NextVector();
+        set.values[set.Index(i, j, k)] = tokens.Skip().NextDouble();
+        if (i + j + k == 0) box.origin = point;
+        if (j + k == 0) box.edges[0] = point - box.origin;
+        if (i + k == 0) box.edges[1] = point - box.origin;
+        if (i + j == 0) box.edges[2] = point - box.origin;
+      }
+    }
+  }
+  set.name = "LOBSTER 3D";
+  set.layout = GridLayout::RepeatsFarPlane;
+  set.box = box;
+  set.isSigned = true;
+  set.UpdateRange();
+  return set;
+}
+
+}  // namespace
+
+std::vector<IsoDataSet> LoadVaspGrid(const GridSource& source, const molData& record, const Progress& progress) {
+  TextFileReader lines;
+  if (!lines.Open(source.file))
+    throw Error{Sprintf("Can not find 15 file %s!\nExiting Now!\n", ToUtf8(source.file.string()))};
+  if (source.type == GridType::Lobster) return {ReadWaveFunction(lines, progress)};
+  if (source.type == GridType::Chg) return ReadSnapshots(lines, record.NumberOfSteps(), progress);
+  return ReadBlockFile(lines, source.type, progress);
+}
+
+}  // namespace osprey

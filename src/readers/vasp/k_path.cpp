@@ -1,0 +1,56 @@
+#include "readers/vasp/k_path.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/error.h"
+#include "readers/special_k_points.h"
+
+namespace osprey {
+
+std::vector<KPathSegment> SegmentKPath(const std::vector<Vector3>& kPoints) {
+  const int count = static_cast<int>(kPoints.size());
+  const auto letter = [&](int i) { return SpecialKPointLabel(kPoints[i]); };
+  std::vector<KPathSegment> segments;
+  for (int first = 0; first < count - 1;) {
+    int last = first + 1;
+    while (last < count - 1 && letter(last) == ' ') ++last;
+    const std::string name{letter(first) == ' ' ? 's' : letter(first), ' ', letter(last) == ' ' ? 'e' : letter(last)};
+    segments.push_back({name, first, last});
+    // A line-mode run repeats the joint, or jumps to another special point; other lists share it.
+    first = last + 1 < count && letter(last + 1) != ' ' ? last + 1 : last;
+  }
+  return segments;
+}
+
+PropertyItem ReadVasprunBands(const std::vector<Vector3>& kPoints,
+                              const std::vector<std::vector<std::vector<double>>>& energies) {
+  const std::size_t bandCount = energies.at(0).at(0).size();
+  for (const auto& ofSpin : energies) {
+    const auto isWhole = [&](const std::vector<double>& bands) { return bands.size() == bandCount; };
+    if (ofSpin.size() != kPoints.size() || !std::ranges::all_of(ofSpin, isWhole))
+      throw Error{"The eigenvalues do not match the k-points."};
+  }
+
+  PropertyItem item{
+      .type = PropertyType::VaspBands, .title = "BAND", .xLabel = "", .canvasWidth = 500, .canvasHeight = 780};
+  for (const KPathSegment& segment : SegmentKPath(kPoints)) {
+    std::vector<double> lengths{0};
+    for (int k = segment.first; k < segment.last; ++k)
+      lengths.push_back(lengths.back() + kPoints[k].DistanceTo(kPoints[k + 1]));
+    PropertyData& data =
+        item.record.AddDataSet(segment.name, static_cast<int>(bandCount), static_cast<int>(energies.size()));
+    for (int band = 0; band < data.rowCount; ++band) {
+      for (int spin = 0; spin < data.columnCount; ++spin) {
+        PropertySeries& series = data.At(band, spin);
+        series.x = lengths;
+        for (int k = segment.first; k <= segment.last; ++k) series.y.push_back(energies[spin][k][band]);
+      }
+    }
+  }
+  item.record.SetWindowFromData();
+  item.record.SetBandFactors();
+  return item;
+}
+
+}  // namespace osprey

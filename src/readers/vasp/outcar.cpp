@@ -1,0 +1,345 @@
+#include "readers/vasp/outcar.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/vasp/companions.h"
+#include "readers/vasp/outcar_sections.h"
+#include "readers/vasp/poscar.h"
+
+namespace osprey {
+namespace {
+
+std::optional<int> IntAfter(std::string_view line, std::string_view key) {
+  return Tokens{After(After(line, key), "=")}.TryInt();
+}
+
+// The tables that wait for their step's positions.
+struct IonTables {
+  std::optional<std::vector<double>> electrons;
+  std::array<std::optional<std::vector<double>>, 3> moments;  // a collinear run prints only the first
+};
+
+class OutcarParser {
+ public:
+  OutcarParser(ReaderContext& context, TextFileReader& lines, std::vector<int> counts)
+      : context_{context}, record_{context.record}, lines_{lines}, counts_{std::move(counts)} {}
+
+  VaspRun Read() {
+    while (ReadWholeLine(lines_)) {
+      // Most lines are rows of numbers, and no heading begins like one.
+      const std::string_view line = Trim(lines_.Line());
+      if (line.empty() || IsDigit(line[0])) continue;
+      if (line[0] == '-') {
+        stepBegun_ |= line.starts_with("-----") && Contains(line, "Iteration");
+      } else if (!ReadStepLine(line) && !ReadElectronicLine(line) && record_.steps.empty()) {
+        ReadHeaderLine(line);
+      }
+    }
+    Finish();
+    return std::move(run_);
+  }
+
+ private:
+  int IonCount() const { return std::accumulate(counts_.begin(), counts_.end(), 0); }
+
+  void ReadHeaderLine(std::string_view line) {
+    if (line.starts_with("POTCAR:")) {
+      // "POTCAR: PAW_PBE Fe_pv 06Sep2000"; the list is printed twice, and the first one counts.
+      const std::vector<std::string_view> words = SplitWords(line);
+      const bool hasFamily = words.size() > 2 && IsLetter(words[2][0]);
+      symbols_.push_back(SymbolOfPotential(words.size() > 1 ? words[hasFamily ? 2 : 1] : ""));
+    } else if (line.starts_with("ions per type")) {
+      ReadCounts(After(line, "="));
+    } else if (line.starts_with("POMASS") && Contains(line, "; ZVAL")) {
+      ReadMassAndValence(line, potentials_.emplace_back());
+    } else if (line.starts_with("POMASS") || line.starts_with("ZVAL")) {
+      (line[0] == 'P' ? summaryMasses_ : summaryValences_) = SummaryValues(After(line, "="));
+    } else if (Contains(line, "NKPTS")) {
+      kPointCount_ = IntAfter(line, "NKPTS").value_or(0);
+      bandCount_ = IntAfter(line, "NBANDS").value_or(bandCount_);
+    }
+  }
+
+  void ReadCounts(std::string_view text) {
+    counts_.clear();
+    std::int64_t total = 0;
+    for (Tokens tokens{text}; !tokens.AtEnd();) {
+      const int count = counts_.emplace_back(tokens.NextInt());
+      if (count < 0) lines_.Fail("An atom count is negative");
+      total += count;
+    }
+    if (total > std::int64_t(lines_.Size())) lines_.Fail("The file is too short for its atoms");
+  }
+
+  // Six columns each, which run together from 100 on.
+  static std::vector<double> SummaryValues(std::string_view text) {
+    constexpr std::size_t kWidth = 6;
+    std::vector<double> values;
+    for (; !IsBlank(text); text.remove_suffix(std::min(kWidth, text.size()))) {
+      const std::optional<double> value = ParseDouble(text.substr(text.size() - std::min(kWidth, text.size())));
+      if (!value) return {};
+      values.insert(values.begin(), *value);
+    }
+    return values;
+  }
+
+  std::vector<VaspSpecies> Species() const {
+    std::vector<VaspSpecies> species;
+    for (std::size_t i = 0; i < counts_.size(); ++i) {
+      VaspSpecies& one = species.emplace_back(i < potentials_.size() ? potentials_[i] : VaspSpecies{});
+      one.symbol = symbols_[i];
+      if (!one.mass && summaryMasses_.size() == counts_.size()) one.mass = summaryMasses_[i];
+      if (!one.valence && summaryValences_.size() == counts_.size()) one.valence = summaryValences_[i];
+    }
+    return species;
+  }
+
+  bool ReadStepLine(std::string_view line) {
+    if (line.starts_with("direct lattice vectors")) {
+      ReadLattice();
+    } else if (line.starts_with("POSITION") && Contains(line, "TOTAL-FORCE")) {
+      ReadPositions();
+    } else if (line.starts_with("free  energy") && Contains(line, "TOTEN")) {
+      TakeEnergy(Tokens{After(line, "=")}.TryDouble());
+    } else if (line == "total charge") {
+      if (auto totals = ReadTotalsPerIon(lines_, IonCount())) tables_.electrons = std::move(totals);
+    } else if (line == "magnetization (x)" || line == "magnetization (y)" || line == "magnetization (z)") {
+      auto& table = tables_.moments[line[line.size() - 2] - 'x'];
+      if (auto totals = ReadTotalsPerIon(lines_, IonCount())) table = std::move(totals);
+    } else if (line.starts_with("Timestep:")) {
+      record_.mdTimeStep = Tokens{line}.Skip().TryDouble().value_or(0);
+    } else if (line.starts_with("General timing and accounting")) {
+      finished_ = true;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  bool ReadElectronicLine(std::string_view line) {
+    if (line.starts_with("k-point ")) {
+      if (Contains(line, ":") && !Contains(line, "plane")) ReadKPoint();
+    } else if (line.starts_with("spin component")) {
+      spin_ = line.ends_with('2') ? 1 : 0;
+    } else if (line.starts_with("E-fermi")) {
+      run_.fermiEnergy = Tokens{After(line, ":")}.TryDouble();
+      spin_ = 0;
+    } else if (line.starts_with("Found") && Contains(line, "irreducible k-points")) {
+      run_.irreducibleKPoints = ReadIrreducibleKPoints(lines_);
+    } else if (line.starts_with("The") && Contains(line, "point symmetry")) {
+      record_.pointGroupName = ToUtf8(Before(Tokens{After(line, "point symmetry")}.Next(), "."));
+    } else if (line.starts_with("BORN EFFECTIVE CHARGES")) {
+      const bool withoutLocalFields = Contains(line, "excluding");
+      auto tensors = ReadBornCharges(lines_, IonCount());
+      if (tensors && !(withoutLocalFields && bornCharges_)) bornCharges_ = std::move(tensors);
+    } else if (line.starts_with("Eigenvectors after division by SQRT(mass)")) {
+      modesRepeat_ = true;
+    } else if (line.starts_with("Eigenvectors and eigenvalues of the dynamical matrix")) {
+      if (std::exchange(modesRepeat_, false) || record_.atoms.empty()) return true;
+      VibrationSet set = ReadOutcarVibrations(lines_, record_);
+      if (!set.modes.empty()) record_.vibrations.push_back(std::move(set));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // Only the first listing of the run is kept.
+  void ReadKPoint() {
+    if (!run_.fermiEnergy || std::ssize(eigenvalues_[spin_]) >= kPointCount_) return;
+    std::vector<double> energies = ReadEigenvalues(lines_, bandCount_);
+    if (std::ssize(energies) == bandCount_) eigenvalues_[spin_].push_back(std::move(energies));
+  }
+
+  void ReadLattice() {
+    Matrix3 direct, reciprocal;
+    for (int i = 0; i < 3; ++i) {
+      if (!ReadWholeLine(lines_)) return;
+      // Columns 13 wide with nine decimals run together from 100 angstrom on.
+      const std::string_view line = lines_.Line();
+      const bool inColumns = line.size() > 32 && line[6] == '.' && line[19] == '.' && line[32] == '.';
+      const std::string spaced =
+          inColumns ? Sprintf("%s %s %s", line.substr(0, 16), line.substr(16, 13), line.substr(29)) : std::string{line};
+      Tokens tokens{spaced};
+      direct[i] = tokens.NextVector();
+      reciprocal[i] = tokens.TryVector().value_or(Vector3{});
+    }
+    lattice_ = direct;
+    run_.reciprocalVectors = reciprocal;
+  }
+
+  void ReadPositions() {
+    stepBegun_ = true;
+    if (!lattice_ || IonCount() == 0 || symbols_.size() < counts_.size() || !ReadWholeLine(lines_)) return;
+    if (sites_.empty()) sites_ = SitesOfSpecies(context_, Species(), counts_);
+    std::vector<std::optional<Vector3>> forces;
+    for (AtomSite& site : sites_) {
+      if (!ReadWholeLine(lines_)) return;
+      Tokens tokens{lines_.Line()};
+      site.position = tokens.NextVector();
+      forces.push_back(tokens.TryVector());
+    }
+    if (ReadWholeLine(lines_) && !Contains(lines_.Line(), "-------")) lines_.Fail("There are more positions than ions");
+
+    context_.AddStep(sites_, lattice_);
+    if (record_.NumberOfSteps() == 1) ApplySpecies(record_, Species(), counts_);
+    for (int i = 0; i < std::ssize(forces); ++i) {
+      if (forces[i]) record_.atoms[i].forces.Set(record_.Frame(), *forces[i]);
+    }
+    ApplyTables();
+    stepBegun_ = stepHasEnergy_ = false;
+    if (earlyEnergy_) StoreEnergy(*std::exchange(earlyEnergy_, std::nullopt));
+  }
+
+  void TakeEnergy(std::optional<double> energy) {
+    if (record_.steps.empty()) energiesComeEarly_ = true;
+    if (energiesComeEarly_) {
+      earlyEnergy_ = energy;
+    } else if (energy && !stepHasEnergy_) {
+      StoreEnergy(*energy);
+    }
+  }
+
+  void StoreEnergy(double energy) {
+    record_.CurrentStep().energy1 = energy;
+    record_.values.hasEnergy1 = stepHasEnergy_ = true;
+    record_.values.energy1Name = "E(tot)";
+  }
+
+  void ApplyTables() {
+    const IonTables tables = std::exchange(tables_, {});
+    const auto& [x, y, z] = tables.moments;
+    for (int i = 0; i < record_.atoms.size(); ++i) {
+      AtomRecord& atom = record_.atoms[i];
+      if (tables.electrons) {
+        const double valence = atom.coreCharge != 0 ? atom.coreCharge : ValenceElectronsOfZ(atom.element, true);
+        atom.SetCharge(record_.Frame(), valence - tables.electrons->at(i));
+      }
+      if (x) {
+        const Vector3 moment = y && z ? Vector3{x->at(i), y->at(i), z->at(i)} : Vector3{0, 0, x->at(i)};
+        atom.SetValue(AtomValue::Magmom2, record_.Frame(), y && z ? moment.Length() : moment.z);
+        atom.SetMomentArrow(record_.Frame(), moment);
+      }
+    }
+    record_.values.hasMagmom2 |= x.has_value();
+    if (tables.electrons) {
+      record_.values.hasCharge1 = true;
+      record_.values.charge1Name = "VASP total charge";
+    }
+  }
+
+  // A property of the whole run, so every step shows it.
+  void ApplyBornCharges() {
+    ValueInfo& values = record_.values;
+    for (int i = 0; i < record_.atoms.size(); ++i) {
+      AtomRecord& atom = record_.atoms[i];
+      atom.bornCharge = bornCharges_->at(i);
+      for (int frame = 0; frame < record_.NumberOfSteps(); ++frame) {
+        if (!values.hasCharge1) atom.SetCharge(frame, atom.bornCharge->Trace() / 3);
+        atom.SetValue(AtomValue::Charge2, frame, atom.bornCharge->Trace() / 3);
+      }
+    }
+    values.charge2Name = "BORN Charge";
+    if (!values.hasCharge1) values.charge1Name = values.charge2Name;
+    values.hasCharge1 = values.hasCharge2 = true;
+  }
+
+  void Finish() {
+    if (!finished_ && !record_.steps.empty() && !stepHasEnergy_) {
+      record_.TruncateSteps(record_.NumberOfSteps() - 1);
+      stepBegun_ = true;
+    }
+    if (record_.steps.empty()) {
+      throw Error{
+          Sprintf("Thought the file \n<%s>\n is a VASP-OUTCAR file,\nbut I could not find a valid set of "
+                  "coordinates!\nPossible not one written yet?",
+                  ToUtf8(context_.file.string()))};
+    }
+    if (finished_ || !stepBegun_) ApplyTables();
+    if (!finished_)
+      context_.NoteCutOff(stepBegun_ ? Sprintf("step %d", record_.NumberOfSteps() + 1) : "the rest of the run");
+    if (bornCharges_) ApplyBornCharges();
+    if (run_.fermiEnergy) run_.fermiBands = SelectFermiBands(eigenvalues_, *run_.fermiEnergy);
+  }
+
+  ReaderContext& context_;
+  molData& record_;
+  TextFileReader& lines_;
+  VaspRun run_;
+
+  std::vector<int> counts_;
+  std::vector<std::string> symbols_;
+  std::vector<VaspSpecies> potentials_;
+  std::vector<double> summaryMasses_, summaryValences_;
+  std::vector<AtomSite> sites_;
+
+  std::optional<Matrix3> lattice_;
+  IonTables tables_;
+  std::optional<double> earlyEnergy_;
+  bool energiesComeEarly_ = false;
+  bool stepBegun_ = false;  // the next one, whose positions are not yet read
+  bool stepHasEnergy_ = false;
+  bool finished_ = false;
+
+  std::optional<std::vector<TensorRecord>> bornCharges_;
+  bool modesRepeat_ = false;
+  Eigenvalues eigenvalues_;
+  int spin_ = 0, kPointCount_ = 0, bandCount_ = 0;
+};
+
+std::vector<int> CountsOfPoscar(const Path& candidate, const Path& folder) {
+  const Path path = IsUsableFile(candidate) ? candidate : folder / "POSCAR";
+  if (!IsUsableFile(path)) {
+    throw Error{
+        Sprintf("Can not find 6 file %s\nnor the normal POSCAR one!\nExiting Now!\n", ToUtf8(candidate.string()))};
+  }
+  TextFileReader lines{path};
+  return ParsePoscar(lines).counts;
+}
+
+}  // namespace
+
+VaspRun ReadOutcarSteps(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  const Path folder = context.file.parent_path();
+  std::string_view first;
+  while (IsBlank(first)) first = lines.Require("its first line");
+
+  if (Contains(first, "vasp.")) {
+    // Before version 4 the counts are not in the file.
+    const bool isOld = TextToLong(After(first, "vasp.")) < 4;
+    return OutcarParser{context, lines,
+                        isOld ? CountsOfPoscar(CompanionPath(context.file, "POSCAR"), folder) : std::vector<int>{}}
+        .Read();
+  }
+
+  // A pointer file: its next two lines name the POSCAR and the OUTCAR.
+  const Path poscar = folder / Trim(lines.Require("the name of the POSCAR"));
+  const Path outcar = folder / Trim(lines.Require("the name of the OUTCAR"));
+  std::vector<int> counts = CountsOfPoscar(poscar, folder);
+  if (!IsUsableFile(outcar)) throw Error{Sprintf("Can not find 7 file %s!\nExiting Now!\n", ToUtf8(outcar.string()))};
+  TextFileReader outcarLines{outcar};
+  return OutcarParser{context, outcarLines, std::move(counts)}.Read();
+}
+
+void ReadOutcar(ReaderContext& context) {
+  molData& record = context.record;
+  VaspRun run = ReadOutcarSteps(context);
+  ReadPhononCompanions(context, "%d Vibrations");
+  if (record.atoms[0].bornCharge) ComputeInfraredIntensities(record);
+  AddSpaceGroupLines(context);
+  FinishVaspRecord(context, std::move(run));
+
+  AddCountLines(context);
+  if (record.values.hasCharge1) context.AddInfo(record.values.charge1Name);
+  if (record.HasVibrations()) context.AddInfo(Sprintf("%d Vibrations found", record.vibrations.back().modes.size()));
+  if (!record.pointGroupName.empty()) context.AddInfo("Symmetry: " + record.pointGroupName);
+  ReadBaderCompanion(context);
+  AddGridsOfFolder(context);
+}
+
+}  // namespace osprey

@@ -1,0 +1,149 @@
+#include "readers/vasp/outcar_sections.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+
+namespace osprey {
+namespace {
+
+// Reads on to the next line with text.
+bool ReadTextLine(TextFileReader& lines) {
+  while (ReadWholeLine(lines)) {
+    if (!IsBlank(lines.Line())) return true;
+  }
+  return false;
+}
+
+bool IsModeHeading(std::string_view line) { return Contains(line, "f  =") || Contains(line, "f/i="); }
+
+// "   1 f/i=    2.5 THz ...", a line of column names, then x y z dx dy dz for each atom.
+std::optional<VibrationMode> ReadMode(TextFileReader& lines, const molData& record) {
+  const std::string_view heading = lines.Line();
+  Tokens value{After(heading, "=")};
+  VibrationMode mode{.number = TextToLong(heading),
+                     .frequency = value.NextDouble(),
+                     .intensity = 1,
+                     .name = std::string{value.Next()}};
+  if (mode.name == "cm-1") mode.frequency /= kFromTerahertz.toWavenumber;
+  if (mode.name == "meV") mode.frequency /= kFromTerahertz.toMilliEv;
+  if (Contains(heading, "f/i=")) mode.frequency = -mode.frequency;
+
+  if (!ReadWholeLine(lines)) return std::nullopt;
+  for (const AtomRecord& atom : record.atoms) {
+    if (!ReadWholeLine(lines)) return std::nullopt;
+    Tokens tokens{lines.Line()};
+    tokens.NextVector();
+    const double mass = atom.GetMass(record.elements);
+    mode.displacements.push_back(tokens.NextVector() / (mass > 0 ? std::sqrt(mass) : 1));
+  }
+  return mode;
+}
+
+}  // namespace
+
+bool ReadWholeLine(TextFileReader& lines) { return lines.ReadNextLine() && lines.LineIsComplete(); }
+
+std::optional<std::vector<double>> ReadTotalsPerIon(TextFileReader& lines, int ionCount) {
+  if (!ReadTextLine(lines)) return std::nullopt;
+  if (!Contains(lines.Line(), "# of ion")) {
+    lines.Unread();
+    return std::nullopt;
+  }
+  if (!ReadWholeLine(lines)) return std::nullopt;
+  std::vector<double> totals;
+  while (std::ssize(totals) < ionCount) {
+    if (!ReadWholeLine(lines)) return std::nullopt;
+    const std::vector<double> row = Tokens{lines.Line()}.RemainingDoubles();
+    if (row.size() < 2) return std::nullopt;
+    totals.push_back(row.back());
+  }
+  return totals;
+}
+
+std::optional<std::vector<TensorRecord>> ReadBornCharges(TextFileReader& lines, int ionCount) {
+  if (!ReadWholeLine(lines)) return std::nullopt;  // a rule
+  std::vector<TensorRecord> tensors;
+  while (std::ssize(tensors) < ionCount) {
+    if (!ReadTextLine(lines) || !Contains(lines.Line(), "ion")) return std::nullopt;
+    for (Vector3& row : tensors.emplace_back().rows) {
+      if (!ReadWholeLine(lines)) return std::nullopt;
+      row = Tokens{lines.Line()}.Skip().NextVector();
+    }
+  }
+  return tensors;
+}
+
+std::vector<Vector3> ReadIrreducibleKPoints(TextFileReader& lines) {
+  const int count = Tokens{lines.Line()}.Skip().TryInt().value_or(0);
+  std::vector<Vector3> points;
+  if (!ReadTextLine(lines) || !Contains(lines.Line(), "Following reciprocal coordinates") || !ReadWholeLine(lines))
+    return points;
+  while (std::ssize(points) < count && ReadWholeLine(lines)) {
+    const std::optional<Vector3> point = Tokens{lines.Line()}.TryVector();
+    if (!point) break;
+    points.push_back(*point);
+  }
+  return points;
+}
+
+std::vector<double> ReadEigenvalues(TextFileReader& lines, int bandCount) {
+  std::vector<double> energies;
+  if (!ReadWholeLine(lines) || !Contains(lines.Line(), "band")) return energies;
+  while (std::ssize(energies) < bandCount && ReadWholeLine(lines)) {
+    const std::optional<double> energy = Tokens{lines.Line()}.Skip().TryDouble();
+    if (!energy) break;
+    energies.push_back(*energy);
+  }
+  return energies;
+}
+
+std::vector<FermiBand> SelectFermiBands(const Eigenvalues& eigenvalues, double fermiEnergy) {
+  std::vector<FermiBand> selected;
+  for (int spin = 0; spin < std::ssize(eigenvalues); ++spin) {
+    const std::vector<std::vector<double>>& points = eigenvalues[spin];
+    if (points.size() <= 4) continue;
+    const std::size_t tested = (points.size() - 1) / 4 * 4 + 1;  // in whole groups of four after the first
+    for (int band = 0; band < std::ssize(points[0]); ++band) {
+      FermiBand candidate{spin, band, {}};
+      for (const std::vector<double>& point : points) candidate.energies.push_back(point.at(band));
+      const auto [lowest, highest] = std::ranges::minmax(std::span{candidate.energies}.first(tested));
+      if (lowest < fermiEnergy && highest > fermiEnergy) selected.push_back(std::move(candidate));
+    }
+  }
+  return selected;
+}
+
+VibrationSet ReadOutcarVibrations(TextFileReader& lines, const molData& record) {
+  VibrationSet set{.factors = kFromTerahertz};
+  if (!ReadWholeLine(lines)) return set;  // a rule
+  while (ReadTextLine(lines)) {
+    if (!IsModeHeading(lines.Line())) {
+      lines.Unread();
+      break;
+    }
+    if (std::optional<VibrationMode> mode = ReadMode(lines, record)) set.modes.push_back(std::move(*mode));
+  }
+  return set;
+}
+
+void ComputeInfraredIntensities(molData& record) {
+  for (VibrationSet& set : record.vibrations) {
+    double strongest = 0;
+    for (VibrationMode& mode : set.modes) {
+      Vector3 dipoleChange;
+      for (int i = 0; i < std::min<int>(record.atoms.size(), std::ssize(mode.displacements)); ++i) {
+        dipoleChange += record.atoms[i].bornCharge.value_or(TensorRecord{}) * mode.displacements[i];
+      }
+      mode.intensity = dipoleChange.SquaredLength();
+      strongest = std::max(strongest, mode.intensity);
+    }
+    for (VibrationMode& mode : set.modes) mode.intensity /= strongest > 0 ? strongest : 1;
+    record.values.hasInfraredIntensities = true;
+  }
+}
+
+}  // namespace osprey

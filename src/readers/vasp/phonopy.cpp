@@ -1,0 +1,160 @@
+#include "readers/vasp/phonopy.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/text.h"
+#include "base/text_file_reader.h"
+#include "base/tokens.h"
+
+namespace osprey {
+namespace {
+
+// FROPHO's eigenvalues are in eV / (angstrom^2 amu); this turns their root into THz.
+constexpr double kTerahertzPerVaspUnit = 15.633035381116935;
+
+double NumberAfterColon(std::string_view line) { return Tokens{After(line, ":")}.NextDouble(); }
+Tokens InBrackets(std::string_view line) { return Tokens{After(line, "["), ",]"}; }
+
+// For each atom a heading, then x, y and z on a line each.
+std::vector<Vector3> ReadDisplacements(TextFileReader& lines, const molData& record) {
+  std::vector<Vector3> displacements;
+  for (const AtomRecord& atom : record.atoms) {
+    lines.Skip(1, "the end of an eigenvector");
+    Vector3 vector;
+    for (int axis = 0; axis < 3; ++axis) {
+      const std::string_view line = lines.Require("the end of an eigenvector");
+      vector[axis] = (Contains(line, "[") ? InBrackets(line) : Tokens{line}).NextDouble();
+    }
+    const double mass = atom.GetMass(record.elements);
+    displacements.push_back(mass > 0 ? vector / std::sqrt(mass) : vector);
+  }
+  // The file may be that of another cell than the structure's.
+  if (lines.ReadNextLine()) {
+    if (Contains(lines.Line(), "# atom")) lines.Fail("The eigenvectors have more atoms than the structure");
+    lines.Unread();
+  }
+  return displacements;
+}
+
+VibrationSet& CurrentSet(std::vector<VibrationSet>& sets, const FrequencyFactors& factors) {
+  return sets.empty() ? sets.emplace_back(VibrationSet{.name = "Vibset", .factors = factors}) : sets.back();
+}
+
+std::vector<VibrationSet> ReadFrophoLayout(TextFileReader& lines, const molData& record) {
+  constexpr FrequencyFactors factors{kTerahertzPerVaspUnit / kTerahertzPerWavenumber,
+                                     kTerahertzPerVaspUnit * kMilliEvPerTerahertz, kTerahertzPerVaspUnit};
+  std::vector<VibrationSet> sets;
+  while (lines.ReadNextLine()) {
+    const std::string_view line = lines.Line();
+    if (Contains(line, "point:")) sets.push_back({.name = ToUtf8(line), .factors = factors});
+    if (!Contains(line, "eigenfunction:")) continue;
+    const double eigenvalue = NumberAfterColon(After(line, ":"));
+    const int number = Tokens{line, ":"}.TryInt().value_or(0);
+    CurrentSet(sets, factors)
+        .modes.push_back({.number = number,
+                          .frequency = std::copysign(std::sqrt(std::abs(eigenvalue)), eigenvalue),
+                          .intensity = 1,
+                          .displacements = ReadDisplacements(lines, record)});
+  }
+  return sets;
+}
+
+// One set a q-point, with the frequencies as printed.
+std::vector<VibrationSet> ReadYamlLayout(TextFileReader& lines, const molData& record, bool firstOfManyOnly) {
+  constexpr int kManyPoints = 20;
+  std::vector<VibrationSet> sets;
+  bool onlyFirst = false;
+  while (lines.ReadNextLine()) {
+    const std::string_view line = lines.Line();
+    if (Contains(line, "nqpoint:")) {
+      onlyFirst = firstOfManyOnly && NumberAfterColon(line) > kManyPoints;
+    } else if (Contains(line, "q-position:")) {
+      if (onlyFirst && !sets.empty()) break;
+      sets.push_back({.name = ToUtf8(line), .factors = kFromTerahertz});
+    } else if (Contains(line, "frequency:")) {
+      std::vector<VibrationMode>& modes = CurrentSet(sets, kFromTerahertz).modes;
+      modes.push_back({.number = static_cast<int>(modes.size()) + 1,
+                       .frequency = NumberAfterColon(line),
+                       .intensity = 1,
+                       .displacements = std::vector<Vector3>(record.atoms.size())});
+    } else if (Contains(line, "eigenvector:") && !sets.empty() && !sets.back().modes.empty()) {
+      sets.back().modes.back().displacements = ReadDisplacements(lines, record);
+    }
+  }
+  return sets;
+}
+
+void ConvertToTerahertz(VibrationSet& set, double factor, const std::string& printedUnit) {
+  for (VibrationMode& mode : set.modes) {
+    mode.frequency *= factor;
+    mode.name = printedUnit;
+  }
+}
+
+// Three rows below "- # atom 1", or "- [ xx, yy, zz, yz, xz, xy ] # atom 1".
+TensorRecord ReadTensor(TextFileReader& lines) {
+  if (Contains(lines.Line(), "- # atom")) {
+    TensorRecord tensor;
+    for (Vector3& row : tensor.rows) row = InBrackets(lines.Require("the end of a matrix")).NextVector();
+    return tensor;
+  }
+  Tokens tokens = InBrackets(lines.Line());
+  const Vector3 diagonal = tokens.NextVector(), off = tokens.NextVector();
+  return {{diagonal.x, off.z, off.y}, {off.z, diagonal.y, off.x}, {off.y, off.x, diagonal.z}};
+}
+
+}  // namespace
+
+std::vector<VibrationSet> ReadPhonopyEigenvectors(const Path& path, const molData& record) {
+  TextFileReader lines{path};
+  const std::string_view first = lines.Require("the first mode");
+  const bool isFropho = Contains(first, "point:") && !Contains(first, "nqpoint:");
+  lines.Rewind();
+  if (isFropho) return ReadFrophoLayout(lines, record);
+
+  const std::string name = path.filename().string();
+  const auto [unit, factor] = Contains(name, "mev")   ? std::pair{"mev", 1 / kMilliEvPerTerahertz}
+                              : Contains(name, "thz") ? std::pair{"THz", 1.0}
+                              : Contains(name, "cm")  ? std::pair{"cm-1", kTerahertzPerWavenumber}
+                                                      : std::pair{"ukwn", kTerahertzPerVaspUnit};
+  std::vector<VibrationSet> sets = ReadYamlLayout(lines, record, false);
+  for (VibrationSet& set : sets) ConvertToTerahertz(set, factor, unit);
+  return sets;
+}
+
+VibrationSet ReadPhonopyFrequencies(const Path& path, const molData& record) {
+  TextFileReader lines{path};
+  VibrationSet all{.factors = kFromTerahertz};
+  for (VibrationSet& set : ReadYamlLayout(lines, record, true))
+    std::ranges::move(set.modes, std::back_inserter(all.modes));
+  for (int number = 0; VibrationMode & mode : all.modes) mode.number = ++number;
+
+  // phonopy writes THz unless it is given another factor, and no vibration is as fast as 150 THz.
+  const bool inWavenumbers =
+      std::ranges::any_of(all.modes, [](const VibrationMode& mode) { return mode.frequency > 150; });
+  ConvertToTerahertz(all, inWavenumbers ? kTerahertzPerWavenumber : 1, inWavenumbers ? "cm-1" : "THz");
+  return all;
+}
+
+void ReadThermalDisplacements(const Path& path, molData& record) {
+  std::vector<std::vector<TensorRecord>> tensors(record.atoms.size());
+  std::size_t atomCount = 0, next = 0;
+  bool inBlock = false;
+  for (TextFileReader lines{path}; lines.ReadNextLine();) {
+    const std::string_view line = lines.Line();
+    if (Contains(line, "natom:")) {
+      atomCount = std::max(0, Tokens{After(line, ":")}.NextInt());
+    } else if (Contains(line, "temperature:")) {
+      inBlock = true;
+      next = 0;
+    } else if (inBlock && next < atomCount && (Contains(line, "- # atom") || Contains(line, "] # atom"))) {
+      const TensorRecord tensor = ReadTensor(lines);
+      if (next < tensors.size()) tensors[next].push_back(tensor);
+      ++next;
+    }
+  }
+  for (int i = 0; i < record.atoms.size(); ++i) record.atoms[i].tensors = std::move(tensors[i]);
+}
+
+}  // namespace osprey

@@ -1,0 +1,197 @@
+#include "readers/vasp/poscar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/vasp/companions.h"
+#include "readers/vasp/vasp.h"
+
+namespace osprey {
+namespace {
+
+// One factor, a negative number for the cell's volume, or a factor for each Cartesian axis.
+Vector3 ScaleFactors(const std::vector<double>& numbers, const Matrix3& vectors) {
+  if (numbers.size() >= 3) return {numbers[0], numbers[1], numbers[2]};
+  const double factor = numbers[0] < 0 ? std::cbrt(-numbers[0] / std::abs(vectors.Determinant())) : numbers[0];
+  return {factor, factor, factor};
+}
+
+std::string_view RequireText(TextFileReader& lines, std::string_view what) {
+  std::string_view line;
+  while (line.empty()) line = Trim(lines.Require(what));
+  return line;
+}
+
+// VASP wraps both lines after 20 species.
+void ReadSpeciesAndCounts(TextFileReader& lines, PoscarData& poscar) {
+  std::string_view line = RequireText(lines, "the atom counts");
+  for (; IsLetter(line[0]); line = RequireText(lines, "the atom counts")) {
+    for (const std::string_view word : SplitWords(StripComment(line, "!#")))
+      poscar.symbols.push_back(SymbolOfPotential(word));
+  }
+  while (true) {
+    Tokens tokens{line};
+    while (const std::optional<int> count = tokens.TryInt()) {
+      if (*count < 0) lines.Fail("An atom count is negative");
+      poscar.counts.push_back(*count);
+    }
+    line = RequireText(lines, "the positions");
+    if (poscar.counts.size() >= poscar.symbols.size() || !IsDigit(line[0])) break;
+  }
+  lines.Unread();
+  if (poscar.counts.empty() || (!poscar.symbols.empty() && poscar.symbols.size() < poscar.counts.size())) {
+    lines.Fail("The species and their counts do not match");
+  }
+  if (!poscar.symbols.empty()) poscar.symbols.resize(poscar.counts.size());
+}
+
+bool ReadIsCartesian(TextFileReader& lines) {
+  const auto nextLetter = [&] { return ToUpper(RequireText(lines, "the positions").substr(0, 1)); };
+  std::string letter = nextLetter();
+  if (letter == "S") letter = nextLetter();
+  if (!IsLetter(letter[0])) lines.Fail("\"Direct\" or \"Cartesian\" is missing");
+  return letter == "C" || letter == "K";
+}
+
+std::optional<Path> FindPotcar(const Path& structure, const Path& runFolder) {
+  if (structure.empty()) return std::nullopt;
+  std::vector<Path> candidates{structure.parent_path() / "POTCAR"};
+  if (const std::string_view role = RoleOfFile(structure); !role.empty()) {
+    const Path namesake = structure.parent_path() / ReplaceAll(structure.filename().string(), role, "POTCAR");
+    candidates.insert(candidates.begin(), namesake);
+  }
+  if (!runFolder.empty()) candidates.push_back(runFolder / "POTCAR");
+  const auto found = std::ranges::find_if(candidates, IsUsableFile);
+  return found == candidates.end() ? std::nullopt : std::optional{*found};
+}
+
+// The species line names the elements; a POTCAR adds masses and valences where it is of the same elements.
+std::vector<VaspSpecies> SpeciesOf(const PoscarData& poscar, const Path& file, const Path& runFolder) {
+  const std::optional<Path> potcar = FindPotcar(file, runFolder);
+  const std::vector<VaspSpecies> potentials = potcar ? ReadPotcarSpecies(*potcar) : std::vector<VaspSpecies>{};
+  if (poscar.symbols.empty()) {
+    if (!potcar) throw Error{"The file names no elements, and there is no POTCAR beside it that does."};
+    if (potentials.size() < poscar.counts.size()) {
+      throw Error{Sprintf("The file counts %d species, but %s holds %d.", poscar.counts.size(),
+                          ToUtf8(potcar->string()), potentials.size())};
+    }
+    return potentials;
+  }
+  std::vector<VaspSpecies> species;
+  for (const std::string& symbol : poscar.symbols) {
+    const std::size_t place = species.size();
+    const bool inPlace = place < potentials.size() && potentials[place].symbol == symbol;
+    const auto found =
+        inPlace ? potentials.begin() + place : std::ranges::find(potentials, symbol, &VaspSpecies::symbol);
+    species.push_back(found == potentials.end() ? VaspSpecies{symbol} : *found);
+  }
+  return species;
+}
+
+}  // namespace
+
+PoscarData ParsePoscar(TextFileReader& lines) {
+  PoscarData poscar;
+  poscar.comment = ToUtf8(lines.Require("the comment line"));
+  const std::vector<double> scaleNumbers = Tokens{lines.Require("the scale")}.RemainingDoubles();
+  if (scaleNumbers.empty()) lines.Fail("The scale is missing");
+  Matrix3 vectors;
+  for (Vector3& vector : vectors.rows) vector = Tokens{lines.Require("the lattice vectors")}.NextVector();
+  const Vector3 scale = ScaleFactors(scaleNumbers, vectors);
+  poscar.cell.SetVectors(vectors * Matrix3::Diagonal(scale));
+
+  ReadSpeciesAndCounts(lines, poscar);
+  const bool cartesian = ReadIsCartesian(lines);
+  const std::int64_t total = std::accumulate(poscar.counts.begin(), poscar.counts.end(), std::int64_t{0});
+  if (total == 0) lines.Fail("The file counts no atoms");
+  while (std::ssize(poscar.positions) < total) {
+    const std::optional<Vector3> position = lines.ReadNextLine() ? Tokens{lines.Line()}.TryVector() : std::nullopt;
+    if (!position) {
+      throw Error{
+          "The number of atoms found is less than\nthe sum of atomic types defined.\nAbort reading file!\nPlease check "
+          "the file!"};
+    }
+    poscar.positions.push_back(cartesian ? position->MultiplyComponents(scale) : poscar.cell.ToCartesian(*position));
+  }
+  return poscar;
+}
+
+std::string SymbolOfPotential(std::string_view name) {
+  name = Trim(name);
+  const std::string letters{name.begin(), std::ranges::find_if_not(name, IsLetter)};
+  return letters.empty() ? std::string{name} : letters;
+}
+
+void ReadMassAndValence(std::string_view line, VaspSpecies& species) {
+  species.mass = ParseDouble(Before(After(line, "="), ";"));
+  species.valence = Tokens{After(After(line, ";"), "=")}.TryDouble();
+}
+
+std::vector<VaspSpecies> ReadPotcarSpecies(const Path& path) {
+  std::vector<VaspSpecies> species;
+  for (TextFileReader lines{path}; lines.ReadNextLine();) {
+    const std::string_view line = lines.Line();
+    if (Contains(line, "VRHFIN")) species.push_back({SymbolOfPotential(Before(After(line, "="), ":"))});
+    if (Contains(line, "; ZVAL") && !species.empty()) ReadMassAndValence(line, species.back());
+  }
+  return species;
+}
+
+std::vector<AtomSite> SitesOfSpecies(ReaderContext& context, const std::vector<VaspSpecies>& species,
+                                     const std::vector<int>& counts) {
+  std::vector<AtomSite> sites;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    sites.insert(sites.end(), counts[i], AtomSite{context.ElementOf(species.at(i).symbol)});
+  }
+  return sites;
+}
+
+void ApplySpecies(molData& record, const std::vector<VaspSpecies>& species, const std::vector<int>& counts) {
+  int index = 0;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    for (int n = 0; n < counts[i]; ++n) {
+      AtomRecord& atom = record.atoms[index++];
+      if (species[i].mass > 0) atom.mass = species[i].mass;
+      atom.coreCharge = species[i].valence.value_or(0);
+    }
+  }
+}
+
+void ReadPoscarStructure(ReaderContext& context, const Path& runFolder) {
+  PoscarData poscar;
+  try {
+    poscar = ParsePoscar(context.lines);
+  } catch (const Error& problem) {
+    throw Error{
+        Sprintf("Thought the file \n<%s>\n is a VASP-POSCAR file,\nbut I could not find a valid set of "
+                "coordinates!\nPossible not a complete file?\n%s",
+                ToUtf8(context.file.string()), problem.what())};
+  }
+  const std::vector<VaspSpecies> species = SpeciesOf(poscar, context.file, runFolder);
+  std::vector<AtomSite> sites = SitesOfSpecies(context, species, poscar.counts);
+  for (std::size_t i = 0; i < sites.size(); ++i) sites[i].position = poscar.positions[i];
+  context.SetCell(poscar.cell);
+  context.AddStep(sites);
+  ApplySpecies(context.record, species, poscar.counts);
+  context.record.source.commentLine = poscar.comment;
+}
+
+void ReadPoscar(ReaderContext& context) {
+  ReadPoscarStructure(context);
+  AddCountLines(context);
+  ReadPhononCompanions(context, "%d FROPHO Vibrations");
+  ReadBaderCompanion(context);
+
+  // A grid file of the old layout brings only the grids of its own kind.
+  context.lines.Rewind();
+  const bool namesSpecies = !ParsePoscar(context.lines).symbols.empty();
+  AddGridsOfFolder(context, namesSpecies ? "" : RoleOfFile(context.file));
+  AddSpaceGroupLines(context);
+  FinishVaspRecord(context, {});
+}
+
+}  // namespace osprey

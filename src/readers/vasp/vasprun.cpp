@@ -1,0 +1,230 @@
+// vasprun.xml, as a stream: only what is kept takes memory, and a running job's file gives its complete steps.
+#include "readers/vasp/vasp.h"
+
+#include <algorithm>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "base/xml.h"
+#include "readers/vasp/companions.h"
+#include "readers/vasp/k_path.h"
+
+namespace osprey {
+namespace {
+
+// Rows of numbers: one table a spin.
+using Table = std::vector<std::vector<double>>;
+
+struct DosTables {
+  std::string name;
+  std::vector<Table> spins;
+};
+
+// `withIntegral`: the columns are energy, density and integral; else the energy and one density for each orbital.
+PropertyItem ReadVasprunDos(const std::vector<DosTables>& tables, const char* title, bool withIntegral) {
+  PropertyItem item{
+      .type = PropertyType::Doscar, .title = title, .xLabel = "DOS", .canvasWidth = 500, .canvasHeight = 780};
+  for (const auto& [name, spins] : tables) {
+    if (spins.empty() || spins[0].empty()) continue;
+    const int columns = static_cast<int>(spins[0][0].size());
+    // Four tables are the density and the three components of its magnetisation.
+    const int spinCount = spins.size() == 2 ? 2 : 1;
+    PropertyData& data = item.record.AddDataSet(name, withIntegral ? 1 : std::max(columns - 1, 1), spinCount);
+    for (int spin = 0; spin < spinCount; ++spin) {
+      for (const std::vector<double>& row : spins[spin]) {
+        if (std::ssize(row) < data.rowCount + (withIntegral ? 2 : 1))
+          throw Error{"A row of the density of states is not complete."};
+        for (int orbital = 0; orbital < data.rowCount; ++orbital) {
+          PropertySeries& series = data.At(orbital, spin);
+          series.y.push_back(row[0]);
+          series.x.push_back(row[orbital + 1]);
+          if (withIntegral) series.integral.push_back(row[2]);
+        }
+      }
+    }
+  }
+  item.record.SetWindowFromData();
+  return item;
+}
+
+struct PendingStep {
+  std::vector<Vector3> basis, positions, forces;
+  std::optional<double> freeEnergy, energy0;
+  std::optional<double> electronicFreeEnergy, electronicEnergy0;  // of the last electronic step
+};
+
+class VasprunParser {
+ public:
+  explicit VasprunParser(ReaderContext& context) : context_{context} {}
+
+  void Read() {
+    const XmlEnd end = ParseXmlFile(
+        context_.file,
+        {.start = [this](std::string_view name, const XmlAttributes& attributes) { Start(name, attributes); },
+         .end = [this](std::string_view, std::string_view text) { End(text); },
+         .progress = context_.progress});
+    const bool cutInsideStep = end == XmlEnd::CutOff && !step_.energy0;
+    if (!cutInsideStep) CommitStep();
+    molData& record = context_.record;
+    if (record.steps.empty()) throw Error{"The vasprun.xml holds no complete step."};
+    if (end == XmlEnd::CutOff)
+      context_.NoteCutOff(cutInsideStep ? Sprintf("step %d", record.NumberOfSteps() + 1)
+                                        : "the results after the last step");
+    for (PropertyItem& item : record.properties) item.record.fermiEnergy = fermiEnergy_;
+  }
+
+ private:
+  // The path holds the elements below the root, each as "/tag" or "/tag[name]".
+  void Start(std::string_view tag, const XmlAttributes& attributes) {
+    lengths_.push_back(path_.size());
+    if (lengths_.size() == 1) return;
+    (path_ += '/') += tag;
+    if (const auto name = attributes.Find("name")) ((path_ += '[') += *name) += ']';
+    if (tag != "set") return;
+
+    if (path_ == "/calculation/eigenvalues/array/set/set") {
+      eigenvalues_.emplace_back();
+    } else if (path_ == "/calculation/eigenvalues/array/set/set/set") {
+      eigenvalues_.back().emplace_back();
+    } else if (path_ == "/calculation/dos/total/array/set") {
+      dos_.push_back({"TOTAL-DOS", {}});
+    } else if (path_ == "/calculation/dos/partial/array/set/set") {
+      dos_.push_back({std::string{attributes["comment"]}, {}});
+    } else if (path_ == "/calculation/dos/total/array/set/set" ||
+               path_ == "/calculation/dos/partial/array/set/set/set") {
+      dos_.back().spins.emplace_back();
+    }
+  }
+
+  void End(std::string_view text) {
+    constexpr std::string_view kCalculation = "/calculation";
+    const std::string_view path = path_;
+    if (path.starts_with(kCalculation)) {
+      EndInCalculation(path.substr(kCalculation.size()), text);
+    } else {
+      EndInHeader(path, text);
+    }
+    path_.resize(lengths_.back());
+    lengths_.pop_back();
+  }
+
+  void EndInHeader(std::string_view path, std::string_view text) {
+    if (path == "/generator/i[program]") {
+      if (!ContainsIgnoringCase(text, "vasp")) throw Error{"Not a vasprun.xml file? Stop reading."};
+    } else if (path == "/kpoints/varray[kpointlist]/v") {
+      kPoints_.push_back(Tokens{text}.NextVector());
+    } else if (path == "/atominfo/array[atoms]/field") {
+      fields_.emplace_back(Trim(text));
+    } else if (path == "/atominfo/array[atoms]/set/rc/c") {
+      // VASP writes zirconium as "r", and xenon as "X".
+      const std::string_view symbol = Trim(text) == "r" ? "Zr" : Trim(text) == "X" ? "Xe" : text;
+      if (column_ < fields_.size() && fields_[column_] == "element") sites_.push_back({context_.ElementOf(symbol)});
+      ++column_;
+    } else if (path == "/atominfo/array[atoms]/set/rc") {
+      column_ = 0;
+    }
+  }
+
+  void EndInCalculation(std::string_view path, std::string_view text) {
+    if (path.starts_with("/projected")) return;
+    if (path == "/structure/varray[positions]/v") {
+      step_.positions.push_back(Tokens{text}.NextVector());
+    } else if (path == "/varray[forces]/v") {
+      if (const auto force = Tokens{text}.TryVector())
+        step_.forces.push_back(*force);  // overflows are printed as stars
+    } else if (path == "/structure/crystal/varray[basis]/v") {
+      step_.basis.push_back(Tokens{text}.NextVector());
+    } else if (path == "/energy/i[e_fr_energy]") {
+      step_.freeEnergy = ParseDouble(text);
+    } else if (path == "/energy/i[e_0_energy]") {
+      step_.energy0 = ParseDouble(text);
+    } else if (path == "/scstep/energy/i[e_fr_energy]") {
+      step_.electronicFreeEnergy = ParseDouble(text);
+    } else if (path == "/scstep/energy/i[e_0_energy]") {
+      step_.electronicEnergy0 = ParseDouble(text);
+    } else if (path.empty()) {
+      CommitStep();
+    } else {
+      EndInResults(path, text);
+    }
+  }
+
+  void EndInResults(std::string_view path, std::string_view text) {
+    if (path == "/eigenvalues/array/set/set/set/r") {
+      if (const auto energy = Tokens{text}.TryDouble()) eigenvalues_.back().back().push_back(*energy);
+    } else if (path == "/dos/total/array/set/set/r" || path == "/dos/partial/array/set/set/set/r") {
+      dos_.back().spins.back().push_back(Tokens{text}.RemainingDoubles());
+    } else if (path == "/dos/i[efermi]") {
+      fermiEnergy_ = ParseDouble(text);
+    } else if (path == "/eigenvalues") {
+      const std::vector<Table> energies = std::exchange(eigenvalues_, {});
+      if (!energies.empty() && !energies[0].empty()) AddPlot([&] { return ReadVasprunBands(kPoints_, energies); });
+    } else if (path == "/dos/total" || path == "/dos/partial") {
+      const std::vector<DosTables> tables = std::exchange(dos_, {});
+      const bool total = path == "/dos/total";
+      AddPlot([&] { return ReadVasprunDos(tables, total ? "DOS" : "partial DOS", total); });
+    }
+  }
+
+  // The structure is worth having without a plot.
+  void AddPlot(const std::function<PropertyItem()>& make) {
+    try {
+      PropertyItem item = make();
+      item.name = ToUtf8(context_.file.string());
+      if (!item.record.dataSets.empty()) context_.record.properties.push_back(std::move(item));
+    } catch (const Error& problem) {
+      ShowMessage(Sprintf("A plot of %s is left out: %s", ToUtf8(context_.file.filename().string()), problem.what()));
+    }
+  }
+
+  void CommitStep() {
+    const PendingStep step = std::exchange(step_, {});
+    if (step.basis.empty() && step.positions.empty()) return;
+    molData& record = context_.record;
+    if (step.basis.size() != 3 || sites_.empty() || step.positions.size() != sites_.size()) {
+      throw Error{Sprintf("Step %d of the vasprun.xml does not match its atoms.", record.NumberOfSteps() + 1)};
+    }
+    const Matrix3 lattice{step.basis[0], step.basis[1], step.basis[2]};
+    for (std::size_t i = 0; i < sites_.size(); ++i) sites_[i].position = step.positions[i] * lattice;
+    StepData& data = context_.AddStep(sites_, lattice);
+    for (int i = 0; step.forces.size() == sites_.size() && i < record.atoms.size(); ++i)
+      record.atoms[i].forces.Set(record.Frame(), step.forces[i]);
+
+    if (!step.freeEnergy) return;
+    data.energy1 = *step.freeEnergy;
+    record.values.hasEnergy1 = true;
+    record.values.energy1Name = "E(free)";
+    // Many versions print a wrong e_0_energy here, but the right one for the last electronic step.
+    const bool fromElectronic = step.electronicEnergy0 && step.electronicFreeEnergy;
+    if (!fromElectronic && !step.energy0) return;
+    data.energy2 =
+        fromElectronic ? *step.freeEnergy + *step.electronicEnergy0 - *step.electronicFreeEnergy : *step.energy0;
+    record.values.hasEnergy2 = true;
+    record.values.energy2Name = "E(0)";
+  }
+
+  ReaderContext& context_;
+  std::string path_;
+  std::vector<std::size_t> lengths_;  // of the path outside each open element
+
+  std::vector<std::string> fields_;
+  std::size_t column_ = 0;
+  std::vector<AtomSite> sites_;
+  PendingStep step_;
+
+  std::vector<Vector3> kPoints_;
+  std::vector<Table> eigenvalues_;
+  std::vector<DosTables> dos_;
+  std::optional<double> fermiEnergy_;
+};
+
+}  // namespace
+
+void ReadVasprunXml(ReaderContext& context) {
+  VasprunParser{context}.Read();
+  AddCountLines(context);
+  FinishVaspRecord(context, {});
+}
+
+}  // namespace osprey

@@ -1,0 +1,230 @@
+#include <numeric>
+
+#include "base/text.h"
+#include "base/tokens.h"
+#include "loader/load_grid.h"
+#include "readers/open_text.h"
+#include "readers/vasp/vasp.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+const std::string kLattice = "4 0 0\n0 4 0\n0 0 5\n";
+const std::string kPoscar = "KBr\n1.0\n" + kLattice + "K_sv Br/1a2b3c\n1 1\nDirect\n0 0 0\n0.5 0.5 0.5\n";
+const std::string kPotcar =
+    "VRHFIN =K:  p6s1\nPOMASS = 39.098; ZVAL = 9.000 mass\nVRHFIN =Br: s2p5\nPOMASS = 79.904; ZVAL = 7.000\n";
+
+molData Open(const Path& path) { return LoadFile(path, {}).at(0)->Current(); }
+
+TEST(Poscar, AgreesWithAseInEveryLayout) {
+  const TemporaryFolder folder;
+  folder.Write("POTCAR", kPotcar);
+  const std::string expected = RunPython(R"(
+import sys, ase, ase.io, ase.constraints
+atoms = ase.Atoms("KBr2", [(0.1, 0.2, 0.3), (2, -1, 1.5), (7, 3, 2)], cell=[(0, 3, 3.1), (3.2, 0, 3), (3, 3.3, 0)], pbc=True)
+for i in range(8):
+    atoms.set_constraint(ase.constraints.FixAtoms([0]) if i & 4 else None)
+    ase.io.write(f"{sys.argv[1]}/POSCAR{i}", atoms, "vasp", direct=bool(i & 1), vasp5=bool(i & 2))
+print(*atoms.cell.array.flat, *atoms.positions.flat))",
+                                         {folder.path()});
+  for (int i = 0; i < 8; ++i) {
+    const molData record = Open(folder / Sprintf("POSCAR%d", i));
+    Tokens numbers{expected};
+    EXPECT_EQ(Symbols(record), "K Br Br");
+    for (const Vector3& vector : record.cell->Vectors().rows) EXPECT_THAT(vector, IsNear(numbers.NextVector(), 1e-8));
+    for (const AtomRecord& atom : record.atoms) EXPECT_THAT(atom.GetPosition(0), IsNear(numbers.NextVector(), 1e-8));
+  }
+}
+
+TEST(Poscar, TheScaleIsAFactorAVolumeOrThreeFactors) {
+  for (const auto& [scale, corner] : std::vector<std::pair<std::string, Vector3>>{
+           {"2 ! a comment", {8, 8, 10}}, {"-640", {8, 8, 10}}, {"1 2 3", {4, 8, 15}}}) {
+    const molData record = OpenText("POSCAR", "x\n" + scale + "\n" + kLattice + "Fe\n1\nCartesian\n4 4 5\n");
+    EXPECT_THAT(record.cell->ToCartesian({1, 1, 1}), IsNear(corner));
+    EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear(corner));
+  }
+}
+
+TEST(Poscar, NamesTheGroupOfPrimitiveSiliconAndStaysInP1) {
+  const molData record =
+      OpenText("CONTCAR", "Si\n5.43\n0 .5 .5\n.5 0 .5\n.5 .5 0\nSi\n2\nDirect\n0 0 0\n.25 .25 .25\n");
+  EXPECT_THAT(record.source.infoText, HasSubstr("2 Atoms found\nSpacegroup: 227\nReciprocalSpacegroup: 229\n"));
+  EXPECT_EQ(record.cell->setting.number, 1);
+}
+
+TEST(Poscar, SaysWhatIsWrong) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"x\n1\n" + kLattice + "1\nDirect\n0 0 0\n", "no POTCAR"},
+      {"x\n1\n" + kLattice + "Fe\n2000000000\nDirect\n0 0 0\n", "less than"},
+      {"x\n1\n" + kLattice + "Fe\n-1\nDirect\n0 0 0\n", "negative"},
+      {"x\n0\n" + kLattice + "Fe\n1\nDirect\n0 0 0\n", "Invalid cell"},
+      {"x\n1\n4 0 0\n", "Possible not a complete file?"}};
+  for (const auto& [text, message] : cases) {
+    const std::string contents = text;
+    EXPECT_THAT([&] { OpenText("POSCAR", contents); }, FailsWith(message));
+  }
+}
+
+TEST(VaspCompanions, BaderChargesUseThePotcarsValence) {
+  const TemporaryFolder folder;
+  const std::string rule(80, '-');
+  folder.Write("ACF.dat", "# X Y Z CHARGE\n" + rule + "\n1 0 0 0 8.2 1 1\n2 2 2 2.5 7.8 1 1\n" + rule + "\nVACUUM\n");
+  const Path poscar = folder.Write("POSCAR", kPoscar);
+  EXPECT_NEAR(Open(poscar).atoms[1].GetCharge(0), -0.8, 1e-12);
+  EXPECT_THAT(Open(poscar).source.infoText, HasSubstr("No POTCAR"));
+  folder.Write("POTCAR", kPotcar);
+  EXPECT_NEAR(Open(poscar).atoms[0].GetCharge(0), 0.8, 1e-12);
+
+  folder.Write("CHARGE.lobster",
+               "MULLIKEN and LOEWDIN POPULATION ANALYSIS\n\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n 9 X 1 1\n 2 "
+               "Br -0.7 -0.6\n");
+  EXPECT_EQ(Open(poscar).atoms[1].GetValue(AtomValue::Charge2, 0), -0.6);
+}
+
+TEST(VaspCompanions, PhonopysOwnMeshAndThermalFilesAreRead) {
+  const TemporaryFolder folder;
+  const std::string printed = RunPython(R"(
+import os, sys, ase.build, ase.io, ase.calculators.emt, phonopy, phonopy.structure.atoms as pa
+os.chdir(sys.argv[1])
+atoms = ase.Atoms("CuAu", scaled_positions=[(0, 0, 0), (.5, .5, .5)], cell=[3.0] * 3, pbc=True)
+ase.io.write("POSCAR", atoms, vasp5=True)
+ph = phonopy.Phonopy(pa.PhonopyAtoms(atoms.get_chemical_symbols(), cell=atoms.cell.array, positions=atoms.positions), [2, 2, 2])
+ph.generate_displacements()
+ph.forces = [ase.Atoms(s.symbols, s.positions, cell=s.cell, pbc=True, calculator=ase.calculators.emt.EMT()).get_forces()
+             for s in ph.supercells_with_displacements]
+ph.produce_force_constants()
+ph.run_mesh([1, 1, 1])
+ph.write_yaml_mesh()
+os.rename("mesh.yaml", "plain.yaml")
+ph.run_mesh([3, 3, 3], with_eigenvectors=True, is_mesh_symmetry=False)
+ph.write_yaml_mesh()
+ph.run_thermal_displacement_matrices(temperatures=[100, 300], freq_min=0.01)
+ph.write_yaml_thermal_displacement_matrices()
+print(ph.get_mesh_dict()["frequencies"][0][5], ph.get_thermal_displacement_matrices_dict()["thermal_displacement_matrices"][1][1][0][0]))",
+                                        {folder.path()});
+  Tokens expected{printed};
+  const double optical = expected.NextDouble();
+  const molData record = Open(folder / "POSCAR");
+  const VibrationSet& set = record.vibrations.at(0);
+  ASSERT_EQ(set.modes.size(), 6u) << "27 q-points, so only the first";
+  EXPECT_NEAR(set.modes[5].frequency * set.factors.toTerahertz, optical, 1e-6);
+  const std::vector<Vector3>& moves = set.modes[5].displacements;
+  EXPECT_THAT(moves[0] * 63.546 + moves[1] * 196.967, IsNear({}, 0.01)) << "the centre of mass rests";
+  EXPECT_GT(moves[0].Length(), 0.05);
+  EXPECT_NEAR(record.atoms[1].tensors.at(1)[0][0], expected.NextDouble(), 1e-5);
+
+  std::filesystem::rename(folder / "plain.yaml", folder / "mesh.yaml");
+  EXPECT_NEAR(Open(folder / "POSCAR").vibrations.at(0).modes.at(5).frequency, optical, 1e-6);
+}
+
+TEST(VaspCompanions, FrophoEigenvaluesBecomeFrequencies) {
+  const TemporaryFolder folder;
+  folder.Write("EIGENVECTORS_2", "q point: 0 0 0\n 1 : eigenfunction: -0.04\natom 1\n1\n0\n0\natom 2\n0\n0\n0\n");
+  const VibrationSet set = Open(folder.Write("POSCAR_2", kPoscar)).vibrations.at(0);
+  EXPECT_NEAR(set.modes.at(0).frequency * set.factors.toWavenumber, -0.2 * 521.47, 0.01);
+}
+
+TEST(IncarMoments, RepeatsAreExpandedAndTriplesAreVectors) {
+  const TemporaryFolder folder;
+  molData record = Open(folder.Write("POSCAR", kPoscar));
+  EXPECT_THAT([&] { ReadIncarMoments(record); }, FailsWith("No INCAR found!"));
+  for (const auto& [line, moment] : std::vector<std::pair<std::string, Vector3>>{{"MAGMOM = 2*2.5 ! 7", {0, 0, 2.5}},
+                                                                                 {"ISPIN=2; MAGMOM = 1 -1", {0, 0, -1}},
+                                                                                 {"MAGMOM = 3*0 1 2 2", {1, 2, 2}}}) {
+    folder.Write("INCAR", line + "\nRWIGS = 1.5 1.2\n");
+    ReadIncarMoments(record);
+    EXPECT_EQ(record.atoms[1].moments[0], moment);
+  }
+  EXPECT_EQ(record.atoms[1].GetValue(AtomValue::Magmom2, 0), 3);
+  EXPECT_EQ(record.secondRadii.at(35), 1.2);
+}
+
+TEST(Incar, ReadingAndWritingKeepsTheCalculation) {
+  IncarSettings incar = ParseIncar(
+      "SYSTEM = Fe, bcc\nPREC = Accurate\nLREAL = Auto\nalgo = Fast\n#ENCUT = 300\nENCUTGW = 150\n"
+      "ISPIN=2; MAGMOM = 2*3.0 \\\n 4*0 ! moments\nLWAVE = T\nEDIFFG = -1E-2\nNSW = 40\nRWIGS = 1.3 1.1\n");
+  EXPECT_TRUE(incar.lwave && incar.lreal);
+  EXPECT_EQ(incar.encut, 500);
+  incar.isif = 3;
+  const IncarSettings again = ParseIncar(IncarText(incar));
+  for (const IncarTag& tag : incar.tagsRead) EXPECT_EQ(again.FindTag(tag.key), tag.value) << tag.key;
+  EXPECT_EQ(again.FindTag("MAGMOM"), "2*3.0   4*0");
+  EXPECT_EQ(again.FindTag("IALGO"), std::nullopt);
+  EXPECT_THAT(IncarText(incar), HasSubstr("IBRION = 2\nNSW = 40\nISIF = 3\n"));
+
+  incar.ialgo = 48;
+  incar.lreal = false;
+  incar.rwigs = "";
+  const IncarSettings edited = ParseIncar(IncarText(incar));
+  EXPECT_EQ(edited.FindTag("LREAL"), ".FALSE.");
+  EXPECT_TRUE(edited.ialgo == 48 && !edited.FindTag("ALGO") && !edited.FindTag("RWIGS"));
+  EXPECT_THAT(FormatIncar({}), testing::StartsWith("IALGO = 38\nIWAVPR = 10\nPREC = High\nNSW = 0\n"));
+}
+
+TEST(VaspChain, PoscarImagesBecomeSteps) {
+  const TemporaryFolder folder;
+  folder.Write("00/POSCAR", kPoscar);
+  folder.Write("01/POSCAR", ReplaceAll(kPoscar, "0.5 0.5 0.5", "0.5 0.5 0.7"));
+  EXPECT_THAT([&] { Open(folder.Write("INCAR", "# ICHAIN = 0\n")); }, FailsWith("ICHAIN"));
+  const molData record = Open(folder.Write("INCAR", "ICHAIN = 0\n"));
+  EXPECT_EQ(record.stepCount, 1);
+  EXPECT_THAT(record.atoms[1].GetPosition(1), IsNear({2, 2, 3.5}));
+  folder.Write("02/POSCAR", ReplaceAll(kPoscar, "K_sv", "Na"));
+  EXPECT_THAT([&] { Open(folder / "INCAR"); }, FailsWith("other atoms"));
+}
+
+std::vector<IsoDataSet> LoadGrid(const std::string& name, const std::string& contents, int steps = 1) {
+  const TemporaryFolder folder;
+  folder.Write(name, contents);
+  molData record = Open(folder.Write("POSCAR", kPoscar));
+  record.steps.resize(steps);
+  return LoadVolumetricData(record.surfacePages.at(0).source, record);
+}
+
+std::vector<std::string> Names(const std::vector<IsoDataSet>& sets) {
+  std::vector<std::string> names;
+  for (const IsoDataSet& set : sets) names.push_back(set.name);
+  return names;
+}
+
+TEST(VaspGrid, BlocksAreNamedAndScaledByTheKindOfFile) {
+  const std::string total = "\n 1 2 2\n 8 24 16\n 16\n", difference = " 1 2 2\n 8 -8 0.8E+01 0.1234-101\n";
+  const std::vector<IsoDataSet> charge =
+      LoadGrid("CHGCAR", kPoscar + total + "augmentation occupancies 1 2\n 0.1 0.2\n" + difference);
+  ASSERT_THAT(Names(charge), ElementsAre("Spin 1 + Spin 2", "Spin 1 - Spin 2", "Spin 1", "Spin 2"));
+  EXPECT_NEAR(std::accumulate(charge[0].values.begin(), charge[0].values.end(), 0.0) * 80 / 4, 16, 1e-12)
+      << "electrons";
+  EXPECT_DOUBLE_EQ(charge[2].At(0, 1, 0) + charge[3].At(0, 1, 0), 24.0 / 80);
+  EXPECT_DOUBLE_EQ(charge[3].minValue, 0);
+
+  const std::vector<IsoDataSet> elf = LoadGrid("ELFCAR", kPoscar + total + difference);
+  EXPECT_THAT(Names(elf), ElementsAre("Spin 1", "Spin 2"));
+  EXPECT_EQ(elf[0].maxValue, 24);
+  EXPECT_EQ(LoadGrid("CHGCAR", kPoscar + total + difference + difference + difference).size(), 4u);
+  EXPECT_EQ(LoadGrid("PARCHG", kPoscar + total + difference + difference + difference)[2].name, "VASP Data");
+
+  const std::string snapshot = kPoscar + total + difference;
+  const std::vector<IsoDataSet> snapshots = LoadGrid("CHG", snapshot + snapshot + snapshot, 15);
+  ASSERT_EQ(snapshots.size(), 2u);
+  EXPECT_EQ(snapshots[1].firstFrame, 10);
+
+  const CapturedMessages messages;
+  EXPECT_EQ(LoadGrid("CHGCAR", kPoscar + total + " 1 2 2\n 1.0000 2.0000\n").size(), 1u);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("left out")));
+  EXPECT_THROW(LoadGrid("CHGCAR", kPoscar + "\n 2000 2000 2000\n 1 2\n"), Error);
+}
+
+TEST(VaspGrid, ALobsterGridSpansItsOwnPoints) {
+  std::string text = "#lobster 3.2.0 a b c d e 2 2 3\n";
+  for (int n = 0; n < 12; ++n) text += Sprintf("%d %d %g 0 %d 0\n", n / 6 * 4, n / 3 % 2 * 4, n % 3 * 2.5, n);
+  const IsoDataSet set = LoadGrid("LCAOWaveFunction1", text).at(0);
+  EXPECT_EQ(set.At(1, 0, 2), 8);
+  EXPECT_EQ(set.Divisions(2), 2);
+  EXPECT_THAT(set.box->edges, IsNearMatrix(Matrix3::Diagonal({4, 4, 5})));
+}
+
+}  // namespace
+}  // namespace osprey
