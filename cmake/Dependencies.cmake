@@ -17,3 +17,6 @@ add_library(toolkit INTERFACE)
 target_include_directories(toolkit SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(toolkit INTERFACE ${wxWidgets_DEFINITIONS} wxNO_UNSAFE_WXSTRING_CONV)
 target_link_libraries(toolkit INTERFACE ${wxWidgets_LIBRARIES} PkgConfig::GTK3)
+
+# In an unoptimised build fmt's "#pragma GCC optimize" leaks out of the precompiled header and breaks Eigen's intrinsics.
+target_compile_definitions(Eigen3::Eigen INTERFACE $<$<CONFIG:Debug>:EIGEN_DONT_VECTORIZE>)

@@ -1,5 +1,6 @@
 #include "readers/vasp/charges.h"
 
+#include "base/error.h"
 #include "base/text.h"
 #include "base/text_file_reader.h"
 #include "base/tokens.h"

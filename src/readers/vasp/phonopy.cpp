@@ -140,21 +140,23 @@ VibrationSet ReadPhonopyFrequencies(const Path& path, const molData& record) {
 void ReadThermalDisplacements(const Path& path, molData& record) {
   std::vector<std::vector<TensorRecord>> tensors(record.atoms.size());
   std::size_t atomCount = 0, next = 0;
-  bool inBlock = false;
+  std::vector<double> temperatures;
   for (TextFileReader lines{path}; lines.ReadNextLine();) {
     const std::string_view line = lines.Line();
     if (Contains(line, "natom:")) {
       atomCount = std::max(0, Tokens{After(line, ":")}.NextInt());
     } else if (Contains(line, "temperature:")) {
-      inBlock = true;
+      temperatures.push_back(NumberAfterColon(line));
       next = 0;
-    } else if (inBlock && next < atomCount && (Contains(line, "- # atom") || Contains(line, "] # atom"))) {
+    } else if (!temperatures.empty() && next < atomCount &&
+               (Contains(line, "- # atom") || Contains(line, "] # atom"))) {
       const TensorRecord tensor = ReadTensor(lines);
       if (next < tensors.size()) tensors[next].push_back(tensor);
       ++next;
     }
   }
   for (int i = 0; i < record.atoms.size(); ++i) record.atoms[i].tensors = std::move(tensors[i]);
+  record.tensorTemperatures = std::move(temperatures);
 }
 
 }  // namespace osprey
