@@ -67,6 +67,10 @@ class VasprunParser {
     const bool cutInsideStep = end == XmlEnd::CutOff && !step_.energy0;
     if (!cutInsideStep) CommitStep();
     molData& record = context_.record;
+    if (record.steps.empty() && end == XmlEnd::Complete) {
+      step_ = initial_;  // GW and optics runs move no ions
+      CommitStep();
+    }
     if (record.steps.empty()) throw Error{"The vasprun.xml holds no complete step."};
     if (end == XmlEnd::CutOff)
       context_.NoteCutOff(cutInsideStep ? Sprintf("step %d", record.NumberOfSteps() + 1)
@@ -113,7 +117,11 @@ class VasprunParser {
     if (path == "/generator/i[program]") {
       if (!ContainsIgnoringCase(text, "vasp")) throw Error{"Not a vasprun.xml file? Stop reading."};
     } else if (path == "/kpoints/varray[kpointlist]/v") {
-      kPoints_.push_back(Tokens{text}.NextVector());
+      if (sites_.empty()) kPoints_.push_back(Tokens{text}.NextVector());  // a GW run lists its full mesh later
+    } else if (path == "/structure[initialpos]/crystal/varray[basis]/v") {
+      initial_.basis.push_back(Tokens{text}.NextVector());
+    } else if (path == "/structure[initialpos]/varray[positions]/v") {
+      initial_.positions.push_back(Tokens{text}.NextVector());
     } else if (path == "/atominfo/array[atoms]/field") {
       fields_.emplace_back(Trim(text));
     } else if (path == "/atominfo/array[atoms]/set/rc/c") {
@@ -154,7 +162,8 @@ class VasprunParser {
     if (path == "/eigenvalues/array/set/set/set/r") {
       if (const auto energy = Tokens{text}.TryDouble()) eigenvalues_.back().back().push_back(*energy);
     } else if (path == "/dos/total/array/set/set/r" || path == "/dos/partial/array/set/set/set/r") {
-      dos_.back().spins.back().push_back(Tokens{text}.RemainingDoubles());
+      // A peak too high for its column is printed as stars: the curve goes on without that point.
+      if (!Contains(text, "*")) dos_.back().spins.back().push_back(Tokens{text}.RemainingDoubles());
     } else if (path == "/dos/i[efermi]") {
       fermiEnergy_ = ParseDouble(text);
     } else if (path == "/eigenvalues") {
@@ -211,7 +220,7 @@ class VasprunParser {
   std::vector<std::string> fields_;
   std::size_t column_ = 0;
   std::vector<AtomSite> sites_;
-  PendingStep step_;
+  PendingStep step_, initial_;
 
   std::vector<Vector3> kPoints_;
   std::vector<Table> eigenvalues_;
