@@ -1,5 +1,6 @@
 // CRYSTAL: the geometry at the head of an input deck, the printed output, and grids as text.
 #include <map>
+#include <utility>
 
 #include "base/numbers.h"
 #include "base/text.h"

@@ -1,4 +1,7 @@
 // Elk and exciting: the input of blocks (elk.in, exciting.in), the report INFO.OUT, and the grids of "plot3d".
+#include <map>
+#include <utility>
+
 #include "base/constants.h"
 #include "base/text.h"
 #include "readers/periodic/input_syntax.h"
