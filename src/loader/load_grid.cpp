@@ -26,7 +26,7 @@ constexpr GridRule kGridTable[] = {
     {Format::Espresso, nullptr},
     {Format::Elk, LoadElkGrid},
     {Format::Abinit, nullptr},
-    {Format::Critic2, nullptr},
+    {Format::Critic2, LoadCritic2Grid},
 };
 // clang-format on
 
@@ -40,6 +40,12 @@ std::vector<IsoDataSet> LoadVolumetricData(const GridSource& source, const molDa
   std::vector<IsoDataSet> dataSets = rule->load(source, record, progress);
   if (dataSets.empty()) throw Error{Sprintf("%s holds no grid.", name)};
   return dataSets;
+}
+
+bool TakeStructureOfGrid(const GridSource& source, molData& record) {
+  if (record.source.formatCode != Format::Critic2) return false;
+  TakeStructureOfCube(source, record);
+  return true;
 }
 
 }  // namespace osprey

@@ -15,4 +15,8 @@ using GridLoader = std::vector<IsoDataSet> (*)(const GridSource& source, const m
 std::vector<IsoDataSet> LoadVolumetricData(const GridSource& source, const molData& record,
                                            const Progress& progress = {});
 
+// To be called once a grid is loaded. A CRITIC2 report need not share its cubes' unit and orientation, so its record
+// takes the cell and atoms of the cube. False for the other formats, whose record stays as it is.
+bool TakeStructureOfGrid(const GridSource& source, molData& record);
+
 }  // namespace osprey

@@ -55,8 +55,11 @@ bool FileOpener::OpenStructureFile(const Path& path) {
     host_.RunWithProgress(ReadingTitle(path), [&](const Progress& progress) {
       documents = LoadFile(path, workspace_.preferences(), progress, trajectorySelection);
     });
-    for (std::size_t index = 0; index < documents.size(); ++index) {
-      Register(std::move(documents[index]), Numbered(path.string(), index));
+    std::map<Path, std::size_t> structuresOfFile;  // those of a VMD script come from other files
+    for (std::unique_ptr<OspreyMolecule>& document : documents) {
+      const Path file = document->Current().source.fileName;
+      const Path& name = file.filename() == path.filename() ? path : file;
+      Register(std::move(document), Numbered(name.string(), structuresOfFile[file]++));
       RunScripts();
     }
   });

@@ -31,6 +31,17 @@ class SurfaceModuleTest : public AppTest {
   OspreyMolecule& document = Open("examples/rutile.cif");
 };
 
+TEST_F(SurfaceModuleTest, ACubeOfCritic2ReplacesTheAtomsOnceItIsLoaded) {
+  home.Write("rho.cube", "\n\n1 0 0 0\n2 2 0 0\n2 0 2 0\n2 0 0 2\n10 10 1 1 1\n1 2 3 4 5 6 7 8\n");
+  OspreyMolecule& report = Open(home.Write("a.cro",
+                                           "* CRITIC2: analysis\n+ List of atoms in the unit cell (cryst):\n"
+                                           "0 0 0 C\n\nCrys to car (xcar = B * xcrys)\n4 0 0\n0 4 0\n0 0 4\n"));
+  frame->toolWindows().Open(Command::SurfaceModule, report);
+  Pump();
+  ASSERT_EQ(report.Current().atoms.size(), 1);
+  EXPECT_EQ(report.Current().atoms[0].element, 10);
+}
+
 TEST_F(SurfaceModuleTest, ControlsSetTheSurfaceAndEachSliceOfTheirOwn) {
   AddPage("CHGCAR", 3, 10);
   OpenModule();

@@ -522,6 +522,26 @@ LOCAL ROT MATRIX:    0.0000000-0.7071068 0.7071068
   }
 }
 
+TEST(Critic2, ACubeBringsItsOwnCellAndAtoms) {
+  const TemporaryFolder folder;
+  const std::string head = "1 comment\n2\n2 1 0 0\n2 2 0 0\n1 0 5 0\n2 0 0 3\n8 6 1 1 1\n1 1 2.8 1 1\n";
+  folder.Write("a.cube", head + "1 2\n3 4\n");
+  folder.Write("empty.cube", "");
+  folder.Write("short.cube", head + "1.000 2.000 3.000\n");
+  molData record = OpenPath(folder.Write("a.cro",
+                                         "* CRITIC2: analysis\n+ List of atoms in the unit cell (cryst):\n"
+                                         ".5 .2 .2 C_1\n\nCrys to car (xcar = B * xcrys)\n4 0 0\n0 5 0\n0 0 6\n"));
+  ASSERT_EQ(record.surfacePages.size(), 2);
+  EXPECT_THAT(record.source.infoText, testing::EndsWith("Gaussian Cube-Module\nGaussian Cube-Module\n"));
+  EXPECT_THAT([&] { LoadVolumetricData(record.surfacePages[1].source, record); }, FailsWith("end of the grid"));
+  EXPECT_THAT(LoadVolumetricData(record.surfacePages[0].source, record).at(0).values, ElementsAre(1, 3, 2, 4));
+
+  EXPECT_TRUE(TakeStructureOfGrid(record.surfacePages[0].source, record));
+  EXPECT_EQ(Symbols(record), "O H");
+  EXPECT_EQ(record.CurrentStep().bonds.size(), 1);
+  EXPECT_THAT(record.cell->Vectors(), IsNearMatrix(Matrix3::Diagonal({4, 5, 6}) * kAngstromPerBohr));
+}
+
 TEST(Vmd, OpensWhatItCanAndNotItself) {
   const TemporaryFolder folder;
   folder.Write("a b.xyz", "1\n\nH 0 0 0\n");

@@ -95,6 +95,14 @@ TEST_F(Startup, AFileThatFailsIsReportedAndTheOthersStillOpen) {
   EXPECT_TRUE(opener.AnythingFailed());
 }
 
+TEST_F(Startup, AVmdScriptOpensItsFilesUnderTheirOwnNamesAndWithTheSelection) {
+  folder.Write("HISTORY", Join(std::vector<std::string>(7, "timestep 1 1 0 0\nAr 1 40 0\n0 0 0\n"), ""));
+  Run({"-b", "1", "-f", "2", folder.Write("both.vmd", "mol new neon.xyz\nmol new HISTORY\n")});
+  EXPECT_EQ(workspace.MenuLabel(0), neon);
+  EXPECT_EQ(workspace.MenuLabel(1), folder / "HISTORY");
+  EXPECT_EQ(record().NumberOfSteps(), 3);
+}
+
 TEST_F(Startup, PlugInScriptsAlsoRunOnFilesOpenedLater) {
   Run({});
   EXPECT_THAT(host.calls, IsEmpty());

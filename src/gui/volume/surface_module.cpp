@@ -71,6 +71,7 @@ class Surface : public ToolWindow {
     ProgressWindow window{this, "Reading " + PageAt(index).PageTitle()};
     std::vector<IsoDataSet> dataSets = LoadVolumetricData(source, record(), window.progress());
     SetDataSets(PageAt(index), std::move(dataSets));
+    if (TakeStructureOfGrid(source, record())) context().Changed();
   }
 
   void LoadSelectedPage() {

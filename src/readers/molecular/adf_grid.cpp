@@ -27,9 +27,7 @@ IsoDataSet ReadAdfTextGrid(TextFileReader& lines) {
                  .countB = nextItem().NextInt(),
                  .countC = nextItem().NextInt(),
                  .layout = GridLayout::Open};
-  if (std::ranges::min(set.Counts()) < 1) lines.Fail("An axis has no points");
-  lines.CheckCount(static_cast<std::int64_t>(std::min(1e18, 1.0 * set.countA * set.countB * set.countC)), 2,
-                   "grid values");
+  CheckGridSize(lines, set, 2);
   nextItem();
   for (int axis = 0; axis < 3; ++axis)
     box.edges[axis] = nextItem().NextVector() * (set.Counts()[axis] * kAngstromPerBohr);

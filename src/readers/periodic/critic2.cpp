@@ -1,8 +1,12 @@
 // CRITIC2's report: the atoms of the unit cell and the cell's matrix. Every cube file beside it is offered as a grid.
 #include "base/text.h"
+#include "geometry/outline.h"
+#include "geometry/steps.h"
+#include "readers/molecular/cube.h"
 #include "readers/periodic/input_syntax.h"
 #include "readers/periodic/periodic_readers.h"
 #include "readers/periodic/structures.h"
+#include "readers/run_folder.h"
 
 namespace osprey {
 namespace {
@@ -19,22 +23,6 @@ void ReadAtoms(ReaderContext& context) {
   }
 }
 
-void OfferCubeFiles(ReaderContext& context) {
-  if (context.file.empty()) return;
-  std::error_code problem, ignored;
-  std::set<Path> cubes;
-  for (const auto& entry : std::filesystem::directory_iterator{context.file.parent_path(), problem}) {
-    const std::string name = entry.path().filename().string();
-    if (name.ends_with(".cube") && !name.starts_with('.') && FileExists(entry) && entry.file_size(ignored) > 0)
-      cubes.insert(entry);
-  }
-  if (problem) ShowMessage("Whats wrong with the dir I just read files from?");
-  for (const Path& cube : cubes) {
-    context.AddGrid({cube, GridType::GaussianCube});
-    context.AddInfo(Sprintf("%s-Module", DataSetTypeName(GridType::GaussianCube)));
-  }
-}
-
 }  // namespace
 
 void ReadCritic2File(ReaderContext& context) {
@@ -48,7 +36,31 @@ void ReadCritic2File(ReaderContext& context) {
   }
   if (!context.record.cell) throw Error{"The report has no matrix of the cell."};
   FinishCrystal(context);
-  OfferCubeFiles(context);
+  AddCubesOfFolder(context, GridType::GaussianCube);
+  AddModuleLines(context);
+}
+
+std::vector<IsoDataSet> LoadCritic2Grid(const GridSource& source, const molData&, const Progress& progress) {
+  TextFileReader lines{source.file};
+  const CubeHeader header = ParseCubeHeader(lines);
+  return ReadCubeGridValues(lines, header, progress);
+}
+
+void TakeStructureOfCube(const GridSource& source, molData& record) {
+  TextFileReader lines{source.file};
+  const CubeHeader header = ParseCubeHeader(lines);
+  if (header.atoms.empty()) return;
+  CellRecord cell{header.box.edges};
+  cell.shift = header.box.origin;
+  std::vector<AtomRecord> atoms;
+  for (std::size_t i = 0; i < header.atoms.size(); ++i)
+    atoms.emplace_back(header.atoms[i].element, header.atoms[i].position).coreCharge = header.coreCharges[i];
+
+  record.cell = std::move(cell);
+  record.CurrentStep().baseAtoms.clear();
+  record.ReplaceAtoms(std::move(atoms));
+  RenumberAtoms(record, {.force = record.bondForce});
+  ComputeStructureExtent(record);
 }
 
 }  // namespace osprey

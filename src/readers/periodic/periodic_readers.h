@@ -33,6 +33,9 @@ void ReadVSimFile(ReaderContext& context);
 void ReadWien2kStruct(ReaderContext& context);
 
 std::vector<IsoDataSet> LoadElkGrid(const GridSource& source, const molData& record, const Progress& progress);
+std::vector<IsoDataSet> LoadCritic2Grid(const GridSource& source, const molData& record, const Progress& progress);
+// Replaces the record's cell and atoms by the cube's box and atoms. A cube without atoms changes nothing.
+void TakeStructureOfCube(const GridSource& source, molData& record);
 
 // Three counts, a line that is not used, then the values. The first count is that of the third axis, which runs
 // fastest.

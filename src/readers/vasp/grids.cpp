@@ -43,9 +43,9 @@ bool FindGridHeader(TextFileReader& lines, const Counts& counts) {
 }
 
 IsoDataSet EmptyGrid(const TextFileReader& lines, const Counts& counts) {
-  const double points = 1.0 * counts[0] * counts[1] * counts[2];
-  lines.CheckCount(static_cast<std::int64_t>(std::min(points, 1e18)), 2, "grid points");
-  return {.countA = counts[0], .countB = counts[1], .countC = counts[2]};
+  IsoDataSet set{.countA = counts[0], .countB = counts[1], .countC = counts[2]};
+  CheckGridSize(lines, set, 2);
+  return set;
 }
 
 IsoDataSet ReadGridBlock(TextFileReader& lines, const Counts& counts, const CellRecord& cell, double divisor,
