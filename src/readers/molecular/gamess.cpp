@@ -41,8 +41,8 @@ class GamessReader {
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {
       context_.AddInfo(Sprintf("%d Orbital-Sets found", record_.orbitalSets.size()));
-      context_.AddInfo(
-          Sprintf("with %d out of %d Orbitals found", record_.orbitalSets[0].orbitals.size(), orbitalCount_));
+      const int read = static_cast<int>(record_.orbitalSets[0].orbitals.size());
+      context_.AddInfo(Sprintf("with %d out of %d Orbitals found", read, std::max(read, orbitalCount_)));
     }
     AddValueLines(context_);
   }

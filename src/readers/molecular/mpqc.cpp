@@ -16,7 +16,7 @@ std::vector<AtomSite> ReadMolecule(ReaderContext& context) {
   double unit = kAngstromPerBohr;
   SeekRow(context.lines, kMostHeadingRows, [&](std::string_view row) {
     if (row.starts_with("unit") && Contains(row, "angstrom")) unit = 1;
-    return Contains(row, "geometry }");
+    return Contains(row, "geometry") && row.ends_with('{');
   });
   std::vector<AtomSite> sites;
   for (std::string_view row; !(row = NextRow(context.lines)).starts_with('}');) {

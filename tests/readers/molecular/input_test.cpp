@@ -1,0 +1,138 @@
+#include "base/text.h"
+#include "geometry/measure.h"
+#include "loader/load_grid.h"
+#include "readers/molecular/adf_grid.h"
+#include "readers/molecular/gamess_input.h"
+#include "readers/open_text.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+Vector3 At(const molData& record, int index) { return record.atoms[index].GetPosition(0); }
+
+TEST(MolecularInput, EveryFormOfHydrogenPeroxideGivesItsGeometry) {
+  const std::string gamess = " $CONTRL SCFTYP=RHF\n COORD=ZMT $END\n $DATA\ntitle\nCN 2\n\n";
+  const std::pair<std::string, std::string> files[] = {
+      {"a.gjf",
+       "! note\n%chk=a\n#p HF\n opt\n\ntwo\nlines\n\n0 1\nO1\nO2 1 1.47\nH O1 r O2 a\nH,O2,r,O1,a,3,-D\n\nr = .96\na "
+       "100.\n\nD=-115"},
+      {"a.com",
+       "# HF ZMAT\n\nt\n\n0 1\nO\nO 1 1.47\nH 1 R 2 100\nH 2 R 1 100 3 D 0\n Variables:\nD 115\n Constants:\nR= "
+       "0.96\n\n"},
+      {"a.inp", gamess + "O\nO 1 1.47\nH 1 r 2 100.0\nH 2 r 1 100.0 3 -d\n\n  r=.96\n d=-115\n $END\n"}};
+  for (const auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    const molData record = OpenText(name, text);
+    EXPECT_EQ(Symbols(record), "O O H H");
+    EXPECT_NEAR(At(record, 1).DistanceTo(At(record, 3)), 0.96, 1e-9);
+    EXPECT_NEAR(AngleDegrees(At(record, 2), At(record, 0), At(record, 1)), 100, 1e-6);
+    EXPECT_NEAR(DihedralDegrees(At(record, 3), At(record, 1), At(record, 0), At(record, 2)), 115, 1e-6);
+    EXPECT_EQ(record.CurrentZMatrix()->at(2).distance.isStatic, name == "a.com");
+  }
+  EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 1 r\n\n"); }, FailsWith("\"r\" no value"));
+  EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 2 1.0\n\n"); }, FailsWith("no earlier row"));
+}
+
+TEST(MolecularInput, InputsThatOpenBabelWritesGiveItsDistances) {
+  const TemporaryFolder folder;
+  const std::string printed = RunPython(R"(
+import os, subprocess, sys, ase.build
+os.chdir(sys.argv[1])
+atoms = ase.build.molecule("CH3CH2OH")
+atoms.write("a.xyz")
+for kind, name in ("gjf", "a.gjf"), ("gzmat", "z.com"), ("gamin", "a.inp"), ("hin", "a.hin"):
+    subprocess.run(["obabel", "a.xyz", "-o" + kind, "-O", name], check=True))",
+                                        {folder.path()});
+  const molData expected = LoadFile(folder / "a.xyz", {}).at(0)->Current();
+  for (const char* name : {"a.gjf", "z.com", "a.inp", "a.hin"}) {
+    const molData record = LoadFile(folder / name, {}).at(0)->Current();
+    ASSERT_EQ(Symbols(record), Symbols(expected)) << name;
+    for (int n = 0; n < 9 * 9; ++n) {
+      EXPECT_NEAR(At(record, n / 9).DistanceTo(At(record, n % 9)), At(expected, n / 9).DistanceTo(At(expected, n % 9)),
+                  1e-3)
+          << name;
+    }
+  }
+}
+
+TEST(GaussianInput, TakesFreezeCodesUnitsAndTranslationVectors) {
+  const molData molecule = OpenText("a.gjf", "# HF Units=AU\n\nt\n\n0 1\nC(Iso=13,Spin=1) -1 0. 0. 2.\nBq 0 0 0");
+  EXPECT_EQ(Symbols(molecule), "C X");
+  EXPECT_NEAR(At(molecule, 0).z, 1.058354, 1e-6);
+  const molData chain = OpenText("a.gjf", "# PBEPBE\n\nt\n\n0 1\nC 0.5 0 0\nTv 2.5 0 0\n\n");
+  EXPECT_TRUE(chain.Is(Kind::Crystal));
+  EXPECT_EQ(chain.cell->Constants().a, 2.5);
+}
+
+TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
+  const std::string text =
+      " $contrl scftyp=uhf icharg=-1 mult=2 units=bohr runtyp=optimize $end\n $DATA\nanion\nC1\nOXYGEN 8.0 0 0 0\n S "
+      "1\n 1 130.7 0.15\n\n"
+      "NITROGEN 7.0 0 0 2.0\n N31 6\n\n $END\n $BASIS GBASIS=N311 NGAUSS=6\n DIFFSP=.TRUE. $END\n $DFT DFTTYP=B3LYP "
+      "$END\n";
+  const molData record = OpenText("a.inp", text);
+  EXPECT_EQ(Symbols(record), "O N");
+  EXPECT_NEAR(At(record, 1).z, 1.058354, 1e-6);
+  const auto settings = std::any_cast<GamessInputSettings>(record.source.inputSettings);
+  EXPECT_TRUE(settings.icharg == -1 && settings.method == GamessMethod::Uhf && settings.gbasis == GamessBasis::N311);
+  EXPECT_TRUE(settings.diffsp && !settings.diffs && settings.title == "anion");
+  EXPECT_TRUE(settings.exchange == GamessExchange::B3 && settings.correlation == GamessCorrelation::Lyp);
+
+  const CapturedMessages messages;
+  OpenText("a.inp", ReplaceAll(text, "C1\n", "CNV 2\n\n"));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("symmetry-unique")));
+  EXPECT_THROW(OpenText("a.inp", Before(text, "NITROGEN")), Error);
+}
+
+TEST(Cube, MatchesAseValueForValueAndFailsWhenCutOff) {
+  const TemporaryFolder folder;
+  RunPython(R"(
+import sys, numpy as np, ase, ase.io.cube
+atoms = ase.Atoms("CO", [(0, 0, 0), (0, 0, 1.1)], cell=[(2, 0, 0), (1, 3, 0), (0, 0, 4)])
+ase.io.cube.write_cube(open(sys.argv[1], "w"), atoms, np.arange(24.0).reshape(2, 3, 4) - 5, origin=(1, 2, 3)))",
+            {folder / "a.cube"});
+  const molData record = LoadFile(folder / "a.cube", {}).at(0)->Current();
+  EXPECT_TRUE(record.Is(Kind::Molecule));
+  EXPECT_NEAR(At(record, 1).z, 1.1, 1e-5);
+  const GridSource& source = record.surfacePages.at(0).source;
+  const IsoDataSet set = LoadVolumetricData(source, record).at(0);
+  for (int n = 0; n < 24; ++n) EXPECT_EQ(set.At(n / 12, n / 4 % 3, n % 4), n - 5);
+  EXPECT_THAT(set.box->origin, IsNear({1, 2, 3}, 1e-5));
+  EXPECT_THAT(set.box->edges[1], IsNear({1, 3, 0}, 1e-5));
+
+  molData other = record;
+  other.source.fileName = "run.log";
+  other.RemoveAtom(other.atoms[0].id);
+  EXPECT_THAT([&] { LoadVolumetricData(source, other); }, FailsWith("2 atoms"));
+  const std::string whole = ReadWholeFile(source.file);
+  folder.Write("a.cube", whole.substr(0, whole.size() - 40));
+  EXPECT_THAT([&] { LoadVolumetricData(source, record); }, FailsWith("ends before"));
+}
+
+TEST(Cube, OrbitalsAreInterleavedAndANegativeCountMeansAngstrom) {
+  const TemporaryFolder folder;
+  const molData record =
+      LoadFile(folder.Write("a.cube", "\n\n-1 0 0 0\n-1 2 0 0\n1 0 2 0\n2 0 0 2\n1 1 0 0 1\n2 5\n6\n1 2 3 4\n"), {})
+          .at(0)
+          ->Current();
+  const std::vector<IsoDataSet> sets = LoadVolumetricData(record.surfacePages.at(0).source, record);
+  EXPECT_EQ(At(record, 0).z, 1);
+  EXPECT_EQ(sets.at(1).name, "MO 6");
+  EXPECT_THAT(sets[1].values, ElementsAre(2, 4));
+}
+
+TEST(AdfGrid, ATextDumpIsReadInBohr) {
+  std::string text;
+  for (const char* value : {"0 0 2", "2", "1", "1", "2", "1 0 0", "0 1 0", "0 0 1"})
+    text += Sprintf("Grid\nname\n1 1\n%s\n", value);
+  TextFileReader lines = TextFileReader::FromText(text + "SCF\nDensity\n2 2\n0.5\n0.25\n");
+  const IsoDataSet set = ReadAdfTextGrid(lines);
+  EXPECT_THAT(set.values, ElementsAre(0.5, 0.25));
+  EXPECT_NEAR(set.box->edges[0].x, 1.058354, 1e-6);
+}
+
+}  // namespace
+}  // namespace osprey
