@@ -100,7 +100,7 @@ struct molData {
   std::vector<TriangleRecord> orbitalSurface;  // of the orbital being shown
   std::vector<ExcitedState> excitedStates;
   std::vector<SurfacePage> surfacePages;
-  std::vector<PropertyItem> properties;
+  std::vector<PropertyItem> properties;  // new curves, until the property window takes them
 
   // The index of the step shown, with which the atoms' frames are addressed.
   int Frame() const { return stepCount - 1; }

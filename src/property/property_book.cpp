@@ -74,12 +74,18 @@ std::optional<Interval> FoundYRange(const Plot& plot, const PropertyItem& item, 
 PropertyPage& PropertyBook::AddProperty(PropertyItem item, const PreferenceSet& preferences, const void* owner) {
   const bool sized = item.canvasWidth > 0 && item.canvasHeight > 0;
   if (sized || pages.empty()) {
-    xDim = sized ? item.canvasWidth : KindOf(item.type).canvasWidth;
-    yDim = sized ? item.canvasHeight : KindOf(item.type).canvasHeight;
+    SetCanvasSize(sized ? item.canvasWidth : KindOf(item.type).canvasWidth,
+                  sized ? item.canvasHeight : KindOf(item.type).canvasHeight);
   }
   selected = PageCount();
   pages.emplace_back(std::move(item), preferences).owner = owner;
   return pages.back();
+}
+
+void PropertyBook::SetCanvasSize(int width, int height) {
+  Plot{}.SetCanvasSize(width, height);
+  xDim = width;
+  yDim = height;
 }
 
 void PropertyBook::ClosePage(int index) {

@@ -16,9 +16,18 @@ struct PropertySheet {
   std::vector<std::vector<std::string>> readOuts;  // by page and slot
 };
 
+// Above the lists of a curve slot.
+struct ColumnCaptions {
+  std::string classes = "Class:";
+  std::string spins = "Spin:";
+  std::string rows = "L:";
+};
+
 struct PropertyBook {
   // The new page becomes the selected one. The first page, and one that asks for a size, sets the canvas.
   PropertyPage& AddProperty(PropertyItem item, const PreferenceSet& preferences, const void* owner = nullptr);
+  // Throws for a size that cannot be drawn.
+  void SetCanvasSize(int width, int height);
   void ClosePage(int index);
   void ClosePagesOf(const void* owner);
 
@@ -29,7 +38,6 @@ struct PropertyBook {
   // The page's own settings, with what it takes over from the first page.
   PageSettings EffectiveSettings(int index) const;
 
-  // Throws for a canvas that is too small.
   PropertySheet BuildSheet() const;
   // The range that a page's axis has on the sheet, chosen or found.
   std::optional<Interval> RangeInView(const PropertySheet& sheet, int index, PlotAxisId axis) const;
@@ -41,6 +49,7 @@ struct PropertyBook {
 
   std::vector<PropertyPage> pages;
   int selected = 0;
+  ColumnCaptions captions;
   bool flipAxes = false;
   int xDim = 300;  // pixels along the x and y data, whichever way they run
   int yDim = 600;

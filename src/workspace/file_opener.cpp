@@ -6,6 +6,7 @@
 #include "base/guard.h"
 #include "base/text.h"
 #include "loader/load_property.h"
+#include "workspace/property_pages.h"
 
 namespace osprey {
 namespace {
@@ -45,7 +46,10 @@ bool FileOpener::Attempt(const std::function<void()>& action) {
 void FileOpener::Register(std::unique_ptr<OspreyMolecule> document, std::string label) {
   OspreyMolecule& added = workspace_.Add(std::move(document), std::move(label));
   scriptsRun_ = 0;
-  if (!added.Current().properties.empty()) workspace_.Notify(Notice::PropertyAdded, &added);
+  // The plots of a VASP run come with every such file, so they wait until they are asked for.
+  const SourceInfo& source = added.Current().source;
+  const bool incidental = source.formatCode == Format::Vasp && source.propertyCode == 0;
+  if (!incidental && HasPropertyPages(workspace_, added)) workspace_.Notify(Notice::PropertyAdded, &added);
 }
 
 bool FileOpener::OpenStructureFile(const Path& path) {

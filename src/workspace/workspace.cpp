@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/osprey_molecule.h"
+#include "workspace/property_pages.h"
 
 namespace osprey {
 namespace {
@@ -40,6 +41,7 @@ OspreyMolecule& Workspace::Add(std::unique_ptr<OspreyMolecule> document, std::st
   OspreyMolecule& added = *document;
   if (!StoresItsOwnStyle(added.Current().source.formatCode)) added.SetDisplayStyle(modes.displayStyle);
   open_.push_back({std::move(document), std::move(label)});
+  TakePropertyPages(*this, added);
   if (show == Show::Yes) {
     SelectStructure(Count() - 1);
   } else {
@@ -70,6 +72,7 @@ OspreyMolecule& Workspace::Replace(OspreyMolecule& document, std::unique_ptr<Osp
   Notify(Notice::Closing, &document);
   OspreyMolecule& added = *replacement;
   open_[IndexOf(&document).value()].document = std::move(replacement);
+  TakePropertyPages(*this, added);
   ReplaceInViews(document, &added);
   Notify(Notice::Switched, Current());
   return added;
@@ -117,6 +120,8 @@ Workspace::Subscription Workspace::Subscribe(Listener listener) {
 }
 
 void Workspace::Notify(Notice notice, OspreyMolecule* document) {
+  if (notice == Notice::PropertyAdded) TakePropertyPages(*this, *document);
+  if (notice == Notice::Closing) propertyBook.ClosePagesOf(document);
   // A listener may subscribe or unsubscribe others.
   for (const std::weak_ptr<Listener>& entry : std::vector{listeners_}) {
     if (const Subscription listener = entry.lock()) (*listener)(notice, document);

@@ -11,6 +11,7 @@
 
 #include "model/mol_data.h"
 #include "preferences/preference_set.h"
+#include "property/property_book.h"
 #include "scene/scene_options.h"
 #include "workspace/command.h"
 #include "workspace/pick_mode.h"
@@ -25,7 +26,7 @@ enum class Notice {
   Redraw,         // only looks or modes differ
   Changed,        // the document's atoms, bonds, cell, picks or records differ
   StepChanged,    // it shows another step, or another frame of a vibration
-  PropertyAdded,  // it has new curves to plot
+  PropertyAdded,  // show its plots; the items in its records' `properties` have become pages
   Leaving,        // the current view is about to show something else
   Switched,       // it is now the current one; null when nothing is shown
   Closing,        // it is about to go: drop every reference to it
@@ -88,6 +89,7 @@ class Workspace {
 
   WorkspaceModes modes;
   SceneOptions scene;
+  PropertyBook propertyBook;  // the plots of all structures; see property_pages.h
 
  private:
   struct OpenStructure {

@@ -82,7 +82,7 @@ TEST_F(SurfaceModuleTest, ADifferenceGetsItsOwnTabAndProfiles) {
   ASSERT_EQ(record().surfacePages.size(), 4u);
 
   Click(Tab(), "Workfunction");
-  const PropertyRecord& profiles = record().properties.at(0).record;
+  const PropertyRecord& profiles = workspace().propertyBook.pages.at(0).item.record;
   EXPECT_EQ(profiles.dataSets.at(0).name, "Workfunction z");
   EXPECT_THAT(profiles.dataSets[0].series.at(0).y, ElementsAre(0, -1));
   EXPECT_DOUBLE_EQ(profiles.xRange->max, record().cell->Constants().a);

@@ -145,7 +145,7 @@ TEST_F(WorkspaceTest, AFolderNameDoesNotMakeAPropertyFile) {
   EXPECT_EQ(record().atoms.size(), 3);
   EXPECT_FALSE(opener.OpenStructureFile(folder.Write("DOSCAR", "garbled")));
   EXPECT_EQ(workspace.Count(), 1);
-  EXPECT_TRUE(record().properties.empty());
+  EXPECT_TRUE(workspace.propertyBook.pages.empty());
 }
 
 TEST_F(WorkspaceTest, EachBlockOfACifTextBecomesANamedStructure) {

@@ -3,6 +3,7 @@
 #include "gui/app/frame_commands.h"
 #include "gui/export/export_feature.h"
 #include "gui/preferences/preference_commands.h"
+#include "gui/property/property_frame.h"
 #include "gui/symmetry/symmetry_windows.h"
 #include "gui/view/view_commands.h"
 #include "gui/volume/surface_module.h"
@@ -21,6 +22,7 @@ void RegisterFeatures(Features& features) {
   RegisterDisplayCommands(features);
   RegisterStructureCommands(features);
   RegisterPreferenceCommands(features);
+  RegisterPropertyWindow(features);
   RegisterView(features);
   RegisterExport(features);
   RegisterSurfaceModule(features);

@@ -35,8 +35,9 @@ class Commands {
 };
 
 struct Features {
-  explicit Features(AppContext& app) : windows{app} {}
+  explicit Features(AppContext& application) : app{application}, windows{application} {}
 
+  AppContext& app;
   Commands commands;
   ToolWindows windows;
   // Script lines that need a window, by their first word ("prop"). Each gets the rest of the line.

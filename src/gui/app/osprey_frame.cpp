@@ -103,7 +103,7 @@ void ospreyFrame::OnMenu(int id) {
 
 void ospreyFrame::OnMoleculeMenu(int position) {
   OspreyMolecule* document = workspace_.SelectStructure(position);
-  if (document->Current().source.propertyCode > 0) features_.windows.Open(Command::PropertyWindow, *document);
+  if (document->Current().source.propertyCode > 0) workspace_.Notify(Notice::PropertyAdded, document);
 }
 
 MenuItemState ospreyFrame::StateOf(Command command, MenuItem::Kind kind) {
@@ -147,9 +147,8 @@ void ospreyFrame::UpdateWindows() {
   }
 }
 
-void ospreyFrame::OnNotice(Notice notice, OspreyMolecule* document) {
+void ospreyFrame::OnNotice(Notice notice, OspreyMolecule* /*document*/) {
   if (notice == Notice::Leaving || notice == Notice::Closing) return;  // Switched follows
-  if (notice == Notice::PropertyAdded) features_.windows.Open(Command::PropertyWindow, *document);
   UpdateWindows();
 }
 

@@ -1,4 +1,4 @@
-// File > Load Props, where the command names the kind of file, and Modules > PROPERTY.
+// File > Load Props, where the command names the kind of file.
 #include "document/osprey_molecule.h"
 #include "gui/app/features.h"
 #include "gui/app/frame_commands.h"
@@ -57,21 +57,12 @@ void OnLoadProperty(AppContext& app, const PropertyCommand& row) {
   if (row.command == Command::LoadSimpleXy) app.fileOpener().RunScripts();
 }
 
-// That of the current structure, or else the newest.
-ToolWindow* PlotWindow(AppContext& app) {
-  ToolWindow* own = app.toolWindows().Find(Command::PropertyWindow, app.workspace().Current());
-  return own ? own : app.toolWindows().Find(Command::PropertyWindow);
-}
-
 }  // namespace
 
 void RegisterPropertyFileCommands(Features& features) {
   for (const PropertyCommand& row : kPropertyCommands) {
     features.commands.Add({row.command, [&row](AppContext& app) { OnLoadProperty(app, row); }});
   }
-  features.commands.Add({.command = Command::PropertyWindow,
-                         .run = [](AppContext& app) { PlotWindow(app)->Present(); },
-                         .when = [](AppContext& app) { return PlotWindow(app) != nullptr; }});
 }
 
 }  // namespace osprey

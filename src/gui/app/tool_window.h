@@ -36,7 +36,7 @@ class ToolContext {
   void Redraw() const { Notify(Notice::Redraw); }
   void Changed() const { Notify(Notice::Changed); }
   void StepChanged() const { Notify(Notice::StepChanged); }
-  // Shows the plot window, after items were added to record().properties.
+  // Moves the items of record().properties into the property window, if there are any, and shows the structure's plots.
   void PropertyAdded() const { Notify(Notice::PropertyAdded); }
 
   // Another tool window of this document. Null when it is not registered or its condition fails.

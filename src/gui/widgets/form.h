@@ -86,6 +86,8 @@ class Form {
   Form Page(const std::string& title);
   // Lets this area take up spare room. An area that holds a text area, list, table or notebook does so by itself.
   Form Stretch();
+  // Takes that back. Call it after the large control has been added.
+  void KeepSize();
 
   Control<wxTextCtrl> Text(const std::string& label, Binding<std::string> value);
   // Numbers are read as TextToDouble and TextToLong do: "1/3" is allowed, and what is no number gives 0.

@@ -7,6 +7,7 @@
 #include "base/scoped_value.h"
 #include "gui/widgets/convert.h"
 #include "gui/widgets/form_state.h"
+#include "gui/widgets/notebook_page.h"
 
 namespace osprey {
 namespace {
@@ -23,21 +24,6 @@ wxSizer* FillWithColumn(wxWindow* window) {
   window->SetSizer(frame);
   return column;
 }
-
-// GTK tells a page its size only when it is first shown, and complains of controls squeezed into the size before.
-class NotebookPage : public wxPanel {
- public:
-  using wxPanel::wxPanel;
-
-  bool Layout() override {
-    if (wxSizer* sizer = GetSizer()) {
-      wxSize size = GetClientSize();
-      size.IncTo(sizer->GetMinSize());
-      sizer->SetDimension({0, 0}, size);
-    }
-    return true;
-  }
-};
 
 // Asks for enough room to show all its tabs, as far as a small display has it.
 class WideNotebook : public wxNotebook {
@@ -203,6 +189,8 @@ Form Form::Stretch() {
   area_->Stretch();
   return *this;
 }
+
+void Form::KeepSize() { area_->itemInParent->SetProportion(0); }
 
 void Form::Separator() {
   const long direction = area_->RunsDown() ? wxLI_HORIZONTAL : wxLI_VERTICAL;

@@ -1,0 +1,93 @@
+#include "gui/plot/toolkit_surface.h"
+
+#include <wx/brush.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "base/constants.h"
+#include "base/error.h"
+#include "gui/widgets/convert.h"
+#include "plot/plot_painter.h"
+
+namespace osprey {
+namespace {
+
+constexpr double kLargestImageSide = 32000;  // the drawing library's limit
+
+// Frames, ticks and grids. Off the middle of a pixel they would be blurred over two.
+bool IsRuled(std::span<const PlotPoint> points) {
+  const auto slanted = [](const PlotPoint& a, const PlotPoint& b) { return a.x != b.x && a.y != b.y; };
+  return std::ranges::adjacent_find(points, slanted) == points.end();
+}
+
+}  // namespace
+
+ToolkitSurface::ToolkitSurface(wxGraphicsContext& context) : context_{context} { context.DisableOffset(); }
+
+void ToolkitSurface::DrawLines(std::span<const PlotPoint> points, const PlotPen& pen) {
+  std::vector<PlotPoint> centred;
+  if (IsRuled(points)) {
+    for (const PlotPoint& point : points) centred.push_back({std::round(point.x) + 0.5, std::round(point.y) + 0.5});
+    points = centred;
+  }
+  const wxPenStyle style = pen.dashed ? wxPENSTYLE_SHORT_DASH : wxPENSTYLE_SOLID;
+  context_.SetPen(context_.CreatePen(
+      wxGraphicsPenInfo{ToWx(pen.colour), pen.width, style}.Join(wxJOIN_BEVEL).Cap(wxCAP_PROJECTING)));
+  context_.StrokePath(PathOf(points));
+}
+
+void ToolkitSurface::FillPolygon(std::span<const PlotPoint> corners, const Colour& colour) {
+  Fill(PathOf(corners), colour);
+}
+
+void ToolkitSurface::FillCircle(const PlotPoint& centre, double radius, const Colour& colour) {
+  wxGraphicsPath path = context_.CreatePath();
+  path.AddCircle(centre.x, centre.y, radius);
+  Fill(path, colour);
+}
+
+void ToolkitSurface::DrawText(const PlotText& text) {
+  const wxString shown = ToWx(text.text);
+  context_.SetFont(context_.CreateFont(text.size, "Helvetica"));
+  double width = 0;
+  double height = 0;
+  double descent = 0;
+  context_.GetTextExtent(shown, &width, &height, &descent);
+  context_.PushState();
+  context_.Translate(std::round(text.at.x), std::round(text.at.y));
+  if (text.direction != TextDirection::Right) context_.Rotate(text.direction == TextDirection::Up ? -kPi / 2 : kPi / 2);
+  context_.DrawText(shown, std::round(-AnchorFraction(text.anchor) * width), descent - height);
+  context_.PopState();
+}
+
+wxGraphicsPath ToolkitSurface::PathOf(std::span<const PlotPoint> points) const {
+  wxGraphicsPath path = context_.CreatePath();
+  path.MoveToPoint(points[0].x, points[0].y);
+  for (const PlotPoint& point : points.subspan(1)) path.AddLineToPoint(point.x, point.y);
+  return path;
+}
+
+void ToolkitSurface::Fill(const wxGraphicsPath& path, const Colour& colour) {
+  context_.SetBrush(wxBrush{ToWx(colour)});
+  context_.FillPath(path, wxWINDING_RULE);
+}
+
+wxImage DrawPlotImage(std::span<const Plot> plots, int scale) {
+  const std::vector<PlotLayout> layouts = ArrangePlots(plots);
+  const PlotPoint size = SheetSize(layouts);
+  if (std::max(size.x, size.y) * scale > kLargestImageSide) throw Error{"The plots are too large for one image."};
+  wxImage image{static_cast<int>(size.x + 1) * scale, static_cast<int>(size.y + 1) * scale};
+  image.Clear(255);
+  {
+    // The image is written when the context goes.
+    const std::unique_ptr<wxGraphicsContext> context{wxGraphicsContext::Create(image)};
+    context->Scale(scale, scale);
+    ToolkitSurface surface{*context};
+    DrawSheet(surface, plots, layouts);
+  }
+  return image;
+}
+
+}  // namespace osprey

@@ -1,0 +1,200 @@
+#include "gui/property/property_frame.h"
+
+#include <wx/display.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "base/guard.h"
+#include "base/scoped_value.h"
+#include "base/text.h"
+#include "document/osprey_molecule.h"
+#include "gui/property/property_dial.h"
+#include "gui/property/property_export.h"
+#include "gui/widgets/convert.h"
+#include "gui/widgets/notebook_page.h"
+#include "workspace/property_pages.h"
+
+namespace osprey {
+namespace {
+
+const wxSize kRoomForDecorations{8, 40};
+
+wxRect DisplayOf(const wxWindow* window) { return wxDisplay{window}.GetClientArea(); }
+
+}  // namespace
+
+Property::Property(AppContext& app) : FormWindow{app.window(), "PropertyControl: "}, app_{app} {
+  AddTopRow();
+  pageBook_ = new wxNotebook{form.window(), wxID_ANY};
+  form.Add({}, pageBook_, true).Named("Pages");
+  pageBook_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+    if (event.GetEventObject() != pageBook_ || updatingTabs_) return;
+    book().selected = event.GetSelection();
+    form.Handler([this] { OnPageSelected(); })(event);
+  });
+
+  Form bottom = form.Row();
+  bottom.Button("Fit All", [this] { FitAll(book().selected); });
+  auto* redraw = new wxButton{form.window(), wxID_ANY, "Redraw"};
+  redraw->Bind(wxEVT_BUTTON, form.Handler([this] { ApplySettings(); }));
+  bottom.Add({}, redraw, true);
+  bottom.KeepSize();
+  status_ = form.Output({}, [this] { return ReplaceAll(StatusText(), " for the ", "\nfor the "); }).Named("Status");
+  status_->SetMinSize({-1, 2 * status_->GetCharHeight()});
+  MakePlotFrame();
+}
+
+Property::~Property() { delete plotFrame_.get(); }
+
+void Property::AddTopRow() {
+  Form row = form.Row();
+  row.Integer("XDim=", xDim_).OnEnter([this] { ApplySettings(); });
+  row.Integer("   YDim=", yDim_).OnEnter([this] { ApplySettings(); });
+  row.Check("Flipp Axis   ", book().flipAxes).OnChange([this] { RedrawPages(); });
+  row.Choice({}, exportChoice_, ExportChoices()).Named("Export as...").OnChange([this] {
+    PrintProperty(this, std::exchange(exportChoice_, 0), sheet_.plots, workspace().preferences());
+  });
+  row.Button("Close Prop", [this] { CloseSelectedPage(); });
+  row.Button("Redraw", [this] { ApplySettings(); });
+}
+
+void Property::MakePlotFrame() {
+  plotFrame_ = new wxFrame{GetParent(),       wxID_ANY,      {},
+                           wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT};
+  plotFrame_->SetIcons(GetIcons());
+  plotFrame_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    if (!event.CanVeto()) return event.Skip();
+    event.Veto();
+    Hide();
+  });
+  plots_ = new plotwin{plotFrame_, sheet_.plots, [this](const Plot& plot, const auto& ranges) {
+                         book().Zoom(plot.number - 1, ranges);
+                         RedrawPages();
+                       }};
+}
+
+void Property::Open() {
+  RedrawPages();
+  if (!std::exchange(arranged_, true)) {
+    // The plots stand at the left of the display and the controls at its right.
+    Present();
+    const wxRect display = DisplayOf(GetParent());
+    plotFrame_->Move(display.GetTopLeft() + wxPoint{1, 1});
+    Move(std::max(display.x, display.GetRight() - GetSize().x), display.y);
+    fittedSheet_ = {};
+    FitPlotFrame();
+  }
+  plotFrame_->Show();
+  Present();
+  CallAfter([this] {  // the canvas scrolls only once it has its size
+    scrolledTo_ = -1;
+    OnPageSelected();
+  });
+}
+
+bool Property::Show(bool show) {
+  if (!show && plotFrame_) plotFrame_->Hide();
+  return FormWindow::Show(show);
+}
+
+void Property::RedrawPages() {
+  UpdateMarkedAtoms(workspace());
+  sheet_ = book().BuildSheet();
+  plots_->PlotsChanged();
+  UpdateTabs();
+  if (book().pages.empty()) {
+    Hide();
+    return;
+  }
+  FitPlotFrame();
+  OnPageSelected();
+}
+
+void Property::RedrawSoon() {
+  if (std::exchange(redrawPending_, true)) return;
+  CallAfter([this] {
+    redrawPending_ = false;
+    Guarded([this] { RedrawPages(); });
+  });
+}
+
+void Property::UpdateTabs() {
+  const ScopedValue updating{updatingTabs_, true};
+  const auto pageCount = static_cast<std::size_t>(book().PageCount());
+  if (dials_.size() != pageCount) {
+    xDim_ = book().xDim;
+    yDim_ = book().yDim;
+  }
+  if (dials_.size() > pageCount) {  // the remaining pages have new numbers
+    pageBook_->DeleteAllPages();
+    dials_.clear();
+  }
+  while (dials_.size() < pageCount) {
+    pageBook_->AddPage(new NotebookPage{pageBook_}, ToWx(book().pages[dials_.size()].TabText()));
+    dials_.emplace_back();
+  }
+  if (pageCount > 0) pageBook_->ChangeSelection(book().selected);
+}
+
+void Property::OnPageSelected() {
+  const int index = book().selected;
+  if (!book().HasPage(index)) return;
+  if (!dials_[index]) {
+    dials_[index] = std::make_unique<PropDial>(*this, pageBook_->GetPage(index), index);
+    pageBook_->InvalidateBestSize();
+    const wxSize needed = form.window()->GetSizer()->GetMinSize();
+    if (needed.x > GetClientSize().x || needed.y > GetClientSize().y) FitToForm();
+    pageBook_->GetPage(index)->Layout();
+  }
+  dials_[index]->Load();
+
+  const std::string name = StructureNameOf(workspace(), book().pages[index]);
+  SetTitle(ToWx("PropertyControl: " + name));
+  plotFrame_->SetTitle(ToWx("Property: " + name));
+  if (std::exchange(scrolledTo_, index) != index) plots_->ScrollToPlot(sheet_.plotOfPage[index]);
+  status_->SetForegroundColour(book().pages[index].item.warning.empty() ? wxNullColour : *wxRED);
+  form.Load();
+}
+
+// Takes all plots when they fit beside the controls, and else at least one. A size that the user gave the frame stays
+// until the sheet itself changes by more than its labels can make it.
+void Property::FitPlotFrame() {
+  constexpr int kSlack = 6;
+  const PlotPoint sheet = SheetSize(plots_->layouts());
+  if (std::abs(sheet.x - fittedSheet_.x) < kSlack && std::abs(sheet.y - fittedSheet_.y) < kSlack) return;
+  fittedSheet_ = sheet;
+  const wxSize display = DisplayOf(GetParent()).GetSize() - kRoomForDecorations;
+  const double width =
+      std::max<double>(plots_->layouts()[0].picture().x.Length(), display.x - GetSize().x - 2 * kSlack);
+  wxSize size{wxRound(std::min(sheet.x, width)) + kSlack, wxRound(sheet.y) + kSlack};
+  size.DecTo(display);
+  plotFrame_->SetClientSize(size);
+}
+
+void Property::ApplySettings() {
+  book().SetCanvasSize(xDim_, yDim_);
+  RedrawPages();
+}
+
+void Property::FitAll(int page) {
+  for (const PlotAxisId axis : kPlotAxes) book().Fit(page, axis);
+  RedrawPages();
+}
+
+void Property::CloseSelectedPage() {
+  book().ClosePage(book().selected);
+  RedrawPages();
+  workspace().Notify(Notice::Redraw);
+}
+
+std::string Property::StatusText() const {
+  if (!book().HasPage(book().selected)) return {};
+  const std::string& warning = book().pages[book().selected].item.warning;
+  const bool empty = std::ranges::none_of(book().EffectiveSettings(book().selected).slots, &SlotSettings::visible);
+  return !warning.empty() ? warning
+         : empty          ? "Press Show to draw a curve. A list without a selection stands for all its lines."
+                          : "-";
+}
+
+}  // namespace osprey

@@ -1,0 +1,62 @@
+#include "workspace/property_pages.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "document/osprey_molecule.h"
+
+namespace osprey {
+namespace {
+
+// 0 when there is no such pick.
+int PickedNumber(const Workspace& workspace, int pick) {
+  const OspreyMolecule* document = workspace.Current();
+  const AtomRecord* atom = document ? document->FindAtom(document->pickedAtoms[pick]) : nullptr;
+  return atom ? atom->parentNumber.value_or(atom->number) : 0;
+}
+
+}  // namespace
+
+void TakePropertyPages(Workspace& workspace, OspreyMolecule& document) {
+  PropertyBook& book = workspace.propertyBook;
+  const int firstNew = book.PageCount();
+  for (molData& record : document.records) {
+    for (PropertyItem& item : std::exchange(record.properties, {})) {
+      book.AddProperty(std::move(item), workspace.preferences(), &document);
+    }
+  }
+  if (book.HasPage(firstNew)) book.selected = firstNew;
+}
+
+bool HasPropertyPages(const Workspace& workspace, const OspreyMolecule& document) {
+  return std::ranges::count(workspace.propertyBook.pages, &document, &PropertyPage::owner) > 0;
+}
+
+std::string StructureNameOf(const Workspace& workspace, const PropertyPage& page) {
+  for (int position = 0; position < workspace.Count(); ++position) {
+    const OspreyMolecule* document = workspace.Get(position);
+    if (document == page.owner) return ToUtf8(document->Current().source.fileName.stem().string());
+  }
+  return {};
+}
+
+bool UpdateMarkedAtoms(Workspace& workspace) {
+  const int picked = PickedNumber(workspace, 0);
+  bool changed = false;
+  for (PropertyPage& page : workspace.propertyBook.pages) {
+    if (page.settings.markAtom) changed |= std::exchange(page.settings.pickedAtom, picked) != picked;
+  }
+  return changed;
+}
+
+std::vector<std::pair<int, int>> PickedAtomPairs(const Workspace& workspace) {
+  std::vector<std::pair<int, int>> pairs;
+  for (const int first : {0, 2}) {
+    const std::pair pair{PickedNumber(workspace, first), PickedNumber(workspace, first + 1)};
+    if (pair.first == 0 || pair.second == 0) break;
+    pairs.push_back(pair);
+  }
+  return pairs;
+}
+
+}  // namespace osprey

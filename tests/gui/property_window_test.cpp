@@ -1,0 +1,118 @@
+#include <wx/dcmemory.h>
+
+#include "base/text.h"
+#include "gui/app_fixture.h"
+#include "gui/plot/plot_printout.h"
+#include "gui/plot/plot_window.h"
+#include "loader/load_property.h"
+
+namespace osprey {
+namespace {
+
+using enum PlotAxisId;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr const char* kCohpcar =
+    "ESCALE\n2 1 3 -1 1 0\nAverage\nNo.1:O1->H2(0.96)\n-1 0 0 0 0\n0 -1 -2 -3 -4\n1 0 -5 0 -6\n";
+
+struct PropertyWindowTest : AppTest {
+  void OpenCohp(const std::string& name = "COHPCAR") { Open(home.Write(name, kCohpcar)); }
+  PropertyBook& book() const { return workspace().propertyBook; }
+  static wxWindow& Controls() { return Window("PropertyControl: "); }
+  static wxWindow& Page() { return *Find<wxNotebook>(Controls(), "Pages").GetCurrentPage(); }
+  static plotwin& Canvas() { return Find<plotwin>(Window("Property: "), "plots"); }
+
+  static void Mouse(wxEventType type, double x, double y) {
+    const PlotPoint at = Canvas().layouts().at(0).DataToPixel(x, y);
+    wxMouseEvent event{type};
+    event.SetPosition(Canvas().CalcScrolledPosition(wxPoint{wxRound(at.x), wxRound(at.y)}));
+    Canvas().GetEventHandler()->ProcessEvent(event);
+    Pump();
+  }
+};
+
+TEST_F(PropertyWindowTest, ShowsZoomsAndExportsASelection) {
+  OpenCohp();
+  Choose(Page(), "Class: 1", "No.1:O1->H2: 0.96");
+  Tick(Page(), "Integral 1");
+  Click(Page(), "Show 1");
+  EXPECT_THAT(FromWx(Find<wxStaticText>(Page(), "Value 1").GetLabel()), HasSubstr("3.0000 (4.0000)"));
+
+  Mouse(wxEVT_LEFT_DOWN, 1, 0.5);
+  Mouse(wxEVT_LEFT_UP, 2, -0.5);
+  EXPECT_NEAR(std::stod(FromWx(Find<wxTextCtrl>(Page(), "Ymin=").GetValue())), -0.5, 0.01);
+  Mouse(wxEVT_RIGHT_DOWN, 1.5, 0.25);
+  EXPECT_THAT(user.messages, ElementsAre(HasSubstr("Position1: 1.5")));
+  Type(Page(), "Ymax=", "3");
+  EXPECT_EQ(book().pages[0].ShownRange(Y)->max, 3);
+  Click(Controls(), "Fit All");
+  EXPECT_EQ(book().pages[0].ShownRange(Y), (Interval{-1, 1}));
+
+  user.paths = {home / "plot.xy", home / "plot.jpg"};
+  Choose(Controls(), "Export as...", "XY");
+  Choose(Controls(), "Export as...", "One JPEG/Pres.");
+  EXPECT_THAT(ReadWholeFile(home / "plot.xy"), HasSubstr("3.000000 0.000000\n"));
+  EXPECT_GT(wxImage{ToWx((home / "plot.jpg").string())}.GetHeight(), 2 * book().yDim);
+
+  Type(Controls(), "XDim=", "50");
+  Click(Controls(), "Redraw");
+  EXPECT_THAT(user.messages.back(), HasSubstr("really small"));
+}
+
+TEST_F(PropertyWindowTest, PagesGoWithTheirOwnStructureOnly) {
+  OspreyMolecule& water = Open("examples/water.xyz");
+  OpenCohp();
+  OspreyMolecule& other = Open("examples/water.xyz");
+  OpenCohp("COHPCAR.2");
+  user.completeDialog = [](wxDialog&) { return true; };
+  Click(Page(), "Merge");
+  ASSERT_EQ(book().PageCount(), 3);
+
+  workspace().CloseStructure(water);
+  Pump();
+  EXPECT_EQ(Find<wxNotebook>(Controls(), "Pages").GetPageCount(), 2U);
+  other.pickedAtoms = {AtomRef{0, record().atoms[1].id}, AtomRef{0, record().atoms[0].id}};
+  Click(Page(), "Sync with Display");
+  EXPECT_THAT(book().pages[1].settings.slots[0].classes, ElementsAre(1, 3));
+
+  Window("Property: ").Close();
+  EXPECT_FALSE(IsWindowShown("PropertyControl: "));
+  Send(Command::PropertyWindow);
+  Click(Controls(), "Close Prop");
+  Click(Controls(), "Close Prop");
+  EXPECT_FALSE(IsWindowShown("Property: "));
+  EXPECT_FALSE(Item(Command::PropertyWindow).IsEnabled());
+}
+
+TEST_F(PropertyWindowTest, EveryClassOfPageCanBeShown) {
+  OspreyMolecule& document = Open("examples/water.xyz");
+  using enum PropertyType;
+  for (const PropertyType type : {Doscar, VaspBands, Fatband, KspaceCohp, RadialDistribution, VibrationalSpectrum}) {
+    PropertyItem item{.type = type, .name = "page"};
+    item.record.AddCurve("G X", {0, 1}, {2, 3}).weights = {1, 0};
+    AddProperties(document, {item});
+    workspace().Notify(Notice::PropertyAdded, &document);
+    Find<wxNotebook>(Page(), "Tabs").SetSelection(2);
+    Click(Page(), "Show 4");
+    EXPECT_EQ(book().BuildSheet().plots.back().curves.size(), 1U);
+  }
+  EXPECT_THAT(user.messages, testing::IsEmpty());
+}
+
+TEST_F(PropertyWindowTest, APrintoutFillsItsPage) {
+  wxBitmap paper{200, 200, 24};
+  {
+    wxMemoryDC dc{paper};
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    MyPrintout printout{{Plot{.curves = {{.x = {0, 1}, .y = {0, 1}, .fill = true}}}}};
+    EXPECT_FALSE(printout.OnPrintPage(1));
+    printout.SetDC(&dc);
+    EXPECT_TRUE(printout.OnPrintPage(1));
+  }
+  EXPECT_EQ(paper.ConvertToImage().GetRed(80, 170), 0);
+}
+
+}  // namespace
+}  // namespace osprey
