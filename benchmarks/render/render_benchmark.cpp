@@ -6,6 +6,7 @@
 #include "render/picture.h"
 #include "render/renderer.h"
 #include "scene/scene_builder.h"
+#include "volume/density_page.h"
 
 namespace osprey {
 namespace {
@@ -19,7 +20,7 @@ OspreyMolecule Lattice() {
   record.AddStep();
   for (double i = 0; i < kEdge; ++i) {
     for (double j = 0; j < kEdge; ++j) {
-      for (double k = 0; k < kEdge; ++k) record.AddAtom(6, Vector3{i, j, k} * 1.45);
+      for (double k = 0; k < kEdge; ++k) record.AddAtom(6, Vector3{i, j, k} * 1.6);
     }
   }
   BuildBonds(record, {.force = BondForce::Always, .type = BondType::Single});
@@ -45,6 +46,26 @@ BENCHMARK(DrawFrame)
     ->ArgsProduct({{0, 1}, {0, 4}})
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
+
+// From the move of the slider to the finished frame.
+void DrawNewIsoLevel(benchmark::State& state) {
+  const GlContext context;
+  const Framebuffer window{kSize.width, kSize.height, static_cast<int>(state.range(0))};
+  const PreferenceSet preferences;
+  OspreyMolecule document;
+  molData& record = document.Current();
+  record.cell = CellRecord{kThreeCellsEachWay.box.edges};
+  record.cell->range = kThreeCellsEachWay.range;
+  record.view = {.extent = {{}, {30, 30, 30}}, .rotation = {0.2, 0.3, 0.1, 0.9}, .zoom = 0.8};
+  SurfaceSettings& settings = record.surfacePages.emplace_back(DensityPage()).settings;
+  settings = {.showIsosurface = true, .isoFraction = 0.7};
+  for ([[maybe_unused]] auto _ : state) {
+    settings.isoFraction += 1e-4;
+    DrawScene(BuildScene(document, preferences, {}, kSize));
+    glFinish();
+  }
+}
+BENCHMARK(DrawNewIsoLevel)->ArgName("samples")->Arg(0)->Arg(4)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void PickAtom(benchmark::State& state) {
   const PreferenceSet preferences;

@@ -64,7 +64,6 @@ class OspreyMolecule {
   std::vector<Segment> overlayBonds;  // guide lines, drawn with every record
 
   // For atoms that are coloured by a value.
-  ColourScale colourScale;
   double colourScaleMin = 0;
   double colourScaleMax = 1;
 

@@ -18,6 +18,10 @@ class SavedGlState {
   SavedGlState& operator=(const SavedGlState&) = delete;
 };
 
+inline std::array<float, 3> ToFloats(const Vector3& v) {
+  return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
+
 void LoadMatrices(const Matrix4& projection, const Matrix4& modelView);
 void SetEnabled(GLenum capability, bool on);
 

@@ -11,6 +11,8 @@ enum class Pass { Opaque, Transparent };
 
 void PaintRecord(const RecordScene& record, const Camera& camera, Pass pass, double pixelScale);
 void PaintLabels(const RecordScene& record, const Camera& camera, const Colour& colour);
+// In the current coordinates.
+void PaintSurface(const Surface& surface, double pixelsPerAngstrom);
 // The arms only. `pixelsPerUnit` refers to the current coordinates.
 void PaintAxes(const Axes& axes, const Vector3& origin, double pixelsPerUnit);
 

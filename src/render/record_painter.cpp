@@ -49,7 +49,7 @@ class RecordPainter {
     PaintFaces(record_.faces, true);
     PaintBodies(record_.lobes);
     for (const Surface& surface : record_.surfaces) {
-      if (IsInPass(surface.alpha)) PaintSurface(surface);
+      if (IsInPass(surface.alpha)) PaintSurface(surface, PixelsPerAngstrom(surface.mesh->box.origin));
     }
   }
 
@@ -228,39 +228,6 @@ class RecordPainter {
       }
       glEnd();
     }
-  }
-
-  static void PaintLobes(const Surface& surface, const SurfaceImage& image) {
-    const auto paint = [&](const std::vector<MeshTriangle>& triangles, const Colour& colour) {
-      SetColour(colour, surface.alpha);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * triangles.size()), GL_UNSIGNED_INT, triangles.data());
-    };
-    glPushMatrix();
-    glTranslated(image.translation.x, image.translation.y, image.translation.z);
-    paint(image.triangles->positive, surface.positiveColour);
-    paint(image.triangles->negative, surface.negativeColour);
-    glPopMatrix();
-  }
-
-  // Of a transparent surface only the nearest layer is shown: a first round finds its depth. Layers in the order of
-  // their triangles would show as stripes.
-  void PaintSurface(const Surface& surface) const {
-    if (surface.mesh->vertices.empty() || surface.alpha <= 0) return;
-    const SavedGlState saved;
-    glDisable(GL_CULL_FACE);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_DOUBLE, sizeof(Vector3), surface.mesh->vertices.data());
-    glNormalPointer(GL_DOUBLE, sizeof(Vector3), surface.mesh->normals.data());
-    if (pass_ == Pass::Transparent) {
-      const SavedGlState inColour;
-      glDisable(GL_LIGHTING);
-      glDepthMask(GL_TRUE);
-      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-      for (const SurfaceImage& image : surface.images) PaintLobes(surface, image);
-    }
-    for (const SurfaceImage& image : surface.images) PaintLobes(surface, image);
   }
 
   const RecordScene& record_;

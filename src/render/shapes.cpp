@@ -87,10 +87,6 @@ std::vector<Shape> MakeShapes() {
   return shapes;
 }
 
-std::array<float, 3> ToFloats(const Vector3& v) {
-  return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
-}
-
 }  // namespace
 
 const Shape& ShapeFor(ShapeKind kind, double pixelRadius) {
