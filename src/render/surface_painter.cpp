@@ -15,7 +15,8 @@ constexpr double kFinestDetail = 3.5;  // pixels
 
 bool HasManyTriangles(const Surface& surface) {
   std::size_t count = 0;
-  for (const SurfaceImage& image : surface.images) count += image.triangles->positive.size() + image.triangles->negative.size();
+  for (const SurfaceImage& image : surface.images)
+    count += image.triangles->positive.size() + image.triangles->negative.size();
   return count > kManyTriangles;
 }
 
@@ -28,7 +29,9 @@ class MeshArrays {
     std::unordered_map<std::uint64_t, std::uint32_t> vertexOfCube;
     for (std::size_t n = 0; n < mesh.vertices.size(); ++n) {
       const auto next = static_cast<std::uint32_t>(vertices_.size());
-      kept_.push_back(spacing ? vertexOfCube.try_emplace(CubeKey(mesh.vertices[n] / *spacing, mesh.normals[n]), next).first->second : next);
+      kept_.push_back(
+          spacing ? vertexOfCube.try_emplace(CubeKey(mesh.vertices[n] / *spacing, mesh.normals[n]), next).first->second
+                  : next);
       if (kept_.back() == next) vertices_.push_back({ToFloats(mesh.normals[n]), ToFloats(mesh.vertices[n])});
     }
     for (const SurfaceImage& image : surface.images) {
@@ -71,7 +74,8 @@ class MeshArrays {
   std::vector<MeshTriangle> Renumbered(const std::vector<MeshTriangle>& triangles) const {
     std::vector<MeshTriangle> left;
     for (const auto& [a, b, c] : triangles) {
-      if (kept_[a] != kept_[b] && kept_[b] != kept_[c] && kept_[c] != kept_[a]) left.push_back({kept_[a], kept_[b], kept_[c]});
+      if (kept_[a] != kept_[b] && kept_[b] != kept_[c] && kept_[c] != kept_[a])
+        left.push_back({kept_[a], kept_[b], kept_[c]});
     }
     return left;
   }
@@ -85,7 +89,8 @@ class MeshArrays {
 
 void PaintSurface(const Surface& surface, double pixelsPerAngstrom) {
   if (surface.mesh->vertices.empty() || surface.alpha <= 0) return;
-  const MeshArrays arrays{surface, HasManyTriangles(surface) ? std::optional{kFinestDetail / pixelsPerAngstrom} : std::nullopt};
+  const MeshArrays arrays{surface,
+                          HasManyTriangles(surface) ? std::optional{kFinestDetail / pixelsPerAngstrom} : std::nullopt};
   const SavedGlState saved;
   glDisable(GL_CULL_FACE);
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);

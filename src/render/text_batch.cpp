@@ -122,6 +122,7 @@ TextBatch::~TextBatch() {
   LoadMatrices(Matrix4::Identity(),
                Matrix4::Affine(Matrix3::Diagonal({2.0 / size_.width, 2.0 / size_.height, 1}), {-1, -1, 0}));
   glDisable(GL_LIGHTING);
+  glDisable(GL_MULTISAMPLE);
   for (const GLenum capability : {GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND}) glEnable(capability);
   glAlphaFunc(GL_GREATER, 0.25);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
