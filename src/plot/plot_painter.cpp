@@ -42,7 +42,8 @@ class PlotPainter {
     if (!settings.ticksShown) return;
     for (const PlotLabel& tick : computed ? Thinned(axis, ticks) : Joined(axis, ticks)) {
       const double pixel = layout_.ToPixel(axis, tick.position);
-      if (!ReachesNeighbour(side, pixel, tick.text)) DrawLabel(side, pixel, kTickLength + kTickTextGap, tick.text);
+      const double inside = KeptFromNeighbours(side, pixel, tick.text);
+      if (inside == pixel || !computed) DrawLabel(side, inside, kTickLength + kTickTextGap, tick.text);
     }
   }
 
@@ -138,12 +139,12 @@ class PlotPainter {
     return RunsHorizontally(side) ? Width(text) : style_.TickTextSize();
   }
 
-  // Plots that are joined without a margin keep their labels to themselves.
-  bool ReachesNeighbour(PlotSide side, double pixel, const std::string& text) const {
+  // Plots that are joined without a margin keep their labels to themselves: a name moves in, a number is left out.
+  double KeptFromNeighbours(PlotSide side, double pixel, const std::string& text) const {
     const double half = Extent(side, text) / 2;
     const PlotSide low = RunsHorizontally(side) ? Left : Top;
-    return (!HasMargin(low) && pixel - half < Span(side).min) ||
-           (!HasMargin(Opposite(low)) && pixel + half > Span(side).max);
+    if (!HasMargin(low)) pixel = std::max(pixel, Span(side).min + half);
+    return HasMargin(Opposite(low)) ? pixel : std::min(pixel, Span(side).max - half);
   }
 
   // Where numbers would touch, only every second, fifth or tenth tick gets one.

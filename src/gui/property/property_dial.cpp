@@ -30,6 +30,8 @@ PropDial::PropDial(Property& frame, wxWindow* panel, int index) : frame_{frame},
   tabs.Bind(wxEVT_NOTEBOOK_PAGE_CHANGED,
             [this](wxBookCtrlEvent& event) { form_.Handler([&] { FillCurveTab(event.GetSelection() - 1); })(event); });
   form_.OnLoad([this] {
+    // What is typed must be read in the unit that is shown, which may be the first page's.
+    SetUnit(settings(), page().Kind(), frame_.book().EffectiveSettings(index_).unitIndex);
     lists_ = ListsOf(page().item);
     AddMissingCurveTabs();
     for (std::size_t tab = 1; tab <= emptyTabs_.size(); ++tab)
@@ -67,9 +69,9 @@ void PropDial::AddSlot(Form column, int slot) {
   const ColumnCaptions& captions = frame_.book().captions;
   Form lists = column.Row();
   if (kind.builder == CurveBuilder::KspaceCohpBands) {
-    AddList(lists, slot, "Orbital A:", &SlotSettings::classes, &SelectionLists::classes, 10);
-    AddList(lists, slot, "Band:", &SlotSettings::bands, &SelectionLists::bands, 3);
-    AddList(lists, slot, "Orbital B:", &SlotSettings::rows, &SelectionLists::rows, 10);
+    AddList(lists, slot, "Orbital A:", &SlotSettings::classes, &SelectionLists::classes, 8);
+    AddList(lists, slot, "Band:", &SlotSettings::bands, &SelectionLists::bands, 0);
+    AddList(lists, slot, "Orbital B:", &SlotSettings::rows, &SelectionLists::rows, 8);
     AddList(lists, slot, "Spin:", &SlotSettings::spins, &SelectionLists::spins, 0);
   } else {
     AddList(lists, slot, captions.classes, &SlotSettings::classes, &SelectionLists::classes, 10);

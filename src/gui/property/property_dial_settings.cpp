@@ -124,7 +124,7 @@ void PropDial::AddRanges(Form column) {
 
 void PropDial::AddUnitColumn(Form column) {
   const PropertyKind& kind = page().Kind();
-  const Binding<int> unit{[this] { return frame_.book().EffectiveSettings(index_).unitIndex; },
+  const Binding<int> unit{[this] { return settings().unitIndex; },
                           [this](int index) { SetUnit(settings(), page().Kind(), index); }};
   column.Choice({}, unit, Choices(UnitsOf(kind.unitKind))).Named("Unit").EnabledIf([this] {
     return HasOwnEnergyAxis();

@@ -19,6 +19,7 @@ namespace osprey {
 namespace {
 
 const wxSize kRoomForDecorations{8, 40};
+const wxSize kRoomForMargins{180, 190};
 
 wxRect DisplayOf(const wxWindow* window) { return wxDisplay{window}.GetClientArea(); }
 
@@ -99,6 +100,7 @@ bool Property::Show(bool show) {
 }
 
 void Property::RedrawPages() {
+  if (dials_.size() < book().pages.size()) TakeCanvasSize();
   UpdateMarkedAtoms(workspace());
   sheet_ = book().BuildSheet();
   plots_->PlotsChanged();
@@ -119,13 +121,17 @@ void Property::RedrawSoon() {
   });
 }
 
+// A new page may have brought a size of its own, which is cut down to what the display can show whole.
+void Property::TakeCanvasSize() {
+  const wxSize room = DisplayOf(GetParent()).GetSize() - kRoomForMargins;
+  xDim_ = std::max(std::min(book().xDim, room.x), Plot::kSmallestCanvas);
+  yDim_ = std::max(std::min(book().yDim, room.y), Plot::kSmallestCanvas);
+  book().SetCanvasSize(xDim_, yDim_);
+}
+
 void Property::UpdateTabs() {
   const ScopedValue updating{updatingTabs_, true};
   const auto pageCount = static_cast<std::size_t>(book().PageCount());
-  if (dials_.size() != pageCount) {
-    xDim_ = book().xDim;
-    yDim_ = book().yDim;
-  }
   if (dials_.size() > pageCount) {  // the remaining pages have new numbers
     pageBook_->DeleteAllPages();
     dials_.clear();

@@ -44,6 +44,7 @@ class Property : public FormWindow {
  private:
   void AddTopRow();
   void MakePlotFrame();
+  void TakeCanvasSize();
   void UpdateTabs();
   void OnPageSelected();
   void FitPlotFrame();
