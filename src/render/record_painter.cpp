@@ -45,7 +45,10 @@ class RecordPainter {
     PaintFaces(record_.planes, false);
 
     SetSurfaceClipPlanes();
-    if (pass_ == Pass::Opaque) PaintSlices();
+    if (pass_ == Pass::Opaque) {
+      PaintSlices();
+      PaintContours();
+    }
     PaintFaces(record_.faces, true);
     PaintBodies(record_.lobes);
     for (const Surface& surface : record_.surfaces) {
@@ -219,7 +222,7 @@ class RecordPainter {
     glAlphaFunc(GL_GREATER, 0.4F);
     SetColour({1, 1, 1});
     for (const auto& slice : record_.slices) {
-      if (slice->polygon.empty()) continue;
+      if (slice->pixels.empty()) continue;
       const Texture texture{slice->sampleCount, GL_RGBA, slice->pixels.data()};
       glBegin(GL_TRIANGLE_FAN);
       for (const SliceCorner& corner : slice->polygon) {
@@ -228,6 +231,21 @@ class RecordPainter {
       }
       glEnd();
     }
+  }
+
+  void PaintContours() const {
+    const SavedGlState saved;
+    glDisable(GL_LIGHTING);
+    glLineWidth(static_cast<float>(1.5 * pixelScale_));
+    glBegin(GL_LINES);
+    for (const auto& slice : record_.slices) {
+      for (const ContourLine& line : slice->contours) {
+        glColor4ubv(line.colour.data());
+        Vertex(line.segment.from);
+        Vertex(line.segment.to);
+      }
+    }
+    glEnd();
   }
 
   const RecordScene& record_;

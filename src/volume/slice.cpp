@@ -127,6 +127,7 @@ void PaintColours(SliceImage& slice, const std::vector<double>& samples) {
   const Interval range = scale.maxRange ? slice.sampleRange : slice.request.displayRange;
   const bool isSigned = slice.request.dataSet->isSigned && !scale.maxRange && range.max > 0;
   slice.legendRange = isSigned ? Interval{-range.max, range.max} : range;
+  slice.pixels.resize(samples.size());
   for (std::size_t n = 0; n < samples.size(); ++n) {
     if (std::isnan(samples[n])) continue;
     const int index = ColourIndex(samples[n], range, isSigned);
@@ -134,17 +135,22 @@ void PaintColours(SliceImage& slice, const std::vector<double>& samples) {
   }
 }
 
-void PaintContours(SliceImage& slice, const std::vector<double>& samples) {
+void TraceContours(SliceImage& slice) {
+  const SliceRequest& request = slice.request;
   slice.legendRange = slice.sampleRange;
-  const int last = slice.sampleCount - 1;
-  const auto at = [&](long x, long y) { return static_cast<std::size_t>(y) * slice.sampleCount + x; };
-  const ContourGrid grid{0, static_cast<double>(last), 0, static_cast<double>(last), last, last, last, last};
-  const auto field = [&](double x, double y) { return samples[at(std::lround(x), std::lround(y))]; };
-  const std::vector<double> levels = ContourLevels(slice.sampleRange, slice.request.settings.contourCount);
+  const int cells = request.settings.highQuality ? 400 : 200;
+  const double far = slice.sampleCount - 0.5;
+  const ContourGrid grid{-0.5, far, -0.5, far, cells, cells, 4 * cells, 4 * cells};
+  const auto place = [&](double x, double y) { return slice.firstSample + slice.columnStep * x + slice.rowStep * y; };
+  const auto field = [&](double x, double y) { return SampleGrid(*request.dataSet, place(x, y), true); };
+  const auto cartesian = [&](const Vector3& fractional) { return request.box.origin + fractional * request.box.edges; };
+
+  const std::vector<double> levels = ContourLevels(slice.sampleRange, request.settings.contourCount);
   for (const ContourSegment& segment : ComputeContours(grid, levels, field)) {
-    for (const int x : {segment.from.x, segment.to.x}) {
-      for (const int y : {segment.from.y, segment.to.y}) slice.pixels[at(x, y)] = ContourColour(segment.level);
-    }
+    const Vector3 from = place(grid.X(segment.from.x), grid.Y(segment.from.y));
+    const Vector3 to = place(grid.X(segment.to.x), grid.Y(segment.to.y));
+    if (!request.range.Holds(from.Lerp(to, 0.5), 0)) continue;
+    slice.contours.push_back({{cartesian(from), cartesian(to)}, ContourColour(segment.level)});
   }
 }
 
@@ -173,9 +179,8 @@ SliceImage BuildSlice(const SliceRequest& request) {
   slice.legendRange = request.displayRange;
   if (request.dataSet->values.empty() || !LayOut(slice)) return slice;
   const std::vector<double> samples = TakeSamples(slice);
-  slice.pixels.resize(samples.size());
   if (request.settings.contourPlot) {
-    PaintContours(slice, samples);
+    TraceContours(slice);
   } else {
     PaintColours(slice, samples);
   }

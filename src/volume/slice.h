@@ -1,9 +1,10 @@
-// A plane through a grid as an image, in colours or as contour lines, and the polygon on which it is shown.
+// A plane through a grid: an image in colours with the polygon on which it is shown, or contour lines.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "base/segment.h"
 #include "volume/colour_scale.h"
 #include "volume/iso_surface.h"
 
@@ -37,17 +38,24 @@ struct SliceCorner {
   double t = 0;
 };
 
+struct ContourLine {
+  Segment segment;  // Cartesian
+  Rgba colour;
+};
+
 struct SliceImage {
   SliceRequest request;
   std::vector<SliceCorner> polygon;  // the plane within the displayed cells; empty when it misses them
 
   // The image covers the rectangle round the polygon. Pixel (column, row) shows firstSample + column * columnStep +
   // row * rowStep, in fractional coordinates.
-  int sampleCount = 0;  // along each edge
-  std::vector<Rgba> pixels;
+  int sampleCount = 0;       // along each edge
+  std::vector<Rgba> pixels;  // none in a contour plot
   Vector3 firstSample;
   Vector3 columnStep;
   Vector3 rowStep;
+
+  std::vector<ContourLine> contours;
 
   Interval sampleRange;  // the extremes within the polygon
   Interval legendRange;  // the values at the two ends of the colour table

@@ -89,13 +89,15 @@ TEST(Slice, TheZeroContourLiesOnTheZeroSurface) {
   request.settings = {.active = true, .contourPlot = true, .contourCount = 2};
   const SliceImage slice = BuildSlice(request);
   EXPECT_THAT(ContourLevels(slice.sampleRange, 2), ElementsAre(DoubleNear(0, 1e-3), DoubleNear(1, 1e-2)));
-  int painted = 0;
-  for (int pixel = 0; pixel < std::ssize(slice.pixels); ++pixel) {
-    if (slice.pixels[pixel] != ContourColour(0)) continue;
-    ++painted;
-    ASSERT_NEAR(field(PlaceOf(slice, pixel)), 0, 2 * kPi * 1.5 / slice.sampleCount);
+  double length = 0;
+  const auto fractional = [](const Vector3& r) { return (r - kTriclinicBox.origin) * *Invert3x3(kTriclinicBox.edges); };
+  for (const ContourLine& line : slice.contours) {
+    if (line.colour != ContourColour(0)) continue;
+    length += fractional(line.segment.from).DistanceTo(fractional(line.segment.to));
+    ASSERT_NEAR(field(fractional(line.segment.from)), 0, 0.005);
   }
-  EXPECT_GT(painted, slice.sampleCount);
+  // The lines x + y = 0.5, 1 and 1.5.
+  EXPECT_NEAR(length, 2 * std::sqrt(2), 0.05);
 }
 
 TEST(Slice, HidesWhatIsOutsideTheRangeOrBeyondAnOpenGridAndStretchesOnRequest) {
@@ -117,7 +119,7 @@ TEST(Slice, HidesWhatIsOutsideTheRangeOrBeyondAnOpenGridAndStretchesOnRequest) {
 TEST(Slice, AFlatFieldHasNoContours) {
   SliceRequest request = RequestFor(SampledGrid({2, 2, 2}, GridLayout::Periodic, [](const Vector3&) { return 3; }));
   request.settings.contourPlot = true;
-  EXPECT_THAT(BuildSlice(request).pixels, testing::Each(Rgba{}));
+  EXPECT_TRUE(BuildSlice(request).contours.empty());
 }
 
 }  // namespace

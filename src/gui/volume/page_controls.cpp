@@ -76,8 +76,9 @@ void AddSliceControls(Form& form, const PageAccess& page) {
 
 void AddRangeControls(Form& form, const PageAccess& page) {
   const auto settings = SettingsOf(page);
-  form.Label("Data Range:");
-  form.Output("Min/Max Data Value", [page] {
+  Form limits = form.Row();
+  limits.Label("Data Range:");
+  limits.Output("Min/Max Data Value", [page] {
     const Interval range = DisplayRange(page());
     return page().ActiveSet() ? Sprintf("%.6f    %.6f", range.min, range.max) : "";
   });
@@ -106,9 +107,7 @@ void AddPageControls(Form form, const PageAccess& page) {
   form.Choice("DataSet:", Member(SettingsOf(page), &SurfaceSettings::activeSet),
               [page] { return DataSetNames(page()); });
   AddSurfaceControls(form, page);
-  form.Separator();
   AddSliceControls(form, page);
-  form.Separator();
   AddRangeControls(form, page);
 }
 

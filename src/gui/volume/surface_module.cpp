@@ -109,20 +109,26 @@ class Surface : public ToolWindow {
     context().PropertyAdded();
   }
 
-  // Copies of the pages that have a tab and can be loaded.
-  std::vector<SurfacePage> LoadedPages() {
-    std::vector<SurfacePage> pages;
+  struct Operand {
+    GridSource source;
+    std::shared_ptr<const IsoDataSet> dataSet;
+  };
+
+  // Every data set of the pages that have a tab and can be loaded.
+  std::vector<Operand> Operands() {
+    std::vector<Operand> operands;
     for (const int index : pageOfTab_) {
-      if (Guarded([&] { LoadData(index); })) pages.push_back(PageAt(index));
+      Guarded([&] { LoadData(index); });
+      for (const auto& dataSet : PageAt(index).dataSets) operands.push_back({PageAt(index).source, dataSet});
     }
-    return pages;
+    return operands;
   }
 
   void GenerateNew() {
-    const std::vector<SurfacePage> pages = LoadedPages();
-    if (pages.empty()) return;
+    const std::vector<Operand> operands = Operands();
+    if (operands.empty()) return;
     std::vector<std::string> entries;
-    for (const SurfacePage& page : pages) entries.push_back(page.ActiveSet()->name + " / " + page.source.file.string());
+    for (const auto& [source, dataSet] : operands) entries.push_back(dataSet->name + " / " + source.file.string());
 
     int first = 0;
     int second = 0;
@@ -137,8 +143,8 @@ class Surface : public ToolWindow {
     if (first == second) ShowMessage("The Data Set 1 and 2 are identical!\n But you requested it, so you will get it.");
 
     SurfacePage derived;
-    derived.source = {{}, pages[first].source.type, std::string{DataSetTypeName(pages[first].source.type)}};
-    SetDataSets(derived, {GenerateNewDataSet(*pages[first].ActiveSet(), *pages[second].ActiveSet(), combination)});
+    derived.source = {{}, operands[first].source.type, std::string{DataSetTypeName(operands[first].source.type)}};
+    SetDataSets(derived, {GenerateNewDataSet(*operands[first].dataSet, *operands[second].dataSet, combination)});
     record().surfacePages.push_back(std::move(derived));
     AddPage(static_cast<int>(record().surfacePages.size()) - 1);
     tabs_.notebook()->ChangeSelection(pageOfTab_.size() - 1);
