@@ -98,8 +98,8 @@ TEST_F(RenderTest, LobesAndSlicesLieOverTheirValuesAndClipPlanesCutOnlyThem) {
   const Pixel right = camera.Project({0.5, -0.45, 0});
   const Pixel left = camera.Project({-0.5, -0.6, 0});
   settings.showIsosurface = true;
-  EXPECT_THAT(ColourAt(Render(), right), IsNear({0.4, 0, 0}, 0.25));
-  EXPECT_THAT(ColourAt(Render(), left), IsNear({0, 0.4, 0}, 0.25));
+  EXPECT_THAT(ColourAt(Render(), right).Normalized(), IsNear({1, 0, 0}, 0.2));
+  EXPECT_THAT(ColourAt(Render(), left).Normalized(), IsNear({0, 1, 0}, 0.2));
 
   settings.clipPlanes = {{{1, 0, 0}, 0}};
   EXPECT_EQ(ColourAt(Render(), left), Vector3{});
