@@ -177,8 +177,10 @@ int CycleOriginChoice(molData& record, bool transformAtoms) {
   const Vector3 shift = OriginShift(next) * (wraps ? -1 : 1);
   record.cell->setting = next;
   if (transformAtoms) {
-    for (AtomRecord& site : record.CurrentStep().baseAtoms) {
-      if (site.HasPosition(0)) site.SetPosition(0, site.GetPosition(0) + shift);
+    for (StepData& step : record.steps) {
+      for (AtomRecord& site : step.baseAtoms) {
+        if (site.HasPosition(0)) site.SetPosition(0, site.GetPosition(0) + shift);
+      }
     }
   }
   return next.originChoice;

@@ -19,6 +19,10 @@ void ShowStep(molData& record, int number) {
   if (record.steps.empty()) return;
   const int leaving = record.Frame();
   record.SelectStep(number);
+  if (leaving != record.Frame()) {
+    record.vibration.shown = false;  // its frames lie around the step that is left
+    SelectGridSnapshots(record);
+  }
   if (leaving != record.Frame() && leaving < record.NumberOfSteps() && !record.steps[leaving].bondsSetByHand) {
     RemoveDynamicBonds(record.steps[leaving].bonds);
   }
@@ -35,6 +39,15 @@ void ShowStep(molData& record, int number) {
     BuildBonds(record, {.force = record.bondForce});
   }
   UpdateStepBondsAndMarks(record);
+}
+
+void SelectGridSnapshots(molData& record) {
+  for (SurfacePage& page : record.surfacePages) {
+    for (int index = 0; index < std::ssize(page.dataSets); ++index) {
+      const std::optional<int> firstFrame = page.dataSets[index]->firstFrame;
+      if (firstFrame && *firstFrame <= record.Frame()) page.settings.activeSet = index;
+    }
+  }
 }
 
 void RenumberAtoms(molData& record, const RenumberOptions& options) {

@@ -150,6 +150,15 @@ ZMatrix CartesianToZMatrix(const molData& record) {
   return lines;
 }
 
+void ConvertToZMatrix(molData& record) {
+  ZMatrix lines = CartesianToZMatrix(record);
+  if (record.currentZMatrix < 0 || record.currentZMatrix >= std::ssize(record.zMatrices)) {
+    record.currentZMatrix = static_cast<int>(record.zMatrices.size());
+    record.zMatrices.emplace_back();
+  }
+  record.zMatrices[record.currentZMatrix] = std::move(lines);
+}
+
 ZMatrix MeasureZMatrix(const molData& record, ZMatrix lines) {
   std::vector<Vector3> positions;
   for (ZMatrixLine& line : lines) {

@@ -19,6 +19,8 @@ void AddZMatrixAtoms(molData& record, ZMatrix lines);
 
 // One line for each atom shown, with references chosen along the bonds and never in line.
 ZMatrix CartesianToZMatrix(const molData& record);
+// Makes those lines the record's current Z-matrix, in place of the one that it may have.
+void ConvertToZMatrix(molData& record);
 // The lines with their values measured anew at the atoms' shown positions. The first two lines' directions stay.
 ZMatrix MeasureZMatrix(const molData& record, ZMatrix lines);
 

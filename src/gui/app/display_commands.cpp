@@ -1,18 +1,11 @@
-// The Display menu's switches, its first and last step and the second window, and the items that are placeholders.
+// The Display menu's switches and the second window, and the items that are placeholders.
 #include "base/error.h"
-#include "geometry/steps.h"
 #include "gui/app/features.h"
 #include "gui/app/frame_commands.h"
 #include "workspace/display_options.h"
 
 namespace osprey {
 namespace {
-
-void OnFirstLastStep(Workspace& workspace, Command command) {
-  molData& record = *workspace.CurrentRecord();
-  ShowStep(record, command == Command::FirstStep ? 1 : record.NumberOfSteps());
-  workspace.Notify(Notice::StepChanged, workspace.Current());
-}
 
 void RegisterPlaceholders(Commands& commands) {
   commands.Add({Command::Phonon, [](AppContext&) { ShowMessage("Soon to come"); }});
@@ -31,9 +24,6 @@ void RegisterDisplayCommands(Features& features) {
     commands.Add({.command = command,
                   .run = [command](AppContext& app) { DisplayOptionHandler(app.workspace(), command); },
                   .checked = [command](AppContext& app) { return IsDisplayOptionOn(app.workspace(), command); }});
-  }
-  for (const Command command : {Command::FirstStep, Command::LastStep}) {
-    commands.Add({command, [command](AppContext& app) { OnFirstLastStep(app.workspace(), command); }});
   }
   commands.Add({Command::OpenSecondWindow, [](AppContext& app) { app.workspace().OpenSecondView(); }});
   commands.Add({Command::CloseSecondWindow, [](AppContext& app) { app.workspace().CloseSecondView(); }});

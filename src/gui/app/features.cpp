@@ -1,7 +1,10 @@
 #include "gui/app/features.h"
 
+#include "gui/animation/player.h"
 #include "gui/app/frame_commands.h"
+#include "gui/crystal/crystal_editor.h"
 #include "gui/export/export_feature.h"
+#include "gui/modules/module_dialogs.h"
 #include "gui/preferences/preference_commands.h"
 #include "gui/property/property_frame.h"
 #include "gui/symmetry/symmetry_windows.h"
@@ -26,6 +29,11 @@ void RegisterFeatures(Features& features) {
   RegisterView(features);
   RegisterExport(features);
   RegisterSurfaceModule(features);
+  RegisterStepPlayer(features);
+  RegisterModePlayer(features);
+  RegisterMdModule(features.windows);
+  RegisterQcModule(features.windows);
+  RegisterCrystalEditor(features.windows);
   RegisterSymmetryModule(features.windows);
   RegisterSymmetryFinder(features.windows);
 }

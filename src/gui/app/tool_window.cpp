@@ -5,6 +5,7 @@
 #include "base/guard.h"
 #include "document/osprey_molecule.h"
 #include "gui/app/tool_windows.h"
+#include "workspace/property_pages.h"
 
 namespace osprey {
 
@@ -16,6 +17,13 @@ molData& ToolContext::record() const { return document_->Current(); }
 ToolWindow* ToolContext::Open(Command window) const { return app_->toolWindows().Open(window, *document_); }
 
 bool ToolContext::CanOpen(Command window) const { return app_->toolWindows().CanOpen(window, *document_); }
+
+bool ToolContext::HasPlots() const { return HasPropertyPages(app_->workspace(), *document_); }
+
+bool ToolContext::IsOpen(Command window) const {
+  const ToolWindow* found = app_->toolWindows().Find(window, document_.get());
+  return found && found->IsShown();
+}
 
 OspreyMolecule& ToolContext::AddDocument(std::unique_ptr<OspreyMolecule> document, std::string label,
                                          Workspace::Show show) const {

@@ -38,10 +38,12 @@ class ToolContext {
   void StepChanged() const { Notify(Notice::StepChanged); }
   // Moves the items of record().properties into the property window, if there are any, and shows the structure's plots.
   void PropertyAdded() const { Notify(Notice::PropertyAdded); }
+  bool HasPlots() const;
 
   // Another tool window of this document. Null when it is not registered or its condition fails.
   ToolWindow* Open(Command window) const;
   bool CanOpen(Command window) const;
+  bool IsOpen(Command window) const;
   void Send(Command command) const { app_->Send(command); }
 
   bool OpenFile(const Path& path) const { return app_->OpenFile(path); }

@@ -5,6 +5,7 @@
 #include "base/guard.h"
 #include "base/text.h"
 #include "geometry/outline.h"
+#include "geometry/steps.h"
 #include "gui/app/features.h"
 #include "gui/volume/page_controls.h"
 #include "gui/widgets/convert.h"
@@ -71,6 +72,7 @@ class Surface : public ToolWindow {
     ProgressWindow window{this, "Reading " + PageAt(index).PageTitle()};
     std::vector<IsoDataSet> dataSets = LoadVolumetricData(source, record(), window.progress());
     SetDataSets(PageAt(index), std::move(dataSets));
+    SelectGridSnapshots(record());
     if (TakeStructureOfGrid(source, record())) context().Changed();
   }
 

@@ -1,0 +1,50 @@
+#include "gui/animation/player.h"
+
+#include "base/guard.h"
+#include "workspace/movie_frames.h"
+
+namespace osprey {
+
+Player::Player(const ToolContext& context, int framesPerSecond)
+    : ToolWindow{context}, framesPerSecond_{framesPerSecond} {
+  Bind(wxEVT_TIMER, form.Handler([this] { OnTimer(); }));
+}
+
+void Player::Play() {
+  Stop();
+  movieStart_ = PictureNumber();
+  RecordAndWait();
+}
+
+void Player::Stop() {
+  playing_ = false;
+  timer_.Stop();
+}
+
+void Player::OnTimer() {
+  if (!playing_) return;
+  const bool completed = Guarded([this] {
+    if (!Advance() || (MovieFormatForChoice(movieChoice_) && PictureNumber() == movieStart_)) return Stop();
+    RecordAndWait();
+  });
+  if (!completed) Stop();
+}
+
+// The interval runs from the end of a frame's work, which leaves time to paint however slow the frames are.
+void Player::RecordAndWait() {
+  if (const auto format = MovieFormatForChoice(movieChoice_)) {
+    context().SavePicture(MovieFrameName(PictureNumber(), *format), *format);
+  }
+  playing_ = true;
+  timer_.StartOnce(1000 / framesPerSecond_);
+}
+
+void Player::AddSpeedSlider() { form.Slider("Speed (fps)", framesPerSecond_, 1, 20); }
+
+void Player::AddMovieAndClose() {
+  Form row = form.Buttons();
+  row.Choice("", movieChoice_, MovieChoices()).Named("Make Movie").EnabledIf([this] { return !playing_; });
+  row.Button("Close", [this] { Hide(); });
+}
+
+}  // namespace osprey

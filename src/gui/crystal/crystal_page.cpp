@@ -1,0 +1,217 @@
+#include "gui/crystal/crystal_page.h"
+
+#include <utility>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "gui/volume/surface_module.h"
+#include "gui/widgets/convert.h"
+#include "tools/crystal/site_line.h"
+
+namespace osprey {
+namespace {
+
+constexpr std::array kConstantNames{"a", "b", "c", "alpha", "beta", "gamma"};
+constexpr std::array kAxisNames{"X", "Y", "Z"};
+constexpr int kNumberWidth = 8;
+
+std::vector<std::string> SpaceGroupEntries() {
+  std::vector<std::string> entries{"--"};
+  for (int number = 1; number <= kSpaceGroupCount; ++number) {
+    entries.push_back(Sprintf("%d %s", number, GetSpaceGroupInfo(number).symbol));
+  }
+  return entries;
+}
+
+}  // namespace
+
+CrystalPage::CrystalPage(const ToolContext& context, Form form, int recordIndex, Role role)
+    : context_{context},
+      form_{form},
+      entry_{context.document(), recordIndex},
+      sitesSeen_{entry_.sites()},
+      shift_{entry_.record().view.positionShift},
+      rotation_{entry_.record().view.crystalRotation} {
+  entry_.molecularCrystal = context.preferences().open_molec_crys;
+  ShowSetting();
+  AddSpaceGroup(form);
+  AddCell(form);
+  AddSites(form);
+  AddRange(form);
+  AddPlacement(form, role);
+}
+
+void CrystalPage::AddSpaceGroup(Form& form) {
+  const auto number = [this] { return entry_.setting() ? entry_.setting()->number : 0; };
+  const auto info = [number] { return GetSpaceGroupInfo(number()); };
+  Form group = form.Row();
+  spaceGroupField_ = group.Text("Space Group", spaceGroupText_).Width(16).OnEnter([this] { OnSpaceGroupText(); });
+  const Binding<int> listed{[number] { return number() <= kSpaceGroupCount ? number() : 0; },
+                            [this](int chosen) {
+                              if (chosen > 0) spaceGroupText_ = std::to_string(chosen);
+                              OnSpaceGroupText();
+                            }};
+  group.Choice("", listed, SpaceGroupEntries()).Named("Space groups");
+
+  Form setting = form.Row();
+  const auto hasOrigins = [info] { return info().choiceCount > 1; };
+  setting.Output("Origin", [=, this] { return hasOrigins() ? std::to_string(entry_.setting()->originChoice) : "-"; });
+  setting.Button("Convert", [this] { OnConvert(); }).EnabledIf(hasOrigins);
+  const auto hasAxes = [info] { return info().axisSettingCount > 0; };
+  const Binding<int> axis{[=, this] { return hasAxes() ? static_cast<int>(entry_.setting()->axisChoice) : -1; },
+                          [this](int index) {
+                            entry_.SetAxisChoice(static_cast<AxisChoice>(index));
+                            CellChanged();
+                          }};
+  const auto axisNames = [=]() -> std::vector<std::string> {
+    if (!hasAxes()) return {};
+    return {std::string{info().firstAxisName}, std::string{info().secondAxisName}};
+  };
+  setting.Choice("Unique Axis", axis, axisNames).Width(10).EnabledIf(hasAxes);
+}
+
+void CrystalPage::AddCell(Form& form) {
+  Form grid = form.Grid(4);
+  for (int index = 0; index < std::ssize(kCellConstants); ++index) {
+    if (index % 3 == 0) grid.Label(index == 0 ? "lattice a / b / c" : "alpha / beta / gamma");
+    const Binding<std::string> text{
+        [this, index] {
+          const double value = entry_.constants().*kCellConstants[index];
+          return value == 0 ? "" : Sprintf("%.4f", value);
+        },
+        [this, index](const std::string& typed) { entry_.SetConstant(index, TextToDouble(typed)); }};
+    constantFields_[index] = grid.Text("", text)
+                                 .Named(kConstantNames[index])
+                                 .Width(kNumberWidth)
+                                 .EnabledIf([this, index] { return entry_.CanEnter(index); })
+                                 .OnEnter([this] { OnSpaceGroupText(); });
+  }
+}
+
+void CrystalPage::AddSites(Form& form) {
+  const auto isComplete = [this] { return entry_.IsComplete(); };
+  const auto list =
+      form.Table({.columns = {{"Atom", 8}, {"X", 9}, {"Y", 9}, {"Z", 9}, {"Occ", 6}},
+                  .rowCount = [this] { return static_cast<int>(entry_.sites().size()); },
+                  .cell =
+                      [this](int row, int column) {
+                        return row < std::ssize(entry_.sites()) ? SiteColumns(entry_.sites()[row]).at(column) : "";
+                      },
+                  .visibleRows = NeedsSmallDialogs(context_.preferences().small_sys_dial) ? 3 : 5})
+          .Named("Sites");
+  list.OnEnter([this, list] {
+    changeRow_ = list->SelectedRow();
+    if (changeRow_) atomLine_ = Join(SiteColumns(entry_.sites().at(*changeRow_)), " ");
+  });
+  atomLineField_ = form.Text("", atomLine_).Named("Atom line").EnabledIf(isComplete).OnEnter([this] { OnAtomLine(); });
+  atomLineField_->SetToolTip("Symbol x y z [occupancy], such as: Fe1 1/3 2/3 0.25");
+
+  Form buttons = form.Row();
+  wxButton* add = buttons.Button("ADD", [this] { OnAtomLine(); }).EnabledIf(isComplete);
+  form.OnLoad([this, add] { add->SetLabel(changeRow_ ? "CHANGE" : "ADD"); });
+  buttons.Button("Remove", [this] { OnRemoveLine(); }).EnabledIf(isComplete);
+  buttons.Check("Molecular Crystal", entry_.molecularCrystal).OnChange([this] {
+    entry_.ApplyCellFields();
+    context_.Changed();
+  });
+}
+
+void CrystalPage::AddRange(Form& form) {
+  const auto isComplete = [this] { return entry_.IsComplete(); };
+  const auto hasRange = [this] { return !entry_.molecularCrystal; };
+  Form grid = form.Grid(4);
+  const auto addAxis = [&](int axis) {
+    const std::string label = Sprintf("%s Mult", kAxisNames[axis]);
+    grid.Number(label, entry_.range.min[axis], "%.4f").Width(kNumberWidth).EnabledIf(hasRange);
+    grid.Number("", entry_.range.max[axis], "%.4f").Width(kNumberWidth).EnabledIf(hasRange).Named(label + " to");
+  };
+  const auto make = [this] {
+    entry_.ApplyCellFields();
+    entry_.record().view.positionShift = shift_;
+    context_.Changed();
+  };
+  addAxis(0);
+  grid.Button("Make", make).EnabledIf(isComplete);
+  addAxis(1);
+  grid.Button("Reset", [this] { entry_.range = {}; }).EnabledIf(isComplete);
+  addAxis(2);
+  if (!entry_.record().surfacePages.empty()) grid.Button("Module", [this] { ShowSurfacePage(context_); });
+}
+
+void CrystalPage::AddPlacement(Form& form, Role role) {
+  if (role == Role::First) return;
+  Form grid = form.Grid(4);
+  const auto addField = [&](const std::string& name, double& value) {
+    return grid.Number("", value).Named(name).Width(kNumberWidth).OnEnter([this] { ApplyPlacement(); });
+  };
+  grid.Label("X/Y/Z Shift");
+  for (int axis = 0; axis < 3; ++axis) addField(Sprintf("%s Shift", kAxisNames[axis]), shift_[axis]);
+  grid.Label("X/Y/Z Rot");
+  for (int axis = 0; axis < 3; ++axis) {
+    addField(Sprintf("%s Rot", kAxisNames[axis]), rotation_[axis]).EnabledIf([this, axis] {
+      const Vector3& applied = entry_.record().view.crystalRotation;
+      return applied == Vector3{} || applied[axis] != 0;
+    });
+  }
+}
+
+// A record turns about one axis at a time.
+void CrystalPage::ApplyPlacement() {
+  if (rotation_.x != 0) rotation_.y = 0;
+  if (rotation_.x != 0 || rotation_.y != 0) rotation_.z = 0;
+  entry_.record().view.positionShift = shift_;
+  entry_.record().view.crystalRotation = rotation_;
+  context_.Changed();
+}
+
+void CrystalPage::OnSpaceGroupText() {
+  if (IsBlank(spaceGroupText_)) return;
+  entry_.SetSpaceGroup(spaceGroupText_);
+  if (!entry_.sites().empty()) context_.document().currentRecord = entry_.recordIndex();
+  CellChanged();
+}
+
+void CrystalPage::OnConvert() {
+  entry_.ConvertOrigin(!entry_.sites().empty() &&
+                       AskYesNo(form_.window(), "Transform Atompositions also?", "Question"));
+  CellChanged();
+}
+
+void CrystalPage::OnAtomLine() {
+  if (entry_.SetAtomLine(atomLine_, changeRow_)) atomLine_.clear();
+  changeRow_.reset();
+  context_.Changed();
+}
+
+void CrystalPage::OnRemoveLine() {
+  if (const std::optional<int> row = std::exchange(changeRow_, std::nullopt)) {
+    entry_.RemoveSite(*row);
+  } else if (!entry_.RemoveAtomLine(atomLine_)) {
+    return;
+  }
+  atomLine_.clear();
+  context_.Changed();
+}
+
+void CrystalPage::ShowSetting() { spaceGroupText_ = entry_.setting() ? SpaceGroupText(*entry_.setting()) : ""; }
+
+void CrystalPage::CellChanged() {
+  ShowSetting();
+  context_.Changed();
+  form_.window()->CallAfter([this] { StepCellEntry(); });
+}
+
+void CrystalPage::FillFromRecord() {
+  if (entry_.FillFromRecord()) ShowSetting();
+  if (sitesSeen_ == entry_.sites()) return;
+  // The row that was loaded may now be another site's.
+  changeRow_.reset();
+  sitesSeen_ = entry_.sites();
+}
+
+void CrystalPage::StepCellEntry() {
+  const std::optional<int> missing = FirstMissingConstant(entry_.constants());
+  (!entry_.setting() ? spaceGroupField_ : missing ? constantFields_[*missing] : atomLineField_)->SetFocus();
+}
+
+}  // namespace osprey

@@ -1,0 +1,34 @@
+#include "gui/modules/module_dialogs.h"
+
+#include <utility>
+
+#include "base/error.h"
+#include "document/osprey_molecule.h"
+#include "geometry/outline.h"
+
+namespace osprey {
+
+void ToggleCellMode(const ToolContext& context, molData& record) {
+  CellBoxMode& mode = record.display.cellBoxMode;
+  mode = mode == CellBoxMode::ExactRange ? CellBoxMode::UnitCell : static_cast<CellBoxMode>(static_cast<int>(mode) + 1);
+  ComputeStructureExtent(record);
+  context.Redraw();
+}
+
+void ToggleShowCell(const ToolContext& context, molData& record) {
+  record.display.showCell = !record.display.showCell;
+  context.Redraw();
+}
+
+void OpenSymmetryFinder(const ToolContext& context) {
+  if (!context.record().cell) throw Error{"No crystallographic data found!"};
+  if (context.IsOpen(Command::SymmetryFinder)) throw Error{"The Dialog is already open!\nPlease close him first!"};
+  context.Open(Command::SymmetryFinder);
+}
+
+void ShowDerivedCrystal(const ToolContext& context, molData crystal) {
+  const std::string name = crystal.source.title += ".cryst";
+  context.AddDocument(std::make_unique<OspreyMolecule>(std::move(crystal)), name);
+}
+
+}  // namespace osprey

@@ -1,0 +1,21 @@
+// The module dialogs of trajectories and molecules, and the commands that they share with the crystal editor.
+#pragma once
+
+#include "gui/app/tool_windows.h"
+
+namespace osprey {
+
+void RegisterMdModule(ToolWindows& windows);
+void RegisterQcModule(ToolWindows& windows);
+
+// Steps through the four ways to outline the cells shown.
+void ToggleCellMode(const ToolContext& context, molData& record);
+void ToggleShowCell(const ToolContext& context, molData& record);
+
+// On the current record. A finder that is open is left alone.
+void OpenSymmetryFinder(const ToolContext& context);
+
+// Makes a crystal that was derived from a record the current structure.
+void ShowDerivedCrystal(const ToolContext& context, molData crystal);
+
+}  // namespace osprey

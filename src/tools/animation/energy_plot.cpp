@@ -1,0 +1,26 @@
+#include "tools/animation/energy_plot.h"
+
+#include <utility>
+
+namespace osprey {
+
+PropertyItem PlotEnergy(const molData& record) {
+  PropertyItem item = MakeXyItem("Energy", "Step", "Energy");
+  item.canvasWidth = 780;
+  item.canvasHeight = 500;
+  const auto addCurve = [&](const std::string& name, double StepData::*energy) {
+    std::vector<double> numbers, energies;
+    for (const StepData& step : record.steps) {
+      energies.push_back(step.*energy);
+      numbers.push_back(static_cast<double>(energies.size()));
+    }
+    item.record.AddCurve(name, std::move(numbers), std::move(energies));
+  };
+  if (record.values.hasEnergy1) addCurve(record.values.energy1Name, &StepData::energy1);
+  if (record.values.hasEnergy2) addCurve(record.values.energy2Name, &StepData::energy2);
+  item.record.SetWindowFromData();
+  item.record.xRange = Interval{0, static_cast<double>(record.NumberOfSteps())};
+  return item;
+}
+
+}  // namespace osprey

@@ -1,0 +1,81 @@
+#include "tools/crystal/cell_rules.h"
+
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+
+namespace osprey {
+namespace {
+
+constexpr int kAlpha = 3;
+constexpr int kGamma = 5;
+constexpr double kSmallestConstant = 0.001;
+
+bool HasRhombohedralAxes(const SpaceGroupSetting& setting) {
+  return IsRhombohedralGroup(setting.number) && setting.axisChoice == AxisChoice::Second;
+}
+
+}  // namespace
+
+bool IsFreeConstant(const SpaceGroupSetting& setting, int constant) {
+  if (HasRhombohedralAxes(setting)) return constant == 0 || constant == kAlpha;
+  switch (CrystalSystemOf(setting.number)) {
+    case CrystalSystem::Triclinic: return true;
+    case CrystalSystem::Monoclinic: return constant < kAlpha || constant - kAlpha == UniqueAxis(setting);
+    case CrystalSystem::Orthorhombic: return constant < kAlpha;
+    case CrystalSystem::Cubic: return constant == 0;
+    default: return constant == 0 || constant == 2;
+  }
+}
+
+CellConstants ImposeCrystalSystem(CellConstants constants, const SpaceGroupSetting& setting) {
+  const CrystalSystem system = CrystalSystemOf(setting.number);
+  const bool hexagonal = system == CrystalSystem::Trigonal || system == CrystalSystem::Hexagonal;
+  for (int index = 0; index < std::ssize(kCellConstants); ++index) {
+    if (IsFreeConstant(setting, index)) continue;
+    constants.*kCellConstants[index] = index < kAlpha                 ? constants.a
+                                       : HasRhombohedralAxes(setting) ? constants.alpha
+                                       : hexagonal && index == kGamma ? 120
+                                                                      : 90;
+  }
+  return constants;
+}
+
+std::optional<int> FirstMissingConstant(const CellConstants& constants) {
+  for (int index = 0; index < std::ssize(kCellConstants); ++index) {
+    const double value = constants.*kCellConstants[index];
+    if (!(value > kSmallestConstant) || (index >= kAlpha && value >= 180)) return index;
+  }
+  return std::nullopt;
+}
+
+CellRecord WithConstants(CellRecord cell, const CellConstants& constants) {
+  if (constants == cell.Constants()) return cell;
+  const CellRecord standard{cell.Constants()};
+  if (standard.Vectors() == cell.Vectors()) {
+    cell.SetConstants(constants);
+  } else {
+    cell.SetVectors(BuildCellMatrix(constants) * standard.Inverse() * cell.Vectors());
+  }
+  return cell;
+}
+
+std::string SpaceGroupText(const SpaceGroupSetting& setting) {
+  return Sprintf("%d %s", setting.number, SettingSymbol(setting));
+}
+
+SpaceGroupSetting RequireSpaceGroup(std::string_view text) {
+  std::optional<SpaceGroupSetting> setting = ParseSpaceGroupText(text);
+  Tokens words{text};
+  if (setting && ParseInt(words.Next())) {
+    const std::optional<SpaceGroupSetting> named = ParseSpaceGroupText(words.Rest());
+    if (named && named->number == setting->number) setting = named;
+  }
+  if (!setting || setting->number < 1 || setting->number > kSpaceGroupCount) {
+    throw Error{"Illegal Spacegroup String or -number!\nNumber must be between 1 and 230!"};
+  }
+  return *setting;
+}
+
+}  // namespace osprey

@@ -1,0 +1,31 @@
+// Which cell constants a space-group setting leaves free, and the settings that a user types.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/cell.h"
+
+namespace osprey {
+
+// In the order in which they are entered; an index into this is "a constant" below.
+inline constexpr std::array kCellConstants{&CellConstants::a,     &CellConstants::b,    &CellConstants::c,
+                                           &CellConstants::alpha, &CellConstants::beta, &CellConstants::gamma};
+
+bool IsFreeConstant(const SpaceGroupSetting& setting, int constant);
+// Writes the constants that follow from the free ones.
+CellConstants ImposeCrystalSystem(CellConstants constants, const SpaceGroupSetting& setting);
+// The first that is no length, or no angle between 0 and 180 degrees.
+std::optional<int> FirstMissingConstant(const CellConstants& constants);
+
+// The cell with other constants. It keeps its orientation and its hand.
+CellRecord WithConstants(CellRecord cell, const CellConstants& constants);
+
+// "14 P2_1/n"
+std::string SpaceGroupText(const SpaceGroupSetting& setting);
+// A number, a symbol, or both as above. Throws unless it is one of the 230 groups.
+SpaceGroupSetting RequireSpaceGroup(std::string_view text);
+
+}  // namespace osprey

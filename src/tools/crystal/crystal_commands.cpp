@@ -1,0 +1,36 @@
+#include "tools/crystal/crystal_commands.h"
+
+#include "base/error.h"
+#include "base/text.h"
+#include "geometry/measure.h"
+#include "geometry/reduce.h"
+#include "geometry/supercell.h"
+#include "spacegroup/asymmetric_unit.h"
+#include "tools/crystal/cell_rules.h"
+
+namespace osprey {
+
+molData MakeP1Structure(molData record, bool useShownPositions) {
+  for (AtomRecord& atom : record.atoms) {
+    if (useShownPositions && atom.HasPosition(record.Frame())) {
+      atom.SetPosition(record.Frame(), ShownPosition(record, atom));
+    }
+    atom.displacement = {};
+  }
+  return ConvertToP1Crystal(record);
+}
+
+std::string AsymmetricUnitReport(const molData& record) {
+  if (!record.cell) throw Error{"No crystallographic data found!"};
+  std::vector<Vector3> positions;
+  for (const AtomRecord& atom : CopyAtomsToFractional(record, *record.cell, record.Frame(), {.keepOnes = true})) {
+    // Rounding must not carry an atom on a bounding plane outside.
+    positions.push_back(Round(atom.GetPosition(0) * 1e9) / 1e9);
+  }
+  const std::optional<int> inside = TestAtomsInAsymmetricUnit(positions, record.cell->setting);
+  if (!inside)
+    return Sprintf("No bounds of the asymmetric unit are stored for %s.", SpaceGroupText(record.cell->setting));
+  return Sprintf("%d of the %d atoms shown lie inside the asymmetric unit.", *inside, positions.size());
+}
+
+}  // namespace osprey

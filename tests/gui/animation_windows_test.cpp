@@ -1,0 +1,114 @@
+#include <wx/image.h>
+
+#include <set>
+
+#include "base/text.h"
+#include "geometry/measure.h"
+#include "gui/app_fixture.h"
+#include "gui/widgets/slider_spin.h"
+
+namespace osprey {
+namespace {
+
+class AnimationWindows : public AppTest {
+ protected:
+  static void PumpUntil(const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3000 && !done(); ++attempt) {
+      wxMilliSleep(10);
+      Pump();
+    }
+    ASSERT_TRUE(done());
+  }
+};
+
+TEST_F(AnimationWindows, StepPlayerPlaysStopsAndObeysTheMenu) {
+  Open("tests/fixtures/app/bending_water.xyz");
+  Send(Command::TrajectoryControl);
+  wxWindow& player = Window("Trajectory: ");
+  Click(player, "First");
+  Click(player, "Play");
+  PumpUntil([&] { return record().stepCount != 1; });
+  const int shown = record().stepCount;
+  Click(player, "Stop");
+  EXPECT_EQ(record().stepCount, shown);
+
+  Tick(player, "Ignore First Step");
+  Send(Command::FirstStep);
+  EXPECT_EQ(record().stepCount, 2);
+  EXPECT_EQ(Find<SliderSpin>(player, "Step Number").GetValue(), 2);
+
+  Click(player, "Play");
+  Click(player, "Close");
+  wxMilliSleep(150);
+  Pump();
+  EXPECT_EQ(record().stepCount, 2);
+}
+
+TEST_F(AnimationWindows, RecordsOneCycleOfAMode) {
+  frame->SetClientSize(160, 120);
+  Open("tests/fixtures/molecular/gaussian.out");
+  Send(Command::VibrationControl);
+  wxWindow& player = Window("Vibration: ");
+  Click(player, "Next");
+  Click(player, "Prev");
+  EXPECT_EQ(record().vibration.mode, 1);
+  Slide(player, "Number of steps:", 10);
+  Slide(player, "Frame", 3);
+  EXPECT_NE(ShownPosition(record(), record().atoms[1]), record().atoms[1].GetPosition(record().Frame()));
+
+  Choose(player, "Make Movie", "as BMP");
+  Click(player, "Play");
+  PumpUntil([&] { return wxWindow::FindWindowByName("Make Movie", &player)->IsEnabled(); });
+  std::set<std::string> pictures;
+  for (int number = 1; number <= 11; ++number) {
+    const wxImage image{ToWx(Sprintf("mstep_movie.%d.bmp", number))};
+    ASSERT_TRUE(image.IsOk());
+    pictures.emplace(reinterpret_cast<const char*>(image.GetData()), 3 * image.GetWidth() * image.GetHeight());
+  }
+  EXPECT_EQ(pictures.size(), 11);
+  EXPECT_FALSE(std::filesystem::exists("mstep_movie.12.bmp"));
+  EXPECT_FALSE(record().vibration.shown);
+}
+
+TEST_F(AnimationWindows, MdModuleMakesSupercellsAndPlots) {
+  WriteFileSafely("POSCAR", "CsCl\n1\n4 0 0\n1 4 0\n0 0 4\nCs Cl\n1 1\nDirect\n0 0 0\n.5 .5 .5\n");
+  Open(std::filesystem::absolute("POSCAR"));
+  record().values = {.hasEnergy1 = true, .energy1Name = "E(free)"};
+  record().CurrentStep().energy1 = -6.5;
+  Send(Command::ModuleDialog);
+  wxWindow& module = Window("MDSim: ");
+  Click(module, "Plot Energy");
+  ASSERT_EQ(workspace().propertyBook.pages.size(), 1);
+  EXPECT_THAT(workspace().propertyBook.pages[0].item.record.dataSets.at(0).series.at(0).y, testing::ElementsAre(-6.5));
+
+  Click(module, "Convert to Crystal");
+  Click(module, "Convert to Crystal");
+  EXPECT_THAT(user.messages, testing::ElementsAre(testing::HasSubstr("already open")));
+
+  Type(module, "A Mult to", "3");
+  Click(module, "Make");
+  Send(Command::Undo);
+  EXPECT_EQ(Find<wxTextCtrl>(module, "A Mult to").GetValue(), "1.00");
+  Type(module, "A Mult to", "2");
+  Click(module, "Make");
+  Click(module, "Convert to P1");
+  EXPECT_EQ(workspace().Count(), 2);
+  EXPECT_EQ(record().CurrentStep().baseAtoms.size(), 4);
+  EXPECT_NEAR(CellVolume(*record().cell), 128, 1e-9);
+}
+
+TEST_F(AnimationWindows, QcModuleMakesAZMatrixAndLeadsToACube) {
+  WriteFileSafely("h2.cube", "a\nb\n2 0 0 0\n2 2 0 0\n2 0 2 0\n2 0 0 2\n1 1 1 1 1\n1 1 1 1 2.4\n1 2\n3 4\n5 6\n7 8\n");
+  Open(std::filesystem::absolute("h2.cube"));
+  Send(Command::ModuleDialog);
+  EXPECT_EQ(record().CurrentZMatrix()->size(), 2);
+  Click(Window("QC: "), "Density");
+  Pump();
+  EXPECT_TRUE(IsWindowShown("Surface Module"));
+  EXPECT_NE(record().surfacePages.at(0).ActiveSet(), nullptr);
+  Click(Window("QC: "), "Cell-Things");
+  EXPECT_EQ(Find<TableView>(Window("Cube-Crystal"), "Sites").GetItemCount(), 2);
+}
+
+}  // namespace
+}  // namespace osprey

@@ -1,0 +1,95 @@
+#include "gui/app_fixture.h"
+#include "tools/crystal/crystal_commands.h"
+
+namespace osprey {
+namespace {
+
+class CrystalEditor : public AppTest {
+ protected:
+  static void Enter(wxWindow& page, const std::string& name, const std::string& text) {
+    Type(page, name, text);
+    wxTextCtrl& field = Find<wxTextCtrl>(page, name);
+    wxCommandEvent enter{wxEVT_TEXT_ENTER, field.GetId()};
+    field.ProcessWindowEvent(enter);
+    Pump();
+  }
+  static int DistinctAtoms(const molData& crystal) {
+    return static_cast<int>(MakeP1Structure(crystal, false).CurrentStep().baseAtoms.size());
+  }
+};
+
+TEST_F(CrystalEditor, RockSaltIsTypedInSavedAndExpanded) {
+  Send(Command::NewCrystal);
+  wxWindow& blank = Window("NewCrystal");
+  EXPECT_ANY_THROW(Click(blank, "ADD"));
+  Enter(blank, "Space Group", "f m -3 m");
+  Enter(blank, "a", "5.64");
+  Enter(blank, "Atom line", "Na 0 0 0");
+  Enter(blank, "Atom line", "Br 1/2 1/2 1/2");
+  ActivateRow(blank, "Sites", 1);
+  Enter(blank, "Atom line", "Cl 0.5 0.5 0.5");
+  EXPECT_EQ(Find<wxTextCtrl>(blank, "Space Group").GetValue(), "225 Fm-3m");
+  EXPECT_EQ(DistinctAtoms(record()), 8);
+  EXPECT_EQ(record().CurrentStep().baseAtoms.at(1).element, 17);
+
+  const Path file = std::filesystem::absolute("salt.osp");
+  user.paths = {file};
+  Send(Command::Save);
+  Send(Command::Close);
+  Open(file);
+  Send(Command::ModuleDialog);
+  wxWindow& editor = Window(record().source.title);
+  for (const char* field : {"X Mult to", "Y Mult to", "Z Mult to"}) Type(editor, field, "2");
+  Click(editor, "Make");
+  Click(editor, "Convert to P1");
+  EXPECT_EQ(record().CurrentStep().baseAtoms.size(), 64);
+  EXPECT_THAT(user.messages, testing::IsEmpty());
+}
+
+TEST_F(CrystalEditor, SwitchesAxesAndUndoesAnOriginSwitch) {
+  Send(Command::NewCrystal);
+  wxWindow& editor = Window("NewCrystal");
+  Choose(editor, "Space groups", "166 R-3m");
+  Enter(editor, "a", "4.546");
+  Enter(editor, "c", "11.862");
+  Enter(editor, "Atom line", "Bi 0 0 0.2339");
+  EXPECT_EQ(DistinctAtoms(record()), 6);
+  Choose(editor, "Unique Axis", "rhomb.");
+  EXPECT_EQ(DistinctAtoms(record()), 2);
+  Choose(editor, "Unique Axis", "hexa.");
+  EXPECT_EQ(DistinctAtoms(record()), 6);
+
+  Enter(editor, "Space Group", "227");
+  const std::vector<AtomRecord> sites = record().CurrentStep().baseAtoms;
+  user.confirms = true;
+  Click(editor, "Convert");
+  EXPECT_NE(record().CurrentStep().baseAtoms, sites);
+  Send(Command::Undo);
+  EXPECT_EQ(record().CurrentStep().baseAtoms, sites);
+  EXPECT_EQ(Find<wxStaticText>(editor, "Origin").GetLabel(), "1");
+}
+
+TEST_F(CrystalEditor, AFurtherCrystalHasItsOwnRecordAndKeepsTheDocumentOpen) {
+  Send(Command::NewCrystal);
+  Click(Window("NewCrystal"), "Close");
+  EXPECT_EQ(workspace().Count(), 0);
+  Pump();
+
+  Send(Command::NewCrystal);
+  wxWindow& editor = Window("NewCrystal");
+  Click(editor, "Add Crystal");
+  wxWindow& page = *Find<wxNotebook>(editor, "notebook").GetPage(1);
+  Enter(page, "Space Group", "Im-3m");
+  Enter(page, "a", "2.87");
+  Enter(page, "Atom line", "Fe 0 0 0");
+  Enter(page, "Y Rot", "30");
+  const auto& records = workspace().Current()->records;
+  EXPECT_TRUE(records.at(0).atoms.empty());
+  EXPECT_EQ(DistinctAtoms(records.at(1)), 2);
+  EXPECT_EQ(records[1].view.crystalRotation.y, 30);
+  Click(editor, "Close");
+  EXPECT_EQ(workspace().Count(), 1);
+}
+
+}  // namespace
+}  // namespace osprey

@@ -1,0 +1,131 @@
+#include "tools/crystal/crystal_entry.h"
+
+#include "support/test_support.h"
+#include "symmetry/space_group_finder.h"
+#include "tools/crystal/crystal_commands.h"
+#include "tools/crystal/site_line.h"
+
+namespace osprey {
+namespace {
+
+class CrystalEntryTest : public testing::Test {
+ protected:
+  void Enter(const std::string& group, const std::vector<double>& freeConstants,
+             const std::vector<std::string>& lines) {
+    entry.SetSpaceGroup(group);
+    for (const double value : freeConstants) entry.SetConstant(FirstMissingConstant(entry.constants()).value(), value);
+    for (const std::string& line : lines) ASSERT_TRUE(entry.SetAtomLine(line));
+  }
+  int DistinctAtoms() const { return static_cast<int>(MakeP1Structure(record, false).CurrentStep().baseAtoms.size()); }
+
+  OspreyMolecule document;
+  molData& record = document.Current();
+  CrystalEntry entry{document, 0};
+};
+
+TEST(CellRules, EveryOperationOfEverySettingKeepsTheImposedMetric) {
+  for (const SpaceGroupSetting& setting : AllSettings()) {
+    const Matrix3 vectors = BuildCellMatrix(ImposeCrystalSystem({4, 5, 6, 80, 85, 100}, setting));
+    const Matrix3 metric = vectors * vectors.Transposed();
+    for (const SymOp& operation : ListedOperations(setting)) {
+      ASSERT_THAT(operation.Rotation().Transposed() * metric * operation.Rotation(), IsNearMatrix(metric))
+          << setting.Key();
+    }
+    EXPECT_EQ(RequireSpaceGroup(SpaceGroupText(setting)).number, setting.number);
+  }
+}
+
+TEST_F(CrystalEntryTest, BismuthIsTheSameCrystalOnEitherAxes) {
+  Enter("R-3m", {4.546, 11.862}, {"Bi 0 0 0.2339"});
+  EXPECT_EQ(DistinctAtoms(), 6);
+  entry.SetAxisChoice(AxisChoice::Second);
+  EXPECT_EQ(DistinctAtoms(), 2);
+  EXPECT_NEAR(entry.constants().a, 4.746, 1e-3);
+  EXPECT_NEAR(entry.constants().gamma, 57.23, 1e-2);
+  EXPECT_THAT(entry.sites()[0].GetPosition(0), IsNear({0.2339, 0.2339, 0.2339}));
+  entry.SetSpaceGroup("166 R-3m");
+  EXPECT_EQ(DistinctAtoms(), 2);
+  entry.SetSpaceGroup("R-3m:H");
+  EXPECT_EQ(DistinctAtoms(), 6);
+  EXPECT_NEAR(entry.constants().c, 11.862, 1e-9);
+  EXPECT_EQ(FindSpaceGroup(record).Setting().number, 166);
+}
+
+TEST_F(CrystalEntryTest, UndoRestoresOriginAndAtoms) {
+  Enter("227", {5.431}, {"Si 0 0 0"});
+  entry.ConvertOrigin(true);
+  EXPECT_EQ(record.cell->setting.originChoice, 2);
+  EXPECT_EQ(DistinctAtoms(), 8);
+  document.UndoLastAction();
+  EXPECT_TRUE(entry.FillFromRecord());
+  EXPECT_EQ(entry.setting()->originChoice, 1);
+  EXPECT_EQ(entry.sites()[0].GetPosition(0), Vector3{});
+}
+
+TEST_F(CrystalEntryTest, ATypedSymbolSetsTheSetting) {
+  Enter("P2_1/c", {5, 6, 7, 100}, {"C 0.1 0.2 0.3"});
+  entry.SetSpaceGroup("P12_1/n1");
+  EXPECT_EQ(record.cell->setting.originChoice, 2);
+  entry.SetSpaceGroup("14");
+  entry.SetAxisChoice(AxisChoice::Second);
+  EXPECT_EQ(record.cell->setting.originChoice, 2);
+  EXPECT_NEAR(record.cell->Constants().beta, 90, 1e-9);
+  EXPECT_NEAR(record.cell->Constants().gamma, 100, 1e-9);
+  entry.SetSpaceGroup("Pnma");
+  entry.SetSpaceGroup("Pbnm");
+  EXPECT_EQ(SpaceGroupText(record.cell->setting), "62 Pbnm");
+}
+
+TEST_F(CrystalEntryTest, WhatIsRefusedChangesNothing) {
+  Enter("P-1", {5, 6, 7, 80, 85, 100}, {"Fe 0 0 0"});
+  const CellRecord cell = *record.cell;
+  const int undoCount = document.UndoCount();
+  for (const char* text : {"0", "231", "234", "Q7"}) {
+    EXPECT_THAT([&] { entry.SetSpaceGroup(text); }, FailsWith("Illegal Spacegroup")) << text;
+  }
+  EXPECT_THAT([&] { entry.SetAtomLine("Qq 0 0 0.5"); }, FailsWith("no element"));
+  EXPECT_THAT([&] { entry.SetAtomLine("Fe 0.0 0 0 0.5"); }, FailsWith("Identical line"));
+  EXPECT_THAT([&] { entry.RemoveAtomLine("Fe 0 0 0.5"); }, FailsWith("No identical line"));
+  EXPECT_FALSE(entry.SetAtomLine("Fe 0 0"));
+  entry.SetConstant(5, 170);  // no cell has these three angles
+  EXPECT_THROW(entry.ApplyCellFields(), Error);
+  EXPECT_EQ(record.cell, cell);
+  EXPECT_EQ(entry.sites().size(), 1);
+  EXPECT_EQ(document.UndoCount(), undoCount);
+}
+
+TEST_F(CrystalEntryTest, ValuesThatWereNotEditedKeepAllTheirDigits) {
+  Enter("P6_3/mmc", {3.2094123, 5.2108456}, {"Mg 1/3 2/3 1/4"});
+  entry.SetAtomLine("Zn1 0.3333 0.6667 0.7500 0.5", 0);
+  const AtomRecord& site = entry.sites().at(0);
+  EXPECT_THAT(SiteColumns(site), testing::ElementsAre("Zn1", "0.3333", "0.6667", "0.7500", "0.50"));
+  EXPECT_EQ(site.element, 30);
+  EXPECT_THAT(site.GetPosition(0), IsNear({1.0 / 3, 2.0 / 3, 0.75}, 1e-15));
+  EXPECT_DOUBLE_EQ(record.cell->Constants().c, 5.2108456);
+
+  EXPECT_TRUE(entry.RemoveAtomLine("Zn1 0.3333 0.6667 0.75"));
+  EXPECT_TRUE(record.atoms.empty());
+}
+
+TEST(CellRules, NewConstantsKeepOrientationAndHand) {
+  const CellRecord leftHanded{Matrix3{{0, 3, 0}, {4, 0, 0}, {0, 0, 5}}};
+  EXPECT_THAT(WithConstants(leftHanded, {6, 4, 5}).Vectors(), IsNearMatrix({{0, 6, 0}, {4, 0, 0}, {0, 0, 5}}));
+}
+
+TEST_F(CrystalEntryTest, P1CellOverARangeReducedSitesAndMovedAtoms) {
+  Enter("Pm-3m", {3}, {"Po 0 0 0", "Po 1 0 0"});
+  entry.ReduceSites();
+  EXPECT_EQ(entry.sites().size(), 1);
+  entry.range = {{-1, -1, -1}, {1, 1, 1}};
+  entry.ApplyCellFields();
+  EXPECT_EQ(DistinctAtoms(), 8);
+
+  for (AtomRecord& atom : record.atoms) atom.displacement = {0.6, 0, 0};
+  const auto firstX = [&](bool shown) {
+    return MakeP1Structure(record, shown).CurrentStep().baseAtoms[0].GetPosition(0).x;
+  };
+  EXPECT_NEAR(firstX(true) - firstX(false), 0.1, 1e-9);
+}
+
+}  // namespace
+}  // namespace osprey
