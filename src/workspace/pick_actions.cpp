@@ -136,6 +136,7 @@ void RedefineCell(molData& record, const Vector3& origin, Matrix3 edges) {
   record.source.dataKind.Set(Kind::Crystal);
   record.display.showCell = true;
   ApplyCellToStructure(record, cell);
+  if (!record.surfacePages.empty()) ShowMessage("The volume data still belong to the former cell and origin.");
 }
 
 }  // namespace osprey
