@@ -11,6 +11,7 @@ namespace osprey {
 struct ExportSource {
   const OspreyMolecule& document;
   const PreferenceSet& preferences;
+  std::vector<const OspreyMolecule*> otherDocuments = {};  // that are open
 
   const molData& record() const { return document.Current(); }
   const std::string& name() const { return record().source.title; }

@@ -19,6 +19,10 @@ Vector3 Displacer::Next() {
   return options_.fixedDisplacement + (isRandom ? Uniform() * options_.randomDisplacement : Vector3{});
 }
 
+Vector3 Displacer::Coordinates(const ExportAtom& atom, bool fractional) {
+  return Snapped((fractional ? atom.fractional : atom.position) + Next());
+}
+
 Vector3 Displacer::Uniform() {
   std::uniform_real_distribution<double> uniform{-1, 1};
   return {uniform(engine_), uniform(engine_), uniform(engine_)};

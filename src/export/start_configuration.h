@@ -28,6 +28,8 @@ class Displacer {
 
   // The fixed displacement plus a new random one.
   Vector3 Next();
+  // The atom's fractional or Cartesian coordinates, displaced and snapped.
+  Vector3 Coordinates(const ExportAtom& atom, bool fractional);
   // Each component uniform from -1 to 1.
   Vector3 Uniform();
 

@@ -257,6 +257,7 @@ enum class Command {
   GaussianModule = 6233,
   LmtoModule = 6268,
   VaspModule = 6269,
+  PhononSetup = 6839,
   GulpModule = 6270,
   LobsterModule = 6271,
   ConfigureGenericOutput = 6838,

@@ -8,6 +8,8 @@
 #include "export/writers/crystal06.h"
 #include "export/writers/crystal_drawing.h"
 #include "export/writers/lmto.h"
+#include "export/writers/periodic_inputs.h"
+#include "export/writers/poscar.h"
 #include "export/writers/wien2k.h"
 
 namespace osprey {
@@ -31,6 +33,16 @@ constexpr ExportFormat kFormats[] = {
     {ExportCrystal, "CRYSTAL06 Export", "*.crys", Crystal06Panel},
     {ExportGpr, "GPR Export", "*.gxyz", PlainPanel<WriteGprFile>},
     {ExportCrystalMaker, "CRYSMON Export", "*.crm", PlainPanel<WriteCrystalMakerFile>},
+    {ExportVasp, "VASP Export", "POSCAR", VaspPanel, FirstText::OnApply},
+    {ExportNwchem, "NWCHEM Export", "nwchem.in", NwchemPanel, FirstText::OnApply},
+    {ExportEspresso, "QuantumEspresso Export", "espresso.in", EspressoPanel},
+    {ExportAbinit, "ABINIT Export", "abinit.in", AbinitPanel},
+    {ExportExciting, "EXCITING/ELK Export", "exciting.in", ExcitingPanel},
+    {ExportSiesta, "SIESTA Options", "siesta.fdf", SiestaPanel, FirstText::OnApply},
+    {ExportConquest, "Conquest Options", "coord.in", ConquestPanel, FirstText::OnApply},
+    {ExportOpenMx, "OpenMX Export", "OpenMX.dat", OpenMxPanel, FirstText::OnApply},
+    {ExportDlPoly, "DL-POLY Export", "CONFIG.NEW", DlPolyPanel, FirstText::OnApply},
+    {ExportFplo, "FPLO Export", "=.sym", PlainPanel<WriteFploInput>},
 };
 
 }  // namespace

@@ -403,6 +403,7 @@ Items ModulesItems() {
       {"Gamess-US", GamessModule},
       {"LMTO", LmtoModule},
       {"VASP", VaspModule},
+      {"VASP Phonon Set-up", PhononSetup},
       {"GULP", GulpModule},
       {"LOBSTER\tCtrl-R", LobsterModule},
       Separator(),

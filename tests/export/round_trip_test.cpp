@@ -5,6 +5,7 @@
 #include "export/writers/crystal06.h"
 #include "export/writers/crystal_drawing.h"
 #include "export/writers/lmto.h"
+#include "export/writers/periodic_inputs.h"
 #include "export/writers/wien2k.h"
 #include "readers/open_text.h"
 
@@ -31,6 +32,15 @@ TEST(RoundTrip, Wien2k) { ExpectRoundTrip(WriteWien2kStruct, "a.struct"); }
 TEST(RoundTrip, Cpmd) { ExpectRoundTrip(With(WriteCpmdInput), "cpmd_in.a"); }
 TEST(RoundTrip, Schakal) { ExpectRoundTrip(WriteSchakalFile, "a.log", 0.02); }
 TEST(RoundTrip, Lmto) { ExpectRoundTrip(WriteLmtoInit, "INIT"); }
+TEST(RoundTrip, Abinit) { ExpectRoundTrip(With(WriteAbinitInput), "abinit.in", 1e-6); }
+
+TEST(RoundTrip, BothKindsOfCoordinates) {
+  for (const bool other : {false, true}) {
+    ExpectRoundTrip(With(WriteExcitingInput, {.inBohr = other}), "elk.in", 1e-6);
+    ExpectRoundTrip(With(WriteSiestaFdf, {.direct = other}), "siesta.fdf", 2e-3);
+    ExpectRoundTrip(With(WriteOpenMXFile, {.direct = other}), "OpenMX.dat", 1e-6);
+  }
+}
 
 }  // namespace
 }  // namespace osprey

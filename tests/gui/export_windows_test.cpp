@@ -1,5 +1,6 @@
 #include <thread>
 
+#include "base/text.h"
 #include "gui/app_fixture.h"
 #include "workspace/export_table.h"
 
@@ -66,6 +67,78 @@ TEST_F(AppTest, AFailedExportLeavesNothingToSave) {
   workspace().CloseStructure(*workspace().Current());
   Pump();
   EXPECT_FALSE(IsWindowShown("CIF Export"));
+}
+
+TEST_F(AppTest, PreparesAVaspRelaxationFromACif) {
+  workspace().preferences().paths[PathKind::VaspPotentials] = home / "potentials";
+  home.Write("potentials/Ti_sv/POTCAR", "Ti\n");
+  home.Write("potentials/O/POTCAR", "O\n");
+  Open("examples/rutile.cif");
+  Send(Command::VaspModule);
+  wxTopLevelWindow& window = Window("VASP: ");
+  Type(window, "NSW:", "40");
+  Choose(window, "ISIF:", "3-Vol&Cell");
+  Click(window, "Save ALL");
+  for (const char* name : {"POSCAR", "POTCAR", "INCAR", "KPOINTS"}) EXPECT_FALSE(FileExists(home / name));
+
+  user.paths = {home.Write("my job/POSCAR", "")};
+  Click(window, "Save ALL");
+  EXPECT_THAT(user.messages, ElementsAre());
+  EXPECT_THAT(ReadWholeFile(home / "my job/POSCAR"), HasSubstr(" Ti O\n 2 4\n"));
+  EXPECT_EQ(ReadWholeFile(home / "my job/POTCAR"), "Ti\nO\n");
+  EXPECT_THAT(ReadWholeFile(home / "my job/INCAR"), HasSubstr("IBRION = 2\nNSW = 40\nISIF = 3\n"));
+  EXPECT_THAT(ReadWholeFile(home / "my job/KPOINTS"), HasSubstr("\n4 4 6\n"));
+}
+
+TEST_F(AppTest, TheVaspJobKeepsValuesThatItDoesNotOffer) {
+  home.Write("INCAR", "ISMEAR = 2\nIBRION = -1\nPREC = Accurate\nEMIN = -5\n");
+  Open(home.Write("POSCAR", "x\n1\n3 0 0\n0 3 0\n0 0 3\nPo\n1\nDirect\n0 0 0\n"));
+  Send(Command::VaspModule);
+  wxTopLevelWindow& window = Window("VASP: ");
+  const auto saved = [&] {
+    user.paths = {home / "saved"};
+    Click(window, "Save INCAR");
+    return ReadWholeFile(home / "saved");
+  };
+  for (const char* line : {"ISMEAR = 2\n", "IBRION = -1\n", "PREC = Accurate\n", "EMIN = -5\n"})
+    EXPECT_THAT(saved(), HasSubstr(line));
+  Choose(window, "PRECISION:", "High");
+  Type(window, "EMIN (for DOSCAR):", "");
+  Click(window, "LOBSTER Settings");
+  EXPECT_THAT(saved(),
+              testing::AllOf(HasSubstr("PREC = High"), HasSubstr("ISYM = -1"), testing::Not(HasSubstr("EMIN"))));
+}
+
+TEST_F(AppTest, ThePoscarFollowsItsPartnerAndThePotcarTheSavedText) {
+  const std::string head = "x\n1\n4 0 0\n0 4 0\n0 0 4\n";
+  Open(home.Write("start/POSCAR", head + "Li O\n2 1\nDirect\n0.1 0.1 0.1\n0.3 0.3 0.3\n0.6 0.6 0.6\n"));
+  Open(home.Write("end/POSCAR", head + "O Li\n1 2\nDirect\n0.6 0.6 0.6\n0.3 0.3 0.3\n0.1 0.5 0.1\n"));
+  for (const std::string symbol : {"Li", "Na", "O"}) home.Write(symbol + "/POTCAR", symbol);
+  Send(Command::ExportVasp);
+  wxTopLevelWindow& window = Window("VASP Export");
+  Choose(window, "Digits in Output:", "3");
+  Tick(window, "Synchronize");
+  Tick(window, "Make POTCAR");
+  Click(window, "Apply");
+  EXPECT_THAT(TextOf(window), HasSubstr(" Li O\n 2 1\nDirect\n0.100  0.500  0.100\n0.300  0.300  0.300\n0.600"));
+
+  TextAreaOf(window).SetValue(ToWx(ReplaceAll(TextOf(window), "Li", "Na")));
+  user.paths = {home / "end/POSCAR.new"};
+  Click(window, "Save to File");
+  EXPECT_EQ(ReadWholeFile(home / "end/POTCAR"), "NaO");
+}
+
+TEST_F(AppTest, TheGaussianTextFollowsTheOptionsAndIsSavedAsEdited) {
+  Open("examples/water.xyz");
+  Send(Command::GaussianModule);
+  wxTopLevelWindow& window = Window("Gaussian: ");
+  Type(window, "Charge:", "1");
+  EXPECT_THAT(TextOf(window), HasSubstr("\n1 1\nO1\n"));
+  TextAreaOf(window).SetValue("edited");
+  user.paths = {home / "a.com"};
+  Click(window, "Save");
+  EXPECT_EQ(ReadWholeFile(home / "a.com"), "edited");
+  EXPECT_FALSE(IsWindowShown("Gaussian: "));
 }
 
 TEST_F(AppTest, ThePovRayPreviewRunsBesideTheWindow) {

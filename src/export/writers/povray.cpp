@@ -258,7 +258,8 @@ std::string Declarations(const ExportSource& source, const PovOptions& options, 
 }  // namespace
 
 std::string WritePovScene(const ExportSource& source, const SceneOptions& view, const PovOptions& options) {
-  const auto& [document, preferences] = source;
+  const OspreyMolecule& document = source.document;
+  const PreferenceSet& preferences = source.preferences;
   const Camera camera;
   SceneText objects;
   for (int index = 0; index < std::ssize(document.records); ++index) {

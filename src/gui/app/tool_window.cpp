@@ -14,6 +14,14 @@ ToolContext::ToolContext(AppContext& app, OspreyMolecule& document, std::string 
 
 molData& ToolContext::record() const { return document_->Current(); }
 
+std::vector<const OspreyMolecule*> ToolContext::OtherDocuments() const {
+  std::vector<const OspreyMolecule*> others;
+  for (int position = 0; position < app_->workspace().Count(); ++position) {
+    if (const OspreyMolecule* open = app_->workspace().Get(position); open != document_.get()) others.push_back(open);
+  }
+  return others;
+}
+
 ToolWindow* ToolContext::Open(Command window) const { return app_->toolWindows().Open(window, *document_); }
 
 bool ToolContext::CanOpen(Command window) const { return app_->toolWindows().CanOpen(window, *document_); }

@@ -27,6 +27,7 @@ class ToolContext {
 
   OspreyMolecule& document() const { return *document_; }
   molData& record() const;  // the document's current one
+  std::vector<const OspreyMolecule*> OtherDocuments() const;
   PreferenceSet& preferences() const { return app_->workspace().preferences(); }
   SceneOptions& scene() const { return app_->workspace().scene; }
   const std::string& title() const { return title_; }

@@ -6,6 +6,7 @@
 #include "gui/app/features.h"
 #include "gui/export/export_window.h"
 #include "gui/export/gom_editor.h"
+#include "gui/export/job_windows.h"
 #include "gui/export/povray_window.h"
 
 namespace osprey {
@@ -69,6 +70,8 @@ void RegisterExport(Features& features) {
                         .title = "GenericOutput Module",
                         .make = Make<gomExport>,
                         .reopen = Reopen::Rebuild});
+  RegisterVaspWindows(features.windows);
+  RegisterInputWindows(features.windows);
   features.openGenericOutput = OpenGenericOutput;
   features.saveGenericOutput = SaveGenericOutput;
 

@@ -1,6 +1,7 @@
 #include "gui/export/export_window.h"
 
 #include "base/guard.h"
+#include "export/synchronisation.h"
 
 namespace osprey {
 namespace {
@@ -63,7 +64,11 @@ void ospreyExport::OnOpen() {
 // After a failure no text of an earlier run is left to be saved.
 void ospreyExport::WriteExport() {
   text_.clear();
-  text_ = panel_.write(SourceOf(context()));
+  try {
+    text_ = panel_.write(SourceOf(context()));
+  } catch (const AtomsDiffer& question) {
+    if (AskYesNo(this, question.what(), "Attention!")) ShowMessage("Not Yet Implemented! Sorry.");
+  }
 }
 
 void ospreyExport::Save() {
@@ -71,8 +76,12 @@ void ospreyExport::Save() {
   if (saved && panel_.afterSave) panel_.afterSave(SourceOf(context()), *saved);
 }
 
+std::optional<Path> AskExportFile(wxWindow* parent, const std::string& defaultName) {
+  return AskFileToSave(parent, {.title = "Save Exportfile", .suggestion = defaultName});
+}
+
 std::optional<Path> SaveExportFile(wxWindow* parent, const std::string& defaultName, const std::string& text) {
-  const std::optional<Path> path = AskFileToSave(parent, {.title = "Save Exportfile", .suggestion = defaultName});
+  const std::optional<Path> path = AskExportFile(parent, defaultName);
   if (path) WriteFileSafely(*path, text);
   return path;
 }

@@ -25,8 +25,11 @@ class ospreyExport : public ToolWindow {
   std::string text_;
 };
 
-inline ExportSource SourceOf(const ToolContext& context) { return {context.document(), context.preferences()}; }
+inline ExportSource SourceOf(const ToolContext& context) {
+  return {context.document(), context.preferences(), context.OtherDocuments()};
+}
 
+std::optional<Path> AskExportFile(wxWindow* parent, const std::string& defaultName);
 // Asks for a file and writes the text into it. Nothing when the user cancels.
 std::optional<Path> SaveExportFile(wxWindow* parent, const std::string& defaultName, const std::string& text);
 

@@ -183,8 +183,11 @@ class SiestaZMatrix {
     for (const std::string_view text : section.lines) {
       ZMatrixLine line = ParseLine(text, static_cast<int>(lines.size()));
       Vector3 values{line.distance.value, line.angle.value, line.dihedral.value};
-      values = lines.empty() ? values * ToCartesian(section)
-                             : values.MultiplyComponents({lengthFactor_, angleFactor_, angleFactor_});
+      if (!lines.empty()) {
+        values = values.MultiplyComponents({lengthFactor_, angleFactor_, angleFactor_});
+      } else if (values != Vector3{}) {  // the origin needs no lattice
+        values = values * ToCartesian(section);
+      }
       line.distance.value = values.x;
       line.angle.value = values.y;
       line.dihedral.value = values.z;

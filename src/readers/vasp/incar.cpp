@@ -135,6 +135,11 @@ std::optional<std::string_view> IncarSettings::FindTag(std::string_view key) con
   return found == tagsRead.end() ? std::nullopt : std::optional<std::string_view>{found->value};
 }
 
+void IncarSettings::SetTag(const std::string& key, const std::string& value) {
+  std::erase_if(tagsRead, [&](const IncarTag& tag) { return tag.key == key; });
+  tagsRead.push_back({key, value});
+}
+
 IncarLogical ParseLogical(std::string_view text) {
   const std::string word = ToUpper(ReplaceAll(Trim(text), ".", ""));
   if (word.starts_with('T') || word == "O" || word == "ON") return IncarLogical::True;

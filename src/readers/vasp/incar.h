@@ -59,6 +59,8 @@ struct IncarSettings : IncarValues {
 
   // The text that the file gave the tag.
   std::optional<std::string_view> FindTag(std::string_view key) const;
+  // For a value that the typed member cannot hold, such as "Accurate". It is written as if the file had had it.
+  void SetTag(const std::string& key, const std::string& value);
 };
 
 enum class IncarLogical { False = 0, True = 1, Auto = 2 };

@@ -1,0 +1,40 @@
+// The four files of one VASP run, and the command that submits it.
+#pragma once
+
+#include "export/writers/poscar.h"
+#include "readers/vasp/incar.h"
+
+namespace osprey {
+
+struct Kpoints {
+  std::string title = "Automatic mesh";
+  bool monkhorstPack = false;  // else centred on Gamma
+  std::string mesh;
+  std::string shift = "0 0 0";
+  std::optional<std::string> otherKind;  // the whole text of a file that holds no mesh, such as a band path
+
+  std::string Text() const;
+};
+
+// Without the file, a mesh that has four points along the longest axis and is as dense along the others.
+Kpoints ReadKpoints(const Path& path, const CellRecord& cell);
+
+struct VaspJob {
+  IncarSettings incar;
+  Kpoints kpoints;
+};
+
+// From the folder's KPOINTS and, for a structure read from a VASP file, its INCAR.
+VaspJob LoadVaspJob(const molData& record, const Path& folder);
+
+// The atoms species by species; in the structure's own order when the INCAR gives each of them a moment.
+PeriodicContents JobContents(const ExportSource& source, const IncarSettings& incar);
+
+// Writes the POSCAR, and KPOINTS, INCAR and POTCAR beside it. A missing potential is a failure, after the other three.
+void SaveVaspJob(const PeriodicContents& contents, const VaspJob& job, const PreferenceSet& preferences,
+                 const Path& poscar);
+
+// Runs the command of the preferences in that folder, and waits for it.
+void SubmitVaspJob(const PreferenceSet& preferences, const Path& folder);
+
+}  // namespace osprey

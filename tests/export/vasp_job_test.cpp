@@ -1,0 +1,97 @@
+#include "base/text.h"
+#include "export/cell_table.h"
+#include "export/phonon_setup.h"
+#include "loader/load_file.h"
+
+namespace osprey {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+// Iron, oxygen, iron; one atom has a negative coordinate.
+constexpr const char* kPoscar =
+    "x\n1\n4 0 0\n-2 3.5 0\n0 0 5\nFe O Fe\n1 1 1\nDirect\n0.1 0.8 0.1\n0.5 0.5 0.5\n0.3 0.2 0.8\n";
+
+std::string Potential(const char* symbol) { return Sprintf("  VRHFIN =%s: %s\r\nEnd", symbol, std::string(300, 'x')); }
+
+struct VaspJobTest : testing::Test {
+  TemporaryFolder folder;
+  PreferenceSet preferences;
+  std::unique_ptr<OspreyMolecule> document = std::move(LoadFile(folder.Write("POSCAR", kPoscar), {}).front());
+  ExportSource source{*document, preferences};
+
+  void Save() {
+    const VaspJob job = LoadVaspJob(source.record(), folder.path());
+    MakeFolder(folder / "new job");
+    SaveVaspJob(JobContents(source, job.incar), job, preferences, folder / "new job/POSCAR");
+  }
+  std::string Saved(const char* name) const { return ReadWholeFile(folder / "new job" / name); }
+};
+
+TEST_F(VaspJobTest, ThePotcarFollowsTheCountsLineAndTheMomentsTheirAtoms) {
+  preferences.paths[PathKind::VaspPotentials] = folder / "my potentials";
+  folder.Write("my potentials/Fe_pv/POTCAR", "iron\n");
+  EXPECT_THAT([&] { Save(); }, FailsWith("Could not find POTCAR for O in"));
+  EXPECT_FALSE(FileExists(folder / "new job/POTCAR"));
+
+  folder.Write("my potentials/O/POTCAR", "oxygen\n");
+  folder.Write("my potentials/O_s/POTCAR", "soft oxygen\n");
+  Save();
+  EXPECT_THAT(Saved("POSCAR"), HasSubstr("\n Fe O\n 2 1\n"));
+  EXPECT_EQ(Saved("POTCAR"), "iron\noxygen\n");
+  EXPECT_EQ(Saved("KPOINTS"), "Automatic mesh\n0\nGamma\n5 4 4\n0 0 0\n");
+
+  folder.Write("INCAR", "MAGMOM = 4 0 -4\n");
+  Save();
+  EXPECT_THAT(Saved("POSCAR"), HasSubstr("\n Fe O Fe\n 1 1 1\n"));
+  EXPECT_EQ(Saved("POTCAR"), "iron\noxygen\niron\n");
+}
+
+TEST_F(VaspJobTest, KpointsSurvive) {
+  for (const char* text : {"mine\n0\nMonkhorst-Pack\n2 3 4\n0.5 0 0\n", "path\n20\nLine-mode\nrec\n0 0 0\n0.5 0 0\n",
+                           "list\n1\nReciprocal\n0 0 0 1\n", "length\n0\nAuto\n30\n"}) {
+    EXPECT_EQ(ReadKpoints(folder.Write("KPOINTS", text), {}).Text(), text);
+  }
+}
+
+TEST_F(VaspJobTest, SubmittingRunsInTheFolderWhateverItsName) {
+  const Path awkward = folder.Write("a b; touch bad/file", "").parent_path();
+  EXPECT_THAT([&] { SubmitVaspJob(preferences, awkward); }, FailsWith("not set"));
+  preferences.paths[PathKind::VaspSubmit] = "echo queued > log";
+  SubmitVaspJob(preferences, awkward);
+  EXPECT_EQ(ReadWholeFile(awkward / "log"), "queued\n");
+  preferences.paths[PathKind::VaspSubmit] = "echo no queue >&2; exit 3";
+  EXPECT_THAT([&] { SubmitVaspJob(preferences, awkward); }, FailsWith("SystemCommand!\nno queue"));
+}
+
+TEST_F(VaspJobTest, EachPhononRunMovesOneCoordinate) {
+  EXPECT_THAT([&] { PreparePhononJob(source); }, FailsWith("no suitable INCAR"));
+  folder.Write("INCAR", "NSW = 50\nGGA = PS\n");
+  folder.Write("POTCAR", Potential("O") + "\n" + Potential("Fe"));
+  EXPECT_THAT([&] { WriteSetup(PreparePhononJob(source)); }, FailsWith("is for O Fe, but the POSCARs need Fe O"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "pcalc"));
+
+  const std::string potcar = Potential("Fe") + "\n" + Potential("O");
+  folder.Write("POTCAR", potcar);
+  WriteSetup(PreparePhononJob(source));
+  EXPECT_EQ(ReadWholeFile(folder / "pcalc/phonon"),
+            "PHONON CALC VER. 2.1.8\nSYM FOUND: RG 1 (Sym: 1_)\nPROGRAM: VASP\nATOMSDISPLACE: 0.01\nATOMSCOUNT: 3\n");
+  EXPECT_EQ(ReadWholeFile(folder / "pcalc/Z_3/POTCAR"), potcar);
+  EXPECT_THAT(ReadWholeFile(folder / "pcalc/X_1/INCAR"), testing::AllOf(HasSubstr("GGA = PS"), Not(HasSubstr("NSW"))));
+  RunPython(R"(
+import numpy as np, sys
+places = lambda run: np.loadtxt(f'{sys.argv[1]}/pcalc/{run}/POSCAR', skiprows=7)
+for atom, axis in np.ndindex(3, 3):
+    move = np.zeros((3, 3))
+    move[atom, axis] = 0.01
+    assert np.allclose(places(f'{"XYZ"[axis]}_{atom + 1}') - places('O_0'), move, atol=1e-9)
+)",
+            {folder.path()});
+
+  WritePoscarFile(source.record(), folder / "pcalc", 1, 2);
+  EXPECT_THAT(ReadWholeFile(folder / "pcalc/POSCAR"), HasSubstr("\n0.3000000000 0.2000000000 0.8100000000\n0.5"));
+}
+
+}  // namespace
+}  // namespace osprey
