@@ -17,6 +17,9 @@ constexpr double kNarrowestBin = 1e-6;
 constexpr double kLargestRadius = 1e100;
 constexpr double kMostBinsPerAxis = 1 << 20;
 constexpr double kMostBinsPerSearch = 4e6;
+// No crystal has a period this short. A garbled cell that has one would put millions of images within reach.
+constexpr double kThinnestCell = 0.25;
+constexpr double kMostBinsPerSearchInThinCell = 200;
 // In a reduced cell the nearest image is never further away than this, in fractional coordinates.
 constexpr double kNearestImageReach = 1.5;
 
@@ -62,6 +65,7 @@ struct NeighbourGrid::State {
   std::optional<Matrix3> lattice;
   Matrix3 inverse;
   Bin binCounts{};
+  double mostBins = kMostBinsPerSearch;
   Vector3 scale;  // from fractional (in open space: Cartesian) coordinates to bins
   Vector3 reach;  // the radius in those coordinates
   std::vector<Point> points;
@@ -113,7 +117,7 @@ struct NeighbourGrid::State {
       high[axis] = BinIndex((at[axis] + span) * scale[axis]);
       binCount *= static_cast<double>(high[axis] - low[axis] + 1);
     }
-    if (binCount > kMostBinsPerSearch)
+    if (binCount > mostBins)
       throw Error{Sprintf("The cell is too small to look for neighbours within %g angstrom", radius)};
     for (std::int64_t i = low[0]; i <= high[0]; ++i)
       for (std::int64_t j = low[1]; j <= high[1]; ++j)
@@ -139,6 +143,7 @@ NeighbourGrid::NeighbourGrid(double radius, const std::optional<Matrix3>& lattic
     state.scale[axis] = std::clamp(std::floor(height / binWidth), 1.0, kMostBinsPerAxis);
     state.binCounts[axis] = static_cast<std::int64_t>(state.scale[axis]);
     state.reach[axis] = state.radius / height;
+    if (height < kThinnestCell) state.mostBins = kMostBinsPerSearchInThinCell;
   }
 }
 

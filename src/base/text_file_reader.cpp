@@ -62,7 +62,8 @@ class LineSource {
     std::memmove(buffer_.data(), buffer_.data() + next_, filled_ - next_);
     bufferOffset_ += next_;
     filled_ -= std::exchange(next_, 0);
-    if (filled_ == buffer_.size()) buffer_.resize(std::max(kBlockSize, 2 * filled_));
+    const std::size_t firstSize = std::min<std::uint64_t>(kBlockSize, size_ + 1);
+    if (filled_ == buffer_.size()) buffer_.resize(std::max(firstSize, 2 * filled_));
     const std::size_t got = file_.ReadAt(bufferOffset_ + filled_, buffer_.data() + filled_, buffer_.size() - filled_);
     filled_ += got;
     return got > 0;

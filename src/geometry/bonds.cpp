@@ -18,6 +18,7 @@ constexpr int kMediumAtomCount = 99;
 constexpr double kDistanceMarkScale = 1.005;
 // Far more than any real structure has; reached when a garbled file puts its atoms on one spot.
 constexpr std::size_t kMostBondsPerAtom = 200;
+constexpr std::size_t kMostImagesPerAtom = 2000;
 
 using AtomPair = std::pair<AtomId, AtomId>;
 AtomPair Unordered(AtomId a, AtomId b) { return {std::min(a, b), std::max(a, b)}; }
@@ -99,7 +100,8 @@ void AddBondsByDistance(const molData& record, std::vector<BondRecord>& bonds, c
       const AtomRecord& b = *candidates.atoms[near.index];
       if (WithinBondingDistance(record, a, b, near.offset.SquaredLength(), options.scale)) partners.push_back(near);
     });
-    if (partners.size() > kMostBondsPerAtom && !periodic) throw Error{"The atoms lie too close together to be bonded."};
+    if (partners.size() > (periodic ? kMostImagesPerAtom : kMostBondsPerAtom))
+      throw Error{"The atoms lie too close together to be bonded."};
     // Of several images of one atom, the nearest.
     std::ranges::sort(partners, {}, [](const auto& near) {
       return std::pair{near.index, near.offset.SquaredLength()};

@@ -9,6 +9,7 @@ namespace osprey::inline GeometryTools {
 namespace {
 
 constexpr double kOutlineMargin = 1;  // angstrom
+constexpr double kMostBoxes = 40000;  // beyond it, only the outer one is drawn
 
 void AddBox(std::vector<Segment>& edges, const CellRecord& cell, const CellRange& box) {
   // A corner is three bits: 1, 2 and 4 stand for the upper end along a, b and c.
@@ -32,6 +33,8 @@ void AddBoxPerCell(std::vector<Segment>& edges, const CellRecord& cell) {
     low[axis] = std::trunc((cell.range.min[axis] - 0.0005) * 100) / 100;
     high[axis] = std::trunc((cell.range.max[axis] + 0.0005) * 100) / 100;
   }
+  const Vector3 cells = high - low + Vector3{1, 1, 1};
+  if (std::abs(cells.x * cells.y * cells.z) > kMostBoxes) return AddBox(edges, cell, cell.range);
   const auto first = [&](int axis) { return static_cast<int>(std::floor(low[axis])); };
   for (int i = first(0); i < high.x; ++i) {
     for (int j = first(1); j < high.y; ++j) {

@@ -6,6 +6,9 @@
 namespace osprey {
 namespace {
 
+constexpr std::size_t kEmptyPlacesAllowed = 1000000;
+constexpr std::size_t kEmptyPlacesPerSite = 100;
+
 bool HoldsData(const molData& record) {
   return !record.atoms.empty() || !record.CurrentStep().baseAtoms.empty() || !record.properties.empty();
 }
@@ -70,6 +73,7 @@ int ReaderContext::ElementOf(std::string_view symbol) {
 StepData& ReaderContext::AddStep(std::span<const AtomSite> sites, const std::optional<Matrix3>& lattice) {
   StepData& step = record.AddStep();
   const int frame = record.Frame();
+  sitesRead_ += sites.size();
   if (atomsOfSite_.size() < sites.size()) atomsOfSite_.resize(sites.size());
   for (std::size_t i = 0; i < sites.size(); ++i) {
     std::vector<int>& candidates = atomsOfSite_[i];
@@ -78,6 +82,10 @@ StepData& ReaderContext::AddStep(std::span<const AtomSite> sites, const std::opt
       std::swap(*found, candidates.front());
       record.atoms[candidates.front()].SetPosition(frame, sites[i].position);
     } else {
+      // A new atom takes room in all the steps before its first.
+      emptyPlaces_ += frame;
+      if (emptyPlaces_ > kEmptyPlacesAllowed + kEmptyPlacesPerSite * sitesRead_)
+        lines.Fail("The steps differ too much in their atoms to be shown as one trajectory");
       candidates.insert(candidates.begin(), record.atoms.size());
       record.AddAtom(sites[i].element, sites[i].position);
     }

@@ -92,6 +92,8 @@ class ReaderContext {
  private:
   std::vector<std::vector<int>> atomsOfSite_;  // indices into record.atoms, the one in use first
   std::set<std::string, std::less<>> unknownSymbols_;
+  std::size_t sitesRead_ = 0;
+  std::size_t emptyPlaces_ = 0;
   double reportedFraction_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "readers/native/archive.h"
 
 #include "geometry/outline.h"
+#include "geometry/translations.h"
 #include "readers/native/fields.h"
 #include "readers/native/words.h"
 
@@ -141,6 +142,7 @@ class RecordReader {
     if (constants.a > 0 && BuildCellMatrix(constants) == vectors) cell.SetConstants(constants);
     GetFields(node, cell);
     if (!SettingExists(cell.setting)) throw Error{"The space-group setting does not exist"};
+    CheckRange(cell.range, 0, 1);
   }
 
   void Get(const XmlNode& node, AtomRecord& atom) const {

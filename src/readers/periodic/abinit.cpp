@@ -52,6 +52,8 @@ std::vector<int> ElementsOf(const AbinitVariables& variables, int count, ReaderC
 }
 
 Snapshot StructureOf(const AbinitVariables& variables, int count, ReaderContext& context) {
+  // "900000*0" would else make any number of atoms out of nothing.
+  if (std::cmp_greater(count, context.lines.Size())) throw Error{"The file is too short for its atoms."};
   const Matrix3 lattice = LatticeOf(variables);
   const std::pair<std::string_view, Matrix3> kinds[] = {
       {"xred", lattice}, {"xcart", Matrix3::Identity() * kAngstromPerBohr}, {"xangst", Matrix3::Identity()}};

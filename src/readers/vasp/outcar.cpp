@@ -66,6 +66,8 @@ class OutcarParser {
 
   void ReadCounts(std::string_view text) {
     counts_.clear();
+    tables_ = {};  // they were sized by other counts
+    bornCharges_.reset();
     std::int64_t total = 0;
     for (Tokens tokens{text}; !tokens.AtEnd();) {
       const int count = counts_.emplace_back(tokens.NextInt());

@@ -74,10 +74,8 @@ std::vector<VibrationSet> ReadYamlLayout(TextFileReader& lines, const molData& r
       sets.push_back({.name = ToUtf8(line), .factors = kFromTerahertz});
     } else if (Contains(line, "frequency:")) {
       std::vector<VibrationMode>& modes = CurrentSet(sets, kFromTerahertz).modes;
-      modes.push_back({.number = static_cast<int>(modes.size()) + 1,
-                       .frequency = NumberAfterColon(line),
-                       .intensity = 1,
-                       .displacements = std::vector<Vector3>(record.atoms.size())});
+      modes.push_back(
+          {.number = static_cast<int>(modes.size()) + 1, .frequency = NumberAfterColon(line), .intensity = 1});
     } else if (Contains(line, "eigenvector:") && !sets.empty() && !sets.back().modes.empty()) {
       sets.back().modes.back().displacements = ReadDisplacements(lines, record);
     }
