@@ -1,0 +1,139 @@
+// Every command that writes a file, on a full disk and in a folder that cannot be written to.
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "gui/app_fixture.h"
+#include "workspace/export_table.h"
+#include "workspace/picture_format.h"
+
+namespace osprey {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+// No file grows beyond a few bytes, so a write fails part of the way through.
+class FullDisk {
+ public:
+  FullDisk() {
+    getrlimit(RLIMIT_FSIZE, &limit_);
+    const rlimit tiny{8, limit_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &tiny);
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &limit_);
+    std::signal(SIGXFSZ, handler_);
+  }
+
+ private:
+  rlimit limit_{};
+  sighandler_t handler_ = std::signal(SIGXFSZ, SIG_IGN);
+};
+
+// Holds for root too, whose right to pass over permissions is put aside.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(Path folder) : folder_{std::move(folder)} {
+    fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::remove);
+    syscall(SYS_capget, &header_, rights_.data());
+    auto fewer = rights_;
+    fewer[0].effective &= ~CAP_TO_MASK(CAP_DAC_OVERRIDE);
+    syscall(SYS_capset, &header_, fewer.data());
+  }
+  ~ReadOnlyFolder() {
+    syscall(SYS_capset, &header_, rights_.data());
+    fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+  }
+
+ private:
+  Path folder_;
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> rights_{};
+};
+
+class FailedWrites : public AppTest {
+ protected:
+  // `write` must replace `file`, which is also the answer to a file dialog, when nothing hinders it.
+  void ExpectNothingLost(const Path& file, const std::function<void()>& write) {
+    SCOPED_TRACE(file);
+    const auto attempt = [&]<class Hindrance>(Hindrance&&) {
+      user.messages.clear();
+      user.paths = {file};
+      write();
+    };
+    const auto entries = [&] { return std::set<Path>{fs::directory_iterator{file.parent_path()}, {}}; };
+    WriteFileSafely(file, kOld);
+    const std::set<Path> before = entries();
+
+    attempt(FullDisk{});
+    EXPECT_THAT(user.messages, ElementsAre(AllOf(HasSubstr(file.filename()), HasSubstr("File too large"))));
+    attempt(ReadOnlyFolder{file.parent_path()});
+    EXPECT_THAT(user.messages, ElementsAre(AllOf(HasSubstr(file.filename()), HasSubstr("Permission denied"))));
+    EXPECT_EQ(ReadWholeFile(file), kOld);
+    EXPECT_EQ(entries(), before);
+
+    attempt(nullptr);
+    EXPECT_THAT(user.messages, ElementsAre());
+    EXPECT_NE(ReadWholeFile(file), kOld);
+  }
+
+  static constexpr const char* kOld = "A day's work, longer than the disk has room for.\n";
+};
+
+TEST_F(FailedWrites, OfStructuresAndSettings) {
+  Open("examples/rutile.cif");
+  for (const char* name : {"saved.osp", "saved.xml"}) ExpectNothingLost(home / name, [&] { Send(Command::Save); });
+  Open("examples/water.xyz");
+  ExpectNothingLost(home / "view.scr", [&] { frame->Send(Command::SaveViewSettings); });
+
+  const Path folder = frame->preferenceStore().folder();
+  ExpectNothingLost(folder / "defaults_pref", [&] {
+    Send(Command::Preferences);
+    ChooseMenu(Window("Preferences"), "Options", "Save");
+  });
+  ExpectNothingLost(folder / "osprey_atoms_pref", [&] {
+    Send(Command::AtomPreferences);
+    wxWindow& window = Window("Atom Preferences");
+    ActivateRow(window, "Elements", kHydrogen);
+    Click(window, "Accept Changes");
+    Click(window, "Save");
+  });
+}
+
+TEST_F(FailedWrites, OfExports) {
+  Open("examples/rutile.cif");
+  const auto expectOf = [&](Command command, const std::string& title) {
+    Send(command);
+    if (command != Command::ExportPovRay) Click(Window(title), "Apply");
+    ExpectNothingLost(home / title, [&] { Click(Window(title), "Save to File"); });
+  };
+  for (const ExportFormat& format : ExportFormats()) expectOf(format.command, std::string{format.title});
+  expectOf(Command::ExportPovRay, "rutile.cif.pov Export");
+  ExpectNothingLost(home / "kern.c4d", [&] { Send(Command::ExportCinema4d); });
+}
+
+TEST_F(FailedWrites, OfPictures) {
+  Open("examples/water.xyz");
+  Send(Command::OpenSecondWindow);
+  Window("wxOsprey Second Window").SetClientSize(100, 60);
+  for (const PictureFormatInfo& info : kPictureFormats)
+    ExpectNothingLost(home / info.extension, [&] { Send(info.command); });
+}
+
+TEST_F(FailedWrites, OfPlots) {
+  Open(home.Write("COHPCAR", "ESCALE\n2 1 2 -1 1 0\nAverage\nNo.1:O1->H2(0.96)\n-1 0 0 0 0\n1 0 -5 0 -6\n"));
+  wxWindow& controls = Window("PropertyControl: ");
+  Click(controls, "Show 1");
+  for (const char* kind : {"EPS", "FIG", "XY", "Single JPEGs", "One JPEG", "Halvo-Mode"})
+    ExpectNothingLost(home / kind, [&] { Choose(controls, "Export as...", kind); });
+  for (const char* button : {"Save Prop", "Save Settings"})
+    ExpectNothingLost(home / button, [&] { Click(controls, button); });
+}
+
+}  // namespace
+}  // namespace osprey
