@@ -20,3 +20,7 @@ target_link_libraries(toolkit INTERFACE ${wxWidgets_LIBRARIES} PkgConfig::GTK3)
 
 # In an unoptimised build fmt's "#pragma GCC optimize" leaks out of the precompiled header and breaks Eigen's intrinsics.
 target_compile_definitions(Eigen3::Eigen INTERFACE $<$<CONFIG:Debug>:EIGEN_DONT_VECTORIZE>)
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  include(${CMAKE_CURRENT_LIST_DIR}/GemmiForClang.cmake)
+endif()

@@ -9,13 +9,15 @@ namespace osprey {
 namespace {
 
 constexpr std::size_t kDeepestScriptNesting = 3;
+constexpr int kMostScripts = 20;
 
 struct LoadRequest {
   TextFileReader& lines;
   const PreferenceSet& preferences;
   const Progress& progress;
   TrajectorySelection selection;
-  std::vector<Path> openScripts;  // through which this file is being opened
+  std::vector<Path> openScripts;                              // through which this file is being opened
+  std::shared_ptr<int> scriptsRun = std::make_shared<int>();  // counted over all that the first file opens
 };
 
 Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const LoadRequest& request);
@@ -30,19 +32,20 @@ Documents LoadFileOfScript(const Path& path, const LoadRequest& script) {
   if (openScripts.size() > kDeepestScriptNesting || std::ranges::any_of(openScripts, isThisFile))
     throw Error{"The scripts open one another without end."};
   TextFileReader lines = OpenInputFile(path);
-  return LoadFirstThatReads(DetectFormats(path, lines),
-                            {lines, script.preferences, script.progress, script.selection, std::move(openScripts)});
+  return LoadFirstThatReads(DetectFormats(path, lines), {lines, script.preferences, script.progress, script.selection,
+                                                         std::move(openScripts), script.scriptsRun});
 }
 
 // A file that does not open is reported, and the others open all the same.
 Documents LoadFilesOfScript(const std::vector<Path>& paths, const LoadRequest& script) {
+  if (++*script.scriptsRun > kMostScripts) throw Error{"The scripts open one another too often."};
   Documents documents;
   std::vector<std::string> problems;
   for (const Path& path : paths) {
     try {
       std::ranges::move(LoadFileOfScript(path, script), std::back_inserter(documents));
     } catch (const Error& problem) {
-      problems.emplace_back(problem.what());
+      if (problems.empty() || problems.back() != problem.what()) problems.emplace_back(problem.what());
     }
   }
   if (documents.empty()) throw Error{problems.front()};
@@ -99,12 +102,14 @@ Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const 
   const Path file = request.lines.GetFileName();
   TextFileReader::Position stop = request.lines.Tell();
   std::string reason;
+  std::exception_ptr unforeseen;
   for (const FormatRule* rule : rules) {
     try {
       return Attempt(*rule, request);
     } catch (const Cancelled&) {
       throw;
     } catch (const std::exception& problem) {
+      if (!dynamic_cast<const Error*>(&problem)) unforeseen = std::current_exception();
       if (!reason.empty()) continue;
       reason = Sprintf("\n%s", problem.what());
       stop = request.lines.Tell();
@@ -112,9 +117,11 @@ Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const 
   }
   request.lines.Seek(stop);
   const std::string name = file.empty() ? "." : ToUtf8(file.string());
-  throw LoadFailure{"Can't recognize input file. Please check the file " + name + "!" + reason,
-                    file.empty() ? "ERROR: appr. last 20 Lines" : "ERROR: app. last 20 Lines",
-                    request.lines.GetRecentLines()};
+  LoadFailure failure{"Can't recognize input file. Please check the file " + name + "!" + reason,
+                      file.empty() ? "ERROR: appr. last 20 Lines" : "ERROR: app. last 20 Lines",
+                      request.lines.GetRecentLines()};
+  failure.unforeseen = unforeseen;
+  throw failure;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // From a file, or from text that the program made, to documents that are ready to be shown.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class LoadFailure : public Error {
 
   std::string title;                     // for the dialog that shows the lines
   std::vector<std::string> recentLines;  // from around the place where reading stopped
+  std::exception_ptr unforeseen;         // what a reader threw that was no Error, and so is a fault of that reader
 };
 
 // At least one document; several for a file of several structures. Curves that came with a structure are in its

@@ -127,15 +127,17 @@ void SavePicture(const PropertyScriptContext& context, Tokens& words) {
   if (kind == "jpeg") context.saveJpeg(path("prop1.jpg"));
   if (kind == "eps") {
     const std::string font{context.preferences.GetPrintFont().code};
-    WriteFileSafely(path("prop1.eps"), WritePlots(context.book.BuildSheet().plots, PlotFileFormat::PostScript, font));
+    context.writeFile(path("prop1.eps"), WritePlots(context.book.BuildSheet().plots, PlotFileFormat::PostScript, font));
   }
 }
 
-void WriteData(const PropertyBook& book, Tokens& words) {
+void WriteData(const PropertyScriptContext& context, Tokens& words) {
+  const PropertyBook& book = context.book;
   const int index = NextIndex(words);
   if (!book.HasPage(index)) throw Error{Sprintf("There is no property page %d to write.", index + 1)};
   const PropertyItem& item = book.pages[index].item;
-  SaveProperty(item, words.AtEnd() ? SaverOf(item.type).defaultName : words.Rest());
+  const PropertySaver& saver = SaverOf(item.type);
+  context.writeFile(words.AtEnd() ? saver.defaultName : words.Rest(), saver.write(item.record));
 }
 
 std::string SlotLines(const SlotSettings& slot, int pageNumber, int slotNumber) {
@@ -164,7 +166,7 @@ void RunPropertyLine(const PropertyScriptContext& context, std::string_view line
   } else if (command == "save") {
     SavePicture(context, words);
   } else if (command == "write") {
-    WriteData(book, words);
+    WriteData(context, words);
   } else if (command == "merge") {
     const int source = NextIndex(words.Skip());  // the first word names a page, but any page would do the same
     MergeProperties(book, source, NextIndex(words));

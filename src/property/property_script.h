@@ -14,6 +14,7 @@ struct PropertyScriptContext {
   PropertyBook& book;
   const PreferenceSet& preferences;
   std::function<void(const Path&)> saveJpeg;  // needs the toolkit
+  std::function<void(const Path&, std::string_view)> writeFile = WriteFileSafely;
 };
 
 // Runs what follows the word "prop". Words that match nothing, and pages or slots that do not exist, are ignored;

@@ -152,11 +152,15 @@ bool ScriptEntry::Quits() const {
                              [](const std::string& line) { return ScriptWords{line}.NextLowerCase() == "quit"; });
 }
 
-ScriptEntry LoadScriptFile(const Path& path) {
-  ScriptEntry script{path};
-  TextFileReader reader{path};
-  while (reader.ReadNextLine()) script.lines.push_back(ToUtf8(reader.Line()));
+ScriptEntry ReadScript(TextFileReader& lines) {
+  ScriptEntry script{lines.GetFileName()};
+  while (lines.ReadNextLine()) script.lines.push_back(ToUtf8(lines.Line()));
   return script;
+}
+
+ScriptEntry LoadScriptFile(const Path& path) {
+  TextFileReader lines{path};
+  return ReadScript(lines);
 }
 
 void RunScript(const ScriptEntry& script, Workspace& workspace, std::span<const GomEntry> modules,

@@ -20,6 +20,7 @@ struct ScriptEntry {
   bool Quits() const;
 };
 
+ScriptEntry ReadScript(TextFileReader& lines);
 // Throws when the file does not open.
 ScriptEntry LoadScriptFile(const Path& path);
 

@@ -1,0 +1,18 @@
+// What the fuzz targets and the test of bad input do with a bundle (fuzz/bundle.h). A refusal with a message is a right
+// answer; an exception other than Error passes through, and so ends a fuzz run.
+#pragma once
+
+#include <string_view>
+
+namespace osprey {
+
+// Writes the files into a private folder, opens the first, and builds the scene, the surfaces and the plots of what was
+// read. "==> name type [variant] <==" opens a property file as that PropertyType, as the Load Props menu does.
+// True when the file opened and all of that succeeded.
+bool ExerciseFiles(std::string_view bundle);
+
+// Reads "defaults_pref" and "osprey_atoms_pref", and runs the "*.gom" modules and "*.scr" scripts on a crystal and a
+// molecule with some plots. Writes no file and starts no program. True when nothing was refused.
+bool ExerciseScripts(std::string_view bundle);
+
+}  // namespace osprey

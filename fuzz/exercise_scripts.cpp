@@ -1,0 +1,112 @@
+#include "export/writers/povray.h"
+#include "fuzz/bundle.h"
+#include "fuzz/exercise.h"
+#include "fuzz/showing.h"
+#include "loader/load_file.h"
+#include "preferences/defaults_file.h"
+#include "preferences/element_file.h"
+#include "property/property_script.h"
+#include "workspace/script.h"
+
+namespace osprey {
+namespace {
+
+const std::vector<std::string> kMolecule{"3", "water", "O 0 0 0.12", "H 0 0.76 -0.47", "H 0 -0.76 -0.47"};
+const std::vector<std::string> kCrystal{"data_CsCl", "_cell_length_a 4.1 _cell_length_b 4.1 _cell_length_c 4.1",
+                                        "_cell_angle_alpha 90 _cell_angle_beta 90 _cell_angle_gamma 90",
+                                        "loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y",
+                                        "_atom_site_fract_z Cs1 0 0 0 Cl1 0.5 0.5 0.5"};
+
+PropertyItem SmallProperty(PropertyType type) {
+  PropertyItem item{.type = type, .name = "curves"};
+  item.record.fermiEnergy = 0.5;
+  for (const char* name : {"G X", "X L"}) {
+    for (PropertySeries& series : item.record.AddDataSet(name, 2, 2).series)
+      series = {.x = {0, 1, 2}, .y = {-1, 0, 3}, .integral = {0, 1, 3}};
+  }
+  item.record.SetWindowFromData();
+  return item;
+}
+
+// Makes what the scripts ask for, and drops it.
+struct DryHost final : WorkspaceHost {
+  explicit DryHost(Workspace& open) : workspace{open} {
+    using enum PropertyType;
+    for (const PropertyType type : {Doscar, Doscar, Cohpcar, VaspBands, SimpleXy, LmtoCopl})
+      book.AddProperty(SmallProperty(type), workspace.preferences());
+  }
+
+  void RunWithProgress(const std::string&, const std::function<void(const Progress&)>& work) override { work({}); }
+  void ShowRecentLines(const std::string&, const std::vector<std::string>&) override {}
+  void Print(std::string_view) override {}
+  void SavePicture(OspreyMolecule& document, const Path&, PictureFormat) override {
+    ShowScene(document, workspace.preferences());
+  }
+  void SaveGenericOutput(const GomEntry& module) override { WriteGomFile(*workspace.CurrentRecord(), module); }
+  bool RunWindowLine(std::string_view word, std::string_view rest) override {
+    if (word != "prop") return false;
+    RunPropertyLine({.book = book,
+                     .preferences = workspace.preferences(),
+                     .saveJpeg = [](const Path&) {},
+                     .writeFile = [](const Path&, std::string_view) {}},
+                    rest);
+    return true;
+  }
+  void Quit() override {}
+
+  Workspace& workspace;
+  PropertyBook book;
+};
+
+struct UserFiles {
+  PreferenceSet preferences;
+  std::vector<GomEntry> modules;
+  std::vector<ScriptEntry> scripts;
+
+  void Read(const BundledFile& file) {
+    TextFileReader lines = TextFileReader::FromText(std::string{file.contents});
+    if (file.name == "defaults_pref") {
+      ReadDefaults(lines, preferences);
+      FormatDefaults(preferences, DefaultsLayout::Saved);
+    } else if (file.name == "osprey_atoms_pref") {
+      preferences.elements = ReadElementFile(lines).elements;
+      FormatElementFile(preferences.elements, ElementFileLayout::Saved);
+    } else if (file.name.ends_with(".gom")) {
+      if (std::optional<GomEntry> module = ReadGomEntry(lines)) modules.push_back(std::move(*module));
+    } else {
+      scripts.push_back(ReadScript(lines));
+    }
+  }
+
+  bool RunOn(const std::vector<std::string>& structure, Format format) {
+    Workspace workspace{preferences};
+    const OspreyMolecule& document =
+        workspace.Add(std::move(OspreyMoleculeFromText(structure, preferences, format).front()), "structure");
+    DryHost host{workspace};
+    bool whole = true;
+    for (const ScriptEntry& script : scripts) whole &= Succeeds([&] { RunScript(script, workspace, modules, host); });
+    for (const GomEntry& module : modules) {
+      if (module.Accepts(document.Current())) whole &= Succeeds([&] { host.SaveGenericOutput(module); });
+    }
+    ShowScene(document, preferences);
+    WritePovScene({document, preferences}, workspace.SceneOf(ViewId::Main), {});
+    if (format == Format::Cif && !scripts.empty()) ShowPlots(host.book);
+    return whole;
+  }
+};
+
+}  // namespace
+
+bool ExerciseScripts(std::string_view bundle) {
+  const MessageHandler silence{[](const std::string&) {}};
+  UserFiles user;
+  bool whole = true;
+  for (const BundledFile& file : SplitBundle(bundle)) whole &= Succeeds([&] { user.Read(file); });
+  const bool ran = Succeeds([&] {
+    whole &= user.RunOn(kCrystal, Format::Cif);
+    whole &= user.RunOn(kMolecule, Format::Xyz);
+  });
+  return ran && whole;
+}
+
+}  // namespace osprey

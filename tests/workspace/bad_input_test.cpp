@@ -1,0 +1,83 @@
+// The quick, repeatable part of fuzzing (docs/testing.md). It tells most under the sanitizers.
+#include "fuzz/exercise.h"
+#include "fuzz/garble.h"
+#include "loader/load_file.h"
+#include "support/test_support.h"
+
+namespace osprey {
+namespace {
+
+using Exercise = bool (*)(std::string_view);
+
+void ForEachBundle(const Path& folder, const std::function<void(const std::string&)>& check) {
+  for (const Path& path : std::set<Path>{std::filesystem::directory_iterator{FixturePath("bundles" / folder)}, {}}) {
+    SCOPED_TRACE(path);
+    check(ReadWholeFile(path));
+  }
+}
+
+void ExpectToSurviveDamage(Exercise exercise, const std::string& bundle) {
+  constexpr std::size_t kCuts = 8, kGarblings = 24;
+  EXPECT_TRUE(exercise(bundle)) << "The undamaged fixture must be read, or its damage reaches little.";
+  for (std::size_t cut = 1; cut <= kCuts; ++cut)
+    EXPECT_NO_THROW(exercise(bundle.substr(0, bundle.size() * cut / (kCuts + 1)))) << "cut " << cut;
+  std::minstd_rand random;
+  for (std::size_t round = 0; round < kGarblings; ++round) {
+    const std::string garbled = Garble(Garble(bundle, random), random);
+    EXPECT_NO_THROW(exercise(garbled)) << garbled;
+  }
+}
+
+TEST(BadInput, CutOffAndGarbledFilesOfEveryFormat) {
+  ForEachBundle("files", [](const std::string& bundle) { ExpectToSurviveDamage(ExerciseFiles, bundle); });
+}
+
+TEST(BadInput, CutOffAndGarbledScriptsModulesAndPreferences) {
+  ForEachBundle("scripts", [](const std::string& bundle) { ExpectToSurviveDamage(ExerciseScripts, bundle); });
+}
+
+std::string Times(int count, const std::string& text) {
+  std::string all;
+  while (count-- > 0) all += text;
+  return all;
+}
+
+TEST(BadInput, SmallFilesThatAskForTooMuchAreRefused) {
+  const std::string tinyCell =
+      "_cell_length_a 0.01 _cell_length_b 0.01 _cell_length_c 0.01 _cell_angle_alpha 90 "
+      "_cell_angle_beta 90 _cell_angle_gamma 90 _symmetry_Int_Tables_number 225\n";
+  const std::string cases[][3]{
+      {"a.abi", "natom 900000 ntypat 1 znucl 1 acell 3*10 xred *0\n", "too short"},
+      {"a.cif",
+       tinyCell + "loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y _atom_site_fract_z C .1 .2 .3\n",
+       "too small"},
+      {"a.xyz", Times(2000, "1\n\nH 0 0 0\n") + "2000\n\n" + Times(2000, "H 0 0 0\n"), "differ too much"},
+  };
+  for (const auto& [name, contents, message] : cases) {
+    const TemporaryFolder folder;
+    const Path file = folder.Write(name, contents);
+    EXPECT_THAT([&] { LoadFile(file, {}); }, FailsWith(message));
+  }
+}
+
+TEST(BadInput, ScriptsThatMultiplyAreStopped) {
+  const TemporaryFolder folder;
+  folder.Write("b.vmd", Times(30, "mol new c.vmd\n"));
+  folder.Write("c.vmd", "mol new d.xyz\n");
+  folder.Write("d.xyz", "1\n\nH 0 0 0\n");
+  const CapturedMessages messages;
+  EXPECT_LT(LoadFile(folder.Write("a.vmd", Times(30, "mol new b.vmd\n")), {}).size(), 20);
+  EXPECT_THAT(messages.texts, testing::Contains(testing::HasSubstr("too often")));
+}
+
+// Each of these once crashed, or threw what is no Error.
+TEST(BadInput, FilesThatFuzzingFound) {
+  const std::string bundles[]{
+      "==> OUTCAR <==\nvasp\nPOTCAR: PAW H\ntotal charge\n# of ion\n-\nions per type = 1\ndirect lattice vectors\n"
+      "3 0 0\n0 3 0\n0 0 3\nPOSITION TOTAL-FORCE\n-\n0 0 0\n-------\n",
+  };
+  for (const std::string& bundle : bundles) EXPECT_NO_THROW(ExerciseFiles(bundle)) << bundle;
+}
+
+}  // namespace
+}  // namespace osprey
