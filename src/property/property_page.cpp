@@ -144,6 +144,12 @@ void PropertyPage::ShowSlot(int slot) {
   settings.slots.at(slot).visible = true;
 }
 
+void PropertyPage::ShowEachDataSet() {
+  for (int slot = 0; slot < std::min(std::ssize(item.record.dataSets), std::ssize(settings.slots)); ++slot) {
+    settings.slots[slot] = {.visible = true, .classes = {slot}, .colour = true};
+  }
+}
+
 void PropertyPage::UpdateSlotCount() {
   const PropertyRecord& record = item.record;
   const std::size_t seriesCount = record.dataSets.size() * record.RowCount() * record.ColumnCount();

@@ -33,6 +33,8 @@ struct PropertyPage {
   void SetUnitPerAtom(bool perAtom);
   // Throws when the page has nothing to show.
   void ShowSlot(int slot);
+  // Each in a slot and a colour of its own.
+  void ShowEachDataSet();
   // Adds the slots that the data have grown to need.
   void UpdateSlotCount();
   // Selects and shows the interactions between pairs of atom numbers, as in "No.1:Ga1->N2". False when there is none.

@@ -80,6 +80,7 @@ TEST_F(AnimationWindows, MdModuleMakesSupercellsAndPlots) {
   Click(module, "Plot Energy");
   ASSERT_EQ(workspace().propertyBook.pages.size(), 1);
   EXPECT_THAT(workspace().propertyBook.pages[0].item.record.dataSets.at(0).series.at(0).y, testing::ElementsAre(-6.5));
+  EXPECT_TRUE(workspace().propertyBook.pages[0].settings.slots.at(0).visible);
 
   Click(module, "Convert to Crystal");
   Click(module, "Convert to Crystal");

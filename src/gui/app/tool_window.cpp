@@ -5,6 +5,7 @@
 #include "base/guard.h"
 #include "document/osprey_molecule.h"
 #include "gui/app/tool_windows.h"
+#include "loader/load_property.h"
 #include "workspace/property_pages.h"
 
 namespace osprey {
@@ -27,6 +28,13 @@ ToolWindow* ToolContext::Open(Command window) const { return app_->toolWindows()
 bool ToolContext::CanOpen(Command window) const { return app_->toolWindows().CanOpen(window, *document_); }
 
 bool ToolContext::HasPlots() const { return HasPropertyPages(app_->workspace(), *document_); }
+
+void ToolContext::PlotCurves(PropertyItem item) const {
+  AddProperties(*document_, {std::move(item)});
+  TakePropertyPages(app_->workspace(), *document_);
+  app_->workspace().propertyBook.pages.back().ShowEachDataSet();
+  PropertyAdded();
+}
 
 bool ToolContext::IsOpen(Command window) const {
   const ToolWindow* found = app_->toolWindows().Find(window, document_.get());

@@ -40,6 +40,8 @@ class ToolContext {
   // Moves the items of record().properties into the property window, if there are any, and shows the structure's plots.
   void PropertyAdded() const { Notify(Notice::PropertyAdded); }
   bool HasPlots() const;
+  // Adds a page on which every data set is already drawn, and shows it.
+  void PlotCurves(PropertyItem item) const;
 
   // Another tool window of this document. Null when it is not registered or its condition fails.
   ToolWindow* Open(Command window) const;

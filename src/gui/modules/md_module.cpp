@@ -4,7 +4,6 @@
 #include "geometry/supercell.h"
 #include "gui/modules/module_dialogs.h"
 #include "gui/volume/surface_module.h"
-#include "loader/load_property.h"
 #include "readers/vasp/vasp.h"
 #include "tools/animation/energy_plot.h"
 
@@ -59,10 +58,7 @@ class MDSimModule : public ToolWindow {
     }
     Form row = form.Row();
     if (record().values.hasEnergy1 || record().values.hasEnergy2) {
-      row.Button("Plot Energy", [this] {
-        AddProperties(document(), {PlotEnergy(record())});
-        context().PropertyAdded();
-      });
+      row.Button("Plot Energy", [this] { context().PlotCurves(PlotEnergy(record())); });
     }
     if (!record().surfacePages.empty()) row.Button("Modules", [this] { ShowSurfacePage(context()); });
     row.Button("Properties", [this] { context().PropertyAdded(); }).EnabledIf([this] { return context().HasPlots(); });

@@ -32,6 +32,8 @@ void SliderSpin::SetValue(int value) {
 void SliderSpin::SetRange(int minimum, int maximum) {
   spin_->SetRange(minimum, std::max(maximum, minimum));
   slider_->SetRange(minimum, std::max(maximum, minimum + 1));  // GTK refuses a slider without length
+  const int span = maximum - minimum;
+  slider_->SetPageSize(span > 1000 ? 20 : span > 100 ? 10 : span > 50 ? 5 : 1);
   spin_->Enable(maximum > minimum);
   slider_->Enable(maximum > minimum);
   SetValue(GetValue());

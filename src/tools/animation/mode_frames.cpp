@@ -11,7 +11,7 @@ namespace osprey {
 namespace {
 
 constexpr double kAmplitude = 0.4;
-constexpr double kArrowFactor = 5;  // an arrow is this many amplitudes long, which keeps it within the view
+constexpr double kArrowFactor = 10;  // an arrow is this many amplitudes long, which keeps it within the view
 
 // An image moves with the atom that it was made from.
 std::optional<Vector3> DisplacementOf(const VibrationMode& mode, const AtomRecord& atom) {
