@@ -9,6 +9,7 @@
 #include "loader/load_file.h"
 #include "loader/load_grid.h"
 #include "loader/load_property.h"
+#include "tools/animation/mode_frames.h"
 #include "volume/page_refresh.h"
 
 namespace osprey {
@@ -42,6 +43,7 @@ void LoadGrid(molData& record, SurfacePage& page) {
   SetDataSets(page, LoadVolumetricData(page.source, record));
   TakeStructureOfGrid(page.source, record);
   page.settings.showIsosurface = true;
+  page.settings.slices[0] = {.active = true, .contourPlot = true};
   RefreshPage(page, FrameOf(record, page));
 }
 
@@ -58,6 +60,7 @@ bool Show(OspreyMolecule& document, const PreferenceSet& preferences) {
     whole &= Succeeds([&] { LoadGrid(record, page); });
   for (const PropertyItem& item : record.properties | std::views::take(kMostOfEach))
     whole &= Succeeds([&] { PlotProperty(item, preferences); });
+  if (SelectedMode(record)) ComputeMode(record);
   ShowScene(document, preferences);
   if (record.HasSteps()) {
     ShowStep(record, record.Frame() == 0 ? record.stepCount : 1);

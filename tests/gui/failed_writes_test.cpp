@@ -110,7 +110,8 @@ TEST_F(FailedWrites, OfExports) {
   const auto expectOf = [&](Command command, const std::string& title) {
     Send(command);
     if (command != Command::ExportPovRay) Click(Window(title), "Apply");
-    ExpectNothingLost(home / title, [&] { Click(Window(title), "Save to File"); });
+    SCOPED_TRACE(title);
+    ExpectNothingLost(home / "exported", [&] { Click(Window(title), "Save to File"); });
   };
   for (const ExportFormat& format : ExportFormats()) expectOf(format.command, std::string{format.title});
   expectOf(Command::ExportPovRay, "rutile.cif.pov Export");
@@ -133,6 +134,13 @@ TEST_F(FailedWrites, OfPlots) {
     ExpectNothingLost(home / kind, [&] { Choose(controls, "Export as...", kind); });
   for (const char* button : {"Save Prop", "Save Settings"})
     ExpectNothingLost(home / button, [&] { Click(controls, button); });
+  for (const std::string words : {"save eps", "save jpeg", "write 1"}) {
+    const Path script = home.Write("plot.scr", "prop " + words + " scripted\n");
+    ExpectNothingLost(home / "scripted", [&] {
+      frame->fileOpener().LoadScript(script);
+      frame->fileOpener().RunPendingScripts();
+    });
+  }
 }
 
 }  // namespace

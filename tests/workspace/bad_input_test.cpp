@@ -70,13 +70,17 @@ TEST(BadInput, ScriptsThatMultiplyAreStopped) {
   EXPECT_THAT(messages.texts, testing::Contains(testing::HasSubstr("too often")));
 }
 
-// Each of these once crashed, or threw what is no Error.
-TEST(BadInput, FilesThatFuzzingFound) {
-  const std::string bundles[]{
-      "==> OUTCAR <==\nvasp\nPOTCAR: PAW H\ntotal charge\n# of ion\n-\nions per type = 1\ndirect lattice vectors\n"
-      "3 0 0\n0 3 0\n0 0 3\nPOSITION TOTAL-FORCE\n-\n0 0 0\n-------\n",
+TEST(BadInput, OutcarCountsThatChangeAfterTheirTablesWereRead) {
+  const std::string headers[]{
+      "total charge\n# of ion\n-\nions per type = 1\n",
+      "ions per type = 1\nE-fermi : 0\nNKPTS = 9 NBANDS = 2\nk-point 1 :\nband\n1 0\n2 0\nNKPTS = 9 NBANDS = 1\n" +
+          Times(5, "k-point 2 :\nband\n1 0\n"),
   };
-  for (const std::string& bundle : bundles) EXPECT_NO_THROW(ExerciseFiles(bundle)) << bundle;
+  for (const std::string& header : headers) {
+    EXPECT_TRUE(ExerciseFiles("==> OUTCAR <==\nvasp.6\nPOTCAR: PAW H\n" + header +
+                              "direct lattice vectors\n3 0 0\n0 3 0\n0 0 3\nPOSITION TOTAL-FORCE\n-\n0 0 0\n-------\n"
+                              "General timing and accounting\n"));
+  }
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ class OutcarParser {
     } else if (Contains(line, "NKPTS")) {
       kPointCount_ = IntAfter(line, "NKPTS").value_or(0);
       bandCount_ = IntAfter(line, "NBANDS").value_or(bandCount_);
+      for (auto& points : eigenvalues_) points.clear();
     }
   }
 
