@@ -118,6 +118,28 @@ TEST_F(FailedWrites, OfExports) {
   ExpectNothingLost(home / "kern.c4d", [&] { Send(Command::ExportCinema4d); });
 }
 
+TEST_F(FailedWrites, OfInputsForOtherPrograms) {
+  const auto expectOf = [&](Command command, const std::string& title, const std::string& button, const Path& file) {
+    MakeFolder(file.parent_path());
+    Send(command);
+    ExpectNothingLost(file, [&] { Click(Window(title), button); });
+  };
+  Open("examples/water.xyz");
+  expectOf(Command::GaussianModule, "Gaussian: ", "Save", home / "water.com");
+  expectOf(Command::GamessModule, "Gamess: ", "Save", home / "water.inp");
+
+  workspace().preferences().paths[PathKind::VaspPotentials] = home / "potentials";
+  home.Write("potentials/Po/POTCAR", "Po\n");
+  home.Write("INCAR", "ISMEAR = 2\n");
+  Open(home.Write("POSCAR", "x\n1\n3 0 0\n0 3 0\n0 0 3\nPo\n1\nDirect\n0 0 0\n"));
+  expectOf(Command::VaspModule, "VASP: ", "Save INCAR", home / "job/INCAR");
+  expectOf(Command::VaspModule, "VASP: ", "Save ALL", home / "job/POSCAR");
+  expectOf(Command::PhononSetup, "Phononspectrum: ", "Save", home / "pcalc/O_0/POSCAR");
+
+  Open("examples/rock_salt.cif");
+  expectOf(Command::LmtoModule, "LMTO: ", "Save", home / "INIT");
+}
+
 TEST_F(FailedWrites, OfPictures) {
   Open("examples/water.xyz");
   Send(Command::OpenSecondWindow);
