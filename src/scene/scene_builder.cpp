@@ -150,8 +150,8 @@ Scene BuildScene(const OspreyMolecule& document, const PreferenceSet& preference
   if (current.display.showKey) scene.key = DrawAtomKey(document);
   AddColourBars(document, scene);
   if (document.coordSystemMoving) {
-    scene.texts.push_back(
-        {0.01, 0.04, "After finishing moving please select MERGE COORD.Sys. in the ACTION menu!", {1, 0, 0}});
+    const std::string hint = "After finishing moving please select MERGE COORD.Sys. in the ACTION menu!";
+    scene.texts.push_back({0.01, 0.04, hint, {1, 0, 0}});
   }
   return scene;
 }

@@ -50,7 +50,7 @@ TEST(PlotFiles, GhostscriptRunsThePostScriptAndItsInkLiesInTheBox) {
     EXPECT_THAT(text, HasSubstr("(a\\051 \\134 \\050b BoundingBox"));
     EXPECT_THAT(text, HasSubstr("CFS\n(G) "));
     EXPECT_THAT(text, HasSubstr("( \\050\\305\\051 ?) S"));
-    RunPython(std::string{kCheckEps} + "check(sys.argv[1])", {folder.Write("plot.eps", text)});
+    RunPython(Sprintf("%scheck(sys.argv[1])", kCheckEps), {folder.Write("plot.eps", text)});
   }
 }
 

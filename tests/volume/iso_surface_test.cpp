@@ -132,7 +132,7 @@ TEST(SurfacePage, LongFileNamesLoseTheirMiddle) {
   page.source.file = "/data/" + std::string(40, 'a');
   EXPECT_EQ(page.PageTitle(), std::string(40, 'a'));
   page.source.file = "/data/" + std::string(17, 'a') + "äxxxxx" + std::string(18, 'b');
-  EXPECT_EQ(page.PageTitle(), std::string(17, 'a') + "ä..." + std::string(18, 'b'));
+  EXPECT_EQ(page.PageTitle(), "aaaaaaaaaaaaaaaaaä...bbbbbbbbbbbbbbbbbb");
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ VibrationSet ReadAdfVibrations(TextFileReader& lines, int atomCount) {
       for (std::size_t i = 0; i < modes.size(); ++i)
         modes[i].displacements.push_back({numbers[3 * i], numbers[3 * i + 1], numbers[3 * i + 2]});
     }
-    for (VibrationMode& mode : modes) mode.name = "x";
+    for (VibrationMode& mode : modes) mode.name = std::string{"x"};
   }
   lines.Unread();
   return set;
