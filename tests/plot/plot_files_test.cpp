@@ -1,6 +1,5 @@
 #include "plot/plot_files.h"
 
-#include "support/test_support.h"
 
 namespace osprey {
 namespace {
@@ -26,7 +25,7 @@ std::vector<Plot> TwoPlots() {
 }
 
 // Renders an EPS file on a larger page, and checks that all ink is inside its box and that both colours are there.
-constexpr const char* kCheckEps = R"(
+const std::string kCheckEps = R"(
 import re, subprocess, sys, numpy
 def check(path):
     text = open(path, encoding='latin-1').read()
@@ -50,13 +49,13 @@ TEST(PlotFiles, GhostscriptRunsThePostScriptAndItsInkLiesInTheBox) {
     EXPECT_THAT(text, HasSubstr("(a\\051 \\134 \\050b BoundingBox"));
     EXPECT_THAT(text, HasSubstr("CFS\n(G) "));
     EXPECT_THAT(text, HasSubstr("( \\050\\305\\051 ?) S"));
-    RunPython(Sprintf("%scheck(sys.argv[1])", kCheckEps), {folder.Write("plot.eps", text)});
+    RunPython(kCheckEps + "check(sys.argv[1])", {folder.Write("plot.eps", text)});
   }
 }
 
 TEST(PlotFiles, Fig2devConvertsTheFig) {
   const TemporaryFolder folder;
-  RunPython(std::string{kCheckEps} + R"(
+  RunPython(kCheckEps + R"(
 done = subprocess.run(['fig2dev', '-L', 'eps', sys.argv[1], sys.argv[1] + '.eps'], check=True, capture_output=True)
 assert not done.stderr, done.stderr
 check(sys.argv[1] + '.eps')

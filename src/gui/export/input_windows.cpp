@@ -21,7 +21,7 @@ class InputWindow : public ToolWindow {
 
   // To be called after the options have been laid out.
   void AddTextAndButtons() {
-    form.TextArea(text_, 72, 10).OnChange([this] { isOwnEdit_ = true; });
+    form.TextArea(text_, 72, 14).OnChange([this] { isOwnEdit_ = true; });
     Form buttons = form.Buttons();
     buttons.Button("Save", [this] { Save(); }).EnabledIf([this] { return !text_.empty(); });
     buttons.Button("Close", [this] { Hide(); });
@@ -65,7 +65,7 @@ class gaussExport : public InputWindow {
     KeywordRadio(middle, "Geom:", options_.geometry, {"None", "Geom=Chk", "Restart"});
     KeywordRadio(middle, "Guess:", options_.guess, {"None", "Guess=Read", "Guess=Core", "Guess=Mix"});
     KeywordRadio(middle, "FC:", options_.forceConstants, {"None", "ReadFC", "CalcFC"});
-    Form bottom = form.Row();
+    Form bottom = form.Grid(4);
     bottom.Text("Charge:", options_.charge).Width(3);
     bottom.Text("Title:", options_.title).Width(45);
     AddTextAndButtons();
@@ -123,10 +123,10 @@ class gamssExport : public InputWindow {
     AddChoices(top.Column());
     AddSwitches(top.Grid(2));
     KeywordRadio(top, "Orbital Guess:", options_.guess, {"None", "GUESS=HUCKEL", "GUESS=HCORE"});
-    Form run = form.Row();
+    Form run = form.Grid(4);
     KeywordChoice(run, "Runtype:", options_.runType, {"Energy", "Optimize"});
     run.Text("# of core electrons:", options_.coreElectrons).Width(3).EnabledIf([this] { return IsMp2(); });
-    Form molecule = form.Row();
+    Form molecule = form.Grid(8);
     molecule.Text("Title:", options_.title).Width(30);
     molecule.Text("Multipl.:", options_.multiplicity).Width(3);
     molecule.Text("Charge:", options_.charge).Width(3);
