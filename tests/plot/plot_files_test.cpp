@@ -1,6 +1,5 @@
 #include "plot/plot_files.h"
 
-
 namespace osprey {
 namespace {
 
