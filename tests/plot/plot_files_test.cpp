@@ -1,5 +1,7 @@
 #include "plot/plot_files.h"
 
+#include "support/test_support.h"
+
 namespace osprey {
 namespace {
 
