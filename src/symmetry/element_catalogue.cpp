@@ -41,15 +41,6 @@ std::pair<int, int> Across(int axis) { return {axis == 0 ? 1 : 0, axis == 2 ? 1 
 
 Matrix3 Flip(int axis) { return Matrix3::Diagonal(Vector3{1, 1, 1} - kUnit[axis] * 2); }
 
-// From the first of the axes across towards the second.
-Matrix3 QuarterTurn(int axis) {
-  const auto [u, v] = Across(axis);
-  Matrix3 turn = kUnit;
-  turn[u] = -kUnit[v];
-  turn[v] = kUnit[u];
-  return turn;
-}
-
 // The operation that turns or reflects about `point` and then moves by `shift`.
 SymmetryElement About(ElementWord word, unsigned bit, const Matrix3& rotation, const Vector3& point,
                       const Vector3& shift = {}) {
@@ -308,6 +299,14 @@ class CatalogueBuilder {
 };
 
 }  // namespace
+
+Matrix3 QuarterTurn(int axis) {
+  const auto [u, v] = Across(axis);
+  Matrix3 turn = kUnit;
+  turn[u] = -kUnit[v];
+  turn[v] = kUnit[u];
+  return turn;
+}
 
 std::span<const SymmetryElement> ElementCatalogue() {
   static const std::vector<SymmetryElement> kCatalogue = CatalogueBuilder{}.Build();

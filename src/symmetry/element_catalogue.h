@@ -43,6 +43,9 @@ struct SymmetryElement {
   ElementFigure figure;
 };
 
+// About a cell axis (0 to 2), from the first of the two other axes towards the second.
+Matrix3 QuarterTurn(int axis);
+
 // In the order in which the elements found are listed.
 std::span<const SymmetryElement> ElementCatalogue();
 

@@ -61,7 +61,18 @@ std::string SpaceGroupCheckText(const molData& record) {
   return text;
 }
 
-SettingChoice ChooseAmongSettings(const CellContent& content) {
+SettingChoice ChooseAmongSettings(std::span<const CellContent> candidates, const SettingChooser& choose) {
+  std::vector<const CellContent*> offered;
+  std::vector<std::string> texts;
+  for (int highest = 0; const CellContent& candidate : candidates) {
+    const int number = candidate.cell.setting.number;
+    if (number <= highest) continue;
+    highest = number;
+    offered.push_back(&candidate);
+    texts.push_back(Sprintf("%s (%d)", GetSpaceGroupInfo(number).symbol, number));
+  }
+  const CellContent& content =
+      offered.empty() ? candidates.front() : *offered.at(offered.size() > 1 && choose ? choose(texts) : 0);
   const SpaceGroupInfo& group = GetSpaceGroupInfo(content.cell.setting.number);
   const std::string label = Sprintf("Suggested Spacegroup: %s", group.symbol);
   if (group.number < 1 || group.number > kSpaceGroupCount) return {group.number, label + " ( ? ? ? )", {}};

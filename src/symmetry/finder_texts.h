@@ -1,6 +1,7 @@
 // What the space-group finder says, in its window and in a batch run.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -26,6 +27,10 @@ struct SettingChoice {
   std::string label;
   std::vector<AtomRecord> sites;  // the asymmetric unit; empty unless the group is one of the 230
 };
-SettingChoice ChooseAmongSettings(const CellContent& content);
+// Picks one of these texts, such as "P2_1/c (14)", by its index.
+using SettingChooser = std::function<int(const std::vector<std::string>&)>;
+// A candidate is offered when its group's number is above those before it. `choose` is asked only when several are;
+// without it the first is taken. There must be a candidate.
+SettingChoice ChooseAmongSettings(std::span<const CellContent> candidates, const SettingChooser& choose = {});
 
 }  // namespace osprey

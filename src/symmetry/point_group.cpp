@@ -48,9 +48,9 @@ class PointGroupFinder {
   PointGroup FindPointGroup(const std::optional<CellConstants>& cell) {
     if (operations_.IsLinear()) return NameLinear();
     candidates_ = operations_.Candidates();
-    FindRotationAxes(kLowOrderTolerance);
+    FindRotationAxes(kLowOrderTolerance, cell);
     // A slightly distorted cage keeps, at the wide tolerance, a set of axes that no group has.
-    if (CountAxes(3) > 1 && !CubicName()) FindRotationAxes(kPointTolerance);
+    if (CountAxes(3) > 1 && !CubicName()) FindRotationAxes(kPointTolerance, cell);
     const std::optional<std::string> cubic = CubicName();
     if (!cubic && cell) FindScrewAxes(*cell);
     group_.schoenflies = cubic ? *cubic : group_.elements.empty() ? NameWithoutAxis() : NameByPrincipalAxis();
@@ -82,8 +82,19 @@ class PointGroupFinder {
     });
   }
 
-  void FindRotationAxes(double lowOrderTolerance) {
+  // A sixfold axis at the cell's corner or centre is listed through its foot in the cell's base.
+  void FindCrystalRings(const CellConstants& constants) {
+    if (std::abs(group_.centre.z) < kPointTolerance) return;
+    for (const double fraction : {0.0, 0.5}) {
+      if (!operations_.TestHexagonalRings(CellRecord{constants}.ToCartesian({fraction, fraction, 0}))) continue;
+      const Vector3 foot{group_.centre.x, group_.centre.y, 0};
+      group_.elements.push_back({"C6 " + LineText(group_.centre, foot), Type::Rotation, 6, foot});
+    }
+  }
+
+  void FindRotationAxes(double lowOrderTolerance, const std::optional<CellConstants>& cell) {
     group_.elements.clear();
+    if (cell) FindCrystalRings(*cell);
     for (int order = kHighestOrder; order >= 2; --order) {
       const double angle = 2 * kPi / order;
       for (const Matrix3& candidate : candidates_) {

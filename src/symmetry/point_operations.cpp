@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/constants.h"
+
 namespace osprey {
 namespace {
 
@@ -35,6 +37,17 @@ std::optional<Matrix3> NearestOrthogonal(Matrix3 matrix) {
 
 Matrix3 Reflection(const Vector3& normal) {
   return Matrix3::Identity() - Outer(normal.Normalized(), normal.Normalized()) * 2;
+}
+
+std::vector<PointAtom> RotateOntoZ(std::span<const PointAtom> atoms, const Vector3& from, const Vector3& to) {
+  const Vector3 direction = to - from;
+  const Vector3 across = direction.Cross({0, 0, 1});
+  // A direction along z stays, or is turned over about any line across it.
+  const Matrix3 turn =
+      Matrix3::Rotation(across == Vector3{} ? Vector3{1, 0, 0} : across, std::atan2(across.Length(), direction.z));
+  std::vector<PointAtom> turned;
+  for (const PointAtom& atom : atoms) turned.push_back({atom.element, turn * atom.position});
+  return turned;
 }
 
 PointOperations::PointOperations(std::span<const PointAtom> atoms)
@@ -73,6 +86,12 @@ bool PointOperations::Holds(const Matrix3& operation, int powers, double toleran
     if (!Maps([&](const Vector3& position) { return power * position; }, tolerance)) return false;
   }
   return true;
+}
+
+// Such rings have their centre on the line.
+bool PointOperations::TestHexagonalRings(const Vector3& point) const {
+  return std::abs(centre_.x - point.x) < kPointTolerance && std::abs(centre_.y - point.y) < kPointTolerance &&
+         Holds(Matrix3::Rotation({0, 0, 1}, kPi / 3), 5);
 }
 
 std::vector<Vector3> PointOperations::PossibleImages(const PointAtom& atom) const {

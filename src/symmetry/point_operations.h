@@ -15,6 +15,9 @@ inline constexpr double kPointTolerance = 0.01;
 
 Matrix3 Reflection(const Vector3& normal);
 
+// The atoms, turned about the origin so that the direction from `from` to `to` becomes +z.
+std::vector<PointAtom> RotateOntoZ(std::span<const PointAtom> atoms, const Vector3& from, const Vector3& to);
+
 // Holds the atoms relative to their centre. There must be at least one.
 class PointOperations {
  public:
@@ -30,6 +33,9 @@ class PointOperations {
   bool Maps(const std::function<Vector3(const Vector3&)>& image, double tolerance = kPointTolerance) const;
   // The same for the first `powers` powers of an operation.
   bool Holds(const Matrix3& operation, int powers = 1, double tolerance = kPointTolerance) const;
+
+  // The atoms form sixfold rings about the line along z through this point.
+  bool TestHexagonalRings(const Vector3& point) const;
 
   // Orthogonal matrices that roughly map a molecule which is not linear onto itself, each fitted to all atoms.
   // Every symmetry operation is among them.

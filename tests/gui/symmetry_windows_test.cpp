@@ -1,3 +1,4 @@
+#include "gui/symmetry/symmetry_windows.h"
 #include "app_fixture.h"
 #include "gui/app/tool_windows.h"
 
@@ -20,6 +21,14 @@ TEST_F(AppTest, SymmetryWindowNamesAMoleculeAndDrawsItsAxes) {
   EXPECT_EQ(record().symmetryDisplay.axes.size(), 1);
   Click(window, "Close");
   EXPECT_TRUE(record().symmetryDisplay.axes.empty());
+}
+
+TEST_F(AppTest, UserPicksOneOfSeveralSettings) {
+  user.completeDialog = [](wxDialog& dialog) {
+    Choose(dialog, "Settings", "C2/m (12)");
+    return true;
+  };
+  EXPECT_EQ(AskAmongSettings(frame->window(), {"C2 (5)", "C2/m (12)"}), 1);
 }
 
 TEST_F(AppTest, FinderSearchesTheEqualizedAtomsAndConvertsThem) {

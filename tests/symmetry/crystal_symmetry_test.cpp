@@ -2,6 +2,7 @@
 #include "geometry/crystal.h"
 #include "geometry/lattice.h"
 #include "support/test_support.h"
+#include "symmetry/axis_probes.h"
 #include "symmetry/element_search.h"
 #include "symmetry/finder_texts.h"
 
@@ -159,12 +160,54 @@ TEST(SpaceGroupFinder, ReportsOnARecordWhateverItsRange) {
   const molData crystal = ConvertToCrystal(record, FindSpaceGroup(record));
   EXPECT_EQ(crystal.source.title, "POSCAR.cryst");
   EXPECT_THAT(crystal.source.infoText, HasSubstr(" Atoms\nSpcgrp Fm-3m\n"));
-  EXPECT_EQ(ChooseAmongSettings(CellContentOf(record)).label, "Suggested Spacegroup: P1 (1)");
-  EXPECT_EQ(ChooseAmongSettings(CellContentOf(crystal)).sites.size(), 2);
+  EXPECT_EQ(ChooseAmongSettings(std::vector{CellContentOf(record)}).label, "Suggested Spacegroup: P1 (1)");
+  EXPECT_EQ(ChooseAmongSettings(std::vector{CellContentOf(crystal)}).sites.size(), 2);
   EXPECT_EQ(SuggestionLabel({14, 3}), "Suggested Spacegroup: P2_1/c (14)\nOrigin: 3 Axis Choice: b\n");
 
   record.CurrentStep().baseAtoms.clear();  // now like a trajectory
   EXPECT_EQ(CellContentOf(record).atoms.size(), 8);
+}
+
+TEST(SettingChoice, OffersTheCandidatesOfRisingNumber) {
+  std::vector<CellContent> candidates;
+  for (const int number : {5, 3, 12}) {
+    candidates.push_back(Generic({number}));
+    candidates.back().cell.setting = {number};
+  }
+  const auto last = [](const std::vector<std::string>& texts) {
+    EXPECT_THAT(texts, testing::ElementsAre("C2 (5)", "C2/m (12)"));
+    return 1;
+  };
+  EXPECT_EQ(ChooseAmongSettings(candidates, last).foundGroup, 12);
+  EXPECT_EQ(ChooseAmongSettings(candidates).foundGroup, 5);
+  EXPECT_EQ(ChooseAmongSettings(std::span{candidates}.first(2), last).foundGroup, 5);
+}
+
+// The codes expected are the places at which the International Tables draw these axes.
+TEST(AxisProbes, FindTheAxesOfAGroupAndNoOthers) {
+  using Probe = std::function<bool(const SymmetryTest&, unsigned)>;
+  const auto screw = [](TurnSense sense) -> Probe {
+    return [=](const SymmetryTest& test, unsigned code) { return ProbeFourFoldScrewAlongC(test, code, sense); };
+  };
+  const std::tuple<int, Probe, unsigned> cases[] = {{76, screw(TurnSense::AToB), 1},
+                                                    {76, screw(TurnSense::BToA), 4},
+                                                    {79, screw(TurnSense::AToB), 256 | 512},
+                                                    {75, ProbeFourFoldAxisByCode, 1 | 8},
+                                                    {207, ProbeFourFoldAxisByCode, 1 | 2 | 4 | 8},
+                                                    {195, ProbeBodyDiagonalThreeFoldAxisWrapped, 8 | 16 | 32 | 64},
+                                                    {198, ProbeBodyDiagonalThreeFoldAxisWrapped, 8},
+                                                    {3, ProbeTwoFoldAxisCartesian, 4 | 32 | 128},
+                                                    {75, ProbeFourFoldAxisCartesian, 16},
+                                                    {76, ProbeScrewAxis41Cartesian, 16},
+                                                    {78, ProbeScrewAxis41Cartesian, 0},
+                                                    {77, ProbeScrewAxis42Cartesian, 1 | 2},
+                                                    {81, ProbeFourFoldRotoinversionCartesian, 1 | 8}};
+  for (const auto& [group, probe, expected] : cases) {
+    const SymmetryTest test{Generic({group}), kAccuracy};
+    unsigned found = 0;
+    for (unsigned code = 1; code <= 1024; code *= 2) found |= probe(test, code) ? code : 0;
+    EXPECT_EQ(found, expected) << "group " << group;
+  }
 }
 
 TEST(ElementSearch, TheTablesNameEveryStandardSetting) {

@@ -41,6 +41,25 @@ Atoms Octahedron(double x, double y, double z) {
   return {{16, {}}, {9, {x, 0, 0}}, {9, {-x, 0, 0}}, {9, {0, y, 0}}, {9, {0, -y, 0}}, {9, {0, 0, z}}, {9, {0, 0, -z}}};
 }
 
+TEST(PointGroup, ListsRingsAboutTheCellsCentreOnceThroughTheirFoot) {
+  const CellConstants cell{20, 20, 30, 90, 90, 120};
+  Atoms atoms = Generated({Matrix3::Rotation({0, 0, 1}, kPi / 3)});
+  for (PointAtom& atom : atoms) atom.position += CellRecord{cell}.ToCartesian({0.5, 0.5, 0.5});
+  const PointGroup group = FindPointGroup(atoms, cell);
+  EXPECT_EQ(group.schoenflies, "C6");
+  EXPECT_EQ(group.elements.at(0).text, "C6 5.000 8.660 15.950 = 5.000 8.660 0.000");
+  EXPECT_EQ(std::ranges::count(group.elements, 6, &PointGroupElement::order), 1);
+  EXPECT_FALSE(PointOperations{atoms}.TestHexagonalRings({}));
+}
+
+TEST(PointGroup, TurnsAnyDirectionOntoZ) {
+  const Vector3 start{1, 2, 3};
+  for (const Vector3& direction : {Vector3{2, -1, 2}, Vector3{0, 0, 3}, Vector3{0, 0, -3}}) {
+    const Atoms turned = RotateOntoZ(Atoms{{1, start}, {8, start + direction}}, start, start + direction);
+    EXPECT_LT((turned[1].position - turned[0].position).DistanceTo({0, 0, 3}), 1e-12);
+  }
+}
+
 TEST(PointGroup, NamesRealMoleculesInAnyOrientationAndOrder) {
   const std::string table = RunPython(R"py(
 from ase.build import molecule

@@ -139,6 +139,15 @@ class FCrysSym : public ToolWindow {
 
 }  // namespace
 
+int AskAmongSettings(wxWindow* parent, const std::vector<std::string>& settings) {
+  int chosen = 0;
+  FormDialog dialog{parent, "Different Spacegroup found"};
+  dialog.form.Label("Using different Cell-Settings the following spacegroups have been found:");
+  dialog.form.Choice("", chosen, settings).Named("Settings");
+  dialog.form.Label("Please Choose the one to use!");
+  return dialog.Run() ? chosen : 0;
+}
+
 void RegisterSymmetryFinder(ToolWindows& windows) {
   windows.Add({.command = Command::SymmetryFinder,
                .title = "Convert to Crystal: ",
