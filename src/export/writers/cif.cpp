@@ -149,7 +149,8 @@ ExportPanel CifPanel(const ExportSource& source) {
   }
   std::vector<std::pair<std::string, Tensors>> tensors{{"No U_Iso's", Tensors::None},
                                                        {"Actual U_Iso", Tensors::OfStep}};
-  if (record.HasVibrations()) tensors.emplace_back("Calculated U_Iso's", Tensors::Calculated);
+  const auto isCalculated = [](const AtomRecord& atom) { return atom.calculatedTensor.has_value(); };
+  if (std::ranges::any_of(record.atoms, isCalculated)) tensors.emplace_back("Calculated U_Iso's", Tensors::Calculated);
   const int sets = TensorSetCount(record);
   if (sets == 1) tensors.emplace_back("U_Iso", Tensors::First);
   if (sets > 1) {

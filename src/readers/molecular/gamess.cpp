@@ -169,7 +169,7 @@ class GamessReader {
   bool lastInBohr_ = false;
   int functionCount_ = 0;
   int orbitalCount_ = 0;
-  VibrationSet modes_{.name = "GAMESS-Vibration"};
+  VibrationSet modes_{.name = "Gamess-us-Vibration"};
 };
 
 }  // namespace
