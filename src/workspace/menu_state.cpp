@@ -14,14 +14,9 @@ namespace {
 
 using enum Command;
 
-// The spectra of the Chemistry menu, as property codes.
-constexpr int kUvVisSpectrum = 31;
-constexpr int kInfraredSpectrum = 32;
-constexpr int kNmrSpectrum = 33;
-
 const std::set<Command> kNeverEnabled{
-    Copy,           LoadLmtoFatBand, LoadLmto64FatBand, LoadXRay,       LoadNeutron,    ShowDipole,
-    ShowQuadrupole, TakeUnitCell,    EsffCalculation,   EhtCalculation, ExportGamessUk, ExportMacMolecule};
+    Copy,         LoadLmtoFatBand, LoadLmto64FatBand, LoadXRay,       LoadNeutron,       ShowDipole, ShowQuadrupole,
+    TakeUnitCell, EsffCalculation, EhtCalculation,    ExportGamessUk, ExportMacMolecule, Nmr};
 
 // So are the items of Load Props.
 const std::set<Command> kEnabledWithoutStructure{None,
@@ -106,9 +101,8 @@ std::optional<bool> AllowedByData(const molData& record, Command command) {
     case VibrationMenu: return record.HasVibrations();
     case OrbitalsMenu: return !record.orbitalSets.empty();
     case MovieMenu: return record.HasSteps() || record.HasVibrations();
-    case Infrared: return record.source.propertyCode == kInfraredSpectrum;
-    case UvVis: return record.source.propertyCode == kUvVisSpectrum;
-    case Nmr: return record.source.propertyCode == kNmrSpectrum;
+    case Infrared: return values.hasInfraredIntensities;
+    case UvVis: return !record.excitedStates.empty();
     case Phonon: return record.source.formatCode == Format::Vasp;
     default: return {};
   }

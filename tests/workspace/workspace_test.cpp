@@ -89,6 +89,15 @@ TEST_F(WorkspaceTest, EnablesMenuItemsByKindAndData) {
   }
 }
 
+TEST_F(WorkspaceTest, OffersTheSpectraThatAReaderFound) {
+  using enum Command;
+  Open("examples/water.xyz");
+  EXPECT_FALSE(MenuAllows(workspace, UvVis) || MenuAllows(workspace, Infrared));
+  record().excitedStates.emplace_back();
+  record().values.hasInfraredIntensities = true;
+  EXPECT_TRUE(MenuAllows(workspace, UvVis) && MenuAllows(workspace, Infrared));
+}
+
 TEST_F(WorkspaceTest, LabelsMenuItemsWithTheRecordsValues) {
   Open("examples/water.xyz");
   record().values = {.hasEnergy1 = true, .charge1Name = "absent", .energy1Name = "E & ZPE"};
