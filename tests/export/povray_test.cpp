@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/text.h"
+#include "base/tokens.h"
 #include "export/cell_table.h"
 #include "export/povray_preview.h"
 
@@ -79,6 +80,14 @@ TEST(PovRay, DashesArrowsAndFaces) {
   EXPECT_EQ(Count(scene, "object { VectorS ("), 1);
   EXPECT_THAT(SceneOf(record, {}, {.arrowFilter = {.threshold = 1}}), Not(HasSubstr("object { Vector")));
   EXPECT_EQ(Count(SceneOf(RockSalt()), "texture { GBond }"), 12);
+}
+
+TEST(PovRay, AnArrowKeepsItsDirection) {
+  molData record = Showpiece();
+  record.atoms[2].vibrationArrow = Vector3{0.8, -0.2, 0.1};
+  const std::string scene = SceneOf(record);
+  const Vector3 drawn = Tokens{After(After(scene, "object { Vector"), ">"), ",<>"}.NextVector();
+  EXPECT_NEAR(std::abs(drawn.Normalized().Dot({0.8, -0.2, 0.1})), std::sqrt(0.69), 1e-5);
 }
 
 TEST(PovRay, BothLobesOfAnIsosurfaceLieWhereTheGridPutsThem) {

@@ -71,8 +71,6 @@ bool AreClose(const Vector3& a, const Vector3& b) {
   return std::max({std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.z - b.z)}) < 0.009;
 }
 
-double SignedRoot(double x) { return std::copysign(std::sqrt(std::abs(x)), x); }
-
 // The objects of a scene, by kind, and the declarations that they need.
 struct SceneText {
   std::string surfaceTextures;
@@ -198,12 +196,12 @@ class RecordWriter {
     }
   }
 
-  // The roots of the components keep short arrows visible beside long ones.
+  // The root of the length keeps short arrows visible beside long ones.
   void AddArrow(const ExportAtom& atom) {
     const std::optional<Vector3> arrow = ShownVibrationArrow(context_, *atom.atom);
     if (!arrow) return;
     const Vector3 d = rotation_ * (placement_.rotation * *arrow);
-    const Vector3 drawn{SignedRoot(d.x), SignedRoot(d.y), SignedRoot(d.z)};
+    const Vector3 drawn = d.WithLength(std::sqrt(d.Length()));
     if (drawn.Length() < kShortest) return;
     const bool isShort = d.Length() < 1;
     text_.arrows +=
