@@ -7,6 +7,7 @@
 #include "base/neighbour_grid.h"
 #include "base/text.h"
 #include "geometry/bonds.h"
+#include "geometry/lattice.h"
 #include "geometry/outline.h"
 #include "geometry/steps.h"
 #include "geometry/translations.h"
@@ -42,6 +43,7 @@ void TurnTensorsAndArrows(AtomRecord& atom, const Matrix3& rotation) {
   const auto turn = [&](TensorRecord& tensor) { tensor = rotation * tensor * rotation.Transposed(); };
   std::ranges::for_each(atom.tensors, turn);
   if (atom.bornCharge) turn(*atom.bornCharge);
+  if (atom.calculatedTensor) turn(*atom.calculatedTensor);
   for (Vector3& force : atom.forces) force = rotation * force;
   for (EfgEntry& entry : atom.efg) {
     for (Vector3& axis : entry.axes) axis = rotation * axis;
@@ -79,8 +81,8 @@ std::vector<Image> DistinctImages(const std::vector<AtomRecord>& sites, const Ce
   for (int site = 0; site < std::ssize(sites); ++site) {
     if (!sites[site].HasPosition(0)) continue;
     for (int operation = 0; operation < std::ssize(operations); ++operation) {
-      Vector3 fractional = ApplySymmetryOperation(operations[operation], sites[site].GetPosition(0));
-      if (operations.size() > 1) fractional = SnapToFaces(fractional);
+      const auto apply = operations.size() > 1 ? ApplySymmetryOperationSnapped : ApplySymmetryOperation;
+      const Vector3 fractional = apply(operations[operation], sites[site].GetPosition(0));
       const Vector3 place = cell.ToCartesian(fractional);
       if (isTaken(sites[site], place)) continue;
       grid.Add(place);
@@ -189,6 +191,27 @@ int CycleOriginChoice(molData& record, bool transformAtoms) {
 Vector3 ApplySymmetryOperation(const SymOp& operation, const Vector3& fractional) {
   const Vector3 image = operation.Apply(fractional);
   return {Fold(image.x), Fold(image.y), Fold(image.z)};
+}
+
+Vector3 ApplySymmetryOperationSnapped(const SymOp& operation, const Vector3& fractional) {
+  return SnapToFaces(ApplySymmetryOperation(operation, fractional));
+}
+
+void AddCentringImages(std::vector<AtomRecord>& sites, AtomRecord site, const CellRecord& cell, bool sameElement) {
+  const Vector3 start = site.GetPosition(0);
+  site.parentNumber = site.number;
+  for (const SymOp& operation : CellOperations(cell)) {
+    if (operation.matrix != SymOp{}.matrix || operation == SymOp{}) continue;
+    const Vector3 image = WrapIntoCell(operation.Apply(start));
+    const auto takesPlace = [&](const AtomRecord& other) {
+      return (!sameElement || other.element == site.element) &&
+             NearestImage(cell, cell.ToCartesian(other.GetPosition(0) - image)).Length() < kMergeDistance;
+    };
+    if (IsFullyOccupied(site) && std::ranges::any_of(sites, takesPlace)) continue;
+    site.SetPosition(0, image);
+    site.number = static_cast<int>(sites.size()) + 1;
+    sites.push_back(site);
+  }
 }
 
 Matrix3 CartesianRotation(const CellRecord& cell, const SymOp& operation) {

@@ -25,8 +25,15 @@ int CycleOriginChoice(molData& record, bool transformAtoms);
 
 // The image of a fractional position, folded into [-0.002, 1.002]: an atom on an upper face stays there.
 Vector3 ApplySymmetryOperation(const SymOp& operation, const Vector3& fractional);
+// The same, with a coordinate within 0.0001 of a face moved onto it.
+Vector3 ApplySymmetryOperationSnapped(const SymOp& operation, const Vector3& fractional);
 // What the operation does to Cartesian vectors: turned = matrix * vector.
 Matrix3 CartesianRotation(const CellRecord& cell, const SymOp& operation);
+
+// Appends to the sites (fractional, frame 0) the images of `site` under the cell's centring translations, except where
+// one lies already. A partly occupied site may share its place.
+void AddCentringImages(std::vector<AtomRecord>& sites, AtomRecord site, const CellRecord& cell,
+                       bool sameElement = false);
 
 struct FillOptions {
   int frame = 0;  // in which the new atoms get their positions

@@ -13,6 +13,21 @@ std::vector<AtomRecord> CellContents(const molData& record) {
   return FillCellBySymmetry(record.CurrentStep().baseAtoms, *record.cell, {.withRange = false});
 }
 
+TEST(Fill, CentringImagesGoToFreePlacesOnly) {
+  CellRecord cell{CellConstants{6, 6, 6}};
+  cell.setting = {225};
+  AtomRecord sodium{11, Vector3{}};
+  const auto countWith = [&](bool sameElement) {
+    std::vector<AtomRecord> sites{sodium, AtomRecord{17, Vector3{0.5, 0.5, 0.999}}};
+    AddCentringImages(sites, sites[0], cell, sameElement);
+    return sites.size();
+  };
+  EXPECT_EQ(countWith(false), 4);
+  EXPECT_EQ(countWith(true), 5);
+  sodium.occupancy = 0.5;
+  EXPECT_EQ(countWith(false), 5);
+}
+
 TEST(Fill, AGeneralPositionGivesGemmisOrbitInEverySetting) {
   const Vector3 general{0.0712, 0.1931, 0.3377};
   std::string rows;
