@@ -73,6 +73,9 @@ bool HasVaspStructureName(FormatProbe& probe) {
          (Contains(probe.name, "CHG") && After(probe.name, "CHG").empty());
 }
 
+// A DL_POLY trajectory's first record follows its two heading lines.
+bool HasTimestepRecord(FormatProbe& probe) { return Trim(probe.Line(2)).starts_with("timestep"); }
+
 bool BeginsLikeGaussianInput(FormatProbe& probe) {
   const auto first = std::ranges::find_if(probe.lines, [](const std::string& line) { return line[0] != '!'; });
   return first != probe.lines.end() && (first->starts_with('#') || first->starts_with('%'));
@@ -137,8 +140,8 @@ std::vector<FormatRule> MakeTable() {
     {FirstLineHas("ICSD Collection"), "ICSD Data\n", nullptr, Format::Icsd, Kind::Crystal},
     {FirstLineHas("ICSD"), "ICSD Data\n", nullptr, Format::Icsd, Kind::Crystal},
     {FirstLineHas("Corvid Vers"), "Corvid\n", nullptr, Format::Corvid, Kind::Dynamics},
-    {FirstLineHas("DL_POLY") & Not(Named("REVCON")), "DL_POLY\n", ReadDlPolyTrajectory, Format::DlPoly, Kind::Dynamics},
-    {FirstLineHas("DL_POLY") & Named("HISTORY"), "DL_POLY\n", ReadDlPolyTrajectory, Format::DlPoly, Kind::Dynamics},
+    {FirstLineHas("DL_POLY") & HasTimestepRecord, "DL_POLY\n", ReadDlPolyTrajectory, Format::DlPoly, Kind::Dynamics},
+    {FirstLineHas("DL_POLY") & Not(Named("REVCON")), "DL_POLY\n", ReadDlPolyConfig, Format::DlPoly, Kind::Dynamics},
     {FirstLineHas("GAMESS execut", "GAMESS VERSION ="), "GAMESS US\n", ReadGamessFile, Format::GamessUs, Kind::Molecule},
     {FirstLineHas("timestep") & Named("HISTORY"), "DL_POLY\n", ReadDlPolyTrajectory, Format::DlPoly, Kind::Dynamics},
 

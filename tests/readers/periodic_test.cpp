@@ -196,6 +196,11 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
   for (const auto& [file, message] : cases) EXPECT_THAT([&] { OpenText(file.name, file.text); }, FailsWith(message));
 }
 
+TEST(DlPoly, IsKnownByItsTitleUnderAnyName) {
+  EXPECT_EQ(Symbols(OpenText("argon", "DL_POLY argon\n0 0\nAr 1\n0 0 0\n")), "Ar");
+  EXPECT_EQ(Symbols(OpenText("argon", "DL_POLY argon\n0 0 1\ntimestep 1 1 0 0 0.1\nAr 1 40 0\n0 0 0\n")), "Ar");
+}
+
 // Nothing but an Error may come of it, and whatever opens has whole geometries.
 TEST(PeriodicReaders, AnOutputCutAnywhereOpensWithWholeStepsOrFails) {
   const CapturedMessages messages;

@@ -91,7 +91,7 @@ TEST_F(WorkspaceTest, EnablesMenuItemsByKindAndData) {
 
 TEST_F(WorkspaceTest, OffersTheSpectraThatAReaderFound) {
   using enum Command;
-  Open("examples/water.xyz");
+  WorkspaceTest::Open("examples/water.xyz");
   EXPECT_FALSE(MenuAllows(workspace, UvVis) || MenuAllows(workspace, Infrared));
   record().excitedStates.emplace_back();
   record().values.hasInfraredIntensities = true;
