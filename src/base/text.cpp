@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/characters.h"
+
 namespace osprey {
 namespace {
 
@@ -17,7 +19,7 @@ std::size_t SequenceLength(std::string_view bytes) {
   if (lead < 0xC2 || lead > 0xF4 || bytes.size() < length) return 0;
   unsigned code = lead & (0x7FU >> length);
   for (const char c : bytes.substr(1, length - 1)) {
-    if ((c & 0xC0) != 0x80) return 0;
+    if (!ContinuesCharacter(c)) return 0;
     code = code << 6 | (c & 0x3F);
   }
   const bool overlong = code < (length == 4 ? 0x10000U : length == 3 ? 0x800U : 0x80U);

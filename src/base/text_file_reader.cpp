@@ -215,6 +215,18 @@ bool TextFileReader::SkipTo(std::string_view marker) {
   return false;
 }
 
+bool TextFileReader::ReadFilledLine() {
+  while (ReadNextLine()) {
+    if (!IsBlank(state_->line)) return true;
+  }
+  return false;
+}
+
+std::string_view TextFileReader::RequireFilledLine(std::string_view what) {
+  if (!ReadFilledLine()) Fail(Sprintf("The file ends before %s", what));
+  return state_->line;
+}
+
 void TextFileReader::Fail(std::string_view problem) const {
   const std::string name = ToUtf8(state_->name.filename().string());
   throw Error{Sprintf("%s %d: %s", name.empty() ? "Line" : name + ", line", state_->lineNumber, problem)};

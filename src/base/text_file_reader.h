@@ -52,6 +52,9 @@ class TextFileReader {
   void Skip(int lineCount, std::string_view what);
   // Reads on to the next line that contains `marker`; false at the end of the data.
   bool SkipTo(std::string_view marker);
+  // Like ReadNextLine and Require, but pass over blank lines.
+  bool ReadFilledLine();
+  std::string_view RequireFilledLine(std::string_view what);
 
   // Throws an Error with the file's name and the line number before `problem`.
   [[noreturn]] void Fail(std::string_view problem) const;

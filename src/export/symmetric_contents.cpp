@@ -145,8 +145,6 @@ SymmetricContents InSecondOrigin(SymmetricContents contents) {
   return contents;
 }
 
-bool HasTwoOrigins(const SpaceGroupSetting& setting) { return GetSpaceGroupInfo(setting.number).choiceCount == 2; }
-
 bool HasStandardAxes(const SpaceGroupSetting& setting) {
   return HaveSameOperations(setting, {setting.number, HasTwoOrigins(setting) ? setting.originChoice : 1});
 }

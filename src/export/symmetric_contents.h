@@ -31,7 +31,6 @@ SymmetricContents CollectP1Contents(const molData& record);
 // For formats that cannot state the origin. Changes nothing unless the group has two and the first is in use.
 SymmetricContents InSecondOrigin(SymmetricContents contents);
 
-bool HasTwoOrigins(const SpaceGroupSetting& setting);
 // The axes and the monoclinic cell choice are those that the group's number implies. The origin may be either.
 bool HasStandardAxes(const SpaceGroupSetting& setting);
 // The setting's symbol, with the shape of the cell, tells it from all others of the second origin.

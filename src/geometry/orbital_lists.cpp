@@ -12,13 +12,15 @@ OrbitalLists ResetOrbitalLists(int count) {
 
 OrbitalLists SumOrbitalByType(const MolecularOrbital& orbital, int atomCount) {
   constexpr int kLastShell = 8;
+  constexpr int kUnusedKind = 4;  // between the p and the d kinds
   OrbitalLists lists = ResetOrbitalLists(atomCount);
   for (const OrbitalTerm& term : orbital.terms) {
     const int shell = term.code / 10, kind = term.code % 10;
-    const int firstShell = kind == 0 ? 1 : kind < 4 ? 2 : 3;
-    if (kind == 4 || shell < firstShell || shell > kLastShell || term.atomIndex < 0 || term.atomIndex >= atomCount)
+    const int firstShell = kind == 0 ? 1 : kind < kUnusedKind ? 2 : 3;
+    if (kind == kUnusedKind || shell < firstShell || shell > kLastShell || term.atomIndex < 0 ||
+        term.atomIndex >= atomCount)
       continue;
-    lists[kind < 4 ? kind : kind - 1][term.atomIndex] += term.coefficient;
+    lists[kind < kUnusedKind ? kind : kind - 1][term.atomIndex] += term.coefficient;
   }
   return lists;
 }

@@ -1,5 +1,6 @@
 #include "model/surface_page.h"
 
+#include "base/characters.h"
 #include "base/text.h"
 
 namespace osprey {
@@ -17,7 +18,7 @@ std::string SurfacePage::PageTitle() const {
   const std::string name = ToUtf8(source.file.filename().string());
   std::vector<std::size_t> characterStarts;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if ((name[i] & 0xC0) != 0x80) characterStarts.push_back(i);
+    if (!ContinuesCharacter(name[i])) characterStarts.push_back(i);
   }
   if (characterStarts.size() <= kLongest) return name;
   return name.substr(0, characterStarts[kKeptAtEachEnd]) + "..." +

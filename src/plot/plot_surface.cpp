@@ -2,13 +2,15 @@
 
 #include <string_view>
 
+#include "base/characters.h"
+
 namespace osprey {
 
 double EstimateTextWidth(const std::string& text, double size) {
   double ems = 0;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) == 0x80) continue;  // continues a character
+    if (ContinuesCharacter(c)) continue;
     if (std::string_view{" .,:;|()iljtfr"}.find(c) != std::string_view::npos) {
       ems += 0.35;
     } else if (std::string_view{"MWmw@%"}.find(c) != std::string_view::npos) {

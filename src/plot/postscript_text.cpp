@@ -1,5 +1,6 @@
 #include "plot/postscript_text.h"
 
+#include "base/characters.h"
 #include "base/text.h"
 
 namespace osprey {
@@ -8,13 +9,6 @@ namespace {
 // The Symbol font's letters for U+0391 to U+03A9, and for U+03B1 to U+03C9.
 constexpr std::string_view kGreekCapitals = "ABGDEZHQIKLMNXOPR?STUFCYW";
 constexpr std::string_view kGreekSmall = "abgdezhqiklmnxoprVstufcyw";
-
-// The bytes of the first character.
-std::string_view FirstCharacter(std::string_view text) {
-  std::size_t length = 1;
-  while (length < text.size() && (text[length] & 0xC0) == 0x80) ++length;
-  return text.substr(0, length);
-}
 
 PostScriptRun Translate(std::string_view character) {
   const char first = character[0];

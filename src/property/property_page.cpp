@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/characters.h"
 #include "base/error.h"
 #include "base/numbers.h"
 #include "base/text.h"
@@ -94,7 +95,7 @@ PropertyPage::PropertyPage(PropertyItem data, const PreferenceSet& preferences) 
 std::string PropertyPage::TabText() const {
   std::size_t start = item.name.size();
   for (std::size_t characters = 0; start > 0 && characters < kTabCharacters;) {
-    if ((item.name[--start] & 0xC0) != 0x80) ++characters;
+    if (!ContinuesCharacter(item.name[--start])) ++characters;
   }
   return item.name.substr(start);
 }

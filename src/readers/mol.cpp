@@ -80,8 +80,7 @@ void ReadRecord(ReaderContext& context) {
 
 bool HasMoreText(TextFileReader& lines) {
   const TextFileReader::Position here = lines.Tell();
-  bool found = false;
-  while (!found && lines.ReadNextLine()) found = !IsBlank(lines.Line());
+  const bool found = lines.ReadFilledLine();
   lines.Seek(here);
   return found;
 }

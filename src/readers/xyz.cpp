@@ -12,22 +12,14 @@ class XyzReader {
   explicit XyzReader(ReaderContext& context) : context_{context}, lines_{context.lines} {}
 
   void Read() {
-    if (!SkipBlankLines()) return;
+    if (!lines_.ReadFilledLine()) return;
     if (!AtomCount()) return ReadWithoutHeader();
     do {
       if (!ReadFrame()) return context_.NoteCutOff(Sprintf("step %d", context_.record.NumberOfSteps() + 1));
-    } while (SkipBlankLines() && BeginsFrame());
+    } while (lines_.ReadFilledLine() && BeginsFrame());
   }
 
  private:
-  // Leaves the first line that is not blank as the current one.
-  bool SkipBlankLines() {
-    while (lines_.ReadNextLine()) {
-      if (!IsBlank(lines_.Line())) return true;
-    }
-    return false;
-  }
-
   std::optional<int> AtomCount() const {
     Tokens tokens{lines_.Line(), ","};
     const std::optional<int> count = tokens.TryInt();
@@ -73,7 +65,7 @@ class XyzReader {
 
     for (int i = 0; i < count; ++i) {
       const bool isRead = lines_.ReadNextLine() && ReadSite(i);
-      if (!isRead && lines_.LineIsComplete() && !(IsBlank(lines_.Line()) && !SkipBlankLines())) FailAtSite();
+      if (!isRead && lines_.LineIsComplete() && !(IsBlank(lines_.Line()) && !lines_.ReadFilledLine())) FailAtSite();
       if (!isRead && isFirst) lines_.Fail(Sprintf("The file ends before atom %d of %d", i + 1, count));
       if (!isRead) return false;
     }
@@ -102,7 +94,7 @@ class XyzReader {
   void ReadWithoutHeader() {
     do {
       if (!ReadSite(sites_.size())) FailAtSite();
-    } while (SkipBlankLines());
+    } while (lines_.ReadFilledLine());
     context_.AddStep(sites_);
   }
 

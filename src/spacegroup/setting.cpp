@@ -48,8 +48,6 @@ Matrix3 PermutationOf(const SpaceGroupSetting& setting) {
   return found == std::end(kPermutations) ? Matrix3::Identity() : found->fromStandard;
 }
 
-bool HasTwoOrigins(int number) { return GetSpaceGroupInfo(number).choiceCount == 2; }
-
 std::vector<SymOp> Sorted(std::vector<SymOp> operations) {
   std::ranges::sort(operations);
   operations.erase(std::unique(operations.begin(), operations.end()), operations.end());
@@ -83,7 +81,7 @@ std::optional<SpaceGroupSetting> FindQualifiedSymbol(std::string_view key) {
   if (!setting) return std::nullopt;
   if (IsRhombohedralGroup(setting->number) && (qualifier == 'H' || qualifier == 'R')) {
     setting->axisChoice = qualifier == 'R' ? AxisChoice::Second : AxisChoice::Standard;
-  } else if (HasTwoOrigins(setting->number) && Contains("1S2Z", {&qualifier, 1})) {
+  } else if (HasTwoOrigins(*setting) && Contains("1S2Z", {&qualifier, 1})) {
     setting->originChoice = qualifier == '1' || qualifier == 'S' ? 1 : 2;
   } else {
     return std::nullopt;
@@ -105,6 +103,12 @@ SpaceGroupSetting SpaceGroupSetting::FromKey(int key) {
 
 bool SettingExists(const SpaceGroupSetting& setting) {
   return setting.number >= 0 && setting.number <= kLastSpaceGroupRow && FindSpaceGroupRecord(setting.Key());
+}
+
+bool HasTwoOrigins(const SpaceGroupSetting& setting) { return GetSpaceGroupInfo(setting.number).choiceCount == 2; }
+
+bool HasRhombohedralAxes(const SpaceGroupSetting& setting) {
+  return IsRhombohedralGroup(setting.number) && setting.axisChoice == AxisChoice::Second;
 }
 
 std::vector<SpaceGroupSetting> AllSettings() {
@@ -165,7 +169,7 @@ std::optional<int> UniqueAxis(const SpaceGroupSetting& setting) {
 std::string SettingSymbol(const SpaceGroupSetting& setting) {
   // Symbols are tabulated for origin 2.
   SpaceGroupSetting tabulated = setting;
-  if (HasTwoOrigins(setting.number)) tabulated.originChoice = 2;
+  if (HasTwoOrigins(setting)) tabulated.originChoice = 2;
   const std::vector<SymOp> operations = Sorted(AllOperations(tabulated));
   for (const SymbolRow& row : kSpaceGroupSymbolTable) {
     if (row.key % kChoiceWeight == setting.number && Sorted(AllOperations(row.Setting())) == operations) {

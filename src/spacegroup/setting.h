@@ -33,6 +33,9 @@ struct SpaceGroupSetting {
 
 bool SettingExists(const SpaceGroupSetting& setting);
 
+bool HasTwoOrigins(const SpaceGroupSetting& setting);
+bool HasRhombohedralAxes(const SpaceGroupSetting& setting);
+
 // The 306 settings of the 230 groups, without permuted axes, ordered by number.
 std::vector<SpaceGroupSetting> AllSettings();
 

@@ -40,7 +40,7 @@ std::string Symmetry(const SymmetricContents& contents) {
   const SpaceGroupSetting& setting = contents.setting();
   std::string symbol = ReplaceAll(SettingSymbol(setting), "_", "");
   if (HasTwoOrigins(setting)) symbol += Sprintf(":%d", setting.originChoice);
-  if (IsRhombohedralGroup(setting.number) && setting.axisChoice == AxisChoice::Second) symbol += ":R";
+  if (HasRhombohedralAxes(setting)) symbol += ":R";
   std::string text = Sprintf("_symmetry_space_group_name_H-M  '%s'\n\n", symbol);
   text += Sprintf("_symmetry_Int_Tables_number  %d\n\nloop_\n_symmetry_equiv_pos_as_xyz\n", setting.number);
   for (const SymOp& operation : contents.operations) text += Sprintf("'%s'\n", operation.Triplet());

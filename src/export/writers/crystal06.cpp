@@ -10,10 +10,6 @@ bool CanWrite(const SpaceGroupSetting& setting) {
   return IsRhombohedralGroup(setting.number) || HasStandardAxes(setting);
 }
 
-bool HasRhombohedralAxes(const SpaceGroupSetting& setting) {
-  return IsRhombohedralGroup(setting.number) && setting.axisChoice == AxisChoice::Second;
-}
-
 // Only the constants that the group leaves free.
 std::string CellLine(const CellRecord& cell) {
   const CellConstants& k = cell.Constants();

@@ -64,11 +64,7 @@ void Property::MakePlotFrame() {
   plotFrame_ = new wxFrame{GetParent(),       wxID_ANY,      {},
                            wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT};
   plotFrame_->SetIcons(GetIcons());
-  plotFrame_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-    if (!event.CanVeto()) return event.Skip();
-    event.Veto();
-    Hide();
-  });
+  HideWhenClosed(*plotFrame_, *this);
   plots_ = new plotwin{plotFrame_, sheet_.plots, [this](const Plot& plot, const auto& ranges) {
                          book().Zoom(plot.number - 1, ranges);
                          RedrawPages();

@@ -36,17 +36,21 @@ void LayOutAndCentre(wxDialog& dialog, const Form& form, long buttons, const std
 
 }  // namespace
 
+void HideWhenClosed(wxFrame& closed, wxWindow& hidden) {
+  closed.Bind(wxEVT_CLOSE_WINDOW, [&hidden](wxCloseEvent& event) {
+    if (!event.CanVeto()) return event.Skip();
+    event.Veto();
+    hidden.Hide();
+  });
+}
+
 FormWindow::FormWindow(wxWindow* parent, const std::string& title)
     : wxFrame{parent,        wxID_ANY,
               ToWx(title),   wxDefaultPosition,
               wxDefaultSize, parent ? kWindowStyle : wxDEFAULT_FRAME_STYLE},
       form{MakeScrolledPanel(this)} {
   if (const auto* owner = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(parent))) SetIcons(owner->GetIcons());
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-    if (!event.CanVeto()) return event.Skip();
-    event.Veto();
-    Hide();
-  });
+  HideWhenClosed(*this, *this);
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
     if (event.GetKeyCode() != WXK_ESCAPE) return event.Skip();
     Close();

@@ -42,6 +42,9 @@ class FormDialog : public wxDialog {
   Form form;
 };
 
+// The close box of `closed` hides `hidden`, which must live as long, and destroys nothing.
+void HideWhenClosed(wxFrame& closed, wxWindow& hidden);
+
 // Shows a text that is too long for a message box, and waits.
 void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text);
 

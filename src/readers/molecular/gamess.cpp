@@ -14,7 +14,6 @@
 namespace osprey {
 namespace {
 
-constexpr int kMostOrbitals = 999;
 constexpr int kMostHeadingRows = 8;
 
 // "28.33 I 23.63": an I follows an imaginary frequency.

@@ -12,7 +12,6 @@ namespace osprey {
 namespace {
 
 constexpr int kMostHeadingRows = 25;
-constexpr int kMostOrbitals = 999;
 constexpr double kHighestOccupied = 0.0001;  // hartree
 constexpr double kHighestKept = 0.31;
 

@@ -128,16 +128,11 @@ class GaussianReader {
     record_.values.energy2Name = "MP2 Energy";
   }
 
-  // The charge is a row's first number with a decimal point.
   void ReadCharges(AtomValue kind, const char* name, int headingRows) {
     ReadOptionalTable(context_, "charges", [&] {
       lines_.Skip(headingRows, "the charges");
       std::vector<double> charges(SiteCount(record_));
-      for (double& charge : charges) {
-        const std::vector<double> numbers = SplitRowEnd(NextRow(lines_)).numbers;
-        if (numbers.empty()) lines_.Fail("A charge is missing");
-        charge = numbers[0];
-      }
+      for (double& charge : charges) charge = ChargeOfRow(lines_, NextRow(lines_));
       StoreCharges(context_, charges, kind, name);
     });
   }

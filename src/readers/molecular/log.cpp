@@ -98,6 +98,12 @@ RowEnd RequireRowEnd(const TextFileReader& lines, std::string_view row, std::siz
   return end;
 }
 
+double ChargeOfRow(const TextFileReader& lines, std::string_view row) {
+  const std::vector<double> numbers = SplitRowEnd(row).numbers;
+  if (numbers.empty()) lines.Fail("A charge is missing");
+  return numbers[0];
+}
+
 void StoreEnergy(molData& record, double energy, const char* name) {
   if (record.steps.empty()) return;
   record.CurrentStep().energy1 = energy;

@@ -33,6 +33,8 @@ struct RowEnd {
 RowEnd SplitRowEnd(std::string_view row);
 // The last `count` of them; throws when there are fewer.
 RowEnd RequireRowEnd(const TextFileReader& lines, std::string_view row, std::size_t count);
+// The first of them, in a table of charges; throws when there is none.
+double ChargeOfRow(const TextFileReader& lines, std::string_view row);
 
 // Into the latest step, which names the kind of value. Does nothing before the first step.
 void StoreEnergy(molData& record, double energy, const char* name = "SCF Energy");
@@ -48,6 +50,7 @@ void ReadComponentRows(TextFileReader& lines, std::span<VibrationMode> modes, in
 // Appends modes with these frequencies, numbered on, and returns them.
 std::span<VibrationMode> AddModes(VibrationSet& set, const std::vector<double>& frequencies);
 
+inline constexpr int kMostOrbitals = 999;
 // A block of orbitals in columns, one row a basis function: "12 C 2 X ..." or "12 2 c x ...", from the next row on.
 void ReadOrbitalRows(TextFileReader& lines, std::span<MolecularOrbital> orbitals, int functionCount);
 

@@ -28,12 +28,8 @@ std::vector<AtomSite> ReadAtoms(ReaderContext& context) {
 void ReadCharges(ReaderContext& context, AtomValue kind, const char* name) {
   ReadOptionalTable(context, "charges", [&] {
     std::vector<double> charges(SiteCount(context.record));
-    for (double& charge : charges) {
-      const std::vector<double> numbers =
-          SplitRowEnd(SeekRow(context.lines, kMostHeadingRows, BeginsWithDigit)).numbers;
-      if (numbers.empty()) context.lines.Fail("A charge is missing");
-      charge = numbers[0];
-    }
+    for (double& charge : charges)
+      charge = ChargeOfRow(context.lines, SeekRow(context.lines, kMostHeadingRows, BeginsWithDigit));
     StoreCharges(context, charges, kind, name);
   });
 }

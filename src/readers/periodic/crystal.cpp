@@ -58,7 +58,7 @@ CellConstants ParseDeckCell(std::string_view line, const SpaceGroupSetting& sett
   Tokens tokens{line, ","};
   const SpaceGroupInfo& group = GetSpaceGroupInfo(setting.number);
   CellConstants k{.a = tokens.NextDouble()};
-  if (IsRhombohedralGroup(setting.number) && setting.axisChoice == AxisChoice::Second) {
+  if (HasRhombohedralAxes(setting)) {
     k.alpha = tokens.NextDouble();
     return CompleteConstants(k, setting);
   }

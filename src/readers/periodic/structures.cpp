@@ -99,8 +99,7 @@ void AdoptSpaceGroup(ReaderContext& context, int number) {
 }
 
 CellConstants CompleteConstants(CellConstants free, const SpaceGroupSetting& setting) {
-  if (IsRhombohedralGroup(setting.number) && setting.axisChoice == AxisChoice::Second)
-    return {free.a, free.a, free.a, free.alpha, free.alpha, free.alpha};
+  if (HasRhombohedralAxes(setting)) return {free.a, free.a, free.a, free.alpha, free.alpha, free.alpha};
   const SpaceGroupInfo& group = GetSpaceGroupInfo(setting.number);
   if (group.freeAxisRatios < 2) free.b = free.a;
   if (group.freeAxisRatios < 1) free.c = free.a;

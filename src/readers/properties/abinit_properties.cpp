@@ -26,7 +26,7 @@ int ColumnCount(const TextFileReader& lines, std::string_view text) {
 
 DosColumns ReadDosHeader(TextFileReader& lines, PropertyRecord& record) {
   DosColumns columns;
-  while (Contains(RequireFilledLine(lines, "the densities"), "#")) {
+  while (Contains(lines.RequireFilledLine("the densities"), "#")) {
     const std::string_view line = lines.Line();
     if (Contains(line, "Fermi energy :")) {
       record.fermiEnergy = Tokens{After(line, ":")}.NextDouble();
@@ -48,7 +48,7 @@ double EvPerUnit(std::string_view heading) { return Contains(Before(heading, "="
 // The k-points of one spin, whose energies are added to those that the points have.
 void ReadEigenvalues(TextFileReader& lines, std::vector<BandPoint>& points, double evPerUnit) {
   for (BandPoint& point : points) {
-    const std::vector<std::string_view> fields = Split(RequireFilledLine(lines, "the last k-point"), '=');
+    const std::vector<std::string_view> fields = Split(lines.RequireFilledLine("the last k-point"), '=');
     if (fields.size() < 4) lines.Fail("A k-point is expected");
     const int bandCount = Tokens{fields[1], ","}.NextInt();
     point.k = Tokens{fields[3]}.NextVector();
@@ -83,7 +83,7 @@ PropertyItems ReadAbinitDos(PropertyContext& context) {
   const DosColumns columns = ReadDosHeader(lines, item.record);
   PropertyData& set = item.record.AddDataSet("TOTAL-DOS", columns.densities, columns.spins);
   int spin = 0;
-  while (ReadFilledLine(lines)) {
+  while (lines.ReadFilledLine()) {
     if (Contains(lines.Line(), "#")) {
       spin = columns.spins - 1;
       continue;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/characters.h"
 #include "base/error.h"
 #include "readers/special_k_points.h"
 
@@ -10,12 +11,6 @@ namespace {
 
 constexpr double kStartTolerance = 0.0001;
 constexpr double kEndTolerance = 0.00001;
-
-std::string FirstCharacter(const std::string& text) {
-  std::size_t length = 1;
-  while (length < text.size() && (text[length] & 0xC0) == 0x80) ++length;
-  return text.substr(0, length);
-}
 
 }  // namespace
 
@@ -45,7 +40,7 @@ std::string SpecialPointLabel(std::span<const NamedKPoint> named, const Vector3&
   }
   for (const Vector3& sought : {k, Vector3{std::abs(k.x), std::abs(k.y), std::abs(k.z)}}) {
     for (const NamedKPoint& point : named) {
-      if (IsSameKPoint(point.k, sought, tolerance)) return FirstCharacter(point.label);
+      if (IsSameKPoint(point.k, sought, tolerance)) return std::string{FirstCharacter(point.label)};
     }
   }
   return {};

@@ -19,7 +19,7 @@ std::vector<double> RestAsNumbers(Tokens& values) {
 void AddSiestaSegments(TextFileReader& lines, PropertyRecord& record, std::span<const BandPoint> points,
                        int spinCount) {
   constexpr double kSamePosition = 1e-5;
-  const int labelCount = ReadFilledLine(lines) ? Tokens{lines.Line()}.NextInt() : 0;
+  const int labelCount = lines.ReadFilledLine() ? Tokens{lines.Line()}.NextInt() : 0;
   std::size_t first = 0;
   std::string start = "s";
   const auto addUpTo = [&](std::size_t last, const std::string& end) {
@@ -46,7 +46,7 @@ void AddSiestaSegments(TextFileReader& lines, PropertyRecord& record, std::span<
 // A line for each k-point: its position, then the bands.
 PropertyItems ReadBandstructDat(PropertyContext& context) {
   std::vector<BandPoint> points;
-  while (ReadFilledLine(context.lines)) {
+  while (context.lines.ReadFilledLine()) {
     Tokens values{StripComment(context.lines.Line(), "#")};
     if (values.AtEnd()) continue;
     BandPoint point{{values.NextDouble(), 0, 0}, RestAsNumbers(values)};
@@ -107,7 +107,7 @@ PropertyItems ReadBandBlocksFile(PropertyContext& context) {
   lines.Skip(1, "the block length");
   const int blockLength = RequireCount(lines, Tokens{lines.Require("the block length")}.NextInt(), "points in a block");
   std::vector<BandPoint> points;
-  while (ReadFilledLine(lines)) {
+  while (lines.ReadFilledLine()) {
     Tokens values{lines.Line()};
     points.push_back({values.NextVector(), values.RemainingDoubles()});
   }

@@ -35,7 +35,7 @@ class DoscarReader {
     ReadHeader();
     ReadTotal();
     try {
-      while (ReadFilledLine(lines_)) ReadAtom();
+      while (lines_.ReadFilledLine()) ReadAtom();
     } catch (const Error& error) {
       ShowMessage(
           Sprintf("%s\nOnly the first %d atoms of the %s could be read.", error.what(), atomCount_, flavour_.fileWord));

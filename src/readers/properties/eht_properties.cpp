@@ -28,7 +28,7 @@ std::vector<BandPoint> ReadKPointBlocks(TextFileReader& lines, std::size_t bandC
     } else if (points.back().energies.size() < bandCount) {
       points.back().energies.push_back(Tokens{lines.Line()}.NextDouble());
     }
-  } while (ReadFilledLine(lines));
+  } while (lines.ReadFilledLine());
   return points;
 }
 
@@ -95,7 +95,7 @@ PropertyItems ReadEhtDosFile(PropertyContext& context) {
     series.y.push_back(energy);
   };
   double meanStep = 0;
-  while (ReadFilledLine(lines) && !Contains(lines.Line(), "#")) {
+  while (lines.ReadFilledLine() && !Contains(lines.Line(), "#")) {
     Tokens values{lines.Line()};
     const double density = values.NextDouble();
     const double energy = values.NextDouble();
@@ -121,7 +121,7 @@ PropertyItems ReadEhtCoopFile(PropertyContext& context) {
   ReadCurveHeader(lines, "#COOP DATA");
   PropertyItem item{.type = PropertyType::EhtCoop};
   std::vector<PropertyData>& curves = item.record.dataSets;
-  while (ReadFilledLine(lines) && !Contains(lines.Line(), "#")) {
+  while (lines.ReadFilledLine() && !Contains(lines.Line(), "#")) {
     const std::vector<double> values = Tokens{lines.Line()}.RemainingDoubles();
     if (curves.empty()) {
       for (std::size_t curve = 0; curve + 1 < values.size(); ++curve)

@@ -48,7 +48,7 @@ void ReadBandTable(TextFileReader& lines, BandWeights& weights, int spin, int kP
   do {
     lines.Require("the last band");
   } while (!Trim(lines.Line()).starts_with("band"));
-  const std::vector<int> columns = ProjectionColumns(RequireFilledLine(lines, "the table of a band"));
+  const std::vector<int> columns = ProjectionColumns(lines.RequireFilledLine("the table of a band"));
   for (int ion = 0; ion < weights.rowCount; ++ion) {
     Tokens values{lines.Require("the last ion")};
     values.NextInt();
@@ -87,7 +87,7 @@ PropertyItems ReadVaspEigenvalProcar(PropertyContext& context) {
 
   std::vector<BandPoint> points(kPointCount);
   for (BandPoint& point : points) {
-    point.k = Tokens{RequireFilledLine(lines, "the last k-point")}.NextVector();
+    point.k = Tokens{lines.RequireFilledLine("the last k-point")}.NextVector();
     point.energies.resize(static_cast<std::size_t>(spinCount) * bandCount);
     for (int band = 0; band < bandCount; ++band) {
       Tokens values{lines.Require("the last band")};

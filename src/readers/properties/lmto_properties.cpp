@@ -109,7 +109,7 @@ PropertyItems ReadBndsFile(PropertyContext& context) {
   const int bandCount = header.NextInt();
   PropertyItem item{.type = PropertyType::LmtoBnds, .record = {.fermiEnergy = header.NextDouble()}};
   const int spinCount = header.Skip().NextInt();
-  while (ReadFilledLine(lines) && !Contains(lines.Line(), "X X")) {
+  while (lines.ReadFilledLine() && !Contains(lines.Line(), "X X")) {
     Tokens panel{lines.Line()};
     const int pointCount = panel.NextInt();
     if (pointCount == 0) break;

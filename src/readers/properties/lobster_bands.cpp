@@ -14,7 +14,7 @@ constexpr std::string_view kMatrixMarker = "matrix for";
 // The numbers of the lines up to the next one with "#"; none at the end of the file.
 std::vector<std::vector<double>> ReadFatbandBlock(TextFileReader& lines, std::size_t columnCount) {
   std::vector<std::vector<double>> block;
-  while (ReadFilledLine(lines)) {
+  while (lines.ReadFilledLine()) {
     if (Contains(lines.Line(), "#")) {
       if (block.empty()) continue;
       break;

@@ -8,18 +8,6 @@ namespace osprey {
 
 bool CountsFromFermiLevel(std::string_view title) { return Contains(title, "Fermi level lies at 0 eV"); }
 
-bool ReadFilledLine(TextFileReader& lines) {
-  while (lines.ReadNextLine()) {
-    if (!IsBlank(lines.Line())) return true;
-  }
-  return false;
-}
-
-std::string_view RequireFilledLine(TextFileReader& lines, std::string_view what) {
-  if (!ReadFilledLine(lines)) lines.Fail(Sprintf("The file ends before %s", what));
-  return lines.Line();
-}
-
 int RequireCount(const TextFileReader& lines, int count, std::string_view what) {
   if (count < 1) lines.Fail(Sprintf("There cannot be %d %s", count, what));
   return count;

@@ -16,10 +16,6 @@ inline constexpr std::string_view kCorruptFile = "Corrupt File?\nAborting!";
 // The title by which a file says that its energies count from the Fermi level.
 bool CountsFromFermiLevel(std::string_view title);
 
-// Passes over blank lines. False at the end of the data.
-bool ReadFilledLine(TextFileReader& lines);
-std::string_view RequireFilledLine(TextFileReader& lines, std::string_view what);
-
 // A count from a header, which must be at least 1.
 int RequireCount(const TextFileReader& lines, int count, std::string_view what);
 // Fails unless the rest of the file has room for as many numbers as the product of the counts.

@@ -28,9 +28,7 @@ std::optional<Counts> ParseGridLine(std::string_view line) {
 }
 
 Counts RequireGridLine(TextFileReader& lines) {
-  std::string_view line;
-  while (IsBlank(line)) line = lines.Require("the grid");
-  const std::optional<Counts> counts = ParseGridLine(line);
+  const std::optional<Counts> counts = ParseGridLine(lines.RequireFilledLine("the grid"));
   if (!counts) lines.Fail("The grid's three point counts are missing");
   return *counts;
 }

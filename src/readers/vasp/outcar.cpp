@@ -309,8 +309,7 @@ std::vector<int> CountsOfPoscar(const Path& candidate, const Path& folder) {
 VaspRun ReadOutcarSteps(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   const Path folder = context.file.parent_path();
-  std::string_view first;
-  while (IsBlank(first)) first = lines.Require("its first line");
+  const std::string_view first = lines.RequireFilledLine("its first line");
 
   if (Contains(first, "vasp.")) {
     // Before version 4 the counts are not in the file.

@@ -29,7 +29,8 @@ struct PhononSetup {
   std::vector<QSegment> path;
 };
 
-Vector3 NextFractions(Tokens& tokens) {
+// The set-up file is edited by hand, so its numbers are read as forgivingly as those of a dialog.
+Vector3 NextTypedVector(Tokens& tokens) {
   return {TextToDouble(tokens.Next()), TextToDouble(tokens.Next()), TextToDouble(tokens.Next())};
 }
 
@@ -37,8 +38,8 @@ Vector3 NextFractions(Tokens& tokens) {
 QSegment ParseSegment(TextFileReader& lines) {
   constexpr int kMostPoints = 10000;
   Tokens tokens{lines.Line(), ","};
-  QSegment segment{NextFractions(tokens), NextFractions(tokens.Skip()), ToUtf8(tokens.Next()), ToUtf8(tokens.Next()),
-                   tokens.NextInt()};
+  QSegment segment{NextTypedVector(tokens), NextTypedVector(tokens.Skip()), ToUtf8(tokens.Next()),
+                   ToUtf8(tokens.Next()), tokens.NextInt()};
   if (segment.points < 0 || segment.points > kMostPoints) lines.Fail("The number of q-points is out of range");
   return segment;
 }
@@ -55,7 +56,7 @@ PhononSetup ReadSetup(TextFileReader& lines) {
     } else if (Contains(line, "ATOM:")) {
       while (!values.AtEnd()) setup.atomCount += TextToLong(values.Next());
     } else if (Contains(line, "LATTICE:")) {
-      setup.latticeLengths = NextFractions(values);
+      setup.latticeLengths = NextTypedVector(values);
     } else if (Contains(line, "START_Q:")) {
       while (lines.ReadNextLine() && !Contains(lines.Line(), "END_Q")) {
         if (!IsBlank(lines.Line())) setup.path.push_back(ParseSegment(lines));

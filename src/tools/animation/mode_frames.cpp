@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "base/constants.h"
 #include "base/error.h"
 #include "base/text.h"
 
@@ -68,7 +68,7 @@ void ComputeMode(molData& record, const ModeOptions& options) {
   const std::vector<Vector3> displacements = RelativeDisplacements(record, *mode, options.reference);
   const int frames = options.FramesPerCycle();
   std::vector<double> sines;
-  for (int frame = 0; frame < frames; ++frame) sines.push_back(std::sin(2 * std::numbers::pi * frame / frames));
+  for (int frame = 0; frame < frames; ++frame) sines.push_back(std::sin(2 * kPi * frame / frames));
 
   double longest = 0;
   for (const Vector3& displacement : displacements) longest = std::max(longest, displacement.Length());

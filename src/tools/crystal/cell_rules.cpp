@@ -12,10 +12,6 @@ constexpr int kAlpha = 3;
 constexpr int kGamma = 5;
 constexpr double kSmallestConstant = 0.001;
 
-bool HasRhombohedralAxes(const SpaceGroupSetting& setting) {
-  return IsRhombohedralGroup(setting.number) && setting.axisChoice == AxisChoice::Second;
-}
-
 }  // namespace
 
 bool IsFreeConstant(const SpaceGroupSetting& setting, int constant) {
