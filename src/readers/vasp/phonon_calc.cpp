@@ -8,6 +8,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "readers/periodic/input_syntax.h"
 #include "readers/vasp/companions.h"
 #include "readers/vasp/outcar.h"
 #include "readers/vasp/phonon_dispersion.h"
@@ -29,17 +30,12 @@ struct PhononSetup {
   std::vector<QSegment> path;
 };
 
-// The set-up file is edited by hand, so its numbers are read as forgivingly as those of a dialog.
-Vector3 NextTypedVector(Tokens& tokens) {
-  return {TextToDouble(tokens.Next()), TextToDouble(tokens.Next()), TextToDouble(tokens.Next())};
-}
-
 // "0,0,0 - 0.5,0,0 G X 20"
 QSegment ParseSegment(TextFileReader& lines) {
   constexpr int kMostPoints = 10000;
   Tokens tokens{lines.Line(), ","};
-  QSegment segment{NextTypedVector(tokens), NextTypedVector(tokens.Skip()), ToUtf8(tokens.Next()),
-                   ToUtf8(tokens.Next()), tokens.NextInt()};
+  QSegment segment{NextFractions(tokens), NextFractions(tokens.Skip()), ToUtf8(tokens.Next()), ToUtf8(tokens.Next()),
+                   tokens.NextInt()};
   if (segment.points < 0 || segment.points > kMostPoints) lines.Fail("The number of q-points is out of range");
   return segment;
 }
@@ -56,7 +52,7 @@ PhononSetup ReadSetup(TextFileReader& lines) {
     } else if (Contains(line, "ATOM:")) {
       while (!values.AtEnd()) setup.atomCount += TextToLong(values.Next());
     } else if (Contains(line, "LATTICE:")) {
-      setup.latticeLengths = NextTypedVector(values);
+      setup.latticeLengths = NextFractions(values);
     } else if (Contains(line, "START_Q:")) {
       while (lines.ReadNextLine() && !Contains(lines.Line(), "END_Q")) {
         if (!IsBlank(lines.Line())) setup.path.push_back(ParseSegment(lines));
