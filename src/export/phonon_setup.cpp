@@ -74,7 +74,7 @@ void WritePoscarFile(const molData& record, const Path& folder, int displacedAto
   PeriodicContents contents = CollectInputCell(record);
   SortBySpecies(contents.atoms, SpeciesOf(contents.atoms));
   PoscarLayout layout = PlainPoscarLayout();
-  layout.separator = " ";
+  layout.separator = std::string{" "};
   WriteDisplacedPoscar(std::move(contents), layout, folder, displacedAtom, axis);
 }
 

@@ -150,8 +150,8 @@ Scene BuildScene(const OspreyMolecule& document, const PreferenceSet& preference
   if (current.display.showKey) scene.key = DrawAtomKey(document);
   AddColourBars(document, scene);
   if (document.coordSystemMoving) {
-    const std::string hint = "After finishing moving please select MERGE COORD.Sys. in the ACTION menu!";
-    scene.texts.push_back({0.01, 0.04, hint, {1, 0, 0}});
+    ScreenText& hint = scene.texts.emplace_back(ScreenText{.x = 0.01, .y = 0.04, .colour = {1, 0, 0}});
+    hint.text = "After finishing moving please select MERGE COORD.Sys. in the ACTION menu!";
   }
   return scene;
 }
