@@ -43,7 +43,8 @@ TEST_F(PropertyWindowTest, ShowsZoomsAndExportsASelection) {
   Mouse(wxEVT_LEFT_UP, 2, -0.5);
   EXPECT_NEAR(std::stod(FromWx(Find<wxTextCtrl>(Page(), "Ymin=").GetValue())), -0.5, 0.01);
   Mouse(wxEVT_RIGHT_DOWN, 1.5, 0.25);
-  EXPECT_THAT(user.messages, ElementsAre(HasSubstr("Position1: 1.5")));
+  ASSERT_THAT(user.messages, ElementsAre(testing::StartsWith("Position1: ")));
+  EXPECT_NEAR(std::stod(user.messages[0].substr(user.messages[0].find(' '))), 1.5, 0.01);
   Type(Page(), "Ymax=", "3");
   EXPECT_EQ(book().pages[0].ShownRange(Y)->max, 3);
   Click(Controls(), "Fit All");
@@ -58,6 +59,18 @@ TEST_F(PropertyWindowTest, ShowsZoomsAndExportsASelection) {
   Type(Controls(), "XDim=", "50");
   Click(Controls(), "Redraw");
   EXPECT_THAT(user.messages.back(), HasSubstr("really small"));
+}
+
+TEST_F(PropertyWindowTest, AWidePlotIsNarrowedToStandBesideTheControls) {
+  OpenCohp();
+  const int room = wxGetClientDisplayRect().width - Controls().GetSize().x;
+  if (room < 420) GTEST_SKIP() << "the display has no room for both";
+  PropertyItem wide = book().pages[0].item;
+  wide.canvasWidth = 5000;
+  wide.canvasHeight = 400;
+  book().AddProperty(wide, workspace().preferences(), nullptr);
+  Send(Command::PropertyWindow);
+  EXPECT_LE(Canvas().layouts().at(1).picture().x.Length(), room);
 }
 
 TEST_F(PropertyWindowTest, PagesGoWithTheirOwnStructureOnly) {

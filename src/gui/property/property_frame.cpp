@@ -20,6 +20,8 @@ namespace {
 
 const wxSize kRoomForDecorations{8, 40};
 const wxSize kRoomForMargins{180, 190};
+constexpr int kSlack = 6;
+constexpr int kNarrowestFittedCanvas = 250;
 
 wxRect DisplayOf(const wxWindow* window) { return wxDisplay{window}.GetClientArea(); }
 
@@ -76,6 +78,7 @@ void Property::Open() {
   if (!std::exchange(arranged_, true)) {
     // The plots stand at the left of the display and the controls at its right.
     Present();
+    NarrowPlotsBesideControls();
     const wxRect display = DisplayOf(GetParent());
     plotFrame_->Move(display.GetTopLeft() + wxPoint{1, 1});
     Move(std::max(display.x, display.GetRight() - GetSize().x), display.y);
@@ -96,7 +99,8 @@ bool Property::Show(bool show) {
 }
 
 void Property::RedrawPages() {
-  if (dials_.size() < book().pages.size()) TakeCanvasSize();
+  const bool newPage = dials_.size() < book().pages.size();
+  if (newPage) TakeCanvasSize();
   UpdateMarkedAtoms(workspace());
   sheet_ = book().BuildSheet();
   plots_->PlotsChanged();
@@ -105,8 +109,9 @@ void Property::RedrawPages() {
     Hide();
     return;
   }
-  FitPlotFrame();
   OnPageSelected();
+  if (newPage) NarrowPlotsBesideControls();
+  FitPlotFrame();
 }
 
 void Property::RedrawSoon() {
@@ -123,6 +128,21 @@ void Property::TakeCanvasSize() {
   xDim_ = std::max(std::min(book().xDim, room.x), Plot::kSmallestCanvas);
   yDim_ = std::max(std::min(book().yDim, room.y), Plot::kSmallestCanvas);
   book().SetCanvasSize(xDim_, yDim_);
+}
+
+int Property::WidthBesideControls() const {
+  return DisplayOf(GetParent()).width - kRoomForDecorations.x - GetSize().x - 2 * kSlack;
+}
+
+// So that the controls hide no part of a plot. Where the display has too little room even for a narrow plot, the size
+// stays.
+void Property::NarrowPlotsBesideControls() {
+  const int excess = wxRound(plots_->layouts()[0].picture().x.Length()) - WidthBesideControls();
+  int& width = book().flipAxes ? yDim_ : xDim_;
+  if (excess <= 0 || width - excess < kNarrowestFittedCanvas) return;
+  width -= excess;
+  form.Load();
+  ApplySettings();
 }
 
 void Property::UpdateTabs() {
@@ -162,13 +182,11 @@ void Property::OnPageSelected() {
 // Takes all plots when they fit beside the controls, and else at least one. A size that the user gave the frame stays
 // until the sheet itself changes by more than its labels can make it.
 void Property::FitPlotFrame() {
-  constexpr int kSlack = 6;
   const PlotPoint sheet = SheetSize(plots_->layouts());
   if (std::abs(sheet.x - fittedSheet_.x) < kSlack && std::abs(sheet.y - fittedSheet_.y) < kSlack) return;
   fittedSheet_ = sheet;
   const wxSize display = DisplayOf(GetParent()).GetSize() - kRoomForDecorations;
-  const double width =
-      std::max<double>(plots_->layouts()[0].picture().x.Length(), display.x - GetSize().x - 2 * kSlack);
+  const double width = std::max<double>(plots_->layouts()[0].picture().x.Length(), WidthBesideControls());
   wxSize size{wxRound(std::min(sheet.x, width)) + kSlack, wxRound(sheet.y) + kSlack};
   size.DecTo(display);
   plotFrame_->SetClientSize(size);

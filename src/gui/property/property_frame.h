@@ -45,6 +45,8 @@ class Property : public FormWindow {
   void AddTopRow();
   void MakePlotFrame();
   void TakeCanvasSize();
+  int WidthBesideControls() const;
+  void NarrowPlotsBesideControls();
   void UpdateTabs();
   void OnPageSelected();
   void FitPlotFrame();
