@@ -18,9 +18,10 @@ void MeassureWin::AddPage(const std::string& title, const std::vector<std::strin
   text.Named(title).Width(std::max(56, 49 + 3 * context().preferences().def_accur));
 }
 
-// The keys that open the window close it too.
+// The keys that open the window close it too, and so does any character.
 void MeassureWin::OnKey(wxKeyEvent& event) {
   if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'I') return context().Send(Command::MeasureWindow);
+  if (!event.HasModifiers() && event.GetUnicodeKey() >= ' ') return context().Send(Command::MeasureWindow);
   event.Skip();
 }
 
