@@ -1,4 +1,5 @@
 // Protein Data Bank files. The columns are fixed; here they count from 0.
+#include <algorithm>
 #include <unordered_set>
 
 #include "base/numbers.h"
@@ -14,10 +15,11 @@ namespace {
 constexpr std::size_t kEndOfCoordinates = 54;
 
 bool IsStandardResidue(std::string_view residue) {
-  constexpr std::string_view kNames =
-      " ALA ARG ASN ASP CYS GLN GLU GLY HIS ILE LEU LYS MET PHE PRO SER THR TRP TYR VAL HID HIE HIP HSD HSE HSP CYX ACE"
-      " NME DA DC DG DT HOH WAT SOL TIP ";
-  return Contains(kNames, Sprintf(" %s ", residue));
+  constexpr std::string_view kNames[] = {"ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE",
+                                         "LEU", "LYS", "MET", "PHE", "PRO", "SER", "THR", "TRP", "TYR", "VAL",
+                                         "HID", "HIE", "HIP", "HSD", "HSE", "HSP", "CYX", "ACE", "NME", "DA",
+                                         "DC",  "DG",  "DT",  "HOH", "WAT", "SOL", "TIP"};
+  return std::ranges::find(kNames, residue) != std::end(kNames);
 }
 
 // The symbol is right-justified in the name's first two columns, so " CA " is carbon and "CA  " calcium. Hydrogen names
