@@ -83,5 +83,30 @@ TEST(BadInput, OutcarCountsThatChangeAfterTheirTablesWereRead) {
   }
 }
 
+// Inputs that the fuzzers found, cut down to what shows the fault.
+TEST(BadInput, FilesThatOnceCrashed) {
+  const std::string bundles[]{
+      // The spins belong to the two sites of a primitive cell without constants; the atoms came from the one site of
+      // the conventional cell.
+      "==> a.out <==\n"
+      " *                                CRYSTAL14                                  *\n"
+      " ATOMS IN THE ASYMMETRIC UNIT    1 - ATOMS IN THE UNIT CELL:    2\n"
+      "     ATOM                 X/A                 Y/B                 Z/C\n"
+      " *******************************************************************************\n"
+      "   1 T  14 SI    1.250000000000E-01  1.250000000000E-01  1.250000000000E-01\n"
+      "   2 F  14 SI   -1.250000000000E-01 -1.250000000000E-01 -1.250000000000E-01\n"
+      " LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - CONVENTIONAL CELL\n"
+      "         A              B              C           ALPHA      BETA       GAMMA\n"
+      "     5.43000000     5.43000000     5.43000000    90.000000  90.000000  90.000000\n"
+      " SPACE GROUP (CENTROSYMMETRIC) :  F D 3 M\n"
+      " NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:    1\n"
+      " ATOM AT. N.              COORDINATES\n"
+      "   1  14     1.250000000000E-01  1.250000000000E-01  1.250000000000E-01\n"
+      " TOTAL ATOMIC SPINS  :\n"
+      "   0.0000000  0.0000000\n",
+  };
+  for (const std::string& bundle : bundles) EXPECT_TRUE(ExerciseFiles(bundle)) << bundle;
+}
+
 }  // namespace
 }  // namespace osprey

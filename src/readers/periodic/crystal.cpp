@@ -112,6 +112,9 @@ class CrystalOutput {
       return isMolecule_ ? record.atoms[i] : record.CurrentStep().baseAtoms[i];
     };
     if (!context_.HasData()) return;
+    // The values follow the listing that was read last, which need not be the one that made the atoms.
+    const std::size_t atomCount = isMolecule_ ? record.atoms.size() : record.CurrentStep().baseAtoms.size();
+    if (atomCount != sites.size()) return;
     if (populations_.size() == sites.size() &&
         std::ranges::all_of(sites, [&](auto& s) { return !!NuclearCharge(s); })) {
       for (int i = 0; i < std::ssize(sites); ++i) atom(i).SetCharge(0, *NuclearCharge(sites[i]) - populations_[i]);
