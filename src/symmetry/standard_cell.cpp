@@ -13,6 +13,17 @@ namespace {
 
 using Dataset = std::unique_ptr<SpglibDataset, decltype(&spg_free_dataset)>;
 
+// No crystal has planes of lattice points closer than this. spglib finds nothing in far thinner cells, and crashes
+// in some.
+constexpr double kThinnestCell = 0.25;  // angstrom
+
+bool IsThin(const CellRecord& cell) {
+  for (int axis = 0; axis < 3; ++axis) {
+    if (1 / cell.Inverse().Column(axis).Length() < kThinnestCell) return true;
+  }
+  return false;
+}
+
 template <class Number>
 Vector3 ToVector(const Number (&v)[3]) {
   return {1.0 * v[0], 1.0 * v[1], 1.0 * v[2]};
@@ -64,6 +75,7 @@ AtomRecord WithoutDirections(const AtomRecord& source, const Vector3& position) 
 }  // namespace
 
 std::optional<SpaceGroupSuggestion> FindStandardCell(const CellContent& content, double accuracy) {
+  if (IsThin(content.cell)) return std::nullopt;
   const Dataset found = AskSpglib(content, accuracy);
   if (!found) return std::nullopt;
   const std::optional<SpaceGroupSetting> setting = SettingOfHallNumber(found->hall_number);

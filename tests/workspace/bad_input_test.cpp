@@ -104,6 +104,8 @@ TEST(BadInput, FilesThatOnceCrashed) {
       "   1  14     1.250000000000E-01  1.250000000000E-01  1.250000000000E-01\n"
       " TOTAL ATOMIC SPINS  :\n"
       "   0.0000000  0.0000000\n",
+      // A cell 5e-6 angstrom thin, in which spglib crashes.
+      "==> CHGCAR <==\nunknown system\n0.5291772083\n15 0 0.000008\n1 1e-5 2\n0 0 15\nO\n1\nDirect\n0 1e-300 0\n",
   };
   for (const std::string& bundle : bundles) EXPECT_TRUE(ExerciseFiles(bundle)) << bundle;
 }
