@@ -83,31 +83,33 @@ TEST(BadInput, OutcarCountsThatChangeAfterTheirTablesWereRead) {
   }
 }
 
-// Inputs that the fuzzers found, cut down to what shows the fault.
+// Inputs that the fuzzers found, cut down to what shows the fault, and whether they are read.
 TEST(BadInput, FilesThatOnceCrashed) {
-  const std::string bundles[]{
+  const std::pair<std::string, bool> cases[]{
       // The spins belong to the two sites of a primitive cell without constants; the atoms came from the one site of
       // the conventional cell.
-      "==> a.out <==\n"
-      " *                                CRYSTAL14                                  *\n"
-      " ATOMS IN THE ASYMMETRIC UNIT    1 - ATOMS IN THE UNIT CELL:    2\n"
-      "     ATOM                 X/A                 Y/B                 Z/C\n"
-      " *******************************************************************************\n"
-      "   1 T  14 SI    1.250000000000E-01  1.250000000000E-01  1.250000000000E-01\n"
-      "   2 F  14 SI   -1.250000000000E-01 -1.250000000000E-01 -1.250000000000E-01\n"
-      " LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - CONVENTIONAL CELL\n"
-      "         A              B              C           ALPHA      BETA       GAMMA\n"
-      "     5.43000000     5.43000000     5.43000000    90.000000  90.000000  90.000000\n"
-      " SPACE GROUP (CENTROSYMMETRIC) :  F D 3 M\n"
-      " NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:    1\n"
-      " ATOM AT. N.              COORDINATES\n"
-      "   1  14     1.250000000000E-01  1.250000000000E-01  1.250000000000E-01\n"
-      " TOTAL ATOMIC SPINS  :\n"
-      "   0.0000000  0.0000000\n",
+      {"==> a.out <==\n"
+       " *                                CRYSTAL14                                  *\n"
+       " ATOMS IN THE ASYMMETRIC UNIT    1 - ATOMS IN THE UNIT CELL:    2\n"
+       "     ATOM                 X/A                 Y/B                 Z/C\n"
+       " *******************************************************************************\n"
+       "   1 T  14 SI    1.250000000000E-01  1.250000000000E-01  1.250000000000E-01\n"
+       "   2 F  14 SI   -1.250000000000E-01 -1.250000000000E-01 -1.250000000000E-01\n"
+       " LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - CONVENTIONAL CELL\n"
+       "         A              B              C           ALPHA      BETA       GAMMA\n"
+       "     5.43000000     5.43000000     5.43000000    90.000000  90.000000  90.000000\n"
+       " SPACE GROUP (CENTROSYMMETRIC) :  F D 3 M\n"
+       " NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:    1\n"
+       " ATOM AT. N.              COORDINATES\n"
+       "   1  14     1.250000000000E-01  1.250000000000E-01  1.250000000000E-01\n"
+       " TOTAL ATOMIC SPINS  :\n"
+       "   0.0000000  0.0000000\n",
+       true},
       // A cell 5e-6 angstrom thin, in which spglib crashes.
-      "==> CHGCAR <==\nunknown system\n0.5291772083\n15 0 0.000008\n1 1e-5 2\n0 0 15\nO\n1\nDirect\n0 1e-300 0\n",
+      {"==> CHGCAR <==\nunknown system\n0.5291772083\n15 0 0.000008\n1 1e-5 2\n0 0 15\nO\n1\nDirect\n0 1e-300 0\n",
+       false},
   };
-  for (const std::string& bundle : bundles) EXPECT_TRUE(ExerciseFiles(bundle)) << bundle;
+  for (const auto& [bundle, isRead] : cases) EXPECT_EQ(ExerciseFiles(bundle), isRead) << bundle;
 }
 
 }  // namespace
