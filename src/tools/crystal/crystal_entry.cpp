@@ -120,8 +120,7 @@ void CrystalEntry::ConvertOrigin(bool transformAtoms) {
   if (IsComplete()) return Edit([=](molData& record) { CycleOriginChoice(record, transformAtoms); });
   if (!setting_) return;
   if (!sites().empty()) throw Error{"Please complete the cell first."};
-  ++setting_->originChoice;
-  if (!SettingExists(*setting_)) setting_->originChoice = 1;
+  setting_ = NextOriginChoice(*setting_);
 }
 
 void CrystalEntry::ApplyCellFields() {
