@@ -13,7 +13,10 @@ namespace {
 
 constexpr std::array kConstantNames{"a", "b", "c", "alpha", "beta", "gamma"};
 constexpr std::array kAxisNames{"X", "Y", "Z"};
+// characters
 constexpr int kNumberWidth = 8;
+constexpr int kSpaceGroupWidth = 16;
+constexpr int kAxisChoiceWidth = 10;
 
 std::vector<std::string> SpaceGroupEntries() {
   std::vector<std::string> entries{"--"};
@@ -45,7 +48,8 @@ void CrystalPage::AddSpaceGroup(Form& form) {
   const auto number = [this] { return entry_.setting() ? entry_.setting()->number : 0; };
   const auto info = [number] { return GetSpaceGroupInfo(number()); };
   Form group = form.Row();
-  spaceGroupField_ = group.Text("Space Group", spaceGroupText_).Width(16).OnEnter([this] { OnSpaceGroupText(); });
+  spaceGroupField_ =
+      group.Text("Space Group", spaceGroupText_).Width(kSpaceGroupWidth).OnEnter([this] { OnSpaceGroupText(); });
   const Binding<int> listed{[number] { return number() <= kSpaceGroupCount ? number() : 0; },
                             [this](int chosen) {
                               if (chosen > 0) spaceGroupText_ = std::to_string(chosen);
@@ -67,7 +71,7 @@ void CrystalPage::AddSpaceGroup(Form& form) {
     if (!hasAxes()) return {};
     return {std::string{info().firstAxisName}, std::string{info().secondAxisName}};
   };
-  setting.Choice("Unique Axis", axis, axisNames).Width(10).EnabledIf(hasAxes);
+  setting.Choice("Unique Axis", axis, axisNames).Width(kAxisChoiceWidth).EnabledIf(hasAxes);
 }
 
 void CrystalPage::AddCell(Form& form) {
