@@ -4,6 +4,7 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "gui/modules/module_dialogs.h"
 #include "gui/volume/surface_module.h"
 #include "gui/widgets/convert.h"
 #include "tools/crystal/site_line.h"
@@ -125,9 +126,10 @@ void CrystalPage::AddRange(Form& form) {
   const auto hasRange = [this] { return !entry_.molecularCrystal; };
   Form grid = form.Grid(4);
   const auto addAxis = [&](int axis) {
-    const std::string label = Sprintf("%s Mult", kAxisNames[axis]);
-    grid.Number(label, entry_.range.min[axis], "%.4f").Width(kNumberWidth).EnabledIf(hasRange);
-    grid.Number("", entry_.range.max[axis], "%.4f").Width(kNumberWidth).EnabledIf(hasRange).Named(label + " to");
+    for (const auto& field :
+         AddRangeFields(grid, Sprintf("%s Mult", kAxisNames[axis]), entry_.range, axis, "%.4f", kNumberWidth)) {
+      field.EnabledIf(hasRange);
+    }
   };
   const auto make = [this] {
     entry_.ApplyCellFields();

@@ -71,8 +71,7 @@ class MDSimModule : public ToolWindow {
     form.Separator();
     Form grid = form.Grid(4);
     const auto addAxis = [&](int axis, const std::string& label) {
-      grid.Number(label, range_.min[axis], "%.2f").Width(kNumberWidth);
-      grid.Number("", range_.max[axis], "%.2f").Width(kNumberWidth).Named(label + " to");
+      AddRangeFields(grid, label, range_, axis, "%.2f", kNumberWidth);
     };
     addAxis(0, "A Mult");
     grid.Button("Make", [this] { MakeRange(); });
