@@ -98,8 +98,9 @@ class MDSimModule : public ToolWindow {
     });
     if (record().source.formatCode == Format::Vasp) {
       grid.Button("Scan INCAR", [this] {
-        ReadIncarMoments(record());
+        const std::string report = ReadIncarMoments(record());
         context().Changed();
+        ShowMessage(report);
       });
     }
     grid.Button("Convert to ZMatrix", [] { ShowMessage("Not yet available! Sorry..."); });
