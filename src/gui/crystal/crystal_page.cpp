@@ -78,7 +78,7 @@ void CrystalPage::AddSpaceGroup(Form& form) {
 void CrystalPage::AddCell(Form& form) {
   Form grid = form.Grid(4);
   for (int index = 0; index < std::ssize(kCellConstants); ++index) {
-    if (index % 3 == 0) grid.Label(index == 0 ? "lattice a / b / c" : "alpha / beta / gamma");
+    if (index == 0 || index == AngleConstant(0)) grid.Label(index == 0 ? "lattice a / b / c" : "alpha / beta / gamma");
     const Binding<std::string> text{
         [this, index] {
           const double value = entry_.constants().*kCellConstants[index];

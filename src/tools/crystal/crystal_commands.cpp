@@ -9,6 +9,11 @@
 #include "tools/crystal/cell_rules.h"
 
 namespace osprey {
+namespace {
+
+constexpr double kBoundsRounding = 1e9;  // steps a unit of fractional coordinates
+
+}  // namespace
 
 molData MakeP1Structure(molData record, bool useShownPositions) {
   for (AtomRecord& atom : record.atoms) {
@@ -25,7 +30,7 @@ std::string AsymmetricUnitReport(const molData& record) {
   std::vector<Vector3> positions;
   for (const AtomRecord& atom : CopyAtomsToFractional(record, *record.cell, record.Frame(), {.keepOnes = true})) {
     // Rounding must not carry an atom on a bounding plane outside.
-    positions.push_back(Round(atom.GetPosition(0) * 1e9) / 1e9);
+    positions.push_back(Round(atom.GetPosition(0) * kBoundsRounding) / kBoundsRounding);
   }
   const std::optional<int> inside = TestAtomsInAsymmetricUnit(positions, record.cell->setting);
   if (!inside)
