@@ -75,6 +75,21 @@ TEST_F(CrystalEntryTest, ConvertingACellChoiceWithTheAtomsKeepsTheCrystal) {
   EXPECT_NEAR(entry.constants().beta, 100, 1e-9);
 }
 
+TEST(CrystalCommands, AMoleculeInACellGivesItsAtomsAsSitesOnce) {
+  molData record;
+  EXPECT_THROW(TakeShownAtomsAsSites(record), Error);
+  record.cell = CellRecord{CellConstants{4, 4, 4}};
+  EXPECT_THROW(TakeShownAtomsAsSites(record), Error);
+  record.AddAtom(1, {0, 0, 0});
+  record.AddAtom(1, {0, 0, 2});
+  TakeShownAtomsAsSites(record);
+  ASSERT_EQ(record.CurrentStep().baseAtoms.size(), 2);
+  EXPECT_THAT(record.CurrentStep().baseAtoms[1].GetPosition(0), IsNear({0, 0, 0.5}));
+  record.AddAtom(1, {2, 0, 0});
+  TakeShownAtomsAsSites(record);
+  EXPECT_EQ(record.CurrentStep().baseAtoms.size(), 2);
+}
+
 TEST_F(CrystalEntryTest, ATypedSymbolSetsTheSetting) {
   Enter("P2_1/c", {5, 6, 7, 100}, {"C 0.1 0.2 0.3"});
   entry.SetSpaceGroup("P12_1/n1");

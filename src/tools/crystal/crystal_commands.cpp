@@ -11,7 +11,8 @@
 namespace osprey {
 namespace {
 
-constexpr double kBoundsRounding = 1e9;  // steps a unit of fractional coordinates
+constexpr double kBoundsRounding = 1e9;    // steps a unit of fractional coordinates
+constexpr double kSiteTolerance = 0.0001;  // fractional
 
 }  // namespace
 
@@ -23,6 +24,14 @@ molData MakeP1Structure(molData record, bool useShownPositions) {
     atom.displacement = {};
   }
   return ConvertToP1Crystal(record);
+}
+
+void TakeShownAtomsAsSites(molData& record) {
+  const Error undefined{"No definitions yet.\nFirst open the Density Dialog!"};
+  if (!record.cell) throw undefined;
+  std::vector<AtomRecord>& sites = record.CurrentStep().baseAtoms;
+  if (sites.empty()) sites = CopyAtomsToFractional(record, *record.cell, record.Frame(), {.tolerance = kSiteTolerance});
+  if (sites.empty()) throw undefined;
 }
 
 std::string AsymmetricUnitReport(const molData& record) {
