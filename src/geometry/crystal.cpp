@@ -137,6 +137,54 @@ void ShowCrystal(molData& record, const CellRecord& cell, std::vector<AtomRecord
   ComputeStructureExtent(record);
 }
 
+// The operations in fractional coordinates on new axes, whose rows are given in terms of the old ones.
+std::optional<std::vector<SymOp>> OperationsOnAxes(const std::vector<SymOp>& operations, const Matrix3& axes) {
+  const std::optional<Matrix3> inverse = Invert3x3(axes);
+  if (!inverse) return std::nullopt;
+  // A row of fractional coordinates x becomes x * inverse, so a column becomes q * x.
+  const Matrix3 q = inverse->Transposed();
+  std::vector<SymOp> changed;
+  for (const SymOp& operation : operations) {
+    const std::optional<SymOp> turned =
+        SymOp::From(q * operation.Rotation() * axes.Transposed(), q * operation.Translation());
+    if (!turned) return std::nullopt;
+    changed.push_back(*turned);
+  }
+  std::ranges::sort(changed);
+  return changed;
+}
+
+// Monoclinic cell choices share the origin and the unique axis. In the plane of the other two axes, u and w, each
+// choice takes the axes (w, -u - w) of the one before; which of the two is u depends on the setting, so both
+// orders are tried against the operations.
+std::optional<Matrix3> CellChoiceAxes(const SpaceGroupSetting& from, const SpaceGroupSetting& to) {
+  const int unique = UniqueAxis(from).value();
+  const int first = (unique + 1) % 3, second = (unique + 2) % 3;
+  std::vector<SymOp> wanted = AllOperations(to);
+  std::ranges::sort(wanted);
+  for (const auto& [u, w] : {std::pair{second, first}, std::pair{first, second}}) {
+    for (const bool backwards : {false, true}) {
+      Matrix3 axes = Matrix3::Identity();
+      axes[u] = backwards ? (Matrix3::Identity()[u] + Matrix3::Identity()[w]) * -1 : Matrix3::Identity()[w];
+      axes[w] = backwards ? Matrix3::Identity()[u] : (Matrix3::Identity()[u] + Matrix3::Identity()[w]) * -1;
+      if (OperationsOnAxes(AllOperations(from), axes) == wanted) return axes;
+    }
+  }
+  return std::nullopt;
+}
+
+// The same crystal on new axes, whose rows are given in terms of the old ones.
+void ChangeAxes(molData& record, const Matrix3& axes) {
+  const Matrix3 inverse = Invert3x3(axes).value();
+  record.cell->SetVectors(axes * record.cell->Vectors());
+  for (StepData& step : record.steps) {
+    if (step.lattice) step.lattice = axes * *step.lattice;
+    for (AtomRecord& site : step.baseAtoms) {
+      if (site.HasPosition(0)) site.SetPosition(0, WrapIntoCell(site.GetPosition(0) * inverse));
+    }
+  }
+}
+
 }  // namespace
 
 void DetectRhombohedralAxes(CellRecord& cell) {
@@ -172,19 +220,23 @@ std::vector<SymOp> CellOperations(const CellRecord& cell) {
 
 int CycleOriginChoice(molData& record, bool transformAtoms) {
   if (!record.cell) throw Error{"No crystallographic data found!"};
-  SpaceGroupSetting next = record.cell->setting;
-  ++next.originChoice;
-  const bool wraps = !SettingExists(next);
-  if (wraps) next.originChoice = 1;
-  const Vector3 shift = OriginShift(next) * (wraps ? -1 : 1);
-  record.cell->setting = next;
-  if (transformAtoms) {
+  const SpaceGroupSetting from = record.cell->setting;
+  const SpaceGroupSetting next = NextOriginChoice(from);
+  const bool wraps = next.originChoice < from.originChoice;
+  if (transformAtoms && UniqueAxis(from)) {
+    // Another monoclinic cell choice describes the same crystal only on other axes.
+    const std::optional<Matrix3> axes = CellChoiceAxes(from, next);
+    if (!axes) throw Error{"The atoms cannot be taken to the next cell choice."};
+    ChangeAxes(record, *axes);
+  } else if (transformAtoms) {
+    const Vector3 shift = OriginShift(next) * (wraps ? -1 : 1);
     for (StepData& step : record.steps) {
       for (AtomRecord& site : step.baseAtoms) {
         if (site.HasPosition(0)) site.SetPosition(0, site.GetPosition(0) + shift);
       }
     }
   }
+  record.cell->setting = next;
   return next.originChoice;
 }
 

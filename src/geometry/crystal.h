@@ -20,7 +20,8 @@ void DetectRhombohedralAxes(CellRecord& cell);
 void ApplySpaceGroupSetting(CellRecord& cell, const SpaceGroupSetting& setting);
 // All operations of the cell's setting, with the axes detected; the identity comes first.
 std::vector<SymOp> CellOperations(const CellRecord& cell);
-// Steps to the next origin or cell choice, and returns it. Can move the sites along with the origin.
+// Steps to the next origin or cell choice, and returns it. With the atoms, the crystal stays the same: the sites move
+// with the origin, and a monoclinic cell choice takes the cell and the sites onto its own axes.
 int CycleOriginChoice(molData& record, bool transformAtoms);
 
 // The image of a fractional position, folded into [-0.002, 1.002]: an atom on an upper face stays there.

@@ -107,6 +107,15 @@ bool SettingExists(const SpaceGroupSetting& setting) {
 
 bool HasTwoOrigins(const SpaceGroupSetting& setting) { return GetSpaceGroupInfo(setting.number).choiceCount == 2; }
 
+SpaceGroupSetting NextOriginChoice(SpaceGroupSetting setting) {
+  ++setting.originChoice;
+  // A key knows no fourth choice, so a count must say where the choices end.
+  if (setting.originChoice > GetSpaceGroupInfo(setting.number).choiceCount || !SettingExists(setting)) {
+    setting.originChoice = 1;
+  }
+  return setting;
+}
+
 bool HasRhombohedralAxes(const SpaceGroupSetting& setting) {
   return IsRhombohedralGroup(setting.number) && setting.axisChoice == AxisChoice::Second;
 }

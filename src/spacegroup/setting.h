@@ -34,6 +34,8 @@ struct SpaceGroupSetting {
 bool SettingExists(const SpaceGroupSetting& setting);
 
 bool HasTwoOrigins(const SpaceGroupSetting& setting);
+// The next origin or monoclinic cell choice of the group, after the last the first.
+SpaceGroupSetting NextOriginChoice(SpaceGroupSetting setting);
 bool HasRhombohedralAxes(const SpaceGroupSetting& setting);
 
 // The 306 settings of the 230 groups, without permuted axes, ordered by number.

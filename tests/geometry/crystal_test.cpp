@@ -142,6 +142,34 @@ TEST(Fill, ChangingTheOriginWithTheAtomsKeepsDiamond) {
   EXPECT_THAT(record.CurrentStep().baseAtoms[0].GetPosition(0), IsNear({}));
 }
 
+// Each monoclinic cell choice, on its own axes, must give back the atoms of the first in the same places.
+TEST(Fill, ChangingTheCellChoiceWithTheAtomsKeepsTheCrystal) {
+  const Sites sites{{26, {0.1, 0.2, 0.3}}, {8, {0.37, 0.05, 0.81}}};
+  for (const auto& [group, constants] : {std::pair{"P2_1/c", CellConstants{5.1, 6.3, 7.2, 90, 104, 90}},
+                                         {"C2/c", {5.1, 6.3, 7.2, 90, 104, 90}},
+                                         {"Cc", {5.1, 6.3, 7.2, 90, 98, 90}},
+                                         {"P112_1/a", {5.1, 6.3, 7.2, 90, 90, 104}}}) {
+    SCOPED_TRACE(group);
+    molData record = MakeCrystal(group, constants, sites);
+    const CellRecord first = *record.cell;
+    const std::vector<AtomRecord> atoms = CellContents(record);
+    for (const int choice : {2, 3, 1}) {
+      ASSERT_EQ(CycleOriginChoice(record, true), choice);
+      EXPECT_NEAR(CellVolume(*record.cell), CellVolume(first), 1e-9);
+      const std::vector<AtomRecord> changed = CellContents(record);
+      ASSERT_EQ(changed.size(), atoms.size());
+      for (const AtomRecord& atom : changed) {
+        const auto same = [&](const AtomRecord& other) {
+          const Vector3 apart = first.ToFractional(atom.GetPosition(0) - other.GetPosition(0));
+          return other.element == atom.element && first.ToCartesian(apart - Round(apart)).Length() < 1e-6;
+        };
+        EXPECT_TRUE(std::ranges::any_of(atoms, same)) << choice;
+      }
+    }
+    EXPECT_THAT(record.cell->Vectors(), IsNearMatrix(first.Vectors()));
+  }
+}
+
 TEST(Fill, EachStepOfACrystalIsFilledWhenItIsShown) {
   molData record = RockSalt();
   record.CurrentStep().lattice = record.cell->Vectors();

@@ -111,5 +111,46 @@ TEST_F(AnimationWindows, QcModuleMakesAZMatrixAndLeadsToACube) {
   EXPECT_EQ(Find<TableView>(Window("Cube-Crystal"), "Sites").GetItemCount(), 2);
 }
 
+// Escape hides a window and stops its player; closing the structure takes every window with it, also while it plays.
+TEST_F(AnimationWindows, WindowsGoWithTheirStructure) {
+  WriteFileSafely("POSCAR", "CsCl\n1\n4 0 0\n0 4 0\n0 0 4\nCs Cl\n1 1\nDirect\n0 0 0\n.5 .5 .5\n");
+  const std::string poscar = std::filesystem::absolute("POSCAR").string();
+  const struct {
+    std::string file;
+    Command command;
+    const char* title;
+    const char* play;
+  } windows[] = {{"tests/fixtures/app/bending_water.xyz", Command::TrajectoryControl, "Trajectory: ", "Play"},
+                 {"tests/fixtures/molecular/gaussian.out", Command::VibrationControl, "Vibration: ", "Play"},
+                 {poscar, Command::ModuleDialog, "MDSim: ", nullptr},
+                 {"tests/fixtures/molecular/gaussian.out", Command::ModuleDialog, "QC: ", nullptr},
+                 {"examples/rock_salt.cif", Command::ModuleDialog, "rock_salt.cif", nullptr}};
+  for (const auto& [file, command, title, play] : windows) {
+    SCOPED_TRACE(title);
+    Open(file);
+    Send(command);
+    wxWindow& window = Window(title);
+    if (play) Click(window, play);
+    wxKeyEvent escape{wxEVT_CHAR_HOOK};
+    escape.m_keyCode = WXK_ESCAPE;
+    window.GetEventHandler()->ProcessEvent(escape);
+    EXPECT_FALSE(IsWindowShown(title));
+    const int step = record().stepCount;
+    wxMilliSleep(250);
+    Pump();
+    EXPECT_EQ(record().stepCount, step);
+    EXPECT_FALSE(record().vibration.shown);
+
+    Send(command);
+    if (play) Click(Window(title), play);
+    Send(Command::Close);
+    wxMilliSleep(250);
+    Pump();
+    EXPECT_EQ(workspace().Count(), 0);
+    EXPECT_FALSE(IsWindowShown(title));
+  }
+  EXPECT_THAT(user.messages, testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace osprey

@@ -135,6 +135,16 @@ TEST_F(MainWindow, MergesWithTheStructureChosenInTheDialog) {
   EXPECT_THAT(TickedEntries(), ElementsAre("MergedMolecule"));
 }
 
+TEST_F(MainWindow, MergeMoleculesLeavesTheFirstStructureReadyToMerge) {
+  const OspreyMolecule& benzene = Open("examples/benzene.mol");
+  Open("examples/water.xyz");
+  Send(Command::MergeMolecules);
+  EXPECT_EQ(benzene.records.size(), 2);
+  workspace().SelectStructure(0);
+  ChooseItem(Item(Command::MergeCoordSys));
+  EXPECT_EQ(record().atoms.size(), 15);
+}
+
 TEST_F(MainWindow, WritesEveryPictureFormatWhateverTheExtension) {
   Open("examples/water.xyz");
   Send(Command::OpenSecondWindow);

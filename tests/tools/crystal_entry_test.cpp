@@ -62,6 +62,34 @@ TEST_F(CrystalEntryTest, UndoRestoresOriginAndAtoms) {
   EXPECT_EQ(entry.sites()[0].GetPosition(0), Vector3{});
 }
 
+TEST_F(CrystalEntryTest, ConvertingACellChoiceWithTheAtomsKeepsTheCrystal) {
+  Enter("P2_1/c", {5, 6, 7, 100}, {"C 0.1 0.2 0.3"});
+  const double volume = CellVolume(*record.cell);
+  for (const int choice : {2, 3, 1}) {
+    entry.ConvertOrigin(true);
+    EXPECT_EQ(entry.setting()->originChoice, choice);
+    EXPECT_EQ(DistinctAtoms(), 4);
+    EXPECT_NEAR(CellVolume(*record.cell), volume, 1e-9);
+    EXPECT_EQ(FindSpaceGroup(record).Setting().number, 14);
+  }
+  EXPECT_NEAR(entry.constants().beta, 100, 1e-9);
+}
+
+TEST(CrystalCommands, AMoleculeInACellGivesItsAtomsAsSitesOnce) {
+  molData record;
+  EXPECT_THROW(TakeShownAtomsAsSites(record), Error);
+  record.cell = CellRecord{CellConstants{4, 4, 4}};
+  EXPECT_THROW(TakeShownAtomsAsSites(record), Error);
+  record.AddAtom(1, {0, 0, 0});
+  record.AddAtom(1, {0, 0, 2});
+  TakeShownAtomsAsSites(record);
+  ASSERT_EQ(record.CurrentStep().baseAtoms.size(), 2);
+  EXPECT_THAT(record.CurrentStep().baseAtoms[1].GetPosition(0), IsNear({0, 0, 0.5}));
+  record.AddAtom(1, {2, 0, 0});
+  TakeShownAtomsAsSites(record);
+  EXPECT_EQ(record.CurrentStep().baseAtoms.size(), 2);
+}
+
 TEST_F(CrystalEntryTest, ATypedSymbolSetsTheSetting) {
   Enter("P2_1/c", {5, 6, 7, 100}, {"C 0.1 0.2 0.3"});
   entry.SetSpaceGroup("P12_1/n1");

@@ -8,10 +8,16 @@
 namespace osprey {
 namespace {
 
+constexpr int kFramesPerSecond = 20;
+constexpr int kFewestSteps = 10, kMostSteps = 50;  // of a cycle
+// The amplitude slider counts tenths of the scale, so 10 is the scale 1.
+constexpr int kAmplitudeTenths = 10, kMostAmplitudeTenths = 100;
+constexpr int kFrequencyWidth = 14;  // characters
+
 class VibDialog : public Player {
  public:
   explicit VibDialog(const ToolContext& context)
-      : Player{context, 20}, unitChoice_{static_cast<int>(context.preferences().def_freq) + 1} {
+      : Player{context, kFramesPerSecond}, unitChoice_{static_cast<int>(context.preferences().def_freq) + 1} {
     const Binding<int> set{[this] { return state().set; }, [this](int index) { SelectSet(index); }};
     form.Choice("Vib.Set:", set, [this] { return SetNames(); });
     SliderSpin* modes = form.Slider("Vib Number", Mode(), 1, std::max(ModeCount(record()), 1));
@@ -44,7 +50,7 @@ class VibDialog : public Player {
   void Compute() {
     const AtomRef& picked = document().pickedAtoms.front();
     options_.reference = relative_ && picked.record == document().currentRecord ? picked.id : AtomId::None;
-    options_.amplitudeScale = amplitudeTenths_ / 10.0;
+    options_.amplitudeScale = static_cast<double>(amplitudeTenths_) / kAmplitudeTenths;
     computedStep_ = record().stepCount;
     ComputeMode(record(), options_);
   }
@@ -104,7 +110,7 @@ class VibDialog : public Player {
     buttons.Button("Stop", [this] { Rest(); });
     const Binding<int> frame{[this] { return state().frame; }, [this](int index) { ShowFrame(index); }};
     SliderSpin* frames = form.Slider("Frame", frame, 0, options_.steps);
-    form.Spin("Number of steps:", options_.steps, 10, 50).OnChange([this, frames] {
+    form.Spin("Number of steps:", options_.steps, kFewestSteps, kMostSteps).OnChange([this, frames] {
       frames->SetRange(0, options_.steps);
       Compute();
       ShowFrame(0);
@@ -113,7 +119,7 @@ class VibDialog : public Player {
 
   void AddModeList() {
     Form row = form.Row();
-    row.Choice("", Mode(), [this] { return ModeEntries(); }).Named("Frequency").Width(14);
+    row.Choice("", Mode(), [this] { return ModeEntries(); }).Named("Frequency").Width(kFrequencyWidth);
     row.Choice("", unitChoice_, {"Raw", "cm-1", "mev", "THz"}).Named("Unit");
     form.Output("Intensity:", [this] {
       const VibrationMode* mode = SelectedMode(record());
@@ -126,7 +132,7 @@ class VibDialog : public Player {
 
   void AddAmplitudeControls() {
     const auto update = [this] { Update(); };
-    form.Slider("Amplitude scaling:", amplitudeTenths_, 1, 100).OnChange(update);
+    form.Slider("Amplitude scaling:", amplitudeTenths_, 1, kMostAmplitudeTenths).OnChange(update);
     form.Number("Max. Amplitude (A):", options_.maxAmplitude, "%.2f").OnChange(update);
     form.Check("Vib relative to selected Atom", relative_).OnChange(update);
     form.Check("Do Molecule", doMolecule_).Disabled();
@@ -134,7 +140,7 @@ class VibDialog : public Player {
 
   ModeOptions options_;
   int unitChoice_;
-  int amplitudeTenths_ = 10;
+  int amplitudeTenths_ = kAmplitudeTenths;
   int computedStep_ = 0;
   bool relative_ = false;
   bool doMolecule_ = false;

@@ -4,6 +4,12 @@
 #include "workspace/movie_frames.h"
 
 namespace osprey {
+namespace {
+
+constexpr int kMostFramesPerSecond = 20;
+constexpr int kMillisecondsPerSecond = 1000;
+
+}  // namespace
 
 Player::Player(const ToolContext& context, int framesPerSecond)
     : ToolWindow{context}, framesPerSecond_{framesPerSecond} {
@@ -36,10 +42,10 @@ void Player::RecordAndWait() {
     context().SavePicture(MovieFrameName(PictureNumber(), *format), *format);
   }
   playing_ = true;
-  timer_.StartOnce(1000 / framesPerSecond_);
+  timer_.StartOnce(kMillisecondsPerSecond / framesPerSecond_);
 }
 
-void Player::AddSpeedSlider() { form.Slider("Speed (fps)", framesPerSecond_, 1, 20); }
+void Player::AddSpeedSlider() { form.Slider("Speed (fps)", framesPerSecond_, 1, kMostFramesPerSecond); }
 
 void Player::AddMovieAndClose() {
   Form row = form.Buttons();

@@ -9,9 +9,11 @@
 namespace osprey {
 namespace {
 
+constexpr int kFramesPerSecond = 10;
+
 class MStepDialog : public Player {
  public:
-  explicit MStepDialog(const ToolContext& context) : Player{context, 10} {
+  explicit MStepDialog(const ToolContext& context) : Player{context, kFramesPerSecond} {
     const Binding<int> step{[this] { return record().stepCount; }, [this](int number) { ShowNumber(number); }};
     SliderSpin* slider = form.Slider("Step Number", step, 1, std::max(Count(), 1));
     form.OnLoad([this, slider] { slider->SetRange(1, Count()); });

@@ -28,6 +28,8 @@ void OnMergeIntoFirst(AppContext& app) {
   Workspace& workspace = app.workspace();
   if (workspace.Current() == workspace.Get(0)) return;
   AppendFirstRecord(*workspace.Get(0), *workspace.Current());
+  // As after "Merge with", the first structure waits for its records to be placed and merged.
+  workspace.Get(0)->coordSystemMoving = true;
   workspace.Notify(Notice::Changed, workspace.Get(0));
 }
 

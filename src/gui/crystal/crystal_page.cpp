@@ -4,6 +4,7 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "gui/modules/module_dialogs.h"
 #include "gui/volume/surface_module.h"
 #include "gui/widgets/convert.h"
 #include "tools/crystal/site_line.h"
@@ -13,7 +14,10 @@ namespace {
 
 constexpr std::array kConstantNames{"a", "b", "c", "alpha", "beta", "gamma"};
 constexpr std::array kAxisNames{"X", "Y", "Z"};
+// characters
 constexpr int kNumberWidth = 8;
+constexpr int kSpaceGroupWidth = 16;
+constexpr int kAxisChoiceWidth = 10;
 
 std::vector<std::string> SpaceGroupEntries() {
   std::vector<std::string> entries{"--"};
@@ -45,7 +49,8 @@ void CrystalPage::AddSpaceGroup(Form& form) {
   const auto number = [this] { return entry_.setting() ? entry_.setting()->number : 0; };
   const auto info = [number] { return GetSpaceGroupInfo(number()); };
   Form group = form.Row();
-  spaceGroupField_ = group.Text("Space Group", spaceGroupText_).Width(16).OnEnter([this] { OnSpaceGroupText(); });
+  spaceGroupField_ =
+      group.Text("Space Group", spaceGroupText_).Width(kSpaceGroupWidth).OnEnter([this] { OnSpaceGroupText(); });
   const Binding<int> listed{[number] { return number() <= kSpaceGroupCount ? number() : 0; },
                             [this](int chosen) {
                               if (chosen > 0) spaceGroupText_ = std::to_string(chosen);
@@ -67,13 +72,13 @@ void CrystalPage::AddSpaceGroup(Form& form) {
     if (!hasAxes()) return {};
     return {std::string{info().firstAxisName}, std::string{info().secondAxisName}};
   };
-  setting.Choice("Unique Axis", axis, axisNames).Width(10).EnabledIf(hasAxes);
+  setting.Choice("Unique Axis", axis, axisNames).Width(kAxisChoiceWidth).EnabledIf(hasAxes);
 }
 
 void CrystalPage::AddCell(Form& form) {
   Form grid = form.Grid(4);
   for (int index = 0; index < std::ssize(kCellConstants); ++index) {
-    if (index % 3 == 0) grid.Label(index == 0 ? "lattice a / b / c" : "alpha / beta / gamma");
+    if (index == 0 || index == AngleConstant(0)) grid.Label(index == 0 ? "lattice a / b / c" : "alpha / beta / gamma");
     const Binding<std::string> text{
         [this, index] {
           const double value = entry_.constants().*kCellConstants[index];
@@ -121,9 +126,10 @@ void CrystalPage::AddRange(Form& form) {
   const auto hasRange = [this] { return !entry_.molecularCrystal; };
   Form grid = form.Grid(4);
   const auto addAxis = [&](int axis) {
-    const std::string label = Sprintf("%s Mult", kAxisNames[axis]);
-    grid.Number(label, entry_.range.min[axis], "%.4f").Width(kNumberWidth).EnabledIf(hasRange);
-    grid.Number("", entry_.range.max[axis], "%.4f").Width(kNumberWidth).EnabledIf(hasRange).Named(label + " to");
+    for (const auto& field :
+         AddRangeFields(grid, Sprintf("%s Mult", kAxisNames[axis]), entry_.range, axis, "%.4f", kNumberWidth)) {
+      field.EnabledIf(hasRange);
+    }
   };
   const auto make = [this] {
     entry_.ApplyCellFields();

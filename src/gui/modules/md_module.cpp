@@ -10,6 +10,9 @@
 namespace osprey {
 namespace {
 
+constexpr int kCellColumns = 6;  // three label-and-value pairs a row
+constexpr int kNumberWidth = 6;  // characters
+
 class MDSimModule : public ToolWindow {
  public:
   explicit MDSimModule(const ToolContext& context) : ToolWindow{context} {
@@ -24,7 +27,7 @@ class MDSimModule : public ToolWindow {
 
  private:
   void AddCellFields() {
-    Form grid = form.Grid(6);
+    Form grid = form.Grid(kCellColumns);
     const auto add = [&](const char* label, double CellConstants::*constant, const char* format) {
       grid.Output(label,
                   [=, this] { return record().cell ? Sprintf(format, record().cell->Constants().*constant) : "-"; });
@@ -68,8 +71,7 @@ class MDSimModule : public ToolWindow {
     form.Separator();
     Form grid = form.Grid(4);
     const auto addAxis = [&](int axis, const std::string& label) {
-      grid.Number(label, range_.min[axis], "%.2f").Width(6);
-      grid.Number("", range_.max[axis], "%.2f").Width(6).Named(label + " to");
+      AddRangeFields(grid, label, range_, axis, "%.2f", kNumberWidth);
     };
     addAxis(0, "A Mult");
     grid.Button("Make", [this] { MakeRange(); });
@@ -80,7 +82,7 @@ class MDSimModule : public ToolWindow {
     });
     addAxis(2, "C Mult");
     grid.Button("Toggle Cell", [this] { ToggleCellMode(context(), record()); });
-    grid.Number("Tolerance:", options_.tolerance).Width(6);
+    grid.Number("Tolerance:", options_.tolerance).Width(kNumberWidth);
     grid.Label("");
     grid.Button("SHOW Cell", [this] { ToggleShowCell(context(), record()); });
   }
@@ -96,8 +98,9 @@ class MDSimModule : public ToolWindow {
     });
     if (record().source.formatCode == Format::Vasp) {
       grid.Button("Scan INCAR", [this] {
-        ReadIncarMoments(record());
+        const std::string report = ReadIncarMoments(record());
         context().Changed();
+        ShowMessage(report);
       });
     }
     grid.Button("Convert to ZMatrix", [] { ShowMessage("Not yet available! Sorry..."); });

@@ -20,6 +20,12 @@ void ToggleShowCell(const ToolContext& context, molData& record) {
   context.Redraw();
 }
 
+std::array<Control<wxTextCtrl>, 2> AddRangeFields(Form& grid, const std::string& label, CellRange& range, int axis,
+                                                  const std::string& format, int width) {
+  return {grid.Number(label, range.min[axis], format).Width(width),
+          grid.Number("", range.max[axis], format).Width(width).Named(label + " to")};
+}
+
 void OpenSymmetryFinder(const ToolContext& context) {
   if (!context.record().cell) throw Error{"No crystallographic data found!"};
   if (context.IsOpen(Command::SymmetryFinder)) throw Error{"The Dialog is already open!\nPlease close him first!"};

@@ -1,9 +1,9 @@
 // The module dialog of a molecule: gives it a Z-matrix, and leads to its grids and its cell.
 #include "base/error.h"
-#include "geometry/reduce.h"
 #include "geometry/z_matrix.h"
 #include "gui/modules/module_dialogs.h"
 #include "gui/volume/surface_module.h"
+#include "tools/crystal/crystal_commands.h"
 
 namespace osprey {
 namespace {
@@ -26,10 +26,7 @@ class QCModule : public ToolWindow {
 
  private:
   void EditAsCrystal() {
-    if (!record().cell) throw Error{"No definitions yet.\nFirst open the Density Dialog!"};
-    // Once the editor has filled the cell, the atoms shown include images and are no longer the sites.
-    std::vector<AtomRecord>& sites = record().CurrentStep().baseAtoms;
-    if (sites.empty()) sites = CopyAtomsToFractional(record(), *record().cell, record().Frame(), {.tolerance = 0.0001});
+    TakeShownAtomsAsSites(record());
     if (ToolWindow* editor = context().Open(Command::CrystalEditor)) editor->SetTitle("Cube-Crystal");
   }
 };

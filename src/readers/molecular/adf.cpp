@@ -63,8 +63,10 @@ void ReadAdfOutput(ReaderContext& context) {
   // From the worst to the best; a better kind of table replaces the steps so far.
   enum class Table { None, Atoms, Cartesian, Cycle };
   Table best = Table::None;
+  // A frequency run prints the equilibrium once, as its input, and then each displaced geometry in full.
+  bool displacedGeometries = false;
   const auto readStep = [&](Table table) {
-    if (table < best) return;
+    if (table < best || (displacedGeometries && table != Table::Atoms)) return;
     const Geometry sites = ReadAtomRows(context, table == Table::Cartesian ? 3 : 0);
     if (sites.empty()) return;
     if (std::exchange(best, table) < table || table == Table::Atoms) context.DiscardSteps();
@@ -74,7 +76,9 @@ void ReadAdfOutput(ReaderContext& context) {
   molData& record = context.record;
   std::vector<double> charges;
   WalkLog(context, [&](std::string_view line) {
-    if (line.starts_with("Coordinates in Geometry Cycle") || line.starts_with("Coordinates on Geometry Cycle")) {
+    if (Contains(line, "R U N   T Y P E : FREQUENCIES")) {
+      displacedGeometries = true;
+    } else if (line.starts_with("Coordinates in Geometry Cycle") || line.starts_with("Coordinates on Geometry Cycle")) {
       readStep(Table::Cycle);
     } else if (line == "Coordinates (Cartesian)") {
       readStep(Table::Cartesian);

@@ -23,13 +23,17 @@ std::vector<double> ExpandedValues(std::string_view text, std::size_t most) {
 
 }  // namespace
 
-void ReadIncarMoments(molData& record) {
+std::string ReadIncarMoments(molData& record) {
   const Path path = record.source.fileName.parent_path() / "INCAR";
   if (!FileExists(path)) throw Error{"No INCAR found!"};
   const IncarSettings incar = ReadIncar(path);
   const std::size_t count = std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage);
 
-  const std::vector<double> moments = ExpandedValues(incar.FindTag("MAGMOM").value_or(""), 3 * count + 1);
+  std::string report = "Results from Scan:\n\n";
+  const std::optional<std::string_view> magmom = incar.FindTag("MAGMOM");
+  if (magmom) report += "Magnetic Moments\n";
+  if (!incar.rwigs.empty()) report += "RWIGS-Mod.Radius\n";
+  const std::vector<double> moments = ExpandedValues(magmom.value_or(""), 3 * count + 1);
   const bool areVectors = moments.size() == 3 * count;
   for (AtomRecord& atom : record.atoms) {
     const std::size_t i = atom.fileIndex;
@@ -48,6 +52,7 @@ void ReadIncarMoments(molData& record) {
   }
   const std::vector<double> radii = ExpandedValues(incar.rwigs, runs.size());
   for (std::size_t i = 0; i < radii.size(); ++i) record.secondRadii[runs[i]] = radii[i];
+  return report;
 }
 
 }  // namespace osprey

@@ -22,8 +22,8 @@ void ReadPhononCalc(ReaderContext& context);
 // CHGCAR, PARCHG, CHG, ELFCAR, LOCPOT and LOBSTER wave functions. Charges come per cubic angstrom.
 std::vector<IsoDataSet> LoadVaspGrid(const GridSource& source, const molData& record, const Progress& progress);
 
-// Applies MAGMOM and RWIGS of the INCAR beside the record's file to the step shown.
-void ReadIncarMoments(molData& record);
+// Applies MAGMOM and RWIGS of the INCAR beside the record's file to the step shown, and says which it found.
+std::string ReadIncarMoments(molData& record);
 
 struct FermiBand {
   int spin = 0;                  // from 0

@@ -8,8 +8,8 @@
 namespace osprey {
 namespace {
 
-constexpr int kAlpha = 3;
-constexpr int kGamma = 5;
+constexpr int kAlpha = AngleConstant(0);
+constexpr int kGamma = AngleConstant(2);
 constexpr double kSmallestConstant = 0.001;
 
 }  // namespace

@@ -14,6 +14,9 @@ namespace osprey {
 inline constexpr std::array kCellConstants{&CellConstants::a,     &CellConstants::b,    &CellConstants::c,
                                            &CellConstants::alpha, &CellConstants::beta, &CellConstants::gamma};
 
+// The angle between the other two axes, as a constant.
+constexpr int AngleConstant(int axis) { return 3 + axis; }
+
 bool IsFreeConstant(const SpaceGroupSetting& setting, int constant);
 // Writes the constants that follow from the free ones.
 CellConstants ImposeCrystalSystem(CellConstants constants, const SpaceGroupSetting& setting);

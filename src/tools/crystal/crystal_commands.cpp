@@ -9,6 +9,12 @@
 #include "tools/crystal/cell_rules.h"
 
 namespace osprey {
+namespace {
+
+constexpr double kBoundsRounding = 1e9;    // steps a unit of fractional coordinates
+constexpr double kSiteTolerance = 0.0001;  // fractional
+
+}  // namespace
 
 molData MakeP1Structure(molData record, bool useShownPositions) {
   for (AtomRecord& atom : record.atoms) {
@@ -20,12 +26,20 @@ molData MakeP1Structure(molData record, bool useShownPositions) {
   return ConvertToP1Crystal(record);
 }
 
+void TakeShownAtomsAsSites(molData& record) {
+  const Error undefined{"No definitions yet.\nFirst open the Density Dialog!"};
+  if (!record.cell) throw undefined;
+  std::vector<AtomRecord>& sites = record.CurrentStep().baseAtoms;
+  if (sites.empty()) sites = CopyAtomsToFractional(record, *record.cell, record.Frame(), {.tolerance = kSiteTolerance});
+  if (sites.empty()) throw undefined;
+}
+
 std::string AsymmetricUnitReport(const molData& record) {
   if (!record.cell) throw Error{"No crystallographic data found!"};
   std::vector<Vector3> positions;
   for (const AtomRecord& atom : CopyAtomsToFractional(record, *record.cell, record.Frame(), {.keepOnes = true})) {
     // Rounding must not carry an atom on a bounding plane outside.
-    positions.push_back(Round(atom.GetPosition(0) * 1e9) / 1e9);
+    positions.push_back(Round(atom.GetPosition(0) * kBoundsRounding) / kBoundsRounding);
   }
   const std::optional<int> inside = TestAtomsInAsymmetricUnit(positions, record.cell->setting);
   if (!inside)

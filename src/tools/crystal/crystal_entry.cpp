@@ -92,8 +92,8 @@ void CrystalEntry::SetSpaceGroup(std::string_view text) {
     if (Contains(text, ":") && typed != *setting_) return SetAxisChoice(typed.axisChoice);
   } else if (typed != setting_) {
     if (setting_ && UniqueAxis(*setting_) && UniqueAxis(typed)) {
-      std::swap(constants_.*kCellConstants[3 + *UniqueAxis(*setting_)],
-                constants_.*kCellConstants[3 + *UniqueAxis(typed)]);
+      std::swap(constants_.*kCellConstants[AngleConstant(*UniqueAxis(*setting_))],
+                constants_.*kCellConstants[AngleConstant(*UniqueAxis(typed))]);
     }
     setting_ = typed;
     constants_ = ImposeCrystalSystem(constants_, typed);
@@ -108,9 +108,10 @@ void CrystalEntry::SetAxisChoice(AxisChoice choice) {
     setting_->axisChoice = choice;
     constants_.alpha = 0;
   } else {
-    const int freeAngle = 3 + UniqueAxis(*setting_).value();
+    const int freeAngle = AngleConstant(UniqueAxis(*setting_).value());
     setting_ = {.number = setting_->number, .originChoice = setting_->originChoice, .axisChoice = choice};
-    std::swap(constants_.*kCellConstants[freeAngle], constants_.*kCellConstants[3 + UniqueAxis(*setting_).value()]);
+    std::swap(constants_.*kCellConstants[freeAngle],
+              constants_.*kCellConstants[AngleConstant(UniqueAxis(*setting_).value())]);
   }
   constants_ = ImposeCrystalSystem(constants_, *setting_);
   ApplyCellFields();
@@ -120,8 +121,7 @@ void CrystalEntry::ConvertOrigin(bool transformAtoms) {
   if (IsComplete()) return Edit([=](molData& record) { CycleOriginChoice(record, transformAtoms); });
   if (!setting_) return;
   if (!sites().empty()) throw Error{"Please complete the cell first."};
-  ++setting_->originChoice;
-  if (!SettingExists(*setting_)) setting_->originChoice = 1;
+  setting_ = NextOriginChoice(*setting_);
 }
 
 void CrystalEntry::ApplyCellFields() {

@@ -37,6 +37,15 @@ TEST(MolecularLog, EachProgramsCarbonMonoxideGivesStepsEnergyChargesAndItsStretc
   }
 }
 
+// Its two Cartesian tables are geometries displaced for the numerical frequencies, not steps.
+TEST(MolecularLog, AnAdfFrequencyRunShowsItsEquilibrium) {
+  const molData record = OpenFixture("adf_frequencies.out");
+  EXPECT_EQ(record.NumberOfSteps(), 1);
+  EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({0, 0, 0}));
+  EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({0, 0, 1.128}));
+  EXPECT_EQ(record.vibrations.at(0).modes.at(0).frequency, 2170.5);
+}
+
 TEST(MolecularLog, OrbitalsKeepTheirCoefficientsAtomsAndCodes) {
   for (const auto& [name, code] : {std::pair{"gaussian.out", 23}, {"gamess_us.out", 13}, {"gamess_uk.out", 13}}) {
     SCOPED_TRACE(name);

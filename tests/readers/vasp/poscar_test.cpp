@@ -135,9 +135,11 @@ TEST(IncarMoments, RepeatsAreExpandedAndTriplesAreVectors) {
                                                                                  {"ISPIN=2; MAGMOM = 1 -1", {0, 0, -1}},
                                                                                  {"MAGMOM = 3*0 1 2 2", {1, 2, 2}}}) {
     folder.Write("INCAR", line + "\nRWIGS = 1.5 1.2\n");
-    ReadIncarMoments(record);
+    EXPECT_EQ(ReadIncarMoments(record), "Results from Scan:\n\nMagnetic Moments\nRWIGS-Mod.Radius\n");
     EXPECT_EQ(record.atoms[1].moments[0], moment);
   }
+  folder.Write("INCAR", "ISPIN = 2\n# MAGMOM = 2*2\n");
+  EXPECT_EQ(ReadIncarMoments(record), "Results from Scan:\n\n");
   EXPECT_EQ(record.atoms[1].GetValue(AtomValue::Magmom2, 0), 3);
   EXPECT_EQ(record.secondRadii.at(35), 1.2);
 }
