@@ -42,6 +42,13 @@ std::string VSprintf(std::string_view format, fmt::printf_args arguments) {
   return fmt::vsprintf(fmt::string_view{format.data(), format.size()}, arguments);
 }
 
+std::string FormatNumber(int decimals, double value) {
+  constexpr int kMostDecimals = 10, kDefaultDecimals = 3;
+  return Sprintf("%.*f",
+                 decimals < 0 || decimals > kMostDecimals + 1 ? kDefaultDecimals : std::min(decimals, kMostDecimals),
+                 value);
+}
+
 std::string_view Trim(std::string_view text) {
   const char* first = text.data();
   const char* last = first + text.size();

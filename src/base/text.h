@@ -17,6 +17,9 @@ std::string Sprintf(std::string_view format, const Arguments&... arguments) {
   return VSprintf(format, fmt::make_printf_args(arguments...));
 }
 
+// A value as the accuracy settings ask: 0 to 10 decimals; 11 counts as 10, and any other count as 3.
+std::string FormatNumber(int decimals, double value);
+
 constexpr bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -188,15 +188,17 @@ void ChangeAxes(molData& record, const Matrix3& axes) {
 }  // namespace
 
 void DetectRhombohedralAxes(CellRecord& cell) {
-  const bool trigonal = cell.setting.number >= 143 && cell.setting.number <= 194;
-  if (!trigonal) return;
+  constexpr int kFirstTrigonal = 143, kLastHexagonal = 194;
+  constexpr double kSameAngle = 0.01;    // degrees
+  constexpr double kSameLength = 0.001;  // angstrom
+  if (cell.setting.number < kFirstTrigonal || cell.setting.number > kLastHexagonal) return;
   const CellConstants& k = cell.Constants();
   const auto same = [](double x, double y, double tolerance) { return std::abs(x - y) < tolerance; };
   const bool hasRhombohedralSetting = SettingExists({.number = cell.setting.number, .axisChoice = AxisChoice::Second});
-  if (!hasRhombohedralSetting || (same(k.gamma, 120, 0.01) && same(k.alpha, 90, 0.01))) {
+  if (!hasRhombohedralSetting || (same(k.gamma, 120, kSameAngle) && same(k.alpha, 90, kSameAngle))) {
     cell.setting.axisChoice = AxisChoice::Standard;
-  } else if (same(k.a, k.b, 0.001) && same(k.a, k.c, 0.001) && same(k.alpha, k.beta, 0.01) &&
-             same(k.alpha, k.gamma, 0.01)) {
+  } else if (same(k.a, k.b, kSameLength) && same(k.a, k.c, kSameLength) && same(k.alpha, k.beta, kSameAngle) &&
+             same(k.alpha, k.gamma, kSameAngle)) {
     cell.setting.axisChoice = AxisChoice::Second;
   }
 }

@@ -102,8 +102,4 @@ MarkLines AddDihedralMark(const molData& record, const DihedralMarkRecord& mark)
   return AddDihedralMark(at(0), at(1), at(2), at(3));
 }
 
-std::string FormatNumber(int decimals, double value) {
-  return Sprintf("%.*f", decimals < 0 || decimals > 11 ? 3 : std::min(decimals, 10), value);
-}
-
 }  // namespace osprey::inline GeometryTools

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <string>
 
 #include "base/segment.h"
 #include "model/mol_data.h"
@@ -49,8 +48,5 @@ MarkLines AddAngleMark(const Vector3& end1, const Vector3& vertex, const Vector3
 MarkLines AddDihedralMark(const Vector3& p1, const Vector3& p2, const Vector3& p3, const Vector3& p4);
 MarkLines AddAngleMark(const molData& record, const AngleMarkRecord& mark);
 MarkLines AddDihedralMark(const molData& record, const DihedralMarkRecord& mark);
-
-// With 0 to 10 decimals; 11 counts as 10, and any other count as 3.
-std::string FormatNumber(int decimals, double value);
 
 }  // namespace osprey::inline GeometryTools

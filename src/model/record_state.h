@@ -75,9 +75,8 @@ struct DisplayState {
   double forceScale = 100;
   double magmomScale = 100;
 
-  bool trackAtoms = false;
-  std::optional<int> lastTrackFrame;  // of a track through the atoms' animation positions
-  bool dontFlip = false;              // atoms that leave through a face of the cell are not brought back opposite
+  bool trackAtoms = false;  // a track ends at the vibration frame shown, or else at the step shown
+  bool dontFlip = false;    // atoms that leave through a face of the cell are not brought back opposite
   bool ellipsoidPointsOnly = true;
   double orbitalOpacity = 0.3;
 

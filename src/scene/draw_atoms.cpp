@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/text.h"
 #include "geometry/measure.h"
 #include "scene/lobes.h"
 #include "scene/record_scene.h"

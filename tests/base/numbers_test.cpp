@@ -66,6 +66,7 @@ TEST(Text, SplitsAndDecodes) {
   EXPECT_EQ(ReplaceAll("a.b.", ".", ".."), "a..b..");
   EXPECT_EQ(ToUtf8("Å€"), "Å€");
   EXPECT_EQ(ToUtf8("\xC5ngstr\xF6m"), "Ångström");
+  EXPECT_EQ(FormatNumber(11, 0.5) + " " + FormatNumber(12, 0.5), "0.5000000000 0.500");
 }
 
 }  // namespace

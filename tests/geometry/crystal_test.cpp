@@ -1,4 +1,6 @@
+#include "base/files.h"
 #include "base/text.h"
+#include "base/tokens.h"
 #include "geometry/lattice.h"
 #include "geometry/outline.h"
 #include "geometry/reduce.h"
@@ -28,6 +30,15 @@ TEST(Fill, CentringImagesGoToFreePlacesOnly) {
   EXPECT_EQ(countWith(false), 5);
 }
 
+// The name by which gemmi knows the setting.
+std::string GemmiName(const SpaceGroupSetting& setting) {
+  const std::string symbol = ReplaceAll(SettingSymbol(setting), "_", "");
+  if (setting.number > 15 && GetSpaceGroupInfo(setting.number).choiceCount == 2)
+    return symbol + Sprintf(":%d", setting.originChoice);
+  const bool rhombohedral = IsRhombohedralGroup(setting.number) && setting.axisChoice == AxisChoice::Second;
+  return rhombohedral ? symbol + ":R" : symbol;
+}
+
 TEST(Fill, AGeneralPositionGivesGemmisOrbitInEverySetting) {
   const Vector3 general{0.0712, 0.1931, 0.3377};
   std::string rows;
@@ -36,9 +47,7 @@ TEST(Fill, AGeneralPositionGivesGemmisOrbitInEverySetting) {
     const bool hexagonal = setting.number >= 143 && setting.number <= 194 && !rhombohedral;
     CellRecord cell{CellConstants{60, 60, 60, 90, 90, hexagonal ? 120.0 : 90.0}};
     cell.setting = setting;
-    const bool twoOrigins = setting.number > 15 && GetSpaceGroupInfo(setting.number).choiceCount == 2;
-    rows += ReplaceAll(SettingSymbol(setting), "_", "");
-    rows += twoOrigins ? Sprintf(":%d", setting.originChoice) : rhombohedral ? ":R" : "";
+    rows += GemmiName(setting);
     for (const AtomRecord& atom : FillCellBySymmetry({AtomRecord{6, general}}, cell, {.withRange = false})) {
       const Vector3 p = cell.ToFractional(atom.GetPosition(0));
       rows += Sprintf(" %.6f %.6f %.6f", p.x, p.y, p.z);
@@ -54,6 +63,85 @@ for row in open(sys.argv[1]):
     orbit = [key(op.apply_to_xyz([0.0712, 0.1931, 0.3377])) for op in gemmi.SpaceGroup(name).operations()]
     assert sorted(orbit) == sorted(key(x[i:i + 3]) for i in range(0, len(x), 3)), name)",
             {folder.Write("orbits", rows)});
+}
+
+// Sites on rotation axes, mirrors and centres of symmetry, in cells of ordinary size: the fill must merge exactly the
+// images that coincide, and the reduction must give the one site back.
+TEST(Fill, SpecialPositionsGiveTheirMultiplicityAndReduceToOneSite) {
+  const std::vector<SpaceGroupSetting> settings = AllSettings();
+  std::string names;
+  for (std::size_t i = 0; i < settings.size(); ++i) names += Sprintf("%d %s\n", i, GemmiName(settings[i]));
+  const TemporaryFolder folder;
+  // For an operation with a fixed point, the mean of a point's cycle under it is such a point. Positions whose
+  // images come closer than 1.2 angstrom are passed over, since the fill merges images within half an angstrom.
+  RunPython(R"(
+import sys, math, random, itertools, gemmi
+random.seed(5)
+def constants_of(name):
+    system = gemmi.SpaceGroup(name).crystal_system_str()
+    if system in ('trigonal', 'hexagonal'):
+        return (8.1, 8.1, 8.1, 75, 75, 75) if name.endswith(':R') else (8.1, 8.1, 9.3, 90, 90, 120)
+    return {'triclinic': (8.1, 8.7, 9.3, 80, 85, 95), 'monoclinic': (8.1, 8.7, 9.3, 90, 100, 90),
+            'orthorhombic': (8.1, 8.7, 9.3, 90, 90, 90), 'tetragonal': (8.1, 8.1, 9.3, 90, 90, 90),
+            'cubic': (8.1, 8.1, 8.1, 90, 90, 90)}[system]
+wrap = lambda p: [x - math.floor(x) for x in p]
+def distance(cell, a, b):
+    d = [(a[i] - b[i]) - round(a[i] - b[i]) for i in range(3)]
+    return min(cell.orthogonalize(gemmi.Fractional(d[0] + i, d[1] + j, d[2] + k)).length()
+               for i in (-1, 0, 1) for j in (-1, 0, 1) for k in (-1, 0, 1))
+rows = []
+for line in open(sys.argv[1]):
+    index, name = line.split()
+    ops = list(gemmi.SpaceGroup(name).operations())
+    constants = constants_of(name)
+    cell = gemmi.UnitCell(*constants)
+    found = 0
+    for op in random.sample(ops[1:], min(len(ops) - 1, 40)):
+        if found == 3: break
+        p = [random.random() for _ in range(3)]
+        cycle = [p]
+        for _ in range(12):
+            image = op.apply_to_xyz(cycle[-1])
+            if max(abs((image[i] - p[i]) - round(image[i] - p[i])) for i in range(3)) < 1e-9: break
+            cycle.append(image)
+        else:
+            continue
+        q = wrap([sum(c[i] for c in cycle) / len(cycle) for i in range(3)])
+        if max(abs(x - y - round(x - y)) for x, y in zip(op.apply_to_xyz(q), q)) > 1e-7: continue
+        orbit = list({tuple(round(x * 1e6) % 1000000 for x in wrap(o.apply_to_xyz(q))): q for o in ops}.keys())
+        points = [[x / 1e6 for x in key] for key in orbit]
+        if len(orbit) == len(ops) or any(distance(cell, a, b) < 1.2 for a, b in itertools.combinations(points, 2)):
+            continue
+        rows.append(' '.join([index, *('%.10f' % x for x in q), str(len(orbit)), *map(str, constants)]))
+        found += 1
+open(sys.argv[2], 'w').write('\n'.join(rows) + '\n')
+)",
+            {folder.Write("names", names), folder / "positions"});
+
+  int tried = 0;
+  const std::string positions = ReadWholeFile(folder / "positions");
+  for (const std::string_view line : Split(positions, '\n')) {
+    if (IsBlank(line)) continue;
+    Tokens words{line};
+    const SpaceGroupSetting& setting = settings.at(words.NextInt());
+    const Vector3 site{words.NextDouble(), words.NextDouble(), words.NextDouble()};
+    const int multiplicity = words.NextInt();
+    CellConstants constants;
+    for (double* value :
+         {&constants.a, &constants.b, &constants.c, &constants.alpha, &constants.beta, &constants.gamma})
+      *value = words.NextDouble();
+    CellRecord cell{constants};
+    cell.setting = setting;
+    SCOPED_TRACE(Sprintf("%s at %g %g %g", GemmiName(setting), site.x, site.y, site.z));
+
+    std::vector<AtomRecord> filled = FillCellBySymmetry({AtomRecord{6, site}}, cell, {.withRange = false});
+    EXPECT_EQ(std::ssize(filled), multiplicity);
+    for (AtomRecord& atom : filled) atom.SetPosition(0, cell.ToFractional(atom.GetPosition(0)));
+    EXPECT_TRUE(ReduceToAsymmetricUnitForSetting(filled, cell));
+    EXPECT_EQ(filled.size(), 1u);
+    ++tried;
+  }
+  EXPECT_GT(tried, 300);
 }
 
 TEST(Fill, TextbookCrystalsShowTheirAtomsAndReduceToTheirSites) {

@@ -44,7 +44,6 @@ print(atoms.get_angle(0, 1, 2), atoms.get_dihedral(0, 1, 2, 3), atoms.get_dihedr
   EXPECT_NEAR(DihedralDegrees(p[1], p[0], p[2], p[3]), expected.NextDouble(), 1e-8);
   EXPECT_NEAR(DihedralDegrees({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 0}), 90, 1e-9);
   EXPECT_NEAR(VectorAngles({1, -1, 0}).azimuth, -45, 1e-9);
-  EXPECT_EQ(FormatNumber(11, 0.5) + " " + FormatNumber(12, 0.5), "0.5000000000 0.500");
 }
 
 TEST(Measure, DontFlipCarriesAnAtomAcrossAnObliqueFace) {

@@ -1,3 +1,4 @@
+#include <random>
 #include <set>
 
 #include "base/text.h"
@@ -166,17 +167,32 @@ TEST(AsymmetricUnit, EvaluatesInequalities) {
   EXPECT_FALSE(TestAtomsInAsymmetricUnit({&position, 1}, {62}));
 }
 
+// Points near a bound may count on both sides of it, so the random ones keep away from the lines on which the bounds
+// lie: x, y, z, x + y and x - y at multiples of 1/8.
+std::vector<Vector3> PointsAwayFromBounds(int count) {
+  std::mt19937 random{11};
+  std::uniform_real_distribution<double> coordinate{0, 1};
+  std::vector<Vector3> points{{0.03, 0.11, 0.07}, {0.41, 0.19, 0.33}, {0.69, 0.28, 0.95}, {0.17, 0.86, 0.59}};
+  while (std::ssize(points) < count) {
+    const Vector3 p{coordinate(random), coordinate(random), coordinate(random)};
+    const auto nearLine = [](double x) { return std::abs(8 * x - std::round(8 * x)) < 0.03; };
+    if (std::ranges::none_of(std::array{p.x, p.y, p.z, p.x + p.y, p.x - p.y}, nearLine)) points.push_back(p);
+  }
+  return points;
+}
+
 TEST(AsymmetricUnit, StoredBoundsHoldOnePointOfEveryOrbit) {
+  const std::vector<Vector3> starts = PointsAwayFromBounds(400);
   for (const SpaceGroupSetting& setting : AllSettings()) {
     if (GetSpaceGroupRecord(setting).asymmetricUnit.empty()) continue;
-    for (const Vector3& start :
-         {Vector3{0.03, 0.11, 0.07}, {0.41, 0.19, 0.33}, {0.69, 0.28, 0.95}, {0.17, 0.86, 0.59}}) {
+    for (const Vector3& start : starts) {
       std::vector<Vector3> orbit;
       for (const SymOp& op : AllOperations(setting)) {
         const Vector3 image = op.Apply(start) - Floor(op.Apply(start));
         for (const Vector3& cell : {Vector3{}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}) orbit.push_back(image - cell);
       }
-      EXPECT_EQ(TestAtomsInAsymmetricUnit(orbit, setting), 1) << setting.Key();
+      ASSERT_EQ(TestAtomsInAsymmetricUnit(orbit, setting), 1)
+          << setting.Key() << " " << start.x << " " << start.y << " " << start.z;
     }
   }
 }
