@@ -64,12 +64,18 @@ void WriteFileSafely(const Path& path, std::string_view contents) {
   if (!file.IsOpen()) FailWithErrno("write", path);
   // Some file systems have no permissions, so this may fail.
   if (exists) fchmod(file.number(), older.st_mode & 0777);
-  if (!file.Write(contents) || !file.Close() || rename(temporary.c_str(), target.c_str()) != 0) {
+  // Without the sync a crash soon after the rename could leave an empty file in place of the old one.
+  if (!file.Write(contents) || fsync(file.number()) != 0 || !file.Close() ||
+      rename(temporary.c_str(), target.c_str()) != 0) {
     const int reason = errno;
     unlink(temporary.c_str());
     errno = reason;
     FailWithErrno("write", path);
   }
+  // So that the new name lasts too. The file is whole under one of its names in any case.
+  const Path folder = target.parent_path().empty() ? Path{"."} : target.parent_path();
+  if (const FileDescriptor directory{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)}; directory.IsOpen())
+    fsync(directory.number());
 }
 
 void MakeFolder(const Path& path) {
