@@ -21,8 +21,7 @@ void TagChoice(Form form, const std::string& label, int& value, std::vector<std:
 
 class vaspExport : public ToolWindow {
  public:
-  explicit vaspExport(const ToolContext& context)
-      : ToolWindow{context}, job_{LoadVaspJob(record(), std::filesystem::current_path())} {
+  explicit vaspExport(const ToolContext& context) : ToolWindow{context}, job_{LoadVaspJob(record())} {
     AddSwitches(form.Grid(4));
     Form columns = form.Row();
     AddChoices(columns.Column());
@@ -102,10 +101,17 @@ class vaspExport : public ToolWindow {
 
   void SaveIncar() { SaveExportFile(this, "", IncarText(job_.incar)); }
 
+  // The file dialog asks before it replaces a POSCAR; the files beside it need a question of their own.
   void SaveAll() {
     const PeriodicContents contents = JobContents(SourceOf(context()), job_.incar);
-    if (const std::optional<Path> poscar = AskExportFile(this, "POSCAR"))
-      SaveVaspJob(contents, job_, context().preferences(), *poscar);
+    const std::optional<Path> poscar = AskExportFile(this, "POSCAR");
+    if (!poscar) return;
+    const std::vector<std::string> present = CompanionsPresent(poscar->parent_path());
+    const bool one = present.size() == 1;
+    if (!present.empty() &&
+        !AskYesNo(this, Sprintf("The folder already holds %s. Replace %s?", Join(present, ", "), one ? "it" : "them")))
+      return;
+    SaveVaspJob(contents, job_, context().preferences(), *poscar);
   }
 
   VaspJob job_;
