@@ -44,7 +44,7 @@ std::vector<OptionRow> VaspRows(PoscarOptions& options, const ExportSource& sour
 }  // namespace
 
 PoscarLayout PlainPoscarLayout() {
-  return {.title = "Achtung: Title of Simulation", .speciesLine = false, .decimals = 10};
+  return {.title = "Achtung: Title of Simulation", .speciesLine = false, .decimals = kSiteDecimals};
 }
 
 std::string FormatPoscar(const PeriodicContents& contents, const PoscarLayout& layout, const StartOptions& start) {
