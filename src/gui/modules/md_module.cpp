@@ -96,8 +96,9 @@ class MDSimModule : public ToolWindow {
     });
     if (record().source.formatCode == Format::Vasp) {
       grid.Button("Scan INCAR", [this] {
-        ReadIncarMoments(record());
+        const IncarMoments read = ReadIncarMoments(record());
         context().Changed();
+        ShowMessage(Sprintf("Read from the INCAR: %d magnetic moments, %d radii.", read.moments, read.radii));
       });
     }
     grid.Button("Convert to ZMatrix", [] { ShowMessage("Not yet available! Sorry..."); });

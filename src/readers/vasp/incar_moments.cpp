@@ -1,6 +1,7 @@
 #include "readers/vasp/vasp.h"
 
 #include <algorithm>
+#include <set>
 
 #include "base/numbers.h"
 #include "base/text.h"
@@ -23,7 +24,7 @@ std::vector<double> ExpandedValues(std::string_view text, std::size_t most) {
 
 }  // namespace
 
-void ReadIncarMoments(molData& record) {
+IncarMoments ReadIncarMoments(molData& record) {
   const Path path = record.source.fileName.parent_path() / "INCAR";
   if (!FileExists(path)) throw Error{"No INCAR found!"};
   const IncarSettings incar = ReadIncar(path);
@@ -31,6 +32,7 @@ void ReadIncarMoments(molData& record) {
 
   const std::vector<double> moments = ExpandedValues(incar.FindTag("MAGMOM").value_or(""), 3 * count + 1);
   const bool areVectors = moments.size() == 3 * count;
+  IncarMoments read;
   for (AtomRecord& atom : record.atoms) {
     const std::size_t i = atom.fileIndex;
     if (i >= (areVectors ? count : moments.size())) continue;
@@ -39,6 +41,7 @@ void ReadIncarMoments(molData& record) {
     atom.SetValue(AtomValue::Magmom2, record.Frame(), areVectors ? moment.Length() : moment.z);
     atom.SetMomentArrow(record.Frame(), moment);
     record.values.hasMagmom2 = true;
+    ++read.moments;
   }
 
   // One radius for each run of atoms of one element.
@@ -48,6 +51,8 @@ void ReadIncarMoments(molData& record) {
   }
   const std::vector<double> radii = ExpandedValues(incar.rwigs, runs.size());
   for (std::size_t i = 0; i < radii.size(); ++i) record.secondRadii[runs[i]] = radii[i];
+  read.radii = static_cast<int>(std::set<int>(runs.begin(), runs.begin() + radii.size()).size());
+  return read;
 }
 
 }  // namespace osprey

@@ -22,8 +22,12 @@ void ReadPhononCalc(ReaderContext& context);
 // CHGCAR, PARCHG, CHG, ELFCAR, LOCPOT and LOBSTER wave functions. Charges come per cubic angstrom.
 std::vector<IsoDataSet> LoadVaspGrid(const GridSource& source, const molData& record, const Progress& progress);
 
+struct IncarMoments {
+  int moments = 0;  // atoms that got one
+  int radii = 0;    // elements that got one
+};
 // Applies MAGMOM and RWIGS of the INCAR beside the record's file to the step shown.
-void ReadIncarMoments(molData& record);
+IncarMoments ReadIncarMoments(molData& record);
 
 struct FermiBand {
   int spin = 0;                  // from 0

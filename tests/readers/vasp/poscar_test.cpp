@@ -135,11 +135,15 @@ TEST(IncarMoments, RepeatsAreExpandedAndTriplesAreVectors) {
                                                                                  {"ISPIN=2; MAGMOM = 1 -1", {0, 0, -1}},
                                                                                  {"MAGMOM = 3*0 1 2 2", {1, 2, 2}}}) {
     folder.Write("INCAR", line + "\nRWIGS = 1.5 1.2\n");
-    ReadIncarMoments(record);
+    const IncarMoments read = ReadIncarMoments(record);
+    EXPECT_EQ(read.moments, 2);
+    EXPECT_EQ(read.radii, 2);
     EXPECT_EQ(record.atoms[1].moments[0], moment);
   }
   EXPECT_EQ(record.atoms[1].GetValue(AtomValue::Magmom2, 0), 3);
   EXPECT_EQ(record.secondRadii.at(35), 1.2);
+  folder.Write("INCAR", "ISPIN = 2\n");
+  EXPECT_EQ(ReadIncarMoments(record).moments + ReadIncarMoments(record).radii, 0);
 }
 
 TEST(Incar, ReadingAndWritingKeepsTheCalculation) {
