@@ -115,7 +115,8 @@ Path FindPotcarFile(int element, const Path& library) {
     Path file = library / Sprintf("%s%s", ElementSymbol(element), suffix) / "POTCAR";
     if (FileExists(file)) return file;
   }
-  throw Error{Sprintf("Could not find POTCAR for %s in '%s'!", ElementSymbol(element), ToUtf8(library.string()))};
+  throw Error{Sprintf("Could not find POTCAR for %s in '%s'!", ElementSymbol(element),
+                      ToUtf8(std::filesystem::absolute(library).string()))};
 }
 
 void WritePotcar(std::span<const Species> runs, const PreferenceSet& preferences, const Path& folder) {
