@@ -41,7 +41,7 @@ Kpoints ReadKpoints(const Path& path, const CellRecord& cell) {
   return kpoints;
 }
 
-Path JobFolder(const molData& record) { return record.source.fileName.parent_path(); }
+Path JobFolder(const molData& record) { return std::filesystem::absolute(record.source.fileName).parent_path(); }
 
 VaspJob LoadVaspJob(const molData& record) {
   const Path folder = JobFolder(record);

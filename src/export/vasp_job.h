@@ -25,7 +25,7 @@ struct VaspJob {
 };
 
 // The folder of the structure's file, whose INCAR, KPOINTS and POTCAR belong to it; the working folder when the
-// structure was not read from a file.
+// structure was not read from a file. Absolute.
 Path JobFolder(const molData& record);
 
 // From the KPOINTS of the structure's folder and, for a structure read from a VASP file, its INCAR.

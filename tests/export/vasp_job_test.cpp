@@ -58,6 +58,10 @@ TEST_F(VaspJobTest, TheJobIsTheStructuresOwn) {
   EXPECT_EQ(job.incar.nsw, 7);
   EXPECT_EQ(job.kpoints.mesh, "3 3 3");
 
+  molData made;
+  made.source.fileName = ".";
+  EXPECT_EQ(JobFolder(made), std::filesystem::current_path());
+
   MakeFolder(folder / "new job");
   EXPECT_THAT(CompanionsPresent(folder / "new job"), testing::IsEmpty());
   EXPECT_THAT(CompanionsPresent(folder.path()), ElementsAre("KPOINTS", "INCAR"));

@@ -31,8 +31,9 @@ class vaspExport : public ToolWindow {
     saving.Button("Save ALL", [this] { SaveAll(); });
     saving.Button("LOBSTER Settings", [this] { SetUpForLobster(); });
     Form leaving = form.Buttons();
-    leaving.Button("Submit Job",
-                   [this] { SubmitVaspJob(this->context().preferences(), std::filesystem::current_path()); });
+    leaving.Button("Submit Job", [this] {
+      SubmitVaspJob(this->context().preferences(), savedFolder_.value_or(JobFolder(record())));
+    });
     leaving.Button("Close", [this] { Hide(); });
   }
 
@@ -111,10 +112,12 @@ class vaspExport : public ToolWindow {
     if (!present.empty() &&
         !AskYesNo(this, Sprintf("The folder already holds %s. Replace %s?", Join(present, ", "), one ? "it" : "them")))
       return;
+    savedFolder_ = poscar->parent_path();
     SaveVaspJob(contents, job_, context().preferences(), *poscar);
   }
 
   VaspJob job_;
+  std::optional<Path> savedFolder_;  // the job is submitted there, else in the structure's folder
   std::string precision_{job_.incar.FindTag("PREC").value_or("High")};
   std::string lowestEnergy_, highestEnergy_;
 };
