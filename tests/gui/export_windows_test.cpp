@@ -99,6 +99,10 @@ TEST_F(AppTest, PreparesAVaspRelaxationFromACif) {
   user.confirms = true;
   Click(window, "Save ALL");
   EXPECT_THAT(ReadWholeFile(home / "my job/INCAR"), HasSubstr("NSW = 7\n"));
+
+  workspace().preferences().paths[PathKind::VaspSubmit] = "echo queued > submitted";
+  Click(window, "Submit Job");
+  EXPECT_EQ(ReadWholeFile(home / "my job/submitted"), "queued\n");
 }
 
 TEST_F(AppTest, TheVaspJobKeepsValuesThatItDoesNotOffer) {

@@ -100,7 +100,10 @@ class vaspExport : public ToolWindow {
     job_.incar.isym = -1;
   }
 
-  void SaveIncar() { SaveExportFile(this, "", IncarText(job_.incar)); }
+  void SaveIncar() {
+    if (const std::optional<Path> saved = SaveExportFile(this, "", IncarText(job_.incar)))
+      savedFolder_ = saved->parent_path();
+  }
 
   // The file dialog asks before it replaces a POSCAR; the files beside it need a question of their own.
   void SaveAll() {
