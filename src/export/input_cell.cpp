@@ -37,7 +37,7 @@ void SortBySpecies(ExportAtoms& atoms, std::span<const Species> species) {
 
 std::string VectorLines(const Matrix3& vectors, std::string_view indent) {
   std::string text;
-  for (const Vector3& row : vectors.rows) text += Sprintf("%s%s\n", indent, FormatCoordinates(row, 10));
+  for (const Vector3& row : vectors.rows) text += Sprintf("%s%s\n", indent, FormatCoordinates(row, kSiteDecimals));
   return text;
 }
 

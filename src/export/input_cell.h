@@ -24,7 +24,11 @@ int SpeciesNumber(std::span<const Species> species, int element);
 // Keeps the order within each species.
 void SortBySpecies(ExportAtoms& atoms, std::span<const Species> species);
 
-// One line for each lattice vector, with ten decimals.
+// Decimals of the sites and cells that the inputs give: with fewer, a third becomes a general position and the
+// symmetry is lost.
+constexpr int kSiteDecimals = 10;
+
+// One line for each lattice vector, with kSiteDecimals decimals.
 std::string VectorLines(const Matrix3& vectors, std::string_view indent = "   ");
 std::string FormatCoordinates(const Vector3& coordinates, int decimals, std::string_view separator = " ");
 

@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "base/neighbour_grid.h"
+#include "geometry/atom_search.h"
 #include "geometry/lattice.h"
 #include "geometry/measure.h"
 
@@ -110,9 +111,7 @@ PeriodicContents CollectPeriodicContents(const molData& record, const ImageOptio
     const Vector3 f = cell.ToFractional(position) - cell.range.min;
     filter.Add({&atom, position, {f.x / width.x, f.y / width.y, f.z / width.z}}, atom.IsShown(frame));
   }
-  if (filter.FoundClash()) {
-    ShowMessage("Found two different Atoms\non the same crystallographic spot!\nThats bad! Please check.");
-  }
+  if (filter.FoundClash()) ShowMessage(kTwoAtomsOnOneSpot);
   return {spanned, filter.KeptAtoms()};
 }
 

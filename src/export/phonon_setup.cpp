@@ -36,7 +36,7 @@ void CheckPotcar(const Path& path, std::span<const Species> runs) {
 
 PhononJob PreparePhononJob(const ExportSource& source) {
   const molData& record = source.record();
-  PhononJob job{.folder = record.source.fileName.parent_path()};
+  PhononJob job{.folder = JobFolder(record)};
   if (!FileExists(job.folder / "INCAR"))
     throw Error{
         "Sorry, no suitable INCAR file found in the current directory!\nBut I need it for the next calculations!"};

@@ -1,5 +1,6 @@
 #include "export/start_configuration.h"
 
+#include "base/error.h"
 #include "base/text.h"
 
 namespace osprey {
@@ -26,6 +27,24 @@ Vector3 Displacer::Coordinates(const ExportAtom& atom, bool fractional) {
 Vector3 Displacer::Uniform() {
   std::uniform_real_distribution<double> uniform{-1, 1};
   return {uniform(engine_), uniform(engine_), uniform(engine_)};
+}
+
+std::vector<Vector3> ThermalVelocities(const ExportAtoms& atoms, const ElementTable& elements, double temperature) {
+  constexpr double kSpreadOfUnitMass = 0.9118;  // sqrt(k T / m) at 1 K and 1 u
+  std::mt19937 engine{std::random_device{}()};
+  std::normal_distribution<double> normal;
+  std::vector<Vector3> velocities;
+  Vector3 momentum;
+  double totalMass = 0;
+  for (const ExportAtom& atom : atoms) {
+    const double mass = elements[atom.element()].mass;
+    if (!(mass > 0)) throw Error{Sprintf("%s has no mass.", atom.symbol())};
+    const double spread = kSpreadOfUnitMass * std::sqrt(temperature / mass);
+    momentum += velocities.emplace_back(Vector3{normal(engine), normal(engine), normal(engine)} * spread) * mass;
+    totalMass += mass;
+  }
+  for (Vector3& velocity : velocities) velocity -= momentum / totalMass;
+  return velocities;
 }
 
 OptionRow RandomDisplacementRow(StartOptions& options) {

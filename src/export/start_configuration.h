@@ -38,6 +38,9 @@ class Displacer {
   std::mt19937 engine_{std::random_device{}()};
 };
 
+// Maxwell's distribution at the temperature (kelvin) in angstrom per picosecond, without a drift of the whole.
+std::vector<Vector3> ThermalVelocities(const ExportAtoms& atoms, const ElementTable& elements, double temperature);
+
 OptionRow RandomDisplacementRow(StartOptions& options);
 // Three check boxes; `labelFormat` has a %c for the axis, as in "Clear %c=0".
 OptionRow PeriodicAxesRow(std::string_view labelFormat, StartOptions& options, const molData& record);

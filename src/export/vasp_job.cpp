@@ -7,6 +7,8 @@
 namespace osprey {
 namespace {
 
+constexpr const char* kCompanions[] = {"KPOINTS", "INCAR", "POTCAR"};
+
 std::string DefaultMesh(const CellRecord& cell) {
   const auto points = [&](double length) { return static_cast<int>(cell.LongestLength() / length * 4 + 1e-6); };
   const CellConstants& k = cell.Constants();
@@ -39,9 +41,20 @@ Kpoints ReadKpoints(const Path& path, const CellRecord& cell) {
   return kpoints;
 }
 
-VaspJob LoadVaspJob(const molData& record, const Path& folder) {
+Path JobFolder(const molData& record) { return std::filesystem::absolute(record.source.fileName).parent_path(); }
+
+VaspJob LoadVaspJob(const molData& record) {
+  const Path folder = JobFolder(record);
   return {record.source.formatCode == Format::Vasp ? ReadIncar(folder / "INCAR") : IncarSettings{},
           ReadKpoints(folder / "KPOINTS", record.cell.value_or(CellRecord{}))};
+}
+
+std::vector<std::string> CompanionsPresent(const Path& folder) {
+  std::vector<std::string> present;
+  for (const char* name : kCompanions) {
+    if (std::filesystem::exists(folder / name)) present.emplace_back(name);
+  }
+  return present;
 }
 
 PeriodicContents JobContents(const ExportSource& source, const IncarSettings& incar) {

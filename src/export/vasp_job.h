@@ -24,8 +24,15 @@ struct VaspJob {
   Kpoints kpoints;
 };
 
-// From the folder's KPOINTS and, for a structure read from a VASP file, its INCAR.
-VaspJob LoadVaspJob(const molData& record, const Path& folder);
+// The folder of the structure's file, whose INCAR, KPOINTS and POTCAR belong to it; the working folder when the
+// structure was not read from a file. Absolute.
+Path JobFolder(const molData& record);
+
+// From the KPOINTS of the structure's folder and, for a structure read from a VASP file, its INCAR.
+VaspJob LoadVaspJob(const molData& record);
+
+// The names of the files beside a POSCAR that saving the job would replace.
+std::vector<std::string> CompanionsPresent(const Path& folder);
 
 // The atoms species by species; in the structure's own order when the INCAR gives each of them a moment.
 PeriodicContents JobContents(const ExportSource& source, const IncarSettings& incar);

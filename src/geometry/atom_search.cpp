@@ -19,7 +19,7 @@ const AtomRecord* FindFirst(const auto& atoms, const auto& fits) {
 
 bool IsOccupiedBy(const AtomRecord* occupant, int element) {
   if (occupant && occupant->element != element) {
-    ShowMessage("Found two different Atoms\non the same crystallographic spot!\nThats bad! Please check.");
+    ShowMessage(kTwoAtomsOnOneSpot);
   }
   return occupant != nullptr;
 }

@@ -8,6 +8,10 @@
 
 namespace osprey::inline GeometryTools {
 
+// The warning when a lattice image of an atom falls on an atom of another element.
+inline constexpr const char* kTwoAtomsOnOneSpot =
+    "Found two different Atoms\non the same crystallographic spot!\nThats bad! Please check.";
+
 // These give the first atom of the list that fits, or null. A tolerance holds for each coordinate.
 const AtomRecord* FindAtomByNumber(const molData& record, int number, std::optional<int> element = {});
 // Among the atoms shown in the frame.

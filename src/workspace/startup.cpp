@@ -11,11 +11,14 @@ using Step = StartupStep::Kind;
 
 constexpr int kWideRecordVariant = 1;
 
+// A structure remembers its file as named here. Its companions (INCAR, ...) are found beside it, so the name must still
+// hold after a file dialog has moved the working folder.
 void RunStep(const StartupStep& step, FileOpener& opener) {
+  const Path file = std::filesystem::absolute(step.argument);
   switch (step.kind) {
-    case Step::Structure: opener.OpenStructureFile(step.argument); break;
-    case Step::Property: opener.OpenPropertyFile(step.argument); break;
-    case Step::Property64: opener.OpenPropertyFile(step.argument, kWideRecordVariant); break;
+    case Step::Structure: opener.OpenStructureFile(file); break;
+    case Step::Property: opener.OpenPropertyFile(file); break;
+    case Step::Property64: opener.OpenPropertyFile(file, kWideRecordVariant); break;
     case Step::Script: opener.LoadScript(step.argument); break;
     case Step::Module: opener.LoadModule(step.argument); break;
     case Step::TrajectoryStride: opener.trajectorySelection.stride = TextToLong(step.argument); break;

@@ -40,6 +40,23 @@ def read(path):
                           1e-6);
 }
 
+TEST(InputWriters, Siesta) {
+  for (const bool direct : {true, false}) {
+    ExpectEveryCellSurvives(With(WriteSiestaFdf, {.direct = direct}), R"(
+def read(path):
+    text = open(path).read()
+    block = lambda name: [row.split() for row in text.split(f'%block {name}\n')[1].split('%endblock')[0].splitlines()]
+    names = {row[0]: row[2] for row in block('Chemical_Species_label')}
+    cell, rows = np.array(block('LatticeVectors'), float), block(' AtomicCoordinatesAndAtomicSpecies')
+    places = np.array(rows)[:, :3].astype(float)
+    fractional = 'AtomicCoordinatesFormat  Fractional' in text
+    assert f'NumberOfAtoms {len(rows)}' in text
+    return ase.Atoms([names[row[3]] for row in rows], places @ cell if fractional else places, cell=cell, pbc=True)
+)",
+                            1e-6);
+  }
+}
+
 TEST(InputWriters, Conquest) {
   for (const bool direct : {true, false}) {
     ExpectEveryCellSurvives(With(WriteConquestCoords, {.direct = direct}),
@@ -151,7 +168,7 @@ TEST(ZMatrixInputs, FollowTheAtomsAndKeepFixedValues) {
   const std::string gamess = Written(With(WriteGamessInput, DefaultGamessOptions(molecule)), molecule);
   const std::string siesta = Written(With(WriteSiestaFdf, {.useZMatrix = true}), molecule);
   EXPECT_THAT(gaussian, AllOf(HasSubstr("\nConstants:\nWCA3= "), EndsWith("\n\n")));
-  EXPECT_THAT(gamess, HasSubstr("COORD=ZMT"));
+  EXPECT_THAT(gamess, AllOf(HasSubstr("COORD=ZMT"), HasSubstr("\nWCA3= "), Not(HasSubstr("\n\nWCA3"))));
   EXPECT_THAT(siesta, AllOf(HasSubstr(" 90.0 1 0 0\n"), HasSubstr("\nconstants\nWCA3 ")));
   ExpectSameShape(OpenText("a.com", gaussian), molecule);
   ExpectSameShape(OpenText("a.inp", gamess), molecule);

@@ -6,6 +6,7 @@
 namespace osprey {
 namespace {
 
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -22,7 +23,7 @@ struct VaspJobTest : testing::Test {
   ExportSource source{*document, preferences};
 
   void Save() {
-    const VaspJob job = LoadVaspJob(source.record(), folder.path());
+    const VaspJob job = LoadVaspJob(source.record());
     MakeFolder(folder / "new job");
     SaveVaspJob(JobContents(source, job.incar), job, preferences, folder / "new job/POSCAR");
   }
@@ -46,6 +47,24 @@ TEST_F(VaspJobTest, ThePotcarFollowsTheCountsLineAndTheMomentsTheirAtoms) {
   Save();
   EXPECT_THAT(Saved("POSCAR"), HasSubstr("\n Fe O Fe\n 1 1 1\n"));
   EXPECT_EQ(Saved("POTCAR"), "iron\noxygen\niron\n");
+}
+
+// The files beside the structure belong to it, wherever the program was started; saving names those it replaces.
+TEST_F(VaspJobTest, TheJobIsTheStructuresOwn) {
+  ASSERT_NE(std::filesystem::current_path(), folder.path());
+  folder.Write("INCAR", "NSW = 7\n");
+  folder.Write("KPOINTS", "mine\n0\nGamma\n3 3 3\n0 0 0\n");
+  const VaspJob job = LoadVaspJob(source.record());
+  EXPECT_EQ(job.incar.nsw, 7);
+  EXPECT_EQ(job.kpoints.mesh, "3 3 3");
+
+  molData made;
+  made.source.fileName = ".";
+  EXPECT_EQ(JobFolder(made), std::filesystem::current_path());
+
+  MakeFolder(folder / "new job");
+  EXPECT_THAT(CompanionsPresent(folder / "new job"), testing::IsEmpty());
+  EXPECT_THAT(CompanionsPresent(folder.path()), ElementsAre("KPOINTS", "INCAR"));
 }
 
 TEST_F(VaspJobTest, KpointsSurvive) {

@@ -266,6 +266,25 @@ TEST(Writers, CorvidDisplacesBothLinesOfAnAtomAlike) {
   EXPECT_THAT(largest, testing::DoubleNear(0.3, 0.201));
 }
 
+// Heavy atoms move slower, and the whole does not drift.
+TEST(Writers, CorvidVelocitiesGiveTheTemperature) {
+  const TemporaryFolder folder;
+  const molData salt = MakeCrystal(CellRecord{CellConstants{4, 4, 4}}, "P 1",
+                                   {{3, {0.2, 0.2, 0.2}}, {53, {0.7, 0.7, 0.7}}}, {.max = {20, 10, 10}});
+  RunPython(R"(
+import ase, ase.units, numpy as np, sys
+rows = [line.split() for line in open(sys.argv[1]).readlines()[1::2]]
+atoms = ase.Atoms([row[0] for row in rows], [[float(x) for x in row[1:4]] for row in rows], masses=[float(row[10]) for row in rows])
+atoms.set_velocities([[float(x) / (1000 * ase.units.fs) for x in row[4:7]] for row in rows])
+assert len(atoms) == 4000
+assert abs(atoms.get_temperature() / 300 - 1) < 0.08, atoms.get_temperature()
+assert abs(atoms.get_momenta().sum(axis=0)).max() < 0.1
+speed = lambda symbol: np.linalg.norm(atoms.get_velocities()[atoms.symbols == symbol], axis=1).mean()
+assert 3 < speed('Li') / speed('I') < 5
+)",
+            {folder.Write("start.sys", Written(With(WriteCorvidSysFile, {}), salt))});
+}
+
 TEST(Writers, TheCinema4dFileIsWhole) {
   const TemporaryFolder folder;
   WriteCinema4dFile(folder.path());

@@ -88,6 +88,21 @@ TEST_F(AppTest, PreparesAVaspRelaxationFromACif) {
   EXPECT_EQ(ReadWholeFile(home / "my job/POTCAR"), "Ti\nO\n");
   EXPECT_THAT(ReadWholeFile(home / "my job/INCAR"), HasSubstr("IBRION = 2\nNSW = 40\nISIF = 3\n"));
   EXPECT_THAT(ReadWholeFile(home / "my job/KPOINTS"), HasSubstr("\n4 4 6\n"));
+
+  // Saving there again asks first; declining leaves the job as it was.
+  Type(window, "NSW:", "7");
+  user.paths = {home / "my job/POSCAR"};
+  Click(window, "Save ALL");
+  EXPECT_THAT(user.messages, ElementsAre());
+  EXPECT_THAT(ReadWholeFile(home / "my job/INCAR"), HasSubstr("NSW = 40\n"));
+  user.paths = {home / "my job/POSCAR"};
+  user.confirms = true;
+  Click(window, "Save ALL");
+  EXPECT_THAT(ReadWholeFile(home / "my job/INCAR"), HasSubstr("NSW = 7\n"));
+
+  workspace().preferences().paths[PathKind::VaspSubmit] = "echo queued > submitted";
+  Click(window, "Submit Job");
+  EXPECT_EQ(ReadWholeFile(home / "my job/submitted"), "queued\n");
 }
 
 TEST_F(AppTest, TheVaspJobKeepsValuesThatItDoesNotOffer) {

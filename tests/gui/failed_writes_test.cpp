@@ -58,8 +58,9 @@ class ReadOnlyFolder {
 
 class FailedWrites : public AppTest {
  protected:
-  // `write` must replace `file`, which is also the answer to a file dialog, when nothing hinders it.
-  void ExpectNothingLost(const Path& file, const std::function<void()>& write) {
+  // `write` must replace `file`, which is also the answer to a file dialog, when nothing hinders it. Then it tells
+  // the user nothing, or what `report` holds.
+  void ExpectNothingLost(const Path& file, const std::function<void()>& write, const std::string& report = "") {
     SCOPED_TRACE(file);
     const auto attempt = [&]<class Hindrance>(Hindrance&&) {
       user.messages.clear();
@@ -78,7 +79,11 @@ class FailedWrites : public AppTest {
     EXPECT_EQ(entries(), before);
 
     attempt(nullptr);
-    EXPECT_THAT(user.messages, ElementsAre());
+    if (report.empty()) {
+      EXPECT_THAT(user.messages, ElementsAre());
+    } else {
+      EXPECT_THAT(user.messages, ElementsAre(HasSubstr(report)));
+    }
     EXPECT_NE(ReadWholeFile(file), kOld);
   }
 
@@ -115,7 +120,8 @@ TEST_F(FailedWrites, OfExports) {
   };
   for (const ExportFormat& format : ExportFormats()) expectOf(format.command, std::string{format.title});
   expectOf(Command::ExportPovRay, "rutile.cif.pov Export");
-  ExpectNothingLost(home / "kern.c4d", [&] { Send(Command::ExportCinema4d); });
+  ExpectNothingLost(
+      home / "kern.c4d", [&] { Send(Command::ExportCinema4d); }, "Written: " + (home / "kern.c4d").string());
 }
 
 TEST_F(FailedWrites, OfInputsForOtherPrograms) {
@@ -133,6 +139,7 @@ TEST_F(FailedWrites, OfInputsForOtherPrograms) {
   home.Write("INCAR", "ISMEAR = 2\n");
   Open(home.Write("POSCAR", "x\n1\n3 0 0\n0 3 0\n0 0 3\nPo\n1\nDirect\n0 0 0\n"));
   expectOf(Command::VaspModule, "VASP: ", "Save INCAR", home / "job/INCAR");
+  user.confirms = true;  // to replace the INCAR just saved
   expectOf(Command::VaspModule, "VASP: ", "Save ALL", home / "job/POSCAR");
   expectOf(Command::PhononSetup, "Phononspectrum: ", "Save", home / "pcalc/O_0/POSCAR");
 

@@ -88,6 +88,14 @@ TEST_F(Startup, ABatchScriptRunsOnceOnEachFileAndFindsEveryModule) {
   EXPECT_FALSE(opener.AnythingFailed());
 }
 
+TEST_F(Startup, AFileNamedFromTheWorkingFolderKeepsItsPlace) {
+  const Path started = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  Run({"neon.xyz"});
+  std::filesystem::current_path(started);
+  EXPECT_EQ(record().source.fileName, folder / "neon.xyz");
+}
+
 TEST_F(Startup, AFileThatFailsIsReportedAndTheOthersStillOpen) {
   Run({"-s", batch, neon, folder / "missing.xyz"});
   EXPECT_THAT(SplitWords(host.output), ElementsAre("Ne"));

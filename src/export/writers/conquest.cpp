@@ -14,7 +14,8 @@ std::string WriteConquestCoords(const ExportSource& source, const ConquestOption
   Displacer displacer{options.start};
   for (const ExportAtom& atom : atoms) {
     const Vector3 coordinates = displacer.Coordinates(atom, options.direct) / (options.direct ? 1 : kAngstromPerBohr);
-    text += Sprintf("%s %d T T T\n", FormatCoordinates(coordinates, 10), SpeciesNumber(species, atom.element()));
+    text +=
+        Sprintf("%s %d T T T\n", FormatCoordinates(coordinates, kSiteDecimals), SpeciesNumber(species, atom.element()));
   }
   text += "# Atom Sort: ";
   for (int number = 0; const Species& kind : species) text += Sprintf("%d=%s ", ++number, ElementSymbol(kind.element));

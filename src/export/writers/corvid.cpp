@@ -7,12 +7,6 @@ namespace {
 
 constexpr double kLowestTemperature = 0.001;
 
-// The largest component of an atom's entry in the velocity columns.
-double VelocityLimit(double mass, double temperature, std::size_t atomCount) {
-  if (temperature == 0) return 0;
-  return 20.0 / 3 * std::sqrt(80.183 * mass / (2 * temperature * static_cast<double>(atomCount)));
-}
-
 }  // namespace
 
 std::string WriteCorvidSysFile(const ExportSource& source, const CorvidOptions& options) {
@@ -26,10 +20,13 @@ std::string WriteCorvidSysFile(const ExportSource& source, const CorvidOptions& 
   const double temperature = options.temperature > kLowestTemperature ? options.temperature : 0;
   std::string text = Sprintf("0 %d 0 %s Av.Displ: %.3f  Start Temp = %.2f (wxOsprey)\n", atoms.size(), source.name(),
                              options.start.randomDisplacement, temperature);
+  const ElementTable& elements = source.preferences.elements;
+  const std::vector<Vector3> velocities =
+      temperature > 0 ? ThermalVelocities(atoms, elements, temperature) : std::vector<Vector3>(atoms.size());
   Displacer displacer{options.start};
-  for (const ExportAtom& atom : atoms) {
-    const double mass = source.preferences.elements[atom.element()].mass;
-    const Vector3 v = Snapped(displacer.Uniform() * VelocityLimit(mass, temperature, atoms.size()));
+  for (std::size_t i = 0; const ExportAtom& atom : atoms) {
+    const double mass = elements[atom.element()].mass;
+    const Vector3 v = Snapped(velocities[i++]);
     const Vector3 p = Snapped(atom.position + displacer.Next());
     const std::string state = Sprintf("%7.3f %7.3f %7.3f %7.3f %7.3f %7.3f 0.0 0.0 0.0 ", p.x, p.y, p.z, v.x, v.y, v.z);
     text += Sprintf("%s %s%7.3f\n    %s\n", atom.symbol(), state, mass, state);

@@ -1,4 +1,5 @@
 // The start configuration (".sys") of the Corvid molecular-dynamics program: a header, then two lines an atom.
+// Positions are in angstrom.
 #pragma once
 
 #include "export/start_configuration.h"
@@ -7,7 +8,7 @@ namespace osprey {
 
 struct CorvidOptions {
   StartOptions start;
-  double temperature = 300;  // kelvin; at 0 the atoms are at rest
+  double temperature = 300;  // kelvin; at 0 the atoms are at rest, else they move in angstrom per picosecond
 };
 
 std::string WriteCorvidSysFile(const ExportSource& source, const CorvidOptions& options);

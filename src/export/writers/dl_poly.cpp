@@ -13,25 +13,6 @@ Boundary BoundaryOf(const CellConstants& k) {
   return same(k.a, k.b) && same(k.a, k.c) ? Boundary::Cubic : Boundary::Orthorhombic;
 }
 
-// Maxwell's distribution in angstrom per picosecond, without a drift of the whole.
-std::vector<Vector3> ThermalVelocities(const ExportAtoms& atoms, const ElementTable& elements, double temperature) {
-  constexpr double kSpreadOfUnitMass = 0.9118;  // sqrt(k T / m) at 1 K and 1 u
-  std::mt19937 engine{std::random_device{}()};
-  std::normal_distribution<double> normal;
-  std::vector<Vector3> velocities;
-  Vector3 momentum;
-  double totalMass = 0;
-  for (const ExportAtom& atom : atoms) {
-    const double mass = elements[atom.element()].mass;
-    if (!(mass > 0)) throw Error{Sprintf("%s has no mass.", atom.symbol())};
-    const double spread = kSpreadOfUnitMass * std::sqrt(temperature / mass);
-    momentum += velocities.emplace_back(Vector3{normal(engine), normal(engine), normal(engine)} * spread) * mass;
-    totalMass += mass;
-  }
-  for (Vector3& velocity : velocities) velocity -= momentum / totalMass;
-  return velocities;
-}
-
 std::string AtomLine(const Vector3& v) { return Sprintf("%16.8f%20.8f%20.8f\n", v.x, v.y, v.z); }
 
 }  // namespace

@@ -17,7 +17,7 @@ std::string WriteExcitingInput(const ExportSource& source, const ExcitingOptions
   for (const Species& kind : species) {
     text += Sprintf("  '%s.in'   : spfname\n  %d     : natoms\n", ElementSymbol(kind.element), kind.count);
     for (int i = 0; i < kind.count; ++i, ++atom)
-      text += FormatCoordinates(Snapped(atom->fractional), 10) + "   0.000 0.000 0.000\n";
+      text += FormatCoordinates(Snapped(atom->fractional), kSiteDecimals) + "   0.000 0.000 0.000\n";
   }
   return text;
 }

@@ -46,11 +46,12 @@ std::string WriteFploInput(const ExportSource& source) {
   std::string sites;
   for (const ExportAtom& site : contents.sites) {
     sites += Sprintf("%s{\"%s\",{%s}}\n", sites.empty() ? "" : ",", site.symbol(),
-                     FormatCoordinates(contents.OnSpecialPosition(site.fractional), 10, ","));
+                     FormatCoordinates(contents.OnSpecialPosition(site.fractional), kSiteDecimals, ","));
   }
   const CellConstants& k = contents.cell.Constants();
   const int group = contents.setting().number;
-  return Sprintf(kLayout, group, GetSpaceGroupInfo(group).symbol, FormatCoordinates({k.a, k.b, k.c}, 10, ","),
+  return Sprintf(kLayout, group, GetSpaceGroupInfo(group).symbol,
+                 FormatCoordinates({k.a, k.b, k.c}, kSiteDecimals, ","),
                  FormatCoordinates({k.alpha, k.beta, k.gamma}, 3, ","), contents.sites.size(), sites);
 }
 

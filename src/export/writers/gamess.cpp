@@ -90,11 +90,13 @@ std::string PointGroupLines(std::string_view group) {
   return Sprintf("%cN%s %s\n\n", group[0], group.substr(end), group.substr(1, end - 1));
 }
 
+// GAMESS reads the definitions after the one blank line up to $END and has no constants of its own, so the fixed
+// values follow the free ones without a second blank line.
 std::string ZMatrixText(const ZMatrix& lines) {
   const auto [free, fixed] = DefineVariables(lines, "%s= %.4f\n");
   const auto symbol = [&](int index) { return std::string{ElementSymbol(lines[index].elementIndex)}; };
   const auto number = [](int index) { return std::to_string(index + 1); };
-  return ZMatrixRows(lines, symbol, number) + "\n" + free + "\n" + fixed;
+  return ZMatrixRows(lines, symbol, number) + "\n" + free + fixed;
 }
 
 std::string CartesianText(const molData& record) {

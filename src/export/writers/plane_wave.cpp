@@ -59,7 +59,7 @@ std::string WriteEspressoInput(const ExportSource& source, const PlaneWaveOption
   }
   text += "ATOMIC_POSITIONS {crystal}\n";
   for (const ExportAtom& atom : atoms)
-    text += Sprintf(" %s %s\n", atom.symbol(), FormatCoordinates(Snapped(atom.fractional), 10));
+    text += Sprintf(" %s %s\n", atom.symbol(), FormatCoordinates(Snapped(atom.fractional), kSiteDecimals));
   return text + "K_POINTS {automatic}\n6 6 6 0 0 0\n";
 }
 
@@ -78,12 +78,13 @@ std::string WriteAbinitInput(const ExportSource& source, const PlaneWaveOptions&
   }
   for (int count = 0; const ExportAtom& atom : atoms) {
     types += Sprintf(" %d%s", SpeciesNumber(species, atom.element()), ++count % kTypesInALine == 0 ? "\n" : "");
-    coordinates += FormatCoordinates(Snapped(atom.fractional), 10) + "\n";
+    coordinates += FormatCoordinates(Snapped(atom.fractional), kSiteDecimals) + "\n";
   }
 
   const CellConstants& k = cell.Constants();
   std::string text = Sprintf("# abinit input-fragment from wxOsprey\n\nacell   %s angstrom\nangdeg    %s\n",
-                             FormatCoordinates({k.a, k.b, k.c}, 10), FormatCoordinates({k.alpha, k.beta, k.gamma}, 10));
+                             FormatCoordinates({k.a, k.b, k.c}, kSiteDecimals),
+                             FormatCoordinates({k.alpha, k.beta, k.gamma}, kSiteDecimals));
   text += "\necut 500 eV\nchksymbreak 0\nnstep 50\ntoldfe 1.0d-6\nngkpt 6 6 6\n\nprtwf 1\n";
   if (options.forLobster) text += "istwfk *1\nkptopt 3\n";
   return text + Sprintf("pawecutdg 20\n\nznucl%s\nntypat %d\n\ntypat%s\nnatom %d\n%sxred\n%s\n", charges,

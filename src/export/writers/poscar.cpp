@@ -44,7 +44,7 @@ std::vector<OptionRow> VaspRows(PoscarOptions& options, const ExportSource& sour
 }  // namespace
 
 PoscarLayout PlainPoscarLayout() {
-  return {.title = "Achtung: Title of Simulation", .speciesLine = false, .decimals = 10};
+  return {.title = "Achtung: Title of Simulation", .speciesLine = false, .decimals = kSiteDecimals};
 }
 
 std::string FormatPoscar(const PeriodicContents& contents, const PoscarLayout& layout, const StartOptions& start) {
@@ -115,7 +115,8 @@ Path FindPotcarFile(int element, const Path& library) {
     Path file = library / Sprintf("%s%s", ElementSymbol(element), suffix) / "POTCAR";
     if (FileExists(file)) return file;
   }
-  throw Error{Sprintf("Could not find POTCAR for %s in '%s'!", ElementSymbol(element), ToUtf8(library.string()))};
+  throw Error{Sprintf("Could not find POTCAR for %s in '%s'!", ElementSymbol(element),
+                      ToUtf8(std::filesystem::absolute(library).string()))};
 }
 
 void WritePotcar(std::span<const Species> runs, const PreferenceSet& preferences, const Path& folder) {

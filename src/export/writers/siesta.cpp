@@ -16,7 +16,7 @@ struct Placement {
 
 Placement PlacementInCell(const molData& record, const CellRecord& cell, const ZMatrix& lines) {
   const auto position = [&](std::optional<int> number) { return ShownPosition(record, lines[*number - 1].atom); };
-  Placement placement{.origin = FormatCoordinates(cell.ToFractional(position(1)), 10)};
+  Placement placement{.origin = FormatCoordinates(cell.ToFractional(position(1)), kSiteDecimals)};
   if (lines.size() > 1) {
     const Direction bond = VectorAngles(position(2) - position(1));
     placement.direction = Sprintf("%.4f %.4f", bond.polarAngle, bond.azimuth);
@@ -61,7 +61,7 @@ std::string CoordinateBlock(const ExportAtoms& atoms, std::span<const Species> s
   text += "%block  AtomicCoordinatesAndAtomicSpecies\n";
   Displacer displacer{start};
   for (const ExportAtom& atom : GroupBySpecies(atoms, species)) {
-    text += Sprintf("%s %d\n", FormatCoordinates(displacer.Coordinates(atom, direct), 4),
+    text += Sprintf("%s %d\n", FormatCoordinates(displacer.Coordinates(atom, direct), kSiteDecimals),
                     SpeciesNumber(species, atom.element()));
   }
   return text + "%endblock  AtomicCoordinatesAndAtomicSpecies\n";

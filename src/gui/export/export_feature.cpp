@@ -1,6 +1,7 @@
 #include "gui/export/export_feature.h"
 
 #include "base/error.h"
+#include "base/text.h"
 #include "export/gom_entry.h"
 #include "export/writers/cinema4d.h"
 #include "gui/app/features.h"
@@ -75,7 +76,10 @@ void RegisterExport(Features& features) {
   features.openGenericOutput = OpenGenericOutput;
   features.saveGenericOutput = SaveGenericOutput;
 
-  features.commands.Add({Command::ExportCinema4d, [](AppContext&) { WriteCinema4dFile("."); }});
+  features.commands.Add({Command::ExportCinema4d, [](AppContext&) {
+                           WriteCinema4dFile(".");
+                           ShowMessage("Written: " + ToUtf8((std::filesystem::current_path() / "kern.c4d").string()));
+                         }});
   features.commands.Add({Command::ExportMult, [](AppContext&) { ShowMessage("Soon to come"); }});
   features.commands.Add({Command::PovRayMovie, [](AppContext&) {}});
   features.commands.Add(

@@ -21,8 +21,7 @@ void TagChoice(Form form, const std::string& label, int& value, std::vector<std:
 
 class vaspExport : public ToolWindow {
  public:
-  explicit vaspExport(const ToolContext& context)
-      : ToolWindow{context}, job_{LoadVaspJob(record(), std::filesystem::current_path())} {
+  explicit vaspExport(const ToolContext& context) : ToolWindow{context}, job_{LoadVaspJob(record())} {
     AddSwitches(form.Grid(4));
     Form columns = form.Row();
     AddChoices(columns.Column());
@@ -32,8 +31,9 @@ class vaspExport : public ToolWindow {
     saving.Button("Save ALL", [this] { SaveAll(); });
     saving.Button("LOBSTER Settings", [this] { SetUpForLobster(); });
     Form leaving = form.Buttons();
-    leaving.Button("Submit Job",
-                   [this] { SubmitVaspJob(this->context().preferences(), std::filesystem::current_path()); });
+    leaving.Button("Submit Job", [this] {
+      SubmitVaspJob(this->context().preferences(), savedFolder_.value_or(JobFolder(record())));
+    });
     leaving.Button("Close", [this] { Hide(); });
   }
 
@@ -100,15 +100,27 @@ class vaspExport : public ToolWindow {
     job_.incar.isym = -1;
   }
 
-  void SaveIncar() { SaveExportFile(this, "", IncarText(job_.incar)); }
+  void SaveIncar() {
+    if (const std::optional<Path> saved = SaveExportFile(this, "", IncarText(job_.incar)))
+      savedFolder_ = saved->parent_path();
+  }
 
+  // The file dialog asks before it replaces a POSCAR; the files beside it need a question of their own.
   void SaveAll() {
     const PeriodicContents contents = JobContents(SourceOf(context()), job_.incar);
-    if (const std::optional<Path> poscar = AskExportFile(this, "POSCAR"))
-      SaveVaspJob(contents, job_, context().preferences(), *poscar);
+    const std::optional<Path> poscar = AskExportFile(this, "POSCAR");
+    if (!poscar) return;
+    const std::vector<std::string> present = CompanionsPresent(poscar->parent_path());
+    const bool one = present.size() == 1;
+    if (!present.empty() &&
+        !AskYesNo(this, Sprintf("The folder already holds %s. Replace %s?", Join(present, ", "), one ? "it" : "them")))
+      return;
+    savedFolder_ = poscar->parent_path();
+    SaveVaspJob(contents, job_, context().preferences(), *poscar);
   }
 
   VaspJob job_;
+  std::optional<Path> savedFolder_;  // the job is submitted there, else in the structure's folder
   std::string precision_{job_.incar.FindTag("PREC").value_or("High")};
   std::string lowestEnergy_, highestEnergy_;
 };
