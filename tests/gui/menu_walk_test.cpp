@@ -1,4 +1,5 @@
 // Chooses every enabled item of the real menu bar, so it covers each feature from the day that it registers.
+#include "base/guard.h"
 #include "gui/app_fixture.h"
 #include "workspace/menu_table.h"
 
@@ -69,6 +70,64 @@ TEST_P(MenuWalk, EveryEnabledCommandRuns) {
     if (frame->IsAvailable(command)) Send(command);
     EXPECT_THAT(std::exchange(user.messages, {}), Each(Not(StartsWith("Error: "))));
   }
+}
+
+void PressEscape(wxWindow& window) {
+  // Sent to the innermost first control, as a key press would be, so that the window must catch it on its way up.
+  wxWindow* focus = &window;
+  while (!focus->GetChildren().empty() && !focus->GetChildren().front()->IsTopLevel()) {
+    focus = focus->GetChildren().front();
+  }
+  wxKeyEvent key{wxEVT_CHAR_HOOK};
+  key.m_keyCode = WXK_ESCAPE;
+  key.SetEventObject(focus);
+  focus->GetEventHandler()->ProcessEvent(key);
+}
+
+// Escape and the close box only hide a tool window; closing its structure destroys it, even while it is shown. Its
+// command shows it again, or a new one in its place, and no window is left behind.
+TEST_P(MenuWalk, EveryToolWindowHidesAndGoesWithItsStructure) {
+  if (!GetParam().file) return;
+  int opened = 0;
+  for (const Command command : frame->toolWindows().Registered()) {
+    SCOPED_TRACE(static_cast<int>(command));
+    OspreyMolecule& document = Open(GetParam().file);
+    const std::size_t windowsBefore = wxTopLevelWindows.size();
+    wxWeakRef<ToolWindow> window;
+    const auto open = [&] {
+      window = frame->toolWindows().Open(command, document);
+      Pump();
+      return window && window->IsShown();
+    };
+    // A window may refuse to open, with a message, as the VASP phonon set-up does without an INCAR.
+    bool shown = false;
+    if (!frame->toolWindows().CanOpen(command, document) || !Guarded([&] { shown = open(); })) {
+      user.messages.clear();
+      workspace().CloseStructure(document);
+      continue;
+    }
+    ++opened;
+    ASSERT_TRUE(shown);
+    PressEscape(*window);
+    Pump();
+    ASSERT_TRUE(window) << "Escape destroyed the window";
+    EXPECT_FALSE(window->IsShown()) << "Escape left the window shown";
+
+    ASSERT_TRUE(open());
+    window->Close();
+    Pump();
+    ASSERT_TRUE(window) << "the close box destroyed the window";
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_EQ(wxTopLevelWindows.size(), windowsBefore + 1);
+
+    ASSERT_TRUE(open());
+    workspace().CloseStructure(document);
+    Pump();
+    EXPECT_FALSE(window) << "the window outlived its structure";
+    EXPECT_EQ(wxTopLevelWindows.size(), windowsBefore) << "a window of the structure was left behind";
+    EXPECT_THAT(std::exchange(user.messages, {}), Each(Not(StartsWith("Error: "))));
+  }
+  EXPECT_GE(opened, 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(, MenuWalk,
