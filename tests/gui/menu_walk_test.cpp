@@ -84,6 +84,26 @@ void PressEscape(wxWindow& window) {
   focus->GetEventHandler()->ProcessEvent(key);
 }
 
+// The program's own windows, which belong to no structure, are only hidden by Escape and their close box.
+TEST_F(AppTest, PreferenceWindowsHideOnEscapeAndTheCloseBox) {
+  for (const auto& [command, title] :
+       {std::pair{Command::Preferences, "Preferences"}, std::pair{Command::AtomPreferences, "Atom Preferences"}}) {
+    SCOPED_TRACE(title);
+    Send(command);
+    const wxWeakRef<wxTopLevelWindow> window = &Window(title);
+    PressEscape(*window);
+    Pump();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->IsShown());
+    Send(command);
+    EXPECT_EQ(&Window(title), window.get()) << "a second window was made";
+    window->Close();
+    Pump();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->IsShown());
+  }
+}
+
 // Escape and the close box only hide a tool window; closing its structure destroys it, even while it is shown. Its
 // command shows it again, or a new one in its place, and no window is left behind.
 TEST_P(MenuWalk, EveryToolWindowHidesAndGoesWithItsStructure) {
