@@ -113,12 +113,21 @@ TEST_P(MenuWalk, EveryToolWindowHidesAndGoesWithItsStructure) {
     SCOPED_TRACE(static_cast<int>(command));
     OspreyMolecule& document = Open(GetParam().file);
     const std::size_t windowsBefore = wxTopLevelWindows.size();
+    const ToolWindowSpec& spec = *frame->toolWindows().FindSpec(command);
+    const auto label = [&](const std::string& text) { return FromWx(wxMenuItem::GetLabelText(ToWx(text))); };
     wxWeakRef<ToolWindow> window;
+    // A window whose menu item says whether it is shown opens from the menu, so that the item follows.
     const auto open = [&] {
-      window = frame->toolWindows().Open(command, document);
+      if (spec.showLabel.empty()) {
+        window = frame->toolWindows().Open(command, document);
+      } else {
+        Send(command);
+        window = frame->toolWindows().Find(spec.slot == Command::None ? command : spec.slot, &document);
+      }
       Pump();
       return window && window->IsShown();
     };
+    const auto itemLabel = [&] { return FromWx(Item(command).GetItemLabelText()); };
     // A window may refuse to open, with a message, as the VASP phonon set-up does without an INCAR.
     bool shown = false;
     if (!frame->toolWindows().CanOpen(command, document) || !Guarded([&] { shown = open(); })) {
@@ -128,10 +137,12 @@ TEST_P(MenuWalk, EveryToolWindowHidesAndGoesWithItsStructure) {
     }
     ++opened;
     ASSERT_TRUE(shown);
+    if (!spec.showLabel.empty()) EXPECT_EQ(itemLabel(), label(spec.hideLabel));
     PressEscape(*window);
     Pump();
     ASSERT_TRUE(window) << "Escape destroyed the window";
     EXPECT_FALSE(window->IsShown()) << "Escape left the window shown";
+    if (!spec.showLabel.empty()) EXPECT_EQ(itemLabel(), label(spec.showLabel)) << "the item still offers to hide it";
 
     ASSERT_TRUE(open());
     window->Close();
