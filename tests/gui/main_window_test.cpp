@@ -145,6 +145,42 @@ TEST_F(MainWindow, MergeMoleculesLeavesTheFirstStructureReadyToMerge) {
   EXPECT_EQ(record().atoms.size(), 15);
 }
 
+// The view menu's switches act on the record shown, or with "Apply To All" on every record of the structure.
+TEST_F(MainWindow, ApplyToAllSendsTheViewSwitchesToEveryRecord) {
+  Open("examples/benzene.mol");
+  OspreyMolecule& water = Open("examples/water.xyz");
+  user.completeDialog = [](wxDialog& dialog) { return Choose(dialog, "Please Select:", "benzene.mol"), true; };
+  Send(Command::MergeWith);
+  ASSERT_EQ(water.records.size(), 2);
+  const auto solid = [&] {
+    return std::vector{water.records[0].display.solidFaces, water.records[1].display.solidFaces};
+  };
+  const auto perspective = [&] {
+    return std::vector{water.records[0].view.perspective, water.records[1].view.perspective};
+  };
+  const auto fine = [&] {
+    return std::vector{water.records[0].display.fineSpheres, water.records[1].display.fineSpheres};
+  };
+  ASSERT_EQ(&water.Current(), &water.records[0]);
+  Send(Command::Solid);
+  ASSERT_THAT(solid(), ElementsAre(true, true));
+
+  Send(Command::Wireframe);
+  EXPECT_THAT(solid(), ElementsAre(false, true));
+  Send(Command::ApplyToAll);
+  EXPECT_TRUE(water.applyToAll);
+  EXPECT_THAT(solid(), ElementsAre(false, false)) << "turning it on hands the shown record's switches on";
+  Send(Command::Orthographic);
+  EXPECT_THAT(perspective(), ElementsAre(false, false));
+  const bool wasFine = water.records[0].display.fineSpheres;
+  Send(Command::HighResolution);
+  EXPECT_THAT(fine(), ElementsAre(!wasFine, !wasFine));
+
+  Send(Command::ApplyToAll);
+  Send(Command::Perspective);
+  EXPECT_THAT(perspective(), ElementsAre(true, false));
+}
+
 TEST_F(MainWindow, WritesEveryPictureFormatWhateverTheExtension) {
   Open("examples/water.xyz");
   Send(Command::OpenSecondWindow);

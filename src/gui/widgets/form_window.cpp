@@ -13,6 +13,8 @@ namespace {
 constexpr long kWindowStyle = wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT;
 constexpr int kScrollStep = 16;
 constexpr int kButtonMargin = 8;
+constexpr int kWidestTitleRoom = 400;  // a longer title is cut rather than widen the window
+constexpr int kSmallDisplayHeight = 800;
 
 wxRect DisplayArea(const wxWindow* window) {
   return wxDisplay{static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(window), 0))}.GetClientArea();
@@ -74,7 +76,7 @@ void FormWindow::FitToForm() {
   const wxSize decorations{16, 80};  // the window manager tells their size only once the window is shown
   constexpr int kTitleButtonsWidth = 110;
   wxSize size = form.window()->GetSizer()->GetMinSize();
-  size.IncTo({std::min(GetTextExtent(GetTitle()).x + kTitleButtonsWidth, 400), 0});
+  size.IncTo({std::min(GetTextExtent(GetTitle()).x + kTitleButtonsWidth, kWidestTitleRoom), 0});
   size.DecTo(DisplayArea(GetParent() ? GetParent() : this).GetSize() - decorations);
   SetClientSize(size);
   form.window()->FitInside();
@@ -117,7 +119,7 @@ void ShowLongText(wxWindow* parent, const std::string& title, const std::string&
   RunModal(dialog);
 }
 
-bool NeedsSmallDialogs(int setting) { return setting > 0 || wxDisplay{}.GetClientArea().height < 800; }
+bool NeedsSmallDialogs(int setting) { return setting > 0 || wxDisplay{}.GetClientArea().height < kSmallDisplayHeight; }
 
 wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog) {
   const int right = frame.x + frame.width;
