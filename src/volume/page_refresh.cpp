@@ -29,7 +29,9 @@ void RegenerateSlices(SurfacePage& page, const std::shared_ptr<const IsoDataSet>
 GridFrame FrameOf(const molData& record, const SurfacePage& page) {
   const CellRecord cell = record.cell.value_or(CellRecord{});
   const IsoDataSet* dataSet = page.ActiveSet();
-  return {dataSet && dataSet->box ? *dataSet->box : GridBox{cell.shift, cell.Vectors()}, cell.range};
+  const GridBox box = dataSet && dataSet->box ? *dataSet->box : GridBox{cell.shift, cell.Vectors()};
+  // A molecule has no copies: its grid's box stands in for the cell.
+  return {box, record.cell ? GridBox{cell.shift, cell.Vectors()} : box, cell.range};
 }
 
 Interval DisplayRange(const SurfacePage& page) {
