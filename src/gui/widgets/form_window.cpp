@@ -14,10 +14,6 @@ constexpr long kWindowStyle = wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT;
 constexpr int kScrollStep = 16;
 constexpr int kButtonMargin = 8;
 
-wxRect DisplayArea(const wxWindow* window) {
-  return wxDisplay{static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(window), 0))}.GetClientArea();
-}
-
 wxWindow* MakeScrolledPanel(wxWindow* parent) {
   auto* panel =
       new wxScrolledWindow{parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL};
@@ -118,6 +114,10 @@ void ShowLongText(wxWindow* parent, const std::string& title, const std::string&
 }
 
 bool NeedsSmallDialogs(int setting) { return setting > 0 || wxDisplay{}.GetClientArea().height < 800; }
+
+wxRect DisplayArea(const wxWindow* window) {
+  return wxDisplay{static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(window), 0))}.GetClientArea();
+}
 
 wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog) {
   const int right = frame.x + frame.width;
