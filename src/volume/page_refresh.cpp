@@ -15,7 +15,8 @@ void RefreshSurface(SurfacePage& page, const std::shared_ptr<const IsoDataSet>& 
 void RegenerateSlices(SurfacePage& page, const std::shared_ptr<const IsoDataSet>& dataSet, const GridFrame& frame) {
   for (int n = 0; n < kSlicesPerPage; ++n) {
     const SliceRequest request{
-        dataSet, frame.box, frame.range, page.settings.slices[n], page.settings.colourScale, DisplayRange(page)};
+        dataSet,           frame.box, frame.cell, frame.range, page.settings.slices[n], page.settings.colourScale,
+        DisplayRange(page)};
     if (!dataSet || !request.settings.active) {
       page.slices[n].reset();
     } else if (!page.slices[n] || page.slices[n]->request != request) {
