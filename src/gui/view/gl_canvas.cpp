@@ -133,7 +133,7 @@ void osGLCanvas::OnClick(const Pixel& place) {
     const PickSettings settings{workspace.modes.selectionAction, workspace.scene.newFaceColour,
                                 [this](const std::string& start) { return AskAtomLabel(this, start); },
                                 [this](const Colour& start) {
-                                  return AskColour(this, {"Choose the Bond-Color", start});
+                                  return AskColour(this, {kBondColourTitle, start});
                                 }};
     Guarded([&] { OnAtomPicked(document, workspace.modes.pickMode, settings); });
   } else if (hit) {
