@@ -27,10 +27,13 @@ wxGLAttributes BestVisual(bool plain) {
     attributes.EndList();
     return attributes;
   };
-  for (const wxGLAttributes& wanted : {visual(24, 4), visual(24, 0)}) {
+  constexpr int kDepthBits = 24;
+  constexpr int kSmallDepthBits = 16;  // what any display offers
+  constexpr int kSamplesPerPixel = 4;
+  for (const wxGLAttributes& wanted : {visual(kDepthBits, kSamplesPerPixel), visual(kDepthBits, 0)}) {
     if (!plain && wxGLCanvas::IsDisplaySupported(wanted)) return wanted;
   }
-  return visual(16, 0);
+  return visual(kSmallDepthBits, 0);
 }
 
 Pixel PlaceOf(const wxMouseEvent& event) { return {event.GetX() + 0.5, event.GetY() + 0.5}; }
