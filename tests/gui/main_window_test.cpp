@@ -87,9 +87,11 @@ TEST_F(MainWindow, ToolWindowsLeaveAndReturnWithTheirStructure) {
   EXPECT_FALSE(info);
 }
 
-TEST_F(MainWindow, ClosingTheSecondWindowOnlyHidesIt) {
+TEST_F(MainWindow, TheSecondWindowOpensBesideTheMainOneAndClosingOnlyHidesIt) {
   Open("examples/water.xyz");
   Send(Command::OpenSecondWindow);
+  Pump();
+  EXPECT_FALSE(Window("wxOsprey Second Window: water.xyz").GetScreenRect().Intersects(frame->GetScreenRect()));
   Open("examples/rutile.cif");
   EXPECT_EQ(frame->GetTitle(), "wxOsprey 2.1.8 water.xyz");
   Window("wxOsprey Second Window: rutile.cif").Close();

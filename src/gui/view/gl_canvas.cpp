@@ -27,10 +27,13 @@ wxGLAttributes BestVisual(bool plain) {
     attributes.EndList();
     return attributes;
   };
-  for (const wxGLAttributes& wanted : {visual(24, 4), visual(24, 0)}) {
+  constexpr int kDepthBits = 24;
+  constexpr int kSmallDepthBits = 16;  // what any display offers
+  constexpr int kSamplesPerPixel = 4;
+  for (const wxGLAttributes& wanted : {visual(kDepthBits, kSamplesPerPixel), visual(kDepthBits, 0)}) {
     if (!plain && wxGLCanvas::IsDisplaySupported(wanted)) return wanted;
   }
-  return visual(16, 0);
+  return visual(kSmallDepthBits, 0);
 }
 
 Pixel PlaceOf(const wxMouseEvent& event) { return {event.GetX() + 0.5, event.GetY() + 0.5}; }
@@ -133,7 +136,7 @@ void osGLCanvas::OnClick(const Pixel& place) {
     const PickSettings settings{workspace.modes.selectionAction, workspace.scene.newFaceColour,
                                 [this](const std::string& start) { return AskAtomLabel(this, start); },
                                 [this](const Colour& start) {
-                                  return AskColour(this, {"Choose the Bond-Color", start});
+                                  return AskColour(this, {kBondColourTitle, start});
                                 }};
     Guarded([&] { OnAtomPicked(document, workspace.modes.pickMode, settings); });
   } else if (hit) {

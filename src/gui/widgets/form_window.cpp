@@ -16,10 +16,6 @@ constexpr int kButtonMargin = 8;
 constexpr int kWidestTitleRoom = 400;  // a longer title is cut rather than widen the window
 constexpr int kSmallDisplayHeight = 800;
 
-wxRect DisplayArea(const wxWindow* window) {
-  return wxDisplay{static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(window), 0))}.GetClientArea();
-}
-
 wxWindow* MakeScrolledPanel(wxWindow* parent) {
   auto* panel =
       new wxScrolledWindow{parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL};
@@ -120,6 +116,10 @@ void ShowLongText(wxWindow* parent, const std::string& title, const std::string&
 }
 
 bool NeedsSmallDialogs(int setting) { return setting > 0 || wxDisplay{}.GetClientArea().height < kSmallDisplayHeight; }
+
+wxRect DisplayArea(const wxWindow* window) {
+  return wxDisplay{static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(window), 0))}.GetClientArea();
+}
 
 wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog) {
   const int right = frame.x + frame.width;

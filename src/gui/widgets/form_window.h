@@ -53,5 +53,7 @@ bool NeedsSmallDialogs(int setting);
 
 // The top-left corner for a new window: beside the frame, on the side with more room, and within the display.
 wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog);
+// The client area of the display that shows the window.
+wxRect DisplayArea(const wxWindow* window);
 
 }  // namespace osprey
