@@ -137,12 +137,16 @@ TEST_P(MenuWalk, EveryToolWindowHidesAndGoesWithItsStructure) {
     }
     ++opened;
     ASSERT_TRUE(shown);
-    if (!spec.showLabel.empty()) EXPECT_EQ(itemLabel(), label(spec.hideLabel));
+    if (!spec.showLabel.empty()) {
+      EXPECT_EQ(itemLabel(), label(spec.hideLabel));
+    }
     PressEscape(*window);
     Pump();
     ASSERT_TRUE(window) << "Escape destroyed the window";
     EXPECT_FALSE(window->IsShown()) << "Escape left the window shown";
-    if (!spec.showLabel.empty()) EXPECT_EQ(itemLabel(), label(spec.showLabel)) << "the item still offers to hide it";
+    if (!spec.showLabel.empty()) {
+      EXPECT_EQ(itemLabel(), label(spec.showLabel)) << "the item still offers to hide it";
+    }
 
     ASSERT_TRUE(open());
     window->Close();
