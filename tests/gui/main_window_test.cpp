@@ -226,5 +226,14 @@ TEST(PlaceDialogInDisplay, TakesTheSideWithMoreRoomAndStaysInside) {
   }
 }
 
+TEST(StepPastShownWindows, LeavesEachTitleInSightAndStaysInside) {
+  const wxRect display{0, 0, 1280, 800};
+  const wxSize dialog{400, 300};
+  EXPECT_EQ(StepPastShownWindows({800, 0}, {{0, 0}, {700, 400}}, display, dialog), wxPoint(800, 0));
+  EXPECT_EQ(StepPastShownWindows({800, 0}, {{805, 4}, {830, 30}, {0, 0}}, display, dialog), wxPoint(860, 60));
+  EXPECT_EQ(StepPastShownWindows({870, 0}, {{870, 0}, {900, 30}}, display, dialog), wxPoint(870, 0))
+      << "no step leaves the display";
+}
+
 }  // namespace
 }  // namespace osprey

@@ -15,6 +15,16 @@ constexpr int kScrollStep = 16;
 constexpr int kButtonMargin = 8;
 constexpr int kWidestTitleRoom = 400;  // a longer title is cut rather than widen the window
 constexpr int kSmallDisplayHeight = 800;
+constexpr int kCascadeStep = 30;  // about a title bar, so that the title of the window below stays in sight
+
+// Where the other shown windows of the program stand.
+std::vector<wxPoint> ShownWindowCorners(const wxWindow& except) {
+  std::vector<wxPoint> corners;
+  for (const wxWindow* window : wxTopLevelWindows) {
+    if (window != &except && window->IsShown()) corners.push_back(window->GetScreenPosition());
+  }
+  return corners;
+}
 
 wxWindow* MakeScrolledPanel(wxWindow* parent) {
   auto* panel =
@@ -61,7 +71,9 @@ void FormWindow::Present() {
     placed_ = true;
     FitToForm();
     if (const wxWindow* owner = wxGetTopLevelParent(GetParent())) {
-      Move(PlaceDialogInDisplay(DisplayArea(owner), owner->GetScreenRect(), GetSize()));
+      const wxRect display = DisplayArea(owner);
+      const wxPoint beside = PlaceDialogInDisplay(display, owner->GetScreenRect(), GetSize());
+      Move(StepPastShownWindows(beside, ShownWindowCorners(*this), display, GetSize()));
     }
   }
   Show();
@@ -119,6 +131,21 @@ bool NeedsSmallDialogs(int setting) { return setting > 0 || wxDisplay{}.GetClien
 
 wxRect DisplayArea(const wxWindow* window) {
   return wxDisplay{static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(window), 0))}.GetClientArea();
+}
+
+wxPoint StepPastShownWindows(wxPoint corner, const std::vector<wxPoint>& taken, const wxRect& display,
+                             const wxSize& dialog) {
+  const auto isTaken = [&](const wxPoint& place) {
+    return std::ranges::any_of(taken, [&](const wxPoint& other) {
+      return std::abs(other.x - place.x) < kCascadeStep / 2 && std::abs(other.y - place.y) < kCascadeStep / 2;
+    });
+  };
+  for (std::size_t step = 0; step < taken.size() && isTaken(corner); ++step) {
+    const wxPoint next = corner + wxPoint{kCascadeStep, kCascadeStep};
+    if (next.x + dialog.x > display.GetRight() + 1 || next.y + dialog.y > display.GetBottom() + 1) break;
+    corner = next;
+  }
+  return corner;
 }
 
 wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog) {

@@ -53,6 +53,10 @@ bool NeedsSmallDialogs(int setting);
 
 // The top-left corner for a new window: beside the frame, on the side with more room, and within the display.
 wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog);
+// Moves the corner down and to the right, a title bar at a time, while a window in `taken` stands there and the
+// dialog still fits into the display.
+wxPoint StepPastShownWindows(wxPoint corner, const std::vector<wxPoint>& taken, const wxRect& display,
+                             const wxSize& dialog);
 // The client area of the display that shows the window.
 wxRect DisplayArea(const wxWindow* window);
 
