@@ -10,11 +10,14 @@
 #include "base/error.h"
 #include "gui/widgets/convert.h"
 #include "plot/plot_painter.h"
+#include "plot/polyline.h"
 
 namespace osprey {
 namespace {
 
 constexpr double kLargestImageSide = 32000;  // the drawing library's limit
+// Time grows with the points of a stroke; those nearer than this to the line through their neighbours are not seen.
+constexpr double kUnseenDeviation = 0.05;  // pixels
 
 // Frames, ticks and grids. Off the middle of a pixel they would be blurred over two.
 bool IsRuled(std::span<const PlotPoint> points) {
@@ -27,11 +30,13 @@ bool IsRuled(std::span<const PlotPoint> points) {
 ToolkitSurface::ToolkitSurface(wxGraphicsContext& context) : context_{context} { context.DisableOffset(); }
 
 void ToolkitSurface::DrawLines(std::span<const PlotPoint> points, const PlotPen& pen) {
-  std::vector<PlotPoint> centred;
+  std::vector<PlotPoint> shown;
   if (IsRuled(points)) {
-    for (const PlotPoint& point : points) centred.push_back({std::round(point.x) + 0.5, std::round(point.y) + 0.5});
-    points = centred;
+    for (const PlotPoint& point : points) shown.push_back({std::round(point.x) + 0.5, std::round(point.y) + 0.5});
+  } else {
+    shown = ThinPolyline(points, kUnseenDeviation);
   }
+  points = shown;
   const wxPenStyle style = pen.dashed ? wxPENSTYLE_SHORT_DASH : wxPENSTYLE_SOLID;
   context_.SetPen(context_.CreatePen(
       wxGraphicsPenInfo{ToWx(pen.colour), pen.width, style}.Join(wxJOIN_BEVEL).Cap(wxCAP_PROJECTING)));
