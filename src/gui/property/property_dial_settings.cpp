@@ -8,7 +8,7 @@ namespace {
 
 using enum PlotAxisId;
 
-constexpr int kNumberWidth = 7;
+constexpr int kNumberWidth = 10;  // "-81141.0000", the Fermi level of a DOS in cm-1
 constexpr PerAxis<const char*> kAxisNames{{"X", "Y", "X2", "Y2"}};
 
 // Captions name the direction on the screen.
