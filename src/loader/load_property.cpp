@@ -20,9 +20,8 @@ std::vector<PropertyItem> ReadItems(PropertyContext context, const std::string& 
     throw Error{Sprintf("%s\n%s", kCorruptFile, error.what())};
   }
   if (items.empty()) throw Error{Sprintf("%s holds no curves.", name)};
-  // The blocks of one file are told apart by their number, which ends the tab.
-  for (std::size_t block = 0; block < items.size(); ++block) {
-    if (items[block].name.empty()) items[block].name = items.size() > 1 ? Sprintf("%s (%d)", name, block + 1) : name;
+  for (PropertyItem& item : items) {
+    if (item.name.empty()) item.name = name;
   }
   return items;
 }

@@ -290,7 +290,6 @@ TEST(Doscar, GivesAPageForTheTotalAndForEachRunOfLikeAtoms) {
   EXPECT_THAT(Names(items[1]), ElementsAre("Ga1", "Ga2"));
   EXPECT_THAT(items[1].record.orbitalNames, ElementsAre("4s", "4p_y"));
   EXPECT_THAT(items[1].record.dataSets[0].At(0, 1).x, ElementsAre(2, 6));
-  EXPECT_THAT(items[1].name, testing::EndsWith("data (2)"));
 
   const CapturedMessages messages;
   EXPECT_EQ(Read(Doscar, kLobsterDoscar.substr(0, kLobsterDoscar.size() - 5)).size(), 2);
