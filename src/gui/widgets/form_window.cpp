@@ -44,10 +44,10 @@ void HideWhenClosed(wxFrame& closed, wxWindow& hidden) {
   });
 }
 
-FormWindow::FormWindow(wxWindow* parent, const std::string& title)
+FormWindow::FormWindow(wxWindow* parent, const std::string& title, Layer layer)
     : wxFrame{parent,        wxID_ANY,
               ToWx(title),   wxDefaultPosition,
-              wxDefaultSize, parent ? kWindowStyle : wxDEFAULT_FRAME_STYLE},
+              wxDefaultSize, parent && layer == Layer::Floating ? kWindowStyle : wxDEFAULT_FRAME_STYLE},
       form{MakeScrolledPanel(this)} {
   if (const auto* owner = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(parent))) SetIcons(owner->GetIcons());
   HideWhenClosed(*this, *this);
