@@ -9,14 +9,17 @@ namespace {
 
 constexpr std::size_t kPiece = 256;  // points
 
-// Distance of a point from the segment a-b, not from the line through it: a point beyond an end counts from that end.
-double DistanceFromSegment(const PlotPoint& point, const PlotPoint& a, const PlotPoint& b) {
+// The square of the distance of a point from the segment a-b, not from the line through it: a point beyond an end
+// counts from that end.
+double SquaredDistanceFromSegment(const PlotPoint& point, const PlotPoint& a, const PlotPoint& b) {
   const double dx = b.x - a.x;
   const double dy = b.y - a.y;
   const double lengthSquared = dx * dx + dy * dy;
   double t = lengthSquared > 0 ? ((point.x - a.x) * dx + (point.y - a.y) * dy) / lengthSquared : 0;
   t = std::fmin(std::fmax(t, 0.0), 1.0);
-  return std::hypot(point.x - (a.x + t * dx), point.y - (a.y + t * dy));
+  const double ex = point.x - (a.x + t * dx);
+  const double ey = point.y - (a.y + t * dy);
+  return ex * ex + ey * ey;
 }
 
 // Douglas and Peucker's division: a run is replaced by its chord when no point of it lies farther away than the
@@ -30,13 +33,13 @@ void KeepFarPoints(std::span<const PlotPoint> points, double tolerance, std::siz
     double farthest = 0;
     std::size_t split = first;
     for (std::size_t i = first + 1; i < last; ++i) {
-      const double distance = DistanceFromSegment(points[i], points[first], points[last]);
+      const double distance = SquaredDistanceFromSegment(points[i], points[first], points[last]);
       if (distance > farthest) {
         farthest = distance;
         split = i;
       }
     }
-    if (split == first || farthest <= tolerance) continue;
+    if (split == first || farthest <= tolerance * tolerance) continue;
     kept[split] = true;
     runs.emplace_back(first, split);
     runs.emplace_back(split, last);
