@@ -263,6 +263,7 @@ TEST_F(PropertyTest, ASavedScriptRestoresTheSettings) {
   Run(script);
   Run("prop set 9 title none\nprop set 2 prop 99 flip true\nprop set 2 prop 1 class 3\nprop select");
   EXPECT_EQ(page.settings, before);
+  EXPECT_THAT([&] { Run("prop save xy plot.xy"); }, FailsWith("writes jpeg or eps, not \"xy\""));
 }
 
 }  // namespace
