@@ -420,7 +420,11 @@ TEST(PropertySavers, SavedFilesReadBackAlike) {
 
   const PropertyItem cohp = Read(Cohpcar, kCohpcar)[0];
   SaveProperty(cohp, folder / "cohp");
-  EXPECT_EQ(ReadFile(folder / "cohp", Cohpcar)[0].record.dataSets[1].series, cohp.record.dataSets[1].series);
+  EXPECT_EQ(ReadFile(folder / "cohp", Cohpcar)[0].record.dataSets, cohp.record.dataSets);
+  const std::string pymatgen =
+      "import sys\nfrom pymatgen.io.lobster import Cohpcar\n"
+      "print(Cohpcar(filename=sys.argv[1]).cohp_data['1']['length'])";
+  EXPECT_EQ(RunPython(pymatgen, {(folder / "cohp").string()}), "1.95\n");
   EXPECT_THROW(SaveProperty(cohp, folder / "missing/cohp"), Error);
   EXPECT_THAT([&] { SaveProperty({.type = VaspBands}, folder / "bands"); }, FailsWith("not yet supported"));
 }
