@@ -13,6 +13,7 @@ namespace {
 constexpr long kWindowStyle = wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT;
 constexpr int kScrollStep = 16;
 constexpr int kButtonMargin = 8;
+constexpr int kTitleBarButtons = 130;  // pixels: the icon and three buttons
 
 wxRect DisplayArea(const wxWindow* window) {
   return wxDisplay{static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(window), 0))}.GetClientArea();
@@ -31,6 +32,12 @@ void LayOutAndCentre(wxDialog& dialog, const Form& form, long buttons, const std
                          wxSizerFlags{}.Expand().Border(wxBOTTOM, kButtonMargin));
   if (!okLabel.empty()) dialog.FindWindow(wxID_OK)->SetLabel(ToWx(okLabel));
   dialog.GetSizer()->SetSizeHints(&dialog);
+  // The window manager cuts a title that has no room beside its buttons.
+  const int titleWidth = dialog.GetTextExtent(dialog.GetTitle()).x + kTitleBarButtons;
+  if (dialog.GetSize().x < titleWidth) {
+    dialog.SetMinSize({titleWidth, dialog.GetSize().y});
+    dialog.SetSize({titleWidth, dialog.GetSize().y});
+  }
   dialog.CentreOnParent();
 }
 
