@@ -454,6 +454,45 @@ TEST(Eigenval, TakesLettersFromKpointsAndWeightsOfBothSpinsFromProcar) {
   EXPECT_THAT(ReadFile(path, VaspBands)[0].warning, HasSubstr("PROCAR file is not used"));
 }
 
+// Writes a spin-polarised EIGENVAL with random energies and prints what pymatgen reads: every band's energies along
+// the path, spin up first.
+const std::string kWriteAndReadEigenval = R"(import sys, numpy as np
+folder = sys.argv[1]
+rng = np.random.default_rng(3)
+nk, nb = 6, 4
+kp = [(0.1 * i, 0, 0) for i in range(nk)]
+E = np.round(np.sort(rng.normal(size=(nk, nb, 2)) * 3, axis=1), 4)
+with open(f'{folder}/EIGENVAL', 'w') as out:
+    out.write('    2    2    1    2\n  0.1E+02  0.1E-08  0.1E-08  0.1E-08  0.5E-15\n  1.0E-004\n  CAR\n Si\n')
+    out.write(f'     8    {nk}    {nb}\n')
+    for k in range(nk):
+        out.write('\n  %.7E  %.7E  %.7E  %.7E\n' % (*kp[k], 1.0 / nk))
+        for b in range(nb):
+            out.write('%5d %15.6f %15.6f %9.6f %9.6f\n' % (b + 1, E[k, b, 0], E[k, b, 1], 1.0, 1.0))
+from pymatgen.io.vasp.outputs import Eigenval
+from pymatgen.electronic_structure.core import Spin
+ev = Eigenval(f'{folder}/EIGENVAL')
+for s in Spin.up, Spin.down:
+    for b in range(nb):
+        print(' '.join(repr(float(v)) for v in ev.eigenvalues[s][:, b, 0]))
+)";
+
+TEST(Eigenval, ReadsAsPymatgenReadsIt) {
+  const TemporaryFolder folder;
+  const std::vector<std::vector<double>> expected = LinesOfNumbers(RunPython(kWriteAndReadEigenval, {folder.path()}));
+  const PropertyRecord record = ReadFile(folder / "EIGENVAL", VaspBands).at(0).record;
+  ASSERT_EQ(record.ColumnCount(), 2);
+  ASSERT_EQ(record.RowCount() * 2, std::ssize(expected));
+  for (int spin = 0; spin < 2; ++spin) {
+    for (int band = 0; band < record.RowCount(); ++band) {
+      std::vector<double> energies;
+      for (const PropertyData& segment : record.dataSets)
+        std::ranges::copy(segment.GetSeries(band, spin)->y, std::back_inserter(energies));
+      EXPECT_THAT(energies, Near(expected[spin * record.RowCount() + band])) << "band " << band << " spin " << spin;
+    }
+  }
+}
+
 TEST(KspaceCohp, ReadsTheFilesOfTheFolderByNumber) {
   const TemporaryFolder folder;
   for (const int band : {2, 10}) {
