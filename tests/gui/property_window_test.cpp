@@ -47,6 +47,10 @@ TEST_F(PropertyWindowTest, ShowsZoomsAndExportsASelection) {
   EXPECT_NEAR(std::stod(user.messages[0].substr(user.messages[0].find(' '))), 1.5, 0.01);
   Type(Page(), "Ymax=", "3");
   EXPECT_EQ(book().pages[0].ShownRange(Y)->max, 3);
+  Type(Page(), "Ymin=", "-81141.0625");  // a box shows the leading digits of what it cannot show whole
+  EXPECT_EQ(book().pages[0].ShownRange(Y)->min, -81141.0625);
+  Click(Controls(), "Redraw");
+  EXPECT_EQ(Find<wxTextCtrl>(Page(), "Ymin=").GetValue(), "-81141.1");
   Click(Controls(), "Fit All");
   EXPECT_EQ(book().pages[0].ShownRange(Y), (Interval{-1, 1}));
 

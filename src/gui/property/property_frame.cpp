@@ -27,7 +27,8 @@ wxRect DisplayOf(const wxWindow* window) { return wxDisplay{window}.GetClientAre
 
 }  // namespace
 
-Property::Property(AppContext& app) : FormWindow{app.window(), "PropertyControl: "}, app_{app} {
+// Together the two frames can hide the whole main window, whose atoms must be picked for some of the controls.
+Property::Property(AppContext& app) : FormWindow{app.window(), "PropertyControl: ", Layer::Own}, app_{app} {
   AddTopRow();
   pageBook_ = new wxNotebook{form.window(), wxID_ANY};
   form.Add({}, pageBook_, true).Named("Pages");
@@ -63,8 +64,7 @@ void Property::AddTopRow() {
 }
 
 void Property::MakePlotFrame() {
-  plotFrame_ = new wxFrame{GetParent(),       wxID_ANY,      {},
-                           wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT};
+  plotFrame_ = new wxFrame{GetParent(), wxID_ANY, {}};
   plotFrame_->SetIcons(GetIcons());
   HideWhenClosed(*plotFrame_, *this);
   plots_ = new plotwin{plotFrame_, sheet_.plots, [this](const Plot& plot, const auto& ranges) {
@@ -86,6 +86,7 @@ void Property::Open() {
     FitPlotFrame();
   }
   plotFrame_->Show();
+  plotFrame_->Raise();  // neither frame floats above the main window
   Present();
   CallAfter([this] {  // the canvas scrolls only once it has its size
     scrolledTo_ = -1;

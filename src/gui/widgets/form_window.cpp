@@ -13,6 +13,7 @@ namespace {
 constexpr long kWindowStyle = wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT;
 constexpr int kScrollStep = 16;
 constexpr int kButtonMargin = 8;
+constexpr int kTitleBarButtons = 130;  // pixels: the icon and three buttons
 constexpr int kWidestTitleRoom = 400;  // a longer title is cut rather than widen the window
 constexpr int kSmallDisplayHeight = 800;
 constexpr int kCascadeStep = 30;  // about a title bar, so that the title of the window below stays in sight
@@ -39,6 +40,12 @@ void LayOutAndCentre(wxDialog& dialog, const Form& form, long buttons, const std
                          wxSizerFlags{}.Expand().Border(wxBOTTOM, kButtonMargin));
   if (!okLabel.empty()) dialog.FindWindow(wxID_OK)->SetLabel(ToWx(okLabel));
   dialog.GetSizer()->SetSizeHints(&dialog);
+  // The window manager cuts a title that has no room beside its buttons.
+  const int titleWidth = dialog.GetTextExtent(dialog.GetTitle()).x + kTitleBarButtons;
+  if (dialog.GetSize().x < titleWidth) {
+    dialog.SetMinSize({titleWidth, dialog.GetSize().y});
+    dialog.SetSize({titleWidth, dialog.GetSize().y});
+  }
   dialog.CentreOnParent();
 }
 
@@ -52,10 +59,10 @@ void HideWhenClosed(wxFrame& closed, wxWindow& hidden) {
   });
 }
 
-FormWindow::FormWindow(wxWindow* parent, const std::string& title)
+FormWindow::FormWindow(wxWindow* parent, const std::string& title, Layer layer)
     : wxFrame{parent,        wxID_ANY,
               ToWx(title),   wxDefaultPosition,
-              wxDefaultSize, parent ? kWindowStyle : wxDEFAULT_FRAME_STYLE},
+              wxDefaultSize, parent && layer == Layer::Floating ? kWindowStyle : wxDEFAULT_FRAME_STYLE},
       form{MakeScrolledPanel(this)} {
   if (const auto* owner = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(parent))) SetIcons(owner->GetIcons());
   HideWhenClosed(*this, *this);
@@ -82,9 +89,8 @@ void FormWindow::Present() {
 
 void FormWindow::FitToForm() {
   const wxSize decorations{16, 80};  // the window manager tells their size only once the window is shown
-  constexpr int kTitleButtonsWidth = 110;
   wxSize size = form.window()->GetSizer()->GetMinSize();
-  size.IncTo({std::min(GetTextExtent(GetTitle()).x + kTitleButtonsWidth, kWidestTitleRoom), 0});
+  size.IncTo({std::min(GetTextExtent(GetTitle()).x + kTitleBarButtons, kWidestTitleRoom), 0});
   size.DecTo(DisplayArea(GetParent() ? GetParent() : this).GetSize() - decorations);
   SetClientSize(size);
   form.window()->FitInside();

@@ -11,7 +11,10 @@ namespace osprey {
 // Modeless. Closing it, or Escape, only hides it. It scrolls when the display is too small for it.
 class FormWindow : public wxFrame {
  public:
-  FormWindow(wxWindow* parent, const std::string& title);
+  // A floating window stays above its parent. One that is large enough to hide the parent should not float, or the
+  // parent could not be reached while it is open.
+  enum class Layer { Floating, Own };
+  FormWindow(wxWindow* parent, const std::string& title, Layer layer = Layer::Floating);
 
   // Loads the form, then shows and raises the window; the first time it is also sized and placed beside its parent.
   void Present();
