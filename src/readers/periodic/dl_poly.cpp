@@ -34,8 +34,7 @@ Vector3 ReadPosition(TextFileReader& lines, const Layout& layout) {
 
 void Summarise(ReaderContext& context, const Layout& layout) {
   const molData& record = context.record;
-  context.AddInfo(Sprintf("%d Atoms found", record.atoms.size()));
-  if (record.HasSteps()) context.AddInfo(Sprintf("%d Steps found", record.NumberOfSteps()));
+  context.AddCountLines(record.atoms.size());
   context.AddInfo(Sprintf("Timestep of %f ps found", record.mdTimeStep));
   if (record.values.hasCharge1) context.AddInfo(record.values.charge1Name);
   // Truncated octahedron, rhombic dodecahedron and hexagonal prism.
