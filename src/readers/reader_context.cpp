@@ -131,6 +131,11 @@ void ReaderContext::AddGrid(GridSource source) { OpenSurfaceModule(record, std::
 
 void ReaderContext::AddInfo(std::string_view line) { record.source.infoText += ToUtf8(line) + "\n"; }
 
+void ReaderContext::AddCountLines(std::size_t atomCount) {
+  AddInfo(Sprintf("%d Atoms found", atomCount));
+  if (record.HasSteps()) AddInfo(Sprintf("%d Steps found", record.NumberOfSteps()));
+}
+
 void ReaderContext::NoteCutOff(std::string_view what) {
   const std::string note = Sprintf("The file ends inside %s, which is left out.", what);
   AddInfo(note);

@@ -83,6 +83,8 @@ class ReaderContext {
 
   // A line of the info text, without its line break.
   void AddInfo(std::string_view line);
+  // The lines "N Atoms found" and, for a trajectory, "N Steps found".
+  void AddCountLines(std::size_t atomCount);
   // For a file that ends inside `what` ("step 12") after something complete was read: warns, and notes it in the info
   // text. The reader keeps only what is complete.
   void NoteCutOff(std::string_view what);

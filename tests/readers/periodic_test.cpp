@@ -145,6 +145,16 @@ std::vector<SiliconCase> SiliconFiles() {
       {{"si.cro",
         "* CRITIC2: analysis\n+ List of atoms in the unit cell (cryst):\n0 0 0 Si\n.25 .25 .25 Si_2\n\n"
         "Crys to car (xcar = B * xcrys)\n3.83959 1.919795 1.919795\n0 3.325182 1.108394\n0 0 3.135012\n"}},
+      // The program works in bohr and states the lengths in angstrom too: the matrix is then converted.
+      {{"si.cro",
+        "* CRITIC2: analysis\n+ Lattice parameters (bohr): 7.2558 7.2558 7.2558\n"
+        "+ Lattice parameters (ang): 3.8396 3.8396 3.8396\n+ List of atoms in the unit cell (cryst):\n"
+        "0 0 0 Si\n.25 .25 .25 Si\n\n+ Cartesian/crystallographic transformation matrices:\n"
+        "Crys to car (xcar = B * xcrys)\n7.255773 3.627887 3.627887\n0 6.283683 2.094561\n0 0 5.924314\n"}},
+      {{"si.cro",
+        "* CRITIC2: analysis\n+ Lattice parameters (ang): 3.8396 3.8396 3.8396\n"
+        "+ List of atoms in the unit cell (cryst):\n0 0 0 Si\n.25 .25 .25 Si\n\n"
+        "Crys to car (xcar = B * xcrys)\n3.83959 1.919795 1.919795\n0 3.325182 1.108394\n0 0 3.135012\n"}},
       {{"si.out",
         "FULL-POTENTIAL LOCAL-ORBITAL\nSpace group : 227 - FD3M\nlattice vectors\n a1 : 0 5.130606 5.130606\n"
         " a2 : 5.130606 0 5.130606\n a3 : 5.130606 5.130606 0\nNumber of sites : 2\nNo. Element WPS X Y Z\n"

@@ -102,8 +102,7 @@ void AddGridsOfFolder(ReaderContext& context, std::string_view role) {
 
 void AddCountLines(ReaderContext& context) {
   const molData& record = context.record;
-  context.AddInfo(Sprintf("%d Atoms found", record.atoms.size()));
-  if (record.HasSteps()) context.AddInfo(Sprintf("%d Steps found", record.NumberOfSteps()));
+  context.AddCountLines(record.atoms.size());
   if (record.mdTimeStep > 1e-10) context.AddInfo(Sprintf("Time Step of %f ps found", record.mdTimeStep));
 }
 
