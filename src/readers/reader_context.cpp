@@ -2,6 +2,7 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "readers/run_folder.h"
 
 namespace osprey {
 namespace {
@@ -124,7 +125,7 @@ AtomRecord& ReaderContext::AddBaseAtom(int element, const Vector3& fractional) {
 
 std::optional<Path> ReaderContext::FindCompanion(const Path& name) const {
   const Path path = file.parent_path() / name;
-  return !file.empty() && FileExists(path) ? std::optional{path} : std::nullopt;
+  return !file.empty() && IsUsableFile(path) ? std::optional{path} : std::nullopt;
 }
 
 void ReaderContext::AddGrid(GridSource source) { OpenSurfaceModule(record, std::move(source)); }

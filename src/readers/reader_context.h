@@ -76,7 +76,7 @@ class ReaderContext {
   // Into the step shown. The reference is valid until the next call.
   AtomRecord& AddBaseAtom(int element, const Vector3& fractional);
 
-  // The file of that name in the folder of this one, if it exists.
+  // The file of that name in the folder of this one, if it exists and is not empty.
   std::optional<Path> FindCompanion(const Path& name) const;
   // A grid to be loaded when it is wanted. See OpenSurfaceModule.
   void AddGrid(GridSource source);

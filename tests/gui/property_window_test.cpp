@@ -71,10 +71,16 @@ TEST_F(PropertyWindowTest, AWidePlotIsNarrowedToStandBesideTheControls) {
   if (room < 420) GTEST_SKIP() << "the display has no room for both";
   PropertyItem wide = book().pages[0].item;
   wide.canvasWidth = 5000;
-  wide.canvasHeight = 400;
+  wide.canvasHeight = 5000;
   book().AddProperty(wide, workspace().preferences(), nullptr);
   Send(Command::PropertyWindow);
   EXPECT_LE(Canvas().layouts().at(1).picture().x.Length(), room);
+  // Flipped, the plot's height becomes its width, and flipped back the plot is as high as before.
+  const double height = Canvas().layouts().at(1).picture().y.Length();
+  Tick(Controls(), "Flipp Axis   ");
+  EXPECT_LE(Canvas().layouts().at(1).picture().x.Length(), room);
+  Tick(Controls(), "Flipp Axis   ", false);
+  EXPECT_EQ(Canvas().layouts().at(1).picture().y.Length(), height);
 }
 
 TEST_F(PropertyWindowTest, PagesGoWithTheirOwnStructureOnly) {

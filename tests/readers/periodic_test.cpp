@@ -462,6 +462,16 @@ TEST(Elk, InputReportAndGridAgree) {
   EXPECT_EQ(grid.layout, GridLayout::Open);
 }
 
+TEST(Elk, AnEmptyGridFileBesideTheReportGetsNoPage) {
+  const TemporaryFolder folder;
+  const Path report = folder.Write("INFO.OUT", ReadWholeFile(FixturePath("periodic/elk/INFO.OUT")));
+  folder.Write("RHO3D.OUT", ReadWholeFile(FixturePath("periodic/elk/RHO3D.OUT")));
+  folder.Write("ELF3D.OUT", "");
+  const molData record = OpenPath(report);
+  ASSERT_EQ(record.surfacePages.size(), 1u);
+  EXPECT_EQ(record.surfacePages[0].source.file.filename(), "RHO3D.OUT");
+}
+
 TEST(Elk, AnOptimisationOfExcitingHasSteps) {
   const molData record = OpenText("INFO.OUT", R"(EXCITING started
  Lattice vectors (cartesian) :

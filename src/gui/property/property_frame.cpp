@@ -55,7 +55,7 @@ void Property::AddTopRow() {
   Form row = form.Row();
   row.Integer("XDim=", xDim_).OnEnter([this] { ApplySettings(); });
   row.Integer("   YDim=", yDim_).OnEnter([this] { ApplySettings(); });
-  row.Check("Flipp Axis   ", book().flipAxes).OnChange([this] { RedrawPages(); });
+  row.Check("Flipp Axis   ", book().flipAxes).OnChange([this] { OnFlip(); });
   row.Choice({}, exportChoice_, ExportChoices()).Named("Export as...").OnChange([this] {
     PrintProperty(this, std::exchange(exportChoice_, 0), sheet_.plots, workspace().preferences());
   });
@@ -144,6 +144,23 @@ void Property::NarrowPlotsBesideControls() {
   width -= excess;
   form.Load();
   ApplySettings();
+}
+
+// Flipped, the height is the width, and is narrowed like a new plot's. Flipped back, the plot gets its height again
+// unless it was typed meanwhile.
+void Property::OnFlip() {
+  const std::optional<Narrowed> narrowed = std::exchange(narrowedHeight_, std::nullopt);
+  if (!book().flipAxes && narrowed && yDim_ == narrowed->to) {
+    yDim_ = narrowed->from;
+    form.Load();
+    ApplySettings();
+    return;
+  }
+  const int height = yDim_;
+  RedrawPages();
+  if (!book().flipAxes) return;
+  NarrowPlotsBesideControls();
+  if (yDim_ != height) narrowedHeight_ = Narrowed{height, yDim_};
 }
 
 void Property::UpdateTabs() {
