@@ -49,8 +49,9 @@ class PointGroupFinder {
     if (operations_.IsLinear()) return NameLinear();
     candidates_ = operations_.Candidates();
     FindRotationAxes(kLowOrderTolerance, cell);
-    // A slightly distorted cage keeps, at the wide tolerance, a set of axes that no group has.
-    if (CountAxes(3) > 1 && !CubicName()) FindRotationAxes(kPointTolerance, cell);
+    // A slightly distorted molecule keeps, at the wide tolerance, axes that make no group with the other elements: a
+    // cage with too few threefold axes, or the threefold axis of a tilted methyl group beside a single mirror.
+    if (CountAxes(3) > 1 ? !CubicName() : !MirrorsFitPrincipalAxis()) FindRotationAxes(kPointTolerance, cell);
     const std::optional<std::string> cubic = CubicName();
     if (!cubic && cell) FindScrewAxes(*cell);
     group_.schoenflies = cubic ? *cubic : group_.elements.empty() ? NameWithoutAxis() : NameByPrincipalAxis();
@@ -146,6 +147,22 @@ class PointGroupFinder {
       const std::optional<Vector3> normal = candidate.Determinant() < 0 ? AxisOf(candidate * -1) : std::nullopt;
       return normal && operations_.Holds(Reflection(*normal));
     });
+  }
+
+  // A molecule with mirrors and a principal axis of order n has a mirror normal to that axis, or n that contain it.
+  bool MirrorsFitPrincipalAxis() const {
+    if (group_.elements.empty() || !HasMirror()) return true;
+    const PointGroupElement& principal = group_.elements.front();
+    const Vector3 axis = Direction(principal);
+    if (operations_.Holds(Reflection(axis))) return true;
+    std::vector<Vector3> normals;
+    for (const Matrix3& candidate : candidates_) {
+      const std::optional<Vector3> normal = candidate.Determinant() < 0 ? AxisOf(candidate * -1) : std::nullopt;
+      if (!normal || std::abs(normal->Dot(axis)) > kAngleTolerance || !operations_.Holds(Reflection(*normal))) continue;
+      const auto isKnown = [&](const Vector3& known) { return known.Cross(*normal).Length() < kAngleTolerance; };
+      if (std::ranges::none_of(normals, isKnown)) normals.push_back(*normal);
+    }
+    return static_cast<int>(normals.size()) >= principal.order;
   }
 
   bool HasPerpendicularTwofoldAxes(const PointGroupElement& principal) const {
