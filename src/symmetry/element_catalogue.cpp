@@ -250,15 +250,13 @@ class CatalogueBuilder {
   void AddThreefoldAxes() {
     AddAxes({C3, kZ, kThreefold, kThreefoldPlaces, 0, 0, 1, "c3", "C3", "", 1});
 
-    constexpr Matrix3 kCycle{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
     constexpr std::pair<Vector3, const char*> kBodyDiagonals[] = {{{1, 1, 1}, "C3 Rot. Diag. (x,y,z)"},
                                                                   {{1, 1, -1}, "C3 Rot. Diag (x,y,-z)"},
                                                                   {{1, -1, 1}, "C3 Rot. Diag (x,-y,z)"},
                                                                   {{1, -1, -1}, "C3 Rot. Diag (x,-y,-z)"}};
     unsigned bit = 8;
     for (const auto& [direction, text] : kBodyDiagonals) {
-      const Matrix3 signs = Matrix3::Diagonal(direction);
-      Add(About(DiagC3, bit, signs * kCycle * signs, kCellCentre), "c3r", text,
+      Add(About(DiagC3, bit, BodyDiagonalTurn(direction), kCellCentre), "c3r", text,
           AxisFigure(kCellCentre - direction * (kSpan / 2), direction, 2.5));
       bit *= 2;
     }
@@ -305,6 +303,12 @@ Matrix3 QuarterTurn(int axis) {
   turn[u] = -kUnit[v];
   turn[v] = kUnit[u];
   return turn;
+}
+
+Matrix3 BodyDiagonalTurn(const Vector3& diagonal) {
+  constexpr Matrix3 kAbout111{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+  const Matrix3 signs = Matrix3::Diagonal(diagonal);
+  return signs * kAbout111 * signs;
 }
 
 std::span<const SymmetryElement> ElementCatalogue() {
