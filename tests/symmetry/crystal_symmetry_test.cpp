@@ -137,6 +137,7 @@ TEST(SpaceGroupFinder, FindsTheGroupOfALargeCellGivenWithFourDecimals) {
     atom.SetPosition(0, WrapIntoCell({rounded(p.x), rounded(p.y), rounded(p.z)}));
   }
   EXPECT_EQ(GroupOf(content), 194);
+  EXPECT_EQ(ConvertToCrystal({}, FindSpaceGroup(content)).CurrentStep().baseAtoms.size(), 2);
   EXPECT_LT(GroupOf(content, 0.001), 194);
 }
 
