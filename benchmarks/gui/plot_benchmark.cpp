@@ -1,7 +1,9 @@
 // Plots, from the file to the pixels. Needs a display.
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/stattext.h>
 
 #include <cmath>
 
@@ -13,18 +15,21 @@
 namespace osprey {
 namespace {
 
+// With a window of text on the screen, as the program has before it draws any plot: the fonts are then ready.
 void StartToolkit() {
   if (wxTheApp) return;
   wxApp::SetInstance(new wxApp);
   int argumentCount = 0;
   wxEntryStart(argumentCount, static_cast<char**>(nullptr));
+  auto* window = new wxFrame{nullptr, wxID_ANY, "wxOsprey"};
+  new wxStaticText{window, wxID_ANY, "No molecule loaded."};
+  window->Show();
+  for (int i = 0; i < 10; ++i) wxTheApp->Yield();
 }
 
 std::string Repeated(const std::string& text, int count) { return Join(std::vector(count, text), ""); }
 
-// Aim: 100 ms.
-void Draw200BandsOf500Points(benchmark::State& state) {
-  StartToolkit();
+PropertyBook BookOf200BandsOf500Points() {
   PropertyItem item{.type = PropertyType::VaspBands};
   PropertyData& path = item.record.AddDataSet("G X", 200);
   for (int band = 0; band < 200; ++band) {
@@ -32,6 +37,21 @@ void Draw200BandsOf500Points(benchmark::State& state) {
   }
   PropertyBook book;
   book.AddProperty(item, {}).ShowSlot(0);
+  return book;
+}
+
+// Aim: 100 ms. The first plot of a process pays for setting up the drawing library, so it runs before any other.
+void Draw200BandsOf500PointsTheFirstTime(benchmark::State& state) {
+  StartToolkit();
+  const PropertyBook book = BookOf200BandsOf500Points();
+  for (auto _ : state) benchmark::DoNotOptimize(DrawPlotImage(book.BuildSheet().plots));
+}
+BENCHMARK(Draw200BandsOf500PointsTheFirstTime)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Aim: 100 ms.
+void Draw200BandsOf500Points(benchmark::State& state) {
+  StartToolkit();
+  const PropertyBook book = BookOf200BandsOf500Points();
   for (auto _ : state) benchmark::DoNotOptimize(DrawPlotImage(book.BuildSheet().plots));
 }
 BENCHMARK(Draw200BandsOf500Points)->Unit(benchmark::kMillisecond);

@@ -8,7 +8,8 @@
 
 namespace osprey {
 
-inline constexpr GridFrame kThreeCellsEachWay{{{}, Matrix3::Diagonal({10, 10, 10})}, {{}, {3, 3, 3}}};
+inline constexpr GridBox kTenAngstromCube{{}, Matrix3::Diagonal({10, 10, 10})};
+inline constexpr GridFrame kThreeCellsEachWay{kTenAngstromCube, kTenAngstromCube, {{}, {3, 3, 3}}};
 
 // A maximum on each corner and face centre of the cell.
 inline SurfacePage DensityPage() {

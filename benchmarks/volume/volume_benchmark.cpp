@@ -12,7 +12,7 @@ void NewIsoLevel(benchmark::State& state) {
   for ([[maybe_unused]] auto _ : state) {
     page.settings.isoFraction += 1e-4;
     RefreshPage(page, kThreeCellsEachWay);
-    benchmark::DoNotOptimize(BuildPeriodicSurfaces(page.mesh, kThreeCellsEachWay.range));
+    benchmark::DoNotOptimize(BuildPeriodicSurfaces(page.mesh, kThreeCellsEachWay.cell, kThreeCellsEachWay.range));
   }
   state.counters["triangles"] = static_cast<double>(page.mesh->triangles.positive.size());
 }

@@ -22,5 +22,8 @@ inline constexpr double kErgPerEv = 1.602177e-12;
 inline constexpr double kMilliEvPerWavenumber = 0.12398420;
 inline constexpr double kTerahertzPerWavenumber = 0.02997925;
 inline constexpr double kMilliEvPerTerahertz = 4.1356677;
+// The frequency of a force constant of 1 eV / angstrom^2 on 1 amu, the unit of VASP's dynamical matrices:
+// sqrt(e / (1e-20 m^2 x u)) / (2 pi).
+inline constexpr double kTerahertzPerVaspUnit = 15.6333042;
 
 }  // namespace osprey

@@ -9,8 +9,14 @@ namespace {
 
 constexpr const char* kCompanions[] = {"KPOINTS", "INCAR", "POTCAR"};
 
+// The longest axis gets this many points, and the shorter ones as many more as keep the spacing.
+constexpr int kPointsAlongLongest = 4;
+
 std::string DefaultMesh(const CellRecord& cell) {
-  const auto points = [&](double length) { return static_cast<int>(cell.LongestLength() / length * 4 + 1e-6); };
+  // The small addition keeps the longest axis, whose ratio is 1 up to rounding, from falling to 3.
+  const auto points = [&](double length) {
+    return static_cast<int>(cell.LongestLength() / length * kPointsAlongLongest + 1e-6);
+  };
   const CellConstants& k = cell.Constants();
   return Sprintf("%d %d %d", points(k.a), points(k.b), points(k.c));
 }

@@ -10,6 +10,13 @@ namespace {
 
 constexpr int kMostDecimals = 9;
 constexpr double kMostTicks = 10000;
+// The range is widened by these parts of its ends, so that a tick on an end is not lost to rounding.
+constexpr double kWidening = 0.0001;
+constexpr double kY2Widening = 0.001;
+// Tick labels outside these magnitudes are written with an exponent.
+constexpr double kLargestFixed = 10000;
+constexpr double kSmallestFixed = 0.0001;
+constexpr int kPixelsPerCharacter = 6;
 
 int Decade(double value) { return static_cast<int>(std::log10(value)); }
 
@@ -24,7 +31,7 @@ int RoomForTicks(const AxisRoom& room, const AxisScale& scale, double largest) {
   if (CarriesX(room.axis)) {
     const int digits = scale.exponential ? 1 : std::abs(Decade(largest));
     const int characters = digits + 1 + (scale.decimals > 0 ? scale.decimals + 1 : 0) + (scale.exponential ? 4 : 0) + 3;
-    return static_cast<int>(length / (6 * characters + 0.5));
+    return static_cast<int>(length / (kPixelsPerCharacter * characters + 0.5));
   }
   if (!room.vertical) return length / 36;
   return static_cast<int>(length / (length / 24 > 2 ? 24.0 : 18.0) + 0.5);
@@ -47,13 +54,13 @@ std::vector<PlotLabel> AxisScale::Ticks() const {
 std::optional<AxisScale> ComputeTics(const Interval& range, const AxisRoom& room) {
   if (!std::isfinite(range.Length())) return std::nullopt;
   const auto [low, high] = Interval::Between(range.min, range.max);
-  const double widening = room.axis == PlotAxisId::Y2 ? 0.001 : 0.0001;
+  const double widening = room.axis == PlotAxisId::Y2 ? kY2Widening : kWidening;
   AxisScale scale{.range = {low - std::abs(low) * widening, high + std::abs(high) * widening}};
   const double length = scale.range.Length();
   if (!(length > 1e-300 && length < 1e300)) return std::nullopt;
 
   const auto [smallest, largest] = Interval::Between(std::abs(scale.range.min), std::abs(scale.range.max));
-  scale.exponential = smallest >= 10000 || largest < 0.0001;
+  scale.exponential = smallest >= kLargestFixed || largest < kSmallestFixed;
   for (int decade = Decade(length) - 2; decade < Decade(length) + 2; ++decade) {
     for (const int multiplier : {1, 2, 5}) {
       scale.step = multiplier * std::pow(10.0, decade);

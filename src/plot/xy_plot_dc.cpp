@@ -20,17 +20,22 @@ void XYPlotDC::BeginPlot(int number) {
 
 void XYPlotDC::BeginCurve(const PlotCurve& curve) {
   if (!std::exchange(firstCurve_, false)) body_ += '\n';
-  WriteColumns(curve.x, curve.y);
+  WriteColumns(curve.x, curve.y, curve.xShift, curve.yShift);
   if (!curve.showIntegral || curve.integral.empty()) return;
   body_ += "\n# End of Data\n# Start of Integral\n";
-  WriteColumns(curve.integralAlongX ? curve.x : curve.integral, curve.integralAlongX ? curve.integral : curve.y);
+  if (curve.integralAlongX) {
+    WriteColumns(curve.x, curve.integral, curve.xShift, 0);
+  } else {
+    WriteColumns(curve.integral, curve.y, 0, curve.yShift);
+  }
   body_ += "\n# End of Integral\n";
 }
 
 void XYPlotDC::EndPlot(int number) { body_ += Sprintf("\n\n# End of Property %d\n\n", number); }
 
-void XYPlotDC::WriteColumns(const std::vector<double>& x, const std::vector<double>& y) {
-  for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) body_ += Number(x[i]) + ' ' + Number(y[i]) + '\n';
+void XYPlotDC::WriteColumns(const std::vector<double>& x, const std::vector<double>& y, double xShift, double yShift) {
+  for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i)
+    body_ += Number(x[i] + xShift) + ' ' + Number(y[i] + yShift) + '\n';
 }
 
 }  // namespace osprey

@@ -1,5 +1,5 @@
 // Records the samples of a plot's curves as two columns of text, a blank line between curves. The numbers are those
-// of the curves: neither cut to the ranges shown nor shifted.
+// on the plot's axes, energies relative to the Fermi level included, but not cut to the ranges shown.
 #pragma once
 
 #include <string>
@@ -22,7 +22,7 @@ class XYPlotDC : public PlotSurface {
   std::string Text() const { return body_ + "# End of File\n"; }
 
  private:
-  void WriteColumns(const std::vector<double>& x, const std::vector<double>& y);
+  void WriteColumns(const std::vector<double>& x, const std::vector<double>& y, double xShift, double yShift);
 
   std::string body_;
   bool firstCurve_ = true;

@@ -98,7 +98,8 @@ std::string DefaultRowName(Type type, int row, int rowCount) {
   const bool vasp = type == Type::Doscar;
   if (rowCount <= (vasp ? 2 : 1)) return std::to_string(row + 1);
   if (!vasp || rowCount == 3) return std::string{kShells[std::min(row, 4)]};
-  return std::string{kOrbitals[std::min(row, 16)]} + (rowCount > 4 ? std::to_string(row + 1) : "");
+  // The row's number stands apart, or "dz2" of row 7 would read as "dz27".
+  return std::string{kOrbitals[std::min(row, 16)]} + (rowCount > 4 ? Sprintf(" (%d)", row + 1) : "");
 }
 
 }  // namespace

@@ -35,14 +35,25 @@ std::vector<PropertySeries> OnGrid(const PropertyData& set, int rowCount, int sp
   return all;
 }
 
-std::string SaveCopl(const PropertyRecord& record) {
+// The reader shows "No.1:Ga1->N2(1.954)" as "No.1:Ga1->N2: 1.95" and "Average" as "Average: "; the file takes its own
+// form again, so that other programs can read the distance and a second reading gives the same names.
+std::string CohpcarLabel(const std::string& name) {
+  const std::string_view label = Before(name, ": ");
+  const std::string_view distance = Trim(After(name, ": "));
+  return distance.empty() ? std::string{label} : Sprintf("%s(%s)", label, distance);
+}
+
+std::string SamePopulationNames(const std::string& name) { return name; }
+
+// The last line has no end, as in LOBSTER's files: some readers take an empty line for a row of the table.
+std::string WritePopulations(const PropertyRecord& record, std::string (*label)(const std::string&)) {
   const std::vector<double>& energies = Energies(record);
   const int spinCount = record.ColumnCount();
   std::string text = Sprintf("ESCALE\n %d %d %d %e %e %e\n", record.dataSets.size(), spinCount, energies.size(),
                              record.dataMin, record.dataMax, record.fermiEnergy.value_or(0));
   std::vector<std::vector<PropertySeries>> interactions;
   for (const PropertyData& set : record.dataSets) {
-    text += set.name + '\n';
+    text += label(set.name) + '\n';
     interactions.push_back(OnGrid(set, 1, spinCount, energies));
   }
   for (std::size_t point = 0; point < energies.size(); ++point) {
@@ -53,8 +64,12 @@ std::string SaveCopl(const PropertyRecord& record) {
     }
     text += '\n';
   }
-  return text + '\n';
+  text.pop_back();
+  return text;
 }
+
+std::string SaveCohpcar(const PropertyRecord& record) { return WritePopulations(record, CohpcarLabel); }
+std::string SaveCopl(const PropertyRecord& record) { return WritePopulations(record, SamePopulationNames); }
 
 // The total of the page: the densities of all spins, then their integrals.
 std::string SummedDosBlock(const PropertyRecord& record, const std::vector<double>& energies) {
@@ -109,7 +124,7 @@ std::string SaveDoscar(const PropertyRecord& record) {
 }
 
 constexpr PropertySaver kSavers[] = {{PropertyType::Doscar, "Save DOSCAR", "DOSCAR.save", SaveDoscar},
-                                     {PropertyType::Cohpcar, "Save COHPCAR", "COHPCAR.save", SaveCopl},
+                                     {PropertyType::Cohpcar, "Save COHPCAR", "COHPCAR.save", SaveCohpcar},
                                      {PropertyType::LmtoCopl, "Save COPL", "COPL.save", SaveCopl}};
 
 }  // namespace

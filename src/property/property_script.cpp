@@ -124,10 +124,14 @@ void SavePicture(const PropertyScriptContext& context, Tokens& words) {
   const auto path = [&](std::string_view defaultName) {
     return Path{words.AtEnd() || words.Rest() == kDefaultNameMarker ? defaultName : words.Rest()};
   };
-  if (kind == "jpeg") context.saveJpeg(path("prop1.jpg"));
-  if (kind == "eps") {
+  if (kind == "jpeg") {
+    context.saveJpeg(path("prop1.jpg"));
+  } else if (kind == "eps") {
     const std::string font{context.preferences.GetPrintFont().code};
     context.writeFile(path("prop1.eps"), WritePlots(context.book.BuildSheet().plots, PlotFileFormat::PostScript, font));
+  } else {
+    // A batch run would otherwise end as if the file had been written.
+    throw Error{Sprintf("\"prop save\" writes jpeg or eps, not \"%s\".", kind)};
   }
 }
 

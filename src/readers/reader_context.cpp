@@ -2,6 +2,7 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "readers/run_folder.h"
 
 namespace osprey {
 namespace {
@@ -124,12 +125,17 @@ AtomRecord& ReaderContext::AddBaseAtom(int element, const Vector3& fractional) {
 
 std::optional<Path> ReaderContext::FindCompanion(const Path& name) const {
   const Path path = file.parent_path() / name;
-  return !file.empty() && FileExists(path) ? std::optional{path} : std::nullopt;
+  return !file.empty() && IsUsableFile(path) ? std::optional{path} : std::nullopt;
 }
 
 void ReaderContext::AddGrid(GridSource source) { OpenSurfaceModule(record, std::move(source)); }
 
 void ReaderContext::AddInfo(std::string_view line) { record.source.infoText += ToUtf8(line) + "\n"; }
+
+void ReaderContext::AddCountLines(std::size_t atomCount) {
+  AddInfo(Sprintf("%d Atoms found", atomCount));
+  if (record.HasSteps()) AddInfo(Sprintf("%d Steps found", record.NumberOfSteps()));
+}
 
 void ReaderContext::NoteCutOff(std::string_view what) {
   const std::string note = Sprintf("The file ends inside %s, which is left out.", what);

@@ -76,13 +76,15 @@ class ReaderContext {
   // Into the step shown. The reference is valid until the next call.
   AtomRecord& AddBaseAtom(int element, const Vector3& fractional);
 
-  // The file of that name in the folder of this one, if it exists.
+  // The file of that name in the folder of this one, if it exists and is not empty.
   std::optional<Path> FindCompanion(const Path& name) const;
   // A grid to be loaded when it is wanted. See OpenSurfaceModule.
   void AddGrid(GridSource source);
 
   // A line of the info text, without its line break.
   void AddInfo(std::string_view line);
+  // The lines "N Atoms found" and, for a trajectory, "N Steps found".
+  void AddCountLines(std::size_t atomCount);
   // For a file that ends inside `what` ("step 12") after something complete was read: warns, and notes it in the info
   // text. The reader keeps only what is complete.
   void NoteCutOff(std::string_view what);

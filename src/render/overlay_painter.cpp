@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/interval.h"
 #include "render/gl.h"
 #include "render/painters.h"
 #include "render/text_batch.h"
@@ -55,19 +56,27 @@ class OverlayPainter {
     }
   }
 
+  // The centre of a key entry's sphere; its symbol stands to the right.
   Pixel KeyPlace(KeyPosition position, int entry) const {
     constexpr double kRow = 40;
     constexpr double kColumn = 80;
+    constexpr double kMargin = 28;              // from the near edge
+    constexpr double kRightMargin = 68;         // leaves room for the symbol
+    constexpr double kBottomRightMargin = 64;   // of the first entry; the others follow to the left
+    constexpr double kBottomMargin = 56;        // above the bottom edge
+    constexpr double kFirstRowFraction = 0.39;  // of the height, in a column at a side
+    const double firstRow = kFirstRowFraction * height_;
     switch (position) {
-      case KeyPosition::Left: return {28, 0.39 * height_ + kRow * entry};
-      case KeyPosition::Top: return {28 + kColumn * entry, 28};
-      case KeyPosition::Bottom: return {width_ - 64 - kColumn * entry, height_ - 56};
-      default: return {width_ - 68, 0.39 * height_ + kRow * entry};
+      case KeyPosition::Left: return {kMargin, firstRow + kRow * entry};
+      case KeyPosition::Top: return {kMargin + kColumn * entry, kMargin};
+      case KeyPosition::Bottom: return {width_ - kBottomRightMargin - kColumn * entry, height_ - kBottomMargin};
+      default: return {width_ - kRightMargin, firstRow + kRow * entry};
     }
   }
 
   void DrawAtomKey(const AtomKey& key) {
     constexpr double kLargestRadius = 17;
+    constexpr double kSymbolGap = 6;
     ShapeBatch batch;
     for (int n = 0; n < std::ssize(key.entries); ++n) {
       const AtomKey::Entry& entry = key.entries[n];
@@ -76,7 +85,7 @@ class OverlayPainter {
       const double radius = kLargestRadius * entry.size;
       batch.Add(ShapeFor(ShapeKind::Dome, radius * pixelScale_), ToPoint(centre), Matrix3::Identity() * radius,
                 entry.colour, key.alpha);
-      texts_.Add(entry.symbol, {centre.x + kLargestRadius + 6, centre.y + TextBatch::kCapitalHeight / 2},
+      texts_.Add(entry.symbol, {centre.x + kLargestRadius + kSymbolGap, centre.y + TextBatch::kCapitalHeight / 2},
                  scene_.fontColour);
     }
   }
@@ -85,19 +94,23 @@ class OverlayPainter {
   void DrawColorScale(const ColourBar& bar, int place) {
     constexpr double kHalfWidth = 8;
     constexpr double kSpacing = 110;
-    const double x = width_ - (scene_.key.entries.empty() ? 60 : 150) - kSpacing * place;
-    const double top = 0.52 * height_;
-    const double bottom = 0.82 * height_;
+    constexpr double kRightMargin = 60;
+    constexpr double kRightMarginBesideKey = 150;
+    constexpr double kTextGap = 16;          // between the bar's ends and their values
+    constexpr Interval kHeight{0.52, 0.82};  // fractions of the view's height, from the top
+    const double x = width_ - (scene_.key.entries.empty() ? kRightMargin : kRightMarginBesideKey) - kSpacing * place;
+    const double top = kHeight.min * height_;
+    const double bottom = kHeight.max * height_;
     glBegin(GL_QUAD_STRIP);
     for (std::size_t k = 0; k < bar.table->size(); ++k) {
-      const double y = height_ - std::lerp(bottom, top, static_cast<double>(k) / 255);
+      const double y = height_ - std::lerp(bottom, top, static_cast<double>(k) / (bar.table->size() - 1));
       glColor4ubv((*bar.table)[k].data());
       glVertex2d(x - kHalfWidth, y);
       glVertex2d(x + kHalfWidth, y);
     }
     glEnd();
-    texts_.AddCentred(bar.highText, {x, top - 16}, scene_.fontColour);
-    texts_.AddCentred(bar.lowText, {x, bottom + 16}, scene_.fontColour);
+    texts_.AddCentred(bar.highText, {x, top - kTextGap}, scene_.fontColour);
+    texts_.AddCentred(bar.lowText, {x, bottom + kTextGap}, scene_.fontColour);
   }
 
   const Scene& scene_;

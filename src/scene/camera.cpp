@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/constants.h"
+#include "base/interval.h"
 #include "base/trackball.h"
 
 namespace osprey {
@@ -13,6 +14,13 @@ constexpr double kEyeDistance = 5;
 constexpr double kOrthographicHalfSide = 1.1;  // of the view's shorter side
 constexpr double kRoomForLegends = 0.125;
 constexpr Vector3 kCentreOffset{0.5, 0.0005, 0};
+constexpr double kPerspectiveFar = 8;  // the far plane, unless the structure reaches further
+constexpr double kOrthographicFar = 120;
+constexpr double kOrthographicNear = -2;  // at most; behind the eye, so that nothing in front is clipped
+constexpr Interval kFieldOfView{1, 170};  // degrees
+constexpr Interval kPanX{-2.2, 2.2};      // eye-space units
+constexpr Interval kPanY{-1.8, 1.8};
+constexpr Interval kZoom{0.01, 100};
 
 // Of the view: at unit distance in perspective, and everywhere in an orthographic view.
 double HalfHeight(const Camera& camera) {
@@ -21,7 +29,7 @@ double HalfHeight(const Camera& camera) {
 }
 
 double NearDistance(const Camera& camera) {
-  return camera.perspective ? 1 : std::min(-2.0, kEyeDistance - camera.reach);
+  return camera.perspective ? 1 : std::min(kOrthographicNear, kEyeDistance - camera.reach);
 }
 
 }  // namespace
@@ -36,7 +44,7 @@ Matrix4 Camera::ModelView() const { return Matrix4::Affine(rotation * scale, ToE
 
 Matrix4 Camera::Projection() const {
   const double near = NearDistance(*this);
-  const double far = std::max(perspective ? 8.0 : 120.0, kEyeDistance + reach);
+  const double far = std::max(perspective ? kPerspectiveFar : kOrthographicFar, kEyeDistance + reach);
   Matrix4 matrix;
   matrix[1][1] = 1 / HalfHeight(*this);
   matrix[0][0] = matrix[1][1] / size.Aspect();
@@ -80,7 +88,7 @@ Camera MakeCamera(const ViewState& view, const Extent& extent, const ViewSize& s
   camera.centre = extent.min + extent.Size() / 2 + kCentreOffset;
   camera.shift = {view.panX - (leaveRoom ? kRoomForLegends : 0), view.panY, 0};
   camera.perspective = view.perspective;
-  camera.fieldOfView = std::clamp(view.viewDistance, 1.0, 170.0);
+  camera.fieldOfView = std::clamp(view.viewDistance, kFieldOfView.min, kFieldOfView.max);
   camera.reach = (extent.Size().Length() + 1) * camera.scale;
   return camera;
 }
@@ -104,11 +112,11 @@ void RotateView(ViewState& view, const ViewSize& size, const Pixel& from, const 
 
 void PanView(ViewState& view, const Pixel& from, const Pixel& to) {
   constexpr double kUnitsPerPixel = 0.001;
-  view.panX = std::clamp(view.panX + (to.x - from.x) * kUnitsPerPixel, -2.2, 2.2);
-  view.panY = std::clamp(view.panY - (to.y - from.y) * kUnitsPerPixel, -1.8, 1.8);
+  view.panX = std::clamp(view.panX + (to.x - from.x) * kUnitsPerPixel, kPanX.min, kPanX.max);
+  view.panY = std::clamp(view.panY - (to.y - from.y) * kUnitsPerPixel, kPanY.min, kPanY.max);
 }
 
-void ZoomView(ViewState& view, double factor) { view.zoom = std::clamp(view.zoom * factor, 0.01, 100.0); }
+void ZoomView(ViewState& view, double factor) { view.zoom = std::clamp(view.zoom * factor, kZoom.min, kZoom.max); }
 
 void SpinView(ViewState& view) { view.rotation = AddQuaternions(view.rotationIncrement, view.rotation); }
 

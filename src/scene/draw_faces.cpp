@@ -103,7 +103,7 @@ void DrawSurfacePages(const RecordContext& context, RecordScene& scene) {
     std::ranges::copy_if(page.slices, std::back_inserter(scene.slices),
                          [](const auto& slice) { return slice != nullptr; });
     if (!page.mesh) continue;
-    scene.surfaces.push_back({page.mesh, BuildPeriodicSurfaces(page.mesh, frame.range, settings.clipSphere),
+    scene.surfaces.push_back({page.mesh, BuildPeriodicSurfaces(page.mesh, frame.cell, frame.range, settings.clipSphere),
                               settings.customColour.value_or(context.preferences.surfacecolor),
                               context.preferences.negsurfacecolor, settings.opacity});
   }

@@ -67,9 +67,8 @@ bool ProbeFourFoldAxisByCode(const SymmetryTest& test, unsigned code) {
 
 bool ProbeBodyDiagonalThreeFoldAxisWrapped(const SymmetryTest& test, unsigned code) {
   if (code != 8 && code != 16 && code != 32 && code != 64) return false;
-  constexpr Matrix3 kAbout111{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
-  const Matrix3 signs = Matrix3::Diagonal({1, code >= 32 ? -1.0 : 1.0, code == 16 || code == 64 ? -1.0 : 1.0});
-  return HoldsAbout(test, signs * kAbout111 * signs, kCellCentre);
+  return HoldsAbout(test, BodyDiagonalTurn({1, code >= 32 ? -1.0 : 1.0, code == 16 || code == 64 ? -1.0 : 1.0}),
+                    kCellCentre);
 }
 
 bool ProbeTwoFoldAxisCartesian(const SymmetryTest& test, unsigned code) {

@@ -8,7 +8,9 @@
 
 namespace osprey {
 
-inline constexpr double kDefaultSymmetryAccuracy = 0.001;  // angstrom
+// In angstrom. Coordinates published with four decimals lie up to 0.00005 of an axis off their places, which in a
+// cell of 30 A takes an image 0.005 A from its partner.
+inline constexpr double kDefaultSymmetryAccuracy = 0.01;
 
 struct CellContent {
   CellRecord cell;

@@ -12,6 +12,7 @@ using enum ElementWord;
 
 constexpr int kZ = 2;
 constexpr Matrix3 kUnit = Matrix3::Identity();
+constexpr Vector3 kCellCentre{0.5, 0.5, 0.5};
 // Turns about c in a hexagonal cell.
 constexpr Matrix3 kSixfold{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}};
 constexpr Matrix3 kThreefold = kSixfold * kSixfold;
@@ -220,7 +221,6 @@ class CatalogueBuilder {
     };
     constexpr Plane kPlanes[] = {{2, -1, "-x,y,0"}, {2, 1, "x,y,0"},   {0, -1, "0,y,-z"},
                                  {0, 1, "0,y,z"},   {1, -1, "x,0,-z"}, {1, 1, "x,0,z"}};
-    constexpr Vector3 kCentre{0.5, 0.5, 0.5};
     unsigned bit = word == DiagMirror ? 8 : 1;
     for (const auto& [axis, sign, name] : kPlanes) {
       const auto [u, v] = Across(axis);
@@ -229,10 +229,10 @@ class CatalogueBuilder {
       reflection[v] = kUnit[u] * sign;
       const Vector3 diagonal = kUnit[u] + kUnit[v] * sign;
       if (word == DiagMirror) {
-        Add(About(word, bit, reflection, kCentre), "fmirr", Sprintf("Mirrorplane (%s)", name),
-            PlaneFigure(kCentre - (diagonal + kUnit[axis]) * (kSpan / 2), diagonal, kUnit[axis]));
+        Add(About(word, bit, reflection, kCellCentre), "fmirr", Sprintf("Mirrorplane (%s)", name),
+            PlaneFigure(kCellCentre - (diagonal + kUnit[axis]) * (kSpan / 2), diagonal, kUnit[axis]));
       } else {
-        Add(About(word, bit, reflection, kCentre, kUnit[axis] / 2), "fdglide1", "Some Glidemirrorplane in between");
+        Add(About(word, bit, reflection, kCellCentre, kUnit[axis] / 2), "fdglide1", "Some Glidemirrorplane in between");
       }
       bit *= 2;
     }
@@ -250,17 +250,14 @@ class CatalogueBuilder {
   void AddThreefoldAxes() {
     AddAxes({C3, kZ, kThreefold, kThreefoldPlaces, 0, 0, 1, "c3", "C3", "", 1});
 
-    constexpr Matrix3 kCycle{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
-    constexpr Vector3 kCentre{0.5, 0.5, 0.5};
     constexpr std::pair<Vector3, const char*> kBodyDiagonals[] = {{{1, 1, 1}, "C3 Rot. Diag. (x,y,z)"},
                                                                   {{1, 1, -1}, "C3 Rot. Diag (x,y,-z)"},
                                                                   {{1, -1, 1}, "C3 Rot. Diag (x,-y,z)"},
                                                                   {{1, -1, -1}, "C3 Rot. Diag (x,-y,-z)"}};
     unsigned bit = 8;
     for (const auto& [direction, text] : kBodyDiagonals) {
-      const Matrix3 signs = Matrix3::Diagonal(direction);
-      Add(About(DiagC3, bit, signs * kCycle * signs, kCentre), "c3r", text,
-          AxisFigure(kCentre - direction * (kSpan / 2), direction, 2.5));
+      Add(About(DiagC3, bit, BodyDiagonalTurn(direction), kCellCentre), "c3r", text,
+          AxisFigure(kCellCentre - direction * (kSpan / 2), direction, 2.5));
       bit *= 2;
     }
 
@@ -306,6 +303,12 @@ Matrix3 QuarterTurn(int axis) {
   turn[u] = -kUnit[v];
   turn[v] = kUnit[u];
   return turn;
+}
+
+Matrix3 BodyDiagonalTurn(const Vector3& diagonal) {
+  constexpr Matrix3 kAbout111{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+  const Matrix3 signs = Matrix3::Diagonal(diagonal);
+  return signs * kAbout111 * signs;
 }
 
 std::span<const SymmetryElement> ElementCatalogue() {

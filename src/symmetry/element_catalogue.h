@@ -45,6 +45,8 @@ struct SymmetryElement {
 
 // About a cell axis (0 to 2), from the first of the two other axes towards the second.
 Matrix3 QuarterTurn(int axis);
+// A third of a turn about a body diagonal, given by its signs: (1, 1, 1) is [111].
+Matrix3 BodyDiagonalTurn(const Vector3& diagonal);
 
 // In the order in which the elements found are listed.
 std::span<const SymmetryElement> ElementCatalogue();

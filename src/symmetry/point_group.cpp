@@ -13,6 +13,9 @@ using Type = PointGroupElement::Type;
 
 constexpr double kLowOrderTolerance = 0.1;  // angstrom, for twofold and threefold axes
 constexpr double kAngleTolerance = 0.01;    // radians
+// A fitted candidate is taken for a turn by 2 pi / n when its trace lies this close to 1 + 2 cos(2 pi / n); the
+// traces of neighbouring orders differ by at least 0.38.
+constexpr double kTraceTolerance = 0.1;
 constexpr int kHighestOrder = 6;
 constexpr Matrix3 kInversion = Matrix3::Diagonal({-1, -1, -1});
 
@@ -33,7 +36,8 @@ std::string LineText(const Vector3& first, const Vector3& second) {
 
 // Of a proper rotation; nothing for the identity.
 std::optional<Vector3> AxisOf(const Matrix3& rotation) {
-  if (rotation.Trace() > 2.99) return std::nullopt;
+  constexpr double kIdentityTrace = 2.99;  // a turn by less than 6 degrees
+  if (rotation.Trace() > kIdentityTrace) return std::nullopt;
   // R + R^T - (trace - 1) I is a multiple of u u^T.
   const Matrix3 dyad = rotation + rotation.Transposed() - Matrix3::Identity() * (rotation.Trace() - 1);
   return std::ranges::max(dyad.rows, {}, &Vector3::SquaredLength).Normalized();
@@ -49,8 +53,9 @@ class PointGroupFinder {
     if (operations_.IsLinear()) return NameLinear();
     candidates_ = operations_.Candidates();
     FindRotationAxes(kLowOrderTolerance, cell);
-    // A slightly distorted cage keeps, at the wide tolerance, a set of axes that no group has.
-    if (CountAxes(3) > 1 && !CubicName()) FindRotationAxes(kPointTolerance, cell);
+    // A slightly distorted molecule keeps, at the wide tolerance, axes that make no group with the other elements: a
+    // cage with too few threefold axes, or the threefold axis of a tilted methyl group beside a single mirror.
+    if (CountAxes(3) > 1 ? !CubicName() : !MirrorsFitPrincipalAxis()) FindRotationAxes(kPointTolerance, cell);
     const std::optional<std::string> cubic = CubicName();
     if (!cubic && cell) FindScrewAxes(*cell);
     group_.schoenflies = cubic ? *cubic : group_.elements.empty() ? NameWithoutAxis() : NameByPrincipalAxis();
@@ -98,7 +103,8 @@ class PointGroupFinder {
     for (int order = kHighestOrder; order >= 2; --order) {
       const double angle = 2 * kPi / order;
       for (const Matrix3& candidate : candidates_) {
-        if (candidate.Determinant() < 0 || std::abs(candidate.Trace() - 1 - 2 * std::cos(angle)) > 0.1) continue;
+        if (candidate.Determinant() < 0 || std::abs(candidate.Trace() - 1 - 2 * std::cos(angle)) > kTraceTolerance)
+          continue;
         const Vector3 axis = AxisOf(candidate).value();
         const double tolerance = order <= 3 ? lowOrderTolerance : kPointTolerance;
         if (IsAxisKnown(axis, order) || !operations_.Holds(Matrix3::Rotation(axis, angle), order - 1, tolerance))
@@ -146,6 +152,22 @@ class PointGroupFinder {
       const std::optional<Vector3> normal = candidate.Determinant() < 0 ? AxisOf(candidate * -1) : std::nullopt;
       return normal && operations_.Holds(Reflection(*normal));
     });
+  }
+
+  // A molecule with mirrors and a principal axis of order n has a mirror normal to that axis, or n that contain it.
+  bool MirrorsFitPrincipalAxis() const {
+    if (group_.elements.empty() || !HasMirror()) return true;
+    const PointGroupElement& principal = group_.elements.front();
+    const Vector3 axis = Direction(principal);
+    if (operations_.Holds(Reflection(axis))) return true;
+    std::vector<Vector3> normals;
+    for (const Matrix3& candidate : candidates_) {
+      const std::optional<Vector3> normal = candidate.Determinant() < 0 ? AxisOf(candidate * -1) : std::nullopt;
+      if (!normal || std::abs(normal->Dot(axis)) > kAngleTolerance || !operations_.Holds(Reflection(*normal))) continue;
+      const auto isKnown = [&](const Vector3& known) { return known.Cross(*normal).Length() < kAngleTolerance; };
+      if (std::ranges::none_of(normals, isKnown)) normals.push_back(*normal);
+    }
+    return static_cast<int>(normals.size()) >= principal.order;
   }
 
   bool HasPerpendicularTwofoldAxes(const PointGroupElement& principal) const {

@@ -116,15 +116,15 @@ void CalculateNormals(IsoSurfaceMesh& mesh) {
   for (Vector3& normal : mesh.normals) normal = normal == Vector3{} ? Vector3{0, 0, 1} : normal.Normalized();
 }
 
-LobeTriangles VisibleTriangles(const IsoSurfaceMesh& mesh, const Vector3& cell, const CellRange& range,
-                               const std::optional<ClipSphere>& sphere) {
+LobeTriangles VisibleTriangles(const IsoSurfaceMesh& mesh, const GridBox& lattice, const Vector3& cell,
+                               const CellRange& range, const std::optional<ClipSphere>& sphere) {
   constexpr double kRounding = 1e-9;
-  const Matrix3 toFractional = Invert3x3(mesh.box.edges).value_or(Matrix3{});
-  const Vector3 translation = cell * mesh.box.edges;
+  const Matrix3 toFractional = Invert3x3(lattice.edges).value_or(Matrix3{});
+  const Vector3 translation = cell * lattice.edges;
   std::vector<bool> visible;
   visible.reserve(mesh.vertices.size());
   for (const Vector3& vertex : mesh.vertices) {
-    visible.push_back(range.Holds((vertex - mesh.box.origin) * toFractional + cell, kRounding) &&
+    visible.push_back(range.Holds((vertex - lattice.origin) * toFractional + cell, kRounding) &&
                       (!sphere || (vertex + translation).DistanceTo(sphere->centre) <= sphere->radius));
   }
   const auto isVisible = [&](const MeshTriangle& t) { return visible[t[0]] || visible[t[1]] || visible[t[2]]; };
@@ -154,7 +154,8 @@ IsoSurfaceMesh GenerateIsoSurface(std::shared_ptr<const IsoDataSet> dataSet, con
 }
 
 std::vector<SurfaceImage> BuildPeriodicSurfaces(const std::shared_ptr<const IsoSurfaceMesh>& mesh,
-                                                const CellRange& range, const std::optional<ClipSphere>& sphere) {
+                                                const GridBox& lattice, const CellRange& range,
+                                                const std::optional<ClipSphere>& sphere) {
   std::vector<SurfaceImage> images;
   const Vector3 first = Floor(range.min);
   const Vector3 count = -Floor(-range.max) - first;
@@ -162,10 +163,11 @@ std::vector<SurfaceImage> BuildPeriodicSurfaces(const std::shared_ptr<const IsoS
     for (int j = 0; j < count.y; ++j) {
       for (int k = 0; k < count.z; ++k) {
         const Vector3 cell{first.x + i, first.y + j, first.z + k};
-        const bool whole = !sphere && range.Holds(cell, 0) && range.Holds(cell + Vector3{1, 1, 1}, 0);
-        images.push_back({cell * mesh->box.edges,
-                          whole ? std::shared_ptr<const LobeTriangles>{mesh, &mesh->triangles}
-                                : std::make_shared<const LobeTriangles>(VisibleTriangles(*mesh, cell, range, sphere))});
+        const bool whole =
+            !sphere && mesh->box == lattice && range.Holds(cell, 0) && range.Holds(cell + Vector3{1, 1, 1}, 0);
+        images.push_back({cell * lattice.edges, whole ? std::shared_ptr<const LobeTriangles>{mesh, &mesh->triangles}
+                                                      : std::make_shared<const LobeTriangles>(
+                                                            VisibleTriangles(*mesh, lattice, cell, range, sphere))});
       }
     }
   }

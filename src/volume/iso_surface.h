@@ -38,8 +38,9 @@ struct SurfaceImage {
   std::shared_ptr<const LobeTriangles> triangles;  // those with a corner inside the range and the sphere
 };
 
-// One image for every cell that the range touches, the third axis running fastest.
-std::vector<SurfaceImage> BuildPeriodicSurfaces(const std::shared_ptr<const IsoSurfaceMesh>& mesh,
+// One image for every cell that the range touches, the third axis running fastest. The copies move by the cell's
+// vectors, which are the grid box's edges only when the grid spans the cell.
+std::vector<SurfaceImage> BuildPeriodicSurfaces(const std::shared_ptr<const IsoSurfaceMesh>& mesh, const GridBox& cell,
                                                 const CellRange& range,
                                                 const std::optional<ClipSphere>& sphere = std::nullopt);
 

@@ -15,7 +15,8 @@ void RefreshSurface(SurfacePage& page, const std::shared_ptr<const IsoDataSet>& 
 void RegenerateSlices(SurfacePage& page, const std::shared_ptr<const IsoDataSet>& dataSet, const GridFrame& frame) {
   for (int n = 0; n < kSlicesPerPage; ++n) {
     const SliceRequest request{
-        dataSet, frame.box, frame.range, page.settings.slices[n], page.settings.colourScale, DisplayRange(page)};
+        dataSet,           frame.box, frame.cell, frame.range, page.settings.slices[n], page.settings.colourScale,
+        DisplayRange(page)};
     if (!dataSet || !request.settings.active) {
       page.slices[n].reset();
     } else if (!page.slices[n] || page.slices[n]->request != request) {
@@ -29,7 +30,9 @@ void RegenerateSlices(SurfacePage& page, const std::shared_ptr<const IsoDataSet>
 GridFrame FrameOf(const molData& record, const SurfacePage& page) {
   const CellRecord cell = record.cell.value_or(CellRecord{});
   const IsoDataSet* dataSet = page.ActiveSet();
-  return {dataSet && dataSet->box ? *dataSet->box : GridBox{cell.shift, cell.Vectors()}, cell.range};
+  const GridBox box = dataSet && dataSet->box ? *dataSet->box : GridBox{cell.shift, cell.Vectors()};
+  // A molecule has no copies: its grid's box stands in for the cell.
+  return {box, record.cell ? GridBox{cell.shift, cell.Vectors()} : box, cell.range};
 }
 
 Interval DisplayRange(const SurfacePage& page) {

@@ -11,7 +11,8 @@ namespace osprey {
 // Where a page's grid lies, and which of its copies are shown.
 struct GridFrame {
   GridBox box;
-  CellRange range;
+  GridBox cell;     // the record's cell, whose vectors carry the copies
+  CellRange range;  // fractional coordinates of the cell
 };
 
 GridFrame FrameOf(const molData& record, const SurfacePage& page);

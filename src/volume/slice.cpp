@@ -78,14 +78,21 @@ bool LayOut(SliceImage& slice) {
   return true;
 }
 
-// The grid repeats in every direction. An open grid has no value between its last plane and the next copy.
-double SampleGrid(const IsoDataSet& grid, const Vector3& fractional, bool interpolate) {
+// A grid that spans the cell, or whose box edges are lattice vectors, repeats in every direction. An open grid has no
+// value between its last plane and the next copy, and one on a box of its own none outside that box.
+bool Repeats(const SliceRequest& request) {
+  return request.dataSet->layout != GridLayout::Open || request.box == request.cell;
+}
+
+double SampleGrid(const IsoDataSet& grid, const Vector3& fractional, bool interpolate, bool repeats) {
   std::array<int, 3> low{};
   std::array<int, 3> high{};
   std::array<double, 3> weight{};
   for (int axis = 0; axis < 3; ++axis) {
     const int divisions = std::max(grid.Divisions(axis), 1);
-    const double place = (fractional[axis] - std::floor(fractional[axis])) * divisions;
+    const double copy = std::floor(fractional[axis]);
+    if (!repeats && copy != 0) return kNoValue;
+    const double place = (fractional[axis] - copy) * divisions;
     if (grid.layout == GridLayout::Open && place > divisions - 1 + 1e-6) return kNoValue;
     low[axis] = std::min(static_cast<int>(place), divisions - 1);
     high[axis] = low[axis] + 1 < grid.Counts()[axis] ? low[axis] + 1 : 0;
@@ -105,13 +112,14 @@ double SampleGrid(const IsoDataSet& grid, const Vector3& fractional, bool interp
 std::vector<double> TakeSamples(SliceImage& slice) {
   const SliceRequest& request = slice.request;
   const bool interpolate = request.settings.highQuality || request.settings.contourPlot;
+  const bool repeats = Repeats(request);
   std::vector<double> samples;
   samples.reserve(static_cast<std::size_t>(slice.sampleCount) * slice.sampleCount);
   Interval extremes{kInfinity, -kInfinity};
   for (int row = 0; row < slice.sampleCount; ++row) {
     for (int column = 0; column < slice.sampleCount; ++column) {
       const Vector3 place = slice.firstSample + slice.columnStep * column + slice.rowStep * row;
-      const double value = samples.emplace_back(SampleGrid(*request.dataSet, place, interpolate));
+      const double value = samples.emplace_back(SampleGrid(*request.dataSet, place, interpolate, repeats));
       if ((value < extremes.min || value > extremes.max) && request.range.Holds(place, 0)) {
         extremes = {std::min(extremes.min, value), std::max(extremes.max, value)};
       }
@@ -142,7 +150,8 @@ void TraceContours(SliceImage& slice) {
   const double far = slice.sampleCount - 0.5;
   const ContourGrid grid{-0.5, far, -0.5, far, cells, cells, 4 * cells, 4 * cells};
   const auto place = [&](double x, double y) { return slice.firstSample + slice.columnStep * x + slice.rowStep * y; };
-  const auto field = [&](double x, double y) { return SampleGrid(*request.dataSet, place(x, y), true); };
+  const bool repeats = Repeats(request);
+  const auto field = [&](double x, double y) { return SampleGrid(*request.dataSet, place(x, y), true, repeats); };
   const auto cartesian = [&](const Vector3& fractional) { return request.box.origin + fractional * request.box.edges; };
 
   const std::vector<double> levels = ContourLevels(slice.sampleRange, request.settings.contourCount);

@@ -24,6 +24,7 @@ SlicePlane SetPlaneFromAngles(const SliceSettings& settings, const CellRange& ra
 struct SliceRequest {
   std::shared_ptr<const IsoDataSet> dataSet;
   GridBox box;
+  GridBox cell;  // of the record; an open grid on a box of its own is not repeated
   CellRange range;
   SliceSettings settings;
   ColourScale colourScale;

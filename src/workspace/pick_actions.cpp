@@ -80,12 +80,16 @@ void ToggleDihedralMark(molData& record, const std::array<AtomId, 4>& atoms, Tog
   ToggleChain(record.dihedralMarks, {atoms}, mode);
 }
 
+// Picked faces are shaded as seen from a point this far from their centre along z (in Å): below a triangle, above a
+// plane.
+constexpr double kShadingDistance = 10;
+
 void TogglePickedTriangle(molData& record, const std::array<AtomId, 3>& atoms, const std::optional<Colour>& colour) {
-  ToggleFace(record, record.triangles, {.atoms = atoms, .colour = colour}, {0, 0, -10});
+  ToggleFace(record, record.triangles, {.atoms = atoms, .colour = colour}, {0, 0, -kShadingDistance});
 }
 
 void TogglePickedPlane(molData& record, const std::array<AtomId, 4>& atoms, const std::optional<Colour>& colour) {
-  ToggleFace(record, record.quads, {.atoms = atoms, .colour = colour}, {0, 0, 10});
+  ToggleFace(record, record.quads, {.atoms = atoms, .colour = colour}, {0, 0, kShadingDistance});
 }
 
 std::optional<Vector3> NormalOf(const OspreyMolecule& document, const FaceRef& face) {

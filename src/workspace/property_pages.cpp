@@ -1,6 +1,8 @@
 #include "workspace/property_pages.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 #include "base/text.h"
 #include "document/osprey_molecule.h"
@@ -15,16 +17,26 @@ int PickedNumber(const Workspace& workspace, int pick) {
   return atom ? atom->parentNumber.value_or(atom->number) : 0;
 }
 
+// The blocks of one file have its name; their number, which ends the tab, tells them apart.
+void NumberLikeNames(std::vector<PropertyItem>& items) {
+  std::map<std::string, int> counts;
+  for (const PropertyItem& item : items) ++counts[item.name];
+  std::map<std::string, int> numbers;
+  for (PropertyItem& item : items) {
+    if (counts[item.name] > 1) item.name += Sprintf(" (%d)", ++numbers[item.name]);
+  }
+}
+
 }  // namespace
 
 void TakePropertyPages(Workspace& workspace, OspreyMolecule& document) {
   PropertyBook& book = workspace.propertyBook;
   const int firstNew = book.PageCount();
-  for (molData& record : document.records) {
-    for (PropertyItem& item : std::exchange(record.properties, {})) {
-      book.AddProperty(std::move(item), workspace.preferences(), &document);
-    }
-  }
+  std::vector<PropertyItem> items;
+  for (molData& record : document.records)
+    std::ranges::move(std::exchange(record.properties, {}), std::back_inserter(items));
+  NumberLikeNames(items);
+  for (PropertyItem& item : items) book.AddProperty(std::move(item), workspace.preferences(), &document);
   if (book.HasPage(firstNew)) book.selected = firstNew;
 }
 

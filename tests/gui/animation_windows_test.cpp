@@ -98,6 +98,21 @@ TEST_F(AnimationWindows, MdModuleMakesSupercellsAndPlots) {
   EXPECT_NEAR(CellVolume(*record().cell), 128, 1e-9);
 }
 
+// The view is fitted to the atoms alone while the cell is hidden, and to the whole cell again when it is shown.
+TEST_F(AnimationWindows, ShowCellRefitsTheView) {
+  WriteFileSafely("POSCAR", "H\n1\n10 0 0\n0 10 0\n0 0 10\nH\n1\nDirect\n.5 .5 .5\n");
+  Open(std::filesystem::absolute("POSCAR"));
+  Send(Command::ModuleDialog);
+  wxWindow& module = Window("MDSim: ");
+  Click(module, "SHOW Cell");
+  ASSERT_FALSE(record().display.showCell);
+  EXPECT_GT(record().view.extent.min.x, 2);
+  EXPECT_LT(record().view.extent.max.z, 8);
+  Click(module, "SHOW Cell");
+  EXPECT_LE(record().view.extent.min.y, 0);
+  EXPECT_GE(record().view.extent.max.y, 10);
+}
+
 TEST_F(AnimationWindows, QcModuleMakesAZMatrixAndLeadsToACube) {
   WriteFileSafely("h2.cube", "a\nb\n2 0 0 0\n2 2 0 0\n2 0 2 0\n2 0 0 2\n1 1 1 1 1\n1 1 1 1 2.4\n1 2\n3 4\n5 6\n7 8\n");
   Open(std::filesystem::absolute("h2.cube"));

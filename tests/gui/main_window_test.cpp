@@ -87,9 +87,11 @@ TEST_F(MainWindow, ToolWindowsLeaveAndReturnWithTheirStructure) {
   EXPECT_FALSE(info);
 }
 
-TEST_F(MainWindow, ClosingTheSecondWindowOnlyHidesIt) {
+TEST_F(MainWindow, TheSecondWindowOpensBesideTheMainOneAndClosingOnlyHidesIt) {
   Open("examples/water.xyz");
   Send(Command::OpenSecondWindow);
+  Pump();
+  EXPECT_FALSE(Window("wxOsprey Second Window: water.xyz").GetScreenRect().Intersects(frame->GetScreenRect()));
   Open("examples/rutile.cif");
   EXPECT_EQ(frame->GetTitle(), "wxOsprey 2.1.8 water.xyz");
   Window("wxOsprey Second Window: rutile.cif").Close();
@@ -145,6 +147,42 @@ TEST_F(MainWindow, MergeMoleculesLeavesTheFirstStructureReadyToMerge) {
   EXPECT_EQ(record().atoms.size(), 15);
 }
 
+// The view menu's switches act on the record shown, or with "Apply To All" on every record of the structure.
+TEST_F(MainWindow, ApplyToAllSendsTheViewSwitchesToEveryRecord) {
+  Open("examples/benzene.mol");
+  OspreyMolecule& water = Open("examples/water.xyz");
+  user.completeDialog = [](wxDialog& dialog) { return Choose(dialog, "Please Select:", "benzene.mol"), true; };
+  Send(Command::MergeWith);
+  ASSERT_EQ(water.records.size(), 2);
+  const auto solid = [&] {
+    return std::vector{water.records[0].display.solidFaces, water.records[1].display.solidFaces};
+  };
+  const auto perspective = [&] {
+    return std::vector{water.records[0].view.perspective, water.records[1].view.perspective};
+  };
+  const auto fine = [&] {
+    return std::vector{water.records[0].display.fineSpheres, water.records[1].display.fineSpheres};
+  };
+  ASSERT_EQ(&water.Current(), &water.records[0]);
+  Send(Command::Solid);
+  ASSERT_THAT(solid(), ElementsAre(true, true));
+
+  Send(Command::Wireframe);
+  EXPECT_THAT(solid(), ElementsAre(false, true));
+  Send(Command::ApplyToAll);
+  EXPECT_TRUE(water.applyToAll);
+  EXPECT_THAT(solid(), ElementsAre(false, false)) << "turning it on hands the shown record's switches on";
+  Send(Command::Orthographic);
+  EXPECT_THAT(perspective(), ElementsAre(false, false));
+  const bool wasFine = water.records[0].display.fineSpheres;
+  Send(Command::HighResolution);
+  EXPECT_THAT(fine(), ElementsAre(!wasFine, !wasFine));
+
+  Send(Command::ApplyToAll);
+  Send(Command::Perspective);
+  EXPECT_THAT(perspective(), ElementsAre(true, false));
+}
+
 TEST_F(MainWindow, WritesEveryPictureFormatWhateverTheExtension) {
   Open("examples/water.xyz");
   Send(Command::OpenSecondWindow);
@@ -186,6 +224,15 @@ TEST(PlaceDialogInDisplay, TakesTheSideWithMoreRoomAndStaysInside) {
   for (const auto& each : cases) {
     EXPECT_EQ(PlaceDialogInDisplay(display, {each.frame, wxSize{800, 600}}, each.dialog), each.expected);
   }
+}
+
+TEST(StepPastShownWindows, LeavesEachTitleInSightAndStaysInside) {
+  const wxRect display{0, 0, 1280, 800};
+  const wxSize dialog{400, 300};
+  EXPECT_EQ(StepPastShownWindows({800, 0}, {{0, 0}, {700, 400}}, display, dialog), wxPoint(800, 0));
+  EXPECT_EQ(StepPastShownWindows({800, 0}, {{805, 4}, {830, 30}, {0, 0}}, display, dialog), wxPoint(860, 60));
+  EXPECT_EQ(StepPastShownWindows({870, 0}, {{870, 0}, {900, 30}}, display, dialog), wxPoint(870, 0))
+      << "no step leaves the display";
 }
 
 }  // namespace

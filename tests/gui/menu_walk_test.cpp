@@ -1,4 +1,5 @@
 // Chooses every enabled item of the real menu bar, so it covers each feature from the day that it registers.
+#include "base/guard.h"
 #include "gui/app_fixture.h"
 #include "workspace/menu_table.h"
 
@@ -69,6 +70,99 @@ TEST_P(MenuWalk, EveryEnabledCommandRuns) {
     if (frame->IsAvailable(command)) Send(command);
     EXPECT_THAT(std::exchange(user.messages, {}), Each(Not(StartsWith("Error: "))));
   }
+}
+
+void PressEscape(wxWindow& window) {
+  // Sent to the innermost first control, as a key press would be, so that the window must catch it on its way up.
+  wxWindow* focus = &window;
+  while (!focus->GetChildren().empty() && !focus->GetChildren().front()->IsTopLevel()) {
+    focus = focus->GetChildren().front();
+  }
+  wxKeyEvent key{wxEVT_CHAR_HOOK};
+  key.m_keyCode = WXK_ESCAPE;
+  key.SetEventObject(focus);
+  focus->GetEventHandler()->ProcessEvent(key);
+}
+
+// The program's own windows, which belong to no structure, are only hidden by Escape and their close box.
+TEST_F(AppTest, PreferenceWindowsHideOnEscapeAndTheCloseBox) {
+  for (const auto& [command, title] :
+       {std::pair{Command::Preferences, "Preferences"}, std::pair{Command::AtomPreferences, "Atom Preferences"}}) {
+    SCOPED_TRACE(title);
+    Send(command);
+    const wxWeakRef<wxTopLevelWindow> window = &Window(title);
+    PressEscape(*window);
+    Pump();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->IsShown());
+    Send(command);
+    EXPECT_EQ(&Window(title), window.get()) << "a second window was made";
+    window->Close();
+    Pump();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->IsShown());
+  }
+}
+
+// Escape and the close box only hide a tool window; closing its structure destroys it, even while it is shown. Its
+// command shows it again, or a new one in its place, and no window is left behind.
+TEST_P(MenuWalk, EveryToolWindowHidesAndGoesWithItsStructure) {
+  if (!GetParam().file) return;
+  int opened = 0;
+  for (const Command command : frame->toolWindows().Registered()) {
+    SCOPED_TRACE(static_cast<int>(command));
+    OspreyMolecule& document = Open(GetParam().file);
+    const std::size_t windowsBefore = wxTopLevelWindows.size();
+    const ToolWindowSpec& spec = *frame->toolWindows().FindSpec(command);
+    const auto label = [&](const std::string& text) { return FromWx(wxMenuItem::GetLabelText(ToWx(text))); };
+    wxWeakRef<ToolWindow> window;
+    // A window whose menu item says whether it is shown opens from the menu, so that the item follows.
+    const auto open = [&] {
+      if (spec.showLabel.empty()) {
+        window = frame->toolWindows().Open(command, document);
+      } else {
+        Send(command);
+        window = frame->toolWindows().Find(spec.slot == Command::None ? command : spec.slot, &document);
+      }
+      Pump();
+      return window && window->IsShown();
+    };
+    const auto itemLabel = [&] { return FromWx(Item(command).GetItemLabelText()); };
+    // A window may refuse to open, with a message, as the VASP phonon set-up does without an INCAR.
+    bool shown = false;
+    if (!frame->toolWindows().CanOpen(command, document) || !Guarded([&] { shown = open(); })) {
+      user.messages.clear();
+      workspace().CloseStructure(document);
+      continue;
+    }
+    ++opened;
+    ASSERT_TRUE(shown);
+    if (!spec.showLabel.empty()) {
+      EXPECT_EQ(itemLabel(), label(spec.hideLabel));
+    }
+    PressEscape(*window);
+    Pump();
+    ASSERT_TRUE(window) << "Escape destroyed the window";
+    EXPECT_FALSE(window->IsShown()) << "Escape left the window shown";
+    if (!spec.showLabel.empty()) {
+      EXPECT_EQ(itemLabel(), label(spec.showLabel)) << "the item still offers to hide it";
+    }
+
+    ASSERT_TRUE(open());
+    window->Close();
+    Pump();
+    ASSERT_TRUE(window) << "the close box destroyed the window";
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_EQ(wxTopLevelWindows.size(), windowsBefore + 1);
+
+    ASSERT_TRUE(open());
+    workspace().CloseStructure(document);
+    Pump();
+    EXPECT_FALSE(window) << "the window outlived its structure";
+    EXPECT_EQ(wxTopLevelWindows.size(), windowsBefore) << "a window of the structure was left behind";
+    EXPECT_THAT(std::exchange(user.messages, {}), Each(Not(StartsWith("Error: "))));
+  }
+  EXPECT_GE(opened, 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(, MenuWalk,

@@ -93,7 +93,7 @@ TEST_F(PreferenceWindows, ElementEditsAreAppliedAndSavedSeparately) {
   ActivateRow(window, "Elements", kOxygen);
   EXPECT_FALSE(Find<wxButton>(window, "Save").IsEnabled());
   Type(window, "Radius", "0.9 ");
-  Type(window, "Mass", "");
+  Type(window, "Mass", "abc");
   Type(window, "Angle", "");
   user.colours = {{0, 0.5, 1}};
   Click(window, "Color");

@@ -47,6 +47,10 @@ TEST_F(PropertyWindowTest, ShowsZoomsAndExportsASelection) {
   EXPECT_NEAR(std::stod(user.messages[0].substr(user.messages[0].find(' '))), 1.5, 0.01);
   Type(Page(), "Ymax=", "3");
   EXPECT_EQ(book().pages[0].ShownRange(Y)->max, 3);
+  Type(Page(), "Ymin=", "-81141.0625");  // a box shows the leading digits of what it cannot show whole
+  EXPECT_EQ(book().pages[0].ShownRange(Y)->min, -81141.0625);
+  Click(Controls(), "Redraw");
+  EXPECT_EQ(Find<wxTextCtrl>(Page(), "Ymin=").GetValue(), "-81141.1");
   Click(Controls(), "Fit All");
   EXPECT_EQ(book().pages[0].ShownRange(Y), (Interval{-1, 1}));
 
@@ -67,10 +71,16 @@ TEST_F(PropertyWindowTest, AWidePlotIsNarrowedToStandBesideTheControls) {
   if (room < 420) GTEST_SKIP() << "the display has no room for both";
   PropertyItem wide = book().pages[0].item;
   wide.canvasWidth = 5000;
-  wide.canvasHeight = 400;
+  wide.canvasHeight = 5000;
   book().AddProperty(wide, workspace().preferences(), nullptr);
   Send(Command::PropertyWindow);
   EXPECT_LE(Canvas().layouts().at(1).picture().x.Length(), room);
+  // Flipped, the plot's height becomes its width, and flipped back the plot is as high as before.
+  const double height = Canvas().layouts().at(1).picture().y.Length();
+  Tick(Controls(), "Flipp Axis   ");
+  EXPECT_LE(Canvas().layouts().at(1).picture().x.Length(), room);
+  Tick(Controls(), "Flipp Axis   ", false);
+  EXPECT_EQ(Canvas().layouts().at(1).picture().y.Length(), height);
 }
 
 TEST_F(PropertyWindowTest, PagesGoWithTheirOwnStructureOnly) {

@@ -3,6 +3,7 @@
 #include "gui/view/object_menus.h"
 #include "scene/scene_builder.h"
 #include "workspace/pick_actions.h"
+#include "workspace/picks.h"
 
 namespace osprey {
 namespace {
@@ -59,6 +60,17 @@ TEST_F(ViewTest, DialogsSetLabelsPropertiesAndTheKey) {
   AnswerDialog("z", "0.25");
   Mouse(wxEVT_LEFT_DCLICK, At(0));
   EXPECT_THAT(At(0), IsNear({before.x, before.y, 0.25}));
+
+  // A double click, as the toolkit sends it, leaves the picks as they were, whether or not the atom was picked.
+  for (const bool picked : {false, true}) {
+    user.completeDialog = nullptr;
+    ClickOn(At(5));
+    Mouse(wxEVT_LEFT_DOWN, At(5));
+    Mouse(wxEVT_LEFT_DCLICK, At(5));
+    Mouse(wxEVT_LEFT_UP, At(5));
+    EXPECT_EQ(PickedAtoms(document).size(), picked ? 1u : 0u);
+    if (!picked) ClickOn(At(5));
+  }
 
   AnswerDialog("Radius factor:", "-1");
   Mouse(wxEVT_LEFT_DCLICK, At(1));

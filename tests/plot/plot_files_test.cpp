@@ -21,7 +21,7 @@ std::vector<Plot> TwoPlots() {
                      .showIntegral = true,
                      .fill = true,
                      .colour = {0, 0, 1}},
-                    {.x = {1, 2}, .y = {0, 1}, .dashed = true}};
+                    {.x = {1, 2}, .y = {0, 1}, .yShift = -0.25, .dashed = true}};
   return {bands, density};
 }
 
@@ -68,7 +68,7 @@ TEST(PlotFiles, XyTextHoldsTheSamples) {
   EXPECT_EQ(WritePlots(std::span<const Plot>{TwoPlots()}.last(1), PlotFileFormat::Xy),
             "# Start of Property 2\n0.000000 -1.000000\n3000000.000000 0.123457\n1.25e-07 1.000000\n"
             "\n# End of Data\n# Start of Integral\n0.000000 -1.000000\n1.000000 0.123457\n2.000000 1.000000\n"
-            "\n# End of Integral\n\n1.000000 0.000000\n2.000000 1.000000\n\n\n# End of Property 2\n\n# End of File\n");
+            "\n# End of Integral\n\n1.000000 -0.250000\n2.000000 0.750000\n\n\n# End of Property 2\n\n# End of File\n");
 }
 
 }  // namespace

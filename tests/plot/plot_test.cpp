@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "plot/plot_painter.h"
+#include "plot/polyline.h"
 #include "support/test_support.h"
 
 namespace osprey {
@@ -108,6 +109,35 @@ TEST(Clipping, KeepsThePartInside) {
   EXPECT_EQ(ClipPolyline(broken, area).size(), 2);
   const PlotPoint around[] = {{-5000, -10}, {5000, -10}, {0, 9000}};
   EXPECT_NEAR(Area(ClipPolygon(around, area)), 1e6, 1e-6);
+}
+
+// Every point left out lies within the tolerance of the kept line; what the eye would miss is dropped.
+TEST(Polyline, ThinsOnlyWhatCannotBeSeen) {
+  constexpr double kTolerance = 0.05;
+  std::vector<PlotPoint> wave;
+  for (int i = 0; i <= 2000; ++i) wave.push_back({0.3 * i, 100 + 40 * std::sin(0.01 * i) + (i == 700 ? 5 : 0)});
+  wave.push_back({300, 120});
+  const std::vector<PlotPoint> thinned = ThinPolyline(wave, kTolerance);
+  EXPECT_LT(thinned.size(), wave.size() / 4);
+  EXPECT_EQ(thinned.front(), wave.front());
+  EXPECT_EQ(thinned.back(), wave.back());
+  EXPECT_NE(std::ranges::find(thinned, wave[700]), thinned.end());
+  for (const PlotPoint& point : wave) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 1; i < thinned.size(); ++i) {
+      const PlotPoint& a = thinned[i - 1];
+      const PlotPoint& b = thinned[i];
+      const double t = std::clamp(((point.x - a.x) * (b.x - a.x) + (point.y - a.y) * (b.y - a.y)) /
+                                      (std::pow(b.x - a.x, 2) + std::pow(b.y - a.y, 2)),
+                                  0.0, 1.0);
+      nearest = std::min(nearest, std::hypot(point.x - std::lerp(a.x, b.x, t), point.y - std::lerp(a.y, b.y, t)));
+    }
+    ASSERT_LE(nearest, kTolerance) << point.x;
+  }
+  const PlotPoint straight[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+  EXPECT_THAT(ThinPolyline(straight, kTolerance), ElementsAre(PlotPoint{0, 0}, PlotPoint{3, 3}));
+  const PlotPoint overshoot[] = {{0, 0}, {30, 0}, {20, 0}};
+  EXPECT_EQ(ThinPolyline(overshoot, kTolerance).size(), 3);
 }
 
 TEST(PlotLayout, KeepsItsMargins) {

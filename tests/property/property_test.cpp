@@ -226,6 +226,19 @@ TEST_F(PropertyTest, DoscarPagesMergeWithRowsOfTheirOwn) {
   EXPECT_EQ(ReadOut(3), "10.0000");
 }
 
+TEST(PropertyKind, UnnamedOrbitalRowsShowTheirNumberApart) {
+  PropertyItem item{.type = Doscar};
+  item.record.AddDataSet("Fe1", 9, 1);
+  const std::vector<std::string> rows = ListsOf(item).rows;
+  ASSERT_EQ(rows.size(), 9);
+  EXPECT_EQ(rows[0], "s (1)");
+  EXPECT_EQ(rows[6], "dz2 (7)");
+  EXPECT_EQ(rows[8], "dx2-y2 (9)");
+  PropertyItem shells{.type = Doscar};
+  shells.record.AddDataSet("Fe1", 3, 1);
+  EXPECT_THAT(ListsOf(shells).rows, ElementsAre("s", "p", "d"));
+}
+
 TEST_F(PropertyTest, ASavedScriptRestoresTheSettings) {
   Add(Bands({"G X"}));
   PropertyPage& page = Add(Densities());
@@ -250,6 +263,7 @@ TEST_F(PropertyTest, ASavedScriptRestoresTheSettings) {
   Run(script);
   Run("prop set 9 title none\nprop set 2 prop 99 flip true\nprop set 2 prop 1 class 3\nprop select");
   EXPECT_EQ(page.settings, before);
+  EXPECT_THAT([&] { Run("prop save xy plot.xy"); }, FailsWith("writes jpeg or eps, not \"xy\""));
 }
 
 }  // namespace

@@ -145,6 +145,16 @@ std::vector<SiliconCase> SiliconFiles() {
       {{"si.cro",
         "* CRITIC2: analysis\n+ List of atoms in the unit cell (cryst):\n0 0 0 Si\n.25 .25 .25 Si_2\n\n"
         "Crys to car (xcar = B * xcrys)\n3.83959 1.919795 1.919795\n0 3.325182 1.108394\n0 0 3.135012\n"}},
+      // The program works in bohr and states the lengths in angstrom too: the matrix is then converted.
+      {{"si.cro",
+        "* CRITIC2: analysis\n+ Lattice parameters (bohr): 7.2558 7.2558 7.2558\n"
+        "+ Lattice parameters (ang): 3.8396 3.8396 3.8396\n+ List of atoms in the unit cell (cryst):\n"
+        "0 0 0 Si\n.25 .25 .25 Si\n\n+ Cartesian/crystallographic transformation matrices:\n"
+        "Crys to car (xcar = B * xcrys)\n7.255773 3.627887 3.627887\n0 6.283683 2.094561\n0 0 5.924314\n"}},
+      {{"si.cro",
+        "* CRITIC2: analysis\n+ Lattice parameters (ang): 3.8396 3.8396 3.8396\n"
+        "+ List of atoms in the unit cell (cryst):\n0 0 0 Si\n.25 .25 .25 Si\n\n"
+        "Crys to car (xcar = B * xcrys)\n3.83959 1.919795 1.919795\n0 3.325182 1.108394\n0 0 3.135012\n"}},
       {{"si.out",
         "FULL-POTENTIAL LOCAL-ORBITAL\nSpace group : 227 - FD3M\nlattice vectors\n a1 : 0 5.130606 5.130606\n"
         " a2 : 5.130606 0 5.130606\n a3 : 5.130606 5.130606 0\nNumber of sites : 2\nNo. Element WPS X Y Z\n"
@@ -450,6 +460,16 @@ TEST(Elk, InputReportAndGridAgree) {
   EXPECT_THAT(grid.box->origin, IsNear(report.cell->ToCartesian({.5, 0, 0}), 1e-8));
   EXPECT_THAT(grid.box->edges, IsNearMatrix(Matrix3::Diagonal({1, 1, .5}) * report.cell->Vectors(), 1e-8));
   EXPECT_EQ(grid.layout, GridLayout::Open);
+}
+
+TEST(Elk, AnEmptyGridFileBesideTheReportGetsNoPage) {
+  const TemporaryFolder folder;
+  const Path report = folder.Write("INFO.OUT", ReadWholeFile(FixturePath("periodic/elk/INFO.OUT")));
+  folder.Write("RHO3D.OUT", ReadWholeFile(FixturePath("periodic/elk/RHO3D.OUT")));
+  folder.Write("ELF3D.OUT", "");
+  const molData record = OpenPath(report);
+  ASSERT_EQ(record.surfacePages.size(), 1u);
+  EXPECT_EQ(record.surfacePages[0].source.file.filename(), "RHO3D.OUT");
 }
 
 TEST(Elk, AnOptimisationOfExcitingHasSteps) {

@@ -127,6 +127,20 @@ TEST(SpaceGroupFinder, TheAccuracyIsALength) {
   EXPECT_THAT([] { GroupOf({}); }, FailsWith("no atoms"));
 }
 
+// As published: in a cell of 31 A, the last of four decimals puts mirror images up to 0.006 A apart.
+TEST(SpaceGroupFinder, FindsTheGroupOfALargeCellGivenWithFourDecimals) {
+  CellContent content = Expanded({31.167, 31.167, 7.52, 90, 90, 120}, {194},
+                                 {{14, {0.28655, 0.5731, 0.0627}}, {8, {0.41365, 0.0829, 0.68115}}});
+  for (AtomRecord& atom : content.atoms) {
+    const Vector3 p = atom.GetPosition(0);
+    const auto rounded = [](double x) { return std::round(x * 1e4) / 1e4; };
+    atom.SetPosition(0, WrapIntoCell({rounded(p.x), rounded(p.y), rounded(p.z)}));
+  }
+  EXPECT_EQ(GroupOf(content), 194);
+  EXPECT_EQ(ConvertToCrystal({}, FindSpaceGroup(content)).CurrentStep().baseAtoms.size(), 2);
+  EXPECT_LT(GroupOf(content, 0.001), 194);
+}
+
 TEST(SpaceGroupFinder, TellsAtomsApartByElementAndOccupancy) {
   CellContent content = Perovskite();
   content.atoms[2].occupancy = 0.5;

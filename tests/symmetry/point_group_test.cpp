@@ -64,7 +64,7 @@ TEST(PointGroup, NamesRealMoleculesInAnyOrientationAndOrder) {
   const std::string table = RunPython(R"py(
 from ase.build import molecule
 for case in '''H2O:C2v O3:C2v F2O:C2v NH3:C3v C2H4:D2h butadiene:C2h HCOOH:Cs H2CCHCl:Cs CH3CHO:Cs CH3CH2Cl:Cs
-        C3H4_D2d:D2d C2H6:D3d C6H6:D6h BF3:D3h CH4:Td C60:Ih CO2:Duh N2:Duh HCN:Cu H2O2:C2 C:C1'''.split():
+        C3H4_D2d:D2d C2H6:D3d C6H6:D6h BF3:D3h CH4:Td C60:Ih CO2:Duh N2:Duh HCN:Cu H2O2:C2 C:C1 CH3O:Cs CH3S:Cs'''.split():
     atoms = molecule(case.split(':')[0])
     print(case, *[value for atom in atoms for value in (atom.number, *atom.position)])
 )py");

@@ -89,40 +89,82 @@ TEST(IsoSurface, ImagesCoverTheDisplayedRangeAndAreCutAtItsEnds) {
   const auto mesh = std::make_shared<const IsoSurfaceMesh>(GenerateIsoSurface(grid, kTriclinicBox, 0.3));
   const std::size_t whole = mesh->triangles.positive.size();
 
-  const auto images = BuildPeriodicSurfaces(mesh, {{-0.45, 0, 0}, {1.25, 1, 1}});
+  const auto images = BuildPeriodicSurfaces(mesh, kTriclinicBox, {{-0.45, 0, 0}, {1.25, 1, 1}});
   ASSERT_EQ(images.size(), 3u);
   EXPECT_THAT(images[0].translation, IsNear(-kTriclinicBox.edges[0]));
   EXPECT_EQ(images[0].triangles->positive.size(), whole * 5 / 10);
   EXPECT_EQ(images[1].triangles.get(), &mesh->triangles);
   EXPECT_EQ(images[2].triangles->positive.size(), whole * 3 / 10);
 
-  EXPECT_TRUE(BuildPeriodicSurfaces(mesh, {{0, 0, 1}, {1, 1, 1}}).empty());
+  EXPECT_TRUE(BuildPeriodicSurfaces(mesh, kTriclinicBox, {{0, 0, 1}, {1, 1, 1}}).empty());
   const std::size_t inSphere =
-      BuildPeriodicSurfaces(mesh, {}, ClipSphere{mesh->vertices[0], 1})[0].triangles->positive.size();
+      BuildPeriodicSurfaces(mesh, kTriclinicBox, {}, ClipSphere{mesh->vertices[0], 1})[0].triangles->positive.size();
   EXPECT_GT(inSphere, 0u);
   EXPECT_LT(inSphere, whole / 10);
+}
+
+// A plotting box of its own, like Elk's: half the cell high and starting half a cell along a.
+TEST(IsoSurface, ABoxSmallerThanTheCellIsCopiedByTheCellVectors) {
+  GridBox box{kTriclinicBox.origin + 0.5 * kTriclinicBox.edges[0], kTriclinicBox.edges};
+  box.edges[2] = 0.5 * box.edges[2];
+  const auto grid = SampledGrid({12, 12, 12}, GridLayout::Open, [](const Vector3& f) {
+    return std::exp(-(f - Vector3{0.5, 0.5, 0.5}).SquaredLength() * 40);
+  });
+  const auto mesh = std::make_shared<const IsoSurfaceMesh>(GenerateIsoSurface(grid, box, 0.5));
+  ASSERT_FALSE(mesh->triangles.positive.empty());
+
+  const auto images = BuildPeriodicSurfaces(mesh, kTriclinicBox, {{0, 0, 0}, {1, 1, 2}});
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_THAT(images[1].translation, IsNear(kTriclinicBox.edges[2]));
+  // The blob lies at 1.0 a + 0.25 c of the cell, on the far face along a, so each copy keeps the triangles that
+  // reach into the range there.
+  for (const SurfaceImage& image : images) {
+    EXPECT_GT(image.triangles->positive.size(), 0u);
+    EXPECT_LT(image.triangles->positive.size(), mesh->triangles.positive.size());
+  }
+}
+
+// Cube files beside a molecule's output: no cell, so the grid is neither copied nor cut.
+TEST(SurfacePage, AMoleculesGridIsShownWholeAndOnce) {
+  auto grid = SampledGrid({12, 12, 12}, GridLayout::Open, [](const Vector3& f) { return f.x + f.y + f.z; });
+  grid->box = kTriclinicBox;
+  molData molecule;
+  molecule.surfacePages.emplace_back();
+  SurfacePage& page = molecule.surfacePages[0];
+  SetDataSets(page, {*grid});
+  page.settings.showIsosurface = true;
+  const GridFrame frame = FrameOf(molecule, page);
+  EXPECT_EQ(frame.cell, kTriclinicBox);
+  RefreshPage(page, frame);
+  ASSERT_FALSE(page.mesh->triangles.positive.empty());
+  const auto images = BuildPeriodicSurfaces(page.mesh, frame.cell, frame.range);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].triangles->positive.size(), page.mesh->triangles.positive.size());
+
+  molecule.cell = CellRecord{Matrix3::Diagonal({20, 20, 20})};
+  EXPECT_EQ(FrameOf(molecule, page).cell.edges, molecule.cell->Vectors());
 }
 
 TEST(SurfacePage, RebuildsOnlyWhatASettingChanges) {
   SurfacePage page;
   page.settings.showIsosurface = page.settings.slices[2].active = true;
-  RefreshPage(page, {kTriclinicBox, {}});
+  RefreshPage(page, {kTriclinicBox, kTriclinicBox, {}});
   EXPECT_FALSE(page.mesh || page.slices[2]);
 
   SetDataSets(page, {*SampledGrid({3, 3, 3}, GridLayout::RepeatsFarPlane, [](const Vector3& f) { return 2 + 8 * f.x; }),
                      *SampledGrid({3, 3, 3}, GridLayout::RepeatsFarPlane, [](const Vector3& f) { return f.y; })});
   page.settings.highFraction = 0.5;
-  RefreshPage(page, {kTriclinicBox, {}});
+  RefreshPage(page, {kTriclinicBox, kTriclinicBox, {}});
   EXPECT_DOUBLE_EQ(page.mesh->isoLevel, 4);
 
   const SurfacePage before = page;
   page.settings.opacity = 0.1;
-  RefreshPage(page, {kTriclinicBox, {{}, {2, 1, 1}}});
+  RefreshPage(page, {kTriclinicBox, kTriclinicBox, {{}, {2, 1, 1}}});
   EXPECT_EQ(page.mesh, before.mesh);
   EXPECT_NE(page.slices[2], before.slices[2]);
 
   page.settings.activeSet = 1;
-  RefreshPage(page, {kTriclinicBox, {}});
+  RefreshPage(page, {kTriclinicBox, kTriclinicBox, {}});
   EXPECT_DOUBLE_EQ(page.mesh->isoLevel, 0.25);
   EXPECT_EQ(page.slices[2]->request.dataSet, page.dataSets[1]);
 }

@@ -14,6 +14,7 @@ SliceRequest RequestFor(const std::shared_ptr<IsoDataSet>& grid) {
   SliceRequest request;
   request.dataSet = grid;
   request.box = kTriclinicBox;
+  request.cell = kTriclinicBox;
   request.displayRange = {grid->minValue, grid->maxValue};
   return request;
 }
@@ -114,6 +115,24 @@ TEST(Slice, HidesWhatIsOutsideTheRangeOrBeyondAnOpenGridAndStretchesOnRequest) {
   const SliceImage stretched = BuildSlice(request);
   EXPECT_EQ(stretched.legendRange, (Interval{5, 5.75}));
   EXPECT_THAT(stretched.pixels, testing::IsSupersetOf({HueRamp(0), HueRamp(1)}));
+}
+
+// Elk's plotting box, say, half a cell high: its grid is not repeated by its own edges.
+TEST(Slice, AnOpenGridOnABoxOfItsOwnIsShownOnce) {
+  SliceRequest request = RequestFor(SampledGrid({4, 4, 4}, GridLayout::Open, [](const Vector3& f) { return 1 + f.x; }));
+  request.range = {{0, 0, 0}, {1, 1, 2}};
+  request.settings = {.active = true, .polarAngle = 90};
+  for (const bool ownBox : {false, true}) {
+    request.cell.edges[2] = kTriclinicBox.edges[2] * (ownBox ? 2 : 1);
+    const SliceImage slice = BuildSlice(request);
+    ASSERT_FALSE(slice.pixels.empty());
+    for (int pixel = 0; pixel < std::ssize(slice.pixels); ++pixel) {
+      const Vector3 f = PlaceOf(slice, pixel);
+      const bool inFirstCopy = f.x < 0.75 && f.z < 0.75;
+      const bool inAnyCopy = f.x < 0.75 && f.z - std::floor(f.z) < 0.75;
+      ASSERT_EQ(slice.pixels[pixel][3] != 0, ownBox ? inFirstCopy : inAnyCopy) << pixel;
+    }
+  }
 }
 
 TEST(Slice, AFlatFieldHasNoContours) {

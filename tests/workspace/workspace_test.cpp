@@ -2,6 +2,7 @@
 #include "geometry/measure.h"
 #include "workspace/display_options.h"
 #include "workspace/menu_state.h"
+#include "workspace/property_pages.h"
 #include "workspace/structure_commands.h"
 #include "workspace/workspace_fixture.h"
 
@@ -155,6 +156,17 @@ TEST_F(WorkspaceTest, AFolderNameDoesNotMakeAPropertyFile) {
   EXPECT_FALSE(opener.OpenStructureFile(folder.Write("DOSCAR", "garbled")));
   EXPECT_EQ(workspace.Count(), 1);
   EXPECT_TRUE(workspace.propertyBook.pages.empty());
+}
+
+TEST_F(WorkspaceTest, TheBlocksOfOneFileHaveTabsOfTheirOwn) {
+  OspreyMolecule& document = AddEmptyStructure(workspace, Kind::Crystal);
+  for (const char* name : {"Fe/DOSCAR", "Fe/DOSCAR", "Fe/COHPCAR"}) {
+    document.Current().properties.push_back({.type = PropertyType::Doscar, .name = name});
+  }
+  TakePropertyPages(workspace, document);
+  std::vector<std::string> tabs;
+  for (const PropertyPage& page : workspace.propertyBook.pages) tabs.push_back(page.TabText());
+  EXPECT_THAT(tabs, ElementsAre("Fe/DOSCAR (1)", "Fe/DOSCAR (2)", "Fe/COHPCAR"));
 }
 
 TEST_F(WorkspaceTest, EachBlockOfACifTextBecomesANamedStructure) {

@@ -7,14 +7,13 @@
 #include "base/text.h"
 #include "gui/app/picture_file.h"
 #include "gui/widgets/convert.h"
+#include "gui/widgets/form_window.h"
 #include "gui/widgets/progress_window.h"
 #include "osprey_icon.xpm"
 #include "workspace/menu_state.h"
 
 namespace osprey {
 namespace {
-
-const wxPoint kSecondWindowPosition{20, 20};
 
 void ShowTitle(wxFrame& frame, const std::string& title) {
   if (const wxString text = ToWx(title); frame.GetTitle() != text) frame.SetTitle(text);
@@ -65,13 +64,22 @@ void ospreyFrame::BuildMenuBar() {
 }
 
 void ospreyFrame::BuildViews(bool plainVisual) {
-  secondWindow_ = new wxFrame{this, wxID_ANY, "wxOsprey2", kSecondWindowPosition,
-                              wxSize{kDefaultViewSize.width, kDefaultViewSize.height}};
+  secondWindow_ = MakeSecondWindow();
   secondWindow_->SetIcons(GetIcons());
   secondWindow_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { workspace_.CloseSecondView(); });
   if (!features_.makeView) return;
   views_ = {features_.makeView(*this, this, ViewId::Main, plainVisual),
             features_.makeView(*this, secondWindow_, ViewId::Second, plainVisual)};
+}
+
+// Beside the main window, narrowed to the room there rather than covering it, unless that leaves too small a view.
+wxFrame* ospreyFrame::MakeSecondWindow() {
+  const wxRect display = DisplayArea(this);
+  const wxRect frame = GetScreenRect();
+  const int room = std::max(display.GetRight() - frame.GetRight(), frame.x - display.x);
+  wxSize size{kDefaultViewSize.width, kDefaultViewSize.height};
+  if (room >= kDefaultViewSize.width / 2) size.x = std::min(size.x, room);
+  return new wxFrame{this, wxID_ANY, "wxOsprey2", PlaceDialogInDisplay(display, frame, size), size};
 }
 
 bool ospreyFrame::IsAvailable(Command command) {
@@ -141,6 +149,12 @@ void ospreyFrame::UpdateWindows() {
   UpdateMenus();
   ShowTitle(*this, WindowTitle(workspace_, ViewId::Main));
   ShowTitle(*secondWindow_, WindowTitle(workspace_, ViewId::Second));
+  if (workspace_.modes.secondWindowShown && !secondWindow_->IsShown()) {
+    secondWindow_->Show();
+    // The window manager places a frame that it maps, whatever position the frame asked for.
+    const wxPoint place = secondWindow_->GetPosition();
+    CallAfter([this, place] { secondWindow_->Move(place); });
+  }
   secondWindow_->Show(workspace_.modes.secondWindowShown);
   for (wxWindow* view : views_) {
     if (view) view->Refresh();

@@ -54,6 +54,7 @@ class ospreyFrame final : public wxFrame, public AppContext, private WorkspaceHo
   MenuItemState StateOf(Command command, MenuItem::Kind kind);
   void UpdateMenus();
   void UpdateWindows();
+  wxFrame* MakeSecondWindow();
   void OnNotice(Notice notice, OspreyMolecule* document);
   void OnMenu(int id);
   void OnMoleculeMenu(int position);

@@ -40,7 +40,8 @@ wxImage DrawPicture(const OspreyMolecule& document, const PreferenceSet& prefere
 
 void WritePictureFile(wxImage image, const Path& path, PictureFormat format) {
   if (format == PictureFormat::Gif) image = WithPalette(image);
-  image.SetOption(wxIMAGE_OPTION_QUALITY, 100);
+  constexpr int kBestJpegQuality = 100;
+  image.SetOption(wxIMAGE_OPTION_QUALITY, kBestJpegQuality);
   wxMemoryOutputStream bytes;
   const wxLogNull reportedBelow;
   if (!image.SaveFile(bytes, kBitmapTypes.at(format))) throw Error{"Could not encode the picture " + path.string()};

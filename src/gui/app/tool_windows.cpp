@@ -28,6 +28,12 @@ const ToolWindowSpec* ToolWindows::FindSpec(Command command) const {
   return found == specs_.end() ? nullptr : &found->second;
 }
 
+std::vector<Command> ToolWindows::Registered() const {
+  std::vector<Command> commands;
+  for (const auto& [command, spec] : specs_) commands.push_back(command);
+  return commands;
+}
+
 bool ToolWindows::CanOpen(Command command, const OspreyMolecule& document) const {
   const ToolWindowSpec* spec = FindSpec(command);
   return spec && (!spec->when || spec->when(document.Current()));

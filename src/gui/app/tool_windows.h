@@ -47,6 +47,7 @@ class ToolWindows {
 
   void Add(ToolWindowSpec spec);
   const ToolWindowSpec* FindSpec(Command command) const;
+  std::vector<Command> Registered() const;
   bool CanOpen(Command command, const OspreyMolecule& document) const;
 
   // Makes the window where needed and shows it, except in a batch run. Null when CanOpen is false.

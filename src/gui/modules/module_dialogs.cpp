@@ -17,6 +17,8 @@ void ToggleCellMode(const ToolContext& context, molData& record) {
 
 void ToggleShowCell(const ToolContext& context, molData& record) {
   record.display.showCell = !record.display.showCell;
+  // The outline counts in the extent only while it is shown; without this it could be cut off or off centre.
+  ComputeStructureExtent(record);
   context.Redraw();
 }
 

@@ -1,5 +1,6 @@
 #include "gui/preferences/element_dialog.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/error.h"
@@ -118,7 +119,8 @@ void AtomPrefDial::OnColour() {
 void AtomPrefDial::Accept() {
   Row& row = rows_[activeRow_.value()];
   for (const NumberColumn& number : kNumberColumns) {
-    if (fields_[number.column].empty()) {
+    // The parser takes what is no number as 0, which would give the element a radius or mass of 0.
+    if (std::ranges::none_of(fields_[number.column], IsDigit)) {
       ShowMessage(Sprintf("Illegal value for %s!", number.name));
     } else {
       row[number.column] = fields_[number.column];

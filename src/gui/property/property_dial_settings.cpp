@@ -9,6 +9,7 @@ namespace {
 using enum PlotAxisId;
 
 constexpr int kNumberWidth = 7;
+constexpr std::size_t kShownDigits = 8;  // what a box of that width shows whole
 constexpr PerAxis<const char*> kAxisNames{{"X", "Y", "X2", "Y2"}};
 
 // Captions name the direction on the screen.
@@ -17,7 +18,12 @@ PlotAxisId Turned(PlotAxisId axis, bool flipped) { return static_cast<PlotAxisId
 // An empty box stands for no value.
 Binding<std::string> OptionalNumber(std::function<std::optional<double>()> get,
                                     std::function<void(std::optional<double>)> set) {
-  return {[get = std::move(get)] { return get() ? FormatRangeValue(*get()) : ""; },
+  const auto shown = [](double value) {
+    // Large values lose decimals rather than their leading digits, as in cm-1.
+    const std::string text = FormatRangeValue(value);
+    return text.size() <= kShownDigits ? text : Sprintf("%.*g", static_cast<int>(kShownDigits) - 2, value);
+  };
+  return {[get = std::move(get), shown] { return get() ? shown(*get()) : ""; },
           [set = std::move(set)](const std::string& text) {
             set(IsBlank(text) ? std::nullopt : std::optional{TextToDouble(text)});
           }};

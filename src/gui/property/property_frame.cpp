@@ -27,7 +27,8 @@ wxRect DisplayOf(const wxWindow* window) { return wxDisplay{window}.GetClientAre
 
 }  // namespace
 
-Property::Property(AppContext& app) : FormWindow{app.window(), "PropertyControl: "}, app_{app} {
+// Together the two frames can hide the whole main window, whose atoms must be picked for some of the controls.
+Property::Property(AppContext& app) : FormWindow{app.window(), "PropertyControl: ", Layer::Own}, app_{app} {
   AddTopRow();
   pageBook_ = new wxNotebook{form.window(), wxID_ANY};
   form.Add({}, pageBook_, true).Named("Pages");
@@ -54,7 +55,7 @@ void Property::AddTopRow() {
   Form row = form.Row();
   row.Integer("XDim=", xDim_).OnEnter([this] { ApplySettings(); });
   row.Integer("   YDim=", yDim_).OnEnter([this] { ApplySettings(); });
-  row.Check("Flipp Axis   ", book().flipAxes).OnChange([this] { RedrawPages(); });
+  row.Check("Flipp Axis   ", book().flipAxes).OnChange([this] { OnFlip(); });
   row.Choice({}, exportChoice_, ExportChoices()).Named("Export as...").OnChange([this] {
     PrintProperty(this, std::exchange(exportChoice_, 0), sheet_.plots, workspace().preferences());
   });
@@ -63,8 +64,7 @@ void Property::AddTopRow() {
 }
 
 void Property::MakePlotFrame() {
-  plotFrame_ = new wxFrame{GetParent(),       wxID_ANY,      {},
-                           wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT};
+  plotFrame_ = new wxFrame{GetParent(), wxID_ANY, {}};
   plotFrame_->SetIcons(GetIcons());
   HideWhenClosed(*plotFrame_, *this);
   plots_ = new plotwin{plotFrame_, sheet_.plots, [this](const Plot& plot, const auto& ranges) {
@@ -86,6 +86,7 @@ void Property::Open() {
     FitPlotFrame();
   }
   plotFrame_->Show();
+  plotFrame_->Raise();  // neither frame floats above the main window
   Present();
   CallAfter([this] {  // the canvas scrolls only once it has its size
     scrolledTo_ = -1;
@@ -143,6 +144,23 @@ void Property::NarrowPlotsBesideControls() {
   width -= excess;
   form.Load();
   ApplySettings();
+}
+
+// Flipped, the height is the width, and is narrowed like a new plot's. Flipped back, the plot gets its height again
+// unless it was typed meanwhile.
+void Property::OnFlip() {
+  const std::optional<Narrowed> narrowed = std::exchange(narrowedHeight_, std::nullopt);
+  if (!book().flipAxes && narrowed && yDim_ == narrowed->to) {
+    yDim_ = narrowed->from;
+    form.Load();
+    ApplySettings();
+    return;
+  }
+  const int height = yDim_;
+  RedrawPages();
+  if (!book().flipAxes) return;
+  NarrowPlotsBesideControls();
+  if (yDim_ != height) narrowedHeight_ = Narrowed{height, yDim_};
 }
 
 void Property::UpdateTabs() {

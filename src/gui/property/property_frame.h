@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gui/app/app_context.h"
@@ -47,6 +48,7 @@ class Property : public FormWindow {
   void TakeCanvasSize();
   int WidthBesideControls() const;
   void NarrowPlotsBesideControls();
+  void OnFlip();
   void UpdateTabs();
   void OnPageSelected();
   void FitPlotFrame();
@@ -64,6 +66,10 @@ class Property : public FormWindow {
   PlotPoint fittedSheet_;  // the size for which the plot frame was last sized
   int xDim_ = 0;           // as typed; they take effect with the next Redraw
   int yDim_ = 0;
+  struct Narrowed {
+    int from, to;
+  };
+  std::optional<Narrowed> narrowedHeight_;  // while flipped
   int exportChoice_ = 0;
   int scrolledTo_ = -1;  // the page whose plot was last brought into view
   bool updatingTabs_ = false;

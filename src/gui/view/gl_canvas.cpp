@@ -2,6 +2,8 @@
 
 #include <wx/dcclient.h>
 
+#include <utility>
+
 #include "base/error.h"
 #include "base/guard.h"
 #include "base/text.h"
@@ -27,10 +29,13 @@ wxGLAttributes BestVisual(bool plain) {
     attributes.EndList();
     return attributes;
   };
-  for (const wxGLAttributes& wanted : {visual(24, 4), visual(24, 0)}) {
+  constexpr int kDepthBits = 24;
+  constexpr int kSmallDepthBits = 16;  // what any display offers
+  constexpr int kSamplesPerPixel = 4;
+  for (const wxGLAttributes& wanted : {visual(kDepthBits, kSamplesPerPixel), visual(kDepthBits, 0)}) {
     if (!plain && wxGLCanvas::IsDisplaySupported(wanted)) return wanted;
   }
-  return visual(16, 0);
+  return visual(kSmallDepthBits, 0);
 }
 
 Pixel PlaceOf(const wxMouseEvent& event) { return {event.GetX() + 0.5, event.GetY() + 0.5}; }
@@ -102,7 +107,11 @@ void osGLCanvas::OnMouse(wxMouseEvent& event) {
     const bool clicked = gestures_.Release(mouse);
     EndDrag();
     SetSpinTimer();
-    if (clicked) OnClick(mouse.place);
+    if (clicked) {
+      OnClick(mouse.place);
+    } else {
+      clickedAtom_.reset();
+    }
   } else if (event.Dragging()) {
     gestures_.Move(mouse);
   }
@@ -124,16 +133,21 @@ void osGLCanvas::OnRightDown(const Pixel& place) {
 void osGLCanvas::OnClick(const Pixel& place) {
   Workspace& workspace = app_.workspace();
   OspreyMolecule& document = *Shown();
+  clickedAtom_.reset();
   if (workspace.modes.pickMode == PickMode::Text) {
     AskTextLabel(this, document.Current(), place.x / Size().width, place.y / Size().height);
   } else if (const std::optional<Hit> hit = HitAt(place); hit && hit->target.kind == PickTarget::Kind::Atom) {
-    OnAtomPick(document, {hit->record, document.records[hit->record].atoms[hit->target.index].id});
+    const AtomRef atom{hit->record, document.records[hit->record].atoms[hit->target.index].id};
+    OnAtomPick(document, atom);
     workspace.Notify(Notice::Changed, &document);
-    if (workspace.modes.pickMode == PickMode::None) return;
+    if (workspace.modes.pickMode == PickMode::None) {
+      clickedAtom_ = atom;
+      return;
+    }
     const PickSettings settings{workspace.modes.selectionAction, workspace.scene.newFaceColour,
                                 [this](const std::string& start) { return AskAtomLabel(this, start); },
                                 [this](const Colour& start) {
-                                  return AskColour(this, {"Choose the Bond-Color", start});
+                                  return AskColour(this, {kBondColourTitle, start});
                                 }};
     Guarded([&] { OnAtomPicked(document, workspace.modes.pickMode, settings); });
   } else if (hit) {
@@ -142,12 +156,20 @@ void osGLCanvas::OnClick(const Pixel& place) {
   workspace.Notify(Notice::Changed, &document);
 }
 
-// While picks set off actions, two quick clicks are two picks.
+// While picks set off actions, two quick clicks are two picks. Otherwise the first click of the two picked or
+// unpicked the atom, and is taken back: a double click only opens the properties.
 bool osGLCanvas::OnDoubleClick(const Pixel& place) {
+  const std::optional<AtomRef> clicked = std::exchange(clickedAtom_, std::nullopt);
   const std::optional<Hit> hit = HitAt(place);
   if (!hit || app_.workspace().modes.pickMode != PickMode::None) return false;
   EndDrag();
-  return OpenProperties({app_.workspace(), *Shown(), *hit, this});
+  OspreyMolecule& document = *Shown();
+  if (clicked && hit->target.kind == PickTarget::Kind::Atom &&
+      *clicked == AtomRef{hit->record, document.records[hit->record].atoms[hit->target.index].id}) {
+    OnAtomPick(document, *clicked);
+    app_.workspace().Notify(Notice::Changed, &document);
+  }
+  return OpenProperties({app_.workspace(), document, *hit, this});
 }
 
 void osGLCanvas::SetSpinTimer() {

@@ -4,6 +4,9 @@
 #include <wx/glcanvas.h>
 #include <wx/timer.h>
 
+#include <optional>
+
+#include "document/osprey_molecule.h"
 #include "gui/app/app_context.h"
 #include "workspace/view_gestures.h"
 
@@ -36,6 +39,7 @@ class osGLCanvas : public wxGLCanvas {
   wxTimer spinTimer_{this};
   int movieFrame_ = 1;
   bool crossHair_ = false;
+  std::optional<AtomRef> clickedAtom_;  // by the latest click, when it was a plain pick
   Workspace::Subscription subscription_;
 };
 

@@ -6,12 +6,23 @@
 #include "scene/scene_builder.h"
 
 namespace osprey {
+namespace {
+
+// The toolkit gives the focus to the default button when it shows the dialog, and the user wants to type.
+void TypeInto(FormDialog& dialog, wxTextCtrl* text) {
+  dialog.Bind(wxEVT_SHOW, [&dialog, text](wxShowEvent& event) {
+    event.Skip();
+    if (event.IsShown()) dialog.CallAfter([text] { text->SetFocus(); });
+  });
+}
+
+}  // namespace
 
 void AskTextLabel(wxWindow* parent, molData& record, double x, double y) {
   constexpr int kPointSize = 18;
   TextLabelRecord label{"", x, y, kPointSize};
   FormDialog dialog{parent, "Set Label"};
-  dialog.form.Text("Text:", label.text)->SetFocus();
+  TypeInto(dialog, dialog.form.Text("Text:", label.text));
   dialog.form.Integer("Size:", label.size).Disabled();
   if (dialog.Run("Apply") && !label.text.empty()) record.textLabels.push_back(label);
 }
@@ -19,7 +30,7 @@ void AskTextLabel(wxWindow* parent, molData& record, double x, double y) {
 std::optional<std::string> AskAtomLabel(wxWindow* parent, const std::string& start) {
   std::string label = start;
   FormDialog dialog{parent, "Set Label"};
-  dialog.form.Text("Label:", label)->SetFocus();
+  TypeInto(dialog, dialog.form.Text("Label:", label));
   return dialog.Run("Apply") ? std::optional{label} : std::nullopt;
 }
 

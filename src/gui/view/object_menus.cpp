@@ -8,13 +8,12 @@
 #include "gui/view/property_dialogs.h"
 #include "gui/widgets/convert.h"
 #include "gui/widgets/form_window.h"
+#include "gui/widgets/prompts.h"
 #include "scene/sizes.h"
 #include "workspace/pick_actions.h"
 
 namespace osprey {
 namespace {
-
-constexpr char kColourTitle[] = "Choose the Bond-Color";
 
 molData& RecordOf(const ClickedObject& object) { return object.document.records.at(object.hit.record); }
 
@@ -64,7 +63,7 @@ class BondEditor {
 
   void ChangeColour() const {
     const Colour start = clicked_.colour.value_or(RecordOf(object_).display.bondColour);
-    if (const auto colour = AskColour(object_.view, {kColourTitle, start}))
+    if (const auto colour = AskColour(object_.view, {kBondColourTitle, start}))
       Edit([&](BondRecord& bond) { bond.colour = colour; });
   }
 

@@ -10,6 +10,7 @@
 #include "gui/volume/page_controls.h"
 #include "gui/widgets/convert.h"
 #include "gui/widgets/progress_window.h"
+#include "gui/widgets/prompts.h"
 #include "loader/load_grid.h"
 #include "loader/load_property.h"
 #include "volume/derived_data.h"
@@ -94,8 +95,7 @@ class Surface : public ToolWindow {
 
   void ChooseSurfaceColour(int index) {
     const Colour start = PageAt(index).settings.customColour.value_or(context().preferences().surfacecolor);
-    if (const auto colour = AskColour(this, {"Choose the Bond-Color", start}))
-      PageAt(index).settings.customColour = colour;
+    if (const auto colour = AskColour(this, {kBondColourTitle, start})) PageAt(index).settings.customColour = colour;
     context().Redraw();
   }
 

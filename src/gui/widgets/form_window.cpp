@@ -13,9 +13,18 @@ namespace {
 constexpr long kWindowStyle = wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT;
 constexpr int kScrollStep = 16;
 constexpr int kButtonMargin = 8;
+constexpr int kTitleBarButtons = 130;  // pixels: the icon and three buttons
+constexpr int kWidestTitleRoom = 400;  // a longer title is cut rather than widen the window
+constexpr int kSmallDisplayHeight = 800;
+constexpr int kCascadeStep = 30;  // about a title bar, so that the title of the window below stays in sight
 
-wxRect DisplayArea(const wxWindow* window) {
-  return wxDisplay{static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(window), 0))}.GetClientArea();
+// Where the other shown windows of the program stand.
+std::vector<wxPoint> ShownWindowCorners(const wxWindow& except) {
+  std::vector<wxPoint> corners;
+  for (const wxWindow* window : wxTopLevelWindows) {
+    if (window != &except && window->IsShown()) corners.push_back(window->GetScreenPosition());
+  }
+  return corners;
 }
 
 wxWindow* MakeScrolledPanel(wxWindow* parent) {
@@ -31,6 +40,12 @@ void LayOutAndCentre(wxDialog& dialog, const Form& form, long buttons, const std
                          wxSizerFlags{}.Expand().Border(wxBOTTOM, kButtonMargin));
   if (!okLabel.empty()) dialog.FindWindow(wxID_OK)->SetLabel(ToWx(okLabel));
   dialog.GetSizer()->SetSizeHints(&dialog);
+  // The window manager cuts a title that has no room beside its buttons.
+  const int titleWidth = dialog.GetTextExtent(dialog.GetTitle()).x + kTitleBarButtons;
+  if (dialog.GetSize().x < titleWidth) {
+    dialog.SetMinSize({titleWidth, dialog.GetSize().y});
+    dialog.SetSize({titleWidth, dialog.GetSize().y});
+  }
   dialog.CentreOnParent();
 }
 
@@ -44,10 +59,10 @@ void HideWhenClosed(wxFrame& closed, wxWindow& hidden) {
   });
 }
 
-FormWindow::FormWindow(wxWindow* parent, const std::string& title)
+FormWindow::FormWindow(wxWindow* parent, const std::string& title, Layer layer)
     : wxFrame{parent,        wxID_ANY,
               ToWx(title),   wxDefaultPosition,
-              wxDefaultSize, parent ? kWindowStyle : wxDEFAULT_FRAME_STYLE},
+              wxDefaultSize, parent && layer == Layer::Floating ? kWindowStyle : wxDEFAULT_FRAME_STYLE},
       form{MakeScrolledPanel(this)} {
   if (const auto* owner = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(parent))) SetIcons(owner->GetIcons());
   HideWhenClosed(*this, *this);
@@ -63,7 +78,9 @@ void FormWindow::Present() {
     placed_ = true;
     FitToForm();
     if (const wxWindow* owner = wxGetTopLevelParent(GetParent())) {
-      Move(PlaceDialogInDisplay(DisplayArea(owner), owner->GetScreenRect(), GetSize()));
+      const wxRect display = DisplayArea(owner);
+      const wxPoint beside = PlaceDialogInDisplay(display, owner->GetScreenRect(), GetSize());
+      Move(StepPastShownWindows(beside, ShownWindowCorners(*this), display, GetSize()));
     }
   }
   Show();
@@ -72,9 +89,8 @@ void FormWindow::Present() {
 
 void FormWindow::FitToForm() {
   const wxSize decorations{16, 80};  // the window manager tells their size only once the window is shown
-  constexpr int kTitleButtonsWidth = 110;
   wxSize size = form.window()->GetSizer()->GetMinSize();
-  size.IncTo({std::min(GetTextExtent(GetTitle()).x + kTitleButtonsWidth, 400), 0});
+  size.IncTo({std::min(GetTextExtent(GetTitle()).x + kTitleBarButtons, kWidestTitleRoom), 0});
   size.DecTo(DisplayArea(GetParent() ? GetParent() : this).GetSize() - decorations);
   SetClientSize(size);
   form.window()->FitInside();
@@ -117,7 +133,26 @@ void ShowLongText(wxWindow* parent, const std::string& title, const std::string&
   RunModal(dialog);
 }
 
-bool NeedsSmallDialogs(int setting) { return setting > 0 || wxDisplay{}.GetClientArea().height < 800; }
+bool NeedsSmallDialogs(int setting) { return setting > 0 || wxDisplay{}.GetClientArea().height < kSmallDisplayHeight; }
+
+wxRect DisplayArea(const wxWindow* window) {
+  return wxDisplay{static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(window), 0))}.GetClientArea();
+}
+
+wxPoint StepPastShownWindows(wxPoint corner, const std::vector<wxPoint>& taken, const wxRect& display,
+                             const wxSize& dialog) {
+  const auto isTaken = [&](const wxPoint& place) {
+    return std::ranges::any_of(taken, [&](const wxPoint& other) {
+      return std::abs(other.x - place.x) < kCascadeStep / 2 && std::abs(other.y - place.y) < kCascadeStep / 2;
+    });
+  };
+  for (std::size_t step = 0; step < taken.size() && isTaken(corner); ++step) {
+    const wxPoint next = corner + wxPoint{kCascadeStep, kCascadeStep};
+    if (next.x + dialog.x > display.GetRight() + 1 || next.y + dialog.y > display.GetBottom() + 1) break;
+    corner = next;
+  }
+  return corner;
+}
 
 wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog) {
   const int right = frame.x + frame.width;

@@ -11,7 +11,10 @@ namespace osprey {
 // Modeless. Closing it, or Escape, only hides it. It scrolls when the display is too small for it.
 class FormWindow : public wxFrame {
  public:
-  FormWindow(wxWindow* parent, const std::string& title);
+  // A floating window stays above its parent. One that is large enough to hide the parent should not float, or the
+  // parent could not be reached while it is open.
+  enum class Layer { Floating, Own };
+  FormWindow(wxWindow* parent, const std::string& title, Layer layer = Layer::Floating);
 
   // Loads the form, then shows and raises the window; the first time it is also sized and placed beside its parent.
   void Present();
@@ -53,5 +56,11 @@ bool NeedsSmallDialogs(int setting);
 
 // The top-left corner for a new window: beside the frame, on the side with more room, and within the display.
 wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog);
+// Moves the corner down and to the right, a title bar at a time, while a window in `taken` stands there and the
+// dialog still fits into the display.
+wxPoint StepPastShownWindows(wxPoint corner, const std::vector<wxPoint>& taken, const wxRect& display,
+                             const wxSize& dialog);
+// The client area of the display that shows the window.
+wxRect DisplayArea(const wxWindow* window);
 
 }  // namespace osprey

@@ -20,6 +20,9 @@ struct FileRequest {
   bool changeFolder = true;  // the chosen folder becomes the working folder
 };
 
+// The title of the colour choosers of bonds and of surfaces.
+inline constexpr char kBondColourTitle[] = "Choose the Bond-Color";
+
 struct ColourRequest {
   std::string title = "Choose the Color";
   Colour start;

@@ -8,9 +8,11 @@
 
 namespace osprey {
 
+constexpr int kSliderWidth = 160;  // pixels; the spin box beside it takes its natural size
+
 SliderSpin::SliderSpin(wxWindow* parent, int minimum, int maximum)
     : wxPanel{parent},
-      slider_{new wxSlider{this, wxID_ANY, 0, 0, 1, wxDefaultPosition, wxSize{160, -1}}},
+      slider_{new wxSlider{this, wxID_ANY, 0, 0, 1, wxDefaultPosition, wxSize{kSliderWidth, -1}}},
       spin_{new wxSpinCtrl{this}} {
   SetRange(minimum, maximum);
   auto* row = new wxBoxSizer{wxHORIZONTAL};

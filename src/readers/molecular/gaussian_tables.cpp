@@ -21,8 +21,17 @@ std::size_t ReadColumnNumbers(TextFileReader& lines) {
   return 0;
 }
 
+// Between the frequencies and the atoms' heading: reduced masses, force constants, IR intensities (km/mol) and,
+// in a Raman run, activities and depolarisations. Intensities too large for their columns (stars) stay 0.
 void ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
-  SeekRow(lines, kMostHeadingRows, [](std::string_view row) { return row.starts_with("Atom") && Contains(row, "AN"); });
+  SeekRow(lines, kMostHeadingRows, [&](std::string_view row) {
+    if (!row.starts_with("IR Inten")) return row.starts_with("Atom") && Contains(row, "AN");
+    const std::vector<double> intensities = SplitRowEnd(After(row, "--")).numbers;
+    if (intensities.size() == modes.size()) {
+      for (std::size_t i = 0; i < modes.size(); ++i) modes[i].intensity = intensities[i];
+    }
+    return false;
+  });
   for (VibrationMode& mode : modes) mode.displacements.resize(atomCount);
   // Frozen atoms have no row.
   while (true) {

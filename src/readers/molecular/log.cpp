@@ -170,8 +170,7 @@ void ReadOrbitalRows(TextFileReader& lines, std::span<MolecularOrbital> orbitals
 
 void AddStepCountLines(ReaderContext& context) {
   if (context.record.atoms.empty()) throw Error{"No Coordinates Found!"};
-  context.AddInfo(Sprintf("%d Atoms found", SiteCount(context.record)));
-  if (context.record.HasSteps()) context.AddInfo(Sprintf("%d Steps found", context.record.NumberOfSteps()));
+  context.AddCountLines(SiteCount(context.record));
 }
 
 void AddVibrationLine(ReaderContext& context) {

@@ -1,4 +1,5 @@
 // CRITIC2's report: the atoms of the unit cell and the cell's matrix. Every cube file beside it is offered as a grid.
+#include "base/constants.h"
 #include "base/text.h"
 #include "geometry/outline.h"
 #include "geometry/steps.h"
@@ -23,18 +24,36 @@ void ReadAtoms(ReaderContext& context) {
   }
 }
 
+// The matrix is printed in the program's working unit, bohr, and the report also states the cell's lengths in
+// angstrom. Only when the two show that unit are the vectors converted; without the lengths they stay as printed.
+Matrix3 InAngstrom(const Matrix3& vectors, const std::optional<Vector3>& lengths) {
+  if (!lengths) return vectors;
+  constexpr double kTolerance = 1e-3;  // relative; the lengths have four decimals
+  for (int axis = 0; axis < 3; ++axis) {
+    const double stated = (*lengths)[axis], printed = vectors[axis].Length() * kAngstromPerBohr;
+    if (!(std::abs(printed - stated) <= kTolerance * stated)) return vectors;
+  }
+  return vectors * kAngstromPerBohr;
+}
+
 }  // namespace
 
 void ReadCritic2File(ReaderContext& context) {
   TextFileReader& lines = context.lines;
+  std::optional<Matrix3> vectors;
+  std::optional<Vector3> lengths;  // angstrom
   while (lines.ReadNextLine()) {
     if (Contains(lines.Line(), "+ List of atoms in the unit cell (cryst):")) {
       ReadAtoms(context);
     } else if (Contains(lines.Line(), "Crys to car (xcar = B * xcrys)")) {
-      context.SetCell(CellRecord{ReadVectorLines(lines, "the matrix of the cell").Transposed()});
+      // xcar = B xcrys: the cell's vectors are the columns.
+      vectors = ReadVectorLines(lines, "the matrix of the cell").Transposed();
+    } else if (Contains(lines.Line(), "Lattice parameters (ang):")) {
+      lengths = Tokens{After(lines.Line(), ":")}.NextVector();
     }
   }
-  if (!context.record.cell) throw Error{"The report has no matrix of the cell."};
+  if (!vectors) throw Error{"The report has no matrix of the cell."};
+  context.SetCell(CellRecord{InAngstrom(*vectors, lengths)});
   FinishCrystal(context);
   AddCubesOfFolder(context, GridType::GaussianCube);
   AddModuleLines(context);

@@ -8,9 +8,17 @@
 namespace osprey {
 namespace {
 
+// DL_POLY's key of periodic boundaries; the keys not named here are boxes that the cell vectors are.
+enum Boundary {
+  kNoCell = 0,
+  kTruncatedOctahedron = 4,
+  kRhombicDodecahedron = 5,
+  kHexagonalPrism = 7,
+};
+
 struct Layout {
-  int level = 0;     // 1: a line of velocities follows each position; 2: and one of forces
-  int boundary = 0;  // 0: no cell
+  int level = 0;  // 1: a line of velocities follows each position; 2: and one of forces
+  int boundary = kNoCell;
 };
 
 struct ListedAtom {
@@ -21,7 +29,7 @@ struct ListedAtom {
 };
 
 std::optional<Matrix3> ReadCell(TextFileReader& lines, const Layout& layout) {
-  return layout.boundary > 0 ? std::optional{ReadVectorLines(lines, "the cell vectors")} : std::nullopt;
+  return layout.boundary > kNoCell ? std::optional{ReadVectorLines(lines, "the cell vectors")} : std::nullopt;
 }
 
 Vector3 CentreOf(const std::optional<Matrix3>& cell) { return cell ? Vector3{0.5, 0.5, 0.5} * *cell : Vector3{}; }
@@ -34,12 +42,11 @@ Vector3 ReadPosition(TextFileReader& lines, const Layout& layout) {
 
 void Summarise(ReaderContext& context, const Layout& layout) {
   const molData& record = context.record;
-  context.AddInfo(Sprintf("%d Atoms found", record.atoms.size()));
-  if (record.HasSteps()) context.AddInfo(Sprintf("%d Steps found", record.NumberOfSteps()));
+  context.AddCountLines(record.atoms.size());
   context.AddInfo(Sprintf("Timestep of %f ps found", record.mdTimeStep));
   if (record.values.hasCharge1) context.AddInfo(record.values.charge1Name);
-  // Truncated octahedron, rhombic dodecahedron and hexagonal prism.
-  if (layout.boundary == 4 || layout.boundary == 5 || layout.boundary == 7)
+  if (layout.boundary == kTruncatedOctahedron || layout.boundary == kRhombicDodecahedron ||
+      layout.boundary == kHexagonalPrism)
     context.AddInfo("The cell shown is the box around the periodic cell, of twice its volume");
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kKPointMarker = "; K point";
 constexpr double kGapInSteps = 100;
+constexpr double kEnergyTolerance = 0.001;  // in the unit of the file: the table ends at the highest energy
 
 // The count at the start of the next line, if the word after it holds `caption`.
 std::optional<int> ReadCaptionedCount(TextFileReader& lines, std::string_view caption) {
@@ -109,7 +110,7 @@ PropertyItems ReadEhtDosFile(PropertyContext& context) {
       meanStep = (step + meanStep) / 2;
     }
     add(std::max(density, 0.0), energy);
-    if (std::abs(energy - highest) < 0.001) break;
+    if (std::abs(energy - highest) < kEnergyTolerance) break;
   }
   item.record.fermiEnergy = FindFermiEnergy(lines);
   return OnlyItem(std::move(item));

@@ -28,12 +28,23 @@ void ReadNumbers(TextFileReader& lines, std::size_t count, std::vector<double>& 
   }
 }
 
+namespace {
+
+// Mean steps between energies, in eV, above which the grid is said to be coarse, very coarse and useless.
+constexpr double kCoarseStep = 0.051;
+constexpr double kVeryCoarseStep = 0.1;
+constexpr double kUselessStep = 0.5;
+
+}  // namespace
+
 std::string SpacingWarning(double step, std::string_view fileWord) {
-  if (step <= 0.051) return {};
-  const std::string_view amount = step <= 0.1 ? "too less" : step <= 0.5 ? "far too less" : "MORE THAN FAR TOO LESS";
-  const std::string advice = step <= 0.1   ? "Good luck with it."
-                             : step <= 0.5 ? "Use it on your own risk!"
-                                           : Sprintf("Don't use this %s!", fileWord);
+  if (step <= kCoarseStep) return {};
+  const std::string_view amount = step <= kVeryCoarseStep ? "too less"
+                                  : step <= kUselessStep  ? "far too less"
+                                                          : "MORE THAN FAR TOO LESS";
+  const std::string advice = step <= kVeryCoarseStep ? "Good luck with it."
+                             : step <= kUselessStep  ? "Use it on your own risk!"
+                                                     : Sprintf("Don't use this %s!", fileWord);
   return Sprintf("Warning: I think there are %s points in the %s for the choosen energy-range! %s", amount, fileWord,
                  advice);
 }

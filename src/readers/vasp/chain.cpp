@@ -2,6 +2,7 @@
 #include "readers/vasp/vasp.h"
 
 #include <algorithm>
+#include <span>
 
 #include "base/neighbour_grid.h"
 #include "base/text.h"
@@ -48,7 +49,8 @@ std::vector<int> MatchAtoms(const molData& chain, const molData& image, bool byP
 
   std::vector<Vector3> positions;
   for (const AtomRecord& atom : image.atoms) positions.push_back(atom.GetPosition(image.Frame()));
-  for (const double reach : byPosition ? std::vector{0.5, 0.8, 1.1, 1.4, 1.7} : std::vector<double>{}) {
+  constexpr double kReaches[] = {0.5, 0.8, 1.1, 1.4, 1.7};  // angstrom
+  for (const double reach : byPosition ? std::span{kReaches} : std::span<const double>{}) {
     const NeighbourGrid grid{positions, reach, image.cell->Vectors()};
     for (int atom = 0; atom < count; ++atom) {
       if (match[atom] >= 0) continue;

@@ -25,6 +25,13 @@ bool TryCompanion(const ReaderContext& context, const Path& path, const std::fun
 
 }  // namespace
 
+Error NoCoordinatesError(const Path& file, std::string_view kind, std::string_view cause) {
+  return Error{
+      Sprintf("Thought the file \n<%s>\n is a VASP-%s file,\nbut I could not find a valid set of "
+              "coordinates!\nPossible %s",
+              ToUtf8(file.string()), kind, cause)};
+}
+
 std::string_view RoleOfFile(const Path& path) {
   for (const std::string_view role : {"POSCAR", "CONTCAR", "CHGCAR", "LOCPOT", "ELFCAR", "PARCHG", "CHG"}) {
     if (Contains(path.filename().string(), role)) return role;
@@ -102,8 +109,7 @@ void AddGridsOfFolder(ReaderContext& context, std::string_view role) {
 
 void AddCountLines(ReaderContext& context) {
   const molData& record = context.record;
-  context.AddInfo(Sprintf("%d Atoms found", record.atoms.size()));
-  if (record.HasSteps()) context.AddInfo(Sprintf("%d Steps found", record.NumberOfSteps()));
+  context.AddCountLines(record.atoms.size());
   if (record.mdTimeStep > 1e-10) context.AddInfo(Sprintf("Time Step of %f ps found", record.mdTimeStep));
 }
 

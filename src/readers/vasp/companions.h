@@ -12,6 +12,9 @@ namespace osprey {
 // The first of POSCAR, CONTCAR, CHGCAR, LOCPOT, ELFCAR, PARCHG and CHG that the file's name contains; else empty.
 std::string_view RoleOfFile(const Path& path);
 
+// For a VASP-`kind` file that gives no structure; `cause` is what probably happened.
+Error NoCoordinatesError(const Path& file, std::string_view kind, std::string_view cause);
+
 // Companions follow the naming of the main file: POSCAR_1 goes with EIGENVECTORS_1.
 Path CompanionPath(const Path& path, std::string_view name);
 

@@ -32,8 +32,11 @@ PropertyItem ReadVasprunBands(const std::vector<Vector3>& kPoints,
       throw Error{"The eigenvalues do not match the k-points."};
   }
 
-  PropertyItem item{
-      .type = PropertyType::VaspBands, .title = "BAND", .xLabel = "", .canvasWidth = 500, .canvasHeight = 780};
+  PropertyItem item{.type = PropertyType::VaspBands,
+                    .title = "BAND",
+                    .xLabel = "",
+                    .canvasWidth = kVasprunPlotWidth,
+                    .canvasHeight = kVasprunPlotHeight};
   for (const KPathSegment& segment : SegmentKPath(kPoints)) {
     std::vector<double> lengths{0};
     for (int k = segment.first; k < segment.last; ++k)

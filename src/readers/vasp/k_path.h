@@ -16,6 +16,10 @@ struct KPathSegment {
   bool operator==(const KPathSegment&) const = default;
 };
 
+// The drawing area of a vasprun.xml's densities and bands, which run upright along the energy, in pixels.
+inline constexpr int kVasprunPlotWidth = 500;
+inline constexpr int kVasprunPlotHeight = 780;
+
 std::vector<KPathSegment> SegmentKPath(const std::vector<Vector3>& kPoints);
 
 // `energies` by spin, k-point and band.

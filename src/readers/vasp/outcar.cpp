@@ -257,10 +257,7 @@ class OutcarParser {
       stepBegun_ = true;
     }
     if (record_.steps.empty()) {
-      throw Error{
-          Sprintf("Thought the file \n<%s>\n is a VASP-OUTCAR file,\nbut I could not find a valid set of "
-                  "coordinates!\nPossible not one written yet?",
-                  ToUtf8(context_.file.string()))};
+      throw NoCoordinatesError(context_.file, "OUTCAR", "not one written yet?");
     }
     if (finished_ || !stepBegun_) ApplyTables();
     if (!finished_)

@@ -14,9 +14,7 @@
 namespace osprey {
 namespace {
 
-constexpr double kSamePlace = 0.05;                  // angstrom
-constexpr double kPerSecondSquared = 9.645e27;       // of 1 eV / (angstrom^2 amu)
-constexpr double kRadiansPerTerahertz = 2e12 * kPi;  // per second
+constexpr double kSamePlace = 0.05;  // angstrom
 
 // For each atom, the displaced atom of which it is a translate.
 std::vector<int> Sublattices(const DisplacedCells& cells, const Vector3& lengths) {
@@ -90,7 +88,7 @@ std::vector<double> PhononModel::Frequencies(const Vector3& q) const {
   const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXcd> solver{hermitian, Eigen::EigenvaluesOnly};
   std::vector<double> frequencies;
   for (const double value : solver.eigenvalues()) {
-    frequencies.push_back(std::copysign(std::sqrt(std::abs(value) * kPerSecondSquared), value) / kRadiansPerTerahertz);
+    frequencies.push_back(std::copysign(std::sqrt(std::abs(value)) * kTerahertzPerVaspUnit, value));
   }
   return frequencies;
 }

@@ -10,9 +10,6 @@
 namespace osprey {
 namespace {
 
-// FROPHO's eigenvalues are in eV / (angstrom^2 amu); this turns their root into THz.
-constexpr double kTerahertzPerVaspUnit = 15.633035381116935;
-
 double NumberAfterColon(std::string_view line) { return Tokens{After(line, ":")}.NextDouble(); }
 Tokens InBrackets(std::string_view line) { return Tokens{After(line, "["), ",]"}; }
 
@@ -41,6 +38,7 @@ VibrationSet& CurrentSet(std::vector<VibrationSet>& sets, const FrequencyFactors
   return sets.empty() ? sets.emplace_back(VibrationSet{.name = "Vibset", .factors = factors}) : sets.back();
 }
 
+// The eigenvalues are in eV / (angstrom^2 amu): their root times kTerahertzPerVaspUnit is in THz.
 std::vector<VibrationSet> ReadFrophoLayout(TextFileReader& lines, const molData& record) {
   constexpr FrequencyFactors factors{kTerahertzPerVaspUnit / kTerahertzPerWavenumber,
                                      kTerahertzPerVaspUnit * kMilliEvPerTerahertz, kTerahertzPerVaspUnit};

@@ -166,10 +166,7 @@ void ReadPoscarStructure(ReaderContext& context, const Path& runFolder) {
   try {
     poscar = ParsePoscar(context.lines);
   } catch (const Error& problem) {
-    throw Error{
-        Sprintf("Thought the file \n<%s>\n is a VASP-POSCAR file,\nbut I could not find a valid set of "
-                "coordinates!\nPossible not a complete file?\n%s",
-                ToUtf8(context.file.string()), problem.what())};
+    throw NoCoordinatesError(context.file, "POSCAR", Sprintf("not a complete file?\n%s", problem.what()));
   }
   const std::vector<VaspSpecies> species = SpeciesOf(poscar, context.file, runFolder);
   std::vector<AtomSite> sites = SitesOfSpecies(context, species, poscar.counts);

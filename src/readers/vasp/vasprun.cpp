@@ -23,8 +23,11 @@ struct DosTables {
 
 // `withIntegral`: the columns are energy, density and integral; else the energy and one density for each orbital.
 PropertyItem ReadVasprunDos(const std::vector<DosTables>& tables, const char* title, bool withIntegral) {
-  PropertyItem item{
-      .type = PropertyType::Doscar, .title = title, .xLabel = "DOS", .canvasWidth = 500, .canvasHeight = 780};
+  PropertyItem item{.type = PropertyType::Doscar,
+                    .title = title,
+                    .xLabel = "DOS",
+                    .canvasWidth = kVasprunPlotWidth,
+                    .canvasHeight = kVasprunPlotHeight};
   for (const auto& [name, spins] : tables) {
     if (spins.empty() || spins[0].empty()) continue;
     const int columns = static_cast<int>(spins[0][0].size());

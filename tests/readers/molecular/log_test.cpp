@@ -13,13 +13,13 @@ TEST(MolecularLog, EachProgramsCarbonMonoxideGivesStepsEnergyChargesAndItsStretc
   const struct {
     const char* name;
     int steps, modes;
-    double energy;
-  } logs[] = {{"gaussian.out", 2, 1, -113.25},
-              {"gamess_us.out", 2, 2, -113.25},
-              {"gamess_uk.out", 2, 6, -113.25},
-              {"adf.out", 2, 1, 0},
-              {"turbomole.out", 2, 2, -113.25}};
-  for (const auto& [name, steps, modes, energy] : logs) {
+    double energy, intensity;  // the stretch's IR intensity as the file prints it; 0 where it prints none
+  } logs[] = {{"gaussian.out", 2, 1, -113.25, 70.1234},
+              {"gamess_us.out", 2, 2, -113.25, 1.5},
+              {"gamess_uk.out", 2, 6, -113.25, 0},
+              {"adf.out", 2, 1, 0, 0},
+              {"turbomole.out", 2, 2, -113.25, 70.12}};
+  for (const auto& [name, steps, modes, energy, intensity] : logs) {
     SCOPED_TRACE(name);
     const molData record = OpenFixture(name);
     EXPECT_EQ(Symbols(record), "C O");
@@ -30,6 +30,7 @@ TEST(MolecularLog, EachProgramsCarbonMonoxideGivesStepsEnergyChargesAndItsStretc
     ASSERT_EQ(std::ssize(record.vibrations.at(0).modes), modes);
     const VibrationMode& stretch = record.vibrations[0].modes.back();
     EXPECT_EQ(stretch.frequency, 2170.5);
+    EXPECT_EQ(stretch.intensity, intensity);
     EXPECT_THAT(stretch.displacements, ElementsAre(Vector3{0, 0, 0.8}, Vector3{0, 0, -0.6}));
     if (modes > 1) {
       EXPECT_EQ(record.vibrations[0].modes[0].frequency, -12.5);

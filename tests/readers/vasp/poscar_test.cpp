@@ -124,7 +124,8 @@ TEST(VaspCompanions, FrophoEigenvaluesBecomeFrequencies) {
   const TemporaryFolder folder;
   folder.Write("EIGENVECTORS_2", "q point: 0 0 0\n 1 : eigenfunction: -0.04\natom 1\n1\n0\n0\natom 2\n0\n0\n0\n");
   const VibrationSet set = Open(folder.Write("POSCAR_2", kPoscar)).vibrations.at(0);
-  EXPECT_NEAR(set.modes.at(0).frequency * set.factors.toWavenumber, -0.2 * 521.47, 0.01);
+  // 521.4708 cm^-1 per unit, from the physical constants
+  EXPECT_NEAR(set.modes.at(0).frequency * set.factors.toWavenumber, -0.2 * 521.4708, 2e-4);
 }
 
 TEST(IncarMoments, RepeatsAreExpandedAndTriplesAreVectors) {
