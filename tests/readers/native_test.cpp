@@ -130,5 +130,38 @@ TEST(NativeFiles, DamagedFilesAreRefused) {
   for (const auto& c : cases) EXPECT_THAT([&] { OpenText("a.osp", ReplaceAll(text, c[0], c[1])); }, FailsWith(c[2]));
 }
 
+// The loader puts its own line atop the information text; everything else must come back as it was saved.
+std::string SavedData(const Path& file) {
+  const std::string whole = ReadWholeFile(file);
+  std::string text;
+  for (const std::string_view line : Split(whole, '\n')) {
+    if (!Contains(line, "infoText")) text.append(line).append("\n");
+  }
+  return text;
+}
+
+TEST(NativeFiles, WhatAnyReaderMadeSurvivesTheRoundTrip) {
+  const TemporaryFolder folder;
+  int structures = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(FixturePath("."))) {
+    Documents documents;
+    try {
+      if (entry.is_regular_file()) documents = LoadFile(entry.path(), {});
+    } catch (const Error&) {
+      continue;  // a grid, a property file or a damaged fixture
+    }
+    for (const auto& document : documents) {
+      for (const auto& [name, save] : kFormats) {
+        save(*document, folder / name, {});
+        const std::string saved = SavedData(folder / name);
+        save(*LoadFile(folder / name, {}).at(0), folder / name, {});
+        EXPECT_EQ(SavedData(folder / name), saved) << entry.path() << " as " << name;
+      }
+      ++structures;
+    }
+  }
+  EXPECT_GT(structures, 25);
+}
+
 }  // namespace
 }  // namespace osprey

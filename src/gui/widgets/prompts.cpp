@@ -8,12 +8,22 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/text.h"
 #include "gui/widgets/convert.h"
 
 namespace osprey {
 namespace {
 
 thread_local StandInUser* standIn = nullptr;
+
+// Replacing an extension bypasses the dialog's own question, so it is asked here.
+std::optional<Path> TakeChosenType(wxWindow* parent, const Path& typed, const FileRequest& request, int type) {
+  const Path path = WithExtensionOfType(typed, request, type);
+  if (path == typed || !std::filesystem::exists(path)) return path;
+  if (AskYesNo(parent, ToUtf8(path.filename().string()) + " already exists.\nDo you want to replace it?", "Confirm"))
+    return path;
+  return {};
+}
 
 std::optional<Path> AskFile(wxWindow* parent, const FileRequest& request, long style) {
   if (standIn) return standIn->ChoosePath(request);
@@ -24,10 +34,25 @@ std::optional<Path> AskFile(wxWindow* parent, const FileRequest& request, long s
                       ToWx(request.wildcard.empty() ? "*" : request.wildcard),
                       style | (request.changeFolder ? wxFD_CHANGE_DIR : 0)};
   if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty()) return {};
-  return PathFromWx(dialog.GetPath());
+  const Path path = PathFromWx(dialog.GetPath());
+  return style & wxFD_SAVE ? TakeChosenType(parent, path, request, dialog.GetFilterIndex()) : path;
 }
 
 }  // namespace
+
+Path WithExtensionOfType(Path path, const FileRequest& request, int type) {
+  const std::vector<std::string_view> parts = Split(request.wildcard, '|');
+  std::vector<std::string> extensions;
+  for (std::size_t i = 1; i < parts.size(); i += 2) {
+    const std::string_view pattern = Trim(parts[i]);
+    extensions.push_back(pattern.starts_with("*.") && !Contains(pattern, ";") ? std::string{pattern.substr(1)} : "");
+  }
+  if (extensions.size() < 2 || type < 0 || type >= std::ssize(extensions) || extensions[type].empty()) return path;
+  const std::string typed = ToLower(path.extension().string());
+  if (typed.empty() || typed == ToLower(request.suggestion.extension().string()))
+    path.replace_extension(extensions[type]);
+  return path;
+}
 
 StandInUser::StandInUser() : outer_{std::exchange(standIn, this)} {}
 

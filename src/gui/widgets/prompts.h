@@ -35,6 +35,9 @@ bool AskYesNo(wxWindow* parent, const std::string& question, const std::string& 
 // These give nothing when the user cancels.
 std::optional<Path> AskFileToOpen(wxWindow* parent, const FileRequest& request);
 std::optional<Path> AskFileToSave(wxWindow* parent, const FileRequest& request);  // asks before overwriting
+// Of a name saved under one of several file types ("XML files (*.xml)|*.xml|..."; `type` counts from 0): the type
+// chosen gives its extension unless the user typed one other than the suggestion's.
+Path WithExtensionOfType(Path path, const FileRequest& request, int type);
 std::optional<Path> AskFolder(wxWindow* parent, const std::string& title);
 std::optional<Colour> AskColour(wxWindow* parent, const ColourRequest& request);
 
