@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "gui/app_fixture.h"
+#include "workspace/menu_state.h"
 
 namespace osprey {
 namespace {
@@ -135,6 +136,16 @@ TEST_F(MainWindow, MergesWithTheStructureChosenInTheDialog) {
   ChooseItem(Item(Command::MergeCoordSys));
   EXPECT_EQ(record().atoms.size(), 15);
   EXPECT_THAT(TickedEntries(), ElementsAre("MergedMolecule"));
+}
+
+// The menu state allows them where the data exist, but no window shows the spectra yet.
+TEST_F(MainWindow, SpectraWithoutAWindowStayDisabled) {
+  Open("examples/water.xyz");
+  record().values.hasInfraredIntensities = true;
+  workspace().Notify(Notice::Changed, workspace().Current());
+  Pump();
+  ASSERT_TRUE(MenuAllows(workspace(), Command::Infrared));
+  EXPECT_FALSE(Item(Command::Infrared).IsEnabled());
 }
 
 TEST_F(MainWindow, MergeMoleculesLeavesTheFirstStructureReadyToMerge) {

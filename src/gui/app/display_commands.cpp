@@ -10,9 +10,10 @@ namespace {
 void RegisterPlaceholders(Commands& commands) {
   commands.Add({Command::Phonon, [](AppContext&) { ShowMessage("Soon to come"); }});
   commands.Add({Command::TakeUnitCell, [](AppContext&) { ShowMessage("Will take! Sooner or later..."); }});
+  // Their windows are not built, so they stay disabled even where the record has the data they would show.
   for (const Command idle :
        {Command::Infrared, Command::UvVis, Command::Nmr, Command::NeutronDiffraction, Command::ZMatrix}) {
-    commands.Add({idle, [](AppContext&) {}});
+    commands.Add({.command = idle, .run = [](AppContext&) {}, .when = [](AppContext&) { return false; }});
   }
 }
 
