@@ -4,6 +4,7 @@ extern "C" {
 #include <spglib.h>
 }
 
+#include <cmath>
 #include <memory>
 
 #include "geometry/lattice.h"
@@ -32,6 +33,28 @@ Vector3 ToVector(const Number (&v)[3]) {
 template <class Number>
 Matrix3 ToMatrix(const Number (&m)[3][3]) {
   return {ToVector(m[0]), ToVector(m[1]), ToVector(m[2])};
+}
+
+// The same lattice points in a Niggli-reduced cell, and the atoms in its fractional coordinates. spglib measures its
+// accuracy in the cell it is given, and for a long, oblique cell it can ask for gigabytes for the standard cell of a
+// few atoms; in the reduced cell it does not. The given cell when the reduction fails.
+CellContent Reduced(const CellContent& content) {
+  double lattice[3][3];
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int vector = 0; vector < 3; ++vector) lattice[axis][vector] = content.cell.Vectors()[vector][axis];
+  }
+  constexpr double kReductionAccuracy = 1e-5;  // relative to the lengths
+  if (!spg_niggli_reduce(lattice, kReductionAccuracy)) return content;
+  Matrix3 vectors = ToMatrix(lattice).Transposed();
+  if (vectors.Determinant() * content.cell.Vectors().Determinant() < 0) vectors = vectors * -1;  // keep the hand
+  CellContent reduced{content.cell, content.atoms};
+  reduced.cell.SetVectors(vectors);
+  const std::optional<Matrix3> toReduced = Invert3x3(reduced.cell.Vectors().Transposed());
+  if (!toReduced) return content;
+  Matrix3 fromGiven = *toReduced * content.cell.Vectors().Transposed();
+  for (Vector3& row : fromGiven.rows) row = {std::round(row.x), std::round(row.y), std::round(row.z)};
+  for (AtomRecord& atom : reduced.atoms) atom.SetPosition(0, WrapIntoCell(fromGiven * atom.GetPosition(0)));
+  return reduced;
 }
 
 // spglib holds lattice vectors as columns.
@@ -74,8 +97,9 @@ AtomRecord WithoutDirections(const AtomRecord& source, const Vector3& position) 
 
 }  // namespace
 
-std::optional<SpaceGroupSuggestion> FindStandardCell(const CellContent& content, double accuracy) {
-  if (IsThin(content.cell)) return std::nullopt;
+std::optional<SpaceGroupSuggestion> FindStandardCell(const CellContent& given, double accuracy) {
+  if (IsThin(given.cell)) return std::nullopt;
+  const CellContent content = Reduced(given);
   const Dataset found = AskSpglib(content, accuracy);
   if (!found) return std::nullopt;
   const std::optional<SpaceGroupSetting> setting = SettingOfHallNumber(found->hall_number);

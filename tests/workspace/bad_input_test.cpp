@@ -108,6 +108,10 @@ TEST(BadInput, FilesThatOnceCrashed) {
       // A cell 5e-6 angstrom thin, in which spglib crashes.
       {"==> CHGCAR <==\nunknown system\n0.5291772083\n15 0 0.000008\n1 1e-5 2\n0 0 15\nO\n1\nDirect\n0 1e-300 0\n",
        false},
+      // A cell 1.5e6 angstrom long and oblique, for whose three atoms spglib asked for a standard cell of 6 GB.
+      {"==> CHGCAR <==\n0.5291772083\n15\n1 1e5 0\n0.5 0.36943875006E+04 0.01\n0 1000 15\nO H\n1 2\nDirect\n0 0 0\n"
+       "0.074983 0.903122 0\n0.074983 0.096878 0\n\n1 1 1\n0.5\n",
+       true},
   };
   for (const auto& [bundle, isRead] : cases) EXPECT_EQ(ExerciseFiles(bundle), isRead) << bundle;
 }
