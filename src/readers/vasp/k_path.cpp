@@ -4,19 +4,35 @@
 #include <optional>
 
 #include "base/error.h"
-#include "readers/special_k_points.h"
 
 namespace osprey {
 
-std::vector<KPathSegment> SegmentKPath(const std::vector<Vector3>& kPoints) {
+namespace {
+
+std::string NameOfSegment(char first, char last) { return {first == ' ' ? 's' : first, ' ', last == ' ' ? 'e' : last}; }
+
+bool MadeTheList(const KPointLines& lines, int count) {
+  return lines.divisions > 1 && lines.vertexCount > 1 && count == 1LL * lines.divisions * (lines.vertexCount - 1);
+}
+
+}  // namespace
+
+std::vector<KPathSegment> SegmentKPath(const std::vector<Vector3>& kPoints, const ZoneLetters& letters,
+                                       const KPointLines& lines) {
   const int count = static_cast<int>(kPoints.size());
-  const auto letter = [&](int i) { return SpecialKPointLabel(kPoints[i]); };
+  const auto letter = [&](int i) { return letters.Letter(kPoints[i]); };
   std::vector<KPathSegment> segments;
+  if (MadeTheList(lines, count)) {
+    for (int first = 0; first < count; first += lines.divisions) {
+      const int last = first + lines.divisions - 1;
+      segments.push_back({NameOfSegment(letter(first), letter(last)), first, last});
+    }
+    return segments;
+  }
   for (int first = 0; first < count - 1;) {
     int last = first + 1;
     while (last < count - 1 && letter(last) == ' ') ++last;
-    const std::string name{letter(first) == ' ' ? 's' : letter(first), ' ', letter(last) == ' ' ? 'e' : letter(last)};
-    segments.push_back({name, first, last});
+    segments.push_back({NameOfSegment(letter(first), letter(last)), first, last});
     // A line-mode run repeats the joint, or jumps to another special point; other lists share it.
     first = last + 1 < count && letter(last + 1) != ' ' ? last + 1 : last;
   }
@@ -24,7 +40,8 @@ std::vector<KPathSegment> SegmentKPath(const std::vector<Vector3>& kPoints) {
 }
 
 PropertyItem ReadVasprunBands(const std::vector<Vector3>& kPoints,
-                              const std::vector<std::vector<std::vector<double>>>& energies) {
+                              const std::vector<std::vector<std::vector<double>>>& energies, const ZoneLetters& letters,
+                              const KPointLines& lines) {
   const std::size_t bandCount = energies.at(0).at(0).size();
   for (const auto& ofSpin : energies) {
     const auto isWhole = [&](const std::vector<double>& bands) { return bands.size() == bandCount; };
@@ -37,7 +54,7 @@ PropertyItem ReadVasprunBands(const std::vector<Vector3>& kPoints,
                     .xLabel = "",
                     .canvasWidth = kVasprunPlotWidth,
                     .canvasHeight = kVasprunPlotHeight};
-  for (const KPathSegment& segment : SegmentKPath(kPoints)) {
+  for (const KPathSegment& segment : SegmentKPath(kPoints, letters, lines)) {
     std::vector<double> lengths{0};
     for (int k = segment.first; k < segment.last; ++k)
       lengths.push_back(lengths.back() + kPoints[k].DistanceTo(kPoints[k + 1]));

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/tokens.h"
 #include "base/xml.h"
+#include "geometry/lattice.h"
 #include "readers/vasp/companions.h"
 #include "readers/vasp/k_path.h"
 
@@ -88,6 +89,7 @@ class VasprunParser {
     if (lengths_.size() == 1) return;
     (path_ += '/') += tag;
     if (const auto name = attributes.Find("name")) ((path_ += '[') += *name) += ']';
+    if (path_ == "/kpoints/generation") isLineMode_ = attributes.Find("param") == "listgenerated";
     if (tag != "set") return;
 
     if (path_ == "/calculation/eigenvalues/array/set/set") {
@@ -121,6 +123,10 @@ class VasprunParser {
       if (!ContainsIgnoringCase(text, "vasp")) throw Error{"Not a vasprun.xml file? Stop reading."};
     } else if (path == "/kpoints/varray[kpointlist]/v") {
       if (sites_.empty()) kPoints_.push_back(Tokens{text}.NextVector());  // a GW run lists its full mesh later
+    } else if (path == "/kpoints/generation/i[divisions]" && isLineMode_) {
+      lines_.divisions = ParseInt(text).value_or(0);
+    } else if (path == "/kpoints/generation/v" && isLineMode_) {
+      ++lines_.vertexCount;
     } else if (path == "/structure[initialpos]/crystal/varray[basis]/v") {
       initial_.basis.push_back(Tokens{text}.NextVector());
     } else if (path == "/structure[initialpos]/varray[positions]/v") {
@@ -171,12 +177,22 @@ class VasprunParser {
       fermiEnergy_ = ParseDouble(text);
     } else if (path == "/eigenvalues") {
       const std::vector<Table> energies = std::exchange(eigenvalues_, {});
-      if (!energies.empty() && !energies[0].empty()) AddPlot([&] { return ReadVasprunBands(kPoints_, energies); });
+      if (!energies.empty() && !energies[0].empty())
+        AddPlot([&] { return ReadVasprunBands(kPoints_, energies, LettersOfInitialCell(), lines_); });
     } else if (path == "/dos/total" || path == "/dos/partial") {
       const std::vector<DosTables> tables = std::exchange(dos_, {});
       const bool total = path == "/dos/total";
       AddPlot([&] { return ReadVasprunDos(tables, total ? "DOS" : "partial DOS", total); });
     }
+  }
+
+  // A band run moves no ions.
+  ZoneLetters LettersOfInitialCell() const {
+    if (initial_.basis.size() != 3 || sites_.empty() || initial_.positions.size() != sites_.size()) return {};
+    CellContent content{CellRecord{Matrix3{initial_.basis[0], initial_.basis[1], initial_.basis[2]}}, {}};
+    for (std::size_t i = 0; i < sites_.size(); ++i)
+      content.atoms.emplace_back(sites_[i].element, WrapIntoCell(initial_.positions[i]));
+    return ZoneLetters::Of(content);
   }
 
   // The structure is worth having without a plot.
@@ -226,6 +242,8 @@ class VasprunParser {
   PendingStep step_, initial_;
 
   std::vector<Vector3> kPoints_;
+  bool isLineMode_ = false;
+  KPointLines lines_;
   std::vector<Table> eigenvalues_;
   std::vector<DosTables> dos_;
   std::optional<double> fermiEnergy_;

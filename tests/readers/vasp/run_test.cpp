@@ -158,6 +158,25 @@ TEST(Vasprun, ALineModePathIsCutAtItsRepeatedPoints) {
               ElementsAre(KPathSegment{"G X", 0, 2}, KPathSegment{"X S", 3, 5}));
 }
 
+// Lines G-X, X-W and, after a jump, L-K of fcc silicon, three points each. The lines cut the list even where a
+// point has no letter, and the ends of each are named from its own points, not from the vertices, which miss K.
+TEST(Vasprun, ALineModeRunIsCutIntoItsLines) {
+  CellContent silicon{CellRecord{Matrix3{{0, 2.715, 2.715}, {2.715, 0, 2.715}, {2.715, 2.715, 0}}}, {}};
+  silicon.atoms.emplace_back(14, Vector3{0, 0, 0});
+  silicon.atoms.emplace_back(14, Vector3{0.25, 0.25, 0.25});
+  const std::vector<Vector3> kPoints{{0, 0, 0},       {0.25, 0, 0.25},         {0.5, 0, 0.5},
+                                     {0.5, 0, 0.5},   {0.5, 0.125, 0.625},     {0.5, 0.25, 0.75},
+                                     {0.5, 0.5, 0.5}, {0.4375, 0.4375, 0.625}, {0.375, 0.375, 0.75}};
+  const ZoneLetters letters = ZoneLetters::Of(silicon);
+  EXPECT_THAT(SegmentKPath(kPoints, letters, {.divisions = 3, .vertexCount = 4}),
+              ElementsAre(KPathSegment{"G X", 0, 2}, KPathSegment{"X W", 3, 5}, KPathSegment{"L K", 6, 8}));
+  // Lines that do not make the list leave it to the letters.
+  EXPECT_THAT(SegmentKPath(kPoints, letters, {.divisions = 4, .vertexCount = 4}),
+              ElementsAre(KPathSegment{"G X", 0, 2}, KPathSegment{"X W", 3, 5}, KPathSegment{"L K", 6, 8}));
+  EXPECT_THAT(SegmentKPath({{0, 0, 0}, {0.1, 0, 0}, {0.2, 0, 0}, {0.3, 0, 0}}, {}, {.divisions = 2, .vertexCount = 3}),
+              ElementsAre(KPathSegment{"G e", 0, 1}, KPathSegment{"s e", 2, 3}));
+}
+
 TEST(VaspRun, CutOffAnywhereItOpensWithItsCompleteStepsAndSaysSoOrFails) {
   const TemporaryFolder folder;
   for (const auto& [name, text] :
