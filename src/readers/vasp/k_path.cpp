@@ -9,7 +9,9 @@ namespace osprey {
 
 namespace {
 
-std::string NameOfSegment(char first, char last) { return {first == ' ' ? 's' : first, ' ', last == ' ' ? 'e' : last}; }
+std::string NameOfSegment(const std::string& first, const std::string& last) {
+  return (first.empty() ? "s" : first) + ' ' + (last.empty() ? "e" : last);
+}
 
 bool MadeTheList(const KPointLines& lines, int count) {
   return lines.divisions > 1 && lines.vertexCount > 1 && count == 1LL * lines.divisions * (lines.vertexCount - 1);
@@ -17,31 +19,33 @@ bool MadeTheList(const KPointLines& lines, int count) {
 
 }  // namespace
 
-std::vector<KPathSegment> SegmentKPath(const std::vector<Vector3>& kPoints, const ZoneLetters& letters,
+std::vector<KPathSegment> SegmentKPath(const std::vector<Vector3>& kPoints, const ZoneNames& names,
                                        const KPointLines& lines) {
   const int count = static_cast<int>(kPoints.size());
-  const auto letter = [&](int i) { return letters.Letter(kPoints[i]); };
+  std::vector<std::string> namesOfPoints;
+  for (const Vector3& k : kPoints) namesOfPoints.push_back(names.Name(k));
+  const auto name = [&](int i) -> const std::string& { return namesOfPoints[i]; };
   std::vector<KPathSegment> segments;
   if (MadeTheList(lines, count)) {
     for (int first = 0; first < count; first += lines.divisions) {
       const int last = first + lines.divisions - 1;
-      segments.push_back({NameOfSegment(letter(first), letter(last)), first, last});
+      segments.push_back({NameOfSegment(name(first), name(last)), first, last});
     }
     return segments;
   }
   for (int first = 0; first < count - 1;) {
     int last = first + 1;
-    while (last < count - 1 && letter(last) == ' ') ++last;
-    segments.push_back({NameOfSegment(letter(first), letter(last)), first, last});
+    while (last < count - 1 && name(last).empty()) ++last;
+    segments.push_back({NameOfSegment(name(first), name(last)), first, last});
     // A line-mode run repeats the joint, or jumps to another special point; other lists share it.
-    first = last + 1 < count && letter(last + 1) != ' ' ? last + 1 : last;
+    first = last + 1 < count && !name(last + 1).empty() ? last + 1 : last;
   }
   return segments;
 }
 
 PropertyItem ReadVasprunBands(const std::vector<Vector3>& kPoints,
-                              const std::vector<std::vector<std::vector<double>>>& energies, const ZoneLetters& letters,
-                              const KPointLines& lines) {
+                              const std::vector<std::vector<std::vector<double>>>& energies,
+                              const KPathSource& source) {
   const std::size_t bandCount = energies.at(0).at(0).size();
   for (const auto& ofSpin : energies) {
     const auto isWhole = [&](const std::vector<double>& bands) { return bands.size() == bandCount; };
@@ -54,10 +58,12 @@ PropertyItem ReadVasprunBands(const std::vector<Vector3>& kPoints,
                     .xLabel = "",
                     .canvasWidth = kVasprunPlotWidth,
                     .canvasHeight = kVasprunPlotHeight};
-  for (const KPathSegment& segment : SegmentKPath(kPoints, letters, lines)) {
+  for (const KPathSegment& segment : SegmentKPath(kPoints, source.names, source.lines)) {
     std::vector<double> lengths{0};
-    for (int k = segment.first; k < segment.last; ++k)
-      lengths.push_back(lengths.back() + kPoints[k].DistanceTo(kPoints[k + 1]));
+    for (int k = segment.first; k < segment.last; ++k) {
+      const Vector3 step = (kPoints[k + 1] - kPoints[k]) * source.reciprocalCell;
+      lengths.push_back(lengths.back() + step.Length());
+    }
     PropertyData& data =
         item.record.AddDataSet(segment.name, static_cast<int>(bandCount), static_cast<int>(energies.size()));
     for (int band = 0; band < data.rowCount; ++band) {

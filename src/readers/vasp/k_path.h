@@ -6,12 +6,12 @@
 
 #include "base/vector3.h"
 #include "model/property_item.h"
-#include "readers/zone_letters.h"
+#include "readers/zone_names.h"
 
 namespace osprey {
 
 struct KPathSegment {
-  std::string name;  // "G X"; "s" and "e" stand for a first and a last point without a letter
+  std::string name;  // "G X"; "s" and "e" stand for a first and a last point without a name
   int first = 0;     // indices into the k-points, both ends included
   int last = 0;
   bool operator==(const KPathSegment&) const = default;
@@ -28,13 +28,20 @@ struct KPointLines {
   int vertexCount = 0;
 };
 
-// A list that the lines made is cut into them; any other list at the points that have a letter.
-std::vector<KPathSegment> SegmentKPath(const std::vector<Vector3>& kPoints, const ZoneLetters& letters = {},
+// A list that the lines made is cut into them; any other list at the points that have a name.
+std::vector<KPathSegment> SegmentKPath(const std::vector<Vector3>& kPoints, const ZoneNames& names = {},
                                        const KPointLines& lines = {});
+
+// What a run tells of its path besides the k-points.
+struct KPathSource {
+  ZoneNames names;
+  KPointLines lines;
+  Matrix3 reciprocalCell = Matrix3::Identity();  // the rows; the segments are as long as the path is in it
+};
 
 // `energies` by spin, k-point and band.
 PropertyItem ReadVasprunBands(const std::vector<Vector3>& kPoints,
                               const std::vector<std::vector<std::vector<double>>>& energies,
-                              const ZoneLetters& letters = {}, const KPointLines& lines = {});
+                              const KPathSource& source = {});
 
 }  // namespace osprey

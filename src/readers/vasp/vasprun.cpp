@@ -178,7 +178,7 @@ class VasprunParser {
     } else if (path == "/eigenvalues") {
       const std::vector<Table> energies = std::exchange(eigenvalues_, {});
       if (!energies.empty() && !energies[0].empty())
-        AddPlot([&] { return ReadVasprunBands(kPoints_, energies, LettersOfInitialCell(), lines_); });
+        AddPlot([&] { return ReadVasprunBands(kPoints_, energies, PathOfInitialCell()); });
     } else if (path == "/dos/total" || path == "/dos/partial") {
       const std::vector<DosTables> tables = std::exchange(dos_, {});
       const bool total = path == "/dos/total";
@@ -187,12 +187,18 @@ class VasprunParser {
   }
 
   // A band run moves no ions.
-  ZoneLetters LettersOfInitialCell() const {
-    if (initial_.basis.size() != 3 || sites_.empty() || initial_.positions.size() != sites_.size()) return {};
-    CellContent content{CellRecord{Matrix3{initial_.basis[0], initial_.basis[1], initial_.basis[2]}}, {}};
+  KPathSource PathOfInitialCell() const {
+    KPathSource source{.lines = lines_};
+    if (initial_.basis.size() != 3 || sites_.empty() || initial_.positions.size() != sites_.size()) return source;
+    const Matrix3 cell{initial_.basis[0], initial_.basis[1], initial_.basis[2]};
+    const std::optional<Matrix3> inverse = Invert3x3(cell);
+    if (!inverse) return source;
+    CellContent content{CellRecord{cell}, {}};
     for (std::size_t i = 0; i < sites_.size(); ++i)
       content.atoms.emplace_back(sites_[i].element, WrapIntoCell(initial_.positions[i]));
-    return ZoneLetters::Of(content);
+    source.names = ZoneNames::Of(content);
+    source.reciprocalCell = inverse->Transposed();
+    return source;
   }
 
   // The structure is worth having without a plot.

@@ -167,14 +167,24 @@ TEST(Vasprun, ALineModeRunIsCutIntoItsLines) {
   const std::vector<Vector3> kPoints{{0, 0, 0},       {0.25, 0, 0.25},         {0.5, 0, 0.5},
                                      {0.5, 0, 0.5},   {0.5, 0.125, 0.625},     {0.5, 0.25, 0.75},
                                      {0.5, 0.5, 0.5}, {0.4375, 0.4375, 0.625}, {0.375, 0.375, 0.75}};
-  const ZoneLetters letters = ZoneLetters::Of(silicon);
-  EXPECT_THAT(SegmentKPath(kPoints, letters, {.divisions = 3, .vertexCount = 4}),
+  const ZoneNames names = ZoneNames::Of(silicon);
+  EXPECT_THAT(SegmentKPath(kPoints, names, {.divisions = 3, .vertexCount = 4}),
               ElementsAre(KPathSegment{"G X", 0, 2}, KPathSegment{"X W", 3, 5}, KPathSegment{"L K", 6, 8}));
   // Lines that do not make the list leave it to the letters.
-  EXPECT_THAT(SegmentKPath(kPoints, letters, {.divisions = 4, .vertexCount = 4}),
+  EXPECT_THAT(SegmentKPath(kPoints, names, {.divisions = 4, .vertexCount = 4}),
               ElementsAre(KPathSegment{"G X", 0, 2}, KPathSegment{"X W", 3, 5}, KPathSegment{"L K", 6, 8}));
   EXPECT_THAT(SegmentKPath({{0, 0, 0}, {0.1, 0, 0}, {0.2, 0, 0}, {0.3, 0, 0}}, {}, {.divisions = 2, .vertexCount = 3}),
               ElementsAre(KPathSegment{"G e", 0, 1}, KPathSegment{"s e", 2, 3}));
+
+  // The widths follow the lengths in k-space: G-X is 2 pi / a, X-W half that, L-K sqrt(3/8) times 2 pi / a.
+  const std::vector<std::vector<std::vector<double>>> energies{std::vector(9, std::vector{1.0})};
+  const std::optional<Matrix3> inverse = Invert3x3(silicon.cell.Vectors());
+  const PropertyItem bands =
+      ReadVasprunBands(kPoints, energies, {names, {.divisions = 3, .vertexCount = 4}, inverse.value().Transposed()});
+  ASSERT_EQ(bands.record.dataSets.size(), 3u);
+  EXPECT_NEAR(bands.record.dataSets[0].series[0].factor, 2, 1e-9);
+  EXPECT_NEAR(bands.record.dataSets[1].series[0].factor, 1, 1e-9);
+  EXPECT_NEAR(bands.record.dataSets[2].series[0].factor, 2 * std::sqrt(3.0 / 8), 1e-9);
 }
 
 TEST(VaspRun, CutOffAnywhereItOpensWithItsCompleteStepsAndSaysSoOrFails) {
