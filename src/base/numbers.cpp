@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -45,6 +46,64 @@ const char* ScanPlainDouble(const char* first, const char* last, double& value) 
   if (problem != std::errc::result_out_of_range || !ContainsIgnoringCase({first, end}, "e-")) return first;
   value = 0;
   return end;
+}
+
+const char* AddDigits(const char* p, const char* last, std::uint64_t& number) {
+  for (; p != last && IsDigit(*p); ++p) number = number * 10 + static_cast<unsigned>(*p - '0');
+  return p;
+}
+
+// Where an exponent of "E" or "e" ends, and its value; `p` when none begins there.
+const char* ScanExponent(const char* p, const char* last, int& exponent) {
+  constexpr int kMostDigits = 4;
+  const char* digits = p + 1;
+  if (digits != last && IsSign(*digits)) ++digits;
+  const char* end = digits;
+  exponent = 0;
+  for (; end != last && IsDigit(*end) && end - digits < kMostDigits; ++end) exponent = exponent * 10 + (*end - '0');
+  if (end == digits || (end != last && IsDigit(*end))) return p;
+  if (digits[-1] == '-') exponent = -exponent;
+  return end;
+}
+
+// The plain decimal form of most numbers in most files, such as "-0.01234" or "1.5E-03", without std::from_chars.
+// When the digits are few and the power of ten small, both are exact doubles and one multiplication or division rounds
+// the result as std::from_chars does. Null for any other form, and for what may go on as a Fortran exponent.
+const char* ScanShortDecimal(const char* first, const char* last, double& value) {
+  constexpr int kMostDigits = 19;                    // what a 64-bit integer holds
+  constexpr std::uint64_t kExactLimit = 1ull << 53;  // integers up to here are exact doubles
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr int kLargestPower = std::size(kPowersOfTen) - 1;
+
+  const bool negative = first != last && *first == '-';
+  const char* integer = first + negative;
+  std::uint64_t mantissa = 0;
+  const char* p = AddDigits(integer, last, mantissa);
+  std::ptrdiff_t digitCount = p - integer;
+  int scale = 0;
+  if (p != last && *p == '.') {
+    const char* fraction = ++p;
+    p = AddDigits(fraction, last, mantissa);
+    digitCount += p - fraction;
+    scale = static_cast<int>(fraction - p);
+  }
+  if (digitCount == 0 || digitCount > kMostDigits) return nullptr;
+  if (p != last && (*p == 'E' || *p == 'e')) {
+    int exponent = 0;
+    const char* end = ScanExponent(p, last, exponent);
+    if (end == p) return nullptr;
+    scale += exponent;
+    p = end;
+  } else if (p != last && (IsSign(*p) || *p == 'D' || *p == 'd')) {
+    return nullptr;
+  }
+  if (mantissa > kExactLimit || (mantissa != 0 && std::abs(scale) > kLargestPower)) return nullptr;
+
+  double magnitude = static_cast<double>(mantissa);
+  if (mantissa != 0) magnitude = scale < 0 ? magnitude / kPowersOfTen[-scale] : magnitude * kPowersOfTen[scale];
+  value = negative ? -magnitude : magnitude;
+  return p;
 }
 
 double LeadingDouble(std::string_view text) {
@@ -90,6 +149,7 @@ const char* ScanInt(const char* first, const char* last, int& value) {
 
 const char* ScanDouble(const char* first, const char* last, double& value) {
   const char* start = SkipPlus(first, last);
+  if (const char* end = ScanShortDecimal(start, last, value)) return end;
   const char* end = ScanPlainDouble(start, last, value);
   if (end == start) return first;
   if (end == last || !(IsSign(*end) || *end == 'D' || *end == 'd')) return end;

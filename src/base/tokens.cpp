@@ -24,16 +24,17 @@ bool IsFusedColumn(const char* p, const char* last, std::string_view separators)
   return end != p && (end == last || *end == '-' || *end == '+' || Separates(*end, separators));
 }
 
+// The number that comes next goes into `value`; false, with `rest` as it was, when none does. A flag and a value
+// written in place, rather than an optional, keep the loop over a long line of numbers free of stalls.
 template <class Number, auto Scan>
-inline std::optional<Number> TakeNumber(std::string_view& rest, std::string_view separators) {
+inline bool TakeNumber(std::string_view& rest, std::string_view separators, Number& value) {
   const char* last = rest.data() + rest.size();
   const char* first = SkipSeparators(rest.data(), last, separators);
-  Number value{};
   const char* end = Scan(first, last, value);
-  if (end == first) return std::nullopt;
-  if (end != last && !Separates(*end, separators) && !IsFusedColumn(end, last, separators)) return std::nullopt;
+  if (end == first) return false;
+  if (end != last && !Separates(*end, separators) && !IsFusedColumn(end, last, separators)) return false;
   rest = {end, static_cast<std::size_t>(last - end)};
-  return value;
+  return true;
 }
 
 [[noreturn]] void FailToFind(std::string_view expected, std::string_view line) {
@@ -66,13 +67,15 @@ Tokens& Tokens::Skip(int words) {
 }
 
 int Tokens::NextInt() {
-  if (const auto value = TryInt()) return *value;
-  FailToFind("a whole number", line_);
+  int value = 0;
+  if (!TakeNumber<int, ScanInt>(rest_, separators_, value)) FailToFind("a whole number", line_);
+  return value;
 }
 
 double Tokens::NextDouble() {
-  if (const auto value = TryDouble()) return *value;
-  FailToFind("a number", line_);
+  double value = 0;
+  if (!TakeNumber<double, ScanDouble>(rest_, separators_, value)) FailToFind("a number", line_);
+  return value;
 }
 
 Vector3 Tokens::NextVector() {
@@ -80,17 +83,21 @@ Vector3 Tokens::NextVector() {
   FailToFind("three numbers", line_);
 }
 
-std::optional<int> Tokens::TryInt() { return TakeNumber<int, ScanInt>(rest_, separators_); }
+std::optional<int> Tokens::TryInt() {
+  int value = 0;
+  return TakeNumber<int, ScanInt>(rest_, separators_, value) ? std::optional{value} : std::nullopt;
+}
 
-std::optional<double> Tokens::TryDouble() { return TakeNumber<double, ScanDouble>(rest_, separators_); }
+std::optional<double> Tokens::TryDouble() {
+  double value = 0;
+  return TakeNumber<double, ScanDouble>(rest_, separators_, value) ? std::optional{value} : std::nullopt;
+}
 
 std::optional<Vector3> Tokens::TryVector() {
   std::string_view rest = rest_;
   Vector3 vector;
   for (int axis = 0; axis < 3; ++axis) {
-    const auto value = TakeNumber<double, ScanDouble>(rest, separators_);
-    if (!value) return std::nullopt;
-    vector[axis] = *value;
+    if (!TakeNumber<double, ScanDouble>(rest, separators_, vector[axis])) return std::nullopt;
   }
   rest_ = rest;
   return vector;
@@ -98,7 +105,8 @@ std::optional<Vector3> Tokens::TryVector() {
 
 std::vector<double> Tokens::RemainingDoubles() {
   std::vector<double> values;
-  while (const auto value = TryDouble()) values.push_back(*value);
+  double value = 0;
+  while (TakeNumber<double, ScanDouble>(rest_, separators_, value)) values.push_back(value);
   return values;
 }
 

@@ -1,5 +1,10 @@
 #include "base/numbers.h"
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
 #include "base/text.h"
 #include "base/tokens.h"
 #include "support/test_support.h"
@@ -34,6 +39,52 @@ TEST(Numbers, DataMustBeOneFiniteNumber) {
   EXPECT_EQ(ParseDouble("1e-999"), 0);
   EXPECT_EQ(ParseDouble("-.5D1"), -5);
   EXPECT_THAT([] { RequireDouble("1.x"); }, FailsWith("\"1.x\""));
+}
+
+// Plain forms are judged by std::from_chars, which rounds correctly: the value to the bit, the sign of a zero and the
+// end.
+TEST(Numbers, ScannedDecimalsRoundAsTheStandardLibraryDoes) {
+  std::vector<std::string> texts = {"0.1",
+                                    "-0.01234",
+                                    "-0",
+                                    "-0.000E+05",
+                                    "5.",
+                                    "5.e2",
+                                    ".5",
+                                    "-.43E-01",
+                                    "123.456e-5",
+                                    "1.5e",
+                                    "1.5eV",
+                                    "2E+0004",
+                                    "1E00005",
+                                    "9007199254740992",
+                                    "9007199254740993",
+                                    "0.9007199254740993",
+                                    "1234567890123456789",
+                                    "12345678901234567890",
+                                    "18446744073709551621",
+                                    "0.0000000000000000000000123",
+                                    "1e22",
+                                    "1e23",
+                                    "3.0e-22",
+                                    "3.0e-23",
+                                    "1.7976931348623157e308",
+                                    "4.9406564584124654e-324",
+                                    "0x1p3"};
+  std::uint64_t seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    const double value = static_cast<double>(seed >> 11) * std::pow(10.0, static_cast<int>(seed % 40) - 35);
+    for (const char* format : {"%.17g", "%.5f", "%.8E", "%.15g"}) texts.push_back(Sprintf(format, -value));
+  }
+  for (const std::string& text : texts) {
+    const char* last = text.data() + text.size();
+    double expected = 0;
+    double scanned = 0;
+    const char* expectedEnd = std::from_chars(text.data(), last, expected).ptr;
+    EXPECT_EQ(ScanDouble(text.data(), last, scanned) - text.data(), expectedEnd - text.data()) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(scanned), std::bit_cast<std::uint64_t>(expected)) << text;
+  }
 }
 
 TEST(Tokens, ScansFortranColumns) {

@@ -1,5 +1,9 @@
 // The controls of a form, and how each shows and stores its value.
 #include <wx/dcmemory.h>
+#include <wx/listbox.h>
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 #include <optional>
 #include <utility>
@@ -54,8 +58,19 @@ wxTextCtrl* MakeTextArea(wxWindow* parent, int columns, int rows, long style) {
   return area;
 }
 
+// GTK would measure the text of every row before a list settles: half a second for two lists of 5,000 interactions.
+// The rows of a list box are all one line in one font, so the first row's height serves for all. The column then takes
+// the width of the list, whose edge cuts a text too long for it, as it would anyway.
+void GiveRowsOneHeight(wxListBox& list) {
+#ifdef __WXGTK__
+  gtk_tree_view_column_set_sizing(gtk_tree_view_get_column(list.m_treeview, 0), GTK_TREE_VIEW_COLUMN_FIXED);
+  gtk_tree_view_set_fixed_height_mode(list.m_treeview, TRUE);
+#endif
+}
+
 wxListBox* MakeList(wxWindow* parent, int rows, long style) {
   auto* list = new wxListBox{parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, style};
+  GiveRowsOneHeight(*list);
   list->SetInitialSize({kTextWidth * list->GetCharWidth(), rows * (list->GetCharHeight() + 6)});
   return list;
 }
