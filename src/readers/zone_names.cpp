@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "readers/special_k_points.h"
 #include "symmetry/standard_cell.h"
@@ -43,8 +46,82 @@ std::optional<Lattice> LatticeOf(const SpaceGroupSetting& setting) {
     if (isFaceCentred) return Lattice{BravaisLattice::OrthorhombicF, 47};
     if (isBodyCentred) return Lattice{BravaisLattice::OrthorhombicI, 47};
     return Lattice{BravaisLattice::OrthorhombicC, 47};
+  } else if (number >= 3) {
+    return Lattice{isPrimitive ? BravaisLattice::MonoclinicP : BravaisLattice::MonoclinicC, 10};
   }
-  return std::nullopt;
+  return Lattice{BravaisLattice::TriclinicObtuse, 2};
+}
+
+double Cosine(const Vector3& u, const Vector3& v) { return u.Dot(v) / (u.Length() * v.Length()); }
+
+// With the twofold axis first, the next two as the paper wants them, and of the right hand.
+Basis RightHanded(const Vector3& axis, const Vector3& b, const Vector3& c) {
+  return {axis.Dot(b.Cross(c)) < 0 ? axis * -1 : axis, b, c};
+}
+
+// The shortest two vectors of the plane's lattice, at an angle of 90 degrees or less.
+Basis MonoclinicPCell(const Basis& cell) {
+  Vector3 u = cell[0], v = cell[2];
+  constexpr int kMostSteps = 100;
+  for (int step = 0; step < kMostSteps; ++step) {
+    if (u.Length() > v.Length()) std::swap(u, v);
+    const double multiple = std::round(u.Dot(v) / u.Dot(u));
+    if (multiple == 0) break;
+    v = v - u * multiple;
+  }
+  return RightHanded(cell[1], u, u.Dot(v) < 0 ? v * -1 : v);
+}
+
+// b must keep the centring on the face of a and b: an odd multiple of the standard a plus an even one of c. Of the
+// cells with b <= c and an acute angle between them, that of the shortest c, then the shortest b.
+Basis MonoclinicCCell(const Basis& cell) {
+  constexpr int kReach = 3;
+  std::optional<std::pair<Vector3, Vector3>> best;
+  const auto isShorter = [&](const Vector3& b, const Vector3& c) {
+    constexpr double kNear = 1e-6;  // angstrom
+    if (!best) return true;
+    const double longer = c.Length() - best->second.Length();
+    return longer < -kNear || (longer < kNear && b.Length() < best->first.Length() - kNear);
+  };
+  for (int m = -kReach; m <= kReach; ++m) {
+    for (int n = -kReach; n <= kReach; ++n) {
+      for (int p = -kReach; p <= kReach; ++p) {
+        for (int q = -kReach; q <= kReach; ++q) {
+          if (std::abs((2 * m + 1) * q - 2 * n * p) != 1) continue;
+          const Vector3 b = cell[0] * (2 * m + 1) + cell[2] * (2 * n);
+          Vector3 c = cell[0] * p + cell[2] * q;
+          if (b.Dot(c) < 0) c = c * -1;
+          if (b.Dot(c) > 0 && b.Length() <= c.Length() && isShorter(b, c)) best = {b, c};
+        }
+      }
+    }
+  }
+  return best ? RightHanded(cell[1], best->first, best->second) : RightHanded(cell[1], cell[0], cell[2]);
+}
+
+// Reduces the reciprocal cell, puts the pair of vectors with the extreme angle first and goes back to the direct cell.
+// The paper leaves the order of the pair open, so the cell comes in both.
+std::pair<BravaisLattice, std::vector<Basis>> TriclinicCells(const Basis& cell) {
+  const std::optional<Matrix3> inverse = Invert3x3(Matrix3{cell[0], cell[1], cell[2]});
+  const std::optional<Matrix3> reduced = inverse ? NiggliReduced(inverse->Transposed()) : std::nullopt;
+  if (!reduced) return {BravaisLattice::TriclinicObtuse, {cell}};
+  Basis reciprocal{(*reduced)[0], (*reduced)[1], (*reduced)[2]};
+  const auto cosineOfPair = [&](int third) { return Cosine(reciprocal[(third + 1) % 3], reciprocal[(third + 2) % 3]); };
+  constexpr double kRightAngle = 1e-6;  // as a cosine
+  const bool obtuse = cosineOfPair(0) < kRightAngle && cosineOfPair(1) < kRightAngle && cosineOfPair(2) < kRightAngle;
+  int third = 0;
+  for (int candidate = 1; candidate < 3; ++candidate) {
+    // The smallest angle has the largest cosine.
+    if (obtuse ? cosineOfPair(candidate) > cosineOfPair(third) : cosineOfPair(candidate) < cosineOfPair(third))
+      third = candidate;
+  }
+  std::rotate(reciprocal.begin(), reciprocal.begin() + (third + 1) % 3, reciprocal.end());
+  std::vector<Basis> cells;
+  for (const Basis& ordered : {reciprocal, Basis{reciprocal[1], reciprocal[0], reciprocal[2] * -1}}) {
+    const std::optional<Matrix3> dual = Invert3x3(Matrix3{ordered[0], ordered[1], ordered[2]}.Transposed());
+    if (dual) cells.push_back({(*dual)[0], (*dual)[1], (*dual)[2]});
+  }
+  return {obtuse ? BravaisLattice::TriclinicObtuse : BravaisLattice::TriclinicAcute, cells};
 }
 
 void SortByLength(Vector3* first, Vector3* last) {
@@ -67,6 +144,8 @@ Basis ConventionalCell(BravaisLattice kind, const SpaceGroupSetting& setting, Ba
     case BravaisLattice::Rhombohedral:  // from hexagonal axes, obverse
       return {(cell[0] * 2 + cell[1] + cell[2]) * (1.0 / 3), (cell[1] + cell[2] - cell[0]) * (1.0 / 3),
               (cell[2] - cell[0] - cell[1] * 2) * (1.0 / 3)};
+    case BravaisLattice::MonoclinicP: return MonoclinicPCell(cell);
+    case BravaisLattice::MonoclinicC: return MonoclinicCCell(cell);
     default: return cell;
   }
 }
@@ -109,6 +188,16 @@ double DistanceFromIdentity(const Matrix3& matrix) {
   return sum;
 }
 
+std::vector<Vector3> Orbit(const Vector3& k, const std::vector<Matrix3>& rotations) {
+  std::vector<Vector3> orbit;
+  for (const Matrix3& rotation : rotations) {
+    const Vector3 image = rotation * k;
+    const auto isImage = [&](const Vector3& other) { return IsSameKPoint(image, other, kTolerance); };
+    if (std::ranges::none_of(orbit, isImage)) orbit.push_back(image);
+  }
+  return orbit;
+}
+
 bool IsWhole(const Vector3& k) {
   return IsSameKPoint(k, {std::round(k.x), std::round(k.y), std::round(k.z)}, kTolerance);
 }
@@ -116,41 +205,45 @@ bool IsWhole(const Vector3& k) {
 }  // namespace
 
 ZoneNames ZoneNames::Of(const CellContent& content) {
-  ZoneNames names;
   const std::optional<SpaceGroupSuggestion> standard = FindStandardCell(content, kDefaultSymmetryAccuracy);
-  if (!standard) return names;
-  const std::optional<Lattice> lattice = LatticeOf(standard->Setting());
-  if (!lattice) return names;
+  const std::optional<Lattice> lattice = standard ? LatticeOf(standard->Setting()) : std::nullopt;
+  const std::optional<Matrix3> fromCartesian = Invert3x3(content.cell.Vectors().Transposed());
+  if (!lattice || !fromCartesian) return {};
 
   const Matrix3 standardCell = standard->toStructure.Linear();  // columns
-  const Basis cell = ConventionalCell(lattice->kind, standard->Setting(),
-                                      {standardCell.Column(0), standardCell.Column(1), standardCell.Column(2)});
-  const double alpha = std::acos(cell[1].Dot(cell[2]) / (cell[1].Length() * cell[2].Length()));
-  const ZoneTable table = ZoneTableOf(lattice->kind, cell[0].Length(), cell[1].Length(), cell[2].Length(), alpha);
-  Basis primitive;
-  for (int i = 0; i < 3; ++i) primitive[i] = table.primitive[i] * Matrix3{cell[0], cell[1], cell[2]};
-  const Matrix3 primitiveCell = WithColumns(primitive);
-
-  const std::optional<Matrix3> fromCartesian = Invert3x3(content.cell.Vectors().Transposed());
-  const std::vector<Matrix3> rotations =
-      RotationsInReciprocalCell(lattice->holohedralGroup, standardCell, primitiveCell);
-  if (!fromCartesian || rotations.empty()) return names;
-  // The components of k along the primitive vectors are its coordinates in their reciprocal cell. Of the lattice's
-  // equivalent primitive cells, that which is the given one, where there is one: names such as A and A1, which
-  // differ only by a rotation, then fall where the table puts them.
-  const Matrix3 toPrimitive = (*fromCartesian * primitiveCell).Transposed();
-  const auto offIdentity = [&](const Matrix3& rotation) { return DistanceFromIdentity(rotation * toPrimitive); };
-  names.toPrimitive_ = *std::ranges::min_element(rotations, {}, offIdentity) * toPrimitive;
-  for (const ZonePoint& point : table.points) {
-    std::vector<Vector3>& orbit = names.orbits_.emplace_back();
-    for (const Matrix3& rotation : rotations) {
-      const Vector3 image = rotation * point.k;
-      const auto isImage = [&](const Vector3& other) { return IsSameKPoint(image, other, kTolerance); };
-      if (std::ranges::none_of(orbit, isImage)) orbit.push_back(image);
-    }
+  const Basis given{standardCell.Column(0), standardCell.Column(1), standardCell.Column(2)};
+  BravaisLattice kind = lattice->kind;
+  std::vector<Basis> cells;
+  if (kind == BravaisLattice::TriclinicObtuse) {
+    std::tie(kind, cells) = TriclinicCells(given);
+  } else {
+    cells = {ConventionalCell(kind, standard->Setting(), given)};
   }
-  names.points_ = table.points;
-  return names;
+  ZoneNames best;
+  double bestOffIdentity = std::numeric_limits<double>::infinity();
+  for (const Basis& cell : cells) {
+    const double alpha = std::acos(Cosine(cell[1], cell[2]));
+    const ZoneTable table = ZoneTableOf(kind, cell[0].Length(), cell[1].Length(), cell[2].Length(), alpha);
+    Basis primitive;
+    for (int i = 0; i < 3; ++i) primitive[i] = table.primitive[i] * Matrix3{cell[0], cell[1], cell[2]};
+    const Matrix3 primitiveCell = WithColumns(primitive);
+    const std::vector<Matrix3> rotations =
+        RotationsInReciprocalCell(lattice->holohedralGroup, standardCell, primitiveCell);
+    if (rotations.empty()) continue;
+    // The components of k along the primitive vectors are its coordinates in their reciprocal cell. Of the lattice's
+    // equivalent primitive cells, that which is the given one, where there is one: names such as A and A1, which
+    // differ only by a rotation, then fall where the table puts them.
+    const Matrix3 toPrimitive = (*fromCartesian * primitiveCell).Transposed();
+    const auto offIdentity = [&](const Matrix3& rotation) { return DistanceFromIdentity(rotation * toPrimitive); };
+    const Matrix3& nearest = *std::ranges::min_element(rotations, {}, offIdentity);
+    if (offIdentity(nearest) >= bestOffIdentity) continue;
+    bestOffIdentity = offIdentity(nearest);
+    best = {};
+    best.toPrimitive_ = nearest * toPrimitive;
+    for (const ZonePoint& point : table.points) best.orbits_.push_back(Orbit(point.k, rotations));
+    best.points_ = table.points;
+  }
+  return best;
 }
 
 std::string ZoneNames::Name(const Vector3& k) const {

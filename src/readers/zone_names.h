@@ -16,7 +16,7 @@ class ZoneNames {
  public:
   // Without a crystal: the letters of SpecialKPointLabel, which knows no lattice.
   ZoneNames() = default;
-  // Monoclinic and triclinic lattices, and cells whose group is not found, keep the letters that know no lattice.
+  // A cell whose group is not found keeps the letters that know no lattice.
   static ZoneNames Of(const CellContent& content);
 
   // `k` in fractional coordinates of the reciprocal of the given cell. An empty text for a point that is not special;

@@ -14,6 +14,7 @@ constexpr Matrix3 kSame = Matrix3::Identity();
 constexpr Matrix3 kFaceCentred{{0, kHalf, kHalf}, {kHalf, 0, kHalf}, {kHalf, kHalf, 0}};
 constexpr Matrix3 kBodyCentred{{-kHalf, kHalf, kHalf}, {kHalf, -kHalf, kHalf}, {kHalf, kHalf, -kHalf}};
 constexpr Matrix3 kBaseCentred{{kHalf, -kHalf, 0}, {kHalf, kHalf, 0}, {0, 0, 1}};
+constexpr Matrix3 kMonoclinicCentred{{kHalf, kHalf, 0}, {-kHalf, kHalf, 0}, {0, 0, 1}};
 
 // Where 1/a^2 equals 1/b^2 + 1/c^2, the face-centred orthorhombic zone changes its kind.
 constexpr double kRelativeTolerance = 1e-6;
@@ -135,6 +136,118 @@ ZoneTable Rhombohedral(double alpha) {
                             {"Z", {kHalf, -kHalf, kHalf}}})};
 }
 
+ZoneTable MonoclinicP(double b, double c, double alpha) {
+  const double eta = (1 - b * std::cos(alpha) / c) / (2 * std::pow(std::sin(alpha), 2));
+  const double nu = kHalf - eta * c * std::cos(alpha) / b;
+  return {kSame, WithGamma({{"A", {kHalf, kHalf, 0}},
+                            {"C", {0, kHalf, kHalf}},
+                            {"D", {kHalf, 0, kHalf}},
+                            {"D1", {kHalf, 0, -kHalf}},
+                            {"E", {kHalf, kHalf, kHalf}},
+                            {"H", {0, eta, 1 - nu}},
+                            {"H1", {0, 1 - eta, nu}},
+                            {"H2", {0, eta, -nu}},
+                            {"M", {kHalf, eta, 1 - nu}},
+                            {"M1", {kHalf, 1 - eta, nu}},
+                            {"M2", {kHalf, eta, -nu}},
+                            {"X", {0, kHalf, 0}},
+                            {"Y", {0, 0, kHalf}},
+                            {"Y1", {0, 0, -kHalf}},
+                            {"Z", {kHalf, 0, 0}}})};
+}
+
+// The angle between the first two vectors of the primitive cell's reciprocal cell is above 90 degrees.
+ZoneTable MonoclinicCWithObtuseReciprocal(double a, double b, double c, double alpha) {
+  const double zeta = (2 - b * std::cos(alpha) / c) / (4 * std::pow(std::sin(alpha), 2));
+  const double eta = kHalf + 2 * zeta * c * std::cos(alpha) / b;
+  const double psi = 0.75 - a * a / (4 * b * b * std::pow(std::sin(alpha), 2));
+  const double phi = psi + (0.75 - psi) * b * std::cos(alpha) / c;
+  return {kMonoclinicCentred, WithGamma({{"N", {kHalf, 0, 0}},
+                                         {"N1", {0, -kHalf, 0}},
+                                         {"F", {1 - zeta, 1 - zeta, 1 - eta}},
+                                         {"F1", {zeta, zeta, eta}},
+                                         {"F2", {-zeta, -zeta, 1 - eta}},
+                                         {"F3", {1 - zeta, -zeta, 1 - eta}},
+                                         {"I", {phi, 1 - phi, kHalf}},
+                                         {"I1", {1 - phi, phi - 1, kHalf}},
+                                         {"L", {kHalf, kHalf, kHalf}},
+                                         {"M", {kHalf, 0, kHalf}},
+                                         {"X", {1 - psi, psi - 1, 0}},
+                                         {"X1", {psi, 1 - psi, 0}},
+                                         {"X2", {psi - 1, -psi, 0}},
+                                         {"Y", {kHalf, kHalf, 0}},
+                                         {"Y1", {-kHalf, -kHalf, 0}},
+                                         {"Z", {0, 0, kHalf}}})};
+}
+
+ZoneTable MonoclinicCWithSmallA(double a, double b, double c, double alpha) {
+  const double mu = (1 + b * b / (a * a)) / 4;
+  const double delta = b * c * std::cos(alpha) / (2 * a * a);
+  const double zeta = mu - kQuarter + (1 - b * std::cos(alpha) / c) / (4 * std::pow(std::sin(alpha), 2));
+  const double eta = kHalf + 2 * zeta * c * std::cos(alpha) / b;
+  const double phi = 1 + zeta - 2 * mu;
+  const double psi = eta - 2 * delta;
+  return {kMonoclinicCentred, WithGamma({{"F", {1 - phi, 1 - phi, 1 - psi}},
+                                         {"F1", {phi, phi - 1, psi}},
+                                         {"F2", {1 - phi, -phi, 1 - psi}},
+                                         {"H", {zeta, zeta, eta}},
+                                         {"H1", {1 - zeta, -zeta, 1 - eta}},
+                                         {"H2", {-zeta, -zeta, 1 - eta}},
+                                         {"I", {kHalf, -kHalf, kHalf}},
+                                         {"M", {kHalf, 0, kHalf}},
+                                         {"N", {kHalf, 0, 0}},
+                                         {"N1", {0, -kHalf, 0}},
+                                         {"X", {kHalf, -kHalf, 0}},
+                                         {"Y", {mu, mu, delta}},
+                                         {"Y1", {1 - mu, -mu, -delta}},
+                                         {"Y2", {-mu, -mu, -delta}},
+                                         {"Y3", {mu, mu - 1, delta}},
+                                         {"Z", {0, 0, kHalf}}})};
+}
+
+ZoneTable MonoclinicCWithLargeA(double a, double b, double c, double alpha) {
+  const double a2 = a * a, b2 = b * b, cosine = std::cos(alpha), sine2 = std::pow(std::sin(alpha), 2);
+  const double zeta = (b2 / a2 + (1 - b * cosine / c) / sine2) / 4;
+  const double eta = kHalf + 2 * zeta * c * cosine / b;
+  const double mu = eta / 2 + b2 / (4 * a2) - b * c * cosine / (2 * a2);
+  const double nu = 2 * mu - zeta;
+  const double rho = 1 - zeta * a2 / b2;
+  const double omega = (4 * nu - 1 - b2 * sine2 / a2) * c / (2 * b * cosine);
+  const double delta = zeta * c * cosine / b + omega / 2 - kQuarter;
+  return {kMonoclinicCentred, WithGamma({{"F", {nu, nu, omega}},
+                                         {"F1", {1 - nu, 1 - nu, 1 - omega}},
+                                         {"F2", {nu, nu - 1, omega}},
+                                         {"H", {zeta, zeta, eta}},
+                                         {"H1", {1 - zeta, -zeta, 1 - eta}},
+                                         {"H2", {-zeta, -zeta, 1 - eta}},
+                                         {"I", {rho, 1 - rho, kHalf}},
+                                         {"I1", {1 - rho, rho - 1, kHalf}},
+                                         {"L", {kHalf, kHalf, kHalf}},
+                                         {"M", {kHalf, 0, kHalf}},
+                                         {"N", {kHalf, 0, 0}},
+                                         {"N1", {0, -kHalf, 0}},
+                                         {"X", {kHalf, -kHalf, 0}},
+                                         {"Y", {mu, mu, delta}},
+                                         {"Y1", {1 - mu, -mu, -delta}},
+                                         {"Y2", {-mu, -mu, -delta}},
+                                         {"Y3", {mu, mu - 1, delta}},
+                                         {"Z", {0, 0, kHalf}}})};
+}
+
+// The three kinds of zone, each with its boundary case.
+ZoneTable MonoclinicC(double a, double b, double c, double alpha) {
+  const Vector3 first{a / 2, b / 2, 0}, second{-a / 2, b / 2, 0}, third{0, c * std::cos(alpha), c * std::sin(alpha)};
+  const Vector3 firstReciprocal = second.Cross(third), secondReciprocal = third.Cross(first);
+  const double reciprocalCosine =
+      firstReciprocal.Dot(secondReciprocal) / (firstReciprocal.Length() * secondReciprocal.Length());
+  if (reciprocalCosine <= kRelativeTolerance) {
+    return MonoclinicCWithObtuseReciprocal(a, b, c, alpha);
+  }
+  const double balance = b * std::cos(alpha) / c + b * b * std::pow(std::sin(alpha), 2) / (a * a);
+  return balance <= 1 + kRelativeTolerance ? MonoclinicCWithSmallA(a, b, c, alpha)
+                                           : MonoclinicCWithLargeA(a, b, c, alpha);
+}
+
 }  // namespace
 
 ZoneTable ZoneTableOf(BravaisLattice lattice, double a, double b, double c, double alpha) {
@@ -175,6 +288,24 @@ ZoneTable ZoneTableOf(BravaisLattice lattice, double a, double b, double c, doub
                                 {"L", {kHalf, 0, kHalf}},
                                 {"M", {kHalf, 0, 0}}})};
     case BravaisLattice::Rhombohedral: return Rhombohedral(alpha);
+    case BravaisLattice::MonoclinicP: return MonoclinicP(b, c, alpha);
+    case BravaisLattice::MonoclinicC: return MonoclinicC(a, b, c, alpha);
+    case BravaisLattice::TriclinicObtuse:
+      return {kSame, WithGamma({{"L", {kHalf, kHalf, 0}},
+                                {"M", {0, kHalf, kHalf}},
+                                {"N", {kHalf, 0, kHalf}},
+                                {"R", {kHalf, kHalf, kHalf}},
+                                {"X", {kHalf, 0, 0}},
+                                {"Y", {0, kHalf, 0}},
+                                {"Z", {0, 0, kHalf}}})};
+    case BravaisLattice::TriclinicAcute:
+      return {kSame, WithGamma({{"L", {kHalf, -kHalf, 0}},
+                                {"M", {0, 0, kHalf}},
+                                {"N", {-kHalf, -kHalf, kHalf}},
+                                {"R", {0, -kHalf, kHalf}},
+                                {"X", {0, -kHalf, 0}},
+                                {"Y", {kHalf, 0, 0}},
+                                {"Z", {-kHalf, 0, kHalf}}})};
   }
   return {};
 }

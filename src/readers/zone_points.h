@@ -1,5 +1,5 @@
-// The special points of the Brillouin zone of each Bravais lattice but the monoclinic and triclinic ones, with their
-// names and coordinates as Setyawan and Curtarolo give them (Comput. Mater. Sci. 49, 299 (2010)).
+// The special points of the Brillouin zone of each Bravais lattice, with their names and coordinates as Setyawan and
+// Curtarolo give them (Comput. Mater. Sci. 49, 299 (2010)).
 #pragma once
 
 #include <string>
@@ -21,6 +21,10 @@ enum class BravaisLattice {
   OrthorhombicC,  // centred on the face of a and b
   HexagonalP,
   Rhombohedral,
+  MonoclinicP,
+  MonoclinicC,      // centred on the face of a and b
+  TriclinicObtuse,  // the angles of the reduced reciprocal cell are 90 degrees or more
+  TriclinicAcute,   // they are less than 90 degrees
 };
 
 struct ZonePoint {
@@ -35,8 +39,10 @@ struct ZoneTable {
 
 // The conventional cell is that of the paper: orthorhombic edges grow from a to c, except that a centred face holds
 // a < b; a rhombohedral lattice is given by its primitive cell, of edge a and angle `alpha` (radians), which is then
-// the conventional one too. Some points move with the ratios of the edges, and some lattices have two or three
-// kinds of zone.
+// the conventional one too; a monoclinic cell has its twofold axis along a, b <= c and an angle `alpha` between them
+// below 90 degrees; a triclinic cell is primitive, and its reciprocal cell is reduced, with the angle between the
+// first two vectors the smallest (obtuse) or the largest (acute). Some points move with the ratios of the edges, and
+// some lattices have two or three kinds of zone.
 ZoneTable ZoneTableOf(BravaisLattice lattice, double a, double b, double c, double alpha = 0);
 
 }  // namespace osprey

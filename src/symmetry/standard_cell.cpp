@@ -39,16 +39,10 @@ Matrix3 ToMatrix(const Number (&m)[3][3]) {
 // accuracy in the cell it is given, and for a long, oblique cell it can ask for gigabytes for the standard cell of a
 // few atoms; in the reduced cell it does not. The given cell when the reduction fails.
 CellContent Reduced(const CellContent& content) {
-  double lattice[3][3];
-  for (int axis = 0; axis < 3; ++axis) {
-    for (int vector = 0; vector < 3; ++vector) lattice[axis][vector] = content.cell.Vectors()[vector][axis];
-  }
-  constexpr double kReductionAccuracy = 1e-5;  // relative to the lengths
-  if (!spg_niggli_reduce(lattice, kReductionAccuracy)) return content;
-  Matrix3 vectors = ToMatrix(lattice).Transposed();
-  if (vectors.Determinant() * content.cell.Vectors().Determinant() < 0) vectors = vectors * -1;  // keep the hand
+  const std::optional<Matrix3> vectors = NiggliReduced(content.cell.Vectors());
+  if (!vectors) return content;
   CellContent reduced{content.cell, content.atoms};
-  reduced.cell.SetVectors(vectors);
+  reduced.cell.SetVectors(*vectors);
   const std::optional<Matrix3> toReduced = Invert3x3(reduced.cell.Vectors().Transposed());
   if (!toReduced) return content;
   Matrix3 fromGiven = *toReduced * content.cell.Vectors().Transposed();
@@ -96,6 +90,17 @@ AtomRecord WithoutDirections(const AtomRecord& source, const Vector3& position) 
 }
 
 }  // namespace
+
+std::optional<Matrix3> NiggliReduced(const Matrix3& vectors) {
+  double lattice[3][3];
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int vector = 0; vector < 3; ++vector) lattice[axis][vector] = vectors[vector][axis];
+  }
+  constexpr double kReductionAccuracy = 1e-5;  // relative to the lengths
+  if (!spg_niggli_reduce(lattice, kReductionAccuracy)) return std::nullopt;
+  const Matrix3 reduced = ToMatrix(lattice).Transposed();
+  return reduced.Determinant() * vectors.Determinant() < 0 ? reduced * -1 : reduced;
+}
 
 std::optional<SpaceGroupSuggestion> FindStandardCell(const CellContent& given, double accuracy) {
   if (IsThin(given.cell)) return std::nullopt;

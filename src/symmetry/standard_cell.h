@@ -11,4 +11,7 @@ namespace osprey {
 // atoms closer together than the accuracy.
 std::optional<SpaceGroupSuggestion> FindStandardCell(const CellContent& content, double accuracy);
 
+// The vectors (rows) of the Niggli-reduced cell of the same lattice, of the same hand. Nothing when spglib fails.
+std::optional<Matrix3> NiggliReduced(const Matrix3& vectors);
+
 }  // namespace osprey

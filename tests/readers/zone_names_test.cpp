@@ -18,10 +18,12 @@ using ::testing::Contains;
 // "point NAME k1 k2 k3" for each point.
 constexpr const char* kSpecialPoints = R"(
 import numpy as np
-from ase.lattice import CUB, FCC, BCC, TET, BCT, ORC, ORCF, ORCI, ORCC, HEX, RHL
+from ase.lattice import CUB, FCC, BCC, TET, BCT, ORC, ORCF, ORCI, ORCC, HEX, RHL, MCL, MCLC, TRI
 lattices = [CUB(3.1), FCC(5.43), BCC(2.87), TET(4.6, 2.9), BCT(3.9, 3.0), BCT(3.0, 7.5), ORC(3.1, 4.2, 5.3),
             ORCF(3.0, 4.0, 7.0), ORCF(3.0, 3.5, 4.0), ORCF(20 / 41 ** 0.5, 4.0, 5.0), ORCI(3.1, 4.2, 5.3), ORCC(3.1, 4.2, 5.3),
-            HEX(3.2, 5.2), RHL(4.7, 57.0), RHL(3.3, 101.0)]
+            HEX(3.2, 5.2), RHL(4.7, 57.0), RHL(3.3, 101.0), MCL(5.1, 3.3, 4.2, 71.0), MCLC(3.0, 4.0, 5.0, 70.0),
+            MCLC(5.0, 4.0, 6.0, 80.0), MCLC(5.3, 5.3, 6.6, 82.9), TRI(3.0, 4.0, 5.0, 70.0, 75.0, 80.0),
+            TRI(3.0, 4.0, 5.0, 100.0, 105.0, 95.0)]
 mix = np.array([[1, 1, 0], [0, 1, 0], [1, 1, 1]])
 for lattice in lattices:
     c, s = np.cos(0.7), np.sin(0.7)
@@ -63,7 +65,7 @@ std::string WithoutNumber(const std::string& name) { return name.substr(0, name.
 
 TEST(ZoneNames, NameTheSpecialPointsOfEachKindOfZoneInAnyCell) {
   const std::vector<Case> cases = ReadCases(RunPython(kSpecialPoints));
-  ASSERT_EQ(cases.size(), 30u);
+  ASSERT_EQ(cases.size(), 42u);
   for (const Case& lattice : cases) {
     const ZoneNames names = ZoneNames::Of(lattice.content);
     for (const auto& [name, k] : lattice.points) {
@@ -89,10 +91,9 @@ TEST(ZoneNames, GammaOfAnotherZoneAndPlainPoints) {
   EXPECT_EQ(names.Name({0.25, 0, 0.25}), "");
 }
 
-TEST(ZoneNames, MonoclinicCellsAndNoCrystalKeepTheLettersThatKnowNoLattice) {
-  CellContent content{CellRecord{Matrix3{{3, 0, 0}, {0, 4, 0}, {1, 0, 5}}}, {}};
-  content.atoms.emplace_back(6, Vector3{});
-  for (const ZoneNames& names : {ZoneNames::Of(content), ZoneNames{}}) {
+TEST(ZoneNames, WithoutAGroupTheLettersKnowNoLattice) {
+  const CellContent empty{CellRecord{Matrix3{{3, 0, 0}, {0, 4, 0}, {1, 0, 5}}}, {}};
+  for (const ZoneNames& names : {ZoneNames::Of(empty), ZoneNames{}}) {
     EXPECT_EQ(names.Name({0.5, 0, 0.5}), "W");
     EXPECT_EQ(names.Name({0.5, 0.5, 0.5}), "M");
     EXPECT_EQ(names.Name({0.1, 0, 0}), "");
