@@ -454,6 +454,17 @@ TEST(Eigenval, TakesLettersFromKpointsAndWeightsOfBothSpinsFromProcar) {
   EXPECT_THAT(ReadFile(path, VaspBands)[0].warning, HasSubstr("PROCAR file is not used"));
 }
 
+TEST(Eigenval, WithoutKpointsTakesTheNamesOfThePoscarsLattice) {
+  const TemporaryFolder folder;
+  folder.Write("POSCAR", "Si\n1\n0 2.715 2.715\n2.715 0 2.715\n2.715 2.715 0\nSi\n2\nDirect\n0 0 0\n.25 .25 .25\n");
+  const Path path = folder.Write("EIGENVAL", Eigenval({"0 0 0", ".25 0 .25", ".5 0 .5", ".5 .125 .625", ".5 .25 .75"}));
+  const PropertyItem item = ReadFile(path, VaspBands)[0];
+  EXPECT_THAT(Names(item), ElementsAre("G X", "X W"));
+  // G-X is 2 pi / a long, X-W half that, in two steps each.
+  EXPECT_NEAR(item.record.dataSets[0].series[0].factor, 2, 1e-9);
+  EXPECT_NEAR(item.record.dataSets[1].series[0].factor, 1, 1e-9);
+}
+
 // Writes a spin-polarised EIGENVAL with random energies and prints what pymatgen reads: every band's energies along
 // the path, spin up first.
 const std::string kWriteAndReadEigenval = R"(import sys, numpy as np

@@ -14,14 +14,15 @@ constexpr double kEndTolerance = 0.00001;
 
 }  // namespace
 
-PropertyData& AddSegment(PropertyRecord& record, std::string name, std::span<const BandPoint> points, int spinCount) {
+PropertyData& AddSegment(PropertyRecord& record, std::string name, std::span<const BandPoint> points, int spinCount,
+                         const Matrix3& reciprocalCell) {
   const int bandCount = points.empty() ? 0 : static_cast<int>(points[0].energies.size()) / spinCount;
   PropertyData& segment = record.AddDataSet(std::move(name), bandCount, spinCount);
   double position = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (points[i].energies.size() != segment.series.size())
       throw Error{"The k-points differ in their number of bands."};
-    if (i > 0) position += points[i].k.DistanceTo(points[i - 1].k);
+    if (i > 0) position += ((points[i].k - points[i - 1].k) * reciprocalCell).Length();
     for (int spin = 0; spin < spinCount; ++spin) {
       for (int band = 0; band < bandCount; ++band) {
         PropertySeries& series = segment.At(band, spin);
@@ -47,7 +48,7 @@ std::string SpecialPointLabel(std::span<const NamedKPoint> named, const Vector3&
 }
 
 void AddLetteredSegments(PropertyRecord& record, std::span<const BandPoint> points, int spinCount,
-                         std::span<const NamedKPoint> named, std::size_t mostPoints) {
+                         std::span<const NamedKPoint> named, std::size_t mostPoints, const Matrix3& reciprocalCell) {
   std::string previousEnd;
   while (!points.empty()) {
     std::string start = SpecialPointLabel(named, points[0].k, kStartTolerance);
@@ -62,7 +63,7 @@ void AddLetteredSegments(PropertyRecord& record, std::span<const BandPoint> poin
     if (end.empty()) end = SpecialPointLabel(named, points[count - 1].k, kStartTolerance);
 
     const std::string name = (start.empty() ? "1" : start) + " " + (end.empty() ? "2" : end);
-    AddSegment(record, name, points.first(count), spinCount).omitsStartPoint = omitsStart;
+    AddSegment(record, name, points.first(count), spinCount, reciprocalCell).omitsStartPoint = omitsStart;
     points = points.subspan(count);
     previousEnd = end;
   }

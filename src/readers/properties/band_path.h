@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/matrix.h"
 #include "base/vector3.h"
 #include "model/property_item.h"
 
@@ -19,9 +20,10 @@ struct BandPoint {
   std::vector<double> energies;  // all bands of spin 1, then of spin 2
 };
 
-// Throws unless all points have the same number of energies.
-PropertyData& AddSegment(PropertyRecord& record, std::string name, std::span<const BandPoint> points,
-                         int spinCount = 1);
+// Throws unless all points have the same number of energies. The points lie as far apart as their k do in the
+// reciprocal cell (rows), by default in the coordinates as they stand.
+PropertyData& AddSegment(PropertyRecord& record, std::string name, std::span<const BandPoint> points, int spinCount = 1,
+                         const Matrix3& reciprocalCell = Matrix3::Identity());
 
 struct NamedKPoint {
   std::string label;
@@ -34,6 +36,7 @@ std::string SpecialPointLabel(std::span<const NamedKPoint> named, const Vector3&
 // Ends a segment at every lettered point, and after `mostPoints`. Ends without a letter are called "1" and "2".
 void AddLetteredSegments(PropertyRecord& record, std::span<const BandPoint> points, int spinCount,
                          std::span<const NamedKPoint> named = {},
-                         std::size_t mostPoints = std::numeric_limits<std::size_t>::max());
+                         std::size_t mostPoints = std::numeric_limits<std::size_t>::max(),
+                         const Matrix3& reciprocalCell = Matrix3::Identity());
 
 }  // namespace osprey

@@ -1,11 +1,13 @@
-// VASP's EIGENVAL, with the names of its special points from KPOINTS and the weights of its bands from PROCAR. Both
-// are optional, and carry the extension of the EIGENVAL file if it has one.
+// VASP's EIGENVAL, with the names of its special points from KPOINTS, or else from the lattice of the structure, and
+// the weights of its bands from PROCAR. Both files are optional, and carry the extension of the EIGENVAL file if it
+// has one.
 #include <algorithm>
 
 #include "base/text.h"
 #include "property/property_kind.h"
 #include "readers/properties/band_path.h"
 #include "readers/properties/property_parsing.h"
+#include "readers/zone_names.h"
 
 namespace osprey {
 namespace {
@@ -26,6 +28,17 @@ std::vector<NamedKPoint> ReadNamedPoints(const Path& eigenval) {
     const std::optional<Vector3> k = Tokens{Before(lines.Line(), "!")}.TryVector();
     const std::string_view label = Tokens{After(lines.Line(), "!"), "\\"}.Next();
     if (lines.GetLineNumber() > 2 && k && !label.empty()) named.push_back({ToUtf8(label), *k});
+  }
+  return named;
+}
+
+// The special points of the structure's lattice, where it has a cell and atoms.
+std::vector<NamedKPoint> NamedByLattice(const molData& structure, std::span<const BandPoint> points) {
+  std::vector<NamedKPoint> named;
+  if (!structure.cell || structure.atoms.empty()) return named;
+  const ZoneNames names = ZoneNames::Of(CellContentOf(structure));
+  for (const BandPoint& point : points) {
+    if (std::string name = names.Name(point.k); !name.empty()) named.push_back({std::move(name), point.k});
   }
   return named;
 }
@@ -97,7 +110,14 @@ PropertyItems ReadVaspEigenvalProcar(PropertyContext& context) {
   }
 
   PropertyItem item{.type = PropertyType::VaspBands, .record = {.yRange = Interval{-10, 10}}};
-  AddLetteredSegments(item.record, points, spinCount, ReadNamedPoints(lines.GetFileName()));
+  std::vector<NamedKPoint> named = ReadNamedPoints(lines.GetFileName());
+  if (named.empty()) named = NamedByLattice(context.structure, points);
+  const std::optional<Matrix3> inverse =
+      context.structure.cell ? Invert3x3(context.structure.cell->Vectors()) : std::nullopt;
+  AddLetteredSegments(item.record, points, spinCount, named, std::numeric_limits<std::size_t>::max(),
+                      inverse ? inverse->Transposed() : Matrix3::Identity());
+  // With the cell known, each segment is as wide as it is long in k-space; else all points are one step apart.
+  if (inverse) item.record.SetBandFactors();
   if (TextFileReader procar; OpenBeside(procar, lines.GetFileName(), "PROCAR")) {
     try {
       item.record.bandWeights = ReadProcar(procar, spinCount, kPointCount, bandCount);
