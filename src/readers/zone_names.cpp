@@ -23,33 +23,49 @@ struct Lattice {
   int holohedralGroup;  // one whose operations are those of the lattice, in the group's standard cell
 };
 
-// The groups are counted from the first of each crystal system; spglib's standard cells are centred on C or A.
+// Groups of the full symmetry of each crystal system's lattices.
+constexpr int kCubicHolohedry = 221;         // Pm-3m
+constexpr int kHexagonalHolohedry = 191;     // P6/mmm
+constexpr int kRhombohedralHolohedry = 166;  // R-3m, on hexagonal axes
+constexpr int kTetragonalHolohedry = 123;    // P4/mmm
+constexpr int kOrthorhombicHolohedry = 47;   // Pmmm
+constexpr int kMonoclinicHolohedry = 10;     // P2/m, unique axis b
+constexpr int kTriclinicHolohedry = 2;       // P-1
+
+// The first group of each crystal system.
+constexpr int kFirstCubic = 195, kFirstHexagonal = 168, kFirstTrigonal = 143, kFirstTetragonal = 75,
+              kFirstOrthorhombic = 16, kFirstMonoclinic = 3;
+
+// spglib's standard cells of centred orthorhombic groups are centred on C or A. Which of the two kinds of triclinic
+// zone a lattice has is found later, from its reduced reciprocal cell.
 std::optional<Lattice> LatticeOf(const SpaceGroupSetting& setting) {
   const std::vector<Vector3> centring = CentringTranslations(setting);
   const bool isPrimitive = centring.empty();
   const bool isFaceCentred = centring.size() == 3;
   const bool isBodyCentred = centring.size() == 1 && centring[0] == Vector3{0.5, 0.5, 0.5};
   const int number = setting.number;
-  if (number >= 195) {
-    if (isPrimitive) return Lattice{BravaisLattice::CubicP, 221};
-    if (isFaceCentred) return Lattice{BravaisLattice::CubicF, 221};
-    if (isBodyCentred) return Lattice{BravaisLattice::CubicI, 221};
-  } else if (number >= 168) {
-    return Lattice{BravaisLattice::HexagonalP, 191};
-  } else if (number >= 143) {
-    return isPrimitive ? Lattice{BravaisLattice::HexagonalP, 191} : Lattice{BravaisLattice::Rhombohedral, 166};
-  } else if (number >= 75) {
-    if (isPrimitive) return Lattice{BravaisLattice::TetragonalP, 123};
-    if (isBodyCentred) return Lattice{BravaisLattice::TetragonalI, 123};
-  } else if (number >= 16) {
-    if (isPrimitive) return Lattice{BravaisLattice::OrthorhombicP, 47};
-    if (isFaceCentred) return Lattice{BravaisLattice::OrthorhombicF, 47};
-    if (isBodyCentred) return Lattice{BravaisLattice::OrthorhombicI, 47};
-    return Lattice{BravaisLattice::OrthorhombicC, 47};
-  } else if (number >= 3) {
-    return Lattice{isPrimitive ? BravaisLattice::MonoclinicP : BravaisLattice::MonoclinicC, 10};
+  if (number >= kFirstCubic) {
+    if (isPrimitive) return Lattice{BravaisLattice::CubicP, kCubicHolohedry};
+    if (isFaceCentred) return Lattice{BravaisLattice::CubicF, kCubicHolohedry};
+    if (isBodyCentred) return Lattice{BravaisLattice::CubicI, kCubicHolohedry};
+  } else if (number >= kFirstHexagonal || (number >= kFirstTrigonal && isPrimitive)) {
+    return Lattice{BravaisLattice::HexagonalP, kHexagonalHolohedry};
+  } else if (number >= kFirstTrigonal) {
+    return Lattice{BravaisLattice::Rhombohedral, kRhombohedralHolohedry};
+  } else if (number >= kFirstTetragonal) {
+    if (isPrimitive) return Lattice{BravaisLattice::TetragonalP, kTetragonalHolohedry};
+    if (isBodyCentred) return Lattice{BravaisLattice::TetragonalI, kTetragonalHolohedry};
+  } else if (number >= kFirstOrthorhombic) {
+    if (isPrimitive) return Lattice{BravaisLattice::OrthorhombicP, kOrthorhombicHolohedry};
+    if (isFaceCentred) return Lattice{BravaisLattice::OrthorhombicF, kOrthorhombicHolohedry};
+    if (isBodyCentred) return Lattice{BravaisLattice::OrthorhombicI, kOrthorhombicHolohedry};
+    return Lattice{BravaisLattice::OrthorhombicC, kOrthorhombicHolohedry};
+  } else if (number >= kFirstMonoclinic) {
+    return Lattice{isPrimitive ? BravaisLattice::MonoclinicP : BravaisLattice::MonoclinicC, kMonoclinicHolohedry};
+  } else {
+    return Lattice{BravaisLattice::TriclinicObtuse, kTriclinicHolohedry};
   }
-  return Lattice{BravaisLattice::TriclinicObtuse, 2};
+  return std::nullopt;
 }
 
 double Cosine(const Vector3& u, const Vector3& v) { return u.Dot(v) / (u.Length() * v.Length()); }
