@@ -156,8 +156,8 @@ ZoneTable MonoclinicP(double b, double c, double alpha) {
                             {"Z", {kHalf, 0, 0}}})};
 }
 
-// The angle between the first two vectors of the primitive cell's reciprocal cell is above 90 degrees.
-ZoneTable MonoclinicCWithObtuseReciprocal(double a, double b, double c, double alpha) {
+// The angle between the first two vectors of the primitive cell's reciprocal cell is 90 degrees or more.
+ZoneTable MonoclinicCObtuse(double a, double b, double c, double alpha) {
   const double zeta = (2 - b * std::cos(alpha) / c) / (4 * std::pow(std::sin(alpha), 2));
   const double eta = kHalf + 2 * zeta * c * std::cos(alpha) / b;
   const double psi = 0.75 - a * a / (4 * b * b * std::pow(std::sin(alpha), 2));
@@ -180,7 +180,8 @@ ZoneTable MonoclinicCWithObtuseReciprocal(double a, double b, double c, double a
                                          {"Z", {0, 0, kHalf}}})};
 }
 
-ZoneTable MonoclinicCWithSmallA(double a, double b, double c, double alpha) {
+// That angle is acute, and b cos(alpha) / c + (b sin(alpha) / a)^2 is at most 1; for the next kind it is more.
+ZoneTable MonoclinicCAcuteLongA(double a, double b, double c, double alpha) {
   const double mu = (1 + b * b / (a * a)) / 4;
   const double delta = b * c * std::cos(alpha) / (2 * a * a);
   const double zeta = mu - kQuarter + (1 - b * std::cos(alpha) / c) / (4 * std::pow(std::sin(alpha), 2));
@@ -205,7 +206,7 @@ ZoneTable MonoclinicCWithSmallA(double a, double b, double c, double alpha) {
                                          {"Z", {0, 0, kHalf}}})};
 }
 
-ZoneTable MonoclinicCWithLargeA(double a, double b, double c, double alpha) {
+ZoneTable MonoclinicCAcuteShortA(double a, double b, double c, double alpha) {
   const double a2 = a * a, b2 = b * b, cosine = std::cos(alpha), sine2 = std::pow(std::sin(alpha), 2);
   const double zeta = (b2 / a2 + (1 - b * cosine / c) / sine2) / 4;
   const double eta = kHalf + 2 * zeta * c * cosine / b;
@@ -241,11 +242,11 @@ ZoneTable MonoclinicC(double a, double b, double c, double alpha) {
   const double reciprocalCosine =
       firstReciprocal.Dot(secondReciprocal) / (firstReciprocal.Length() * secondReciprocal.Length());
   if (reciprocalCosine <= kRelativeTolerance) {
-    return MonoclinicCWithObtuseReciprocal(a, b, c, alpha);
+    return MonoclinicCObtuse(a, b, c, alpha);
   }
   const double balance = b * std::cos(alpha) / c + b * b * std::pow(std::sin(alpha), 2) / (a * a);
-  return balance <= 1 + kRelativeTolerance ? MonoclinicCWithSmallA(a, b, c, alpha)
-                                           : MonoclinicCWithLargeA(a, b, c, alpha);
+  return balance <= 1 + kRelativeTolerance ? MonoclinicCAcuteLongA(a, b, c, alpha)
+                                           : MonoclinicCAcuteShortA(a, b, c, alpha);
 }
 
 }  // namespace
