@@ -116,7 +116,9 @@ Basis MonoclinicCCell(const Basis& cell) {
 }
 
 // Reduces the reciprocal cell, puts the pair of vectors with the extreme angle first and goes back to the direct cell.
-// The paper leaves the order of the pair open, so the cell comes in both.
+// The names of a triclinic zone follow the order of the axes, which the paper fixes only in part, so the cell also
+// comes in the other orders of the same reduced vectors, of the same hand: where one of them is the given cell, its
+// names are those that the given axes meant.
 std::pair<BravaisLattice, std::vector<Basis>> TriclinicCells(const Basis& cell) {
   const std::optional<Matrix3> inverse = Invert3x3(Matrix3{cell[0], cell[1], cell[2]});
   const std::optional<Matrix3> reduced = inverse ? NiggliReduced(inverse->Transposed()) : std::nullopt;
@@ -133,10 +135,14 @@ std::pair<BravaisLattice, std::vector<Basis>> TriclinicCells(const Basis& cell) 
   }
   std::rotate(reciprocal.begin(), reciprocal.begin() + (third + 1) % 3, reciprocal.end());
   std::vector<Basis> cells;
-  for (const Basis& ordered : {reciprocal, Basis{reciprocal[1], reciprocal[0], reciprocal[2] * -1}}) {
-    const std::optional<Matrix3> dual = Invert3x3(Matrix3{ordered[0], ordered[1], ordered[2]}.Transposed());
-    if (dual) cells.push_back({(*dual)[0], (*dual)[1], (*dual)[2]});
-  }
+  std::array<int, 3> order{0, 1, 2};
+  do {
+    // An odd order is turned back to the given hand by the inversion, which keeps the angles.
+    const double sign = (order[0] + 1) % 3 == order[1] ? 1 : -1;
+    const Matrix3 ordered{reciprocal[order[0]] * sign, reciprocal[order[1]] * sign, reciprocal[order[2]] * sign};
+    if (const std::optional<Matrix3> dual = Invert3x3(ordered.Transposed()))
+      cells.push_back({(*dual)[0], (*dual)[1], (*dual)[2]});
+  } while (std::next_permutation(order.begin(), order.end()));
   return {obtuse ? BravaisLattice::TriclinicObtuse : BravaisLattice::TriclinicAcute, cells};
 }
 
@@ -252,6 +258,9 @@ ZoneNames ZoneNames::Of(const CellContent& content) {
     const Matrix3 toPrimitive = (*fromCartesian * primitiveCell).Transposed();
     const auto offIdentity = [&](const Matrix3& rotation) { return DistanceFromIdentity(rotation * toPrimitive); };
     const Matrix3& nearest = *std::ranges::min_element(rotations, {}, offIdentity);
+    // The first cell, unless another is the given one.
+    constexpr double kSameCell = 1e-6;
+    if (bestOffIdentity < std::numeric_limits<double>::infinity() && offIdentity(nearest) > kSameCell) continue;
     if (offIdentity(nearest) >= bestOffIdentity) continue;
     bestOffIdentity = offIdentity(nearest);
     best = {};

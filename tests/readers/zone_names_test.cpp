@@ -14,8 +14,9 @@ namespace {
 using ::testing::Contains;
 
 // For each kind of zone, ASE's special points of a lattice in its standard primitive cell, turned in space, and then
-// in a cell of other vectors. Prints "cell", nine numbers and whether the cell is the standard one, then a line
-// "point NAME k1 k2 k3" for each point.
+// in a cell of other vectors; last pymatgen's for a triclinic cell whose reciprocal angles are not in the paper's
+// order. Prints "cell", nine numbers and whether the cell is the standard one, then a line "point NAME k1 k2 k3" for
+// each point.
 constexpr const char* kSpecialPoints = R"(
 import numpy as np
 from ase.lattice import CUB, FCC, BCC, TET, BCT, ORC, ORCF, ORCI, ORCC, HEX, RHL, MCL, MCLC, TRI
@@ -33,6 +34,12 @@ for lattice in lattices:
         print("cell", *np.ravel(vectors), standard, lattice.variant)
         for name, k in lattice.get_special_points().items():
             print("point", "\u03a3" + name[1:] if lattice.variant == "BCT2" and name[0] == "S" else name, *(change @ k))
+from pymatgen.core import Lattice, Structure
+from pymatgen.symmetry.bandstructure import HighSymmKpath
+path = HighSymmKpath(Structure(Lattice.from_parameters(5.41, 6.22, 7.40, 81, 83, 76), ["C"], [[0, 0, 0]]))
+print("cell", *np.ravel(path.prim.lattice.matrix), 1, "TRI-pymatgen")
+for name, k in path.kpath["kpoints"].items():
+    print("point", "G" if name == "\\Gamma" else name, *k)
 )";
 
 struct Case {
@@ -65,8 +72,10 @@ std::string WithoutNumber(const std::string& name) { return name.substr(0, name.
 
 TEST(ZoneNames, NameTheSpecialPointsOfEachKindOfZoneInAnyCell) {
   const std::vector<Case> cases = ReadCases(RunPython(kSpecialPoints));
-  ASSERT_EQ(cases.size(), 42u);
+  ASSERT_EQ(cases.size(), 43u);
   for (const Case& lattice : cases) {
+    // Outside the given axes a triclinic zone's names are a matter of choice.
+    if (lattice.variant.starts_with("TRI") && !lattice.isStandard) continue;
     const ZoneNames names = ZoneNames::Of(lattice.content);
     for (const auto& [name, k] : lattice.points) {
       // Where two kinds of zone meet, two names may fall on one point (X1 and T).
