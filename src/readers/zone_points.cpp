@@ -180,6 +180,23 @@ ZoneTable MonoclinicCObtuse(double a, double b, double c, double alpha) {
                                          {"Z", {0, 0, kHalf}}})};
 }
 
+// The points that both kinds of zone with an acute reciprocal angle have, after those of their own.
+ZoneTable WithAcuteReciprocalPoints(std::vector<ZonePoint> own, double zeta, double eta, double mu, double delta) {
+  own.insert(own.end(), {{"H", {zeta, zeta, eta}},
+                         {"H1", {1 - zeta, -zeta, 1 - eta}},
+                         {"H2", {-zeta, -zeta, 1 - eta}},
+                         {"M", {kHalf, 0, kHalf}},
+                         {"N", {kHalf, 0, 0}},
+                         {"N1", {0, -kHalf, 0}},
+                         {"X", {kHalf, -kHalf, 0}},
+                         {"Y", {mu, mu, delta}},
+                         {"Y1", {1 - mu, -mu, -delta}},
+                         {"Y2", {-mu, -mu, -delta}},
+                         {"Y3", {mu, mu - 1, delta}},
+                         {"Z", {0, 0, kHalf}}});
+  return {kMonoclinicCentred, WithGamma(std::move(own))};
+}
+
 // That angle is acute, and b cos(alpha) / c + (b sin(alpha) / a)^2 is at most 1; for the next kind it is more.
 ZoneTable MonoclinicCAcuteLongA(double a, double b, double c, double alpha) {
   const double mu = (1 + b * b / (a * a)) / 4;
@@ -188,22 +205,11 @@ ZoneTable MonoclinicCAcuteLongA(double a, double b, double c, double alpha) {
   const double eta = kHalf + 2 * zeta * c * std::cos(alpha) / b;
   const double phi = 1 + zeta - 2 * mu;
   const double psi = eta - 2 * delta;
-  return {kMonoclinicCentred, WithGamma({{"F", {1 - phi, 1 - phi, 1 - psi}},
-                                         {"F1", {phi, phi - 1, psi}},
-                                         {"F2", {1 - phi, -phi, 1 - psi}},
-                                         {"H", {zeta, zeta, eta}},
-                                         {"H1", {1 - zeta, -zeta, 1 - eta}},
-                                         {"H2", {-zeta, -zeta, 1 - eta}},
-                                         {"I", {kHalf, -kHalf, kHalf}},
-                                         {"M", {kHalf, 0, kHalf}},
-                                         {"N", {kHalf, 0, 0}},
-                                         {"N1", {0, -kHalf, 0}},
-                                         {"X", {kHalf, -kHalf, 0}},
-                                         {"Y", {mu, mu, delta}},
-                                         {"Y1", {1 - mu, -mu, -delta}},
-                                         {"Y2", {-mu, -mu, -delta}},
-                                         {"Y3", {mu, mu - 1, delta}},
-                                         {"Z", {0, 0, kHalf}}})};
+  return WithAcuteReciprocalPoints({{"F", {1 - phi, 1 - phi, 1 - psi}},
+                                    {"F1", {phi, phi - 1, psi}},
+                                    {"F2", {1 - phi, -phi, 1 - psi}},
+                                    {"I", {kHalf, -kHalf, kHalf}}},
+                                   zeta, eta, mu, delta);
 }
 
 ZoneTable MonoclinicCAcuteShortA(double a, double b, double c, double alpha) {
@@ -215,24 +221,13 @@ ZoneTable MonoclinicCAcuteShortA(double a, double b, double c, double alpha) {
   const double rho = 1 - zeta * a2 / b2;
   const double omega = (4 * nu - 1 - b2 * sine2 / a2) * c / (2 * b * cosine);
   const double delta = zeta * c * cosine / b + omega / 2 - kQuarter;
-  return {kMonoclinicCentred, WithGamma({{"F", {nu, nu, omega}},
-                                         {"F1", {1 - nu, 1 - nu, 1 - omega}},
-                                         {"F2", {nu, nu - 1, omega}},
-                                         {"H", {zeta, zeta, eta}},
-                                         {"H1", {1 - zeta, -zeta, 1 - eta}},
-                                         {"H2", {-zeta, -zeta, 1 - eta}},
-                                         {"I", {rho, 1 - rho, kHalf}},
-                                         {"I1", {1 - rho, rho - 1, kHalf}},
-                                         {"L", {kHalf, kHalf, kHalf}},
-                                         {"M", {kHalf, 0, kHalf}},
-                                         {"N", {kHalf, 0, 0}},
-                                         {"N1", {0, -kHalf, 0}},
-                                         {"X", {kHalf, -kHalf, 0}},
-                                         {"Y", {mu, mu, delta}},
-                                         {"Y1", {1 - mu, -mu, -delta}},
-                                         {"Y2", {-mu, -mu, -delta}},
-                                         {"Y3", {mu, mu - 1, delta}},
-                                         {"Z", {0, 0, kHalf}}})};
+  return WithAcuteReciprocalPoints({{"F", {nu, nu, omega}},
+                                    {"F1", {1 - nu, 1 - nu, 1 - omega}},
+                                    {"F2", {nu, nu - 1, omega}},
+                                    {"I", {rho, 1 - rho, kHalf}},
+                                    {"I1", {1 - rho, rho - 1, kHalf}},
+                                    {"L", {kHalf, kHalf, kHalf}}},
+                                   zeta, eta, mu, delta);
 }
 
 // The three kinds of zone, each with its boundary case.
