@@ -117,9 +117,10 @@ void CheckInputConsistency(EhtRun& run) {
 
 namespace {
 
-void RequireIndex(int value, int limit, const char* what) {
+// Stored indices are 0-based; `first` is the number the job text gives the first entry.
+void RequireIndex(int value, int limit, const char* what, int first = 1) {
   if (value < 0 || value >= limit)
-    throw Error(Sprintf("%s %d is out of range (1 to %d).", what, value + 1, limit));
+    throw Error(Sprintf("%s %d is out of range (%d to %d).", what, value + first, first, limit - 1 + first));
 }
 
 }  // namespace
@@ -127,7 +128,7 @@ void RequireIndex(int value, int limit, const char* what) {
 void ValidateParsedJob(const EhtRun& run) {
   const EhtJob& job = run.details;
   const int atoms = run.cell.numAtoms, orbitals = run.numOrbs;
-  for (const OrbitalOccupation& o : job.orbitalOccups) RequireIndex(o.orbital, orbitals, "ORBITAL OCCUPATIONS: orbital");
+  for (const OrbitalOccupation& o : job.orbitalOccups) RequireIndex(o.orbital, orbitals, "ORBITAL OCCUPATIONS: orbital", 0);
   for (const OverlapOff& o : job.overlapsOff) {
     const int limit = o.type == ContributionKind::Atom ? atoms : orbitals;
     if (o.type == ContributionKind::None) continue;
