@@ -180,7 +180,8 @@ void ReadProjectedDos(EhtRun& run, JobReader& reader) {
   for (ProjectedDos& dos : run.details.projDos) {
     const std::string line = reader.Next("PROJECTED DOS");
     const std::string kind = ToUpper(Before(line, " "));
-    for (std::string_view item : SplitWords(After(line, " "), ",")) {
+    for (std::string_view item : Split(After(line, " "), ',')) {
+      if (item.empty()) continue;
       dos.contributions.push_back(TextToLong(item) - 1);
       const auto words = SplitWords(item);
       dos.weights.push_back(words.size() > 1 ? TextToDouble(words[1]) : 0.0);
