@@ -108,7 +108,9 @@ std::string MapOrbNumToName(EhtRun& run, int orbital);
 std::string CenterTextString(EhtRun& run, const std::string& text, int width);
 std::string LeftJustifyTextString(EhtRun& run, const std::string& text, int width);
 int CellImageIndex(const std::array<int, 3>& overlaps, const Point3& t);
+// Fills the cell's distance matrix; prints it, and for a crystal the short contacts with neighbour cells, when asked.
 void PrintDistanceMatrix(EhtRun& run);
+void PrintLatticeParameters(EhtRun& run);
 
 // --- Checks, lookup, electrons ---
 

@@ -156,6 +156,62 @@ int CellImageIndex(const std::array<int, 3>& overlaps, const Point3& t) {
   return h + (-z - 1) * (2 * a + 1) * (2 * b + 1) + (a + x) * (2 * b + 1) + (b + y);
 }
 
+namespace {
+
+Point3 LatticeVector(const EhtCell& cell, int i) {
+  const Point3& begin = cell.atoms[cell.tvects[i][0]].loc;
+  const Point3& end = cell.atoms[cell.tvects[i][1]].loc;
+  return {end[0] - begin[0], end[1] - begin[1], end[2] - begin[2]};
+}
+
+// Pairs of atoms, one in the cell and one in the cell moved by t, no farther apart than the cut-off.
+void PrintNnContact(EhtRun& run, const char* label, double cutoff, const Point3& t) {
+  const auto& atoms = run.cell.atoms;
+  for (int i = 0; i < run.cell.numAtoms; ++i)
+    for (int j = 0; j < run.cell.numAtoms; ++j) {
+      double s = 0;
+      for (int k = 0; k < 3; ++k) s += (atoms[i].loc[k] - atoms[j].loc[k] - t[k]) * (atoms[i].loc[k] - atoms[j].loc[k] - t[k]);
+      if (s <= cutoff * cutoff)
+        run.Append(Sprintf("Atom: %d  Atom: %d in cell %s  Distance %6.4lf A\n", i + 1, j + 1, label, std::sqrt(s)));
+    }
+}
+
+// One of each pair of opposite neighbour cells.
+void CheckNnContacts(EhtRun& run) {
+  const EhtCell& cell = run.cell;
+  const Point3 zero{};
+  const Point3 a = LatticeVector(cell, 0), b = cell.dim >= 2 ? LatticeVector(cell, 1) : zero,
+               c = cell.dim >= 3 ? LatticeVector(cell, 2) : zero;
+  auto sum = [](double x, const Point3& p, double y, const Point3& q, double z, const Point3& r) {
+    return Point3{x * p[0] + y * q[0] + z * r[0], x * p[1] + y * q[1] + z * r[1], x * p[2] + y * q[2] + z * r[2]};
+  };
+  struct Direction {
+    const char* label;
+    int dim, i, j, k;
+  };
+  static constexpr Direction kDirections[] = {
+      {"(1 0 0)", 1, 1, 0, 0},   {"(1 1 0)", 2, 1, 1, 0},   {"(0 1 0)", 2, 0, 1, 0},  {"(-1 1 0)", 2, -1, 1, 0},
+      {"(0 0 1)", 3, 0, 0, 1},   {"(1 1 1)", 3, 1, 1, 1},   {"(0 1 1)", 3, 0, 1, 1},  {"(-1 1 1)", 3, -1, 1, 1},
+      {"(1 0 1)", 3, 1, 0, 1},   {"(-1 0 1)", 3, -1, 0, 1}, {"(1 -1 1)", 3, 1, -1, 1}, {"(0 -1 1)", 3, 0, -1, 1},
+      {"(-1 -1 1)", 3, -1, -1, 1}};
+  for (const Direction& d : kDirections)
+    if (cell.dim >= d.dim) PrintNnContact(run, d.label, run.details.closeNnContact, sum(d.i, a, d.j, b, d.k, c));
+}
+
+}  // namespace
+
+void PrintLatticeParameters(EhtRun& run) {
+  const EhtCell& cell = run.cell;
+  run.Append("\n; ------  Lattice Parameters ------\n");
+  run.Append(Sprintf("#Dimensionality: %d\n", cell.dim));
+  run.Append("#Lattice Vectors\n");
+  const char* names[] = {"(a) %lf %lf %lf\n", "(b) %lf %lf %lf\n", "(c) %lf %lf %lf\n"};
+  for (int i = 0; i < std::max(cell.dim, 1); ++i) {
+    const Point3 v = cell.atoms.empty() ? Point3{} : LatticeVector(cell, i);
+    run.Append(Sprintf(names[i], v[0], v[1], v[2]));
+  }
+}
+
 void PrintDistanceMatrix(EhtRun& run) {
   EhtCell& cell = run.cell;
   const int n = cell.numAtoms;
@@ -171,6 +227,9 @@ void PrintDistanceMatrix(EhtRun& run) {
   }
   if (!run.details.printDistanceMat) return;
   PrintAtomMatrix(run, cell.distanceMat, n, n, "\n\n;****** DISTANCE MATRIX *********", &labels, run.details.lineWidth);
+  if (cell.dim < 1) return;
+  run.Append(Sprintf("# Inter-Cell distances less than %6.4lf Angstroms:\n", run.details.closeNnContact));
+  CheckNnContacts(run);
 }
 
 }  // namespace osprey

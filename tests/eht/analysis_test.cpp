@@ -208,5 +208,45 @@ TEST(Geometry, MatchingAtomsAndLatticeVectors) {
   EXPECT_EQ(m[1], (std::array<double, 3>{-1, 0, 0}));
 }
 
+TEST(Report, LatticeLinesAndContactsOfAChain) {
+  EhtRun run;
+  run.cell.dim = 1;
+  run.cell.numAtoms = 1;
+  run.cell.atoms.resize(2);
+  run.cell.atoms[0].symbol = "C";
+  run.cell.atoms[1].loc = {2.4, 0, 0};
+  run.cell.tvects[0] = {0, 1};
+  run.details.printDistanceMat = 1;
+  PrintLatticeParameters(run);
+  PrintDistanceMatrix(run);
+  const std::string text = Join(run.out.report, "");
+  EXPECT_THAT(text, HasSubstr("#Dimensionality: 1\n#Lattice Vectors\n(a) 2.400000 0.000000 0.000000\n"));
+  EXPECT_THAT(text, testing::Not(HasSubstr("(b)")));
+  EXPECT_THAT(text, HasSubstr("# Inter-Cell distances less than 2.5000 Angstroms:\n"
+                              "Atom: 1  Atom: 1 in cell (1 0 0)  Distance 2.4000 A\n"));
+}
+
+TEST(Electrostatics, FreeAtomOccupationsAndTheDShellMessage) {
+  EhtRun run;
+  run.cell.numAtoms = 3;
+  run.cell.atoms.resize(3);
+  for (EhtAtom& atom : run.cell.atoms) atom.shells[0] = atom.shells[1] = Shell{2, -10, 1.5, 0, 1, 0};
+  run.cell.atoms[0].numValence = 2;
+  run.cell.atoms[1].numValence = 4;
+  run.cell.atoms[2].numValence = 1;
+  run.cell.atoms[2].shells[1] = {};
+  run.cell.atoms[2].shells[2] = Shell{3, -12, 2.0, 0, 1, 0};
+  for (int a = 0; a < 3; ++a) run.cell.atoms[a].loc = {1.5 * a, 0, 0};
+  BuildOrbitalLookupTable(run);
+  EXPECT_THAT(AOOccupations(run), ElementsAre(2, 0, 0, 0, 2, 2, 0, 0, 1, 0, 0, 0, 0, 0));
+  run.eigenset = Levels(std::vector<double>(run.numOrbs, -1.0));
+  run.orbitalOccups.assign(run.numOrbs, 0.0);
+  PrintDistanceMatrix(run);
+  CapturedMessages messages;
+  EvalElectrostatics(run);
+  EXPECT_THAT(messages.texts, ElementsAre("You can't optimize structures with d orbitals yet... sorry."));
+  EXPECT_TRUE(std::isfinite(run.totalE));
+}
+
 }  // namespace
 }  // namespace osprey

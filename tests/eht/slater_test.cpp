@@ -140,5 +140,71 @@ TEST(SlaterOverlap, OneSOverlapIsTheClosedForm) {
   }
 }
 
+EhtRun TwoAtoms(double separation, double rho) {
+  EhtRun run;
+  run.cell.numAtoms = 2;
+  run.cell.atoms.resize(2);
+  run.cell.atoms[0].shells[0] = {1, -13.6, 1.3, 0, 1, 0};  // hydrogen-like: s
+  EhtAtom& heavy = run.cell.atoms[1];                    // s, p, d and f
+  heavy.shells = {Shell{2, -20, 1.6, 0, 1, 0}, Shell{2, -10, 1.5, 0, 1, 0}, Shell{3, -12, 2.0, 0, 1, 0},
+                  Shell{4, -9, 2.2, 0, 1, 0}};
+  heavy.loc = {0.3, -0.4, separation};
+  run.details.rho = rho;
+  run.orbitalLookup = {0, 1};
+  run.numOrbs = 17;
+  return run;
+}
+
+TEST(CellOverlaps, CutOffsFormsAndZeroedPairs) {
+  const double r = std::sqrt(0.09 + 0.16 + 1.0);
+  std::vector<double> block;
+  // Home cell: only the rows of the second atom against the columns of the first.
+  EhtRun run = TwoAtoms(1.0, 10);
+  CalcCellOverlaps(run, block, true, {0, 0, 0});
+  for (int i = 0; i < 17; ++i)
+    for (int j = 0; j < 17; ++j)
+      if (!(i >= 1 && j == 0)) EXPECT_EQ(block[i * 17 + j], 0.0) << i << " " << j;
+  EXPECT_NE(block[1 * 17 + 0], 0.0);
+  // A pair exactly at the cut-off is filled, one just beyond it is not.
+  run.details.rho = r;
+  CalcCellOverlaps(run, block, true, {0, 0, 0});
+  EXPECT_NE(block[1 * 17 + 0], 0.0);
+  run.details.rho = r - 1e-9;
+  CalcCellOverlaps(run, block, true, {0, 0, 0});
+  EXPECT_EQ(block[1 * 17 + 0], 0.0);
+  // Translated cell: each atom meets its own image, and the block is in sum-and-difference form.
+  run.details.rho = 10;
+  const Point3 t{2.5, 0, 0};
+  CalcCellOverlaps(run, block, false, t);
+  EXPECT_NEAR(block[0], 2 * std::exp(-1.3 * 2.5 * 1.889644746) *
+                            (1 + 1.3 * 2.5 * 1.889644746 + std::pow(1.3 * 2.5 * 1.889644746, 2) / 3), 1e-12);
+  // ZERO OVERLAPS: an atom pair without INTER only in the home block, with INTER only in translated ones.
+  run.details.overlapsOff = {{ContributionKind::Atom, false, 0, 1}};
+  CalcCellOverlaps(run, block, true, {0, 0, 0});
+  EXPECT_EQ(block[1 * 17 + 0], 0.0);
+  CalcCellOverlaps(run, block, false, t);
+  EXPECT_NE(block[0 * 17 + 1], 0.0);
+  run.details.overlapsOff[0].interCell = true;
+  CalcCellOverlaps(run, block, false, t);
+  for (int j = 1; j < 17; ++j) EXPECT_EQ(block[0 * 17 + j], 0.0);
+  EXPECT_NE(block[0], 0.0);  // the atom with its own image stays
+}
+
+TEST(CellOverlaps, SumAndDifferenceFormOfTwoRawValues) {
+  // Only atom 1's image overlaps atom 0 (the reverse pair lies beyond the cut-off): O(1, 0) = b, O(0, 1) = 0.
+  EhtRun run = TwoAtoms(1.0, 2.0);
+  run.cell.atoms[1].shells = {Shell{1, -13.6, 1.3, 0, 1, 0}, Shell{}, Shell{}, Shell{}};
+  run.cell.atoms[1].loc = {0, 0, 1.5};
+  run.numOrbs = 2;
+  std::vector<double> block;
+  CalcCellOverlaps(run, block, false, {0, 0, -1.0});  // atom 1 moved to z = 0.5 near atom 0; atom 0 moved away
+  const double x = 1.3 * 0.5 * 1.889644746, b = std::exp(-x) * (1 + x + x * x / 3);
+  EXPECT_NEAR(block[0 * 2 + 1], b, 1e-12);   // a + b with a = 0
+  EXPECT_NEAR(block[1 * 2 + 0], b, 1e-12);   // b - a
+  CalcCellOverlaps(run, block, false, {0, 0, 1.0});  // now only O(0, 1)
+  EXPECT_NEAR(block[0 * 2 + 1], b, 1e-12);
+  EXPECT_NEAR(block[1 * 2 + 0], -b, 1e-12);
+}
+
 }  // namespace
 }  // namespace osprey
