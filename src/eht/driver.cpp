@@ -14,6 +14,7 @@ void RefuseLaterAnalyses(const EhtRun& run) {
     if (used) names.emplace_back(name);
   };
   refuse(job.executionMode != ExecutionMode::Molecular, "lattice jobs (FAT, THIN, LATTICE)");
+  refuse(run.cell.usingXtalCoords, "GEOMETRY CRYSTALLOGRAPHIC");
   refuse(job.numFmoFrags != 0, "FMO");
   refuse(job.numFcoFrags != 0, "FCO");
   refuse(job.numWalshVars != 0, "WALSH");

@@ -69,7 +69,9 @@ int FindAtom(std::span<const EhtAtom> atoms, int number) {
 
 void ZmatrixToCartesian(EhtRun& run, std::vector<EhtAtom>& atoms, int numAtoms, int extra, bool print) {
   const int n = std::min<int>(numAtoms + extra, int(atoms.size()));
-  for (int i = 0; i < n; ++i) FindAtom(std::span(atoms).first(n), i);  // atoms are numbered by position
+  // References index the atoms by position, which is their number as read.
+  for (int i = 0; i < n; ++i)
+    if (atoms[i].whichAtom != i) FindAtom(std::span(atoms).first(n), i);
   if (n > 0) atoms[0].loc = {0, 0, 0};
   if (n > 1) {
     if (atoms[1].zmat.ref[0] != 0) RequireEarlier(1, atoms[1].zmat.ref[0], "distance");
