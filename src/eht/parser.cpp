@@ -104,7 +104,8 @@ void ReadLattice(EhtRun& run, JobReader& reader, bool geometryRead) {
   if (!geometryRead) run.Warn("the Lattice keyword must come after Geometry");
   EhtCell& cell = run.cell;
   cell.dim = TextToLong(reader.Next("LATTICE"));
-  const auto counts = SplitWords(reader.Next("LATTICE"));
+  const std::string countLine = reader.Next("LATTICE");
+  const auto counts = SplitWords(countLine);
   if (cell.dim < 1 || cell.dim > 3) throw Error("Silly dimensionality given in the lattice parameter section.");
   for (int i = 0; i < 3; ++i) cell.overlaps[i] = i < cell.dim && i < int(counts.size()) ? TextToLong(counts[i]) : 0;
   for (int i = 0; i < cell.dim; ++i) {
