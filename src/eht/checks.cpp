@@ -148,7 +148,6 @@ void ValidateParsedJob(const EhtRun& run) {
     for (int a : frag.atoms) RequireIndex(a, atoms, "FMO/FCO: atom");
   for (const EquivAtoms& group : run.cell.equivAtoms)
     for (int a : group.atoms) RequireIndex(a, atoms, "EQUIV ATOMS: atom");
-  for (const GeomFrag& frag : run.cell.geomFrags) RequireIndex(frag.centreAtom, run.cell.numRawAtoms, "GEOM FRAG: centre atom");
 }
 
 }  // namespace osprey

@@ -105,6 +105,10 @@ void ZmatrixToCartesian(EhtRun& run, std::vector<EhtAtom>& atoms, int numAtoms, 
 
 void ProcessGeomFrags(EhtRun& run) {
   EhtCell& cell = run.cell;
+  for (const GeomFrag& frag : cell.geomFrags)
+    if (frag.centreAtom < 0 || frag.centreAtom >= cell.numRawAtoms)
+      throw Error(Sprintf("GEOM FRAG: centre atom %d is out of range (1 to %d).", frag.centreAtom + 1,
+                          cell.numRawAtoms));
   for (GeomFrag& frag : cell.geomFrags)
     if (frag.usingZmat) ZmatrixToCartesian(run, frag.atoms, int(frag.atoms.size()), 0, false);
   int total = cell.numRawAtoms;

@@ -92,7 +92,15 @@ void ReadGeometry(EhtRun& run, JobReader& reader, const std::string& keywordLine
   cell.usingXtalCoords = !cell.usingZmat && Contains(keywordLine, "CRYSTALLO");
   const int count = ReadCount(reader, "GEOMETRY");
   cell.atoms.clear();
-  for (int i = 0; i < count; ++i) cell.atoms.push_back(ReadAtomLine(reader.Next("GEOMETRY"), i, cell.usingZmat));
+  for (int i = 0; i < count; ++i) {
+    const std::string line = reader.Next("GEOMETRY");
+    // More atoms announced than given would take the next keyword lines for atoms.
+    const auto words = SplitWords(line);
+    if (words.size() < 2 || !ParseInt(words[0]))
+      throw Error(Sprintf("The GEOMETRY block announces %d atoms, but line %d of it is no atom line: \"%s\".", count,
+                          i + 1, line));
+    cell.atoms.push_back(ReadAtomLine(line, i, cell.usingZmat));
+  }
   cell.numAtoms = cell.numRawAtoms = count;
 }
 
