@@ -105,14 +105,13 @@ void CheckInputConsistency(EhtRun& run) {
   findings.push_back({job.justAvgE && !job.projDos.empty(), "Can't do projected DOS with Just Average Energy specified."});
   findings.push_back({job.justAvgE && !job.coops.empty(), "Can't do COOPs with Just Average Energy specified."});
   findings.push_back({job.justAvgE && printing, "There's a bad printing option combined with Just Average Energy keyword."});
-  std::string failures;
-  for (const Finding& f : findings) {
-    if (!f.failed) continue;
-    ShowMessage(f.message);
-    failures = f.message;
-  }
-  // A job that fails its checks would compute on wrong counts: it stops here.
-  if (!failures.empty()) throw Error("The job failed its input checks: " + failures);
+  std::vector<const char*> failed;
+  for (const Finding& f : findings)
+    if (f.failed) failed.push_back(f.message);
+  if (failed.empty()) return;
+  // A job that fails its checks would compute on wrong counts: every problem is shown, and the run stops here.
+  for (std::size_t i = 0; i + 1 < failed.size(); ++i) ShowMessage(failed[i]);
+  throw Error(failed.back());
 }
 
 namespace {

@@ -80,6 +80,8 @@ void ZmatrixToCartesian(EhtRun& run, std::vector<EhtAtom>& atoms, int numAtoms, 
   if (n > 2) {
     EhtAtom& third = atoms[2];
     const double d = third.zmat.bondLength, theta = kPi * third.zmat.alpha / 180;
+    // The angle of the third atom is measured at its distance reference towards the other of the first two.
+    if (third.zmat.ref[1] != 0 && third.zmat.ref[1] != 1) throw Error("Invalid angle reference in Z matrix for atom 3.");
     if (third.zmat.ref[0] == 0) third.loc = {d * std::sin(theta), 0, d * std::cos(theta)};
     else if (third.zmat.ref[0] == 1) third.loc = {d * std::sin(theta), 0, atoms[1].loc[2] - d * std::cos(theta)};
     else throw Error("Invalid angle reference in Z matrix for atom 3.");

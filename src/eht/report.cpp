@@ -131,10 +131,8 @@ std::string CenterTextString(EhtRun& run, const std::string& text, int width) {
   const int length = int(text.size());
   const int lead = static_cast<int>(std::floor(float(width - length) / 2.0f));
   if (length > width) run.Warn("center_text_string got a src longer than dest");
-  std::string out(std::max(lead, 0), ' ');
-  out += text;
-  if (int(out.size()) < width + 1) out.append(width + 1 - out.size(), ' ');
-  return out;
+  const int trail = width + 1 - (lead + length);
+  return std::string(std::max(lead, 0), ' ') + text + std::string(std::max(trail, 0), ' ');
 }
 
 std::string LeftJustifyTextString(EhtRun& run, const std::string& text, int width) {

@@ -222,6 +222,15 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {head + "electrons\n5\nprojected dos\n1\norb 9 1.0\n", "Orbital projected DOS specified which is larger"},
       {head + "electrons\n5\nprojected dos\n1\natom 3 1.0\n", "Atom projected DOS specified which is larger"},
       {head + "electrons\n5\nprojected dos\n1\nfmo 1 1.0\n", "FMO projected DOS specified without an FMO"},
+      {head + "electrons\n5\nprojected dos\n1\nfmo 9 1.0\n", "FMO projected DOS specified which is larger"},
+      {head + "electrons\n5\ncoop\n1\nfmo 1 1 9 0 0 0\n", "FMO COOP contribution larger than num_orbs."},
+      {head + "average properties\n", "You forgot to specify the number of electrons."},
+      {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n1 3\nelectrons\n5\n"
+       "average properties\n", "No K points given for an extended average properties calculation."},
+      // A d shell weighted by 3 without a second zeta: overlaps above 1, an S that is not positive definite.
+      {"t\nmolecular\ngeometry\n2\n1 *D 0 0 0\n2 *D 0 0 0.3\nparameters\n"
+       "*D 26 2 0 0 0 0 0 0 3 1.0 -10.0 3.0 0 0 0 0 0 0 0 0\nelectrons\n4\n",
+       "Problems in the diagonalization, try more overlaps."},
       {head + "electrons\n5\ncoop\n1\norb 1 1 9 0 0 0\n", "Orbital COOP contribution larger than num_orbs."},
       {head + "electrons\n5\ncoop\n1\natom 1 1 3 0 0 0\n", "Atom COOP contribution larger than num_atoms."},
       {head + "electrons\n5\ncoop\n1\nfmo 1 1 2 0 0 0\n", "FMO COOP specified without an FMO specification."},
@@ -233,6 +242,8 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {"t\nmolecular\ngeometry\n2\n1 Xx 0 0 0\n2 H 0 0 1.1\nelectrons\n1\n", "parameters for the element XX"},
       {"t\nmolecular\ngeometry\n2\n1 *Q 0 0 0\n2 H 0 0 1.1\nelectrons\n1\n", "custom atom type *Q has no"},
       {"t\nmolecular\ngeometry z-matrix\n3\n1 C 0 0 0 0 0 0\n2 H 1 1.1 0 0 0 0\n3 H 3 1.1 1 100 0 0\n"
+       "electrons\n6\n", "Invalid angle reference in Z matrix for atom 3."},
+      {"t\nmolecular\ngeometry z-matrix\n3\n1 C 0 0 0 0 0 0\n2 H 1 1.1 0 0 0 0\n3 H 1 1.1 3 100 0 0\n"
        "electrons\n6\n", "Invalid angle reference in Z matrix for atom 3."},
       {"t\nmolecular\ngeometry z-matrix\n4\n1 C 0 0 0 0 0 0\n2 H 1 1.1 0 0 0 0\n3 H 1 1.1 2 100 0 0\n"
        "4 H 1 1.1 5 100 2 30\nelectrons\n6\n", "angle reference 5 of atom 4"},
