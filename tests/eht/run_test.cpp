@@ -269,6 +269,30 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
   }
 }
 
+// Cut off after any line, or with any one word replaced by an absurd number, a job fails with a message or runs.
+TEST(Run, CutAndGarbledJobsEndCleanly) {
+  const std::vector<std::string> job = Lines(
+      "t\nmolecular\ngeometry z-matrix\n3\n1 C 0 0 0 0 0 0\n2 H 1 1.1 0 0 0 0\n3 H 1 1.1 2 109 0 0\n"
+      "electrostatics\nzero overlaps\n1\norbital 1 5\norbital occupations\n1\n2 1.5\nelectrons\n6\n"
+      "print\noverlap pop\nreduced overlap pop\nmod net charge\ncharge mat\nwave func transp\nend_print\n");
+  CapturedMessages messages;
+  for (std::size_t cut = 0; cut <= job.size(); ++cut)
+    RunEhtJob(std::span(job).first(cut), StandardEhtParameters(), {});
+  for (std::size_t line = 0; line < job.size(); ++line) {
+    const auto words = SplitWords(job[line]);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      for (const char* absurd : {"-7", "0", "99999", "1e300", "nan"}) {
+        std::vector<std::string> garbled = job;
+        std::vector<std::string> pieces(words.begin(), words.end());
+        pieces[w] = absurd;
+        garbled[line] = Join(pieces, " ");
+        const EhtResult result = RunEhtJob(garbled, StandardEhtParameters(), {});
+        if (result.ok) EXPECT_THAT(Joined(result.report), HasSubstr("#Num_Orbitals:"));
+      }
+    }
+  }
+}
+
 TEST(Run, FailedParseIsAborted) {
   CapturedMessages messages;
   const EhtResult result = RunEhtJob(Lines("t\nmolecular\ncoop\n1\nbond 1 1 2 0 0 0\n"), StandardEhtParameters(), {});
