@@ -40,22 +40,4 @@ bool SolveGeneralizedEigenproblem(std::span<const double> h, std::span<const dou
   return true;
 }
 
-void SparsifyHermitianPacked(std::vector<double>& matrix, int n, double threshold) {
-  const double t2 = threshold * threshold;
-  for (std::size_t i = 0; i < std::size_t(n); ++i) {
-    for (std::size_t j = i + 1; j < std::size_t(n); ++j) {
-      double& re = matrix[i * n + j];
-      double& im = matrix[j * n + i];
-      if (re * re + im * im <= t2) re = im = 0;
-    }
-    double& d = matrix[i * n + i];
-    if (d * d <= t2) d = 0;
-  }
-}
-
-void SparsifyMatrix(std::vector<double>& matrix, double threshold) {
-  for (double& v : matrix)
-    if (v * v <= threshold * threshold) v = 0;
-}
-
 }  // namespace osprey
