@@ -83,10 +83,11 @@ std::vector<double> OrbitalHii(const EhtRun& run);
 void BuildMolecularHamiltonian(EhtRun& run);
 // Solves H c = E S c for real packed H and S. False when S is not positive definite.
 bool SolveGeneralizedEigenproblem(std::span<const double> h, std::span<const double> s, int n, Eigenset& result);
-void SparsifyHermitianPacked(std::vector<double>& matrix, int n, double threshold);
-void SparsifyMatrix(std::vector<double>& matrix, double threshold);
 
 // --- Populations and reports ---
+
+void SparsifyHermitianPacked(std::vector<double>& matrix, int n, double threshold);
+void SparsifyMatrix(std::vector<double>& matrix, double threshold);
 
 void CheckHomoDegeneracy(EhtRun& run, std::vector<double>& occupations, double electrons, const Eigenset& eigenset);
 void CalcMullikenPopulations(const EhtRun& run, std::span<const double> s, std::span<const double> occupations,
