@@ -1,0 +1,128 @@
+// The steps of an extended-Hueckel run, each a free function over the run's records. RunEhtJob (job.h) calls them in
+// order; they are declared here so that each can be tested alone.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "eht/job.h"
+
+namespace osprey {
+
+// --- Reading lines ---
+
+// The next line of `lines` from `cursor`, trimmed, skipping empty lines and lines that begin with ";". Returns 0 when
+// more elements follow the one delivered, -1 when none do; the last element thus comes with -1, and a call at the end
+// leaves `line` unchanged.
+int GetNextInputLine(std::span<const std::string> lines, std::string& line, std::size_t& cursor);
+
+// --- Input ---
+
+// Reads the whole job into run.cell and run.details and writes the first reports. Throws Error when the job cannot run.
+void ParseEhtInput(EhtRun& run, std::span<const std::string> lines, const EhtParameterTable& table);
+
+// Numbers and ranges separated by commas, as typed ("1-3,7").
+std::vector<int> ParseIntegerString(std::string_view text);
+
+// Refuses counts and indices that the later steps would use outside their arrays, naming the input line.
+void ValidateParsedJob(const EhtRun& run);
+
+// --- Parameters ---
+
+void FillAtomicParms(EhtRun& run, std::vector<EhtAtom>& atoms, int count, const EhtParameterTable& table);
+// Normalises c1 and c2 of a double-zeta shell with principal quantum number n.
+void NormaliseDoubleZeta(int n, double z1, double z2, double& c1, double& c2);
+void PrintAtomicParms(EhtRun& run, std::span<const EhtAtom> atoms, bool print);
+void PrintAtomicPositions(EhtRun& run, std::span<const EhtAtom> atoms, bool usingZmat, bool usingXtalCoords);
+
+// --- Geometry ---
+
+int FindAtom(std::span<const EhtAtom> atoms, int number);
+void ZmatrixToCartesian(EhtRun& run, std::vector<EhtAtom>& atoms, int numAtoms, int extra, bool print);
+void ProcessGeomFrags(EhtRun& run);
+// Lattice vectors A against their images B; `correspondence` row i for B[i]. True when all match.
+bool MatchVectorsWithTolerance(std::span<const Point3> a, std::span<const Point3> b, int dim,
+                               std::array<std::array<double, 3>, 3>& correspondence, double tol);
+// map[j] = i when atom i's image P[i] lands on atom j of Q (within a lattice translation); -1 for dummies.
+bool MapEquivalentAtoms(std::span<const Point3> images, std::span<const Point3> positions,
+                        std::span<const Point3> lattice, int dim, std::span<const EhtAtom> atoms,
+                        std::vector<int>& map, double tol);
+
+// --- Overlaps ---
+
+// A_k and B_k for k = 0..maxcal at distance r (bohr).
+void SlaterAuxIntegrals(std::span<double> a, std::span<double> b, double zeta1, double zeta2, double r, int maxcal);
+double OverlapInLocalFrame(std::span<const double> a, std::span<const double> b, double zeta1, double zeta2,
+                           double r, int l1, int l2, int m, int n1, int n2);
+// sigma, pi, delta, phi overlaps of shell l1 of atom1 with shell l2 of atom2 at r bohr.
+std::array<double, 4> CalcAtomPairOverlap(const EhtAtom& atom1, const EhtAtom& atom2, double r, int l1, int l2);
+
+// Direction of a bond from the column atom to the row atom, and the rows of the rotation of each shell.
+struct BondFrame {
+  double cosPhi = 1, sinPhi = 0, sinTheta = 0, cosTheta = 1;
+};
+BondFrame MakeBondFrame(const Point3& d);
+// Row k, column mu: the coefficient of crystal orbital mu in bond-frame component k of shell l.
+std::vector<double> RotationRows(int l, const BondFrame& frame);
+// The (2la+1) x (2lb+1) overlaps of shell la of the row atom with shell lb of the column atom, row-major.
+std::vector<double> ShellPairBlock(int la, int lb, const std::array<double, 4>& bondOverlaps, const BondFrame& frame);
+
+// Fills the n x n block of atoms moved by t (rows) against the home atoms (columns). With lowerOnly only pairs P > Q
+// are filled and the block stays raw; otherwise every pair, turned into the sum-and-difference form.
+void CalcCellOverlaps(const EhtRun& run, std::vector<double>& block, bool lowerOnly, const Point3& t);
+void ZeroOverlaps(const EhtRun& run, std::vector<double>& block, bool home);
+// The molecule's S in packed form: diagonal 1, overlaps above the diagonal, zeros below.
+void BuildMolecularOverlap(EhtRun& run);
+std::array<int, 2> GetAtomOrbitalRange(const EhtRun& run, int atom);
+
+// --- Hamiltonian and solve ---
+
+double WolfsbergHelmholzFactor(double hi, double hj, double k, bool weighted);
+std::vector<double> OrbitalHii(const EhtRun& run);
+void BuildMolecularHamiltonian(EhtRun& run);
+// Solves H c = E S c for real packed H and S. False when S is not positive definite.
+bool SolveGeneralizedEigenproblem(std::span<const double> h, std::span<const double> s, int n, Eigenset& result);
+
+// --- Populations and reports ---
+
+void SparsifyHermitianPacked(std::vector<double>& matrix, int n, double threshold);
+void SparsifyMatrix(std::vector<double>& matrix, double threshold);
+
+void CheckHomoDegeneracy(EhtRun& run, std::vector<double>& occupations, double electrons, const Eigenset& eigenset);
+void CalcMullikenPopulations(const EhtRun& run, std::span<const double> s, std::span<const double> occupations,
+                             const Eigenset& eigenset, std::vector<double>& op, std::vector<double>& net,
+                             std::vector<double>& gross);
+std::vector<double> SumAtomPopulations(const EhtRun& run, std::span<const double> op);
+void ModifiedMullikenSplit(const EhtRun& run, std::span<const double> p, std::vector<double>& q,
+                           std::vector<double>& charges);
+std::vector<double> MultMatrixVectors(std::span<const double> s, int n, const Eigenset& eigenset);
+void PrintWavefunctionsAndMulliken(EhtRun& run);
+
+void PrintLabeledMatrix(EhtRun& run, std::span<const double> m, int rows, int cols, bool transposed,
+                        double threshold, int lineWidth);
+void PrintOrbitalMatrix(EhtRun& run, std::span<const double> m, int rows, int cols, double threshold,
+                        bool transposed, int labelMode, int lineWidth);
+void PrintAtomMatrix(EhtRun& run, std::span<const double> packed, int rows, int cols, const char* title,
+                     const std::vector<std::string>* labels, int lineWidth);
+std::string MapOrbNumToName(EhtRun& run, int orbital);
+std::string CenterTextString(EhtRun& run, const std::string& text, int width);
+std::string LeftJustifyTextString(EhtRun& run, const std::string& text, int width);
+int CellImageIndex(const std::array<int, 3>& overlaps, const Point3& t);
+// Fills the cell's distance matrix; prints it, and for a crystal the short contacts with neighbour cells, when asked.
+void PrintDistanceMatrix(EhtRun& run);
+void PrintLatticeParameters(EhtRun& run);
+
+// --- Checks, lookup, electrons ---
+
+void CheckInputConsistency(EhtRun& run);
+void BuildOrbitalLookupTable(EhtRun& run);
+double ChargeToNumElectrons(EhtRun& run);
+
+// --- Energies ---
+
+std::vector<double> AOOccupations(const EhtRun& run);
+void EvalElectrostatics(EhtRun& run);
+double SlaterShellPotential(int n, double zeta, double r);
+
+}  // namespace osprey

@@ -1,0 +1,270 @@
+// The records of one extended-Hueckel run: the geometry, the job's settings, the matrices and the result.
+//
+// Units: positions in Angstrom, angles in degrees, energies in eV, Slater exponents in inverse bohr. Atom, orbital and
+// fragment numbers are 1-based in the job text and 0-based here. Orbitals are numbered atom by atom, within an atom
+// the shells present in the order s, p, d, f (1, 3, 5 and 7 orbitals): s; px, py, pz; dx2-y2, dz2, dxy, dxz, dyz;
+// fz3, fxz2, fyz2, fxyz, fz(x2-y2), fx(x2-3y2), fy(3x2-y2).
+//
+// Packed Hermitian layout: an n x n row-major array; for i < j the real part of (i, j) stands at (i, j) and its
+// imaginary part at (j, i); the diagonal is real. A molecule's matrices have zeros below the diagonal.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace osprey {
+
+enum class ShellKind { S = 0, P = 1, D = 2, F = 3 };
+inline constexpr int kShellKinds = 4;
+inline constexpr std::array<int, kShellKinds> kShellSize{1, 3, 5, 7};
+
+// One valence shell: principal quantum number (0 = absent), Hii (eV), one or two Slater exponents with their
+// coefficients. A d or f shell is double-zeta when c2 is not 0; s and p shells use zeta1 alone.
+struct Shell {
+  int n = 0;
+  double hii = 0;
+  double zeta1 = 0;
+  double zeta2 = 0;
+  double c1 = 0;
+  double c2 = 0;
+};
+
+struct ZmatrixPlace {
+  std::array<int, 3> ref{};  // distance, angle and dihedral references, 0-based
+  double bondLength = 0;
+  double alpha = 0;
+  double beta = 0;
+};
+
+using Point3 = std::array<double, 3>;
+
+struct EhtAtom {
+  std::string symbol;
+  bool varyParams = false;
+  int whichAtom = 0;  // position in its input block, from 0
+  int atNumber = 0;   // negative for a dummy atom, which has no orbitals
+  int numValence = 0;
+  Point3 loc{};
+  ZmatrixPlace zmat;
+  std::array<Shell, kShellKinds> shells{};
+
+  const Shell& shell(ShellKind kind) const { return shells[static_cast<int>(kind)]; }
+  Shell& shell(ShellKind kind) { return shells[static_cast<int>(kind)]; }
+  bool IsDummy() const { return atNumber < 0; }
+  int OrbitalCount() const;
+};
+
+struct GeomFrag {
+  int centreAtom = 0;
+  bool usingZmat = false;
+  std::vector<EhtAtom> atoms;
+};
+
+struct EquivAtoms {
+  std::vector<int> atoms;
+};
+
+struct EhtCell {
+  int dim = 0;
+  int numAtoms = 0;
+  int numRawAtoms = 0;
+  std::vector<EhtAtom> atoms;  // the atoms, then the lattice-vector end atoms
+  std::vector<GeomFrag> geomFrags;  // newest first
+  bool usingZmat = false;
+  bool usingXtalCoords = false;
+  std::vector<double> distanceMat;  // packed lower triangle, pair i <= j at j(j+1)/2 + i
+  double numElectrons = 0;
+  double charge = -1000;  // -1000: not given
+  std::array<std::array<int, 2>, 3> tvects{};
+  std::array<double, 6> xtalDefn{};
+  std::array<int, 3> overlaps{};
+  std::vector<EquivAtoms> equivAtoms;  // newest first
+};
+
+enum class ExecutionMode { Thin = 1, Fat = 6, Molecular = 27 };
+
+// Print flags hold 0 or 1, with bit 0x40 asking for the transposed print.
+inline constexpr int kTransposedBit = 0x40;
+
+struct KPoint {
+  Point3 loc{};
+  double weight = 0;
+  double numFilledBands = 0;
+};
+
+enum class ContributionKind { None = 0, Fmo = 1, Orbital = 2, Atom = 3 };
+
+struct CoopTerm {
+  ContributionKind type = ContributionKind::None;
+  bool hamilWeighted = false;
+  int which = 0;
+  Point3 cellVect{};
+  int contrib1 = 0;
+  int contrib2 = 0;
+};
+
+// One curve: its terms in input order.
+struct Coop {
+  std::vector<CoopTerm> terms;
+  double avgValue = 0;
+};
+
+struct ProjectedDos {
+  ContributionKind type = ContributionKind::None;
+  std::vector<int> contributions;
+  std::vector<double> weights;
+  double weightSum = 0;
+};
+
+struct SpecialPoint {
+  Point3 loc{};
+  std::string name;
+};
+
+struct BandInfo {
+  int pointsPerLine = 0;
+  std::vector<SpecialPoint> specialPoints;
+};
+
+struct FmoFrag {
+  std::vector<int> atoms;
+  double numElectrons = 0;
+};
+
+struct OverlapOff {
+  ContributionKind type = ContributionKind::None;
+  bool interCell = false;
+  int which1 = 0;
+  int which2 = 0;
+};
+
+struct OrbitalOccupation {
+  int orbital = 0;
+  double occup = 0;
+};
+
+struct WalshPrintItem {
+  int type = 0;
+  ContributionKind kind = ContributionKind::None;
+  int which1 = 0;
+  int which2 = 0;
+};
+
+// The job's settings, with the defaults the parser starts from.
+struct EhtJob {
+  std::string title;
+  std::string filename;
+  ExecutionMode executionMode = ExecutionMode::Fat;
+  bool justGeom = false;
+  bool avgProps = false;
+  bool useSymmetry = false;
+  bool findPrincAxes = false;
+  bool varyZeta = false;
+  bool doElecStat = false;
+  bool weightedHij = true;
+  bool dumpOverlap = false, dumpHamil = false, dumpSparse = false, dumpDistMat = false;
+  int printDistanceMat = 0, printOPMat = 0, printROPMat = 0, printChgMat = 0, printReducedChgMat = 0;
+  int printWavefunctions = 0, printNetChgs = 0, printOverlapMat = 0, printElectrostat = 0, printFermi = 0;
+  int printHamilMat = 0, printEnergies = 0, printLevels = 0, printAvgOPMat = 0, printAvgROPMat = 0;
+  bool noTotalDos = false;
+  bool justAvgE = false;
+  bool justMatrices = false;
+  int printModOPMat = 0, printModROPMat = 0, printModNetChgs = 0;
+  bool printOrbitalMap = false;
+  int lineWidth = 80;
+  bool diagWoOverlap = false;
+  std::vector<WalshPrintItem> walshPrintItems;  // newest first
+  std::vector<int> mosToPrint;
+  double rho = 0;
+  bool doChgIt = false;
+  double closeNnContact = 2.5;
+  int numAlternateOccups = 0;
+  double alternateOccupStep = 0;
+  std::vector<OrbitalOccupation> orbitalOccups;
+  std::vector<KPoint> kpoints;
+  bool useAutomaticKpoints = false, useHighSymmP = false;
+  std::array<int, 3> pointsPerAxis{};
+  double kOffset = 0.01;
+  std::vector<FmoFrag> fmoFrags;
+  int numFmoFrags = 0, numFcoFrags = 0;
+  std::vector<ProjectedDos> projDos;
+  std::vector<Coop> coops;
+  bool doMoments = false;
+  int numMoments = 4;
+  int numWalshSteps = 1, numWalshVars = 0;
+  std::vector<double> walshValues;
+  std::optional<BandInfo> bandInfo;
+  std::vector<OverlapOff> overlapsOff;
+  double theConst = 1.75;
+  double sparsifyValue = 0;
+  double symmTol = 0.001;
+  bool doMullerIt = false;
+  double mullerMix = 0.2, mullerETol = 0.01, mullerZTol = 0.001;
+  // Lines of the job that follow a PARAMETERS keyword and begin with "*": custom atom types.
+  std::vector<std::string> customParameterLines;
+};
+
+// Results of the population analysis of the last solve; arrays are empty until an option needs them.
+struct EhtProperties {
+  std::vector<double> opMat, ropMat, chgMat, netChgs, modOPMat, modROPMat, modNetChgs;
+  double fermiE = 0;
+  double totalE = 0;
+};
+
+struct Eigenset {
+  int dim = 0;
+  std::vector<double> vectR;  // vector k at k*dim
+  std::vector<double> vectI;
+  std::vector<double> val;    // ascending
+};
+
+// The text lines one run writes.
+struct EhtOutput {
+  std::vector<std::string> report, parms, walsh, band, fmo;
+};
+
+// The state of one run.
+struct EhtRun {
+  EhtCell cell;
+  EhtJob details;
+  EhtOutput out;
+  int numOrbs = 0;
+  std::vector<int> orbitalLookup;
+  std::vector<EhtAtom> atomTypes;
+  std::vector<double> overlap;      // molecular S, packed
+  std::vector<double> hamiltonian;  // molecular H, packed
+  Eigenset eigenset;
+  std::vector<double> orbitalOccups;  // occupation of each molecular orbital
+  std::vector<double> gross;          // gross population of each atomic orbital
+  EhtProperties properties;
+  double electrostaticE = 0, eHMOE = 0, totalE = 0;
+  std::vector<std::string> shownMessages;
+
+  void Append(std::string text) { out.report.push_back(std::move(text)); }
+  // Shows a warning once per run; the run goes on.
+  void Warn(const std::string& text);
+};
+
+// The parameter table: comment lines, then one line per element and shell.
+struct EhtParameterTable {
+  std::vector<std::string> lines;
+};
+
+// The table that comes with the program (see docs/guide/hueckel-parameters.md for where its values come from).
+const EhtParameterTable& StandardEhtParameters();
+
+struct EhtResult {
+  bool ok = false;
+  std::vector<std::string> report, parms, walsh, band, fmo;
+};
+
+// Runs the job text through the engine. Messages after which the run goes on go to ShowMessage; a problem after which
+// it cannot ends the run with ok false and its text shown.
+EhtResult RunEhtJob(std::span<const std::string> jobLines, const EhtParameterTable& table, const Progress& progress);
+
+}  // namespace osprey

@@ -1,0 +1,558 @@
+// The job language: a title line, then keyword lines, some of them followed by a block. A keyword is recognised when
+// the upper-cased line contains it anywhere; the keywords are tried in a fixed order and the first found decides.
+#include <algorithm>
+#include <array>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "eht/engine.h"
+
+namespace osprey {
+
+namespace {
+
+// The job text with its cursor.
+struct JobReader {
+  std::span<const std::string> lines;
+  std::size_t cursor = 0;
+
+  bool AtEnd() const {
+    for (std::size_t i = cursor; i < lines.size(); ++i) {
+      const std::string_view line = Trim(lines[i]);
+      if (!line.empty() && line.front() != ';') return false;
+    }
+    return true;
+  }
+  // A block line that must be there.
+  std::string Next(std::string_view block) {
+    if (AtEnd()) throw Error(Sprintf("The job ends inside its %s block.", std::string{block}));
+    std::string line;
+    GetNextInputLine(lines, line, cursor);
+    return line;
+  }
+};
+
+// The rest of the line after its n-th blank (single blanks count).
+std::string_view AfterBlank(std::string_view line, int n) {
+  std::size_t at = 0;
+  for (int i = 0; i < n; ++i) {
+    at = line.find(' ', at);
+    if (at == line.npos) return {};
+    ++at;
+  }
+  return line.substr(at);
+}
+
+std::string_view Word(std::string_view line, std::size_t n) {
+  const auto words = SplitWords(line);
+  return n < words.size() ? words[n] : std::string_view{};
+}
+
+// Split at single blanks, as the k-point and zeroed-overlap lines are.
+std::string_view Part(std::string_view line, std::size_t n) {
+  const auto parts = Split(line, ' ');
+  return n < parts.size() ? parts[n] : std::string_view{};
+}
+
+std::string AtomSymbol(std::string_view word) {
+  std::string symbol{word.substr(0, 10)};
+  // Custom types keep their whole name, so that they match their parameter line by whole symbol.
+  if (!symbol.empty() && symbol.front() != '*') symbol = symbol.substr(0, 2);
+  return symbol;
+}
+
+EhtAtom ReadAtomLine(std::string_view line, int position, bool zmatrix) {
+  const auto words = SplitWords(line);
+  auto word = [&](std::size_t i) { return i < words.size() ? words[i] : std::string_view{}; };
+  EhtAtom atom;
+  atom.whichAtom = position;
+  atom.symbol = AtomSymbol(word(1));
+  if (zmatrix) {
+    atom.zmat.ref = {TextToLong(word(2)) - 1, TextToLong(word(4)) - 1, TextToLong(word(6)) - 1};
+    atom.zmat.bondLength = TextToDouble(word(3));
+    atom.zmat.alpha = TextToDouble(word(5));
+    atom.zmat.beta = TextToDouble(word(7));
+  } else {
+    atom.loc = {TextToDouble(word(2)), TextToDouble(word(3)), TextToDouble(word(4))};
+  }
+  return atom;
+}
+
+int ReadCount(JobReader& reader, std::string_view block) {
+  const std::string line = reader.Next(block);
+  const int count = TextToLong(line);
+  if (count < 0 || count > 1000000)
+    throw Error(Sprintf("The %s block announces %d entries (\"%s\").", std::string{block}, count, line));
+  return count;
+}
+
+void ReadGeometry(EhtRun& run, JobReader& reader, const std::string& keywordLine) {
+  EhtCell& cell = run.cell;
+  cell.usingZmat = Contains(keywordLine, "Z MATRIX") || Contains(keywordLine, "Z-MATRIX");
+  cell.usingXtalCoords = !cell.usingZmat && Contains(keywordLine, "CRYSTALLO");
+  const int count = ReadCount(reader, "GEOMETRY");
+  cell.atoms.clear();
+  for (int i = 0; i < count; ++i) {
+    const std::string line = reader.Next("GEOMETRY");
+    // More atoms announced than given would take the next keyword lines for atoms.
+    const auto words = SplitWords(line);
+    if (words.size() < 2 || !ParseInt(words[0]))
+      throw Error(Sprintf("The GEOMETRY block announces %d atoms, but line %d of it is no atom line: \"%s\".", count,
+                          i + 1, line));
+    cell.atoms.push_back(ReadAtomLine(line, i, cell.usingZmat));
+  }
+  cell.numAtoms = cell.numRawAtoms = count;
+}
+
+void ReadLattice(EhtRun& run, JobReader& reader, bool geometryRead) {
+  if (run.details.executionMode == ExecutionMode::Molecular) {
+    run.Warn("Lattice parameters should not be included in molecular calculations.");
+    return;
+  }
+  if (!geometryRead) run.Warn("the Lattice keyword must come after Geometry");
+  EhtCell& cell = run.cell;
+  cell.dim = TextToLong(reader.Next("LATTICE"));
+  const std::string countLine = reader.Next("LATTICE");
+  const auto counts = SplitWords(countLine);
+  if (cell.dim < 1 || cell.dim > 3) throw Error("Silly dimensionality given in the lattice parameter section.");
+  for (int i = 0; i < 3; ++i) cell.overlaps[i] = i < cell.dim && i < int(counts.size()) ? TextToLong(counts[i]) : 0;
+  for (int i = 0; i < cell.dim; ++i) {
+    const std::string line = reader.Next("LATTICE");
+    int begin = TextToLong(Before(line, " "));
+    int end = TextToLong(After(line, " "));
+    if (end <= cell.numAtoms - cell.dim || end > cell.numAtoms || begin < 1 || begin > cell.numAtoms)
+      throw Error(Sprintf("Please make the ends of the lattice vectors the HIGHEST numbered atoms. (%d)", i + 1));
+    if (end < begin) std::swap(begin, end);
+    if (begin == end) throw Error("Begin and end of a translation vector are the same.");
+    cell.tvects[i] = {begin - 1, end - 1};
+  }
+  cell.numAtoms = cell.numRawAtoms = cell.numAtoms - cell.dim;
+}
+
+void ReadWalsh(EhtRun& run, JobReader& reader) {
+  EhtJob& job = run.details;
+  const std::string head = reader.Next("WALSH");
+  job.numWalshVars = TextToLong(Before(head, " "));
+  job.numWalshSteps = TextToLong(After(head, " "));
+  if (job.numWalshVars < 0 || job.numWalshSteps < 0 || job.numWalshVars > 1000 || job.numWalshSteps > 100000)
+    throw Error(Sprintf("Bad Walsh counts: \"%s\".", head));
+  job.walshValues.assign(std::size_t(job.numWalshVars) * job.numWalshSteps, 0.0);
+  for (int v = 0; v < job.numWalshVars; ++v) {
+    const std::string line = reader.Next("WALSH");
+    double* values = job.walshValues.data() + std::size_t(v) * job.numWalshSteps;
+    if (line.find('!') < 2) {
+      const double first = TextToDouble(Before(line, ",").substr(1));
+      const double last = TextToDouble(After(line, ","));
+      const double step = job.numWalshSteps > 1 ? (last - first) / (job.numWalshSteps - 1) : 0;
+      for (int s = 0; s < job.numWalshSteps; ++s) values[s] = first + s * step;
+    } else {
+      const auto pieces = Split(line, ',');
+      for (int s = 0; s < job.numWalshSteps && s < int(pieces.size()); ++s) values[s] = TextToDouble(pieces[s]);
+    }
+  }
+  run.Append("\n");
+  run.Append("# Walsh Information:\n");
+  run.Append(Sprintf("%d Variables will be changed with\n", job.numWalshVars));
+  run.Append(Sprintf("%d steps each.\n", job.numWalshSteps));
+  run.Append("\n");
+  job.useSymmetry = true;
+}
+
+void ReadKPoints(EhtRun& run, JobReader& reader) {
+  const int count = ReadCount(reader, "K POINTS");
+  run.details.kpoints.assign(count, {});
+  for (KPoint& point : run.details.kpoints) {
+    const std::string line = reader.Next("K POINTS");
+    point.loc = {TextToDouble(Part(line, 0)), TextToDouble(Part(line, 1)), TextToDouble(Part(line, 2))};
+    point.weight = TextToDouble(Part(line, 3));
+  }
+}
+
+void ReadZeroOverlaps(EhtRun& run, JobReader& reader) {
+  const int count = ReadCount(reader, "ZERO OVERLAPS");
+  run.details.overlapsOff.assign(count, {});
+  for (OverlapOff& entry : run.details.overlapsOff) {
+    const std::string line = ToUpper(reader.Next("ZERO OVERLAPS"));
+    const std::string_view kind = Part(line, 0);
+    entry.type = Contains(kind, "ATOM")  ? ContributionKind::Atom
+                 : Contains(kind, "ORB") ? ContributionKind::Orbital
+                                         : ContributionKind::None;
+    entry.interCell = Contains(line, "INTER");
+    entry.which1 = TextToLong(Part(line, 1)) - 1;
+    entry.which2 = TextToLong(Part(line, 2)) - 1;
+  }
+}
+
+void ReadProjectedDos(EhtRun& run, JobReader& reader) {
+  const int count = ReadCount(reader, "PROJECTED DOS");
+  run.details.projDos.assign(count, {});
+  for (ProjectedDos& dos : run.details.projDos) {
+    const std::string line = reader.Next("PROJECTED DOS");
+    const std::string kind = ToUpper(Before(line, " "));
+    for (std::string_view item : Split(After(line, " "), ',')) {
+      if (item.empty()) continue;
+      dos.contributions.push_back(TextToLong(item) - 1);
+      const auto words = SplitWords(item);
+      dos.weights.push_back(words.size() > 1 ? TextToDouble(words[1]) : 0.0);
+      dos.weightSum += dos.weights.back();
+    }
+    if (kind == "ORB") dos.type = ContributionKind::Orbital;
+    else if (kind == "ATOM") dos.type = ContributionKind::Atom;
+    else if (kind == "FMO") dos.type = ContributionKind::Fmo;
+    else throw Error("Invalid projected DOS type in input file.");
+  }
+}
+
+void ReadCoops(EhtRun& run, JobReader& reader) {
+  static constexpr std::array<std::pair<std::string_view, ContributionKind>, 3> kKinds{
+      {{"ATOM", ContributionKind::Atom}, {"ORB", ContributionKind::Orbital}, {"FMO", ContributionKind::Fmo}}};
+  const int count = ReadCount(reader, "COOP");
+  for (int i = 0; i < count; ++i) {
+    const std::string line = reader.Next("COOP");
+    std::string kind = ToUpper(Word(line, 0));
+    CoopTerm term;
+    term.hamilWeighted = kind.starts_with("H-");
+    if (term.hamilWeighted) kind.erase(0, 2);
+    const auto found = std::find_if(kKinds.begin(), kKinds.end(), [&](const auto& k) { return k.first == kind; });
+    if (found == kKinds.end()) throw Error("Invalid COOP type in input file.");
+    term.type = found->second;
+    term.which = TextToLong(Word(line, 1));
+    term.contrib1 = TextToLong(Word(line, 2)) - 1;
+    term.contrib2 = TextToLong(Word(line, 3)) - 1;
+    term.cellVect = {TextToDouble(Word(line, 4)), TextToDouble(Word(line, 5)), TextToDouble(Word(line, 6))};
+    auto& coops = run.details.coops;
+    const auto curve = std::find_if(coops.begin(), coops.end(), [&](const Coop& c) { return c.terms[0].which == term.which; });
+    if (curve == coops.end()) coops.push_back({{term}, 0});
+    else curve->terms.insert(curve->terms.begin() + 1, term);
+  }
+}
+
+void ReadMoPrint(EhtRun& run, JobReader& reader) {
+  const int count = ReadCount(reader, "MO PRINT");
+  run.details.mosToPrint.clear();
+  for (int i = 0; i < count; ++i) run.details.mosToPrint.push_back(TextToLong(reader.Next("MO PRINT")) - 1);
+}
+
+void ReadBand(EhtRun& run, JobReader& reader) {
+  BandInfo band;
+  band.pointsPerLine = TextToLong(reader.Next("BAND"));
+  const int count = ReadCount(reader, "BAND");
+  for (int i = 0; i < count; ++i) {
+    const std::string line = reader.Next("BAND");
+    band.specialPoints.push_back(
+        {{TextToDouble(Word(line, 1)), TextToDouble(Word(line, 2)), TextToDouble(Word(line, 3))},
+         std::string{Word(line, 0).substr(0, 79)}});
+  }
+  run.details.bandInfo = std::move(band);
+}
+
+void ReadFragments(EhtRun& run, JobReader& reader, bool fco) {
+  EhtJob& job = run.details;
+  const char* name = fco ? "FCO" : "FMO";
+  job.fmoFrags.assign(ReadCount(reader, name), {});
+  job.numFmoFrags = fco ? 0 : int(job.fmoFrags.size());
+  job.numFcoFrags = fco ? int(job.fmoFrags.size()) : 0;
+  const std::string electrons = reader.Next(name);
+  const auto counts = fco ? SplitWords(electrons) : Split(electrons, ',');
+  for (std::size_t f = 0; f < job.fmoFrags.size(); ++f) {
+    job.fmoFrags[f].numElectrons = f < counts.size() ? TextToDouble(counts[f]) : 0;
+    for (int atom : ParseIntegerString(reader.Next(name))) {
+      if (atom > run.cell.numAtoms)
+        throw Error(Sprintf("Atom number larger than num_atoms in %s specification.", name));
+      job.fmoFrags[f].atoms.push_back(atom - 1);
+    }
+  }
+}
+
+void ReadOrbitalOccupations(EhtRun& run, JobReader& reader) {
+  const int count = ReadCount(reader, "ORBITAL OCCUPATIONS");
+  run.details.orbitalOccups.clear();
+  for (int i = 0; i < count; ++i) {
+    const std::string line = reader.Next("ORBITAL OCCUPATIONS");
+    run.details.orbitalOccups.push_back({TextToLong(Word(line, 0)), TextToDouble(Word(line, 1))});
+  }
+}
+
+void ReadEquivAtoms(EhtRun& run, JobReader& reader) {
+  const int count = ReadCount(reader, "EQUIV ATOMS");
+  for (int i = 0; i < count; ++i) {
+    EquivAtoms group;
+    for (int atom : ParseIntegerString(reader.Next("EQUIV ATOMS"))) group.atoms.push_back(atom - 1);
+    run.cell.equivAtoms.insert(run.cell.equivAtoms.begin(), std::move(group));
+  }
+}
+
+void ReadGeomFrag(EhtRun& run, JobReader& reader, const std::string& keywordLine) {
+  GeomFrag frag;
+  frag.usingZmat = Contains(keywordLine, "Z MATRIX");
+  const std::vector<int> centres = ParseIntegerString(reader.Next("GEOM FRAG"));
+  const int count = ReadCount(reader, "GEOM FRAG");
+  frag.atoms.assign(count, {});
+  for (int i = 0; i < count; ++i) {
+    const std::string line = reader.Next("GEOM FRAG");
+    const int place = TextToLong(Word(line, 0)) - 1;
+    if (place < 0 || place >= count)
+      throw Error(Sprintf("A GEOM FRAG atom line names place %d of %d: \"%s\".", place + 1, count, line));
+    frag.atoms[place] = ReadAtomLine(line, i, frag.usingZmat);
+  }
+  if (centres.empty()) throw Error("A GEOM FRAG block names no centre atom.");
+  // Copies for the further centres follow the first fragment; the newest keyword stands first.
+  std::vector<GeomFrag> made;
+  for (int centre : centres) {
+    frag.centreAtom = centre - 1;
+    made.push_back(frag);
+  }
+  run.cell.geomFrags.insert(run.cell.geomFrags.begin(), made.begin(), made.end());
+}
+
+void ReadCrystalSpec(EhtRun& run, JobReader& reader) {
+  for (int row = 0; row < 2; ++row) {
+    const std::string line = reader.Next("CRYSTAL SPEC");
+    for (int i = 0; i < 3; ++i) run.cell.xtalDefn[row * 3 + i] = TextToDouble(Word(line, i));
+  }
+}
+
+// Lines after PARAMETERS that begin with "*" give custom atom types.
+void ReadCustomParameterLines(EhtRun& run, JobReader& reader) {
+  while (!reader.AtEnd()) {
+    std::size_t peek = reader.cursor;
+    std::string line;
+    GetNextInputLine(reader.lines, line, peek);
+    if (line.empty() || line.front() != '*') return;
+    run.details.customParameterLines.push_back(line);
+    reader.cursor = peek;
+  }
+}
+
+// The options of the printing block, tried in this order; the code is what a Walsh print item records.
+struct PrintOption {
+  std::string_view key;
+  std::string_view alsoNeeded;
+  int EhtJob::*flag;
+  int code;
+};
+
+constexpr std::array<PrintOption, 20> kPrintOptions{{
+    {"DIST", {}, &EhtJob::printDistanceMat, 9},
+    {"AVERAGE REDUCED OVERLAP POP", {}, &EhtJob::printAvgROPMat, 13},
+    {"AVERAGE OVERLAP POP", {}, &EhtJob::printAvgOPMat, 12},
+    {"MOD REDUCED OVERL", {}, &EhtJob::printModROPMat, 1},
+    {"MOD OVERLAP POP", {}, &EhtJob::printModOPMat, 0},
+    {"REDUCED OVERLAP POP", {}, &EhtJob::printROPMat, 1},
+    {"OVERLAP POP", {}, &EhtJob::printOPMat, 0},
+    {"OVERLAP", {}, &EhtJob::printOverlapMat, 2},
+    {"REDUCED CHARGE MAT", {}, &EhtJob::printReducedChgMat, 5},
+    {"CHARGE MAT", {}, &EhtJob::printChgMat, 4},
+    {"WAVE FUNC", {}, &EhtJob::printWavefunctions, 6},
+    {"WAVEFUNC", {}, &EhtJob::printWavefunctions, 6},
+    {"MOD NET CHARGE", {}, &EhtJob::printModNetChgs, 3},
+    {"NET CHARGE", {}, &EhtJob::printNetChgs, 3},
+    {"ELECTROSTAT", {}, &EhtJob::printElectrostat, 7},
+    {"FERMI", {}, &EhtJob::printFermi, 8},
+    {"LEVELS", {}, &EhtJob::printLevels, 17},
+    {"HAMIL", {}, &EhtJob::printHamilMat, 10},
+    {"ORBITAL", "ENERG", &EhtJob::printEnergies, 15},
+    {"ORBITAL", "COEFF", &EhtJob::printEnergies, 16},
+}};
+
+void ParsePrintingOptions(EhtRun& run, JobReader& reader) {
+  EhtJob& job = run.details;
+  int* lastFlag = nullptr;
+  int lastCode = 0;
+  while (!reader.AtEnd()) {
+    std::string line;
+    GetNextInputLine(reader.lines, line, reader.cursor);
+    line = ToUpper(line);
+    if (Contains(line, "END_PRINT") || Contains(line, "END PRINT")) return;
+    const auto option = std::find_if(kPrintOptions.begin(), kPrintOptions.end(), [&](const PrintOption& o) {
+      return Contains(line, o.key) && (o.alsoNeeded.empty() || Contains(line, o.alsoNeeded));
+    });
+    if (option != kPrintOptions.end()) {
+      lastFlag = &(job.*(option->flag));
+      *lastFlag = 1;
+      lastCode = option->code;
+    } else if (Contains(line, "ENERG")) {
+      lastFlag = &job.printEnergies;
+      *lastFlag = 1;
+      lastCode = 14;
+    } else if (Contains(line, "ORBITAL MAP")) {
+      job.printOrbitalMap = true;
+    }
+    if (Contains(line, "WALSH")) {
+      WalshPrintItem item;
+      item.type = lastCode;
+      const std::string partners = reader.Next("PRINT");
+      const std::string kind = ToUpper(Before(partners, " "));
+      item.kind = Contains(kind, "ORB") ? ContributionKind::Orbital
+                  : Contains(kind, "ATOM") ? ContributionKind::Atom : ContributionKind::None;
+      item.which1 = TextToLong(Word(After(partners, " "), 0)) - 1;
+      item.which2 = item.type == 3 || item.type == 7 ? 0 : TextToLong(Word(After(partners, " "), 1)) - 1;
+      if (item.type == 7) item.which1 = 0;
+      job.walshPrintItems.insert(job.walshPrintItems.begin(), item);
+    } else if (Contains(line, "TRANSP") && lastFlag) {
+      *lastFlag |= kTransposedBit;
+    }
+  }
+}
+
+struct ParseState {
+  bool geometryRead = false;
+  bool parametersFilled = false;
+};
+
+void FillAll(EhtRun& run, const EhtParameterTable& table) {
+  FillAtomicParms(run, run.cell.atoms, run.cell.numAtoms + run.cell.dim, table);
+  for (GeomFrag& frag : run.cell.geomFrags) FillAtomicParms(run, frag.atoms, int(frag.atoms.size()), table);
+  if (run.cell.charge != -1000) ChargeToNumElectrons(run);
+}
+
+[[noreturn]] void NotYet(std::string_view keyword) {
+  throw Error(Sprintf("The keyword %s is not available in this version of the extended-Hueckel engine.",
+                      std::string{keyword}));
+}
+
+// Keywords that take only their own line; false when the line holds none of them.
+bool ApplySimpleKeyword(EhtRun& run, const std::string& line) {
+  EhtJob& job = run.details;
+  auto has = [&](std::string_view key) { return Contains(line, key); };
+  auto after2 = [&] { return TextToDouble(AfterBlank(line, 2)); };
+  if (has("MOLECUL")) {
+    job.executionMode = ExecutionMode::Molecular;
+    job.kpoints.assign(1, KPoint{{0, 0, 0}, 1.0, 0});
+  } else if (has("THIN")) job.executionMode = ExecutionMode::Thin;
+  else if (has("FAT")) job.executionMode = ExecutionMode::Fat;
+  else if (has("ELECTROSTAT")) job.doElecStat = true;
+  else if (has("NONWEIGHTED")) job.weightedHij = false;
+  else if (has("THE CONST")) job.theConst = after2();
+  else if (has("NEAREST NEIGHBOR")) job.closeNnContact = after2();
+  else if (has("ZETA")) job.varyZeta = true;
+  else if (has("JUST GE")) job.justGeom = true;
+  else if (has("AVERAGE PROP")) job.avgProps = true;
+  else return false;
+  return true;
+}
+
+bool ApplyLateKeyword(EhtRun& run, const std::string& line) {
+  EhtJob& job = run.details;
+  auto has = [&](std::string_view key) { return Contains(line, key); };
+  if (has("SYM")) job.useSymmetry = true;
+  else if (has("NO TOTAL")) job.noTotalDos = true;
+  else return false;
+  return true;
+}
+
+bool ApplyDumpKeyword(EhtRun& run, const std::string& line) {
+  EhtJob& job = run.details;
+  auto has = [&](std::string_view key) { return Contains(line, key); };
+  if (has("DIAGWO")) job.diagWoOverlap = true;
+  else if (has("NUM MOMENTS")) job.numMoments = TextToLong(AfterBlank(line, 2));
+  else if (has("MOMENTS")) job.doMoments = true;
+  else if (has("DUMP HAM")) job.dumpHamil = true;
+  else if (has("DUMP OV")) job.dumpOverlap = true;
+  else if (has("DUMP SPARSE")) job.dumpSparse = true;
+  else if (has("DUMP DIST")) job.dumpDistMat = true;
+  else return false;
+  return true;
+}
+
+bool ApplyTailKeyword(EhtRun& run, JobReader& reader, const std::string& line) {
+  EhtJob& job = run.details;
+  auto has = [&](std::string_view key) { return Contains(line, key); };
+  if (has("SPARSIFY")) job.sparsifyValue = TextToDouble(AfterBlank(line, 1));
+  else if (has("RHO")) job.rho = TextToDouble(AfterBlank(line, 1));
+  else if (has("JUST AVERA")) job.justAvgE = true;
+  else if (has("JUST MATR")) job.justMatrices = true;
+  else if (has("ALTERNATE O")) {
+    job.numAlternateOccups = TextToLong(reader.Next("ALTERNATE OCCUPATIONS"));
+    job.alternateOccupStep = TextToDouble(reader.Next("ALTERNATE OCCUPATIONS"));
+  } else if (has("MULLER")) NotYet("MULLER");
+  else if (has("EQUIV ATOMS")) ReadEquivAtoms(run, reader);
+  else if (has("LINE WIDTH")) job.lineWidth = TextToLong(Word(line, 2));
+  else return false;
+  return true;
+}
+
+void ApplyKeyword(EhtRun& run, JobReader& reader, const std::string& line, ParseState& state,
+                  const EhtParameterTable& table) {
+  EhtJob& job = run.details;
+  EhtCell& cell = run.cell;
+  auto has = [&](std::string_view key) { return Contains(line, key); };
+  if (ApplySimpleKeyword(run, line)) return;
+  if (has("GEOM FRAG")) ReadGeomFrag(run, reader, line);
+  else if (has("GEOM")) {
+    ReadGeometry(run, reader, line);
+    state.geometryRead = true;
+  } else if (has("ELECTR")) {
+    cell.charge = -1000;
+    cell.numElectrons = TextToLong(reader.Next("ELECTRONS"));
+  } else if (has("CHARGE ITER")) NotYet("CHARGE ITER");
+  else if (has("CHARGE")) {
+    cell.numElectrons = 0;
+    cell.charge = TextToDouble(reader.Next("CHARGE"));
+    if (state.parametersFilled) ChargeToNumElectrons(run);
+  } else if (has("SYMM TOL")) job.symmTol = TextToDouble(AfterBlank(line, 2));
+  else if (has("PRINC")) job.findPrincAxes = true;
+  else if (has("WALSH")) ReadWalsh(run, reader);
+  else if (has("PARAM")) {
+    if (!state.geometryRead) run.Warn("You must specify the Geometry before the Parameters.");
+    ReadCustomParameterLines(run, reader);
+    FillAll(run, table);
+    state.parametersFilled = true;
+  } else if (has("LATTICE")) ReadLattice(run, reader, state.geometryRead);
+  else if (has("K POINTS AUTO") || has("K-POINTS AUTO") || has("KPOINTS AUTO")) {
+    const std::string mesh = reader.Next("K POINTS AUTO");
+    for (int i = 0; i < 3; ++i) job.pointsPerAxis[i] = TextToLong(Part(mesh, i));
+    job.useAutomaticKpoints = true;
+  } else if (has("HIGH SYMM")) job.useHighSymmP = true;
+  else if (has("K POINTS") || has("K-POINTS") || has("KPOINTS")) ReadKPoints(run, reader);
+  else if (has("K OFFSET")) job.kOffset = TextToDouble(AfterBlank(line, 2));
+  else if (has("ZERO OVER")) ReadZeroOverlaps(run, reader);
+  else if (ApplyLateKeyword(run, line)) return;
+  else if (has("PROJECT")) ReadProjectedDos(run, reader);
+  else if (has("COOP")) ReadCoops(run, reader);
+  else if (has("MO PRINT")) ReadMoPrint(run, reader);
+  else if (has("PRINT")) ParsePrintingOptions(run, reader);
+  else if (has("BAND")) ReadBand(run, reader);
+  else if (ApplyDumpKeyword(run, line)) return;
+  else if (has("FMO")) ReadFragments(run, reader, false);
+  else if (has("FCO")) ReadFragments(run, reader, true);
+  else if (has("CRYSTAL SPEC")) ReadCrystalSpec(run, reader);
+  else if (has("ORBITAL OCCUP")) {
+    if (job.executionMode == ExecutionMode::Molecular) ReadOrbitalOccupations(run, reader);
+  } else if (!ApplyTailKeyword(run, reader, line)) run.Warn("Bad input line: " + line);
+}
+
+void FinishInput(EhtRun& run, ParseState& state, const EhtParameterTable& table) {
+  EhtCell& cell = run.cell;
+  if (!state.parametersFilled) FillAll(run, table);
+  PrintAtomicPositions(run, std::span(cell.atoms).first(cell.numRawAtoms), cell.usingZmat, cell.usingXtalCoords);
+  for (const GeomFrag& frag : cell.geomFrags) {
+    run.Append("\n");
+    run.Append("\n");
+    run.Append(";------ Geom Frag Data\n");
+    run.Append(Sprintf("#Fragment Centered at atom %d\n", frag.centreAtom));
+    PrintAtomicPositions(run, frag.atoms, frag.usingZmat, false);
+    PrintAtomicParms(run, frag.atoms, false);
+  }
+  PrintAtomicParms(run, std::span(cell.atoms).first(cell.numRawAtoms), true);
+  BuildOrbitalLookupTable(run);
+}
+
+}  // namespace
+
+void ParseEhtInput(EhtRun& run, std::span<const std::string> lines, const EhtParameterTable& table) {
+  JobReader reader{lines};
+  std::string title;
+  GetNextInputLine(lines, title, reader.cursor);
+  run.details.title = title;
+  run.Append("#JOB_TITLE: " + title + "\n");
+  ParseState state;
+  while (!reader.AtEnd()) {
+    std::string line;
+    GetNextInputLine(lines, line, reader.cursor);
+    ApplyKeyword(run, reader, ToUpper(line), state, table);
+  }
+  FinishInput(run, state, table);
+}
+
+}  // namespace osprey

@@ -1,0 +1,318 @@
+// Whole runs of the engine on small molecules, judged by closed forms and by NumPy (scripts/eht_judge.py).
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "base/text.h"
+#include "eht/engine.h"
+#include "support/test_support.h"
+
+namespace osprey {
+namespace {
+
+using testing::HasSubstr;
+
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (std::string_view line : Split(text, '\n')) lines.emplace_back(line);
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& pieces) { return Join(pieces, ""); }
+
+// The levels of the energies block, in order.
+std::vector<double> Levels(const std::string& report) {
+  std::vector<double> levels;
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) {
+    const auto at = line.find(":--->");
+    if (at != line.npos) levels.push_back(std::stod(line.substr(at + 5)));
+  }
+  return levels;
+}
+
+EhtRun Solved(const std::string& job) {
+  EhtRun run;
+  const std::vector<std::string> lines = Lines(job);
+  ParseEhtInput(run, lines, StandardEhtParameters());
+  if (run.cell.usingZmat) ZmatrixToCartesian(run, run.cell.atoms, run.cell.numAtoms, 0, false);
+  PrintDistanceMatrix(run);
+  BuildMolecularOverlap(run);
+  BuildMolecularHamiltonian(run);
+  EXPECT_TRUE(SolveGeneralizedEigenproblem(run.hamiltonian, run.overlap, run.numOrbs, run.eigenset));
+  return run;
+}
+
+constexpr const char* kHydrogen =
+    "H2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 0.74\nelectrons\n2\nprint\noverlap pop\nnet charge\nend_print\n";
+
+TEST(Run, HydrogenMoleculeMatchesTheClosedForms) {
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(Lines(kHydrogen), StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  const std::string report = Joined(result.report);
+  const double x = 1.3 * 0.74 * 1.889644746;
+  const double s = std::exp(-x) * (1 + x + x * x / 3);
+  EXPECT_NEAR(s, 0.6364, 1e-4);
+  const std::vector<double> levels = Levels(report);
+  ASSERT_EQ(levels.size(), 2u);
+  // Printed with %8.6lg: six significant digits.
+  EXPECT_NEAR(levels[0], (-13.6 - 1.75 * 13.6 * s) / (1 + s), 1e-3);
+  EXPECT_NEAR(levels[1], (-13.6 + 1.75 * 13.6 * s) / (1 - s), 1e-3);
+  EXPECT_NEAR(levels[0], -17.567, 1e-3);
+  EXPECT_NEAR(levels[1], 4.254, 1e-3);
+  EXPECT_THAT(report, HasSubstr("#EHT_OUTPUT version: 3\n\n#JOB_TITLE: H2\n"));
+  EXPECT_THAT(report, testing::ContainsRegex("1 H: -?0.000000\n2 H: -?0.000000\n"));
+
+  const EhtRun run = Solved(kHydrogen);
+  EhtRun populated = run;
+  populated.orbitalOccups = {2, 0};
+  std::vector<double> op, net, gross;
+  CalcMullikenPopulations(populated, run.overlap, populated.orbitalOccups, run.eigenset, op, net, gross);
+  EXPECT_NEAR(op[1], 2 * s / (1 + s), 1e-9);
+  EXPECT_NEAR(op[1], 0.778, 1e-3);
+}
+
+std::vector<double> FixtureRow(const std::string& molecule, const std::string& what) {
+  std::ifstream file(FixturePath("eht/molecules.txt"));
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream in(line);
+    std::string name, kind;
+    in >> name >> kind;
+    if (name != molecule || kind != what) continue;
+    std::vector<double> values;
+    for (double v; in >> v;) values.push_back(v);
+    return values;
+  }
+  return {};
+}
+
+std::string MethaneJob() {
+  const double d = 1.10 / std::sqrt(3.0);
+  return Sprintf("methane\nmolecular\ngeometry\n5\n1 C 0 0 0\n2 H %.12f %.12f %.12f\n3 H %.12f %.12f %.12f\n"
+                 "4 H %.12f %.12f %.12f\n5 H %.12f %.12f %.12f\nelectrons\n8\nprint\nnet charge\nend_print\n",
+                 d, d, d, -d, -d, d, -d, d, -d, d, -d, -d);
+}
+
+std::string BenzeneJob() {
+  std::string job = "benzene\nmolecular\ngeometry\n12\n";
+  for (int i = 0; i < 12; ++i) {
+    const double r = i < 6 ? 1.40 : 2.50, a = 3.141592653589793 / 3 * (i % 6);
+    job += Sprintf("%d %s %.12f %.12f 0\n", i + 1, i < 6 ? "C" : "H", r * std::cos(a), r * std::sin(a));
+  }
+  return job + "electrons\n30\n";
+}
+
+TEST(Run, MethaneAndBenzeneMatchTheNumPyJudge) {
+  for (const auto& [name, job] : {std::pair{"methane", MethaneJob()}, std::pair{"benzene", BenzeneJob()}}) {
+    SCOPED_TRACE(name);
+    const EhtRun run = Solved(job);
+    const std::vector<double> expected = FixtureRow(name, "levels");
+    ASSERT_EQ(run.eigenset.val.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(run.eigenset.val[i], expected[i], 1e-6);
+  }
+  EhtRun methane = Solved(MethaneJob());
+  methane.orbitalOccups.assign(methane.numOrbs, 0.0);
+  CheckHomoDegeneracy(methane, methane.orbitalOccups, 8, methane.eigenset);
+  std::vector<double> op, net, gross;
+  CalcMullikenPopulations(methane, methane.overlap, methane.orbitalOccups, methane.eigenset, op, net, gross);
+  const std::vector<double> charges = FixtureRow("methane", "charges");
+  for (std::size_t a = 0; a < charges.size(); ++a) EXPECT_NEAR(net[a], charges[a], 1e-6);
+  EXPECT_NEAR(net[0], -0.117, 1e-3);
+  double sum = 0;
+  for (double g : gross) sum += g;
+  EXPECT_NEAR(sum, 8.0, 1e-10);  // gross populations add up to the electrons
+
+  const EhtRun benzene = Solved(BenzeneJob());
+  EXPECT_NEAR(benzene.eigenset.val[13], -12.797, 1e-3);  // HOMO, twice
+  EXPECT_NEAR(benzene.eigenset.val[14], -12.797, 1e-3);
+  EXPECT_NEAR(benzene.eigenset.val[15], -8.345, 1e-3);   // LUMO, twice
+}
+
+// Custom d and f parameters (iron- and uranium-like) on a small molecule, moved about.
+std::string MetalJob(const std::vector<Point3>& places, const std::vector<int>& order) {
+  const char* symbols[] = {"*FE", "*U", "C", "H"};
+  std::string job = "metals\nmolecular\ngeometry\n4\n";
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Point3& p = places[order[i]];
+    job += Sprintf("%d %s %.12f %.12f %.12f\n", int(i) + 1, symbols[order[i]], p[0], p[1], p[2]);
+  }
+  return job +
+         "parameters\n"
+         "*FE 26 8 4 1.9 -9.1 4 1.9 -5.32 3 5.35 -12.6 0.5505 2.0 0.6260 0 0 0 0 0 0\n"
+         "*U 92 6 7 1.914 -5.5 7 1.914 -5.5 6 2.581 -9.19 0.7618 1.207 0.4438 5 4.943 -10.62 0.7844 2.106 0.3908\n"
+         "electrons\n18\n";
+}
+
+std::vector<double> LevelsOf(const std::string& job) { return Solved(job).eigenset.val; }
+
+TEST(Run, LevelsDoNotDependOnPlaceOrientationOrNumbering) {
+  const std::vector<Point3> places{{0, 0, 0}, {1.3, 2.1, -0.7}, {-1.1, 0.6, 1.4}, {-0.4, -1.7, 0.9}};
+  const std::vector<double> reference = LevelsOf(MetalJob(places, {0, 1, 2, 3}));
+  ASSERT_EQ(reference.size(), 9u + 16u + 4u + 1u);
+  // A rotation about a skew axis and a shift.
+  const double c = std::cos(0.7), s = std::sin(0.7);
+  const std::array<double, 3> axis{0.48, 0.6, 0.64};
+  std::vector<Point3> moved;
+  for (const Point3& p : places) {
+    const double dot = axis[0] * p[0] + axis[1] * p[1] + axis[2] * p[2];
+    const Point3 cross{axis[1] * p[2] - axis[2] * p[1], axis[2] * p[0] - axis[0] * p[2],
+                       axis[0] * p[1] - axis[1] * p[0]};
+    Point3 q;
+    for (int k = 0; k < 3; ++k) q[k] = p[k] * c + cross[k] * s + axis[k] * dot * (1 - c) + 3.0 * (k + 1);
+    moved.push_back(q);
+  }
+  for (const std::vector<double>& levels :
+       {LevelsOf(MetalJob(moved, {0, 1, 2, 3})), LevelsOf(MetalJob(places, {3, 1, 0, 2}))}) {
+    ASSERT_EQ(levels.size(), reference.size());
+    for (std::size_t i = 0; i < levels.size(); ++i) EXPECT_NEAR(levels[i], reference[i], 1e-8);
+  }
+}
+
+TEST(Run, ZmatrixAndCartesianInputGiveTheSameReport) {
+  // Water-like chain of C and H: a Z-matrix and the positions it stands for.
+  const std::string zmatrix =
+      "chain\nmolecular\ngeometry z-matrix\n4\n1 C 0 0 0 0 0 0\n2 C 1 1.5 0 0 0 0\n3 H 2 1.1 1 109.5 0 0\n"
+      "4 H 1 1.1 2 109.5 3 60\nelectrons\n10\nprint\nnet charge\noverlap pop\nend_print\n";
+  EhtRun fromZmatrix = Solved(zmatrix);
+  std::string cartesian = "chain\nmolecular\ngeometry\n4\n";
+  for (int i = 0; i < 4; ++i) {
+    const Point3& p = fromZmatrix.cell.atoms[i].loc;
+    cartesian += Sprintf("%d %s %.15f %.15f %.15f\n", i + 1, fromZmatrix.cell.atoms[i].symbol, p[0], p[1], p[2]);
+  }
+  cartesian += "electrons\n10\nprint\nnet charge\noverlap pop\nend_print\n";
+  const EhtResult a = RunEhtJob(Lines(zmatrix), StandardEhtParameters(), {});
+  const EhtResult b = RunEhtJob(Lines(cartesian), StandardEhtParameters(), {});
+  ASSERT_TRUE(a.ok && b.ok);
+  const std::string ra = Joined(a.report), rb = Joined(b.report);
+  EXPECT_EQ(ra.substr(ra.find("; Number of orbitals")), rb.substr(rb.find("; Number of orbitals")));
+  EXPECT_THAT(ra, HasSubstr("# Positions of atoms from Z-matrix\n0001 C   0.0000   0.0000   0.0000\n"));
+}
+
+TEST(Run, ElectrostaticEnergyOfTwoHydrogenAtoms) {
+  // One s electron each: the pair term is 27.2 exp(-2 zeta R) (1 + zeta R) / R eV, R in bohr.
+  EhtRun run = Solved("H2\nmolecular\nelectrostat\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 1.2\nelectrons\n2\n");
+  run.orbitalOccups = {2, 0};
+  EvalElectrostatics(run);
+  const double r = 1.2 / 0.52918, zeta = 1.3;
+  EXPECT_NEAR(run.electrostaticE, 27.2 * std::exp(-2 * zeta * r) * (1 + zeta * r) / r, 1e-12);
+  EXPECT_NEAR(run.eHMOE, 2 * run.eigenset.val[0] - 2 * -13.6, 1e-12);
+  EXPECT_DOUBLE_EQ(run.totalE, run.eHMOE + run.electrostaticE);
+}
+
+// Each message that ends a run, from one small job.
+TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
+  const std::string geometry = "geometry\n2\n1 C 0 0 0\n2 H 0 0 1.1\n";
+  const std::string head = "t\nmolecular\n" + geometry;
+  const std::vector<std::pair<std::string, std::string>> jobs{
+      {"t\nfat\ngeometry\n2\n1 C 0 0 0\n2 H 0 0 1.1\nlattice\n0\n1\n", "Silly dimensionality"},
+      {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n1 2\n", "HIGHEST numbered atoms. (1)"},
+      {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n3 3\n", "Begin and end of a translation"},
+      {head + "projected dos\n1\norbital 1 1.0\n", "Invalid projected DOS type"},
+      {head + "coop\n1\nbond 1 1 2 0 0 0\n", "Invalid COOP type"},
+      {head + "fmo\n1\n5\n1,7\n", "Atom number larger than num_atoms in FMO"},
+      {head + "fco\n1\n5\n1,7\n", "Atom number larger than num_atoms in FCO"},
+      {"t\nmolecular\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n", "ends inside its GEOMETRY block"},
+      {"t\nmolecular\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\nelectrons\n5\n", "line 3 of it is no atom line"},
+      {"t\nmolecular\ngeometry\n-2\n", "announces -2 entries"},
+      {head + "electrons\n6\ngeom frag\n4\n1\n1 H 0 0 1\n", "GEOM FRAG: centre atom 4 is out of range"},
+      {head + "electrons\n-2\n", "Negative number of electrons specified."},
+      {head + "electrons\n20\n", "num_electrons is greater than twice the num_orbs"},
+      {"t\nfat\n" + geometry + "electrons\n5\n", "You either forgot to specify the lattice parameters"},
+      {head + "electrons\n5\nprojected dos\n1\norb 9 1.0\n", "Orbital projected DOS specified which is larger"},
+      {head + "electrons\n5\nprojected dos\n1\natom 3 1.0\n", "Atom projected DOS specified which is larger"},
+      {head + "electrons\n5\nprojected dos\n1\nfmo 1 1.0\n", "FMO projected DOS specified without an FMO"},
+      {head + "electrons\n5\nprojected dos\n1\nfmo 9 1.0\n", "FMO projected DOS specified which is larger"},
+      {head + "electrons\n5\ncoop\n1\nfmo 1 1 9 0 0 0\n", "FMO COOP contribution larger than num_orbs."},
+      {head + "average properties\n", "You forgot to specify the number of electrons."},
+      {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n1 3\nelectrons\n5\n"
+       "average properties\n", "No K points given for an extended average properties calculation."},
+      // A d shell weighted by 3 without a second zeta: overlaps above 1, an S that is not positive definite.
+      {"t\nmolecular\ngeometry\n2\n1 *D 0 0 0\n2 *D 0 0 0.3\nparameters\n"
+       "*D 26 2 0 0 0 0 0 0 3 1.0 -10.0 3.0 0 0 0 0 0 0 0 0\nelectrons\n4\n",
+       "Problems in the diagonalization, try more overlaps."},
+      {head + "electrons\n5\ncoop\n1\norb 1 1 9 0 0 0\n", "Orbital COOP contribution larger than num_orbs."},
+      {head + "electrons\n5\ncoop\n1\natom 1 1 3 0 0 0\n", "Atom COOP contribution larger than num_atoms."},
+      {head + "electrons\n5\ncoop\n1\nfmo 1 1 2 0 0 0\n", "FMO COOP specified without an FMO specification."},
+      {head + "electrons\n5\njust average\nprint\nwave func\nend_print\n", "bad printing option combined"},
+      {head + "electrons\n5\njust average\nfmo\n1\n5\n1\n", "Can't do FMO analysis with Just Average"},
+      {head + "electrons\n5\njust average\ncoop\n1\natom 1 1 2 0 0 0\n", "Can't do COOPs with Just Average"},
+      {head + "electrons\n5\njust average\nprojected dos\n1\natom 1 1.0\n", "Can't do projected DOS with Just"},
+      {"t\nmolecular\ngeometry\n2\n1 Ar 0 0 0\n2 H 0 0 1.1\nelectrons\n9\n", "parameters for the element AR"},
+      {"t\nmolecular\ngeometry\n2\n1 Xx 0 0 0\n2 H 0 0 1.1\nelectrons\n1\n", "parameters for the element XX"},
+      {"t\nmolecular\ngeometry\n2\n1 *Q 0 0 0\n2 H 0 0 1.1\nelectrons\n1\n", "custom atom type *Q has no"},
+      {"t\nmolecular\ngeometry z-matrix\n3\n1 C 0 0 0 0 0 0\n2 H 1 1.1 0 0 0 0\n3 H 3 1.1 1 100 0 0\n"
+       "electrons\n6\n", "Invalid angle reference in Z matrix for atom 3."},
+      {"t\nmolecular\ngeometry z-matrix\n3\n1 C 0 0 0 0 0 0\n2 H 1 1.1 0 0 0 0\n3 H 1 1.1 3 100 0 0\n"
+       "electrons\n6\n", "Invalid angle reference in Z matrix for atom 3."},
+      {"t\nmolecular\ngeometry z-matrix\n4\n1 C 0 0 0 0 0 0\n2 H 1 1.1 0 0 0 0\n3 H 1 1.1 2 100 0 0\n"
+       "4 H 1 1.1 5 100 2 30\nelectrons\n6\n", "angle reference 5 of atom 4"},
+      {"t\nmolecular\ngeometry z-matrix\n5\n1 C 0 0 0 0 0 0\n2 C 1 1.5 0 0 0 0\n3 H 2 1.1 1 100 0 0\n"
+       "4 C 2 1.5 1 180 3 0\n5 H 4 1.1 2 100 1 60\nelectrons\n14\n", "atom 5 in the Z-matrix lie on one line"},
+      // Orbital occupations are numbered from 0.
+      {head + "electrons\n5\norbital occupations\n1\n5 2\n", "ORBITAL OCCUPATIONS: orbital 5 is out of range (0 to 4)"},
+      {head + "electrons\n5\norbital occupations\n1\n-1 2\n", "ORBITAL OCCUPATIONS: orbital -1 is out of range"},
+      {head + "electrons\n5\nzero overlaps\n1\natom 1 3\n", "ZERO OVERLAPS: partner 3 is out of range"},
+      {head + "electrons\n5\ncharge iteration\n", "CHARGE ITER"},
+      {head + "electrons\n5\nmuller parms\n", "MULLER"},
+      {head + "electrons\n5\nwalsh\n1 2\n1,2\n", "WALSH"},
+      {head + "electrons\n5\nsymmetry\n", "SYM"},
+      {"t\nmolecular\ngeometry crystallographic\n1\n1 H 0 0 0\nelectrons\n1\n", "GEOMETRY CRYSTALLOGRAPHIC"},
+      {head + "electrons\n5\nfmo\n1\n5\n1,2\n", "FMO"},
+  };
+  for (const auto& [job, message] : jobs) {
+    SCOPED_TRACE(job);
+    CapturedMessages messages;
+    const EhtResult result = RunEhtJob(Lines(job), StandardEhtParameters(), {});
+    EXPECT_FALSE(result.ok);
+    EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(message)));
+  }
+}
+
+// Cut off after any line, or with any one word replaced by an absurd number, a job fails with a message or runs.
+TEST(Run, CutAndGarbledJobsEndCleanly) {
+  const std::vector<std::string> job = Lines(
+      "t\nmolecular\ngeometry z-matrix\n3\n1 C 0 0 0 0 0 0\n2 H 1 1.1 0 0 0 0\n3 H 1 1.1 2 109 0 0\n"
+      "electrostatics\nzero overlaps\n1\norbital 1 5\norbital occupations\n1\n2 1.5\nelectrons\n6\n"
+      "print\noverlap pop\nreduced overlap pop\nmod net charge\ncharge mat\nwave func transp\nend_print\n");
+  CapturedMessages messages;
+  for (std::size_t cut = 0; cut <= job.size(); ++cut)
+    RunEhtJob(std::span(job).first(cut), StandardEhtParameters(), {});
+  for (std::size_t line = 0; line < job.size(); ++line) {
+    const auto words = SplitWords(job[line]);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      for (const char* absurd : {"-7", "0", "99999", "1e300", "nan"}) {
+        std::vector<std::string> garbled = job;
+        std::vector<std::string> pieces(words.begin(), words.end());
+        pieces[w] = absurd;
+        garbled[line] = Join(pieces, " ");
+        const EhtResult result = RunEhtJob(garbled, StandardEhtParameters(), {});
+        if (result.ok) EXPECT_THAT(Joined(result.report), HasSubstr("#Num_Orbitals:"));
+      }
+    }
+  }
+}
+
+TEST(Run, FailedParseIsAborted) {
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(Lines("t\nmolecular\ncoop\n1\nbond 1 1 2 0 0 0\n"), StandardEhtParameters(), {});
+  EXPECT_FALSE(result.ok);
+  EXPECT_THAT(messages.texts, testing::ElementsAre("Invalid COOP type in input file.", "Aborting because of error!"));
+}
+
+TEST(Run, ZeroedOverlapsAndMatricesOnly) {
+  const std::string job = "t\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 H 0 0 1.1\nelectrons\n5\nzero overlaps\n1\n"
+                          "atom 1 2\njust matrices\nprint\noverlap\nhamil\nend_print\n";
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(Lines(job), StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok);
+  const std::string report = Joined(result.report);
+  EXPECT_THAT(report, HasSubstr(";\t\t --- Overlap Matrix S(R) ---\n"));
+  EXPECT_THAT(report, HasSubstr(";\t\t --- Hamiltonian H(R) ---\n"));
+  EXPECT_THAT(report, testing::Not(HasSubstr("Energies (in eV)")));
+  const EhtRun run = Solved(job);
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(run.overlap[j * 5 + 4], 0.0);  // C against H, switched off
+}
+
+}  // namespace
+}  // namespace osprey
