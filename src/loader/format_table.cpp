@@ -1,5 +1,7 @@
 #include "loader/format_table.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "readers/molecular/cube.h"
 #include "readers/molecular/molecular.h"
@@ -68,6 +70,8 @@ Condition FirstSection(std::string_view heading) {
 
 bool SecondLineIsOurs(FormatProbe& probe) { return Contains(probe.Line(1), "wxOsprey"); }
 
+bool HasOutcarHeader(FormatProbe& probe) { return std::ranges::any_of(probe.lines, IsOutcarHeaderLine); }
+
 bool HasVaspStructureName(FormatProbe& probe) {
   return Named("POSCAR", "CHGCAR", "PARCHG", "ELFCAR", "LOCPOT", "CONTCAR")(probe) ||
          (Contains(probe.name, "CHG") && After(probe.name, "CHG").empty());
@@ -110,6 +114,7 @@ std::vector<FormatRule> MakeTable() {
     {NameHas(".VMD"), "VMD-Script-File\n", ReadVmdScript, Format::VmdScript},
     {vaspStructureName, "VASP-POSCAR\n", ReadPoscar, Format::Vasp},
     {NameHas("INCAR"), "VASP-INCAR\n", ReadIncarChain, Format::Vasp},
+    {NameHas("OUTCAR") & HasOutcarHeader, "VASP\n", ReadOutcar, Format::Vasp},
     {NameHas("CONFIG", "REVCON"), "DL_POLY\n", ReadDlPolyConfig, Format::DlPoly, Kind::Dynamics},
     {NameHas("HISTORY"), "DL_POLY\n", ReadDlPolyTrajectory, Format::DlPoly, Kind::Dynamics},
     {NameHas("INFO.OUT"), "EXCTING-INFO-File\n", ReadExcitingOutput, Format::Elk},

@@ -161,9 +161,14 @@ std::string SlotLines(const SlotSettings& slot, int pageNumber, int slotNumber) 
 
 void RunPropertyLine(const PropertyScriptContext& context, std::string_view line) {
   PropertyBook& book = context.book;
-  if (book.pages.empty()) return;
   Tokens words{line};
   const std::string command = ToLower(words.Next());
+  if (book.pages.empty()) {
+    // A batch run would otherwise end as if the file had been written.
+    if (command == "save" || command == "write")
+      throw Error{Sprintf("\"prop %s\" has nothing to write: none of the files opened has given a plot.", command)};
+    return;
+  }
   if (command == "set" || command == "show") {
     const int page = TextToLong(words.Peek()) > 0 ? NextIndex(words) : 0;
     if (book.HasPage(page)) command == "set" ? Set(book, page, words) : Show(book.pages[page], words);

@@ -27,11 +27,13 @@ void RunStep(const StartupStep& step, FileOpener& opener) {
   }
 }
 
-bool IsScriptThatQuits(const StartupStep& step) {
+bool IsBatchScript(const StartupStep& step) {
+  if (step.kind != Step::Script) return false;
   try {
-    return step.kind == Step::Script && LoadScriptFile(step.argument).Quits();
+    return LoadScriptFile(step.argument).Quits();
   } catch (const Error&) {
-    return false;  // reported when its step runs
+    // The run that the script was to make cannot happen. Its step says why, and nobody is to wait at a window.
+    return true;
   }
 }
 
@@ -51,7 +53,7 @@ UserFolders MakeUserFolders(const Path& home) {
   return folders;
 }
 
-bool IsBatchRun(const CommandLine& line) { return std::ranges::any_of(line.steps, IsScriptThatQuits); }
+bool IsBatchRun(const CommandLine& line) { return std::ranges::any_of(line.steps, IsBatchScript); }
 
 void RunStartup(const CommandLine& line, const Path& plugInFolder, FileOpener& opener) {
   // A batch run has no second pass to catch up with, so its scripts must find every module the first time.

@@ -14,7 +14,8 @@ struct UserFolders {
 // Makes whichever of ".wxosprey", its "prefs" and its "plugin" is missing. Throws when the first cannot be made.
 UserFolders MakeUserFolders(const Path& home);
 
-// True when a script given with "-s" quits. Such a run shows no window, waits for nobody and ends after start-up.
+// True when a script given with "-s" quits or cannot be read. Such a run shows no window, waits for nobody and ends
+// after start-up, with status 1 when anything failed.
 bool IsBatchRun(const CommandLine& line);
 
 // Carries out the command line's steps, loads the plug-in folder, and runs the scripts.

@@ -130,6 +130,15 @@ TEST(InputWriters, SayWhatACalculationCannotHold) {
   EXPECT_THAT([&] { Written(With(WriteAbinitInput), molecule); }, FailsWith("box definition"));
 }
 
+// The file is what the real ABINIT accepted (scripts/check_real_programs keeps it so): a centred cell is written whole,
+// which needs chkprim 0.
+TEST(InputWriters, AbinitWritesACentredCellAsTheProgramAcceptedIt) {
+  const molData rockSalt =
+      MakeCrystal(CellRecord{CellConstants{5.64, 5.64, 5.64}}, "F m -3 m", {{11, {}}, {17, {0.5, 0.5, 0.5}}});
+  EXPECT_EQ(Written(With(WriteAbinitInput), rockSalt),
+            ReadWholeFile(SourcePath("tests/fixtures/periodic/abinit/rock_salt_accepted.abi")));
+}
+
 TEST(InputWriters, NwchemIsAPoscarInTheStructuresOrder) {
   const molData crystal = MakeCrystal(CellRecord{CellConstants{4, 4, 4}}, "P 1",
                                       {{8, {0.1, 0.1, 0.1}}, {1, {0.3, 0.3, 0.3}}, {8, {0.6, 0.6, 0.6}}});

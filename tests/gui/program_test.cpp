@@ -46,7 +46,8 @@ TEST_F(Program, ABatchRunThatFailsSaysWhyOnceAndEndsWithStatusOne) {
   const char* const cases[][3]{{"", "missing.xyz", "missing.xyz"},
                                {"", "s.scr", "Can't recognize"},
                                {"save BMP", "wässer.xyz", "wässer.bmp"},
-                               {"save export gom \"atoms\"", "wässer.xyz", "print export gom"}};
+                               {"save export gom \"atoms\"", "wässer.xyz", "print export gom"},
+                               {"prop save eps plot.eps", "wässer.xyz", "prop save\" has nothing to write"}};
   for (const auto& [script, file, message] : cases) {
     const ProcessResult result = RunBatch(script, file);
     EXPECT_EQ(result.status, 1) << message;
@@ -54,6 +55,26 @@ TEST_F(Program, ABatchRunThatFailsSaysWhyOnceAndEndsWithStatusOne) {
     EXPECT_THAT(result.errors, HasSubstr(message));
     EXPECT_EQ(result.errors.find(message), result.errors.rfind(message));
   }
+}
+
+// As a shell loop over a folder runs it: every run ends by itself, and only the broken ones end with status 1.
+TEST_F(Program, ALoopOfBatchRunsNeverWaitsAndFailsOnlyTheBrokenRuns) {
+  home.Write("good.scr", "save png\nquit\n");
+  home.Write("junk.dat", "\x01\x02 nothing that any program wrote\n");
+  const struct {
+    const char* script;
+    Path file;
+    int status;
+    const char* message;
+  } runs[]{{"good.scr", water, 0, ""},
+           {"missing.scr", water, 1, "missing.scr"},
+           {"good.scr", home / "junk.dat", 1, "Can't recognize"}};
+  for (const auto& [script, file, status, message] : runs) {
+    const ProcessResult result = Run({"-s", script, file.string()});
+    EXPECT_EQ(result.status, status) << script << " " << file << result.errors;
+    EXPECT_THAT(result.errors, HasSubstr(message));
+  }
+  EXPECT_TRUE(FileExists(home / "wässer.png"));
 }
 
 TEST_F(Program, APlugInScriptCanQuitARunWithAWindow) {

@@ -266,5 +266,11 @@ TEST_F(PropertyTest, ASavedScriptRestoresTheSettings) {
   EXPECT_THAT([&] { Run("prop save xy plot.xy"); }, FailsWith("writes jpeg or eps, not \"xy\""));
 }
 
+TEST_F(PropertyTest, WithoutPlotsSettingsAreIgnoredButWritingFails) {
+  Run("prop set title none\nprop show grid true");
+  for (const char* line : {"prop save eps plot.eps", "prop write 1 bands.dat"})
+    EXPECT_THAT([&] { Run(line); }, FailsWith("nothing to write: none of the files opened has given a plot")) << line;
+}
+
 }  // namespace
 }  // namespace osprey

@@ -52,6 +52,7 @@ TEST(BadInput, SmallFilesThatAskForTooMuchAreRefused) {
        tinyCell + "loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y _atom_site_fract_z C .1 .2 .3\n",
        "too small"},
       {"a.xyz", Times(2000, "1\n\nH 0 0 0\n") + "2000\n\n" + Times(2000, "H 0 0 0\n"), "differ too much"},
+      {"CHGCAR", "O\n1\n4 0 0\n0 4 0\n0 0 4\nO\n1\nDirect\n0 0 0\n\n 100000 100000 100000\n 1 2\n", "cannot hold"},
   };
   for (const auto& [name, contents, message] : cases) {
     const TemporaryFolder folder;

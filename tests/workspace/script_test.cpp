@@ -119,10 +119,12 @@ TEST_F(Startup, PlugInScriptsAlsoRunOnFilesOpenedLater) {
   EXPECT_THAT(host.calls, ElementsAre("plug-in", "plug-in"));
 }
 
-TEST_F(Startup, OnlyALineThatBeginsWithQuitMakesABatchRun) {
+TEST_F(Startup, ALineThatBeginsWithQuitOrAScriptThatCannotBeReadMakesABatchRun) {
   EXPECT_TRUE(IsBatchRun(ParseCommandLine({neon, "-s", batch})));
   EXPECT_FALSE(IsBatchRun(ParseCommandLine({"-s", folder.Write("no.scr", "quitting\nprop set title quit\n")})));
-  EXPECT_FALSE(IsBatchRun(ParseCommandLine({"-s", folder / "missing.scr", batch, "-s"})));
+  EXPECT_FALSE(IsBatchRun(ParseCommandLine({neon, "-s"})));
+  // Its run cannot happen, so it must end with a message instead of waiting at one.
+  EXPECT_TRUE(IsBatchRun(ParseCommandLine({"-s", folder / "missing.scr", neon})));
 }
 
 TEST_F(Startup, MakesWhicheverFolderIsMissing) {

@@ -85,7 +85,8 @@ std::string WriteAbinitInput(const ExportSource& source, const PlaneWaveOptions&
   std::string text = Sprintf("# abinit input-fragment from wxOsprey\n\nacell   %s angstrom\nangdeg    %s\n",
                              FormatCoordinates({k.a, k.b, k.c}, kSiteDecimals),
                              FormatCoordinates({k.alpha, k.beta, k.gamma}, kSiteDecimals));
-  text += "\necut 500 eV\nchksymbreak 0\nnstep 50\ntoldfe 1.0d-6\nngkpt 6 6 6\n\nprtwf 1\n";
+  // A centred cell is written whole, which ABINIT refuses unless told that a cell may be a supercell.
+  text += "\necut 500 eV\nchksymbreak 0\nchkprim 0\nnstep 50\ntoldfe 1.0d-6\nngkpt 6 6 6\n\nprtwf 1\n";
   if (options.forLobster) text += "istwfk *1\nkptopt 3\n";
   return text + Sprintf("pawecutdg 20\n\nznucl%s\nntypat %d\n\ntypat%s\nnatom %d\n%sxred\n%s\n", charges,
                         species.size(), types, atoms.size(), potentials, coordinates);

@@ -183,6 +183,14 @@ IsoDataSet ReadWaveFunction(TextFileReader& lines, const Progress& progress) {
 
 }  // namespace
 
+void CheckVaspGridCounts(TextFileReader& lines) {
+  while (lines.ReadNextLine()) {
+    if (IsBlank(lines.Line())) continue;
+    if (const std::optional<Counts> counts = ParseGridLine(lines.Line())) EmptyGrid(lines, *counts);
+    return;
+  }
+}
+
 std::vector<IsoDataSet> LoadVaspGrid(const GridSource& source, const molData& record, const Progress& progress) {
   TextFileReader lines;
   if (!lines.Open(source.file))

@@ -301,7 +301,21 @@ std::vector<int> CountsOfPoscar(const Path& candidate, const Path& folder) {
   return ParsePoscar(lines).counts;
 }
 
+// Tells an OUTCAR cut at the top, as some archives keep them, from a pointer file, whose lines name two files.
+bool HasOutcarHeader(TextFileReader& lines) {
+  constexpr int kHeaderLines = 1000;
+  for (int i = 0; i < kHeaderLines && lines.ReadNextLine(); ++i) {
+    if (IsOutcarHeaderLine(lines.Line())) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool IsOutcarHeaderLine(std::string_view line) {
+  const std::string_view text = Trim(line);
+  return text.starts_with("POTCAR:") || text.starts_with("ions per type");
+}
 
 VaspRun ReadOutcarSteps(ReaderContext& context) {
   TextFileReader& lines = context.lines;
@@ -315,6 +329,14 @@ VaspRun ReadOutcarSteps(ReaderContext& context) {
                         isOld ? CountsOfPoscar(CompanionPath(context.file, "POSCAR"), folder) : std::vector<int>{}}
         .Read();
   }
+
+  const TextFileReader::Position afterFirst = lines.Tell();
+  lines.Rewind();
+  if (HasOutcarHeader(lines)) {
+    lines.Rewind();
+    return OutcarParser{context, lines, {}}.Read();
+  }
+  lines.Seek(afterFirst);
 
   // A pointer file: its next two lines name the POSCAR and the OUTCAR.
   const Path poscar = folder / Trim(lines.Require("the name of the POSCAR"));

@@ -186,7 +186,9 @@ void ReadPoscar(ReaderContext& context) {
   // A grid file of the old layout brings only the grids of its own kind.
   context.lines.Rewind();
   const bool namesSpecies = !ParsePoscar(context.lines).symbols.empty();
-  AddGridsOfFolder(context, namesSpecies ? "" : RoleOfFile(context.file));
+  const std::string_view role = RoleOfFile(context.file);
+  if (!role.empty() && role != "POSCAR" && role != "CONTCAR") CheckVaspGridCounts(context.lines);
+  AddGridsOfFolder(context, namesSpecies ? "" : role);
   AddSpaceGroupLines(context);
   FinishVaspRecord(context, {});
 }

@@ -11,6 +11,9 @@
 namespace osprey {
 
 void ReadOutcar(ReaderContext& context);
+// Whether the line is one that the header of every OUTCAR has: a potential, or the ions per type. An OUTCAR whose
+// first lines were lost is known by them.
+bool IsOutcarHeaderLine(std::string_view line);
 // Also a CONTCAR, and the structure at the top of a grid file.
 void ReadPoscar(ReaderContext& context);
 void ReadVasprunXml(ReaderContext& context);
@@ -21,6 +24,9 @@ void ReadPhononCalc(ReaderContext& context);
 
 // CHGCAR, PARCHG, CHG, ELFCAR, LOCPOT and LOBSTER wave functions. Charges come per cubic angstrom.
 std::vector<IsoDataSet> LoadVaspGrid(const GridSource& source, const molData& record, const Progress& progress);
+// Fails when the point counts that follow a grid file's structure cannot fit into the rest of the file, so that a
+// damaged file is refused when it is opened rather than when its grid is first shown.
+void CheckVaspGridCounts(TextFileReader& lines);
 
 // Applies MAGMOM and RWIGS of the INCAR beside the record's file to the step shown, and says which it found.
 std::string ReadIncarMoments(molData& record);

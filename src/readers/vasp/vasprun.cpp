@@ -89,7 +89,10 @@ class VasprunParser {
     if (lengths_.size() == 1) return;
     (path_ += '/') += tag;
     if (const auto name = attributes.Find("name")) ((path_ += '[') += *name) += ']';
-    if (path_ == "/kpoints/generation") isLineMode_ = attributes.Find("param") == "listgenerated";
+    if (path_ == "/kpoints/generation") {
+      isLineMode_ = attributes.Find("param") == "listgenerated";
+      isMesh_ = !isLineMode_;
+    }
     if (tag != "set") return;
 
     if (path_ == "/calculation/eigenvalues/array/set/set") {
@@ -177,7 +180,8 @@ class VasprunParser {
       fermiEnergy_ = ParseDouble(text);
     } else if (path == "/eigenvalues") {
       const std::vector<Table> energies = std::exchange(eigenvalues_, {});
-      if (!energies.empty() && !energies[0].empty())
+      // The points of a mesh lie on no path: joined in list order they would look like bands, and mislead.
+      if (!isMesh_ && !energies.empty() && !energies[0].empty())
         AddPlot([&] { return ReadVasprunBands(kPoints_, energies, PathOfInitialCell()); });
     } else if (path == "/dos/total" || path == "/dos/partial") {
       const std::vector<DosTables> tables = std::exchange(dos_, {});
@@ -249,6 +253,7 @@ class VasprunParser {
 
   std::vector<Vector3> kPoints_;
   bool isLineMode_ = false;
+  bool isMesh_ = false;  // generated from divisions; a list without its generation is taken for a path
   KPointLines lines_;
   std::vector<Table> eigenvalues_;
   std::vector<DosTables> dos_;

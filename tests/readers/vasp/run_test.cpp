@@ -61,6 +61,17 @@ TEST(Outcar, EachStepHasItsOwnCellChargesMomentsForcesAndEnergy) {
   EXPECT_THAT(record.source.infoText, HasSubstr("2 Atoms found\n2 Steps found\nVASP total charge\nSymmetry: C_4v\n"));
 }
 
+// Some archives keep OUTCARs without their first lines; other files of that name are not taken for one.
+TEST(Outcar, OneCutAtTheTopIsKnownByItsHeader) {
+  for (const char* first : {" INCAR:", " POTCAR:"}) {
+    const molData record = OpenText("OUTCAR", kHeader.substr(kHeader.find(first)) + Step(1) + Step(2) + kEnd);
+    EXPECT_EQ(record.NumberOfSteps(), 2) << first;
+    EXPECT_EQ(Symbols(record), "Pb O") << first;
+    EXPECT_EQ(record.source.formatCode, Format::Vasp) << first;
+  }
+  EXPECT_THAT([] { OpenText("OUTCAR", "some notes\n on a run\n"); }, FailsWith("recognize"));
+}
+
 TEST(Outcar, Version4PrintsTheEnergyFirstAndNonCollinearMomentsAreVectors) {
   const molData record =
       OpenText("OUTCAR", ReplaceAll(kHeader, "6.3.0", "4.6.35") + Energy(-1) + Positions(1) + Energy(-2) +
@@ -151,6 +162,19 @@ TEST(Vasprun, GivesStepsBandsAndDensities) {
   EXPECT_NEAR(bands.dataSets[0].GetSeries(0, 0)->factor, 5, 1e-9);
   EXPECT_THAT(record.properties[1].record.dataSets.at(0).GetSeries(0, 0)->integral, ElementsAre(0, 6));
   EXPECT_THAT(record.properties[2].record.dataSets.at(0).GetSeries(1, 1)->x, ElementsAre(4));
+}
+
+// Only a path has bands: the points of a mesh, joined in list order, would draw lines that are none.
+TEST(Vasprun, AMeshGivesItsDensitiesAndNoBands) {
+  for (const char* param : {"Gamma", "Monkhorst-Pack", "Auto"}) {
+    const std::string generation = Sprintf("<kpoints><generation param=\"%s\"><v>4 4 4</v></generation>", param);
+    const molData record = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "<kpoints>", generation));
+    ASSERT_EQ(record.properties.size(), 2u) << param;
+    for (const PropertyItem& item : record.properties) EXPECT_NE(item.type, PropertyType::VaspBands) << param;
+  }
+  const std::string line = "<kpoints><generation param=\"listgenerated\"><i name=\"divisions\">3</i>";
+  const molData bands = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "<kpoints>", line + "</generation>"));
+  EXPECT_EQ(bands.properties.at(0).type, PropertyType::VaspBands);
 }
 
 TEST(Vasprun, ALineModePathIsCutAtItsRepeatedPoints) {
