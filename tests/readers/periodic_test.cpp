@@ -151,6 +151,14 @@ std::vector<SiliconCase> SiliconFiles() {
         "+ Lattice parameters (ang): 3.8396 3.8396 3.8396\n+ List of atoms in the unit cell (cryst):\n"
         "0 0 0 Si\n.25 .25 .25 Si\n\n+ Cartesian/crystallographic transformation matrices:\n"
         "Crys to car (xcar = B * xcrys)\n7.255773 3.627887 3.627887\n0 6.283683 2.094561\n0 0 5.924314\n"}},
+      // As later versions print it: numbered atoms with Z, the matrix named in lower case and its unit given.
+      {{"si.cro",
+        "* CRITIC2: analysis\n  Lattice parameters (bohr): 7.255773  7.255773  7.255773\n"
+        "  Lattice parameters (ang): 3.839590  3.839590  3.839590\n"
+        "+ List of atoms in the unit cell (cryst. coords.): \n# at x y z name Z\n"
+        "   1   0.00 0.00 0.00   Si   14\n   2   0.25 0.25 0.25   Si   14\n\n"
+        "  B = crys to car (xcar = B * xcrys, bohr)\n 7.255773 3.627887 3.627887\n 0 6.283683 2.094561\n"
+        " 0 0 5.924314\n"}},
       {{"si.cro",
         "* CRITIC2: analysis\n+ Lattice parameters (ang): 3.8396 3.8396 3.8396\n"
         "+ List of atoms in the unit cell (cryst):\n0 0 0 Si\n.25 .25 .25 Si\n\n"
