@@ -605,3 +605,40 @@ TEST(Sphinx, StatementsFollowIncludesAndSubstitute) {
 
 }  // namespace
 }  // namespace osprey
+
+namespace osprey {
+namespace {
+
+// Operations from SYMM cards (generators are enough) and a centring from a DUPL card, as the listed operations of a
+// CIF are applied; a card that is no crystallographic operation is refused.
+TEST(Schakal, SymmAndDuplCardsGiveTheSymmetry) {
+  struct Case {
+    std::string cards;
+    int group;
+    std::size_t atoms;
+    double nearest;  // angstrom
+  };
+  const Case cases[] = {
+      // Rutile, from the generators of P4_2/mnm.
+      {"TITL rutile\nCELL 4.594 4.594 2.959 90 90 90\nATOM Ti 0 0 0\nATOM O .3053 .3053 0\n"
+       "SYMM -Y+1/2,X+1/2,Z+1/2\nSYMM Y,X,-Z\nSYMM -X,-Y,-Z\nEND\n",
+       136, 6, 1.94654},
+      // Body-centred iron: the cubic point group and the centring.
+      {"TITL iron\nCELL 2.8665 2.8665 2.8665\nATOM Fe 0 0 0\nSYMM -X,-Y,Z\nSYMM Z X Y\nSYMM Y,X,-Z\nSYMM -X,-Y,-Z\n"
+       "DUPL .5 .5 .5\nEND\n",
+       229, 2, 2.48246},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    const molData record = OpenText("x.log", c.cards);
+    EXPECT_EQ(record.cell->setting.number, c.group);
+    EXPECT_EQ(Positions(record).size(), c.atoms);
+    EXPECT_NEAR(ShortestDistance(record), c.nearest, 1e-4);
+  }
+  for (const char* card : {"SYMM X+1/5,Y,Z", "SYMM 2X,Y,Z", "DUPL X,Y"}) {
+    EXPECT_THROW(OpenText("x.log", Sprintf("TITL x\nCELL 3 3 3\nATOM Fe 0 0 0\n%s\nEND\n", card)), Error) << card;
+  }
+}
+
+}  // namespace
+}  // namespace osprey
