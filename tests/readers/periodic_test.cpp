@@ -159,6 +159,14 @@ std::vector<SiliconCase> SiliconFiles() {
         "   1   0.00 0.00 0.00   Si   14\n   2   0.25 0.25 0.25   Si   14\n\n"
         "  B = crys to car (xcar = B * xcrys, bohr)\n 7.255773 3.627887 3.627887\n 0 6.283683 2.094561\n"
         " 0 0 5.924314\n"}},
+      // The latest also number the species before the name.
+      {{"si.cro",
+        "* CRITIC2: analysis\n  Lattice parameters (bohr): 7.255773  7.255773  7.255773\n"
+        "  Lattice parameters (ang): 3.839590  3.839590  3.839590\n"
+        "+ List of atoms in the unit cell (cryst. coords.):\n# at x y z spc name Z\n"
+        "   1   0.00 0.00 0.00   1   Si   14\n   2   0.25 0.25 0.25   1   Si   14\n\n"
+        "  B = crys to car (xcar = B * xcrys, bohr)\n 7.255773 3.627887 3.627887\n 0 6.283683 2.094561\n"
+        " 0 0 5.924314\n"}},
       {{"si.cro",
         "* CRITIC2: analysis\n+ Lattice parameters (ang): 3.8396 3.8396 3.8396\n"
         "+ List of atoms in the unit cell (cryst):\n0 0 0 Si\n.25 .25 .25 Si\n\n"

@@ -12,7 +12,7 @@
 namespace osprey {
 namespace {
 
-// "x y z name", or in later versions "n x y z name Z", up to an empty line.
+// "x y z name", or in later versions "n x y z [species] name Z", up to an empty line.
 void ReadAtoms(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   context.record.CurrentStep().baseAtoms.clear();
@@ -23,6 +23,7 @@ void ReadAtoms(ReaderContext& context) {
     Tokens tokens{line};
     if (words.size() >= 5 && Tokens{words[3]}.TryDouble()) tokens.Skip();
     const Vector3 fractional = tokens.NextVector();
+    while (tokens.TryInt()) continue;  // the species number
     context.AddBaseAtom(context.ElementOf(tokens.Next()), fractional);
   }
 }

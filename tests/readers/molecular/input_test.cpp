@@ -36,6 +36,26 @@ TEST(MolecularInput, EveryFormOfHydrogenPeroxideGivesItsGeometry) {
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 2 1.0\n\n"); }, FailsWith("no earlier row"));
 }
 
+// Rows that close with 1 or -1 give a second bond angle at the first reference in place of a dihedral; the sign picks
+// the side of the plane of the three references.
+TEST(GaussianInput, RowsWithTwoBondAnglesPlaceTheAtomOnTheSideThatTheirSignNames) {
+  const molData record = OpenText("a.gjf",
+                                  "# HF\n\nmethane\n\n0 1\nC\nH 1 1.09\nH 1 1.09 2 t\nH 1 1.09 2 t 3 t 1\n"
+                                  "H,1,1.09,2,t,3,t,-1\n\nt=109.4712206\n\n");
+  ASSERT_EQ(Symbols(record), "C H H H H");
+  const Vector3 c = At(record, 0);
+  for (int i = 1; i < 5; ++i) {
+    EXPECT_NEAR(c.DistanceTo(At(record, i)), 1.09, 1e-9);
+    for (int j = 1; j < i; ++j) EXPECT_NEAR(AngleDegrees(At(record, i), c, At(record, j)), 109.4712206, 1e-6);
+  }
+  const double side = (At(record, 1) - c).Cross(At(record, 2) - c).Dot(At(record, 3) - c);
+  EXPECT_GT(side, 0);
+  // The row is kept as the dihedral that it implies, so that the Z-matrix gives the same atoms again.
+  EXPECT_NEAR(std::abs(std::remainder(record.CurrentZMatrix()->at(3).dihedral.value, 360)), 120, 1e-6);
+  EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nC\nH 1 1\nH 1 1 2 90\nH 1 1 2 10 3 10 1\n\n"); },
+              FailsWith("two bond angles of row 4"));
+}
+
 TEST(MolecularInput, InputsThatOpenBabelWritesGiveItsDistances) {
   const TemporaryFolder folder;
   const std::string printed = RunPython(R"(
