@@ -650,3 +650,31 @@ TEST(Schakal, SymmAndDuplCardsGiveTheSymmetry) {
 
 }  // namespace
 }  // namespace osprey
+
+namespace osprey {
+namespace {
+
+// The atoms of xyzfile in the input's cell, or the whole crystal of structure "poscar:...", each read by its own
+// reader from beside the input.
+TEST(AbinitInput, TakesTheStructureFromTheFileItNames) {
+  const TemporaryFolder folder;
+  folder.Write("Si.xyz", "2\nsilicon\nSi 0 0 0\nSi 1.3575 1.3575 1.3575\n");
+  folder.Write("cells/POSCAR", "Si\n5.43\n" + kFcc + "Si\n2\nDirect\n0 0 0\n.25 .25 .25\n");
+  const std::string head = "# ABINIT input\necut 10\n";
+  for (const std::string& named :
+       {"acell 3*10.26121 rprim " + kFcc + "xyzfile \"Si.xyz\" ! the atoms", std::string{"structure \"poscar:cells/POSCAR\""}}) {
+    SCOPED_TRACE(named);
+    const molData record = OpenPath(folder.Write("si.abi", head + named + "\nnband 8\n"));
+    EXPECT_EQ(Positions(record).size(), 2u);
+    EXPECT_NEAR(ShortestDistance(record), 2.35126, 1e-4);
+    EXPECT_NEAR(CellVolume(*record.cell), std::pow(5.43, 3) / 4, 1e-3);
+  }
+  for (const auto& [named, message] : {std::pair{"xyzfile \"none.xyz\"", "\"none.xyz\" that xyzfile names is missing"},
+                                       {"structure \"poscar:\"", "that structure names is missing"},
+                                       {"structure \"abivars:a.abi\"", "not \"abivars:a.abi\""}}) {
+    EXPECT_THAT([&] { OpenPath(folder.Write("x.abi", head + "znucl 14 acell 3*10 " + named)); }, FailsWith(message)) << named;
+  }
+}
+
+}  // namespace
+}  // namespace osprey
