@@ -678,3 +678,42 @@ TEST(AbinitInput, TakesTheStructureFromTheFileItNames) {
 
 }  // namespace
 }  // namespace osprey
+
+namespace osprey {
+namespace {
+
+// VIB1.log, in the layout of a Gaussian log, may leave out the lowest modes; its modes go to those of the output
+// with their frequency. Modes of another run are refused with a warning.
+TEST(Cpmd, ModesTakeTheirDisplacementsFromTheCompanionLog) {
+  const TemporaryFolder folder;
+  const Path output = folder.Write(
+      "a.out",
+      " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 0 0 0.7 3\n 2 H 0 0 -0.7 3\n ****\n"
+      " HARMONIC FREQUENCIES [cm**-1]:\n\n -3.50 1.20 2.00 5.00\n 7.00 4100.50\n");
+  const auto log = [](const char* frequency) {
+    return Sprintf(
+        " Entering Gaussian System\n Harmonic frequencies (cm**-1), IR intensities (KM/Mole),\n"
+        " Raman scattering activities (A**4/AMU), Raman depolarization ratios,\n"
+        " reduced masses (AMU), force constants (mDyne/A) and normal coordinates:\n"
+        "                     1\n                     ?A\n Frequencies -- %s\n Red. masses --  1.0078\n"
+        " Frc consts  --  0.0000\n IR Inten    --  0.0000\n Atom AN      X      Y      Z\n"
+        "   1   1     0.00   0.00   0.71\n   2   1     0.00   0.00  -0.71\n Normal termination of Gaussian 98.\n",
+        frequency);
+  };
+  folder.Write("VIB1.log", log("4100.5000"));
+  const molData record = OpenPath(output);
+  const std::vector<VibrationMode>& modes = record.vibrations.at(0).modes;
+  ASSERT_EQ(modes.size(), 6u);
+  EXPECT_THAT(modes[5].displacements, ElementsAre(Vector3{0, 0, 0.71}, Vector3{0, 0, -0.71}));
+  EXPECT_THAT(modes[4].displacements, ElementsAre(Vector3{}, Vector3{}));
+  EXPECT_THAT(record.source.infoText, HasSubstr("Displacements from VIB1.log"));
+
+  folder.Write("VIB1.log", log("3900.0000"));
+  const CapturedMessages messages;
+  const molData other = OpenPath(output);
+  EXPECT_THAT(other.vibrations.at(0).modes[5].displacements, ElementsAre(Vector3{}, Vector3{}));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("not those of this output")));
+}
+
+}  // namespace
+}  // namespace osprey
