@@ -112,6 +112,23 @@ std::vector<Vector3> ZMatrixToCartesian(const ZMatrix& lines) {
   return positions;
 }
 
+std::optional<Vector3> PlaceByTwoAngles(const Vector3& a, const Vector3& b, const Vector3& c, double distance,
+                                        double angleB, double angleC, int side) {
+  // The direction d = p u + q v + r w, with u and v towards b and c and w normal to both: d.u and d.v are the two
+  // cosines, and r makes d a unit vector.
+  const Vector3 u = (b - a).Normalized(), v = (c - a).Normalized();
+  const double g = u.Dot(v), cosB = std::cos(ToRadians(angleB)), cosC = std::cos(ToRadians(angleC));
+  constexpr double kInLine = 1e-8;
+  if (1 - g * g < kInLine) return std::nullopt;
+  const double p = (cosB - g * cosC) / (1 - g * g), q = (cosC - g * cosB) / (1 - g * g);
+  const double rSquared = 1 - p * p - q * q - 2 * p * q * g;
+  constexpr double kSlack = 1e-9;  // rounding of angles that put the point in the plane
+  if (rSquared < -kSlack) return std::nullopt;
+  const Vector3 w = u.Cross(v).Normalized();
+  const double r = std::sqrt(std::max(rSquared, 0.0)) * (side < 0 ? -1 : 1);
+  return a + (u * p + v * q + w * r) * distance;
+}
+
 void AddZMatrixAtoms(molData& record, ZMatrix lines) {
   const std::vector<Vector3> positions = ZMatrixToCartesian(lines);
   for (std::size_t i = 0; i < lines.size(); ++i) lines[i].atom = record.AddAtom(lines[i].elementIndex, positions[i]).id;

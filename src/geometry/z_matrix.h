@@ -14,6 +14,11 @@ namespace osprey::inline GeometryTools {
 // the origin, except that the second lies on z and the third in the xz plane.
 Vector3 ZMatrixRowToCartesian(const ZMatrixLine& line, std::span<const Vector3> earlier);
 std::vector<Vector3> ZMatrixToCartesian(const ZMatrix& lines);
+// The point at `distance` from a that makes the angle `angleB` (degrees) with b at a and `angleC` with c at a. Of the
+// two such points, `side` +1 takes that on the side of (b - a) x (c - a), -1 the other. Nothing when a, b and c are
+// in line or no point makes both angles.
+std::optional<Vector3> PlaceByTwoAngles(const Vector3& a, const Vector3& b, const Vector3& c, double distance,
+                                        double angleB, double angleC, int side);
 // For readers: adds an atom for each line, in the step shown, and makes the Z-matrix the record's current one.
 void AddZMatrixAtoms(molData& record, ZMatrix lines);
 

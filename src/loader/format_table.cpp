@@ -179,7 +179,9 @@ std::vector<FormatRule> MakeTable() {
     {LineHas("ASW-") & OnLines(2, 2), "ASW CTRL\n", nullptr, Format::Asw, Kind::Crystal},
     {LineHas("SystemName", "Systemname", "systemname", "SIESTA"), "SIESTA-Input\n", ReadSiestaInput, Format::Siesta},
     {LineHas("ABINIT") & OnLines(1, 2) & Not(LineHas("#").holds), "ABINIT OUT\n", ReadAbinitOutput, Format::Abinit},
-    {LineHas("znucl"), "ABINIT IN\n", ReadAbinitInput, Format::Abinit, Kind::Crystal},
+    // An input that takes its atoms from another file need not give znucl.
+    {LineHas("znucl", "xyzfile \"", "structure \"poscar:"), "ABINIT IN\n", ReadAbinitInput, Format::Abinit,
+     Kind::Crystal},
     {LineHas("PROGRAM CPMD "), "CPMD\n", ReadCpmdOutput, Format::Cpmd, Kind::Dynamics},
 
     {AtLast(NameHas(".FDF")), "SIESTA-Input\n", ReadSiestaInput, Format::Siesta},

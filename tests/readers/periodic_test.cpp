@@ -151,6 +151,22 @@ std::vector<SiliconCase> SiliconFiles() {
         "+ Lattice parameters (ang): 3.8396 3.8396 3.8396\n+ List of atoms in the unit cell (cryst):\n"
         "0 0 0 Si\n.25 .25 .25 Si\n\n+ Cartesian/crystallographic transformation matrices:\n"
         "Crys to car (xcar = B * xcrys)\n7.255773 3.627887 3.627887\n0 6.283683 2.094561\n0 0 5.924314\n"}},
+      // As later versions print it: numbered atoms with Z, the matrix named in lower case and its unit given.
+      {{"si.cro",
+        "* CRITIC2: analysis\n  Lattice parameters (bohr): 7.255773  7.255773  7.255773\n"
+        "  Lattice parameters (ang): 3.839590  3.839590  3.839590\n"
+        "+ List of atoms in the unit cell (cryst. coords.): \n# at x y z name Z\n"
+        "   1   0.00 0.00 0.00   Si   14\n   2   0.25 0.25 0.25   Si   14\n\n"
+        "  B = crys to car (xcar = B * xcrys, bohr)\n 7.255773 3.627887 3.627887\n 0 6.283683 2.094561\n"
+        " 0 0 5.924314\n"}},
+      // The latest also number the species before the name.
+      {{"si.cro",
+        "* CRITIC2: analysis\n  Lattice parameters (bohr): 7.255773  7.255773  7.255773\n"
+        "  Lattice parameters (ang): 3.839590  3.839590  3.839590\n"
+        "+ List of atoms in the unit cell (cryst. coords.):\n# at x y z spc name Z\n"
+        "   1   0.00 0.00 0.00   1   Si   14\n   2   0.25 0.25 0.25   1   Si   14\n\n"
+        "  B = crys to car (xcar = B * xcrys, bohr)\n 7.255773 3.627887 3.627887\n 0 6.283683 2.094561\n"
+        " 0 0 5.924314\n"}},
       {{"si.cro",
         "* CRITIC2: analysis\n+ Lattice parameters (ang): 3.8396 3.8396 3.8396\n"
         "+ List of atoms in the unit cell (cryst):\n0 0 0 Si\n.25 .25 .25 Si\n\n"
@@ -593,6 +609,110 @@ TEST(Sphinx, StatementsFollowIncludesAndSubstitute) {
                           SphinxStatement{"EQ", "B=C // D"}));
   TextFileReader endless{folder.Write("self.sx", "group { include <self.sx>; }\n")};
   EXPECT_THAT([&] { ReadSphinxInput(endless); }, FailsWith("without end"));
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+// Operations from SYMM cards (generators are enough) and a centring from a DUPL card, as the listed operations of a
+// CIF are applied; a card that is no crystallographic operation is refused.
+TEST(Schakal, SymmAndDuplCardsGiveTheSymmetry) {
+  struct Case {
+    std::string cards;
+    int group;
+    std::size_t atoms;
+    double nearest;  // angstrom
+  };
+  const Case cases[] = {
+      // Rutile, from the generators of P4_2/mnm.
+      {"TITL rutile\nCELL 4.594 4.594 2.959 90 90 90\nATOM Ti 0 0 0\nATOM O .3053 .3053 0\n"
+       "SYMM -Y+1/2,X+1/2,Z+1/2\nSYMM Y,X,-Z\nSYMM -X,-Y,-Z\nEND\n",
+       136, 6, 1.94654},
+      // Body-centred iron: the cubic point group and the centring.
+      {"TITL iron\nCELL 2.8665 2.8665 2.8665\nATOM Fe 0 0 0\nSYMM -X,-Y,Z\nSYMM Z X Y\nSYMM Y,X,-Z\nSYMM -X,-Y,-Z\n"
+       "DUPL .5 .5 .5\nEND\n",
+       229, 2, 2.48246},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    const molData record = OpenText("x.log", c.cards);
+    EXPECT_EQ(record.cell->setting.number, c.group);
+    EXPECT_EQ(Positions(record).size(), c.atoms);
+    EXPECT_NEAR(ShortestDistance(record), c.nearest, 1e-4);
+  }
+  for (const char* card : {"SYMM X+1/5,Y,Z", "SYMM 2X,Y,Z", "DUPL X,Y"}) {
+    EXPECT_THROW(OpenText("x.log", Sprintf("TITL x\nCELL 3 3 3\nATOM Fe 0 0 0\n%s\nEND\n", card)), Error) << card;
+  }
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+// The atoms of xyzfile in the input's cell, or the whole crystal of structure "poscar:...", each read by its own
+// reader from beside the input.
+TEST(AbinitInput, TakesTheStructureFromTheFileItNames) {
+  const TemporaryFolder folder;
+  folder.Write("Si.xyz", "2\nsilicon\nSi 0 0 0\nSi 1.3575 1.3575 1.3575\n");
+  folder.Write("cells/POSCAR", "Si\n5.43\n" + kFcc + "Si\n2\nDirect\n0 0 0\n.25 .25 .25\n");
+  const std::string head = "# ABINIT input\necut 10\n";
+  for (const std::string& named :
+       {"acell 3*10.26121 rprim " + kFcc + "xyzfile \"Si.xyz\" ! the atoms", std::string{"structure \"poscar:cells/POSCAR\""}}) {
+    SCOPED_TRACE(named);
+    const molData record = OpenPath(folder.Write("si.abi", head + named + "\nnband 8\n"));
+    EXPECT_EQ(Positions(record).size(), 2u);
+    EXPECT_NEAR(ShortestDistance(record), 2.35126, 1e-4);
+    EXPECT_NEAR(CellVolume(*record.cell), std::pow(5.43, 3) / 4, 1e-3);
+  }
+  for (const auto& [named, message] : {std::pair{"xyzfile \"none.xyz\"", "\"none.xyz\" that xyzfile names is missing"},
+                                       {"structure \"poscar:\"", "that structure names is missing"},
+                                       {"structure \"abivars:a.abi\"", "not \"abivars:a.abi\""}}) {
+    EXPECT_THAT([&] { OpenPath(folder.Write("x.abi", head + "znucl 14 acell 3*10 " + named)); }, FailsWith(message)) << named;
+  }
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+// VIB1.log, in the layout of a Gaussian log, may leave out the lowest modes; its modes go to those of the output
+// with their frequency. Modes of another run are refused with a warning.
+TEST(Cpmd, ModesTakeTheirDisplacementsFromTheCompanionLog) {
+  const TemporaryFolder folder;
+  const Path output = folder.Write(
+      "a.out",
+      " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 0 0 0.7 3\n 2 H 0 0 -0.7 3\n ****\n"
+      " HARMONIC FREQUENCIES [cm**-1]:\n\n -3.50 1.20 2.00 5.00\n 7.00 4100.50\n");
+  const auto log = [](const char* frequency) {
+    return Sprintf(
+        " Entering Gaussian System\n Harmonic frequencies (cm**-1), IR intensities (KM/Mole),\n"
+        " Raman scattering activities (A**4/AMU), Raman depolarization ratios,\n"
+        " reduced masses (AMU), force constants (mDyne/A) and normal coordinates:\n"
+        "                     1\n                     ?A\n Frequencies -- %s\n Red. masses --  1.0078\n"
+        " Frc consts  --  0.0000\n IR Inten    --  0.0000\n Atom AN      X      Y      Z\n"
+        "   1   1     0.00   0.00   0.71\n   2   1     0.00   0.00  -0.71\n Normal termination of Gaussian 98.\n",
+        frequency);
+  };
+  folder.Write("VIB1.log", log("4100.5000"));
+  const molData record = OpenPath(output);
+  const std::vector<VibrationMode>& modes = record.vibrations.at(0).modes;
+  ASSERT_EQ(modes.size(), 6u);
+  EXPECT_THAT(modes[5].displacements, ElementsAre(Vector3{0, 0, 0.71}, Vector3{0, 0, -0.71}));
+  EXPECT_THAT(modes[4].displacements, ElementsAre(Vector3{}, Vector3{}));
+  EXPECT_THAT(record.source.infoText, HasSubstr("Displacements from VIB1.log"));
+
+  folder.Write("VIB1.log", log("3900.0000"));
+  const CapturedMessages messages;
+  const molData other = OpenPath(output);
+  EXPECT_THAT(other.vibrations.at(0).modes[5].displacements, ElementsAre(Vector3{}, Vector3{}));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("not those of this output")));
 }
 
 }  // namespace

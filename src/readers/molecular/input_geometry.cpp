@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "geometry/measure.h"
 #include "geometry/reduce.h"
 #include "geometry/z_matrix.h"
 
@@ -38,6 +39,15 @@ ZMatrixValue ParseValue(std::string_view word, const Variables& variables) {
           .isStatic = found->second.isStatic};
 }
 
+ZMatrixValue DihedralOfTwoAngles(const ZMatrixLine& line, std::span<const Vector3> earlier, int side, std::size_t row) {
+  const Vector3 &a = earlier[*line.distance.reference - 1], &b = earlier[*line.angle.reference - 1];
+  const Vector3& c = earlier[*line.dihedral.reference - 1];
+  const std::optional<Vector3> position =
+      PlaceByTwoAngles(a, b, c, line.distance.value, line.angle.value, line.dihedral.value, side);
+  if (!position) throw Error{Sprintf("No atom can make the two bond angles of row %d of the Z-matrix.", row)};
+  return {.value = DihedralDegrees(*position, a, b, c), .reference = line.dihedral.reference};
+}
+
 }  // namespace
 
 void ReadZMatrixRows(ReaderContext& context, const std::vector<std::string>& rows,
@@ -45,6 +55,7 @@ void ReadZMatrixRows(ReaderContext& context, const std::vector<std::string>& row
   const Variables variables = ParseVariables(definitions);
   std::map<std::string, int> numberOfLabel;
   ZMatrix lines;
+  std::vector<Vector3> positions;
   for (const std::string& row : rows) {
     Tokens tokens{row, ","};
     const std::string_view label = tokens.Next();
@@ -60,10 +71,11 @@ void ReadZMatrixRows(ReaderContext& context, const std::vector<std::string>& row
       *value = ParseValue(tokens.Next(), variables);
       value->reference = reference;
     }
-    // A closing 1 or -1 makes the last value a second bond angle.
-    if (lines.size() >= 3 && std::abs(tokens.TryInt().value_or(0)) == 1)
-      throw Error{"A Z-matrix row with two bond angles is not supported."};
     line.distance.value *= angstromPerUnit;
+    // A closing 1 or -1 makes the last value a second bond angle; the row is kept with the dihedral that it implies.
+    if (const int side = lines.size() >= 3 ? tokens.TryInt().value_or(0) : 0; std::abs(side) == 1)
+      line.dihedral = DihedralOfTwoAngles(line, positions, side, lines.size() + 1);
+    positions.push_back(ZMatrixRowToCartesian(line, positions));
     lines.push_back(std::move(line));
     numberOfLabel[ToUpper(label)] = static_cast<int>(lines.size());
   }

@@ -6,6 +6,9 @@
 #include "readers/periodic/input_syntax.h"
 #include "readers/periodic/periodic_readers.h"
 #include "readers/periodic/structures.h"
+#include "readers/run_folder.h"
+#include "readers/structure_readers.h"
+#include "readers/vasp/poscar.h"
 #include "spacegroup/space_group_table.h"
 
 namespace osprey {
@@ -66,6 +69,43 @@ Snapshot StructureOf(const AbinitVariables& variables, int count, ReaderContext&
   for (const int element : ElementsOf(variables, count, context))
     structure.sites.push_back({element, VectorAt(coordinates, structure.sites.size()) * toCartesian});
   return structure;
+}
+
+// The atoms of a file that the input names, read by the reader of its format. The name is relative to the input's
+// folder.
+molData ReadNamedFile(const ReaderContext& context, std::string_view variable, std::string_view name,
+                      void (*read)(ReaderContext&)) {
+  const Path path = context.file.parent_path() / std::string{name};
+  if (name.empty() || !IsUsableFile(path))
+    throw Error{Sprintf("The file \"%s\" that %s names is missing or empty.", ToUtf8(name), variable)};
+  TextFileReader lines{path};
+  ReaderContext named{lines, context.preferences};
+  read(named);
+  if (named.record.atoms.empty()) throw Error{Sprintf("The file \"%s\" holds no atoms.", ToUtf8(name))};
+  return std::move(named.record);
+}
+
+std::vector<AtomSite> SitesOf(const molData& record) {
+  std::vector<AtomSite> sites;
+  for (const AtomRecord& atom : record.atoms) {
+    if (!atom.isLatticeImage) sites.push_back({atom.element, atom.GetPosition(record.Frame())});
+  }
+  return sites;
+}
+
+// xyzfile "name" gives the atoms in angstrom, in the cell of the input; structure "poscar:name" the cell and atoms.
+Snapshot StructureOfNamedFile(const AbinitVariables& variables, ReaderContext& context) {
+  if (variables.Has("xyzfile")) {
+    const molData named = ReadNamedFile(context, "xyzfile", variables.Text("xyzfile").value_or(""), ReadXyzFile);
+    return {.sites = SitesOf(named), .lattice = LatticeOf(variables)};
+  }
+  const std::string source = variables.Text("structure").value_or("");
+  if (!source.starts_with("poscar:"))
+    throw Error{Sprintf("Only structure \"poscar:...\" is read, not \"%s\".", ToUtf8(source))};
+  const molData named = ReadNamedFile(context, "structure", After(source, ":"), [](ReaderContext& poscar) {
+    ReadPoscarStructure(poscar);
+  });
+  return {.sites = SitesOf(named), .lattice = named.cell.value().Vectors()};
 }
 
 // For an input that lists only the asymmetric unit. `total` may count the atoms of the primitive cell.
@@ -166,8 +206,12 @@ void ReadAbinitInput(ReaderContext& context) {
     variables.AddLine(context.lines.Line());
   }
   variables.SelectDataset(variables.FirstDataset());
-  if (variables.Has("structure") || variables.Has("xyzfile") || variables.Integer("nobj", 0) > 0)
-    throw Error{"Atoms that ABINIT takes from another file, or builds from objects, are not supported."};
+  if (variables.Integer("nobj", 0) > 0) throw Error{"Atoms that ABINIT builds from objects are not supported."};
+  if (variables.Has("structure") || variables.Has("xyzfile")) {
+    AddSnapshots(context, std::array{StructureOfNamedFile(variables, context)});
+    AdoptSpaceGroup(context, variables.Integer("spgroup", 0));
+    return;
+  }
 
   const int total = variables.Integer("natom", 1), listed = variables.Integer("natrd", total);
   AddSnapshots(context, std::array{StructureOf(variables, listed, context)});

@@ -27,7 +27,8 @@ double ParseValue(std::string_view word) {
 }  // namespace
 
 void AbinitVariables::AddLine(std::string_view line) {
-  const std::string text = ToLower(StripComment(line, "#!\""));
+  const std::size_t stop = line.find_first_of("#!\"");
+  const std::string text = ToLower(line.substr(0, stop));
   for (const std::string_view word : SplitWords(text, "=,")) {
     if (IsLetter(word[0]) && !word.starts_with("sqrt(") && !LengthUnitOf(word)) {
       current_ = word;
@@ -36,6 +37,12 @@ void AbinitVariables::AddLine(std::string_view line) {
       words_[current_].emplace_back(word);
     }
   }
+  if (stop == line.npos || line[stop] != '"') return;
+  // A quoted text belongs to the variable before it, and the line goes on after it.
+  const std::string_view rest = line.substr(stop + 1);
+  const std::size_t end = rest.find('"');
+  texts_[current_] = rest.substr(0, end);
+  if (end != rest.npos) AddLine(rest.substr(end + 1));
 }
 
 int AbinitVariables::FirstDataset() const {
@@ -43,12 +50,13 @@ int AbinitVariables::FirstDataset() const {
   return Has("udtset") ? 11 : 1;
 }
 
-const std::vector<std::string>* AbinitVariables::Find(std::string_view name) const {
+template <class Value>
+const Value* AbinitVariables::Find(const std::map<std::string, Value>& values, std::string_view name) const {
   // ":" begins a series; in a double loop "?" stands for either digit.
   const std::string number = std::to_string(dataset_);
   const std::string outer = std::to_string(dataset_ / 10), inner = std::to_string(dataset_ % 10);
   for (const std::string& suffix : std::array<std::string, 7>{number, outer + "?", "?" + inner, ":", ":?", "?:", ""}) {
-    if (const auto found = words_.find(std::string{name} + suffix); found != words_.end()) return &found->second;
+    if (const auto found = values.find(std::string{name} + suffix); found != values.end()) return &found->second;
   }
   return nullptr;
 }
@@ -73,6 +81,13 @@ std::vector<double> AbinitVariables::Numbers(std::string_view name, std::size_t 
   if (values.size() < count) throw Error{Sprintf("%s has %d values, but needs %d.", name, values.size(), count)};
   for (double& value : values) value *= unit;
   return values;
+}
+
+const std::vector<std::string>* AbinitVariables::Find(std::string_view name) const { return Find(words_, name); }
+
+std::optional<std::string> AbinitVariables::Text(std::string_view name) const {
+  const std::string* text = Find(texts_, name);
+  return text ? std::optional{*text} : std::nullopt;
 }
 
 int AbinitVariables::Integer(std::string_view name, int otherwise) const {

@@ -23,11 +23,16 @@ class AbinitVariables {
   // Throws when there are fewer; a variable that is not given takes `otherwise`, if there is one.
   std::vector<double> Numbers(std::string_view name, std::size_t count, std::optional<double> otherwise = {}) const;
   int Integer(std::string_view name, int otherwise) const;
+  // The text between double quotes that a variable has, as written: xyzfile "Si.xyz".
+  std::optional<std::string> Text(std::string_view name) const;
 
  private:
+  template <class Value>
+  const Value* Find(const std::map<std::string, Value>& values, std::string_view name) const;
   const std::vector<std::string>* Find(std::string_view name) const;
 
   std::map<std::string, std::vector<std::string>> words_;
+  std::map<std::string, std::string> texts_;
   std::string current_;  // the variable that further values belong to
   int dataset_ = 0;
 };

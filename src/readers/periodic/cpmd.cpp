@@ -2,6 +2,7 @@
 #include "base/constants.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "readers/molecular/gaussian_tables.h"
 #include "readers/periodic/input_syntax.h"
 #include "readers/periodic/periodic_readers.h"
 #include "readers/periodic/structures.h"
@@ -157,6 +158,8 @@ class CpmdInput {
 
 class CpmdOutput {
  public:
+  static constexpr const char* kCompanion = "VIB1.log";
+
   explicit CpmdOutput(ReaderContext& context) : context_{context}, lines_{context.lines} {}
 
   void Read() {
@@ -166,7 +169,10 @@ class CpmdOutput {
     AddTrajectory(context_, snapshots_);
     if (lattice_) context_.SetCell(CellRecord{*lattice_});
     context_.record.source.dataKind = Kind::Dynamics;
-    if (!frequencies_.modes.empty()) context_.record.vibrations.push_back(std::move(frequencies_));
+    if (!frequencies_.modes.empty()) {
+      TakeCompanionDisplacements();
+      context_.record.vibrations.push_back(std::move(frequencies_));
+    }
   }
 
  private:
@@ -209,6 +215,36 @@ class CpmdOutput {
       lines_.Fail("The number of atoms changes");
     AppendIfMoved(snapshots_, std::move(snapshot), 0.9e-4 * kAngstromPerBohr);
     context_.ReportProgress();
+  }
+
+  // The output has only the frequencies. A vibrational analysis also writes VIB1.log beside it, in the layout of a
+  // Gaussian log, with the modes of the same atoms in the same order; its modes go to the output's modes of the same
+  // frequency, in order, since it may leave out some (the translations and rotations).
+  void TakeCompanionDisplacements() {
+    const std::optional<Path> path = context_.FindCompanion(kCompanion);
+    if (!path) return;
+    std::vector<VibrationMode> companion;
+    try {
+      TextFileReader lines{*path};
+      while (lines.ReadNextLine() && !Trim(lines.Line()).starts_with("Harmonic frequencies")) continue;
+      if (!lines.AtEnd()) companion = ReadGaussianVibrations(lines, snapshots_[0].sites.size()).modes;
+    } catch (const Error& error) {
+      ShowMessage(Sprintf("%s gives no modes: %s", kCompanion, error.what()));
+      return;
+    }
+    std::vector<VibrationMode>& modes = frequencies_.modes;
+    std::size_t next = 0;
+    for (const VibrationMode& mode : companion) {
+      constexpr double kSameFrequency = 0.5;  // cm-1; both files print two decimals
+      while (next < modes.size() && std::abs(modes[next].frequency - mode.frequency) > kSameFrequency) ++next;
+      if (next == modes.size()) {
+        ShowMessage(Sprintf("The modes of %s are not those of this output.", kCompanion));
+        for (VibrationMode& unmatched : modes) unmatched.displacements.assign(unmatched.displacements.size(), {});
+        return;
+      }
+      modes[next++].displacements = mode.displacements;
+    }
+    if (!companion.empty()) context_.AddInfo(Sprintf("Displacements from %s", kCompanion));
   }
 
   // The displacements are not in this file.

@@ -12,14 +12,18 @@
 namespace osprey {
 namespace {
 
-// "x y z name", up to an empty line.
+// "x y z name", or in later versions "n x y z [species] name Z", up to an empty line.
 void ReadAtoms(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   context.record.CurrentStep().baseAtoms.clear();
   while (lines.ReadNextLine() && !IsBlank(lines.Line())) {
-    Tokens tokens{StripComment(lines.Line(), "#")};
-    if (tokens.AtEnd()) continue;
+    const std::string_view line = StripComment(lines.Line(), "#");
+    const std::vector<std::string_view> words = SplitWords(line);
+    if (words.empty()) continue;
+    Tokens tokens{line};
+    if (words.size() >= 5 && Tokens{words[3]}.TryDouble()) tokens.Skip();
     const Vector3 fractional = tokens.NextVector();
+    while (tokens.TryInt()) continue;  // the species number
     context.AddBaseAtom(context.ElementOf(tokens.Next()), fractional);
   }
 }
@@ -43,9 +47,9 @@ void ReadCritic2File(ReaderContext& context) {
   std::optional<Matrix3> vectors;
   std::optional<Vector3> lengths;  // angstrom
   while (lines.ReadNextLine()) {
-    if (Contains(lines.Line(), "+ List of atoms in the unit cell (cryst):")) {
+    if (Contains(lines.Line(), "+ List of atoms in the unit cell (cryst")) {
       ReadAtoms(context);
-    } else if (Contains(lines.Line(), "Crys to car (xcar = B * xcrys)")) {
+    } else if (ContainsIgnoringCase(lines.Line(), "crys to car (xcar = B * xcrys")) {
       // xcar = B xcrys: the cell's vectors are the columns.
       vectors = ReadVectorLines(lines, "the matrix of the cell").Transposed();
     } else if (Contains(lines.Line(), "Lattice parameters (ang):")) {

@@ -1,4 +1,10 @@
 // Schakal: cards that begin with a keyword. Without a CELL card the coordinates are Cartesian.
+//
+// SYMM cards give symmetry operations ("SYMM -X,1/2+Y,-Z"); DUPL cards give further ones, or the three numbers of a
+// translation that duplicates the whole structure, as a centring does. Identity is understood; the operations that
+// the cards generate together are applied as a file's listed operations are.
+#include <set>
+
 #include "base/text.h"
 #include "readers/listed_symmetry.h"
 #include "readers/periodic/input_syntax.h"
@@ -6,12 +12,47 @@
 #include "readers/periodic/structures.h"
 
 namespace osprey {
+namespace {
+
+// A space group has at most 192 operations with its centring.
+constexpr std::size_t kMostOperations = 192;
+
+SymOp ParseCard(const TextFileReader& lines, std::string_view text) {
+  const std::optional<Matrix4> affine = ParseAffineOperation(text);
+  if (!affine) lines.Fail(Sprintf("\"%s\" is no symmetry operation", ToUtf8(text)));
+  const bool isTranslation = affine->Linear() == Matrix3{};
+  const std::optional<SymOp> operation =
+      SymOp::From(isTranslation ? Matrix3::Identity() : affine->Linear(), affine->TransformPoint({}));
+  if (!operation) lines.Fail(Sprintf("\"%s\" is no crystallographic operation", ToUtf8(text)));
+  return *operation;
+}
+
+// Every product of the given operations, with lattice translations folded away.
+std::vector<Matrix4> GenerateOperations(const std::vector<SymOp>& given) {
+  std::set<SymOp> group{SymOp{}};
+  std::vector<SymOp> pending{SymOp{}};
+  while (!pending.empty()) {
+    const SymOp next = pending.back();
+    pending.pop_back();
+    for (const SymOp& generator : given) {
+      const SymOp product = generator * next;
+      if (!group.insert(product).second) continue;
+      if (group.size() > kMostOperations) throw Error{"The SYMM and DUPL cards generate no space group."};
+      pending.push_back(product);
+    }
+  }
+  std::vector<Matrix4> operations;
+  for (const SymOp& operation : group) operations.push_back(Matrix4::Affine(operation.Rotation(), operation.Translation()));
+  return operations;
+}
+
+}  // namespace
 
 void ReadSchakalFile(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   std::vector<AtomSite> sites;
+  std::vector<SymOp> listed;
   std::string symbol;
-  bool hasSymmetryCards = false;
   while (lines.ReadNextLine()) {
     Tokens tokens{lines.Line()};
     const std::string card = ToUpper(tokens.Next());
@@ -24,17 +65,21 @@ void ReadSchakalFile(ReaderContext& context) {
       sites.push_back({element, NextFractions(tokens)});
     } else if (card == "SP" || card == "SPGR") {
       symbol = tokens.Rest();
+    } else if (card == "SYMM" || card == "DUPL") {
+      listed.push_back(ParseCard(lines, tokens.Rest()));
     }
-    hasSymmetryCards |= card == "SYMM" || card == "DUPL";
   }
-  if (hasSymmetryCards && symbol.empty()) throw Error{"Symmetry given by SYMM or DUPL cards is not supported."};
   if (!context.record.cell) {
     context.AddStep(sites);
     return;
   }
   for (const AtomSite& site : sites) context.AddBaseAtom(site.element, site.position);
-  if (!symbol.empty() && !ApplySpaceGroupText(context.record, symbol))
+  if (!listed.empty()) {
+    if (!symbol.empty()) context.record.cell->symbolText = symbol;
+    ApplyListedOperations(context.record, GenerateOperations(listed));
+  } else if (!symbol.empty() && !ApplySpaceGroupText(context.record, symbol)) {
     throw Error{Sprintf("\"%s\" is no space group.", ToUtf8(symbol))};
+  }
   FinishCrystal(context);
 }
 

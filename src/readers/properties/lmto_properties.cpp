@@ -33,7 +33,8 @@ void CheckHeader(const TextFileReader& lines, const DosHeader& header) {
 PropertyItem ReadDensities(PropertyType type, const DosHeader& header, const std::vector<std::string>& classes,
                            const std::function<double()>& nextValue) {
   PropertyItem item{.type = type, .record = {.fermiEnergy = header.fermiEnergy}};
-  const double step = (header.highest - header.lowest) / header.pointCount;
+  // The points span the range from Emin to Emax inclusive, as the energy column of the program's COPL files shows.
+  const double step = header.pointCount > 1 ? (header.highest - header.lowest) / (header.pointCount - 1) : 0;
   bool faulty = false;
   for (const std::string& name : classes) {
     for (PropertySeries& series : item.record.AddDataSet(name, header.rowCount, header.spinCount).series) {

@@ -2,6 +2,7 @@
 #include "readers/vasp/vasp.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "base/neighbour_grid.h"
@@ -94,6 +95,30 @@ void AppendImage(molData& chain, const molData& image, bool matchByPosition) {
   chain.SelectStep(chain.stepCount);
 }
 
+// When the images are read from their POSCARs, those that have run still give their energies: each image's last
+// E(tot), in eV, in its step and in the info text. Some image then has no OUTCAR (usually the end images), so the
+// record does not offer the energies as a curve, on which a missing one would read as zero.
+void TakeEnergiesOfOutcars(ReaderContext& context, const std::vector<Path>& images) {
+  molData& chain = context.record;
+  for (std::size_t i = 0; i < images.size() && i < chain.steps.size(); ++i) {
+    const std::string name = images[i].filename().string();
+    if (!IsUsableFile(images[i] / "OUTCAR")) {
+      context.AddInfo(Sprintf("Image %s: no OUTCAR", name));
+      continue;
+    }
+    std::optional<molData> image;
+    try {
+      image = ReadImage(context, images[i] / "OUTCAR");
+    } catch (const Error& error) {
+      ShowMessage(Sprintf("The OUTCAR of image %s gives no energy: %s", name, error.what()));
+    }
+    if (!image || !image->values.hasEnergy1) continue;
+    const double energy = image->steps.back().energy1;
+    chain.steps[i].energy1 = energy;
+    context.AddInfo(Sprintf("Image %s: E(tot) = %.6f eV", name, energy));
+  }
+}
+
 }  // namespace
 
 void ReadIncarChain(ReaderContext& context) {
@@ -114,6 +139,7 @@ void ReadIncarChain(ReaderContext& context) {
   AddSpaceGroupLines(context);
   FinishVaspRecord(context, {});
   AddCountLines(context);
+  if (!fromOutcars) TakeEnergiesOfOutcars(context, images);
   ReadBaderCompanion(context);
   AddGridsOfFolder(context);
 }

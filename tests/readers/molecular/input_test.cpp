@@ -1,4 +1,5 @@
 #include "base/text.h"
+#include "base/tokens.h"
 #include "geometry/measure.h"
 #include "loader/load_grid.h"
 #include "readers/molecular/adf_grid.h"
@@ -34,6 +35,60 @@ TEST(MolecularInput, EveryFormOfHydrogenPeroxideGivesItsGeometry) {
   }
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 1 r\n\n"); }, FailsWith("\"r\" no value"));
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 2 1.0\n\n"); }, FailsWith("no earlier row"));
+}
+
+// Rows that close with 1 or -1 give a second bond angle at the first reference in place of a dihedral; the sign picks
+// the side of the plane of the three references.
+TEST(GaussianInput, RowsWithTwoBondAnglesPlaceTheAtomOnTheSideThatTheirSignNames) {
+  const molData record = OpenText("a.gjf",
+                                  "# HF\n\nmethane\n\n0 1\nC\nH 1 1.09\nH 1 1.09 2 t\nH 1 1.09 2 t 3 t 1\n"
+                                  "H,1,1.09,2,t,3,t,-1\n\nt=109.4712206\n\n");
+  ASSERT_EQ(Symbols(record), "C H H H H");
+  const Vector3 c = At(record, 0);
+  for (int i = 1; i < 5; ++i) {
+    EXPECT_NEAR(c.DistanceTo(At(record, i)), 1.09, 1e-9);
+    for (int j = 1; j < i; ++j) EXPECT_NEAR(AngleDegrees(At(record, i), c, At(record, j)), 109.4712206, 1e-6);
+  }
+  const double side = (At(record, 1) - c).Cross(At(record, 2) - c).Dot(At(record, 3) - c);
+  EXPECT_GT(side, 0);
+  // The row is kept as the dihedral that it implies, so that the Z-matrix gives the same atoms again.
+  EXPECT_NEAR(std::abs(std::remainder(record.CurrentZMatrix()->at(3).dihedral.value, 360)), 120, 1e-6);
+  EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nC\nH 1 1\nH 1 1 2 90\nH 1 1 2 10 3 10 1\n\n"); },
+              FailsWith("two bond angles of row 4"));
+}
+
+// NWChem reads the same form of row: the atoms must have its distances and its handedness.
+TEST(GaussianInput, RowsWithTwoBondAnglesAgreeWithNwchem) {
+  const std::string rows =
+      "C\nF 1 1.35\nCl 1 1.77 2 108.0\nBr 1 1.94 2 109.0 3 110.5 1\nH 1 1.09 2 110.0 4 107.5 -1\n";
+  const std::string printed = RunPython(R"(
+import os, re, shutil, subprocess, sys, tempfile
+if not shutil.which("nwchem"):
+    print("none"); sys.exit()
+with tempfile.TemporaryDirectory() as folder:
+    os.chdir(folder)
+    with open("a.nw", "w") as input:
+        input.write("start a\ngeometry units angstrom noautoz noautosym nocenter\nzmatrix\n" + sys.argv[1] + "end\nend\n")
+    output = subprocess.run(["nwchem", "a.nw"], capture_output=True, text=True).stdout
+table = output.partition("Output coordinates in angstroms")[2]
+for row in re.findall(r"^\s+\d+\s+\S+\s+\S+\s+(\S+)\s+(\S+)\s+(\S+)\s*$", table, re.M)[:5]:
+    print(*row)
+)",
+                                        {rows});
+  if (printed.starts_with("none")) GTEST_SKIP() << "NWChem is not installed";
+  std::vector<Vector3> expected;
+  for (const std::string_view line : Split(printed, '\n')) {
+    if (!IsBlank(line)) expected.push_back(Tokens{line}.NextVector());
+  }
+  ASSERT_EQ(expected.size(), 5u) << printed;
+  const molData record = OpenText("a.gjf", "# HF\n\nt\n\n0 1\n" + rows + "\n");
+  const auto volume = [](const auto& at, int i) { return (at(1) - at(0)).Cross(at(2) - at(0)).Dot(at(i) - at(0)); };
+  const auto ours = [&](int i) { return At(record, i); };
+  const auto theirs = [&](int i) { return expected[i]; };
+  for (int i = 0; i < 5; ++i) {
+    for (int j = 0; j < i; ++j) EXPECT_NEAR(ours(i).DistanceTo(ours(j)), theirs(i).DistanceTo(theirs(j)), 1e-6);
+  }
+  for (const int i : {3, 4}) EXPECT_NEAR(volume(ours, i), volume(theirs, i), 1e-5) << i;
 }
 
 TEST(MolecularInput, InputsThatOpenBabelWritesGiveItsDistances) {

@@ -1,4 +1,8 @@
+#include <cstdlib>
+#include <filesystem>
+
 #include "base/text.h"
+#include "base/tokens.h"
 #include "readers/molecular/molecular.h"
 #include "readers/open_text.h"
 
@@ -93,6 +97,105 @@ TEST(MolecularLog, CutOffAnywhereItShowsBothAtomsOrFails) {
         EXPECT_LT(length, text.size() / 2) << name;
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+// The real files of the samples folder beside the checkout (or named by OSPREY_SAMPLES); they are never committed.
+std::optional<Path> SamplesFolder() {
+  std::vector<Path> candidates{SourcePath("../shared/samples"), SourcePath("../../shared/samples")};
+  if (const char* named = std::getenv("OSPREY_SAMPLES")) candidates.insert(candidates.begin(), named);
+  for (const Path& folder : candidates) {
+    if (std::filesystem::is_directory(folder / "gaussian")) return folder;
+  }
+  return std::nullopt;
+}
+
+// cclib's reading of one log, as the script below prints it.
+struct CclibLog {
+  std::string name;
+  std::vector<std::pair<int, Vector3>> atoms;  // atomic number, angstrom: the last geometry
+  std::vector<double> charges;                 // Mulliken, of the last geometry
+  std::vector<VibrationMode> modes;
+};
+
+std::vector<CclibLog> ReadWithCclib(const Path& samples) {
+  const std::string printed = RunPython(R"(
+import glob, os, sys, logging
+try:
+    import cclib
+except ImportError:
+    print("no cclib"); sys.exit()
+os.chdir(sys.argv[1])
+for name in sorted(glob.glob("gaussian/*") + glob.glob("gamess-us/*") + glob.glob("gamess-uk/*")):
+    data = cclib.io.ccread(name, loglevel=logging.ERROR)
+    print("file", name)
+    for z, xyz in zip(data.atomnos, data.atomcoords[-1]): print("atom", z, *xyz)
+    for q in getattr(data, "atomcharges", {}).get("mulliken", []): print("charge", q)
+    for f, disps in zip(getattr(data, "vibfreqs", []), getattr(data, "vibdisps", [])):
+        print("mode", f)
+        for d in disps: print("move", *d)
+)",
+                                        {samples.string()});
+  std::vector<CclibLog> logs;
+  for (const std::string_view line : Split(printed, '\n')) {
+    Tokens tokens{line};
+    const std::string_view kind = tokens.Next();
+    if (kind == "no") return {};
+    if (kind == "file") logs.push_back({.name = std::string{tokens.Next()}});
+    if (kind == "atom") {
+      const int number = tokens.NextInt();
+      logs.back().atoms.emplace_back(number, tokens.NextVector());
+    }
+    if (kind == "charge") logs.back().charges.push_back(tokens.NextDouble());
+    if (kind == "mode") logs.back().modes.push_back({.frequency = tokens.NextDouble()});
+    if (kind == "move") logs.back().modes.back().displacements.push_back(tokens.NextVector());
+  }
+  return logs;
+}
+
+// cclib may leave out modes that a file prints (the translations and rotations of GAMESS-UK): each of its modes is
+// compared with the next of ours of its frequency. Gaussian's displacements are read from the table with two
+// decimals, where cclib reads that with five. GAMESS-UK prints the modes twice, without and with the translations
+// and rotations projected out; cclib takes the frequencies of the second and the displacements of the first, so
+// there only the frequencies are compared.
+void ExpectSameModes(const std::vector<VibrationMode>& ours, const std::vector<VibrationMode>& theirs,
+                     bool compareDisplacements) {
+  constexpr double kTwoDecimals = 0.0087;  // half the last place in each of three components
+  std::size_t next = 0;
+  for (const VibrationMode& mode : theirs) {
+    while (next < ours.size() && std::abs(ours[next].frequency - mode.frequency) > 1e-3) ++next;
+    ASSERT_LT(next, ours.size()) << "no mode of " << mode.frequency << " cm-1";
+    const std::vector<Vector3>& moves = ours[next++].displacements;
+    if (!compareDisplacements) continue;
+    ASSERT_EQ(moves.size(), mode.displacements.size());
+    for (std::size_t i = 0; i < moves.size(); ++i)
+      EXPECT_THAT(moves[i], IsNear(mode.displacements[i], kTwoDecimals)) << mode.frequency << " cm-1, atom " << i;
+  }
+}
+
+TEST(MolecularLog, GaussianAndGamessSamplesAgreeWithCclib) {
+  const std::optional<Path> samples = SamplesFolder();
+  if (!samples) GTEST_SKIP() << "the samples folder is not there";
+  const std::vector<CclibLog> logs = ReadWithCclib(*samples);
+  if (logs.empty()) GTEST_SKIP() << "cclib is not installed";
+  for (const CclibLog& log : logs) {
+    SCOPED_TRACE(log.name);
+    const molData record = LoadFile(*samples / log.name, {}).at(0)->Current();
+    const int frame = record.NumberOfSteps() - 1;
+    ASSERT_EQ(record.atoms.size(), log.atoms.size());
+    for (std::size_t i = 0; i < log.atoms.size(); ++i) {
+      EXPECT_EQ(record.atoms[i].element, log.atoms[i].first) << i;
+      EXPECT_THAT(record.atoms[i].GetPosition(frame), IsNear(log.atoms[i].second, 1e-5)) << i;
+      if (!log.charges.empty()) EXPECT_NEAR(record.atoms[i].GetCharge(frame), log.charges[i], 1e-6) << i;
+    }
+    if (!log.modes.empty())
+      ExpectSameModes(record.vibrations.at(0).modes, log.modes, !log.name.starts_with("gamess-uk"));
   }
 }
 

@@ -114,6 +114,24 @@ TEST(VaspChain, OutcarImagesAreMatchedByPosition) {
   EXPECT_EQ(record.steps.at(1).energy1, -2);
 }
 
+// As a run leaves it: the end images have only their POSCAR, so every image is read from its POSCAR; those that
+// ran give their last energy, and with the ends unknown the record shows none as a curve.
+TEST(VaspChain, PoscarImagesTakeTheEnergiesOfTheirOutcars) {
+  const TemporaryFolder folder;
+  const std::string poscar = "x\n1\n10 0 0\n0 10 0\n0 0 10\nPb\n2\nCartesian\n0.1 0 0\n5 0 0\n";
+  const std::string outcar = ReplaceAll(kHeader, "PAW_PBE O", "PAW_PBE Pb") + Lattice(10) +
+                             Positions(0, " 0.1 0 0\n 5 0 0\n") + Energy(-2) +
+                             Positions(0, " 0.1 0 0\n 5.2 0 0\n") + Energy(-3.25) + kEnd;
+  for (const char* image : {"00", "01", "02"}) folder.Write(std::string{image} + "/POSCAR", poscar);
+  folder.Write("01/OUTCAR", outcar);
+  const Path incar = folder.Write("INCAR", "ICHAIN = 0\n");
+  const molData record = LoadFile(incar, {}).at(0)->Current();
+  ASSERT_EQ(record.NumberOfSteps(), 3);
+  EXPECT_EQ(record.steps[1].energy1, -3.25);
+  EXPECT_FALSE(record.values.hasEnergy1);
+  EXPECT_THAT(record.source.infoText, HasSubstr("Image 00: no OUTCAR\nImage 01: E(tot) = -3.250000 eV\n"));
+}
+
 std::string Calculation(int n, const std::string& results = "") {
   const auto energies = [](double free, double zero) {
     return Sprintf("<energy><i name='e_fr_energy'>%g</i><i name='e_0_energy'>%g</i></energy>\n", free, zero);
