@@ -1,0 +1,10 @@
+// The crystal tools beside the editor: each registers its window from its own file.
+#pragma once
+
+namespace osprey {
+
+class ToolWindows;
+
+void RegisterBrillouinZone(ToolWindows& windows);
+
+}  // namespace osprey
