@@ -36,6 +36,7 @@ void RegisterFeatures(Features& features) {
   RegisterQcModule(features.windows);
   RegisterCrystalEditor(features.windows);
   RegisterBrillouinZone(features.windows);
+  RegisterEllipsoidWindow(features.windows);
   RegisterSymmetryModule(features.windows);
   RegisterSymmetryFinder(features.windows);
 }

@@ -6,5 +6,6 @@ namespace osprey {
 class ToolWindows;
 
 void RegisterBrillouinZone(ToolWindows& windows);
+void RegisterEllipsoidWindow(ToolWindows& windows);
 
 }  // namespace osprey
