@@ -37,6 +37,7 @@ void RegisterFeatures(Features& features) {
   RegisterCrystalEditor(features.windows);
   RegisterBrillouinZone(features.windows);
   RegisterEllipsoidWindow(features.windows);
+  RegisterPlanesWindow(features.windows);
   RegisterSymmetryModule(features.windows);
   RegisterSymmetryFinder(features.windows);
 }

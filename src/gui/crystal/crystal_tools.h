@@ -7,5 +7,6 @@ class ToolWindows;
 
 void RegisterBrillouinZone(ToolWindows& windows);
 void RegisterEllipsoidWindow(ToolWindows& windows);
+void RegisterPlanesWindow(ToolWindows& windows);
 
 }  // namespace osprey
