@@ -38,6 +38,7 @@ void RegisterFeatures(Features& features) {
   RegisterBrillouinZone(features.windows);
   RegisterEllipsoidWindow(features.windows);
   RegisterPlanesWindow(features.windows);
+  RegisterReRangeWindow(features.windows);
   RegisterSymmetryModule(features.windows);
   RegisterSymmetryFinder(features.windows);
 }

@@ -8,5 +8,6 @@ class ToolWindows;
 void RegisterBrillouinZone(ToolWindows& windows);
 void RegisterEllipsoidWindow(ToolWindows& windows);
 void RegisterPlanesWindow(ToolWindows& windows);
+void RegisterReRangeWindow(ToolWindows& windows);
 
 }  // namespace osprey
