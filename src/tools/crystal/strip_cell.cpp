@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 #include "base/neighbour_grid.h"
 #include "geometry/measure.h"
@@ -59,7 +60,13 @@ int StripCell(molData& record) {
     grid.Add(cell.ToCartesian(fractional.back()));
   }
 
+  // A bond keeps the id of its other end when one end is tied anew, so one index serves throughout.
   std::vector<BondRecord>& bonds = record.CurrentStep().bonds;
+  std::unordered_map<AtomId, std::vector<int>> bondsOfAtom;
+  for (int b = 0; b < std::ssize(bonds); ++b) {
+    bondsOfAtom[bonds[b].atom1].push_back(b);
+    if (bonds[b].atom2 != bonds[b].atom1) bondsOfAtom[bonds[b].atom2].push_back(b);
+  }
   int hidden = 0;
   for (std::size_t i = 0; i < indices.size(); ++i) {
     const std::optional<LowerImage> image = LowerImageOf(fractional[i]);
@@ -75,9 +82,7 @@ int StripCell(molData& record) {
     if (!found || *found == i) continue;
     AtomRecord& atom = record.atoms[indices[i]];
     const AtomId lower = record.atoms[indices[*found]].id;
-    for (BondRecord& bond : bonds) {
-      if (bond.Touches(atom.id)) Retie(bond, atom.id, lower, image->shift);
-    }
+    for (const int b : bondsOfAtom[atom.id]) Retie(bonds[b], atom.id, lower, image->shift);
     if (atom.IsShown(frame)) ++hidden;
     atom.SwitchFrameFlags(AtomFlag::Shown, frame, false);
   }
