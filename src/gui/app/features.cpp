@@ -39,6 +39,7 @@ void RegisterFeatures(Features& features) {
   RegisterEllipsoidWindow(features.windows);
   RegisterPlanesWindow(features.windows);
   RegisterReRangeWindow(features.windows);
+  RegisterCompareWindow(features.windows);
   RegisterSymmetryModule(features.windows);
   RegisterSymmetryFinder(features.windows);
 }

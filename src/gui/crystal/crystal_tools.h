@@ -9,5 +9,6 @@ void RegisterBrillouinZone(ToolWindows& windows);
 void RegisterEllipsoidWindow(ToolWindows& windows);
 void RegisterPlanesWindow(ToolWindows& windows);
 void RegisterReRangeWindow(ToolWindows& windows);
+void RegisterCompareWindow(ToolWindows& windows);
 
 }  // namespace osprey
