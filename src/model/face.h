@@ -20,6 +20,7 @@ struct FaceRecord {
   FaceDrawKind drawKind = FaceDrawKind::Filled;
   unsigned hiddenEdges = 0;  // bit i: the outline leaves out the edge from corner i to the next
   std::array<int, 3> planeIndices{};
+  int planeNumber = 0;  // of a lattice plane's faces: which of the record's planes, from 1
   double opacity = 0;  // 0: the default
   bool showNormal = false;
   std::optional<Colour> colour;

@@ -11,6 +11,7 @@
 
 #include "base/colour.h"
 #include "base/files.h"
+#include "model/atom.h"
 #include "model/iso_data_set.h"
 
 namespace osprey {
@@ -61,6 +62,12 @@ struct ClipSphere {
   double radius = 0;
 };
 
+// A clipping sphere around an atom, wherever the atom is when the surface is drawn.
+struct AtomClipSphere {
+  AtomId atom = AtomId::None;
+  double radius = 0;  // angstrom
+};
+
 struct SurfaceSettings {
   int activeSet = 0;
   bool showIsosurface = false;
@@ -73,7 +80,7 @@ struct SurfaceSettings {
   std::array<SliceSettings, kSlicesPerPage> slices;
   int currentSlice = 0;
   std::vector<ClipPlane> clipPlanes;
-  std::optional<ClipSphere> clipSphere;
+  std::optional<AtomClipSphere> clipSphere;
 };
 
 struct SurfacePage {

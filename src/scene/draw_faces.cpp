@@ -66,6 +66,14 @@ void DrawPlanes(const molData& record, const std::vector<TriangleRecord>& planes
   }
 }
 
+// An atom that has gone, or has no place in the step shown, clips nothing.
+std::optional<ClipSphere> ResolvedSphere(const molData& record, const std::optional<AtomClipSphere>& sphere) {
+  if (!sphere) return std::nullopt;
+  const AtomRecord* atom = record.atoms.Find(sphere->atom);
+  if (!atom || !atom->HasPosition(record.Frame())) return std::nullopt;
+  return ClipSphere{ShownPosition(record, *atom), sphere->radius};
+}
+
 }  // namespace
 
 void DrawFaces(const RecordContext& context, RecordScene& scene) {
@@ -103,7 +111,8 @@ void DrawSurfacePages(const RecordContext& context, RecordScene& scene) {
     std::ranges::copy_if(page.slices, std::back_inserter(scene.slices),
                          [](const auto& slice) { return slice != nullptr; });
     if (!page.mesh) continue;
-    scene.surfaces.push_back({page.mesh, BuildPeriodicSurfaces(page.mesh, frame.cell, frame.range, settings.clipSphere),
+    scene.surfaces.push_back({page.mesh, BuildPeriodicSurfaces(page.mesh, frame.cell, frame.range,
+                                                               ResolvedSphere(context.record, settings.clipSphere)),
                               settings.customColour.value_or(context.preferences.surfacecolor),
                               context.preferences.negsurfacecolor, settings.opacity});
   }

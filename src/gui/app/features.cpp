@@ -3,6 +3,7 @@
 #include "gui/animation/player.h"
 #include "gui/app/frame_commands.h"
 #include "gui/crystal/crystal_editor.h"
+#include "gui/crystal/crystal_tools.h"
 #include "gui/export/export_feature.h"
 #include "gui/modules/module_dialogs.h"
 #include "gui/preferences/preference_commands.h"
@@ -34,6 +35,11 @@ void RegisterFeatures(Features& features) {
   RegisterMdModule(features.windows);
   RegisterQcModule(features.windows);
   RegisterCrystalEditor(features.windows);
+  RegisterBrillouinZone(features.windows);
+  RegisterEllipsoidWindow(features.windows);
+  RegisterPlanesWindow(features.windows);
+  RegisterReRangeWindow(features.windows);
+  RegisterCompareWindow(features.windows);
   RegisterSymmetryModule(features.windows);
   RegisterSymmetryFinder(features.windows);
 }

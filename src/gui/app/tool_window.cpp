@@ -23,6 +23,18 @@ std::vector<const OspreyMolecule*> ToolContext::OtherDocuments() const {
   return others;
 }
 
+std::vector<OspreyMolecule*> ToolContext::OpenDocuments() const {
+  std::vector<OspreyMolecule*> open;
+  for (int position = 0; position < app_->workspace().Count(); ++position) open.push_back(app_->workspace().Get(position));
+  return open;
+}
+
+void ToolContext::ShowDocument(const OspreyMolecule& document) const {
+  if (const std::optional<int> position = app_->workspace().IndexOf(&document)) {
+    app_->workspace().SelectStructure(*position);
+  }
+}
+
 ToolWindow* ToolContext::Open(Command window) const { return app_->toolWindows().Open(window, *document_); }
 
 bool ToolContext::CanOpen(Command window) const { return app_->toolWindows().CanOpen(window, *document_); }

@@ -28,6 +28,10 @@ class ToolContext {
   OspreyMolecule& document() const { return *document_; }
   molData& record() const;  // the document's current one
   std::vector<const OspreyMolecule*> OtherDocuments() const;
+  // Every open structure, in the order of the Molecule menu.
+  std::vector<OspreyMolecule*> OpenDocuments() const;
+  // Shows it in the current view.
+  void ShowDocument(const OspreyMolecule& document) const;
   PreferenceSet& preferences() const { return app_->workspace().preferences(); }
   SceneOptions& scene() const { return app_->workspace().scene; }
   const std::string& title() const { return title_; }

@@ -7,6 +7,7 @@
 #include "geometry/outline.h"
 #include "geometry/steps.h"
 #include "gui/app/features.h"
+#include "gui/crystal/crystal_tools.h"
 #include "gui/volume/page_controls.h"
 #include "gui/widgets/convert.h"
 #include "gui/widgets/progress_window.h"
@@ -58,7 +59,10 @@ class Surface : public ToolWindow {
     pageOfTab_.push_back(index);
     AddPageControls(tab, page);
     Form buttons = tab.Grid(3);
-    buttons.Button("Clipping Dialog", {}).Disabled();
+    buttons.Button("Clipping Dialog", [this, page] {
+      if (clip_) clip_->Destroy();
+      clip_ = OpenClipWindow(this, this->context(), page);
+    });
     buttons.Button("Change Colour", [this, index] { ChooseSurfaceColour(index); });
     buttons.Button("Toggle Volume", [this] { ToggleVolume(); });
     buttons.Button("Workfunction", [this, index] { PlotProfiles(index); }).EnabledIf([page] {
@@ -157,6 +161,7 @@ class Surface : public ToolWindow {
   Form tabs_;
   std::vector<int> pageOfTab_;
   SurfacePage missingPage_;
+  wxWeakRef<FormWindow> clip_;  // only the newest clipping window acts
 };
 
 }  // namespace

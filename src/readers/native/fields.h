@@ -260,6 +260,7 @@ void Fields(Of<FaceRecord<kCorners>>, auto&& field) {
   field("drawKind", &FaceRecord<kCorners>::drawKind);
   field("hiddenEdges", &FaceRecord<kCorners>::hiddenEdges);
   field("planeIndices", &FaceRecord<kCorners>::planeIndices);
+  field("planeNumber", &FaceRecord<kCorners>::planeNumber);
   field("opacity", &FaceRecord<kCorners>::opacity);
   field("showNormal", &FaceRecord<kCorners>::showNormal);
   field("colour", &FaceRecord<kCorners>::colour);

@@ -1,0 +1,77 @@
+#include "tools/crystal/compare_crystals.h"
+
+#include "geometry/crystal.h"
+#include "support/test_support.h"
+
+namespace osprey {
+namespace {
+
+molData Crystal(const CellConstants& constants, const std::vector<Vector3>& sites) {
+  molData record;
+  record.cell = CellRecord{constants};
+  for (const Vector3& site : sites) record.CurrentStep().baseAtoms.emplace_back(8, site);
+  RebuildCrystal(record);
+  return record;
+}
+
+TEST(CompareCrystals, MeansOfSiteDistancesInOwnAndCommonCells) {
+  const molData a = Crystal({4, 4, 4}, {{0.98, 0.5, 0.5}, {0.2, 0.2, 0.2}});
+  const molData same = Crystal({4, 4, 4}, {{0.98, 0.5, 0.5}, {0.2, 0.2, 0.2}});
+  const molData wrapped = Crystal({4, 4, 4}, {{0.01, 0.5, 0.5}, {0.2, 0.2, 0.2}, {0.7, 0.7, 0.7}});
+  const molData larger = Crystal({5, 5, 5}, {{0.98, 0.5, 0.5}, {0.2, 0.2, 0.2}});
+  const molData molecule;
+  const std::vector<const molData*> crystals{&a, &same, &wrapped, &larger, &molecule};
+
+  const std::vector<CrystalPair> pairs = CompareCrystals(crystals, false);
+  ASSERT_EQ(pairs.size(), 10u);
+  EXPECT_EQ(PairLine(pairs[0], false), "1 - 2 : 0.0000");
+  // 0.98 against 0.01 is 0.03 apart, over the shorter list of two sites.
+  EXPECT_NEAR(*pairs[1].ownCellMean, 0.03 * 4 / 2, 1e-12);
+  EXPECT_EQ(PairLine(pairs[1], false), "1 - 3 : 0.0600");
+  // The same sites in other cells: apart in their own cells, together in the common one.
+  EXPECT_NEAR(*pairs[2].commonCellMean, 0, 1e-12);
+  EXPECT_GT(*pairs[2].ownCellMean, 0.1);
+  EXPECT_EQ(PairLine(pairs[3], true), "1 - 5 : no cell or no sites");
+  EXPECT_EQ(pairs[4].first, 1);
+  EXPECT_EQ(pairs[4].second, 2);
+
+  // With the first crystal's cell for all, the 5 A crystal is compared in the 4 A cell.
+  EXPECT_NEAR(*CompareCrystals(crystals, true)[2].commonCellMean, 0, 1e-12);
+}
+
+TEST(CompareCrystals, SortingByMeanKeepsEveryPair) {
+  std::vector<CrystalPair> pairs{{0, 1, 11.0, 11.0}, {0, 2, 1.0, 1.0}, {1, 2, std::nullopt, std::nullopt},
+                                 {0, 3, 1.0, 1.0}};
+  const std::vector<CrystalPair> sorted = SortedByMean(pairs, false);
+  ASSERT_EQ(sorted.size(), 4u);
+  EXPECT_EQ(PairLine(sorted[0], false), "1 - 3 : 1.0000");
+  EXPECT_EQ(PairLine(sorted[1], false), "1 - 4 : 1.0000");
+  EXPECT_EQ(PairLine(sorted[2], false), "1 - 2 : 11.0000");
+  EXPECT_EQ(sorted[3].second, 2);
+}
+
+TEST(CompareCrystals, AssimilateGivesACopyTheSharedCell) {
+  OspreyMolecule first{Crystal({4, 4, 4}, {{0, 0, 0}})};
+  first.AddRecord(Crystal({4.5, 4.5, 4.5}, {{0, 0, 0}}));  // a second record of its own, which stays as it is
+  first.currentRecord = 0;
+  const molData second = Crystal({5, 5, 5}, {{0.5, 0.5, 0.5}});
+  const molData secondBefore = second;
+
+  Assimilate(first, second, false);
+  ASSERT_EQ(first.records.size(), 3u);
+  EXPECT_THAT(first.records[0].cell->Vectors(), IsNearMatrix(Matrix3::Diagonal({4.5, 4.5, 4.5}), 1e-12));
+  EXPECT_THAT(first.records[2].cell->Vectors(), IsNearMatrix(Matrix3::Diagonal({4.5, 4.5, 4.5}), 1e-12));
+  EXPECT_EQ(first.records[1].cell->Constants().a, 4.5);
+  EXPECT_EQ(second.cell, secondBefore.cell);
+  EXPECT_TRUE(second.atoms == secondBefore.atoms);
+  // The rebuilt crystals sit in the new cell: the body centre of the second at 2.25 A.
+  EXPECT_THAT(first.records[2].atoms[0].GetPosition(0), IsNear({2.25, 2.25, 2.25}, 1e-9));
+
+  Assimilate(first, second, true);
+  EXPECT_THAT(first.records[3].cell->Vectors(), IsNearMatrix(Matrix3::Diagonal({4.5, 4.5, 4.5}), 1e-12));
+  EXPECT_THAT([&] { Assimilate(first, molData{}, false); }, FailsWith("cell"));
+  EXPECT_EQ(first.records.size(), 4u);
+}
+
+}  // namespace
+}  // namespace osprey
