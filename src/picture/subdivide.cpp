@@ -1,7 +1,10 @@
 #include "picture/subdivide.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <queue>
+#include <unordered_map>
 
 namespace osprey {
 namespace {
@@ -41,10 +44,87 @@ void ResolveOverlap(std::vector<Primitive>& as, std::size_t a, std::vector<Primi
   }
 }
 
-// Every walk runs to the current end of its list, so the pieces made on the way are visited too.
-void CompareWith(std::vector<Primitive>& atom, std::size_t a, std::vector<Primitive>& other, const Stage& stage) {
-  for (std::size_t b = 0; b < other.size() && atom[a].kind != PrimitiveKind::Replaced; ++b) {
-    if (other[b].kind != PrimitiveKind::Replaced) ResolveOverlap(atom, a, other, b, stage);
+// The faces of other lists binned by their boxes in x and y, so that a face meets only those that may overlap it.
+class FaceGrid {
+ public:
+  using Key = std::pair<std::size_t, std::size_t>;  // list, face
+
+  FaceGrid(std::vector<std::vector<Primitive>*> lists, double cell) : lists_{std::move(lists)}, cell_{cell} {
+    for (std::size_t list = 0; list < lists_.size(); ++list) {
+      for (std::size_t face = 0; face < lists_[list]->size(); ++face) {
+        if ((*lists_[list])[face].kind != PrimitiveKind::Replaced) Insert({list, face});
+      }
+    }
+  }
+
+  std::vector<Primitive>& List(std::size_t list) { return *lists_[list]; }
+
+  void Insert(const Key& key) {
+    ForCells((*lists_[key.first])[key.second].box, [&](long long cell) { cells_[cell].push_back(key); });
+  }
+
+  // The live faces whose boxes may overlap `box`, in list order.
+  std::vector<Key> Near(const Box& box) const {
+    std::vector<Key> found;
+    ForCells(box, [&](long long cell) {
+      const auto at = cells_.find(cell);
+      if (at == cells_.end()) return;
+      for (const Key& key : at->second) {
+        const Primitive& face = (*lists_[key.first])[key.second];
+        if (face.kind != PrimitiveKind::Replaced && MayOverlap(box, face.box)) found.push_back(key);
+      }
+    });
+    std::ranges::sort(found);
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+  }
+
+  // What ResolveOverlap needs before it cuts anything.
+  static bool MayOverlap(const Box& a, const Box& b) {
+    return b.min.z < a.max.z && a.min.z < b.max.z && b.min.x <= a.max.x && b.max.x >= a.min.x &&
+           b.min.y <= a.max.y && b.max.y >= a.min.y;
+  }
+
+ private:
+  template <class Visit>
+  void ForCells(const Box& box, const Visit& visit) const {
+    const auto index = [&](double v) { return static_cast<long long>(std::floor(v / cell_)); };
+    for (long long x = index(box.min.x); x <= index(box.max.x); ++x) {
+      for (long long y = index(box.min.y); y <= index(box.max.y); ++y) visit(x * 2'000'003 + y);
+    }
+  }
+
+  std::vector<std::vector<Primitive>*> lists_;
+  double cell_;
+  std::unordered_map<long long, std::vector<Key>> cells_;
+};
+
+// Every face of `own` against the faces of the grid's lists, in list order; the pieces made on the way are visited
+// too, as a walk to the current end of each list would.
+void CompareAll(std::vector<Primitive>& own, FaceGrid& grid, const Stage& stage) {
+  using Key = FaceGrid::Key;
+  for (std::size_t a = 0; a < own.size(); ++a) {
+    if (own[a].kind == PrimitiveKind::Replaced) continue;
+    const std::vector<Key> found = grid.Near(own[a].box);
+    std::priority_queue<Key, std::vector<Key>, std::greater<>> made;  // pieces cut on the way, which come later
+    std::size_t next = 0;
+    while (own[a].kind != PrimitiveKind::Replaced && (next < found.size() || !made.empty())) {
+      Key key;
+      if (!made.empty() && (next == found.size() || made.top() < found[next])) {
+        key = made.top();
+        made.pop();
+      } else {
+        key = found[next++];
+      }
+      std::vector<Primitive>& other = grid.List(key.first);
+      if (other[key.second].kind == PrimitiveKind::Replaced) continue;
+      const std::size_t before = other.size();
+      ResolveOverlap(own, a, other, key.second, stage);
+      for (std::size_t piece = before; piece < other.size(); ++piece) {
+        grid.Insert({key.first, piece});
+        if (FaceGrid::MayOverlap(own[a].box, other[piece].box)) made.push({key.first, piece});
+      }
+    }
   }
 }
 
@@ -163,31 +243,25 @@ void SubdivideOverlaps(VectorPicture& picture) {
   std::vector<std::size_t> byLeftEdge = atoms;
   std::ranges::sort(byLeftEdge, {}, [&](std::size_t n) { return groups[n].centre.x - groups[n].radius; });
 
+  const double cell = std::max(widest, 1e-3) / 4;
   for (const std::size_t first : atoms) {
     const Stage closeAtoms{segments, iterations};
     for (const std::size_t second : OverlappingAtoms(groups, byLeftEdge, widest, first)) {
-      auto& own = groups[first].items;
-      for (std::size_t a = 0; a < own.size(); ++a) {
-        if (own[a].kind != PrimitiveKind::Replaced) CompareWith(own, a, groups[second].items, closeAtoms);
-      }
+      FaceGrid grid{{&groups[second].items}, cell};
+      CompareAll(groups[first].items, grid, closeAtoms);
     }
-    const Stage rest{segments, iterations / 2};
     const PrimitiveGroup& atom = groups[first];
-    std::vector<std::size_t> near;
+    std::vector<std::vector<Primitive>*> near;
     for (std::size_t n = 0; n < groups.size(); ++n) {
-      const PrimitiveGroup& other = groups[n];
+      PrimitiveGroup& other = groups[n];
       const bool nearTube = other.kind == PrimitiveGroup::Kind::Tube &&
                             atom.radius + other.width > DistanceToLine(atom.centre, other.axis);
       const Vector3 reach{atom.radius, atom.radius, atom.radius};
       const bool nearFaces = faceBoxes[n] && BoxesMeet(*faceBoxes[n], {atom.centre - reach, atom.centre + reach});
-      if (nearTube || nearFaces) near.push_back(n);
+      if (nearTube || nearFaces) near.push_back(&other.items);
     }
-    auto& own = groups[first].items;
-    for (std::size_t a = 0; a < own.size(); ++a) {
-      for (const std::size_t n : near) {
-        if (own[a].kind != PrimitiveKind::Replaced) CompareWith(own, a, groups[n].items, rest);
-      }
-    }
+    FaceGrid grid{std::move(near), cell};
+    CompareAll(groups[first].items, grid, {segments, iterations / 2});
   }
 }
 
