@@ -33,7 +33,7 @@ class PrintOptionsDialog : public wxDialog {
     reduced_ = AddCheck(checks, "Reduced Radii", start.reducedRadii);
     fill_ = AddCheck(checks, "Fill Iso", start.fillIso);
     column->Add(checks, 0, wxALL, kRadioBorder);
-    const wxString choices[] = {"B&W EPS", "Low EPS", "High EPS", "FIG"};
+    const wxString choices[] = {ToWxLabel("B&W EPS"), "Low EPS", "High EPS", "FIG"};
     quality_ = new wxRadioBox{this, wxID_ANY, "Quality", wxDefaultPosition, wxDefaultSize, 4, choices, 1,
                               wxRA_SPECIFY_COLS, wxDefaultValidator, "Quality"};
     quality_->SetSelection(ChoiceOf(start.quality));
