@@ -81,7 +81,7 @@ class Writer {
         take(label->x, label->y + kLabelHeight * label->size / 100);
     }
     take(axisX_ - 1, picture_.extentMinY + 3);
-    take(keyX_ - 1, picture_.extentMinY + 3 * (picture_.key.size() + 1));
+    take(keyX_ - 1, picture_.extentMaxY + 1);
     figShiftX_ = std::max(0L, -static_cast<long>(std::trunc(kFigUnits * minX) + 1000));
     figShiftY_ = std::max(0L, -static_cast<long>(2000 - std::trunc(kFigUnits * maxY)));
   }
@@ -280,7 +280,7 @@ void Writer::AxisBlock(const Matrix3& arms) {
       const Vector3 arm = arms.rows[n].WithLength(kAxisLength);
       const Vector3 from{ax / 100, ay / 100, 0}, to{(ax + arm.x) / 100, (ay + arm.y) / 100, 0};
       body_ += "2 1 0 1 0 7 50 0 -1 0.000 0 0 -1 0 0 2\n" + FigPoint(from) + " " + FigPoint(to) + "\n";
-      Text(to.x, to.y, kAxisFontSize / 3, kLetters[n], {});
+      Text(to.x, to.y, kAxisFontSize, kLetters[n], {});
     }
     return;
   }
@@ -323,10 +323,11 @@ void Writer::Legend(const PictureLegend& legend, int number) {
 // The elements in a column right of the structure, each a ball with its symbol.
 void Writer::Key() {
   if (!Fig()) body_ += "% The Atomkey\n";
-  double y = picture_.extentMinY;
+  double y = picture_.extentMaxY;
   for (std::size_t n = 0; n < picture_.key.size(); ++n) {
     const PictureKeyEntry& entry = picture_.key[n];
     const double r = entry.radius;
+    y -= r;
     const double size = 100 * r / 48 * 2;
     if (Fig()) {
       const long radius = std::lround(kFigUnits * r);
@@ -340,12 +341,16 @@ void Writer::Key() {
                                                                          : std::string{" CIRC0\n"};
       body_ += ColourOperands(entry.colour, entry.colour) +
                Sprintf(" %.3f %.3f %.3f", 100 * keyX_, 100 * y, 100 * r) + procedure;
+      // A white ball needs its outline on white paper.
+      if (quality_ != PictureQuality::BwEps)
+        body_ += Sprintf("0. 0. 0. SC newpath %.3f %.3f %.3f 0 360 arc ST\n", 100 * keyX_, 100 * y, 100 * r);
       Widen(100 * (keyX_ - r), 100 * (y - r));
       Widen(100 * (keyX_ + r), 100 * (y + r));
     }
-    Text(keyX_ + 1.2 * r, y - r / 2, size, entry.symbol, Mono() ? Colour{1, 1, 1} : entry.colour);
+    // Black in every style; High EPS inverts the colour it is given.
+    Text(keyX_ + 1.2 * r, y - r / 2, size, entry.symbol, Colour{1, 1, 1});
     if (!Fig()) body_ += "0 0 0 SSC\n";
-    y += 2 * r + 0.5;
+    y -= r + 0.5;
   }
   if (!Fig()) body_ += "ST\n% End of Atomkey\n";
 }
