@@ -25,12 +25,27 @@ void AddAnnotations(const Scene& scene, VectorPicture& picture) {
 }
 
 void AddLegends(const Scene& scene, VectorPicture& picture) {
-  if (scene.cornerAxes) picture.axes = scene.cornerAxes->arms;
+  if (scene.cornerAxes) {
+    picture.axes = scene.cornerAxes->arms;
+    if (scene.cornerAxes->letters.size() == 3) picture.axisLetters = scene.cornerAxes->letters;
+  }
   for (const AtomKey::Entry& entry : scene.key.entries) {
     picture.key.push_back({entry.symbol, entry.colour, kKeyRadius * entry.size});
   }
   for (const ColourBar& bar : scene.colourBars) {
     if (bar.table != nullptr) picture.legends.push_back({*bar.table, bar.lowText, bar.highText});
+  }
+}
+
+// The atoms set the extent; surfaces, slices, faces and lines that reach beyond them widen it, so that the axes, the key
+// and the legends stand beside everything that is drawn.
+void WidenByShapes(VectorPicture& picture) {
+  for (const PrimitiveGroup& group : picture.groups) {
+    for (const Primitive& item : group.items) {
+      if (item.kind == PrimitiveKind::Label) continue;
+      picture.WidenExtent(item.box.min.x, item.box.min.y, 0);
+      picture.WidenExtent(item.box.max.x, item.box.max.y, 0);
+    }
   }
 }
 
@@ -62,6 +77,7 @@ VectorPicture BuildPicture(const Scene& scene, const molData& record, const Prin
     AddFaces(step);
     ReportProgress(progress, 0.5 * (n + 1) / stages);
   }
+  WidenByShapes(picture);
   AddAnnotations(scene, picture);
   AddLegends(scene, picture);
   SubdivideOverlaps(picture);

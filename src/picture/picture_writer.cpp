@@ -30,6 +30,12 @@ int CharacterCount(const std::string& text) {
   return static_cast<int>(std::ranges::count_if(text, [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  for (const PostScriptRun& run : SplitIntoPostScriptRuns(text)) escaped += run.escaped;
+  return escaped;
+}
+
 class Writer {
  public:
   Writer(const VectorPicture& picture, PictureQuality quality) : picture_{picture}, quality_{quality} {
@@ -274,13 +280,13 @@ void Writer::Text(double x, double y, double size, const std::string& text, cons
 
 void Writer::AxisBlock(const Matrix3& arms) {
   const double ax = 100 * axisX_, ay = 100 * picture_.extentMinY;
-  constexpr const char* kLetters[] = {"x", "y", "z"};
+  const auto letter = [&](int n) { return picture_.axisLetters.substr(n, 1); };
   if (Fig()) {
     for (int n = 0; n < 3; ++n) {
       const Vector3 arm = arms.rows[n].WithLength(kAxisLength);
       const Vector3 from{ax / 100, ay / 100, 0}, to{(ax + arm.x) / 100, (ay + arm.y) / 100, 0};
       body_ += "2 1 0 1 0 7 50 0 -1 0.000 0 0 -1 0 0 2\n" + FigPoint(from) + " " + FigPoint(to) + "\n";
-      Text(to.x, to.y, kAxisFontSize, kLetters[n], {});
+      Text(to.x, to.y, kAxisFontSize, letter(n), {});
     }
     return;
   }
@@ -289,7 +295,7 @@ void Writer::AxisBlock(const Matrix3& arms) {
   body_ += home;
   for (int n = 0; n < 3; ++n) {
     const Vector3 arm = arms.rows[n].WithLength(kAxisLength);
-    body_ += Sprintf("%.2f %.2f rlineto\n(%s) show\n", arm.x, arm.y, kLetters[n]);
+    body_ += Sprintf("%.2f %.2f rlineto\n(%s) show\n", arm.x, arm.y, Escaped(letter(n)));
     Widen(ax + arm.x, ay + arm.y);
     Widen(ax + arm.x + kCharacterWidth * kAxisFontSize, ay + arm.y + kLabelHeight * kAxisFontSize);
     if (n < 2) body_ += home;

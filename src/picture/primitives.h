@@ -195,7 +195,8 @@ struct VectorPicture {
   Colour lineColour;
   Colour surfaceColour;
   Colour negativeSurfaceColour;
-  std::optional<Matrix3> axes;  // rows: where x, y and z point on the picture
+  std::optional<Matrix3> axes;  // rows: where the three axes point on the picture
+  std::string axisLetters = "xyz";
   std::vector<PictureKeyEntry> key;
   std::vector<PictureLegend> legends;
 
