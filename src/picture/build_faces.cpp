@@ -216,4 +216,20 @@ void AddSlices(const BuildStep& step) {
   }
 }
 
+void AddSliceColourBar(VectorPicture& picture, const ColourTable& table, const std::string& lowText,
+                       const std::string& highText) {
+  PrimitiveGroup group;
+  const double width = 0.05 / picture.radiusDivisor * picture.perspectiveFactor * 110;
+  for (int i = 0; i < 256; ++i) {
+    const Rgba& entry = table[(255 * i) >> 8];
+    const double y = 2 + i / 100.0;
+    group.items.push_back(MakeLine({{10.0, y, -0.01}, {10.2, y, -0.01}, width,
+                                    Colour{entry[0] / 256.0, entry[1] / 256.0, entry[2] / 256.0}},
+                                   PrimitiveKind::BorderedLine));
+  }
+  group.items.push_back(MakeLabel({10.25, 2.0, 1.8, lowText, Colour{1, 1, 1}}, 900));
+  group.items.push_back(MakeLabel({10.25, 4.56, 1.8, highText, Colour{1, 1, 1}}, 900));
+  picture.groups.push_back(std::move(group));
+}
+
 }  // namespace osprey

@@ -24,6 +24,10 @@ void AddLobes(const BuildStep& step);
 void AddFaces(const BuildStep& step);
 void AddSurfaces(const BuildStep& step);
 void AddSlices(const BuildStep& step);
+// A vertical bar of the table's 256 colours at x = 10 angstrom with its two end values, as lines of the kind with a
+// white border. Pictures show the view's own legends instead; this stands ready for a caller.
+void AddSliceColourBar(VectorPicture& picture, const ColourTable& table, const std::string& lowText,
+                       const std::string& highText);
 
 // The visible half of a sphere, as 12n x 8n pieces before the facing test. `centre` is in picture coordinates.
 void AddSpherePieces(const Vector3& centre, double radius, int number, int segments, PrimitiveGroup& group);

@@ -254,8 +254,7 @@ void SubdivideOverlaps(VectorPicture& picture) {
     std::vector<std::vector<Primitive>*> near;
     for (std::size_t n = 0; n < groups.size(); ++n) {
       PrimitiveGroup& other = groups[n];
-      const bool nearTube = other.kind == PrimitiveGroup::Kind::Tube &&
-                            atom.radius + other.width > DistanceToLine(atom.centre, other.axis);
+      const bool nearTube = other.kind == PrimitiveGroup::Kind::Tube && AtomNearTube(atom, other);
       const Vector3 reach{atom.radius, atom.radius, atom.radius};
       const bool nearFaces = faceBoxes[n] && BoxesMeet(*faceBoxes[n], {atom.centre - reach, atom.centre + reach});
       if (nearTube || nearFaces) near.push_back(&other.items);
@@ -263,6 +262,59 @@ void SubdivideOverlaps(VectorPicture& picture) {
     FaceGrid grid{std::move(near), cell};
     CompareAll(groups[first].items, grid, {segments, iterations / 2});
   }
+}
+
+namespace {
+
+int AxisCode(double aMin, double aMax, double bMin, double bMax) {
+  if (bMin >= aMin && bMax <= aMax) return 1;
+  if (bMin >= aMin && bMin <= aMax && bMax > aMax) return 2;
+  if (bMin < aMin && bMax > aMin && bMax <= aMax) return 4;
+  if (bMin < aMin && bMax > aMax) return 8;
+  return 0;
+}
+
+int InterleavedAxisCode(double aMin, double aMax, double bMin, double bMax) {
+  if (bMin >= aMin && bMax <= aMax) return 1;
+  if (bMin >= aMin && aMax > bMin && bMax > aMax) return 2;
+  if (bMin < aMin && bMax > aMin && aMax > bMax) return 4;
+  if (bMin < aMin && bMax >= aMax) return 8;
+  return 0;
+}
+
+}  // namespace
+
+int ClassifyOverlap(const Box& a, const Box& b) {
+  const int x = AxisCode(a.min.x, a.max.x, b.min.x, b.max.x);
+  const int y = AxisCode(a.min.y, a.max.y, b.min.y, b.max.y);
+  if (x == 0 || y == 0) return 0;
+  const int depth = b.min.z >= a.max.z ? 100 : a.min.z >= b.max.z ? 200 : 800;
+  return depth + 10 * x + y;
+}
+
+int ClassifyInterleavedOverlap(const Box& a, const Box& b) {
+  if (!(b.min.z < a.max.z && a.min.z < b.max.z)) return 0;
+  const int x = InterleavedAxisCode(a.min.x, a.max.x, b.min.x, b.max.x);
+  const int y = InterleavedAxisCode(a.min.y, a.max.y, b.min.y, b.max.y);
+  return x == 0 || y == 0 ? 0 : 10 * x + y;
+}
+
+void ResolveOverlapWithHiding(std::vector<Primitive>& as, std::size_t a, std::vector<Primitive>& bs, std::size_t b,
+                              int segments, int limit) {
+  const int code = ClassifyOverlap(as[a].box, bs[b].box);
+  constexpr int kInFrontCovering = 188;
+  constexpr int kBehindInside = 211;
+  if (code == kInFrontCovering) {
+    as[a].kind = PrimitiveKind::Replaced;
+  } else if (code == kBehindInside) {
+    bs[b].kind = PrimitiveKind::Replaced;
+  } else if (code > 800) {
+    ResolveOverlap(as, a, bs, b, {segments, limit});
+  }
+}
+
+bool AtomNearTube(const PrimitiveGroup& atom, const PrimitiveGroup& tube) {
+  return atom.radius >= 0 && atom.radius + tube.width > DistanceToLine(atom.centre, tube.axis);
 }
 
 void CollectPrimitives(VectorPicture& picture) {

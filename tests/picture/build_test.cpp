@@ -11,6 +11,7 @@
 #include "scene/scene_builder.h"
 #include "support/documents.h"
 #include "support/test_support.h"
+#include "volume/colour_scale.h"
 
 namespace osprey {
 namespace {
@@ -270,6 +271,47 @@ TEST(PictureBuild, CancellingStopsTheRun) {
   OspreyMolecule document = ChainDocument();
   const Scene scene = BuildScene(document, PreferenceSet{}, SceneOptions{}, kSize);
   EXPECT_THROW(BuildPicture(scene, document.Current(), {}, [](double) { return false; }), Cancelled);
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+TEST(PictureOverlaps, BoxesAreClassifiedByHowTheyLie) {
+  const Box a{{0, 0, 0}, {2, 2, 1}};
+  struct Case {
+    Box b;
+    int code;
+    int interleaved;
+  };
+  const Case cases[] = {
+      {{{0.5, 0.5, 1}, {1, 1, 2}}, 111, 0},           // inside on the page, wholly in front
+      {{{-1, -1, -2}, {3, 3, 0}}, 288, 0},            // covering it, behind
+      {{{1, -1, 0.5}, {3, 1, 1.5}}, 824, 24},         // beyond the upper end in x and the lower in y, interleaved
+      {{{-1, 0, 0.5}, {2, 1, 1.5}}, 841, 81},         // equal upper ends in x: beyond both for the second rule
+      {{{3, 0, 0}, {4, 1, 1}}, 0, 0},                 // apart
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClassifyOverlap(a, c.b), c.code);
+    EXPECT_EQ(ClassifyInterleavedOverlap(a, c.b), c.interleaved);
+  }
+  std::vector<Primitive> as{MakeQuad({{Vector3{0, 0, 0}, {2, 0, 0}, {2, 2, 1}, {0, 2, 1}}}, PrimitiveKind::SpherePiece, 1)};
+  std::vector<Primitive> bs{MakeQuad({{Vector3{-1, -1, 2}, {3, -1, 2}, {3, 3, 3}, {-1, 3, 3}}}, PrimitiveKind::FaceQuad, 1)};
+  ResolveOverlapWithHiding(as, 0, bs, 0, 3, 2);
+  EXPECT_EQ(as[0].kind, PrimitiveKind::Replaced) << "covered by a face in front";
+}
+
+TEST(PictureBuild, TheColourBarIsAColumnOfBorderedLines) {
+  VectorPicture picture;
+  AddSliceColourBar(picture, HueTable(), "low", "high");
+  CollectPrimitives(picture);
+  ASSERT_EQ(picture.primitives.size(), 258u);
+  const auto& top = std::get<LineShape>(picture.primitives[255].shape);
+  EXPECT_DOUBLE_EQ(top.from.y, 4.55);
+  EXPECT_EQ(picture.primitives[255].kind, PrimitiveKind::BorderedLine);
+  EXPECT_THAT(WritePicture(picture, PictureQuality::HighEps), HasSubstr("(high) 1025.00 456.00"));
 }
 
 }  // namespace
