@@ -80,8 +80,8 @@ VectorPicture BuildPicture(const Scene& scene, const molData& record, const Prin
   WidenByShapes(picture);
   AddAnnotations(scene, picture);
   AddLegends(scene, picture);
-  SubdivideOverlaps(picture);
-  ReportProgress(progress, 0.9);
+  SubdivideOverlaps(picture, [&](double done) { return !progress || progress(0.5 + 0.45 * done); });
+  ReportProgress(progress, 0.95);
   CollectPrimitives(picture);
   ReportProgress(progress, 1);
   return picture;

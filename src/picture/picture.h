@@ -10,7 +10,8 @@
 namespace osprey {
 
 // From the scene of the current view, so that radii, colours, hidden atoms, lobes and clipping are the view's. Throws
-// Cancelled when `progress` asks for it.
+// Cancelled when `progress` asks for it; it is told up to 0.5 while the shapes are built, then up to 1 while faces are
+// cut and gathered.
 VectorPicture BuildPicture(const Scene& scene, const molData& record, const PrintOptions& options,
                            const Progress& progress);
 

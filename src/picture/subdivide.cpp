@@ -227,7 +227,7 @@ bool SubdivideTriangle(std::vector<Primitive>& faces, std::size_t index, int seg
   return true;
 }
 
-void SubdivideOverlaps(VectorPicture& picture) {
+void SubdivideOverlaps(VectorPicture& picture, const Progress& progress) {
   auto& groups = picture.groups;
   const int segments = picture.options.Segments();
   const int iterations = std::max(picture.options.iterations, 0);
@@ -244,7 +244,9 @@ void SubdivideOverlaps(VectorPicture& picture) {
   std::ranges::sort(byLeftEdge, {}, [&](std::size_t n) { return groups[n].centre.x - groups[n].radius; });
 
   const double cell = std::max(widest, 1e-3) / 4;
-  for (const std::size_t first : atoms) {
+  for (std::size_t done = 0; done < atoms.size(); ++done) {
+    const std::size_t first = atoms[done];
+    ReportProgress(progress, static_cast<double>(done) / atoms.size());
     const Stage closeAtoms{segments, iterations};
     for (const std::size_t second : OverlappingAtoms(groups, byLeftEdge, widest, first)) {
       FaceGrid grid{{&groups[second].items}, cell};

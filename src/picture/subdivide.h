@@ -3,13 +3,15 @@
 // the depth order comes close to what is really seen.
 #pragma once
 
+#include "base/error.h"
 #include "picture/primitives.h"
 
 namespace osprey {
 
 // Cuts the faces of atoms against those of overlapping atoms ("print_iter" times at most), then against the tubes
 // that pass near them and against every face (half as often). Replaced faces become `PrimitiveKind::Replaced`.
-void SubdivideOverlaps(VectorPicture& picture);
+// `progress` is told the share of the atoms done, and may stop the work by throwing Cancelled.
+void SubdivideOverlaps(VectorPicture& picture, const Progress& progress = {});
 // Moves the primitives of every group into `picture.primitives`, in the order of the groups, leaving out those that
 // were replaced.
 void CollectPrimitives(VectorPicture& picture);

@@ -1,14 +1,20 @@
 #include "gui/picture/print_dialog.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/radiobox.h>
+#include <wx/gauge.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include <array>
+#include <chrono>
 
 #include "base/files.h"
 #include "gui/app/features.h"
 #include "gui/widgets/convert.h"
-#include "gui/widgets/progress_window.h"
 #include "gui/widgets/prompts.h"
 #include "picture/picture.h"
 #include "scene/scene_builder.h"
@@ -77,6 +83,68 @@ class PrintOptionsDialog : public wxDialog {
   wxRadioBox* quality_;
 };
 
+// "Generating", "Processing", "Sorting" and "Writing", each a gauge of 1000 steps. It appears only when the work takes
+// a while, and its Cancel stops the run before anything is written.
+class PrintProgress {
+ public:
+  enum class Stage { Generating, Processing, Sorting, Writing };
+
+  explicit PrintProgress(wxWindow* parent) : parent_{parent}, start_{std::chrono::steady_clock::now()} {}
+  ~PrintProgress() {
+    if (dialog_) dialog_->Destroy();
+  }
+  PrintProgress(const PrintProgress&) = delete;
+  PrintProgress& operator=(const PrintProgress&) = delete;
+
+  // BuildPicture's fraction: up to one half generating, then processing.
+  Progress ForBuilding() {
+    return [this](double fraction) {
+      return fraction <= 0.5 ? Report(Stage::Generating, 2 * fraction)
+                             : Report(Stage::Generating, 1) && Report(Stage::Processing, (fraction - 0.5) / 0.5);
+    };
+  }
+
+  bool Report(Stage stage, double fraction) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!UserIsPresent() || now < start_ + kFirstDelay || (now < next_ && fraction < 1)) return !cancelled_;
+    next_ = now + kInterval;
+    if (!dialog_) Create();
+    gauges_[static_cast<int>(stage)]->SetValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * kSteps));
+    wxSafeYield(dialog_, true);
+    return !cancelled_;
+  }
+
+ private:
+  static constexpr int kSteps = 1000;
+  static constexpr std::chrono::milliseconds kFirstDelay{500};
+  static constexpr std::chrono::milliseconds kInterval{100};
+
+  void Create() {
+    dialog_ = new wxDialog{parent_, wxID_ANY, "Printing Progress", wxDefaultPosition, wxDefaultSize,
+                           wxCAPTION | wxCLIP_CHILDREN | wxFRAME_FLOAT_ON_PARENT};
+    auto* column = new wxBoxSizer{wxVERTICAL};
+    const char* labels[] = {"Generating", "Processing", "Sorting", "Writing"};
+    for (int n = 0; n < 4; ++n) {
+      column->Add(new wxStaticText{dialog_, wxID_ANY, labels[n]}, 0, wxALL, 2);
+      gauges_[n] = new wxGauge{dialog_, wxID_ANY, kSteps, wxDefaultPosition, wxSize{300, 30}};
+      column->Add(gauges_[n], 0, wxALL | wxEXPAND, kRadioBorder);
+    }
+    auto* cancel = new wxButton{dialog_, wxID_CANCEL, "Cancel"};
+    cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { cancelled_ = true; });
+    column->Add(cancel, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kRadioBorder);
+    dialog_->SetSizerAndFit(column);
+    dialog_->Centre();
+    dialog_->Show();
+  }
+
+  wxWindow* parent_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point next_;
+  wxDialog* dialog_ = nullptr;
+  std::array<wxGauge*, 4> gauges_{};
+  bool cancelled_ = false;
+};
+
 std::optional<PrintOptions> AskPrintOptions(wxWindow* parent, const PrintOptions& start) {
   PrintOptionsDialog dialog{parent, start};
   if (!RunModal(dialog)) return std::nullopt;
@@ -96,12 +164,17 @@ void OnPrint(AppContext& app) {
   for (molData& record : document.records) RefreshPages(record);
   const Scene scene = BuildScene(document, preferences, workspace.SceneOf(workspace.currentView()),
                                  app.CurrentViewSize());
-  ProgressWindow window{app.window(), "Printing Progress"};
+  PrintProgress progress{app.window()};
   // Cancelling throws before anything is written.
-  const VectorPicture picture = BuildPicture(scene, document.Current(), *options, window.progress());
+  const VectorPicture picture = BuildPicture(scene, document.Current(), *options, progress.ForBuilding());
   std::string title = path->filename().string();
   std::ranges::replace_if(title, [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  WriteFileSafely(*path, WritePicture(picture, options->quality, title));
+  if (!progress.Report(PrintProgress::Stage::Sorting, 0)) throw Cancelled{};
+  const std::string text = WritePicture(picture, options->quality, title);
+  progress.Report(PrintProgress::Stage::Sorting, 1);
+  progress.Report(PrintProgress::Stage::Writing, 0);
+  WriteFileSafely(*path, text);
+  progress.Report(PrintProgress::Stage::Writing, 1);
 }
 
 }  // namespace
