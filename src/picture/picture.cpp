@@ -1,5 +1,7 @@
 #include "picture/picture.h"
 
+#include <algorithm>
+
 #include "picture/builders.h"
 #include "picture/subdivide.h"
 
@@ -80,6 +82,8 @@ VectorPicture BuildPicture(const Scene& scene, const molData& record, const Prin
   WidenByShapes(picture);
   AddAnnotations(scene, picture);
   AddLegends(scene, picture);
+  if (std::ranges::any_of(scene.records, [](const RecordScene& shapes) { return shapes.shapelessOrbitals > 0; }))
+    ShowMessage("OHOH! No Orbital of this type can be printed!");
   SubdivideOverlaps(picture, [&](double done) { return !progress || progress(0.5 + 0.45 * done); });
   ReportProgress(progress, 0.95);
   CollectPrimitives(picture);

@@ -316,3 +316,20 @@ TEST(PictureBuild, TheColourBarIsAColumnOfBorderedLines) {
 
 }  // namespace
 }  // namespace osprey
+
+namespace osprey {
+namespace {
+
+TEST(PictureBuild, OrbitalsWithoutLobesAreReportedOncePerPrint) {
+  OspreyMolecule document = ChainDocument();
+  Scene scene = BuildScene(document, PreferenceSet{}, SceneOptions{}, {800, 600});
+  const CapturedMessages messages;
+  BuildPicture(scene, document.Current(), {}, {});
+  EXPECT_TRUE(messages.texts.empty());
+  scene.records.at(0).shapelessOrbitals = 2;
+  BuildPicture(scene, document.Current(), {}, {});
+  EXPECT_THAT(messages.texts, testing::ElementsAre("OHOH! No Orbital of this type can be printed!"));
+}
+
+}  // namespace
+}  // namespace osprey
