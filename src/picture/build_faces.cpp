@@ -159,9 +159,7 @@ void AddSurfaces(const BuildStep& step) {
   VectorPicture& picture = step.picture;
   for (const Surface& surface : step.record.surfaces) {
     if (!surface.mesh) continue;
-    const int number = static_cast<int>(std::ranges::count_if(picture.colourDefinitions, [](const std::string& line) {
-                         return line.starts_with("/F") && line.find("c1 ") != std::string::npos;
-                       })) + 1;
+    const int number = ++picture.surfaceCount;
     picture.colourDefinitions.push_back(ColourDefinition("F", number, "c1", surface.positiveColour));
     picture.colourDefinitions.push_back(ColourDefinition("F", number, "c2", surface.negativeColour));
     PrimitiveGroup group{.kind = PrimitiveGroup::Kind::Faces};

@@ -50,7 +50,7 @@ class Writer {
   }
 
   std::string Write(const std::string& title) {
-    for (const std::size_t n : DrawOrder(picture_.primitives)) Primitive(picture_.primitives[n]);
+    for (const std::size_t n : DrawOrder(picture_.primitives)) Draw(picture_.primitives[n]);
     if (!Fig()) body_ += "ST\n";
     if (picture_.axes) AxisBlock(*picture_.axes);
     for (std::size_t n = 0; n < picture_.legends.size(); ++n) Legend(picture_.legends[n], static_cast<int>(n));
@@ -106,17 +106,15 @@ class Writer {
     return Sprintf("%.3f %.3f %.3f", c.red, c.green, c.blue);
   }
 
-  void Primitive(const struct Primitive& p) {
-    const int kind = static_cast<int>(p.kind);
-    std::visit([&](const auto& shape) { Shape(p, kind, shape); }, p.shape);
+  void Draw(const Primitive& p) {
+    std::visit([&](const auto& shape) { Shape(p, static_cast<int>(p.kind), shape); }, p.shape);
   }
 
-  void Shape(const struct Primitive& p, int kind, const LabelShape& label) {
+  void Shape(const Primitive& /*p*/, int /*kind*/, const LabelShape& label) {
     Text(label.x, label.y, label.size, label.text, label.colour.value_or(picture_.fontColour));
-    (void)p, (void)kind;
   }
 
-  void Shape(const struct Primitive& p, int kind, const TriangleShape& face) {
+  void Shape(const Primitive& p, int kind, const TriangleShape& face) {
     const auto& c = face.corners;
     if (Fig()) {
       body_ += "2 1 0 1 0 7 50 0 -1 0.000 0 0 -1 0 0 4\n" + FigPoint(c[0]) + " " + FigPoint(c[2]) + " " +
@@ -136,7 +134,7 @@ class Writer {
     body_ += Sprintf("%.2f ", g) + Sprintf(name, p.colourIndex) + " PA1F\n";
   }
 
-  void Shape(const struct Primitive& p, int kind, const QuadShape& face) {
+  void Shape(const Primitive& p, int kind, const QuadShape& face) {
     const auto& c = face.corners;
     if (Fig()) {
       body_ += "2 1 0 1 0 7 50 0 -1 0.000 0 0 -1 0 0 5\n" + FigPoint(c[0]) + " " + FigPoint(c[1]) + "\n" +
@@ -162,8 +160,7 @@ class Writer {
     body_ += Sprintf("%.2f ", g) + Sprintf(name, p.colourIndex) + (fill ? " PA2F\n" : " PA2\n");
   }
 
-  void Shape(const struct Primitive& p, int kind, const BallShape& ball) {
-    (void)p;
+  void Shape(const Primitive& /*p*/, int kind, const BallShape& ball) {
     if (kind < 49 || kind > 52) return;
     const Vector3& c = ball.centre;
     if (Fig()) {
@@ -180,7 +177,7 @@ class Writer {
              (kind == 49 || kind == 51 ? " CIRC0\n" : " CIRC1\n");
   }
 
-  void Shape(const struct Primitive& p, int kind, const LineShape& line);
+  void Shape(const Primitive& p, int kind, const LineShape& line);
   void Text(double x, double y, double size, const std::string& text, const Colour& colour);
   void AxisBlock(const Matrix3& arms);
   void Legend(const PictureLegend& legend, int number);
@@ -220,8 +217,7 @@ constexpr LineRule kLineRules[] = {
     {30, 30, "GBSE", "GBSE", true},
 };
 
-void Writer::Shape(const struct Primitive& p, int kind, const LineShape& line) {
-  (void)p;
+void Writer::Shape(const Primitive& /*p*/, int kind, const LineShape& line) {
   const auto rule = std::ranges::find_if(kLineRules, [&](const LineRule& r) { return kind >= r.firstKind && kind <= r.lastKind; });
   if (rule == std::end(kLineRules)) return;
   const bool reversed = rule->endFirst || (kind == 23 && quality_ == PictureQuality::BwEps);

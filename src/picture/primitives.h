@@ -210,6 +210,7 @@ struct VectorPicture {
   int FaceColourNumber(const std::string& family, const Colour& colour);
   std::map<std::pair<std::string, std::array<int, 3>>, int> faceColourNumbers;
   int bondColourCount = 1;
+  int surfaceCount = 0;  // numbers the "F" colour pairs
 };
 
 // Defines "/<prefix>N<suffix> {r g b} def".
