@@ -93,7 +93,6 @@ enum class PrimitiveKind {
   LobePositiveRing = 52,
 };
 
-inline bool IsFirstLineKind(int kind) { return kind >= 1 && kind <= 24; }
 
 struct BallShape {
   Vector3 centre;
