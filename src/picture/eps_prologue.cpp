@@ -111,27 +111,38 @@ constexpr const char* kCommonProcedures =
     ;
 
 std::string BallProcedures(PictureQuality quality) {
+  constexpr const char* kSliceComment = "%% PSLICE makes generic squares for slice-printing...\n";
   std::string text;
   switch (quality) {
     case PictureQuality::BwEps:
       text = "%%CIRC0-X are simple b&w balls with different greys\n";
       for (int n = 0; n <= 20; ++n) text += BallProcedure(n);
-      return text + "%% PSLICE makes generic squares for slice-printing...\n" +
-             "%% Slice Generation Code v0.0.1 CAUTION: NOT YET WORKING\n";
+      text += kSliceComment;
+      text += "%% Slice Generation Code v0.0.1 CAUTION: NOT YET WORKING\n";
+      return text;
     case PictureQuality::LowEps:
       // The lobes of orbitals are drawn by the first two of the black-and-white balls in every quality.
-      return std::string{"1 1 scale\n\n"} + kLowBall + BallProcedure(0) + BallProcedure(1) +
-             "%% PSLICE makes generic squares for slice-printing...\n" +
-             "%% Slice Generation Code v0.0.2 CAUTION: NOT YET WORKING CORRECTLY\n";
+      text = "1 1 scale\n\n";
+      text += kLowBall;
+      text += BallProcedure(0);
+      text += BallProcedure(1);
+      text += kSliceComment;
+      text += "%% Slice Generation Code v0.0.2 CAUTION: NOT YET WORKING CORRECTLY\n";
+      return text;
     case PictureQuality::HighEps:
-      return std::string{"1 1 scale\n\n"} + kShadedBall + BallProcedure(0) + BallProcedure(1) +
-             "%% PSLICE makes generic squares for slice-printing...\n" + "%% Slice Generation Code v1.0.0\n" +
-             Sprintf("/PSLICE {gsave translate newpath 0 0 moveto %.3f %.3f lineto %.3f %.3f lineto %.3f %.3f  "
-                     "lineto closepath setrgbcolor fill grestore} def\n",
-                     0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
-    case PictureQuality::Fig: return {};
+      text = "1 1 scale\n\n";
+      text += kShadedBall;
+      text += BallProcedure(0);
+      text += BallProcedure(1);
+      text += kSliceComment;
+      text += "%% Slice Generation Code v1.0.0\n";
+      text += Sprintf("/PSLICE {gsave translate newpath 0 0 moveto %.3f %.3f lineto %.3f %.3f lineto %.3f %.3f  "
+                      "lineto closepath setrgbcolor fill grestore} def\n",
+                      0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+      return text;
+    case PictureQuality::Fig: return text;
   }
-  return {};
+  return text;
 }
 
 }  // namespace

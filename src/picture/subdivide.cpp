@@ -9,12 +9,6 @@
 namespace osprey {
 namespace {
 
-int LevelOf(const Primitive& face) {
-  if (const auto* quad = std::get_if<QuadShape>(&face.shape)) return quad->level;
-  if (const auto* triangle = std::get_if<TriangleShape>(&face.shape)) return triangle->level;
-  return 0;
-}
-
 bool RangesMeet(double aMin, double aMax, double bMin, double bMax) {
   return bMin >= aMin ? bMin <= aMax : bMax > aMin;
 }
