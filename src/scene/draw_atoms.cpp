@@ -199,7 +199,9 @@ void DrawSimpleOrbitals(const RecordContext& context, RecordScene& scene) {
   for (const AtomRecord& atom : record.atoms) {
     if (!atom.IsShown(record.Frame())) continue;
     for (const OrbitalShape& shape : atom.orbitals) {
-      for (const Lobe& lobe : LobesOf(shape)) {
+      const std::vector<Lobe> lobes = LobesOf(shape);
+      if (lobes.empty()) ++scene.shapelessOrbitals;
+      for (const Lobe& lobe : lobes) {
         const Colour colour = lobe.positive ? context.preferences.surfacecolor : context.preferences.negsurfacecolor;
         scene.lobes.push_back({ShownPosition(record, atom) + lobe.offset, Matrix3::Diagonal(lobe.radii),
                                BodyShape::Ellipsoid, colour, record.display.orbitalOpacity});

@@ -118,6 +118,7 @@ struct RecordScene {
   std::vector<ClipPlane> clipPlanes;
   std::vector<Face> faces;
   std::vector<Body> lobes;
+  int shapelessOrbitals = 0;  // of shapes that have no lobes to show
   std::vector<Surface> surfaces;
   std::vector<std::shared_ptr<const SliceImage>> slices;
 };

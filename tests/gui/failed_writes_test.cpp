@@ -153,6 +153,8 @@ TEST_F(FailedWrites, OfPictures) {
   Window("wxOsprey Second Window").SetClientSize(100, 60);
   for (const PictureFormatInfo& info : kPictureFormats)
     ExpectNothingLost(home / info.extension, [&] { Send(info.command); });
+  user.completeDialog = [](wxDialog&) { return true; };
+  ExpectNothingLost(home / "printed.eps", [&] { Send(Command::Print); });
 }
 
 TEST_F(FailedWrites, OfPlots) {

@@ -6,6 +6,7 @@
 #include "gui/crystal/crystal_tools.h"
 #include "gui/export/export_feature.h"
 #include "gui/modules/module_dialogs.h"
+#include "gui/picture/print_dialog.h"
 #include "gui/preferences/preference_commands.h"
 #include "gui/property/property_frame.h"
 #include "gui/symmetry/symmetry_windows.h"
@@ -23,6 +24,7 @@ void RegisterFeatures(Features& features) {
   RegisterFileCommands(features);
   RegisterPropertyFileCommands(features);
   RegisterPictureCommands(features);
+  RegisterPrintCommand(features);
   RegisterDisplayCommands(features);
   RegisterStructureCommands(features);
   RegisterPreferenceCommands(features);

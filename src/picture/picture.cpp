@@ -1,0 +1,94 @@
+#include "picture/picture.h"
+
+#include <algorithm>
+
+#include "picture/builders.h"
+#include "picture/subdivide.h"
+
+namespace osprey {
+namespace {
+
+constexpr double kKeyRadius = 0.5;  // of the largest entry, in angstrom
+constexpr double kAnnotationSize = 1.8;
+constexpr double kAnnotationDepth = 900;
+
+// Annotations are kept as fractions of the view from its top left corner; the picture's frame stands for the view.
+void AddAnnotations(const Scene& scene, VectorPicture& picture) {
+  PrimitiveGroup group;
+  const double width = picture.FrameMaxX() - picture.FrameMinX();
+  const double height = picture.FrameMaxY() - picture.FrameMinY();
+  for (const ScreenText& text : scene.texts) {
+    if (text.text.empty()) continue;
+    const double x = picture.FrameMinX() + text.x * width;
+    const double y = picture.FrameMaxY() - text.y * height;
+    group.items.push_back(MakeLabel({x, y, kAnnotationSize, text.text, text.colour}, kAnnotationDepth));
+  }
+  picture.groups.push_back(std::move(group));
+}
+
+void AddLegends(const Scene& scene, VectorPicture& picture) {
+  if (scene.cornerAxes) {
+    picture.axes = scene.cornerAxes->arms;
+    if (scene.cornerAxes->letters.size() == 3) picture.axisLetters = scene.cornerAxes->letters;
+  }
+  for (const AtomKey::Entry& entry : scene.key.entries) {
+    picture.key.push_back({entry.symbol, entry.colour, kKeyRadius * entry.size});
+  }
+  for (const ColourBar& bar : scene.colourBars) {
+    if (bar.table != nullptr) picture.legends.push_back({*bar.table, bar.lowText, bar.highText});
+  }
+}
+
+// The atoms set the extent; surfaces, slices, faces and lines that reach beyond them widen it, so that the axes, the key
+// and the legends stand beside everything that is drawn.
+void WidenByShapes(VectorPicture& picture) {
+  for (const PrimitiveGroup& group : picture.groups) {
+    for (const Primitive& item : group.items) {
+      if (item.kind == PrimitiveKind::Label) continue;
+      picture.WidenExtent(item.box.min.x, item.box.min.y, 0);
+      picture.WidenExtent(item.box.max.x, item.box.max.y, 0);
+    }
+  }
+}
+
+}  // namespace
+
+VectorPicture BuildPicture(const Scene& scene, const molData& record, const PrintOptions& options,
+                           const Progress& progress) {
+  VectorPicture picture{.options = options};
+  picture.fontColour = scene.fontColour;
+  picture.lineColour = record.display.bondColour;
+  if (!scene.records.empty() && !scene.records.front().surfaces.empty()) {
+    picture.surfaceColour = scene.records.front().surfaces.front().positiveColour;
+    picture.negativeSurfaceColour = scene.records.front().surfaces.front().negativeColour;
+  }
+  const double depth = LargestDepth(scene);
+  int atomNumber = 0;
+  const int stages = static_cast<int>(scene.records.size());
+  for (int n = 0; n < stages; ++n) {
+    const RecordScene& shapes = scene.records[n];
+    const Projector projector{scene.camera, shapes.placement, options.perspective, depth};
+    const BuildStep step{picture, shapes, projector};
+    AddAtomSpheres(step, atomNumber);
+    AddTubes(step);
+    AddArrows(step);
+    AddLabels(step);
+    AddLobes(step);
+    AddSurfaces(step);
+    AddSlices(step);
+    AddFaces(step);
+    ReportProgress(progress, 0.5 * (n + 1) / stages);
+  }
+  WidenByShapes(picture);
+  AddAnnotations(scene, picture);
+  AddLegends(scene, picture);
+  if (std::ranges::any_of(scene.records, [](const RecordScene& shapes) { return shapes.shapelessOrbitals > 0; }))
+    ShowMessage("OHOH! No Orbital of this type can be printed!");
+  SubdivideOverlaps(picture, [&](double done) { return !progress || progress(0.5 + 0.45 * done); });
+  ReportProgress(progress, 0.95);
+  CollectPrimitives(picture);
+  ReportProgress(progress, 1);
+  return picture;
+}
+
+}  // namespace osprey

@@ -1,0 +1,18 @@
+// The Print command's picture: the scene that the view shows, replayed as flat primitives and written as EPS or FIG.
+#pragma once
+
+#include "base/error.h"
+#include "model/mol_data.h"
+#include "picture/picture_writer.h"
+#include "picture/primitives.h"
+#include "scene/scene.h"
+
+namespace osprey {
+
+// From the scene of the current view, so that radii, colours, hidden atoms, lobes and clipping are the view's. Throws
+// Cancelled when `progress` asks for it; it is told up to 0.5 while the shapes are built, then up to 1 while faces are
+// cut and gathered.
+VectorPicture BuildPicture(const Scene& scene, const molData& record, const PrintOptions& options,
+                           const Progress& progress);
+
+}  // namespace osprey
