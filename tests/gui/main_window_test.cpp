@@ -101,6 +101,11 @@ TEST_F(MainWindow, TheSecondWindowOpensBesideTheMainOneAndClosingOnlyHidesIt) {
   EXPECT_EQ(record().source.title, "water.xyz");
   Send(Command::OpenSecondWindow);
   EXPECT_TRUE(IsWindowShown("wxOsprey Second Window: water.xyz"));
+  Pump();
+  PressEscape(Window("wxOsprey Second Window: water.xyz"));
+  Pump();
+  EXPECT_FALSE(IsWindowShown("wxOsprey Second"));
+  EXPECT_EQ(workspace().currentView(), ViewId::Main);
 }
 
 TEST_F(MainWindow, SavesAllOrOnlyTheVisibleAtomsAndUndoes) {

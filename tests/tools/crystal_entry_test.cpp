@@ -56,7 +56,7 @@ std::vector<double> SortedDistances(const molData& record) {
   std::vector<double> distances;
   for (std::size_t i = 0; i < record.atoms.size(); ++i) {
     for (std::size_t j = i + 1; j < record.atoms.size(); ++j) {
-      distances.push_back((record.atoms[i]->GetPosition(0) - record.atoms[j]->GetPosition(0)).Length());
+      distances.push_back((record.atoms[i].GetPosition(0) - record.atoms[j].GetPosition(0)).Length());
     }
   }
   std::ranges::sort(distances);
