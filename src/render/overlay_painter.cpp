@@ -17,7 +17,7 @@ class OverlayPainter {
         width_{static_cast<double>(scene.camera.size.width)},
         height_{static_cast<double>(scene.camera.size.height)},
         unit_{std::min(width_, height_) / 2.2},
-        texts_{scene.camera.size, scene.fontColour} {}
+        texts_{scene.camera.size, scene.fontColour, pixelScale} {}
 
   void Paint() {
     const double depth = width_ + height_;

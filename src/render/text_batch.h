@@ -16,8 +16,11 @@ class TextBatch {
   static constexpr double kCapitalHeight = 17;  // pixels
 
   // Glyphs have a thin rim that contrasts with the font colour, so that they can be read on any atom.
-  TextBatch(const ViewSize& size, const Colour& fontColour)
-      : size_{size}, textsAreLight_{0.3 * fontColour.red + 0.6 * fontColour.green + 0.1 * fontColour.blue >= 0.45} {}
+  // In a picture `pixelScale` times the size of the view, the glyphs come from a finer image with smooth edges.
+  TextBatch(const ViewSize& size, const Colour& fontColour, double pixelScale = 1)
+      : size_{size},
+        textsAreLight_{0.3 * fontColour.red + 0.6 * fontColour.green + 0.1 * fontColour.blue >= 0.45},
+        pixelScale_{static_cast<int>(pixelScale)} {}
   ~TextBatch();
   TextBatch(const TextBatch&) = delete;
   TextBatch& operator=(const TextBatch&) = delete;
@@ -35,6 +38,7 @@ class TextBatch {
 
   ViewSize size_;
   bool textsAreLight_;
+  int pixelScale_;
   std::vector<Vertex> vertices_;
 };
 
