@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "base/interval.h"
 #include "render/gl.h"
@@ -33,7 +35,14 @@ class OverlayPainter {
     for (int n = 0; n < std::ssize(scene_.colourBars); ++n) DrawColorScale(scene_.colourBars[n], n);
     for (const ScreenText& text : scene_.texts) {
       const Pixel place{text.x * width_, text.y * height_};
-      text.centred ? texts_.AddCentred(text.text, place, text.colour) : texts_.Add(text.text, place, text.colour);
+      if (text.wrapped) {
+        const std::vector<std::string> lines = TextBatch::Wrap(text.text, (1 - 2 * text.x) * width_);
+        for (int n = 0; n < std::ssize(lines); ++n) {
+          texts_.Add(lines[n], {place.x, place.y + n * TextBatch::kLineHeight}, text.colour);
+        }
+      } else {
+        text.centred ? texts_.AddCentred(text.text, place, text.colour) : texts_.Add(text.text, place, text.colour);
+      }
     }
   }
 

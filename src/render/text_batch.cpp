@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "render/gl.h"
 #include "render/glyph_scaling.h"
@@ -137,9 +138,32 @@ void TextBatch::Add(std::string_view text, const Pixel& start, const Colour& col
 }
 
 void TextBatch::AddCentred(std::string_view text, const Pixel& centre, const Colour& colour, double depth) {
+  Add(text, {centre.x - Width(text) / 2, centre.y + kCapitalHeight / 2}, colour, depth);
+}
+
+double TextBatch::Width(std::string_view text) {
   double width = 0;
   for (const int code : Latin1Codes(text)) width += CapturedTimesRoman().advance[code];
-  Add(text, {centre.x - width / 2, centre.y + kCapitalHeight / 2}, colour, depth);
+  return width;
+}
+
+std::vector<std::string> TextBatch::Wrap(std::string_view text, double width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    const std::string longer = line.empty() ? std::string{word} : line + " " + std::string{word};
+    if (!line.empty() && Width(longer) > width) {
+      lines.push_back(std::exchange(line, std::string{word}));
+    } else {
+      line = longer;
+    }
+    start = end + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 TextBatch::~TextBatch() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,12 @@ class TextBatch {
   // `start` is where the baseline begins; `depth` runs from -1 at the near clipping plane to 1 at the far one.
   void Add(std::string_view text, const Pixel& start, const Colour& colour, double depth = 0);
   void AddCentred(std::string_view text, const Pixel& centre, const Colour& colour, double depth = 0);
+
+  // In pixels of the view.
+  static double Width(std::string_view text);
+  static constexpr double kLineHeight = 28;
+  // The text broken at blanks into lines no wider than `width`; a word that is wider stands on a line of its own.
+  static std::vector<std::string> Wrap(std::string_view text, double width);
 
  private:
   struct Vertex {

@@ -251,5 +251,26 @@ TEST(StepPastShownWindows, LeavesEachTitleInSightAndStaysInside) {
       << "no step leaves the display";
 }
 
+TEST(PlaceBesideShownWindows, TakesTheNearestFreePlaceAndCoversNoWindow) {
+  const wxRect display{0, 0, 1280, 800};
+  const wxRect frame{0, 0, 802, 625};
+  const wxSize dialog{400, 300};
+  // Alone beside the frame, the dialog stands where the frame's rule puts it.
+  EXPECT_EQ(PlaceBesideShownWindows({802, 0}, {frame}, display, dialog), wxPoint(802, 0));
+  // A second one goes below the first, a third beside them; on a smaller display it steps past the first.
+  const wxRect first{{804, 0}, dialog};
+  EXPECT_EQ(PlaceBesideShownWindows({802, 0}, {frame, first}, display, dialog), wxPoint(802, 302));
+  const wxRect second{{802, 302}, dialog};
+  const wxRect large{0, 0, 1920, 1080};
+  const wxPoint third = PlaceBesideShownWindows({802, 0}, {frame, first, second}, large, dialog);
+  const wxRect placed{third, dialog};
+  EXPECT_TRUE(large.Contains(placed));
+  for (const wxRect& other : {frame, first, second}) EXPECT_FALSE(other.Intersects(placed)) << third.x << "," << third.y;
+  EXPECT_EQ(PlaceBesideShownWindows({802, 0}, {frame, first, second}, display, dialog), wxPoint(832, 30));
+  // Where every place is taken, the dialog steps past the window at the corner.
+  const wxRect whole{display};
+  EXPECT_EQ(PlaceBesideShownWindows({802, 0}, {whole}, display, dialog), wxPoint(802, 0));
+}
+
 }  // namespace
 }  // namespace osprey

@@ -1,7 +1,9 @@
 #include <GL/gl.h>
 
+#include "base/text.h"
 #include "render/glyph_scaling.h"
 #include "render/picture.h"
+#include "render/text_batch.h"
 #include "scene/scene_builder.h"
 #include "support/documents.h"
 #include "support/test_support.h"
@@ -200,6 +202,16 @@ TEST(GlyphScaling, DistanceToInkCountsStepsAlongRowsAndColumns) {
   EXPECT_EQ(distance[2 * 5 + 3], 1);
   EXPECT_EQ(distance[3 * 5 + 3], 2);
   EXPECT_EQ(distance[0], 4);
+}
+
+TEST_F(RenderTest, AWrappedTextKeepsItsWordsWithinTheWidth) {
+  const std::string hint = "After finishing moving please select MERGE COORD.Sys. in the ACTION menu!";
+  ASSERT_GT(TextBatch::Width(hint), 400);
+  const std::vector<std::string> lines = TextBatch::Wrap(hint, 400);
+  EXPECT_GE(lines.size(), 2u);
+  for (const std::string& line : lines) EXPECT_LE(TextBatch::Width(line), 400) << line;
+  EXPECT_EQ(Join(lines, " "), hint);
+  EXPECT_THAT(TextBatch::Wrap("Supercalifragilistic word", 10), testing::ElementsAre("Supercalifragilistic", "word"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <wx/scrolwin.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "gui/widgets/convert.h"
 
@@ -19,12 +20,12 @@ constexpr int kSmallDisplayHeight = 800;
 constexpr int kCascadeStep = 30;  // about a title bar, so that the title of the window below stays in sight
 
 // Where the other shown windows of the program stand.
-std::vector<wxPoint> ShownWindowCorners(const wxWindow& except) {
-  std::vector<wxPoint> corners;
+std::vector<wxRect> ShownWindows(const wxWindow& except) {
+  std::vector<wxRect> shown;
   for (const wxWindow* window : wxTopLevelWindows) {
-    if (window != &except && window->IsShown()) corners.push_back(window->GetScreenPosition());
+    if (window != &except && window->IsShown()) shown.push_back(window->GetScreenRect());
   }
-  return corners;
+  return shown;
 }
 
 wxWindow* MakeScrolledPanel(wxWindow* parent) {
@@ -80,7 +81,7 @@ void FormWindow::Present() {
     if (const wxWindow* owner = wxGetTopLevelParent(GetParent())) {
       const wxRect display = DisplayArea(owner);
       const wxPoint beside = PlaceDialogInDisplay(display, owner->GetScreenRect(), GetSize());
-      Move(StepPastShownWindows(beside, ShownWindowCorners(*this), display, GetSize()));
+      Move(PlaceBesideShownWindows(beside, ShownWindows(*this), display, GetSize()));
     }
   }
   Show();
@@ -152,6 +153,35 @@ wxPoint StepPastShownWindows(wxPoint corner, const std::vector<wxPoint>& taken, 
     corner = next;
   }
   return corner;
+}
+
+wxPoint PlaceBesideShownWindows(wxPoint corner, const std::vector<wxRect>& taken, const wxRect& display,
+                                const wxSize& dialog) {
+  constexpr int kGap = 2;
+  std::vector<wxPoint> places{corner};
+  for (const wxRect& other : taken) {
+    const int below = other.GetBottom() + 1 + kGap;
+    const int right = other.GetRight() + 1 + kGap;
+    places.insert(places.end(), {{corner.x, below}, {other.x, below}, {right, corner.y}, {right, other.y},
+                                 {other.x - dialog.x - kGap, corner.y}, {other.x - dialog.x - kGap, other.y}});
+  }
+  const auto fits = [&](const wxPoint& place) {
+    const wxRect rect{place, dialog};
+    return display.Contains(rect) &&
+           std::ranges::none_of(taken, [&](const wxRect& other) { return other.Intersects(rect); });
+  };
+  const auto distance = [&](const wxPoint& place) {
+    const wxPoint step = place - corner;
+    return static_cast<double>(step.x) * step.x + static_cast<double>(step.y) * step.y;
+  };
+  std::optional<wxPoint> best;
+  for (const wxPoint& place : places) {
+    if (fits(place) && (!best || distance(place) < distance(*best))) best = place;
+  }
+  if (best) return *best;
+  std::vector<wxPoint> corners;
+  for (const wxRect& other : taken) corners.push_back(other.GetTopLeft());
+  return StepPastShownWindows(corner, corners, display, dialog);
 }
 
 wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog) {
