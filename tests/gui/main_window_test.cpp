@@ -257,7 +257,7 @@ TEST(PlaceBesideShownWindows, TakesTheNearestFreePlaceAndCoversNoWindow) {
   const wxSize dialog{400, 300};
   // Alone beside the frame, the dialog stands where the frame's rule puts it.
   EXPECT_EQ(PlaceBesideShownWindows({802, 0}, {frame}, display, dialog), wxPoint(802, 0));
-  // A second one goes below the first, a third beside them; on a smaller display it steps past the first.
+  // A second one goes below the first, a third beside them; on a smaller display it covers as little as it can.
   const wxRect first{{804, 0}, dialog};
   EXPECT_EQ(PlaceBesideShownWindows({802, 0}, {frame, first}, display, dialog), wxPoint(802, 302));
   const wxRect second{{802, 302}, dialog};
@@ -266,7 +266,17 @@ TEST(PlaceBesideShownWindows, TakesTheNearestFreePlaceAndCoversNoWindow) {
   const wxRect placed{third, dialog};
   EXPECT_TRUE(large.Contains(placed));
   for (const wxRect& other : {frame, first, second}) EXPECT_FALSE(other.Intersects(placed)) << third.x << "," << third.y;
-  EXPECT_EQ(PlaceBesideShownWindows({802, 0}, {frame, first, second}, display, dialog), wxPoint(832, 30));
+  const auto covered = [&](const wxPoint& place) {
+    int area = 0;
+    for (const wxRect& other : {frame, first, second}) {
+      const wxRect common = other.Intersect({place, dialog});
+      if (!common.IsEmpty()) area += common.width * common.height;
+    }
+    return area;
+  };
+  const wxPoint crowded = PlaceBesideShownWindows({802, 0}, {frame, first, second}, display, dialog);
+  EXPECT_TRUE(display.Contains(wxRect{crowded, dialog}));
+  EXPECT_LT(covered(crowded), covered({802, 0}) / 2);
   // Where every place is taken, the dialog steps past the window at the corner.
   const wxRect whole{display};
   EXPECT_EQ(PlaceBesideShownWindows({802, 0}, {whole}, display, dialog), wxPoint(802, 0));

@@ -75,17 +75,21 @@ FormWindow::FormWindow(wxWindow* parent, const std::string& title, Layer layer)
 
 void FormWindow::Present() {
   form.Load();
+  std::optional<wxPoint> place;
   if (!placed_) {
     placed_ = true;
     FitToForm();
     if (const wxWindow* owner = wxGetTopLevelParent(GetParent())) {
       const wxRect display = DisplayArea(owner);
       const wxPoint beside = PlaceDialogInDisplay(display, owner->GetScreenRect(), GetSize());
-      Move(PlaceBesideShownWindows(beside, ShownWindows(*this), display, GetSize()));
+      place = PlaceBesideShownWindows(beside, ShownWindows(*this), display, GetSize());
+      Move(*place);
     }
   }
   Show();
   Raise();
+  // The window manager places a frame that it maps, whatever position the frame asked for.
+  if (place) CallAfter([this, at = *place] { Move(at); });
 }
 
 void FormWindow::FitToForm() {
@@ -155,30 +159,52 @@ wxPoint StepPastShownWindows(wxPoint corner, const std::vector<wxPoint>& taken, 
   return corner;
 }
 
+namespace {
+
+// A window whose title bar is hidden can no longer be moved or raised, so covering that counts many times over.
+double OverlapArea(const wxRect& rect, const std::vector<wxRect>& taken) {
+  constexpr int kTitleBar = 30;
+  constexpr double kTitleWeight = 20;
+  const auto area = [&rect](const wxRect& other) {
+    const wxRect common = rect.Intersect(other);
+    return common.IsEmpty() ? 0.0 : static_cast<double>(common.width) * common.height;
+  };
+  double covered = 0;
+  for (const wxRect& other : taken) {
+    covered += area(other) + kTitleWeight * area({other.GetTopLeft(), wxSize{other.width, kTitleBar}});
+  }
+  return covered;
+}
+
+}  // namespace
+
 wxPoint PlaceBesideShownWindows(wxPoint corner, const std::vector<wxRect>& taken, const wxRect& display,
                                 const wxSize& dialog) {
   constexpr int kGap = 2;
-  std::vector<wxPoint> places{corner};
+  const int lowest = display.GetBottom() + 1 - dialog.y;
+  const int rightmost = display.GetRight() + 1 - dialog.x;
+  std::vector<wxPoint> places{corner, {corner.x, lowest}};
   for (const wxRect& other : taken) {
     const int below = other.GetBottom() + 1 + kGap;
     const int right = other.GetRight() + 1 + kGap;
+    const int left = other.x - dialog.x - kGap;
     places.insert(places.end(), {{corner.x, below}, {other.x, below}, {right, corner.y}, {right, other.y},
-                                 {other.x - dialog.x - kGap, corner.y}, {other.x - dialog.x - kGap, other.y}});
+                                 {left, corner.y}, {left, other.y}, {right, lowest}, {left, lowest},
+                                 {rightmost, below}, {display.x, below}});
   }
-  const auto fits = [&](const wxPoint& place) {
-    const wxRect rect{place, dialog};
-    return display.Contains(rect) &&
-           std::ranges::none_of(taken, [&](const wxRect& other) { return other.Intersects(rect); });
-  };
-  const auto distance = [&](const wxPoint& place) {
+  // The least covered place wins, and of equals the nearest; a place in the open covers nothing.
+  const auto cost = [&](const wxPoint& place) {
     const wxPoint step = place - corner;
-    return static_cast<double>(step.x) * step.x + static_cast<double>(step.y) * step.y;
+    return std::pair{OverlapArea({place, dialog}, taken),
+                     static_cast<double>(step.x) * step.x + static_cast<double>(step.y) * step.y};
   };
   std::optional<wxPoint> best;
   for (const wxPoint& place : places) {
-    if (fits(place) && (!best || distance(place) < distance(*best))) best = place;
+    if (!display.Contains(wxRect{place, dialog})) continue;
+    if (!best || cost(place) < cost(*best)) best = place;
   }
-  if (best) return *best;
+  if (best && OverlapArea({*best, dialog}, taken) < OverlapArea({corner, dialog}, taken)) return *best;
+  if (best && OverlapArea({corner, dialog}, taken) == 0) return corner;
   std::vector<wxPoint> corners;
   for (const wxRect& other : taken) corners.push_back(other.GetTopLeft());
   return StepPastShownWindows(corner, corners, display, dialog);

@@ -60,9 +60,9 @@ wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const w
 // dialog still fits into the display.
 wxPoint StepPastShownWindows(wxPoint corner, const std::vector<wxPoint>& taken, const wxRect& display,
                              const wxSize& dialog);
-// The free place nearest to `corner` where the dialog covers none of the `taken` windows (the main window among them)
-// and stays in the display: below or beside one of them, or on the other side of the frame. Where there is none, the
-// corner as StepPastShownWindows moves it.
+// The place nearest to `corner` where the dialog covers none of the `taken` windows (the main window among them) and
+// stays in the display: below or beside one of them, or on the other side. Where every place covers some, the one that
+// covers least; where none covers less than the corner, the corner as StepPastShownWindows moves it.
 wxPoint PlaceBesideShownWindows(wxPoint corner, const std::vector<wxRect>& taken, const wxRect& display,
                                 const wxSize& dialog);
 // The client area of the display that shows the window.
