@@ -277,9 +277,9 @@ TEST(PlaceBesideShownWindows, TakesTheNearestFreePlaceAndCoversNoWindow) {
   const wxPoint crowded = PlaceBesideShownWindows({802, 0}, {frame, first, second}, display, dialog);
   EXPECT_TRUE(display.Contains(wxRect{crowded, dialog}));
   EXPECT_LT(covered(crowded), covered({802, 0}) / 2);
-  // Where every place is taken, the dialog steps past the window at the corner.
+  // Over a window that fills the display, the dialog leaves its title bar free.
   const wxRect whole{display};
-  EXPECT_EQ(PlaceBesideShownWindows({802, 0}, {whole}, display, dialog), wxPoint(802, 0));
+  EXPECT_GE(PlaceBesideShownWindows({802, 0}, {whole}, display, dialog).y, 30);
 }
 
 }  // namespace
