@@ -169,6 +169,22 @@ TEST_F(WorkspaceTest, TheBlocksOfOneFileHaveTabsOfTheirOwn) {
   EXPECT_THAT(tabs, ElementsAre("Fe/DOSCAR (1)", "Fe/DOSCAR (2)", "Fe/COHPCAR"));
 }
 
+// A property file opened while another structure is shown belongs to it; the titles say so, and name the file.
+TEST_F(WorkspaceTest, PropertyWindowTitlesNameTheStructureAndTheFile) {
+  EXPECT_EQ(PropertyWindowTitles(workspace, 0).controls, "PropertyControl: ");
+  OspreyMolecule& rutile = Open("examples/rutile.cif");
+  rutile.Current().properties.push_back({.type = PropertyType::Doscar, .name = "/data/NaCl/DOSCAR"});
+  TakePropertyPages(workspace, rutile);
+  OspreyMolecule& water = Open("examples/water.xyz");
+  water.Current().properties.push_back({.type = PropertyType::Doscar, .name = "RDF"});
+  TakePropertyPages(workspace, water);
+  ASSERT_EQ(workspace.propertyBook.PageCount(), 2);
+  const PropertyTitles first = PropertyWindowTitles(workspace, 0);
+  EXPECT_EQ(first.controls, "PropertyControl: rutile - NaCl/DOSCAR");
+  EXPECT_EQ(first.plots, "Property: rutile, water");
+  EXPECT_EQ(PropertyWindowTitles(workspace, 1).controls, "PropertyControl: water - RDF");
+}
+
 TEST_F(WorkspaceTest, EachBlockOfACifTextBecomesANamedStructure) {
   const std::string text =
       ReadWholeFile(SourcePath("examples/rutile.cif")) + ReadWholeFile(SourcePath("examples/rock_salt.cif"));

@@ -19,15 +19,6 @@ constexpr int kWidestTitleRoom = 400;  // a longer title is cut rather than wide
 constexpr int kSmallDisplayHeight = 800;
 constexpr int kCascadeStep = 30;  // about a title bar, so that the title of the window below stays in sight
 
-// Where the other shown windows of the program stand.
-std::vector<wxRect> ShownWindows(const wxWindow& except) {
-  std::vector<wxRect> shown;
-  for (const wxWindow* window : wxTopLevelWindows) {
-    if (window != &except && window->IsShown()) shown.push_back(window->GetScreenRect());
-  }
-  return shown;
-}
-
 wxWindow* MakeScrolledPanel(wxWindow* parent) {
   auto* panel =
       new wxScrolledWindow{parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL};
@@ -82,7 +73,7 @@ void FormWindow::Present() {
     if (const wxWindow* owner = wxGetTopLevelParent(GetParent())) {
       const wxRect display = DisplayArea(owner);
       const wxPoint beside = PlaceDialogInDisplay(display, owner->GetScreenRect(), GetSize());
-      place = PlaceBesideShownWindows(beside, ShownWindows(*this), display, GetSize());
+      place = PlaceBesideShownWindows(beside, WindowsToAvoid(), display, GetSize());
       Move(*place);
     }
   }
@@ -91,6 +82,8 @@ void FormWindow::Present() {
   // The window manager places a frame that it maps, whatever position the frame asked for.
   if (place) CallAfter([this, at = *place] { Move(at); });
 }
+
+std::vector<wxRect> FormWindow::WindowsToAvoid() const { return ShownWindowRects(*this); }
 
 void FormWindow::FitToForm() {
   const wxSize decorations{16, 80};  // the window manager tells their size only once the window is shown
@@ -183,14 +176,16 @@ wxPoint PlaceBesideShownWindows(wxPoint corner, const std::vector<wxRect>& taken
   constexpr int kGap = 2;
   const int lowest = display.GetBottom() + 1 - dialog.y;
   const int rightmost = display.GetRight() + 1 - dialog.x;
-  std::vector<wxPoint> places{corner, {corner.x, lowest}};
+  // Against the display's edges and the other windows' edges, in every combination.
+  std::vector<int> xs{corner.x, display.x, rightmost};
+  std::vector<int> ys{corner.y, display.y, lowest};
   for (const wxRect& other : taken) {
-    const int below = other.GetBottom() + 1 + kGap;
-    const int right = other.GetRight() + 1 + kGap;
-    const int left = other.x - dialog.x - kGap;
-    places.insert(places.end(), {{corner.x, below}, {other.x, below}, {right, corner.y}, {right, other.y},
-                                 {left, corner.y}, {left, other.y}, {right, lowest}, {left, lowest},
-                                 {rightmost, below}, {display.x, below}});
+    xs.insert(xs.end(), {other.x, other.GetRight() + 1 + kGap, other.x - dialog.x - kGap});
+    ys.insert(ys.end(), {other.y, other.GetBottom() + 1 + kGap});
+  }
+  std::vector<wxPoint> places;
+  for (const int x : xs) {
+    for (const int y : ys) places.emplace_back(x, y);
   }
   // The least covered place wins, and of equals the nearest; a place in the open covers nothing.
   const auto cost = [&](const wxPoint& place) {
@@ -208,6 +203,14 @@ wxPoint PlaceBesideShownWindows(wxPoint corner, const std::vector<wxRect>& taken
   std::vector<wxPoint> corners;
   for (const wxRect& other : taken) corners.push_back(other.GetTopLeft());
   return StepPastShownWindows(corner, corners, display, dialog);
+}
+
+std::vector<wxRect> ShownWindowRects(const wxWindow& except) {
+  std::vector<wxRect> shown;
+  for (const wxWindow* window : wxTopLevelWindows) {
+    if (window != &except && window->IsShown()) shown.push_back(window->GetScreenRect());
+  }
+  return shown;
 }
 
 wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog) {
