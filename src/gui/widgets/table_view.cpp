@@ -22,7 +22,7 @@ TableView::TableView(wxWindow* parent, TableSource source)
   }
   // As the list lays out its rows: a header button, then lines of the text's height and a little more, so that the
   // rows asked for show whole.
-  constexpr int kExtraLineHeight = 4;
+  constexpr int kExtraLineHeight = 6;
   constexpr int kBorders = 4;
   const int line = GetTextExtent("H").y + kExtraLineHeight;
   const int header = wxRendererNative::Get().GetHeaderButtonHeight(this);
