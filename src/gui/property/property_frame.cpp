@@ -223,14 +223,23 @@ void Property::OnPageSelected() {
   form.Load();
 }
 
-// Takes all plots when they fit beside the controls, and else at least one. A size that the user gave the frame stays
+// Takes all plots when they fit beside the main window, and else at least one. A size that the user gave the frame stays
 // until the sheet itself changes by more than its labels can make it.
 void Property::FitPlotFrame() {
   const PlotPoint sheet = SheetSize(plots_->layouts());
   if (std::abs(sheet.x - fittedSheet_.x) < kSlack && std::abs(sheet.y - fittedSheet_.y) < kSlack) return;
   fittedSheet_ = sheet;
   const wxSize display = DisplayOf(GetParent()).GetSize() - kRoomForDecorations;
-  const double width = std::max<double>(plots_->layouts()[0].picture().x.Length(), WidthBesideControls());
+  // As many whole plots as the room beside the main window takes, and at least one.
+  const wxWindow* main = wxGetTopLevelParent(GetParent());
+  const int room = DisplayOf(GetParent()).GetRight() - main->GetScreenRect().GetRight() - kRoomForDecorations.x;
+  double width = 0;
+  for (const PlotLayout& layout : plots_->layouts()) {
+    const double next = width + layout.picture().x.Length();
+    if (width > 0 && next + kSlack > room) break;
+    width = next;
+  }
+  if (book().flipAxes) width = std::max<double>(width, room);  // the plots stand one above the other
   wxSize size{wxRound(std::min(sheet.x, width)) + kSlack, wxRound(sheet.y) + kSlack};
   size.DecTo(display);
   plotFrame_->SetClientSize(size);
