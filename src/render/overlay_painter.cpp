@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "base/interval.h"
 #include "render/gl.h"
@@ -7,6 +9,8 @@
 
 namespace osprey {
 namespace {
+
+constexpr double kLetterGap = 12;  // pixels between an axis and its letter
 
 // Overlays are laid out in pixels from the edges of the view, so they stay in it and stay legible at any size.
 class OverlayPainter {
@@ -17,7 +21,7 @@ class OverlayPainter {
         width_{static_cast<double>(scene.camera.size.width)},
         height_{static_cast<double>(scene.camera.size.height)},
         unit_{std::min(width_, height_) / 2.2},
-        texts_{scene.camera.size, scene.fontColour} {}
+        texts_{scene.camera.size, scene.fontColour, pixelScale} {}
 
   void Paint() {
     const double depth = width_ + height_;
@@ -33,18 +37,29 @@ class OverlayPainter {
     for (int n = 0; n < std::ssize(scene_.colourBars); ++n) DrawColorScale(scene_.colourBars[n], n);
     for (const ScreenText& text : scene_.texts) {
       const Pixel place{text.x * width_, text.y * height_};
-      text.centred ? texts_.AddCentred(text.text, place, text.colour) : texts_.Add(text.text, place, text.colour);
+      if (text.wrapped) {
+        // Clear of the axes in the top right corner.
+        const double end = scene_.cornerAxes ? width_ - 2 * AxesInset(*scene_.cornerAxes) : (1 - text.x) * width_;
+        const std::vector<std::string> lines = TextBatch::Wrap(text.text, end - text.x * width_);
+        for (int n = 0; n < std::ssize(lines); ++n) {
+          texts_.Add(lines[n], {place.x, place.y + n * TextBatch::kLineHeight}, text.colour);
+        }
+      } else {
+        text.centred ? texts_.AddCentred(text.text, place, text.colour) : texts_.Add(text.text, place, text.colour);
+      }
     }
   }
 
  private:
   Vector3 ToPoint(const Pixel& pixel) const { return {pixel.x, height_ - pixel.y, 0}; }
 
+  // How far the axes' origin stands from the top and the right edge.
+  double AxesInset(const Axes& axes) const { return axes.arms[0].Length() * unit_ + 2 * kLetterGap; }
+
   void DrawCoordSysGlyph(Axes axes) {
-    constexpr double kLetterGap = 12;
+    const double inset = AxesInset(axes);
     axes.arms = axes.arms * unit_;
     axes.radius *= unit_;
-    const double inset = axes.arms[0].Length() + 2 * kLetterGap;
     const Pixel origin{width_ - inset, inset};
     PaintAxes(axes, ToPoint(origin), pixelScale_);
     for (int axis = 0; axis < 3; ++axis) {

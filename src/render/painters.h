@@ -10,7 +10,7 @@ namespace osprey {
 enum class Pass { Opaque, Transparent };
 
 void PaintRecord(const RecordScene& record, const Camera& camera, Pass pass, double pixelScale);
-void PaintLabels(const RecordScene& record, const Camera& camera, const Colour& colour);
+void PaintLabels(const RecordScene& record, const Camera& camera, const Colour& colour, double pixelScale = 1);
 // In the current coordinates.
 void PaintSurface(const Surface& surface, double pixelsPerAngstrom);
 // The arms only. `pixelsPerUnit` refers to the current coordinates.

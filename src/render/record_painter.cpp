@@ -260,9 +260,9 @@ void PaintRecord(const RecordScene& record, const Camera& camera, Pass pass, dou
   RecordPainter{record, camera, pass, pixelScale}.Paint();
 }
 
-void PaintLabels(const RecordScene& record, const Camera& camera, const Colour& colour) {
+void PaintLabels(const RecordScene& record, const Camera& camera, const Colour& colour, double pixelScale) {
   const Matrix4 toDevice = camera.Projection() * ModelViewOf(record, camera);
-  TextBatch batch{camera.size, colour};
+  TextBatch batch{camera.size, colour, pixelScale};
   const auto add = [&](const Label& label) {
     const Vector3 device = toDevice.TransformPoint(label.position);
     if (std::max({std::abs(device.x), std::abs(device.y), std::abs(device.z)}) > 1) return;

@@ -49,7 +49,7 @@ void DrawImage(const Scene& scene, double sideShift, double pixelScale) {
   camera.shift.x += sideShift;
   glClear(GL_DEPTH_BUFFER_BIT);
   for (const RecordScene& record : scene.records) PaintRecord(record, camera, Pass::Opaque, pixelScale);
-  for (const RecordScene& record : scene.records) PaintLabels(record, camera, scene.fontColour);
+  for (const RecordScene& record : scene.records) PaintLabels(record, camera, scene.fontColour, pixelScale);
   for (const RecordScene& record : scene.records) PaintRecord(record, camera, Pass::Transparent, pixelScale);
   PaintOverlays(scene, pixelScale);
 }

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "render/gl.h"
+#include "render/glyph_scaling.h"
 // clang-format off: GLUT must follow the OpenGL headers.
 #include <GL/freeglut.h>
 // clang-format on
@@ -27,8 +29,9 @@ struct Texel {
 };
 
 struct Font {
+  int atlasSize = kAtlasSize;  // pixels, finer for pictures larger than the view
   std::vector<Texel> atlas = std::vector<Texel>(kAtlasArea);
-  std::array<int, 256> advance{};
+  std::array<int, 256> advance{};  // in pixels of the view
 };
 
 // GLUT ends the program when it finds no display, so without one there are no glyphs.
@@ -43,8 +46,13 @@ bool StartGlut() {
   return true;
 }
 
-Font CaptureFont() {
-  Font font;
+struct CapturedFont {
+  InkMask ink{kAtlasSize, std::vector<unsigned char>(kAtlasArea)};
+  std::array<int, 256> advance{};
+};
+
+CapturedFont CaptureFont() {
+  CapturedFont font;
   if (!StartGlut()) return font;
   const SavedGlState saved;
   const Framebuffer target{kAtlasSize, kAtlasSize};
@@ -58,20 +66,43 @@ Font CaptureFont() {
     glutBitmapCharacter(GLUT_BITMAP_TIMES_ROMAN_24, code);
     font.advance[code] = glutBitmapWidth(GLUT_BITMAP_TIMES_ROMAN_24, code);
   }
-  std::vector<unsigned char> ink(kAtlasArea);
-  glReadPixels(0, 0, kAtlasSize, kAtlasSize, GL_RED, GL_UNSIGNED_BYTE, ink.data());
-  for (int n = kAtlasSize; n < kAtlasArea - kAtlasSize; ++n) {
-    if (ink[n] != 0) {
+  glReadPixels(0, 0, kAtlasSize, kAtlasSize, GL_RED, GL_UNSIGNED_BYTE, font.ink.ink.data());
+  for (unsigned char& texel : font.ink.ink) texel = texel != 0 ? 1 : 0;
+  return font;
+}
+
+// The rim is one pixel of the view wide, so it widens with the atlas.
+Font MakeFont(const CapturedFont& captured, int pixelScale) {
+  const InkMask ink = EnlargeSmoothly(captured.ink, pixelScale);
+  const int rimWidth = ink.size / kAtlasSize;
+  const std::vector<int> distance = DistanceToInk(ink);
+  Font font{.atlasSize = ink.size, .atlas = std::vector<Texel>(ink.ink.size()), .advance = captured.advance};
+  for (std::size_t n = 0; n < distance.size(); ++n) {
+    if (distance[n] == 0) {
       font.atlas[n] = {0, 255};
-    } else if ((ink[n - 1] | ink[n + 1] | ink[n - kAtlasSize] | ink[n + kAtlasSize]) != 0) {
+    } else if (distance[n] <= rimWidth) {
       font.atlas[n] = {255, kRimAlpha};
     }
   }
   return font;
 }
 
-const Font& TimesRoman() {
-  static const Font font = CaptureFont();
+const CapturedFont& CapturedTimesRoman() {
+  static const CapturedFont font = CaptureFont();
+  return font;
+}
+
+// Pictures are drawn at four times the view's size; other sizes take the nearest finer atlas below them.
+const Font& TimesRoman(int pixelScale = 1) {
+  if (pixelScale >= 4) {
+    static const Font font = MakeFont(CapturedTimesRoman(), 4);
+    return font;
+  }
+  if (pixelScale >= 2) {
+    static const Font font = MakeFont(CapturedTimesRoman(), 2);
+    return font;
+  }
+  static const Font font = MakeFont(CapturedTimesRoman(), 1);
   return font;
 }
 
@@ -93,7 +124,7 @@ void TextBatch::Add(std::string_view text, const Pixel& start, const Colour& col
   double left = std::round(start.x) - kLeftMargin;
   const double bottom = size_.height - std::round(start.y) - kBaseline;
   for (const int code : Latin1Codes(text)) {
-    const int advance = TimesRoman().advance[code];
+    const int advance = CapturedTimesRoman().advance[code];
     const int width = std::min(advance + 2 * kLeftMargin, kCell);
     for (const auto& [x, y] : {std::pair{0, 0}, {width, 0}, {width, kCell}, {0, kCell}}) {
       const int s = code % kCellsPerRow * kCell + x;
@@ -107,15 +138,39 @@ void TextBatch::Add(std::string_view text, const Pixel& start, const Colour& col
 }
 
 void TextBatch::AddCentred(std::string_view text, const Pixel& centre, const Colour& colour, double depth) {
+  Add(text, {centre.x - Width(text) / 2, centre.y + kCapitalHeight / 2}, colour, depth);
+}
+
+double TextBatch::Width(std::string_view text) {
   double width = 0;
-  for (const int code : Latin1Codes(text)) width += TimesRoman().advance[code];
-  Add(text, {centre.x - width / 2, centre.y + kCapitalHeight / 2}, colour, depth);
+  for (const int code : Latin1Codes(text)) width += CapturedTimesRoman().advance[code];
+  return width;
+}
+
+std::vector<std::string> TextBatch::Wrap(std::string_view text, double width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    const std::string longer = line.empty() ? std::string{word} : line + " " + std::string{word};
+    if (!line.empty() && Width(longer) > width) {
+      lines.push_back(std::exchange(line, std::string{word}));
+    } else {
+      line = longer;
+    }
+    start = end + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 TextBatch::~TextBatch() {
   if (vertices_.empty()) return;
   const SavedGlState saved;
-  const Texture texture{kAtlasSize, GL_LUMINANCE_ALPHA, TimesRoman().atlas.data()};
+  const Font& font = TimesRoman(pixelScale_);
+  const Texture texture{font.atlasSize, GL_LUMINANCE_ALPHA, font.atlas.data()};
   const float rim = textsAreLight_ ? 0 : 1;
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
   glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, std::array{rim, rim, rim, 1.0F}.data());

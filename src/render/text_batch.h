@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,8 +17,11 @@ class TextBatch {
   static constexpr double kCapitalHeight = 17;  // pixels
 
   // Glyphs have a thin rim that contrasts with the font colour, so that they can be read on any atom.
-  TextBatch(const ViewSize& size, const Colour& fontColour)
-      : size_{size}, textsAreLight_{0.3 * fontColour.red + 0.6 * fontColour.green + 0.1 * fontColour.blue >= 0.45} {}
+  // In a picture `pixelScale` times the size of the view, the glyphs come from a finer image with smooth edges.
+  TextBatch(const ViewSize& size, const Colour& fontColour, double pixelScale = 1)
+      : size_{size},
+        textsAreLight_{0.3 * fontColour.red + 0.6 * fontColour.green + 0.1 * fontColour.blue >= 0.45},
+        pixelScale_{static_cast<int>(pixelScale)} {}
   ~TextBatch();
   TextBatch(const TextBatch&) = delete;
   TextBatch& operator=(const TextBatch&) = delete;
@@ -25,6 +29,12 @@ class TextBatch {
   // `start` is where the baseline begins; `depth` runs from -1 at the near clipping plane to 1 at the far one.
   void Add(std::string_view text, const Pixel& start, const Colour& colour, double depth = 0);
   void AddCentred(std::string_view text, const Pixel& centre, const Colour& colour, double depth = 0);
+
+  // In pixels of the view.
+  static double Width(std::string_view text);
+  static constexpr double kLineHeight = 28;
+  // The text broken at blanks into lines no wider than `width`; a word that is wider stands on a line of its own.
+  static std::vector<std::string> Wrap(std::string_view text, double width);
 
  private:
   struct Vertex {
@@ -35,6 +45,7 @@ class TextBatch {
 
   ViewSize size_;
   bool textsAreLight_;
+  int pixelScale_;
   std::vector<Vertex> vertices_;
 };
 

@@ -129,6 +129,7 @@ struct ScreenText {
   std::string text;
   Colour colour;
   bool centred = false;
+  bool wrapped = false;  // broken into lines at blanks where it would leave the view
 };
 
 struct AtomKey {

@@ -150,7 +150,7 @@ Scene BuildScene(const OspreyMolecule& document, const PreferenceSet& preference
   if (current.display.showKey) scene.key = DrawAtomKey(document);
   AddColourBars(document, scene);
   if (document.coordSystemMoving) {
-    ScreenText& hint = scene.texts.emplace_back(ScreenText{.x = 0.01, .y = 0.04, .colour = {1, 0, 0}});
+    ScreenText& hint = scene.texts.emplace_back(ScreenText{.x = 0.01, .y = 0.04, .colour = {1, 0, 0}, .wrapped = true});
     hint.text = "After finishing moving please select MERGE COORD.Sys. in the ACTION menu!";
   }
   return scene;

@@ -1,5 +1,7 @@
 #include "volume/page_refresh.h"
 
+#include <algorithm>
+
 namespace osprey {
 namespace {
 
@@ -54,10 +56,24 @@ void RefreshPages(molData& record) {
   for (SurfacePage& page : record.surfacePages) RefreshPage(page, FrameOf(record, page));
 }
 
+std::optional<double> SignedStartFraction(const IsoDataSet& dataSet, const SurfaceSettings& settings) {
+  const Interval whole{dataSet.minValue, dataSet.maxValue};
+  if (!dataSet.isSigned || !(whole.min < 0 && whole.max > 0)) return std::nullopt;
+  const Interval shown{whole.At(settings.lowFraction), whole.At(settings.highFraction)};
+  if (shown.Length() <= 0) return std::nullopt;
+  const double level = 0.5 * std::max(-whole.min, whole.max);
+  return std::clamp((level - shown.min) / shown.Length(), 0.0, 1.0);
+}
+
 void SetDataSets(SurfacePage& page, std::vector<IsoDataSet> dataSets) {
+  const bool firstLoad = page.dataSets.empty();
   page.dataSets.clear();
   for (IsoDataSet& dataSet : dataSets) page.dataSets.push_back(std::make_shared<const IsoDataSet>(std::move(dataSet)));
   if (!page.ActiveSet()) page.settings.activeSet = 0;
+  // Signed data are drawn at plus and minus the level, and the middle of their range is zero, where no surface is.
+  if (firstLoad && page.ActiveSet() && page.settings.isoFraction == SurfaceSettings{}.isoFraction) {
+    if (const auto start = SignedStartFraction(*page.ActiveSet(), page.settings)) page.settings.isoFraction = *start;
+  }
 }
 
 }  // namespace osprey

@@ -1,6 +1,7 @@
 // Brings the surface and slices of a page up to date with its settings, building only what they have changed.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "model/mol_data.h"
@@ -25,7 +26,11 @@ double IsoLevel(const SurfacePage& page);
 void RefreshPage(SurfacePage& page, const GridFrame& frame);
 void RefreshPages(molData& record);
 
-// Gives a page what its grid loader returned.
+// Where the iso slider of signed data that take both signs starts: at half their largest magnitude. Nothing for
+// other data, which start in the middle of their range.
+std::optional<double> SignedStartFraction(const IsoDataSet& dataSet, const SurfaceSettings& settings);
+
+// Gives a page what its grid loader returned. At the first load signed data start at a level that shows a surface.
 void SetDataSets(SurfacePage& page, std::vector<IsoDataSet> dataSets);
 
 }  // namespace osprey

@@ -52,6 +52,32 @@ std::string StructureNameOf(const Workspace& workspace, const PropertyPage& page
   return {};
 }
 
+namespace {
+
+// A file's folder and name, which tell whose curves they are; a producer's name as it stands.
+std::string SourceOfPage(const PropertyPage& page) {
+  const std::string& name = page.item.name;
+  const std::size_t last = name.rfind('/');
+  if (last == std::string::npos || last == 0) return name;
+  const std::size_t folder = name.rfind('/', last - 1);
+  return folder == std::string::npos ? name : name.substr(folder + 1);
+}
+
+}  // namespace
+
+PropertyTitles PropertyWindowTitles(const Workspace& workspace, int selected) {
+  const PropertyBook& book = workspace.propertyBook;
+  if (!book.HasPage(selected)) return {"PropertyControl: ", "Property: "};
+  const PropertyPage& page = book.pages[selected];
+  const std::string owner = StructureNameOf(workspace, page);
+  std::vector<std::string> owners;
+  for (const PropertyPage& each : book.pages) {
+    const std::string name = StructureNameOf(workspace, each);
+    if (!name.empty() && std::ranges::find(owners, name) == owners.end()) owners.push_back(name);
+  }
+  return {"PropertyControl: " + owner + " - " + SourceOfPage(page), "Property: " + Join(owners, ", ")};
+}
+
 bool UpdateMarkedAtoms(Workspace& workspace) {
   const int picked = PickedNumber(workspace, 0);
   bool changed = false;

@@ -18,6 +18,15 @@ bool HasPropertyPages(const Workspace& workspace, const OspreyMolecule& document
 // The name of the file that the page's structure came from, without folder and extension.
 std::string StructureNameOf(const Workspace& workspace, const PropertyPage& page);
 
+// The titles of the two property windows while `selected` is shown: the structure that the selected page belongs to
+// and the file or producer its curves come from, so that a file opened beside another structure says so; the plot
+// window names every structure whose pages it shows.
+struct PropertyTitles {
+  std::string controls;
+  std::string plots;
+};
+PropertyTitles PropertyWindowTitles(const Workspace& workspace, int selected);
+
 // Tells the pages that mark an atom's bands which atom is picked in the current view. True when that has changed.
 bool UpdateMarkedAtoms(Workspace& workspace);
 

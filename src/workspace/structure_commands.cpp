@@ -1,6 +1,11 @@
 #include "workspace/structure_commands.h"
 
+#include <algorithm>
+#include <limits>
+#include <optional>
 #include <utility>
+
+#include "base/text.h"
 
 #include "geometry/bonds.h"
 #include "geometry/measure.h"
@@ -64,6 +69,63 @@ OspreyMolecule& MergeCoordSys(Workspace& workspace, const OspreyMolecule& docume
   ComputeStructureExtent(merged.Current());
   workspace.SelectStructure(workspace.Count() - 1);
   return merged;
+}
+
+namespace {
+
+// The frame shown, or else the last one that has the values.
+std::optional<int> FrameWithValues(const molData& record, AtomValue kind) {
+  const auto has = [&](int frame) {
+    return std::ranges::any_of(record.atoms, [&](const AtomRecord& atom) {
+      return !atom.isLatticeImage && atom.HasFrameFlags(FlagOfValue(kind), frame);
+    });
+  };
+  if (record.Frame() >= 0 && has(record.Frame())) return record.Frame();
+  for (int frame = std::max(record.NumberOfSteps(), record.Frame() + 1) - 1; frame >= 0; --frame) {
+    if (has(frame)) return frame;
+  }
+  return std::nullopt;
+}
+
+std::string ChargeSummary(const molData& record, AtomValue kind) {
+  const std::optional<int> frame = FrameWithValues(record, kind);
+  if (!frame) return {};
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  double sum = 0;
+  for (const AtomRecord& atom : record.atoms) {
+    if (atom.isLatticeImage || !atom.HasFrameFlags(FlagOfValue(kind), *frame)) continue;
+    const double value = atom.GetValue(kind, *frame);
+    low = std::min(low, value);
+    high = std::max(high, value);
+    sum += value;
+  }
+  return Sprintf(": %.4f to %.4f, sum %.4f", low, high, sum);
+}
+
+}  // namespace
+
+std::string MoleculeInfoText(const molData& record) {
+  const ValueInfo& values = record.values;
+  const bool hasStep = !record.steps.empty();
+  std::string_view info = record.source.infoText;
+  if (info.ends_with('\n')) info.remove_suffix(1);
+  std::string text;
+  if (info.empty()) return text;
+  for (const std::string_view line : Split(info, '\n')) {
+    text += line;
+    if (hasStep && values.hasEnergy1 && line == values.energy1Name) {
+      text += " = " + Sprintf("%.6f", record.CurrentStep().energy1);
+    } else if (hasStep && values.hasEnergy2 && line == values.energy2Name) {
+      text += " = " + Sprintf("%.6f", record.CurrentStep().energy2);
+    } else if (values.hasCharge1 && line == values.charge1Name) {
+      text += ChargeSummary(record, AtomValue::Charge1);
+    } else if (values.hasCharge2 && line == values.charge2Name) {
+      text += ChargeSummary(record, AtomValue::Charge2);
+    }
+    text += '\n';
+  }
+  return text;
 }
 
 }  // namespace osprey

@@ -24,4 +24,8 @@ void AppendFirstRecord(OspreyMolecule& target, const OspreyMolecule& source);
 // The second: a new, current structure "MergedMolecule", with the atoms of all records where they are shown.
 OspreyMolecule& MergeCoordSys(Workspace& workspace, const OspreyMolecule& document);
 
+// The record's info text, where a line that names an energy or a charge set gets its value: the energy of the step
+// shown, the range and sum of the charges.
+std::string MoleculeInfoText(const molData& record);
+
 }  // namespace osprey

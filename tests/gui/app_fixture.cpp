@@ -200,6 +200,17 @@ void AppTest::ChooseMenu(wxWindow& window, const std::string& menu, const std::s
   ChooseItem(*found);
 }
 
+void AppTest::PressEscape(wxWindow& window) {
+  wxWindow* focus = &window;
+  while (!focus->GetChildren().empty() && !focus->GetChildren().front()->IsTopLevel()) {
+    focus = focus->GetChildren().front();
+  }
+  wxKeyEvent key{wxEVT_CHAR_HOOK};
+  key.m_keyCode = WXK_ESCAPE;
+  key.SetEventObject(focus);
+  focus->GetEventHandler()->ProcessEvent(key);
+}
+
 void AppTest::ChooseItem(wxMenuItem& item) {
   if (!item.IsEnabled()) throw Error{"The menu item is disabled: " + FromWx(item.GetItemLabelText())};
   if (item.IsCheckable()) item.Toggle();

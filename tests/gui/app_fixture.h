@@ -71,6 +71,8 @@ class AppTest : public testing::Test {
   static void ActivateRow(wxWindow& parent, const std::string& name, int row);              // as by a double click
   static void ChooseMenu(wxWindow& window, const std::string& menu, const std::string& item);
   static void ChooseItem(wxMenuItem& item);
+  // Sent to the innermost first control, as a key press would be, so that the window must catch it on its way up.
+  static void PressEscape(wxWindow& window);
 
   TemporaryFolder home;  // also the working folder
   ScriptedUser user;

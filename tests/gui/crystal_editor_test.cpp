@@ -13,6 +13,15 @@ class CrystalEditor : public AppTest {
     field.ProcessWindowEvent(enter);
     Pump();
   }
+  // As Tab does: the focus leaves the field.
+  static void Leave(wxWindow& page, const std::string& name, const std::string& text) {
+    Type(page, name, text);
+    wxTextCtrl& field = Find<wxTextCtrl>(page, name);
+    wxFocusEvent left{wxEVT_KILL_FOCUS, field.GetId()};
+    left.SetEventObject(&field);
+    field.ProcessWindowEvent(left);
+    Pump();
+  }
   static int DistinctAtoms(const molData& crystal) {
     return static_cast<int>(MakeP1Structure(crystal, false).CurrentStep().baseAtoms.size());
   }
@@ -43,6 +52,23 @@ TEST_F(CrystalEditor, RockSaltIsTypedInSavedAndExpanded) {
   Click(editor, "Make");
   Click(editor, "Convert to P1");
   EXPECT_EQ(record().CurrentStep().baseAtoms.size(), 64);
+  EXPECT_THAT(user.messages, testing::IsEmpty());
+}
+
+// Tab enters the group and the constants as Enter does, so ADD is ready; the atom line itself waits for Enter or ADD.
+TEST_F(CrystalEditor, TabEntersTheGroupAndTheLattice) {
+  Send(Command::NewCrystal);
+  wxWindow& blank = Window("NewCrystal");
+  EXPECT_FALSE(Find<wxButton>(blank, "ADD").IsEnabled());
+  EXPECT_FALSE(Find<wxButton>(blank, "ADD").GetToolTipText().empty());
+  Leave(blank, "Space Group", "225");
+  EXPECT_EQ(Find<wxTextCtrl>(blank, "Space Group").GetValue(), "225 Fm-3m");
+  Leave(blank, "a", "5.64");
+  EXPECT_TRUE(Find<wxButton>(blank, "ADD").IsEnabled());
+  Leave(blank, "Atom line", "Na 0 0 0");
+  EXPECT_TRUE(record().CurrentStep().baseAtoms.empty());
+  Click(blank, "ADD");
+  EXPECT_EQ(DistinctAtoms(record()), 4);
   EXPECT_THAT(user.messages, testing::IsEmpty());
 }
 

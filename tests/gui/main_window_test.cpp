@@ -101,6 +101,11 @@ TEST_F(MainWindow, TheSecondWindowOpensBesideTheMainOneAndClosingOnlyHidesIt) {
   EXPECT_EQ(record().source.title, "water.xyz");
   Send(Command::OpenSecondWindow);
   EXPECT_TRUE(IsWindowShown("wxOsprey Second Window: water.xyz"));
+  Pump();
+  PressEscape(Window("wxOsprey Second Window: water.xyz"));
+  Pump();
+  EXPECT_FALSE(IsWindowShown("wxOsprey Second"));
+  EXPECT_EQ(workspace().currentView(), ViewId::Main);
 }
 
 TEST_F(MainWindow, SavesAllOrOnlyTheVisibleAtomsAndUndoes) {
@@ -244,6 +249,37 @@ TEST(StepPastShownWindows, LeavesEachTitleInSightAndStaysInside) {
   EXPECT_EQ(StepPastShownWindows({800, 0}, {{805, 4}, {830, 30}, {0, 0}}, display, dialog), wxPoint(860, 60));
   EXPECT_EQ(StepPastShownWindows({870, 0}, {{870, 0}, {900, 30}}, display, dialog), wxPoint(870, 0))
       << "no step leaves the display";
+}
+
+TEST(PlaceBesideShownWindows, TakesTheNearestFreePlaceAndCoversNoWindow) {
+  const wxRect display{0, 0, 1280, 800};
+  const wxRect frame{0, 0, 802, 625};
+  const wxSize dialog{400, 300};
+  // Alone beside the frame, the dialog stands where the frame's rule puts it.
+  EXPECT_EQ(PlaceBesideShownWindows({802, 0}, {frame}, display, dialog), wxPoint(802, 0));
+  // A second one goes below the first, a third beside them; on a smaller display it covers as little as it can.
+  const wxRect first{{804, 0}, dialog};
+  EXPECT_EQ(PlaceBesideShownWindows({802, 0}, {frame, first}, display, dialog), wxPoint(802, 302));
+  const wxRect second{{802, 302}, dialog};
+  const wxRect large{0, 0, 1920, 1080};
+  const wxPoint third = PlaceBesideShownWindows({802, 0}, {frame, first, second}, large, dialog);
+  const wxRect placed{third, dialog};
+  EXPECT_TRUE(large.Contains(placed));
+  for (const wxRect& other : {frame, first, second}) EXPECT_FALSE(other.Intersects(placed)) << third.x << "," << third.y;
+  const auto covered = [&](const wxPoint& place) {
+    int area = 0;
+    for (const wxRect& other : {frame, first, second}) {
+      const wxRect common = other.Intersect({place, dialog});
+      if (!common.IsEmpty()) area += common.width * common.height;
+    }
+    return area;
+  };
+  const wxPoint crowded = PlaceBesideShownWindows({802, 0}, {frame, first, second}, display, dialog);
+  EXPECT_TRUE(display.Contains(wxRect{crowded, dialog}));
+  EXPECT_LT(covered(crowded), covered({802, 0}) / 2);
+  // Over a window that fills the display, the dialog leaves its title bar free.
+  const wxRect whole{display};
+  EXPECT_GE(PlaceBesideShownWindows({802, 0}, {whole}, display, dialog).y, 30);
 }
 
 }  // namespace

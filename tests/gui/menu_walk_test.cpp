@@ -72,18 +72,6 @@ TEST_P(MenuWalk, EveryEnabledCommandRuns) {
   }
 }
 
-void PressEscape(wxWindow& window) {
-  // Sent to the innermost first control, as a key press would be, so that the window must catch it on its way up.
-  wxWindow* focus = &window;
-  while (!focus->GetChildren().empty() && !focus->GetChildren().front()->IsTopLevel()) {
-    focus = focus->GetChildren().front();
-  }
-  wxKeyEvent key{wxEVT_CHAR_HOOK};
-  key.m_keyCode = WXK_ESCAPE;
-  key.SetEventObject(focus);
-  focus->GetEventHandler()->ProcessEvent(key);
-}
-
 // The program's own windows, which belong to no structure, are only hidden by Escape and their close box.
 TEST_F(AppTest, PreferenceWindowsHideOnEscapeAndTheCloseBox) {
   for (const auto& [command, title] :

@@ -46,10 +46,10 @@ TEST_F(SurfaceModuleTest, ControlsSetTheSurfaceAndEachSliceOfTheirOwn) {
   AddPage("CHGCAR", 3, 10);
   OpenModule();
   Tick(Tab(), "Show Isosurface");
-  Slide(Tab(), "Maximum (%%)", 400);
-  Slide(Tab(), "Minimum (%%)", 900);
+  Slide(Tab(), "Maximum (‰)", 400);
+  Slide(Tab(), "Minimum (‰)", 900);
   EXPECT_EQ(DisplayRange(record().surfacePages[0]), (Interval{4, 4}));
-  EXPECT_EQ(Find<SliderSpin>(Tab(), "Minimum (%%)").GetValue(), 400);
+  EXPECT_EQ(Find<SliderSpin>(Tab(), "Minimum (‰)").GetValue(), 400);
 
   Choose(Tab(), "Slice Nr. ", "3");
   Tick(Tab(), "Show Slice");

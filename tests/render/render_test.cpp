@@ -1,6 +1,9 @@
 #include <GL/gl.h>
 
+#include "base/text.h"
+#include "render/glyph_scaling.h"
 #include "render/picture.h"
+#include "render/text_batch.h"
 #include "scene/scene_builder.h"
 #include "support/documents.h"
 #include "support/test_support.h"
@@ -159,6 +162,56 @@ TEST_F(RenderTest, ASceneWithEverythingLeavesOpenGlAsItWas) {
 
 TEST_F(RenderTest, APictureTooLargeForOpenGlIsRefused) {
   EXPECT_THAT([&] { Render(1000); }, FailsWith("321000 x 240000"));
+}
+
+// A glyph's diagonal edge enlarged four times: plain enlargement leaves steps of four pixels, which a picture shows as
+// blocks; the smooth one steps by at most two, and keeps straight edges straight.
+TEST(GlyphScaling, DiagonalEdgesGetSmallStepsAndStraightOnesStay) {
+  constexpr int kSide = 8;
+  InkMask staircase{kSide, std::vector<unsigned char>(kSide * kSide)};
+  InkMask bar = staircase;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      staircase.ink[y * kSide + x] = x <= y ? 1 : 0;
+      bar.ink[y * kSide + x] = y >= 2 && y < 5 ? 1 : 0;
+    }
+  }
+  const InkMask large = EnlargeSmoothly(staircase, 4);
+  ASSERT_EQ(large.size, 4 * kSide);
+  std::vector<int> lastInk;  // in each row, after which column the ink ends
+  for (int y = 0; y < large.size; ++y) {
+    int end = 0;
+    while (end < large.size && large.At(end, y)) ++end;
+    for (int x = end; x < large.size; ++x) ASSERT_EQ(large.At(x, y), 0) << x << ", " << y;
+    lastInk.push_back(end);
+  }
+  for (int y = 8; y + 8 < large.size; ++y) EXPECT_LE(std::abs(lastInk[y + 1] - lastInk[y]), 2) << y;
+
+  const InkMask largeBar = EnlargeSmoothly(bar, 4);
+  for (int y = 0; y < largeBar.size; ++y) {
+    for (int x = 0; x < largeBar.size; ++x) ASSERT_EQ(largeBar.At(x, y), bar.At(x / 4, y / 4)) << x << ", " << y;
+  }
+  EXPECT_EQ(EnlargeSmoothly(bar, 1).ink, bar.ink);
+}
+
+TEST(GlyphScaling, DistanceToInkCountsStepsAlongRowsAndColumns) {
+  InkMask dot{5, std::vector<unsigned char>(25)};
+  dot.ink[2 * 5 + 2] = 1;
+  const std::vector<int> distance = DistanceToInk(dot);
+  EXPECT_EQ(distance[2 * 5 + 2], 0);
+  EXPECT_EQ(distance[2 * 5 + 3], 1);
+  EXPECT_EQ(distance[3 * 5 + 3], 2);
+  EXPECT_EQ(distance[0], 4);
+}
+
+TEST_F(RenderTest, AWrappedTextKeepsItsWordsWithinTheWidth) {
+  const std::string hint = "After finishing moving please select MERGE COORD.Sys. in the ACTION menu!";
+  ASSERT_GT(TextBatch::Width(hint), 400);
+  const std::vector<std::string> lines = TextBatch::Wrap(hint, 400);
+  EXPECT_GE(lines.size(), 2u);
+  for (const std::string& line : lines) EXPECT_LE(TextBatch::Width(line), 400) << line;
+  EXPECT_EQ(Join(lines, " "), hint);
+  EXPECT_THAT(TextBatch::Wrap("Supercalifragilistic word", 10), testing::ElementsAre("Supercalifragilistic", "word"));
 }
 
 }  // namespace

@@ -51,6 +51,61 @@ TEST_F(CrystalEntryTest, BismuthIsTheSameCrystalOnEitherAxes) {
   EXPECT_EQ(FindSpaceGroup(record).Setting().number, 166);
 }
 
+// All distances between the atoms shown: they do not change when the same crystal is given on other axes.
+std::vector<double> SortedDistances(const molData& record) {
+  std::vector<double> distances;
+  for (std::size_t i = 0; i < record.atoms.size(); ++i) {
+    for (std::size_t j = i + 1; j < record.atoms.size(); ++j) {
+      distances.push_back((record.atoms[i].GetPosition(0) - record.atoms[j].GetPosition(0)).Length());
+    }
+  }
+  std::ranges::sort(distances);
+  return distances;
+}
+
+TEST(CrystalEntryAxes, SwitchingTheUniqueAxisKeepsTheCrystal) {
+  for (const std::string group : {"P2_1/c", "C2/c", "Pc"}) {
+    SCOPED_TRACE(group);
+    OspreyMolecule document;
+    const molData& record = document.Current();
+    CrystalEntry entry{document, 0};
+    entry.SetSpaceGroup(group);
+    for (const double value : {5.0, 6.0, 7.0, 100.0}) entry.SetConstant(FirstMissingConstant(entry.constants()).value(), value);
+    ASSERT_TRUE(entry.SetAtomLine("C 0.1 0.2 0.3"));
+    ASSERT_TRUE(entry.SetAtomLine("O 0.4 0.15 0.8"));
+    const double volume = CellVolume(*record.cell);
+    const std::vector<double> distances = SortedDistances(record);
+    const int number = record.cell->setting.number;
+
+    entry.SetAxisChoice(AxisChoice::Second);
+    ASSERT_EQ(UniqueAxis(record.cell->setting), 2);
+    const CellConstants turned = record.cell->Constants();
+    EXPECT_THAT(std::vector({turned.a, turned.b, turned.c, turned.beta, turned.gamma}),
+                testing::Pointwise(testing::DoubleNear(1e-9), {7.0, 5.0, 6.0, 90.0, 100.0}));
+    EXPECT_NEAR(CellVolume(*record.cell), volume, 1e-9);
+    const std::vector<double> after = SortedDistances(record);
+    EXPECT_THAT(after, testing::Pointwise(testing::DoubleNear(1e-9), distances));
+    EXPECT_EQ(FindSpaceGroup(record).Setting().number, number);
+
+    entry.SetAxisChoice(AxisChoice::Standard);
+    EXPECT_THAT(entry.sites()[1].GetPosition(0), IsNear({0.4, 0.15, 0.8}));
+    EXPECT_NEAR(entry.constants().beta, 100, 1e-9);
+  }
+}
+
+// Before the cell is complete there are no sites to move, but the lengths go with their axes.
+TEST_F(CrystalEntryTest, AnIncompleteMonoclinicCellTakesItsLengthsToTheOtherAxes) {
+  entry.SetSpaceGroup("P2_1/c");
+  entry.SetConstant(0, 5);
+  entry.SetConstant(1, 6);
+  entry.SetConstant(2, 7);
+  entry.SetAxisChoice(AxisChoice::Second);
+  EXPECT_EQ(UniqueAxis(*entry.setting()), 2);
+  EXPECT_NEAR(entry.constants().a, 7, 1e-9);
+  EXPECT_NEAR(entry.constants().b, 5, 1e-9);
+  EXPECT_NEAR(entry.constants().c, 6, 1e-9);
+}
+
 TEST_F(CrystalEntryTest, UndoRestoresOriginAndAtoms) {
   Enter("227", {5.431}, {"Si 0 0 0"});
   entry.ConvertOrigin(true);

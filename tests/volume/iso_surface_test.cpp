@@ -1,6 +1,7 @@
 #include "volume/iso_surface.h"
 
 #include <map>
+#include <numbers>
 #include <random>
 
 #include "base/constants.h"
@@ -167,6 +168,33 @@ TEST(SurfacePage, RebuildsOnlyWhatASettingChanges) {
   RefreshPage(page, {kTriclinicBox, kTriclinicBox, {}});
   EXPECT_DOUBLE_EQ(page.mesh->isoLevel, 0.25);
   EXPECT_EQ(page.slices[2]->request.dataSet, page.dataSets[1]);
+}
+
+// An orbital: the middle of its range is zero, where the two lobes meet and no surface is drawn.
+TEST(SurfacePage, SignedDataStartAtALevelThatShowsBothLobes) {
+  const auto orbital = [](const Vector3& f) { return 3 * std::sin(2 * std::numbers::pi * f.x) - 1; };
+  IsoDataSet signedSet = *SampledGrid({8, 8, 8}, GridLayout::Periodic, orbital);
+  signedSet.isSigned = true;
+  SurfacePage page;
+  page.settings.showIsosurface = true;
+  SetDataSets(page, {signedSet});
+  EXPECT_NEAR(IsoLevel(page), 0.5 * std::max(-signedSet.minValue, signedSet.maxValue), 1e-12);
+  RefreshPage(page, {kTriclinicBox, kTriclinicBox, {}});
+  EXPECT_FALSE(page.mesh->triangles.positive.empty());
+  EXPECT_FALSE(page.mesh->triangles.negative.empty());
+
+  // A level chosen before, and data of one sign or not drawn as lobes, keep the middle.
+  page.settings.isoFraction = 0.3;
+  SetDataSets(page, {signedSet});
+  EXPECT_DOUBLE_EQ(page.settings.isoFraction, 0.3);
+  for (const bool isSigned : {false, true}) {
+    IsoDataSet other = *SampledGrid({4, 4, 4}, GridLayout::Periodic, [](const Vector3& f) { return 1 + f.x; });
+    if (!isSigned) other = signedSet;
+    other.isSigned = isSigned;
+    SurfacePage fresh;
+    SetDataSets(fresh, {other});
+    EXPECT_DOUBLE_EQ(fresh.settings.isoFraction, 0.5) << isSigned;
+  }
 }
 
 TEST(SurfacePage, LongFileNamesLoseTheirMiddle) {

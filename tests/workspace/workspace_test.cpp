@@ -169,6 +169,22 @@ TEST_F(WorkspaceTest, TheBlocksOfOneFileHaveTabsOfTheirOwn) {
   EXPECT_THAT(tabs, ElementsAre("Fe/DOSCAR (1)", "Fe/DOSCAR (2)", "Fe/COHPCAR"));
 }
 
+// A property file opened while another structure is shown belongs to it; the titles say so, and name the file.
+TEST_F(WorkspaceTest, PropertyWindowTitlesNameTheStructureAndTheFile) {
+  EXPECT_EQ(PropertyWindowTitles(workspace, 0).controls, "PropertyControl: ");
+  OspreyMolecule& rutile = Open("examples/rutile.cif");
+  rutile.Current().properties.push_back({.type = PropertyType::Doscar, .name = "/data/NaCl/DOSCAR"});
+  TakePropertyPages(workspace, rutile);
+  OspreyMolecule& water = Open("examples/water.xyz");
+  water.Current().properties.push_back({.type = PropertyType::Doscar, .name = "RDF"});
+  TakePropertyPages(workspace, water);
+  ASSERT_EQ(workspace.propertyBook.PageCount(), 2);
+  const PropertyTitles first = PropertyWindowTitles(workspace, 0);
+  EXPECT_EQ(first.controls, "PropertyControl: rutile - NaCl/DOSCAR");
+  EXPECT_EQ(first.plots, "Property: rutile, water");
+  EXPECT_EQ(PropertyWindowTitles(workspace, 1).controls, "PropertyControl: water - RDF");
+}
+
 TEST_F(WorkspaceTest, EachBlockOfACifTextBecomesANamedStructure) {
   const std::string text =
       ReadWholeFile(SourcePath("examples/rutile.cif")) + ReadWholeFile(SourcePath("examples/rock_salt.cif"));
@@ -199,6 +215,17 @@ TEST(PictureSize, IsRoundedDownAndLimited) {
     const ViewSize size = PictureSize({width, height});
     EXPECT_EQ(std::pair(size.width, size.height), std::pair(expectedWidth, expectedHeight));
   }
+}
+
+TEST_F(WorkspaceTest, MoleculeInfoGivesTheValuesThatItNames) {
+  const molData& record = Open("tests/fixtures/molecular/gaussian.out").Current();
+  const std::string info = MoleculeInfoText(record);
+  EXPECT_THAT(info, testing::HasSubstr("Mulliken Charge: -0.2000 to 0.2000, sum 0.0000\n"));
+  EXPECT_THAT(info, testing::HasSubstr(Sprintf("SCF Energy = %.6f\n", record.CurrentStep().energy1)));
+  EXPECT_NE(record.CurrentStep().energy1, 0);
+  // The other lines stay as the reader wrote them.
+  EXPECT_THAT(info, testing::StartsWith(Split(record.source.infoText, '\n')[0]));
+  EXPECT_EQ(std::ranges::count(info, '\n'), std::ranges::count(record.source.infoText, '\n'));
 }
 
 }  // namespace

@@ -67,6 +67,11 @@ void ospreyFrame::BuildViews(bool plainVisual) {
   secondWindow_ = MakeSecondWindow();
   secondWindow_->SetIcons(GetIcons());
   secondWindow_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { workspace_.CloseSecondView(); });
+  // As a tool window, the second view goes with Escape.
+  secondWindow_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_ESCAPE || event.HasAnyModifiers()) return event.Skip();
+    workspace_.CloseSecondView();
+  });
   if (!features_.makeView) return;
   views_ = {features_.makeView(*this, this, ViewId::Main, plainVisual),
             features_.makeView(*this, secondWindow_, ViewId::Second, plainVisual)};

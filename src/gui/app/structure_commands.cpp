@@ -15,7 +15,7 @@ class InfoWindow : public ToolWindow {
  public:
   explicit InfoWindow(const ToolContext& context) : ToolWindow{context} {
     SetTitle(ToWx(record().source.title + " Info"));
-    form.OutputArea([this] { return record().source.infoText; }, 44, 12).Named("Info");
+    form.OutputArea([this] { return MoleculeInfoText(record()); }, 44, 12).Named("Info");
   }
 };
 

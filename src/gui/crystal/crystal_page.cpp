@@ -50,7 +50,10 @@ void CrystalPage::AddSpaceGroup(Form& form) {
   const auto info = [number] { return GetSpaceGroupInfo(number()); };
   Form group = form.Row();
   spaceGroupField_ =
-      group.Text("Space Group", spaceGroupText_).Width(kSpaceGroupWidth).OnEnter([this] { OnSpaceGroupText(); });
+      group.Text("Space Group", spaceGroupText_)
+                            .Width(kSpaceGroupWidth)
+                            .OnEnter([this] { OnSpaceGroupText(); })
+                            .EnterOnLeave();
   const Binding<int> listed{[number] { return number() <= kSpaceGroupCount ? number() : 0; },
                             [this](int chosen) {
                               if (chosen > 0) spaceGroupText_ = std::to_string(chosen);
@@ -89,7 +92,8 @@ void CrystalPage::AddCell(Form& form) {
                                  .Named(kConstantNames[index])
                                  .Width(kNumberWidth)
                                  .EnabledIf([this, index] { return entry_.CanEnter(index); })
-                                 .OnEnter([this] { OnSpaceGroupText(); });
+                                 .OnEnter([this] { OnSpaceGroupText(); })
+                                 .EnterOnLeave();
   }
 }
 
@@ -102,7 +106,7 @@ void CrystalPage::AddSites(Form& form) {
                       [this](int row, int column) {
                         return row < std::ssize(entry_.sites()) ? SiteColumns(entry_.sites()[row]).at(column) : "";
                       },
-                  .visibleRows = NeedsSmallDialogs(context_.preferences().small_sys_dial) ? 3 : 5})
+                  .visibleRows = NeedsSmallDialogs(context_.preferences().small_sys_dial) ? 5 : 8})
           .Named("Sites");
   list.OnEnter([this, list] {
     changeRow_ = list->SelectedRow();
@@ -113,7 +117,13 @@ void CrystalPage::AddSites(Form& form) {
 
   Form buttons = form.Row();
   wxButton* add = buttons.Button("ADD", [this] { OnAtomLine(); }).EnabledIf(isComplete);
-  form.OnLoad([this, add] { add->SetLabel(changeRow_ ? "CHANGE" : "ADD"); });
+  form.OnLoad([this, add, isComplete] {
+    add->SetLabel(changeRow_ ? "CHANGE" : "ADD");
+    // A disabled button shows no tool tip, so the hint stands on the line above it as well.
+    const wxString hint = isComplete() ? "" : "First give the space group and the lattice constants";
+    add->SetToolTip(hint);
+    atomLineField_->SetHint(hint);
+  });
   buttons.Button("Remove", [this] { OnRemoveLine(); }).EnabledIf(isComplete);
   buttons.Check("Molecular Crystal", entry_.molecularCrystal).OnChange([this] {
     entry_.ApplyCellFields();

@@ -242,11 +242,14 @@ void AtomPrefs::BuildSettingsDialog() {
           {{"Apply", [this] { Apply(); }}, {}, {"Save", [this] { Save(); }}, {}, {"Close", [this] { Hide(); }}});
   AddDisplayPage(form.Page("Display"), draft_);
   AddMoleculePage(form.Page("Molecule"), draft_);
-  form.Page("MDSim");
+  // These two pages have no settings of their own; a word on them keeps them from looking broken.
+  form.Page("MDSim").Label("MD data are set in the MDSim column of the Display page.\n"
+                           "Apply, Save and Close are in the Options menu.");
   form.Page("Crystal").Check("Open as Molecular Crystal", draft_.open_molec_crys);
   AddApplicationsPage(form.Page("Applications"), draft_);
   AddPrintPage(form.Page("Print"), draft_);
-  form.Page("Modules");
+  form.Page("Modules").Label("The modules keep their settings in their own windows.\n"
+                             "Apply, Save and Close are in the Options menu.");
   AddAccuracyPage(form.Page("Accuracy"), draft_);
   AddColourPage(form.Page("Color"));
   AddSystemPage(form.Page("System"), draft_);

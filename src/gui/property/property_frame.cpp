@@ -76,14 +76,20 @@ void Property::MakePlotFrame() {
 void Property::Open() {
   RedrawPages();
   if (!std::exchange(arranged_, true)) {
-    // The plots stand at the left of the display and the controls at its right.
-    Present();
+    // The plots take the place beside the main window that a new window gets, and the controls then the place that
+    // covers least of the plots and of the main window.
+    FitToForm();
     NarrowPlotsBesideControls();
-    const wxRect display = DisplayOf(GetParent());
-    plotFrame_->Move(display.GetTopLeft() + wxPoint{1, 1});
-    Move(std::max(display.x, display.GetRight() - GetSize().x), display.y);
     fittedSheet_ = {};
     FitPlotFrame();
+    const wxRect display = DisplayOf(GetParent());
+    const wxWindow* main = wxGetTopLevelParent(GetParent());
+    const wxPoint beside = PlaceDialogInDisplay(display, main->GetScreenRect(), plotFrame_->GetSize());
+    const wxPoint place =
+        PlaceBesideShownWindows(beside, ShownWindowRects(*plotFrame_), display, plotFrame_->GetSize());
+    plotFrame_->Move(place);
+    plotFrame_->Show();
+    CallAfter([this, place] { plotFrame_->Move(place); });  // the window manager places what it maps
   }
   plotFrame_->Show();
   plotFrame_->Raise();  // neither frame floats above the main window
@@ -129,6 +135,23 @@ void Property::TakeCanvasSize() {
   xDim_ = std::max(std::min(book().xDim, room.x), Plot::kSmallestCanvas);
   yDim_ = std::max(std::min(book().yDim, room.y), Plot::kSmallestCanvas);
   book().SetCanvasSize(xDim_, yDim_);
+}
+
+// The plots are what the controls are for: covering them counts four times as much as covering the main window.
+std::vector<wxRect> Property::WindowsToAvoid() const {
+  constexpr int kPlotWeight = 4;
+  std::vector<wxRect> windows = FormWindow::WindowsToAvoid();
+  if (plotFrame_ && plotFrame_->IsShown()) windows.insert(windows.end(), kPlotWeight - 1, plotFrame_->GetScreenRect());
+  return windows;
+}
+
+// A page that needs more room makes the window grow downwards, and its status line must not leave the display.
+void Property::KeepInDisplay() {
+  const wxRect display = DisplayOf(GetParent());
+  const wxRect rect = GetScreenRect();
+  const int top = std::max(display.y, std::min(rect.y, display.GetBottom() + 1 - rect.height));
+  const int left = std::max(display.x, std::min(rect.x, display.GetRight() + 1 - rect.width));
+  if (top != rect.y || left != rect.x) Move(left, top);
 }
 
 int Property::WidthBesideControls() const {
@@ -184,27 +207,39 @@ void Property::OnPageSelected() {
     dials_[index] = std::make_unique<PropDial>(*this, pageBook_->GetPage(index), index);
     pageBook_->InvalidateBestSize();
     const wxSize needed = form.window()->GetSizer()->GetMinSize();
-    if (needed.x > GetClientSize().x || needed.y > GetClientSize().y) FitToForm();
+    if (needed.x > GetClientSize().x || needed.y > GetClientSize().y) {
+      FitToForm();
+      KeepInDisplay();
+    }
     pageBook_->GetPage(index)->Layout();
   }
   dials_[index]->Load();
 
-  const std::string name = StructureNameOf(workspace(), book().pages[index]);
-  SetTitle(ToWx("PropertyControl: " + name));
-  plotFrame_->SetTitle(ToWx("Property: " + name));
+  const PropertyTitles titles = PropertyWindowTitles(workspace(), index);
+  SetTitle(ToWx(titles.controls));
+  plotFrame_->SetTitle(ToWx(titles.plots));
   if (std::exchange(scrolledTo_, index) != index) plots_->ScrollToPlot(sheet_.plotOfPage[index]);
   status_->SetForegroundColour(book().pages[index].item.warning.empty() ? wxNullColour : *wxRED);
   form.Load();
 }
 
-// Takes all plots when they fit beside the controls, and else at least one. A size that the user gave the frame stays
+// Takes all plots when they fit beside the main window, and else at least one. A size that the user gave the frame stays
 // until the sheet itself changes by more than its labels can make it.
 void Property::FitPlotFrame() {
   const PlotPoint sheet = SheetSize(plots_->layouts());
   if (std::abs(sheet.x - fittedSheet_.x) < kSlack && std::abs(sheet.y - fittedSheet_.y) < kSlack) return;
   fittedSheet_ = sheet;
   const wxSize display = DisplayOf(GetParent()).GetSize() - kRoomForDecorations;
-  const double width = std::max<double>(plots_->layouts()[0].picture().x.Length(), WidthBesideControls());
+  // As many whole plots as the room beside the main window takes, and at least one.
+  const wxWindow* main = wxGetTopLevelParent(GetParent());
+  const int room = DisplayOf(GetParent()).GetRight() - main->GetScreenRect().GetRight() - kRoomForDecorations.x;
+  double width = 0;
+  for (const PlotLayout& layout : plots_->layouts()) {
+    const double next = width + layout.picture().x.Length();
+    if (width > 0 && next + kSlack > room) break;
+    width = next;
+  }
+  if (book().flipAxes) width = std::max<double>(width, room);  // the plots stand one above the other
   wxSize size{wxRound(std::min(sheet.x, width)) + kSlack, wxRound(sheet.y) + kSlack};
   size.DecTo(display);
   plotFrame_->SetClientSize(size);

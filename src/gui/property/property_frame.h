@@ -47,6 +47,8 @@ class Property : public FormWindow {
   void MakePlotFrame();
   void TakeCanvasSize();
   int WidthBesideControls() const;
+  void KeepInDisplay();
+  std::vector<wxRect> WindowsToAvoid() const override;
   void NarrowPlotsBesideControls();
   void OnFlip();
   void UpdateTabs();

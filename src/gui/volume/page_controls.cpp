@@ -89,8 +89,8 @@ void AddRangeControls(Form& form, const PageAccess& page) {
   const Binding<double> high{
       [settings] { return settings().highFraction; },
       [settings](double value) { settings().highFraction = std::max(value, settings().lowFraction); }};
-  form.Slider("Minimum (%%)", InParts(low, kPerMille), 0, kPerMille);
-  form.Slider("Maximum (%%)", InParts(high, kPerMille), 0, kPerMille);
+  form.Slider("Minimum (‰)", InParts(low, kPerMille), 0, kPerMille);
+  form.Slider("Maximum (‰)", InParts(high, kPerMille), 0, kPerMille);
 
   const std::function<ColourScale&()> scale = [settings]() -> ColourScale& { return settings().colourScale; };
   Form switches = form.Grid(2);

@@ -39,6 +39,8 @@ struct FormField {
   Action load;
   Action onChange;
   Action onEnter;
+  bool enterOnLeave = false;  // a text field edited since its last Enter is entered when the focus leaves it
+  bool editedSinceEnter = false;
   std::function<bool()> enabled;
 
   void SetWidth(int characters) const;
@@ -54,6 +56,8 @@ class Control {
   Control OnChange(Action action) const { return field_->onChange = std::move(action), *this; }
   // After Enter in a text field, or a double click in a list or table.
   Control OnEnter(Action action) const { return field_->onEnter = std::move(action), *this; }
+  // Also when Tab or a click takes the focus from a text field that was edited, for values that others depend on.
+  Control EnterOnLeave() const { return field_->enterOnLeave = true, *this; }
   Control EnabledIf(std::function<bool()> condition) const { return field_->enabled = std::move(condition), *this; }
   Control Disabled() const {
     return EnabledIf([] { return false; });

@@ -113,7 +113,22 @@ Control<wxTextCtrl> Form::Entry(const std::string& label, Binding<T> value, int 
       field, std::move(value), wxEVT_TEXT, [=] { return parse(FromWx(entry->GetValue())); },
       [=](const T& now) { entry->ChangeValue(ToWx(format(now))); });
   entry->Bind(wxEVT_TEXT_ENTER, [&field, enter = EnterHandler(field)](wxEvent& event) {
+    field.editedSinceEnter = false;
     field.onEnter ? enter(event) : event.Skip();  // skipping presses a dialog's default button
+  });
+  entry->Bind(wxEVT_TEXT, [&field](wxCommandEvent& event) {
+    field.editedSinceEnter = true;
+    event.Skip();
+  });
+  entry->Bind(wxEVT_KILL_FOCUS, [&field, entry, enter = EnterHandler(field)](wxFocusEvent& event) {
+    event.Skip();
+    const wxWindow* top = wxGetTopLevelParent(entry);
+    if (!field.enterOnLeave || !field.onEnter || !std::exchange(field.editedSinceEnter, false)) return;
+    if (entry->IsBeingDeleted() || (top && top->IsBeingDeleted())) return;
+    entry->CallAfter([enter, entry] {  // after the focus has moved, so that a message box cannot take it back
+      wxCommandEvent entered{wxEVT_TEXT_ENTER, entry->GetId()};
+      enter(entered);
+    });
   });
   return {entry, field};
 }

@@ -4,6 +4,7 @@
 #include <wx/scrolwin.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "gui/widgets/convert.h"
 
@@ -17,15 +18,6 @@ constexpr int kTitleBarButtons = 130;  // pixels: the icon and three buttons
 constexpr int kWidestTitleRoom = 400;  // a longer title is cut rather than widen the window
 constexpr int kSmallDisplayHeight = 800;
 constexpr int kCascadeStep = 30;  // about a title bar, so that the title of the window below stays in sight
-
-// Where the other shown windows of the program stand.
-std::vector<wxPoint> ShownWindowCorners(const wxWindow& except) {
-  std::vector<wxPoint> corners;
-  for (const wxWindow* window : wxTopLevelWindows) {
-    if (window != &except && window->IsShown()) corners.push_back(window->GetScreenPosition());
-  }
-  return corners;
-}
 
 wxWindow* MakeScrolledPanel(wxWindow* parent) {
   auto* panel =
@@ -74,18 +66,24 @@ FormWindow::FormWindow(wxWindow* parent, const std::string& title, Layer layer)
 
 void FormWindow::Present() {
   form.Load();
+  std::optional<wxPoint> place;
   if (!placed_) {
     placed_ = true;
     FitToForm();
     if (const wxWindow* owner = wxGetTopLevelParent(GetParent())) {
       const wxRect display = DisplayArea(owner);
       const wxPoint beside = PlaceDialogInDisplay(display, owner->GetScreenRect(), GetSize());
-      Move(StepPastShownWindows(beside, ShownWindowCorners(*this), display, GetSize()));
+      place = PlaceBesideShownWindows(beside, WindowsToAvoid(), display, GetSize());
+      Move(*place);
     }
   }
   Show();
   Raise();
+  // The window manager places a frame that it maps, whatever position the frame asked for.
+  if (place) CallAfter([this, at = *place] { Move(at); });
 }
+
+std::vector<wxRect> FormWindow::WindowsToAvoid() const { return ShownWindowRects(*this); }
 
 void FormWindow::FitToForm() {
   const wxSize decorations{16, 80};  // the window manager tells their size only once the window is shown
@@ -152,6 +150,67 @@ wxPoint StepPastShownWindows(wxPoint corner, const std::vector<wxPoint>& taken, 
     corner = next;
   }
   return corner;
+}
+
+namespace {
+
+// A window whose title bar is hidden can no longer be moved or raised, so covering that counts many times over.
+double OverlapArea(const wxRect& rect, const std::vector<wxRect>& taken) {
+  constexpr int kTitleBar = 30;
+  constexpr double kTitleWeight = 20;
+  const auto area = [&rect](const wxRect& other) {
+    const wxRect common = rect.Intersect(other);
+    return common.IsEmpty() ? 0.0 : static_cast<double>(common.width) * common.height;
+  };
+  double covered = 0;
+  for (const wxRect& other : taken) {
+    covered += area(other) + kTitleWeight * area({other.GetTopLeft(), wxSize{other.width, kTitleBar}});
+  }
+  return covered;
+}
+
+}  // namespace
+
+wxPoint PlaceBesideShownWindows(wxPoint corner, const std::vector<wxRect>& taken, const wxRect& display,
+                                const wxSize& dialog) {
+  constexpr int kGap = 2;
+  const int lowest = display.GetBottom() + 1 - dialog.y;
+  const int rightmost = display.GetRight() + 1 - dialog.x;
+  // Against the display's edges and the other windows' edges, in every combination.
+  std::vector<int> xs{corner.x, display.x, rightmost};
+  std::vector<int> ys{corner.y, display.y, lowest};
+  for (const wxRect& other : taken) {
+    xs.insert(xs.end(), {other.x, other.GetRight() + 1 + kGap, other.x - dialog.x - kGap});
+    ys.insert(ys.end(), {other.y, other.GetBottom() + 1 + kGap});
+  }
+  std::vector<wxPoint> places;
+  for (const int x : xs) {
+    for (const int y : ys) places.emplace_back(x, y);
+  }
+  // The least covered place wins, and of equals the nearest; a place in the open covers nothing.
+  const auto cost = [&](const wxPoint& place) {
+    const wxPoint step = place - corner;
+    return std::pair{OverlapArea({place, dialog}, taken),
+                     static_cast<double>(step.x) * step.x + static_cast<double>(step.y) * step.y};
+  };
+  std::optional<wxPoint> best;
+  for (const wxPoint& place : places) {
+    if (!display.Contains(wxRect{place, dialog})) continue;
+    if (!best || cost(place) < cost(*best)) best = place;
+  }
+  if (best && OverlapArea({*best, dialog}, taken) < OverlapArea({corner, dialog}, taken)) return *best;
+  if (best && OverlapArea({corner, dialog}, taken) == 0) return corner;
+  std::vector<wxPoint> corners;
+  for (const wxRect& other : taken) corners.push_back(other.GetTopLeft());
+  return StepPastShownWindows(corner, corners, display, dialog);
+}
+
+std::vector<wxRect> ShownWindowRects(const wxWindow& except) {
+  std::vector<wxRect> shown;
+  for (const wxWindow* window : wxTopLevelWindows) {
+    if (window != &except && window->IsShown()) shown.push_back(window->GetScreenRect());
+  }
+  return shown;
 }
 
 wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const wxSize& dialog) {

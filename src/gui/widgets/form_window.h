@@ -31,6 +31,10 @@ class FormWindow : public wxFrame {
 
   Form form;
 
+ protected:
+  // The windows that a new window should not cover; one listed more than once counts as much more.
+  virtual std::vector<wxRect> WindowsToAvoid() const;
+
  private:
   bool placed_ = false;
 };
@@ -60,6 +64,13 @@ wxPoint PlaceDialogInDisplay(const wxRect& display, const wxRect& frame, const w
 // dialog still fits into the display.
 wxPoint StepPastShownWindows(wxPoint corner, const std::vector<wxPoint>& taken, const wxRect& display,
                              const wxSize& dialog);
+// The place nearest to `corner` where the dialog covers none of the `taken` windows (the main window among them) and
+// stays in the display: below or beside one of them, or on the other side. Where every place covers some, the one that
+// covers least; where none covers less than the corner, the corner as StepPastShownWindows moves it.
+wxPoint PlaceBesideShownWindows(wxPoint corner, const std::vector<wxRect>& taken, const wxRect& display,
+                                const wxSize& dialog);
+// Where the shown windows of the program stand, but for `except`.
+std::vector<wxRect> ShownWindowRects(const wxWindow& except);
 // The client area of the display that shows the window.
 wxRect DisplayArea(const wxWindow* window);
 

@@ -1,5 +1,7 @@
 #include "gui/widgets/table_view.h"
 
+#include <wx/renderer.h>
+
 #include <utility>
 
 #include "gui/widgets/convert.h"
@@ -18,7 +20,13 @@ TableView::TableView(wxWindow* parent, TableSource source)
     AppendColumn(ToWx(column.heading), wxLIST_FORMAT_LEFT, width);
     totalWidth += width;
   }
-  SetInitialSize({totalWidth, (source_.visibleRows + 2) * (GetCharHeight() + 4)});
+  // As the list lays out its rows: a header button, then lines of the text's height and a little more, so that the
+  // rows asked for show whole.
+  constexpr int kExtraLineHeight = 6;
+  constexpr int kBorders = 4;
+  const int line = GetTextExtent("H").y + kExtraLineHeight;
+  const int header = wxRendererNative::Get().GetHeaderButtonHeight(this);
+  SetInitialSize({totalWidth, header + source_.visibleRows * line + kBorders});
 }
 
 void TableView::Reload() {

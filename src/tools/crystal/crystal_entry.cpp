@@ -29,6 +29,39 @@ void ChangeRhombohedralAxes(molData& record, AxisChoice choice) {
   }
 }
 
+// The cyclic relabelling of the axes that takes the unique axis `from` to `to`: row i of the result names the old
+// axis that becomes axis i. A cyclic relabelling keeps the cell right-handed and maps each monoclinic cell choice
+// onto the one of the same number.
+Matrix3 CyclicAxes(int from, int to) {
+  const int shift = (to - from + 3) % 3;
+  Matrix3 axes{};
+  for (int row = 0; row < 3; ++row) axes[row][(row - shift + 3) % 3] = 1;
+  return axes;
+}
+
+CellConstants RelabelledConstants(const CellConstants& constants, const Matrix3& axes) {
+  CellConstants relabelled = constants;
+  for (int row = 0; row < 3; ++row) {
+    for (int old = 0; old < 3; ++old) {
+      if (axes[row][old] == 0) continue;
+      relabelled.*kCellConstants[row] = constants.*kCellConstants[old];
+      relabelled.*kCellConstants[AngleConstant(row)] = constants.*kCellConstants[AngleConstant(old)];
+    }
+  }
+  return relabelled;
+}
+
+// Lengths, angles and sites follow the axes, so the crystal itself does not change.
+void ChangeMonoclinicAxes(molData& record, const Matrix3& axes, AxisChoice choice) {
+  const Matrix3 inverse = axes.Transposed();  // a permutation
+  record.cell->SetVectors(axes * record.cell->Vectors());
+  record.cell->setting.axisChoice = choice;
+  for (StepData& step : record.steps) {
+    if (step.lattice) step.lattice = axes * *step.lattice;
+    for (AtomRecord& site : step.baseAtoms) site.SetPosition(0, site.GetPosition(0) * inverse);
+  }
+}
+
 }  // namespace
 
 bool IsBlankCrystal(const molData& record) {
@@ -108,10 +141,16 @@ void CrystalEntry::SetAxisChoice(AxisChoice choice) {
     setting_->axisChoice = choice;
     constants_.alpha = 0;
   } else {
-    const int freeAngle = AngleConstant(UniqueAxis(*setting_).value());
-    setting_ = {.number = setting_->number, .originChoice = setting_->originChoice, .axisChoice = choice};
-    std::swap(constants_.*kCellConstants[freeAngle],
-              constants_.*kCellConstants[AngleConstant(UniqueAxis(*setting_).value())]);
+    const SpaceGroupSetting target{.number = setting_->number, .originChoice = setting_->originChoice, .axisChoice = choice};
+    const Matrix3 axes = CyclicAxes(UniqueAxis(*setting_).value(), UniqueAxis(target).value());
+    if (IsComplete()) {
+      return Edit([&](molData& record) {
+        ChangeMonoclinicAxes(record, axes, choice);
+        record.cell->setting = target;
+      });
+    }
+    setting_ = target;
+    constants_ = RelabelledConstants(constants_, axes);
   }
   constants_ = ImposeCrystalSystem(constants_, *setting_);
   ApplyCellFields();
