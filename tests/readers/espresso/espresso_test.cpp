@@ -1,10 +1,12 @@
 #include <fstream>
 
+#include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
 #include "geometry/measure.h"
 #include "readers/espresso/espresso.h"
 #include "readers/open_text.h"
+#include "readers/run_folder.h"
 
 namespace osprey {
 namespace {
@@ -140,6 +142,102 @@ for position in atoms.positions: print(*position)
       const Vector3 offset = record.cell->ToFractional(record.atoms[i].GetPosition(0) - expected[i]);
       EXPECT_THAT(record.cell->ToCartesian(offset - Round(offset)), IsNear({}, 1e-6)) << name << i;
     }
+  }
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+molData OpenFixture(const std::string& name) {
+  return OpenAll(name, ReadWholeFile(FixturePath("espresso/" + name))).at(0)->Current();
+}
+
+const PropertyItem& Bands(const molData& record) {
+  EXPECT_EQ(record.properties.size(), 1u);
+  return record.properties.at(0);
+}
+
+// The energies of the first k point of a band page: the first point of each band of its first segment.
+std::vector<double> FirstPointEnergies(const PropertyItem& item) {
+  std::vector<double> energies;
+  for (const PropertySeries& series : item.record.dataSets.at(0).series) energies.push_back(series.y.at(0));
+  return energies;
+}
+
+// One pw.x 6.7 run of silicon (ibrav 2, celldm(1) 10.2), written by both verbosities and as XML.
+TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
+  for (const char* name : {"si_scf.out", "si_scf_high.out", "si_scf.xml"}) {
+    SCOPED_TRACE(name);
+    const molData record = OpenFixture(name);
+    EXPECT_EQ(record.NumberOfSteps(), 1);
+    EXPECT_NEAR(record.cell->Constants().a, 3.8167, 1e-4);
+    EXPECT_NEAR(record.cell->Constants().gamma, 60, 1e-6);
+    EXPECT_NEAR(record.atoms[0].GetPosition(0).DistanceTo(record.atoms[1].GetPosition(0)), 2.3372, 1e-4);
+    EXPECT_EQ(record.values.energy1Name, "E(tot)");
+    EXPECT_NEAR(record.CurrentStep().energy1, -15.61435344, 1e-8);  // Ry, as printed
+    const PropertyItem& bands = Bands(record);
+    EXPECT_EQ(bands.name, "PWSCF-Band");
+    EXPECT_EQ(bands.type, PropertyType::BandBlocks);
+    // An insulator's page has the highest occupied level as its Fermi energy.
+    EXPECT_NEAR(bands.record.fermiEnergy.value(), 6.5928, 1e-3);
+  }
+  // Text and XML give the same energies.
+  for (const auto& [text, xml] : {std::pair{"si_scf.out", "si_scf.xml"}, std::pair{"si_bands.out", "si_bands.xml"},
+                                  std::pair{"si_spin.out", "si_spin.xml"}}) {
+    const std::vector<double> fromText = FirstPointEnergies(Bands(OpenFixture(text)));
+    const std::vector<double> fromXml = FirstPointEnergies(Bands(OpenFixture(xml)));
+    ASSERT_EQ(fromText.size(), fromXml.size()) << text;
+    ASSERT_FALSE(fromText.empty());
+    for (std::size_t i = 0; i < fromText.size(); ++i) EXPECT_NEAR(fromText[i], fromXml[i], 1e-3) << text << i;
+  }
+  // A bands run prints no Fermi energy and still has its bands; a spin-polarised run both spins.
+  EXPECT_EQ(Bands(OpenFixture("si_bands.out")).record.fermiEnergy, 0);
+  EXPECT_EQ(FirstPointEnergies(Bands(OpenFixture("si_spin.out"))).size(), 16u);
+  EXPECT_NEAR(Bands(OpenFixture("si_spin.out")).record.fermiEnergy.value(), 6.7395, 1e-4);
+}
+
+TEST(Espresso, AnOutputWithoutCoordinatesSaysSo) {
+  EXPECT_THAT([] { OpenText("a.out", "     Program PWSCF v.6.7MaX starts on  1Jan2027\n\n"); },
+              FailsWith("could not find a valid set of"));
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+// The real vc-relax of the samples beside the checkout, against ASE's reading of its last image.
+TEST(Espresso, AVariableCellRelaxationGivesItsLastGeometryAndEnergy) {
+  Path sample;
+  for (const char* samples : {"../shared/samples", "../../shared/samples"}) {
+    if (IsUsableFile(SourcePath(samples) / "espresso/TiO2_opt/pw.out")) sample = SourcePath(samples) / "espresso/TiO2_opt/pw.out";
+  }
+  if (sample.empty()) GTEST_SKIP() << "the samples are not at hand";
+  const std::string printed = RunPython(R"(
+import sys
+from ase.io import read
+atoms = read(sys.argv[1], format="espresso-out", index=-1)
+print(atoms.get_potential_energy())
+for row in atoms.cell: print(*row)
+for symbol, position in zip(atoms.get_chemical_symbols(), atoms.positions): print(symbol, *position)
+)",
+                                        {sample.string()});
+  const std::vector<std::string_view> lines = Split(printed, '\n');
+  const molData record = OpenAll(sample, ReadWholeFile(sample)).at(0)->Current();
+  // ASE's reader of these files turns Ry into eV with the CODATA 2006 rydberg.
+  EXPECT_NEAR(record.CurrentStep().energy1, TextToDouble(lines[0]) / 13.60569193, 1e-6);
+  for (int row = 0; row < 3; ++row)
+    EXPECT_THAT(record.cell->Vectors()[row], IsNear(Tokens{lines[1 + row]}.NextVector(), 1e-5));
+  EXPECT_EQ(Symbols(record), "Ti Ti O O O O");
+  for (int i = 0; i < 6; ++i) {
+    Tokens words{lines[4 + i]};
+    words.Next();
+    const Vector3 offset = record.cell->ToFractional(record.atoms[i].GetPosition(0) - words.NextVector());
+    EXPECT_THAT(record.cell->ToCartesian(offset - Round(offset)), IsNear({}, 1e-5)) << i;
   }
 }
 
