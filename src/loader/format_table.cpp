@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "readers/espresso/espresso.h"
 #include "readers/molecular/cube.h"
 #include "readers/molecular/molecular.h"
 #include "readers/native/native_files.h"
@@ -108,7 +109,7 @@ std::vector<FormatRule> MakeTable() {
     {NameHas("GEOM.OUT.GEN"), "DFTB+\n", ReadDftbFile, Format::Dftb},
     {NameHas(".CML") & Not(SecondLineIsOurs), "CML-File\n", ReadCmlFile, Format::Cml},
     {NameHas(".XML") & XmlOf(Format::NativeXml), "wxOsprey Internal\n", LoadInternalFile, Format::NativeXml},
-    {NameHas(".XML") & XmlOf(Format::Espresso), "QE-XML-File\n", nullptr, Format::Espresso, Kind::Crystal},
+    {NameHas(".XML") & XmlOf(Format::Espresso), "QE-XML-File\n", ReadQEXml, Format::Espresso, Kind::Crystal},
     {NameHas(".XML") & XmlOf(Format::Vasp), "VASP-XML-File\n", ReadVasprunXml, Format::Vasp},
     {NameHas(".XML", ".CML"), ""},
     {NameHas(".VMD"), "VMD-Script-File\n", ReadVmdScript, Format::VmdScript},
@@ -151,13 +152,13 @@ std::vector<FormatRule> MakeTable() {
     {FirstLineHas("timestep") & Named("HISTORY"), "DL_POLY\n", ReadDlPolyTrajectory, Format::DlPoly, Kind::Dynamics},
 
     {LineHas("GENERAL UTILITY LATTICE PROGRAM"), "GULP\n", nullptr, Format::Gulp},
-    {LineHasInAnyCase("&CONTROL"), "PWSCF\n", nullptr, Format::Espresso, Kind::Crystal},
+    {LineHasInAnyCase("&CONTROL"), "PWSCF\n", ReadPwInput, Format::Espresso, Kind::Crystal},
     {LineHas("Species.Number", "SPECIES.NUMBER"), "OpenMX Input\n", ReadOpenMXFile, Format::OpenMx, Kind::Dynamics},
     {LineHas("Welcome to OpenMX", "WELCOME TO OPENMX"), "OpenMX\n", RefuseOpenMXOutput, Format::OpenMx},
     {LineHas("Amsterdam Density Functional  (ADF)         1."), "ADF\n", ReadAdfOutput, Format::Adf, Kind::Molecule},
     {LineHas("* CRITIC2: analysis"), "CRITIC2\n", ReadCritic2File, Format::Critic2, Kind::Dynamics},
     {LineHas("p l o c"), "PLOC-NDDO\n", nullptr, Format::PlocNddo},
-    {LineHas("Program PWSCF"), "PWSCF\n", nullptr, Format::Espresso, Kind::Dynamics},
+    {LineHas("Program PWSCF"), "PWSCF\n", ReadPwscfOutput, Format::Espresso, Kind::Dynamics},
     {LineHas("CRYSTAL06"), "CRYSTAL06\n", ReadCrystal06Output, Format::CrystalOutput},
     {LineHas("CRYSTAL14"), "CRYSTAL14\n", ReadCrystal14Output, Format::Crystal},
     {LineHas("ELK"), "EXCTING-INFO-File\n", ReadExcitingOutput, Format::Elk},

@@ -1,0 +1,28 @@
+#include "base/text.h"
+#include "readers/espresso/espresso.h"
+#include "readers/properties/property_readers.h"
+#include "readers/property_context.h"
+
+namespace osprey {
+
+std::optional<PropertyItem> BandItemOf(const EspressoBands& bands) {
+  if (bands.kPoints.size() < 2) return std::nullopt;
+  // The layout of a band-blocks file, whose one block holds every k point.
+  std::string text = Sprintf("%f fermi\n%d No. of bands\n", bands.fermiEnergy, bands.kPoints.size());
+  for (std::size_t k = 0; k < bands.kPoints.size(); ++k) {
+    const Vector3& point = bands.kPoints[k];
+    text += Sprintf("%.6f %.6f %.6f", point.x, point.y, point.z);
+    for (const double energy : bands.energies[k]) text += Sprintf(" %.6f", energy);
+    text += '\n';
+  }
+  TextFileReader lines = TextFileReader::FromText(std::move(text));
+  const molData none;
+  PropertyContext context{.lines = lines, .type = PropertyType::BandBlocks, .structure = none};
+  std::vector<PropertyItem> items = ReadBandBlocksFile(context);
+  PropertyItem item = std::move(items.at(0));
+  item.name = "PWSCF-Band";
+  item.record.fermiEnergy = bands.fermiEnergy;
+  return item;
+}
+
+}  // namespace osprey

@@ -1,0 +1,34 @@
+// Quantum ESPRESSO: pw.x inputs, PWSCF text outputs and the XML data file.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "readers/espresso/namelist.h"
+#include "readers/reader_context.h"
+
+namespace osprey {
+
+void ReadPwInput(ReaderContext& context);
+void ReadPwscfOutput(ReaderContext& context);
+void ReadQEXml(ReaderContext& context);
+
+// The lattice of an input, in angstrom (rows), and its lattice parameter alat in bohr where one is given.
+struct EspressoCell {
+  Matrix3 vectors;
+  std::optional<double> alat;
+};
+// From &SYSTEM's ibrav and celldm, or A, B, C and the cosines, or else CELL_PARAMETERS. Throws naming what is missing.
+EspressoCell EspressoCellOfInput(const EspressoInput& input);
+
+// The bands of an output as the band-blocks page shows them: a Fermi energy, and for each k point (as printed) the
+// energies in eV.
+struct EspressoBands {
+  double fermiEnergy = 0;  // eV
+  std::vector<Vector3> kPoints;
+  std::vector<std::vector<double>> energies;  // of each k point: those of spin up, then those of spin down
+};
+// Nothing for fewer than two k points.
+std::optional<PropertyItem> BandItemOf(const EspressoBands& bands);
+
+}  // namespace osprey

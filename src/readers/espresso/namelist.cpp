@@ -1,0 +1,171 @@
+#include "readers/espresso/namelist.h"
+
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
+
+namespace osprey {
+namespace {
+
+// The line without what follows a "!" or "#" that stands outside quotes.
+std::string_view WithoutComment(std::string_view line) {
+  char quote = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '!' || c == '#') {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
+bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r'; }
+
+// Reads "name = value" pairs of one namelist body, which may span lines and hold several pairs a line.
+class NamelistBody {
+ public:
+  explicit NamelistBody(std::map<std::string, std::string>& values) : values_{values} {}
+
+  // False at the closing "/".
+  bool Add(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+      while (i < text.size() && IsSeparator(text[i])) ++i;
+      if (i == text.size()) break;
+      if (text[i] == '/') return false;
+      if (!name_.empty() && expectingValue_) {
+        i = ReadValue(text, i);
+        continue;
+      }
+      // A name, then "=". A word that no "=" follows is a further value of an array, which is not kept.
+      std::size_t end = i;
+      while (end < text.size() && IsNameCharacter(text[end])) ++end;
+      std::size_t next = end;
+      while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
+      if (end == i || next == text.size() || text[next] != '=') {
+        if (name_.empty()) throw Error{Sprintf("\"%s\" is no assignment.", std::string{Trim(text)})};
+        const std::size_t start = i;
+        while (i < text.size() && !IsSeparator(text[i]) && text[i] != '/') ++i;
+        if (i == start) ++i;
+        continue;
+      }
+      name_ = ToLower(text.substr(i, end - i));
+      i = next + 1;
+      expectingValue_ = true;
+    }
+    return true;
+  }
+
+ private:
+  static bool IsNameCharacter(char c) {
+    return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '(' || c == ')' || c == '%';
+  }
+
+  std::size_t ReadValue(std::string_view text, std::size_t i) {
+    std::string value;
+    if (text[i] == '\'' || text[i] == '"') {
+      const char quote = text[i];
+      const std::size_t end = text.find(quote, i + 1);
+      if (end == std::string_view::npos) throw Error{"A quoted value of \"" + name_ + "\" does not end."};
+      value = std::string{text.substr(i + 1, end - i - 1)};
+      i = end + 1;
+    } else {
+      const std::size_t start = i;
+      while (i < text.size() && !IsSeparator(text[i]) && text[i] != '/') ++i;
+      value = std::string{text.substr(start, i - start)};
+    }
+    values_[name_] = value;
+    expectingValue_ = false;
+    return i;
+  }
+
+  std::map<std::string, std::string>& values_;
+  std::string name_;
+  bool expectingValue_ = false;
+};
+
+// "ATOMIC_POSITIONS {crystal}", "CELL_PARAMETERS (alat= 8.68)", "K_POINTS automatic".
+EspressoCard CardOfLine(std::string_view line) {
+  const std::string_view text = Trim(line);
+  const std::size_t end = text.find_first_of(" \t{(");
+  EspressoCard card{.name = ToUpper(text.substr(0, end))};
+  if (end != std::string_view::npos) {
+    std::string option{Trim(text.substr(end))};
+    std::erase_if(option, [](char c) { return c == '{' || c == '}' || c == '(' || c == ')'; });
+    card.option = ToLower(Trim(option));
+  }
+  return card;
+}
+
+bool IsCardName(std::string_view line) {
+  static const char* const kCards[] = {"ATOMIC_SPECIES", "ATOMIC_POSITIONS", "K_POINTS",         "CELL_PARAMETERS",
+                                       "OCCUPATIONS",    "CONSTRAINTS",      "ATOMIC_VELOCITIES", "ATOMIC_FORCES",
+                                       "ADDITIONAL_K_POINTS", "SOLVENTS", "HUBBARD"};
+  const std::string upper = ToUpper(Trim(line));
+  for (const char* card : kCards) {
+    const std::string_view name{card};
+    if (upper.starts_with(name) && (upper.size() == name.size() || !IsLetter(upper[name.size()]) || upper[name.size()] == '{'))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> EspressoInput::Find(std::string_view namelist, std::string_view name) const {
+  const auto group = namelists.find(std::string{namelist});
+  if (group == namelists.end()) return std::nullopt;
+  const auto value = group->second.find(std::string{name});
+  if (value == group->second.end()) return std::nullopt;
+  return value->second;
+}
+
+std::optional<double> EspressoInput::Number(std::string_view namelist, std::string_view name) const {
+  const std::optional<std::string> text = Find(namelist, name);
+  if (!text) return std::nullopt;
+  const std::optional<double> value = ParseDouble(*text);
+  if (!value) throw Error{Sprintf("%s = %s is no number.", std::string{name}, *text)};
+  return value;
+}
+
+const EspressoCard* EspressoInput::Card(std::string_view name) const {
+  for (const EspressoCard& card : cards) {
+    if (card.name == name) return &card;
+  }
+  return nullptr;
+}
+
+EspressoInput ParseEspressoInput(std::string_view text) {
+  EspressoInput input;
+  std::optional<NamelistBody> body;
+  std::string open;  // the namelist being read
+  for (const std::string_view rawLine : Split(text, '\n')) {
+    const std::string_view line = WithoutComment(rawLine);
+    if (IsBlank(line)) continue;
+    if (body) {
+      if (!body->Add(line)) body.reset();
+      continue;
+    }
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.starts_with('&')) {
+      const std::size_t end = trimmed.find_first_of(" \t,/");
+      open = ToLower(trimmed.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
+      body.emplace(input.namelists[open]);
+      if (end != std::string_view::npos && !body->Add(trimmed.substr(end))) body.reset();
+      continue;
+    }
+    if (IsCardName(trimmed)) {
+      input.cards.push_back(CardOfLine(trimmed));
+      continue;
+    }
+    if (!input.cards.empty()) input.cards.back().lines.emplace_back(Trim(line));
+  }
+  if (body) throw Error{"The namelist &" + open + " does not end with \"/\"."};
+  return input;
+}
+
+}  // namespace osprey

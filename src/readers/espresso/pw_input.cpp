@@ -1,0 +1,121 @@
+// pw.x inputs: the lattice from &SYSTEM or CELL_PARAMETERS, the atoms from ATOMIC_POSITIONS.
+#include "base/constants.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/espresso/espresso.h"
+#include "readers/espresso/lattice.h"
+#include "spacegroup/space_group_table.h"
+
+namespace osprey {
+namespace {
+
+// The card's unit: "angstrom", "bohr", "alat", "alat= 8.68", "crystal". Without one, pw.x takes alat.
+struct CardUnit {
+  std::string word;
+  std::optional<double> alat;  // bohr, where the card names it
+};
+
+CardUnit UnitOf(const EspressoCard& card) {
+  CardUnit unit;
+  Tokens words{card.option, "="};
+  unit.word = std::string{words.AtEnd() ? std::string_view{} : words.Next()};
+  if (unit.word == "alat" && !words.AtEnd()) unit.alat = RequireDouble(words.Next());
+  return unit;
+}
+
+double Required(const EspressoInput& input, std::string_view name) {
+  const std::optional<double> value = input.Number("system", name);
+  if (!value) throw Error{Sprintf("&SYSTEM gives no %s.", std::string{name})};
+  return *value;
+}
+
+Matrix3 CellParameters(const EspressoInput& input, std::optional<double> alat) {
+  const EspressoCard* card = input.Card("CELL_PARAMETERS");
+  if (!card) throw Error{"ibrav = 0 needs a CELL_PARAMETERS card."};
+  if (card->lines.size() < 3) throw Error{"The CELL_PARAMETERS card has fewer than three vectors."};
+  const CardUnit unit = UnitOf(*card);
+  double factor = kAngstromPerBohr;  // bohr
+  if (unit.word == "angstrom") {
+    factor = 1;
+  } else if (unit.word == "alat" || (unit.word.empty() && alat)) {
+    const std::optional<double> length = unit.alat ? unit.alat : alat;
+    if (!length) throw Error{"CELL_PARAMETERS in alat need celldm(1) or A."};
+    factor = *length * kAngstromPerBohr;
+  } else if (!unit.word.empty() && unit.word != "bohr") {
+    throw Error{Sprintf("CELL_PARAMETERS in \"%s\" are not read.", unit.word)};
+  }
+  Matrix3 vectors;
+  for (int row = 0; row < 3; ++row) {
+    Tokens numbers{card->lines[row]};
+    vectors[row] = numbers.NextVector() * factor;
+  }
+  return vectors;
+}
+
+std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& input, const EspressoCell& cell,
+                                bool& fractional) {
+  const int count = static_cast<int>(Required(input, "nat"));
+  if (count < 1) throw Error{"&SYSTEM gives no atoms (nat)."};
+  const EspressoCard* card = input.Card("ATOMIC_POSITIONS");
+  if (!card) throw Error{"The input has no ATOMIC_POSITIONS card."};
+  if (std::ssize(card->lines) < count)
+    throw Error{Sprintf("ATOMIC_POSITIONS lists %d atoms, nat says %d.", card->lines.size(), count)};
+  const CardUnit unit = UnitOf(*card);
+  if (unit.word == "crystal_sg") throw Error{"Sorry, Wyckoff-Positions are not yet supported!"};
+  fractional = unit.word == "crystal";
+  double factor = 1;
+  if (unit.word == "bohr") {
+    factor = kAngstromPerBohr;
+  } else if (unit.word.empty() || unit.word == "alat") {
+    const std::optional<double> alat = unit.alat ? unit.alat : cell.alat;
+    if (!alat) throw Error{"ATOMIC_POSITIONS in alat need celldm(1), A or a unit."};
+    factor = *alat * kAngstromPerBohr;
+  } else if (!fractional && unit.word != "angstrom") {
+    throw Error{Sprintf("ATOMIC_POSITIONS in \"%s\" are not read.", unit.word)};
+  }
+  std::vector<AtomSite> sites;
+  for (int i = 0; i < count; ++i) {
+    Tokens words{card->lines[i]};
+    const int element = context.ElementOf(words.Next());
+    sites.push_back({element, words.NextVector() * factor});
+  }
+  return sites;
+}
+
+}  // namespace
+
+EspressoCell EspressoCellOfInput(const EspressoInput& input) {
+  if (input.Find("system", "space_group")) throw Error{"Sorry, Spacegroups are not yet supported!"};
+  const int ibrav = static_cast<int>(Required(input, "ibrav"));
+  Celldm celldm{};
+  std::optional<double> alat;
+  if (const std::optional<double> a = input.Number("system", "a")) {
+    const auto number = [&](std::string_view name) { return input.Number("system", name).value_or(0); };
+    celldm = CelldmOfConstants(ibrav, *a, number("b"), number("c"), number("cosab"), number("cosac"), number("cosbc"));
+    alat = celldm[0];
+  } else {
+    for (int i = 0; i < 6; ++i) celldm[i] = input.Number("system", Sprintf("celldm(%d)", i + 1)).value_or(0);
+    if (celldm[0] > 0) alat = celldm[0];
+  }
+  if (ibrav == 0) return {CellParameters(input, alat), alat};
+  if (!alat) throw Error{Sprintf("ibrav = %d needs celldm(1) or A.", ibrav)};
+  const std::optional<Matrix3> lattice = EspressoLattice(ibrav, celldm);
+  if (!lattice) throw Error{Sprintf("ibrav = %d is no lattice of pw.x.", ibrav)};
+  return {*lattice * kAngstromPerBohr, alat};
+}
+
+void ReadPwInput(ReaderContext& context) {
+  const EspressoInput input = ParseEspressoInput(context.WholeText());
+  const EspressoCell cell = EspressoCellOfInput(input);
+  bool fractional = false;
+  const std::vector<AtomSite> sites = Positions(context, input, cell, fractional);
+  const CellRecord record{cell.vectors};
+  context.SetCell(record);
+  for (const AtomSite& site : sites) {
+    context.AddBaseAtom(site.element, fractional ? site.position : record.ToFractional(site.position));
+  }
+  context.AddInfo(Sprintf("Spcgrp %s", std::string{GetSpaceGroupInfo(record.setting.number).symbol}));
+}
+
+}  // namespace osprey

@@ -1,0 +1,223 @@
+// PWSCF text output: the geometry of the last total energy, that energy, and the last bands printed.
+//
+//      lattice parameter (alat)  =      10.2000  a.u.
+//      crystal axes: (cart. coord. in units of alat)
+//                a(1) = (  -0.500000   0.000000   0.500000 )
+//      site n.     atom                  positions (alat units)
+//          1           Si  tau(   1) = (   0.0000000   0.0000000   0.0000000  )
+//      CELL_PARAMETERS (alat= 10.20000000)       and       ATOMIC_POSITIONS (crystal)     of relaxations
+//   !    total energy              =     -15.79441848 Ry
+//           k = 0.0000 0.0000 0.0000 (   113 PWs)   bands (ev):
+//      the Fermi energy is     6.4756 ev   /   highest occupied, lowest unoccupied level (ev):     6.2539    6.8838
+#include <cmath>
+
+#include "base/constants.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "readers/espresso/espresso.h"
+
+namespace osprey {
+namespace {
+
+// Numbers in fixed-width fields may touch: "-0.1250 0.1250-0.1250", "-101.2345-100.5678".
+std::vector<double> NumbersSplitAtSigns(std::string_view text) {
+  std::string spaced;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool afterDigit = i > 0 && (IsDigit(text[i - 1]) || text[i - 1] == '.');
+    if (c == '-' && afterDigit) spaced += ' ';
+    spaced += c;
+  }
+  std::vector<double> numbers;
+  for (Tokens words{spaced}; !words.AtEnd();) numbers.push_back(words.NextDouble());
+  return numbers;
+}
+
+double NumberAfterEquals(std::string_view line) { return Tokens{After(line, "=")}.NextDouble(); }
+
+struct Geometry {
+  std::optional<Matrix3> cell;  // angstrom
+  std::vector<AtomSite> sites;  // Cartesian, or fractional
+  bool fractional = false;
+};
+
+class PwscfOutput {
+ public:
+  explicit PwscfOutput(ReaderContext& context) : context_{context}, lines_{context.lines} {}
+
+  void Read() {
+    while (lines_.ReadNextLine()) {
+      const std::string_view line = lines_.Line();
+      if (Contains(line, "lattice parameter (alat)") || Contains(line, "lattice parameter (a_0)")) {
+        ReadLatticeParameter(line);
+      } else if (Contains(line, "number of atoms/cell")) {
+        atomCount_ = static_cast<int>(NumberAfterEquals(line));
+      } else if (Contains(line, "crystal axes: (cart.")) {
+        ReadCrystalAxes();
+      } else if (Contains(line, "site n.") && Contains(line, "atom") && Contains(line, "positions")) {
+        ReadSites(Contains(line, "cryst. coord."));
+      } else if (Trim(line).starts_with("CELL_PARAMETERS")) {
+        ReadCellCard(line);
+      } else if (Trim(line).starts_with("ATOMIC_POSITIONS")) {
+        ReadPositionCard(line);
+      } else if (Trim(line).starts_with("!") && Contains(line, "total energy")) {
+        energy_ = NumberAfterEquals(line);
+        geometryOfEnergy_ = current_;
+      } else if (Contains(line, "End of self-consistent calculation") || Contains(line, "End of band structure calculation")) {
+        bands_ = {};
+        spinDown_ = false;
+      } else if (Contains(line, "SPIN DOWN")) {
+        spinDown_ = true;
+        downPoint_ = 0;
+      } else if (Contains(line, "bands (ev)")) {
+        ReadBandBlock(line);
+      } else {
+        ReadFermiEnergy(line);
+      }
+      context_.ReportProgress();
+    }
+    Finish();
+  }
+
+ private:
+  void ReadLatticeParameter(std::string_view line) {
+    Tokens words{After(line, "=")};
+    alat_ = words.NextDouble();
+    if (!words.AtEnd() && Contains(words.Next(), "a.u.")) alat_ *= kAngstromPerBohr;
+  }
+
+  Vector3 VectorInParentheses(std::string_view what) {
+    const std::string_view line = lines_.Require(what);
+    const std::vector<double> numbers = NumbersSplitAtSigns(Before(After(After(line, "="), "("), ")"));
+    if (numbers.size() < 3) lines_.Fail(Sprintf("%s has fewer than three numbers", std::string{what}));
+    return {numbers[0], numbers[1], numbers[2]};
+  }
+
+  void ReadCrystalAxes() {
+    Matrix3 axes;
+    for (int row = 0; row < 3; ++row) axes[row] = VectorInParentheses("a crystal axis") * alat_;
+    current_.cell = axes;
+  }
+
+  void ReadSites(bool fractional) {
+    std::vector<AtomSite> sites;
+    while (lines_.ReadNextLine() && !IsBlank(lines_.Line())) {
+      Tokens words{lines_.Line()};
+      words.Next();  // the site number
+      const int element = context_.ElementOf(words.Next());
+      const std::vector<double> x = NumbersSplitAtSigns(Before(After(After(lines_.Line(), "="), "("), ")"));
+      if (x.size() < 3) lines_.Fail("a site has fewer than three coordinates");
+      const Vector3 position{x[0], x[1], x[2]};
+      sites.push_back({element, fractional ? position : position * alat_});
+    }
+    current_.sites = std::move(sites);
+    current_.fractional = fractional;
+  }
+
+  // "(alat= 10.2)", "(angstrom)", "(bohr)" or "alat" as a word.
+  double CardFactor(std::string_view line, bool& fractional) const {
+    const std::string option = ToLower(line.substr(line.find_first_of(" ({") == std::string_view::npos
+                                                       ? line.size()
+                                                       : line.find_first_of(" ({")));
+    fractional = Contains(option, "crystal");
+    if (Contains(option, "angstrom")) return 1;
+    if (Contains(option, "bohr")) return kAngstromPerBohr;
+    if (Contains(option, "alat=")) return Tokens{Before(After(option, "alat="), ")")}.NextDouble() * kAngstromPerBohr;
+    return alat_;
+  }
+
+  void ReadCellCard(std::string_view line) {
+    bool fractional = false;
+    const double factor = CardFactor(Trim(line), fractional);
+    Matrix3 vectors;
+    for (int row = 0; row < 3; ++row) vectors[row] = Tokens{lines_.Require("a cell vector")}.NextVector() * factor;
+    current_.cell = vectors;
+  }
+
+  void ReadPositionCard(std::string_view line) {
+    if (atomCount_ < 1) lines_.Fail("ATOMIC_POSITIONS come before the number of atoms");
+    bool fractional = false;
+    const double factor = CardFactor(Trim(line), fractional);
+    std::vector<AtomSite> sites;
+    for (int i = 0; i < atomCount_; ++i) {
+      Tokens words{lines_.RequireFilledLine("an atom of ATOMIC_POSITIONS")};
+      const int element = context_.ElementOf(words.Next());
+      const Vector3 position = words.NextVector();
+      sites.push_back({element, fractional ? position : position * factor});
+    }
+    current_.sites = std::move(sites);
+    current_.fractional = fractional;
+  }
+
+  // The k point's line, a blank line, its energies up to a blank line, and with high verbosity its occupations.
+  void ReadBandBlock(std::string_view line) {
+    const std::vector<double> k = NumbersSplitAtSigns(Before(After(line, "="), "("));
+    if (k.size() < 3) lines_.Fail("a k point has fewer than three coordinates");
+    std::vector<double> energies;
+    lines_.ReadNextLine();
+    while (lines_.ReadNextLine() && !IsBlank(lines_.Line())) {
+      for (const double energy : NumbersSplitAtSigns(lines_.Line())) energies.push_back(energy);
+    }
+    if (spinDown_) {
+      if (downPoint_ < bands_.energies.size()) {
+        auto& both = bands_.energies[downPoint_++];
+        both.insert(both.end(), energies.begin(), energies.end());
+      }
+      return;
+    }
+    bands_.kPoints.push_back({k[0], k[1], k[2]});
+    bands_.energies.push_back(std::move(energies));
+  }
+
+  void ReadFermiEnergy(std::string_view line) {
+    if (Contains(line, "the Fermi energy is")) {
+      fermiEnergy_ = Tokens{After(line, "the Fermi energy is")}.NextDouble();
+    } else if (Contains(line, "the spin up/dw Fermi energies are")) {
+      fermiEnergy_ = Tokens{After(line, "are")}.NextDouble();
+    } else if (Contains(line, "highest occupied") && Contains(line, "level (ev):") && !fermiEnergy_) {
+      highestOccupied_ = Tokens{After(line, "level (ev):")}.NextDouble();
+    }
+  }
+
+  void Finish() {
+    const Geometry& geometry = energy_ ? geometryOfEnergy_ : current_;
+    if (!geometry.cell || geometry.sites.empty()) {
+      throw Error{Sprintf("Thought the file \n<%s>\n is a PWSCF-OUT file,\nbut I could not find a valid set of "
+                          "coordinates!\nPossible not one written yet?",
+                          ToUtf8(context_.file.string()))};
+    }
+    const CellRecord cell{*geometry.cell};
+    context_.SetCell(cell);
+    for (const AtomSite& site : geometry.sites) {
+      context_.AddBaseAtom(site.element, geometry.fractional ? site.position : cell.ToFractional(site.position));
+    }
+    molData& record = context_.record;
+    if (energy_) {
+      record.CurrentStep().energy1 = *energy_;
+      record.values.hasEnergy1 = true;
+      record.values.energy1Name = "E(tot)";
+    }
+    bands_.fermiEnergy = fermiEnergy_.value_or(highestOccupied_.value_or(0));
+    if (std::optional<PropertyItem> item = BandItemOf(bands_)) record.properties.push_back(std::move(*item));
+  }
+
+  ReaderContext& context_;
+  TextFileReader& lines_;
+  double alat_ = 1;  // angstrom
+  int atomCount_ = 0;
+  Geometry current_;
+  Geometry geometryOfEnergy_;
+  std::optional<double> energy_;  // Ry
+  EspressoBands bands_;
+  bool spinDown_ = false;
+  std::size_t downPoint_ = 0;
+  std::optional<double> fermiEnergy_;
+  std::optional<double> highestOccupied_;
+};
+
+}  // namespace
+
+void ReadPwscfOutput(ReaderContext& context) { PwscfOutput{context}.Read(); }
+
+}  // namespace osprey

@@ -1,0 +1,135 @@
+// The XML data file of pw.x. Of its `output` element: the atoms and the cell (bohr), the total energy (hartree), and
+// the bands (hartree, k points in 2 pi / alat), read as a stream.
+#include <algorithm>
+
+#include "base/constants.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "base/xml.h"
+#include "readers/espresso/espresso.h"
+
+namespace osprey {
+namespace {
+
+std::vector<double> Numbers(std::string_view text) {
+  std::vector<double> numbers;
+  for (Tokens words{text}; !words.AtEnd();) numbers.push_back(words.NextDouble());
+  return numbers;
+}
+
+Vector3 VectorOf(std::string_view text) {
+  const std::vector<double> numbers = Numbers(text);
+  if (numbers.size() < 3) throw Error{"A vector of the XML file has fewer than three numbers."};
+  return {numbers[0], numbers[1], numbers[2]};
+}
+
+class QEXml {
+ public:
+  explicit QEXml(ReaderContext& context) : context_{context} {}
+
+  void Read() {
+    const XmlHandlers handlers{
+        .start = [this](std::string_view name, const XmlAttributes& attributes) { Start(name, attributes); },
+        .end = [this](std::string_view name, std::string_view text) { End(name, text); },
+        .progress = context_.progress};
+    if (ParseXmlFile(context_.file, handlers) == XmlEnd::CutOff) context_.NoteCutOff("the XML file");
+    Finish();
+  }
+
+ private:
+  // The element's place below `output`, such as "band_structure/ks_energies/eigenvalues"; empty elsewhere.
+  std::string_view Place() const { return place_; }
+
+  void Start(std::string_view name, const XmlAttributes& attributes) {
+    path_.emplace_back(name);
+    UpdatePlace();
+    if (Place() == "atomic_structure/atomic_positions/atom") atomName_ = attributes["name"];
+    if (Place() == "band_structure") bands_ = {};
+  }
+
+  void End(std::string_view name, std::string_view text) {
+    const std::string place{Place()};
+    if (place == "atomic_structure/atomic_positions/atom") {
+      sites_.push_back({context_.ElementOf(atomName_), VectorOf(text) * kAngstromPerBohr});
+    } else if (place.starts_with("atomic_structure/cell/") && cellRows_.size() < 3) {
+      cellRows_.push_back(VectorOf(text) * kAngstromPerBohr);
+    } else if (place == "atomic_structure") {
+      // A later structure (of a relaxation, or the output after the input) replaces an earlier one.
+      if (!sites_.empty() && cellRows_.size() == 3) {
+        structureSites_ = std::move(sites_);
+        structureCell_ = Matrix3{cellRows_[0], cellRows_[1], cellRows_[2]};
+      }
+      sites_.clear();
+      cellRows_.clear();
+    } else if (place == "total_energy/etot") {
+      energy_ = RequireDouble(Trim(text)) * 2;  // Ry, as the text output prints it
+    } else if (place == "band_structure/nbnd") {
+      bandCount_ = RequireInt(Trim(text));
+    } else if (place == "band_structure/nbnd_up" || place == "band_structure/nbnd_dw") {
+      spinBands_ += RequireInt(Trim(text));
+    } else if (place == "band_structure/fermi_energy") {
+      fermiEnergy_ = RequireDouble(Trim(text)) * kEvPerHartree;
+    } else if (place == "band_structure/highestOccupiedLevel") {
+      highestOccupied_ = RequireDouble(Trim(text)) * kEvPerHartree;
+    } else if (place == "band_structure/ks_energies/k_point") {
+      bands_.kPoints.push_back(VectorOf(text));
+    } else if (place == "band_structure/ks_energies/eigenvalues") {
+      std::vector<double> energies = Numbers(text);
+      const int count = bandCount_ > 0 ? bandCount_ : spinBands_;
+      if (count > 0 && std::ssize(energies) > count) energies.resize(count);
+      for (double& energy : energies) energy *= kEvPerHartree;
+      bands_.energies.push_back(std::move(energies));
+      if (bands_.energies.size() > bands_.kPoints.size()) bands_.kPoints.emplace_back();
+    }
+    path_.pop_back();
+    UpdatePlace();
+    (void)name;
+  }
+
+  void UpdatePlace() {
+    place_.clear();
+    // Below the root's `output` only: the input holds an atomic_structure too.
+    if (path_.size() < 3 || path_[1] != "output") return;
+    for (std::size_t i = 2; i < path_.size(); ++i) {
+      if (i > 2) place_ += '/';
+      place_ += path_[i];
+    }
+  }
+
+  void Finish() {
+    if (structureSites_.empty()) throw Error{"The XML file holds no output structure."};
+    const CellRecord cell{structureCell_};
+    context_.SetCell(cell);
+    for (const AtomSite& site : structureSites_) context_.AddBaseAtom(site.element, cell.ToFractional(site.position));
+    molData& record = context_.record;
+    if (energy_) {
+      record.CurrentStep().energy1 = *energy_;
+      record.values.hasEnergy1 = true;
+      record.values.energy1Name = "E(tot)";
+    }
+    bands_.fermiEnergy = fermiEnergy_.value_or(highestOccupied_.value_or(0));
+    if (std::optional<PropertyItem> item = BandItemOf(bands_)) record.properties.push_back(std::move(*item));
+  }
+
+  ReaderContext& context_;
+  std::vector<std::string> path_;
+  std::string place_;
+  std::string atomName_;
+  std::vector<AtomSite> sites_;
+  std::vector<Vector3> cellRows_;
+  std::vector<AtomSite> structureSites_;
+  Matrix3 structureCell_;
+  std::optional<double> energy_;
+  int bandCount_ = 0;
+  int spinBands_ = 0;
+  std::optional<double> fermiEnergy_;
+  std::optional<double> highestOccupied_;
+  EspressoBands bands_;
+};
+
+}  // namespace
+
+void ReadQEXml(ReaderContext& context) { QEXml{context}.Read(); }
+
+}  // namespace osprey

@@ -1,0 +1,245 @@
+#include <fstream>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "geometry/measure.h"
+#include "readers/espresso/espresso.h"
+#include "readers/open_text.h"
+#include "readers/run_folder.h"
+
+namespace osprey {
+namespace {
+
+using testing::HasSubstr;
+
+std::string PwInput(std::string_view system, std::string_view cards) {
+  return Sprintf("&CONTROL\n  calculation = 'scf'\n/\n&SYSTEM\n%s\n/\n&ELECTRONS\n/\nATOMIC_SPECIES\nSi 28.086 Si.UPF\n%s",
+                 std::string{system}, std::string{cards});
+}
+
+constexpr const char* kSiliconSites = "ATOMIC_POSITIONS crystal\nSi 0.00 0.00 0.00\nSi 0.25 0.25 0.25\n";
+
+// The vectors of every lattice by celldm and by A, B, C and cosines, against those that pw.x 6.7 itself makes
+// (scripts/espresso_lattices.py wrote the fixture).
+TEST(Espresso, EveryLatticeIsThatOfPwx) {
+  std::ifstream file{FixturePath("espresso/lattices.txt")};
+  int cases = 0;
+  for (std::string line; std::getline(file, line); ++cases) {
+    const std::string_view assignments = Before(line, "|");
+    const EspressoCell cell = EspressoCellOfInput(ParseEspressoInput(PwInput(assignments, "")));
+    Tokens numbers{After(line, "|")};
+    for (int row = 0; row < 3; ++row) EXPECT_THAT(cell.vectors[row], IsNear(numbers.NextVector(), 1e-5)) << line;
+  }
+  EXPECT_EQ(cases, 27);
+}
+
+TEST(Espresso, NamelistsAreReadAsFortranReadsThem) {
+  struct Case {
+    const char* system;
+    double a, c;  // angstrom, of the resulting cell
+  };
+  constexpr double bohr = 0.529177249;
+  const Case cases[] = {
+      {"ibrav = 6, celldm(1) = 10.0, celldm(3) = 1.5, nat = 2", 10 * bohr, 15 * bohr},
+      // Blank-separated, the order of the ratio and the length, D exponents.
+      {"ibrav=6 celldm(3)=1.5d0 celldm(1)=1.0D+1 nat=2", 10 * bohr, 15 * bohr},
+      // Comments, also after a value; a commented-out assignment counts for nothing.
+      {"ibrav=6, ! ibrav=4\n celldm(1)=10.0 ! the length\n celldm(3)=1.5, nat=2, ecutwfc = 30.0", 10 * bohr, 15 * bohr},
+      // Quoted strings with blanks, commas and "=" in them; an array with further values.
+      {"ibrav=6, celldm(1)=10, celldm(3)=1.5, nat=2, occupations='smearing, =x', starting_magnetization(1)=0.5 0.2",
+       10 * bohr, 15 * bohr},
+      {"ibrav=6, A=3.0, C=4.5, nat=2", 3.0, 4.5},
+  };
+  for (const Case& c : cases) {
+    const molData record = OpenText("si.in", PwInput(c.system, kSiliconSites));
+    EXPECT_NEAR(record.cell->Constants().a, c.a, 1e-9) << c.system;
+    EXPECT_NEAR(record.cell->Constants().c, c.c, 1e-9) << c.system;
+    EXPECT_EQ(Symbols(record).substr(0, 5), "Si Si") << c.system;
+  }
+  // A namelist on the line of its name, as "&system ibrav=2, ...".
+  const molData inline_ = OpenText("si.in", "&control\n/\n&system ibrav=2, celldm(1)=10.2, nat=2, ntyp=1\n/\n"
+                                            "ATOMIC_SPECIES\nSi 28.086 Si.UPF\n" + std::string{kSiliconSites});
+  EXPECT_NEAR(inline_.cell->Constants().a, 10.2 * bohr / std::sqrt(2.0), 1e-9);
+}
+
+TEST(Espresso, SiliconFromItsInput) {
+  const molData record = OpenText("si.in", PwInput("ibrav=2, celldm(1)=10.2, nat=2, ntyp=1", kSiliconSites));
+  EXPECT_NEAR(record.cell->Constants().a, 3.8167, 1e-4);
+  EXPECT_NEAR(record.cell->Constants().alpha, 60, 1e-9);
+  EXPECT_NEAR(record.atoms[0].GetPosition(0).DistanceTo(record.atoms[1].GetPosition(0)), 2.3372, 1e-4);
+  EXPECT_THAT(record.source.infoText, HasSubstr("Spcgrp P1\n"));
+}
+
+// Units of the cards: an angstrom cell as ASE writes it, alat by default and named, bohr.
+TEST(Espresso, CardsTakeTheirUnits) {
+  constexpr double bohr = 0.529177249;
+  struct Case {
+    const char* system;
+    const char* cards;
+    double a;           // of the cell
+    Vector3 secondAtom;  // Cartesian
+  };
+  const Case cases[] = {
+      {"ibrav=0, nat=2", "CELL_PARAMETERS angstrom\n4 0 0\n0 4 0\n0 0 4\nATOMIC_POSITIONS angstrom\nSi 0 0 0\nSi 1 1 1\n",
+       4, {1, 1, 1}},
+      {"ibrav=0, nat=2", "CELL_PARAMETERS {bohr}\n8 0 0\n0 8 0\n0 0 8\nATOMIC_POSITIONS {bohr}\nSi 0 0 0\nSi 1 1 1\n",
+       8 * bohr, {bohr, bohr, bohr}},
+      {"ibrav=0, celldm(1)=8, nat=2", "CELL_PARAMETERS\n1 0 0\n0 1 0\n0 0 1\nATOMIC_POSITIONS\nSi 0 0 0\nSi 0.5 0 0\n",
+       8 * bohr, {4 * bohr, 0, 0}},
+      {"ibrav=0, nat=2", "CELL_PARAMETERS (alat= 8.0)\n1 0 0\n0 1 0\n0 0 1\nATOMIC_POSITIONS crystal\nSi 0 0 0\n"
+                         "Si 0.5 0.5 0\n",
+       8 * bohr, {4 * bohr, 4 * bohr, 0}},
+  };
+  for (const Case& c : cases) {
+    const molData record = OpenText("a.in", PwInput(c.system, c.cards));
+    EXPECT_NEAR(record.cell->Constants().a, c.a, 1e-9) << c.cards;
+    EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear(c.secondAtom, 1e-9)) << c.cards;
+  }
+}
+
+TEST(Espresso, InputsThatLackWhatTheLatticeOrTheAtomsNeedFailSayingWhat) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ibrav=2, nat=2", "needs celldm(1) or A"},
+      {"ibrav=17, celldm(1)=10, nat=2", "ibrav = 17 is no lattice"},
+      {"ibrav=0, nat=2", "needs a CELL_PARAMETERS card"},
+      {"ibrav=2, celldm(1)=10, nat=3", "ATOMIC_POSITIONS lists 2 atoms, nat says 3"},
+      {"ibrav=2, celldm(1)=10", "gives no nat"},
+      {"space_group=225, celldm(1)=10, nat=2, ibrav=2", "Spacegroups are not yet supported"},
+  };
+  for (const auto& [system, message] : cases) {
+    EXPECT_THAT([&] { OpenText("a.in", PwInput(system, kSiliconSites)); }, FailsWith(message)) << system;
+  }
+  EXPECT_THAT([&] { OpenText("a.in", "&control\n calculation='scf'\n&system\n ibrav=2\n"); }, FailsWith("does not end"));
+}
+
+// Written by ASE's espresso-in writer: a cell in angstrom and positions in crystal or angstrom coordinates.
+TEST(Espresso, InputsThatAseWritesGiveItsAtoms) {
+  const TemporaryFolder folder;
+  const std::string printed = RunPython(R"(
+import sys
+from ase.io import write
+from ase.spacegroup import crystal
+atoms = crystal(["Ti", "O"], basis=[(0, 0, 0), (0.305, 0.305, 0)], spacegroup=136, cellpar=[4.594, 4.594, 2.959, 90, 90, 90])
+atoms.rattle(0.01, seed=1)
+for crystal_coordinates, name in ((True, "crystal.in"), (False, "cartesian.in")):
+    write(sys.argv[1] + "/" + name, atoms, format="espresso-in", crystal_coordinates=crystal_coordinates,
+          pseudopotentials={"Ti": "Ti.UPF", "O": "O.UPF"})
+for position in atoms.positions: print(*position)
+)",
+                                        {folder.path().string()});
+  std::vector<Vector3> expected;
+  for (const std::string_view line : Split(printed, '\n')) {
+    if (!IsBlank(line)) expected.push_back(Tokens{line}.NextVector());
+  }
+  ASSERT_EQ(expected.size(), 6u);
+  for (const char* name : {"crystal.in", "cartesian.in"}) {
+    const molData record = OpenAll(name, ReadWholeFile(folder / name)).at(0)->Current();
+    ASSERT_EQ(Symbols(record), "Ti Ti O O O O") << name;
+    EXPECT_NEAR(record.cell->Constants().c, 2.959, 1e-6) << name;
+    // The crystal shows each atom in the cell, so the ones that the rattle moved out come back a cell away.
+    for (int i = 0; i < 6; ++i) {
+      const Vector3 offset = record.cell->ToFractional(record.atoms[i].GetPosition(0) - expected[i]);
+      EXPECT_THAT(record.cell->ToCartesian(offset - Round(offset)), IsNear({}, 1e-6)) << name << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+molData OpenFixture(const std::string& name) {
+  return OpenAll(name, ReadWholeFile(FixturePath("espresso/" + name))).at(0)->Current();
+}
+
+const PropertyItem& Bands(const molData& record) {
+  EXPECT_EQ(record.properties.size(), 1u);
+  return record.properties.at(0);
+}
+
+// The energies of the first k point of a band page: the first point of each band of its first segment.
+std::vector<double> FirstPointEnergies(const PropertyItem& item) {
+  std::vector<double> energies;
+  for (const PropertySeries& series : item.record.dataSets.at(0).series) energies.push_back(series.y.at(0));
+  return energies;
+}
+
+// One pw.x 6.7 run of silicon (ibrav 2, celldm(1) 10.2), written by both verbosities and as XML.
+TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
+  for (const char* name : {"si_scf.out", "si_scf_high.out", "si_scf.xml"}) {
+    SCOPED_TRACE(name);
+    const molData record = OpenFixture(name);
+    EXPECT_EQ(record.NumberOfSteps(), 1);
+    EXPECT_NEAR(record.cell->Constants().a, 3.8167, 1e-4);
+    EXPECT_NEAR(record.cell->Constants().gamma, 60, 1e-6);
+    EXPECT_NEAR(record.atoms[0].GetPosition(0).DistanceTo(record.atoms[1].GetPosition(0)), 2.3372, 1e-4);
+    EXPECT_EQ(record.values.energy1Name, "E(tot)");
+    EXPECT_NEAR(record.CurrentStep().energy1, -15.61435344, 1e-8);  // Ry, as printed
+    const PropertyItem& bands = Bands(record);
+    EXPECT_EQ(bands.name, "PWSCF-Band");
+    EXPECT_EQ(bands.type, PropertyType::BandBlocks);
+    // An insulator's page has the highest occupied level as its Fermi energy.
+    EXPECT_NEAR(bands.record.fermiEnergy.value(), 6.5928, 1e-3);
+  }
+  // Text and XML give the same energies.
+  for (const auto& [text, xml] : {std::pair{"si_scf.out", "si_scf.xml"}, std::pair{"si_bands.out", "si_bands.xml"},
+                                  std::pair{"si_spin.out", "si_spin.xml"}}) {
+    const std::vector<double> fromText = FirstPointEnergies(Bands(OpenFixture(text)));
+    const std::vector<double> fromXml = FirstPointEnergies(Bands(OpenFixture(xml)));
+    ASSERT_EQ(fromText.size(), fromXml.size()) << text;
+    ASSERT_FALSE(fromText.empty());
+    for (std::size_t i = 0; i < fromText.size(); ++i) EXPECT_NEAR(fromText[i], fromXml[i], 1e-3) << text << i;
+  }
+  // A bands run prints no Fermi energy and still has its bands; a spin-polarised run both spins.
+  EXPECT_EQ(Bands(OpenFixture("si_bands.out")).record.fermiEnergy, 0);
+  EXPECT_EQ(FirstPointEnergies(Bands(OpenFixture("si_spin.out"))).size(), 16u);
+  EXPECT_NEAR(Bands(OpenFixture("si_spin.out")).record.fermiEnergy.value(), 6.7395, 1e-4);
+}
+
+TEST(Espresso, AnOutputWithoutCoordinatesSaysSo) {
+  EXPECT_THAT([] { OpenText("a.out", "     Program PWSCF v.6.7MaX starts on  1Jan2027\n\n"); },
+              FailsWith("could not find a valid set of"));
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+// The real vc-relax of the samples beside the checkout, against ASE's reading of its last image.
+TEST(Espresso, AVariableCellRelaxationGivesItsLastGeometryAndEnergy) {
+  Path sample;
+  for (const char* samples : {"../shared/samples", "../../shared/samples"}) {
+    if (IsUsableFile(SourcePath(samples) / "espresso/TiO2_opt/pw.out")) sample = SourcePath(samples) / "espresso/TiO2_opt/pw.out";
+  }
+  if (sample.empty()) GTEST_SKIP() << "the samples are not at hand";
+  const std::string printed = RunPython(R"(
+import sys
+from ase.io import read
+atoms = read(sys.argv[1], format="espresso-out", index=-1)
+print(atoms.get_potential_energy())
+for row in atoms.cell: print(*row)
+for symbol, position in zip(atoms.get_chemical_symbols(), atoms.positions): print(symbol, *position)
+)",
+                                        {sample.string()});
+  const std::vector<std::string_view> lines = Split(printed, '\n');
+  const molData record = OpenAll(sample, ReadWholeFile(sample)).at(0)->Current();
+  // ASE's reader of these files turns Ry into eV with the CODATA 2006 rydberg.
+  EXPECT_NEAR(record.CurrentStep().energy1, TextToDouble(lines[0]) / 13.60569193, 1e-6);
+  for (int row = 0; row < 3; ++row)
+    EXPECT_THAT(record.cell->Vectors()[row], IsNear(Tokens{lines[1 + row]}.NextVector(), 1e-5));
+  EXPECT_EQ(Symbols(record), "Ti Ti O O O O");
+  for (int i = 0; i < 6; ++i) {
+    Tokens words{lines[4 + i]};
+    words.Next();
+    const Vector3 offset = record.cell->ToFractional(record.atoms[i].GetPosition(0) - words.NextVector());
+    EXPECT_THAT(record.cell->ToCartesian(offset - Round(offset)), IsNear({}, 1e-5)) << i;
+  }
+}
+
+}  // namespace
+}  // namespace osprey
