@@ -3,6 +3,8 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "base/tokens.h"
+#include <map>
 #include "geometry/measure.h"
 #include "geometry/z_matrix.h"
 #include "support/test_support.h"
@@ -359,6 +361,90 @@ TEST(Fragments, ReadsFilesAndOffersAtomsWithThePagesNumbers) {
   EXPECT_TRUE(read[1].atoms.empty());
   ASSERT_EQ(messages.texts.size(), 1);
   EXPECT_THAT(messages.texts[0], testing::HasSubstr("line 11"));
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+// Accepts the fragment's atoms one after the other, the first line taking `attach` for what the fragment leaves open.
+void PlaceFragment(molData& record, const Fragment& fragment, const std::vector<LineFields>& attach = {}) {
+  const int offset = static_cast<int>(record.zMatrices[0].size());
+  for (int k = 0; k < std::ssize(fragment.atoms); ++k) {
+    LineFields fields = OfferFragmentAtom(fragment, k, offset);
+    if (k < std::ssize(attach)) {
+      const LineFields& open = attach[k];
+      for (auto [field, given] : {std::pair{&fields.distanceAtom, &open.distanceAtom}, {&fields.distance, &open.distance},
+                                  {&fields.angleAtom, &open.angleAtom}, {&fields.angle, &open.angle},
+                                  {&fields.dihedralAtom, &open.dihedralAtom}, {&fields.dihedral, &open.dihedral}}) {
+        if (field->empty()) *field = *given;
+      }
+    }
+    Accept(record, 0, fields);
+  }
+}
+
+std::vector<double> Distances(const molData& record, int first, int count) {
+  std::vector<double> distances;
+  for (int i = first; i < first + count; ++i) {
+    for (int j = i + 1; j < first + count; ++j) distances.push_back(At(record, i).DistanceTo(At(record, j)));
+  }
+  return distances;
+}
+
+// The distances between the source molecule's atoms of each shipped fragment, by ASE.
+std::map<std::string, std::vector<double>> AseDistances() {
+  const std::string printed = RunPython(R"(
+import sys
+sys.path.insert(0, sys.argv[1])
+import generate_fragments as g
+from ase.collections import g2
+for name, source, atoms in g.FRAGMENTS:
+    m = g2[source]
+    atoms = atoms if atoms is not None else g.amino_atoms(m)
+    if name == "phenyl":
+        atoms = [0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11]
+    print(name, *[f"{m.get_distance(i, j):.9f}" for n, i in enumerate(atoms) for j in atoms[n + 1:]])
+)",
+                                        {SourcePath("scripts").string()});
+  std::map<std::string, std::vector<double>> distances;
+  for (const std::string_view line : Split(printed, '\n')) {
+    Tokens words{line};
+    if (words.AtEnd()) continue;
+    std::vector<double>& row = distances[std::string{words.Next()}];
+    while (!words.AtEnd()) row.push_back(words.NextDouble());
+  }
+  return distances;
+}
+
+TEST(Fragments, ShippedFragmentsHaveTheGeometryOfTheirSourceMolecules) {
+  const std::vector<Fragment> fragments = ReadFragmentFile(ReadWholeFile(SourcePath("examples/fragments.frag")));
+  const auto ase = AseDistances();
+  ASSERT_EQ(fragments.size(), ase.size());
+  for (const Fragment& fragment : fragments) {
+    SCOPED_TRACE(fragment.name);
+    molData record;
+    EnsureZMatrix(record);
+    PlaceFragment(record, fragment);
+    EXPECT_THAT(Distances(record, 0, record.atoms.size()),
+                testing::Pointwise(testing::DoubleNear(1e-4), ase.at(fragment.name)));
+  }
+
+  // Phenyl on a methyl carbon is toluene, whose ring is benzene's.
+  const auto named = [&](const std::string& name) { return *std::ranges::find(fragments, name, &Fragment::name); };
+  molData toluene;
+  EnsureZMatrix(toluene);
+  PlaceFragment(toluene, named("methyl"));
+  PlaceFragment(toluene, named("phenyl"),
+                {{.distanceAtom = "C1", .distance = "1.51", .angleAtom = "H2", .angle = "109.47",
+                  .dihedralAtom = "H3", .dihedral = "120"},
+                 {.angleAtom = "C1", .angle = "120", .dihedralAtom = "H2", .dihedral = "90"},
+                 {.dihedralAtom = "C1", .dihedral = "180"}});
+  ASSERT_EQ(toluene.atoms.size(), 15);
+  EXPECT_THAT(Distances(toluene, 4, 11), testing::Pointwise(testing::DoubleNear(1e-4), ase.at("phenyl")));
+  EXPECT_NEAR(At(toluene, 0).DistanceTo(At(toluene, 4)), 1.51, 1e-9);
 }
 
 }  // namespace
