@@ -2,6 +2,7 @@
 
 #include "gui/animation/player.h"
 #include "gui/app/frame_commands.h"
+#include "gui/building/building_windows.h"
 #include "gui/crystal/crystal_editor.h"
 #include "gui/export/export_feature.h"
 #include "gui/modules/module_dialogs.h"
@@ -33,6 +34,8 @@ void RegisterFeatures(Features& features) {
   RegisterModePlayer(features);
   RegisterMdModule(features.windows);
   RegisterQcModule(features.windows);
+  RegisterAtomBuilder(features.windows);
+  RegisterZMatrixBuilder(features.windows);
   RegisterCrystalEditor(features.windows);
   RegisterSymmetryModule(features.windows);
   RegisterSymmetryFinder(features.windows);

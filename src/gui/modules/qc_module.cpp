@@ -22,6 +22,8 @@ class QCModule : public ToolWindow {
       return this->context().CanOpen(Command::ZMatrixBuilder);
     });
     form.Buttons().Button("Close", [this] { Hide(); });
+    // A new builder shows the Z-matrix that the record has now.
+    if (record().CurrentZMatrix()) this->context().Open(Command::ZMatrixBuilder);
   }
 
  private:
