@@ -68,7 +68,7 @@ void AtomBuilder::Reset() {
 
 void AtomBuilder::AddLine(molData& record, ZMatrixLine line) {
   line.elementIndex = element_;
-  AppendLine(record, record.currentZMatrix, std::move(line), {}, Placement::FirstAtomsOnX);
+  AppendLine(record, record.currentZMatrix, std::move(line), {}, LinePlacement::FirstAtomsOnX);
 }
 
 std::optional<BuilderQuestion> AtomBuilder::Pick(molData& record, std::optional<AtomId> picked) {
@@ -188,7 +188,7 @@ void AtomBuilder::Accept(molData& record) {
   if (index >= 1) line.distance.value = ReadDistance(fields.distance);
   if (index >= 2) line.angle.value = ReadNumber(fields.angle);
   if (index >= 3) line.dihedral.value = StoredDihedral(ReadNumber(fields.dihedral));
-  ChangeLine(record, record.currentZMatrix, index, line, Placement::FirstAtomsOnX);
+  ChangeLine(record, record.currentZMatrix, index, line, LinePlacement::FirstAtomsOnX);
   editedLine.reset();
   ClearFields();
   distanceAtom = angleAtom = dihedralAtom = std::nullopt;

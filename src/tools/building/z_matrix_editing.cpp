@@ -75,7 +75,9 @@ Vector3 PlaceInFirstFrame(const ZMatrixLine& line, int index, std::span<const Ve
 
 void StoreAtom(molData& record, const ZMatrixLine& line, const Vector3& position) {
   if (AtomRecord* atom = record.atoms.Find(line.atom)) {
+    // The line decides where the atom is shown: a displacement left by a drag is taken into the position.
     atom->SetPosition(record.Frame(), position);
+    atom->displacement = {};
     atom->element = line.elementIndex;
   }
 }
@@ -126,7 +128,7 @@ std::vector<Vector3> LinePositions(const molData& record, const ZMatrix& lines, 
   positions.reserve(count);
   for (int i = 0; i < count && i < std::ssize(lines); ++i) {
     const AtomRecord* atom = record.atoms.Find(lines[i].atom);
-    positions.push_back(atom ? atom->GetPosition(record.Frame()) : Vector3{});
+    positions.push_back(atom ? ShownPosition(record, *atom) : Vector3{});
   }
   return positions;
 }
@@ -137,16 +139,16 @@ std::optional<int> LineOfAtom(const ZMatrix& lines, AtomId atom) {
   return static_cast<int>(found - lines.begin());
 }
 
-Vector3 PlaceLine(const ZMatrix& lines, int index, std::span<const Vector3> earlier, Placement placement) {
+Vector3 PlaceLine(const ZMatrix& lines, int index, std::span<const Vector3> earlier, LinePlacement placement) {
   const ZMatrixLine& line = lines.at(index);
-  if (placement == Placement::FirstAtomsOnX && (index == 1 || index == 2)) {
+  if (placement == LinePlacement::FirstAtomsOnX && (index == 1 || index == 2)) {
     const std::optional<Vector3> second = earlier.size() > 1 ? std::optional{earlier[1]} : std::nullopt;
     return PlaceInFirstFrame(line, index, earlier, second);
   }
   return ZMatrixRowToCartesian(line, earlier.first(index));
 }
 
-AtomId AppendLine(molData& record, int page, ZMatrixLine line, const BondRequest& bonds, Placement placement) {
+AtomId AppendLine(molData& record, int page, ZMatrixLine line, const BondRequest& bonds, LinePlacement placement) {
   ZMatrix& lines = Lines(record, page);
   const int index = static_cast<int>(lines.size());
   const int insertAt = InsertionIndex(record, page);
@@ -162,7 +164,7 @@ AtomId AppendLine(molData& record, int page, ZMatrixLine line, const BondRequest
   return id;
 }
 
-void ChangeLine(molData& record, int page, int index, const ZMatrixLine& values, Placement placement) {
+void ChangeLine(molData& record, int page, int index, const ZMatrixLine& values, LinePlacement placement) {
   ZMatrix& lines = Lines(record, page);
   ZMatrixLine& changed = lines.at(index);
   const AtomId atom = changed.atom;

@@ -20,7 +20,7 @@ inline constexpr char kDependencyText[] =
     "Some lines depends on the line you\nwish to delete, so I can't do it!\nPlease resolve this first by changing\nthe "
     "corresponding dependencies!";
 
-enum class Placement {
+enum class LinePlacement {
   ZMatrix,       // every line as geometry/z_matrix.h places it
   FirstAtomsOnX  // lines 2 and 3 in the frame of the first two atoms: origin at the first, x towards the second
 };
@@ -29,13 +29,13 @@ enum class Placement {
 void EnsureZMatrix(molData& record);
 // The number of lines of the Z-matrices before the page: the structure number of its first atom, less one.
 int BaseNumber(const molData& record, int page);
-// The positions of the page's first `count` lines, in the step shown; the origin for a line whose atom has gone.
+// The shown positions of the page's first `count` lines; the origin for a line whose atom has gone.
 std::vector<Vector3> LinePositions(const molData& record, const ZMatrix& lines, int count);
 // The line of the page that describes the atom, from 0.
 std::optional<int> LineOfAtom(const ZMatrix& lines, AtomId atom);
 
 // Where line `index` of the page puts its atom, given the positions of the lines before it.
-Vector3 PlaceLine(const ZMatrix& lines, int index, std::span<const Vector3> earlier, Placement placement);
+Vector3 PlaceLine(const ZMatrix& lines, int index, std::span<const Vector3> earlier, LinePlacement placement);
 
 struct BondRequest {
   bool single = false;  // single bonds, instead of a type by length
@@ -45,11 +45,11 @@ struct BondRequest {
 // Adds the line and its atom, which goes after the atom of the page's last line; all atoms are then numbered in list
 // order. The new atom's bonds follow `bonds` (none above 50 atoms unless forced).
 AtomId AppendLine(molData& record, int page, ZMatrixLine line, const BondRequest& bonds,
-                  Placement placement = Placement::ZMatrix);
+                  LinePlacement placement = LinePlacement::ZMatrix);
 // Gives line `index` new values, then re-places that line and every later line of the page in order, and rebuilds
 // the bonds of the record once.
 void ChangeLine(molData& record, int page, int index, const ZMatrixLine& values,
-                Placement placement = Placement::ZMatrix);
+                LinePlacement placement = LinePlacement::ZMatrix);
 // Throws Error with kDependencyText, before anything changes, when another line refers to the line. Otherwise removes
 // the line and its atom (with that atom's bonds only), and lowers the references to later lines by one.
 void DeleteLine(molData& record, int page, int index);
