@@ -29,7 +29,7 @@ void InputRow(Form rows, ZMatrixPageState& state, const ZMatrixPageActions& acti
   Form line = rows.Row();
   line.Text(label, atom).Width(6).EnabledIf([&state, atomField] { return IsFieldOpen(state, atomField); })
       .OnChange([&actions, atomField] { actions.fieldChanged(atomField); });
-  line.Output("", [&state, row] { return state.rowLabels[row]; }).Named(valueName + " label");
+  line.Output("", [&state, row] { return state.rowLabels[row]; }).Named(valueName + " label").Width(14);
   line.Text("", value).Width(8).Named(valueName)
       .EnabledIf([&state, valueField] { return IsFieldOpen(state, valueField); })
       .OnChange([&actions, valueField] { actions.fieldChanged(valueField); });
@@ -70,6 +70,7 @@ void BuildZMatrixPage(Form page, ZMatrixPageState& state, const ZMatrixPageActio
                   .visibleRows = actions.smallLists() ? 6 : 10})
           .Named("Lines")
           .OnEnter(actions.lineActivated);
+  left.KeepSize();
 
   Form right = both.Column();
   state.fragmentList =
@@ -79,6 +80,7 @@ void BuildZMatrixPage(Form page, ZMatrixPageState& state, const ZMatrixPageActio
                    .visibleRows = 8})
           .Named("Fragments")
           .OnEnter(actions.fragmentActivated);
+  right.KeepSize();
   right.Button("Open Frag.", actions.openFragments);
   right.Label("");
   right.Button("Recalc Bonds", actions.recalcBonds);
