@@ -153,3 +153,40 @@ TEST_F(BuilderTest, ModuleDialogShowsTheZMatrixOfAGaussianFile) {
 
 }  // namespace
 }  // namespace osprey
+
+namespace osprey {
+namespace {
+
+TEST_F(BuilderTest, MethylAndPhenylFromTheShippedFileMakeToluene) {
+  Send(Command::NewZMatrix);
+  wxWindow& window = Window("Z-Matrix: ");
+  user.paths = {SourcePath("examples/fragments.frag")};
+  Click(window, "Open Frag.");
+  TableView& fragments = Find<TableView>(window, "Fragments");
+  ASSERT_EQ(fragments.GetItemCount(), 11);
+  ActivateRow(window, "Fragments", 0);  // methyl
+  EXPECT_EQ(FromWx(Find<wxTextCtrl>(window, "Atomtype:").GetValue()), "C1");
+  for (int atom = 0; atom < 4; ++atom) Click(window, "Accept");
+  ASSERT_EQ(record().atoms.size(), 4);
+
+  ActivateRow(window, "Fragments", 7);  // phenyl, whose first atoms are attached by hand
+  EXPECT_EQ(FromWx(Find<wxTextCtrl>(window, "Atomtype:").GetValue()), "C5");
+  const auto type = [&](const std::vector<std::pair<std::string, std::string>>& fields) {
+    for (const auto& [name, text] : fields) Type(window, name, text);
+    Click(window, "Accept");
+  };
+  type({{"Distance from", "C1"}, {"Distance", "1.51"}, {"Angle from", "H2"}, {"Angle", "109.47"},
+        {"Dihedral from", "H3"}, {"Dihedral", "120"}});
+  EXPECT_EQ(FromWx(Find<wxTextCtrl>(window, "Distance from").GetValue()), "C5");
+  type({{"Angle from", "C1"}, {"Angle", "120"}, {"Dihedral from", "H2"}, {"Dihedral", "90"}});
+  type({{"Dihedral from", "C1"}, {"Dihedral", "180"}});
+  for (int atom = 3; atom < 11; ++atom) Click(window, "Accept");
+  EXPECT_THAT(user.messages, IsEmpty());
+  ASSERT_EQ(record().atoms.size(), 15);
+  EXPECT_NEAR(Distance(0, 4), 1.51, 1e-9);
+  EXPECT_NEAR(Distance(4, 5), 1.395248, 1e-5);
+  EXPECT_NEAR(Distance(4, 7), 2 * 1.395248, 1e-4);  // para carbons
+}
+
+}  // namespace
+}  // namespace osprey

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/files.h"
+#include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
 #include <map>
@@ -265,6 +266,13 @@ TEST(ZMatrixBuilder, ChecksTheFieldsInTheOrderOfItsTable) {
   EXPECT_TRUE(preview.problem.empty());
   EXPECT_TRUE(CheckLine(record, 0, 4, good, CheckMode::Preview, 2).acceptable);
   EXPECT_DOUBLE_EQ(MakeLine(record, 0, 4, with([](LineFields& f) { f.dihedral = "360"; })).dihedral.value, 0);
+
+  // Accepting with defaults: an empty distance is the sum of the radii, an absurd angle the angle reference's own.
+  const LineCheck defaults = CheckLine(record, 0, 4, with([](LineFields& f) { f.distance = "", f.angle = "0"; }),
+                                       CheckMode::Defaults, 2);
+  EXPECT_TRUE(defaults.acceptable);
+  EXPECT_DOUBLE_EQ(TextToDouble(defaults.fields.distance), record.elements[1].radius + record.elements[8].radius);
+  EXPECT_DOUBLE_EQ(TextToDouble(defaults.fields.angle), record.elements[8].angle);
 }
 
 TEST(ZMatrixBuilder, PagesResolveLabelsThroughTheirOwnLines) {

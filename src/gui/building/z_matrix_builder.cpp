@@ -29,6 +29,7 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
     for (int page = 0; page < std::ssize(record().zMatrices); ++page) AddPage(page);
     if (wxNotebook* notebook = form.notebook()) notebook->SetSelection(record().currentZMatrix);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RunZMatrixEditor(this); }, kZMatrixEditorCommand);
+    Bind(wxEVT_BUTTON, form.Handler([this] { AcceptWithDefaults(); }), kAcceptWithDefaultsCommand);
   }
 
   void OnOpen() override {
@@ -95,15 +96,33 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
     if (!state.changing) state.stage = check.stage;
   }
 
-  void Accept(ZMatrixPageState& state) {
-    const LineCheck check =
-        CheckLine(record(), state.page, state.lineIndex, state.fields, CheckMode::Messages, state.stage);
+  ZMatrixPageState& SelectedPage() {
+    const int selected = form.notebook() ? form.notebook()->GetSelection() : 0;
+    return states_.at(std::max(selected, 0));
+  }
+
+  // As "Accept", after an empty distance and an absurd angle took the elements' values; the line stays in work.
+  void AcceptWithDefaults() {
+    ZMatrixPageState& state = SelectedPage();
+    const int index = state.lineIndex;
+    const LineFields fields =
+        CheckLine(record(), state.page, index, state.fields, CheckMode::Defaults, state.stage).fields;
+    state.fields = fields;
+    if (!Accept(state, CheckMode::Defaults)) return;
+    state.fields = fields;
+    state.changing = true;
+    state.lineIndex = index;
+    Preview(state);
+  }
+
+  bool Accept(ZMatrixPageState& state, CheckMode mode = CheckMode::Messages) {
+    const LineCheck check = CheckLine(record(), state.page, state.lineIndex, state.fields, mode, state.stage);
     if (!check.problem.empty()) {
       ShowMessageBox(this, check.problem);
       if (check.field) FocusField(*check.field);
-      return;
+      return false;
     }
-    if (!check.acceptable) return;
+    if (!check.acceptable) return false;
     const std::optional<int> element = ElementIndexOfSymbol(state.fields.atom);
     if (!element || *element > 110) throw Error{"Atom Symbol not recognized!"};
     const ZMatrix& lines = Lines(state);
@@ -118,6 +137,7 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
     Changed(state);
     ResetPage(state);
     if (state.activeFragment) NextFragmentAtom(state);
+    return true;
   }
 
   void Delete(ZMatrixPageState& state) {
