@@ -288,6 +288,9 @@ TEST(ZMatrixBuilder, PagesResolveLabelsThroughTheirOwnLines) {
     }
   }
   EXPECT_EQ(BaseNumber(record, 2), 9);
+  EXPECT_EQ(FindZMatrixLine(record.zMatrices[2], 1, 2), &record.zMatrices[2][1]);
+  EXPECT_EQ(FindZMatrixLine(record.zMatrices[2], 6, 2), nullptr);  // line 2 is a hydrogen
+  EXPECT_EQ(LineOfAtom(record.zMatrices[1], record.atoms[6].id), 2);
   EXPECT_EQ(record.atoms.size(), 15);
   // Line 2 of the third page is atom 11, beside its own carbon.
   const LineFields fields{.atom = "H", .distanceAtom = "H2", .distance = "1", .angleAtom = "C1", .angle = "90",
