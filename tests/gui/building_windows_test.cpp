@@ -11,7 +11,6 @@
 namespace osprey {
 namespace {
 
-using testing::ElementsAre;
 using testing::IsEmpty;
 
 class BuilderTest : public AppTest {
@@ -39,7 +38,6 @@ class BuilderTest : public AppTest {
   double Distance(int a, int b) const {
     return record().atoms[a].GetPosition(0).DistanceTo(record().atoms[b].GetPosition(0));
   }
-  static void Enter(wxWindow& window, const std::string& name, const std::string& text) { Type(window, name, text); }
 
   std::deque<std::string> answers;
   std::vector<std::string> questions;
@@ -99,8 +97,13 @@ TEST_F(BuilderTest, HydrogenPeroxideIsTypedAndItsDihedralChanged) {
   line({{"Atomtype:", "O"}});
   line({{"Atomtype:", "O"}, {"Distance", "1.475"}});
   line({{"Atomtype:", "H"}, {"Distance from", "O1"}, {"Distance", "0.95"}, {"Angle from", "O2"}, {"Angle", "94.8"}});
-  line({{"Atomtype:", "H"}, {"Distance from", "O2"}, {"Distance", "0.95"}, {"Angle from", "O1"}, {"Angle", "94.8"},
-        {"Dihedral from", "H3"}, {"Dihedral", "111.5"}});
+  line({{"Atomtype:", "H"},
+        {"Distance from", "O2"},
+        {"Distance", "0.95"},
+        {"Angle from", "O1"},
+        {"Angle", "94.8"},
+        {"Dihedral from", "H3"},
+        {"Dihedral", "111.5"}});
   EXPECT_THAT(user.messages, IsEmpty());
   ASSERT_EQ(record().atoms.size(), 4);
   const auto dihedral = [&] {
@@ -146,16 +149,9 @@ TEST_F(BuilderTest, ModuleDialogShowsTheZMatrixOfAGaussianFile) {
   const ZMatrix& after = record().zMatrices[record().currentZMatrix];
   EXPECT_NE(after[2].distance.value, before[2].distance.value);
   const std::vector<Vector3> rebuilt = ZMatrixToCartesian(after);
-  EXPECT_NEAR(rebuilt[2].DistanceTo(rebuilt[0]), ShownPosition(record(), record().atoms[2]).DistanceTo(
-                                                      ShownPosition(record(), record().atoms[0])),
-              1e-9);
+  EXPECT_NEAR(rebuilt[2].DistanceTo(rebuilt[0]),
+              ShownPosition(record(), record().atoms[2]).DistanceTo(ShownPosition(record(), record().atoms[0])), 1e-9);
 }
-
-}  // namespace
-}  // namespace osprey
-
-namespace osprey {
-namespace {
 
 TEST_F(BuilderTest, MethylAndPhenylFromTheShippedFileMakeToluene) {
   Send(Command::NewZMatrix);
@@ -175,8 +171,12 @@ TEST_F(BuilderTest, MethylAndPhenylFromTheShippedFileMakeToluene) {
     for (const auto& [name, text] : fields) Type(window, name, text);
     Click(window, "Accept");
   };
-  type({{"Distance from", "C1"}, {"Distance", "1.51"}, {"Angle from", "H2"}, {"Angle", "109.47"},
-        {"Dihedral from", "H3"}, {"Dihedral", "120"}});
+  type({{"Distance from", "C1"},
+        {"Distance", "1.51"},
+        {"Angle from", "H2"},
+        {"Angle", "109.47"},
+        {"Dihedral from", "H3"},
+        {"Dihedral", "120"}});
   EXPECT_EQ(FromWx(Find<wxTextCtrl>(window, "Distance from").GetValue()), "C5");
   type({{"Angle from", "C1"}, {"Angle", "120"}, {"Dihedral from", "H2"}, {"Dihedral", "90"}});
   type({{"Dihedral from", "C1"}, {"Dihedral", "180"}});

@@ -1,11 +1,11 @@
 #include <cmath>
 
+#include <map>
 #include "base/error.h"
 #include "base/files.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
-#include <map>
 #include "geometry/measure.h"
 #include "geometry/z_matrix.h"
 #include "support/test_support.h"
@@ -65,12 +65,11 @@ std::vector<Click> FirstThree(const std::vector<Click>& third) {
 
 TEST(AtomBuilder, PlacesAtomsAsTheQuestionsAsk) {
   const double root3 = std::sqrt(3.0);
-  const std::vector<Click> bent{{1, "1"}, {0, "90"}}, straight{{1, "1.5"}, {0, "180"}};
   const struct {
     std::vector<Click> clicks;
     Vector3 expected;
   } cases[]{
-      {FirstThree(bent), {1.5, 1, 0}},
+      {FirstThree({{1, "1"}, {0, "90"}}), {1.5, 1, 0}},
       {FirstThree({{0, "1.2"}, {1, "120"}}), {-0.6, 0.6 * root3, 0}},
       {FirstThree({{1, "1"}, {0, "90"}, {0, "1"}, {1, "90"}, {2, "90"}}), {0, 0, -1}},
       {FirstThree({{1, "1"}, {0, "90"}, {0, "1"}, {1, "90"}, {2, "-90"}}), {0, 0, 1}},
@@ -88,7 +87,6 @@ TEST(AtomBuilder, PlacesAtomsAsTheQuestionsAsk) {
     ExpectNear(At(record, 1), {1.5, 0, 0});
     ExpectNear(At(record, record.atoms.size() - 1), expected);
   }
-  (void)bent, (void)straight;
 }
 
 TEST(AtomBuilder, RefusesWhatWouldBreakTheZMatrixAndChangesNothing) {
@@ -126,7 +124,7 @@ TEST(AtomBuilder, ChangedAndDeletedLinesKeepTheMoleculeAndItsZMatrixTogether) {
   AtomBuilder builder;
   builder.fields.atomType = "C";
   Build(builder, record, FirstThree({{1, "1.4"}, {0, "110"}}));
-  Build(builder, record, {{2, "1.3"}, {1, "115"}, {0, "60"}});  // atom 4
+  Build(builder, record, {{2, "1.3"}, {1, "115"}, {0, "60"}});   // atom 4
   Build(builder, record, {{3, "1.2"}, {2, "100"}, {1, "200"}});  // atom 5
   Build(builder, record, {{1, "1.1"}, {0, "109"}, {2, "120"}});  // atom 6, which nothing refers to
   ExpectLinesHold(record);
@@ -154,8 +152,9 @@ TEST(AtomBuilder, ChangedAndDeletedLinesKeepTheMoleculeAndItsZMatrixTogether) {
 
 TEST(AtomBuilder, RowsTwoAndThreeFollowTheFirstTwoAtomsOfAReusedZMatrix) {
   molData record;
-  AddZMatrixAtoms(record, {{.elementIndex = 8, .distance = {.value = 1}, .angle = {.value = 2}, .dihedral = {.value = 3}},
-                           {.elementIndex = 1, .distance = {.value = 0.96, .reference = 1}}});
+  AddZMatrixAtoms(record,
+                  {{.elementIndex = 8, .distance = {.value = 1}, .angle = {.value = 2}, .dihedral = {.value = 3}},
+                   {.elementIndex = 1, .distance = {.value = 0.96, .reference = 1}}});
   AtomBuilder builder;
   builder.LoadLine(record, 1);
   builder.fields.distance = "1.2";
@@ -181,8 +180,14 @@ molData HydrogenPeroxide() {
   Accept(record, 0, {.atom = "O"});
   Accept(record, 0, {.atom = "O", .distanceAtom = "O1", .distance = "1.475"});
   Accept(record, 0, {.atom = "H", .distanceAtom = "O1", .distance = "0.950", .angleAtom = "O2", .angle = "94.8"});
-  Accept(record, 0, {.atom = "H", .distanceAtom = "O2", .distance = "0.950", .angleAtom = "O1", .angle = "94.8",
-                     .dihedralAtom = "H3", .dihedral = "111.5"});
+  Accept(record, 0,
+         {.atom = "H",
+          .distanceAtom = "O2",
+          .distance = "0.950",
+          .angleAtom = "O1",
+          .angle = "94.8",
+          .dihedralAtom = "H3",
+          .dihedral = "111.5"});
   return record;
 }
 
@@ -224,8 +229,13 @@ TEST(ZMatrixBuilder, ChangingAnInnerLineReplacesEveryLaterAtom) {
 
 TEST(ZMatrixBuilder, ChecksTheFieldsInTheOrderOfItsTable) {
   const molData record = HydrogenPeroxide();
-  const LineFields good{.atom = "H", .distanceAtom = "O2", .distance = "1", .angleAtom = "O1", .angle = "100",
-                        .dihedralAtom = "H3", .dihedral = "30"};
+  const LineFields good{.atom = "H",
+                        .distanceAtom = "O2",
+                        .distance = "1",
+                        .angleAtom = "O1",
+                        .angle = "100",
+                        .dihedralAtom = "H3",
+                        .dihedral = "30"};
   const auto with = [&](auto change) {
     LineFields fields = good;
     change(fields);
@@ -268,8 +278,8 @@ TEST(ZMatrixBuilder, ChecksTheFieldsInTheOrderOfItsTable) {
   EXPECT_DOUBLE_EQ(MakeLine(record, 0, 4, with([](LineFields& f) { f.dihedral = "360"; })).dihedral.value, 0);
 
   // Accepting with defaults: an empty distance is the sum of the radii, an absurd angle the angle reference's own.
-  const LineCheck defaults = CheckLine(record, 0, 4, with([](LineFields& f) { f.distance = "", f.angle = "0"; }),
-                                       CheckMode::Defaults, 2);
+  const LineCheck defaults =
+      CheckLine(record, 0, 4, with([](LineFields& f) { f.distance = "", f.angle = "0"; }), CheckMode::Defaults, 2);
   EXPECT_TRUE(defaults.acceptable);
   EXPECT_DOUBLE_EQ(TextToDouble(defaults.fields.distance), record.elements[1].radius + record.elements[8].radius);
   EXPECT_DOUBLE_EQ(TextToDouble(defaults.fields.angle), record.elements[8].angle);
@@ -282,9 +292,14 @@ TEST(ZMatrixBuilder, PagesResolveLabelsThroughTheirOwnLines) {
     const int page = static_cast<int>(record.zMatrices.size()) - 1;
     Accept(record, page, {.atom = "C", .distance = "0", .angle = "0", .dihedral = Sprintf("%d", 10 * page)});
     for (int line = 1; line < count; ++line) {
-      Accept(record, page, {.atom = "H", .distanceAtom = "C1", .distance = "1.09", .angleAtom = line > 1 ? "H2" : "",
-                            .angle = "109.47", .dihedralAtom = line > 2 ? "H3" : "",
-                            .dihedral = line == 3 ? "120" : "240"});
+      Accept(record, page,
+             {.atom = "H",
+              .distanceAtom = "C1",
+              .distance = "1.09",
+              .angleAtom = line > 1 ? "H2" : "",
+              .angle = "109.47",
+              .dihedralAtom = line > 2 ? "H3" : "",
+              .dihedral = line == 3 ? "120" : "240"});
     }
   }
   EXPECT_EQ(BaseNumber(record, 2), 9);
@@ -293,8 +308,13 @@ TEST(ZMatrixBuilder, PagesResolveLabelsThroughTheirOwnLines) {
   EXPECT_EQ(LineOfAtom(record.zMatrices[1], record.atoms[6].id), 2);
   EXPECT_EQ(record.atoms.size(), 15);
   // Line 2 of the third page is atom 11, beside its own carbon.
-  const LineFields fields{.atom = "H", .distanceAtom = "H2", .distance = "1", .angleAtom = "C1", .angle = "90",
-                          .dihedralAtom = "H3", .dihedral = "0"};
+  const LineFields fields{.atom = "H",
+                          .distanceAtom = "H2",
+                          .distance = "1",
+                          .angleAtom = "C1",
+                          .angle = "90",
+                          .dihedralAtom = "H3",
+                          .dihedral = "0"};
   const ZMatrixLine line = MakeLine(record, 2, 6, fields);
   Accept(record, 2, fields);
   EXPECT_EQ(line.distance.reference, 2);
@@ -303,8 +323,14 @@ TEST(ZMatrixBuilder, PagesResolveLabelsThroughTheirOwnLines) {
   for (int page = 0; page < 3; ++page) ExpectLinesHold(record, page);
 
   // A new atom of the first page goes after that page's atoms, and all are numbered anew.
-  Accept(record, 0, {.atom = "O", .distanceAtom = "C1", .distance = "1.4", .angleAtom = "H2", .angle = "109.47",
-                     .dihedralAtom = "H3", .dihedral = "0"});
+  Accept(record, 0,
+         {.atom = "O",
+          .distanceAtom = "C1",
+          .distance = "1.4",
+          .angleAtom = "H2",
+          .angle = "109.47",
+          .dihedralAtom = "H3",
+          .dihedral = "0"});
   EXPECT_EQ(record.atoms[4].element, 8);
   EXPECT_EQ(record.atoms[4].number, 5);
   EXPECT_EQ(record.atoms[16].number, 17);
@@ -316,12 +342,17 @@ TEST(ZMatrixBuilder, ADragRemeasuresEveryLineThatInvolvesTheAtom) {
   EnsureZMatrix(record);
   Accept(record, 0, {.atom = "C", .distance = "0.3", .angle = "-0.2", .dihedral = "0.1"});
   Accept(record, 0, {.atom = "C", .distanceAtom = "C1", .distance = "1.5", .angle = "30", .dihedral = "80"});
-  Accept(record, 0, {.atom = "C", .distanceAtom = "C2", .distance = "1.5", .angleAtom = "C1", .angle = "110",
-                     .dihedral = "20"});
+  Accept(record, 0,
+         {.atom = "C", .distanceAtom = "C2", .distance = "1.5", .angleAtom = "C1", .angle = "110", .dihedral = "20"});
   for (int line = 4; line <= 8; ++line) {
-    Accept(record, 0, {.atom = "C", .distanceAtom = Sprintf("C%d", line - 1), .distance = "1.5",
-                       .angleAtom = Sprintf("C%d", line - 2), .angle = "112",
-                       .dihedralAtom = Sprintf("C%d", line - 3), .dihedral = Sprintf("%d", 40 * line)});
+    Accept(record, 0,
+           {.atom = "C",
+            .distanceAtom = Sprintf("C%d", line - 1),
+            .distance = "1.5",
+            .angleAtom = Sprintf("C%d", line - 2),
+            .angle = "112",
+            .dihedralAtom = Sprintf("C%d", line - 3),
+            .dihedral = Sprintf("%d", 40 * line)});
   }
   for (const int dragged : {0, 1, 2, 4}) {
     AtomRecord& atom = record.atoms[dragged];
@@ -374,12 +405,6 @@ TEST(Fragments, ReadsFilesAndOffersAtomsWithThePagesNumbers) {
   EXPECT_THAT(messages.texts[0], testing::HasSubstr("line 11"));
 }
 
-}  // namespace
-}  // namespace osprey
-
-namespace osprey {
-namespace {
-
 // Accepts the fragment's atoms one after the other, the first line taking `attach` for what the fragment leaves open.
 void PlaceFragment(molData& record, const Fragment& fragment, const std::vector<LineFields>& attach = {}) {
   const int offset = static_cast<int>(record.zMatrices[0].size());
@@ -387,9 +412,12 @@ void PlaceFragment(molData& record, const Fragment& fragment, const std::vector<
     LineFields fields = OfferFragmentAtom(fragment, k, offset);
     if (k < std::ssize(attach)) {
       const LineFields& open = attach[k];
-      for (auto [field, given] : {std::pair{&fields.distanceAtom, &open.distanceAtom}, {&fields.distance, &open.distance},
-                                  {&fields.angleAtom, &open.angleAtom}, {&fields.angle, &open.angle},
-                                  {&fields.dihedralAtom, &open.dihedralAtom}, {&fields.dihedral, &open.dihedral}}) {
+      for (auto [field, given] : {std::pair{&fields.distanceAtom, &open.distanceAtom},
+                                  {&fields.distance, &open.distance},
+                                  {&fields.angleAtom, &open.angleAtom},
+                                  {&fields.angle, &open.angle},
+                                  {&fields.dihedralAtom, &open.dihedralAtom},
+                                  {&fields.dihedral, &open.dihedral}}) {
         if (field->empty()) *field = *given;
       }
     }
@@ -449,8 +477,12 @@ TEST(Fragments, ShippedFragmentsHaveTheGeometryOfTheirSourceMolecules) {
   EnsureZMatrix(toluene);
   PlaceFragment(toluene, named("methyl"));
   PlaceFragment(toluene, named("phenyl"),
-                {{.distanceAtom = "C1", .distance = "1.51", .angleAtom = "H2", .angle = "109.47",
-                  .dihedralAtom = "H3", .dihedral = "120"},
+                {{.distanceAtom = "C1",
+                  .distance = "1.51",
+                  .angleAtom = "H2",
+                  .angle = "109.47",
+                  .dihedralAtom = "H3",
+                  .dihedral = "120"},
                  {.angleAtom = "C1", .angle = "120", .dihedralAtom = "H2", .dihedral = "90"},
                  {.dihedralAtom = "C1", .dihedral = "180"}});
   ASSERT_EQ(toluene.atoms.size(), 15);

@@ -37,8 +37,13 @@ TEST(BuiltZMatrix, HydrogenPeroxideIsReadBackByOpenBabel) {
   Accept(record, {.atom = "O"});
   Accept(record, {.atom = "O", .distanceAtom = "O1", .distance = "1.475"});
   Accept(record, {.atom = "H", .distanceAtom = "O1", .distance = "0.950", .angleAtom = "O2", .angle = "94.8"});
-  Accept(record, {.atom = "H", .distanceAtom = "O2", .distance = "0.950", .angleAtom = "O1", .angle = "94.8",
-                  .dihedralAtom = "H3", .dihedral = "111.5"});
+  Accept(record, {.atom = "H",
+                  .distanceAtom = "O2",
+                  .distance = "0.950",
+                  .angleAtom = "O1",
+                  .angle = "94.8",
+                  .dihedralAtom = "H3",
+                  .dihedral = "111.5"});
   const OspreyMolecule document{record};
   const std::string input = WriteGaussianInput({document, PreferenceSet{}}, {});
 

@@ -4,13 +4,13 @@
 
 #include "base/error.h"
 #include "document/osprey_molecule.h"
+#include "geometry/bonds.h"
+#include "geometry/outline.h"
 #include "gui/app/tool_windows.h"
 #include "gui/building/building_windows.h"
 #include "gui/building/view_picks.h"
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/table_view.h"
-#include "geometry/bonds.h"
-#include "geometry/outline.h"
 
 namespace osprey {
 namespace {

@@ -5,14 +5,14 @@
 #include <deque>
 
 #include "base/error.h"
-#include "document/osprey_molecule.h"
 #include "base/files.h"
+#include "base/text.h"
+#include "document/osprey_molecule.h"
 #include "geometry/bonds.h"
 #include "geometry/outline.h"
 #include "gui/building/building_windows.h"
 #include "gui/building/view_picks.h"
 #include "gui/building/z_matrix_page.h"
-#include "base/text.h"
 #include "gui/widgets/convert.h"
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/table_view.h"
@@ -28,7 +28,8 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
     EnsureZMatrix(record());
     for (int page = 0; page < std::ssize(record().zMatrices); ++page) AddPage(page);
     if (wxNotebook* notebook = form.notebook()) notebook->SetSelection(record().currentZMatrix);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RunZMatrixEditor(this); }, kZMatrixEditorCommand);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { RunZMatrixEditor(this); }, kZMatrixEditorCommand);
     Bind(wxEVT_BUTTON, form.Handler([this] { AcceptWithDefaults(); }), kAcceptWithDefaultsCommand);
   }
 
@@ -127,7 +128,8 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
     if (!element || *element > 110) throw Error{"Atom Symbol not recognized!"};
     const ZMatrix& lines = Lines(state);
     if (state.changing) {
-      const ZMatrixLine changed = MakeLine(record(), state.page, state.lineIndex, state.fields, &lines[state.lineIndex]);
+      const ZMatrixLine changed =
+          MakeLine(record(), state.page, state.lineIndex, state.fields, &lines[state.lineIndex]);
       ChangeLine(record(), state.page, state.lineIndex, changed);
     } else {
       const ZMatrixLine line = MakeLine(record(), state.page, state.lineIndex, state.fields);
@@ -184,15 +186,16 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
     const ZMatrixValue* values[]{&lines[row].distance, &lines[row].angle, &lines[row].dihedral};
     for (int k = 0; k < 3; ++k) {
       const std::optional<int> reference = values[k]->reference;
-      if (reference && *reference >= 1 && *reference <= std::ssize(lines)) picked[k + 1] = {shown, lines[*reference - 1].atom};
+      if (reference && *reference >= 1 && *reference <= std::ssize(lines))
+        picked[k + 1] = {shown, lines[*reference - 1].atom};
     }
     context().Redraw();
   }
 
   void FocusField(LineField field) {
     const int page = form.notebook() ? form.notebook()->GetSelection() : 0;
-    const std::string names[]{"Atomtype:", "Distance from", "Distance", "Angle from", "Angle", "Dihedral from",
-                              "Dihedral"};
+    const std::string names[]{"Atomtype:", "Distance from", "Distance", "Angle from",
+                              "Angle",     "Dihedral from", "Dihedral"};
     const wxString name = ToWx(names[static_cast<int>(field) - static_cast<int>(LineField::Atom)]);
     wxWindow* pageWindow = form.notebook() ? form.notebook()->GetPage(page) : this;
     if (auto* control = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(name, pageWindow))) {
@@ -241,7 +244,8 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
 
   void NextFragmentAtom(ZMatrixPageState& state) {
     ++state.fragmentAtom;
-    if (state.fragmentAtom < std::ssize(state.fragments.at(*state.activeFragment).atoms)) return ShowFragmentAtom(state);
+    if (state.fragmentAtom < std::ssize(state.fragments.at(*state.activeFragment).atoms))
+      return ShowFragmentAtom(state);
     state.activeFragment.reset();
     state.fragmentAtom = 0;
   }

@@ -15,10 +15,11 @@ class ZMatrixEditor : public wxDialog {
   explicit ZMatrixEditor(wxWindow* parent)
       : wxDialog{parent, wxID_ANY, "Z-Matrix Editor", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLIP_CHILDREN},
         form_{this} {
-    form_.Table({.columns = {{"N", 4}, {"A", 4}, {"B", 4}, {"Dist", 6}, {"C", 4}, {"Angle", 7}, {"D", 4}, {"Dihed", 7}},
-                 .rowCount = [] { return 0; },
-                 .cell = [](int, int) { return std::string{}; },
-                 .visibleRows = 6})
+    form_
+        .Table({.columns = {{"N", 4}, {"A", 4}, {"B", 4}, {"Dist", 6}, {"C", 4}, {"Angle", 7}, {"D", 4}, {"Dihed", 7}},
+                .rowCount = [] { return 0; },
+                .cell = [](int, int) { return std::string{}; },
+                .visibleRows = 6})
         .Named("Lines");
     form_.Row().Text("Atomtype:", atomType_).Width(5).Disabled();
     AddRow("Distance from", "to 1:", 0);

@@ -23,14 +23,18 @@ bool IsFieldOpen(const ZMatrixPageState& state, LineField field) {
 
 namespace {
 
-void InputRow(Form rows, ZMatrixPageState& state, const ZMatrixPageActions& actions, const std::string& label,
-              int row, LineField atomField, std::string& atom, std::string& value, bool& isStatic, LineField valueField,
+void InputRow(Form rows, ZMatrixPageState& state, const ZMatrixPageActions& actions, const std::string& label, int row,
+              LineField atomField, std::string& atom, std::string& value, bool& isStatic, LineField valueField,
               const std::string& valueName) {
   Form line = rows.Row();
-  line.Text(label, atom).Width(6).EnabledIf([&state, atomField] { return IsFieldOpen(state, atomField); })
+  line.Text(label, atom)
+      .Width(6)
+      .EnabledIf([&state, atomField] { return IsFieldOpen(state, atomField); })
       .OnChange([&actions, atomField] { actions.fieldChanged(atomField); });
   line.Output("", [&state, row] { return state.rowLabels[row]; }).Named(valueName + " label").Width(14);
-  line.Text("", value).Width(8).Named(valueName)
+  line.Text("", value)
+      .Width(8)
+      .Named(valueName)
       .EnabledIf([&state, valueField] { return IsFieldOpen(state, valueField); })
       .OnChange([&actions, valueField] { actions.fieldChanged(valueField); });
   line.Check("Static", isStatic).Named(valueName + " Static").EnabledIf([&state, valueField] {
@@ -73,13 +77,13 @@ void BuildZMatrixPage(Form page, ZMatrixPageState& state, const ZMatrixPageActio
   left.KeepSize();
 
   Form right = both.Column();
-  state.fragmentList =
-      right.Table({.columns = {{"Fragment", 16}},
-                   .rowCount = [&state] { return static_cast<int>(state.fragments.size()); },
-                   .cell = [&state](int row, int) { return state.fragments[row].name; },
-                   .visibleRows = 8})
-          .Named("Fragments")
-          .OnEnter(actions.fragmentActivated);
+  state.fragmentList = right
+                           .Table({.columns = {{"Fragment", 16}},
+                                   .rowCount = [&state] { return static_cast<int>(state.fragments.size()); },
+                                   .cell = [&state](int row, int) { return state.fragments[row].name; },
+                                   .visibleRows = 8})
+                           .Named("Fragments")
+                           .OnEnter(actions.fragmentActivated);
   right.KeepSize();
   right.Button("Open Frag.", actions.openFragments);
   right.Label("");

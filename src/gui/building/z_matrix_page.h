@@ -18,8 +18,8 @@ class TableView;
 struct ZMatrixPageState {
   int page = 0;  // the index of its Z-matrix in the record
   LineFields fields;
-  int stage = 0;  // how many of the angle and dihedral rows are open
-  int lineIndex = 0;  // of the line in work; the line count while a new one is entered
+  int stage = 0;          // how many of the angle and dihedral rows are open
+  int lineIndex = 0;      // of the line in work; the line count while a new one is entered
   bool changing = false;  // a listed line was loaded
   bool acceptable = false;
   bool singleBonds = false;

@@ -116,8 +116,8 @@ std::optional<BuilderQuestion> AtomBuilder::Pick(molData& record, std::optional<
 void AtomBuilder::Answer(molData& record, const std::string& text) {
   const Asking asking = asking_;
   if (asking == Asking::None) return;
-  const double value = asking == Asking::SecondDistance || asking == Asking::Distance ? ReadDistance(text)
-                                                                                      : ReadNumber(text);
+  const double value =
+      asking == Asking::SecondDistance || asking == Asking::Distance ? ReadDistance(text) : ReadNumber(text);
   asking_ = Asking::None;
   if (asking == Asking::SecondDistance) {
     fields.distanceAtom.clear();

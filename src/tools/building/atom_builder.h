@@ -37,8 +37,8 @@ class AtomBuilder {
  public:
   AtomBuilderFields fields;
   std::string status = "DoubleClick to select type of first atom";
-  int pickStep = 0;                 // the reference that the next pick chooses: distance, angle, dihedral
-  std::optional<int> editedLine;    // the line loaded for changing, from 0
+  int pickStep = 0;               // the reference that the next pick chooses: distance, angle, dihedral
+  std::optional<int> editedLine;  // the line loaded for changing, from 0
   std::optional<AtomId> distanceAtom, angleAtom, dihedralAtom;
   double workDistance = 0, workAngle = 0;
 

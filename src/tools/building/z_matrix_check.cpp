@@ -53,7 +53,8 @@ Reading Read(const molData& record, const ZMatrix& lines, int index, const LineF
 void FillDefaults(const molData& record, const ZMatrix& lines, int index, LineFields& fields) {
   const Reading r = Read(record, lines, index, fields);
   if (r.distance < 1e-5 && r.distanceAtom.element && r.atom.element) {
-    fields.distance = Sprintf("%f", record.elements[*r.distanceAtom.element].radius + record.elements[*r.atom.element].radius);
+    fields.distance =
+        Sprintf("%f", record.elements[*r.distanceAtom.element].radius + record.elements[*r.atom.element].radius);
   }
   if (index >= 2 && !Trim(fields.angle).empty() && (r.angle < 1e-4 || r.angle > 180) && r.b) {
     fields.angle = Sprintf("%f", record.elements[lines[*r.b - 1].elementIndex].angle);
@@ -71,7 +72,7 @@ struct Test {
 std::function<std::string(const LineFields&)> Says(std::string text) {
   return [text](const LineFields&) { return text; };
 }
-std::function<std::string(const LineFields&)> NotFound(std::string LineFields::* label) {
+std::function<std::string(const LineFields&)> NotFound(std::string LineFields::*label) {
   return [label](const LineFields& fields) { return "Could not find Atom " + fields.*label + "!"; };
 }
 
@@ -94,9 +95,11 @@ const std::vector<Test>& Tests() {
       {[](R r) { return !r.dihedralAtom.element; }, Says("Please give me a valid atomic symbol for atom 4!"),
        LineField::DihedralAtom, 3},
       {[](R r) { return !r.c; }, NotFound(&LineFields::dihedralAtom), std::nullopt, 3},
-      {[](R r) { return Same(r.distanceAtom, r.atom); }, Says("Atom 1 and 2 should differ!"), LineField::DistanceAtom, 2},
+      {[](R r) { return Same(r.distanceAtom, r.atom); }, Says("Atom 1 and 2 should differ!"), LineField::DistanceAtom,
+       2},
       {[](R r) { return Same(r.angleAtom, r.atom); }, Says("Atom 1 and 3 should differ!"), LineField::AngleAtom, 2},
-      {[](R r) { return Same(r.dihedralAtom, r.atom); }, Says("Atom 1 and 4 should differ!"), LineField::DihedralAtom, 3},
+      {[](R r) { return Same(r.dihedralAtom, r.atom); }, Says("Atom 1 and 4 should differ!"), LineField::DihedralAtom,
+       3},
       {[](R r) { return r.a == r.b; }, Says("Atom 2 and 3 should differ!"), LineField::AngleAtom, 2},
       {[](R r) { return r.a == r.c; }, Says("Atom 2 and 4 should differ!"), LineField::DihedralAtom, 3},
       {[](R r) { return r.b == r.c; }, Says("Atom 3 and 4 should differ!"), LineField::DihedralAtom, 3},
@@ -169,7 +172,9 @@ ZMatrixLine MakeLine(const molData& record, int page, int index, const LineField
 
 LineFields FieldsOfLine(const ZMatrix& lines, int index) {
   const ZMatrixLine& line = lines.at(index);
-  const auto label = [&](const ZMatrixValue& value) { return value.reference ? LineLabel(lines, *value.reference) : ""; };
+  const auto label = [&](const ZMatrixValue& value) {
+    return value.reference ? LineLabel(lines, *value.reference) : "";
+  };
   return {.atom = LineLabel(lines, index + 1),
           .distanceAtom = label(line.distance),
           .distance = Sprintf("%.4f", line.distance.value),

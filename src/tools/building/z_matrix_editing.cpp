@@ -97,7 +97,8 @@ void MeasureLine(ZMatrixLine& line, int index, const Vector3& position, std::spa
     double azimuth = ToDegrees(std::atan2(bond.y, bond.x));
     if (std::abs(azimuth - 180) < kStraight) azimuth -= 360;
     line.angle.value = azimuth;
-    line.dihedral.value = line.distance.value > 0 ? ToDegrees(std::acos(std::clamp(bond.z / bond.Length(), -1.0, 1.0))) : 0;
+    line.dihedral.value =
+        line.distance.value > 0 ? ToDegrees(std::acos(std::clamp(bond.z / bond.Length(), -1.0, 1.0))) : 0;
     return;
   }
   if (!b) return;
@@ -160,7 +161,8 @@ AtomId AppendLine(molData& record, int page, ZMatrixLine line, const BondRequest
   Lines(record, page).back().atom = id;
   MoveLastAtomTo(record, insertAt);
   NumberAtoms(record);
-  BuildBondsOfAtom(record, id, {.force = bonds.force, .type = bonds.single ? std::optional{BondType::Single} : std::nullopt});
+  BuildBondsOfAtom(record, id,
+                   {.force = bonds.force, .type = bonds.single ? std::optional{BondType::Single} : std::nullopt});
   return id;
 }
 

@@ -90,10 +90,10 @@ enum class CheckMode {
 
 struct LineCheck {
   bool acceptable = false;
-  std::string problem;              // in Messages and Defaults mode, the message of the first failing test
-  std::optional<LineField> field;   // the field that the message is about, to be selected
-  int stage = 0;                    // how many of the angle and dihedral rows are open (lines 3 and later)
-  LineFields fields;                // as checked, with the defaults filled in
+  std::string problem;             // in Messages and Defaults mode, the message of the first failing test
+  std::optional<LineField> field;  // the field that the message is about, to be selected
+  int stage = 0;                   // how many of the angle and dihedral rows are open (lines 3 and later)
+  LineFields fields;               // as checked, with the defaults filled in
 };
 
 // Checks the fields for line `index` of the page (a new line when `index` is its line count) in the input stage
