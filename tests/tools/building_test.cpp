@@ -96,7 +96,12 @@ TEST(AtomBuilder, RefusesWhatWouldBreakTheZMatrixAndChangesNothing) {
   builder.fields.atomType = "X";
   EXPECT_THROW(builder.Pick(record, {}), Error);
   builder.fields.atomType = "O";
-  Build(builder, record, FirstThree({{1, "1"}, {0, "90"}}));
+  builder.Pick(record, {});
+  ASSERT_TRUE(builder.Pick(record, {}));
+  builder.Cancel();  // adds nothing; the field still names the first atom
+  EXPECT_EQ(record.atoms.size(), 1);
+  EXPECT_EQ(builder.fields.distanceAtom, "O1");
+  Build(builder, record, {{{}, "1.5"}, {1, "1"}, {0, "90"}});
 
   // A value that is no number, or a distance of 0, asks again; the pick stays.
   ASSERT_TRUE(builder.Pick(record, record.atoms[0].id));

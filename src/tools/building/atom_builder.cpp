@@ -154,10 +154,7 @@ void AtomBuilder::Answer(molData& record, const std::string& text) {
   BuildBonds(record);
 }
 
-void AtomBuilder::Cancel() {
-  if (asking_ == Asking::Dihedral) dihedralAtom.reset();
-  asking_ = Asking::None;
-}
+void AtomBuilder::Cancel() { asking_ = Asking::None; }
 
 void AtomBuilder::LoadLine(const molData& record, int index) {
   const ZMatrix& lines = record.zMatrices.at(record.currentZMatrix);
