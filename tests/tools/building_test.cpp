@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "geometry/bonds.h"
 #include "geometry/measure.h"
 #include "geometry/z_matrix.h"
 #include "support/test_support.h"
@@ -230,6 +231,24 @@ TEST(ZMatrixBuilder, ChangingAnInnerLineReplacesEveryLaterAtom) {
   DeleteLine(record, page, 3);
   EXPECT_EQ(record.atoms.size(), 3);
   ExpectLinesHold(record);
+}
+
+TEST(ZMatrixBuilder, ADeletionAbove50AtomsRemovesOnlyThatAtomsBonds) {
+  molData record;
+  EnsureZMatrix(record);
+  for (int i = 0; i < 60; ++i) {
+    ZMatrixLine line{.elementIndex = 6};
+    if (i >= 1) line.distance = {.value = 1.54, .reference = i};
+    if (i >= 2) line.angle = {.value = 112, .reference = i - 1};
+    if (i >= 3) line.dihedral = {.value = 180, .reference = i - 2};
+    AppendLine(record, 0, line, {});
+  }
+  EXPECT_EQ(record.CurrentStep().bonds.size(), 49);  // none for the atoms that come after the 50th
+  BuildBonds(record, {.force = BondForce::Always});
+  ASSERT_EQ(record.CurrentStep().bonds.size(), 59);
+  DeleteLine(record, 0, 59);
+  EXPECT_EQ(record.CurrentStep().bonds.size(), 58);
+  EXPECT_EQ(record.zMatrices.at(0).size(), 59);
 }
 
 TEST(ZMatrixBuilder, ChecksTheFieldsInTheOrderOfItsTable) {
