@@ -63,6 +63,7 @@ bool ViewGestures::Release(const MouseState& mouse) {
   OspreyMolecule* document = workspace_.ShownIn(view_);
   if (!drag || !document) return false;
   if (!drag->moved) return drag->last.button == MouseState::Button::Left;
+  if (drag->action == Action::MoveAtom) movedAtom_ = AtomRef{drag->record, drag->atom};
   document->spinning =
       drag->action == Action::Rotate && workspace_.modes.spinMomentum && mouse.time - drag->last.time < kStillMoving;
   return false;

@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
+#include "document/osprey_molecule.h"
 #include "scene/picking.h"
 #include "workspace/workspace.h"
 
@@ -29,6 +31,8 @@ class ViewGestures {
   // True when press and release were a click of the left button, without a drag.
   bool Release(const MouseState& mouse);
   void Cancel() { drag_.reset(); }
+  // The atom that the drag which the latest Release ended moved, once.
+  std::optional<AtomRef> TakeMovedAtom() { return std::exchange(movedAtom_, std::nullopt); }
   void Wheel(double notches);
 
   // One tick of the spin timer. False when there was nothing for this view to turn.
@@ -51,6 +55,7 @@ class ViewGestures {
   Workspace& workspace_;
   ViewId view_;
   std::optional<Drag> drag_;
+  std::optional<AtomRef> movedAtom_;
 };
 
 }  // namespace osprey

@@ -40,6 +40,7 @@ struct WorkspaceModes {
   bool spinMomentum = false;
   bool saveSpinPictures = false;
   bool secondWindowShown = false;
+  bool atomBuilding = false;  // a double click in the view goes to the shown structure's atom builder
 };
 
 class Workspace {

@@ -125,6 +125,8 @@ TEST_P(MenuWalk, EveryToolWindowHidesAndGoesWithItsStructure) {
     }
     ++opened;
     ASSERT_TRUE(shown);
+    // with those that the window opens beside itself, as the QC module opens the Z-matrix builder
+    const std::size_t windowsOpen = wxTopLevelWindows.size();
     if (!spec.showLabel.empty()) {
       EXPECT_EQ(itemLabel(), label(spec.hideLabel));
     }
@@ -141,7 +143,7 @@ TEST_P(MenuWalk, EveryToolWindowHidesAndGoesWithItsStructure) {
     Pump();
     ASSERT_TRUE(window) << "the close box destroyed the window";
     EXPECT_FALSE(window->IsShown());
-    EXPECT_EQ(wxTopLevelWindows.size(), windowsBefore + 1);
+    EXPECT_EQ(wxTopLevelWindows.size(), windowsOpen);
 
     ASSERT_TRUE(open());
     workspace().CloseStructure(document);

@@ -74,6 +74,9 @@ TEST_F(GesturesTest, ADraggedAtomOrRecordStaysUnderThePointer) {
   EXPECT_NEAR(std::hypot(pixelOf(3).x - 500, pixelOf(3).y - 100), 0, 1e-6);
   EXPECT_EQ(record.atoms[2].displacement, Vector3{});
   ASSERT_EQ(document.UndoCount(), 1);
+  // The end of the drag names the atom once, for the Z-matrix builder.
+  EXPECT_EQ(gestures.TakeMovedAtom(), (AtomRef{document.currentRecord, record.atoms[3].id}));
+  EXPECT_EQ(gestures.TakeMovedAtom(), std::nullopt);
   document.UndoLastAction();
 
   document.coordSystemMoving = true;

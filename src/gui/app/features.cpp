@@ -2,6 +2,7 @@
 
 #include "gui/animation/player.h"
 #include "gui/app/frame_commands.h"
+#include "gui/building/building_windows.h"
 #include "gui/crystal/crystal_editor.h"
 #include "gui/crystal/crystal_tools.h"
 #include "gui/export/export_feature.h"
@@ -36,6 +37,8 @@ void RegisterFeatures(Features& features) {
   RegisterModePlayer(features);
   RegisterMdModule(features.windows);
   RegisterQcModule(features.windows);
+  RegisterAtomBuilder(features.windows);
+  RegisterZMatrixBuilder(features.windows);
   RegisterCrystalEditor(features.windows);
   RegisterBrillouinZone(features.windows);
   RegisterEllipsoidWindow(features.windows);

@@ -34,6 +34,7 @@ class ToolContext {
   void ShowDocument(const OspreyMolecule& document) const;
   PreferenceSet& preferences() const { return app_->workspace().preferences(); }
   SceneOptions& scene() const { return app_->workspace().scene; }
+  WorkspaceModes& modes() const { return app_->workspace().modes; }
   const std::string& title() const { return title_; }
   wxWindow* parent() const { return app_->window(); }
 

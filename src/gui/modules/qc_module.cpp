@@ -8,6 +8,8 @@
 namespace osprey {
 namespace {
 
+constexpr int kBuilderGap = 30;  // pixels
+
 class QCModule : public ToolWindow {
  public:
   explicit QCModule(const ToolContext& context) : ToolWindow{context} {
@@ -22,6 +24,16 @@ class QCModule : public ToolWindow {
       return this->context().CanOpen(Command::ZMatrixBuilder);
     });
     form.Buttons().Button("Close", [this] { Hide(); });
+    // A new builder shows the Z-matrix that the record has now, below this window once it is placed.
+    if (!record().CurrentZMatrix()) return;
+    wxWeakRef<ToolWindow> builder = this->context().Open(Command::ZMatrixBuilder);
+    CallAfter([this, builder] {
+      if (!builder) return;
+      const wxRect display = DisplayArea(this);
+      const wxPoint below = GetPosition() + wxPoint{0, GetSize().y + kBuilderGap};
+      builder->Move(std::max(display.x, std::min(below.x, display.GetRight() - builder->GetSize().x)),
+                    std::max(display.y, std::min(below.y, display.GetBottom() - builder->GetSize().y)));
+    });
   }
 
  private:

@@ -7,6 +7,8 @@
 #include "base/error.h"
 #include "base/guard.h"
 #include "base/text.h"
+#include "gui/app/tool_windows.h"
+#include "gui/building/view_picks.h"
 #include "gui/view/label_dialogs.h"
 #include "gui/view/object_menus.h"
 #include "gui/widgets/prompts.h"
@@ -106,6 +108,7 @@ void osGLCanvas::OnMouse(wxMouseEvent& event) {
   } else if (event.ButtonUp()) {
     const bool clicked = gestures_.Release(mouse);
     EndDrag();
+    if (const std::optional<AtomRef> moved = gestures_.TakeMovedAtom()) TellBuilderAtomMoved(*moved);
     SetSpinTimer();
     if (clicked) {
       OnClick(mouse.place);
@@ -161,6 +164,7 @@ void osGLCanvas::OnClick(const Pixel& place) {
 bool osGLCanvas::OnDoubleClick(const Pixel& place) {
   const std::optional<AtomRef> clicked = std::exchange(clickedAtom_, std::nullopt);
   const std::optional<Hit> hit = HitAt(place);
+  if (app_.workspace().modes.atomBuilding && GiveToAtomBuilder(hit, place)) return true;
   if (!hit || app_.workspace().modes.pickMode != PickMode::None) return false;
   EndDrag();
   OspreyMolecule& document = *Shown();
@@ -170,6 +174,29 @@ bool osGLCanvas::OnDoubleClick(const Pixel& place) {
     app_.workspace().Notify(Notice::Changed, &document);
   }
   return OpenProperties({app_.workspace(), document, *hit, this});
+}
+
+// While the shown structure's atom builder is shown, double clicks pick its references, also on empty space.
+bool osGLCanvas::GiveToAtomBuilder(const std::optional<Hit>& hit, const Pixel& place) {
+  OspreyMolecule* document = Shown();
+  auto* builder = document ? dynamic_cast<ViewPickReceiver*>(app_.toolWindows().Find(Command::AtomBuilder, document))
+                           : nullptr;
+  if (!builder || !dynamic_cast<wxWindow*>(builder)->IsShown()) return false;
+  EndDrag();
+  std::optional<AtomId> atom;
+  if (hit && hit->target.kind == PickTarget::Kind::Atom && hit->record == document->currentRecord) {
+    atom = document->records[hit->record].atoms[hit->target.index].id;
+  }
+  const wxPoint screen = ClientToScreen(wxPoint{static_cast<int>(place.x), static_cast<int>(place.y)});
+  Guarded([&] { builder->OnViewPick(atom, screen); });
+  return true;
+}
+
+void osGLCanvas::TellBuilderAtomMoved(const AtomRef& moved) {
+  OspreyMolecule* document = Shown();
+  if (!document || moved.record != document->currentRecord) return;
+  auto* builder = dynamic_cast<ViewPickReceiver*>(app_.toolWindows().Find(Command::ZMatrixBuilder, document));
+  if (builder) Guarded([&] { builder->OnAtomMoved(moved.id); });
 }
 
 void osGLCanvas::SetSpinTimer() {

@@ -23,6 +23,8 @@ class osGLCanvas : public wxGLCanvas {
   void OnRightDown(const Pixel& place);
   void OnClick(const Pixel& place);
   bool OnDoubleClick(const Pixel& place);
+  bool GiveToAtomBuilder(const std::optional<Hit>& hit, const Pixel& place);
+  void TellBuilderAtomMoved(const AtomRef& moved);
   void OnSpinTimer();
   void OnNotice(Notice notice, OspreyMolecule* document);
   void SetSpinTimer();

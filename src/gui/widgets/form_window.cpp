@@ -120,6 +120,7 @@ FormDialog::FormDialog(wxWindow* parent, const std::string& title)
 
 bool FormDialog::Run(const std::string& okLabel) {
   LayOutAndCentre(*this, form, wxOK | wxCANCEL, okLabel);
+  if (position) Move(*position);
   return RunModal(*this);
 }
 

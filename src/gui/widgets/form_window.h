@@ -1,6 +1,7 @@
 // The two kinds of window that hold a Form: one that stays beside the main frame, and one that waits for an answer.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ class FormDialog : public wxDialog {
   bool Run(const std::string& okLabel = {});
 
   Form form;
+  std::optional<wxPoint> position;  // of its top-left corner on the screen; centred on the parent when empty
 };
 
 // The close box of `closed` hides `hidden`, which must live as long, and destroys nothing.

@@ -1,0 +1,115 @@
+#include "tools/building/fragments.h"
+
+#include <algorithm>
+
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+
+namespace osprey {
+namespace {
+
+std::optional<int> FindLabel(const Fragment& fragment, std::string_view label) {
+  for (int i = 0; i < std::ssize(fragment.atoms); ++i) {
+    if (fragment.atoms[i].label == label) return i;
+  }
+  return std::nullopt;
+}
+
+std::string NameOf(std::string_view line) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return {};
+  Tokens words{line.substr(colon + 1)};
+  return std::string{words.Next()};
+}
+
+// Reads one atom line; false when its element is unknown.
+bool ReadAtom(Fragment& fragment, std::string_view line) {
+  Tokens words{line};
+  FragmentAtom atom{.label = std::string{words.Next()}};
+  const std::optional<int> element = ElementIndexOfSymbol(atom.label);
+  if (!element) return false;
+  atom.element = *element;
+  const auto reference = [&](std::optional<int>& index, double& value) {
+    if (words.AtEnd()) return false;
+    index = FindLabel(fragment, words.Next());
+    value = TextToDouble(words.Next());
+    return true;
+  };
+  const int count = static_cast<int>(fragment.atoms.size());
+  if (count >= 1 && reference(atom.distanceAtom, atom.distance) && count >= 2 &&
+      reference(atom.angleAtom, atom.angle) && count >= 3) {
+    reference(atom.dihedralAtom, atom.dihedral);
+  }
+  fragment.atoms.push_back(std::move(atom));
+  return true;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return lines;
+}
+
+std::string Numbered(const Fragment& fragment, int index, int offset) {
+  return Sprintf("%s%d", ElementSymbol(fragment.atoms[index].element), index + 1 + offset);
+}
+
+}  // namespace
+
+std::vector<Fragment> ReadFragmentFile(std::string_view text) {
+  const std::vector<std::string_view> lines = SplitLines(text);
+  std::vector<Fragment> fragments;
+  if (lines.empty() || lines[0].find("wxOsprey Fragmentfile 1.") == std::string_view::npos) return fragments;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].find("Frag ") == std::string_view::npos) continue;
+    Fragment fragment{.name = NameOf(lines[i])};
+    std::optional<std::size_t> unknown;
+    for (++i; i < lines.size(); ++i) {
+      Tokens words{lines[i]};
+      const std::string_view first = words.Next();
+      if (first.empty() || first.find("END") != std::string_view::npos) break;
+      if (!unknown && !ReadAtom(fragment, lines[i])) unknown = i;
+    }
+    if (unknown) {
+      ShowMessage(Sprintf("The fragment \"%s\" is left out: line %d names no known element.", fragment.name,
+                          static_cast<int>(*unknown + 1)));
+    } else {
+      fragments.push_back(std::move(fragment));
+    }
+  }
+  return fragments;
+}
+
+LineFields OfferFragmentAtom(const Fragment& fragment, int index, int offset) {
+  const FragmentAtom& atom = fragment.atoms.at(index);
+  LineFields fields{.atom = Numbered(fragment, index, offset)};
+  if (atom.distanceAtom) {
+    fields.distanceAtom = Numbered(fragment, *atom.distanceAtom, offset);
+    fields.distance = Sprintf("%f", atom.distance);
+  }
+  if (atom.angleAtom) {
+    fields.angleAtom = Numbered(fragment, *atom.angleAtom, offset);
+    fields.angle = Sprintf("%f", atom.angle);
+  }
+  if (atom.dihedralAtom) {
+    fields.dihedralAtom = Numbered(fragment, *atom.dihedralAtom, offset);
+    fields.dihedral = Sprintf("%f", atom.dihedral);
+  }
+  return fields;
+}
+
+bool FragmentAtomComplete(const Fragment& fragment, int index, int offset) {
+  const FragmentAtom& atom = fragment.atoms.at(index);
+  const int line = offset + index;
+  return (line < 1 || atom.distanceAtom) && (line < 2 || atom.angleAtom) && (line < 3 || atom.dihedralAtom);
+}
+
+}  // namespace osprey
