@@ -30,7 +30,8 @@ TEST(GroupRelations, ListsCountEachPieceByItsLeadingNumber) {
       "c)5(ab2),3(c=2c or (a=a+c,c=-a+c)),0,231,x;\n"
       "d)230(x3);\n"
       "e);\n"
-      "f)" + padding + "223(2x);17\n");
+      "f)" +
+      padding + "223(2x);17\n");
   const auto& lists = relations.lists[230];
   EXPECT_THAT(lists[0], ElementsAre(139, 166, 204, 211, 217));
   EXPECT_THAT(lists[1], ElementsAre(221, 222, 223, 224));
@@ -49,7 +50,9 @@ TEST(GroupRelations, DamagedBlocksAreBoundedAndNamedInOneWarning) {
   const GroupRelations relations = ParseGroupRelations(
       "Nr. 231\na)1;\nb);\nc);\nd);\ne);\nf);\n"
       "Nr. 0\na)2;\n"
-      "Nr. 5\n" + many + "\nb)3;\n"
+      "Nr. 5\n" +
+      many +
+      "\nb)3;\n"
       "Nr. 4\na)1;\nb)2;");
   EXPECT_THAT(relations.warning, HasSubstr("231, 0"));
   EXPECT_THAT(relations.warning, HasSubstr("blocks of 5, 4 end early"));
@@ -62,9 +65,7 @@ TEST(GroupRelations, DamagedBlocksAreBoundedAndNamedInOneWarning) {
   EXPECT_FALSE(relations.Linked(5, 30));
 }
 
-TEST(GroupRelations, MissingFileGivesNothing) {
-  EXPECT_FALSE(LoadGroupRelations("/nonexistent/cryst_rel_pref"));
-}
+TEST(GroupRelations, MissingFileGivesNothing) { EXPECT_FALSE(LoadGroupRelations("/nonexistent/cryst_rel_pref")); }
 
 TEST(GroupRelations, DefaultFileKeepsToItsFormat) {
   const std::vector<std::string_view> lines = Split(DefaultGroupRelations(), '\n');
@@ -123,8 +124,9 @@ TEST(GroupRelations, SearchTakesTheHigherGroupsOnATieAndStopsAfterEightLinks) {
 }
 
 TEST(GroupRelations, AChangeOfCellIsALinkListedOnlyUnderC) {
-  const GroupRelations relations = ParseGroupRelations("Nr. 221\na);\nb);\nc)229(x2);\nNr. 229\na);\nb)221;\n"
-                                                       "Nr. 200\na);\nb);\nc)221(x2);\n");
+  const GroupRelations relations = ParseGroupRelations(
+      "Nr. 221\na);\nb);\nc)229(x2);\nNr. 229\na);\nb)221;\n"
+      "Nr. 200\na);\nb);\nc)221(x2);\n");
   const std::vector<int> chain{200, 221, 229};
   EXPECT_TRUE(ChainChangesCell(relations, chain, 0, 1));
   EXPECT_FALSE(ChainChangesCell(relations, chain, 1, 2));  // also in b) of 229
@@ -132,7 +134,7 @@ TEST(GroupRelations, AChangeOfCellIsALinkListedOnlyUnderC) {
 }
 
 TEST(GroupRelations, GroupsArePlacedInTheirSystems) {
-  const std::vector<std::pair<int, GroupPlace>> cases{{1, {0, 0}},  {3, {1, 0}},    {15, {1, 12}},
+  const std::vector<std::pair<int, GroupPlace>> cases{{1, {0, 0}},    {3, {1, 0}},   {15, {1, 12}},
                                                       {142, {3, 67}}, {143, {4, 0}}, {230, {6, 35}}};
   for (const auto& [group, place] : cases) {
     const std::optional<GroupPlace> found = LocateGroup(group);

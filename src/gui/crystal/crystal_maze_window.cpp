@@ -23,7 +23,8 @@ struct GroupPick {
 
 class CrystalMaze : public ToolWindow {
  public:
-  explicit CrystalMaze(const ToolContext& context) : ToolWindow{context}, record_{static_cast<std::size_t>(document().currentRecord)} {
+  explicit CrystalMaze(const ToolContext& context)
+      : ToolWindow{context}, record_{static_cast<std::size_t>(document().currentRecord)} {
     if (const std::optional<GroupPlace> place = LocateGroup(CellGroup())) {
       start_ = end_ = {place->system, place->position};
     }
@@ -49,7 +50,9 @@ class CrystalMaze : public ToolWindow {
         .Width(40)
         .Named("Chains");
     Form result = form.Row();
-    result.List(row_, [this] { return rowTexts_; }, 12)
+    result
+        .List(
+            row_, [this] { return rowTexts_; }, 12)
         .OnEnter([this] { showable_ = row_ >= 0; })
         .EnabledIf([this] { return !rowTexts_.empty(); })
         .Width(20)

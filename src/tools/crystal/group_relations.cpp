@@ -151,7 +151,8 @@ bool ChainChangesCell(const GroupRelations& relations, std::span<const int> chai
   for (std::size_t k = from; k + 1 <= to && k + 1 < chain.size(); ++k) {
     const int one = chain[k];
     const int two = chain[k + 1];
-    const bool same = std::ranges::any_of(kSameCell, [&](int list) { return listed(one, list, two) || listed(two, list, one); });
+    const bool same =
+        std::ranges::any_of(kSameCell, [&](int list) { return listed(one, list, two) || listed(two, list, one); });
     if (!same && (listed(one, kNewCell, two) || listed(two, kNewCell, one))) return true;
   }
   return false;
@@ -167,7 +168,8 @@ std::optional<GroupPlace> LocateGroup(int group) {
 int GroupAt(GroupPlace place) { return kFirstGroupOfSystem.at(place.system) + place.position; }
 
 std::vector<std::string> GroupTexts(int system) {
-  const int last = system + 1 < std::ssize(kFirstGroupOfSystem) ? kFirstGroupOfSystem.at(system + 1) - 1 : kSpaceGroupCount;
+  const int last =
+      system + 1 < std::ssize(kFirstGroupOfSystem) ? kFirstGroupOfSystem.at(system + 1) - 1 : kSpaceGroupCount;
   std::vector<std::string> texts;
   for (int group = kFirstGroupOfSystem.at(system); group <= last; ++group) {
     texts.push_back(Sprintf("%d - %s", group, std::string{GetSpaceGroupInfo(group).symbol}));

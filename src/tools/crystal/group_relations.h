@@ -50,8 +50,8 @@ std::vector<int> ChainTextOrder(std::span<const int> chain);
 bool ChainChangesCell(const GroupRelations& relations, std::span<const int> chain, std::size_t from, std::size_t to);
 
 // The seven crystal systems, in the order in which the choices list them.
-inline constexpr std::array<const char*, 7> kCrystalSystemNames{
-    "Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal", "Hexagonal", "Cubic"};
+inline constexpr std::array<const char*, 7> kCrystalSystemNames{"Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal",
+                                                                "Trigonal",  "Hexagonal",  "Cubic"};
 // 1-2, 3-15, 16-74, 75-142, 143-167, 168-194, 195-230
 inline constexpr std::array<int, 7> kFirstGroupOfSystem{1, 3, 16, 75, 143, 168, 195};
 
