@@ -5,8 +5,8 @@ For every group G in its first setting:
   a) the maximal subgroups of the point group, one per conjugacy class, each typed by spglib on three generic
      orbits of the subgroup in G's cell;
   b), c) the G-invariant sublattices T' of T with T/T' irreducible over F_2 or F_3 (and those of index 5), the
-     complements of T/T' in G/T' (one per class under T/T' and per type), b) when T' holds G's conventional cell, else c) with the
-     cell of the subgroup as the note;
+     complements of T/T' in G/T' (one per class under T/T' and per type), b) when T' holds G's conventional
+     cell, else c) with the cell of the subgroup as the note;
   d) the isomorphic ones of b) and c), lowest index;
   e), f) the inverses of a) and of b) + c).
 The legend and the blocks of 229, 166, 3, 2 and 1 are written out as the file format fixes them, and the blocks
