@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include "geometry/bonds.h"
+#include "preferences/group_relations_file.h"
 #include "tools/crystal/brillouin_zone.h"
+#include "tools/crystal/group_relations.h"
 #include "tools/crystal/strip_cell.h"
 
 namespace osprey {
@@ -39,6 +41,13 @@ void BrillouinZoneOfATriclinicCell(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BrillouinZoneEdges(cell));
 }
 BENCHMARK(BrillouinZoneOfATriclinicCell)->Unit(benchmark::kMillisecond);
+
+// The longest search of the default relations: from Ia-3d down to P1 and across.
+void ChainSearchBetweenDistantGroups(benchmark::State& state) {
+  const GroupRelations relations = ParseGroupRelations(DefaultGroupRelations());
+  for (auto _ : state) benchmark::DoNotOptimize(SearchChain(relations, 230, 1));
+}
+BENCHMARK(ChainSearchBetweenDistantGroups)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace osprey

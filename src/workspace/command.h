@@ -302,6 +302,7 @@ enum class Command {
   SurfaceModule,
   ZMatrixBuilder,
   AtomBuilder,
+  CrystalMaze,
 };
 
 }  // namespace osprey

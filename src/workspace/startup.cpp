@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/numbers.h"
+#include "preferences/group_relations_file.h"
 
 namespace osprey {
 namespace {
@@ -42,7 +43,7 @@ bool IsBatchScript(const StartupStep& step) {
 UserFolders MakeUserFolders(const Path& home) {
   const Path root = home.string() + "/.wxosprey";
   std::error_code error;
-  std::filesystem::create_directory(root, error);
+  const bool firstStart = std::filesystem::create_directory(root, error);
   if (!std::filesystem::is_directory(root, error)) {
     throw Error{"Could not generate Pref's folder.\nThats bad, so I'm quitting!"};
   }
@@ -50,6 +51,8 @@ UserFolders MakeUserFolders(const Path& home) {
   const UserFolders folders{absolute(root) / "prefs", absolute(root) / "plugin"};
   std::filesystem::create_directory(folders.preferences, error);
   std::filesystem::create_directory(folders.plugIns, error);
+  // Only now: a user who deletes or edits the file later keeps it that way.
+  if (firstStart) WriteDefaultGroupRelations(folders.preferences);
   return folders;
 }
 

@@ -11,7 +11,8 @@ struct UserFolders {
   Path plugIns;
 };
 
-// Makes whichever of ".wxosprey", its "prefs" and its "plugin" is missing. Throws when the first cannot be made.
+// Makes whichever of ".wxosprey", its "prefs" and its "plugin" is missing. Throws when the first cannot be made. When
+// it makes ".wxosprey", the relation file of the space groups is written into "prefs".
 UserFolders MakeUserFolders(const Path& home);
 
 // True when a script given with "-s" quits or cannot be read. Such a run shows no window, waits for nobody and ends

@@ -133,6 +133,27 @@ TEST_F(Startup, MakesWhicheverFolderIsMissing) {
   EXPECT_THAT([&] { MakeUserFolders(neon); }, FailsWith("Could not generate Pref's folder."));
 }
 
+TEST_F(Startup, OnlyTheFirstStartWritesTheGroupRelations) {
+  const Path relations = MakeUserFolders(folder.path()).preferences / "cryst_rel_pref";
+  std::string text = ReadWholeFile(relations);
+  ASSERT_TRUE(text.ends_with('\n'));
+  text.pop_back();
+  const std::vector<std::string_view> lines = Split(text, '\n');
+  ASSERT_EQ(lines.size(), 1878U);
+  EXPECT_EQ(lines[0], "2x=(2a=a,2b=b,2c=c)");
+  EXPECT_EQ(lines[37], "xx22=(a=2a+b,b=-+b,c=3c)");
+  EXPECT_EQ(lines[38], "");
+  EXPECT_EQ(lines[39], "Nr. 230");
+  EXPECT_EQ(lines.back(), "f);");
+  // Later starts leave an edited file alone, and do not bring back a deleted one.
+  WriteFileSafely(relations, "edited\n");
+  MakeUserFolders(folder.path());
+  EXPECT_EQ(ReadWholeFile(relations), "edited\n");
+  std::filesystem::remove(relations);
+  MakeUserFolders(folder.path());
+  EXPECT_FALSE(FileExists(relations));
+}
+
 TEST(CommandLine, OptionsConsumeTheirArgumentAndAJobEndsIt) {
   using enum StartupStep::Kind;
   const CommandLine line =

@@ -45,6 +45,7 @@ void RegisterFeatures(Features& features) {
   RegisterPlanesWindow(features.windows);
   RegisterReRangeWindow(features.windows);
   RegisterCompareWindow(features.windows);
+  RegisterCrystalMaze(features.windows);
   RegisterSymmetryModule(features.windows);
   RegisterSymmetryFinder(features.windows);
 }

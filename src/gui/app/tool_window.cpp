@@ -6,6 +6,7 @@
 #include "document/osprey_molecule.h"
 #include "gui/app/tool_windows.h"
 #include "loader/load_property.h"
+#include "preferences/preference_store.h"
 #include "workspace/property_pages.h"
 
 namespace osprey {
@@ -14,6 +15,8 @@ ToolContext::ToolContext(AppContext& app, OspreyMolecule& document, std::string 
     : app_{&app}, document_{app.workspace().KeepAlive(document)}, title_{std::move(title)} {}
 
 molData& ToolContext::record() const { return document_->Current(); }
+
+const Path& ToolContext::preferenceFolder() const { return app_->preferenceStore().folder(); }
 
 std::vector<const OspreyMolecule*> ToolContext::OtherDocuments() const {
   std::vector<const OspreyMolecule*> others;

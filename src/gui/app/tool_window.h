@@ -37,6 +37,8 @@ class ToolContext {
   WorkspaceModes& modes() const { return app_->workspace().modes; }
   const std::string& title() const { return title_; }
   wxWindow* parent() const { return app_->window(); }
+  // Where the preference files are, such as the relation file of the space groups.
+  const Path& preferenceFolder() const;
 
   // Each repaints the views and updates the menus; the last two also reload the document's shown tool windows.
   void Redraw() const { Notify(Notice::Redraw); }

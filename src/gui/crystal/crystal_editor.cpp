@@ -51,7 +51,7 @@ class Crystal : public ToolWindow {
   }
 
   void AddConversions(Form& buttons) {
-    buttons.Button("Crystal Maze", {}).Disabled();
+    buttons.Button("Crystal Maze", [this] { MakeFirstCurrent(), context().Open(Command::CrystalMaze); });
     buttons.Button("Find ASym Cell", [this] { ShowMessage(AsymmetricUnitReport(First())); });
     buttons.Button("Occupation", {}).Disabled();
     buttons.Button("Reduce Lagen", [this] {

@@ -1,0 +1,119 @@
+#include "tools/crystal/group_transition.h"
+
+#include <cmath>
+#include <utility>
+
+#include "base/error.h"
+#include "base/neighbour_grid.h"
+#include "base/text.h"
+#include "geometry/crystal.h"
+#include "geometry/lattice.h"
+#include "geometry/reduce.h"
+#include "tools/crystal/cell_rules.h"
+
+namespace osprey {
+namespace {
+
+constexpr double kLengthTolerance = 1e-3;  // relative
+constexpr double kAngleTolerance = 0.01;   // degrees
+constexpr double kFaceSnap = 1e-4;         // a coordinate this close to 1 goes to the lower face
+
+bool Fits(const CellConstants& constants, const SpaceGroupSetting& setting) {
+  const CellConstants imposed = ImposeCrystalSystem(constants, setting);
+  for (int index = 0; index < std::ssize(kCellConstants); ++index) {
+    const double have = constants.*kCellConstants[index];
+    const double need = imposed.*kCellConstants[index];
+    const double tolerance = index < 3 ? kLengthTolerance * std::abs(need) : kAngleTolerance;
+    if (std::abs(have - need) > tolerance) return false;
+  }
+  return true;
+}
+
+double Folded(double coordinate) {
+  coordinate -= std::floor(coordinate);
+  return coordinate > 1 - kFaceSnap ? coordinate - 1 : coordinate;
+}
+
+// The atoms shown in the frame, fractional in the cell, as sites; like atoms closer than the tolerance become one.
+std::vector<AtomRecord> SitesOfCell(const molData& record, const CellRecord& cell, double tolerance) {
+  const int frame = record.Frame();
+  std::vector<AtomRecord> sites;
+  NeighbourGrid places{std::max(tolerance * std::sqrt(3.0), 1e-9), Matrix3::Identity()};
+  for (const AtomRecord& atom : record.atoms) {
+    if (!atom.IsShown(frame)) continue;
+    const Vector3 raw = cell.ToFractional(atom.GetPosition(frame));
+    const Vector3 place{Folded(raw.x), Folded(raw.y), Folded(raw.z)};
+    bool merged = false;
+    places.ForEachNear(place, [&](const NeighbourGrid::Neighbour& near) {
+      const AtomRecord& other = sites[near.index];
+      merged = merged || (other.element == atom.element && other.occupancy == atom.occupancy &&
+                          std::abs(near.offset.x) < tolerance && std::abs(near.offset.y) < tolerance &&
+                          std::abs(near.offset.z) < tolerance);
+    });
+    if (merged) continue;
+    places.Add(place);
+    AtomRecord& site = sites.emplace_back(atom.CopyFrame(frame));
+    site.SetPosition(0, place);
+    site.displacement = {};
+    site.animationPositions.Clear();
+    site.vibrationArrow.reset();
+    site.picked = false;
+    site.fileIndex = -1;
+    site.SetNumber(static_cast<int>(sites.size()));
+  }
+  return sites;
+}
+
+}  // namespace
+
+SpaceGroupSetting SettingThatFits(const CellConstants& constants, int group) {
+  const SpaceGroupInfo& info = GetSpaceGroupInfo(group);
+  std::optional<SpaceGroupSetting> setting = ParseSpaceGroupText(info.symbol);
+  if (!setting || setting->number != group) throw Error{Sprintf("Space group %d is unknown.", group)};
+  for (AxisChoice axes : {AxisChoice::Standard, AxisChoice::Second}) {
+    if (axes == AxisChoice::Second && info.axisSettingCount < 2) break;
+    setting->axisChoice = axes;
+    if (Fits(constants, *setting)) return *setting;
+  }
+  throw Error{Sprintf("The cell a=%.4f b=%.4f c=%.4f alpha=%.2f beta=%.2f gamma=%.2f\ndoes not fit the axes of %s.",
+                      constants.a, constants.b, constants.c, constants.alpha, constants.beta, constants.gamma,
+                      std::string{info.symbol})};
+}
+
+molData StructureInGroup(const molData& record, int group, double tolerance) {
+  if (!record.cell) throw Error{"No crystallographic data found!"};
+  CellRecord cell = *record.cell;
+  ApplySpaceGroupSetting(cell, SettingThatFits(cell.Constants(), group));
+  cell.symbolText.clear();
+  cell.latticeLetters.clear();
+  std::vector<AtomRecord> sites = SitesOfCell(record, cell, std::abs(tolerance));
+  if (sites.empty()) throw Error{"Sorry, deleted all Atoms. So nothing left!"};
+
+  molData crystal{.source = record.source, .display = record.display, .view = record.view, .elements = record.elements};
+  crystal.source.dataKind = Kind::Crystal;
+  crystal.values = record.values;
+  crystal.bondForce = record.bondForce;
+  StepData& step = crystal.CurrentStep();
+  step.energy1 = record.CurrentStep().energy1;
+  step.energy2 = record.CurrentStep().energy2;
+  // The asymmetric unit where it makes the same crystal; the reduction knows no occupancies and gives up where two
+  // elements share a place, and then every atom of the cell stays a site.
+  std::vector<AtomRecord> reduced = sites;
+  const std::size_t siteCount = sites.size();
+  step.baseAtoms = std::move(sites);
+  ApplyCellToStructure(crystal, cell);
+  const int atomCount = crystal.atoms.size();
+  if (ReduceToAsymmetricUnitForSetting(reduced, cell) && reduced.size() < siteCount) {
+    std::vector<AtomRecord> all = std::exchange(crystal.CurrentStep().baseAtoms, std::move(reduced));
+    ApplyCellToStructure(crystal, cell);
+    if (crystal.atoms.size() != atomCount) {
+      crystal.CurrentStep().baseAtoms = std::move(all);
+      ApplyCellToStructure(crystal, cell);
+    }
+  }
+  crystal.source.infoText +=
+      Sprintf("%d Atoms\nSpcgrp %s\n", crystal.atoms.size(), std::string{GetSpaceGroupInfo(group).symbol});
+  return crystal;
+}
+
+}  // namespace osprey

@@ -1,0 +1,79 @@
+#include "gui/app_fixture.h"
+
+namespace osprey {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+
+class CrystalMaze : public AppTest {
+ protected:
+  wxWindow& OpenMaze() {
+    Open("examples/rock_salt.cif");
+    Send(Command::ModuleDialog);
+    Click(Window("rock_salt.cif"), "Crystal Maze");
+    return Window("Crystal Maze");
+  }
+  static void SearchDown(wxWindow& maze) {
+    Choose(maze, "End Crystal System", "Triclinic");
+    Choose(maze, "End Space Group", "1 - P1");
+    Click(maze, "Search");
+  }
+};
+
+TEST_F(CrystalMaze, ShowMeMakesTheSaltInAGroupOfTheChainAndCancelMakesNothing) {
+  wxWindow& maze = OpenMaze();
+  EXPECT_EQ(Find<wxChoice>(maze, "Start Space Group").GetStringSelection(), "225 - Fm-3m");
+  SearchDown(maze);
+  const wxString chain = Find<wxChoice>(maze, "Chains").GetStringSelection();
+  EXPECT_TRUE(chain.StartsWith("Fm-3m + P1 + ")) << chain;
+  wxListBox& groups = Find<wxListBox>(maze, "SpaceGroups");
+  ASSERT_GE(groups.GetCount(), 3U);
+  EXPECT_EQ(groups.GetString(1), "P1 ");
+
+  Choose(maze, "SpaceGroups", "P1 ");
+  EXPECT_ANY_THROW(Click(maze, "Show Me!"));  // a double click enables it
+  wxCommandEvent activate{wxEVT_LISTBOX_DCLICK, groups.GetId()};
+  activate.SetEventObject(&groups);
+  groups.ProcessWindowEvent(activate);
+  Pump();
+  Click(maze, "Show Me!");  // the accuracy is cancelled
+  EXPECT_EQ(workspace().Count(), 1);
+
+  user.completeDialog = [](wxDialog&) { return true; };
+  Click(maze, "Show Me!");
+  ASSERT_EQ(workspace().Count(), 2);
+  EXPECT_EQ(&record(), &workspace().Get(0)->Current());  // the view stays
+  const molData& made = workspace().Get(1)->records.front();
+  EXPECT_EQ(made.cell->setting.number, 1);
+  EXPECT_DOUBLE_EQ(made.cell->Constants().a, 5.64);
+  EXPECT_EQ(made.CurrentStep().baseAtoms.size(), 8U);
+  EXPECT_THAT(made.source.infoText, EndsWith("Spcgrp P1\n"));
+  EXPECT_EQ(workspace().MenuLabel(1), "Struct-P1 ");
+  EXPECT_THAT(user.messages, testing::IsEmpty());
+
+  Click(maze, "Search");  // equal lines stay, the first chosen
+  EXPECT_EQ(Find<wxChoice>(maze, "Chains").GetCount(), 2U);
+  Choose(maze, "Start Space Group", "221 - Pm-3m");
+  EXPECT_FALSE(Find<wxChoice>(maze, "Chains").IsEnabled());
+  Choose(maze, "End Crystal System", "Cubic");
+  Choose(maze, "End Space Group", "221 - Pm-3m");
+  Click(maze, "Search");
+  EXPECT_THAT(user.messages.back(), HasSubstr("should be different"));
+}
+
+TEST_F(CrystalMaze, WithoutTheRelationFileTheDialogSaysSoAndOnlyCloses) {
+  std::filesystem::remove(home.path() / ".wxosprey/prefs/cryst_rel_pref");
+  wxWindow& maze = OpenMaze();
+  ASSERT_EQ(user.messages.size(), 1U);
+  EXPECT_THAT(user.messages[0], EndsWith("cryst_rel_pref not found. Exiting!\n"));
+  EXPECT_ANY_THROW(Click(maze, "Search"));
+  Click(maze, "Close");
+  EXPECT_FALSE(IsWindowShown("Crystal Maze"));
+  Send(Command::Close);
+  Pump();
+  EXPECT_EQ(workspace().Count(), 0);
+}
+
+}  // namespace
+}  // namespace osprey
