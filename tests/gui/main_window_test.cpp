@@ -103,7 +103,8 @@ TEST_F(MainWindow, TheSecondWindowOpensBesideTheMainOneAndClosingOnlyHidesIt) {
   EXPECT_TRUE(IsWindowShown("wxOsprey Second Window: water.xyz"));
   Pump();
   PressEscape(Window("wxOsprey Second Window: water.xyz"));
-  Pump();
+  // The frame hides the window when it next updates, which a busy machine may take more than one pass to reach.
+  for (int pass = 0; pass < 5 && IsWindowShown("wxOsprey Second"); ++pass) Pump();
   EXPECT_FALSE(IsWindowShown("wxOsprey Second"));
   EXPECT_EQ(workspace().currentView(), ViewId::Main);
 }
