@@ -25,4 +25,19 @@ std::optional<PropertyItem> BandItemOf(const EspressoBands& bands) {
   return item;
 }
 
+void AddEspressoResult(ReaderContext& context, const EspressoResult& result) {
+  const CellRecord cell{result.cell};
+  context.SetCell(cell);
+  for (const AtomSite& site : result.sites) {
+    context.AddBaseAtom(site.element, result.fractional ? site.position : cell.ToFractional(site.position));
+  }
+  molData& record = context.record;
+  if (result.energy) {
+    record.CurrentStep().energy1 = *result.energy;
+    record.values.hasEnergy1 = true;
+    record.values.energy1Name = "E(tot)";
+  }
+  if (std::optional<PropertyItem> item = BandItemOf(result.bands)) record.properties.push_back(std::move(*item));
+}
+
 }  // namespace osprey

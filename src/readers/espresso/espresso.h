@@ -31,4 +31,14 @@ struct EspressoBands {
 // Nothing for fewer than two k points.
 std::optional<PropertyItem> BandItemOf(const EspressoBands& bands);
 
+// What an output gives: one crystal in P1, the total energy in Ry, the bands.
+struct EspressoResult {
+  Matrix3 cell;                 // angstrom
+  std::vector<AtomSite> sites;  // Cartesian, or fractional
+  bool fractional = false;
+  std::optional<double> energy;  // Ry
+  EspressoBands bands;
+};
+void AddEspressoResult(ReaderContext& context, const EspressoResult& result);
+
 }  // namespace osprey

@@ -187,19 +187,8 @@ class PwscfOutput {
                           "coordinates!\nPossible not one written yet?",
                           ToUtf8(context_.file.string()))};
     }
-    const CellRecord cell{*geometry.cell};
-    context_.SetCell(cell);
-    for (const AtomSite& site : geometry.sites) {
-      context_.AddBaseAtom(site.element, geometry.fractional ? site.position : cell.ToFractional(site.position));
-    }
-    molData& record = context_.record;
-    if (energy_) {
-      record.CurrentStep().energy1 = *energy_;
-      record.values.hasEnergy1 = true;
-      record.values.energy1Name = "E(tot)";
-    }
     bands_.fermiEnergy = fermiEnergy_.value_or(highestOccupied_.value_or(0));
-    if (std::optional<PropertyItem> item = BandItemOf(bands_)) record.properties.push_back(std::move(*item));
+    AddEspressoResult(context_, {*geometry.cell, geometry.sites, geometry.fractional, energy_, bands_});
   }
 
   ReaderContext& context_;

@@ -99,17 +99,8 @@ class QEXml {
 
   void Finish() {
     if (structureSites_.empty()) throw Error{"The XML file holds no output structure."};
-    const CellRecord cell{structureCell_};
-    context_.SetCell(cell);
-    for (const AtomSite& site : structureSites_) context_.AddBaseAtom(site.element, cell.ToFractional(site.position));
-    molData& record = context_.record;
-    if (energy_) {
-      record.CurrentStep().energy1 = *energy_;
-      record.values.hasEnergy1 = true;
-      record.values.energy1Name = "E(tot)";
-    }
     bands_.fermiEnergy = fermiEnergy_.value_or(highestOccupied_.value_or(0));
-    if (std::optional<PropertyItem> item = BandItemOf(bands_)) record.properties.push_back(std::move(*item));
+    AddEspressoResult(context_, {structureCell_, structureSites_, false, energy_, bands_});
   }
 
   ReaderContext& context_;
