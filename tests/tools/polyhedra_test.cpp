@@ -5,6 +5,7 @@
 #include <numeric>
 #include <random>
 
+#include "base/tokens.h"
 #include "support/test_support.h"
 
 namespace osprey {
@@ -202,6 +203,51 @@ TEST(Polyhedra, EachListedCentreGetsItsOwnTetrahedronEvenAfterAnotherCentresOne)
   const auto found = FindPolyhedra(record, Request({kS}, PolyhedronForm::Tetrahedron, CentreMode::Listed, {kZn}));
   ASSERT_EQ(found.size(), 1u);
   EXPECT_THAT(found[0].centre, IsNear({0, 0, 0}, 1e-9));
+}
+
+// Zincblende from ASE, as a cluster of 2 x 2 x 2 cells: every Zn with four S within 2.5 A, as ASE's neighbour list
+// counts them, gets one tetrahedron, whose volume is that of scipy's convex hull of the four.
+TEST(Polyhedra, ZincblendeGivesEachFourfoldZnItsTetrahedronAsAseAndScipyFindIt) {
+  const std::string text = RunPython(R"(
+import numpy as np
+from ase.build import bulk
+from ase.neighborlist import neighbor_list
+from scipy.spatial import ConvexHull
+atoms = bulk('ZnS', 'zincblende', a=5.41, cubic=True).repeat(2)
+atoms.pbc = False
+for z, p in zip(atoms.numbers, atoms.positions):
+    print(z, *p)
+i, j = neighbor_list('ij', atoms, 2.5)
+volumes = []
+for zn in np.nonzero(atoms.numbers == 30)[0]:
+    corners = j[i == zn]
+    if len(corners) == 4:
+        volumes.append(ConvexHull(atoms.positions[corners]).volume)
+print('volumes', *volumes)
+)");
+  Tokens words{text};
+  molData record;
+  record.cell = CellRecord{CellConstants{10.82, 10.82, 10.82}};
+  std::vector<double> volumes;
+  while (!words.AtEnd()) {
+    if (words.Peek() == "volumes") {
+      words.Next();
+      while (!words.AtEnd()) volumes.push_back(words.NextDouble());
+      break;
+    }
+    const int element = words.NextInt();
+    record.AddAtom(element, words.NextVector());
+  }
+  PolyhedronRequest request = Request({kS}, PolyhedronForm::Tetrahedron, CentreMode::Listed, {kZn});
+  request.maxDist = 3.0;
+  const auto found = FindPolyhedra(record, request);
+  ASSERT_EQ(found.size(), volumes.size());
+  ASSERT_GT(found.size(), 10u);
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    molData one;
+    AddPolyhedronFaces(one, std::span{&found[k], 1}, FaceDrawKind::Filled, {});
+    EXPECT_NEAR(EnclosedVolume(one), volumes[k], 1e-6);
+  }
 }
 
 TEST(Polyhedra, CsClGivesOneCubeAndAMoleculeHasNoCellLimit) {
