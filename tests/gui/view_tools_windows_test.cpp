@@ -73,6 +73,32 @@ TEST_F(AppTest, ForceWindowStartsAtTenAndItsBoxesSetTheirFlags) {
   EXPECT_EQ(record().display.forceScale, 250);
 }
 
+TEST_F(AppTest, MomentAndArrowWindowsSetTheAxisTheValuesAndTheChosenTypes) {
+  Open("examples/rutile.cif");
+  record().values.hasMagmom2 = true;
+  Send(Command::MagMomScale);
+  wxWindow& moments = Window("Mag.Moments");
+  Choose(moments, "Pos/Neg-Orientation", "X");
+  EXPECT_EQ(workspace().scene.momentAxis, Axis::X);
+  Tick(moments, "Show Value");
+  EXPECT_TRUE(record().display.showMomentValues);
+  Tick(moments, "Show Value");  // the box sets the flag; it does not invert it
+  Tick(moments, "Show Value", false);
+  EXPECT_FALSE(record().display.showMomentValues);
+
+  Send(Command::ArrowScale);
+  wxWindow& arrows = Window("Arrows");
+  Choose(arrows, "Arrows on", "Show on following Atomtypes:");
+  Choose(arrows, "Atomtype", "O");
+  EXPECT_EQ(workspace().scene.arrowFilter.atoms, ArrowFilter::Atoms::OfElements);
+  EXPECT_THAT(workspace().scene.arrowFilter.elements, ElementsAre(8));
+  Tick(arrows, "Show only above treshold:");
+  Slide(arrows, "treshold", 250);
+  EXPECT_DOUBLE_EQ(workspace().scene.arrowFilter.threshold, 2.5);
+  Click(arrows, "Show");
+  EXPECT_TRUE(record().display.showVibrationArrows);
+}
+
 TEST_F(AppTest, ModifyAtomHidesTheShellAroundAType) {
   Open("examples/rutile.cif");
   Send(Command::ModifyAtom);
@@ -92,6 +118,10 @@ TEST_F(AppTest, ModifyAtomHidesTheShellAroundAType) {
   Tick(window, "Use Selected Atom as A");
   Click(window, "Make");
   EXPECT_EQ(user.messages.back(), "Select Atom A First!");
+  Tick(window, "Use Selected Atom as A", false);
+  Send(Command::ModifyAtom);  // opening again chooses no type
+  Click(window, "Make");
+  EXPECT_EQ(user.messages.back(), "Select Atom Sort A First!\n");
 }
 
 TEST_F(AppTest, BondWindowsDrawRemoveAndRefuseDanglingOnAMolecule) {

@@ -43,10 +43,12 @@ class PolyhedraWindow : public ToolWindow {
  private:
   void AddTypeLists(Form column) {
     Form lists = column.Row();
-    lists.Label("Center");
-    lists.MultiList(centreRows_, [this] { return Names(true); }, 6).Named("Center");
-    lists.Label("Corner");
-    lists.MultiList(cornerRows_, [this] { return Names(false); }, 6).Named("Corner");
+    Form centre = lists.Column();
+    centre.Label("Center");
+    centre.MultiList(centreRows_, [this] { return Names(true); }, 6).Named("Center");
+    Form corner = lists.Column();
+    corner.Label("Corner");
+    corner.MultiList(cornerRows_, [this] { return Names(false); }, 6).Named("Corner");
     column.Button("Color", [this] { ChooseColour(); });
     column.Check("Use Corner Atom Color", useCornerColour_);
     column.Check("Use Central Atom Color", useCentreColour_);

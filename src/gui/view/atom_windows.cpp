@@ -34,6 +34,7 @@ struct Bound {
 class AtomWindow : public ToolWindow {
  public:
   explicit AtomWindow(const ToolContext& context) : ToolWindow{context} {
+    form.Label("Atom A");
     form.List(typeRow_, [this] { return Symbols(species_); }, 6).Named("Atom A");
     form.Check("Use Selected Atom as A", useSelected_);
     form.Radio("Options", option_,
@@ -124,8 +125,11 @@ class BondWindow : public ToolWindow {
  public:
   explicit BondWindow(const ToolContext& context) : ToolWindow{context} {
     Form top = form.Row();
-    top.List(fromRow_, [this] { return Symbols(species_); }, 6).Named("From");
-    top.List(toRow_, [this] { return Symbols(species_); }, 6).Named("To");
+    for (auto [title, row] : {std::pair{"From", &fromRow_}, {"To", &toRow_}}) {
+      Form list = top.Column();
+      list.Label(title);
+      list.List(*row, [this] { return Symbols(species_); }, 6).Named(title);
+    }
     Form options = top.Column();
     options.Check("Use Selected Atom as \"From\"", useSelected_);
     options.Label("Other Options:");
