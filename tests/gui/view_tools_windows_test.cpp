@@ -97,6 +97,14 @@ TEST_F(AppTest, MomentAndArrowWindowsSetTheAxisTheValuesAndTheChosenTypes) {
   EXPECT_DOUBLE_EQ(workspace().scene.arrowFilter.threshold, 2.5);
   Click(arrows, "Show");
   EXPECT_TRUE(record().display.showVibrationArrows);
+
+  // they stay shown, and act on the structure that the view shows
+  Open("examples/water.xyz");
+  EXPECT_TRUE(IsWindowShown("Mag.Moments"));
+  EXPECT_EQ(FromWx(Find<wxButton>(arrows, "Show").GetLabel()), "Show");
+  Click(arrows, "Show");
+  EXPECT_TRUE(record().display.showVibrationArrows);
+  EXPECT_EQ(record().source.title, "water.xyz");
 }
 
 TEST_F(AppTest, ModifyAtomHidesTheShellAroundAType) {

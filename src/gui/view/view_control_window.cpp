@@ -99,35 +99,53 @@ constexpr std::array kArrowRows{
              &DisplayState::showVibrationArrows},
 };
 
+// The moment and arrow windows stay shown when another structure is, and act on the one shown, whichever it is; the
+// force window belongs to its structure. Without a structure shown, the controls are disabled.
 class ArrowWindow : public ToolWindow {
  public:
   ArrowWindow(const ToolContext& context, const ArrowRow& row) : ToolWindow{context}, row_{row} {
     record().display.*row_.scale = 10;  // as the window has always started
+    if (followsView()) {
+      following_ = context.workspace().Subscribe([this](Notice notice, OspreyMolecule*) {
+        if (notice == Notice::Switched) Reload();
+      });
+    }
     const auto redraw = [this] { this->context().Redraw(); };
-    const Binding<int> scale{[this] { return static_cast<int>(record().display.*row_.scale); },
-                             [this](int value) { record().display.*row_.scale = value; }};
-    form.Slider(row_.scaleLabel, scale, 1, 1000).OnChange(redraw);
+    const Binding<int> scale{[this] { return static_cast<int>(shown().display.*row_.scale); },
+                             [this](int value) { shown().display.*row_.scale = value; }};
+    form.Slider(row_.scaleLabel, scale, 1, 1000).OnChange(redraw).EnabledIf([this] { return HasRecord(); });
     switch (row_.kind) {
       case ArrowKind::Force: AddDirections(); break;
       case ArrowKind::Moment: AddOrientation(); break;
       case ArrowKind::General: AddFilter(); break;
     }
     Form buttons = form.Buttons();
-    wxButton* show = buttons.Button("Show", [this] { Toggle(); }).Named("Show");
-    form.OnLoad([this, show] { show->SetLabel(record().display.*row_.shown ? "Hide" : "Show"); });
+    wxButton* show = buttons.Button("Show", [this] { Toggle(); }).Named("Show").EnabledIf([this] { return HasRecord(); });
+    form.OnLoad([this, show] { show->SetLabel(shown().display.*row_.shown ? "Hide" : "Show"); });
     buttons.Button("Close", [this] { Hide(); });
   }
 
-  void OnOpen() override { species_ = CollectSpecies(record()); }
+  void OnOpen() override { species_ = CollectSpecies(shown()); }
   void OnNotice(Notice notice) override {
-    species_ = CollectSpecies(record());  // the type list follows the structure
+    species_ = CollectSpecies(shown());  // the type list follows the structure
     ToolWindow::OnNotice(notice);
   }
 
  private:
+  bool followsView() const { return row_.kind != ArrowKind::Force; }
+  bool HasRecord() const { return !followsView() || context().ShownRecord(); }
+  molData& shown() const {
+    molData* current = followsView() ? context().ShownRecord() : nullptr;
+    return current ? *current : record();
+  }
+  void Reload() {
+    species_ = CollectSpecies(shown());
+    form.Load();
+  }
+
   void Toggle() {
-    bool& shown = record().display.*row_.shown;
-    shown = !shown;
+    bool& flag = shown().display.*row_.shown;
+    flag = !flag;
     form.Load();
     context().Redraw();
   }
@@ -136,8 +154,8 @@ class ArrowWindow : public ToolWindow {
     Form row = form.Row("Directions:");
     for (const auto& [label, flag] : {std::pair{"X", &DisplayState::forceAxisX}, {"Y", &DisplayState::forceAxisY},
                                       {"Z", &DisplayState::forceAxisZ}, {"Major", &DisplayState::forceMajor}}) {
-      const Binding<bool> box{[this, flag] { return record().display.*flag; },
-                              [this, flag](bool on) { record().display.*flag = on; }};
+      const Binding<bool> box{[this, flag] { return shown().display.*flag; },
+                              [this, flag](bool on) { shown().display.*flag = on; }};
       row.Check(label, box).OnChange([this] { context().Redraw(); });
     }
   }
@@ -145,9 +163,9 @@ class ArrowWindow : public ToolWindow {
   void AddOrientation() {
     form.Radio("Pos/Neg-Orientation", context().scene().momentAxis, {"X", "Y", "Z"}, 3)
         .OnChange([this] { context().Redraw(); });
-    const Binding<bool> values{[this] { return record().display.showMomentValues; },
-                               [this](bool on) { record().display.showMomentValues = on; }};
-    form.Check("Show Value", values).OnChange([this] { context().Redraw(); });
+    const Binding<bool> values{[this] { return shown().display.showMomentValues; },
+                               [this](bool on) { shown().display.showMomentValues = on; }};
+    form.Check("Show Value", values).OnChange([this] { context().Redraw(); }).EnabledIf([this] { return HasRecord(); });
   }
 
   void AddFilter() {
@@ -162,7 +180,10 @@ class ArrowWindow : public ToolWindow {
                                            for (const int r : chosen)
                                              if (r < std::ssize(species_)) elements.push_back(species_[r].element);
                                          }};
-    form.MultiList(rows, [this] { return Symbols(); }, 6).Named("Atomtype").OnChange(redraw);
+    form.MultiList(rows, [this] { return Symbols(); }, 6)
+        .Named("Atomtype")
+        .OnChange(redraw)
+        .EnabledIf([this] { return HasRecord(); });
     const Binding<bool> above{[this] { return context().scene().arrowFilter.threshold > 0; },
                               [this](bool on) { context().scene().arrowFilter.threshold = on ? threshold_ / 100.0 : -1; }};
     form.Check("Show only above treshold:", above).OnChange(redraw);
@@ -191,6 +212,7 @@ class ArrowWindow : public ToolWindow {
   }
 
   ArrowRow row_;
+  Workspace::Subscription following_;
   std::vector<Species> species_;
   int threshold_ = 50;
 };
