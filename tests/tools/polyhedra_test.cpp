@@ -192,17 +192,29 @@ TEST(Polyhedra, NeighbourListSearchEqualsTheExhaustiveOne) {
   }
 }
 
-TEST(Polyhedra, EachListedCentreGetsItsOwnTetrahedronEvenAfterAnotherCentresOne) {
-  molData record;
-  const double r = 2.34;  // Zn-S
-  const std::vector<Vector3> tetrahedron{{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
-  const Vector3 other{0, 0, 2.2};  // an empty site, within the Zn's window, whose corners come first
-  for (const Vector3& d : tetrahedron) record.AddAtom(kS, other + d.WithLength(1.8));
-  for (const Vector3& d : tetrahedron) record.AddAtom(kS, d.WithLength(r));
-  record.AddAtom(kZn, {0, 0, 0});
-  const auto found = FindPolyhedra(record, Request({kS}, PolyhedronForm::Tetrahedron, CentreMode::Listed, {kZn}));
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_THAT(found[0].centre, IsNear({0, 0, 0}, 1e-9));
+// The window of a listed centre also holds a complete polyhedron about another point, whose corners come first.
+TEST(Polyhedra, EachListedCentreGetsItsOwnPolyhedronEvenAfterAnotherCentresOne) {
+  struct Case {
+    PolyhedronForm form;
+    std::vector<Vector3> directions;
+    double foreignRadius, ownRadius;
+  };
+  const std::vector<Case> cases{
+      {PolyhedronForm::Tetrahedron, {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}}, 1.8, 2.34},
+      {PolyhedronForm::RegularOctahedron, {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}, 1.3,
+       2.0},
+  };
+  for (const Case& c : cases) {
+    molData record;
+    const Vector3 other{0, 0, 2.3};  // an empty site within the centre's window
+    for (const Vector3& d : c.directions) record.AddAtom(kS, other + d.WithLength(c.foreignRadius));
+    for (const Vector3& d : c.directions) record.AddAtom(kS, d.WithLength(c.ownRadius));
+    record.AddAtom(kZn, {0, 0, 0});
+    EXPECT_EQ(FindPolyhedra(record, Request({kS}, c.form, CentreMode::All)).size(), 2u);
+    const auto found = FindPolyhedra(record, Request({kS}, c.form, CentreMode::Listed, {kZn}));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_THAT(found[0].centre, IsNear({0, 0, 0}, 1e-9));
+  }
 }
 
 // Zincblende from ASE, as a cluster of 2 x 2 x 2 cells: every Zn with four S within 2.5 A, as ASE's neighbour list

@@ -3,6 +3,7 @@
 // image. Squared distances are compared throughout (square angstrom).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>

@@ -1,6 +1,7 @@
 // The view-control window's rules: looking along a direction, the saved settings, the frame size, the origin shift.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "base/quaternion.h"
