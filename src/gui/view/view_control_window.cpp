@@ -180,6 +180,7 @@ class ArrowWindow : public ToolWindow {
                                            for (const int r : chosen)
                                              if (r < std::ssize(species_)) elements.push_back(species_[r].element);
                                          }};
+    form.Label("Atomtype");
     form.MultiList(rows, [this] { return Symbols(); }, 6)
         .Named("Atomtype")
         .OnChange(redraw)
