@@ -96,21 +96,20 @@ std::vector<AtomId> AtomsInRange(const molData& record, const AtomRangeRequest& 
     for (int i = 0; i < record.atoms.size(); ++i)
       if (record.atoms[i].element == *request.element) references.push_back(i);
   }
+  std::vector<bool> isReference(record.atoms.size(), false);
+  for (const int i : references) isReference[i] = true;
   std::vector<AtomId> targets;
   if (request.useAll) {
     // With a picked atom, every other atom; with a type, the atoms of the type themselves.
-    for (int i = 0; i < record.atoms.size(); ++i) {
-      const bool reference = std::ranges::find(references, i) != references.end();
-      if (request.picked ? !reference : reference) targets.push_back(record.atoms[i].id);
-    }
+    for (int i = 0; i < record.atoms.size(); ++i)
+      if (request.picked ? !isReference[i] : isReference[i]) targets.push_back(record.atoms[i].id);
     return targets;
   }
   if (!range.Any()) return targets;
   const std::vector<int> inside = CountInside(record, references, range);
   for (int q = 0; q < record.atoms.size(); ++q) {
-    const bool isReference = std::ranges::find(references, q) != references.end();
-    if (request.picked && isReference) continue;  // atom A itself is never changed
-    const int others = static_cast<int>(references.size()) - (isReference ? 1 : 0);
+    if (request.picked && isReference[q]) continue;  // atom A itself is never changed
+    const int others = static_cast<int>(references.size()) - (isReference[q] ? 1 : 0);
     // Passed for some reference: inside one, or (exclusive) outside one.
     const bool passes = request.exclusive ? inside[q] < others : inside[q] > 0;
     if (passes) targets.push_back(record.atoms[q].id);
