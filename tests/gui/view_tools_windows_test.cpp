@@ -146,6 +146,14 @@ TEST_F(AppTest, BondWindowsDrawRemoveAndRefuseDanglingOnAMolecule) {
   EXPECT_TRUE(record().CurrentStep().bonds.empty());
   Click(automatic, "Draw");
   EXPECT_EQ(record().CurrentStep().bonds.size(), 2u);
+
+  user.colours = {Colour{1, 0, 0}};
+  Click(bonds, "Set Color");
+  Choose(bonds, "From", "O");
+  Choose(bonds, "To", "H");
+  Tick(bonds, "Set Color for Selected");
+  Click(bonds, "Apply Options");
+  for (const BondRecord& bond : record().CurrentStep().bonds) EXPECT_EQ(bond.colour, (Colour{1, 0, 0}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "geometry/bonds.h"
 #include "geometry/species.h"
 #include "gui/app/tool_windows.h"
+#include "gui/widgets/convert.h"
 #include "preferences/elements.h"
 #include "tools/view_tools/atom_tools.h"
 #include "tools/view_tools/bond_tools.h"
@@ -142,11 +143,16 @@ class BondWindow : public ToolWindow {
     Form distances = form.Row();
     distances.Number("min dist", minDist_).Width(6);
     distances.Number("max dist", maxDist_).Width(6);
-    distances.Button("Set Color", [this] {
-      if (const auto colour = AskColour(this, {.title = "Choose the Bond-Color", .start = colour_.value_or(Colour{})}))
+    colourButton_ = distances.Button("Set Color", [this] {
+      if (const auto colour = AskColour(this, {.title = "Choose the Bond-Color", .start = colour_.value_or(Colour{})})) {
         colour_ = colour;
+        colourButton_->SetBackgroundColour(ToWx(*colour));  // the button shows the colour chosen
+      }
     });
-    distances.Button("Clear Color", [this] { colour_.reset(); });
+    distances.Button("Clear Color", [this] {
+      colour_.reset();
+      colourButton_->SetBackgroundColour(wxNullColour);
+    });
     Form looks = form.Row();
     looks.Check("Make Lines", lines_);
     const Binding<bool> coloured{[this] { return record().display.colourBonds; },
@@ -230,6 +236,7 @@ class BondWindow : public ToolWindow {
   int thickness_ = 100;
   double minDist_ = 0.5, maxDist_ = 3.0;
   std::optional<Colour> colour_;
+  wxButton* colourButton_ = nullptr;
 };
 
 class AutoBondWindow : public ToolWindow {
