@@ -50,6 +50,10 @@ class OspreyMolecule {
   bool spinning = false;
   bool originInCellCentre = false;
   Vector3 originShift;
+  // Of the polyhedra window: faces without an opacity of their own are drawn with this one, and faces made by picking
+  // take this colour.
+  double faceOpacity = 1;
+  std::optional<Colour> newFaceColour;
 
   bool selectionMode = false;
   bool applyToAll = false;

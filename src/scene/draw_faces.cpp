@@ -48,7 +48,7 @@ void DrawFaceList(const RecordContext& context, const std::vector<FaceRecord<kCo
     const PickTarget target{kind, index};
     Colour colour = face.colour.value_or(context.preferences.surfacecolor);
     if (IsPicked(context, face)) colour = Highlighted(Darkened(colour));
-    const double alpha = face.opacity < 0.001 ? context.options.faceOpacity : face.opacity;
+    const double alpha = face.opacity < 0.001 ? context.document.faceOpacity : face.opacity;
     scene.faces.push_back(FaceOf(face, colour, alpha, target));
     if (face.showNormal) {
       AddScaledArrow(context.record, face.GetCentre(), face.normal.Normalized(), context.preferences.arrowcolor, scene);

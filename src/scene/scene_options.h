@@ -31,8 +31,7 @@ struct SceneOptions {
 
   ArrowFilter arrowFilter;
   Axis momentAxis = Axis::Z;  // a moment's colour tells its sign along this axis
-  double faceOpacity = 1;     // of faces without an opacity of their own
-  std::optional<Colour> newFaceColour;
+  double faceOpacity = 1;     // of an orbital surface
   OrbitalDisplay orbitals = OrbitalDisplay::None;
 };
 

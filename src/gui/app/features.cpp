@@ -8,10 +8,13 @@
 #include "gui/export/export_feature.h"
 #include "gui/modules/module_dialogs.h"
 #include "gui/picture/print_dialog.h"
+#include "gui/polyhedra/polyhedra_window.h"
 #include "gui/preferences/preference_commands.h"
 #include "gui/property/property_frame.h"
 #include "gui/symmetry/symmetry_windows.h"
+#include "gui/view/atom_windows.h"
 #include "gui/view/view_commands.h"
+#include "gui/view/view_control_window.h"
 #include "gui/volume/surface_module.h"
 
 namespace osprey {
@@ -48,6 +51,9 @@ void RegisterFeatures(Features& features) {
   RegisterCrystalMaze(features.windows);
   RegisterSymmetryModule(features.windows);
   RegisterSymmetryFinder(features.windows);
+  RegisterPolyhedraWindow(features.windows);
+  RegisterViewControlWindows(features.windows);
+  RegisterAtomWindows(features.windows);
 }
 
 }  // namespace osprey

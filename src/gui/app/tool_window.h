@@ -27,6 +27,9 @@ class ToolContext {
 
   OspreyMolecule& document() const { return *document_; }
   molData& record() const;  // the document's current one
+  // The record that the view shows now, of whichever document; null when it shows none.
+  molData* ShownRecord() const { return app_->workspace().CurrentRecord(); }
+  Workspace& workspace() const { return app_->workspace(); }
   std::vector<const OspreyMolecule*> OtherDocuments() const;
   // Every open structure, in the order of the Molecule menu.
   std::vector<OspreyMolecule*> OpenDocuments() const;

@@ -147,7 +147,7 @@ void osGLCanvas::OnClick(const Pixel& place) {
       clickedAtom_ = atom;
       return;
     }
-    const PickSettings settings{workspace.modes.selectionAction, workspace.scene.newFaceColour,
+    const PickSettings settings{workspace.modes.selectionAction, document.newFaceColour,
                                 [this](const std::string& start) { return AskAtomLabel(this, start); },
                                 [this](const Colour& start) {
                                   return AskColour(this, {kBondColourTitle, start});

@@ -143,7 +143,7 @@ std::vector<ObjectCommand> FaceCommands(const ClickedObject& object, std::vector
   };
   const auto changeOpacity = [=] {
     int percent = static_cast<int>(
-        std::lround(100 * (clicked.opacity > 0 ? clicked.opacity : object.workspace.scene.faceOpacity)));
+        std::lround(100 * (clicked.opacity > 0 ? clicked.opacity : object.document.faceOpacity)));
     FormDialog dialog{object.view, "Change Opacity"};
     dialog.form.Slider("Opacity value (%)", percent, 1, 100);
     if (dialog.Run("Apply")) with(&FaceType::opacity, percent / 100.0);

@@ -7,6 +7,7 @@
 #include "gui/view/measure_window.h"
 #include "gui/widgets/progress_window.h"
 #include "loader/load_file.h"
+#include "tools/view_tools/view_control.h"
 #include "workspace/picks.h"
 
 namespace osprey {
@@ -154,11 +155,7 @@ void Reread(AppContext& app) {
 void SaveViewSettings(AppContext& app) {
   const std::optional<Path> file = AskFileToSave(app.window(), {"Save Zoomsettings"});
   if (!file) return;
-  const molData& record = *app.workspace().CurrentRecord();
-  const auto [x, y, z, w] = record.view.rotation;
-  WriteFileSafely(*file, Sprintf("set quat %f %f %f %f\n", x, y, z, w) +
-                             Sprintf("set zoom %f %f %f %d\n", record.view.zoom, record.view.viewDistance,
-                                     record.display.coordSystemSize, record.display.showCoordSystem ? 1 : 0));
+  WriteFileSafely(*file, ViewSettingsText(*app.workspace().CurrentRecord()));
 }
 
 void RegisterFileCommands(Commands& commands) {

@@ -1,0 +1,10 @@
+// The coordination-polyhedra window of a structure.
+#pragma once
+
+namespace osprey {
+
+class ToolWindows;
+
+void RegisterPolyhedraWindow(ToolWindows& windows);
+
+}  // namespace osprey

@@ -1,0 +1,160 @@
+#include "app_fixture.h"
+#include "base/files.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+
+TEST_F(AppTest, PolyhedraWindowDrawsRemovesAndSetsTheOpacity) {
+  OspreyMolecule& rutile = Open("examples/rutile.cif");
+  Send(Command::Polyhedra);
+  wxWindow& window = Window("Calc Polyhedral");
+  EXPECT_EQ(rutile.faceOpacity, 0.6);
+  Click(window, "Draw");
+  EXPECT_THAT(user.messages, ElementsAre("Please select the central atom type or NONE!"));
+  Choose(window, "Center", "Ti");
+  Click(window, "Draw");
+  EXPECT_EQ(user.messages.back(), "Please select the corner atom type!");
+  Choose(window, "Corner", "O");
+  Choose(window, "Form:", "Distorted Octahedron");
+  Click(window, "Draw");
+  EXPECT_EQ(record().triangles.size(), 8u);  // the Ti at the centre: the corner ones lack O outside the cell
+  EXPECT_EQ(record().triangles[0].planeIndices[0], 0x104);
+  Slide(window, "Opacity value (%)", 29);
+  EXPECT_DOUBLE_EQ(rutile.faceOpacity, 0.29);
+  Choose(window, "Form:", "Regular Octahedron");
+  Click(window, "Remove");
+  EXPECT_EQ(record().triangles.size(), 8u);  // another form's faces stay
+  Choose(window, "Form:", "Distorted Octahedron");
+  Click(window, "Remove");
+  EXPECT_TRUE(record().triangles.empty());
+}
+
+TEST_F(AppTest, ViewControlLooksAlongAndSavesSettingsThatAScriptReadsBack) {
+  OspreyMolecule& rutile = Open("examples/rutile.cif");
+  record().view.zoom = 2.5;
+  Send(Command::ViewControl);
+  wxWindow& window = Window("Zoom");
+  EXPECT_EQ(Find<SliderSpin>(window, "Zoom (%)").GetValue(), 250);  // the record's value, not the last one set
+  Choose(window, "View along: ", "1 1 1");
+  EXPECT_NE(record().view.rotation, Quaternion{});
+  Slide(window, "Coord.System Size", 37);
+  const ViewState saved = record().view;
+  const Path file = home.path() / "view.txt";
+  user.paths = {file};
+  Click(window, "Save Settings");
+  record().view = {};
+  record().display.coordSystemSize = 10;
+  frame->fileOpener().LoadScript(file);
+  frame->fileOpener().RunPendingScripts();
+  EXPECT_NEAR(record().view.rotation.x, saved.rotation.x, 1e-6);
+  EXPECT_NEAR(record().view.rotation.w, saved.rotation.w, 1e-6);
+  EXPECT_EQ(record().view.zoom, saved.zoom);
+  EXPECT_EQ(record().display.coordSystemSize, 37);
+
+  Click(window, "Shift Origin");
+  EXPECT_TRUE(rutile.originInCellCentre);
+  EXPECT_EQ(FromWx(Find<wxButton>(window, "Shift Origin").GetLabel()), "Shift Origin into Cellcorner");
+}
+
+TEST_F(AppTest, ForceWindowStartsAtTenAndItsBoxesSetTheirFlags) {
+  Open("examples/rutile.cif");
+  record().display.forceScale = 100;
+  Send(Command::ForceScale);
+  wxWindow& window = Window("Force");
+  EXPECT_EQ(record().display.forceScale, 10);
+  Click(window, "Show");
+  EXPECT_TRUE(record().display.showForces);
+  EXPECT_EQ(FromWx(Find<wxButton>(window, "Show").GetLabel()), "Hide");
+  Tick(window, "Y", false);
+  EXPECT_FALSE(record().display.forceAxisY);
+  Slide(window, "Zoom (%)", 250);
+  EXPECT_EQ(record().display.forceScale, 250);
+}
+
+TEST_F(AppTest, MomentAndArrowWindowsSetTheAxisTheValuesAndTheChosenTypes) {
+  Open("examples/rutile.cif");
+  record().values.hasMagmom2 = true;
+  Send(Command::MagMomScale);
+  wxWindow& moments = Window("Mag.Moments");
+  Choose(moments, "Pos/Neg-Orientation", "X");
+  EXPECT_EQ(workspace().scene.momentAxis, Axis::X);
+  Tick(moments, "Show Value");
+  EXPECT_TRUE(record().display.showMomentValues);
+  Tick(moments, "Show Value");  // the box sets the flag; it does not invert it
+  Tick(moments, "Show Value", false);
+  EXPECT_FALSE(record().display.showMomentValues);
+
+  Send(Command::ArrowScale);
+  wxWindow& arrows = Window("Arrows");
+  Choose(arrows, "Arrows on", "Show on following Atomtypes:");
+  Choose(arrows, "Atomtype", "O");
+  EXPECT_EQ(workspace().scene.arrowFilter.atoms, ArrowFilter::Atoms::OfElements);
+  EXPECT_THAT(workspace().scene.arrowFilter.elements, ElementsAre(8));
+  Tick(arrows, "Show only above treshold:");
+  Slide(arrows, "treshold", 250);
+  EXPECT_DOUBLE_EQ(workspace().scene.arrowFilter.threshold, 2.5);
+  Click(arrows, "Show");
+  EXPECT_TRUE(record().display.showVibrationArrows);
+
+  // they stay shown, and act on the structure that the view shows
+  Open("examples/water.xyz");
+  EXPECT_TRUE(IsWindowShown("Mag.Moments"));
+  EXPECT_EQ(FromWx(Find<wxButton>(arrows, "Show").GetLabel()), "Show");
+  Click(arrows, "Show");
+  EXPECT_TRUE(record().display.showVibrationArrows);
+  EXPECT_EQ(record().source.title, "water.xyz");
+}
+
+TEST_F(AppTest, ModifyAtomHidesTheShellAroundAType) {
+  Open("examples/rutile.cif");
+  Send(Command::ModifyAtom);
+  wxWindow& window = Window("Calc Atom");
+  Choose(window, "Atom A", "Ti");
+  Choose(window, "Options", "Hide");
+  Type(window, "max dr value", "2.5");  // the O around each Ti, not the Ti 2.96 A away along c
+  Click(window, "Make");
+  int hidden = 0;
+  for (const AtomRecord& atom : record().atoms) {
+    if (!atom.IsShown(record().Frame())) {
+      EXPECT_EQ(atom.element, 8);
+      ++hidden;
+    }
+  }
+  EXPECT_GT(hidden, 0);
+  Tick(window, "Use Selected Atom as A");
+  Click(window, "Make");
+  EXPECT_EQ(user.messages.back(), "Select Atom A First!");
+  Tick(window, "Use Selected Atom as A", false);
+  Send(Command::ModifyAtom);  // opening again chooses no type
+  Click(window, "Make");
+  EXPECT_EQ(user.messages.back(), "Select Atom Sort A First!\n");
+}
+
+TEST_F(AppTest, BondWindowsDrawRemoveAndRefuseDanglingOnAMolecule) {
+  Open("examples/water.xyz");
+  Send(Command::CalculateBonds);
+  wxWindow& bonds = Window("Calc Bond");
+  Click(bonds, "Draw");
+  EXPECT_EQ(user.messages.back(), "Select Atom Sort A First!\n");
+  Click(bonds, "Dangling");
+  EXPECT_EQ(user.messages.back(), "Sorry, but the requested operation\nis not possible for this kind of data!");
+  Send(Command::AutoBonds);
+  wxWindow& automatic = Window("Calc AutoBond");
+  Click(automatic, "Remove All");
+  EXPECT_TRUE(record().CurrentStep().bonds.empty());
+  Click(automatic, "Draw");
+  EXPECT_EQ(record().CurrentStep().bonds.size(), 2u);
+
+  user.colours = {Colour{1, 0, 0}};
+  Click(bonds, "Set Color");
+  Choose(bonds, "From", "O");
+  Choose(bonds, "To", "H");
+  Tick(bonds, "Set Color for Selected");
+  Click(bonds, "Apply Options");
+  for (const BondRecord& bond : record().CurrentStep().bonds) EXPECT_EQ(bond.colour, (Colour{1, 0, 0}));
+}
+
+}  // namespace
+}  // namespace osprey
