@@ -40,8 +40,8 @@ Vector3 PositionInFrame(const molData& record, const AtomRecord& atom, int frame
 }
 
 Vector3 ShownPosition(const molData& record, const AtomRecord& atom) {
-  if (record.vibration.shown && atom.animationPositions.Covers(record.vibration.frame)) {
-    return atom.animationPositions[record.vibration.frame] + atom.displacement;
+  if (record.vibration.shown && atom.Extras().animationPositions.Covers(record.vibration.frame)) {
+    return atom.Extras().animationPositions[record.vibration.frame] + atom.displacement;
   }
   return PositionInFrame(record, atom, record.Frame());
 }

@@ -77,7 +77,10 @@ AtomRecord MakeImage(const AtomRecord& atom, const Translation& translation, con
     if (!atom.HasPosition(frame)) continue;
     image.SetPosition(frame, atom.GetPosition(frame) + cells[frame].ToCartesian(ToVector(translation)));
   }
-  for (Vector3& position : image.animationPositions) position += cells[shownFrame].ToCartesian(ToVector(translation));
+  if (image.HasExtras()) {
+    const Vector3 shift = cells[shownFrame].ToCartesian(ToVector(translation));
+    for (Vector3& position : image.MutableExtras().animationPositions) position += shift;
+  }
   return image;
 }
 
@@ -162,8 +165,11 @@ molData ConvertToP1Crystal(const molData& record) {
     AtomRecord& site = sites.emplace_back(atom.CopyFrame(record.Frame()));
     site.SetPosition(0, *place);
     site.displacement = {};
-    site.animationPositions.Clear();
-    site.vibrationArrow.reset();
+    if (site.HasExtras()) {
+      site.MutableExtras().animationPositions.Clear();
+      site.MutableExtras().vibrationArrow.reset();
+      site.TidyExtras();
+    }
     site.picked = false;
     site.fileIndex = -1;
     site.SetNumber(static_cast<int>(sites.size()));

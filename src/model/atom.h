@@ -11,6 +11,7 @@
 #include "base/colour.h"
 #include "base/flags.h"
 #include "base/matrix.h"
+#include "model/rare_block.h"
 #include "model/series.h"
 #include "preferences/element_table.h"
 
@@ -60,6 +61,23 @@ struct OrbitalShape {
   bool operator==(const OrbitalShape&) const = default;
 };
 
+// What few atoms have. A plain atom has none of it and pays one pointer; read through AtomTraits::Extras, which gives
+// an empty block when there is none, and write through MutableExtras, which makes one.
+struct AtomExtras {
+  std::vector<TensorRecord> tensors;             // displacement tensors; the last is drawn
+  std::optional<TensorRecord> calculatedTensor;  // the displacement tensor summed over the normal modes
+  std::optional<TensorRecord> bornCharge;
+  std::vector<EfgEntry> efg;
+  std::vector<OrbitalShape> orbitals;
+  std::vector<Vector3> samplePoints;  // of the thermal motion, relative to the atom
+
+  // Of the vibration being shown: the position in each frame of its cycle, and the arrow.
+  Series<Vector3> animationPositions;
+  std::optional<Vector3> vibrationArrow;
+
+  bool operator==(const AtomExtras&) const = default;
+};
+
 // What is the same in every frame.
 struct AtomTraits {
   AtomId id = AtomId::None;         // given by the record
@@ -85,18 +103,16 @@ struct AtomTraits {
   bool colourScaled = false;
   Vector3 displacement;  // added to the position in every frame: the user has moved the atom
 
-  std::vector<TensorRecord> tensors;             // displacement tensors; the last is drawn
-  std::optional<TensorRecord> calculatedTensor;  // the displacement tensor summed over the normal modes
-  std::optional<TensorRecord> bornCharge;
-  std::vector<EfgEntry> efg;
-  std::vector<OrbitalShape> orbitals;
-  std::vector<Vector3> samplePoints;  // of the thermal motion, relative to the atom
-
-  // Of the vibration being shown: the position in each frame of its cycle, and the arrow.
-  Series<Vector3> animationPositions;
-  std::optional<Vector3> vibrationArrow;
+  // Few atoms have any of these: see AtomExtras.
+  const AtomExtras& Extras() const { return extras_.Get(); }
+  AtomExtras& MutableExtras() { return extras_.Make(); }
+  bool HasExtras() const { return extras_.Exists(); }
+  void TidyExtras() { extras_.Tidy(); }
 
   bool operator==(const AtomTraits&) const = default;
+
+ private:
+  RareBlock<AtomExtras> extras_;
 };
 
 class AtomRecord : public AtomTraits {

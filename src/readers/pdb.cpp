@@ -150,7 +150,7 @@ class PdbReader {
       AtomRecord& atom = record_.atoms[i];
       atom.siteClass = details_[i].name;
       atom.occupancy = details_[i].occupancy;
-      if (details_[i].displacement) atom.tensors = {*details_[i].displacement};
+      if (details_[i].displacement) atom.MutableExtras().tensors = {*details_[i].displacement};
     }
     cellOfStep_.push_back(constants_);
     sites_.clear();

@@ -26,9 +26,12 @@ std::unique_ptr<OspreyMolecule> DecoratedMolecule() {
   atom.colour = {0.1, 0.2, 0.3};
   atom.partner = id(9);
   atom.displacement = {1e-17, 2, 3};
-  atom.tensors = {Matrix3::Identity(), Matrix3::Diagonal({1, 2, 3})};
-  atom.efg = {{.major = {1, 2, 3}}};
-  atom.orbitals = {{3, 0.5, 0.25, 1, 2}};
+  atom.MutableExtras().tensors = {Matrix3::Identity(), Matrix3::Diagonal({1, 2, 3})};
+  atom.MutableExtras().efg = {{.major = {1, 2, 3}}};
+  atom.MutableExtras().orbitals = {{3, 0.5, 0.25, 1, 2}};
+  atom.MutableExtras().calculatedTensor = Matrix3::Diagonal({0.01, 0.02, 0.03});
+  atom.MutableExtras().bornCharge = Matrix3{{2, 0.1, 0}, {0, 2, 0}, {0, 0, 1.5}};
+  atom.MutableExtras().samplePoints = {{0.1, 0, 0}, {0, -0.2, 0.3}};
   atom.SetValue(AtomValue::Magmom2, 0, -2.5);
   atom.SetMomentArrow(0, {0, 0, 1});
   atom.SwitchFrameFlags({AtomFlag::Shown, AtomFlag::Magmom2}, 0, false);

@@ -135,9 +135,9 @@ TEST_F(RenderTest, ASceneWithEverythingLeavesOpenGlAsItWas) {
   record.AddAtom(kGhostElement, {0, 1, 0});
   AtomRecord& atom = record.atoms[0];
   atom.colourScaled = true;
-  atom.vibrationArrow = Vector3{0, 0, 1};
-  atom.samplePoints = {{1, 0, 0}};
-  atom.orbitals = {{31, 0.5}};
+  atom.MutableExtras().vibrationArrow = Vector3{0, 0, 1};
+  atom.MutableExtras().samplePoints = {{1, 0, 0}};
+  atom.MutableExtras().orbitals = {{31, 0.5}};
   record.triangles = record.planeFaces = {{.vertices = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
                                            .drawKind = FaceDrawKind::Outlined,
                                            .opacity = 0.5,

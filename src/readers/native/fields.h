@@ -213,14 +213,18 @@ void Fields(Of<AtomRecord>, auto&& field) {
   field("tracked", &AtomRecord::tracked);
   field("colourScaled", &AtomRecord::colourScaled);
   field("displacement", &AtomRecord::displacement);
-  field("tensors", &AtomRecord::tensors);
-  field("calculatedTensor", &AtomRecord::calculatedTensor);
-  field("bornCharge", &AtomRecord::bornCharge);
-  field("efg", &AtomRecord::efg);
-  field("samplePoints", &AtomRecord::samplePoints);
   field("forces", &AtomRecord::forces);
   field("moments", &AtomRecord::moments);
-  field("lobe", &AtomRecord::orbitals);
+}
+
+// Stored among the atom's own names. What a vibration being shown puts here is not stored.
+void Fields(Of<AtomExtras>, auto&& field) {
+  field("tensors", &AtomExtras::tensors);
+  field("calculatedTensor", &AtomExtras::calculatedTensor);
+  field("bornCharge", &AtomExtras::bornCharge);
+  field("efg", &AtomExtras::efg);
+  field("samplePoints", &AtomExtras::samplePoints);
+  field("lobe", &AtomExtras::orbitals);
 }
 
 void Fields(Of<EfgEntry>, auto&& field) {
