@@ -157,14 +157,14 @@ molData ConvertToP1Crystal(const molData& record) {
   NeighbourGrid places{kSameAtomDistance, spanned.Vectors()};
   for (const AtomRecord& atom : record.atoms) {
     if (!atom.IsShown(record.Frame())) continue;
-    const Vector3 position = atom.GetPosition(record.Frame()) + atom.displacement;
+    const Vector3 position = atom.GetPosition(record.Frame()) + atom.Extras().displacement;
     const std::optional<Vector3> place = PlaceInSpannedCell(cell.ToFractional(position), cell.range);
     const auto isLike = [&](int i) { return sites[i].element == atom.element; };
     if (!place || places.FindNearest(spanned.ToCartesian(*place), isLike)) continue;
     places.Add(spanned.ToCartesian(*place));
     AtomRecord& site = sites.emplace_back(atom.CopyFrame(record.Frame()));
     site.SetPosition(0, *place);
-    site.displacement = {};
+    site.ResetExtra(&AtomExtras::displacement);
     if (site.HasExtras()) {
       site.MutableExtras().animationPositions.Clear();
       site.MutableExtras().vibrationArrow.reset();

@@ -1,47 +1,141 @@
-// One value for each frame of a trajectory, stored densely and allocated on first use.
+// One value for each frame of a trajectory, stored densely and allocated on first use. An empty series is one
+// pointer: an atom has several, and most of them stay empty.
 #pragma once
 
-#include <vector>
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 namespace osprey {
 
 template <class T>
 class Series {
+  static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= 8);
+
  public:
-  int size() const { return static_cast<int>(values_.size()); }
-  bool empty() const { return values_.empty(); }
+  Series() = default;
+  Series(const Series& other) {
+    if (other.empty()) return;
+    Allocate(other.size());
+    std::copy_n(other.begin(), other.size(), begin());
+    Head().size = other.size();
+  }
+  Series(Series&& other) noexcept : block_{std::move(other.block_)} {}
+  Series& operator=(const Series& other) {
+    if (this != &other) *this = Series{other};
+    return *this;
+  }
+  Series& operator=(Series&& other) noexcept {
+    block_ = std::move(other.block_);
+    return *this;
+  }
+  ~Series() = default;
+
+  int size() const { return block_ ? Head().size : 0; }
+  bool empty() const { return size() == 0; }
   bool Covers(int frame) const { return frame >= 0 && frame < size(); }
 
   // Zero for a frame that was never set.
-  T operator[](int frame) const { return Covers(frame) ? values_[frame] : T{}; }
+  T operator[](int frame) const { return Covers(frame) ? begin()[frame] : T{}; }
 
+  // The frames between the last one set and `frame` become zero.
   void Set(int frame, T value) {
-    if (frame == size()) return values_.push_back(value);
-    if (frame > size()) values_.resize(frame + 1);
-    values_.at(frame) = value;
+    if (frame < 0) throw std::out_of_range{"a frame before the first"};
+    if (frame >= size()) Resize(frame + 1);
+    begin()[frame] = value;
   }
 
-  void Reserve(int frames) { values_.reserve(frames); }
-  void Clear() { values_ = std::vector<T>{}; }
+  void Reserve(int frames) {
+    if (frames > Capacity()) Allocate(frames);
+  }
+  void Clear() { block_.reset(); }
   void Truncate(int frames) {
-    if (frames < size()) values_.resize(frames);
+    if (frames <= 0) return Clear();
+    if (frames < size()) Head().size = frames;
   }
 
   // A series whose frame `to` is this one's frame `from`.
   Series Moved(int from, int to) const {
     Series moved;
-    if (Covers(from)) moved.Set(to, values_[from]);
+    if (Covers(from)) moved.Set(to, begin()[from]);
     return moved;
   }
 
-  auto begin() { return values_.begin(); }
-  auto end() { return values_.end(); }
-  auto begin() const { return values_.begin(); }
-  auto end() const { return values_.end(); }
-  bool operator==(const Series&) const = default;
+  T* begin() { return block_ ? Values() : nullptr; }
+  T* end() { return begin() + size(); }
+  const T* begin() const { return block_ ? Values() : nullptr; }
+  const T* end() const { return begin() + size(); }
+  bool operator==(const Series& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
 
  private:
-  std::vector<T> values_;
+  // The block is this header and then `capacity` values.
+  struct alignas(8) Header {
+    int size = 0;
+    int capacity = 0;
+  };
+
+  Header& Head() const { return *reinterpret_cast<Header*>(block_.get()); }
+  T* Values() const { return reinterpret_cast<T*>(block_.get() + sizeof(Header)); }
+  int Capacity() const { return block_ ? Head().capacity : 0; }
+
+  void Allocate(int capacity) {
+    auto block = std::make_unique_for_overwrite<std::byte[]>(sizeof(Header) + sizeof(T) * capacity);
+    const int kept = size();
+    if (kept > 0) std::memcpy(block.get() + sizeof(Header), Values(), sizeof(T) * kept);
+    block_ = std::move(block);
+    Head() = {kept, capacity};
+  }
+
+  void Resize(int frames) {
+    if (frames > Capacity()) Allocate(std::max(frames, Capacity() * 2));
+    std::fill(end(), begin() + frames, T{});
+    Head().size = frames;
+  }
+
+  std::unique_ptr<std::byte[]> block_;
+};
+
+// A series whose first frame is kept in place, for what every atom has: most structures have one frame.
+template <class T>
+class FrameSeries {
+ public:
+  int size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  bool Covers(int frame) const { return frame >= 0 && frame < size_; }
+  T operator[](int frame) const { return frame == 0 && size_ > 0 ? first_ : later_[frame - 1]; }
+
+  void Set(int frame, T value) {
+    if (frame < 0) throw std::out_of_range{"a frame before the first"};
+    if (frame == 0) {
+      first_ = value;
+    } else {
+      later_.Set(frame - 1, value);
+    }
+    size_ = std::max(size_, frame + 1);
+  }
+  void Reserve(int frames) { later_.Reserve(frames - 1); }
+  void Clear() { *this = {}; }
+  void Truncate(int frames) {
+    if (frames >= size_) return;
+    if (frames <= 0) return Clear();
+    later_.Truncate(frames - 1);
+    size_ = frames;
+  }
+  FrameSeries Moved(int from, int to) const {
+    FrameSeries moved;
+    if (Covers(from)) moved.Set(to, (*this)[from]);
+    return moved;
+  }
+  bool operator==(const FrameSeries&) const = default;
+
+ private:
+  T first_{};
+  int size_ = 0;
+  Series<T> later_;  // from frame 1 on
 };
 
 }  // namespace osprey

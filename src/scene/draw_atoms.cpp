@@ -150,7 +150,7 @@ void DrawTrack(const RecordContext& context, const AtomRecord& atom, RecordScene
   if (record.vibration.shown) {
     const Series<Vector3>& cycle = atom.Extras().animationPositions;
     for (int frame = 0; frame < std::min(record.vibration.frame, cycle.size()); ++frame) {
-      DrawSighting(context, {atom, record.Frame(), cycle[frame] + atom.displacement, {}}, scene);
+      DrawSighting(context, {atom, record.Frame(), cycle[frame] + atom.Extras().displacement, {}}, scene);
     }
     return;
   }

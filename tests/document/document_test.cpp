@@ -111,6 +111,10 @@ TEST(Undo, KeepsTheViewAndSurvivesFailuresAndRemovedRecords) {
 molData ChainWithRareData() {
   molData record = Chain(6, 3);
   AtomExtras& extras = record.atoms[1].MutableExtras();
+  extras.mass = 13.003;
+  extras.radius = 0.5;
+  extras.colour = Colour{0.1, 0.2, 0.3};
+  extras.displacement = {0, 0.2, 0};
   extras.tensors = {Matrix3::Identity() * 0.02, Matrix3::Diagonal({0.01, 0.02, 0.03})};
   extras.calculatedTensor = Matrix3::Diagonal({0.03, 0.02, 0.01});
   extras.bornCharge = Matrix3{{2, 0.1, 0}, {0, 2, 0}, {0, 0, 1.5}};

@@ -20,12 +20,12 @@ std::unique_ptr<OspreyMolecule> DecoratedMolecule() {
   const auto id = [&](int index) { return record.atoms[index].id; };
   AtomRecord& atom = record.atoms[2];
   atom.label = kAwkwardText;
-  atom.mass = 13.003;
+  atom.MutableExtras().mass = 13.003;
   atom.drawStyle = DrawStyle::Hide;
-  atom.radius = 1.0 / 3;
-  atom.colour = {0.1, 0.2, 0.3};
+  atom.MutableExtras().radius = 1.0 / 3;
+  atom.MutableExtras().colour = {0.1, 0.2, 0.3};
   atom.partner = id(9);
-  atom.displacement = {1e-17, 2, 3};
+  atom.MutableExtras().displacement = {1e-17, 2, 3};
   atom.MutableExtras().tensors = {Matrix3::Identity(), Matrix3::Diagonal({1, 2, 3})};
   atom.MutableExtras().efg = {{.major = {1, 2, 3}}};
   atom.MutableExtras().orbitals = {{3, 0.5, 0.25, 1, 2}};

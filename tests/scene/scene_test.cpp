@@ -31,7 +31,7 @@ class SceneTest : public testing::Test {
 
 TEST_F(SceneTest, SizesFollowStyleFactorsAndMagnification) {
   const double radius = record.elements[8].radius;
-  record.atoms[0].radius = 2;
+  record.atoms[0].MutableExtras().radius = 2;
   for (const auto& [style, atom, bond] : {std::tuple{DrawStyle::Lines, 0.1, 0.03},
                                           {DrawStyle::BallStick, 0.5, 0.1},
                                           {DrawStyle::ModBallStick, 0.8, 0.1},
@@ -181,7 +181,7 @@ TEST_F(SceneTest, TheNearestThingDrawnIsPickedWhereItIsDrawn) {
   EXPECT_EQ(PickOver(carbon.Lerp(record.atoms[2].GetPosition(0), 0.5)), (Hit{0, {Bond, 1}}));
   EXPECT_EQ(PickOver({0, 1.5, 0}), std::nullopt);
 
-  record.AddAtom(kGhostElement, carbon + Vector3{0, 0, 1}).radius = 5;
+  record.AddAtom(kGhostElement, carbon + Vector3{0, 0, 1}).MutableExtras().radius = 5;
   record.display.showXAtom = true;
   EXPECT_EQ(PickOver(carbon), (Hit{0, {Atom, 1}}));
 

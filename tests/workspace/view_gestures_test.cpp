@@ -72,14 +72,14 @@ TEST_F(GesturesTest, ADraggedAtomOrRecordStaysUnderThePointer) {
   document.moveMode = true;
   Drag({pixelOf(3)}, {500, 100});
   EXPECT_NEAR(std::hypot(pixelOf(3).x - 500, pixelOf(3).y - 100), 0, 1e-6);
-  EXPECT_EQ(record.atoms[2].displacement, Vector3{});
+  EXPECT_EQ(record.atoms[2].Extras().displacement, Vector3{});
   ASSERT_EQ(document.UndoCount(), 1);
   document.UndoLastAction();
 
   document.coordSystemMoving = true;
   Drag({pixelOf(3)}, {500, 100});
   EXPECT_NEAR(std::hypot(pixelOf(3).x - 500, pixelOf(3).y - 100), 0, 1e-6);
-  EXPECT_EQ(record.atoms[3].displacement, Vector3{});
+  EXPECT_EQ(record.atoms[3].Extras().displacement, Vector3{});
 }
 
 }  // namespace
