@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "base/error.h"
 
@@ -9,23 +10,17 @@ namespace osprey {
 namespace {
 
 // Blocks double from the first to the largest, so that a small list stays small and a large one costs few allocations.
-constexpr int kFirstBlock = 8;
-constexpr int kLargestBlock = 4096;
+constexpr std::size_t kFirstBlock = 8;
+constexpr std::size_t kLargestBlock = 4096;
 
 }  // namespace
 
 AtomList& AtomList::operator=(const AtomList& other) {
   if (this == &other) return *this;
   AtomList copy;
-  if (!other.empty()) {
-    copy.lastBlockSize_ = other.size();
-    copy.blocks_.push_back(std::make_unique<AtomRecord[]>(copy.lastBlockSize_));
-  }
+  copy.blocks_.emplace_back().reserve(other.atoms_.size());
   copy.atoms_.reserve(other.atoms_.size());
-  for (const AtomRecord& atom : other) {
-    copy.blocks_.back()[copy.usedOfLastBlock_] = atom;
-    copy.atoms_.push_back(&copy.blocks_.back()[copy.usedOfLastBlock_++]);
-  }
+  for (const AtomRecord& atom : other) copy.atoms_.push_back(&copy.blocks_.back().emplace_back(atom));
   copy.indexOfId_ = other.indexOfId_;
   copy.lastId_ = std::max(lastId_, other.lastId_);
   return *this = std::move(copy);
@@ -34,8 +29,6 @@ AtomList& AtomList::operator=(const AtomList& other) {
 AtomList& AtomList::operator=(AtomList&& other) noexcept {
   atoms_ = std::move(other.atoms_);
   blocks_ = std::move(other.blocks_);
-  usedOfLastBlock_ = std::exchange(other.usedOfLastBlock_, 0);
-  lastBlockSize_ = std::exchange(other.lastBlockSize_, 0);
   vacant_ = std::move(other.vacant_);
   indexOfId_ = std::move(other.indexOfId_);
   lastId_ = std::max(lastId_, other.lastId_);
@@ -72,12 +65,11 @@ AtomRecord& AtomList::Place(AtomRecord&& atom) {
     vacant_.pop_back();
     return *place = std::move(atom);
   }
-  if (blocks_.empty() || usedOfLastBlock_ == lastBlockSize_) {
-    lastBlockSize_ = blocks_.empty() ? kFirstBlock : std::min(lastBlockSize_ * 2, kLargestBlock);
-    blocks_.push_back(std::make_unique<AtomRecord[]>(lastBlockSize_));
-    usedOfLastBlock_ = 0;
+  if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+    const std::size_t size = blocks_.empty() ? kFirstBlock : std::min(blocks_.back().capacity() * 2, kLargestBlock);
+    blocks_.emplace_back().reserve(std::max<std::size_t>(size, kFirstBlock));
   }
-  return blocks_.back()[usedOfLastBlock_++] = std::move(atom);
+  return blocks_.back().emplace_back(std::move(atom));
 }
 
 AtomRecord& AtomList::Add(AtomRecord atom) {

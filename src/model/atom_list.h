@@ -69,9 +69,7 @@ class AtomList {
   AtomRecord& Place(AtomRecord&& atom);
 
   Storage atoms_;  // in order
-  std::vector<std::unique_ptr<AtomRecord[]>> blocks_;
-  int usedOfLastBlock_ = 0;
-  int lastBlockSize_ = 0;
+  std::vector<std::vector<AtomRecord>> blocks_;  // each is filled up to its capacity and then never grows
   std::vector<AtomRecord*> vacant_;  // places of atoms that have gone, reset to a plain atom
   std::vector<int> indexOfId_;       // by the id's number; -1 for an atom that has gone
   std::uint32_t lastId_ = 0;
