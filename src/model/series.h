@@ -44,6 +44,11 @@ class Series {
 
   // The frames between the last one set and `frame` become zero.
   void Set(int frame, T value) {
+    if (frame == size() && frame < Capacity()) {  // the usual way a reader fills a series
+      Values()[frame] = value;
+      ++Head().size;
+      return;
+    }
     if (frame < 0) throw std::out_of_range{"a frame before the first"};
     if (frame >= size()) Resize(frame + 1);
     begin()[frame] = value;
@@ -53,9 +58,9 @@ class Series {
     if (frames > Capacity()) Allocate(frames);
   }
   void Clear() { block_.reset(); }
+  // Keeps the room, for a series that is about to be filled again.
   void Truncate(int frames) {
-    if (frames <= 0) return Clear();
-    if (frames < size()) Head().size = frames;
+    if (frames < size()) Head().size = std::max(frames, 0);
   }
 
   // A series whose frame `to` is this one's frame `from`.
@@ -99,43 +104,83 @@ class Series {
   std::unique_ptr<std::byte[]> block_;
 };
 
-// A series whose first frame is kept in place, for what every atom has: most structures have one frame.
+// A series whose first frame is kept in place, for what every atom has: most structures have one frame. Its size is
+// kept in the atom, beside the first frame, since a reader sets a frame of every atom in turn.
 template <class T>
 class FrameSeries {
+  static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
  public:
+  FrameSeries() = default;
+  FrameSeries(const FrameSeries& other) : first_{other.first_} {
+    if (other.size_ > 1) {
+      Grow(other.size_ - 1);
+      std::copy_n(other.Later(), other.size_ - 1, Later());
+    }
+    size_ = other.size_;
+  }
+  FrameSeries(FrameSeries&&) noexcept = default;
+  FrameSeries& operator=(const FrameSeries& other) {
+    if (this != &other) *this = FrameSeries{other};
+    return *this;
+  }
+  FrameSeries& operator=(FrameSeries&&) noexcept = default;
+  ~FrameSeries() = default;
+
   int size() const { return size_; }
   bool empty() const { return size_ == 0; }
   bool Covers(int frame) const { return frame >= 0 && frame < size_; }
-  T operator[](int frame) const { return frame == 0 && size_ > 0 ? first_ : later_[frame - 1]; }
+  T operator[](int frame) const {
+    if (!Covers(frame)) return T{};
+    return frame == 0 ? first_ : Later()[frame - 1];
+  }
 
+  // The frames between the last one set and `frame` become zero.
   void Set(int frame, T value) {
     if (frame < 0) throw std::out_of_range{"a frame before the first"};
     if (frame == 0) {
       first_ = value;
     } else {
-      later_.Set(frame - 1, value);
+      if (frame > capacity_) Grow(std::max(frame, capacity_ * 2));
+      if (frame > size_) std::fill(Later() + std::max(size_ - 1, 0), Later() + frame - 1, T{});
+      Later()[frame - 1] = value;
     }
     size_ = std::max(size_, frame + 1);
   }
-  void Reserve(int frames) { later_.Reserve(frames - 1); }
-  void Clear() { *this = {}; }
+  void Reserve(int frames) {
+    if (frames - 1 > capacity_) Grow(frames - 1);
+  }
+  void Clear() { *this = FrameSeries{}; }
+  // Keeps the room, for a series that is about to be filled again.
   void Truncate(int frames) {
     if (frames >= size_) return;
-    if (frames <= 0) return Clear();
-    later_.Truncate(frames - 1);
-    size_ = frames;
+    size_ = std::max(frames, 0);
+    if (size_ == 0) first_ = T{};
   }
   FrameSeries Moved(int from, int to) const {
     FrameSeries moved;
     if (Covers(from)) moved.Set(to, (*this)[from]);
     return moved;
   }
-  bool operator==(const FrameSeries&) const = default;
+  bool operator==(const FrameSeries& other) const {
+    return size_ == other.size_ && (size_ == 0 || first_ == other.first_) &&
+           std::equal(Later(), Later() + std::max(size_ - 1, 0), other.Later());
+  }
 
  private:
+  // Raw room: the pages of frames not yet set are not touched.
+  T* Later() const { return reinterpret_cast<T*>(later_.get()); }
+  void Grow(int capacity) {
+    auto grown = std::make_unique_for_overwrite<std::byte[]>(sizeof(T) * capacity);
+    if (size_ > 1) std::memcpy(grown.get(), later_.get(), sizeof(T) * (size_ - 1));
+    later_ = std::move(grown);
+    capacity_ = capacity;
+  }
+
   T first_{};
   int size_ = 0;
-  Series<T> later_;  // from frame 1 on
+  int capacity_ = 0;                    // of later_
+  std::unique_ptr<std::byte[]> later_;  // from frame 1 on
 };
 
 }  // namespace osprey

@@ -82,7 +82,6 @@ void ComputeMode(molData& record, const ModeOptions& options) {
     if (atom.HasExtras()) {
       atom.MutableExtras().animationPositions.Truncate(0);
       atom.MutableExtras().vibrationArrow.reset();
-      atom.TidyExtras();
     }
     if (!atom.HasPosition(record.Frame())) continue;
     const Vector3 rest = atom.GetPosition(record.Frame());
