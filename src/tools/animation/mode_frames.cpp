@@ -85,10 +85,12 @@ void ComputeMode(molData& record, const ModeOptions& options) {
     }
     if (!atom.HasPosition(record.Frame())) continue;
     const Vector3 rest = atom.GetPosition(record.Frame());
+    AtomExtras& extras = atom.MutableExtras();
+    extras.animationPositions.Reserve(frames);
     for (int frame = 0; frame < frames; ++frame) {
-      atom.MutableExtras().animationPositions.Set(frame, rest + displacements[index] * (amplitude * sines[frame]));
+      extras.animationPositions.Set(frame, rest + displacements[index] * (amplitude * sines[frame]));
     }
-    atom.MutableExtras().vibrationArrow = displacements[index] * (scale * kArrowFactor);
+    extras.vibrationArrow = displacements[index] * (scale * kArrowFactor);
   }
   if (record.vibration.frame >= frames) record.vibration.frame = 0;
 }
