@@ -28,6 +28,20 @@ void OpenXyzOf1000AtomsAnd2000Frames(benchmark::State& state) {
 }
 BENCHMARK(OpenXyzOf1000AtomsAnd2000Frames)->Unit(benchmark::kMillisecond);
 
+// Aim: 0.5 s. Water on a grid, so that two thirds of the atoms are bonded, as in an MD snapshot; the whole program's
+// time and memory on such a file are measured by large_files.py.
+void OpenXyzOf1000000Atoms(benchmark::State& state) {
+  std::string text = "999999\nwater\n";
+  text.reserve(32'000'000);
+  for (int i = 0; i < 333'333; ++i) {
+    const Vector3 o{i % 70 * 3.1, i / 70 % 70 * 3.1, i / 4900 * 3.1};
+    text += Sprintf("O %9.4f %9.4f %9.4f\nH %9.4f %9.4f %9.4f\nH %9.4f %9.4f %9.4f\n", o.x, o.y, o.z, o.x + 0.957, o.y,
+                    o.z, o.x - 0.24, o.y + 0.927, o.z);
+  }
+  Open(state, "water.xyz", text);
+}
+BENCHMARK(OpenXyzOf1000000Atoms)->Unit(benchmark::kMillisecond);
+
 // Aim: 0.25 s.
 void OpenPdbOf97000Atoms(benchmark::State& state) {
   std::string text = "CRYST1   70.000   70.000   70.000  90.00  90.00  90.00 P 1\n";

@@ -13,9 +13,8 @@ namespace {
 
 constexpr ViewSize kSize{800, 600};
 
-// 10,648 carbon atoms in a cubic lattice, each bonded to six others.
-OspreyMolecule Lattice() {
-  constexpr int kEdge = 22;
+// 10,648 carbon atoms in a cubic lattice, each bonded to six others; 97,336 with an edge of 46.
+OspreyMolecule Lattice(int kEdge = 22) {
   molData record;
   record.AddStep();
   for (double i = 0; i < kEdge; ++i) {
@@ -47,6 +46,21 @@ BENCHMARK(DrawFrame)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
+// Aim: 1 s, in ball and stick.
+void DrawFrameOf100000Atoms(benchmark::State& state) {
+  const GlContext context;
+  const Framebuffer window{kSize.width, kSize.height, 0};
+  const PreferenceSet preferences;
+  OspreyMolecule document = Lattice(46);
+  document.Current().display.displayStyle = DrawStyle::BallStick;
+  for ([[maybe_unused]] auto _ : state) {
+    DrawScene(BuildScene(document, preferences, {}, kSize));
+    glFinish();
+  }
+  state.counters["bonds"] = static_cast<double>(document.Current().CurrentStep().bonds.size());
+}
+BENCHMARK(DrawFrameOf100000Atoms)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // From the move of the slider to the finished frame.
 void DrawNewIsoLevel(benchmark::State& state) {
   const GlContext context;
@@ -73,6 +87,14 @@ void PickAtom(benchmark::State& state) {
   for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(PickAt(document, preferences, kSize, {400, 300}));
 }
 BENCHMARK(PickAtom)->Unit(benchmark::kMillisecond);
+
+// Aim: 10 ms.
+void PickAmong100000Atoms(benchmark::State& state) {
+  const PreferenceSet preferences;
+  const OspreyMolecule document = Lattice(46);
+  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(PickAt(document, preferences, kSize, {400, 300}));
+}
+BENCHMARK(PickAmong100000Atoms)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace osprey

@@ -43,8 +43,11 @@ void RestoreState(std::vector<AtomRecord> saved, molData& record) {
     earlier.number = atom->number;
     earlier.parentNumber = atom->parentNumber;
     earlier.partner = atom->partner;
-    earlier.animationPositions = std::move(atom->animationPositions);
-    earlier.vibrationArrow = atom->vibrationArrow;
+    if (atom->HasExtras() || earlier.HasExtras()) {
+      earlier.MutableExtras().animationPositions = std::move(atom->MutableExtras().animationPositions);
+      earlier.MutableExtras().vibrationArrow = atom->Extras().vibrationArrow;
+      earlier.TidyExtras();
+    }
     *atom = std::move(earlier);
   }
 }

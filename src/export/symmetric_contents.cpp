@@ -49,7 +49,7 @@ class Expansion {
   // False for an atom that lies on no image. A site takes its values from the atom shown in its place.
   bool Count(const ExportAtom& atom) {
     Image* image = ImageAt(atom.position, atom.element());
-    if (!image || atom.atom->displacement != Vector3{}) return false;
+    if (!image || atom.atom->Extras().displacement != Vector3{}) return false;
     if (++image->count == 1 && image->isSiteItself) contents_.sites[image->site].atom = atom.atom;
     return true;
   }

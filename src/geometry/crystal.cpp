@@ -41,11 +41,13 @@ Vector3 SnapToFaces(Vector3 fractional) {
 // Moments are axial vectors whose images depend on the magnetic group, so they stay as they are.
 void TurnTensorsAndArrows(AtomRecord& atom, const Matrix3& rotation) {
   const auto turn = [&](TensorRecord& tensor) { tensor = rotation * tensor * rotation.Transposed(); };
-  std::ranges::for_each(atom.tensors, turn);
-  if (atom.bornCharge) turn(*atom.bornCharge);
-  if (atom.calculatedTensor) turn(*atom.calculatedTensor);
   for (Vector3& force : atom.forces) force = rotation * force;
-  for (EfgEntry& entry : atom.efg) {
+  if (!atom.HasExtras()) return;
+  AtomExtras& extras = atom.MutableExtras();
+  std::ranges::for_each(extras.tensors, turn);
+  if (extras.bornCharge) turn(*extras.bornCharge);
+  if (extras.calculatedTensor) turn(*extras.calculatedTensor);
+  for (EfgEntry& entry : extras.efg) {
     for (Vector3& axis : entry.axes) axis = rotation * axis;
     entry.major = rotation * entry.major;
   }

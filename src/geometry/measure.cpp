@@ -36,12 +36,13 @@ MarkLines LinesOfMark(const Vector3& from1, const Vector3& to1, const Vector3& f
 }  // namespace
 
 Vector3 PositionInFrame(const molData& record, const AtomRecord& atom, int frame) {
-  return (record.display.dontFlip ? Unflipped(record, atom, frame) : atom.GetPosition(frame)) + atom.displacement;
+  return (record.display.dontFlip ? Unflipped(record, atom, frame) : atom.GetPosition(frame)) +
+         atom.Extras().displacement;
 }
 
 Vector3 ShownPosition(const molData& record, const AtomRecord& atom) {
-  if (record.vibration.shown && atom.animationPositions.Covers(record.vibration.frame)) {
-    return atom.animationPositions[record.vibration.frame] + atom.displacement;
+  if (record.vibration.shown && atom.Extras().animationPositions.Covers(record.vibration.frame)) {
+    return atom.Extras().animationPositions[record.vibration.frame] + atom.Extras().displacement;
   }
   return PositionInFrame(record, atom, record.Frame());
 }

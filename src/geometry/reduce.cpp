@@ -78,7 +78,7 @@ std::vector<AtomRecord> CopyAtomsToFractional(const molData& record, const CellR
     }
     AtomRecord& copy = copies.emplace_back(atom.CopyFrame(frame));
     copy.SetPosition(0, place);
-    copy.displacement = {};
+    copy.ResetExtra(&AtomExtras::displacement);
     copy.drawStyle = DrawStyle::Default;
     if (options.dropDuplicates) grid.Add(place);
   }

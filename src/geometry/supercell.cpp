@@ -77,7 +77,10 @@ AtomRecord MakeImage(const AtomRecord& atom, const Translation& translation, con
     if (!atom.HasPosition(frame)) continue;
     image.SetPosition(frame, atom.GetPosition(frame) + cells[frame].ToCartesian(ToVector(translation)));
   }
-  for (Vector3& position : image.animationPositions) position += cells[shownFrame].ToCartesian(ToVector(translation));
+  if (image.HasExtras()) {
+    const Vector3 shift = cells[shownFrame].ToCartesian(ToVector(translation));
+    for (Vector3& position : image.MutableExtras().animationPositions) position += shift;
+  }
   return image;
 }
 
@@ -154,16 +157,19 @@ molData ConvertToP1Crystal(const molData& record) {
   NeighbourGrid places{kSameAtomDistance, spanned.Vectors()};
   for (const AtomRecord& atom : record.atoms) {
     if (!atom.IsShown(record.Frame())) continue;
-    const Vector3 position = atom.GetPosition(record.Frame()) + atom.displacement;
+    const Vector3 position = atom.GetPosition(record.Frame()) + atom.Extras().displacement;
     const std::optional<Vector3> place = PlaceInSpannedCell(cell.ToFractional(position), cell.range);
     const auto isLike = [&](int i) { return sites[i].element == atom.element; };
     if (!place || places.FindNearest(spanned.ToCartesian(*place), isLike)) continue;
     places.Add(spanned.ToCartesian(*place));
     AtomRecord& site = sites.emplace_back(atom.CopyFrame(record.Frame()));
     site.SetPosition(0, *place);
-    site.displacement = {};
-    site.animationPositions.Clear();
-    site.vibrationArrow.reset();
+    site.ResetExtra(&AtomExtras::displacement);
+    if (site.HasExtras()) {
+      site.MutableExtras().animationPositions.Clear();
+      site.MutableExtras().vibrationArrow.reset();
+      site.TidyExtras();
+    }
     site.picked = false;
     site.fileIndex = -1;
     site.SetNumber(static_cast<int>(sites.size()));

@@ -54,7 +54,9 @@ void AtomRecord::SetValue(AtomValue valueKind, int frame, double value) {
 
 void AtomRecord::ClearValues(AtomValue valueKind) {
   values_[static_cast<int>(valueKind) - 1].Clear();
-  for (AtomFlags& word : flags_) word.Clear(FlagOfValue(valueKind));
+  for (int frame = 0; frame < flags_.size(); ++frame) {
+    if (flags_[frame].Has(FlagOfValue(valueKind))) SwitchFrameFlags(FlagOfValue(valueKind), frame, false);
+  }
 }
 
 void AtomRecord::SetMomentArrow(int frame, const Vector3& moment) {
@@ -72,7 +74,9 @@ void AtomRecord::SetNumber(int newNumber) {
   if (fileIndex < 0 && number > 0) fileIndex = number - 1;
 }
 
-double AtomRecord::GetMass(const ElementTable& elements) const { return mass ? *mass : elements[element].mass; }
+double AtomRecord::GetMass(const ElementTable& elements) const {
+  return Extras().mass.value_or(elements[element].mass);
+}
 
 AtomRecord AtomRecord::CopyFrame(int from, int to) const {
   AtomRecord copy;

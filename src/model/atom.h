@@ -11,6 +11,7 @@
 #include "base/colour.h"
 #include "base/flags.h"
 #include "base/matrix.h"
+#include "model/rare_block.h"
 #include "model/series.h"
 #include "preferences/element_table.h"
 
@@ -60,29 +61,13 @@ struct OrbitalShape {
   bool operator==(const OrbitalShape&) const = default;
 };
 
-// What is the same in every frame.
-struct AtomTraits {
-  AtomId id = AtomId::None;         // given by the record
-  int element = 0;                  // the atomic number; 0 is the ghost "X"
-  int number = 0;                   // as shown to the user, from 1
-  int fileIndex = -1;               // in the source file, from 0. Images share their source's; it indexes normal modes.
-  std::optional<int> parentNumber;  // of the atom that symmetry or a translation made this one from
-  bool isLatticeImage = false;      // a whole-cell translate of another atom, made to fill the display range
-  std::string label;
-  std::string siteClass;
-  double occupancy = 1;
-  std::optional<double> mass;  // the element's when absent
-  double coreCharge = 0;
-  AtomKind kind = AtomKind::Core;
-  AtomId partner = AtomId::None;  // a core's shell
-
-  DrawStyle drawStyle = DrawStyle::Default;
+// What few atoms have: what the user or an unusual file set on single atoms, and data that few files give. A plain atom
+// has none of it and pays one pointer; read through AtomTraits::Extras, which gives an empty block when there is none,
+// and write through MutableExtras, which makes one.
+struct AtomExtras {
+  std::optional<double> mass;    // the element's when absent
   std::optional<double> radius;  // a factor on the element's
   std::optional<Colour> colour;
-  bool drawn = true;  // false: cut away by a lattice plane
-  bool picked = false;
-  bool tracked = false;
-  bool colourScaled = false;
   Vector3 displacement;  // added to the position in every frame: the user has moved the atom
 
   std::vector<TensorRecord> tensors;             // displacement tensors; the last is drawn
@@ -96,7 +81,47 @@ struct AtomTraits {
   Series<Vector3> animationPositions;
   std::optional<Vector3> vibrationArrow;
 
+  bool operator==(const AtomExtras&) const = default;
+};
+
+// What is the same in every frame.
+struct AtomTraits {
+  AtomId id = AtomId::None;         // given by the record
+  int element = 0;                  // the atomic number; 0 is the ghost "X"
+  int number = 0;                   // as shown to the user, from 1
+  int fileIndex = -1;               // in the source file, from 0. Images share their source's; it indexes normal modes.
+  std::optional<int> parentNumber;  // of the atom that symmetry or a translation made this one from
+  std::string label;
+  std::string siteClass;
+  double occupancy = 1;
+  double coreCharge = 0;
+  AtomKind kind = AtomKind::Core;
+  AtomId partner = AtomId::None;  // a core's shell
+
+  DrawStyle drawStyle = DrawStyle::Default;
+  bool isLatticeImage = false;  // a whole-cell translate of another atom, made to fill the display range
+  bool drawn = true;            // false: cut away by a lattice plane
+  bool picked = false;
+  bool tracked = false;
+  bool colourScaled = false;
+
+  // Few atoms have any of these: see AtomExtras.
+  const AtomExtras& Extras() const { return extras_.Get(); }
+  AtomExtras& MutableExtras() { return extras_.Make(); }
+  bool HasExtras() const { return extras_.Exists(); }
+  void TidyExtras() { extras_.Tidy(); }
+  // Sets one member back to its default, allocating nothing for an atom that has no block.
+  template <class T>
+  void ResetExtra(T AtomExtras::*member) {
+    if (!HasExtras()) return;
+    MutableExtras().*member = T{};
+    TidyExtras();
+  }
+
   bool operator==(const AtomTraits&) const = default;
+
+ private:
+  RareBlock<AtomExtras> extras_;
 };
 
 class AtomRecord : public AtomTraits {
@@ -153,8 +178,8 @@ class AtomRecord : public AtomTraits {
   static constexpr double kGap = -1.7e308;
   static bool IsGap(const Vector3& position) { return position.x == kGap; }
 
-  Series<Vector3> positions_;
-  Series<AtomFlags> flags_;
+  FrameSeries<Vector3> positions_;
+  FrameSeries<AtomFlags> flags_;
   std::array<Series<double>, kAtomValues.size()> values_;
 };
 

@@ -1,5 +1,6 @@
 // The one owner of a record's atoms. An atom keeps its address for as long as it lives, and only molData adds and
-// removes atoms, so that nothing in the record is left referring to one that has gone.
+// removes atoms, so that nothing in the record is left referring to one that has gone. Atoms live in blocks that grow
+// as the list does, not one allocation each; a removed atom's place is given to the next one added.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "model/atom.h"
@@ -15,7 +15,7 @@
 namespace osprey {
 
 class AtomList {
-  using Storage = std::vector<std::unique_ptr<AtomRecord>>;
+  using Storage = std::vector<AtomRecord*>;
 
   template <class Atom>
   struct Iterator {
@@ -28,7 +28,7 @@ class AtomList {
     Storage::const_iterator place;
 
     Atom& operator*() const { return **place; }
-    Atom* operator->() const { return place->get(); }
+    Atom* operator->() const { return *place; }
     Iterator& operator++() { return ++place, *this; }
     Iterator operator++(int) { return {place++}; }
     bool operator==(const Iterator&) const = default;
@@ -37,7 +37,7 @@ class AtomList {
  public:
   AtomList() = default;
   AtomList(const AtomList& other) { *this = other; }
-  AtomList(AtomList&&) = default;
+  AtomList(AtomList&& other) noexcept { *this = std::move(other); }
   // Putting an earlier state back does not make the ids given out since then available again.
   AtomList& operator=(const AtomList& other);
   AtomList& operator=(AtomList&& other) noexcept;
@@ -66,9 +66,12 @@ class AtomList {
   void RemoveIf(const std::function<bool(const AtomRecord&)>& doomed);
   void Reorder(const std::vector<int>& order);
   void RebuildIndex();
+  AtomRecord& Place(AtomRecord&& atom);
 
-  Storage atoms_;
-  std::unordered_map<AtomId, int> indexOfId_;
+  Storage atoms_;  // in order
+  std::vector<std::vector<AtomRecord>> blocks_;  // each is filled up to its capacity and then never grows
+  std::vector<AtomRecord*> vacant_;  // places of atoms that have gone, reset to a plain atom
+  std::vector<int> indexOfId_;       // by the id's number; -1 for an atom that has gone
   std::uint32_t lastId_ = 0;
 };
 

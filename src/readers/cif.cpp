@@ -128,7 +128,7 @@ void ReadDisplacements(const CifBlock& block, molData& record) {
       if (site == siteOfLabel.end() || std::ranges::any_of(columns, lacksValue)) continue;
       const auto u = [&](int i) { return Number(columns[i][row]) * form.factor; };
       const Matrix3 given{{u(0), u(3), u(4)}, {u(3), u(1), u(5)}, {u(4), u(5), u(2)}};
-      if (given != Matrix3{}) site->second->tensors = {form.axes.Transposed() * given * form.axes};
+      if (given != Matrix3{}) site->second->MutableExtras().tensors = {form.axes.Transposed() * given * form.axes};
     }
   }
 }

@@ -43,7 +43,8 @@ std::vector<AtomRecord> Expanded(const std::vector<AtomRecord>& sites, const Cel
       image.fileIndex = -1;
       image.SetNumber(static_cast<int>(images.size()));
       const Matrix3 rotation = cell.Vectors().Transposed() * operation.Linear() * cell.Inverse().Transposed();
-      for (TensorRecord& tensor : image.tensors) tensor = rotation * tensor * rotation.Transposed();
+      if (!image.HasExtras()) continue;
+      for (TensorRecord& tensor : image.MutableExtras().tensors) tensor = rotation * tensor * rotation.Transposed();
     }
   }
   return images;

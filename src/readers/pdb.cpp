@@ -70,7 +70,6 @@ class PdbReader {
     std::optional<int> serial;
     std::string name;
     double occupancy = 1;
-    std::optional<TensorRecord> displacement;
   };
 
   void ReadOther(std::string_view line) {
@@ -119,7 +118,12 @@ class PdbReader {
   void ReadDisplacement(std::string_view line) {
     if (!record_.steps.empty() || details_.empty() || details_.back().serial != ParseInt(Field(line, 6, 5))) return;
     const auto u = [&](int i) { return RequireDouble(Field(line, 28 + 7 * i, 7)) * 1e-4; };
-    details_.back().displacement = {{u(0), u(3), u(4)}, {u(3), u(1), u(5)}, {u(4), u(5), u(2)}};
+    const TensorRecord tensor{{u(0), u(3), u(4)}, {u(3), u(1), u(5)}, {u(4), u(5), u(2)}};
+    if (displacements_.empty() || displacements_.back().first != details_.size() - 1) {
+      displacements_.emplace_back(details_.size() - 1, tensor);
+    } else {
+      displacements_.back().second = tensor;
+    }
   }
 
   void ReadCell(std::string_view line) {
@@ -146,11 +150,15 @@ class PdbReader {
   void EndModel() {
     if (sites_.empty()) return;
     context_.AddStep(sites_);
-    for (int i = 0; record_.NumberOfSteps() == 1 && i < record_.atoms.size(); ++i) {
-      AtomRecord& atom = record_.atoms[i];
-      atom.siteClass = details_[i].name;
-      atom.occupancy = details_[i].occupancy;
-      if (details_[i].displacement) atom.tensors = {*details_[i].displacement};
+    if (record_.NumberOfSteps() == 1) {
+      for (int i = 0; i < record_.atoms.size(); ++i) {
+        record_.atoms[i].siteClass = details_[i].name;
+        record_.atoms[i].occupancy = details_[i].occupancy;
+      }
+      for (const auto& [index, tensor] : displacements_) {
+        if (index < static_cast<std::size_t>(record_.atoms.size()))
+          record_.atoms[static_cast<int>(index)].MutableExtras().tensors = {tensor};
+      }
     }
     cellOfStep_.push_back(constants_);
     sites_.clear();
@@ -186,6 +194,7 @@ class PdbReader {
   molData& record_;
   std::vector<AtomSite> sites_;  // of the model being read
   std::vector<Details> details_;
+  std::vector<std::pair<std::size_t, TensorRecord>> displacements_;  // few atoms have one: by index into details_
   std::unordered_set<std::string> alternatesSeen_;
   std::unordered_map<std::string, std::string> firstResidue_;
   std::optional<CellConstants> constants_;

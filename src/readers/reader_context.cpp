@@ -1,5 +1,8 @@
 #include "readers/reader_context.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "base/numbers.h"
 #include "base/text.h"
 #include "readers/run_folder.h"
@@ -47,7 +50,8 @@ void ReaderContext::DiscardRecord() {
   record = {};
   record.elements = preferences.elements;
   record.source.fileName = file;
-  atomsOfSite_.clear();
+  atomOfSite_.clear();
+  otherAtomsOfSite_.clear();
 }
 
 std::string ReaderContext::WholeText() {
@@ -75,21 +79,21 @@ StepData& ReaderContext::AddStep(std::span<const AtomSite> sites, const std::opt
   StepData& step = record.AddStep();
   const int frame = record.Frame();
   sitesRead_ += sites.size();
-  if (atomsOfSite_.size() < sites.size()) atomsOfSite_.resize(sites.size());
+  if (atomOfSite_.size() < sites.size()) atomOfSite_.resize(sites.size(), kNoAtom);
   for (std::size_t i = 0; i < sites.size(); ++i) {
-    std::vector<int>& candidates = atomsOfSite_[i];
-    const auto fits = [&](int index) { return record.atoms[index].element == sites[i].element; };
-    if (const auto found = std::ranges::find_if(candidates, fits); found != candidates.end()) {
-      std::swap(*found, candidates.front());
-      record.atoms[candidates.front()].SetPosition(frame, sites[i].position);
-    } else {
-      // A new atom takes room in all the steps before its first.
-      emptyPlaces_ += frame;
-      if (emptyPlaces_ > kEmptyPlacesAllowed + kEmptyPlacesPerSite * sitesRead_)
-        lines.Fail("The steps differ too much in their atoms to be shown as one trajectory");
-      candidates.insert(candidates.begin(), record.atoms.size());
-      record.AddAtom(sites[i].element, sites[i].position);
+    int& inUse = atomOfSite_[i];
+    if (inUse != kNoAtom && record.atoms[inUse].element != sites[i].element)
+      inUse = AnotherAtomOfSite(i, inUse, sites[i].element);
+    if (inUse != kNoAtom) {
+      record.atoms[inUse].SetPosition(frame, sites[i].position);
+      continue;
     }
+    // A new atom takes room in all the steps before its first.
+    emptyPlaces_ += frame;
+    if (emptyPlaces_ > kEmptyPlacesAllowed + kEmptyPlacesPerSite * sitesRead_)
+      lines.Fail("The steps differ too much in their atoms to be shown as one trajectory");
+    inUse = record.atoms.size();
+    record.AddAtom(sites[i].element, sites[i].position);
   }
   if (lattice) {
     step.lattice = lattice;
@@ -100,15 +104,26 @@ StepData& ReaderContext::AddStep(std::span<const AtomSite> sites, const std::opt
   return step;
 }
 
+// The atom of the site with this element that the site stood for before, or none; `inUse` is kept among the others.
+int ReaderContext::AnotherAtomOfSite(std::size_t site, int inUse, int element) {
+  std::vector<int>& others = otherAtomsOfSite_[site];
+  const auto found = std::ranges::find(others, element, [&](int index) { return record.atoms[index].element; });
+  if (found != others.end()) return std::exchange(*found, inUse);
+  others.insert(others.begin(), inUse);
+  return kNoAtom;
+}
+
 void ReaderContext::DiscardSteps() {
   record.ReplaceAtoms({});
   record.TruncateSteps(0);
-  atomsOfSite_.clear();
+  atomOfSite_.clear();
+  otherAtomsOfSite_.clear();
 }
 
 AtomRecord& ReaderContext::AtomOfSite(int index) {
-  if (index < 0 || index >= std::ssize(atomsOfSite_)) lines.Fail(Sprintf("There is no atom %d", index + 1LL));
-  return record.atoms[atomsOfSite_[index].front()];
+  if (index < 0 || index >= std::ssize(atomOfSite_) || atomOfSite_[index] == kNoAtom)
+    lines.Fail(Sprintf("There is no atom %d", index + 1LL));
+  return record.atoms[atomOfSite_[index]];
 }
 
 void ReaderContext::SetCell(CellRecord cell) {

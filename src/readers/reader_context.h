@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
@@ -92,7 +93,13 @@ class ReaderContext {
   void ReportProgress();
 
  private:
-  std::vector<std::vector<int>> atomsOfSite_;  // indices into record.atoms, the one in use first
+  int AnotherAtomOfSite(std::size_t site, int inUse, int element);
+
+  // For each site, the index into record.atoms of its atom in use. The atoms it stood for before, which only a
+  // trajectory whose sites change their element has, are kept apart, so that a site costs one number.
+  static constexpr int kNoAtom = -1;
+  std::vector<int> atomOfSite_;
+  std::unordered_map<std::size_t, std::vector<int>> otherAtomsOfSite_;
   std::set<std::string, std::less<>> unknownSymbols_;
   std::size_t sitesRead_ = 0;
   std::size_t emptyPlaces_ = 0;

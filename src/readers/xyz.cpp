@@ -1,4 +1,8 @@
 // XYZ and XMol files: frames of an atom count, a comment and one "element x y z" line an atom; or such lines alone.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -42,11 +46,12 @@ class XyzReader {
     if (!position) return false;
     if (index == sites_.size()) {
       sites_.emplace_back();
-      symbols_.emplace_back();
+      symbolOfSite_.push_back(kNoSymbol);
     }
-    if (symbols_[index] != symbol) {
-      symbols_[index] = symbol;
-      sites_[index].element = context_.ElementOf(symbol);
+    std::uint32_t& known = symbolOfSite_[index];
+    if (known == kNoSymbol || *symbols_[known] != symbol) {
+      known = SymbolIndex(symbol);
+      sites_[index].element = elementOfSymbol_[known];
     }
     sites_[index].position = *position;
     return true;
@@ -101,7 +106,21 @@ class XyzReader {
   ReaderContext& context_;
   TextFileReader& lines_;
   std::vector<AtomSite> sites_;
-  std::vector<std::string> symbols_;  // of the sites, to spare looking them up in every frame
+  // The symbols met, each looked up once, and the one that each site had in the frame before.
+  std::uint32_t SymbolIndex(std::string_view symbol) {
+    const auto [place, isNew] = indexOfSymbol_.try_emplace(std::string{symbol}, symbols_.size());
+    if (isNew) {
+      symbols_.push_back(&place->first);
+      elementOfSymbol_.push_back(context_.ElementOf(symbol));
+    }
+    return place->second;
+  }
+
+  static constexpr std::uint32_t kNoSymbol = UINT32_MAX;
+  std::vector<const std::string*> symbols_;  // the keys of indexOfSymbol_
+  std::vector<int> elementOfSymbol_;
+  std::unordered_map<std::string, std::uint32_t> indexOfSymbol_;
+  std::vector<std::uint32_t> symbolOfSite_;
   std::size_t fewestDecimals_ = SIZE_MAX;
 };
 

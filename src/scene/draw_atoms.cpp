@@ -47,7 +47,8 @@ Colour ShownColour(const RecordContext& context, const Sighting& seen) {
 double AtomAlpha(const RecordContext& context) { return context.document.realAtomSize ? kTransparentAlpha : 1; }
 
 void DrawEllipsoid(const RecordContext& context, const Sighting& seen, const Colour& colour, RecordScene& scene) {
-  const auto axes = seen.atom.tensors.empty() ? Matrix3::Identity() : EllipsoidAxes(seen.atom.tensors.back());
+  const std::vector<TensorRecord>& tensors = seen.atom.Extras().tensors;
+  const auto axes = tensors.empty() ? Matrix3::Identity() : EllipsoidAxes(tensors.back());
   if (!axes) {
     scene.balls.push_back({seen.position, kCoreRadius, colour, AtomAlpha(context), seen.target});
     return;
@@ -94,7 +95,7 @@ void DrawForces(const RecordContext& context, const Sighting& seen, RecordScene&
              scene);
   };
   if (const auto force = seen.atom.GetForceArrow(seen.frame)) add(*force);
-  for (const EfgEntry& gradient : seen.atom.efg) {
+  for (const EfgEntry& gradient : seen.atom.Extras().efg) {
     if (display.forceAxisX) add(gradient.axes[0]);
     if (display.forceAxisY) add(gradient.axes[1]);
     if (display.forceAxisZ) add(gradient.axes[2]);
@@ -147,8 +148,9 @@ void DrawSighting(const RecordContext& context, const Sighting& seen, RecordScen
 void DrawTrack(const RecordContext& context, const AtomRecord& atom, RecordScene& scene) {
   const molData& record = context.record;
   if (record.vibration.shown) {
-    for (int frame = 0; frame < std::min(record.vibration.frame, atom.animationPositions.size()); ++frame) {
-      DrawSighting(context, {atom, record.Frame(), atom.animationPositions[frame] + atom.displacement, {}}, scene);
+    const Series<Vector3>& cycle = atom.Extras().animationPositions;
+    for (int frame = 0; frame < std::min(record.vibration.frame, cycle.size()); ++frame) {
+      DrawSighting(context, {atom, record.Frame(), cycle[frame] + atom.Extras().displacement, {}}, scene);
     }
     return;
   }
@@ -158,11 +160,11 @@ void DrawTrack(const RecordContext& context, const AtomRecord& atom, RecordScene
 }
 
 void DrawSamplePoints(const RecordContext& context, const Sighting& seen, RecordScene& scene) {
-  if (seen.atom.samplePoints.empty() || !IsAtomDrawn(context.record, seen.atom, seen.frame)) return;
+  if (seen.atom.Extras().samplePoints.empty() || !IsAtomDrawn(context.record, seen.atom, seen.frame)) return;
   std::vector<Ball>& marks = context.record.display.ellipsoidPointsOnly ? scene.dots : scene.balls;
   const double radius = AtomRadius(context.record, seen.atom);
   const Colour colour = ShownColour(context, seen);
-  for (const Vector3& point : seen.atom.samplePoints) marks.push_back({seen.position + point, radius, colour});
+  for (const Vector3& point : seen.atom.Extras().samplePoints) marks.push_back({seen.position + point, radius, colour});
 }
 
 }  // namespace
@@ -176,8 +178,9 @@ Colour Highlighted(const Colour& colour) {
 
 std::optional<Vector3> ShownVibrationArrow(const RecordContext& context, const AtomRecord& atom) {
   const DisplayState& display = context.record.display;
-  if (!display.showVibrationArrows || !atom.vibrationArrow || !PassesArrowFilter(context, atom)) return std::nullopt;
-  const Vector3 vector = *atom.vibrationArrow * (display.arrowScale * display.arrowScale / 1e4);
+  const std::optional<Vector3>& arrow = atom.Extras().vibrationArrow;
+  if (!display.showVibrationArrows || !arrow || !PassesArrowFilter(context, atom)) return std::nullopt;
+  const Vector3 vector = *arrow * (display.arrowScale * display.arrowScale / 1e4);
   return vector.Length() < context.options.arrowFilter.threshold ? std::nullopt : std::optional{vector};
 }
 
@@ -198,7 +201,7 @@ void DrawSimpleOrbitals(const RecordContext& context, RecordScene& scene) {
   if (context.options.orbitals != OrbitalDisplay::Simple) return;
   for (const AtomRecord& atom : record.atoms) {
     if (!atom.IsShown(record.Frame())) continue;
-    for (const OrbitalShape& shape : atom.orbitals) {
+    for (const OrbitalShape& shape : atom.Extras().orbitals) {
       const std::vector<Lobe> lobes = LobesOf(shape);
       if (lobes.empty()) ++scene.shapelessOrbitals;
       for (const Lobe& lobe : lobes) {

@@ -36,7 +36,7 @@ DrawStyle StyleOf(const molData& record, const AtomRecord& atom) {
 }
 
 double AtomRadius(const molData& record, const AtomRecord& atom) {
-  const double radius = record.elements[atom.element].radius * atom.radius.value_or(1);
+  const double radius = record.elements[atom.element].radius * atom.Extras().radius.value_or(1);
   switch (StyleOf(record, atom)) {
     case DrawStyle::Hide:
     case DrawStyle::Default: return 0;
@@ -44,14 +44,14 @@ double AtomRadius(const molData& record, const AtomRecord& atom) {
     case DrawStyle::BallStick: return radius * 0.5;
     case DrawStyle::ModBallStick: {
       const auto second = record.secondRadii.find(atom.element);
-      return second == record.secondRadii.end() ? radius * 0.8 : second->second * atom.radius.value_or(1);
+      return second == record.secondRadii.end() ? radius * 0.8 : second->second * atom.Extras().radius.value_or(1);
     }
     default: return radius;
   }
 }
 
 Colour AtomColour(const molData& record, const AtomRecord& atom) {
-  return atom.colour.value_or(record.elements[atom.element].colour);
+  return atom.Extras().colour.value_or(record.elements[atom.element].colour);
 }
 
 double BondRadius(const molData& record, const BondRecord& bond) {

@@ -214,7 +214,7 @@ PointGroup FindPointGroup(const molData& record) {
   std::vector<PointAtom> atoms;
   for (const AtomRecord& atom : record.atoms) {
     if (atom.IsGhost() || !atom.HasPosition(frame) || atom.HasFrameFlags(AtomFlag::OutOfRange, frame)) continue;
-    atoms.push_back({atom.element, atom.GetPosition(frame) + atom.displacement});
+    atoms.push_back({atom.element, atom.GetPosition(frame) + atom.Extras().displacement});
   }
   return FindPointGroup(atoms, record.cell ? std::optional{record.cell->Constants()} : std::nullopt);
 }

@@ -81,7 +81,7 @@ AtomRecord WithoutDirections(const AtomRecord& source, const Vector3& position) 
   atom.label = source.label;
   atom.siteClass = source.siteClass;
   atom.occupancy = source.occupancy;
-  atom.mass = source.mass;
+  if (source.Extras().mass) atom.MutableExtras().mass = source.Extras().mass;
   atom.kind = source.kind;
   for (const AtomValue kind : kAtomValues) {
     if (source.Values(kind).Covers(0)) atom.SetValue(kind, 0, source.GetValue(kind, 0));

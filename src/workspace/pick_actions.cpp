@@ -56,7 +56,7 @@ std::vector<AtomRecord> SitesInCell(const molData& record, const Vector3& origin
     constexpr Vector3 kRounding{1e-9, 1e-9, 1e-9};
     const Vector3 fractional = cell.ToFractional(position);
     site.SetPosition(0, WrapIntoCell(fractional + kRounding) - kRounding);
-    site.displacement = {};
+    site.ResetExtra(&AtomExtras::displacement);
     site.parentNumber.reset();
     site.isLatticeImage = false;
     site.SwitchFrameFlags(AtomFlag::OutOfRange, 0, false);

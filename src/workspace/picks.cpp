@@ -72,8 +72,13 @@ void ActOnAtom(OspreyMolecule& document, const AtomRef& pick, PickMode mode, con
   } else if (mode == PickMode::ScaleAtomColour) {
     edit().colourScaled = !atom.colourScaled;
   } else if (mode == PickMode::ColourAtom) {
-    const std::optional<Colour> colour = atom.colour ? std::nullopt : settings.askColour(AtomColour(record, atom));
-    if (colour != atom.colour) edit().colour = colour;
+    const std::optional<Colour>& now = atom.Extras().colour;
+    const std::optional<Colour> colour = now ? std::nullopt : settings.askColour(AtomColour(record, atom));
+    if (colour != now) {
+      AtomRecord& coloured = edit();
+      coloured.MutableExtras().colour = colour;
+      coloured.TidyExtras();
+    }
   } else if (const auto label =
                  settings.askLabel(atom.label.empty() ? std::string{ElementSymbol(atom.element)} : atom.label)) {
     AtomRecord& labelled = edit();
@@ -206,7 +211,7 @@ void OnGoodies(molData& record, Command command) {
     if (command == Command::ShowAllAtoms && !atom.HasFrameFlags(AtomFlag::OutOfRange, record.Frame())) {
       atom.AddFrameFlags(AtomFlag::Shown, record.Frame());
     }
-    if (command == Command::ResetAtomPositions) atom.displacement = {};
+    if (command == Command::ResetAtomPositions) atom.ResetExtra(&AtomExtras::displacement);
     if (command == Command::RemoveAllTrackedAtoms) atom.tracked = false;
     if (command == Command::RemoveAllColourScaledAtoms) atom.colourScaled = false;
   }

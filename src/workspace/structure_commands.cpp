@@ -21,7 +21,7 @@ void FixPlacement(molData& record) {
   for (AtomRecord& atom : record.atoms) {
     if (!atom.HasPosition(record.Frame())) continue;
     atom.SetPosition(record.Frame(), placement.Apply(ShownPosition(record, atom)));
-    atom.displacement = {};
+    atom.ResetExtra(&AtomExtras::displacement);
   }
   record.vibration.shown = record.display.dontFlip = false;
   record.view.positionShift = record.view.crystalRotation = {};

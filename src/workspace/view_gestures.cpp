@@ -99,7 +99,7 @@ void ViewGestures::MoveObject(OspreyMolecule& document, const MouseState& mouse)
     return;
   }
   if (!drag_->moved) document.PushAtomUndo(dragged);
-  document.FindAtom(dragged)->displacement += step;
+  document.FindAtom(dragged)->MutableExtras().displacement += step;
 }
 
 void ViewGestures::Turned(OspreyMolecule& document) {

@@ -107,6 +107,63 @@ TEST(Undo, KeepsTheViewAndSurvivesFailuresAndRemovedRecords) {
   EXPECT_EQ(document.Current().properties.size(), 1U);
 }
 
+// Every kind of data that few atoms have, on one atom of a chain.
+molData ChainWithRareData() {
+  molData record = Chain(6, 3);
+  AtomExtras& extras = record.atoms[1].MutableExtras();
+  extras.mass = 13.003;
+  extras.radius = 0.5;
+  extras.colour = Colour{0.1, 0.2, 0.3};
+  extras.displacement = {0, 0.2, 0};
+  extras.tensors = {Matrix3::Identity() * 0.02, Matrix3::Diagonal({0.01, 0.02, 0.03})};
+  extras.calculatedTensor = Matrix3::Diagonal({0.03, 0.02, 0.01});
+  extras.bornCharge = Matrix3{{2, 0.1, 0}, {0, 2, 0}, {0, 0, 1.5}};
+  extras.efg = {{.axes = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, .major = {0, 0, 2}}};
+  extras.orbitals = {{3, 0.5, 0.25, 1, 2}};
+  extras.samplePoints = {{0.1, 0, 0}, {0, -0.2, 0.3}};
+  extras.animationPositions.Set(1, {1.4, 0.1, 0});
+  extras.vibrationArrow = Vector3{0, 0.5, 0};
+  return record;
+}
+
+TEST(RareData, SurvivesCopyAndUndo) {
+  const molData original = ChainWithRareData();
+  ASSERT_FALSE(original.atoms[0].HasExtras());
+  const molData copy = original;
+  EXPECT_TRUE(copy.atoms == original.atoms);
+  EXPECT_EQ(copy.atoms[1].Extras(), original.atoms[1].Extras());
+  EXPECT_FALSE(copy.atoms[0].HasExtras());
+
+  OspreyMolecule document{molData{original}};
+  EXPECT_EQ(OspreyMoleculeCopy(document)->Current().atoms[1].Extras(), original.atoms[1].Extras());
+
+  // An atom's own undo, and the whole record's after an atom has gone.
+  const AtomRef rare{0, original.atoms[1].id}, plain{0, original.atoms[0].id};
+  document.PushAtomUndo(rare);
+  document.PushAtomUndo(plain);
+  document.FindAtom(rare)->MutableExtras().tensors.clear();
+  document.FindAtom(rare)->MutableExtras().bornCharge.reset();
+  document.FindAtom(plain)->MutableExtras().efg = original.atoms[1].Extras().efg;
+  document.Change([&](molData& record) { record.RemoveAtom(rare.id); });
+  while (document.CanUndo()) document.UndoLastAction();
+  EXPECT_TRUE(Contents(document.Current()) == Contents(original));
+  EXPECT_EQ(document.FindAtom(rare)->Extras(), original.atoms[1].Extras());
+  EXPECT_EQ(document.FindAtom(plain)->Extras(), AtomExtras{});
+}
+
+// An empty block is no different from none, whichever way round.
+TEST(RareData, AnEmptyBlockEqualsNone) {
+  AtomRecord plain{6, {}}, touched{6, {}};
+  touched.MutableExtras();
+  EXPECT_TRUE(plain == touched);
+  touched.MutableExtras().samplePoints = {{1, 0, 0}};
+  EXPECT_FALSE(plain == touched);
+  touched.MutableExtras().samplePoints.clear();
+  touched.TidyExtras();
+  EXPECT_FALSE(touched.HasExtras());
+  EXPECT_TRUE(plain == touched);
+}
+
 TEST(Copy, GathersAllRecordsAndOutlivesItsSource) {
   auto source = std::make_unique<OspreyMolecule>(Chain(6, 2));
   molData& current = source->AddRecord(Chain(7, 3));

@@ -58,7 +58,7 @@ TEST(SymmetricContents, TheGroupGoesOnceTheAtomsShownNoLongerFollowFromIt) {
   EXPECT_EQ(CollectSymmetricContents(MakeCrystal(kCube, "Im-3m", {{26, {}}}, {.max = {0.6, 1, 1}})).sites.size(), 1);
   const std::vector<std::function<void(molData&)>> edits{
       [](molData& r) {
-        r.atoms[1].displacement = {0.002, 0, 0};
+        r.atoms[1].MutableExtras().displacement = {0.002, 0, 0};
       },
       [](molData& r) { r.atoms[1].SwitchFrameFlags(AtomFlag::Shown, 0, false); },
       [](molData& r) { r.atoms[1].element = 35; },

@@ -40,8 +40,8 @@ molData Showpiece() {
   molData record = MakeMolecule({{26, {6, 0, 0}}, {20, {-6, 0, 0}}, {6, {}}, {6, {0, 1, 0}}, {6, {0, 1, 0}}});
   record.display.displayStyle = DrawStyle::Spacefill;
   record.display.showVibrationArrows = true;
-  record.atoms[2].vibrationArrow = Vector3{0, 0, 0.9};
-  record.atoms[3].vibrationArrow = Vector3{};
+  record.atoms[2].MutableExtras().vibrationArrow = Vector3{0, 0, 0.9};
+  record.atoms[3].MutableExtras().vibrationArrow = Vector3{};
   const auto bond = [&](int a, int b) { return BondRecord{record.atoms[a].id, record.atoms[b].id}; };
   record.CurrentStep().bonds = {bond(2, 3), bond(3, 4)};
   record.quads.emplace_back().vertices = {{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}};
@@ -84,7 +84,7 @@ TEST(PovRay, DashesArrowsAndFaces) {
 
 TEST(PovRay, AnArrowKeepsItsDirection) {
   molData record = Showpiece();
-  record.atoms[2].vibrationArrow = Vector3{0.8, -0.2, 0.1};
+  record.atoms[2].MutableExtras().vibrationArrow = Vector3{0.8, -0.2, 0.1};
   const std::string scene = SceneOf(record);
   const Vector3 drawn = Tokens{After(After(scene, "object { Vector"), ">"), ",<>"}.NextVector();
   EXPECT_NEAR(std::abs(drawn.Normalized().Dot({0.8, -0.2, 0.1})), std::sqrt(0.69), 1e-5);

@@ -180,7 +180,7 @@ TEST(Cif, KeepsOccupanciesAndTensorsOfAnObliqueCell) {
   const Matrix3 tensor{{0.03, 0.004, 0.005}, {0.004, 0.02, -0.006}, {0.005, -0.006, 0.01}};
   sites[1].occupancy = 0.75;
   sites[2].occupancy = 0.25;
-  sites[1].tensors = {Matrix3::Identity() * 0.02, tensor};
+  sites[1].MutableExtras().tensors = {Matrix3::Identity() * 0.02, tensor};
   record.tensorTemperatures = {100, 300};
   RebuildCrystal(record);
 
@@ -197,7 +197,7 @@ TEST(Cif, KeepsOccupanciesAndTensorsOfAnObliqueCell) {
         Reopened("a.cif", Written(With(WriteCifFile, {.setP1 = setP1, .tensors = CifOptions::Tensors::Last}), record));
     const AtomRecord& iron = read.CurrentStep().baseAtoms.at(1);
     EXPECT_EQ(iron.occupancy, 0.75);
-    EXPECT_THAT(iron.tensors, testing::ElementsAre(IsNearMatrix(tensor, 1e-5)));
+    EXPECT_THAT(iron.Extras().tensors, testing::ElementsAre(IsNearMatrix(tensor, 1e-5)));
     EXPECT_EQ(read.atoms.size(), record.atoms.size());
   }
   EXPECT_THAT(Written(With(WriteCifFile, {.tensors = CifOptions::Tensors::OfStep}), RockSalt()),

@@ -200,12 +200,12 @@ TEST(Fill, TensorsAndForcesTurnWithTheirAtomInAnObliqueCell) {
   molData record = MakeCrystal("P3", {8, 8, 5, 90, 90, 120}, {{6, {0.2, 0, 0.5}}});
   AtomRecord& site = record.CurrentStep().baseAtoms[0];
   site.forces.Set(0, {1, 0, 0});  // straight away from the threefold axis
-  site.tensors = {Matrix3::Diagonal({3, 1, 1})};
+  site.MutableExtras().tensors = {Matrix3::Diagonal({3, 1, 1})};
   site.SetMomentArrow(0, {1, 0, 0});
   for (const AtomRecord& atom : CellContents(record)) {
     Vector3 outwards = NearestImage(*record.cell, atom.GetPosition(0) - Vector3{0, 0, 2.5}).Normalized();
     EXPECT_THAT(atom.forces[0], IsNear(outwards));
-    EXPECT_THAT(atom.tensors[0] * outwards, IsNear(outwards * 3));
+    EXPECT_THAT(atom.Extras().tensors[0] * outwards, IsNear(outwards * 3));
     EXPECT_EQ(atom.moments[0], (Vector3{1, 0, 0}));
   }
 }

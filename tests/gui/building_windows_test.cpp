@@ -144,7 +144,7 @@ TEST_F(BuilderTest, ModuleDialogShowsTheZMatrixOfAGaussianFile) {
 
   // A dragged atom changes the values of its lines.
   const ZMatrix before = record().zMatrices[record().currentZMatrix];
-  record().atoms[2].displacement = {0.1, 0.2, 0.05};
+  record().atoms[2].MutableExtras().displacement = {0.1, 0.2, 0.05};
   dynamic_cast<ViewPickReceiver&>(builder).OnAtomMoved(record().atoms[2].id);
   const ZMatrix& after = record().zMatrices[record().currentZMatrix];
   EXPECT_NE(after[2].distance.value, before[2].distance.value);

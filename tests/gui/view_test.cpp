@@ -100,7 +100,7 @@ TEST_F(ViewTest, EveryCommandOnAnObjectChangesItAndIsUndone) {
   TogglePickedTriangle(record(), {id(0), id(2), id(4)}, {});
   TogglePickedPlane(record(), {id(0), id(1), id(3), id(4)}, {});
   record().planeFaces = record().triangles;
-  record().atoms[0].colour = record().CurrentStep().bonds[0].colour = Colour{0, 0, 1};
+  record().atoms[0].MutableExtras().colour = record().CurrentStep().bonds[0].colour = Colour{0, 0, 1};
   record().CurrentStep().bonds[0].style = {BondStyle::Dashed, BondStyle::Line};
   user.completeDialog = [](wxDialog& dialog) {
     if (dialog.GetTitle() == "Atom Properties") return Choose(dialog, "Style:", "Spacefill"), true;

@@ -1,6 +1,7 @@
 #include "model/mol_data.h"
 
 #include <limits>
+#include <set>
 
 #include "support/test_support.h"
 
@@ -53,6 +54,59 @@ TEST(AtomRecord, MovingAHiddenAtomKeepsItHiddenAndOneFrameCopiesWithItsValues) {
   EXPECT_EQ(copy.GetValue(AtomValue::Magmom1, 0), 2.2);
   EXPECT_EQ(copy.GetForceArrow(7), (Vector3{0, 0, 5}));
   EXPECT_EQ(copy.label, "Fe1");
+}
+
+TEST(Series, GrowsWithZerosAndCopiesAreIndependent) {
+  Series<Vector3> series;
+  series.Set(3, {1, 2, 3});
+  ASSERT_EQ(series.size(), 4);
+  EXPECT_EQ(series[1], Vector3{});
+  EXPECT_EQ(series[9], Vector3{});
+  EXPECT_THROW(series.Set(-1, {}), std::out_of_range);
+
+  Series<Vector3> copy = series, reserved;
+  copy.Set(0, {5, 0, 0});
+  EXPECT_EQ(series[0], Vector3{});
+  reserved.Reserve(100);
+  for (int frame = 0; frame < 4; ++frame) reserved.Set(frame, series[frame]);
+  EXPECT_TRUE(reserved == series);  // however much room each has
+  for (int frame = 4; frame < 1000; ++frame) reserved.Set(frame, {1.0 * frame, 0, 0});
+  EXPECT_EQ(reserved[999].x, 999);
+  EXPECT_EQ(reserved[3], (Vector3{1, 2, 3}));
+  reserved.Truncate(2);
+  EXPECT_EQ(reserved.size(), 2);
+  reserved.Set(3, {});
+  EXPECT_EQ(reserved[2], Vector3{});  // not the value it had before it was cut
+  EXPECT_EQ(series.Moved(3, 1).size(), 2);
+  EXPECT_EQ(series.Moved(3, 1)[1], (Vector3{1, 2, 3}));
+}
+
+TEST(AtomList, AtomsKeepTheirPlacesWhileOthersComeAndGo) {
+  molData record;
+  std::vector<std::pair<AtomId, const AtomRecord*>> places;
+  for (int i = 0; i < 100; ++i) {
+    AtomRecord& atom = record.AddAtom(6, {1.0 * i, 0, 0});
+    places.emplace_back(atom.id, &atom);
+    if (i % 2 == 1) continue;
+    atom.SetPosition(3, {});
+    atom.MutableExtras().samplePoints = {{1, 0, 0}};
+  }
+  record.RemoveAtoms([](const AtomRecord& atom) { return static_cast<int>(atom.GetPosition(0).x) % 2 == 0; });
+  for (int i = 0; i < 50; ++i) record.AddAtom(8, {-1.0 - i, 0, 0});
+  ASSERT_EQ(record.atoms.size(), 100);
+  for (int i = 0; i < 100; ++i) {
+    const auto [id, place] = places[i];
+    EXPECT_EQ(record.atoms.Find(id), i % 2 == 0 ? nullptr : place) << i;
+  }
+  std::set<AtomId> ids;
+  for (const AtomRecord& atom : record.atoms) ids.insert(atom.id);
+  EXPECT_EQ(ids.size(), 100u);
+  EXPECT_FALSE(ids.contains(places[0].first));
+  for (int i = 0; i < record.atoms.size(); ++i) EXPECT_EQ(record.atoms.IndexOf(record.atoms[i].id), i);
+  for (int i = 50; i < 100; ++i) {  // a place given again keeps nothing of the atom before
+    EXPECT_EQ(record.atoms[i].element, 8);
+    EXPECT_TRUE(record.atoms[i].FrameCount() == 1 && !record.atoms[i].HasExtras());
+  }
 }
 
 TEST(MolData, RemovingAnAtomRemovesAllThatNamedIt) {

@@ -104,7 +104,8 @@ TEST(PictureHand, TheTurnOfFClBrIsTheViewsInEpsAndFig) {
   molData& record = document.Current();
   record.display.displayStyle = DrawStyle::Spacefill;
   // Told apart by their sizes on the page: H, F, C, Cl, Br from the smallest.
-  record.atoms[0].radius = 0.8, record.atoms[1].radius = 0.8, record.atoms[3].radius = 1.4;
+  record.atoms[0].MutableExtras().radius = 0.8, record.atoms[1].MutableExtras().radius = 0.8;
+  record.atoms[3].MutableExtras().radius = 1.4;
   const PreferenceSet preferences;
   const auto turn = [](const Vector3& axis, double angle) {
     const Vector3 v = axis.Normalized() * std::sin(angle / 2);

@@ -79,8 +79,8 @@ TEST(Cif, DisplacementsBecomeCartesian) {
     for (const int ij : {11, 22, 33, 12, 13, 23}) loop += Sprintf(" _atom_site_aniso_%s_%d", form, ij);
     const molData record =
         OpenText("a.cif", Cif("4 4 5 90 90 120", loop + " Zn1 " + values, "O1 .5 .5 .5 Zn1 .1 .1 .1"));
-    EXPECT_TRUE(record.atoms[0].tensors.empty());
-    EXPECT_THAT(record.atoms[1].tensors, ElementsAre(IsNearMatrix(Matrix3::Identity() * 0.02, 1e-6))) << form;
+    EXPECT_TRUE(record.atoms[0].Extras().tensors.empty());
+    EXPECT_THAT(record.atoms[1].Extras().tensors, ElementsAre(IsNearMatrix(Matrix3::Identity() * 0.02, 1e-6))) << form;
   }
 }
 

@@ -58,7 +58,7 @@ TEST(Pdb, ReadsTheListedAtomsAtTheirFirstLocation) {
   EXPECT_TRUE(std::ranges::all_of(record.atoms, [](const AtomRecord& atom) { return atom.IsShown(0); }));
   EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({-1, -100, 3}));
   EXPECT_EQ(record.atoms[0].occupancy, 0.6);
-  EXPECT_THAT(record.atoms[0].tensors.at(0)[2], IsNear({0.02, 0.03, 0.3}));
+  EXPECT_THAT(record.atoms[0].Extras().tensors.at(0)[2], IsNear({0.02, 0.03, 0.3}));
   EXPECT_EQ(record.cell->Constants(), (CellConstants{10, 20, 30, 90, 100, 90}));
   const std::vector<BondRecord>& bonds = record.CurrentStep().bonds;
   const auto countBetween = [&](int a, int b) {

@@ -558,7 +558,7 @@ LOCAL ROT MATRIX:    0.0000000-0.7071068 0.7071068
     EXPECT_NEAR(record.secondRadii.at(8), 1.6 * kAngstromPerBohr, 1e-9);
     for (const AtomRecord* atom : {&record.atoms[0], &record.atoms[1]}) {
       const Vector3 diagonal = (atom->GetPosition(0) - record.cell->ToCartesian({.5, .5, 0})).Normalized();
-      EXPECT_NEAR(std::abs(atom->efg.at(0).major.Dot(diagonal)), 3, 1e-5);
+      EXPECT_NEAR(std::abs(atom->Extras().efg.at(0).major.Dot(diagonal)), 3, 1e-5);
     }
   }
 }

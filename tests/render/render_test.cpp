@@ -57,7 +57,7 @@ class RenderTest : public testing::Test {
 
 TEST_F(RenderTest, AnAtomIsDrawnAndPickedAtThePixelThatTheCameraPredicts) {
   const std::array<Colour, 4> colours{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}};
-  for (int n = 0; n < 4; ++n) record.atoms[n].colour = colours[n];
+  for (int n = 0; n < 4; ++n) record.atoms[n].MutableExtras().colour = colours[n];
   record.view = {.extent = record.view.extent, .rotation = {0.1, 0.15, 0.3, 0.9}, .zoom = 0.9, .panX = 0.1};
   for (const bool perspective : {true, false}) {
     record.view.perspective = perspective;
@@ -74,7 +74,7 @@ TEST_F(RenderTest, AnAtomIsDrawnAndPickedAtThePixelThatTheCameraPredicts) {
 
 TEST_F(RenderTest, TheFirstStereoColourIsTheLeftImage) {
   document = DocumentOf({{6, {}}});
-  document.Current().atoms[0].colour = Colour{1, 1, 1};
+  document.Current().atoms[0].MutableExtras().colour = Colour{1, 1, 1};
   options.stereo = true;
   const double apart = 0.12 * CameraOf(document, kSize).PixelsPerUnit(-5);
   options.stereoMode = StereoMode::RedCyan;
@@ -138,9 +138,9 @@ TEST_F(RenderTest, ASceneWithEverythingLeavesOpenGlAsItWas) {
   record.AddAtom(kGhostElement, {0, 1, 0});
   AtomRecord& atom = record.atoms[0];
   atom.colourScaled = true;
-  atom.vibrationArrow = Vector3{0, 0, 1};
-  atom.samplePoints = {{1, 0, 0}};
-  atom.orbitals = {{31, 0.5}};
+  atom.MutableExtras().vibrationArrow = Vector3{0, 0, 1};
+  atom.MutableExtras().samplePoints = {{1, 0, 0}};
+  atom.MutableExtras().orbitals = {{31, 0.5}};
   record.triangles = record.planeFaces = {{.vertices = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
                                            .drawKind = FaceDrawKind::Outlined,
                                            .opacity = 0.5,

@@ -31,7 +31,7 @@ class SceneTest : public testing::Test {
 
 TEST_F(SceneTest, SizesFollowStyleFactorsAndMagnification) {
   const double radius = record.elements[8].radius;
-  record.atoms[0].radius = 2;
+  record.atoms[0].MutableExtras().radius = 2;
   for (const auto& [style, atom, bond] : {std::tuple{DrawStyle::Lines, 0.1, 0.03},
                                           {DrawStyle::BallStick, 0.5, 0.1},
                                           {DrawStyle::ModBallStick, 0.8, 0.1},
@@ -87,8 +87,8 @@ TEST_F(SceneTest, APeriodicBondIsTwoStubsThatPointAtTheImages) {
 
 TEST_F(SceneTest, EllipsoidAxesAreTheEigenvectorsOfTheTensor) {
   const Matrix3 turn = Matrix3::Rotation({1, 2, 3}, 0.7);
-  record.atoms[0].tensors = {turn * Matrix3::Diagonal({0.01, 0.04, 0.09}) * turn.Transposed()};
-  record.atoms[1].tensors = {Matrix3::Diagonal({0.01, -0.01, 0.01})};
+  record.atoms[0].MutableExtras().tensors = {turn * Matrix3::Diagonal({0.01, 0.04, 0.09}) * turn.Transposed()};
+  record.atoms[1].MutableExtras().tensors = {Matrix3::Diagonal({0.01, -0.01, 0.01})};
   document.renderQuality = RenderQuality::Normal;
   const RecordScene shapes = Shapes();
   for (int axis = 0; axis < 3; ++axis) {
@@ -121,8 +121,8 @@ TEST_F(SceneTest, ArrowsAreScaledFilteredAndColoured) {
   display.showVibrationArrows = display.showMagmoms = display.showForces = true;
   display.arrowScale = 200;
   display.forceScale = 50;
-  record.atoms[0].vibrationArrow = Vector3{0.25, 0, 0};
-  record.atoms[1].vibrationArrow = Vector3{0.1, 0, 0};
+  record.atoms[0].MutableExtras().vibrationArrow = Vector3{0.25, 0, 0};
+  record.atoms[1].MutableExtras().vibrationArrow = Vector3{0.1, 0, 0};
   record.atoms[2].forces.Set(0, {0, 3, 0});
   record.atoms[3].SetMomentArrow(0, {0, 0, -2});
   options.arrowFilter.threshold = 1;
@@ -181,7 +181,7 @@ TEST_F(SceneTest, TheNearestThingDrawnIsPickedWhereItIsDrawn) {
   EXPECT_EQ(PickOver(carbon.Lerp(record.atoms[2].GetPosition(0), 0.5)), (Hit{0, {Bond, 1}}));
   EXPECT_EQ(PickOver({0, 1.5, 0}), std::nullopt);
 
-  record.AddAtom(kGhostElement, carbon + Vector3{0, 0, 1}).radius = 5;
+  record.AddAtom(kGhostElement, carbon + Vector3{0, 0, 1}).MutableExtras().radius = 5;
   record.display.showXAtom = true;
   EXPECT_EQ(PickOver(carbon), (Hit{0, {Atom, 1}}));
 
@@ -189,8 +189,8 @@ TEST_F(SceneTest, TheNearestThingDrawnIsPickedWhereItIsDrawn) {
   EXPECT_EQ(PickOver({-0.87, 0.15, 1}), (Hit{0, {Quad, 0}}));
   EXPECT_EQ(PickOver(carbon), (Hit{0, {Quad, 0}}));
 
-  for (AtomRecord& atom : record.atoms) atom.animationPositions.Set(0, atom.GetPosition(0));
-  record.atoms[0].animationPositions.Set(0, {0, 1.5, 0});
+  for (AtomRecord& atom : record.atoms) atom.MutableExtras().animationPositions.Set(0, atom.GetPosition(0));
+  record.atoms[0].MutableExtras().animationPositions.Set(0, {0, 1.5, 0});
   record.vibration.shown = true;
   EXPECT_EQ(PickOver({0, 1.5, 0}), (Hit{0, {Atom, 0}}));
 

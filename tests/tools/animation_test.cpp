@@ -22,7 +22,8 @@ molData VibratingPair() {
 
 double LargestDisplacement(const AtomRecord& atom) {
   double largest = 0;
-  for (const Vector3& p : atom.animationPositions) largest = std::max(largest, p.DistanceTo(atom.GetPosition(0)));
+  for (const Vector3& p : atom.Extras().animationPositions)
+    largest = std::max(largest, p.DistanceTo(atom.GetPosition(0)));
   return largest;
 }
 
@@ -30,11 +31,11 @@ TEST(ModeFrames, FollowASineAndImagesMoveWithTheirAtom) {
   molData record = VibratingPair();
   record.AddAtom(9, {5, 0, 0}).parentNumber = 2;
   ComputeMode(record);
-  ASSERT_EQ(record.atoms[1].animationPositions.size(), 21);
+  ASSERT_EQ(record.atoms[1].Extras().animationPositions.size(), 21);
   for (int j = 0; j < 21; ++j) {
     const Vector3 moved = Vector3{0.1, 0.2, 0} * (0.4 * std::sin(2 * std::numbers::pi * j / 21));
-    EXPECT_THAT(record.atoms[1].animationPositions[j], IsNear(Vector3{1, 0, 0} + moved));
-    EXPECT_THAT(record.atoms[2].animationPositions[j], IsNear(Vector3{5, 0, 0} + moved));
+    EXPECT_THAT(record.atoms[1].Extras().animationPositions[j], IsNear(Vector3{1, 0, 0} + moved));
+    EXPECT_THAT(record.atoms[2].Extras().animationPositions[j], IsNear(Vector3{5, 0, 0} + moved));
   }
 }
 
@@ -44,13 +45,13 @@ TEST(ModeFrames, MaxAmplitudeIsTheLargestDisplacement) {
   EXPECT_NEAR(LargestDisplacement(record.atoms[0]), 0.3, 1e-12);
 
   ComputeMode(record, {.steps = 10, .maxAmplitude = 0.3, .reference = record.atoms[0].id});
-  EXPECT_EQ(record.atoms[0].animationPositions.size(), 11);
+  EXPECT_EQ(record.atoms[0].Extras().animationPositions.size(), 11);
   EXPECT_EQ(LargestDisplacement(record.atoms[0]), 0);
   EXPECT_NEAR(LargestDisplacement(record.atoms[1]), 0.3, 1e-12);
 
   record.vibration.set = 1;  // a mode that moves nothing
   ComputeMode(record, {.maxAmplitude = 0.3});
-  EXPECT_THAT(record.atoms[1].animationPositions[5], IsNear({1, 0, 0}));
+  EXPECT_THAT(record.atoms[1].Extras().animationPositions[5], IsNear({1, 0, 0}));
   EXPECT_NEAR(std::stod(FrequencyTexts(*SelectedSet(record), FrequencyUnit::Wavenumber).at(0)), 33.356, 1e-3);
 }
 

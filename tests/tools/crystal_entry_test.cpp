@@ -203,7 +203,7 @@ TEST_F(CrystalEntryTest, P1CellOverARangeReducedSitesAndMovedAtoms) {
   entry.ApplyCellFields();
   EXPECT_EQ(DistinctAtoms(), 8);
 
-  for (AtomRecord& atom : record.atoms) atom.displacement = {0.6, 0, 0};
+  for (AtomRecord& atom : record.atoms) atom.MutableExtras().displacement = {0.6, 0, 0};
   const auto firstX = [&](bool shown) {
     return MakeP1Structure(record, shown).CurrentStep().baseAtoms[0].GetPosition(0).x;
   };

@@ -16,7 +16,7 @@ double TextbookMeanSquare(double mass, double wavenumber, double kelvin) {
 
 molData OneCarbon(std::vector<VibrationSet> sets) {
   molData record;
-  record.AddAtom(6, {0, 0, 0}).mass = 12;
+  record.AddAtom(6, {0, 0, 0}).MutableExtras().mass = 12;
   record.AddAtom(8, {1.2, 0, 0});
   record.atoms[0].fileIndex = 0;
   record.atoms[1].fileIndex = 5;  // beyond every mode's displacements
@@ -43,7 +43,7 @@ TEST(ThermalEllipsoids, AUnitModeGivesTheHarmonicMeanSquareDisplacement) {
     molData record = OneCarbon(c.sets);
     CapturedMessages messages;
     ComputeThermalTensors(record, 300, std::nullopt);
-    const Matrix3& u = record.atoms[0].calculatedTensor.value();
+    const Matrix3& u = record.atoms[0].Extras().calculatedTensor.value();
     EXPECT_NEAR(u[0].x, c.expected, 2e-7);
     EXPECT_NEAR(u[1].y, 0, 1e-12);
     EXPECT_NEAR(u[0].y, 0, 1e-12);
@@ -56,23 +56,23 @@ TEST(ThermalEllipsoids, TensorsFollowMassWeightingAndStayFiniteWhenCold) {
   // Two atoms in one mode: the unit mass-weighted vector puts more of the motion on the lighter one.
   molData record;
   record.AddAtom(1, {0, 0, 0});
-  record.AddAtom(6, {1.1, 0, 0}).mass = 12;
-  record.atoms[0].mass = 1;
+  record.AddAtom(6, {1.1, 0, 0}).MutableExtras().mass = 12;
+  record.atoms[0].MutableExtras().mass = 1;
   record.atoms[0].fileIndex = 0;
   record.atoms[1].fileIndex = 1;
   record.vibrations = {{.modes = {{.frequency = 3500, .displacements = {{0, 0, 1}, {0, 0, -1}}}}}};
   ComputeThermalTensors(record, 10, std::nullopt);
-  const double h = record.atoms[0].calculatedTensor->Column(2).z, c = record.atoms[1].calculatedTensor->Column(2).z;
+  const double h = record.atoms[0].Extras().calculatedTensor->Column(2).z, c = record.atoms[1].Extras().calculatedTensor->Column(2).z;
   ASSERT_TRUE(std::isfinite(h) && std::isfinite(c));
   // e = (1, -sqrt(12)) / sqrt(13) by mass weight; U_i = <Q^2> e_i^2 / m_i.
   const double q = TextbookMeanSquare(1, 3500, 10);
   EXPECT_NEAR(h, q / 13, 1e-7);
   EXPECT_NEAR(c, q * 12 / 13 / 12, 1e-7);
-  EXPECT_NEAR(record.atoms[0].samplePoints.at(0).z, std::sqrt(q / 13), 1e-6);
+  EXPECT_NEAR(record.atoms[0].Extras().samplePoints.at(0).z, std::sqrt(q / 13), 1e-6);
 
   record.vibrations[0].massWeighted = true;  // the displacements are e already
   ComputeThermalTensors(record, 10, std::nullopt);
-  EXPECT_NEAR(record.atoms[0].calculatedTensor->Column(2).z, q / 2, 1e-7);
+  EXPECT_NEAR(record.atoms[0].Extras().calculatedTensor->Column(2).z, q / 2, 1e-7);
 }
 
 TEST(ThermalEllipsoids, OnlyTheChosenAtomsTakePartAndAreReported) {
@@ -85,12 +85,12 @@ TEST(ThermalEllipsoids, OnlyTheChosenAtomsTakePartAndAreReported) {
             "Matrix:   0.0000   0.0000   0.0000\n\n"
             "50%-Matrix:   0.0017   0.0000   0.0000\n50%-Matrix:   0.0000   0.0000   0.0000\n"
             "50%-Matrix:   0.0000   0.0000   0.0000\n\n");
-  EXPECT_FALSE(record.atoms[1].calculatedTensor);
-  EXPECT_EQ(record.atoms[0].samplePoints.size(), 1u);
+  EXPECT_FALSE(record.atoms[1].Extras().calculatedTensor);
+  EXPECT_EQ(record.atoms[0].Extras().samplePoints.size(), 1u);
 
   EXPECT_EQ(ComputeThermalTensors(record, 300, std::span<const AtomId>{}), "");
-  EXPECT_FALSE(record.atoms[0].calculatedTensor);
-  EXPECT_TRUE(record.atoms[0].samplePoints.empty());
+  EXPECT_FALSE(record.atoms[0].Extras().calculatedTensor);
+  EXPECT_TRUE(record.atoms[0].Extras().samplePoints.empty());
   EXPECT_THAT([&] { ComputeThermalTensors(record, 0, std::nullopt); }, FailsWith("temperature"));
 }
 

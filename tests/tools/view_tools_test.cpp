@@ -71,7 +71,7 @@ TEST(AtomShifts, PeriodicCentringKeepsAnObliqueCellsAtomsInTheCell) {
   for (const std::array<bool, 3>& axes : {std::array{true, true, true}, std::array{false, true, false}}) {
     SetDisplacements(record, CentringDisplacements(record, axes));
     for (int i = 0; i < record.atoms.size(); ++i) {
-      const Vector3 step = record.cell->ToFractional(record.atoms[i].displacement);
+      const Vector3 step = record.cell->ToFractional(record.atoms[i].Extras().displacement);
       for (int axis = 0; axis < 3; ++axis) {
         const double expected = !axes[axis] ? 0 : fractional[i][axis] > 0.5 ? -0.5 : 0.5;
         EXPECT_NEAR(step[axis], expected, 1e-9);
@@ -81,7 +81,7 @@ TEST(AtomShifts, PeriodicCentringKeepsAnObliqueCellsAtomsInTheCell) {
     }
   }
   SetDisplacements(record, CentringDisplacements(record, {false, false, false}));  // undoes the shift
-  EXPECT_EQ(record.atoms[2].displacement, Vector3{});
+  EXPECT_EQ(record.atoms[2].Extras().displacement, Vector3{});
   const Vector3 d = DisplacementToCellCentre(record, record.atoms[2].id);
   EXPECT_THAT(record.atoms[2].GetPosition(0) + d, IsNear(record.cell->ToCartesian({0.5, 0.5, 0.5}), 1e-9));
   EXPECT_THAT([&] { DisplacementToCellCentre(record, std::nullopt); }, FailsWith("Or no Atom selected!"));
@@ -236,7 +236,7 @@ TEST(Bonds, ApplyOptionsComparesThePresentLengthAndMarksTheStep) {
   molData record = Chain();
   record.CurrentStep().bonds = {{.atom1 = record.atoms[0].id, .atom2 = record.atoms[1].id, .dynamic = true},
                                 {.atom1 = record.atoms[0].id, .atom2 = record.atoms[2].id, .dynamic = true}};
-  record.atoms[2].displacement = {-1.5, 0, 0};  // now 0.5 A from the first atom
+  record.atoms[2].MutableExtras().displacement = {-1.5, 0, 0};  // now 0.5 A from the first atom
   const int changed = ApplyBondOptions(
       record, {.elementA = 6, .elementB = 8, .window = ClampDistanceWindow(0.7, 1.5), .colour = Colour{1, 0, 0}});
   EXPECT_EQ(changed, 1);

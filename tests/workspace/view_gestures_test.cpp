@@ -72,7 +72,7 @@ TEST_F(GesturesTest, ADraggedAtomOrRecordStaysUnderThePointer) {
   document.moveMode = true;
   Drag({pixelOf(3)}, {500, 100});
   EXPECT_NEAR(std::hypot(pixelOf(3).x - 500, pixelOf(3).y - 100), 0, 1e-6);
-  EXPECT_EQ(record.atoms[2].displacement, Vector3{});
+  EXPECT_EQ(record.atoms[2].Extras().displacement, Vector3{});
   ASSERT_EQ(document.UndoCount(), 1);
   // The end of the drag names the atom once, for the Z-matrix builder.
   EXPECT_EQ(gestures.TakeMovedAtom(), (AtomRef{document.currentRecord, record.atoms[3].id}));
@@ -82,7 +82,7 @@ TEST_F(GesturesTest, ADraggedAtomOrRecordStaysUnderThePointer) {
   document.coordSystemMoving = true;
   Drag({pixelOf(3)}, {500, 100});
   EXPECT_NEAR(std::hypot(pixelOf(3).x - 500, pixelOf(3).y - 100), 0, 1e-6);
-  EXPECT_EQ(record.atoms[3].displacement, Vector3{});
+  EXPECT_EQ(record.atoms[3].Extras().displacement, Vector3{});
 }
 
 }  // namespace

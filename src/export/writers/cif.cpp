@@ -12,7 +12,7 @@ using Tensors = CifOptions::Tensors;
 
 int TensorSetCount(const molData& record) {
   std::size_t count = 0;
-  for (const AtomRecord& atom : record.atoms) count = std::max(count, atom.tensors.size());
+  for (const AtomRecord& atom : record.atoms) count = std::max(count, atom.Extras().tensors.size());
   return static_cast<int>(count);
 }
 
@@ -63,10 +63,10 @@ std::string Sites(const ExportAtoms& sites) {
 }
 
 std::optional<TensorRecord> TensorOf(const AtomRecord& atom, Tensors choice, int set) {
-  if (choice == Tensors::Calculated) return atom.calculatedTensor;
-  if (choice == Tensors::None || atom.tensors.empty()) return std::nullopt;
-  if (choice == Tensors::Last) return atom.tensors.back();
-  return set < std::ssize(atom.tensors) ? std::optional{atom.tensors[set]} : std::nullopt;
+  if (choice == Tensors::Calculated) return atom.Extras().calculatedTensor;
+  if (choice == Tensors::None || atom.Extras().tensors.empty()) return std::nullopt;
+  if (choice == Tensors::Last) return atom.Extras().tensors.back();
+  return set < std::ssize(atom.Extras().tensors) ? std::optional{atom.Extras().tensors[set]} : std::nullopt;
 }
 
 std::string Displacements(const molData& record, const SymmetricContents& contents, Tensors choice, int set) {
@@ -149,7 +149,7 @@ ExportPanel CifPanel(const ExportSource& source) {
   }
   std::vector<std::pair<std::string, Tensors>> tensors{{"No U_Iso's", Tensors::None},
                                                        {"Actual U_Iso", Tensors::OfStep}};
-  const auto isCalculated = [](const AtomRecord& atom) { return atom.calculatedTensor.has_value(); };
+  const auto isCalculated = [](const AtomRecord& atom) { return atom.Extras().calculatedTensor.has_value(); };
   if (std::ranges::any_of(record.atoms, isCalculated)) tensors.emplace_back("Calculated U_Iso's", Tensors::Calculated);
   const int sets = TensorSetCount(record);
   if (sets == 1) tensors.emplace_back("U_Iso", Tensors::First);

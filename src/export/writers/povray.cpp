@@ -127,8 +127,8 @@ class RecordWriter {
     if (radius <= 0) return;
     const std::string place = Point(position);
     const std::string_view symbol = ElementSymbol(atom.element);
-    if (atom.colour) {
-      text_.atoms += Sprintf("sphere { %s,%f texture { %s}}\n", place, radius, Shiny(*atom.colour));
+    if (atom.Extras().colour) {
+      text_.atoms += Sprintf("sphere { %s,%f texture { %s}}\n", place, radius, Shiny(*atom.Extras().colour));
     } else if (options_.inlineTextures) {
       text_.atoms += Sprintf("sphere { %s,%f  texture {%s} }\n", place, radius, Shiny(AtomColour(record_, atom)));
     } else if (options_.complexFormat) {

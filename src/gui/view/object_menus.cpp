@@ -33,7 +33,7 @@ class AtomEditor {
     const AtomRecord* atom = object_.document.FindAtom(atom_);
     if (!atom) return;
     if (const auto colour = AskColour(object_.view, {.start = AtomColour(RecordOf(object_), *atom)})) {
-      Edit([&](AtomRecord& edited) { edited.colour = colour; });
+      Edit([&](AtomRecord& edited) { edited.MutableExtras().colour = colour; });
     }
   }
 
@@ -97,7 +97,7 @@ std::vector<ObjectCommand> AtomCommands(const ClickedObject& object) {
   const auto hide = [object](AtomRecord& atom) { ApplyAtomAction(RecordOf(object), atom, Command::SelectionHide); };
   return {{"Hide Atom", [=] { editor.Edit(hide); }},
           {"Change Color", [=] { editor.ChangeColour(); }},
-          {"Reset Color", [=] { editor.Edit([](AtomRecord& atom) { atom.colour.reset(); }); }},
+          {"Reset Color", [=] { editor.Edit([](AtomRecord& atom) { atom.ResetExtra(&AtomExtras::colour); }); }},
           {"Modify Atom", [=] { editor.Modify(); }}};
 }
 

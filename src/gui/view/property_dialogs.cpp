@@ -32,7 +32,8 @@ void EditAtomProperties(wxWindow* parent, OspreyMolecule& document, const AtomRe
   AtomTraits edited = *document.FindAtom(atom);
   const Vector3 start = ShownPosition(record, atom.id);
   Vector3 position = start;
-  double radius = edited.radius.value_or(1);
+  double radius = edited.Extras().radius.value_or(1);
+  std::optional<Colour> colour = edited.Extras().colour;
 
   FormDialog dialog{parent, "Atom Properties"};
   Form& form = dialog.form;
@@ -42,7 +43,7 @@ void EditAtomProperties(wxWindow* parent, OspreyMolecule& document, const AtomRe
   Form place = form.Row("Position:");
   for (int axis = 0; axis < 3; ++axis) place.Number("", position[axis], "%.6f").Named(std::string(1, "xyz"[axis]));
   form.Number("Radius factor:", radius);
-  AddColourRow(form, edited.colour, record.elements[edited.element].colour);
+  AddColourRow(form, colour, record.elements[edited.element].colour);
   form.Choice("Style:",
               Among(edited.drawStyle, {DrawStyle::Default, DrawStyle::Lines, DrawStyle::BallStick,
                                        DrawStyle::ModBallStick, DrawStyle::Spacefill, DrawStyle::Special}),
@@ -54,9 +55,12 @@ void EditAtomProperties(wxWindow* parent, OspreyMolecule& document, const AtomRe
   document.PushAtomUndo(atom);
   AtomRecord& changed = *document.FindAtom(atom);
   changed.label = edited.label;
-  changed.colour = edited.colour;
   changed.drawStyle = edited.drawStyle;
-  changed.radius = radius == 1 ? std::nullopt : std::optional{radius};
+  if (colour != changed.Extras().colour || radius != changed.Extras().radius.value_or(1)) {
+    changed.MutableExtras().colour = colour;
+    changed.MutableExtras().radius = radius == 1 ? std::nullopt : std::optional{radius};
+    changed.TidyExtras();
+  }
   if (position != start) changed.SetPosition(record.Frame(), changed.GetPosition(record.Frame()) + position - start);
 }
 

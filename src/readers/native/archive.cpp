@@ -13,8 +13,8 @@ constexpr std::string_view kNoPosition = "none";
 
 // There are many of these, so their members are left out where they have their default.
 template <class T>
-constexpr bool kIsNumerous =
-    std::is_same_v<T, AtomRecord> || std::is_same_v<T, BondRecord> || std::is_same_v<T, StepData>;
+constexpr bool kIsNumerous = std::is_same_v<T, AtomRecord> || std::is_same_v<T, AtomExtras> ||
+                             std::is_same_v<T, BondRecord> || std::is_same_v<T, StepData>;
 
 XmlNode& AddChild(XmlNode& parent, std::string_view name) {
   return parent.children.emplace_back(XmlNode{.name = std::string{name}});
@@ -70,6 +70,7 @@ class RecordWriter {
   void Put(XmlNode& parent, std::string_view name, const AtomRecord& atom) const {
     XmlNode& node = AddChild(parent, name);
     PutFields(node, atom);
+    if (atom.HasExtras()) PutFields(node, atom.Extras());
     std::string& positions = AddChild(node, "positions").text;
     std::vector<AtomFlags> flags;
     for (int frame = 0; frame < atom.FrameCount(); ++frame) {
@@ -147,6 +148,8 @@ class RecordReader {
 
   void Get(const XmlNode& node, AtomRecord& atom) const {
     GetFields(node, atom);
+    GetFields(node, atom.MutableExtras());
+    atom.TidyExtras();
     if (!IsElement(atom.element)) throw Error{Sprintf("There is no element %d", atom.element)};
     const XmlNode* positions = node.Child("positions");
     Tokens words{positions ? std::string_view{positions->text} : ""};

@@ -202,25 +202,29 @@ void Fields(Of<AtomRecord>, auto&& field) {
   field("label", &AtomRecord::label);
   field("siteClass", &AtomRecord::siteClass);
   field("occupancy", &AtomRecord::occupancy);
-  field("mass", &AtomRecord::mass);
   field("coreCharge", &AtomRecord::coreCharge);
   field("kind", &AtomRecord::kind);
   field("partner", &AtomRecord::partner);
   field("drawStyle", &AtomRecord::drawStyle);
-  field("radius", &AtomRecord::radius);
-  field("colour", &AtomRecord::colour);
   field("drawn", &AtomRecord::drawn);
   field("tracked", &AtomRecord::tracked);
   field("colourScaled", &AtomRecord::colourScaled);
-  field("displacement", &AtomRecord::displacement);
-  field("tensors", &AtomRecord::tensors);
-  field("calculatedTensor", &AtomRecord::calculatedTensor);
-  field("bornCharge", &AtomRecord::bornCharge);
-  field("efg", &AtomRecord::efg);
-  field("samplePoints", &AtomRecord::samplePoints);
   field("forces", &AtomRecord::forces);
   field("moments", &AtomRecord::moments);
-  field("lobe", &AtomRecord::orbitals);
+}
+
+// Stored among the atom's own names. What a vibration being shown puts here is not stored.
+void Fields(Of<AtomExtras>, auto&& field) {
+  field("mass", &AtomExtras::mass);
+  field("radius", &AtomExtras::radius);
+  field("colour", &AtomExtras::colour);
+  field("displacement", &AtomExtras::displacement);
+  field("tensors", &AtomExtras::tensors);
+  field("calculatedTensor", &AtomExtras::calculatedTensor);
+  field("bornCharge", &AtomExtras::bornCharge);
+  field("efg", &AtomExtras::efg);
+  field("samplePoints", &AtomExtras::samplePoints);
+  field("lobe", &AtomExtras::orbitals);
 }
 
 void Fields(Of<EfgEntry>, auto&& field) {

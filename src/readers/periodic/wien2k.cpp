@@ -175,7 +175,10 @@ void ReadWien2kStruct(ReaderContext& context) {
         const Matrix3 axes = *rotation * atoms.localAxes;
         efg.push_back(ArrowsOf(axes * gradient->second * axes.Transposed()));
       }
-      for (const Vector3& translation : centring) context.AddBaseAtom(atoms.element, position + translation).efg = efg;
+      for (const Vector3& translation : centring) {
+        AtomRecord& atom = context.AddBaseAtom(atoms.element, position + translation);
+        if (!efg.empty()) atom.MutableExtras().efg = efg;
+      }
     }
   }
   if (!gradients.empty()) context.AddInfo("Electric field gradients found");

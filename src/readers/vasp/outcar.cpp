@@ -240,10 +240,10 @@ class OutcarParser {
     ValueInfo& values = record_.values;
     for (int i = 0; i < record_.atoms.size(); ++i) {
       AtomRecord& atom = record_.atoms[i];
-      atom.bornCharge = bornCharges_->at(i);
+      atom.MutableExtras().bornCharge = bornCharges_->at(i);
       for (int frame = 0; frame < record_.NumberOfSteps(); ++frame) {
-        if (!values.hasCharge1) atom.SetCharge(frame, atom.bornCharge->Trace() / 3);
-        atom.SetValue(AtomValue::Charge2, frame, atom.bornCharge->Trace() / 3);
+        if (!values.hasCharge1) atom.SetCharge(frame, atom.Extras().bornCharge->Trace() / 3);
+        atom.SetValue(AtomValue::Charge2, frame, atom.Extras().bornCharge->Trace() / 3);
       }
     }
     values.charge2Name = "BORN Charge";
@@ -351,7 +351,7 @@ void ReadOutcar(ReaderContext& context) {
   molData& record = context.record;
   VaspRun run = ReadOutcarSteps(context);
   ReadPhononCompanions(context, "%d Vibrations");
-  if (record.atoms[0].bornCharge) ComputeInfraredIntensities(record);
+  if (record.atoms[0].Extras().bornCharge) ComputeInfraredIntensities(record);
   AddSpaceGroupLines(context);
   FinishVaspRecord(context, std::move(run));
 

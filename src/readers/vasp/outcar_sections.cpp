@@ -136,7 +136,7 @@ void ComputeInfraredIntensities(molData& record) {
     for (VibrationMode& mode : set.modes) {
       Vector3 dipoleChange;
       for (int i = 0; i < std::min<int>(record.atoms.size(), std::ssize(mode.displacements)); ++i) {
-        dipoleChange += record.atoms[i].bornCharge.value_or(TensorRecord{}) * mode.displacements[i];
+        dipoleChange += record.atoms[i].Extras().bornCharge.value_or(TensorRecord{}) * mode.displacements[i];
       }
       mode.intensity = dipoleChange.SquaredLength();
       strongest = std::max(strongest, mode.intensity);

@@ -151,7 +151,10 @@ void ReadThermalDisplacements(const Path& path, molData& record) {
       ++next;
     }
   }
-  for (int i = 0; i < record.atoms.size(); ++i) record.atoms[i].tensors = std::move(tensors[i]);
+  for (int i = 0; i < record.atoms.size(); ++i) {
+    if (!tensors[i].empty() || record.atoms[i].HasExtras())
+      record.atoms[i].MutableExtras().tensors = std::move(tensors[i]);
+  }
   record.tensorTemperatures = std::move(temperatures);
 }
 

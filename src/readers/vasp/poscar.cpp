@@ -155,7 +155,7 @@ void ApplySpecies(molData& record, const std::vector<VaspSpecies>& species, cons
   for (std::size_t i = 0; i < counts.size(); ++i) {
     for (int n = 0; n < counts[i]; ++n) {
       AtomRecord& atom = record.atoms[index++];
-      if (species[i].mass > 0) atom.mass = species[i].mass;
+      if (species[i].mass > 0) atom.MutableExtras().mass = species[i].mass;
       atom.coreCharge = species[i].valence.value_or(0);
     }
   }

@@ -79,14 +79,18 @@ void ComputeMode(molData& record, const ModeOptions& options) {
 
   for (int index = 0; index < record.atoms.size(); ++index) {
     AtomRecord& atom = record.atoms[index];
-    atom.animationPositions.Truncate(0);
-    atom.vibrationArrow.reset();
+    if (atom.HasExtras()) {
+      atom.MutableExtras().animationPositions.Truncate(0);
+      atom.MutableExtras().vibrationArrow.reset();
+    }
     if (!atom.HasPosition(record.Frame())) continue;
     const Vector3 rest = atom.GetPosition(record.Frame());
+    AtomExtras& extras = atom.MutableExtras();
+    extras.animationPositions.Reserve(frames);
     for (int frame = 0; frame < frames; ++frame) {
-      atom.animationPositions.Set(frame, rest + displacements[index] * (amplitude * sines[frame]));
+      extras.animationPositions.Set(frame, rest + displacements[index] * (amplitude * sines[frame]));
     }
-    atom.vibrationArrow = displacements[index] * (scale * kArrowFactor);
+    extras.vibrationArrow = displacements[index] * (scale * kArrowFactor);
   }
   if (record.vibration.frame >= frames) record.vibration.frame = 0;
 }

@@ -77,7 +77,7 @@ void StoreAtom(molData& record, const ZMatrixLine& line, const Vector3& position
   if (AtomRecord* atom = record.atoms.Find(line.atom)) {
     // The line decides where the atom is shown: a displacement left by a drag is taken into the position.
     atom->SetPosition(record.Frame(), position);
-    atom->displacement = {};
+    atom->ResetExtra(&AtomExtras::displacement);
     atom->element = line.elementIndex;
   }
 }

@@ -21,7 +21,7 @@ molData MakeP1Structure(molData record, bool useShownPositions) {
     if (useShownPositions && atom.HasPosition(record.Frame())) {
       atom.SetPosition(record.Frame(), ShownPosition(record, atom));
     }
-    atom.displacement = {};
+    atom.ResetExtra(&AtomExtras::displacement);
   }
   return ConvertToP1Crystal(record);
 }

@@ -54,9 +54,9 @@ std::vector<AtomRecord> SitesOfCell(const molData& record, const CellRecord& cel
     places.Add(place);
     AtomRecord& site = sites.emplace_back(atom.CopyFrame(frame));
     site.SetPosition(0, place);
-    site.displacement = {};
-    site.animationPositions.Clear();
-    site.vibrationArrow.reset();
+    site.ResetExtra(&AtomExtras::displacement);
+    site.ResetExtra(&AtomExtras::animationPositions);
+    site.ResetExtra(&AtomExtras::vibrationArrow);
     site.picked = false;
     site.fileIndex = -1;
     site.SetNumber(static_cast<int>(sites.size()));

@@ -42,7 +42,7 @@ std::vector<Vector3> UnitEigenvector(const VibrationSet& set, const VibrationMod
 }
 
 std::string ReportBlock(const AtomRecord& atom, double kelvin) {
-  const Matrix3& u = *atom.calculatedTensor;
+  const Matrix3& u = *atom.Extras().calculatedTensor;
   std::string text = Sprintf("Atom selected: %s %d (Temp: %.0fK)\nFor the Rest:\n\n", ElementSymbol(atom.element),
                              atom.number, kelvin);
   for (int r = 0; r < 3; ++r) text += Sprintf("Matrix:  %7.4f  %7.4f  %7.4f\n", u[r].x, u[r].y, u[r].z);
@@ -58,9 +58,9 @@ std::string ComputeThermalTensors(molData& record, double kelvin, std::optional<
   const std::map<int, double> masses = MassesByFileIndex(record);
   const auto takesPart = [&](const AtomRecord& atom) { return !only || std::ranges::count(*only, atom.id) > 0; };
   for (AtomRecord& atom : record.atoms) {
-    atom.samplePoints.clear();
-    atom.calculatedTensor.reset();
-    if (takesPart(atom)) atom.calculatedTensor = Matrix3{};
+    atom.ResetExtra(&AtomExtras::samplePoints);
+    atom.ResetExtra(&AtomExtras::calculatedTensor);
+    if (takesPart(atom)) atom.MutableExtras().calculatedTensor = Matrix3{};
   }
   const double sets = static_cast<double>(record.vibrations.size());
   bool missing = false;
@@ -80,9 +80,10 @@ std::string ComputeThermalTensors(molData& record, double kelvin, std::optional<
         const Vector3& v = e[atom.fileIndex];
         const double mass = atom.GetMass(record.elements);
         if (!(mass > 0)) continue;  // a ghost
-        Matrix3& u = *atom.calculatedTensor;
+        AtomExtras& extras = atom.MutableExtras();
+        Matrix3& u = *extras.calculatedTensor;
         for (int r = 0; r < 3; ++r) u[r] += v * (v[r] * meanSquare / (sets * mass));
-        atom.samplePoints.push_back(v * std::sqrt(meanSquare / mass));
+        extras.samplePoints.push_back(v * std::sqrt(meanSquare / mass));
       }
     }
   }
@@ -95,7 +96,7 @@ std::string ComputeThermalTensors(molData& record, double kelvin, std::optional<
 }
 
 void ClearThermalPoints(molData& record) {
-  for (AtomRecord& atom : record.atoms) atom.samplePoints.clear();
+  for (AtomRecord& atom : record.atoms) atom.ResetExtra(&AtomExtras::samplePoints);
 }
 
 }  // namespace osprey

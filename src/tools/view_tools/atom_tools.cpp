@@ -60,7 +60,7 @@ Range ReadRange(const AtomRangeRequest& request) {
   return range;
 }
 
-Vector3 Shown(const AtomRecord& atom, int frame) { return atom.GetPosition(frame) + atom.displacement; }
+Vector3 Shown(const AtomRecord& atom, int frame) { return atom.GetPosition(frame) + atom.Extras().displacement; }
 
 // For each atom, how many reference atoms other than itself have it inside their range.
 std::vector<int> CountInside(const molData& record, const std::vector<int>& references, const Range& range) {
@@ -178,8 +178,12 @@ Vector3 DisplacementToCellCentre(const molData& record, std::optional<AtomId> at
 }
 
 void SetDisplacements(molData& record, const std::vector<Vector3>& displacements) {
-  for (int i = 0; i < record.atoms.size() && i < static_cast<int>(displacements.size()); ++i)
-    record.atoms[i].displacement = displacements[i];
+  for (int i = 0; i < record.atoms.size() && i < static_cast<int>(displacements.size()); ++i) {
+    // A plain atom keeps no block for a zero displacement.
+    AtomRecord& atom = record.atoms[i];
+    if (displacements[i] == Vector3{}) atom.ResetExtra(&AtomExtras::displacement);
+    else atom.MutableExtras().displacement = displacements[i];
+  }
 }
 
 }  // namespace osprey

@@ -25,7 +25,7 @@ int ApplyBondOptions(molData& record, const BondOptionsRequest& request) {
     const bool pair = (a->element == request.elementA && b->element == request.elementB) ||
                       (a->element == request.elementB && b->element == request.elementA);
     // A bond keeps no length: the one that counts is the present distance.
-    const double length = (a->GetPosition(frame) + a->displacement).DistanceTo(b->GetPosition(frame) + b->displacement);
+    const double length = (a->GetPosition(frame) + a->Extras().displacement).DistanceTo(b->GetPosition(frame) + b->Extras().displacement);
     if (!pair || !(request.window.min < length && length < request.window.max)) continue;
     bond.dynamic = request.dynamic;
     if (request.colour) bond.colour = request.colour;

@@ -114,7 +114,7 @@ print(ph.get_mesh_dict()["frequencies"][0][5], ph.get_thermal_displacement_matri
   const std::vector<Vector3>& moves = set.modes[5].displacements;
   EXPECT_THAT(moves[0] * 63.546 + moves[1] * 196.967, IsNear({}, 0.01)) << "the centre of mass rests";
   EXPECT_GT(moves[0].Length(), 0.05);
-  EXPECT_NEAR(record.atoms[1].tensors.at(1)[0][0], expected.NextDouble(), 1e-5);
+  EXPECT_NEAR(record.atoms[1].Extras().tensors.at(1)[0][0], expected.NextDouble(), 1e-5);
 
   std::filesystem::rename(folder / "plain.yaml", folder / "mesh.yaml");
   EXPECT_NEAR(Open(folder / "POSCAR").vibrations.at(0).modes.at(5).frequency, optical, 1e-6);

@@ -57,7 +57,7 @@ TEST(Outcar, EachStepHasItsOwnCellChargesMomentsForcesAndEnergy) {
     EXPECT_EQ(record.atoms[0].moments[frame], (Vector3{0, 0, frame + 1.0}));
     EXPECT_EQ(record.atoms[1].forces[frame], (Vector3{-101.5, -100.2, 0}));
   }
-  EXPECT_EQ(record.atoms[0].mass, 207.2);
+  EXPECT_EQ(record.atoms[0].Extras().mass, 207.2);
   EXPECT_THAT(record.source.infoText, HasSubstr("2 Atoms found\n2 Steps found\nVASP total charge\nSymmetry: C_4v\n"));
 }
 

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Opens large files in the whole program and in ASE and gemmi, and prints the time and peak memory of each process.
+
+    xvfb-run -a benchmarks/large_files.py build/wxosprey [SAMPLES]
+
+The XYZ and PDB files are generated. The vasprun.xml and OUTCAR are a real relaxation from SAMPLES (by default
+../shared/samples/vasp) with its ionic steps repeated, so that every reader takes them as they are. Nothing is kept:
+the files are written to a temporary folder. Needs a display for the program (run under xvfb-run).
+"""
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+
+def write_xyz(path, waters=333_334):
+    # A box of water, one molecule on each point of a 3.1 angstrom grid, so that the file has bonds as an MD snapshot does.
+    side = round(waters ** (1 / 3)) + 1
+    random.seed(1)
+    lines = [f"{3 * waters}\nwater box\n"]
+    for i in range(waters):
+        o = (i % side * 3.1, i // side % side * 3.1, i // (side * side) * 3.1)
+        jitter = random.uniform(-0.2, 0.2)
+        lines.append(f"O {o[0] + jitter:9.4f} {o[1]:9.4f} {o[2]:9.4f}\n")
+        lines.append(f"H {o[0] + jitter + 0.957:9.4f} {o[1]:9.4f} {o[2]:9.4f}\n")
+        lines.append(f"H {o[0] + jitter - 0.24:9.4f} {o[1] + 0.927:9.4f} {o[2]:9.4f}\n")
+    path.write_text("".join(lines))
+
+
+def write_pdb(path, atoms=97_000):
+    # As the loader benchmark: a chain of carbon atoms on a 1.5 angstrom grid.
+    lines = ["CRYST1   70.000   70.000   70.000  90.00  90.00  90.00 P 1\n"]
+    for i in range(atoms):
+        p = (i % 46 * 1.5, i // 46 % 46 * 1.5, i // (46 * 46) * 1.5)
+        lines.append(f"ATOM  {(i + 1) % 100000:5d}  CA  ALA A{i // 10 % 10000:4d}    "
+                     f"{p[0]:8.3f}{p[1]:8.3f}{p[2]:8.3f}  1.00 20.00           C\n")
+    lines.append("END\n")
+    path.write_text("".join(lines))
+
+
+def repeat_steps(source, path, start, end, size):
+    """Repeats the text from the first `start` up to the last `end` until the file has about `size` bytes."""
+    text = source.read_text(errors="replace")
+    first = text.index(start)
+    last = text.rindex(end)
+    steps = text[first:last]
+    count = max(1, (size - len(text)) // len(steps) + 1)
+    path.write_text(text[:first] + steps * count + text[last:])
+
+
+def measure(command):
+    timed = ["/usr/bin/time", "-f", "%e %M"] + command
+    result = subprocess.run(timed, capture_output=True, text=True)
+    if result.returncode != 0:
+        return f"failed: {result.stderr.strip().splitlines()[-2:]}"
+    seconds, kilobytes = result.stderr.strip().splitlines()[-1].split()
+    return f"{float(seconds):.2f} s, {int(kilobytes) / 1024:.0f} MB"
+
+
+def main():
+    program = Path(sys.argv[1]).resolve()
+    samples = Path(sys.argv[2] if len(sys.argv) > 2 else Path(__file__).parents[1] / "../shared/samples/vasp")
+    with tempfile.TemporaryDirectory() as folder:
+        folder = Path(folder)
+        (folder / "quit.scr").write_text("quit\n")
+        write_xyz(folder / "water.xyz")
+        write_pdb(folder / "large.pdb")
+        repeat_steps(samples / "AgAc-relax-vas/vasprun.xml", folder / "vasprun.xml", "<calculation>",
+                     "<calculation>", 39_000_000)
+        outcar = folder / "relax" / "OUTCAR"
+        outcar.parent.mkdir()
+        repeat_steps(samples / "AgAc-relax-out/OUTCAR", outcar, "--------------------------------------- Iteration",
+                     " General timing", 9_000_000)
+        ours = ["env", f"HOME={folder}", str(program), "-s", str(folder / "quit.scr")]
+        python = ["/usr/bin/python3", "-c"]  # Debian's, with python3-ase and python3-gemmi
+        rows = [
+            ("empty start", ours, None),
+            ("water.xyz", ours + [str(folder / "water.xyz")],
+             ("ASE", python + [f"import ase.io; ase.io.read('{folder}/water.xyz')"])),
+            ("large.pdb", ours + [str(folder / "large.pdb")],
+             ("gemmi", python + [f"import gemmi; gemmi.read_structure('{folder}/large.pdb').setup_entities()"])),
+            ("vasprun.xml", ours + [str(folder / "vasprun.xml")],
+             ("ASE", python + [f"import ase.io; ase.io.read('{folder}/vasprun.xml', index=':')"])),
+            ("OUTCAR", ours + [str(outcar)],
+             ("ASE", python + [f"import ase.io; ase.io.read('{outcar}', index=':', format='vasp-out')"])),
+        ]
+        print("| work | size | ours | peer |\n|---|---|---|---|")
+        for name, command, peer in rows:
+            file = folder / name if name != "OUTCAR" else outcar
+            size = f"{file.stat().st_size / 1e6:.0f} MB" if file.exists() else ""
+            theirs = f"{peer[0]} {measure(peer[1])}" if peer else ""
+            print(f"| {name} | {size} | {measure(command)} | {theirs} |", flush=True)
+
+
+if __name__ == "__main__":
+    main()
