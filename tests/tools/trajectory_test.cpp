@@ -1,9 +1,11 @@
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <numeric>
 #include <random>
 
 #include "base/text.h"
+#include "loader/load_file.h"
 #include "geometry/measure.h"
 #include "support/test_support.h"
 #include "tools/trajectory/displacement.h"
@@ -316,6 +318,51 @@ TEST(MeanSquareDisplacement, SquareRootGivesTheMeanLengthAndEveryElementItsCurve
   EXPECT_THAT([&] { PlotMeanSquareDisplacement(pair, {.steps = {2, 1, 1}}); },
               FailsWith("Start Step +1  is higher than Stop Step!\n"));
   EXPECT_THAT([&] { PlotMeanSquareDisplacement(pair, {.element = kCu, .steps = {1, 2, 1}}); }, FailsWith("No atoms of Cu"));
+}
+
+// A Langevin run of EMT copper at 1500 K, written as a trajectory of wrapped positions, against the MSD of ASE's own unwrapped ones.
+TEST(MeanSquareDisplacement, MatchesAseOnAWrappedMolecularDynamicsRun) {
+  const Path folder = std::filesystem::path{testing::TempDir()} / "copper_md";
+  std::filesystem::create_directories(folder);
+  const std::string output = RunPython(R"(
+import sys
+import numpy as np
+from ase.build import bulk
+from ase.calculators.emt import EMT
+from ase.io import write
+from ase.md.langevin import Langevin
+from ase.md.velocitydistribution import MaxwellBoltzmannDistribution
+from ase import units
+atoms = bulk('Cu', 'fcc', a=3.61, cubic=True).repeat((2, 2, 2))
+atoms.calc = EMT()
+rng = np.random.default_rng(5)
+MaxwellBoltzmannDistribution(atoms, temperature_K=1500, rng=rng)
+dyn = Langevin(atoms, 5 * units.fs, temperature_K=1500, friction=0.02, rng=rng)
+frames, unwrapped = [], []
+for i in range(40):
+    dyn.run(3)
+    frames.append(atoms.copy())
+    unwrapped.append(atoms.get_positions())
+# a DL_POLY HISTORY file of wrapped positions: two heading lines, then a record a frame
+with open(sys.argv[1], 'w') as out:
+    out.write('copper at 1500 K\n%10d%10d%10d\n' % (0, 3, len(atoms)))
+    for n, frame in enumerate(frames):
+        out.write('timestep%10d%10d%10d%10d%12.6f\n' % (n + 1, len(frame), 0, 3, 0.005))
+        for row in frame.cell:
+            out.write('%20.10f%20.10f%20.10f\n' % tuple(row))
+        for i, p in enumerate(frame.get_positions(wrap=True)):
+            out.write('Cu%14d%12.6f%12.6f\n%20.10f%20.10f%20.10f\n' % (i + 1, 63.546, 0.0, p[0], p[1], p[2]))
+u = np.array(unwrapped)
+print(' '.join('%.10f' % v for v in ((u - u[0]) ** 2).sum(axis=2).mean(axis=1)))
+)",
+                                       {folder / "HISTORY"});
+  const Documents documents = LoadFile(folder / "HISTORY", {});
+  const molData& run = documents.at(0)->Current();
+  ASSERT_EQ(run.NumberOfSteps(), 40);
+  const PropertySeries ours = MeanSquareDisplacement(run, kCu, {.steps = {1, 40, 1}});
+  const std::vector<std::string_view> judge = SplitWords(output);
+  ASSERT_EQ(judge.size(), 40);
+  for (int i = 0; i < 40; ++i) EXPECT_NEAR(ours.y[i], std::stod(std::string{judge[i]}), 1e-5) << i;
 }
 
 // ----- distances, angles and the dihedral over the steps
