@@ -1,5 +1,6 @@
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <numbers>
 #include <numeric>
 #include <random>
@@ -11,6 +12,7 @@
 #include "tools/trajectory/displacement.h"
 #include "tools/trajectory/distance_series.h"
 #include "tools/trajectory/distributions.h"
+#include "tools/trajectory/occupancies.h"
 #include "tools/trajectory/radial_distribution.h"
 #include "tools/trajectory/spectra.h"
 
@@ -430,6 +432,63 @@ TEST(TensorSeries, AnAllEntryPlotsTheMeanOfItsAtoms) {
   EXPECT_THAT(u11.y, ElementsAre(DoubleNear(0.02, 1e-12), DoubleNear(0.04, 1e-12)));
   EXPECT_THAT(mean.record.dataSets[0].GetSeries(1, 0)->y, ElementsAre(0, 0));
   EXPECT_THAT([&] { TensorSeries(record, 4); }, FailsWith("No Data available!"));
+}
+
+// ----- random occupancies
+
+molData PartlyOccupied(std::vector<std::pair<Vector3, double>> sites) {
+  molData record;
+  record.cell = CellRecord{CellConstants{5, 6, 7}};
+  record.cell->setting.number = 16;  // P222: four positions for a general site
+  for (const auto& [fractional, occupancy] : sites) {
+    AtomRecord site{kNa, fractional};
+    site.occupancy = occupancy;
+    site.number = static_cast<int>(record.CurrentStep().baseAtoms.size()) + 1;
+    record.CurrentStep().baseAtoms.push_back(site);
+  }
+  return record;
+}
+
+TEST(ResolveOccupancies, KeepsWhatTheOccupanciesAllowAndNeverTwoAtomsOnASpot) {
+  for (unsigned seed = 0; seed < 50; ++seed) {
+    std::mt19937 random{seed};
+    // half of the four positions of one site, all of a full one, and one of two half sites that share their spots
+    const molData record = PartlyOccupied({{{0.1, 0.2, 0.3}, 0.5}, {{0.3, 0.1, 0.4}, 1}, {{0.2, 0.35, 0.15}, 0.5},
+                                           {{0.2, 0.35, 0.15}, 0.5}});
+    const std::vector<AtomRecord> sites = ResolveOccupancies(record, 0, random);
+    std::map<int, int> perSite;
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        const Vector3 d = sites[i].GetPosition(0) - sites[j].GetPosition(0);
+        EXPECT_GT((d - Round(d)).Length(), 1e-3) << seed;
+      }
+    }
+    // The site of occupancy 0.5 at a general position keeps exactly two of its four positions.
+    const auto near = [&](const Vector3& p) {
+      return std::ranges::count_if(sites, [&](const AtomRecord& a) {
+        for (const Vector3& q : {p, Vector3{-p.x, -p.y, p.z}, Vector3{-p.x, p.y, -p.z}, Vector3{p.x, -p.y, -p.z}}) {
+          const Vector3 d = a.GetPosition(0) - q;
+          if ((d - Round(d)).Length() < 1e-6) return true;
+        }
+        return false;
+      });
+    };
+    EXPECT_EQ(near({0.1, 0.2, 0.3}), 2) << seed;
+    EXPECT_EQ(near({0.3, 0.1, 0.4}), 4) << seed;
+    EXPECT_EQ(near({0.2, 0.35, 0.15}), 4) << seed;  // two half sites on the same spots fill each of them once
+  }
+}
+
+TEST(ResolveOccupancies, WritesBackOnlyAnArrangementWithAtoms) {
+  std::mt19937 random{1};
+  molData record = PartlyOccupied({{{0.1, 0.2, 0.3}, 0.5}});
+  ApplyResolvedSites(record, ResolveOccupancies(record, 0.001, random));
+  EXPECT_EQ(record.cell->setting.number, 1);
+  EXPECT_EQ(record.atoms.size(), 2);
+  EXPECT_EQ(record.CurrentStep().baseAtoms.size(), 2);
+  const molData empty = PartlyOccupied({{{0.1, 0.2, 0.3}, 0}});
+  EXPECT_THAT([&] { ResolveOccupancies(empty, 0.001, random); }, FailsWith("No atom would remain"));
+  EXPECT_THAT([&] { ResolveOccupancies(molData{}, 0.001, random); }, FailsWith("No crystallographic data found!"));
 }
 
 }  // namespace
