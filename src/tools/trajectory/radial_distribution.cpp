@@ -1,6 +1,9 @@
 #include "tools/trajectory/radial_distribution.h"
 
+#include <algorithm>
 #include <cmath>
+#include <future>
+#include <thread>
 #include <numbers>
 
 #include "base/neighbour_grid.h"
@@ -59,6 +62,29 @@ std::vector<double> CountPairs(const molData& record, const std::vector<int>& li
   return counts;
 }
 
+struct StepCounts {
+  std::vector<double> counts;  // empty when the step has nothing to pair
+  double countA = 0;
+  double countB = 0;
+  double atomsB = 0;
+  double volume = 0;
+};
+
+StepCounts CountStep(const molData& record, int frame, const RadialOptions& options, bool oneSort) {
+  const std::optional<CellRecord> cell = record.CellOfFrame(frame);
+  if (!cell) throw Error{"The radial distribution needs a cell!\n"};
+  const std::vector<int> listA = AtomsInWindow(record, options.sortA, frame, options);
+  const std::vector<int> listB = AtomsInWindow(record, options.sortB, frame, options);
+  StepCounts step;
+  step.countA = static_cast<double>(listA.size());
+  step.countB = oneSort ? step.countA - 1 : static_cast<double>(listB.size());
+  step.atomsB = static_cast<double>(listB.size());
+  if (step.countA < 1 || step.countB < 1) return step;
+  step.volume = SlabOrCellVolume(*cell, options);
+  step.counts = CountPairs(record, listA, listB, frame, *cell, options);
+  return step;
+}
+
 PropertyItem MakePlot(const RadialOptions& options) {
   PropertyItem item = MakeXyItem("RadialDistributionFunction", "Distance (A)", "RDF", PropertyType::RadialDistribution);
   item.name = "RDF";
@@ -92,28 +118,32 @@ RadialDistribution ComputeRadialDistribution(const molData& record, const Radial
   rdf.atomCount = static_cast<int>(OwnAtoms(record).size());
   std::vector<double> weighted(bins), perB(bins);
   rdf.pairCounts.assign(bins, 0);
-  for (std::size_t k = 0; k < frames.size(); ++k) {
-    ReportProgress(progress, static_cast<double>(k) / static_cast<double>(frames.size()));
-    const std::optional<CellRecord> cell = record.CellOfFrame(frames[k]);
-    if (!cell) throw Error{"The radial distribution needs a cell!\n"};
-    const std::vector<int> listA = AtomsInWindow(record, options.sortA, frames[k], options);
-    const std::vector<int> listB = AtomsInWindow(record, options.sortB, frames[k], options);
-    const double countA = static_cast<double>(listA.size());
-    const double countB = oneSort ? countA - 1 : static_cast<double>(listB.size());
-    if (countA < 1 || countB < 1) continue;  // nothing to pair in this step's window
-    const double volume = SlabOrCellVolume(*cell, options);
-    const std::vector<double> counts = CountPairs(record, listA, listB, frames[k], *cell, options);
-    double running = 0;
-    for (int j = 0; j < bins; ++j) {
-      weighted[j] += counts[j] * volume / (countA * countB);
-      running += counts[j];
-      perB[j] += running / static_cast<double>(listB.size());
-      rdf.pairCounts[j] += counts[j];
+  // Steps are counted in parallel, a batch at a time, and summed in their order, so the result is the same whatever
+  // the number of threads; progress is told, and can cancel, between batches on the calling thread.
+  const std::size_t batch = std::max(1u, std::thread::hardware_concurrency());
+  for (std::size_t first = 0; first < frames.size(); first += batch) {
+    ReportProgress(progress, static_cast<double>(first) / static_cast<double>(frames.size()));
+    std::vector<std::future<StepCounts>> counting;
+    for (std::size_t k = first; k < std::min(frames.size(), first + batch); ++k) {
+      counting.push_back(std::async(std::launch::async, [&, frame = frames[k]] {
+        return CountStep(record, frame, options, oneSort);
+      }));
     }
-    rdf.countA += countA;
-    rdf.countB += countB;
-    rdf.volume += volume;
-    ++rdf.steps;
+    for (std::future<StepCounts>& future : counting) {
+      const StepCounts step = future.get();
+      if (step.counts.empty()) continue;  // nothing to pair in this step's window
+      double running = 0;
+      for (int j = 0; j < bins; ++j) {
+        weighted[j] += step.counts[j] * step.volume / (step.countA * step.countB);
+        running += step.counts[j];
+        perB[j] += running / step.atomsB;
+        rdf.pairCounts[j] += step.counts[j];
+      }
+      rdf.countA += step.countA;
+      rdf.countB += step.countB;
+      rdf.volume += step.volume;
+      ++rdf.steps;
+    }
   }
   if (rdf.steps == 0) throw Error{"No pair of atoms lies inside the z window!\n"};
   const double steps = rdf.steps;
