@@ -21,7 +21,8 @@ StepWindow AllSteps(const molData& record) { return {1, std::max(1, record.Numbe
 // The element list of a sort: a row an element of the cell's own atoms, nothing selected at first.
 class SortList {
  public:
-  void Add(Form& row, const std::function<const molData&()>& record, std::optional<int>& sort) {
+  void Add(Form& row, const std::string& name, const std::function<const molData&()>& record, std::optional<int>& sort) {
+    row.Label(name);
     row.List(Binding<int>{[this, &sort, record] { return IndexOf(record(), sort); },
                           [&sort, record](int index) {
                             const std::vector<int> elements = OwnElements(record());
@@ -33,7 +34,8 @@ class SortList {
                for (const int element : OwnElements(record())) symbols.emplace_back(ElementSymbol(element));
                return symbols;
              }},
-             kListRows);
+             kListRows)
+        .Named(name);
   }
 
  private:
@@ -60,10 +62,8 @@ class RadialWindow : public AnalysisWindow {
     Form lists = form.Row();
     const auto shown = [this]() -> const molData& { return record(); };
     Form a = lists.Column(), b = lists.Column();
-    a.Label("Atom A");
-    SortList{}.Add(a, shown, options_.sortA);
-    b.Label("Atom B");
-    SortList{}.Add(b, shown, options_.sortB);
+    SortList{}.Add(a, "Atom A", shown, options_.sortA);
+    SortList{}.Add(b, "Atom B", shown, options_.sortB);
     Form grid = form.Grid(2);
     grid.Number("min dist", options_.minDistance, "%.2f").Width(kNumberWidth);
     grid.Number("max dist", options_.maxDistance, "%.2f").Width(kNumberWidth);
@@ -121,8 +121,7 @@ class DistributionWindow : public AnalysisWindow {
     const auto shown = [this]() -> const molData& { return record(); };
     for (int sort = 0; sort < (dihedrals ? 4 : 3); ++sort) {
       Form column = lists.Column();
-      column.Label(std::string{"Atom "} + static_cast<char>('A' + sort));
-      SortList{}.Add(column, shown, options_.sorts[sort]);
+      SortList{}.Add(column, std::string{"Atom "} + static_cast<char>('A' + sort), shown, options_.sorts[sort]);
     }
     Form grid = form.Grid(2);
     grid.Number("min dist", options_.minDistance, "%.2f").Width(kNumberWidth);
@@ -160,8 +159,7 @@ class DistributionWindow : public AnalysisWindow {
 class DisplacementWindow : public AnalysisWindow {
  public:
   DisplacementWindow(wxWindow* parent, const ToolContext& context) : AnalysisWindow{parent, context, "MSD"} {
-    form.Label("Atom A");
-    SortList{}.Add(form, [this]() -> const molData& { return record(); }, options_.element);
+    SortList{}.Add(form, "Atom A", [this]() -> const molData& { return record(); }, options_.element);
     Form grid = form.Grid(2);
     AddStepFields(grid, options_.steps);
     Form checks = form.Row();
