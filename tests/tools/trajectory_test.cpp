@@ -3,6 +3,7 @@
 #include <map>
 #include <numbers>
 #include <numeric>
+#include <algorithm>
 #include <random>
 
 #include "base/text.h"
@@ -432,6 +433,50 @@ TEST(TensorSeries, AnAllEntryPlotsTheMeanOfItsAtoms) {
   EXPECT_THAT(u11.y, ElementsAre(DoubleNear(0.02, 1e-12), DoubleNear(0.04, 1e-12)));
   EXPECT_THAT(mean.record.dataSets[0].GetSeries(1, 0)->y, ElementsAre(0, 0));
   EXPECT_THAT([&] { TensorSeries(record, 4); }, FailsWith("No Data available!"));
+}
+
+// ----- what no result may depend on
+
+// The same run with its atoms in another order, each shifted by whole cells in some frames as files do.
+molData Shuffled(const molData& run, unsigned seed) {
+  std::mt19937 random{seed};
+  std::vector<int> order(run.atoms.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::ranges::shuffle(order, random);
+  std::uniform_int_distribution<int> shift{-2, 2};
+  molData shuffled = run;
+  shuffled.ReorderAtoms(order);
+  for (AtomRecord& atom : shuffled.atoms) {
+    for (int f = 0; f < atom.FrameCount(); ++f) {
+      atom.SetPosition(f, atom.GetPosition(f) + Vector3{1.0 * shift(random), 1.0 * shift(random), 1.0 * shift(random)} *
+                              run.cell->Vectors());
+    }
+  }
+  return shuffled;
+}
+
+TEST(TrajectoryAnalyses, DoNotDependOnTheAtomOrderOrOnWholeCellShifts) {
+  const molData run = IdealGas(60, 4, 5);
+  const molData shuffled = Shuffled(run, 9);
+  const StepWindow all{1, 4, 1};
+  const auto expectSame = [](const PropertyItem& a, const PropertyItem& b) {
+    ASSERT_EQ(a.record.dataSets.size(), b.record.dataSets.size());
+    for (std::size_t set = 0; set < a.record.dataSets.size(); ++set) {
+      const PropertySeries &p = Curve(a, static_cast<int>(set)), &q = Curve(b, static_cast<int>(set));
+      ASSERT_EQ(p.y.size(), q.y.size());
+      EXPECT_GT(Total(p), 0) << a.name;  // something was counted
+      for (std::size_t i = 0; i < p.y.size(); ++i) EXPECT_NEAR(p.y[i], q.y[i], 1e-9) << a.name << " " << i;
+    }
+  };
+  const RadialOptions radial{.maxDistance = 8, .bins = 80, .steps = all};
+  expectSame(PlotAllRadialDistributions(run, radial), PlotAllRadialDistributions(shuffled, radial));
+  const DistributionOptions angles{.sorts = {kNa, kAr, kAr}, .maxDistance = 4, .bins = 90, .steps = all};
+  expectSame(AngleDistribution(run, angles), AngleDistribution(shuffled, angles));
+  DistributionOptions dihedrals = angles;
+  dihedrals.sorts = {kAr, kNa, kNa, kAr};
+  dihedrals.maxDistance = 3.5;
+  expectSame(DihedralDistribution(run, dihedrals), DihedralDistribution(shuffled, dihedrals));
+  expectSame(PlotMeanSquareDisplacement(run, {.steps = all}), PlotMeanSquareDisplacement(shuffled, {.steps = all}));
 }
 
 // ----- random occupancies
