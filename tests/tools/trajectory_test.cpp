@@ -173,14 +173,22 @@ TEST(RadialDistribution, JudgedByAse) {
     const Vector3 p = atom.GetPosition(0);
     script += Sprintf("[%.12f, %.12f, %.12f],", p.x, p.y, p.z);
   }
-  script += "])\natoms = Atoms('Ar64', positions=pos, cell=cell, pbc=True)\n"
-            "g = Analysis(atoms).get_rdf(rmax=4.8, nbins=48)[0]\nprint(' '.join('%.12f' % v for v in g))\n";
+  script += "])\natoms = Atoms(numbers=[11 if i % 3 == 0 else 18 for i in range(64)], positions=pos, cell=cell, pbc=True)\n"
+            "from ase.ga.utilities import get_rdf\n"
+            "g = Analysis(atoms).get_rdf(rmax=4.8, nbins=48)[0]\n"
+            "partial = get_rdf(atoms, 4.8, 48, elements=(11, 18), no_dists=True)\n"
+            "print(' '.join('%.12f' % v for v in list(g) + list(partial)))\n";
   const std::string output = RunPython(script);
   const std::vector<std::string_view> words = SplitWords(output);
-  const RadialDistribution ours = ComputeRadialDistribution(gas, {.maxDistance = 4.8, .bins = 48});
-  ASSERT_EQ(words.size(), 48);
-  // The judge divides by N^2 pairs where there are N (N - 1), and its bins are centred.
-  for (int j = 0; j < 48; ++j) EXPECT_NEAR(std::stod(std::string{words[j]}), ours.g[j] * 63 / 64, 1e-6) << j;
+  const RadialDistribution all = ComputeRadialDistribution(gas, {.maxDistance = 4.8, .bins = 48});
+  const RadialDistribution naAr = ComputeRadialDistribution(gas, {.sortA = kNa, .sortB = kAr, .maxDistance = 4.8, .bins = 48});
+  ASSERT_EQ(words.size(), 96);
+  // The judges' bins are centred on ours. Over all atoms they divide by N^2 pairs where there are N (N - 1); for two
+  // sorts by nA N where there are nA nB (22 Na, 42 Ar).
+  for (int j = 0; j < 48; ++j) {
+    EXPECT_NEAR(std::stod(std::string{words[j]}), all.g[j] * 63 / 64, 1e-6) << j;
+    EXPECT_NEAR(std::stod(std::string{words[48 + j]}), naAr.g[j] * 42 / 64, 1e-6) << j;
+  }
 }
 
 TEST(RadialDistribution, RefusesBadInput) {
