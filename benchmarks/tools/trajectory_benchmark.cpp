@@ -31,14 +31,16 @@ molData Liquid(int side, int frames) {
 
 void MeanSquareDisplacementOf1000AtomsOver10000Frames(benchmark::State& state) {
   const molData record = Liquid(10, 10000);
-  for (auto _ : state) benchmark::DoNotOptimize(PlotMeanSquareDisplacement(record, {.element = 1, .steps = {1, 10000, 1}}));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(PlotMeanSquareDisplacement(record, {.element = 1, .steps = {1, 10000, 1}}));
 }
 BENCHMARK(MeanSquareDisplacementOf1000AtomsOver10000Frames)->Unit(benchmark::kSecond)->Iterations(1);
 
 void AngleDistributionOf1000AtomsOver10000Frames(benchmark::State& state) {
   const molData record = Liquid(10, 10000);
   for (auto _ : state)
-    benchmark::DoNotOptimize(AngleDistribution(record, {.sorts = {1, 8, 1}, .maxDistance = 2.2, .steps = {1, 10000, 1}}));
+    benchmark::DoNotOptimize(
+        AngleDistribution(record, {.sorts = {1, 8, 1}, .maxDistance = 2.2, .steps = {1, 10000, 1}}));
 }
 BENCHMARK(AngleDistributionOf1000AtomsOver10000Frames)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -195,7 +195,8 @@ TEST_F(AnimationWindows, TrajectoryAnalysesDoNotDependOnTheRangeShown) {
   Choose(msd, "Atom A", "Cs");
   Click(msd, "Calc It");
   ASSERT_EQ(pages.size(), 3);
-  EXPECT_THAT(pages[2].item.record.dataSets.at(0).series.at(0).y, testing::ElementsAre(0, testing::DoubleNear(0.16, 1e-12)));
+  EXPECT_THAT(pages[2].item.record.dataSets.at(0).series.at(0).y,
+              testing::ElementsAre(0, testing::DoubleNear(0.16, 1e-12)));
 
   Click(module, "DDF");
   Click(Window("DDF"), "Calc It");

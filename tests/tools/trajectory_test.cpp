@@ -1,14 +1,14 @@
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <numbers>
 #include <numeric>
-#include <algorithm>
 #include <random>
 
 #include "base/text.h"
-#include "loader/load_file.h"
 #include "geometry/measure.h"
+#include "loader/load_file.h"
 #include "support/test_support.h"
 #include "tools/trajectory/displacement.h"
 #include "tools/trajectory/distance_series.h"
@@ -85,7 +85,9 @@ double ValueAt(const PropertySeries& series, double x, const std::vector<double>
   return values.back();
 }
 
-const PropertySeries& Curve(const PropertyItem& item, int set = 0) { return *item.record.dataSets.at(set).GetSeries(0, 0); }
+const PropertySeries& Curve(const PropertyItem& item, int set = 0) {
+  return *item.record.dataSets.at(set).GetSeries(0, 0);
+}
 
 // Counts over all bins, and the count in the bin of one angle.
 double Total(const PropertySeries& series) { return std::accumulate(series.y.begin(), series.y.end(), 0.0); }
@@ -137,13 +139,15 @@ TEST(RadialDistribution, IdealGasTendsToOneAlsoBeyondHalfTheCellAndInASlab) {
     return sum / n;
   };
   const StepWindow all{1, 10, 1};
-  const RadialDistribution like = ComputeRadialDistribution(gas, {.sortA = kAr, .sortB = kAr, .maxDistance = 9, .steps = all});
+  const RadialDistribution like =
+      ComputeRadialDistribution(gas, {.sortA = kAr, .sortB = kAr, .maxDistance = 9, .steps = all});
   EXPECT_NEAR(mean(like, 1, 5), 1, 0.02);
   EXPECT_NEAR(mean(like, 6, 9), 1, 0.02);  // half the cell's smallest width is under 6 A
-  const RadialDistribution unlike = ComputeRadialDistribution(gas, {.sortA = kNa, .sortB = kAr, .maxDistance = 9, .steps = all});
+  const RadialDistribution unlike =
+      ComputeRadialDistribution(gas, {.sortA = kNa, .sortB = kAr, .maxDistance = 9, .steps = all});
   EXPECT_NEAR(mean(unlike, 1, 9), 1, 0.02);
-  const RadialDistribution slab = ComputeRadialDistribution(
-      gas, {.maxDistance = 3, .steps = all, .useZWindow = true, .zMin = 3, .zMax = 9});
+  const RadialDistribution slab =
+      ComputeRadialDistribution(gas, {.maxDistance = 3, .steps = all, .useZWindow = true, .zMin = 3, .zMax = 9});
   // Only atoms inside the 6 A slab count, so a shell of radius r loses r / 12 of its neighbours on average.
   EXPECT_NEAR(mean(slab, 0.8, 1.2), 1 - 1.0 / 12, 0.03);
 }
@@ -167,21 +171,24 @@ TEST(RadialDistribution, BothComputationsAgreeOnAPair) {
 
 TEST(RadialDistribution, JudgedByAse) {
   const molData gas = IdealGas(64, 1, 11);
-  std::string script = "import numpy as np\nfrom ase import Atoms\nfrom ase.geometry.analysis import Analysis\n"
-                       "cell = np.array([[12, 0, 0], [3, 11, 0], [-2, 4, 13]], float)\npos = np.array([";
+  std::string script =
+      "import numpy as np\nfrom ase import Atoms\nfrom ase.geometry.analysis import Analysis\n"
+      "cell = np.array([[12, 0, 0], [3, 11, 0], [-2, 4, 13]], float)\npos = np.array([";
   for (const AtomRecord& atom : gas.atoms) {
     const Vector3 p = atom.GetPosition(0);
     script += Sprintf("[%.12f, %.12f, %.12f],", p.x, p.y, p.z);
   }
-  script += "])\natoms = Atoms(numbers=[11 if i % 3 == 0 else 18 for i in range(64)], positions=pos, cell=cell, pbc=True)\n"
-            "from ase.ga.utilities import get_rdf\n"
-            "g = Analysis(atoms).get_rdf(rmax=4.8, nbins=48)[0]\n"
-            "partial = get_rdf(atoms, 4.8, 48, elements=(11, 18), no_dists=True)\n"
-            "print(' '.join('%.12f' % v for v in list(g) + list(partial)))\n";
+  script +=
+      "])\natoms = Atoms(numbers=[11 if i % 3 == 0 else 18 for i in range(64)], positions=pos, cell=cell, pbc=True)\n"
+      "from ase.ga.utilities import get_rdf\n"
+      "g = Analysis(atoms).get_rdf(rmax=4.8, nbins=48)[0]\n"
+      "partial = get_rdf(atoms, 4.8, 48, elements=(11, 18), no_dists=True)\n"
+      "print(' '.join('%.12f' % v for v in list(g) + list(partial)))\n";
   const std::string output = RunPython(script);
   const std::vector<std::string_view> words = SplitWords(output);
   const RadialDistribution all = ComputeRadialDistribution(gas, {.maxDistance = 4.8, .bins = 48});
-  const RadialDistribution naAr = ComputeRadialDistribution(gas, {.sortA = kNa, .sortB = kAr, .maxDistance = 4.8, .bins = 48});
+  const RadialDistribution naAr =
+      ComputeRadialDistribution(gas, {.sortA = kNa, .sortB = kAr, .maxDistance = 4.8, .bins = 48});
   ASSERT_EQ(words.size(), 96);
   // The judges' bins are centred on ours. Over all atoms they divide by N^2 pairs where there are N (N - 1); for two
   // sorts by nA N where there are nA nB (22 Na, 42 Ar).
@@ -216,7 +223,8 @@ TEST(RadialDistribution, FileHasTwelveColumnsABin) {
   const RadialDistribution rdf = ComputeRadialDistribution(Crystal(5.64, RockSalt(), 1, false),
                                                            {.sortA = kNa, .sortB = kCl, .maxDistance = 3, .bins = 2});
   const std::string text = WriteRadialDistributionText(rdf);
-  EXPECT_EQ(text.substr(0, text.find('\n')), "0.000000 0.000000 0.000000 0.000000 4 4 8 0.000000 1.500000 0.044592 179.406144 1");
+  EXPECT_EQ(text.substr(0, text.find('\n')),
+            "0.000000 0.000000 0.000000 0.000000 4 4 8 0.000000 1.500000 0.044592 179.406144 1");
   EXPECT_EQ(std::ranges::count(text, '\n'), 2);
 }
 
@@ -252,7 +260,11 @@ TEST(AngleDistribution, RefusesBadInputInTheDialogsOrder) {
   for (const auto& [options, message] : cases) {
     EXPECT_THAT([&] { AngleDistribution(salt, options); }, FailsWith(message));
   }
-  EXPECT_THAT([&] { DihedralDistribution(salt, {.sorts = {kNa, kNa, kNa}}); }, FailsWith("Select Atom Sort D First!\n"));
+  EXPECT_THAT(
+      [&] {
+        DihedralDistribution(salt, {.sorts = {kNa, kNa, kNa}});
+      },
+      FailsWith("Select Atom Sort D First!\n"));
 }
 
 // The carbon chain of n-butane with a given C-C-C-C dihedral.
@@ -260,7 +272,8 @@ std::vector<Vector3> Butane(double dihedral) {
   const double bond = 1.53, angle = 112 * std::numbers::pi / 180, phi = dihedral * std::numbers::pi / 180;
   const Vector3 c2{0, 0, 0}, c3{bond, 0, 0};
   const Vector3 c1 = c2 + Vector3{std::cos(angle), std::sin(angle), 0} * bond;
-  const Vector3 c4 = c3 + Vector3{-std::cos(angle), std::sin(angle) * std::cos(phi), std::sin(angle) * std::sin(phi)} * bond;
+  const Vector3 c4 =
+      c3 + Vector3{-std::cos(angle), std::sin(angle) * std::cos(phi), std::sin(angle) * std::sin(phi)} * bond;
   return {c1, c2, c3, c4};
 }
 
@@ -285,9 +298,13 @@ TEST(DihedralDistribution, ButaneLandsAtItsAnglesWhicheverWayItIsNumbered) {
       const PropertySeries ddf = Curve(DihedralDistribution(butane, {.sorts = {kC, kC, kC, kC}, .maxDistance = 1.6}));
       EXPECT_EQ(Total(ddf), 4) << dihedral;
       for (const double phi : expected) {
-        EXPECT_EQ(CountAt(ddf, phi), std::ranges::count_if(expected, [&](double other) {
-                    return static_cast<int>(std::min(other * 700 / 180, 699.0)) == static_cast<int>(std::min(phi * 700 / 180, 699.0));
-                  })) << dihedral << " " << phi;
+        EXPECT_EQ(CountAt(ddf, phi),
+                  std::ranges::count_if(expected,
+                                        [&](double other) {
+                                          return static_cast<int>(std::min(other * 700 / 180, 699.0)) ==
+                                                 static_cast<int>(std::min(phi * 700 / 180, 699.0));
+                                        }))
+            << dihedral << " " << phi;
       }
     }
   }
@@ -302,8 +319,8 @@ TEST(MeanSquareDisplacement, FollowsAnAtomAcrossTheFacesOfATriclinicCell) {
   std::vector<std::vector<Vector3>> frames;
   for (int t = 0; t <= 100; ++t) {
     const Vector3 fractional = cell.ToFractional(direction * (0.3 * t));
-    frames.push_back({cell.ToCartesian(fractional - Vector3{std::floor(fractional.x), std::floor(fractional.y),
-                                                            std::floor(fractional.z)})});
+    frames.push_back({cell.ToCartesian(
+        fractional - Vector3{std::floor(fractional.x), std::floor(fractional.y), std::floor(fractional.z)})});
   }
   const molData walker = Trajectory(lattice, {kAr}, frames);
   const PropertySeries msd = MeanSquareDisplacement(walker, kAr, {.steps = {1, 101, 1}});
@@ -319,19 +336,28 @@ TEST(MeanSquareDisplacement, FollowsAnAtomAcrossTheFacesOfATriclinicCell) {
 
 TEST(MeanSquareDisplacement, SquareRootGivesTheMeanLengthAndEveryElementItsCurve) {
   const Matrix3 lattice = Matrix3::Identity() * 20;
-  const molData pair = Trajectory(lattice, {kNa, kNa, kCl}, {{{1, 1, 1}, {5, 5, 5}, {2, 2, 2}}, {{2, 1, 1}, {5, 8, 5}, {2, 2, 2}}});
+  const molData pair =
+      Trajectory(lattice, {kNa, kNa, kCl}, {{{1, 1, 1}, {5, 5, 5}, {2, 2, 2}}, {{2, 1, 1}, {5, 8, 5}, {2, 2, 2}}});
   EXPECT_THAT(MeanSquareDisplacement(pair, kNa, {.steps = {1, 2, 1}}).y, ElementsAre(0, 5));
   EXPECT_THAT(MeanSquareDisplacement(pair, kNa, {.steps = {1, 2, 1}, .squareRoot = true}).y, ElementsAre(0, 2));
   const PropertyItem all = PlotMeanSquareDisplacement(pair, {.steps = {1, 2, 1}});
   ASSERT_EQ(all.record.dataSets.size(), 2);
   EXPECT_EQ(all.record.dataSets[1].name, "MSD Cl");
   EXPECT_EQ(WriteXyColumns(Curve(all)), "1.000000 0.000000\n2.000000 5.000000\n");
-  EXPECT_THAT([&] { PlotMeanSquareDisplacement(pair, {.steps = {2, 1, 1}}); },
-              FailsWith("Start Step +1  is higher than Stop Step!\n"));
-  EXPECT_THAT([&] { PlotMeanSquareDisplacement(pair, {.element = kCu, .steps = {1, 2, 1}}); }, FailsWith("No atoms of Cu"));
+  EXPECT_THAT(
+      [&] {
+        PlotMeanSquareDisplacement(pair, {.steps = {2, 1, 1}});
+      },
+      FailsWith("Start Step +1  is higher than Stop Step!\n"));
+  EXPECT_THAT(
+      [&] {
+        PlotMeanSquareDisplacement(pair, {.element = kCu, .steps = {1, 2, 1}});
+      },
+      FailsWith("No atoms of Cu"));
 }
 
-// A Langevin run of EMT copper at 1500 K, written as a trajectory of wrapped positions, against the MSD of ASE's own unwrapped ones.
+// A Langevin run of EMT copper at 1500 K, written as a trajectory of wrapped positions, against the MSD of ASE's own
+// unwrapped ones.
 TEST(MeanSquareDisplacement, MatchesAseOnAWrappedMolecularDynamicsRun) {
   const Path folder = std::filesystem::path{testing::TempDir()} / "copper_md";
   std::filesystem::create_directories(folder);
@@ -387,15 +413,17 @@ TEST(DistanceSeries, MeasuresBetweenNearestImagesInAnObliqueCell) {
   const PropertyItem item = DistanceSeries(record, {0, 1, 2, 3}, {.steps = {1, 2, 1}, .observePbc = true});
   ASSERT_EQ(item.record.dataSets.size(), 11);
   EXPECT_EQ(item.record.dataSets[10].name, "Dihed A-B-C-D");
-  std::string script = "import numpy as np\nfrom ase import Atoms\n"
-                       "atoms = Atoms('C4', cell=[[7, 0, 0], [3, 6, 0], [2, -1, 8]], pbc=True, positions=[";
+  std::string script =
+      "import numpy as np\nfrom ase import Atoms\n"
+      "atoms = Atoms('C4', cell=[[7, 0, 0], [3, 6, 0], [2, -1, 8]], pbc=True, positions=[";
   for (const Vector3& p : atoms) script += Sprintf("[%.12f, %.12f, %.12f],", p.x, p.y, p.z);
-  script += "])\nA, B, C, D = 0, 1, 2, 3\nv = [atoms.get_distance(A, B, mic=True), atoms.get_distance(B, C, mic=True),"
-            " atoms.get_distance(A, C, mic=True), atoms.get_angle(A, B, C, mic=True),"
-            " atoms.get_distance(C, D, mic=True), atoms.get_distance(A, D, mic=True),"
-            " atoms.get_distance(B, D, mic=True), atoms.get_angle(B, C, D, mic=True),"
-            " atoms.get_angle(A, B, D, mic=True), atoms.get_angle(A, C, D, mic=True),"
-            " atoms.get_dihedral(A, B, C, D, mic=True)]\nprint(' '.join('%.12f' % x for x in v))\n";
+  script +=
+      "])\nA, B, C, D = 0, 1, 2, 3\nv = [atoms.get_distance(A, B, mic=True), atoms.get_distance(B, C, mic=True),"
+      " atoms.get_distance(A, C, mic=True), atoms.get_angle(A, B, C, mic=True),"
+      " atoms.get_distance(C, D, mic=True), atoms.get_distance(A, D, mic=True),"
+      " atoms.get_distance(B, D, mic=True), atoms.get_angle(B, C, D, mic=True),"
+      " atoms.get_angle(A, B, D, mic=True), atoms.get_angle(A, C, D, mic=True),"
+      " atoms.get_dihedral(A, B, C, D, mic=True)]\nprint(' '.join('%.12f' % x for x in v))\n";
   const std::string output = RunPython(script);
   const std::vector<std::string_view> judge = SplitWords(output);
   ASSERT_EQ(judge.size(), 11);
@@ -413,7 +441,8 @@ TEST(DistanceSeries, MeasuresBetweenNearestImagesInAnObliqueCell) {
 TEST(StickSpectrum, SortsModesSoThatOnlyCloseLinesShareAValley) {
   molData record;
   record.AddAtom(kC, {});
-  record.vibrations = {{.modes = {{.frequency = 3000, .intensity = 0.5}, {.frequency = 1000.05, .intensity = 1},
+  record.vibrations = {{.modes = {{.frequency = 3000, .intensity = 0.5},
+                                  {.frequency = 1000.05, .intensity = 1},
                                   {.frequency = 1000, .intensity = 0.2}}}};
   const PropertySeries vib = Curve(StickSpectrum(record, StickKind::Vibrational));
   EXPECT_THAT(vib.x, ElementsAre(999.9, 1000, DoubleNear(1000.025, 1e-9), DoubleNear(1000.025, 1e-9), 1000.05,
@@ -457,7 +486,7 @@ molData Shuffled(const molData& run, unsigned seed) {
   for (AtomRecord& atom : shuffled.atoms) {
     for (int f = 0; f < atom.FrameCount(); ++f) {
       atom.SetPosition(f, atom.GetPosition(f) + Vector3{1.0 * shift(random), 1.0 * shift(random), 1.0 * shift(random)} *
-                              run.cell->Vectors());
+                                                    run.cell->Vectors());
     }
   }
   return shuffled;
@@ -506,8 +535,8 @@ TEST(ResolveOccupancies, KeepsWhatTheOccupanciesAllowAndNeverTwoAtomsOnASpot) {
   for (unsigned seed = 0; seed < 50; ++seed) {
     std::mt19937 random{seed};
     // half of the four positions of one site, all of a full one, and one of two half sites that share their spots
-    const molData record = PartlyOccupied({{{0.1, 0.2, 0.3}, 0.5}, {{0.3, 0.1, 0.4}, 1}, {{0.2, 0.35, 0.15}, 0.5},
-                                           {{0.2, 0.35, 0.15}, 0.5}});
+    const molData record = PartlyOccupied(
+        {{{0.1, 0.2, 0.3}, 0.5}, {{0.3, 0.1, 0.4}, 1}, {{0.2, 0.35, 0.15}, 0.5}, {{0.2, 0.35, 0.15}, 0.5}});
     const std::vector<AtomRecord> sites = ResolveOccupancies(record, 0, random);
     std::map<int, int> perSite;
     for (std::size_t i = 0; i < sites.size(); ++i) {

@@ -67,7 +67,8 @@ class MDSimModule : public ToolWindow {
     analyses.Button("MSD", [this] { OpenAnalysis(TrajectoryAnalysis::Displacement); });
     analyses.Button("ADF", [this] { OpenAnalysis(TrajectoryAnalysis::Angles); });
     analyses.Button("DDF", [this] { OpenAnalysis(TrajectoryAnalysis::Dihedrals); });
-    analyses.Button("Dist.+Ang.", [this] { MakeAnalysisWindow(TrajectoryAnalysis::Distances, this, context())->Present(); });
+    analyses.Button("Dist.+Ang.",
+                    [this] { MakeAnalysisWindow(TrajectoryAnalysis::Distances, this, context())->Present(); });
     analyses.Button("IR", [this] { context().PlotCurves(StickSpectrum(record(), StickKind::Infrared)); });
     analyses.Button("GenProps", [this] { PlotTensorsOfChoice(this, context()); });
     Form row = form.Row();
@@ -120,8 +121,11 @@ class MDSimModule : public ToolWindow {
   // One window of each kind, kept while hidden and reset for the structure as it is before it is shown again.
   void OpenAnalysis(TrajectoryAnalysis kind) {
     wxWeakRef<AnalysisWindow>& window = analyses_[kind];
-    if (!window) window = MakeAnalysisWindow(kind, this, context());
-    else window->Reset();
+    if (window) {
+      window->Reset();
+    } else {
+      window = MakeAnalysisWindow(kind, this, context());
+    }
     window->Present();
   }
 

@@ -21,7 +21,8 @@ StepWindow AllSteps(const molData& record) { return {1, std::max(1, record.Numbe
 // The element list of a sort: a row an element of the cell's own atoms, nothing selected at first.
 class SortList {
  public:
-  void Add(Form& row, const std::string& name, const std::function<const molData&()>& record, std::optional<int>& sort) {
+  void Add(Form& row, const std::string& name, const std::function<const molData&()>& record,
+           std::optional<int>& sort) {
     row.Label(name);
     row.List(Binding<int>{[this, &sort, record] { return IndexOf(record(), sort); },
                           [&sort, record](int index) {
@@ -159,7 +160,8 @@ class DistributionWindow : public AnalysisWindow {
 class DisplacementWindow : public AnalysisWindow {
  public:
   DisplacementWindow(wxWindow* parent, const ToolContext& context) : AnalysisWindow{parent, context, "MSD"} {
-    SortList{}.Add(form, "Atom A", [this]() -> const molData& { return record(); }, options_.element);
+    SortList{}.Add(
+        form, "Atom A", [this]() -> const molData& { return record(); }, options_.element);
     Form grid = form.Grid(2);
     AddStepFields(grid, options_.steps);
     Form checks = form.Row();

@@ -43,8 +43,7 @@ PropertySeries MeanSquareDisplacement(const molData& record, int element, const 
 PropertyItem PlotMeanSquareDisplacement(const molData& record, const DisplacementOptions& options,
                                         const Progress& progress) {
   if (options.steps.start > options.steps.stop) throw Error{"Start Step +1  is higher than Stop Step!\n"};
-  PropertyItem item =
-      MakeXyItem("MeanSquareDisplacements", "Step t", "MSD(t)", PropertyType::MeanSquareDisplacement);
+  PropertyItem item = MakeXyItem("MeanSquareDisplacements", "Step t", "MSD(t)", PropertyType::MeanSquareDisplacement);
   item.name = "MSD";
   item.canvasWidth = kPlotWidth;
   item.canvasHeight = kPlotHeight;

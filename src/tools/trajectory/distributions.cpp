@@ -55,7 +55,8 @@ FrameGeometry MeasureFrame(const molData& record, const std::vector<int>& atoms,
     if (!wanted[i]) continue;
     grid.ForEachNear(geometry.positions[i], [&](const NeighbourGrid::Neighbour& n) {
       const double d2 = n.offset.SquaredLength();
-      if (n.index != i && min2 < d2 && d2 < max2 && rule.IsNearest(n.offset)) geometry.near[i].push_back({n.index, n.offset});
+      if (n.index != i && min2 < d2 && d2 < max2 && rule.IsNearest(n.offset))
+        geometry.near[i].push_back({n.index, n.offset});
     });
     std::ranges::sort(geometry.near[i], {}, &Arm::atom);  // the same counts whatever order the grid gives
   }
@@ -70,7 +71,8 @@ class Histogram {
     counts_[std::clamp(static_cast<int>(degrees * bins / kHalfTurn), 0, bins - 1)] += 1;
   }
   PropertyItem Plot() const {
-    PropertyItem item = MakeXyItem("AngularDistributionFunction", "Angle (Deg)", "ADF", PropertyType::RadialDistribution);
+    PropertyItem item =
+        MakeXyItem("AngularDistributionFunction", "Angle (Deg)", "ADF", PropertyType::RadialDistribution);
     item.name = "ADF";
     item.canvasWidth = kPlotWidth;
     item.canvasHeight = kPlotHeight;
@@ -93,7 +95,8 @@ PropertyItem Distribute(const molData& record, const DistributionOptions& option
   CheckOptions(options, sortCount);
   const std::vector<int> frames = SampledFrames(record, options.steps);
   const std::vector<int> atoms = OwnAtoms(record);
-  for (int sort = 0; sort < sortCount; ++sort) RequireAtoms(OwnAtoms(record, *options.sorts[sort]), *options.sorts[sort]);
+  for (int sort = 0; sort < sortCount; ++sort)
+    RequireAtoms(OwnAtoms(record, *options.sorts[sort]), *options.sorts[sort]);
   Histogram histogram{options.bins};
   for (std::size_t k = 0; k < frames.size(); ++k) {
     ReportProgress(progress, static_cast<double>(k) / static_cast<double>(frames.size()));
@@ -128,8 +131,7 @@ PropertyItem AngleDistribution(const molData& record, const DistributionOptions&
   });
 }
 
-PropertyItem DihedralDistribution(const molData& record, const DistributionOptions& options,
-                                  const Progress& progress) {
+PropertyItem DihedralDistribution(const molData& record, const DistributionOptions& options, const Progress& progress) {
   return Distribute(record, options, 4, progress, [&](const std::vector<int>& atoms, int frame, Histogram& histogram) {
     const int a = *options.sorts[0], b = *options.sorts[1], c = *options.sorts[2], d = *options.sorts[3];
     const bool symmetric = a == d && b == c;

@@ -53,7 +53,8 @@ std::vector<AtomRecord> ResolveOccupancies(const molData& record, double toleran
   std::uniform_real_distribution<double> draw{0, 1};
   std::vector<Position> kept;
   const auto free = [&](const Position& p) {
-    return std::ranges::none_of(kept, [&](const Position& k) { return SameSpot(k.fractional, p.fractional, tolerance); });
+    return std::ranges::none_of(kept,
+                                [&](const Position& k) { return SameSpot(k.fractional, p.fractional, tolerance); });
   };
   for (const std::vector<Position>& site : PositionsBySite(filled, *record.cell, tolerance)) {
     const double occupancy = site.front().atom->occupancy;
@@ -76,7 +77,8 @@ std::vector<AtomRecord> ResolveOccupancies(const molData& record, double toleran
   for (const Position& p : kept) {
     AtomRecord atom = *p.atom;
     atom.ClearPositions();
-    atom.SetPosition(0, p.fractional - Vector3{std::floor(p.fractional.x), std::floor(p.fractional.y), std::floor(p.fractional.z)});
+    atom.SetPosition(
+        0, p.fractional - Vector3{std::floor(p.fractional.x), std::floor(p.fractional.y), std::floor(p.fractional.z)});
     atom.parentNumber.reset();
     atom.isLatticeImage = false;
     atom.number = static_cast<int>(result.size()) + 1;

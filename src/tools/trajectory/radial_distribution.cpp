@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
-#include <thread>
 #include <numbers>
+#include <thread>
 
 #include "base/neighbour_grid.h"
 #include "base/text.h"
@@ -98,7 +98,9 @@ void AddCurve(PropertyItem& item, const std::string& name, const RadialDistribut
   item.record.AddCurve(name, rdf.lowerEdges, rdf.g).integral = rdf.coordination;
 }
 
-std::string PairName(int a, int b) { return Sprintf("RDF %s %s", std::string{ElementSymbol(a)}, std::string{ElementSymbol(b)}); }
+std::string PairName(int a, int b) {
+  return Sprintf("RDF %s %s", std::string{ElementSymbol(a)}, std::string{ElementSymbol(b)});
+}
 
 }  // namespace
 
@@ -125,9 +127,8 @@ RadialDistribution ComputeRadialDistribution(const molData& record, const Radial
     ReportProgress(progress, static_cast<double>(first) / static_cast<double>(frames.size()));
     std::vector<std::future<StepCounts>> counting;
     for (std::size_t k = first; k < std::min(frames.size(), first + batch); ++k) {
-      counting.push_back(std::async(std::launch::async, [&, frame = frames[k]] {
-        return CountStep(record, frame, options, oneSort);
-      }));
+      counting.push_back(std::async(std::launch::async,
+                                    [&, frame = frames[k]] { return CountStep(record, frame, options, oneSort); }));
     }
     for (std::future<StepCounts>& future : counting) {
       const StepCounts step = future.get();
@@ -168,8 +169,7 @@ PropertyItem PlotRadialDistribution(const molData& record, const RadialOptions& 
   return item;
 }
 
-PropertyItem PlotAllRadialDistributions(const molData& record, const RadialOptions& options,
-                                        const Progress& progress) {
+PropertyItem PlotAllRadialDistributions(const molData& record, const RadialOptions& options, const Progress& progress) {
   PropertyItem item = MakePlot(options);
   const std::vector<int> elements = OwnElements(record);
   const double pairCount = static_cast<double>(elements.size() * (elements.size() + 1) / 2 + 1);

@@ -28,12 +28,12 @@ struct RadialOptions {
 };
 
 struct RadialDistribution {
-  std::vector<double> lowerEdges;   // angstrom
+  std::vector<double> lowerEdges;  // angstrom
   double binWidth = 0;
   std::vector<double> g;
-  std::vector<double> coordination; // cumulative to the upper edge of the bin
-  std::vector<double> pairCounts;   // h, summed over the steps
-  double countA = 0;                // the means over the steps
+  std::vector<double> coordination;  // cumulative to the upper edge of the bin
+  std::vector<double> pairCounts;    // h, summed over the steps
+  double countA = 0;                 // the means over the steps
   double countB = 0;
   int atomCount = 0;
   double volume = 0;  // cubic angstrom, the mean over the steps
@@ -45,8 +45,7 @@ RadialDistribution ComputeRadialDistribution(const molData& record, const Radial
                                              const Progress& progress = {});
 
 // "Calc It": one curve named "RDF A B" (symbols).
-PropertyItem PlotRadialDistribution(const molData& record, const RadialOptions& options,
-                                    const Progress& progress = {});
+PropertyItem PlotRadialDistribution(const molData& record, const RadialOptions& options, const Progress& progress = {});
 // "Calc It All": a curve for every pair of elements, in the order of their first appearance, then "RDF All to All".
 // Elements without atoms inside the z window give no curve.
 PropertyItem PlotAllRadialDistributions(const molData& record, const RadialOptions& options,

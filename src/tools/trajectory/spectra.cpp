@@ -25,9 +25,10 @@ struct Line {
 };
 
 PropertyItem MakeSpectrum(StickKind kind) {
-  PropertyItem item = kind == StickKind::Vibrational
-                          ? MakeXyItem("VibSpectra", "Wave Number (cm-1)", "rel.Intensity", PropertyType::VibrationalSpectrum)
-                          : MakeXyItem("IR-Spectra", "Wave Number (cm-1)", "Transmittance", PropertyType::VibrationalSpectrum);
+  PropertyItem item =
+      kind == StickKind::Vibrational
+          ? MakeXyItem("VibSpectra", "Wave Number (cm-1)", "rel.Intensity", PropertyType::VibrationalSpectrum)
+          : MakeXyItem("IR-Spectra", "Wave Number (cm-1)", "Transmittance", PropertyType::VibrationalSpectrum);
   item.name = kind == StickKind::Vibrational ? "VIB" : "IR";
   item.canvasWidth = kPlotWidth;
   item.canvasHeight = kPlotHeight;
@@ -37,8 +38,8 @@ PropertyItem MakeSpectrum(StickKind kind) {
 // The shared valley of two lines within 0.01 %, or the line's own foot.
 Vector3 Foot(const Line& line, const Line* neighbour, bool below, bool share) {
   const double factor = below ? kFootBelow : kFootAbove;
-  const bool close = share && neighbour &&
-                     (below ? neighbour->wave > factor * line.wave : factor * line.wave > neighbour->wave);
+  const bool close =
+      share && neighbour && (below ? neighbour->wave > factor * line.wave : factor * line.wave > neighbour->wave);
   if (close) return {0.5 * (line.wave + neighbour->wave), 0.5 * (line.height + neighbour->height), 0};
   return {factor * line.wave, 0, 0};
 }
@@ -60,7 +61,8 @@ PropertyItem StickSpectrum(const molData& record, StickKind kind) {
   if (kind == StickKind::Infrared && !record.values.hasInfraredIntensities) throw Error{"No Data available!"};
   const VibrationSet& set = record.vibrations.front();
   std::vector<Line> lines;
-  for (const VibrationMode& mode : set.modes) lines.push_back({mode.frequency * set.factors.toWavenumber, mode.intensity});
+  for (const VibrationMode& mode : set.modes)
+    lines.push_back({mode.frequency * set.factors.toWavenumber, mode.intensity});
   const bool share = kind == StickKind::Vibrational;
   if (share) std::ranges::stable_sort(lines, {}, &Line::wave);  // files list them either way
   PropertyItem item = MakeSpectrum(kind);
@@ -87,7 +89,8 @@ PropertyItem StickSpectrum(const molData& record, StickKind kind) {
 
 std::vector<std::string> TensorChoices(const molData& record) {
   std::vector<std::string> choices;
-  for (const AtomRecord& atom : record.atoms) choices.push_back(Sprintf("%s%d", std::string{ElementSymbol(atom.element)}, atom.number));
+  for (const AtomRecord& atom : record.atoms)
+    choices.push_back(Sprintf("%s%d", std::string{ElementSymbol(atom.element)}, atom.number));
   for (const int element : OwnElements(record)) choices.push_back("All " + std::string{ElementSymbol(element)});
   choices.push_back("All Atoms");
   return choices;
@@ -104,7 +107,8 @@ PropertyItem TensorSeries(const molData& record, int choice) {
   PropertyData& data = item.record.AddDataSet("Temp", 6, 1);
   item.record.orbitalNames = {"U11", "U12", "U13", "U22", "U23", "U33"};
   for (std::size_t k = 0; k < count; ++k) {
-    const double temperature = k < record.tensorTemperatures.size() ? record.tensorTemperatures[k] : static_cast<double>(k);
+    const double temperature =
+        k < record.tensorTemperatures.size() ? record.tensorTemperatures[k] : static_cast<double>(k);
     for (std::size_t row = 0; row < kTensorElements.size(); ++row) {
       double sum = 0;
       int n = 0;
