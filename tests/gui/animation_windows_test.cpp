@@ -167,5 +167,43 @@ TEST_F(AnimationWindows, WindowsGoWithTheirStructure) {
   EXPECT_THAT(user.messages, testing::IsEmpty());
 }
 
+// The analyses count the cell's own atoms of the window's structure, so a larger range shown changes nothing.
+TEST_F(AnimationWindows, TrajectoryAnalysesDoNotDependOnTheRangeShown) {
+  WriteFileSafely("POSCAR", "CsCl\n1\n4 0 0\n0 4 0\n0 0 4\nCs Cl\n1 1\nDirect\n0 0 0\n.5 .5 .5\n");
+  Open(std::filesystem::absolute("POSCAR"));
+  record().AddStep();
+  record().atoms[0].SetPosition(1, {0.4, 0, 0});
+  record().atoms[1].SetPosition(1, {2, 2, 2});
+  Send(Command::ModuleDialog);
+  wxWindow& module = Window("MDSim: ");
+  Click(module, "RDF");
+  wxWindow& rdf = Window("RDF");
+  Choose(rdf, "Atom A", "Cs");
+  Choose(rdf, "Atom B", "Cl");
+  Type(rdf, "Stop Step", "2");
+  Click(rdf, "Calc It");
+  Type(module, "A Mult to", "2");
+  Click(module, "Make");
+  Click(rdf, "Calc It");
+  const std::vector<PropertyPage>& pages = workspace().propertyBook.pages;
+  ASSERT_EQ(pages.size(), 2);
+  EXPECT_EQ(pages[0].item.record.dataSets.at(0).name, "RDF Cs Cl");
+  EXPECT_EQ(pages[0].item.record.dataSets.at(0).series, pages[1].item.record.dataSets.at(0).series);
+
+  Click(module, "MSD");
+  wxWindow& msd = Window("MSD");
+  Choose(msd, "Atom A", "Cs");
+  Click(msd, "Calc It");
+  ASSERT_EQ(pages.size(), 3);
+  EXPECT_THAT(pages[2].item.record.dataSets.at(0).series.at(0).y,
+              testing::ElementsAre(0, testing::DoubleNear(0.16, 1e-12)));
+
+  Click(module, "DDF");
+  Click(Window("DDF"), "Calc It");
+  Click(module, "VIB");
+  EXPECT_THAT(user.messages, testing::ElementsAre(testing::MatchesRegex("Select Atom Sort . First!\n"),
+                                                  testing::HasSubstr("No Data available!")));
+}
+
 }  // namespace
 }  // namespace osprey

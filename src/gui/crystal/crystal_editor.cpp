@@ -53,7 +53,13 @@ class Crystal : public ToolWindow {
   void AddConversions(Form& buttons) {
     buttons.Button("Crystal Maze", [this] { MakeFirstCurrent(), context().Open(Command::CrystalMaze); });
     buttons.Button("Find ASym Cell", [this] { ShowMessage(AsymmetricUnitReport(First())); });
-    buttons.Button("Occupation", {}).Disabled();
+    buttons
+        .Button("Occupation",
+                [this] {
+                  MakeFirstCurrent();
+                  OpenOccupationWindow(this, context());
+                })
+        .EnabledIf([this] { return First().cell.has_value(); });
     buttons.Button("Reduce Lagen", [this] {
       FirstEntry().ReduceSites();
       context().Changed();

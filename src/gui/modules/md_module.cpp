@@ -1,11 +1,17 @@
 // The module dialog of a trajectory, which every VASP structure is: the step's values, supercells and conversions.
+#include <map>
+
+#include <wx/weakref.h>
+
 #include "base/error.h"
 #include "base/text.h"
 #include "geometry/supercell.h"
 #include "gui/modules/module_dialogs.h"
+#include "gui/modules/trajectory_windows.h"
 #include "gui/volume/surface_module.h"
 #include "readers/vasp/vasp.h"
 #include "tools/animation/energy_plot.h"
+#include "tools/trajectory/spectra.h"
 
 namespace osprey {
 namespace {
@@ -56,9 +62,15 @@ class MDSimModule : public ToolWindow {
   void AddAnalyses() {
     form.Separator();
     Form analyses = form.Grid(4);
-    for (const char* label : {"RDF", "VIB", "MSD", "ADF", "Dist.+Ang.", "IR", "GenProps"}) {
-      analyses.Button(label, {}).Disabled();
-    }
+    analyses.Button("RDF", [this] { OpenAnalysis(TrajectoryAnalysis::Radial); });
+    analyses.Button("VIB", [this] { context().PlotCurves(StickSpectrum(record(), StickKind::Vibrational)); });
+    analyses.Button("MSD", [this] { OpenAnalysis(TrajectoryAnalysis::Displacement); });
+    analyses.Button("ADF", [this] { OpenAnalysis(TrajectoryAnalysis::Angles); });
+    analyses.Button("DDF", [this] { OpenAnalysis(TrajectoryAnalysis::Dihedrals); });
+    analyses.Button("Dist.+Ang.",
+                    [this] { MakeAnalysisWindow(TrajectoryAnalysis::Distances, this, context())->Present(); });
+    analyses.Button("IR", [this] { context().PlotCurves(StickSpectrum(record(), StickKind::Infrared)); });
+    analyses.Button("GenProps", [this] { PlotTensorsOfChoice(this, context()); });
     Form row = form.Row();
     if (record().values.hasEnergy1 || record().values.hasEnergy2) {
       row.Button("Plot Energy", [this] { context().PlotCurves(PlotEnergy(record())); });
@@ -106,6 +118,23 @@ class MDSimModule : public ToolWindow {
     grid.Button("Convert to ZMatrix", [] { ShowMessage("Not yet available! Sorry..."); });
   }
 
+  // One window of each kind, kept while hidden and reset for the structure as it is before it is shown again.
+  void OpenAnalysis(TrajectoryAnalysis kind) {
+    wxWeakRef<AnalysisWindow>& window = analyses_[kind];
+    if (window) {
+      window->Reset();
+    } else {
+      window = MakeAnalysisWindow(kind, this, context());
+    }
+    window->Present();
+  }
+
+  void OnHide() override {
+    for (auto& [kind, window] : analyses_) {
+      if (window) window->Hide();
+    }
+  }
+
   // What the user has typed stays until the record's own range changes.
   void FollowRange() {
     if (record().cell && record().cell->range != shownRange_) range_ = shownRange_ = record().cell->range;
@@ -116,6 +145,7 @@ class MDSimModule : public ToolWindow {
     context().Changed();
   }
 
+  std::map<TrajectoryAnalysis, wxWeakRef<AnalysisWindow>> analyses_;
   CellRange range_;
   CellRange shownRange_;
   SupercellOptions options_;

@@ -22,6 +22,9 @@ std::array<Control<wxTextCtrl>, 2> AddRangeFields(Form& grid, const std::string&
 // On the current record. A finder that is open is left alone.
 void OpenSymmetryFinder(const ToolContext& context);
 
+// The window that draws one arrangement of the current record's partly occupied sites. Replaces an earlier one.
+void OpenOccupationWindow(wxWindow* parent, const ToolContext& context);
+
 // Makes a crystal that was derived from a record the current structure.
 void ShowDerivedCrystal(const ToolContext& context, molData crystal);
 
