@@ -6,8 +6,10 @@
 
 namespace osprey {
 
-// Adds the plot as the newest page. The first of a diffraction window is named for its structure, later ones
-// "Diffraction".
+// The first plot of a diffraction window is named for its structure, later ones "Diffraction".
+PropertyItem PowderPageItem(const molData& record, const diffract::PowderPattern& pattern, bool firstOfWindow);
+
+// Adds the plot as the newest page, its curve drawn.
 void AddPowderPatternPage(Workspace& workspace, OspreyMolecule& document, const diffract::PowderPattern& pattern,
                           bool firstOfWindow);
 

@@ -4,8 +4,10 @@
 #include "gui/app/frame_commands.h"
 #include "gui/crystal/crystal_editor.h"
 #include "gui/crystal/crystal_tools.h"
+#include "gui/diffraction/diffraction_window.h"
 #include "gui/export/export_feature.h"
 #include "gui/modules/module_dialogs.h"
+#include "gui/orbitals/orbital_window.h"
 #include "gui/picture/print_dialog.h"
 #include "gui/preferences/preference_commands.h"
 #include "gui/property/property_frame.h"
@@ -34,6 +36,8 @@ void RegisterFeatures(Features& features) {
   RegisterSurfaceModule(features);
   RegisterStepPlayer(features);
   RegisterModePlayer(features);
+  RegisterDiffractionWindow(features);
+  RegisterOrbitalWindow(features);
   RegisterMdModule(features.windows);
   RegisterQcModule(features.windows);
   RegisterCrystalEditor(features.windows);
