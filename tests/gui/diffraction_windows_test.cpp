@@ -3,7 +3,15 @@
 namespace osprey {
 namespace {
 
-class DiffractionWindows : public AppTest {};
+class DiffractionWindows : public AppTest {
+ protected:
+  // Where HOMO leads: the stored one, or the orbital below the first of positive energy.
+  static int HomoIndexOf(const OrbitalSet& set) {
+    if (set.homo) return *set.homo - 1;
+    const auto found = std::ranges::find_if(set.orbitals, [](const MolecularOrbital& o) { return o.energy > 0; });
+    return static_cast<int>(found - set.orbitals.begin()) - 1;
+  }
+};
 
 TEST_F(DiffractionWindows, TwoCalculationsMakeTwoPagesAndAFreshWindowHasTheDefaults) {
   Open("examples/rutile.cif");
@@ -32,6 +40,35 @@ TEST_F(DiffractionWindows, TwoCalculationsMakeTwoPagesAndAFreshWindowHasTheDefau
   EXPECT_EQ(Find<wxChoice>(fresh, "Wavelength:").GetStringSelection(), "Cu (1.540598) ");
   EXPECT_EQ(Find<wxTextCtrl>(fresh, "Max 2Theta:").GetValue(), "90.0");
   EXPECT_FALSE(wxWindow::FindWindowByName("Overlay with actual pattern", &fresh)->IsEnabled());
+}
+
+TEST_F(DiffractionWindows, OrbitalControlDrawsTheChosenOrbitalAsLobes) {
+  Open("tests/fixtures/molecular/gaussian.out");
+  Send(Command::OrbitalControl);
+  wxWindow& control = Window("Orbital: ");
+  const OrbitalSet& set = record().orbitalSets.at(0);
+  ASSERT_GE(set.orbitals.size(), 2u);
+  Click(control, "HOMO");
+  EXPECT_EQ(record().orbitalView.index, HomoIndexOf(set));
+  Click(control, "LUMO");
+  Click(control, "Prev");
+  EXPECT_EQ(record().orbitalView.index, HomoIndexOf(set));
+  const auto lobeSize = [&] {
+    double largest = 0;
+    for (const AtomRecord& atom : record().atoms) {
+      for (const OrbitalShape& shape : atom.orbitals) largest = std::max(largest, std::abs(shape.c1));
+    }
+    return largest;
+  };
+  const double size = lobeSize();
+  ASSERT_GT(size, 0);
+  Slide(control, "Scale-Factor:", 20);
+  EXPECT_NEAR(lobeSize(), 2 * size, 1e-12);
+  Slide(control, "Opactity:", 45);
+  EXPECT_EQ(record().display.orbitalOpacity, 0.45);
+  user.colours.push_back({0.2, 0.4, 0.6});
+  Click(control, "Pos.Color");
+  EXPECT_EQ(workspace().preferences().surfacecolor, (Colour{0.2, 0.4, 0.6}));
 }
 
 }  // namespace

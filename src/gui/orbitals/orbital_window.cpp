@@ -63,8 +63,8 @@ class OrbitalWindow : public ToolWindow {
     form.OnLoad([this, sets] { sets->SetRange(1, std::max(SetCount(), 2)); });
     Form row = form.Row();
     const auto many = [this] { return SetCount() >= 2; };
-    row.Button("Prev", [this] { view().set = std::max(view().set - 1, 0); }).Named("Previous Set").EnabledIf(many);
-    row.Button("Next", [this] { view().set = std::min(view().set + 1, SetCount() - 1); })
+    row.Button("Prev", [this] { Go(&OrbitalView::set, view().set - 1); }).Named("Previous Set").EnabledIf(many);
+    row.Button("Next", [this] { Go(&OrbitalView::set, view().set + 1); })
         .Named("Next Set")
         .EnabledIf(many);
   }
@@ -74,8 +74,8 @@ class OrbitalWindow : public ToolWindow {
     SliderSpin* orbitals = form.Slider("Orb.Num.:", Counted(&OrbitalView::index), 1, 2).EnabledIf(many);
     form.OnLoad([this, orbitals] { orbitals->SetRange(1, std::max(OrbitalCount(), 2)); });
     Form row = form.Row();
-    row.Button("Prev", [this] { view().index = std::max(view().index - 1, 0); }).EnabledIf(many);
-    row.Button("Next", [this] { view().index = std::min(view().index + 1, OrbitalCount() - 1); }).EnabledIf(many);
+    row.Button("Prev", [this] { Go(&OrbitalView::index, view().index - 1); }).EnabledIf(many);
+    row.Button("Next", [this] { Go(&OrbitalView::index, view().index + 1); }).EnabledIf(many);
     Form fields = form.Row();
     fields.Output("Orb.Sym.", [this] {
       const MolecularOrbital* orbital = SelectedOrbital(record(), view());
@@ -86,8 +86,8 @@ class OrbitalWindow : public ToolWindow {
       return orbital ? Sprintf("%.3f", orbital->energy) : std::string{};
     });
     Form column = fields.Column();
-    column.Button("HOMO", [this] { view().index = HomoIndex(*CurrentSet(), view().index); }).EnabledIf(many);
-    column.Button("LUMO", [this] { view().index = LumoIndex(*CurrentSet(), view().index); }).EnabledIf(many);
+    column.Button("HOMO", [this] { Go(&OrbitalView::index, HomoIndex(*CurrentSet(), view().index)); }).EnabledIf(many);
+    column.Button("LUMO", [this] { Go(&OrbitalView::index, LumoIndex(*CurrentSet(), view().index)); }).EnabledIf(many);
   }
 
   void AddColourButtons() {
@@ -104,6 +104,13 @@ class OrbitalWindow : public ToolWindow {
   void ChooseColour(Colour& colour) {
     const std::optional<Colour> chosen = AskColour(this, {.title = kBondColourTitle, .start = colour});
     if (chosen) colour = *chosen;
+    Refresh();
+  }
+
+  // Buttons are no edits of a value, so they refresh by themselves. The view keeps the value in range.
+  void Go(int OrbitalView::*member, int value) {
+    view().*member = value;
+    Refresh();
   }
 
   void Refresh() {
