@@ -1,4 +1,6 @@
+#include "gui/animation/movie_notebook.h"
 #include "gui/app_fixture.h"
+#include "gui/widgets/slider_spin.h"
 
 namespace osprey {
 namespace {
@@ -69,6 +71,24 @@ TEST_F(DiffractionWindows, OrbitalControlDrawsTheChosenOrbitalAsLobes) {
   user.colours.push_back({0.2, 0.4, 0.6});
   Click(control, "Pos.Color");
   EXPECT_EQ(workspace().preferences().surfacecolor, (Colour{0.2, 0.4, 0.6}));
+}
+
+TEST_F(DiffractionWindows, MovieNotebookKeepsTheStartAtOrBelowTheStop) {
+  FormWindow& window = *new FormWindow{frame, "Movie"};
+  MovieSettings settings{.start = 5, .stop = 8};
+  BuildMovieNotebook(window.form, settings, 12, 0);
+  window.Present();
+  Slide(window, "Start Step", 10);
+  EXPECT_EQ(settings.stop, 10);
+  EXPECT_EQ(Find<SliderSpin>(window, "Stop Step:").GetValue(), 10);
+  Slide(window, "Stop Step:", 3);
+  EXPECT_EQ(settings.start, 3);
+  EXPECT_EQ(Find<SliderSpin>(window, "Start Step").GetValue(), 3);
+  // Without modes the vibration page is empty and disabled.
+  EXPECT_FALSE(window.form.notebook()->GetPage(1)->IsEnabled());
+  Tick(window, "All Bonds Dynamic");
+  EXPECT_TRUE(settings.allBondsDynamic);
+  window.Destroy();
 }
 
 }  // namespace

@@ -44,13 +44,15 @@ CellSite SiteOf(const AtomRecord& atom, const CellRecord& cell, int frame) {
 CellContents ContentsOfCell(const molData& record) {
   constexpr const char* kUnsupported = "Sorry, I cant do that (yet)!";
   CellContents contents;
-  if (record.Is(Kind::Crystal) && record.cell) {
+  const bool hasSites = !record.CurrentStep().baseAtoms.empty();
+  if (record.Is(Kind::Crystal) && record.cell && hasSites) {
     contents.cell = *record.cell;
     ApplySpaceGroupSetting(contents.cell, record.cell->setting);
     const std::vector<AtomRecord> atoms =
         FillCellBySymmetry(record.CurrentStep().baseAtoms, contents.cell, {.withRange = false});
     for (const AtomRecord& atom : atoms) contents.sites.push_back(SiteOf(atom, contents.cell, 0));
-  } else if (record.Is(Kind::Dynamics) && record.CellOfFrame(record.Frame())) {
+  } else if ((record.Is(Kind::Dynamics) || record.Is(Kind::Crystal)) && record.CellOfFrame(record.Frame())) {
+    // A run's own atoms, or a crystal that was given as the atoms of its cell.
     contents.cell = *record.CellOfFrame(record.Frame());
     for (const AtomRecord& atom : record.atoms) {
       if (atom.isLatticeImage || !atom.HasPosition(record.Frame())) continue;
