@@ -71,6 +71,19 @@ TEST_F(DiffractionWindows, OrbitalControlDrawsTheChosenOrbitalAsLobes) {
   user.colours.push_back({0.2, 0.4, 0.6});
   Click(control, "Pos.Color");
   EXPECT_EQ(workspace().preferences().surfacecolor, (Colour{0.2, 0.4, 0.6}));
+
+  // A second set of one orbital, as of beta spins: the orbital is brought into it.
+  record().orbitalSets.push_back({.orbitals = {record().orbitalSets[0].orbitals[0]}});
+  Send(Command::OrbitalControl);
+  const int last = static_cast<int>(record().orbitalSets[0].orbitals.size());
+  Slide(control, "Orb.Num.:", last);
+  EXPECT_EQ(record().orbitalView.index, last - 1);
+  Click(control, "Next Set");
+  EXPECT_EQ(record().orbitalView.set, 1);
+  EXPECT_EQ(record().orbitalView.index, 0);
+  EXPECT_EQ(Find<SliderSpin>(control, "Orb.-Set:").GetValue(), 2);
+  EXPECT_FALSE(wxWindow::FindWindowByName("HOMO", &control)->IsEnabled());
+  EXPECT_GT(lobeSize(), 0);
 }
 
 TEST_F(DiffractionWindows, MovieNotebookKeepsTheStartAtOrBelowTheStop) {
