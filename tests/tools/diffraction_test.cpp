@@ -308,6 +308,9 @@ TEST(PowderPattern, RefusalsAndWarnings) {
   for (const double wavelength : {0.0, -1.5, std::nan("")}) {
     EXPECT_THAT([&] { ComputePowderPattern(Silicon(), {.wavelength = wavelength}); }, FailsWith("wavelength"));
   }
+  // Absurd numbers are refused before any memory is taken.
+  EXPECT_THAT([&] { ComputePowderPattern(Silicon(), {.points = 2'000'000'000}); }, FailsWith("at most"));
+  EXPECT_THAT([&] { ComputePowderPattern(Silicon(), {.wavelength = 1e-5}); }, FailsWith("too many"));
   // Many atoms and reflections of an element without a row: one message.
   CapturedMessages messages;
   const molData heavy = Crystal({6, 6, 6}, 225, {{100, {0, 0, 0}}, {11, {0.5, 0.5, 0.5}}});

@@ -23,6 +23,10 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDegree = 3.141592653589793 / 180;
 constexpr double kLeastOccupancy = 0.00001;  // below it a site counts as fully occupied
 constexpr double kLeastFormFactor = 0.0001;
+// Beyond these the arrays would not fit into memory: a pattern keeps six numbers a point, and each atom a table of
+// phases for every index.
+constexpr int kMostPoints = 10'000'000;
+constexpr double kMostPhases = 2e7;  // 320 MB
 
 struct CellSite {
   int element = 0;
@@ -262,6 +266,7 @@ PowderPattern ComputePowderPattern(const molData& record, const PowderOptions& o
     throw Error{"The wavelength must be a positive number of angstrom."};
   }
   const CellContents contents = ContentsOfCell(record);
+  if (options.UsedPoints() > kMostPoints) throw Error{fmt::sprintf("A pattern has at most %d points.", kMostPoints)};
   PowderPattern pattern{.wavelength = options.wavelength,
                         .maxTwoTheta = options.UsedMaxTwoTheta(),
                         .points = options.UsedPoints()};
@@ -273,6 +278,11 @@ PowderPattern ComputePowderPattern(const molData& record, const PowderOptions& o
 
   const CellConstants& cell = contents.cell.Constants();
   const IndexLimits limits = LimitsOf(cell, pattern.wavelength, pattern.maxTwoTheta);
+  const double tableEntries = static_cast<double>(contents.sites.size()) * (2.0 * (limits.h + limits.k + limits.l) + 3);
+  if (tableEntries > kMostPhases) {
+    throw Error{fmt::sprintf("Reflections up to (%d %d %d) are too many to compute: choose a longer wavelength or a "
+                             "smaller angle.", limits.h, limits.k, limits.l)};
+  }
   StructureFactors factors{contents.sites, limits, pattern.wavelength};
   double maximum = 0;
   // Half the box, (h k l) before (0 0 0) in the order h, k, l; each reflection stands for its Friedel pair too.
