@@ -97,6 +97,7 @@ struct molData {
   std::vector<VibrationSet> vibrations;
   VibrationState vibration;
   std::vector<OrbitalSet> orbitalSets;
+  OrbitalView orbitalView;
   std::vector<TriangleRecord> orbitalSurface;  // of the orbital being shown
   std::vector<ExcitedState> excitedStates;
   std::vector<SurfacePage> surfacePages;

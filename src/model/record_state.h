@@ -119,6 +119,19 @@ struct VibrationState {
   bool operator==(const VibrationState&) const = default;
 };
 
+// The molecular orbital being shown. The atoms hold its simple shapes (tools/animation/orbital_shapes.h).
+struct OrbitalView {
+  enum class Form { Simple, Surface };
+  bool shown = false;
+  int set = 0;    // from 0
+  int index = 0;  // in the set, from 0
+  Form form = Form::Simple;
+  int scale = 10;  // tenths: 10 draws the coefficients as they are
+  int level = 30;  // of the surface: level / 2000 + 0.05
+
+  bool operator==(const OrbitalView&) const = default;
+};
+
 // Free text in the view.
 struct TextLabelRecord {
   std::string text;

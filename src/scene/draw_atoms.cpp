@@ -198,7 +198,10 @@ void DrawAtoms(const RecordContext& context, RecordScene& scene) {
 
 void DrawSimpleOrbitals(const RecordContext& context, RecordScene& scene) {
   const molData& record = context.record;
-  if (context.options.orbitals != OrbitalDisplay::Simple) return;
+  // The orbital control shows the record's own choice; the scene's switch is for pictures made without it.
+  const OrbitalView& view = record.orbitalView;
+  const bool chosen = view.shown && view.form == OrbitalView::Form::Simple;
+  if (context.options.orbitals != OrbitalDisplay::Simple && !chosen) return;
   for (const AtomRecord& atom : record.atoms) {
     if (!atom.IsShown(record.Frame())) continue;
     for (const OrbitalShape& shape : atom.Extras().orbitals) {

@@ -8,6 +8,8 @@
 #include "base/text_file_reader.h"
 #include "document/osprey_molecule.h"
 #include "geometry/bonds.h"
+#include "tools/diffraction/powder_pattern.h"
+#include "workspace/powder_pages.h"
 
 namespace osprey {
 namespace {
@@ -29,8 +31,12 @@ struct Interpreter {
   std::span<const GomEntry> modules;
   WorkspaceHost& host;
   ScriptWords words;
+  // What the run's own diffraction window holds: its settings, and the last pattern computed.
+  diffract::PowderOptions diffraction;
+  std::optional<diffract::PowderPattern> pattern;
 
   void Run(std::string_view line);
+  void Diffract();
   void Set();
   void SetBond();
   void SetAutoBonds();
@@ -56,8 +62,29 @@ void Interpreter::Run(std::string_view line) {
     host.Quit();
   } else if (command == "show") {
     Show();
-  } else if (!host.RunWindowLine(command, words.rest) && command == "diffract") {
-    throw Error{"Powder diffraction is not available yet, so the script's \"diffract\" lines cannot run."};
+  } else if (command == "diffract") {
+    Diffract();
+  } else {
+    host.RunWindowLine(command, words.rest);
+  }
+}
+
+// "diffract set Mo", "diffract count 9000", "diffract do", "diffract print", "diffract allprint"
+void Interpreter::Diffract() {
+  const std::string_view subcommand = words.Next();
+  if (subcommand == "set") {
+    const auto tube = std::ranges::find(diffract::kTubes, words.rest, &diffract::XRayTube::symbol);
+    if (tube != diffract::kTubes.end()) diffraction.wavelength = tube->wavelength;
+  } else if (subcommand == "count") {
+    diffraction.points = TextToLong(words.rest);
+  } else if (subcommand == "do") {
+    const bool first = !pattern;
+    pattern = diffract::ComputePowderPattern(document.Current(), diffraction);
+    AddPowderPatternPage(workspace, document, *pattern, first);
+  } else if (subcommand == "print" && pattern) {
+    host.Print(diffract::PowderListing(*pattern));
+  } else if (subcommand == "allprint" && pattern) {
+    host.Print(diffract::BroadenedPowderListing(*pattern));
   }
 }
 

@@ -460,7 +460,7 @@ TEST(TensorSeries, AnAllEntryPlotsTheMeanOfItsAtoms) {
   record.tensorTemperatures = {100, 200};
   for (const double u : {0.01, 0.03}) {
     AtomRecord& atom = record.AddAtom(kNa, {});
-    atom.tensors = {Matrix3::Identity() * u, Matrix3::Identity() * (2 * u)};
+    atom.MutableExtras().tensors = {Matrix3::Identity() * u, Matrix3::Identity() * (2 * u)};
   }
   record.AddAtom(kCl, {});
   EXPECT_THAT(TensorChoices(record), ElementsAre("Na1", "Na2", "Cl3", "All Na", "All Cl", "All Atoms"));

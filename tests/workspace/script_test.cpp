@@ -1,5 +1,6 @@
 #include "base/text.h"
 #include "geometry/bonds.h"
+#include "workspace/jobs.h"
 #include "workspace/startup.h"
 #include "workspace/workspace_fixture.h"
 
@@ -60,7 +61,24 @@ TEST_F(Script, GoesOnAfterQuitAndHandsWindowLinesOver) {
        "print export gom \"other\"", "nonsense"});
   EXPECT_THAT(host.calls, ElementsAre("quit", folder / "water.v2.jpg", "show 2 grid true", "save my module"));
   EXPECT_THAT(host.output, IsEmpty());
-  EXPECT_THAT([&] { Run({"diffract do"}); }, FailsWith("not available"));
+  EXPECT_THAT([&] { Run({"diffract do"}); }, FailsWith("Sorry, I cant do that (yet)!"));
+}
+
+TEST_F(Script, PrintsAndPlotsPowderPatterns) {
+  Open(folder.Write("salt.cif", ReadWholeFile(SourcePath("examples/rock_salt.cif"))));
+  Run({"diffract print", "diffract count 9000", "diffract do", "diffract print"});
+  // The angle is that of the bin, on the scale of the pattern's 90 degrees.
+  EXPECT_THAT(host.output, testing::StartsWith("  27.360      8.140  [1 1 1]"));
+  EXPECT_THAT(host.output, HasSubstr("  31.700    100.000  [2 0 0]"));
+  ASSERT_EQ(workspace.propertyBook.PageCount(), 1);
+  EXPECT_EQ(workspace.propertyBook.pages[0].item.type, PropertyType::Diffraction);
+
+  host.output.clear();
+  Run({"diffract set Mo", "diffract count 9000", "diffract do", "diffract allprint", "diffract do"});
+  EXPECT_EQ(std::ranges::count(host.output, '\n'), 9000);
+  EXPECT_THAT(host.output, HasSubstr(" 100000.0"));  // the strongest line, at its centre
+  EXPECT_EQ(workspace.propertyBook.PageCount(), 3);
+  EXPECT_EQ(workspace.propertyBook.pages[2].item.name, "Diffraction");
 }
 
 class Startup : public WorkspaceTest {
@@ -152,6 +170,13 @@ TEST_F(Startup, OnlyTheFirstStartWritesTheGroupRelations) {
   std::filesystem::remove(relations);
   MakeUserFolders(folder.path());
   EXPECT_FALSE(FileExists(relations));
+}
+
+TEST_F(Startup, ThePowderJobComputesACrystalAndRefusesAMolecule) {
+  const std::string salt = folder.Write("salt.cif", ReadWholeFile(SourcePath("examples/rock_salt.cif")));
+  EXPECT_EQ(RunJob({StartupStep::Kind::DiffractionJob, salt}, preferences), "");
+  EXPECT_THAT([&] { RunJob({StartupStep::Kind::DiffractionJob, neon}, preferences); },
+              FailsWith("Sorry, I cant do that (yet)!"));
 }
 
 TEST(CommandLine, OptionsConsumeTheirArgumentAndAJobEndsIt) {

@@ -5,8 +5,10 @@
 #include "gui/building/building_windows.h"
 #include "gui/crystal/crystal_editor.h"
 #include "gui/crystal/crystal_tools.h"
+#include "gui/diffraction/diffraction_window.h"
 #include "gui/export/export_feature.h"
 #include "gui/modules/module_dialogs.h"
+#include "gui/orbitals/orbital_window.h"
 #include "gui/picture/print_dialog.h"
 #include "gui/polyhedra/polyhedra_window.h"
 #include "gui/preferences/preference_commands.h"
@@ -38,6 +40,8 @@ void RegisterFeatures(Features& features) {
   RegisterSurfaceModule(features);
   RegisterStepPlayer(features);
   RegisterModePlayer(features);
+  RegisterDiffractionWindow(features);
+  RegisterOrbitalWindow(features);
   RegisterMdModule(features.windows);
   RegisterQcModule(features.windows);
   RegisterAtomBuilder(features.windows);

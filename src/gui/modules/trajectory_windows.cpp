@@ -255,7 +255,7 @@ AnalysisWindow* MakeAnalysisWindow(TrajectoryAnalysis kind, wxWindow* parent, co
 
 void PlotTensorsOfChoice(wxWindow* parent, const ToolContext& context) {
   const molData& record = context.record();
-  if (record.atoms.size() == 0 || record.atoms[0].tensors.empty()) return;
+  if (record.atoms.size() == 0 || record.atoms[0].Extras().tensors.empty()) return;
   int choice = 0;
   FormDialog dialog{parent, "Select Pair"};
   dialog.form.Choice("Atoms:", choice, TensorChoices(record));

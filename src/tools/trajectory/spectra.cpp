@@ -99,7 +99,7 @@ std::vector<std::string> TensorChoices(const molData& record) {
 PropertyItem TensorSeries(const molData& record, int choice) {
   const std::vector<int> atoms = AtomsOfChoice(record, choice);
   std::size_t count = 0;
-  for (const int i : atoms) count = std::max(count, record.atoms[i].tensors.size());
+  for (const int i : atoms) count = std::max(count, record.atoms[i].Extras().tensors.size());
   if (count == 0) throw Error{"No Data available!"};
   PropertyItem item = MakeXyItem("U(An)ISO", "Temperature", "U_ISO(A)", PropertyType::Unknown);
   item.canvasWidth = kPlotWidth;
@@ -113,8 +113,8 @@ PropertyItem TensorSeries(const molData& record, int choice) {
       double sum = 0;
       int n = 0;
       for (const int i : atoms) {
-        if (k >= record.atoms[i].tensors.size()) continue;
-        sum += record.atoms[i].tensors[k][kTensorElements[row].first][kTensorElements[row].second];
+        if (k >= record.atoms[i].Extras().tensors.size()) continue;
+        sum += record.atoms[i].Extras().tensors[k][kTensorElements[row].first][kTensorElements[row].second];
         ++n;
       }
       data.At(static_cast<int>(row), 0).x.push_back(temperature);

@@ -1,0 +1,132 @@
+#include "gui/orbitals/orbital_window.h"
+
+#include "base/text.h"
+#include "gui/app/features.h"
+#include "gui/widgets/convert.h"
+#include "tools/animation/orbital_shapes.h"
+
+namespace osprey {
+namespace {
+
+constexpr int kPercent = 100;
+constexpr int kMostScale = 100, kMostLevel = 100;
+
+class OrbitalWindow : public ToolWindow {
+ public:
+  explicit OrbitalWindow(const ToolContext& context) : ToolWindow{context} {
+    // Orbital surfaces come from the extended-Hueckel engine; until a record carries one, lobes are all there is.
+    const Binding<bool> simple{[this] { return view().form == OrbitalView::Form::Simple; }, [](bool) {}};
+    form.Check("Use Simple Orbitals", simple).Disabled();
+    form.Slider("Scale-Factor:", Member(&OrbitalView::scale), 1, kMostScale);
+    form.Separator();
+    form.Slider("Surf-Level:", Member(&OrbitalView::level), 1, kMostLevel).Disabled();
+    const Binding<int> opacity{[this] { return static_cast<int>(record().display.orbitalOpacity * kPercent + 0.5); },
+                               [this](int percent) { record().display.orbitalOpacity = percent / double{kPercent}; }};
+    form.Slider("Opactity:", opacity, 1, kPercent);
+    AddSetControls();
+    AddOrbitalControls();
+    AddColourButtons();
+    form.Buttons().Button("Close", [this] { Hide(); });
+    form.OnAnyChange([this] { Refresh(); });
+  }
+
+  void OnOpen() override {
+    view().shown = true;
+    Refresh();
+  }
+
+  void OnNotice(Notice notice) override {
+    if (notice == Notice::Changed) Refresh();
+    ToolWindow::OnNotice(notice);
+  }
+
+ private:
+  OrbitalView& view() const { return record().orbitalView; }
+  int SetCount() const { return static_cast<int>(record().orbitalSets.size()); }
+  const OrbitalSet* CurrentSet() const {
+    return view().set < SetCount() ? &record().orbitalSets[view().set] : nullptr;
+  }
+  int OrbitalCount() const { return CurrentSet() ? static_cast<int>(CurrentSet()->orbitals.size()) : 0; }
+
+  Binding<int> Member(int OrbitalView::*member) {
+    return {[this, member] { return view().*member; }, [this, member](int value) { view().*member = value; }};
+  }
+
+  // Sliders count from 1.
+  Binding<int> Counted(int OrbitalView::*member) {
+    return {[this, member] { return view().*member + 1; }, [this, member](int value) { view().*member = value - 1; }};
+  }
+
+  void AddSetControls() {
+    SliderSpin* sets = form.Slider("Orb.-Set:", Counted(&OrbitalView::set), 1, 2)
+                           .EnabledIf([this] { return SetCount() >= 2; });
+    form.OnLoad([this, sets] { sets->SetRange(1, std::max(SetCount(), 2)); });
+    Form row = form.Row();
+    const auto many = [this] { return SetCount() >= 2; };
+    row.Button("Prev", [this] { Go(&OrbitalView::set, view().set - 1); }).Named("Previous Set").EnabledIf(many);
+    row.Button("Next", [this] { Go(&OrbitalView::set, view().set + 1); })
+        .Named("Next Set")
+        .EnabledIf(many);
+  }
+
+  void AddOrbitalControls() {
+    const auto many = [this] { return OrbitalCount() >= 2; };
+    SliderSpin* orbitals = form.Slider("Orb.Num.:", Counted(&OrbitalView::index), 1, 2).EnabledIf(many);
+    form.OnLoad([this, orbitals] { orbitals->SetRange(1, std::max(OrbitalCount(), 2)); });
+    Form row = form.Row();
+    row.Button("Prev", [this] { Go(&OrbitalView::index, view().index - 1); }).EnabledIf(many);
+    row.Button("Next", [this] { Go(&OrbitalView::index, view().index + 1); }).EnabledIf(many);
+    Form fields = form.Row();
+    fields.Output("Orb.Sym.", [this] {
+      const MolecularOrbital* orbital = SelectedOrbital(record(), view());
+      return !orbital ? std::string{} : orbital->label.empty() ? "NA" : orbital->label;
+    });
+    fields.Output("Orb.Energy", [this] {
+      const MolecularOrbital* orbital = SelectedOrbital(record(), view());
+      return orbital ? Sprintf("%.3f", orbital->energy) : std::string{};
+    });
+    Form column = fields.Column();
+    column.Button("HOMO", [this] { Go(&OrbitalView::index, HomoIndex(*CurrentSet(), view().index)); }).EnabledIf(many);
+    column.Button("LUMO", [this] { Go(&OrbitalView::index, LumoIndex(*CurrentSet(), view().index)); }).EnabledIf(many);
+  }
+
+  void AddColourButtons() {
+    Form row = form.Row();
+    wxButton* positive = row.Button("Pos.Color", [this] { ChooseColour(context().preferences().surfacecolor); });
+    wxButton* negative = row.Button("Neg.Color", [this] { ChooseColour(context().preferences().negsurfacecolor); });
+    form.OnLoad([this, positive, negative] {
+      positive->SetBackgroundColour(ToWx(context().preferences().surfacecolor));
+      negative->SetBackgroundColour(ToWx(context().preferences().negsurfacecolor));
+    });
+  }
+
+  // The lobes of either phase, in the view and here alike.
+  void ChooseColour(Colour& colour) {
+    const std::optional<Colour> chosen = AskColour(this, {.title = kBondColourTitle, .start = colour});
+    if (chosen) colour = *chosen;
+    Refresh();
+  }
+
+  // Buttons are no edits of a value, so they refresh by themselves. The view keeps the value in range.
+  void Go(int OrbitalView::*member, int value) {
+    view().*member = value;
+    Refresh();
+  }
+
+  void Refresh() {
+    ClampOrbitalView(record(), view());
+    SimpleOrbitalShapes(record(), view());
+    context().Redraw();
+  }
+};
+
+bool HasOrbitals(const molData& record) { return !record.orbitalSets.empty(); }
+
+}  // namespace
+
+void RegisterOrbitalWindow(Features& features) {
+  features.windows.Add(
+      {.command = Command::OrbitalControl, .title = "Orbital: ", .when = HasOrbitals, .make = Make<OrbitalWindow>});
+}
+
+}  // namespace osprey
