@@ -5,7 +5,9 @@
 
 #include "base/error.h"
 #include "base/text_file_reader.h"
+#include "interfaces/lobster/icohp_bond.h"
 #include "interfaces/lobster/lobsterin.h"
+#include "loader/load_file.h"
 #include "interfaces/lobster/results.h"
 #include "support/test_support.h"
 
@@ -202,6 +204,55 @@ TEST(LobsterRun, StartsWithoutAShellInTheFolderWithTheThreadCount) {
   // a command that is no file is split into words
   EXPECT_THAT(LobsterRunRequest("mpirun -np 4 lobster", 2, folder).arguments, ElementsAre("mpirun", "-np", "4", "lobster"));
   EXPECT_THAT([&] { LobsterRunRequest(".", 2, folder); }, FailsWith("no path for LOBSTER executable"));
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+double BondLength(const molData& record, const BondRecord& bond) {
+  const int frame = record.Frame();
+  return (record.atoms.Find(bond.atom1)->GetPosition(frame) - record.atoms.Find(bond.atom2)->GetPosition(frame)).Length();
+}
+
+// Every row drawn as a bond has the row's distance, whether its partner lies in the cell or beyond it.
+void ExpectBondsOfList(const Path& structure, const Path& icohplist) {
+  molData record = LoadFile(structure, {}).at(0)->Current();
+  TextFileReader reader{icohplist};
+  const IcohpList list = ReadIcohpList(reader);
+  ASSERT_FALSE(list.rows.empty());
+  for (const IcohpRow& row : list.rows) {
+    ShowIcohpBond(record, list, row);
+    const std::vector<BondRecord>& bonds = record.CurrentStep().bonds;
+    ASSERT_EQ(bonds.size(), 1u) << row.number;
+    EXPECT_NEAR(BondLength(record, bonds[0]), row.distance, 1e-4) << row.atomA << "-" << row.atomB;
+    EXPECT_EQ(bonds[0].colour, Colour::FromBytes(255, 0, 0));
+  }
+}
+
+TEST(IcohpBond, DrawsEachPairAtItsDistance) {
+  ExpectBondsOfList(FixturePath("lobster/rocksalt/POSCAR"), FixturePath("lobster/rocksalt/ICOHPLIST.lobster"));
+}
+
+TEST(IcohpBond, DrawsThePairsOfTheRealSample) {
+  const Path folder{"/work/shared/samples/vasp/NaCl-lobster"};
+  if (!FileExists(folder / "CONTCAR")) GTEST_SKIP() << "no sample";
+  ExpectBondsOfList(folder / "CONTCAR", folder / "ICOHPLIST.lobster");
+}
+
+TEST(IcohpBond, AMissingAtomChangesNothing) {
+  molData record = LoadFile(FixturePath("lobster/rocksalt/POSCAR"), {}).at(0)->Current();
+  TextFileReader reader{FixturePath("lobster/rocksalt/ICOHPLIST.lobster")};
+  const IcohpList list = ReadIcohpList(reader);
+  ShowIcohpBond(record, list, list.rows[0]);
+  const molData before = record;
+  IcohpRow missing = list.rows[1];
+  missing.atomB = "Cl9";
+  EXPECT_THAT([&] { ShowIcohpBond(record, list, missing); }, FailsWith("no atom Cl9"));
+  EXPECT_EQ(record.CurrentStep().bonds, before.CurrentStep().bonds);
+  EXPECT_EQ(record.atoms.size(), before.atoms.size());
 }
 
 }  // namespace
