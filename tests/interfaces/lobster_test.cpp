@@ -257,3 +257,54 @@ TEST(IcohpBond, AMissingAtomChangesNothing) {
 
 }  // namespace
 }  // namespace osprey
+
+namespace osprey {
+namespace {
+
+TEST(BondRows, AddMakesRowsAndRefusesBadFields) {
+  using B = LobsterBonds;
+  EXPECT_THAT([] { MakeBondRow(B::CohpBetween, {"3", "0", "", ""}, false, nullptr); },
+              FailsWith("Please give atomnumbers for A and B!"));
+  EXPECT_THAT([] { MakeBondRow(B::CohpGenerator, {"1.5", "0", "", ""}, false, nullptr); },
+              FailsWith("Please give min and max distance!"));
+  EXPECT_EQ(MakeBondRow(B::Default, {"3", "7", "", ""}, false, nullptr), std::nullopt);
+  EXPECT_EQ(MakeBondRow(B::CohpBetween, {"3", "7", "", ""}, false, nullptr),
+            (LobsterBondRow{"cohpbetween", "atom 3", "atom 7", ""}));
+  EXPECT_EQ(MakeBondRow(B::CohpGenerator, {"1.5", "2.9", "Ga", ""}, true, nullptr)->options, " orbitalwise");
+  EXPECT_EQ(MakeBondRow(B::CohpGenerator, {"1.5", "2.9", "Ga", "Sb"}, false, nullptr)->options, "type Ga type Sb");
+  // an edited row keeps its other options whichever way the box goes
+  const LobsterBondRow edited{"cohpbetween", "atom 1", "atom 2", "cell 0 0 1 orbitalwise "};
+  EXPECT_EQ(MakeBondRow(B::CohpBetween, {"1", "2", "", ""}, false, &edited)->options, "cell 0 0 1");
+  EXPECT_EQ(MakeBondRow(B::CohpBetween, {"1", "2", "", ""}, true, &edited)->options, "cell 0 0 1 orbitalwise");
+}
+
+TEST(IcohpBond, MiniMaximizeTogglesTheOtherAtoms) {
+  molData record = LoadFile(FixturePath("lobster/rocksalt/POSCAR"), {}).at(0)->Current();
+  TextFileReader reader{FixturePath("lobster/rocksalt/ICOHPLIST.lobster")};
+  const IcohpList list = ReadIcohpList(reader);
+  ToggleAtomsAroundBond(record);
+  EXPECT_EQ(record.atoms[2].drawStyle, DrawStyle::Default);  // no bond, no change
+  ShowIcohpBond(record, list, list.rows[0]);
+  const BondRecord bond = record.CurrentStep().bonds.at(0);
+  for (DrawStyle others : {DrawStyle::Lines, DrawStyle::BallStick, DrawStyle::Lines}) {
+    ToggleAtomsAroundBond(record);
+    for (const AtomRecord& atom : record.atoms)
+      EXPECT_EQ(atom.drawStyle, bond.Touches(atom.id) ? DrawStyle::BallStick : others) << atom.number;
+  }
+}
+
+TEST(WaveFunctions, ListedByNameAndToldApartByTheirFirstLine) {
+  TemporaryFolder folder;
+  folder.Write("LCAOWaveFunction_b", "1 2 3 4 5 6 7 8 9 10\n");
+  folder.Write("PAWWaveFunctionPlotOf_a", "1 2 3 4 5 6 7 8 9\n");
+  folder.Write("LCAOWaveFunction_a", "x\n");
+  MakeFolder(folder / "PAWWaveFunctionPlotOf_c");
+  const std::vector<Path> files = ListWaveFunctionFiles(folder.path());
+  EXPECT_THAT(files, ElementsAre(folder / "LCAOWaveFunction_a", folder / "LCAOWaveFunction_b",
+                                 folder / "PAWWaveFunctionPlotOf_a"));
+  EXPECT_TRUE(IsWaveFunctionGrid(files[1]));
+  EXPECT_FALSE(IsWaveFunctionGrid(files[2]));
+}
+
+}  // namespace
+}  // namespace osprey

@@ -6,6 +6,7 @@
 #include "gui/crystal/crystal_editor.h"
 #include "gui/crystal/crystal_tools.h"
 #include "gui/export/export_feature.h"
+#include "gui/lobster/lobster_window.h"
 #include "gui/modules/module_dialogs.h"
 #include "gui/picture/print_dialog.h"
 #include "gui/preferences/preference_commands.h"
@@ -47,6 +48,7 @@ void RegisterFeatures(Features& features) {
   RegisterCompareWindow(features.windows);
   RegisterCrystalMaze(features.windows);
   RegisterSymmetryModule(features.windows);
+  RegisterLobsterWindow(features.windows);
   RegisterSymmetryFinder(features.windows);
 }
 

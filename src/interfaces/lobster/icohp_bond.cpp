@@ -61,3 +61,17 @@ void ShowIcohpBond(molData& record, const IcohpList& list, const IcohpRow& row) 
 }
 
 }  // namespace osprey
+
+namespace osprey {
+
+void ToggleAtomsAroundBond(molData& record) {
+  const std::vector<BondRecord>& bonds = record.CurrentStep().bonds;
+  if (bonds.empty()) return;
+  const BondRecord bond = bonds.front();
+  for (AtomRecord& atom : record.atoms) {
+    const bool large = bond.Touches(atom.id) || atom.drawStyle == DrawStyle::Lines;
+    atom.drawStyle = large ? DrawStyle::BallStick : DrawStyle::Lines;
+  }
+}
+
+}  // namespace osprey

@@ -11,3 +11,11 @@ namespace osprey {
 void ShowIcohpBond(molData& record, const IcohpList& list, const IcohpRow& row);
 
 }  // namespace osprey
+
+namespace osprey {
+
+// "Mini-/Maximize Atoms": the drawn bond's atoms as ball and stick, the others toggled between lines and ball and stick.
+// Without a bond nothing changes.
+void ToggleAtomsAroundBond(molData& record);
+
+}  // namespace osprey

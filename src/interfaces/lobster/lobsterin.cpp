@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/error.h"
 #include "base/numbers.h"
 #include "base/text.h"
 
@@ -333,6 +334,31 @@ std::string SetOrbitalwise(std::string_view options, bool on) {
   }
   if (on && !present) result += result.empty() ? "orbitalwise" : " orbitalwise";
   return result;
+}
+
+}  // namespace osprey
+
+namespace osprey {
+
+std::optional<LobsterBondRow> MakeBondRow(LobsterBonds kind, const std::array<std::string, 4>& fields, bool orbitalwise,
+                                          const LobsterBondRow* edited) {
+  switch (kind) {
+    case LobsterBonds::Default:
+      return std::nullopt;
+    case LobsterBonds::CohpBetween: {
+      if (TextToLong(fields[0]) <= 0 || TextToLong(fields[1]) <= 0)
+        throw Error("Please give atomnumbers for A and B!");
+      const std::string options = edited ? edited->options : "";
+      return LobsterBondRow{"cohpbetween", "atom " + fields[0], "atom " + fields[1], SetOrbitalwise(options, orbitalwise)};
+    }
+    case LobsterBonds::CohpGenerator: {
+      if (TextToDouble(fields[0]) < 0.001 || TextToDouble(fields[1]) < 0.001) throw Error("Please give min and max distance!");
+      std::string options = !fields[2].empty() && !fields[3].empty() ? "type " + fields[2] + " type " + fields[3] : "";
+      if (orbitalwise) options += " orbitalwise";
+      return LobsterBondRow{"cohpgenerator", "from " + fields[0], "to " + fields[1], options};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace osprey

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <set>
+#include <array>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -100,5 +102,14 @@ std::string WriteLobsterin(const LobsterSettings& settings);
 
 // The options of a bond row with the word "orbitalwise" added or removed, the other words kept.
 std::string SetOrbitalwise(std::string_view options, bool on);
+
+}  // namespace osprey
+
+namespace osprey {
+
+// What "Add" on the "Bonds" page makes of its four fields: a row, or nothing for "Default". `edited` is the row being
+// changed, whose options are kept unless "Orbitalwise" changes them. Throws with the page's message for bad fields.
+std::optional<LobsterBondRow> MakeBondRow(LobsterBonds kind, const std::array<std::string, 4>& fields, bool orbitalwise,
+                                          const LobsterBondRow* edited);
 
 }  // namespace osprey

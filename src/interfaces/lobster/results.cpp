@@ -107,6 +107,23 @@ Path LobsterPropertyFile(const LobsterResults& results, const Path& folder, std:
   return {};
 }
 
+std::vector<Path> ListWaveFunctionFiles(const Path& folder) {
+  std::vector<Path> files;
+  std::error_code problem;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, problem)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file(problem) && (name.starts_with("PAWWaveFunctionPlotOf") || name.starts_with("LCAOWaveFunction")))
+      files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool IsWaveFunctionGrid(const Path& file) {
+  TextFileReader reader{file};
+  return reader.ReadNextLine() && SplitWords(reader.Line()).size() > 9;
+}
+
 ProcessRequest LobsterRunRequest(const std::string& executable, int threads, const Path& folder) {
   if (Trim(executable).size() < 2)
     throw Error("Sorry, no path for LOBSTER executable set or exe not found!\nPlease set correct path in Preferences!");

@@ -44,6 +44,11 @@ LobsterResults ScanLobsterResults(const Path& folder);
 // The file behind a property item of the results.
 Path LobsterPropertyFile(const LobsterResults& results, const Path& folder, std::string_view item);
 
+// LOBSTER's real-space wave functions in the folder ("PAWWaveFunctionPlotOf*", "LCAOWaveFunction*"), sorted by name.
+std::vector<Path> ListWaveFunctionFiles(const Path& folder);
+// A wave function on a grid has more than nine words in its first line; one along a line has fewer.
+bool IsWaveFunctionGrid(const Path& file);
+
 // The LOBSTER run: `executable` is a file, or a command such as "mpirun -np 4 lobster" split into words; the child
 // runs in `folder` with OMP_NUM_THREADS set, and never through a shell.
 ProcessRequest LobsterRunRequest(const std::string& executable, int threads, const Path& folder);
