@@ -96,8 +96,7 @@ class LobsterWindow : public ToolWindow {
       : ToolWindow{context}, folder_{std::filesystem::absolute(record().source.fileName).parent_path()} {
     LoadLobsterin();
     threads_ = StartingThreads();
-    Form pages = form.Row();
-    Form notebook = pages.Column();
+    Form notebook = form.Column();
     BuildBasic(notebook.Page("Basic settings"));
     BuildBasis(notebook.Page("Basis"));
     BuildBonds(notebook.Page("Bonds"));
@@ -105,9 +104,11 @@ class LobsterWindow : public ToolWindow {
     BuildPrint(notebook.Page("Print PAW/LCAO"));
     BuildExperts(notebook.Page("Experts"));
     BuildBwdf(notebook.Page("BWDF settings"));
-    Form right = pages.Column();
-    right.Label("lobsterin:");
-    right.OutputArea([this] { return preview_; }, 56, 20);
+    notebook.KeepSize();
+    Form preview = form.Column();
+    preview.Label("lobsterin:");
+    preview.OutputArea([this] { return preview_; }, 72, 7);
+    preview.KeepSize();
     BuildResults(form.Row());
     BuildCommands(form.Buttons());
     form.OnAnyChange([this] { RewritePreview(); });
@@ -314,10 +315,13 @@ class LobsterWindow : public ToolWindow {
   }
 
   void BuildPrint(Form page) {
-    page.Check("Print PAW", SwitchOf(settings_, "printPAWRealSpaceWavefunction"));
-    page.Check("Print LCAO", SwitchOf(settings_, "printLCAORealSpaceWavefunction"));
-    page.Radio("Arguments of:", plotShown_, {"PAW", "LCAO"}, 2);
-    page.Text("KPoint:", PlotText(&LobsterWavePlot::kpoint)).Width(6);
+    Form lines = page.Row();
+    lines.Check("Print PAW", SwitchOf(settings_, "printPAWRealSpaceWavefunction"));
+    lines.Check("Print LCAO", SwitchOf(settings_, "printLCAORealSpaceWavefunction"));
+    // Each line keeps its own arguments; the fields show those of one.
+    Form shown = page.Row();
+    shown.Radio("Arguments of:", plotShown_, {"PAW", "LCAO"}, 2);
+    shown.Text("KPoint:", PlotText(&LobsterWavePlot::kpoint)).Width(6);
     Binding<int> position{[this] { return static_cast<int>(Plot().position); },
                           [this](int index) { Plot().position = static_cast<LobsterPlotPosition>(index); }};
     page.Radio("Position:", position, {"Atom 1:", "StartCoordinate:"}, 2);
@@ -327,8 +331,8 @@ class LobsterWindow : public ToolWindow {
     Form points = page.Row();
     points.Text("StartCoordinate:", PlotText(&LobsterWavePlot::start)).Width(10);
     points.Text("EndCoordinate:", PlotText(&LobsterWavePlot::end)).Width(10);
-    page.Check("box", PlotSwitch(&LobsterWavePlot::box));
     Form density = page.Row();
+    density.Check("box", PlotSwitch(&LobsterWavePlot::box));
     density.Check("pointsPerAngstrom:", PlotSwitch(&LobsterWavePlot::pointsPerAngstrom));
     std::vector<std::string> items(LobsterPointsPerAngstrom().begin(), LobsterPointsPerAngstrom().end());
     Binding<int> chosen{[this, items] {
@@ -337,7 +341,7 @@ class LobsterWindow : public ToolWindow {
                         },
                         [this, items](int index) { Plot().points = items.at(index); }};
     density.Choice("", chosen, Entries{items}).Named("points per angstrom");
-    Form bands = page.Row();
+    Form bands = density;
     bands.Check("bandlist:", PlotSwitch(&LobsterWavePlot::bandlist));
     bands.Text("", PlotText(&LobsterWavePlot::bands)).Width(10).Named("bands");
     page.Check("noFFTforVisualization", SwitchOf(settings_, "noFFTforVisualization"));
