@@ -15,6 +15,8 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "readers/lobster/lobster.h"
+#include "readers/run_folder.h"
 #include "readers/espresso/espresso.h"
 
 namespace osprey {
@@ -218,6 +220,10 @@ class PwscfOutput {
 
 }  // namespace
 
-void ReadPwscfOutput(ReaderContext& context) { PwscfOutput{context}.Read(); }
+void ReadPwscfOutput(ReaderContext& context) {
+  PwscfOutput{context}.Read();
+  AddLobsterCompanions(context);
+  AddModuleLines(context);
+}
 
 }  // namespace osprey

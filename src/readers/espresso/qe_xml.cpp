@@ -7,6 +7,8 @@
 #include "base/text.h"
 #include "base/tokens.h"
 #include "base/xml.h"
+#include "readers/lobster/lobster.h"
+#include "readers/run_folder.h"
 #include "readers/espresso/espresso.h"
 
 namespace osprey {
@@ -130,6 +132,10 @@ class QEXml {
 
 }  // namespace
 
-void ReadQEXml(ReaderContext& context) { QEXml{context}.Read(); }
+void ReadQEXml(ReaderContext& context) {
+  QEXml{context}.Read();
+  AddLobsterCompanions(context);
+  AddModuleLines(context);
+}
 
 }  // namespace osprey
