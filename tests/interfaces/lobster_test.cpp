@@ -308,3 +308,52 @@ TEST(WaveFunctions, ListedByNameAndToldApartByTheirFirstLine) {
 
 }  // namespace
 }  // namespace osprey
+
+namespace osprey {
+namespace {
+
+const Path kSamples{"/work/shared/samples/vasp"};
+
+// Reading a real lobsterin, changing one value and saving keeps every other setting, as pymatgen reads them.
+TEST(Lobsterin, RealFilesKeepEveryOtherSetting) {
+  for (const char* run : {"NaCl-lobster", "Fe-lobster"}) {
+    const Path original = kSamples / run / "lobsterin";
+    if (!FileExists(original)) GTEST_SKIP() << "no sample";
+    LobsterSettings settings = ParseLobsterin(LinesOf(ReadWholeFile(original)));
+    settings.values["COHPsteps"] = "401";
+    TemporaryFolder folder;
+    const Path written = folder.Write("lobsterin", WriteLobsterin(settings));
+    RunPython(R"(
+import sys
+from pymatgen.io.lobster import Lobsterin
+def settings(path):
+    return {k: (v.lower() if isinstance(v, str) else v) for k, v in Lobsterin.from_file(path).items()}
+before, after = settings(sys.argv[1]), settings(sys.argv[2])
+assert after.pop("cohpsteps") == 401.0, after
+before.pop("cohpsteps")
+assert before == after, (before, after))",
+              {original.string(), written.string()});
+  }
+}
+
+// The charges we take from CHARGE.lobster are those that pymatgen reads.
+TEST(LobsterCharges, RealFilesAgreeWithPymatgen) {
+  const Path folder = kSamples / "NaCl-lobster";
+  if (!FileExists(folder / "CHARGE.lobster")) GTEST_SKIP() << "no sample";
+  const molData record = LoadFile(folder / "CONTCAR", {}).at(0)->Current();
+  std::string ours;
+  for (int i = 0; i < 8; ++i)
+    ours += fmt::sprintf("%.2f %.2f\n", record.atoms[i].GetValue(AtomValue::Charge1, 0),
+                         record.atoms[i].GetValue(AtomValue::Charge2, 0));
+  const std::string theirs = RunPython(R"(
+import sys
+from pymatgen.io.lobster import Charge
+c = Charge(filename=sys.argv[1])
+for m, l in zip(c.Mulliken, c.Loewdin):
+    print("%.2f %.2f" % (m, l)))",
+                                       {(folder / "CHARGE.lobster").string()});
+  EXPECT_EQ(ours, theirs);
+}
+
+}  // namespace
+}  // namespace osprey
