@@ -52,7 +52,7 @@ class IcohpViewer : public FormWindow {
                        .rowCount = [this] { return static_cast<int>(list_.rows.size()); },
                        .cell = [this](int row, int column) { return Cell(list_.rows.at(row), column); },
                        .visibleRows = 18};
-    table_ = form.Table(source).OnEnter([this] { ShowBond(); });
+    table_ = form.Table(source).OnEnter([this] { ShowBond(); }).Named("ICOHP pairs");
     Form buttons = form.Buttons();
     buttons.Button("Clear Bond", [this] {
       context_.record().CurrentStep().bonds.clear();
