@@ -3,10 +3,10 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
-#include "readers/lobster/lobster.h"
-#include "readers/run_folder.h"
 #include "readers/espresso/espresso.h"
 #include "readers/espresso/lattice.h"
+#include "readers/lobster/lobster.h"
+#include "readers/run_folder.h"
 #include "spacegroup/space_group_table.h"
 
 namespace osprey {

@@ -15,9 +15,9 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "readers/espresso/espresso.h"
 #include "readers/lobster/lobster.h"
 #include "readers/run_folder.h"
-#include "readers/espresso/espresso.h"
 
 namespace osprey {
 namespace {

@@ -7,9 +7,9 @@
 #include "base/text.h"
 #include "base/tokens.h"
 #include "base/xml.h"
+#include "readers/espresso/espresso.h"
 #include "readers/lobster/lobster.h"
 #include "readers/run_folder.h"
-#include "readers/espresso/espresso.h"
 
 namespace osprey {
 namespace {
