@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <thread>
@@ -24,12 +25,28 @@ FileDescriptor MakeStream(std::string_view contents = {}) {
   return stream;
 }
 
+// Our environment with the request's entries put over it: a name given there replaces ours.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& additions) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) result.emplace_back(*entry);
+  auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  for (const std::string& added : additions) {
+    std::erase_if(result, [&](const std::string& kept) { return name_of(kept) == name_of(added); });
+    result.push_back(added);
+  }
+  return result;
+}
+
 // The child leads a process group, so that ending it also ends what it has started.
 pid_t Spawn(const ProcessRequest& request, const std::array<int, 3>& streams) {
   std::vector<std::string> words = request.arguments;
   std::vector<char*> arguments;
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
+  std::vector<std::string> variables = ChildEnvironment(request.environment);
+  std::vector<char*> environment;
+  for (std::string& variable : variables) environment.push_back(variable.data());
+  environment.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -40,7 +57,7 @@ pid_t Spawn(const ProcessRequest& request, const std::array<int, 3>& streams) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
 
   pid_t id = 0;
-  const int problem = posix_spawnp(&id, arguments[0], &actions, &attributes, arguments.data(), environ);
+  const int problem = posix_spawnp(&id, arguments[0], &actions, &attributes, arguments.data(), environment.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   errno = problem;

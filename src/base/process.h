@@ -14,6 +14,8 @@ struct ProcessRequest {
   std::vector<std::string> arguments;  // the first is the program, sought in PATH
   Path folder;                         // its working directory; ours when empty
   std::string input;                   // its standard input
+  // "NAME=value" entries set in the child's environment on top of ours; a later entry wins.
+  std::vector<std::string> environment;
 };
 
 struct ProcessResult {

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "readers/molecular/adf_grid.h"
+#include "readers/lobster/lobster.h"
 #include "readers/molecular/cube.h"
 #include "readers/periodic/periodic_readers.h"
 #include "readers/vasp/vasp.h"
@@ -23,7 +24,7 @@ constexpr GridRule kGridTable[] = {
     {Format::Vasp, LoadVaspGrid},
     {Format::Jana2000, nullptr},
     {Format::Fplo, nullptr},
-    {Format::Espresso, nullptr},
+    {Format::Espresso, LoadLobsterGrid},
     {Format::Elk, LoadElkGrid},
     {Format::Abinit, nullptr},
     {Format::Critic2, LoadCritic2Grid},

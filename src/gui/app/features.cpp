@@ -7,6 +7,7 @@
 #include "gui/crystal/crystal_tools.h"
 #include "gui/diffraction/diffraction_window.h"
 #include "gui/export/export_feature.h"
+#include "gui/lobster/lobster_window.h"
 #include "gui/modules/module_dialogs.h"
 #include "gui/orbitals/orbital_window.h"
 #include "gui/picture/print_dialog.h"
@@ -54,6 +55,7 @@ void RegisterFeatures(Features& features) {
   RegisterCompareWindow(features.windows);
   RegisterCrystalMaze(features.windows);
   RegisterSymmetryModule(features.windows);
+  RegisterLobsterWindow(features.windows);
   RegisterSymmetryFinder(features.windows);
   RegisterPolyhedraWindow(features.windows);
   RegisterViewControlWindows(features.windows);

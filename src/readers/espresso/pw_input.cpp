@@ -5,6 +5,8 @@
 #include "base/tokens.h"
 #include "readers/espresso/espresso.h"
 #include "readers/espresso/lattice.h"
+#include "readers/lobster/lobster.h"
+#include "readers/run_folder.h"
 #include "spacegroup/space_group_table.h"
 
 namespace osprey {
@@ -116,6 +118,8 @@ void ReadPwInput(ReaderContext& context) {
     context.AddBaseAtom(site.element, fractional ? site.position : record.ToFractional(site.position));
   }
   context.AddInfo(Sprintf("Spcgrp %s", std::string{GetSpaceGroupInfo(record.setting.number).symbol}));
+  AddLobsterCompanions(context);
+  AddModuleLines(context);
 }
 
 }  // namespace osprey

@@ -16,6 +16,8 @@
 #include "base/text.h"
 #include "base/tokens.h"
 #include "readers/espresso/espresso.h"
+#include "readers/lobster/lobster.h"
+#include "readers/run_folder.h"
 
 namespace osprey {
 namespace {
@@ -207,6 +209,10 @@ class PwscfOutput {
 
 }  // namespace
 
-void ReadPwscfOutput(ReaderContext& context) { PwscfOutput{context}.Read(); }
+void ReadPwscfOutput(ReaderContext& context) {
+  PwscfOutput{context}.Read();
+  AddLobsterCompanions(context);
+  AddModuleLines(context);
+}
 
 }  // namespace osprey

@@ -8,6 +8,8 @@
 #include "base/tokens.h"
 #include "base/xml.h"
 #include "readers/espresso/espresso.h"
+#include "readers/lobster/lobster.h"
+#include "readers/run_folder.h"
 
 namespace osprey {
 namespace {
@@ -121,6 +123,10 @@ class QEXml {
 
 }  // namespace
 
-void ReadQEXml(ReaderContext& context) { QEXml{context}.Read(); }
+void ReadQEXml(ReaderContext& context) {
+  QEXml{context}.Read();
+  AddLobsterCompanions(context);
+  AddModuleLines(context);
+}
 
 }  // namespace osprey

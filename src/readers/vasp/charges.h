@@ -8,7 +8,4 @@ namespace osprey {
 // ACF.dat counts the electrons of each atom's basin; the charge is the core charge less that.
 void ReadBaderCharges(const Path& path, molData& record);
 
-// CHARGE.lobster: Mulliken charges become charge 1, Loewdin charges charge 2.
-void ReadVaspLobsterCharges(const Path& path, molData& record);
-
 }  // namespace osprey

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/text.h"
+#include "readers/lobster/lobster.h"
 #include "readers/vasp/charges.h"
 #include "readers/vasp/phonopy.h"
 #include "symmetry/space_group_finder.h"
@@ -123,7 +124,7 @@ void AddSpaceGroupLines(ReaderContext& context) {
 
 void FinishVaspRecord(ReaderContext& context, VaspRun run) {
   const Path charges = context.file.parent_path() / "CHARGE.lobster", incar = context.file.parent_path() / "INCAR";
-  TryCompanion(context, charges, [&] { ReadVaspLobsterCharges(charges, context.record); });
+  TryCompanion(context, charges, [&] { ReadLobsterCharges(charges, context.record); });
   TryCompanion(context, incar, [&] { run.incar = ReadIncar(incar); });
   context.record.source.inputSettings = std::move(run);
   context.record.source.formatCode = Format::Vasp;

@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "readers/lobster/lobster.h"
 #include "readers/vasp/poscar.h"
 
 namespace osprey {
@@ -145,42 +146,6 @@ std::vector<IsoDataSet> ReadSnapshots(TextFileReader& lines, int stepCount, cons
   return sets;
 }
 
-// A line a point, the third axis fastest: x y z, a distance, the real and the imaginary part. The first and the last
-// point of each axis lie on opposite faces.
-IsoDataSet ReadWaveFunction(TextFileReader& lines, const Progress& progress) {
-  Tokens header{lines.Require("its heading")};
-  if (!Contains(header.Next(), "#lobster")) {
-    ShowMessage(Sprintf("Cannot identify format of file %s!\nToo old/new?", ToUtf8(lines.GetFileName().string())));
-  }
-  header.Skip(6);
-  const Counts counts{header.NextInt(), header.NextInt(), header.NextInt()};
-  if (std::ranges::min(counts) < 2) lines.Fail("The grid needs two points along each axis");
-  IsoDataSet set = EmptyGrid(lines, counts);
-  set.values.resize(set.PointCount());
-
-  GridBox box;
-  for (int i = 0; i < set.countA; ++i) {
-    ReportProgress(progress, 1.0 * i / set.countA);
-    for (int j = 0; j < set.countB; ++j) {
-      for (int k = 0; k < set.countC; ++k) {
-        Tokens tokens{lines.Require("the end of the grid")};
-        const Vector3 point = tokens.NextVector();
-        set.values[set.Index(i, j, k)] = tokens.Skip().NextDouble();
-        if (i + j + k == 0) box.origin = point;
-        if (j + k == 0) box.edges[0] = point - box.origin;
-        if (i + k == 0) box.edges[1] = point - box.origin;
-        if (i + j == 0) box.edges[2] = point - box.origin;
-      }
-    }
-  }
-  set.name = "LOBSTER 3D";
-  set.layout = GridLayout::RepeatsFarPlane;
-  set.box = box;
-  set.isSigned = true;
-  set.UpdateRange();
-  return set;
-}
-
 }  // namespace
 
 void CheckVaspGridCounts(TextFileReader& lines) {
@@ -195,7 +160,7 @@ std::vector<IsoDataSet> LoadVaspGrid(const GridSource& source, const molData& re
   TextFileReader lines;
   if (!lines.Open(source.file))
     throw Error{Sprintf("Can not find 15 file %s!\nExiting Now!\n", ToUtf8(source.file.string()))};
-  if (source.type == GridType::Lobster) return {ReadWaveFunction(lines, progress)};
+  if (source.type == GridType::Lobster) return {ReadLobsterWaveFunction(lines, progress)};
   if (source.type == GridType::Chg) return ReadSnapshots(lines, record.NumberOfSteps(), progress);
   return ReadBlockFile(lines, source.type, progress);
 }

@@ -1,0 +1,467 @@
+// The LOBSTER window: edits the lobsterin of the structure's folder on seven pages, runs LOBSTER there and opens what
+// it leaves. Every edit rewrites the preview, which is what Save writes.
+#include "gui/lobster/lobster_window.h"
+
+#include <cstdlib>
+
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/process.h"
+#include "base/text.h"
+#include "base/text_file_reader.h"
+#include "gui/app/tool_windows.h"
+#include "gui/volume/surface_module.h"
+#include "interfaces/lobster/icohp_bond.h"
+#include "interfaces/lobster/lobsterin.h"
+#include "interfaces/lobster/results.h"
+
+namespace osprey {
+namespace {
+
+std::vector<std::string> ReadLines(const Path& path) {
+  std::vector<std::string> lines;
+  TextFileReader reader{path};
+  while (reader.ReadNextLine())
+    if (!reader.AtEnd() || !reader.Line().empty()) lines.emplace_back(reader.Line());
+  return lines;
+}
+
+// OMP_NUM_THREADS when it holds a number above 0, within the spin control's range; else 2.
+int StartingThreads() {
+  const char* variable = std::getenv("OMP_NUM_THREADS");
+  const int threads = TextToLong(variable ? variable : "");
+  return threads > 0 ? std::min(threads, 32) : 2;
+}
+
+Binding<std::string> ValueOf(LobsterSettings& settings, const std::string& keyword) {
+  return {[&settings, keyword] { return settings.Value(keyword); },
+          [&settings, keyword](std::string text) { settings.values[keyword] = std::move(text); }};
+}
+
+Binding<bool> SwitchOf(LobsterSettings& settings, const std::string& keyword) {
+  return {[&settings, keyword] { return settings.IsChecked(keyword); },
+          [&settings, keyword](bool on) { settings.Check(keyword, on); }};
+}
+
+class IcohpViewer : public FormWindow {
+ public:
+  IcohpViewer(wxWindow* parent, const ToolContext& context, IcohpList list)
+      : FormWindow{parent, "ICOHPLIST.lobster-File"}, context_{context}, list_{std::move(list)} {
+    TableSource source{.columns = {{"COHP#", 6}, {"atomMU", 12}, {"atomNU", 12}, {"distance", 9}, {"translation", 10},
+                                   {"ICOHP (at) eF", 12}, {"Desc.", 12}},
+                       .rowCount = [this] { return static_cast<int>(list_.rows.size()); },
+                       .cell = [this](int row, int column) { return Cell(list_.rows.at(row), column); },
+                       .visibleRows = 18};
+    table_ = form.Table(source).OnEnter([this] { ShowBond(); }).Named("ICOHP pairs");
+    Form buttons = form.Buttons();
+    buttons.Button("Clear Bond", [this] {
+      context_.record().CurrentStep().bonds.clear();
+      context_.Redraw();
+    });
+    buttons.Button("Mini-/Maximize Atoms", [this] {
+      ToggleAtomsAroundBond(context_.record());
+      context_.Redraw();
+    });
+    buttons.Button("Close", [this] { Hide(); });
+  }
+
+ private:
+  static std::string Cell(const IcohpRow& row, int column) {
+    switch (column) {
+      case 0: return std::to_string(row.number);
+      case 1: return row.atomA;
+      case 2: return row.atomB;
+      case 3: return fmt::sprintf("%.5f", row.distance);
+      case 4: return fmt::sprintf("%d %d %d", row.translation[0], row.translation[1], row.translation[2]);
+      case 5: return fmt::sprintf("%.5f", row.value);
+      default: return row.description;
+    }
+  }
+
+  void ShowBond() {
+    const std::optional<int> row = table_->SelectedRow();
+    if (!row) return;
+    ShowIcohpBond(context_.record(), list_, list_.rows.at(*row));
+    context_.Changed();
+  }
+
+  ToolContext context_;
+  IcohpList list_;
+  TableView* table_ = nullptr;
+};
+
+class LobsterWindow : public ToolWindow {
+ public:
+  explicit LobsterWindow(const ToolContext& context)
+      : ToolWindow{context}, folder_{std::filesystem::absolute(record().source.fileName).parent_path()} {
+    LoadLobsterin();
+    threads_ = StartingThreads();
+    Form notebook = form.Column();
+    BuildBasic(notebook.Page("Basic settings"));
+    BuildBasis(notebook.Page("Basis"));
+    BuildBonds(notebook.Page("Bonds"));
+    BuildChecks(notebook.Page("Skipping"), LobsterPage::Skipping);
+    BuildPrint(notebook.Page("Print PAW/LCAO"));
+    BuildExperts(notebook.Page("Experts"));
+    BuildBwdf(notebook.Page("BWDF settings"));
+    notebook.KeepSize();
+    Form preview = form.Column();
+    preview.Label("lobsterin:");
+    preview.OutputArea([this] { return preview_; }, 72, 7);
+    preview.KeepSize();
+    BuildResults(form.Row());
+    BuildCommands(form.Buttons());
+    form.OnAnyChange([this] { RewritePreview(); });
+    results_ = ScanLobsterResults(folder_);
+  }
+
+ private:
+  void RewritePreview() { preview_ = WriteLobsterin(settings_); }
+
+  void LoadLobsterin() {
+    const Path path = folder_ / "lobsterin";
+    if (!FileExists(path)) return;
+    try {
+      const std::vector<std::string> lines = ReadLines(path);
+      settings_ = ParseLobsterin(lines);
+      for (const std::string& line : lines) preview_ += line + "\n";
+    } catch (const Error& error) {
+      ShowMessage(error.what());
+    }
+  }
+
+  void BuildBasic(Form page) {
+    Form energies = page.Row();
+    for (const char* keyword : {"COHPstartEnergy", "COHPendEnergy", "COHPsteps"})
+      energies.Text(std::string{keyword} + ":", ValueOf(settings_, keyword)).Width(6);
+    page.Check("forceEnergyRange (dont shift to Fermilevel)", SwitchOf(settings_, "forceEnergyRange"));
+    page.Separator();
+    Form smearing = page.Row();
+    smearing.Check("DensityofEnergy", SwitchOf(settings_, "DensityofEnergy"));
+    smearing.Check("gaussianSmearingWidth:", SwitchOf(settings_, "gaussianSmearingWidth"));
+    smearing.Text("", ValueOf(settings_, "gaussianSmearingWidth")).Width(6).Named("smearing width");
+    page.Spin("No. of Threads for LOBSTER:", threads_, 1, 32);
+  }
+
+  // The plain check boxes of a page, in the order of the keyword table.
+  void BuildChecks(Form page, LobsterPage which) {
+    for (const LobsterKeyword& entry : LobsterKeywords())
+      if (entry.page == which && entry.kind == LobsterKeywordKind::Switch)
+        page.Check(std::string{entry.label}, SwitchOf(settings_, std::string{entry.keyword}));
+  }
+
+  void BuildExperts(Form page) {
+    BuildChecks(page.Grid(2), LobsterPage::Experts);
+    Form rotation = page.Row();
+    rotation.Check("basisRotation:", SwitchOf(settings_, "basisRotation"));
+    rotation.Check("X", settings_.rotateX);
+    rotation.Check("Y", settings_.rotateY);
+    rotation.Check("Z", settings_.rotateZ);
+    rotation.Text("Degree:", settings_.degree).Width(6);
+    Form fatband = page.Row();
+    fatband.Check("createFatband", SwitchOf(settings_, "createFatband"));
+    fatband.Text("Atomtype:", settings_.fatbandType).Width(6);
+    fatband.Text("Orbital:", settings_.fatbandOrbital).Width(6);
+  }
+
+  void BuildBwdf(Form page) {
+    Form row = page.Row();
+    for (const char* keyword : {"BWDF", "BWDFCOHP"}) {
+      row.Check(std::string{keyword} + ", Binningwidth:", SwitchOf(settings_, keyword));
+      row.Text("", ValueOf(settings_, keyword)).Width(6).Named(std::string{keyword} + " width");
+    }
+  }
+
+  void BuildBasis(Form page) {
+    Form top = page.Row();
+    top.Radio("Orbitals:", settings_.orbitals, {"Default", "basisFunctions", "includeorbitals"}, 3);
+    std::vector<std::string> sets(LobsterBasisSets().begin(), LobsterBasisSets().end());
+    top.Choice("Basisset:", Among(settings_.basisSet, sets), Entries{sets});
+    Form entry = page.Row();
+    entry.Text("", basisEntry_).Width(30).Named("basis entry");
+    entry.Button("Add", [this] { AddBasisRow(); });
+    entry.Button("Remove", [this] { RemoveBasisRow(); });
+    page.Label("Orbitals-Defs list:");
+    basisTable_ = page.Table({.columns = {{"Item", 16}, {"Options", 30}},
+                              .rowCount = [this] { return static_cast<int>(settings_.basis.size()); },
+                              .cell = [this](int row, int column) {
+                                const LobsterBasisRow& basis = settings_.basis.at(row);
+                                return column == 0 ? basis.item : basis.options;
+                              },
+                              .visibleRows = 5})
+                      .OnEnter([this] { EditBasisRow(); });
+    page.Check("useRecommendedbasisfunctions", SwitchOf(settings_, "useRecommendedbasisfunctions"));
+  }
+
+  void AddBasisRow() {
+    if (settings_.orbitals == LobsterOrbitals::Default) return;
+    const char* item = settings_.orbitals == LobsterOrbitals::BasisFunctions ? "basisFunctions" : "includeorbitals";
+    const LobsterBasisRow row{item, basisEntry_};
+    if (editedBasis_) {
+      settings_.basis.at(*editedBasis_) = row;
+    } else {
+      settings_.basis.insert(settings_.basis.begin(), row);
+    }
+    editedBasis_.reset();
+    basisEntry_.clear();
+    basisTable_->Reload();
+    RewritePreview();
+  }
+
+  void RemoveBasisRow() {
+    if (!editedBasis_) {
+      const std::optional<int> selected = basisTable_->SelectedRow();
+      if (!selected) throw Error("Select basis-row to delete first!");
+      settings_.basis.erase(settings_.basis.begin() + *selected);
+    }
+    editedBasis_.reset();
+    basisEntry_.clear();
+    basisTable_->Reload();
+    RewritePreview();
+  }
+
+  void EditBasisRow() {
+    const std::optional<int> selected = basisTable_->SelectedRow();
+    if (!selected) return;
+    const LobsterBasisRow& row = settings_.basis.at(*selected);
+    editedBasis_ = *selected;
+    settings_.orbitals = ToLower(row.item) == "includeorbitals" ? LobsterOrbitals::IncludeOrbitals
+                                                               : LobsterOrbitals::BasisFunctions;
+    basisEntry_ = row.options;
+  }
+
+  void BuildBonds(Form page) {
+    Form top = page.Row();
+    top.Radio("Bonds:", settings_.bonds, {"Default", "cohpBetween", "cohpGenerator"}, 3);
+    top.Check("Orbitalwise", orbitalwise_);
+    // The first two fields hold atom numbers for cohpBetween and distances for cohpGenerator.
+    const std::array<const char*, 4> labels{"Atomnumber A / Min.Distance:", "Atomnumber B / Max.Distance:",
+                                            "Atomtype A:", "Atomtype B:"};
+    Form fields = page.Grid(2);
+    for (int i = 0; i < 4; ++i) {
+      const bool pair = i < 2;
+      fields.Text(labels[i], bondFields_[i]).Width(8).EnabledIf([this, pair] {
+        return settings_.bonds == LobsterBonds::CohpGenerator || (pair && settings_.bonds == LobsterBonds::CohpBetween);
+      });
+    }
+    Form buttons = page.Row();
+    buttons.Button("Add", [this] { AddBondRow(); });
+    buttons.Button("Remove", [this] { RemoveBondRow(); });
+    page.Label("Bond-Defs list:");
+    bondTable_ = page.Table({.columns = {{"Item", 14}, {"A", 10}, {"B", 10}, {"Options", 24}},
+                             .rowCount = [this] { return static_cast<int>(settings_.bondRows.size()); },
+                             .cell = [this](int row, int column) {
+                               const LobsterBondRow& bond = settings_.bondRows.at(row);
+                               const std::array<const std::string*, 4> cells{&bond.item, &bond.a, &bond.b,
+                                                                             &bond.options};
+                               return *cells.at(column);
+                             },
+                             .visibleRows = 5})
+                     .OnEnter([this] { EditBondRow(); });
+  }
+
+  void ClearBondFields() {
+    for (std::string& field : bondFields_) field.clear();
+    orbitalwise_ = false;
+    editedBond_.reset();
+  }
+
+  void AddBondRow() {
+    const LobsterBondRow* edited = editedBond_ ? &settings_.bondRows.at(*editedBond_) : nullptr;
+    const std::optional<LobsterBondRow> row = MakeBondRow(settings_.bonds, bondFields_, orbitalwise_, edited);
+    if (row && edited) {
+      settings_.bondRows.at(*editedBond_) = *row;
+    } else if (row) {
+      settings_.bondRows.insert(settings_.bondRows.begin(), *row);
+    }
+    const std::optional<int> kept = row ? std::nullopt : editedBond_;
+    ClearBondFields();
+    editedBond_ = kept;
+    bondTable_->Reload();
+    RewritePreview();
+  }
+
+  void RemoveBondRow() {
+    if (!editedBond_) {
+      const std::optional<int> selected = bondTable_->SelectedRow();
+      if (!selected) throw Error("Select bond-row to delete first!");
+      settings_.bondRows.erase(settings_.bondRows.begin() + *selected);
+    }
+    ClearBondFields();
+    bondTable_->Reload();
+    RewritePreview();
+  }
+
+  void EditBondRow() {
+    const std::optional<int> selected = bondTable_->SelectedRow();
+    if (!selected) return;
+    const LobsterBondRow& row = settings_.bondRows.at(*selected);
+    editedBond_ = *selected;
+    auto without = [](std::string text, std::string_view word) {
+      for (size_t at; (at = text.find(word)) != std::string::npos;) text.erase(at, word.size());
+      return std::string{Trim(text)};
+    };
+    orbitalwise_ = row.options.find("orbitalwise") != std::string::npos;
+    if (row.item == "cohpbetween") {
+      settings_.bonds = LobsterBonds::CohpBetween;
+      bondFields_ = {without(row.a, "atom"), without(row.b, "atom"), "", ""};
+    } else if (row.item == "cohpgenerator") {
+      settings_.bonds = LobsterBonds::CohpGenerator;
+      const std::vector<std::string_view> words = SplitWords(row.options);
+      const bool typed = row.options.find("type") != std::string::npos;
+      bondFields_ = {without(row.a, "from"), without(row.b, "to"), typed && words.size() > 1 ? std::string{words[1]} : "",
+                     typed && words.size() > 3 ? std::string{words[3]} : ""};
+    }
+  }
+
+  void BuildPrint(Form page) {
+    Form lines = page.Row();
+    lines.Check("Print PAW", SwitchOf(settings_, "printPAWRealSpaceWavefunction"));
+    lines.Check("Print LCAO", SwitchOf(settings_, "printLCAORealSpaceWavefunction"));
+    // Each line keeps its own arguments; the fields show those of one.
+    Form shown = page.Row();
+    shown.Radio("Arguments of:", plotShown_, {"PAW", "LCAO"}, 2);
+    shown.Text("KPoint:", PlotText(&LobsterWavePlot::kpoint)).Width(6);
+    Binding<int> position{[this] { return static_cast<int>(Plot().position); },
+                          [this](int index) { Plot().position = static_cast<LobsterPlotPosition>(index); }};
+    page.Radio("Position:", position, {"Atom 1:", "StartCoordinate:"}, 2);
+    Form atoms = page.Row();
+    atoms.Text("Atom 1:", PlotText(&LobsterWavePlot::atom1)).Width(6);
+    atoms.Text("Atom 2:", PlotText(&LobsterWavePlot::atom2)).Width(6);
+    Form points = page.Row();
+    points.Text("StartCoordinate:", PlotText(&LobsterWavePlot::start)).Width(10);
+    points.Text("EndCoordinate:", PlotText(&LobsterWavePlot::end)).Width(10);
+    Form density = page.Row();
+    density.Check("box", PlotSwitch(&LobsterWavePlot::box));
+    density.Check("pointsPerAngstrom:", PlotSwitch(&LobsterWavePlot::pointsPerAngstrom));
+    std::vector<std::string> items(LobsterPointsPerAngstrom().begin(), LobsterPointsPerAngstrom().end());
+    Binding<int> chosen{[this, items] {
+                          const auto found = std::ranges::find(items, Plot().points);
+                          return found == items.end() ? 0 : static_cast<int>(found - items.begin());
+                        },
+                        [this, items](int index) { Plot().points = items.at(index); }};
+    density.Choice("", chosen, Entries{items}).Named("points per angstrom");
+    Form bands = density;
+    bands.Check("bandlist:", PlotSwitch(&LobsterWavePlot::bandlist));
+    bands.Text("", PlotText(&LobsterWavePlot::bands)).Width(10).Named("bands");
+    page.Check("noFFTforVisualization", SwitchOf(settings_, "noFFTforVisualization"));
+  }
+
+  LobsterWavePlot& Plot() { return plotShown_ == 0 ? settings_.paw : settings_.lcao; }
+  Binding<std::string> PlotText(std::string LobsterWavePlot::*member) {
+    return {[this, member] { return Plot().*member; }, [this, member](std::string text) { Plot().*member = text; }};
+  }
+  Binding<bool> PlotSwitch(bool LobsterWavePlot::*member) {
+    return {[this, member] { return Plot().*member; }, [this, member](bool on) { Plot().*member = on; }};
+  }
+
+  void BuildResults(Form row) {
+    row.Button("Open lobsterout", [this] { ShowText("lobsterout", "Lobsterout-File"); }).EnabledIf([this] {
+      return results_.lobsterout;
+    });
+    row.Button("Open ICOHPLIST", [this] { ShowIcohpList(); }).EnabledIf([this] { return results_.icohplist; });
+    row.Button("Open ICOOPLIST", [this] { ShowText("ICOOPLIST.lobster", "ICOOPLIST.lobster-File"); }).EnabledIf([this] {
+      return results_.icooplist;
+    });
+    row.Button("Open WAVEFunc", [this] { ChooseWaveFunctionFiles(); }).EnabledIf([this] {
+      return results_.waveFunctions;
+    });
+    row.Choice("", property_, [this] { return results_.properties; }).Named("result files");
+    row.Button("Open PROP", [this] { OpenProperty(); }).EnabledIf([this] { return !results_.properties.empty(); });
+  }
+
+  void BuildCommands(Form buttons) {
+    buttons.Button("Apply", [this] { RewritePreview(); });
+    buttons.Button("Save", [this] { Save(); });
+    buttons.Button("Run LOBSTER", [this] { Run(true); });
+    buttons.Button("Batchrun LOBSTER", [this] { Run(false); });
+    buttons.Button("Close", [this] { Hide(); });
+  }
+
+  void Save() {
+    const Path path = folder_ / "lobsterin";
+    WriteFileSafely(path, preview_);
+    ShowMessage("Saved as " + path.string() + "!");
+  }
+
+  void Run(bool wait) {
+    if (AskYesNo(this, "Save new lobsterin before running LOBSTER?", "Save?")) Save();
+    const std::string executable = context().preferences().GetPathOfKind(PathKind::LobsterBin);
+    ChildProcess child{LobsterRunRequest(executable, threads_, folder_)};
+    if (wait) {
+      const ProcessResult result = child.Wait();
+      if (result.status != 0)
+        ShowMessage(fmt::sprintf("LOBSTER ended with exit status %d.\n%s", result.status, result.errors));
+    } else {
+      child.Detach();
+    }
+    results_ = ScanLobsterResults(folder_);
+    property_ = 0;
+  }
+
+  void ShowText(const std::string& name, const std::string& title) {
+    const Path path = folder_ / name;
+    ShowLongText(this, title, FileExists(path) ? ReadWholeFile(path) : std::string{});
+  }
+
+  void ShowIcohpList() {
+    TextFileReader reader{folder_ / "ICOHPLIST.lobster"};
+    IcohpList list = ReadIcohpList(reader);
+    if (viewer_) viewer_->Destroy();
+    viewer_ = new IcohpViewer{this, context(), std::move(list)};
+    viewer_->Present();
+  }
+
+  // Grids go to the structure's surface window, values along a line to the property window.
+  void ChooseWaveFunctionFiles() {
+    const std::vector<Path> files = ListWaveFunctionFiles(folder_);
+    std::vector<std::string> names;
+    for (const Path& file : files) names.push_back(file.filename().string());
+    std::vector<int> chosen;
+    bool all = false;
+    FormDialog chooser{this, "Choose Files"};
+    chooser.form.Label("Choose Files to open (press CTRL for multiple selection)");
+    chooser.form.MultiList(chosen, Entries{names}, 12);
+    chooser.form.Check("All", all);
+    if (!chooser.Run("Open")) return;
+    if (all) return ShowSurfacePage(context());
+    for (int index : chosen) {
+      const Path& file = files.at(index);
+      if (IsWaveFunctionGrid(file)) {
+        ShowSurfacePage(context(), file.filename().string());
+      } else {
+        context().OpenPropertyFile(file);
+      }
+    }
+  }
+
+  void OpenProperty() {
+    if (property_ < 0 || property_ >= static_cast<int>(results_.properties.size())) return;
+    const Path path = LobsterPropertyFile(results_, folder_, results_.properties[property_]);
+    if (!path.empty()) context().OpenPropertyFile(path);
+  }
+
+  Path folder_;
+  LobsterSettings settings_;
+  std::string preview_;
+  int threads_ = 2;
+  std::string basisEntry_;
+  std::optional<int> editedBasis_, editedBond_;
+  std::array<std::string, 4> bondFields_;
+  bool orbitalwise_ = false;
+  int plotShown_ = 0;
+  LobsterResults results_;
+  int property_ = 0;
+  TableView* basisTable_ = nullptr;
+  TableView* bondTable_ = nullptr;
+  wxWeakRef<IcohpViewer> viewer_;
+};
+
+}  // namespace
+
+void RegisterLobsterWindow(ToolWindows& windows) {
+  windows.Add({.command = Command::LobsterModule, .title = "LOBSTER: ", .when = HasCell, .make = Make<LobsterWindow>,
+               .reopen = Reopen::Rebuild});
+}
+
+}  // namespace osprey

@@ -1,0 +1,364 @@
+#include "interfaces/lobster/lobsterin.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
+
+namespace osprey {
+namespace {
+
+using Kind = LobsterKeywordKind;
+using Page = LobsterPage;
+
+constexpr std::array kKeywords{
+    LobsterKeyword{"COHPstartEnergy", "COHPstartEnergy:", Page::Basic, 1, Kind::Value},
+    LobsterKeyword{"COHPendEnergy", "COHPendEnergy:", Page::Basic, 1, Kind::Value},
+    LobsterKeyword{"COHPsteps", "COHPsteps:", Page::Basic, 1, Kind::Value},
+    LobsterKeyword{"forceEnergyRange", "forceEnergyRange (dont shift to Fermilevel)", Page::Basic, 2, Kind::Switch},
+    LobsterKeyword{"DensityofEnergy", "DensityofEnergy", Page::Basic, 2, Kind::Switch},
+    LobsterKeyword{"gaussianSmearingWidth", "gaussianSmearingWidth:", Page::Basic, 2, Kind::SwitchedValue},
+    LobsterKeyword{"basisSet", "Basisset:", Page::Basis, 3, Kind::BasisSet},
+    LobsterKeyword{"basisFunctions", "basisFunctions", Page::Basis, 3, Kind::BasisRows},
+    LobsterKeyword{"useRecommendedbasisfunctions", "useRecommendedbasisfunctions", Page::Basis, 3, Kind::Switch},
+    LobsterKeyword{"cohpbetween", "cohpBetween", Page::Bonds, 4, Kind::BondRows},
+    LobsterKeyword{"skipGrossPopulation", "skipGrossPopulation", Page::Skipping, 5, Kind::Switch},
+    LobsterKeyword{"skipDOS", "skipDOS", Page::Skipping, 5, Kind::Switch},
+    LobsterKeyword{"skipCOOP", "skipCOOP", Page::Skipping, 5, Kind::Switch},
+    LobsterKeyword{"skipCOHP", "skipCOHP", Page::Skipping, 5, Kind::Switch},
+    LobsterKeyword{"skipPopulationAnalysis", "skipPopulationAnalysis", Page::Skipping, 5, Kind::Switch},
+    LobsterKeyword{"skipProjection", "skipProjection", Page::Skipping, 5, Kind::Switch},
+    LobsterKeyword{"basisRotation", "basisRotation:", Page::Experts, 6, Kind::BasisRotation},
+    LobsterKeyword{"autoRotate", "autoRotate", Page::Experts, 6, Kind::Switch},
+    LobsterKeyword{"createFatband", "createFatband", Page::Experts, 6, Kind::Fatband},
+    LobsterKeyword{"writeBasisFunctions", "writeBasisFunctions", Page::Experts, 6, Kind::Switch},
+    LobsterKeyword{"writeMatricesToFile", "writeMatricesToFile", Page::Experts, 6, Kind::Switch},
+    LobsterKeyword{"loadProjectionFromFile", "loadProjectionFromFile", Page::Experts, 6, Kind::Switch},
+    LobsterKeyword{"realSpaceHamiltonian", "realspaceHamiltonian", Page::Experts, 6, Kind::Switch},
+    LobsterKeyword{"realspaceOverlap", "realspaceOverlap", Page::Experts, 6, Kind::Switch},
+    LobsterKeyword{"RMSp", "RMSp", Page::Experts, 6, Kind::Switch},
+    LobsterKeyword{"onlyReadVasprun.xml", "onlyReadVasprun.xml", Page::Experts, 6, Kind::Switch},
+    LobsterKeyword{"noMemoryMappedFiles", "noMemoryMappedFiles", Page::Experts, 6, Kind::Switch},
+    LobsterKeyword{"useOriginalTetrahedronMethod", "useOriginalTetrahedronMethod", Page::Experts, 6, Kind::Switch},
+    LobsterKeyword{"kSpaceCOHP", "kSpaceCOHP", Page::Experts, 6, Kind::Switch},
+    LobsterKeyword{"saveProjectionToFile", "saveProjectionToFile", Page::Experts, 6, Kind::Switch},
+    LobsterKeyword{"BWDF", "BWDF, Binningwidth:", Page::Bwdf, 7, Kind::SwitchedValue},
+    LobsterKeyword{"BWDFCOHP", "BWDFCOHP, Binningwidth:", Page::Bwdf, 7, Kind::SwitchedValue},
+    LobsterKeyword{"noFFTforVisualization", "noFFTforVisualization", Page::Print, 8, Kind::Switch},
+    LobsterKeyword{"printPAWRealSpaceWavefunction", "Print PAW", Page::Print, 8, Kind::WavePlot},
+    LobsterKeyword{"printLCAORealSpaceWavefunction", "Print LCAO", Page::Print, 8, Kind::WavePlot},
+};
+
+constexpr std::array<std::string_view, 4> kBasisSets{"Default", "Bunge", "Koga", "pbeVASPFit2015"};
+constexpr std::array<std::string_view, 10> kPoints{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+
+bool SameText(std::string_view a, std::string_view b) { return ToLower(a) == ToLower(b); }
+
+// The choice item equal to the text in any case, or nothing.
+std::string_view FindItem(std::span<const std::string_view> items, std::string_view text) {
+  const auto found = std::find_if(items.begin(), items.end(), [&](std::string_view item) { return SameText(item, text); });
+  return found == items.end() ? std::string_view{} : *found;
+}
+
+// Pieces between single blanks: two blanks in a row give an empty word; a missing word is empty.
+std::string_view Word(std::string_view text, size_t index) {
+  const std::vector<std::string_view> words = Split(text, ' ');
+  return index < words.size() ? words[index] : std::string_view{};
+}
+
+// The text after the given number of single-blank words, or nothing.
+std::string_view AfterWords(std::string_view text, size_t count) {
+  size_t position = 0;
+  for (size_t i = 0; i < count; ++i) {
+    position = text.find(' ', position);
+    if (position == std::string_view::npos) return {};
+    ++position;
+  }
+  return text.substr(position);
+}
+
+std::string_view Token(const std::vector<std::string_view>& tokens, size_t index) {
+  return index < tokens.size() ? tokens[index] : std::string_view{};
+}
+
+std::string_view UpTo(std::string_view text, char letter) { return text.substr(0, text.find(letter)); }
+std::string_view After(std::string_view text, char letter) {
+  const size_t at = text.find(letter);
+  return at == std::string_view::npos ? std::string_view{} : text.substr(at + 1);
+}
+
+// "kpoint K atom A atom B [box] [pointsPerAngstrom N] [bandlist ...]", or "coordinates x y z coordinates x y z".
+LobsterWavePlot ReadWavePlot(std::string_view argument) {
+  LobsterWavePlot plot;
+  plot.kpoint = Word(argument, 1);
+  const std::string_view rest = AfterWords(argument, 2);
+  const bool coordinates = rest.find("coordinates") != std::string_view::npos;
+  const std::string_view firstValue = AfterWords(rest, 1);
+  const std::string_view tail = After(firstValue, coordinates ? 's' : 'm');
+  const std::string_view second = UpTo(UpTo(tail, 'p'), 'b');
+  if (coordinates) {
+    plot.position = LobsterPlotPosition::Coordinates;
+    plot.start = Trim(UpTo(firstValue, 'c'));
+    plot.end = Trim(second);
+  } else {
+    plot.atom1 = Trim(UpTo(firstValue, 'a'));
+    plot.atom2 = Trim(second);
+  }
+  const std::string lower = ToLower(tail);
+  plot.box = lower.find("box") != std::string::npos;
+  if (const size_t at = lower.find("bandlist"); at != std::string::npos) {
+    plot.bandlist = true;
+    plot.bands = Trim(tail.substr(at + 8));
+  }
+  if (const size_t at = lower.find("pointsperangstrom"); at != std::string::npos) {
+    plot.pointsPerAngstrom = true;
+    const std::vector<std::string_view> words = SplitWords(tail.substr(at + 17));
+    if (const std::string_view item = FindItem(kPoints, Token(words, 0)); !item.empty()) plot.points = item;
+  }
+  return plot;
+}
+
+LobsterBondRow ReadCohpBetween(std::string_view line) {
+  const std::vector<std::string_view> tokens = SplitWords(line);
+  LobsterBondRow row{.item = "cohpbetween", .a = "atom " + std::string{Token(tokens, 2)}};
+  size_t next = Token(tokens, 3) == "and" ? 5 : 4;
+  row.b = "atom " + std::string{Token(tokens, next)};
+  for (size_t i = next + 1; i < tokens.size(); ++i) row.options += std::string{tokens[i]} + " ";
+  return row;
+}
+
+LobsterBondRow ReadCohpGenerator(std::string_view argument) {
+  return {.item = "cohpgenerator",
+          .a = "from " + std::string{Word(argument, 1)},
+          .b = "to " + std::string{Word(argument, 3)},
+          .options = std::string{AfterWords(argument, 4)}};
+}
+
+const LobsterKeyword* FindKeyword(std::string_view lowered) {
+  for (const LobsterKeyword& entry : kKeywords)
+    if (ToLower(entry.keyword) == lowered) return &entry;
+  return nullptr;
+}
+
+// Lines whose keyword is not the table's own spelling but means one of its rows.
+std::string_view Synonym(std::string_view lowered) {
+  if (lowered == "usebasisset") return "basisset";
+  if (lowered == "includeorbitals") return "basisfunctions";
+  if (lowered == "cohpgenerator") return "cohpbetween";
+  return lowered;
+}
+
+// Sets what one line holds; false when no setting holds it, so that the line is kept as it stands.
+bool ReadLine(LobsterSettings& settings, std::string_view line, std::string_view lowered, std::string_view argument) {
+  const LobsterKeyword* entry = FindKeyword(Synonym(lowered));
+  if (entry == nullptr) return false;
+  const std::string keyword{entry->keyword};
+  switch (entry->kind) {
+    case Kind::Value:
+      settings.values[keyword] = argument;
+      return true;
+    case Kind::Switch:
+      settings.checked.insert(keyword);
+      return true;
+    case Kind::SwitchedValue:
+      settings.checked.insert(keyword);
+      settings.values[keyword] = argument;
+      return true;
+    case Kind::BasisSet: {
+      const std::string_view item = FindItem(kBasisSets, argument);
+      if (item.empty()) return false;
+      settings.basisSet = item;
+      return true;
+    }
+    case Kind::BasisRows: {
+      const bool include = lowered == "includeorbitals";
+      settings.orbitals = include ? LobsterOrbitals::IncludeOrbitals : LobsterOrbitals::BasisFunctions;
+      settings.basis.push_back({std::string{lowered}, std::string{argument}});
+      return true;
+    }
+    case Kind::BondRows:
+      settings.bonds = LobsterBonds::Default;
+      settings.bondRows.push_back(lowered == "cohpgenerator" ? ReadCohpGenerator(argument) : ReadCohpBetween(line));
+      return true;
+    case Kind::BasisRotation: {
+      settings.checked.insert(keyword);
+      const std::vector<std::string_view> tokens = SplitWords(argument);
+      settings.rotateX = settings.rotateX || TextToLong(Token(tokens, 0)) != 0;
+      settings.rotateY = settings.rotateY || TextToLong(Token(tokens, 1)) != 0;
+      settings.rotateZ = settings.rotateZ || TextToLong(Token(tokens, 2)) != 0;
+      settings.degree = Token(tokens, 3);
+      return true;
+    }
+    case Kind::Fatband: {
+      // LOBSTER takes several of these lines; the page holds the first, the others stay as they are.
+      if (settings.IsChecked(keyword)) return false;
+      settings.checked.insert(keyword);
+      const std::vector<std::string_view> tokens = SplitWords(argument);
+      settings.fatbandType = Token(tokens, 0);
+      settings.fatbandOrbital = Token(tokens, 1);
+      return true;
+    }
+    case Kind::WavePlot:
+      settings.checked.insert(keyword);
+      (lowered == "printlcaorealspacewavefunction" ? settings.lcao : settings.paw) = ReadWavePlot(argument);
+      return true;
+  }
+  return false;
+}
+
+std::string PlotLine(std::string_view keyword, const LobsterWavePlot& plot) {
+  std::string line = std::string{keyword} + " kpoint " + plot.kpoint;
+  if (plot.position == LobsterPlotPosition::Atoms) {
+    const bool both = !plot.atom1.empty() && !plot.atom2.empty();
+    line += both ? " atom " + plot.atom1 + " atom " + plot.atom2 : " atom PLS_SET_ATOM atom PLS_SET_ATOM";
+  } else {
+    const bool both = !plot.start.empty() && !plot.end.empty();
+    line += both ? " coordinates " + plot.start + " coordinates " + plot.end
+                 : " coordinates PLS_SET_COORD coordinates PLS_SET_COORD";
+  }
+  if (plot.box) line += " box ";
+  if (plot.pointsPerAngstrom) line += " pointsPerAngstrom " + plot.points;
+  if (plot.bandlist) line += " bandlist " + plot.bands;
+  return line + "\n";
+}
+
+std::string WriteEntry(const LobsterSettings& settings, const LobsterKeyword& entry) {
+  const std::string keyword{entry.keyword};
+  const bool checked = settings.IsChecked(keyword);
+  switch (entry.kind) {
+    case Kind::Value: {
+      const std::string value = settings.Value(keyword);
+      return value.empty() ? "" : keyword + " " + value + "\n";
+    }
+    case Kind::Switch:
+      return checked ? keyword + "\n" : "";
+    case Kind::SwitchedValue:
+      return checked ? keyword + " " + settings.Value(keyword) + "\n" : "";
+    case Kind::BasisSet:
+      return settings.basisSet.empty() || settings.basisSet == kBasisSets[0] ? "" : "basisSet " + settings.basisSet + "\n";
+    case Kind::BasisRows: {
+      std::string text;
+      for (const LobsterBasisRow& row : settings.basis) text += row.item + " " + row.options + "\n";
+      return text;
+    }
+    case Kind::BondRows: {
+      std::string text;
+      for (const LobsterBondRow& row : settings.bondRows)
+        if (row.item == "cohpbetween" || row.item == "cohpgenerator")
+          text += row.item + " " + row.a + " " + row.b + " " + row.options + "\n";
+      return text;
+    }
+    case Kind::BasisRotation: {
+      if (!checked) return "";
+      auto flag = [](bool on) { return on ? "1 " : "0 "; };
+      const std::string degree = settings.degree.empty() ? "NoDegree!Please ADD!" : settings.degree;
+      return keyword + " " + flag(settings.rotateX) + flag(settings.rotateY) + flag(settings.rotateZ) + degree + "\n";
+    }
+    case Kind::Fatband:
+      if (!checked || settings.fatbandType.empty() || settings.fatbandOrbital.empty()) return "";
+      return keyword + " " + settings.fatbandType + " " + settings.fatbandOrbital + "\n";
+    case Kind::WavePlot: {
+      const LobsterWavePlot& plot = keyword == "printLCAORealSpaceWavefunction" ? settings.lcao : settings.paw;
+      return checked && !plot.kpoint.empty() ? PlotLine(keyword, plot) : "";
+    }
+  }
+  return "";
+}
+
+// Block 3 ends with an empty line only for a basis set or basis rows, block 4 for any bond row.
+bool EndsWithEmptyLine(const LobsterSettings& settings, int block, bool wroteAny) {
+  if (block == 3) return settings.basisSet != kBasisSets[0] || !settings.basis.empty();
+  if (block == 4) return !settings.bondRows.empty();
+  return wroteAny;
+}
+
+}  // namespace
+
+std::span<const LobsterKeyword> LobsterKeywords() { return kKeywords; }
+std::span<const std::string_view> LobsterBasisSets() { return kBasisSets; }
+std::span<const std::string_view> LobsterPointsPerAngstrom() { return kPoints; }
+
+void LobsterSettings::Check(std::string_view keyword, bool on) {
+  if (on) {
+    checked.emplace(keyword);
+  } else if (const auto found = checked.find(keyword); found != checked.end()) {
+    checked.erase(found);
+  }
+}
+
+std::string LobsterSettings::Value(std::string_view keyword) const {
+  const auto found = values.find(keyword);
+  return found == values.end() ? std::string{} : found->second;
+}
+
+LobsterSettings ParseLobsterin(std::span<const std::string> lines) {
+  LobsterSettings settings;
+  for (const std::string& raw : lines) {
+    std::string line = raw;
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.empty()) continue;
+    const size_t blank = trimmed.find(' ');
+    const std::string lowered = ToLower(trimmed.substr(0, blank));
+    const std::string_view argument = blank == std::string_view::npos ? "" : Trim(trimmed.substr(blank + 1));
+    if (!ReadLine(settings, trimmed, lowered, argument)) settings.otherLines.push_back(raw);
+  }
+  return settings;
+}
+
+std::string WriteLobsterin(const LobsterSettings& settings) {
+  std::string text;
+  for (int block = 1; block <= 8; ++block) {
+    std::string lines;
+    for (const LobsterKeyword& entry : kKeywords)
+      if (entry.block == block) lines += WriteEntry(settings, entry);
+    text += lines;
+    if (EndsWithEmptyLine(settings, block, !lines.empty())) text += "\n";
+  }
+  for (const std::string& line : settings.otherLines) text += line + "\n";
+  return text;
+}
+
+std::string SetOrbitalwise(std::string_view options, bool on) {
+  std::string result;
+  bool present = false;
+  for (std::string_view word : SplitWords(options)) {
+    if (SameText(word, "orbitalwise")) {
+      if (!on || present) continue;
+      present = true;
+    }
+    if (!result.empty()) result += ' ';
+    result += word;
+  }
+  if (on && !present) result += result.empty() ? "orbitalwise" : " orbitalwise";
+  return result;
+}
+
+}  // namespace osprey
+
+namespace osprey {
+
+std::optional<LobsterBondRow> MakeBondRow(LobsterBonds kind, const std::array<std::string, 4>& fields, bool orbitalwise,
+                                          const LobsterBondRow* edited) {
+  switch (kind) {
+    case LobsterBonds::Default:
+      return std::nullopt;
+    case LobsterBonds::CohpBetween: {
+      if (TextToLong(fields[0]) <= 0 || TextToLong(fields[1]) <= 0)
+        throw Error("Please give atomnumbers for A and B!");
+      const std::string options = edited ? edited->options : "";
+      return LobsterBondRow{"cohpbetween", "atom " + fields[0], "atom " + fields[1], SetOrbitalwise(options, orbitalwise)};
+    }
+    case LobsterBonds::CohpGenerator: {
+      if (TextToDouble(fields[0]) < 0.001 || TextToDouble(fields[1]) < 0.001) throw Error("Please give min and max distance!");
+      std::string options = !fields[2].empty() && !fields[3].empty() ? "type " + fields[2] + " type " + fields[3] : "";
+      if (orbitalwise) options += " orbitalwise";
+      return LobsterBondRow{"cohpgenerator", "from " + fields[0], "to " + fields[1], options};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace osprey

@@ -1,0 +1,140 @@
+#include "interfaces/lobster/results.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/text_file_reader.h"
+
+namespace osprey {
+namespace {
+
+// The description of a header line: the words after "eF", joined by single blanks.
+std::string HeaderDescription(const std::vector<std::string_view>& tokens) {
+  std::string text;
+  const auto eF = std::find(tokens.begin(), tokens.end(), "eF");
+  for (auto word = eF == tokens.end() ? eF : eF + 1; word < tokens.end(); ++word) {
+    if (!text.empty()) text += ' ';
+    text += *word;
+  }
+  return text;
+}
+
+int RowInt(TextFileReader& reader, std::string_view text) {
+  const std::optional<int> value = ParseInt(text);
+  if (!value) reader.Fail(fmt::sprintf("\"%s\" is not a whole number", text));
+  return *value;
+}
+
+double RowDouble(TextFileReader& reader, std::string_view text) {
+  const std::optional<double> value = ParseDouble(text);
+  if (!value) reader.Fail(fmt::sprintf("\"%s\" is not a number", text));
+  return *value;
+}
+
+IcohpRow ReadRow(TextFileReader& reader, const std::vector<std::string_view>& tokens, bool hasTranslation) {
+  const size_t needed = hasTranslation ? 8 : 5;
+  if (tokens.size() < needed) reader.Fail("an ICOHP row is cut short");
+  IcohpRow row{.number = RowInt(reader, tokens[0]), .atomA = std::string{tokens[1]}, .atomB = std::string{tokens[2]},
+               .distance = RowDouble(reader, tokens[3]), .translation = {0, 0, 0}};
+  if (hasTranslation)
+    for (int axis = 0; axis < 3; ++axis) row.translation[axis] = RowInt(reader, tokens[4 + axis]);
+  row.value = RowDouble(reader, tokens[needed - 1]);
+  return row;
+}
+
+bool Matches(const std::string& name, std::string_view prefix, std::string_view suffix) {
+  return name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix);
+}
+
+}  // namespace
+
+IcohpList ReadIcohpList(TextFileReader& reader) {
+  IcohpList list;
+  std::string description;
+  bool header = false;
+  while (reader.ReadNextLine()) {
+    const std::vector<std::string_view> tokens = SplitWords(reader.Line());
+    if (tokens.empty()) continue;
+    if (tokens[0] == "COHP#") {
+      header = true;
+      list.hasTranslation = std::find(tokens.begin(), tokens.end(), "translation") != tokens.end();
+      description = HeaderDescription(tokens);
+      continue;
+    }
+    if (!header) reader.Fail("this is no ICOHPLIST: its first line does not begin with \"COHP#\"");
+    IcohpRow row = ReadRow(reader, tokens, list.hasTranslation);
+    row.description = description;
+    for (int axis = 0; axis < 3; ++axis) {
+      list.least[axis] = std::min(list.least[axis], row.translation[axis]);
+      list.greatest[axis] = std::max(list.greatest[axis], row.translation[axis]);
+    }
+    list.rows.push_back(std::move(row));
+  }
+  return list;
+}
+
+LobsterResults ScanLobsterResults(const Path& folder) {
+  LobsterResults results;
+  results.lobsterout = FileExists(folder / "lobsterout");
+  results.icohplist = FileExists(folder / "ICOHPLIST.lobster");
+  results.icooplist = FileExists(folder / "ICOOPLIST.lobster");
+  for (const char* name : {"COHPCAR", "COOPCAR", "DOSCAR"})
+    if (FileExists(folder / (std::string{name} + ".lobster"))) results.properties.emplace_back(name);
+
+  std::error_code problem;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, problem))
+    if (entry.is_regular_file(problem) && !entry.path().filename().string().starts_with("."))
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());  // listing order differs between systems; the first by name is stable
+  for (const std::string& name : names) {
+    if (results.fatband.empty() && Matches(name, "FATBAND", ".lobster")) results.fatband = folder / name;
+    if (results.kspaceCohp.empty() && Matches(name, "KspaceCOHPBand", ".lobster")) results.kspaceCohp = folder / name;
+    if (name.starts_with("PAWWaveFunction") || name.starts_with("LCAOWaveFunction")) results.waveFunctions = true;
+  }
+  if (!results.fatband.empty()) results.properties.emplace_back("FATBAND");
+  if (!results.kspaceCohp.empty()) results.properties.emplace_back("KspaceCOHP");
+  return results;
+}
+
+Path LobsterPropertyFile(const LobsterResults& results, const Path& folder, std::string_view item) {
+  if (item == "FATBAND") return results.fatband;
+  if (item == "KspaceCOHP") return results.kspaceCohp;
+  if (item == "COHPCAR" || item == "COOPCAR" || item == "DOSCAR") return folder / (std::string{item} + ".lobster");
+  return {};
+}
+
+std::vector<Path> ListWaveFunctionFiles(const Path& folder) {
+  std::vector<Path> files;
+  std::error_code problem;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, problem)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file(problem) && (name.starts_with("PAWWaveFunctionPlotOf") || name.starts_with("LCAOWaveFunction")))
+      files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool IsWaveFunctionGrid(const Path& file) {
+  TextFileReader reader{file};
+  return reader.ReadNextLine() && SplitWords(reader.Line()).size() > 9;
+}
+
+ProcessRequest LobsterRunRequest(const std::string& executable, int threads, const Path& folder) {
+  if (Trim(executable).size() < 2)
+    throw Error("Sorry, no path for LOBSTER executable set or exe not found!\nPlease set correct path in Preferences!");
+  ProcessRequest request;
+  // A file is run as it is named, blanks and all; anything else is a command line to split into words.
+  request.arguments = FileExists(executable) ? std::vector<std::string>{std::filesystem::absolute(executable).string()}
+                                             : SplitCommand(executable);
+  if (request.arguments.empty()) throw Error("The LOBSTER command is empty.");
+  request.folder = folder;
+  request.environment.push_back(fmt::sprintf("OMP_NUM_THREADS=%d", threads));
+  return request;
+}
+
+}  // namespace osprey

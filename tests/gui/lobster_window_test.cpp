@@ -1,0 +1,64 @@
+#include "gui/app_fixture.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+std::string PreviewOf(wxWindow& window) {
+  std::vector<wxWindow*> open{&window};
+  while (!open.empty()) {
+    wxWindow* next = open.back();
+    open.pop_back();
+    if (auto* text = dynamic_cast<wxTextCtrl*>(next); text && text->IsMultiLine()) return FromWx(text->GetValue());
+    for (wxWindow* child : next->GetChildren()) open.push_back(child);
+  }
+  throw Error{"The window has no preview."};
+}
+
+// A run folder whose name a shell would split, with a stub for LOBSTER that tells where and how it was started.
+TEST_F(AppTest, LobsterEditsSavesRunsAndDrawsAnIcohpBond) {
+  const Path folder = home / "run dir; touch x";
+  MakeFolder(folder);
+  for (const char* name : {"POSCAR", "ICOHPLIST.lobster"})
+    std::filesystem::copy_file(FixturePath(Path{"lobster/rocksalt"} / name), folder / name);
+  TemporaryFolder bin;
+  const Path stub = bin.Write("my lobster", "#!/bin/sh\necho \"$PWD $OMP_NUM_THREADS\" > started\nexit 1\n");
+  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+  workspace().preferences().paths[PathKind::LobsterBin] = stub.string();
+  std::filesystem::copy_file(FixturePath("lobster/lobsterin"), folder / "lobsterin");
+
+  Open(folder / "POSCAR");
+  Send(Command::LobsterModule);
+  wxTopLevelWindow& window = Window("LOBSTER");
+  EXPECT_THAT(PreviewOf(window), HasSubstr("! a comment LOBSTER skips\nCOHPstartEnergy -10.5"));  // as loaded
+  Tick(window, "DensityofEnergy");
+  EXPECT_THAT(PreviewOf(window), HasSubstr("gaussianSmearingWidth 0.05\n\n"));  // written anew
+  Tick(window, "gaussianSmearingWidth:", false);
+  EXPECT_THAT(PreviewOf(window), Not(HasSubstr("gaussianSmearingWidth")));
+
+  Click(window, "Save");
+  EXPECT_EQ(ReadWholeFile(folder / "lobsterin"), PreviewOf(window));
+  EXPECT_THAT(user.messages, ElementsAre(HasSubstr("Saved as ")));
+
+  Slide(window, "No. of Threads for LOBSTER:", 3);
+  user.confirms = false;
+  Click(window, "Run LOBSTER");
+  EXPECT_EQ(ReadWholeFile(folder / "started"), std::filesystem::canonical(folder).string() + " 3\n");
+  EXPECT_THAT(user.messages.back(), HasSubstr("exit status 1"));
+  EXPECT_EQ(std::filesystem::current_path(), home.path());
+
+  Click(window, "Open ICOHPLIST");
+  wxTopLevelWindow& viewer = Window("ICOHPLIST.lobster-File");
+  ActivateRow(viewer, "ICOHP pairs", 4);
+  ASSERT_EQ(record().CurrentStep().bonds.size(), 1u);
+  const BondRecord& bond = record().CurrentStep().bonds[0];
+  const double length =
+      record().atoms.Find(bond.atom1)->GetPosition(0).DistanceTo(record().atoms.Find(bond.atom2)->GetPosition(0));
+  EXPECT_NEAR(length, 4.89391, 1e-4);
+}
+
+}  // namespace
+}  // namespace osprey

@@ -1,0 +1,359 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "base/error.h"
+#include "base/text_file_reader.h"
+#include "interfaces/lobster/icohp_bond.h"
+#include "interfaces/lobster/lobsterin.h"
+#include "loader/load_file.h"
+#include "interfaces/lobster/results.h"
+#include "support/test_support.h"
+
+namespace osprey {
+namespace {
+
+using testing::ElementsAre;
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in{text};
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+LobsterSettings ParseText(const std::string& text) { return ParseLobsterin(LinesOf(text)); }
+
+TEST(Lobsterin, ReadsEveryKindOfLineAndKeepsTheRest) {
+  const LobsterSettings settings = ParseLobsterin(LinesOf(ReadWholeFile(FixturePath("lobster/lobsterin"))));
+  EXPECT_EQ(settings.Value("COHPstartEnergy"), "-10.5");
+  EXPECT_EQ(settings.Value("COHPsteps"), "301");  // found despite its leading blanks
+  EXPECT_EQ(settings.basisSet, "pbeVASPFit2015");
+  EXPECT_EQ(settings.orbitals, LobsterOrbitals::IncludeOrbitals);
+  EXPECT_THAT(settings.basis, ElementsAre(LobsterBasisRow{"basisfunctions", "Na 3s"},
+                                          LobsterBasisRow{"includeorbitals", "s p"}));
+  EXPECT_THAT(settings.bondRows,
+              ElementsAre(LobsterBondRow{"cohpbetween", "atom 1", "atom 2", "orbitalwise "},
+                          LobsterBondRow{"cohpgenerator", "from 1.5", "to 2.9", "type Ga type Sb"}));
+  EXPECT_TRUE(settings.IsChecked("BWDFCOHP"));
+  EXPECT_EQ(settings.Value("BWDF"), "0.02");
+  EXPECT_TRUE(settings.rotateX && !settings.rotateY && settings.rotateZ);
+  EXPECT_EQ(settings.degree, "45");
+  EXPECT_EQ(settings.fatbandType + settings.fatbandOrbital, "Ga4s");
+  EXPECT_EQ(settings.paw.kpoint, "1");
+  EXPECT_EQ(settings.paw.atom1 + "|" + settings.paw.atom2, "1|2");
+  EXPECT_TRUE(settings.paw.box && settings.paw.pointsPerAngstrom && settings.paw.bandlist);
+  EXPECT_EQ(settings.paw.points + "|" + settings.paw.bands, "5|4 5 6");
+  EXPECT_EQ(settings.lcao.position, LobsterPlotPosition::Coordinates);
+  EXPECT_EQ(settings.lcao.start + "|" + settings.lcao.end + "|" + settings.lcao.points, "0.0 0.0 0.0|0.5 0.5 0.5|3");
+  EXPECT_THAT(settings.otherLines,
+              ElementsAre("! a comment LOBSTER skips", "createFatband Sb 5p", "someFutureKeyword 3 4"));
+}
+
+TEST(Lobsterin, WritesTheBlocksInTheirOrderAndThenTheKeptLines) {
+  const LobsterSettings settings = ParseLobsterin(LinesOf(ReadWholeFile(FixturePath("lobster/lobsterin"))));
+  EXPECT_EQ(WriteLobsterin(settings),
+            "COHPstartEnergy -10.5\nCOHPendEnergy 5\nCOHPsteps 301\n\n"
+            "gaussianSmearingWidth 0.05\n\n"
+            "basisSet pbeVASPFit2015\nbasisfunctions Na 3s\nincludeorbitals s p\n\n"
+            "cohpbetween atom 1 atom 2 orbitalwise \ncohpgenerator from 1.5 to 2.9 type Ga type Sb\n\n"
+            "skipCOOP\n\n"
+            "basisRotation 1 0 1 45\ncreateFatband Ga 4s\n\n"
+            "BWDF 0.02\nBWDFCOHP \n\n"
+            "printPAWRealSpaceWavefunction kpoint 1 atom 1 atom 2 box  pointsPerAngstrom 5 bandlist 4 5 6\n"
+            "printLCAORealSpaceWavefunction kpoint 2 coordinates 0.0 0.0 0.0 coordinates 0.5 0.5 0.5 "
+            "pointsPerAngstrom 3\n\n"
+            "! a comment LOBSTER skips\ncreateFatband Sb 5p\nsomeFutureKeyword 3 4\n");
+}
+
+TEST(Lobsterin, EdgeCasesOfSingleLines) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {"COHPSTARTENERGY -10", "COHPstartEnergy -10\n\n"},
+      {"cohpstartenergy -", "COHPstartEnergy -\n\n"},
+      {"cohpbetween atom 1 atom 2", "cohpbetween atom 1 atom 2 \n\n"},
+      {"cohpGenerator from 1.0 to 4.0 ", "cohpgenerator from 1.0 to 4.0 \n\n"},
+      {"useRecommendedBasisFunctions", "useRecommendedbasisfunctions\n"},
+      {"basisRotation 1 1 0", "basisRotation 1 1 0 NoDegree!Please ADD!\n\n"},
+      {"createFatband Ga", ""},
+      {"realspacehamiltonian", "realSpaceHamiltonian\n\n"},
+      {"printPAWRealSpaceWavefunction kpoint 1 atom PLS_SET_ATOM atom PLS_SET_ATOM",
+       "printPAWRealSpaceWavefunction kpoint 1 atom PLS_SET_ATOM atom PLS_SET_ATOM\n\n"},
+      {"printPAWRealSpaceWavefunction kpoint 3", "printPAWRealSpaceWavefunction kpoint 3 atom PLS_SET_ATOM atom "
+                                                 "PLS_SET_ATOM\n\n"},
+      {"noFFTforVisualization\nprintLCAORealSpaceWavefunction", "noFFTforVisualization\n\n"},
+      {"basisSet noSuchBasis", "basisSet noSuchBasis\n"},
+      {std::string(300, 'x'), std::string(300, 'x') + "\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WriteLobsterin(ParseText(c.in)), c.out) << c.in;
+}
+
+TEST(Lobsterin, EditsOfTheDialogReachTheText) {
+  LobsterSettings settings = ParseText("cohpstartenergy -12\ncohpendenergy 2.5");
+  settings.values["COHPstartEnergy"] = "-10.5";
+  settings.Check("gaussianSmearingWidth", true);
+  settings.values["gaussianSmearingWidth"] = "0.1";
+  settings.bondRows.push_back({"Cohpbetween", "atom 1", "atom 2", ""});  // an edited item is not written
+  EXPECT_EQ(WriteLobsterin(settings),
+            "COHPstartEnergy -10.5\nCOHPendEnergy 2.5\n\ngaussianSmearingWidth 0.1\n\n\n");
+  settings.Check("gaussianSmearingWidth", false);
+  EXPECT_FALSE(settings.IsChecked("gaussianSmearingWidth"));
+}
+
+TEST(Lobsterin, OrbitalwiseIsOneWordAmongTheOptions) {
+  EXPECT_EQ(SetOrbitalwise("cell 0 0 1 orbitalwise ", false), "cell 0 0 1");
+  EXPECT_EQ(SetOrbitalwise("cell 0 0 1", true), "cell 0 0 1 orbitalwise");
+  EXPECT_EQ(SetOrbitalwise("orbitalwise", true), "orbitalwise");
+  EXPECT_EQ(SetOrbitalwise("", true), "orbitalwise");
+}
+
+TEST(Lobsterin, EveryTableKeywordReadsBackFromWhatIsWritten) {
+  for (const LobsterKeyword& entry : LobsterKeywords()) {
+    if (entry.kind != LobsterKeywordKind::Switch && entry.kind != LobsterKeywordKind::SwitchedValue) continue;
+    LobsterSettings settings;
+    settings.Check(entry.keyword, true);
+    if (entry.kind == LobsterKeywordKind::SwitchedValue) settings.values[std::string{entry.keyword}] = "0.1";
+    EXPECT_EQ(ParseText(WriteLobsterin(settings)), settings) << entry.keyword;
+  }
+}
+
+// pymatgen's reader is the judge of what we write: the same keys and values.
+TEST(Lobsterin, PymatgenReadsWhatWeWrite) {
+  TemporaryFolder folder;
+  const Path written = folder.Write("lobsterin", WriteLobsterin(ParseLobsterin(
+      LinesOf("cohpstartenergy -12\ncohpendenergy 2.5\nCOHPSteps 200\nbasisfunctions Na 3s\n"
+              "basisfunctions Cl 3s 3p\nbasisset pbevaspfit2015\ncohpgenerator from 1.0 to 4.0 \nrmsp\n"))));
+  const std::string printed = RunPython(R"(
+import sys
+from pymatgen.io.lobster import Lobsterin
+l = Lobsterin.from_file(sys.argv[1])
+print(l["cohpstartenergy"], l["cohpendenergy"], l["cohpsteps"], l["basisset"], l["basisfunctions"],
+      l["cohpgenerator"], l["rmsp"]))",
+                                        {written.string()});
+  EXPECT_EQ(printed, "-12.0 2.5 200.0 pbeVASPFit2015 ['Na 3s', 'Cl 3s 3p'] from 1.0 to 4.0 True\n");
+}
+
+TEST(Icohplist, ReadsRowsWithTheirSpinAndTheTranslationRange) {
+  TextFileReader reader{FixturePath("lobster/ICOHPLIST.lobster")};
+  const IcohpList list = ReadIcohpList(reader);
+  ASSERT_EQ(list.rows.size(), 6u);
+  EXPECT_TRUE(list.hasTranslation);
+  const IcohpRow& third = list.rows[2];
+  EXPECT_EQ(third.number, 3);
+  EXPECT_EQ(third.atomA + third.atomB, "Na1Na2");
+  EXPECT_DOUBLE_EQ(third.distance, 3.99586);
+  EXPECT_EQ(third.translation, (std::array{0, 1, -1}));
+  EXPECT_DOUBLE_EQ(third.value, -0.02652);
+  EXPECT_EQ(third.description, "for spin 1");
+  EXPECT_EQ(list.rows[5].description, "for spin 2");
+  EXPECT_EQ(list.least, (std::array{-1, 0, -1}));
+  EXPECT_EQ(list.greatest, (std::array{1, 1, 1}));
+
+  // pymatgen reads the same values
+  const std::string printed = RunPython(R"(
+import sys
+from pymatgen.io.lobster import Icohplist
+i = Icohplist(filename=sys.argv[1])
+v = i.icohplist["3"]
+print(v["length"], v["translation"], v["icohp"], len(i.icohplist)))",
+                                        {FixturePath("lobster/ICOHPLIST.lobster").string()});
+  EXPECT_THAT(printed, testing::StartsWith("3.99586 [0, 1, -1] {<Spin.up: 1>: -0.02652, <Spin.down: -1>: -0.02}"));
+}
+
+TEST(Icohplist, RefusesCutRowsAndOtherFiles) {
+  auto read = [](const std::string& text) {
+    TextFileReader reader = TextFileReader::FromText(text);
+    return ReadIcohpList(reader);
+  };
+  const std::string header = "COHP# atomMU atomNU distance translation ICOHP (at) eF for spin 1\n";
+  EXPECT_THAT([&] { read(header + "1 Na1 Cl5 2.8 0 0\n"); }, FailsWith("cut short"));
+  EXPECT_THAT([&] { read(header + "1 Na1 Cl5 2.8 0 x 0 -0.3\n"); }, FailsWith("\"x\""));
+  EXPECT_THAT([&] { read("1 Na1 Cl5 2.8 0 0 0 -0.3\n"); }, FailsWith("COHP#"));
+  const IcohpList old = read("COHP# atomMU atomNU distance ICOHP(at) eF for spin 1\n1 Ga1 Sb2 2.6 -1.5\n");
+  ASSERT_EQ(old.rows.size(), 1u);
+  EXPECT_FALSE(old.hasTranslation);
+  EXPECT_DOUBLE_EQ(old.rows[0].value, -1.5);
+}
+
+TEST(LobsterResults, ListsThePropertiesInTheirOrder) {
+  TemporaryFolder folder;
+  for (const char* name : {"COOPCAR.lobster", "DOSCAR.lobster", "FATBAND_Ga1_4s.lobster", "lobsterout",
+                           "PAWWaveFunction_1.lobster", ".FATBAND_hidden.lobster"})
+    folder.Write(name, "x");
+  const LobsterResults results = ScanLobsterResults(folder.path());
+  EXPECT_THAT(results.properties, ElementsAre("COOPCAR", "DOSCAR", "FATBAND"));
+  EXPECT_TRUE(results.lobsterout && results.waveFunctions);
+  EXPECT_FALSE(results.icohplist || results.icooplist);
+  EXPECT_EQ(LobsterPropertyFile(results, folder.path(), "FATBAND"), folder / "FATBAND_Ga1_4s.lobster");
+  EXPECT_TRUE(ScanLobsterResults(folder / "missing").properties.empty());
+}
+
+// The stub stands for LOBSTER: it reports where it runs and with how many threads, and fails.
+TEST(LobsterRun, StartsWithoutAShellInTheFolderWithTheThreadCount) {
+  TemporaryFolder root;
+  const Path folder = root / "my run; rm -rf x";
+  const Path stub = root.Write("bin dir/lobster", "#!/bin/sh\necho \"$PWD $OMP_NUM_THREADS\"\nexit 1\n");
+  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+  MakeFolder(folder);
+  const ProcessResult result = RunProcess(LobsterRunRequest(stub.string(), 4, folder));
+  EXPECT_EQ(result.output, std::filesystem::canonical(folder).string() + " 4\n");
+  EXPECT_EQ(result.status, 1);
+  // a command that is no file is split into words
+  EXPECT_THAT(LobsterRunRequest("mpirun -np 4 lobster", 2, folder).arguments, ElementsAre("mpirun", "-np", "4", "lobster"));
+  EXPECT_THAT([&] { LobsterRunRequest(".", 2, folder); }, FailsWith("no path for LOBSTER executable"));
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+double BondLength(const molData& record, const BondRecord& bond) {
+  const int frame = record.Frame();
+  return (record.atoms.Find(bond.atom1)->GetPosition(frame) - record.atoms.Find(bond.atom2)->GetPosition(frame)).Length();
+}
+
+// Every row drawn as a bond has the row's distance, whether its partner lies in the cell or beyond it.
+void ExpectBondsOfList(const Path& structure, const Path& icohplist) {
+  molData record = LoadFile(structure, {}).at(0)->Current();
+  TextFileReader reader{icohplist};
+  const IcohpList list = ReadIcohpList(reader);
+  ASSERT_FALSE(list.rows.empty());
+  for (const IcohpRow& row : list.rows) {
+    ShowIcohpBond(record, list, row);
+    const std::vector<BondRecord>& bonds = record.CurrentStep().bonds;
+    ASSERT_EQ(bonds.size(), 1u) << row.number;
+    EXPECT_NEAR(BondLength(record, bonds[0]), row.distance, 1e-4) << row.atomA << "-" << row.atomB;
+    EXPECT_EQ(bonds[0].colour, Colour::FromBytes(255, 0, 0));
+  }
+}
+
+TEST(IcohpBond, DrawsEachPairAtItsDistance) {
+  ExpectBondsOfList(FixturePath("lobster/rocksalt/POSCAR"), FixturePath("lobster/rocksalt/ICOHPLIST.lobster"));
+}
+
+TEST(IcohpBond, DrawsThePairsOfTheRealSample) {
+  const Path folder{"/work/shared/samples/vasp/NaCl-lobster"};
+  if (!FileExists(folder / "CONTCAR")) GTEST_SKIP() << "no sample";
+  ExpectBondsOfList(folder / "CONTCAR", folder / "ICOHPLIST.lobster");
+}
+
+TEST(IcohpBond, AMissingAtomChangesNothing) {
+  molData record = LoadFile(FixturePath("lobster/rocksalt/POSCAR"), {}).at(0)->Current();
+  TextFileReader reader{FixturePath("lobster/rocksalt/ICOHPLIST.lobster")};
+  const IcohpList list = ReadIcohpList(reader);
+  ShowIcohpBond(record, list, list.rows[0]);
+  const molData before = record;
+  IcohpRow missing = list.rows[1];
+  missing.atomB = "Cl9";
+  EXPECT_THAT([&] { ShowIcohpBond(record, list, missing); }, FailsWith("no atom Cl9"));
+  EXPECT_EQ(record.CurrentStep().bonds, before.CurrentStep().bonds);
+  EXPECT_EQ(record.atoms.size(), before.atoms.size());
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+TEST(BondRows, AddMakesRowsAndRefusesBadFields) {
+  using B = LobsterBonds;
+  EXPECT_THAT([] { MakeBondRow(B::CohpBetween, {"3", "0", "", ""}, false, nullptr); },
+              FailsWith("Please give atomnumbers for A and B!"));
+  EXPECT_THAT([] { MakeBondRow(B::CohpGenerator, {"1.5", "0", "", ""}, false, nullptr); },
+              FailsWith("Please give min and max distance!"));
+  EXPECT_EQ(MakeBondRow(B::Default, {"3", "7", "", ""}, false, nullptr), std::nullopt);
+  EXPECT_EQ(MakeBondRow(B::CohpBetween, {"3", "7", "", ""}, false, nullptr),
+            (LobsterBondRow{"cohpbetween", "atom 3", "atom 7", ""}));
+  EXPECT_EQ(MakeBondRow(B::CohpGenerator, {"1.5", "2.9", "Ga", ""}, true, nullptr)->options, " orbitalwise");
+  EXPECT_EQ(MakeBondRow(B::CohpGenerator, {"1.5", "2.9", "Ga", "Sb"}, false, nullptr)->options, "type Ga type Sb");
+  // an edited row keeps its other options whichever way the box goes
+  const LobsterBondRow edited{"cohpbetween", "atom 1", "atom 2", "cell 0 0 1 orbitalwise "};
+  EXPECT_EQ(MakeBondRow(B::CohpBetween, {"1", "2", "", ""}, false, &edited)->options, "cell 0 0 1");
+  EXPECT_EQ(MakeBondRow(B::CohpBetween, {"1", "2", "", ""}, true, &edited)->options, "cell 0 0 1 orbitalwise");
+}
+
+TEST(IcohpBond, MiniMaximizeTogglesTheOtherAtoms) {
+  molData record = LoadFile(FixturePath("lobster/rocksalt/POSCAR"), {}).at(0)->Current();
+  TextFileReader reader{FixturePath("lobster/rocksalt/ICOHPLIST.lobster")};
+  const IcohpList list = ReadIcohpList(reader);
+  ToggleAtomsAroundBond(record);
+  EXPECT_EQ(record.atoms[2].drawStyle, DrawStyle::Default);  // no bond, no change
+  ShowIcohpBond(record, list, list.rows[0]);
+  const BondRecord bond = record.CurrentStep().bonds.at(0);
+  for (DrawStyle others : {DrawStyle::Lines, DrawStyle::BallStick, DrawStyle::Lines}) {
+    ToggleAtomsAroundBond(record);
+    for (const AtomRecord& atom : record.atoms)
+      EXPECT_EQ(atom.drawStyle, bond.Touches(atom.id) ? DrawStyle::BallStick : others) << atom.number;
+  }
+}
+
+TEST(WaveFunctions, ListedByNameAndToldApartByTheirFirstLine) {
+  TemporaryFolder folder;
+  folder.Write("LCAOWaveFunction_b", "1 2 3 4 5 6 7 8 9 10\n");
+  folder.Write("PAWWaveFunctionPlotOf_a", "1 2 3 4 5 6 7 8 9\n");
+  folder.Write("LCAOWaveFunction_a", "x\n");
+  MakeFolder(folder / "PAWWaveFunctionPlotOf_c");
+  const std::vector<Path> files = ListWaveFunctionFiles(folder.path());
+  EXPECT_THAT(files, ElementsAre(folder / "LCAOWaveFunction_a", folder / "LCAOWaveFunction_b",
+                                 folder / "PAWWaveFunctionPlotOf_a"));
+  EXPECT_TRUE(IsWaveFunctionGrid(files[1]));
+  EXPECT_FALSE(IsWaveFunctionGrid(files[2]));
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+const Path kSamples{"/work/shared/samples/vasp"};
+
+// Reading a real lobsterin, changing one value and saving keeps every other setting, as pymatgen reads them.
+TEST(Lobsterin, RealFilesKeepEveryOtherSetting) {
+  for (const char* run : {"NaCl-lobster", "Fe-lobster"}) {
+    const Path original = kSamples / run / "lobsterin";
+    if (!FileExists(original)) GTEST_SKIP() << "no sample";
+    LobsterSettings settings = ParseLobsterin(LinesOf(ReadWholeFile(original)));
+    settings.values["COHPsteps"] = "401";
+    TemporaryFolder folder;
+    const Path written = folder.Write("lobsterin", WriteLobsterin(settings));
+    RunPython(R"(
+import sys
+from pymatgen.io.lobster import Lobsterin
+def settings(path):
+    return {k: (v.lower() if isinstance(v, str) else v) for k, v in Lobsterin.from_file(path).items()}
+before, after = settings(sys.argv[1]), settings(sys.argv[2])
+assert after.pop("cohpsteps") == 401.0, after
+before.pop("cohpsteps")
+assert before == after, (before, after))",
+              {original.string(), written.string()});
+  }
+}
+
+// The charges we take from CHARGE.lobster are those that pymatgen reads.
+TEST(LobsterCharges, RealFilesAgreeWithPymatgen) {
+  const Path folder = kSamples / "NaCl-lobster";
+  if (!FileExists(folder / "CHARGE.lobster")) GTEST_SKIP() << "no sample";
+  const molData record = LoadFile(folder / "CONTCAR", {}).at(0)->Current();
+  std::string ours;
+  for (int i = 0; i < 8; ++i)
+    ours += fmt::sprintf("%.2f %.2f\n", record.atoms[i].GetValue(AtomValue::Charge1, 0),
+                         record.atoms[i].GetValue(AtomValue::Charge2, 0));
+  const std::string theirs = RunPython(R"(
+import sys
+from pymatgen.io.lobster import Charge
+c = Charge(filename=sys.argv[1])
+for m, l in zip(c.Mulliken, c.Loewdin):
+    print("%.2f %.2f" % (m, l)))",
+                                       {(folder / "CHARGE.lobster").string()});
+  EXPECT_EQ(ours, theirs);
+}
+
+}  // namespace
+}  // namespace osprey

@@ -1,0 +1,54 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/text.h"
+#include "loader/load_grid.h"
+#include "readers/open_text.h"
+
+namespace osprey {
+namespace {
+
+constexpr const char* kSilicon =
+    "&control\n/\n&system ibrav=2, celldm(1)=10.2, nat=2, ntyp=1\n/\nATOMIC_SPECIES\nSi 28.086 Si.UPF\n"
+    "ATOMIC_POSITIONS crystal\nSi 0.00 0.00 0.00\nSi 0.25 0.25 0.25\n";
+
+// A 2 x 2 x 2 grid along the cube's edges: x y z, distance, real and imaginary part.
+std::string WaveFunction(int points) {
+  std::string text = "#lobster Spin 1 Kpoint 1 band 1 2 2 2\n";
+  for (int i = 0; i < points; ++i)
+    text += Sprintf("%d %d %d 0 %d 0\n", i / 4, (i / 2) % 2, i % 2, i + 1);
+  return text;
+}
+
+TEST(LobsterCompanions, ChargesAndWaveFunctionsBesideAPwxInput) {
+  const TemporaryFolder folder;
+  folder.Write("CHARGE.lobster", "MULLIKEN and LOEWDIN POPULATION ANALYSIS\n\n  atom#  atom  Mulliken charge  Loewdin "
+                                 "charge\n  1  Si  0.10  0.05\n  2  Si  -0.10  -0.05\n\n");
+  folder.Write("PAWWaveFunctionPlotOf_band1", WaveFunction(8));
+  folder.Write("LCAOWaveFunction_short", WaveFunction(7));
+  const molData record = LoadFile(folder.Write("si.in", kSilicon), {}).at(0)->Current();
+
+  // every atom of the filled crystal carries the charges of its site
+  ASSERT_FALSE(record.atoms.empty());
+  for (const AtomRecord& atom : record.atoms) {
+    const double sign = atom.fileIndex == 0 ? 1 : -1;
+    EXPECT_DOUBLE_EQ(atom.GetValue(AtomValue::Charge1, 0), sign * 0.10) << atom.number;
+    EXPECT_DOUBLE_EQ(atom.GetValue(AtomValue::Charge2, 0), sign * 0.05) << atom.number;
+  }
+  EXPECT_EQ(record.values.charge1Name, "Mulliken");
+
+  ASSERT_EQ(record.surfacePages.size(), 2u);
+  const GridSource& good = record.surfacePages[0].source;
+  EXPECT_EQ(good.file.filename(), "PAWWaveFunctionPlotOf_band1");
+  const std::vector<IsoDataSet> grids = LoadVolumetricData(good, record, {});
+  ASSERT_EQ(grids.size(), 1u);
+  EXPECT_EQ(grids[0].values.size(), 8u);
+  EXPECT_EQ(grids[0].layout, GridLayout::RepeatsFarPlane);
+  EXPECT_DOUBLE_EQ(grids[0].values.back(), 8);
+  // a file cut short is refused
+  EXPECT_THAT([&] { LoadVolumetricData(record.surfacePages[1].source, record, {}); },
+              FailsWith("ends before the end of the grid"));
+}
+
+}  // namespace
+}  // namespace osprey
