@@ -23,17 +23,20 @@ std::optional<Matrix3> ReadPbcLine(std::string_view line) {
   return BuildCellMatrix({numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]});
 }
 
-AtomSite ReadAtomLine(ReaderContext& context, std::string_view line) {
+// Nothing for a line that is no atom line, such as a frame's title.
+std::optional<AtomSite> ScanAtomLine(ReaderContext& context, std::string_view line) {
   const std::vector<std::string_view> words = SplitWords(line);
-  if (words.size() < 4) throw Error{Sprintf("A car atom line is cut off: \"%s\"", std::string{line})};
+  if (words.size() < 4) return std::nullopt;
   Tokens numbers{line};
   numbers.Skip();
-  const Vector3 position = numbers.NextVector();
+  const std::optional<Vector3> position = numbers.TryVector();
+  if (!position) return std::nullopt;
+  // The element column; the name ("CA" of a protein is no calcium) only where a file has none.
   const std::string_view symbol = std::ssize(words) > kElementWord ? words[kElementWord] : words[0];
-  return {context.ElementOf(symbol), position};
+  return AtomSite{context.ElementOf(symbol), *position};
 }
 
-// One frame, after its title; false at the end of the file.
+// One frame: its title, a "!DATE" line, the PBC line, the atoms and "end". False when no frame is left.
 bool ReadFrame(ReaderContext& context, bool periodic) {
   TextFileReader& lines = context.lines;
   std::optional<Matrix3> lattice;
@@ -44,13 +47,15 @@ bool ReadFrame(ReaderContext& context, bool periodic) {
     if (line.starts_with("PBC")) {
       lattice = ReadPbcLine(line);
     } else if (line.starts_with("end")) {
-      if (sites.empty()) return false;
+      if (sites.empty()) continue;  // the end of a molecule, or of the frame before
       if (periodic && !lattice) throw Error{"A frame of the periodic car file has no PBC line."};
       if (lattice && !context.record.cell) context.SetCell(CellRecord{*lattice});
       context.AddStep(sites, lattice);
       return true;
-    } else {
-      sites.push_back(ReadAtomLine(context, line));
+    } else if (const std::optional<AtomSite> site = ScanAtomLine(context, line)) {
+      sites.push_back(*site);
+    } else if (!sites.empty()) {
+      throw Error{Sprintf("A car atom line is not understood: \"%s\"", std::string{line})};
     }
   }
   if (!sites.empty()) context.NoteCutOff("the last frame");
@@ -66,9 +71,7 @@ void ReadCarFile(ReaderContext& context) {
   const std::string_view pbc = lines.RequireFilledLine("the PBC line");
   if (!pbc.starts_with("PBC=")) throw Error{"The second line of a car file is \"PBC=ON\" or \"PBC=OFF\"."};
   const bool periodic = Contains(pbc, "ON");
-  while (lines.ReadFilledLine()) {
-    // the frame's title
-    if (!ReadFrame(context, periodic)) break;
+  while (ReadFrame(context, periodic)) {
   }
   if (context.record.atoms.empty()) throw Error{"The car file holds no atoms."};
 }
