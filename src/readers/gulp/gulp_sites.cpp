@@ -139,6 +139,7 @@ bool CompleteGulpRecord(ReaderContext& context, const GulpConfiguration& configu
       base.label = site.label;
       base.kind = site.kind;
       base.occupancy = site.occupancy;
+      if (site.kind == AtomKind::Shell) base.SwitchFrameFlags(AtomFlag::Shown, 0, false);
       places = ImagesOf(fractional, *cell, operations);
       for (Vector3& place : places) place = cell->ToCartesian(place);
     }
