@@ -6,6 +6,7 @@
 #include "gui/crystal/crystal_editor.h"
 #include "gui/crystal/crystal_tools.h"
 #include "gui/export/export_feature.h"
+#include "gui/export/gulp_window.h"
 #include "gui/modules/module_dialogs.h"
 #include "gui/picture/print_dialog.h"
 #include "gui/preferences/preference_commands.h"
@@ -48,6 +49,7 @@ void RegisterFeatures(Features& features) {
   RegisterCrystalMaze(features.windows);
   RegisterSymmetryModule(features.windows);
   RegisterSymmetryFinder(features.windows);
+  RegisterGulpWindow(features.windows);
 }
 
 }  // namespace osprey
