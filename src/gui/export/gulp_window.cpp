@@ -58,7 +58,7 @@ class gulpExport : public ToolWindow {
     AddElementsPage(form.Page("Elements"));
     AddPotentialsPage(form.Page("Potentials"));
     AddInputPage(form.Page("Inputfile"));
-    timer_.Bind(wxEVT_TIMER, form.Handler([this] { PollRun(); }));
+    Bind(wxEVT_TIMER, form.Handler([this] { PollRun(); }), timer_.GetId());
   }
 
  private:
@@ -82,7 +82,7 @@ class gulpExport : public ToolWindow {
     Form types = page.Grid(4);
     for (int i = 0; i < 4; ++i)
       types.Choice(Sprintf("Atom Type %d:", i + 1), atomTypes_[i], typeNames_).EnabledIf(noLibrary);
-    Form kinds = page.Grid(2);
+    Form kinds = page.Grid(3);
     for (int body = 1; body <= 4; ++body) {
       std::vector<std::string> labels;
       for (const GulpPotentialKind& kind : GulpPotentialKinds()) {
