@@ -25,13 +25,12 @@ class GinText {
 
   std::string text;
 
-  // An atom's own charge where it has one, else its species'.
+  // The charge of the atom's species in the table, which the user may have edited; else the atom's own.
   double ChargeOf(const AtomRecord& atom, std::string_view name) const {
-    if (!atom.Values(AtomValue::Charge1).empty()) return atom.GetCharge(record_.Frame());
     for (const GulpSpecies& species : settings_.species) {
       if (species.name == name && species.kind == atom.kind) return species.charge;
     }
-    return 0;
+    return atom.Values(AtomValue::Charge1).empty() ? 0 : atom.GetCharge(record_.Frame());
   }
 
   void AtomLine(const AtomRecord& atom, std::string_view name, const Vector3& position) {

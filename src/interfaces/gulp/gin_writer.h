@@ -34,8 +34,8 @@ struct GulpSettings {
 
 // The job keyword, the cell with "space N" and the asymmetric unit where a standard setting reproduces the atoms
 // (else every atom of the cell once, in "space 1"), or a molecule in Cartesian coordinates with its bonds; shells
-// after their cores; the species; the potentials or the library; the kept output lines. An atom's own charge is
-// written, else that of its species, at full precision. A potential without its required values is left out with a
+// after their cores; the species; the potentials or the library; the kept output lines. The charge of an atom's species
+// is written, else the atom's own, at full precision. A potential without its required values is left out with a
 // warning.
 std::string WriteGin(const molData& record, const GulpJob& job, const GulpSettings& settings);
 
