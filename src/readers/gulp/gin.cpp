@@ -38,6 +38,48 @@ struct GinReader {
   bool fractional = true;
   std::vector<GulpSite> sites;
   std::map<std::pair<std::string, AtomKind>, double> speciesCharges;
+  struct Connect {
+    int first, second;  // from 1, in the order of the atom lines
+    BondType type;
+  };
+  std::vector<Connect> connects;
+
+  // "connect i j [single|resonant|...] [cell offsets]"
+  void ReadConnect(std::string_view line) {
+    Tokens words{StripComment(line, "#")};
+    words.Skip();
+    const std::optional<int> first = words.TryInt(), second = words.TryInt();
+    if (!first || !second) throw Error{Sprintf("A connect line needs two atom numbers: \"%s\"", std::string{line})};
+    const std::string_view word = words.Next();
+    const BondType type = StartsWithIgnoringCase(word, "reso") ? BondType::Conjugated : BondType::Single;
+    connects.push_back({*first, *second, type});
+  }
+
+  // A molecule's bonds join the atoms as listed; an atom number without an atom drops its bond, with one warning.
+  void AddConnects() {
+    if (connects.empty()) return;
+    molData& record = context.record;
+    int dropped = 0;
+    for (const Connect& connect : connects) {
+      const auto valid = [&](int number) { return number >= 1 && number <= std::ssize(record.atoms); };
+      if (record.cell || !valid(connect.first) || !valid(connect.second) || connect.first == connect.second) {
+        ++dropped;
+        continue;
+      }
+      BondRecord bond;
+      bond.atom1 = record.atoms[connect.first - 1].id;
+      bond.atom2 = record.atoms[connect.second - 1].id;
+      bond.type = connect.type;
+      record.CurrentStep().bonds.push_back(bond);
+    }
+    if (!record.CurrentStep().bonds.empty()) record.CurrentStep().bondsSetByHand = true;
+    if (dropped > 0)
+      ShowMessage(
+          Sprintf("%d connect lines of the GULP input are not read: their atoms are missing, or the "
+                  "structure is periodic.",
+                  dropped));
+    connects.clear();
+  }
 
   void ReadCell(std::string_view line) {
     const std::string text = ValueText(context, line, "the cell constants");
@@ -100,6 +142,8 @@ struct GinReader {
       origin = ParseInt(Tokens{line}.Skip().Next()).value_or(1);
     } else if (option == "spec") {
       ReadSpecies();
+    } else if (option == "conn") {
+      ReadConnect(line);
     }
   }
 
@@ -126,6 +170,7 @@ struct GinReader {
       if (!site.charge && found != speciesCharges.end()) site.charge = found->second;
     }
     CompleteGulpRecord(context, configuration);
+    AddConnects();
     if (configuration.cell)
       context.AddInfo(Sprintf("Spcgrp %s", std::string{GetSpaceGroupInfo(configuration.cell->setting.number).symbol}));
     sites.clear();

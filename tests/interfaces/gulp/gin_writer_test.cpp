@@ -89,6 +89,11 @@ TEST(GinWriter, MoleculeWithBondsSpeciesAndLibrary) {
   ASSERT_EQ(again.atoms.size(), 3u);
   EXPECT_NEAR(again.atoms[2].GetPosition(0).x, -0.757, 1e-9);
   EXPECT_NEAR(again.atoms[0].GetCharge(0), -0.8476, 1e-12);
+  // The connect lines come back as the bonds, and only those: a bond to an atom that is not there is dropped.
+  ASSERT_EQ(again.CurrentStep().bonds.size(), water.CurrentStep().bonds.size());
+  EXPECT_EQ(water.CurrentStep().bonds.size(), 2u);
+  const molData dangling = Open("dangling.gin", ReplaceAll(text, "connect 1 2", "connect 1 9"));
+  EXPECT_EQ(dangling.CurrentStep().bonds.size(), 1u);
 
   // Potentials in place of a library; a rejected one is left out, the next still written.
   job.library.clear();
