@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "base/files.h"
 #include "base/text.h"
 #include "gui/app/tool_windows.h"
 #include "gui/export/gulp_potential_editor.h"
@@ -52,6 +53,7 @@ class gulpExport : public ToolWindow {
         settings_{SpeciesOf(record())},
         libraries_{LibraryFiles(context.preferences().GetPathOfKind(PathKind::GulpLib))},
         timer_{this} {
+    TakeJobOfInput();
     for (const GulpSpecies& species : settings_.species)
       typeNames_.push_back(species.name + (species.kind == AtomKind::Shell ? " shel" : " core"));
     AddJobPage(form.Page("Job"));
@@ -62,6 +64,22 @@ class gulpExport : public ToolWindow {
   }
 
  private:
+  // A structure read from a .gin keeps that file's job type, library and output lines.
+  void TakeJobOfInput() {
+    const Path& file = record().source.fileName;
+    if (!EqualsIgnoringCase(ToUtf8(file.extension().string()), ".gin") || !std::filesystem::is_regular_file(file))
+      return;
+    job_ = GulpJobOfInput(ReadWholeFile(file));
+    jobType_ = static_cast<int>(job_.type);
+    if (job_.library.empty()) return;
+    const auto same = [&](const std::string& path) { return Path{path}.filename() == Path{job_.library}.filename(); };
+    if (const auto found = std::ranges::find_if(libraries_, same); found != libraries_.end()) {
+      library_ = static_cast<int>(found - libraries_.begin()) + 1;
+    } else {
+      status_ = Sprintf("The input's library \"%s\" is not in the GULP library folder.", job_.library);
+    }
+  }
+
   void AddJobPage(Form page) {
     page.Radio("Job Type:", jobType_, kJobTypes);
     std::vector<std::string> entries{"None selected"};

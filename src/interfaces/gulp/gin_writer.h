@@ -27,6 +27,10 @@ struct GulpSpecies {
   double charge = 0;  // e
 };
 
+// What a read .gin gives the window beyond the structure: the job type of its keyword line, the name of its library
+// and its output lines (those whose first word begins with "outp"), which are written back as they stand.
+GulpJob GulpJobOfInput(std::string_view ginText);
+
 // The window's element table.
 struct GulpSettings {
   std::vector<GulpSpecies> species;

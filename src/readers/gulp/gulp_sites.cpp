@@ -101,8 +101,12 @@ std::optional<GulpSite> ScanGulpSite(std::string_view line) {
     if (!value) return std::nullopt;
     *coordinate = *value;
   }
-  if (next < words.size()) site.charge = ParseDouble(words[next++]);
-  if (site.charge && next < words.size()) site.occupancy = ParseDouble(words[next]).value_or(1);
+  // After the coordinates: [charge [occupancy [radius]]], then the three optimisation flags, 0 or 1, where given.
+  std::size_t end = words.size();
+  const auto isFlag = [&](std::size_t index) { return words[index] == "0" || words[index] == "1"; };
+  if (end >= next + 3 && isFlag(end - 1) && isFlag(end - 2) && isFlag(end - 3)) end -= 3;
+  if (next < end) site.charge = ParseDouble(words[next++]);
+  if (site.charge && next < end) site.occupancy = ParseDouble(words[next]).value_or(1);
   return site;
 }
 

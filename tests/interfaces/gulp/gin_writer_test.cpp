@@ -105,6 +105,15 @@ TEST(GinWriter, MoleculeWithBondsSpeciesAndLibrary) {
   EXPECT_THAT(withPotentials, Not(HasSubstr("library")));
 }
 
+TEST(GinWriter, JobOfAReadInputIsKept) {
+  const GulpJob job = GulpJobOfInput(
+      "# a comment\nsingle conp\ncell\n4 4 4 90 90 90\nOUTPUT xyz final\nlibrary my lib.lib\noutp cif out.cif\n");
+  EXPECT_EQ(job.type, GulpJobType::SinglePoint);
+  EXPECT_EQ(job.library, "my lib.lib");
+  EXPECT_EQ(job.outputLines, "OUTPUT xyz final\noutp cif out.cif\n");
+  EXPECT_EQ(GulpJobOfInput("md conv\n").type, GulpJobType::MolecularDynamics);
+}
+
 // A stand-in for GULP at a path with a blank and a ";", which a shell would split.
 class StubGulp {
  public:

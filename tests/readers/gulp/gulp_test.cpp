@@ -71,6 +71,9 @@ TEST(GulpInput, OptionsAreFirstWordsAndBlockEndsAreExamined) {
       // A Cartesian block with a cell stays a crystal; the occupancy follows the charge.
       {"single\ncell 10 10 10 90 90 90\ncartesian 2\nNa core 1.0 1.0 1.0 1.0 0.5\nCl core 3.0 1.0 1.0 -1.0 0.5\n", 2, 0,
        10, 0.5},
+      // The three optimisation flags at the end of a line are no charge and no occupancy.
+      {"opti\ncell 10 10 10 90 90 90\nfrac\nBa core 0.1 0.2 0.3 2.000000 0 0 0\nO core 0.5 0.5 0.5 1 1 1\n", 2, 0, 10,
+       1},
       // A molecule, fractions as coordinates elsewhere.
       {"opti\ncart\nC 0 0 0\nO 0 0 1.128\n", 2, 0, 0, 1},
       // Diamond in origin choice 2: the atoms at 1/8 1/8 1/8 still make eight.
