@@ -8,6 +8,8 @@ namespace {
 
 void ShowWithValues(AtomRecord& atom, int frame) {
   if (!atom.HasPosition(frame) || atom.HasFrameFlags(AtomFlag::OutOfRange, frame)) return;
+  // A shell-model shell sits on its core and is drawn with it, never as an atom of its own.
+  if (atom.kind == AtomKind::Shell) return;
   atom.AddFrameFlags({AtomFlag::Shown, AtomFlag::Charge1, AtomFlag::Charge2, AtomFlag::Magmom1, AtomFlag::Magmom2},
                      frame);
   if (atom.moments.Covers(frame)) atom.AddFrameFlags(AtomFlag::MomentArrow, frame);

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "readers/espresso/espresso.h"
+#include "readers/gulp/gulp.h"
 #include "readers/molecular/cube.h"
 #include "readers/molecular/molecular.h"
 #include "readers/native/native_files.h"
@@ -94,8 +95,8 @@ std::vector<FormatRule> MakeTable() {
   return {
     {WhateverTheName(FirstLineHas("OSPREYINTERNAL")), "wxOsprey\n", ReadNativeStructureFile, Format::Native},
     {NameHas(".MOL", ".SD"), "MD-MOL\n", ReadMdMolFile, Format::MdMol, Kind::Molecule},
-    {NameHas(".GOUT"), "GULP\n", nullptr, Format::Gulp},
-    {NameHas(".GIN"), "GULP\n", nullptr, Format::Gulp},
+    {NameHas(".GOUT"), "GULP\n", ReadGulpOutput, Format::Gulp},
+    {NameHas(".GIN"), "GULP\n", ReadGinFile, Format::Gulp},
     {NameHas(".CUBE"), "CUBE-Files\n", ReadCubeStructure, Format::Gaussian, Kind::Molecule},
     {NameHas(".HIN"), "HyperChem-Files\n", ReadHinFile, Format::HyperChem, Kind::Molecule},
     {NameHas(".INP") & FirstSection("&ATOMS"), "CPMD\n", ReadCpmdInput, Format::Cpmd, Kind::Dynamics},
@@ -125,7 +126,7 @@ std::vector<FormatRule> MakeTable() {
     {NameHas("CTRL"), "LMTO-ASA CTRL\n", ReadLmtoCtrl, Format::Lmto, Kind::Crystal},
 
     {FirstLineHas(" mult "), "Tovian-MULT\n", nullptr, Format::Mult, Kind::Crystal},
-    {FirstLineHas("!BIOSYM archive"), "GULP\n", nullptr, Format::Gulp},
+    {FirstLineHas("!BIOSYM archive"), "GULP\n", ReadCarFile, Format::Gulp, Kind::Dynamics},
     {FirstLineHas("v_sim", "V_Sim"), "v_sim\n", ReadVSimFile, Format::VSim, Kind::Dynamics},
     {FirstLineHas("format sphinx"), ""},
     {FirstLineHas("TITL"), "Schakal\n", ReadSchakalFile, Format::Schakal},
@@ -151,7 +152,7 @@ std::vector<FormatRule> MakeTable() {
     {FirstLineHas("GAMESS execut", "GAMESS VERSION ="), "GAMESS US\n", ReadGamessFile, Format::GamessUs, Kind::Molecule},
     {FirstLineHas("timestep") & Named("HISTORY"), "DL_POLY\n", ReadDlPolyTrajectory, Format::DlPoly, Kind::Dynamics},
 
-    {LineHas("GENERAL UTILITY LATTICE PROGRAM"), "GULP\n", nullptr, Format::Gulp},
+    {LineHas("GENERAL UTILITY LATTICE PROGRAM"), "GULP\n", ReadGulpOutput, Format::Gulp},
     {LineHasInAnyCase("&CONTROL"), "PWSCF\n", ReadPwInput, Format::Espresso, Kind::Crystal},
     {LineHas("Species.Number", "SPECIES.NUMBER"), "OpenMX Input\n", ReadOpenMXFile, Format::OpenMx, Kind::Dynamics},
     {LineHas("Welcome to OpenMX", "WELCOME TO OPENMX"), "OpenMX\n", RefuseOpenMXOutput, Format::OpenMx},

@@ -8,6 +8,7 @@
 #include "gui/diffraction/diffraction_window.h"
 #include "gui/export/export_feature.h"
 #include "gui/lobster/lobster_window.h"
+#include "gui/export/gulp_window.h"
 #include "gui/modules/module_dialogs.h"
 #include "gui/orbitals/orbital_window.h"
 #include "gui/picture/print_dialog.h"
@@ -60,6 +61,7 @@ void RegisterFeatures(Features& features) {
   RegisterPolyhedraWindow(features.windows);
   RegisterViewControlWindows(features.windows);
   RegisterAtomWindows(features.windows);
+  RegisterGulpWindow(features.windows);
 }
 
 }  // namespace osprey

@@ -1,0 +1,124 @@
+#include "gui/export/gulp_potential_editor.h"
+
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
+
+namespace osprey {
+namespace {
+
+const std::vector<std::string> kUnits{"Default (eV)", "kcal", "kJ/mol"};
+const std::vector<std::string> kCorrections{"Default (none)", "Energy", "Gradient"};
+const std::vector<std::string> kMoleculeScopes{"Nothing special", "Potential only between intermolecular atoms",
+                                               "Potential only between intramolecular atoms"};
+const std::vector<std::string> kBondScopes{"Nothing special",
+                                           "Potential only between bonded atoms",
+                                           "Potential only between non-bonded atoms",
+                                           "Potential only between non-bonded atoms or atoms separated by one bond",
+                                           "Potential only between atoms separated by two bonds",
+                                           "Potential only between atoms separated by three bonds"};
+
+class gulpPotDial : public FormWindow {
+ public:
+  gulpPotDial(wxWindow* parent, const GulpPotentialKind& kind, std::vector<std::string> atomTypes,
+              AcceptPotential accept)
+      : FormWindow{parent, "Potential Input"}, kind_{kind}, accept_{std::move(accept)} {
+    potential_.bodyCount = kind.bodyCount;
+    potential_.kindIndex = kind.kindIndex;
+    potential_.atomTypes = std::move(atomTypes);
+    parameters_.resize(kind.parameters.size());
+    form.Label(Sprintf("%s between %s", std::string{kind.keyword}, Join(potential_.atomTypes, ", ")));
+    AddFields(form.Group("Parameters"));
+    AddOptions(form.Group("Options"));
+    form.Output("", [this] { return GulpPotentialProblem(kind_, Compose()).value_or(""); });
+    Form buttons = form.Buttons();
+    buttons.Button("Accept", [this] { Accept(); }).EnabledIf([this] {
+      return !GulpPotentialProblem(kind_, Compose());
+    });
+    buttons.Button("Cancel", [this] { Destroy(); });
+    // Every rule is checked again after every edit.
+    form.OnAnyChange([this] { form.Load(); });
+  }
+
+ private:
+  void AddFields(Form fields) {
+    if (kind_.hasCutoffs) {
+      fields.Text("inner cutoff (Angs):", inner_);
+      fields.Text("outer cutoff (Angs):", outer_);
+    }
+    if (!kind_.variants.empty())
+      fields.Choice("Variant:", variant_, std::vector<std::string>(kind_.variants.begin(), kind_.variants.end()));
+    if (!kind_.checkLabel.empty()) fields.Check(std::string{kind_.checkLabel}, checked_);
+    for (std::size_t i = 0; i < kind_.parameters.size(); ++i) {
+      const GulpParameter& parameter = kind_.parameters[i];
+      fields.Text(std::string{parameter.label} + (parameter.required ? " *:" : ":"), parameters_[i]);
+    }
+  }
+
+  void AddOptions(Form options) {
+    if (kind_.HasOption(GulpPotentialOption::EnergyUnits))
+      options.Choice("Energy Units for Potential:", units_, kUnits);
+    if (kind_.HasOption(GulpPotentialOption::CutoffCorrection))
+      options.Choice("Correction at Cutoff:", correction_, kCorrections);
+    if (kind_.HasOption(GulpPotentialOption::MoleculeScope))
+      options.Choice("Molecules:", moleculeScope_, kMoleculeScopes);
+    if (kind_.HasOption(GulpPotentialOption::BondScope)) options.Choice("Bonds:", bondScope_, kBondScopes);
+  }
+
+  GulpPotential Compose() const {
+    GulpPotential potential = potential_;
+    if (kind_.hasCutoffs) potential.values = {inner_, outer_};
+    if (!kind_.variants.empty()) potential.values.push_back(Sprintf("%d CH", variant_));
+    if (!kind_.checkLabel.empty()) potential.values.push_back(Sprintf("%d CB", checked_ ? 1 : 0));
+    potential.values.insert(potential.values.end(), parameters_.begin(), parameters_.end());
+    potential.valueCount = static_cast<int>(parameters_.size()) + (kind_.hasCutoffs ? 2 : 0);
+    const auto add = [&](GulpPotentialOption option, int value, bool always) {
+      if (kind_.HasOption(option) && (always || value > 0))
+        potential.options.insert(potential.options.end(), {static_cast<int>(option), value});
+    };
+    add(GulpPotentialOption::EnergyUnits, units_, true);
+    add(GulpPotentialOption::CutoffCorrection, correction_, true);
+    add(GulpPotentialOption::MoleculeScope, moleculeScope_, false);
+    add(GulpPotentialOption::BondScope, bondScope_, false);
+    return potential;
+  }
+
+  void Accept() {
+    const GulpPotential potential = Compose();
+    if (const std::optional<std::string> problem = GulpPotentialProblem(kind_, potential)) throw Error{*problem};
+    accept_(potential);
+    Destroy();
+  }
+
+  const GulpPotentialKind& kind_;
+  AcceptPotential accept_;
+  GulpPotential potential_;
+  std::string inner_{"0.0"}, outer_{"10.0"};
+  int variant_ = 0;
+  bool checked_ = false;
+  std::vector<std::string> parameters_;
+  int units_ = 0, correction_ = 0, moleculeScope_ = 0, bondScope_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::string> GulpPotentialProblem(const GulpPotentialKind& kind, const GulpPotential& potential) {
+  const int start = (kind.hasCutoffs ? 2 : 0) + kind.MarkerCount();
+  for (std::size_t i = 0; i < kind.parameters.size(); ++i) {
+    const std::size_t place = start + i;
+    if (kind.parameters[i].required && (place >= potential.values.size() || IsBlank(potential.values[place])))
+      return Sprintf("%s is required.", std::string{Before(kind.parameters[i].label, " (")});
+  }
+  if (kind.hasCutoffs && potential.values.size() >= 2 &&
+      TextToDouble(potential.values[0]) > TextToDouble(potential.values[1]))
+    return std::string{"The inner cutoff must not exceed the outer one."};
+  return std::nullopt;
+}
+
+void OpenGulpPotentialEditor(wxWindow* parent, const GulpPotentialKind& kind, std::vector<std::string> atomTypes,
+                             AcceptPotential accept) {
+  auto* editor = new gulpPotDial{parent, kind, std::move(atomTypes), std::move(accept)};
+  editor->Present();
+}
+
+}  // namespace osprey

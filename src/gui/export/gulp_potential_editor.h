@@ -1,0 +1,20 @@
+// The editor of one new GULP potential, a form made from the kind's row of the potential table.
+#pragma once
+
+#include <functional>
+
+#include "gui/widgets/form_window.h"
+#include "interfaces/gulp/gulp_potential.h"
+
+namespace osprey {
+
+using AcceptPotential = std::function<void(GulpPotential)>;
+
+// Destroys itself when closed; `accept` receives the potential when the user accepts a complete form.
+void OpenGulpPotentialEditor(wxWindow* parent, const GulpPotentialKind& kind, std::vector<std::string> atomTypes,
+                             AcceptPotential accept);
+
+// The first rule that the values break, or nothing: a required value is empty, or the inner cutoff exceeds the outer.
+std::optional<std::string> GulpPotentialProblem(const GulpPotentialKind& kind, const GulpPotential& potential);
+
+}  // namespace osprey

@@ -1,0 +1,213 @@
+// Modules > GULP: the job, the charges of the species, the potentials or a library, and the input, which can be
+// saved or run. The dynamics and optimiser settings are GULP's own defaults: this window writes none.
+#include <wx/timer.h>
+
+#include <filesystem>
+#include <set>
+
+#include "base/files.h"
+#include "base/text.h"
+#include "gui/app/tool_windows.h"
+#include "gui/export/gulp_potential_editor.h"
+#include "gui/export/gulp_window.h"
+#include "gui/export/job_windows.h"
+#include "interfaces/gulp/gin_writer.h"
+#include "interfaces/gulp/run_gulp.h"
+
+namespace osprey {
+namespace {
+
+const std::vector<std::string> kJobTypes{"Single Point", "Optimization", "Molecular Dynamics"};
+
+// The species of the structure as the input names them: element symbols in a crystal, labels in a molecule.
+GulpSettings SpeciesOf(const molData& record) {
+  GulpSettings settings;
+  std::set<std::pair<std::string, AtomKind>> seen;
+  for (const AtomRecord& atom : record.atoms) {
+    if (atom.isLatticeImage || atom.IsGhost()) continue;
+    const std::string name = record.cell || atom.label.empty() ? std::string{ElementSymbol(atom.element)} : atom.label;
+    if (!seen.insert({name, atom.kind}).second) continue;
+    const double charge = atom.Values(AtomValue::Charge1).empty() ? 0 : atom.GetCharge(record.Frame());
+    settings.species.push_back({name, atom.kind, charge});
+  }
+  return settings;
+}
+
+// The files of the library folder. An unset folder gives none silently; one that cannot be read is reported.
+std::vector<std::string> LibraryFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  if (folder.empty()) return files;
+  std::error_code problem;
+  for (const auto& entry : std::filesystem::directory_iterator{Path{folder}, problem}) {
+    if (entry.is_regular_file(problem)) files.push_back(ToUtf8(entry.path().string()));
+  }
+  if (problem) ShowMessage(Sprintf("The GULP library folder \"%s\" cannot be read: %s", folder, problem.message()));
+  std::ranges::sort(files);
+  return files;
+}
+
+class gulpExport : public ToolWindow {
+ public:
+  explicit gulpExport(const ToolContext& context)
+      : ToolWindow{context},
+        settings_{SpeciesOf(record())},
+        libraries_{LibraryFiles(context.preferences().GetPathOfKind(PathKind::GulpLib))},
+        timer_{this} {
+    TakeJobOfInput();
+    for (const GulpSpecies& species : settings_.species)
+      typeNames_.push_back(species.name + (species.kind == AtomKind::Shell ? " shel" : " core"));
+    AddJobPage(form.Page("Job"));
+    AddElementsPage(form.Page("Elements"));
+    AddPotentialsPage(form.Page("Potentials"));
+    AddInputPage(form.Page("Inputfile"));
+    Bind(wxEVT_TIMER, form.Handler([this] { PollRun(); }), timer_.GetId());
+  }
+
+ private:
+  // A structure read from a .gin keeps that file's job type, library and output lines.
+  void TakeJobOfInput() {
+    const Path& file = record().source.fileName;
+    if (!EqualsIgnoringCase(ToUtf8(file.extension().string()), ".gin") || !std::filesystem::is_regular_file(file))
+      return;
+    job_ = GulpJobOfInput(ReadWholeFile(file));
+    jobType_ = static_cast<int>(job_.type);
+    if (job_.library.empty()) return;
+    const auto same = [&](const std::string& path) { return Path{path}.filename() == Path{job_.library}.filename(); };
+    if (const auto found = std::ranges::find_if(libraries_, same); found != libraries_.end()) {
+      library_ = static_cast<int>(found - libraries_.begin()) + 1;
+    } else {
+      status_ = Sprintf("The input's library \"%s\" is not in the GULP library folder.", job_.library);
+    }
+  }
+
+  void AddJobPage(Form page) {
+    page.Radio("Job Type:", jobType_, kJobTypes);
+    std::vector<std::string> entries{"None selected"};
+    entries.insert(entries.end(), libraries_.begin(), libraries_.end());
+    page.Choice("Library:", library_, entries);
+    page.Label("Molecular dynamics and optimiser settings are not written: GULP uses its defaults.");
+  }
+
+  void AddElementsPage(Form page) {
+    Form grid = page.Grid(2);
+    for (GulpSpecies& species : settings_.species)
+      grid.Number(Sprintf("%s %s charge:", species.name, species.kind == AtomKind::Shell ? "shel" : "core"),
+                  species.charge, "%.10g");
+  }
+
+  void AddPotentialsPage(Form page) {
+    const auto noLibrary = [this] { return library_ == 0; };
+    Form types = page.Grid(4);
+    for (int i = 0; i < 4; ++i)
+      types.Choice(Sprintf("Atom Type %d:", i + 1), atomTypes_[i], typeNames_).EnabledIf(noLibrary);
+    Form kinds = page.Grid(3);
+    for (int body = 1; body <= 4; ++body) {
+      std::vector<std::string> labels;
+      for (const GulpPotentialKind& kind : GulpPotentialKinds()) {
+        if (kind.bodyCount == body)
+          labels.push_back(std::string{kind.label} + (kind.HasLine() ? "" : " (not written)"));
+      }
+      kinds.Choice(Sprintf("%d body:", body), kindChoice_[body - 1], labels).EnabledIf(noLibrary);
+      kinds.Button(Sprintf("for new %d body interaction", body), [this, body] { NewPotential(body); })
+          .EnabledIf([this, body, noLibrary] {
+            return noLibrary() && !typeNames_.empty() && GulpKindOf(body, kindChoice_[body - 1]).HasForm();
+          });
+    }
+    page.List(selected_, [this] {
+      std::vector<std::string> lines;
+      for (const GulpPotential& potential : job_.potentials) lines.push_back(GulpListLine(potential));
+      return lines;
+    });
+    page.Buttons()
+        .Button("Delete",
+                [this] {
+                  job_.potentials.erase(job_.potentials.begin() + selected_);
+                  selected_ = -1;
+                })
+        .EnabledIf([this] { return selected_ >= 0 && selected_ < std::ssize(job_.potentials); });
+  }
+
+  void AddInputPage(Form page) {
+    page.Output("", [this] { return status_; });
+    page.OutputArea([this] { return text_; }, 72, 16);
+    Form buttons = page.Buttons();
+    buttons.Button("Make Inputfile", [this] { MakeInput(); });
+    buttons.Button("Save", [this] { SaveExportFile(this, "gulp.gin", text_); }).EnabledIf([this] {
+      return !text_.empty();
+    });
+    buttons.Button("Run and Reopen", [this] { StartRun(); }).EnabledIf([this] { return !run_; });
+    buttons.Button("Cancel Run", [this] { StopRun("The GULP run was cancelled."); }).EnabledIf([this] {
+      return run_ != nullptr;
+    });
+    buttons.Button("Close", [this] { Hide(); });
+  }
+
+  void NewPotential(int body) {
+    std::vector<std::string> types;
+    for (int i = 0; i < body; ++i) types.push_back(typeNames_.at(atomTypes_[i]));
+    OpenGulpPotentialEditor(this, GulpKindOf(body, kindChoice_[body - 1]), types, [this](GulpPotential potential) {
+      job_.potentials.push_back(std::move(potential));
+      form.Load();
+    });
+  }
+
+  void MakeInput() {
+    job_.type = static_cast<GulpJobType>(jobType_);
+    job_.library = library_ > 0 ? libraries_.at(library_ - 1) : std::string{};
+    text_ = WriteGin(record(), job_, settings_);
+  }
+
+  void StartRun() {
+    MakeInput();
+    const Path folder = record().source.fileName.empty() ? Path{} : record().source.fileName.parent_path();
+    run_ = std::make_unique<GulpRun>(Path{context().preferences().GetPathOfKind(PathKind::GulpBin)}, text_, folder);
+    timer_.Start(100);
+    status_ = "GULP is running ...";
+  }
+
+  void PollRun() {
+    std::optional<std::string> output;
+    try {
+      output = run_->Poll();
+    } catch (const GulpRunFailure& failure) {
+      text_ = failure.output;  // what GULP wrote, for the user to read
+      StopRun("");
+      throw;
+    }
+    if (!output) return;
+    StopRun("");
+    std::unique_ptr<OspreyMolecule> result = OpenGulpOutput(*output, context().preferences(), ++runs_);
+    const std::string title = result->Current().source.title;
+    context().AddDocument(std::move(result), title);
+  }
+
+  void StopRun(const std::string& status) {
+    timer_.Stop();
+    run_.reset();
+    status_ = status;
+    form.Load();
+  }
+
+  GulpJob job_;
+  GulpSettings settings_;
+  std::vector<std::string> libraries_;
+  std::vector<std::string> typeNames_;
+  int jobType_ = 1;
+  int library_ = 0;
+  std::array<int, 4> atomTypes_{};
+  std::array<int, 4> kindChoice_{};
+  int selected_ = -1;
+  std::string text_;
+  std::string status_;
+  std::unique_ptr<GulpRun> run_;
+  wxTimer timer_;
+  inline static int runs_ = 0;  // names the structures that runs make: "GulpInternal_1", ...
+};
+
+}  // namespace
+
+void RegisterGulpWindow(ToolWindows& windows) {
+  windows.Add({.command = Command::GulpModule, .title = "GULP: ", .when = HasAtoms, .make = Make<gulpExport>});
+}
+
+}  // namespace osprey

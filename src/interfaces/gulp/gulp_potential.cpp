@@ -1,0 +1,409 @@
+#include "interfaces/gulp/gulp_potential.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
+
+namespace osprey {
+namespace {
+
+using Option = GulpPotentialOption;
+
+// How one variant of a kind is written. `head` holds tokens of the keyword line, `fields` those of the line of numbers:
+//   F3 / F3?   parameter 3 as "%f", always or only when given      R3   parameter 3 as typed
+//   L0?        parameter 0 as an integer, when given                Kk3@3  the word "k3" when parameter 3 is given
+//   X1,2       parameters 1 and 2 as typed, both when either is not 0
+//   C2         the two-body cutoffs: inner when given, then outer, when outer is given
+//   Pc, P7,6   a three-body cutoff pair, minimum (left out unless positive) then maximum: the cutoffs, or parameters
+//   Ro         the outer cutoff as typed
+struct Layout {
+  std::string_view words;  // after the keyword
+  std::string_view head;
+  std::string_view fields;
+};
+
+// The numbers and texts of a potential, by their place in the kind's order.
+struct Values {
+  const GulpPotentialKind& kind;
+  const GulpPotential& potential;
+
+  std::string_view Text(std::size_t index) const {
+    return index < potential.values.size() ? std::string_view{potential.values[index]} : std::string_view{};
+  }
+  int ParameterStart() const { return (kind.hasCutoffs ? 2 : 0) + kind.MarkerCount(); }
+  std::string_view Parameter(int index) const { return Text(ParameterStart() + index); }
+  std::string_view Inner() const { return kind.hasCutoffs ? Text(0) : std::string_view{}; }
+  std::string_view Outer() const { return kind.hasCutoffs ? Text(1) : std::string_view{}; }
+  int Marker(int which) const { return static_cast<int>(TextToLong(Text((kind.hasCutoffs ? 2 : 0) + which))); }
+  int Variant() const { return kind.variants.empty() ? 0 : Marker(0); }
+  bool Checked() const { return !kind.checkLabel.empty() && Marker(kind.variants.empty() ? 0 : 1) == 1; }
+};
+
+bool Given(std::string_view text) { return !Trim(text).empty() && std::abs(TextToDouble(text)) > 1e-7; }
+
+std::string Float(std::string_view text) { return Sprintf("%f ", TextToDouble(text)); }
+std::string Raw(std::string_view text) { return std::string{Trim(text)} + " "; }
+
+std::string Pair3(std::string_view minimum, std::string_view maximum) {
+  return (TextToDouble(minimum) > 1e-5 ? Raw(minimum) : std::string{}) + Raw(maximum);
+}
+
+std::pair<int, int> TwoIndices(std::string_view text) {
+  return {RequireInt(Before(text, ",")), RequireInt(After(text, ","))};
+}
+
+std::string Expand(const Values& values, std::string_view tokens) {
+  std::string text;
+  for (std::string_view token : SplitWords(tokens)) {
+    const char code = token.front();
+    std::string_view rest = token.substr(1);
+    const bool ifGiven = rest.ends_with('?');
+    if (ifGiven) rest.remove_suffix(1);
+    if (token == "Ro") {
+      text += Raw(values.Outer());
+    } else if (code == 'F' || code == 'R' || code == 'L') {
+      const std::string_view value = values.Parameter(RequireInt(rest));
+      if (ifGiven && !Given(value)) continue;
+      text += code == 'F' ? Float(value) : code == 'R' ? Raw(value) : Sprintf("%d ", TextToLong(value));
+    } else if (code == 'K') {
+      if (Given(values.Parameter(RequireInt(After(rest, "@"))))) text += std::string{Before(rest, "@")} + " ";
+    } else if (code == 'X') {
+      const auto [first, second] = TwoIndices(rest);
+      const auto beyond = [&](int index) { return std::abs(TextToDouble(values.Parameter(index))) > 1e-4; };
+      // Both or neither: GULP tells them by their place, so a k3 without a k4 takes a 0 for it.
+      const auto orZero = [&](int index) {
+        return Trim(values.Parameter(index)).empty() ? "0 " : Raw(values.Parameter(index));
+      };
+      if (beyond(first) || beyond(second)) text += orZero(first) + orZero(second);
+    } else if (token == "C2") {
+      if (Given(values.Outer())) text += (Given(values.Inner()) ? Float(values.Inner()) : "") + Float(values.Outer());
+    } else if (token == "Pc") {
+      text += Pair3(values.Inner(), values.Outer());
+    } else if (code == 'P') {
+      const auto [minimum, maximum] = TwoIndices(rest);
+      text += Pair3(values.Parameter(minimum), values.Parameter(maximum));
+    }
+  }
+  return text;
+}
+
+std::string ScopeWords(const GulpPotential& potential) {
+  static constexpr std::string_view kMolecule[] = {"", "inter", "intra"};
+  static constexpr std::string_view kBond[] = {"", "bond", "mol", "x12", "x13", "o14"};
+  static constexpr std::string_view kUnits[] = {"", "kcal", "kjmol"};
+  static constexpr std::string_view kCorrection[] = {"", "ener", "grad"};
+  std::string_view molecule, bond, units, correction;
+  for (std::size_t i = 0; i + 1 < potential.options.size(); i += 2) {
+    const int value = potential.options[i + 1];
+    const auto pick = [&](std::span<const std::string_view> words, std::string_view& word) {
+      if (value > 0 && value < std::ssize(words)) word = words[value];
+    };
+    switch (static_cast<Option>(potential.options[i])) {
+      case Option::MoleculeScope: pick(kMolecule, molecule); break;
+      case Option::BondScope: pick(kBond, bond); break;
+      case Option::EnergyUnits: pick(kUnits, units); break;
+      case Option::CutoffCorrection: pick(kCorrection, correction); break;
+    }
+  }
+  std::string words;
+  for (const std::string_view word : {molecule, bond, units, correction}) {
+    if (!word.empty()) words += std::string{word} + " ";
+  }
+  return words;
+}
+
+struct KindRow {
+  GulpPotentialKind kind;
+  std::vector<Layout> layouts;  // by variant, or by the check box where there is no variant choice
+  std::string_view checkWord;   // on the keyword line when the box is ticked, beside a variant choice
+  bool requireNonZero = false;  // a required value must be given, not only typed
+};
+
+std::vector<GulpParameter> Parameters(std::initializer_list<std::string_view> labels, std::vector<int> required = {}) {
+  std::vector<GulpParameter> parameters;
+  for (const std::string_view label : labels) parameters.push_back({label});
+  for (const int index : required) parameters[index].required = true;
+  return parameters;
+}
+
+const std::vector<Option> kUnitsOnly{Option::EnergyUnits};
+const std::vector<Option> kTwoBody{Option::EnergyUnits, Option::CutoffCorrection, Option::MoleculeScope,
+                                   Option::BondScope};
+const std::vector<Option> kManyBody{Option::EnergyUnits, Option::MoleculeScope, Option::BondScope};
+
+// The kind list labels, keywords, parameters and options are the dialog's. Angles are in degrees, as GULP reads them.
+const std::vector<KindRow>& KindRows() {
+  static const std::vector<KindRow> rows{
+      {{1,
+        0,
+        "spring",
+        "spring",
+        Parameters({"K2 (energy/Angs**2)", "K4 (energy/Angs**4)"}, {0}),
+        false,
+        {},
+        "",
+        kUnitsOnly,
+        "Spring Potential not possible due to wrong parameters!",
+        "spring"},
+       {{"", "", "F0 F1?"}},
+       "",
+       true},
+      {{1,
+        1,
+        "bond order self energy",
+        "boselfenergy",
+        Parameters({"Kq (eV)", "rho (optional, a.u.)", "q0 (a.u.)"}, {0}),
+        false,
+        {},
+        "",
+        kUnitsOnly,
+        "BOSelfenergy Potential not possible due to wrong parameters!",
+        "boselfenergy"},
+       {{"", "", "F0 F1? F2?"}},
+       "",
+       true},
+      {{1,
+        2,
+        "breathing shell model",
+        "bsm",
+        Parameters({"K (energy*Angs**-2)", "r0 (Angs)", "rho (Angs**-1)"}),
+        false,
+        {"harmonic", "exponential", "single_exponential"},
+        "",
+        kUnitsOnly,
+        "",
+        "bsm"},
+       {{"", "", "F0 F1"}, {"exponential", "", "F0 F2 F1"}, {"single_exponential", "", "F0 F2 F1"}}},
+      {{1,
+        3,
+        "cosh-spring",
+        "cosh-spring",
+        Parameters({"K2 (energy/Angs**2)", "d (Angs)"}, {0}),
+        false,
+        {},
+        "",
+        kUnitsOnly,
+        "Cosh-Spring Potential not possible due to wrong parameters!",
+        "cosh-spring"},
+       {{"", "", "F0 F1"}},
+       "",
+       true},
+      {{1,
+        4,
+        "uff1",
+        "uff1",
+        Parameters({"r (Angs)", "x (Angs)", "theta (Angs)", "zeta (Angs)", "D (energy)", "tor (energy)",
+                    "Koop (energy)", "Chi (energy)", "Zeff (a.u.)", "Thetaoop (Angs)"}),
+        false,
+        {},
+        "",
+        kUnitsOnly,
+        "",
+        ""},
+       {}},
+      {{2,
+        0,
+        "lennard-jones",
+        "Lennard-Jones",
+        Parameters({"m", "n", "epsilon (energy)", "sigma (Angs)"}, {2, 3}),
+        true,
+        {},
+        "",
+        kTwoBody,
+        "Lennard-Jones Potentials not possible due to wrong parameters!",
+        "lennard"},
+       {{"epsilon", "L0? L1?", "F2 F3 C2"}}},
+      {{2, 1, "coulomb", "Coulomb", {}, true, {}, "", {Option::MoleculeScope, Option::BondScope}, "", "coulomb"},
+       {{"", "", "C2"}}},
+      {{2,
+        2,
+        "buckingham",
+        "buckingham",
+        Parameters({"A (energy)", "rho (Angs)", "C (energy*Angs**6)"}, {0, 1, 2}),
+        true,
+        {},
+        "",
+        kTwoBody,
+        "Buckingham Potentials not possible due to wrong parameters!",
+        "buckingham"},
+       {{"", "", "F0 F1 F2 C2"}}},
+      {{2,
+        3,
+        "general potential",
+        "general",
+        Parameters({"m", "n", "A", "rho", "C"}, {2, 3, 4}),
+        true,
+        {},
+        "",
+        kTwoBody,
+        "General Potential is not possible due to wrong parameters(-count)!",
+        "general"},
+       {{"", "L0? L1?", "F2 F3 F4 C2"}}},
+      {{2,
+        4,
+        "morse",
+        "morse",
+        Parameters({"De", "a", "r0"}, {0, 1, 2}),
+        true,
+        {},
+        "",
+        kTwoBody,
+        "Morse Potential is not possible due to wrong parameters(-count)!",
+        "morse"},
+       {{"", "", "F0 F1 F2 C2"}}},
+      {{2,
+        5,
+        "harmonic",
+        "harmonic",
+        Parameters({"r0 (Angs)", "coul (optional)", "K2 (energy*Angs**-2)", "K3 (optional, energy*Angs**-3)",
+                    "K4 (optional, energy*Angs**-4)"},
+                   {0, 2}),
+        true,
+        {},
+        "",
+        kTwoBody,
+        "Harmonic Potential is not possible due to wrong parameters(-count)!",
+        "harmonic"},
+       {{"", "Kk3@3 Kk4@4", "F2 F3? F4? F0 F1 C2"}}},
+      {{2,
+        6,
+        "stilling-weber two body",
+        "sw2",
+        Parameters({"A (energy)", "rho (Angs)", "B (Angs**4)", "Q (a.u.)"}),
+        true,
+        {},
+        "Jiang/Brown Variant",
+        kTwoBody,
+        "",
+        "sw2"},
+       {{"", "", "F0 F1 F2 C2"}, {"", "", "F0 F1 F2 F3 C2"}}},
+      {{3,
+        0,
+        "three body",
+        "three-body",
+        Parameters({"K (energy*rad**-2)", "k3 (optional, energy*rad**-3)", "k4 (optional, energy*rad**-4)",
+                    "theta0 (degrees)", "rho1 (Angs)", "rho2 (Angs)", "rmax13", "rmin13 (optional)", "rmax23",
+                    "rmin23 (optional)"}),
+        true,
+        {"harmonic", "exponential", "vessal", "cosine"},
+        "",
+        kManyBody,
+        "",
+        "three"},
+       {{"", "", "R0 X1,2 R3 Pc P7,6 P9,8"},
+        {"exponential", "", "R0 R3 R4 R5 Ro R6 R8"},
+        {"vessal", "", "R0 R3 R4 R5 Ro R6 R8"},
+        {"cosine", "", "R0 R3"}}},
+      {{3,
+        1,
+        "exponential",
+        "exponential",
+        Parameters({"K (energy)", "rho1 (Angs**-1)", "rho2 (Angs**-1)", "rho3 (Angs**-1)", "rmax13",
+                    "rmin13 (optional)", "rmax23", "rmin23 (optional)"}),
+        true,
+        {},
+        "",
+        kManyBody,
+        "",
+        "exponential"},
+       {{"", "", "R0 R1 R2 R3 Pc P5,4 P7,6"}}},
+      {{3,
+        2,
+        "stilling-weber three body",
+        "sw3",
+        Parameters({"K (energy)", "theta0 (degrees)", "rho1 (Angs)", "rho2 (Angs)", "rmax13", "rmin13 (optional)",
+                    "rmax23", "rmin23 (optional)", "Q (a.u.)"}),
+        true,
+        {},
+        "Jiang/Brown Variant",
+        kManyBody,
+        "",
+        "sw3"},
+       {{"", "", "R0 R1 R2 R3 Pc P5,4 P7,6"}, {"", "", "R0 R1 R2 R3 F8 Pc P5,4 P7,6"}}},
+      {{3, 3, "hydrogen-bond", "", {}, false, {}, "", kUnitsOnly, "", ""}, {}},
+      {{3, 4, "uff3", "", {}, false, {}, "", kUnitsOnly, "", ""}, {}},
+      {{4,
+        0,
+        "torsion",
+        "torsion",
+        Parameters({"K (K1 in esff, energy)", "n", "phi0 (K2 in esff)", "rmax12", "rmax23", "rmax34", "rmax41"}),
+        false,
+        {"default", "esff"},
+        "Dreiding",
+        kManyBody,
+        "",
+        "torsion"},
+       {{"", "", "R0 R1 R2 R3 R4 R5 R6"}, {"esff", "", "R0 R2 R1 R3 R4 R5 R6"}},
+       "dreiding"},
+      {{4, 1, "uff4", "", {}, false, {}, "", kUnitsOnly, "", ""}, {}},
+  };
+  return rows;
+}
+
+const KindRow& RowOf(int bodyCount, int kindIndex) {
+  for (const KindRow& row : KindRows()) {
+    if (row.kind.bodyCount == bodyCount && row.kind.kindIndex == kindIndex) return row;
+  }
+  throw Error{Sprintf("There is no GULP potential of %d bodies and kind %d.", bodyCount, kindIndex)};
+}
+
+// "O/core" as a dialog may name a type becomes GULP's "O core".
+std::string TypeWords(const GulpPotential& potential) {
+  std::string words;
+  for (const std::string& type : potential.atomTypes) words += ReplaceAll(Trim(type), "/", " ") + " ";
+  return words;
+}
+
+std::string WithoutTrailingBlank(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+bool GulpPotentialKind::HasOption(GulpPotentialOption option) const {
+  return std::ranges::find(options, option) != options.end();
+}
+
+std::span<const GulpPotentialKind> GulpPotentialKinds() {
+  static const std::vector<GulpPotentialKind> kinds = [] {
+    std::vector<GulpPotentialKind> all;
+    for (const KindRow& row : KindRows()) all.push_back(row.kind);
+    return all;
+  }();
+  return kinds;
+}
+
+const GulpPotentialKind& GulpKindOf(int bodyCount, int kindIndex) { return RowOf(bodyCount, kindIndex).kind; }
+
+std::string GulpListLine(const GulpPotential& potential) {
+  std::string line{GulpKindOf(potential.bodyCount, potential.kindIndex).keyword};
+  for (const std::string& type : potential.atomTypes) line += " " + type;
+  return line;
+}
+
+std::string GulpPotentialLines(const GulpPotential& potential) {
+  const KindRow& row = RowOf(potential.bodyCount, potential.kindIndex);
+  if (!row.kind.HasLine() || row.layouts.empty()) return {};
+  const Values values{row.kind, potential};
+  for (int index = 0; index < std::ssize(row.kind.parameters); ++index) {
+    if (!row.kind.parameters[index].required) continue;
+    const std::string_view text = values.Parameter(index);
+    if (row.requireNonZero ? !Given(text) : Trim(text).empty()) throw Error{std::string{row.kind.rejection}};
+  }
+  const int choice = row.kind.variants.empty() ? static_cast<int>(values.Checked()) : values.Variant();
+  const Layout& layout = row.layouts.at(std::clamp(choice, 0, static_cast<int>(row.layouts.size()) - 1));
+  std::string keyword{row.kind.gulpKeyword};
+  if (row.kind.variants.empty() && values.Checked()) keyword += "jb";
+  std::string head = keyword + " ";
+  if (!layout.words.empty()) head += std::string{layout.words} + " ";
+  if (!row.checkWord.empty() && values.Checked()) head += std::string{row.checkWord} + " ";
+  head += Expand(values, layout.head) + ScopeWords(potential);
+  return WithoutTrailingBlank(head) + "\n" +
+         WithoutTrailingBlank(TypeWords(potential) + Expand(values, layout.fields)) + "\n";
+}
+
+}  // namespace osprey

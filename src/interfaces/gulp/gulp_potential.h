@@ -1,0 +1,67 @@
+// GULP potentials as the user enters them: the table of kinds, the record of one potential, and its lines in a
+// GULP input.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace osprey {
+
+enum class GulpPotentialOption { MoleculeScope = 1, BondScope = 2, EnergyUnits = 3, CutoffCorrection = 4 };
+
+// One potential. The values stay text, as typed: the cutoffs (inner, outer) for kinds with cutoffs, then the variant
+// marker "%d CH" and the check marker "%d CB" where the kind has them, then every parameter of the kind.
+struct GulpPotential {
+  int bodyCount = 2;   // 1 to 4
+  int kindIndex = 0;   // within the kinds of that body count
+  int valueCount = 0;  // parameters, plus 2 with cutoffs; the markers are not counted
+  std::vector<std::string> values;
+  std::vector<int> options;            // (GulpPotentialOption, value) pairs
+  std::vector<std::string> atomTypes;  // "O core", "O shel" or "O"; one for each body
+
+  bool operator==(const GulpPotential&) const = default;
+};
+
+struct GulpParameter {
+  std::string_view label;  // as the editor shows it, with its unit
+  bool required = false;
+};
+
+// One kind of potential: the editor's form, the list's text and the writer's line follow from it.
+struct GulpPotentialKind {
+  int bodyCount = 0;
+  int kindIndex = 0;
+  std::string_view label;    // in the kind list
+  std::string_view keyword;  // the editor's name, which opens the list line; empty: no form
+  std::vector<GulpParameter> parameters;
+  bool hasCutoffs = false;
+  std::vector<std::string_view> variants;  // of the variant choice
+  std::string_view checkLabel;             // of the check box; empty: none
+  std::vector<GulpPotentialOption> options;
+  std::string_view rejection;  // the message when a required value is missing
+  // The first line: the GULP keyword and its option words. Empty for a kind that has no line in GULP here.
+  std::string_view gulpKeyword;
+
+  bool HasForm() const { return !keyword.empty(); }
+  bool HasLine() const { return !gulpKeyword.empty(); }
+  bool HasOption(GulpPotentialOption option) const;
+  // The number of values before the parameters.
+  int MarkerCount() const { return static_cast<int>(!variants.empty()) + static_cast<int>(!checkLabel.empty()); }
+};
+
+// Every kind, by body count and then kind index, as the dialog's four kind lists show them.
+std::span<const GulpPotentialKind> GulpPotentialKinds();
+// Throws for a pair that names no kind.
+const GulpPotentialKind& GulpKindOf(int bodyCount, int kindIndex);
+
+// The line of the dialog's potential list: the keyword and the atom types.
+std::string GulpListLine(const GulpPotential& potential);
+
+// The potential's lines in a GULP input: the keyword with its options, then the atom types and the numbers. Nothing
+// for a kind without a line; throws Error with the kind's message when a required value is missing.
+std::string GulpPotentialLines(const GulpPotential& potential);
+
+}  // namespace osprey

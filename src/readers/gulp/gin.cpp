@@ -1,0 +1,193 @@
+// GULP input files: the first line holds the keywords; then options, each the first word of a line and known by its
+// first four letters in any case. Read here: "cell", "fractional"/"cartesian" blocks, "space", "origin" and the
+// charges of "species". Lines from "title" to "end" are text.
+#include <map>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "geometry/crystal.h"
+#include "readers/gulp/gulp.h"
+
+namespace osprey {
+namespace {
+
+std::string OptionOf(std::string_view line) {
+  const std::vector<std::string_view> words = SplitWords(StripComment(line, "#"));
+  return words.empty() ? std::string{} : ToLower(words[0].substr(0, 4));
+}
+
+// Options that a line of numbers follows on the same line, and that an atom block must not take for an atom.
+bool IsOptionWithNumbers(std::string_view option) {
+  static constexpr std::string_view kOptions[] = {"supe", "orig", "shif", "size", "cell", "spac", "pres", "temp"};
+  return std::ranges::find(kOptions, option) != std::end(kOptions);
+}
+
+// The words after the option, or else those of the next line.
+std::string ValueText(ReaderContext& context, std::string_view line, std::string_view what) {
+  const std::string_view rest = Trim(Tokens{StripComment(line, "#")}.Skip().Rest());
+  if (!rest.empty()) return std::string{rest};
+  return std::string{Trim(StripComment(context.lines.RequireFilledLine(what), "#"))};
+}
+
+struct GinReader {
+  ReaderContext& context;
+  std::optional<CellConstants> constants;
+  std::string spaceText;
+  int origin = 1;
+  bool fractional = true;
+  std::vector<GulpSite> sites;
+  std::map<std::pair<std::string, AtomKind>, double> speciesCharges;
+  struct Connect {
+    int first, second;  // from 1, in the order of the atom lines
+    BondType type;
+  };
+  std::vector<Connect> connects;
+
+  // "connect i j [single|resonant|...] [cell offsets]"
+  void ReadConnect(std::string_view line) {
+    Tokens words{StripComment(line, "#")};
+    words.Skip();
+    const std::optional<int> first = words.TryInt(), second = words.TryInt();
+    if (!first || !second) throw Error{Sprintf("A connect line needs two atom numbers: \"%s\"", std::string{line})};
+    const std::string_view word = words.Next();
+    const BondType type = StartsWithIgnoringCase(word, "reso") ? BondType::Conjugated : BondType::Single;
+    connects.push_back({*first, *second, type});
+  }
+
+  // A molecule's bonds join the atoms as listed; an atom number without an atom drops its bond, with one warning.
+  void AddConnects() {
+    if (connects.empty()) return;
+    molData& record = context.record;
+    int dropped = 0;
+    for (const Connect& connect : connects) {
+      const auto valid = [&](int number) { return number >= 1 && number <= std::ssize(record.atoms); };
+      if (record.cell || !valid(connect.first) || !valid(connect.second) || connect.first == connect.second) {
+        ++dropped;
+        continue;
+      }
+      BondRecord bond;
+      bond.atom1 = record.atoms[connect.first - 1].id;
+      bond.atom2 = record.atoms[connect.second - 1].id;
+      bond.type = connect.type;
+      record.CurrentStep().bonds.push_back(bond);
+    }
+    if (!record.CurrentStep().bonds.empty()) record.CurrentStep().bondsSetByHand = true;
+    if (dropped > 0)
+      ShowMessage(
+          Sprintf("%d connect lines of the GULP input are not read: their atoms are missing, or the "
+                  "structure is periodic.",
+                  dropped));
+    connects.clear();
+  }
+
+  void ReadCell(std::string_view line) {
+    const std::string text = ValueText(context, line, "the cell constants");
+    const std::vector<double> numbers = Tokens{text}.RemainingDoubles();
+    if (numbers.size() < 6) throw Error{Sprintf("A GULP cell needs six constants: \"%s\"", text)};
+    constants = CellConstants{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
+  }
+
+  void ReadSites(std::string_view line) {
+    fractional = OptionOf(line) == "frac";
+    while (context.lines.ReadNextLine()) {
+      const std::string_view next = context.lines.Line();
+      if (IsBlank(StripComment(next, "#"))) continue;
+      const std::optional<GulpSite> site = ScanGulpSite(next);
+      if (!site || IsOptionWithNumbers(OptionOf(next))) {
+        context.lines.Unread();
+        return;
+      }
+      sites.push_back(*site);
+    }
+  }
+
+  // "label [core|shel] charge" lines, as many as there are.
+  void ReadSpecies() {
+    while (context.lines.ReadNextLine()) {
+      const std::vector<std::string_view> words = SplitWords(StripComment(context.lines.Line(), "#"));
+      if (words.empty()) continue;
+      const bool hasKind = words.size() == 3;
+      const std::optional<double> charge = ParseDouble(words.back());
+      if (words.size() < 2 || words.size() > 3 || !charge || !IsLetter(words[0].front())) {
+        context.lines.Unread();
+        return;
+      }
+      const bool isShell = hasKind && StartsWithIgnoringCase(words[1], "s");
+      speciesCharges[{std::string{words[0]}, isShell ? AtomKind::Shell : AtomKind::Core}] = *charge;
+    }
+  }
+
+  void SkipTitle() {
+    while (context.lines.ReadNextLine()) {
+      if (OptionOf(context.lines.Line()) == "end") return;
+    }
+  }
+
+  void Examine(std::string_view line) {
+    const std::string option = OptionOf(line);
+    if (option == "titl") {
+      SkipTitle();
+    } else if (option == "cell") {
+      if (!sites.empty() && constants) Complete(true);
+      ReadCell(line);
+    } else if (option == "vect") {
+      throw Error{"A GULP cell given as \"vectors\" is not read: give it as \"cell\" constants."};
+    } else if (option == "frac" || option == "cart") {
+      if (!sites.empty()) Complete(true);
+      ReadSites(line);
+    } else if (option == "spac") {
+      spaceText = ValueText(context, line, "the space group");
+    } else if (option == "orig") {
+      origin = ParseInt(Tokens{line}.Skip().Next()).value_or(1);
+    } else if (option == "spec") {
+      ReadSpecies();
+    } else if (option == "conn") {
+      ReadConnect(line);
+    }
+  }
+
+  std::optional<CellRecord> Cell() const {
+    if (!constants) return std::nullopt;
+    CellRecord cell{*constants};
+    if (spaceText.empty()) return cell;
+    std::optional<SpaceGroupSetting> setting = ParseSpaceGroupText(spaceText);
+    if (!setting) throw Error{Sprintf("The space group \"%s\" is not known.", spaceText)};
+    // GULP takes the first origin unless "origin 2" says otherwise.
+    if (HasTwoOrigins(*setting)) setting->originChoice = origin;
+    ApplySpaceGroupSetting(cell, *setting);
+    DetectRhombohedralAxes(cell);
+    cell.symbolText = spaceText;
+    return cell;
+  }
+
+  void Complete(bool another) {
+    if (sites.empty()) throw Error{"The GULP input gives no atoms."};
+    GulpConfiguration configuration{Cell(), fractional, sites};
+    if (!configuration.cell && fractional) throw Error{"The GULP input gives fractional coordinates without a cell."};
+    for (GulpSite& site : configuration.sites) {
+      const auto found = speciesCharges.find({site.label, site.kind});
+      if (!site.charge && found != speciesCharges.end()) site.charge = found->second;
+    }
+    CompleteGulpRecord(context, configuration);
+    AddConnects();
+    if (configuration.cell)
+      context.AddInfo(Sprintf("Spcgrp %s", std::string{GetSpaceGroupInfo(configuration.cell->setting.number).symbol}));
+    sites.clear();
+    constants.reset();
+    spaceText.clear();
+    origin = 1;
+    if (another) context.BeginNextStructure();
+  }
+};
+
+}  // namespace
+
+void ReadGinFile(ReaderContext& context) {
+  context.lines.RequireFilledLine("the keyword line");  // the keywords: nothing here reads them
+  GinReader reader{context};
+  while (context.lines.ReadNextLine()) reader.Examine(context.lines.Line());
+  reader.Complete(false);
+}
+
+}  // namespace osprey

@@ -1,0 +1,185 @@
+// GULP output files. Each configuration's input section gives the atom count, the space group, the cell and the
+// asymmetric unit (with charges and occupancies); its output section may give final coordinates and a final cell.
+// The inputs of all configurations come first, then the outputs; each configuration becomes one structure.
+#include <map>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/tokens.h"
+#include "geometry/crystal.h"
+#include "readers/gulp/gulp.h"
+
+namespace osprey {
+namespace {
+
+struct OutputConfiguration {
+  std::optional<int> totalCount;
+  std::string spaceText;
+  std::optional<CellConstants> constants;
+  std::vector<GulpSite> sites;
+  bool fractional = true;
+};
+
+// "a =  4.2120    alpha =  90.0000" or "a   4.212000 Angstrom ...": each name followed by its value.
+void ReadConstantsLine(std::string_view line, CellConstants& constants, int& found) {
+  const std::vector<std::string_view> words = SplitWords(line, "=");
+  const std::pair<std::string_view, double*> names[] = {{"a", &constants.a},       {"b", &constants.b},
+                                                        {"c", &constants.c},       {"alpha", &constants.alpha},
+                                                        {"beta", &constants.beta}, {"gamma", &constants.gamma}};
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    for (const auto& [name, value] : names) {
+      const std::optional<double> number = ParseDouble(words[i + 1]);
+      if (words[i] == name && number) {
+        *value = *number;
+        ++found;
+      }
+    }
+  }
+}
+
+// The six constants from the lines after a heading; nothing when they are not all there.
+std::optional<CellConstants> ReadConstants(TextFileReader& lines) {
+  CellConstants constants;
+  int found = 0;
+  for (int i = 0; i < 12 && found < 6 && lines.ReadNextLine(); ++i) ReadConstantsLine(lines.Line(), constants, found);
+  if (found < 6) return std::nullopt;
+  return constants;
+}
+
+// The rows of a table between dashed lines: "No. label kind x y z ...". With `columnsAfter`, the columns after the
+// coordinates are charge and occupancy; a final table has other columns there, which are not read.
+std::vector<GulpSite> ReadTable(ReaderContext& context, bool columnsAfter) {
+  TextFileReader& lines = context.lines;
+  int dashes = 0;
+  std::vector<GulpSite> sites;
+  while (dashes < 3 && lines.ReadNextLine()) {
+    const std::string_view line = Trim(lines.Line());
+    if (line.starts_with("----")) {
+      ++dashes;
+      continue;
+    }
+    if (dashes < 2 || line.empty()) continue;
+    std::optional<GulpSite> site = ScanGulpSite(Tokens{line}.Skip().Rest());
+    if (!site) throw Error{Sprintf("An atom line of the GULP output is not understood: \"%s\"", std::string{line})};
+    if (!columnsAfter) {
+      site->charge.reset();
+      site->occupancy = 1;
+    }
+    sites.push_back(*site);
+  }
+  if (dashes < 3) throw Error{"The GULP output ends inside a table of atoms."};
+  return sites;
+}
+
+int NumberAtEnd(std::string_view line) { return ParseInt(SplitWords(line).back()).value_or(0); }
+
+// The configuration's number in "*  Input for Configuration =   1   *".
+int NumberAfter(std::string_view line, std::string_view marker) {
+  const std::vector<std::string_view> words = SplitWords(After(line, marker), "=");
+  return words.empty() ? 0 : ParseInt(words[0]).value_or(0);
+}
+
+class OutputReader {
+ public:
+  explicit OutputReader(ReaderContext& context) : context_{context} {}
+
+  void Examine(std::string_view line) {
+    if (Contains(line, "Input for Configuration =")) {
+      current_ = &configurations_[NumberAfter(line, "Configuration")];
+    } else if (Contains(line, "Output for configuration")) {
+      current_ = &configurations_[NumberAfter(line, "configuration")];
+    } else if (!current_) {
+      return;
+    } else if (Contains(line, "Total number atoms/shells =")) {
+      current_->totalCount = NumberAtEnd(line);
+    } else if (Contains(line, "Space group") && Contains(line, ":")) {
+      current_->spaceText = std::string{Trim(After(line, ":"))};
+    } else if (Contains(line, "Full cell parameters") || Contains(line, "Cell parameters (Angstroms/Degrees)")) {
+      if (const auto constants = ReadConstants(context_.lines)) current_->constants = constants;
+    } else if (Contains(line, "Final cell parameters")) {
+      // For a centred cell GULP prints the primitive one here; the full cell of the input stays.
+      const std::optional<CellConstants> constants = ReadConstants(context_.lines);
+      if (constants && !IsCentred()) current_->constants = constants;
+    } else if (Contains(line, "Fractional coordinates of asymmetric unit")) {
+      current_->sites = ReadTable(context_, true);
+      current_->fractional = true;
+    } else if (Contains(line, "Cartesian coordinates of cluster")) {
+      current_->sites = ReadTable(context_, true);
+      current_->fractional = false;
+    } else if (Contains(line, "Final fractional coordinates of atoms") ||
+               Contains(line, "Final cartesian coordinates of atoms")) {
+      TakeFinal(ReadTable(context_, false), Contains(line, "fractional"));
+    }
+  }
+
+  void Finish() {
+    bool first = true;
+    for (auto& [number, configuration] : configurations_) {
+      if (configuration.sites.empty()) continue;
+      if (!first) context_.BeginNextStructure();
+      first = false;
+      Complete(configuration);
+    }
+    if (first) throw Error{"The GULP output lists no atoms."};
+  }
+
+ private:
+  bool IsCentred() const {
+    const std::optional<SpaceGroupSetting> setting = ParseSpaceGroupText(current_->spaceText);
+    return setting && !CentringTranslations(*setting).empty();
+  }
+
+  // Final positions keep the charges and occupancies of the input's sites, line by line.
+  void TakeFinal(std::vector<GulpSite> finals, bool fractional) {
+    if (finals.size() != current_->sites.size()) {
+      context_.AddInfo("The final coordinates do not match the input's atoms and are not shown.");
+      return;
+    }
+    for (std::size_t i = 0; i < finals.size(); ++i) {
+      finals[i].charge = current_->sites[i].charge;
+      finals[i].occupancy = current_->sites[i].occupancy;
+    }
+    current_->sites = std::move(finals);
+    current_->fractional = fractional;
+  }
+
+  void Complete(const OutputConfiguration& configuration) {
+    GulpConfiguration completed{std::nullopt, configuration.fractional, configuration.sites, configuration.totalCount};
+    if (configuration.constants) {
+      CellRecord cell{*configuration.constants};
+      if (!configuration.spaceText.empty()) {
+        const std::optional<SpaceGroupSetting> setting = ParseSpaceGroupText(configuration.spaceText);
+        if (!setting) throw Error{Sprintf("The space group \"%s\" is not known.", configuration.spaceText)};
+        SpaceGroupSetting chosen = *setting;
+        if (HasTwoOrigins(chosen)) chosen.originChoice = 1;
+        ApplySpaceGroupSetting(cell, chosen);
+        DetectRhombohedralAxes(cell);
+        cell.symbolText = configuration.spaceText;
+      }
+      completed.cell = cell;
+    } else if (configuration.fractional) {
+      throw Error{"The GULP output gives fractional coordinates without a cell."};
+    }
+    if (!CompleteGulpRecord(context_, completed)) {
+      const std::string note = "Only the asymmetric unit is shown: its expansion does not give the atom count.";
+      ShowMessage(note);
+      context_.AddInfo(note);
+    } else if (completed.cell) {
+      context_.AddInfo(Sprintf("Spcgrp %s", std::string{GetSpaceGroupInfo(completed.cell->setting.number).symbol}));
+    }
+  }
+
+  ReaderContext& context_;
+  std::map<int, OutputConfiguration> configurations_;
+  OutputConfiguration* current_ = nullptr;
+};
+
+}  // namespace
+
+void ReadGulpOutput(ReaderContext& context) {
+  OutputReader reader{context};
+  while (context.lines.ReadNextLine()) reader.Examine(context.lines.Line());
+  reader.Finish();
+}
+
+}  // namespace osprey

@@ -1,0 +1,175 @@
+#include "interfaces/gulp/gin_writer.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "base/files.h"
+#include "base/text.h"
+#include "interfaces/gulp/run_gulp.h"
+#include "loader/load_file.h"
+#include "support/test_support.h"
+
+namespace osprey {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+molData Open(std::string_view name, std::string_view text) {
+  const TemporaryFolder folder;
+  return LoadFile(folder.Write(Path{name}, text), {}).at(0)->Current();
+}
+
+// Of the atoms that are no lattice images: element, kind, charge and occupancy, and the fractional position, sorted.
+std::vector<std::string> Contents(const molData& record) {
+  std::vector<std::string> rows;
+  for (const AtomRecord& atom : record.atoms) {
+    if (atom.isLatticeImage) continue;
+    Vector3 f = record.cell ? record.cell->ToFractional(atom.GetPosition(0)) : atom.GetPosition(0);
+    if (record.cell) {
+      for (double* v : {&f.x, &f.y, &f.z})
+        *v = std::abs(*v - std::floor(*v + 1e-6)) < 1e-6 ? 0 : *v - std::floor(*v + 1e-6);
+    }
+    rows.push_back(Sprintf("%d %d %.5f %.3f %.4f %.4f %.4f", atom.element, static_cast<int>(atom.kind),
+                           atom.GetCharge(0), atom.occupancy, f.x, f.y, f.z));
+  }
+  std::ranges::sort(rows);
+  return rows;
+}
+
+void ExpectSameCell(const molData& first, const molData& second) {
+  ASSERT_TRUE(first.cell && second.cell);
+  const CellConstants a = first.cell->Constants(), b = second.cell->Constants();
+  for (const auto& [x, y] : {std::pair{a.a, b.a}, {a.b, b.b}, {a.c, b.c}, {a.alpha, b.alpha}, {a.gamma, b.gamma}})
+    EXPECT_NEAR(x, y, 1e-6);
+}
+
+constexpr const char* kRutile =
+    "opti\ncell\n4.594 4.594 2.959 90 90 90\nfractional\nTi core 0 0 0 2.196\n"
+    "O core 0.3053 0.3053 0 0.86902 0.75\nO shel 0.3060 0.3060 0 -2.86902 0.75\nspace\n136\n";
+
+TEST(GinWriter, CrystalsReadBackTheSame) {
+  const char* crystals[] = {
+      kRutile,
+      // Origin 2, which a group number cannot say: every atom of the cell, in P1.
+      "opti\ncell\n3.567 3.567 3.567 90 90 90\nfrac\nC 1/8 1/8 1/8 0.0\nspace\n227\norigin 2\n",
+      // Triclinic, in P1, with odd angles.
+      "single\ncell 5.1 6.2 7.3 81.234567 95.5 101.1\nfrac\nNa 0.1 0.2 0.3 0.4\nCl 0.6 0.7 0.8 -0.4 0.5\n",
+  };
+  for (const char* text : crystals) {
+    const molData read = Open("in.gin", text);
+    const std::string written = WriteGin(read, {}, {});
+    const molData again = Open("out.gin", written);
+    ExpectSameCell(read, again);
+    EXPECT_EQ(Contents(again), Contents(read)) << written;
+  }
+  const std::string rutile = WriteGin(Open("in.gin", kRutile), {}, {});
+  EXPECT_THAT(rutile, HasSubstr("space\n136\n"));
+  EXPECT_THAT(rutile, HasSubstr("O core 0.305300 0.305300 0.000000 0.86902 0.75"));
+  EXPECT_THAT(rutile, HasSubstr("O shel 0.306000 0.306000 0.000000 -2.86902 0.75"));
+  // Beside the three atom lines: keyword, blank, "cell" and its constants, "space" and 136, "fractional", blank.
+  EXPECT_EQ(std::ranges::count(rutile, '\n') - 8, 3);
+  EXPECT_THAT(WriteGin(Open("in.gin", crystals[1]), {}, {}), HasSubstr("space\n1\n"));
+}
+
+TEST(GinWriter, MoleculeWithBondsSpeciesAndLibrary) {
+  molData water = Open("water.xyz", "3\nwater\nO 0 0 0\nH 0.757 0.586 0\nH -0.757 0.586 0\n");
+  water.atoms[0].label = "OW";
+  GulpJob job{GulpJobType::SinglePoint, "/home/me/gulp libraries/water.lib", {}, "output xyz result\n"};
+  const GulpSettings settings{{{"OW", AtomKind::Core, -0.8476}, {"H", AtomKind::Core, 0.4238}}};
+  const std::string text = WriteGin(water, job, settings);
+  EXPECT_THAT(text,
+              testing::StartsWith("single\n\ncartesian\nOW core 0.000000 0.000000 0.000000 -0.8476 1 0.0 1 1 1\n"));
+  EXPECT_THAT(text, HasSubstr("species\nOW core -0.8476\nH core 0.4238\n"));
+  EXPECT_THAT(text, HasSubstr("connect 1 2 single 0 0 0\n"));
+  EXPECT_THAT(text, HasSubstr("library /home/me/gulp libraries/water.lib\n"));
+  EXPECT_THAT(text, testing::EndsWith("output xyz result\n"));
+  const molData again = Open("back.gin", text);
+  EXPECT_FALSE(again.cell);
+  ASSERT_EQ(again.atoms.size(), 3u);
+  EXPECT_NEAR(again.atoms[2].GetPosition(0).x, -0.757, 1e-9);
+  EXPECT_NEAR(again.atoms[0].GetCharge(0), -0.8476, 1e-12);
+  // The connect lines come back as the bonds, and only those: a bond to an atom that is not there is dropped.
+  ASSERT_EQ(again.CurrentStep().bonds.size(), water.CurrentStep().bonds.size());
+  EXPECT_EQ(water.CurrentStep().bonds.size(), 2u);
+  const molData dangling = Open("dangling.gin", ReplaceAll(text, "connect 1 2", "connect 1 9"));
+  EXPECT_EQ(dangling.CurrentStep().bonds.size(), 1u);
+
+  // Potentials in place of a library; a rejected one is left out, the next still written.
+  job.library.clear();
+  job.potentials = {{2, 2, 5, {"0", "8", "4000", "0.3", ""}, {}, {"OW", "H"}},
+                    {2, 4, 5, {"0", "1.2", "4.7", "2.1", "0.96"}, {1, 2}, {"OW", "H"}}};
+  const std::string withPotentials = WriteGin(water, job, settings);
+  EXPECT_THAT(withPotentials, Not(HasSubstr("buckingham")));
+  EXPECT_THAT(withPotentials, HasSubstr("morse intra\nOW H 4.700000 2.100000 0.960000 1.200000\n"));
+  EXPECT_THAT(withPotentials, Not(HasSubstr("library")));
+}
+
+TEST(GinWriter, JobOfAReadInputIsKept) {
+  const GulpJob job = GulpJobOfInput(
+      "# a comment\nsingle conp\ncell\n4 4 4 90 90 90\nOUTPUT xyz final\nlibrary my lib.lib\noutp cif out.cif\n");
+  EXPECT_EQ(job.type, GulpJobType::SinglePoint);
+  EXPECT_EQ(job.library, "my lib.lib");
+  EXPECT_EQ(job.outputLines, "OUTPUT xyz final\noutp cif out.cif\n");
+  EXPECT_EQ(GulpJobOfInput("md conv\n").type, GulpJobType::MolecularDynamics);
+}
+
+// A stand-in for GULP at a path with a blank and a ";", which a shell would split.
+class StubGulp {
+ public:
+  explicit StubGulp(std::string_view script) {
+    program = folder.Write("my gulp;rm -rf x/gulp", Sprintf("#!/bin/sh\n%s", std::string{script}));
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  }
+  TemporaryFolder folder;
+  TemporaryFolder work;
+  Path program;
+};
+
+constexpr const char* kOutput =
+    "*                       GENERAL UTILITY LATTICE PROGRAM                        *\n"
+    "*  Input for Configuration =   1                                               *\n"
+    "  Total number atoms/shells =      2\n"
+    "  Cartesian coordinates of cluster :\n\n"
+    "--------------------------------------------------------------------------------\n"
+    "   No.  Atomic       x           y          z         Charge      Occupancy\n"
+    "        Label      (Angs)      (Angs)     (Angs)        (e)         (Frac)  \n"
+    "--------------------------------------------------------------------------------\n"
+    "      1 C     c    0.000000    0.000000    0.000000     0.00000    1.000000    \n"
+    "      2 O     c    0.000000    0.000000    1.128000     0.00000    1.000000    \n"
+    "--------------------------------------------------------------------------------\n";
+
+TEST(GulpRun, InputGoesInOnStandardInputAndTheOutputOpens) {
+  // The stub answers only when its standard input is the input it was given.
+  const StubGulp stub{Sprintf("read first\n[ \"$first\" = single ] || exit 7\ncat <<'END'\n%sEND\n", kOutput)};
+  const molData source = Open("co.xyz", "2\n\nC 0 0 0\nO 0 0 1.128\n");
+  const std::string output =
+      RunGulp(stub.program, WriteGin(source, {GulpJobType::SinglePoint}, {}), stub.work.path(), {});
+  const std::unique_ptr<OspreyMolecule> opened = OpenGulpOutput(output, {}, 3);
+  EXPECT_EQ(opened->Current().source.title, "GulpInternal_3");
+  EXPECT_EQ(opened->Current().atoms.size(), 2u);
+  EXPECT_TRUE(std::filesystem::is_empty(stub.work.path()));
+}
+
+TEST(GulpRun, FailuresAreReportedWithGulpsErrors) {
+  const StubGulp failing{"cat > /dev/null\necho 'partial output'\necho 'Error: bad potential' >&2\nexit 1\n"};
+  try {
+    RunGulp(failing.program, "opti\n", failing.work.path(), {});
+    ADD_FAILURE();
+  } catch (const GulpRunFailure& failure) {
+    EXPECT_THAT(failure.what(), HasSubstr("status 1"));
+    EXPECT_THAT(failure.what(), HasSubstr("Error: bad potential"));
+    EXPECT_EQ(failure.output, "partial output\n");
+  }
+  const StubGulp silent{"cat > /dev/null\n"};
+  EXPECT_THROW(RunGulp(silent.program, "opti\n", silent.work.path(), {}), GulpRunFailure);
+  EXPECT_THAT([] { RunGulp({}, "opti\n", {}, {}); }, testing::ThrowsMessage<Error>(HasSubstr("No GULP program")));
+  EXPECT_THAT([&] { RunGulp(failing.folder / "none", "opti\n", {}, {}); },
+              testing::ThrowsMessage<Error>(HasSubstr("does not exist")));
+  // A cancel ends the program instead of waiting for it.
+  const StubGulp slow{"sleep 30\n"};
+  EXPECT_THROW(RunGulp(slow.program, "opti\n", slow.work.path(), [](double) { return false; }), Cancelled);
+}
+
+}  // namespace
+}  // namespace osprey

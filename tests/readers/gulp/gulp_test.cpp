@@ -1,0 +1,263 @@
+#include <algorithm>
+
+#include "base/text.h"
+#include "readers/gulp/gulp.h"
+#include "readers/open_text.h"
+
+namespace osprey {
+namespace {
+
+using testing::HasSubstr;
+
+int CountKind(const molData& record, AtomKind kind) {
+  return static_cast<int>(std::ranges::count_if(
+      record.atoms, [&](const AtomRecord& atom) { return atom.kind == kind && !atom.isLatticeImage; }));
+}
+
+int CountShown(const molData& record) {
+  return static_cast<int>(std::ranges::count_if(
+      record.atoms, [&](const AtomRecord& atom) { return !atom.isLatticeImage && atom.IsShown(record.Frame()); }));
+}
+
+// Rutile in P4_2/mnm with shells on the oxygens: 2 Ti, 4 O cores and 4 O shells in the cell.
+constexpr const char* kRutile =
+    "opti conp\n"
+    "title\nrutile with a cell that is no option: cell 1 1 1 90 90 90\nend\n"
+    "cell\n  4.594 4.594 2.959 90 90 90\n"
+    "fractional\n"
+    "Ti core 0.0    0.0    0.0 2.196\n"
+    "O  core 0.3053 0.3053 0.0 0.86902 1.0\n"
+    "O  shel 0.3060 0.3060 0.0\n"
+    "space\n136\n"
+    "species 2\nO shel -1.96702\nTi 2.196\n"
+    "buck\nTi core O shel 2549.4 0.2989 0.0 0.0 10.0\n";
+
+TEST(GulpInput, CrystalIsExpandedWithShellsPairedAndCharges) {
+  const molData record = OpenText("rutile.gin", kRutile);
+  ASSERT_TRUE(record.cell);
+  EXPECT_NEAR(record.cell->Constants().c, 2.959, 1e-12);
+  EXPECT_EQ(record.cell->setting.number, 136);
+  EXPECT_EQ(CountKind(record, AtomKind::Core), 6);
+  EXPECT_EQ(CountKind(record, AtomKind::Shell), 4);
+  EXPECT_EQ(CountShown(record), 6);  // shells are hidden
+  for (const AtomRecord& atom : record.atoms) {
+    if (atom.isLatticeImage) continue;
+    if (atom.kind == AtomKind::Shell) {
+      EXPECT_NEAR(atom.GetCharge(0), -1.96702, 1e-12);  // from the species block, at full precision
+      continue;
+    }
+    EXPECT_NEAR(atom.GetCharge(0), atom.element == 8 ? 0.86902 : 2.196, 1e-12);
+    if (atom.element != 8) continue;
+    // Each core's shell is its own, 0.0045 angstrom away.
+    const auto shell = std::ranges::find(record.atoms, atom.partner, &AtomRecord::id);
+    ASSERT_NE(shell, record.atoms.end());
+    EXPECT_LT((shell->GetPosition(0) - atom.GetPosition(0)).Length(), 0.01);
+  }
+  EXPECT_THAT(record.source.infoText, HasSubstr("Spcgrp P4_2/mnm"));
+}
+
+TEST(GulpInput, OptionsAreFirstWordsAndBlockEndsAreExamined) {
+  struct Case {
+    const char* text;
+    int cores, shells;
+    double a;  // 0: a molecule
+    double occupancy;
+  };
+  const Case cases[] = {
+      // "species" then directly "cell": the cell is not swallowed; CELL in capitals, no core/shel word.
+      {"conp spec\nspecies\nNa 1.0\nCl -1.0\nCELL\n5.64 5.64 5.64 90 90 90\nfrac\nNa 0 0 0\nCl 0.5 0.5 0.5\nspace\n"
+       "F M -3 M\n",
+       8, 0, 5.64, 1},
+      // A Cartesian block with a cell stays a crystal; the occupancy follows the charge.
+      {"single\ncell 10 10 10 90 90 90\ncartesian 2\nNa core 1.0 1.0 1.0 1.0 0.5\nCl core 3.0 1.0 1.0 -1.0 0.5\n", 2, 0,
+       10, 0.5},
+      // The three optimisation flags at the end of a line are no charge and no occupancy.
+      {"opti\ncell 10 10 10 90 90 90\nfrac\nBa core 0.1 0.2 0.3 2.000000 0 0 0\nO core 0.5 0.5 0.5 1 1 1\n", 2, 0, 10,
+       1},
+      // A molecule, fractions as coordinates elsewhere.
+      {"opti\ncart\nC 0 0 0\nO 0 0 1.128\n", 2, 0, 0, 1},
+      // Diamond in origin choice 2: the atoms at 1/8 1/8 1/8 still make eight.
+      {"opti\ncell 3.567 3.567 3.567 90 90 90\nfrac\nC 1/8 1/8 1/8\nspace\n227\norigin 2\n", 8, 0, 3.567, 1},
+      {"opti\ncell 3.567 3.567 3.567 90 90 90\nfrac\nC 0 0 0\nspace\n227\n", 8, 0, 3.567, 1},
+  };
+  for (const Case& c : cases) {
+    const molData record = OpenText("case.gin", c.text);
+    EXPECT_EQ(CountKind(record, AtomKind::Core), c.cores) << c.text;
+    EXPECT_EQ(CountKind(record, AtomKind::Shell), c.shells) << c.text;
+    if (c.a == 0) {
+      EXPECT_FALSE(record.cell) << c.text;
+    } else {
+      ASSERT_TRUE(record.cell) << c.text;
+      EXPECT_NEAR(record.cell->Constants().a, c.a, 1e-12) << c.text;
+    }
+    EXPECT_EQ(record.atoms[0].occupancy, c.occupancy) << c.text;
+  }
+}
+
+TEST(GulpInput, OriginChoiceGivesTheTablesPositions) {
+  // Fd-3m 8a of the International Tables, before the F centring: origin 1 (GULP's unless "origin 2") and origin 2.
+  struct Case {
+    const char* text;
+    std::vector<Vector3> sites;
+  };
+  const Case cases[] = {
+      {"opti\ncell 3.567 3.567 3.567 90 90 90\nfrac\nC 0 0 0\nspace\n227\n", {{0, 0, 0}, {0.75, 0.25, 0.75}}},
+      {"opti\ncell 3.567 3.567 3.567 90 90 90\nfrac\nC 1/8 1/8 1/8\nspace\nF D -3 M\norigin 2\n",
+       {{0.125, 0.125, 0.125}, {0.875, 0.375, 0.375}}},
+  };
+  const Vector3 centring[] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+  for (const Case& c : cases) {
+    const molData record = OpenText("diamond.gin", c.text);
+    ASSERT_EQ(CountKind(record, AtomKind::Core), 8) << c.text;
+    for (const Vector3& site : c.sites) {
+      for (const Vector3& translation : centring) {
+        const bool found = std::ranges::any_of(record.atoms, [&](const AtomRecord& atom) {
+          Vector3 d = record.cell->ToFractional(atom.GetPosition(0)) - site - translation;
+          for (double* v : {&d.x, &d.y, &d.z}) *v -= std::round(*v);
+          return d.Length() < 1e-6;
+        });
+        EXPECT_TRUE(found) << c.text;
+      }
+    }
+  }
+}
+
+TEST(GulpInput, BadInputIsReportedByName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"opti\nvectors\n4 0 0\n0 4 0\n0 0 4\nfrac\nNa 0 0 0\n", "\"vectors\""},
+      {"opti\nfrac\nNa 0 0 0\n", "without a cell"},
+      {"opti\ncell 4 4 4 90 90 90\nspace\n62\n", "no atoms"},
+      {"opti\ncell 4 4\nfrac\nNa 0 0 0\n", "six constants"},
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\nQ 9 9\n", "not known"},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      OpenText("bad.gin", text);
+      ADD_FAILURE() << text;
+    } catch (const Error& problem) {
+      EXPECT_THAT(problem.what(), HasSubstr(message)) << text;
+    }
+  }
+}
+
+// The layout of a GULP output around the parts that are read.
+std::string GulpOutput(std::string_view group, int total, std::string_view constants, std::string_view sites,
+                       std::string_view final = "") {
+  return Sprintf(
+      "*                       GENERAL UTILITY LATTICE PROGRAM                        *\n"
+      "*  Input for Configuration =   1                                               *\n"
+      "  Total number atoms/shells =      %d\n"
+      "  Space group (noncentrosymmetric)    :  %s\n"
+      "%s\n"
+      "  Fractional coordinates of asymmetric unit :\n\n"
+      "--------------------------------------------------------------------------------\n"
+      "   No.  Atomic       x           y          z         Charge      Occupancy\n"
+      "        Label      (Frac)      (Frac)     (Frac)        (e)         (Frac)  \n"
+      "--------------------------------------------------------------------------------\n"
+      "%s"
+      "--------------------------------------------------------------------------------\n"
+      "*  Output for configuration   1                                                *\n"
+      "%s",
+      total, std::string{group}, std::string{constants}, std::string{sites}, std::string{final});
+}
+
+constexpr const char* kRutileConstants =
+    "  Cell parameters (Angstroms/Degrees):\n\n  a =       4.5940    alpha =  90.0000\n"
+    "  b =       4.5940    beta  =  90.0000\n  c =       2.9590    gamma =  90.0000\n";
+constexpr const char* kRutileSites =
+    "      1 Ti    c    0.000000    0.000000    0.000000     2.19600    1.000000    \n"
+    "      2 O     c    0.305300 *  0.305300 *  0.000000     0.86902    0.500000    \n"
+    "      3 O     s    0.306000 *  0.306000 *  0.000000    -1.96702    1.000000    \n";
+constexpr const char* kRutileFinal =
+    "  Final fractional coordinates of atoms :\n\n"
+    "--------------------------------------------------------------------------------\n"
+    "   No.  Atomic        x           y          z          Radius\n"
+    "        Label       (Frac)      (Frac)     (Frac)       (Angs) \n"
+    "--------------------------------------------------------------------------------\n"
+    "     1  Ti    c     0.000000    0.000000    0.000000    0.000000\n"
+    "     2  O     c     0.303000    0.303000    0.000000    0.000000\n"
+    "     3  O     s     0.304000    0.304000    0.000000    0.000000\n"
+    "--------------------------------------------------------------------------------\n";
+
+TEST(GulpOutput, FinalSitesAreExpandedAndKeepTheInputsCharges) {
+  const molData record =
+      OpenText("rutile.gout", GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites, kRutileFinal));
+  EXPECT_EQ(CountKind(record, AtomKind::Core), 6);
+  EXPECT_EQ(CountKind(record, AtomKind::Shell), 4);
+  const AtomRecord& oxygen = record.atoms[2];
+  EXPECT_EQ(oxygen.element, 8);
+  EXPECT_NEAR(record.cell->ToFractional(oxygen.GetPosition(0)).x, 0.303, 1e-9);  // the final position
+  EXPECT_NEAR(oxygen.GetCharge(0), 0.86902, 1e-12);
+  EXPECT_EQ(oxygen.occupancy, 0.5);
+  EXPECT_EQ(record.atoms[0].occupancy, 1);
+}
+
+TEST(GulpOutput, CentredCellCountsLatticePointsAndWrongCountsShowTheAsymmetricUnit) {
+  // Corundum: 10 atoms in the primitive cell, 30 in the hexagonal one (12c and 18e).
+  const char* constants =
+      "  Full cell parameters :\n\n  a =       4.7602    alpha =  90.0000\n  b =       4.7602    beta  =  90.0000\n"
+      "  c =      12.9933    gamma = 120.0000\n";
+  const char* sites =
+      "      1 Al    c    0.000000    0.000000    0.352160     3.00000    1.000000    \n"
+      "      2 O     c    0.306240    0.000000    0.250000    -2.00000    1.000000    \n";
+  const molData corundum = OpenText("corundum.gout", GulpOutput("R -3 C", 10, constants, sites));
+  EXPECT_EQ(Symbols(corundum).size(), std::string{"Al "}.size() * 12 + std::string{"O "}.size() * 18 - 1);
+  EXPECT_EQ(corundum.cell->setting.number, 167);
+
+  const molData wrong = OpenText("wrong.gout", GulpOutput("R -3 C", 7, constants, sites));
+  EXPECT_EQ(Symbols(wrong), "Al O");
+  EXPECT_THAT(wrong.source.infoText, HasSubstr("Only the asymmetric unit is shown"));
+}
+
+TEST(GulpOutput, EveryConfigurationOpensOnce) {
+  std::string text = GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites);
+  std::string second = GulpOutput("P 1", 3, kRutileConstants, kRutileSites);
+  second = ReplaceAll(second, "Configuration =   1", "Configuration =   2");
+  const Documents documents = OpenAll("two.gout", text + second);
+  ASSERT_EQ(documents.size(), 2u);
+  EXPECT_EQ(CountKind(documents[0]->Current(), AtomKind::Core), 6);
+  EXPECT_EQ(CountKind(documents[1]->Current(), AtomKind::Core), 2);
+}
+
+TEST(GulpOutput, CutOffTableFails) {
+  const std::string text = GulpOutput("P 1", 3, kRutileConstants, kRutileSites);
+  const std::string cut = text.substr(0, text.find("      2 O"));
+  EXPECT_THROW(OpenText("cut.gout", cut), Error);
+}
+
+// Written by ase.io.write(format="dmol-arc") from a rattled NaCl cell; the positions are those of ase.io.read.
+constexpr const char* kArchive =
+    "!BIOSYM archive 3\nPBC=ON\n\n!DATE     Dec 29 00:12:21 2026\n"
+    "PBC   3.98808   3.98808   3.98808  60.00000  60.00000  60.00000\n"
+    "Na1      -0.02080202     0.10155073     0.05816658 XXXX 1      xx      Na  0.000\n"
+    "Cl2      -0.03818444     2.20743722     1.74730063 XXXX 1      xx      Cl  0.000\nend\nend\n\n"
+    "!DATE     Dec 29 00:12:21 2026\n"
+    "PBC   4.02796   4.02796   4.02796  60.00000  60.00000  60.00000\n"
+    "Na1      -0.05698780     0.09617998     0.06289179 XXXX 1      xx      Na  0.000\n"
+    "Cl2      -0.07179571     2.17219898     1.72988241 XXXX 1      xx      Cl  0.000\nend\nend\n";
+
+TEST(CarFile, ArchiveFramesKeepTheirCartesianPositionsAndCells) {
+  const molData record = OpenText("nacl.arc", kArchive);
+  ASSERT_EQ(record.NumberOfSteps(), 2);
+  ASSERT_EQ(record.atoms.size(), 2u);
+  EXPECT_EQ(record.atoms[1].element, 17);
+  EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear(Vector3{-0.038184, 2.207437, 1.747301}, 1e-6));
+  EXPECT_THAT(record.atoms[1].GetPosition(1), IsNear(Vector3{-0.071796, 2.172199, 1.729882}, 1e-6));
+  EXPECT_NEAR(record.cell->Constants().alpha, 60, 1e-9);
+  ASSERT_TRUE(record.steps[1].lattice);
+  EXPECT_NEAR((*record.steps[1].lattice)[0].Length(), 4.02796, 1e-9);
+}
+
+TEST(CarFile, MoleculeTakesTheElementColumn) {
+  const molData record =
+      OpenText("protein.car",
+               "!BIOSYM archive 3\nPBC=OFF\nMaterials Studio Generated CAR File\n!DATE Tue Sep 13 10:00:00 2011\n"
+               "CA        1.16818100    -0.40038200     0.00000000 ALA  1      c       C   0.000\n"
+               "N         0.00000000     0.55946200     0.00000000 ALA  1      n       N  -0.300\nend\nend\n");
+  EXPECT_FALSE(record.cell);
+  EXPECT_EQ(Symbols(record), "C N");
+  EXPECT_THROW(OpenText("cut.car", "!BIOSYM archive 3\nPBC=ON\n\nC 0 0 0 X 1 c C 0\nend\n"), Error);
+}
+
+}  // namespace
+}  // namespace osprey
