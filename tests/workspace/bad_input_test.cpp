@@ -113,6 +113,11 @@ TEST(BadInput, FilesThatOnceCrashed) {
       {"==> CHGCAR <==\n0.5291772083\n15\n1 1e5 0\n0.5 0.36943875006E+04 0.01\n0 1000 15\nO H\n1 2\nDirect\n0 0 0\n"
        "0.074983 0.903122 0\n0.074983 0.096878 0\n\n1 1 1\n0.5\n",
        true},
+      // Counts beyond every integer, which were converted unchecked.
+      {"==> pw.out <==\n     Program PWSCF v.7.3 starts\n     number of atoms/cell      =   1e10\n", false},
+      {"==> si.in <==\n&control\n/\n&system\n ibrav=2, celldm(1)=10, nat=4.29497e+09\n/\n"
+       "ATOMIC_POSITIONS crystal\nSi 0 0 0\n",
+       false},
   };
   for (const auto& [bundle, isRead] : cases) EXPECT_EQ(ExerciseFiles(bundle), isRead) << bundle;
 }

@@ -1,4 +1,6 @@
 // pw.x inputs: the lattice from &SYSTEM or CELL_PARAMETERS, the atoms from ATOMIC_POSITIONS.
+#include <cmath>
+
 #include "base/constants.h"
 #include "base/numbers.h"
 #include "base/text.h"
@@ -32,6 +34,15 @@ double Required(const EspressoInput& input, std::string_view name) {
   return *value;
 }
 
+// A whole number of &SYSTEM that fits the counts a file can hold.
+int RequiredInteger(const EspressoInput& input, std::string_view name) {
+  constexpr double kLargest = 1e7;
+  const double value = Required(input, name);
+  if (!(std::abs(value) <= kLargest) || value != std::round(value))
+    throw Error{Sprintf("%s = %g is no whole number that pw.x takes.", std::string{name}, value)};
+  return static_cast<int>(value);
+}
+
 Matrix3 CellParameters(const EspressoInput& input, std::optional<double> alat) {
   const EspressoCard* card = input.Card("CELL_PARAMETERS");
   if (!card) throw Error{"ibrav = 0 needs a CELL_PARAMETERS card."};
@@ -57,7 +68,7 @@ Matrix3 CellParameters(const EspressoInput& input, std::optional<double> alat) {
 
 std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& input, const EspressoCell& cell,
                                 bool& fractional) {
-  const int count = static_cast<int>(Required(input, "nat"));
+  const int count = RequiredInteger(input, "nat");
   if (count < 1) throw Error{"&SYSTEM gives no atoms (nat)."};
   const EspressoCard* card = input.Card("ATOMIC_POSITIONS");
   if (!card) throw Error{"The input has no ATOMIC_POSITIONS card."};
@@ -89,7 +100,7 @@ std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& inp
 
 EspressoCell EspressoCellOfInput(const EspressoInput& input) {
   if (input.Find("system", "space_group")) throw Error{"Sorry, Spacegroups are not yet supported!"};
-  const int ibrav = static_cast<int>(Required(input, "ibrav"));
+  const int ibrav = RequiredInteger(input, "ibrav");
   Celldm celldm{};
   std::optional<double> alat;
   if (const std::optional<double> a = input.Number("system", "a")) {

@@ -54,7 +54,7 @@ class PwscfOutput {
       if (Contains(line, "lattice parameter (alat)") || Contains(line, "lattice parameter (a_0)")) {
         ReadLatticeParameter(line);
       } else if (Contains(line, "number of atoms/cell")) {
-        atomCount_ = static_cast<int>(NumberAfterEquals(line));
+        atomCount_ = AtomCountOf(line);
       } else if (Contains(line, "crystal axes: (cart.")) {
         ReadCrystalAxes();
       } else if (Contains(line, "site n.") && Contains(line, "atom") && Contains(line, "positions")) {
@@ -83,6 +83,14 @@ class PwscfOutput {
   }
 
  private:
+  // A count that no file can hold is refused before anything is read for it.
+  int AtomCountOf(std::string_view line) const {
+    constexpr double kMostAtoms = 1e7;
+    const double count = NumberAfterEquals(line);
+    if (!(count >= 1 && count <= kMostAtoms)) lines_.Fail(Sprintf("\"%s\" is no number of atoms", std::string{Trim(line)}));
+    return static_cast<int>(count);
+  }
+
   void ReadLatticeParameter(std::string_view line) {
     Tokens words{After(line, "=")};
     alat_ = words.NextDouble();
