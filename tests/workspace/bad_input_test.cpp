@@ -118,6 +118,13 @@ TEST(BadInput, FilesThatOnceCrashed) {
       {"==> si.in <==\n&control\n/\n&system\n ibrav=2, celldm(1)=10, nat=4.29497e+09\n/\n"
        "ATOMIC_POSITIONS crystal\nSi 0 0 0\n",
        false},
+      // A k point without its energies, after which the bands were taken as if every point had them.
+      {"==> si.xml <==\n<qes:espresso xmlns:qes=\"http://www.quantum-espresso.org/ns/qes/qes-1.0\">"
+       "<output><atomic_structure><atomic_positions><atom name=\"Si\">0 0 0</atom></atomic_positions><cell><a1>5 0 0</a1><a2>0 5 0</a2><a3>0 0 5</a3></cell>"
+       "</atomic_structure><band_structure><nbnd>2</nbnd><ks_energies><k_point>0 0 0</k_point><eigenvalues>0.1 0.2"
+       "</eigenvalues></ks_energies><ks_energies><k_point>0.5 0 0</k_point></ks_energies><ks_energies><k_point>1 0 0"
+       "</k_point><eigenvalues>0.3</eigenvalues></ks_energies></band_structure></output></qes:espresso>\n",
+       true},
   };
   for (const auto& [bundle, isRead] : cases) EXPECT_EQ(ExerciseFiles(bundle), isRead) << bundle;
 }

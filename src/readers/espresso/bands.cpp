@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/text.h"
 #include "readers/espresso/espresso.h"
 #include "readers/properties/property_readers.h"
@@ -6,13 +8,19 @@
 namespace osprey {
 
 std::optional<PropertyItem> BandItemOf(const EspressoBands& bands) {
-  if (bands.kPoints.size() < 2) return std::nullopt;
+  // A damaged file may give a k point without energies, or fewer energies at some points: the page takes as many
+  // points, and as many bands, as all of them have.
+  const std::size_t points = std::min(bands.kPoints.size(), bands.energies.size());
+  if (points < 2) return std::nullopt;
+  std::size_t bandCount = bands.energies[0].size();
+  for (std::size_t k = 0; k < points; ++k) bandCount = std::min(bandCount, bands.energies[k].size());
+  if (bandCount == 0) return std::nullopt;
   // The layout of a band-blocks file, whose one block holds every k point.
-  std::string text = Sprintf("%f fermi\n%d No. of bands\n", bands.fermiEnergy, bands.kPoints.size());
-  for (std::size_t k = 0; k < bands.kPoints.size(); ++k) {
+  std::string text = Sprintf("%f fermi\n%d No. of bands\n", bands.fermiEnergy, points);
+  for (std::size_t k = 0; k < points; ++k) {
     const Vector3& point = bands.kPoints[k];
     text += Sprintf("%.6f %.6f %.6f", point.x, point.y, point.z);
-    for (const double energy : bands.energies[k]) text += Sprintf(" %.6f", energy);
+    for (std::size_t band = 0; band < bandCount; ++band) text += Sprintf(" %.6f", bands.energies[k][band]);
     text += '\n';
   }
   TextFileReader lines = TextFileReader::FromText(std::move(text));

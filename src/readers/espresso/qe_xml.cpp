@@ -82,7 +82,10 @@ class QEXml {
       if (count > 0 && std::ssize(energies) > count) energies.resize(count);
       for (double& energy : energies) energy *= kEvPerHartree;
       bands_.energies.push_back(std::move(energies));
-      if (bands_.energies.size() > bands_.kPoints.size()) bands_.kPoints.emplace_back();
+    } else if (place == "band_structure/ks_energies") {
+      // Each element is one k point with its energies, whichever of them a damaged file left out.
+      bands_.kPoints.resize(std::max(bands_.kPoints.size(), bands_.energies.size()));
+      bands_.energies.resize(bands_.kPoints.size());
     }
     path_.pop_back();
     UpdatePlace();
