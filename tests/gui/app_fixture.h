@@ -36,6 +36,10 @@ struct ScriptedUser : StandInUser {
   bool Complete(wxDialog& dialog) override { return completeDialog && completeDialog(dialog); }
 };
 
+// The window's first multi-line text control, such as an input preview, and its text. Throw when there is none.
+wxTextCtrl& TextAreaOf(wxWindow& window);
+std::string TextOf(wxWindow& window);
+
 class AppTest : public testing::Test {
  protected:
   AppTest();

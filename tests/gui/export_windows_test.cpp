@@ -10,19 +10,6 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-wxTextCtrl& TextAreaOf(wxWindow& window) {
-  std::vector<wxWindow*> open{&window};
-  while (!open.empty()) {
-    wxWindow* next = open.back();
-    open.pop_back();
-    if (auto* text = dynamic_cast<wxTextCtrl*>(next); text && text->IsMultiLine()) return *text;
-    for (wxWindow* child : next->GetChildren()) open.push_back(child);
-  }
-  throw Error{"The window has no text area."};
-}
-
-std::string TextOf(wxWindow& window) { return FromWx(TextAreaOf(window).GetValue()); }
-
 TEST_F(AppTest, ExportSavesTheEditedTextAndApplyWritesAnew) {
   Open("examples/rock_salt.cif");
   Send(Command::ExportCif);

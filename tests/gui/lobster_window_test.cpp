@@ -7,17 +7,6 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
-std::string PreviewOf(wxWindow& window) {
-  std::vector<wxWindow*> open{&window};
-  while (!open.empty()) {
-    wxWindow* next = open.back();
-    open.pop_back();
-    if (auto* text = dynamic_cast<wxTextCtrl*>(next); text && text->IsMultiLine()) return FromWx(text->GetValue());
-    for (wxWindow* child : next->GetChildren()) open.push_back(child);
-  }
-  throw Error{"The window has no preview."};
-}
-
 // A run folder whose name a shell would split, with a stub for LOBSTER that tells where and how it was started.
 TEST_F(AppTest, LobsterEditsSavesRunsAndDrawsAnIcohpBond) {
   const Path folder = home / "run dir; touch x";
@@ -33,14 +22,14 @@ TEST_F(AppTest, LobsterEditsSavesRunsAndDrawsAnIcohpBond) {
   Open(folder / "POSCAR");
   Send(Command::LobsterModule);
   wxTopLevelWindow& window = Window("LOBSTER");
-  EXPECT_THAT(PreviewOf(window), HasSubstr("! a comment LOBSTER skips\nCOHPstartEnergy -10.5"));  // as loaded
+  EXPECT_THAT(TextOf(window), HasSubstr("! a comment LOBSTER skips\nCOHPstartEnergy -10.5"));  // as loaded
   Tick(window, "DensityofEnergy");
-  EXPECT_THAT(PreviewOf(window), HasSubstr("gaussianSmearingWidth 0.05\n\n"));  // written anew
+  EXPECT_THAT(TextOf(window), HasSubstr("gaussianSmearingWidth 0.05\n\n"));  // written anew
   Tick(window, "gaussianSmearingWidth:", false);
-  EXPECT_THAT(PreviewOf(window), Not(HasSubstr("gaussianSmearingWidth")));
+  EXPECT_THAT(TextOf(window), Not(HasSubstr("gaussianSmearingWidth")));
 
   Click(window, "Save");
-  EXPECT_EQ(ReadWholeFile(folder / "lobsterin"), PreviewOf(window));
+  EXPECT_EQ(ReadWholeFile(folder / "lobsterin"), TextOf(window));
   EXPECT_THAT(user.messages, ElementsAre(HasSubstr("Saved as ")));
 
   Slide(window, "No. of Threads for LOBSTER:", 3);

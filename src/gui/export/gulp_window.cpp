@@ -2,6 +2,7 @@
 // saved or run. The dynamics and optimiser settings are GULP's own defaults: this window writes none.
 #include <wx/timer.h>
 
+#include <any>
 #include <filesystem>
 #include <set>
 
@@ -28,7 +29,7 @@ GulpSettings SpeciesOf(const molData& record) {
     const std::string name = record.cell || atom.label.empty() ? std::string{ElementSymbol(atom.element)} : atom.label;
     if (!seen.insert({name, atom.kind}).second) continue;
     const double charge = atom.Values(AtomValue::Charge1).empty() ? 0 : atom.GetCharge(record.Frame());
-    settings.species.push_back({name, atom.kind, charge});
+    settings.species.push_back({name, atom.kind, charge, atom.element});
   }
   return settings;
 }
@@ -64,12 +65,11 @@ class gulpExport : public ToolWindow {
   }
 
  private:
-  // A structure read from a .gin keeps that file's job type, library and output lines.
+  // A structure read from a GULP file keeps that file's job: its type, library and output lines.
   void TakeJobOfInput() {
-    const Path& file = record().source.fileName;
-    if (!EqualsIgnoringCase(ToUtf8(file.extension().string()), ".gin") || !std::filesystem::is_regular_file(file))
-      return;
-    job_ = GulpJobOfInput(ReadWholeFile(file));
+    const auto* kept = std::any_cast<GulpJob>(&record().source.inputSettings);
+    if (!kept) return;
+    job_ = *kept;
     jobType_ = static_cast<int>(job_.type);
     if (job_.library.empty()) return;
     const auto same = [&](const std::string& path) { return Path{path}.filename() == Path{job_.library}.filename(); };
@@ -93,6 +93,7 @@ class gulpExport : public ToolWindow {
     for (GulpSpecies& species : settings_.species)
       grid.Number(Sprintf("%s %s charge:", species.name, species.kind == AtomKind::Shell ? "shel" : "core"),
                   species.charge, "%.10g");
+    page.Buttons().Button("Guess Charges", [this] { GuessGulpCharges(settings_); });
   }
 
   void AddPotentialsPage(Form page) {

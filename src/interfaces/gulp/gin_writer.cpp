@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/tokens.h"
 #include "export/symmetric_contents.h"
+#include "preferences/elements.h"
 
 namespace osprey {
 namespace {
@@ -126,29 +127,15 @@ std::string_view KeywordOf(GulpJobType type) {
 
 }  // namespace
 
-GulpJob GulpJobOfInput(std::string_view ginText) {
-  GulpJob job;
-  bool first = true;
-  for (const std::string_view line : Split(ginText, '\n')) {
-    const std::vector<std::string_view> words = SplitWords(StripComment(line, "#"));
-    if (words.empty()) continue;
-    const std::string option = ToLower(words[0].substr(0, 4));
-    if (first) {
-      first = false;
-      const auto has = [&](std::string_view keyword) {
-        return std::ranges::any_of(words, [&](std::string_view word) { return StartsWithIgnoringCase(word, keyword); });
-      };
-      job.type = has("opti")   ? GulpJobType::Optimization
-                 : has("md")   ? GulpJobType::MolecularDynamics
-                 : has("sing") ? GulpJobType::SinglePoint
-                               : GulpJobType::Optimization;
-    } else if (option == "outp") {
-      job.outputLines += std::string{Trim(line)} + "\n";
-    } else if (option == "libr" && words.size() > 1) {
-      job.library = std::string{Trim(Tokens{line}.Skip().Rest())};
-    }
+double GuessedGulpCharge(int atomicNumber) {
+  const int valence = ValenceElectronsOfZ(atomicNumber, false);
+  return valence <= 4 ? valence : valence - 8;
+}
+
+void GuessGulpCharges(GulpSettings& settings) {
+  for (GulpSpecies& species : settings.species) {
+    if (species.element > 0) species.charge = GuessedGulpCharge(species.element);
   }
-  return job;
 }
 
 std::string WriteGin(const molData& record, const GulpJob& job, const GulpSettings& settings) {

@@ -1,4 +1,4 @@
-// A GULP job as the GULP window edits it, and the input file (.gin) that it makes of a structure.
+// The input file (.gin) that the GULP window makes of a structure and its job.
 #pragma once
 
 #include <string>
@@ -9,32 +9,16 @@
 
 namespace osprey {
 
-enum class GulpJobType { SinglePoint = 0, Optimization = 1, MolecularDynamics = 2 };
-
-// What a GULP input says beyond the structure. The dynamics and optimiser settings of the window are not written:
-// GULP takes its own defaults for them.
-struct GulpJob {
-  GulpJobType type = GulpJobType::Optimization;
-  std::string library;  // the full path of a potential library; empty: the potentials below
-  std::vector<GulpPotential> potentials;
-  std::string outputLines;  // kept from a read input, written at the end as they stand
-};
-
-// A species: the name of the atoms, core or shell, and its charge.
-struct GulpSpecies {
-  std::string name;
-  AtomKind kind = AtomKind::Core;
-  double charge = 0;  // e
-};
-
-// What a read .gin gives the window beyond the structure: the job type of its keyword line, the name of its library
-// and its output lines (those whose first word begins with "outp"), which are written back as they stand.
-GulpJob GulpJobOfInput(std::string_view ginText);
-
 // The window's element table.
 struct GulpSettings {
   std::vector<GulpSpecies> species;
 };
+
+// A crude formal charge from the element's valence electrons v (filled d and f shells not counted): v up to 4, else
+// v - 8. Sodium 1, silicon 4, oxygen -2, chlorine -1; iron, with 8, gets 0.
+double GuessedGulpCharge(int atomicNumber);
+// Sets every species whose element is known to its guessed charge.
+void GuessGulpCharges(GulpSettings& settings);
 
 // The job keyword, the cell with "space N" and the asymmetric unit where a standard setting reproduces the atoms
 // (else every atom of the cell once, in "space 1"), or a molecule in Cartesian coordinates with its bonds; shells

@@ -8,22 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "readers/gulp/gulp_job.h"
+
 namespace osprey {
 
 enum class GulpPotentialOption { MoleculeScope = 1, BondScope = 2, EnergyUnits = 3, CutoffCorrection = 4 };
-
-// One potential. The values stay text, as typed: the cutoffs (inner, outer) for kinds with cutoffs, then the variant
-// marker "%d CH" and the check marker "%d CB" where the kind has them, then every parameter of the kind.
-struct GulpPotential {
-  int bodyCount = 2;   // 1 to 4
-  int kindIndex = 0;   // within the kinds of that body count
-  int valueCount = 0;  // parameters, plus 2 with cutoffs; the markers are not counted
-  std::vector<std::string> values;
-  std::vector<int> options;            // (GulpPotentialOption, value) pairs
-  std::vector<std::string> atomTypes;  // "O core", "O shel" or "O"; one for each body
-
-  bool operator==(const GulpPotential&) const = default;
-};
 
 struct GulpParameter {
   std::string_view label;  // as the editor shows it, with its unit

@@ -1,13 +1,15 @@
 // GULP input files: the first line holds the keywords; then options, each the first word of a line and known by its
-// first four letters in any case. Read here: "cell", "fractional"/"cartesian" blocks, "space", "origin" and the
-// charges of "species". Lines from "title" to "end" are text.
+// first four letters in any case. Read here: "cell", "fractional"/"cartesian" blocks, "space", "origin", "species",
+// "library" and "output". Lines from "title" to "end" are text. What is not structure is kept as the record's GulpJob.
 #include <map>
+#include <ranges>
 
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
 #include "geometry/crystal.h"
 #include "readers/gulp/gulp.h"
+#include "readers/gulp/gulp_job.h"
 
 namespace osprey {
 namespace {
@@ -43,6 +45,7 @@ struct GinReader {
     BondType type;
   };
   std::vector<Connect> connects;
+  GulpJob job;
 
   // "connect i j [single|resonant|...] [cell offsets]"
   void ReadConnect(std::string_view line) {
@@ -114,7 +117,9 @@ struct GinReader {
         return;
       }
       const bool isShell = hasKind && StartsWithIgnoringCase(words[1], "s");
-      speciesCharges[{std::string{words[0]}, isShell ? AtomKind::Shell : AtomKind::Core}] = *charge;
+      const AtomKind kind = isShell ? AtomKind::Shell : AtomKind::Core;
+      speciesCharges[{std::string{words[0]}, kind}] = *charge;
+      job.species.push_back({std::string{words[0]}, kind, *charge});
     }
   }
 
@@ -144,6 +149,10 @@ struct GinReader {
       ReadSpecies();
     } else if (option == "conn") {
       ReadConnect(line);
+    } else if (option == "outp") {
+      job.outputLines += std::string{Trim(line)} + "\n";
+    } else if (option == "libr") {
+      job.library = std::string{Trim(Tokens{StripComment(line, "#")}.Skip().Rest())};
     }
   }
 
@@ -171,6 +180,7 @@ struct GinReader {
     }
     CompleteGulpRecord(context, configuration);
     AddConnects();
+    context.record.source.inputSettings = job;
     if (configuration.cell)
       context.AddInfo(Sprintf("Spcgrp %s", std::string{GetSpaceGroupInfo(configuration.cell->setting.number).symbol}));
     sites.clear();
@@ -183,9 +193,23 @@ struct GinReader {
 
 }  // namespace
 
+GulpJobType GulpJobTypeOfKeywords(std::string_view keywords) {
+  const std::vector<std::string_view> words = SplitWords(keywords);
+  const auto has = [&](std::string_view keyword) {
+    return std::ranges::any_of(words, [&](std::string_view word) { return StartsWithIgnoringCase(word, keyword); });
+  };
+  return has("opti")   ? GulpJobType::Optimization
+         : has("md")   ? GulpJobType::MolecularDynamics
+         : has("sing") ? GulpJobType::SinglePoint
+                       : GulpJobType::Optimization;
+}
+
 void ReadGinFile(ReaderContext& context) {
-  context.lines.RequireFilledLine("the keyword line");  // the keywords: nothing here reads them
   GinReader reader{context};
+  // The first line that is not only a comment.
+  while (reader.job.keywords.empty())
+    reader.job.keywords = Trim(StripComment(context.lines.RequireFilledLine("the keyword line"), "#"));
+  reader.job.type = GulpJobTypeOfKeywords(reader.job.keywords);
   while (context.lines.ReadNextLine()) reader.Examine(context.lines.Line());
   reader.Complete(false);
 }

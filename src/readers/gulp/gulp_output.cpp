@@ -1,6 +1,7 @@
 // GULP output files. Each configuration's input section gives the atom count, the space group, the cell and the
 // asymmetric unit (with charges and occupancies); its output section may give final coordinates and a final cell.
-// The inputs of all configurations come first, then the outputs; each configuration becomes one structure.
+// The inputs of all configurations come first, then the outputs; each configuration becomes one structure. The
+// banner's keywords are kept as the records' GulpJob.
 #include <map>
 
 #include "base/numbers.h"
@@ -8,6 +9,7 @@
 #include "base/tokens.h"
 #include "geometry/crystal.h"
 #include "readers/gulp/gulp.h"
+#include "readers/gulp/gulp_job.h"
 
 namespace osprey {
 namespace {
@@ -84,7 +86,12 @@ class OutputReader {
   explicit OutputReader(ReaderContext& context) : context_{context} {}
 
   void Examine(std::string_view line) {
-    if (Contains(line, "Input for Configuration =")) {
+    if (!keywordsDone_ && !current_ && IsKeywordLine(line)) {
+      if (!job_.keywords.empty()) job_.keywords += ' ';
+      job_.keywords += Tokens{Trim(line).substr(1)}.Next();
+    } else if (!job_.keywords.empty() && Trim(line).starts_with("*****")) {
+      keywordsDone_ = true;  // the title box follows, whose lines may look the same
+    } else if (Contains(line, "Input for Configuration =")) {
       current_ = &configurations_[NumberAfter(line, "Configuration")];
     } else if (Contains(line, "Output for configuration")) {
       current_ = &configurations_[NumberAfter(line, "configuration")];
@@ -113,17 +120,27 @@ class OutputReader {
   }
 
   void Finish() {
+    job_.type = GulpJobTypeOfKeywords(job_.keywords);
     bool first = true;
     for (auto& [number, configuration] : configurations_) {
       if (configuration.sites.empty()) continue;
       if (!first) context_.BeginNextStructure();
       first = false;
       Complete(configuration);
+      context_.record.source.inputSettings = job_;
     }
     if (first) throw Error{"The GULP output lists no atoms."};
   }
 
  private:
+  // The banner explains each keyword of the run: "*  optimise     - perform optimisation run    *".
+  static bool IsKeywordLine(std::string_view line) {
+    line = Trim(line);
+    if (!line.starts_with("*  ") || !line.ends_with('*')) return false;
+    const std::vector<std::string_view> words = SplitWords(line.substr(1, line.size() - 2));
+    return words.size() >= 2 && words[1] == "-";
+  }
+
   bool IsCentred() const {
     const std::optional<SpaceGroupSetting> setting = ParseSpaceGroupText(current_->spaceText);
     return setting && !CentringTranslations(*setting).empty();
@@ -171,6 +188,8 @@ class OutputReader {
 
   ReaderContext& context_;
   std::map<int, OutputConfiguration> configurations_;
+  bool keywordsDone_ = false;
+  GulpJob job_;  // the keywords of the run; an output gives no library or output lines
   OutputConfiguration* current_ = nullptr;
 };
 

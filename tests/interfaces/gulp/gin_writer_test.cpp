@@ -105,13 +105,15 @@ TEST(GinWriter, MoleculeWithBondsSpeciesAndLibrary) {
   EXPECT_THAT(withPotentials, Not(HasSubstr("library")));
 }
 
-TEST(GinWriter, JobOfAReadInputIsKept) {
-  const GulpJob job = GulpJobOfInput(
-      "# a comment\nsingle conp\ncell\n4 4 4 90 90 90\nOUTPUT xyz final\nlibrary my lib.lib\noutp cif out.cif\n");
-  EXPECT_EQ(job.type, GulpJobType::SinglePoint);
-  EXPECT_EQ(job.library, "my lib.lib");
-  EXPECT_EQ(job.outputLines, "OUTPUT xyz final\noutp cif out.cif\n");
-  EXPECT_EQ(GulpJobOfInput("md conv\n").type, GulpJobType::MolecularDynamics);
+TEST(GinWriter, GuessedChargesFollowTheValenceElectrons) {
+  const std::pair<int, double> cases[] = {{11, 1}, {14, 4}, {8, -2}, {17, -1}, {26, 0}, {31, 3}, {56, 2}, {1, 1}};
+  for (const auto& [element, charge] : cases) EXPECT_EQ(GuessedGulpCharge(element), charge) << element;
+  // A species whose element is not known keeps its charge.
+  GulpSettings settings{{{"Na", AtomKind::Core, 0.9, 11}, {"O", AtomKind::Shell, -2.8, 8}, {"OW", AtomKind::Core, -0.8}}};
+  GuessGulpCharges(settings);
+  EXPECT_EQ(settings.species[0].charge, 1);
+  EXPECT_EQ(settings.species[1].charge, -2);
+  EXPECT_EQ(settings.species[2].charge, -0.8);
 }
 
 // A stand-in for GULP at a path with a blank and a ";", which a shell would split.

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "readers/gulp/gulp.h"
+#include "readers/gulp/gulp_job.h"
 #include "readers/open_text.h"
 
 namespace osprey {
@@ -54,6 +55,27 @@ TEST(GulpInput, CrystalIsExpandedWithShellsPairedAndCharges) {
     EXPECT_LT((shell->GetPosition(0) - atom.GetPosition(0)).Length(), 0.01);
   }
   EXPECT_THAT(record.source.infoText, HasSubstr("Spcgrp P4_2/mnm"));
+}
+
+TEST(GulpInput, RecordKeepsTheJob) {
+  const std::string text = ReplaceAll(kRutile, "opti conp\n", "# rutile\nsingle conp  # no fit\n") +
+                           "library /home/me/my libs/bush.lib  # the Ti-O set\n"
+                           "OUTPUT xyz final\noutp cif out.cif\nspecies\nTi core 2.5\n";
+  const molData record = OpenText("rutile.gin", text);
+  const auto* job = std::any_cast<GulpJob>(&record.source.inputSettings);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->keywords, "single conp");
+  EXPECT_EQ(job->type, GulpJobType::SinglePoint);
+  EXPECT_EQ(job->library, "/home/me/my libs/bush.lib");
+  EXPECT_EQ(job->outputLines, "OUTPUT xyz final\noutp cif out.cif\n");
+  const std::vector<GulpSpecies> species{
+      {"O", AtomKind::Shell, -1.96702}, {"Ti", AtomKind::Core, 2.196}, {"Ti", AtomKind::Core, 2.5}};
+  EXPECT_EQ(job->species, species);
+  EXPECT_TRUE(job->potentials.empty());  // a read input's potentials are the user's to enter again
+
+  EXPECT_EQ(GulpJobTypeOfKeywords("md conv"), GulpJobType::MolecularDynamics);
+  EXPECT_EQ(GulpJobTypeOfKeywords("conp OPTIMISE"), GulpJobType::Optimization);
+  EXPECT_EQ(GulpJobTypeOfKeywords("conp"), GulpJobType::Optimization);
 }
 
 TEST(GulpInput, OptionsAreFirstWordsAndBlockEndsAreExamined) {
@@ -207,6 +229,21 @@ TEST(GulpOutput, CentredCellCountsLatticePointsAndWrongCountsShowTheAsymmetricUn
   const molData wrong = OpenText("wrong.gout", GulpOutput("R -3 C", 7, constants, sites));
   EXPECT_EQ(Symbols(wrong), "Al O");
   EXPECT_THAT(wrong.source.infoText, HasSubstr("Only the asymmetric unit is shown"));
+}
+
+TEST(GulpOutput, RecordKeepsTheKeywordsOfTheBanner) {
+  const std::string banner =
+      "*  optimise     - perform optimisation run                                     *\n"
+      "*  conp         - constant pressure calculation                                *\n"
+      "********************************************************************************\n"
+      "*  rutile  - a title that reads like a keyword                                 *\n"
+      "********************************************************************************\n";
+  const molData record = OpenText("rutile.gout", banner + GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites));
+  const auto* job = std::any_cast<GulpJob>(&record.source.inputSettings);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->keywords, "optimise conp");
+  EXPECT_EQ(job->type, GulpJobType::Optimization);
+  EXPECT_TRUE(job->library.empty());
 }
 
 TEST(GulpOutput, EveryConfigurationOpensOnce) {

@@ -1,0 +1,34 @@
+#include "gui/app_fixture.h"
+
+namespace osprey {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+// The window starts from the job that the reader kept, not from the file, which is gone by then.
+TEST_F(AppTest, GulpWindowStartsFromTheReadJobAndGuessesCharges) {
+  const Path file = home.Write("rutile.gin",
+                               "single conp\ncell\n4.594 4.594 2.959 90 90 90\nfractional\n"
+                               "Ti core 0.0 0.0 0.0 2.196\nO core 0.3053 0.3053 0.0 -1.098\nspace\n136\n"
+                               "output xyz final\n");
+  Open(file);
+  std::filesystem::remove(file);
+  Send(Command::GulpModule);
+  wxTopLevelWindow& window = Window("GULP");
+  Click(window, "Make Inputfile");
+  const std::string input = TextOf(window);
+  EXPECT_TRUE(input.starts_with("single\n")) << input;
+  EXPECT_THAT(input, HasSubstr("\noutput xyz final\n"));
+  EXPECT_THAT(input, HasSubstr("Ti core 0.000000 0.000000 0.000000 2.196 "));
+
+  Click(window, "Guess Charges");
+  Click(window, "Make Inputfile");
+  const std::string guessed = TextOf(window);
+  EXPECT_THAT(guessed, HasSubstr("Ti core 0.000000 0.000000 0.000000 4 "));
+  EXPECT_THAT(guessed, HasSubstr("O core 0.305300 0.305300 0.000000 -2 "));
+  EXPECT_THAT(guessed, Not(HasSubstr("2.196")));
+}
+
+}  // namespace
+}  // namespace osprey
