@@ -9,6 +9,7 @@ namespace osprey {
 namespace {
 
 constexpr double kRadiusPerWeight = 10;  // in line widths
+constexpr double kCapitalHeight = 0.72;  // in font sizes
 
 class CurvePainter {
  public:
@@ -70,6 +71,29 @@ class CurvePainter {
     DrawClipped(points);
   }
 
+  // Upright texts to the right of their samples, reaching up from them but not out of the frame. Where two would
+  // overlap, the label of the higher sample stays, so that the strong lines of a pattern keep their names.
+  void DrawPointLabels() const {
+    const PlotRectangle& area = layout_.area();
+    const double size = layout_.style().TickTextSize();
+    const double gap = 0.25 * size;
+    std::vector<std::size_t> labelled;
+    for (std::size_t i = 0; i < std::min(points_.size(), curve_.pointLabels.size()); ++i) {
+      if (!curve_.pointLabels[i].empty() && area.Contains(points_[i])) labelled.push_back(i);
+    }
+    std::ranges::stable_sort(labelled, {}, [&](std::size_t i) { return points_[i].y; });
+    std::vector<double> taken;
+    for (const std::size_t i : labelled) {
+      const PlotPoint& point = points_[i];
+      if (std::ranges::any_of(taken, [&](double x) { return std::abs(x - point.x) < size; })) continue;
+      taken.push_back(point.x);
+      const std::string& text = curve_.pointLabels[i];
+      const double lowest = area.y.min + EstimateTextWidth(text, size) + gap;
+      const PlotPoint at{point.x + kCapitalHeight * size + gap, std::max(point.y - gap, lowest)};
+      surface_.DrawText({text, at, size, TextAnchor::Start, TextDirection::Up});
+    }
+  }
+
  private:
   PlotPoint Pixel(double x, double y) const {
     return layout_.DataToPixel(x + curve_.xShift, y + curve_.yShift, curve_.xAxis, curve_.yAxis);
@@ -123,6 +147,7 @@ void DrawCurve(PlotSurface& surface, const PlotCurve& curve, const PlotLayout& l
   }
   if (curve.style == CurveStyle::FatBand) painter.DrawFatBand();
   if (curve.showIntegral) painter.DrawIntegral();
+  painter.DrawPointLabels();
 }
 
 }  // namespace osprey
