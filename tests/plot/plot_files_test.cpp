@@ -13,7 +13,7 @@ std::vector<Plot> TwoPlots() {
       {.x = {0, 1, 2},
        .y = {-1, 0, 1},
        .weight = {1, 1, 0},
-       .pointLabels = {"", "(1 -1 0)", ""},
+       .pointLabels = {"", "", "(1 -1 0)"},
        .style = CurveStyle::FatBand,
        .weightColour = {1, 0, 0}}};
   bands.axes[PlotAxisId::X].tickLabels = {{0, "\u0393"}, {2, "X"}};

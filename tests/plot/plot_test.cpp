@@ -213,16 +213,23 @@ TEST(PlotPainter, JoinsNamesThatWouldTouch) {
 }
 
 TEST(PlotPainter, NamesLabelledSamplesBesideThemAndKeepsTheHigherWhereTheyMeet) {
-  Plot plot{.curves = {{.x = {0, 10, 20, 20.05, 30, 50},
-                        .y = {0, 100, 50, 10, 5, 40},
-                        .pointLabels = {"", "[1 1 1]", "[2 2 0]", "[2 0 0]", "[3 1 1]", "[4 0 0]"}}}};
+  Plot plot{.curves = {{.x = {0, 10, 20, 20.05, 25, 30, 38, 40, 50},
+                        .y = {0, 100, 50, 10, 0.01, 5, 20, 30, 40},
+                        .pointLabels = {"", "[1 1 1]", "[2 2 0]", "[2 0 0]", "[2 1 0]", "[3 1 1]", "[4 1 0]", "[3 3 1]",
+                                        "[4 0 0]"}}}};
   plot.axes[X].userRange = Interval{0, 40};
   plot.axes[Y].userRange = Interval{0, 100};
   const PlotLayout layout{plot};
   const RecordingSurface surface = Paint(plot);
   EXPECT_FALSE(surface.texts.contains("[2 0 0]"));  // under the stronger [2 2 0]
   EXPECT_FALSE(surface.texts.contains("[4 0 0]"));  // outside the range
+  EXPECT_FALSE(surface.texts.contains("[2 1 0]"));  // no line to be seen
   const double size = layout.style().TickTextSize();
+  // At the right edge the name moves to the left of its line, inside the frame.
+  const PlotText& edge = surface.texts.at("[3 3 1]");
+  EXPECT_LT(edge.at.x, layout.DataToPixel(40, 30).x);
+  EXPECT_GT(edge.at.x, layout.DataToPixel(40, 30).x - size);
+  EXPECT_FALSE(surface.texts.contains("[4 1 0]"));  // where that name went
   for (const auto& [name, x, y] : {std::tuple{"[2 2 0]", 20.0, 50.0}, {"[3 1 1]", 30.0, 5.0}}) {
     const PlotText& text = surface.texts.at(name);
     const PlotPoint sample = layout.DataToPixel(x, y);
