@@ -9,6 +9,7 @@ namespace osprey {
 namespace {
 
 constexpr double kRadiusPerWeight = 10;  // in line widths
+constexpr double kCapitalHeight = 0.72;  // in font sizes
 
 class CurvePainter {
  public:
@@ -70,6 +71,33 @@ class CurvePainter {
     DrawClipped(points);
   }
 
+  // Upright texts to the right of their samples, reaching up from them but not out of the frame. Where two would
+  // overlap, the label of the higher sample stays, so that the strong lines of a pattern keep their names; a sample
+  // that lies on the baseline, like a reflection that the structure extinguishes, draws no line to name.
+  void DrawPointLabels() const {
+    const PlotRectangle& area = layout_.area();
+    const double size = layout_.style().TickTextSize();
+    const double gap = 0.25 * size;
+    std::vector<std::size_t> labelled;
+    for (std::size_t i = 0; i < std::min(points_.size(), curve_.pointLabels.size()); ++i) {
+      const PlotPoint base = Pixel(curve_.x[i], 0);
+      const bool seen = std::hypot(points_[i].x - base.x, points_[i].y - base.y) >= 1;
+      if (!curve_.pointLabels[i].empty() && seen && area.Contains(points_[i])) labelled.push_back(i);
+    }
+    std::ranges::stable_sort(labelled, {}, [&](std::size_t i) { return points_[i].y; });
+    std::vector<double> taken;
+    for (const std::size_t i : labelled) {
+      const PlotPoint& point = points_[i];
+      const std::string& text = curve_.pointLabels[i];
+      const double lowest = area.y.min + EstimateTextWidth(text, size) + gap;
+      const double right = point.x + kCapitalHeight * size + gap;
+      const PlotPoint at{right > area.x.max ? point.x - gap : right, std::max(point.y - gap, lowest)};
+      if (std::ranges::any_of(taken, [&](double x) { return std::abs(x - at.x) < size; })) continue;
+      taken.push_back(at.x);
+      surface_.DrawText({text, at, size, TextAnchor::Start, TextDirection::Up});
+    }
+  }
+
  private:
   PlotPoint Pixel(double x, double y) const {
     return layout_.DataToPixel(x + curve_.xShift, y + curve_.yShift, curve_.xAxis, curve_.yAxis);
@@ -123,6 +151,7 @@ void DrawCurve(PlotSurface& surface, const PlotCurve& curve, const PlotLayout& l
   }
   if (curve.style == CurveStyle::FatBand) painter.DrawFatBand();
   if (curve.showIntegral) painter.DrawIntegral();
+  painter.DrawPointLabels();
 }
 
 }  // namespace osprey

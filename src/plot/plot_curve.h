@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/colour.h"
@@ -45,6 +46,7 @@ struct PlotCurve {
   std::vector<double> y;
   std::vector<double> integral;  // one a sample, or empty
   std::vector<double> weight;    // one a sample; only the two weighted styles need it
+  std::vector<std::string> pointLabels;  // one a sample, or empty; a text shown beside its sample, as a reflection
   // True for y(x). False for x(y), as in a density of states. It decides towards which axis the curve is filled, and
   // whether the integral is drawn against Y2 or against X2.
   bool integralAlongX = true;

@@ -69,6 +69,7 @@ std::vector<PlotCurve> BuildEnergyCurve(const PropertyItem& item, const PageSett
 PlotCurve ColumnCurve(const PropertySeries& series, double sigma) {
   PlotCurve curve{.x = series.x, .y = SmoothByIndex(series.y, sigma), .integral = series.integral};
   if (curve.integral.empty()) curve.ComputeIntegral();
+  if (series.pointLabels.size() == series.x.size()) curve.pointLabels = series.pointLabels;
   return curve;
 }
 

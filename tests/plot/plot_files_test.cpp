@@ -10,7 +10,12 @@ using testing::HasSubstr;
 std::vector<Plot> TwoPlots() {
   Plot bands{.title = "a) \\ (b BoundingBox, and a title far wider than its plot"};
   bands.curves = {
-      {.x = {0, 1, 2}, .y = {-1, 0, 1}, .weight = {1, 1, 0}, .style = CurveStyle::FatBand, .weightColour = {1, 0, 0}}};
+      {.x = {0, 1, 2},
+       .y = {-1, 0, 1},
+       .weight = {1, 1, 0},
+       .pointLabels = {"", "", "(1 -1 0)"},
+       .style = CurveStyle::FatBand,
+       .weightColour = {1, 0, 0}}};
   bands.axes[PlotAxisId::X].tickLabels = {{0, "\u0393"}, {2, "X"}};
   bands.axes[PlotAxisId::Y].title = "2\u03B8 (\u00C5) \u4E2D";
   Plot density{.number = 2};
@@ -50,6 +55,7 @@ TEST(PlotFiles, GhostscriptRunsThePostScriptAndItsInkLiesInTheBox) {
     EXPECT_THAT(text, HasSubstr("(a\\051 \\134 \\050b BoundingBox"));
     EXPECT_THAT(text, HasSubstr("CFS\n(G) "));
     EXPECT_THAT(text, HasSubstr("( \\050\\305\\051 ?) S"));
+    EXPECT_THAT(text, HasSubstr("(\\0501 -1 0\\051)"));
     RunPython(kCheckEps + "check(sys.argv[1])", {folder.Write("plot.eps", text)});
   }
 }

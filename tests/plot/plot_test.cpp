@@ -212,5 +212,39 @@ TEST(PlotPainter, JoinsNamesThatWouldTouch) {
   EXPECT_THAT(Paint(plot).texts, ElementsAre(testing::Key("L"), testing::Key("U|K")));
 }
 
+TEST(PlotPainter, NamesLabelledSamplesBesideThemAndKeepsTheHigherWhereTheyMeet) {
+  Plot plot{.curves = {{.x = {0, 10, 20, 20.05, 25, 30, 38, 40, 50},
+                        .y = {0, 100, 50, 10, 0.01, 5, 20, 30, 40},
+                        .pointLabels = {"", "[1 1 1]", "[2 2 0]", "[2 0 0]", "[2 1 0]", "[3 1 1]", "[4 1 0]", "[3 3 1]",
+                                        "[4 0 0]"}}}};
+  plot.axes[X].userRange = Interval{0, 40};
+  plot.axes[Y].userRange = Interval{0, 100};
+  const PlotLayout layout{plot};
+  const RecordingSurface surface = Paint(plot);
+  EXPECT_FALSE(surface.texts.contains("[2 0 0]"));  // under the stronger [2 2 0]
+  EXPECT_FALSE(surface.texts.contains("[4 0 0]"));  // outside the range
+  EXPECT_FALSE(surface.texts.contains("[2 1 0]"));  // no line to be seen
+  const double size = layout.style().TickTextSize();
+  // At the right edge the name moves to the left of its line, inside the frame.
+  const PlotText& edge = surface.texts.at("[3 3 1]");
+  EXPECT_LT(edge.at.x, layout.DataToPixel(40, 30).x);
+  EXPECT_GT(edge.at.x, layout.DataToPixel(40, 30).x - size);
+  EXPECT_FALSE(surface.texts.contains("[4 1 0]"));  // where that name went
+  for (const auto& [name, x, y] : {std::tuple{"[2 2 0]", 20.0, 50.0}, {"[3 1 1]", 30.0, 5.0}}) {
+    const PlotText& text = surface.texts.at(name);
+    const PlotPoint sample = layout.DataToPixel(x, y);
+    EXPECT_EQ(text.direction, TextDirection::Up);
+    EXPECT_EQ(text.anchor, TextAnchor::Start);
+    EXPECT_GT(text.at.x, sample.x);
+    EXPECT_LT(text.at.x, sample.x + size * 1.5);
+    EXPECT_LT(text.at.y, sample.y);
+    EXPECT_GT(text.at.y, sample.y - size);
+  }
+  // The strongest line reaches the frame, so its name runs down beside it instead of out of the plot.
+  const PlotText& top = surface.texts.at("[1 1 1]");
+  EXPECT_GE(top.at.y - EstimateTextWidth(top.text, size), layout.area().y.min);
+  EXPECT_LT(top.at.y, layout.DataToPixel(0, 0).y);
+}
+
 }  // namespace
 }  // namespace osprey

@@ -157,6 +157,19 @@ TEST_F(PropertyTest, LineSpectraAreBroadenedInWavenumbers) {
   EXPECT_THAT(BroadenLines({.x = {1}, .y = {0}}, {0, 2}, 10).y, testing::Each(0));
 }
 
+TEST_F(PropertyTest, ReflectionsKeepTheirNamesThroughSmoothing) {
+  PropertyItem item{.type = Diffraction};
+  std::vector<PropertySeries>& series = item.record.AddDataSet("Intensity", 2, 1).series;
+  series[0] = {.x = {0, 28.44, 47.3}, .y = {0, 100, 67}, .pointLabels = {"", "[1 1 1]", "[2 2 0]"}};
+  series[1] = {.x = {0, 1}, .y = {0, 1}, .pointLabels = {"[1 0 0]"}};
+  Add(item).settings.smooth = true;
+  const Plot plot = FirstPlot();
+  ASSERT_EQ(plot.curves.size(), 2);
+  EXPECT_THAT(plot.curves[0].pointLabels, ElementsAre("", "[1 1 1]", "[2 2 0]"));
+  EXPECT_THAT(plot.curves[0].x, ElementsAre(0, 28.44, 47.3));
+  EXPECT_TRUE(plot.curves[1].pointLabels.empty());  // a list that does not match its points names none
+}
+
 TEST_F(PropertyTest, BandSegmentsJoinWhereTheyRepeatAPoint) {
   PropertyItem item = Bands({"G X", "X M", "M K", "U L"});
   item.record.dataSets[1].series[0].factor = 1.5;
