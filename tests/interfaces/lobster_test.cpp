@@ -1,15 +1,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <fstream>
+#include <thread>
 
 #include "base/error.h"
 #include "base/text_file_reader.h"
+#include "geometry/measure.h"
 #include "interfaces/lobster/icohp_bond.h"
 #include "interfaces/lobster/lobsterin.h"
-#include "geometry/measure.h"
-#include "loader/load_file.h"
 #include "interfaces/lobster/results.h"
+#include "loader/load_file.h"
 #include "scene/camera.h"
 #include "support/test_support.h"
 
@@ -206,6 +209,20 @@ TEST(LobsterRun, StartsWithoutAShellInTheFolderWithTheThreadCount) {
   // a command that is no file is split into words
   EXPECT_THAT(LobsterRunRequest("mpirun -np 4 lobster", 2, folder).arguments, ElementsAre("mpirun", "-np", "4", "lobster"));
   EXPECT_THAT([&] { LobsterRunRequest(".", 2, folder); }, FailsWith("no path for LOBSTER executable"));
+}
+
+// The stub writes its process number and then waits far longer than any test runs.
+TEST(LobsterRun, BatchrunReturnsWhileLobsterStillRuns) {
+  TemporaryFolder folder;
+  const Path stub = folder.Write("lobster", "#!/bin/sh\necho $$ > pid.tmp\nmv pid.tmp pid\nexec sleep 30\n");
+  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+  EXPECT_EQ(RunLobster(LobsterRunRequest(stub.string(), 1, folder.path()), LobsterRunMode::Batch), std::nullopt);
+
+  // Waits for the stub to have started; a run that had been waited for would long have ended here.
+  while (!FileExists(folder / "pid")) std::this_thread::yield();
+  const pid_t id = static_cast<pid_t>(std::stol(ReadWholeFile(folder / "pid")));
+  EXPECT_EQ(kill(id, 0), 0) << "LOBSTER no longer runs";
+  kill(id, SIGTERM);
 }
 
 }  // namespace
