@@ -1,14 +1,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <fstream>
+#include <thread>
 
 #include "base/error.h"
 #include "base/text_file_reader.h"
+#include "geometry/measure.h"
 #include "interfaces/lobster/icohp_bond.h"
 #include "interfaces/lobster/lobsterin.h"
-#include "loader/load_file.h"
 #include "interfaces/lobster/results.h"
+#include "loader/load_file.h"
+#include "scene/camera.h"
 #include "support/test_support.h"
 
 namespace osprey {
@@ -206,6 +211,20 @@ TEST(LobsterRun, StartsWithoutAShellInTheFolderWithTheThreadCount) {
   EXPECT_THAT([&] { LobsterRunRequest(".", 2, folder); }, FailsWith("no path for LOBSTER executable"));
 }
 
+// The stub writes its process number and then waits far longer than any test runs.
+TEST(LobsterRun, BatchrunReturnsWhileLobsterStillRuns) {
+  TemporaryFolder folder;
+  const Path stub = folder.Write("lobster", "#!/bin/sh\necho $$ > pid.tmp\nmv pid.tmp pid\nexec sleep 30\n");
+  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+  EXPECT_EQ(RunLobster(LobsterRunRequest(stub.string(), 1, folder.path()), LobsterRunMode::Batch), std::nullopt);
+
+  // Waits for the stub to have started; a run that had been waited for would long have ended here.
+  while (!FileExists(folder / "pid")) std::this_thread::yield();
+  const pid_t id = static_cast<pid_t>(std::stol(ReadWholeFile(folder / "pid")));
+  EXPECT_EQ(kill(id, 0), 0) << "LOBSTER no longer runs";
+  kill(id, SIGTERM);
+}
+
 }  // namespace
 }  // namespace osprey
 
@@ -240,6 +259,36 @@ TEST(IcohpBond, DrawsThePairsOfTheRealSample) {
   const Path folder{"/work/shared/samples/vasp/NaCl-lobster"};
   if (!FileExists(folder / "CONTCAR")) GTEST_SKIP() << "no sample";
   ExpectBondsOfList(folder / "CONTCAR", folder / "ICOHPLIST.lobster");
+}
+
+// Whether every atom shown lies inside a square view of the record.
+bool ShownWhole(const molData& record) {
+  constexpr int kPixels = 800;
+  const Camera camera = MakeCamera(record.view, record.view.extent, {kPixels, kPixels}, false);
+  for (const AtomRecord& atom : record.atoms) {
+    if (!atom.IsShown(record.Frame())) continue;
+    const Pixel pixel = camera.Project(PositionInFrame(record, atom, record.Frame()));
+    if (pixel.x < 0 || pixel.x > kPixels || pixel.y < 0 || pixel.y > kPixels) return false;
+  }
+  return true;
+}
+
+TEST(IcohpBond, TheExtendedCrystalIsShownWhole) {
+  // The only translation beyond 0 .. 1 is 0 2 0: the crystal grows along b alone.
+  IcohpList list{.hasTranslation = true, .greatest = {1, 2, 1}};
+  list.rows.push_back({.number = 1, .atomA = "Na1", .atomB = "Cl5", .translation = {0, 2, 0}});
+  struct Case {
+    double zoom, expected;
+  };
+  for (const Case c : {Case{0.5, 0.5}, Case{1, 1}, Case{3, 1}}) {
+    molData record = LoadFile(FixturePath("lobster/rocksalt/POSCAR"), {}).at(0)->Current();
+    record.view.zoom = c.zoom;
+    const double width = record.view.extent.Size().y;
+    ShowIcohpBond(record, list, list.rows[0]);
+    EXPECT_GT(record.view.extent.Size().y, 2 * width) << "the view's box follows the crystal";
+    EXPECT_DOUBLE_EQ(record.view.zoom, c.expected) << c.zoom;
+    EXPECT_TRUE(ShownWhole(record)) << c.zoom;
+  }
 }
 
 TEST(IcohpBond, AMissingAtomChangesNothing) {

@@ -373,8 +373,8 @@ class LobsterWindow : public ToolWindow {
   void BuildCommands(Form buttons) {
     buttons.Button("Apply", [this] { RewritePreview(); });
     buttons.Button("Save", [this] { Save(); });
-    buttons.Button("Run LOBSTER", [this] { Run(true); });
-    buttons.Button("Batchrun LOBSTER", [this] { Run(false); });
+    buttons.Button("Run LOBSTER", [this] { Run(LobsterRunMode::Wait); });
+    buttons.Button("Batchrun LOBSTER", [this] { Run(LobsterRunMode::Batch); });
     buttons.Button("Close", [this] { Hide(); });
   }
 
@@ -384,17 +384,12 @@ class LobsterWindow : public ToolWindow {
     ShowMessage("Saved as " + path.string() + "!");
   }
 
-  void Run(bool wait) {
+  void Run(LobsterRunMode mode) {
     if (AskYesNo(this, "Save new lobsterin before running LOBSTER?", "Save?")) Save();
     const std::string executable = context().preferences().GetPathOfKind(PathKind::LobsterBin);
-    ChildProcess child{LobsterRunRequest(executable, threads_, folder_)};
-    if (wait) {
-      const ProcessResult result = child.Wait();
-      if (result.status != 0)
-        ShowMessage(fmt::sprintf("LOBSTER ended with exit status %d.\n%s", result.status, result.errors));
-    } else {
-      child.Detach();
-    }
+    const std::optional<ProcessResult> result = RunLobster(LobsterRunRequest(executable, threads_, folder_), mode);
+    if (result && result->status != 0)
+      ShowMessage(fmt::sprintf("LOBSTER ended with exit status %d.\n%s", result->status, result->errors));
     results_ = ScanLobsterResults(folder_);
     property_ = 0;
   }

@@ -34,6 +34,9 @@ void ExtendOverTranslations(molData& record, const IcohpList& list) {
     range.max[axis] = std::max(range.max[axis], static_cast<double>(1 - list.least[axis]));
   }
   MakeSupercell(record, range);
+  // Zoom 1 fits the view to the box around what is drawn, which the supercell has just widened: the grown crystal
+  // is framed as the cell was. Only a view zoomed in further would cut it off, so that comes back to 1.
+  record.view.zoom = std::min(record.view.zoom, 1.0);
 }
 
 }  // namespace

@@ -137,4 +137,11 @@ ProcessRequest LobsterRunRequest(const std::string& executable, int threads, con
   return request;
 }
 
+std::optional<ProcessResult> RunLobster(const ProcessRequest& request, LobsterRunMode mode) {
+  ChildProcess child{request};
+  if (mode == LobsterRunMode::Wait) return child.Wait();
+  child.Detach();
+  return std::nullopt;
+}
+
 }  // namespace osprey

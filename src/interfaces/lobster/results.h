@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,12 @@ bool IsWaveFunctionGrid(const Path& file);
 // The LOBSTER run: `executable` is a file, or a command such as "mpirun -np 4 lobster" split into words; the child
 // runs in `folder` with OMP_NUM_THREADS set, and never through a shell.
 ProcessRequest LobsterRunRequest(const std::string& executable, int threads, const Path& folder);
+
+enum class LobsterRunMode {
+  Wait,   // "Run LOBSTER": the result once LOBSTER has ended
+  Batch,  // "Batchrun": returns as LOBSTER starts, which then outlives the dialog and the program
+};
+// Throws when LOBSTER cannot be started.
+std::optional<ProcessResult> RunLobster(const ProcessRequest& request, LobsterRunMode mode);
 
 }  // namespace osprey

@@ -85,6 +85,12 @@ std::vector<IsoDataSet> LoadLobsterGrid(const GridSource& source, const molData&
   return {ReadLobsterWaveFunction(lines, progress)};
 }
 
+void AddLobsterGrids(ReaderContext& context, const std::vector<Path>& files) {
+  for (const char* prefix : {"PAWWaveFunctionPlotOf", "LCAOWaveFunction"})
+    for (const Path& file : files)
+      if (file.filename().string().starts_with(prefix) && IsUsableFile(file)) context.AddGrid({file, GridType::Lobster});
+}
+
 void AddLobsterCompanions(ReaderContext& context) {
   if (context.file.empty()) return;
   const Path folder = context.file.parent_path();
@@ -96,9 +102,7 @@ void AddLobsterCompanions(ReaderContext& context) {
       ShowMessage(Sprintf("%s is left out: %s", ToUtf8(charges.filename().string()), problem.what()));
     }
   }
-  for (const char* prefix : {"PAWWaveFunctionPlotOf", "LCAOWaveFunction"})
-    for (const Path& file : FolderEntries(folder))
-      if (file.filename().string().starts_with(prefix) && IsUsableFile(file)) context.AddGrid({file, GridType::Lobster});
+  AddLobsterGrids(context, FolderEntries(folder));
 }
 
 }  // namespace osprey

@@ -19,6 +19,9 @@ void ReadLobsterCharges(const Path& path, molData& record);
 IsoDataSet ReadLobsterWaveFunction(TextFileReader& lines, const Progress& progress);
 std::vector<IsoDataSet> LoadLobsterGrid(const GridSource& source, const molData& record, const Progress& progress);
 
+// The wave-function grids among `files`, "PAWWaveFunctionPlotOf*" before "LCAOWaveFunction*", in the order of `files`.
+void AddLobsterGrids(ReaderContext& context, const std::vector<Path>& files);
+
 // CHARGE.lobster and the wave-function grids ("PAWWaveFunctionPlotOf*", "LCAOWaveFunction*") beside the file read.
 // One that cannot be read gives a warning, not a failure.
 void AddLobsterCompanions(ReaderContext& context);

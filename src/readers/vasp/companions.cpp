@@ -83,10 +83,9 @@ void AddGridsOfFolder(ReaderContext& context, std::string_view role) {
     GridType type;
     std::string_view role;
   };
-  constexpr GridFiles kGridFiles[] = {
-      {"ELFCAR", GridType::Elfcar, "ELFCAR"},
-      {"PAWWaveFunctionPlotOf", GridType::Lobster, "ELFCAR"},
-      {"LCAOWaveFunction", GridType::Lobster, "ELFCAR"},
+  // LOBSTER's wave functions follow the ELFCAR and go with it when a single kind is asked for.
+  constexpr GridFiles kElfcar{"ELFCAR", GridType::Elfcar, "ELFCAR"};
+  constexpr GridFiles kLaterGrids[] = {
       {"CHGCAR", GridType::Chgcar, "CHGCAR"},
       {"LOCPOT", GridType::Locpot, "LOCPOT"},
       {"PARCHG", GridType::Chgcar, "PARCHG"},
@@ -95,7 +94,7 @@ void AddGridsOfFolder(ReaderContext& context, std::string_view role) {
   if (context.file.empty()) return;
   const bool everyKind = role.empty() || role == "POSCAR" || role == "CONTCAR";
   const std::vector<Path> files = FolderEntries(context.file.parent_path());
-  for (const GridFiles& kind : kGridFiles) {
+  const auto addKind = [&](const GridFiles& kind) {
     for (const Path& file : files) {
       const std::string name = file.filename().string();
       const bool named = kind.type == GridType::Chg ? name == kind.prefix : name.starts_with(kind.prefix);
@@ -104,7 +103,10 @@ void AddGridsOfFolder(ReaderContext& context, std::string_view role) {
       if (((named && (everyKind || role == kind.role)) || opened) && IsUsableFile(file))
         context.AddGrid({file, kind.type});
     }
-  }
+  };
+  addKind(kElfcar);
+  if (everyKind || role == kElfcar.role) AddLobsterGrids(context, files);
+  for (const GridFiles& kind : kLaterGrids) addKind(kind);
   AddModuleLines(context);
 }
 

@@ -259,6 +259,29 @@ TEST(VaspGrid, AGridFileWhoseCountsCannotFitIsRefusedWhenOpened) {
   }
 }
 
+std::vector<std::string> PageFiles(const molData& record) {
+  std::vector<std::string> files;
+  for (const SurfacePage& page : record.surfacePages) files.push_back(page.source.file.filename().string());
+  return files;
+}
+
+TEST(VaspGrid, TheFolderGridsAreListedInTheirOrderAndByTheRoleOfTheFileOpened) {
+  const TemporaryFolder folder;
+  // Without a line of species, as VASP 4 wrote it, a grid file brings only grids of its own kind.
+  folder.Write("POTCAR", kPotcar);
+  const std::string grid = ReplaceAll(kPoscar, "K_sv Br/1a2b3c\n", "") + "\n 1 2 2\n 8 24 16\n 16\n";
+  const std::string wave = "#lobster Spin 1 Kpoint 1 band 1 2 2 2\n";
+  for (const char* name : {"CHG", "CHGCAR", "LCAOWaveFunction1", "LOCPOT", "PARCHG", "PAWWaveFunctionPlotOf2",
+                           "PAWWaveFunctionPlotOf1", "ELFCAR"})
+    folder.Write(name, std::string{name}.find("Wave") == std::string::npos ? grid : wave);
+  EXPECT_THAT(PageFiles(Open(folder.Write("POSCAR", kPoscar))),
+              ElementsAre("ELFCAR", "PAWWaveFunctionPlotOf1", "PAWWaveFunctionPlotOf2", "LCAOWaveFunction1", "CHGCAR",
+                          "LOCPOT", "PARCHG", "CHG"));
+  EXPECT_THAT(PageFiles(Open(folder / "ELFCAR")),
+              ElementsAre("ELFCAR", "PAWWaveFunctionPlotOf1", "PAWWaveFunctionPlotOf2", "LCAOWaveFunction1"));
+  EXPECT_THAT(PageFiles(Open(folder / "CHGCAR")), ElementsAre("CHGCAR"));
+}
+
 TEST(VaspGrid, ALobsterGridSpansItsOwnPoints) {
   std::string text = "#lobster 3.2.0 a b c d e 2 2 3\n";
   for (int n = 0; n < 12; ++n) text += Sprintf("%d %d %g 0 %d 0\n", n / 6 * 4, n / 3 % 2 * 4, n % 3 * 2.5, n);
