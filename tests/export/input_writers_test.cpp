@@ -40,6 +40,36 @@ def read(path):
                           1e-6);
 }
 
+// Our own reader of pw.x inputs takes back what the export writes: the cell and every atom of it.
+TEST(InputWriters, EspressoIsReadBackByOurReader) {
+  const molData monoclinic = MakeCrystal(CellRecord{CellConstants{6.1, 3.9, 5.2, 90, 104, 90}}, "C 1 2/m 1",
+                                         {{12, {}}, {8, {0.31, 0, 0.22}}});
+  for (const molData& crystal : {RockSalt(), monoclinic}) {
+    const molData read = OpenText("espresso.in", Written(With(WriteEspressoInput), crystal));
+    const CellConstants& k = read.cell->Constants();
+    const CellConstants& expected = crystal.cell->Constants();
+    EXPECT_NEAR(k.a, expected.a, 1e-6);
+    EXPECT_NEAR(k.c, expected.c, 1e-6);
+    EXPECT_NEAR(k.beta, expected.beta, 1e-6);
+    // Every atom of the cell, each at one written place, modulo the lattice, and no more.
+    const auto inCell = [](const molData& record, const AtomRecord& atom) {
+      const Vector3 f = record.cell->ToFractional(atom.GetPosition(record.Frame()));
+      return f.x < 1 - 1e-6 && f.y < 1 - 1e-6 && f.z < 1 - 1e-6 && f.x > -1e-6 && f.y > -1e-6 && f.z > -1e-6;
+    };
+    EXPECT_EQ(std::ranges::count_if(read.atoms, [&](const AtomRecord& a) { return inCell(read, a); }),
+              std::ranges::count_if(crystal.atoms, [&](const AtomRecord& a) { return inCell(crystal, a); }));
+    for (const AtomRecord& atom : crystal.atoms) {
+      if (!inCell(crystal, atom)) continue;
+      const Vector3 f = crystal.cell->ToFractional(atom.GetPosition(crystal.Frame()));
+      const bool found = std::ranges::any_of(read.atoms, [&](const AtomRecord& other) {
+        const Vector3 d = read.cell->ToFractional(other.GetPosition(read.Frame())) - f;
+        return other.element == atom.element && read.cell->ToCartesian(d - Round(d)).Length() < 1e-6;
+      });
+      EXPECT_TRUE(found) << atom.element << " at " << f.x << " " << f.y << " " << f.z;
+    }
+  }
+}
+
 TEST(InputWriters, Siesta) {
   for (const bool direct : {true, false}) {
     ExpectEveryCellSurvives(With(WriteSiestaFdf, {.direct = direct}), R"(
