@@ -128,7 +128,7 @@ TEST(Report, OrbitalLabelsLookupAndRanges) {
   BuildOrbitalLookupTable(iron);
   EXPECT_EQ(MapOrbNumToName(iron, 2), "FE(  1) 3dxy");
   EXPECT_EQ(MapOrbNumToName(iron, 1), "FE(  1) 3z2");
-  EXPECT_EQ(CenterTextString(run, "abc", 18), std::string(7, ' ') + "abc" + std::string(9, ' '));
+  EXPECT_EQ(CenterTextString(run, "abc", 18), "       abc         ");  // 7 blanks before, 9 after
 }
 
 TEST(Report, MatrixBlocksFitTheLineWidth) {

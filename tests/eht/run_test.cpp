@@ -287,7 +287,9 @@ TEST(Run, CutAndGarbledJobsEndCleanly) {
         pieces[w] = absurd;
         garbled[line] = Join(pieces, " ");
         const EhtResult result = RunEhtJob(garbled, StandardEhtParameters(), {});
-        if (result.ok) EXPECT_THAT(Joined(result.report), HasSubstr("#Num_Orbitals:"));
+        if (result.ok) {
+          EXPECT_THAT(Joined(result.report), HasSubstr("#Num_Orbitals:"));
+        }
       }
     }
   }

@@ -161,9 +161,13 @@ TEST(CellOverlaps, CutOffsFormsAndZeroedPairs) {
   // Home cell: only the rows of the second atom against the columns of the first.
   EhtRun run = TwoAtoms(1.0, 10);
   CalcCellOverlaps(run, block, true, {0, 0, 0});
-  for (int i = 0; i < 17; ++i)
-    for (int j = 0; j < 17; ++j)
-      if (!(i >= 1 && j == 0)) EXPECT_EQ(block[i * 17 + j], 0.0) << i << " " << j;
+  for (int i = 0; i < 17; ++i) {
+    for (int j = 0; j < 17; ++j) {
+      if (!(i >= 1 && j == 0)) {
+        EXPECT_EQ(block[i * 17 + j], 0.0) << i << " " << j;
+      }
+    }
+  }
   EXPECT_NE(block[1 * 17 + 0], 0.0);
   // A pair exactly at the cut-off is filled, one just beyond it is not.
   run.details.rho = r;

@@ -54,8 +54,8 @@ TEST_F(CrystalEntryTest, BismuthIsTheSameCrystalOnEitherAxes) {
 // All distances between the atoms shown: they do not change when the same crystal is given on other axes.
 std::vector<double> SortedDistances(const molData& record) {
   std::vector<double> distances;
-  for (std::size_t i = 0; i < record.atoms.size(); ++i) {
-    for (std::size_t j = i + 1; j < record.atoms.size(); ++j) {
+  for (int i = 0; i < record.atoms.size(); ++i) {
+    for (int j = i + 1; j < record.atoms.size(); ++j) {
       distances.push_back((record.atoms[i].GetPosition(0) - record.atoms[j].GetPosition(0)).Length());
     }
   }

@@ -70,7 +70,9 @@ void ExpectLines(const std::vector<Line>& lines, const std::vector<Line>& expect
     const Line* found = LineAt(lines, line.twoTheta);
     ASSERT_NE(found, nullptr);
     EXPECT_NEAR(found->intensity, line.intensity, 1);
-    if (!line.label.empty()) EXPECT_EQ(found->label, line.label);
+    if (!line.label.empty()) {
+      EXPECT_EQ(found->label, line.label);
+    }
   }
 }
 

@@ -77,7 +77,7 @@ TEST(OrbitalShapes, TheTableOfKindsForEverySignAndNegationSwapsEveryColour) {
 TEST(OrbitalShapes, InPlaneShapesAreTheOnAxisShapesTurned) {
   const Vector3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
   for (const double s : {0.5, -0.5, 0.1, 0.0}) {
-    for (const auto [a, b] : std::vector<std::pair<double, double>>{{0.3, 0.4}, {-0.3, 0.4}, {0.3, -0.4}, {-0.3, -0.4}}) {
+    for (const auto& [a, b] : std::vector<std::pair<double, double>>{{0.3, 0.4}, {-0.3, 0.4}, {0.3, -0.4}, {-0.3, -0.4}}) {
       SCOPED_TRACE(testing::PrintToString(std::tuple{s, a, b}));
       const double angle = std::atan2(b, a), length = std::hypot(a, b);
       for (const auto& [plane, first, second] : {std::tuple{1, x, y}, std::tuple{3, y, z}}) {

@@ -192,7 +192,9 @@ TEST(MolecularLog, GaussianAndGamessSamplesAgreeWithCclib) {
     for (std::size_t i = 0; i < log.atoms.size(); ++i) {
       EXPECT_EQ(record.atoms[i].element, log.atoms[i].first) << i;
       EXPECT_THAT(record.atoms[i].GetPosition(frame), IsNear(log.atoms[i].second, 1e-5)) << i;
-      if (!log.charges.empty()) EXPECT_NEAR(record.atoms[i].GetCharge(frame), log.charges[i], 1e-6) << i;
+      if (!log.charges.empty()) {
+        EXPECT_NEAR(record.atoms[i].GetCharge(frame), log.charges[i], 1e-6) << i;
+      }
     }
     if (!log.modes.empty())
       ExpectSameModes(record.vibrations.at(0).modes, log.modes, !log.name.starts_with("gamess-uk"));
