@@ -15,8 +15,6 @@
 namespace osprey {
 namespace {
 
-constexpr char kDiscardText[] = "Atom Build in Progress.\nDo you want to discard this?";
-
 class AtomBuilderWindow : public ToolWindow, public ViewPickReceiver {
  public:
   explicit AtomBuilderWindow(const ToolContext& context) : ToolWindow{context} {
@@ -100,7 +98,7 @@ class AtomBuilderWindow : public ToolWindow, public ViewPickReceiver {
   void OnLineActivated() {
     const std::optional<int> row = list_->SelectedRow();
     if (!row) return;
-    if (builder_.LineInProgress() && !AskYesNo(this, kDiscardText)) return;
+    if (builder_.LineInProgress() && !AskYesNo(this, kDiscardBuildText)) return;
     builder_.LoadLine(record(), *row);
   }
 

@@ -9,6 +9,8 @@ namespace osprey {
 inline constexpr int kZMatrixEditorCommand = 6734;
 // And accepts the line with the defaults of the element table on this one.
 inline constexpr int kAcceptWithDefaultsCommand = 6623;
+// Either builder asks this before it lets a half-built line go.
+inline constexpr char kDiscardBuildText[] = "Atom Build in Progress.\nDo you want to discard this?";
 
 void RegisterAtomBuilder(ToolWindows& windows);
 void RegisterZMatrixBuilder(ToolWindows& windows);

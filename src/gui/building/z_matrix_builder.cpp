@@ -20,8 +20,6 @@
 namespace osprey {
 namespace {
 
-constexpr char kDiscardText[] = "Atom Build in Progress.\nDo you want to discard this?";
-
 class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
  public:
   explicit ZMatrixBuilder(const ToolContext& context) : ToolWindow{context} {
@@ -164,7 +162,7 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
   void LoadLine(ZMatrixPageState& state) {
     const std::optional<int> row = state.lineList->SelectedRow();
     if (!row || *row >= std::ssize(Lines(state))) return;
-    if ((state.changing || state.activeFragment) && !AskYesNo(this, kDiscardText)) return;
+    if ((state.changing || state.activeFragment) && !AskYesNo(this, kDiscardBuildText)) return;
     const ZMatrix& lines = Lines(state);
     state.changing = true;
     state.lineIndex = *row;

@@ -511,13 +511,19 @@ bool Listed(const std::vector<int>& elements, int element) {
   return std::ranges::find(elements, element) != elements.end();
 }
 
-Search Prepare(const molData& record, const PolyhedronRequest& request, bool exhaustive) {
+// A search with the request's distances, before any corner is gathered.
+Search StartSearch(const molData& record, const PolyhedronRequest& request, bool exhaustive) {
   Search s{.record = record, .request = request, .frame = record.Frame()};
   s.tol = request.tolerance;
   s.minDist2 = request.minDist * request.minDist;
   s.maxDist2 = request.maxDist * request.maxDist;
   s.maxEdge2 = 2 * s.maxDist2;
   s.exhaustive = exhaustive;
+  return s;
+}
+
+Search Prepare(const molData& record, const PolyhedronRequest& request, bool exhaustive) {
+  Search s = StartSearch(record, request, exhaustive);
   for (const AtomRecord& atom : record.atoms) {
     if (!atom.IsShown(s.frame)) continue;
     if (Listed(request.cornerElements, atom.element)) {
@@ -634,12 +640,7 @@ int RemovePolyhedra(molData& record, const PolyhedronRequest& request) {
 std::optional<Polyhedron> PolyhedronOfPicked(const molData& record, const PolyhedronRequest& request) {
   PolyhedronRequest picked = request;
   picked.centreMode = CentreMode::All;
-  Search s{.record = record, .request = picked, .frame = record.Frame()};
-  s.tol = request.tolerance;
-  s.minDist2 = request.minDist * request.minDist;
-  s.maxDist2 = request.maxDist * request.maxDist;
-  s.maxEdge2 = 2 * s.maxDist2;
-  s.exhaustive = true;
+  Search s = StartSearch(record, picked, true);
   for (const AtomRecord& atom : record.atoms)
     if (atom.picked) {
       s.ids.push_back(atom.id);
