@@ -97,6 +97,7 @@ TEST_F(CorvidWindow, SetUpWritesWhatWasTypedForRutile) {
             "METALLSHIELD\n1.5 2 0.5 dynamic 50\n"
             "MAXCHARGE 1\nTi 2.500000\nCHARGE 1\nO -1.25\n");
   EXPECT_FALSE(IsWindowShown("Corvid: "));
+  EXPECT_FALSE(IsWindowShown("RDF Calc"));  // its windows go with it
   EXPECT_EQ(user.fileRequests.back().title, "Save Input-File");
 }
 
@@ -106,6 +107,10 @@ TEST_F(CorvidWindow, BuildRefusesAnUnwritablePairAndStaysOpen) {
   wxTopLevelWindow& module = Window("Corvid: ");
   Click(module, "Interactions");
   wxTopLevelWindow& pairs = Window("Interaction");
+  Click(pairs, "NEW");
+  EXPECT_EQ(user.messages.back(), "Select Atom Sort A First!\n");
+  Click(pairs, "Accept");
+  EXPECT_EQ(user.messages.back(), "Pick Atom Sort A and B and press NEW first!\n");
   PickPair(pairs, "Ti", "O");
   Choose(pairs, "Type:", "LJ126");
   Type(pairs, "Parameter 1", "3.2");

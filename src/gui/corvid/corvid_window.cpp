@@ -115,6 +115,13 @@ class CorvidSimModule : public ToolWindow {
 
   void RefreshSorts() { settings_.sorts = CorvidSorts(document()); }
 
+  // Its windows go out of sight with it.
+  void OnHide() override {
+    for (CorvidPage* page : pages_) {
+      if (page) page->Hide();
+    }
+  }
+
   void ShowPage(int index, PageMaker make) {
     if (!pages_[index]) pages_[index] = make(this, settings_, [this] { RefreshSorts(); });
     pages_[index]->Refresh();
