@@ -258,6 +258,7 @@ enum class Command {
   LmtoModule = 6268,
   VaspModule = 6269,
   PhononSetup = 6839,
+  CorvidSetup = 6574,
   GulpModule = 6270,
   LobsterModule = 6271,
   ConfigureGenericOutput = 6838,

@@ -404,6 +404,7 @@ Items ModulesItems() {
       {"LMTO", LmtoModule},
       {"VASP", VaspModule},
       {"VASP Phonon Set-up", PhononSetup},
+      {"Corvid MD Set-up", CorvidSetup},
       {"GULP", GulpModule},
       {"LOBSTER\tCtrl-R", LobsterModule},
       Separator(),

@@ -3,6 +3,7 @@
 #include "gui/animation/player.h"
 #include "gui/app/frame_commands.h"
 #include "gui/building/building_windows.h"
+#include "gui/corvid/corvid_window.h"
 #include "gui/crystal/crystal_editor.h"
 #include "gui/crystal/crystal_tools.h"
 #include "gui/diffraction/diffraction_window.h"
@@ -62,6 +63,7 @@ void RegisterFeatures(Features& features) {
   RegisterViewControlWindows(features.windows);
   RegisterAtomWindows(features.windows);
   RegisterGulpWindow(features.windows);
+  RegisterCorvidWindow(features.windows);
 }
 
 }  // namespace osprey

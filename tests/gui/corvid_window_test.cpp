@@ -1,0 +1,205 @@
+#include "gui/app_fixture.h"
+
+namespace osprey {
+namespace {
+
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+class CorvidWindow : public AppTest {
+ protected:
+  static std::string ValueOf(wxWindow& window, const std::string& name) {
+    return FromWx(Find<wxTextCtrl>(window, name).GetValue());
+  }
+  static bool IsEnabled(wxWindow& window, const std::string& name) { return Find<wxWindow>(window, name).IsEnabled(); }
+  static void PickPair(wxWindow& window, const std::string& a, const std::string& b) {
+    Choose(window, "Atom A", a);
+    Choose(window, "Atom B", b);
+    Click(window, "NEW");
+  }
+};
+
+// Rutile from the examples, as a new user would go through it: every value typed ends up in the file.
+TEST_F(CorvidWindow, SetUpWritesWhatWasTypedForRutile) {
+  Open("examples/rutile.cif");
+  Send(Command::CorvidSetup);
+  wxTopLevelWindow& module = Window("Corvid: ");
+  EXPECT_EQ(ValueOf(module, "X:") + " " + ValueOf(module, "Y:") + " " + ValueOf(module, "Z:"), "4.594 4.594 2.959");
+
+  EXPECT_FALSE(IsEnabled(module, "H:"));
+  EXPECT_FALSE(IsEnabled(module, "Coulomb Type"));
+  Tick(module, "Use Coulomb");
+  EXPECT_TRUE(IsEnabled(module, "H:"));
+  EXPECT_FALSE(IsEnabled(module, "vkmax:"));
+  for (const auto& [field, text] : std::vector<std::pair<std::string, std::string>>{
+           {"H:", "2"}, {"K:", "2"}, {"L:", "3"}, {"Simple Cutoff:", "12.5"}, {"Number:", "20000"},
+           {"Size (ps):", "0.002"}, {"Output every Step:", "100"}, {"Restart every Step:", "5000"},
+           {"General Cutoff:", "9.5"}})
+    Type(module, field, text);
+  Choose(module, "Global:", "10");
+  Tick(module, "Force");
+  Tick(module, "Metallic Shielding");
+  Choose(module, "Shielding Type", "dynamically Steps:");
+  EXPECT_FALSE(IsEnabled(module, "zmax"));
+  Type(module, "l:", "1.5");
+  Type(module, "s:", "2");
+  Type(module, "zmin:", "0.5");
+  Type(module, "Steps", "50");
+
+  Click(module, "Interactions");
+  wxTopLevelWindow& pairs = Window("Interaction");
+  PickPair(pairs, "Ti", "O");
+  Choose(pairs, "Type:", "UBER");
+  EXPECT_FALSE(IsEnabled(pairs, "Parameter 4"));
+  Type(pairs, "Parameter 1", "1.94");
+  Type(pairs, "Parameter 2", "0.35");
+  Type(pairs, "Parameter 3", "-0.821");
+  Click(pairs, "Accept");
+  PickPair(pairs, "O", "Ti");
+  Choose(pairs, "Type:", "UBER");
+  Click(pairs, "Accept");
+  EXPECT_EQ(user.messages.back(), "Potential Type for Atoms already exist!\n");
+
+  Click(module, "Charge");
+  wxTopLevelWindow& charges = Window("Charges");
+  ActivateRow(charges, "Charges", 0);
+  Type(charges, "Charge:", "2.5");
+  Tick(charges, "Maxcharge");
+  Click(charges, "Accept");
+  ActivateRow(charges, "Charges", 1);
+  Type(charges, "Charge:", "-1.25");
+  Tick(charges, "Maxcharge", false);
+  Click(charges, "Accept");
+
+  Click(module, "RDF");
+  wxTopLevelWindow& rdf = Window("RDF Calc");
+  PickPair(rdf, "Ti", "O");
+  Type(rdf, "Dist:", "6.5");
+  Type(rdf, "Nbin:", "200");
+  Click(rdf, "Accept");
+  for (const auto& [field, text] :
+       std::vector<std::pair<std::string, std::string>>{{"Start:", "1000"}, {"End:", "19000"}, {"Interval:", "10"},
+                                                        {"Printout:", "500"}})
+    Type(rdf, field, text);
+  Tick(rdf, "Save in File");
+  Click(module, "RDF");  // a refresh keeps what was typed
+  EXPECT_EQ(ValueOf(rdf, "Start:"), "1000");
+
+  user.paths.push_back(home / "rutile.inp");
+  Click(module, "Build");
+  EXPECT_EQ(ReadWholeFile(home / "rutile.inp"),
+            "GLOBAL\n10\nALGORITHM\nvelocity\nCUTOFF\n9.5\n"
+            "INTERACT 1\nTi O UBER 1.9400 0.350 -0.821000\n"
+            "NSTEP\n20000\nTSTEP\n0.002\nRESTART\n5000\nPRINTSTEP\n100\nBOXSIZE\n4.594 4.594 2.959\n"
+            "VERBOSE\nforce 0\n"
+            "RDFDATA 1\nTi O 6.500 200\nRDFSAVE\nRDFSTART\n1000\nRDFEND\n19000\nRDFINTERVAL\n10\nRDFOUT\n500\n"
+            "SIMPLECOULOMB\n2 2 3 12.5\n"
+            "METALLSHIELD\n1.5 2 0.5 dynamic 50\n"
+            "MAXCHARGE 1\nTi 2.500000\nCHARGE 1\nO -1.25\n");
+  EXPECT_FALSE(IsWindowShown("Corvid: "));
+  EXPECT_FALSE(IsWindowShown("RDF Calc"));  // its windows go with it
+  EXPECT_EQ(user.fileRequests.back().title, "Save Input-File");
+}
+
+TEST_F(CorvidWindow, BuildRefusesAnUnwritablePairAndStaysOpen) {
+  Open("examples/rutile.cif");
+  Send(Command::CorvidSetup);
+  wxTopLevelWindow& module = Window("Corvid: ");
+  Click(module, "Interactions");
+  wxTopLevelWindow& pairs = Window("Interaction");
+  Click(pairs, "NEW");
+  EXPECT_EQ(user.messages.back(), "Select Atom Sort A First!\n");
+  Click(pairs, "Accept");
+  EXPECT_EQ(user.messages.back(), "Pick Atom Sort A and B and press NEW first!\n");
+  PickPair(pairs, "Ti", "O");
+  Choose(pairs, "Type:", "LJ126");
+  Type(pairs, "Parameter 1", "3.2");
+  Type(pairs, "Parameter 2", "1.1");
+  Click(pairs, "Accept");
+  ActivateRow(pairs, "Pairs", 0);
+  EXPECT_EQ(ValueOf(pairs, "Parameter 1"), "3.200000");  // the typed values are kept
+
+  Click(module, "Build");
+  EXPECT_THAT(user.messages.back(), HasSubstr("The pair Ti-O has the potential type LJ126"));
+  EXPECT_THAT(user.fileRequests, IsEmpty());
+  EXPECT_TRUE(IsWindowShown("Corvid: "));
+
+  Click(pairs, "Delete");
+  Click(module, "Build");  // cancelled
+  EXPECT_TRUE(IsWindowShown("Corvid: "));
+  user.paths.push_back(home / "missing" / "folder" / "md.inp");
+  const std::size_t messages = user.messages.size();
+  Click(module, "Build");
+  EXPECT_GT(user.messages.size(), messages);
+  EXPECT_TRUE(IsWindowShown("Corvid: "));
+  user.paths.push_back(home / "md.inp");
+  Click(module, "Build");
+  EXPECT_THAT(ReadWholeFile(home / "md.inp"), HasSubstr("\nINTERACT 0\nNSTEP\n"));
+}
+
+TEST_F(CorvidWindow, TemperatureRowsAreAppendedByNew) {
+  Open("examples/rutile.cif");
+  Send(Command::CorvidSetup);
+  wxTopLevelWindow& module = Window("Corvid: ");
+  Click(module, "Temperature");
+  wxTopLevelWindow& temperature = Window("Temperatur");
+  const auto add = [&](const std::string& step, const std::string& kelvin) {
+    Click(temperature, "New");
+    Type(temperature, "Step", step);
+    Type(temperature, "Temperatur", kelvin);
+    Click(temperature, "Accept");
+  };
+  add("100", "300");
+  add("500", "600");
+  ActivateRow(temperature, "Program", 0);
+  add("200", "400");  // New after an activation appends
+  add("-5", "300");
+  EXPECT_THAT(user.messages.back(), HasSubstr("a step of 0 or more"));
+  Type(temperature, "Temperature:", "310");
+  Click(module, "Temperature");
+  EXPECT_EQ(ValueOf(temperature, "Temperature:"), "310");  // not put back by a refresh
+
+  auto& table = Find<TableView>(temperature, "Program");
+  ASSERT_EQ(table.GetItemCount(), 3);
+  std::vector<std::string> steps;
+  for (int row = 0; row < 3; ++row) steps.push_back(FromWx(table.GetItemText(row, 0)));
+  EXPECT_EQ(steps, (std::vector<std::string>{"500", "200", "100"}));
+
+  user.paths.push_back(home / "md.inp");
+  Click(module, "Build");
+  EXPECT_THAT(user.messages.back(), HasSubstr("The temperature program is not written"));
+}
+
+// The dialog and its charges belong to its own document, whichever is shown.
+TEST_F(CorvidWindow, DialogStaysWithItsDocument) {
+  OspreyMolecule& rutile = Open("examples/rutile.cif");
+  Send(Command::CorvidSetup);
+  wxTopLevelWindow& module = Window("Corvid: rutile");
+  Type(module, "Number:", "777");
+  Click(module, "Charge");
+  wxTopLevelWindow& charges = Window("Charges");
+  ActivateRow(charges, "Charges", 1);
+  Type(charges, "Charge:", "-2");
+  Click(charges, "Accept");
+
+  Open("examples/water.xyz");
+  EXPECT_TRUE(IsWindowShown("Corvid: rutile"));
+  Click(module, "Charge");
+  auto& table = Find<TableView>(charges, "Charges");
+  ASSERT_EQ(table.GetItemCount(), 2);  // Ti and O, not the water's H and O
+  EXPECT_EQ(FromWx(table.GetItemText(1, 0)), "O");
+  EXPECT_EQ(FromWx(table.GetItemText(1, 1)), "-2.00");
+
+  // Each use of the command starts afresh.
+  Send(Command::CorvidSetup);
+  EXPECT_EQ(ValueOf(Window("Corvid: water"), "Number:"), "");
+  EXPECT_TRUE(IsWindowShown("Corvid: rutile"));
+
+  workspace().CloseStructure(rutile);
+  Pump();
+  EXPECT_FALSE(IsWindowShown("Corvid: rutile"));
+  EXPECT_FALSE(IsWindowShown("Charges"));
+}
+
+}  // namespace
+}  // namespace osprey
