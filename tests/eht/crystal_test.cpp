@@ -508,5 +508,18 @@ TEST(CrystalRun, AlternateOccupationsAndTheReportLines) {
   EXPECT_NEAR(Value(report.substr(at), "#Fermi_Energy:  "), ChainLevel(0.49), 1e-5);
 }
 
+// "ZERO OVERLAPS" with INTER switches off the overlaps with the atom's images: the band of the chain turns flat at Hii.
+TEST(CrystalRun, ZeroedInterCellOverlapsFlattenTheChain) {
+  const std::string band = "band\n2\n2\nG 0 0 0\nX 0.5 0 0\n";
+  for (const auto& [zero, flat] : std::vector<std::pair<std::string, bool>>{
+           {"zero overlaps\n1\natom 1 1 inter\n", true}, {"zero overlaps\n1\natom 1 1\n", false}}) {
+    SCOPED_TRACE(zero);
+    const auto levels = Bands(RunOk(Chain(1, "fat", zero + band)), 1);
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_EQ(std::abs(levels[0][0] + 13.6) < 1e-9, flat);
+    EXPECT_EQ(std::abs(levels[2][0] + 13.6) < 1e-9, flat);
+  }
+}
+
 }  // namespace
 }  // namespace osprey
