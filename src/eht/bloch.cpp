@@ -240,6 +240,9 @@ OverlapCells BuildOverlapCells(EhtRun& run, bool reportRho) {
   for (int i = 0; i < cell.dim; ++i)
     if (cell.overlaps[i] < 0 || cell.overlaps[i] > 1000)
       throw Error(Sprintf("LATTICE: %d overlap cells along lattice vector %d; give 0 to 1000.", cell.overlaps[i], i + 1));
+  const double na = cell.overlaps[0], nb = cell.overlaps[1], nc = cell.overlaps[2];
+  if (1 + na + (2 * na + 1) * nb + (2 * na + 1) * (2 * nb + 1) * nc > 1e6)
+    throw Error(Sprintf("LATTICE: the overlap counts %g %g %g ask for more than a million cells.", na, nb, nc));
   if (cell.dim >= 1) SetRho(run, reportRho);
   else if (std::abs(run.details.rho) <= 0.001) run.details.rho = 10.0;
   OverlapCells cells;

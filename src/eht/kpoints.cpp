@@ -157,7 +157,7 @@ std::vector<Point3> GenKpointMesh(std::array<int, 3>& counts, bool highSymm, int
   std::array<double, 3> step{};
   for (int i = 0; i < dim; ++i) step[i] = (highSymm ? 0.5 : 0.5 - 2 * o) / (counts[i] - 1);
   const int na = counts[0], nb = dim >= 2 ? counts[1] : 1, nc = dim >= 3 ? counts[2] : 1;
-  if (double(na) * nb * nc > 1e6) throw Error("K POINTS AUTO: more than a million mesh points.");
+  if (double(na) * nb * nc * (1 << dim) > 1e6) throw Error("K POINTS AUTO: more than a million mesh points.");
   static constexpr int kSigns2[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
   static constexpr int kSigns3[8][3] = {{1, 1, 1},   {1, 1, -1},   {1, -1, -1}, {1, -1, 1},
                                         {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1},  {-1, 1, -1}};

@@ -521,5 +521,30 @@ TEST(CrystalRun, ZeroedInterCellOverlapsFlattenTheChain) {
   }
 }
 
+// Cut off after any line, or with any one word replaced by an absurd number, a crystal job fails with a message or runs.
+TEST(CrystalRun, CutAndGarbledJobsEndCleanly) {
+  const std::vector<std::string> job = Lines(
+      "t\nfat\ngeometry\n3\n1 C 0 0 0\n2 O 0.3 0.4 1.1\n3 C 0 0 3.2\nlattice\n1\n2\n1 3\nelectrons\n10\n"
+      "k points auto\n3\naverage properties\nmoments\nprojected dos\n1\natom 2 1.0\ncoop\n1\natom 1 1 2 1 0 0\n"
+      "band\n2\n2\nG 0 0 0\nX 0.5 0 0\nalternate occupations\n1\n0.5\n");
+  CapturedMessages messages;
+  for (std::size_t cut = 0; cut <= job.size(); ++cut) RunEhtJob(std::span(job).first(cut), StandardEhtParameters(), {});
+  for (std::size_t line = 0; line < job.size(); ++line) {
+    const auto words = SplitWords(job[line]);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      for (const char* absurd : {"-7", "0", "1", "99999", "1e300", "nan"}) {
+        std::vector<std::string> garbled = job;
+        std::vector<std::string> pieces(words.begin(), words.end());
+        pieces[w] = absurd;
+        garbled[line] = Join(pieces, " ");
+        const EhtResult result = RunEhtJob(garbled, StandardEhtParameters(), {});
+        if (result.ok) {
+          EXPECT_THAT(Joined(result.report), HasSubstr("#Num_Orbitals:"));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace osprey
