@@ -39,6 +39,7 @@ void SetRho(EhtRun& run, bool report) {
     const double length = Length(CellLatticeVector(cell, i));
     if (shortest > length) shortest = length, d = i;
   }
+  if (!std::isfinite(run.details.rho)) throw Error("RHO: the cut-off must be a number.");
   if (std::abs(run.details.rho) <= 0.001) run.details.rho = shortest * (cell.overlaps[d] + 1) + 0.01;
   if (report) run.Append(Sprintf("\n\n; RHO = %lf\n", run.details.rho));
 }

@@ -1,4 +1,6 @@
 // One extended-Hueckel run: parse, geometry, k points, overlaps, Hamiltonian, solve, averages and reports.
+#include <cmath>
+
 #include "base/text.h"
 #include "eht/crystal.h"
 
@@ -195,8 +197,9 @@ void CheckCrystalRequests(const EhtRun& run) {
   for (const Coop& curve : job.coops)
     for (const CoopTerm& term : curve.terms) {
       const Point3& v = term.cellVect;
-      const std::array<int, 3> t{int(v[0]), int(v[1]), int(v[2])};
-      const bool whole = v[0] == t[0] && v[1] == t[1] && v[2] == t[2];
+      bool whole = true;
+      for (double x : v) whole = whole && std::abs(x) <= 1e6 && x == std::trunc(x);
+      const std::array<int, 3> t = whole ? std::array<int, 3>{int(v[0]), int(v[1]), int(v[2])} : std::array<int, 3>{};
       const bool inRange = molecular ? t == std::array<int, 3>{0, 0, 0} : OverlapCellIndex(run.cell, t) >= 0;
       if (!whole || !inRange)
         throw Error(Sprintf("COOP %d: the translation (%g %g %g) lies outside the overlap range of the job.",

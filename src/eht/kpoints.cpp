@@ -1,5 +1,6 @@
 // k-point sets: the reciprocal lattice, the automatic mesh with its sign copies, and its reduction by the structure's
 // point operations and by time reversal.
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -84,13 +85,14 @@ class PointIndex {
   using Key = std::array<long long, 3>;
   struct KeyHash {
     std::size_t operator()(const Key& k) const {
-      return std::hash<long long>()(k[0] * 73856093LL ^ k[1] * 19349663LL ^ k[2] * 83492791LL);
+      const auto u = [](long long v) { return static_cast<unsigned long long>(v); };
+      return std::hash<unsigned long long>()(u(k[0]) * 73856093ULL ^ u(k[1]) * 19349663ULL ^ u(k[2]) * 83492791ULL);
     }
   };
   Key KeyOf(const Point3& p, int dx, int dy, int dz) const {
-    return {static_cast<long long>(std::floor(p[0] / bucket_)) + dx,
-            static_cast<long long>(std::floor(p[1] / bucket_)) + dy,
-            static_cast<long long>(std::floor(p[2] / bucket_)) + dz};
+    // Coordinates far outside the zone share the outermost buckets; they are compared exactly all the same.
+    auto key = [&](double x) { return static_cast<long long>(std::clamp(std::floor(x / bucket_), -1e15, 1e15)); };
+    return {key(p[0]) + dx, key(p[1]) + dy, key(p[2]) + dz};
   }
 
   std::span<const Point3> points_;
@@ -220,6 +222,10 @@ void GenAutoKpoints(EhtRun& run, std::span<const EhtSymOp> ops) {
     run.Warn("check_for_orthogonal_basis called for a molecule.");
     return;
   }
+  if (!(job.kOffset >= 0 && job.kOffset < 0.25))
+    throw Error(Sprintf("K OFFSET: %g lies outside 0 to 0.25, where the mesh runs from the offset to 0.5 minus it.",
+                        job.kOffset));
+  if (!(job.symmTol >= 0 && job.symmTol < 0.5)) throw Error(Sprintf("SYMM TOL: %g is no tolerance for k points.", job.symmTol));
   const std::vector<Point3> points = GenKpointMesh(job.pointsPerAxis, job.useHighSymmP, cell.dim, job.kOffset);
   CalcLatticeAxes(cell);
   std::vector<double> weights(points.size(), 0.0);
