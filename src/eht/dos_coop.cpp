@@ -116,12 +116,12 @@ void GenProjDos(EhtRun& run) {
     run.Append("\n### PROJECTED DENSITY OF STATES \n");
     double states = 2 * dos.weightSum;
     if (dos.type == ContributionKind::Atom) {
-      long sum = 0;
+      double sum = 0;
       for (std::size_t c = 0; c < dos.contributions.size(); ++c) {
         const auto [first, end] = GetAtomOrbitalRange(run, dos.contributions[c]);
-        sum += static_cast<long>((first < 0 ? 0 : end - first) * dos.weights[c]);
+        sum += std::trunc((first < 0 ? 0 : end - first) * dos.weights[c]);
       }
-      states = 2.0 * double(sum);
+      states = 2.0 * sum;
     }
     run.Append(Sprintf("%lf states are present.\n", states));
     run.Append(dos.type == ContributionKind::Orbital ? "ORBITAL " : dos.type == ContributionKind::Atom ? "ATOM " : "FMO ");
