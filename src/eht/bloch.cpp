@@ -84,14 +84,16 @@ double NegligibleDistance(const EhtAtom& p, const EhtAtom& q, double rho) {
   constexpr double kStep = 0.1;
   double last = 0;
   for (double r = kStep; r <= rho + kStep; r += kStep) {
-    if (LargestOverlap(p, q, r) >= kNegligibleOverlap) last = r;
-    else if (r - last > 3.0) break;
+    if (LargestOverlap(p, q, r) >= kNegligibleOverlap)
+      last = r;
+    else if (r - last > 3.0)
+      break;
   }
   return std::min(rho, last + kStep);
 }
 
 struct PairCutoffs {
-  std::vector<int> kind;             // per atom
+  std::vector<int> kind;                 // per atom
   std::vector<std::vector<double>> cut;  // per pair of kinds
 };
 
@@ -219,8 +221,7 @@ void PrintKMatrices(EhtRun& run) {
   if (job.printHamilMat) {
     run.Append(";\t\t --- Hamiltonian ");
     run.Append("H(K) ---\n");
-    PrintOrbitalMatrix(run, run.hamiltonian, n, n, 1e-4, (job.printHamilMat & kTransposedBit) != 0, 3,
-                       job.lineWidth);
+    PrintOrbitalMatrix(run, run.hamiltonian, n, n, 1e-4, (job.printHamilMat & kTransposedBit) != 0, 3, job.lineWidth);
   }
 }
 
@@ -240,12 +241,15 @@ OverlapCells BuildOverlapCells(EhtRun& run, bool reportRho) {
   EhtCell& cell = run.cell;
   for (int i = 0; i < cell.dim; ++i)
     if (cell.overlaps[i] < 0 || cell.overlaps[i] > 1000)
-      throw Error(Sprintf("LATTICE: %d overlap cells along lattice vector %d; give 0 to 1000.", cell.overlaps[i], i + 1));
+      throw Error(
+          Sprintf("LATTICE: %d overlap cells along lattice vector %d; give 0 to 1000.", cell.overlaps[i], i + 1));
   const double na = cell.overlaps[0], nb = cell.overlaps[1], nc = cell.overlaps[2];
   if (1 + na + (2 * na + 1) * nb + (2 * na + 1) * (2 * nb + 1) * nc > 1e6)
     throw Error(Sprintf("LATTICE: the overlap counts %g %g %g ask for more than a million cells.", na, nb, nc));
-  if (cell.dim >= 1) SetRho(run, reportRho);
-  else if (std::abs(run.details.rho) <= 0.001) run.details.rho = 10.0;
+  if (cell.dim >= 1)
+    SetRho(run, reportRho);
+  else if (std::abs(run.details.rho) <= 0.001)
+    run.details.rho = 10.0;
   OverlapCells cells;
   cells.n = run.numOrbs;
   for (int a = 0; a < cell.numAtoms; ++a) {
@@ -371,8 +375,8 @@ void LoopOverKPoints(EhtRun& run, const Progress& progress) {
   const std::size_t count = job.kpoints.size();
   for (std::size_t i = 0; i < count; ++i) {
     const KPoint& point = job.kpoints[i];
-    run.Append(Sprintf(";***& Kpoint: %d (%6.4lf %6.4lf %6.4lf) Weight: %lf\n", int(i + 1), point.loc[0],
-                       point.loc[1], point.loc[2], point.weight));
+    run.Append(Sprintf(";***& Kpoint: %d (%6.4lf %6.4lf %6.4lf) Weight: %lf\n", int(i + 1), point.loc[0], point.loc[1],
+                       point.loc[2], point.weight));
     if (job.executionMode == ExecutionMode::Thin) {
       run.overlap = BuildOverlapKPacked(BuildOverlapCells(run, true), point.loc);
     } else {

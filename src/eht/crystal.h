@@ -3,8 +3,8 @@
 // conversion of crystallographic input.
 //
 // Bloch sums follow the textbook convention S(k)(i, j) = sum over R of exp(2 pi i k.R) <i, 0 | j, R>, k in fractions
-// of the reciprocal lattice vectors (no factor 2 pi), R in lattice vectors. Eigenvectors are those of H(k) c = E S(k) c,
-// S-normalised, each with its largest component real and positive. A level of k point k holds 2 w_k / W electrons
+// of the reciprocal lattice vectors (no factor 2 pi), R in lattice vectors. Eigenvectors are those of H(k) c = E S(k)
+// c, S-normalised, each with its largest component real and positive. A level of k point k holds 2 w_k / W electrons
 // per cell, W the sum of the weights, and every average is normalised by W.
 #pragma once
 
@@ -58,8 +58,7 @@ std::vector<double> FactorMatrix(const EhtRun& run);
 std::vector<double> BuildHamiltonianKPacked(std::span<const double> packedS, std::span<const double> factors, int n,
                                             double k);
 // Solves H c = E S c for packed Hermitian H and S. False when S is not positive definite.
-bool SolveComplexGeneralized(std::span<const double> packedH, std::span<const double> packedS, int n,
-                             Eigenset& result);
+bool SolveComplexGeneralized(std::span<const double> packedH, std::span<const double> packedS, int n, Eigenset& result);
 // Every k point of the job: matrices, solve, the per-point reports and what the averages keep.
 void LoopOverKPoints(EhtRun& run, const Progress& progress);
 

@@ -124,7 +124,9 @@ void GenProjDos(EhtRun& run) {
       states = 2.0 * sum;
     }
     run.Append(Sprintf("%lf states are present.\n", states));
-    run.Append(dos.type == ContributionKind::Orbital ? "ORBITAL " : dos.type == ContributionKind::Atom ? "ATOM " : "FMO ");
+    run.Append(dos.type == ContributionKind::Orbital ? "ORBITAL "
+               : dos.type == ContributionKind::Atom  ? "ATOM "
+                                                     : "FMO ");
     for (std::size_t c = 0; c < dos.contributions.size(); ++c)
       run.Append(Sprintf("%d %lf,", dos.contributions[c] + 1, dos.weights[c]));
     run.Append("\n");
@@ -171,9 +173,9 @@ double EvalCoop(const EhtRun& run, const CoopTerm& term, const EnergyLevel& leve
     const double t = a * cosine - b * sine;
     double value = home && p == q ? 2 * a : 4 * overlap[q * n + p] * t;
     if (term.hamilWeighted)
-      value *= home && (p == q || sameAtom) ? hii[p]
-                                            : WolfsbergHelmholzFactor(hii[p], hii[q], run.details.theConst,
-                                                                      run.details.weightedHij);
+      value *= home && (p == q || sameAtom)
+                   ? hii[p]
+                   : WolfsbergHelmholzFactor(hii[p], hii[q], run.details.theConst, run.details.weightedHij);
     return value;
   };
   if (term.type == ContributionKind::Orbital) {

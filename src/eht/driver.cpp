@@ -192,7 +192,8 @@ void CheckCrystalRequests(const EhtRun& run) {
     if (molecular) throw Error("BAND: a band structure needs a lattice (a FAT or THIN job).");
     if (job.bandInfo->pointsPerLine < 1 || job.bandInfo->pointsPerLine > 100000)
       throw Error(Sprintf("BAND: %d points per line; give at least 1.", job.bandInfo->pointsPerLine));
-    if (job.bandInfo->specialPoints.size() < 2) throw Error("BAND: a band structure needs at least two special points.");
+    if (job.bandInfo->specialPoints.size() < 2)
+      throw Error("BAND: a band structure needs at least two special points.");
   }
   for (const Coop& curve : job.coops)
     for (const CoopTerm& term : curve.terms) {

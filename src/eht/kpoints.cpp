@@ -161,7 +161,7 @@ std::vector<Point3> GenKpointMesh(std::array<int, 3>& counts, bool highSymm, int
   const int na = counts[0], nb = dim >= 2 ? counts[1] : 1, nc = dim >= 3 ? counts[2] : 1;
   if (double(na) * nb * nc * (1 << dim) > 1e6) throw Error("K POINTS AUTO: more than a million mesh points.");
   static constexpr int kSigns2[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
-  static constexpr int kSigns3[8][3] = {{1, 1, 1},   {1, 1, -1},   {1, -1, -1}, {1, -1, 1},
+  static constexpr int kSigns3[8][3] = {{1, 1, 1},    {1, 1, -1},  {1, -1, -1}, {1, -1, 1},
                                         {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1},  {-1, 1, -1}};
   for (int i = 0; i < na; ++i)
     for (int j = 0; j < nb; ++j)
@@ -225,7 +225,8 @@ void GenAutoKpoints(EhtRun& run, std::span<const EhtSymOp> ops) {
   if (!(job.kOffset >= 0 && job.kOffset < 0.25))
     throw Error(Sprintf("K OFFSET: %g lies outside 0 to 0.25, where the mesh runs from the offset to 0.5 minus it.",
                         job.kOffset));
-  if (!(job.symmTol >= 0 && job.symmTol < 0.5)) throw Error(Sprintf("SYMM TOL: %g is no tolerance for k points.", job.symmTol));
+  if (!(job.symmTol >= 0 && job.symmTol < 0.5))
+    throw Error(Sprintf("SYMM TOL: %g is no tolerance for k points.", job.symmTol));
   const std::vector<Point3> points = GenKpointMesh(job.pointsPerAxis, job.useHighSymmP, cell.dim, job.kOffset);
   CalcLatticeAxes(cell);
   std::vector<double> weights(points.size(), 0.0);
@@ -235,13 +236,12 @@ void GenAutoKpoints(EhtRun& run, std::span<const EhtSymOp> ops) {
     for (int j : index.Later(points[p], p)) weights[j] = -1;
   }
   if (CheckForOrthogonalBasis(cell, job.symmTol) != 0) {
-    for (const char* line : {";WARNING: The lattice is non-orthogonal.\n",
-                             ";\tI am not currently smart enough to generate a\n",
-                             ";\tminimal k-point set for non-orthogonal lattices.\n",
-                             ";\tI am going to make an attempt to reduce the zone somewhat,\n",
-                             ";\tbut you should check the resulting k-point set *carefully*.\n",
-                             ";\tfor a more efficent sampling, you will have to use one of the\n",
-                             ";\tdistributed k-point programs.\n"})
+    for (const char* line :
+         {";WARNING: The lattice is non-orthogonal.\n", ";\tI am not currently smart enough to generate a\n",
+          ";\tminimal k-point set for non-orthogonal lattices.\n",
+          ";\tI am going to make an attempt to reduce the zone somewhat,\n",
+          ";\tbut you should check the resulting k-point set *carefully*.\n",
+          ";\tfor a more efficent sampling, you will have to use one of the\n", ";\tdistributed k-point programs.\n"})
       run.Append(line);
   }
   ReduceKpoints(cell, points, weights, ops, job.useHighSymmP, job.symmTol);

@@ -38,8 +38,9 @@ void StoreAvgPropInfo(EhtRun& run, int k) {
   if (run.details.justAvgE) return;
   data.vectR = run.eigenset.vectR;
   data.vectI = run.eigenset.vectI;
-  data.chgMat = run.properties.chgMat.size() == data.vectR.size() ? run.properties.chgMat
-                                                                  : MultMatrixVectors(run.overlap, run.numOrbs, run.eigenset);
+  data.chgMat = run.properties.chgMat.size() == data.vectR.size()
+                    ? run.properties.chgMat
+                    : MultMatrixVectors(run.overlap, run.numOrbs, run.eigenset);
 }
 
 void SortEnergyLevels(EhtRun& run) {
@@ -81,7 +82,8 @@ double FillEnergyLevels(EhtRun& run, double electrons) {
     run.Append(Sprintf("; >>>>> The HOCO was found to be %d-fold degenerate.\n", hi - lo));
     // The block's electrons, shared so that every level of it is filled to the same fraction.
     double placed = 0, weights = 0;
-    for (int i = lo; i < hi; ++i) placed += run.levels[i].occupation * run.levels[i].weight, weights += run.levels[i].weight;
+    for (int i = lo; i < hi; ++i)
+      placed += run.levels[i].occupation * run.levels[i].weight, weights += run.levels[i].weight;
     if (weights > 0)
       for (int i = lo; i < hi; ++i) run.levels[i].occupation = placed / weights;
   }
@@ -132,7 +134,7 @@ void PrintAvgProperties(EhtRun& run) {
   }
   if (anyF) {
     run.Append(";       fz3    fxz2    fyz2    fxyz   fz(x2-y2)  fx(x2-3y2)  fy(3x2-y2)\n");
-    static constexpr const char* kFormats[7] = {"% -6.4lf ", "% -6.4lf ", "% -6.4lf ", "% -8.4lf ",
+    static constexpr const char* kFormats[7] = {"% -6.4lf ",  "% -6.4lf ",  "% -6.4lf ", "% -8.4lf ",
                                                 "% -11.4lf ", "% -11.4lf ", "% -12.4lf "};
     for (int i = 0; i < cell.numAtoms; ++i) {
       const auto [first, end] = GetAtomOrbitalRange(run, i);

@@ -53,7 +53,8 @@ std::vector<double> AverageCharges(const std::string& report) {
   std::istringstream in(report.substr(report.find("# AVERAGE NET CHARGES")));
   std::string line;
   std::getline(in, line);
-  while (std::getline(in, line) && !line.starts_with("There are")) charges.push_back(std::stod(line.substr(line.rfind(' '))));
+  while (std::getline(in, line) && !line.starts_with("There are"))
+    charges.push_back(std::stod(line.substr(line.rfind(' '))));
   return charges;
 }
 
@@ -113,10 +114,10 @@ TEST(CrystalRun, ThinWritesItsCutOffAtEveryPointAndRefusesAverages) {
 // A chain of TiO units tilted out of the line, with s, p and d shells, at a general k point.
 EhtRun TitaniumOxideChain(const Point3& shift) {
   EhtRun run;
-  const std::string job = Sprintf(
-      "tio\nfat\ngeometry\n3\n1 Fe %g %g %g\n2 O %g %g %g\n3 Fe %g %g %g\nlattice\n1\n4\n1 3\nelectrons\n14\n",
-      shift[0], shift[1], shift[2], 1.1 + shift[0], 1.2 + shift[1], 0.3 + shift[2], 2.9 + shift[0], 0.4 + shift[1],
-      0.2 + shift[2]);
+  const std::string job =
+      Sprintf("tio\nfat\ngeometry\n3\n1 Fe %g %g %g\n2 O %g %g %g\n3 Fe %g %g %g\nlattice\n1\n4\n1 3\nelectrons\n14\n",
+              shift[0], shift[1], shift[2], 1.1 + shift[0], 1.2 + shift[1], 0.3 + shift[2], 2.9 + shift[0],
+              0.4 + shift[1], 0.2 + shift[2]);
   ParseEhtInput(run, Lines(job), StandardEhtParameters());
   return run;
 }
@@ -202,8 +203,9 @@ TEST(CrystalRun, OverlapCellsAreNumberedAsTheirIndex) {
 // Fermi level, average energy and charges of a metal with the full mesh and with reduced sets.
 TEST(CrystalRun, ReducedKSetsGiveTheFullSetsMetal) {
   // A square net of CH units lying along x, with a partly filled band.
-  const std::string net = "net\nfat\ngeometry\n4\n1 C 0 0 0\n2 H 1.1 0 0\n3 C 2.6 0 0\n4 C 0 2.6 0\n"
-                          "lattice\n2\n3 3\n1 3\n1 4\nelectrons\n3\naverage properties\n";
+  const std::string net =
+      "net\nfat\ngeometry\n4\n1 C 0 0 0\n2 H 1.1 0 0\n3 C 2.6 0 0\n4 C 0 2.6 0\n"
+      "lattice\n2\n3 3\n1 3\n1 4\nelectrons\n3\naverage properties\n";
   std::array<int, 3> counts{4, 4, 0};
   const std::vector<Point3> mesh = GenKpointMesh(counts, false, 2, 0.01);
   ASSERT_EQ(mesh.size(), 64u);
@@ -264,11 +266,12 @@ TEST(CrystalRun, FillingOfLevelsOfWeightedPoints) {
 
 TEST(CrystalRun, GraphenePiBandsMeetAtK) {
   // Crystallographic input: the two carbons at 1/3 2/3 and 2/3 1/3 of a cell with gamma = 120 degrees.
-  const std::string job = "graphene\nfat\ngeometry crystallographic\n4\n1 C 0.3333333333333333 0.6666666666666667 0\n"
-                          "2 C 0.6666666666666667 0.3333333333333333 0\n3 C 1.3333333333333333 0.6666666666666667 0\n"
-                          "4 C 0.3333333333333333 1.6666666666666667 0\ncrystal spec\n2.46 2.46 10\n90 90 120\n"
-                          "lattice\n2\n4 4\n1 3\n1 4\nelectrons\n8\nband\n6\n3\nG 0 0 0\nK 0.3333333333333333 "
-                          "0.3333333333333333 0\nM 0.5 0 0\n";
+  const std::string job =
+      "graphene\nfat\ngeometry crystallographic\n4\n1 C 0.3333333333333333 0.6666666666666667 0\n"
+      "2 C 0.6666666666666667 0.3333333333333333 0\n3 C 1.3333333333333333 0.6666666666666667 0\n"
+      "4 C 0.3333333333333333 1.6666666666666667 0\ncrystal spec\n2.46 2.46 10\n90 90 120\n"
+      "lattice\n2\n4 4\n1 3\n1 4\nelectrons\n8\nband\n6\n3\nG 0 0 0\nK 0.3333333333333333 "
+      "0.3333333333333333 0\nM 0.5 0 0\n";
   const EhtResult result = RunOk(job);
   const auto bands = Bands(result, 8);
   ASSERT_EQ(bands.size(), 13u);
@@ -289,17 +292,19 @@ TEST(CrystalRun, CrystallographicCellsMatchAse) {
   const std::vector<Case> cases{
       {{2.46, 2.46, 6.7, 90, 90, 120}, {{{2.46, 0, 0}, {-1.2299999999999995, 2.130422493309719, 0}, {0, 0, 6.7}}}},
       {{3.1, 4.2, 5.3, 71.0, 83.5, 102.25},
-       {{{3.1, 0, 0}, {-0.8911462230570742, 4.104370647143251, 0}, {0.599977032969905, 1.8959823695466627, 4.912766879699957}}}},
+       {{{3.1, 0, 0},
+         {-0.8911462230570742, 4.104370647143251, 0},
+         {0.599977032969905, 1.8959823695466627, 4.912766879699957}}}},
   };
   for (const Case& c : cases) {
     EhtRun run;
-    ParseEhtInput(run,
-                  Lines(Sprintf("t\nfat\ngeometry crystallographic\n4\n1 H 0 0 0\n2 H 1 0 0\n3 H 0 1 0\n4 H 0 0 1\n"
-                                "crystal spec\n%.17g %.17g %.17g\n%.17g %.17g %.17g\nlattice\n3\n1 1 1\n1 2\n1 3\n"
-                                "1 4\nelectrons\n1\n",
-                                c.constants[0], c.constants[1], c.constants[2], c.constants[3], c.constants[4],
-                                c.constants[5])),
-                  StandardEhtParameters());
+    ParseEhtInput(
+        run,
+        Lines(Sprintf("t\nfat\ngeometry crystallographic\n4\n1 H 0 0 0\n2 H 1 0 0\n3 H 0 1 0\n4 H 0 0 1\n"
+                      "crystal spec\n%.17g %.17g %.17g\n%.17g %.17g %.17g\nlattice\n3\n1 1 1\n1 2\n1 3\n"
+                      "1 4\nelectrons\n1\n",
+                      c.constants[0], c.constants[1], c.constants[2], c.constants[3], c.constants[4], c.constants[5])),
+        StandardEhtParameters());
     CrystalSpecToCartesian(run, false);
     for (int i = 0; i < 3; ++i)
       for (int x = 0; x < 3; ++x) EXPECT_NEAR(CellLatticeVector(run.cell, i)[x], c.vectors[i][x], 1e-10);
@@ -308,18 +313,21 @@ TEST(CrystalRun, CrystallographicCellsMatchAse) {
 
 TEST(CrystalRun, DosAndCoopInvariants) {
   // A chain of CO molecules: s and p shells, two atoms a cell.
-  const std::string job = "co\nfat\ngeometry\n3\n1 C 0 0 0\n2 O 0.3 0.4 1.1\n3 C 0 0 3.2\nlattice\n1\n4\n1 3\n"
-                          "electrons\n10\nk points auto\n6\naverage properties\nmoments\nprint\naverage reduced overlap pop\n"
-                          "end_print\nprojected dos\n2\natom 1 1.0\natom 2 1.0\n"
-                          "coop\n3\natom 1 1 2 0 0 0\natom 2 2 1 -1 0 0\natom 2 1 2 1 0 0\n";
+  const std::string job =
+      "co\nfat\ngeometry\n3\n1 C 0 0 0\n2 O 0.3 0.4 1.1\n3 C 0 0 3.2\nlattice\n1\n4\n1 3\n"
+      "electrons\n10\nk points auto\n6\naverage properties\nmoments\nprint\naverage reduced overlap pop\n"
+      "end_print\nprojected dos\n2\natom 1 1.0\natom 2 1.0\n"
+      "coop\n3\natom 1 1 2 0 0 0\natom 2 2 1 -1 0 0\natom 2 1 2 1 0 0\n";
   const std::string report = Joined(RunOk(job).report);
   // Curves: the total, the two projections and the two COOP curves, stick for stick.
   std::vector<std::vector<std::pair<double, double>>> curves;
   std::istringstream in(report);
   bool inside = false;
   for (std::string line; std::getline(in, line);) {
-    if (line == "#BEGIN CURVE") curves.emplace_back(), inside = true;
-    else if (line == "#END CURVE") inside = false;
+    if (line == "#BEGIN CURVE")
+      curves.emplace_back(), inside = true;
+    else if (line == "#END CURVE")
+      inside = false;
     else if (inside) {
       std::istringstream values(line);
       double h = 0, e = 0;
@@ -352,8 +360,9 @@ TEST(CrystalRun, DosAndCoopInvariants) {
 }
 
 TEST(CrystalRun, CoopMembersGiveOneValueWhicheverWayTheyPoint) {
-  const std::string head = "co\nfat\ngeometry\n3\n1 C 0 0 0\n2 O 0.3 0.4 1.1\n3 C 0 0 3.2\nlattice\n1\n4\n1 3\n"
-                           "electrons\n10\nk points auto\n5\naverage properties\n";
+  const std::string head =
+      "co\nfat\ngeometry\n3\n1 C 0 0 0\n2 O 0.3 0.4 1.1\n3 C 0 0 3.2\nlattice\n1\n4\n1 3\n"
+      "electrons\n10\nk points auto\n5\naverage properties\n";
   auto curve = [&](const std::string& coop) {
     const std::string report = Joined(RunOk(head + coop).report);
     const auto begin = report.find("#BEGIN CURVE", report.find("# COOP"));
@@ -367,13 +376,15 @@ TEST(CrystalRun, CoopMembersGiveOneValueWhicheverWayTheyPoint) {
 
 // A molecule's COOP averages against its reduced overlap populations, also with the higher orbital first.
 TEST(CrystalRun, MolecularCoopAveragesAreOverlapPopulations) {
-  const std::string h2 = "h2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 0.74\nelectrons\n2\naverage properties\n"
-                         "print\nreduced overlap pop\nend_print\ncoop\n1\natom 1 1 2 0 0 0\n";
+  const std::string h2 =
+      "h2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 0.74\nelectrons\n2\naverage properties\n"
+      "print\nreduced overlap pop\nend_print\ncoop\n1\natom 1 1 2 0 0 0\n";
   std::string report = Joined(RunOk(h2).report);
   const double x = 1.3 * 0.74 * 1.889644746, s = std::exp(-x) * (1 + x + x * x / 3);
   EXPECT_NEAR(Value(report, "(1) Between atoms H1 and H2: "), 2 * s / (1 + s), 1e-6);
-  const std::string co = "co\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 O 0.2 0.3 1.13\nelectrons\n10\naverage properties\n"
-                         "print\noverlap pop\nend_print\ncoop\n2\norb 1 7 3 0 0 0\norb 2 3 7 0 0 0\n";
+  const std::string co =
+      "co\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 O 0.2 0.3 1.13\nelectrons\n10\naverage properties\n"
+      "print\noverlap pop\nend_print\ncoop\n2\norb 1 7 3 0 0 0\norb 2 3 7 0 0 0\n";
   report = Joined(RunOk(co).report);
   EhtRun run;
   ParseEhtInput(run, Lines(co), StandardEhtParameters());
@@ -492,15 +503,19 @@ TEST(CrystalRun, AbsurdCountsAndCellsAreRefused) {
 }
 
 TEST(CrystalRun, GeometryFragmentsKeepTheLatticeVectors) {
-  const std::string job = "t\nfat\ngeometry\n3\n1 C 0 0 0\n2 C 1.5 0 0\n3 C 3 0 0\ngeom frag\n1\n2\n1 H 0 1.1 0\n"
-                          "2 H 0 -1.1 0\nlattice\n1\n2\n1 3\nelectrons\n14\nk points\n1\n0 0 0 1\n";
+  const std::string job =
+      "t\nfat\ngeometry\n3\n1 C 0 0 0\n2 C 1.5 0 0\n3 C 3 0 0\ngeom frag\n1\n2\n1 H 0 1.1 0\n"
+      "2 H 0 -1.1 0\nlattice\n1\n2\n1 3\nelectrons\n14\nk points\n1\n0 0 0 1\n";
   const std::string report = Joined(RunOk(job).report);
   EXPECT_THAT(report, HasSubstr("(a) 3.000000 0.000000 0.000000\n"));
 }
 
 TEST(CrystalRun, AlternateOccupationsAndTheReportLines) {
-  const std::string report = Joined(RunOk(Chain(1, "fat", "k points auto\n4\naverage properties\nalternate occupations\n2\n0.5\n")).report);
-  EXPECT_THAT(report, HasSubstr("\n;%%%%%%%%%%%%%%%%%%%%\n\n# ALTERNATE OCCUPATION ANALYSIS\n2 Alternate Occupations were done\n"));
+  const std::string report =
+      Joined(RunOk(Chain(1, "fat", "k points auto\n4\naverage properties\nalternate occupations\n2\n0.5\n")).report);
+  EXPECT_THAT(
+      report,
+      HasSubstr("\n;%%%%%%%%%%%%%%%%%%%%\n\n# ALTERNATE OCCUPATION ANALYSIS\n2 Alternate Occupations were done\n"));
   EXPECT_THAT(report, HasSubstr("#NUM_ELECTRONS_PER_CELL: 2.000000\n"));
   EXPECT_THAT(report, HasSubstr(";     an ordering of 4 crystal orbitals occupied by 1.000000 electrons\n"));
   // Two electrons a cell fill the band: the Fermi level is its top among the mesh points.
@@ -521,7 +536,8 @@ TEST(CrystalRun, ZeroedInterCellOverlapsFlattenTheChain) {
   }
 }
 
-// Cut off after any line, or with any one word replaced by an absurd number, a crystal job fails with a message or runs.
+// Cut off after any line, or with any one word replaced by an absurd number, a crystal job fails with a message or
+// runs.
 TEST(CrystalRun, CutAndGarbledJobsEndCleanly) {
   const std::vector<std::string> job = Lines(
       "t\nfat\ngeometry\n3\n1 C 0 0 0\n2 O 0.3 0.4 1.1\n3 C 0 0 3.2\nlattice\n1\n2\n1 3\nelectrons\n10\n"
