@@ -1,6 +1,8 @@
-// One extended-Hueckel run of a molecule: parse, geometry, overlaps, Hamiltonian, solve, reports.
+// One extended-Hueckel run: parse, geometry, k points, overlaps, Hamiltonian, solve, averages and reports.
+#include <cmath>
+
 #include "base/text.h"
-#include "eht/engine.h"
+#include "eht/crystal.h"
 
 namespace osprey {
 
@@ -13,24 +15,16 @@ void RefuseLaterAnalyses(const EhtRun& run) {
   auto refuse = [&](bool used, const char* name) {
     if (used) names.emplace_back(name);
   };
-  refuse(job.executionMode != ExecutionMode::Molecular, "lattice jobs (FAT, THIN, LATTICE)");
-  refuse(run.cell.usingXtalCoords, "GEOMETRY CRYSTALLOGRAPHIC");
   refuse(job.numFmoFrags != 0, "FMO");
   refuse(job.numFcoFrags != 0, "FCO");
   refuse(job.numWalshVars != 0, "WALSH");
   refuse(job.useSymmetry, "SYM");
   refuse(job.findPrincAxes, "PRINC");
   refuse(job.varyZeta, "ZETA");
-  refuse(job.avgProps, "AVERAGE PROP");
-  refuse(!job.coops.empty(), "COOP");
-  refuse(!job.projDos.empty(), "PROJECTED DOS");
-  refuse(job.bandInfo.has_value(), "BAND");
   refuse(!job.mosToPrint.empty(), "MO PRINT");
-  refuse(job.numAlternateOccups != 0, "ALTERNATE OCCUPATIONS");
   refuse(!run.cell.equivAtoms.empty(), "EQUIV ATOMS");
   if (names.empty()) return;
-  throw Error("This version of the extended-Hueckel engine does not do " + Join(names, ", ") +
-              "; only molecular runs of orbital energies and populations.");
+  throw Error("This version of the extended-Hueckel engine does not do " + Join(names, ", ") + ".");
 }
 
 void PrintOrbitalCount(EhtRun& run) {
@@ -65,6 +59,7 @@ void SolveMolecule(EhtRun& run, const Progress& progress) {
   BuildMolecularHamiltonian(run);
   ReportProgress(progress, 0.3);
   if (job.sparsifyValue > 0) SparsifyHermitianPacked(run.overlap, run.numOrbs, job.sparsifyValue);
+  run.homeOverlap = run.overlap;
   PrintMatrices(run);
   if (job.justMatrices) return;
   std::vector<double> identity;
@@ -77,6 +72,7 @@ void SolveMolecule(EhtRun& run, const Progress& progress) {
     throw Error("Problems in the diagonalization, try more overlaps.");
   ReportProgress(progress, 0.8);
   if (!job.justAvgE) PrintWavefunctionsAndMulliken(run);
+  if (job.avgProps) StoreAvgPropInfo(run, 0);
   if (job.doElecStat) {
     EvalElectrostatics(run);
     run.Append("\n");
@@ -85,6 +81,131 @@ void SolveMolecule(EhtRun& run, const Progress& progress) {
     run.Append(Sprintf("\t Electrostatic Repulsion Energy: %lg eV\n", run.electrostaticE));
     run.Append(Sprintf("\t                   Total Energy: %lg eV\n", run.totalE));
   }
+}
+
+// The k points of a crystal; FAT keeps the overlap cells of the geometry, THIN makes them again at every point.
+void SolveCrystal(EhtRun& run, const Progress& progress) {
+  if (run.details.executionMode == ExecutionMode::Fat) {
+    run.overlapCells = BuildOverlapCells(run, true);
+    const std::vector<double> home = DenseCellOverlap(run.overlapCells, 0);
+    const std::size_t n = run.numOrbs;
+    run.homeOverlap.assign(n * n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i; j < n; ++j) run.homeOverlap[i * n + j] = home[i * n + j];
+  }
+  LoopOverKPoints(run, progress);
+}
+
+const char* CoopLineFormat(ContributionKind kind) {
+  switch (kind) {
+    case ContributionKind::Atom: return "(%d) Between atoms %s%d and %s%d: %lf\n";
+    case ContributionKind::Orbital: return "(%d) Between orbitals %d and %d: %lf\n";
+    case ContributionKind::Fmo: return "(%d) Between fmo's %d and %d: %lf\n";
+    default: return nullptr;
+  }
+}
+
+void PrintCoopAverages(EhtRun& run) {
+  run.Append("\n");
+  run.Append("; Average Values of COOP's\n");
+  for (const Coop& curve : run.details.coops) {
+    const CoopTerm& t = curve.terms.front();
+    if (t.type == ContributionKind::Atom)
+      run.Append(Sprintf(CoopLineFormat(t.type), t.which, run.cell.atoms[t.contrib1].symbol, t.contrib1 + 1,
+                         run.cell.atoms[t.contrib2].symbol, t.contrib2 + 1, curve.avgValue));
+    else if (CoopLineFormat(t.type))
+      run.Append(Sprintf(CoopLineFormat(t.type), t.which, t.contrib1 + 1, t.contrib2 + 1, curve.avgValue));
+  }
+}
+
+void AlternateOccupations(EhtRun& run) {
+  const EhtJob& job = run.details;
+  run.Append(Sprintf("\n;%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%\n"));
+  run.Append("\n# ALTERNATE OCCUPATION ANALYSIS\n");
+  run.Append(Sprintf("%d Alternate Occupations were done\n", job.numAlternateOccups));
+  for (int p = 0; p <= job.numAlternateOccups; ++p) {
+    const double electrons = run.cell.numElectrons + p * job.alternateOccupStep;
+    run.properties.fermiE = FillEnergyLevels(run, electrons);
+    AccumulateAvgOccupations(run);
+    run.Append("\n");
+    run.Append(Sprintf("#NUM_ELECTRONS_PER_CELL: %lf\n", electrons));
+    run.Append(Sprintf("#Fermi_Energy:  %lf\n", run.properties.fermiE));
+    PrintAvgProperties(run);
+    if (!job.coops.empty()) {
+      EvalAvgCoops(run);
+      PrintCoopAverages(run);
+    }
+  }
+  run.properties.fermiE = FillEnergyLevels(run, run.cell.numElectrons);
+  AccumulateAvgOccupations(run);
+}
+
+void ConvergedReports(EhtRun& run) {
+  const EhtJob& job = run.details;
+  PrintAtomicParms(run, std::span(run.cell.atoms).first(run.cell.numAtoms), true);
+  if (job.printAvgOPMat || job.printAvgROPMat) PrintAvgOPMatrix(run);
+  if (!(job.noTotalDos && job.justAvgE)) {
+    GenTotalDos(run);
+    if (!job.projDos.empty()) GenProjDos(run);
+    run.Append("# END OF DOS\n\n");
+  }
+  if (!job.coops.empty()) GenCoopCurves(run);
+  const int nk = int(job.kpoints.size());
+  run.Append("\n");
+  run.Append(Sprintf(";  The Fermi Level was determined for %d K points based on\n", nk));
+  run.Append(Sprintf(";     an ordering of %d crystal orbitals occupied by %lf electrons\n", nk * run.numOrbs,
+                     run.cell.numElectrons));
+  run.Append(Sprintf(";      in the unit cell (%lf electrons total)\n", nk * run.cell.numElectrons));
+  run.Append(Sprintf("#Fermi_Energy:  %lf\n", run.properties.fermiE));
+  if (job.doMoments && !run.moments.empty()) {
+    run.Append("; Moments Analysis\n");
+    run.Append(";  Moments are normalized by the 0th moment and\n");
+    run.Append(";   referenced to the 1st\n");
+    run.Append("Moment \t Value\n");
+    for (std::size_t j = 0; j < run.moments.size(); ++j) run.Append(Sprintf("%d \t %8.4lg\n", int(j), run.moments[j]));
+  }
+  PrintAvgProperties(run);
+  if (job.numAlternateOccups != 0) AlternateOccupations(run);
+  else if (!job.justAvgE && !job.coops.empty()) PrintCoopAverages(run);
+}
+
+// The averages over the levels of all k points; THIN keeps nothing to average.
+void Averages(EhtRun& run) {
+  if (run.details.executionMode == ExecutionMode::Thin) {
+    ShowMessage("THIN mode properties calculations aren't implemented yet.");
+    run.failed = true;
+    return;
+  }
+  SortEnergyLevels(run);
+  run.properties.fermiE = FillEnergyLevels(run, run.cell.numElectrons);
+  AccumulateAvgOccupations(run);
+  ConvergedReports(run);
+}
+
+// Requests that the crystal steps would otherwise meet too late or read outside their data.
+void CheckCrystalRequests(const EhtRun& run) {
+  const EhtJob& job = run.details;
+  const bool molecular = job.executionMode == ExecutionMode::Molecular;
+  if (job.doMoments && job.numMoments < 1)
+    throw Error(Sprintf("NUM MOMENTS: %d moments; give at least 1.", job.numMoments));
+  if (job.bandInfo) {
+    if (molecular) throw Error("BAND: a band structure needs a lattice (a FAT or THIN job).");
+    if (job.bandInfo->pointsPerLine < 1 || job.bandInfo->pointsPerLine > 100000)
+      throw Error(Sprintf("BAND: %d points per line; give at least 1.", job.bandInfo->pointsPerLine));
+    if (job.bandInfo->specialPoints.size() < 2)
+      throw Error("BAND: a band structure needs at least two special points.");
+  }
+  for (const Coop& curve : job.coops)
+    for (const CoopTerm& term : curve.terms) {
+      const Point3& v = term.cellVect;
+      bool whole = true;
+      for (double x : v) whole = whole && std::abs(x) <= 1e6 && x == std::trunc(x);
+      const std::array<int, 3> t = whole ? std::array<int, 3>{int(v[0]), int(v[1]), int(v[2])} : std::array<int, 3>{};
+      const bool inRange = molecular ? t == std::array<int, 3>{0, 0, 0} : OverlapCellIndex(run.cell, t) >= 0;
+      if (!whole || !inRange)
+        throw Error(Sprintf("COOP %d: the translation (%g %g %g) lies outside the overlap range of the job.",
+                            term.which, v[0], v[1], v[2]));
+    }
 }
 
 void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterTable& table,
@@ -97,19 +218,35 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
     ShowMessage(error.what());
     throw Error("Aborting because of error!");
   }
-  run.details.filename = "eht_in";
-  if (run.cell.usingZmat) ZmatrixToCartesian(run, run.cell.atoms, run.cell.numAtoms, run.cell.dim, true);
-  if (!run.cell.geomFrags.empty()) {
+  EhtJob& job = run.details;
+  EhtCell& cell = run.cell;
+  job.filename = "eht_in";
+  if (cell.usingZmat) ZmatrixToCartesian(run, cell.atoms, cell.numAtoms, cell.dim, true);
+  else if (cell.usingXtalCoords) CrystalSpecToCartesian(run, true);
+  if (!cell.geomFrags.empty()) {
     ProcessGeomFrags(run);
     BuildOrbitalLookupTable(run);
   }
+  const bool molecular = job.executionMode == ExecutionMode::Molecular;
+  // The symmetry operations of the structure come with the symmetry analysis; time reversal applies always.
+  if (job.useAutomaticKpoints && !molecular) GenAutoKpoints(run, {});
   CheckInputConsistency(run);
   ValidateParsedJob(run);
   RefuseLaterAnalyses(run);
+  CheckCrystalRequests(run);
   PrintOrbitalCount(run);
-  for (int step = 0; step < run.details.numWalshSteps; ++step) {
+  for (int step = 0; step < job.numWalshSteps; ++step) {
+    if (!molecular) {
+      PrintLatticeParameters(run);
+      CalcLatticeAxes(cell);
+    }
     PrintDistanceMatrix(run);
-    if (!run.details.justGeom) SolveMolecule(run, progress);
+    if (job.justGeom) continue;
+    run.kData.clear();
+    if (molecular) SolveMolecule(run, progress);
+    else SolveCrystal(run, progress);
+    if (!job.justMatrices && job.avgProps) Averages(run);
+    if (job.bandInfo) GenerateBandStructure(run);
   }
 }
 
@@ -120,7 +257,7 @@ EhtResult RunEhtJob(std::span<const std::string> jobLines, const EhtParameterTab
   EhtResult result;
   try {
     Run(run, jobLines, table, progress);
-    result.ok = true;
+    result.ok = !run.failed;
   } catch (const Error& error) {
     ShowMessage(error.what());
   }

@@ -121,6 +121,10 @@ void ProcessGeomFrags(EhtRun& run) {
     cell.atoms.resize(cell.numRawAtoms);
     cell.atoms.resize(total);
     cell.atoms.insert(cell.atoms.end(), ends.begin(), ends.end());
+    // The lattice vectors follow their end atoms; their begin atoms are among the raw atoms, which stay in place.
+    for (auto& vector : cell.tvects)
+      for (int& atom : vector)
+        if (atom >= cell.numAtoms) atom += total - cell.numAtoms;
     cell.numAtoms = total;
   }
   int p = cell.numRawAtoms;

@@ -84,6 +84,7 @@ struct EhtCell {
   std::array<double, 6> xtalDefn{};
   std::array<int, 3> overlaps{};
   std::vector<EquivAtoms> equivAtoms;  // newest first
+  std::array<Point3, 3> recipVects{};  // a*, b*, c* without 2 pi; for a chain a* is the unit vector along a
 };
 
 enum class ExecutionMode { Thin = 1, Fat = 6, Molecular = 27 };
@@ -223,6 +224,42 @@ struct Eigenset {
   std::vector<double> val;    // ascending
 };
 
+// Raw overlaps of one lattice translation (na, nb, nc): for each listed atom pair the block
+// O(i, j) = <orbital i of the row atom moved by the translation | orbital j of the column atom>, row-major, at `offset`
+// in the values. Pairs whose every overlap is negligible are not listed.
+struct OverlapPairBlock {
+  int rowAtom = 0, columnAtom = 0;
+  std::size_t offset = 0;
+};
+
+struct OverlapCell {
+  std::array<int, 3> cell{};
+  std::vector<OverlapPairBlock> pairs;
+};
+
+// One cell for each translation of the overlap range, one of t and -t, in the order of CellImageIndex; the home cell
+// comes first and lists only pairs with the row atom after the column atom.
+struct OverlapCells {
+  int n = 0;
+  std::vector<int> firstOrbital, orbitalCount;  // per atom of the cell; -1 and 0 for a dummy atom
+  std::vector<OverlapCell> cells;
+  std::vector<double> values;
+};
+
+// What the averages keep of one k point: eigenvectors (vector m at m*n), charge matrix (row m for MO m), energies.
+struct KPointData {
+  std::vector<double> vectR, vectI, chgMat, energies;
+};
+
+// One level of one k point; `weight` is the k point's weight, `occupation` its electrons (0 to 2) once filled.
+struct EnergyLevel {
+  int k = 0;
+  int mo = 0;
+  double energy = 0;
+  double weight = 0;
+  double occupation = 0;
+};
+
 // The text lines one run writes.
 struct EhtOutput {
   std::vector<std::string> report, parms, walsh, band, fmo;
@@ -244,6 +281,13 @@ struct EhtRun {
   EhtProperties properties;
   double electrostaticE = 0, eHMOE = 0, totalE = 0;
   std::vector<std::string> shownMessages;
+  // Crystal runs and averages.
+  OverlapCells overlapCells;
+  std::vector<double> homeOverlap;  // the home cell's S, packed, as the averages read it
+  std::vector<KPointData> kData;
+  std::vector<EnergyLevel> levels;  // all levels of all k points, ascending
+  std::vector<double> moments;
+  bool failed = false;              // a step refused its work; the run goes on and ends as failed
 
   void Append(std::string text) { out.report.push_back(std::move(text)); }
   // Shows a warning once per run; the run goes on.

@@ -57,18 +57,25 @@ void CalcMullikenPopulations(const EhtRun& run, std::span<const double> s, std::
   const std::size_t n = run.numOrbs, d = eigenset.dim;
   gross.assign(n, 0.0);
   op.assign(n * n, 0.0);
-  std::vector<double> density(n * n, 0.0);
+  // The complex density matrix P(i, j) = sum over levels of o c_i conj(c_j).
+  std::vector<double> densityRe(n * n, 0.0), densityIm(n * n, 0.0);
   for (std::size_t k = 0; k < n; ++k) {
     if (occupations[k] == 0) continue;
     const double* re = &eigenset.vectR[k * d];
     const double* im = &eigenset.vectI[k * d];
     for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = 0; j < n; ++j) density[i * n + j] += occupations[k] * (re[i] * re[j] + im[i] * im[j]);
+      for (std::size_t j = 0; j < n; ++j) {
+        densityRe[i * n + j] += occupations[k] * (re[i] * re[j] + im[i] * im[j]);
+        densityIm[i * n + j] += occupations[k] * (im[i] * re[j] - re[i] * im[j]);
+      }
   }
+  // Re(P(i, j) S(j, i)), with S(j, i) = conj(S(i, j)) from the packed storage; the populations then sum to the
+  // electron count at any k point.
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
-      const double sij = s[std::min(i, j) * n + std::max(i, j)];
-      const double pij = density[i * n + j] * sij;
+      const double sRe = s[std::min(i, j) * n + std::max(i, j)];
+      const double sIm = i == j ? 0.0 : i < j ? s[j * n + i] : -s[i * n + j];
+      const double pij = densityRe[i * n + j] * sRe + densityIm[i * n + j] * sIm;
       op[i * n + j] = i == j ? pij : 2 * pij;
       gross[i] += pij;
     }
@@ -248,7 +255,8 @@ void PrintPopulations(EhtRun& run) {
 
 void ChargeMatrix(EhtRun& run) {
   const EhtJob& job = run.details;
-  if (!(job.printChgMat || job.printReducedChgMat || (job.avgProps && !job.noTotalDos))) return;
+  // The averages keep every point's orbital weights unless the job asks for the average energy alone.
+  if (!(job.printChgMat || job.printReducedChgMat || (job.avgProps && !job.justAvgE))) return;
   run.properties.chgMat = MultMatrixVectors(run.overlap, run.numOrbs, run.eigenset);
   if (job.sparsifyValue > 0) SparsifyMatrix(run.properties.chgMat, job.sparsifyValue);
   if (!(job.printChgMat || job.printReducedChgMat)) return;

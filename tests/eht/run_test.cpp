@@ -257,7 +257,7 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {head + "electrons\n5\nmuller parms\n", "MULLER"},
       {head + "electrons\n5\nwalsh\n1 2\n1,2\n", "WALSH"},
       {head + "electrons\n5\nsymmetry\n", "SYM"},
-      {"t\nmolecular\ngeometry crystallographic\n1\n1 H 0 0 0\nelectrons\n1\n", "GEOMETRY CRYSTALLOGRAPHIC"},
+      {"t\nmolecular\ngeometry crystallographic\n1\n1 H 0 0 0\nelectrons\n1\n", "CRYSTAL SPEC: the cell lengths"},
       {head + "electrons\n5\nfmo\n1\n5\n1,2\n", "FMO"},
   };
   for (const auto& [job, message] : jobs) {
