@@ -25,7 +25,6 @@ void RefuseLaterAnalyses(const EhtRun& run) {
   refuse(!job.coops.empty(), "COOP");
   refuse(!job.projDos.empty(), "PROJECTED DOS");
   refuse(job.bandInfo.has_value(), "BAND");
-  refuse(!job.mosToPrint.empty(), "MO PRINT");
   refuse(job.numAlternateOccups != 0, "ALTERNATE OCCUPATIONS");
   refuse(!run.cell.equivAtoms.empty(), "EQUIV ATOMS");
   if (names.empty()) return;
@@ -59,7 +58,7 @@ void PrintMatrices(EhtRun& run) {
 }
 
 // The molecule's single point: matrices, solve, wave functions and populations.
-void SolveMolecule(EhtRun& run, const Progress& progress) {
+void SolveMolecule(EhtRun& run, const Progress& progress, int walshStep) {
   const EhtJob& job = run.details;
   BuildMolecularOverlap(run);
   BuildMolecularHamiltonian(run);
@@ -77,6 +76,7 @@ void SolveMolecule(EhtRun& run, const Progress& progress) {
     throw Error("Problems in the diagonalization, try more overlaps.");
   ReportProgress(progress, 0.8);
   if (!job.justAvgE) PrintWavefunctionsAndMulliken(run);
+  if (!job.mosToPrint.empty() && !job.justAvgE) WriteParmsAndMos(run, run.eigenset, 0, walshStep);
   if (job.doElecStat) {
     EvalElectrostatics(run);
     run.Append("\n");
@@ -109,7 +109,7 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
   PrintOrbitalCount(run);
   for (int step = 0; step < run.details.numWalshSteps; ++step) {
     PrintDistanceMatrix(run);
-    if (!run.details.justGeom) SolveMolecule(run, progress);
+    if (!run.details.justGeom) SolveMolecule(run, progress, step);
   }
 }
 
