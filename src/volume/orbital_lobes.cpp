@@ -1,6 +1,9 @@
 // A continuation walk on a cubic lattice: a point on the surface is found by bisection between a point inside and one
 // outside a lobe near an atom; its cube is polygonised with the marching-cubes table, and each face that the surface
 // crosses leads to the neighbour behind it. Corner values and edge vertices are kept, so each is computed once.
+//
+// Each lobe is traced in the field sign * psi - level of its own sign, so that a cube that holds corners of a positive
+// and a negative lobe (near a nodal plane close to a nucleus) still cuts both apart, and every lobe closes.
 #include "volume/orbital_lobes.h"
 
 #include <algorithm>
@@ -60,9 +63,12 @@ class LobeWalk {
         const double w = 2 * options_.seedOffset;
         const Vector3 seed = centre.position + Vector3{((t >> 2 & 1) - 0.5) * w, ((t >> 1 & 1) - 0.5) * w,
                                                        ((t & 1) - 0.5) * w};
+        sign_ = 0;
         const std::optional<Signed> in = FindSignedPoint(true, seed);
-        const std::optional<Signed> out = in ? FindSignedPoint(false, seed) : std::nullopt;
-        if (!in || !out) continue;
+        if (!in) continue;
+        sign_ = Psi(in->point) >= 0 ? 1 : -1;
+        const std::optional<Signed> out = FindSignedPoint(false, seed);
+        if (!out) continue;
         const Vector3 start = Converge(in->point, out->point, in->value);
         LatticePoint cube;
         if (first) origin_ = start;
@@ -73,7 +79,7 @@ class LobeWalk {
           if (OutOfBounds(cube)) continue;
         }
         first = false;
-        if (!visited_.insert(cube).second) continue;
+        if (!Visited().insert(cube).second) continue;
         Trace(cube);
       }
     }
@@ -98,7 +104,13 @@ class LobeWalk {
   }
 
   double Psi(const Vector3& p) const { return EvaluateOrbital(model_, mo_, p); }
-  double F(const Vector3& p) const { return std::abs(Psi(p)) - options_.level; }
+  // Before a lobe's sign is known, |psi| - level.
+  double F(const Vector3& p) const {
+    const double psi = Psi(p);
+    return (sign_ == 0 ? std::abs(psi) : sign_ * psi) - options_.level;
+  }
+  int Side() const { return sign_ > 0 ? 0 : 1; }
+  std::unordered_set<LatticePoint, PointHash>& Visited() { return visited_[Side()]; }
 
   std::optional<Signed> FindSignedPoint(bool inside, const Vector3& around) {
     double range = options_.cubeSize;
@@ -130,10 +142,11 @@ class LobeWalk {
   }
 
   double Corner(const LatticePoint& p) {
-    const auto found = corners_.find(p);
-    if (found != corners_.end()) return found->second;
+    auto& corners = corners_[Side()];
+    const auto found = corners.find(p);
+    if (found != corners.end()) return found->second;
     const double value = F(PositionOf(p));
-    corners_.emplace(p, value);
+    corners.emplace(p, value);
     return value;
   }
 
@@ -165,7 +178,7 @@ class LobeWalk {
         if (bit == 2) next.i += step;
         else if (bit == 1) next.j += step;
         else next.k += step;
-        if (OutOfBounds(next) || !visited_.insert(next).second) continue;
+        if (OutOfBounds(next) || !Visited().insert(next).second) continue;
         stack.push_back(next);
       }
     }
@@ -174,8 +187,9 @@ class LobeWalk {
   int EdgeVertex(const LatticePoint& cube, int edge) {
     LatticePoint a = CornerPoint(cube, kCubeEdges[edge].lowCorner), b = CornerPoint(cube, kCubeEdges[edge].highCorner);
     const EdgeKey key{a, b};
-    const auto found = edges_.find(key);
-    if (found != edges_.end()) return found->second;
+    auto& edges = edges_[Side()];
+    const auto found = edges.find(key);
+    if (found != edges.end()) return found->second;
     const Vector3 position = Converge(PositionOf(a), PositionOf(b), Corner(a));
     const double f = F(position), delta = options_.cubeSize / 100;
     Vector3 normal{F(position + Vector3{delta, 0, 0}) - f, F(position + Vector3{0, delta, 0}) - f,
@@ -183,7 +197,7 @@ class LobeWalk {
     if (normal.Length() > 0) normal = normal.Normalized();
     vertices_.push_back({position, normal});
     const int index = int(vertices_.size()) - 1;
-    edges_.emplace(key, index);
+    edges.emplace(key, index);
     return index;
   }
 
@@ -221,9 +235,10 @@ class LobeWalk {
   std::minstd_rand random_{1};
   int bounds_ = 0;
   Vector3 origin_;
-  std::unordered_set<LatticePoint, PointHash> visited_;
-  std::unordered_map<LatticePoint, double, PointHash> corners_;
-  std::unordered_map<EdgeKey, int, EdgeHash> edges_;
+  int sign_ = 0;  // of the lobe being traced
+  std::array<std::unordered_set<LatticePoint, PointHash>, 2> visited_;
+  std::array<std::unordered_map<LatticePoint, double, PointHash>, 2> corners_;
+  std::array<std::unordered_map<EdgeKey, int, EdgeHash>, 2> edges_;
   std::vector<Vertex> vertices_;
   std::vector<TriangleRecord> triangles_;
 };
