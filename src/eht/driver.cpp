@@ -21,7 +21,6 @@ void RefuseLaterAnalyses(const EhtRun& run) {
   refuse(job.useSymmetry, "SYM");
   refuse(job.findPrincAxes, "PRINC");
   refuse(job.varyZeta, "ZETA");
-  refuse(!job.mosToPrint.empty(), "MO PRINT");
   refuse(!run.cell.equivAtoms.empty(), "EQUIV ATOMS");
   if (names.empty()) return;
   throw Error("This version of the extended-Hueckel engine does not do " + Join(names, ", ") + ".");
@@ -53,7 +52,7 @@ void PrintMatrices(EhtRun& run) {
 }
 
 // The molecule's single point: matrices, solve, wave functions and populations.
-void SolveMolecule(EhtRun& run, const Progress& progress) {
+void SolveMolecule(EhtRun& run, const Progress& progress, int walshStep) {
   const EhtJob& job = run.details;
   BuildMolecularOverlap(run);
   BuildMolecularHamiltonian(run);
@@ -73,6 +72,7 @@ void SolveMolecule(EhtRun& run, const Progress& progress) {
   ReportProgress(progress, 0.8);
   if (!job.justAvgE) PrintWavefunctionsAndMulliken(run);
   if (job.avgProps) StoreAvgPropInfo(run, 0);
+  if (!job.mosToPrint.empty() && !job.justAvgE) WriteParmsAndMos(run, run.eigenset, 0, walshStep);
   if (job.doElecStat) {
     EvalElectrostatics(run);
     run.Append("\n");
@@ -243,7 +243,7 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
     PrintDistanceMatrix(run);
     if (job.justGeom) continue;
     run.kData.clear();
-    if (molecular) SolveMolecule(run, progress);
+    if (molecular) SolveMolecule(run, progress, step);
     else SolveCrystal(run, progress);
     if (!job.justMatrices && job.avgProps) Averages(run);
     if (job.bandInfo) GenerateBandStructure(run);

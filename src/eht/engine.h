@@ -113,6 +113,11 @@ int CellImageIndex(const std::array<int, 3>& overlaps, const Point3& t);
 void PrintDistanceMatrix(EhtRun& run);
 void PrintLatticeParameters(EhtRun& run);
 
+// --- Orbitals for the surfaces ---
+
+// Rebuilds run.out.parms: the atom types, then the orbitals of MO PRINT for this k point and Walsh step (from 0).
+void WriteParmsAndMos(EhtRun& run, const Eigenset& eigenset, int kIndex, int walshStep);
+
 // --- Checks, lookup, electrons ---
 
 void CheckInputConsistency(EhtRun& run);

@@ -208,6 +208,8 @@ struct EhtJob {
   double mullerMix = 0.2, mullerETol = 0.01, mullerZTol = 0.001;
   // Lines of the job that follow a PARAMETERS keyword and begin with "*": custom atom types.
   std::vector<std::string> customParameterLines;
+  // Characters of the molecular orbitals under the symmetry operations found: operation i, orbital k at i * n + k.
+  std::vector<double> characters;
 };
 
 // Results of the population analysis of the last solve; arrays are empty until an option needs them.
@@ -280,6 +282,8 @@ struct EhtRun {
   std::vector<double> gross;          // gross population of each atomic orbital
   EhtProperties properties;
   double electrostaticE = 0, eHMOE = 0, totalE = 0;
+  // The operations (in the order of `details.characters`) that are the mirror planes normal to x, y and z.
+  std::array<std::optional<int>, 3> mirrorOperations{};
   std::vector<std::string> shownMessages;
   // Crystal runs and averages.
   OverlapCells overlapCells;

@@ -141,7 +141,7 @@ std::vector<FormatRule> MakeTable() {
     {FirstLineHas("&CPMD"), "CPMD\n", ReadCpmdInput, Format::Cpmd, Kind::Dynamics},
     {FirstLineHas("PROGRAM CPMD "), "CPMD\n", ReadCpmdOutput, Format::Cpmd, Kind::Dynamics},
     {FirstLineHas("VASP", "vasp"), "VASP\n", ReadOutcar, Format::Vasp},
-    {FirstLineHas("EHT_OUTPUT"), "EHT\n", nullptr, Format::Eht},
+    {FirstLineHas("EHT_OUTPUT"), "EHT\n", ReadEhtOutput, Format::Eht},
     {gaussianRoute & Named(".COM", ".GJF"), "Gaussian Input\n", ReadGaussianInput, Format::Gaussian, Kind::Molecule},
     {FirstLineHas("JANA2000"), "JANA2000\n", nullptr, Format::Jana2000, Kind::Crystal},
     {FirstLineHas("ICSD Collection"), "ICSD Data\n", nullptr, Format::Icsd, Kind::Crystal},

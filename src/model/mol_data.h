@@ -99,6 +99,7 @@ struct molData {
   std::vector<OrbitalSet> orbitalSets;
   OrbitalView orbitalView;
   std::vector<TriangleRecord> orbitalSurface;  // of the orbital being shown
+  std::vector<std::string> moLines;  // extended-Hueckel orbitals, from which volume/orbital_lobes.h draws surfaces
   std::vector<ExcitedState> excitedStates;
   std::vector<SurfacePage> surfacePages;
   std::vector<PropertyItem> properties;  // new curves, until the property window takes them

@@ -6,6 +6,8 @@
 namespace osprey {
 
 void ReadXyzFile(ReaderContext& context);
+// The extended-Hueckel engine's report.
+void ReadEhtOutput(ReaderContext& context);
 void ReadCifFile(ReaderContext& context);
 void ReadPdbFile(ReaderContext& context);
 void ReadCmlFile(ReaderContext& context);

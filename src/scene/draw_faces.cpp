@@ -79,7 +79,10 @@ std::optional<ClipSphere> ResolvedSphere(const molData& record, const std::optio
 void DrawFaces(const RecordContext& context, RecordScene& scene) {
   DrawFaceList(context, context.record.triangles, PickTarget::Kind::Triangle, scene);
   DrawFaceList(context, context.record.quads, PickTarget::Kind::Quad, scene);
-  if (context.options.orbitals != OrbitalDisplay::Surface) return;
+  // As for the simple orbitals: the orbital control's own choice, or the scene's switch for pictures made without it.
+  const OrbitalView& view = context.record.orbitalView;
+  const bool chosen = view.shown && view.form == OrbitalView::Form::Surface;
+  if (context.options.orbitals != OrbitalDisplay::Surface && !chosen) return;
   for (const TriangleRecord& triangle : context.record.orbitalSurface) {
     const Colour colour = triangle.colour.value_or(context.preferences.surfacecolor);
     scene.faces.push_back(FaceOf(triangle, colour, context.options.faceOpacity, {}));

@@ -8,6 +8,7 @@
 #include "gui/crystal/crystal_tools.h"
 #include "gui/diffraction/diffraction_window.h"
 #include "gui/export/export_feature.h"
+#include "gui/eht/hueckel_window.h"
 #include "gui/lobster/lobster_window.h"
 #include "gui/export/gulp_window.h"
 #include "gui/modules/module_dialogs.h"
@@ -58,6 +59,7 @@ void RegisterFeatures(Features& features) {
   RegisterCrystalMaze(features.windows);
   RegisterSymmetryModule(features.windows);
   RegisterLobsterWindow(features.windows);
+  RegisterHueckelWindow(features.windows);
   RegisterSymmetryFinder(features.windows);
   RegisterPolyhedraWindow(features.windows);
   RegisterViewControlWindows(features.windows);

@@ -4,6 +4,7 @@
 #include "gui/app/features.h"
 #include "gui/widgets/convert.h"
 #include "tools/animation/orbital_shapes.h"
+#include "volume/orbital_lobes.h"
 
 namespace osprey {
 namespace {
@@ -14,12 +15,18 @@ constexpr int kMostScale = 100, kMostLevel = 100;
 class OrbitalWindow : public ToolWindow {
  public:
   explicit OrbitalWindow(const ToolContext& context) : ToolWindow{context} {
-    // Orbital surfaces come from the extended-Hueckel engine; until a record carries one, lobes are all there is.
-    const Binding<bool> simple{[this] { return view().form == OrbitalView::Form::Simple; }, [](bool) {}};
-    form.Check("Use Simple Orbitals", simple).Disabled();
+    // Orbital surfaces come from the extended-Hueckel engine's orbital lines; its own records show nothing else.
+    const Binding<bool> simple{[this] { return view().form == OrbitalView::Form::Simple; }, [this](bool on) {
+                                 view().form = on ? OrbitalView::Form::Simple : OrbitalView::Form::Surface;
+                               }};
+    form.Check("Use Simple Orbitals", simple).EnabledIf([this] {
+      return HasSurface() && record().source.formatCode != Format::Eht;
+    });
     form.Slider("Scale-Factor:", Member(&OrbitalView::scale), 1, kMostScale);
     form.Separator();
-    form.Slider("Surf-Level:", Member(&OrbitalView::level), 1, kMostLevel).Disabled();
+    form.Slider("Surf-Level:", Member(&OrbitalView::level), 1, kMostLevel).EnabledIf([this] {
+      return HasSurface() && view().form == OrbitalView::Form::Surface;
+    });
     const Binding<int> opacity{[this] { return static_cast<int>(record().display.orbitalOpacity * kPercent + 0.5); },
                                [this](int percent) { record().display.orbitalOpacity = percent / double{kPercent}; }};
     form.Slider("Opactity:", opacity, 1, kPercent);
@@ -32,6 +39,8 @@ class OrbitalWindow : public ToolWindow {
 
   void OnOpen() override {
     view().shown = true;
+    if (!HasSurface()) view().form = OrbitalView::Form::Simple;
+    else if (record().source.formatCode == Format::Eht) view().form = OrbitalView::Form::Surface;
     Refresh();
   }
 
@@ -42,6 +51,7 @@ class OrbitalWindow : public ToolWindow {
 
  private:
   OrbitalView& view() const { return record().orbitalView; }
+  bool HasSurface() const { return !record().moLines.empty(); }
   int SetCount() const { return static_cast<int>(record().orbitalSets.size()); }
   const OrbitalSet* CurrentSet() const {
     return view().set < SetCount() ? &record().orbitalSets[view().set] : nullptr;
@@ -116,11 +126,26 @@ class OrbitalWindow : public ToolWindow {
   void Refresh() {
     ClampOrbitalView(record(), view());
     SimpleOrbitalShapes(record(), view());
+    if (HasSurface() && view().form == OrbitalView::Form::Surface) RebuildSurface();
     context().Redraw();
+  }
+
+  // The lobes of the orbital shown, from the record's orbital lines; an orbital that they do not hold has none.
+  void RebuildSurface() {
+    molData& shown = record();
+    shown.orbitalSurface.clear();
+    const OrbitalModel model = ReadMoLines(shown.moLines, shown);
+    const std::optional<int> block = BlockOfOrbital(model, view().index + 1);
+    if (!block) return;
+    const PreferenceSet& preferences = context().preferences();
+    shown.orbitalSurface = BuildOrbitalLobes(model, *block,
+                                             {.level = SurfaceLevelOfSlider(view().level),
+                                              .positive = preferences.surfacecolor,
+                                              .negative = preferences.negsurfacecolor});
   }
 };
 
-bool HasOrbitals(const molData& record) { return !record.orbitalSets.empty(); }
+bool HasOrbitals(const molData& record) { return !record.orbitalSets.empty() || !record.moLines.empty(); }
 
 }  // namespace
 

@@ -1,0 +1,304 @@
+// The extended-Hueckel engine's report ("#EHT_OUTPUT version: 3"): the atoms, the lattice of a chain, slab or crystal,
+// the energy, the orbitals with their occupations and coefficients, and the parameter and orbital block from which
+// orbital surfaces are drawn. The engine writes text in pieces, so the report is first joined and split into lines.
+#include <algorithm>
+#include <cmath>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "preferences/elements.h"
+#include "readers/structure_readers.h"
+
+namespace osprey {
+namespace {
+
+struct ReportAtom {
+  std::string symbol;
+  Vector3 position;
+};
+
+// "   3 C  1.390000 0.000000 0.000000" or, from a Z-matrix, "0003 C    1.3900 ...". Numbers are decimal.
+std::optional<ReportAtom> AtomLine(std::string_view line) {
+  const auto words = SplitWords(line);
+  if (words.size() < 5 || !ParseInt(words[0])) return std::nullopt;
+  const auto x = ParseDouble(words[2]), y = ParseDouble(words[3]), z = ParseDouble(words[4]);
+  if (!x || !y || !z) return std::nullopt;
+  return ReportAtom{ToUpper(words[1]), {*x, *y, *z}};
+}
+
+// One parsed orbital label: "C(  1) 2px" is atom 0, code 21.
+struct OrbitalLabel {
+  int atom = 0;
+  std::optional<int> code;  // none for f orbitals
+};
+
+std::optional<int> KindOf(std::string_view kind) {
+  static constexpr std::array<std::pair<std::string_view, int>, 9> kKinds{{{"s", 0},
+                                                                           {"px", 1},
+                                                                           {"py", 2},
+                                                                           {"pz", 3},
+                                                                           {"z2", 5},
+                                                                           {"dx2y2", 6},
+                                                                           {"dxy", 7},
+                                                                           {"dxz", 8},
+                                                                           {"dyz", 9}}};
+  for (const auto& [name, code] : kKinds)
+    if (kind == name) return code;
+  return std::nullopt;
+}
+
+// The labels of a line, each with the offset just behind it.
+std::vector<std::pair<OrbitalLabel, std::size_t>> Labels(std::string_view line) {
+  std::vector<std::pair<OrbitalLabel, std::size_t>> labels;
+  for (std::size_t open = line.find('('); open != line.npos; open = line.find('(', open + 1)) {
+    const std::size_t close = line.find(')', open);
+    if (close == line.npos) break;
+    const std::optional<int> atom = ParseInt(Trim(line.substr(open + 1, close - open - 1)));
+    std::size_t at = close + 1;
+    while (at < line.size() && line[at] == ' ') ++at;
+    std::size_t digits = at;
+    while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+    std::size_t end = digits;
+    while (end < line.size() && line[end] != ' ') ++end;
+    const std::optional<int> n = ParseInt(line.substr(at, digits - at));
+    if (!atom || !n) continue;
+    const std::optional<int> kind = KindOf(line.substr(digits, end - digits));
+    OrbitalLabel label{*atom - 1, kind ? std::optional<int>{10 * *n + *kind} : std::nullopt};
+    labels.emplace_back(label, end);
+  }
+  return labels;
+}
+
+std::vector<double> Numbers(std::string_view text) {
+  std::vector<double> values;
+  for (std::string_view word : SplitWords(text))
+    if (const auto v = ParseDouble(word)) values.push_back(*v);
+  return values;
+}
+
+class EhtReportReader {
+ public:
+  explicit EhtReportReader(ReaderContext& context) : context_{context} {
+    std::string text;
+    while (context.lines.ReadNextLine()) {
+      text += context.lines.Line();
+      text += '\n';
+    }
+    for (std::string_view line : Split(text, '\n')) lines_.emplace_back(line);
+  }
+
+  void Read() {
+    ReadAtoms();
+    if (atoms_.empty()) throw Error("The extended-Hueckel report lists no atoms.");
+    ReadLattice();
+    ReadOrbitals();
+    ReadMoBlock();
+    Store();
+  }
+
+ private:
+  // The atoms that follow a marker: an optional count line, then atom lines.
+  std::vector<ReportAtom> AtomsAfter(std::size_t at) const {
+    std::vector<ReportAtom> atoms;
+    for (++at; at < lines_.size(); ++at) {
+      const std::optional<ReportAtom> atom = AtomLine(lines_[at]);
+      if (!atom) break;
+      atoms.push_back(*atom);
+    }
+    return atoms;
+  }
+
+  std::optional<std::size_t> Last(std::string_view marker) const {
+    for (std::size_t i = lines_.size(); i-- > 0;)
+      if (Contains(lines_[i], marker)) return i;
+    return std::nullopt;
+  }
+
+  void ReadAtoms() {
+    std::optional<int> count;
+    for (std::size_t i = 0; i + 1 < lines_.size() && !count; ++i)
+      if (Contains(lines_[i], "# NUMBER OF ATOMS:")) count = ParseInt(Trim(lines_[i + 1]));
+    // The cell's own positions come first; fragments print theirs after them.
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < lines_.size() && !best; ++i)
+      if (Contains(lines_[i], "# ATOMIC POSITIONS")) best = i;
+    bool walsh = false;
+    for (std::string_view marker : {"# Positions of atoms from Z-matrix", "# Positions of atoms from crystal coordinates",
+                                    "Atomic positions this Walsh Step"}) {
+      const std::optional<std::size_t> at = Last(marker);
+      if (at && (!best || *at > *best)) {
+        best = at;
+        walsh = marker.starts_with("Atomic positions");
+      }
+    }
+    if (!best) return;
+    atoms_ = AtomsAfter(*best);
+    if (count && int(atoms_.size()) > *count) atoms_.resize(*count);
+    if (!walsh) AddFragments();
+  }
+
+  // "#Fragment Centered at atom n" (from 0), then the fragment's own positions, put about that atom.
+  void AddFragments() {
+    const std::size_t own = atoms_.size();
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      if (!Contains(lines_[i], "#Fragment Centered at atom")) continue;
+      const std::optional<int> centre = ParseInt(Trim(After(lines_[i], "atom")));
+      if (!centre || *centre < 0 || *centre >= int(own))
+        throw Error(Sprintf("A fragment of the report is centred on atom %d, which is not there.", centre.value_or(-1)));
+      std::size_t at = i + 1;
+      while (at < lines_.size() && !Contains(lines_[at], "# ATOMIC POSITIONS") && !Contains(lines_[at], "Z-Matrix"))
+        ++at;
+      if (at == lines_.size() || Contains(lines_[at], "Z-Matrix")) continue;
+      for (ReportAtom atom : AtomsAfter(at)) {
+        atom.position += atoms_[*centre].position;
+        atoms_.push_back(atom);
+      }
+    }
+  }
+
+  void ReadLattice() {
+    const std::optional<std::size_t> at = Last("#Dimensionality:");
+    if (!at) return;
+    dimension_ = std::clamp(TextToLong(After(lines_[*at], ":")), 0, 3);
+    if (dimension_ == 0) return;
+    std::vector<Vector3> vectors;
+    for (std::size_t i = *at + 1; i < lines_.size() && int(vectors.size()) < dimension_; ++i) {
+      const std::string_view line = Trim(lines_[i]);
+      if (!line.starts_with("(")) continue;
+      const std::vector<double> v = Numbers(After(line, ")"));
+      if (v.size() < 3) throw Error(Sprintf("A lattice vector of the report is cut off: \"%s\".", std::string{line}));
+      vectors.push_back({v[0], v[1], v[2]});
+    }
+    if (int(vectors.size()) < dimension_) throw Error("The report announces more lattice vectors than it gives.");
+    lattice_ = CompletedLattice(vectors);
+  }
+
+  // A chain or slab gets perpendicular vectors of 10 A in place of those it lacks.
+  static Matrix3 CompletedLattice(std::vector<Vector3> v) {
+    constexpr double kSpare = 10;
+    if (v.size() == 1) {
+      const Vector3 a = v[0].Normalized();
+      const Vector3 axis = std::abs(a.x) < 0.9 ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
+      v.push_back(a.Cross(axis).Normalized() * kSpare);
+    }
+    if (v.size() == 2) v.push_back(v[0].Cross(v[1]).Normalized() * kSpare);
+    return Matrix3{v[0], v[1], v[2]};
+  }
+
+  void ReadOrbitals() {
+    const std::optional<std::size_t> table = Last("Energies (in eV)  and Occupation Numbers");
+    if (!table) return;
+    for (std::size_t i = *table + 1; i < lines_.size(); ++i) {
+      const std::string_view line = lines_[i];
+      const std::size_t arrow = line.find(":--->");
+      if (arrow == line.npos) break;
+      const std::vector<double> numbers = Numbers(line.substr(arrow + 5));
+      if (numbers.empty()) break;
+      MolecularOrbital orbital;
+      orbital.energy = numbers[0];
+      set_.orbitals.push_back(orbital);
+      const std::vector<double> electrons = Numbers(After(line, "["));
+      occupations_.push_back(electrons.empty() ? 0.0 : std::abs(electrons[0]));
+    }
+    if (const auto energy = Last("Total_Energy:")) energy_ = TextToDouble(After(lines_[*energy], ":"));
+    else if (const auto average = Last("#Average Energy:")) energy_ = TextToDouble(After(lines_[*average], ":"));
+    for (std::size_t k = 0; k < occupations_.size(); ++k)
+      if (occupations_[k] > 1e-6) set_.homo = int(k) + 1;
+    if (set_.homo && *set_.homo < int(set_.orbitals.size())) set_.lumo = *set_.homo + 1;
+    ReadCoefficients();
+  }
+
+  // "***> REAL:" then blocks of columns: with MOs in rows each block is headed by orbital labels, with AOs in rows by
+  // MO numbers. The block ends at an empty line.
+  void ReadCoefficients() {
+    const std::optional<std::size_t> real = Last("***> REAL:");
+    if (!real) return;
+    std::size_t i = *real + 1;
+    if (i >= lines_.size()) return;
+    const bool moRows = Contains(lines_[i], "(");
+    std::vector<OrbitalLabel> aoColumns;
+    std::vector<int> moColumns;
+    for (; i < lines_.size(); ++i) {
+      const std::string_view line = lines_[i];
+      if (Trim(line).empty() || Trim(line).starts_with(";") || Trim(line).starts_with("#")) break;
+      const auto labels = Labels(line);
+      if (moRows && !labels.empty()) {
+        aoColumns.clear();
+        for (const auto& [label, end] : labels) aoColumns.push_back(label);
+      } else if (moRows) {
+        const std::vector<double> values = Numbers(line);
+        if (values.empty()) continue;
+        for (std::size_t c = 0; c + 1 < values.size() && c < aoColumns.size(); ++c)
+          AddTerm(int(values[0]) - 1, aoColumns[c], values[c + 1]);
+      } else if (labels.empty()) {
+        moColumns.clear();
+        for (double v : Numbers(line)) moColumns.push_back(int(v) - 1);
+      } else {
+        const std::vector<double> values = Numbers(line.substr(labels.front().second));
+        for (std::size_t c = 0; c < values.size() && c < moColumns.size(); ++c)
+          AddTerm(moColumns[c], labels.front().first, values[c]);
+      }
+    }
+  }
+
+  void AddTerm(int mo, const OrbitalLabel& label, double coefficient) {
+    if (mo < 0 || mo >= int(set_.orbitals.size()) || !label.code || coefficient == 0) return;
+    if (label.atom < 0 || label.atom >= int(atoms_.size())) return;
+    set_.orbitals[mo].terms.push_back({label.atom, *label.code, coefficient});
+  }
+
+  // "#begin_parms" to the end of the orbital blocks. Above 100 orbitals the blocks are picked by the descriptors.
+  void ReadMoBlock() {
+    const std::optional<std::size_t> begin = Last("#begin_parms");
+    if (!begin) return;
+    for (std::size_t i = *begin; i < lines_.size(); ++i) {
+      moLines_.push_back(lines_[i] + "\n");
+      if (Contains(lines_[i], "#end_mo")) lastMoLine_ = moLines_.size();
+    }
+    moLines_.resize(lastMoLine_);
+  }
+
+  void Store() {
+    molData& record = context_.record;
+    record.source.formatCode = Format::Eht;
+    std::vector<AtomSite> sites;
+    for (const ReportAtom& atom : atoms_) {
+      const int element = atom.symbol.starts_with("&") ? 0 : context_.ElementOf(atom.symbol);
+      sites.push_back({element, atom.position});
+    }
+    if (lattice_) {
+      record.source.dataKind = Kind::Crystal;
+      CellRecord cell{*lattice_};
+      context_.SetCell(cell);
+      for (const AtomSite& site : sites) context_.AddBaseAtom(site.element, cell.ToFractional(site.position));
+    } else {
+      record.source.dataKind = Kind::Molecule;
+      context_.AddStep(sites);
+    }
+    if (energy_) {
+      record.CurrentStep().energy1 = *energy_;
+      record.values.hasEnergy1 = true;
+      record.values.energy1Name = "Energy (eV)";
+    }
+    if (!lattice_ && !set_.orbitals.empty()) record.orbitalSets.push_back(std::move(set_));
+    if (!lattice_) record.moLines = std::move(moLines_);
+    context_.AddCountLines(atoms_.size());
+  }
+
+  ReaderContext& context_;
+  std::vector<std::string> lines_;
+  std::vector<ReportAtom> atoms_;
+  int dimension_ = 0;
+  std::optional<Matrix3> lattice_;
+  OrbitalSet set_;
+  std::vector<double> occupations_;
+  std::optional<double> energy_;
+  std::vector<std::string> moLines_;
+  std::size_t lastMoLine_ = 0;
+};
+
+}  // namespace
+
+void ReadEhtOutput(ReaderContext& context) { EhtReportReader{context}.Read(); }
+
+}  // namespace osprey

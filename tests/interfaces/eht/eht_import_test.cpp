@@ -1,0 +1,165 @@
+// The DOS and COOP data sets broadened from the report's level lists, and the crystal jobs of the Hueckel window.
+#include "interfaces/eht/eht_import.h"
+
+#include <cmath>
+#include <random>
+
+#include "base/text.h"
+#include "interfaces/eht/eht_job.h"
+#include "loader/load_file.h"
+#include "loader/load_property.h"
+#include "support/test_support.h"
+
+namespace osprey {
+namespace {
+
+std::vector<std::string> Lines(const std::vector<std::string>& pieces) {
+  std::vector<std::string> lines;
+  const std::string text = Join(pieces, "");
+  for (std::string_view line : Split(text, '\n')) lines.emplace_back(line);
+  return lines;
+}
+
+// A normalised Gaussian on a 0.01 eV grid: the density sums to the number of levels.
+TEST(EhtImport, BroadenedDensityHoldsEveryLevel) {
+  std::minstd_rand random{7};
+  std::uniform_real_distribution<double> energy(-20, -5);
+  std::vector<Level> levels(300);
+  for (Level& level : levels) level = {energy(random), 1.0};
+  std::sort(levels.begin(), levels.end(), [](const Level& a, const Level& b) { return a.energy < b.energy; });
+  const double eMin = levels.front().energy - 5, eMax = levels.back().energy + 5;
+  const int steps = int(std::ceil((eMax - eMin) / 0.01));
+  const std::vector<double> density = BroadenLevels(levels, eMin, steps);
+  double sum = 0;
+  for (double d : density) sum += d * 0.01;
+  EXPECT_NEAR(sum, 300, 1e-3);
+  // At a lone level the peak is sqrt(8 / pi) exp(-8 dE^2).
+  const std::vector<Level> one{{-10.0, 2.0}};
+  const std::vector<double> peak = BroadenLevels(one, -15, 1000);
+  EXPECT_NEAR(peak[500], 2 * std::sqrt(8 / 3.141592653589793), 1e-9);
+  EXPECT_NEAR(peak[525], 2 * std::sqrt(8 / 3.141592653589793) * std::exp(-8 * 0.25 * 0.25), 1e-9);
+  EXPECT_EQ(peak[0], 2 * std::sqrt(8 / 3.141592653589793) * std::exp(-8 * 25.0));
+}
+
+EhtResult ReportWithCurves() {
+  EhtResult result;
+  result.ok = true;
+  result.report = {"#EHT_OUTPUT version: 3\n", "#Fermi_Energy: -11.5\n", "# COOP (Crystal Orbital Overlap Population)\n",
+                   "3 curves will be generated.\n"};
+  for (int c = 0; c < 3; ++c) {
+    result.report.push_back("#BEGIN CURVE\n");
+    for (int k = 0; k < 4; ++k) result.report.push_back(Sprintf("%f %f\n", 0.1 * (c + 1), -20.0 + 3 * k));
+    result.report.push_back("#END CURVE\n");
+  }
+  result.report.push_back("### TOTAL DENSITY OF STATES\n#BEGIN CURVE\n");
+  result.report.push_back("2.0 -20.0\n2.0 -10");  // an element may end inside a line
+  result.report.push_back(".0\n#END CURVE\n");
+  return result;
+}
+
+TEST(EhtImport, DosAndCoopBlocksBecomeGrids) {
+  const EhtImport import = ImportResults(ReportWithCurves(), true);
+  EXPECT_EQ(import.fermiEnergy, -11.5) << "read without band data";
+  ASSERT_GE(import.dos.size(), 8u);
+  EXPECT_EQ(import.dos[1], "#E_min: -25.0000\n");
+  EXPECT_EQ(import.dos[2], "#E_max: -5.0000\n");
+  EXPECT_EQ(import.dos.size(), 5u + 2001u + 2u);
+  EXPECT_EQ(import.dos.back(), "#FERMI_ENERGY: -11.500000\n  \n");
+  ASSERT_GT(import.coop.size(), 6u);
+  const std::vector<std::string_view> line = SplitWords(import.coop[5]);
+  EXPECT_EQ(line.size(), 4u) << "three curves and the energy";
+  EXPECT_EQ(import.coop.back(), "#FERMI_ENERGY: -11.500000\n");
+  EXPECT_TRUE(ImportResults(ReportWithCurves(), false).dos.empty());
+  // The program's own readers take both data sets.
+  EXPECT_EQ(ReadPropertyText(import.dos, PropertyType::EhtDos).size(), 1u);
+  EXPECT_EQ(ReadPropertyText(import.coop, PropertyType::EhtCoop).size(), 1u);
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+molData Atoms(const std::vector<std::pair<int, Vector3>>& atoms) {
+  molData record;
+  for (const auto& [element, position] : atoms) record.AddAtom(element, position);
+  return record;
+}
+
+struct LatticeCase {
+  const char* name;
+  molData record;
+  EhtJobOptions options;
+};
+
+std::vector<LatticeCase> LatticeCases() {
+  EhtJobOptions chain{.system = EhtSystem::Lattice, .dimension = 1, .band = true, .dos = true, .coop = true,
+                      .coopCount = 1};
+  chain.path = {"Gamma -> X"};
+  chain.coopRows[0] = {"ATOM", 1, 1, 2};
+  EhtJobOptions slab{.system = EhtSystem::Lattice, .dimension = 2};
+  EhtJobOptions crystal{.system = EhtSystem::Lattice, .dimension = 3, .band = true};
+  crystal.path = {"Gamma -> X", "X -> M"};
+  return {
+      {"hydrogen chain, band, DOS and COOP", Atoms({{1, {0, 0, 0}}, {1, {0.74, 0, 0}}}), chain},
+      {"carbon slab", Atoms({{6, {0, 0, 0}}, {6, {0.7, 1.2, 0}}}), slab},
+      {"rock salt with its cell", LoadFile(SourcePath("examples/rock_salt.cif"), {}).at(0)->Current(), crystal},
+  };
+}
+
+// Until the engine runs lattices, these jobs are refused; each must run without a message once it does.
+TEST(EhtLatticeJobs, ComposedChainSlabAndCrystalJobsRun) {
+  for (const LatticeCase& c : LatticeCases()) {
+    CapturedMessages messages;
+    const EhtResult result = RunEhtJob(Lines(ComposeJob(c.record, c.options, {})), StandardEhtParameters(), {});
+    EXPECT_TRUE(result.ok) << c.name;
+    EXPECT_THAT(messages.texts, testing::IsEmpty()) << c.name;
+    const EhtImport import = ImportResults(result, c.options.dos);
+    EXPECT_EQ(!import.band.empty(), c.options.band) << c.name;
+    EXPECT_EQ(!import.dos.empty(), c.options.dos) << c.name;
+    EXPECT_EQ(!import.coop.empty(), c.options.coop) << c.name;
+  }
+}
+
+// Structure, job, report and back: the cell and the distances to 1e-5 A.
+TEST(EhtLatticeJobs, CrystalComesBackWithItsCell) {
+  const molData salt = LoadFile(SourcePath("examples/rock_salt.cif"), {}).at(0)->Current();
+  const EhtJobOptions options{.system = EhtSystem::Lattice, .dimension = 3};
+  const EhtResult result = RunEhtJob(Lines(ComposeJob(salt, options, {})), StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok);
+  const molData back = OpenEhtResults(ImportResults(result, false), false, {})->Current();
+  ASSERT_TRUE(back.cell.has_value());
+  const CellConstants &a = salt.cell->Constants(), &b = back.cell->Constants();
+  for (auto [x, y] : {std::pair{a.a, b.a}, {a.b, b.b}, {a.c, b.c}, {a.alpha, b.alpha}, {a.beta, b.beta},
+                      {a.gamma, b.gamma}})
+    EXPECT_NEAR(x, y, 1e-5);
+  EXPECT_EQ(back.CurrentStep().baseAtoms.size(), 8u);
+}
+
+// The end atoms stand after the atoms, one lattice vector from atom 1 in the crystal's fractions.
+TEST(EhtLatticeJobs, CrystalJobNamesItsEndAtoms) {
+  const molData salt = LoadFile(SourcePath("examples/rock_salt.cif"), {}).at(0)->Current();
+  const std::vector<std::string> lines =
+      Lines(ComposeJob(salt, {.system = EhtSystem::Lattice, .dimension = 3}, {}));
+  EXPECT_THAT(lines, testing::Contains("geometry Crystallographic"));
+  const auto count = std::find(lines.begin(), lines.end(), ";number of atoms");
+  ASSERT_NE(count, lines.end());
+  EXPECT_EQ(count[1], "11");
+  const auto first = count + 3;
+  const std::vector<std::string_view> atom1 = SplitWords(*first);
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<std::string_view> end = SplitWords(first[8 + i]);
+    ASSERT_EQ(end.size(), 5u);
+    EXPECT_EQ(end[0], Sprintf("%d", 9 + i));
+    for (int axis = 0; axis < 3; ++axis)
+      EXPECT_NEAR(std::stod(std::string{end[2 + axis]}), std::stod(std::string{atom1[2 + axis]}) + (axis == i),
+                  1e-9);
+  }
+  EXPECT_THAT(lines, testing::Contains("1 9"));
+  EXPECT_THAT(lines, testing::Contains("5.640000 5.640000 5.640000"));
+  EXPECT_THAT(lines, testing::Contains("nonweighted"));
+}
+
+}  // namespace
+}  // namespace osprey
