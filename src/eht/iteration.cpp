@@ -340,11 +340,17 @@ void ParseMullerParms(EhtRun& run, std::span<const std::string> lines, std::size
       continue;
     }
     EhtAtom& first = run.cell.atoms[atoms[0]];
-    auto line = [&] { return SplitWords(RequiredLine(lines, cursor, "MULLER PARMS")); };
-    auto field = [](const std::vector<std::string_view>& w, std::size_t i) {
-      return i < w.size() ? w[i] : std::string_view{};
+    // Each line's words, as strings of their own.
+    auto line = [&] {
+      const std::string text = RequiredLine(lines, cursor, "MULLER PARMS");
+      std::vector<std::string> words;
+      for (std::string_view w : SplitWords(text)) words.emplace_back(w);
+      return words;
     };
-    // Hii lines give the quadratic coefficients first, then the linear ones in the order s, p, d, then the constant.
+    auto field = [](const std::vector<std::string>& w, std::size_t i) {
+      return i < w.size() ? std::string_view{w[i]} : std::string_view{};
+    };
+    // The initial occupation counts only with its integer part. Hii lines give the quadratic coefficients first, then the linear ones in the order s, p, d, then the constant.
     auto readShell = [&](int l) {
       auto& k = first.mullerHii[l];
       auto& z = first.mullerZeta[l];
@@ -352,7 +358,7 @@ void ParseMullerParms(EhtRun& run, std::span<const std::string> lines, std::size
       const auto e = line();
       switch (FormOf(first)) {
         case MullerForm::WithD:
-          first.mullerOcc[l] = TextToLong(field(h, 1));
+          first.mullerOcc[l] = std::trunc(TextToDouble(field(h, 1)));
           k[6] = TextToDouble(field(h, 2));
           k[5] = TextToDouble(field(h, 3));
           k[4] = TextToDouble(field(h, 4));
@@ -366,7 +372,7 @@ void ParseMullerParms(EhtRun& run, std::span<const std::string> lines, std::size
           z[0] = TextToDouble(field(e, 6));
           break;
         case MullerForm::SP:
-          first.mullerOcc[l] = TextToLong(field(h, 1));
+          first.mullerOcc[l] = std::trunc(TextToDouble(field(h, 1)));
           k[3] = TextToDouble(field(h, 2));
           k[1] = TextToDouble(field(h, 3));
           k[2] = TextToDouble(field(h, 4));
@@ -376,7 +382,7 @@ void ParseMullerParms(EhtRun& run, std::span<const std::string> lines, std::size
           z[0] = TextToDouble(field(e, 3));
           break;
         case MullerForm::SOnly:
-          first.mullerOcc[l] = TextToLong(field(h, 1));
+          first.mullerOcc[l] = std::trunc(TextToDouble(field(h, 1)));
           k[2] = TextToDouble(field(h, 2));
           k[1] = TextToDouble(field(h, 3));
           k[0] = TextToDouble(field(h, 4));
