@@ -395,6 +395,7 @@ void LoopOverKPoints(EhtRun& run, const Progress& progress) {
       throw Error(Sprintf("Problems in the diagonalization, try more overlaps. (k point %d)", int(i + 1)));
     if (!job.justAvgE) PrintWavefunctionsAndMulliken(run);
     if (job.avgProps && job.executionMode != ExecutionMode::Thin) StoreAvgPropInfo(run, int(i));
+    if (!job.mosToPrint.empty() && !job.justAvgE) WriteParmsAndMos(run, run.eigenset, int(i), run.walshStep);
     ReportProgress(progress, 0.1 + 0.7 * double(i + 1) / double(count));
   }
 }

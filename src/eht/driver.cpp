@@ -3,28 +3,11 @@
 
 #include "base/text.h"
 #include "eht/crystal.h"
+#include "eht/symmetry.h"
 
 namespace osprey {
 
 namespace {
-
-// Analyses that come with the crystal and fragment paths; their keywords are read, then refused by name.
-void RefuseLaterAnalyses(const EhtRun& run) {
-  const EhtJob& job = run.details;
-  std::vector<std::string> names;
-  auto refuse = [&](bool used, const char* name) {
-    if (used) names.emplace_back(name);
-  };
-  refuse(job.numFmoFrags != 0, "FMO");
-  refuse(job.numFcoFrags != 0, "FCO");
-  refuse(job.numWalshVars != 0, "WALSH");
-  refuse(job.useSymmetry, "SYM");
-  refuse(job.findPrincAxes, "PRINC");
-  refuse(job.varyZeta, "ZETA");
-  refuse(!run.cell.equivAtoms.empty(), "EQUIV ATOMS");
-  if (names.empty()) return;
-  throw Error("This version of the extended-Hueckel engine does not do " + Join(names, ", ") + ".");
-}
 
 void PrintOrbitalCount(EhtRun& run) {
   run.Append("\n");
@@ -51,10 +34,30 @@ void PrintMatrices(EhtRun& run) {
   }
 }
 
-// The molecule's single point: matrices, solve, wave functions and populations.
-void SolveMolecule(EhtRun& run, const Progress& progress, int walshStep) {
+// The exponents and coefficients that the overlaps depend on; while they stay, a new cycle reuses S.
+std::vector<double> OverlapInputs(const EhtRun& run) {
+  std::vector<double> v;
+  for (const EhtAtom& atom : run.cell.atoms)
+    for (const Shell& shell : atom.shells) v.insert(v.end(), {shell.zeta1, shell.zeta2, shell.c1, shell.c2});
+  return v;
+}
+
+// The molecule's single point: matrices, solve, wave functions and populations. `overlapKept` says that S of the
+// previous cycle still holds.
+void SolveMolecule(EhtRun& run, const Progress& progress, bool overlapKept, std::vector<double>& rawOverlap) {
   const EhtJob& job = run.details;
-  BuildMolecularOverlap(run);
+  if (!overlapKept || rawOverlap.empty()) {
+    BuildMolecularOverlap(run);
+    rawOverlap = run.overlap;
+  } else {
+    run.overlap = rawOverlap;
+  }
+  const bool fragments = job.numFmoFrags != 0 || job.numFcoFrags != 0;
+  if (fragments) {
+    // The fragment blocks of the full matrices, with zeros below the diagonal taken as the imaginary parts.
+    BuildMolecularHamiltonian(run);
+    SetUpFragments(run, run.overlap, run.hamiltonian);
+  }
   BuildMolecularHamiltonian(run);
   ReportProgress(progress, 0.3);
   if (job.sparsifyValue > 0) SparsifyHermitianPacked(run.overlap, run.numOrbs, job.sparsifyValue);
@@ -70,9 +73,13 @@ void SolveMolecule(EhtRun& run, const Progress& progress, int walshStep) {
                                     run.eigenset))
     throw Error("Problems in the diagonalization, try more overlaps.");
   ReportProgress(progress, 0.8);
-  if (!job.justAvgE) PrintWavefunctionsAndMulliken(run);
+  if (!job.justAvgE) {
+    PrintWavefunctionsAndMulliken(run);
+    if (job.numFmoFrags) PostprocessFragments(run, false);
+    if (job.numFcoFrags) PostprocessFragments(run, true);
+  }
   if (job.avgProps) StoreAvgPropInfo(run, 0);
-  if (!job.mosToPrint.empty() && !job.justAvgE) WriteParmsAndMos(run, run.eigenset, 0, walshStep);
+  if (!job.mosToPrint.empty() && !job.justAvgE) WriteParmsAndMos(run, run.eigenset, 0, run.walshStep);
   if (job.doElecStat) {
     EvalElectrostatics(run);
     run.Append("\n");
@@ -84,8 +91,8 @@ void SolveMolecule(EhtRun& run, const Progress& progress, int walshStep) {
 }
 
 // The k points of a crystal; FAT keeps the overlap cells of the geometry, THIN makes them again at every point.
-void SolveCrystal(EhtRun& run, const Progress& progress) {
-  if (run.details.executionMode == ExecutionMode::Fat) {
+void SolveCrystal(EhtRun& run, const Progress& progress, bool overlapKept) {
+  if (run.details.executionMode == ExecutionMode::Fat && !(overlapKept && !run.overlapCells.cells.empty())) {
     run.overlapCells = BuildOverlapCells(run, true);
     const std::vector<double> home = DenseCellOverlap(run.overlapCells, 0);
     const std::size_t n = run.numOrbs;
@@ -169,16 +176,45 @@ void ConvergedReports(EhtRun& run) {
   else if (!job.justAvgE && !job.coops.empty()) PrintCoopAverages(run);
 }
 
-// The averages over the levels of all k points; THIN keeps nothing to average.
-void Averages(EhtRun& run) {
+// The levels of all k points sorted and filled; THIN keeps nothing to average.
+bool FillLevels(EhtRun& run) {
   if (run.details.executionMode == ExecutionMode::Thin) {
     ShowMessage("THIN mode properties calculations aren't implemented yet.");
     run.failed = true;
-    return;
+    return false;
   }
   SortEnergyLevels(run);
   run.properties.fermiE = FillEnergyLevels(run, run.cell.numElectrons);
   AccumulateAvgOccupations(run);
+  return true;
+}
+
+// One Walsh step: cycles of the whole calculation until the zeta, charge and Muller iterations agree to stop.
+void SelfConsistentCycles(EhtRun& run, const Progress& progress) {
+  EhtJob& job = run.details;
+  const bool molecular = job.executionMode == ExecutionMode::Molecular;
+  std::vector<double> rawOverlap, overlapInputs;
+  run.overlapCells = {};
+  for (int pass = 0;; ++pass) {
+    run.kData.clear();
+    const std::vector<double> inputs = OverlapInputs(run);
+    const bool kept = pass > 0 && inputs == overlapInputs;
+    overlapInputs = inputs;
+    if (molecular) SolveMolecule(run, progress, kept, rawOverlap);
+    else SolveCrystal(run, progress, kept);
+    if (job.justMatrices || !job.avgProps) return;
+    if (!FillLevels(run)) return;
+    const bool zetaDone = molecular && job.varyZeta
+                              ? UpdateZetas(run, AverageNetCharges(run), false, run.cell.numAtoms * 0.0001)
+                              : true;
+    bool chargeDone = true;
+    if (job.doChgIt) chargeDone = ChargeIterationStep(run, run.orbitalOccups);
+    else if (job.doMullerIt) {
+      PrintAvgProperties(run);
+      chargeDone = MullerIterationStep(run, run.orbitalOccups);
+    }
+    if (zetaDone && chargeDone) break;
+  }
   ConvergedReports(run);
 }
 
@@ -221,32 +257,47 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
   EhtJob& job = run.details;
   EhtCell& cell = run.cell;
   job.filename = "eht_in";
-  if (cell.usingZmat) ZmatrixToCartesian(run, cell.atoms, cell.numAtoms, cell.dim, true);
-  else if (cell.usingXtalCoords) CrystalSpecToCartesian(run, true);
-  if (!cell.geomFrags.empty()) {
-    ProcessGeomFrags(run);
-    BuildOrbitalLookupTable(run);
-  }
   const bool molecular = job.executionMode == ExecutionMode::Molecular;
-  // The symmetry operations of the structure come with the symmetry analysis; time reversal applies always.
-  if (job.useAutomaticKpoints && !molecular) GenAutoKpoints(run, {});
+  const bool walsh = job.numWalshVars != 0;
+  if (walsh) {
+    CheckWalshReferences(run);
+    WalshUpdate(run, 0, false);
+    FindWalshSymOps(run);
+  } else {
+    if (cell.usingZmat) ZmatrixToCartesian(run, cell.atoms, cell.numAtoms, cell.dim, true);
+    else if (cell.usingXtalCoords) CrystalSpecToCartesian(run, true);
+    if (!cell.geomFrags.empty()) {
+      ProcessGeomFrags(run);
+      BuildOrbitalLookupTable(run);
+    }
+    if (job.useSymmetry) FindSymOps(run);
+  }
+  if (job.useAutomaticKpoints && !molecular) {
+    if (walsh) WalshUpdate(run, 0, false);
+    GenAutoKpoints(run, KpointSymmetryOps(run));
+  }
   CheckInputConsistency(run);
   ValidateParsedJob(run);
-  RefuseLaterAnalyses(run);
+  CheckChargeIteration(run);
+  CheckFragments(run);
   CheckCrystalRequests(run);
   PrintOrbitalCount(run);
   for (int step = 0; step < job.numWalshSteps; ++step) {
+    run.walshStep = step;
+    if (walsh) {
+      WalshUpdate(run, step, true);
+      UpdateZetas(run, {}, true, cell.numAtoms * 0.0001);
+    }
     if (!molecular) {
       PrintLatticeParameters(run);
       CalcLatticeAxes(cell);
     }
     PrintDistanceMatrix(run);
-    if (job.justGeom) continue;
-    run.kData.clear();
-    if (molecular) SolveMolecule(run, progress, step);
-    else SolveCrystal(run, progress);
-    if (!job.justMatrices && job.avgProps) Averages(run);
-    if (job.bandInfo) GenerateBandStructure(run);
+    if (!job.justGeom) {
+      SelfConsistentCycles(run, progress);
+      if (job.bandInfo) GenerateBandStructure(run);
+    }
+    if (walsh) WalshOutput(run, step);
   }
 }
 
@@ -258,6 +309,7 @@ EhtResult RunEhtJob(std::span<const std::string> jobLines, const EhtParameterTab
   try {
     Run(run, jobLines, table, progress);
     result.ok = !run.failed;
+    result.converged = !run.notConverged;
   } catch (const Error& error) {
     ShowMessage(error.what());
   }

@@ -89,7 +89,10 @@ bool SolveGeneralizedEigenproblem(std::span<const double> h, std::span<const dou
 void SparsifyHermitianPacked(std::vector<double>& matrix, int n, double threshold);
 void SparsifyMatrix(std::vector<double>& matrix, double threshold);
 
-void CheckHomoDegeneracy(EhtRun& run, std::vector<double>& occupations, double electrons, const Eigenset& eigenset);
+// Fills the levels with `electrons`, shares a degenerate HOMO's electrons, then applies the job's orbital-occupation
+// overrides unless `applyOverrides` is false (fragment levels).
+void CheckHomoDegeneracy(EhtRun& run, std::vector<double>& occupations, double electrons, const Eigenset& eigenset,
+                         bool applyOverrides = true);
 void CalcMullikenPopulations(const EhtRun& run, std::span<const double> s, std::span<const double> occupations,
                              const Eigenset& eigenset, std::vector<double>& op, std::vector<double>& net,
                              std::vector<double>& gross);
@@ -123,6 +126,49 @@ void WriteParmsAndMos(EhtRun& run, const Eigenset& eigenset, int kIndex, int wal
 void CheckInputConsistency(EhtRun& run);
 void BuildOrbitalLookupTable(EhtRun& run);
 double ChargeToNumElectrons(EhtRun& run);
+
+// --- Self-consistent parameters ---
+
+// The block after CHARGE ITER: settings, the varied atoms and the charge coefficients (sets the defaults first).
+void ParseChargeIteration(EhtRun& run, std::span<const std::string> lines, std::size_t& cursor);
+// `count` charge-coefficient lines: a symbol and A, B, C of the s, p and d shells; whole symbols match.
+void ParseChargeIterLine(EhtRun& run, std::span<const std::string> lines, std::size_t& cursor, int count);
+// Refuses a varied atom that no coefficient line names, and a cycle limit below 1.
+void CheckChargeIteration(const EhtRun& run);
+// One charge step from the average orbital populations of the cycle; true when no further cycle is needed.
+bool ChargeIterationStep(EhtRun& run, std::span<const double> occupations);
+// Net charge of every atom from the average orbital populations in run.orbitalOccups.
+std::vector<double> AverageNetCharges(const EhtRun& run);
+// One zeta cycle from the cycle's net charges (or only a reset); true when converged or at the cycle limit.
+bool UpdateZetas(EhtRun& run, std::span<const double> charges, bool reset, double tolerance);
+// The block after MULLER PARMS: groups of atoms with their coefficient lines.
+void ParseMullerParms(EhtRun& run, std::span<const std::string> lines, std::size_t& cursor);
+void MullerFitParameters(EhtAtom& atom);
+// Hii and exponent of each shell that the atom's form computes, from shell occupations s, p, d.
+void MullerEvalParameters(const EhtAtom& atom, double s, double p, double d, std::array<double, 3>& hii,
+                          std::array<double, 3>& zeta);
+bool MullerIterationStep(EhtRun& run, std::span<const double> occupations);
+
+// --- Walsh series ---
+
+// `values.size()` values from first to last by repeated addition of the step.
+void FillWalshValues(std::span<double> values, double first, double last);
+// Refuses references to Walsh variables the job does not have, and print items outside the atoms or orbitals.
+void CheckWalshReferences(const EhtRun& run);
+// The geometry of step s from the geometry as read, with its report when asked.
+void WalshUpdate(EhtRun& run, int step, bool report);
+// The key of the columns at the first call, then one row for the step into run.out.walsh.
+void WalshOutput(EhtRun& run, int step);
+
+// --- Fragment orbitals ---
+
+// Refuses fragments that do not hold every orbital exactly once.
+void CheckFragments(const EhtRun& run);
+// Each fragment's matrices from the molecule's S and H (packed), its orbitals and their transformation; the FMO
+// analysis block of the report.
+void SetUpFragments(EhtRun& run, std::span<const double> s, std::span<const double> h);
+// The molecule's orbitals, overlap, populations and charge matrix in the basis of the fragment orbitals.
+void PostprocessFragments(EhtRun& run, bool fco);
 
 // --- Energies ---
 

@@ -52,6 +52,13 @@ struct EhtAtom {
   Point3 loc{};
   ZmatrixPlace zmat;
   std::array<Shell, kShellKinds> shells{};
+  // Charge iteration: A, B, C of the target Hii = A q^2 + B q + C for the s, p and d shells.
+  std::array<std::array<double, 3>, 3> chgCoeffs{};
+  // Muller iteration, per s, p, d shell: Hii coefficients k0..k6, exponent coefficients z0..z3, the first atom of a
+  // group's initial occupations.
+  std::array<std::array<double, 7>, 3> mullerHii{};
+  std::array<std::array<double, 4>, 3> mullerZeta{};
+  std::array<double, 3> mullerOcc{};
 
   const Shell& shell(ShellKind kind) const { return shells[static_cast<int>(kind)]; }
   Shell& shell(ShellKind kind) { return shells[static_cast<int>(kind)]; }
@@ -85,6 +92,9 @@ struct EhtCell {
   std::array<int, 3> overlaps{};
   std::vector<EquivAtoms> equivAtoms;  // newest first
   std::array<Point3, 3> recipVects{};  // a*, b*, c* without 2 pi; for a chain a* is the unit vector along a
+  // Set by the symmetry analysis: minus the molecule's centre (weighted by atomic number) and the principal axes.
+  Point3 centringTranslation{};
+  std::array<double, 9> princAxes{};
 };
 
 enum class ExecutionMode { Thin = 1, Fat = 6, Molecular = 27 };
@@ -206,6 +216,12 @@ struct EhtJob {
   double symmTol = 0.001;
   bool doMullerIt = false;
   double mullerMix = 0.2, mullerETol = 0.01, mullerZTol = 0.001;
+  // Charge iteration settings; the cycle limit bounds the zeta and Muller iterations too.
+  bool chgVariableStep = false;
+  int chgMaxIterations = 100;
+  double chgLambda = 0.1, chgDamp1 = 0.1, chgDamp2 = 0.25, chgDamp3 = 0, chgLampri = 0.25, chgTolerance = 0;
+  double chgAdjust = 0;
+  int numSymOps = 0;
   // Lines of the job that follow a PARAMETERS keyword and begin with "*": custom atom types.
   std::vector<std::string> customParameterLines;
   // Characters of the molecular orbitals under the symmetry operations found: operation i, orbital k at i * n + k.
@@ -267,6 +283,31 @@ struct EhtOutput {
   std::vector<std::string> report, parms, walsh, band, fmo;
 };
 
+// One point-symmetry element of the structure: the Cartesian matrix (new = matrix * old, row-major), the matrix of
+// the d coefficients (dx2-y2, dz2, dxy, dxz, dyz), the axis or plane normal, and where it carries each atom.
+struct EhtSymElement {
+  enum class Type { Inversion = 0, Proper = 1, Improper = 2, Mirror = 3, Identity = 4 };
+  Type type = Type::Identity;
+  int order = 0;
+  bool redundant = false;
+  bool generated = false;
+  std::array<double, 9> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  std::array<double, 25> dMatrix{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+  Point3 axis{};
+  double angle = 0;
+  std::vector<int> equivAtom;  // entry j: the atom onto whose place atom j goes; -1 for dummies
+};
+
+// The orbitals of one fragment: its own overlap (packed Hermitian, local numbering), eigenvectors (fragment orbital
+// l at l * size), energies, and T(a, b) at a * size + b, local orbital a against fragment orbital b.
+struct FragmentOrbitals {
+  int size = 0;
+  std::vector<int> firstLocal;  // per fragment atom; -1 for a dummy
+  std::vector<double> overlap, hamiltonian;
+  Eigenset eigenset;
+  std::vector<double> tformR, tformI;
+};
+
 // The state of one run.
 struct EhtRun {
   EhtCell cell;
@@ -292,6 +333,22 @@ struct EhtRun {
   std::vector<EnergyLevel> levels;  // all levels of all k points, ascending
   std::vector<double> moments;
   bool failed = false;              // a step refused its work; the run goes on and ends as failed
+  // Self-consistency: the previous step's orbital populations and net charges, the step counts, and whether an
+  // iteration stopped at its cycle limit.
+  std::vector<double> aoStore, lastCharge;
+  int chgStepCount = 0, zetaCycleCount = 0, mullerCycleCount = 0;
+  bool notConverged = false;
+  int walshStep = 0;
+  // The symmetry elements found (see eht/symmetry.h).
+  std::vector<EhtSymElement> symOps;
+  // Walsh: the geometry before any substitution, taken at step 0.
+  std::vector<EhtAtom> walshSaved;
+  std::array<double, 6> walshSavedXtal{};
+  std::vector<GeomFrag> walshSavedFrags;
+  bool walshKeyWritten = false;
+  std::vector<FragmentOrbitals> fragments;
+  // The MO coefficients (MO k at k * n) and the charge matrix in the fragment-orbital basis of the last point.
+  std::vector<double> fmoVectR, fmoVectI, fmoChgMat;
 
   void Append(std::string text) { out.report.push_back(std::move(text)); }
   // Shows a warning once per run; the run goes on.
@@ -308,6 +365,7 @@ const EhtParameterTable& StandardEhtParameters();
 
 struct EhtResult {
   bool ok = false;
+  bool converged = true;  // false when an iteration stopped at its cycle limit
   std::vector<std::string> report, parms, walsh, band, fmo;
 };
 

@@ -143,8 +143,7 @@ void ReadWalsh(EhtRun& run, JobReader& reader) {
     if (line.find('!') < 2) {
       const double first = TextToDouble(Before(line, ",").substr(1));
       const double last = TextToDouble(After(line, ","));
-      const double step = job.numWalshSteps > 1 ? (last - first) / (job.numWalshSteps - 1) : 0;
-      for (int s = 0; s < job.numWalshSteps; ++s) values[s] = first + s * step;
+      FillWalshValues(std::span(values, std::size_t(job.numWalshSteps)), first, last);
     } else {
       const auto pieces = Split(line, ',');
       for (int s = 0; s < job.numWalshSteps && s < int(pieces.size()); ++s) values[s] = TextToDouble(pieces[s]);
@@ -395,20 +394,11 @@ void ParsePrintingOptions(EhtRun& run, JobReader& reader) {
   }
 }
 
-struct ParseState {
-  bool geometryRead = false;
-  bool parametersFilled = false;
-};
 
 void FillAll(EhtRun& run, const EhtParameterTable& table) {
   FillAtomicParms(run, run.cell.atoms, run.cell.numAtoms + run.cell.dim, table);
   for (GeomFrag& frag : run.cell.geomFrags) FillAtomicParms(run, frag.atoms, int(frag.atoms.size()), table);
   if (run.cell.charge != -1000) ChargeToNumElectrons(run);
-}
-
-[[noreturn]] void NotYet(std::string_view keyword) {
-  throw Error(Sprintf("The keyword %s is not available in this version of the extended-Hueckel engine.",
-                      std::string{keyword}));
 }
 
 // Keywords that take only their own line; false when the line holds none of them.
@@ -455,7 +445,12 @@ bool ApplyDumpKeyword(EhtRun& run, const std::string& line) {
   return true;
 }
 
-bool ApplyTailKeyword(EhtRun& run, JobReader& reader, const std::string& line) {
+struct ParseState {
+  bool geometryRead = false;
+  bool parametersFilled = false;
+};
+bool ApplyTailKeyword(EhtRun& run, JobReader& reader, const std::string& line, ParseState& state,
+                      const EhtParameterTable& table) {
   EhtJob& job = run.details;
   auto has = [&](std::string_view key) { return Contains(line, key); };
   if (has("SPARSIFY")) job.sparsifyValue = TextToDouble(AfterBlank(line, 1));
@@ -465,7 +460,15 @@ bool ApplyTailKeyword(EhtRun& run, JobReader& reader, const std::string& line) {
   else if (has("ALTERNATE O")) {
     job.numAlternateOccups = TextToLong(reader.Next("ALTERNATE OCCUPATIONS"));
     job.alternateOccupStep = TextToDouble(reader.Next("ALTERNATE OCCUPATIONS"));
-  } else if (has("MULLER")) NotYet("MULLER");
+  } else if (has("MULLER IT")) job.doMullerIt = job.avgProps = true;
+  else if (has("MULLER E TOL")) job.mullerETol = TextToDouble(Word(line, 3));
+  else if (has("MULLER Z TOL")) job.mullerZTol = TextToDouble(Word(line, 3));
+  else if (has("MULLER MIX")) job.mullerMix = TextToDouble(Word(line, 2));
+  else if (has("MULLER PARMS")) {
+    if (!state.parametersFilled) FillAtomicParms(run, run.cell.atoms, run.cell.numAtoms + run.cell.dim, table);
+    state.parametersFilled = true;
+    ParseMullerParms(run, reader.lines, reader.cursor);
+  }
   else if (has("EQUIV ATOMS")) ReadEquivAtoms(run, reader);
   else if (has("LINE WIDTH")) job.lineWidth = TextToLong(Word(line, 2));
   else return false;
@@ -485,7 +488,10 @@ void ApplyKeyword(EhtRun& run, JobReader& reader, const std::string& line, Parse
   } else if (has("ELECTR")) {
     cell.charge = -1000;
     cell.numElectrons = TextToLong(reader.Next("ELECTRONS"));
-  } else if (has("CHARGE ITER")) NotYet("CHARGE ITER");
+  } else if (has("CHARGE ITER")) {
+    if (!cell.geomFrags.empty()) run.Warn("Charge iteration and Geom Frags are incompatible (for now).");
+    ParseChargeIteration(run, reader.lines, reader.cursor);
+  }
   else if (has("CHARGE")) {
     cell.numElectrons = 0;
     cell.charge = TextToDouble(reader.Next("CHARGE"));
@@ -519,7 +525,7 @@ void ApplyKeyword(EhtRun& run, JobReader& reader, const std::string& line, Parse
   else if (has("CRYSTAL SPEC")) ReadCrystalSpec(run, reader);
   else if (has("ORBITAL OCCUP")) {
     if (job.executionMode == ExecutionMode::Molecular) ReadOrbitalOccupations(run, reader);
-  } else if (!ApplyTailKeyword(run, reader, line)) run.Warn("Bad input line: " + line);
+  } else if (!ApplyTailKeyword(run, reader, line, state, table)) run.Warn("Bad input line: " + line);
 }
 
 void FinishInput(EhtRun& run, ParseState& state, const EhtParameterTable& table) {

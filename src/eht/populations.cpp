@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/text.h"
-#include "eht/engine.h"
+#include "eht/symmetry.h"
 
 namespace osprey {
 
@@ -26,7 +26,8 @@ void SparsifyMatrix(std::vector<double>& matrix, double threshold) {
     if (v * v <= threshold * threshold) v = 0;
 }
 
-void CheckHomoDegeneracy(EhtRun& run, std::vector<double>& occupations, double electrons, const Eigenset& eigenset) {
+void CheckHomoDegeneracy(EhtRun& run, std::vector<double>& occupations, double electrons, const Eigenset& eigenset,
+                         bool applyOverrides) {
   const int count = int(occupations.size());
   double x = electrons;
   if (x > 0 && count >= 1) {
@@ -47,6 +48,7 @@ void CheckHomoDegeneracy(EhtRun& run, std::vector<double>& occupations, double e
       for (int i = lo; i < hi; ++i) occupations[i] = sum / (hi - lo);
     }
   }
+  if (!applyOverrides) return;
   for (const OrbitalOccupation& entry : run.details.orbitalOccups)
     if (entry.orbital >= 0 && entry.orbital < count) occupations[entry.orbital] = entry.occup;
 }
@@ -276,6 +278,7 @@ void PrintWavefunctionsAndMulliken(EhtRun& run) {
   run.orbitalOccups.assign(run.numOrbs, 0.0);
   CheckHomoDegeneracy(run, run.orbitalOccups, run.cell.numElectrons, run.eigenset);
   if (job.executionMode == ExecutionMode::Molecular || job.printLevels) PrintEnergies(run);
+  if (job.useSymmetry && job.executionMode == ExecutionMode::Molecular) FindMOSymmetries(run, run.eigenset);
   ComputePopulations(run);
   PrintPopulations(run);
   ChargeMatrix(run);

@@ -253,12 +253,19 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {head + "electrons\n5\norbital occupations\n1\n5 2\n", "ORBITAL OCCUPATIONS: orbital 5 is out of range (0 to 4)"},
       {head + "electrons\n5\norbital occupations\n1\n-1 2\n", "ORBITAL OCCUPATIONS: orbital -1 is out of range"},
       {head + "electrons\n5\nzero overlaps\n1\natom 1 3\n", "ZERO OVERLAPS: partner 3 is out of range"},
-      {head + "electrons\n5\ncharge iteration\n", "CHARGE ITER"},
-      {head + "electrons\n5\nmuller parms\n", "MULLER"},
-      {head + "electrons\n5\nwalsh\n1 2\n1,2\n", "WALSH"},
-      {head + "electrons\n5\nsymmetry\n", "SYM"},
+      // Iterations, Walsh series and fragments: numbers that name nothing.
+      {head + "electrons\n5\ncharge iteration\nvary\n1\nend_charge\n", "no PARAM line gives its charge"},
+      {head + "electrons\n5\ncharge iteration\nvary\n3\nend_charge\n", "CHARGE ITER VARY: atom 3 does not"},
+      {head + "electrons\n5\ncharge iteration\nvary\n1\nmax it\n0\nparam\n1\nC 0 0 -21.4 0 0 -11.4 0 0 0\n"
+       "end_charge\n", "MAX IT is 0"},
+      {head + "electrons\n5\nmuller parms\n1\n1,4\n", "MULLER PARMS: atom 4 does not exist"},
+      {"t\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 H 0 0 2000\nelectrons\n5\nwalsh\n1 2\n!1,2\n",
+       "refers to Walsh variable 2, but the job has 1"},
+      {head + "electrons\n5\nwalsh\n1 2\n!1,2\nprint\ndist walsh\natom 1 3\nend_print\n",
+       "WALSH print: atom 3 is out of range"},
+      {head + "electrons\n5\nfmo\n1\n4\n1\n", "atom 2 (H) is in 0 fragments"},
+      {head + "electrons\n5\nfmo\n2\n4,1\n1,2\n2\n", "atom 2 (H) is in 2 fragments"},
       {"t\nmolecular\ngeometry crystallographic\n1\n1 H 0 0 0\nelectrons\n1\n", "CRYSTAL SPEC: the cell lengths"},
-      {head + "electrons\n5\nfmo\n1\n5\n1,2\n", "FMO"},
   };
   for (const auto& [job, message] : jobs) {
     SCOPED_TRACE(job);

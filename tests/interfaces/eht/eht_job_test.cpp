@@ -202,5 +202,78 @@ TEST(EhtJob, ExampleBenzeneMatchesTheJudge) {
   EXPECT_NEAR(set.orbitals[*set.lumo - 1].energy, std::stod(std::string{judged[1]}), 1e-3);
 }
 
+// Composed jobs of every kind run without a message, and the report read back keeps the distances and the cell.
+TEST(EhtJob, ComposedJobsOfEveryKindRunAndComeBack) {
+  molData graphene = Molecule({{6, {0, 1.420281, 0}}, {6, {1.23, 0.710141, 0}}});
+  graphene.cell = CellRecord{CellConstants{2.46, 2.46, 10, 90, 90, 120}};
+  // The atoms at 1/3 2/3 and 2/3 1/3 of the cell.
+  const Matrix3 v = graphene.cell->Vectors();
+  auto at = [&](double x, double y) { return Vector3{x * v[0].x + y * v[1].x, x * v[0].y + y * v[1].y, 0}; };
+  graphene.atoms[0].SetPosition(0, at(1.0 / 3, 2.0 / 3));
+  graphene.atoms[1].SetPosition(0, at(2.0 / 3, 1.0 / 3));
+  molData cubic = Molecule({{1, {0, 0, 0}}, {1, {1.5, 1.5, 1.5}}});
+  cubic.cell = CellRecord{CellConstants{3, 3, 3}};
+  EhtJobOptions band{.system = EhtSystem::Lattice, .dimension = 2, .overlaps = "4", .pointsPerSegment = "5",
+                     .band = true, .dos = true, .coop = true, .coopCount = 1};
+  band.path = {"Gamma -> X", "X -> M"};
+  band.coopRows[0] = {.type = "ATOM", .which = 1, .contrib1 = 1, .contrib2 = 2};
+  EhtJobOptions chain{.system = EhtSystem::Lattice, .dimension = 1, .overlaps = "4", .pointsPerSegment = "4",
+                      .band = true};
+  chain.path = {"Gamma -> X"};
+  EhtJobOptions slab = chain;
+  slab.dimension = 2;
+  slab.dos = true;
+  EhtJobOptions crystal = chain;
+  crystal.dimension = 3;
+  crystal.overlaps = "2";
+  crystal.dos = true;
+  struct Case {
+    const char* name;
+    molData record;
+    EhtJobOptions options;
+  };
+  const std::vector<Case> cases{
+      {"molecule", Molecule({{8, {0, 0, 0}}, {1, {0, 0.757, 0.587}}, {1, {0, -0.757, 0.587}}}), Molecular()},
+      {"chain", Molecule({{1, {0, 0, 0}}}), chain},
+      {"slab", Molecule({{1, {0, 0, 0}}, {1, {0.4, 0.3, 0}}}), slab},
+      {"graphene with its cell", graphene, band},
+      {"crystal with its cell", cubic, crystal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturedMessages messages;
+    const std::vector<std::string> job = ComposeJob(c.record, c.options, {});
+    const EhtResult result = RunJob(job);
+    ASSERT_TRUE(result.ok) << Join(job, "");
+    EXPECT_THAT(messages.texts, testing::IsEmpty());
+    const EhtImport import = ImportResults(result, c.options.dos);
+    EXPECT_EQ(import.band.empty(), !c.options.band);
+    EXPECT_EQ(import.dos.empty(), !c.options.dos);
+    EXPECT_EQ(import.coop.empty(), !c.options.coop);
+    const molData back = OpenEhtResults(import, c.options.system == EhtSystem::Molecular, {})->Current();
+    // A lattice is shown with images after the cell's own atoms.
+    ASSERT_GE(back.atoms.size(), c.record.atoms.size());
+    // The engine prints positions from cell fractions with four decimals.
+    const double tolerance = c.record.cell ? 1e-4 : 1e-5;
+    for (int i = 0; i < int(c.record.atoms.size()); ++i)
+      for (int j = 0; j < i; ++j)
+        EXPECT_NEAR(back.atoms[i].GetPosition(0).DistanceTo(back.atoms[j].GetPosition(0)),
+                    c.record.atoms[i].GetPosition(0).DistanceTo(c.record.atoms[j].GetPosition(0)), tolerance);
+    if (c.record.cell) {
+      ASSERT_TRUE(back.cell.has_value());
+      const CellConstants& want = c.record.cell->Constants();
+      const CellConstants& got = back.cell->Constants();
+      const std::size_t dim = std::size_t(c.options.dimension);
+      const double lengths[3][2] = {{want.a, got.a}, {want.b, got.b}, {want.c, got.c}};
+      for (std::size_t k = 0; k < dim; ++k) {
+        EXPECT_NEAR(lengths[k][1], lengths[k][0], 1e-5) << k;
+      }
+      if (dim >= 2) {
+        EXPECT_NEAR(got.gamma, want.gamma, 1e-4);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace osprey

@@ -1,0 +1,255 @@
+// Symmetry elements and characters, fragment orbitals and Walsh series, judged by invariants: rotated d functions,
+// characters that do not depend on the axis the molecule is turned to, charge-matrix rows that sum to 1, and Walsh
+// rows equal to separate runs.
+#include <cmath>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "base/text.h"
+#include "eht/symmetry.h"
+#include "support/test_support.h"
+
+namespace osprey {
+namespace {
+
+using testing::HasSubstr;
+
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (std::string_view line : Split(text, '\n')) lines.emplace_back(line);
+  return lines;
+}
+
+// The five d functions (dx2-y2, dz2, dxy, dxz, dyz) with their common normalisation left out.
+std::array<double, 5> DFunctions(const Point3& p) {
+  const double x = p[0], y = p[1], z = p[2], s3 = std::sqrt(3.0);
+  return {s3 / 2 * (x * x - y * y), 0.5 * (3 * z * z - x * x - y * y - z * z), s3 * x * y, s3 * x * z, s3 * y * z};
+}
+
+TEST(Symmetry, DMatricesRotateTheDFunctions) {
+  // The function sum c_m d_m turned by R is sum c_m d_m(R^T r); the d matrix must give its coefficients.
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int axis = 0; axis < 3; ++axis)
+    for (double theta : {0.3, 2 * M_PI / 3, 2 * M_PI / 5, 2 * M_PI / 7}) {
+      std::array<double, 9> m{1, 0, 0, 0, 1, 0, 0, 0, 1};
+      std::array<double, 25> d{};
+      for (int i = 0; i < 5; ++i) d[i * 6] = 1;
+      MakeRotationMatrix(axis, theta, m, d);
+      std::array<double, 5> c{};
+      for (double& x : c) x = u(random);
+      for (int trial = 0; trial < 5; ++trial) {
+        const Point3 r{u(random), u(random), u(random)};
+        const Point3 back{m[0] * r[0] + m[3] * r[1] + m[6] * r[2], m[1] * r[0] + m[4] * r[1] + m[7] * r[2],
+                          m[2] * r[0] + m[5] * r[1] + m[8] * r[2]};
+        const auto f = DFunctions(back), g = DFunctions(r);
+        double turned = 0, predicted = 0;
+        for (int i = 0; i < 5; ++i) {
+          turned += c[i] * f[i];
+          double dc = 0;
+          for (int j = 0; j < 5; ++j) dc += d[i * 5 + j] * c[j];
+          predicted += dc * g[i];
+        }
+        EXPECT_NEAR(turned, predicted, 1e-12) << "axis " << axis << " angle " << theta;
+      }
+    }
+}
+
+// A molecule parsed and solved, with its symmetry analysis and characters.
+EhtRun Analysed(const std::string& job) {
+  EhtRun run;
+  ParseEhtInput(run, Lines(job), StandardEhtParameters());
+  FindSymOps(run);
+  BuildMolecularOverlap(run);
+  BuildMolecularHamiltonian(run);
+  EXPECT_TRUE(SolveGeneralizedEigenproblem(run.hamiltonian, run.overlap, run.numOrbs, run.eigenset));
+  FindMOSymmetries(run, run.eigenset);
+  return run;
+}
+
+TEST(Symmetry, WaterHasTheIdentityATwofoldAxisAndTwoMirrors) {
+  const EhtRun run = Analysed(
+      "water\nmolecular\ngeometry\n3\n1 O 0 0 0\n2 H 0 0.757 0.587\n3 H 0 -0.757 0.587\nelectrons\n8\n");
+  std::vector<std::string> found;
+  for (const EhtSymElement& e : run.symOps) found.push_back(DescribeSymElement(e));
+  EXPECT_THAT(found, testing::ElementsAre("2-Fold Rotation about (0.000,0.000,1.000)\n",
+                                          "Mirror Plane with normal: (1.000,0.000,0.000)\n",
+                                          "Mirror Plane with normal: (0.000,1.000,0.000)\n", "Identity.\n"));
+  // Every orbital of a C2v molecule is symmetric or antisymmetric under each element; the identity gives 1.
+  for (int k = 0; k < run.numOrbs; ++k)
+    for (std::size_t op = 0; op < run.symOps.size(); ++op)
+      EXPECT_NEAR(std::abs(run.details.characters[op * run.numOrbs + k]), 1.0, 1e-6) << k << " " << op;
+  const std::string report = Join(run.out.report, "");
+  EXPECT_THAT(report, HasSubstr("\n4 Elements are present. They are:\n"));
+  EXPECT_THAT(report, HasSubstr("   Equivalent Atoms: 1 -> 1, 2 -> 3, 3 -> 2, \n"));
+}
+
+// A trigonal molecule with d shells turned so that its threefold axis lies along x, y or z: the sum of the characters
+// over each level (degenerate ones together) under each element is the same for every axis.
+TEST(Symmetry, TrigonalDShellCharactersDoNotDependOnTheAxis) {
+  const std::array<Point3, 4> atoms{{{0, 0, 0}, {1.7, 0, 0}, {-0.85, 1.4722432, 0}, {-0.85, -1.4722432, 0.0}}};
+  std::vector<std::map<std::string, std::vector<double>>> perAxis;
+  for (int turn = 0; turn < 3; ++turn) {
+    std::string job = "ML3\nmolecular\ngeometry\n4\n";
+    for (int a = 0; a < 4; ++a) {
+      Point3 p = atoms[a];
+      for (int t = 0; t < turn; ++t) p = {p[2], p[0], p[1]};
+      job += Sprintf("%d %s %.7f %.7f %.7f\n", a + 1, a == 0 ? "*M" : "H", p[0], p[1], p[2]);
+    }
+    job += "parameters\n*M 28 10 4 2.1 -9.17 4 2.1 -5.15 3 5.75 -13.49 0.5683 2.0 0.6292 0 0 0 0 0 0\n"
+           "electrons\n12\n";
+    const EhtRun run = Analysed(job);
+    EXPECT_EQ(run.symOps.size(), 10u);  // D3h about the axes: C3, S3, sigma_h, E and the generated 3 C2, 3 sigma_v
+    std::map<std::string, std::vector<double>> sums;
+    for (std::size_t op = 0; op < run.symOps.size(); ++op) {
+      EhtSymElement e = run.symOps[op];
+      // The element's axis turned back to the z setting, up to its sign.
+      Point3 axis = e.axis;
+      for (int t = 0; t < (3 - turn) % 3; ++t) axis = {axis[2], axis[0], axis[1]};
+      if (axis[0] < -1e-6 || (std::abs(axis[0]) < 1e-6 && (axis[1] < -1e-6 || (std::abs(axis[1]) < 1e-6 && axis[2] < 0))))
+        axis = {-axis[0], -axis[1], -axis[2]};
+      e.axis = {std::round(axis[0] * 1000) / 1000 + 0.0, std::round(axis[1] * 1000) / 1000 + 0.0,
+                std::round(axis[2] * 1000) / 1000 + 0.0};
+      const std::string key = DescribeSymElement(e);
+      std::vector<double> levels;
+      for (int k = 0; k < run.numOrbs;) {
+        int end = k + 1;
+        while (end < run.numOrbs && std::abs(run.eigenset.val[end] - run.eigenset.val[k]) < 1e-5) ++end;
+        double sum = 0;
+        for (int j = k; j < end; ++j) sum += run.details.characters[op * run.numOrbs + j];
+        levels.push_back(sum);
+        k = end;
+      }
+      ASSERT_FALSE(sums.contains(key)) << key;
+      sums[key] = levels;
+    }
+    perAxis.push_back(std::move(sums));
+  }
+  for (int turn = 1; turn < 3; ++turn) {
+    ASSERT_EQ(perAxis[turn].size(), perAxis[0].size());
+    for (const auto& [key, levels] : perAxis[0]) {
+      ASSERT_TRUE(perAxis[turn].contains(key)) << key;
+      const std::vector<double>& other = perAxis[turn].at(key);
+      ASSERT_EQ(other.size(), levels.size()) << key;
+      for (std::size_t i = 0; i < levels.size(); ++i) EXPECT_NEAR(other[i], levels[i], 1e-4) << key << " level " << i;
+    }
+  }
+}
+
+// The rows of the fragment charge matrix after "; charge matrix".
+std::vector<std::vector<double>> ChargeRows(const std::vector<std::string>& fmo, std::vector<double>* energies) {
+  const std::string text = Join(fmo, "");
+  std::istringstream in(text);
+  std::vector<std::vector<double>> rows;
+  bool inMatrix = false, inFragment = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("; charge matrix")) inMatrix = true;
+    else if (line.starts_with("; Fragment")) inFragment = true;
+    else if (line.starts_with(";")) inFragment = false;
+    else if (inMatrix) {
+      std::istringstream words(line);
+      std::vector<double> row;
+      for (double v; words >> v;) row.push_back(v);
+      rows.push_back(row);
+    } else if (inFragment && energies) {
+      energies->push_back(std::stod(line));
+    }
+  }
+  return rows;
+}
+
+TEST(Fragments, ChargeMatrixRowsSumToOneWhateverTheAtomOrder) {
+  const std::string head =
+      "H4\nmolecular\ngeometry\n4\n1 H 0 0 0\n2 H 0 0 0.74\n3 H 0 0 2.0\n4 H 0 0 2.74\nelectrons\n4\n";
+  std::vector<std::vector<double>> first;
+  std::vector<double> firstEnergies;
+  for (const char* fragments : {"fmo\n2\n2,2\n1,2\n3,4\n", "fmo\n2\n2,2\n2,1\n4,3\n"}) {
+    SCOPED_TRACE(fragments);
+    CapturedMessages messages;
+    const EhtResult result = RunEhtJob(Lines(head + fragments), StandardEhtParameters(), {});
+    ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+    std::vector<double> energies;
+    const auto rows = ChargeRows(result.fmo, &energies);
+    ASSERT_EQ(rows.size(), 4u);
+    for (const auto& row : rows) {
+      ASSERT_EQ(row.size(), 4u);
+      double sum = 0;
+      for (double v : row) sum += v;
+      EXPECT_NEAR(sum, 1.0, 1e-3);
+    }
+    // Each fragment is an H2 at 0.74 A: bonding and antibonding levels, the same in both orders.
+    ASSERT_EQ(energies.size(), 4u);
+    EXPECT_NEAR(energies[0], energies[2], 1e-9);
+    EXPECT_LT(energies[0], -13.6);
+    if (first.empty()) {
+      first = rows;
+      firstEnergies = energies;
+    } else {
+      for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(energies[i], firstEnergies[i], 1e-4);
+      for (std::size_t k = 0; k < 4; ++k)
+        for (std::size_t b = 0; b < 4; ++b) EXPECT_NEAR(rows[k][b], first[k][b], 2e-3);
+    }
+    EXPECT_THAT(Join(result.report, ""), HasSubstr("#NUM_FRAGMENTS: 2\n"));
+  }
+  // Two one-atom fragments of H2: each MO is half on each atom's orbital.
+  CapturedMessages messages;
+  const EhtResult h2 = RunEhtJob(
+      Lines("H2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 0.74\nelectrons\n2\nfmo\n2\n1,1\n2\n1\n"),
+      StandardEhtParameters(), {});
+  const auto rows = ChargeRows(h2.fmo, nullptr);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 2u);
+    EXPECT_NEAR(row[0], 0.5, 1e-3);
+    EXPECT_NEAR(row[0] + row[1], 1.0, 1e-3);
+  }
+}
+
+std::vector<double> Numbers(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+double After(const std::string& report, const std::string& key) {
+  const auto at = report.rfind(key);
+  EXPECT_NE(at, std::string::npos) << key;
+  return at == std::string::npos ? 0 : std::stod(report.substr(at + key.size()));
+}
+
+TEST(Walsh, StretchedHydrogenRowsEqualSeparateRuns) {
+  const std::string job =
+      "H2 stretched\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 1000\nelectrons\n2\nwalsh\n1 5\n!0.6,1.0\n"
+      "print\ndist walsh\natom 1 2\norbital energy walsh\norb 1 1\nenergies walsh\norb 1 1\nend_print\n";
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(Lines(job), StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  const std::string walsh = Join(result.walsh, "");
+  // One key, then five rows: variable, total energy, first level, distance (the key runs against the input).
+  EXPECT_EQ(std::count(walsh.begin(), walsh.end(), '\n'), 2 + 1 + 3 + 5);
+  EXPECT_THAT(walsh, HasSubstr("# Walsh output for job: H2 stretched\n"));
+  EXPECT_THAT(walsh, HasSubstr("# 2 Total Energy.\n# 3 Energy of Orbital: 1.\n# 4 Distance between atoms 1 and 2\n"));
+  std::istringstream in(walsh);
+  std::vector<std::vector<double>> rows;
+  for (std::string line; std::getline(in, line);)
+    if (!line.starts_with("#")) rows.push_back(Numbers(line));
+  ASSERT_EQ(rows.size(), 5u);
+  for (int s = 0; s < 5; ++s) {
+    const double r = 0.6 + 0.1 * s;
+    ASSERT_EQ(rows[s].size(), 4u);
+    EXPECT_NEAR(rows[s][0], r, 1e-9);
+    EXPECT_NEAR(rows[s][3], r, 1e-6);
+    const EhtResult single = RunEhtJob(
+        Lines(Sprintf("H2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 %.6f\nelectrons\n2\n", r)),
+        StandardEhtParameters(), {});
+    const std::string report = Join(single.report, "");
+    EXPECT_NEAR(rows[s][1], After(report, "Total_Energy:"), 1e-4) << r;
+    EXPECT_NEAR(rows[s][2], After(report, "1:--->"), 1e-4) << r;
+  }
+  EXPECT_THAT(Join(result.report, ""), HasSubstr("Elements are present throughout the Walsh distortion.\n"));
+}
+
+}  // namespace
+}  // namespace osprey
