@@ -189,8 +189,7 @@ class PlainXmlScanner {
 
   // The handlers are given UTF-8: in a document of ISO-8859-1 each byte above 127 is a character of two bytes.
   std::string_view Utf8(std::string_view text, std::string& buffer) const {
-    if (!latin1_ || std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-      return text;
+    if (!latin1_ || std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return text;
     buffer.clear();
     for (const char c : text) {
       const auto byte = static_cast<unsigned char>(c);
@@ -262,10 +261,10 @@ class PlainXmlScanner {
     const std::string_view digits = name.substr(hex ? 2 : 1);
     unsigned long code = 0;
     for (const char d : digits) {
-      const int value = d >= '0' && d <= '9'                 ? d - '0'
-                        : hex && d >= 'a' && d <= 'f'        ? d - 'a' + 10
-                        : hex && d >= 'A' && d <= 'F'        ? d - 'A' + 10
-                                                             : -1;
+      const int value = d >= '0' && d <= '9'          ? d - '0'
+                        : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                        : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                      : -1;
       if (value < 0 || code > 0x10FFFF) Fail("not well-formed (invalid token)", before);
       code = code * (hex ? 16 : 10) + static_cast<unsigned long>(value);
     }
@@ -387,7 +386,7 @@ class PlainXmlScanner {
 
   Events& events_;
   const std::string& source_;
-  int line_;  // at the start of the text being scanned
+  int line_;                     // at the start of the text being scanned
   const char* start_ = nullptr;  // of the text being scanned
   const char* end_ = nullptr;
   const char* piece_ = nullptr;  // being taken

@@ -167,7 +167,8 @@ PickIndex::Bounds BoundsOf(const std::vector<Shape>& shapes) {
   }
   for (std::size_t first = 0; first < bounds.runs.size(); first += kRun) {
     Box box = bounds.runs[first];
-    for (std::size_t n = first + 1; n < std::min(bounds.runs.size(), first + kRun); ++n) box = Union(box, bounds.runs[n]);
+    for (std::size_t n = first + 1; n < std::min(bounds.runs.size(), first + kRun); ++n)
+      box = Union(box, bounds.runs[n]);
     bounds.groups.push_back(box);
   }
   return bounds;
@@ -208,8 +209,8 @@ std::optional<Hit> PickIndex::Pick(const Pixel& pixel) const {
   if (bounds_.size() != records_.size()) {
     bounds_.clear();
     for (const Shapes& shapes : records_) {
-      bounds_.push_back({BoundsOf(shapes.balls), BoundsOf(shapes.bodies), BoundsOf(shapes.rods),
-                         BoundsOf(shapes.faces), BoundsOf(shapes.planes)});
+      bounds_.push_back({BoundsOf(shapes.balls), BoundsOf(shapes.bodies), BoundsOf(shapes.rods), BoundsOf(shapes.faces),
+                         BoundsOf(shapes.planes)});
     }
   }
   const Ray inDocument = camera_.RayThrough(pixel);

@@ -1,5 +1,5 @@
-#include "base/text.h"
 #include "base/xml.h"
+#include "base/text.h"
 #include "support/test_support.h"
 
 namespace osprey {
@@ -8,15 +8,16 @@ namespace {
 // Everything the handlers are told, in order.
 std::string Events(std::string_view document) {
   std::string events;
-  const XmlHandlers record{.start =
-                               [&](std::string_view name, const XmlAttributes& attributes) {
-                                 events += "<" + std::string{name};
-                                 for (const auto& [key, value] : attributes.All()) events += " " + key + "=[" + value + "]";
-                                 events += ">";
-                               },
-                           .end = [&](std::string_view name,
-                                      std::string_view text) { events += "</" + std::string{name} + ":" + std::string{text} + ">"; },
-                           .text = [&](std::string_view text) { events += "{" + std::string{text} + "}"; }};
+  const XmlHandlers record{
+      .start =
+          [&](std::string_view name, const XmlAttributes& attributes) {
+            events += "<" + std::string{name};
+            for (const auto& [key, value] : attributes.All()) events += " " + key + "=[" + value + "]";
+            events += ">";
+          },
+      .end = [&](std::string_view name,
+                 std::string_view text) { events += "</" + std::string{name} + ":" + std::string{text} + ">"; },
+      .text = [&](std::string_view text) { events += "{" + std::string{text} + "}"; }};
   const XmlEnd end = ParseXmlText(document, record);
   return events + (end == XmlEnd::Complete ? "." : " cut");
 }
@@ -46,7 +47,8 @@ TEST(Xml, ThePlainScannerAgreesWithTheGeneralParser) {
   EXPECT_THAT(Events(kDocuments[0]), testing::HasSubstr("AB\xC3\xA9\xF0\x9F\x98\x80"));
   EXPECT_THAT(Events(kDocuments[1]), testing::HasSubstr("t=[a b c d\ne]"));
   EXPECT_THAT(Events(kDocuments[1]), testing::HasSubstr("{\nline\ntwo\n}"));
-  EXPECT_THAT(Events(kDocuments[4]), testing::HasSubstr("<r n=[\xC3\xA9 \xC3\xA9]>{\xC3\x85\xC3\xB6 }<\xC3\xA9t\xC3\xA9>"));
+  EXPECT_THAT(Events(kDocuments[4]),
+              testing::HasSubstr("<r n=[\xC3\xA9 \xC3\xA9]>{\xC3\x85\xC3\xB6 }<\xC3\xA9t\xC3\xA9>"));
   for (const char* document : kDocuments) {
     const std::string text = document;
     // Every cut inside the root, after the declaration, leaves a document that is cut off.
@@ -61,13 +63,14 @@ TEST(Xml, ThePlainScannerAgreesWithTheGeneralParser) {
 }
 
 TEST(Xml, ThePlainScannerRefusesWhatIsNotXml) {
-  for (const char* fault : {"<r></s>", "<r a='1' a='2'/>", "<r>&nosuch;</r>", "<r>a & b</r>", "<r a=1/>", "<r/><s/>",
-                            "<r/>junk", "text<r/>", "<r>\x01</r>", "<r>\xC3(</r>", "<r>&#0;</r>", "<1r/>", "<r a='<'/>",
-                            "<r><!ELEMENT x></r>"}) {
+  for (const char* fault :
+       {"<r></s>", "<r a='1' a='2'/>", "<r>&nosuch;</r>", "<r>a & b</r>", "<r a=1/>", "<r/><s/>", "<r/>junk",
+        "text<r/>", "<r>\x01</r>", "<r>\xC3(</r>", "<r>&#0;</r>", "<1r/>", "<r a='<'/>", "<r><!ELEMENT x></r>"}) {
     EXPECT_THAT([&] { (void)ParseXmlText(fault, {}); }, FailsWith("Malformed XML")) << fault;
     EXPECT_THAT([&] { (void)ParseXmlText(General(fault), {}); }, FailsWith("Malformed XML")) << fault;
   }
-  EXPECT_THAT([] { (void)ParseXmlText("\n\n<r>\n<a>\n</b></r>", {}); }, FailsWith("line 5: Malformed XML: mismatched tag"));
+  EXPECT_THAT([] { (void)ParseXmlText("\n\n<r>\n<a>\n</b></r>", {}); },
+              FailsWith("line 5: Malformed XML: mismatched tag"));
 }
 
 // The file is read in blocks: pieces of every kind must come out the same wherever a block ends.

@@ -27,8 +27,8 @@ Scene StrewnScene(std::mt19937& random) {
     return PickTarget{random() % 10 == 0 ? PickTarget::Kind::None : kind, index};
   };
   Scene scene;
-  scene.camera = MakeCamera({.extent = {{-10, -10, -10}, {10, 10, 10}}, .rotation = {0.2, 0.3, 0.1, 0.9}}, {}, kSize,
-                            false);
+  scene.camera =
+      MakeCamera({.extent = {{-10, -10, -10}, {10, 10, 10}}, .rotation = {0.2, 0.3, 0.1, 0.9}}, {}, kSize, false);
   for (int record = 0; record < 2; ++record) {
     RecordScene& shapes = scene.records.emplace_back();
     if (record == 1) shapes.placement = {Matrix3::Rotation({0.3, 1, 0.2}, 0.7), {1.5, -2, 0.5}};
@@ -41,7 +41,8 @@ Scene StrewnScene(std::mt19937& random) {
     shapes.balls.push_back({.centre = {std::nan(""), 0, 0}, .radius = 1, .target = {Atom, -1}});
     for (int n = 0; n < 200; ++n) {
       const Vector3 a = point();
-      shapes.rods.push_back({.axis = {a, a + (point() - a) * 0.5}, .radius = size(random) / 3, .target = target(Bond, n)});
+      shapes.rods.push_back(
+          {.axis = {a, a + (point() - a) * 0.5}, .radius = size(random) / 3, .target = target(Bond, n)});
       const double s = size(random);
       shapes.bodies.push_back({.centre = point(),
                                .axes = Matrix3{{s, 0.2 * s, 0}, {0, 0.5 * s, 0.3 * s}, {0.1 * s, 0, 2 * s}},

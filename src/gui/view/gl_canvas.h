@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "document/osprey_molecule.h"
-#include "scene/picking.h"
 #include "gui/app/app_context.h"
+#include "scene/picking.h"
 #include "workspace/view_gestures.h"
 
 namespace osprey {
