@@ -89,6 +89,8 @@ class PlainXmlScanner {
   std::string TakeOver() const { return prolog_ + pending_; }
 
   XmlEnd Finish() {
+    start_ = piece_ = pending_.data();  // the text of the last block is gone
+    end_ = start_ + pending_.size();
     const std::string_view left = Trim(pending_);
     if (rootSeen_ && open_.empty() && !left.empty() && left[0] != '<') Fail("junk after document element");
     return rootSeen_ && open_.empty() && left.empty() ? XmlEnd::Complete : XmlEnd::CutOff;
