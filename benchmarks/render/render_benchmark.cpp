@@ -96,5 +96,27 @@ void PickAmong100000Atoms(benchmark::State& state) {
 }
 BENCHMARK(PickAmong100000Atoms)->Unit(benchmark::kMillisecond);
 
+// Aim: 10 ms. The view picks among the shapes of the frame it drew; the first pick after a frame makes the boxes.
+void PickInDrawnFrame(benchmark::State& state) {
+  const PreferenceSet preferences;
+  const OspreyMolecule document = Lattice(static_cast<int>(state.range(0)));
+  const Scene scene = BuildScene(document, preferences, {}, kSize);
+  std::optional<PickIndex> index;
+  for ([[maybe_unused]] auto _ : state) {
+    if (state.range(1) != 0 || !index) {
+      state.PauseTiming();
+      index.reset();
+      index.emplace(Scene{scene});
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(index->Pick({400, 300}));
+  }
+  state.counters["atoms"] = static_cast<double>(document.Current().atoms.size());
+}
+BENCHMARK(PickInDrawnFrame)
+    ->ArgNames({"edge", "first"})
+    ->ArgsProduct({{22, 46}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace osprey

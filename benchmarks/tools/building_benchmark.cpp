@@ -37,7 +37,8 @@ void RemeasureAfterDragOf1000(benchmark::State& state) {
   molData record = Chain();
   const AtomId moved = record.atoms[1].id;
   for (auto _ : state) {
-    record.atoms[1].displacement.x = record.atoms[1].displacement.x == 0 ? 0.1 : 0;
+    Vector3& displacement = record.atoms[1].MutableExtras().displacement;
+    displacement.x = displacement.x == 0 ? 0.1 : 0;
     benchmark::DoNotOptimize(RemeasureAfterDrag(record, 0, moved));
   }
 }

@@ -38,7 +38,9 @@ void AtomRecord::TruncateFrames(int frames) {
   flags_.Truncate(frames);
   forces.Truncate(frames);
   moments.Truncate(frames);
-  for (Series<double>& values : values_) values.Truncate(frames);
+  if (!values_.Exists()) return;
+  for (Series<double>& values : values_.Make()) values.Truncate(frames);
+  values_.Tidy();
 }
 
 void AtomRecord::SwitchFrameFlags(AtomFlags flags, int frame, bool on) {
@@ -48,12 +50,15 @@ void AtomRecord::SwitchFrameFlags(AtomFlags flags, int frame, bool on) {
 }
 
 void AtomRecord::SetValue(AtomValue valueKind, int frame, double value) {
-  values_[static_cast<int>(valueKind) - 1].Set(frame, value);
+  values_.Make()[static_cast<int>(valueKind) - 1].Set(frame, value);
   AddFrameFlags(FlagOfValue(valueKind), frame);
 }
 
 void AtomRecord::ClearValues(AtomValue valueKind) {
-  values_[static_cast<int>(valueKind) - 1].Clear();
+  if (values_.Exists()) {
+    values_.Make()[static_cast<int>(valueKind) - 1].Clear();
+    values_.Tidy();
+  }
   for (int frame = 0; frame < flags_.size(); ++frame) {
     if (flags_[frame].Has(FlagOfValue(valueKind))) SwitchFrameFlags(FlagOfValue(valueKind), frame, false);
   }
@@ -85,7 +90,10 @@ AtomRecord AtomRecord::CopyFrame(int from, int to) const {
   copy.flags_ = flags_.Moved(from, to);
   copy.forces = forces.Moved(from, to);
   copy.moments = moments.Moved(from, to);
-  for (std::size_t i = 0; i < values_.size(); ++i) copy.values_[i] = values_[i].Moved(from, to);
+  if (values_.Exists()) {
+    for (std::size_t i = 0; i < kAtomValues.size(); ++i) copy.values_.Make()[i] = values_.Get()[i].Moved(from, to);
+    copy.values_.Tidy();
+  }
   return copy;
 }
 

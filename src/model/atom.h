@@ -155,7 +155,7 @@ class AtomRecord : public AtomTraits {
   // Setting a value also sets its flag; a frame without one gives 0.
   void SetValue(AtomValue kind, int frame, double value);
   double GetValue(AtomValue kind, int frame) const { return Values(kind)[frame]; }
-  const Series<double>& Values(AtomValue kind) const { return values_[static_cast<int>(kind) - 1]; }
+  const Series<double>& Values(AtomValue kind) const { return values_.Get()[static_cast<int>(kind) - 1]; }
   void ClearValues(AtomValue kind);
   void SetCharge(int frame, double charge) { SetValue(AtomValue::Charge1, frame, charge); }
   double GetCharge(int frame) const { return GetValue(AtomValue::Charge1, frame); }
@@ -180,7 +180,8 @@ class AtomRecord : public AtomTraits {
 
   FrameSeries<Vector3> positions_;
   FrameSeries<AtomFlags> flags_;
-  std::array<Series<double>, kAtomValues.size()> values_;
+  // Charges and moments: one pointer for an atom that has none.
+  RareBlock<std::array<Series<double>, kAtomValues.size()>> values_;
 };
 
 }  // namespace osprey

@@ -77,24 +77,7 @@ int ReaderContext::ElementOf(std::string_view symbol) {
 
 StepData& ReaderContext::AddStep(std::span<const AtomSite> sites, const std::optional<Matrix3>& lattice) {
   StepData& step = record.AddStep();
-  const int frame = record.Frame();
-  sitesRead_ += sites.size();
-  if (atomOfSite_.size() < sites.size()) atomOfSite_.resize(sites.size(), kNoAtom);
-  for (std::size_t i = 0; i < sites.size(); ++i) {
-    int& inUse = atomOfSite_[i];
-    if (inUse != kNoAtom && record.atoms[inUse].element != sites[i].element)
-      inUse = AnotherAtomOfSite(i, inUse, sites[i].element);
-    if (inUse != kNoAtom) {
-      record.atoms[inUse].SetPosition(frame, sites[i].position);
-      continue;
-    }
-    // A new atom takes room in all the steps before its first.
-    emptyPlaces_ += frame;
-    if (emptyPlaces_ > kEmptyPlacesAllowed + kEmptyPlacesPerSite * sitesRead_)
-      lines.Fail("The steps differ too much in their atoms to be shown as one trajectory");
-    inUse = record.atoms.size();
-    record.AddAtom(sites[i].element, sites[i].position);
-  }
+  AddSites(sites, 0);
   if (lattice) {
     step.lattice = lattice;
     record.SelectStep(record.stepCount);
@@ -102,6 +85,28 @@ StepData& ReaderContext::AddStep(std::span<const AtomSite> sites, const std::opt
   }
   ReportProgress();
   return step;
+}
+
+void ReaderContext::AddSites(std::span<const AtomSite> sites, std::size_t first) {
+  const int frame = record.Frame();
+  sitesRead_ += sites.size();
+  if (atomOfSite_.size() < first + sites.size()) atomOfSite_.resize(first + sites.size(), kNoAtom);
+  for (std::size_t n = 0; n < sites.size(); ++n) {
+    const std::size_t i = first + n;
+    int& inUse = atomOfSite_[i];
+    if (inUse != kNoAtom && record.atoms[inUse].element != sites[n].element)
+      inUse = AnotherAtomOfSite(i, inUse, sites[n].element);
+    if (inUse != kNoAtom) {
+      record.atoms[inUse].SetPosition(frame, sites[n].position);
+      continue;
+    }
+    // A new atom takes room in all the steps before its first.
+    emptyPlaces_ += frame;
+    if (emptyPlaces_ > kEmptyPlacesAllowed + kEmptyPlacesPerSite * sitesRead_)
+      lines.Fail("The steps differ too much in their atoms to be shown as one trajectory");
+    inUse = record.atoms.size();
+    record.AddAtom(sites[n].element, sites[n].position);
+  }
 }
 
 // The atom of the site with this element that the site stood for before, or none; `inUse` is kept among the others.

@@ -67,6 +67,9 @@ class ReaderContext {
   // Appends a step, which becomes the one shown. Site i moves the atom that site i of the step before made, if that is
   // of its element, and else makes a new atom; so with unchanging elements site i is record.atoms[i].
   StepData& AddStep(std::span<const AtomSite> sites, const std::optional<Matrix3>& lattice = std::nullopt);
+  // Adds sites `first` on to the step made last, as if AddStep had been given them, so that a long step need not be
+  // held whole before its atoms are made.
+  void AddSites(std::span<const AtomSite> sites, std::size_t first);
   // Forgets all atoms and steps, for a file that turns out to hold better ones.
   void DiscardSteps();
   // The atom that site `index` of the latest step went to. Throws when there is none.

@@ -68,17 +68,26 @@ class XyzReader {
     lines_.ReadNextLine();
     if (isFirst) context_.record.source.commentLine = ToUtf8(Trim(lines_.Line()));
 
+    // A first frame that is cut off fails the file, so its atoms are made as they are read, a run of sites at a time;
+    // a later one is held whole until it is known to be complete.
+    if (isFirst) context_.AddStep({});
+    const int run = isFirst ? kSitesARun : count;
     for (int i = 0; i < count; ++i) {
-      const bool isRead = lines_.ReadNextLine() && ReadSite(i);
+      const bool isRead = lines_.ReadNextLine() && ReadSite(i % run);
       if (!isRead && lines_.LineIsComplete() && !(IsBlank(lines_.Line()) && !lines_.ReadFilledLine())) FailAtSite();
       if (!isRead && isFirst) lines_.Fail(Sprintf("The file ends before atom %d of %d", i + 1, count));
       if (!isRead) return false;
+      if (isFirst && (i % run == run - 1 || i == count - 1)) {
+        context_.AddSites({sites_.data(), static_cast<std::size_t>(i % run + 1)},
+                          static_cast<std::size_t>(i / run * run));
+        context_.ReportProgress();
+      }
     }
     // A last line without its line break may have lost digits; the frames before tell how many it should have.
     if (!isFirst && count > 0 && !lines_.LineIsComplete() && DecimalsAtEnd() < fewestDecimals_) return false;
     fewestDecimals_ = std::min(fewestDecimals_, DecimalsAtEnd());
 
-    context_.AddStep({sites_.data(), static_cast<std::size_t>(count)});
+    if (!isFirst) context_.AddStep({sites_.data(), static_cast<std::size_t>(count)});
     if (isFirst) ReserveFrames(lines_.Tell().offset - start);
     return true;
   }
@@ -102,6 +111,8 @@ class XyzReader {
     } while (lines_.ReadFilledLine());
     context_.AddStep(sites_);
   }
+
+  static constexpr int kSitesARun = 4096;
 
   ReaderContext& context_;
   TextFileReader& lines_;

@@ -14,6 +14,7 @@ struct ViewSize {
   int height = 1;
 
   double Aspect() const { return static_cast<double>(width) / height; }
+  bool operator==(const ViewSize&) const = default;
 };
 
 // From the top left corner of the view.

@@ -30,5 +30,38 @@ TEST_F(AppTest, GulpWindowStartsFromTheReadJobAndGuessesCharges) {
   EXPECT_THAT(guessed, Not(HasSubstr("2.196")));
 }
 
+// The dynamics and optimiser pages follow the job type, and what they and the check boxes hold reaches no input.
+TEST_F(AppTest, GulpJobPagesFollowTheJobTypeAndWriteNothing) {
+  Open(home.Write("rutile.gin",
+                  "opti conp\ncell\n4.594 4.594 2.959 90 90 90\nfractional\n"
+                  "Ti core 0.0 0.0 0.0 2.196\nO core 0.3053 0.3053 0.0 -1.098\nspace\n136\n"));
+  Send(Command::GulpModule);
+  wxTopLevelWindow& window = Window("GULP");
+  const auto enabled = [&](const std::string& page) { return Find<wxPanel>(window, page).IsEnabled(); };
+  Click(window, "Make Inputfile");
+  const std::string before = TextOf(window);
+  EXPECT_TRUE(enabled("Optimization"));
+  EXPECT_FALSE(enabled("Molecular Dynamics"));
+  EXPECT_THROW(Type(window, "Temperature:", "300"), Error);
+  Type(window, "Max Number of cycles", "50");
+  Choose(window, "Optimiser:", "Conjugate Gradient");
+
+  Choose(window, "Jobtype", "Molecular Dynamics");
+  EXPECT_TRUE(enabled("Molecular Dynamics"));
+  EXPECT_FALSE(enabled("Optimization"));
+  Choose(window, "Ensemble", "NVT");
+  Type(window, "Temperature:", "300");
+  Type(window, "timestep lentgh:", "0.001");
+  for (const char* box : {"Calculate Gradients", "Use Minimum Image Convention", "Calculate Properties"})
+    Tick(window, box);
+  Choose(window, "Jobtype", "Optimization");
+  Click(window, "Make Inputfile");
+  EXPECT_EQ(TextOf(window), before);
+
+  Choose(window, "Jobtype", "Single Point");
+  EXPECT_FALSE(enabled("Optimization"));
+  EXPECT_FALSE(enabled("Molecular Dynamics"));
+}
+
 }  // namespace
 }  // namespace osprey

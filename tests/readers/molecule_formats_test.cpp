@@ -30,6 +30,30 @@ TEST(Xyz, FramesMayChangeTheirAtoms) {
   EXPECT_EQ(atFirst.CurrentStep().bonds.size(), 1U);
 }
 
+// A long first frame is made into atoms a run of lines at a time: every site must reach its own atom, also across the
+// runs, and the frames after it must move the same atoms or make new ones where a site changes its element.
+TEST(Xyz, LongFramesKeepEverySiteInItsPlace) {
+  constexpr int kSites = 10'000;
+  const char* symbols[] = {"O", "H", "H", "C"};
+  std::string text;
+  for (int frame = 0; frame < 2; ++frame) {
+    text += Sprintf("%d\nframe %d\n", kSites, frame);
+    for (int i = 0; i < kSites; ++i)
+      text += Sprintf("%s %d %d.5 %d\n", frame == 1 && i == 5000 ? "N" : symbols[i % 4], i, frame, -i);
+  }
+  molData record = OpenText("a.xyz", text);
+  ASSERT_EQ(record.atoms.size(), kSites + 1u);
+  for (int i : {0, 1, 4095, 4096, 4097, 5000, 8191, 8192, 9999}) {
+    EXPECT_EQ(ElementSymbol(record.atoms[i].element), symbols[i % 4]) << i;
+    EXPECT_THAT(record.atoms[i].GetPosition(0), IsNear({double(i), 0.5, -double(i)})) << i;
+    if (i != 5000) {
+      EXPECT_THAT(record.atoms[i].GetPosition(1), IsNear({double(i), 1.5, -double(i)})) << i;
+    }
+  }
+  EXPECT_EQ(ElementSymbol(record.atoms[kSites].element), "N");
+  EXPECT_THAT(record.atoms[kSites].GetPosition(1), IsNear({5000, 1.5, -5000}));
+}
+
 TEST(Xyz, KeepsOnlyWholeFramesOfAFileThatIsCutOff) {
   const std::string frame = "2\nstep\nO 0.000 0.000 0.000\nH 0.000 0.000 0.958\n";
   for (std::size_t length = 1; length + 1 < frame.size(); ++length) {

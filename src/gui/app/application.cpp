@@ -81,12 +81,18 @@ bool StartToolkit() {
   setenv("NO_AT_BRIDGE", "1", 0);   // without an accessibility bus GTK would complain on standard error
   // Without a message bus the file dialog cannot store its settings, and would say so after every key.
   if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("GSETTINGS_BACKEND", "memory", 0);
+  // GDK's own OpenGL, which the view does not use, would load the GL driver when the display opens: with software GL
+  // some 50 MB that a batch run never needs. The view loads the driver when it makes its first window.
+  const bool glChosen = std::getenv("GDK_GL") != nullptr;
+  if (!glChosen) setenv("GDK_GL", "disable", 1);
   wxApp::SetInstance(new osApp);
   char name[] = "wxosprey";
   char* arguments[] = {name, nullptr};
   int count = 1;
   delete wxLog::SetActiveTarget(new wxLogStderr);
-  if (!wxEntryStart(count, arguments)) return false;
+  const bool started = wxEntryStart(count, arguments);
+  if (!glChosen) unsetenv("GDK_GL");  // read once, at the start; programs that we run choose for themselves
+  if (!started) return false;
   delete wxLog::SetActiveTarget(new wxLogStderr);
   std::setlocale(LC_NUMERIC, "C");
   wxInitAllImageHandlers();

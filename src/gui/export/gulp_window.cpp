@@ -1,5 +1,6 @@
 // Modules > GULP: the job, the charges of the species, the potentials or a library, and the input, which can be
-// saved or run. The dynamics and optimiser settings are GULP's own defaults: this window writes none.
+// saved or run. The dynamics, optimiser and check-box settings are shown and kept but written nowhere: GULP takes its
+// own defaults for them.
 #include <wx/timer.h>
 
 #include <any>
@@ -19,6 +20,8 @@ namespace osprey {
 namespace {
 
 const std::vector<std::string> kJobTypes{"Single Point", "Optimization", "Molecular Dynamics"};
+constexpr int kOptimization = 1;
+constexpr int kMolecularDynamics = 2;
 
 // The species of the structure as the input names them: element symbols in a crystal, labels in a molecule.
 GulpSettings SpeciesOf(const molData& record) {
@@ -57,7 +60,9 @@ class gulpExport : public ToolWindow {
     TakeJobOfInput();
     for (const GulpSpecies& species : settings_.species)
       typeNames_.push_back(species.name + (species.kind == AtomKind::Shell ? " shel" : " core"));
-    AddJobPage(form.Page("Job"));
+    AddGeneralPage(form.Page("General"));
+    AddDynamicsPage(form.Page("Molecular Dynamics"));
+    AddOptimizationPage(form.Page("Optimization"));
     AddElementsPage(form.Page("Elements"));
     AddPotentialsPage(form.Page("Potentials"));
     AddInputPage(form.Page("Inputfile"));
@@ -80,12 +85,50 @@ class gulpExport : public ToolWindow {
     }
   }
 
-  void AddJobPage(Form page) {
-    page.Radio("Job Type:", jobType_, kJobTypes);
+  void AddGeneralPage(Form page) {
+    page.Radio("Jobtype", jobType_, kJobTypes, 3);
+    page.Check("Calculate Gradients", settings_.gradients);
+    page.Check("Use Minimum Image Convention", settings_.minimumImage);
+    page.Check("Calculate Properties", settings_.properties);
     std::vector<std::string> entries{"None selected"};
     entries.insert(entries.end(), libraries_.begin(), libraries_.end());
-    page.Choice("Library:", library_, entries);
-    page.Label("Molecular dynamics and optimiser settings are not written: GULP uses its defaults.");
+    page.Row().Choice("Library to use: ", library_, entries);
+    page.Label("The check boxes, the dynamics and the optimiser are not written: GULP uses its defaults.");
+  }
+
+  // A page of settings for one job type only: enabled while that type is chosen.
+  void EnableFor(Form& page, int jobType) {
+    page.OnLoad([this, window = page.window(), jobType] { window->Enable(jobType_ == jobType); });
+  }
+
+  void AddDynamicsPage(Form page) {
+    EnableFor(page, kMolecularDynamics);
+    GulpDynamics& md = settings_.dynamics;
+    page.Radio("Ensemble", md.ensemble, {"NVE", "NVT", "NPT"}, 3);
+    page.Row().Choice("Integrator:", md.integrator,
+                      std::vector<std::string>{"velocity verlet", "leapfrog", "predictor corrector (NVE only)"});
+    Form fields = page.Grid(2);
+    fields.Text("timestep lentgh:", md.timestep);
+    fields.Text("steps for equilibration:", md.equilibrationSteps);
+    fields.Text("productions steps:", md.productionSteps);
+    fields.Text("sample frequencies:", md.sampleFrequency);
+    fields.Text("Temperature:", md.temperature);
+    fields.Text("Scalingsteps:", md.scalingSteps);
+    fields.Text("Startstep of Scaling:", md.scalingStart);
+    fields.Text("Pressure (GPa):", md.pressure);
+  }
+
+  void AddOptimizationPage(Form page) {
+    EnableFor(page, kOptimization);
+    GulpOptimiser& optimiser = settings_.optimiser;
+    Form fields = page.Grid(2);
+    fields.Text("Parameter Tolerance", optimiser.parameterTolerance);
+    fields.Text("Gradient Tolerance", optimiser.gradientTolerance);
+    fields.Text("Function Tolerance", optimiser.functionTolerance);
+    fields.Text("Max Number of cycles", optimiser.maxCycles);
+    page.Row().Choice(
+        "Optimiser:", optimiser.method,
+        std::vector<std::string>{"Broyden", "David-Fletcher-Powell", "Conjugate Gradient", "Limited Memory BFGS"});
   }
 
   void AddElementsPage(Form page) {
@@ -93,7 +136,9 @@ class gulpExport : public ToolWindow {
     for (GulpSpecies& species : settings_.species)
       grid.Number(Sprintf("%s %s charge:", species.name, species.kind == AtomKind::Shell ? "shel" : "core"),
                   species.charge, "%.10g");
-    page.Buttons().Button("Guess Charges", [this] { GuessGulpCharges(settings_); });
+    Form buttons = page.Buttons();
+    buttons.Button("Guess Charges", [this] { GuessGulpCharges(settings_); });
+    buttons.Choice("", settings_.shellModel, std::vector<std::string>{"core", "shell", "core+shell"});
   }
 
   void AddPotentialsPage(Form page) {

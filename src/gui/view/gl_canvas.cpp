@@ -62,8 +62,17 @@ osGLCanvas::osGLCanvas(AppContext& app, wxWindow* parent, ViewId view, bool plai
 
 ViewSize osGLCanvas::Size() const { return {std::max(GetClientSize().x, 1), std::max(GetClientSize().y, 1)}; }
 
+void osGLCanvas::Refresh(bool eraseBackground, const wxRect* rect) {
+  drawn_.reset();
+  wxGLCanvas::Refresh(eraseBackground, rect);
+}
+
+// What the last frame shows under the pointer, without making its shapes again; they are made anew only where the
+// frame is out of date.
 std::optional<Hit> osGLCanvas::HitAt(const Pixel& place) const {
-  return Shown() ? PickAt(*Shown(), app_.workspace().preferences(), Size(), place) : std::nullopt;
+  if (!Shown()) return std::nullopt;
+  if (drawn_ && drawnSize_ == Size()) return drawn_->Pick(place);
+  return PickAt(*Shown(), app_.workspace().preferences(), Size(), place);
 }
 
 void osGLCanvas::OnPaint() {
@@ -76,16 +85,23 @@ void osGLCanvas::OnPaint() {
   }
 
   const SceneOptions options = workspace.SceneOf(view_);
+  drawn_.reset();  // before the new shapes are made, so that only one set is held
   Scene scene = BuildEmptyScene(workspace.preferences(), options, Size());
   // A message box would have the view painted again, and fail again: the view itself shows the reason.
   const MessageHandler inView{[&](const std::string& text) { scene.texts.at(0).text = text; }};
+  bool built = false;
   Guarded([&] {
     if (!Shown()) return;
     for (molData& record : Shown()->records) RefreshPages(record);
     scene = BuildScene(*Shown(), workspace.preferences(), options, Size());
+    built = true;
   });
   DrawScene(scene, GetContentScaleFactor());
   SwapBuffers();
+  if (built) {
+    drawn_.emplace(std::move(scene));
+    drawnSize_ = Size();
+  }
 }
 
 void osGLCanvas::OnMouse(wxMouseEvent& event) {

@@ -8,6 +8,7 @@
 
 #include "document/osprey_molecule.h"
 #include "gui/app/app_context.h"
+#include "scene/picking.h"
 #include "workspace/view_gestures.h"
 
 namespace osprey {
@@ -16,6 +17,9 @@ class osGLCanvas : public wxGLCanvas {
  public:
   // `plainVisual` asks the display for no more than colour and two buffers.
   osGLCanvas(AppContext& app, wxWindow* parent, ViewId view, bool plainVisual);
+
+  // Whatever is to be drawn anew may have changed: a pick no longer goes by the last frame.
+  void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
 
  private:
   void OnPaint();
@@ -42,6 +46,9 @@ class osGLCanvas : public wxGLCanvas {
   int movieFrame_ = 1;
   bool crossHair_ = false;
   std::optional<AtomRef> clickedAtom_;  // by the latest click, when it was a plain pick
+  // The shapes of the last frame, while it still shows the document as it is, and the size it was drawn at.
+  std::optional<PickIndex> drawn_;
+  ViewSize drawnSize_;
   Workspace::Subscription subscription_;
 };
 

@@ -9,9 +9,32 @@
 
 namespace osprey {
 
-// The window's element table.
+// The molecular-dynamics settings of the window, as typed. No input carries them: GULP takes its own defaults.
+struct GulpDynamics {
+  int ensemble = 0;    // NVE, NVT, NPT
+  int integrator = 0;  // velocity verlet, leapfrog, predictor corrector
+  std::string timestep, equilibrationSteps, productionSteps, sampleFrequency, temperature, scalingSteps, scalingStart,
+      pressure;  // pressure in GPa
+
+  bool operator==(const GulpDynamics&) const = default;
+};
+
+// The optimiser settings of the window, as typed; written nowhere, like the dynamics.
+struct GulpOptimiser {
+  std::string parameterTolerance, gradientTolerance, functionTolerance, maxCycles;
+  int method = 0;  // Broyden, David-Fletcher-Powell, Conjugate Gradient, Limited Memory BFGS
+
+  bool operator==(const GulpOptimiser&) const = default;
+};
+
+// The window's element table, and the window's options that no input carries (the check boxes, the dynamics, the
+// optimiser and the core/shell choice of the elements).
 struct GulpSettings {
   std::vector<GulpSpecies> species;
+  bool gradients = false, minimumImage = false, properties = false;
+  GulpDynamics dynamics;
+  GulpOptimiser optimiser;
+  int shellModel = 2;  // core, shell, core+shell
 };
 
 // A crude formal charge from the element's valence electrons v (filled d and f shells not counted): v up to 4, else
