@@ -29,36 +29,60 @@ double Length(const atom& a, const atom& b) {
   return std::sqrt(sum);
 }
 
-// Raises single bonds made from distances where both atoms have valence to spare: bonds that are an atom's only
-// choice first, then the shortest.
-void OrderBonds(std::vector<bond*>& guessed) {
-  auto spare = [](const atom* a) {
-    int used = 0;
-    for (const connection& c : a->cr_list) {
-      const int code = c.link->bt.GetValue();
-      used += code == kDouble ? 2 : code == kTriple ? 3 : 1;
-    }
-    return Valence(a->el.GetAtomicNumber()) - used;
-  };
-  for (;;) {
-    std::vector<bond*> open;
-    for (bond* b : guessed)
-      if (b->bt.GetValue() != kTriple && spare(b->atmr[0]) > 0 && spare(b->atmr[1]) > 0) open.push_back(b);
-    if (open.empty()) return;
-    bond* chosen = nullptr;
-    for (bond* b : open) {
-      for (const atom* end : b->atmr) {
-        int choices = 0;
-        for (bond* other : open) choices += other->atmr[0] == end || other->atmr[1] == end;
-        if (choices == 1) chosen = b;
+// Raises single bonds made from distances where both atoms have valence to spare: a bond that is the only choice
+// of one of its atoms first, then the shortest. Each atom sees only its own few bonds, so this is linear.
+void OrderBonds(const std::vector<bond*>& guessed) {
+  std::unordered_map<const atom*, int> spare;
+  std::unordered_map<const atom*, std::vector<bond*>> own;
+  for (bond* b : guessed)
+    for (const atom* end : b->atmr) {
+      own[end].push_back(b);
+      if (spare.contains(end)) continue;
+      int used = 0;
+      for (const connection& c : end->cr_list) {
+        const int code = c.link->bt.GetValue();
+        used += code == kDouble ? 2 : code == kTriple ? 3 : 1;
       }
-      if (chosen) break;
+      spare[end] = Valence(end->el.GetAtomicNumber()) - used;
     }
-    if (!chosen)
-      chosen = *std::min_element(open.begin(), open.end(), [](const bond* a, const bond* b) {
-        return Length(*a->atmr[0], *a->atmr[1]) < Length(*b->atmr[0], *b->atmr[1]);
-      });
+  auto open = [&](const bond* b) {
+    return b->bt.GetValue() != kTriple && spare[b->atmr[0]] > 0 && spare[b->atmr[1]] > 0;
+  };
+  // The one open bond of an atom, when it has exactly one.
+  auto only_choice = [&](const atom* a) -> bond* {
+    bond* found = nullptr;
+    for (bond* b : own[a])
+      if (open(b)) {
+        if (found) return nullptr;
+        found = b;
+      }
+    return found;
+  };
+  std::vector<bond*> by_length = guessed;
+  std::stable_sort(by_length.begin(), by_length.end(), [](const bond* a, const bond* b) {
+    return Length(*a->atmr[0], *a->atmr[1]) < Length(*b->atmr[0], *b->atmr[1]);
+  });
+  std::vector<const atom*> check;
+  for (bond* b : guessed) check.insert(check.end(), {b->atmr[0], b->atmr[1]});
+  std::size_t shortest = 0;
+  for (;;) {
+    bond* chosen = nullptr;
+    while (!chosen && !check.empty()) {
+      const atom* a = check.back();
+      check.pop_back();
+      chosen = only_choice(a);
+    }
+    if (!chosen) {
+      while (shortest < by_length.size() && !open(by_length[shortest])) ++shortest;
+      if (shortest == by_length.size()) return;
+      chosen = by_length[shortest];
+    }
     chosen->bt = bondtype(chosen->bt.GetValue() == kSingle ? kDouble : kTriple);
+    // Atoms whose choices may have narrowed: the two ends' partners along guessed bonds, and the ends themselves.
+    for (atom* end : chosen->atmr) {
+      --spare[end];
+      for (bond* b : own[end]) check.insert(check.end(), {b->atmr[0], b->atmr[1]});
+    }
   }
 }
 
@@ -131,8 +155,11 @@ BuiltModel BuildModel(const molData& record, const ElementTable&) {
         if (static_cast<int>(b.type) <= 0 || b.type == BondType::Hydrogen || !b.shown) continue;
         auto i = by_id.find(static_cast<int>(b.atom1)), j = by_id.find(static_cast<int>(b.atom2));
         if (i == by_id.end() || j == by_id.end() || i->second == j->second) continue;
-        bond& made = m.AddBond(bond(i->second, j->second, EngineBondType(b.type)));
-        if (b.dynamic && b.type == BondType::Single) guessed.push_back(&made);
+        // The record's order of a bond made from distances comes from a length ratio that calls benzene single and
+        // ethyne double; those bonds start single and take their orders from the valences.
+        const bool from_distances = b.dynamic;
+        bond& made = m.AddBond(bond(i->second, j->second, from_distances ? bondtype(kSingle) : EngineBondType(b.type)));
+        if (from_distances) guessed.push_back(&made);
       }
     OrderBonds(guessed);
     ConjugateRings(m);
