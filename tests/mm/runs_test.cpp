@@ -213,3 +213,36 @@ TEST(Dynamics, LoneBondPeriodAndTrajectoryFile) {
 
 }  // namespace
 }  // namespace osprey::mm
+
+namespace osprey::mm {
+namespace {
+
+// The table of kinds that stands for every pair gives the energies and gradient of the full pair list.
+TEST(Pairs, TableMatchesTheFullList) {
+  molData record = Benzene(0.2);
+  record.AddAtom(8, Vector3{0.3, 0.2, 3.1});
+  record.AddAtom(1, Vector3{0.3, 1.1, 3.4});
+  record.AddAtom(1, Vector3{0.3, -0.7, 3.4});
+  BuildBonds(record);
+  BuiltModel built = BuildModel(record, record.elements);
+  model& m = *built.engine_model;
+  m.GetCurrentSetup().CreateEngine();
+  auto& e = dynamic_cast<eng1_mm_tripos52_bp&>(*m.GetCurrentSetup().GetCurrentEngine());
+  CopyCRD(m, e, 0);
+  const std::vector<PairTerm> list = BuildPairs(e, nullptr, [&](int i, int j, bool is14) {
+    return e.tables.GetVDWParams(*e.stp->mm_atmtab[i], *e.stp->mm_atmtab[j], is14);
+  });
+  EXPECT_EQ(e.pairs.Size(), list.size());
+  std::fill(e.gradient.begin(), e.gradient.end(), 0.25);
+  const PairEnergy from_list = EvaluatePairs(e, list, std::nullopt, true);
+  const std::vector<double> gradient = e.gradient;
+  std::fill(e.gradient.begin(), e.gradient.end(), 0.25);
+  const PairEnergy from_table = EvaluatePairTable(e, e.pairs, true);
+  EXPECT_NE(from_table.coulomb, 0.0);
+  EXPECT_NEAR(from_table.vdw, from_list.vdw, 1e-12 * std::fabs(from_list.vdw));
+  EXPECT_NEAR(from_table.coulomb, from_list.coulomb, 1e-12 * std::fabs(from_list.coulomb));
+  for (std::size_t i = 0; i < gradient.size(); ++i) EXPECT_NEAR(e.gradient[i], gradient[i], 1e-10) << i;
+}
+
+}  // namespace
+}  // namespace osprey::mm

@@ -35,6 +35,30 @@ std::vector<PairTerm> BuildPairs(const eng1_mm& e, const std::function<bool(int 
 struct PairEnergy {
   double vdw = 0, coulomb = 0;
 };
+
+// Every pair i < j of the MM atoms without a list of them, for engines without a cut-off: 5,000 atoms have 12.5
+// million pairs, which a table of kinds holds in a few kilobytes. Each atom has a kind and a charge; each pair of
+// kinds its A and B, plain and 1-4; each atom the few later partners left out (1-2, 1-3, skipped) or scaled (1-4).
+// The evaluation visits the pairs of BuildPairs in their order and agrees with EvaluatePairs to rounding.
+struct PairTable {
+  int kinds = 0;
+  std::vector<int> kind;                 // a local atom
+  std::vector<double> charge;            // a local atom, e
+  std::vector<std::array<float, 4>> ab;  // a pair of kinds (i kinds + j): A, B, 1-4 A, 1-4 B
+  double coulomb = 0;                    // qq = coulomb q_i q_j, rounded to float
+  float scale14 = 0.5f;                  // of qq for 1-4 pairs
+  std::vector<int> start;                // an atom's first entry in `later`, one beyond the last atom
+  std::vector<int> later;                // ascending: 2 j + 1 for a 1-4 partner j > i, 2 j for one left out
+  std::size_t Size() const;              // the pairs evaluated
+};
+// `skipped` pairs of local indices are left out as 1-2 pairs are; `parameters` gets two kinds and answers A and B.
+PairTable BuildPairTable(const eng1_mm& e, const std::vector<std::array<int, 2>>& skipped,
+                         const std::vector<int>& kind, int kinds,
+                         const std::function<PairParameters(int ki, int kj, bool is14)>& parameters,
+                         double coulomb, float scale14);
+PairEnergy EvaluatePairTable(eng1_mm& e, const PairTable& table, bool gradient);
+// The pairs of the table in their order: f(i, j, A, B, qq).
+void ForEachPair(const PairTable& table, const std::function<void(int, int, float, float, float)>& f);
 // With a box, differences are folded once per axis and the pairs beyond the cut-offs fade out.
 PairEnergy EvaluatePairs(eng1_mm& e, const std::vector<PairTerm>& pairs, const std::optional<MinimumImage>& box,
                          bool gradient);
@@ -44,5 +68,6 @@ PairEnergy EvaluatePairs(eng1_mm& e, const std::vector<PairTerm>& pairs, const s
 double EvaluateSphereWall(engine_bp& wall, eng1_mm& e, bool gradient);
 // Radial-distribution counting of the pairs, when a sampler is attached.
 void CountPairs(engine_bp& wall, const eng1_mm& e, const std::vector<PairTerm>& pairs);
+void CountPairs(engine_bp& wall, const eng1_mm& e, const PairTable& table);
 
 }  // namespace osprey::mm

@@ -1,6 +1,7 @@
 #include "mm/forcefield/tripos52_engine.h"
 
 #include <cmath>
+#include <map>
 
 #include "base/text.h"
 
@@ -81,26 +82,33 @@ eng1_mm_tripos52_bp::eng1_mm_tripos52_bp(setup& s, int level) : engine(s, level)
   bp_fc_solute = 5000.0;
   bp_fc_solvent = 12500.0;
   const model& m = *stp->GetModel();
-  auto keep = [&](int i, int j) {
-    for (const dst_term& d : dst_terms) {
-      if (!d.skipNB) continue;
-      const int a = m.atom_list[d.atmi[0]]->setup_index, b = m.atom_list[d.atmi[1]]->setup_index;
-      if ((a == l2g[i] && b == l2g[j]) || (a == l2g[j] && b == l2g[i])) return false;
+  std::vector<int> local(stp->atmtab.size(), -1);
+  for (std::size_t i = 0; i < l2g.size(); ++i) local[l2g[i]] = static_cast<int>(i);
+  std::vector<std::array<int, 2>> skipped;
+  for (const dst_term& d : dst_terms)
+    if (d.skipNB) {
+      const int a = local[m.atom_list[d.atmi[0]]->setup_index], b = local[m.atom_list[d.atmi[1]]->setup_index];
+      if (a >= 0 && b >= 0 && a != b) skipped.push_back({a, b});
     }
-    return true;
-  };
-  bool skips = false;
-  for (const dst_term& d : dst_terms) skips = skips || d.skipNB;
-  pairs = BuildPairs(*this, skips ? std::function<bool(int, int)>(keep) : nullptr, [&](int i, int j, bool is14) {
-    return tables.GetVDWParams(*stp->mm_atmtab[i], *stp->mm_atmtab[j], is14);
-  });
+  // The pair parameters depend on the two atom types alone: one atom of each type stands for its kind.
+  std::vector<int> kind;
+  std::vector<const atom*> example;
+  std::map<int, int> kind_of_type;
+  for (const atom* a : stp->mm_atmtab) {
+    auto [it, added] = kind_of_type.try_emplace(a->atmtp, static_cast<int>(example.size()));
+    if (added) example.push_back(a);
+    kind.push_back(it->second);
+  }
+  pairs = BuildPairTable(*this, skipped, kind, static_cast<int>(example.size()),
+                         [&](int ki, int kj, bool is14) { return tables.GetVDWParams(*example[ki], *example[kj], is14); },
+                         138.9354518, 0.5f);
 }
 
 void eng1_mm_tripos52_bp::ComputeNBT1(int level) {
   energy_nbt1a = energy_nbt1b = energy_nbt1c = energy_nbt1d = 0;
   energy_bt1 += EvaluateSphereWall(*this, *this, level != 0);
   CountPairs(*this, *this, pairs);
-  const PairEnergy e = EvaluatePairs(*this, pairs, std::nullopt, level != 0);
+  const PairEnergy e = EvaluatePairTable(*this, pairs, level != 0);
   energy_nbt1a = e.vdw + e.coulomb;
 }
 

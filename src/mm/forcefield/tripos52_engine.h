@@ -36,7 +36,7 @@ class eng1_mm_tripos52_bp : public eng1_mm_tripos52_bt, public engine_bp {
   eng1_mm_tripos52_bp(setup& s, int gradient_level);
   void ComputeNBT1(int gradient_level) override;
 
-  std::vector<PairTerm> pairs;
+  PairTable pairs;  // every pair: no cut-off inside the wall
 };
 
 class eng1_mm_tripos52_mim : public eng1_mm_tripos52_bt, public engine_pbc {
