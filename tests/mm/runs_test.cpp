@@ -34,6 +34,7 @@ molData Benzene(double pucker) {
 
 // Each engine of the table: central differences on the coordinates against the gradient.
 TEST(Gradient, CentralDifferencesAgree) {
+  // Each case: a model, and whether its engine is the minimum-image one in a periodic box.
   std::vector<std::function<std::unique_ptr<model>()>> cases = {
       [] {  // benzene puckered, with a torsion constraint and a wall that reaches it
         molData record = Benzene(0.15);
@@ -55,11 +56,28 @@ TEST(Gradient, CentralDifferencesAgree) {
         m->AddConstraint(dc);
         return m;
       },
+      [] {  // two waters in a box of 1.2 nm half edge, nearer through the box wall than directly
+        auto m = std::make_unique<model>();
+        for (double x : {-1.05, 0.45}) {  // 0.9 nm apart through the wall: in the switched range
+          atom& o = Add(*m, 8, x, 0.02, 0.01);
+          Bond(*m, o, Add(*m, 1, x + 0.096, 0.0, 0.0));
+          Bond(*m, o, Add(*m, 1, x - 0.024, 0.093, -0.003));
+        }
+        m->periodic_box_HALFdim = {1.2, 1.3, 1.25};
+        return m;
+      },
   };
   for (std::size_t c = 0; c < cases.size(); ++c) {
     auto m = cases[c]();
-    m->GetCurrentSetup().CreateEngine();
-    engine& e = *m->GetCurrentSetup().GetCurrentEngine();
+    std::unique_ptr<engine> periodic;
+    if (c == 2) {
+      m->SortGroups(false);
+      m->GetCurrentSetup().UpdateSetupInfo();
+      periodic = std::make_unique<eng1_mm_tripos52_mim>(m->GetCurrentSetup(), 1);
+    } else {
+      m->GetCurrentSetup().CreateEngine();
+    }
+    engine& e = periodic ? *periodic : *m->GetCurrentSetup().GetCurrentEngine();
     CopyCRD(*m, e, 0);
     if (c == 0) {
       auto& a = m->atom_list;
@@ -77,7 +95,7 @@ TEST(Gradient, CentralDifferencesAgree) {
       e.Compute(0, false);
       e.crd[i] = saved;
       const double numeric = (up - e.energy) / (2 * h);
-      EXPECT_NEAR(analytic[i], numeric, 1e-6 * std::max(1.0, std::fabs(numeric)) + 1e-3) << "case " << c << " " << i;
+      EXPECT_NEAR(analytic[i], numeric, 1e-6 * std::max(1.0, std::fabs(numeric))) << "case " << c << " " << i;
       net[i % 3] += analytic[i];
     }
     for (std::size_t a = 0; a < e.crd.size() / 3; ++a) {
@@ -86,6 +104,9 @@ TEST(Gradient, CentralDifferencesAgree) {
       torque[0] += x[1] * g[2] - x[2] * g[1], torque[1] += x[2] * g[0] - x[0] * g[2], torque[2] += x[0] * g[1] - x[1] * g[0];
     }
     for (int k = 0; k < 3; ++k) {
+      if (c == 2) {
+        EXPECT_NEAR(net[k], 0, 1e-6);
+      }
       if (c == 1) {
         EXPECT_NEAR(net[k], 0, 1e-6);
         EXPECT_NEAR(torque[k], 0, 1e-6);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/numbers.h"
+#include "base/text.h"
 #include "geometry/bonds.h"
 #include "geometry/z_matrix.h"
 #include "mm/engine/setup.h"
@@ -212,6 +213,46 @@ std::optional<std::pair<double, double>> ParseScanRange(const std::string& cell)
   return std::pair{TextToDouble(cell.substr(0, dash)), TextToDouble(cell.substr(dash + 1))};
 }
 
+std::optional<ScanRequest> FindScanRange(const std::vector<std::array<std::string, 3>>& cells, ScanRequest request) {
+  for (std::size_t v = 1; v < cells.size(); ++v)
+    for (std::size_t c = 0; c < 3 && c < v; ++c)
+      if (const auto range = ParseScanRange(cells[v][c])) {
+        request.line = static_cast<int>(v);
+        request.coordinate = static_cast<ScanCoordinate>(c);
+        std::tie(request.start, request.end) = *range;
+        return request;
+      }
+  return std::nullopt;
+}
+
+std::array<std::string, 3> ScanCells(const ZMatrixLine& line, int row) {
+  std::array<std::string, 3> cells;
+  if (row >= 1) cells[0] = Sprintf("%.4f", line.distance.value);
+  if (row >= 2) cells[1] = Sprintf("%.2f", line.angle.value);
+  if (row >= 3) cells[2] = Sprintf("%.2f", line.dihedral.value);
+  return cells;
+}
+
+void MeasureCurrentZMatrix(molData& record) {
+  if (!record.CurrentZMatrix()) return;
+  ZMatrix& lines = record.zMatrices[record.currentZMatrix];
+  const ZMatrixLine first = lines.empty() ? ZMatrixLine{} : lines[0];
+  lines = MeasureZMatrix(record, lines);
+  if (!lines.empty()) lines[0] = first;  // the first line's place is left alone
+}
+
+void PlaceZMatrixAtoms(molData& record) {
+  const ZMatrix* lines = record.CurrentZMatrix();
+  if (!lines) return;
+  const std::vector<Vector3> positions = ZMatrixToCartesian(*lines);
+  std::unordered_map<AtomId, std::size_t> row;
+  for (std::size_t i = 0; i < lines->size(); ++i) row[(*lines)[i].atom] = i;
+  const int frame = record.Frame();
+  for (AtomRecord& a : record.atoms)
+    if (auto it = row.find(a.id); it != row.end() && it->second < positions.size())
+      a.SetPosition(frame, positions[it->second]);
+}
+
 ScanResult ScanEnergy(molData& record, const ElementTable& elements, const ScanRequest& request,
                       const tripos52_tables* tables) {
   const ZMatrix* current = record.CurrentZMatrix();
@@ -226,6 +267,8 @@ ScanResult ScanEnergy(molData& record, const ElementTable& elements, const ScanR
                       : request.coordinate == ScanCoordinate::Angle  ? "Angle (Deg)"
                                                                      : "Dihedral (Deg)";
   ZMatrix lines = *current;
+  std::unordered_map<AtomId, std::size_t> row;
+  for (std::size_t i = 0; i < lines.size(); ++i) row[lines[i].atom] = i;
   molData work = record;
   const double step = (request.end - request.start) / request.steps;
   for (int k = 0; k <= request.steps; ++k) {
@@ -243,9 +286,9 @@ ScanResult ScanEnergy(molData& record, const ElementTable& elements, const ScanR
       const int from = target.NumberOfSteps() - 2;
       for (AtomRecord& a : target.atoms) a.SetPosition(target.Frame(), a.GetPosition(from));
     }
-    for (std::size_t i = 0; i < lines.size() && i < positions.size(); ++i)
-      for (AtomRecord& a : target.atoms)
-        if (a.id == lines[i].atom) a.SetPosition(target.Frame(), positions[i]);
+    for (AtomRecord& a : target.atoms)
+      if (auto it = row.find(a.id); it != row.end() && it->second < positions.size())
+        a.SetPosition(target.Frame(), positions[it->second]);
     BuiltModel built = BuildModel(target, elements);
     built.engine_model->tripos52 = tables;
     const EnergyResult energy = CalcEnergy(*built.engine_model);

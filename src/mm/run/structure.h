@@ -48,6 +48,15 @@ struct ScanResult {
 };
 // A cell of the scan grid holds a range "a-b" when it has a "-" that is not its first character.
 std::optional<std::pair<double, double>> ParseScanRange(const std::string& cell);
+// The scan grid's texts of each Z-matrix line: distance, angle, dihedral. The first range found from line 1 on,
+// distance before angle before dihedral, names the coordinate; the steps and "Visualize steps" stay as given.
+std::optional<ScanRequest> FindScanRange(const std::vector<std::array<std::string, 3>>& cells, ScanRequest request);
+// The texts that the grid shows for a line's values: "%.4f", "%.2f", "%.2f"; empty where the line has none.
+std::array<std::string, 3> ScanCells(const ZMatrixLine& line, int row);
+// "Update Z-Matrix to actual geometry?": the current Z-matrix measured anew at the shown positions.
+void MeasureCurrentZMatrix(molData& record);
+// Moves the Z-matrix's atoms in the frame shown to the places its lines give.
+void PlaceZMatrixAtoms(molData& record);
 // Without visualize the record is left as it was; with it, every point is a new step carrying its energy.
 ScanResult ScanEnergy(molData& record, const ElementTable& elements, const ScanRequest& request,
                       const tripos52_tables* tables = nullptr);
