@@ -5,12 +5,18 @@
 #include <fstream>
 #include <sstream>
 
+#include <unordered_map>
+
+#include <wx/grid.h>
 #include <wx/progdlg.h>
 
 #include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "gui/widgets/convert.h"
+#include "gui/widgets/form_window.h"
 #include "gui/widgets/prompts.h"
+#include "preferences/elements.h"
 #include "mm/forcefield/tripos52_tables.h"
 #include "mm/run/structure.h"
 
@@ -53,7 +59,10 @@ class MechanicsWindow : public ToolWindow {
     runs.Button("Molecular Dynamics", [this] { Guard([this] { MolDyn(); }); }).EnabledIf([this] { return !esff_; });
     runs.Button("Show MD Properties", {}).Disabled();
     runs.Button("Edit Parameters", [this] { Guard([this] { EditParameters(); }); }).EnabledIf([this] { return !esff_; });
-    if (!esff_) runs.Button("Scan Range", [this] { Guard([this] { Scan(); }); });
+    if (!esff_)
+      runs.Button("Scan Range", [this] { Guard([this] { Scan(); }); }).EnabledIf([this] {
+        return record().CurrentZMatrix() != nullptr;
+      });
     form.Output("", [this] { return status_; }).Width(60);
     form.Buttons().Button("Close", [this] { Hide(); });
   }
@@ -160,63 +169,168 @@ class MechanicsWindow : public ToolWindow {
   }
 
   void EnergyCurve() {
+    if (record().steps.empty()) return;
     std::vector<double> x, y;
     for (int i = 0; i < record().NumberOfSteps(); ++i) {
       x.push_back(i + 1);
       y.push_back(record().steps[i].energy1);
     }
     PropertyItem item = MakeXyItem("Energy", "Step", "E (kJ/mol)");
+    // The energy axis always reaches 0, the step axis starts there.
+    item.record.xRange = Interval{0, static_cast<double>(x.size())};
+    item.record.yRange = Interval{std::min(0.0, *std::min_element(y.begin(), y.end())),
+                                  std::max(0.0, *std::max_element(y.begin(), y.end()))};
     item.record.AddCurve("Energy-Curve", x, y);
     context().PlotCurves(std::move(item));
   }
 
   void EditParameters() {
-    const std::optional<Path> path = AskFileToOpen(this, {.title = "Open TriposSet", .wildcard = "*.t52"});
-    if (!path) return;
-    std::ifstream in(*path);
-    if (!in) throw Error("Cannot open " + path->string() + ".");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string name = path->string();
-    const std::string description = mm::ReadTriposFile(text.str(), path->filename().string(), ProgramTables());
-    const std::string tail = name.size() > 25 ? name.substr(name.size() - 25) : name;
-    status_ = "Read \"" + tail + "\": Success!\nAtom: " + description;
+    if (editor_) editor_->Destroy();
+    editor_ = new ParameterEditor(this);
+    editor_->Present();
   }
 
+  // The Z-matrix grid: one row a line; the atom labels fixed, a line's own values editable.
   void Scan() {
-    if (!record().CurrentZMatrix()) {
-      ShowMessageBox(this, "The structure has no Z-matrix to scan along.");
-      return;
+    if (!record().CurrentZMatrix()) return;
+    if (record().NumberOfSteps() > 1) {
+      if (AskYesNo(this, "Update Z-Matrix to actual geometry?")) mm::MeasureCurrentZMatrix(record());
+      mm::PlaceZMatrixAtoms(record());
+      context().Changed();
     }
+    const ZMatrix lines = *record().CurrentZMatrix();
+    std::unordered_map<AtomId, const AtomRecord*> atoms;
+    for (const AtomRecord& a : record().atoms) atoms[a.id] = &a;
+    auto label = [&](std::size_t row) {
+      if (row >= lines.size()) return std::string{};
+      const auto it = atoms.find(lines[row].atom);
+      const int number = it == atoms.end() ? static_cast<int>(row + 1) : it->second->number;
+      return std::string(ElementSymbol(lines[row].elementIndex)) + std::to_string(number);
+    };
+    auto reference = [&](const ZMatrixValue& value) { return value.reference ? label(*value.reference - 1) : ""; };
     mm::ScanRequest request;
-    std::string range = "1.2-2.5";
-    int coordinate = 0;
+    bool optimise = false;
     FormDialog dialog{this, "Scan Parameter"};
     dialog.form.Label("Select the Parameter to scan by defining it\nwith an range (like 1.2-2.5 or 80.0-155.0)");
-    Form grid = dialog.form.Grid(2);
-    grid.Integer("Z-matrix line:", request.line);
-    grid.Choice("Coordinate:", coordinate, Entries{"Distance", "Angle", "Dihedral"});
-    grid.Text("Range:", range);
-    grid.Integer("Numer of steps to calc:", request.steps);
-    dialog.form.Check("Optimize every step", request.visualize).Disabled();
+    auto* grid = new wxGrid(dialog.form.window(), wxID_ANY);
+    grid->CreateGrid(static_cast<int>(lines.size()), 7);
+    grid->HideRowLabels();
+    grid->HideColLabels();
+    for (int row = 0; row < static_cast<int>(lines.size()); ++row) {
+      const ZMatrixLine& line = lines[row];
+      const std::array<std::string, 3> values = mm::ScanCells(line, row);
+      const std::array<std::string, 7> cells = {label(row),  reference(line.distance), values[0],
+                                                reference(line.angle), values[1], reference(line.dihedral), values[2]};
+      for (int column = 0; column < 7; ++column) {
+        const bool shown = column <= 2 * std::min(row, 3);
+        grid->SetCellValue(row, column, shown ? wxString::FromUTF8(cells[column]) : wxString{});
+        const bool editable = column % 2 == 0 && column > 0 && shown;
+        grid->SetReadOnly(row, column, !editable);
+        if (!editable) grid->SetCellBackgroundColour(row, column, grid->GetLabelBackgroundColour());
+      }
+    }
+    grid->AutoSizeColumns(false);
+    for (int column = 0; column < 7; ++column)
+      grid->SetColSize(column, std::max(grid->GetColSize(column), grid->FromDIP(column % 2 == 0 && column ? 70 : 40)));
+    int width = 0;
+    for (int column = 0; column < 7; ++column) width += grid->GetColSize(column);
+    const int rows = std::min(static_cast<int>(lines.size()), 12);
+    grid->SetMinSize({width + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X) + 4,
+                      rows * grid->GetDefaultRowSize() + 4});
+    dialog.form.Add("", grid);
+    dialog.form.Integer("Numer of steps to calc:", request.steps);
+    dialog.form.Check("Optimize every step", optimise).Disabled();
     dialog.form.Check("Visualize steps", request.visualize);
     if (!dialog.Run("Do It")) return;
-    const auto limits = mm::ParseScanRange(range);
-    if (!limits) throw Error("Found no Parameter to vary!");
-    request.line -= 1;
-    request.coordinate = static_cast<mm::ScanCoordinate>(coordinate);
-    std::tie(request.start, request.end) = *limits;
-    const mm::ScanResult result = mm::ScanEnergy(record(), record().elements, request, &ProgramTables());
+    if (grid->IsCellEditControlEnabled()) grid->SaveEditControlValue();
+    if (request.steps < 2) {
+      ShowMessageBox(this, "Number of steps to calc lower than 2 doesn't make sense!");
+      return;
+    }
+    std::vector<std::array<std::string, 3>> cells;
+    for (int row = 0; row < grid->GetNumberRows(); ++row)
+      cells.push_back({FromWx(grid->GetCellValue(row, 2)), FromWx(grid->GetCellValue(row, 4)),
+                       FromWx(grid->GetCellValue(row, 6))});
+    const std::optional<mm::ScanRequest> found = mm::FindScanRange(cells, request);
+    if (!found) {
+      ShowMessageBox(this, "Found no Parameter to vary!");
+      return;
+    }
+    const mm::ScanResult result = mm::ScanEnergy(record(), record().elements, *found, &ProgramTables());
+    energy_text_ = Sprintf("E = %.8f kJ/mol", result.energies.back());
     PropertyItem item = MakeXyItem("Energy Scan", result.axis_label, "Energy kJ/mol");
+    const auto [low, high] = std::minmax_element(result.values.begin(), result.values.end());
+    const auto [least, most] = std::minmax_element(result.energies.begin(), result.energies.end());
+    item.record.xRange = Interval{*low, *high};
+    item.record.yRange = Interval{*least, *most};
     item.record.AddCurve("Energy 1", result.values, result.energies);
     context().PlotCurves(std::move(item));
-    if (request.visualize) context().Changed();
+    if (found->visualize) context().Changed();
   }
+
+  // The parameter editor: the atom types of the program's tables, and the loading of parameter files.
+  class ParameterEditor : public FormWindow {
+   public:
+    explicit ParameterEditor(MechanicsWindow* owner) : FormWindow(owner, "Edit Parameters") {
+      Form types = form.Grid(2);
+      types.Choice("Atom Type:", chosen_, [this] { return TypeEntries(); }).OnChange([this] { form.Load(); });
+      types.Output("Bondsymbol:", [this] { return chosen_ > 0 ? Rule(chosen_ - 1) : std::string{}; }).Width(24);
+      types.Output("Description:", [this] { return chosen_ > 0 ? Type(chosen_ - 1).description : std::string{}; })
+          .Width(24);
+      form.Output("", [this] { return status1_; }).Width(48);
+      form.Output("", [this] { return status2_; }).Width(48);
+      Form buttons = form.Grid(2);
+      buttons.Button("Load Parameterset", [this] { Load(); });
+      buttons.Button("Show Parameterset", {}).Disabled();
+      buttons.Button("Delete Parameterset", {}).Disabled();
+      buttons.Button("OK", [this] { Hide(); });
+    }
+
+   private:
+    static const mm::tripos52_atomtype& Type(int index) { return ProgramTables().atomtypes.at(index); }
+    static std::string Rule(int index) {
+      std::ostringstream text;
+      text << Type(index).rule;
+      return text.str();
+    }
+    static std::vector<std::string> TypeEntries() {
+      std::vector<std::string> entries{"Please Select"};
+      for (const auto& type : ProgramTables().atomtypes)
+        entries.push_back(std::string(ElementSymbol(type.id / 256)) + " " + type.description);
+      return entries;
+    }
+
+    void Load() {
+      try {
+        const std::optional<Path> path = AskFileToOpen(this, {.title = "Open TriposSet", .wildcard = "*.t52"});
+        if (!path || path->empty()) return;
+        std::ifstream in(*path);
+        if (!in) throw Error("Cannot open " + path->string() + ".");
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string name = path->string();
+        const std::string description =
+            mm::ReadTriposFile(text.str(), path->filename().string(), ProgramTables());
+        const std::string tail = name.size() > 25 ? name.substr(name.size() - 25) : name;
+        status1_ = "Read \"" + tail + "\": Success!";
+        status2_ = "Atom: " + description;
+        chosen_ = 0;
+      } catch (const std::exception& error) {
+        ShowMessageBox(this, std::string("Error: ") + error.what());
+      }
+      form.Load();
+      FitToForm();
+    }
+
+    int chosen_ = 0;
+    std::string status1_, status2_;
+  };
 
   bool esff_;
   std::string energy_text_ = "E = ";
   std::string missing_text_;
   std::string status_;
+  ParameterEditor* editor_ = nullptr;  // a child window: destroyed with this one
 };
 
 }  // namespace
