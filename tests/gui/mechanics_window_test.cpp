@@ -1,0 +1,91 @@
+#include <wx/choice.h>
+#include <wx/grid.h>
+
+#include "base/text.h"
+#include "gui/app_fixture.h"
+#include "mm/run/structure.h"
+
+namespace osprey {
+namespace {
+
+using testing::HasSubstr;
+
+// The texts of a window's labels, one a line.
+std::string LabelsOf(wxWindow& window) {
+  std::string text;
+  for (wxWindow* child : window.GetChildren()) {
+    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += FromWx(label->GetLabel()) + "\n";
+    text += LabelsOf(*child);
+  }
+  return text;
+}
+
+template <class Widget>
+Widget* FirstOf(wxWindow& window) {
+  for (wxWindow* child : window.GetChildren()) {
+    if (auto* found = dynamic_cast<Widget*>(child)) return found;
+    if (Widget* below = FirstOf<Widget>(*child)) return below;
+  }
+  return nullptr;
+}
+
+TEST_F(AppTest, MechanicsComputesOptimisesAndLoadsParameters) {
+  Open(SourcePath("examples/benzene.mol"));
+  Send(Command::Mechanics);
+  wxTopLevelWindow& window = Window("Mechanics: ");
+  Click(window, "Calc Energy");
+  const double energy = record().CurrentStep().energy1;
+  mm::BuiltModel built = mm::BuildModel(record(), record().elements);
+  EXPECT_NEAR(energy, mm::CalcEnergy(*built.engine_model).energy, 1e-9);
+  EXPECT_THAT(LabelsOf(window), HasSubstr(Sprintf("E = %.8f kJ/mol", energy)));
+  EXPECT_FALSE(Find<wxButton>(window, "Scan Range").IsEnabled());  // no Z-matrix
+
+  user.completeDialog = [](wxDialog& dialog) { return FromWx(dialog.GetTitle()) == "Options"; };
+  Click(window, "Geometry Optimization");
+  ASSERT_GT(record().NumberOfSteps(), 2);
+  for (int s = 2; s < record().NumberOfSteps(); ++s)
+    EXPECT_LE(record().steps[s].energy1, record().steps[s - 1].energy1 + 1e-9);
+
+  user.paths.push_back(FixturePath("mm/silicon.t52"));
+  Click(window, "Edit Parameters");
+  wxTopLevelWindow& editor = Window("Edit Parameters");
+  wxChoice* types = FirstOf<wxChoice>(editor);
+  ASSERT_TRUE(types);
+  const unsigned before = types->GetCount();
+  Click(editor, "Load Parameterset");
+  EXPECT_EQ(types->GetCount(), before + 1);
+  EXPECT_EQ(FromWx(types->GetString(types->GetCount() - 1)), "Si general silicon");
+  EXPECT_THAT(LabelsOf(editor), HasSubstr("silicon.t52\": Success!\nAtom: general silicon"));
+}
+
+TEST_F(AppTest, MechanicsScansAZMatrixFromItsGrid) {
+  const Path input = home.Write("ethane.gjf",
+                 "# HF/STO-3G\n\nethane\n\n0 1\nC\nC 1 1.53\nH 1 1.09 2 110.0\nH 1 1.09 2 110.0 3 120.0\n"
+                 "H 1 1.09 2 110.0 3 240.0\nH 2 1.09 1 110.0 3 180.0\nH 2 1.09 1 110.0 6 120.0\n"
+                 "H 2 1.09 1 110.0 6 240.0\n\n");
+  Open(input);
+  ASSERT_TRUE(record().CurrentZMatrix());
+  const auto atoms = record().atoms;
+  Send(Command::Mechanics);
+  wxTopLevelWindow& window = Window("Mechanics: ");
+  std::string shown;
+  user.completeDialog = [&](wxDialog& dialog) {
+    wxGrid* grid = FirstOf<wxGrid>(dialog);
+    if (!grid) return false;
+    shown = FromWx(grid->GetCellValue(5, 0) + " " + grid->GetCellValue(5, 1) + " " + grid->GetCellValue(5, 6));
+    grid->SetCellValue(5, 6, "0-360");
+    return true;
+  };
+  Click(window, "Scan Range");
+  EXPECT_EQ(shown, "H6 C2 180.00");
+  EXPECT_EQ(record().NumberOfSteps(), 1);
+  EXPECT_EQ(record().atoms, atoms);
+  // The label shows the last point's energy: the eclipsed start again at 360 degrees.
+  molData copy = record();
+  const mm::ScanResult scan = mm::ScanEnergy(
+      copy, copy.elements, {.line = 5, .coordinate = mm::ScanCoordinate::Dihedral, .start = 0, .end = 360});
+  EXPECT_THAT(LabelsOf(window), HasSubstr(Sprintf("E = %.8f kJ/mol", scan.energies.back())));
+}
+
+}  // namespace
+}  // namespace osprey

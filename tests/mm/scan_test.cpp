@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "geometry/bonds.h"
+#include "geometry/z_matrix.h"
+#include "mm/run/structure.h"
+#include "support/test_support.h"
+
+namespace osprey::mm {
+namespace {
+
+// Ethane whose last two hydrogens take their dihedrals from the first hydrogen of their carbon, so that the first
+// one's dihedral turns the whole methyl group.
+molData EthaneZMatrix() {
+  auto value = [](double v, int reference) { return ZMatrixValue{.value = v, .reference = reference}; };
+  ZMatrix lines(8);
+  lines[0].elementIndex = 6;
+  lines[1] = {.elementIndex = 6, .distance = value(1.53, 1)};
+  for (int k = 0; k < 3; ++k) {
+    ZMatrixLine& h1 = lines[2 + k];
+    h1 = {.elementIndex = 1, .distance = value(1.09, 1), .angle = value(110, 2)};
+    if (k > 0) h1.dihedral = value(120.0 * k, 3);
+    ZMatrixLine& h2 = lines[5 + k];
+    h2 = {.elementIndex = 1, .distance = value(1.09, 2), .angle = value(110, 1),
+          .dihedral = value(k == 0 ? 180.0 : 120.0 * k, k == 0 ? 3 : 6)};
+  }
+  molData record;
+  record.steps.resize(1);
+  AddZMatrixAtoms(record, lines);
+  BuildBonds(record);
+  return record;
+}
+
+TEST(EnergyScan, EthaneMethylTurnHasPeriod120AndLeavesTheRecordAlone) {
+  molData record = EthaneZMatrix();
+  const molData before = record;
+  std::vector<std::array<std::string, 3>> cells;
+  for (std::size_t i = 0; i < record.zMatrices[0].size(); ++i) cells.push_back(ScanCells(record.zMatrices[0][i], i));
+  cells[5][2] = "0-360";
+  const std::optional<ScanRequest> request = FindScanRange(cells, {.steps = 36});
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->line, 5);
+  EXPECT_EQ(request->coordinate, ScanCoordinate::Dihedral);
+  const ScanResult scan = ScanEnergy(record, record.elements, *request);
+  EXPECT_EQ(scan.axis_label, "Dihedral (Deg)");
+  ASSERT_EQ(scan.energies.size(), 37u);
+  EXPECT_DOUBLE_EQ(scan.values[1], 10.0);
+  for (int k = 0; k + 12 < 37; ++k) EXPECT_NEAR(scan.energies[k], scan.energies[k + 12], 1e-4) << k;
+  // Staggered (60 degrees off the first hydrogen's trans start) against eclipsed: a barrier of several kJ/mol.
+  EXPECT_GT(scan.energies[0] - scan.energies[6], 5.0);
+  EXPECT_EQ(record.atoms, before.atoms);
+  EXPECT_EQ(record.steps, before.steps);
+  EXPECT_EQ(record.zMatrices, before.zMatrices);
+  EXPECT_EQ(record.values, before.values);
+
+  ScanRequest shown = *request;
+  shown.visualize = true;
+  shown.steps = 4;
+  ScanEnergy(record, record.elements, shown);
+  EXPECT_EQ(record.NumberOfSteps(), 1 + 5);
+  EXPECT_EQ(record.zMatrices[0][5].dihedral.value, 360.0);
+  EXPECT_EQ(record.values.energy1Name, "E(MM)");
+  for (int s = 1; s < 6; ++s) EXPECT_NE(record.steps[s].energy1, 0.0);
+}
+
+TEST(EnergyScan, FindsTheFirstRangeOfTheGrid) {
+  const std::vector<std::array<std::string, 3>> cells = {
+      {"", "", ""}, {"1.5", "", ""}, {"1.1", "-80", ""}, {"1.2-2.5", "60--60", "5-6"}};
+  auto found = FindScanRange(cells, {});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->line, 3);
+  EXPECT_EQ(found->coordinate, ScanCoordinate::Distance);
+  EXPECT_DOUBLE_EQ(found->start, 1.2);
+  EXPECT_DOUBLE_EQ(found->end, 2.5);
+  found = FindScanRange({cells[0], cells[1], cells[2], {"1.2", "60--60", ""}}, {});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->coordinate, ScanCoordinate::Angle);
+  EXPECT_DOUBLE_EQ(found->end, -60.0);
+  // A leading minus is a negative number, not a range; the first line's cells are never read.
+  EXPECT_FALSE(FindScanRange({{"1-2", "", ""}, {"1.5", "", ""}, {"1.1", "-80", ""}}, {}));
+}
+
+TEST(EnergyScan, UpdatesTheZMatrixFromTheGeometry) {
+  molData record = EthaneZMatrix();
+  record.atoms[1].SetPosition(0, Vector3{0, 0, 1.60});
+  MeasureCurrentZMatrix(record);
+  EXPECT_NEAR(record.zMatrices[0][1].distance.value, 1.60, 1e-9);
+  EXPECT_NEAR(record.zMatrices[0][6].dihedral.value, 120.0, 1e-6);
+  record.zMatrices[0][1].distance.value = 1.50;
+  PlaceZMatrixAtoms(record);
+  EXPECT_NEAR(record.atoms[0].GetPosition(0).DistanceTo(record.atoms[1].GetPosition(0)), 1.50, 1e-9);
+}
+
+}  // namespace
+}  // namespace osprey::mm
