@@ -265,6 +265,12 @@ int CountNeighbours(const atom& a, int atomic_number) {
   return n;
 }
 
+bool AllSingle(const atom& a) {
+  for (const connection& c : a.cr_list)
+    if (c.link->bt.GetValue() != kSingle) return false;
+  return true;
+}
+
 bool IsCarbonyl(const atom& c) {
   if (c.el.GetAtomicNumber() != 6) return false;
   for (const connection& l : c.cr_list)
@@ -289,7 +295,7 @@ bool IsAminoHead(const atom& n) {
     for (const connection& x : c.partner->cr_list)
       if (x.partner != &n && x.partner->el.GetAtomicNumber() == 6 && CountNeighbours(*x.partner, 7) > 0) return false;
   }
-  return CountNeighbours(n, 6) > 0;
+  return AllSingle(n) && CountNeighbours(n, 6) > 0;
 }
 
 // A peptide's last carbonyl carbon: bonded to an alpha carbon and to no nitrogen of a following residue.
@@ -316,7 +322,7 @@ bool LinksOnward(const atom& o) {
 
 // The 5' oxygen sits on a carbon with one carbon neighbour (C5'), the 3' oxygen on one with two (C3').
 bool IsSugarOxygen(const atom& o, int carbons_of_carbon) {
-  if (CountNeighbours(o, 6) != 1 || LinksOnward(o)) return false;
+  if (!AllSingle(o) || CountNeighbours(o, 6) != 1 || LinksOnward(o)) return false;
   for (const connection& c : o.cr_list)
     if (c.partner->el.GetAtomicNumber() == 6) return CountNeighbours(*c.partner, 6) == carbons_of_carbon;
   return false;
@@ -353,6 +359,7 @@ std::vector<sb_residue_template> ReadResidues(const char* text) {
 sequencebuilder MakeAminoAcidBuilder() {
   sequencebuilder b(kAminoAcids, "builder/amino.txt");
   b.main_atoms = ReadAtoms(kAminoMainChain);
+  b.main_atoms[1].rule = AllSingle;  // CA
   std::istringstream torsions(kAminoTorsions);
   for (int i = 0; i < 3; ++i) ReadTorsionDefinition(torsions, b.main_tordefs.emplace_back());
   b.residues = ReadResidues(kAminoResidues);
@@ -367,8 +374,15 @@ sequencebuilder MakeAminoAcidBuilder() {
 sequencebuilder MakeNucleicAcidBuilder() {
   sequencebuilder b(kNucleicAcids, "builder/nucleic.txt");
   b.main_atoms = ReadAtoms(kNucleicMainChain);
-  b.main_atoms[1].rule = [](const atom& c) { return CountNeighbours(c, 6) == 1; };  // C5'
-  b.main_atoms[3].rule = [](const atom& c) { return CountNeighbours(c, 6) == 2; };  // C3'
+  // Sugar carbons: single bonds only; C5' has one carbon neighbour, C4' and C3' two and an oxygen.
+  auto sugar_carbon = [](int carbons) {
+    return [carbons](const atom& c) {
+      return AllSingle(c) && CountNeighbours(c, 6) == carbons && CountNeighbours(c, 8) >= 1;
+    };
+  };
+  b.main_atoms[1].rule = sugar_carbon(1);
+  b.main_atoms[2].rule = sugar_carbon(2);
+  b.main_atoms[3].rule = sugar_carbon(2);
   b.conn_atoms = ReadAtoms(kNucleicLink);
   b.residues = ReadResidues(kNucleotides);
   b.head_rules = {[](const atom& o) { return IsSugarOxygen(o, 1); }};
