@@ -141,3 +141,90 @@ TEST(SecondaryStructure, HelixOnlyAtHelicalTorsions) {
 
 }  // namespace
 }  // namespace osprey::mm
+
+namespace osprey::mm {
+namespace {
+
+TEST(ResidueTemplates, ReadersAndTheirRefusals) {
+  std::istringstream text(
+      "RES 7 :ALA A \"with a keyword\"\n"
+      " skipped line\n"
+      "Xskipped too\n"
+      "TORDEF 33 32 1 0\n"
+      "ATOM 33 Zz -1 32 1 0 0.15 90 0 180 =\n"
+      "BOND 33 2 #\n"
+      "END\n");
+  sb_residue_template r;
+  ReadResidue(text, r);
+  EXPECT_EQ(r.id, 7);
+  EXPECT_EQ(r.symbol3, "ALA");
+  EXPECT_EQ(r.symbol1, 'A');
+  EXPECT_EQ(r.description, "with a keyword");
+  ASSERT_EQ(r.atoms.size(), 1u);
+  EXPECT_EQ(r.atoms[0].angle, 1.5707963267948966);
+  EXPECT_EQ(r.atoms[0].tor, 3.141592653589793);
+  EXPECT_EQ(r.atoms[0].el.GetAtomicNumber(), -1);
+  EXPECT_EQ(r.atoms[0].bt.GetValue(), kDouble);
+  EXPECT_EQ(r.bonds[0].bt.GetValue(), kTriple);
+  EXPECT_EQ(r.tordefs.size(), 1u);
+  const struct {
+    const char* text;
+    bool modification;
+    const char* message;
+  } refusals[] = {{"RES 1 :AL A \"x\"\nEND\n", false, "callEXIT : bad symbol3 : AL"},
+                  {"RES 1 :ALAN A \"x\"\nEND\n", false, "callEXIT : bad symbol3 : ALAN"},
+                  {"RES 1 :ALA A \"x\"\nATOM 33 C 0 32 1 0 0.15 90 -1 180 Q\nEND\n", false, "bad bondtype A"},
+                  {"RES 1 :ALA A \"x\"\nBOND 33 2 Q\nEND\n", false, "bad bondtype B"},
+                  {"TORDEF 1 2 3 4\nEND\n", true, "xxxx_MOD should not have any TORDEF lines!"},
+                  {"RES 1 :ALA A \"x\"\nATOM 33 C 0 32\n", false, "bad atom"},
+                  {"RES 1 :ALA A \"x\"\n", false, "end inside a record"}};
+  for (const auto& c : refusals) {
+    std::istringstream in(c.text);
+    sb_residue_template record;
+    if (c.modification) {
+      EXPECT_THAT([&] { ReadModification(record, in); }, FailsWith(c.message)) << c.text;
+    } else {
+      EXPECT_THAT([&] { ReadResidue(in, record); }, FailsWith(c.message)) << c.text;
+    }
+  }
+  sb_chain_descriptor three(false);
+  EXPECT_THAT([&] { three.AddRes3("AL"); }, FailsWith("AddRes3() ; bad input"));
+  // A builder made from a file name reads nothing and builds nothing.
+  const sequencebuilder empty(kAminoAcids, "no/such/file.txt");
+  EXPECT_TRUE(empty.main_atoms.empty() && empty.residues.empty() && !empty.mod[0]);
+  model m;
+  m.UpdateGroups();
+  m.ref_civ.emplace();
+  empty.Identify(m);
+  EXPECT_TRUE(m.ref_civ->empty());
+}
+
+TEST(Protonation, TerminiAndSideChainsFollowTheStates) {
+  RandomGenerator random(4);
+  model m;
+  BuildChain(m, AminoAcidBuilder(), "KDE", random);
+  chain_info& chain = m.ref_civ->front();
+  auto residue_atom = [&](int r, int id) { return m.FindAtomByBuilderId(m.GetRange(2, m.GetRangeInModel(1, 0), r), id); };
+  // Neutral ends and side chains: N, NZ, the carboxylate oxygens and OXT lose their charges.
+  chain.p_state = std::string{char(kPositive), char(kPositive), char(kNegative | 0)};
+  SetProtonationStates(m);
+  EXPECT_EQ(residue_atom(0, 0x00)->formal_charge, 0);
+  EXPECT_EQ(residue_atom(0, 0x24)->formal_charge, 0);
+  EXPECT_EQ(residue_atom(1, 0x23)->formal_charge, 0);
+  EXPECT_EQ(residue_atom(2, 0x11)->formal_charge, 0);
+  // Without states every group is charged.
+  chain.p_state.reset();
+  SetProtonationStates(m);
+  EXPECT_EQ(residue_atom(0, 0x00)->formal_charge, 1);
+  EXPECT_EQ(residue_atom(0, 0x24)->formal_charge, 1);
+  EXPECT_EQ(residue_atom(1, 0x23)->formal_charge, -1);
+  EXPECT_EQ(residue_atom(2, 0x24)->formal_charge, -1);
+  EXPECT_EQ(residue_atom(2, 0x11)->formal_charge, -1);
+  chain.p_state = std::string{char(kPositive | 1), char(0), char(kNegative | 1)};
+  EXPECT_THAT([&] { SetProtonationStates(m); }, FailsWith("no sign information"));
+  chain.p_state = std::string{char(kPositive | 1), char(kNegative | 2), char(kNegative | 1)};
+  EXPECT_THAT([&] { SetProtonationStates(m); }, FailsWith("cannot take the net charge"));
+}
+
+}  // namespace
+}  // namespace osprey::mm
