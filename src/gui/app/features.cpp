@@ -10,6 +10,7 @@
 #include "gui/lobster/lobster_window.h"
 #include "gui/export/gulp_window.h"
 #include "gui/modules/module_dialogs.h"
+#include "gui/mechanics/mechanics_window.h"
 #include "gui/orbitals/orbital_window.h"
 #include "gui/picture/print_dialog.h"
 #include "gui/polyhedra/polyhedra_window.h"
@@ -46,6 +47,7 @@ void RegisterFeatures(Features& features) {
   RegisterOrbitalWindow(features);
   RegisterMdModule(features.windows);
   RegisterQcModule(features.windows);
+  RegisterMechanicsWindow(features.windows);
   RegisterAtomBuilder(features.windows);
   RegisterZMatrixBuilder(features.windows);
   RegisterCrystalEditor(features.windows);

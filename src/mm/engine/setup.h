@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ class engine {
   virtual float GetPointValue3(const float*, float*) { return 0.0f; }
   // Extra work after the coordinates were copied in or out (the simplified force field's peptide atoms).
   virtual void AfterCopyCRD(model&, int) {}
+  // The simplified force field with implicit solvation answers its count of kept atoms; others none.
+  virtual std::optional<int> ImplicitSolvationAtoms() const { return std::nullopt; }
   virtual void AfterCopyCRDToModel(model&, int) {}
 
   setup* GetSetup() const { return stp; }

@@ -20,6 +20,7 @@ namespace osprey::mm {
 class setup;
 class engine;
 class moldyn;
+class tripos52_tables;
 struct GeomOptSettings;
 struct MolDynSettings;
 
@@ -155,6 +156,8 @@ class model {
   int current_traj_frame = -1;
   bool use_ecomp = false;
   std::vector<std::string> ecomp_grp_names = {"default"};
+  // The Tripos 5.2 tables the engines use; the built-in ones when none is given. Not owned.
+  const tripos52_tables* tripos52 = nullptr;
   // Identifies protein and nucleic-acid chains for SortGroups; none yet.
   std::function<void(model&, bool amino_acids_only)> identify_chains;
 

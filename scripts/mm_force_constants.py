@@ -1,0 +1,24 @@
+#!/usr/bin/env python3
+"""Bond-stretch constants of the molecular-mechanics tables from textbook stretching wavenumbers.
+
+k = mu omega^2 of the two atoms' reduced mass (a diatomic view of the bond), in kcal/mol/A^2, the unit of the
+table rows (src/mm/forcefield/main_tables.cpp). Run it and copy the figures into the rows it names.
+"""
+import math
+
+AMU = 1.66054e-27
+C = 2.99792458e10  # cm/s
+MASS = {"H": 1.008, "C": 12.011, "N": 14.007, "O": 15.999, "S": 32.06}
+
+# bond, wavenumber (cm^-1) from the usual infrared correlation tables
+BONDS = [("C.3-H", "C", "H", 2950), ("C.2-H", "C", "H", 3050), ("C.1-H", "C", "H", 3300),
+         ("O.3-H", "O", "H", 3650), ("N.3-H", "N", "H", 3400), ("S.3-H", "S", "H", 2570),
+         ("C.2=O.2", "C", "O", 1715), ("C.2=C.2", "C", "C", 1650)]
+
+for name, a, b, wavenumber in BONDS:
+    mu = MASS[a] * MASS[b] / (MASS[a] + MASS[b]) * AMU
+    k = 4 * math.pi ** 2 * (C * wavenumber) ** 2 * mu  # N/m
+    print(f"{name:8s} {wavenumber:5d} cm-1  k = {k * 1e-20 * 6.02214e23 / 4184:7.1f} kcal/mol/A^2")
+
+# water's bending constant, 0.70 aJ/rad^2, per square degree
+print("H-O-H bend", round(0.70 * 602.214 / 4.184 / (180 / math.pi) ** 2, 4), "kcal/mol/deg^2")

@@ -1,0 +1,48 @@
+// The nonbonded pairs of the molecular-mechanics engines: one list built by the pair rule (no 1-2 or 1-3 pairs,
+// 1-4 pairs flagged) and one loop over it, either without a cut-off inside a spherical wall, or under the
+// minimum-image convention of a periodic box with a switched van der Waals and a shifted Coulomb term.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "mm/engine/boundary.h"
+#include "mm/engine/setup1_mm.h"
+#include "mm/forcefield/tripos52_tables.h"
+
+namespace osprey::mm {
+
+struct PairTerm {
+  int i, j;     // local indices, i < j
+  float A, B;   // nm: E = (A/r)^12 - (B/r)^6
+  float qq;     // kJ/mol nm: E = qq / r
+};
+
+// The cut-offs of a box with half edges h, from its smallest half edge m.
+struct MinimumImage {
+  std::array<double, 3> half;
+  double switch_on_sq, switch_off_sq, switch_norm, coulomb_cutoff, pair_cutoff_sq;
+  static MinimumImage ForBox(const std::array<double, 3>& half);
+};
+
+// Every pair of MM atoms i < j that is not 1-2 or 1-3, that `keep` accepts (empty: all), with parameters from
+// `parameters` (given the 1-4 flag).
+std::vector<PairTerm> BuildPairs(const eng1_mm& e, const std::function<bool(int i, int j)>& keep,
+                                 const std::function<PairParameters(int i, int j, bool is14)>& parameters);
+
+struct PairEnergy {
+  double vdw = 0, coulomb = 0;
+};
+// With a box, differences are folded once per axis and the pairs beyond the cut-offs fade out.
+PairEnergy EvaluatePairs(eng1_mm& e, const std::vector<PairTerm>& pairs, const std::optional<MinimumImage>& box,
+                         bool gradient);
+
+// The harmonic wall k (r - R)^2 about the origin for atoms beyond R, solvent atoms with their own radius and
+// constant; also feeds the samplers attached to the engine. Answers the wall energy.
+double EvaluateSphereWall(engine_bp& wall, eng1_mm& e, bool gradient);
+// Radial-distribution counting of the pairs, when a sampler is attached.
+void CountPairs(engine_bp& wall, const eng1_mm& e, const std::vector<PairTerm>& pairs);
+
+}  // namespace osprey::mm

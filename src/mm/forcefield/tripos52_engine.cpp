@@ -1,0 +1,147 @@
+#include "mm/forcefield/tripos52_engine.h"
+
+#include <cmath>
+
+#include "base/text.h"
+
+namespace osprey::mm {
+namespace {
+
+constexpr double kLinearAngle = 2.9670597283903604;  // 170 degrees
+
+const tripos52_tables& TablesOf(const engine& e) {
+  const tripos52_tables* own = e.stp->GetModel()->tripos52;
+  return own ? *own : tripos52_tables::Standard();
+}
+
+std::string Key(const std::vector<const atom*>& atoms) {
+  std::vector<std::string> names;
+  for (const atom* a : atoms) names.push_back(TypeName(a->atmtp));
+  if (names.back() < names.front()) std::reverse(names.begin(), names.end());
+  return Join(names, "-");
+}
+
+// The periodicity's sign selects the phase: E = V1 (1 + cos) + V2 (1 - cos 2) + V3 (1 + cos 3), slot |n| taking V,
+// negated for n = -1, +2 and -3.
+void SetSeries(TorsionTerm& term, double V, double n) {
+  int order = static_cast<int>(n);
+  std::array<double, 3> slots{};
+  if (order == 0) order = 1;
+  const int magnitude = std::abs(order);
+  if (magnitude <= 3) slots[magnitude - 1] = (order == -1 || order == 2 || order == -3) ? -V : V;
+  term.offset = slots[0] + slots[1] + slots[2];
+  term.cos_n = {slots[0], -slots[1], slots[2], 0};
+}
+
+}  // namespace
+
+eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
+  model& m = *stp->GetModel();
+  tables.DoAtomTyping(m);
+  tables.SetPartialCharges(m);
+  for (atom* a : stp->mm_atmtab)
+    if (a->atmtp < 0) ++missing.untyped[a->el.GetSymbol()];
+  BondedParameters parameters{
+      .bond = [&](const atom& a, const atom& b, bondtype bt, BondTerm& t) {
+        const BondParameters p = tables.GetBondStretchParams(a.atmtp, b.atmtp, bt);
+        t.r0 = p.r0, t.k = p.k;
+        return p.found;
+      },
+      .angle = [&](const atom& a, const atom& b, const atom& c, bondtype, bondtype, AngleTerm& t) {
+        const AngleParameters p = tables.GetAngleBendParams(a.atmtp, b.atmtp, c.atmtp);
+        t.theta0 = p.theta0, t.k = p.k;
+        return p.found;
+      },
+      .torsion = [&](const std::array<const atom*, 4>& q, const std::array<bondtype, 3>& bt, TorsionTerm& t) {
+        const TorsionParameters p = tables.GetTorsionParams(q[0]->atmtp, q[1]->atmtp, q[2]->atmtp, q[3]->atmtp, bt[1]);
+        SetSeries(t, p.V, p.n);
+        return p.found;
+      },
+  };
+  bonded = BuildBondedTerms(*this, {kLinearAngle, 0.0001, true}, parameters,
+                            [&](int kind, const std::vector<const atom*>& atoms) {
+                              auto& list = kind == 1 ? missing.bonds : kind == 2 ? missing.angles : missing.torsions;
+                              ++list[Key(atoms)];
+                            });
+}
+
+bool eng1_mm_tripos52_bt::SetTorsionConstraint(atom* a, atom* b, atom* c, atom* d, double target, double k,
+                                               bool whole_bond) {
+  return mm::SetTorsionConstraint(*this, bonded, a, b, c, d, target, k, whole_bond);
+}
+
+void eng1_mm_tripos52_bt::ComputeBT1(int level) {
+  energy_bt1 = EvaluateBonds(*this, bonded, level != 0) + EvaluateConstraints(*this, level != 0);
+}
+void eng1_mm_tripos52_bt::ComputeBT2(int level) { energy_bt2 = EvaluateAngles(*this, bonded, level != 0); }
+void eng1_mm_tripos52_bt::ComputeBT3(int level) { energy_bt3 = EvaluateTorsions(*this, bonded, level != 0); }
+void eng1_mm_tripos52_bt::ComputeBT4(int) { energy_bt4 = 0; }
+
+eng1_mm_tripos52_bp::eng1_mm_tripos52_bp(setup& s, int level) : engine(s, level) {
+  bp_fc_solute = 5000.0;
+  bp_fc_solvent = 12500.0;
+  const model& m = *stp->GetModel();
+  auto keep = [&](int i, int j) {
+    for (const dst_term& d : dst_terms) {
+      if (!d.skipNB) continue;
+      const int a = m.atom_list[d.atmi[0]]->setup_index, b = m.atom_list[d.atmi[1]]->setup_index;
+      if ((a == l2g[i] && b == l2g[j]) || (a == l2g[j] && b == l2g[i])) return false;
+    }
+    return true;
+  };
+  bool skips = false;
+  for (const dst_term& d : dst_terms) skips = skips || d.skipNB;
+  pairs = BuildPairs(*this, skips ? std::function<bool(int, int)>(keep) : nullptr, [&](int i, int j, bool is14) {
+    return tables.GetVDWParams(*stp->mm_atmtab[i], *stp->mm_atmtab[j], is14);
+  });
+}
+
+void eng1_mm_tripos52_bp::ComputeNBT1(int level) {
+  energy_nbt1a = energy_nbt1b = energy_nbt1c = energy_nbt1d = 0;
+  energy_bt1 += EvaluateSphereWall(*this, *this, level != 0);
+  CountPairs(*this, *this, pairs);
+  const PairEnergy e = EvaluatePairs(*this, pairs, std::nullopt, level != 0);
+  energy_nbt1a = e.vdw + e.coulomb;
+}
+
+eng1_mm_tripos52_mim::eng1_mm_tripos52_mim(setup& s, int level) : engine(s, level) {
+  box = MinimumImage::ForBox(box_HALFdim);
+  pairs.reserve(250000);
+  update_flag = true;
+  for (const dst_term& d : dst_terms)
+    if (d.skipNB) {
+      stp->GetModel()->ShowWarning("Cannot skip the nonbonded terms\nas requested in distance constraints.");
+      break;
+    }
+}
+
+void eng1_mm_tripos52_mim::UpdateTerms() {
+  update_flag = false;
+  pairs = BuildPairs(
+      *this,
+      [&](int i, int j) {
+        const double* x = &crd[3 * static_cast<std::size_t>(l2g[i])];
+        const double* y = &crd[3 * static_cast<std::size_t>(l2g[j])];
+        double r2 = 0;
+        for (int k = 0; k < 3; ++k) {
+          double d = x[k] - y[k];
+          if (d < -box.half[k]) d += 2 * box.half[k];
+          else if (d > box.half[k]) d -= 2 * box.half[k];
+          r2 += d * d;
+        }
+        return r2 <= box.pair_cutoff_sq;
+      },
+      [&](int i, int j, bool is14) { return tables.GetVDWParams(*stp->mm_atmtab[i], *stp->mm_atmtab[j], is14); });
+}
+
+void eng1_mm_tripos52_mim::ComputeNBT1(int level) {
+  energy_nbt1a = energy_nbt1b = energy_nbt1c = energy_nbt1d = 0;
+  if (update_flag) UpdateTerms();
+  const PairEnergy e = EvaluatePairs(*this, pairs, box, level != 0);
+  energy_nbt1a = e.vdw;
+  energy_nbt1b = e.coulomb;
+}
+
+std::unique_ptr<engine> CreateTripos52Engine(setup1_mm& s) { return std::make_unique<eng1_mm_tripos52_bp>(s, 1); }
+
+}  // namespace osprey::mm

@@ -1,0 +1,55 @@
+// The Tripos 5.2 engines: atom types and charges from the tables, bond-stretch, angle and torsion terms (no
+// out-of-plane term) and van der Waals and Coulomb pairs, inside a spherical wall or, without an engine id, in a
+// periodic box under the minimum image. The box engine computes no virial, so a barostat is right only with the
+// default periodic engine.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "mm/engine/boundary.h"
+#include "mm/forcefield/bonded.h"
+#include "mm/forcefield/pairs.h"
+#include "mm/forcefield/tripos52_tables.h"
+
+namespace osprey::mm {
+
+// The bonded half shared by both engines.
+class eng1_mm_tripos52_bt : public virtual eng1_mm {
+ public:
+  eng1_mm_tripos52_bt();  // types the atoms, sets their charges and builds the terms
+
+  bool SetTorsionConstraint(atom* a, atom* b, atom* c, atom* d, double target, double k, bool whole_bond) override;
+  void ComputeBT1(int gradient_level) override;
+  void ComputeBT2(int gradient_level) override;
+  void ComputeBT3(int gradient_level) override;
+  void ComputeBT4(int gradient_level) override;
+
+  const tripos52_tables& tables;
+  BondedTerms bonded;
+  MissingParameters missing;  // atoms and terms that took default values
+};
+
+class eng1_mm_tripos52_bp : public eng1_mm_tripos52_bt, public engine_bp {
+ public:
+  eng1_mm_tripos52_bp(setup& s, int gradient_level);
+  void ComputeNBT1(int gradient_level) override;
+
+  std::vector<PairTerm> pairs;
+};
+
+class eng1_mm_tripos52_mim : public eng1_mm_tripos52_bt, public engine_pbc {
+ public:
+  eng1_mm_tripos52_mim(setup& s, int gradient_level);
+  void ComputeNBT1(int gradient_level) override;
+  void UpdateTerms();
+
+  MinimumImage box;
+  std::vector<PairTerm> pairs;
+};
+
+// The engine of the all-MM setup's first row.
+std::unique_ptr<engine> CreateTripos52Engine(setup1_mm& s);
+
+}  // namespace osprey::mm

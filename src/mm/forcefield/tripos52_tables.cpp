@@ -1,0 +1,245 @@
+#include "mm/forcefield/tripos52_tables.h"
+
+#include <cmath>
+#include <ostream>
+
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "mm/model/model.h"
+
+namespace osprey::mm {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Blank-separated tokens; a tab is no separator.
+std::vector<std::string> Tokens(std::string_view line) {
+  std::vector<std::string> out;
+  for (std::string_view piece : Split(line, ' '))
+    if (!piece.empty()) out.emplace_back(piece);
+  return out;
+}
+
+bool Matches(int row, int type) { return row == kAnyType || row == type; }
+
+// A built-in row without wildcards wins, then a loaded one without wildcards, then the first of the others.
+template <class Row, class Test>
+const Row* Lookup(const std::vector<Row>& rows, Test matches) {
+  const Row* best = nullptr;
+  int best_rank = 3;
+  for (const Row& row : rows) {
+    if (!matches(row)) continue;
+    bool wild = false;
+    for (int t : row.types) wild = wild || t == kAnyType;
+    const int rank = wild ? 2 : (row.loaded ? 1 : 0);
+    if (rank < best_rank) best = &row, best_rank = rank;
+    if (rank == 0) break;
+  }
+  return best;
+}
+
+void ReadRow(tripos52_tables& tables, int kind, const std::vector<std::string>& t, const std::string& line,
+             bool loaded) {
+  auto id = [&](int i) { return TextToLong(t[i]); };
+  auto real = [&](int i) { return TextToDouble(t[i]); };
+  auto letter = [&](int i, std::size_t k) { return bondtype(k < t[i].size() ? t[i][k] : '\0'); };
+  switch (kind) {
+    case 0: {
+      const std::size_t colon = line.rfind(':');
+      tables.AddAtomType(id(0), t[1], colon == std::string::npos ? line : line.substr(colon + 1), loaded);
+      break;
+    }
+    case 1: tables.AddBondStretch({{id(0), id(1)}, letter(2, 0), real(3), real(4), loaded}); break;
+    case 2:
+      tables.AddAngleBend({{id(0), id(1), id(2)}, {letter(3, 0), letter(3, 1)}, real(4), real(5), loaded});
+      break;
+    case 3:
+      tables.AddTorsion(
+          {{id(0), id(1), id(2), id(3)}, {letter(4, 0), letter(4, 1), letter(4, 2)}, real(5), real(6), loaded});
+      break;
+    case 4: tables.AddVDW({id(0), real(1), real(2)}); break;
+    case 5: tables.AddChargeIncrement({{id(0), id(1)}, letter(2, 0), real(3)}); break;
+  }
+}
+
+constexpr std::size_t kMinimumTokens[] = {2, 5, 6, 7, 3, 4};
+
+}  // namespace
+
+const tripos52_tables& tripos52_tables::Standard() {
+  static const tripos52_tables tables = Builtin();
+  return tables;
+}
+
+void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text) {
+  for (std::string_view line : Split(text, '\n')) {
+    const std::string row(Trim(StripComment(line, "/")));
+    const std::vector<std::string> t = Tokens(row);
+    if (t.size() < kMinimumTokens[kind]) continue;
+    ReadRow(tables, kind, t, row, false);
+  }
+}
+
+void tripos52_tables::AddAtomType(int id, const std::string& rule, const std::string& description, bool loaded) {
+  atomtypes.push_back({id, typerule(rule), description, loaded});
+}
+
+// Every row of the atom's element is tested; the last that matches decides.
+int tripos52_tables::DoAtomTyping(model& m) const {
+  int untyped = 0;
+  for (auto& a : m.atom_list) {
+    const int z = a->el.GetAtomicNumber();
+    const tripos52_atomtype* chosen = nullptr;
+    for (const auto& row : atomtypes)
+      if ((row.id >> 8) == z && row.rule.Check(m, *a, 0)) chosen = &row;
+    a->charge = 0.0;
+    if (chosen) {
+      a->atmtp = chosen->id;
+    } else {
+      a->atmtp = -1;
+      a->flags |= kSelected;
+      ++untyped;
+    }
+  }
+  return untyped;
+}
+
+double tripos52_tables::GetBondChargeIncrement(const bond& b) const {
+  const int ta = b.atmr[0]->atmtp, tb = b.atmr[1]->atmtp;
+  for (const auto& row : charges) {
+    if (row.bt != b.bt) continue;
+    if (row.types[0] == ta && row.types[1] == tb) return row.delta;
+    if (row.types[0] == tb && row.types[1] == ta) return -row.delta;
+  }
+  return 0.0;
+}
+
+void tripos52_tables::SetPartialCharges(model& m) const {
+  for (auto& b : m.bond_list) {
+    const double d = GetBondChargeIncrement(*b);
+    b->atmr[0]->charge -= d;
+    b->atmr[1]->charge += d;
+  }
+}
+
+BondParameters tripos52_tables::GetBondStretchParams(int t1, int t2, bondtype bt) const {
+  const tripos52_bond* row = Lookup(bonds, [&](const tripos52_bond& r) {
+    return r.bt == bt && ((Matches(r.types[0], t1) && Matches(r.types[1], t2)) ||
+                          (Matches(r.types[0], t2) && Matches(r.types[1], t1)));
+  });
+  if (!row) return {0.11, 209340.0, false};
+  return {row->r0 * 0.1, row->k * 418.68, true};
+}
+
+AngleParameters tripos52_tables::GetAngleBendParams(int t1, int t2, int t3) const {
+  const tripos52_angle* row = Lookup(angles, [&](const tripos52_angle& r) {
+    return r.types[1] == t2 && ((Matches(r.types[0], t1) && Matches(r.types[2], t3)) ||
+                                (Matches(r.types[0], t3) && Matches(r.types[2], t1)));
+  });
+  if (!row) return {2.0943951023931953, 274.89, false};
+  return {kPi * row->theta0 / 180.0, row->k * 13744.5, true};
+}
+
+TorsionParameters tripos52_tables::GetTorsionParams(int t1, int t2, int t3, int t4, bondtype middle) const {
+  const tripos52_torsion* row = Lookup(torsions, [&](const tripos52_torsion& r) {
+    if (r.bt[1] != middle) return false;
+    const bool forwards = r.types[1] == t2 && r.types[2] == t3 && Matches(r.types[0], t1) && Matches(r.types[3], t4);
+    const bool backwards = r.types[1] == t3 && r.types[2] == t2 && Matches(r.types[0], t4) && Matches(r.types[3], t1);
+    return forwards || backwards;
+  });
+  if (!row) return {0.0, 1.0, false};
+  return {row->V * 4.1868, row->n, true};
+}
+
+bool tripos52_tables::HasVDWRow(int type) const {
+  for (const auto& row : vdw)
+    if (row.type == type) return true;
+  return false;
+}
+
+PairParameters tripos52_tables::GetVDWParams(const atom& a, const atom& b, bool is14) const {
+  auto row_of = [&](int type) -> const tripos52_vdw& {
+    for (const auto& row : vdw)
+      if (row.type == type) return row;
+    return vdw.front();
+  };
+  const tripos52_vdw& ra = row_of(a.atmtp);
+  const tripos52_vdw& rb = row_of(b.atmtp);
+  double eps = std::sqrt(ra.eps * rb.eps) * 4.1868;
+  const double r0 = (ra.r + rb.r) * 0.1;
+  float qq = static_cast<float>(138.9354518 * a.charge * b.charge);
+  if (is14) eps *= 0.5, qq *= 0.5f;
+  return {static_cast<float>(std::pow(eps, 1.0 / 12.0) * r0), static_cast<float>(std::pow(2.0 * eps, 1.0 / 6.0) * r0),
+          qq};
+}
+
+std::ostream& tripos52_tables::PrintAtomTypes(std::ostream& out) const {
+  for (std::size_t i = 0; i < atomtypes.size(); ++i)
+    out << Sprintf("%d: 0x%04x (", static_cast<int>(i + 1), atomtypes[i].id) << atomtypes[i].rule << ") \""
+        << atomtypes[i].description << "\"" << std::endl;
+  return out << atomtypes.size() << " entries." << std::endl;
+}
+
+std::string TypeName(int type) { return type < 0 ? "untyped" : Sprintf("0x%04X", type); }
+
+std::string MissingParameters::Text() const {
+  std::string text;
+  auto list = [&](const char* what, const std::map<std::string, int>& items) {
+    if (items.empty()) return;
+    text += text.empty() ? "" : "\n";
+    text += what;
+    bool first = true;
+    for (const auto& [name, count] : items) {
+      text += Sprintf("%s %s (%d)", first ? "" : ",", name, count);
+      first = false;
+    }
+  };
+  list("No atom type for", untyped);
+  list("Default bond parameters for", bonds);
+  list("Default angle parameters for", angles);
+  list("No torsion parameters for", torsions);
+  return text;
+}
+
+std::string ReadTriposFile(const std::string& text, const std::string& source, tripos52_tables& tables) {
+  tripos52_tables rows;
+  std::vector<std::string> lines;
+  for (std::string_view line : Split(text, '\n')) {
+    std::string cut(line.substr(0, std::min<std::size_t>(line.size(), 199)));
+    if (!cut.empty() && (cut.back() == '\r' || cut.back() == '\n')) cut.pop_back();
+    lines.push_back(cut);
+  }
+  if (lines.empty() || Tokens(lines[0]).size() < 2)
+    throw Error(source + ": the first line must hold an atom type and its typing rule.");
+  std::string description;
+  {
+    const std::vector<std::string> t = Tokens(lines[0]);
+    try {
+      ReadRow(rows, 0, t, lines[0], true);
+      for (const std::string& warning : rows.atomtypes.back().rule.warnings)
+        ShowMessage(Sprintf("%s, line 1: %s.", source, warning));
+      description = rows.atomtypes.back().description;
+    } catch (const Error& error) {
+      ShowMessage(Sprintf("%s, line 1: %s The atom type is left out.", source, error.what()));
+    }
+  }
+  std::size_t n = 2;
+  for (int kind = 1; kind <= 5 && n < lines.size(); ++kind) {
+    for (; n < lines.size() && !lines[n].empty(); ++n) {
+      const std::vector<std::string> t = Tokens(lines[n]);
+      const bool fits = kind == 2 ? t.size() == 6 : t.size() >= kMinimumTokens[kind];
+      if (fits) ReadRow(rows, kind, t, lines[n], true);
+    }
+    ++n;  // past the empty line
+  }
+  for (auto& row : rows.atomtypes) tables.atomtypes.push_back(std::move(row));
+  tables.bonds.insert(tables.bonds.end(), rows.bonds.begin(), rows.bonds.end());
+  tables.angles.insert(tables.angles.end(), rows.angles.begin(), rows.angles.end());
+  tables.torsions.insert(tables.torsions.end(), rows.torsions.begin(), rows.torsions.end());
+  tables.vdw.insert(tables.vdw.end(), rows.vdw.begin(), rows.vdw.end());
+  tables.charges.insert(tables.charges.end(), rows.charges.begin(), rows.charges.end());
+  return description;
+}
+
+}  // namespace osprey::mm

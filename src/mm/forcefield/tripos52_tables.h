@@ -1,0 +1,111 @@
+// The Tripos 5.2 parameter tables: atom types with their typing rules, bond-stretch, angle-bend, torsion and van der
+// Waals rows, and bond charge increments. Rows hold the values as written (Angstrom, degrees, kcal/mol); the lookups
+// hand out nm, radians and kJ/mol. A table is a value: the program keeps one, a test makes its own.
+#pragma once
+
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "mm/forcefield/typerule.h"
+#include "mm/model/element.h"
+
+namespace osprey::mm {
+
+class model;
+class atom;
+class bond;
+class setup;
+
+inline constexpr int kAnyType = 0xFFFF;
+
+struct tripos52_atomtype {
+  int id;  // high byte the atomic number
+  typerule rule;
+  std::string description;
+  bool loaded = false;  // appended from a parameter file
+};
+struct tripos52_bond {
+  int types[2];
+  bondtype bt;
+  double r0, k;  // A, kcal/mol/A^2
+  bool loaded = false;
+};
+struct tripos52_angle {
+  int types[3];
+  bondtype bt[2];
+  double theta0, k;  // degrees, kcal/mol/degree^2
+  bool loaded = false;
+};
+struct tripos52_torsion {
+  int types[4];
+  bondtype bt[3];
+  double V, n;  // kcal/mol; periodicity with the phase in its sign
+  bool loaded = false;
+};
+struct tripos52_vdw {
+  int type;
+  double r, eps;  // A, kcal/mol
+};
+struct tripos52_charge {
+  int types[2];
+  bondtype bt;
+  double delta;  // moves from the first type to the second
+};
+
+// Parameters in engine units; `found` false when the defaults were taken.
+struct BondParameters { double r0, k; bool found; };
+struct AngleParameters { double theta0, k; bool found; };
+struct TorsionParameters { double V, n; bool found; };
+struct PairParameters { float A, B, qq; };
+
+class tripos52_tables {
+ public:
+  tripos52_tables() = default;
+  static tripos52_tables Builtin();      // from the rows compiled in
+  static const tripos52_tables& Standard();  // one unchanging copy of the built-in tables
+
+  int DoAtomTyping(model& m) const;  // answers the number of untyped atoms
+  void SetPartialCharges(model& m) const;
+  double GetBondChargeIncrement(const bond& b) const;
+  BondParameters GetBondStretchParams(int t1, int t2, bondtype bt) const;
+  AngleParameters GetAngleBendParams(int t1, int t2, int t3) const;
+  TorsionParameters GetTorsionParams(int t1, int t2, int t3, int t4, bondtype middle) const;
+  PairParameters GetVDWParams(const atom& a, const atom& b, bool is14) const;
+  bool HasVDWRow(int type) const;
+  std::ostream& PrintAtomTypes(std::ostream& out) const;
+
+  void AddAtomType(int id, const std::string& rule, const std::string& description, bool loaded = true);
+  void AddBondStretch(const tripos52_bond& row) { bonds.push_back(row); }
+  void AddAngleBend(const tripos52_angle& row) { angles.push_back(row); }
+  void AddTorsion(const tripos52_torsion& row) { torsions.push_back(row); }
+  void AddVDW(const tripos52_vdw& row) { vdw.push_back(row); }
+  void AddChargeIncrement(const tripos52_charge& row) { charges.push_back(row); }
+
+  std::vector<tripos52_atomtype> atomtypes;
+  std::vector<tripos52_bond> bonds;
+  std::vector<tripos52_angle> angles;
+  std::vector<tripos52_torsion> torsions;
+  std::vector<tripos52_vdw> vdw;
+  std::vector<tripos52_charge> charges;
+};
+
+// Reads the rows of one kind from text, one row a line; "//" starts a comment.
+void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text);
+
+// Reads a ".t52" parameter file: line 1 an atom type, line 2 ignored, then blocks of bond, angle, torsion, van der
+// Waals and charge-increment rows separated by empty lines. `source` names the file in messages. A row whose rule
+// cannot be read is refused with a message naming the file and line. Answers the new atom type's description.
+std::string ReadTriposFile(const std::string& text, const std::string& source, tripos52_tables& tables);
+
+// Names the atoms and terms that took default parameters, with their counts; empty when there are none.
+struct MissingParameters {
+  std::map<std::string, int> untyped;  // by element
+  std::map<std::string, int> bonds, angles, torsions;  // by type pair, triple or quadruple
+  bool empty() const { return untyped.empty() && bonds.empty() && angles.empty() && torsions.empty(); }
+  std::string Text() const;
+};
+std::string TypeName(int type);
+
+}  // namespace osprey::mm

@@ -1,0 +1,77 @@
+#include <cmath>
+
+#include "mm/engine/boundary.h"
+#include "mm/run/minimiser.h"
+#include "mm/run/runs.h"
+
+namespace osprey::mm {
+namespace {
+
+// Set 0 in Angstrom, relative to the first atom.
+Frame FrameOf(const model& m, double energy, bool shift_to_first) {
+  Frame frame{.energy = energy};
+  std::array<double, 3> origin{};
+  if (shift_to_first && !m.atom_list.empty())
+    for (int k = 0; k < 3; ++k) origin[k] = 10.0 * m.atom_list[0]->GetCRD(0)[k];
+  for (const auto& a : m.atom_list) {
+    const float* p = a->GetCRD(0);
+    frame.positions.push_back({10.0 * p[0] - origin[0], 10.0 * p[1] - origin[1], 10.0 * p[2] - origin[2]});
+  }
+  return frame;
+}
+
+}  // namespace
+
+Frame ModelFrame(const model& m, double energy, bool shift_to_first) { return FrameOf(m, energy, shift_to_first); }
+
+void DoGeomOpt(model& m, GeomOptSettings& settings, const FrameSink& sink, const Progress& progress) {
+  if (settings.ask_settings) {
+    m.EnterCritical();
+    m.GetGeomOptOptions(settings);
+    m.LeaveCritical();
+    if (!settings.confirmed) return;
+  }
+  setup& s = m.GetCurrentSetup();
+  if (!s.GetCurrentEngine()) s.CreateEngine();
+  engine* e = s.GetCurrentEngine();
+  if (!e) return;
+  CopyCRD(m, *e, 0);
+  geomopt opt(*e, 100, 0.025, 10.0);
+  auto* periodic = dynamic_cast<engine_pbc*>(e);
+  double previous = 0;
+  int stalls = 0;
+  for (int n = 0;; ++n) {
+    if (n % 10 == 0) e->update_flag = true;
+    if (n % 100 == 0 && periodic) periodic->CheckLocations();
+    opt.TakeCGStep(CG_GRADIENT_SECANT);
+    if (!std::isfinite(opt.best_value)) throw Error("The energy is not finite: two atoms may lie on one another.");
+    bool cancel = false;
+    if (n % 5 == 0)
+      cancel = m.ReportProgress(progress, n, settings.limit_steps ? double(n) / std::max(settings.max_steps, 1) : 0,
+                                opt.best_value);
+    bool stop = settings.limit_steps && n >= settings.max_steps;
+    if (settings.limit_gradient) {
+      e->Compute(1, false);  // the gradient of the accepted point, not of the last trial
+      stop = stop || e->GetGradientVectorLength() < settings.min_gradient;
+    }
+    const double change = previous - opt.best_value;
+    if (settings.limit_delta_e && n > 0 && change != 0 && std::fabs(change) < settings.min_delta_e) stop = true;
+    else if (opt.best_step != 0 && opt.best_step < 1e-12) stop = true;
+    // A step without progress starts again downhill; the second in a row means there is nowhere to go.
+    if (opt.best_step == 0) {
+      if (++stalls >= 2) stop = true;
+      opt.Restart();
+    } else {
+      stalls = 0;
+    }
+    CopyCRDToModel(*e, m, 0);
+    m.CenterCRDSet0(false);
+    cancel = sink(FrameOf(m, opt.best_value, true)) || cancel;
+    if (stop || cancel) break;
+    previous = opt.best_value;
+  }
+  CopyCRD(m, *e, 0);
+  e->Hook();
+}
+
+}  // namespace osprey::mm

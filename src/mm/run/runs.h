@@ -1,0 +1,36 @@
+// The long runs of a model's current engine: a geometry optimisation and a molecular-dynamics run. Each hands its
+// frames to a FrameSink, which may cancel the run; the model keeps the final coordinates in its set 0.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mm/model/model.h"
+#include "mm/run/settings.h"
+
+namespace osprey::mm {
+
+struct Frame {
+  std::vector<std::array<double, 3>> positions;  // Angstrom, one a model atom in list order
+  double energy = 0;                               // potential energy, kJ/mol
+  std::optional<double> temperature;               // the thermostat's target, K (dynamics only)
+};
+// Answers true to cancel the run.
+using FrameSink = std::function<bool(const Frame&)>;
+
+// Minimises with conjugate gradients; every step is a frame, centred and shifted so that the first atom lies at
+// the origin. A limit of n steps gives n + 1 frames. A step that makes no progress restarts from the steepest
+// descent; a second one in a row ends the run.
+void DoGeomOpt(model& m, GeomOptSettings& settings, const FrameSink& sink, const Progress& progress = {});
+
+// Velocity Verlet from rest in four phases (heating, equilibration, simulation, cooling), a frame every 100 steps
+// and a trajectory file of the simulation and cooling phases.
+void DoMolDyn(model& m, MolDynSettings& settings, const FrameSink& sink, const Progress& progress = {});
+
+// The name of a trajectory's empty ".log" companion: the file name's extension replaced.
+std::string TrajectoryLogName(const std::string& trajectory);
+
+}  // namespace osprey::mm

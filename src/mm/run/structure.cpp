@@ -1,0 +1,264 @@
+#include "mm/run/structure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "base/numbers.h"
+#include "geometry/bonds.h"
+#include "geometry/z_matrix.h"
+#include "mm/engine/setup.h"
+#include "mm/forcefield/tripos52_engine.h"
+
+namespace osprey::mm {
+namespace {
+
+int Valence(int z) {
+  switch (z) {
+    case 6: return 4;
+    case 7: return 3;
+    case 8: return 2;
+    case 16: return 2;
+    default: return 0;
+  }
+}
+
+double Length(const atom& a, const atom& b) {
+  double sum = 0;
+  for (int k = 0; k < 3; ++k) sum += (a.GetCRD(0)[k] - b.GetCRD(0)[k]) * (a.GetCRD(0)[k] - b.GetCRD(0)[k]);
+  return std::sqrt(sum);
+}
+
+// Raises single bonds made from distances where both atoms have valence to spare: a bond that is the only choice
+// of one of its atoms first, then the shortest. Each atom sees only its own few bonds, so this is linear.
+void OrderBonds(const std::vector<bond*>& guessed) {
+  std::unordered_map<const atom*, int> spare;
+  std::unordered_map<const atom*, std::vector<bond*>> own;
+  for (bond* b : guessed)
+    for (const atom* end : b->atmr) {
+      own[end].push_back(b);
+      if (spare.contains(end)) continue;
+      int used = 0;
+      for (const connection& c : end->cr_list) {
+        const int code = c.link->bt.GetValue();
+        used += code == kDouble ? 2 : code == kTriple ? 3 : 1;
+      }
+      spare[end] = Valence(end->el.GetAtomicNumber()) - used;
+    }
+  auto open = [&](const bond* b) {
+    return b->bt.GetValue() != kTriple && spare[b->atmr[0]] > 0 && spare[b->atmr[1]] > 0;
+  };
+  // The one open bond of an atom, when it has exactly one.
+  auto only_choice = [&](const atom* a) -> bond* {
+    bond* found = nullptr;
+    for (bond* b : own[a])
+      if (open(b)) {
+        if (found) return nullptr;
+        found = b;
+      }
+    return found;
+  };
+  std::vector<bond*> by_length = guessed;
+  std::stable_sort(by_length.begin(), by_length.end(), [](const bond* a, const bond* b) {
+    return Length(*a->atmr[0], *a->atmr[1]) < Length(*b->atmr[0], *b->atmr[1]);
+  });
+  std::vector<const atom*> check;
+  for (bond* b : guessed) check.insert(check.end(), {b->atmr[0], b->atmr[1]});
+  std::size_t shortest = 0;
+  for (;;) {
+    bond* chosen = nullptr;
+    while (!chosen && !check.empty()) {
+      const atom* a = check.back();
+      check.pop_back();
+      chosen = only_choice(a);
+    }
+    if (!chosen) {
+      while (shortest < by_length.size() && !open(by_length[shortest])) ++shortest;
+      if (shortest == by_length.size()) return;
+      chosen = by_length[shortest];
+    }
+    chosen->bt = bondtype(chosen->bt.GetValue() == kSingle ? kDouble : kTriple);
+    // Atoms whose choices may have narrowed: the two ends' partners along guessed bonds, and the ends themselves.
+    for (atom* end : chosen->atmr) {
+      --spare[end];
+      for (bond* b : own[end]) check.insert(check.end(), {b->atmr[0], b->atmr[1]});
+    }
+  }
+}
+
+// Six-rings whose bonds alternate between single and double become conjugated.
+void ConjugateRings(model& m) {
+  std::vector<bond*> ring_bonds;
+  for (auto& start : m.bond_list) {
+    if (start->bt.GetValue() != kDouble) continue;
+    // Walk a-b (double), then single, double, single, double, single back to a.
+    std::vector<bond*> path{start.get()};
+    std::vector<atom*> atoms{start->atmr[0], start->atmr[1]};
+    std::function<bool(int)> walk = [&](int depth) {
+      atom* here = atoms.back();
+      const int wanted = depth % 2 == 1 ? kSingle : kDouble;
+      for (const connection& c : here->cr_list) {
+        if (c.link->bt.GetValue() != wanted || std::find(path.begin(), path.end(), c.link) != path.end()) continue;
+        if (depth == 5) {
+          if (c.partner == atoms.front()) {
+            path.push_back(c.link);
+            return true;
+          }
+          continue;
+        }
+        if (std::find(atoms.begin(), atoms.end(), c.partner) != atoms.end()) continue;
+        path.push_back(c.link);
+        atoms.push_back(c.partner);
+        if (walk(depth + 1)) return true;
+        path.pop_back();
+        atoms.pop_back();
+      }
+      return false;
+    };
+    if (walk(1)) ring_bonds.insert(ring_bonds.end(), path.begin(), path.end());
+  }
+  for (bond* b : ring_bonds) b->bt = bondtype(kConjugated);
+}
+
+bondtype EngineBondType(BondType type) {
+  switch (type) {
+    case BondType::Double: return bondtype(kDouble);
+    case BondType::Triple: return bondtype(kTriple);
+    case BondType::Quadruple: return bondtype(kQuadruple);
+    case BondType::Conjugated: return bondtype(kConjugated);
+    default: return bondtype(kSingle);
+  }
+}
+
+}  // namespace
+
+BuiltModel BuildModel(const molData& record, const ElementTable&) {
+  BuiltModel built{.engine_model = std::make_unique<model>()};
+  model& m = *built.engine_model;
+  if (record.cell) ShowMessage("The cell is ignored: the atoms are computed as a free cluster.");
+  const int frame = record.Frame();
+  std::unordered_map<int, atom*> by_id;
+  {
+    ChangeBatch batch(m);
+    m.atom_list.reserve(record.atoms.size());
+    for (const AtomRecord& a : record.atoms) {
+      if (a.IsGhost()) continue;
+      const Vector3 p = a.GetPosition(frame);
+      atom& added = m.AddAtom(atom(element(a.element), Position{float(p.x / 10), float(p.y / 10), float(p.z / 10)},
+                                   static_cast<unsigned>(m.GetCRDSetCount())));
+      by_id[static_cast<int>(a.id)] = &added;
+      built.atoms.push_back(a.id);
+    }
+    std::vector<bond*> guessed;
+    if (!record.steps.empty())
+      for (const BondRecord& b : record.CurrentStep().bonds) {
+        if (static_cast<int>(b.type) <= 0 || b.type == BondType::Hydrogen || !b.shown) continue;
+        auto i = by_id.find(static_cast<int>(b.atom1)), j = by_id.find(static_cast<int>(b.atom2));
+        if (i == by_id.end() || j == by_id.end() || i->second == j->second) continue;
+        // The record's order of a bond made from distances comes from a length ratio that calls benzene single and
+        // ethyne double; those bonds start single and take their orders from the valences.
+        const bool from_distances = b.dynamic;
+        bond& made = m.AddBond(bond(i->second, j->second, from_distances ? bondtype(kSingle) : EngineBondType(b.type)));
+        if (from_distances) guessed.push_back(&made);
+      }
+    OrderBonds(guessed);
+    ConjugateRings(m);
+  }
+  m.GetCurrentSetup().UpdateSetupInfo();
+  return built;
+}
+
+EnergyResult CalcEnergy(model& m) {
+  m.DoEnergy();
+  EnergyResult result;
+  engine* e = m.GetCurrentSetup().GetCurrentEngine();
+  if (!e) return result;
+  result.has_engine = true;
+  result.energy = e->energy;
+  if (const auto* tripos = dynamic_cast<const eng1_mm_tripos52_bt*>(e)) result.missing = tripos->missing.Text();
+  return result;
+}
+
+void AppendFrames(molData& record, const BuiltModel& built, const std::vector<Frame>& frames) {
+  if (frames.empty()) return;
+  const int from = record.Frame();
+  std::unordered_map<int, int> index;
+  for (std::size_t k = 0; k < built.atoms.size(); ++k) index[static_cast<int>(built.atoms[k])] = static_cast<int>(k);
+  const StepData current = record.CurrentStep();
+  for (const Frame& f : frames) {
+    StepData& step = record.AddStep();
+    step = current;
+    step.energy1 = f.energy;
+    step.temperature = f.temperature;
+    const int frame = record.NumberOfSteps() - 1;
+    for (AtomRecord& a : record.atoms) {
+      auto it = index.find(static_cast<int>(a.id));
+      if (it == index.end()) {
+        a.SetPosition(frame, a.GetPosition(from));
+        continue;
+      }
+      const auto& p = f.positions[it->second];
+      a.SetPosition(frame, Vector3{p[0], p[1], p[2]});
+    }
+  }
+  record.values.hasEnergy1 = true;
+  if (record.values.energy1Name.empty()) record.values.energy1Name = "E (kJ/mol)";
+  record.stepCount = record.NumberOfSteps();
+}
+
+std::optional<std::pair<double, double>> ParseScanRange(const std::string& cell) {
+  const std::size_t dash = cell.find('-');
+  if (dash == std::string::npos || dash == 0) return std::nullopt;
+  return std::pair{TextToDouble(cell.substr(0, dash)), TextToDouble(cell.substr(dash + 1))};
+}
+
+ScanResult ScanEnergy(molData& record, const ElementTable& elements, const ScanRequest& request,
+                      const tripos52_tables* tables) {
+  const ZMatrix* current = record.CurrentZMatrix();
+  if (!current || current->size() < 2) throw Error("Found no Parameter to vary!");
+  if (request.steps < 2) throw Error("Number of steps to calc lower than 2 doesn't make sense!");
+  if (request.line < 1 || request.line >= static_cast<int>(current->size()) ||
+      (request.coordinate == ScanCoordinate::Angle && request.line < 2) ||
+      (request.coordinate == ScanCoordinate::Dihedral && request.line < 3))
+    throw Error("Found no Parameter to vary!");
+  ScanResult result;
+  result.axis_label = request.coordinate == ScanCoordinate::Distance ? "Distance (A)"
+                      : request.coordinate == ScanCoordinate::Angle  ? "Angle (Deg)"
+                                                                     : "Dihedral (Deg)";
+  ZMatrix lines = *current;
+  molData work = record;
+  const double step = (request.end - request.start) / request.steps;
+  for (int k = 0; k <= request.steps; ++k) {
+    const double value = request.start + k * step;
+    ZMatrixLine& line = lines[request.line];
+    (request.coordinate == ScanCoordinate::Distance ? line.distance
+     : request.coordinate == ScanCoordinate::Angle  ? line.angle
+                                                    : line.dihedral).value = value;
+    const std::vector<Vector3> positions = ZMatrixToCartesian(lines);
+    molData& target = request.visualize ? record : work;
+    if (request.visualize) {
+      StepData copy = target.CurrentStep();
+      target.AddStep() = copy;
+      target.stepCount = target.NumberOfSteps();
+      const int from = target.NumberOfSteps() - 2;
+      for (AtomRecord& a : target.atoms) a.SetPosition(target.Frame(), a.GetPosition(from));
+    }
+    for (std::size_t i = 0; i < lines.size() && i < positions.size(); ++i)
+      for (AtomRecord& a : target.atoms)
+        if (a.id == lines[i].atom) a.SetPosition(target.Frame(), positions[i]);
+    BuiltModel built = BuildModel(target, elements);
+    built.engine_model->tripos52 = tables;
+    const EnergyResult energy = CalcEnergy(*built.engine_model);
+    if (request.visualize) target.CurrentStep().energy1 = energy.energy;
+    result.values.push_back(value);
+    result.energies.push_back(energy.energy);
+  }
+  if (request.visualize) {
+    record.zMatrices[record.currentZMatrix] = lines;
+    record.values.hasEnergy1 = true;
+    record.values.energy1Name = "E(MM)";
+  }
+  return result;
+}
+
+}  // namespace osprey::mm

@@ -1,0 +1,55 @@
+// Between the structure record and the engine: a model made from the record's current frame, its energy, frames
+// of the runs appended as steps, and the energy scan along one Z-matrix coordinate.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/mol_data.h"
+#include "mm/model/model.h"
+#include "mm/run/runs.h"
+
+namespace osprey::mm {
+
+struct BuiltModel {
+  std::unique_ptr<model> engine_model;
+  std::vector<AtomId> atoms;  // the record's atom of each model atom; ghosts have none
+};
+
+// Angstrom to nm, engine elements and bond orders. Hydrogen bonds give no engine bond and ghost atoms no engine
+// atom. Bonds made from distances get orders from the valences C 4, N 3, O 2, S 2 (the shorter bond first), and a
+// six-ring of alternating single and double bonds becomes conjugated.
+BuiltModel BuildModel(const molData& record, const ElementTable& elements);
+
+struct EnergyResult {
+  double energy = 0;          // kJ/mol
+  std::string missing;        // atoms and terms that took default parameters
+  bool has_engine = false;
+};
+EnergyResult CalcEnergy(model& m);
+
+// Appends the frames as steps of the record: copies of the current step with the frame's energy (and temperature),
+// the model atoms moved, ghosts where they were. Shows the last of them.
+void AppendFrames(molData& record, const BuiltModel& built, const std::vector<Frame>& frames);
+
+enum class ScanCoordinate { Distance, Angle, Dihedral };
+struct ScanRequest {
+  int line = 1;  // the Z-matrix line, from 0
+  ScanCoordinate coordinate = ScanCoordinate::Distance;
+  double start = 0, end = 0;
+  int steps = 20;
+  bool visualize = false;
+};
+struct ScanResult {
+  std::vector<double> values, energies;
+  std::string axis_label;  // "Distance (A)", "Angle (Deg)" or "Dihedral (Deg)"
+};
+// A cell of the scan grid holds a range "a-b" when it has a "-" that is not its first character.
+std::optional<std::pair<double, double>> ParseScanRange(const std::string& cell);
+// Without visualize the record is left as it was; with it, every point is a new step carrying its energy.
+ScanResult ScanEnergy(molData& record, const ElementTable& elements, const ScanRequest& request,
+                      const tripos52_tables* tables = nullptr);
+
+}  // namespace osprey::mm

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+#include "mm/forcefield/tripos52_engine.h"
+
+namespace osprey::mm {
+namespace {
+
+atom& Add(model& m, int z, double x, double y = 0, double w = 0) {
+  return m.AddAtom(atom(element(z), Position{float(x), float(y), float(w)}));
+}
+void Bond(model& m, atom& a, atom& b, int order = 1) { m.AddBond(bond(&a, &b, bondtype(order))); }
+
+eng1_mm_tripos52_bp& Engine(model& m) {
+  m.GetCurrentSetup().CreateEngine();
+  auto* e = dynamic_cast<eng1_mm_tripos52_bp*>(m.GetCurrentSetup().GetCurrentEngine());
+  EXPECT_NE(e, nullptr);
+  CopyCRD(m, *e, 0);
+  return *e;
+}
+
+TEST(TypingRules, ParseMatchAndPrint) {
+  model m;
+  atom& s = Add(m, 16, 0);
+  for (int i = 0; i < 4; ++i) Bond(m, s, Add(m, 8, 0.1 * (i + 1)), i < 2 ? 2 : 1);
+  EXPECT_TRUE(typerule("(=O,=O,-O,-O,vl=12)").Check(m, s, 0));
+  EXPECT_FALSE(typerule("(=O,=O,=O)").Check(m, s, 0));
+  EXPECT_TRUE(typerule("(nX=2)").Check(m, s, 0));
+  EXPECT_TRUE(typerule("()").Check(m, s, 0));
+  EXPECT_TRUE(typerule("-C").Check(m, s, 0));
+  std::ostringstream out;
+  out << typerule("(-N(-C(=O)),vl=2)") << " " << typerule("(fc=1)") << " " << typerule("([~*~*~*~*~*~])");
+  EXPECT_EQ(out.str(), "-N(-C(=O)),vl=2 fc=+1 [~*~*~*~*~*~]");
+  typerule nested("(-N(-C(=O)),vl=2)");
+  EXPECT_EQ(nested.first, 2);
+  // Broken texts are refused, never read past their end nor matched to every atom.
+  for (const char* broken : {"(-C", "(vl", "(bQ=1)", "(-N(-C", "([-*?*", "(vl=2", "([C])"}) EXPECT_THROW(typerule{broken}, Error) << broken;
+  EXPECT_FALSE(typerule("(-Xy)").warnings.empty());
+
+  model rings;  // cyclopropane carbons against a cyclobutane's
+  std::vector<atom*> c3, c4;
+  for (int i = 0; i < 3; ++i) c3.push_back(&Add(rings, 6, i));
+  for (int i = 0; i < 4; ++i) c4.push_back(&Add(rings, 6, 10 + i));
+  for (int i = 0; i < 3; ++i) Bond(rings, *c3[i], *c3[(i + 1) % 3]);
+  for (int i = 0; i < 4; ++i) Bond(rings, *c4[i], *c4[(i + 1) % 4]);
+  typerule three("([-*?*-])"), four("([-*?*?*-])");
+  EXPECT_TRUE(three.Check(rings, *c3[0], 0));
+  EXPECT_FALSE(three.Check(rings, *c4[0], 0));
+  EXPECT_TRUE(four.Check(rings, *c4[0], 0));
+  EXPECT_FALSE(four.Check(rings, *c3[0], 0));
+  for (auto& b : rings.bond_list) EXPECT_FALSE(b->flags[0] || b->flags[1] || b->flags[2]);
+}
+
+TEST(TriposTables, TypingChargesAndLookups) {
+  const tripos52_tables t = tripos52_tables::Builtin();
+  EXPECT_EQ(t.atomtypes.size(), 23u);
+  EXPECT_EQ(t.vdw.size(), 24u);
+  EXPECT_EQ(t.charges.size(), 19u);
+  model water;
+  atom& o = Add(water, 8, 0);
+  atom& h1 = Add(water, 1, 0.096);
+  atom& h2 = Add(water, 1, -0.024, 0.093);
+  atom& si = Add(water, 14, 1);
+  Bond(water, o, h1);
+  Bond(water, o, h2);
+  EXPECT_EQ(t.DoAtomTyping(water), 1);
+  t.SetPartialCharges(water);
+  EXPECT_DOUBLE_EQ(o.charge, -0.5);
+  EXPECT_DOUBLE_EQ(h1.charge, 0.25);
+  EXPECT_EQ(si.atmtp, -1);
+  EXPECT_TRUE(si.IsSelected());
+  EXPECT_FALSE(o.IsSelected());
+
+  model methane;
+  atom& c = Add(methane, 6, 0);
+  for (int i = 0; i < 4; ++i) Bond(methane, c, Add(methane, 1, 0.1 * i + 0.1));
+  t.DoAtomTyping(methane);
+  t.SetPartialCharges(methane);
+  for (auto& a : methane.atom_list) EXPECT_DOUBLE_EQ(a->charge, 0.0);
+  EXPECT_EQ(c.atmtp, 0x0600);
+
+  const BondParameters untyped_h = t.GetBondStretchParams(-1, 0x0100, bondtype(1));
+  EXPECT_NEAR(untyped_h.r0, 0.1008, 1e-12);
+  EXPECT_NEAR(untyped_h.k, 700.0 * 418.68, 1e-6);
+  const BondParameters none = t.GetBondStretchParams(0x0900, 0x0900, bondtype(1));
+  EXPECT_FALSE(none.found);
+  EXPECT_DOUBLE_EQ(none.k, 209340.0);
+  const AngleParameters brcbr = t.GetAngleBendParams(0x2300, 0x0601, 0x2300);
+  EXPECT_NEAR(brcbr.theta0, std::numbers::pi * 120 / 180, 1e-12);
+  EXPECT_NEAR(brcbr.k, 0.020 * 13744.5, 1e-9);
+  EXPECT_FALSE(t.GetAngleBendParams(0x0100, -1, 0x0100).found);
+  const TorsionParameters back = t.GetTorsionParams(0x0600, 0x0600, 0x0601, 0x0801, bondtype(1));
+  EXPECT_NEAR(back.V, 0.7 * 4.1868, 1e-12);
+  EXPECT_DOUBLE_EQ(back.n, -3.0);
+  EXPECT_FALSE(t.GetTorsionParams(0x0600, 0x0600, 0x0601, 0x0801, bondtype(2)).found);
+  atom ha(element(1)), hb(element(1));
+  ha.atmtp = hb.atmtp = 0x0100;
+  const PairParameters hh = t.GetVDWParams(ha, hb, false), hh14 = t.GetVDWParams(ha, hb, true);
+  const double eps = 0.042 * 4.1868;
+  EXPECT_NEAR(std::pow(hh.A, 12) / std::pow(0.3, 12), eps, 1e-5);
+  EXPECT_NEAR(std::pow(hh14.A, 12) / std::pow(0.3, 12), eps / 2, 1e-5);
+  std::ostringstream list;
+  t.PrintAtomTypes(list);
+  EXPECT_NE(list.str().find("1: 0x0100 (-*) \"general hydrogen\""), std::string::npos);
+  EXPECT_NE(list.str().find("0x0f00"), std::string::npos);
+  EXPECT_NE(list.str().find("23 entries."), std::string::npos);
+}
+
+// Written in the layout of a ".t52" file: an atom type for silicon, then its rows.
+constexpr const char* kSilicon =
+    "0x0E00 (-*) :general silicon\n"
+    "comment line\n"
+    "0x0E00 0x0100 S 1.480 400.0\n"
+    "0x0E00 0x0600 S 1.870 300.0\n"
+    "header\n"
+    "\n"
+    "0x0100 0x0E00 0x0100 ?? 109.5 0.020\n"
+    "0x0100 0x0E00 0x0100 ?? 109.5 0.020 extra\n"
+    "\n"
+    "0xFFFF 0x0E00 0x0600 0xFFFF ?S? 0.200 +3.0 x\n"
+    "\n"
+    "0x0E00 2.10 0.402\n";
+
+TEST(TriposTables, ParameterFilesExtendOnlyTheirCopy) {
+  tripos52_tables t = tripos52_tables::Builtin();
+  EXPECT_EQ(ReadTriposFile(kSilicon, "silicon.t52", t), "general silicon");
+  EXPECT_EQ(t.atomtypes.size(), 24u);
+  EXPECT_EQ(t.angles.size(), tripos52_tables::Standard().angles.size() + 1);  // the 7-token line is skipped
+  EXPECT_EQ(t.torsions.size(), tripos52_tables::Standard().torsions.size() + 1);
+  model silane;
+  silane.tripos52 = &t;
+  atom& si = Add(silane, 14, 0);
+  for (int i = 0; i < 4; ++i) Bond(silane, si, Add(silane, 1, 0.14 * (i % 2 ? 1 : -1), i > 1 ? 0.05 : 0, 0));
+  auto& e = Engine(silane);
+  EXPECT_EQ(si.atmtp, 0x0E00);
+  EXPECT_NEAR(e.bonded.bonds[0].r0, 0.148, 1e-12);  // the loaded exact row beats the built-in wildcard
+  EXPECT_TRUE(e.missing.empty()) << e.missing.Text();
+  // A loaded carbon type is used where its rule is the last that matches.
+  tripos52_tables more = tripos52_tables::Builtin();
+  ReadTriposFile("0x0604 (-*,-*,-*,-*) :special carbon\n\n", "carbon.t52", more);
+  model methane;
+  atom& c = Add(methane, 6, 0);
+  for (int i = 0; i < 4; ++i) Bond(methane, c, Add(methane, 1, 0.1 + 0.1 * i));
+  more.DoAtomTyping(methane);
+  EXPECT_EQ(c.atmtp, 0x0604);
+  // A broken rule is refused by name and adds no atom type.
+  std::vector<std::string> messages;
+  MessageHandler handler([&](const std::string& text) { messages.push_back(text); });
+  ReadTriposFile("0x0E01 (-C :broken\n", "broken.t52", more);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("broken.t52, line 1"), std::string::npos);
+  EXPECT_EQ(more.atomtypes.size(), 24u);
+  EXPECT_THROW(ReadTriposFile("", "empty.t52", more), Error);
+}
+
+TEST(TriposEngine, HandChecks) {
+  {  // C-C stretched by 0.1 A
+    model m;
+    atom& a = Add(m, 6, 0);
+    atom& b = Add(m, 6, 0.164);
+    Bond(m, a, b);
+    auto& e = Engine(m);
+    e.Compute(0, false);
+    EXPECT_NEAR(e.energy_bt1, 26.53, 0.005);
+  }
+  {  // ethene twisted by 90 degrees
+    model m;
+    atom& c1 = Add(m, 6, -0.0667);
+    atom& c2 = Add(m, 6, 0.0667);
+    Bond(m, c1, c2, 2);
+    const double s = 0.093, q = 0.054;
+    for (int side : {-1, 1}) Bond(m, c1, Add(m, 1, -0.12, side * s, 0)), (void)q;
+    for (int side : {-1, 1}) Bond(m, c2, Add(m, 1, 0.12, 0, side * s));
+    auto& e = Engine(m);
+    e.Compute(0, false);
+    EXPECT_NEAR(e.energy_bt3, 418.68, 1e-6);
+  }
+}
+
+}  // namespace
+}  // namespace osprey::mm

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+#include "geometry/bonds.h"
+#include "mm/forcefield/tripos52_engine.h"
+#include "mm/run/dynamics.h"
+#include "mm/run/minimiser.h"
+#include "mm/run/structure.h"
+#include "mm/run/trajectory.h"
+
+namespace osprey::mm {
+namespace {
+
+atom& Add(model& m, int z, double x, double y = 0, double w = 0) {
+  return m.AddAtom(atom(element(z), Position{float(x), float(y), float(w)}));
+}
+void Bond(model& m, atom& a, atom& b, int order = 1) { m.AddBond(bond(&a, &b, bondtype(order))); }
+
+// Benzene (Angstrom) as Open Babel writes it from a Z-matrix, puckered and stretched a little.
+molData Benzene(double pucker) {
+  molData record;
+  record.steps.resize(1);
+  for (int i = 0; i < 6; ++i) {
+    const double a = i * std::numbers::pi / 3;
+    record.AddAtom(6, Vector3{1.45 * std::cos(a), 1.45 * std::sin(a), i % 2 ? pucker : -pucker});
+    record.AddAtom(1, Vector3{2.5 * std::cos(a), 2.5 * std::sin(a), 0});
+  }
+  BuildBonds(record);
+  return record;
+}
+
+// Each engine of the table: central differences on the coordinates against the gradient.
+TEST(Gradient, CentralDifferencesAgree) {
+  std::vector<std::function<std::unique_ptr<model>()>> cases = {
+      [] {  // benzene puckered, with a torsion constraint and a wall that reaches it
+        molData record = Benzene(0.15);
+        auto built = BuildModel(record, record.elements);
+        built.engine_model->use_boundary_potential = true;
+        built.engine_model->boundary_potential_radius1 = 0.2;
+        return std::move(built.engine_model);
+      },
+      [] {  // propyne (a linear group) and a distance constraint
+        auto m = std::make_unique<model>();
+        atom& c1 = Add(*m, 6, 0, 0.01, 0);
+        atom& c2 = Add(*m, 6, 0.121, 0.0, 0.004);
+        atom& c3 = Add(*m, 6, 0.267, 0.003, 0);
+        atom& h = Add(*m, 1, -0.107, 0.02, 0);
+        Bond(*m, c1, c2, 3), Bond(*m, c2, c3), Bond(*m, c1, h);
+        for (int i = 0; i < 3; ++i) Bond(*m, c3, Add(*m, 1, 0.31, 0.1 * std::cos(i * 2.1), 0.1 * std::sin(i * 2.1)));
+        DistanceConstraint dc(&h, &c3);
+        dc.type = 3, dc.mindist = 0.5f, dc.minFC = 1000, dc.maxdist = 0.3f, dc.maxFC = 1000;
+        m->AddConstraint(dc);
+        return m;
+      },
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    auto m = cases[c]();
+    m->GetCurrentSetup().CreateEngine();
+    engine& e = *m->GetCurrentSetup().GetCurrentEngine();
+    CopyCRD(*m, e, 0);
+    if (c == 0) {
+      auto& a = m->atom_list;
+      ASSERT_TRUE(e.SetTorsionConstraint(a[0].get(), a[2].get(), a[4].get(), a[6].get(), 0.3, 50.0, true));
+    }
+    e.Compute(1, false);
+    const std::vector<double> analytic = e.gradient;
+    std::array<double, 3> net{}, torque{};
+    for (std::size_t i = 0; i < e.crd.size(); ++i) {
+      const double saved = e.crd[i], h = 1e-6;
+      e.crd[i] = saved + h;
+      e.Compute(0, false);
+      const double up = e.energy;
+      e.crd[i] = saved - h;
+      e.Compute(0, false);
+      e.crd[i] = saved;
+      const double numeric = (up - e.energy) / (2 * h);
+      EXPECT_NEAR(analytic[i], numeric, 1e-6 * std::max(1.0, std::fabs(numeric)) + 1e-3) << "case " << c << " " << i;
+      net[i % 3] += analytic[i];
+    }
+    for (std::size_t a = 0; a < e.crd.size() / 3; ++a) {
+      const double* x = &e.crd[3 * a];
+      const double* g = &analytic[3 * a];
+      torque[0] += x[1] * g[2] - x[2] * g[1], torque[1] += x[2] * g[0] - x[0] * g[2], torque[2] += x[0] * g[1] - x[1] * g[0];
+    }
+    for (int k = 0; k < 3; ++k) {
+      if (c == 1) {
+        EXPECT_NEAR(net[k], 0, 1e-6);
+        EXPECT_NEAR(torque[k], 0, 1e-6);
+      }
+    }
+  }
+}
+
+struct Quadratic : conjugate_gradient {
+  std::array<double, 2> x{3, -2}, g{};
+  Quadratic() : conjugate_gradient(10, 0.1, 10) {
+    for (int i = 0; i < 2; ++i) AddVariable(&x[i], &g[i]);
+  }
+  double GetValue() override { return 2 * x[0] * x[0] + x[1] * x[1] + x[0] * x[1] - x[0]; }
+  double GetGradient() override {
+    g = {4 * x[0] + x[1] - 1, 2 * x[1] + x[0]};
+    return GetValue();
+  }
+};
+struct Rosenbrock : conjugate_gradient {
+  std::array<double, 2> x{-1.2, 1}, g{};
+  Rosenbrock() : conjugate_gradient(2, 0.01, 1) {
+    for (int i = 0; i < 2; ++i) AddVariable(&x[i], &g[i]);
+  }
+  double GetValue() override { return (1 - x[0]) * (1 - x[0]) + 100 * std::pow(x[1] - x[0] * x[0], 2); }
+  double GetGradient() override {
+    g = {-2 * (1 - x[0]) - 400 * x[0] * (x[1] - x[0] * x[0]), 200 * (x[1] - x[0] * x[0])};
+    return GetValue();
+  }
+};
+
+TEST(Minimiser, SolvesAQuadraticAndRosenbrock) {
+  Quadratic q;
+  for (int i = 0; i < 20; ++i) q.TakeCGStep(CG_GRADIENT_SECANT);
+  EXPECT_NEAR(q.x[0], 2.0 / 7, 1e-6);
+  EXPECT_NEAR(q.x[1], -1.0 / 7, 1e-6);
+  Rosenbrock r;
+  for (int i = 0; i < 3000; ++i) r.TakeCGStep(CG_GRADIENT_SECANT);
+  EXPECT_NEAR(r.x[0], 1.0, 1e-3);
+  EXPECT_NEAR(r.x[1], 1.0, 2e-3);
+}
+
+TEST(GeometryOptimisation, BenzeneStaysPlanarAndFramesGoDownhill) {
+  molData record = Benzene(0.1);
+  const molData before = record;
+  BuiltModel built = BuildModel(record, record.elements);
+  for (auto& b : built.engine_model->bond_list)
+    if (b->atmr[0]->el.GetAtomicNumber() == 6 && b->atmr[1]->el.GetAtomicNumber() == 6) {
+      EXPECT_EQ(b->bt.GetValue(), kConjugated);
+    }
+  GeomOptSettings settings{.ask_settings = false, .limit_steps = true, .max_steps = 300};
+  std::vector<Frame> frames;
+  DoGeomOpt(*built.engine_model, settings, [&](const Frame& f) { frames.push_back(f); return false; });
+  ASSERT_GE(frames.size(), 2u);
+  ASSERT_LE(frames.size(), 301u);
+  for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_LE(frames[i].energy, frames[i - 1].energy + 1e-9);
+  const EnergyResult final_energy = CalcEnergy(*built.engine_model);
+  EXPECT_NEAR(final_energy.energy, frames.back().energy, 1e-3);
+  EXPECT_TRUE(final_energy.missing.empty()) << final_energy.missing;
+  AppendFrames(record, built, frames);
+  EXPECT_EQ(record.NumberOfSteps(), static_cast<int>(frames.size()) + 1);
+  GeomOptSettings limited{.ask_settings = false, .limit_steps = true, .max_steps = 5};
+  BuiltModel again = BuildModel(Benzene(0.3), record.elements);
+  int count = 0;
+  DoGeomOpt(*again.engine_model, limited, [&](const Frame&) { return ++count, false; });
+  EXPECT_EQ(count, 6);
+  const auto& last = frames.back().positions;
+  for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(last[0][k], 0.0);
+  for (int i = 0; i < 6; ++i) {
+    const auto& a = last[2 * i];
+    const auto& b = last[(2 * i + 2) % 12];
+    const double r = std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+    EXPECT_GT(r, 1.39);
+    EXPECT_LT(r, 1.41);
+  }
+  // Planarity: every atom within 0.01 A of the plane of three carbons.
+  std::array<double, 3> u{}, v{};
+  for (int k = 0; k < 3; ++k) u[k] = last[4][k] - last[0][k], v[k] = last[8][k] - last[0][k];
+  const std::array<double, 3> n = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  const double nl = std::hypot(n[0], n[1], n[2]);
+  for (const auto& p : last) EXPECT_LT(std::fabs((p[0] * n[0] + p[1] * n[1] + p[2] * n[2]) / nl), 0.01);
+  (void)before;
+}
+
+TEST(Dynamics, LoneBondPeriodAndTrajectoryFile) {
+  model m;
+  Bond(m, Add(m, 6, -0.0790), Add(m, 6, 0.0790));  // 0.004 nm stretched
+  const std::string path = (std::filesystem::temp_directory_path() / "mm_test.traj").string();
+  MolDynSettings settings{.ask_settings = false, .heating_steps = 0, .equilibration_steps = 0,
+                          .simulation_steps = 1000, .cooling_steps = 0, .time_step = 0.1,
+                          .constant_temperature = false, .trajectory_file = path};
+  std::vector<double> x;
+  m.GetCurrentSetup().CreateEngine();
+  std::vector<Frame> frames;
+  DoMolDyn(m, settings, [&](const Frame& f) { frames.push_back(f); return false; });
+  EXPECT_EQ(frames.size(), 10u);
+  EXPECT_EQ(std::filesystem::file_size(path), 16u + 10u * (20u + 12u * 2u));
+  OpenTrajectory(m, path);
+  EXPECT_EQ(m.GetTotalFrames(), 10);
+  m.SetCurrentFrame(9);
+  ReadTrajectoryFrame(m);
+  EXPECT_NEAR(m.atom_list[0]->GetCRD(0)[0] * 10, frames.back().positions[0][0], 1e-5);
+  m.CloseTrajectory();
+  EXPECT_TRUE(std::filesystem::exists(TrajectoryLogName(path)));
+  EXPECT_EQ(TrajectoryLogName("/a.b/run"), "/a.b/run.log");
+
+  // The period: the time between two maxima of the stretch, sampled every step.
+  model one;
+  Bond(one, Add(one, 6, -0.0790), Add(one, 6, 0.0790));
+  one.GetCurrentSetup().CreateEngine();
+  engine& e = *one.GetCurrentSetup().GetCurrentEngine();
+  CopyCRD(one, e, 0);
+  moldyn md(e, 0.01);
+  std::vector<double> length;
+  for (int n = 0; n < 5000; ++n) {
+    md.TakeMDStep(false, false);
+    length.push_back(e.crd[3] - e.crd[0]);
+  }
+  std::vector<int> minima;
+  for (std::size_t n = 1; n + 1 < length.size(); ++n)
+    if (length[n] < length[n - 1] && length[n] <= length[n + 1]) minima.push_back(static_cast<int>(n));
+  ASSERT_GE(minima.size(), 2u);
+  EXPECT_NEAR((minima.back() - minima.front()) * 0.01 / (minima.size() - 1), 21.14, 0.05);
+}
+
+}  // namespace
+}  // namespace osprey::mm
