@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace osprey {
+namespace osprey::mm {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -389,4 +389,4 @@ SurfaceResult ExposedSolidAngle(const Vector3& centre, double radius, const std:
   return result;
 }
 
-}  // namespace osprey
+}  // namespace osprey::mm

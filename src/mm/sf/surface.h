@@ -7,7 +7,7 @@
 
 #include "base/vector3.h"
 
-namespace osprey {
+namespace osprey::mm {
 
 // One neighbour sphere, centred at `position` with squared radius `radius2` (nm and nm^2).
 struct SurfaceNeighbour {
@@ -81,4 +81,4 @@ struct SurfaceResult {
 SurfaceResult ExposedSolidAngle(const Vector3& centre, double radius, const std::vector<SurfaceNeighbour>& neighbours,
                                 SurfaceWork& work, bool gradient);
 
-}  // namespace osprey
+}  // namespace osprey::mm

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <random>
 
-namespace osprey {
+namespace osprey::mm {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -166,4 +166,4 @@ TEST(ExposedSolidAngle, GradientMatchesCentralDifferences) {
 }
 
 }  // namespace
-}  // namespace osprey
+}  // namespace osprey::mm
