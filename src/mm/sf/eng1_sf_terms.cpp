@@ -281,7 +281,9 @@ void eng1_sf::EvalBt4(int g) {
     const V xv = V::At(X(sites[0]), 0), x0 = V::At(X(sites[1]), 1), x2 = V::At(X(sites[2]), 2),
             xs = V::At(X(sites[3]), 3);
     const V w1 = (x0 - xv).Unit(), w2 = (x2 - xv).Unit(), b = (xs - xv).Unit();
-    const V n = w1.Cross(w2).Unit(), s = (w1 + w2).Unit();
+    const V normal = w1.Cross(w2);
+    if (normal.Value().SquaredLength() < 1e-24) continue;  // a straight main-chain angle: no reference plane
+    const V n = normal.Unit(), s = (w1 + w2).Unit();
     const V Dir = n * c52 - s * s52, Perp = n * s52 + s * c52;
     D l = Dir.Dot(b);
     if (l.v < -0.999) throw Error("BUG: BT4 ang -> 180.0 deg.");

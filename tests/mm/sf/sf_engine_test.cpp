@@ -173,6 +173,32 @@ TEST(SfEngine, EveryComponentMatchesCentralDifferences) {
   e.use_bp = true;
 }
 
+// The field of the point query is minus the gradient of its potential; a straight main-chain angle, which a line
+// search can reach, is held and evaluated; isoleucine's side-chain site sits on CG1.
+TEST(SfEngine, PointQueriesStraightAnglesAndIsoleucine) {
+  model m;
+  BuildChain(m, "GDGKIG", 180, 180);
+  eng1_sf& e = InstallEngine(m, TestTables());
+  const auto& chain = dynamic_cast<setup1_sf&>(m.GetCurrentSetup()).chn_vector[0];
+  EXPECT_EQ(chain[4].site_atom[1]->builder_id & 0xFF, 0x21);
+  const float p[3] = {0.31f, -0.42f, 0.77f};
+  float field[3];
+  const float phi = e.GetESP(p, field);
+  EXPECT_NE(phi, 0.0f);
+  for (int k = 0; k < 3; ++k) {
+    float up[3] = {p[0], p[1], p[2]}, down[3] = {p[0], p[1], p[2]};
+    up[k] += 1e-3f, down[k] -= 1e-3f;
+    const double numeric = -(double(e.GetESP(up, nullptr)) - e.GetESP(down, nullptr)) / 2e-3;
+    EXPECT_NEAR(field[k], numeric, 2e-3 * std::abs(phi) + 1e-3) << k;
+  }
+  const float on_site[3] = {float(e.crd[0]), float(e.crd[1]), float(e.crd[2])};
+  EXPECT_EQ(e.GetVDWSurf(on_site, nullptr), 1.0e35f);
+  for (int i = 0; i < 3; ++i)  // the first three main-chain sites on a line, nearly
+    for (int k = 0; k < 3; ++k) e.crd[3 * e.l2g[chain[i].loc_varind[0]] + k] = k == 0 ? 0.38 * i : i == 1 ? 1e-4 : 0.0;
+  e.Compute(1, false);
+  EXPECT_TRUE(std::isfinite(e.energy));
+}
+
 TEST(SfEngine, RigidMotionLeavesTheEnergy) {
   model m;
   BuildChain(m, "AAAAAAAAAAAA", -57, -47);
