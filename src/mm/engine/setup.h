@@ -75,6 +75,8 @@ class engine {
   virtual void AfterCopyCRD(model&, int) {}
   // The simplified force field with implicit solvation answers its count of kept atoms; others none.
   virtual std::optional<int> ImplicitSolvationAtoms() const { return std::nullopt; }
+  // The simplified protein force field's engine, the one that Langevin dynamics accepts.
+  virtual bool IsSimplifiedForceField() const { return false; }
   virtual void AfterCopyCRDToModel(model&, int) {}
 
   setup* GetSetup() const { return stp; }

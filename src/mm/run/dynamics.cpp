@@ -104,10 +104,12 @@ void moldyn::TakeMDStep(bool temperature_control, bool pressure_control) {
   ++step_counter;
 }
 
-moldyn_langevin::moldyn_langevin(engine& e, double time_step) : moldyn(e, time_step) {
+moldyn_langevin::moldyn_langevin(engine& e, double time_step, UniformSource source)
+    : moldyn(e, time_step), uniform(std::move(source)) {
   if (num_locked > 0) throw Error("locked atoms not supported in moldyn_langevin!");
+  if (!e.IsSimplifiedForceField()) throw Error("engsf cast failed!");
   const std::optional<int> kept = e.ImplicitSolvationAtoms();
-  if (!kept) throw Error("engsf cast failed!");
+  if (!kept) throw Error("engsf must use implicit solvation!");
   langevin_r_forces.assign(vel.size(), 0);
   langevin_weight.assign(mass.size(), -1.0);
   langevin_frict_v.assign(mass.size(), 0.0);
@@ -125,16 +127,16 @@ void moldyn_langevin::TakeMDStep(bool temperature_control, bool) {
   eng->BeforeCompute();
   eng->Compute(1, false);
   epot = eng->energy;
-  auto uniform = [] {
-    int r;
-    while ((r = std::rand()) == 0) {}
-    return r / 2147483647.0;
+  auto draw = [this] {
+    double r;
+    while ((r = uniform()) <= 0.0) {}
+    return r;
   };
   std::array<double, 3> mean{};
   int weighted = 0;
   for (std::size_t i = 0; i < mass.size(); ++i) {
     if (langevin_weight[i] < 0) continue;
-    const double u1 = uniform(), u2 = uniform(), u3 = uniform();
+    const double u1 = draw(), u2 = draw(), u3 = draw();
     const double g[3] = {std::sqrt(-2 * std::log(u1)) * std::cos(2 * std::numbers::pi * u2),
                          std::sqrt(-2 * std::log(u2)) * std::cos(2 * std::numbers::pi * u3),
                          std::sqrt(-2 * std::log(u3)) * std::cos(2 * std::numbers::pi * u1)};
@@ -159,6 +161,7 @@ void moldyn_langevin::TakeMDStep(bool temperature_control, bool) {
   if (temperature_control) {
     const double t = KineticEnergyToTemperature(ekin);
     const double r = t > 0 ? target_temperature / t - 1.0 : 0.0;
+    temperature_coupling = dt / temperature_rtime;
     if (t > 0) Thermostat(temperature_coupling * r + 1.0, per_axis);
     if (langevin_coupling > 0) {
       langevin_random_fc *= std::sqrt(langevin_coupling * r + 1.0);

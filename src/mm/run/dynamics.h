@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace osprey::mm {
@@ -43,13 +44,18 @@ class moldyn {
 
 class moldyn_langevin : public moldyn {
  public:
-  moldyn_langevin(engine& e, double time_step);  // needs the simplified force field with implicit solvation
+  // Uniform random numbers in [0, 1); zero is drawn again.
+  using UniformSource = std::function<double()>;
+  // Needs the simplified force field with implicit solvation; the random forces come from `uniform`.
+  moldyn_langevin(engine& e, double time_step, UniformSource uniform);
   void TakeMDStep(bool temperature_control, bool pressure_control) override;
+
+  UniformSource uniform;
 
   std::vector<double> langevin_r_forces;
   double langevin_frict = 1.6e-5;
   double langevin_random_fc = 0;
-  double temperature_coupling = 0;
+  double temperature_coupling = 0;  // dt / temperature_rtime
   double langevin_coupling = 0;
   std::vector<double> langevin_weight, langevin_frict_v;
 };

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <random>
 
 #include "mm/engine/boundary.h"
 #include "mm/run/dynamics.h"
@@ -25,8 +26,12 @@ void DoMolDyn(model& m, MolDynSettings& settings, const FrameSink& sink, const P
   engine* e = s.GetCurrentEngine();
   if (!e) return;
   CopyCRD(m, *e, 0);
-  std::unique_ptr<moldyn> dynamics = settings.langevin ? std::make_unique<moldyn_langevin>(*e, settings.time_step)
-                                                       : std::make_unique<moldyn>(*e, settings.time_step);
+  // Langevin runs draw their random forces from one generator with a fixed seed, so a run can be repeated.
+  auto random = std::make_shared<std::mt19937>(1u);
+  auto uniform = [random] { return std::uniform_real_distribution<double>(0.0, 1.0)(*random); };
+  std::unique_ptr<moldyn> dynamics = settings.langevin
+                                         ? std::make_unique<moldyn_langevin>(*e, settings.time_step, uniform)
+                                         : std::make_unique<moldyn>(*e, settings.time_step);
   // The empty log companion is made where it is missing, and never truncated.
   { std::ofstream log(TrajectoryLogName(settings.trajectory_file), std::ios::app); }
   const int H = settings.heating_steps, E = settings.equilibration_steps, S = settings.simulation_steps,

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include "mm/engine/setup1_mm.h"
+#include "mm/protein/pdb_reader.h"
+#include "mm/protein/secondary_structure.h"
+#include "mm/run/dynamics.h"
+#include "mm/run/runs.h"
+#include "mm/run/settings.h"
+#include "sf_test_support.h"
+#include "support/test_support.h"
+
+namespace osprey::mm {
+namespace {
+
+using sftest::BuildChain;
+using sftest::InstallEngine;
+using sftest::TestTables;
+
+TEST(SfParameters, ShippedRowsTablesAndDielectric) {
+  const SfPairTables& shipped = ShippedSfPairTables();
+  EXPECT_DOUBLE_EQ(shipped.Torsion('A', 'A')[0], 0.686131);
+  EXPECT_DOUBLE_EQ(shipped.Torsion('P', 'P')[3], 3.122697);
+  EXPECT_DOUBLE_EQ(shipped.Dipole('G', 'P')[7], -1.698932);
+  EXPECT_DOUBLE_EQ(shipped.SitePair(SfSiteCode('E', 1), SfSiteCode('R', 2)), 1.36687);
+  EXPECT_DOUBLE_EQ(shipped.SitePair(SfSiteCode('Y', 1), SfSiteCode('P', 0)), 3.55798);
+  EXPECT_THAT([&] { shipped.Torsion('A', 'R'); }, FailsWith("ERROR : end of file was reached at loopdip.txt AR"));
+  EXPECT_THAT([&] { shipped.Dipole('V', 'A'); }, FailsWith("loopdip.txt VA"));
+  EXPECT_THAT([&] { shipped.SitePair(SfSiteCode('A', 0), SfSiteCode('G', 0)); },
+              FailsWith("nonbonded lookup failed!!! A0 G0"));
+  EXPECT_EQ(SfSiteCode('V', 0), 36);
+  EXPECT_EQ(SfSiteCode('K', 2), 23);
+  EXPECT_EQ(SfSiteCode('A', 1), -1);
+  EXPECT_TRUE(SfSitePolar(SfSiteCode('A', 0)));
+  EXPECT_FALSE(SfSitePolar(SfSiteCode('V', 0)));
+  EXPECT_FALSE(SfSitePolar(SfSiteCode('W', 2)));
+  EXPECT_THAT([] { SfPairTables::Parse(std::vector<std::string_view>{"AX 1 2 3 4 5 6"}, {}, {}); },
+              FailsWith("AX"));
+  const sf_prm prm;
+  EXPECT_EQ(prm.pH, 7.0);
+  EXPECT_EQ(prm.sas_q2, -12.0);
+  // The dielectric: 40 at its mid distance, 2 near and 78 far, and its derivative, exponent included.
+  EXPECT_NEAR(SfScreening(1.3, 1.3, 2.0, 1.0).eps, 40.0, 1e-12);
+  EXPECT_NEAR(SfScreening(0.005, 2.0, 2.0, 1.0).eps, 2.0, 1e-3);
+  EXPECT_NEAR(SfScreening(200.0, 2.0, 2.0, 1.0).eps, 78.0, 1e-12);
+  for (double r : {0.3, 0.9, 1.6, 2.5}) {
+    const double h = 1e-6;
+    const double numeric = (SfScreening(r + h, 1.75, 2, 1, 0.0015).eps - SfScreening(r - h, 1.75, 2, 1, 0.0015).eps) / (2 * h);
+    EXPECT_NEAR(SfScreening(r, 1.75, 2, 1, 0.0015).deps, numeric, 1e-6 * std::max(1.0, std::abs(numeric))) << r;
+  }
+}
+
+TEST(SfSetup, SitesMassesStatesAndTerms) {
+  model m;
+  BuildChain(m, "GARKWG", -57, -47);
+  m.SortGroups(false);
+  // Positions before reduction: arginine's first side-chain site is the mean of CD and CG and sits on CD.
+  std::array<double, 3> cg{}, cd{};
+  for (const auto& a : m.atom_list)
+    if (a->id[2] == 2 && (a->builder_id & 0xFF) == 0x21) cg = {a->GetCRD(0)[0], a->GetCRD(0)[1], a->GetCRD(0)[2]};
+    else if (a->id[2] == 2 && (a->builder_id & 0xFF) == 0x22) cd = {a->GetCRD(0)[0], a->GetCRD(0)[1], a->GetCRD(0)[2]};
+  eng1_sf& e = InstallEngine(m, TestTables());
+  auto& s = dynamic_cast<setup1_sf&>(m.GetCurrentSetup());
+  ASSERT_EQ(s.chn_vector.size(), 1u);
+  const std::vector<sf_res>& chain = s.chn_vector[0];
+  ASSERT_EQ(chain.size(), 6u);
+  EXPECT_EQ(std::string({chain[0].code, chain[1].code, chain[2].code, chain[3].code, chain[4].code}), "GARKW");
+  EXPECT_EQ(chain[2].nsite, 3);
+  EXPECT_FLOAT_EQ(chain[2].site_atom[1]->GetCRD(0)[0], float((cg[0] + cd[0]) / 2));
+  EXPECT_EQ(chain[2].site_atom[1]->builder_id & 0xFF, 0x22);
+  EXPECT_FLOAT_EQ(static_cast<float>(chain[0].site_atom[0]->mass), 57.1f);
+  EXPECT_FLOAT_EQ(static_cast<float>(chain[0].site_atom[0]->vdwr), 0.173764f);
+  const std::string& marks = *m.ref_civ->front().state;
+  for (std::size_t r = 0; r < chain.size(); ++r) EXPECT_EQ(chain[r].state, marks[r] == '4' ? 0 : marks[r] == 'S' ? 1 : 2);
+  EXPECT_EQ(chain[0].state, 0);
+  // Sites numbered in model order: G 1, A 1, R 3, K 3, W 3, G 1.
+  EXPECT_EQ(e.natm, 12);
+  EXPECT_EQ(chain[5].loc_varind[0], 11);
+  EXPECT_EQ(e.bt1_vector.size(), 5u + 6u);     // main chain, then 0-1 and 1-2 of R, K, W
+  EXPECT_EQ(e.bt2_vector.size(), 4u + 3u);     // main chain, then one side angle each of R, K, W
+  EXPECT_EQ(e.bt3_vector.size(), 3u);
+  EXPECT_EQ(e.bt4_vector.size(), 3u);
+  // Every pair of sites is bonded or nonbonded, never both.
+  std::vector<int> count(e.natm * e.natm, 0);
+  for (const auto& b : e.bt1_vector) ++count[std::min(b.atmi[0], b.atmi[1]) * e.natm + std::max(b.atmi[0], b.atmi[1])];
+  for (const auto& p : e.nbt1_vector) ++count[p.atmi[0] * e.natm + p.atmi[1]];
+  for (int i = 0; i < e.natm; ++i)
+    for (int j = i + 1; j < e.natm; ++j) EXPECT_EQ(count[i * e.natm + j], 1) << i << " " << j;
+  EXPECT_EQ(s.GetEngineIDNumber(1), -1);
+  EXPECT_EQ(s.CreateEngineByIndex(1), nullptr);
+  // Only sites are in the setup's tables; hydrogens and other atoms are left out.
+  EXPECT_EQ(s.sf_atom_count, 12);
+  EXPECT_EQ(s.atom_count, 12);
+}
+
+// Central differences of one energy component against its analytic gradient, relative to the largest component.
+void ExpectGradient(eng1_sf& e, const std::function<double(int)>& run, const char* what) {
+  std::fill(e.gradient.begin(), e.gradient.end(), 0.0);
+  run(1);
+  const std::vector<double> analytic = e.gradient;
+  double largest = 0;
+  for (double g : analytic) largest = std::max(largest, std::abs(g));
+  ASSERT_GT(largest, 1e-3) << what;
+  const double h = 2e-6;
+  for (std::size_t c = 0; c < e.crd.size(); ++c) {
+    const double saved = e.crd[c];
+    e.crd[c] = saved + h;
+    const double up = run(0);
+    e.crd[c] = saved - h;
+    const double down = run(0);
+    e.crd[c] = saved;
+    EXPECT_NEAR(analytic[c], (up - down) / (2 * h), 1e-6 * largest) << what << " coordinate " << c;
+  }
+}
+
+TEST(SfEngine, EveryComponentMatchesCentralDifferences) {
+  model m;
+  BuildChain(m, "KDARWEGHKF", -57, -47);
+  m.use_boundary_potential = true;
+  m.boundary_potential_radius1 = 0.6;
+  eng1_sf& e = InstallEngine(m, TestTables());
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> shift(-0.03, 0.03);
+  for (double& x : e.crd) x += shift(random);
+  e.Compute(1, false);
+  auto bonded = [&](int g) {
+    e.ClearLists();
+    e.EvalBt1(g), e.EvalBt2(g), e.EvalBt3(g), e.EvalBt4(g);
+    return e.e_bond + e.e_angle + e.e_tor_harm + e.e_tor_fs + e.e_side_polar + e.e_side_azim;
+  };
+  ExpectGradient(e, bonded, "bonded");
+  ExpectGradient(e, [&](int g) {
+    bonded(0);
+    e.ComputeSurface(g);
+    return e.e_surf1 + e.e_surf2;
+  }, "surface");
+  ExpectGradient(e, [&](int g) {
+    bonded(0);
+    if (g) e.EvalBt3(1), std::fill(e.gradient.begin(), e.gradient.end(), 0.0);
+    e.EvalDipoles(g);
+    return e.e_charge_dip + e.e_dip_dip;
+  }, "dipoles");
+  EXPECT_NE(e.e_charge_dip, 0.0);
+  // The pair pass with the exposures of the last surface pass held: Lennard-Jones alone (charges off, no wall),
+  // then with the charges and with the wall, each minus the Lennard-Jones part.
+  const std::vector<double> charges = e.charge2;
+  auto pairs = [&](bool charged, bool wall, int g) {
+    e.charge2 = charged ? charges : std::vector<double>(charges.size(), 0.0);
+    e.use_bp = wall;
+    e.e_bond = 0;
+    e.EvalNbt1(g);
+    return e.e_lj + e.e_coulomb + e.e_bond;
+  };
+  ExpectGradient(e, [&](int g) { return pairs(false, false, g); }, "Lennard-Jones");
+  std::fill(e.gradient.begin(), e.gradient.end(), 0.0);
+  pairs(false, false, 1);
+  const std::vector<double> lj = e.gradient;
+  auto minus_lj = [&](bool charged, bool wall) {
+    return [&, charged, wall](int g) {
+      const double energy = pairs(charged, wall, g) - pairs(false, false, 0);
+      if (g)
+        for (std::size_t c = 0; c < lj.size(); ++c) e.gradient[c] -= lj[c];
+      return energy;
+    };
+  };
+  ExpectGradient(e, minus_lj(true, false), "Coulomb");
+  ExpectGradient(e, minus_lj(false, true), "boundary");
+  e.charge2 = charges;
+  e.use_bp = true;
+}
+
+// The field of the point query is minus the gradient of its potential; a straight main-chain angle, which a line
+// search can reach, is held and evaluated; isoleucine's side-chain site sits on CG1.
+TEST(SfEngine, PointQueriesStraightAnglesAndIsoleucine) {
+  model m;
+  BuildChain(m, "GDGKIG", 180, 180);
+  eng1_sf& e = InstallEngine(m, TestTables());
+  const auto& chain = dynamic_cast<setup1_sf&>(m.GetCurrentSetup()).chn_vector[0];
+  EXPECT_EQ(chain[4].site_atom[1]->builder_id & 0xFF, 0x21);
+  const float p[3] = {0.31f, -0.42f, 0.77f};
+  float field[3];
+  const float phi = e.GetESP(p, field);
+  EXPECT_NE(phi, 0.0f);
+  for (int k = 0; k < 3; ++k) {
+    float up[3] = {p[0], p[1], p[2]}, down[3] = {p[0], p[1], p[2]};
+    up[k] += 1e-3f, down[k] -= 1e-3f;
+    const double numeric = -(double(e.GetESP(up, nullptr)) - e.GetESP(down, nullptr)) / 2e-3;
+    EXPECT_NEAR(field[k], numeric, 2e-3 * std::abs(phi) + 1e-3) << k;
+  }
+  const float on_site[3] = {float(e.crd[0]), float(e.crd[1]), float(e.crd[2])};
+  EXPECT_EQ(e.GetVDWSurf(on_site, nullptr), 1.0e35f);
+  for (int i = 0; i < 3; ++i)  // the first three main-chain sites on a line, nearly
+    for (int k = 0; k < 3; ++k) e.crd[3 * e.l2g[chain[i].loc_varind[0]] + k] = k == 0 ? 0.38 * i : i == 1 ? 1e-4 : 0.0;
+  e.Compute(1, false);
+  EXPECT_TRUE(std::isfinite(e.energy));
+}
+
+TEST(SfEngine, RigidMotionLeavesTheEnergy) {
+  model m;
+  BuildChain(m, "AAAAAAAAAAAA", -57, -47);
+  eng1_sf& e = InstallEngine(m);
+  e.Compute(0, false);
+  const double before = e.energy;
+  const double c = std::cos(0.7), s = std::sin(0.7);
+  for (std::size_t i = 0; i < e.crd.size(); i += 3) {
+    const double x = e.crd[i], y = e.crd[i + 1];
+    e.crd[i] = c * x - s * y + 1.3;
+    e.crd[i + 1] = s * x + c * y - 0.4;
+    e.crd[i + 2] += 2.1;
+  }
+  e.Compute(0, false);
+  EXPECT_NEAR(e.energy, before, 1e-9 * std::abs(before));
+}
+
+// Asp and Lys far from every other site, so that no charge acts on them and every layer is fully exposed.
+TEST(SfTitration, IsolatedGroupsTitrateAtTheirExposedValues) {
+  model m;
+  BuildChain(m, "GDGKG", 180, 180);
+  auto s = std::make_unique<setup1_sf>(m, true);
+  s->tables = &TestTables();
+  int n = 0;
+  for (auto& chain : s->chn_vector)
+    for (sf_res& r : chain)
+      for (int site = 0; site < r.nsite; ++site, ++n)
+        r.site_atom[site]->SetCRD(0, 1000.0f * std::cos(0.6f * n), 1000.0f * std::sin(0.6f * n), 37.0f * n);
+  std::vector<std::string> lines;
+  s->log = [&](const std::string& line) { lines.push_back(line); };
+  m.ReplaceCurrentSetup(std::move(s));
+  m.GetCurrentSetup().CreateEngine();
+  const auto& e = dynamic_cast<const eng1_sf&>(*m.GetCurrentSetup().GetCurrentEngine());
+  std::map<int, double> pka;
+  for (std::size_t k = 0; k < e.pka_site.size(); ++k) {
+    int group_class, type;
+    e.ClassifySite(e.pka_site[k], group_class, type);
+    pka[type] = e.pka_value[k];
+  }
+  EXPECT_NEAR(pka.at(3), 4.375, 1e-3);   // Asp
+  EXPECT_NEAR(pka.at(7), 10.445, 1e-3);  // Lys
+  EXPECT_EQ(pka.count(0) + pka.count(1), 2u);  // the two ends
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("cycle = "); }), 250);
+  // Lys charged, Asp charged; the residue charge states record them.
+  const std::string& states = *m.ref_civ->front().p_state;
+  EXPECT_EQ(states[1], 0x09);
+  EXPECT_EQ(states[3], 0x11);
+}
+
+TEST(SfEngine, HelicalPolyAlanineMinimisesAndKeepsItsTemperature) {
+  model m;
+  BuildChain(m, std::string(16, 'A'), -57, -47);
+  eng1_sf& e = InstallEngine(m);
+  DefineSecondaryStructure(m);
+  const std::string helix = *m.ref_civ->front().state;
+  ASSERT_NE(helix.find("4444444444"), std::string::npos);
+  GeomOptSettings settings{.ask_settings = false, .limit_steps = true, .max_steps = 400};
+  DoGeomOpt(m, settings, [](const Frame&) { return false; });
+  CopyCRD(m, e, 0);
+  double mean = 0;
+  for (const sf_bt1& b : e.bt1_vector) mean += Vector3{e.crd[3 * b.atmi[0]], e.crd[3 * b.atmi[0] + 1], e.crd[3 * b.atmi[0] + 2]}.DistanceTo({e.crd[3 * b.atmi[1]], e.crd[3 * b.atmi[1] + 1], e.crd[3 * b.atmi[1] + 2]});
+  mean /= static_cast<double>(e.bt1_vector.size());
+  EXPECT_NEAR(mean, 0.381, 0.003);
+  DefineSecondaryStructure(m);
+  EXPECT_EQ(m.ref_civ->front().state->substr(0, 10), helix.substr(0, 10));
+
+  std::mt19937 random(9);
+  moldyn_langevin md(e, 2.0, [&] { return std::uniform_real_distribution<double>(0.0, 1.0)(random); });
+  md.langevin_random_fc = 4850.0;
+  md.langevin_coupling = 0.005;
+  double sum = 0;
+  int samples = 0;
+  for (int step = 0; step < 8000; ++step) {
+    md.TakeMDStep(true, false);
+    if (step >= 3000) sum += md.KineticEnergyToTemperature(md.ekin), ++samples;
+  }
+  EXPECT_NEAR(sum / samples, 300.0, 15.0);
+}
+
+TEST(SfEngine, LangevinRefusesOtherEngines) {
+  model m;
+  BuildChain(m, "AAAA", -57, -47);
+  m.SortGroups(false);
+  m.GetCurrentSetup().CreateEngine();
+  ASSERT_NE(m.GetCurrentSetup().GetCurrentEngine(), nullptr);
+  EXPECT_THAT([&] { moldyn_langevin(*m.GetCurrentSetup().GetCurrentEngine(), 1.0, [] { return 0.5; }); },
+              FailsWith("engsf cast failed!"));
+  auto s = std::make_unique<setup1_sf>(m, true);
+  s->UpdateSetupInfo();
+  eng1_sf e(*s, 1, false, false);
+  EXPECT_THAT([&] { moldyn_langevin(e, 1.0, [] { return 0.5; }); }, FailsWith("engsf must use implicit solvation!"));
+}
+
+// A poly-Ala PDB file written from a built chain, read back and reduced; a chain with other residues is refused by
+// its first missing pair; an edit hands the model back to the all-atom force field.
+TEST(SfSetup, PdbFilesRealProteinsAndEdits) {
+  const TemporaryFolder folder;
+  const std::string file = (folder / "ala.pdb").string();
+  {
+    model built;
+    BuildChain(built, std::string(8, 'A'), -57, -47);
+    built.SortGroups(false);
+    std::ofstream out(file);
+    int serial = 0;
+    const char* names[] = {"N", "CA", "C"};
+    for (const auto& a : built.atom_list) {
+      const int id = a->builder_id & 0xFF;
+      const char* name = id < 3 ? names[id] : id == 0x10 ? "O" : id == 0x11 ? "OXT" : id == 0x20 ? "CB" : nullptr;
+      if (!name || a->el.GetAtomicNumber() == 1) continue;
+      const float* p = a->GetCRD(0);
+      out << Sprintf("ATOM  %5d  %-3s ALA A%4d    %8.3f%8.3f%8.3f  1.00  0.00           %s\n", ++serial, name,
+                     a->id[2] + 1, 10 * p[0], 10 * p[1], 10 * p[2], std::string(1, name[0]));
+    }
+    out << "END\n";
+  }
+  model m;
+  std::vector<pdb_chain_data> chains;
+  RandomGenerator random(3);
+  ReadPDBAtoms(m, file, chains, -1, random);
+  m.identify_chains = IdentifyChains;
+  eng1_sf& e = InstallEngine(m);
+  EXPECT_EQ(e.natm, 8);
+  e.Compute(1, false);
+  EXPECT_TRUE(std::isfinite(e.energy));
+
+  model protein;
+  BuildChain(protein, "ARNDCQ", 180, 180);
+  auto s = std::make_unique<setup1_sf>(protein, true);
+  protein.ReplaceCurrentSetup(std::move(s));
+  EXPECT_THAT([&] { protein.GetCurrentSetup().CreateEngine(); }, FailsWith("loopdip.txt RN"));
+
+  m.DoEnergy();
+  m.RemoveAtom(m.atom_list.size() - 1);
+  EXPECT_EQ(m.GetCurrentSetup().GetClassName(), "allmm");
+  for (const auto& a : m.atom_list) EXPECT_FLOAT_EQ(float(a->mass), a->el.GetAtomicMass());
+  m.DoEnergy();
+  ASSERT_NE(m.GetCurrentSetup().GetCurrentEngine(), nullptr);
+  EXPECT_EQ(dynamic_cast<eng1_sf*>(m.GetCurrentSetup().GetCurrentEngine()), nullptr);
+  EXPECT_TRUE(std::isfinite(m.GetCurrentSetup().GetCurrentEngine()->energy));
+}
+
+}  // namespace
+}  // namespace osprey::mm
