@@ -227,7 +227,10 @@ TEST(CrystalRun, ReducedKSetsGiveTheFullSetsMetal) {
   std::string reduced = Sprintf("k points\n%d\n", int(run.details.kpoints.size()));
   for (const KPoint& k : run.details.kpoints) reduced += Sprintf("%.17g %.17g 0 %g\n", k.loc[0], k.loc[1], k.weight);
   const std::string reducedReport = Joined(RunOk(net + reduced).report);
-  for (const std::string* other : {&autoReport, &reducedReport}) {
+  // The operations that the symmetry analysis finds in the structure reduce the automatic set as well.
+  const std::string symmetricReport = Joined(RunOk(net + "symmetry\nk points auto\n4 4 0\n").report);
+  EXPECT_THAT(symmetricReport, HasSubstr(";  The Fermi Level was determined for 16 K points based on\n"));
+  for (const std::string* other : {&autoReport, &reducedReport, &symmetricReport}) {
     EXPECT_NEAR(Value(*other, "#Fermi_Energy:  "), Value(fullReport, "#Fermi_Energy:  "), 1e-6);
     EXPECT_NEAR(Value(*other, "#Average Energy:  "), Value(fullReport, "#Average Energy:  "), 1e-6);
     const auto charges = AverageCharges(*other), fullCharges = AverageCharges(fullReport);
