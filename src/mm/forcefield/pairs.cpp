@@ -5,6 +5,23 @@
 
 namespace osprey::mm {
 
+namespace {
+// Whatever the distance, the nearest image: also for atoms that left the box by more than one edge.
+double NearestImage(double d, double half) {
+  if (d >= -half && d <= half) return d;
+  return d - 2 * half * std::round(d / (2 * half));
+}
+}  // namespace
+
+double MinimumImageSq(const MinimumImage& box, const double* a, const double* b) {
+  double r2 = 0;
+  for (int k = 0; k < 3; ++k) {
+    const double d = NearestImage(a[k] - b[k], box.half[k]);
+    r2 += d * d;
+  }
+  return r2;
+}
+
 MinimumImage MinimumImage::ForBox(const std::array<double, 3>& half) {
   const double m = std::min({static_cast<double>(static_cast<float>(half[0])),
                              static_cast<double>(static_cast<float>(half[1])),
@@ -59,11 +76,12 @@ PairEnergy EvaluatePairs(eng1_mm& e, const std::vector<PairTerm>& pairs, const s
     const std::size_t gi = 3 * static_cast<std::size_t>(e.l2g[p.i]), gj = 3 * static_cast<std::size_t>(e.l2g[p.j]);
     double d[3] = {crd[gi] - crd[gj], crd[gi + 1] - crd[gj + 1], crd[gi + 2] - crd[gj + 2]};
     if (box)
-      for (int k = 0; k < 3; ++k) {
-        if (d[k] < -box->half[k]) d[k] += 2 * box->half[k];
-        else if (d[k] > box->half[k]) d[k] -= 2 * box->half[k];
-      }
+      for (int k = 0; k < 3; ++k) d[k] = NearestImage(d[k], box->half[k]);
     const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (r2 == 0) {
+      ++total.coincident;
+      continue;
+    }
     const double r = std::sqrt(r2);
     const double inv_r2 = 1.0 / r2;
     const double a2 = p.A * p.A * inv_r2, b2 = p.B * p.B * inv_r2;
@@ -78,6 +96,8 @@ PairEnergy EvaluatePairs(eng1_mm& e, const std::vector<PairTerm>& pairs, const s
       double S = 1, S_dr = 0;
       if (r2 > box->switch_off_sq) {
         S = 0;
+      } else if (box->switch_norm <= 0) {
+        // An empty switching range: the plain term up to the cut-off.
       } else if (r2 >= box->switch_on_sq) {
         const double off = box->switch_off_sq - r2;
         const double shape = 2 * r2 + box->switch_off_sq - 3 * box->switch_on_sq;

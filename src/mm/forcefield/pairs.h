@@ -34,7 +34,10 @@ std::vector<PairTerm> BuildPairs(const eng1_mm& e, const std::function<bool(int 
 
 struct PairEnergy {
   double vdw = 0, coulomb = 0;
+  int coincident = 0;  // pairs at distance 0, left out
 };
+// The squared minimum-image distance of two points, each difference brought to the nearest image.
+double MinimumImageSq(const MinimumImage& box, const double* a, const double* b);
 // With a box, differences are folded once per axis and the pairs beyond the cut-offs fade out.
 PairEnergy EvaluatePairs(eng1_mm& e, const std::vector<PairTerm>& pairs, const std::optional<MinimumImage>& box,
                          bool gradient);
