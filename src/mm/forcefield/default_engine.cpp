@@ -88,7 +88,8 @@ eng1_mm_default_bt::eng1_mm_default_bt(const default_tables& tables) {
       [&](const std::array<const atom*, 4>& q) { ++missing.out_of_plane[Key(q)]; });
   for (atom* a : stp->mm_atmtab) {
     const default_atomtype* row = tables.FindAtomType(a->atmtp);
-    vdw.push_back(row ? AtomVdw{row->vdw_r, row->vdw_e} : AtomVdw{0.15, 0.175});
+    const double r = row ? row->vdw_r : 0.15, eps = row ? row->vdw_e : 0.175;
+    vdw.push_back({r, eps, std::pow(eps, 1.0 / 24.0), std::pow(eps, 1.0 / 12.0)});
   }
   const auto* mm = dynamic_cast<const setup1_mm*>(stp);
   residue_pairs = mm && mm->use_residue_parameters;
@@ -110,15 +111,18 @@ PairParameters eng1_mm_default_bt::PairOf(int i, int j, bool is14) const {
   const atom& b = *stp->mm_atmtab[j];
   PairParameters p{};
   if (residue_pairs && ResiduePairParameters(a, b, is14, p)) return p;
-  double eps = std::sqrt(vdw[i].eps * vdw[j].eps);
+  // kr = eps^(1/12) R and kd = (2 eps)^(1/6) R; a 1-4 pair has half the well depth and 0.75 of the charges.
+  static const double half12 = std::pow(0.5, 1.0 / 12.0), two6 = std::pow(2.0, 1.0 / 6.0), half6 = std::pow(0.5, 1.0 / 6.0);
   const double R = vdw[i].r + vdw[j].r;
+  double A = vdw[i].root24 * vdw[j].root24 * R, B = two6 * vdw[i].root12 * vdw[j].root12 * R;
   float qq = static_cast<float>(138.9354518 * a.charge * b.charge);
   if (is14) {
     qq *= 0.75f;
-    eps *= 0.5;
+    A *= half12;
+    B *= half6;
   }
-  p.A = static_cast<float>(std::pow(eps, 1.0 / 12.0) * R);
-  p.B = static_cast<float>(std::pow(2 * eps, 1.0 / 6.0) * R);
+  p.A = static_cast<float>(A);
+  p.B = static_cast<float>(B);
   p.qq = qq;
   return p;
 }

@@ -54,7 +54,8 @@ class eng1_mm_default_bt : public virtual eng1_mm {
   bool coincident_reported = false;
 
   // Per MM atom: van der Waals radius (nm) and well depth (kJ/mol) of its type, or 0.15 and 0.175 without a row.
-  struct AtomVdw { double r, eps; };
+  // The pair rule eps = sqrt(eps_i eps_j) is kept as the factors eps^(1/24) and eps^(1/12) of each atom.
+  struct AtomVdw { double r, eps, root24, root12; };
   std::vector<AtomVdw> vdw;
   bool residue_pairs = false;
 };

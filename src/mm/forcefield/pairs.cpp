@@ -82,6 +82,7 @@ PairEnergy EvaluatePairs(eng1_mm& e, const std::vector<PairTerm>& pairs, const s
       ++total.coincident;
       continue;
     }
+    if (box && r2 > box->switch_off_sq) continue;  // beyond the cut-off of both terms
     const double r = std::sqrt(r2);
     const double inv_r2 = 1.0 / r2;
     const double a2 = p.A * p.A * inv_r2, b2 = p.B * p.B * inv_r2;
