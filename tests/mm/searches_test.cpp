@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 
@@ -12,6 +9,7 @@
 #include "mm/run/intcrd.h"
 #include "mm/run/searches.h"
 #include "mm/run/superimpose.h"
+#include "support/test_support.h"
 
 namespace osprey::mm {
 namespace {
@@ -121,25 +119,16 @@ TEST(ConformerSearch, SystematicSearchFindsAntiButane) {
 }
 
 // Kabsch through numpy's SVD, as an outside judge of the fitted deviation.
-std::optional<double> NumpyKabschRms(const std::vector<V3>& ref, const std::vector<V3>& mov) {
-  const auto dir = std::filesystem::temp_directory_path();
-  const auto script = dir / "kabsch_check.py";
-  std::ofstream out(script);
+double NumpyKabschRms(const std::vector<V3>& ref, const std::vector<V3>& mov) {
+  std::ostringstream out;
+  out.precision(17);
   out << "import numpy as np\nP=np.array([";
   for (const V3& p : ref) out << "[" << p[0] << "," << p[1] << "," << p[2] << "],";
   out << "])\nQ=np.array([";
   for (const V3& p : mov) out << "[" << p[0] << "," << p[1] << "," << p[2] << "],";
   out << "])\nP0=P-P.mean(0);Q0=Q-Q.mean(0)\nU,S,Vt=np.linalg.svd(Q0.T@P0)\nd=np.sign(np.linalg.det(U@Vt))\n"
          "D=np.diag([1,1,d]);R=U@D@Vt\nprint('%.10f'%np.sqrt(((Q0@R-P0)**2).sum()/len(P)))\n";
-  out.close();
-  FILE* pipe = popen(("python3 " + script.string() + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return std::nullopt;
-  char buffer[64] = {};
-  const bool read = fgets(buffer, sizeof buffer, pipe) != nullptr;
-  pclose(pipe);
-  std::filesystem::remove(script);
-  if (!read) return std::nullopt;
-  return std::atof(buffer);
+  return std::stod(RunPython(out.str()));
 }
 
 TEST(Superposition, MatchesAKabschFit) {
@@ -165,9 +154,7 @@ TEST(Superposition, MatchesAKabschFit) {
   for (int i = 0; i < 300; ++i) fit.TakeCGStep(CG_GRADIENT_SECANT);
   fit.Transform();
   EXPECT_LT(fit.GetRMS(), start / 10);
-  const std::optional<double> kabsch = NumpyKabschRms(ref, mov);
-  if (!kabsch) GTEST_SKIP() << "python3 with numpy is not available";
-  EXPECT_NEAR(fit.GetRMS(), *kabsch, 1e-5);
+  EXPECT_NEAR(fit.GetRMS(), NumpyKabschRms(ref, mov), 1e-5);
   // The gradient is the derivative of the value.
   superimpose probe(m, 0, 1);
   probe.rot = {0.1, -0.2, 0.3}, probe.trans = {0.2, 0.1, -0.3};
