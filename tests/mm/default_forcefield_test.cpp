@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <sstream>
 
 #include "mm/forcefield/default_engine.h"
@@ -216,6 +217,81 @@ TEST(DefaultEngines, VirialIsTheScalingDerivative) {
   const double derivative = (energy_at(1 + h) - energy_at(1 - h)) / (2 * h);
   EXPECT_NEAR(trace, -derivative, 1e-5 * std::max(1.0, std::fabs(derivative)));
   EXPECT_GT(std::fabs(trace), 1.0);
+}
+
+// The cell-built list and the pair loop against the rule written out plainly: every pair i < j whose minimum
+// image (by rounding) lies within the smallest half edge, in list order, and the energy, gradient and virial of the
+// switched and shifted terms computed by their formulas with a division where they have one.
+TEST(DefaultEngines, BoxPairListAndLoopMatchThePlainRule) {
+  model m;
+  m.periodic_box_HALFdim = {1.0, 1.3, 2.6};
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int i = 0; i < 160; ++i) {
+    const double x = u(random), y = u(random) * 1.3, z = u(random) * 2.6;
+    Add(m, i % 2 ? 17 : 11, x + (i % 7 == 0 ? 4.0 : 0.0), y - (i % 11 == 0 ? 7.8 : 0.0), z);  // some far outside
+  }
+  Methane(m, 0.1, 0.2, 0.3, 0.004);  // with 1-2 and 1-3 exclusions
+  auto& e = dynamic_cast<eng1_mm_default_mim&>(Engine(m, 2));
+  e.Compute(1, true);
+  const MinimumImage& box = e.box;
+  const int n = static_cast<int>(e.l2g.size());
+  auto image = [&](int i, int j, int k) {
+    const double d = e.crd[3 * e.l2g[i] + k] - e.crd[3 * e.l2g[j] + k], h2 = 2 * box.half[k];
+    return d - h2 * std::round(d / h2);
+  };
+  std::vector<std::pair<int, int>> expected;
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) {
+      const bool excluded = i >= 160 && j >= 160;  // methane: all its pairs are 1-2 or 1-3
+      double r2 = 0;
+      for (int k = 0; k < 3; ++k) r2 += image(i, j, k) * image(i, j, k);
+      if (!excluded && r2 <= box.pair_cutoff_sq) expected.push_back({i, j});
+    }
+  ASSERT_EQ(e.pairs.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    ASSERT_EQ(std::pair(e.pairs[k].i, e.pairs[k].j), expected[k]) << k;
+
+  const double sw2 = box.switch_on_sq, rc2 = box.switch_off_sq, rc = box.coulomb_cutoff;
+  double vdw = 0, coulomb = 0;
+  std::vector<double> gradient(e.crd.size(), 0.0);
+  std::array<double, 3> virial{};
+  for (const PairTerm& p : e.pairs) {
+    double d[3], r2 = 0;
+    for (int k = 0; k < 3; ++k) d[k] = image(p.i, p.j, k), r2 += d[k] * d[k];
+    if (r2 > rc2) continue;
+    const double r = std::sqrt(r2);
+    const double V = std::pow(p.A / r, 12) - std::pow(p.B / r, 6);
+    const double dV = 6 / (r * std::pow(r / p.B, 6)) - 12 / (r * std::pow(r / p.A, 12));
+    double S = 1, dS = 0;
+    if (r2 >= sw2) {
+      const double w3 = std::pow(rc2 - sw2, 3);
+      S = (rc2 - r2) * (rc2 - r2) * (rc2 + 2 * r2 - 3 * sw2) / w3;
+      dS = 4 * r * (rc2 - r2) * (rc2 - r2) / w3 - 4 * r * (rc2 - r2) * (rc2 + 2 * r2 - 3 * sw2) / w3;
+    }
+    const double g = 1 - r * r * r / (rc * rc * rc);
+    const double C = r > rc ? 0 : p.qq / r * g * g;
+    const double dC = r > rc ? 0 : -p.qq / (r * r) * g * g - p.qq / r * 6 * r * r * g / (rc * rc * rc);
+    vdw += S * V;
+    coulomb += C;
+    const double f = (S * dV + V * dS + dC) / r;
+    for (int k = 0; k < 3; ++k) {
+      gradient[3 * e.l2g[p.i] + k] += f * d[k];
+      gradient[3 * e.l2g[p.j] + k] -= f * d[k];
+      virial[k] -= d[k] * d[k] * f;
+    }
+  }
+  EXPECT_GT(std::fabs(coulomb), 1.0);
+  EXPECT_NEAR(e.energy_nbt1a, vdw, 1e-12 * std::max(1.0, std::fabs(vdw)));
+  EXPECT_NEAR(e.energy_nbt1b, coulomb, 1e-12 * std::fabs(coulomb));
+  // The methane's own bonded terms add to its atoms' gradient and to the virial: compare the ions alone.
+  for (int i = 0; i < 160; ++i)
+    for (int k = 0; k < 3; ++k) {
+      const double want = gradient[3 * e.l2g[i] + k];
+      EXPECT_NEAR(e.gradient[3 * e.l2g[i] + k], want, 1e-12 * std::max(1.0, std::fabs(want))) << i;
+    }
+  e.Compute(1, false);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(e.virial[k], 0.0);
 }
 
 double Distance(const atom& a, const atom& b) {

@@ -169,7 +169,7 @@ eng1_mm_default_mim::eng1_mm_default_mim(setup& s, int level, const default_tabl
 
 void eng1_mm_default_mim::UpdateTerms() {
   update_flag = false;
-  pairs = MakePairs([&](int i, int j) { return MinimumImageSq(box, &crd[3 * l2g[i]], &crd[3 * l2g[j]]) <= box.pair_cutoff_sq; });
+  BuildBoxPairs(*this, box, [&](int i, int j, bool is14) { return PairOf(i, j, is14); }, pairs);
 }
 
 void eng1_mm_default_mim::ComputeNBT1(int level) {

@@ -32,6 +32,12 @@ struct MinimumImage {
 std::vector<PairTerm> BuildPairs(const eng1_mm& e, const std::function<bool(int i, int j)>& keep,
                                  const std::function<PairParameters(int i, int j, bool is14)>& parameters);
 
+// The same pairs in the same order as BuildPairs with a test of the minimum-image distance against the box's
+// list limit, found through a grid of cells (each cell tests only the cells within the limit). `pairs` is refilled
+// and keeps its capacity.
+void BuildBoxPairs(const eng1_mm& e, const MinimumImage& box,
+                   const std::function<PairParameters(int i, int j, bool is14)>& parameters, std::vector<PairTerm>& pairs);
+
 struct PairEnergy {
   double vdw = 0, coulomb = 0;
   int coincident = 0;  // pairs at distance 0, left out
