@@ -102,8 +102,11 @@ TEST(QmSetups, ElectronCountOfTheQmAtoms) {
     EXPECT_EQ(s.mm_atom_count, 0);
     EXPECT_EQ(s.CheckElectrons(), c.passes) << c.name;
     EXPECT_NE(m.log.find(c.line), std::string::npos) << c.name << ": " << m.log;
-    if (c.passes) EXPECT_EQ(m.errors, "") << c.name;
-    else EXPECT_EQ(m.errors.find(c.error), 0u) << c.name << ": " << m.errors;
+    if (c.passes) {
+      EXPECT_EQ(m.errors, "") << c.name;
+    } else {
+      EXPECT_EQ(m.errors.find(c.error), 0u) << c.name << ": " << m.errors;
+    }
   }
 }
 
@@ -272,7 +275,9 @@ TEST(TransitionStateSearch, MergesTheEndsAndPushesThemTogether) {
   for (int side = 0; side < 2; ++side) {
     EXPECT_TRUE(std::isfinite(search.energy[side]));
     // Each side climbed to its target energy, within a tenth of the step, or met the other end.
-    if (!search.done[side]) EXPECT_NEAR(search.energy[side], search.target_energy[side], 2.0) << side;
+    if (!search.done[side]) {
+      EXPECT_NEAR(search.energy[side], search.target_energy[side], 2.0) << side;
+    }
   }
   // A new target for side 0: side 1 is restrained towards side 0's coordinates with the same restraint energy.
   const double held = search.force_constant[1] * search.restraint[1];
