@@ -464,5 +464,61 @@ TEST(ResidueTyping, AlanineCodesAndAMalformedResidue) {
   }
 }
 
+// Deoxythymidine as a one-residue nucleic-acid chain, so both ends (H5T, H3T): every atom named, the code of a
+// 3' end; without the imino hydrogen the base is refused by name.
+TEST(ResidueTyping, ThymidineCodesAndAMalformedBase) {
+  for (bool complete : {true, false}) {
+    model m;
+    struct Heavy { int id, z; const char* name; int hydrogens; };
+    const Heavy heavy[] = {{0, 8, "O5'", 1}, {1, 6, "C5'", 2}, {2, 6, "C4'", 1}, {3, 8, "O4'", 0}, {4, 6, "C1'", 1},
+                           {5, 6, "C2'", 2}, {6, 6, "C3'", 1}, {7, 8, "O3'", 1}, {32, 7, "N1", 0}, {33, 6, "C2", 0},
+                           {34, 7, "N3", complete ? 1 : 0}, {35, 6, "C4", 0}, {36, 6, "C5", 0}, {37, 6, "C6", 1},
+                           {64, 8, "O2", 0}, {65, 8, "O4", 0}, {66, 6, "C7", 3}};
+    std::vector<atom*> atoms;
+    for (const Heavy& h : heavy) {
+      atom& a = Add(m, h.z, 0.1 * atoms.size(), 0.01 * h.id);
+      a.builder_id = h.id;
+      if (!atoms.empty()) Bond(m, *atoms.back(), a);
+      atoms.push_back(&a);
+      for (int i = 0; i < h.hydrogens; ++i) {
+        atom& hy = Add(m, 1, a.GetCRD(0)[0] + 0.05, 0.1 * i);
+        hy.builder_id = (h.id << 8) | 0xFF;
+        Bond(m, a, hy);
+      }
+    }
+    m.UpdateGroups();
+    m.SortGroupsPlain();
+    for (auto& a : m.atom_list) a->id[1] = a->id[2] = 0;
+    chain_info chain(2, 1);
+    chain.sequence1 = "T";
+    m.ref_civ.emplace().push_back(chain);
+    if (!complete) {
+      try {
+        DoResidueTyping(m);
+        ADD_FAILURE() << "a thymine without H3 was typed";
+      } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("malformed residue dT"), std::string::npos) << e.what();
+      }
+      continue;
+    }
+    EXPECT_EQ(DoResidueTyping(m), 0);
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+      EXPECT_EQ(ResidueAtomName(atoms[i]->secondary_type & 0xFF), heavy[i].name);
+      EXPECT_EQ(atoms[i]->secondary_type >> 8, 0x3203) << heavy[i].name;  // a 3' end, thymine
+    }
+    EXPECT_EQ(ResidueName(atoms[0]->secondary_type), "DT3");
+    auto hydrogen_names = [](const atom& on) {
+      std::vector<std::string> names;
+      for (const connection& k : on.cr_list)
+        if (k.partner->el.GetAtomicNumber() == 1) names.push_back(ResidueAtomName(k.partner->secondary_type & 0xFF));
+      return names;
+    };
+    EXPECT_EQ(hydrogen_names(*atoms[0]), (std::vector<std::string>{"H5T"}));
+    EXPECT_EQ(hydrogen_names(*atoms[7]), (std::vector<std::string>{"H3T"}));
+    EXPECT_EQ(hydrogen_names(*atoms[5]), (std::vector<std::string>{"H2'1", "H2'2"}));
+    EXPECT_EQ(hydrogen_names(*atoms[16]), (std::vector<std::string>{"H71", "H72", "H73"}));
+  }
+}
+
 }  // namespace
 }  // namespace osprey::mm
