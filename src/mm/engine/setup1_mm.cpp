@@ -86,19 +86,20 @@ void eng1_mm::Compute(int gradient_level, bool virial_wanted) {
 }
 
 namespace {
-// The surface function and the potential share one loop over the MM atoms, in single precision.
+// The surface function and the potential share one loop over a table of atoms, in single precision.
 template <class Term>
-float PointSum(const eng1_mm& e, const float* p, float* g, Term term) {
+float PointSum(const engine& e, const std::vector<int>& l2g, const std::vector<atom*>& atoms, const float* p, float* g,
+               Term term) {
   if (g) g[0] = g[1] = g[2] = 0;
   float sum = 0;
-  for (std::size_t i = 0; i < e.l2g.size(); ++i) {
-    const double* x = &e.crd[3 * static_cast<std::size_t>(e.l2g[i])];
+  for (std::size_t i = 0; i < l2g.size(); ++i) {
+    const double* x = &e.crd[3 * static_cast<std::size_t>(l2g[i])];
     const float d[3] = {static_cast<float>(p[0] - x[0]), static_cast<float>(p[1] - x[1]),
                         static_cast<float>(p[2] - x[2])};
     const float r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     if (r2 == 0.0f) return 1.0e35f;
     const float r = std::sqrt(r2);
-    const auto [t, factor] = term(*e.stp->mm_atmtab[i], r);
+    const auto [t, factor] = term(*atoms[i], r);
     sum += t;
     if (g)
       for (int k = 0; k < 3; ++k) g[k] += d[k] / r * t / factor;
@@ -108,17 +109,22 @@ float PointSum(const eng1_mm& e, const float* p, float* g, Term term) {
 }  // namespace
 
 // The vector is a direction: each contribution lacks the factor 12 / R of the derivative.
-float eng1_mm::GetVDWSurf(const float* point, float* vector) {
-  return PointSum(*this, point, vector, [](const atom& a, float r) {
+float VDWSurfaceSum(const engine& e, const std::vector<int>& l2g, const std::vector<atom*>& atoms, const float* point,
+                    float* vector) {
+  return PointSum(e, l2g, atoms, point, vector, [](const atom& a, float r) {
     const float q = r / static_cast<float>(a.vdwr);
     const float q4 = q * q * q * q;
     return std::pair{1.0f / (q4 * q4 * q4), q};
   });
 }
 
+float eng1_mm::GetVDWSurf(const float* point, float* vector) {
+  return VDWSurfaceSum(*this, l2g, stp->mm_atmtab, point, vector);
+}
+
 // The potential of the partial charges (kJ/mol per elementary charge) and the field.
 float eng1_mm::GetESP(const float* point, float* vector) {
-  return PointSum(*this, point, vector, [](const atom& a, float r) {
+  return PointSum(*this, l2g, stp->mm_atmtab, point, vector, [](const atom& a, float r) {
     return std::pair{static_cast<float>(a.charge * 139.031737488 / r), r};
   });
 }

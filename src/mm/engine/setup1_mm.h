@@ -17,7 +17,7 @@ class setup1_mm;
 // Engine ids of the all-MM setup's list.
 enum EngineId : int { kTripos52Bp = 80, kDefaultBp = 1, kDefaultMim = 257, kPrmfit = 241 };
 
-class setup1_mm : public setup {
+class setup1_mm : public virtual setup {
  public:
   explicit setup1_mm(model& m) : setup(m) {}
 
@@ -47,6 +47,11 @@ struct dst_term {
   int bt_index = -1;  // the bond term of the same pair, where one exists
   bool skipNB = false;
 };
+
+// The van der Waals surface function over `atoms`, whose coordinates start at e.crd[3 * l2g[i]]: the sum of
+// (r / R)^-12 and its direction.
+float VDWSurfaceSum(const engine& e, const std::vector<int>& l2g, const std::vector<atom*>& atoms, const float* point,
+                    float* vector);
 
 class eng1_mm : public virtual engine {
  public:

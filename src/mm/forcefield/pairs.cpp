@@ -1,12 +1,36 @@
 #include "mm/forcefield/pairs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace osprey::mm {
+
+namespace {
+// Whatever the distance, the nearest image: also for atoms that left the box by more than one edge. Within three
+// half edges one shift is the rounded one, without the call.
+inline double NearestImage(double d, double half) {
+  if (d >= -half && d <= half) return d;
+  const double twice = 2 * half;
+  const double once = d > 0 ? d - twice : d + twice;
+  if (once >= -half && once <= half) return once;
+  return d - twice * std::round(d / twice);
+}
+}  // namespace
+
+namespace {
+inline double ImageSq(const MinimumImage& box, const double* a, const double* b) {
+  const double x = NearestImage(a[0] - b[0], box.half[0]), y = NearestImage(a[1] - b[1], box.half[1]),
+               z = NearestImage(a[2] - b[2], box.half[2]);
+  return x * x + y * y + z * z;
+}
+}  // namespace
+
+double MinimumImageSq(const MinimumImage& box, const double* a, const double* b) { return ImageSq(box, a, b); }
 
 MinimumImage MinimumImage::ForBox(const std::array<double, 3>& half) {
   const double m = std::min({static_cast<double>(static_cast<float>(half[0])),
@@ -55,80 +79,288 @@ std::vector<PairTerm> BuildPairs(const eng1_mm& e, const std::function<bool(int,
 
 namespace {
 
-// One pair at difference d (nm): its van der Waals and Coulomb energies and f = (dE/dr) / r.
-inline void PairTermEnergy(const double d[3], float A, float B, float qq, const MinimumImage* box, double& vdw,
-                           double& el, double& f) {
-  const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-  const double r = std::sqrt(r2);
-  const double inv_r2 = 1.0 / r2;
-  const double a2 = A * A * inv_r2, b2 = B * B * inv_r2;
-  const double a6 = a2 * a2 * a2, b6 = b2 * b2 * b2;
-  const double raw = a6 * a6 - b6;
-  const double raw_dr = (6 * b6 - 12 * a6 * a6) / r;  // d raw / dr
-  double vdw_dr = raw_dr, el_dr;
-  vdw = raw;
-  if (!box) {
-    el = qq / r;
-    el_dr = -qq * inv_r2;
-  } else {
-    double S = 1, S_dr = 0;
-    if (r2 > box->switch_off_sq) {
-      S = 0;
-    } else if (r2 >= box->switch_on_sq) {
-      const double off = box->switch_off_sq - r2;
-      const double shape = 2 * r2 + box->switch_off_sq - 3 * box->switch_on_sq;
-      S = off * off * shape / box->switch_norm;
-      S_dr = (4 * r * off * off - 4 * r * off * shape) / box->switch_norm;
+// The cell grid of a pair-list build: cells of at least a quarter of the list limit on each axis, so that the cells
+// reachable from one cell approach the sphere of the limit, and at most about one cell an atom.
+struct CellGrid {
+  std::array<int, 3> count{};
+  std::array<double, 3> edge{};
+  std::vector<std::array<int, 3>> reach;  // offsets (mod count) of the cells within the limit
+  std::vector<int> start, atoms;          // atoms by cell, in index order: start[c] .. start[c + 1]
+  std::vector<int> cell_of;
+
+  CellGrid(const MinimumImage& box, const std::vector<std::array<double, 3>>& wrapped) {
+    const double limit = std::sqrt(box.pair_cutoff_sq);
+    const std::size_t most = std::max<std::size_t>(64, 2 * wrapped.size());
+    for (int divisor = 4; divisor >= 1; --divisor) {
+      std::size_t total = 1;
+      for (int k = 0; k < 3; ++k) {
+        const double want = limit / divisor;
+        count[k] = want > 0 ? static_cast<int>(std::clamp(std::floor(2 * box.half[k] / want), 1.0, 1024.0)) : 1;
+        edge[k] = 2 * box.half[k] / count[k];
+        total *= static_cast<std::size_t>(count[k]);
+      }
+      if (total <= most || divisor == 1) break;
     }
-    vdw = S * raw;
-    vdw_dr = S * raw_dr + S_dr * raw;
-    const double rc = box->coulomb_cutoff;
-    if (r > rc) {
-      el = el_dr = 0;
-    } else {
-      const double g = 1 - r * r2 / (rc * rc * rc);
-      el = g * g * qq / r;
-      el_dr = -(6 * r2 * g / (rc * rc * rc)) * qq / r - g * g * qq * inv_r2;
+    std::array<std::vector<std::pair<int, double>>, 3> axis;  // offset and the squared gap it leaves at least
+    for (int k = 0; k < 3; ++k)
+      for (int delta = 0; delta < count[k]; ++delta) {
+        const int apart = std::min(delta, count[k] - delta);
+        const double gap = std::max(0, apart - 1) * edge[k];
+        if (gap * gap <= box.pair_cutoff_sq * (1 + 1e-9)) axis[k].push_back({delta, gap * gap});
+      }
+    for (const auto& [x, gx] : axis[0])
+      for (const auto& [y, gy] : axis[1])
+        for (const auto& [z, gz] : axis[2])
+          if (gx + gy + gz <= box.pair_cutoff_sq * (1 + 1e-9)) reach.push_back({x, y, z});
+    const int cells = count[0] * count[1] * count[2];
+    cell_of.resize(wrapped.size());
+    start.assign(cells + 1, 0);
+    for (std::size_t i = 0; i < wrapped.size(); ++i) {
+      std::array<int, 3> c;
+      for (int k = 0; k < 3; ++k)
+        c[k] = std::clamp(static_cast<int>(std::floor((wrapped[i][k] + box.half[k]) / edge[k])), 0, count[k] - 1);
+      cell_of[i] = (c[0] * count[1] + c[1]) * count[2] + c[2];
+      ++start[cell_of[i] + 1];
+    }
+    for (int c = 0; c < cells; ++c) start[c + 1] += start[c];
+    atoms.resize(wrapped.size());
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < wrapped.size(); ++i) atoms[fill[cell_of[i]]++] = static_cast<int>(i);
+  }
+};
+
+}  // namespace
+
+void BuildBoxPairs(const eng1_mm& e, const MinimumImage& box,
+                   const std::function<PairParameters(int i, int j, bool is14)>& parameters, std::vector<PairTerm>& pairs) {
+  const setup& s = *e.stp;
+  const int n = static_cast<int>(s.mm_atmtab.size());
+  std::vector<int> local(s.atmtab.size(), -1);
+  for (int i = 0; i < n; ++i) local[e.l2g[i]] = i;
+  std::vector<std::array<double, 3>> wrapped(n);
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) wrapped[i][k] = NearestImage(e.crd[3 * static_cast<std::size_t>(e.l2g[i]) + k], box.half[k]);
+  const CellGrid grid(box, wrapped);
+  std::vector<char> mark(n, 0);  // 1 for 1-2 and 1-3 neighbours of atom i, 2 for 1-4
+  std::vector<std::uint64_t> within((n + 63) / 64, 0);  // atoms j > i inside the limit, found cell by cell
+  pairs.clear();
+  auto neighbours = [&](const std::vector<atom*>& list, int from, int to, auto&& act) {
+    for (int k = from; k < to; ++k)
+      if (const int j = list[k]->setup_index < 0 ? -1 : local[list[k]->setup_index]; j >= 0) act(j);
+  };
+  for (int i = 0; i + 1 < n; ++i) {
+    neighbours(e.list_12_13, e.start_12_13[i], e.start_12_13[i + 1], [&](int j) { mark[j] = 1; });
+    neighbours(e.list_14, e.start_14[i], e.start_14[i + 1], [&](int j) { if (mark[j] == 0) mark[j] = 2; });
+    const double* a = &e.crd[3 * static_cast<std::size_t>(e.l2g[i])];
+    const int c = grid.cell_of[i];
+    const int cx = c / (grid.count[1] * grid.count[2]), cy = c / grid.count[2] % grid.count[1], cz = c % grid.count[2];
+    for (const auto& [ox, oy, oz] : grid.reach) {
+      const int other = (((cx + ox) % grid.count[0]) * grid.count[1] + (cy + oy) % grid.count[1]) * grid.count[2] +
+                        (cz + oz) % grid.count[2];
+      for (int k = grid.start[other]; k < grid.start[other + 1]; ++k) {
+        const int j = grid.atoms[k];
+        if (j <= i) continue;
+        if (ImageSq(box, a, &e.crd[3 * static_cast<std::size_t>(e.l2g[j])]) <= box.pair_cutoff_sq)
+          within[j / 64] |= std::uint64_t{1} << (j % 64);
+      }
+    }
+    for (std::size_t w = static_cast<std::size_t>(i + 1) / 64; w < within.size(); ++w)
+      for (std::uint64_t bits = within[w]; bits; bits &= bits - 1) {
+        const int j = static_cast<int>(w * 64) + std::countr_zero(bits);
+        if (mark[j] == 1) continue;
+        const PairParameters p = parameters(i, j, mark[j] == 2);
+        pairs.push_back({i, j, p.A, p.B, p.qq});
+      }
+    std::fill(within.begin() + (i + 1) / 64, within.end(), 0);
+    neighbours(e.list_12_13, e.start_12_13[i], e.start_12_13[i + 1], [&](int j) { mark[j] = 0; });
+    neighbours(e.list_14, e.start_14[i], e.start_14[i + 1], [&](int j) { mark[j] = 0; });
+  }
+}
+
+namespace {
+
+// Two doubles at once; the compiler lowers it to the machine's vector registers, or to scalars where it has none.
+// Each lane does the scalar IEEE operations, so the values are those of one pair at a time.
+using v2 = double __attribute__((vector_size(16)));
+using m2 = long long __attribute__((vector_size(16)));
+
+// The nearest image of two differences within three half edges; a lane still outside (an atom several edges away)
+// is brought back by rounding, as NearestImage does.
+inline v2 Fold(v2 d, double half, double* out) {
+  const v2 h = {half, half}, twice = h + h;
+  v2 once = d > h ? d - twice : d;
+  once = d < -h ? d + twice : once;
+  const m2 outside = (once < -h) | (once > h);
+  if (outside[0] | outside[1])
+    for (int k = 0; k < 2; ++k)
+      if (outside[k]) once[k] = d[k] - twice[k] * std::round(d[k] / twice[k]);
+  out[0] = once[0], out[1] = once[1];
+  return once;
+}
+
+// One loop a case (box, gradient, virial, energy components), so that the common cases test nothing per pair that
+// they do not need. The pairs go in blocks: the differences of the block, folded into the box and squared two at a
+// time; the pairs that count (not coincident, in a box not beyond both cut-offs) kept in list order; their terms two
+// at a time; then the sums and the gradient in list order. Divisions are shared where the formula allows: 1/r2
+// once, 1/r from it, the switch and Coulomb constants as reciprocals. The gradient of the pair's first atom, the
+// same over a run of the list, is carried in registers with the same order of additions.
+template <bool Box, bool Gradient, bool Virial, bool Ecomp>
+PairEnergy PairLoop(eng1_mm& e, const std::vector<PairTerm>& pairs, const MinimumImage* box) {
+  PairEnergy total;
+  const double* crd = e.crd.data();
+  double* grad = Gradient ? e.gradient.data() : nullptr;
+  const int* l2g = e.l2g.data();
+  double half[3] = {0, 0, 0}, soff = 0, son = 0, inv_norm = 0, rc = 0, inv_rc3 = 0;
+  bool switched = false;
+  if constexpr (Box) {
+    for (int k = 0; k < 3; ++k) half[k] = box->half[k];
+    son = box->switch_on_sq, soff = box->switch_off_sq;
+    switched = box->switch_norm > 0;
+    inv_norm = switched ? 1.0 / box->switch_norm : 0.0;
+    rc = box->coulomb_cutoff;
+    inv_rc3 = 1.0 / (rc * rc * rc);
+  }
+  double vdw_sum = 0, el_sum = 0, vir[3] = {e.virial[0], e.virial[1], e.virial[2]};
+  std::size_t current = SIZE_MAX;  // the coordinate offset whose gradient is carried in `gi_grad`
+  double gi_grad[3] = {0, 0, 0};
+
+  constexpr int kBlock = 256;
+  alignas(16) double dx[kBlock], dy[kBlock], dz[kBlock], rr[kBlock];
+  alignas(16) double kx[kBlock], ky[kBlock], kz[kBlock], kr[kBlock], kA[kBlock], kB[kBlock], kq[kBlock];
+  alignas(16) double vdw_of[kBlock], el_of[kBlock], f_of[kBlock];
+  const PairTerm* which[kBlock];
+  std::size_t off_i[kBlock], off_j[kBlock], kept_i[kBlock], kept_j[kBlock];
+  const PairTerm* next = pairs.data();
+  const PairTerm* const end = next + pairs.size();
+  const v2 son2 = {son, son}, soff2 = {soff, soff}, norm2 = {inv_norm, inv_norm}, rc2 = {rc, rc};
+  const v2 rc3 = {inv_rc3, inv_rc3}, one = {1, 1}, zero = {0, 0};
+  while (next != end) {
+    const int m = static_cast<int>(std::min<std::ptrdiff_t>(kBlock, end - next));
+    const PairTerm* const first = next;
+    for (int k = 0; k < m; ++k, ++next) {
+      off_i[k] = 3 * static_cast<std::size_t>(l2g[next->i]);
+      off_j[k] = 3 * static_cast<std::size_t>(l2g[next->j]);
+      const double* a = crd + off_i[k];
+      const double* b = crd + off_j[k];
+      dx[k] = a[0] - b[0], dy[k] = a[1] - b[1], dz[k] = a[2] - b[2];
+    }
+    if (m % 2) dx[m] = dy[m] = dz[m] = 1;  // a harmless partner for the last lane
+    for (int k = 0; k < m; k += 2) {
+      v2 x, y, z;
+      __builtin_memcpy(&x, dx + k, sizeof x);
+      __builtin_memcpy(&y, dy + k, sizeof y);
+      __builtin_memcpy(&z, dz + k, sizeof z);
+      if constexpr (Box) {
+        x = Fold(x, half[0], dx + k);
+        y = Fold(y, half[1], dy + k);
+        z = Fold(z, half[2], dz + k);
+      }
+      const v2 r2 = x * x + y * y + z * z;
+      __builtin_memcpy(rr + k, &r2, sizeof r2);
+    }
+    int n = 0;
+    for (int k = 0; k < m; ++k) {
+      const double r2 = rr[k];
+      total.coincident += r2 == 0;
+      const PairTerm& p = first[k];
+      which[n] = &p, kx[n] = dx[k], ky[n] = dy[k], kz[n] = dz[k], kr[n] = r2;
+      kA[n] = p.A, kB[n] = p.B, kq[n] = p.qq;
+      kept_i[n] = off_i[k], kept_j[n] = off_j[k];
+      n += Box ? (r2 != 0 && r2 <= soff) : r2 != 0;
+    }
+    if (n % 2) kr[n] = 1, kA[n] = kB[n] = kq[n] = 0;
+    for (int k = 0; k < n; k += 2) {
+      v2 r2, A, B, qq;
+      __builtin_memcpy(&r2, kr + k, sizeof r2);
+      __builtin_memcpy(&A, kA + k, sizeof A);
+      __builtin_memcpy(&B, kB + k, sizeof B);
+      __builtin_memcpy(&qq, kq + k, sizeof qq);
+      const v2 inv_r2 = one / r2;
+      const v2 r = {std::sqrt(r2[0]), std::sqrt(r2[1])};
+      const v2 inv_r = r * inv_r2;
+      const v2 a2 = A * A * inv_r2, b2 = B * B * inv_r2;
+      const v2 a6 = a2 * a2 * a2, b6 = b2 * b2 * b2;
+      const v2 raw = a6 * a6 - b6;
+      const v2 raw_f = (6 * b6 - 12 * a6 * a6) * inv_r2;  // (d raw / dr) / r
+      v2 vdw, vdw_f, el, el_f;
+      if constexpr (!Box) {
+        vdw = raw, vdw_f = raw_f;
+        el = qq * inv_r;
+        el_f = -el * inv_r2;
+      } else {
+        // S = (rc2 - r2)^2 (2 r2 + rc2 - 3 sw2) / (rc2 - sw2)^3 inside the switching range, 1 below it; an empty
+        // range has none.
+        const m2 in_switch = switched ? (r2 >= son2) : (r2 != r2);
+        const v2 off = soff2 - r2;
+        const v2 shape = 2 * r2 + soff2 - 3 * son2;
+        const v2 S = in_switch ? off * off * shape * norm2 : one;
+        const v2 S_f = in_switch ? 4 * off * (off - shape) * norm2 : zero;  // (dS/dr) / r
+        vdw = S * raw;
+        vdw_f = S * raw_f + S_f * raw;
+        const v2 coulomb = r > rc2 ? zero : one;
+        const v2 g = 1 - r * r2 * rc3;
+        el = coulomb * (g * g * qq * inv_r);
+        el_f = coulomb * (-6 * g * rc3 * qq - g * g * qq * inv_r * inv_r2);
+      }
+      const v2 f = vdw_f + el_f;
+      __builtin_memcpy(vdw_of + k, &vdw, sizeof vdw);
+      __builtin_memcpy(el_of + k, &el, sizeof el);
+      __builtin_memcpy(f_of + k, &f, sizeof f);
+    }
+    for (int k = 0; k < n; ++k) {
+      vdw_sum += vdw_of[k];
+      el_sum += el_of[k];
+      if constexpr (Ecomp) {
+        const PairTerm& p = *which[k];
+        const int g1 = e.stp->mm_atmtab[p.i]->ecomp_grp, g2 = e.stp->mm_atmtab[p.j]->ecomp_grp;
+        e.ecomp_AddStore(g1, g2, 3, vdw_of[k]);
+        e.ecomp_AddStore(g1, g2, 4, el_of[k]);
+      }
+      if constexpr (Gradient) {
+        const std::size_t gi = kept_i[k], gj = kept_j[k];
+        if (gi != current) {
+          if (current != SIZE_MAX)
+            for (int c = 0; c < 3; ++c) grad[current + c] = gi_grad[c];
+          current = gi;
+          for (int c = 0; c < 3; ++c) gi_grad[c] = grad[gi + c];
+        }
+        const double f = f_of[k];
+        const double d[3] = {kx[k], ky[k], kz[k]};
+        for (int c = 0; c < 3; ++c) {
+          gi_grad[c] += f * d[c];
+          grad[gj + c] -= f * d[c];
+        }
+        if constexpr (Virial)
+          for (int c = 0; c < 3; ++c) vir[c] -= d[c] * d[c] * f;
+      }
     }
   }
-  f = (vdw_dr + el_dr) / r;
+  if constexpr (Gradient)
+    if (current != SIZE_MAX)
+      for (int c = 0; c < 3; ++c) grad[current + c] = gi_grad[c];
+  total.vdw = vdw_sum;
+  total.coulomb = el_sum;
+  if constexpr (Virial)
+    for (int c = 0; c < 3; ++c) e.virial[c] = vir[c];
+  return total;
+}
+
+template <bool Box, bool Gradient>
+PairEnergy PairLoopFor(eng1_mm& e, const std::vector<PairTerm>& pairs, const MinimumImage* box) {
+  const bool ecomp = e.HasEcomp();
+  if constexpr (Box && Gradient)
+    if (e.want_virial)
+      return ecomp ? PairLoop<Box, Gradient, true, true>(e, pairs, box) : PairLoop<Box, Gradient, true, false>(e, pairs, box);
+  return ecomp ? PairLoop<Box, Gradient, false, true>(e, pairs, box) : PairLoop<Box, Gradient, false, false>(e, pairs, box);
 }
 
 }  // namespace
 
 PairEnergy EvaluatePairs(eng1_mm& e, const std::vector<PairTerm>& pairs, const std::optional<MinimumImage>& box,
                          bool gradient) {
-  PairEnergy total;
-  const double* crd = e.crd.data();
-  double* grad = gradient ? e.gradient.data() : nullptr;
-  const MinimumImage* image = box ? &*box : nullptr;
-  for (const PairTerm& p : pairs) {
-    const std::size_t gi = 3 * static_cast<std::size_t>(e.l2g[p.i]), gj = 3 * static_cast<std::size_t>(e.l2g[p.j]);
-    double d[3] = {crd[gi] - crd[gj], crd[gi + 1] - crd[gj + 1], crd[gi + 2] - crd[gj + 2]};
-    if (box)
-      for (int k = 0; k < 3; ++k) {
-        if (d[k] < -box->half[k]) d[k] += 2 * box->half[k];
-        else if (d[k] > box->half[k]) d[k] -= 2 * box->half[k];
-      }
-    double vdw, el, f;
-    PairTermEnergy(d, p.A, p.B, p.qq, image, vdw, el, f);
-    total.vdw += vdw;
-    total.coulomb += el;
-    if (e.HasEcomp()) {
-      const int g1 = e.stp->mm_atmtab[p.i]->ecomp_grp, g2 = e.stp->mm_atmtab[p.j]->ecomp_grp;
-      e.ecomp_AddStore(g1, g2, 3, vdw);
-      e.ecomp_AddStore(g1, g2, 4, el);
-    }
-    if (grad) {
-      for (int k = 0; k < 3; ++k) {
-        grad[gi + k] += f * d[k];
-        grad[gj + k] -= f * d[k];
-      }
-      if (box && e.want_virial)
-        for (int k = 0; k < 3; ++k) e.virial[k] -= d[k] * d[k] * f;
-    }
-  }
-  return total;
+  const MinimumImage* b = box ? &*box : nullptr;
+  if (b) return gradient ? PairLoopFor<true, true>(e, pairs, b) : PairLoopFor<true, false>(e, pairs, b);
+  return gradient ? PairLoopFor<false, true>(e, pairs, b) : PairLoopFor<false, false>(e, pairs, b);
 }
 
 std::size_t PairTable::Size() const {
@@ -198,10 +430,10 @@ void ForEachPair(const PairTable& table, const std::function<void(int, int, floa
 namespace {
 
 // The state of one evaluation: coordinates, charges and the gradient in local order, one array an axis.
-struct PairLoop {
+struct TableLoop {
   const PairTable& table;
   std::vector<double> x, y, z, cq, gx, gy, gz;
-  std::vector<double> squares;  // A^2 and B^2 of a pair of kinds, plain and 1-4, rounded as the list rounds them
+  std::vector<double> squares;  // A^2 and B^2 of a pair of kinds, plain and 1-4, squared in double as the list squares them
   double vdw = 0, coulomb = 0;
 
   // Pair i-j, its 1-4 flag given: the energies into the sums and f = dE/dr / r into the gradient.
@@ -268,7 +500,7 @@ struct PairLoop {
 
 PairEnergy EvaluatePairTable(eng1_mm& e, const PairTable& table, bool gradient) {
   const int n = static_cast<int>(table.kind.size());
-  PairLoop loop{.table = table};
+  TableLoop loop{.table = table};
   for (auto* v : {&loop.x, &loop.y, &loop.z, &loop.cq, &loop.gx, &loop.gy, &loop.gz}) v->resize(n);
   for (int i = 0; i < n; ++i) {
     const double* c = &e.crd[3 * static_cast<std::size_t>(e.l2g[i])];
@@ -276,7 +508,7 @@ PairEnergy EvaluatePairTable(eng1_mm& e, const PairTable& table, bool gradient) 
     loop.cq[i] = table.coulomb * table.charge[i];
   }
   for (const auto& ab : table.ab)
-    for (int k = 0; k < 4; ++k) loop.squares.push_back(ab[k] * ab[k]);
+    for (int k = 0; k < 4; ++k) loop.squares.push_back(static_cast<double>(ab[k]) * ab[k]);
   if (e.HasEcomp()) {  // rare: pair by pair through the list's own evaluation
     std::vector<PairTerm> pairs;
     ForEachPair(table, [&](int i, int j, float A, float B, float qq) { pairs.push_back({i, j, A, B, qq}); });

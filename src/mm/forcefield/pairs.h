@@ -32,8 +32,15 @@ struct MinimumImage {
 std::vector<PairTerm> BuildPairs(const eng1_mm& e, const std::function<bool(int i, int j)>& keep,
                                  const std::function<PairParameters(int i, int j, bool is14)>& parameters);
 
+// The same pairs in the same order as BuildPairs with a test of the minimum-image distance against the box's
+// list limit, found through a grid of cells (each cell tests only the cells within the limit). `pairs` is refilled
+// and keeps its capacity.
+void BuildBoxPairs(const eng1_mm& e, const MinimumImage& box,
+                   const std::function<PairParameters(int i, int j, bool is14)>& parameters, std::vector<PairTerm>& pairs);
+
 struct PairEnergy {
   double vdw = 0, coulomb = 0;
+  int coincident = 0;  // pairs at distance 0, left out
 };
 
 // Every pair i < j of the MM atoms without a list of them, for engines without a cut-off: 5,000 atoms have 12.5
@@ -59,6 +66,8 @@ PairTable BuildPairTable(const eng1_mm& e, const std::vector<std::array<int, 2>>
 PairEnergy EvaluatePairTable(eng1_mm& e, const PairTable& table, bool gradient);
 // The pairs of the table in their order: f(i, j, A, B, qq).
 void ForEachPair(const PairTable& table, const std::function<void(int, int, float, float, float)>& f);
+// The squared minimum-image distance of two points, each difference brought to the nearest image.
+double MinimumImageSq(const MinimumImage& box, const double* a, const double* b);
 // With a box, differences are folded once per axis and the pairs beyond the cut-offs fade out.
 PairEnergy EvaluatePairs(eng1_mm& e, const std::vector<PairTerm>& pairs, const std::optional<MinimumImage>& box,
                          bool gradient);

@@ -1,0 +1,524 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <sstream>
+
+#include "mm/forcefield/default_engine.h"
+#include "mm/forcefield/residue_typing.h"
+#include "mm/run/minimiser.h"
+
+namespace osprey::mm {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+atom& Add(model& m, int z, double x, double y = 0, double w = 0) {
+  return m.AddAtom(atom(element(z), Position{float(x), float(y), float(w)}));
+}
+void Bond(model& m, atom& a, atom& b, int order = 1) { m.AddBond(bond(&a, &b, bondtype(order))); }
+
+struct Recording : model {
+  std::vector<std::string> warnings;
+  void ShowWarning(const std::string& text) override { warnings.push_back(text); }
+};
+
+// Engines by their place in the all-MM setup's list: 1 sphere, 2 periodic, 3 parameter fitting.
+engine& Engine(model& m, int index) {
+  m.GetCurrentSetup().current_engine_index = index;
+  m.GetCurrentSetup().CreateEngine();
+  engine* e = m.GetCurrentSetup().GetCurrentEngine();
+  if (!e) throw Error("no engine");
+  CopyCRD(m, *e, 0);
+  return *e;
+}
+
+// Methane, its hydrogens tetrahedral about the carbon, distorted by `twist`.
+void Methane(model& m, double x, double y, double z, double twist = 0) {
+  atom& c = Add(m, 6, x, y, z);
+  const double s = 0.109 / std::sqrt(3.0);
+  const double v[4][3] = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
+  for (int i = 0; i < 4; ++i)
+    Bond(m, c, Add(m, 1, x + s * v[i][0] + twist * i, y + s * v[i][1], z + s * v[i][2] - twist));
+}
+
+// Butane in a staggered chain, H on every carbon, bent and twisted from its ideal shape.
+void Butane(model& m, double phi) {
+  std::vector<atom*> c;
+  const double pos[4][3] = {{0, 0, 0}, {0.153, 0, 0}, {0.204, 0.144, 0}, {0.357, 0.144, 0}};
+  for (auto& p : pos) c.push_back(&Add(m, 6, p[0], p[1], p[2]));
+  // Turn the last carbon about the C2-C3 axis by phi from anti.
+  const double axis[3] = {0.051 / 0.1528, 0.144 / 0.1528, 0};
+  double r[3] = {0.153, 0, 0};
+  const double d = r[0] * axis[0] + r[1] * axis[1];
+  double perp[3] = {r[0] - d * axis[0], r[1] - d * axis[1], 0};
+  const double cr[3] = {axis[1] * perp[2] - axis[2] * perp[1], axis[2] * perp[0] - axis[0] * perp[2],
+                        axis[0] * perp[1] - axis[1] * perp[0]};
+  const double turn = kPi + phi;  // from the eclipsed position
+  c[3]->SetCRD(0, float(0.204 + d * axis[0] + perp[0] * std::cos(turn) + cr[0] * std::sin(turn)),
+               float(0.144 + d * axis[1] + perp[1] * std::cos(turn) + cr[1] * std::sin(turn)),
+               float(perp[2] * std::cos(turn) + cr[2] * std::sin(turn)));
+  for (int i = 0; i < 3; ++i) Bond(m, *c[i], *c[i + 1]);
+  int n = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int hs = (i == 0 || i == 3) ? 3 : 2;
+    const float* p = c[i]->GetCRD(0);
+    for (int k = 0; k < hs; ++k, ++n)
+      Bond(m, *c[i], Add(m, 1, p[0] + 0.06 * std::cos(n * 2.3), p[1] + 0.06 * std::sin(n * 2.3), p[2] + (k % 2 ? 0.08 : -0.08)));
+  }
+}
+
+// Benzene with conjugated ring bonds, puckered so that its out-of-plane terms are strained.
+void Benzene(model& m, double pucker, double lift = 0.03) {
+  std::vector<atom*> c;
+  for (int i = 0; i < 6; ++i) {
+    const double a = i * kPi / 3;
+    c.push_back(&Add(m, 6, 0.14 * std::cos(a), 0.14 * std::sin(a), i % 2 ? pucker : -pucker));
+  }
+  for (int i = 0; i < 6; ++i) {
+    const double a = i * kPi / 3 + 0.05;
+    Bond(m, *c[i], *c[(i + 1) % 6], kConjugated);
+    Bond(m, *c[i], Add(m, 1, 0.245 * std::cos(a), 0.245 * std::sin(a), lift * i));
+  }
+}
+
+void ExpectGradient(engine& e, const std::string& label) {
+  e.Compute(1, false);
+  const std::vector<double> analytic = e.gradient;
+  for (std::size_t i = 0; i < e.crd.size(); ++i) {
+    const double saved = e.crd[i], h = 3e-6;  // between round-off and truncation for energies of 1e3
+    e.crd[i] = saved + h;
+    e.Compute(0, false);
+    const double up = e.energy;
+    e.crd[i] = saved - h;
+    e.Compute(0, false);
+    e.crd[i] = saved;
+    const double numeric = (up - e.energy) / (2 * h);
+    EXPECT_NEAR(analytic[i], numeric, 1e-6 * std::max(1.0, std::fabs(numeric))) << label << " coordinate " << i;
+  }
+}
+
+TEST(DefaultEngines, CentralDifferencesAgree) {
+  struct Case {
+    const char* label;
+    int engine;
+    std::function<void(model&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"sphere, benzene with its out-of-plane terms and a wall", 1,
+       [](model& m) {
+         Benzene(m, 0.02);
+         m.use_boundary_potential = true;
+         m.boundary_potential_radius1 = 0.2;
+       }},
+      {"sphere, twisted butane", 1, [](model& m) { Butane(m, 1.0); }},
+      {"periodic, methanes across the faces of a small box", 2,
+       [](model& m) {
+         m.periodic_box_HALFdim = {0.9, 0.9, 0.9};
+         Methane(m, 0.85, 0.1, 0.0, 0.004);
+         Methane(m, -0.75, 0.2, 0.1, 0.002);
+         Methane(m, 0.1, 0.8, -0.8, 0.003);
+         Methane(m, 0.2, -0.2, 0.3);
+       }},
+      {"parameter fitting, butane", 3, [](model& m) { Butane(m, 0.7); }},
+  };
+  for (const Case& c : cases) {
+    model m;
+    c.make(m);
+    engine& e = Engine(m, c.engine);
+    ExpectGradient(e, c.label);
+  }
+}
+
+TEST(DefaultEngines, TorsionConstraintAndMissingRows) {
+  Recording m;
+  Benzene(m, 0.0, 0.0);
+  auto& e = dynamic_cast<eng1_mm_default_bp&>(Engine(m, 1));
+  // Six centres with three bonds each, three terms a centre; the aromatic torsion rows are not in the tables.
+  EXPECT_EQ(e.oop.size(), 18u);
+  ASSERT_EQ(m.warnings.size(), 1u);
+  EXPECT_NE(m.warnings[0].find("No torsion row for 0x0100-0x0601-0x0601-0x0100"), std::string::npos) << m.warnings[0];
+  e.Compute(0, false);
+  EXPECT_NEAR(e.energy_bt4, 0.0, 1e-9);  // flat
+  // Puckered: a flat ring's torsions sit where acos has no derivative and differences measure its rounding.
+  for (std::size_t i = 0; i < 12; ++i) e.crd[3 * i + 2] += 0.01 * ((i * 7) % 5) - 0.02;
+  auto& a = m.atom_list;
+  // H0-C0-C1-H1 with the whole bond: every torsion about C0-C1 keeps its offset.
+  ASSERT_TRUE(e.SetTorsionConstraint(a[6].get(), a[0].get(), a[1].get(), a[7].get(), 0.5, 40.0, true));
+  ExpectGradient(e, "constrained benzene");
+  EXPECT_FALSE(e.SetTorsionConstraint(a[6].get(), a[0].get(), a[3].get(), a[9].get(), 0.5, 40.0, false));
+}
+
+// A molecule moved by one box edge, in pieces across the faces, has the same energy and the same forces.
+TEST(DefaultEngines, PeriodicImagesAndSwitch) {
+  model m;
+  m.periodic_box_HALFdim = {1.5, 1.5, 1.5};
+  Methane(m, 1.0, 0.0, 0.0, 0.003);
+  Methane(m, -0.9, 0.3, 0.1);
+  Methane(m, 0.2, 1.2, -1.0, 0.002);
+  auto& e = dynamic_cast<eng1_mm_default_mim&>(Engine(m, 2));
+  EXPECT_DOUBLE_EQ(std::sqrt(e.box.switch_off_sq), 1.3);
+  e.Compute(1, false);
+  const double before = e.energy;
+  const std::vector<double> forces = e.gradient;
+  for (int i = 0; i < 5; ++i) e.crd[3 * i] -= 3.0;            // the first methane, one edge to the left
+  for (int i = 5; i < 10; ++i) e.crd[3 * i + 2] += 6.0;      // the second two edges up
+  e.update_flag = true;
+  e.Compute(1, false);
+  EXPECT_NEAR(e.energy, before, 1e-9 * std::fabs(before));
+  for (std::size_t i = 0; i < forces.size(); ++i) EXPECT_NEAR(e.gradient[i], forces[i], 1e-7);
+
+  // An ion pair across the switching start and the cut-off: energy and force are continuous.
+  model ions;
+  ions.periodic_box_HALFdim = {1.5, 1.5, 1.5};
+  Add(ions, 11, 0);
+  Add(ions, 17, 0.5);
+  auto& pair = dynamic_cast<eng1_mm_default_mim&>(Engine(ions, 2));
+  auto at = [&](double r) {
+    pair.crd[3] = r;
+    pair.update_flag = true;
+    pair.Compute(1, false);
+    return std::pair{pair.energy, pair.gradient[3]};
+  };
+  EXPECT_DOUBLE_EQ(ions.atom_list[0]->charge, 1.0);
+  for (double limit : {1.1, 1.3}) {
+    const auto [e1, g1] = at(limit - 1e-7);
+    const auto [e2, g2] = at(limit + 1e-7);
+    EXPECT_NEAR(e2 - e1, 1e-7 * (g1 + g2), 1e-9) << limit;  // no step beyond the slope
+    EXPECT_NEAR(g1, g2, 1e-3) << limit;
+  }
+  EXPECT_EQ(at(1.3 + 1e-7).first, 0.0);
+  EXPECT_NEAR(at(1.3 - 1e-4).first, 0.0, 1e-5);
+  // Coulomb alone at 1 nm: -138.935 (1 - 1/1.3^3)^2 plus the switched Lennard-Jones tail.
+  EXPECT_LT(at(1.0).first, -138.9354518 * std::pow(1 - 1 / (1.3 * 1.3 * 1.3), 2) * 0.999);
+}
+
+// Uniform scaling of every distance by s, box included and cut-offs held: the virial's trace is -dE/d(ln s).
+TEST(DefaultEngines, VirialIsTheScalingDerivative) {
+  model m;
+  m.periodic_box_HALFdim = {0.9, 0.9, 0.9};
+  Methane(m, 0.8, 0.0, 0.0, 0.005);
+  Methane(m, -0.6, 0.3, 0.1, 0.002);
+  Methane(m, 0.1, 0.7, -0.8, 0.003);
+  Methane(m, 0.0, -0.4, 0.4);
+  auto& e = dynamic_cast<eng1_mm_default_mim&>(Engine(m, 2));
+  e.Compute(1, true);
+  const double trace = e.virial[0] + e.virial[1] + e.virial[2];
+  const std::vector<double> crd = e.crd;
+  const std::array<double, 3> half = e.box.half;
+  auto energy_at = [&](double s) {
+    for (std::size_t i = 0; i < crd.size(); ++i) e.crd[i] = crd[i] * s;
+    for (int k = 0; k < 3; ++k) e.box.half[k] = half[k] * s;
+    e.Compute(0, false);
+    return e.energy;
+  };
+  const double h = 1e-6;
+  const double derivative = (energy_at(1 + h) - energy_at(1 - h)) / (2 * h);
+  EXPECT_NEAR(trace, -derivative, 1e-5 * std::max(1.0, std::fabs(derivative)));
+  EXPECT_GT(std::fabs(trace), 1.0);
+}
+
+// The cell-built list and the pair loop against the rule written out plainly: every pair i < j whose minimum
+// image (by rounding) lies within the smallest half edge, in list order, and the energy, gradient and virial of the
+// switched and shifted terms computed by their formulas with a division where they have one.
+TEST(DefaultEngines, BoxPairListAndLoopMatchThePlainRule) {
+  model m;
+  m.periodic_box_HALFdim = {1.0, 1.3, 2.6};
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int i = 0; i < 160; ++i) {
+    const double x = u(random), y = u(random) * 1.3, z = u(random) * 2.6;
+    Add(m, i % 2 ? 17 : 11, x + (i % 7 == 0 ? 4.0 : 0.0), y - (i % 11 == 0 ? 7.8 : 0.0), z);  // some far outside
+  }
+  Methane(m, 0.1, 0.2, 0.3, 0.004);  // with 1-2 and 1-3 exclusions
+  auto& e = dynamic_cast<eng1_mm_default_mim&>(Engine(m, 2));
+  e.Compute(1, true);
+  const MinimumImage& box = e.box;
+  const int n = static_cast<int>(e.l2g.size());
+  auto image = [&](int i, int j, int k) {
+    const double d = e.crd[3 * e.l2g[i] + k] - e.crd[3 * e.l2g[j] + k], h2 = 2 * box.half[k];
+    return d - h2 * std::round(d / h2);
+  };
+  std::vector<std::pair<int, int>> expected;
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) {
+      const bool excluded = i >= 160 && j >= 160;  // methane: all its pairs are 1-2 or 1-3
+      double r2 = 0;
+      for (int k = 0; k < 3; ++k) r2 += image(i, j, k) * image(i, j, k);
+      if (!excluded && r2 <= box.pair_cutoff_sq) expected.push_back({i, j});
+    }
+  ASSERT_EQ(e.pairs.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    ASSERT_EQ(std::pair(e.pairs[k].i, e.pairs[k].j), expected[k]) << k;
+
+  const double sw2 = box.switch_on_sq, rc2 = box.switch_off_sq, rc = box.coulomb_cutoff;
+  double vdw = 0, coulomb = 0;
+  std::vector<double> gradient(e.crd.size(), 0.0);
+  std::array<double, 3> virial{};
+  for (const PairTerm& p : e.pairs) {
+    double d[3], r2 = 0;
+    for (int k = 0; k < 3; ++k) d[k] = image(p.i, p.j, k), r2 += d[k] * d[k];
+    if (r2 > rc2) continue;
+    const double r = std::sqrt(r2);
+    const double V = std::pow(p.A / r, 12) - std::pow(p.B / r, 6);
+    const double dV = 6 / (r * std::pow(r / p.B, 6)) - 12 / (r * std::pow(r / p.A, 12));
+    double S = 1, dS = 0;
+    if (r2 >= sw2) {
+      const double w3 = std::pow(rc2 - sw2, 3);
+      S = (rc2 - r2) * (rc2 - r2) * (rc2 + 2 * r2 - 3 * sw2) / w3;
+      dS = 4 * r * (rc2 - r2) * (rc2 - r2) / w3 - 4 * r * (rc2 - r2) * (rc2 + 2 * r2 - 3 * sw2) / w3;
+    }
+    const double g = 1 - r * r * r / (rc * rc * rc);
+    const double C = r > rc ? 0 : p.qq / r * g * g;
+    const double dC = r > rc ? 0 : -p.qq / (r * r) * g * g - p.qq / r * 6 * r * r * g / (rc * rc * rc);
+    vdw += S * V;
+    coulomb += C;
+    const double f = (S * dV + V * dS + dC) / r;
+    for (int k = 0; k < 3; ++k) {
+      gradient[3 * e.l2g[p.i] + k] += f * d[k];
+      gradient[3 * e.l2g[p.j] + k] -= f * d[k];
+      virial[k] -= d[k] * d[k] * f;
+    }
+  }
+  EXPECT_GT(std::fabs(coulomb), 1.0);
+  EXPECT_NEAR(e.energy_nbt1a, vdw, 1e-12 * std::max(1.0, std::fabs(vdw)));
+  EXPECT_NEAR(e.energy_nbt1b, coulomb, 1e-12 * std::fabs(coulomb));
+  // The methane's own bonded terms add to its atoms' gradient and to the virial: compare the ions alone.
+  for (int i = 0; i < 160; ++i)
+    for (int k = 0; k < 3; ++k) {
+      const double want = gradient[3 * e.l2g[i] + k];
+      EXPECT_NEAR(e.gradient[3 * e.l2g[i] + k], want, 1e-12 * std::max(1.0, std::fabs(want))) << i;
+    }
+  e.Compute(1, false);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(e.virial[k], 0.0);
+}
+
+double Distance(const atom& a, const atom& b) {
+  const float* p = a.GetCRD(0);
+  const float* q = b.GetCRD(0);
+  return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+}
+
+TEST(DefaultEngines, EthaneOptimisesToAlkaneBonds) {
+  Recording m;
+  atom& c1 = Add(m, 6, 0, 0, 0);
+  atom& c2 = Add(m, 6, 0.16, 0.01, 0);
+  for (int i = 0; i < 3; ++i) {
+    const double a = i * 2 * kPi / 3;
+    Bond(m, c1, Add(m, 1, -0.04, 0.1 * std::cos(a), 0.1 * std::sin(a)));
+    Bond(m, c2, Add(m, 1, 0.2, 0.1 * std::cos(a + 1), 0.1 * std::sin(a + 1)));
+  }
+  Bond(m, c1, c2);
+  engine& e = Engine(m, 1);
+  EXPECT_TRUE(m.warnings.empty()) << m.warnings[0];
+  geomopt opt(e, 100, 0.025, 10.0);
+  for (int i = 0; i < 400; ++i) opt.TakeCGStep(CG_GRADIENT_SECANT);
+  CopyCRDToModel(e, m, 0);
+  e.Compute(1, false);
+  EXPECT_LT(e.GetGradientVectorLength(), 0.1);
+  EXPECT_GT(Distance(c1, c2), 0.153);
+  EXPECT_LT(Distance(c1, c2), 0.155);
+  for (const connection& c : c1.cr_list)
+    if (c.partner != &c2) {
+      EXPECT_GT(Distance(c1, *c.partner), 0.108);
+      EXPECT_LT(Distance(c1, *c.partner), 0.109);
+    }
+}
+
+TEST(DefaultTables, TypesLookupsAndCharges) {
+  const default_tables& t = default_tables::GetInstance();
+  EXPECT_EQ(t.atomtypes.size(), 54u);
+  // Ethanoate: carboxylate carbon and oxygens, methyl; water.
+  model m;
+  atom& c = Add(m, 6, 0);
+  atom& o1 = Add(m, 8, 0.1);
+  atom& o2 = Add(m, 8, 0.2);
+  atom& ch3 = Add(m, 6, 0.3);
+  Bond(m, c, o1, kConjugated), Bond(m, c, o2, kConjugated), Bond(m, c, ch3);
+  for (int i = 0; i < 3; ++i) Bond(m, ch3, Add(m, 1, 0.4 + i));
+  atom& ow = Add(m, 8, 5);
+  Bond(m, ow, Add(m, 1, 5.1)), Bond(m, ow, Add(m, 1, 5.2));
+  m.UpdateIndex();
+  m.GetCurrentSetup().UpdateSetupInfo();
+  EXPECT_EQ(t.GetAtomType(m.GetCurrentSetup()), 0);
+  EXPECT_EQ(c.atmtp, 0x060b);
+  EXPECT_DOUBLE_EQ(c.charge, -1.0);
+  EXPECT_EQ(o1.atmtp, 0x0803);
+  EXPECT_EQ(ch3.atmtp, 0x0600);
+  EXPECT_EQ(ow.atmtp, 0x0806);
+  EXPECT_EQ(m.atom_list.back()->atmtp, 0x0105);
+  // Three C-H bonds move 0.0627 each to the hydrogens; the other five bonds have no row.
+  EXPECT_EQ(t.SetBondCharges(m.GetCurrentSetup()), 5);
+  EXPECT_NEAR(ch3.charge, -3 * 0.06267098, 1e-12);
+  EXPECT_NEAR(m.atom_list[4]->charge, 0.06267098, 1e-12);
+
+  const BondRow ch = t.Query_bt1(0x0600, 0x0100, bondtype(kSingle));
+  EXPECT_EQ(ch.index, 0);
+  EXPECT_TRUE(ch.reversed);
+  const BondRow triple = t.Query_bt1(0x0600, 0x0600, bondtype(kTriple));
+  EXPECT_EQ(triple.index, -1);
+  EXPECT_EQ(triple.r0, 0.14);
+  EXPECT_EQ(triple.k, 60000.0);
+  EXPECT_EQ(t.Query_bt2(0x0100, 0x0600, 0x0100, bondtype(1), bondtype(1)).index, 0);
+  EXPECT_EQ(t.Query_bt2(0x0800, 0x0600, 0x0100, bondtype(1), bondtype(1)).index, 1);
+  EXPECT_EQ(t.Query_bt2(0x0800, 0x0600, 0x0100, bondtype(1), bondtype(1), true).index, -1);
+  const AngleRow none = t.Query_bt2(0x0100, 0x0800, 0x0100, bondtype(1), bondtype(1));
+  EXPECT_EQ(none.index, -1);
+  EXPECT_EQ(none.theta0, 2.1);
+  EXPECT_EQ(t.Query_bt2(0x0100, 0x0601, 0x0601, bondtype(kConjugated), bondtype(kConjugated)).index, 2);
+  const AngleRow sc = t.Query_bt2(0x0601, 0x0601, 0x0100, bondtype(kConjugated), bondtype(kSingle));
+  EXPECT_EQ(sc.index, 3);
+  EXPECT_TRUE(sc.reversed);
+  const TorsionRow hcch = t.Query_bt3(0x0100, 0x0600, 0x0600, 0x0100, bondtype(1), bondtype(1), bondtype(1));
+  EXPECT_EQ(hcch.index, 0);
+  EXPECT_FALSE(hcch.reversed);
+  EXPECT_EQ(t.Query_bt3(0x0600, 0x0600, 0x0600, 0x0100, bondtype(1), bondtype(1), bondtype(1)).index, 1);
+  EXPECT_EQ(t.Query_bt4(0x0601, 0x0601, 0x0601, 0x0100, bondtype(0), bondtype(0), bondtype(1)).index, 1);
+  EXPECT_EQ(t.Query_bt4(0x0601, 0x0601, 0x0100, 0x0601, bondtype(0), bondtype(1), bondtype(0)).index, 0);
+  EXPECT_EQ(t.Query_bt4(0x0601, 0x0601, 0x0601, 0x0800, bondtype(0), bondtype(0), bondtype(1)).index, -1);
+
+  default_tables strict = default_tables::Builtin();
+  strict.use_strict_query = true;
+  EXPECT_THROW(strict.Query_bt2(0x0100, 0x0800, 0x0100, bondtype(1), bondtype(1)), Error);
+  strict.use_strict_query = false;
+  strict.use_generic_query = true;
+  EXPECT_THROW(strict.Query_bt3(0, 0, 0, 0, bondtype(1), bondtype(1), bondtype(1)), Error);
+
+  std::ostringstream list;
+  t.PrintAtomTypes(list);
+  EXPECT_NE(list.str().find("1: 0x0100 (bS=1,vl=2) \"general hydrogen\"\n"), std::string::npos);
+  EXPECT_NE(list.str().find("17: 0x060a (bD=2,vl=8) \"allenic sp carbon\"\n"), std::string::npos);
+  EXPECT_NE(list.str().find("\n54 entries.\n"), std::string::npos);
+
+  // Residue van der Waals names: CT-CT has epsilon 0.1094 kcal/mol at 3.816 A; lower case is refused.
+  atom ct1(element(6)), ct2(element(6));
+  ct1.type_name = {'C', 'T', 0, 0}, ct2.type_name = {'C', 'T', 0, 0};
+  PairParameters p{};
+  ASSERT_TRUE(ResiduePairParameters(ct1, ct2, false, p));
+  const double eps = 0.1094 * 4.1868, r0 = 0.3816;
+  EXPECT_NEAR(std::pow(p.A / r0, 12) - std::pow(p.B / r0, 6), -eps, 1e-5);
+  ct2.type_name = {'c', 't', 0, 0};
+  EXPECT_THROW(ResiduePairParameters(ct1, ct2, false, p), Error);
+  ct2.type_name = {};
+  EXPECT_FALSE(ResiduePairParameters(ct1, ct2, false, p));
+}
+
+TEST(ParameterFitting, EmptyTablesGiveTheFallbacks) {
+  Recording m;
+  atom& a = Add(m, 6, 0);
+  atom& b = Add(m, 6, 0.15);
+  Bond(m, a, b);
+  engine& e = Engine(m, 3);
+  e.Compute(0, false);
+  EXPECT_NEAR(e.energy, 6.0, 1e-4);  // 60000 (0.01)^2, in single-precision coordinates, no pair of a bonded pair
+  EXPECT_EQ(a.atmtp, -1);
+  EXPECT_TRUE(a.IsSelected());
+  ASSERT_EQ(m.warnings.size(), 1u);
+  EXPECT_NE(m.warnings[0].find("No atom type for C (2)"), std::string::npos);
+}
+
+// One alanine as a one-residue chain: the codes name every atom; a missing hydrogen is refused by letter.
+TEST(ResidueTyping, AlanineCodesAndAMalformedResidue) {
+  for (bool complete : {true, false}) {
+    model m;
+    auto heavy = [&](int z, int id, double x) -> atom& {
+      atom& a = Add(m, z, x, 0.01 * id);
+      a.builder_id = id;
+      return a;
+    };
+    auto hydrogens = [&](atom& on, int count) {
+      for (int i = 0; i < count; ++i) {
+        atom& h = Add(m, 1, on.GetCRD(0)[0] + 0.05, 0.1 * i);
+        h.builder_id = (on.builder_id << 8) | 0xFF;
+        Bond(m, on, h);
+      }
+    };
+    atom& n = heavy(7, 0, 0);
+    atom& ca = heavy(6, 1, 0.15);
+    atom& c = heavy(6, 2, 0.3);
+    atom& o = heavy(8, 16, 0.4);
+    atom& oxt = heavy(8, 17, 0.45);
+    atom& cb = heavy(6, 32, 0.2);
+    Bond(m, n, ca), Bond(m, ca, c), Bond(m, c, o, 2), Bond(m, c, oxt), Bond(m, ca, cb);
+    hydrogens(n, 3), hydrogens(ca, 1), hydrogens(cb, complete ? 3 : 2);
+    m.UpdateGroups();
+    m.SortGroupsPlain();
+    for (auto& a : m.atom_list) a->id[1] = a->id[2] = 0;
+    chain_info chain(1, 1);
+    chain.sequence1 = "A";
+    m.ref_civ.emplace().push_back(chain);
+    if (!complete) {
+      EXPECT_THROW(DoResidueTyping(m), Error);
+      continue;
+    }
+    EXPECT_EQ(DoResidueTyping(m), 0);
+    EXPECT_EQ(n.secondary_type, 0x220069);
+    EXPECT_EQ(ResidueAtomName(cb.secondary_type & 0xFF), "CB");
+    EXPECT_EQ(ResidueName(cb.secondary_type), "ALA");
+    EXPECT_EQ(ResidueAtomName(oxt.secondary_type & 0xFF), "OXT");
+    std::vector<std::string> hb;
+    for (const connection& k : cb.cr_list)
+      if (k.partner->el.GetAtomicNumber() == 1) hb.push_back(ResidueAtomName(k.partner->secondary_type & 0xFF));
+    EXPECT_EQ(hb, (std::vector<std::string>{"HB1", "HB2", "HB3"}));
+  }
+}
+
+// Deoxythymidine as a one-residue nucleic-acid chain, so both ends (H5T, H3T): every atom named, the code of a
+// 3' end; without the imino hydrogen the base is refused by name.
+TEST(ResidueTyping, ThymidineCodesAndAMalformedBase) {
+  for (bool complete : {true, false}) {
+    model m;
+    struct Heavy { int id, z; const char* name; int hydrogens; };
+    const Heavy heavy[] = {{0, 8, "O5'", 1}, {1, 6, "C5'", 2}, {2, 6, "C4'", 1}, {3, 8, "O4'", 0}, {4, 6, "C1'", 1},
+                           {5, 6, "C2'", 2}, {6, 6, "C3'", 1}, {7, 8, "O3'", 1}, {32, 7, "N1", 0}, {33, 6, "C2", 0},
+                           {34, 7, "N3", complete ? 1 : 0}, {35, 6, "C4", 0}, {36, 6, "C5", 0}, {37, 6, "C6", 1},
+                           {64, 8, "O2", 0}, {65, 8, "O4", 0}, {66, 6, "C7", 3}};
+    std::vector<atom*> atoms;
+    for (const Heavy& h : heavy) {
+      atom& a = Add(m, h.z, 0.1 * atoms.size(), 0.01 * h.id);
+      a.builder_id = h.id;
+      if (!atoms.empty()) Bond(m, *atoms.back(), a);
+      atoms.push_back(&a);
+      for (int i = 0; i < h.hydrogens; ++i) {
+        atom& hy = Add(m, 1, a.GetCRD(0)[0] + 0.05, 0.1 * i);
+        hy.builder_id = (h.id << 8) | 0xFF;
+        Bond(m, a, hy);
+      }
+    }
+    m.UpdateGroups();
+    m.SortGroupsPlain();
+    for (auto& a : m.atom_list) a->id[1] = a->id[2] = 0;
+    chain_info chain(2, 1);
+    chain.sequence1 = "T";
+    m.ref_civ.emplace().push_back(chain);
+    if (!complete) {
+      try {
+        DoResidueTyping(m);
+        ADD_FAILURE() << "a thymine without H3 was typed";
+      } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("malformed residue dT"), std::string::npos) << e.what();
+      }
+      continue;
+    }
+    EXPECT_EQ(DoResidueTyping(m), 0);
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+      EXPECT_EQ(ResidueAtomName(atoms[i]->secondary_type & 0xFF), heavy[i].name);
+      EXPECT_EQ(atoms[i]->secondary_type >> 8, 0x3203) << heavy[i].name;  // a 3' end, thymine
+    }
+    EXPECT_EQ(ResidueName(atoms[0]->secondary_type), "DT3");
+    auto hydrogen_names = [](const atom& on) {
+      std::vector<std::string> names;
+      for (const connection& k : on.cr_list)
+        if (k.partner->el.GetAtomicNumber() == 1) names.push_back(ResidueAtomName(k.partner->secondary_type & 0xFF));
+      return names;
+    };
+    EXPECT_EQ(hydrogen_names(*atoms[0]), (std::vector<std::string>{"H5T"}));
+    EXPECT_EQ(hydrogen_names(*atoms[7]), (std::vector<std::string>{"H3T"}));
+    EXPECT_EQ(hydrogen_names(*atoms[5]), (std::vector<std::string>{"H2'1", "H2'2"}));
+    EXPECT_EQ(hydrogen_names(*atoms[16]), (std::vector<std::string>{"H71", "H72", "H73"}));
+  }
+}
+
+}  // namespace
+}  // namespace osprey::mm

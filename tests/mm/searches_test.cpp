@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+#include "mm/forcefield/bonded.h"
+#include "mm/run/charge_fit.h"
+#include "mm/run/intcrd.h"
+#include "mm/run/searches.h"
+#include "mm/run/superimpose.h"
+#include "support/test_support.h"
+
+namespace osprey::mm {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+atom& Add(model& m, int z, double x, double y = 0, double w = 0) {
+  return m.AddAtom(atom(element(z), Position{float(x), float(y), float(w)}));
+}
+void Bond(model& m, atom& a, atom& b, int order = 1) { m.AddBond(bond(&a, &b, bondtype(order))); }
+
+using V3 = std::array<double, 3>;
+V3 At(const atom& a, int set = 0) { return {a.GetCRD(set)[0], a.GetCRD(set)[1], a.GetCRD(set)[2]}; }
+double Torsion(const atom& a, const atom& b, const atom& c, const atom& d) {
+  auto sub = [](const V3& x, const V3& y) { return V3{x[0] - y[0], x[1] - y[1], x[2] - y[2]}; };
+  return TorsionAngle(sub(At(a), At(b)), sub(At(c), At(b)), sub(At(d), At(c)));
+}
+
+// Butane C1..C4 then its hydrogens (the first on C1), gauche about C2-C3, from tetrahedral geometry.
+void GaucheButane(model& m) {
+  const double t = 1.9106;  // tetrahedral angle
+  std::vector<atom*> c;
+  c.push_back(&Add(m, 6, 0, 0, 0));
+  c.push_back(&Add(m, 6, 0.153, 0, 0));
+  c.push_back(&Add(m, 6, 0.153 - 0.153 * std::cos(t), 0.153 * std::sin(t), 0));
+  const double g = kPi / 3;  // C1-C2-C3-C4 of 60 degrees
+  const V3 p3 = At(*c[2]);
+  c.push_back(&Add(m, 6, p3[0] + 0.153, p3[1] + 0.153 * std::cos(g) * 0.3, p3[2] + 0.153 * std::sin(g) * 0.9));
+  for (int i = 0; i < 3; ++i) Bond(m, *c[i], *c[i + 1]);
+  int n = 0;
+  for (int i = 0; i < 4; ++i) {
+    const V3 p = At(*c[i]);
+    for (int k = 0; k < (i == 0 || i == 3 ? 3 : 2); ++k, ++n)
+      Bond(m, *c[i], Add(m, 1, p[0] + 0.06 * std::cos(n * 2.1), p[1] - 0.05 + 0.07 * std::sin(n * 2.1), p[2] + (k % 2 ? 0.08 : -0.08)));
+  }
+  std::rotate(m.atom_list.begin() + 4, m.atom_list.begin() + 4, m.atom_list.end());
+}
+
+TEST(InternalCoordinates, ButaneVariablesAndRoundTrip) {
+  model m;
+  GaucheButane(m);
+  m.UpdateGroups();
+  m.SortGroupsPlain();
+  intcrd ic(m, 0, 0);
+  EXPECT_EQ(ic.GetEntryCount(), 14);
+  EXPECT_EQ(ic.GetVariableCount(), 3);
+  auto& a = m.atom_list;
+  EXPECT_GE(ic.FindVariable(a[1].get(), a[2].get()), 0);
+  EXPECT_EQ(ic.FindVariable(a[0].get(), a[4].get()), -1);  // a bond to a hydrogen
+  std::vector<V3> before;
+  for (auto& x : a) before.push_back(At(*x));
+  ic.UpdateCartesian();
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(At(*a[i])[k], before[i][k], 2e-6) << i;
+  // Half a turn about C2-C3 moves C4 and its hydrogens only, and turns the C1-C2-C3-C4 torsion by pi.
+  const double phi = Torsion(*a[0], *a[1], *a[2], *a[3]);
+  ic.SetVariable(ic.FindVariable(a[2].get(), a[1].get()), float(kPi));
+  ic.UpdateCartesian();
+  EXPECT_NEAR(std::fabs(Torsion(*a[0], *a[1], *a[2], *a[3]) - phi), kPi, 1e-5);
+  for (int i : {0, 1, 2}) EXPECT_NEAR(At(*a[i])[1], before[i][1], 2e-6);
+
+  // An alkyne: its references lie on one line, and the atoms are still placed at their lengths.
+  model yne;
+  atom& h1 = Add(yne, 1, -0.106);
+  atom& c1 = Add(yne, 6, 0);
+  atom& c2 = Add(yne, 6, 0.120);
+  atom& h2 = Add(yne, 1, 0.226);
+  Bond(yne, h1, c1), Bond(yne, c1, c2, 3), Bond(yne, c2, h2);
+  yne.UpdateGroups();
+  yne.SortGroupsPlain();
+  intcrd line(yne, 0, 0);
+  line.UpdateCartesian();
+  for (auto& x : yne.atom_list)
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(At(*x)[k]));
+  EXPECT_NEAR(std::sqrt(std::pow(At(h2)[0] - At(c2)[0], 2) + std::pow(At(h2)[1] - At(c2)[1], 2) +
+                        std::pow(At(h2)[2] - At(c2)[2], 2)), 0.106, 1e-6);
+  EXPECT_THROW(intcrd(yne, 3, 0), Error);
+}
+
+TEST(ConformerSearch, SystematicSearchFindsAntiButane) {
+  model m;
+  GaucheButane(m);
+  m.GetCurrentSetup().current_engine_index = 1;  // the default engine: alkanes have all their rows
+  m.UpdateGroups();
+  m.SortGroupsPlain();
+  const double start = Torsion(*m.atom_list[0], *m.atom_list[1], *m.atom_list[2], *m.atom_list[3]);
+  EXPECT_LT(std::fabs(start), 2.5);
+  std::mt19937 random(7);
+  const int sets = m.GetCRDSetCount();
+  DoSystematicSearch(m, 6, 300, random);
+  EXPECT_EQ(m.GetCRDSetCount(), sets);  // its own scratch set, removed again
+  const double anti = Torsion(*m.atom_list[0], *m.atom_list[1], *m.atom_list[2], *m.atom_list[3]);
+  EXPECT_GT(std::fabs(anti), kPi - 0.1) << anti;
+
+  model mc;
+  GaucheButane(mc);
+  mc.GetCurrentSetup().current_engine_index = 1;
+  mc.UpdateGroups();
+  mc.SortGroupsPlain();
+  mc.PushCRDSets(1);
+  monte_carlo_search search(mc, 0, 0, 1, 2, 5, 30, random);
+  int calls = 0;
+  while (search.TakeStep() >= 0) ++calls;
+  EXPECT_EQ(search.cycle, 5);  // only accepted trials count
+  EXPECT_LE(search.min_energy, search.current_energy);
+  EXPECT_GE(calls, 2 * 7);  // 30 steps a trial take two calls, the last trial finished too
+}
+
+// Kabsch through numpy's SVD, as an outside judge of the fitted deviation.
+double NumpyKabschRms(const std::vector<V3>& ref, const std::vector<V3>& mov) {
+  std::ostringstream out;
+  out.precision(17);
+  out << "import numpy as np\nP=np.array([";
+  for (const V3& p : ref) out << "[" << p[0] << "," << p[1] << "," << p[2] << "],";
+  out << "])\nQ=np.array([";
+  for (const V3& p : mov) out << "[" << p[0] << "," << p[1] << "," << p[2] << "],";
+  out << "])\nP0=P-P.mean(0);Q0=Q-Q.mean(0)\nU,S,Vt=np.linalg.svd(Q0.T@P0)\nd=np.sign(np.linalg.det(U@Vt))\n"
+         "D=np.diag([1,1,d]);R=U@D@Vt\nprint('%.10f'%np.sqrt(((Q0@R-P0)**2).sum()/len(P)))\n";
+  return std::stod(RunPython(out.str()));
+}
+
+TEST(Superposition, MatchesAKabschFit) {
+  model m;
+  const double pts[6][3] = {{0, 0, 0}, {0.15, 0, 0}, {0.2, 0.14, 0}, {0.35, 0.15, 0.05}, {0.1, -0.1, 0.12}, {0.3, 0.3, -0.1}};
+  for (auto& p : pts) Add(m, 6, p[0], p[1], p[2]);
+  m.PushCRDSets(1);
+  const double ax = 0.3, ay = -0.2, az = 0.4;
+  std::vector<V3> ref, mov;
+  for (std::size_t i = 0; i < m.atom_list.size(); ++i) {
+    V3 p = At(*m.atom_list[i]);
+    V3 q = {p[0], p[1] * std::cos(ax) - p[2] * std::sin(ax), p[1] * std::sin(ax) + p[2] * std::cos(ax)};
+    q = {q[0] * std::cos(ay) + q[2] * std::sin(ay), q[1], q[2] * std::cos(ay) - q[0] * std::sin(ay)};
+    q = {q[0] * std::cos(az) - q[1] * std::sin(az), q[0] * std::sin(az) + q[1] * std::cos(az), q[2]};
+    const double noise = 0.004 * std::sin(7.0 * i);
+    m.atom_list[i]->SetCRD(1, float(q[0] + 0.1 + noise), float(q[1] - 0.05), float(q[2] + 0.2 - noise));
+    ref.push_back(p);
+    mov.push_back(At(*m.atom_list[i], 1));
+  }
+  superimpose fit(m, 0, 1);
+  fit.GetValue();
+  const double start = fit.GetRMS();
+  for (int i = 0; i < 300; ++i) fit.TakeCGStep(CG_GRADIENT_SECANT);
+  fit.Transform();
+  EXPECT_LT(fit.GetRMS(), start / 10);
+  EXPECT_NEAR(fit.GetRMS(), NumpyKabschRms(ref, mov), 1e-5);
+  // The gradient is the derivative of the value.
+  superimpose probe(m, 0, 1);
+  probe.rot = {0.1, -0.2, 0.3}, probe.trans = {0.2, 0.1, -0.3};
+  probe.GetGradient();
+  const auto analytic = probe.rot_grad;
+  for (int k = 0; k < 3; ++k) {
+    const double saved = probe.rot[k];
+    probe.rot[k] = saved + 1e-6;
+    const double up = probe.GetValue();
+    probe.rot[k] = saved - 1e-6;
+    const double down = probe.GetValue();
+    probe.rot[k] = saved;
+    EXPECT_NEAR(analytic[k], (up - down) / 2e-6, 1e-6);
+  }
+}
+
+// An engine whose potential is that of fixed point charges at the atoms.
+class PointCharges : public engine {
+ public:
+  PointCharges(setup& s, std::vector<double> q) : engine(s, 0), charges(std::move(q)) {}
+  void Compute(int, bool) override {}
+  bool SetTorsionConstraint(atom*, atom*, atom*, atom*, double, double, bool) override { return false; }
+  float GetVDWSurf(const float*, float*) override { return 0; }
+  float GetESP(const float* p, float*) override {
+    double v = 0;
+    for (std::size_t i = 0; i < charges.size(); ++i) {
+      const double* x = &crd[3 * i];
+      v += 139.031737488 * charges[i] / std::sqrt((p[0] - x[0]) * (p[0] - x[0]) + (p[1] - x[1]) * (p[1] - x[1]) +
+                                                   (p[2] - x[2]) * (p[2] - x[2]));
+    }
+    return static_cast<float>(v);
+  }
+  std::vector<double> charges;
+};
+
+TEST(ChargeFit, RecoversThePointCharges) {
+  model m;
+  Add(m, 8, 0, 0, 0);
+  Add(m, 1, 0.0957, 0, 0);
+  Add(m, 1, -0.024, 0.0927, 0);
+  Add(m, 6, 0.05, -0.2, 0.1);
+  const std::vector<double> q = {-0.82, 0.41, 0.43, 0.11};
+  setup& s = m.GetCurrentSetup();
+  m.UpdateIndex();
+  s.UpdateSetupInfo();
+  s.current_engine = std::make_unique<PointCharges>(s, q);
+  pop_ana_electrostatic fit(s);
+  std::ostringstream log;
+  fit.DoPopAna(log);
+  EXPECT_NE(log.str().find("data points for atom 3."), std::string::npos);
+  for (std::size_t i = 0; i < q.size(); ++i) EXPECT_NEAR(m.atom_list[i]->charge, q[i], 1e-3) << i;
+}
+
+TEST(ChargeFit, IsolatedCarbonSamplesFourShellsOf120) {
+  model m;
+  Add(m, 6, 0, 0, 0);
+  setup& s = m.GetCurrentSetup();
+  m.UpdateIndex();
+  s.UpdateSetupInfo();
+  s.current_engine = std::make_unique<PointCharges>(s, std::vector<double>{0.3});
+  pop_ana_electrostatic fit(s);
+  std::ostringstream log;
+  fit.DoPopAna(log);
+  EXPECT_EQ(fit.data.size(), 480u);
+}
+
+}  // namespace
+}  // namespace osprey::mm
