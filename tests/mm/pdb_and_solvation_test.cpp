@@ -7,6 +7,7 @@
 #include "base/neighbour_grid.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "mm/engine/setup.h"
 #include "mm/model/solvation.h"
 #include "mm/protein/pdb_reader.h"
 #include "mm/protein/sequence_builder.h"
@@ -180,6 +181,24 @@ TEST(Solvation, WaterSpacingDensityAndNoClashOnSecondCall) {
   model small;
   SolvateSphere(small, nullptr, 0.2f, 0.1f, 1.0f, random);
   EXPECT_EQ(small.GetAtomCount(), 3u);
+}
+
+// A model that keeps its error messages.
+struct Recording : model {
+  std::vector<std::string> errors;
+  void ShowError(const std::string& text) override { errors.push_back(text); }
+};
+
+TEST(Solvation, ExportTakesTheSolventEnergyOnlyWithTheDefaultBondedEngines) {
+  RandomGenerator random(3);
+  Recording tripos;  // the program's own engine, the first of the list
+  SolvateBox(tripos, nullptr, true, 0.6f, 0.6f, 0.6f, 1.0f, random);
+  EXPECT_EQ(tripos.errors, std::vector<std::string>{"Export failed!"});
+  Recording plain;
+  plain.GetCurrentSetup().current_engine_index = 1;  // the default engine with its boundary sphere
+  SolvateBox(plain, nullptr, true, 0.6f, 0.6f, 0.6f, 1.0f, random);
+  EXPECT_TRUE(plain.errors.empty());
+  EXPECT_GT(plain.GetAtomCount(), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "base/neighbour_grid.h"
 #include "mm/engine/setup1_mm.h"
+#include "mm/forcefield/default_engine.h"
 
 namespace osprey::mm {
 namespace {
@@ -81,10 +82,17 @@ void ExportSolvent(model& m, model& solvent, bool pure_solvent) {
   if (!pure_solvent) return m.PrintToLog("Sorry, the export option is available for pure solvents only!");
   if (!dynamic_cast<setup1_mm*>(&m.GetCurrentSetup()))
     return m.PrintToLog("Sorry, the export option is available for MM setups only!");
-  // Only the default force field's bonded engines take the solvent's energy, and they are not part of this
-  // program yet: every engine it has refuses the export.
-  (void)solvent;
-  m.ShowError("Export failed!");
+  // The solvent gets an all-MM setup of its own with the model's engine; only the default force field's bonded
+  // engines take its energy.
+  auto own = std::make_unique<setup1_mm>(solvent);
+  own->current_engine_index = m.GetCurrentSetup().current_engine_index;
+  solvent.ReplaceCurrentSetup(std::move(own));
+  setup& s = solvent.GetCurrentSetup();
+  s.CreateEngine();
+  engine* e = s.GetCurrentEngine();
+  if (!dynamic_cast<eng1_mm_default_bt*>(e)) return m.ShowError("Export failed!");
+  CopyCRD(solvent, *e, 0);
+  e->Compute(0, false);
 }
 
 }  // namespace
