@@ -40,6 +40,23 @@ TEST_F(AppTest, MechanicsComputesOptimisesAndLoadsParameters) {
   EXPECT_THAT(LabelsOf(window), HasSubstr(Sprintf("E = %.8f kJ/mol", energy)));
   EXPECT_FALSE(Find<wxButton>(window, "Scan Range").IsEnabled());  // no Z-matrix
 
+  // The dynamics options only show the fixed run settings; cancelling runs nothing.
+  std::string shown;
+  bool editable = true;
+  user.completeDialog = [&](wxDialog& dialog) {
+    shown = FromWx(dialog.GetTitle()) + "\n" + LabelsOf(dialog);
+    editable = FirstOf<wxTextCtrl>(dialog) != nullptr;
+    return false;
+  };
+  const int steps_before = record().NumberOfSteps();
+  Click(window, "Molecular Dynamics");
+  EXPECT_THAT(shown, HasSubstr("Options\n"));
+  EXPECT_THAT(shown, HasSubstr("Simulation steps:"));
+  EXPECT_THAT(shown, HasSubstr("\n18000\n"));
+  EXPECT_THAT(shown, HasSubstr("untitled.traj"));
+  EXPECT_FALSE(editable);
+  EXPECT_EQ(record().NumberOfSteps(), steps_before);
+
   user.completeDialog = [](wxDialog& dialog) { return FromWx(dialog.GetTitle()) == "Options"; };
   Click(window, "Geometry Optimization");
   ASSERT_GT(record().NumberOfSteps(), 2);

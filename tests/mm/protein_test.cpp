@@ -92,7 +92,7 @@ for line in sys.argv[2].strip().split('\n'):
 }
 
 TEST(SequenceBuilder, NucleotidesBuildAndIdentifyWithGemmisFormulas) {
-  for (const std::string sequence : {"ACGT", "acgu"}) {
+  for (const std::string sequence : {"ACGT", "acgu", "A", "u"}) {
     RandomGenerator random(5);
     model m;
     BuildChain(m, NucleicAcidBuilder(), sequence, random);
@@ -101,7 +101,8 @@ TEST(SequenceBuilder, NucleotidesBuildAndIdentifyWithGemmisFormulas) {
     EXPECT_EQ(Sequence(m.ref_civ->front()), sequence);
     for (const auto& a : m.atom_list) EXPECT_GE(a->id[2], 0);
     // gemmi's nucleoside monophosphates: an inner unit is one water and one proton lighter (a charged
-    // phosphodiester), the first keeps its 5' hydroxyl, the last is the nucleoside without its 5' hydrogen.
+    // phosphodiester), the first keeps its 5' hydroxyl, the last is the nucleoside without its 5' hydrogen, and
+    // a single nucleotide is the nucleoside.
     RunPython(R"(
 import gemmi, sys
 seq = sys.argv[1]
@@ -112,6 +113,7 @@ for line in sys.argv[2].strip().split('\n'):
     dh, do, dp = -3, -1, 0
     if r == 0: dh += 1
     if r == len(seq) - 1: dh, do, dp = -2, -3, -1
+    if len(seq) == 1: dh = -1  # the nucleoside itself, both hydroxyls kept
     weight = info.weight + 1.008 * dh + 15.999 * do + 30.974 * dp
     ours = sum(gemmi.Element(e).weight * n for e, n in counts.items())
     assert counts.get('H', 0) == info.hydrogen_count + dh, (c, r, counts, dh)
@@ -120,6 +122,47 @@ for line in sys.argv[2].strip().split('\n'):
 )",
               {sequence, ResidueFormulas(m)});
   }
+}
+
+// An acetyl-like carbon on the first N and an N in place of the last carboxyl oxygen (the blocked peptide
+// CH3CO-(Ala)3-NHCH3 in outline): the residues are still found, the blocks belong to none of them, and both are
+// named in the log.
+TEST(SequenceBuilder, CapBlocksAtBothEndsAreRecognised) {
+  RandomGenerator random(4);
+  model m;
+  sb_chain_descriptor d(true);
+  for (char c : std::string("AAA")) d.AddRes1(c);
+  AminoAcidBuilder().Build(m, d, true, random);
+  m.identify_chains = IdentifyChains;
+  m.SortGroups(false);
+  ASSERT_EQ(Sequence(m.ref_civ->front()), "AAA");
+  atom *n_first = nullptr, *oxt = nullptr;
+  for (const auto& a : m.atom_list) {
+    if (a->id[2] == 0 && (a->builder_id & 0xFF) == 0x00) n_first = a.get();
+    if (a->id[2] == 2 && (a->builder_id & 0xFF) == 0x11) oxt = a.get();
+  }
+  ASSERT_TRUE(n_first && oxt);
+  atom* h = nullptr;
+  for (const connection& c : n_first->cr_list)
+    if (c.partner->el.GetAtomicNumber() == 1) h = c.partner;
+  ASSERT_TRUE(h);
+  h->el = element(6);
+  oxt->el = element(7);
+  oxt->formal_charge = 0;
+  std::vector<std::string> log;
+  m.log = [&](const std::string& line) { log.push_back(line); };
+  m.InvalidateGroups();
+  m.SortGroups(false);
+  ASSERT_EQ(m.ref_civ->size(), 1u);
+  EXPECT_EQ(Sequence(m.ref_civ->front()), "AAA");
+  // The blocks stay outside the residues; the third alanine keeps its carbonyl oxygen.
+  EXPECT_EQ(oxt->id[2], -1);
+  EXPECT_EQ(h->id[2], -1);
+  int carbonyls = 0;
+  for (const auto& a : m.atom_list) carbonyls += a->id[2] == 2 && (a->builder_id & 0xFF) == 0x10;
+  EXPECT_EQ(carbonyls, 1);
+  EXPECT_THAT(log, testing::Contains("found an ACE-like-block!"));
+  EXPECT_THAT(log, testing::Contains("found an NME-like-block!"));
 }
 
 TEST(SecondaryStructure, HelixOnlyAtHelicalTorsions) {

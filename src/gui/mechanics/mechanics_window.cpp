@@ -139,15 +139,16 @@ class MechanicsWindow : public ToolWindow {
 
   void MolDyn() {
     mm::MolDynSettings settings{.ask_settings = false};
+    // The run's settings are fixed; the dialog shows them and only confirms or cancels the run.
     FormDialog options{this, "Options"};
     Form grid = options.form.Grid(2);
-    grid.Integer("Heating steps:", settings.heating_steps);
-    grid.Integer("Equilibration steps:", settings.equilibration_steps);
-    grid.Integer("Simulation steps:", settings.simulation_steps);
-    grid.Integer("Cooling steps:", settings.cooling_steps);
-    grid.Number("Time step (fs):", settings.time_step);
-    grid.Number("Temperature (K):", settings.target_temperature);
-    grid.Text("Trajectory file:", settings.trajectory_file);
+    grid.Output("Heating steps:", [&] { return std::to_string(settings.heating_steps); });
+    grid.Output("Equilibration steps:", [&] { return std::to_string(settings.equilibration_steps); });
+    grid.Output("Simulation steps:", [&] { return std::to_string(settings.simulation_steps); });
+    grid.Output("Cooling steps:", [&] { return std::to_string(settings.cooling_steps); });
+    grid.Output("Time step (fs):", [&] { return Sprintf("%g", settings.time_step); });
+    grid.Output("Temperature (K):", [&] { return Sprintf("%g", settings.target_temperature); });
+    grid.Output("Trajectory file:", [&] { return settings.trajectory_file; });
     if (!options.Run("OK")) return;
     if (std::filesystem::exists(settings.trajectory_file) &&
         !AskYesNo(this, "Replace the existing file " + settings.trajectory_file + "?"))

@@ -16,16 +16,21 @@ model::~model() {
   if (current_setup) current_setup->DiscardEngine();
   current_setup.reset();
   companion.reset();
-  if (trajfile) std::cerr << "Warning : trajectory file was not closed!" << std::endl;
+  if (trajfile) PrintToLog("Warning : trajectory file was not closed!");
 }
 
 bool model::ReportProgress(const Progress& progress, int, double fraction, double) {
   return progress && !progress(fraction);
 }
 
-void model::PrintToLog(const std::string& text) { std::cerr << text << std::endl; }
-void model::ShowWarning(const std::string& text) { std::cerr << text << std::endl; }
-void model::ShowError(const std::string& text) { std::cerr << text << std::endl; }
+void model::PrintToLog(const std::string& text) {
+  if (log)
+    log(text);
+  else
+    std::cerr << text << std::endl;
+}
+void model::ShowWarning(const std::string& text) { PrintToLog(text); }
+void model::ShowError(const std::string& text) { PrintToLog(text); }
 
 void model::DiscardCurrentEngine() {
   if (current_setup) current_setup->DiscardEngine();

@@ -61,6 +61,7 @@ class model {
   virtual void EnterCritical() {}
   virtual void LeaveCritical() {}
   virtual bool ReportProgress(const Progress& progress, int step, double fraction, double value);
+  // The log, warning and error lines go to `log` when it is set, else to standard error.
   virtual void PrintToLog(const std::string& text);
   virtual void ShowWarning(const std::string& text);
   virtual void ShowError(const std::string& text);
@@ -135,6 +136,7 @@ class model {
   std::size_t GetAtomCount() const { return atom_list.size(); }
   std::size_t GetBondCount() const { return bond_list.size(); }
 
+  std::function<void(const std::string&)> log;
   std::unique_ptr<setup> current_setup;
   std::unique_ptr<ModelCompanion> companion;
   std::vector<std::unique_ptr<atom>> atom_list;  // the order of every engine

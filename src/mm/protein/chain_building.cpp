@@ -129,9 +129,10 @@ struct BuildState {
     m.AddBond(bond(other, &a, type));
   }
 
-  void BuildTemplate(const std::optional<sb_residue_template>& record) {
+  void BuildTemplate(const std::optional<sb_residue_template>& record, bool without_links = false) {
     if (!record) return;
-    for (const sb_atom_template& a : record->atoms) Join(Create(a), a.prev[0], a.bt);
+    for (const sb_atom_template& a : record->atoms)
+      if (!without_links || !builder.HangsOnLink(a)) Join(Create(a), a.prev[0], a.bt);
     for (const sb_bond_template& b : record->bonds) {
       atom* first = Find(b.id1);
       if (!first) throw Error(Sprintf("A residue template refers to the atom %d, which is not built.", b.id1));
@@ -174,7 +175,7 @@ struct BuildState {
     }
     if (i == n - 1 && i > 0) BuildTemplate(builder.mod[kLastResidue]);
     if (i == 0) {
-      BuildTemplate(builder.mod[kFirstResidue]);
+      BuildTemplate(builder.mod[kFirstResidue], i == n - 1);
       if (builder.type == kAminoAcids) {
         atom* terminus = Find(0x00);
         if (!terminus) throw Error("callEXIT : ERROR : amino-terminal N missing?");
@@ -201,6 +202,12 @@ struct BuildState {
 }  // namespace
 
 sequencebuilder::sequencebuilder(int kind, const std::string&) : type(kind) {}
+
+bool sequencebuilder::HangsOnLink(const sb_atom_template& a) const {
+  for (const sb_atom_template& link : conn_atoms)
+    if (link.id == a.prev[0]) return true;
+  return false;
+}
 
 void sequencebuilder::Build(model& m, sb_chain_descriptor& descriptor, bool centre, RandomGenerator& random) const {
   if (descriptor.use_seq1 ? !descriptor.seq1 : !descriptor.seq3)

@@ -130,7 +130,16 @@ class Identification {
     Append(list, b_.main_atoms);
     const auto& mod = b_.mod[tail ? (head ? kFirstResidue : kLastResidue) : (head ? kFirstResidue : kInnerResidue)];
     if (!tail) Append(list, b_.conn_atoms);
-    if (mod) Append(list, mod->atoms);
+    if (mod) {
+      if (tail) {  // no link atoms: none of the modification's atoms hang on them
+        std::vector<sb_atom_template> kept;
+        for (const sb_atom_template& a : mod->atoms)
+          if (!b_.HangsOnLink(a)) kept.push_back(a);
+        Append(list, kept);
+      } else {
+        Append(list, mod->atoms);
+      }
+    }
     Append(list, r.atoms);
     if (cap)
       for (TestEntry& e : list)

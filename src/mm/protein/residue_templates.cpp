@@ -170,8 +170,8 @@ constexpr const char* kAminoResidues =
 
 // Nucleic acids. The main chain O5' C5' C4' C3' O3' and the link P, which belongs to the earlier nucleotide; the
 // next O5' hangs on it (prev ids 0xFF08 P, 0xFF07 O3', 0xFF06 C3'). Inner and first nucleotides carry the two
-// phosphate oxygens (O2P charged); the last ends with its 3' hydroxyl. A chain of one nucleotide has no phosphate
-// and cannot be built from these records.
+// phosphate oxygens (O2P charged); the last ends with its 3' hydroxyl. A chain of one nucleotide has no link, so
+// it leaves the phosphate oxygens out: a nucleoside with both hydroxyls.
 constexpr const char* kNucleicMainChain = R"(
 ATOM 0 O 0 65288 65287 65286 0.1593 104.0 -1 -95.0 -
 ATOM 1 C 0 0 65288 65287 0.1440 120.9 -1 -47.0 -

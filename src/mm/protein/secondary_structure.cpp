@@ -23,37 +23,77 @@ float Distance(const float* a, const float* b) {
   return std::sqrt(Dot(d, d));
 }
 
-const atom* ResidueAtom(const model& m, ResidueRef r, int id_byte) {
-  const atom_range chain = m.GetRangeInModel(1, r.chain);
-  return m.FindAtomByBuilderId(m.GetRange(2, chain, r.residue), id_byte);
-}
+// Finds a residue's atom by its template byte as the chain and residue ranges of the model give it: the first run of
+// the chain's atoms, and within it the first run of the residue's. Indexed, the ranges are found in one pass over the
+// atoms, so that the pair loops below do not scan the whole atom list for every residue pair.
+class ResidueAtoms {
+ public:
+  explicit ResidueAtoms(const model& m) : m_(m) {}
 
-bool HBonded(const model& m, ResidueRef acceptor, ResidueRef donor) {
-  return HBondEnergy(m, acceptor, donor) < kHBondThreshold;
-}
+  void Index() {
+    const auto& atoms = m_.atom_list;
+    std::vector<bool> chain_seen;
+    std::size_t i = 0;
+    while (i < atoms.size()) {
+      const int chain = atoms[i]->id[1];
+      std::size_t end = i;
+      while (end < atoms.size() && atoms[end]->id[1] == chain) ++end;
+      if (chain >= 0) {
+        const auto c = static_cast<std::size_t>(chain);
+        if (c >= chain_seen.size()) chain_seen.resize(c + 1, false), ranges_.resize(c + 1);
+        if (!chain_seen[c]) {  // only the chain's first run counts
+          chain_seen[c] = true;
+          std::vector<atom_range>& residues = ranges_[c];
+          for (std::size_t k = i; k < end;) {
+            const int residue = atoms[k]->id[2];
+            std::size_t stop = k;
+            while (stop < end && atoms[stop]->id[2] == residue) ++stop;
+            if (residue >= 0) {
+              const auto r = static_cast<std::size_t>(residue);
+              if (r >= residues.size()) residues.resize(r + 1, atom_range{0, 0});
+              if (residues[r].first == residues[r].last) residues[r] = {k, stop};
+            }
+            k = stop;
+          }
+        }
+      }
+      i = end;
+    }
+    indexed_ = true;
+  }
 
-bool Bridge(const model& m, int x, int j, int y, int i) {
-  const bool e[8] = {HBonded(m, {x, j - 1}, {y, i}),     HBonded(m, {y, i}, {x, j + 1}),
-                     HBonded(m, {y, i - 1}, {x, j}),     HBonded(m, {x, j}, {y, i + 1}),
-                     HBonded(m, {x, j}, {y, i}),         HBonded(m, {y, i}, {x, j}),
-                     HBonded(m, {x, j - 1}, {y, i + 1}), HBonded(m, {y, i - 1}, {x, j + 1})};
-  return (e[0] && e[1]) || (e[2] && e[3]) || (e[4] && e[5]) || (e[6] && e[7]);
-}
+  const atom* Find(ResidueRef r, int id_byte) const {
+    if (!indexed_) {
+      const atom_range chain = m_.GetRangeInModel(1, r.chain);
+      return m_.FindAtomByBuilderId(m_.GetRange(2, chain, r.residue), id_byte);
+    }
+    if (r.chain < 0 || r.residue < 0 || static_cast<std::size_t>(r.chain) >= ranges_.size()) return nullptr;
+    const std::vector<atom_range>& residues = ranges_[static_cast<std::size_t>(r.chain)];
+    if (static_cast<std::size_t>(r.residue) >= residues.size()) return nullptr;
+    return m_.FindAtomByBuilderId(residues[static_cast<std::size_t>(r.residue)], id_byte);
+  }
 
-}  // namespace
+  const model& owner() const { return m_; }
 
-double HBondEnergy(const model& m, ResidueRef acceptor, ResidueRef donor) {
+ private:
+  const model& m_;
+  bool indexed_ = false;
+  std::vector<std::vector<atom_range>> ranges_;  // by chain and residue number
+};
+
+double HBondEnergyOf(const ResidueAtoms& atoms, ResidueRef acceptor, ResidueRef donor) {
+  const model& m = atoms.owner();
   const chain_info& info = (*m.ref_civ)[static_cast<std::size_t>(donor.chain)];
   if (info.sequence1[static_cast<std::size_t>(donor.residue)] == 'P') return 0;
-  const atom* o = ResidueAtom(m, acceptor, 0x10);
-  const atom* n = ResidueAtom(m, donor, 0x00);
+  const atom* o = atoms.Find(acceptor, 0x10);
+  const atom* n = atoms.Find(donor, 0x00);
   if (!o || !n) return 0;
   const float *ro = o->GetCRD(0), *rn = n->GetCRD(0);
   if (Distance(ro, rn) > 0.75f) return 0;
-  const atom* c = ResidueAtom(m, acceptor, 0x02);
+  const atom* c = atoms.Find(acceptor, 0x02);
   if (!c || donor.residue == 0) return 0;
-  const atom* ca = ResidueAtom(m, donor, 0x01);
-  const atom* cp = ResidueAtom(m, {donor.chain, donor.residue - 1}, 0x02);
+  const atom* ca = atoms.Find(donor, 0x01);
+  const atom* cp = atoms.Find({donor.chain, donor.residue - 1}, 0x02);
   if (!ca || !cp) return 0;
   // The amide hydrogen: 0.1024 nm from N, 121 degrees from N-CA, on the side away from the preceding C.
   const Vec u = Minus(ca->GetCRD(0), rn), v = Minus(cp->GetCRD(0), rn);
@@ -66,10 +106,10 @@ double HBondEnergy(const model& m, ResidueRef acceptor, ResidueRef donor) {
   return 0.084 * sum * 33.2;
 }
 
-bool CAlphaTorsion(model& m, int chain, const int residues[4], float reference) {
+bool CAlphaTorsionOf(const ResidueAtoms& atoms, model& m, int chain, const int residues[4], float reference) {
   const float* p[4];
   for (int k = 0; k < 4; ++k) {
-    const atom* a = ResidueAtom(m, {chain, residues[k]}, 0x02);
+    const atom* a = atoms.Find({chain, residues[k]}, 0x02);
     if (!a) throw Error(Sprintf("TC ; c_alpha #%d not found!", k + 1));
     p[k] = a->GetCRD(0);
   }
@@ -84,9 +124,33 @@ bool CAlphaTorsion(model& m, int chain, const int residues[4], float reference) 
   return false;
 }
 
+bool HBonded(const ResidueAtoms& atoms, ResidueRef acceptor, ResidueRef donor) {
+  return HBondEnergyOf(atoms, acceptor, donor) < kHBondThreshold;
+}
+
+bool Bridge(const ResidueAtoms& m, int x, int j, int y, int i) {
+  const bool e[8] = {HBonded(m, {x, j - 1}, {y, i}),     HBonded(m, {y, i}, {x, j + 1}),
+                     HBonded(m, {y, i - 1}, {x, j}),     HBonded(m, {x, j}, {y, i + 1}),
+                     HBonded(m, {x, j}, {y, i}),         HBonded(m, {y, i}, {x, j}),
+                     HBonded(m, {x, j - 1}, {y, i + 1}), HBonded(m, {y, i - 1}, {x, j + 1})};
+  return (e[0] && e[1]) || (e[2] && e[3]) || (e[4] && e[5]) || (e[6] && e[7]);
+}
+
+}  // namespace
+
+double HBondEnergy(const model& m, ResidueRef acceptor, ResidueRef donor) {
+  return HBondEnergyOf(ResidueAtoms(m), acceptor, donor);
+}
+
+bool CAlphaTorsion(model& m, int chain, const int residues[4], float reference) {
+  return CAlphaTorsionOf(ResidueAtoms(m), m, chain, residues, reference);
+}
+
 void DefineSecondaryStructure(model& m) {
   if (!m.ref_civ || !m.IsGroupsSorted()) return;
   auto& chains = *m.ref_civ;
+  ResidueAtoms atoms(m);
+  atoms.Index();
   for (std::size_t ci = 0; ci < chains.size(); ++ci) {
     chain_info& c = chains[ci];
     if (c.type != kAminoAcids) continue;
@@ -95,11 +159,11 @@ void DefineSecondaryStructure(model& m) {
     if (len > 4) {
       std::vector<double> best(static_cast<std::size_t>(len), kHBondThreshold);
       for (int j = 0; j + 4 < len; ++j) {
-        const double e = HBondEnergy(m, {x, j}, {x, j + 4});
+        const double e = HBondEnergyOf(atoms, {x, j}, {x, j + 4});
         if (e >= best[j]) continue;
         const int first[4] = {j, j + 1, j + 2, j + 3}, second[4] = {j + 1, j + 2, j + 3, j + 4};
-        const bool t1 = CAlphaTorsion(m, x, first, 0.8779006f);
-        const bool t2 = CAlphaTorsion(m, x, second, 0.8779006f);
+        const bool t1 = CAlphaTorsionOf(atoms, m, x, first, 0.8779006f);
+        const bool t2 = CAlphaTorsionOf(atoms, m, x, second, 0.8779006f);
         if (t1 && t2) state[j] = '4', best[j] = e;
       }
     }
@@ -107,7 +171,7 @@ void DefineSecondaryStructure(model& m) {
     if (len > 5)
       for (int j = 1; j + 1 < len - 4; ++j)
         for (int i = j + 3; i <= len - 2; ++i)
-          if (Bridge(m, x, j, x, i)) state[j] = state[i] = 'S';
+          if (Bridge(atoms, x, j, x, i)) state[j] = state[i] = 'S';
     c.state = state;
   }
   m.PrintToLog("looking for interchain strands");
@@ -117,7 +181,7 @@ void DefineSecondaryStructure(model& m) {
       if (chains[c1].length <= 2 || chains[c2].length <= 2) continue;
       for (int j = 1; j <= chains[c1].length - 2; ++j)
         for (int i = 1; i <= chains[c2].length - 2; ++i)
-          if (Bridge(m, static_cast<int>(c1), j, static_cast<int>(c2), i)) (*chains[c1].state)[j] = (*chains[c2].state)[i] = 'S';
+          if (Bridge(atoms, static_cast<int>(c1), j, static_cast<int>(c2), i)) (*chains[c1].state)[j] = (*chains[c2].state)[i] = 'S';
     }
   for (std::size_t ci = 0; ci < chains.size(); ++ci) {
     if (chains[ci].type != kAminoAcids) continue;

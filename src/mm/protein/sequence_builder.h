@@ -119,6 +119,9 @@ class sequencebuilder {
   // Finds the chains of the model's molecules, names their residues and atoms (chain and residue numbers, builder
   // ids) and appends a chain record per chain. Needs numbered groups and a chain list.
   void Identify(model& m) const;
+  // Whether a modification atom hangs on a link atom, which the last residue of a chain lacks: a chain of one
+  // residue leaves such atoms of its first-residue modification out.
+  bool HangsOnLink(const sb_atom_template& a) const;
 
   int type;
   std::vector<sb_atom_template> main_atoms;

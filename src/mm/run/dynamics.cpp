@@ -2,10 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <numbers>
 
+#include "base/text.h"
 #include "mm/engine/boundary.h"
+#include "mm/model/model.h"
 
 namespace osprey::mm {
 
@@ -165,7 +166,8 @@ void moldyn_langevin::TakeMDStep(bool temperature_control, bool) {
     if (t > 0) Thermostat(temperature_coupling * r + 1.0, per_axis);
     if (langevin_coupling > 0) {
       langevin_random_fc *= std::sqrt(langevin_coupling * r + 1.0);
-      if (step_counter % 100 == 0) std::cerr << "langevin_random_fc = " << langevin_random_fc << std::endl;
+      if (step_counter % 100 == 0)
+        eng->GetSetup()->GetModel()->PrintToLog(Sprintf("langevin_random_fc = %g", langevin_random_fc));
     }
   }
   ++step_counter;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -265,17 +266,30 @@ TEST(SfEngine, HelicalPolyAlanineMinimisesAndKeepsItsTemperature) {
   DefineSecondaryStructure(m);
   EXPECT_EQ(m.ref_civ->front().state->substr(0, 10), helix.substr(0, 10));
 
+  // The run's own couplings (random force 0.0005, thermostat dt / 50 fs). The random force settles within about
+  // 15,000 steps; it holds the mean of T0 / T at 1, so the mean temperature lies above 300 K by the fluctuations.
+  std::vector<std::string> log;
+  m.log = [&](const std::string& line) { log.push_back(line); };
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   std::mt19937 random(9);
   moldyn_langevin md(e, 2.0, [&] { return std::uniform_real_distribution<double>(0.0, 1.0)(random); });
   md.langevin_random_fc = 4850.0;
-  md.langevin_coupling = 0.005;
+  md.langevin_coupling = 0.0005;
+  md.temperature_rtime = 50.0;
   double sum = 0;
   int samples = 0;
-  for (int step = 0; step < 8000; ++step) {
+  for (int step = 0; step < 40000; ++step) {
     md.TakeMDStep(true, false);
-    if (step >= 3000) sum += md.KineticEnergyToTemperature(md.ekin), ++samples;
+    if (step >= 20000) sum += md.KineticEnergyToTemperature(md.ekin), ++samples;
   }
+  DefineSecondaryStructure(m);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_NEAR(sum / samples, 300.0, 15.0);
+  // One line every 100 steps, and the assignment's report, go to the model's log.
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("langevin_random_fc = "); }), 400);
+  EXPECT_EQ(log.back(), "DefineSecondaryStructure() is ready.");
 }
 
 TEST(SfEngine, LangevinRefusesOtherEngines) {
@@ -342,3 +356,4 @@ TEST(SfSetup, PdbFilesRealProteinsAndEdits) {
 
 }  // namespace
 }  // namespace osprey::mm
+
