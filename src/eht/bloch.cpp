@@ -373,6 +373,16 @@ void LoopOverKPoints(EhtRun& run, const Progress& progress) {
   const int n = run.numOrbs;
   const std::vector<double> factors = FactorMatrix(run);
   const std::size_t count = job.kpoints.size();
+  const bool fragments = job.numFmoFrags != 0 || job.numFcoFrags != 0;
+  if (job.numFmoFrags != 0 && !job.justMatrices) {
+    // FMO fragments are solved once, from the home cell's blocks of the real-space S and H.
+    const std::vector<double> home = DenseCellOverlap(
+        run.overlapCells.cells.empty() ? BuildOverlapCells(run, false) : run.overlapCells, 0);
+    std::vector<double> s(std::size_t(n) * n, 0.0);
+    for (std::size_t r = 0; r < std::size_t(n); ++r)
+      for (std::size_t c = r; c < std::size_t(n); ++c) s[r * n + c] = home[r * n + c];
+    SetUpFragments(run, s, BuildHamiltonianKPacked(s, factors, n, job.theConst));
+  }
   for (std::size_t i = 0; i < count; ++i) {
     const KPoint& point = job.kpoints[i];
     run.Append(Sprintf(";***& Kpoint: %d (%6.4lf %6.4lf %6.4lf) Weight: %lf\n", int(i + 1), point.loc[0], point.loc[1],
@@ -386,6 +396,8 @@ void LoopOverKPoints(EhtRun& run, const Progress& progress) {
     run.hamiltonian = BuildHamiltonianKPacked(run.overlap, factors, n, job.theConst);
     PrintKMatrices(run);
     if (job.justMatrices) continue;
+    // FCO fragments are solved again at every k point, from S(k) and H(k).
+    if (job.numFcoFrags != 0) SetUpFragments(run, run.overlap, run.hamiltonian);
     std::vector<double> identity;
     if (job.diagWoOverlap) {
       identity.assign(std::size_t(n) * n, 0.0);
@@ -393,7 +405,10 @@ void LoopOverKPoints(EhtRun& run, const Progress& progress) {
     }
     if (!SolveComplexGeneralized(run.hamiltonian, job.diagWoOverlap ? identity : run.overlap, n, run.eigenset))
       throw Error(Sprintf("Problems in the diagonalization, try more overlaps. (k point %d)", int(i + 1)));
-    if (!job.justAvgE) PrintWavefunctionsAndMulliken(run);
+    if (!job.justAvgE) {
+      PrintWavefunctionsAndMulliken(run);
+      if (fragments) PostprocessFragments(run, job.numFcoFrags != 0);
+    }
     if (job.avgProps && job.executionMode != ExecutionMode::Thin) StoreAvgPropInfo(run, int(i));
     if (!job.mosToPrint.empty() && !job.justAvgE) WriteParmsAndMos(run, run.eigenset, int(i), run.walshStep);
     ReportProgress(progress, 0.1 + 0.7 * double(i + 1) / double(count));

@@ -124,12 +124,14 @@ void CheckFragments(const EhtRun& run) {
   const EhtJob& job = run.details;
   if (job.fmoFrags.empty() || (job.numFmoFrags == 0 && job.numFcoFrags == 0)) return;
   const char* name = job.numFmoFrags ? "FMO" : "FCO";
-  if (job.executionMode != ExecutionMode::Molecular)
-    throw Error(Sprintf("%s: fragment orbitals are analysed in molecular jobs only.", name));
   std::vector<int> count(run.cell.numAtoms, 0);
   for (const FmoFrag& frag : job.fmoFrags) {
     if (frag.atoms.empty()) throw Error(Sprintf("%s: a fragment lists no atoms.", name));
-    for (int a : frag.atoms) ++count[a];
+    for (int a : frag.atoms) {
+      if (a < 0 || a >= run.cell.numAtoms)
+        throw Error(Sprintf("%s: a fragment names atom %d, which the job does not have.", name, a + 1));
+      ++count[a];
+    }
   }
   for (int a = 0; a < run.cell.numAtoms; ++a) {
     if (GetAtomOrbitalRange(run, a)[0] < 0 || count[a] == 1) continue;

@@ -91,6 +91,7 @@ class EhtReportReader {
     ReadAtoms();
     if (atoms_.empty()) throw Error("The extended-Hueckel report lists no atoms.");
     ReadLattice();
+    RefineCrystalPositions();
     ReadOrbitals();
     ReadMoBlock();
     Store();
@@ -129,6 +130,7 @@ class EhtReportReader {
       if (at && (!best || *at > *best)) {
         best = at;
         walsh = marker.starts_with("Atomic positions");
+        fromCrystal_ = marker.ends_with("crystal coordinates");
       }
     }
     if (!best) return;
@@ -170,7 +172,29 @@ class EhtReportReader {
       vectors.push_back({v[0], v[1], v[2]});
     }
     if (int(vectors.size()) < dimension_) throw Error("The report announces more lattice vectors than it gives.");
+    printedVectors_ = vectors;
     lattice_ = CompletedLattice(vectors);
+  }
+
+  // Positions from crystal coordinates are printed with four decimals, the fractions they come from with six and the
+  // lattice vectors with six: where the fractions along the lattice vectors alone give the position (a crystal, or
+  // a chain or slab whose atoms lie on its lattice), they replace the printed Cartesian values.
+  void RefineCrystalPositions() {
+    if (!fromCrystal_ || !lattice_) return;
+    const std::optional<std::size_t> at = Last("# Crystallographic coordinates of atoms:");
+    if (!at) return;
+    const std::vector<ReportAtom> fractions = AtomsAfter(*at);
+    const std::size_t count = std::min(fractions.size(), atoms_.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      const Vector3& f = fractions[i].position;
+      bool onLattice = true;
+      for (int k = dimension_; k < 3; ++k) onLattice = onLattice && f[k] == 0;
+      if (!onLattice || fractions[i].symbol != atoms_[i].symbol) continue;
+      Vector3 p;
+      for (int k = 0; k < dimension_; ++k) p += printedVectors_[k] * f[k];
+      // A fraction that does not give the printed position (to its four decimals) is not used.
+      if (p.DistanceTo(atoms_[i].position) < 2e-4) atoms_[i].position = p;
+    }
   }
 
   // A chain or slab gets perpendicular vectors of 10 A in place of those it lacks.
@@ -290,6 +314,8 @@ class EhtReportReader {
   std::vector<ReportAtom> atoms_;
   int dimension_ = 0;
   std::optional<Matrix3> lattice_;
+  std::vector<Vector3> printedVectors_;
+  bool fromCrystal_ = false;
   OrbitalSet set_;
   std::vector<double> occupations_;
   std::optional<double> energy_;

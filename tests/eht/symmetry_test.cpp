@@ -206,6 +206,56 @@ TEST(Fragments, ChargeMatrixRowsSumToOneWhateverTheAtomOrder) {
   }
 }
 
+// The level tables of a report, in order: those of the fragments ("Fragment Energies") and the system's own.
+void LevelTables(const std::string& report, std::vector<std::vector<double>>& fragments,
+                 std::vector<std::vector<double>>& system) {
+  std::istringstream in(report);
+  std::vector<double>* table = nullptr;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("Fragment Energies (in eV)") != std::string::npos) table = &fragments.emplace_back();
+    else if (line.find("******* Energies (in eV)") != std::string::npos) table = &system.emplace_back();
+    else if (table && line.find(":--->") != std::string::npos) table->push_back(std::stod(line.substr(line.find('>') + 1)));
+    else table = nullptr;
+  }
+}
+
+// A chain of H2 units: one fragment holding the whole cell. FCO solves it at every k point from S(k) and H(k), so its
+// levels are the chain's own there; FMO solves it once from the home cell, which is an H2 molecule.
+TEST(Fragments, CrystalFragmentsAtEveryKPointOrOnceFromTheHomeCell) {
+  const std::string chain =
+      "H2 chain\ngeometry\n3\n1 H 0 0 0\n2 H 0.74 0 0\n3 H 2.0 0 0\nlattice\n1\n4\n1 3\nelectrons\n2\n"
+      "k points\n3\n0 0 0 1\n0.25 0 0 1\n0.5 0 0 1\nprint\nlevels\nend_print\n";
+  CapturedMessages messages;
+  const EhtResult fco = RunEhtJob(Lines(chain + "fco\n1\n2\n1,2\n"), StandardEhtParameters(), {});
+  ASSERT_TRUE(fco.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  std::vector<std::vector<double>> fragments, system;
+  LevelTables(Join(fco.report, ""), fragments, system);
+  ASSERT_EQ(fragments.size(), 3u);
+  ASSERT_EQ(system.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    ASSERT_EQ(fragments[k].size(), 2u);
+    ASSERT_EQ(system[k].size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(fragments[k][i], system[k][i], 1e-4) << k << " " << i;
+  }
+  // The chain's levels do move with k, so the comparison above is not between copies of one table.
+  EXPECT_GT(std::abs(system[0][0] - system[2][0]), 0.01);
+
+  const EhtResult fmo = RunEhtJob(Lines(chain + "fmo\n1\n2\n1,2\n"), StandardEhtParameters(), {});
+  ASSERT_TRUE(fmo.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  const EhtResult h2 = RunEhtJob(Lines("H2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0.74 0 0\nelectrons\n2\n"),
+                                 StandardEhtParameters(), {});
+  ASSERT_TRUE(h2.ok);
+  std::vector<std::vector<double>> once, chainLevels, unused, molecule;
+  LevelTables(Join(fmo.report, ""), once, chainLevels);
+  LevelTables(Join(h2.report, ""), unused, molecule);
+  ASSERT_EQ(once.size(), 1u);
+  ASSERT_EQ(molecule.size(), 1u);
+  ASSERT_EQ(once[0].size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(once[0][i], molecule[0][i], 1e-4) << i;
+  EXPECT_EQ(chainLevels.size(), 3u);
+  EXPECT_THAT(Join(fmo.report, ""), HasSubstr("#NUM_FRAGMENTS: 1\n"));
+}
+
 std::vector<double> Numbers(const std::string& line) {
   std::istringstream in(line);
   std::vector<double> v;

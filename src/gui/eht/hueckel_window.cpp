@@ -116,7 +116,8 @@ class HueckelWindow : public ToolWindow {
                                  for (int later = k + 1; later < kEhtPathSegments; ++later)
                                    state_.options.path[later].clear();
                                }};
-      column.Row(Sprintf("%d->", k + 1)).Choice("", index, Entries{items}).EnabledIf([this, k] {
+      // As wide as the longest segment, so that a choice filled later is not cut to "...".
+      column.Row(Sprintf("%d->", k + 1)).Choice("", index, Entries{items}).Width(12).EnabledIf([this, k] {
         return k < Enabled().pathChoices;
       });
     }

@@ -253,12 +253,10 @@ TEST(EhtJob, ComposedJobsOfEveryKindRunAndComeBack) {
     const molData back = OpenEhtResults(import, c.options.system == EhtSystem::Molecular, {})->Current();
     // A lattice is shown with images after the cell's own atoms.
     ASSERT_GE(back.atoms.size(), c.record.atoms.size());
-    // The engine prints positions from cell fractions with four decimals.
-    const double tolerance = c.record.cell ? 1e-4 : 1e-5;
     for (int i = 0; i < int(c.record.atoms.size()); ++i)
       for (int j = 0; j < i; ++j)
         EXPECT_NEAR(back.atoms[i].GetPosition(0).DistanceTo(back.atoms[j].GetPosition(0)),
-                    c.record.atoms[i].GetPosition(0).DistanceTo(c.record.atoms[j].GetPosition(0)), tolerance);
+                    c.record.atoms[i].GetPosition(0).DistanceTo(c.record.atoms[j].GetPosition(0)), 1e-5);
     if (c.record.cell) {
       ASSERT_TRUE(back.cell.has_value());
       const CellConstants& want = c.record.cell->Constants();
