@@ -2,6 +2,8 @@
 
 #include <expat.h>
 
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -13,20 +15,91 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1 << 18;
 
+// Any salt will do: documents are read, not served, and asking the system for one costs a call at every parser.
+constexpr unsigned long kHashSalt = 0x5eed;
+
+bool IsAscii(std::string_view text) {
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    any |= word;
+  }
+  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+  return (any & 0x8080808080808080u) == 0;
+}
+
+// The XML declaration names ISO-8859-1. Expat converts every piece of text of such a document, which costs a tenth of
+// its time; the reader converts the few bytes above 127 itself and gives expat UTF-8, which it passes on as it is.
+bool DeclaresLatin1(std::string_view start) {
+  if (!start.starts_with("<?xml")) return false;
+  const std::size_t end = start.find("?>");
+  if (end == std::string_view::npos) return false;
+  const std::string_view declaration = start.substr(0, end);
+  const std::size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return false;
+  std::string_view value = declaration.substr(at + 8);
+  value = value.substr(std::min(value.size(), value.find_first_of("\"'")));
+  if (value.size() < 2) return false;
+  value = value.substr(1, value.find(value[0], 1) - 1);
+  return EqualsIgnoringCase(value, "ISO-8859-1");
+}
+
+// Latin-1 to UTF-8 in place: `text` holds `length` bytes and has room for twice as many. Returns the new length.
+std::size_t Latin1ToUtf8(char* text, std::size_t length) {
+  std::size_t high = 0;
+  for (std::size_t i = 0; i < length; ++i) high += static_cast<unsigned char>(text[i]) >> 7;
+  const std::size_t converted = length + high;
+  for (std::size_t from = length, to = converted; from < to;) {
+    const auto c = static_cast<unsigned char>(text[--from]);
+    if (c < 0x80) {
+      text[--to] = static_cast<char>(c);
+    } else {
+      text[--to] = static_cast<char>(0x80 | (c & 0x3f));
+      text[--to] = static_cast<char>(0xc0 | (c >> 6));
+    }
+  }
+  return converted;
+}
+
 class Parser {
  public:
   Parser(const XmlHandlers& handlers, std::string source) : handlers_{handlers}, source_{std::move(source)} {
     if (!expat_) throw std::bad_alloc{};
+    XML_SetHashSalt(expat_.get(), kHashSalt);
     XML_SetUserData(expat_.get(), this);
     XML_SetElementHandler(expat_.get(), OnStart, OnEnd);
     XML_SetCharacterDataHandler(expat_.get(), OnText);
   }
 
   void Feed(std::string_view block) {
-    // Many programs write blanks before the declaration, which XML forbids.
-    for (; !begun_ && !block.empty() && IsSpace(block[0]); block.remove_prefix(1)) skippedLines_ += block[0] == '\n';
-    begun_ = begun_ || !block.empty();
-    if (!Parse(block, false)) Fail();
+    block = Begin(block);
+    if (!latin1_ || IsAscii(block)) {
+      if (!Parse(block, false)) Fail();
+      return;
+    }
+    std::string converted(2 * block.size(), '\0');
+    std::memcpy(converted.data(), block.data(), block.size());
+    converted.resize(Latin1ToUtf8(converted.data(), block.size()));
+    if (!Parse(converted, false)) Fail();
+  }
+
+  // Reads up to `count` bytes straight into the parser's buffer and parses them; returns how many were read.
+  template <class Read>
+  std::size_t FeedFrom(std::size_t count, const Read& read) {
+    char* buffer = static_cast<char*>(XML_GetBuffer(expat_.get(), static_cast<int>(2 * count)));
+    if (!buffer) throw std::bad_alloc{};
+    const std::size_t got = read(buffer, count);
+    if (got == 0) return 0;
+    const std::string_view block = Begin({buffer, got});
+    std::memmove(buffer, block.data(), block.size());  // moves nothing but at the start
+    const std::size_t length = latin1_ && !IsAscii(block) ? Latin1ToUtf8(buffer, block.size()) : block.size();
+    if (XML_ParseBuffer(expat_.get(), static_cast<int>(length), false) != XML_STATUS_OK || thrown_) {
+      if (thrown_) std::rethrow_exception(thrown_);
+      Fail();
+    }
+    return got;
   }
 
   XmlEnd Finish() {
@@ -45,6 +118,17 @@ class Parser {
     const XML_Status status = XML_Parse(expat_.get(), block.data(), static_cast<int>(block.size()), isLast);
     if (thrown_) std::rethrow_exception(thrown_);
     return status == XML_STATUS_OK;
+  }
+
+  // Skips the blanks before the declaration, which many programs write and XML forbids, and chooses the encoding.
+  std::string_view Begin(std::string_view block) {
+    if (begun_) return block;
+    for (; !block.empty() && IsSpace(block[0]); block.remove_prefix(1)) skippedLines_ += block[0] == '\n';
+    if (block.empty()) return block;
+    begun_ = true;
+    latin1_ = DeclaresLatin1(block);
+    if (latin1_ && XML_SetEncoding(expat_.get(), "UTF-8") != XML_STATUS_OK) throw std::bad_alloc{};
+    return block;
   }
 
   [[noreturn]] void Fail() const {
@@ -96,6 +180,7 @@ class Parser {
   std::string text_;
   std::exception_ptr thrown_;
   bool begun_ = false;
+  bool latin1_ = false;
   int skippedLines_ = 0;
 };
 
@@ -146,10 +231,9 @@ XmlEnd ParseXmlFile(const Path& path, const XmlHandlers& handlers) {
   const FileDescriptor file = FileDescriptor::OpenForReading(path);
   const auto size = static_cast<double>(file.Size());
   Parser parser{handlers, ToUtf8(path.filename().string())};
-  std::string block(kBlockSize, '\0');
   std::uint64_t offset = 0;
-  while (const std::size_t got = file.ReadAt(offset, block.data(), block.size())) {
-    parser.Feed({block.data(), got});
+  while (const std::size_t got = parser.FeedFrom(
+             kBlockSize, [&](char* buffer, std::size_t count) { return file.ReadAt(offset, buffer, count); })) {
     offset += got;
     ReportProgress(handlers.progress, std::min(1.0, static_cast<double>(offset) / size));
   }

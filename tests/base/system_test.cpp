@@ -59,5 +59,22 @@ TEST(Xml, CarriesLongTextsAndExceptionsAcrossBlocks) {
   EXPECT_THROW((void)ParseXmlFile(file, {.progress = [](double) { return false; }}), Cancelled);
 }
 
+// Latin-1 documents (as VASP declares its files) reach the handlers as UTF-8, from a file and from text alike, also
+// where a block ends inside a line; the bytes of a UTF-8 document and a line number after blanks stay as they are.
+TEST(Xml, ReadsLatin1AsUtf8) {
+  const std::string filler((1 << 18) - 70, ' ');
+  const std::string latin1 = " \n<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<a n='\xc5'>" + filler +
+                             "\xe9\xe9\xff <b>\xb5 &#xe9;</b></a>";
+  const TemporaryFolder folder;
+  for (const XmlNode& root : {ParseXmlTree(latin1), ReadXmlTree(folder.Write("l.xml", latin1))}) {
+    EXPECT_EQ(root.Attribute("n"), "\u00c5");
+    EXPECT_EQ(root.text, filler + "\u00e9\u00e9\u00ff ");
+    EXPECT_EQ(root.Child("b")->text, "\u00b5 \u00e9");
+  }
+  EXPECT_EQ(ParseXmlTree("<?xml version='1.0' encoding='UTF-8'?><a>\u00c5</a>").text, "\u00c5");
+  EXPECT_THAT([] { ParseXmlTree("\n<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>\n<b></a>"); },
+              FailsWith("line 4: Malformed"));
+}
+
 }  // namespace
 }  // namespace osprey

@@ -148,6 +148,14 @@ class VasprunParser {
 
   void EndInCalculation(std::string_view path, std::string_view text) {
     if (path.starts_with("/projected")) return;
+    if (path.starts_with("/scstep/")) {  // most elements of a relaxation
+      if (path == "/scstep/energy/i[e_fr_energy]") {
+        step_.electronicFreeEnergy = ParseDouble(text);
+      } else if (path == "/scstep/energy/i[e_0_energy]") {
+        step_.electronicEnergy0 = ParseDouble(text);
+      }
+      return;
+    }
     if (path == "/structure/varray[positions]/v") {
       step_.positions.push_back(Tokens{text}.NextVector());
     } else if (path == "/varray[forces]/v") {
@@ -159,10 +167,6 @@ class VasprunParser {
       step_.freeEnergy = ParseDouble(text);
     } else if (path == "/energy/i[e_0_energy]") {
       step_.energy0 = ParseDouble(text);
-    } else if (path == "/scstep/energy/i[e_fr_energy]") {
-      step_.electronicFreeEnergy = ParseDouble(text);
-    } else if (path == "/scstep/energy/i[e_0_energy]") {
-      step_.electronicEnergy0 = ParseDouble(text);
     } else if (path.empty()) {
       CommitStep();
     } else {
