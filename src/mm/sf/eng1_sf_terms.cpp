@@ -325,7 +325,9 @@ void eng1_sf::ComputeSurface(int g) {
     for (int c = 0; c < ns; ++c) {
       surface_neighbours.clear();
       for (int n : nl[k][c]) surface_neighbours.push_back({X(n), sas_r2[0][n]});
-      const double A = ExposedSolidAngle(X(c), sas_r[k][c], surface_neighbours, surface_work, with_gradient).solidAngle;
+      const SurfaceResult surface = ExposedSolidAngle(X(c), sas_r[k][c], surface_neighbours, surface_work, with_gradient);
+      if (surface.incompleteArcs) Log(surface.incompleteArcs);
+      const double A = surface.solidAngle;
       sas_expo[k][c] = std::clamp(static_cast<float>(A / kDivisor[k]), 0.0f, 1.0f);
       if (!use_implicit_solvent) continue;
       const double sigma = sas_sigma[k][c];

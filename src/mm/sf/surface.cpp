@@ -274,7 +274,7 @@ SurfaceResult SumLoops(Work& work, bool gradient) {
   while (consumed < arcs.size()) {
     const auto firstIt = std::find_if(arcs.begin(), arcs.end(), [](const Work::Arc& a) { return !a.used; });
     if (firstIt == arcs.end()) {
-      result.incompleteArcs = true;
+      result.incompleteArcs = "area_panic: can't find the first arc!!!";
       break;
     }
     const std::size_t first = firstIt - arcs.begin();
@@ -303,7 +303,7 @@ SurfaceResult SumLoops(Work& work, bool gradient) {
       const auto nextIt = std::find_if(arcs.begin(), arcs.end(),
                                        [&](const Work::Arc& a) { return a.startId == arcs[current].endId; });
       if (nextIt == arcs.end()) {
-        result.incompleteArcs = true;
+        result.incompleteArcs = "area_panic: incomplete set of arcs!!!";
         break;
       }
       const std::size_t next = nextIt - arcs.begin();
@@ -359,18 +359,18 @@ SurfaceResult ExposedSolidAngle(const Vector3& centre, double radius, const std:
     work.candidates.push_back({d, n});
   }
   FindSurvivors(centre, radius, neighbours, work);
-  if (work.survivors.empty()) return {4 * kPi, false};
+  if (work.survivors.empty()) return {4 * kPi, nullptr};
   MakeCircles(centre, radius, neighbours, work, gradient);
   const bool anyCut = FindCrossings(centre, radius, neighbours, work, gradient);
   FindArcs(radius, work, gradient);
 
-  SurfaceResult result{4 * kPi, false};
+  SurfaceResult result{4 * kPi, nullptr};
   if (!work.arcs.empty()) {
     result = SumLoops(work, gradient);
   } else if (anyCut) {
     // Every crossing point is buried: the cut circles lie inside the union of the caps, which then covers the sphere.
     if (gradient) ClearGradient(work);
-    return {0, false};
+    return {0, nullptr};
   }
   for (int c = 0; c < static_cast<int>(work.circles.size()); ++c) {
     const Work::Circle& circle = work.circles[c];

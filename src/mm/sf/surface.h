@@ -71,8 +71,9 @@ struct SurfaceWork {
 
 struct SurfaceResult {
   double solidAngle = 0;  // steradians, 0..4 pi
-  // Set when the exposed arcs did not close into loops; the angle keeps the loops that did close.
-  bool incompleteArcs = false;
+  // Set when the exposed arcs did not close into loops: "area_panic: can't find the first arc!!!" or "area_panic:
+  // incomplete set of arcs!!!". The angle keeps the loops that did close.
+  const char* incompleteArcs = nullptr;
 };
 
 // The solid angle of the sphere (centre, radius) that no neighbour covers. Neighbours that miss the sphere's surface
