@@ -84,7 +84,7 @@ void DoMolDyn(model& m, MolDynSettings& settings, const FrameSink& sink, const P
     if (n >= H + E + S && n % 50 == 0) {
       if (langevin) {
         trajectory.Close();
-        throw Error("Langevin dynamics cannot cool down yet.");
+        throw Error("ERROR : langevin MD cooling is not implemented properly yet.");
       }
       dynamics->target_temperature = double(C - (n - (H + E + S))) / C * T0;
     }
