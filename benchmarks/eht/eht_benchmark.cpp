@@ -69,7 +69,7 @@ double PeakMegabytes() {
   return double(usage.ru_maxrss) / 1024.0;
 }
 
-// The size the issue names: 100 k points with their averages and 100 band points.
+// The size of the speed aim: 100 k points with their averages and 100 band points.
 void CrystalOf200Orbitals(benchmark::State& state) {
   const std::vector<std::string> job = CarbonCrystalJob(100, 100);
   for (auto _ : state) {
