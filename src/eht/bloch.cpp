@@ -210,20 +210,6 @@ Eigen::MatrixXcd BuildOverlapK(const OverlapCells& cells, const Point3& k) {
   return s;
 }
 
-void PrintKMatrices(EhtRun& run) {
-  const EhtJob& job = run.details;
-  const int n = run.numOrbs;
-  if (job.printOverlapMat) {
-    run.Append(";\t\t --- Overlap Matrix ");
-    run.Append("S(K) ---\n");
-    PrintOrbitalMatrix(run, run.overlap, n, n, 1e-4, (job.printOverlapMat & kTransposedBit) != 0, 3, job.lineWidth);
-  }
-  if (job.printHamilMat) {
-    run.Append(";\t\t --- Hamiltonian ");
-    run.Append("H(K) ---\n");
-    PrintOrbitalMatrix(run, run.hamiltonian, n, n, 1e-4, (job.printHamilMat & kTransposedBit) != 0, 3, job.lineWidth);
-  }
-}
 
 }  // namespace
 
@@ -394,7 +380,7 @@ void LoopOverKPoints(EhtRun& run, const Progress& progress) {
       if (job.sparsifyValue > 0) SparsifyHermitianPacked(run.overlap, n, job.sparsifyValue);
     }
     run.hamiltonian = BuildHamiltonianKPacked(run.overlap, factors, n, job.theConst);
-    PrintKMatrices(run);
+    PrintOverlapAndHamiltonian(run, 'K');
     if (job.justMatrices) continue;
     // FCO fragments are solved again at every k point, from S(k) and H(k).
     if (job.numFcoFrags != 0) SetUpFragments(run, run.overlap, run.hamiltonian);

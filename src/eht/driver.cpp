@@ -19,20 +19,6 @@ void PrintOrbitalCount(EhtRun& run) {
   for (int i = 0; i < run.numOrbs; ++i) run.Append(Sprintf("%d \t ", i + 1) + MapOrbNumToName(run, i) + "\n");
 }
 
-void PrintMatrices(EhtRun& run) {
-  const EhtJob& job = run.details;
-  const int n = run.numOrbs;
-  if (job.printOverlapMat) {
-    run.Append(";\t\t --- Overlap Matrix ");
-    run.Append("S(R) ---\n");
-    PrintOrbitalMatrix(run, run.overlap, n, n, 1e-4, (job.printOverlapMat & kTransposedBit) != 0, 3, job.lineWidth);
-  }
-  if (job.printHamilMat) {
-    run.Append(";\t\t --- Hamiltonian ");
-    run.Append("H(R) ---\n");
-    PrintOrbitalMatrix(run, run.hamiltonian, n, n, 1e-4, (job.printHamilMat & kTransposedBit) != 0, 3, job.lineWidth);
-  }
-}
 
 // The exponents and coefficients that the overlaps depend on; while they stay, a new cycle reuses S.
 std::vector<double> OverlapInputs(const EhtRun& run) {
@@ -62,7 +48,7 @@ void SolveMolecule(EhtRun& run, const Progress& progress, bool overlapKept, std:
   ReportProgress(progress, 0.3);
   if (job.sparsifyValue > 0) SparsifyHermitianPacked(run.overlap, run.numOrbs, job.sparsifyValue);
   run.homeOverlap = run.overlap;
-  PrintMatrices(run);
+  PrintOverlapAndHamiltonian(run, 'R');
   if (job.justMatrices) return;
   std::vector<double> identity;
   if (job.diagWoOverlap) {

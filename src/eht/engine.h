@@ -106,6 +106,9 @@ void PrintLabeledMatrix(EhtRun& run, std::span<const double> m, int rows, int co
                         double threshold, int lineWidth);
 void PrintOrbitalMatrix(EhtRun& run, std::span<const double> m, int rows, int cols, double threshold,
                         bool transposed, int labelMode, int lineWidth);
+// The overlap and Hamiltonian matrices where the job asks for them, titled S(R) and H(R) in real space or S(K) and H(K)
+// at a k point (`space` 'R' or 'K').
+void PrintOverlapAndHamiltonian(EhtRun& run, char space);
 void PrintAtomMatrix(EhtRun& run, std::span<const double> packed, int rows, int cols, const char* title,
                      const std::vector<std::string>* labels, int lineWidth);
 std::string MapOrbNumToName(EhtRun& run, int orbital);

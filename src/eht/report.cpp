@@ -40,6 +40,21 @@ void PrintLabeledMatrix(EhtRun& run, std::span<const double> m, int rows, int co
   run.Append("\n\n");
 }
 
+void PrintOverlapAndHamiltonian(EhtRun& run, char space) {
+  const EhtJob& job = run.details;
+  const int n = run.numOrbs;
+  if (job.printOverlapMat) {
+    run.Append(";\t\t --- Overlap Matrix ");
+    run.Append(Sprintf("S(%c) ---\n", space));
+    PrintOrbitalMatrix(run, run.overlap, n, n, 1e-4, (job.printOverlapMat & kTransposedBit) != 0, 3, job.lineWidth);
+  }
+  if (job.printHamilMat) {
+    run.Append(";\t\t --- Hamiltonian ");
+    run.Append(Sprintf("H(%c) ---\n", space));
+    PrintOrbitalMatrix(run, run.hamiltonian, n, n, 1e-4, (job.printHamilMat & kTransposedBit) != 0, 3, job.lineWidth);
+  }
+}
+
 void PrintOrbitalMatrix(EhtRun& run, std::span<const double> m, int rows, int cols, double threshold,
                         bool transposed, int labelMode, int lineWidth) {
   const int perBlock = ColumnsPerBlock(lineWidth, 18);

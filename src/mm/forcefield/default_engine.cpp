@@ -27,15 +27,8 @@ bool MissingRows::empty() const {
 
 std::string MissingRows::Text() const {
   std::string text;
-  auto list = [&](const char* what, const std::map<std::string, int>& items) {
-    if (items.empty()) return;
-    text += text.empty() ? "" : "\n";
-    text += what;
-    bool first = true;
-    for (const auto& [name, count] : items) {
-      text += Sprintf("%s %s (%d)", first ? "" : ",", name, count);
-      first = false;
-    }
+  const auto list = [&](const char* what, const std::map<std::string, int>& items) {
+    AppendMissingLine(text, what, items);
   };
   list("No atom type for", untyped);
   list("No bond-stretch row for", bonds);

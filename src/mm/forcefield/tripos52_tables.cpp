@@ -183,17 +183,21 @@ std::ostream& tripos52_tables::PrintAtomTypes(std::ostream& out) const {
 
 std::string TypeName(int type) { return type < 0 ? "untyped" : Sprintf("0x%04X", type); }
 
+void AppendMissingLine(std::string& text, const char* what, const std::map<std::string, int>& items) {
+  if (items.empty()) return;
+  text += text.empty() ? "" : "\n";
+  text += what;
+  bool first = true;
+  for (const auto& [name, count] : items) {
+    text += Sprintf("%s %s (%d)", first ? "" : ",", name, count);
+    first = false;
+  }
+}
+
 std::string MissingParameters::Text() const {
   std::string text;
-  auto list = [&](const char* what, const std::map<std::string, int>& items) {
-    if (items.empty()) return;
-    text += text.empty() ? "" : "\n";
-    text += what;
-    bool first = true;
-    for (const auto& [name, count] : items) {
-      text += Sprintf("%s %s (%d)", first ? "" : ",", name, count);
-      first = false;
-    }
+  const auto list = [&](const char* what, const std::map<std::string, int>& items) {
+    AppendMissingLine(text, what, items);
   };
   list("No atom type for", untyped);
   list("Default bond parameters for", bonds);

@@ -107,5 +107,7 @@ struct MissingParameters {
   std::string Text() const;
 };
 std::string TypeName(int type);
+// A line "what name (count), name (count)" after any text already there; nothing for no items.
+void AppendMissingLine(std::string& text, const char* what, const std::map<std::string, int>& items);
 
 }  // namespace osprey::mm

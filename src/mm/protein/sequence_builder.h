@@ -64,9 +64,10 @@ struct sb_residue_template {
 
 // Template text. Values are separated by white space; a reader skips everything up to its key character, so that
 // a line may begin with a keyword ending in it: "RES" (S), "ATOM" (M), "BOND" (D), "TORDEF" (F); "END" closes a
-// record. Residue header: RES id :XXX x "description". Atom line: ATOM id element charge prev0 prev1 prev2
-// distance(nm) angle(degrees) tordef torsion(degrees) bond-symbol. Bond line: BOND id1 id2 bond-symbol. Torsion
-// definition: TORDEF id ref0 ref1 ref2. Bad text or text that ends inside a record throws Error.
+// record. Residue header: RES id :ALA A "description" (the three-letter and one-letter names). Atom line: ATOM id
+// element charge prev0 prev1 prev2 distance(nm) angle(degrees) tordef torsion(degrees) bond-symbol. Bond line: BOND
+// id1 id2 bond-symbol. Torsion definition: TORDEF id ref0 ref1 ref2. Bad text or text that ends inside a record
+// throws Error.
 std::istream& ReadResidue(std::istream& in, sb_residue_template& residue);
 void ReadModification(sb_residue_template& modification, std::istream& in);
 std::istream& ReadAtomLine(std::istream& in, sb_atom_template& atom_template);

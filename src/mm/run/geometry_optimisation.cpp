@@ -24,6 +24,14 @@ Frame FrameOf(const model& m, double energy, bool shift_to_first) {
 
 Frame ModelFrame(const model& m, double energy, bool shift_to_first) { return FrameOf(m, energy, shift_to_first); }
 
+engine* EngineWithModelCoordinates(model& m) {
+  setup& s = m.GetCurrentSetup();
+  if (!s.GetCurrentEngine()) s.CreateEngine();
+  engine* e = s.GetCurrentEngine();
+  if (e) CopyCRD(m, *e, 0);
+  return e;
+}
+
 void DoGeomOpt(model& m, GeomOptSettings& settings, const FrameSink& sink, const Progress& progress) {
   if (settings.ask_settings) {
     m.EnterCritical();
@@ -31,11 +39,8 @@ void DoGeomOpt(model& m, GeomOptSettings& settings, const FrameSink& sink, const
     m.LeaveCritical();
     if (!settings.confirmed) return;
   }
-  setup& s = m.GetCurrentSetup();
-  if (!s.GetCurrentEngine()) s.CreateEngine();
-  engine* e = s.GetCurrentEngine();
+  engine* e = EngineWithModelCoordinates(m);
   if (!e) return;
-  CopyCRD(m, *e, 0);
   geomopt opt(*e, 100, 0.025, 10.0);
   auto* periodic = dynamic_cast<engine_pbc*>(e);
   double previous = 0;

@@ -8,8 +8,6 @@
 
 namespace osprey::mm {
 
-Frame ModelFrame(const model& m, double energy, bool shift_to_first);
-
 std::string TrajectoryLogName(const std::string& trajectory) {
   return std::filesystem::path(trajectory).replace_extension(".log").string();
 }
@@ -21,11 +19,8 @@ void DoMolDyn(model& m, MolDynSettings& settings, const FrameSink& sink, const P
     m.LeaveCritical();
     if (!settings.confirmed) return;
   }
-  setup& s = m.GetCurrentSetup();
-  if (!s.GetCurrentEngine()) s.CreateEngine();
-  engine* e = s.GetCurrentEngine();
+  engine* e = EngineWithModelCoordinates(m);
   if (!e) return;
-  CopyCRD(m, *e, 0);
   // Langevin runs draw their random forces from one generator with a fixed seed, so a run can be repeated.
   auto random = std::make_shared<std::mt19937>(1u);
   auto uniform = [random] { return std::uniform_real_distribution<double>(0.0, 1.0)(*random); };

@@ -30,6 +30,12 @@ void DoGeomOpt(model& m, GeomOptSettings& settings, const FrameSink& sink, const
 // and a trajectory file of the simulation and cooling phases.
 void DoMolDyn(model& m, MolDynSettings& settings, const FrameSink& sink, const Progress& progress = {});
 
+// What both runs start from: a frame of the model's set 0 (Angstrom; with `shift_to_first` centred and shifted so that
+// the first atom lies at the origin), and the current engine, made when needed, with set 0 copied in; null when the
+// setup makes none.
+Frame ModelFrame(const model& m, double energy, bool shift_to_first);
+engine* EngineWithModelCoordinates(model& m);
+
 // The name of a trajectory's empty ".log" companion: the file name's extension replaced.
 std::string TrajectoryLogName(const std::string& trajectory);
 
