@@ -180,5 +180,61 @@ TEST(TriposEngine, HandChecks) {
   }
 }
 
+// A substituent of one end of the central bond: its element, bond order and azimuth about the bond (degrees).
+struct Substituent {
+  int z, order;
+  double azimuth;
+};
+struct BarrierCase {
+  const char* molecule;
+  int x, y;  // the central bond's atoms, x at the origin
+  int x_type, y_type;
+  double x_bend, y_bend;  // angle between a substituent and the central bond, degrees
+  std::vector<Substituent> x_side, y_side;
+  double low, high;       // turn of the y end at the minimum and at the top of the barrier, degrees
+  double barrier;         // the measured gas-phase barrier the row's comment cites, kcal/mol
+};
+
+// The torsion energy of the molecule with its y end turned by `turn` degrees about the central bond.
+double TorsionEnergy(const BarrierCase& c, double turn) {
+  constexpr double kLength = 0.15, kSide = 0.105;  // nm
+  const double deg = std::numbers::pi / 180;
+  model m;
+  atom& x = Add(m, c.x, 0);
+  atom& y = Add(m, c.y, kLength);
+  Bond(m, x, y);
+  auto place = [&](atom& centre, double along, double bend, const Substituent& s, double extra) {
+    const double a = bend * deg, psi = (s.azimuth + extra) * deg;
+    Bond(m, centre, Add(m, s.z, centre.GetCRD(0)[0] + along * kSide * std::cos(a), kSide * std::sin(a) * std::cos(psi),
+                        kSide * std::sin(a) * std::sin(psi)), s.order);
+  };
+  for (const Substituent& s : c.x_side) place(x, -1, c.x_bend, s, 0);
+  for (const Substituent& s : c.y_side) place(y, 1, c.y_bend, s, turn);
+  auto& e = Engine(m);
+  EXPECT_EQ(x.atmtp, c.x_type) << c.molecule;
+  EXPECT_EQ(y.atmtp, c.y_type) << c.molecule;
+  EXPECT_TRUE(e.missing.torsions.empty()) << c.molecule << ": " << e.missing.Text();
+  e.Compute(0, false);
+  return e.energy_bt3;
+}
+
+// Each own torsion row, set from a rotation barrier, gives that barrier on its molecule: all torsions about the
+// bond reach their top together, so the torsion energy rises by the whole barrier from the minimum to the top.
+TEST(TriposEngine, OwnTorsionRowsGiveTheirBarriers) {
+  const double sp3 = 180 - 109.47, sp2 = 60;
+  const std::vector<Substituent> methyl{{1, 1, 0}, {1, 1, 120}, {1, 1, 240}};
+  const BarrierCase cases[] = {
+      {"ethane", 6, 6, 0x0600, 0x0600, sp3, sp3, methyl, methyl, 60, 0, 2.9},
+      {"methanol", 6, 8, 0x0600, 0x0800, sp3, sp3, methyl, {{1, 1, 0}}, 60, 0, 1.07},
+      {"methylamine", 6, 7, 0x0600, 0x0700, sp3, sp3, methyl, {{1, 1, 0}, {1, 1, 120}}, 60, 0, 1.98},
+      {"methanethiol", 6, 16, 0x0600, 0x1000, sp3, sp3, methyl, {{1, 1, 0}}, 60, 0, 1.27},
+      {"formamide", 6, 7, 0x0601, 0x0705, sp2, sp2, {{8, 2, 0}, {1, 1, 180}}, {{1, 1, 0}, {1, 1, 180}}, 0, 90, 16.0},
+  };
+  for (const BarrierCase& c : cases) {
+    const double barrier = TorsionEnergy(c, c.high) - TorsionEnergy(c, c.low);
+    EXPECT_NEAR(barrier / 4.1868, c.barrier, 0.005) << c.molecule;
+  }
+}
+
 }  // namespace
 }  // namespace osprey::mm

@@ -5,8 +5,9 @@
 // its source beside it: lengths from the table of mean bond lengths in organic molecules of the textbooks, stretch
 // constants from the stretching wavenumber (k = mu omega^2 of the bond's two atoms, scripts/mm_force_constants.py)
 // or taken from a published row of the same bond order, angles by the centre's hybridisation, torsion barriers
-// from measured rotation barriers spread over the torsions about the bond. Specific rows stand before the wildcard
-// rows (0xFFFF) that would also match them.
+// from measured gas-phase rotation barriers spread over the torsions about the bond: a term V(1 + cos 3phi) rises
+// by 2V from staggered to eclipsed, and all N torsions about the bond eclipse at once, so V = barrier / 2N.
+// Specific rows stand before the wildcard rows (0xFFFF) that would also match them.
 #include <string>
 
 #include "mm/forcefield/tripos52_tables.h"
@@ -101,17 +102,17 @@ constexpr const char* kTorsions = R"(
 0x0600 0x0600 0x0600 0x0600 ?S? 0.500 +3.0  // published
 0xFFFF 0x0601 0x0600 0x0601 ?S? 0.126 +3.0  // published
 0x0601 0x0601 0x0600 0xFFFF ?S? 0.126 -3.0  // published
-0xFFFF 0x0600 0x0600 0xFFFF ?S? 0.320 +3.0  // ethane barrier 2.9 kcal/mol over 9 torsions
+0xFFFF 0x0600 0x0600 0xFFFF ?S? 0.161 +3.0  // ethane barrier 2.9 kcal/mol = 9 torsions x 2V
 0xFFFF 0x0601 0x0600 0xFFFF ?S? 0.126 +3.0  // as published X-C(sp2)-C(sp3)-C(sp2), staggered
 0xFFFF 0x0603 0x0600 0xFFFF ?S? 0.000 +3.0  // toluene's methyl turns freely (barrier 0.014 kcal/mol)
 0xFFFF 0x0602 0x0600 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
-0xFFFF 0x0600 0x0800 0xFFFF ?S? 0.360 +3.0  // methanol barrier 1.07 kcal/mol over 3 torsions
-0xFFFF 0x0600 0x0700 0xFFFF ?S? 0.330 +3.0  // methylamine barrier 1.98 kcal/mol over 6 torsions
-0xFFFF 0x0601 0x0705 0xFFFF ?S? 2.000 -2.0  // amide C-N barrier 16 kcal/mol over 4 torsions, planar
+0xFFFF 0x0600 0x0800 0xFFFF ?S? 0.178 +3.0  // methanol barrier 1.07 kcal/mol = 3 torsions x 2V
+0xFFFF 0x0600 0x0700 0xFFFF ?S? 0.165 +3.0  // methylamine barrier 1.98 kcal/mol = 6 torsions x 2V
+0xFFFF 0x0601 0x0705 0xFFFF ?S? 2.000 -2.0  // amide C-N barrier 16 kcal/mol = 4 torsions x 2V, planar
 0xFFFF 0x0601 0x0601 0xFFFF ?D? 12.500 -2.0  // published
 0xFFFF 0x0603 0x0603 0xFFFF ?C? 2.000 -2.0  // published
 0xFFFF 0x0602 0x0602 0xFFFF ?T? 0.000 +1.0  // published
-0xFFFF 0x0600 0x1000 0xFFFF ?S? 0.420 +3.0  // methanethiol barrier 1.27 kcal/mol over 3 torsions
+0xFFFF 0x0600 0x1000 0xFFFF ?S? 0.212 +3.0  // methanethiol barrier 1.27 kcal/mol = 3 torsions x 2V
 0xFFFF 0x1000 0x1000 0xFFFF ?S? 4.000 +3.0  // published
 )";
 
