@@ -7,6 +7,7 @@
 
 #include "mm/forcefield/default_engine.h"
 #include "mm/forcefield/residue_typing.h"
+#include "mm/forcefield/tripos52_engine.h"
 #include "mm/run/minimiser.h"
 
 namespace osprey::mm {
@@ -192,6 +193,77 @@ TEST(DefaultEngines, PeriodicImagesAndSwitch) {
   EXPECT_NEAR(at(1.3 - 1e-4).first, 0.0, 1e-5);
   // Coulomb alone at 1 nm: -138.935 (1 - 1/1.3^3)^2 plus the switched Lennard-Jones tail.
   EXPECT_LT(at(1.0).first, -138.9354518 * std::pow(1 - 1 / (1.3 * 1.3 * 1.3), 2) * 0.999);
+}
+
+// A barostat scales the box during a run: the engine then folds and cuts off as one made for the new box, for the
+// default and the Tripos periodic engines alike.
+TEST(DefaultEngines, FoldingFollowsAScaledBox) {
+  auto methanes = [](model& m) {
+    m.periodic_box_HALFdim = {1.5, 1.5, 1.5};
+    Methane(m, 1.0, 0.0, 0.0, 0.003);
+    Methane(m, -0.9, 0.3, 0.1);
+    Methane(m, 0.2, 1.2, -1.0, 0.002);
+    Methane(m, 0.6, -0.7, 0.9);
+  };
+  auto fresh_engine = [](model& m, bool tripos) -> std::unique_ptr<engine> {
+    m.SortGroups(false);
+    m.GetCurrentSetup().UpdateSetupInfo();
+    std::unique_ptr<engine> e;
+    if (tripos) e = std::make_unique<eng1_mm_tripos52_mim>(m.GetCurrentSetup(), 1);
+    else e = std::make_unique<eng1_mm_default_mim>(m.GetCurrentSetup(), 1);
+    CopyCRD(m, *e, 0);
+    return e;
+  };
+  for (bool tripos : {false, true}) {
+    model m;
+    methanes(m);
+    const std::unique_ptr<engine> engine_ = fresh_engine(m, tripos);
+    engine& moved = *engine_;
+    moved.Compute(1, false);  // the pair list of the first box
+    auto* box = dynamic_cast<engine_pbc*>(&moved);
+    ASSERT_NE(box, nullptr);
+    const double mu = 0.7;
+    moved.ScaleCRD(mu, mu, mu);
+    for (double& h : box->box_HALFdim) h *= mu;
+    moved.Compute(1, false);
+    const double energy = moved.energy;
+    const std::vector<double> gradient = moved.gradient, crd = moved.crd;
+
+    model scaled;
+    methanes(scaled);
+    scaled.periodic_box_HALFdim = box->box_HALFdim;
+    const std::unique_ptr<engine> reference_ = fresh_engine(scaled, tripos);
+    engine& reference = *reference_;
+    reference.crd = crd;
+    reference.Compute(1, false);
+    EXPECT_NEAR(energy, reference.energy, 1e-9 * std::fabs(reference.energy)) << tripos;
+    for (std::size_t i = 0; i < gradient.size(); ++i) EXPECT_NEAR(gradient[i], reference.gradient[i], 1e-7) << i;
+  }
+}
+
+// A smallest half edge of 0.75 nm puts the cut-off (0.55 nm) below the switching start (0.6 nm): Lennard-Jones is
+// whole up to 0.6 nm and nothing beyond it, Coulomb ends at 0.55 nm.
+TEST(DefaultEngines, CutOffBelowTheSwitchingStart) {
+  model ions;
+  ions.periodic_box_HALFdim = {0.75, 0.75, 0.75};
+  Add(ions, 11, 0);
+  Add(ions, 17, 0.57);
+  auto& e = dynamic_cast<eng1_mm_default_mim&>(Engine(ions, 2));
+  auto at = [&](double r) {
+    e.crd[3] = r;
+    e.update_flag = true;
+    e.Compute(1, false);
+    return std::pair{e.energy_nbt1a, e.energy_nbt1b};
+  };
+  const auto [vdw, coulomb] = at(0.57);
+  ASSERT_EQ(e.pairs.size(), 1u);
+  const double A = e.pairs[0].A, B = e.pairs[0].B;
+  EXPECT_NEAR(vdw, std::pow(A / 0.57, 12) - std::pow(B / 0.57, 6), 1e-12);
+  EXPECT_LT(vdw, 0.0);
+  EXPECT_EQ(coulomb, 0.0);
+  EXPECT_NEAR(at(0.59).first, std::pow(A / 0.59, 12) - std::pow(B / 0.59, 6), 1e-12);
+  EXPECT_EQ(at(0.61).first, 0.0);
+  EXPECT_LT(at(0.54).second, 0.0);
 }
 
 // Uniform scaling of every distance by s, box included and cut-offs held: the virial's trace is -dE/d(ln s).

@@ -74,7 +74,7 @@ class eng1_mm_default_mim : public eng1_mm_default_bt, public engine_pbc {
   void ComputeNBT1(int gradient_level) override;
   void UpdateTerms();  // the pairs within the smallest half edge, from the current coordinates
 
-  MinimumImage box;  // fixed at construction, cut-offs included
+  MinimumImage box;  // follows box_HALFdim, cut-offs included
   std::vector<PairTerm> pairs;
 };
 

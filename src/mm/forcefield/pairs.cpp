@@ -43,7 +43,14 @@ MinimumImage MinimumImage::ForBox(const std::array<double, 3>& half) {
   box.switch_norm = width * width * width;
   box.coulomb_cutoff = m - 0.2;
   box.pair_cutoff_sq = m * m;
+  box.made_for = half;
   return box;
+}
+
+bool FollowBox(MinimumImage& box, const std::array<double, 3>& half) {
+  if (box.made_for == half) return false;
+  box = MinimumImage::ForBox(half);
+  return true;
 }
 
 std::vector<PairTerm> BuildPairs(const eng1_mm& e, const std::function<bool(int, int)>& keep,
@@ -266,7 +273,9 @@ PairEnergy PairLoop(eng1_mm& e, const std::vector<PairTerm>& pairs, const Minimu
       which[n] = &p, kx[n] = dx[k], ky[n] = dy[k], kz[n] = dz[k], kr[n] = r2;
       kA[n] = p.A, kB[n] = p.B, kq[n] = p.qq;
       kept_i[n] = off_i[k], kept_j[n] = off_j[k];
-      n += Box ? (r2 != 0 && r2 <= soff) : r2 != 0;
+      // Lennard-Jones is fully on below the switching start even where the cut-off lies below it (a smallest half
+      // edge under 0.8 nm); the Coulomb term ends at the cut-off by itself.
+      n += Box ? (r2 != 0 && (r2 <= soff || r2 < son)) : r2 != 0;
     }
     if (n % 2) kr[n] = 1, kA[n] = kB[n] = kq[n] = 0;
     for (int k = 0; k < n; k += 2) {

@@ -24,8 +24,12 @@ struct PairTerm {
 struct MinimumImage {
   std::array<double, 3> half;
   double switch_on_sq, switch_off_sq, switch_norm, coulomb_cutoff, pair_cutoff_sq;
+  std::array<double, 3> made_for;  // the engine's half edges when it was made
   static MinimumImage ForBox(const std::array<double, 3>& half);
 };
+// A barostat scales the engine's box during a run: when its half edges are no longer those `box` was made for,
+// `box` is made anew, folding and cut-offs alike, and the answer is true so that the pair list is rebuilt.
+bool FollowBox(MinimumImage& box, const std::array<double, 3>& half);
 
 // Every pair of MM atoms i < j that is not 1-2 or 1-3, that `keep` accepts (empty: all), with parameters from
 // `parameters` (given the 1-4 flag).

@@ -144,6 +144,7 @@ void eng1_mm_tripos52_mim::UpdateTerms() {
 
 void eng1_mm_tripos52_mim::ComputeNBT1(int level) {
   energy_nbt1a = energy_nbt1b = energy_nbt1c = energy_nbt1d = 0;
+  if (FollowBox(box, box_HALFdim)) update_flag = true;
   if (update_flag) UpdateTerms();
   const PairEnergy e = EvaluatePairs(*this, pairs, box, level != 0);
   energy_nbt1a = e.vdw;

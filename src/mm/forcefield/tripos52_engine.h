@@ -45,7 +45,7 @@ class eng1_mm_tripos52_mim : public eng1_mm_tripos52_bt, public engine_pbc {
   void ComputeNBT1(int gradient_level) override;
   void UpdateTerms();
 
-  MinimumImage box;
+  MinimumImage box;  // follows box_HALFdim, cut-offs included
   std::vector<PairTerm> pairs;
 };
 
