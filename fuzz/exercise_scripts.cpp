@@ -3,6 +3,8 @@
 #include "fuzz/exercise.h"
 #include "fuzz/showing.h"
 #include "loader/load_file.h"
+#include "mm/forcefield/tripos52_tables.h"
+#include "mm/model/model.h"
 #include "preferences/defaults_file.h"
 #include "preferences/element_file.h"
 #include "property/property_script.h"
@@ -71,6 +73,15 @@ struct UserFiles {
     } else if (file.name == "osprey_atoms_pref") {
       preferences.elements = ReadElementFile(lines).elements;
       FormatElementFile(preferences.elements, ElementFileLayout::Saved);
+    } else if (file.name.ends_with(".t52")) {
+      mm::tripos52_tables tables = mm::tripos52_tables::Builtin();
+      mm::ReadTriposFile(std::string{file.contents}, std::string{file.name}, tables);
+      mm::model water;
+      mm::atom& o = water.AddAtom(mm::atom(mm::element(8), mm::Position{0, 0, 0}));
+      for (const float y : {0.096f, -0.096f})
+        water.AddBond(mm::bond(&o, &water.AddAtom(mm::atom(mm::element(1), mm::Position{0, y, 0})), mm::bondtype(1)));
+      tables.DoAtomTyping(water);
+      tables.SetPartialCharges(water);
     } else if (file.name.ends_with(".gom")) {
       if (std::optional<GomEntry> module = ReadGomEntry(lines)) modules.push_back(std::move(*module));
     } else {

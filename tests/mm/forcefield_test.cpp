@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "mm/forcefield/tripos52_engine.h"
+#include "support/test_support.h"
 
 namespace osprey::mm {
 namespace {
@@ -146,14 +147,27 @@ TEST(TriposTables, ParameterFilesExtendOnlyTheirCopy) {
   for (int i = 0; i < 4; ++i) Bond(methane, c, Add(methane, 1, 0.1 + 0.1 * i));
   more.DoAtomTyping(methane);
   EXPECT_EQ(c.atmtp, 0x0604);
-  // A broken rule is refused by name and adds no atom type.
-  std::vector<std::string> messages;
-  MessageHandler handler([&](const std::string& text) { messages.push_back(text); });
-  ReadTriposFile("0x0E01 (-C :broken\n", "broken.t52", more);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("broken.t52, line 1"), std::string::npos);
-  EXPECT_EQ(more.atomtypes.size(), 24u);
-  EXPECT_THROW(ReadTriposFile("", "empty.t52", more), Error);
+  // A file of another kind, or one line that is no row, refuses the whole file by its name and line.
+  const struct {
+    const char* text;
+    const char* where;
+  } refused[] = {
+      {"", "empty.t52"},
+      {"X this is not a tripos file\nIt holds prose.\n", "empty.t52, line 1"},
+      {"0x0E01 (-C :broken rule\n", "empty.t52, line 1"},
+      {"0x0001 (-*) :no element\n", "empty.t52, line 1"},
+      {"0x0E00 (-*) :silicon\n\n0x0E00 0x0100 S 1.480 400.0\nthe bonds are these five\n", "empty.t52, line 4"},
+      {"0x0E00 (-*) :silicon\n\n\n0x0100 0x0E00 0x0100 ?? 109.5 strong\n", "empty.t52, line 4"},
+      {"0x0E00 (-*) :silicon\n\n\n\n\n0x0E00 2.10 0.402\n0x0E00 0x0100 S x\n", "empty.t52, line 7"},
+  };
+  const tripos52_tables before = more;
+  for (const auto& [text, where] : refused) {
+    EXPECT_THAT([&] { ReadTriposFile(text, "empty.t52", more); }, FailsWith(where)) << text;
+    EXPECT_EQ(more.atomtypes.size(), before.atomtypes.size()) << text;
+    EXPECT_EQ(more.bonds.size(), before.bonds.size()) << text;
+    EXPECT_EQ(more.angles.size(), before.angles.size()) << text;
+    EXPECT_EQ(more.vdw.size(), before.vdw.size()) << text;
+  }
 }
 
 TEST(TriposEngine, HandChecks) {

@@ -64,6 +64,40 @@ void ReadRow(tripos52_tables& tables, int kind, const std::vector<std::string>& 
 }
 
 constexpr std::size_t kMinimumTokens[] = {2, 5, 6, 7, 3, 4};
+constexpr const char* kRowNames[] = {"atom type", "bond", "angle", "torsion", "van der Waals", "charge increment"};
+
+// The fields of a row of a parameter file: how many types lead it, and where its reals stand.
+struct RowFields {
+  int types;
+  std::vector<int> reals;
+};
+const RowFields kRowFields[] = {{1, {}}, {2, {3, 4}}, {3, {4, 5}}, {4, {5, 6}}, {1, {1, 2}}, {2, {3}}};
+
+bool IsTypeId(const std::string& token) {
+  if (token.size() < 3 || token.size() > 6 || token[0] != '0' || (token[1] != 'x' && token[1] != 'X')) return false;
+  return token.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+}
+
+// A line of a parameter file that has its row's tokens must be that row: hexadecimal types and numbers where the
+// layout has them, and an atom type of a known element. Anything else is refused, so that a file of another kind
+// adds nothing.
+void ReadFileRow(tripos52_tables& rows, int kind, const std::vector<std::string>& t, const std::string& line,
+                 const std::string& source, std::size_t number) {
+  const RowFields& fields = kRowFields[kind];
+  bool whole = true;
+  for (int i = 0; i < fields.types; ++i) whole = whole && IsTypeId(t[i]);
+  for (int i : fields.reals) whole = whole && ParseDouble(t[i]).has_value();
+  if (whole && kind == 0) whole = TextToLong(t[0]) >> 8 >= 1 && TextToLong(t[0]) >> 8 <= 110;
+  if (!whole)
+    throw Error(Sprintf("%s, line %d: \"%s\" is no %s row. Nothing of the file was loaded.", source,
+                        static_cast<int>(number), line, kRowNames[kind]));
+  try {
+    ReadRow(rows, kind, t, line, true);
+  } catch (const Error& error) {
+    throw Error(Sprintf("%s, line %d: %s Nothing of the file was loaded.", source, static_cast<int>(number),
+                        error.what()));
+  }
+}
 
 }  // namespace
 
@@ -216,24 +250,18 @@ std::string ReadTriposFile(const std::string& text, const std::string& source, t
   }
   if (lines.empty() || Tokens(lines[0]).size() < 2)
     throw Error(source + ": the first line must hold an atom type and its typing rule.");
-  std::string description;
-  {
-    const std::vector<std::string> t = Tokens(lines[0]);
-    try {
-      ReadRow(rows, 0, t, lines[0], true);
-      for (const std::string& warning : rows.atomtypes.back().rule.warnings)
-        ShowMessage(Sprintf("%s, line 1: %s.", source, warning));
-      description = rows.atomtypes.back().description;
-    } catch (const Error& error) {
-      ShowMessage(Sprintf("%s, line 1: %s The atom type is left out.", source, error.what()));
-    }
-  }
+  ReadFileRow(rows, 0, Tokens(lines[0]), lines[0], source, 1);
+  for (const std::string& warning : rows.atomtypes.back().rule.warnings)
+    ShowMessage(Sprintf("%s, line 1: %s.", source, warning));
+  const std::string description = rows.atomtypes.back().description;
+  // Line 2 is a title. A line with fewer tokens than its row needs (a header word) is passed over, as is an angle
+  // line of another length than six.
   std::size_t n = 2;
   for (int kind = 1; kind <= 5 && n < lines.size(); ++kind) {
     for (; n < lines.size() && !lines[n].empty(); ++n) {
       const std::vector<std::string> t = Tokens(lines[n]);
       const bool fits = kind == 2 ? t.size() == 6 : t.size() >= kMinimumTokens[kind];
-      if (fits) ReadRow(rows, kind, t, lines[n], true);
+      if (fits) ReadFileRow(rows, kind, t, lines[n], source, n + 1);
     }
     ++n;  // past the empty line
   }

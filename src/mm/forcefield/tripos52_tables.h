@@ -95,8 +95,10 @@ class tripos52_tables {
 void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text);
 
 // Reads a ".t52" parameter file: line 1 an atom type, line 2 ignored, then blocks of bond, angle, torsion, van der
-// Waals and charge-increment rows separated by empty lines. `source` names the file in messages. A row whose rule
-// cannot be read is refused with a message naming the file and line. Answers the new atom type's description.
+// Waals and charge-increment rows separated by empty lines. `source` names the file in messages. A line that has
+// its row's tokens but is no such row (a type that is no hexadecimal id, a number that is none, a rule that cannot
+// be read) refuses the whole file with an Error naming the file and line, and `tables` is left as it was. Answers
+// the new atom type's description.
 std::string ReadTriposFile(const std::string& text, const std::string& source, tripos52_tables& tables);
 
 // Names the atoms and terms that took default parameters, with their counts; empty when there are none.
