@@ -250,5 +250,40 @@ TEST(TriposEngine, OwnTorsionRowsGiveTheirBarriers) {
   }
 }
 
+// The log says once, when the engine is built, how many terms rest on rows that borrow a constant or on the
+// defaults, and which; a molecule with neither says nothing.
+TEST(TriposEngine, LogNamesTheEstimatedRows) {
+  struct Logged : model {
+    std::vector<std::string> lines;
+    void PrintToLog(const std::string& text) override { lines.push_back(text); }
+  };
+  const std::vector<Substituent> methyl{{1, 1, 0}, {1, 1, 120}, {1, 1, 240}};
+  auto logged = [&](int y, const std::vector<Substituent>& y_side) {
+    Logged m;
+    atom& c = Add(m, 6, 0);
+    atom& other = Add(m, y, 0.15);
+    Bond(m, c, other);
+    for (const Substituent& s : methyl)
+      Bond(m, c, Add(m, 1, -0.035, 0.099 * std::cos(s.azimuth * std::numbers::pi / 180), 0.099 * std::sin(s.azimuth * std::numbers::pi / 180)));
+    for (const Substituent& s : y_side)
+      Bond(m, other, Add(m, s.z, 0.185, 0.099 * std::cos(s.azimuth * std::numbers::pi / 180), 0.099 * std::sin(s.azimuth * std::numbers::pi / 180)));
+    Engine(m);
+    return m.lines;
+  };
+  EXPECT_TRUE(logged(6, methyl).empty());  // ethane: published and measured rows only
+  const std::vector<std::string> amine = logged(7, {{1, 1, 60}, {1, 1, 180}});
+  ASSERT_EQ(amine.size(), 1u);
+  EXPECT_EQ(amine[0],
+            "Tripos 5.2: 4 of 21 bonded terms use estimated values (4 from rows that borrow another row's constant, 0 "
+            "from the defaults for terms no row covers).\n"
+            "Estimated rows: angle 0xFFFF-0x0700-0xFFFF ?? (3), bond 0x0600-0x0700 S (1)");
+  const std::vector<std::string> phosphine = logged(15, {{1, 1, 60}, {1, 1, 180}});
+  ASSERT_EQ(phosphine.size(), 1u);
+  EXPECT_NE(phosphine[0].find("Tripos 5.2: 10 of 21 bonded terms use estimated values (0 from rows"), std::string::npos)
+      << phosphine[0];
+  EXPECT_NE(phosphine[0].find("\nDefault bond parameters for 0x0600-0x0F00 (1)\n"), std::string::npos)
+      << phosphine[0];
+}
+
 }  // namespace
 }  // namespace osprey::mm

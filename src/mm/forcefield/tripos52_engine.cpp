@@ -46,16 +46,19 @@ eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
       .bond = [&](const atom& a, const atom& b, bondtype bt, BondTerm& t) {
         const BondParameters p = tables.GetBondStretchParams(a.atmtp, b.atmtp, bt);
         t.r0 = p.r0, t.k = p.k;
+        if (!p.estimate.empty()) ++estimated[p.estimate];
         return p.found;
       },
       .angle = [&](const atom& a, const atom& b, const atom& c, bondtype, bondtype, AngleTerm& t) {
         const AngleParameters p = tables.GetAngleBendParams(a.atmtp, b.atmtp, c.atmtp);
         t.theta0 = p.theta0, t.k = p.k;
+        if (!p.estimate.empty()) ++estimated[p.estimate];
         return p.found;
       },
       .torsion = [&](const std::array<const atom*, 4>& q, const std::array<bondtype, 3>& bt, TorsionTerm& t) {
         const TorsionParameters p = tables.GetTorsionParams(q[0]->atmtp, q[1]->atmtp, q[2]->atmtp, q[3]->atmtp, bt[1]);
         SetSeries(t, p.V, p.n);
+        if (!p.estimate.empty()) ++estimated[p.estimate];
         return p.found;
       },
   };
@@ -64,6 +67,24 @@ eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
                               auto& list = kind == 1 ? missing.bonds : kind == 2 ? missing.angles : missing.torsions;
                               ++list[Key(atoms)];
                             });
+  if (const std::string text = EstimatesText(); !text.empty()) m.PrintToLog(text);
+}
+
+std::string eng1_mm_tripos52_bt::EstimatesText() const {
+  int from_rows = 0, defaults = 0;
+  for (const auto& [row, count] : estimated) from_rows += count;
+  for (const auto* list : {&missing.bonds, &missing.angles, &missing.torsions})
+    for (const auto& [key, count] : *list) defaults += count;
+  if (from_rows + defaults == 0) return "";
+  const std::size_t terms = bonded.bonds.size() + bonded.angles.size() + bonded.torsions.size();
+  std::string text = Sprintf("Tripos 5.2: %d of %d bonded terms use estimated values (%d from rows that borrow "
+                             "another row's constant, %d from the defaults for terms no row covers).",
+                             from_rows + defaults, static_cast<int>(terms), from_rows, defaults);
+  AppendMissingLine(text, "Estimated rows:", estimated);
+  MissingParameters defaults_only = missing;
+  defaults_only.untyped.clear();
+  if (!defaults_only.empty()) text += "\n" + defaults_only.Text();
+  return text;
 }
 
 bool eng1_mm_tripos52_bt::SetTorsionConstraint(atom* a, atom* b, atom* c, atom* d, double target, double k,

@@ -4,7 +4,9 @@
 // default periodic engine.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -26,9 +28,14 @@ class eng1_mm_tripos52_bt : public virtual eng1_mm {
   void ComputeBT3(int gradient_level) override;
   void ComputeBT4(int gradient_level) override;
 
+  // How many bonded terms rest on estimates, rows that borrow another row's constant or the defaults, and
+  // which; empty when none do. Written to the model's log once when the engine is built.
+  std::string EstimatesText() const;
+
   const tripos52_tables& tables;
   BondedTerms bonded;
-  MissingParameters missing;  // atoms and terms that took default values
+  MissingParameters missing;              // atoms and terms that took default values
+  std::map<std::string, int> estimated;  // terms by the estimated row they use
 };
 
 class eng1_mm_tripos52_bp : public eng1_mm_tripos52_bt, public engine_bp {

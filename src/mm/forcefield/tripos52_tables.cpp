@@ -23,6 +23,16 @@ std::vector<std::string> Tokens(std::string_view line) {
 
 bool Matches(int row, int type) { return row == kAnyType || row == type; }
 
+// "bond 0x0600-0x0800 S", as the row is written.
+template <std::size_t N, std::size_t B>
+std::string RowName(const char* kind, const int (&types)[N], const bondtype (&bt)[B]) {
+  std::string name = kind;
+  for (std::size_t i = 0; i < N; ++i) name += (i ? "-" : " ") + TypeName(types[i]);
+  name += ' ';
+  for (const bondtype b : bt) name += b.GetValue() < 0 ? '?' : b.GetSymbol2();
+  return name;
+}
+
 // A built-in row without wildcards wins, then a loaded one without wildcards, then the first of the others.
 template <class Row, class Test>
 const Row* Lookup(const std::vector<Row>& rows, Test matches) {
@@ -112,6 +122,10 @@ void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text) 
     const std::vector<std::string> t = Tokens(row);
     if (t.size() < kMinimumTokens[kind]) continue;
     ReadRow(tables, kind, t, row, false);
+    if (line.find("as published") == std::string_view::npos) continue;
+    if (kind == 1) tables.bonds.back().estimate = true;
+    if (kind == 2) tables.angles.back().estimate = true;
+    if (kind == 3) tables.torsions.back().estimate = true;
   }
 }
 
@@ -163,7 +177,7 @@ BondParameters tripos52_tables::GetBondStretchParams(int t1, int t2, bondtype bt
                           (Matches(r.types[0], t2) && Matches(r.types[1], t1)));
   });
   if (!row) return {0.11, 209340.0, false};
-  return {row->r0 * 0.1, row->k * 418.68, true};
+  return {row->r0 * 0.1, row->k * 418.68, true, row->estimate ? RowName("bond", row->types, {row->bt}) : ""};
 }
 
 AngleParameters tripos52_tables::GetAngleBendParams(int t1, int t2, int t3) const {
@@ -172,7 +186,7 @@ AngleParameters tripos52_tables::GetAngleBendParams(int t1, int t2, int t3) cons
                                 (Matches(r.types[0], t3) && Matches(r.types[2], t1)));
   });
   if (!row) return {2.0943951023931953, 274.89, false};
-  return {kPi * row->theta0 / 180.0, row->k * 13744.5, true};
+  return {kPi * row->theta0 / 180.0, row->k * 13744.5, true, row->estimate ? RowName("angle", row->types, row->bt) : ""};
 }
 
 TorsionParameters tripos52_tables::GetTorsionParams(int t1, int t2, int t3, int t4, bondtype middle) const {
@@ -183,7 +197,7 @@ TorsionParameters tripos52_tables::GetTorsionParams(int t1, int t2, int t3, int 
     return forwards || backwards;
   });
   if (!row) return {0.0, 1.0, false};
-  return {row->V * 4.1868, row->n, true};
+  return {row->V * 4.1868, row->n, true, row->estimate ? RowName("torsion", row->types, row->bt) : ""};
 }
 
 bool tripos52_tables::HasVDWRow(int type) const {

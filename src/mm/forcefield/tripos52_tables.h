@@ -31,18 +31,21 @@ struct tripos52_bond {
   bondtype bt;
   double r0, k;  // A, kcal/mol/A^2
   bool loaded = false;
+  bool estimate = false;  // its constant borrowed from another row
 };
 struct tripos52_angle {
   int types[3];
   bondtype bt[2];
   double theta0, k;  // degrees, kcal/mol/degree^2
   bool loaded = false;
+  bool estimate = false;
 };
 struct tripos52_torsion {
   int types[4];
   bondtype bt[3];
   double V, n;  // kcal/mol; periodicity with the phase in its sign
   bool loaded = false;
+  bool estimate = false;
 };
 struct tripos52_vdw {
   int type;
@@ -54,10 +57,11 @@ struct tripos52_charge {
   double delta;  // moves from the first type to the second
 };
 
-// Parameters in engine units; `found` false when the defaults were taken.
-struct BondParameters { double r0, k; bool found; };
-struct AngleParameters { double theta0, k; bool found; };
-struct TorsionParameters { double V, n; bool found; };
+// Parameters in engine units; `found` false when the defaults were taken. `estimate` names the row when its
+// constant is borrowed from another row ("bond 0x0600-0x0800 S"), and is empty otherwise.
+struct BondParameters { double r0, k; bool found; std::string estimate = {}; };
+struct AngleParameters { double theta0, k; bool found; std::string estimate = {}; };
+struct TorsionParameters { double V, n; bool found; std::string estimate = {}; };
 struct PairParameters { float A, B, qq; };
 
 class tripos52_tables {
@@ -91,7 +95,8 @@ class tripos52_tables {
   std::vector<tripos52_charge> charges;
 };
 
-// Reads the rows of one kind from text, one row a line; "//" starts a comment.
+// Reads the rows of one kind from text, one row a line; "//" starts a comment. A row whose comment says "as
+// published" borrows its constant from another row and is marked an estimate.
 void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text);
 
 // Reads a ".t52" parameter file: line 1 an atom type, line 2 ignored, then blocks of bond, angle, torsion, van der
