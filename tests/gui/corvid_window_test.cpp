@@ -125,8 +125,6 @@ TEST_F(CorvidWindow, BuildRefusesAnUnwritablePairAndStaysOpen) {
   EXPECT_TRUE(IsWindowShown("Corvid: "));
 
   Click(pairs, "Delete");
-  Click(module, "Build");  // cancelled
-  EXPECT_TRUE(IsWindowShown("Corvid: "));
   user.paths.push_back(home / "missing" / "folder" / "md.inp");
   const std::size_t messages = user.messages.size();
   Click(module, "Build");
@@ -135,6 +133,11 @@ TEST_F(CorvidWindow, BuildRefusesAnUnwritablePairAndStaysOpen) {
   user.paths.push_back(home / "md.inp");
   Click(module, "Build");
   EXPECT_THAT(ReadWholeFile(home / "md.inp"), HasSubstr("\nINTERACT 0\nNSTEP\n"));
+  EXPECT_FALSE(IsWindowShown("Corvid: "));
+
+  Send(Command::CorvidSetup);
+  Click(Window("Corvid: "), "Build");  // the file dialog cancelled: nothing written, and the dialog goes all the same
+  EXPECT_FALSE(IsWindowShown("Corvid: "));
 }
 
 TEST_F(CorvidWindow, TemperatureRowsAreAppendedByNew) {

@@ -145,6 +145,7 @@ TEST_F(FailedWrites, OfInputsForOtherPrograms) {
 
   Open("examples/rock_salt.cif");
   expectOf(Command::LmtoModule, "LMTO: ", "Save", home / "INIT");
+  expectOf(Command::CorvidSetup, "Corvid: ", "Build", home / "md.inp");
 }
 
 TEST_F(FailedWrites, OfPictures) {

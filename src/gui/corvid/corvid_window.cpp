@@ -128,12 +128,16 @@ class CorvidSimModule : public ToolWindow {
     pages_[index]->Present();
   }
 
-  // A refused input or a failed write leaves the dialog open with its settings.
+  // A refused input or a failed write leaves the dialog open with its settings; a written file or a cancelled
+  // file dialog closes it.
   void Build() {
     RefreshSorts();
     const std::string text = WriteCorvidInput(settings_);
     const std::optional<Path> path = AskFileToSave(this, {.title = "Save Input-File"});
-    if (!path) return;
+    if (!path) {
+      Hide();
+      return;
+    }
     WriteFileSafely(*path, text);
     if (!settings_.program.empty())
       ShowMessage("The temperature program is not written: the Corvid input has no keywords for it.");
