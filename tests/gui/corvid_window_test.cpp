@@ -140,6 +140,23 @@ TEST_F(CorvidWindow, BuildRefusesAnUnwritablePairAndStaysOpen) {
   EXPECT_FALSE(IsWindowShown("Corvid: "));
 }
 
+// The labels of the fields change with the type; the window laid out for the first holds those of every type.
+TEST_F(CorvidWindow, InteractionFieldsStayInsideTheirWindow) {
+  Open("examples/rutile.cif");
+  Send(Command::CorvidSetup);
+  Click(Window("Corvid: "), "Interactions");
+  wxTopLevelWindow& pairs = Window("Interaction");
+  for (const char* type : {"UBER2", "BLBS_REP", "UBER"}) {
+    Choose(pairs, "Type:", type);
+    Pump();
+    const wxRect inside = pairs.GetScreenRect();
+    for (int field = 1; field <= 9; ++field) {
+      const wxRect rect = Find<wxWindow>(pairs, "Parameter " + std::to_string(field)).GetScreenRect();
+      EXPECT_TRUE(inside.Contains(rect)) << type << " field " << field;
+    }
+  }
+}
+
 TEST_F(CorvidWindow, TemperatureRowsAreAppendedByNew) {
   Open("examples/rutile.cif");
   Send(Command::CorvidSetup);

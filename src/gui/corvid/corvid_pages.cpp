@@ -1,5 +1,6 @@
 #include "gui/corvid/corvid_pages.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -77,12 +78,16 @@ class InteractionPage : public CorvidPage {
     }
     choice.Choice("Type:", type_, names).OnChange([this] { fields_ = {}; });
     choice.Button("Accept", [this] { Accept(); });
-    // Fields are numbered down the columns.
+    // Fields are numbered down the columns. Their labels change with the type, so each is as wide as the longest
+    // label of any type, and the window, laid out for the first type, holds them all.
+    std::size_t widest = 0;
+    for (const CorvidPotentialKind& kind : CorvidPotentialKinds())
+      for (const std::string_view label : kind.labels) widest = std::max(widest, label.size());
     Form grid = edit.Grid(6);
     for (int row = 0; row < 3; ++row) {
       for (int column = 0; column < 3; ++column) {
         const int field = 3 * column + row + 1;
-        grid.Output("", [this, field] { return std::string{Kind().labels[field - 1]}; });
+        grid.Output("", [this, field] { return std::string{Kind().labels[field - 1]}; }).Width(static_cast<int>(widest));
         grid.Text("", fields_[field - 1]).Named(Sprintf("Parameter %d", field)).Width(8).EnabledIf([this, field] {
           return std::ranges::find(Kind().fields, field) != Kind().fields.end();
         });
