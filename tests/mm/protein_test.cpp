@@ -26,7 +26,6 @@ void BuildChain(model& m, const sequencebuilder& builder, const std::string& seq
     }
   }
   builder.Build(m, d, true, random);
-  m.identify_chains = IdentifyChains;
   m.SortGroups(false);
 }
 
@@ -133,7 +132,6 @@ TEST(SequenceBuilder, CapBlocksAtBothEndsAreRecognised) {
   sb_chain_descriptor d(true);
   for (char c : std::string("AAA")) d.AddRes1(c);
   AminoAcidBuilder().Build(m, d, true, random);
-  m.identify_chains = IdentifyChains;
   m.SortGroups(false);
   ASSERT_EQ(Sequence(m.ref_civ->front()), "AAA");
   atom *n_first = nullptr, *oxt = nullptr;
