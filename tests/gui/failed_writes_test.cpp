@@ -148,6 +148,14 @@ TEST_F(FailedWrites, OfInputsForOtherPrograms) {
   expectOf(Command::CorvidSetup, "Corvid: ", "Build", home / "md.inp");
 }
 
+TEST_F(FailedWrites, OfTheDynamicsTrajectory) {
+  Open("examples/water.xyz");
+  Send(Command::Mechanics);
+  user.completeDialog = [](wxDialog& dialog) { return FromWx(dialog.GetTitle()) == "Options"; };
+  user.confirms = true;  // to replace the older file
+  ExpectNothingLost(home / "untitled.traj", [&] { Click(Window("Mechanics: "), "Molecular Dynamics"); });
+}
+
 TEST_F(FailedWrites, OfPictures) {
   Open("examples/water.xyz");
   Send(Command::OpenSecondWindow);

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "gui/app_fixture.h"
 #include "mm/run/structure.h"
+#include "workspace/menu_state.h"
 
 namespace osprey {
 namespace {
@@ -57,11 +58,33 @@ TEST_F(AppTest, MechanicsComputesOptimisesAndLoadsParameters) {
   EXPECT_FALSE(editable);
   EXPECT_EQ(record().NumberOfSteps(), steps_before);
 
+  // Every step of the optimisation is a step of the record the moment it is made, and the view is told at once.
   user.completeDialog = [](wxDialog& dialog) { return FromWx(dialog.GetTitle()) == "Options"; };
-  Click(window, "Geometry Optimization");
-  ASSERT_GT(record().NumberOfSteps(), 2);
+  std::vector<int> seen;
+  {
+    const auto watching = workspace().Subscribe([&](Notice notice, OspreyMolecule*) {
+      if (notice == Notice::Changed) seen.push_back(record().NumberOfSteps());
+    });
+    Click(window, "Geometry Optimization");
+  }
+  const int added = record().NumberOfSteps() - steps_before;
+  ASSERT_GT(added, 2);
+  ASSERT_GE(seen.size(), static_cast<std::size_t>(added));
+  for (int k = 0; k < added; ++k) EXPECT_EQ(seen[k], steps_before + k + 1);
   for (int s = 2; s < record().NumberOfSteps(); ++s)
     EXPECT_LE(record().steps[s].energy1, record().steps[s - 1].energy1 + 1e-9);
+  EXPECT_THAT(LabelsOf(window), testing::ContainsRegex("(Converged|Stopped) after " + std::to_string(added) + " steps"));
+
+  // A step limit that is no number reads as 0, as in every number field: one step, and the window says so.
+  user.completeDialog = [](wxDialog& dialog) {
+    if (FromWx(dialog.GetTitle()) != "Options") return false;
+    FirstOf<wxTextCtrl>(dialog)->SetValue("abc");
+    return true;
+  };
+  const int before_limited = record().NumberOfSteps();
+  Click(window, "Geometry Optimization");
+  EXPECT_EQ(record().NumberOfSteps(), before_limited + 1);
+  EXPECT_THAT(LabelsOf(window), HasSubstr("Stopped at the step limit of 0 after 1 step."));
 
   user.paths.push_back(FixturePath("mm/silicon.t52"));
   Click(window, "Edit Parameters");
@@ -73,6 +96,40 @@ TEST_F(AppTest, MechanicsComputesOptimisesAndLoadsParameters) {
   EXPECT_EQ(types->GetCount(), before + 1);
   EXPECT_EQ(FromWx(types->GetString(types->GetCount() - 1)), "Si general silicon");
   EXPECT_THAT(LabelsOf(editor), HasSubstr("silicon.t52\": Success!\nAtom: general silicon"));
+}
+
+// The menu never enables "Do ESFF Calc"; the window opens when its command reaches the windows' table.
+TEST_F(AppTest, EsffWindowGivesItsFixedEnergyAndAddsNoFrame) {
+  Open(SourcePath("examples/benzene.mol"));
+  EXPECT_FALSE(MenuAllows(workspace(), Command::EsffCalculation));
+  frame->toolWindows().Run(Command::EsffCalculation, *workspace().Current());
+  wxTopLevelWindow& window = Window("ESFF: ");
+  Click(window, "Calc Energy");
+  EXPECT_EQ(record().CurrentStep().energy1, -0.001);
+  EXPECT_THAT(LabelsOf(window), HasSubstr("E = -0.00100000 kJ/mol"));
+  for (const char* disabled : {"Molecular Dynamics", "Show Energy Curve", "Show MD Properties"})
+    EXPECT_FALSE(Find<wxButton>(window, disabled).IsEnabled()) << disabled;
+
+  const int steps = record().NumberOfSteps();
+  bool asked = false;
+  user.completeDialog = [&](wxDialog& dialog) { return asked = FromWx(dialog.GetTitle()) == "Options"; };
+  Click(window, "Geometry Optimization");
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(record().NumberOfSteps(), steps);
+
+  // Edit Parameters opens the editor, which has nothing to choose, and closes it again.
+  Click(window, "Edit Parameters");
+  wxTopLevelWindow& editor = Window("Edit Parameters");
+  wxChoice* types = FirstOf<wxChoice>(editor);
+  ASSERT_TRUE(types);
+  EXPECT_EQ(types->GetCount(), 1u);
+  EXPECT_FALSE(types->IsEnabled());
+  Click(editor, "OK");
+  EXPECT_FALSE(editor.IsShown());
+
+  // It stays on screen when another structure is shown.
+  Open(SourcePath("examples/water.xyz"));
+  EXPECT_TRUE(window.IsShown());
 }
 
 TEST_F(AppTest, MechanicsScansAZMatrixFromItsGrid) {

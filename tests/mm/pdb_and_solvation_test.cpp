@@ -71,7 +71,6 @@ TEST(PdbReader, AlternateLocationsInsertionCodesAndEnds) {
     heavy += a->el.GetAtomicNumber() > 1;
   }
   EXPECT_EQ(heavy, 16);
-  m.identify_chains = IdentifyChains;
   m.SortGroups(false);
   ASSERT_EQ(m.ref_civ->size(), 1u);
   EXPECT_EQ(m.ref_civ->front().sequence1.substr(0, 3), "GAS");
@@ -109,7 +108,6 @@ for ch in st[0]:
   RandomGenerator random(2);
   model m;
   ReadPDBAtoms(m, file, chains, -1, random);
-  m.identify_chains = IdentifyChains;
   m.SortGroups(false);
   std::string ours;
   for (const chain_info& c : *m.ref_civ) ours += c.sequence1.substr(0, c.length) + "\n";

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/text.h"
+#include "mm/model/hydrogens.h"
 #include "mm/protein/sequence_builder.h"
 #include "mm/protein/secondary_structure.h"
 #include "support/test_support.h"
@@ -26,7 +27,6 @@ void BuildChain(model& m, const sequencebuilder& builder, const std::string& seq
     }
   }
   builder.Build(m, d, true, random);
-  m.identify_chains = IdentifyChains;
   m.SortGroups(false);
 }
 
@@ -124,6 +124,27 @@ for line in sys.argv[2].strip().split('\n'):
   }
 }
 
+// A peptide from the builder on a plain model: the protonation pass finds its chain by itself and charges the
+// termini and the lysine.
+TEST(SequenceBuilder, ProtonationFindsTheChainOfAPlainModel) {
+  RandomGenerator random(5);
+  model m;
+  sb_chain_descriptor d(true);
+  for (char c : std::string("AKD")) d.AddRes1(c);
+  AminoAcidBuilder().Build(m, d, true, random);
+  for (const auto& a : m.atom_list) a->formal_charge = 0;
+  SetProtonationStates(m);
+  ASSERT_TRUE(m.ref_civ);
+  ASSERT_EQ(m.ref_civ->size(), 1u);
+  int total = 0, charged = 0;
+  for (const auto& a : m.atom_list) {
+    total += a->formal_charge;
+    charged += a->formal_charge != 0;
+  }
+  EXPECT_EQ(charged, 4) << "N terminus, lysine, aspartate, carboxylate";
+  EXPECT_EQ(total, 0);
+}
+
 // An acetyl-like carbon on the first N and an N in place of the last carboxyl oxygen (the blocked peptide
 // CH3CO-(Ala)3-NHCH3 in outline): the residues are still found, the blocks belong to none of them, and both are
 // named in the log.
@@ -133,7 +154,6 @@ TEST(SequenceBuilder, CapBlocksAtBothEndsAreRecognised) {
   sb_chain_descriptor d(true);
   for (char c : std::string("AAA")) d.AddRes1(c);
   AminoAcidBuilder().Build(m, d, true, random);
-  m.identify_chains = IdentifyChains;
   m.SortGroups(false);
   ASSERT_EQ(Sequence(m.ref_civ->front()), "AAA");
   atom *n_first = nullptr, *oxt = nullptr;

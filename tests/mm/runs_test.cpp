@@ -191,6 +191,48 @@ TEST(GeometryOptimisation, BenzeneStaysPlanarAndFramesGoDownhill) {
   (void)before;
 }
 
+// Each limit ends the run by itself and is named as the reason.
+TEST(GeometryOptimisation, SaysWhyItStopped) {
+  const ElementTable& elements = Benzene(0).elements;
+  struct Case {
+    const char* name;
+    GeomOptSettings settings;
+    int cancel_at;  // frames after which the sink cancels; 0 never
+    RunEnd end;
+    int frames;  // 0: any number below the step limit
+  };
+  const std::vector<Case> cases = {
+      {"no steps", {.ask_settings = false, .limit_steps = true, .max_steps = 0}, 0, RunEnd::StepLimit, 1},
+      {"gradient", {.ask_settings = false, .limit_steps = true, .limit_gradient = true, .min_gradient = 50},
+       0, RunEnd::Gradient, 0},
+      {"energy change", {.ask_settings = false, .limit_steps = true, .limit_delta_e = true, .min_delta_e = 0.5},
+       0, RunEnd::DeltaE, 0},
+      {"cancel", {.ask_settings = false}, 4, RunEnd::Cancelled, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuiltModel built = BuildModel(Benzene(0.2), elements);
+    GeomOptSettings settings = c.settings;
+    int frames = 0;
+    const RunEnd end = DoGeomOpt(*built.engine_model, settings, [&](const Frame&) { return ++frames == c.cancel_at; });
+    EXPECT_EQ(end, c.end);
+    if (c.frames) EXPECT_EQ(frames, c.frames);
+    else EXPECT_LT(frames, 2501);
+  }
+  EXPECT_EQ(DescribeRunEnd(RunEnd::StepLimit, 1, {.max_steps = 0}), "Stopped at the step limit of 0 after 1 step.");
+  EXPECT_EQ(DescribeRunEnd(RunEnd::Gradient, 12, {.min_gradient = 0.001}),
+            "Converged after 12 steps: the gradient is below 0.001 kJ/(mol nm).");
+
+  // An optimised structure run again: the steps find nothing lower, and the run says so before its step limit.
+  BuiltModel built = BuildModel(Benzene(0.2), elements);
+  GeomOptSettings first{.ask_settings = false, .limit_steps = true, .max_steps = 2000};
+  DoGeomOpt(*built.engine_model, first, [](const Frame&) { return false; });
+  GeomOptSettings again{.ask_settings = false, .limit_steps = true, .max_steps = 40};
+  int frames = 0;
+  EXPECT_EQ(DoGeomOpt(*built.engine_model, again, [&](const Frame&) { return ++frames, false; }), RunEnd::NoProgress);
+  EXPECT_LT(frames, 41);
+}
+
 TEST(Dynamics, LoneBondPeriodAndTrajectoryFile) {
   model m;
   Bond(m, Add(m, 6, -0.0790), Add(m, 6, 0.0790));  // 0.004 nm stretched
@@ -211,6 +253,21 @@ TEST(Dynamics, LoneBondPeriodAndTrajectoryFile) {
   EXPECT_NEAR(m.atom_list[0]->GetCRD(0)[0] * 10, frames.back().positions[0][0], 1e-5);
   m.CloseTrajectory();
   EXPECT_TRUE(std::filesystem::exists(TrajectoryLogName(path)));
+
+  // Cancelled at the third frame: the header counts the three frames the file holds.
+  int shown = 0;
+  EXPECT_EQ(DoMolDyn(m, settings, [&](const Frame&) { return ++shown == 3; }), RunEnd::Cancelled);
+  OpenTrajectory(m, path);
+  EXPECT_EQ(m.GetTotalFrames(), 3);
+  m.CloseTrajectory();
+  // A file that cannot be written is named, with the reason.
+  settings.trajectory_file = path + ".missing/run.traj";
+  try {
+    DoMolDyn(m, settings, [](const Frame&) { return false; });
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_NE(std::string(error.what()).find("run.traj: No such file"), std::string::npos) << error.what();
+  }
   EXPECT_EQ(TrajectoryLogName("/a.b/run"), "/a.b/run.log");
 
   // The period: the time between two maxima of the stretch, sampled every step.
@@ -263,6 +320,28 @@ TEST(Pairs, TableMatchesTheFullList) {
   EXPECT_NEAR(from_table.vdw, from_list.vdw, 1e-12 * std::fabs(from_list.vdw));
   EXPECT_NEAR(from_table.coulomb, from_list.coulomb, 1e-12 * std::fabs(from_list.coulomb));
   for (std::size_t i = 0; i < gradient.size(); ++i) EXPECT_NEAR(e.gradient[i], gradient[i], 1e-10) << i;
+}
+
+}  // namespace
+}  // namespace osprey::mm
+
+namespace osprey::mm {
+namespace {
+
+// The ESFF options keep what a ticked box once set: an unticked box changes nothing.
+TEST(EsffSettings, TickedLimitsStay) {
+  esffSettings settings;
+  EXPECT_TRUE(settings.limit_steps);
+  EXPECT_EQ(settings.max_steps, 10);
+  settings.TakeTicked({.limit_steps = true, .max_steps = 2500, .limit_delta_e = true, .min_delta_e = 1e-5});
+  settings.TakeTicked({.limit_steps = false, .max_steps = 7, .limit_delta_e = false, .min_delta_e = 3});
+  EXPECT_TRUE(settings.limit_delta_e);
+  EXPECT_EQ(settings.min_delta_e, 1e-5);
+  EXPECT_EQ(settings.max_steps, 2500);
+  EXPECT_FALSE(settings.limit_gradient);
+  settings.SetDefaults();
+  EXPECT_FALSE(settings.limit_delta_e);
+  EXPECT_EQ(settings.min_delta_e, 0.001);
 }
 
 }  // namespace

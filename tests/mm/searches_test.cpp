@@ -208,6 +208,40 @@ TEST(ChargeFit, RecoversThePointCharges) {
   for (std::size_t i = 0; i < q.size(); ++i) EXPECT_NEAR(m.atom_list[i]->charge, q[i], 1e-3) << i;
 }
 
+// The fit's gradient at charges away from the answer: each analytic value equals a central difference (exact for
+// the quadratic sum, up to rounding), and the check's own forward differences come near it.
+TEST(ChargeFit, GradientCheckAgreesWithDifferences) {
+  model m;
+  Add(m, 8, 0, 0, 0);
+  Add(m, 1, 0.0957, 0, 0);
+  Add(m, 1, -0.024, 0.0927, 0);
+  setup& s = m.GetCurrentSetup();
+  m.UpdateIndex();
+  s.UpdateSetupInfo();
+  s.current_engine = std::make_unique<PointCharges>(s, std::vector<double>{-0.8, 0.4, 0.4});
+  pop_ana_electrostatic fit(s);
+  std::ostringstream ignored;
+  fit.DoPopAna(ignored);  // leaves the sampled points
+  fit.charges = {-0.5, 0.1, 0.3};
+  std::ostringstream log;
+  const auto checks = fit.CheckGradient(log);
+  ASSERT_EQ(checks.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const double kept = fit.charges[i], h = 1e-3;
+    fit.charges[i] = kept + h;
+    const double up = fit.GetValue();
+    fit.charges[i] = kept - h;
+    const double down = fit.GetValue();
+    fit.charges[i] = kept;
+    const double central = (up - down) / (2 * h);
+    EXPECT_NEAR(checks[i].analytic, central, 1e-3 * std::fabs(central)) << i;
+    EXPECT_NEAR(checks[i].numeric, central, 0.02 * std::fabs(central)) << i;
+    EXPECT_GT(std::fabs(central), 1.0) << "a charge away from the answer has a gradient";
+  }
+  EXPECT_EQ(log.str().rfind("var 0 : a = ", 0), 0u);
+  EXPECT_NE(log.str().find("\nvar 2 : a = "), std::string::npos);
+}
+
 TEST(ChargeFit, IsolatedCarbonSamplesFourShellsOf120) {
   model m;
   Add(m, 6, 0, 0, 0);

@@ -48,21 +48,20 @@ class RunProgress {
 
 class MechanicsWindow : public ToolWindow {
  public:
-  explicit MechanicsWindow(const ToolContext& context, bool esff = false) : ToolWindow{context}, esff_(esff) {
+  explicit MechanicsWindow(const ToolContext& context) : ToolWindow{context} {
     Form top = form.Row();
     top.Button("Calc Energy", [this] { Guard([this] { CalcEnergy(); }); });
     top.Output("", [this] { return energy_text_; }).Width(24);
     form.Output("", [this] { return missing_text_; }).Width(60);
     Form runs = form.Grid(2);
     runs.Button("Geometry Optimization", [this] { Guard([this] { GeomOpt(); }); });
-    runs.Button("Show Energy Curve", [this] { Guard([this] { EnergyCurve(); }); }).EnabledIf([this] { return !esff_; });
-    runs.Button("Molecular Dynamics", [this] { Guard([this] { MolDyn(); }); }).EnabledIf([this] { return !esff_; });
+    runs.Button("Show Energy Curve", [this] { Guard([this] { EnergyCurve(); }); });
+    runs.Button("Molecular Dynamics", [this] { Guard([this] { MolDyn(); }); });
     runs.Button("Show MD Properties", {}).Disabled();
-    runs.Button("Edit Parameters", [this] { Guard([this] { EditParameters(); }); }).EnabledIf([this] { return !esff_; });
-    if (!esff_)
-      runs.Button("Scan Range", [this] { Guard([this] { Scan(); }); }).EnabledIf([this] {
-        return record().CurrentZMatrix() != nullptr;
-      });
+    runs.Button("Edit Parameters", [this] { Guard([this] { EditParameters(); }); });
+    runs.Button("Scan Range", [this] { Guard([this] { Scan(); }); }).EnabledIf([this] {
+      return record().CurrentZMatrix() != nullptr;
+    });
     form.Output("", [this] { return status_; }).Width(60);
     form.Buttons().Button("Close", [this] { Hide(); });
   }
@@ -85,11 +84,6 @@ class MechanicsWindow : public ToolWindow {
   }
 
   void CalcEnergy() {
-    if (esff_) {
-      record().CurrentStep().energy1 = -0.001;
-      energy_text_ = Sprintf("E = %.8f kJ/mol", -0.001);
-      return;
-    }
     mm::BuiltModel built = Build();
     const mm::EnergyResult result = mm::CalcEnergy(*built.engine_model);
     if (!result.has_engine) {
@@ -105,36 +99,30 @@ class MechanicsWindow : public ToolWindow {
   }
 
   void GeomOpt() {
-    mm::GeomOptSettings settings{.ask_settings = false, .limit_steps = true, .limit_gradient = true};
-    FormDialog options{this, "Options"};
-    Form grid = options.form.Grid(2);
-    grid.Check("Maximum # of Steps:", settings.limit_steps);
-    grid.Integer("", settings.max_steps);
-    grid.Check("Gradient Cutoff:", settings.limit_gradient);
-    grid.Number("", settings.min_gradient);
-    grid.Check("Delta E Cutoff:", settings.limit_delta_e);
-    grid.Number("", settings.min_delta_e);
-    if (!options.Run("OK")) return;
-    if (esff_) {
-      context().Send(Command::TrajectoryControl);
-      return;
-    }
+    mm::GeomOptSettings settings;
+    if (!AskGeomOptOptions(this, settings)) return;
     mm::BuiltModel built = Build();
-    std::vector<mm::Frame> frames;
+    int frames = 0;
     RunProgress progress(this, "Geometry Optimization");
-    mm::DoGeomOpt(*built.engine_model, settings, [&](const mm::Frame& frame) {
-      frames.push_back(frame);
-      return !progress.Update(settings.limit_steps ? double(frames.size()) / (settings.max_steps + 1) : 0,
-                              Sprintf("Step %d: E = %.6f kJ/mol", static_cast<int>(frames.size()), frame.energy));
+    const mm::RunEnd end = mm::DoGeomOpt(*built.engine_model, settings, [&](const mm::Frame& frame) {
+      ShowFrame(built, frame, ++frames == 1);
+      return !progress.Update(settings.limit_steps ? double(frames) / (settings.max_steps + 1) : 0,
+                              Sprintf("Step %d: E = %.6f kJ/mol", frames, frame.energy));
     });
-    if (frames.empty()) {
+    if (frames == 0) {
       ShowMessageBox(this, "Something went wrong with the force field - no optimization steps generated...");
       return;
     }
-    mm::AppendFrames(record(), built, frames);
-    record().values.energy1Name = "E (kJ/mol)";
-    context().Changed();
+    status_ = mm::DescribeRunEnd(end, frames, settings);
     context().Send(Command::TrajectoryControl);
+  }
+
+  // A frame of a run becomes a step of the record at once, and the view draws it before the run goes on.
+  void ShowFrame(const mm::BuiltModel& built, const mm::Frame& frame, bool first) {
+    mm::AppendFrames(record(), built, {frame});
+    if (first) record().values.energy1Name = "E (kJ/mol)";
+    context().Changed();
+    context().parent()->Update();
   }
 
   void MolDyn() {
@@ -154,17 +142,19 @@ class MechanicsWindow : public ToolWindow {
         !AskYesNo(this, "Replace the existing file " + settings.trajectory_file + "?"))
       return;
     mm::BuiltModel built = Build();
-    std::vector<mm::Frame> frames;
+    int frames = 0;
     const int total = settings.heating_steps + settings.equilibration_steps + settings.simulation_steps +
                       settings.cooling_steps;
     RunProgress progress(this, "Molecular Dynamics");
-    mm::DoMolDyn(*built.engine_model, settings, [&](const mm::Frame& frame) {
-      frames.push_back(frame);
-      return !progress.Update(100.0 * frames.size() / std::max(total, 1),
+    const mm::RunEnd end = mm::DoMolDyn(*built.engine_model, settings, [&](const mm::Frame& frame) {
+      ShowFrame(built, frame, false);
+      return !progress.Update(100.0 * ++frames / std::max(total, 1),
                               Sprintf("T = %.1f K, E = %.4f kJ/mol", frame.temperature.value_or(0), frame.energy));
     });
-    mm::AppendFrames(record(), built, frames);
-    status_ = "Trajectory written to " + settings.trajectory_file;
+    if (end == mm::RunEnd::NotRun) return;
+    status_ = (end == mm::RunEnd::Cancelled ? Sprintf("Cancelled after %d frames", frames)
+                                             : Sprintf("Finished all %d steps", total)) +
+              ". Trajectory written to " + settings.trajectory_file + ".";
     context().Changed();
     context().Send(Command::TrajectoryControl);
   }
@@ -327,7 +317,6 @@ class MechanicsWindow : public ToolWindow {
     std::string status1_, status2_;
   };
 
-  bool esff_;
   std::string energy_text_ = "E = ";
   std::string missing_text_;
   std::string status_;
@@ -336,7 +325,19 @@ class MechanicsWindow : public ToolWindow {
 
 }  // namespace
 
-ToolWindow* MakeEsffWindow(const ToolContext& context) { return new MechanicsWindow{context, true}; }
+bool AskGeomOptOptions(wxWindow* parent, mm::GeomOptSettings& settings) {
+  // The fields start from the same texts at every run, whatever the last one used.
+  settings = {.ask_settings = false, .limit_steps = true, .limit_gradient = true};
+  FormDialog options{parent, "Options"};
+  Form grid = options.form.Grid(2);
+  grid.Check("Maximum # of Steps:", settings.limit_steps);
+  grid.Integer("", settings.max_steps);
+  grid.Check("Gradient Cutoff:", settings.limit_gradient);
+  grid.Number("", settings.min_gradient);
+  grid.Check("Delta E Cutoff:", settings.limit_delta_e);
+  grid.Number("", settings.min_delta_e);
+  return options.Run("OK");
+}
 
 void RegisterMechanicsWindow(ToolWindows& windows) {
   windows.Add({.command = Command::Mechanics,
@@ -344,6 +345,7 @@ void RegisterMechanicsWindow(ToolWindows& windows) {
                .when = [](const molData& record) { return !record.atoms.empty(); },
                .make = Make<MechanicsWindow>,
                .reopen = Reopen::Rebuild});
+  RegisterEsffWindow(windows);
 }
 
 }  // namespace osprey

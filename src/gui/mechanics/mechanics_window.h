@@ -1,13 +1,18 @@
 // The Mechanics window: energies, geometry optimisation, dynamics, energy scans and Tripos parameter files for the
-// current structure; and the ESFF variant of the same window, which has no force field behind it.
+// current structure; and the ESFF window, which has the same buttons but no force field behind them.
 #pragma once
 
 #include "gui/app/tool_windows.h"
+#include "mm/run/settings.h"
 
 namespace osprey {
 
+// Both windows, under "Mechanics" and "Do ESFF Calc". The menu never enables the second: its window opens only
+// when the command is sent.
 void RegisterMechanicsWindow(ToolWindows& windows);
-// The ESFF window is built but reached by no menu item.
-ToolWindow* MakeEsffWindow(const ToolContext& context);
+void RegisterEsffWindow(ToolWindows& windows);
+
+// The optimisation's "Options": the three limits, shown with the same start every time; false on Cancel.
+bool AskGeomOptOptions(wxWindow* parent, mm::GeomOptSettings& settings);
 
 }  // namespace osprey

@@ -5,10 +5,11 @@
 
 #include "mm/engine/setup.h"
 #include "mm/engine/setup1_mm.h"
+#include "mm/protein/sequence_builder.h"
 
 namespace osprey::mm {
 
-model::model() : current_setup(std::make_unique<setup1_mm>(*this)) {
+model::model() : current_setup(std::make_unique<setup1_mm>(*this)), identify_chains(IdentifyChains) {
   cs_vector.push_back(coordinate_set{.visible = true});
 }
 

@@ -160,7 +160,8 @@ class model {
   std::vector<std::string> ecomp_grp_names = {"default"};
   // The Tripos 5.2 tables the engines use; the built-in ones when none is given. Not owned.
   const tripos52_tables* tripos52 = nullptr;
-  // Identifies protein and nucleic-acid chains for SortGroups; none yet.
+  // Identifies protein and nucleic-acid chains for SortGroups: the program's two sequence builders (IdentifyChains)
+  // from the start; a caller may put another in their place, or none.
   std::function<void(model&, bool amino_acids_only)> identify_chains;
 
  private:

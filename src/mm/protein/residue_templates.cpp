@@ -1,14 +1,24 @@
 // The residue templates compiled into the program, in the text format of the template readers.
 //
-// Sources. Atom ids and names follow the residue naming of the default force field's residue typing; bonds, bond
-// orders (one Kekule structure for every ring) and formal charges follow the PDB reader's residue tables; lengths
-// (nm) and angles (degrees) are standard protein and nucleic-acid geometry from textbook values (peptide: N-CA
-// 1.458, CA-C 1.525, C-N 1.329, C=O 1.231 A; tetrahedral and trigonal angles; B-DNA backbone torsions alpha -47,
-// beta -146, gamma 36, delta 156, epsilon 155, zeta -95 and a C2'-endo sugar of amplitude 38 degrees; anti bases at
-// chi -110). Side-chain torsions are staggered; the signs of the CB torsion (L amino acids), of the threonine,
-// isoleucine, valine and leucine branches, and of the sugar and base torsions (beta-D nucleosides) were checked
-// against the configurations of real structures. The main-chain, link, head and tail records and the three
-// modifications are this program's own design.
+// Where the values come from, group by group. The texts hold lengths in nm; below they are in A, angles in degrees.
+// - Naming: atom ids and names follow the residue naming of the default force field's residue typing; bonds, bond
+//   orders (one Kekule structure for every ring) and formal charges follow the PDB reader's residue tables. The
+//   main-chain, link, head and tail records and the three modifications are this program's own design.
+// - Peptide main chain: the lengths N-CA 1.458, CA-C 1.525, C-N 1.329, C=O 1.231 A and the angles C-N-CA 121.7,
+//   N-CA-C 111.2, CA-C-N 116.2, CA-C-O 120.8 are those of R. A. Engh and R. Huber, Acta Cryst. A47 (1991) 392.
+//   So are CA-CB 1.530 and N-CA-CB 110.5. The OXT of a last residue is idealised (1.250, 117.0).
+// - Side chains: idealised. Lengths and angles are typical values for the bonds concerned (single C-C near 1.52,
+//   angles near tetrahedral, carboxylate C-O 1.250, amide C=O 1.230 and C-N 1.330); aromatic rings are regular
+//   hexagons (1.39, 120) and five-membered rings regular pentagons (108); torsions are staggered. Only the signs were
+//   checked against real structures: the CB torsion (L amino acids) and the threonine, isoleucine, valine and
+//   leucine branches.
+// - Nucleic-acid backbone: idealised B-DNA. Backbone torsions alpha -47, beta -146, gamma 36, delta 156, epsilon
+//   155, zeta -95, a C2'-endo sugar of amplitude 38 and an anti base at chi -110; lengths are typical values for the
+//   bonds concerned (ester P-O 1.59 to 1.61, free P-O 1.48, C-O 1.41 to 1.45, C-C 1.51 to 1.53, the
+//   glycosidic C-N 1.47). The sugar and base torsions were checked for beta-D nucleosides against real structures.
+// - Bases: idealised. Rings are regular hexagons (120) and pentagons (108) with typical aromatic C-N and C-C lengths
+//   (1.31 to 1.445 A); exocyclic C=O 1.23 to 1.24, C-N 1.335 to 1.34, the thymine methyl C-C 1.500.
+
 #include <sstream>
 
 #include "base/error.h"

@@ -102,6 +102,22 @@ double pop_ana_electrostatic::Evaluate(bool gradient) {
   return fit_value;
 }
 
+std::vector<pop_ana_electrostatic::GradientCheck> pop_ana_electrostatic::CheckGradient(std::ostream& log) {
+  constexpr double kShift = 1e-4;
+  if (charge_grads.size() != charges.size()) charge_grads.assign(charges.size(), 0.0);
+  const double start = GetGradient();
+  std::vector<GradientCheck> checks;
+  for (std::size_t i = 0; i < charges.size(); ++i) {
+    const double kept = charges[i];
+    charges[i] = kept + kShift;
+    const double shifted = GetValue();
+    charges[i] = kept;
+    checks.push_back({charge_grads[i], (shifted - start) / kShift});
+    log << "var " << i << " : " << "a = " << checks.back().analytic << " n = " << checks.back().numeric << "\n";
+  }
+  return checks;
+}
+
 double pop_ana_electrostatic::GetValue() { return Evaluate(false); }
 double pop_ana_electrostatic::GetGradient() { return Evaluate(true); }
 

@@ -34,6 +34,13 @@ class pop_ana_electrostatic : public pop_ana, public conjugate_gradient {
   double GetValue() override;
   double GetGradient() override;
 
+  // A development aid: the analytic gradient of the fit at the present charges against forward differences of
+  // 1e-4 in each charge, one line "var i : a = <analytic> n = <numeric>" a charge. Needs `data` and the charges.
+  struct GradientCheck {
+    double analytic, numeric;
+  };
+  std::vector<GradientCheck> CheckGradient(std::ostream& log);
+
   std::vector<esp_point> data;
   std::vector<double> charges, charge_grads;  // one per atom of the setup's table
   double fit_value = 0;

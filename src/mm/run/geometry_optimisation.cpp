@@ -1,5 +1,7 @@
 #include <cmath>
+#include <optional>
 
+#include "base/text.h"
 #include "mm/engine/boundary.h"
 #include "mm/run/minimiser.h"
 #include "mm/run/runs.h"
@@ -32,19 +34,20 @@ engine* EngineWithModelCoordinates(model& m) {
   return e;
 }
 
-void DoGeomOpt(model& m, GeomOptSettings& settings, const FrameSink& sink, const Progress& progress) {
+RunEnd DoGeomOpt(model& m, GeomOptSettings& settings, const FrameSink& sink, const Progress& progress) {
   if (settings.ask_settings) {
     m.EnterCritical();
     m.GetGeomOptOptions(settings);
     m.LeaveCritical();
-    if (!settings.confirmed) return;
+    if (!settings.confirmed) return RunEnd::NotRun;
   }
   engine* e = EngineWithModelCoordinates(m);
-  if (!e) return;
+  if (!e) return RunEnd::NotRun;
   geomopt opt(*e, 100, 0.025, 10.0);
   auto* periodic = dynamic_cast<engine_pbc*>(e);
   double previous = 0;
   int stalls = 0;
+  RunEnd end = RunEnd::Cancelled;
   for (int n = 0;; ++n) {
     if (n % 10 == 0) e->update_flag = true;
     if (n % 100 == 0 && periodic) periodic->CheckLocations();
@@ -54,17 +57,23 @@ void DoGeomOpt(model& m, GeomOptSettings& settings, const FrameSink& sink, const
     if (n % 5 == 0)
       cancel = m.ReportProgress(progress, n, settings.limit_steps ? double(n) / std::max(settings.max_steps, 1) : 0,
                                 opt.best_value);
-    bool stop = settings.limit_steps && n >= settings.max_steps;
+    std::optional<RunEnd> stop;
+    if (settings.limit_steps && n >= settings.max_steps) stop = RunEnd::StepLimit;
     if (settings.limit_gradient) {
       e->Compute(1, false);  // the gradient of the accepted point, not of the last trial
-      stop = stop || e->GetGradientVectorLength() < settings.min_gradient;
+      if (!stop && e->GetGradientVectorLength() < settings.min_gradient) stop = RunEnd::Gradient;
     }
-    const double change = previous - opt.best_value;
-    if (settings.limit_delta_e && n > 0 && change != 0 && std::fabs(change) < settings.min_delta_e) stop = true;
-    else if (opt.best_step != 0 && opt.best_step < 1e-12) stop = true;
+    // The tiny-step test belongs to the energy-change limit: it ends a run whose energy no longer changes.
+    if (settings.limit_delta_e && !stop) {
+      const double change = previous - opt.best_value;
+      if (n > 0 && change != 0 && std::fabs(change) < settings.min_delta_e)
+        stop = RunEnd::DeltaE;
+      else if (opt.best_step != 0 && opt.best_step < 1e-12)
+        stop = RunEnd::StepSize;
+    }
     // A step without progress starts again downhill; the second in a row means there is nowhere to go.
     if (opt.best_step == 0) {
-      if (++stalls >= 2) stop = true;
+      if (++stalls >= 2 && !stop) stop = RunEnd::NoProgress;
       opt.Restart();
     } else {
       stalls = 0;
@@ -72,11 +81,32 @@ void DoGeomOpt(model& m, GeomOptSettings& settings, const FrameSink& sink, const
     CopyCRDToModel(*e, m, 0);
     m.CenterCRDSet0(false);
     cancel = sink(FrameOf(m, opt.best_value, true)) || cancel;
-    if (stop || cancel) break;
+    if (stop || cancel) {
+      end = stop.value_or(RunEnd::Cancelled);
+      break;
+    }
     previous = opt.best_value;
   }
   CopyCRD(m, *e, 0);
   e->Hook();
+  return end;
+}
+
+std::string DescribeRunEnd(RunEnd end, int steps, const GeomOptSettings& settings) {
+  const std::string after = Sprintf(" after %d step%s", steps, steps == 1 ? "" : "s");
+  switch (end) {
+    case RunEnd::NotRun: return "Nothing was run.";
+    case RunEnd::StepLimit: return Sprintf("Stopped at the step limit of %d", settings.max_steps) + after + ".";
+    case RunEnd::Gradient:
+      return "Converged" + after + Sprintf(": the gradient is below %g kJ/(mol nm).", settings.min_gradient);
+    case RunEnd::DeltaE:
+      return "Converged" + after + Sprintf(": the energy changed by less than %g kJ/mol.", settings.min_delta_e);
+    case RunEnd::StepSize: return "Converged" + after + ": the last step was below 1e-12 nm.";
+    case RunEnd::NoProgress: return "Stopped" + after + ": two steps in a row found no lower energy.";
+    case RunEnd::AllSteps: return "Finished" + after + ".";
+    case RunEnd::Cancelled: return "Cancelled" + after + ".";
+  }
+  return {};
 }
 
 }  // namespace osprey::mm

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <random>
 
+#include "base/files.h"
 #include "mm/engine/boundary.h"
 #include "mm/run/dynamics.h"
 #include "mm/run/runs.h"
@@ -12,23 +13,31 @@ std::string TrajectoryLogName(const std::string& trajectory) {
   return std::filesystem::path(trajectory).replace_extension(".log").string();
 }
 
-void DoMolDyn(model& m, MolDynSettings& settings, const FrameSink& sink, const Progress& progress) {
+namespace {
+
+// The empty log companion, made once the trajectory is whole; an older file of that name is kept as it is.
+void WriteLogCompanion(const std::string& trajectory) {
+  const std::string log = TrajectoryLogName(trajectory);
+  if (!FileExists(log)) WriteFileSafely(log, "");
+}
+
+}  // namespace
+
+RunEnd DoMolDyn(model& m, MolDynSettings& settings, const FrameSink& sink, const Progress& progress) {
   if (settings.ask_settings) {
     m.EnterCritical();
     m.GetMolDynOptions(settings);
     m.LeaveCritical();
-    if (!settings.confirmed) return;
+    if (!settings.confirmed) return RunEnd::NotRun;
   }
   engine* e = EngineWithModelCoordinates(m);
-  if (!e) return;
+  if (!e) return RunEnd::NotRun;
   // Langevin runs draw their random forces from one generator with a fixed seed, so a run can be repeated.
   auto random = std::make_shared<std::mt19937>(1u);
   auto uniform = [random] { return std::uniform_real_distribution<double>(0.0, 1.0)(*random); };
   std::unique_ptr<moldyn> dynamics = settings.langevin
                                          ? std::make_unique<moldyn_langevin>(*e, settings.time_step, uniform)
                                          : std::make_unique<moldyn>(*e, settings.time_step);
-  // The empty log companion is made where it is missing, and never truncated.
-  { std::ofstream log(TrajectoryLogName(settings.trajectory_file), std::ios::app); }
   const int H = settings.heating_steps, E = settings.equilibration_steps, S = settings.simulation_steps,
             C = settings.cooling_steps;
   TrajectoryWriter trajectory(settings.trajectory_file, static_cast<int>(m.GetAtomCount()), S / 100);
@@ -46,6 +55,7 @@ void DoMolDyn(model& m, MolDynSettings& settings, const FrameSink& sink, const P
     if (langevin) langevin->langevin_random_fc = 4850.0, langevin->langevin_coupling = 0.0005;
   };
   const int N = H + E + S + C;
+  RunEnd end = RunEnd::AllSteps;
   for (int n = 0; n < N; ++n) {
     if (n % 10 == 0) e->update_flag = true;
     if (n % 100 == 0 && periodic) periodic->CheckLocations();
@@ -79,6 +89,7 @@ void DoMolDyn(model& m, MolDynSettings& settings, const FrameSink& sink, const P
     if (n >= H + E + S && n % 50 == 0) {
       if (langevin) {
         trajectory.Close();
+        WriteLogCompanion(settings.trajectory_file);
         throw Error("ERROR : langevin MD cooling is not implemented properly yet.");
       }
       dynamics->target_temperature = double(C - (n - (H + E + S))) / C * T0;
@@ -88,16 +99,24 @@ void DoMolDyn(model& m, MolDynSettings& settings, const FrameSink& sink, const P
     const bool barostat = settings.constant_pressure && n >= H && n < H + E + S;
     dynamics->TakeMDStep(thermostat, barostat);
     if (n % 100 != 0) continue;
-    if (m.ReportProgress(progress, n, double(n + 1) / N, 0)) break;
+    if (m.ReportProgress(progress, n, double(n + 1) / N, 0)) {
+      end = RunEnd::Cancelled;
+      break;
+    }
     CopyCRDToModel(*e, m, 0);
     if (n >= H + E) trajectory.WriteFrame(m, *dynamics);
     Frame frame = ModelFrame(m, dynamics->epot, false);
     frame.temperature = dynamics->target_temperature;
-    if (sink(frame)) break;
+    if (sink(frame)) {
+      end = RunEnd::Cancelled;
+      break;
+    }
   }
   trajectory.Close();
+  WriteLogCompanion(settings.trajectory_file);
   CopyCRD(m, *e, 0);
   e->Hook();
+  return end;
 }
 
 }  // namespace osprey::mm

@@ -36,4 +36,25 @@ struct MolDynSettings {
   std::string trajectory_file = "untitled.traj";
 };
 
+// The options of the ESFF window, which has no force field behind it: they live as long as the window and keep
+// what the last options dialog set. A limit once enabled stays enabled.
+struct esffSettings {
+  double min_delta_e = 0.001;   // kJ/mol
+  double min_gradient = 0.001;  // kJ/(mol nm)
+  int max_steps = 10;
+  bool limit_steps = true;
+  bool limit_gradient = false;
+  bool limit_delta_e = false;
+
+  void SetDefaults() { *this = esffSettings{}; }
+  // Takes the limits that are ticked in `shown`, with their values; the others stay as they were.
+  void TakeTicked(const GeomOptSettings& shown) {
+    if (shown.limit_steps) limit_steps = true, max_steps = shown.max_steps;
+    if (shown.limit_gradient) limit_gradient = true, min_gradient = shown.min_gradient;
+    if (shown.limit_delta_e) limit_delta_e = true, min_delta_e = shown.min_delta_e;
+  }
+  // The energy that ESFF gives every structure, kJ/mol.
+  static constexpr double GetEnergy() { return -0.001; }
+};
+
 }  // namespace osprey::mm

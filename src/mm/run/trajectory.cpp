@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "base/files.h"
 #include "mm/engine/boundary.h"
 #include "mm/run/dynamics.h"
 
@@ -13,8 +14,8 @@ namespace {
 static_assert(std::endian::native == std::endian::little, "the trajectory file is little-endian");
 
 template <class T>
-void Put(std::ofstream& out, T value) {
-  out.write(reinterpret_cast<const char*>(&value), sizeof value);
+void Put(std::string& out, T value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 template <class T>
 T Get(std::istream& in) {
@@ -23,47 +24,40 @@ T Get(std::istream& in) {
   return value;
 }
 
+constexpr std::size_t kFrameCountPlace = 12;
+
 }  // namespace
 
 TrajectoryWriter::TrajectoryWriter(const std::string& path, int atoms, int announced)
-    : path_(path), out_(path, std::ios::binary | std::ios::trunc), announced_(announced) {
-  if (!out_) throw Error("Cannot write the trajectory file " + path + ".");
-  out_.write("traj_v11", 8);
-  Put<std::int32_t>(out_, atoms);
-  Put<std::int32_t>(out_, announced);
-}
-
-TrajectoryWriter::~TrajectoryWriter() {
-  try {
-    Close();
-  } catch (const Error&) {
-  }
+    : path_(path), announced_(announced) {
+  bytes_.append("traj_v11", 8);
+  Put<std::int32_t>(bytes_, atoms);
+  Put<std::int32_t>(bytes_, announced);
 }
 
 void TrajectoryWriter::WriteFrame(const model& m, const moldyn& dynamics) {
-  Put<float>(out_, static_cast<float>(dynamics.ekin));
-  Put<float>(out_, static_cast<float>(dynamics.epot));
+  Put<float>(bytes_, static_cast<float>(dynamics.ekin));
+  Put<float>(bytes_, static_cast<float>(dynamics.epot));
   std::array<float, 3> box = {-1, -1, -1};
   if (const auto* periodic = dynamic_cast<const engine_pbc*>(dynamics.eng)) {
     for (int k = 0; k < 3; ++k) box[k] = static_cast<float>(periodic->box_HALFdim[k]);
   } else if (const auto* sphere = dynamic_cast<const engine_bp*>(dynamics.eng)) {
     box = {-1.0f, static_cast<float>(sphere->bp_rad_solute), static_cast<float>(sphere->bp_rad_solvent)};
   }
-  for (float b : box) Put<float>(out_, b);
+  for (float b : box) Put<float>(bytes_, b);
   for (const auto& a : m.atom_list)
-    for (int k = 0; k < 3; ++k) Put<float>(out_, a->GetCRD(0)[k]);
+    for (int k = 0; k < 3; ++k) Put<float>(bytes_, a->GetCRD(0)[k]);
   ++written_;
-  if (!out_) throw Error("Writing the trajectory file " + path_ + " failed.");
 }
 
 void TrajectoryWriter::Close() {
-  if (!out_.is_open()) return;
+  if (closed_) return;
+  closed_ = true;
   if (written_ < announced_) {
-    out_.seekp(12);
-    Put<std::int32_t>(out_, written_);
+    const std::int32_t count = written_;
+    bytes_.replace(kFrameCountPlace, sizeof count, reinterpret_cast<const char*>(&count), sizeof count);
   }
-  out_.close();
-  if (out_.fail()) throw Error("Writing the trajectory file " + path_ + " failed.");
+  WriteFileSafely(path_, bytes_);
 }
 
 void OpenTrajectory(model& m, const std::string& path) {

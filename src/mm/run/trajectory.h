@@ -14,18 +14,21 @@ namespace osprey::mm {
 
 class moldyn;
 
+// Gathers the file and writes it whole with WriteFileSafely at Close, so that a full disk or a folder that cannot
+// be written to leaves an older file as it was. Destroyed without Close (a run that failed), it writes nothing.
 class TrajectoryWriter {
  public:
-  TrajectoryWriter(const std::string& path, int atoms, int announced_frames);  // throws when it cannot be made
-  ~TrajectoryWriter();
+  TrajectoryWriter(const std::string& path, int atoms, int announced_frames);
   void WriteFrame(const model& m, const moldyn& dynamics);
-  // Lowers the header's count to the frames written where there are fewer, and reports a failed write.
+  // Lowers the header's count to the frames written where there are fewer, and writes the file. Throws an Error
+  // that names the file and the reason when it cannot be written.
   void Close();
   int FramesWritten() const { return written_; }
 
  private:
   std::string path_;
-  std::ofstream out_;
+  std::string bytes_;
+  bool closed_ = false;
   int announced_;
   int written_ = 0;
 };
