@@ -1,5 +1,6 @@
 // One extended-Hueckel run: parse, geometry, k points, overlaps, Hamiltonian, solve, averages and reports.
 #include <cmath>
+#include <new>
 
 #include "base/text.h"
 #include "eht/crystal.h"
@@ -258,8 +259,9 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
     }
     if (job.useSymmetry) FindSymOps(run);
   }
-  if (job.useAutomaticKpoints && !molecular) {
-    if (walsh) WalshUpdate(run, 0, false);
+  // A molecule keeps its one k point; the mesh only says that it has none to make.
+  if (job.useAutomaticKpoints) {
+    if (walsh && !molecular) WalshUpdate(run, 0, false);
     GenAutoKpoints(run, KpointSymmetryOps(run));
   }
   CheckInputConsistency(run);
@@ -298,6 +300,13 @@ EhtResult RunEhtJob(std::span<const std::string> jobLines, const EhtParameterTab
     result.converged = !run.notConverged;
   } catch (const Error& error) {
     ShowMessage(error.what());
+  } catch (const Cancelled&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    ShowMessage("The job needs more memory than there is; it was stopped.");
+  } catch (const std::exception&) {
+    // The checks should have refused the job; whatever slipped past them still ends the run, not the program.
+    ShowMessage(kEhtInconsistentJob);
   }
   result.report = std::move(run.out.report);
   result.parms = std::move(run.out.parms);

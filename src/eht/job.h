@@ -373,4 +373,8 @@ struct EhtResult {
 // it cannot ends the run with ok false and its text shown.
 EhtResult RunEhtJob(std::span<const std::string> jobLines, const EhtParameterTable& table, const Progress& progress);
 
+// Shown when a job that the checks let through still reaches past the engine's records; the fuzz target looks for it.
+inline constexpr const char* kEhtInconsistentJob =
+    "The job is inconsistent in a way the engine does not name; it was stopped. Check its atom counts and indices.";
+
 }  // namespace osprey

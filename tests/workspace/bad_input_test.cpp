@@ -36,6 +36,10 @@ TEST(BadInput, CutOffAndGarbledScriptsModulesAndPreferences) {
   ForEachBundle("scripts", [](const std::string& bundle) { ExpectToSurviveDamage(ExerciseScripts, bundle); });
 }
 
+TEST(BadInput, CutOffAndGarbledExtendedHueckelJobs) {
+  ForEachBundle("eht", [](const std::string& bundle) { ExpectToSurviveDamage(ExerciseEhtJob, bundle); });
+}
+
 std::string Times(int count, const std::string& text) {
   std::string all;
   while (count-- > 0) all += text;
