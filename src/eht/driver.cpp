@@ -213,8 +213,9 @@ void CheckCrystalRequests(const EhtRun& run) {
     throw Error(Sprintf("NUM MOMENTS: %d moments; give at least 1.", job.numMoments));
   if (job.bandInfo) {
     if (molecular) throw Error("BAND: a band structure needs a lattice (a FAT or THIN job).");
-    if (job.bandInfo->pointsPerLine < 1 || job.bandInfo->pointsPerLine > 100000)
-      throw Error(Sprintf("BAND: %d points per line; give at least 1.", job.bandInfo->pointsPerLine));
+    if (job.bandInfo->pointsPerLine < 1 || job.bandInfo->pointsPerLine > kEhtMostPointsPerLine)
+      throw Error(Sprintf("BAND: %d points per line; give 1 to %d.", job.bandInfo->pointsPerLine,
+                          kEhtMostPointsPerLine));
     if (job.bandInfo->specialPoints.size() < 2)
       throw Error("BAND: a band structure needs at least two special points.");
   }
