@@ -15,4 +15,8 @@ bool ExerciseFiles(std::string_view bundle);
 // molecule with some plots. Writes no file and starts no program. True when nothing was refused.
 bool ExerciseScripts(std::string_view bundle);
 
+// Runs the extended-Hueckel engine on the first file as a job, with the file "parameters" as its parameter table when
+// there is one, and imports a finished run. True when the run finished and its results were read.
+bool ExerciseEhtJob(std::string_view bundle);
+
 }  // namespace osprey

@@ -93,7 +93,7 @@ void CheckInputConsistency(EhtRun& run) {
       {electrons < 0, "Negative number of electrons specified."},
       {electrons == 0 && !job.justGeom && job.avgProps, "You forgot to specify the number of electrons."},
       {electrons > 2.0 * run.numOrbs, "num_electrons is greater than twice the num_orbs.\n\tThis is probably wrong"},
-      {job.avgProps && !molecular && job.kpoints.empty(),
+      {job.avgProps && job.kpoints.empty(),
        "No K points given for an extended average properties calculation."},
       {!molecular && run.cell.dim < 1,
        "You either forgot to specify the lattice parameters or specified them wrong."},

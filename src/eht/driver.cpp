@@ -1,5 +1,6 @@
 // One extended-Hueckel run: parse, geometry, k points, overlaps, Hamiltonian, solve, averages and reports.
 #include <cmath>
+#include <new>
 
 #include "base/text.h"
 #include "eht/crystal.h"
@@ -212,8 +213,9 @@ void CheckCrystalRequests(const EhtRun& run) {
     throw Error(Sprintf("NUM MOMENTS: %d moments; give at least 1.", job.numMoments));
   if (job.bandInfo) {
     if (molecular) throw Error("BAND: a band structure needs a lattice (a FAT or THIN job).");
-    if (job.bandInfo->pointsPerLine < 1 || job.bandInfo->pointsPerLine > 100000)
-      throw Error(Sprintf("BAND: %d points per line; give at least 1.", job.bandInfo->pointsPerLine));
+    if (job.bandInfo->pointsPerLine < 1 || job.bandInfo->pointsPerLine > kEhtMostPointsPerLine)
+      throw Error(Sprintf("BAND: %d points per line; give 1 to %d.", job.bandInfo->pointsPerLine,
+                          kEhtMostPointsPerLine));
     if (job.bandInfo->specialPoints.size() < 2)
       throw Error("BAND: a band structure needs at least two special points.");
   }
@@ -258,8 +260,9 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
     }
     if (job.useSymmetry) FindSymOps(run);
   }
-  if (job.useAutomaticKpoints && !molecular) {
-    if (walsh) WalshUpdate(run, 0, false);
+  // A molecule keeps its one k point; the mesh only says that it has none to make.
+  if (job.useAutomaticKpoints) {
+    if (walsh && !molecular) WalshUpdate(run, 0, false);
     GenAutoKpoints(run, KpointSymmetryOps(run));
   }
   CheckInputConsistency(run);
@@ -298,6 +301,13 @@ EhtResult RunEhtJob(std::span<const std::string> jobLines, const EhtParameterTab
     result.converged = !run.notConverged;
   } catch (const Error& error) {
     ShowMessage(error.what());
+  } catch (const Cancelled&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    ShowMessage("The job needs more memory than there is; it was stopped.");
+  } catch (const std::exception&) {
+    // The checks should have refused the job; whatever slipped past them still ends the run, not the program.
+    ShowMessage(kEhtInconsistentJob);
   }
   result.report = std::move(run.out.report);
   result.parms = std::move(run.out.parms);

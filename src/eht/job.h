@@ -373,4 +373,11 @@ struct EhtResult {
 // it cannot ends the run with ok false and its text shown.
 EhtResult RunEhtJob(std::span<const std::string> jobLines, const EhtParameterTable& table, const Progress& progress);
 
+// The most k points that one line of a band path may have.
+inline constexpr int kEhtMostPointsPerLine = 100000;
+
+// Shown when a job that the checks let through still reaches past the engine's records; the fuzz target looks for it.
+inline constexpr const char* kEhtInconsistentJob =
+    "The job is inconsistent in a way the engine does not name; it was stopped. Check its atom counts and indices.";
+
 }  // namespace osprey

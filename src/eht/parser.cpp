@@ -90,6 +90,8 @@ void ReadGeometry(EhtRun& run, JobReader& reader, const std::string& keywordLine
   EhtCell& cell = run.cell;
   cell.usingZmat = Contains(keywordLine, "Z MATRIX") || Contains(keywordLine, "Z-MATRIX");
   cell.usingXtalCoords = !cell.usingZmat && Contains(keywordLine, "CRYSTALLO");
+  // The lattice names its end atoms among the atoms of the geometry before it.
+  if (cell.dim > 0) throw Error("A GEOMETRY block follows the LATTICE block; give the lattice after the geometry.");
   const int count = ReadCount(reader, "GEOMETRY");
   cell.atoms.clear();
   for (int i = 0; i < count; ++i) {

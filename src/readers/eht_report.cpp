@@ -133,9 +133,10 @@ class EhtReportReader {
         fromCrystal_ = marker.ends_with("crystal coordinates");
       }
     }
+    if (count && *count < 0) throw Error(Sprintf("The report gives %d as its \"# NUMBER OF ATOMS\".", *count));
     if (!best) return;
     atoms_ = AtomsAfter(*best);
-    if (count && int(atoms_.size()) > *count) atoms_.resize(*count);
+    if (count && atoms_.size() > std::size_t(*count)) atoms_.resize(*count);
     if (!walsh) AddFragments();
   }
 
@@ -253,16 +254,21 @@ class EhtReportReader {
         const std::vector<double> values = Numbers(line);
         if (values.empty()) continue;
         for (std::size_t c = 0; c + 1 < values.size() && c < aoColumns.size(); ++c)
-          AddTerm(int(values[0]) - 1, aoColumns[c], values[c + 1]);
+          AddTerm(MoIndex(values[0]), aoColumns[c], values[c + 1]);
       } else if (labels.empty()) {
         moColumns.clear();
-        for (double v : Numbers(line)) moColumns.push_back(int(v) - 1);
+        for (double v : Numbers(line)) moColumns.push_back(MoIndex(v));
       } else {
         const std::vector<double> values = Numbers(line.substr(labels.front().second));
         for (std::size_t c = 0; c < values.size() && c < moColumns.size(); ++c)
           AddTerm(moColumns[c], labels.front().first, values[c]);
       }
     }
+  }
+
+  // An orbital's number (from 1) as an index, or -1 when it names none of the listed orbitals.
+  int MoIndex(double number) const {
+    return number >= 1 && number <= double(set_.orbitals.size()) ? int(number) - 1 : -1;
   }
 
   void AddTerm(int mo, const OrbitalLabel& label, double coefficient) {

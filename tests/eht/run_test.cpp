@@ -266,6 +266,10 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {head + "electrons\n5\nfmo\n1\n4\n1\n", "atom 2 (H) is in 0 fragments"},
       {head + "electrons\n5\nfmo\n2\n4,1\n1,2\n2\n", "atom 2 (H) is in 2 fragments"},
       {"t\nmolecular\ngeometry crystallographic\n1\n1 H 0 0 0\nelectrons\n1\n", "CRYSTAL SPEC: the cell lengths"},
+      // A later geometry with fewer atoms than the lattice names; a molecule whose one k point was taken away.
+      {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n1 3\ngeometry\n1\n1 H 0 0 0\n"
+       "electrons\n1\n", "A GEOMETRY block follows the LATTICE block"},
+      {head + "electrons\n5\nmuller iteration\nkpoints\n0\n", "No K points given"},
   };
   for (const auto& [job, message] : jobs) {
     SCOPED_TRACE(job);
@@ -294,12 +298,25 @@ TEST(Run, CutAndGarbledJobsEndCleanly) {
         pieces[w] = absurd;
         garbled[line] = Join(pieces, " ");
         const EhtResult result = RunEhtJob(garbled, StandardEhtParameters(), {});
+        EXPECT_THAT(messages.texts, testing::Not(testing::Contains(std::string{kEhtInconsistentJob})));
         if (result.ok) {
           EXPECT_THAT(Joined(result.report), HasSubstr("#Num_Orbitals:"));
         }
       }
     }
   }
+}
+
+// A molecule asked for a k-point mesh is told that it has none and keeps its one point.
+TEST(Run, MoleculeWithAutomaticKPointsKeepsItsPoint) {
+  CapturedMessages messages;
+  const std::string job = std::string{kHydrogen} + "average properties\n";
+  const EhtResult plain = RunEhtJob(Lines(job), StandardEhtParameters(), {});
+  const EhtResult meshed = RunEhtJob(Lines(job + "k points auto\n4 4 4\n"), StandardEhtParameters(), {});
+  ASSERT_TRUE(meshed.ok);
+  EXPECT_THAT(messages.texts, testing::ElementsAre("check_for_orthogonal_basis called for a molecule."));
+  EXPECT_EQ(Levels(Joined(meshed.report)), Levels(Joined(plain.report)));
+  EXPECT_THAT(Joined(meshed.report), HasSubstr("#Fermi_Energy:"));
 }
 
 TEST(Run, FailedParseIsAborted) {

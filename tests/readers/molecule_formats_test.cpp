@@ -190,3 +190,31 @@ TEST(MoleculeFormats, AnUnknownSymbolBecomesAVisibleDummyWithOneWarning) {
 
 }  // namespace
 }  // namespace osprey
+
+namespace osprey {
+namespace {
+
+// The head of an extended-Hueckel report of one hydrogen atom with one orbital, then its coefficients.
+std::string HydrogenReport(const std::string& count, const std::string& coefficients) {
+  return "#EHT_OUTPUT version: 3\n# NUMBER OF ATOMS: \n\t" + count + "\n# ATOMIC POSITIONS\n   1 H  0 0 0\n" +
+         ";\t***> REAL:\n" + coefficients + "\n#\t******* Energies (in eV)  and Occupation Numbers *******\n" +
+         "1:--->  -13.6  [1.000 Electrons]\nTotal_Energy: -13.6\n";
+}
+
+// Absurd counts and orbital numbers are refused by name or pass over nothing; the orbital they do not spoil is read.
+TEST(EhtReport, AbsurdCountsAndOrbitalNumbers) {
+  EXPECT_THAT([] { OpenText("a.out", HydrogenReport("-3", "")); }, FailsWith("gives -3 as its \"# NUMBER OF ATOMS\""));
+  for (const std::string coefficients : {"                   H(  1) 1s\n  1  0.5\n  1e10  0.7\n  -4e12 0.7\n",
+                                         "   1  1e10  -4e12\nH(  1) 1s  0.5  0.7  0.7\n"}) {
+    SCOPED_TRACE(coefficients);
+    const molData record = OpenText("a.out", HydrogenReport("1", coefficients));
+    ASSERT_EQ(record.orbitalSets.size(), 1u);
+    ASSERT_EQ(record.orbitalSets[0].orbitals.size(), 1u);
+    const MolecularOrbital& orbital = record.orbitalSets[0].orbitals[0];
+    ASSERT_EQ(orbital.terms.size(), 1u);
+    EXPECT_EQ(orbital.terms[0].coefficient, 0.5);
+  }
+}
+
+}  // namespace
+}  // namespace osprey

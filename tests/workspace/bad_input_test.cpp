@@ -36,6 +36,10 @@ TEST(BadInput, CutOffAndGarbledScriptsModulesAndPreferences) {
   ForEachBundle("scripts", [](const std::string& bundle) { ExpectToSurviveDamage(ExerciseScripts, bundle); });
 }
 
+TEST(BadInput, CutOffAndGarbledExtendedHueckelJobs) {
+  ForEachBundle("eht", [](const std::string& bundle) { ExpectToSurviveDamage(ExerciseEhtJob, bundle); });
+}
+
 std::string Times(int count, const std::string& text) {
   std::string all;
   while (count-- > 0) all += text;
@@ -124,6 +128,11 @@ TEST(BadInput, FilesThatOnceCrashed) {
        "</atomic_structure><band_structure><nbnd>2</nbnd><ks_energies><k_point>0 0 0</k_point><eigenvalues>0.1 0.2"
        "</eigenvalues></ks_energies><ks_energies><k_point>0.5 0 0</k_point></ks_energies><ks_energies><k_point>1 0 0"
        "</k_point><eigenvalues>0.3</eigenvalues></ks_energies></band_structure></output></qes:espresso>\n",
+       true},
+      // An extended-Hueckel report with a negative atom count, and one whose orbital numbers pass every integer.
+      {"==> a.out <==\n#EHT_OUTPUT version: 3\n# NUMBER OF ATOMS: \n\t-3\n# ATOMIC POSITIONS\n   1 H  0 0 0\n", false},
+      {"==> a.out <==\n#EHT_OUTPUT version: 3\n# ATOMIC POSITIONS\n   1 H  0 0 0\n\n;\t***> REAL:\n   1e10 -3e9\n"
+       "H(  1) 1s  0.5  0.7\n\n#\t******* Energies (in eV)  and Occupation Numbers *******\n1:--->  -13.6  [1 Electrons]\n",
        true},
   };
   for (const auto& [bundle, isRead] : cases) EXPECT_EQ(ExerciseFiles(bundle), isRead) << bundle;

@@ -2,6 +2,8 @@
 // import the window moves to the new structure: its state travels in the new record's input settings.
 #include "gui/eht/hueckel_window.h"
 
+#include <utility>
+
 #include "base/text.h"
 #include "gui/app/tool_windows.h"
 #include "interfaces/eht/eht_import.h"
@@ -51,15 +53,19 @@ class HueckelWindow : public ToolWindow {
     AddPathControls(top.Column());
     Form texts = form.Row();
     texts.TextArea(state_.input, 44, 12).Named("Input").EnabledIf([this] { return Enabled().input; }).OnChange([this] {
-      state_.apply = state_.calc = false;
+      state_.apply = false;
       state_.calc = Enabled().calc;
+      typed_ = true;
     });
     texts.OutputArea([this] { return state_.output; }, 48, 12).Named("Output");
     Form buttons = form.Buttons();
     buttons.Button("Close", [this] { Hide(); });
     buttons.Button("Calc", [this] { Calc(); }).EnabledIf([this] { return state_.calc; });
     buttons.Button("Apply", [this] { Apply(); }).EnabledIf([this] { return state_.apply; });
-    form.OnAnyChange([this] { Rewrite(); });
+    // What the user types is the job as it stands: only a change of a control writes it anew.
+    form.OnAnyChange([this] {
+      if (!std::exchange(typed_, false)) Rewrite();
+    });
     if (state_.lastMain[0] < 0) Rewrite();
   }
 
@@ -174,6 +180,7 @@ class HueckelWindow : public ToolWindow {
 
   HueckelState state_;
   EhtResult result_;
+  bool typed_ = false;  // the edit being handled is one of the job text
 };
 
 bool HasAtomsForJob(const molData& record) { return !record.atoms.empty(); }

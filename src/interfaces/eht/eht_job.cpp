@@ -312,6 +312,8 @@ std::vector<std::string> PathSegmentsAfter(const std::string& previous) {
 int AddSpecialPoint(const std::string& segment, int points, int ordinal, std::vector<std::string>& specialPoints,
                     std::vector<std::string>& kPoints) {
   if (points < 2) throw Error(Sprintf("A band segment needs at least 2 k points, not %d.", points));
+  if (points > kEhtMostPointsPerLine)
+    throw Error(Sprintf("A band segment takes at most %d k points, not %d.", kEhtMostPointsPerLine, points));
   const std::string_view text{segment};
   const std::string_view startLabel = text.substr(0, text.find(' '));
   const std::size_t lastBlank = text.rfind(' ');

@@ -140,8 +140,13 @@ TEST(EhtJob, BandPathOfTwoSegments) {
   EXPECT_EQ(k[4], "0.000000 0.000000 0.000000 1");
   EXPECT_EQ(lines.back(), "0.500000 0.500000 0.000000 1");
   EXPECT_EQ(lines.end() - (k + 4), 199);
-  options.pointsPerSegment = "1";
-  EXPECT_THAT([&] { ComposeJob(chain, options, {}); }, FailsWith("at least 2 k points"));
+  // What the engine would refuse is refused before the points are written.
+  for (const auto& [points, message] : {std::pair{"1", "at least 2 k points"},
+                                        std::pair{"100001", "at most 100000 k points, not 100001"},
+                                        std::pair{"100000000", "at most 100000 k points"}}) {
+    options.pointsPerSegment = points;
+    EXPECT_THAT([&] { ComposeJob(chain, options, {}); }, FailsWith(message));
+  }
 }
 
 TEST(EhtJob, RefusesWhatCannotBeWritten) {
