@@ -231,6 +231,57 @@ TEST(GulpOutput, CentredCellCountsLatticePointsAndWrongCountsShowTheAsymmetricUn
   EXPECT_THAT(wrong.source.infoText, HasSubstr("Only the asymmetric unit is shown"));
 }
 
+TEST(GulpOutput, CentredCrystalTakesTheFullCellBesideThePrimitiveAndItsFinalCell) {
+  // Corundum optimised in R -3 c: the input section gives the primitive constants and the full ones side by side,
+  // the output the primitive final cell and then the full final cell. The record takes the full (hexagonal) cell.
+  const char* constants =
+      "  Primitive cell parameters :            Full cell parameters :\n\n"
+      "  a =   5.1295    alpha =  55.2915       a =   4.7602    alpha =  90.0000\n"
+      "  b =   5.1295    beta  =  55.2915       b =   4.7602    beta  =  90.0000\n"
+      "  c =   5.1295    gamma =  55.2915       c =  12.9933    gamma = 120.0000\n";
+  const char* sites =
+      "      1 Al    c    0.000000    0.000000 *  0.352160 *   3.00000    1.000000    \n"
+      "      2 O     c    0.306240 *  0.000000    0.250000    -2.00000    1.000000    \n";
+  const char* final =
+      "  Final asymmetric unit coordinates :\n\n"
+      "--------------------------------------------------------------------------------\n"
+      "   No.  Atomic        x           y          z          Radius\n"
+      "        Label       (Frac)      (Frac)     (Frac)       (Angs) \n"
+      "--------------------------------------------------------------------------------\n"
+      "     1  Al    c     0.000000    0.000000    0.353000    0.000000\n"
+      "     2  O     c     0.307000    0.000000    0.250000    0.000000\n"
+      "--------------------------------------------------------------------------------\n\n"
+      "  Final cell parameters and derivatives :\n\n"
+      "--------------------------------------------------------------------------------\n"
+      "       a            5.175800 Angstrom     dE/de1(xx)     0.000000 eV/strain\n"
+      "       b            5.175800 Angstrom     dE/de2(yy)     0.000000 eV/strain\n"
+      "       c            5.175800 Angstrom     dE/de3(zz)     0.000000 eV/strain\n"
+      "       alpha       55.369500 Degrees      dE/de4(yz)     0.000000 eV/strain\n"
+      "       beta        55.369500 Degrees      dE/de5(xz)     0.000000 eV/strain\n"
+      "       gamma       55.369500 Degrees      dE/de6(xy)     0.000000 eV/strain\n"
+      "--------------------------------------------------------------------------------\n\n"
+      "  Non-primitive lattice parameters :\n\n"
+      "  a    =     4.809400  b   =     4.809400  c    =    13.103700\n"
+      "  alpha=    90.000000  beta=    90.000000  gamma=   120.000000\n";
+  const std::string input = GulpOutput("R -3 C", 10, constants, sites);
+  const molData start = OpenText("corundum.gout", input);
+  ASSERT_TRUE(start.cell);
+  EXPECT_NEAR(start.cell->Constants().c, 12.9933, 1e-9);
+  EXPECT_NEAR(start.cell->Constants().alpha, 90, 1e-9);
+
+  const molData optimised = OpenText("corundum.gout", GulpOutput("R -3 C", 10, constants, sites, final));
+  ASSERT_TRUE(optimised.cell);
+  const CellConstants cell = optimised.cell->Constants();
+  EXPECT_NEAR(cell.a, 4.8094, 1e-9);
+  EXPECT_NEAR(cell.c, 13.1037, 1e-9);
+  EXPECT_NEAR(cell.gamma, 120, 1e-9);
+  EXPECT_EQ(optimised.cell->setting.number, 167);
+  EXPECT_EQ(CountKind(optimised, AtomKind::Core), 30);
+  const auto aluminium = std::ranges::find(optimised.atoms, 13, &AtomRecord::element);
+  ASSERT_NE(aluminium, optimised.atoms.end());
+  EXPECT_NEAR(optimised.cell->ToFractional(aluminium->GetPosition(0)).z, 0.353, 1e-9);
+}
+
 TEST(GulpOutput, RecordKeepsTheKeywordsOfTheBanner) {
   const std::string banner =
       "*  optimise     - perform optimisation run                                     *\n"
