@@ -97,6 +97,8 @@ struct GinReader {
       const std::string_view next = context.lines.Line();
       if (IsBlank(StripComment(next, "#"))) continue;
       const std::optional<GulpSite> site = ScanGulpSite(next);
+      if (!site && IsMeantAsGulpSite(next))
+        throw Error{Sprintf("An atom line of the GULP input is not understood: \"%s\"", std::string{Trim(next)})};
       if (!site || IsOptionWithNumbers(OptionOf(next))) {
         context.lines.Unread();
         return;

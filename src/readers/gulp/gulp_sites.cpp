@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "preferences/elements.h"
 #include "readers/gulp/gulp.h"
 
 namespace osprey {
@@ -108,6 +109,12 @@ std::optional<GulpSite> ScanGulpSite(std::string_view line) {
   if (next < end) site.charge = ParseDouble(words[next++]);
   if (site.charge && next < end) site.occupancy = ParseDouble(words[next]).value_or(1);
   return site;
+}
+
+bool IsMeantAsGulpSite(std::string_view line) {
+  const std::vector<std::string_view> words = WordsOf(line);
+  return words.size() >= 2 && ElementIndexOfSymbol(words[0]) &&
+         (KindOfWord(words[1]) || ParseCoordinate(words[1]));
 }
 
 bool CompleteGulpRecord(ReaderContext& context, const GulpConfiguration& configuration) {

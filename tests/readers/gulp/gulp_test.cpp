@@ -151,6 +151,9 @@ TEST(GulpInput, BadInputIsReportedByName) {
       {"opti\ncell 4 4 4 90 90 90\nspace\n62\n", "no atoms"},
       {"opti\ncell 4 4\nfrac\nNa 0 0 0\n", "six constants"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\nQ 9 9\n", "not known"},
+      // A malformed atom line is named, not taken for the end of its block.
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nCl 0.5 0,5 0.5\nK 0 0.5 0\n", "\"Cl 0.5 0,5 0.5\""},
+      {"opti\ncart\nO core 0 0 0\nH core 0.96 0\nH core 0 0.96 0\n", "\"H core 0.96 0\""},
   };
   for (const auto& [text, message] : cases) {
     try {
