@@ -55,6 +55,23 @@ TEST(GulpInput, CrystalIsExpandedWithShellsPairedAndCharges) {
     EXPECT_LT((shell->GetPosition(0) - atom.GetPosition(0)).Length(), 0.01);
   }
   EXPECT_THAT(record.source.infoText, HasSubstr("Spcgrp P4_2/mnm"));
+  EXPECT_TRUE(record.values.hasCharge1);  // Display offers the charges
+  EXPECT_EQ(record.values.charge1Name, "Elementar Charge");
+}
+
+TEST(GulpInput, LoneShellIsShownAndASecondBlockUnderOneCellIsPassedOver) {
+  const molData molecule = OpenText("co.gin", "opti\ncart\nC core 0 0 0\nC shel 0.01 0 0\nO shel 1.128 0 0\n");
+  ASSERT_EQ(molecule.atoms.size(), 3u);
+  EXPECT_FALSE(molecule.atoms[1].IsShown(0));  // the carbon's own shell
+  EXPECT_TRUE(molecule.atoms[2].IsShown(0));   // no core: the oxygen's only atom
+  EXPECT_FALSE(molecule.values.hasCharge1);
+
+  const Documents documents =
+      OpenAll("two.gin", "opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nfrac\nCl 0.5 0.5 0.5\nspace\n1\n");
+  ASSERT_EQ(documents.size(), 1u);
+  const molData& first = documents[0]->Current();
+  EXPECT_EQ(Symbols(first), "Na");
+  EXPECT_THAT(first.source.infoText, HasSubstr("second block of coordinates"));
 }
 
 TEST(GulpInput, RecordKeepsTheJob) {
