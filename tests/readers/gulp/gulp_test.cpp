@@ -356,6 +356,43 @@ TEST(CarFile, ArchiveFramesKeepTheirCartesianPositionsAndCells) {
   EXPECT_NEAR((*record.steps[1].lattice)[0].Length(), 4.02796, 1e-9);
 }
 
+TEST(CarFile, TitlesGiveTheFramesEnergiesAndAGroupCompletesTheCell) {
+  std::string archive = kArchive;
+  archive = ReplaceAll(archive, "PBC=ON\n\n", "PBC=ON\nFrame 1                                  -12.625\n");
+  archive = ReplaceAll(archive, "end\nend\n\n", "end\nend\nFrame 2                                  -12.500\n");
+  const Documents documents = OpenAll("nacl.arc", archive);
+  const molData& frames = documents[0]->Current();
+  ASSERT_EQ(frames.NumberOfSteps(), 2);
+  EXPECT_TRUE(frames.values.hasEnergy1);
+  EXPECT_EQ(frames.values.energy1Name, "E(tot)");
+  EXPECT_EQ(frames.steps[0].energy1, -12.625);
+  EXPECT_EQ(frames.steps[1].energy1, -12.5);
+  EXPECT_EQ(documents[0]->colourScaleMin, -12.625);  // the colours span the energies
+  EXPECT_EQ(documents[0]->colourScaleMax, -12.5);
+
+  // Rock salt with the two sites of its asymmetric unit, and once with all eight atoms listed: eight atoms each.
+  const char* sites[] = {
+      "Na1  0.0 0.0 0.0 XXXX 1 xx Na 1.000\nCl1  2.82 0.0 0.0 XXXX 1 xx Cl -1.000\n",
+      "Na1 0 0 0 X 1 x Na 1\nNa2 0 2.82 2.82 X 1 x Na 1\nNa3 2.82 0 2.82 X 1 x Na 1\nNa4 2.82 2.82 0 X 1 x Na 1\n"
+      "Cl1 2.82 0 0 X 1 x Cl -1\nCl2 0 2.82 0 X 1 x Cl -1\nCl3 0 0 2.82 X 1 x Cl -1\nCl4 2.82 2.82 2.82 X 1 x Cl -1\n",
+  };
+  for (const char* atoms : sites) {
+    const molData salt =
+        OpenText("nacl.car", std::string{"!BIOSYM archive 3\nPBC=ON\nMaterials Studio Generated CAR File\n"
+                                         "!DATE Tue Sep 13 10:00:00 2011\n"
+                                         "PBC    5.6400    5.6400    5.6400   90.0000   90.0000   90.0000 (FM-3M)\n"} +
+                                 atoms + "end\nend\n");
+    EXPECT_EQ(std::ranges::count(salt.atoms, 11, &AtomRecord::element), 4) << atoms;
+    EXPECT_EQ(std::ranges::count(salt.atoms, 17, &AtomRecord::element), 4) << atoms;
+    ASSERT_TRUE(salt.cell);
+    EXPECT_EQ(salt.cell->setting.number, 225);
+    EXPECT_FALSE(salt.values.hasEnergy1);  // the title ends in no number
+  }
+  EXPECT_THROW(OpenText("bad.car", "!BIOSYM archive 3\nPBC=ON\n\n!DATE\nPBC 4 4 4 90 90 90 (QQ9)\nNa 0 0 0 X 1 x Na 0\n"
+                                   "end\nend\n"),
+               Error);
+}
+
 TEST(CarFile, MoleculeTakesTheElementColumn) {
   const molData record =
       OpenText("protein.car",
