@@ -211,6 +211,16 @@ TEST(LobsterRun, StartsWithoutAShellInTheFolderWithTheThreadCount) {
   EXPECT_THAT([&] { LobsterRunRequest(".", 2, folder); }, FailsWith("no path for LOBSTER executable"));
 }
 
+TEST(LobsterRun, AFailureShowsTheEndOfItsErrorsAndKeepsThemWhole) {
+  const TemporaryFolder folder;
+  const ProcessResult failed{3, "", std::string(10 << 20, 'e') + "\nERROR: no WAVECAR\n"};
+  const std::string message = LobsterFailureMessage(failed, folder.path());
+  EXPECT_LT(message.size(), 5000u);
+  EXPECT_THAT(message, HasSubstr("exit status 3"));
+  EXPECT_THAT(message, HasSubstr("ERROR: no WAVECAR"));
+  EXPECT_EQ(ReadWholeFile(folder / "lobster.stderr").size(), (10u << 20) + 18);
+}
+
 // The stub writes its process number and then waits far longer than any test runs.
 TEST(LobsterRun, BatchrunReturnsWhileLobsterStillRuns) {
   TemporaryFolder folder;

@@ -389,7 +389,7 @@ class LobsterWindow : public ToolWindow {
     const std::string executable = context().preferences().GetPathOfKind(PathKind::LobsterBin);
     const std::optional<ProcessResult> result = RunLobster(LobsterRunRequest(executable, threads_, folder_), mode);
     if (result && result->status != 0)
-      ShowMessage(fmt::sprintf("LOBSTER ended with exit status %d.\n%s", result->status, result->errors));
+      ShowMessage(LobsterFailureMessage(*result, folder_));
     results_ = ScanLobsterResults(folder_);
     property_ = 0;
   }

@@ -144,4 +144,9 @@ std::optional<ProcessResult> RunLobster(const ProcessRequest& request, LobsterRu
   return std::nullopt;
 }
 
+std::string LobsterFailureMessage(const ProcessResult& result, const Path& folder) {
+  return fmt::sprintf("LOBSTER ended with exit status %d.\n%s", result.status,
+                      ErrorsForMessage(result.errors, std::filesystem::absolute(folder / "lobster.stderr")));
+}
+
 }  // namespace osprey

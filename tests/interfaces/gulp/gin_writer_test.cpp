@@ -163,6 +163,17 @@ TEST(GulpRun, FailuresAreReportedWithGulpsErrors) {
     EXPECT_THAT(failure.what(), HasSubstr("Error: bad potential"));
     EXPECT_EQ(failure.output, "partial output\n");
   }
+  // Megabytes of errors: the message shows their end, and the whole text is kept beside the run.
+  const StubGulp noisy{"cat > /dev/null\nseq 1 300000 >&2\nexit 2\n"};
+  try {
+    RunGulp(noisy.program, "opti\n", noisy.work.path(), {});
+    ADD_FAILURE();
+  } catch (const GulpRunFailure& failure) {
+    EXPECT_LT(std::string_view{failure.what()}.size(), 5000u);
+    EXPECT_THAT(failure.what(), HasSubstr("\n300000\n"));
+    EXPECT_THAT(failure.what(), HasSubstr("gulp.stderr"));
+    EXPECT_EQ(ReadWholeFile(noisy.work / "gulp.stderr").size(), RunProcess({{"seq", "1", "300000"}}).output.size() - 1);
+  }
   const StubGulp silent{"cat > /dev/null\n"};
   EXPECT_THROW(RunGulp(silent.program, "opti\n", silent.work.path(), {}), GulpRunFailure);
   EXPECT_THAT([] { RunGulp({}, "opti\n", {}, {}); }, testing::ThrowsMessage<Error>(HasSubstr("No GULP program")));
