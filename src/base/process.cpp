@@ -41,6 +41,10 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& additi
 // The child leads a process group, so that ending it also ends what it has started.
 pid_t Spawn(const ProcessRequest& request, const std::array<int, 3>& streams) {
   std::vector<std::string> words = request.arguments;
+  // Else the failed change of folder would be reported as the program missing.
+  std::error_code ignored;
+  if (!request.folder.empty() && !std::filesystem::is_directory(request.folder, ignored))
+    throw Error{Sprintf("The folder \"%s\" to start %s in does not exist.", ToUtf8(request.folder.string()), words[0])};
   std::vector<char*> arguments;
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);

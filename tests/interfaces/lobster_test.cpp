@@ -209,6 +209,11 @@ TEST(LobsterRun, StartsWithoutAShellInTheFolderWithTheThreadCount) {
   // a command that is no file is split into words
   EXPECT_THAT(LobsterRunRequest("mpirun -np 4 lobster", 2, folder).arguments, ElementsAre("mpirun", "-np", "4", "lobster"));
   EXPECT_THAT([&] { LobsterRunRequest(".", 2, folder); }, FailsWith("no path for LOBSTER executable"));
+  // A missing program with a blank in its path is named whole; a vanished folder is named, not the program.
+  const std::string missing = (root / "bin dir/lobster-5").string();
+  EXPECT_THAT([&] { LobsterRunRequest(missing, 2, folder); }, FailsWith("\"" + missing + "\" does not exist"));
+  EXPECT_THAT([&] { RunLobster(LobsterRunRequest(stub.string(), 2, root / "gone"), LobsterRunMode::Wait); },
+              FailsWith("The folder \"" + (root / "gone").string()));
 }
 
 TEST(LobsterRun, AFailureShowsTheEndOfItsErrorsAndKeepsThemWhole) {
@@ -216,8 +221,8 @@ TEST(LobsterRun, AFailureShowsTheEndOfItsErrorsAndKeepsThemWhole) {
   const ProcessResult failed{3, "", std::string(10 << 20, 'e') + "\nERROR: no WAVECAR\n"};
   const std::string message = LobsterFailureMessage(failed, folder.path());
   EXPECT_LT(message.size(), 5000u);
-  EXPECT_THAT(message, HasSubstr("exit status 3"));
-  EXPECT_THAT(message, HasSubstr("ERROR: no WAVECAR"));
+  EXPECT_THAT(message, testing::HasSubstr("exit status 3"));
+  EXPECT_THAT(message, testing::HasSubstr("ERROR: no WAVECAR"));
   EXPECT_EQ(ReadWholeFile(folder / "lobster.stderr").size(), (10u << 20) + 18);
 }
 

@@ -19,7 +19,8 @@ std::string Explained(const std::string& message, const std::string& errors, con
 }  // namespace
 
 GulpRun::GulpRun(const Path& program, const std::string& ginText, const Path& folder) {
-  if (program.empty()) throw Error{"No GULP program is set: give its path in the preferences."};
+  if (program.empty() || program == ".")  // "." is what the preferences give for a path that is not set
+    throw Error{"No GULP program is set: give it as \"Path to GULP:\" in the preferences."};
   name_ = ToUtf8(program.string());
   folder_ = folder;
   std::error_code ignored;

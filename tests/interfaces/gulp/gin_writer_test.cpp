@@ -176,7 +176,11 @@ TEST(GulpRun, FailuresAreReportedWithGulpsErrors) {
   }
   const StubGulp silent{"cat > /dev/null\n"};
   EXPECT_THROW(RunGulp(silent.program, "opti\n", silent.work.path(), {}), GulpRunFailure);
-  EXPECT_THAT([] { RunGulp({}, "opti\n", {}, {}); }, testing::ThrowsMessage<Error>(HasSubstr("No GULP program")));
+  // No path set ("." from the preferences) names the setting; a vanished folder is named, not the program.
+  for (const char* unset : {"", "."})
+    EXPECT_THAT([&] { RunGulp(unset, "opti\n", {}, {}); }, testing::ThrowsMessage<Error>(HasSubstr("\"Path to GULP:\"")));
+  EXPECT_THAT([&] { RunGulp(failing.program, "opti\n", failing.work / "gone", {}); },
+              testing::ThrowsMessage<Error>(HasSubstr("The folder \"" + (failing.work / "gone").string())));
   EXPECT_THAT([&] { RunGulp(failing.folder / "none", "opti\n", {}, {}); },
               testing::ThrowsMessage<Error>(HasSubstr("does not exist")));
   // A cancel ends the program instead of waiting for it.
