@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "base/text_file_reader.h"
+#include "interfaces/lobster/lobsterin.h"
 #include "interfaces/lobster/results.h"
 #include "readers/lobster/lobster.h"
 
@@ -40,6 +41,21 @@ void ReadWaveFunctionOf1000000Points(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * std::ssize(text));
 }
 BENCHMARK(ReadWaveFunctionOf1000000Points)->Unit(benchmark::kMillisecond);
+
+// Aim: a lobsterin whose lines of each kind hold 16 MB (64 MB in all) read, written and shown in 2 s, in memory a
+// few times its size.
+void ReadAndShowLobsterinOf64MbLines(benchmark::State& state) {
+  std::string words;
+  for (int i = 0; i < 8'000'000; ++i) words += "a ";
+  const std::vector<std::string> lines{"cohpBetween atom 1 atom 2 " + words, "cohpGenerator from 1 to 2 " + words,
+                                       "basisRotation 1 0 1 " + words, "unknownKeyword " + words};
+  for (auto _ : state) {
+    const std::string text = WriteLobsterin(ParseLobsterin(lines));
+    benchmark::DoNotOptimize(ShownLobsterin(text));
+  }
+  state.SetBytesProcessed(state.iterations() * 4 * std::ssize(words));
+}
+BENCHMARK(ReadAndShowLobsterinOf64MbLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace osprey

@@ -12,6 +12,7 @@
 
 #include "base/error.h"
 #include "base/file_descriptor.h"
+#include "base/files.h"
 #include "base/text.h"
 
 namespace osprey {
@@ -40,6 +41,10 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& additi
 // The child leads a process group, so that ending it also ends what it has started.
 pid_t Spawn(const ProcessRequest& request, const std::array<int, 3>& streams) {
   std::vector<std::string> words = request.arguments;
+  // Else the failed change of folder would be reported as the program missing.
+  std::error_code ignored;
+  if (!request.folder.empty() && !std::filesystem::is_directory(request.folder, ignored))
+    throw Error{Sprintf("The folder \"%s\" to start %s in does not exist.", ToUtf8(request.folder.string()), words[0])};
   std::vector<char*> arguments;
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
@@ -123,6 +128,24 @@ ProcessResult ChildProcess::Wait() {
 void ChildProcess::Detach() { state_->detached = true; }
 
 ProcessResult RunProcess(const ProcessRequest& request) { return ChildProcess{request}.Wait(); }
+
+std::string ErrorsForMessage(std::string_view errors, const Path& keep) {
+  constexpr std::size_t kShownBytes = 4096;
+  errors = Trim(errors);
+  if (errors.size() <= kShownBytes) return std::string{errors};
+  std::size_t start = errors.size() - kShownBytes;
+  if (const std::size_t line = errors.find('\n', start); line != errors.npos && line + 1 < errors.size())
+    start = line + 1;  // from the start of a line
+  while (start < errors.size() && (static_cast<unsigned char>(errors[start]) & 0xC0) == 0x80) ++start;  // UTF-8
+  std::string note;
+  try {
+    WriteFileSafely(keep, errors);
+    note = Sprintf("The whole of it (%d bytes) is in \"%s\".", errors.size(), ToUtf8(keep.string()));
+  } catch (const Error& problem) {
+    note = Sprintf("The whole of it (%d bytes) could not be kept: %s", errors.size(), problem.what());
+  }
+  return Sprintf("... (the last lines)\n%s\n%s", errors.substr(start), note);
+}
 
 std::vector<std::string> SplitCommand(std::string_view command) {
   std::vector<std::string> words;

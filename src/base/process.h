@@ -44,6 +44,10 @@ class ChildProcess {
 
 ProcessResult RunProcess(const ProcessRequest& request);
 
+// What a message box shows of a program's standard error: the last lines, a few kilobytes. When that is not all of it,
+// the whole text is written to `keep`, and the text says so (or why it could not be kept).
+std::string ErrorsForMessage(std::string_view errors, const Path& keep);
+
 // Splits a command from the settings into words. Quotes keep blanks together; nothing is expanded.
 std::vector<std::string> SplitCommand(std::string_view command);
 

@@ -76,7 +76,7 @@ std::unique_ptr<OspreyMolecule> FinishDocument(molData record, const PreferenceS
   PostReadSetup(record);
   ComputeStructureExtent(record);
   std::unique_ptr<OspreyMolecule> document = MakeDocument(std::move(record), preferences);
-  if (const molData& shown = document->Current(); isVasp && shown.values.hasEnergy1) {
+  if (const molData& shown = document->Current(); (isVasp || shown.source.formatCode == Format::Gulp) && shown.values.hasEnergy1) {
     const auto [lowest, highest] = std::ranges::minmax_element(shown.steps, {}, &StepData::energy1);
     document->SetColourScaleRange(lowest->energy1, highest->energy1);
   }

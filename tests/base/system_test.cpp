@@ -1,4 +1,5 @@
 #include "base/process.h"
+#include "base/text.h"
 #include "base/xml.h"
 #include "support/test_support.h"
 
@@ -6,6 +7,7 @@ namespace osprey {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HasSubstr;
 
 TEST(Files, WritingKeepsLinksAndPermissionsAndLeavesNothingBehind) {
   const TemporaryFolder folder;
@@ -33,6 +35,28 @@ TEST(Process, PassesStreamsFolderAndStatus) {
   EXPECT_THAT([] { RunProcess({{"no-such-program"}}); }, FailsWith("no-such-program"));
   ChildProcess endless{{{"sleep", "100000"}}};
   EXPECT_FALSE(endless.Poll());
+}
+
+TEST(Process, LongErrorsShowTheirEndAndAreKeptWhole) {
+  const TemporaryFolder folder;
+  EXPECT_EQ(ErrorsForMessage("  Error: bad potential\n", folder / "kept"), "Error: bad potential");
+  EXPECT_FALSE(FileExists(folder / "kept"));  // nothing to keep
+
+  std::string lines;
+  for (int i = 1; i <= 100000; ++i) lines += Sprintf("line %d of the errors\n", i);
+  const std::string shown = ErrorsForMessage(lines, folder / "kept");
+  EXPECT_LT(shown.size(), 5000u);
+  EXPECT_THAT(shown, HasSubstr("\nline 100000 of the errors\n"));
+  EXPECT_THAT(shown, HasSubstr("(the last lines)\nline "));  // from the start of a line
+  EXPECT_THAT(shown, HasSubstr((folder / "kept").string()));
+  EXPECT_EQ(ReadWholeFile(folder / "kept"), Trim(lines));
+
+  // One long line of two-byte characters is not cut inside a character; a place that cannot be written is named.
+  std::string umlauts;
+  for (int i = 0; i < 5000; ++i) umlauts += "\xC3\xA4";
+  const std::string cut = ErrorsForMessage("xy" + umlauts, folder / "missing/kept");
+  EXPECT_THAT(cut, HasSubstr("(the last lines)\n\xC3\xA4"));
+  EXPECT_THAT(cut, HasSubstr("could not be kept"));
 }
 
 TEST(Xml, TellsCutOffFromMalformed) {

@@ -80,6 +80,9 @@ TEST(Lobsterin, EdgeCasesOfSingleLines) {
       {"COHPSTARTENERGY -10", "COHPstartEnergy -10\n\n"},
       {"cohpstartenergy -", "COHPstartEnergy -\n\n"},
       {"cohpbetween atom 1 atom 2", "cohpbetween atom 1 atom 2 \n\n"},
+      {"cohpbetween atom 1 and atom 2  orbitalwise", "cohpbetween atom 1 atom 2 orbitalwise \n\n"},
+      {"cohpbetween atom 1", "cohpbetween atom 1 atom  \n\n"},
+      {"basisRotation 0 1 0 45 more", "basisRotation 0 1 0 45\n\n"},
       {"cohpGenerator from 1.0 to 4.0 ", "cohpgenerator from 1.0 to 4.0 \n\n"},
       {"useRecommendedBasisFunctions", "useRecommendedbasisfunctions\n"},
       {"basisRotation 1 1 0", "basisRotation 1 1 0 NoDegree!Please ADD!\n\n"},
@@ -94,6 +97,19 @@ TEST(Lobsterin, EdgeCasesOfSingleLines) {
       {std::string(300, 'x'), std::string(300, 'x') + "\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(WriteLobsterin(ParseText(c.in)), c.out) << c.in;
+}
+
+TEST(Lobsterin, PreviewCutsOnlyVeryLongLines) {
+  const std::string umlauts = [] {
+    std::string text = "x";
+    for (int i = 0; i < 1500; ++i) text += "\xC3\xA4";
+    return text;
+  }();
+  EXPECT_EQ(ShownLobsterin("cohpstartenergy -12\n\n" + std::string(2000, 'a') + "\n"),
+            "cohpstartenergy -12\n\n" + std::string(2000, 'a') + "\n");
+  EXPECT_EQ(ShownLobsterin(std::string(2001, 'a') + "\nlast"), std::string(2000, 'a') + " ... (1 more characters)\nlast\n");
+  // Cut before a character, not inside it: "x" and 999 of them shown, 501 (1002 bytes) not.
+  EXPECT_EQ(ShownLobsterin(umlauts), umlauts.substr(0, 1999) + " ... (1002 more characters)\n");
 }
 
 TEST(Lobsterin, EditsOfTheDialogReachTheText) {
@@ -209,6 +225,21 @@ TEST(LobsterRun, StartsWithoutAShellInTheFolderWithTheThreadCount) {
   // a command that is no file is split into words
   EXPECT_THAT(LobsterRunRequest("mpirun -np 4 lobster", 2, folder).arguments, ElementsAre("mpirun", "-np", "4", "lobster"));
   EXPECT_THAT([&] { LobsterRunRequest(".", 2, folder); }, FailsWith("no path for LOBSTER executable"));
+  // A missing program with a blank in its path is named whole; a vanished folder is named, not the program.
+  const std::string missing = (root / "bin dir/lobster-5").string();
+  EXPECT_THAT([&] { LobsterRunRequest(missing, 2, folder); }, FailsWith("\"" + missing + "\" does not exist"));
+  EXPECT_THAT([&] { RunLobster(LobsterRunRequest(stub.string(), 2, root / "gone"), LobsterRunMode::Wait); },
+              FailsWith("The folder \"" + (root / "gone").string()));
+}
+
+TEST(LobsterRun, AFailureShowsTheEndOfItsErrorsAndKeepsThemWhole) {
+  const TemporaryFolder folder;
+  const ProcessResult failed{3, "", std::string(10 << 20, 'e') + "\nERROR: no WAVECAR\n"};
+  const std::string message = LobsterFailureMessage(failed, folder.path());
+  EXPECT_LT(message.size(), 5000u);
+  EXPECT_THAT(message, testing::HasSubstr("exit status 3"));
+  EXPECT_THAT(message, testing::HasSubstr("ERROR: no WAVECAR"));
+  EXPECT_EQ(ReadWholeFile(folder / "lobster.stderr").size(), (10u << 20) + 18);
 }
 
 // The stub writes its process number and then waits far longer than any test runs.

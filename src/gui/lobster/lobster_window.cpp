@@ -9,6 +9,7 @@
 #include "base/process.h"
 #include "base/text.h"
 #include "base/text_file_reader.h"
+#include "base/tokens.h"
 #include "gui/app/tool_windows.h"
 #include "gui/volume/surface_module.h"
 #include "interfaces/lobster/icohp_bond.h"
@@ -17,6 +18,9 @@
 
 namespace osprey {
 namespace {
+
+// A table cell shows no more: a long text is slow to measure and draw.
+constexpr std::size_t kLongestCell = 200;
 
 std::vector<std::string> ReadLines(const Path& path) {
   std::vector<std::string> lines;
@@ -107,7 +111,7 @@ class LobsterWindow : public ToolWindow {
     notebook.KeepSize();
     Form preview = form.Column();
     preview.Label("lobsterin:");
-    preview.OutputArea([this] { return preview_; }, 72, 7);
+    preview.OutputArea([this] { return ShownLobsterin(preview_); }, 72, 7);
     preview.KeepSize();
     BuildResults(form.Row());
     BuildCommands(form.Buttons());
@@ -186,7 +190,7 @@ class LobsterWindow : public ToolWindow {
                               .rowCount = [this] { return static_cast<int>(settings_.basis.size()); },
                               .cell = [this](int row, int column) {
                                 const LobsterBasisRow& basis = settings_.basis.at(row);
-                                return column == 0 ? basis.item : basis.options;
+                                return ShortenedLine(column == 0 ? basis.item : basis.options, kLongestCell);
                               },
                               .visibleRows = 5})
                       .OnEnter([this] { EditBasisRow(); });
@@ -254,7 +258,7 @@ class LobsterWindow : public ToolWindow {
                                const LobsterBondRow& bond = settings_.bondRows.at(row);
                                const std::array<const std::string*, 4> cells{&bond.item, &bond.a, &bond.b,
                                                                              &bond.options};
-                               return *cells.at(column);
+                               return ShortenedLine(*cells.at(column), kLongestCell);
                              },
                              .visibleRows = 5})
                      .OnEnter([this] { EditBondRow(); });
@@ -307,10 +311,11 @@ class LobsterWindow : public ToolWindow {
       bondFields_ = {without(row.a, "atom"), without(row.b, "atom"), "", ""};
     } else if (row.item == "cohpgenerator") {
       settings_.bonds = LobsterBonds::CohpGenerator;
-      const std::vector<std::string_view> words = SplitWords(row.options);
+      Tokens words{row.options};  // "type A type B ..."
       const bool typed = row.options.find("type") != std::string::npos;
-      bondFields_ = {without(row.a, "from"), without(row.b, "to"), typed && words.size() > 1 ? std::string{words[1]} : "",
-                     typed && words.size() > 3 ? std::string{words[3]} : ""};
+      const std::string_view typeA = words.Skip().Next(), typeB = words.Skip().Next();
+      bondFields_ = {without(row.a, "from"), without(row.b, "to"), typed ? std::string{typeA} : "",
+                     typed ? std::string{typeB} : ""};
     }
   }
 
@@ -389,7 +394,7 @@ class LobsterWindow : public ToolWindow {
     const std::string executable = context().preferences().GetPathOfKind(PathKind::LobsterBin);
     const std::optional<ProcessResult> result = RunLobster(LobsterRunRequest(executable, threads_, folder_), mode);
     if (result && result->status != 0)
-      ShowMessage(fmt::sprintf("LOBSTER ended with exit status %d.\n%s", result->status, result->errors));
+      ShowMessage(LobsterFailureMessage(*result, folder_));
     results_ = ScanLobsterResults(folder_);
     property_ = 0;
   }

@@ -10,16 +10,19 @@
 namespace osprey {
 namespace {
 
-std::string Explained(const std::string& message, const std::string& errors) {
-  const std::string_view said = Trim(errors);
-  return said.empty() ? message : message + "\nGULP says:\n" + std::string{said};
+// A long standard error is cut for the message, and kept whole beside the run.
+std::string Explained(const std::string& message, const std::string& errors, const Path& folder) {
+  const std::string said = ErrorsForMessage(errors, std::filesystem::absolute(folder / "gulp.stderr"));
+  return said.empty() ? message : message + "\nGULP says:\n" + said;
 }
 
 }  // namespace
 
 GulpRun::GulpRun(const Path& program, const std::string& ginText, const Path& folder) {
-  if (program.empty()) throw Error{"No GULP program is set: give its path in the preferences."};
+  if (program.empty() || program == ".")  // "." is what the preferences give for a path that is not set
+    throw Error{"No GULP program is set: give it as \"Path to GULP:\" in the preferences."};
   name_ = ToUtf8(program.string());
+  folder_ = folder;
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(program, ignored))
     throw Error{Sprintf("The GULP program \"%s\" does not exist.", name_)};
@@ -34,10 +37,10 @@ std::optional<std::string> GulpRun::Poll() {
   std::optional<ProcessResult> result = child_->Poll();
   if (!result) return std::nullopt;
   if (result->status != 0)
-    throw GulpRunFailure{Explained(Sprintf("GULP ended with status %d.", result->status), result->errors),
+    throw GulpRunFailure{Explained(Sprintf("GULP ended with status %d.", result->status), result->errors, folder_),
                          std::move(result->output)};
   if (IsBlank(result->output))
-    throw GulpRunFailure{Explained("GULP wrote no output.", result->errors), std::move(result->output)};
+    throw GulpRunFailure{Explained("GULP wrote no output.", result->errors, folder_), std::move(result->output)};
   return std::move(result->output);
 }
 

@@ -1,5 +1,6 @@
 // Running GULP on an input: the program reads the input from standard input and writes its output to standard
-// output, so nothing is written to or removed from the working folder.
+// output, so nothing is written to or removed from the working folder, except "gulp.stderr" with the whole of a
+// failed run's standard error when the message shows only its end.
 #pragma once
 
 #include <memory>
@@ -31,6 +32,7 @@ class GulpRun {
 
  private:
   std::string name_;
+  Path folder_;
   std::unique_ptr<ChildProcess> child_;
 };
 

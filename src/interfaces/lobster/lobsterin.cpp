@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "base/tokens.h"
 
 namespace osprey {
 namespace {
@@ -64,8 +65,13 @@ std::string_view FindItem(std::span<const std::string_view> items, std::string_v
 
 // Pieces between single blanks: two blanks in a row give an empty word; a missing word is empty.
 std::string_view Word(std::string_view text, size_t index) {
-  const std::vector<std::string_view> words = Split(text, ' ');
-  return index < words.size() ? words[index] : std::string_view{};
+  size_t start = 0;
+  for (size_t i = 0; i < index; ++i) {
+    start = text.find(' ', start);
+    if (start == std::string_view::npos) return {};
+    ++start;
+  }
+  return text.substr(start, text.find(' ', start) - start);
 }
 
 // The text after the given number of single-blank words, or nothing.
@@ -77,10 +83,6 @@ std::string_view AfterWords(std::string_view text, size_t count) {
     ++position;
   }
   return text.substr(position);
-}
-
-std::string_view Token(const std::vector<std::string_view>& tokens, size_t index) {
-  return index < tokens.size() ? tokens[index] : std::string_view{};
 }
 
 std::string_view UpTo(std::string_view text, char letter) { return text.substr(0, text.find(letter)); }
@@ -114,18 +116,20 @@ LobsterWavePlot ReadWavePlot(std::string_view argument) {
   }
   if (const size_t at = lower.find("pointsperangstrom"); at != std::string::npos) {
     plot.pointsPerAngstrom = true;
-    const std::vector<std::string_view> words = SplitWords(tail.substr(at + 17));
-    if (const std::string_view item = FindItem(kPoints, Token(words, 0)); !item.empty()) plot.points = item;
+    if (const std::string_view item = FindItem(kPoints, Tokens{tail.substr(at + 17)}.Next()); !item.empty())
+      plot.points = item;
   }
   return plot;
 }
 
+// "cohpBetween atom A [and] atom B options...": the words are walked, not listed, since a line may be very long.
 LobsterBondRow ReadCohpBetween(std::string_view line) {
-  const std::vector<std::string_view> tokens = SplitWords(line);
-  LobsterBondRow row{.item = "cohpbetween", .a = "atom " + std::string{Token(tokens, 2)}};
-  size_t next = Token(tokens, 3) == "and" ? 5 : 4;
-  row.b = "atom " + std::string{Token(tokens, next)};
-  for (size_t i = next + 1; i < tokens.size(); ++i) row.options += std::string{tokens[i]} + " ";
+  Tokens words{line};
+  words.Skip(2);
+  LobsterBondRow row{.item = "cohpbetween", .a = "atom " + std::string{words.Next()}};
+  words.Skip(words.Peek() == "and" ? 2 : 1);
+  row.b = "atom " + std::string{words.Next()};
+  for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) (row.options += word) += ' ';
   return row;
 }
 
@@ -184,20 +188,20 @@ bool ReadLine(LobsterSettings& settings, std::string_view line, std::string_view
       return true;
     case Kind::BasisRotation: {
       settings.checked.insert(keyword);
-      const std::vector<std::string_view> tokens = SplitWords(argument);
-      settings.rotateX = settings.rotateX || TextToLong(Token(tokens, 0)) != 0;
-      settings.rotateY = settings.rotateY || TextToLong(Token(tokens, 1)) != 0;
-      settings.rotateZ = settings.rotateZ || TextToLong(Token(tokens, 2)) != 0;
-      settings.degree = Token(tokens, 3);
+      Tokens words{argument};
+      settings.rotateX = TextToLong(words.Next()) != 0 || settings.rotateX;
+      settings.rotateY = TextToLong(words.Next()) != 0 || settings.rotateY;
+      settings.rotateZ = TextToLong(words.Next()) != 0 || settings.rotateZ;
+      settings.degree = words.Next();
       return true;
     }
     case Kind::Fatband: {
       // LOBSTER takes several of these lines; the page holds the first, the others stay as they are.
       if (settings.IsChecked(keyword)) return false;
       settings.checked.insert(keyword);
-      const std::vector<std::string_view> tokens = SplitWords(argument);
-      settings.fatbandType = Token(tokens, 0);
-      settings.fatbandOrbital = Token(tokens, 1);
+      Tokens words{argument};
+      settings.fatbandType = words.Next();
+      settings.fatbandOrbital = words.Next();
       return true;
     }
     case Kind::WavePlot:
@@ -319,6 +323,30 @@ std::string WriteLobsterin(const LobsterSettings& settings) {
   }
   for (const std::string& line : settings.otherLines) text += line + "\n";
   return text;
+}
+
+std::string ShortenedLine(std::string_view line, std::size_t longest) {
+  if (line.size() <= longest) return std::string{line};
+  std::size_t cut = longest;
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+  return std::string{line.substr(0, cut)} + Sprintf(" ... (%d more characters)", line.size() - cut);
+}
+
+std::string ShownLobsterin(std::string_view text) {
+  constexpr std::size_t kLongestShown = 2000;
+  std::string shown;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.size() > kLongestShown) {
+      shown += ShortenedLine(line, kLongestShown);
+    } else {
+      shown.append(line);
+    }
+    shown += '\n';
+  }
+  return shown;
 }
 
 std::string SetOrbitalwise(std::string_view options, bool on) {

@@ -100,6 +100,12 @@ struct LobsterSettings {
 LobsterSettings ParseLobsterin(std::span<const std::string> lines);
 std::string WriteLobsterin(const LobsterSettings& settings);
 
+// The lobsterin as the window's preview shows it: a line longer than 2,000 characters is cut there, with the count of
+// those not shown, since a text control lays out a long line slowly and in much memory. Save writes the whole text.
+std::string ShownLobsterin(std::string_view text);
+// One line, cut so, after `longest` characters (bytes, moved back to the start of a character).
+std::string ShortenedLine(std::string_view line, std::size_t longest);
+
 // The options of a bond row with the word "orbitalwise" added or removed, the other words kept.
 std::string SetOrbitalwise(std::string_view options, bool on);
 

@@ -128,10 +128,14 @@ ProcessRequest LobsterRunRequest(const std::string& executable, int threads, con
   if (Trim(executable).size() < 2)
     throw Error("Sorry, no path for LOBSTER executable set or exe not found!\nPlease set correct path in Preferences!");
   ProcessRequest request;
-  // A file is run as it is named, blanks and all; anything else is a command line to split into words.
+  // A file is run as it is named, blanks and all; anything else is a command line to split into words. A command
+  // whose program is a path that does not exist is most likely a file named with blanks, and is named whole.
   request.arguments = FileExists(executable) ? std::vector<std::string>{std::filesystem::absolute(executable).string()}
                                              : SplitCommand(executable);
   if (request.arguments.empty()) throw Error("The LOBSTER command is empty.");
+  if (const std::string& program = request.arguments[0]; Contains(program, "/") && !FileExists(program))
+    throw Error(fmt::sprintf("The LOBSTER program \"%s\" does not exist.\nPlease set correct path in Preferences!",
+                             std::string{Trim(executable)}));
   request.folder = folder;
   request.environment.push_back(fmt::sprintf("OMP_NUM_THREADS=%d", threads));
   return request;
@@ -142,6 +146,11 @@ std::optional<ProcessResult> RunLobster(const ProcessRequest& request, LobsterRu
   if (mode == LobsterRunMode::Wait) return child.Wait();
   child.Detach();
   return std::nullopt;
+}
+
+std::string LobsterFailureMessage(const ProcessResult& result, const Path& folder) {
+  return fmt::sprintf("LOBSTER ended with exit status %d.\n%s", result.status,
+                      ErrorsForMessage(result.errors, std::filesystem::absolute(folder / "lobster.stderr")));
 }
 
 }  // namespace osprey

@@ -60,5 +60,8 @@ enum class LobsterRunMode {
 };
 // Throws when LOBSTER cannot be started.
 std::optional<ProcessResult> RunLobster(const ProcessRequest& request, LobsterRunMode mode);
+// The message for a run that ended with a non-zero status: the end of its standard error, whose whole text, when it is
+// long, is kept as "lobster.stderr" in the folder.
+std::string LobsterFailureMessage(const ProcessResult& result, const Path& folder);
 
 }  // namespace osprey

@@ -1,10 +1,12 @@
-// BIOSYM car and arc files: "!BIOSYM archive N", "PBC=ON" or "PBC=OFF", then frames of a title, a "!DATE" line, for a
-// periodic file "PBC a b c alpha beta gamma [group]", atom lines and "end". An atom line is: name x y z residue
-// residue-number force-field-type element charge. Positions are Cartesian, the cell having a along x and b in the
-// xy plane.
+// BIOSYM car and arc files: "!BIOSYM archive N", "PBC=ON" or "PBC=OFF", then frames of a title (whose last word is
+// the frame's energy, where it is a number), a "!DATE" line, for a periodic file "PBC a b c alpha beta gamma [group]",
+// atom lines and "end". An atom line is: name x y z residue residue-number force-field-type element charge. Positions
+// are Cartesian, the cell having a along x and b in the xy plane. Under a group other than P1 the listed atoms are
+// completed by its operations, each place of the cell taken once.
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "geometry/crystal.h"
 #include "readers/gulp/gulp.h"
 
 namespace osprey {
@@ -12,15 +14,44 @@ namespace {
 
 constexpr int kElementWord = 7;  // from 0
 
-std::optional<Matrix3> ReadPbcLine(std::string_view line) {
+struct PbcLine {
+  Matrix3 lattice;
+  std::optional<SpaceGroupSetting> group;  // none for P1
+  std::string symbol;
+};
+
+PbcLine ReadPbcLine(std::string_view line) {
   Tokens words{line};
   words.Skip();
   const std::vector<double> numbers = words.RemainingDoubles();
   if (numbers.size() < 6) throw Error{Sprintf("The PBC line gives no six cell constants: \"%s\"", std::string{line})};
-  const std::string_view group = words.Next();
-  if (!group.empty() && group != "(P1)" && group != "P1")
-    throw Error{Sprintf("Only P1 cells are read from car files, not %s.", std::string{group})};
-  return BuildCellMatrix({numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]});
+  PbcLine pbc{BuildCellMatrix({numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]})};
+  std::string_view symbol = words.Next();  // "(P1)", "(FM-3M)", or without the brackets
+  if (symbol.starts_with('(') && symbol.ends_with(')')) symbol = symbol.substr(1, symbol.size() - 2);
+  pbc.symbol = std::string{symbol};
+  if (pbc.symbol.empty()) return pbc;
+  pbc.group = ParseSpaceGroupText(pbc.symbol);
+  if (!pbc.group) throw Error{Sprintf("The space group \"%s\" of the car file is not known.", pbc.symbol)};
+  if (pbc.group->number == 1) pbc.group.reset();
+  return pbc;
+}
+
+// The atoms of the cell that the group makes of the listed ones.
+std::vector<AtomSite> CompleteByGroup(const std::vector<AtomSite>& sites, const CellRecord& cell) {
+  std::vector<AtomRecord> listed;
+  for (const AtomSite& site : sites) listed.emplace_back(site.element, cell.ToFractional(site.position));
+  std::vector<AtomSite> atoms;
+  for (const AtomRecord& atom : FillCellBySymmetry(listed, cell, {.withRange = false, .sameElement = true}))
+    atoms.push_back({atom.element, atom.GetPosition(0)});
+  return atoms;
+}
+
+// The frame's energy, from the last word of its title.
+void SetFrameEnergy(molData& record, const std::optional<double>& energy) {
+  if (!energy) return;
+  record.CurrentStep().energy1 = *energy;
+  record.values.hasEnergy1 = true;
+  record.values.energy1Name = "E(tot)";
 }
 
 // Nothing for a line that is no atom line, such as a frame's title.
@@ -39,23 +70,37 @@ std::optional<AtomSite> ScanAtomLine(ReaderContext& context, std::string_view li
 // One frame: its title, a "!DATE" line, the PBC line, the atoms and "end". False when no frame is left.
 bool ReadFrame(ReaderContext& context, bool periodic) {
   TextFileReader& lines = context.lines;
-  std::optional<Matrix3> lattice;
+  std::optional<PbcLine> pbc;
+  std::optional<double> energy;
   std::vector<AtomSite> sites;
   while (lines.ReadNextLine()) {
     const std::string_view line = Trim(lines.Line());
     if (line.empty() || line.starts_with("!")) continue;
     if (line.starts_with("PBC")) {
-      lattice = ReadPbcLine(line);
+      pbc = ReadPbcLine(line);
     } else if (line.starts_with("end")) {
       if (sites.empty()) continue;  // the end of a molecule, or of the frame before
-      if (periodic && !lattice) throw Error{"A frame of the periodic car file has no PBC line."};
-      if (lattice && !context.record.cell) context.SetCell(CellRecord{*lattice});
+      if (periodic && !pbc) throw Error{"A frame of the periodic car file has no PBC line."};
+      std::optional<Matrix3> lattice;
+      if (pbc) {
+        lattice = pbc->lattice;
+        CellRecord cell{*lattice};
+        if (pbc->group) {
+          ApplySpaceGroupSetting(cell, *pbc->group);
+          cell.symbolText = pbc->symbol;
+          sites = CompleteByGroup(sites, cell);
+        }
+        if (!context.record.cell) context.SetCell(cell);
+      }
       context.AddStep(sites, lattice);
+      SetFrameEnergy(context.record, energy);
       return true;
     } else if (const std::optional<AtomSite> site = ScanAtomLine(context, line)) {
       sites.push_back(*site);
     } else if (!sites.empty()) {
       throw Error{Sprintf("A car atom line is not understood: \"%s\"", std::string{line})};
+    } else if (!pbc) {
+      energy = ParseDouble(SplitWords(line).back());  // the title
     }
   }
   if (!sites.empty()) context.NoteCutOff("the last frame");

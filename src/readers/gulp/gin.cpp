@@ -46,6 +46,7 @@ struct GinReader {
   };
   std::vector<Connect> connects;
   GulpJob job;
+  bool secondBlockNoted = false;
 
   // "connect i j [single|resonant|...] [cell offsets]"
   void ReadConnect(std::string_view line) {
@@ -91,18 +92,21 @@ struct GinReader {
     constants = CellConstants{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
   }
 
-  void ReadSites(std::string_view line) {
-    fractional = OptionOf(line) == "frac";
+  std::vector<GulpSite> ReadSites() {
+    std::vector<GulpSite> sites;
     while (context.lines.ReadNextLine()) {
       const std::string_view next = context.lines.Line();
       if (IsBlank(StripComment(next, "#"))) continue;
       const std::optional<GulpSite> site = ScanGulpSite(next);
+      if (!site && IsMeantAsGulpSite(next))
+        throw Error{Sprintf("An atom line of the GULP input is not understood: \"%s\"", std::string{Trim(next)})};
       if (!site || IsOptionWithNumbers(OptionOf(next))) {
         context.lines.Unread();
-        return;
+        break;
       }
       sites.push_back(*site);
     }
+    return sites;
   }
 
   // "label [core|shel] charge" lines, as many as there are.
@@ -139,8 +143,17 @@ struct GinReader {
     } else if (option == "vect") {
       throw Error{"A GULP cell given as \"vectors\" is not read: give it as \"cell\" constants."};
     } else if (option == "frac" || option == "cart") {
+      // A new block after a molecule's atoms starts another configuration; under one cell only the first block is
+      // read.
+      if (!sites.empty() && constants) {
+        ReadSites();
+        if (!secondBlockNoted) context.AddInfo("A second block of coordinates under one cell is not read.");
+        secondBlockNoted = true;
+        return;
+      }
       if (!sites.empty()) Complete(true);
-      ReadSites(line);
+      fractional = option == "frac";
+      sites = ReadSites();
     } else if (option == "spac") {
       spaceText = ValueText(context, line, "the space group");
     } else if (option == "orig") {
@@ -187,6 +200,7 @@ struct GinReader {
     constants.reset();
     spaceText.clear();
     origin = 1;
+    secondBlockNoted = false;
     if (another) context.BeginNextStructure();
   }
 };

@@ -27,6 +27,10 @@ struct GulpSite {
 // Nothing when the line is no atom line: a label, an optional core/shell word and three numbers.
 std::optional<GulpSite> ScanGulpSite(std::string_view line);
 
+// Whether a line that ScanGulpSite refuses was meant as an atom line: it begins with an element's label ("O", "Ti2")
+// and then a core/shell word or a number, as no option line does.
+bool IsMeantAsGulpSite(std::string_view line);
+
 // How a configuration is completed into a record.
 struct GulpConfiguration {
   std::optional<CellRecord> cell;  // with the space-group setting; none for a molecule

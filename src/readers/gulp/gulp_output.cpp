@@ -22,18 +22,20 @@ struct OutputConfiguration {
   bool fractional = true;
 };
 
-// "a =  4.2120    alpha =  90.0000" or "a   4.212000 Angstrom ...": each name followed by its value.
-void ReadConstantsLine(std::string_view line, CellConstants& constants, int& found) {
+// "a =  4.2120    alpha =  90.0000", "a   4.212000 Angstrom ..." or "alpha=  90.000000  beta=  90.000000 ...": each
+// name followed by its value. A centred cell's input section gives the primitive constants and then the full ones on
+// one line ("a = 5.1295 alpha = 55.2915   a = 4.7602 alpha = 90.0000"): the last value of a name on a line counts.
+void ReadConstantsLine(std::string_view line, CellConstants& constants, unsigned& found) {
   const std::vector<std::string_view> words = SplitWords(line, "=");
   const std::pair<std::string_view, double*> names[] = {{"a", &constants.a},       {"b", &constants.b},
                                                         {"c", &constants.c},       {"alpha", &constants.alpha},
                                                         {"beta", &constants.beta}, {"gamma", &constants.gamma}};
   for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-    for (const auto& [name, value] : names) {
+    for (std::size_t k = 0; k < std::size(names); ++k) {
       const std::optional<double> number = ParseDouble(words[i + 1]);
-      if (words[i] == name && number) {
-        *value = *number;
-        ++found;
+      if (words[i] == names[k].first && number) {
+        *names[k].second = *number;
+        found |= 1u << k;
       }
     }
   }
@@ -41,10 +43,12 @@ void ReadConstantsLine(std::string_view line, CellConstants& constants, int& fou
 
 // The six constants from the lines after a heading; nothing when they are not all there.
 std::optional<CellConstants> ReadConstants(TextFileReader& lines) {
+  constexpr unsigned kAllSix = 0b111111;
   CellConstants constants;
-  int found = 0;
-  for (int i = 0; i < 12 && found < 6 && lines.ReadNextLine(); ++i) ReadConstantsLine(lines.Line(), constants, found);
-  if (found < 6) return std::nullopt;
+  unsigned found = 0;
+  for (int i = 0; i < 12 && found != kAllSix && lines.ReadNextLine(); ++i)
+    ReadConstantsLine(lines.Line(), constants, found);
+  if (found != kAllSix) return std::nullopt;
   return constants;
 }
 
@@ -104,9 +108,12 @@ class OutputReader {
     } else if (Contains(line, "Full cell parameters") || Contains(line, "Cell parameters (Angstroms/Degrees)")) {
       if (const auto constants = ReadConstants(context_.lines)) current_->constants = constants;
     } else if (Contains(line, "Final cell parameters")) {
-      // For a centred cell GULP prints the primitive one here; the full cell of the input stays.
+      // For a centred cell GULP prints the primitive one here, and the full one under "Non-primitive lattice
+      // parameters", which follows.
       const std::optional<CellConstants> constants = ReadConstants(context_.lines);
       if (constants && !IsCentred()) current_->constants = constants;
+    } else if (Contains(line, "Non-primitive lattice parameters")) {
+      if (const auto constants = ReadConstants(context_.lines)) current_->constants = constants;
     } else if (Contains(line, "Fractional coordinates of asymmetric unit")) {
       current_->sites = ReadTable(context_, true);
       current_->fractional = true;
@@ -114,8 +121,9 @@ class OutputReader {
       current_->sites = ReadTable(context_, true);
       current_->fractional = false;
     } else if (Contains(line, "Final fractional coordinates of atoms") ||
+               Contains(line, "Final asymmetric unit coordinates") ||
                Contains(line, "Final cartesian coordinates of atoms")) {
-      TakeFinal(ReadTable(context_, false), Contains(line, "fractional"));
+      TakeFinal(ReadTable(context_, false), !Contains(line, "cartesian"));
     }
   }
 

@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "preferences/elements.h"
 #include "readers/gulp/gulp.h"
 
 namespace osprey {
@@ -58,7 +59,7 @@ std::vector<Vector3> ImagesOf(const Vector3& fractional, const CellRecord& cell,
   return images;
 }
 
-// Every shell's nearest core of the same label within 0.5 angstrom becomes its partner.
+// Every shell's nearest core of the same label within 0.5 angstrom becomes its partner; a shell without one is shown.
 void PairShells(molData& record, bool periodic) {
   constexpr double kPairDistance = 0.5;  // angstrom
   std::vector<Vector3> corePositions;
@@ -78,7 +79,10 @@ void PairShells(molData& record, bool periodic) {
       return core.label == shell.label && core.partner == AtomId::None;
     };
     const auto nearest = grid.FindNearest(shell.GetPosition(record.Frame()), sameLabel);
-    if (nearest && nearest->offset.Length() <= kPairDistance) record.atoms[cores[nearest->index]].partner = shell.id;
+    if (nearest && nearest->offset.Length() <= kPairDistance)
+      record.atoms[cores[nearest->index]].partner = shell.id;
+    else
+      shell.SwitchFrameFlags(AtomFlag::Shown, 0, true);  // a shell with no core is the only sign of its site
   }
 }
 
@@ -108,6 +112,12 @@ std::optional<GulpSite> ScanGulpSite(std::string_view line) {
   if (next < end) site.charge = ParseDouble(words[next++]);
   if (site.charge && next < end) site.occupancy = ParseDouble(words[next]).value_or(1);
   return site;
+}
+
+bool IsMeantAsGulpSite(std::string_view line) {
+  const std::vector<std::string_view> words = WordsOf(line);
+  return words.size() >= 2 && ElementIndexOfSymbol(words[0]) &&
+         (KindOfWord(words[1]) || ParseCoordinate(words[1]));
 }
 
 bool CompleteGulpRecord(ReaderContext& context, const GulpConfiguration& configuration) {
@@ -155,6 +165,10 @@ bool CompleteGulpRecord(ReaderContext& context, const GulpConfiguration& configu
       if (site.charge) atom.SetCharge(0, *site.charge);
       if (site.kind == AtomKind::Shell) atom.SwitchFrameFlags(AtomFlag::Shown, 0, false);
     }
+  }
+  if (std::ranges::any_of(configuration.sites, [](const GulpSite& site) { return site.charge.has_value(); })) {
+    record.values.hasCharge1 = true;
+    record.values.charge1Name = "Elementar Charge";
   }
   PairShells(record, cell.has_value());
   return expanded;

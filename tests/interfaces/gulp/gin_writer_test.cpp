@@ -163,9 +163,24 @@ TEST(GulpRun, FailuresAreReportedWithGulpsErrors) {
     EXPECT_THAT(failure.what(), HasSubstr("Error: bad potential"));
     EXPECT_EQ(failure.output, "partial output\n");
   }
+  // Megabytes of errors: the message shows their end, and the whole text is kept beside the run.
+  const StubGulp noisy{"cat > /dev/null\nseq 1 300000 >&2\nexit 2\n"};
+  try {
+    RunGulp(noisy.program, "opti\n", noisy.work.path(), {});
+    ADD_FAILURE();
+  } catch (const GulpRunFailure& failure) {
+    EXPECT_LT(std::string_view{failure.what()}.size(), 5000u);
+    EXPECT_THAT(failure.what(), HasSubstr("\n300000\n"));
+    EXPECT_THAT(failure.what(), HasSubstr("gulp.stderr"));
+    EXPECT_EQ(ReadWholeFile(noisy.work / "gulp.stderr").size(), RunProcess({{"seq", "1", "300000"}}).output.size() - 1);
+  }
   const StubGulp silent{"cat > /dev/null\n"};
   EXPECT_THROW(RunGulp(silent.program, "opti\n", silent.work.path(), {}), GulpRunFailure);
-  EXPECT_THAT([] { RunGulp({}, "opti\n", {}, {}); }, testing::ThrowsMessage<Error>(HasSubstr("No GULP program")));
+  // No path set ("." from the preferences) names the setting; a vanished folder is named, not the program.
+  for (const char* unset : {"", "."})
+    EXPECT_THAT([&] { RunGulp(unset, "opti\n", {}, {}); }, testing::ThrowsMessage<Error>(HasSubstr("\"Path to GULP:\"")));
+  EXPECT_THAT([&] { RunGulp(failing.program, "opti\n", failing.work / "gone", {}); },
+              testing::ThrowsMessage<Error>(HasSubstr("The folder \"" + (failing.work / "gone").string())));
   EXPECT_THAT([&] { RunGulp(failing.folder / "none", "opti\n", {}, {}); },
               testing::ThrowsMessage<Error>(HasSubstr("does not exist")));
   // A cancel ends the program instead of waiting for it.

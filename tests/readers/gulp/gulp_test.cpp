@@ -55,6 +55,23 @@ TEST(GulpInput, CrystalIsExpandedWithShellsPairedAndCharges) {
     EXPECT_LT((shell->GetPosition(0) - atom.GetPosition(0)).Length(), 0.01);
   }
   EXPECT_THAT(record.source.infoText, HasSubstr("Spcgrp P4_2/mnm"));
+  EXPECT_TRUE(record.values.hasCharge1);  // Display offers the charges
+  EXPECT_EQ(record.values.charge1Name, "Elementar Charge");
+}
+
+TEST(GulpInput, LoneShellIsShownAndASecondBlockUnderOneCellIsPassedOver) {
+  const molData molecule = OpenText("co.gin", "opti\ncart\nC core 0 0 0\nC shel 0.01 0 0\nO shel 1.128 0 0\n");
+  ASSERT_EQ(molecule.atoms.size(), 3u);
+  EXPECT_FALSE(molecule.atoms[1].IsShown(0));  // the carbon's own shell
+  EXPECT_TRUE(molecule.atoms[2].IsShown(0));   // no core: the oxygen's only atom
+  EXPECT_FALSE(molecule.values.hasCharge1);
+
+  const Documents documents =
+      OpenAll("two.gin", "opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nfrac\nCl 0.5 0.5 0.5\nspace\n1\n");
+  ASSERT_EQ(documents.size(), 1u);
+  const molData& first = documents[0]->Current();
+  EXPECT_EQ(Symbols(first), "Na");
+  EXPECT_THAT(first.source.infoText, HasSubstr("second block of coordinates"));
 }
 
 TEST(GulpInput, RecordKeepsTheJob) {
@@ -151,6 +168,9 @@ TEST(GulpInput, BadInputIsReportedByName) {
       {"opti\ncell 4 4 4 90 90 90\nspace\n62\n", "no atoms"},
       {"opti\ncell 4 4\nfrac\nNa 0 0 0\n", "six constants"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\nQ 9 9\n", "not known"},
+      // A malformed atom line is named, not taken for the end of its block.
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nCl 0.5 0,5 0.5\nK 0 0.5 0\n", "\"Cl 0.5 0,5 0.5\""},
+      {"opti\ncart\nO core 0 0 0\nH core 0.96 0\nH core 0 0.96 0\n", "\"H core 0.96 0\""},
   };
   for (const auto& [text, message] : cases) {
     try {
@@ -231,6 +251,57 @@ TEST(GulpOutput, CentredCellCountsLatticePointsAndWrongCountsShowTheAsymmetricUn
   EXPECT_THAT(wrong.source.infoText, HasSubstr("Only the asymmetric unit is shown"));
 }
 
+TEST(GulpOutput, CentredCrystalTakesTheFullCellBesideThePrimitiveAndItsFinalCell) {
+  // Corundum optimised in R -3 c: the input section gives the primitive constants and the full ones side by side,
+  // the output the primitive final cell and then the full final cell. The record takes the full (hexagonal) cell.
+  const char* constants =
+      "  Primitive cell parameters :            Full cell parameters :\n\n"
+      "  a =   5.1295    alpha =  55.2915       a =   4.7602    alpha =  90.0000\n"
+      "  b =   5.1295    beta  =  55.2915       b =   4.7602    beta  =  90.0000\n"
+      "  c =   5.1295    gamma =  55.2915       c =  12.9933    gamma = 120.0000\n";
+  const char* sites =
+      "      1 Al    c    0.000000    0.000000 *  0.352160 *   3.00000    1.000000    \n"
+      "      2 O     c    0.306240 *  0.000000    0.250000    -2.00000    1.000000    \n";
+  const char* final =
+      "  Final asymmetric unit coordinates :\n\n"
+      "--------------------------------------------------------------------------------\n"
+      "   No.  Atomic        x           y          z          Radius\n"
+      "        Label       (Frac)      (Frac)     (Frac)       (Angs) \n"
+      "--------------------------------------------------------------------------------\n"
+      "     1  Al    c     0.000000    0.000000    0.353000    0.000000\n"
+      "     2  O     c     0.307000    0.000000    0.250000    0.000000\n"
+      "--------------------------------------------------------------------------------\n\n"
+      "  Final cell parameters and derivatives :\n\n"
+      "--------------------------------------------------------------------------------\n"
+      "       a            5.175800 Angstrom     dE/de1(xx)     0.000000 eV/strain\n"
+      "       b            5.175800 Angstrom     dE/de2(yy)     0.000000 eV/strain\n"
+      "       c            5.175800 Angstrom     dE/de3(zz)     0.000000 eV/strain\n"
+      "       alpha       55.369500 Degrees      dE/de4(yz)     0.000000 eV/strain\n"
+      "       beta        55.369500 Degrees      dE/de5(xz)     0.000000 eV/strain\n"
+      "       gamma       55.369500 Degrees      dE/de6(xy)     0.000000 eV/strain\n"
+      "--------------------------------------------------------------------------------\n\n"
+      "  Non-primitive lattice parameters :\n\n"
+      "  a    =     4.809400  b   =     4.809400  c    =    13.103700\n"
+      "  alpha=    90.000000  beta=    90.000000  gamma=   120.000000\n";
+  const std::string input = GulpOutput("R -3 C", 10, constants, sites);
+  const molData start = OpenText("corundum.gout", input);
+  ASSERT_TRUE(start.cell);
+  EXPECT_NEAR(start.cell->Constants().c, 12.9933, 1e-9);
+  EXPECT_NEAR(start.cell->Constants().alpha, 90, 1e-9);
+
+  const molData optimised = OpenText("corundum.gout", GulpOutput("R -3 C", 10, constants, sites, final));
+  ASSERT_TRUE(optimised.cell);
+  const CellConstants cell = optimised.cell->Constants();
+  EXPECT_NEAR(cell.a, 4.8094, 1e-9);
+  EXPECT_NEAR(cell.c, 13.1037, 1e-9);
+  EXPECT_NEAR(cell.gamma, 120, 1e-9);
+  EXPECT_EQ(optimised.cell->setting.number, 167);
+  EXPECT_EQ(CountKind(optimised, AtomKind::Core), 30);
+  const auto aluminium = std::ranges::find(optimised.atoms, 13, &AtomRecord::element);
+  ASSERT_NE(aluminium, optimised.atoms.end());
+  EXPECT_NEAR(optimised.cell->ToFractional(aluminium->GetPosition(0)).z, 0.353, 1e-9);
+}
+
 TEST(GulpOutput, RecordKeepsTheKeywordsOfTheBanner) {
   const std::string banner =
       "*  optimise     - perform optimisation run                                     *\n"
@@ -283,6 +354,43 @@ TEST(CarFile, ArchiveFramesKeepTheirCartesianPositionsAndCells) {
   EXPECT_NEAR(record.cell->Constants().alpha, 60, 1e-9);
   ASSERT_TRUE(record.steps[1].lattice);
   EXPECT_NEAR((*record.steps[1].lattice)[0].Length(), 4.02796, 1e-9);
+}
+
+TEST(CarFile, TitlesGiveTheFramesEnergiesAndAGroupCompletesTheCell) {
+  std::string archive = kArchive;
+  archive = ReplaceAll(archive, "PBC=ON\n\n", "PBC=ON\nFrame 1                                  -12.625\n");
+  archive = ReplaceAll(archive, "end\nend\n\n", "end\nend\nFrame 2                                  -12.500\n");
+  const Documents documents = OpenAll("nacl.arc", archive);
+  const molData& frames = documents[0]->Current();
+  ASSERT_EQ(frames.NumberOfSteps(), 2);
+  EXPECT_TRUE(frames.values.hasEnergy1);
+  EXPECT_EQ(frames.values.energy1Name, "E(tot)");
+  EXPECT_EQ(frames.steps[0].energy1, -12.625);
+  EXPECT_EQ(frames.steps[1].energy1, -12.5);
+  EXPECT_EQ(documents[0]->colourScaleMin, -12.625);  // the colours span the energies
+  EXPECT_EQ(documents[0]->colourScaleMax, -12.5);
+
+  // Rock salt with the two sites of its asymmetric unit, and once with all eight atoms listed: eight atoms each.
+  const char* sites[] = {
+      "Na1  0.0 0.0 0.0 XXXX 1 xx Na 1.000\nCl1  2.82 0.0 0.0 XXXX 1 xx Cl -1.000\n",
+      "Na1 0 0 0 X 1 x Na 1\nNa2 0 2.82 2.82 X 1 x Na 1\nNa3 2.82 0 2.82 X 1 x Na 1\nNa4 2.82 2.82 0 X 1 x Na 1\n"
+      "Cl1 2.82 0 0 X 1 x Cl -1\nCl2 0 2.82 0 X 1 x Cl -1\nCl3 0 0 2.82 X 1 x Cl -1\nCl4 2.82 2.82 2.82 X 1 x Cl -1\n",
+  };
+  for (const char* atoms : sites) {
+    const molData salt =
+        OpenText("nacl.car", std::string{"!BIOSYM archive 3\nPBC=ON\nMaterials Studio Generated CAR File\n"
+                                         "!DATE Tue Sep 13 10:00:00 2011\n"
+                                         "PBC    5.6400    5.6400    5.6400   90.0000   90.0000   90.0000 (FM-3M)\n"} +
+                                 atoms + "end\nend\n");
+    EXPECT_EQ(std::ranges::count(salt.atoms, 11, &AtomRecord::element), 4) << atoms;
+    EXPECT_EQ(std::ranges::count(salt.atoms, 17, &AtomRecord::element), 4) << atoms;
+    ASSERT_TRUE(salt.cell);
+    EXPECT_EQ(salt.cell->setting.number, 225);
+    EXPECT_FALSE(salt.values.hasEnergy1);  // the title ends in no number
+  }
+  EXPECT_THROW(OpenText("bad.car", "!BIOSYM archive 3\nPBC=ON\n\n!DATE\nPBC 4 4 4 90 90 90 (QQ9)\nNa 0 0 0 X 1 x Na 0\n"
+                                   "end\nend\n"),
+               Error);
 }
 
 TEST(CarFile, MoleculeTakesTheElementColumn) {
