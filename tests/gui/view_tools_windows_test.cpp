@@ -107,6 +107,35 @@ TEST_F(AppTest, MomentAndArrowWindowsSetTheAxisTheValuesAndTheChosenTypes) {
   EXPECT_EQ(record().source.title, "water.xyz");
 }
 
+// One moment window for all structures: opened on the second one it is the same window, shows that record's scale
+// and does not set it to 10 again.
+TEST_F(AppTest, TheMomentWindowIsOneForAllStructuresAndKeepsEachRecordsScale) {
+  Open("examples/rutile.cif");
+  record().values.hasMagmom2 = true;
+  Send(Command::MagMomScale);
+  wxWindow& moments = Window("Mag.Moments");
+  const auto scaleShown = [&] {
+    for (wxWindow* child : Find<wxWindow>(moments, "Zoom (%)").GetChildren()) {
+      if (auto* spin = dynamic_cast<wxSpinCtrl*>(child)) return spin->GetValue();
+    }
+    return -1;
+  };
+  EXPECT_EQ(record().display.magmomScale, 10);
+  Open("examples/rock_salt.cif");
+  record().values.hasMagmom2 = true;
+  record().display.magmomScale = 100;
+  Send(Command::MagMomScale);
+  int shown = 0;
+  for (wxWindow* window : wxTopLevelWindows) shown += window->IsShown() && window->GetLabel() == "Mag.Moments";
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(&Window("Mag.Moments"), &moments);
+  EXPECT_EQ(record().display.magmomScale, 100);
+  EXPECT_EQ(scaleShown(), 100);
+  workspace().SelectStructure(0);
+  Pump();
+  EXPECT_EQ(scaleShown(), 10);
+}
+
 TEST_F(AppTest, ModifyAtomHidesTheShellAroundAType) {
   Open("examples/rutile.cif");
   Send(Command::ModifyAtom);

@@ -99,8 +99,9 @@ constexpr std::array kArrowRows{
              &DisplayState::showVibrationArrows},
 };
 
-// The moment and arrow windows stay shown when another structure is, and act on the one shown, whichever it is; the
-// force window belongs to its structure. Without a structure shown, the controls are disabled.
+// The moment and arrow windows stay shown when another structure is, and act on the one shown, whichever it is: there
+// is one of each, and only its building sets the scale to 10. The force window belongs to its structure. Without a
+// structure shown, the controls are disabled.
 class ArrowWindow : public ToolWindow {
  public:
   ArrowWindow(const ToolContext& context, const ArrowRow& row) : ToolWindow{context}, row_{row} {
@@ -223,10 +224,12 @@ class ArrowWindow : public ToolWindow {
 void RegisterViewControlWindows(ToolWindows& windows) {
   windows.Add({.command = Command::ViewControl, .title = "Zoom", .make = Make<ViewControlWindow>});
   for (const ArrowRow& row : kArrowRows) {
-    // The force window hides when another structure is shown; the other two stay.
+    // The force window hides when another structure is shown; the other two stay, one each for all structures.
+    const bool followsView = row.kind != ArrowKind::Force;
     windows.Add({.command = row.command, .title = row.title,
                  .make = [row](const ToolContext& context) -> ToolWindow* { return new ArrowWindow{context, row}; },
-                 .staysOnSwitch = row.kind != ArrowKind::Force});
+                 .staysOnSwitch = followsView,
+                 .onePerProgram = followsView});
   }
 }
 
