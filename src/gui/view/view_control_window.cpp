@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/error.h"
 #include "base/files.h"
 #include "document/osprey_molecule.h"
 #include "geometry/outline.h"
@@ -46,11 +47,15 @@ class ViewControlWindow : public ToolWindow {
  private:
   void AddFrameSize() {
     Form row = form.Row("Size of Frame");
-    row.Integer("X: ", width_).Width(5);
-    row.Integer("Y: ", height_).Width(5);
-    row.Button("Set Size", [this] {
+    wxTextCtrl* width = row.Integer("X: ", width_).Width(5);
+    wxTextCtrl* height = row.Integer("Y: ", height_).Width(5);
+    row.Button("Set Size", [this, width, height] {
       width_ = static_cast<int>(RoundFrameSize(width_));
       height_ = static_cast<int>(RoundFrameSize(height_));
+      width->ChangeValue(wxString::Format("%d", width_));
+      height->ChangeValue(wxString::Format("%d", height_));
+      // Text that is no number reads as 0, which is written back; no window is given a size of 0 or less.
+      if (width_ <= 0 || height_ <= 0) throw Error{"The size of the frame must be a positive number of pixels!"};
       context().parent()->SetSize(width_, height_);
       context().Redraw();
     });
