@@ -24,6 +24,9 @@ TEST_F(AppTest, PolyhedraWindowDrawsRemovesAndSetsTheOpacity) {
   Slide(window, "Opacity value (%)", 29);
   EXPECT_DOUBLE_EQ(rutile.faceOpacity, 0.29);
   Choose(window, "Form:", "Regular Octahedron");
+  Click(window, "Draw");  // rutile's TiO6 is distorted: nothing is drawn, and that is said
+  EXPECT_EQ(record().triangles.size(), 8u);
+  EXPECT_THAT(user.messages.back(), testing::StartsWith("No polyhedron of this form was found."));
   Click(window, "Remove");
   EXPECT_EQ(record().triangles.size(), 8u);  // another form's faces stay
   Choose(window, "Form:", "Distorted Octahedron");
