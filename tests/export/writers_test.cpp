@@ -225,6 +225,23 @@ TEST(Writers, RoundedSitesLandOnTheirSpecialPosition) {
   EXPECT_THAT(Written(WriteWien2kStruct, Magnesium()), HasSubstr("\nH   LATTICE,NONEQUIV. ATOMS  1194_P63/mmc\n"));
 }
 
+// One message for an R lattice, and it says what the text holds: positions on rhombohedral axes, whichever axes
+// the cell has.
+TEST(Writers, Wien2kSaysOnceThatAnRLatticeIsWrittenOnRhombohedralAxes) {
+  for (const char* group : {"166", "R-3m:R"}) {
+    const bool rhombohedral = std::string_view{group}.ends_with(":R");
+    const molData bismuth = MakeCrystal(
+        CellRecord{rhombohedral ? CellConstants{4.746, 4.746, 4.746, 57.23, 57.23, 57.23}
+                                : CellConstants{4.546, 4.546, 11.862, 90, 90, 120}},
+        group, {{83, rhombohedral ? Vector3{0.2339, 0.2339, 0.2339} : Vector3{0, 0, 0.2339}}});
+    const CapturedMessages messages;
+    EXPECT_THAT(Written(WriteWien2kStruct, bismuth), HasSubstr("ATOM=  1: X=0.23390000 Y=0.23390000 Z=0.23390000\n"));
+    ASSERT_EQ(messages.texts.size(), 1U) << group;
+    EXPECT_THAT(messages.texts[0], HasSubstr("positions on rhombohedral axes"));
+    EXPECT_THAT(messages.texts[0], Not(HasSubstr("convert to rhom")));
+  }
+}
+
 TEST(Writers, LmtoBreaksALongHeader) {
   const molData record = MakeCrystal(CellRecord{CellConstants{5, 6, 7, 90, 95}}, "14", {{14, {}}});
   EXPECT_THAT(Written(WriteLmtoInit, record),

@@ -117,5 +117,25 @@ TEST_F(CrystalEditor, AFurtherCrystalHasItsOwnRecordAndKeepsTheDocumentOpen) {
   EXPECT_EQ(workspace().Count(), 1);
 }
 
+// One Undo takes back the whole strip, hidden atoms and retied bonds, and leaves the measurement made before it.
+TEST_F(CrystalEditor, OneUndoTakesBackStripCell) {
+  OspreyMolecule& salt = Open("examples/rock_salt.cif");
+  const auto shown = [&] {
+    return std::ranges::count_if(record().atoms, [&](const AtomRecord& atom) { return atom.IsShown(record().Frame()); });
+  };
+  salt.PushMeasureUndo();
+  record().distanceMarks.push_back(BondRecord{record().atoms[0].id, record().atoms[1].id});
+  const long before = shown();
+  const std::vector<BondRecord> bonds = record().CurrentStep().bonds;
+  Send(Command::Amorphize);
+  Click(Window("ReRange Module"), "Strip Cell");
+  ASSERT_EQ(shown(), 8);
+  Send(Command::Undo);
+  EXPECT_EQ(shown(), before);
+  EXPECT_EQ(record().CurrentStep().bonds.size(), bonds.size());
+  EXPECT_EQ(record().distanceMarks.size(), 1U);
+  EXPECT_TRUE(Item(Command::Undo).IsEnabled());
+}
+
 }  // namespace
 }  // namespace osprey

@@ -62,6 +62,38 @@ TEST_F(CrystalMaze, ShowMeMakesTheSaltInAGroupOfTheChainAndCancelMakesNothing) {
   EXPECT_THAT(user.messages.back(), HasSubstr("should be different"));
 }
 
+// In the cubic cell I4/mmm's body centring would put Na on Cl: refused, and nothing is added. P4/mmm, which keeps
+// the cell, gives the salt whole.
+TEST_F(CrystalMaze, AGroupThatNeedsAnotherCellIsRefusedAndOneThatKeepsItIsShown) {
+  wxWindow& maze = OpenMaze();
+  user.completeDialog = [](wxDialog&) { return true; };
+  const auto show = [&](const std::string& system, const std::string& group, const std::string& row) {
+    Choose(maze, "End Crystal System", system);
+    Choose(maze, "End Space Group", group);
+    Click(maze, "Search");
+    wxListBox& rows = Find<wxListBox>(maze, "SpaceGroups");
+    const int place = rows.FindString(row);
+    ASSERT_NE(place, wxNOT_FOUND) << Find<wxChoice>(maze, "Chains").GetStringSelection();
+    Choose(maze, "SpaceGroups", row);
+    wxCommandEvent activate{wxEVT_LISTBOX_DCLICK, rows.GetId()};
+    activate.SetEventObject(&rows);
+    rows.ProcessWindowEvent(activate);
+    Pump();
+    Click(maze, "Show Me!");
+  };
+  show("Tetragonal", "139 - I4/mmm", "I4/mmm ");
+  EXPECT_EQ(workspace().Count(), 1);
+  ASSERT_EQ(user.messages.size(), 1U);
+  EXPECT_THAT(user.messages[0], HasSubstr("does not have the symmetry of I4/mmm"));
+
+  show("Tetragonal", "123 - P4/mmm", "P4/mmm ");
+  ASSERT_EQ(workspace().Count(), 2);
+  const molData& made = workspace().Get(1)->records.front();
+  EXPECT_EQ(made.cell->setting.number, 123);
+  EXPECT_EQ(made.atoms.size(), 27);
+  EXPECT_EQ(user.messages.size(), 1U);
+}
+
 TEST_F(CrystalMaze, WithoutTheRelationFileTheDialogSaysSoAndOnlyCloses) {
   std::filesystem::remove(home.path() / ".wxosprey/prefs/cryst_rel_pref");
   wxWindow& maze = OpenMaze();

@@ -24,6 +24,9 @@ TEST_F(AppTest, PolyhedraWindowDrawsRemovesAndSetsTheOpacity) {
   Slide(window, "Opacity value (%)", 29);
   EXPECT_DOUBLE_EQ(rutile.faceOpacity, 0.29);
   Choose(window, "Form:", "Regular Octahedron");
+  Click(window, "Draw");  // rutile's TiO6 is distorted: nothing is drawn, and that is said
+  EXPECT_EQ(record().triangles.size(), 8u);
+  EXPECT_THAT(user.messages.back(), testing::StartsWith("No polyhedron of this form was found."));
   Click(window, "Remove");
   EXPECT_EQ(record().triangles.size(), 8u);  // another form's faces stay
   Choose(window, "Form:", "Distorted Octahedron");
@@ -56,6 +59,25 @@ TEST_F(AppTest, ViewControlLooksAlongAndSavesSettingsThatAScriptReadsBack) {
   Click(window, "Shift Origin");
   EXPECT_TRUE(rutile.originInCellCentre);
   EXPECT_EQ(FromWx(Find<wxButton>(window, "Shift Origin").GetLabel()), "Shift Origin into Cellcorner");
+}
+
+// 803 x -5 is written back as 800 x -4, "abc" as 0; neither is given to the window, which keeps its size.
+TEST_F(AppTest, ViewControlRoundsTheFrameSizeAndRefusesOneThatIsNoSize) {
+  Open("examples/rutile.cif");
+  Send(Command::ViewControl);
+  wxWindow& window = Window("Zoom");
+  const wxSize before = frame->GetSize();
+  for (const auto& [width, height, shownWidth, shownHeight] :
+       {std::tuple{"803", "-5", "800", "-4"}, {"abc", "600", "0", "600"}}) {
+    Type(window, "X: ", width);
+    Type(window, "Y: ", height);
+    Click(window, "Set Size");
+    EXPECT_EQ(Find<wxTextCtrl>(window, "X: ").GetValue(), shownWidth);
+    EXPECT_EQ(Find<wxTextCtrl>(window, "Y: ").GetValue(), shownHeight);
+    EXPECT_THAT(user.messages.back(), testing::HasSubstr("positive number of pixels"));
+    EXPECT_EQ(frame->GetSize(), before);
+  }
+  EXPECT_EQ(user.messages.size(), 2U);
 }
 
 TEST_F(AppTest, ForceWindowStartsAtTenAndItsBoxesSetTheirFlags) {
@@ -105,6 +127,35 @@ TEST_F(AppTest, MomentAndArrowWindowsSetTheAxisTheValuesAndTheChosenTypes) {
   Click(arrows, "Show");
   EXPECT_TRUE(record().display.showVibrationArrows);
   EXPECT_EQ(record().source.title, "water.xyz");
+}
+
+// One moment window for all structures: opened on the second one it is the same window, shows that record's scale
+// and does not set it to 10 again.
+TEST_F(AppTest, TheMomentWindowIsOneForAllStructuresAndKeepsEachRecordsScale) {
+  Open("examples/rutile.cif");
+  record().values.hasMagmom2 = true;
+  Send(Command::MagMomScale);
+  wxWindow& moments = Window("Mag.Moments");
+  const auto scaleShown = [&] {
+    for (wxWindow* child : Find<wxWindow>(moments, "Zoom (%)").GetChildren()) {
+      if (auto* spin = dynamic_cast<wxSpinCtrl*>(child)) return spin->GetValue();
+    }
+    return -1;
+  };
+  EXPECT_EQ(record().display.magmomScale, 10);
+  Open("examples/rock_salt.cif");
+  record().values.hasMagmom2 = true;
+  record().display.magmomScale = 100;
+  Send(Command::MagMomScale);
+  int shown = 0;
+  for (wxWindow* window : wxTopLevelWindows) shown += window->IsShown() && window->GetLabel() == "Mag.Moments";
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(&Window("Mag.Moments"), &moments);
+  EXPECT_EQ(record().display.magmomScale, 100);
+  EXPECT_EQ(scaleShown(), 100);
+  workspace().SelectStructure(0);
+  Pump();
+  EXPECT_EQ(scaleShown(), 10);
 }
 
 TEST_F(AppTest, ModifyAtomHidesTheShellAroundAType) {

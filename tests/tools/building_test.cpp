@@ -111,6 +111,7 @@ TEST(AtomBuilder, RefusesWhatWouldBreakTheZMatrixAndChangesNothing) {
   builder.Answer(record, "1.1");
   EXPECT_EQ(builder.pickStep, 1);
   ASSERT_TRUE(builder.Pick(record, record.atoms[1].id));
+  EXPECT_THAT([&] { builder.Answer(record, "200"); }, FailsWith("The angle should be between 0 and 180!"));
   builder.Answer(record, "100");
   // The type field emptied before the completing pick.
   builder.fields.atomType = "";
@@ -297,7 +298,19 @@ TEST(ZMatrixBuilder, ChecksTheFieldsInTheOrderOfItsTable) {
   const LineCheck preview = CheckLine(record, 0, 4, partial, CheckMode::Preview, 1);
   EXPECT_EQ(preview.stage, 2);
   EXPECT_FALSE(preview.acceptable);
+  EXPECT_FALSE(preview.answersAccept);
   EXPECT_TRUE(preview.problem.empty());
+  EXPECT_FALSE(CheckLine(record, 0, 4, with([](LineFields& f) { f.dihedralAtom = "H"; }), CheckMode::Preview, 2)
+                   .answersAccept);  // no number typed yet
+  // Typed whole, but naming no atom: the preview keeps "Accept" open, and its check says why.
+  for (const LineFields& unknown : {with([](LineFields& f) { f.dihedralAtom = "H9"; }),
+                                    with([](LineFields& f) { f.angleAtom = "O3"; }),
+                                    with([](LineFields& f) { f.distanceAtom = "O9", f.angle = f.dihedral = ""; })}) {
+    const LineCheck typed = CheckLine(record, 0, 4, unknown, CheckMode::Preview, 2);
+    EXPECT_FALSE(typed.acceptable);
+    EXPECT_TRUE(typed.answersAccept);
+    EXPECT_THAT(CheckLine(record, 0, 4, unknown, CheckMode::Messages, 2).problem, testing::StartsWith("Could not find Atom"));
+  }
   EXPECT_TRUE(CheckLine(record, 0, 4, good, CheckMode::Preview, 2).acceptable);
   EXPECT_DOUBLE_EQ(MakeLine(record, 0, 4, with([](LineFields& f) { f.dihedral = "360"; })).dihedral.value, 0);
 

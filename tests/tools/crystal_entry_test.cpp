@@ -35,6 +35,18 @@ TEST(CellRules, EveryOperationOfEverySettingKeepsTheImposedMetric) {
   }
 }
 
+// A monoclinic group shows, after its symbol, the full one of its cell choice and unique axis.
+TEST(CellRules, AMonoclinicGroupTextNamesItsCellChoiceAndAxis) {
+  using enum AxisChoice;
+  for (const auto& [setting, text] :
+       {std::pair{SpaceGroupSetting{14}, "14 P2_1/c (P12_1/c1)"}, {SpaceGroupSetting{14, 2}, "14 P2_1/n (P12_1/n1)"},
+        {SpaceGroupSetting{14, 1, Second}, "14 P2_1/c (P112_1/a)"}, {SpaceGroupSetting{15, 3}, "15 I2/a (I12/a1)"},
+        {SpaceGroupSetting{225}, "225 Fm-3m"}, {SpaceGroupSetting{62}, "62 Pnma"}}) {
+    EXPECT_EQ(SpaceGroupText(setting), text);
+    EXPECT_EQ(RequireSpaceGroup(text).number, setting.number);
+  }
+}
+
 TEST_F(CrystalEntryTest, BismuthIsTheSameCrystalOnEitherAxes) {
   Enter("R-3m", {4.546, 11.862}, {"Bi 0 0 0.2339"});
   EXPECT_EQ(DistinctAtoms(), 6);

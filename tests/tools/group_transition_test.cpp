@@ -43,6 +43,25 @@ TEST(GroupTransition, RockSaltKeepsItsCellAndAtomsInEverySubgroup) {
   }
 }
 
+// I4/mmm is a subgroup of Fm-3m only in the cell a' = (a - b) / 2, b' = (a + b) / 2: its body centring, applied to
+// the cubic cell, carries Na at 0 0 0 onto Cl at 1/2 1/2 1/2. Fm-3m itself, and a crystal that has lost a site of
+// its centring, are refused alike; the message names the operation and the atom.
+TEST(GroupTransition, AGroupWhoseOperationsDoNotMapTheCrystalOntoItselfIsRefused) {
+  const molData salt = RockSalt();
+  EXPECT_THAT([&] { StructureInGroup(salt, 139, 0.01); },
+              FailsWith("does not have the symmetry of I4/mmm:\nx+1/2,y+1/2,z+1/2 carries Na at 0.0000 0.0000 0.0000 "
+                        "to 0.5000 0.5000 0.5000, where no such Na stands."));
+  EXPECT_THAT([&] { StructureInGroup(salt, 229, 0.01); }, FailsWith("the symmetry of Im-3m"));
+  molData holed = salt;
+  holed.RemoveAtoms([](const AtomRecord& atom) {  // Cl at 1/2 0 0 and its images on the faces
+    const Vector3 at = atom.GetPosition(0);
+    return atom.element == 17 && std::abs(at.x - kRockSaltEdge / 2) < 1e-6 && std::fmod(at.y, kRockSaltEdge) < 1e-6 &&
+           std::fmod(at.z, kRockSaltEdge) < 1e-6;
+  });
+  EXPECT_THAT([&] { StructureInGroup(holed, 225, 0.01); }, FailsWith("where no such Cl stands"));
+  EXPECT_EQ(StructureInGroup(holed, 1, 0.01).CurrentStep().baseAtoms.size(), 7U);
+}
+
 TEST(GroupTransition, TheSettingFollowsTheCellAndAMetricThatDoesNotFitIsRefused) {
   using enum AxisChoice;
   EXPECT_EQ(SettingThatFits({4, 4, 10, 90, 90, 120}, 166).axisChoice, Standard);

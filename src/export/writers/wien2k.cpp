@@ -69,7 +69,8 @@ std::string WriteWien2kStruct(const ExportSource& source) {
   CellConstants k = contents.cell.Constants();
   if (IsRhombohedralGroup(setting.number)) {
     if (setting.axisChoice == AxisChoice::Second) k = RhombohedralToHexagonal(k);
-    ShowMessage("Dont forget to convert to rhom.!\n(The positions in this text are on rhombohedral axes already.)");
+    ShowMessage("R lattice: the cell is written on hexagonal axes and the positions on rhombohedral axes, as WIEN2k "
+                "reads them; nothing is left to convert.");
   }
   if (std::ssize(contents.sites) > kMostSites) {
     ShowMessage(Sprintf("WIEN2k cannot read more than %d inequivalent atoms.", kMostSites));

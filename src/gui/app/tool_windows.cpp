@@ -48,7 +48,7 @@ ToolWindow* ToolWindows::Open(const ToolWindowSpec& spec, OspreyMolecule& docume
     const bool replaced = spec.reopen == Reopen::Rebuild || slot.command != spec.command;
     return !slot.window || (slot.document == &document && slot.slot == SlotOf(spec) && replaced);
   });
-  ToolWindow* window = Find(SlotOf(spec), &document);
+  ToolWindow* window = Find(SlotOf(spec), spec.onePerProgram ? nullptr : &document);
   if (!window) {
     window = spec.make(ToolContext{app_, document, TitleOf(spec, document.Current())});
     slots_.push_back({SlotOf(spec), spec.command, &document, window, spec.staysOnSwitch});
@@ -64,7 +64,7 @@ void ToolWindows::Present(ToolWindow& window) {
 
 void ToolWindows::Run(Command command, OspreyMolecule& document) {
   const ToolWindowSpec& spec = specs_.at(command);
-  ToolWindow* window = Find(SlotOf(spec), &document);
+  ToolWindow* window = Find(SlotOf(spec), spec.onePerProgram ? nullptr : &document);
   if (spec.reopen == Reopen::Toggle && window && window->IsShown()) {
     window->Hide();
   } else {

@@ -29,6 +29,7 @@ struct ToolWindowSpec {
   Reopen reopen = Reopen::Keep;
   Command slot = Command::None;  // rows with one slot replace each other's window; the row's command when None
   bool staysOnSwitch = false;    // remains shown while another structure is
+  bool onePerProgram = false;    // the command on any structure shows the one window, built on the first
   std::string showLabel;         // of the menu item while the window is hidden, and while it is shown
   std::string hideLabel;
 };

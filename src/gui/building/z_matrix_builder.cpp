@@ -91,7 +91,7 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
     if (!Exists(state)) return;
     const LineCheck check = CheckLine(record(), state.page, state.lineIndex, state.fields, CheckMode::Preview,
                                       state.changing ? 2 : state.stage);
-    state.acceptable = check.acceptable;
+    state.acceptable = check.answersAccept;
     if (!state.changing) state.stage = check.stage;
   }
 

@@ -1,6 +1,7 @@
 // The re-range module: strips the atoms of the upper cell faces. Re-arranging between species is not defined yet,
 // so "Make" only says so.
 #include "base/numbers.h"
+#include "document/osprey_molecule.h"
 #include "geometry/species.h"
 #include "preferences/elements.h"
 #include "gui/app/tool_windows.h"
@@ -26,7 +27,8 @@ class ReRangeWindow : public ToolWindow {
     form.Text("No. of Steps:", steps_);
     Form buttons = form.Buttons();
     buttons.Button("Strip Cell", [this] {
-      StripCell(record());
+      // One Undo brings back the hidden atoms and the bonds as they were.
+      document().Change([](molData& stripped) { StripCell(stripped); });
       this->context().Redraw();
     }).EnabledIf([this] { return record().cell.has_value(); });
     buttons.Button("Make", [this] { ShowMessageBox(this, "ReArange"); }).EnabledIf([this] {

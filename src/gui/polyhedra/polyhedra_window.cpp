@@ -14,6 +14,9 @@ namespace {
 constexpr int kAllRow = 0, kNoneRow = 1, kFirstSpeciesRow = 2;
 constexpr int kLastColouredElement = 109;
 
+constexpr const char* kNoPolyhedronText =
+    "No polyhedron of this form was found.\nThe corner atoms, the distances and the tolerance may not fit it.";
+
 class PolyhedraWindow : public ToolWindow {
  public:
   explicit PolyhedraWindow(const ToolContext& context) : ToolWindow{context} {
@@ -109,10 +112,12 @@ class PolyhedraWindow : public ToolWindow {
     if (ReadLists()) {
       document().newFaceColour = FaceColour();
       molData& shown = record();
-      if (draw)
-        AddPolyhedronFaces(shown, FindPolyhedra(shown, request_), request_.style, document().newFaceColour);
-      else
+      if (!draw) {
         RemovePolyhedra(shown, request_);
+      } else if (AddPolyhedronFaces(shown, FindPolyhedra(shown, request_), request_.style, document().newFaceColour) ==
+                 0) {
+        ShowMessage(kNoPolyhedronText);
+      }
     }
     context().Redraw();
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/error.h"
 #include "base/files.h"
 #include "document/osprey_molecule.h"
 #include "geometry/outline.h"
@@ -46,11 +47,15 @@ class ViewControlWindow : public ToolWindow {
  private:
   void AddFrameSize() {
     Form row = form.Row("Size of Frame");
-    row.Integer("X: ", width_).Width(5);
-    row.Integer("Y: ", height_).Width(5);
-    row.Button("Set Size", [this] {
+    wxTextCtrl* width = row.Integer("X: ", width_).Width(5);
+    wxTextCtrl* height = row.Integer("Y: ", height_).Width(5);
+    row.Button("Set Size", [this, width, height] {
       width_ = static_cast<int>(RoundFrameSize(width_));
       height_ = static_cast<int>(RoundFrameSize(height_));
+      width->ChangeValue(wxString::Format("%d", width_));
+      height->ChangeValue(wxString::Format("%d", height_));
+      // Text that is no number reads as 0, which is written back; no window is given a size of 0 or less.
+      if (width_ <= 0 || height_ <= 0) throw Error{"The size of the frame must be a positive number of pixels!"};
       context().parent()->SetSize(width_, height_);
       context().Redraw();
     });
@@ -99,8 +104,9 @@ constexpr std::array kArrowRows{
              &DisplayState::showVibrationArrows},
 };
 
-// The moment and arrow windows stay shown when another structure is, and act on the one shown, whichever it is; the
-// force window belongs to its structure. Without a structure shown, the controls are disabled.
+// The moment and arrow windows stay shown when another structure is, and act on the one shown, whichever it is: there
+// is one of each, and only its building sets the scale to 10. The force window belongs to its structure. Without a
+// structure shown, the controls are disabled.
 class ArrowWindow : public ToolWindow {
  public:
   ArrowWindow(const ToolContext& context, const ArrowRow& row) : ToolWindow{context}, row_{row} {
@@ -223,10 +229,12 @@ class ArrowWindow : public ToolWindow {
 void RegisterViewControlWindows(ToolWindows& windows) {
   windows.Add({.command = Command::ViewControl, .title = "Zoom", .make = Make<ViewControlWindow>});
   for (const ArrowRow& row : kArrowRows) {
-    // The force window hides when another structure is shown; the other two stay.
+    // The force window hides when another structure is shown; the other two stay, one each for all structures.
+    const bool followsView = row.kind != ArrowKind::Force;
     windows.Add({.command = row.command, .title = row.title,
                  .make = [row](const ToolContext& context) -> ToolWindow* { return new ArrowWindow{context, row}; },
-                 .staysOnSwitch = row.kind != ArrowKind::Force});
+                 .staysOnSwitch = followsView,
+                 .onePerProgram = followsView});
   }
 }
 

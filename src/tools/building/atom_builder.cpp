@@ -49,6 +49,13 @@ double ReadDistance(const std::string& text) {
   return value;
 }
 
+// A bond angle beyond 180 degrees would be stored as typed but built as its complement to 360.
+double ReadAngle(const std::string& text) {
+  const double value = ReadNumber(text);
+  if (value < 0 || value > 180) throw Error{"The angle should be between 0 and 180!"};
+  return value;
+}
+
 BuilderQuestion Question(const molData& record, const char* title, const char* text, AtomId about,
                          const char* initial) {
   return {title, text + Label(record, about), initial};
@@ -117,7 +124,9 @@ void AtomBuilder::Answer(molData& record, const std::string& text) {
   const Asking asking = asking_;
   if (asking == Asking::None) return;
   const double value =
-      asking == Asking::SecondDistance || asking == Asking::Distance ? ReadDistance(text) : ReadNumber(text);
+      asking == Asking::SecondDistance || asking == Asking::Distance ? ReadDistance(text)
+      : asking == Asking::Angle                                      ? ReadAngle(text)
+                                                                     : ReadNumber(text);
   asking_ = Asking::None;
   if (asking == Asking::SecondDistance) {
     fields.distanceAtom.clear();
@@ -183,7 +192,7 @@ void AtomBuilder::Accept(molData& record) {
   const int index = *editedLine;
   ZMatrixLine line = CurrentLines(record).at(index);
   if (index >= 1) line.distance.value = ReadDistance(fields.distance);
-  if (index >= 2) line.angle.value = ReadNumber(fields.angle);
+  if (index >= 2) line.angle.value = ReadAngle(fields.angle);
   if (index >= 3) line.dihedral.value = StoredDihedral(ReadNumber(fields.dihedral));
   ChangeLine(record, record.currentZMatrix, index, line, LinePlacement::FirstAtomsOnX);
   editedLine.reset();

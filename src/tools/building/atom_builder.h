@@ -45,8 +45,8 @@ class AtomBuilder {
   // One double click, on an atom or on none. Gives the question to ask, or none. Throws Error, changing nothing,
   // for an unknown element and for an atom that no line describes.
   std::optional<BuilderQuestion> Pick(molData& record, std::optional<AtomId> picked);
-  // The answer to the question that Pick gave. Throws Error for a text that is no number and for a distance of 0 or
-  // less: the question stands, and may be answered again.
+  // The answer to the question that Pick gave. Throws Error for a text that is no number, a distance of 0 or less and
+  // an angle outside 0 to 180 degrees: the question stands, and may be answered again.
   void Answer(molData& record, const std::string& text);
   // The question was cancelled: what the pick set before it stays.
   void Cancel();

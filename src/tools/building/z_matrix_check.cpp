@@ -67,6 +67,7 @@ struct Test {
   std::optional<LineField> field;
   int firstIndex = 0;
   int lastIndex = 1 << 30;
+  std::string LineFields::*reference = nullptr;  // of a test that a label names an earlier atom
 };
 
 std::function<std::string(const LineFields&)> Says(std::string text) {
@@ -84,17 +85,20 @@ const std::vector<Test>& Tests() {
       {[](R r) { return !r.atom.element; }, Says("Please give me a valid atomic symbol for atom 1!"), LineField::Atom},
       {[](R r) { return !r.distanceAtom.element; }, Says("Please give me a valid atomic symbol for atom 2!"),
        LineField::DistanceAtom, 1},
-      {[](R r) { return !r.a; }, NotFound(&LineFields::distanceAtom), LineField::DistanceAtom, 1},
+      {[](R r) { return !r.a; }, NotFound(&LineFields::distanceAtom), LineField::DistanceAtom, 1, 1 << 30,
+       &LineFields::distanceAtom},
       {[](R r) { return Same(r.distanceAtom, r.atom); }, Says("Atom 1 and 2 should differ!"), LineField::Atom, 1, 1},
       {[](R r) { return r.distance <= 0.001; }, Says("The distance should be larger the 0!"), LineField::Distance, 1},
       {[](R r) { return !r.angleAtom.element; }, Says("Please give me a valid atomic symbol for atom 3!"),
        LineField::AngleAtom, 2},
-      {[](R r) { return !r.b; }, NotFound(&LineFields::angleAtom), LineField::AngleAtom, 2},
+      {[](R r) { return !r.b; }, NotFound(&LineFields::angleAtom), LineField::AngleAtom, 2, 1 << 30,
+       &LineFields::angleAtom},
       {[](R r) { return AngleOutside(r.angle, 180.00001); }, Says("The angle should be between 0 and 180!"),
        LineField::Angle, 3},
       {[](R r) { return !r.dihedralAtom.element; }, Says("Please give me a valid atomic symbol for atom 4!"),
        LineField::DihedralAtom, 3},
-      {[](R r) { return !r.c; }, NotFound(&LineFields::dihedralAtom), std::nullopt, 3},
+      {[](R r) { return !r.c; }, NotFound(&LineFields::dihedralAtom), std::nullopt, 3, 1 << 30,
+       &LineFields::dihedralAtom},
       {[](R r) { return Same(r.distanceAtom, r.atom); }, Says("Atom 1 and 2 should differ!"), LineField::DistanceAtom,
        2},
       {[](R r) { return Same(r.angleAtom, r.atom); }, Says("Atom 1 and 3 should differ!"), LineField::AngleAtom, 2},
@@ -139,14 +143,23 @@ LineCheck CheckLine(const molData& record, int page, int index, const LineFields
   LineCheck check{.stage = stage, .fields = fields};
   if (mode == CheckMode::Defaults) FillDefaults(record, lines, index, check.fields);
   const Reading r = Read(record, lines, index, check.fields);
-  if (mode == CheckMode::Preview) {
-    check.acceptable = Preview(r, index, check.stage);
-    return check;
-  }
+  const Test* failing = nullptr;
   for (const Test& test : Tests()) {
     if (index < test.firstIndex || index > test.lastIndex || !test.fails(r)) continue;
-    check.problem = test.message(check.fields);
-    check.field = test.field;
+    failing = &test;
+    break;
+  }
+  if (mode == CheckMode::Preview) {
+    check.acceptable = Preview(r, index, check.stage);
+    // A label with its number typed that names no earlier atom: "Accept" is left open to say so.
+    const auto hasNumber = [&](const std::string& label) { return std::ranges::any_of(label, IsDigit); };
+    check.answersAccept =
+        check.acceptable || (failing && failing->reference && hasNumber(fields.*failing->reference));
+    return check;
+  }
+  if (failing) {
+    check.problem = failing->message(check.fields);
+    check.field = failing->field;
     return check;
   }
   check.acceptable = index < 2 || (index == 2 ? Distinct(r.a, r.b) : Distinct(r.a, r.b, r.c));

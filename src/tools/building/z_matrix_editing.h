@@ -90,6 +90,9 @@ enum class CheckMode {
 
 struct LineCheck {
   bool acceptable = false;
+  // In Preview mode: acceptable, or every field typed and only a reference that names no earlier atom, or an atom
+  // named twice, in the way. "Accept" then stays enabled, so that its check says which.
+  bool answersAccept = false;
   std::string problem;             // in Messages and Defaults mode, the message of the first failing test
   std::optional<LineField> field;  // the field that the message is about, to be selected
   int stage = 0;                   // how many of the angle and dihedral rows are open (lines 3 and later)

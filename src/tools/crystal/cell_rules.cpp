@@ -57,11 +57,34 @@ CellRecord WithConstants(CellRecord cell, const CellConstants& constants) {
   return cell;
 }
 
+std::optional<std::string> FullMonoclinicSymbol(const SpaceGroupSetting& setting) {
+  if (CrystalSystemOf(setting.number) != CrystalSystem::Monoclinic) return std::nullopt;
+  SpaceGroupSetting standardAxes = setting;
+  standardAxes.axisSetting.clear();
+  std::string symbol = SettingSymbol(standardAxes);
+  // "P2_1/c" states the unique axis b only by leaving it out; "P112_1/a" already names axis c.
+  if (symbol.size() > 1 && symbol[1] != '1') symbol = symbol.substr(0, 1) + "1" + symbol.substr(1) + "1";
+  const std::optional<SpaceGroupSetting> named = ParseSpaceGroupText(symbol);
+  if (!named || named->number != setting.number || named->originChoice != setting.originChoice ||
+      named->axisChoice != setting.axisChoice) {
+    return std::nullopt;
+  }
+  return symbol;
+}
+
 std::string SpaceGroupText(const SpaceGroupSetting& setting) {
-  return Sprintf("%d %s", setting.number, SettingSymbol(setting));
+  std::string symbol = SettingSymbol(setting);
+  const std::optional<std::string> full = FullMonoclinicSymbol(setting);
+  if (!full) return Sprintf("%d %s", setting.number, symbol);
+  if (symbol == *full) symbol = GetSpaceGroupInfo(setting.number).symbol;  // "P2_1/c (P112_1/a)"
+  return Sprintf("%d %s (%s)", setting.number, symbol, *full);
 }
 
 SpaceGroupSetting RequireSpaceGroup(std::string_view text) {
+  // The full symbol in parentheses that SpaceGroupText adds says nothing more.
+  if (const std::size_t open = text.find(" ("); open != std::string_view::npos && Trim(text).ends_with(')')) {
+    text = text.substr(0, open);
+  }
   std::optional<SpaceGroupSetting> setting = ParseSpaceGroupText(text);
   Tokens words{text};
   if (setting && ParseInt(words.Next())) {

@@ -26,7 +26,10 @@ std::optional<int> FirstMissingConstant(const CellConstants& constants);
 // The cell with other constants. It keeps its orientation and its hand.
 CellRecord WithConstants(CellRecord cell, const CellConstants& constants);
 
-// "14 P2_1/n"
+// The monoclinic symbol that names the unique axis and the cell choice of the setting, as "P12_1/n1" or "P112_1/a";
+// nothing for the other crystal systems.
+std::optional<std::string> FullMonoclinicSymbol(const SpaceGroupSetting& setting);
+// "14 P2_1/n (P12_1/n1)", "62 Pbnm"
 std::string SpaceGroupText(const SpaceGroupSetting& setting);
 // A number, a symbol, or both as above. Throws unless it is one of the 230 groups.
 SpaceGroupSetting RequireSpaceGroup(std::string_view text);

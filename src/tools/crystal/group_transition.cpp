@@ -9,6 +9,7 @@
 #include "geometry/crystal.h"
 #include "geometry/lattice.h"
 #include "geometry/reduce.h"
+#include "preferences/elements.h"
 #include "tools/crystal/cell_rules.h"
 
 namespace osprey {
@@ -64,6 +65,35 @@ std::vector<AtomRecord> SitesOfCell(const molData& record, const CellRecord& cel
   return sites;
 }
 
+// The first site that an operation of the cell's group carries to where no atom of its element and occupancy
+// stands: then the crystal, in this cell, lacks the group's symmetry, and filling the cell would put atoms on
+// atoms. A subgroup whose conventional cell is another one (Fm-3m to I4/mmm) fails here in the old cell.
+void RequireSymmetryOfGroup(const std::vector<AtomRecord>& sites, const CellRecord& cell, double tolerance) {
+  const double reach = std::max(tolerance, kFaceSnap);
+  NeighbourGrid places{reach * std::sqrt(3.0), Matrix3::Identity()};
+  for (const AtomRecord& site : sites) places.Add(site.GetPosition(0));
+  for (const SymOp& operation : AllOperations(cell.setting)) {
+    for (const AtomRecord& site : sites) {
+      const Vector3 image = operation.Apply(site.GetPosition(0));
+      bool found = false;
+      places.ForEachNear(image, [&](const NeighbourGrid::Neighbour& near) {
+        const AtomRecord& other = sites[near.index];
+        found = found || (other.element == site.element && other.occupancy == site.occupancy &&
+                          std::abs(near.offset.x) < reach && std::abs(near.offset.y) < reach &&
+                          std::abs(near.offset.z) < reach);
+      });
+      if (found) continue;
+      const Vector3 at = site.GetPosition(0);
+      const std::string element{ElementSymbol(site.element)};
+      throw Error{Sprintf("The crystal in this cell does not have the symmetry of %s:\n"
+                          "%s carries %s at %.4f %.4f %.4f to %.4f %.4f %.4f, where no such %s stands.\n"
+                          "This step needs another cell, which is not made here.",
+                          std::string{GetSpaceGroupInfo(cell.setting.number).symbol}, operation.Triplet(), element,
+                          at.x, at.y, at.z, Folded(image.x), Folded(image.y), Folded(image.z), element)};
+    }
+  }
+}
+
 }  // namespace
 
 SpaceGroupSetting SettingThatFits(const CellConstants& constants, int group) {
@@ -88,6 +118,7 @@ molData StructureInGroup(const molData& record, int group, double tolerance) {
   cell.latticeLetters.clear();
   std::vector<AtomRecord> sites = SitesOfCell(record, cell, std::abs(tolerance));
   if (sites.empty()) throw Error{"Sorry, deleted all Atoms. So nothing left!"};
+  RequireSymmetryOfGroup(sites, cell, std::abs(tolerance));
 
   molData crystal{.source = record.source, .display = record.display, .view = record.view, .elements = record.elements};
   crystal.source.dataKind = Kind::Crystal;
