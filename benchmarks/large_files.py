@@ -3,7 +3,7 @@
 
     xvfb-run -a benchmarks/large_files.py build/wxosprey [SAMPLES]
 
-The XYZ and PDB files are generated. The vasprun.xml and OUTCAR are a real relaxation from SAMPLES (by default
+The XYZ, PDB, SD and GULP files are generated. The vasprun.xml and OUTCAR are a real relaxation from SAMPLES (by default
 ../shared/samples/vasp) with its ionic steps repeated, so that every reader takes them as they are. Nothing is kept:
 the files are written to a temporary folder. Needs a display for the program (run under xvfb-run).
 """
@@ -41,6 +41,25 @@ def write_pdb(path, atoms=97_000):
     path.write_text("".join(lines))
 
 
+def write_sdf(path, molecules=16_000):
+    # Many small molecules in one file: each becomes a document of its own, so the cost of one must not grow with those
+    # before it.
+    block = ("water\n  generated\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n"
+             "    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+             "    0.9570    0.0000    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+             "   -0.2400    0.9270    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+             "  1  2  1  0\n  1  3  1  0\nM  END\n$$$$\n")
+    path.write_text(block * molecules)
+
+
+def write_gin(path, configurations=40_000):
+    # As write_sdf, in a GULP input: one argon atom in a cubic cell per configuration.
+    lines = ["single\n"]
+    for i in range(configurations):
+        lines.append(f"cell\n{5 + i % 7 * 0.1:.2f} 5.0 5.0 90 90 90\nfractional\nAr core 0.0 0.0 0.0\n")
+    path.write_text("".join(lines))
+
+
 def repeat_steps(source, path, start, end, size):
     """Repeats the text from the first `start` up to the last `end` until the file has about `size` bytes."""
     text = source.read_text(errors="replace")
@@ -68,6 +87,8 @@ def main():
         (folder / "quit.scr").write_text("quit\n")
         write_xyz(folder / "water.xyz")
         write_pdb(folder / "large.pdb")
+        write_sdf(folder / "many.sdf")
+        write_gin(folder / "many.gin")
         repeat_steps(samples / "AgAc-relax-vas/vasprun.xml", folder / "vasprun.xml", "<calculation>",
                      "<calculation>", 39_000_000)
         outcar = folder / "relax" / "OUTCAR"
@@ -82,6 +103,8 @@ def main():
              ("ASE", python + [f"import ase.io; ase.io.read('{folder}/water.xyz')"])),
             ("large.pdb", ours + [str(folder / "large.pdb")],
              ("gemmi", python + [f"import gemmi; gemmi.read_structure('{folder}/large.pdb').setup_entities()"])),
+            ("many.sdf", ours + [str(folder / "many.sdf")], None),
+            ("many.gin", ours + [str(folder / "many.gin")], None),
             ("vasprun.xml", ours + [str(folder / "vasprun.xml")],
              ("ASE", python + [f"import ase.io; ase.io.read('{folder}/vasprun.xml', index=':')"])),
             ("OUTCAR", ours + [str(outcar)],

@@ -15,7 +15,8 @@
 namespace osprey {
 namespace {
 
-// Further structures, grids and curves of one file would only repeat the work.
+// Further grids and curves of one structure would only repeat the work. Every structure of a file is shown, so that a
+// cost that grows with the structures before it shows here.
 constexpr int kMostOfEach = 4;
 
 // The range in this file is the user's wish, and up to millions of atoms are granted.
@@ -84,7 +85,7 @@ bool ExerciseFiles(std::string_view bundle) {
       if (!AsksForManyCells(file)) folder.Write(Path{"run"} / file.name, file.contents);
     }
     const Documents documents = Open(folder / "run" / files[0].name, files[0].options, preferences);
-    for (const auto& document : documents | std::views::take(kMostOfEach)) whole &= Show(*document, preferences);
+    for (const auto& document : documents) whole &= Show(*document, preferences);
   });
   return opened && whole;
 }

@@ -125,16 +125,24 @@ std::array<ElementData, kElementCount> BuiltInRows() {
 
 }  // namespace
 
-ElementTable::ElementTable() : rows_{BuiltInRows()} {}
+ElementTable::ElementTable() {
+  static const std::shared_ptr<Rows> kBuiltIn = std::make_shared<Rows>(BuiltInRows());
+  rows_ = kBuiltIn;
+}
 
 const ElementData& ElementTable::operator[](int element) const {
   static const ElementData kNeutral;
-  return IsElement(element) ? rows_[element] : kNeutral;
+  return IsElement(element) ? (*rows_)[element] : kNeutral;
 }
 
 ElementData& ElementTable::Edit(int element) {
   if (!IsElement(element)) throw Error{Sprintf("There is no element number %d.", element)};
-  return rows_[element];
+  if (rows_.use_count() > 1) rows_ = std::make_shared<Rows>(*rows_);
+  return (*rows_)[element];
+}
+
+bool ElementTable::operator==(const ElementTable& other) const {
+  return rows_ == other.rows_ || *rows_ == *other.rows_;
 }
 
 const ElementTable& BuiltInElements() {

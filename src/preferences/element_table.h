@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "base/colour.h"
@@ -23,19 +24,25 @@ struct ElementData {
   bool operator==(const ElementData&) const = default;
 };
 
+// Copies share their rows until one of them is edited, so that every record can keep its own table and a file of
+// thousands of molecules does not hold thousands of tables.
 class ElementTable {
  public:
   ElementTable();  // the built-in values
+  // Copied, never moved: a table that was moved from is still read.
+  ElementTable(const ElementTable&) = default;
+  ElementTable& operator=(const ElementTable&) = default;
 
   // A number that is no element gives the neutral values of a default ElementData.
   const ElementData& operator[](int element) const;
-  // Throws for a number that is no element.
+  // Throws for a number that is no element. The reference is this table's alone until the table is next copied.
   ElementData& Edit(int element);
 
-  bool operator==(const ElementTable&) const = default;
+  bool operator==(const ElementTable& other) const;
 
  private:
-  std::array<ElementData, kElementCount> rows_;
+  using Rows = std::array<ElementData, kElementCount>;
+  std::shared_ptr<Rows> rows_;
 };
 
 // A shared table of the built-in values.

@@ -1,6 +1,7 @@
 #include "readers/reader_context.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "base/numbers.h"
@@ -47,7 +48,10 @@ void ReaderContext::BeginNextStructure() {
 }
 
 void ReaderContext::DiscardRecord() {
-  record = {};
+  // Made anew, not assigned: an assigned atom list goes on from the ids of the one before, as undo needs, and its index
+  // of ids grows with them, so that each further structure of a file would cost more than the last.
+  std::destroy_at(&record);
+  std::construct_at(&record);
   record.elements = preferences.elements;
   record.source.fileName = file;
   atomOfSite_.clear();

@@ -29,8 +29,8 @@ std::string ReadingTitle(const Path& path) { return "Reading " + path.filename()
 
 }  // namespace
 
-bool FileOpener::Attempt(const std::function<void()>& action) {
-  const bool done = Guarded([&] {
+bool FileOpener::Report(const std::function<void()>& action) {
+  return Guarded([&] {
     try {
       action();
     } catch (const LoadFailure& failure) {
@@ -39,6 +39,10 @@ bool FileOpener::Attempt(const std::function<void()>& action) {
       throw Cancelled{};
     }
   });
+}
+
+bool FileOpener::Attempt(const std::function<void()>& action) {
+  const bool done = Report(action);
   anythingFailed_ |= !done;
   return done;
 }
@@ -151,11 +155,37 @@ bool FileOpener::RunScripts() {
 bool FileOpener::RunPendingScripts() {
   if (!workspace_.Current() || scriptsRun_ == scripts_.size()) return true;
   const std::size_t first = std::exchange(scriptsRun_, scripts_.size());
-  const bool done = Attempt([&] {
-    for (const ScriptEntry& script : std::span{scripts_}.subspan(first)) RunScript(script, workspace_, modules_, host_);
+  std::size_t script = first;
+  std::size_t line = 0;
+  const bool done = Report([&] {
+    for (; script < scripts_.size(); ++script) {
+      line = 0;
+      RunScript(scripts_[script], workspace_, modules_, host_, line);
+    }
   });
+  NoteScriptRun(first, script, line);
   workspace_.Notify(Notice::Changed, workspace_.Current());
   return done;
+}
+
+// Lines before the failed one have done their work; those after it did not run.
+void FileOpener::NoteScriptRun(std::size_t first, std::size_t failedScript, std::size_t failedLine) {
+  lineOutcomes_.resize(scripts_.size());
+  for (std::size_t script = first; script < scripts_.size() && script <= failedScript; ++script) {
+    std::vector<LineOutcome>& outcomes = lineOutcomes_[script];
+    outcomes.resize(scripts_[script].lines.size(), LineOutcome::NotRun);
+    const std::size_t done = script < failedScript ? outcomes.size() : failedLine;
+    std::fill_n(outcomes.begin(), done, LineOutcome::Done);
+    if (script == failedScript && failedLine < outcomes.size() && outcomes[failedLine] == LineOutcome::NotRun)
+      outcomes[failedLine] = LineOutcome::Failed;
+  }
+}
+
+bool FileOpener::AnythingFailed() const {
+  const auto failed = [](const std::vector<LineOutcome>& outcomes) {
+    return std::ranges::count(outcomes, LineOutcome::Failed) > 0;
+  };
+  return anythingFailed_ || std::ranges::any_of(lineOutcomes_, failed);
 }
 
 }  // namespace osprey

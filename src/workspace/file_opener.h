@@ -36,11 +36,15 @@ class FileOpener {
   bool RunScripts();
   bool RunPendingScripts();
 
-  bool AnythingFailed() const { return anythingFailed_; }
+  // A file that did not open, or a script line that failed each time it ran: a script runs on every file, and a line
+  // that has nothing to work on in one run may do its work in the next.
+  bool AnythingFailed() const;
 
   TrajectorySelection trajectorySelection;
 
  private:
+  // Shows what went wrong; Attempt also counts it as a failure of the run.
+  bool Report(const std::function<void()>& action);
   bool Attempt(const std::function<void()>& action);
   void Register(std::unique_ptr<OspreyMolecule> document, std::string label);
   void AddPropertyDocument(const Path& path, PropertyType type, int variant, std::string label);
@@ -49,7 +53,11 @@ class FileOpener {
   WorkspaceHost& host_;
   std::vector<ScriptEntry> scripts_;
   std::vector<GomEntry> modules_;
+  enum class LineOutcome { NotRun, Failed, Done };
+  void NoteScriptRun(std::size_t first, std::size_t failedScript, std::size_t failedLine);
+
   std::size_t scriptsRun_ = 0;
+  std::vector<std::vector<LineOutcome>> lineOutcomes_;  // of each script's lines, over all its runs
   bool anythingFailed_ = false;
 };
 

@@ -192,10 +192,16 @@ ScriptEntry LoadScriptFile(const Path& path) {
 
 void RunScript(const ScriptEntry& script, Workspace& workspace, std::span<const GomEntry> modules,
                WorkspaceHost& host) {
+  std::size_t linesDone = 0;
+  RunScript(script, workspace, modules, host, linesDone);
+}
+
+void RunScript(const ScriptEntry& script, Workspace& workspace, std::span<const GomEntry> modules, WorkspaceHost& host,
+               std::size_t& linesDone) {
   if (!workspace.Current()) return;
   const std::shared_ptr<OspreyMolecule> document = workspace.KeepAlive(*workspace.Current());
   Interpreter interpreter{workspace, *document, modules, host};
-  for (const std::string& line : script.lines) interpreter.Run(line);
+  for (linesDone = 0; linesDone < script.lines.size(); ++linesDone) interpreter.Run(script.lines[linesDone]);
 }
 
 }  // namespace osprey

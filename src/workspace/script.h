@@ -37,5 +37,8 @@ struct ScriptWords {
 // Runs the lines on the current structure, and nothing while there is none. A line that means nothing is passed
 // over; a failure throws, which ends the run.
 void RunScript(const ScriptEntry& script, Workspace& workspace, std::span<const GomEntry> modules, WorkspaceHost& host);
+// As above; `linesDone` counts the lines that have run, so that after a failure it is the index of the line that failed.
+void RunScript(const ScriptEntry& script, Workspace& workspace, std::span<const GomEntry> modules, WorkspaceHost& host,
+               std::size_t& linesDone);
 
 }  // namespace osprey

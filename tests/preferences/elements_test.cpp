@@ -56,6 +56,21 @@ TEST(Elements, NumbersOutsideTheTableGiveNeutralValues) {
   }
 }
 
+// Copies share their rows, yet each stays its own: an edit reaches no other copy, nor the built-in values.
+TEST(Elements, AnEditedCopyLeavesTheOthersAsTheyWere) {
+  const ElementTable loaded;
+  ElementTable record = loaded;
+  ElementTable moved = std::move(record);
+  moved.Edit(26).radius = 2.5;
+  EXPECT_EQ(record[26].radius, 1.16);  // a table moved from is still whole
+  EXPECT_EQ(loaded[26].radius, 1.16);
+  EXPECT_EQ(ElementTable{}[26].radius, 1.16);
+  EXPECT_EQ(moved[26].radius, 2.5);
+  EXPECT_NE(moved, loaded);
+  moved.Edit(26).radius = 1.16;
+  EXPECT_EQ(moved, loaded);
+}
+
 TEST(Elements, ValenceElectrons) {
   const int cases[][4] = {{1, 1, 1, 1},  {6, 4, 4, 4},     {26, 8, 8, 8},  {31, 3, 13, 13},
                           {56, 2, 2, 2}, {64, 10, 10, 3},  {72, 4, 18, 4}, {82, 4, 28, 14},

@@ -23,7 +23,7 @@ namespace {
 using testing::DoubleNear;
 using testing::ElementsAre;
 
-constexpr int kSi = 14, kNa = 11, kCl = 17, kCu = 29, kAr = 18, kC = 6;
+constexpr int kSi = 14, kNa = 11, kCl = 17, kCu = 29, kAr = 18, kC = 6, kFe = 26, kCo = 27;
 
 // Cartesian positions, one list a frame, all in one cell.
 molData Trajectory(const Matrix3& lattice, const std::vector<int>& elements,
@@ -518,17 +518,32 @@ TEST(TrajectoryAnalyses, DoNotDependOnTheAtomOrderOrOnWholeCellShifts) {
 
 // ----- random occupancies
 
-molData PartlyOccupied(std::vector<std::pair<Vector3, double>> sites) {
+struct OccupiedSite {
+  Vector3 fractional;
+  double occupancy;
+  int element = kNa;
+};
+
+molData PartlyOccupied(const std::vector<OccupiedSite>& sites, int group = 16) {
   molData record;
   record.cell = CellRecord{CellConstants{5, 6, 7}};
-  record.cell->setting.number = 16;  // P222: four positions for a general site
-  for (const auto& [fractional, occupancy] : sites) {
-    AtomRecord site{kNa, fractional};
+  record.cell->setting.number = group;  // P222 by default: four positions for a general site
+  for (const auto& [fractional, occupancy, element] : sites) {
+    AtomRecord site{element, fractional};
     site.occupancy = occupancy;
     site.number = static_cast<int>(record.CurrentStep().baseAtoms.size()) + 1;
     record.CurrentStep().baseAtoms.push_back(site);
   }
   return record;
+}
+
+bool OnSpot(const AtomRecord& atom, const Vector3& p, double tolerance = 1e-6) {
+  const Vector3 d = atom.GetPosition(0) - p;
+  return (d - Round(d)).Length() < tolerance;
+}
+
+std::array<Vector3, 4> ImagesInP222(const Vector3& p) {
+  return {p, Vector3{-p.x, -p.y, p.z}, Vector3{-p.x, p.y, -p.z}, Vector3{p.x, -p.y, -p.z}};
 }
 
 TEST(ResolveOccupancies, KeepsWhatTheOccupanciesAllowAndNeverTwoAtomsOnASpot) {
@@ -538,27 +553,87 @@ TEST(ResolveOccupancies, KeepsWhatTheOccupanciesAllowAndNeverTwoAtomsOnASpot) {
     const molData record = PartlyOccupied(
         {{{0.1, 0.2, 0.3}, 0.5}, {{0.3, 0.1, 0.4}, 1}, {{0.2, 0.35, 0.15}, 0.5}, {{0.2, 0.35, 0.15}, 0.5}});
     const std::vector<AtomRecord> sites = ResolveOccupancies(record, 0, random);
-    std::map<int, int> perSite;
     for (std::size_t i = 0; i < sites.size(); ++i) {
-      for (std::size_t j = 0; j < i; ++j) {
-        const Vector3 d = sites[i].GetPosition(0) - sites[j].GetPosition(0);
-        EXPECT_GT((d - Round(d)).Length(), 1e-3) << seed;
-      }
+      for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(OnSpot(sites[i], sites[j].GetPosition(0), 1e-3)) << seed;
     }
-    // The site of occupancy 0.5 at a general position keeps exactly two of its four positions.
     const auto near = [&](const Vector3& p) {
       return std::ranges::count_if(sites, [&](const AtomRecord& a) {
-        for (const Vector3& q : {p, Vector3{-p.x, -p.y, p.z}, Vector3{-p.x, p.y, -p.z}, Vector3{p.x, -p.y, -p.z}}) {
-          const Vector3 d = a.GetPosition(0) - q;
-          if ((d - Round(d)).Length() < 1e-6) return true;
-        }
-        return false;
+        return std::ranges::any_of(ImagesInP222(p), [&](const Vector3& q) { return OnSpot(a, q); });
       });
     };
-    EXPECT_EQ(near({0.1, 0.2, 0.3}), 2) << seed;
+    EXPECT_EQ(near({0.1, 0.2, 0.3}), 2) << seed;  // a site of occupancy 0.5 at a general position keeps two of four
     EXPECT_EQ(near({0.3, 0.1, 0.4}), 4) << seed;
     EXPECT_EQ(near({0.2, 0.35, 0.15}), 4) << seed;  // two half sites on the same spots fill each of them once
   }
+}
+
+// Full atoms stay, however near one another; a partial one does not join a full one on its spot.
+TEST(ResolveOccupancies, KeepsEveryFullAtom) {
+  std::mt19937 random{3};
+  const double apart = 0.0005 / 5;  // angstrom, along a of 5 angstrom
+  const molData record = PartlyOccupied(
+      {{{0.1, 0.2, 0.3}, 1}, {{0.1 + apart, 0.2, 0.3}, 1}, {{0.1, 0.2, 0.3}, 0.5, kCl}}, 1);
+  for (int run = 0; run < 20; ++run) {
+    const std::vector<AtomRecord> sites = ResolveOccupancies(record, 0.001, random);
+    EXPECT_EQ(sites.size(), 2);
+    EXPECT_EQ(std::ranges::count(sites, kNa, &AtomRecord::element), 2);
+  }
+}
+
+// Each position is taken with the chance of its occupancy, whichever site or image a file lists first. Over 4,000
+// seeded runs a fair draw stays within 0.035 of it (more than four standard deviations).
+TEST(ResolveOccupancies, DrawsEachPositionWithTheChanceOfItsOccupancy) {
+  constexpr int kRuns = 4000;
+  constexpr double kBound = 0.035;
+  const Vector3 p{0.1, 0.2, 0.3};
+  const struct {
+    std::vector<OccupiedSite> sites;
+    int group;
+    std::vector<int> species;  // counted on each position
+    std::vector<double> chances;
+  } cases[] = {
+      {{{p, 0.5}}, 16, {kNa}, {0.5}},
+      {{{p, 0.5, kFe}, {p, 0.5, kCo}}, 1, {kFe, kCo}, {0.5, 0.5}},
+      {{{p, 0.5, kCo}, {p, 0.5, kFe}}, 1, {kFe, kCo}, {0.5, 0.5}},
+      {{{p, 0.3, kFe}, {p, 0.5, kCo}}, 16, {kFe, kCo}, {0.3, 0.5}},
+      {{{p, 0.25}}, 16, {kNa}, {0.25}},
+  };
+  for (const auto& [sites, group, species, chances] : cases) {
+    const molData record = PartlyOccupied(sites, group);
+    std::mt19937 random{7};
+    std::map<std::pair<int, int>, int> taken;  // by species and position
+    for (int run = 0; run < kRuns; ++run) {
+      for (const AtomRecord& atom : ResolveOccupancies(record, 0.001, random)) {
+        for (int image = 0; image < 4; ++image) taken[{atom.element, image}] += OnSpot(atom, ImagesInP222(p)[image]);
+      }
+    }
+    const int positions = group == 1 ? 1 : 4;
+    for (std::size_t s = 0; s < species.size(); ++s) {
+      for (int image = 0; image < positions; ++image) {
+        const double frequency = taken[{species[s], image}] / double{kRuns};
+        EXPECT_NEAR(frequency, chances[s], kBound)
+            << "group " << group << ", element " << species[s] << ", position " << image;
+      }
+    }
+  }
+}
+
+// A site on a twofold axis (two positions), and one a little off it whose four images fall pairwise on its spots,
+// within the tolerance of 0.02: each spot holds one atom, and the site on the axis no more than one of its two.
+TEST(ResolveOccupancies, GivesASpotThatSitesShareUnevenlyOneAtom) {
+  const molData record = PartlyOccupied({{{0, 0, 0.3}, 0.5, kFe}, {{0.012, 0, 0.3}, 0.5, kCo}});
+  std::mt19937 random{11};
+  std::map<int, int> atoms;  // by element
+  for (int run = 0; run < 200; ++run) {
+    const std::vector<AtomRecord> sites = ResolveOccupancies(record, 0.02, random);
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(OnSpot(sites[i], sites[j].GetPosition(0), 0.05));
+    }
+    EXPECT_LE(std::ranges::count(sites, kFe, &AtomRecord::element), 1);
+    for (const AtomRecord& atom : sites) ++atoms[atom.element];
+  }
+  EXPECT_GT(atoms[kFe], 50);
+  EXPECT_GT(atoms[kCo], 100);
 }
 
 TEST(ResolveOccupancies, WritesBackOnlyAnArrangementWithAtoms) {

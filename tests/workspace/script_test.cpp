@@ -7,6 +7,7 @@
 namespace osprey {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -104,6 +105,23 @@ TEST_F(Startup, ABatchScriptRunsOnceOnEachFileAndFindsEveryModule) {
   EXPECT_THAT(SplitWords(host.output), ElementsAre("Ne", "Ar", "late"));
   EXPECT_THAT(host.calls, ElementsAre("quit", "quit", "plug-in"));
   EXPECT_FALSE(opener.AnythingFailed());
+}
+
+// A script runs on every file, wherever "-s" stands; a line with nothing to work on in one run may do its work in
+// another, and only a line that never does fails the run.
+TEST_F(Startup, ABatchRunFailsOnlyForAScriptLineThatFailsEachTimeItRuns) {
+  const std::string powder = folder.Write("powder.scr", "print export gom \"atoms\"\ndiffract do\nquit\n");
+  const std::string salt = folder.Write("salt.cif", ReadWholeFile(SourcePath("examples/rock_salt.cif")));
+  Run({neon, "-s", powder, neon, salt, argon});
+  EXPECT_THAT(messages.texts, Contains(HasSubstr("Sorry, I cant do that (yet)!")));
+  EXPECT_FALSE(opener.AnythingFailed());
+}
+
+TEST_F(Startup, ABatchRunFailsForAScriptLineThatNeverWorks) {
+  const std::string powder = folder.Write("powder.scr", "print export gom \"atoms\"\ndiffract do\nquit\n");
+  Run({"-s", powder, neon, argon});
+  EXPECT_THAT(SplitWords(host.output), ElementsAre("Ne", "Ar"));
+  EXPECT_TRUE(opener.AnythingFailed());
 }
 
 TEST_F(Startup, AFileNamedFromTheWorkingFolderKeepsItsPlace) {
