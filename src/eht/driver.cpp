@@ -125,10 +125,9 @@ void AlternateOccupations(EhtRun& run) {
     run.Append(Sprintf("#NUM_ELECTRONS_PER_CELL: %lf\n", electrons));
     run.Append(Sprintf("#Fermi_Energy:  %lf\n", run.properties.fermiE));
     PrintAvgProperties(run);
-    if (!job.coops.empty()) {
-      EvalAvgCoops(run);
-      PrintCoopAverages(run);
-    }
+    if (!job.coops.empty()) EvalAvgCoops(run);
+    if (job.numFmoFrags != 0) CalcAvgFmoOccups(run);
+    if (!job.coops.empty()) PrintCoopAverages(run);
   }
   run.properties.fermiE = FillEnergyLevels(run, run.cell.numElectrons);
   AccumulateAvgOccupations(run);
@@ -160,7 +159,10 @@ void ConvergedReports(EhtRun& run) {
   }
   PrintAvgProperties(run);
   if (job.numAlternateOccups != 0) AlternateOccupations(run);
-  else if (!job.justAvgE && !job.coops.empty()) PrintCoopAverages(run);
+  else if (!job.justAvgE) {
+    if (job.numFmoFrags != 0) CalcAvgFmoOccups(run);
+    if (!job.coops.empty()) PrintCoopAverages(run);
+  }
 }
 
 // The levels of all k points sorted and filled; THIN keeps nothing to average.
