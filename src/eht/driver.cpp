@@ -251,8 +251,11 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
   const bool walsh = job.numWalshVars != 0;
   if (walsh) {
     CheckWalshReferences(run);
-    WalshUpdate(run, 0, false);
-    FindWalshSymOps(run);
+    // Without steps nothing is computed: the report ends after the orbital count.
+    if (job.numWalshSteps > 0) {
+      WalshUpdate(run, 0, false);
+      FindWalshSymOps(run);
+    }
   } else {
     if (cell.usingZmat) ZmatrixToCartesian(run, cell.atoms, cell.numAtoms, cell.dim, true);
     else if (cell.usingXtalCoords) CrystalSpecToCartesian(run, true);
@@ -264,7 +267,7 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
   }
   // A molecule keeps its one k point; the mesh only says that it has none to make.
   if (job.useAutomaticKpoints) {
-    if (walsh && !molecular) WalshUpdate(run, 0, false);
+    if (walsh && !molecular && job.numWalshSteps > 0) WalshUpdate(run, 0, false);
     GenAutoKpoints(run, KpointSymmetryOps(run));
   }
   CheckInputConsistency(run);

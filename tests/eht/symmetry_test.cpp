@@ -369,5 +369,16 @@ TEST(Walsh, StretchedHydrogenRowsEqualSeparateRuns) {
   EXPECT_THAT(Join(result.report, ""), HasSubstr("Elements are present throughout the Walsh distortion.\n"));
 }
 
+// Without steps the run computes nothing and its report ends with the orbital count.
+TEST(Walsh, NoStepsEndTheReportAfterTheOrbitalCount) {
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(
+      Lines("H2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 1000\nelectrons\n2\nwalsh\n1 0\n!0.6,1.0\n"),
+      StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  EXPECT_THAT(Join(result.report, ""), testing::EndsWith("; Number of orbitals\n#Num_Orbitals: 2\n"));
+  EXPECT_TRUE(result.walsh.empty());
+}
+
 }  // namespace
 }  // namespace osprey
