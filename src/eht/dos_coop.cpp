@@ -1,14 +1,13 @@
 // Densities of states (total, projected, moments) and COOP curves, as stick values over the grouped levels.
 #include <cmath>
 
+#include "base/constants.h"
 #include "base/text.h"
 #include "eht/crystal.h"
 
 namespace osprey {
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // The weight of one projection contribution in one level, from the level's charge-matrix row.
 double ContributionWeight(const EhtRun& run, const ProjectedDos& dos, int contribution, const EnergyLevel& level) {
@@ -203,7 +202,7 @@ double EvalCoop(const EhtRun& run, const CoopTerm& term, const EnergyLevel& leve
   const double* im = data.vectI.data() + std::size_t(level.mo) * n;
   const Point3& k = run.details.kpoints[level.k].loc;
   const Point3& r = term.cellVect;
-  const double theta = kTwoPi * (r[0] * k[0] + r[1] * k[1] + r[2] * k[2]);
+  const double theta = 2 * kPi * (r[0] * k[0] + r[1] * k[1] + r[2] * k[2]);
   const double cosine = std::cos(theta), sine = std::sin(theta);
   const bool home = IsHome(term);
   const std::vector<double> hii = term.hamilWeighted ? OrbitalHii(run) : std::vector<double>{};
