@@ -11,6 +11,8 @@ constexpr double ToRadians(double degrees) { return degrees * (kPi / 180); }
 constexpr double ToDegrees(double radians) { return radians * (180 / kPi); }
 
 inline constexpr double kAngstromPerBohr = 0.529177249;
+// The digits with which the extended-Hueckel engine's Slater overlaps and its orbital lobes turn lengths into bohr.
+inline constexpr double kSlaterBohrPerAngstrom = 1.889644746;
 inline constexpr double kDebyePerAtomicUnit = 2.541746;
 
 inline constexpr double kEvPerHartree = 27.211386;

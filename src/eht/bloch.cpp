@@ -6,6 +6,7 @@
 #include <Eigen/Cholesky>
 #include <Eigen/Eigenvalues>
 
+#include "base/constants.h"
 #include "base/text.h"
 #include "eht/crystal.h"
 
@@ -13,8 +14,6 @@ namespace osprey {
 
 namespace {
 
-constexpr double kBohrPerAngstrom = 1.889644746;
-constexpr double kTwoPi = 6.283185307179586;
 // Overlaps below this are left out of the cells; their effect on a level is far below the printed digits.
 constexpr double kNegligibleOverlap = 1e-10;
 
@@ -72,7 +71,7 @@ double LargestOverlap(const EhtAtom& p, const EhtAtom& q, double r) {
     if (p.shells[la].n == 0) continue;
     for (int lb = 0; lb < kShellKinds; ++lb) {
       if (q.shells[lb].n == 0) continue;
-      for (double v : CalcAtomPairOverlap(p, q, kBohrPerAngstrom * r, la, lb)) largest = std::max(largest, std::abs(v));
+      for (double v : CalcAtomPairOverlap(p, q, kSlaterBohrPerAngstrom * r, la, lb)) largest = std::max(largest, std::abs(v));
     }
   }
   return largest;
@@ -147,7 +146,7 @@ void AddPair(const EhtRun& run, OverlapCells& cells, OverlapCell& cell, int p, i
     if (rows[la] < 0) continue;
     for (int lb = 0; lb < kShellKinds; ++lb) {
       if (columns[lb] < 0) continue;
-      const auto bond = CalcAtomPairOverlap(atoms[p], atoms[q], kBohrPerAngstrom * r, la, lb);
+      const auto bond = CalcAtomPairOverlap(atoms[p], atoms[q], kSlaterBohrPerAngstrom * r, la, lb);
       const std::vector<double> pair = ShellPairBlock(la, lb, bond, frame);
       const int nb = kShellSize[lb];
       for (int mu = 0; mu < kShellSize[la]; ++mu)
@@ -193,7 +192,7 @@ Eigen::MatrixXcd BuildOverlapK(const OverlapCells& cells, const Point3& k) {
   Eigen::MatrixXcd s = Eigen::MatrixXcd::Identity(n, n);
   for (std::size_t c = 0; c < cells.cells.size(); ++c) {
     const OverlapCell& cell = cells.cells[c];
-    const double theta = kTwoPi * (k[0] * cell.cell[0] + k[1] * cell.cell[1] + k[2] * cell.cell[2]);
+    const double theta = 2 * kPi * (k[0] * cell.cell[0] + k[1] * cell.cell[1] + k[2] * cell.cell[2]);
     const std::complex<double> phase = c == 0 ? 1.0 : std::polar(1.0, theta);
     for (const OverlapPairBlock& pair : cell.pairs) {
       const int fp = cells.firstOrbital[pair.rowAtom], np = cells.orbitalCount[pair.rowAtom];

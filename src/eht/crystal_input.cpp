@@ -2,6 +2,7 @@
 // positions, a along +x, b in the xy plane at gamma from a, c with a positive z component.
 #include <cmath>
 
+#include "base/constants.h"
 #include "base/text.h"
 #include "eht/crystal.h"
 
@@ -33,7 +34,6 @@ void CrystalSpecToCartesian(EhtRun& run, bool report) {
   }
   if (!(a > 0 && b > 0 && c > 0))
     throw Error(Sprintf("CRYSTAL SPEC: the cell lengths %g %g %g must all be greater than 0.", a, b, c));
-  constexpr double kPi = 3.141592653589793;
   const double ca = std::cos(x[3] * kPi / 180), cb = std::cos(x[4] * kPi / 180);
   const double sg = std::sin(x[5] * kPi / 180), cg = std::cos(x[5] * kPi / 180);
   const double v2 = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;

@@ -1,14 +1,13 @@
 // Densities of states (total, projected, moments) and COOP curves, as stick values over the grouped levels.
 #include <cmath>
 
+#include "base/constants.h"
 #include "base/text.h"
 #include "eht/crystal.h"
 
 namespace osprey {
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // The weight of one projection contribution in one level, from the level's charge-matrix row.
 double ContributionWeight(const EhtRun& run, const ProjectedDos& dos, int contribution, const EnergyLevel& level) {
@@ -20,6 +19,12 @@ double ContributionWeight(const EhtRun& run, const ProjectedDos& dos, int contri
     double sum = 0;
     for (int j = first; j >= 0 && j < end; ++j) sum += row[j];
     return sum;
+  }
+  if (dos.type == ContributionKind::Fmo) {
+    // The fragment orbital's share of the level: its row of the charge matrix in the fragment-orbital basis.
+    const std::vector<double>& fmo = run.kData[level.k].fmoChgMat;
+    const std::size_t at = std::size_t(level.mo) * n + contribution;
+    return at < fmo.size() ? fmo[at] : 0.0;
   }
   return 0;
 }
@@ -154,6 +159,42 @@ void CanonicalizePairVector(CoopTerm& term) {
   }
 }
 
+namespace {
+
+using Coefficient = std::array<double, 2>;  // real and imaginary part
+
+// Fragment orbitals f1 and f2: their coefficients u and v in the level, and the overlap population of the atomic
+// orbitals that make them up, each pair weighted by the fragments' own coefficients.
+template <class Term>
+double FmoPairSum(const EhtRun& run, const CoopTerm& term, const EnergyLevel& level, const Term& pairTerm) {
+  const std::optional<std::pair<int, int>> first = LocateFragmentOrbital(run, term.contrib1);
+  const std::optional<std::pair<int, int>> second = LocateFragmentOrbital(run, term.contrib2);
+  const KPointData& data = run.kData[level.k];
+  const std::size_t n = run.numOrbs, row = std::size_t(level.mo) * n;
+  if (!first || !second || data.fmoVectR.size() < row + n || data.fmoVectI.size() < row + n) return 0;
+  const auto [fragment1, local1] = *first;
+  const auto [fragment2, local2] = *second;
+  const FragmentOrbitals& f1 = run.fragments[fragment1];
+  const FragmentOrbitals& f2 = run.fragments[fragment2];
+  const std::vector<int> orbitals1 = FragmentOrbitalList(run, run.details.fmoFrags[fragment1]);
+  const std::vector<int> orbitals2 = FragmentOrbitalList(run, run.details.fmoFrags[fragment2]);
+  const Coefficient u{data.fmoVectR[row + term.contrib1], data.fmoVectI[row + term.contrib1]};
+  const Coefficient v{data.fmoVectR[row + term.contrib2], data.fmoVectI[row + term.contrib2]};
+  double sum = 0;
+  for (int x = 0; x < f1.size && x < int(orbitals1.size()); ++x)
+    for (int y = 0; y < f2.size && y < int(orbitals2.size()); ++y) {
+      // The fragments' own coefficients: fragment orbital l in row l.
+      const double g = f1.eigenset.vectR[std::size_t(local1) * f1.size + x] *
+                       f2.eigenset.vectR[std::size_t(local2) * f2.size + y];
+      if (g == 0) continue;
+      const int p = orbitals1[x], q = orbitals2[y];
+      sum += g * pairTerm(u, v, std::size_t(p), std::size_t(q), p == q);
+    }
+  return sum;
+}
+
+}  // namespace
+
 double EvalCoop(const EhtRun& run, const CoopTerm& term, const EnergyLevel& level, std::span<const double> overlap) {
   const std::size_t n = run.numOrbs;
   const KPointData& data = run.kData[level.k];
@@ -161,15 +202,15 @@ double EvalCoop(const EhtRun& run, const CoopTerm& term, const EnergyLevel& leve
   const double* im = data.vectI.data() + std::size_t(level.mo) * n;
   const Point3& k = run.details.kpoints[level.k].loc;
   const Point3& r = term.cellVect;
-  const double theta = kTwoPi * (r[0] * k[0] + r[1] * k[1] + r[2] * k[2]);
+  const double theta = 2 * kPi * (r[0] * k[0] + r[1] * k[1] + r[2] * k[2]);
   const double cosine = std::cos(theta), sine = std::sin(theta);
   const bool home = IsHome(term);
   const std::vector<double> hii = term.hamilWeighted ? OrbitalHii(run) : std::vector<double>{};
-  // The overlap population of orbital p in the home cell with orbital q in the term's cell, for this level:
-  // 2 Re(conj(c_p) c_q exp(i theta)) <p, 0 | q, R>, twice (both orders of the pair).
-  auto pair = [&](std::size_t p, std::size_t q, bool sameAtom) {
-    const double a = re[p] * re[q] + im[p] * im[q];
-    const double b = re[p] * im[q] - re[q] * im[p];
+  // The overlap population of orbital p in the home cell with orbital q in the term's cell, for coefficients u of p
+  // and v of q: 2 Re(conj(u) v exp(i theta)) <p, 0 | q, R>, twice (both orders of the pair).
+  auto population = [&](const Coefficient& u, const Coefficient& v, std::size_t p, std::size_t q, bool sameAtom) {
+    const double a = u[0] * v[0] + u[1] * v[1];
+    const double b = u[0] * v[1] - v[0] * u[1];
     const double t = a * cosine - b * sine;
     double value = home && p == q ? 2 * a : 4 * overlap[q * n + p] * t;
     if (term.hamilWeighted)
@@ -178,10 +219,14 @@ double EvalCoop(const EhtRun& run, const CoopTerm& term, const EnergyLevel& leve
                    : WolfsbergHelmholzFactor(hii[p], hii[q], run.details.theConst, run.details.weightedHij);
     return value;
   };
+  auto pair = [&](std::size_t p, std::size_t q, bool sameAtom) {
+    return population({re[p], im[p]}, {re[q], im[q]}, p, q, sameAtom);
+  };
   if (term.type == ContributionKind::Orbital) {
     const bool same = OwnerAtom(run, term.contrib1) == OwnerAtom(run, term.contrib2) && term.contrib1 == term.contrib2;
     return pair(term.contrib1, term.contrib2, same);
   }
+  if (term.type == ContributionKind::Fmo) return FmoPairSum(run, term, level, population);
   if (term.type != ContributionKind::Atom) return 0;
   const auto [b1, e1] = GetAtomOrbitalRange(run, term.contrib1);
   const auto [b2, e2] = GetAtomOrbitalRange(run, term.contrib2);

@@ -125,10 +125,9 @@ void AlternateOccupations(EhtRun& run) {
     run.Append(Sprintf("#NUM_ELECTRONS_PER_CELL: %lf\n", electrons));
     run.Append(Sprintf("#Fermi_Energy:  %lf\n", run.properties.fermiE));
     PrintAvgProperties(run);
-    if (!job.coops.empty()) {
-      EvalAvgCoops(run);
-      PrintCoopAverages(run);
-    }
+    if (!job.coops.empty()) EvalAvgCoops(run);
+    if (job.numFmoFrags != 0) CalcAvgFmoOccups(run);
+    if (!job.coops.empty()) PrintCoopAverages(run);
   }
   run.properties.fermiE = FillEnergyLevels(run, run.cell.numElectrons);
   AccumulateAvgOccupations(run);
@@ -160,7 +159,10 @@ void ConvergedReports(EhtRun& run) {
   }
   PrintAvgProperties(run);
   if (job.numAlternateOccups != 0) AlternateOccupations(run);
-  else if (!job.justAvgE && !job.coops.empty()) PrintCoopAverages(run);
+  else if (!job.justAvgE) {
+    if (job.numFmoFrags != 0) CalcAvgFmoOccups(run);
+    if (!job.coops.empty()) PrintCoopAverages(run);
+  }
 }
 
 // The levels of all k points sorted and filled; THIN keeps nothing to average.
@@ -249,8 +251,11 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
   const bool walsh = job.numWalshVars != 0;
   if (walsh) {
     CheckWalshReferences(run);
-    WalshUpdate(run, 0, false);
-    FindWalshSymOps(run);
+    // Without steps nothing is computed: the report ends after the orbital count.
+    if (job.numWalshSteps > 0) {
+      WalshUpdate(run, 0, false);
+      FindWalshSymOps(run);
+    }
   } else {
     if (cell.usingZmat) ZmatrixToCartesian(run, cell.atoms, cell.numAtoms, cell.dim, true);
     else if (cell.usingXtalCoords) CrystalSpecToCartesian(run, true);
@@ -262,7 +267,7 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
   }
   // A molecule keeps its one k point; the mesh only says that it has none to make.
   if (job.useAutomaticKpoints) {
-    if (walsh && !molecular) WalshUpdate(run, 0, false);
+    if (walsh && !molecular && job.numWalshSteps > 0) WalshUpdate(run, 0, false);
     GenAutoKpoints(run, KpointSymmetryOps(run));
   }
   CheckInputConsistency(run);

@@ -8,8 +8,9 @@ namespace osprey {
 
 namespace {
 
-constexpr double kAngstromPerBohr = 0.52918;
-constexpr double kEvPerHartree = 27.2;
+// The energy's own rounded units, in which its reports are given.
+constexpr double kElectrostaticAngstromPerBohr = 0.52918;
+constexpr double kElectrostaticEvPerHartree = 27.2;
 
 struct FreeAtom {
   double occS = 0, occP = 0;
@@ -99,11 +100,11 @@ void EvalElectrostatics(EhtRun& run) {
     if (run.orbitalLookup[i] < 0) continue;
     for (int j = i + 1; j < count; ++j) {
       if (run.orbitalLookup[j] < 0) continue;
-      const double r = run.cell.distanceMat[std::size_t(j) * (j + 1) / 2 + i] / kAngstromPerBohr;
+      const double r = run.cell.distanceMat[std::size_t(j) * (j + 1) / 2 + i] / kElectrostaticAngstromPerBohr;
       const double zi = atoms[i].numValence, zj = atoms[j].numValence;
       const double pi = CloudPotential(run, atoms[i], clouds[i], r);
       const double pj = CloudPotential(run, atoms[j], clouds[j], r);
-      repulsion += kEvPerHartree * (zi * zj / r - 0.5 * (zi * pj + zj * pi));
+      repulsion += kElectrostaticEvPerHartree * (zi * zj / r - 0.5 * (zi * pj + zj * pi));
     }
   }
   run.electrostaticE = repulsion;

@@ -172,6 +172,13 @@ void CheckFragments(const EhtRun& run);
 void SetUpFragments(EhtRun& run, std::span<const double> s, std::span<const double> h);
 // The molecule's orbitals, overlap, populations and charge matrix in the basis of the fragment orbitals.
 void PostprocessFragments(EhtRun& run, bool fco);
+// The orbitals of the molecule that belong to a fragment, in the fragment's local order.
+std::vector<int> FragmentOrbitalList(const EhtRun& run, const FmoFrag& frag);
+// Where fragment orbital `global` lies: its fragment and its number within it; nullopt beyond the last fragment.
+std::optional<std::pair<int, int>> LocateFragmentOrbital(const EhtRun& run, int global);
+// The fragment-orbital occupations of the filled levels and each FMO fragment's net charge ("# Fragment MO
+// Occupations", "# AVERAGE FRAGMENT NET CHARGES").
+void CalcAvgFmoOccups(EhtRun& run);
 
 // --- Energies ---
 

@@ -30,16 +30,6 @@ void SetElement(std::vector<double>& m, std::size_t n, std::size_t i, std::size_
 
 bool Transposed(int flag) { return (flag & kTransposedBit) != 0; }
 
-// The orbitals of the molecule that belong to fragment f, in local order.
-std::vector<int> FragmentOrbitalList(const EhtRun& run, const FmoFrag& frag) {
-  std::vector<int> list;
-  for (int atom : frag.atoms) {
-    const auto [first, end] = GetAtomOrbitalRange(run, atom);
-    for (int o = first; first >= 0 && o < end; ++o) list.push_back(o);
-  }
-  return list;
-}
-
 // The first fragment orbital of each fragment in the global numbering.
 std::vector<int> FragmentOffsets(const EhtRun& run) {
   std::vector<int> offsets;
@@ -119,6 +109,23 @@ std::vector<double> SumFmoPopulations(const EhtRun& run, std::span<const double>
 }
 
 }  // namespace
+
+std::vector<int> FragmentOrbitalList(const EhtRun& run, const FmoFrag& frag) {
+  std::vector<int> list;
+  for (int atom : frag.atoms) {
+    const auto [first, end] = GetAtomOrbitalRange(run, atom);
+    for (int o = first; first >= 0 && o < end; ++o) list.push_back(o);
+  }
+  return list;
+}
+
+std::optional<std::pair<int, int>> LocateFragmentOrbital(const EhtRun& run, int global) {
+  for (int f = 0; f < int(run.fragments.size()); ++f) {
+    if (global >= 0 && global < run.fragments[f].size) return std::pair{f, global};
+    global -= run.fragments[f].size;
+  }
+  return std::nullopt;
+}
 
 void CheckFragments(const EhtRun& run) {
   const EhtJob& job = run.details;

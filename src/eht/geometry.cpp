@@ -2,6 +2,7 @@
 // lattice vectors and atoms that the symmetry analysis uses.
 #include <cmath>
 
+#include "base/constants.h"
 #include "base/text.h"
 #include "eht/engine.h"
 
@@ -9,7 +10,6 @@ namespace osprey {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 Point3 Minus(const Point3& a, const Point3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 double Dot(const Point3& a, const Point3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }

@@ -267,6 +267,8 @@ struct OverlapCells {
 // What the averages keep of one k point: eigenvectors (vector m at m*n), charge matrix (row m for MO m), energies.
 struct KPointData {
   std::vector<double> vectR, vectI, chgMat, energies;
+  // With FMO fragments: the coefficients and the charge matrix in the fragment-orbital basis, laid out alike.
+  std::vector<double> fmoVectR, fmoVectI, fmoChgMat;
 };
 
 // One level of one k point; `weight` is the k point's weight, `occupation` its electrons (0 to 2) once filled.

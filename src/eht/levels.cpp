@@ -41,6 +41,10 @@ void StoreAvgPropInfo(EhtRun& run, int k) {
   data.chgMat = run.properties.chgMat.size() == data.vectR.size()
                     ? run.properties.chgMat
                     : MultMatrixVectors(run.overlap, run.numOrbs, run.eigenset);
+  if (run.details.numFmoFrags == 0) return;
+  data.fmoVectR = run.fmoVectR;
+  data.fmoVectI = run.fmoVectI;
+  data.fmoChgMat = run.fmoChgMat;
 }
 
 void SortEnergyLevels(EhtRun& run) {
@@ -105,6 +109,32 @@ void AccumulateAvgOccupations(EhtRun& run) {
     for (std::size_t j = 0; j < n; ++j) run.orbitalOccups[j] += weights[j] * share;
   }
   run.properties.totalE = energy;
+}
+
+void CalcAvgFmoOccups(EhtRun& run) {
+  const std::size_t n = run.numOrbs;
+  const double w = SumOfWeights(run);
+  std::vector<double> occupations(n, 0.0);
+  for (const EnergyLevel& level : run.levels) {
+    if (level.occupation <= 1e-4) continue;
+    const std::vector<double>& weights = run.kData[level.k].fmoChgMat;
+    if (weights.size() < (std::size_t(level.mo) + 1) * n) continue;
+    const double share = Share(level, w);
+    for (std::size_t j = 0; j < n; ++j) occupations[j] += weights[std::size_t(level.mo) * n + j] * share;
+  }
+  const std::size_t fragments = std::min(std::size_t(run.details.numFmoFrags), run.fragments.size());
+  std::vector<double> sums(fragments, 0.0);
+  run.Append("# Fragment MO Occupations\n");
+  for (std::size_t f = 0, p = 0; f < fragments; p += run.fragments[f].size, ++f) {
+    run.Append(Sprintf(";Fragment: %d\n", int(f + 1)));
+    for (int j = 0; j < run.fragments[f].size && p + j < n; ++j) {
+      run.Append(Sprintf("%d % -6.4lf\n", j + 1, occupations[p + j]));
+      sums[f] += occupations[p + j];
+    }
+  }
+  run.Append("\n# AVERAGE FRAGMENT NET CHARGES (Based upon user supplied number of electrons)\n");
+  for (std::size_t f = 0; f < fragments; ++f)
+    run.Append(Sprintf("%d % -6.4lf\n", int(f + 1), run.details.fmoFrags[f].numElectrons - sums[f]));
 }
 
 void PrintAvgProperties(EhtRun& run) {

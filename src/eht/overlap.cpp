@@ -2,13 +2,13 @@
 // with the distance cut-off RHO and the overlaps that the job switches off.
 #include <cmath>
 
+#include "base/constants.h"
 #include "eht/engine.h"
 
 namespace osprey {
 
 namespace {
 
-constexpr double kBohrPerAngstrom = 1.889644746;
 
 // First orbital of each shell of an atom, -1 where the shell is absent.
 std::array<int, kShellKinds> ShellOffsets(const EhtAtom& atom, int first) {
@@ -33,7 +33,7 @@ void FillAtomPair(const EhtRun& run, std::vector<double>& block, int p, int q, c
     if (rows[la] < 0) continue;
     for (int lb = 0; lb < kShellKinds; ++lb) {
       if (columns[lb] < 0) continue;
-      const auto bond = CalcAtomPairOverlap(rowAtom, columnAtom, kBohrPerAngstrom * r, la, lb);
+      const auto bond = CalcAtomPairOverlap(rowAtom, columnAtom, kSlaterBohrPerAngstrom * r, la, lb);
       const std::vector<double> pair = ShellPairBlock(la, lb, bond, frame);
       const int nb = kShellSize[lb];
       for (int mu = 0; mu < kShellSize[la]; ++mu)

@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/constants.h"
 #include "base/text.h"
 
 namespace osprey {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPi = 3.141592653589793;
 
 using M3 = std::array<double, 9>;
 using M5 = std::array<double, 25>;
@@ -241,16 +240,16 @@ std::vector<EhtSymElement> BuildSymOpList() {
   list.push_back(inversion);
   for (int k = 0; k < 3; ++k)
     for (int n = 2; n <= 8; ++n) {
-      EhtSymElement e = Rotation(k, kTwoPi / n);
+      EhtSymElement e = Rotation(k, (2 * kPi) / n);
       e.type = Type::Proper;
       e.order = n;
       e.axis = UnitAxis(k);
-      e.angle = kTwoPi / n;
+      e.angle = (2 * kPi) / n;
       list.push_back(std::move(e));
     }
   for (int k = 0; k < 3; ++k)
     for (int n = 3; n <= 8; ++n) {
-      const EhtSymElement r = Rotation(k, kTwoPi / n);
+      const EhtSymElement r = Rotation(k, (2 * kPi) / n);
       M3 m;
       M5 d;
       MirrorMatrices(k, m, d);
@@ -258,7 +257,7 @@ std::vector<EhtSymElement> BuildSymOpList() {
       e.type = Type::Improper;
       e.order = n;
       e.axis = UnitAxis(k);
-      e.angle = kTwoPi / n;
+      e.angle = (2 * kPi) / n;
       e.matrix = Multiply<3>(m, r.matrix);
       e.dMatrix = Multiply<5>(d, r.dMatrix);
       list.push_back(std::move(e));
@@ -319,9 +318,9 @@ std::string DescribeSymElement(const EhtSymElement& e) {
   switch (e.type) {
     case Type::Inversion: return "Inversion Point\n";
     case Type::Proper:
-      return Sprintf("%d-Fold Rotation about (%5.3lf,%5.3lf,%5.3lf)\n", int(kTwoPi / e.angle), a[0], a[1], a[2]);
+      return Sprintf("%d-Fold Rotation about (%5.3lf,%5.3lf,%5.3lf)\n", int((2 * kPi) / e.angle), a[0], a[1], a[2]);
     case Type::Improper:
-      return Sprintf("%d-Fold Improper Rotation about (%5.3lf,%5.3lf,%5.3lf)\n", int(kTwoPi / e.angle), a[0], a[1],
+      return Sprintf("%d-Fold Improper Rotation about (%5.3lf,%5.3lf,%5.3lf)\n", int((2 * kPi) / e.angle), a[0], a[1],
                      a[2]);
     case Type::Mirror: return Sprintf("Mirror Plane with normal: (%5.3lf,%5.3lf,%5.3lf)\n", a[0], a[1], a[2]);
     case Type::Identity: return "Identity.\n";

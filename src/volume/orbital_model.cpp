@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "base/error.h"
+#include "base/constants.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "preferences/elements.h"
@@ -13,7 +14,6 @@ namespace osprey {
 
 namespace {
 
-constexpr double kBohrPerAngstrom = 1.889644746;
 constexpr double kExponentScale = 1.5;
 constexpr int kShellSizes[4] = {1, 3, 5, 7};
 
@@ -59,7 +59,7 @@ RadialTable Tabulate(const TypeShell& shell) {
   table.values.resize(RadialTable::kPoints);
   const bool doubleZeta = shell.c1 != 0 && shell.c2 != 0;
   for (int i = 0; i < RadialTable::kPoints; ++i) {
-    const double r = i * RadialTable::kStep * kBohrPerAngstrom;
+    const double r = i * RadialTable::kStep * kSlaterBohrPerAngstrom;
     table.values[i] = doubleZeta ? SlaterRadial(shell.n, r, shell.zeta1, shell.zeta2, shell.c1, shell.c2)
                                  : SlaterRadial(shell.n, r, shell.zeta1, 0, 0, 0);
   }

@@ -269,6 +269,74 @@ double After(const std::string& report, const std::string& key) {
   return at == std::string::npos ? 0 : std::stod(report.substr(at + key.size()));
 }
 
+// The "#BEGIN CURVE" blocks of a report in order, each a list of (height, energy).
+std::vector<std::vector<std::pair<double, double>>> Curves(const std::string& report) {
+  std::vector<std::vector<std::pair<double, double>>> curves;
+  std::istringstream in(report);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "#BEGIN CURVE") curves.emplace_back(), inside = true;
+    else if (line == "#END CURVE") inside = false;
+    else if (inside) {
+      const std::vector<double> v = Numbers(line);
+      if (v.size() == 2) curves.back().emplace_back(v[0], v[1]);
+    }
+  }
+  return curves;
+}
+
+// The number after `key` on the line that follows the line holding `heading`.
+double NumberUnder(const std::string& report, const std::string& heading, const std::string& key) {
+  const auto at = report.find(heading);
+  EXPECT_NE(at, std::string::npos) << heading;
+  const auto line = report.find("\n" + key, at);
+  EXPECT_NE(line, std::string::npos) << key;
+  return at == std::string::npos || line == std::string::npos ? 0 : std::stod(report.substr(line + 1 + key.size()));
+}
+
+// A square-planar PtCl4 2- in two fragments, Pt and the four Cl. The fragment orbitals of each fragment span its
+// atomic orbitals, so their projections add up to the atoms': Pt's nine fragment orbitals give Pt's projected DOS
+// and occupation, and the overlap populations of all fragment-orbital pairs give those of the atom pairs.
+TEST(Fragments, ProjectionsOnFragmentOrbitalsAddUpToTheirAtoms) {
+  std::string job =
+      "PtCl4\nmolecular\ngeometry\n5\n1 Pt 0 0 0\n2 Cl 2.3 0 0\n3 Cl -2.3 0 0\n4 Cl 0 2.3 0\n5 Cl 0 -2.3 0\n"
+      "charge\n-2\naverage properties\nfmo\n2\n10,30\n1\n2-5\nprojected dos\n2\n"
+      "fmo 1 1.0,2 1.0,3 1.0,4 1.0,5 1.0,6 1.0,7 1.0,8 1.0,9 1.0\natom 1 1.0\ncoop\n148\n";
+  for (int cl = 2; cl <= 5; ++cl) job += Sprintf("atom 1 1 %d 0 0 0\n", cl);
+  for (int p = 1; p <= 9; ++p)
+    for (int q = 10; q <= 25; ++q) job += Sprintf("fmo 2 %d %d 0 0 0\n", p, q);
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(Lines(job), StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  const std::string report = Join(result.report, "");
+  const auto curves = Curves(report);
+  ASSERT_EQ(curves.size(), 5u);  // total, fragment orbitals, Pt, Pt-Cl, fragment-orbital pairs
+  const auto& fmo = curves[1];
+  const auto& atom = curves[2];
+  ASSERT_EQ(fmo.size(), atom.size());
+  double largest = 0;
+  for (std::size_t i = 0; i < fmo.size(); ++i) {
+    EXPECT_NEAR(fmo[i].first, atom[i].first, 2e-6) << fmo[i].second;
+    largest = std::max(largest, atom[i].first);
+  }
+  EXPECT_GT(largest, 0.05);
+  // A curve is divided by its number of members: 4 atom pairs, 144 fragment-orbital pairs.
+  const auto& atomPairs = curves[3];
+  const auto& fmoPairs = curves[4];
+  ASSERT_EQ(fmoPairs.size(), atomPairs.size());
+  double strongest = 0;
+  for (std::size_t i = 0; i < fmoPairs.size(); ++i) {
+    EXPECT_NEAR(fmoPairs[i].first * 144, atomPairs[i].first * 4, 1e-4 + 1e-4 * std::abs(atomPairs[i].first * 4));
+    strongest = std::max(strongest, std::abs(atomPairs[i].first));
+  }
+  EXPECT_GT(strongest, 0.01);
+  EXPECT_NEAR(NumberUnder(report, "; Average Values of COOP's", "(2) Between fmo's 1 and 10:"), 0, 1);
+  // Pt was given its 10 valence electrons: the fragment's net charge is the atom's.
+  EXPECT_THAT(report, HasSubstr("# Fragment MO Occupations\n;Fragment: 1\n1 "));
+  EXPECT_NEAR(NumberUnder(report, "# AVERAGE FRAGMENT NET CHARGES", "1 "),
+              NumberUnder(report, "# AVERAGE NET CHARGES", "1 PT "), 2e-4);
+}
+
 TEST(Walsh, StretchedHydrogenRowsEqualSeparateRuns) {
   const std::string job =
       "H2 stretched\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 1000\nelectrons\n2\nwalsh\n1 5\n!0.6,1.0\n"
@@ -299,6 +367,17 @@ TEST(Walsh, StretchedHydrogenRowsEqualSeparateRuns) {
     EXPECT_NEAR(rows[s][2], After(report, "1:--->"), 1e-4) << r;
   }
   EXPECT_THAT(Join(result.report, ""), HasSubstr("Elements are present throughout the Walsh distortion.\n"));
+}
+
+// Without steps the run computes nothing and its report ends with the orbital count.
+TEST(Walsh, NoStepsEndTheReportAfterTheOrbitalCount) {
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(
+      Lines("H2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 1000\nelectrons\n2\nwalsh\n1 0\n!0.6,1.0\n"),
+      StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  EXPECT_THAT(Join(result.report, ""), testing::EndsWith("; Number of orbitals\n#Num_Orbitals: 2\n"));
+  EXPECT_TRUE(result.walsh.empty());
 }
 
 }  // namespace

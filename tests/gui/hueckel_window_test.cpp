@@ -1,3 +1,5 @@
+#include <wx/display.h>
+
 #include "gui/app_fixture.h"
 
 namespace osprey {
@@ -29,6 +31,20 @@ TEST_F(AppTest, HueckelRunsTheJobAsTyped) {
 
   Type(window, "No. Overlaps in each direction:", "9");
   EXPECT_THAT(Shown(window, "Input"), Not(HasSubstr("charge iteration")));
+}
+
+// On a 1280 x 800 screen the window lies whole within the display with room for the title bar that a window manager
+// puts above it, so that its buttons are not pushed below the edge.
+TEST_F(AppTest, HueckelWindowFitsTheScreenWithItsFrame) {
+  Open("examples/water.xyz");
+  Send(Command::Hueckel);
+  Pump();
+  const wxRect display = wxDisplay{}.GetClientArea();
+  ASSERT_LE(display.height, 800) << "run under a screen of 1280 x 800";
+  const wxRect window = Window("Hueckel").GetScreenRect();
+  EXPECT_TRUE(display.Contains(window)) << window.x << "," << window.y << " " << window.width << "x" << window.height;
+  EXPECT_GE(display.GetBottom() - window.GetBottom(), 40);
+  Click(Window("Hueckel"), "Close");
 }
 
 }  // namespace

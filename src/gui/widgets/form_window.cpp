@@ -16,6 +16,8 @@ constexpr int kScrollStep = 16;
 constexpr int kButtonMargin = 8;
 constexpr int kTitleBarButtons = 130;  // pixels: the icon and three buttons
 constexpr int kWidestTitleRoom = 400;  // a longer title is cut rather than widen the window
+// The window manager's border and title bar, which it tells only once the window is shown.
+const wxSize kDecorations{16, 80};
 constexpr int kSmallDisplayHeight = 800;
 constexpr int kCascadeStep = 30;  // about a title bar, so that the title of the window below stays in sight
 
@@ -72,8 +74,10 @@ void FormWindow::Present() {
     FitToForm();
     if (const wxWindow* owner = wxGetTopLevelParent(GetParent())) {
       const wxRect display = DisplayArea(owner);
-      const wxPoint beside = PlaceDialogInDisplay(display, owner->GetScreenRect(), GetSize());
-      place = PlaceBesideShownWindows(beside, WindowsToAvoid(), display, GetSize());
+      // Placed with its frame, so that no edge of the decorated window lies beyond the display's.
+      const wxSize framed = GetSize() + kDecorations;
+      const wxPoint beside = PlaceDialogInDisplay(display, owner->GetScreenRect(), framed);
+      place = PlaceBesideShownWindows(beside, WindowsToAvoid(), display, framed);
       Move(*place);
     }
   }
@@ -86,10 +90,9 @@ void FormWindow::Present() {
 std::vector<wxRect> FormWindow::WindowsToAvoid() const { return ShownWindowRects(*this); }
 
 void FormWindow::FitToForm() {
-  const wxSize decorations{16, 80};  // the window manager tells their size only once the window is shown
   wxSize size = form.window()->GetSizer()->GetMinSize();
   size.IncTo({std::min(GetTextExtent(GetTitle()).x + kTitleBarButtons, kWidestTitleRoom), 0});
-  size.DecTo(DisplayArea(GetParent() ? GetParent() : this).GetSize() - decorations);
+  size.DecTo(DisplayArea(GetParent() ? GetParent() : this).GetSize() - kDecorations);
   SetClientSize(size);
   form.window()->FitInside();
   form.window()->Layout();
