@@ -43,7 +43,7 @@ class esffExport : public ToolWindow {
     Form runs = form.Grid(2);
     runs.Button("Geometry Optimization", [this] { Guard([this] { GeomOpt(); }); });
     // No operation enables these two and the next: ESFF makes no frames to plot and has no dynamics.
-    runs.Button("Show Energy Curve", {}).Disabled();
+    runs.Button("Show Energy Curve", [this] { Guard([this] { ShowEnergyCurve(this->context()); }); }).Disabled();
     runs.Button("Molecular Dynamics", [this] { Guard([this] { MolDyn(); }); }).Disabled();
     runs.Button("Show MD Properties", {}).Disabled();
     runs.Button("Edit Parameters", [this] { Guard([this] { EditParameters(); }); });

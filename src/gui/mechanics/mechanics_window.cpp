@@ -55,7 +55,7 @@ class MechanicsWindow : public ToolWindow {
     form.Output("", [this] { return missing_text_; }).Width(60);
     Form runs = form.Grid(2);
     runs.Button("Geometry Optimization", [this] { Guard([this] { GeomOpt(); }); });
-    runs.Button("Show Energy Curve", [this] { Guard([this] { EnergyCurve(); }); });
+    runs.Button("Show Energy Curve", [this] { Guard([this] { ShowEnergyCurve(this->context()); }); });
     runs.Button("Molecular Dynamics", [this] { Guard([this] { MolDyn(); }); });
     runs.Button("Show MD Properties", {}).Disabled();
     runs.Button("Edit Parameters", [this] { Guard([this] { EditParameters(); }); });
@@ -157,22 +157,6 @@ class MechanicsWindow : public ToolWindow {
               ". Trajectory written to " + settings.trajectory_file + ".";
     context().Changed();
     context().Send(Command::TrajectoryControl);
-  }
-
-  void EnergyCurve() {
-    if (record().steps.empty()) return;
-    std::vector<double> x, y;
-    for (int i = 0; i < record().NumberOfSteps(); ++i) {
-      x.push_back(i + 1);
-      y.push_back(record().steps[i].energy1);
-    }
-    PropertyItem item = MakeXyItem("Energy", "Step", "E (kJ/mol)");
-    // The energy axis always reaches 0, the step axis starts there.
-    item.record.xRange = Interval{0, static_cast<double>(x.size())};
-    item.record.yRange = Interval{std::min(0.0, *std::min_element(y.begin(), y.end())),
-                                  std::max(0.0, *std::max_element(y.begin(), y.end()))};
-    item.record.AddCurve("Energy-Curve", x, y);
-    context().PlotCurves(std::move(item));
   }
 
   void EditParameters() {
@@ -324,6 +308,23 @@ class MechanicsWindow : public ToolWindow {
 };
 
 }  // namespace
+
+void ShowEnergyCurve(const ToolContext& context) {
+  const molData& record = context.record();
+  if (record.steps.empty()) return;
+  std::vector<double> x, y;
+  for (int i = 0; i < record.NumberOfSteps(); ++i) {
+    x.push_back(i + 1);
+    y.push_back(record.steps[i].energy1);
+  }
+  PropertyItem item = MakeXyItem("Energy", "Step", "E (kJ/mol)");
+  // The energy axis always reaches 0, the step axis starts there.
+  item.record.xRange = Interval{0, static_cast<double>(x.size())};
+  item.record.yRange = Interval{std::min(0.0, *std::min_element(y.begin(), y.end())),
+                                std::max(0.0, *std::max_element(y.begin(), y.end()))};
+  item.record.AddCurve("Energy-Curve", x, y);
+  context.PlotCurves(std::move(item));
+}
 
 bool AskGeomOptOptions(wxWindow* parent, mm::GeomOptSettings& settings) {
   // The fields start from the same texts at every run, whatever the last one used.

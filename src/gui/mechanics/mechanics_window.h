@@ -12,6 +12,8 @@ namespace osprey {
 void RegisterMechanicsWindow(ToolWindows& windows);
 void RegisterEsffWindow(ToolWindows& windows);
 
+// The energies of the record's steps as a curve "Energy-Curve" over the step numbers 1 to n.
+void ShowEnergyCurve(const ToolContext& context);
 // The optimisation's "Options": the three limits, shown with the same start every time; false on Cancel.
 bool AskGeomOptOptions(wxWindow* parent, mm::GeomOptSettings& settings);
 
