@@ -60,6 +60,36 @@ TEST_F(AppTest, GulpElementsPageGivesAnAtomALibrarySpecies) {
   EXPECT_THAT(TextOf(window), HasSubstr("species\nTi core 2.196 Ti\nO core -2.0 O_O2-\n"));
 }
 
+// The potential editor composes the potential from its fields and options; the window lists it and writes its line.
+TEST_F(AppTest, GulpPotentialEditorComposesAPotential) {
+  Open(home.Write("rutile.gin", "opti conp\ncell\n4.594 4.594 2.959 90 90 90\nfractional\n"
+                                "Ti core 0.0 0.0 0.0 2.196\nO core 0.3053 0.3053 0.0 -1.098\nspace\n136\n"));
+  Send(Command::GulpModule);
+  wxTopLevelWindow& window = Window("GULP");
+  Choose(window, "2 body:", "buckingham");
+  Choose(window, "Atom Type 1:", "Ti/core");
+  Click(window, "for new 2 body interaction");  // type 2 is "not selected"
+  EXPECT_THAT(user.messages.back(), HasSubstr("Please select Atom Type 1 and 2"));
+  EXPECT_FALSE(IsWindowShown("Potential Input"));
+
+  Choose(window, "Atom Type 2:", "O/core");
+  Click(window, "for new 2 body interaction");
+  wxTopLevelWindow& editor = Window("Potential Input");
+  EXPECT_FALSE(Find<wxButton>(editor, "Accept").IsEnabled());  // A, rho and C are required
+  Type(editor, "A (energy) *:", "2549.4");
+  Type(editor, "rho (Angs) *:", "0.2989");
+  Type(editor, "C (energy*Angs**6) *:", "0");
+  Type(editor, "outer cutoff (Angs):", "12");
+  Choose(editor, "Energy Units for Potential:", "kcal");
+  Choose(editor, "Bonds:", "Potential only between bonded atoms");
+  Click(editor, "Accept");
+  Pump();
+  EXPECT_FALSE(IsWindowShown("Potential Input"));
+
+  Click(window, "Make Inputfile");
+  EXPECT_THAT(TextOf(window), HasSubstr("\nbuckingham bond kcal\nTi core O core 2549.400000 0.298900 0.000000 12.000000\n"));
+}
+
 // The dynamics and optimiser pages follow the job type, and what they and the check boxes hold reaches no input.
 TEST_F(AppTest, GulpJobPagesFollowTheJobTypeAndWriteNothing) {
   Open(home.Write("rutile.gin",
