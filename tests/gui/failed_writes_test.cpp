@@ -146,6 +146,17 @@ TEST_F(FailedWrites, OfInputsForOtherPrograms) {
   Open("examples/rock_salt.cif");
   expectOf(Command::LmtoModule, "LMTO: ", "Save", home / "INIT");
   expectOf(Command::CorvidSetup, "Corvid: ", "Build", home / "md.inp");
+
+  Open(home.Write("gulp/rutile.gin", "opti\ncell\n4.594 4.594 2.959 90 90 90\nfrac\nTi 0 0 0\nspace\n136\n"));
+  Send(Command::GulpModule);
+  Click(Window("GULP: "), "Make Inputfile");
+  ExpectNothingLost(home / "gulp/rutile.gin", [&] { Click(Window("GULP: "), "Save"); });
+
+  Open(home.Write("lobster/POSCAR", "x\n1\n3 0 0\n0 3 0\n0 0 3\nPo\n1\nDirect\n0 0 0\n"));
+  Send(Command::LobsterModule);
+  Tick(Window("LOBSTER: "), "forceEnergyRange (dont shift to Fermilevel)");  // more than the full disk takes
+  ExpectNothingLost(
+      home / "lobster/lobsterin", [&] { Click(Window("LOBSTER: "), "Save"); }, "Saved as ");
 }
 
 TEST_F(FailedWrites, OfTheDynamicsTrajectory) {

@@ -25,9 +25,69 @@ TEST_F(AppTest, GulpWindowStartsFromTheReadJobAndGuessesCharges) {
   Click(window, "Guess Charges");
   Click(window, "Make Inputfile");
   const std::string guessed = TextOf(window);
-  EXPECT_THAT(guessed, HasSubstr("Ti core 0.000000 0.000000 0.000000 4 "));
-  EXPECT_THAT(guessed, HasSubstr("O core 0.305300 0.305300 0.000000 -2 "));
+  EXPECT_THAT(guessed, HasSubstr("Ti core 0.000000 0.000000 0.000000 4.0 "));
+  EXPECT_THAT(guessed, HasSubstr("O core 0.305300 0.305300 0.000000 -2.0 "));
   EXPECT_THAT(guessed, Not(HasSubstr("2.196")));
+}
+
+// The Elements page: one row for each listed atom, whose charge is typed and whose species comes from a library.
+TEST_F(AppTest, GulpElementsPageGivesAnAtomALibrarySpecies) {
+  home.Write("libs/oxides.lib", "species\nTi core 2.196\nO_O2-  core -2.0\nO shel -2.86902\n\nbuck\n");
+  home.Write("libs/notes.txt", "not a library");
+  workspace().preferences().paths[PathKind::GulpLib] = (home / "libs").string();
+  Open(home.Write("rutile.gin", "opti conp\ncell\n4.594 4.594 2.959 90 90 90\nfractional\n"
+                                "Ti core 0.0 0.0 0.0 2.196\nO core 0.3053 0.3053 0.0 -1.098\nspace\n136\n"));
+  Send(Command::GulpModule);
+  wxTopLevelWindow& window = Window("GULP");
+  EXPECT_EQ(Find<TableView>(window, "GULP atoms").GetItemCount(), 2);  // the asymmetric unit, not the cell
+
+  ActivateRow(window, "GULP atoms", 1);
+  EXPECT_THAT(user.messages.back(), HasSubstr("select first a suitable library"));
+  Choose(window, "Library to use: ", (home / "libs/oxides.lib").string());
+  user.completeDialog = [](wxDialog& chooser) {
+    Choose(chooser, "Species", "O_O2-  core -2.0");
+    return true;
+  };
+  ActivateRow(window, "GULP atoms", 1);
+  Type(window, "Charge:", "-1.1");
+  Click(window, "Make Inputfile");
+  const std::string input = TextOf(window);
+  EXPECT_THAT(input, HasSubstr("O core 0.305300 0.305300 0.000000 -1.1 "));
+  EXPECT_THAT(input, HasSubstr("species\nO core -2.0 O_O2-\n"));
+
+  Click(window, "Guess Types");  // the first line of each element
+  Click(window, "Make Inputfile");
+  EXPECT_THAT(TextOf(window), HasSubstr("species\nTi core 2.196 Ti\nO core -2.0 O_O2-\n"));
+}
+
+// The potential editor composes the potential from its fields and options; the window lists it and writes its line.
+TEST_F(AppTest, GulpPotentialEditorComposesAPotential) {
+  Open(home.Write("rutile.gin", "opti conp\ncell\n4.594 4.594 2.959 90 90 90\nfractional\n"
+                                "Ti core 0.0 0.0 0.0 2.196\nO core 0.3053 0.3053 0.0 -1.098\nspace\n136\n"));
+  Send(Command::GulpModule);
+  wxTopLevelWindow& window = Window("GULP");
+  Choose(window, "2 body:", "buckingham");
+  Choose(window, "Atom Type 1:", "Ti/core");
+  Click(window, "for new 2 body interaction");  // type 2 is "not selected"
+  EXPECT_THAT(user.messages.back(), HasSubstr("Please select Atom Type 1 and 2"));
+  EXPECT_FALSE(IsWindowShown("Potential Input"));
+
+  Choose(window, "Atom Type 2:", "O/core");
+  Click(window, "for new 2 body interaction");
+  wxTopLevelWindow& editor = Window("Potential Input");
+  EXPECT_FALSE(Find<wxButton>(editor, "Accept").IsEnabled());  // A, rho and C are required
+  Type(editor, "A (energy) *:", "2549.4");
+  Type(editor, "rho (Angs) *:", "0.2989");
+  Type(editor, "C (energy*Angs**6) *:", "0");
+  Type(editor, "outer cutoff (Angs):", "12");
+  Choose(editor, "Energy Units for Potential:", "kcal");
+  Choose(editor, "Bonds:", "Potential only between bonded atoms");
+  Click(editor, "Accept");
+  Pump();
+  EXPECT_FALSE(IsWindowShown("Potential Input"));
+
+  Click(window, "Make Inputfile");
+  EXPECT_THAT(TextOf(window), HasSubstr("\nbuckingham bond kcal\nTi core O core 2549.400000 0.298900 0.000000 12.000000\n"));
 }
 
 // The dynamics and optimiser pages follow the job type, and what they and the check boxes hold reaches no input.

@@ -1,5 +1,5 @@
-// Modules > GULP: the job, the charges of the species, the potentials or a library, and the input, which can be
-// saved or run. The dynamics, optimiser and check-box settings are shown and kept but written nowhere: GULP takes its
+// Modules > GULP: the job, the charges and species of the listed atoms, the potentials or a library, and the input,
+// which can be saved or run. The dynamics, optimiser and check-box settings are shown and kept but written nowhere: GULP takes its
 // own defaults for them.
 #include <wx/timer.h>
 
@@ -14,6 +14,7 @@
 #include "gui/export/gulp_window.h"
 #include "gui/export/job_windows.h"
 #include "interfaces/gulp/gin_writer.h"
+#include "interfaces/gulp/gulp_species_table.h"
 #include "interfaces/gulp/run_gulp.h"
 
 namespace osprey {
@@ -23,27 +24,14 @@ const std::vector<std::string> kJobTypes{"Single Point", "Optimization", "Molecu
 constexpr int kOptimization = 1;
 constexpr int kMolecularDynamics = 2;
 
-// The species of the structure as the input names them: element symbols in a crystal, labels in a molecule.
-GulpSettings SpeciesOf(const molData& record) {
-  GulpSettings settings;
-  std::set<std::pair<std::string, AtomKind>> seen;
-  for (const AtomRecord& atom : record.atoms) {
-    if (atom.isLatticeImage || atom.IsGhost()) continue;
-    const std::string name = record.cell || atom.label.empty() ? std::string{ElementSymbol(atom.element)} : atom.label;
-    if (!seen.insert({name, atom.kind}).second) continue;
-    const double charge = atom.Values(AtomValue::Charge1).empty() ? 0 : atom.GetCharge(record.Frame());
-    settings.species.push_back({name, atom.kind, charge, atom.element});
-  }
-  return settings;
-}
-
-// The files of the library folder. An unset folder gives none silently; one that cannot be read is reported.
+// The "*.lib" files of the library folder. An unset folder gives none silently; one that cannot be read is reported.
 std::vector<std::string> LibraryFiles(const std::string& folder) {
   std::vector<std::string> files;
   if (folder.empty()) return files;
   std::error_code problem;
   for (const auto& entry : std::filesystem::directory_iterator{Path{folder}, problem}) {
-    if (entry.is_regular_file(problem)) files.push_back(ToUtf8(entry.path().string()));
+    if (entry.is_regular_file(problem) && entry.path().extension() == ".lib")
+      files.push_back(ToUtf8(entry.path().string()));
   }
   if (problem) ShowMessage(Sprintf("The GULP library folder \"%s\" cannot be read: %s", folder, problem.message()));
   std::ranges::sort(files);
@@ -54,12 +42,11 @@ class gulpExport : public ToolWindow {
  public:
   explicit gulpExport(const ToolContext& context)
       : ToolWindow{context},
-        settings_{SpeciesOf(record())},
-        libraries_{LibraryFiles(context.preferences().GetPathOfKind(PathKind::GulpLib))},
+        libraries_{LibraryFiles(context.preferences().FindPath(PathKind::GulpLib).value_or(""))},
         timer_{this} {
     TakeJobOfInput();
-    for (const GulpSpecies& species : settings_.species)
-      typeNames_.push_back(species.name + (species.kind == AtomKind::Shell ? " shel" : " core"));
+    settings_.rows = FillGulpAtomTable(record(), job_.species);
+    typeNames_ = GulpAtomTypeChoices(settings_.rows);
     AddGeneralPage(form.Page("General"));
     AddDynamicsPage(form.Page("Molecular Dynamics"));
     AddOptimizationPage(form.Page("Optimization"));
@@ -131,14 +118,77 @@ class gulpExport : public ToolWindow {
         std::vector<std::string>{"Broyden", "David-Fletcher-Powell", "Conjugate Gradient", "Limited Memory BFGS"});
   }
 
+  // One row for each atom that the input lists. A double click gives the atom a species of the chosen library; the
+  // fields below the table edit the selected row.
   void AddElementsPage(Form page) {
-    Form grid = page.Grid(2);
-    for (GulpSpecies& species : settings_.species)
-      grid.Number(Sprintf("%s %s charge:", species.name, species.kind == AtomKind::Shell ? "shel" : "core"),
-                  species.charge, "%.10g");
+    TableSource source{.columns = {{"Atom", 5}, {"Charge", 9}, {"Occup.", 7}, {"x", 7}, {"y", 7}, {"z", 7},
+                                   {"Species", 20}},
+                       .rowCount = [this] { return static_cast<int>(settings_.rows.size()); },
+                       .cell = [this](int row, int column) { return RowCell(settings_.rows.at(row), column); },
+                       .visibleRows = 8};
+    rowTable_ = page.Table(source).OnChange([this] { form.Load(); }).OnEnter([this] { SelectSpecies(); }).Named(
+        "GULP atoms");
+    Form fields = page.Row();
+    const auto selected = [this] { return rowTable_ && rowTable_->SelectedRow().has_value(); };
+    fields.Text("Charge:", RowText(&GulpAtomRow::charge)).Width(10).EnabledIf(selected);
+    fields.Text("Occup.:", RowText(&GulpAtomRow::occupancy)).Width(8).EnabledIf(selected);
+    fields.Button("Select Species", [this] { SelectSpecies(); }).EnabledIf(selected);
     Form buttons = page.Buttons();
-    buttons.Button("Guess Charges", [this] { GuessGulpCharges(settings_); });
+    buttons.Button("Guess Charges", [this] {
+      GuessGulpCharges(settings_.rows);
+      rowTable_->Reload();
+    });
+    buttons.Button("Guess Types", [this] {
+      if (library_ == 0) return;
+      GuessGulpTypes(settings_.rows, ReadGulpLibrarySpecies(Path{libraries_.at(library_ - 1)}));
+      rowTable_->Reload();
+    });
     buttons.Choice("", settings_.shellModel, std::vector<std::string>{"core", "shell", "core+shell"});
+  }
+
+  static std::string RowCell(const GulpAtomRow& row, int column) {
+    switch (column) {
+      case 0: return row.symbol + (row.kind == AtomKind::Shell ? " shel" : "");
+      case 1: return row.charge;
+      case 2: return row.occupancy;
+      case 3: return Sprintf("%.4f", row.position.x);
+      case 4: return Sprintf("%.4f", row.position.y);
+      case 5: return Sprintf("%.4f", row.position.z);
+      default: return row.species;
+    }
+  }
+
+  // A text of the selected row; nothing while no row is selected.
+  Binding<std::string> RowText(std::string GulpAtomRow::*member) {
+    return {[this, member] {
+              const std::optional<int> row = rowTable_ ? rowTable_->SelectedRow() : std::nullopt;
+              return row ? settings_.rows.at(*row).*member : std::string{};
+            },
+            [this, member](std::string text) {
+              if (const std::optional<int> row = rowTable_->SelectedRow()) {
+                settings_.rows.at(*row).*member = std::move(text);
+                rowTable_->Reload();
+              }
+            }};
+  }
+
+  // The species chooser: the species lines of the chosen library, the row's own species shown first.
+  void SelectSpecies() {
+    if (library_ == 0) throw Error{"Please select first a suitable library in the General-Tab!"};
+    const std::optional<int> row = rowTable_->SelectedRow();
+    if (!row) return;
+    GulpAtomRow& atom = settings_.rows.at(*row);
+    const std::vector<std::string> lines = ReadGulpLibrarySpecies(Path{libraries_.at(library_ - 1)});
+    std::vector<std::string> entries{"Please Choose"};
+    entries.insert(entries.end(), lines.begin(), lines.end());
+    int chosen = PreselectedLibrarySpecies(lines, atom.species);
+    FormDialog chooser{this, "Select Species"};
+    chooser.form.Label("Select Species for Atom " + atom.symbol);
+    chooser.form.Choice("", chosen, entries).Named("Species");
+    if (!chooser.Run("Accept")) return;
+    if (chosen == 0) throw Error{"You didnt select a species!"};
+    atom.species = LibrarySpeciesText(lines.at(chosen - 1));
+    rowTable_->Reload();
   }
 
   void AddPotentialsPage(Form page) {
@@ -156,7 +206,7 @@ class gulpExport : public ToolWindow {
       kinds.Choice(Sprintf("%d body:", body), kindChoice_[body - 1], labels).EnabledIf(noLibrary);
       kinds.Button(Sprintf("for new %d body interaction", body), [this, body] { NewPotential(body); })
           .EnabledIf([this, body, noLibrary] {
-            return noLibrary() && !typeNames_.empty() && GulpKindOf(body, kindChoice_[body - 1]).HasForm();
+            return noLibrary() && typeNames_.size() > 1 && GulpKindOf(body, kindChoice_[body - 1]).HasForm();
           });
     }
     page.List(selected_, [this] {
@@ -189,8 +239,15 @@ class gulpExport : public ToolWindow {
   }
 
   void NewPotential(int body) {
+    static constexpr const char* kMissing[] = {"", "Please select Atom Type 1 for this kind of potential!",
+                                               "Please select Atom Type 1 and 2 for this kind of potential!",
+                                               "Please select Atom Type 1, 2 and 3 for this kind of potential!",
+                                               "Please select Atom Type 1, 2, 3 and 4 for this kind of potential!"};
     std::vector<std::string> types;
-    for (int i = 0; i < body; ++i) types.push_back(typeNames_.at(atomTypes_[i]));
+    for (int i = 0; i < body; ++i) {
+      if (atomTypes_[i] == 0) throw Error{kMissing[body]};  // "not selected"
+      types.push_back(ReplaceAll(typeNames_.at(atomTypes_[i]), "/", " "));  // "O/shel" is written "O shel"
+    }
     OpenGulpPotentialEditor(this, GulpKindOf(body, kindChoice_[body - 1]), types, [this](GulpPotential potential) {
       job_.potentials.push_back(std::move(potential));
       form.Load();
@@ -246,6 +303,7 @@ class gulpExport : public ToolWindow {
   std::string text_;
   std::string status_;
   std::unique_ptr<GulpRun> run_;
+  TableView* rowTable_ = nullptr;
   wxTimer timer_;
   inline static int runs_ = 0;  // names the structures that runs make: "GulpInternal_1", ...
 };

@@ -1,54 +1,75 @@
 #include "interfaces/gulp/gin_writer.h"
 
-#include <charconv>
 #include <unordered_map>
 
 #include "base/error.h"
 #include "base/text.h"
 #include "base/tokens.h"
 #include "export/symmetric_contents.h"
+#include "interfaces/gulp/gulp_species_table.h"
 #include "preferences/elements.h"
 
 namespace osprey {
 namespace {
 
-// The shortest text that reads back as the same number: a charge of 0.86902 stays 0.86902.
-std::string Exact(double value) {
-  char buffer[32];
-  const auto [end, problem] = std::to_chars(std::begin(buffer), std::end(buffer), value);
-  return problem == std::errc{} ? std::string(buffer, end) : Sprintf("%.17g", value);
+std::string_view KindWord(AtomKind kind) { return kind == AtomKind::Shell ? "shel" : "core"; }
+
+// The shell of a core, where it has one that is not shown on its own.
+const AtomRecord* ShellOf(const molData& record, const AtomRecord& core) {
+  if (core.partner == AtomId::None) return nullptr;
+  const AtomRecord* shell = record.atoms.Find(core.partner);
+  return shell && shell->kind == AtomKind::Shell && shell->HasPosition(record.Frame()) ? shell : nullptr;
 }
 
-std::string_view KindWord(AtomKind kind) { return kind == AtomKind::Shell ? "shel" : "core"; }
+Vector3 ShellOffset(const molData& record, const AtomRecord& core, const AtomRecord& shell) {
+  return shell.GetPosition(record.Frame()) - core.GetPosition(record.Frame());
+}
+
+// GULP states a group by its number, which means the standard setting in origin 1.
+bool IsStandard(const SpaceGroupSetting& setting) {
+  return setting.originChoice == 1 && setting.axisChoice == AxisChoice::Standard && HasStandardAxes(setting) &&
+         SettingExists(setting) && setting.axisSetting.empty();
+}
+
+std::vector<GulpListedAtom> ListCrystal(const molData& record, const SymmetricContents& contents) {
+  std::vector<GulpListedAtom> listed;
+  for (const ExportAtom& site : contents.sites) {
+    const std::string symbol{site.symbol()};
+    listed.push_back({site.atom, symbol, site.fractional});
+    if (const AtomRecord* shell = ShellOf(record, *site.atom))
+      listed.push_back(
+          {shell, symbol, site.fractional + contents.cell.ToFractional(ShellOffset(record, *site.atom, *shell))});
+  }
+  return listed;
+}
+
+std::vector<GulpListedAtom> ListMolecule(const molData& record) {
+  std::vector<GulpListedAtom> listed;
+  for (const ExportAtom& shown : ShownAtoms(record)) {
+    if (shown.atom->IsGhost()) continue;
+    const std::string name = shown.atom->label.empty() ? std::string{shown.symbol()} : shown.atom->label;
+    listed.push_back({shown.atom, name, shown.position});
+    if (const AtomRecord* shell = ShellOf(record, *shown.atom))
+      listed.push_back({shell, name, shown.position + ShellOffset(record, *shown.atom, *shell)});
+  }
+  return listed;
+}
 
 class GinText {
  public:
-  GinText(const molData& record, const GulpSettings& settings) : record_{record}, settings_{settings} {}
+  GinText(const molData& record, const GulpJob& job, const GulpSettings& settings)
+      : record_{record}, job_{job}, settings_{settings} {}
 
   std::string text;
 
-  // The charge of the atom's species in the table, which the user may have edited; else the atom's own.
-  double ChargeOf(const AtomRecord& atom, std::string_view name) const {
-    for (const GulpSpecies& species : settings_.species) {
-      if (species.name == name && species.kind == atom.kind) return species.charge;
+  void AtomLines(const std::vector<GulpListedAtom>& listed) {
+    rows_ = settings_.rows.size() == listed.size() ? settings_.rows : FillGulpAtomTable(record_, job_.species);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      const Vector3& p = listed[i].position;
+      text += Sprintf("%s %s %.6f %.6f %.6f %s %s 0.0 1 1 1\n", listed[i].name,
+                      std::string{KindWord(listed[i].atom->kind)}, p.x, p.y, p.z, rows_[i].charge,
+                      rows_[i].occupancy);
     }
-    return atom.Values(AtomValue::Charge1).empty() ? 0 : atom.GetCharge(record_.Frame());
-  }
-
-  void AtomLine(const AtomRecord& atom, std::string_view name, const Vector3& position) {
-    text += Sprintf("%s %s %.6f %.6f %.6f %s %s 0.0 1 1 1\n", std::string{name}, std::string{KindWord(atom.kind)},
-                    position.x, position.y, position.z, Exact(ChargeOf(atom, name)), Exact(atom.occupancy));
-  }
-
-  // The shell of a core, where it has one that is not shown on its own.
-  const AtomRecord* ShellOf(const AtomRecord& core) const {
-    if (core.partner == AtomId::None) return nullptr;
-    const AtomRecord* shell = record_.atoms.Find(core.partner);
-    return shell && shell->kind == AtomKind::Shell && shell->HasPosition(record_.Frame()) ? shell : nullptr;
-  }
-
-  Vector3 ShellOffset(const AtomRecord& core, const AtomRecord& shell) const {
-    return shell.GetPosition(record_.Frame()) - core.GetPosition(record_.Frame());
   }
 
   void Crystal(GulpJobType type) {
@@ -58,27 +79,16 @@ class GinText {
                     type == GulpJobType::Optimization ? " 1 1 1 1 1 1" : "");
     text += Sprintf("space\n%d\n", contents.setting().number);
     text += "fractional\n";
-    for (const ExportAtom& site : contents.sites) {
-      const std::string symbol{site.symbol()};
-      AtomLine(*site.atom, symbol, site.fractional);
-      if (const AtomRecord* shell = ShellOf(*site.atom))
-        AtomLine(*shell, symbol, site.fractional + contents.cell.ToFractional(ShellOffset(*site.atom, *shell)));
-    }
+    listed_ = ListCrystal(record_, contents);
+    AtomLines(listed_);
   }
 
   void Molecule() {
     text += "cartesian\n";
+    listed_ = ListMolecule(record_);
+    AtomLines(listed_);
     std::unordered_map<AtomId, int> numbers;
-    for (const ExportAtom& shown : ShownAtoms(record_)) {
-      if (shown.atom->IsGhost()) continue;
-      const std::string name = shown.atom->label.empty() ? std::string{shown.symbol()} : shown.atom->label;
-      AtomLine(*shown.atom, name, shown.position);
-      numbers[shown.atom->id] = static_cast<int>(numbers.size()) + 1;
-      if (const AtomRecord* shell = ShellOf(*shown.atom)) {
-        AtomLine(*shell, name, shown.position + ShellOffset(*shown.atom, *shell));
-        numbers[shell->id] = static_cast<int>(numbers.size()) + 1;
-      }
-    }
+    for (const GulpListedAtom& atom : listed_) numbers[atom.atom->id] = static_cast<int>(numbers.size()) + 1;
     connects_ = Connects(numbers);
   }
 
@@ -96,24 +106,31 @@ class GinText {
     return lines;
   }
 
+  // "name B A" for each row's species text "A/B"; the first of a name and kind counts.
   void Species() {
-    if (settings_.species.empty()) return;
-    text += "species\n";
-    for (const GulpSpecies& species : settings_.species)
-      text += Sprintf("%s %s %s\n", species.name, std::string{KindWord(species.kind)}, Exact(species.charge));
+    std::string lines;
+    std::vector<std::pair<std::string, AtomKind>> written;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      const std::string& species = rows_[i].species;
+      const std::pair<std::string, AtomKind> key{listed_[i].name, listed_[i].atom->kind};
+      if (species.empty() || std::ranges::find(written, key) != written.end()) continue;
+      written.push_back(key);
+      const std::size_t slash = std::min(species.find('/'), species.size());
+      const std::string_view a = std::string_view{species}.substr(0, slash);
+      const std::string_view b = slash < species.size() ? std::string_view{species}.substr(slash + 1) : "";
+      lines += Sprintf("%s %s %s\n", key.first, std::string{b}, std::string{a});
+    }
+    if (!lines.empty()) text += "species\n" + lines;
   }
 
   std::string connects_;
 
  private:
-  // GULP states a group by its number, which means the standard setting in origin 1.
-  static bool IsStandard(const SpaceGroupSetting& setting) {
-    return setting.originChoice == 1 && setting.axisChoice == AxisChoice::Standard && HasStandardAxes(setting) &&
-           SettingExists(setting) && setting.axisSetting.empty();
-  }
-
   const molData& record_;
+  const GulpJob& job_;
   const GulpSettings& settings_;
+  std::vector<GulpListedAtom> listed_;
+  std::vector<GulpAtomRow> rows_;
 };
 
 std::string_view KeywordOf(GulpJobType type) {
@@ -132,14 +149,12 @@ double GuessedGulpCharge(int atomicNumber) {
   return valence <= 4 ? valence : valence - 8;
 }
 
-void GuessGulpCharges(GulpSettings& settings) {
-  for (GulpSpecies& species : settings.species) {
-    if (species.element > 0) species.charge = GuessedGulpCharge(species.element);
-  }
+std::vector<GulpListedAtom> ListGulpAtoms(const molData& record) {
+  return record.cell ? ListCrystal(record, CollectSymmetricContents(record, IsStandard)) : ListMolecule(record);
 }
 
 std::string WriteGin(const molData& record, const GulpJob& job, const GulpSettings& settings) {
-  GinText gin{record, settings};
+  GinText gin{record, job, settings};
   gin.text = std::string{KeywordOf(job.type)} + "\n\n";
   if (record.cell) {
     gin.Crystal(job.type);

@@ -1,4 +1,5 @@
 #include "interfaces/gulp/gin_writer.h"
+#include "interfaces/gulp/gulp_species_table.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -76,7 +77,11 @@ TEST(GinWriter, MoleculeWithBondsSpeciesAndLibrary) {
   molData water = Open("water.xyz", "3\nwater\nO 0 0 0\nH 0.757 0.586 0\nH -0.757 0.586 0\n");
   water.atoms[0].label = "OW";
   GulpJob job{GulpJobType::SinglePoint, "/home/me/gulp libraries/water.lib", {}, "output xyz result\n"};
-  const GulpSettings settings{{{"OW", AtomKind::Core, -0.8476}, {"H", AtomKind::Core, 0.4238}}};
+  job.species = {{"OW", AtomKind::Core, -0.8476}, {"H", AtomKind::Core, 0.4238}, {"H", AtomKind::Core, 9}};
+  GulpSettings settings{FillGulpAtomTable(water, job.species)};
+  ASSERT_EQ(settings.rows.size(), 3u);
+  EXPECT_EQ(settings.rows[2].species, "0.4238/core");  // the first species of a label counts
+  for (GulpAtomRow& row : settings.rows) row.charge = row.species.substr(0, row.species.find('/'));
   const std::string text = WriteGin(water, job, settings);
   EXPECT_THAT(text,
               testing::StartsWith("single\n\ncartesian\nOW core 0.000000 0.000000 0.000000 -0.8476 1 0.0 1 1 1\n"));
@@ -99,7 +104,9 @@ TEST(GinWriter, MoleculeWithBondsSpeciesAndLibrary) {
   job.library.clear();
   job.potentials = {{2, 2, 5, {"0", "8", "4000", "0.3", ""}, {}, {"OW", "H"}},
                     {2, 4, 5, {"0", "1.2", "4.7", "2.1", "0.96"}, {1, 2}, {"OW", "H"}}};
+  settings.rows[0].species = LibrarySpeciesText("O_2   core -0.8476 ");  // chosen from a library
   const std::string withPotentials = WriteGin(water, job, settings);
+  EXPECT_THAT(withPotentials, HasSubstr("species\nOW core -0.8476 O_2\nH core 0.4238\n"));
   EXPECT_THAT(withPotentials, Not(HasSubstr("buckingham")));
   EXPECT_THAT(withPotentials, HasSubstr("morse intra\nOW H 4.700000 2.100000 0.960000 1.200000\n"));
   EXPECT_THAT(withPotentials, Not(HasSubstr("library")));
@@ -108,15 +115,47 @@ TEST(GinWriter, MoleculeWithBondsSpeciesAndLibrary) {
 TEST(GinWriter, GuessedChargesFollowTheValenceElectrons) {
   const std::pair<int, double> cases[] = {{11, 1}, {14, 4}, {8, -2}, {17, -1}, {26, 0}, {31, 3}, {56, 2}, {1, 1}};
   for (const auto& [element, charge] : cases) EXPECT_EQ(GuessedGulpCharge(element), charge) << element;
-  // A species whose element is not known keeps its charge.
-  GulpSettings settings{{{"Na", AtomKind::Core, 0.9, 11}, {"O", AtomKind::Shell, -2.8, 8}, {"OW", AtomKind::Core, -0.8}}};
-  GuessGulpCharges(settings);
-  EXPECT_EQ(settings.species[0].charge, 1);
-  EXPECT_EQ(settings.species[1].charge, -2);
-  EXPECT_EQ(settings.species[2].charge, -0.8);
+  // A row whose element is not known keeps its charge.
+  std::vector<GulpAtomRow> rows{{"Na", 11, AtomKind::Core, "0.9"}, {"O", 8, AtomKind::Shell, "-2.8"}, {"X", 0, AtomKind::Core, "-0.8"}};
+  GuessGulpCharges(rows);
+  EXPECT_EQ(rows[0].charge, "1.0");
+  EXPECT_EQ(rows[1].charge, "-2.0");
+  EXPECT_EQ(rows[2].charge, "-0.8");
 }
 
-// A stand-in for GULP at a path with a blank and a ";", which a shell would split.
+// The rows are the atoms that the input lists: a crystal's asymmetric unit with its shells, each with its species.
+TEST(GulpSpeciesTable, RowsOfTheListedAtomsAndTheSpeciesOfALibrary) {
+  const molData rutile = Open("in.gin", std::string{kRutile} + "species\nO shel -2.86902\nTi core 2.196\n");
+  const auto* job = std::any_cast<GulpJob>(&rutile.source.inputSettings);
+  ASSERT_NE(job, nullptr);
+  const std::vector<GulpAtomRow> rows = FillGulpAtomTable(rutile, job->species);
+  ASSERT_EQ(rows.size(), 3u);  // Ti, O and its shell, not the ten atoms of the cell
+  EXPECT_EQ(rows[0].species, "2.196/core");
+  EXPECT_EQ(rows[1].species, "");  // no species for the oxygen core
+  EXPECT_EQ(rows[2].species, "-2.86902/shel");
+  EXPECT_EQ(rows[1].charge, "0.86902");  // at full precision
+  EXPECT_EQ(rows[1].occupancy, "0.75");
+  EXPECT_EQ(GulpAtomTypeChoices(rows), (std::vector<std::string>{"not selected", "Ti/core", "O/core", "O/shel"}));
+
+  const TemporaryFolder folder;
+  const Path library = folder.Write("my.lib", "# a library\nspecies 5\nC_3   core  0.0\nCa core 2.0\nC2 core\n"
+                                               "Cl core -1.0\nbuck\n\nspecies\nC core 4.0\n");
+  const std::vector<std::string> lines = ReadGulpLibrarySpecies(library);
+  ASSERT_EQ(lines.size(), 5u);  // the first block, and the keyword line before the short line
+  EXPECT_TRUE(ReadGulpLibrarySpecies(folder / "missing.lib").empty());
+  EXPECT_EQ(LibrarySpeciesText(lines[0]), "C_3/core  0.0");
+  EXPECT_EQ(PreselectedLibrarySpecies(lines, "Ca/core 2.0"), 2);
+  EXPECT_EQ(PreselectedLibrarySpecies(lines, "Ca/shel 2.0"), 0);
+
+  // Guess Types: the first line of the row's element; carbon is not calcium, chlorine not carbon.
+  std::vector<GulpAtomRow> guessed{{"C"}, {"Ca"}, {"Cl"}, {"Si", 14, AtomKind::Core, "4", "1", {}, "kept/core"}};
+  GuessGulpTypes(guessed, lines);
+  EXPECT_EQ(guessed[0].species, "C_3/core  0.0");
+  EXPECT_EQ(guessed[1].species, "Ca/core 2.0");
+  EXPECT_EQ(guessed[2].species, "Cl/core -1.0");
+  EXPECT_EQ(guessed[3].species, "kept/core");
+}
+
 class StubGulp {
  public:
   explicit StubGulp(std::string_view script) {
