@@ -37,6 +37,11 @@ std::shared_ptr<OspreyMolecule> Workspace::KeepAlive(const OspreyMolecule& docum
 
 molData* Workspace::CurrentRecord() const { return Current() ? &Current()->Current() : nullptr; }
 
+void Workspace::Relabel(const OspreyMolecule& document, std::string label) {
+  if (const std::optional<int> position = IndexOf(&document)) open_[*position].label = std::move(label);
+  Notify(Notice::Redraw);
+}
+
 OspreyMolecule& Workspace::Add(std::unique_ptr<OspreyMolecule> document, std::string label, Show show) {
   OspreyMolecule& added = *document;
   if (!StoresItsOwnStyle(added.Current().source.formatCode)) added.SetDisplayStyle(modes.displayStyle);

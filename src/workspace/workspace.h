@@ -64,6 +64,8 @@ class Workspace {
   OspreyMolecule& Add(std::unique_ptr<OspreyMolecule> document, std::string label, Show show = Show::Yes);
   // Closes `document` and puts `replacement` in its place, in the list and in the views.
   OspreyMolecule& Replace(OspreyMolecule& document, std::unique_ptr<OspreyMolecule> replacement);
+  // Its entry in the Molecule menu, after it was saved under another name.
+  void Relabel(const OspreyMolecule& document, std::string label);
   // A view that showed it shows its successor; the first structure succeeds the last.
   void CloseStructure(OspreyMolecule& document);
   // Shows it in the current view; nothing for a position out of range.

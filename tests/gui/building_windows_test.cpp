@@ -153,6 +153,25 @@ TEST_F(BuilderTest, ModuleDialogShowsTheZMatrixOfAGaussianFile) {
               ShownPosition(record(), record().atoms[2]).DistanceTo(ShownPosition(record(), record().atoms[0])), 1e-9);
 }
 
+// Of a molecule read from another program's file only the builder shows. An empty Z-matrix of more than 99 atoms
+// stays empty, and no builder opens.
+TEST_F(BuilderTest, ModuleDialogOfAMoleculeWithoutGaussianControlsIsTheBuilder) {
+  Open(SourcePath("examples/water.xyz"));
+  Send(Command::ModuleDialog);
+  Pump();
+  EXPECT_FALSE(IsWindowShown("QC: "));
+  EXPECT_TRUE(IsWindowShown("Z-Matrix: "));
+
+  OspreyMolecule& big = Open(SourcePath("examples/water.xyz"));
+  for (int i = 0; i < 147; ++i) record().AddAtom(1, {2.0 * i, 5, 5});
+  record().zMatrices = {ZMatrix{}};
+  record().currentZMatrix = 0;
+  Send(Command::ModuleDialog);
+  Pump();
+  EXPECT_TRUE(big.Current().zMatrices[0].empty());
+  EXPECT_FALSE(IsWindowShown("Z-Matrix: "));
+}
+
 TEST_F(BuilderTest, MethylAndPhenylFromTheShippedFileMakeToluene) {
   Send(Command::NewZMatrix);
   wxWindow& window = Window("Z-Matrix: ");

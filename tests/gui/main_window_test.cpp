@@ -129,6 +129,20 @@ TEST_F(MainWindow, SavesAllOrOnlyTheVisibleAtomsAndUndoes) {
   EXPECT_FALSE(Item(Command::StyleLines).IsChecked());
 }
 
+// Saved under a name, a new structure is called so at once, in the window's title and in the Molecule menu.
+TEST_F(MainWindow, ASavedStructureTakesTheNameOfItsFile) {
+  Send(Command::NewMolecule);
+  ASSERT_EQ(record().source.title, "New");
+  record().AddAtom(8, {});
+  user.paths = {home / "made.osp"};
+  Send(Command::Save);
+  EXPECT_EQ(record().source.title, "made.osp");
+  EXPECT_EQ(workspace().MenuLabel(0), (home / "made.osp").string());
+  Pump();
+  EXPECT_TRUE(frame->GetTitle().EndsWith(" made.osp")) << frame->GetTitle();
+  EXPECT_EQ(Open(home / "made.osp").Current().source.title, "made.osp");
+}
+
 TEST_F(MainWindow, MergesWithTheStructureChosenInTheDialog) {
   Open("examples/benzene.mol");
   const OspreyMolecule& water = Open("examples/water.xyz");

@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 #include "tools/building/atom_builder.h"
 #include "tools/building/fragments.h"
+#include "tools/building/present_atoms_z_matrix.h"
 #include "tools/building/z_matrix_editing.h"
 
 namespace osprey {
@@ -409,6 +410,64 @@ constexpr char kRing[] =
     "C3 C2 1.4 C1 120\n"
     "C4 C3 1.4 C2 120 C1 0\n"
     "END\n";
+
+// A zig-zag chain of five carbons in bond order, turned out of plane, and a hydrogen listed last but bonded to the
+// second carbon. With the step's bonds a line refers along them; without, every line from the fourth refers to the
+// first three atoms. Either way the lines rebuild the molecule: the same distances between all atoms.
+TEST(PresentAtomsZMatrix, RefersAlongTheStepsBondsOrToTheFirstAtomsAndRebuildsTheMolecule) {
+  const auto chain = [] {
+    molData record;
+    for (const Vector3& at : {Vector3{0, 0, 0}, {1.5, 0, 0}, {2.0, 1.4, 0}, {3.5, 1.5, 0.4}, {4.0, 2.8, 1.2}})
+      record.AddAtom(6, at);
+    record.AddAtom(1, {1.8, -0.6, 0.9});
+    return record;
+  };
+  const auto distances = [](std::span<const Vector3> positions) {
+    std::vector<double> all;
+    for (std::size_t i = 0; i < positions.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j) all.push_back(positions[i].DistanceTo(positions[j]));
+    return all;
+  };
+  const auto references = [](const ZMatrixLine& line) {
+    return std::array{line.distance.reference.value_or(0), line.angle.reference.value_or(0),
+                      line.dihedral.reference.value_or(0)};
+  };
+  using R = std::array<int, 3>;
+
+  molData bonded = chain();
+  for (int i = 0; i + 1 < 5; ++i) bonded.CurrentStep().bonds.push_back({bonded.atoms[i].id, bonded.atoms[i + 1].id});
+  bonded.CurrentStep().bonds.push_back({bonded.atoms[1].id, bonded.atoms[5].id});
+  molData loose = chain();
+  for (molData* record : {&bonded, &loose}) {
+    const std::size_t bonds = record->CurrentStep().bonds.size();
+    record->currentZMatrix = -1;
+    BuildShownAtomsZMatrix(*record);
+    ASSERT_NE(record->CurrentZMatrix(), nullptr);
+    EXPECT_EQ(record->CurrentStep().bonds.size(), bonds);  // none are made
+    const ZMatrix& lines = *record->CurrentZMatrix();
+    ASSERT_EQ(lines.size(), 6U);
+    std::vector<Vector3> original;
+    for (const AtomRecord& atom : record->atoms) original.push_back(atom.GetPosition(0));
+    const std::vector<double> rebuilt = distances(ZMatrixToCartesian(lines)), before = distances(original);
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(rebuilt[i], before[i], 1e-9) << i;
+    EXPECT_EQ(references(lines[1]), (R{1, 0, 0}));
+    EXPECT_EQ(references(lines[2]), (R{2, 1, 0}));
+  }
+  const ZMatrix& along = *bonded.CurrentZMatrix();
+  EXPECT_EQ(references(along[3]), (R{3, 2, 1}));
+  EXPECT_EQ(references(along[4]), (R{4, 3, 2}));
+  // H on C2: C1 is C2's first partner; C1 has none but C2, so the dihedral goes to the atom just before, C5.
+  EXPECT_EQ(references(along[5]), (R{2, 1, 5}));
+  for (int row = 3; row < 6; ++row) EXPECT_EQ(references((*loose.CurrentZMatrix())[row]), (R{3, 2, 1})) << row;
+
+  // An atom not present gets no line; a line that would refer to it keeps none.
+  molData gap = chain();
+  gap.atoms[0].SwitchFrameFlags(AtomFlag::Shown, 0, false);
+  gap.currentZMatrix = -1;
+  BuildShownAtomsZMatrix(gap);
+  EXPECT_EQ(gap.CurrentZMatrix()->size(), 5U);
+  EXPECT_EQ(gap.CurrentZMatrix()->at(1).atom, gap.atoms[2].id);
+}
 
 TEST(Fragments, ReadsFilesAndOffersAtomsWithThePagesNumbers) {
   const std::vector<Fragment> ring = ReadFragmentFile(kRing);

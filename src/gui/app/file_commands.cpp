@@ -1,4 +1,5 @@
 // File > Open, Load Script, Load GOM, Close and Save.
+#include "base/text.h"
 #include "gui/app/features.h"
 #include "gui/app/frame_commands.h"
 #include "readers/native/native_files.h"
@@ -15,7 +16,7 @@ std::function<void(AppContext&)> OnOpen(bool (FileOpener::*open)(const Path&)) {
 }
 
 void OnSave(AppContext& app) {
-  const OspreyMolecule& document = *app.workspace().Current();
+  OspreyMolecule& document = *app.workspace().Current();
   const SaveOptions options{
       .visibleOnly = HasHiddenAtoms(document) &&
                      !AskYesNo(app.window(), "Save all atoms?\n\"No\" saves only the visible ones.", "Save All?")};
@@ -25,7 +26,11 @@ void OnSave(AppContext& app) {
       AskFileToSave(app.window(), {.title = "Save Molecule",
                                    .wildcard = "Osprey files (*.osp)|*.osp|Osprey XML files (*.xml)|*.xml",
                                    .suggestion = suggestion.replace_extension("osp")});
-  if (path) (path->extension() == ".xml" ? SaveXmlFile : SaveNativeFile)(document, *path, options);
+  if (!path) return;
+  (path->extension() == ".xml" ? SaveXmlFile : SaveNativeFile)(document, *path, options);
+  // The structure is now that file, and is called as it would be when opened from it.
+  document.Current().source.title = ToUtf8(path->filename().string());
+  app.workspace().Relabel(document, ToUtf8(path->string()));
 }
 
 }  // namespace
