@@ -643,6 +643,7 @@ TEST(ResolveOccupancies, WritesBackOnlyAnArrangementWithAtoms) {
   EXPECT_EQ(record.cell->setting.number, 1);
   EXPECT_EQ(record.atoms.size(), 2);
   EXPECT_EQ(record.CurrentStep().baseAtoms.size(), 2);
+  for (const AtomRecord& atom : record.atoms) EXPECT_EQ(atom.occupancy, 1);  // so that a second run keeps them
   const molData empty = PartlyOccupied({{{0.1, 0.2, 0.3}, 0}});
   EXPECT_THAT([&] { ResolveOccupancies(empty, 0.001, random); }, FailsWith("No atom would remain"));
   EXPECT_THAT([&] { ResolveOccupancies(molData{}, 0.001, random); }, FailsWith("No crystallographic data found!"));

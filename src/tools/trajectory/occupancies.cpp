@@ -231,6 +231,7 @@ std::vector<AtomRecord> ResolveOccupancies(const molData& record, double toleran
     atom.SetPosition(0, p.fractional);
     atom.parentNumber.reset();
     atom.isLatticeImage = false;
+    atom.occupancy = 1;  // it is there: written out or resolved again, it must not count as half an atom
     atom.number = static_cast<int>(result.size()) + 1;
     result.push_back(std::move(atom));
   }
