@@ -131,6 +131,7 @@ TEST_P(MenuWalk, EveryToolWindowHidesAndGoesWithItsStructure) {
     }
     ++opened;
     ASSERT_TRUE(shown);
+    EXPECT_TRUE(DisplayArea(window).Contains(window->GetScreenRect())) << "the window does not fit on the screen";
     // with those that the window opens beside itself, as the QC module opens the Z-matrix builder
     const std::size_t windowsOpen = wxTopLevelWindows.size();
     if (!spec.showLabel.empty()) {
