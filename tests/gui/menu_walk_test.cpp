@@ -123,8 +123,15 @@ TEST_P(MenuWalk, EveryToolWindowHidesAndGoesWithItsStructure) {
       workspace().CloseStructure(document);
       continue;
     }
+    // The module dialog of a molecule without a Gaussian reader's controls leaves itself hidden: its builder is all.
+    if (!shown && command == Command::QcModule && document.Current().source.formatCode != Format::Gaussian) {
+      EXPECT_TRUE(IsWindowShown("Z-Matrix: "));
+      workspace().CloseStructure(document);
+      continue;
+    }
     ++opened;
     ASSERT_TRUE(shown);
+    EXPECT_TRUE(DisplayArea(window).Contains(window->GetScreenRect())) << "the window does not fit on the screen";
     // with those that the window opens beside itself, as the QC module opens the Z-matrix builder
     const std::size_t windowsOpen = wxTopLevelWindows.size();
     if (!spec.showLabel.empty()) {
