@@ -117,6 +117,8 @@ void ReadLattice(EhtRun& run, JobReader& reader, bool geometryRead) {
   }
   if (!geometryRead) run.Warn("the Lattice keyword must come after Geometry");
   EhtCell& cell = run.cell;
+  // The block takes its end atoms from the geometry's atoms; a second one would take them again.
+  if (cell.dim > 0) throw Error("The job has a second LATTICE block.");
   cell.dim = TextToLong(reader.Next("LATTICE"));
   const std::string countLine = reader.Next("LATTICE");
   const auto counts = SplitWords(countLine);
@@ -129,9 +131,12 @@ void ReadLattice(EhtRun& run, JobReader& reader, bool geometryRead) {
     if (end <= cell.numAtoms - cell.dim || end > cell.numAtoms || begin < 1 || begin > cell.numAtoms)
       throw Error(Sprintf("Please make the ends of the lattice vectors the HIGHEST numbered atoms. (%d)", i + 1));
     if (end < begin) std::swap(begin, end);
+    if (begin < 1) throw Error(Sprintf("Please make the ends of the lattice vectors the HIGHEST numbered atoms. (%d)", i + 1));
     if (begin == end) throw Error("Begin and end of a translation vector are the same.");
     cell.tvects[i] = {begin - 1, end - 1};
   }
+  if (cell.numAtoms <= cell.dim)
+    throw Error("The lattice needs at least one atom of the cell besides the end atoms of its vectors.");
   cell.numAtoms = cell.numRawAtoms = cell.numAtoms - cell.dim;
 }
 

@@ -270,6 +270,10 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n1 3\ngeometry\n1\n1 H 0 0 0\n"
        "electrons\n1\n", "A GEOMETRY block follows the LATTICE block"},
       {head + "electrons\n5\nmuller iteration\nkpoints\n0\n", "No K points given"},
+      {"t\nfat\ngeometry\n1\n1 H 0 0 0\nlattice\n2\n3\n1\n1\n", "HIGHEST numbered atoms. (1)"},
+      {"t\nfat\ngeometry\n2\n1 H 0 0 0\n2 H 1 0 0\nlattice\n2\n3 3\n1 2\n1 2\n", "at least one atom of the cell"},
+      {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n1 3\nlattice\n1\n1\n1 2\n",
+       "a second LATTICE block"},
       // Numbers beyond every integer, which were once counted from 1 or taken as quantum numbers unchecked.
       {head + "electrons\n5\nmo print\n1\n-2147483648\n", "MO PRINT: orbital"},
       {head + "electrons\n5\nfmo\n1\n5\n2147483647--5\n", "FMO: a fragment lists no atoms."},
