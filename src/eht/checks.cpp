@@ -1,5 +1,7 @@
 // Between reading a job and computing it: the orbital lookup table, the electron count from a charge, integer lists,
 // and the checks of the finished input.
+#include <algorithm>
+
 #include "base/numbers.h"
 #include "base/text.h"
 #include "eht/engine.h"
@@ -7,15 +9,18 @@
 namespace osprey {
 
 std::vector<int> ParseIntegerString(std::string_view text) {
+  // Far beyond any atom or orbital, so that the checks refuse it, and near enough to 0 that counting from 1 is safe.
+  static constexpr int kLargest = 1000000000;
+  auto number = [](std::string_view word) { return std::clamp(TextToLong(word), -kLargest, kLargest); };
   std::vector<int> values;
   for (std::string_view token : Split(text, ',')) {
     if (token.empty()) continue;
     const std::size_t dash = token.find('-');
     if (dash == token.npos) {
-      values.push_back(TextToLong(token));
+      values.push_back(number(token));
       continue;
     }
-    const int first = TextToLong(token.substr(0, dash)), last = TextToLong(token.substr(dash + 1));
+    const int first = number(token.substr(0, dash)), last = number(token.substr(dash + 1));
     if (last - first > 1000000) throw Error(Sprintf("The range \"%s\" is too long.", std::string{token}));
     for (int v = first; v <= last; ++v) values.push_back(v);
   }

@@ -93,6 +93,18 @@ EhtAtom ParseCustomLine(std::string_view line) {
   return atom;
 }
 
+// The Slater overlaps hold principal quantum numbers 1 to 7, each above its shell's l.
+void CheckQuantumNumbers(const EhtAtom& atom) {
+  static constexpr std::array<char, kShellKinds> kLetters{'s', 'p', 'd', 'f'};
+  for (int l = 0; l < kShellKinds; ++l) {
+    const int n = atom.shells[l].n;
+    if (n != 0 && (n <= l || n > 7))
+      throw Error(Sprintf("The parameters of %s give its %c shell the principal quantum number %d; it must lie "
+                          "between %d and 7.",
+                          atom.symbol, kLetters[l], n, l + 1));
+  }
+}
+
 void ApplyCustom(EhtAtom& atom, const EhtAtom& type) {
   const int which = atom.whichAtom;
   const Point3 loc = atom.loc;
@@ -136,10 +148,11 @@ void FillAtomicParms(EhtRun& run, std::vector<EhtAtom>& atoms, int count, const 
                             "PARAMETERS.",
                             atom.symbol, atom.symbol));
       ApplyCustom(atom, *type);
-      continue;
+    } else {
+      atom.shells = {};
+      ApplyTable(atom, table);
     }
-    atom.shells = {};
-    ApplyTable(atom, table);
+    CheckQuantumNumbers(atom);
   }
 }
 

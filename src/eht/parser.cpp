@@ -2,6 +2,7 @@
 // the upper-cased line contains it anywhere; the keywords are tried in a fixed order and the first found decides.
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "base/numbers.h"
 #include "base/text.h"
@@ -31,6 +32,9 @@ struct JobReader {
     return line;
   }
 };
+
+// A number counted from 1 as an index from 0; the most negative number stays out of range.
+int FromOne(std::string_view text) { return std::max(TextToLong(text), std::numeric_limits<int>::min() + 1) - 1; }
 
 // The rest of the line after its n-th blank (single blanks count).
 std::string_view AfterBlank(std::string_view line, int n) {
@@ -68,7 +72,7 @@ EhtAtom ReadAtomLine(std::string_view line, int position, bool zmatrix) {
   atom.whichAtom = position;
   atom.symbol = AtomSymbol(word(1));
   if (zmatrix) {
-    atom.zmat.ref = {TextToLong(word(2)) - 1, TextToLong(word(4)) - 1, TextToLong(word(6)) - 1};
+    atom.zmat.ref = {FromOne(word(2)), FromOne(word(4)), FromOne(word(6))};
     atom.zmat.bondLength = TextToDouble(word(3));
     atom.zmat.alpha = TextToDouble(word(5));
     atom.zmat.beta = TextToDouble(word(7));
@@ -113,6 +117,8 @@ void ReadLattice(EhtRun& run, JobReader& reader, bool geometryRead) {
   }
   if (!geometryRead) run.Warn("the Lattice keyword must come after Geometry");
   EhtCell& cell = run.cell;
+  // The block takes its end atoms from the geometry's atoms; a second one would take them again.
+  if (cell.dim > 0) throw Error("The job has a second LATTICE block.");
   cell.dim = TextToLong(reader.Next("LATTICE"));
   const std::string countLine = reader.Next("LATTICE");
   const auto counts = SplitWords(countLine);
@@ -125,9 +131,12 @@ void ReadLattice(EhtRun& run, JobReader& reader, bool geometryRead) {
     if (end <= cell.numAtoms - cell.dim || end > cell.numAtoms || begin < 1 || begin > cell.numAtoms)
       throw Error(Sprintf("Please make the ends of the lattice vectors the HIGHEST numbered atoms. (%d)", i + 1));
     if (end < begin) std::swap(begin, end);
+    if (begin < 1) throw Error(Sprintf("Please make the ends of the lattice vectors the HIGHEST numbered atoms. (%d)", i + 1));
     if (begin == end) throw Error("Begin and end of a translation vector are the same.");
     cell.tvects[i] = {begin - 1, end - 1};
   }
+  if (cell.numAtoms <= cell.dim)
+    throw Error("The lattice needs at least one atom of the cell besides the end atoms of its vectors.");
   cell.numAtoms = cell.numRawAtoms = cell.numAtoms - cell.dim;
 }
 
@@ -179,8 +188,8 @@ void ReadZeroOverlaps(EhtRun& run, JobReader& reader) {
                  : Contains(kind, "ORB") ? ContributionKind::Orbital
                                          : ContributionKind::None;
     entry.interCell = Contains(line, "INTER");
-    entry.which1 = TextToLong(Part(line, 1)) - 1;
-    entry.which2 = TextToLong(Part(line, 2)) - 1;
+    entry.which1 = FromOne(Part(line, 1));
+    entry.which2 = FromOne(Part(line, 2));
   }
 }
 
@@ -192,7 +201,7 @@ void ReadProjectedDos(EhtRun& run, JobReader& reader) {
     const std::string kind = ToUpper(Before(line, " "));
     for (std::string_view item : Split(After(line, " "), ',')) {
       if (item.empty()) continue;
-      dos.contributions.push_back(TextToLong(item) - 1);
+      dos.contributions.push_back(FromOne(item));
       const auto words = SplitWords(item);
       dos.weights.push_back(words.size() > 1 ? TextToDouble(words[1]) : 0.0);
       dos.weightSum += dos.weights.back();
@@ -218,8 +227,8 @@ void ReadCoops(EhtRun& run, JobReader& reader) {
     if (found == kKinds.end()) throw Error("Invalid COOP type in input file.");
     term.type = found->second;
     term.which = TextToLong(Word(line, 1));
-    term.contrib1 = TextToLong(Word(line, 2)) - 1;
-    term.contrib2 = TextToLong(Word(line, 3)) - 1;
+    term.contrib1 = FromOne(Word(line, 2));
+    term.contrib2 = FromOne(Word(line, 3));
     term.cellVect = {TextToDouble(Word(line, 4)), TextToDouble(Word(line, 5)), TextToDouble(Word(line, 6))};
     auto& coops = run.details.coops;
     const auto curve = std::find_if(coops.begin(), coops.end(), [&](const Coop& c) { return c.terms[0].which == term.which; });
@@ -231,7 +240,7 @@ void ReadCoops(EhtRun& run, JobReader& reader) {
 void ReadMoPrint(EhtRun& run, JobReader& reader) {
   const int count = ReadCount(reader, "MO PRINT");
   run.details.mosToPrint.clear();
-  for (int i = 0; i < count; ++i) run.details.mosToPrint.push_back(TextToLong(reader.Next("MO PRINT")) - 1);
+  for (int i = 0; i < count; ++i) run.details.mosToPrint.push_back(FromOne(reader.Next("MO PRINT")));
 }
 
 void ReadBand(EhtRun& run, JobReader& reader) {
@@ -291,7 +300,7 @@ void ReadGeomFrag(EhtRun& run, JobReader& reader, const std::string& keywordLine
   frag.atoms.assign(count, {});
   for (int i = 0; i < count; ++i) {
     const std::string line = reader.Next("GEOM FRAG");
-    const int place = TextToLong(Word(line, 0)) - 1;
+    const int place = FromOne(Word(line, 0));
     if (place < 0 || place >= count)
       throw Error(Sprintf("A GEOM FRAG atom line names place %d of %d: \"%s\".", place + 1, count, line));
     frag.atoms[place] = ReadAtomLine(line, i, frag.usingZmat);
@@ -386,8 +395,8 @@ void ParsePrintingOptions(EhtRun& run, JobReader& reader) {
       const std::string kind = ToUpper(Before(partners, " "));
       item.kind = Contains(kind, "ORB") ? ContributionKind::Orbital
                   : Contains(kind, "ATOM") ? ContributionKind::Atom : ContributionKind::None;
-      item.which1 = TextToLong(Word(After(partners, " "), 0)) - 1;
-      item.which2 = item.type == 3 || item.type == 7 ? 0 : TextToLong(Word(After(partners, " "), 1)) - 1;
+      item.which1 = FromOne(Word(After(partners, " "), 0));
+      item.which2 = item.type == 3 || item.type == 7 ? 0 : FromOne(Word(After(partners, " "), 1));
       if (item.type == 7) item.which1 = 0;
       job.walshPrintItems.insert(job.walshPrintItems.begin(), item);
     } else if (Contains(line, "TRANSP") && lastFlag) {

@@ -88,6 +88,9 @@ void PrintAtomMatrix(EhtRun& run, std::span<const double> packed, int rows, int 
   const int perBlock = ColumnsPerBlock(lineWidth, 10);
   if (title) run.Append(Sprintf("%s\n", title));
   if (perBlock <= 0) return;
+  // A reduced matrix leaves out the dummy atoms: print the rows that the triangle holds.
+  while (rows > 0 && std::size_t(rows) * (rows + 1) / 2 > packed.size()) --rows;
+  cols = std::min(cols, rows);
   for (int b = 0; b < cols; b += perBlock) {
     const int e = std::min(b + perBlock, cols);
     run.Append("\n");

@@ -12,7 +12,11 @@ namespace osprey {
 
 namespace {
 
-int Reference(double value) { return int(std::floor(std::abs(value) / 1000.0)); }
+// Beyond every variable when the value is too large to name one; the reference check then refuses it.
+int Reference(double value) {
+  const double k = std::floor(std::abs(value) / 1000.0);
+  return k < 1e9 ? int(k) : 1000000000;
+}
 
 void Substitute(const EhtJob& job, double& value, int step) {
   const int k = Reference(value);

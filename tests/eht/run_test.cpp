@@ -270,6 +270,21 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n1 3\ngeometry\n1\n1 H 0 0 0\n"
        "electrons\n1\n", "A GEOMETRY block follows the LATTICE block"},
       {head + "electrons\n5\nmuller iteration\nkpoints\n0\n", "No K points given"},
+      {"t\nfat\ngeometry\n1\n1 H 0 0 0\nlattice\n2\n3\n1\n1\n", "HIGHEST numbered atoms. (1)"},
+      {"t\nfat\ngeometry\n2\n1 H 0 0 0\n2 H 1 0 0\nlattice\n2\n3 3\n1 2\n1 2\n", "at least one atom of the cell"},
+      {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n1 3\nlattice\n1\n1\n1 2\n",
+       "a second LATTICE block"},
+      // Numbers beyond every integer, which were once counted from 1 or taken as quantum numbers unchecked.
+      {head + "electrons\n5\nmo print\n1\n-2147483648\n", "MO PRINT: orbital"},
+      {head + "electrons\n5\nfmo\n1\n5\n2147483647--5\n", "FMO: a fragment lists no atoms."},
+      {"t\nmolecular\ngeometry\n2\n1 *Q 0 0 0\n2 H 0 0 0.8\nparameters\n"
+       "*Q 1 1 2147483647 1.3 -13.6 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nelectrons\n2\n",
+       "give its s shell the principal quantum number 2147483647"},
+      {"t\nmolecular\ngeometry\n2\n1 *Q 0 0 0\n2 H 0 0 0.8\nparameters\n"
+       "*Q 1 1 1 1.3 -13.6 1 1.3 -10 0 0 0 0 0 0 0 0 0 0 0 0\nelectrons\n2\n",
+       "give its p shell the principal quantum number 1"},
+      {"t\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 1e16\nelectrons\n2\nwalsh\n1 2\n!1,2\n",
+       "refers to Walsh variable 1000000000, but the job has 1"},
   };
   for (const auto& [job, message] : jobs) {
     SCOPED_TRACE(job);
@@ -317,6 +332,21 @@ TEST(Run, MoleculeWithAutomaticKPointsKeepsItsPoint) {
   EXPECT_THAT(messages.texts, testing::ElementsAre("check_for_orthogonal_basis called for a molecule."));
   EXPECT_EQ(Levels(Joined(meshed.report)), Levels(Joined(plain.report)));
   EXPECT_THAT(Joined(meshed.report), HasSubstr("#Fermi_Energy:"));
+}
+
+// The reduced matrices leave out dummy atoms; printed, they hold the rows of the atoms with orbitals.
+TEST(Run, ReducedMatricesOfAMoleculeWithADummyAtom) {
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(
+      Lines("t\nmolecular\ngeometry\n3\n1 H 0 0 0\n2 & 0 0 0.37\n3 H 0 0 0.74\nelectrons\n2\nprint\n"
+            "reduced overlap pop\nend_print\n"),
+      StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  const std::string report = Joined(result.report);
+  const auto at = report.find("Reduced Mulliken Overlap Population Matrix");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_THAT(report.substr(at), HasSubstr("\n   2   "));
+  EXPECT_THAT(report.substr(at), testing::Not(HasSubstr("\n   3   ")));
 }
 
 TEST(Run, FailedParseIsAborted) {
