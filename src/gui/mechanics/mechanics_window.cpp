@@ -153,7 +153,7 @@ class MechanicsWindow : public ToolWindow {
     });
     if (end == mm::RunEnd::NotRun) return;
     status_ = (end == mm::RunEnd::Cancelled ? Sprintf("Cancelled after %d frames", frames)
-                                             : Sprintf("Finished all %d steps", total)) +
+                                            : Sprintf("Finished all %d steps", total)) +
               ". Trajectory written to " + settings.trajectory_file + ".";
     context().Changed();
     context().Send(Command::TrajectoryControl);

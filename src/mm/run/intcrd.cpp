@@ -89,8 +89,8 @@ intcrd::intcrd(model& m, int mol, int set) : mdl(&m), molecule(mol), crd_set(set
     for (const connection& c : x->cr_list) {
       const auto found = entry_of.find(c.partner);
       if (found == entry_of.end()) continue;
-      const bool variable = x->cr_list.size() > 1 && entry_of.size() >= 2 && c.link->bt.GetSymbol2() != 'D' &&
-                            !BondInRing(*c.link);
+      const bool variable =
+          x->cr_list.size() > 1 && entry_of.size() >= 2 && c.link->bt.GetSymbol2() != 'D' && !BondInRing(*c.link);
       place(x, found->second, variable);
       break;
     }
