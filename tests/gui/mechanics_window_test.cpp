@@ -73,7 +73,8 @@ TEST_F(AppTest, MechanicsComputesOptimisesAndLoadsParameters) {
   for (int k = 0; k < added; ++k) EXPECT_EQ(seen[k], steps_before + k + 1);
   for (int s = 2; s < record().NumberOfSteps(); ++s)
     EXPECT_LE(record().steps[s].energy1, record().steps[s - 1].energy1 + 1e-9);
-  EXPECT_THAT(LabelsOf(window), testing::ContainsRegex("(Converged|Stopped) after " + std::to_string(added) + " steps"));
+  EXPECT_THAT(LabelsOf(window),
+              testing::ContainsRegex("(Converged|Stopped) after " + std::to_string(added) + " steps"));
 
   // A step limit that is no number reads as 0, as in every number field: one step, and the window says so.
   user.completeDialog = [](wxDialog& dialog) {

@@ -7,8 +7,8 @@
 
 #include "base/text.h"
 #include "mm/model/hydrogens.h"
-#include "mm/protein/sequence_builder.h"
 #include "mm/protein/secondary_structure.h"
+#include "mm/protein/sequence_builder.h"
 #include "support/test_support.h"
 
 namespace osprey::mm {

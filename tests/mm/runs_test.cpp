@@ -203,10 +203,16 @@ TEST(GeometryOptimisation, SaysWhyItStopped) {
   };
   const std::vector<Case> cases = {
       {"no steps", {.ask_settings = false, .limit_steps = true, .max_steps = 0}, 0, RunEnd::StepLimit, 1},
-      {"gradient", {.ask_settings = false, .limit_steps = true, .limit_gradient = true, .min_gradient = 50},
-       0, RunEnd::Gradient, 0},
-      {"energy change", {.ask_settings = false, .limit_steps = true, .limit_delta_e = true, .min_delta_e = 0.5},
-       0, RunEnd::DeltaE, 0},
+      {"gradient",
+       {.ask_settings = false, .limit_steps = true, .limit_gradient = true, .min_gradient = 50},
+       0,
+       RunEnd::Gradient,
+       0},
+      {"energy change",
+       {.ask_settings = false, .limit_steps = true, .limit_delta_e = true, .min_delta_e = 0.5},
+       0,
+       RunEnd::DeltaE,
+       0},
       {"cancel", {.ask_settings = false}, 4, RunEnd::Cancelled, 4},
   };
   for (const Case& c : cases) {
@@ -216,8 +222,10 @@ TEST(GeometryOptimisation, SaysWhyItStopped) {
     int frames = 0;
     const RunEnd end = DoGeomOpt(*built.engine_model, settings, [&](const Frame&) { return ++frames == c.cancel_at; });
     EXPECT_EQ(end, c.end);
-    if (c.frames) EXPECT_EQ(frames, c.frames);
-    else EXPECT_LT(frames, 2501);
+    if (c.frames)
+      EXPECT_EQ(frames, c.frames);
+    else
+      EXPECT_LT(frames, 2501);
   }
   EXPECT_EQ(DescribeRunEnd(RunEnd::StepLimit, 1, {.max_steps = 0}), "Stopped at the step limit of 0 after 1 step.");
   EXPECT_EQ(DescribeRunEnd(RunEnd::Gradient, 12, {.min_gradient = 0.001}),

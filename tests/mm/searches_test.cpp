@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "mm/forcefield/bonded.h"
+#include "mm/protein/sequence_builder.h"
 #include "mm/run/charge_fit.h"
 #include "mm/run/intcrd.h"
 #include "mm/run/searches.h"
@@ -46,6 +47,39 @@ void GaucheButane(model& m) {
       Bond(m, *c[i], Add(m, 1, p[0] + 0.06 * std::cos(n * 2.1), p[1] - 0.05 + 0.07 * std::sin(n * 2.1), p[2] + (k % 2 ? 0.08 : -0.08)));
   }
   std::rotate(m.atom_list.begin() + 4, m.atom_list.begin() + 4, m.atom_list.end());
+}
+
+// A branched peptide with rings: the entries come in the order of the description's walk, which starts again at
+// the first atom of the list after every atom it places, and each atom is placed from its first placed partner.
+TEST(InternalCoordinates, EntriesFollowTheWalkOverTheList) {
+  RandomGenerator random(7);
+  model m;
+  sb_chain_descriptor d(true);
+  for (char c : std::string("KFWPY")) d.AddRes1(c);
+  AminoAcidBuilder().Build(m, d, true, random);
+  m.UpdateGroups();
+  m.SortGroupsPlain();
+  intcrd ic(m, 0, 0);
+  const auto& a = m.atom_list;
+  std::size_t start = 0;
+  for (std::size_t i = 1; i < a.size(); ++i)
+    if (a[i]->cr_list.size() < a[start]->cr_list.size()) start = i;
+  std::vector<const atom*> placed{a[start].get()};
+  for (bool added = true; added;) {
+    added = false;
+    for (std::size_t i = 0; i < a.size() && !added; ++i) {
+      if (std::find(placed.begin(), placed.end(), a[i].get()) != placed.end()) continue;
+      for (const connection& c : a[i]->cr_list)
+        if (std::find(placed.begin(), placed.end(), c.partner) != placed.end()) {
+          EXPECT_EQ(ic.FindEntry(a[i].get(), c.partner), static_cast<int>(placed.size())) << i;
+          placed.push_back(a[i].get());
+          added = true;
+          break;
+        }
+    }
+  }
+  EXPECT_EQ(ic.GetEntryCount(), static_cast<int>(a.size()));
+  EXPECT_EQ(placed.size(), a.size());
 }
 
 TEST(InternalCoordinates, ButaneVariablesAndRoundTrip) {

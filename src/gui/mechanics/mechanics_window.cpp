@@ -151,9 +151,12 @@ class MechanicsWindow : public ToolWindow {
       return !progress.Update(100.0 * ++frames / std::max(total, 1),
                               Sprintf("T = %.1f K, E = %.4f kJ/mol", frame.temperature.value_or(0), frame.energy));
     });
-    if (end == mm::RunEnd::NotRun) return;
+    if (end == mm::RunEnd::NotRun) {
+      ShowMessageBox(this, "No force-field engine could be made for this structure.");
+      return;
+    }
     status_ = (end == mm::RunEnd::Cancelled ? Sprintf("Cancelled after %d frames", frames)
-                                             : Sprintf("Finished all %d steps", total)) +
+                                            : Sprintf("Finished all %d steps", total)) +
               ". Trajectory written to " + settings.trajectory_file + ".";
     context().Changed();
     context().Send(Command::TrajectoryControl);

@@ -113,7 +113,8 @@ std::vector<pop_ana_electrostatic::GradientCheck> pop_ana_electrostatic::CheckGr
     const double shifted = GetValue();
     charges[i] = kept;
     checks.push_back({charge_grads[i], (shifted - start) / kShift});
-    log << "var " << i << " : " << "a = " << checks.back().analytic << " n = " << checks.back().numeric << "\n";
+    log << "var " << i << " : "
+        << "a = " << checks.back().analytic << " n = " << checks.back().numeric << "\n";
   }
   return checks;
 }

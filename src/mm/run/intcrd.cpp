@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
+#include <queue>
 #include <set>
+#include <unordered_map>
 
 #include "mm/forcefield/bonded.h"
 
@@ -64,27 +67,32 @@ intcrd::intcrd(model& m, int mol, int set) : mdl(&m), molecule(mol), crd_set(set
   atom* start = m.atom_list[range.first].get();
   for (std::size_t i = range.first; i < range.last; ++i)
     if (m.atom_list[i]->cr_list.size() < start->cr_list.size()) start = m.atom_list[i].get();
-  std::vector<atom*> placed{start};
-  std::vector<intcrd_entry*> entry_of{nullptr};
-  AddEntry(start, &dummies[2], false);
-  entry_of[0] = entries.back().get();
-  for (bool added = true; added;) {
-    added = false;
-    for (std::size_t i = range.first; i < range.last && !added; ++i) {
-      atom* x = m.atom_list[i].get();
-      if (std::find(placed.begin(), placed.end(), x) != placed.end()) continue;
-      for (const connection& c : x->cr_list) {
-        const auto found = std::find(placed.begin(), placed.end(), c.partner);
-        if (found == placed.end()) continue;
-        const bool variable = x->cr_list.size() > 1 && placed.size() >= 2 && c.link->bt.GetSymbol2() != 'D' &&
-                              !BondInRing(*c.link);
-        intcrd_entry* reference = entry_of[found - placed.begin()];
-        placed.push_back(x);
-        AddEntry(x, reference, variable);
-        entry_of.push_back(entries.back().get());
-        added = true;
-        break;
-      }
+  // Each atom placed next is the first of the range, in list order, with a placed neighbour, and is placed from the
+  // first of its connections that leads to a placed atom. A queue of such candidates ordered by position finds it
+  // without walking the range again after every atom.
+  std::unordered_map<const atom*, std::size_t> position;
+  for (std::size_t i = range.first; i < range.last; ++i) position[m.atom_list[i].get()] = i;
+  std::unordered_map<const atom*, intcrd_entry*> entry_of;
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> candidates;
+  auto place = [&](atom* x, intcrd_entry* reference, bool variable) {
+    AddEntry(x, reference, variable);
+    entry_of[x] = entries.back().get();
+    for (const connection& c : x->cr_list)
+      if (const auto it = position.find(c.partner); it != position.end() && !entry_of.contains(c.partner))
+        candidates.push(it->second);
+  };
+  place(start, &dummies[2], false);
+  while (!candidates.empty()) {
+    atom* x = m.atom_list[candidates.top()].get();
+    candidates.pop();
+    if (entry_of.contains(x)) continue;
+    for (const connection& c : x->cr_list) {
+      const auto found = entry_of.find(c.partner);
+      if (found == entry_of.end()) continue;
+      const bool variable =
+          x->cr_list.size() > 1 && entry_of.size() >= 2 && c.link->bt.GetSymbol2() != 'D' && !BondInRing(*c.link);
+      place(x, found->second, variable);
+      break;
     }
   }
 }

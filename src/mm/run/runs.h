@@ -23,13 +23,13 @@ using FrameSink = std::function<bool(const Frame&)>;
 
 // Why a run ended. The limits are tested in this order, and the first that holds is the reason.
 enum class RunEnd {
-  NotRun,       // the settings were not confirmed, or the setup makes no engine
-  StepLimit,    // "Maximum # of Steps"
-  Gradient,     // the gradient fell below "Gradient Cutoff"
-  DeltaE,       // the energy changed by less than "Delta E Cutoff"
-  StepSize,     // with "Delta E Cutoff", a step below 1e-12 nm
-  NoProgress,   // two steps in a row found no lower energy
-  AllSteps,     // dynamics: every step of the four phases
+  NotRun,      // the settings were not confirmed, or the setup makes no engine
+  StepLimit,   // "Maximum # of Steps"
+  Gradient,    // the gradient fell below "Gradient Cutoff"
+  DeltaE,      // the energy changed by less than "Delta E Cutoff"
+  StepSize,    // with "Delta E Cutoff", a step below 1e-12 nm
+  NoProgress,  // two steps in a row found no lower energy
+  AllSteps,    // dynamics: every step of the four phases
   Cancelled,
 };
 // "Converged: ..." and the like, for a run of `steps` steps (frames of an optimisation, MD steps of dynamics).

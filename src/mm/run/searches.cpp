@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/text.h"
+
 namespace osprey::mm {
 namespace {
 constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -117,6 +119,7 @@ bool monte_carlo_search::NextTrial() {
 // Metropolis at 300 K; only accepted trials count.
 void monte_carlo_search::EndTrial(double energy) {
   const double f = -(energy - current_energy) * 1000 / kRT;
+  mdl->PrintToLog(Sprintf("%d   %g   %g   TESTVALUE = %g", cycle, energy, current_energy, std::exp(f)));
   if (current_energy > energy || std::exp(f) > Uniform()) {
     accepted = trial;
     current_energy = energy;
