@@ -111,7 +111,7 @@ class LobsterWindow : public ToolWindow {
     notebook.KeepSize();
     Form preview = form.Column();
     preview.Label("lobsterin:");
-    preview.OutputArea([this] { return ShownLobsterin(preview_); }, 72, 7);
+    preview.OutputArea([this] { return ShownLobsterin(preview_); }, 72, 5);
     preview.KeepSize();
     BuildResults(form.Row());
     BuildCommands(form.Buttons());
