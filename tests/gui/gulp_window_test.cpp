@@ -90,6 +90,29 @@ TEST_F(AppTest, GulpPotentialEditorComposesAPotential) {
   EXPECT_THAT(TextOf(window), HasSubstr("\nbuckingham bond kcal\nTi core O core 2549.400000 0.298900 0.000000 12.000000\n"));
 }
 
+// On a screen of 1280 x 800 the windows stand whole, and are low enough to leave room for a title bar and a panel.
+TEST_F(AppTest, GulpAndLobsterWindowsFitASmallScreen) {
+  const wxRect screen{0, 0, 1280, 800};
+  const auto expectInside = [&](wxTopLevelWindow& window) {
+    const wxRect shown = window.GetScreenRect();
+    EXPECT_TRUE(screen.Contains(shown)) << window.GetTitle() << ": " << shown.x << "," << shown.y << " "
+                                        << shown.width << "x" << shown.height;
+    EXPECT_LE(shown.height, 800 - 120) << window.GetTitle();  // room for a title bar and a panel
+  };
+  Open(home.Write("lobster/POSCAR", "x\n1\n3 0 0\n0 3 0\n0 0 3\nPo\n1\nDirect\n0 0 0\n"));
+  Send(Command::LobsterModule);
+  expectInside(Window("LOBSTER"));
+  Window("LOBSTER").Hide();
+  Send(Command::GulpModule);
+  wxTopLevelWindow& gulp = Window("GULP");
+  expectInside(gulp);
+  // The editor of the potential with the most fields.
+  Choose(gulp, "3 body:", "three body");
+  for (const char* type : {"Atom Type 1:", "Atom Type 2:", "Atom Type 3:"}) Choose(gulp, type, "Po/core");
+  Click(gulp, "for new 3 body interaction");
+  expectInside(Window("Potential Input"));
+}
+
 // The dynamics and optimiser pages follow the job type, and what they and the check boxes hold reaches no input.
 TEST_F(AppTest, GulpJobPagesFollowTheJobTypeAndWriteNothing) {
   Open(home.Write("rutile.gin",

@@ -41,7 +41,9 @@ class gulpPotDial : public FormWindow {
   }
 
  private:
-  void AddFields(Form fields) {
+  // Two fields a row, so that the kinds with a dozen parameters stay low enough for a small screen.
+  void AddFields(Form group) {
+    Form fields = group.Grid(4);
     if (kind_.hasCutoffs) {
       fields.Text("inner cutoff (Angs):", inner_);
       fields.Text("outer cutoff (Angs):", outer_);

@@ -241,8 +241,8 @@ class gulpExport : public ToolWindow {
   void NewPotential(int body) {
     static constexpr const char* kMissing[] = {"", "Please select Atom Type 1 for this kind of potential!",
                                                "Please select Atom Type 1 and 2 for this kind of potential!",
-                                               "Please select Atom Type 1, 2 and 3 for this kind of potential!",
-                                               "Please select Atom Type 1, 2, 3 and 4 for this kind of potential!"};
+                                               "Please select Atom Type 1,2 and 3 for this kind of potential!",
+                                               "Please select Atom Type 1,2,3 and 4 for this kind of potential!"};
     std::vector<std::string> types;
     for (int i = 0; i < body; ++i) {
       if (atomTypes_[i] == 0) throw Error{kMissing[body]};  // "not selected"

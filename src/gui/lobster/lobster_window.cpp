@@ -111,7 +111,7 @@ class LobsterWindow : public ToolWindow {
     notebook.KeepSize();
     Form preview = form.Column();
     preview.Label("lobsterin:");
-    preview.OutputArea([this] { return ShownLobsterin(preview_); }, 72, 7);
+    preview.OutputArea([this] { return ShownLobsterin(preview_); }, 72, 5);
     preview.KeepSize();
     BuildResults(form.Row());
     BuildCommands(form.Buttons());
@@ -417,13 +417,19 @@ class LobsterWindow : public ToolWindow {
     const std::vector<Path> files = ListWaveFunctionFiles(folder_);
     std::vector<std::string> names;
     for (const Path& file : files) names.push_back(file.filename().string());
-    std::vector<int> chosen;
     bool all = false;
     FormDialog chooser{this, "Choose Files"};
     chooser.form.Label("Choose Files to open (press CTRL for multiple selection)");
-    chooser.form.MultiList(chosen, Entries{names}, 12);
+    TableView* list = chooser.form
+                          .Table({.columns = {{"Filename", 60}},
+                                  .rowCount = [&] { return static_cast<int>(names.size()); },
+                                  .cell = [&](int row, int) { return names.at(row); },
+                                  .visibleRows = 12,
+                                  .multipleSelection = true})
+                          .Named("Filename");
     chooser.form.Check("All", all);
     if (!chooser.Run("Open")) return;
+    const std::vector<int> chosen = list->SelectedRows();
     if (all) return ShowSurfacePage(context());
     for (int index : chosen) {
       const Path& file = files.at(index);

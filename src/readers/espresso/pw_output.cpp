@@ -72,7 +72,7 @@ class PwscfOutput {
       } else if (Contains(line, "SPIN DOWN")) {
         spinDown_ = true;
         downPoint_ = 0;
-      } else if (Contains(line, "bands (ev)")) {
+      } else if (Contains(line, "bands (ev)") || Contains(line, "band energies")) {  // the latter of older versions
         ReadBandBlock(line);
       } else {
         ReadFermiEnergy(line);
@@ -162,7 +162,7 @@ class PwscfOutput {
 
   // The k point's line, a blank line, its energies up to a blank line, and with high verbosity its occupations.
   void ReadBandBlock(std::string_view line) {
-    const std::vector<double> k = NumbersSplitAtSigns(Before(After(line, "="), "("));
+    const std::vector<double> k = NumbersSplitAtSigns(Before(Before(After(line, "="), "("), "band"));
     if (k.size() < 3) lines_.Fail("a k point has fewer than three coordinates");
     std::vector<double> energies;
     lines_.ReadNextLine();

@@ -1,3 +1,4 @@
+#include <regex>
 #include <fstream>
 
 #include "base/numbers.h"
@@ -197,6 +198,12 @@ TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
   EXPECT_EQ(Bands(OpenFixture("si_bands.out")).record.fermiEnergy, 0);
   EXPECT_EQ(FirstPointEnergies(Bands(OpenFixture("si_spin.out"))).size(), 16u);
   EXPECT_NEAR(Bands(OpenFixture("si_spin.out")).record.fermiEnergy.value(), 6.7395, 1e-4);
+  // Older versions head each k point's block "band energies (ev):" and print no plane-wave count.
+  const std::string scf = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+  std::string older = std::regex_replace(scf, std::regex{R"(\(\s*\d+ PWs\)\s+bands \(ev\):)"}, "    band energies (ev):");
+  ASSERT_NE(older, scf);
+  EXPECT_EQ(FirstPointEnergies(Bands(OpenAll("si.out", older).at(0)->Current())),
+            FirstPointEnergies(Bands(OpenFixture("si_scf.out"))));
 }
 
 TEST(Espresso, AnOutputWithoutCoordinatesSaysSo) {
