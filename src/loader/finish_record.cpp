@@ -54,7 +54,11 @@ void PostReadSetup(molData& record) {
   const Path rangeFile = record.source.fileName.parent_path() / ".vuzuzi";
   CellRecord cell = *record.cell;
   cell.range = ReadCellRangeFile(rangeFile, cell.range);
-  if (cell.range == record.cell->range) return;
+  const bool rangeFromFile = cell.range != record.cell->range;
+  // A run is shown over its range from the start, as after "Make": an atom that has left the cell is hidden where it
+  // is out of the range, and its image inside is shown.
+  const bool isRun = record.Is(Kind::Dynamics) && record.CurrentStep().baseAtoms.empty();
+  if (!rangeFromFile && !isRun) return;
   try {
     if (record.CurrentStep().baseAtoms.empty()) {
       MakeSupercell(record, cell.range);
@@ -62,7 +66,8 @@ void PostReadSetup(molData& record) {
       ApplyCellToStructure(record, cell);
     }
   } catch (const Error& problem) {
-    ShowMessage(Sprintf("%s is ignored: %s", ToUtf8(rangeFile.string()), problem.what()));
+    ShowMessage(rangeFromFile ? Sprintf("%s is ignored: %s", ToUtf8(rangeFile.string()), problem.what())
+                              : std::string{problem.what()});
   }
 }
 

@@ -164,13 +164,17 @@ void AddArrows(const BuildStep& step) {
   }
 }
 
-// Labels are as large as the record's atoms, and lie just in front of the point they name.
+// The label of an atom is as large as its ball, and others as the record's balls on average; each lies just in front
+// of the point it names.
 void AddLabels(const BuildStep& step) {
   VectorPicture& picture = step.picture;
-  const double radius = picture.options.reducedRadii ? kReducedRadius : MeanBallRadius(step.record);
+  const double meanRadius = MeanBallRadius(step.record);
   PrimitiveGroup group;
   for (const Label& label : step.record.labels) {
     if (label.text.empty()) continue;
+    const double radius = picture.options.reducedRadii ? kReducedRadius
+                          : label.atomRadius > 0       ? label.atomRadius
+                                                       : meanRadius;
     const Vector3 at = step.projector.Project(label.position);
     const double factor = step.projector.Factor(at.z);
     const double size = 100 * radius * factor / 48;

@@ -58,7 +58,8 @@ void DrawAtomLabels(const RecordContext& context, RecordScene& scene) {
     if (radius <= 0 || !IsAtomDrawn(record, atom, record.Frame())) continue;
     const auto add = [&](const Vector3& inRadii, std::string text) {
       if (!text.empty())
-        scene.labels.push_back({ShownPosition(record, atom) + inRadii * screenAxes * radius, std::move(text)});
+        scene.labels.push_back(
+            {ShownPosition(record, atom) + inRadii * screenAxes * radius, std::move(text), false, radius});
     };
     if (atom.HasFrameFlags(AtomFlag::Label, record.Frame())) add({0, 0, 1.02}, AtomLabelText(record.display, atom));
     add({1.1, 1, 2.1}, ValueText(context, atom));

@@ -79,7 +79,8 @@ struct Face {
 struct Label {
   Vector3 position;
   std::string text;
-  bool onTop = false;  // no atom or bond covers it
+  bool onTop = false;    // no atom or bond covers it
+  double atomRadius = 0;  // of the ball it names, which sizes it in a picture; 0 for a label of no atom
 };
 
 struct Surface {

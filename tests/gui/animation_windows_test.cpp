@@ -205,5 +205,29 @@ TEST_F(AnimationWindows, TrajectoryAnalysesDoNotDependOnTheRangeShown) {
                                                   testing::HasSubstr("No Data available!")));
 }
 
+// One step has nothing to compare with: both calculations are off and the Stop Step field is marked. The species list
+// starts with nothing chosen, so that "Calc It" asks for one.
+TEST_F(AnimationWindows, TheDisplacementWindowMarksOneStepAndAsksForASpecies) {
+  WriteFileSafely("POSCAR", "CsCl\n1\n4 0 0\n0 4 0\n0 0 4\nCs Cl\n1 1\nDirect\n0 0 0\n.5 .5 .5\n");
+  Open(std::filesystem::absolute("POSCAR"));
+  Send(Command::ModuleDialog);
+  wxWindow& module = Window("MDSim: ");
+  Click(module, "MSD");
+  wxWindow& msd = Window("MSD");
+  Pump();
+  EXPECT_EQ(Find<wxTextCtrl>(msd, "Stop Step").GetBackgroundColour(), *wxRED);
+  EXPECT_THROW(Click(msd, "Calc It"), std::exception);  // disabled
+
+  record().AddStep();
+  record().atoms[0].SetPosition(1, {0.4, 0, 0});
+  record().atoms[1].SetPosition(1, {2, 2, 2});
+  Click(module, "MSD");
+  Pump();
+  EXPECT_NE(Find<wxTextCtrl>(msd, "Stop Step").GetBackgroundColour(), *wxRED);
+  EXPECT_EQ(Find<wxListBox>(msd, "Atom A").GetSelection(), wxNOT_FOUND);
+  Click(msd, "Calc It");
+  EXPECT_THAT(user.messages, testing::ElementsAre("Select Atom Sort A First!\n"));
+}
+
 }  // namespace
 }  // namespace osprey

@@ -106,6 +106,19 @@ TEST(LoadFile, TakesTheRangeFromTheFolder) {
   EXPECT_THAT(messages.texts, testing::ElementsAre(HasSubstr(".vuzuzi is ignored")));
 }
 
+// As after "Make" in the module: an atom that has left the cell is hidden there, and its image inside is shown.
+TEST(LoadFile, ShowsARunOverItsCellFromTheStart) {
+  const TemporaryFolder folder;
+  const Path file =
+      folder.Write("POSCAR", "argon\n1.0\n4 0 0\n0 4 0\n0 0 4\nAr\n2\nDirect\n0.5 0.5 0.5\n1.3 0.5 0.5\n");
+  const molData record = LoadFile(file, {})[0]->Current();
+  std::vector<Vector3> shown;
+  for (const AtomRecord& atom : record.atoms) {
+    if (atom.IsShown(0)) shown.push_back(record.cell->ToFractional(atom.GetPosition(0)));
+  }
+  EXPECT_THAT(shown, testing::ElementsAre(IsNear(Vector3{0.5, 0.5, 0.5}, 1e-9), IsNear(Vector3{0.3, 0.5, 0.5}, 1e-9)));
+}
+
 TEST(Properties, AddingCurvesLeavesTheStructureAsItIs) {
   const Documents documents = LoadFile(SourcePath("examples/rutile.cif"), {});
   const molData& record = documents[0]->Current();

@@ -9,6 +9,7 @@
 #include "picture/subdivide.h"
 #include "picture_support.h"
 #include "scene/scene_builder.h"
+#include "scene/sizes.h"
 #include "support/documents.h"
 #include "support/test_support.h"
 #include "volume/colour_scale.h"
@@ -266,6 +267,23 @@ TEST(PictureBuild, AnnotationsSitWhereTheViewShowsThemAndLobesKeepTheirPhase) {
   EXPECT_DOUBLE_EQ(labels.at("bottom right").x, picture.FrameMaxX());
   EXPECT_DOUBLE_EQ(labels.at("bottom right").y, picture.FrameMinY());
   EXPECT_EQ(lobes, 2) << "the flattened ring of d(z2) is left out";
+}
+
+// Each atom's label is sized from its own ball: oxygen, carbon, nitrogen and sulfur have four radii.
+TEST(PictureBuild, EachLabelIsAsLargeAsItsAtom) {
+  OspreyMolecule document = ChainDocument();
+  molData& record = document.Current();
+  record.display.showSymbols = true;
+  const VectorPicture picture = BuildPicture(BuildScene(document, {}, {}, kSize), record, {}, {});
+  std::map<std::string, double> sizes;
+  for (const Primitive& p : picture.primitives) {
+    if (const auto* label = std::get_if<LabelShape>(&p.shape)) sizes[label->text] = label->size;
+  }
+  ASSERT_EQ(sizes.size(), 4u);
+  for (const AtomRecord& atom : record.atoms) {
+    EXPECT_DOUBLE_EQ(sizes.at(std::string{ElementSymbol(atom.element)}), 100 * AtomRadius(record, atom) / 48)
+        << ElementSymbol(atom.element);
+  }
 }
 
 TEST(PictureBuild, CancellingStopsTheRun) {

@@ -68,7 +68,7 @@ class MDSimModule : public ToolWindow {
     analyses.Button("ADF", [this] { OpenAnalysis(TrajectoryAnalysis::Angles); });
     analyses.Button("DDF", [this] { OpenAnalysis(TrajectoryAnalysis::Dihedrals); });
     analyses.Button("Dist.+Ang.",
-                    [this] { MakeAnalysisWindow(TrajectoryAnalysis::Distances, this, context())->Present(); });
+                    [this] { MakeAnalysisWindow(TrajectoryAnalysis::Distances, this, context())->Open(); });
     analyses.Button("IR", [this] { context().PlotCurves(StickSpectrum(record(), StickKind::Infrared)); });
     analyses.Button("GenProps", [this] { PlotTensorsOfChoice(this, context()); });
     Form row = form.Row();
@@ -126,7 +126,7 @@ class MDSimModule : public ToolWindow {
     } else {
       window = MakeAnalysisWindow(kind, this, context());
     }
-    window->Present();
+    window->Open();
   }
 
   void OnHide() override {

@@ -47,10 +47,11 @@ class SortList {
   }
 };
 
-void AddStepFields(Form& form, StepWindow& steps) {
+// Returns the Stop Step field.
+wxTextCtrl* AddStepFields(Form& form, StepWindow& steps) {
   form.Integer("Start Step", steps.start).Width(kNumberWidth);
   form.Integer("Diff. Step", steps.stride).Width(kNumberWidth);
-  form.Integer("Stop Step", steps.stop).Width(kNumberWidth);
+  return form.Integer("Stop Step", steps.stop).Width(kNumberWidth);
 }
 
 void SaveText(wxWindow* parent, const std::string& title, const std::string& text) {
@@ -163,7 +164,7 @@ class DisplacementWindow : public AnalysisWindow {
     SortList{}.Add(
         form, "Atom A", [this]() -> const molData& { return record(); }, options_.element);
     Form grid = form.Grid(2);
-    AddStepFields(grid, options_.steps);
+    stopField_ = AddStepFields(grid, options_.steps);
     Form checks = form.Row();
     checks.Check("SquareRoot", options_.squareRoot);
     checks.Check("Save", save_);
@@ -172,14 +173,22 @@ class DisplacementWindow : public AnalysisWindow {
     Form buttons = form.Buttons();
     buttons.Button("Calc It", [this] { Calc(); }).EnabledIf(enoughSteps);
     buttons.Button("Close", [this] { Hide(); });
+    MarkOneStep();
   }
 
   void Reset() override {
     options_.element.reset();
     options_.steps = AllSteps(record());
+    MarkOneStep();
   }
 
  private:
+  // A record of one step has no displacement to measure, and the Stop Step field says so.
+  void MarkOneStep() {
+    stopField_->SetBackgroundColour(record().NumberOfSteps() < 2 ? *wxRED : wxNullColour);
+    stopField_->Refresh();
+  }
+
   void Calc() {
     if (options_.steps.start > options_.steps.stop) throw Error{"Start Step +1  is higher than Stop Step!\n"};
     if (!options_.element) throw Error{"Select Atom Sort A First!\n"};
@@ -198,6 +207,7 @@ class DisplacementWindow : public AnalysisWindow {
     context().PlotCurves(PlotMeanSquareDisplacement(record(), all, progress.progress()));
   }
 
+  wxTextCtrl* stopField_ = nullptr;
   DisplacementOptions options_;
   bool save_ = false;
 };
@@ -239,6 +249,24 @@ class DistanceWindow : public AnalysisWindow {
 
 AnalysisWindow::AnalysisWindow(wxWindow* parent, const ToolContext& context, const std::string& title)
     : FormWindow{parent, title}, context_{context} {}
+
+// GTK selects the first row of a single-choice list that takes the focus with no row selected, which would choose a
+// species in the user's place; so the focus starts on a text field, and what the list chose on showing is forgotten.
+void AnalysisWindow::Open() {
+  Present();
+  CallAfter([this] {
+    Reset();
+    form.Load();
+  });
+  const std::function<wxWindow*(wxWindow&)> firstField = [&](wxWindow& parent) -> wxWindow* {
+    for (wxWindow* child : parent.GetChildren()) {
+      if (dynamic_cast<wxTextCtrl*>(child) && child->IsEnabled()) return child;
+      if (wxWindow* found = firstField(*child)) return found;
+    }
+    return nullptr;
+  };
+  if (wxWindow* field = firstField(*this)) field->SetFocus();
+}
 
 AnalysisWindow* MakeAnalysisWindow(TrajectoryAnalysis kind, wxWindow* parent, const ToolContext& context) {
   AnalysisWindow* window = nullptr;

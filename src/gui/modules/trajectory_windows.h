@@ -13,6 +13,8 @@ class AnalysisWindow : public FormWindow {
   AnalysisWindow(wxWindow* parent, const ToolContext& context, const std::string& title);
   // Back to the defaults for the structure as it is now: the step fields and the selections.
   virtual void Reset() = 0;
+  // Presents the window with the focus on its first text field and nothing chosen.
+  void Open();
 
  protected:
   molData& record() const { return context_.record(); }

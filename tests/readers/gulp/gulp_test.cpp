@@ -347,7 +347,7 @@ constexpr const char* kArchive =
 TEST(CarFile, ArchiveFramesKeepTheirCartesianPositionsAndCells) {
   const molData record = OpenText("nacl.arc", kArchive);
   ASSERT_EQ(record.NumberOfSteps(), 2);
-  ASSERT_EQ(record.atoms.size(), 2u);
+  ASSERT_EQ(std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage), 2);  // then images in the range
   EXPECT_EQ(record.atoms[1].element, 17);
   EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear(Vector3{-0.038184, 2.207437, 1.747301}, 1e-6));
   EXPECT_THAT(record.atoms[1].GetPosition(1), IsNear(Vector3{-0.071796, 2.172199, 1.729882}, 1e-6));
