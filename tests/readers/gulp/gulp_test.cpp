@@ -382,8 +382,13 @@ TEST(CarFile, TitlesGiveTheFramesEnergiesAndAGroupCompletesTheCell) {
                                          "!DATE Tue Sep 13 10:00:00 2011\n"
                                          "PBC    5.6400    5.6400    5.6400   90.0000   90.0000   90.0000 (FM-3M)\n"} +
                                  atoms + "end\nend\n");
-    EXPECT_EQ(std::ranges::count(salt.atoms, 11, &AtomRecord::element), 4) << atoms;
-    EXPECT_EQ(std::ranges::count(salt.atoms, 17, &AtomRecord::element), 4) << atoms;
+    const auto inCell = [&](int element) {
+      return std::ranges::count_if(salt.atoms, [&](const AtomRecord& atom) {
+        return atom.element == element && !atom.isLatticeImage;  // the faces' images follow
+      });
+    };
+    EXPECT_EQ(inCell(11), 4) << atoms;
+    EXPECT_EQ(inCell(17), 4) << atoms;
     ASSERT_TRUE(salt.cell);
     EXPECT_EQ(salt.cell->setting.number, 225);
     EXPECT_FALSE(salt.values.hasEnergy1);  // the title ends in no number
