@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
 
+#include "base/constants.h"
 #include "base/error.h"
 #include "base/numbers.h"
 #include "base/text.h"
@@ -13,6 +13,7 @@ namespace osprey {
 
 namespace {
 
+// The orbital tables are computed with these digits, which are not quite 1 / kAngstromPerBohr.
 constexpr double kBohrPerAngstrom = 1.889644746;
 constexpr double kExponentScale = 1.5;
 constexpr int kShellSizes[4] = {1, 3, 5, 7};
@@ -194,7 +195,7 @@ class MoLineReader {
 
 double SlaterRadial(int n, double r, double zeta1, double zeta2, double c1, double c2) {
   auto term = [&](double z) {
-    const double norm = std::sqrt(std::pow(2 * z, 2 * n + 1)) / (4 * std::numbers::pi * std::sqrt(Factorial(2 * n)));
+    const double norm = std::sqrt(std::pow(2 * z, 2 * n + 1)) / (4 * kPi * std::sqrt(Factorial(2 * n)));
     return norm * std::pow(r, n - 1) * std::exp(-z * r);
   };
   if (n < 1 || n > 7) return 0;
