@@ -2,10 +2,9 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
 
-#include "base/error.h"
 #include "base/constants.h"
+#include "base/error.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "preferences/elements.h"
@@ -194,7 +193,7 @@ class MoLineReader {
 
 double SlaterRadial(int n, double r, double zeta1, double zeta2, double c1, double c2) {
   auto term = [&](double z) {
-    const double norm = std::sqrt(std::pow(2 * z, 2 * n + 1)) / (4 * std::numbers::pi * std::sqrt(Factorial(2 * n)));
+    const double norm = std::sqrt(std::pow(2 * z, 2 * n + 1)) / (4 * kPi * std::sqrt(Factorial(2 * n)));
     return norm * std::pow(r, n - 1) * std::exp(-z * r);
   };
   if (n < 1 || n > 7) return 0;

@@ -19,8 +19,7 @@ namespace {
 
 using Complex = std::complex<double>;
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegree = 3.141592653589793 / 180;
+constexpr double kDegree = kPi / 180;  // radians
 constexpr double kLeastOccupancy = 0.00001;  // below it a site counts as fully occupied
 constexpr double kLeastFormFactor = 0.0001;
 // Beyond these the arrays would not fit into memory: a pattern keeps six numbers a point, and each atom a table of
@@ -85,7 +84,7 @@ std::vector<Complex> PhaseTable(const std::vector<double>& coordinates, int limi
   std::vector<Complex> table(static_cast<std::size_t>(2 * limit + 1) * count);
   for (int index = -limit; index <= limit; ++index) {
     for (int atom = 0; atom < count; ++atom) {
-      table[(index + limit) * count + atom] = std::polar(1.0, kTwoPi * index * coordinates[atom]);
+      table[(index + limit) * count + atom] = std::polar(1.0, 2 * kPi * index * coordinates[atom]);
     }
   }
   return table;

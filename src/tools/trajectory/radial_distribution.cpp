@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
-#include <numbers>
 #include <thread>
 
+#include "base/constants.h"
 #include "base/neighbour_grid.h"
 #include "base/text.h"
 #include "preferences/elements.h"
@@ -153,7 +153,7 @@ RadialDistribution ComputeRadialDistribution(const molData& record, const Radial
   rdf.volume /= steps;
   for (int j = 0; j < bins; ++j) {
     const double r = options.minDistance + j * width;
-    const double shell = 4.0 / 3.0 * std::numbers::pi * (std::pow(r + width, 3) - std::pow(r, 3));
+    const double shell = 4.0 / 3.0 * kPi * (std::pow(r + width, 3) - std::pow(r, 3));
     rdf.lowerEdges.push_back(r);
     rdf.g.push_back(weighted[j] / (shell * steps));
     rdf.coordination.push_back(perB[j] / steps);
