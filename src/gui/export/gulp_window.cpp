@@ -45,7 +45,11 @@ class gulpExport : public ToolWindow {
         libraries_{LibraryFiles(context.preferences().FindPath(PathKind::GulpLib).value_or(""))},
         timer_{this} {
     TakeJobOfInput();
-    settings_.rows = FillGulpAtomTable(record(), job_.species);
+    try {
+      settings_.rows = FillGulpAtomTable(record(), job_.species);
+    } catch (const Error& problem) {
+      status_ = problem.what();  // the window still opens; Make Inputfile tells the same
+    }
     typeNames_ = GulpAtomTypeChoices(settings_.rows);
     AddGeneralPage(form.Page("General"));
     AddDynamicsPage(form.Page("Molecular Dynamics"));
@@ -193,6 +197,9 @@ class gulpExport : public ToolWindow {
 
   void AddPotentialsPage(Form page) {
     const auto noLibrary = [this] { return library_ == 0; };
+    page.Output("", [this] {
+      return library_ > 0 ? "Library " + Path{libraries_.at(library_ - 1)}.stem().string() + " used" : std::string{};
+    });
     Form types = page.Grid(4);
     for (int i = 0; i < 4; ++i)
       types.Choice(Sprintf("Atom Type %d:", i + 1), atomTypes_[i], typeNames_).EnabledIf(noLibrary);
