@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -211,6 +212,16 @@ TEST(EngineBase, NeighbourListsOfEthaneAndPointValues) {
   for (int k = e.start_14[hi]; k < e.start_14[hi + 1]; ++k) EXPECT_GE(e.list_14[k]->setup_index, h[3]->setup_index);
   e.Compute(1, false);
   EXPECT_DOUBLE_EQ(e.energy, 7.0);
+  // The gradient listing: a line a coordinate, and a pause after each line of the fifth atom only.
+  std::ostringstream listing;
+  std::istringstream answers("1 2 3 4");
+  e.CheckGradient(listing, &answers);
+  const std::string lines = listing.str();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 24);
+  EXPECT_NE(lines.find("4z a = 0 n = 0\n"), std::string::npos);
+  int left = 0;
+  answers >> left;
+  EXPECT_EQ(left, 4);
 
   model single;
   atom& ion = Add(single, 11, 0);

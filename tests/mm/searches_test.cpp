@@ -150,6 +150,19 @@ TEST(ConformerSearch, SystematicSearchFindsAntiButane) {
   EXPECT_EQ(search.cycle, 5);  // only accepted trials count
   EXPECT_LE(search.min_energy, search.current_energy);
   EXPECT_GE(calls, 2 * 7);  // 30 steps a trial take two calls, the last trial finished too
+
+  // The random search takes whole calls of 25 steps: 60 asked give 75, and its last trial is finished as well.
+  model rs;
+  GaucheButane(rs);
+  rs.GetCurrentSetup().current_engine_index = 1;
+  rs.UpdateGroups();
+  rs.SortGroupsPlain();
+  rs.PushCRDSets(1);
+  random_search walk(rs, 0, 0, 1, 2, 60, random);
+  std::vector<int> taken;
+  for (int steps; (steps = walk.TakeStep()) >= 0;) taken.push_back(steps);
+  EXPECT_EQ(taken, (std::vector<int>{25, 50, 75, 25, 50, 75}));
+  EXPECT_EQ(walk.cycle, 2);
 }
 
 // Kabsch through numpy's SVD, as an outside judge of the fitted deviation.

@@ -1,7 +1,8 @@
 #include "mm/engine/setup.h"
 
 #include <cmath>
-#include <iostream>
+#include <istream>
+#include <ostream>
 
 #include "base/text.h"
 
@@ -112,7 +113,7 @@ double engine::GetCRDValue(int i) const {
 }
 
 // A development aid: analytic against forward-difference gradient, one line a coordinate.
-void engine::CheckGradient(std::ostream& out) {
+void engine::CheckGradient(std::ostream& out, std::istream* pause) {
   Compute(1, false);
   const double e0 = energy;
   const std::vector<double> analytic = gradient;
@@ -123,6 +124,11 @@ void engine::CheckGradient(std::ostream& out) {
       Compute(0, false);
       crd[3 * i + j] = saved;
       out << i << "xyz"[j] << " a = " << analytic[3 * i + j] << " n = " << (energy - e0) / 1e-6 << "\n";
+      if (pause && i % 5 == 4) {
+        out.flush();
+        double ignored;
+        *pause >> ignored;
+      }
     }
 }
 

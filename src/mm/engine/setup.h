@@ -84,7 +84,9 @@ class engine {
   double GetGradientVectorLength() const;
   void ScaleCRD(double fx, double fy, double fz);
   double GetCRDValue(int i) const;
-  void CheckGradient(std::ostream& out);
+  // With `pause`, one number is read from it after each line of every fifth atom, so a developer can follow
+  // the listing on a terminal.
+  void CheckGradient(std::ostream& out, std::istream* pause = nullptr);
 
   // Energy components of group pairs: 0 bond stretch, 1 angle, 2 torsion and out-of-plane, 3 LJ, 4 Coulomb.
   bool HasEcomp() const { return !ecomp_data.empty(); }

@@ -47,7 +47,8 @@ int conformer_search::TakeStep() {
     }
     StartTrial();
   }
-  for (int n = 0; n < kStepsPerCall && opt_step < optsteps; ++n, ++opt_step) opt->TakeCGStep(CG_GRADIENT_SECANT);
+  for (int n = 0; n < kStepsPerCall && (whole_calls || opt_step < optsteps); ++n, ++opt_step)
+    opt->TakeCGStep(CG_GRADIENT_SECANT);
   CopyCRDToModel(*eng, *mdl, in_set);
   const int taken = opt_step;
   if (opt_step >= optsteps) {
@@ -64,7 +65,9 @@ int conformer_search::TakeStep() {
 }
 
 random_search::random_search(model& m, int mol, int in, int out, int n, int steps, std::mt19937& random)
-    : conformer_search(m, mol, in, out, steps, random), cycles(n) {}
+    : conformer_search(m, mol, in, out, steps, random), cycles(n) {
+  whole_calls = true;
+}
 
 bool random_search::NextTrial() {
   if (cycle >= cycles) return false;

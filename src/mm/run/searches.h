@@ -23,7 +23,8 @@ class conformer_search {
   virtual ~conformer_search() = default;
 
   // One call: starts a trial when none runs, then up to 25 optimisation steps. Answers -1 when the search is over,
-  // else the steps of the current trial. A trial runs to its `optsteps` steps, also the last one.
+  // else the steps of the current trial. A trial runs to its `optsteps` steps, also the last one; the random
+  // search takes whole calls of 25, so that `optsteps` 60 gives 75.
   int TakeStep();
   bool finished() const { return done; }
 
@@ -43,6 +44,7 @@ class conformer_search {
   virtual void EndTrial(double) {}
   double Uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(*random_); }
   bool done = false;
+  bool whole_calls = false;  // the random search: no step limit inside a call
 
  private:
   void StartTrial();
