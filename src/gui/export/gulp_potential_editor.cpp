@@ -18,6 +18,40 @@ const std::vector<std::string> kBondScopes{"Nothing special",
                                            "Potential only between atoms separated by two bonds",
                                            "Potential only between atoms separated by three bonds"};
 
+// The heading of each kind's form, its formula and a note on the defaults, where it has them.
+struct KindHeading {
+  int bodyCount, kindIndex;
+  const char* title;
+  const char* formula;
+  const char* note;
+};
+constexpr KindHeading kHeadings[] = {
+    {1, 0, "Spring Potential:", "", ""},
+    {1, 1, "Bond Order Selfenergy Potential:", "", ""},
+    {1, 2, "BSM Potential:", "", ""},
+    {1, 3, "Cosh-Spring Potential:", "", ""},
+    {1, 4, "UFF1 Potential:", "", ""},
+    {2, 0, "Lennard-Jones Potential:", "E=epsilon*((sigma/r)**m - (sigma/r)**n)", "Defaults for m/n are 12/6"},
+    {2, 1, "No Parameters to specify here\nDon't forget to check the atomic charges\nin the Element section!", "", ""},
+    {2, 2, "Buckingham Potential:", "E=A.exp(-r/rho) - C/r**6", ""},
+    {2, 3, "General Potential:", "E=A*exp(-r/rho)/r**m - C/r**n", "Defaults for m/n are 0/6"},
+    {2, 4, "Morse Potential:", "E=De*((1-exp(-a/(r-r0)))**2 - 1.0)", ""},
+    {2, 5, "Harmonic Potential:", "E= 1/2 K2*(r-r0)**2 + 1/6 K3*(r-r0)**3 + 1/24 K4*(r-r0)**4 -coul*qi*qj/r", ""},
+    {2, 6, "Stillinger-Weber Two-Body Potential:", "", ""},
+    {3, 0, "Three-Body Potential:", "", ""},
+    {3, 1, "Exponential Three-Body Potential:", "", ""},
+    {3, 2, "Stilling-Weber Three-Body Potential:", "", ""},
+    {4, 0, "Torsion Potential:", "", ""},
+};
+
+void AddHeading(Form& form, const GulpPotentialKind& kind) {
+  for (const KindHeading& heading : kHeadings) {
+    if (heading.bodyCount != kind.bodyCount || heading.kindIndex != kind.kindIndex) continue;
+    for (const char* text : {heading.title, heading.formula, heading.note})
+      if (*text != 0) form.Label(text);
+  }
+}
+
 class gulpPotDial : public FormWindow {
  public:
   gulpPotDial(wxWindow* parent, const GulpPotentialKind& kind, std::vector<std::string> atomTypes,
@@ -27,6 +61,7 @@ class gulpPotDial : public FormWindow {
     potential_.kindIndex = kind.kindIndex;
     potential_.atomTypes = std::move(atomTypes);
     parameters_.resize(kind.parameters.size());
+    AddHeading(form, kind);
     form.Label(Sprintf("%s between %s", std::string{kind.keyword}, Join(potential_.atomTypes, ", ")));
     AddFields(form.Group("Parameters"));
     AddOptions(form.Group("Options"));

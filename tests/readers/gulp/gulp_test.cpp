@@ -4,6 +4,7 @@
 #include "readers/gulp/gulp.h"
 #include "readers/gulp/gulp_job.h"
 #include "readers/open_text.h"
+#include "readers/run_folder.h"
 
 namespace osprey {
 namespace {
@@ -331,6 +332,28 @@ TEST(GulpOutput, CutOffTableFails) {
   const std::string text = GulpOutput("P 1", 3, kRutileConstants, kRutileSites);
   const std::string cut = text.substr(0, text.find("      2 O"));
   EXPECT_THROW(OpenText("cut.gout", cut), Error);
+}
+
+// The real files of the samples beside the checkout: BaSO4 in Pnma with shells on the oxygens (Ba, S and two O on 4c,
+// one O on 8d: 24 cores and 16 shells, by the multiplicities of the International Tables), its output, and LiMg3O4.
+TEST(GulpSamples, OpenWithTheirSitesExpanded) {
+  Path folder;
+  for (const char* samples : {"../shared/samples", "../../shared/samples"}) {
+    if (IsUsableFile(SourcePath(samples) / "gulp/example8.gin")) folder = SourcePath(samples) / "gulp";
+  }
+  if (folder.empty()) GTEST_SKIP() << "the samples are not at hand";
+  for (const char* name : {"example8.gin", "example8.got"}) {
+    const molData record = OpenAll(folder / name, ReadWholeFile(folder / name)).at(0)->Current();
+    ASSERT_TRUE(record.cell) << name;
+    EXPECT_EQ(record.cell->setting.number, 62) << name;
+    EXPECT_NEAR(record.cell->Constants().a, 8.849359, 1e-4) << name;
+    EXPECT_EQ(CountKind(record, AtomKind::Core), 24) << name;
+    EXPECT_EQ(CountKind(record, AtomKind::Shell), 16) << name;
+    EXPECT_TRUE(record.values.hasCharge1) << name;
+  }
+  const molData spinel = OpenAll(folder / "example21.gout", ReadWholeFile(folder / "example21.gout")).at(0)->Current();
+  EXPECT_EQ(CountKind(spinel, AtomKind::Core), 8);
+  EXPECT_EQ(CountKind(spinel, AtomKind::Shell), 4);
 }
 
 // Written by ase.io.write(format="dmol-arc") from a rattled NaCl cell; the positions are those of ase.io.read.
