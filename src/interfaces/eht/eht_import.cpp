@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/error.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "loader/load_file.h"
@@ -19,6 +20,8 @@ constexpr double kStep = 0.01;     // eV
 constexpr double kReach = 5.0;     // eV: the cut-off, and the margin of the grid
 constexpr double kWidth = 8.0;     // exp(-8 dE^2)
 constexpr double kNorm = 1.5957691216057308;  // sqrt(8 / pi)
+// Far beyond any spectrum: levels spread wider come from a broken job, and would make a curve of billions of points.
+constexpr double kWidestSpan = 100000.0;  // eV
 
 // The report as real lines: an element of the engine may be a piece of a line or several lines.
 std::vector<std::string> ReportLines(const std::vector<std::string>& report) {
@@ -61,7 +64,12 @@ void TakeRange(const Curve& curve, Range& range) {
   range.max += kReach;
 }
 
-int Steps(const Range& range) { return int(std::ceil(std::abs(range.max - range.min) / kStep - 1e-9)); }
+int Steps(const Range& range) {
+  const double span = std::abs(range.max - range.min);
+  if (!(span <= kWidestSpan))
+    throw Error{Sprintf("The levels span %g eV, too wide to broaden into a curve.", span)};
+  return int(std::ceil(span / kStep - 1e-9));
+}
 
 void Header(std::vector<std::string>& out, const char* title, const Range& range, const std::string& broadening) {
   out.push_back(title);
