@@ -92,8 +92,8 @@ TEST_F(AppTest, PreferenceWindowsHideOnEscapeAndTheCloseBox) {
   }
 }
 
-// Escape and the close box only hide a tool window; closing its structure destroys it, even while it is shown. Its
-// command shows it again, or a new one in its place, and no window is left behind.
+// Escape and the close box only hide a tool window; closing its structure destroys it, even while it is shown, unless
+// it is the program's. Its command shows it again, or a new one in its place, and no window is left behind.
 TEST_P(MenuWalk, EveryToolWindowHidesAndGoesWithItsStructure) {
   if (!GetParam().file) return;
   int opened = 0;
@@ -155,6 +155,12 @@ TEST_P(MenuWalk, EveryToolWindowHidesAndGoesWithItsStructure) {
     ASSERT_TRUE(open());
     workspace().CloseStructure(document);
     Pump();
+    if (spec.onePerProgram) {
+      // one window for the whole program stays for the next structure; it is taken away here to count the rest
+      ASSERT_TRUE(window) << "the program's window went with the structure";
+      window->Destroy();
+      Pump();
+    }
     EXPECT_FALSE(window) << "the window outlived its structure";
     EXPECT_EQ(wxTopLevelWindows.size(), windowsBefore) << "a window of the structure was left behind";
     EXPECT_THAT(std::exchange(user.messages, {}), Each(Not(StartsWith("Error: "))));

@@ -158,6 +158,38 @@ TEST_F(AppTest, TheMomentWindowIsOneForAllStructuresAndKeepsEachRecordsScale) {
   EXPECT_EQ(scaleShown(), 10);
 }
 
+// The arrow window is the program's: closing the structure it was built on, even the last one, keeps the window and
+// its settings, and the next structure's scale is not set to 10.
+TEST_F(AppTest, TheArrowWindowOutlivesTheStructureItWasBuiltOn) {
+  Open("examples/rutile.cif");
+  Send(Command::ArrowScale);
+  const wxWeakRef<wxWindow> arrows = &Window("Arrows");
+  Tick(*arrows, "Show only above treshold:");
+  Slide(*arrows, "treshold", 250);
+  workspace().CloseStructure(*workspace().Current());
+  Pump();
+  ASSERT_TRUE(arrows);
+
+  Open("examples/rock_salt.cif");
+  record().display.arrowScale = 70;
+  Send(Command::ArrowScale);
+  EXPECT_EQ(&Window("Arrows"), arrows.get());
+  EXPECT_EQ(record().display.arrowScale, 70);
+  EXPECT_EQ(Find<SliderSpin>(*arrows, "treshold").GetValue(), 250);
+
+  // now it follows rock salt, and outlives that as well
+  Open("examples/water.xyz");
+  record().display.arrowScale = 30;
+  workspace().SelectStructure(0);
+  Pump();
+  workspace().CloseStructure(*workspace().Current());
+  Pump();
+  ASSERT_TRUE(arrows);
+  Send(Command::ArrowScale);
+  EXPECT_EQ(record().source.title, "water.xyz");
+  EXPECT_EQ(record().display.arrowScale, 30);
+}
+
 TEST_F(AppTest, ModifyAtomHidesTheShellAroundAType) {
   Open("examples/rutile.cif");
   Send(Command::ModifyAtom);

@@ -14,6 +14,7 @@
 #include "tools/building/fragments.h"
 #include "tools/building/present_atoms_z_matrix.h"
 #include "tools/building/z_matrix_editing.h"
+#include "tools/crystal/crystal_commands.h"
 
 namespace osprey {
 namespace {
@@ -459,6 +460,13 @@ TEST(PresentAtomsZMatrix, RefersAlongTheStepsBondsOrToTheFirstAtomsAndRebuildsTh
   // H on C2: C1 is C2's first partner; C1 has none but C2, so the dihedral goes to the atom just before, C5.
   EXPECT_EQ(references(along[5]), (R{2, 1, 5}));
   for (int row = 3; row < 6; ++row) EXPECT_EQ(references((*loose.CurrentZMatrix())[row]), (R{3, 2, 1})) << row;
+  // The crystal editor's conversion takes the first three atoms, bonds or not, into the current Z-matrix.
+  const int current = bonded.currentZMatrix;
+  const std::size_t count = bonded.zMatrices.size();
+  ConvertShownAtomsToZMatrix(bonded);
+  EXPECT_EQ(bonded.currentZMatrix, current);
+  EXPECT_EQ(bonded.zMatrices.size(), count);
+  for (int row = 3; row < 6; ++row) EXPECT_EQ(references((*bonded.CurrentZMatrix())[row]), (R{3, 2, 1})) << row;
 
   // An atom not present gets no line; a line that would refer to it keeps none.
   molData gap = chain();

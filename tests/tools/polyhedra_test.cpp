@@ -339,5 +339,35 @@ TEST(Polyhedra, EdgeClassSearchKeepsTrigonalPyramidsOnly) {
   EXPECT_TRUE(SearchTetrahedraByEdgeClasses(std::span{pyramid}.first(3), matrix(pyramid), none, true, 0.1).empty());
 }
 
+// Two pyramids, numbered 0 and 1 round their centroids: four faces each, outward, and one can be taken away alone.
+TEST(Polyhedra, EdgeClassTetrahedraMakeFacesThatCanBeRemovedOneByOne) {
+  const double s3 = std::sqrt(3.0);
+  std::vector<Vector3> points{{1, 0, 0}, {-0.5, s3 / 2, 0}, {-0.5, -s3 / 2, 0}, {0, 0, 2}};
+  for (int i = 0; i < 4; ++i) points.push_back(points[i] + Vector3{10, 0, 0});
+  molData record;
+  std::vector<AtomId> ids;
+  for (const Vector3& p : points) ids.push_back(record.AddAtom(kO, p).id);
+  std::vector<double> values;
+  for (const Vector3& p : points)
+    for (const Vector3& q : points) values.push_back((p - q).SquaredLength());
+  const auto found = SearchTetrahedraByEdgeClasses(points, values, {}, true, 0.1);
+  ASSERT_EQ(found.size(), 2u);
+  const int tag = PolyhedronTag(PolyhedronKind::Tetrahedron, CentreMode::All);
+  EXPECT_EQ(AddEdgeClassTetrahedronFaces(record, found, ids, points, tag, FaceDrawKind::Outlined, Colour{1, 0, 0}), 8);
+  ASSERT_EQ(record.triangles.size(), 8u);
+  const TriangleRecord& second = record.triangles[1];  // (a, b, d) of the first pyramid
+  EXPECT_EQ(second.atoms, (std::array{ids[0], ids[1], ids[3]}));
+  EXPECT_EQ(second.hiddenEdges, 1u);
+  EXPECT_EQ(second.planeIndices, (std::array{tag, 0, 0}));
+  for (const TriangleRecord& face : record.triangles) {
+    const Vector3 centre = face.planeIndices[1] == 0 ? found[0].centrePosition : found[1].centrePosition;
+    EXPECT_GT(face.vertexNormals[0].Dot(face.vertices[0] - centre), 0);
+  }
+  EXPECT_EQ(RemoveEdgeClassTetrahedronFaces(record, tag, 1), 4);
+  EXPECT_EQ(RemoveEdgeClassTetrahedronFaces(record, tag | 2, 0), 0);
+  ASSERT_EQ(record.triangles.size(), 4u);
+  EXPECT_EQ(record.triangles[0].atoms[0], ids[0]);
+}
+
 }  // namespace
 }  // namespace osprey

@@ -65,6 +65,8 @@ class ToolContext {
                               Workspace::Show show = Workspace::Show::Yes) const;
   // The window and its document stay valid until the running handler has returned.
   void CloseDocument() const { app_->workspace().CloseStructure(*document_); }
+  // For a window of the whole program, whose structure has closed.
+  void Rebind(OspreyMolecule& document) { document_ = app_->workspace().KeepAlive(document); }
 
   ViewSize CurrentViewSize() const { return app_->CurrentViewSize(); }
   void SavePicture(const Path& path, PictureFormat format) const { app_->SavePicture(*document_, path, format); }
@@ -89,6 +91,7 @@ class ToolWindow : public FormWindow {
   virtual void OnNotice(Notice notice);
 
   bool Show(bool show = true) override;
+  void Rebind(OspreyMolecule& document) { context_.Rebind(document); }
 
  protected:
   const ToolContext& context() const { return context_; }

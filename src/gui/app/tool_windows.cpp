@@ -51,7 +51,7 @@ ToolWindow* ToolWindows::Open(const ToolWindowSpec& spec, OspreyMolecule& docume
   ToolWindow* window = Find(SlotOf(spec), spec.onePerProgram ? nullptr : &document);
   if (!window) {
     window = spec.make(ToolContext{app_, document, TitleOf(spec, document.Current())});
-    slots_.push_back({SlotOf(spec), spec.command, &document, window, spec.staysOnSwitch});
+    slots_.push_back({SlotOf(spec), spec.command, &document, window, spec.staysOnSwitch, false, spec.onePerProgram});
   }
   Present(*window);
   return window;
@@ -98,23 +98,28 @@ void ToolWindows::ForEach(const OspreyMolecule* document, const std::function<bo
                           const std::function<void(ToolWindow&)>& action) {
   std::vector<wxWeakRef<ToolWindow>> chosen;
   for (Slot& slot : slots_) {
-    if (slot.window && slot.document == document && choose(slot)) chosen.push_back(slot.window);
+    if (slot.window && (slot.document == document || slot.onePerProgram) && choose(slot)) chosen.push_back(slot.window);
   }
   for (const wxWeakRef<ToolWindow>& window : chosen) {
     if (window) Guarded([&] { action(*window); });
   }
 }
 
-void ToolWindows::OnNotice(Notice notice, const OspreyMolecule* document) {
+void ToolWindows::OnNotice(Notice notice, OspreyMolecule* document) {
   switch (notice) {
     case Notice::Redraw: break;
-    case Notice::Closing: Destroy([&](const Slot& slot) { return slot.document == document; }); break;
+    case Notice::Closing:
+      // A window of the whole program outlives the structure it was built on, with its settings.
+      Destroy([&](const Slot& slot) { return slot.document == document && !slot.onePerProgram; });
+      for (Slot& slot : slots_) slot.orphaned |= slot.onePerProgram && slot.document == document;
+      break;
     case Notice::Leaving:
       ForEach(
           document, [](Slot& slot) { return slot.hiddenBySwitch = slot.window->IsShown() && !slot.staysOnSwitch; },
           [](ToolWindow& window) { window.Hide(); });
       break;
     case Notice::Switched:
+      Adopt(document);
       ForEach(
           document, [](Slot& slot) { return std::exchange(slot.hiddenBySwitch, false); },
           [this](ToolWindow& window) { Present(window); });
@@ -123,6 +128,15 @@ void ToolWindows::OnNotice(Notice notice, const OspreyMolecule* document) {
       ForEach(
           document, [](Slot& slot) { return slot.window->IsShown(); },
           [notice](ToolWindow& window) { window.OnNotice(notice); });
+  }
+}
+
+void ToolWindows::Adopt(OspreyMolecule* document) {
+  if (!document) return;
+  for (Slot& slot : slots_) {
+    if (!slot.window || !std::exchange(slot.orphaned, false)) continue;
+    slot.document = document;
+    slot.window->Rebind(*document);
   }
 }
 

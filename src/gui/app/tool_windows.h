@@ -70,9 +70,13 @@ class ToolWindows {
     wxWeakRef<ToolWindow> window;
     bool staysOnSwitch = false;
     bool hiddenBySwitch = false;
+    bool onePerProgram = false;
+    bool orphaned = false;  // its document has closed; it moves to the next one shown
   };
 
-  void OnNotice(Notice notice, const OspreyMolecule* document);
+  void OnNotice(Notice notice, OspreyMolecule* document);
+  // Gives the orphaned windows of the whole program the document now shown.
+  void Adopt(OspreyMolecule* document);
   void ForEach(const OspreyMolecule* document, const std::function<bool(Slot&)>& choose,
                const std::function<void(ToolWindow&)>& action);
   void Present(ToolWindow& window);

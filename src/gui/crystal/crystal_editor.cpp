@@ -4,7 +4,6 @@
 #include <list>
 
 #include "base/error.h"
-#include "geometry/z_matrix.h"
 #include "gui/crystal/crystal_page.h"
 #include "gui/modules/module_dialogs.h"
 #include "gui/volume/surface_module.h"
@@ -65,7 +64,7 @@ class Crystal : public ToolWindow {
       context().Changed();
     });
     buttons.Button("Convert to P1", [this] { ShowAsP1(/*useShownPositions=*/false); });
-    buttons.Button("Convert to ZMatrix", [this] { ConvertToZMatrix(First()); });
+    buttons.Button("Convert to ZMatrix", [this] { ConvertShownAtomsToZMatrix(First()); });
     buttons.Button("Apply Positions", [this] { ShowAsP1(/*useShownPositions=*/true); });
     if (!First().surfacePages.empty()) {
       buttons.Button("Modules", [this] { MakeFirstCurrent(), ShowSurfacePage(context()); });

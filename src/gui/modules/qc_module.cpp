@@ -11,7 +11,7 @@ namespace osprey {
 namespace {
 
 constexpr int kBuilderGap = 30;            // pixels
-constexpr std::size_t kMostConverted = 99;  // atoms of a record whose empty Z-matrix is written from its positions
+constexpr int kMostConverted = 99;  // atoms of a record whose empty Z-matrix is written from its positions
 
 // A record that names no Z-matrix gets one of its present atoms; an empty one is written from the positions, unless
 // the record is large.

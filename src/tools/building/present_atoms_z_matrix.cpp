@@ -48,9 +48,9 @@ std::array<int, 3> AlongBonds(const Neighbours& bonded, int index) {
 
 }  // namespace
 
-void BuildShownAtomsZMatrix(molData& record) {
+void BuildShownAtomsZMatrix(molData& record, ZMatrixReferences choice) {
   const int frame = record.Frame();
-  const bool withBonds = !record.CurrentStep().bonds.empty();
+  const bool withBonds = choice == ZMatrixReferences::AlongBonds && !record.CurrentStep().bonds.empty();
   const Neighbours bonded = withBonds ? BondedAtoms(record) : Neighbours{};
   std::unordered_map<int, int> lineOfAtom;  // atom index to line number, from 1
   std::vector<int> present;                 // atom indices, in order

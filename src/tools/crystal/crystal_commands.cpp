@@ -6,6 +6,7 @@
 #include "geometry/reduce.h"
 #include "geometry/supercell.h"
 #include "spacegroup/asymmetric_unit.h"
+#include "tools/building/present_atoms_z_matrix.h"
 #include "tools/crystal/cell_rules.h"
 
 namespace osprey {
@@ -32,6 +33,15 @@ void TakeShownAtomsAsSites(molData& record) {
   std::vector<AtomRecord>& sites = record.CurrentStep().baseAtoms;
   if (sites.empty()) sites = CopyAtomsToFractional(record, *record.cell, record.Frame(), {.tolerance = kSiteTolerance});
   if (sites.empty()) throw undefined;
+}
+
+void ConvertShownAtomsToZMatrix(molData& record) {
+  const int current = record.currentZMatrix;
+  BuildShownAtomsZMatrix(record, ZMatrixReferences::FirstAtoms);
+  if (current < 0 || current + 1 >= std::ssize(record.zMatrices)) return;  // it had none: the new one stays
+  record.zMatrices[current] = std::move(record.zMatrices.back());
+  record.zMatrices.pop_back();
+  record.currentZMatrix = current;
 }
 
 std::string AsymmetricUnitReport(const molData& record) {

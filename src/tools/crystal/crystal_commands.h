@@ -14,6 +14,10 @@ molData MakeP1Structure(molData record, bool useShownPositions);
 // has sites already: once the crystal has been filled, the atoms shown include images and are no longer the sites.
 void TakeShownAtomsAsSites(molData& record);
 
+// "Convert to ZMatrix": the lines of the current Z-matrix become one line for each atom shown, every line from the fourth
+// measured from the first three. A record without a current Z-matrix gets a new one.
+void ConvertShownAtomsToZMatrix(molData& record);
+
 // Says how many of the atoms shown lie in the asymmetric unit.
 std::string AsymmetricUnitReport(const molData& record);
 

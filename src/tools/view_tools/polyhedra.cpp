@@ -720,4 +720,34 @@ std::vector<EdgeClassTetrahedron> SearchTetrahedraByEdgeClasses(std::span<const 
   return found;
 }
 
+int AddEdgeClassTetrahedronFaces(molData& record, std::span<const EdgeClassTetrahedron> found,
+                                 std::span<const AtomId> corners, std::span<const Vector3> positions, int tag,
+                                 FaceDrawKind style, const std::optional<Colour>& colour) {
+  constexpr std::array<std::array<int, 3>, 4> kFaces{{{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}}};
+  int made = 0;
+  for (const EdgeClassTetrahedron& tetrahedron : found) {
+    const auto known = [&](int c) { return c < std::ssize(corners) && c < std::ssize(positions); };
+    if (!std::ranges::all_of(tetrahedron.corners, known)) continue;
+    for (const std::array<int, 3>& face : kFaces) {
+      TriangleRecord triangle{.drawKind = style, .hiddenEdges = 1u, .planeIndices = {tag, tetrahedron.number, 0}};
+      std::array<Vector3, 3> points;
+      for (int i = 0; i < 3; ++i) {
+        triangle.atoms[i] = corners[tetrahedron.corners[face[i]]];
+        points[i] = positions[tetrahedron.corners[face[i]]];
+      }
+      triangle.colour = colour;
+      triangle.SetCorners(points, tetrahedron.centrePosition);
+      record.triangles.push_back(triangle);
+      ++made;
+    }
+  }
+  return made;
+}
+
+int RemoveEdgeClassTetrahedronFaces(molData& record, int tag, int number) {
+  return static_cast<int>(std::erase_if(record.triangles, [&](const TriangleRecord& face) {
+    return face.planeIndices[0] == tag && face.planeIndices[1] == number;
+  }));
+}
+
 }  // namespace osprey

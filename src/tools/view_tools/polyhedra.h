@@ -77,5 +77,13 @@ std::vector<EdgeClassTetrahedron> SearchTetrahedraByEdgeClasses(std::span<const 
                                                                 std::span<const double> cornerValues,
                                                                 std::span<const Vector3> centres, bool useCentroid,
                                                                 double tolerance);
+// Four triangles for each tetrahedron found, corners (a, b, c), (a, b, d), (a, c, d), (b, c, d), none outlining its
+// first edge; `corners` are the atoms of the search's corner positions. A face's second index is the tetrahedron's
+// number, so that one of them can be taken away. Returns the number of faces made.
+int AddEdgeClassTetrahedronFaces(molData& record, std::span<const EdgeClassTetrahedron> found,
+                                 std::span<const AtomId> corners, std::span<const Vector3> positions, int tag,
+                                 FaceDrawKind style, const std::optional<Colour>& colour);
+// Deletes the triangles of that tag and tetrahedron number. Returns how many went.
+int RemoveEdgeClassTetrahedronFaces(molData& record, int tag, int number);
 
 }  // namespace osprey
