@@ -9,6 +9,7 @@
 #include "mm/forcefield/residue_typing.h"
 #include "mm/forcefield/tripos52_engine.h"
 #include "mm/run/minimiser.h"
+#include "mm/run/dynamics.h"
 
 namespace osprey::mm {
 namespace {
@@ -590,6 +591,44 @@ TEST(ResidueTyping, ThymidineCodesAndAMalformedBase) {
     EXPECT_EQ(hydrogen_names(*atoms[5]), (std::vector<std::string>{"H2'1", "H2'2"}));
     EXPECT_EQ(hydrogen_names(*atoms[16]), (std::vector<std::string>{"H71", "H72", "H73"}));
   }
+}
+
+// Weak pressure coupling on a box of 27 methanes: at the usual compressibility the box breathes by well under a
+// percent; at a compressibility two hundred times larger it would swing ever wider and run away, and the run stops
+// with the box as it was.
+TEST(DefaultEngines, BarostatStopsARunawayBox) {
+  for (bool tripos : {false, true})
+    for (double compressibility : {4.57e-5, 0.01}) {
+      model m;
+      m.periodic_box_HALFdim = {1.2, 1.2, 1.2};
+      for (int i = 0; i < 27; ++i)
+        Methane(m, -0.8 + 0.8 * (i / 9), -0.8 + 0.8 * (i / 3 % 3), -0.8 + 0.8 * (i % 3), 0.003 * (i % 7));
+      m.SortGroups(false);
+      m.GetCurrentSetup().UpdateSetupInfo();
+      std::unique_ptr<engine> e;
+      if (tripos) e = std::make_unique<eng1_mm_tripos52_mim>(m.GetCurrentSetup(), 1);
+      else e = std::make_unique<eng1_mm_default_mim>(m.GetCurrentSetup(), 1);
+      CopyCRD(m, *e, 0);
+      auto& box = dynamic_cast<engine_pbc&>(*e).box_HALFdim;
+      moldyn md(*e, 1.0);
+      md.isoth_compr = compressibility;
+      const bool runaway = compressibility > 1e-3;
+      bool stopped = false;
+      for (int step = 0; step < 3000 && !stopped; ++step) {
+        const double before = box[0];
+        try {
+          md.TakeMDStep(true, true);
+        } catch (const Error& error) {
+          EXPECT_NE(std::string(error.what()).find("The barostat would scale the box by"), std::string::npos);
+          EXPECT_EQ(box[0], before);
+          EXPECT_EQ(m.periodic_box_HALFdim[0], before);
+          stopped = true;
+        }
+        ASSERT_TRUE(std::isfinite(box[0])) << tripos << " " << compressibility << " step " << step;
+      }
+      EXPECT_EQ(stopped, runaway) << tripos << " " << compressibility;
+      if (!runaway) EXPECT_NEAR(box[0], 1.2, 0.05) << tripos;
+    }
 }
 
 }  // namespace
