@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <random>
 #include <sstream>
@@ -534,6 +536,55 @@ TEST(ResidueTyping, AlanineCodesAndAMalformedResidue) {
     for (const connection& k : cb.cr_list)
       if (k.partner->el.GetAtomicNumber() == 1) hb.push_back(ResidueAtomName(k.partner->secondary_type & 0xFF));
     EXPECT_EQ(hb, (std::vector<std::string>{"HB1", "HB2", "HB3"}));
+  }
+}
+
+// A tryptophan whose ring is numbered from the other side (hydrogens on 41 and none on 37) is named by its
+// positions swapped, with a warning; numbered the usual way it is named as it stands.
+TEST(ResidueTyping, TryptophanRingNumberedEitherWay) {
+  for (bool swapped : {false, true}) {
+    model m;
+    std::vector<std::string> log;
+    m.log = [&](const std::string& line) { log.push_back(line); };
+    std::map<int, atom*> by_id;
+    auto heavy = [&](int z, int id, double x) -> atom& {
+      atom& a = Add(m, z, x, 0.01 * id);
+      a.builder_id = id;
+      by_id[id] = &a;
+      return a;
+    };
+    auto hydrogens = [&](int on, int count) {
+      atom& a = *by_id.at(on);
+      for (int i = 0; i < count; ++i) {
+        atom& h = Add(m, 1, a.GetCRD(0)[0] + 0.05, 0.1 * i);
+        h.builder_id = (on << 8) | 0xFF;
+        Bond(m, a, h);
+      }
+    };
+    heavy(7, 0, 0), heavy(6, 1, 0.15), heavy(6, 2, 0.3), heavy(8, 16, 0.4), heavy(8, 17, 0.45);
+    Bond(m, *by_id[0], *by_id[1]), Bond(m, *by_id[1], *by_id[2]), Bond(m, *by_id[2], *by_id[16], 2);
+    Bond(m, *by_id[2], *by_id[17]);
+    const int ring[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41};
+    for (int id : ring) heavy(id == 35 ? 7 : 6, id, 0.1 + 0.02 * (id - 32));
+    Bond(m, *by_id[1], *by_id[32]);
+    for (int k = 0; k + 1 < 10; ++k) Bond(m, *by_id[ring[k]], *by_id[ring[k + 1]]);
+    hydrogens(0, 3), hydrogens(1, 1), hydrogens(32, 2), hydrogens(34, 1), hydrogens(35, 1), hydrogens(39, 1);
+    for (int id : swapped ? std::vector<int>{41, 40, 38} : std::vector<int>{37, 38, 40}) hydrogens(id, 1);
+    m.UpdateGroups();
+    m.SortGroupsPlain();
+    for (auto& a : m.atom_list) a->id[1] = a->id[2] = 0;
+    chain_info chain(1, 1);
+    chain.sequence1 = "W";
+    m.ref_civ.emplace().push_back(chain);
+    ASSERT_EQ(DoResidueTyping(m), 0);
+    auto name = [&](int id) { return ResidueAtomName(by_id.at(id)->secondary_type & 0xFF); };
+    const std::vector<std::string> names = {name(37), name(38), name(40), name(41)};
+    EXPECT_EQ(names, swapped ? (std::vector<std::string>{"CE2", "CZ2", "CZ3", "CE3"})
+                             : (std::vector<std::string>{"CE3", "CZ3", "CZ2", "CE2"}));
+    EXPECT_EQ(ResidueName(by_id[41]->secondary_type), "TRP");
+    const auto warning = std::count(log.begin(), log.end(),
+                                    "WARNING : swapping atomtypes for atoms 25<->29 in a TRP residue!!!");
+    EXPECT_EQ(warning, swapped ? 1 : 0);
   }
 }
 
