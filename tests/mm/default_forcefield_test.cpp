@@ -539,6 +539,97 @@ TEST(ResidueTyping, AlanineCodesAndAMalformedResidue) {
   }
 }
 
+// Nucleotide chains built atom by atom, each residue a deoxy- or ribose sugar with a thymine or uracil base, and the
+// faults that end typing: the sugar's hydrogens against the chain's letter, a missing 2' hydroxyl hydrogen, an
+// inner phosphate without O2P, and a malformed uracil.
+TEST(ResidueTyping, NucleotideChainsAndTheirFaults) {
+  struct Residue { char letter; bool ribose; int o2_hydrogens; bool o2p; bool h3; };
+  struct Case { std::vector<Residue> chain; const char* message; };
+  const Case cases[] = {
+      {{{'T', false, 0, true, true}, {'u', true, 1, true, true}, {'T', false, 0, true, true}}, nullptr},
+      {{{'u', false, 0, true, true}}, "callEXIT : eUT: incorrect C2' hydrogen count!\nthe atom C2' index is "},
+      {{{'u', true, 0, true, true}}, "callEXIT : eUT: incorrect O2' hydrogen count!\nthe atom O2' index is "},
+      {{{'T', false, 0, true, true}, {'T', false, 0, false, true}, {'T', false, 0, true, true}},
+       "callEXIT : eUT: unknown P-linker!!!"},
+      {{{'u', true, 1, true, false}}, "callEXIT : eUT: found malformed residue U."},
+  };
+  for (const Case& c : cases) {
+    model m;
+    std::vector<std::map<int, atom*>> residues;
+    atom* previous_p = nullptr;
+    for (std::size_t n = 0; n < c.chain.size(); ++n) {
+      const Residue& r = c.chain[n];
+      auto& ids = residues.emplace_back();
+      auto heavy = [&](int z, int id) -> atom& {
+        atom& a = Add(m, z, 0.7 * n + 0.02 * (id % 32), 0.01 * id, 0.1 * (id / 32));
+        a.builder_id = id;
+        ids[id] = &a;
+        return a;
+      };
+      auto hydrogens = [&](int on, int count) {
+        for (int i = 0; i < count; ++i) {
+          atom& h = Add(m, 1, ids.at(on)->GetCRD(0)[0] + 0.05, 0.1 * i, 0.3);
+          h.builder_id = (on << 8) | 0xFF;
+          Bond(m, *ids.at(on), h);
+        }
+      };
+      const int sugar_z[] = {8, 6, 6, 8, 6, 6, 6, 8};
+      for (int id = 0; id < 8; ++id) heavy(sugar_z[id], id);
+      for (int id = 0; id < 7; ++id) Bond(m, *ids[id], *ids[id + 1]);
+      if (previous_p) Bond(m, *previous_p, *ids[0]);
+      hydrogens(1, 2), hydrogens(2, 1), hydrogens(4, 1), hydrogens(5, r.ribose ? 1 : 2), hydrogens(6, 1);
+      if (r.ribose) Bond(m, *ids[5], heavy(8, 48)), hydrogens(48, r.o2_hydrogens);
+      if (n == 0) hydrogens(0, 1);
+      if (n + 1 == c.chain.size()) {
+        hydrogens(7, 1);
+      } else {
+        previous_p = &heavy(15, 8);
+        Bond(m, *ids[7], *previous_p), Bond(m, *previous_p, heavy(8, 16), 2);
+        if (r.o2p) Bond(m, *previous_p, heavy(8, 17));
+      }
+      // Thymine or uracil on C1': N1 C2 N3 C4 C5 C6, O2, O4, and thymine's C7.
+      const int base_z[] = {7, 6, 7, 6, 6, 6};
+      for (int k = 0; k < 6; ++k) heavy(base_z[k], 32 + k);
+      for (int k = 0; k < 5; ++k) Bond(m, *ids[32 + k], *ids[33 + k]);
+      Bond(m, *ids[4], *ids[32]), Bond(m, *ids[33], heavy(8, 64)), Bond(m, *ids[35], heavy(8, 65));
+      hydrogens(34, r.h3 ? 1 : 0), hydrogens(37, 1);
+      if (r.letter == 'T') Bond(m, *ids[36], heavy(6, 66)), hydrogens(66, 3);
+      else hydrogens(36, 1);
+    }
+    m.UpdateGroups();
+    for (std::size_t n = 0; n < residues.size(); ++n)
+      for (auto& [id, a] : residues[n]) {
+        a->id[1] = 0, a->id[2] = static_cast<int>(n);
+        for (const connection& k : a->cr_list)
+          if (k.partner->el.GetAtomicNumber() == 1) k.partner->id[1] = 0, k.partner->id[2] = static_cast<int>(n);
+      }
+    m.SortGroupsPlain();  // each residue one run of the atom list
+    chain_info chain(2, static_cast<int>(c.chain.size()));
+    chain.sequence1.clear();
+    for (const Residue& r : c.chain) chain.sequence1 += r.letter;
+    m.ref_civ.emplace().push_back(chain);
+    if (c.message) {
+      try {
+        DoResidueTyping(m);
+        ADD_FAILURE() << "typed despite: " << c.message;
+      } catch (const Error& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with(c.message)) << e.what();
+      }
+      continue;
+    }
+    ASSERT_EQ(DoResidueTyping(m), 0);
+    const int categories[] = {0x31, 0x30, 0x32}, kinds[] = {3, 7, 3};
+    for (std::size_t n = 0; n < residues.size(); ++n) {
+      EXPECT_EQ(residues[n].at(0)->secondary_type >> 8, categories[n] << 8 | kinds[n]) << n;
+      EXPECT_EQ(ResidueAtomName(residues[n].at(0)->secondary_type & 0xFF), "O5'");
+      EXPECT_EQ(residues[n].count(8) ? ResidueAtomName(residues[n].at(17)->secondary_type & 0xFF) : "O2P", "O2P");
+    }
+    EXPECT_EQ(ResidueAtomName(residues[1].at(48)->secondary_type & 0xFF), "O2'");
+    EXPECT_EQ(ResidueName(residues[1].at(36)->secondary_type), "RU");
+    EXPECT_EQ(ResidueName(residues[2].at(66)->secondary_type), "DT3");
+  }
+}
+
 // A tryptophan whose ring is numbered from the other side (hydrogens on 41 and none on 37) is named by its
 // positions swapped, with a warning; numbered the usual way it is named as it stands.
 TEST(ResidueTyping, TryptophanRingNumberedEitherWay) {
