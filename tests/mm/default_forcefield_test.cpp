@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <random>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include "mm/forcefield/residue_typing.h"
 #include "mm/forcefield/tripos52_engine.h"
 #include "mm/run/minimiser.h"
+#include "mm/run/dynamics.h"
 
 namespace osprey::mm {
 namespace {
@@ -536,6 +539,146 @@ TEST(ResidueTyping, AlanineCodesAndAMalformedResidue) {
   }
 }
 
+// Nucleotide chains built atom by atom, each residue a deoxy- or ribose sugar with a thymine or uracil base, and the
+// faults that end typing: the sugar's hydrogens against the chain's letter, a missing 2' hydroxyl hydrogen, an
+// inner phosphate without O2P, and a malformed uracil.
+TEST(ResidueTyping, NucleotideChainsAndTheirFaults) {
+  struct Residue { char letter; bool ribose; int o2_hydrogens; bool o2p; bool h3; };
+  struct Case { std::vector<Residue> chain; const char* message; };
+  const Case cases[] = {
+      {{{'T', false, 0, true, true}, {'u', true, 1, true, true}, {'T', false, 0, true, true}}, nullptr},
+      {{{'u', false, 0, true, true}}, "callEXIT : eUT: incorrect C2' hydrogen count!\nthe atom C2' index is "},
+      {{{'u', true, 0, true, true}}, "callEXIT : eUT: incorrect O2' hydrogen count!\nthe atom O2' index is "},
+      {{{'T', false, 0, true, true}, {'T', false, 0, false, true}, {'T', false, 0, true, true}},
+       "callEXIT : eUT: unknown P-linker!!!"},
+      {{{'u', true, 1, true, false}}, "callEXIT : eUT: found malformed residue U."},
+  };
+  for (const Case& c : cases) {
+    model m;
+    std::vector<std::map<int, atom*>> residues;
+    atom* previous_p = nullptr;
+    for (std::size_t n = 0; n < c.chain.size(); ++n) {
+      const Residue& r = c.chain[n];
+      auto& ids = residues.emplace_back();
+      auto heavy = [&](int z, int id) -> atom& {
+        atom& a = Add(m, z, 0.7 * n + 0.02 * (id % 32), 0.01 * id, 0.1 * (id / 32));
+        a.builder_id = id;
+        ids[id] = &a;
+        return a;
+      };
+      auto hydrogens = [&](int on, int count) {
+        for (int i = 0; i < count; ++i) {
+          atom& h = Add(m, 1, ids.at(on)->GetCRD(0)[0] + 0.05, 0.1 * i, 0.3);
+          h.builder_id = (on << 8) | 0xFF;
+          Bond(m, *ids.at(on), h);
+        }
+      };
+      const int sugar_z[] = {8, 6, 6, 8, 6, 6, 6, 8};
+      for (int id = 0; id < 8; ++id) heavy(sugar_z[id], id);
+      for (int id = 0; id < 7; ++id) Bond(m, *ids[id], *ids[id + 1]);
+      if (previous_p) Bond(m, *previous_p, *ids[0]);
+      hydrogens(1, 2), hydrogens(2, 1), hydrogens(4, 1), hydrogens(5, r.ribose ? 1 : 2), hydrogens(6, 1);
+      if (r.ribose) Bond(m, *ids[5], heavy(8, 48)), hydrogens(48, r.o2_hydrogens);
+      if (n == 0) hydrogens(0, 1);
+      if (n + 1 == c.chain.size()) {
+        hydrogens(7, 1);
+      } else {
+        previous_p = &heavy(15, 8);
+        Bond(m, *ids[7], *previous_p), Bond(m, *previous_p, heavy(8, 16), 2);
+        if (r.o2p) Bond(m, *previous_p, heavy(8, 17));
+      }
+      // Thymine or uracil on C1': N1 C2 N3 C4 C5 C6, O2, O4, and thymine's C7.
+      const int base_z[] = {7, 6, 7, 6, 6, 6};
+      for (int k = 0; k < 6; ++k) heavy(base_z[k], 32 + k);
+      for (int k = 0; k < 5; ++k) Bond(m, *ids[32 + k], *ids[33 + k]);
+      Bond(m, *ids[4], *ids[32]), Bond(m, *ids[33], heavy(8, 64)), Bond(m, *ids[35], heavy(8, 65));
+      hydrogens(34, r.h3 ? 1 : 0), hydrogens(37, 1);
+      if (r.letter == 'T') Bond(m, *ids[36], heavy(6, 66)), hydrogens(66, 3);
+      else hydrogens(36, 1);
+    }
+    m.UpdateGroups();
+    for (std::size_t n = 0; n < residues.size(); ++n)
+      for (auto& [id, a] : residues[n]) {
+        a->id[1] = 0, a->id[2] = static_cast<int>(n);
+        for (const connection& k : a->cr_list)
+          if (k.partner->el.GetAtomicNumber() == 1) k.partner->id[1] = 0, k.partner->id[2] = static_cast<int>(n);
+      }
+    m.SortGroupsPlain();  // each residue one run of the atom list
+    chain_info chain(2, static_cast<int>(c.chain.size()));
+    chain.sequence1.clear();
+    for (const Residue& r : c.chain) chain.sequence1 += r.letter;
+    m.ref_civ.emplace().push_back(chain);
+    if (c.message) {
+      try {
+        DoResidueTyping(m);
+        ADD_FAILURE() << "typed despite: " << c.message;
+      } catch (const Error& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with(c.message)) << e.what();
+      }
+      continue;
+    }
+    ASSERT_EQ(DoResidueTyping(m), 0);
+    const int categories[] = {0x31, 0x30, 0x32}, kinds[] = {3, 7, 3};
+    for (std::size_t n = 0; n < residues.size(); ++n) {
+      EXPECT_EQ(residues[n].at(0)->secondary_type >> 8, categories[n] << 8 | kinds[n]) << n;
+      EXPECT_EQ(ResidueAtomName(residues[n].at(0)->secondary_type & 0xFF), "O5'");
+      EXPECT_EQ(residues[n].count(8) ? ResidueAtomName(residues[n].at(17)->secondary_type & 0xFF) : "O2P", "O2P");
+    }
+    EXPECT_EQ(ResidueAtomName(residues[1].at(48)->secondary_type & 0xFF), "O2'");
+    EXPECT_EQ(ResidueName(residues[1].at(36)->secondary_type), "RU");
+    EXPECT_EQ(ResidueName(residues[2].at(66)->secondary_type), "DT3");
+  }
+}
+
+// A tryptophan whose ring is numbered from the other side (hydrogens on 41 and none on 37) is named by its
+// positions swapped, with a warning; numbered the usual way it is named as it stands.
+TEST(ResidueTyping, TryptophanRingNumberedEitherWay) {
+  for (bool swapped : {false, true}) {
+    model m;
+    std::vector<std::string> log;
+    m.log = [&](const std::string& line) { log.push_back(line); };
+    std::map<int, atom*> by_id;
+    auto heavy = [&](int z, int id, double x) -> atom& {
+      atom& a = Add(m, z, x, 0.01 * id);
+      a.builder_id = id;
+      by_id[id] = &a;
+      return a;
+    };
+    auto hydrogens = [&](int on, int count) {
+      atom& a = *by_id.at(on);
+      for (int i = 0; i < count; ++i) {
+        atom& h = Add(m, 1, a.GetCRD(0)[0] + 0.05, 0.1 * i);
+        h.builder_id = (on << 8) | 0xFF;
+        Bond(m, a, h);
+      }
+    };
+    heavy(7, 0, 0), heavy(6, 1, 0.15), heavy(6, 2, 0.3), heavy(8, 16, 0.4), heavy(8, 17, 0.45);
+    Bond(m, *by_id[0], *by_id[1]), Bond(m, *by_id[1], *by_id[2]), Bond(m, *by_id[2], *by_id[16], 2);
+    Bond(m, *by_id[2], *by_id[17]);
+    const int ring[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41};
+    for (int id : ring) heavy(id == 35 ? 7 : 6, id, 0.1 + 0.02 * (id - 32));
+    Bond(m, *by_id[1], *by_id[32]);
+    for (int k = 0; k + 1 < 10; ++k) Bond(m, *by_id[ring[k]], *by_id[ring[k + 1]]);
+    hydrogens(0, 3), hydrogens(1, 1), hydrogens(32, 2), hydrogens(34, 1), hydrogens(35, 1), hydrogens(39, 1);
+    for (int id : swapped ? std::vector<int>{41, 40, 38} : std::vector<int>{37, 38, 40}) hydrogens(id, 1);
+    m.UpdateGroups();
+    m.SortGroupsPlain();
+    for (auto& a : m.atom_list) a->id[1] = a->id[2] = 0;
+    chain_info chain(1, 1);
+    chain.sequence1 = "W";
+    m.ref_civ.emplace().push_back(chain);
+    ASSERT_EQ(DoResidueTyping(m), 0);
+    auto name = [&](int id) { return ResidueAtomName(by_id.at(id)->secondary_type & 0xFF); };
+    const std::vector<std::string> names = {name(37), name(38), name(40), name(41)};
+    EXPECT_EQ(names, swapped ? (std::vector<std::string>{"CE2", "CZ2", "CZ3", "CE3"})
+                             : (std::vector<std::string>{"CE3", "CZ3", "CZ2", "CE2"}));
+    EXPECT_EQ(ResidueName(by_id[41]->secondary_type), "TRP");
+    const auto warning = std::count(log.begin(), log.end(),
+                                    "WARNING : swapping atomtypes for atoms 25<->29 in a TRP residue!!!");
+    EXPECT_EQ(warning, swapped ? 1 : 0);
+  }
+}
+
 // Deoxythymidine as a one-residue nucleic-acid chain, so both ends (H5T, H3T): every atom named, the code of a
 // 3' end; without the imino hydrogen the base is refused by name.
 TEST(ResidueTyping, ThymidineCodesAndAMalformedBase) {
@@ -590,6 +733,44 @@ TEST(ResidueTyping, ThymidineCodesAndAMalformedBase) {
     EXPECT_EQ(hydrogen_names(*atoms[5]), (std::vector<std::string>{"H2'1", "H2'2"}));
     EXPECT_EQ(hydrogen_names(*atoms[16]), (std::vector<std::string>{"H71", "H72", "H73"}));
   }
+}
+
+// Weak pressure coupling on a box of 27 methanes: at the usual compressibility the box breathes by well under a
+// percent; at a compressibility two hundred times larger it would swing ever wider and run away, and the run stops
+// with the box as it was.
+TEST(DefaultEngines, BarostatStopsARunawayBox) {
+  for (bool tripos : {false, true})
+    for (double compressibility : {4.57e-5, 0.01}) {
+      model m;
+      m.periodic_box_HALFdim = {1.2, 1.2, 1.2};
+      for (int i = 0; i < 27; ++i)
+        Methane(m, -0.8 + 0.8 * (i / 9), -0.8 + 0.8 * (i / 3 % 3), -0.8 + 0.8 * (i % 3), 0.003 * (i % 7));
+      m.SortGroups(false);
+      m.GetCurrentSetup().UpdateSetupInfo();
+      std::unique_ptr<engine> e;
+      if (tripos) e = std::make_unique<eng1_mm_tripos52_mim>(m.GetCurrentSetup(), 1);
+      else e = std::make_unique<eng1_mm_default_mim>(m.GetCurrentSetup(), 1);
+      CopyCRD(m, *e, 0);
+      auto& box = dynamic_cast<engine_pbc&>(*e).box_HALFdim;
+      moldyn md(*e, 1.0);
+      md.isoth_compr = compressibility;
+      const bool runaway = compressibility > 1e-3;
+      bool stopped = false;
+      for (int step = 0; step < 3000 && !stopped; ++step) {
+        const double before = box[0];
+        try {
+          md.TakeMDStep(true, true);
+        } catch (const Error& error) {
+          EXPECT_NE(std::string(error.what()).find("The barostat would scale the box by"), std::string::npos);
+          EXPECT_EQ(box[0], before);
+          EXPECT_EQ(m.periodic_box_HALFdim[0], before);
+          stopped = true;
+        }
+        ASSERT_TRUE(std::isfinite(box[0])) << tripos << " " << compressibility << " step " << step;
+      }
+      EXPECT_EQ(stopped, runaway) << tripos << " " << compressibility;
+      if (!runaway) EXPECT_NEAR(box[0], 1.2, 0.05) << tripos;
+    }
 }
 
 }  // namespace

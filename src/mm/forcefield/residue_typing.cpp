@@ -142,7 +142,7 @@ bool Carboxyl(const Residue& r, std::vector<Heavy> chain, std::vector<Hydrogens>
   return NameGroup(r, g);
 }
 
-bool SideChain(const Residue& r, char letter, int& kind) {
+bool SideChain(model& m, const Residue& r, char letter, int& kind) {
   if (const Group* g = PlainSideChain(letter)) {
     kind = g->kind;
     return NameGroup(r, *g);
@@ -196,6 +196,7 @@ bool SideChain(const Residue& r, char letter, int& kind) {
       kind = TRP;
       int ce3 = 37, cz3 = 38, cz2 = 40, ce2 = 41;
       if (!r.HydrogensOn(41).empty() && r.HydrogensOn(37).empty()) {
+        m.PrintToLog("WARNING : swapping atomtypes for atoms 25<->29 in a TRP residue!!!");
         std::swap(ce3, ce2);
         std::swap(cz3, cz2);
       }
@@ -239,7 +240,7 @@ void TypeAminoAcid(model& m, Residue& r, int number, int count, char letter) {
     category = 0x22;
   }
   int kind = 0;
-  if (!SideChain(r, letter, kind)) throw Error(Sprintf("callEXIT : eUT: found malformed residue %c.", letter));
+  if (!SideChain(m, r, letter, kind)) throw Error(Sprintf("callEXIT : eUT: found malformed residue %c.", letter));
   r.Code(category, kind);
 }
 

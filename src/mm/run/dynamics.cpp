@@ -9,6 +9,12 @@
 #include "mm/model/model.h"
 
 namespace osprey::mm {
+namespace {
+
+// The largest change of a box edge that one barostat step may make.
+constexpr double kMaxBoxScaling = 0.01;
+
+}  // namespace
 
 moldyn::moldyn(engine& e, double time_step) : eng(&e), tstep1(time_step), tstep2(time_step * time_step) {
   const auto& table = e.GetSetup()->atmtab;
@@ -93,7 +99,14 @@ void moldyn::TakeMDStep(bool temperature_control, bool pressure_control) {
       for (int k = 0; k < 3; ++k) p[k] = (2.0 * per_axis[k] + eng->virial[k]) * 0.01 / volume;
     }
     const double pressure = (p[0] + p[1] + p[2]) / 3.0;
-    const double mu = std::pow(1.0 - (target_pressure - pressure) * (isoth_compr * dt / pressure_rtime), 1.0 / 3.0);
+    const double volume_factor = 1.0 - (target_pressure - pressure) * (isoth_compr * dt / pressure_rtime);
+    // Weak coupling holds only while each step changes the box a little; beyond that the box swings further each
+    // step and runs away (or, below a factor of 0, has no size at all), so the run stops instead.
+    const double mu = volume_factor > 0 ? std::pow(volume_factor, 1.0 / 3.0) : 0.0;
+    if (!(std::fabs(mu - 1.0) <= kMaxBoxScaling))
+      throw Error(Sprintf("The barostat would scale the box by %.4g in one step at a pressure of %.4g bar; lower the "
+                          "compressibility or the time step, or lengthen the pressure relaxation time.",
+                          mu, pressure));
     eng->ScaleCRD(mu, mu, mu);
     if (box) {
       for (double& h : box->box_HALFdim) h *= mu;

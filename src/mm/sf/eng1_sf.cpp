@@ -274,17 +274,17 @@ void eng1_sf::BuildSideChains() {
   }
   Log("dsb ok.");
 
-  // Chain ends: an angle at the main-chain site takes the place of the orientation term. A chain of one residue
-  // has no main-chain bond and so no such angle.
+  // Chain ends: an angle at the main-chain site takes the place of the orientation term. A lone residue with a
+  // side chain has no main-chain bond to hold that angle, and is refused.
   for (const auto& chain : sf->chn_vector) {
-    if (chain.size() < 2) continue;
+    if (chain.empty()) continue;
     const sf_res& f = chain.front();
     if (f.nsite >= 2) {
-      const sf_res& s = chain[1];
       const int ia = find_bond(f.loc_varind[0], f.loc_varind[1]);
       if (ia < 0) throw Error("NT error #1");
-      const int ib = find_bond(f.loc_varind[0], s.loc_varind[0]);
+      const int ib = chain.size() < 2 ? -1 : find_bond(f.loc_varind[0], chain[1].loc_varind[0]);
       if (ib < 0) throw Error("NT error #2");
+      const sf_res& s = chain[1];
       bt2_vector.push_back({{f.loc_varind[1], f.loc_varind[0], s.loc_varind[0]}, {ia, ib}, {1, 1}, 18, -0.32836, 12.0,
                             prm->angle_rep});
     }

@@ -174,6 +174,49 @@ TEST(SfEngine, EveryComponentMatchesCentralDifferences) {
   e.use_bp = true;
 }
 
+// The optimum distance and well depth of the pair list's Lennard-Jones records: main-chain sites two to four
+// residues apart take the helical values while every residue between them is helical, the others the radius sum and
+// the table's row; a lone residue with a side chain has no main-chain bond for its terminal angle and is refused.
+TEST(SfEngine, HelicalMainChainPairsAndLoneResidues) {
+  model m;
+  BuildChain(m, "AAAAAAAAA", -57, -47);
+  m.SortGroups(false);
+  auto s = std::make_unique<setup1_sf>(m, true);
+  s->tables = &TestTables();
+  for (sf_res& r : s->chn_vector.at(0)) r.state = 0;
+  s->chn_vector[0][4].state = 2;
+  m.ReplaceCurrentSetup(std::move(s));
+  m.GetCurrentSetup().CreateEngine();
+  const auto& e = dynamic_cast<const eng1_sf&>(*m.GetCurrentSetup().GetCurrentEngine());
+  ASSERT_EQ(e.natm, 9);
+  auto pair = [&](int i, int j) -> std::pair<double, double> {  // optimum, well depth
+    for (const sf_nbt1& p : e.nbt1_vector)
+      if (p.atmi[0] == i && p.atmi[1] == j)
+        return {std::pow(2 * std::pow(p.kr, 12) / std::pow(p.kd, 6), 1.0 / 6), std::pow(p.kd, 12) / (4 * std::pow(p.kr, 12))};
+    return {0, 0};
+  };
+  const double lj_fc = e.prm->lj_fc, row = TestTables().SitePair(SfSiteCode('A', 0), SfSiteCode('A', 0));
+  const struct { int i, j; bool helical; } cases[] = {
+      {0, 2, true}, {0, 4, true}, {5, 8, true}, {3, 5, false}, {2, 6, false}, {0, 5, false}, {1, 8, false}};
+  for (const auto& c : cases) {
+    const auto [opt, fc] = pair(c.i, c.j);
+    EXPECT_NEAR(opt, c.helical ? 0.65 : e.vdwr[c.i] + e.vdwr[c.j], 1e-12) << c.i << " " << c.j;
+    EXPECT_NEAR(fc, c.helical ? 0.95 * lj_fc : lj_fc * row, 1e-12) << c.i << " " << c.j;
+  }
+  EXPECT_EQ(pair(3, 4).first, 0.0);  // neighbours along the main chain are a bond, not a pair
+
+  for (const char* residue : {"K", "G"}) {
+    model lone;
+    BuildChain(lone, residue, -57, -47);
+    lone.SortGroups(false);
+    if (residue[0] == 'K') {
+      EXPECT_THAT([&] { InstallEngine(lone, TestTables()); }, FailsWith("NT error #2"));
+    } else {
+      EXPECT_TRUE(InstallEngine(lone, TestTables()).nbt1_vector.empty());
+    }
+  }
+}
+
 // The field of the point query is minus the gradient of its potential; a straight main-chain angle, which a line
 // search can reach, is held and evaluated; isoleucine's side-chain site sits on CG1.
 TEST(SfEngine, PointQueriesStraightAnglesAndIsoleucine) {
