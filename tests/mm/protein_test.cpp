@@ -252,6 +252,19 @@ TEST(ResidueTemplates, ReadersAndTheirRefusals) {
   }
   sb_chain_descriptor three(false);
   EXPECT_THAT([&] { three.AddRes3("AL"); }, FailsWith("AddRes3() ; bad input"));
+  // A residue whose bond names an atom that is never built fails the build and leaves the model as it was.
+  sequencebuilder broken = AminoAcidBuilder();
+  for (sb_residue_template& res : broken.residues)
+    if (res.symbol1 == 'S') res.bonds.push_back({0x77, 0x01, bondtype(kSingle)});
+  model before;
+  RandomGenerator random(3);
+  BuildChain(before, AminoAcidBuilder(), "G", random);
+  const std::size_t atoms = before.atom_list.size(), bonds = before.bond_list.size();
+  sb_chain_descriptor serine(true);
+  for (char c : std::string("GSG")) serine.AddRes1(c);
+  EXPECT_THAT([&] { broken.Build(before, serine, true, random); }, FailsWith("refers to the atom"));
+  EXPECT_EQ(before.atom_list.size(), atoms);
+  EXPECT_EQ(before.bond_list.size(), bonds);
   // A builder made from a file name reads nothing and builds nothing.
   const sequencebuilder empty(kAminoAcids, "no/such/file.txt");
   EXPECT_TRUE(empty.main_atoms.empty() && empty.residues.empty() && !empty.mod[0]);
