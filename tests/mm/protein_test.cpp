@@ -265,6 +265,20 @@ TEST(ResidueTemplates, ReadersAndTheirRefusals) {
   EXPECT_THAT([&] { broken.Build(before, serine, true, random); }, FailsWith("refers to the atom"));
   EXPECT_EQ(before.atom_list.size(), atoms);
   EXPECT_EQ(before.bond_list.size(), bonds);
+
+  // A leucine template without its atom 0x20 matches, then its fix refuses the chain by name; no bond keeps a mark.
+  sequencebuilder unnamed = AminoAcidBuilder();
+  for (sb_residue_template& res : unnamed.residues)
+    if (res.symbol1 == 'L')
+      for (sb_atom_template& a : res.atoms) {
+        if (a.id == 0x20) a.id = 0x2F;
+        for (int& p : a.prev) p = p == 0x20 ? 0x2F : p;
+      }
+  model leucine;
+  BuildChain(leucine, AminoAcidBuilder(), "GLG", random);
+  ASSERT_TRUE(leucine.ref_civ && leucine.IsGroupsClean());
+  EXPECT_THAT([&] { unnamed.Identify(leucine); }, FailsWith("LEU-fix : ref20 not found!"));
+  for (const auto& b : leucine.bond_list) EXPECT_FALSE(b->flags[0] || b->flags[2]);
   // A builder made from a file name reads nothing and builds nothing.
   const sequencebuilder empty(kAminoAcids, "no/such/file.txt");
   EXPECT_TRUE(empty.main_atoms.empty() && empty.residues.empty() && !empty.mod[0]);
