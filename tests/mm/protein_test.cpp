@@ -200,6 +200,17 @@ TEST(SecondaryStructure, HelixOnlyAtHelicalTorsions) {
       EXPECT_EQ(state.find('S'), std::string::npos) << state;
     }
   }
+  // A helix with a residue that lost its carbonyl carbon is refused by name, and no chain's state changes.
+  RandomGenerator random(11);
+  model m;
+  BuildChain(m, AminoAcidBuilder(), std::string(12, 'A'), random, std::pair{-57.0f, -47.0f});
+  BuildChain(m, AminoAcidBuilder(), std::string(12, 'A'), random, std::pair{-57.0f, -47.0f});
+  ASSERT_EQ(m.ref_civ->size(), 2u);
+  for (auto& a : m.atom_list)
+    if (a->id[1] == 1 && a->id[2] == 2 && (a->builder_id & 0xFF) == 0x02) a->builder_id = -1;
+  m.ref_civ->front().state = "old";
+  EXPECT_THAT([&] { DefineSecondaryStructure(m); }, FailsWith("TC ; c_alpha #3 not found!"));
+  EXPECT_EQ(*m.ref_civ->front().state, "old");
 }
 
 }  // namespace
