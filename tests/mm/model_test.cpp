@@ -179,6 +179,14 @@ TEST(EngineCoordinates, CentreAndOrient) {
   EXPECT_NEAR(far.GetCRD(0)[0], 3.0f, 1e-6);
   EXPECT_NEAR(side.GetCRD(0)[1], 1.0f, 1e-6);  // -y turned onto +y about x
   EXPECT_NEAR(side.GetCRD(0)[2], 0.0f, 1e-6);
+
+  // A set pushed, popped and pushed again (as every conformer search does) reaches an atom added in between.
+  two.PushCRDSets(1);
+  two.PopCRDSets(1);
+  atom& late = Add(two, 8, 0.5f);
+  two.PushCRDSets(1);
+  two.CopyCRDSet(0, 1);
+  EXPECT_FLOAT_EQ(late.GetCRD(1)[0], 0.5f);
 }
 
 // A bare MM engine to see the base's tables.

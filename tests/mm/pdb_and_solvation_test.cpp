@@ -75,6 +75,7 @@ TEST(PdbReader, AlternateLocationsInsertionCodesAndEnds) {
   ASSERT_EQ(m.ref_civ->size(), 1u);
   EXPECT_EQ(m.ref_civ->front().sequence1.substr(0, 3), "GAS");
   EXPECT_THAT([&] { ReadPDBAtoms(m, folder / "none.pdb", chains, -1, random); }, FailsWith("Cannot open"));
+  for (int chain : {-2, 1}) EXPECT_THAT([&] { ReadPDBAtoms(m, file, chains, chain, random); }, FailsWith("no such chain"));
   std::ofstream(folder / "bad.pdb") << "ATOM      1  N   GLY A   1      1.000   **.**   0.000\n";
   EXPECT_THAT([&] { ReadPDBAtoms(m, folder / "bad.pdb", chains, -1, random); }, FailsWith("line 1"));
 }

@@ -200,6 +200,17 @@ TEST(SecondaryStructure, HelixOnlyAtHelicalTorsions) {
       EXPECT_EQ(state.find('S'), std::string::npos) << state;
     }
   }
+  // A helix with a residue that lost its carbonyl carbon is refused by name, and no chain's state changes.
+  RandomGenerator random(11);
+  model m;
+  BuildChain(m, AminoAcidBuilder(), std::string(12, 'A'), random, std::pair{-57.0f, -47.0f});
+  BuildChain(m, AminoAcidBuilder(), std::string(12, 'A'), random, std::pair{-57.0f, -47.0f});
+  ASSERT_EQ(m.ref_civ->size(), 2u);
+  for (auto& a : m.atom_list)
+    if (a->id[1] == 1 && a->id[2] == 2 && (a->builder_id & 0xFF) == 0x02) a->builder_id = -1;
+  m.ref_civ->front().state = "old";
+  EXPECT_THAT([&] { DefineSecondaryStructure(m); }, FailsWith("TC ; c_alpha #3 not found!"));
+  EXPECT_EQ(*m.ref_civ->front().state, "old");
 }
 
 }  // namespace
@@ -252,6 +263,33 @@ TEST(ResidueTemplates, ReadersAndTheirRefusals) {
   }
   sb_chain_descriptor three(false);
   EXPECT_THAT([&] { three.AddRes3("AL"); }, FailsWith("AddRes3() ; bad input"));
+  // A residue whose bond names an atom that is never built fails the build and leaves the model as it was.
+  sequencebuilder broken = AminoAcidBuilder();
+  for (sb_residue_template& res : broken.residues)
+    if (res.symbol1 == 'S') res.bonds.push_back({0x77, 0x01, bondtype(kSingle)});
+  model before;
+  RandomGenerator random(3);
+  BuildChain(before, AminoAcidBuilder(), "G", random);
+  const std::size_t atoms = before.atom_list.size(), bonds = before.bond_list.size();
+  sb_chain_descriptor serine(true);
+  for (char c : std::string("GSG")) serine.AddRes1(c);
+  EXPECT_THAT([&] { broken.Build(before, serine, true, random); }, FailsWith("refers to the atom"));
+  EXPECT_EQ(before.atom_list.size(), atoms);
+  EXPECT_EQ(before.bond_list.size(), bonds);
+
+  // A leucine template without its atom 0x20 matches, then its fix refuses the chain by name; no bond keeps a mark.
+  sequencebuilder unnamed = AminoAcidBuilder();
+  for (sb_residue_template& res : unnamed.residues)
+    if (res.symbol1 == 'L')
+      for (sb_atom_template& a : res.atoms) {
+        if (a.id == 0x20) a.id = 0x2F;
+        for (int& p : a.prev) p = p == 0x20 ? 0x2F : p;
+      }
+  model leucine;
+  BuildChain(leucine, AminoAcidBuilder(), "GLG", random);
+  ASSERT_TRUE(leucine.ref_civ && leucine.IsGroupsClean());
+  EXPECT_THAT([&] { unnamed.Identify(leucine); }, FailsWith("LEU-fix : ref20 not found!"));
+  for (const auto& b : leucine.bond_list) EXPECT_FALSE(b->flags[0] || b->flags[2]);
   // A builder made from a file name reads nothing and builds nothing.
   const sequencebuilder empty(kAminoAcids, "no/such/file.txt");
   EXPECT_TRUE(empty.main_atoms.empty() && empty.residues.empty() && !empty.mod[0]);

@@ -66,6 +66,10 @@ atom& model::AddAtom(const atom& a) {
   SystemWasModified();
   is_index_clean = is_groups_clean = is_groups_sorted = false;
   auto copy = std::make_unique<atom>(a);
+  // An atom made with the sets in use after sets were removed again still gets every set the other atoms hold, so
+  // that adding those sets once more reaches it too.
+  if (copy->crd_table.size() < static_cast<std::size_t>(crd_table_size_glob))
+    copy->crd_table.resize(static_cast<std::size_t>(crd_table_size_glob), Position{0, 0, 0});
   copy->index = static_cast<int>(atom_list.size());
   copy->owner = this;
   atom_list.push_back(std::move(copy));

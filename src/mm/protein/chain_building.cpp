@@ -224,12 +224,20 @@ void sequencebuilder::Build(model& m, sb_chain_descriptor& descriptor, bool cent
       state.id_list.push_back(main_atoms.front().prev[k]);
       state.atom_list.push_back(&anchors[k]);
     }
-  {
+  // A template that refers to an atom it cannot place fails the whole build: the atoms made so far, all at the
+  // end of the list, go again, so that no half chain is left in the model.
+  const std::size_t before = m.atom_list.size();
+  try {
     ChangeBatch batch(m);
     for (int i = 0; i < n; ++i) state.BuildResidue(i, n);
-    descriptor.curr_res = -1;
     for (atom* a : state.new_atoms) AddHydrogensToAtom(m, *a, random);
+  } catch (...) {
+    descriptor.curr_res = -1;
+    ChangeBatch batch(m);
+    while (m.atom_list.size() > before) m.RemoveAtom(m.atom_list.size() - 1);
+    throw;
   }
+  descriptor.curr_res = -1;
   if (centre) m.CenterCRDSet(0, true);
 }
 

@@ -156,7 +156,15 @@ class Identification {
     if (path.size() < b_.main_atoms.size() || (path.size() - b_.main_atoms.size()) % Stride() != 0) return;
     const int c = static_cast<int>(m_.ref_civ->size());
     const bool amino = b_.type == kAminoAcids;
-    for (std::size_t i = 0; i + 1 < path.size(); ++i) BondBetween(path[i], path[i + 1])->flags[kTemplateMark] = true;
+    // The path's marks go also when a residue fix refuses the chain, so that a later search sees every bond.
+    struct PathMarks {
+      const std::vector<atom*>& path;
+      void Set(bool on) const {
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) BondBetween(path[i], path[i + 1])->flags[kTemplateMark] = on;
+      }
+      ~PathMarks() { Set(false); }
+    } marks{path};
+    marks.Set(true);
     std::string seq1;
     std::vector<std::string> seq3;
     for (std::size_t f = 0, k = 0; f < path.size(); ++k) {
@@ -172,7 +180,7 @@ class Identification {
       std::optional<int> cap;
       std::size_t stride = Stride();
       if (f + b_.main_atoms.size() >= path.size()) {
-        if (amino)
+        if (amino && f + 2 < path.size())
           for (const connection& n : path[f + 2]->cr_list)
             if (n.partner != path[f + 1] && n.link->bt.GetValue() == kSingle && n.partner->el.GetAtomicNumber() != 8)
               cap = n.partner->el.GetAtomicNumber();
@@ -218,7 +226,6 @@ class Identification {
     std::copy(seq1.begin(), seq1.end(), info.sequence1.begin());
     std::copy(seq3.begin(), seq3.end(), info.sequence3.begin());
     m_.ref_civ->push_back(std::move(info));
-    for (std::size_t i = 0; i + 1 < path.size(); ++i) BondBetween(path[i], path[i + 1])->flags[kTemplateMark] = false;
   }
 
   // Atoms whose template atom ids come in mirror-image pairs are told apart by a torsion or by the ring bonds.

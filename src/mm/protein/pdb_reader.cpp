@@ -133,7 +133,7 @@ struct Reading {
 
 Reading ReadRecords(const std::string& file_name, const std::vector<pdb_chain_data>& chains, int chain) {
   std::ifstream in = Open(file_name);
-  if (chain >= static_cast<int>(chains.size())) throw Error("ReadPDBAtoms: no such chain.");
+  if (chain < -1 || chain >= static_cast<int>(chains.size())) throw Error("ReadPDBAtoms: no such chain.");
   Reading r;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {

@@ -151,6 +151,9 @@ void DefineSecondaryStructure(model& m) {
   auto& chains = *m.ref_civ;
   ResidueAtoms atoms(m);
   atoms.Index();
+  // The chains' states change only when the whole assignment succeeds: a residue without its carbonyl carbon
+  // refuses it.
+  std::vector<std::string> states(chains.size());
   for (std::size_t ci = 0; ci < chains.size(); ++ci) {
     chain_info& c = chains[ci];
     if (c.type != kAminoAcids) continue;
@@ -172,7 +175,7 @@ void DefineSecondaryStructure(model& m) {
       for (int j = 1; j + 1 < len - 4; ++j)
         for (int i = j + 3; i <= len - 2; ++i)
           if (Bridge(atoms, x, j, x, i)) state[j] = state[i] = 'S';
-    c.state = state;
+    states[ci] = std::move(state);
   }
   m.PrintToLog("looking for interchain strands");
   for (std::size_t c1 = 0; c1 < chains.size(); ++c1)
@@ -181,8 +184,10 @@ void DefineSecondaryStructure(model& m) {
       if (chains[c1].length <= 2 || chains[c2].length <= 2) continue;
       for (int j = 1; j <= chains[c1].length - 2; ++j)
         for (int i = 1; i <= chains[c2].length - 2; ++i)
-          if (Bridge(atoms, static_cast<int>(c1), j, static_cast<int>(c2), i)) (*chains[c1].state)[j] = (*chains[c2].state)[i] = 'S';
+          if (Bridge(atoms, static_cast<int>(c1), j, static_cast<int>(c2), i)) states[c1][j] = states[c2][i] = 'S';
     }
+  for (std::size_t ci = 0; ci < chains.size(); ++ci)
+    if (chains[ci].type == kAminoAcids) chains[ci].state = states[ci];
   for (std::size_t ci = 0; ci < chains.size(); ++ci) {
     if (chains[ci].type != kAminoAcids) continue;
     std::string text = Sprintf("// chain %d:\n", static_cast<int>(ci));
