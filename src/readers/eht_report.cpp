@@ -62,8 +62,9 @@ std::vector<std::pair<OrbitalLabel, std::size_t>> Labels(std::string_view line) 
     while (end < line.size() && line[end] != ' ') ++end;
     const std::optional<int> n = ParseInt(line.substr(at, digits - at));
     if (!atom || !n) continue;
-    const std::optional<int> kind = KindOf(line.substr(digits, end - digits));
-    OrbitalLabel label{*atom - 1, kind ? std::optional<int>{10 * *n + *kind} : std::nullopt};
+    // Atoms count from 1 and shells from 1 to 7; other numbers name nothing that a term could belong to.
+    const std::optional<int> kind = *n >= 1 && *n <= 7 ? KindOf(line.substr(digits, end - digits)) : std::nullopt;
+    OrbitalLabel label{*atom >= 1 ? *atom - 1 : -1, kind ? std::optional<int>{10 * *n + *kind} : std::nullopt};
     labels.emplace_back(label, end);
   }
   return labels;

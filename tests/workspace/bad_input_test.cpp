@@ -134,6 +134,11 @@ TEST(BadInput, FilesThatOnceCrashed) {
       {"==> a.out <==\n#EHT_OUTPUT version: 3\n# ATOMIC POSITIONS\n   1 H  0 0 0\n\n;\t***> REAL:\n   1e10 -3e9\n"
        "H(  1) 1s  0.5  0.7\n\n#\t******* Energies (in eV)  and Occupation Numbers *******\n1:--->  -13.6  [1 Electrons]\n",
        true},
+      // Orbital labels of atom -2147483648 and of shell 999999999.
+      {"==> a.out <==\n#EHT_OUTPUT version: 3\n# ATOMIC POSITIONS\n   1 H  0 0 0\n\n;\t***> REAL:\n"
+       "  H(-2147483648) 1s  H(  1) 999999999s\n  1  0.5  0.7\n\n#\t******* Energies (in eV)  and Occupation Numbers "
+       "*******\n1:--->  -13.6  [1 Electrons]\n",
+       true},
   };
   for (const auto& [bundle, isRead] : cases) EXPECT_EQ(ExerciseFiles(bundle), isRead) << bundle;
 }
