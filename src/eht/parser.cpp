@@ -297,6 +297,9 @@ void ReadGeomFrag(EhtRun& run, JobReader& reader, const std::string& keywordLine
   frag.usingZmat = Contains(keywordLine, "Z MATRIX");
   const std::vector<int> centres = ParseIntegerString(reader.Next("GEOM FRAG"));
   const int count = ReadCount(reader, "GEOM FRAG");
+  // Room for the atoms only once their lines are known to be there.
+  if (std::size_t(count) > reader.lines.size() - reader.cursor)
+    throw Error(Sprintf("The GEOM FRAG block announces %d atoms, but the job has fewer lines left.", count));
   frag.atoms.assign(count, {});
   for (int i = 0; i < count; ++i) {
     const std::string line = reader.Next("GEOM FRAG");

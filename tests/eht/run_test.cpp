@@ -276,6 +276,7 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
        "a second LATTICE block"},
       // Numbers beyond every integer, which were once counted from 1 or taken as quantum numbers unchecked.
       {head + "electrons\n5\nmo print\n1\n-2147483648\n", "MO PRINT: orbital"},
+      {head + "electrons\n5\ngeom frag\n1\n1000000\n1 H 0 0 1\n", "announces 1000000 atoms, but the job has fewer"},
       {head + "electrons\n5\nfmo\n1\n5\n2147483647--5\n", "FMO: a fragment lists no atoms."},
       {"t\nmolecular\ngeometry\n2\n1 *Q 0 0 0\n2 H 0 0 0.8\nparameters\n"
        "*Q 1 1 2147483647 1.3 -13.6 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nelectrons\n2\n",
