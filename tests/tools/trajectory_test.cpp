@@ -397,6 +397,8 @@ TEST(MeanSquareDisplacement, SquareRootGivesTheMeanLengthAndEveryElementItsCurve
   const PropertyItem all = PlotMeanSquareDisplacement(pair, {.steps = {1, 2, 1}});
   ASSERT_EQ(all.record.dataSets.size(), 2);
   EXPECT_EQ(all.record.dataSets[1].name, "MSD Cl");
+  EXPECT_FALSE(all.title || all.xLabel || all.yLabel);  // the page of every element is titled as its type
+  EXPECT_EQ(PlotMeanSquareDisplacement(pair, {.element = kNa, .steps = {1, 2, 1}}).title, "MeanSquareDisplacements");
   EXPECT_EQ(WriteXyColumns(Curve(all)), "1.000000 0.000000\n2.000000 5.000000\n");
   EXPECT_THAT(
       [&] {
