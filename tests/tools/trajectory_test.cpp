@@ -310,6 +310,60 @@ TEST(DihedralDistribution, ButaneLandsAtItsAnglesWhicheverWayItIsNumbered) {
   }
 }
 
+
+// Every chain counted by brute force over the minimum images of a small two-element gas, frames 1 and 4 of four.
+TEST(AngleAndDihedralDistributions, JudgedByAseOnASmallTrajectory) {
+  const molData gas = IdealGas(90, 4, 23);
+  std::string script =
+      "import numpy as np\nfrom ase.geometry import find_mic, get_angles, get_dihedrals\n"
+      "cell = np.array([[12, 0, 0], [3, 11, 0], [-2, 4, 13]], float)\n"
+      "el = np.array([11 if i % 3 == 0 else 18 for i in range(90)])\nframes = [";
+  for (const int frame : {0, 3}) {
+    script += "np.array([";
+    for (const AtomRecord& atom : gas.atoms) {
+      const Vector3 p = atom.GetPosition(frame);
+      script += Sprintf("[%.12f, %.12f, %.12f],", p.x, p.y, p.z);
+    }
+    script += "]),";
+  }
+  script +=
+      "]\nangles, dihedrals = [], []\n"
+      "for pos in frames:\n"
+      "  n = len(pos)\n"
+      "  d = find_mic((pos[None, :, :] - pos[:, None, :]).reshape(-1, 3), cell, pbc=True)[0].reshape(n, n, 3)\n"
+      "  r = np.linalg.norm(d, axis=2)\n"
+      "  near = lambda i, e, lo, hi: [j for j in range(n) if j != i and el[j] == e and lo < r[i, j] < hi]\n"
+      "  for b in range(n):\n"
+      "    if el[b] != 18: continue\n"
+      "    arms = near(b, 11, 0.5, 3.2) + near(b, 18, 0.5, 3.2)\n"
+      "    for i in arms:\n"
+      "      for j in arms:\n"
+      "        if el[i] == 11 and el[j] == 18 and i != j:\n"
+      "          angles.append(get_angles([d[b, i]], [d[b, j]])[0])\n"
+      "    for c in range(n):\n"
+      "      if el[c] != 11: continue\n"
+      "      for a in near(b, 18, 0, 2.8):\n"
+      "        for e in near(c, 18, 0, 2.8):\n"
+      "          if a == c or e == b or e == a: continue\n"
+      "          phi = get_dihedrals([-d[b, a]], [d[b, c]], [d[c, e]])[0]\n"
+      "          dihedrals.append(360 - phi if phi > 180 else phi)\n"
+      "hist = lambda v: np.bincount(np.minimum((np.array(v) * 36 / 180).astype(int), 35), minlength=36)\n"
+      "print(' '.join(str(x) for x in list(hist(angles)) + list(hist(dihedrals))))\n";
+  const std::string output = RunPython(script);
+  const std::vector<std::string_view> judge = SplitWords(output);
+  ASSERT_EQ(judge.size(), 72);
+  const StepWindow steps{1, 4, 3};
+  const PropertySeries adf = Curve(AngleDistribution(
+      gas, {.sorts = {kNa, kAr, kAr}, .minDistance = 0.5, .maxDistance = 3.2, .bins = 36, .steps = steps}));
+  const PropertySeries ddf = Curve(
+      DihedralDistribution(gas, {.sorts = {kAr, kAr, kNa, kAr}, .maxDistance = 2.8, .bins = 36, .steps = steps}));
+  EXPECT_GT(Total(adf), 20);
+  EXPECT_GT(Total(ddf), 20);
+  for (int j = 0; j < 36; ++j) {
+    EXPECT_EQ(adf.y[j], std::stod(std::string{judge[j]})) << "angle bin " << j;
+    EXPECT_EQ(ddf.y[j], std::stod(std::string{judge[36 + j]})) << "dihedral bin " << j;
+  }
+}
 // ----- mean-square displacement
 
 TEST(MeanSquareDisplacement, FollowsAnAtomAcrossTheFacesOfATriclinicCell) {
@@ -343,6 +397,8 @@ TEST(MeanSquareDisplacement, SquareRootGivesTheMeanLengthAndEveryElementItsCurve
   const PropertyItem all = PlotMeanSquareDisplacement(pair, {.steps = {1, 2, 1}});
   ASSERT_EQ(all.record.dataSets.size(), 2);
   EXPECT_EQ(all.record.dataSets[1].name, "MSD Cl");
+  EXPECT_FALSE(all.title || all.xLabel || all.yLabel);  // the page of every element is titled as its type
+  EXPECT_EQ(PlotMeanSquareDisplacement(pair, {.element = kNa, .steps = {1, 2, 1}}).title, "MeanSquareDisplacements");
   EXPECT_EQ(WriteXyColumns(Curve(all)), "1.000000 0.000000\n2.000000 5.000000\n");
   EXPECT_THAT(
       [&] {

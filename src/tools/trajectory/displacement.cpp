@@ -44,6 +44,7 @@ PropertyItem PlotMeanSquareDisplacement(const molData& record, const Displacemen
                                         const Progress& progress) {
   if (options.steps.start > options.steps.stop) throw Error{"Start Step +1  is higher than Stop Step!\n"};
   PropertyItem item = MakeXyItem("MeanSquareDisplacements", "Step t", "MSD(t)", PropertyType::MeanSquareDisplacement);
+  if (!options.element) item.title = item.xLabel = item.yLabel = std::nullopt;  // "Calc It All" keeps the type's texts
   item.name = "MSD";
   item.canvasWidth = kPlotWidth;
   item.canvasHeight = kPlotHeight;
