@@ -3,7 +3,8 @@
 //
 //   windows.Add({.command = Command::Symmetry, .title = "Symmetry: ", .when = HasAtoms, .make = Make<SymmetryModule>});
 //
-// A document's windows are hidden when the view leaves it, return with it, and are destroyed when it closes.
+// A document's windows are hidden when the view leaves it, return with it, and are destroyed when it closes; a window
+// that is one for the whole program moves on to the next document shown.
 #pragma once
 
 #include <functional>
