@@ -231,11 +231,14 @@ constexpr LineRule kLineRules[] = {
 void Writer::Shape(const Primitive& /*p*/, int kind, const LineShape& line) {
   const auto rule = std::ranges::find_if(kLineRules, [&](const LineRule& r) { return kind >= r.firstKind && kind <= r.lastKind; });
   if (rule == std::end(kLineRules)) return;
-  const bool reversed = rule->endFirst || (kind == 23 && quality_ == PictureQuality::BwEps);
+  const bool doubleLine = kind >= 21 && kind <= 24;
+  const bool reversed = rule->endFirst || (kind == 23 && quality_ == PictureQuality::BwEps) || (doubleLine && Fig());
   const Vector3& first = reversed ? line.to : line.from;
   const Vector3& second = reversed ? line.from : line.to;
   if (Fig()) {
-    body_ += "2 1 0 1 0 7 50 0 -1 0.000 0 0 -1 0 0 2\n" + FigPoint(first) + " " + FigPoint(second) + "\n";
+    const char* indent = kind >= 17 && kind <= 20 ? " " : "";
+    body_ += "2 1 0 1 0 7 50 0 -1 0.000 0 0 -1 0 0 2\n" + std::string{indent} + FigPoint(first) +
+             (doubleLine ? "\n" : " ") + FigPoint(second) + "\n";
     return;
   }
   Widen(100 * line.from.x, 100 * line.from.y);

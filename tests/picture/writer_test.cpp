@@ -127,6 +127,8 @@ TEST(PictureLines, KindsAreWrittenAsTheirTableSays) {
       // FIG's y runs down: the picture is mirrored there, not in the file.
       {PrimitiveKind::ColouredLine, PictureQuality::Fig, "2 1 0 1 0 7 50 0 -1 0.000 0 0 -1 0 0 2\n1400 1200 2200 400\n"},
       {PrimitiveKind::GreyLine, PictureQuality::Fig, "2 1 0 1 0 7 50 0 -1 0.000 0 0 -1 0 0 2\n2200 400 1400 1200\n"},
+      {PrimitiveKind::NarrowDoubleLine, PictureQuality::Fig, "2 1 0 1 0 7 50 0 -1 0.000 0 0 -1 0 0 2\n 1400 1200 2200 400\n"},
+      {PrimitiveKind::WideDoubleLineMiddle, PictureQuality::Fig, "2 1 0 1 0 7 50 0 -1 0.000 0 0 -1 0 0 2\n2200 400\n1400 1200\n"},
   };
   for (const Case& c : cases) {
     VectorPicture picture;
