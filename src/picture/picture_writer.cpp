@@ -200,6 +200,7 @@ class Writer {
   double scale_ = 1, originX_ = 0, originY_ = 0;
   double keyX_ = 0, axisX_ = 0;
   long figShiftX_ = 0, figShiftY_ = 0;
+  double written_ = 1;  // numbers in the file per unit of the page, 2 inside the half-scale atom key
   bool drawn_ = false;
   double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
   std::string body_;
@@ -273,14 +274,15 @@ void Writer::Text(double x, double y, double size, const std::string& text, cons
       Widen(wx, wy - 0.25 * kLabelHeight * size);
       Widen(wx + width, wy + kLabelHeight * size);
       const char* procedure = run.symbolFont ? "LS" : "LH";
+      const double x = wx * written_, y = wy * written_, shown = size * written_;
       if (quality_ == PictureQuality::HighEps) {
         // The labels of this style invert their colour, so that the usual white font colour prints black.
-        body_ += Sprintf("(%s) %.2f %.2f %.3f %.3f %.3f %.3f %s\n", run.escaped, wx, wy, 1 - colour.red,
-                         1 - colour.green, 1 - colour.blue, size, procedure);
+        body_ += Sprintf("(%s) %.2f %.2f %.3f %.3f %.3f %.3f %s\n", run.escaped, x, y, 1 - colour.red,
+                         1 - colour.green, 1 - colour.blue, shown, procedure);
       } else if (run.symbolFont) {
-        body_ += Sprintf("(%s) %.2f %.2f 0. 0. 0. %.3f LS\n", run.escaped, wx, wy, size);
+        body_ += Sprintf("(%s) %.2f %.2f 0. 0. 0. %.3f LS\n", run.escaped, x, y, shown);
       } else {
-        body_ += Sprintf("(%s) %.3f %.3f %.3f LHB\n", run.escaped, wx, wy, size);
+        body_ += Sprintf("(%s) %.3f %.3f %.3f LHB\n", run.escaped, x, y, shown);
       }
     }
     along += width;
@@ -337,7 +339,9 @@ void Writer::Legend(const PictureLegend& legend, int number) {
 
 // The elements in a column right of the structure, each a ball with its symbol.
 void Writer::Key() {
-  if (!Fig()) body_ += "% The Atomkey\n";
+  // The key is drawn at half scale, so its numbers are written twice as large.
+  if (!Fig()) body_ += "% The Atomkey\ngsave\n0.5 0.5 scale\n";
+  written_ = Fig() ? 1 : 2;
   double y = picture_.extentMaxY;
   for (std::size_t n = 0; n < picture_.key.size(); ++n) {
     const PictureKeyEntry& entry = picture_.key[n];
@@ -354,11 +358,12 @@ void Writer::Key() {
                                     : quality_ == PictureQuality::LowEps ? " LCIRC\n"
                                     : picture_.options.shadedBalls       ? Sprintf(" CIRC%d\n", std::min<int>(n, 20))
                                                                          : std::string{" CIRC0\n"};
+      const double scaled = 100 * written_;
       body_ += ColourOperands(entry.colour, entry.colour) +
-               Sprintf(" %.3f %.3f %.3f", 100 * keyX_, 100 * y, 100 * r) + procedure;
+               Sprintf(" %.3f %.3f %.3f", scaled * keyX_, scaled * y, scaled * r) + procedure;
       // A white ball needs its outline on white paper.
       if (quality_ != PictureQuality::BwEps)
-        body_ += Sprintf("0. 0. 0. SC newpath %.3f %.3f %.3f 0 360 arc ST\n", 100 * keyX_, 100 * y, 100 * r);
+        body_ += Sprintf("0. 0. 0. SC newpath %.3f %.3f %.3f 0 360 arc ST\n", scaled * keyX_, scaled * y, scaled * r);
       Widen(100 * (keyX_ - r), 100 * (y - r));
       Widen(100 * (keyX_ + r), 100 * (y + r));
     }
@@ -367,7 +372,8 @@ void Writer::Key() {
     if (!Fig()) body_ += "0 0 0 SSC\n";
     y -= r + 0.5;
   }
-  if (!Fig()) body_ += "ST\n% End of Atomkey\n";
+  written_ = 1;
+  if (!Fig()) body_ += "grestore\nST\n% End of Atomkey\n";
 }
 
 std::string Writer::EpsFile(const std::string& title) const {

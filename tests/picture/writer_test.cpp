@@ -43,6 +43,8 @@ TEST_F(PictureWriterTest, GhostscriptDrawsEveryQualityWithinItsBoxAndLeavesNothi
     const std::string eps = Print(quality);
     EXPECT_THAT(eps, HasSubstr("\\050")) << "parentheses of labels are escaped";
     EXPECT_THAT(eps, Not(HasSubstr("O(1)")));
+    EXPECT_THAT(eps, HasSubstr("% The Atomkey\ngsave\n0.5 0.5 scale\n"));  // the box below holds the key all the same
+    EXPECT_THAT(eps, HasSubstr("grestore\nST\n% End of Atomkey\n"));
     const auto run = RunTool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "-"},
                              eps + "\ncount ==\n");
     if (!run) GTEST_SKIP() << "Ghostscript is not installed";
