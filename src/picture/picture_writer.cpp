@@ -242,10 +242,13 @@ void Writer::Shape(const Primitive& /*p*/, int kind, const LineShape& line) {
              (doubleLine ? "\n" : " ") + FigPoint(second) + "\n";
     return;
   }
-  Widen(100 * line.from.x, 100 * line.from.y);
-  Widen(100 * line.to.x, 100 * line.to.y);
-  if (rule->colourProcedure == nullptr) return;
   const bool bw = quality_ == PictureQuality::BwEps;
+  // The pieces of a bordered line that are not drawn only keep room: in colour the first two by their far end, the
+  // last by its near end.
+  const bool reserved = rule->colourProcedure == nullptr;
+  if (!reserved || bw || kind == 8) Widen(100 * line.from.x, 100 * line.from.y);
+  if (!reserved || bw || kind != 8) Widen(100 * line.to.x, 100 * line.to.y);
+  if (reserved) return;
   std::string operands;
   if (kind >= 9 && kind <= 16) {
     operands = " 0. 0. 0. 3";

@@ -142,6 +142,12 @@ TEST(PictureLines, KindsAreWrittenAsTheirTableSays) {
   const std::string reserved = WritePicture(picture, PictureQuality::HighEps);
   EXPECT_THAT(reserved, Not(HasSubstr("300.000")));
   EXPECT_GT(BoundingBoxIn(reserved).x1, BoundingBoxIn(WritePicture({}, PictureQuality::HighEps)).x1);
+  // In colour the last piece keeps room only by its near end, in B&W by both.
+  VectorPicture end;
+  end.primitives.push_back(MakeLine({{1, 2, 0}, {300, 4, 0}, 0.5, {}}, PrimitiveKind::BorderedLineEnd));
+  end.primitives.push_back(MakeLine({{1, 2, 0}, {1, 2, 0}, 0.5, {}}, PrimitiveKind::GreyLine));
+  EXPECT_LT(BoundingBoxIn(WritePicture(end, PictureQuality::HighEps)).x1,
+            BoundingBoxIn(WritePicture(end, PictureQuality::BwEps)).x1);
 }
 
 TEST(PictureFile, AnEmptyPictureHasAZeroBoxAndTheProloguesDifferByQuality) {
