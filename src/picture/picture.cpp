@@ -91,4 +91,10 @@ VectorPicture BuildPicture(const Scene& scene, const molData& record, const Prin
   return picture;
 }
 
+void SetElementColours(VectorPicture& picture, const ElementTable& elements) {
+  picture.elementColours.clear();
+  for (int element = 0; element < kElementCount; ++element)
+    picture.elementColours.push_back({std::string{ElementSymbol(element)}, elements[element].colour});
+}
+
 }  // namespace osprey

@@ -5,6 +5,7 @@
 #include "model/mol_data.h"
 #include "picture/picture_writer.h"
 #include "picture/primitives.h"
+#include "preferences/element_table.h"
 #include "scene/scene.h"
 
 namespace osprey {
@@ -14,5 +15,8 @@ namespace osprey {
 // cut and gathered.
 VectorPicture BuildPicture(const Scene& scene, const molData& record, const PrintOptions& options,
                            const Progress& progress);
+
+// Every element's colour of the display set, for the colour table of a FIG file.
+void SetElementColours(VectorPicture& picture, const ElementTable& elements);
 
 }  // namespace osprey

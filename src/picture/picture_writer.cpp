@@ -22,10 +22,13 @@ constexpr double kAxisFontSize = 1.5;
 constexpr double kLegendFontSize = 1.2;
 constexpr int kFirstUserColour = 32;
 constexpr double kFigUnits = 400;  // an angstrom
-constexpr double kFigPointsPerUnit = 72.0 / 1200;
 
 double Grey(const Colour& c) { return 0.299 * c.red + 0.587 * c.green + 0.114 * c.blue; }
 double ShadeFactor(double lightAngle) { return std::max(0.0, 1 - lightAngle / 160); }
+// FIG colours are whole bytes, cut rather than rounded.
+int FigByte(double channel) { return static_cast<int>(std::trunc(255 * std::clamp(channel, 0.0, 1.0))); }
+int FigRgb(const Colour& c) { return FigByte(c.red) << 16 | FigByte(c.green) << 8 | FigByte(c.blue); }
+
 int CharacterCount(const std::string& text) {
   return static_cast<int>(std::ranges::count_if(text, [](char c) { return (c & 0xC0) != 0x80; }));
 }
@@ -47,6 +50,11 @@ class Writer {
     keyX_ = picture.extentMaxX + 3.3;
     axisX_ = picture.extentMaxX + 1.2;
     PlaceFig();
+    // The elements take the user colours 32, 33, ... by their number, so that a key ball of an element's colour
+    // names that element's colour; other colours follow them.
+    for (std::size_t e = 0; e < picture.elementColours.size(); ++e)
+      figColours_.try_emplace(FigRgb(picture.elementColours[e].colour), kFirstUserColour + static_cast<int>(e));
+    nextFigColour_ = kFirstUserColour + static_cast<int>(picture.elementColours.size());
   }
 
   std::string Write(const std::string& title) {
@@ -55,7 +63,7 @@ class Writer {
     if (picture_.axes) AxisBlock(*picture_.axes);
     for (std::size_t n = 0; n < picture_.legends.size(); ++n) Legend(picture_.legends[n], static_cast<int>(n));
     if (!picture_.key.empty()) Key();
-    return Fig() ? FigFile() : EpsFile(title);
+    return Fig() ? FigFile(title) : EpsFile(title);
   }
 
  private:
@@ -96,8 +104,9 @@ class Writer {
   std::string FigPoint(const Vector3& p) const { return Sprintf("%d %d", FigX(p.x), FigY(p.y)); }
 
   int FigColour(const Colour& colour) {
-    const int rgb = ChannelByte(colour.red) << 16 | ChannelByte(colour.green) << 8 | ChannelByte(colour.blue);
-    return figColours_.try_emplace(rgb, kFirstUserColour + static_cast<int>(figColours_.size())).first->second;
+    const auto [entry, added] = figColours_.try_emplace(FigRgb(colour), nextFigColour_);
+    if (added) ++nextFigColour_;
+    return entry->second;
   }
 
   std::string ColourOperands(const std::optional<Colour>& colour, const Colour& otherwise) const {
@@ -153,7 +162,8 @@ class Writer {
     const double g = ShadeFactor(face.lightAngle);
     const bool fill = picture_.options.fillIso;
     if (quality_ == PictureQuality::BwEps) {
-      body_ += Sprintf(p.kind == PrimitiveKind::FaceQuad && !fill ? "%.3f PT2B\n" : "%.3f PT2BF\n", g);
+      const bool ownFace = p.kind == PrimitiveKind::FaceQuad;
+      body_ += Sprintf(ownFace && !fill ? "%.3f PT2B\n" : ownFace ? "%.3f  PT2BF\n" : "%.3f PT2BF\n", g);
       return;
     }
     const char* name = kind == 35 ? "C%dc" : kind == 40 ? "B%dc1" : kind == 41 ? "B%dc2" : "A%dc";
@@ -183,17 +193,19 @@ class Writer {
   void Legend(const PictureLegend& legend, int number);
   void Key();
   std::string EpsFile(const std::string& title) const;
-  std::string FigFile() const;
+  std::string FigFile(const std::string& title) const;
 
   const VectorPicture& picture_;
   PictureQuality quality_;
   double scale_ = 1, originX_ = 0, originY_ = 0;
   double keyX_ = 0, axisX_ = 0;
   long figShiftX_ = 0, figShiftY_ = 0;
+  double written_ = 1;  // numbers in the file per unit of the page, 2 inside the half-scale atom key
   bool drawn_ = false;
   double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
   std::string body_;
   std::map<int, int> figColours_;  // by 0xRRGGBB
+  int nextFigColour_ = kFirstUserColour;
 };
 
 struct LineRule {
@@ -220,17 +232,23 @@ constexpr LineRule kLineRules[] = {
 void Writer::Shape(const Primitive& /*p*/, int kind, const LineShape& line) {
   const auto rule = std::ranges::find_if(kLineRules, [&](const LineRule& r) { return kind >= r.firstKind && kind <= r.lastKind; });
   if (rule == std::end(kLineRules)) return;
-  const bool reversed = rule->endFirst || (kind == 23 && quality_ == PictureQuality::BwEps);
+  const bool doubleLine = kind >= 21 && kind <= 24;
+  const bool reversed = rule->endFirst || (kind == 23 && quality_ == PictureQuality::BwEps) || (doubleLine && Fig());
   const Vector3& first = reversed ? line.to : line.from;
   const Vector3& second = reversed ? line.from : line.to;
   if (Fig()) {
-    body_ += "2 1 0 1 0 7 50 0 -1 0.000 0 0 -1 0 0 2\n" + FigPoint(first) + " " + FigPoint(second) + "\n";
+    const char* indent = kind >= 17 && kind <= 20 ? " " : "";
+    body_ += "2 1 0 1 0 7 50 0 -1 0.000 0 0 -1 0 0 2\n" + std::string{indent} + FigPoint(first) +
+             (doubleLine ? "\n" : " ") + FigPoint(second) + "\n";
     return;
   }
-  Widen(100 * line.from.x, 100 * line.from.y);
-  Widen(100 * line.to.x, 100 * line.to.y);
-  if (rule->colourProcedure == nullptr) return;
   const bool bw = quality_ == PictureQuality::BwEps;
+  // The pieces of a bordered line that are not drawn only keep room: in colour the first two by their far end, the
+  // last by its near end.
+  const bool reserved = rule->colourProcedure == nullptr;
+  if (!reserved || bw || kind == 8) Widen(100 * line.from.x, 100 * line.from.y);
+  if (!reserved || bw || kind != 8) Widen(100 * line.to.x, 100 * line.to.y);
+  if (reserved) return;
   std::string operands;
   if (kind >= 9 && kind <= 16) {
     operands = " 0. 0. 0. 3";
@@ -252,22 +270,22 @@ void Writer::Text(double x, double y, double size, const std::string& text, cons
     const double wx = 100 * x + along;
     const double wy = 100 * y;
     if (Fig()) {
-      const double points = std::max(1.0, std::round(kFigPointsPerUnit * kFigUnits * kLabelHeight * size / 100));
-      body_ += Sprintf("4 0 0 50 0 %d %.0f 0.000 4 %d %d %d %d %s\\001\n", run.symbolFont ? 32 : 0, points,
-                       std::lround(kFigUnits * kLabelHeight * size / 100), std::lround(kFigUnits * width / 100),
-                       FigX(wx / 100), FigY(wy / 100), run.escaped);
+      // A centred text of 18 points; a run of Greek letters takes the symbol font.
+      body_ += Sprintf("4 1 0 50 0 %d 18 0.000 4 135 240 %d %d %s\\001\n", run.symbolFont ? 32 : 0, FigX(wx / 100),
+                       FigY(wy / 100), run.escaped);
     } else {
       Widen(wx, wy - 0.25 * kLabelHeight * size);
       Widen(wx + width, wy + kLabelHeight * size);
       const char* procedure = run.symbolFont ? "LS" : "LH";
+      const double x = wx * written_, y = wy * written_, shown = size * written_;
       if (quality_ == PictureQuality::HighEps) {
         // The labels of this style invert their colour, so that the usual white font colour prints black.
-        body_ += Sprintf("(%s) %.2f %.2f %.3f %.3f %.3f %.3f %s\n", run.escaped, wx, wy, 1 - colour.red,
-                         1 - colour.green, 1 - colour.blue, size, procedure);
+        body_ += Sprintf("(%s) %.2f %.2f %.3f %.3f %.3f %.3f %s\n", run.escaped, x, y, 1 - colour.red,
+                         1 - colour.green, 1 - colour.blue, shown, procedure);
       } else if (run.symbolFont) {
-        body_ += Sprintf("(%s) %.2f %.2f 0. 0. 0. %.3f LS\n", run.escaped, wx, wy, size);
+        body_ += Sprintf("(%s) %.2f %.2f 0. 0. 0. %.3f LS\n", run.escaped, x, y, shown);
       } else {
-        body_ += Sprintf("(%s) %.2f %.2f %.3f LHB\n", run.escaped, wx, wy, size);
+        body_ += Sprintf("(%s) %.3f %.3f %.3f LHB\n", run.escaped, x, y, shown);
       }
     }
     along += width;
@@ -324,7 +342,9 @@ void Writer::Legend(const PictureLegend& legend, int number) {
 
 // The elements in a column right of the structure, each a ball with its symbol.
 void Writer::Key() {
-  if (!Fig()) body_ += "% The Atomkey\n";
+  // The key is drawn at half scale, so its numbers are written twice as large.
+  if (!Fig()) body_ += "% The Atomkey\ngsave\n0.5 0.5 scale\n";
+  written_ = Fig() ? 1 : 2;
   double y = picture_.extentMaxY;
   for (std::size_t n = 0; n < picture_.key.size(); ++n) {
     const PictureKeyEntry& entry = picture_.key[n];
@@ -341,11 +361,12 @@ void Writer::Key() {
                                     : quality_ == PictureQuality::LowEps ? " LCIRC\n"
                                     : picture_.options.shadedBalls       ? Sprintf(" CIRC%d\n", std::min<int>(n, 20))
                                                                          : std::string{" CIRC0\n"};
+      const double scaled = 100 * written_;
       body_ += ColourOperands(entry.colour, entry.colour) +
-               Sprintf(" %.3f %.3f %.3f", 100 * keyX_, 100 * y, 100 * r) + procedure;
+               Sprintf(" %.3f %.3f %.3f", scaled * keyX_, scaled * y, scaled * r) + procedure;
       // A white ball needs its outline on white paper.
       if (quality_ != PictureQuality::BwEps)
-        body_ += Sprintf("0. 0. 0. SC newpath %.3f %.3f %.3f 0 360 arc ST\n", 100 * keyX_, 100 * y, 100 * r);
+        body_ += Sprintf("0. 0. 0. SC newpath %.3f %.3f %.3f 0 360 arc ST\n", scaled * keyX_, scaled * y, scaled * r);
       Widen(100 * (keyX_ - r), 100 * (y - r));
       Widen(100 * (keyX_ + r), 100 * (y + r));
     }
@@ -354,7 +375,8 @@ void Writer::Key() {
     if (!Fig()) body_ += "0 0 0 SSC\n";
     y -= r + 0.5;
   }
-  if (!Fig()) body_ += "ST\n% End of Atomkey\n";
+  written_ = 1;
+  if (!Fig()) body_ += "grestore\nST\n% End of Atomkey\n";
 }
 
 std::string Writer::EpsFile(const std::string& title) const {
@@ -370,10 +392,22 @@ std::string Writer::EpsFile(const std::string& title) const {
   return text + body_ + "showpage\n%%Trailer\n%%DocumentFonts: \n%%Pages: 1\n";
 }
 
-std::string Writer::FigFile() const {
-  std::string text = "#FIG 3.2\nPortrait\nCenter\nMetric\nA4\n100.00\nSingle\n-2\n1200 2\n# Generated by wxOsprey " +
-                     ProgramVersionText() + " \n";
-  for (const auto& [rgb, number] : figColours_) text += Sprintf("0 %d #%06x\n", number, rgb);
+std::string Writer::FigFile(const std::string& title) const {
+  std::string text = "#FIG 3.2\n#Title: " + title + "\n#Generated by wxOsprey " + ProgramVersionText() + " \n";
+  text += "Portrait\nCenter\nMetric\nA4\n100.00\nSingle\n-2\n1200 2\n#The Atom colors\n";
+  const std::vector<PictureElementColour>& elements = picture_.elementColours;
+  for (std::size_t e = 0; e < elements.size(); ++e) {
+    const Colour& c = elements[e].colour;
+    text += Sprintf("0 %d #%.2x%.2x%.2x  # Atom ", kFirstUserColour + static_cast<int>(e), FigByte(c.red),
+                    FigByte(c.green), FigByte(c.blue)) +
+            elements[e].symbol + "\n";
+  }
+  // The other colours, in the order of their numbers.
+  std::map<int, int> others;
+  for (const auto& [rgb, number] : figColours_) {
+    if (number >= kFirstUserColour + std::ssize(elements)) others.emplace(number, rgb);
+  }
+  for (const auto& [number, rgb] : others) text += Sprintf("0 %d #%06x\n", number, rgb);
   return text + "# here starts the picture...\n" + body_ +
          Sprintf("# END OF FILE from wxOsprey V%s\n", ProgramVersionText());
 }

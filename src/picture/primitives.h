@@ -178,6 +178,12 @@ struct PictureKeyEntry {
   double radius = 1;  // angstrom
 };
 
+// An element's colour in the display set, for the colour table at the top of a FIG file.
+struct PictureElementColour {
+  std::string symbol;
+  Colour colour;
+};
+
 struct VectorPicture {
   PrintOptions options;
   std::vector<PrimitiveGroup> groups;  // until CollectPrimitives
@@ -198,6 +204,7 @@ struct VectorPicture {
   std::string axisLetters = "xyz";
   std::vector<PictureKeyEntry> key;
   std::vector<PictureLegend> legends;
+  std::vector<PictureElementColour> elementColours;  // by element number; FIG numbers them from 32
 
   double FrameMinX() const { return extentMinX - 50; }
   double FrameMaxX() const { return extentMaxX + 50; }

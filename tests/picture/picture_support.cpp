@@ -82,7 +82,9 @@ std::optional<ToolRun> RunTool(const std::vector<std::string>& arguments, const 
 }
 
 std::string PrintText(const Scene& scene, const molData& record, PrintOptions options) {
-  return WritePicture(BuildPicture(scene, record, options, {}), options.quality);
+  VectorPicture picture = BuildPicture(scene, record, options, {});
+  SetElementColours(picture, record.elements);
+  return WritePicture(picture, options.quality, "view.fig");
 }
 
 }  // namespace osprey

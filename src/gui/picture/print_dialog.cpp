@@ -166,7 +166,8 @@ void OnPrint(AppContext& app) {
                                  app.CurrentViewSize());
   PrintProgress progress{app.window()};
   // Cancelling throws before anything is written.
-  const VectorPicture picture = BuildPicture(scene, document.Current(), *options, progress.ForBuilding());
+  VectorPicture picture = BuildPicture(scene, document.Current(), *options, progress.ForBuilding());
+  SetElementColours(picture, preferences.elements);
   std::string title = path->filename().string();
   std::ranges::replace_if(title, [](char c) { return c == '\n' || c == '\r'; }, ' ');
   if (!progress.Report(PrintProgress::Stage::Sorting, 0)) throw Cancelled{};
