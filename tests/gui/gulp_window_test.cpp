@@ -43,7 +43,7 @@ TEST_F(AppTest, GulpElementsPageGivesAnAtomALibrarySpecies) {
 
   ActivateRow(window, "GULP atoms", 1);
   EXPECT_THAT(user.messages.back(), HasSubstr("select first a suitable library"));
-  Choose(window, "Library to use: ", (home / "libs/oxides.lib").string());
+  Choose(window, "Library to use: ", "oxides");
   user.completeDialog = [](wxDialog& chooser) {
     Choose(chooser, "Species", "O_O2-  core -2.0");
     return true;
@@ -114,6 +114,21 @@ TEST_F(AppTest, GulpAndLobsterWindowsFitASmallScreen) {
 }
 
 // The dynamics and optimiser pages follow the job type, and what they and the check boxes hold reaches no input.
+// A structure of another program has no GULP job: the window starts at a single point, its pages in their order.
+TEST_F(AppTest, GulpWindowOfAnotherFormatStartsAsASinglePoint) {
+  Open(home.Write("water.xyz", "3\n\nO 0 0 0\nH 0.96 0 0\nH -0.24 0.93 0\n"));
+  Send(Command::GulpModule);
+  wxTopLevelWindow& window = Window("GULP");
+  EXPECT_EQ(Find<wxRadioBox>(window, "Jobtype").GetSelection(), 0);
+  EXPECT_FALSE(Find<wxPanel>(window, "Optimization").IsEnabled());
+  wxNotebook* pages = wxDynamicCast(Find<wxPanel>(window, "Potentials").GetParent(), wxNotebook);
+  ASSERT_NE(pages, nullptr);
+  std::vector<std::string> titles;
+  for (std::size_t i = 0; i < pages->GetPageCount(); ++i) titles.push_back(pages->GetPageText(i).utf8_string());
+  EXPECT_THAT(titles, testing::ElementsAre("General", "Molecular Dynamics", "Optimization", "Potentials", "Elements",
+                                           "Inputfile"));
+}
+
 TEST_F(AppTest, GulpJobPagesFollowTheJobTypeAndWriteNothing) {
   Open(home.Write("rutile.gin",
                   "opti conp\ncell\n4.594 4.594 2.959 90 90 90\nfractional\n"

@@ -2,6 +2,9 @@
 // it leaves. Every edit rewrites the preview, which is what Save writes.
 #include "gui/lobster/lobster_window.h"
 
+#include <wx/valtext.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/error.h"
@@ -25,10 +28,17 @@ constexpr std::size_t kLongestCell = 200;
 std::vector<std::string> ReadLines(const Path& path) {
   std::vector<std::string> lines;
   TextFileReader reader{path};
-  while (reader.ReadNextLine())
-    if (!reader.AtEnd() || !reader.Line().empty()) lines.emplace_back(reader.Line());
+  while (reader.ReadNextLine()) {
+    if (reader.AtEnd() && reader.Line().empty()) break;
+    // A tab parts words as a blank does, and shows as one.
+    std::string& line = lines.emplace_back(reader.Line());
+    std::replace(line.begin(), line.end(), '\t', ' ');
+  }
   return lines;
 }
+
+// The energies and widths take only what may make up a number.
+void Numeric(wxTextCtrl* field) { field->SetValidator(wxTextValidator{wxFILTER_NUMERIC}); }
 
 // OMP_NUM_THREADS when it holds a number above 0, within the spin control's range; else 2.
 int StartingThreads() {
@@ -117,6 +127,7 @@ class LobsterWindow : public ToolWindow {
     BuildCommands(form.Buttons());
     form.OnAnyChange([this] { RewritePreview(); });
     results_ = ScanLobsterResults(folder_);
+    if (!results_.listed) ShowMessage("Ups!");
   }
 
  private:
@@ -137,13 +148,13 @@ class LobsterWindow : public ToolWindow {
   void BuildBasic(Form page) {
     Form energies = page.Row();
     for (const char* keyword : {"COHPstartEnergy", "COHPendEnergy", "COHPsteps"})
-      energies.Text(std::string{keyword} + ":", ValueOf(settings_, keyword)).Width(6);
+      Numeric(energies.Text(std::string{keyword} + ":", ValueOf(settings_, keyword)).Width(6));
     page.Check("forceEnergyRange (dont shift to Fermilevel)", SwitchOf(settings_, "forceEnergyRange"));
     page.Separator();
     Form smearing = page.Row();
     smearing.Check("DensityofEnergy", SwitchOf(settings_, "DensityofEnergy"));
     smearing.Check("gaussianSmearingWidth:", SwitchOf(settings_, "gaussianSmearingWidth"));
-    smearing.Text("", ValueOf(settings_, "gaussianSmearingWidth")).Width(6).Named("smearing width");
+    Numeric(smearing.Text("", ValueOf(settings_, "gaussianSmearingWidth")).Width(6).Named("smearing width"));
     page.Spin("No. of Threads for LOBSTER:", threads_, 1, 32);
   }
 
