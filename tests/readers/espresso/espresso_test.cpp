@@ -231,6 +231,7 @@ atoms = read(sys.argv[1], format="espresso-out", index=-1)
 print(atoms.get_potential_energy())
 for row in atoms.cell: print(*row)
 for symbol, position in zip(atoms.get_chemical_symbols(), atoms.positions): print(symbol, *position)
+print(atoms.calc.get_fermi_level(), *atoms.calc.get_eigenvalues(kpt=0, spin=0))
 )",
                                         {sample.string()});
   const std::vector<std::string_view> lines = Split(printed, '\n');
@@ -246,6 +247,14 @@ for symbol, position in zip(atoms.get_chemical_symbols(), atoms.positions): prin
     const Vector3 offset = record.cell->ToFractional(record.atoms[i].GetPosition(0) - words.NextVector());
     EXPECT_THAT(record.cell->ToCartesian(offset - Round(offset)), IsNear({}, 1e-5)) << i;
   }
+  // The bands of the last step: its Fermi energy and the energies of its first k point.
+  Tokens bands{lines[10]};
+  const PropertyItem& item = Bands(record);
+  EXPECT_NEAR(item.record.fermiEnergy.value(), bands.NextDouble(), 1e-4);
+  const std::vector<double> energies = FirstPointEnergies(item);
+  ASSERT_GT(energies.size(), 10u);
+  for (const double energy : energies) EXPECT_NEAR(energy, bands.NextDouble(), 1e-4);
+  EXPECT_TRUE(bands.AtEnd());
 }
 
 }  // namespace
