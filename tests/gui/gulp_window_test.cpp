@@ -160,13 +160,18 @@ TEST_F(AppTest, GulpAndLobsterWindowsFitASmallScreen) {
 }
 
 // The dynamics and optimiser pages follow the job type, and what they and the check boxes hold reaches no input.
-// A structure of another program has no GULP job: the window starts at a single point, its pages in their order.
+// A structure of another program has no GULP job: the window starts at a single point, its pages in their order. A
+// library folder that cannot be read is reported, and none is offered.
 TEST_F(AppTest, GulpWindowOfAnotherFormatStartsAsASinglePoint) {
   Open(home.Write("water.xyz", "3\n\nO 0 0 0\nH 0.96 0 0\nH -0.24 0.93 0\n"));
+  workspace().preferences().paths[PathKind::GulpLib] = (home / "water.xyz").string();  // no folder
   Send(Command::GulpModule);
   wxTopLevelWindow& window = Window("GULP");
   EXPECT_EQ(Find<wxRadioBox>(window, "Jobtype").GetSelection(), 0);
   EXPECT_FALSE(Find<wxPanel>(window, "Optimization").IsEnabled());
+  EXPECT_EQ(Find<wxChoice>(window, "Library to use: ").GetCount(), 1u);  // "None selected"
+  EXPECT_THAT(user.messages.back(), HasSubstr("Whats wrong with the dir I just read files from?\nThe GULP library "
+                                              "folder"));
   wxNotebook* pages = wxDynamicCast(Find<wxPanel>(window, "Potentials").GetParent(), wxNotebook);
   ASSERT_NE(pages, nullptr);
   std::vector<std::string> titles;

@@ -33,7 +33,11 @@ std::vector<std::string> LibraryFiles(const std::string& folder) {
     if (entry.is_regular_file(problem) && entry.path().extension() == ".lib")
       files.push_back(ToUtf8(entry.path().string()));
   }
-  if (problem) ShowMessage(Sprintf("The GULP library folder \"%s\" cannot be read: %s", folder, problem.message()));
+  if (problem) {
+    ShowMessage(Sprintf("Whats wrong with the dir I just read files from?\nThe GULP library folder \"%s\" cannot be "
+                        "read: %s",
+                        folder, problem.message()));
+  }
   std::ranges::sort(files);
   return files;
 }

@@ -127,7 +127,10 @@ class LobsterWindow : public ToolWindow {
     BuildCommands(form.Buttons());
     form.OnAnyChange([this] { RewritePreview(); });
     results_ = ScanLobsterResults(folder_);
-    if (!results_.listed) ShowMessage("Ups!");
+    if (!results_.listed) {
+      ShowMessage("Ups!\nThe folder " + ToUtf8(folder_.string()) +
+                  " cannot be listed: no FATBAND, KspaceCOHP or wave-function file is offered.");
+    }
   }
 
  private:
