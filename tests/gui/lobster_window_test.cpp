@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "gui/app_fixture.h"
 
 namespace osprey {
@@ -61,6 +62,19 @@ TEST_F(AppTest, LobsterWaveFunctionChooserOpensTheChosenFile) {
   Send(Command::LobsterModule);
   EXPECT_EQ(TextOf(Window("LOBSTER")), "COHPstartEnergy -10\nmyOption 3\n");
   EXPECT_EQ(Find<wxTextCtrl>(Window("LOBSTER"), "COHPstartEnergy:").GetValue(), "-10");
+  // The bond fields are labelled by what the chosen kind of line makes of them.
+  const auto bondField = [&](int field) {
+    wxWindow& window = Window("LOBSTER");
+    return std::pair{Find<wxStaticText>(window, Sprintf("bond label %d", field)).GetLabel().utf8_string(),
+                     Find<wxTextCtrl>(window, Sprintf("bond field %d", field)).IsEnabled()};
+  };
+  EXPECT_EQ(bondField(1), std::pair(std::string{"Atomnumber A:"}, false));
+  Choose(Window("LOBSTER"), "Bonds:", "cohpGenerator");
+  EXPECT_EQ(bondField(1), std::pair(std::string{"Min.Distance:"}, true));
+  EXPECT_EQ(bondField(3), std::pair(std::string{"Atomtype A:"}, true));
+  Choose(Window("LOBSTER"), "Bonds:", "cohpBetween");
+  EXPECT_EQ(bondField(2), std::pair(std::string{"Atomnumber B:"}, true));
+  EXPECT_EQ(bondField(4), std::pair(std::string{}, false));
   user.completeDialog = [](wxDialog& chooser) {
     EXPECT_EQ(Find<TableView>(chooser, "Filename").GetItemText(0).utf8_string(), "PAWWaveFunctionPlotOf_1");
     ActivateRow(chooser, "Filename", 0);

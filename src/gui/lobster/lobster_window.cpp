@@ -37,6 +37,20 @@ std::vector<std::string> ReadLines(const Path& path) {
   return lines;
 }
 
+// The label of a bond field: that of the page as it opens, then the meaning the chosen kind of line gives the field.
+std::string_view BondFieldLabel(LobsterBonds bonds, int field) {
+  static constexpr std::array<std::string_view, 4> kOpening{"Atomnumber A:", "Atomnumber B:", "Min.Distance:",
+                                                            "Max.Distance:"};
+  static constexpr std::array<std::string_view, 4> kBetween{"Atomnumber A:", "Atomnumber B:", "", ""};
+  static constexpr std::array<std::string_view, 4> kGenerator{"Min.Distance:", "Max.Distance:", "Atomtype A:",
+                                                              "Atomtype B:"};
+  switch (bonds) {
+    case LobsterBonds::CohpBetween: return kBetween.at(field);
+    case LobsterBonds::CohpGenerator: return kGenerator.at(field);
+    default: return kOpening.at(field);
+  }
+}
+
 // The energies and widths take only what may make up a number.
 void Numeric(wxTextCtrl* field) { field->SetValidator(wxTextValidator{wxFILTER_NUMERIC}); }
 
@@ -252,15 +266,20 @@ class LobsterWindow : public ToolWindow {
     Form top = page.Row();
     top.Radio("Bonds:", settings_.bonds, {"Default", "cohpBetween", "cohpGenerator"}, 3);
     top.Check("Orbitalwise", orbitalwise_);
-    // The first two fields hold atom numbers for cohpBetween and distances for cohpGenerator.
-    const std::array<const char*, 4> labels{"Atomnumber A / Min.Distance:", "Atomnumber B / Max.Distance:",
-                                            "Atomtype A:", "Atomtype B:"};
-    Form fields = page.Grid(2);
+    // The first two fields hold atom numbers for cohpBetween and distances for cohpGenerator; the labels say which.
+    Form fields = page.Grid(4);
     for (int i = 0; i < 4; ++i) {
       const bool pair = i < 2;
-      fields.Text(labels[i], bondFields_[i]).Width(8).EnabledIf([this, pair] {
-        return settings_.bonds == LobsterBonds::CohpGenerator || (pair && settings_.bonds == LobsterBonds::CohpBetween);
-      });
+      fields.Output("", [this, i] { return std::string{BondFieldLabel(settings_.bonds, i)}; })
+          .Width(14)
+          .Named(Sprintf("bond label %d", i + 1));
+      fields.Text("", bondFields_[i])
+          .Width(8)
+          .Named(Sprintf("bond field %d", i + 1))
+          .EnabledIf([this, pair] {
+            return settings_.bonds == LobsterBonds::CohpGenerator ||
+                   (pair && settings_.bonds == LobsterBonds::CohpBetween);
+          });
     }
     Form buttons = page.Row();
     buttons.Button("Add", [this] { AddBondRow(); });
