@@ -1,4 +1,5 @@
 #include "gui/app_fixture.h"
+#include "gui/export/gulp_potential_editor.h"
 
 namespace osprey {
 namespace {
@@ -43,7 +44,7 @@ TEST_F(AppTest, GulpElementsPageGivesAnAtomALibrarySpecies) {
 
   ActivateRow(window, "GULP atoms", 1);
   EXPECT_THAT(user.messages.back(), HasSubstr("select first a suitable library"));
-  Choose(window, "Library to use: ", (home / "libs/oxides.lib").string());
+  Choose(window, "Library to use: ", "oxides");
   user.completeDialog = [](wxDialog& chooser) {
     Choose(chooser, "Species", "O_O2-  core -2.0");
     return true;
@@ -90,6 +91,51 @@ TEST_F(AppTest, GulpPotentialEditorComposesAPotential) {
   EXPECT_THAT(TextOf(window), HasSubstr("\nbuckingham bond kcal\nTi core O core 2549.400000 0.298900 0.000000 12.000000\n"));
 }
 
+// An accepted form's record: the cutoffs, then the markers, then every parameter in its place, empty where left so.
+TEST_F(AppTest, GulpPotentialRecordsKeepEveryValueInItsPlace) {
+  struct Case {
+    int body, kind;
+    std::string variant;  // empty: the first
+    bool ticked;
+    std::vector<std::string> head;  // the values before the parameters
+    int valueCount;
+    std::vector<int> options;
+  };
+  const Case cases[] = {
+      {2, 1, "", false, {"0.0", "10.0"}, 2, {2, 1}},           // Coulomb: no units, a bond scope as chosen
+      {3, 0, "vessal", false, {"0.0", "10.0", "2 CH"}, 12, {3, 2, 2, 1}},
+      {4, 0, "esff", true, {"1 CH", "1 CB"}, 7, {3, 2, 2, 1}},  // torsion: no cutoffs
+  };
+  for (const Case& test : cases) {
+    const GulpPotentialKind& kind = GulpKindOf(test.body, test.kind);
+    SCOPED_TRACE(std::string{kind.keyword});
+    const std::vector<std::string> types{"Si core", "O core", "O shel", "H core"};
+    std::optional<GulpPotential> accepted;
+    OpenGulpPotentialEditor(frame, kind, {types.begin(), types.begin() + test.body},
+                            [&](GulpPotential potential) { accepted = std::move(potential); });
+    wxTopLevelWindow& editor = Window("Potential Input");
+    std::vector<std::string> values = test.head;
+    for (std::size_t i = 0; i < kind.parameters.size(); ++i) {
+      const GulpParameter& parameter = kind.parameters[i];
+      values.push_back(parameter.required ? std::to_string(i + 1) : "");
+      if (parameter.required) Type(editor, std::string{parameter.label} + " *:", values.back());
+    }
+    if (!test.variant.empty()) Choose(editor, "Variant:", test.variant);
+    if (test.ticked) Tick(editor, std::string{kind.checkLabel});
+    if (kind.HasOption(GulpPotentialOption::EnergyUnits)) Choose(editor, "Energy Units for Potential:", "kJ/mol");
+    Choose(editor, "Bonds:", "Potential only between bonded atoms");
+    Click(editor, "Accept");
+    Pump();
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->bodyCount, test.body);
+    EXPECT_EQ(accepted->kindIndex, test.kind);
+    EXPECT_EQ(accepted->values, values);
+    EXPECT_EQ(accepted->valueCount, test.valueCount);
+    EXPECT_EQ(accepted->options, test.options);
+    EXPECT_EQ(accepted->atomTypes, std::vector<std::string>(types.begin(), types.begin() + test.body));
+  }
+}
+
 // On a screen of 1280 x 800 the windows stand whole, and are low enough to leave room for a title bar and a panel.
 TEST_F(AppTest, GulpAndLobsterWindowsFitASmallScreen) {
   const wxRect screen{0, 0, 1280, 800};
@@ -114,6 +160,26 @@ TEST_F(AppTest, GulpAndLobsterWindowsFitASmallScreen) {
 }
 
 // The dynamics and optimiser pages follow the job type, and what they and the check boxes hold reaches no input.
+// A structure of another program has no GULP job: the window starts at a single point, its pages in their order. A
+// library folder that cannot be read is reported, and none is offered.
+TEST_F(AppTest, GulpWindowOfAnotherFormatStartsAsASinglePoint) {
+  Open(home.Write("water.xyz", "3\n\nO 0 0 0\nH 0.96 0 0\nH -0.24 0.93 0\n"));
+  workspace().preferences().paths[PathKind::GulpLib] = (home / "water.xyz").string();  // no folder
+  Send(Command::GulpModule);
+  wxTopLevelWindow& window = Window("GULP");
+  EXPECT_EQ(Find<wxRadioBox>(window, "Jobtype").GetSelection(), 0);
+  EXPECT_FALSE(Find<wxPanel>(window, "Optimization").IsEnabled());
+  EXPECT_EQ(Find<wxChoice>(window, "Library to use: ").GetCount(), 1u);  // "None selected"
+  EXPECT_THAT(user.messages.back(), HasSubstr("Whats wrong with the dir I just read files from?\nThe GULP library "
+                                              "folder"));
+  wxNotebook* pages = wxDynamicCast(Find<wxPanel>(window, "Potentials").GetParent(), wxNotebook);
+  ASSERT_NE(pages, nullptr);
+  std::vector<std::string> titles;
+  for (std::size_t i = 0; i < pages->GetPageCount(); ++i) titles.push_back(pages->GetPageText(i).utf8_string());
+  EXPECT_THAT(titles, testing::ElementsAre("General", "Molecular Dynamics", "Optimization", "Potentials", "Elements",
+                                           "Inputfile"));
+}
+
 TEST_F(AppTest, GulpJobPagesFollowTheJobTypeAndWriteNothing) {
   Open(home.Write("rutile.gin",
                   "opti conp\ncell\n4.594 4.594 2.959 90 90 90\nfractional\n"

@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "gui/app_fixture.h"
 
 namespace osprey {
@@ -49,14 +50,31 @@ TEST_F(AppTest, LobsterEditsSavesRunsAndDrawsAnIcohpBond) {
   EXPECT_NEAR(length, 4.89391, 1e-4);
 }
 
-// The chooser lists the wave functions by file name; a function along a line opens as a plot.
+// The chooser lists the wave functions by file name; a function along a line opens as a plot. The lobsterin's tabs
+// show as blanks.
 TEST_F(AppTest, LobsterWaveFunctionChooserOpensTheChosenFile) {
   const Path folder = home / "run";
   MakeFolder(folder);
   std::filesystem::copy_file(FixturePath("lobster/rocksalt/POSCAR"), folder / "POSCAR");
   home.Write("run/PAWWaveFunctionPlotOf_1", "#lobster Spin 1 Kpoint 1 band 1 2\n0 0 0 0 1 9\n0 0 1 0.5 -0.25 9\n");
+  home.Write("run/lobsterin", "COHPstartEnergy\t-10\nmyOption\t3\n");
   Open(folder / "POSCAR");
   Send(Command::LobsterModule);
+  EXPECT_EQ(TextOf(Window("LOBSTER")), "COHPstartEnergy -10\nmyOption 3\n");
+  EXPECT_EQ(Find<wxTextCtrl>(Window("LOBSTER"), "COHPstartEnergy:").GetValue(), "-10");
+  // The bond fields are labelled by what the chosen kind of line makes of them.
+  const auto bondField = [&](int field) {
+    wxWindow& window = Window("LOBSTER");
+    return std::pair{Find<wxStaticText>(window, Sprintf("bond label %d", field)).GetLabel().utf8_string(),
+                     Find<wxTextCtrl>(window, Sprintf("bond field %d", field)).IsEnabled()};
+  };
+  EXPECT_EQ(bondField(1), std::pair(std::string{"Atomnumber A:"}, false));
+  Choose(Window("LOBSTER"), "Bonds:", "cohpGenerator");
+  EXPECT_EQ(bondField(1), std::pair(std::string{"Min.Distance:"}, true));
+  EXPECT_EQ(bondField(3), std::pair(std::string{"Atomtype A:"}, true));
+  Choose(Window("LOBSTER"), "Bonds:", "cohpBetween");
+  EXPECT_EQ(bondField(2), std::pair(std::string{"Atomnumber B:"}, true));
+  EXPECT_EQ(bondField(4), std::pair(std::string{}, false));
   user.completeDialog = [](wxDialog& chooser) {
     EXPECT_EQ(Find<TableView>(chooser, "Filename").GetItemText(0).utf8_string(), "PAWWaveFunctionPlotOf_1");
     ActivateRow(chooser, "Filename", 0);

@@ -209,7 +209,10 @@ TEST(LobsterResults, ListsThePropertiesInTheirOrder) {
   EXPECT_TRUE(results.lobsterout && results.waveFunctions);
   EXPECT_FALSE(results.icohplist || results.icooplist);
   EXPECT_EQ(LobsterPropertyFile(results, folder.path(), "FATBAND"), folder / "FATBAND_Ga1_4s.lobster");
-  EXPECT_TRUE(ScanLobsterResults(folder / "missing").properties.empty());
+  EXPECT_TRUE(results.listed);
+  const LobsterResults unlisted = ScanLobsterResults(folder / "missing");
+  EXPECT_TRUE(unlisted.properties.empty());
+  EXPECT_FALSE(unlisted.listed || unlisted.waveFunctions);
 }
 
 // The stub stands for LOBSTER: it reports where it runs and with how many threads, and fails.

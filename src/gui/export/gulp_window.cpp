@@ -33,7 +33,11 @@ std::vector<std::string> LibraryFiles(const std::string& folder) {
     if (entry.is_regular_file(problem) && entry.path().extension() == ".lib")
       files.push_back(ToUtf8(entry.path().string()));
   }
-  if (problem) ShowMessage(Sprintf("The GULP library folder \"%s\" cannot be read: %s", folder, problem.message()));
+  if (problem) {
+    ShowMessage(Sprintf("Whats wrong with the dir I just read files from?\nThe GULP library folder \"%s\" cannot be "
+                        "read: %s",
+                        folder, problem.message()));
+  }
   std::ranges::sort(files);
   return files;
 }
@@ -54,8 +58,8 @@ class gulpExport : public ToolWindow {
     AddGeneralPage(form.Page("General"));
     AddDynamicsPage(form.Page("Molecular Dynamics"));
     AddOptimizationPage(form.Page("Optimization"));
-    AddElementsPage(form.Page("Elements"));
     AddPotentialsPage(form.Page("Potentials"));
+    AddElementsPage(form.Page("Elements"));
     AddInputPage(form.Page("Inputfile"));
     Bind(wxEVT_TIMER, form.Handler([this] { PollRun(); }), timer_.GetId());
   }
@@ -81,8 +85,9 @@ class gulpExport : public ToolWindow {
     page.Check("Calculate Gradients", settings_.gradients);
     page.Check("Use Minimum Image Convention", settings_.minimumImage);
     page.Check("Calculate Properties", settings_.properties);
+    // A library is named by its file, as GULP's "library" keyword names it.
     std::vector<std::string> entries{"None selected"};
-    entries.insert(entries.end(), libraries_.begin(), libraries_.end());
+    for (const std::string& library : libraries_) entries.push_back(ToUtf8(Path{library}.stem().string()));
     page.Row().Choice("Library to use: ", library_, entries);
     page.Label("The check boxes, the dynamics and the optimiser are not written: GULP uses its defaults.");
   }
@@ -302,7 +307,7 @@ class gulpExport : public ToolWindow {
   GulpSettings settings_;
   std::vector<std::string> libraries_;
   std::vector<std::string> typeNames_;
-  int jobType_ = 1;
+  int jobType_ = static_cast<int>(GulpJobType::SinglePoint);  // a structure not read from GULP
   int library_ = 0;
   std::array<int, 4> atomTypes_{};
   std::array<int, 4> kindChoice_{};

@@ -2,6 +2,9 @@
 // it leaves. Every edit rewrites the preview, which is what Save writes.
 #include "gui/lobster/lobster_window.h"
 
+#include <wx/valtext.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/error.h"
@@ -25,10 +28,31 @@ constexpr std::size_t kLongestCell = 200;
 std::vector<std::string> ReadLines(const Path& path) {
   std::vector<std::string> lines;
   TextFileReader reader{path};
-  while (reader.ReadNextLine())
-    if (!reader.AtEnd() || !reader.Line().empty()) lines.emplace_back(reader.Line());
+  while (reader.ReadNextLine()) {
+    if (reader.AtEnd() && reader.Line().empty()) break;
+    // A tab parts words as a blank does, and shows as one.
+    std::string& line = lines.emplace_back(reader.Line());
+    std::replace(line.begin(), line.end(), '\t', ' ');
+  }
   return lines;
 }
+
+// The label of a bond field: that of the page as it opens, then the meaning the chosen kind of line gives the field.
+std::string_view BondFieldLabel(LobsterBonds bonds, int field) {
+  static constexpr std::array<std::string_view, 4> kOpening{"Atomnumber A:", "Atomnumber B:", "Min.Distance:",
+                                                            "Max.Distance:"};
+  static constexpr std::array<std::string_view, 4> kBetween{"Atomnumber A:", "Atomnumber B:", "", ""};
+  static constexpr std::array<std::string_view, 4> kGenerator{"Min.Distance:", "Max.Distance:", "Atomtype A:",
+                                                              "Atomtype B:"};
+  switch (bonds) {
+    case LobsterBonds::CohpBetween: return kBetween.at(field);
+    case LobsterBonds::CohpGenerator: return kGenerator.at(field);
+    default: return kOpening.at(field);
+  }
+}
+
+// The energies and widths take only what may make up a number.
+void Numeric(wxTextCtrl* field) { field->SetValidator(wxTextValidator{wxFILTER_NUMERIC}); }
 
 // OMP_NUM_THREADS when it holds a number above 0, within the spin control's range; else 2.
 int StartingThreads() {
@@ -117,6 +141,10 @@ class LobsterWindow : public ToolWindow {
     BuildCommands(form.Buttons());
     form.OnAnyChange([this] { RewritePreview(); });
     results_ = ScanLobsterResults(folder_);
+    if (!results_.listed) {
+      ShowMessage("Ups!\nThe folder " + ToUtf8(folder_.string()) +
+                  " cannot be listed: no FATBAND, KspaceCOHP or wave-function file is offered.");
+    }
   }
 
  private:
@@ -137,13 +165,13 @@ class LobsterWindow : public ToolWindow {
   void BuildBasic(Form page) {
     Form energies = page.Row();
     for (const char* keyword : {"COHPstartEnergy", "COHPendEnergy", "COHPsteps"})
-      energies.Text(std::string{keyword} + ":", ValueOf(settings_, keyword)).Width(6);
+      Numeric(energies.Text(std::string{keyword} + ":", ValueOf(settings_, keyword)).Width(6));
     page.Check("forceEnergyRange (dont shift to Fermilevel)", SwitchOf(settings_, "forceEnergyRange"));
     page.Separator();
     Form smearing = page.Row();
     smearing.Check("DensityofEnergy", SwitchOf(settings_, "DensityofEnergy"));
     smearing.Check("gaussianSmearingWidth:", SwitchOf(settings_, "gaussianSmearingWidth"));
-    smearing.Text("", ValueOf(settings_, "gaussianSmearingWidth")).Width(6).Named("smearing width");
+    Numeric(smearing.Text("", ValueOf(settings_, "gaussianSmearingWidth")).Width(6).Named("smearing width"));
     page.Spin("No. of Threads for LOBSTER:", threads_, 1, 32);
   }
 
@@ -238,15 +266,20 @@ class LobsterWindow : public ToolWindow {
     Form top = page.Row();
     top.Radio("Bonds:", settings_.bonds, {"Default", "cohpBetween", "cohpGenerator"}, 3);
     top.Check("Orbitalwise", orbitalwise_);
-    // The first two fields hold atom numbers for cohpBetween and distances for cohpGenerator.
-    const std::array<const char*, 4> labels{"Atomnumber A / Min.Distance:", "Atomnumber B / Max.Distance:",
-                                            "Atomtype A:", "Atomtype B:"};
-    Form fields = page.Grid(2);
+    // The first two fields hold atom numbers for cohpBetween and distances for cohpGenerator; the labels say which.
+    Form fields = page.Grid(4);
     for (int i = 0; i < 4; ++i) {
       const bool pair = i < 2;
-      fields.Text(labels[i], bondFields_[i]).Width(8).EnabledIf([this, pair] {
-        return settings_.bonds == LobsterBonds::CohpGenerator || (pair && settings_.bonds == LobsterBonds::CohpBetween);
-      });
+      fields.Output("", [this, i] { return std::string{BondFieldLabel(settings_.bonds, i)}; })
+          .Width(14)
+          .Named(Sprintf("bond label %d", i + 1));
+      fields.Text("", bondFields_[i])
+          .Width(8)
+          .Named(Sprintf("bond field %d", i + 1))
+          .EnabledIf([this, pair] {
+            return settings_.bonds == LobsterBonds::CohpGenerator ||
+                   (pair && settings_.bonds == LobsterBonds::CohpBetween);
+          });
     }
     Form buttons = page.Row();
     buttons.Button("Add", [this] { AddBondRow(); });

@@ -74,7 +74,10 @@ class Surface : public ToolWindow {
   void LoadData(int index) {
     if (PageAt(index).ActiveSet()) return;
     const GridSource source = PageAt(index).source;
-    ProgressWindow window{this, "Reading " + PageAt(index).PageTitle()};
+    // LOBSTER's wave functions are named by the file's stem, under a title of their own.
+    const bool waveFunction = source.type == GridType::Lobster;
+    const std::string shown = waveFunction ? ToUtf8(source.file.stem().string()) : PageAt(index).PageTitle();
+    ProgressWindow window{this, "Reading " + shown, waveFunction ? "Loading WaveFunction..." : "wxOsprey"};
     std::vector<IsoDataSet> dataSets = LoadVolumetricData(source, record(), window.progress());
     SetDataSets(PageAt(index), std::move(dataSets));
     SelectGridSnapshots(record());

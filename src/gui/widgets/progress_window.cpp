@@ -17,8 +17,11 @@ constexpr int kSteps = 1000;
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(wxWindow* parent, std::string title)
-    : parent_{parent}, title_{std::move(title)}, nextUpdate_{std::chrono::steady_clock::now() + kFirstDelay} {}
+ProgressWindow::ProgressWindow(wxWindow* parent, std::string title, std::string caption)
+    : parent_{parent},
+      title_{std::move(title)},
+      caption_{std::move(caption)},
+      nextUpdate_{std::chrono::steady_clock::now() + kFirstDelay} {}
 
 ProgressWindow::~ProgressWindow() = default;
 
@@ -31,7 +34,7 @@ bool ProgressWindow::Report(double fraction) {
   if (now < nextUpdate_ || !UserIsPresent()) return true;
   nextUpdate_ = now + kUpdateInterval;
   if (!dialog_) {
-    dialog_ = std::make_unique<wxProgressDialog>("wxOsprey", ToWx(title_), kSteps, parent_,
+    dialog_ = std::make_unique<wxProgressDialog>(ToWx(caption_), ToWx(title_), kSteps, parent_,
                                                  wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
   }
   // Reaching the last step would close the dialog, although work in several passes goes on.

@@ -17,7 +17,8 @@ namespace osprey {
 
 class ProgressWindow {
  public:
-  ProgressWindow(wxWindow* parent, std::string title);
+  // `title` is the message; `caption` the title bar.
+  ProgressWindow(wxWindow* parent, std::string title, std::string caption = "wxOsprey");
   ~ProgressWindow();
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
@@ -30,6 +31,7 @@ class ProgressWindow {
 
   wxWindow* parent_;
   std::string title_;
+  std::string caption_;
   std::chrono::steady_clock::time_point nextUpdate_;
   std::unique_ptr<wxProgressDialog> dialog_;
 };

@@ -84,11 +84,12 @@ LobsterResults ScanLobsterResults(const Path& folder) {
   for (const char* name : {"COHPCAR", "COOPCAR", "DOSCAR"})
     if (FileExists(folder / (std::string{name} + ".lobster"))) results.properties.emplace_back(name);
 
-  std::error_code problem;
+  std::error_code unlisted, problem;
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, problem))
+  for (const auto& entry : std::filesystem::directory_iterator(folder, unlisted))
     if (entry.is_regular_file(problem) && !entry.path().filename().string().starts_with("."))
       names.push_back(entry.path().filename().string());
+  results.listed = !unlisted;
   std::sort(names.begin(), names.end());  // listing order differs between systems; the first by name is stable
   for (const std::string& name : names) {
     if (results.fatband.empty() && Matches(name, "FATBAND", ".lobster")) results.fatband = folder / name;

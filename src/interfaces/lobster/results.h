@@ -38,6 +38,7 @@ struct LobsterResults {
   std::vector<std::string> properties;  // "COHPCAR", "COOPCAR", "DOSCAR", "FATBAND", "KspaceCOHP", in this order
   Path fatband, kspaceCohp;             // the first file found of each pattern
   bool waveFunctions = false;           // a PAWWaveFunction* or LCAOWaveFunction* file
+  bool listed = true;                   // false when the folder could not be listed: no pattern was looked for
 };
 
 // An unlistable folder gives no results rather than an error.

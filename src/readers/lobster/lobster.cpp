@@ -70,7 +70,7 @@ IsoDataSet ReadLobsterWaveFunction(TextFileReader& lines, const Progress& progre
       }
     }
   }
-  set.name = "LOBSTER 3D";
+  set.name = "Lobster 3D";
   set.layout = GridLayout::RepeatsFarPlane;
   set.box = box;
   set.isSigned = true;

@@ -1,6 +1,7 @@
 #include <regex>
 #include <fstream>
 
+#include "base/constants.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -206,6 +207,46 @@ TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
             FirstPointEnergies(Bands(OpenFixture("si_scf.out"))));
 }
 
+// The XML file's output: its cell wherever it stands, its last band structure, no more energies than nbnd.
+TEST(Espresso, XmlTakesItsCellAnywhereAndItsLastBands) {
+  const std::string atoms = "<atomic_positions><atom name=\"Si\">0 0 0</atom>"
+                            "<atom name=\"Si\">2.55 2.55 2.55</atom></atomic_positions>";
+  const std::string cell = "<cell><a1>-5.1 0 5.1</a1><a2>0 5.1 5.1</a2><a3>-5.1 5.1 0</a3></cell>";
+  const auto bands = [](std::string_view energies) {
+    std::string text = "<band_structure><nbnd>2</nbnd><fermi_energy>0.25</fermi_energy>";
+    for (const char* point : {"0 0 0", "0.5 0.5 0.5"})
+      text += Sprintf("<ks_energies><k_point weight=\"1\">%s</k_point><eigenvalues size=\"3\">%s</eigenvalues>"
+                      "</ks_energies>", point, std::string{energies});
+    return text + "</band_structure>";
+  };
+  const auto file = [&](const std::string& structure) {
+    return "<?xml version=\"1.0\"?>\n<qes:espresso xmlns:qes=\"http://www.quantum-espresso.org/ns/qes/qes-1.0\">\n"
+           "<input><atomic_structure>" + cell + "</atomic_structure></input>\n<output><atomic_structure>" + structure +
+           "</atomic_structure><total_energy><etot>-7.9</etot></total_energy>" + bands("9 9 9") +
+           bands("0.1 0.2 0.3") + "</output>\n</qes:espresso>\n";
+  };
+  const molData after = OpenText("si.xml", file(atoms + cell));
+  const molData before = OpenText("si.xml", file(cell + atoms));
+  for (const molData* record : {&after, &before}) {
+    EXPECT_NEAR(record->cell->Constants().a, 5.1 * std::sqrt(2.0) * kAngstromPerBohr, 1e-9);
+    double nearest = 1e9;  // the bond of the two sites, whichever images the cell shows
+    for (const AtomRecord& one : record->atoms) {
+      for (const AtomRecord& other : record->atoms) {
+        const double distance = one.GetPosition(0).DistanceTo(other.GetPosition(0));
+        if (distance > 1e-6) nearest = std::min(nearest, distance);
+      }
+    }
+    EXPECT_NEAR(nearest, 2.55 * std::sqrt(3.0) * kAngstromPerBohr, 1e-6);
+    EXPECT_NEAR(record->CurrentStep().energy1, -15.8, 1e-9);  // Ry, as the text output prints it
+    const PropertyItem& item = Bands(*record);
+    EXPECT_NEAR(item.record.fermiEnergy.value(), 0.25 * kEvPerHartree, 1e-9);
+    const std::vector<double> energies = FirstPointEnergies(item);
+    ASSERT_EQ(energies.size(), 2u);
+    EXPECT_NEAR(energies[0], 0.1 * kEvPerHartree, 1e-5);
+    EXPECT_NEAR(energies[1], 0.2 * kEvPerHartree, 1e-5);
+  }
+}
+
 TEST(Espresso, AnOutputWithoutCoordinatesSaysSo) {
   EXPECT_THAT([] { OpenText("a.out", "     Program PWSCF v.6.7MaX starts on  1Jan2027\n\n"); },
               FailsWith("could not find a valid set of"));
@@ -231,6 +272,7 @@ atoms = read(sys.argv[1], format="espresso-out", index=-1)
 print(atoms.get_potential_energy())
 for row in atoms.cell: print(*row)
 for symbol, position in zip(atoms.get_chemical_symbols(), atoms.positions): print(symbol, *position)
+print(atoms.calc.get_fermi_level(), *atoms.calc.get_eigenvalues(kpt=0, spin=0))
 )",
                                         {sample.string()});
   const std::vector<std::string_view> lines = Split(printed, '\n');
@@ -246,6 +288,14 @@ for symbol, position in zip(atoms.get_chemical_symbols(), atoms.positions): prin
     const Vector3 offset = record.cell->ToFractional(record.atoms[i].GetPosition(0) - words.NextVector());
     EXPECT_THAT(record.cell->ToCartesian(offset - Round(offset)), IsNear({}, 1e-5)) << i;
   }
+  // The bands of the last step: its Fermi energy and the energies of its first k point.
+  Tokens bands{lines[10]};
+  const PropertyItem& item = Bands(record);
+  EXPECT_NEAR(item.record.fermiEnergy.value(), bands.NextDouble(), 1e-4);
+  const std::vector<double> energies = FirstPointEnergies(item);
+  ASSERT_GT(energies.size(), 10u);
+  for (const double energy : energies) EXPECT_NEAR(energy, bands.NextDouble(), 1e-4);
+  EXPECT_TRUE(bands.AtEnd());
 }
 
 }  // namespace

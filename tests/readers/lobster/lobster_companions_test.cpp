@@ -45,6 +45,7 @@ TEST(LobsterCompanions, ChargesAndWaveFunctionsBesideAPwxInput) {
   EXPECT_EQ(grids[0].values.size(), 8u);
   EXPECT_EQ(grids[0].layout, GridLayout::RepeatsFarPlane);
   EXPECT_DOUBLE_EQ(grids[0].values.back(), 8);
+  EXPECT_EQ(grids[0].name, "Lobster 3D");  // the entry of the page's data choice
   // a file cut short is refused
   EXPECT_THAT([&] { LoadVolumetricData(record.surfacePages[1].source, record, {}); },
               FailsWith("ends before the end of the grid"));
