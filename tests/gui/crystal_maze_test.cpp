@@ -21,7 +21,7 @@ class CrystalMaze : public AppTest {
   }
 };
 
-TEST_F(CrystalMaze, ShowMeMakesTheSaltInAGroupOfTheChainAndCancelMakesNothing) {
+TEST_F(CrystalMaze, ShowMeMakesTheSaltInAGroupOfTheChainAndCancelMakesItWithoutAtoms) {
   wxWindow& maze = OpenMaze();
   EXPECT_EQ(Find<wxChoice>(maze, "Start Space Group").GetStringSelection(), "225 - Fm-3m");
   SearchDown(maze);
@@ -38,18 +38,21 @@ TEST_F(CrystalMaze, ShowMeMakesTheSaltInAGroupOfTheChainAndCancelMakesNothing) {
   groups.ProcessWindowEvent(activate);
   Pump();
   Click(maze, "Show Me!");  // the accuracy is cancelled
-  EXPECT_EQ(workspace().Count(), 1);
+  ASSERT_EQ(workspace().Count(), 2);
+  const molData& empty = workspace().Get(1)->records.front();
+  EXPECT_EQ(empty.cell->setting.number, 1);
+  EXPECT_TRUE(empty.atoms.empty());
 
   user.completeDialog = [](wxDialog&) { return true; };
   Click(maze, "Show Me!");
-  ASSERT_EQ(workspace().Count(), 2);
+  ASSERT_EQ(workspace().Count(), 3);
   EXPECT_EQ(&record(), &workspace().Get(0)->Current());  // the view stays
-  const molData& made = workspace().Get(1)->records.front();
+  const molData& made = workspace().Get(2)->records.front();
   EXPECT_EQ(made.cell->setting.number, 1);
   EXPECT_DOUBLE_EQ(made.cell->Constants().a, 5.64);
   EXPECT_EQ(made.CurrentStep().baseAtoms.size(), 8U);
   EXPECT_THAT(made.source.infoText, EndsWith("Spcgrp P1\n"));
-  EXPECT_EQ(workspace().MenuLabel(1), "Struct-P1 ");
+  EXPECT_EQ(workspace().MenuLabel(2), "Struct-P1 ");
   EXPECT_THAT(user.messages, testing::IsEmpty());
 
   Click(maze, "Search");  // equal lines stay, the first chosen

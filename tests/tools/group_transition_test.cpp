@@ -41,6 +41,13 @@ TEST(GroupTransition, RockSaltKeepsItsCellAndAtomsInEverySubgroup) {
     EXPECT_EQ(CountOf(made.atoms, 11), 14) << group;
     EXPECT_THAT(made.source.infoText, EndsWith(Sprintf("27 Atoms\nSpcgrp %s\n", symbol)));
   }
+  // Without an accuracy the structure is made all the same: the cell in the group, and no atoms.
+  const molData empty = StructureInGroup(salt, 221, std::nullopt);
+  EXPECT_EQ(empty.cell->setting.number, 221);
+  EXPECT_NEAR(empty.cell->Constants().a, kRockSaltEdge, 1e-12);
+  EXPECT_TRUE(empty.atoms.empty());
+  EXPECT_TRUE(empty.CurrentStep().baseAtoms.empty());
+  EXPECT_THAT(empty.source.infoText, EndsWith("0 Atoms\nSpcgrp Pm-3m\n"));
 }
 
 // I4/mmm is a subgroup of Fm-3m only in the cell a' = (a - b) / 2, b' = (a + b) / 2: its body centring, applied to

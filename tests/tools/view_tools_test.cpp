@@ -230,6 +230,17 @@ for a, b in zip(*np.nonzero(np.triu(d2 < limit, 1))):
     print(a, b)
 )", {atoms.string()});
   EXPECT_EQ(BondPairs(record), PairsOf(numpy));
+
+  // "Make Lines" draws a molecule's bonds as lines; a crystal's stay single.
+  const auto lineCount = [](const molData& r) {
+    return std::ranges::count_if(r.CurrentStep().bonds, [](const BondRecord& b) { return b.style.Has(BondStyle::Line); });
+  };
+  RebuildAutomaticBonds(record, 1.05, false, true);
+  EXPECT_EQ(lineCount(record), 0);
+  molData chain = Chain();
+  RebuildAutomaticBonds(chain, 1.05, false, true);
+  ASSERT_GE(chain.CurrentStep().bonds.size(), 4u);
+  EXPECT_EQ(lineCount(chain), std::ssize(chain.CurrentStep().bonds));
 }
 
 TEST(Bonds, ApplyOptionsComparesThePresentLengthAndMarksTheStep) {

@@ -136,10 +136,10 @@ class CrystalMaze : public ToolWindow {
 
   void ShowMe() {
     if (row_ < 0 || row_ >= std::ssize(rowGroups_)) return ShowMessage("Select a space group of the chain first!");
+    // Without an accuracy the structure is still made, in the chosen group and without atoms.
     const std::optional<double> tolerance = AskAccuracy();
-    if (!tolerance) return;
     const int group = rowGroups_[row_];
-    molData crystal = StructureInGroup(Record(), group, *tolerance);
+    molData crystal = StructureInGroup(Record(), group, tolerance);
     if (CellChanges(group)) {
       crystal.source.infoText += Sprintf("The cell is this structure's; in the tables %s has another cell.\n",
                                          std::string{GetSpaceGroupInfo(group).symbol});

@@ -110,15 +110,18 @@ SpaceGroupSetting SettingThatFits(const CellConstants& constants, int group) {
                       std::string{info.symbol})};
 }
 
-molData StructureInGroup(const molData& record, int group, double tolerance) {
+molData StructureInGroup(const molData& record, int group, std::optional<double> tolerance) {
   if (!record.cell) throw Error{"No crystallographic data found!"};
   CellRecord cell = *record.cell;
   ApplySpaceGroupSetting(cell, SettingThatFits(cell.Constants(), group));
   cell.symbolText.clear();
   cell.latticeLetters.clear();
-  std::vector<AtomRecord> sites = SitesOfCell(record, cell, std::abs(tolerance));
-  if (sites.empty()) throw Error{"Sorry, deleted all Atoms. So nothing left!"};
-  RequireSymmetryOfGroup(sites, cell, std::abs(tolerance));
+  std::vector<AtomRecord> sites;
+  if (tolerance) {
+    sites = SitesOfCell(record, cell, std::abs(*tolerance));
+    if (sites.empty()) throw Error{"Sorry, deleted all Atoms. So nothing left!"};
+    RequireSymmetryOfGroup(sites, cell, std::abs(*tolerance));
+  }
 
   molData crystal{.source = record.source, .display = record.display, .view = record.view, .elements = record.elements};
   crystal.source.dataKind = Kind::Crystal;

@@ -40,7 +40,9 @@ int ApplyBondOptions(molData& record, const BondOptionsRequest& request) {
 void RebuildAutomaticBonds(molData& record, double factor, bool dynamic, bool lines) {
   record.display.noBonds = false;
   BuildBonds(record, {.force = BondForce::Always, .scale = factor, .dynamic = dynamic, .type = BondType::Single});
-  if (!lines) return;
+  // Crystals and trajectories keep plain single bonds, as the bond builder gives them.
+  const DataKind kind = record.source.dataKind;
+  if (!lines || (kind.HasAny({Kind::Crystal, Kind::Dynamics}) && !kind.Has(Kind::Molecule))) return;
   for (BondRecord& bond : record.CurrentStep().bonds)
     if (bond.type > BondType::None) bond.style.Set(BondStyle::Line);
 }
