@@ -95,6 +95,8 @@ TEST_F(FailedWrites, OfStructuresAndSettings) {
   for (const char* name : {"saved.osp", "saved.xml"}) ExpectNothingLost(home / name, [&] { Send(Command::Save); });
   Open("examples/water.xyz");
   ExpectNothingLost(home / "view.scr", [&] { frame->Send(Command::SaveViewSettings); });
+  Send(Command::ViewControl);
+  ExpectNothingLost(home / "zoom.scr", [&] { Click(Window("Zoom"), "Save Settings"); });
 
   const Path folder = frame->preferenceStore().folder();
   ExpectNothingLost(folder / "defaults_pref", [&] {
