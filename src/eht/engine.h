@@ -48,6 +48,10 @@ bool MatchVectorsWithTolerance(std::span<const Point3> a, std::span<const Point3
 bool MapEquivalentAtoms(std::span<const Point3> images, std::span<const Point3> positions,
                         std::span<const Point3> lattice, int dim, std::span<const EhtAtom> atoms,
                         std::vector<int>& map, double tol);
+// True when Q plus a translation of at most one lattice vector along each of the `dim` axes lands on P (the plain
+// position first); `translation` then holds the coefficients.
+bool MatchPositionInLattice(const Point3& p, const Point3& q, std::span<const Point3> lattice, int dim,
+                            std::array<int, 3>& translation, double tol);
 
 // --- Overlaps ---
 

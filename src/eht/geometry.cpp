@@ -193,6 +193,27 @@ bool MatchVectorsWithTolerance(std::span<const Point3> a, std::span<const Point3
   return true;
 }
 
+bool MatchPositionInLattice(const Point3& p, const Point3& q, std::span<const Point3> lattice, int dim,
+                            std::array<int, 3>& translation, double tol) {
+  translation = {};
+  if (Agree(p, q, tol)) return true;
+  if (dim < 1) return false;
+  const int range[3] = {1, dim >= 2 ? 1 : 0, dim >= 3 ? 1 : 0};
+  for (int ka = -range[0]; ka <= range[0]; ++ka)
+    for (int kb = -range[1]; kb <= range[1]; ++kb)
+      for (int kc = -range[2]; kc <= range[2]; ++kc) {
+        const std::array<int, 3> k{ka, kb, kc};
+        Point3 shifted = q;
+        for (int axis = 0; axis < dim; ++axis)
+          for (int c = 0; c < 3; ++c) shifted[c] += k[axis] * lattice[axis][c];
+        if (Agree(p, shifted, tol)) {
+          translation = k;
+          return true;
+        }
+      }
+  return false;
+}
+
 bool MapEquivalentAtoms(std::span<const Point3> images, std::span<const Point3> positions,
                         std::span<const Point3> lattice, int dim, std::span<const EhtAtom> atoms,
                         std::vector<int>& map, double tol) {

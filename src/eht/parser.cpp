@@ -140,13 +140,20 @@ void ReadLattice(EhtRun& run, JobReader& reader, bool geometryRead) {
   cell.numAtoms = cell.numRawAtoms = cell.numAtoms - cell.dim;
 }
 
+// Far more steps than any Walsh diagram draws.
+constexpr int kMostWalshSteps = 1000;
+
 void ReadWalsh(EhtRun& run, JobReader& reader) {
   EhtJob& job = run.details;
   const std::string head = reader.Next("WALSH");
   job.numWalshVars = TextToLong(Before(head, " "));
   job.numWalshSteps = TextToLong(After(head, " "));
-  if (job.numWalshVars < 0 || job.numWalshSteps < 0 || job.numWalshVars > 1000 || job.numWalshSteps > 100000)
+  if (job.numWalshVars < 0 || job.numWalshSteps < 0 || job.numWalshVars > 1000)
     throw Error(Sprintf("Bad Walsh counts: \"%s\".", head));
+  // Every step is a whole calculation with its own report; a range line makes any number of steps in a few bytes.
+  if (job.numWalshSteps > kMostWalshSteps)
+    throw Error(Sprintf("The WALSH block asks for %d steps; a Walsh diagram takes at most %d.", job.numWalshSteps,
+                        kMostWalshSteps));
   job.walshValues.assign(std::size_t(job.numWalshVars) * job.numWalshSteps, 0.0);
   for (int v = 0; v < job.numWalshVars; ++v) {
     const std::string line = reader.Next("WALSH");
@@ -292,6 +299,11 @@ void ReadEquivAtoms(EhtRun& run, JobReader& reader) {
   }
 }
 
+// Fragment atoms that the GEOM FRAG blocks of a job may place, per line of the job. A fragment is a group of a few
+// atoms put on centres of the geometry, which take a line each: a chain of thirty carbons decorated with methyl
+// groups places three atoms a line.
+constexpr std::size_t kMostGeomFragAtomsPerLine = 8;
+
 void ReadGeomFrag(EhtRun& run, JobReader& reader, const std::string& keywordLine) {
   GeomFrag frag;
   frag.usingZmat = Contains(keywordLine, "Z MATRIX");
@@ -309,6 +321,15 @@ void ReadGeomFrag(EhtRun& run, JobReader& reader, const std::string& keywordLine
     frag.atoms[place] = ReadAtomLine(line, i, frag.usingZmat);
   }
   if (centres.empty()) throw Error("A GEOM FRAG block names no centre atom.");
+  // Each copy becomes atoms of the cell: a short centre list such as 1-100000 must not multiply a fragment beyond
+  // all proportion to the job before its centres are checked against the geometry.
+  std::size_t placed = centres.size() * std::max<std::size_t>(count, 1);
+  for (const GeomFrag& earlier : run.cell.geomFrags) placed += std::max<std::size_t>(earlier.atoms.size(), 1);
+  const std::size_t most = kMostGeomFragAtomsPerLine * reader.lines.size();
+  if (placed > most)
+    throw Error(Sprintf("The GEOM FRAG blocks place %zu fragment atoms (here %zu centres of %d atoms), more than the "
+                        "%zu that a job of %zu lines may place.", placed, centres.size(), count, most,
+                        reader.lines.size()));
   // Copies for the further centres follow the first fragment; the newest keyword stands first.
   std::vector<GeomFrag> made;
   for (int centre : centres) {

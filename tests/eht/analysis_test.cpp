@@ -206,6 +206,16 @@ TEST(Geometry, MatchingAtomsAndLatticeVectors) {
   EXPECT_TRUE(MatchVectorsWithTolerance(lattice, images, 2, m, 0.001));
   EXPECT_EQ(m[0], (std::array<double, 3>{1, 1, 0}));
   EXPECT_EQ(m[1], (std::array<double, 3>{-1, 0, 0}));
+  // One position against another: the first translation that lands on it, none for a molecule.
+  std::array<int, 3> t{9, 9, 9};
+  EXPECT_TRUE(MatchPositionInLattice({0.5, 0, 0}, {0.5, 0, 0.0005}, lattice, 3, t, 0.001));
+  EXPECT_EQ(t, (std::array<int, 3>{0, 0, 0}));
+  EXPECT_TRUE(MatchPositionInLattice({-0.5, 1.7320508, 3}, {0.5, 0, 0}, lattice, 3, t, 0.001));
+  EXPECT_EQ(t, (std::array<int, 3>{0, 1, 1}));
+  EXPECT_FALSE(MatchPositionInLattice({-0.5, 1.7320508, 3}, {0.5, 0, 0}, lattice, 2, t, 0.001));
+  EXPECT_FALSE(MatchPositionInLattice({2.5, 0, 0}, {0.5, 0, 0}, lattice, 0, t, 0.001));
+  EXPECT_TRUE(MatchPositionInLattice({2.5, 0, 0}, {0.5, 0, 0}, lattice, 1, t, 0.001));
+  EXPECT_EQ(t, (std::array<int, 3>{1, 0, 0}));
 }
 
 TEST(Report, LatticeLinesAndContactsOfAChain) {

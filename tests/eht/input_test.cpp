@@ -138,6 +138,12 @@ TEST(Parser, LatticeAndFragments) {
   ProcessGeomFrags(run);
   EXPECT_EQ(run.cell.numAtoms, 4);
   EXPECT_EQ(run.cell.atoms[3].loc, (Point3{0, 0, 2.1}));
+  // A chain of thirty carbons, each decorated with a methyl group: four fragment atoms a line of the job still pass.
+  std::string chain = "t\nmolecular\ngeometry\n30\n";
+  for (int i = 0; i < 30; ++i) chain += Sprintf("%d C %d 0 0\n", i + 1, i);
+  run = Parsed(chain + "geom frag\n1-30\n4\n1 C 0 0 1.5\n2 H 0 1 2\n3 H 1 0 2\n4 H -1 0 2\n");
+  ProcessGeomFrags(run);
+  EXPECT_EQ(run.cell.numAtoms, 150);
 }
 
 TEST(Parser, IntegerLists) {

@@ -277,6 +277,10 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       // Numbers beyond every integer, which were once counted from 1 or taken as quantum numbers unchecked.
       {head + "electrons\n5\nmo print\n1\n-2147483648\n", "MO PRINT: orbital"},
       {head + "electrons\n5\ngeom frag\n1\n1000000\n1 H 0 0 1\n", "announces 1000000 atoms, but the job has fewer"},
+      // A fragment copied onto far more centres than the job could hold, refused before any copy is made.
+      {head + "electrons\n5\ngeom frag\n1-100000\n1\n1 H 0 0 1\n", "place 100000 fragment atoms"},
+      // Steps of a range line cost nothing to ask for, but each is a whole calculation and report.
+      {head + "electrons\n5\nwalsh\n1 46341\n!1.0,2.0\n", "asks for 46341 steps; a Walsh diagram takes at most"},
       {head + "electrons\n5\nfmo\n1\n5\n2147483647--5\n", "FMO: a fragment lists no atoms."},
       {"t\nmolecular\ngeometry\n2\n1 *Q 0 0 0\n2 H 0 0 0.8\nparameters\n"
        "*Q 1 1 2147483647 1.3 -13.6 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nelectrons\n2\n",
