@@ -101,6 +101,10 @@ void ModifiedMullikenSplit(const EhtRun& run, std::span<const double> p, std::ve
                            std::vector<double>& charges);
 std::vector<double> MultMatrixVectors(std::span<const double> s, int n, const Eigenset& eigenset);
 void PrintWavefunctionsAndMulliken(EhtRun& run);
+// The imaginary parts of the wave functions as the reports write them. The eigensets hold the solutions c of
+// H c = E S c; the written vectors are their conjugates, which solve the transposed problem, so a printed imaginary
+// part is -Im c.
+std::vector<double> WrittenImaginaryParts(const Eigenset& eigenset);
 
 void PrintLabeledMatrix(EhtRun& run, std::span<const double> m, int rows, int cols, bool transposed,
                         double threshold, int lineWidth);

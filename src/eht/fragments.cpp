@@ -196,7 +196,7 @@ void SetUpFragments(EhtRun& run, std::span<const double> s, std::span<const doub
                          job.lineWidth);
       if (!molecular) {
         run.Append(";\t***> IMAGINARY:\n");
-        PrintLabeledMatrix(run, frag.eigenset.vectI, int(m), int(m), Transposed(job.printWavefunctions), 1e-4,
+        PrintLabeledMatrix(run, WrittenImaginaryParts(frag.eigenset), int(m), int(m), Transposed(job.printWavefunctions), 1e-4,
                            job.lineWidth);
       }
     }

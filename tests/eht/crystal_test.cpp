@@ -362,6 +362,23 @@ TEST(CrystalRun, DosAndCoopInvariants) {
   EXPECT_NEAR(Value(report, "(1) Between atoms C1 and O2: "), rop, 1e-4);
 }
 
+// At one general k point the overlap populations of every atom pair in every cell add up to c^H S(k) c = 1 for each
+// level, so to the electron count; a Bloch phase of the wrong sign would sum c^H S(-k) c instead.
+TEST(CrystalRun, CoopOfEveryPairInEveryCellSumsToTheElectrons) {
+  std::string job =
+      "co\nfat\ngeometry\n3\n1 C 0 0 0\n2 O 0.3 0.4 1.1\n3 C 0 0 2.2\nlattice\n1\n4\n1 3\n"
+      "electrons\n10\nk points\n1\n0.31 0 0 1\naverage properties\ncoop\n1\n";
+  std::string terms;
+  int count = 0;
+  for (int cell = 0; cell <= 4; ++cell)
+    for (int a = 1; a <= 2; ++a)
+      for (int b = cell == 0 ? a : 1; b <= 2; ++b, ++count) terms += Sprintf("atom 1 %d %d %d 0 0\n", a, b, cell);
+  job.replace(job.find("coop\n1\n"), 7, Sprintf("coop\n%d\n", count) + terms);
+  const std::string report = Joined(RunOk(job).report);
+  // A curve averages its terms.
+  EXPECT_NEAR(count * Value(report, "(1) Between atoms C1 and C1: "), 10, count * 1e-6);
+}
+
 TEST(CrystalRun, CoopMembersGiveOneValueWhicheverWayTheyPoint) {
   const std::string head =
       "co\nfat\ngeometry\n3\n1 C 0 0 0\n2 O 0.3 0.4 1.1\n3 C 0 0 3.2\nlattice\n1\n4\n1 3\n"
