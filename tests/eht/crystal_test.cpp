@@ -267,6 +267,19 @@ TEST(CrystalRun, FillingOfLevelsOfWeightedPoints) {
   EXPECT_DOUBLE_EQ(run.properties.totalE, (-10 * 2 + -5 * 0.5 * 2) / 2);
 }
 
+// P points a line, the next line's first point being the line's end, and the last special point exactly at the end.
+TEST(CrystalRun, BandPathsBetweenSpecialPoints) {
+  const SpecialPoint g{{0, 0, 0}, "G"}, x{{0.5, 0, 0}, "X"}, m{{0.5, 0.3, 0}, "M"};
+  const std::vector<Point3> path = GenBandKpointPath({10, {g, x, m}});
+  ASSERT_EQ(path.size(), 21u);
+  EXPECT_NEAR(path[9][0], 0.45, 1e-12);
+  EXPECT_NEAR(path[10][0], 0.5, 1e-12);
+  EXPECT_NEAR(path[15][1], 0.15, 1e-12);
+  EXPECT_EQ(path[20], m.loc);
+  EXPECT_EQ(GenBandKpointPath({1, {g, x}}), (std::vector<Point3>{g.loc, x.loc}));
+  EXPECT_TRUE(GenBandKpointPath({5, {g}}).empty());
+}
+
 TEST(CrystalRun, GraphenePiBandsMeetAtK) {
   // Crystallographic input: the two carbons at 1/3 2/3 and 2/3 1/3 of a cell with gamma = 120 degrees.
   const std::string job =
