@@ -204,6 +204,17 @@ TEST(Report, WrittenWaveFunctionsAreTheConjugatesOfTheSolutions) {
   EXPECT_EQ(Count("0.4082"), 2) << block;
 }
 
+// Pair (0, 1) holds only an upper value, pair (0, 2) only a lower one, pair (1, 2) and the last diagonal lie at or below
+// the threshold: five positions, each pair written alike from both of its rows.
+TEST(Report, SparseDumpOfPairedTriangles) {
+  const std::vector<double> m{1, 0.5, 0, 0, 0, 1e-5, -0.25, -1e-5, 1e-6};
+  std::vector<std::string> lines;
+  PrintSparseMatrix(lines, m, 3, 1e-5);
+  EXPECT_THAT(lines, ElementsAre("3\n", "5\n", "3\n", "1\n", "1\n", "1.000000 0.0\n", "0.500000 0.000000\n",
+                                 "0.000000 -0.250000\n", "0.500000 0.000000\n", "0.000000 -0.250000\n", "0\n", "1\n",
+                                 "2\n", "0\n", "0\n"));
+}
+
 TEST(Geometry, ZmatrixPlacement) {
   EhtRun run;
   std::vector<EhtAtom> atoms(4);
