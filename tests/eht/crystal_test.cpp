@@ -392,6 +392,28 @@ TEST(CrystalRun, CoopOfEveryPairInEveryCellSumsToTheElectrons) {
   EXPECT_NEAR(count * Value(report, "(1) Between atoms C1 and C1: "), 10, count * 1e-6);
 }
 
+// In a metal the k points hold different numbers of electrons; the home-cell COOP average of a bond is still the
+// average reduced overlap population of the pair.
+TEST(CrystalRun, CoopAverageOfAMetalIsTheOverlapPopulation) {
+  const std::string job =
+      "h2 chain\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.8\n3 H 0 0 2.1\nlattice\n1\n4\n1 3\n"
+      "electrons\n1\nk points auto\n8\naverage properties\nprint\naverage reduced overlap pop\nend_print\n"
+      "coop\n1\natom 1 1 2 0 0 0\n";
+  const std::string report = Joined(RunOk(job).report);
+  std::istringstream matrix(report.substr(report.find("; Average Reduced Mulliken")));
+  double rop = 0;
+  for (std::string line; std::getline(matrix, line);) {
+    std::istringstream words(line);
+    std::string first;
+    if (words >> first && first == "2") {
+      words >> rop;
+      break;
+    }
+  }
+  EXPECT_GT(std::abs(rop), 0.05);
+  EXPECT_NEAR(Value(report, "(1) Between atoms H1 and H2: "), rop, 1e-4);
+}
+
 TEST(CrystalRun, CoopMembersGiveOneValueWhicheverWayTheyPoint) {
   const std::string head =
       "co\nfat\ngeometry\n3\n1 C 0 0 0\n2 O 0.3 0.4 1.1\n3 C 0 0 3.2\nlattice\n1\n4\n1 3\n"
