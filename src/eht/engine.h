@@ -105,6 +105,10 @@ void ModifiedMullikenSplit(const EhtRun& run, std::span<const double> p, std::ve
                            std::vector<double>& charges);
 std::vector<double> MultMatrixVectors(std::span<const double> s, int n, const Eigenset& eigenset);
 void PrintWavefunctionsAndMulliken(EhtRun& run);
+// The imaginary parts of the wave functions as the reports write them. The eigensets hold the solutions c of
+// H c = E S c; the written vectors are their conjugates, which solve the transposed problem, so a printed imaginary
+// part is -Im c.
+std::vector<double> WrittenImaginaryParts(const Eigenset& eigenset);
 
 void PrintLabeledMatrix(EhtRun& run, std::span<const double> m, int rows, int cols, bool transposed,
                         double threshold, int lineWidth);
@@ -119,6 +123,11 @@ std::string MapOrbNumToName(EhtRun& run, int orbital);
 std::string CenterTextString(EhtRun& run, const std::string& text, int width);
 std::string LeftJustifyTextString(EhtRun& run, const std::string& text, int width);
 int CellImageIndex(const std::array<int, 3>& overlaps, const Point3& t);
+// A sparse text dump of an n x n matrix whose triangles hold paired values (the real and imaginary parts of a packed
+// Hermitian matrix): n, the count of non-zero positions, the count of each row, the values of every non-zero position
+// row by row ("upper lower", or "value 0.0" on the diagonal), then the column of each. A pair is non-zero when either
+// value exceeds the threshold in magnitude.
+void PrintSparseMatrix(std::vector<std::string>& lines, std::span<const double> m, int n, double threshold);
 // Fills the cell's distance matrix; prints it, and for a crystal the short contacts with neighbour cells, when asked.
 void PrintDistanceMatrix(EhtRun& run);
 void PrintLatticeParameters(EhtRun& run);

@@ -196,7 +196,7 @@ void SetUpFragments(EhtRun& run, std::span<const double> s, std::span<const doub
                          job.lineWidth);
       if (!molecular) {
         run.Append(";\t***> IMAGINARY:\n");
-        PrintLabeledMatrix(run, frag.eigenset.vectI, int(m), int(m), Transposed(job.printWavefunctions), 1e-4,
+        PrintLabeledMatrix(run, WrittenImaginaryParts(frag.eigenset), int(m), int(m), Transposed(job.printWavefunctions), 1e-4,
                            job.lineWidth);
       }
     }
@@ -269,7 +269,8 @@ void PostprocessFragments(EhtRun& run, bool fco) {
     run.Append(Sprintf("\n;\t Wavefunctions in %s basis \n", kind));
     PrintLabeledMatrix(run, basis.vectR, int(n), int(n), Transposed(job.printWavefunctions), 1e-5, job.lineWidth);
     if (!molecular)
-      PrintLabeledMatrix(run, basis.vectI, int(n), int(n), Transposed(job.printWavefunctions), 1e-5, job.lineWidth);
+      PrintLabeledMatrix(run, WrittenImaginaryParts(basis), int(n), int(n), Transposed(job.printWavefunctions), 1e-5,
+                         job.lineWidth);
     run.Append("\n");
   }
   const std::vector<Column> columns = FragmentColumns(run);

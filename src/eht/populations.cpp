@@ -1,5 +1,6 @@
 // Occupations, Mulliken populations, their modified form and the charge matrix of a solved point, and the report
 // that prints them.
+#include <algorithm>
 #include <cmath>
 
 #include "base/text.h"
@@ -166,6 +167,12 @@ std::vector<double> MultMatrixVectors(std::span<const double> s, int n, const Ei
   return q;
 }
 
+std::vector<double> WrittenImaginaryParts(const Eigenset& eigenset) {
+  std::vector<double> im(eigenset.vectI.size());
+  std::transform(eigenset.vectI.begin(), eigenset.vectI.end(), im.begin(), [](double v) { return v == 0 ? 0.0 : -v; });
+  return im;
+}
+
 namespace {
 
 bool Transposed(int flag) { return (flag & kTransposedBit) != 0; }
@@ -180,7 +187,7 @@ void PrintWavefunctions(EhtRun& run) {
   PrintOrbitalMatrix(run, run.eigenset.vectR, n, n, 1e-4, Transposed(job.printWavefunctions), 2, job.lineWidth);
   if (job.executionMode != ExecutionMode::Molecular) {
     run.Append(";\t***> IMAGINARY:\n");
-    PrintOrbitalMatrix(run, run.eigenset.vectI, n, n, 1e-4, Transposed(job.printWavefunctions), 2, job.lineWidth);
+    PrintOrbitalMatrix(run, WrittenImaginaryParts(run.eigenset), n, n, 1e-4, Transposed(job.printWavefunctions), 2, job.lineWidth);
   }
 }
 

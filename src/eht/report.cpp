@@ -1,5 +1,6 @@
 // The report's shared printers: matrices in column blocks fitted to the line width, orbital labels, field fillers,
 // the index of a lattice translation among the overlap cells, and the distance report.
+#include <algorithm>
 #include <cmath>
 
 #include "base/text.h"
@@ -170,6 +171,28 @@ int CellImageIndex(const std::array<int, 3>& overlaps, const Point3& t) {
   if (z == 0) return a + (a - x) * b + std::abs(y);
   if (z > 0) return h + (z - 1) * (2 * a + 1) * (2 * b + 1) + (a - x) * (2 * b + 1) + (b - y);
   return h + (-z - 1) * (2 * a + 1) * (2 * b + 1) + (a + x) * (2 * b + 1) + (b + y);
+}
+
+void PrintSparseMatrix(std::vector<std::string>& lines, std::span<const double> m, int n, double threshold) {
+  const std::size_t size = n;
+  auto nonZero = [&](std::size_t r, std::size_t c) {
+    return std::abs(m[r * size + c]) > threshold || std::abs(m[c * size + r]) > threshold;
+  };
+  std::vector<std::vector<std::size_t>> columns(size);
+  std::size_t total = 0;
+  for (std::size_t r = 0; r < size; ++r)
+    for (std::size_t c = 0; c < size; ++c)
+      if (nonZero(r, c)) columns[r].push_back(c), ++total;
+  lines.push_back(Sprintf("%d\n", n));
+  lines.push_back(Sprintf("%d\n", int(total)));
+  for (const auto& row : columns) lines.push_back(Sprintf("%d\n", int(row.size())));
+  for (std::size_t r = 0; r < size; ++r)
+    for (std::size_t c : columns[r]) {
+      const std::size_t upper = std::min(r, c) * size + std::max(r, c), lower = std::max(r, c) * size + std::min(r, c);
+      lines.push_back(r == c ? Sprintf("%lf 0.0\n", m[upper]) : Sprintf("%lf %lf\n", m[upper], m[lower]));
+    }
+  for (const auto& row : columns)
+    for (std::size_t c : row) lines.push_back(Sprintf("%d\n", int(c)));
 }
 
 namespace {

@@ -1,8 +1,10 @@
 // Occupations, populations, Hamiltonian factors, printers and geometry helpers, on small hand-made cases.
 #include <cmath>
+#include <complex>
 #include <set>
 
 #include "base/text.h"
+#include "eht/crystal.h"
 #include "eht/engine.h"
 #include "support/test_support.h"
 
@@ -163,6 +165,54 @@ TEST(Report, CellImageIndices) {
       }
   EXPECT_EQ(seen.size(), 14u);
   EXPECT_EQ(*seen.rbegin(), 13);
+}
+
+// H = [[1, 1 + i], [1 - i, 2]], S = 1: levels 0 and 3. The written vectors are the conjugates of the solutions, so both
+// levels, phased to a real largest coefficient, write the imaginary part -1/sqrt(6) = -0.4082 and never +0.4082.
+TEST(Report, WrittenWaveFunctionsAreTheConjugatesOfTheSolutions) {
+  EhtRun run;
+  run.cell.numAtoms = 2;
+  run.cell.atoms.resize(2);
+  for (EhtAtom& atom : run.cell.atoms) {
+    atom.symbol = "H";
+    atom.shells[0].n = 1;
+  }
+  BuildOrbitalLookupTable(run);
+  run.numOrbs = 2;
+  const std::vector<double> h{1, 1, 1, 2}, s{1, 0, 0, 1};
+  ASSERT_TRUE(SolveComplexGeneralized(h, s, 2, run.eigenset));
+  EXPECT_NEAR(run.eigenset.val[1], 3, 1e-12);
+  const std::vector<double> im = WrittenImaginaryParts(run.eigenset);
+  // The written z solves conj(H) z = E z: row 0 reads z0 + (1 - i) z1 = E z0.
+  for (int k = 0; k < 2; ++k) {
+    const std::complex<double> z0(run.eigenset.vectR[2 * k], im[2 * k]), z1(run.eigenset.vectR[2 * k + 1], im[2 * k + 1]);
+    EXPECT_NEAR(std::abs(z0 + std::complex<double>(1, -1) * z1 - run.eigenset.val[k] * z0), 0, 1e-12) << k;
+  }
+  EXPECT_NEAR(im[2], -1 / std::sqrt(6.0), 1e-12);  // level 3: (1 - i, 2) / sqrt(6)
+  run.details.printWavefunctions = 1;
+  PrintWavefunctionsAndMulliken(run);
+  const std::string text = Join(run.out.report, "");
+  const std::size_t imaginary = text.find("***> IMAGINARY:");
+  ASSERT_NE(imaginary, std::string::npos);
+  const std::string block = text.substr(imaginary);
+  const auto Count = [&block](const std::string& word) {
+    int count = 0;
+    for (std::size_t at = block.find(word); at != std::string::npos; at = block.find(word, at + 1)) ++count;
+    return count;
+  };
+  EXPECT_EQ(Count("-0.4082"), 2) << block;
+  EXPECT_EQ(Count("0.4082"), 2) << block;
+}
+
+// Pair (0, 1) holds only an upper value, pair (0, 2) only a lower one, pair (1, 2) and the last diagonal lie at or below
+// the threshold: five positions, each pair written alike from both of its rows.
+TEST(Report, SparseDumpOfPairedTriangles) {
+  const std::vector<double> m{1, 0.5, 0, 0, 0, 1e-5, -0.25, -1e-5, 1e-6};
+  std::vector<std::string> lines;
+  PrintSparseMatrix(lines, m, 3, 1e-5);
+  EXPECT_THAT(lines, ElementsAre("3\n", "5\n", "3\n", "1\n", "1\n", "1.000000 0.0\n", "0.500000 0.000000\n",
+                                 "0.000000 -0.250000\n", "0.500000 0.000000\n", "0.000000 -0.250000\n", "0\n", "1\n",
+                                 "2\n", "0\n", "0\n"));
 }
 
 TEST(Geometry, ZmatrixPlacement) {

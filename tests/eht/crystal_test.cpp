@@ -267,6 +267,19 @@ TEST(CrystalRun, FillingOfLevelsOfWeightedPoints) {
   EXPECT_DOUBLE_EQ(run.properties.totalE, (-10 * 2 + -5 * 0.5 * 2) / 2);
 }
 
+// P points a line, the next line's first point being the line's end, and the last special point exactly at the end.
+TEST(CrystalRun, BandPathsBetweenSpecialPoints) {
+  const SpecialPoint g{{0, 0, 0}, "G"}, x{{0.5, 0, 0}, "X"}, m{{0.5, 0.3, 0}, "M"};
+  const std::vector<Point3> path = GenBandKpointPath({10, {g, x, m}});
+  ASSERT_EQ(path.size(), 21u);
+  EXPECT_NEAR(path[9][0], 0.45, 1e-12);
+  EXPECT_NEAR(path[10][0], 0.5, 1e-12);
+  EXPECT_NEAR(path[15][1], 0.15, 1e-12);
+  EXPECT_EQ(path[20], m.loc);
+  EXPECT_EQ(GenBandKpointPath({1, {g, x}}), (std::vector<Point3>{g.loc, x.loc}));
+  EXPECT_TRUE(GenBandKpointPath({5, {g}}).empty());
+}
+
 TEST(CrystalRun, GraphenePiBandsMeetAtK) {
   // Crystallographic input: the two carbons at 1/3 2/3 and 2/3 1/3 of a cell with gamma = 120 degrees.
   const std::string job =
@@ -360,6 +373,45 @@ TEST(CrystalRun, DosAndCoopInvariants) {
   }
   EXPECT_GT(std::abs(rop), 0.1);
   EXPECT_NEAR(Value(report, "(1) Between atoms C1 and O2: "), rop, 1e-4);
+}
+
+// At one general k point the overlap populations of every atom pair in every cell add up to c^H S(k) c = 1 for each
+// level, so to the electron count; a Bloch phase of the wrong sign would sum c^H S(-k) c instead.
+TEST(CrystalRun, CoopOfEveryPairInEveryCellSumsToTheElectrons) {
+  std::string job =
+      "co\nfat\ngeometry\n3\n1 C 0 0 0\n2 O 0.3 0.4 1.1\n3 C 0 0 2.2\nlattice\n1\n4\n1 3\n"
+      "electrons\n10\nk points\n1\n0.31 0 0 1\naverage properties\ncoop\n1\n";
+  std::string terms;
+  int count = 0;
+  for (int cell = 0; cell <= 4; ++cell)
+    for (int a = 1; a <= 2; ++a)
+      for (int b = cell == 0 ? a : 1; b <= 2; ++b, ++count) terms += Sprintf("atom 1 %d %d %d 0 0\n", a, b, cell);
+  job.replace(job.find("coop\n1\n"), 7, Sprintf("coop\n%d\n", count) + terms);
+  const std::string report = Joined(RunOk(job).report);
+  // A curve averages its terms.
+  EXPECT_NEAR(count * Value(report, "(1) Between atoms C1 and C1: "), 10, count * 1e-6);
+}
+
+// In a metal the k points hold different numbers of electrons; the home-cell COOP average of a bond is still the
+// average reduced overlap population of the pair.
+TEST(CrystalRun, CoopAverageOfAMetalIsTheOverlapPopulation) {
+  const std::string job =
+      "h2 chain\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.8\n3 H 0 0 2.1\nlattice\n1\n4\n1 3\n"
+      "electrons\n1\nk points auto\n8\naverage properties\nprint\naverage reduced overlap pop\nend_print\n"
+      "coop\n1\natom 1 1 2 0 0 0\n";
+  const std::string report = Joined(RunOk(job).report);
+  std::istringstream matrix(report.substr(report.find("; Average Reduced Mulliken")));
+  double rop = 0;
+  for (std::string line; std::getline(matrix, line);) {
+    std::istringstream words(line);
+    std::string first;
+    if (words >> first && first == "2") {
+      words >> rop;
+      break;
+    }
+  }
+  EXPECT_GT(std::abs(rop), 0.05);
+  EXPECT_NEAR(Value(report, "(1) Between atoms H1 and H2: "), rop, 1e-4);
 }
 
 TEST(CrystalRun, CoopMembersGiveOneValueWhicheverWayTheyPoint) {
