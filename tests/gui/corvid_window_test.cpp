@@ -191,6 +191,45 @@ TEST_F(CorvidWindow, TemperatureRowsAreAppendedByNew) {
 }
 
 // The dialog and its charges belong to its own document, whichever is shown.
+// A charge is edited only after its row was activated; a fraction is read as its value, Delete takes it away, and
+// "Maxcharge" keeps its tick until the next activation.
+TEST_F(CorvidWindow, ChargeRowsAcceptDeleteAndFractions) {
+  Open("examples/rutile.cif");
+  Send(Command::CorvidSetup);
+  wxTopLevelWindow& module = Window("Corvid: rutile");
+  Click(module, "Charge");
+  wxTopLevelWindow& charges = Window("Charges");
+  auto& table = Find<TableView>(charges, "Charges");
+  const auto row = [&](int r) {
+    return FromWx(table.GetItemText(r, 0)) + " " + FromWx(table.GetItemText(r, 1)) + " " + FromWx(table.GetItemText(r, 2));
+  };
+  EXPECT_THROW(Type(charges, "Charge:", "1"), std::exception);  // nothing being edited
+  Click(charges, "Accept");
+  Click(charges, "Delete");
+  EXPECT_EQ(row(0) + "|" + row(1), "Ti  |O  ");
+
+  ActivateRow(charges, "Charges", 1);
+  EXPECT_EQ(ValueOf(charges, "Charge:"), "0.00");
+  Type(charges, "Charge:", "1/2");
+  Tick(charges, "Maxcharge");
+  Click(charges, "Accept");
+  EXPECT_EQ(row(1), "O 0.50 x");
+  EXPECT_EQ(ValueOf(charges, "Charge:"), "");
+  EXPECT_THROW(Type(charges, "Charge:", "1"), std::exception);
+  EXPECT_TRUE(Find<wxCheckBox>(charges, "Maxcharge").GetValue());
+
+  ActivateRow(charges, "Charges", 0);
+  EXPECT_FALSE(Find<wxCheckBox>(charges, "Maxcharge").GetValue());
+  Type(charges, "Charge:", "");
+  Click(charges, "Accept");
+  EXPECT_EQ(row(0), "Ti 0.00 ");
+  ActivateRow(charges, "Charges", 1);
+  EXPECT_TRUE(Find<wxCheckBox>(charges, "Maxcharge").GetValue());
+  Click(charges, "Delete");
+  EXPECT_EQ(row(1), "O  ");
+  EXPECT_EQ(row(0), "Ti 0.00 ");
+}
+
 TEST_F(CorvidWindow, DialogStaysWithItsDocument) {
   OspreyMolecule& rutile = Open("examples/rutile.cif");
   Send(Command::CorvidSetup);

@@ -154,6 +154,145 @@ TEST(DefaultEngines, TorsionConstraintAndMissingRows) {
   EXPECT_FALSE(e.SetTorsionConstraint(a[6].get(), a[0].get(), a[3].get(), a[9].get(), 0.5, 40.0, false));
 }
 
+// With residue parameters the planar centres keep their out-of-plane terms, at zero, and no row is asked for.
+TEST(DefaultEngines, ResidueParametersLeaveOutOfPlaneTermsAtZero) {
+  Recording m;
+  Benzene(m, 0.02);
+  dynamic_cast<setup1_mm&>(m.GetCurrentSetup()).use_residue_parameters = true;
+  auto& e = dynamic_cast<eng1_mm_default_bp&>(Engine(m, 1));
+  ASSERT_EQ(e.oop.size(), 18u);
+  for (const OutOfPlaneTerm& t : e.oop) EXPECT_EQ(t.k, 0.0);
+  e.Compute(0, false);
+  EXPECT_EQ(e.energy_bt4, 0.0);
+  EXPECT_TRUE(e.missing.out_of_plane.empty());
+}
+
+// Ethane, twisted from staggered so that no torsion sits where acos loses its digits, with every bonded term counted and summed by hand on the fitting engine,
+// whose empty tables give fixed constants: bonds 0.14 nm and 60000, angles 2.1 rad and 250, torsions 0.
+void Ethane(model& m) {
+  atom& c0 = Add(m, 6, 0);
+  atom& c1 = Add(m, 6, 0.153);
+  for (int i = 0; i < 3; ++i) {
+    const double a = 2 * kPi * i / 3, b = a + kPi / 3 + 0.1 + 0.1 * i;  // no torsion at exactly 180 degrees
+    Bond(m, c0, Add(m, 1, -0.036, 0.103 * std::cos(a), 0.103 * std::sin(a)));
+    Bond(m, c1, Add(m, 1, 0.189, 0.103 * std::cos(b), 0.103 * std::sin(b)));
+  }
+  Bond(m, c0, c1);
+}
+
+double Wrapped(double angle) { return std::remainder(angle, 2 * kPi); }
+
+TEST(BondedTerms, HandSumsAndTorsionConstraints) {
+  Recording m;
+  Ethane(m);
+  auto& e = dynamic_cast<eng1_mm_prmfit&>(Engine(m, 3));
+  ASSERT_EQ(e.bonded.bonds.size(), 7u);
+  EXPECT_EQ(e.bonded.angles.size(), 12u);  // 4 (4 - 1) / 2 at each carbon, none at a hydrogen
+  ASSERT_EQ(e.bonded.torsions.size(), 9u);
+  EXPECT_TRUE(e.oop.empty());
+  auto x = [&](int local) { return &e.crd[3 * static_cast<std::size_t>(e.l2g[local])]; };
+  auto sub = [](const double* a, const double* b) { return std::array<double, 3>{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
+  auto torsion = [&](const TorsionTerm& t) {
+    return TorsionAngle(sub(x(t.atoms[0]), x(t.atoms[1])), sub(x(t.atoms[2]), x(t.atoms[1])), sub(x(t.atoms[3]), x(t.atoms[2])));
+  };
+  auto angle = [&](const AngleTerm& t) {
+    const auto u = sub(x(t.atoms[0]), x(t.atoms[1])), v = sub(x(t.atoms[2]), x(t.atoms[1]));
+    return std::acos((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) /
+                     std::sqrt((u[0] * u[0] + u[1] * u[1] + u[2] * u[2]) * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2])));
+  };
+  double bonds = 0, angles = 0;
+  for (const BondTerm& t : e.bonded.bonds) {
+    const auto d = sub(x(t.atoms[0]), x(t.atoms[1]));
+    bonds += 60000.0 * std::pow(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) - 0.14, 2);
+  }
+  for (const AngleTerm& t : e.bonded.angles) angles += 250.0 * std::pow(angle(t) - 2.1, 2);
+  e.Compute(0, false);
+  EXPECT_NEAR(e.energy_bt1, bonds, 1e-9 * bonds);
+  EXPECT_NEAR(e.energy_bt2, angles, 1e-9 * angles);
+  EXPECT_EQ(e.energy_bt3, 0.0);
+  ExpectGradient(e, "free ethane");
+
+  // The whole bond: all nine torsions about C-C move by the same step, the named one to exactly its target.
+  auto& a = m.atom_list;
+  const double target = 3.0, k = 40.0;
+  const int named = FindTorsionTerm(e, e.bonded, a[2].get(), a[0].get(), a[1].get(), a[3].get());
+  ASSERT_GE(named, 0);
+  EXPECT_EQ(FindTorsionTerm(e, e.bonded, a[3].get(), a[1].get(), a[0].get(), a[2].get()), named);  // reversed
+  const double step = Wrapped(target - torsion(e.bonded.torsions[named]));
+  ASSERT_TRUE(e.SetTorsionConstraint(a[2].get(), a[0].get(), a[1].get(), a[3].get(), target + 4 * kPi, k, true));
+  double expected = 0;
+  for (std::size_t n = 0; n < 9; ++n) {
+    const TorsionTerm& t = e.bonded.torsions[n];
+    ASSERT_TRUE(t.constrained) << n;
+    EXPECT_EQ(t.k_c, k);
+    EXPECT_NEAR(Wrapped(t.target - torsion(t)), step, 1e-9) << n;
+    expected += k * std::pow(step, 4);
+  }
+  EXPECT_EQ(e.bonded.torsions[named].target, target);
+  e.Compute(0, false);
+  EXPECT_NEAR(e.energy_bt3, expected, 1e-9 * expected);
+  ExpectGradient(e, "constrained ethane");
+  EXPECT_FALSE(e.SetTorsionConstraint(a[2].get(), a[0].get(), a[3].get(), a[1].get(), 0.0, k, false));
+
+  // One term at its target contributes nothing; 350 degrees off counts as 10 the other way.
+  for (TorsionTerm& t : e.bonded.torsions) t.k_c = 0;
+  TorsionTerm& one = e.bonded.torsions[named];
+  one.k_c = k;
+  one.target = torsion(one);
+  e.Compute(0, false);
+  EXPECT_NEAR(e.energy_bt3, 0.0, 1e-12);
+  one.target = torsion(one) - 350 * kPi / 180;
+  e.Compute(0, false);
+  EXPECT_NEAR(e.energy_bt3, k * std::pow(10 * kPi / 180, 4), 1e-9);
+
+  // A three-membered ring: about each ring bond the torsion X-A-B-X through the third atom.
+  Recording ring;
+  atom& r0 = Add(ring, 6, 0);
+  atom& r1 = Add(ring, 6, 0.15);
+  atom& r2 = Add(ring, 6, 0.075, 0.13);
+  Bond(ring, r0, r1), Bond(ring, r1, r2), Bond(ring, r2, r0);
+  auto& three = dynamic_cast<eng1_mm_prmfit&>(Engine(ring, 3));
+  ASSERT_EQ(three.bonded.torsions.size(), 3u);
+  for (const TorsionTerm& t : three.bonded.torsions) EXPECT_EQ(t.atoms[0], t.atoms[3]);
+}
+
+// A bare four-carbon chain A-B-C-D with A at (1, 0, 0), B at the origin, C at (0, 0, 1) (x 0.15 nm): the torsion's
+// sign and its cos 3 phi term, and the linear form of an angle above 165 degrees.
+TEST(BondedTerms, TorsionSignsSeriesAndTheLinearAngle) {
+  struct Case {
+    double dx, dy;  // D at (dx, dy, 1) x 0.15 nm
+    double phi;     // degrees
+  };
+  const Case cases[] = {{0, 1, 90}, {0, -1, -90}, {1, 0, 0}, {std::cos(kPi / 3), std::sin(kPi / 3), 60}};
+  for (const Case& c : cases) {
+    Recording m;
+    atom& a = Add(m, 6, 0.15);
+    atom& b = Add(m, 6, 0);
+    atom& cc = Add(m, 6, 0, 0, 0.15);
+    atom& d = Add(m, 6, 0.15 * c.dx, 0.15 * c.dy, 0.15);
+    Bond(m, a, b), Bond(m, b, cc), Bond(m, cc, d);
+    auto& e = dynamic_cast<eng1_mm_prmfit&>(Engine(m, 3));
+    ASSERT_EQ(e.bonded.torsions.size(), 1u);
+    TorsionTerm& t = e.bonded.torsions[0];
+    const auto at = [&](const atom& p) { return p.GetCRD(0); };
+    const auto v = [&](const atom& p, const atom& q) {
+      return std::array<double, 3>{at(p)[0] - at(q)[0], at(p)[1] - at(q)[1], at(p)[2] - at(q)[2]};
+    };
+    EXPECT_NEAR(TorsionAngle(v(a, b), v(cc, b), v(d, cc)) * 180 / kPi, c.phi, 1e-4);
+    t.cos_n = {0, 0, 1, 0};
+    e.Compute(0, false);
+    EXPECT_NEAR(e.energy_bt3, std::cos(3 * c.phi * kPi / 180), 1e-5) << c.phi;
+    // A constraint towards +90 degrees: k (phi - 90)^4, the -90 torsion half a turn away.
+    ASSERT_TRUE(e.SetTorsionConstraint(&a, &b, &cc, &d, kPi / 2, 1.0, false));
+    e.Compute(0, false);
+    EXPECT_NEAR(e.energy_bt3, std::pow((c.phi - 90) * kPi / 180, 4), 1e-5) << c.phi;
+    // The right angle at B in the linear form k (1 + cos theta).
+    for (AngleTerm& angle : e.bonded.angles) angle.theta0 = 3.0, angle.k = 7.0;
+    e.Compute(0, false);
+    EXPECT_NEAR(e.energy_bt2, 2 * 7.0, 1e-4) << c.phi;  // two right angles, k (1 + 0) each
+  }
+}
+
 // A molecule moved by one box edge, in pieces across the faces, has the same energy and the same forces.
 TEST(DefaultEngines, PeriodicImagesAndSwitch) {
   model m;

@@ -321,10 +321,16 @@ TEST(Protonation, TerminiAndSideChainsFollowTheStates) {
   EXPECT_EQ(residue_atom(1, 0x23)->formal_charge, -1);
   EXPECT_EQ(residue_atom(2, 0x24)->formal_charge, -1);
   EXPECT_EQ(residue_atom(2, 0x11)->formal_charge, -1);
+  // A refused residue leaves the chain as it was, also the first residue that the pass had already set.
+  const bondtype carboxyl = m.atom_list[0]->cr_list.front().link->bt;
   chain.p_state = std::string{char(kPositive | 1), char(0), char(kNegative | 1)};
   EXPECT_THAT([&] { SetProtonationStates(m); }, FailsWith("no sign information"));
+  EXPECT_EQ(residue_atom(0, 0x00)->formal_charge, 1);
   chain.p_state = std::string{char(kPositive | 1), char(kNegative | 2), char(kNegative | 1)};
   EXPECT_THAT([&] { SetProtonationStates(m); }, FailsWith("cannot take the net charge"));
+  EXPECT_EQ(residue_atom(0, 0x00)->formal_charge, 1);
+  EXPECT_EQ(residue_atom(2, 0x11)->formal_charge, -1);
+  EXPECT_EQ(m.atom_list[0]->cr_list.front().link->bt, carboxyl);
 }
 
 }  // namespace

@@ -100,7 +100,18 @@ TEST(TrajectoryAnalyses, FluctuationsAndDiffusionOfTheSelectedAtoms) {
   for (auto& a : m.atom_list) a->SetSelected(false);
   EXPECT_THROW(EvaluateBFact(m), Error);
   m.CloseTrajectory();
-  for (const std::string& p : {path, single}) {
+  // A file cut off inside its last frame while it is open (a run still writing it, a full disk): that frame is
+  // refused and the model keeps the frame before it.
+  const std::string cut = WriteTrajectory("osprey_cut.traj", 4, 3, Wobble);
+  OpenTrajectory(m, cut);
+  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 8);
+  m.SetCurrentFrame(1);
+  ReadTrajectoryFrame(m);
+  m.SetCurrentFrame(2);
+  EXPECT_THROW(ReadTrajectoryFrame(m), Error);
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(m.atom_list[i]->GetCRD(0)[2], Wobble(i, 1, 2)) << i;
+  m.CloseTrajectory();
+  for (const std::string& p : {path, single, cut}) {
     std::filesystem::remove(p);
     std::filesystem::remove(TrajectoryLogName(p));
   }

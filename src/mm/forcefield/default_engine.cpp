@@ -46,6 +46,8 @@ eng1_mm_default_bt::eng1_mm_default_bt(const default_tables& tables) {
   if (!m.IsIndexClean()) throw Error("BUG: is_index_clean == false at eng1_mm_default_bt.");
   for (atom* a : stp->mm_atmtab)
     if (a->atmtp < 0) ++missing.untyped[a->el.GetSymbol()];
+  const auto* mm = dynamic_cast<const setup1_mm*>(stp);
+  residue_parameters = mm && mm->use_residue_parameters;
   BondedParameters parameters{
       .bond = [&](const atom& a, const atom& b, bondtype bt, BondTerm& t) {
         const BondRow row = tables.Query_bt1(a.atmtp, b.atmtp, bt);
@@ -74,6 +76,11 @@ eng1_mm_default_bt::eng1_mm_default_bt(const default_tables& tables) {
   oop = BuildOutOfPlaneTerms(
       *this, bonded, [&](const atom& a) { return tables.IsPlanar(a.atmtp); },
       [&](const std::array<const atom*, 4>& q, const std::array<bondtype, 3>& bt, OutOfPlaneTerm& t) {
+        // The residue parameters hold no out-of-plane constants: in that mode these terms are left at zero.
+        if (residue_parameters) {
+          t.psi0 = t.k = 0;
+          return true;
+        }
         const OopRow row = tables.Query_bt4(q[0]->atmtp, q[1]->atmtp, q[2]->atmtp, q[3]->atmtp, bt[0], bt[1], bt[2]);
         t.psi0 = row.psi0, t.k = row.k;
         return row.index >= 0;
@@ -84,8 +91,6 @@ eng1_mm_default_bt::eng1_mm_default_bt(const default_tables& tables) {
     const double r = row ? row->vdw_r : 0.15, eps = row ? row->vdw_e : 0.175;
     vdw.push_back({r, eps, std::pow(eps, 1.0 / 24.0), std::pow(eps, 1.0 / 12.0)});
   }
-  const auto* mm = dynamic_cast<const setup1_mm*>(stp);
-  residue_pairs = mm && mm->use_residue_parameters;
 }
 
 void eng1_mm_default_bt::ReportMissing() {
@@ -103,7 +108,7 @@ PairParameters eng1_mm_default_bt::PairOf(int i, int j, bool is14) const {
   const atom& a = *stp->mm_atmtab[i];
   const atom& b = *stp->mm_atmtab[j];
   PairParameters p{};
-  if (residue_pairs && ResiduePairParameters(a, b, is14, p)) return p;
+  if (residue_parameters && ResiduePairParameters(a, b, is14, p)) return p;
   // kr = eps^(1/12) R and kd = (2 eps)^(1/6) R; a 1-4 pair has half the well depth and 0.75 of the charges.
   static const double half12 = std::pow(0.5, 1.0 / 12.0), two6 = std::pow(2.0, 1.0 / 6.0), half6 = std::pow(0.5, 1.0 / 6.0);
   const double R = vdw[i].r + vdw[j].r;

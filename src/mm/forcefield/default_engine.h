@@ -57,7 +57,7 @@ class eng1_mm_default_bt : public virtual eng1_mm {
   // The pair rule eps = sqrt(eps_i eps_j) is kept as the factors eps^(1/24) and eps^(1/12) of each atom.
   struct AtomVdw { double r, eps, root24, root12; };
   std::vector<AtomVdw> vdw;
-  bool residue_pairs = false;
+  bool residue_parameters = false;
 };
 
 class eng1_mm_default_bp : public eng1_mm_default_bt, public engine_bp {

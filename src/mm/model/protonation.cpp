@@ -82,11 +82,21 @@ void SetResidue(model& m, const chain_info& info, int r, atom_range range) {
   }
 }
 
-}  // namespace
+// The formal charges and bond types that the pass may change, to put back when a later residue is refused.
+struct Snapshot {
+  explicit Snapshot(const model& m) {
+    for (const auto& a : m.atom_list) charges.push_back(a->formal_charge);
+    for (const auto& b : m.bond_list) types.push_back(b->bt);
+  }
+  void Restore(model& m) const {
+    for (std::size_t i = 0; i < charges.size(); ++i) m.atom_list[i]->formal_charge = charges[i];
+    for (std::size_t i = 0; i < types.size(); ++i) m.bond_list[i]->bt = types[i];
+  }
+  std::vector<int> charges;
+  std::vector<bondtype> types;
+};
 
-void SetProtonationStates(model& m) {
-  if (!m.ref_civ) m.SortGroups(false);
-  if (!m.ref_civ) return;
+void SetChains(model& m) {
   for (std::size_t i = 0; i < m.ref_civ->size(); ++i) {
     const chain_info& info = (*m.ref_civ)[i];
     if (info.type != 1 || info.length < 1) continue;
@@ -97,6 +107,20 @@ void SetProtonationStates(model& m) {
       const atom_range residue = m.GetRange(2, chain, r);
       if (!residue.empty()) SetResidue(m, info, r, residue);
     }
+  }
+}
+
+}  // namespace
+
+void SetProtonationStates(model& m) {
+  if (!m.ref_civ) m.SortGroups(false);
+  if (!m.ref_civ) return;
+  const Snapshot before(m);
+  try {
+    SetChains(m);
+  } catch (...) {
+    before.Restore(m);
+    throw;
   }
 }
 

@@ -139,8 +139,8 @@ enum Modification { kInnerResidue = 0, kFirstResidue = 1, kLastResidue = 2 };
 const sequencebuilder& AminoAcidBuilder();
 const sequencebuilder& NucleicAcidBuilder();
 
-// The model's chain identification: amino acids, then nucleic acids unless `amino_acids_only`. Install it with
-// `m.identify_chains = IdentifyChains` so that model::SortGroups finds the chains.
+// The model's chain identification: amino acids, then nucleic acids unless `amino_acids_only`. Every model is made
+// with it as `identify_chains`, which model::SortGroups calls.
 void IdentifyChains(model& m, bool amino_acids_only);
 
 // The signed torsion (radians) of three vectors: a from the second atom to the first, b from the second to the

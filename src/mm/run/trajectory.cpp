@@ -82,6 +82,7 @@ void OpenTrajectory(model& m, const std::string& path) {
   m.trajfile = std::move(in);
 }
 
+// The whole frame is read before any of it is applied, so that a frame cut off leaves the model as it was.
 void ReadTrajectoryFrame(model& m) {
   std::ifstream& in = *m.trajfile;
   const std::streamoff place = 16 + 8 + static_cast<std::streamoff>(m.current_traj_frame) * 4 * (3 * m.traj_num_atoms + 5);
@@ -89,17 +90,16 @@ void ReadTrajectoryFrame(model& m) {
   in.seekg(place);
   std::array<float, 3> box;
   for (float& b : box) b = Get<float>(in);
+  std::vector<float> xyz(3 * m.atom_list.size());
+  for (float& v : xyz) v = Get<float>(in);
+  if (!in) throw Error("The trajectory frame cannot be read.");
   if (box[0] < 0 && box[1] >= 0) {
     m.boundary_potential_radius1 = box[1];
     m.boundary_potential_radius2 = box[2];
   } else if (box[0] >= 0) {
     for (int k = 0; k < 3; ++k) m.periodic_box_HALFdim[k] = box[k];
   }
-  for (auto& a : m.atom_list) {
-    const float x = Get<float>(in), y = Get<float>(in), z = Get<float>(in);
-    a->SetCRD(0, x, y, z);
-  }
-  if (!in) throw Error("The trajectory frame cannot be read.");
+  for (std::size_t i = 0; i < m.atom_list.size(); ++i) m.atom_list[i]->SetCRD(0, xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
 }
 
 }  // namespace osprey::mm
