@@ -2,6 +2,7 @@
 // order; they are declared here so that each can be tested alone.
 #pragma once
 
+#include <iosfwd>
 #include <span>
 #include <string>
 #include <vector>
@@ -128,6 +129,8 @@ int CellImageIndex(const std::array<int, 3>& overlaps, const Point3& t);
 // row by row ("upper lower", or "value 0.0" on the diagonal), then the column of each. A pair is non-zero when either
 // value exceeds the threshold in magnitude.
 void PrintSparseMatrix(std::vector<std::string>& lines, std::span<const double> m, int n, double threshold);
+// The n x n doubles of a matrix as raw bytes in machine order, in one write.
+void WriteRaw(std::ostream& out, std::span<const double> m, int n);
 // Fills the cell's distance matrix; prints it, and for a crystal the short contacts with neighbour cells, when asked.
 void PrintDistanceMatrix(EhtRun& run);
 void PrintLatticeParameters(EhtRun& run);

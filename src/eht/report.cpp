@@ -2,6 +2,7 @@
 // the index of a lattice translation among the overlap cells, and the distance report.
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "base/text.h"
 #include "eht/engine.h"
@@ -171,6 +172,11 @@ int CellImageIndex(const std::array<int, 3>& overlaps, const Point3& t) {
   if (z == 0) return a + (a - x) * b + std::abs(y);
   if (z > 0) return h + (z - 1) * (2 * a + 1) * (2 * b + 1) + (a - x) * (2 * b + 1) + (b - y);
   return h + (-z - 1) * (2 * a + 1) * (2 * b + 1) + (a + x) * (2 * b + 1) + (b + y);
+}
+
+void WriteRaw(std::ostream& out, std::span<const double> m, int n) {
+  const std::size_t count = std::min(std::size_t(std::max(n, 0)) * std::size_t(std::max(n, 0)), m.size());
+  out.write(reinterpret_cast<const char*>(m.data()), std::streamsize(count * sizeof(double)));
 }
 
 void PrintSparseMatrix(std::vector<std::string>& lines, std::span<const double> m, int n, double threshold) {

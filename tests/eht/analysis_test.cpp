@@ -1,6 +1,8 @@
 // Occupations, populations, Hamiltonian factors, printers and geometry helpers, on small hand-made cases.
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <sstream>
 #include <set>
 
 #include "base/text.h"
@@ -206,10 +208,16 @@ TEST(Report, WrittenWaveFunctionsAreTheConjugatesOfTheSolutions) {
 
 // Pair (0, 1) holds only an upper value, pair (0, 2) only a lower one, pair (1, 2) and the last diagonal lie at or below
 // the threshold: five positions, each pair written alike from both of its rows.
-TEST(Report, SparseDumpOfPairedTriangles) {
+TEST(Report, SparseAndRawDumpsOfPairedTriangles) {
   const std::vector<double> m{1, 0.5, 0, 0, 0, 1e-5, -0.25, -1e-5, 1e-6};
   std::vector<std::string> lines;
   PrintSparseMatrix(lines, m, 3, 1e-5);
+  std::ostringstream raw;
+  WriteRaw(raw, m, 3);
+  ASSERT_EQ(raw.str().size(), 9 * sizeof(double));
+  std::vector<double> back(9);
+  std::memcpy(back.data(), raw.str().data(), raw.str().size());
+  EXPECT_EQ(back, m);
   EXPECT_THAT(lines, ElementsAre("3\n", "5\n", "3\n", "1\n", "1\n", "1.000000 0.0\n", "0.500000 0.000000\n",
                                  "0.000000 -0.250000\n", "0.500000 0.000000\n", "0.000000 -0.250000\n", "0\n", "1\n",
                                  "2\n", "0\n", "0\n"));

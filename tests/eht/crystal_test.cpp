@@ -376,11 +376,12 @@ TEST(CrystalRun, DosAndCoopInvariants) {
 }
 
 // At one general k point the overlap populations of every atom pair in every cell add up to c^H S(k) c = 1 for each
-// level, so to the electron count; a Bloch phase of the wrong sign would sum c^H S(-k) c instead.
+// level, so to the electron count, and so do the gross populations; a Bloch phase of the wrong sign, or S(k) read
+// transposed, would sum c^H S(-k) c instead.
 TEST(CrystalRun, CoopOfEveryPairInEveryCellSumsToTheElectrons) {
   std::string job =
       "co\nfat\ngeometry\n3\n1 C 0 0 0\n2 O 0.3 0.4 1.1\n3 C 0 0 2.2\nlattice\n1\n4\n1 3\n"
-      "electrons\n10\nk points\n1\n0.31 0 0 1\naverage properties\ncoop\n1\n";
+      "electrons\n8\nk points\n1\n0.31 0 0 1\naverage properties\nprint\nnet charge\nend_print\ncoop\n1\n";
   std::string terms;
   int count = 0;
   for (int cell = 0; cell <= 4; ++cell)
@@ -389,7 +390,9 @@ TEST(CrystalRun, CoopOfEveryPairInEveryCellSumsToTheElectrons) {
   job.replace(job.find("coop\n1\n"), 7, Sprintf("coop\n%d\n", count) + terms);
   const std::string report = Joined(RunOk(job).report);
   // A curve averages its terms.
-  EXPECT_NEAR(count * Value(report, "(1) Between atoms C1 and C1: "), 10, count * 1e-6);
+  EXPECT_NEAR(count * Value(report, "(1) Between atoms C1 and C1: "), 8, count * 1e-6);
+  // The Mulliken charges of the point: 4 + 6 valence electrons less the 8 placed.
+  EXPECT_NEAR(Value(report, "Total Charge is: "), 2, 1e-5);
 }
 
 // In a metal the k points hold different numbers of electrons; the home-cell COOP average of a bond is still the
