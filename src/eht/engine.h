@@ -189,5 +189,8 @@ void CalcAvgFmoOccups(EhtRun& run);
 std::vector<double> AOOccupations(const EhtRun& run);
 void EvalElectrostatics(EhtRun& run);
 double SlaterShellPotential(int n, double zeta, double r);
+// The energy of the cell's electrons put two by two into the lowest atomic levels (the Hii of each s, p and d
+// orbital of the atoms), the last level taking what is left.
+double FillAtomicLevels(const EhtRun& run);
 
 }  // namespace osprey
