@@ -41,6 +41,9 @@ void PrintAtomicPositions(EhtRun& run, std::span<const EhtAtom> atoms, bool usin
 int FindAtom(std::span<const EhtAtom> atoms, int number);
 void ZmatrixToCartesian(EhtRun& run, std::vector<EhtAtom>& atoms, int numAtoms, int extra, bool print);
 void ProcessGeomFrags(EhtRun& run);
+// Refuses a geometry that puts an atom (or a lattice-vector end) at an infinite or undefined place, as an angle
+// or distance beyond every number does.
+void CheckFinitePositions(const EhtRun& run);
 // Lattice vectors A against their images B; `correspondence` row i for B[i]. True when all match.
 bool MatchVectorsWithTolerance(std::span<const Point3> a, std::span<const Point3> b, int dim,
                                std::array<std::array<double, 3>, 3>& correspondence, double tol);
