@@ -254,6 +254,7 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
     // Without steps nothing is computed: the report ends after the orbital count.
     if (job.numWalshSteps > 0) {
       WalshUpdate(run, 0, false);
+      CheckFinitePositions(run);
       FindWalshSymOps(run);
     }
   } else {
@@ -263,6 +264,7 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
       ProcessGeomFrags(run);
       BuildOrbitalLookupTable(run);
     }
+    CheckFinitePositions(run);
     if (job.useSymmetry) FindSymOps(run);
   }
   // A molecule keeps its one k point; the mesh only says that it has none to make.
@@ -280,6 +282,7 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
     run.walshStep = step;
     if (walsh) {
       WalshUpdate(run, step, true);
+      CheckFinitePositions(run);
       UpdateZetas(run, {}, true, cell.numAtoms * 0.0001);
     }
     if (!molecular) {

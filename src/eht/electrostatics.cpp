@@ -1,5 +1,6 @@
 // The electrostatic two-body correction of a molecule: core-core repulsion less the attraction of each core to the
 // other atom's free-atom valence cloud (Slater densities of its s and p shells). d and f shells are left out.
+#include <algorithm>
 #include <cmath>
 
 #include "eht/engine.h"
@@ -80,6 +81,25 @@ std::vector<double> AOOccupations(const EhtRun& run) {
     if (atom.shell(ShellKind::P).n != 0) occupations[first + (hasS ? 1 : 0)] = free.occP;
   }
   return occupations;
+}
+
+double FillAtomicLevels(const EhtRun& run) {
+  std::vector<double> levels;
+  for (int a = 0; a < run.cell.numAtoms; ++a) {
+    if (run.orbitalLookup[a] < 0) continue;
+    const EhtAtom& atom = run.cell.atoms[a];
+    for (ShellKind kind : {ShellKind::S, ShellKind::P, ShellKind::D})
+      if (atom.shell(kind).n != 0) levels.insert(levels.end(), kShellSize[int(kind)], atom.shell(kind).hii);
+  }
+  std::sort(levels.begin(), levels.end());
+  double electrons = run.cell.numElectrons, sum = 0;
+  for (double level : levels) {
+    if (electrons <= 0) break;
+    const double taken = electrons > 2 ? 2.0 : electrons;
+    sum += taken * level;
+    electrons -= taken;
+  }
+  return sum;
 }
 
 void EvalElectrostatics(EhtRun& run) {

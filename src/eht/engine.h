@@ -42,6 +42,9 @@ void PrintAtomicPositions(EhtRun& run, std::span<const EhtAtom> atoms, bool usin
 int FindAtom(std::span<const EhtAtom> atoms, int number);
 void ZmatrixToCartesian(EhtRun& run, std::vector<EhtAtom>& atoms, int numAtoms, int extra, bool print);
 void ProcessGeomFrags(EhtRun& run);
+// Refuses a geometry that puts an atom (or a lattice-vector end) at an infinite or undefined place, as an angle
+// or distance beyond every number does.
+void CheckFinitePositions(const EhtRun& run);
 // Lattice vectors A against their images B; `correspondence` row i for B[i]. True when all match.
 bool MatchVectorsWithTolerance(std::span<const Point3> a, std::span<const Point3> b, int dim,
                                std::array<std::array<double, 3>, 3>& correspondence, double tol);
@@ -201,5 +204,8 @@ void CalcAvgFmoOccups(EhtRun& run);
 std::vector<double> AOOccupations(const EhtRun& run);
 void EvalElectrostatics(EhtRun& run);
 double SlaterShellPotential(int n, double zeta, double r);
+// The energy of the cell's electrons put two by two into the lowest atomic levels (the Hii of each s, p and d
+// orbital of the atoms), the last level taking what is left.
+double FillAtomicLevels(const EhtRun& run);
 
 }  // namespace osprey

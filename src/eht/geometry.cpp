@@ -105,6 +105,18 @@ void ZmatrixToCartesian(EhtRun& run, std::vector<EhtAtom>& atoms, int numAtoms, 
                        atoms[a].loc[2]));
 }
 
+void CheckFinitePositions(const EhtRun& run) {
+  const EhtCell& cell = run.cell;
+  const int count = std::min<int>(cell.numAtoms + cell.dim, int(cell.atoms.size()));
+  for (int a = 0; a < count; ++a) {
+    const Point3& p = cell.atoms[a].loc;
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+      throw Error(Sprintf("Atom %d lies at no finite position (%g %g %g); check its coordinates, distances and "
+                          "angles.",
+                          a + 1, p[0], p[1], p[2]));
+  }
+}
+
 void ProcessGeomFrags(EhtRun& run) {
   EhtCell& cell = run.cell;
   for (const GeomFrag& frag : cell.geomFrags)

@@ -316,5 +316,24 @@ TEST(Electrostatics, FreeAtomOccupationsAndTheDShellMessage) {
   EXPECT_TRUE(std::isfinite(run.totalE));
 }
 
+// Methane's atomic levels, C 2s -21.4 and 2p -11.4 below and above four H 1s -13.6, filled from the lowest.
+TEST(Electrostatics, ElectronsFillTheLowestAtomicLevels) {
+  EhtRun run;
+  run.cell.numAtoms = 6;
+  run.cell.atoms.resize(6);
+  run.cell.atoms[0].shells[0] = Shell{2, -21.4, 1.625, 0, 1, 0};
+  run.cell.atoms[0].shells[1] = Shell{2, -11.4, 1.625, 0, 1, 0};
+  for (int a = 1; a < 5; ++a) run.cell.atoms[a].shells[0] = Shell{1, -13.6, 1.3, 0, 1, 0};
+  run.cell.atoms[5].atNumber = -1;  // a dummy atom has no levels
+  run.cell.atoms[5].shells[0] = Shell{1, -99, 1.0, 0, 1, 0};
+  BuildOrbitalLookupTable(run);
+  const std::vector<std::pair<double, double>> cases{
+      {8, 2 * -21.4 + 3 * 2 * -13.6}, {3, 2 * -21.4 - 13.6}, {0, 0}, {20, 2 * -21.4 + 8 * -13.6 + 6 * -11.4}};
+  for (const auto& [electrons, energy] : cases) {
+    run.cell.numElectrons = electrons;
+    EXPECT_NEAR(FillAtomicLevels(run), energy, 1e-12) << electrons << " electrons";
+  }
+}
+
 }  // namespace
 }  // namespace osprey

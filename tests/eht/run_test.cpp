@@ -279,6 +279,12 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {head + "electrons\n5\ngeom frag\n1\n1000000\n1 H 0 0 1\n", "announces 1000000 atoms, but the job has fewer"},
       // A fragment copied onto far more centres than the job could hold, refused before any copy is made.
       {head + "electrons\n5\ngeom frag\n1-100000\n1\n1 H 0 0 1\n", "place 100000 fragment atoms"},
+      // Angles beyond every number place atoms nowhere: refused before any overlap is computed from them.
+      {"t\nmolecular\ngeometry z-matrix\n3\n1 H\n2 H 1 0.74\n3 H 1 0.74 2 1e308\nelectrons\n3\n",
+       "Atom 3 lies at no finite position"},
+      {"t\nmolecular\nwalsh\n1 2\n90,1e308\ngeometry z-matrix\n3\n1 H\n2 H 1 0.74\n3 H 1 0.74 2 1000\n"
+       "electrons\n3\n",
+       "Atom 3 lies at no finite position"},
       // Steps of a range line cost nothing to ask for, but each is a whole calculation and report.
       {head + "electrons\n5\nwalsh\n1 46341\n!1.0,2.0\n", "asks for 46341 steps; a Walsh diagram takes at most"},
       {head + "electrons\n5\nfmo\n1\n5\n2147483647--5\n", "FMO: a fragment lists no atoms."},
