@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <numeric>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -172,6 +173,48 @@ TEST(SfEngine, EveryComponentMatchesCentralDifferences) {
   ExpectGradient(e, minus_lj(false, true), "boundary");
   e.charge2 = charges;
   e.use_bp = true;
+}
+
+// The spherical wall by hand: k (rho - R)^2 for every site beyond R, nothing for one exactly on the sphere; an
+// evaluation without gradient leaves the gradient array as it was.
+TEST(SfEngine, WallIsTheHandSumOverTheSitesOutside) {
+  model m;
+  BuildChain(m, "GDGKIG", 180, 180);
+  eng1_sf& e = InstallEngine(m, TestTables());
+  ASSERT_EQ(e.nsolv, 0);
+  const auto rho_of = [&](int i) {
+    const double* x = &e.crd[3 * std::size_t(e.l2g[i])];
+    return std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+  };
+  std::vector<int> order(e.natm);
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return rho_of(a) < rho_of(b); });
+  const int on = order[e.natm / 2];  // the site on the sphere
+  const double R = rho_of(on);
+  e.use_bp = true;
+  e.bp_rad_solute = R;
+  double expected = 0;
+  int outside = 0;
+  for (int i = 0; i < e.natm; ++i) {
+    const double rho = rho_of(i);
+    if (rho > R) expected += e.bp_fc_solute * (rho - R) * (rho - R), ++outside;
+  }
+  ASSERT_GT(outside, 0);
+  ASSERT_LT(outside, e.natm - 1);
+  std::fill(e.gradient.begin(), e.gradient.end(), 7.0);
+  e.e_bond = 0;
+  e.EvalNbt1(0);
+  EXPECT_NEAR(e.e_bond, expected, 1e-9 * expected);
+  e.Compute(0, false);
+  EXPECT_TRUE(std::all_of(e.gradient.begin(), e.gradient.end(), [](double g) { return g == 7.0; }));
+  e.e_bond = 0;
+  e.EvalNbt1(1);  // the site on the sphere feels no push: its gradient is that of the pairs alone
+  std::vector<double> before = e.gradient;
+  e.use_bp = false;
+  std::fill(e.gradient.begin(), e.gradient.end(), 7.0);
+  e.EvalNbt1(1);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(before[3 * std::size_t(e.l2g[on]) + k], e.gradient[3 * std::size_t(e.l2g[on]) + k]);
+  EXPECT_EQ(e.e_spare1, 0.0);
 }
 
 // The optimum distance and well depth of the pair list's Lennard-Jones records: main-chain sites two to four
