@@ -4,14 +4,13 @@
 #include <ostream>
 
 #include "base/error.h"
+#include "base/constants.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "mm/model/model.h"
 
 namespace osprey::mm {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Blank-separated tokens; a tab is no separator.
 std::vector<std::string> Tokens(std::string_view line) {

@@ -1,8 +1,8 @@
 // One evaluation of the simplified force field: bonded passes, surface, peptide dipoles, pairs and boundary wall.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "base/constants.h"
 #include "base/text.h"
 #include "mm/sf/eng1_sf.h"
 
@@ -10,7 +10,6 @@ namespace osprey::mm {
 namespace {
 
 constexpr double kCoulomb = 138.9354518;  // kJ mol^-1 nm e^-2
-constexpr double kPi = std::numbers::pi;
 
 // Forward-mode derivatives with respect to N coordinates (three a site).
 template <int N>

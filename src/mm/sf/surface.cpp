@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "base/constants.h"
 
 namespace osprey::mm {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kFloor = 1e-7;
 constexpr int kEndMark = 1 << 26;
 constexpr int kPlusPoint = 1 << 27;
