@@ -121,7 +121,10 @@ void CalcLatticeAxes(EhtCell& cell) {
   cell.recipVects = {};
   const Point3 a = CellLatticeVector(cell, 0);
   if (cell.dim == 1) {
-    cell.recipVects[0] = Unit3(a);
+    const double length = std::sqrt(Dot3(a, a));
+    if (!(length > 0 && std::isfinite(length)))
+      throw Error("The lattice vector has no length: its begin and end atoms lie at the same place.");
+    cell.recipVects[0] = Scale3(a, 1 / length);
     return;
   }
   const Point3 b = CellLatticeVector(cell, 1);

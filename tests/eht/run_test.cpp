@@ -285,6 +285,10 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {"t\nmolecular\nwalsh\n1 2\n90,1e308\ngeometry z-matrix\n3\n1 H\n2 H 1 0.74\n3 H 1 0.74 2 1000\n"
        "electrons\n3\n",
        "Atom 3 lies at no finite position"},
+      // A chain whose lattice vector ends where it begins has no reciprocal axis to place k points on.
+      {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.7\n3 H 0 0 0\nlattice\n1\n1\n1 3\nelectrons\n2\n"
+       "k points auto\n8\n",
+       "The lattice vector has no length"},
       // Steps of a range line cost nothing to ask for, but each is a whole calculation and report.
       {head + "electrons\n5\nwalsh\n1 46341\n!1.0,2.0\n", "asks for 46341 steps; a Walsh diagram takes at most"},
       {head + "electrons\n5\nfmo\n1\n5\n2147483647--5\n", "FMO: a fragment lists no atoms."},
