@@ -35,6 +35,20 @@ double Folded(double coordinate) {
   return coordinate > 1 - kFaceSnap ? coordinate - 1 : coordinate;
 }
 
+// Whether a site of `atom`'s element and occupancy stands within `reach` of `place` on every axis (fractional
+// coordinates of the grid's sites).
+bool HasLikeSiteNear(const NeighbourGrid& places, const std::vector<AtomRecord>& sites, const AtomRecord& atom,
+                     const Vector3& place, double reach) {
+  bool found = false;
+  places.ForEachNear(place, [&](const NeighbourGrid::Neighbour& near) {
+    const AtomRecord& other = sites[near.index];
+    found = found || (other.element == atom.element && other.occupancy == atom.occupancy &&
+                      std::abs(near.offset.x) < reach && std::abs(near.offset.y) < reach &&
+                      std::abs(near.offset.z) < reach);
+  });
+  return found;
+}
+
 // The atoms shown in the frame, fractional in the cell, as sites; like atoms closer than the tolerance become one.
 std::vector<AtomRecord> SitesOfCell(const molData& record, const CellRecord& cell, double tolerance) {
   const int frame = record.Frame();
@@ -44,14 +58,7 @@ std::vector<AtomRecord> SitesOfCell(const molData& record, const CellRecord& cel
     if (!atom.IsShown(frame)) continue;
     const Vector3 raw = cell.ToFractional(atom.GetPosition(frame));
     const Vector3 place{Folded(raw.x), Folded(raw.y), Folded(raw.z)};
-    bool merged = false;
-    places.ForEachNear(place, [&](const NeighbourGrid::Neighbour& near) {
-      const AtomRecord& other = sites[near.index];
-      merged = merged || (other.element == atom.element && other.occupancy == atom.occupancy &&
-                          std::abs(near.offset.x) < tolerance && std::abs(near.offset.y) < tolerance &&
-                          std::abs(near.offset.z) < tolerance);
-    });
-    if (merged) continue;
+    if (HasLikeSiteNear(places, sites, atom, place, tolerance)) continue;
     places.Add(place);
     AtomRecord& site = sites.emplace_back(atom.CopyFrame(frame));
     site.SetPosition(0, place);
@@ -75,14 +82,7 @@ void RequireSymmetryOfGroup(const std::vector<AtomRecord>& sites, const CellReco
   for (const SymOp& operation : AllOperations(cell.setting)) {
     for (const AtomRecord& site : sites) {
       const Vector3 image = operation.Apply(site.GetPosition(0));
-      bool found = false;
-      places.ForEachNear(image, [&](const NeighbourGrid::Neighbour& near) {
-        const AtomRecord& other = sites[near.index];
-        found = found || (other.element == site.element && other.occupancy == site.occupancy &&
-                          std::abs(near.offset.x) < reach && std::abs(near.offset.y) < reach &&
-                          std::abs(near.offset.z) < reach);
-      });
-      if (found) continue;
+      if (HasLikeSiteNear(places, sites, site, image, reach)) continue;
       const Vector3 at = site.GetPosition(0);
       const std::string element{ElementSymbol(site.element)};
       throw Error{Sprintf("The crystal in this cell does not have the symmetry of %s:\n"
