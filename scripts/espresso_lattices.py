@@ -7,6 +7,9 @@ Needs Debian's quantum-espresso (pw.x). Run from the top of the source tree:
 Each case is given once by celldm and, where the lattice has free lengths or angles, once more by A, B, C and the
 cosines. Each output line: the &SYSTEM assignments, "|", then the three vectors in angstrom, as pw.x prints them
 ("crystal axes" times "lattice parameter (alat)", in pw.x's own bohr).
+
+For ibrav=-13 pw.x after 6.7 changed the basis of the same lattice: before, (a/2, b/2, 0), (-a/2, b/2, 0); since,
+(a/2, -b/2, 0), (a/2, b/2, 0), which the reader follows. An older pw.x's vectors are turned into the newer ones.
 """
 import re
 import subprocess
@@ -48,5 +51,8 @@ for ibrav, lattice in CASES:
     output = result.stdout
     alat = float(re.search(r"celldm\(1\)=\s*(\S+)", output).group(1))  # six decimals, where alat has four
     axes = re.findall(r"a\(\d\) = \(\s*(\S+)\s+(\S+)\s+(\S+)\s*\)", output)[:3]
-    numbers = " ".join(f"{float(x) * alat * BOHR:.6f}" for axis in axes for x in axis)
+    axes = [[float(x) for x in axis] for axis in axes]
+    if ibrav == -13 and axes[0][1] > 0:  # the basis of pw.x 6.7 and older
+        axes = [[0.0 - x for x in axes[1]], axes[0], axes[2]]
+    numbers = " ".join(f"{x * alat * BOHR:.6f}" for axis in axes for x in axis)
     print(f"ibrav={ibrav}, {lattice} | {numbers}")

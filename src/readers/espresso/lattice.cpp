@@ -35,7 +35,7 @@ std::optional<Matrix3> EspressoLattice(int ibrav, const Celldm& celldm) {
     case 12: return Matrix3{{a, 0, 0}, {b * celldm[3], b * sine(celldm[3]), 0}, {0, 0, c}};
     case -12: return Matrix3{{a, 0, 0}, {0, b, 0}, {c * celldm[4], 0, c * sine(celldm[4])}};
     case 13: return Matrix3{{a / 2, 0, -c / 2}, {b * celldm[3], b * sine(celldm[3]), 0}, {a / 2, 0, c / 2}};
-    case -13: return Matrix3{{a / 2, b / 2, 0}, {-a / 2, b / 2, 0}, {c * celldm[4], 0, c * sine(celldm[4])}};
+    case -13: return Matrix3{{a / 2, -b / 2, 0}, {a / 2, b / 2, 0}, {c * celldm[4], 0, c * sine(celldm[4])}};
     case 14: {
       const double cosAlpha = celldm[3], cosBeta = celldm[4], cosGamma = celldm[5];
       const double sinGamma = sine(cosGamma);
