@@ -185,8 +185,10 @@ std::vector<double> Pack(const Eigen::MatrixXcd& m) {
   return packed;
 }
 
-// S(k) = sum over R of exp(2 pi i k.R) <i, 0 | j, R>. A cell t stands for R = t, where <i, 0 | j, t> = O(j, i), and
-// for R = -t, where <i, 0 | j, -t> = O(i, j).
+// S(k) = sum over R of exp(-2 pi i k.R) <i, 0 | j, R>, the sign in which the report writes S(K) and H(K) (the
+// textbook's S(-k)); the wave functions it writes, the conjugates of the solutions, are then the textbook's at k.
+// A cell t stands for R = t, where <i, 0 | j, t> = O(j, i), and for R = -t, where <i, 0 | j, -t> = O(i, j): it adds
+// exp(i theta) O(i, j) + exp(-i theta) O(j, i), theta = 2 pi k.t.
 Eigen::MatrixXcd BuildOverlapK(const OverlapCells& cells, const Point3& k) {
   const int n = cells.n;
   Eigen::MatrixXcd s = Eigen::MatrixXcd::Identity(n, n);
@@ -201,8 +203,8 @@ Eigen::MatrixXcd BuildOverlapK(const OverlapCells& cells, const Point3& k) {
       for (int i = 0; i < np; ++i)
         for (int j = 0; j < nq; ++j) {
           const double v = o[i * nq + j];
-          s(fq + j, fp + i) += phase * v;
-          s(fp + i, fq + j) += std::conj(phase) * v;
+          s(fp + i, fq + j) += phase * v;
+          s(fq + j, fp + i) += std::conj(phase) * v;
         }
     }
   }

@@ -2,10 +2,11 @@
 // of levels of all k points with its filling and averages, densities of states, COOP curves, band structures and the
 // conversion of crystallographic input.
 //
-// Bloch sums follow the textbook convention S(k)(i, j) = sum over R of exp(2 pi i k.R) <i, 0 | j, R>, k in fractions
-// of the reciprocal lattice vectors (no factor 2 pi), R in lattice vectors. Eigenvectors are those of H(k) c = E S(k)
-// c, S-normalised, each with its largest component real and positive. A level of k point k holds 2 w_k / W electrons
-// per cell, W the sum of the weights, and every average is normalised by W.
+// Bloch sums S(k)(i, j) = sum over R of exp(-2 pi i k.R) <i, 0 | j, R> (the textbook's S(-k), as the report writes
+// it), k in fractions of the reciprocal lattice vectors (no factor 2 pi), R in lattice vectors.
+// Eigenvectors are those of H(k) c = E S(k) c, S-normalised, each with its largest component real and positive; the
+// reports and the orbital block write their conjugates. A level of k point k holds 2 w_k / W electrons per cell, W
+// the sum of the weights, and every average is normalised by W.
 #pragma once
 
 #include <span>

@@ -207,11 +207,12 @@ double EvalCoop(const EhtRun& run, const CoopTerm& term, const EnergyLevel& leve
   const bool home = IsHome(term);
   const std::vector<double> hii = term.hamilWeighted ? OrbitalHii(run) : std::vector<double>{};
   // The overlap population of orbital p in the home cell with orbital q in the term's cell, for coefficients u of p
-  // and v of q: 2 Re(conj(u) v exp(i theta)) <p, 0 | q, R>, twice (both orders of the pair).
+  // and v of q: 2 Re(conj(u) v exp(-i theta)) <p, 0 | q, R>, twice (both orders of the pair); the phase is that of
+  // the Bloch sums of S(k).
   auto population = [&](const Coefficient& u, const Coefficient& v, std::size_t p, std::size_t q, bool sameAtom) {
     const double a = u[0] * v[0] + u[1] * v[1];
     const double b = u[0] * v[1] - v[0] * u[1];
-    const double t = a * cosine - b * sine;
+    const double t = a * cosine + b * sine;
     double value = home && p == q ? 2 * a : 4 * overlap[q * n + p] * t;
     if (term.hamilWeighted)
       value *= home && (p == q || sameAtom)

@@ -48,6 +48,8 @@ void WriteParmsAndMos(EhtRun& run, const Eigenset& eigenset, int kIndex, int wal
     else out.push_back(Sprintf("%d %lf %lf %lf %d\n", mo + 1, k[0], k[1], k[2], walshStep + 1));
   }
   const int row = eigenset.dim;
+  // The same imaginary parts as the wave functions of the report.
+  const std::vector<double> imaginary = WrittenImaginaryParts(eigenset);
   for (int mo : job.mosToPrint) {
     out.push_back(Sprintf("#begin_mo %d %d %d\n", MirrorCharacter(run, 0, mo), MirrorCharacter(run, 1, mo),
                           MirrorCharacter(run, 2, mo)));
@@ -58,7 +60,7 @@ void WriteParmsAndMos(EhtRun& run, const Eigenset& eigenset, int kIndex, int wal
       for (int w = begin; w < end; ++w) {
         const std::size_t at = std::size_t(mo) * row + w;
         out.push_back(Sprintf("%6.4lf", eigenset.vectR[at]));
-        if (!molecular) out.push_back(Sprintf(" %6.4lf", at < eigenset.vectI.size() ? eigenset.vectI[at] : 0.0));
+        if (!molecular) out.push_back(Sprintf(" %6.4lf", at < imaginary.size() ? imaginary[at] : 0.0));
         out.push_back("\n");
       }
     }

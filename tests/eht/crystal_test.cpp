@@ -138,10 +138,11 @@ TEST(CrystalRun, BlochSumsOfDShellsAtAGeneralPoint) {
     const std::complex<double> phase = std::polar(1.0, 2 * M_PI * k[0] * m);
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j) {
-        // Undo the sum-and-difference form: O(i, j) = <i, m | j, 0>, and <i, 0 | j, -m> = O(i, j).
+        // Undo the sum-and-difference form: O(i, j) = <i, m | j, 0> = <i, 0 | j, -m>, which S(k) takes with
+        // exp(-2 pi i k.(-m)).
         const double bij = block[i * n + j], bji = block[j * n + i];
         const double o = i == j ? bij / 2 : i < j ? (bij - bji) / 2 : (bji + bij) / 2;
-        direct[i * n + j] += std::conj(phase) * o;
+        direct[i * n + j] += phase * o;
       }
   }
   for (int i = 0; i < n; ++i) direct[i * n + i] += 1.0;
@@ -181,6 +182,83 @@ TEST(CrystalRun, BlochSumsOfDShellsAtAGeneralPoint) {
   Eigenset shifted;
   ASSERT_TRUE(SolveComplexGeneralized(BuildHamiltonianKPacked(s2, FactorMatrix(moved), n, 1.75), s2, n, shifted));
   for (int m = 0; m < n; ++m) EXPECT_NEAR(shifted.val[m], levels[m], 1e-8);
+}
+
+// The two rows of a printed two-column matrix whose column header is the first line after the line at `at` that is
+// not blank: the last two words of each. Returns a position on the second row, from which an untitled block that
+// follows is read the same way.
+std::size_t TwoRows(const std::string& report, std::size_t at, std::array<std::array<double, 2>, 2>& rows) {
+  at = report.find('\n', at);
+  while (report.compare(at, 2, "\n\n") == 0) ++at;
+  at = report.find('\n', at + 1);
+  for (auto& row : rows) {
+    const std::size_t end = report.find('\n', at + 1);
+    std::vector<std::string> values;
+    for (std::string_view w : Split(std::string_view(report).substr(at + 1, end - at - 1), ' '))
+      if (!w.empty()) values.emplace_back(w);
+    row = {std::stod(values.at(values.size() - 2)), std::stod(values.back())};
+    at = end;
+  }
+  return at - 1;
+}
+
+// A chain of an s orbital at x = 0 and one of Hii -10 eV at x = 0.8, a = 2, at k = 0.17: the printed S(K) and
+// wave functions against the Bloch sums written out by hand. A cell t adds exp(i theta) O(i, j) + exp(-i theta)
+// O(j, i) to S(i, j), O(i, j) being the overlap of orbital i moved by t with orbital j; the report writes the
+// conjugate z of each solution c of H c = E S c, with z1 / z0 = conj(c1 / c0) free of the vector's phase. Either sign
+// turned alone turns z1 / z0 into its conjugate; both turned together turn the printed S(K).
+TEST(CrystalRun, PrintedComplexWaveFunctionsFollowTheBlochSumOfTheReport) {
+  const double k = 0.17, a = 2.0, x = 0.8, hii[2] = {-13.6, -10.0}, K = 1.75;
+  const std::string job =
+      "chain\nfat\ngeometry\n3\n1 H 0 0 0\n2 *X 0.8 0 0\n3 H 2 0 0\nparameters\n"
+      "*X 1 1 1 1.3 -10.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nlattice\n1\n3\n1 3\nelectrons\n2\nk points\n1\n0.17 0 0 1\n"
+      "print\nwave func\noverlap\nlevels\nend_print\nfco\n2\n1 1\n1\n2\nmo print\n1\n1\n";
+  const EhtResult result = RunOk(job);
+  const std::string report = Joined(result.report);
+  // Both orbitals have the chain's exponent, so ChainOverlap gives every overlap.
+  using C = std::complex<double>;
+  C s01 = ChainOverlap(x);
+  double s00 = 1;
+  for (int t = 1; t <= 3; ++t) {
+    const C phase = std::polar(1.0, 2 * M_PI * k * t);
+    s01 += phase * ChainOverlap(t * a - x) + std::conj(phase) * ChainOverlap(t * a + x);
+    s00 += 2 * std::cos(2 * M_PI * k * t) * ChainOverlap(t * a);
+  }
+  const double d = (hii[0] - hii[1]) / (hii[0] + hii[1]);
+  const double f = ((d * d + K) + (1 - K) * d * d * d * d) * 0.5 * (hii[0] + hii[1]);
+  const double h00 = (K * s00 - (K - 1)) * hii[0], h11 = (K * s00 - (K - 1)) * hii[1];
+  const C h01 = f * s01;
+  // det(H - E S) = 0, with S11 = S00.
+  const double qa = s00 * s00 - std::norm(s01), qb = -(h00 + h11) * s00 + 2 * f * std::norm(s01),
+               qc = h00 * h11 - std::norm(h01);
+  const double root = std::sqrt(qb * qb - 4 * qa * qc);
+  const double levels[2] = {(-qb - root) / (2 * qa), (-qb + root) / (2 * qa)};
+
+  std::array<std::array<double, 2>, 2> overlap, real, imaginary, basisReal, basisImaginary;
+  TwoRows(report, report.find("Overlap Matrix S(K)"), overlap);
+  EXPECT_NEAR(overlap[0][1], s01.real(), 1e-4);
+  EXPECT_NEAR(overlap[1][0], s01.imag(), 1e-4);
+  EXPECT_GT(s01.imag(), 0.1);
+  const std::size_t system = report.find(";\t***> REAL:", report.find("END FMO"));
+  TwoRows(report, system, real);
+  TwoRows(report, report.find(";\t***> IMAGINARY:", system), imaginary);
+  TwoRows(report, TwoRows(report, report.find("Wavefunctions in FCO basis"), basisReal), basisImaginary);
+  // The orbital block for the lobes writes the same coefficients.
+  const std::string parms = Joined(result.parms);
+  std::istringstream second(parms.substr(parms.find("; 2\n") + 4));
+  double re = 0, im = 0;
+  second >> re >> im;
+  EXPECT_EQ(Sprintf("%.4f %.4f", re, im), Sprintf("%.4f %.4f", real[0][1], imaginary[0][1]));
+  for (int m = 0; m < 2; ++m) {
+    EXPECT_NEAR(Value(report.substr(system), Sprintf("%d:--->  ", m + 1)), levels[m], 1e-4) << m;
+    const C ratio = std::conj(-(h00 - levels[m] * s00) / (h01 - levels[m] * s01));
+    const C printed = C(real[m][1], imaginary[m][1]) / C(real[m][0], imaginary[m][0]);
+    EXPECT_NEAR(std::abs(printed - ratio), 0, 1e-3) << m << " " << printed << " " << ratio;
+    EXPECT_GT(std::abs(ratio.imag()), 0.1);
+    // One-atom fragments: the basis coefficients are the printed ones times sqrt(S00), which cancels.
+    const C basis = C(basisReal[m][1], basisImaginary[m][1]) / C(basisReal[m][0], basisImaginary[m][0]);
+    EXPECT_NEAR(std::abs(basis - ratio), 0, 1e-3) << m;
+  }
 }
 
 TEST(CrystalRun, OverlapCellsAreNumberedAsTheirIndex) {
