@@ -1,5 +1,6 @@
 // One extended-Hueckel run: parse, geometry, k points, overlaps, Hamiltonian, solve, averages and reports.
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "base/text.h"
@@ -301,8 +302,16 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
 }  // namespace
 
 EhtResult RunEhtJob(std::span<const std::string> jobLines, const EhtParameterTable& table, const Progress& progress) {
-  EhtRun run;
   EhtResult result;
+  std::unique_ptr<EhtRun> records;
+  try {
+    records = std::make_unique<EhtRun>();
+  } catch (const std::bad_alloc&) {
+    // Without its records the run has nowhere to go on to: it ends before the report is begun.
+    ShowMessage("Can't allocate initial memory.");
+    return result;
+  }
+  EhtRun& run = *records;
   try {
     Run(run, jobLines, table, progress);
     result.ok = !run.failed;

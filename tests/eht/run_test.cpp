@@ -1,11 +1,37 @@
 // Whole runs of the engine on small molecules, judged by closed forms and by NumPy (scripts/eht_judge.py).
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "base/text.h"
 #include "eht/engine.h"
 #include "support/test_support.h"
+
+namespace osprey {
+namespace {
+
+// Set, the next allocation of this thread fails, once: a run that is short of memory before it has begun.
+thread_local bool failNextAllocation = false;
+
+}  // namespace
+}  // namespace osprey
+
+void* operator new(std::size_t size) {
+  if (osprey::failNextAllocation) {
+    osprey::failNextAllocation = false;
+    throw std::bad_alloc{};
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc{};
+}
+// The allocator pairs malloc with free itself; the compiler, seeing free reached from delete, would warn.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace osprey {
 namespace {
@@ -362,6 +388,18 @@ TEST(Run, ReducedMatricesOfAMoleculeWithADummyAtom) {
   ASSERT_NE(at, std::string::npos);
   EXPECT_THAT(report.substr(at), HasSubstr("\n   2   "));
   EXPECT_THAT(report.substr(at), testing::Not(HasSubstr("\n   3   ")));
+}
+
+TEST(Run, RecordsThatCannotBeMadeEndTheRunBeforeItsReport) {
+  const std::vector<std::string> job = Lines(kHydrogen);
+  const EhtParameterTable& table = StandardEhtParameters();
+  CapturedMessages messages;
+  failNextAllocation = true;
+  const EhtResult result = RunEhtJob(job, table, {});
+  failNextAllocation = false;
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.report.empty());
+  EXPECT_THAT(messages.texts, testing::ElementsAre("Can't allocate initial memory."));
 }
 
 TEST(Run, FailedParseIsAborted) {
