@@ -185,6 +185,8 @@ void SelfConsistentCycles(EhtRun& run, const Progress& progress) {
   const bool molecular = job.executionMode == ExecutionMode::Molecular;
   std::vector<double> rawOverlap, overlapInputs;
   run.overlapCells = {};
+  // The Muller cycles are bounded for each geometry: a later Walsh step gets the whole limit again.
+  run.mullerCycleCount = 0;
   for (int pass = 0;; ++pass) {
     run.kData.clear();
     const std::vector<double> inputs = OverlapInputs(run);
