@@ -1,5 +1,6 @@
 // One extended-Hueckel run: parse, geometry, k points, overlaps, Hamiltonian, solve, averages and reports.
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "base/text.h"
@@ -184,6 +185,8 @@ void SelfConsistentCycles(EhtRun& run, const Progress& progress) {
   const bool molecular = job.executionMode == ExecutionMode::Molecular;
   std::vector<double> rawOverlap, overlapInputs;
   run.overlapCells = {};
+  // The Muller cycles are bounded for each geometry: a later Walsh step gets the whole limit again.
+  run.mullerCycleCount = 0;
   for (int pass = 0;; ++pass) {
     run.kData.clear();
     const std::vector<double> inputs = OverlapInputs(run);
@@ -301,8 +304,16 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
 }  // namespace
 
 EhtResult RunEhtJob(std::span<const std::string> jobLines, const EhtParameterTable& table, const Progress& progress) {
-  EhtRun run;
   EhtResult result;
+  std::unique_ptr<EhtRun> records;
+  try {
+    records = std::make_unique<EhtRun>();
+  } catch (const std::bad_alloc&) {
+    // Without its records the run has nowhere to go on to: it ends before the report is begun.
+    ShowMessage("Can't allocate initial memory.");
+    return result;
+  }
+  EhtRun& run = *records;
   try {
     Run(run, jobLines, table, progress);
     result.ok = !run.failed;

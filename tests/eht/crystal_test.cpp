@@ -659,6 +659,18 @@ TEST(CrystalRun, AlternateOccupationsAndTheReportLines) {
   EXPECT_NEAR(Value(report.substr(at), "#Fermi_Energy:  "), ChainLevel(0.49), 1e-5);
 }
 
+// JUST MATRICES still walks the band path; JUST GEOMETRY stops after the lattice and distance reports.
+TEST(CrystalRun, MatricesOnlyStillGiveTheBandsGeometryOnlyNothing) {
+  const std::string band = "average properties\nk points auto\n4\nband\n2\n2\nG 0 0 0\nX 0.5 0 0\n";
+  const EhtResult matrices = RunOk(Chain(1, "fat", band + "just matrices\n"));
+  EXPECT_EQ(Bands(matrices, 1).size(), 3u);
+  EXPECT_THAT(Joined(matrices.report), testing::Not(HasSubstr("#Fermi_Energy:")));
+  const EhtResult geometry = RunOk(Chain(1, "fat", band + "just geometry\n"));
+  EXPECT_TRUE(geometry.band.empty());
+  const std::string report = Joined(geometry.report);
+  EXPECT_THAT(report, testing::EndsWith("(a) 1.000000 0.000000 0.000000\n"));
+}
+
 // "ZERO OVERLAPS" with INTER switches off the overlaps with the atom's images: the band of the chain turns flat at Hii.
 TEST(CrystalRun, ZeroedInterCellOverlapsFlattenTheChain) {
   const std::string band = "band\n2\n2\nG 0 0 0\nX 0.5 0 0\n";

@@ -172,5 +172,22 @@ TEST(ChargeIteration, RunsConvergeOrStopAtTheirLimit) {
   }
 }
 
+// A Muller iteration that never meets its tolerance stops at the cycle limit in every Walsh step, not only in the first.
+TEST(MullerIteration, EveryWalshStepHasTheWholeCycleLimit) {
+  const std::string job =
+      "H2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 1000\nwalsh\n1 2\n!0.7,0.8\nelectrons\n2\n"
+      "muller iteration\nmuller e tol -1\nmuller parms\n1\n1,2\nH 1 0.0 -10.0 -13.6\n0.0 0.1 1.3\n";
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(Lines(job), StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  EXPECT_FALSE(result.converged);
+  const std::string report = Join(result.report, "");
+  const std::string stop = "; The Muller iteration did not converge within 100 cycles.\n";
+  const auto second = report.find("#Walsh_step:  1");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(report.rfind(stop, second), std::string::npos);
+  EXPECT_NE(report.find(stop, second), std::string::npos);
+}
+
 }  // namespace
 }  // namespace osprey

@@ -1,11 +1,45 @@
 // Whole runs of the engine on small molecules, judged by closed forms and by NumPy (scripts/eht_judge.py).
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "base/text.h"
 #include "eht/engine.h"
 #include "support/test_support.h"
+
+namespace osprey {
+namespace {
+
+// Set, the next allocation of this thread fails, once: a run that is short of memory before it has begun.
+thread_local bool failNextAllocation = false;
+
+}  // namespace
+}  // namespace osprey
+
+void* operator new(std::size_t size) {
+  if (osprey::failNextAllocation) {
+    osprey::failNextAllocation = false;
+    throw std::bad_alloc{};
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc{};
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+// The allocator pairs malloc with free itself; the compiler, seeing free reached from delete, would warn.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace osprey {
 namespace {
@@ -362,6 +396,76 @@ TEST(Run, ReducedMatricesOfAMoleculeWithADummyAtom) {
   ASSERT_NE(at, std::string::npos);
   EXPECT_THAT(report.substr(at), HasSubstr("\n   2   "));
   EXPECT_THAT(report.substr(at), testing::Not(HasSubstr("\n   3   ")));
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Which reports a molecule's passes and its converged state write, switch by switch: the energy partition in every
+// pass of a charge iteration, the DOS, the Fermi level and the averages once at the end.
+TEST(Run, SwitchesDecideWhichReportsThePassesWrite) {
+  const std::string co = "CO\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 O 0 0 1.13\nelectrons\n10\n";
+  const std::string iteration = "charge iteration\nvary\n1-2\ntoler\n0.0001\nparam\n2\n"
+                                "C 0 -11.9 -21.4 0 -9.9 -11.4 0 0 0\nO 0 -14 -32.3 0 -12 -14.8 0 0 0\nend_charge\n";
+  struct Case {
+    std::string switches;
+    int energies, partitions, dos, fermi, averages;
+  };
+  const std::vector<Case> cases{
+      {"", 1, 0, 0, 0, 0},
+      {"electrostatics\n", 1, 1, 0, 0, 0},
+      {"average properties\n", 1, 0, 1, 1, 1},
+      {"average properties\nno total\n", 1, 0, 1, 1, 1},
+      {"average properties\nno total\njust average\n", 0, 0, 0, 1, 1},
+      {"average properties\njust matrices\n", 0, 0, 0, 0, 0},
+      {"average properties\nelectrostatics\njust geometry\n", 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.switches);
+    CapturedMessages messages;
+    const EhtResult result = RunEhtJob(Lines(co + c.switches), StandardEhtParameters(), {});
+    ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+    const std::string report = Joined(result.report);
+    EXPECT_EQ(Count(report, "Energies (in eV)"), c.energies);
+    EXPECT_EQ(Count(report, "; Energy Partitioning:\n"), c.partitions);
+    EXPECT_EQ(Count(report, "# END OF DOS\n"), c.dos);
+    EXPECT_EQ(Count(report, "#Fermi_Energy:  "), c.fermi);
+    EXPECT_EQ(Count(report, "#Average Energy:"), c.averages);
+  }
+  CapturedMessages messages;
+  const std::string report = Joined(
+      RunEhtJob(Lines(co + "electrostatics\naverage properties\n" + iteration), StandardEhtParameters(), {}).report);
+  const int passes = Count(report, ";Charge Iteration Step");
+  EXPECT_GT(passes, 2);
+  EXPECT_EQ(Count(report, "; Energy Partitioning:\n"), passes);
+  EXPECT_EQ(Count(report, "Energies (in eV)"), passes);
+  EXPECT_EQ(Count(report, "# END OF DOS\n"), 1);
+  EXPECT_EQ(Count(report, "#Fermi_Energy:  "), 1);
+  // The converged reports follow the last pass, in their order.
+  const auto last = report.rfind("; Energy Partitioning:\n");
+  const auto parameters = report.find("# ******** Extended Hueckel Parameters", last);
+  const auto dos = report.find("# END OF DOS\n", last);
+  const auto fermi = report.find("#Fermi_Energy:  ", last);
+  const auto averages = report.find("#Average Energy:", last);
+  EXPECT_LT(parameters, dos);
+  EXPECT_LT(dos, fermi);
+  EXPECT_LT(fermi, averages);
+  EXPECT_NE(averages, std::string::npos);
+}
+
+TEST(Run, RecordsThatCannotBeMadeEndTheRunBeforeItsReport) {
+  const std::vector<std::string> job = Lines(kHydrogen);
+  const EhtParameterTable& table = StandardEhtParameters();
+  CapturedMessages messages;
+  failNextAllocation = true;
+  const EhtResult result = RunEhtJob(job, table, {});
+  failNextAllocation = false;
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.report.empty());
+  EXPECT_THAT(messages.texts, testing::ElementsAre("Can't allocate initial memory."));
 }
 
 TEST(Run, FailedParseIsAborted) {

@@ -140,6 +140,27 @@ TEST(SlaterOverlap, OneSOverlapIsTheClosedForm) {
   }
 }
 
+TEST(SlaterOverlap, WeightOfTheFirstExponent) {
+  // A single-zeta d shell counts with its coefficient, unless the atom gives no first d or f coefficient at all;
+  // a second coefficient of 0 leaves the shell single-zeta whatever its second exponent.
+  EhtAtom s;
+  s.shells[0] = {2, -20, 1.6, 0, 1, 0};
+  const auto dWith = [&](double c1, double zeta2, double c2) {
+    EhtAtom d;
+    d.shells[2] = {3, -10, 2.0, zeta2, c1, c2};
+    return CalcAtomPairOverlap(s, d, 2.5, 0, 2)[0];
+  };
+  const double unit = dWith(1, 0, 0);
+  ASSERT_GT(std::abs(unit), 0.01);
+  EXPECT_DOUBLE_EQ(dWith(0.5, 0, 0), 0.5 * unit);
+  EXPECT_DOUBLE_EQ(dWith(0, 0, 0), unit);
+  EXPECT_DOUBLE_EQ(dWith(0.5, 5.0, 0), 0.5 * unit);
+  EhtAtom withF;
+  withF.shells[2] = {3, -10, 2.0, 0, 0, 0};
+  withF.shells[3] = {4, -10, 2.2, 0, 1, 0};
+  EXPECT_EQ(CalcAtomPairOverlap(s, withF, 2.5, 0, 2)[0], 0.0);
+}
+
 EhtRun TwoAtoms(double separation, double rho) {
   EhtRun run;
   run.cell.numAtoms = 2;
