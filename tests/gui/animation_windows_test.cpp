@@ -30,7 +30,21 @@ TEST_F(AnimationWindows, StepPlayerPlaysStopsAndObeysTheMenu) {
   PumpUntil([&] { return record().stepCount != 1; });
   const int shown = record().stepCount;
   Click(player, "Stop");
-  EXPECT_EQ(record().stepCount, shown);
+  EXPECT_EQ(record().stepCount, shown - 1);  // the step before the one shown
+
+  // "Stop at End" holds the play at the last step until Stop is pressed.
+  Tick(player, "Stop at End");
+  Click(player, "Play");
+  PumpUntil([&] { return record().stepCount == 3; });
+  wxMilliSleep(300);
+  Pump();
+  EXPECT_EQ(record().stepCount, 3);
+  EXPECT_FALSE(Find<wxButton>(player, "Play").IsEnabled());
+  EXPECT_TRUE(Find<wxButton>(player, "Stop").IsEnabled());
+  Click(player, "Stop");
+  EXPECT_EQ(record().stepCount, 2);
+  EXPECT_TRUE(Find<wxButton>(player, "Play").IsEnabled());
+  Tick(player, "Stop at End", false);
 
   Tick(player, "Ignore First Step");
   Send(Command::FirstStep);

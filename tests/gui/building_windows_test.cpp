@@ -50,7 +50,16 @@ TEST_F(BuilderTest, EthanolIsBuiltAtomByAtomWithDoubleClicks) {
   Type(window, "Actual New Atom:", "C");
   DoubleClick({});
   Answer({"1.52"});
+  // While the second atom's distance is asked, the window names the atom that it is measured from.
+  std::string measuredFrom;
+  const auto answer = user.completeDialog;
+  user.completeDialog = [&](wxDialog& dialog) {
+    measuredFrom = FromWx(Find<wxTextCtrl>(window, "Distance to Atom").GetValue());
+    return answer(dialog);
+  };
   DoubleClick({});
+  user.completeDialog = answer;
+  EXPECT_EQ(measuredFrom, "C1");
   Type(window, "Actual New Atom:", "O");
   Answer({"1.43", "109.5"});
   DoubleClick(1);

@@ -166,9 +166,16 @@ TEST_F(AppTest, TheArrowWindowOutlivesTheStructureItWasBuiltOn) {
   const wxWeakRef<wxWindow> arrows = &Window("Arrows");
   Tick(*arrows, "Show only above treshold:");
   Slide(*arrows, "treshold", 250);
+  record().values.hasMagmom2 = true;
+  Send(Command::MagMomScale);
+  const std::weak_ptr<OspreyMolecule> closed = workspace().KeepAlive(*workspace().Current());
   workspace().CloseStructure(*workspace().Current());
   Pump();
   ASSERT_TRUE(arrows);
+  // With no structure left the two windows show nothing, and hold none in memory.
+  EXPECT_TRUE(closed.expired());
+  EXPECT_FALSE(IsWindowShown("Arrows"));
+  EXPECT_FALSE(IsWindowShown("Mag.Moments"));
 
   Open("examples/rock_salt.cif");
   record().display.arrowScale = 70;

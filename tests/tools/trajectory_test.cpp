@@ -359,6 +359,12 @@ TEST(AngleAndDihedralDistributions, JudgedByAseOnASmallTrajectory) {
       DihedralDistribution(gas, {.sorts = {kAr, kAr, kNa, kAr}, .maxDistance = 2.8, .bins = 36, .steps = steps}));
   EXPECT_GT(Total(adf), 20);
   EXPECT_GT(Total(ddf), 20);
+  // A Diff. Step typed with a minus sign samples the same steps.
+  const StepWindow backwards{1, 4, -3};
+  EXPECT_EQ(Curve(DihedralDistribution(gas, {.sorts = {kAr, kAr, kNa, kAr}, .maxDistance = 2.8, .bins = 36,
+                                             .steps = backwards}))
+                .y,
+            ddf.y);
   for (int j = 0; j < 36; ++j) {
     EXPECT_EQ(adf.y[j], std::stod(std::string{judge[j]})) << "angle bin " << j;
     EXPECT_EQ(ddf.y[j], std::stod(std::string{judge[36 + j]})) << "dihedral bin " << j;

@@ -29,6 +29,7 @@ void Player::Stop() {
 
 void Player::OnTimer() {
   if (!playing_) return;
+  if (Halts()) return timer_.Stop();
   const bool completed = Guarded([this] {
     if (!Advance() || (MovieFormatForChoice(movieChoice_) && PictureNumber() == movieStart_)) return Stop();
     RecordAndWait();

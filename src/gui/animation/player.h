@@ -20,6 +20,8 @@ class Player : public ToolWindow {
  protected:
   // Shows the next frame, or returns false when there is none.
   virtual bool Advance() = 0;
+  // Whether the play waits where it is: the timer stops, but the play goes on until it is stopped.
+  virtual bool Halts() const { return false; }
   // Of the frame shown. A recording ends when the number of its first picture comes round again.
   virtual int PictureNumber() const = 0;
 

@@ -32,6 +32,9 @@ class MStepDialog : public Player {
   int Count() const { return record().NumberOfSteps(); }
   int PictureNumber() const override { return record().stepCount + 1; }
 
+  // "Stop at End" holds the play at the last step; Stop or another button ends it.
+  bool Halts() const override { return rules_.stopAtEnd && record().stepCount >= Count(); }
+
   bool Advance() override {
     const std::optional<int> next = rules_.Next(record().stepCount, Count());
     if (next) ShowNumber(*next);
@@ -50,7 +53,9 @@ class MStepDialog : public Player {
     const auto move = [this](int direction) { JumpTo(rules_.Neighbour(record().stepCount, direction, Count())); };
     Form buttons = form.Grid(2);
     buttons.Button("Play", [this] { ShowAgain(), Play(); }).EnabledIf([this] { return !IsPlaying(); });
-    buttons.Button("Stop", [this] { Stop(); }).EnabledIf([this] { return IsPlaying(); });
+    // Stop goes back to the step before the one shown, by the same rules as Prev.
+    buttons.Button("Stop", [this] { JumpTo(rules_.Neighbour(record().stepCount, -1, Count())); })
+        .EnabledIf([this] { return IsPlaying(); });
     buttons.Button("First", [this] { JumpTo(1); });
     buttons.Button("Last", [this] { JumpTo(Count()); });
     buttons.Button("Next", [move] { move(1); });

@@ -65,7 +65,8 @@ class ToolContext {
                               Workspace::Show show = Workspace::Show::Yes) const;
   // The window and its document stay valid until the running handler has returned.
   void CloseDocument() const { app_->workspace().CloseStructure(*document_); }
-  // For a window of the whole program, whose structure has closed.
+  // For a window of the whole program, whose structure has closed: it lets the closed one go, and takes the next.
+  void Release() { document_.reset(); }
   void Rebind(OspreyMolecule& document) { document_ = app_->workspace().KeepAlive(document); }
 
   ViewSize CurrentViewSize() const { return app_->CurrentViewSize(); }
@@ -91,6 +92,7 @@ class ToolWindow : public FormWindow {
   virtual void OnNotice(Notice notice);
 
   bool Show(bool show = true) override;
+  void Release() { context_.Release(); }
   void Rebind(OspreyMolecule& document) { context_.Rebind(document); }
 
  protected:

@@ -49,6 +49,7 @@ ToolWindow* ToolWindows::Open(const ToolWindowSpec& spec, OspreyMolecule& docume
     return !slot.window || (slot.document == &document && slot.slot == SlotOf(spec) && replaced);
   });
   ToolWindow* window = Find(SlotOf(spec), spec.onePerProgram ? nullptr : &document);
+  if (window && spec.onePerProgram) Adopt(&document);
   if (!window) {
     window = spec.make(ToolContext{app_, document, TitleOf(spec, document.Current())});
     slots_.push_back({SlotOf(spec), spec.command, &document, window, spec.staysOnSwitch, false, spec.onePerProgram});
@@ -111,7 +112,13 @@ void ToolWindows::OnNotice(Notice notice, OspreyMolecule* document) {
     case Notice::Closing:
       // A window of the whole program outlives the structure it was built on, with its settings.
       Destroy([&](const Slot& slot) { return slot.document == document && !slot.onePerProgram; });
-      for (Slot& slot : slots_) slot.orphaned |= slot.onePerProgram && slot.document == document;
+      // ...but does not keep that structure in memory.
+      for (Slot& slot : slots_) {
+        if (!slot.window || !slot.onePerProgram || slot.document != document) continue;
+        slot.orphaned = true;
+        slot.document = nullptr;
+        slot.window->Release();
+      }
       break;
     case Notice::Leaving:
       ForEach(
@@ -132,9 +139,14 @@ void ToolWindows::OnNotice(Notice notice, OspreyMolecule* document) {
 }
 
 void ToolWindows::Adopt(OspreyMolecule* document) {
-  if (!document) return;
   for (Slot& slot : slots_) {
-    if (!slot.window || !std::exchange(slot.orphaned, false)) continue;
+    if (!slot.window || !slot.orphaned) continue;
+    if (!document) {
+      // With no structure left there is nothing to show; its command shows it again on the next one.
+      slot.window->Hide();
+      continue;
+    }
+    slot.orphaned = false;
     slot.document = document;
     slot.window->Rebind(*document);
   }

@@ -41,6 +41,7 @@ class AtomBuilderWindow : public ToolWindow, public ViewPickReceiver {
 
   void OnViewPick(std::optional<AtomId> atom, wxPoint screen) override {
     std::optional<BuilderQuestion> question = builder_.Pick(record(), atom);
+    if (question) form.Load();  // the fields name the atom that the question is about
     while (question) {
       const std::optional<std::string> answer = Ask(*question, screen);
       if (!answer) {

@@ -113,7 +113,8 @@ class ArrowWindow : public ToolWindow {
     record().display.*row_.scale = 10;  // as the window has always started
     if (followsView()) {
       following_ = context.workspace().Subscribe([this](Notice notice, OspreyMolecule*) {
-        if (notice == Notice::Switched) Reload();
+        // Without a structure shown there is nothing to reload; a hidden window reloads when it is shown.
+        if (notice == Notice::Switched && IsShown() && this->context().ShownRecord()) Reload();
       });
     }
     const auto redraw = [this] { this->context().Redraw(); };

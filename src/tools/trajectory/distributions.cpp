@@ -93,7 +93,10 @@ template <class CountFrame>
 PropertyItem Distribute(const molData& record, const DistributionOptions& options, int sortCount,
                         const Progress& progress, const CountFrame& countFrame) {
   CheckOptions(options, sortCount);
-  const std::vector<int> frames = SampledFrames(record, options.steps);
+  // The dialog counts every |Diff. Step|-th step, so a stride typed with a sign still samples forwards.
+  StepWindow steps = options.steps;
+  steps.stride = std::abs(steps.stride);
+  const std::vector<int> frames = SampledFrames(record, steps);
   const std::vector<int> atoms = OwnAtoms(record);
   for (int sort = 0; sort < sortCount; ++sort)
     RequireAtoms(OwnAtoms(record, *options.sorts[sort]), *options.sorts[sort]);
