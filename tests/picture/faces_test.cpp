@@ -10,6 +10,7 @@
 #include "scene/scene_builder.h"
 #include "support/documents.h"
 #include "support/test_support.h"
+#include "volume/page_refresh.h"
 
 namespace osprey {
 namespace {
@@ -319,6 +320,37 @@ TEST(PictureCollection, KindsAreGatheredInTheirOrder) {
   std::ranges::sort(depths);
   ASSERT_EQ(atoms.size(), 4u);
   for (int n = 0; n < 4; ++n) EXPECT_EQ(atoms[n], depths[n].second);
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
+// A picture shows a slice interpolated, however the view shows it, and leaves the view's slice alone.
+TEST(PictureSlices, APrintedSliceIsInterpolated) {
+  IsoDataSet grid{.countA = 4, .countB = 4, .countC = 4, .layout = GridLayout::Open};
+  grid.box = GridBox{{-2, -2, -2}, Matrix3::Identity() * 4};
+  for (int i = 0; i < 64; ++i) grid.values.push_back(i % 4);
+  grid.UpdateRange();
+  OspreyMolecule document = DocumentOf({{6, {0, 0, 0}}});
+  molData& record = document.Current();
+  SurfacePage page{.dataSets = {std::make_shared<IsoDataSet>(grid)}};
+  page.settings.slices[0].active = true;
+  record.surfacePages.push_back(page);
+  RefreshPages(record);
+  const auto shown = record.surfacePages[0].slices[0];
+  ASSERT_TRUE(shown);
+  ASSERT_FALSE(shown->request.settings.highQuality);
+
+  const Scene scene = BuildPrintScene(document, PreferenceSet{}, SceneOptions{}, kSize);
+  const auto& slices = scene.records.at(0).slices;
+  ASSERT_EQ(slices.size(), 1u);
+  EXPECT_TRUE(slices[0]->request.settings.highQuality);
+  EXPECT_EQ(slices[0]->sampleCount, 2 * shown->sampleCount);
+  EXPECT_FALSE(record.surfacePages[0].settings.slices[0].highQuality);
+  EXPECT_EQ(record.surfacePages[0].slices[0], shown);
 }
 
 }  // namespace
