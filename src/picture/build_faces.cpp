@@ -214,8 +214,7 @@ void AddSlices(const BuildStep& step) {
       std::array<SlicePoint, 4> q;
       for (int n = 0; n < 4; ++n) {
         const SliceCorner& corner = slice->polygon[corners[n]];
-        q[n] = {step.projector.Rotate(corner.position), corner.s * slice->sampleCount,
-                corner.t * slice->sampleCount};
+        q[n] = {step.projector.Rotate(corner.position), corner.s * slice->sampleCount, corner.t * slice->sampleCount};
       }
       AddSliceCells(step, *slice, q, group);
     }

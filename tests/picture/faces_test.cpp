@@ -37,8 +37,8 @@ double TotalArea(std::span<const Primitive> pieces) {
 }
 
 void ExpectNear(const Vector3& a, const Vector3& b) {
-  EXPECT_NEAR(a.DistanceTo(b), 0, 1e-12) << a.x << " " << a.y << " " << a.z << " against " << b.x << " " << b.y
-                                         << " " << b.z;
+  EXPECT_NEAR(a.DistanceTo(b), 0, 1e-12) << a.x << " " << a.y << " " << a.z << " against " << b.x << " " << b.y << " "
+                                         << b.z;
 }
 
 TEST(PictureFaces, EachFaceBecomesAHundredPiecesThatTileItTrianglesBeforeQuads) {
@@ -84,7 +84,8 @@ TEST(PictureFaces, EachFaceBecomesAHundredPiecesThatTileItTrianglesBeforeQuads) 
     EXPECT_LE(shape.lightAngle, 90) << "front and back shade alike";
   }
   // The plane faces away from the light and shades as the face that faces it.
-  EXPECT_DOUBLE_EQ(std::get<TriangleShape>(triangles[100].shape).lightAngle, 180 - AngleDegrees(kFaceLight, {0, 0, -1}));
+  EXPECT_DOUBLE_EQ(std::get<TriangleShape>(triangles[100].shape).lightAngle,
+                   180 - AngleDegrees(kFaceLight, {0, 0, -1}));
 
   // A 10 x 10 grid between the edges q0 q1 and q3 q2, rows outer; its normal turned to the back.
   const auto grid = [&](int r, int m) { return q[0].Lerp(q[1], r / 10.0).Lerp(q[3].Lerp(q[2], r / 10.0), m / 10.0); };
@@ -116,10 +117,8 @@ TEST(PictureSurfaces, TrianglesKeepTheirTurnedDepthsAndTheirSignsInPerspective) 
   mesh->triangles.positive = {{0, 1, 2}};
   mesh->triangles.negative = {{0, 2, 1}};
   RecordScene shapes;
-  shapes.surfaces.push_back({mesh,
-                             {{{0, 0, 0}, std::make_shared<LobeTriangles>(mesh->triangles)}},
-                             {1, 0, 0},
-                             {0, 1, 0}});
+  shapes.surfaces.push_back(
+      {mesh, {{{0, 0, 0}, std::make_shared<LobeTriangles>(mesh->triangles)}}, {1, 0, 0}, {0, 1, 0}});
   Camera camera;
   camera.rotation = Matrix3::Rotation({1, 2, 3}, 0.7);
   const Projector projector{camera, {}, true, 5};
@@ -156,7 +155,8 @@ std::shared_ptr<SliceImage> PlainSlice(std::vector<SliceCorner> polygon, int sam
 TEST(PictureSlices, CellsStayInTheirPlaneInPerspective) {
   // The plane z = y, running far in depth.
   RecordScene shapes;
-  shapes.slices.push_back(PlainSlice({{{-4, -4, -4}, 0, 0}, {{4, -4, -4}, 1, 0}, {{4, 4, 4}, 1, 1}, {{-4, 4, 4}, 0, 1}}, 8));
+  shapes.slices.push_back(
+      PlainSlice({{{-4, -4, -4}, 0, 0}, {{4, -4, -4}, 1, 0}, {{4, 4, 4}, 1, 1}, {{-4, 4, 4}, 0, 1}}, 8));
   const Projector projector{Camera{}, {}, true, 5};
   VectorPicture picture;
   AddSlices({picture, shapes, projector});
@@ -200,12 +200,17 @@ TEST(PictureSubdivision, AtomsCutAsOftenAsTheirStageAllows) {
     int iterations;
     int atomLevel, otherLevel;
   };
-  for (const Case& c : {Case{PrimitiveGroup::Kind::Atom, 4, 4, 4}, {PrimitiveGroup::Kind::Faces, 4, 2, 2},
-                        {PrimitiveGroup::Kind::Faces, 5, 2, 2}, {PrimitiveGroup::Kind::Faces, 1, 0, 0},
+  for (const Case& c : {Case{PrimitiveGroup::Kind::Atom, 4, 4, 4},
+                        {PrimitiveGroup::Kind::Faces, 4, 2, 2},
+                        {PrimitiveGroup::Kind::Faces, 5, 2, 2},
+                        {PrimitiveGroup::Kind::Faces, 1, 0, 0},
                         {PrimitiveGroup::Kind::Atom, 1, 1, 1}}) {
     VectorPicture picture{.options = {.segmentCount = 3, .iterations = c.iterations}};
-    const PrimitiveKind kind = c.other == PrimitiveGroup::Kind::Atom ? PrimitiveKind::SpherePiece : PrimitiveKind::FaceQuad;
-    picture.groups.push_back({.kind = PrimitiveGroup::Kind::Atom, .centre = {0.5, 0.5, 0.5}, .radius = 1,
+    const PrimitiveKind kind =
+        c.other == PrimitiveGroup::Kind::Atom ? PrimitiveKind::SpherePiece : PrimitiveKind::FaceQuad;
+    picture.groups.push_back({.kind = PrimitiveGroup::Kind::Atom,
+                              .centre = {0.5, 0.5, 0.5},
+                              .radius = 1,
                               .items = {square(0, 1, PrimitiveKind::SpherePiece)}});
     // Tilted the other way, so that the two cross along y = 0.5 however finely they are cut.
     picture.groups.push_back({.kind = c.other, .centre = {0.5, 0.5, 1}, .radius = 1, .items = {square(1, 0, kind)}});
@@ -217,7 +222,8 @@ TEST(PictureSubdivision, AtomsCutAsOftenAsTheirStageAllows) {
 
 TEST(PictureSubdivision, PiecesTileTheFaceTheyReplaceRowByRow) {
   const std::array<Vector3, 3> t{Vector3{0, 0, 0}, {3, 0, 1}, {1, 2, 2}};
-  std::vector<Primitive> triangles{MakeTriangle({t, {0, 0, 1}, 33, 0, Colour{1, 0, 0}}, PrimitiveKind::FaceTriangle, 7)};
+  std::vector<Primitive> triangles{
+      MakeTriangle({t, {0, 0, 1}, 33, 0, Colour{1, 0, 0}}, PrimitiveKind::FaceTriangle, 7)};
   ASSERT_TRUE(SubdivideTriangle(triangles, 0, 3, 1));
   ASSERT_EQ(triangles.size(), 10u);
   const std::span<const Primitive> triangleCuts{triangles.data() + 1, 9};
@@ -266,8 +272,10 @@ TEST(PictureSubdivision, AtomsCutOnlyTubesAndFaces) {
   auto mesh = std::make_shared<IsoSurfaceMesh>();
   mesh->vertices = {{-r, -r, -r}, {r, -r, r}, {0, r, 0}};
   mesh->triangles.positive = {{0, 1, 2}};
-  shapes.surfaces.push_back({mesh, {{{0, 0, 0}, std::make_shared<LobeTriangles>(mesh->triangles)}}, {1, 0, 0}, {0, 1, 0}});
-  shapes.slices.push_back(PlainSlice({{{-r, -r, -r}, 0, 0}, {{r, -r, r}, 1, 0}, {{r, r, r}, 1, 1}, {{-r, r, -r}, 0, 1}}, 2));
+  shapes.surfaces.push_back(
+      {mesh, {{{0, 0, 0}, std::make_shared<LobeTriangles>(mesh->triangles)}}, {1, 0, 0}, {0, 1, 0}});
+  shapes.slices.push_back(
+      PlainSlice({{{-r, -r, -r}, 0, 0}, {{r, -r, r}, 1, 0}, {{r, r, r}, 1, 1}, {{-r, r, -r}, 0, 1}}, 2));
   shapes.faces.push_back({{{-r, -r, r}, {r, -r, -r}, {0, r, 0}}, {1, 0, 1}, {0.2, 0.3, 0.9}});
   shapes.arrows.push_back({{{0, 0, 0}, {0.9 * r, 0, 0}}, 0.05, {1, 0, 0}});
 
