@@ -147,6 +147,7 @@ void AddArrows(const BuildStep& step) {
     PrimitiveGroup group;
     const double factor = step.projector.Factor(to.z);
     AddTubePieces(from, to, arrow.radius * factor, number, segments, true, group);
+    group.kind = PrimitiveGroup::Kind::Arrow;  // its head would go as a tube's end where it leaves a ball
     if ((to - from).SquaredLength() > 0) {
       const auto [side, up] = RingAxes(to - from);
       const double head = arrow.radius * Arrow::kHeadRadius * factor;

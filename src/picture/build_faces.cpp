@@ -28,10 +28,11 @@ void AddOutline(const BuildStep& step, const std::vector<Segment>& outline, cons
   }
 }
 
-void AddFace(const BuildStep& step, const Face& face, PrimitiveGroup& group) {
+// Three-corner pieces into `triangles`, four-corner ones into `quads`.
+void AddFace(const BuildStep& step, const Face& face, PrimitiveGroup& triangles, PrimitiveGroup& quads) {
   if (face.corners.size() < 3) return;
   if (!face.filled) {
-    AddOutline(step, face.outline, face.outlineColour, group);
+    AddOutline(step, face.outline, face.outlineColour, triangles);
     return;
   }
   const int number = step.picture.FaceColourNumber("C", face.colour);
@@ -41,13 +42,13 @@ void AddFace(const BuildStep& step, const Face& face, PrimitiveGroup& group) {
   if (corners.size() == 4) {
     const QuadShape model{{}, {normal.x, normal.y, -std::abs(normal.z)}, FoldedFaceLight(normal), 0, face.colour};
     AddQuadPieces({corners[0], corners[1], corners[2], corners[3]}, model, PrimitiveKind::FaceQuad, number,
-                  group.items);
+                  quads.items);
     return;
   }
   const TriangleShape model{{}, normal, FoldedFaceLight(normal), 0, face.colour};
   for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
     AddTrianglePieces({corners[0], corners[k], corners[k + 1]}, model, PrimitiveKind::FaceTriangle, number,
-                      group.items);
+                      triangles.items);
   }
 }
 
@@ -68,7 +69,7 @@ std::vector<std::array<int, 4>> SliceQuadrilaterals(int count) {
 }
 
 struct SlicePoint {
-  Vector3 at;
+  Vector3 at;    // turned with the view, not yet in perspective
   double s = 0;  // in pixels
   double t = 0;
 };
@@ -77,6 +78,8 @@ SlicePoint Mix(const SlicePoint& a, const SlicePoint& b, double f) {
   return {a.at.Lerp(b.at, f), a.s + (b.s - a.s) * f, a.t + (b.t - a.t) * f};
 }
 
+// The pixels that the longer of two opposite edges crosses. Adding the two steps instead would count none along an
+// edge that runs across the image's diagonal, and the slice would be left out.
 int Cells(const SlicePoint& a, const SlicePoint& b, const SlicePoint& c, const SlicePoint& d) {
   const auto span = [](const SlicePoint& p, const SlicePoint& q) {
     return static_cast<int>(std::ceil(std::max(std::abs(q.s - p.s), std::abs(q.t - p.t))));
@@ -85,7 +88,10 @@ int Cells(const SlicePoint& a, const SlicePoint& b, const SlicePoint& c, const S
 }
 
 // Cells of about a pixel on a bilinear grid from the edge AB to the edge CD, so that neighbours share their corners.
-void AddSliceCells(const SliceImage& slice, const std::array<SlicePoint, 4>& q, PrimitiveGroup& group) {
+// The grid is laid in the turned slice and each corner then put in perspective: a slice that runs in depth would
+// otherwise bend away from the atoms it passes through.
+void AddSliceCells(const BuildStep& step, const SliceImage& slice, const std::array<SlicePoint, 4>& q,
+                   PrimitiveGroup& group) {
   const auto& [a, b, c, d] = q;
   const int rows = Cells(a, b, c, d);
   const int columns = Cells(a, c, b, d);
@@ -102,7 +108,11 @@ void AddSliceCells(const SliceImage& slice, const std::array<SlicePoint, 4>& q, 
       const int row = std::clamp(static_cast<int>(from.t), 0, last);
       const Rgba& pixel = slice.pixels[static_cast<std::size_t>(row) * slice.sampleCount + column];
       if (pixel[3] <= kVisibleAlpha || pixel[0] + pixel[1] + pixel[2] == 0) continue;
-      QuadShape shape{{from.at, at(i + 1, j).at, at(i + 1, j + 1).at, at(i, j + 1).at}};
+      const std::array turned{from.at, at(i + 1, j).at, at(i + 1, j + 1).at, at(i, j + 1).at};
+      QuadShape shape;
+      for (int n = 0; n < 4; ++n) shape.corners[n] = step.projector.Scale(turned[n]);
+      step.picture.perspectiveFactor =
+          step.projector.Factor((turned[0].z + turned[1].z + turned[2].z + turned[3].z) / 4);
       shape.lightAngle = kSliceLightAngle;
       shape.colour = Colour::FromBytes(pixel[0], pixel[1], pixel[2]);
       group.items.push_back(MakeQuad(std::move(shape), PrimitiveKind::SliceCell, 1));
@@ -148,11 +158,15 @@ void AddQuadPieces(const std::array<Vector3, 4>& corners, const QuadShape& model
   }
 }
 
+// Three-corner faces are gathered, and met by the atoms, before four-corner ones.
 void AddFaces(const BuildStep& step) {
-  PrimitiveGroup group{.kind = PrimitiveGroup::Kind::Faces};
-  for (const Face& face : step.record.faces) AddFace(step, face, group);
-  for (const Face& plane : step.record.planes) AddFace(step, plane, group);
-  step.picture.groups.push_back(std::move(group));
+  PrimitiveGroup triangles{.kind = PrimitiveGroup::Kind::Faces};
+  PrimitiveGroup quads{.kind = PrimitiveGroup::Kind::Faces};
+  for (const Face& face : step.record.faces) AddFace(step, face, triangles, quads);
+  for (const Face& plane : step.record.planes) AddFace(step, plane, triangles, quads);
+  if (!step.record.faces.empty() || !step.record.planes.empty()) step.picture.perspectiveFactor = 1;
+  step.picture.groups.push_back(std::move(triangles));
+  step.picture.groups.push_back(std::move(quads));
 }
 
 void AddSurfaces(const BuildStep& step) {
@@ -160,9 +174,10 @@ void AddSurfaces(const BuildStep& step) {
   for (const Surface& surface : step.record.surfaces) {
     if (!surface.mesh) continue;
     const int number = ++picture.surfaceCount;
+    picture.perspectiveFactor = 1;
     picture.colourDefinitions.push_back(ColourDefinition("F", number, "c1", surface.positiveColour));
     picture.colourDefinitions.push_back(ColourDefinition("F", number, "c2", surface.negativeColour));
-    PrimitiveGroup group{.kind = PrimitiveGroup::Kind::Faces};
+    PrimitiveGroup group{.kind = PrimitiveGroup::Kind::Surface};
     const auto& vertices = surface.mesh->vertices;
     for (const SurfaceImage& image : surface.images) {
       if (!image.triangles) continue;
@@ -191,7 +206,7 @@ void AddSurfaces(const BuildStep& step) {
 void AddSlices(const BuildStep& step) {
   for (const auto& slice : step.record.slices) {
     if (!slice) continue;
-    PrimitiveGroup group{.kind = PrimitiveGroup::Kind::Faces};
+    PrimitiveGroup group{.kind = PrimitiveGroup::Kind::Surface};
     const int count = static_cast<int>(slice->polygon.size());
     const bool hasImage = slice->sampleCount > 0 &&
                           slice->pixels.size() >= static_cast<std::size_t>(slice->sampleCount) * slice->sampleCount;
@@ -199,10 +214,9 @@ void AddSlices(const BuildStep& step) {
       std::array<SlicePoint, 4> q;
       for (int n = 0; n < 4; ++n) {
         const SliceCorner& corner = slice->polygon[corners[n]];
-        q[n] = {step.projector.Project(corner.position), corner.s * slice->sampleCount,
-                corner.t * slice->sampleCount};
+        q[n] = {step.projector.Rotate(corner.position), corner.s * slice->sampleCount, corner.t * slice->sampleCount};
       }
-      AddSliceCells(*slice, q, group);
+      AddSliceCells(step, *slice, q, group);
     }
     for (const ContourLine& line : slice->contours) {
       LineShape shape{step.projector.Project(line.segment.from), step.projector.Project(line.segment.to),

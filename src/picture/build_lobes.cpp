@@ -13,7 +13,7 @@ bool IsSphere(const Body& body) {
 }  // namespace
 
 void AddLobes(const BuildStep& step) {
-  PrimitiveGroup group;
+  PrimitiveGroup group{.kind = PrimitiveGroup::Kind::Lobes};
   for (const Body& lobe : step.record.lobes) {
     if (lobe.shape != BodyShape::Ellipsoid || !IsSphere(lobe)) continue;
     const Vector3 centre = step.projector.Project(lobe.centre);

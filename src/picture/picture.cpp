@@ -4,6 +4,7 @@
 
 #include "picture/builders.h"
 #include "picture/subdivide.h"
+#include "scene/scene_builder.h"
 
 namespace osprey {
 namespace {
@@ -52,6 +53,32 @@ void WidenByShapes(VectorPicture& picture) {
 }
 
 }  // namespace
+
+Scene BuildPrintScene(OspreyMolecule& document, const PreferenceSet& preferences, const SceneOptions& options,
+                      const ViewSize& size) {
+  // The scene refreshes copies of the pages, so only the settings change here, and only while it is built.
+  std::vector<SurfaceSettings> kept;
+  for (molData& record : document.records) {
+    for (SurfacePage& page : record.surfacePages) {
+      kept.push_back(page.settings);
+      for (SliceSettings& slice : page.settings.slices) slice.highQuality = true;
+    }
+  }
+  const auto restore = [&] {
+    auto next = kept.begin();
+    for (molData& record : document.records) {
+      for (SurfacePage& page : record.surfacePages) page.settings = *next++;
+    }
+  };
+  try {
+    Scene scene = BuildScene(document, preferences, options, size);
+    restore();
+    return scene;
+  } catch (...) {
+    restore();
+    throw;
+  }
+}
 
 VectorPicture BuildPicture(const Scene& scene, const molData& record, const PrintOptions& options,
                            const Progress& progress) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/error.h"
+#include "document/osprey_molecule.h"
 #include "model/mol_data.h"
 #include "picture/picture_writer.h"
 #include "picture/primitives.h"
@@ -9,6 +10,11 @@
 #include "scene/scene.h"
 
 namespace osprey {
+
+// The scene of the document's current view as a picture shows it: every slice interpolated, as "HighQual" draws it,
+// whatever the view shows. The document is left as it was.
+Scene BuildPrintScene(OspreyMolecule& document, const PreferenceSet& preferences, const SceneOptions& options,
+                      const ViewSize& size);
 
 // From the scene of the current view, so that radii, colours, hidden atoms, lobes and clipping are the view's. Throws
 // Cancelled when `progress` asks for it; it is told up to 0.5 while the shapes are built, then up to 1 while faces are

@@ -152,10 +152,11 @@ Primitive MakeLabel(LabelShape shape, double depth);
 Primitive MakeLine(LineShape shape, PrimitiveKind kind);  // depth: the mean of the ends
 Box BoxOf(std::span<const Vector3> corners);
 
-// The primitives of one thing of the view. Subdivision compares atoms with atoms, with the tubes that pass near them
-// and with the faces.
+// The primitives of one thing of the view. Subdivision compares atoms with atoms, with the tubes of bonds, marks and
+// cell edges that pass near them and with the faces of polyhedra, planes and orbital surfaces; lobes, arrows,
+// isosurfaces and slices are never cut. The kinds are listed in the order in which their primitives are gathered.
 struct PrimitiveGroup {
-  enum class Kind { Atom, Tube, Faces, Other };
+  enum class Kind { Other, Atom, Lobes, Tube, Arrow, Surface, Faces };
 
   Kind kind = Kind::Other;
   Vector3 centre;  // of an atom

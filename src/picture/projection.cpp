@@ -14,8 +14,7 @@ Projector::Projector(const Camera& camera, const Placement& placement, bool pers
 
 Vector3 Projector::Rotate(const Vector3& position) const { return rotation_ * (placement_.Apply(position) - centre_); }
 
-Vector3 Projector::Project(const Vector3& position) const {
-  const Vector3 turned = Rotate(position);
+Vector3 Projector::Scale(const Vector3& turned) const {
   const double factor = Factor(turned.z);
   return {turned.x * factor, turned.y * factor, turned.z};
 }

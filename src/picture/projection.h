@@ -15,7 +15,8 @@ class Projector {
   Vector3 Rotate(const Vector3& position) const;
   Vector3 Turn(const Vector3& direction) const { return rotation_ * direction; }
   // x and y scaled by Factor(z); the depth stays.
-  Vector3 Project(const Vector3& position) const;
+  Vector3 Project(const Vector3& position) const { return Scale(Rotate(position)); }
+  Vector3 Scale(const Vector3& turned) const;
   double Factor(double z) const { return perspective_ ? (0.1 * z + distance_) / distance_ : 1; }
 
  private:

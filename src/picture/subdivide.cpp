@@ -314,6 +314,10 @@ bool AtomNearTube(const PrimitiveGroup& atom, const PrimitiveGroup& tube) {
 }
 
 void CollectPrimitives(VectorPicture& picture) {
+  // The writer's sort keeps this order among equal depths; atoms come nearest first.
+  std::ranges::stable_sort(picture.groups, {}, [](const PrimitiveGroup& group) {
+    return std::pair{group.kind, group.kind == PrimitiveGroup::Kind::Atom ? -group.centre.z : 0.0};
+  });
   for (PrimitiveGroup& group : picture.groups) {
     for (Primitive& primitive : group.items) {
       if (primitive.kind != PrimitiveKind::Replaced) picture.primitives.push_back(std::move(primitive));

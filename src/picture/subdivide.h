@@ -12,8 +12,9 @@ namespace osprey {
 // that pass near them and against every face (half as often). Replaced faces become `PrimitiveKind::Replaced`.
 // `progress` is told the share of the atoms done, and may stop the work by throwing Cancelled.
 void SubdivideOverlaps(VectorPicture& picture, const Progress& progress = {});
-// Moves the primitives of every group into `picture.primitives`, in the order of the groups, leaving out those that
-// were replaced.
+// Moves the primitives of every group into `picture.primitives`, leaving out those that were replaced: labels and
+// other loose primitives first, then atoms from the nearest, lobes, tubes, arrows, isosurfaces and slices, and the
+// faces last, each kind in the order of its groups.
 void CollectPrimitives(VectorPicture& picture);
 
 // Replaces faces[index] by n x n pieces of one level more, appended to `faces`. False when it may not be cut again.

@@ -162,8 +162,8 @@ void OnPrint(AppContext& app) {
   if (!path) return;
 
   for (molData& record : document.records) RefreshPages(record);
-  const Scene scene = BuildScene(document, preferences, workspace.SceneOf(workspace.currentView()),
-                                 app.CurrentViewSize());
+  const Scene scene = BuildPrintScene(document, preferences, workspace.SceneOf(workspace.currentView()),
+                                      app.CurrentViewSize());
   PrintProgress progress{app.window()};
   // Cancelling throws before anything is written.
   VectorPicture picture = BuildPicture(scene, document.Current(), *options, progress.ForBuilding());
