@@ -76,6 +76,21 @@ TEST(EnergyScan, LogsEachEstimateOnce) {
   EXPECT_TRUE(log[0].starts_with("Tripos 5.2: 4 of ")) << log[0];
 }
 
+// Shown from an earlier step of a run, the new steps start from that step: an atom that no Z-matrix line places
+// stays where it is there, not where the run's last step has it.
+TEST(EnergyScan, NewStepsCopyTheStepShown) {
+  molData record = EthaneZMatrix();
+  AtomRecord& helium = record.AddAtom(2, Vector3{8, 0, 0});
+  const StepData first = record.steps[0];
+  record.AddStep() = first;
+  for (AtomRecord& a : record.atoms) a.SetPosition(1, a.GetPosition(0) + Vector3{0, 0, &a == &helium ? 3.0 : 0.0});
+  record.SelectStep(1);
+  ScanEnergy(record, record.elements,
+             {.line = 5, .coordinate = ScanCoordinate::Dihedral, .start = 0, .end = 120, .steps = 2, .visualize = true});
+  ASSERT_EQ(record.NumberOfSteps(), 2 + 3);
+  for (int frame = 2; frame < 5; ++frame) EXPECT_EQ(helium.GetPosition(frame), (Vector3{8, 0, 0})) << frame;
+}
+
 TEST(EnergyScan, FindsTheFirstRangeOfTheGrid) {
   const std::vector<std::array<std::string, 3>> cells = {
       {"", "", ""}, {"1.5", "", ""}, {"1.1", "-80", ""}, {"1.2-2.5", "60--60", "5-6"}};

@@ -291,10 +291,11 @@ ScanResult ScanEnergy(molData& record, const ElementTable& elements, const ScanR
     const std::vector<Vector3> positions = ZMatrixToCartesian(lines);
     molData& target = request.visualize ? record : work;
     if (request.visualize) {
+      // A copy of the step shown, which is the last new one after the first point: atoms that no line places keep
+      // where they are in it.
+      const int from = target.Frame();
       StepData copy = target.CurrentStep();
       target.AddStep() = copy;
-      target.stepCount = target.NumberOfSteps();
-      const int from = target.NumberOfSteps() - 2;
       for (AtomRecord& a : target.atoms) a.SetPosition(target.Frame(), a.GetPosition(from));
     }
     for (AtomRecord& a : target.atoms)
