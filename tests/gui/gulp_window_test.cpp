@@ -19,7 +19,7 @@ TEST_F(AppTest, GulpWindowStartsFromTheReadJobAndGuessesCharges) {
   wxTopLevelWindow& window = Window("GULP");
   Click(window, "Make Inputfile");
   const std::string input = TextOf(window);
-  EXPECT_TRUE(input.starts_with("single\n")) << input;
+  EXPECT_TRUE(input.starts_with("single \n\n")) << input;
   EXPECT_THAT(input, HasSubstr("\noutput xyz final\n"));
   EXPECT_THAT(input, HasSubstr("Ti core 0.000000 0.000000 0.000000 2.196 "));
 
@@ -54,11 +54,11 @@ TEST_F(AppTest, GulpElementsPageGivesAnAtomALibrarySpecies) {
   Click(window, "Make Inputfile");
   const std::string input = TextOf(window);
   EXPECT_THAT(input, HasSubstr("O core 0.305300 0.305300 0.000000 -1.1 "));
-  EXPECT_THAT(input, HasSubstr("species\nO core -2.0 O_O2-\n"));
+  EXPECT_THAT(input, HasSubstr("Species\nO core -2.0 O_O2-\n"));
 
   Click(window, "Guess Types");  // the first line of each element
   Click(window, "Make Inputfile");
-  EXPECT_THAT(TextOf(window), HasSubstr("species\nTi core 2.196 Ti\nO core -2.0 O_O2-\n"));
+  EXPECT_THAT(TextOf(window), HasSubstr("Species\nTi core 2.196 Ti\nO core -2.0 O_O2-\n"));
 }
 
 // The potential editor composes the potential from its fields and options; the window lists it and writes its line.

@@ -55,6 +55,55 @@ TEST(TypingRules, ParseMatchAndPrint) {
   for (auto& b : rings.bond_list) EXPECT_FALSE(b->flags[0] || b->flags[1] || b->flags[2]);
 }
 
+// Neighbour sub-rules take distinct bonds, and a nested list cannot walk back over the bond that led to it.
+TEST(TypingRules, NeighboursTakeDistinctBondsAndUnknownSymbolsAreWildcards) {
+  model m;
+  // Formamide H2N-CH=O beside methylamine's H-N(-H)-CH3 and a CCl3F carbon.
+  atom& n = Add(m, 7, 0);
+  atom& amideH = Add(m, 1, -0.1);
+  Bond(m, n, amideH);
+  Bond(m, n, Add(m, 1, 0, 0.1));
+  atom& carbonyl = Add(m, 6, 0.13);
+  Bond(m, n, carbonyl);
+  Bond(m, carbonyl, Add(m, 8, 0.25), 2);
+  Bond(m, carbonyl, Add(m, 1, 0.13, 0.1));
+  atom& amine = Add(m, 7, 5);
+  atom& amineH = Add(m, 1, 4.9);
+  Bond(m, amine, amineH);
+  Bond(m, amine, Add(m, 1, 5, 0.1));
+  Bond(m, amine, Add(m, 6, 5.15));
+  atom& halo = Add(m, 6, 10);
+  for (int z : {17, 17, 17, 9}) Bond(m, halo, Add(m, z, 10.1));
+  const typerule amide("(-N(-C(=O)),vl=2)");
+  EXPECT_TRUE(amide.Check(m, amideH, 0));
+  EXPECT_FALSE(amide.Check(m, amineH, 0));
+  // The nested "-H" may not use the N-H bond it came by: it needs the other hydrogen.
+  EXPECT_FALSE(typerule("(-N(-H,-H))").Check(m, amideH, 0));
+  EXPECT_TRUE(typerule("(-N(-H))").Check(m, amideH, 0));
+  EXPECT_FALSE(typerule("(-N(-H,-H,-H))").Check(m, amineH, 0));
+  EXPECT_TRUE(typerule("(=O,-N,-H)").Check(m, carbonyl, 0));
+  EXPECT_FALSE(typerule("(=O,=O)").Check(m, carbonyl, 0));
+  EXPECT_TRUE(typerule("(-*,-*,-*,-*)").Check(m, halo, 0));
+  EXPECT_FALSE(typerule("(-*,-*,-*,-*,-*)").Check(m, halo, 0));
+  EXPECT_TRUE(typerule("(-Cl,-Cl,-Cl,-F)").Check(m, halo, 0));
+  EXPECT_FALSE(typerule("(-Cl,-Cl,-Cl,-Cl)").Check(m, halo, 0));
+  EXPECT_TRUE(typerule("(nX=2,bS=4)").Check(m, halo, 0));  // at least two halogens
+  EXPECT_FALSE(typerule("(nX=5)").Check(m, halo, 0));
+  // A symbol no element has, or a bond no symbol names, is a wildcard, with the warning.
+  const typerule unknown("(-Qq,-Qq,-Qq,-Qq)");
+  ASSERT_EQ(unknown.warnings.size(), 4u);
+  EXPECT_EQ(unknown.warnings[0], "WARNING !!! Unknown element Qq -> using wildcard instead...");
+  EXPECT_TRUE(unknown.Check(m, halo, 0));
+  const typerule bond("(xO)");
+  ASSERT_EQ(bond.warnings.size(), 1u);
+  EXPECT_EQ(bond.warnings[0], "WARNING !!! Unknown bondtype x -> using wildcard instead...");
+  EXPECT_TRUE(bond.Check(m, carbonyl, 0));
+  // Counts are read as whole decimal numbers, signs included.
+  EXPECT_EQ(typerule("(vl=012)").sr_vector[0].value, 12);
+  EXPECT_EQ(typerule("(fc=-1)").sr_vector[0].value, -1);
+  for (auto& b : m.bond_list) EXPECT_FALSE(b->flags[0] || b->flags[1] || b->flags[2]);
+}
+
 TEST(TriposTables, TypingChargesAndLookups) {
   const tripos52_tables t = tripos52_tables::Builtin();
   EXPECT_EQ(t.atomtypes.size(), 23u);

@@ -9,12 +9,12 @@ namespace osprey::mm {
 namespace {
 
 // Ethane whose last two hydrogens take their dihedrals from the first hydrogen of their carbon, so that the first
-// one's dihedral turns the whole methyl group.
-molData EthaneZMatrix() {
+// one's dihedral turns the whole methyl group. With `second` 7 and two hydrogens on it, methylamine.
+molData EthaneZMatrix(int second = 6, int hydrogensOnSecond = 3) {
   auto value = [](double v, int reference) { return ZMatrixValue{.value = v, .reference = reference}; };
   ZMatrix lines(8);
   lines[0].elementIndex = 6;
-  lines[1] = {.elementIndex = 6, .distance = value(1.53, 1)};
+  lines[1] = {.elementIndex = second, .distance = value(1.53, 1)};
   for (int k = 0; k < 3; ++k) {
     ZMatrixLine& h1 = lines[2 + k];
     h1 = {.elementIndex = 1, .distance = value(1.09, 1), .angle = value(110, 2)};
@@ -23,6 +23,7 @@ molData EthaneZMatrix() {
     h2 = {.elementIndex = 1, .distance = value(1.09, 2), .angle = value(110, 1),
           .dihedral = value(k == 0 ? 180.0 : 120.0 * k, k == 0 ? 3 : 6)};
   }
+  lines.resize(5 + hydrogensOnSecond);
   molData record;
   record.steps.resize(1);
   AddZMatrixAtoms(record, lines);
@@ -60,6 +61,34 @@ TEST(EnergyScan, EthaneMethylTurnHasPeriod120AndLeavesTheRecordAlone) {
   EXPECT_EQ(record.zMatrices[0][5].dihedral.value, 360.0);
   EXPECT_EQ(record.values.energy1Name, "E(MM)");
   for (int s = 1; s < 6; ++s) EXPECT_NE(record.steps[s].energy1, 0.0);
+}
+
+// Every point of a scan builds an engine, and methylamine's engine logs its estimated rows: once a scan, not once
+// a point.
+TEST(EnergyScan, LogsEachEstimateOnce) {
+  molData record = EthaneZMatrix(7, 2);
+  std::vector<std::string> log;
+  const ScanRequest request{.line = 5, .coordinate = ScanCoordinate::Dihedral, .start = 0, .end = 360, .steps = 36,
+                            .log = [&](const std::string& text) { log.push_back(text); }};
+  const ScanResult scan = ScanEnergy(record, record.elements, request);
+  ASSERT_EQ(scan.energies.size(), 37u);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_TRUE(log[0].starts_with("Tripos 5.2: 4 of ")) << log[0];
+}
+
+// Shown from an earlier step of a run, the new steps start from that step: an atom that no Z-matrix line places
+// stays where it is there, not where the run's last step has it.
+TEST(EnergyScan, NewStepsCopyTheStepShown) {
+  molData record = EthaneZMatrix();
+  AtomRecord& helium = record.AddAtom(2, Vector3{8, 0, 0});
+  const StepData first = record.steps[0];
+  record.AddStep() = first;
+  for (AtomRecord& a : record.atoms) a.SetPosition(1, a.GetPosition(0) + Vector3{0, 0, &a == &helium ? 3.0 : 0.0});
+  record.SelectStep(1);
+  ScanEnergy(record, record.elements,
+             {.line = 5, .coordinate = ScanCoordinate::Dihedral, .start = 0, .end = 120, .steps = 2, .visualize = true});
+  ASSERT_EQ(record.NumberOfSteps(), 2 + 3);
+  for (int frame = 2; frame < 5; ++frame) EXPECT_EQ(helium.GetPosition(frame), (Vector3{8, 0, 0})) << frame;
 }
 
 TEST(EnergyScan, FindsTheFirstRangeOfTheGrid) {

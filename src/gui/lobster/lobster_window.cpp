@@ -75,10 +75,16 @@ class IcohpViewer : public FormWindow {
  public:
   IcohpViewer(wxWindow* parent, const ToolContext& context, IcohpList list)
       : FormWindow{parent, "ICOHPLIST.lobster-File"}, context_{context}, list_{std::move(list)} {
-    TableSource source{.columns = {{"COHP#", 6}, {"atomMU", 12}, {"atomNU", 12}, {"distance", 9}, {"translation", 10},
-                                   {"ICOHP (at) eF", 12}, {"Desc.", 12}},
+    // A list of an older LOBSTER has no translations: it gets no column for them rather than one of zeros.
+    std::vector<TableSource::Column> columns{{"COHP#", 6},  {"atomMU", 12},        {"atomNU", 12}, {"distance", 9},
+                                             {"translation", 10}, {"ICOHP (at) eF", 12}, {"Desc.", 12}};
+    if (!list_.hasTranslation) columns.erase(columns.begin() + kTranslationColumn);
+    TableSource source{.columns = std::move(columns),
                        .rowCount = [this] { return static_cast<int>(list_.rows.size()); },
-                       .cell = [this](int row, int column) { return Cell(list_.rows.at(row), column); },
+                       .cell = [this](int row, int column) {
+                         const bool shifted = !list_.hasTranslation && column >= kTranslationColumn;
+                         return Cell(list_.rows.at(row), shifted ? column + 1 : column);
+                       },
                        .visibleRows = 18};
     table_ = form.Table(source).OnEnter([this] { ShowBond(); }).Named("ICOHP pairs");
     Form buttons = form.Buttons();
@@ -94,6 +100,8 @@ class IcohpViewer : public FormWindow {
   }
 
  private:
+  static constexpr int kTranslationColumn = 4;
+
   static std::string Cell(const IcohpRow& row, int column) {
     switch (column) {
       case 0: return std::to_string(row.number);

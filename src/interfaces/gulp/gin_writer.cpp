@@ -75,10 +75,11 @@ class GinText {
   void Crystal(GulpJobType type) {
     const SymmetricContents contents = CollectSymmetricContents(record_, IsStandard);
     const CellConstants& c = contents.cell.Constants();
+    // Angles keep six decimals: three would move the atoms of a long oblique cell by more than its positions' digits.
     text += Sprintf("cell\n%.6f %.6f %.6f %.6f %.6f %.6f%s\n", c.a, c.b, c.c, c.alpha, c.beta, c.gamma,
-                    type == GulpJobType::Optimization ? " 1 1 1 1 1 1" : "");
+                    type == GulpJobType::Optimization ? " 1 1 1 1 1 1 " : "");
     text += Sprintf("space\n%d\n", contents.setting().number);
-    text += "fractional\n";
+    text += "frac\n";
     listed_ = ListCrystal(record_, contents);
     AtomLines(listed_);
   }
@@ -106,7 +107,8 @@ class GinText {
     return lines;
   }
 
-  // "name B A" for each row's species text "A/B"; the first of a name and kind counts.
+  // "name B A" for each row's species text "A/B"; the first of a name and kind counts. The block ends with an empty
+  // line, also when no row has a species.
   void Species() {
     std::string lines;
     std::vector<std::pair<std::string, AtomKind>> written;
@@ -120,7 +122,8 @@ class GinText {
       const std::string_view b = slash < species.size() ? std::string_view{species}.substr(slash + 1) : "";
       lines += Sprintf("%s %s %s\n", key.first, std::string{b}, std::string{a});
     }
-    if (!lines.empty()) text += "species\n" + lines;
+    if (!lines.empty()) text += "Species\n" + lines;
+    if (!listed_.empty()) text += "\n";
   }
 
   std::string connects_;
@@ -155,7 +158,7 @@ std::vector<GulpListedAtom> ListGulpAtoms(const molData& record) {
 
 std::string WriteGin(const molData& record, const GulpJob& job, const GulpSettings& settings) {
   GinText gin{record, job, settings};
-  gin.text = std::string{KeywordOf(job.type)} + "\n\n";
+  gin.text = std::string{KeywordOf(job.type)} + " \n\n";
   if (record.cell) {
     gin.Crystal(job.type);
   } else {

@@ -265,7 +265,7 @@ std::string ReadTriposFile(const std::string& text, const std::string& source, t
     throw Error(source + ": the first line must hold an atom type and its typing rule.");
   ReadFileRow(rows, 0, Tokens(lines[0]), lines[0], source, 1);
   for (const std::string& warning : rows.atomtypes.back().rule.warnings)
-    ShowMessage(Sprintf("%s, line 1: %s.", source, warning));
+    ShowMessage(Sprintf("%s, line 1: %s", source, warning));
   const std::string description = rows.atomtypes.back().description;
   // Line 2 is a title. A line with fewer tokens than its row needs (a header word) is passed over, as is an angle
   // line of another length than six.

@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "base/numbers.h"
+#include "base/text.h"
 #include "mm/model/model.h"
 
 namespace osprey::mm {
@@ -14,14 +15,8 @@ constexpr const char* kBondSymbols = "~-=#%";
 bool IsBondCharacter(char c) { return c == '-' || c == '~' || c == '=' || c == '#' || c == '?'; }
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 
-long ReadLong(const std::string& text) {
-  std::size_t start = text.find_first_not_of(" \t");
-  if (start == std::string::npos) return 0;
-  try {
-    return std::stol(text.substr(start), nullptr, 0);
-  } catch (const std::exception&) {
-    return 0;
-  }
+std::string UnknownElement(const std::string& symbol) {
+  return "WARNING !!! Unknown element " + symbol + " -> using wildcard instead...";
 }
 
 int ValenceOf(int code) {
@@ -62,7 +57,7 @@ int typerule::ReadSubRule(const std::string& t, std::size_t& p) {
       if (eq == std::string::npos) fail("has a count without \"=\"");
       const std::size_t end = t.find_first_of(",)", eq + 1);
       if (end == std::string::npos) fail("ends inside a count");
-      s.value = static_cast<int>(ReadLong(t.substr(eq + 1, end - eq - 1)));
+      s.value = TextToLong(std::string_view{t}.substr(eq + 1, end - eq - 1));
       p = end;
     };
     const char next = p + 1 < t.size() ? t[p + 1] : '\0';
@@ -99,7 +94,7 @@ int typerule::ReadSubRule(const std::string& t, std::size_t& p) {
           std::string symbol(1, ring[i++]);
           if (i < ring.size() && IsLower(ring[i])) symbol += ring[i++];
           const element e(symbol);
-          if (!e.IsDefined() && symbol != "*") warnings.push_back("Unknown element " + symbol + ", taken as any");
+          if (!e.IsDefined() && symbol != "*") warnings.push_back(UnknownElement(symbol));
           pattern += static_cast<char>(e.GetAtomicNumber());
         }
       }
@@ -111,13 +106,14 @@ int typerule::ReadSubRule(const std::string& t, std::size_t& p) {
     } else {
       s.kind = 0;
       s.bond = bondtype(c).GetValue();
-      if (s.bond < 0 && c != '?') warnings.push_back(std::string("Unknown bond type ") + c + ", taken as any");
+      if (s.bond < 0 && c != '?')
+        warnings.push_back(Sprintf("WARNING !!! Unknown bondtype %c -> using wildcard instead...", c));
       ++p;
       if (p >= t.size()) fail("ends after a bond symbol");
       std::string symbol(1, t[p]);
       if (p + 1 < t.size() && IsLower(t[p + 1])) symbol += t[p + 1];
       const element e(symbol);
-      if (!e.IsDefined() && symbol != "*") warnings.push_back("Unknown element " + symbol + ", taken as any");
+      if (!e.IsDefined() && symbol != "*") warnings.push_back(UnknownElement(symbol));
       s.element = e.GetAtomicNumber();
       if (t[p] != ',' && t[p] != ')') p += symbol.size();
       if (p < t.size() && t[p] == '(') s.nested = ReadSubRule(t, p);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
+#include <set>
 #include <unordered_map>
 
 #include "base/numbers.h"
@@ -270,6 +272,15 @@ ScanResult ScanEnergy(molData& record, const ElementTable& elements, const ScanR
   std::unordered_map<AtomId, std::size_t> row;
   for (std::size_t i = 0; i < lines.size(); ++i) row[lines[i].atom] = i;
   molData work = record;
+  std::set<std::string> logged;
+  const auto log = [&](const std::string& text) {
+    if (!logged.insert(text).second) return;
+    if (request.log) {
+      request.log(text);
+    } else {
+      std::cerr << text << std::endl;
+    }
+  };
   const double step = (request.end - request.start) / request.steps;
   for (int k = 0; k <= request.steps; ++k) {
     const double value = request.start + k * step;
@@ -280,10 +291,11 @@ ScanResult ScanEnergy(molData& record, const ElementTable& elements, const ScanR
     const std::vector<Vector3> positions = ZMatrixToCartesian(lines);
     molData& target = request.visualize ? record : work;
     if (request.visualize) {
+      // A copy of the step shown, which is the last new one after the first point: atoms that no line places keep
+      // where they are in it.
+      const int from = target.Frame();
       StepData copy = target.CurrentStep();
       target.AddStep() = copy;
-      target.stepCount = target.NumberOfSteps();
-      const int from = target.NumberOfSteps() - 2;
       for (AtomRecord& a : target.atoms) a.SetPosition(target.Frame(), a.GetPosition(from));
     }
     for (AtomRecord& a : target.atoms)
@@ -291,6 +303,7 @@ ScanResult ScanEnergy(molData& record, const ElementTable& elements, const ScanR
         a.SetPosition(target.Frame(), positions[it->second]);
     BuiltModel built = BuildModel(target, elements);
     built.engine_model->tripos52 = tables;
+    built.engine_model->log = log;
     const EnergyResult energy = CalcEnergy(*built.engine_model);
     if (request.visualize) target.CurrentStep().energy1 = energy.energy;
     result.values.push_back(value);

@@ -2,6 +2,7 @@
 // of the runs appended as steps, and the energy scan along one Z-matrix coordinate.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ struct ScanRequest {
   double start = 0, end = 0;
   int steps = 20;
   bool visualize = false;
+  // Where the engines' log lines go; standard error when empty.
+  std::function<void(const std::string&)> log;
 };
 struct ScanResult {
   std::vector<double> values, energies;
@@ -57,7 +60,8 @@ std::array<std::string, 3> ScanCells(const ZMatrixLine& line, int row);
 void MeasureCurrentZMatrix(molData& record);
 // Moves the Z-matrix's atoms in the frame shown to the places its lines give.
 void PlaceZMatrixAtoms(molData& record);
-// Without visualize the record is left as it was; with it, every point is a new step carrying its energy.
+// Without visualize the record is left as it was; with it, every point is a new step carrying its energy. Each
+// point builds an engine of its own, which logs the same estimates as the last: every line is logged once a scan.
 ScanResult ScanEnergy(molData& record, const ElementTable& elements, const ScanRequest& request,
                       const tripos52_tables* tables = nullptr);
 

@@ -68,8 +68,9 @@ TEST(GinWriter, CrystalsReadBackTheSame) {
   EXPECT_THAT(rutile, HasSubstr("space\n136\n"));
   EXPECT_THAT(rutile, HasSubstr("O core 0.305300 0.305300 0.000000 0.86902 0.75"));
   EXPECT_THAT(rutile, HasSubstr("O shel 0.306000 0.306000 0.000000 -2.86902 0.75"));
-  // Beside the three atom lines: keyword, blank, "cell" and its constants, "space" and 136, "fractional", blank.
-  EXPECT_EQ(std::ranges::count(rutile, '\n') - 8, 3);
+  // Beside the three atom lines: keyword, blank, "cell" and its constants, "space" and 136, "frac", and the empty
+  // lines that end the atoms and the (empty) species block.
+  EXPECT_EQ(std::ranges::count(rutile, '\n') - 9, 3);
   EXPECT_THAT(WriteGin(Open("in.gin", crystals[1]), {}, {}), HasSubstr("space\n1\n"));
 }
 
@@ -84,8 +85,8 @@ TEST(GinWriter, MoleculeWithBondsSpeciesAndLibrary) {
   for (GulpAtomRow& row : settings.rows) row.charge = row.species.substr(0, row.species.find('/'));
   const std::string text = WriteGin(water, job, settings);
   EXPECT_THAT(text,
-              testing::StartsWith("single\n\ncartesian\nOW core 0.000000 0.000000 0.000000 -0.8476 1 0.0 1 1 1\n"));
-  EXPECT_THAT(text, HasSubstr("species\nOW core -0.8476\nH core 0.4238\n"));
+              testing::StartsWith("single \n\ncartesian\nOW core 0.000000 0.000000 0.000000 -0.8476 1 0.0 1 1 1\n"));
+  EXPECT_THAT(text, HasSubstr("Species\nOW core -0.8476\nH core 0.4238\n\nconnect"));
   EXPECT_THAT(text, HasSubstr("connect 1 2 single 0 0 0\n"));
   EXPECT_THAT(text, HasSubstr("library /home/me/gulp libraries/water.lib\n"));
   EXPECT_THAT(text, testing::EndsWith("output xyz result\n"));
@@ -106,10 +107,25 @@ TEST(GinWriter, MoleculeWithBondsSpeciesAndLibrary) {
                     {2, 4, 5, {"0", "1.2", "4.7", "2.1", "0.96"}, {1, 2}, {"OW", "H"}}};
   settings.rows[0].species = LibrarySpeciesText("O_2   core -0.8476 ");  // chosen from a library
   const std::string withPotentials = WriteGin(water, job, settings);
-  EXPECT_THAT(withPotentials, HasSubstr("species\nOW core -0.8476 O_2\nH core 0.4238\n"));
+  EXPECT_THAT(withPotentials, HasSubstr("Species\nOW core -0.8476 O_2\nH core 0.4238\n\nconnect"));
   EXPECT_THAT(withPotentials, Not(HasSubstr("buckingham")));
   EXPECT_THAT(withPotentials, HasSubstr("morse intra\nOW H 4.700000 2.100000 0.960000 1.200000\n"));
   EXPECT_THAT(withPotentials, Not(HasSubstr("library")));
+}
+
+// The whole text of the smallest job: keyword, atoms, and the empty line of a species block without species.
+TEST(GinWriter, TwoAtomsWithoutSpeciesBondsOrPotentials) {
+  const molData pair = Open("pair.xyz", "2\npair\nHe 0 0 0\nNe 0 0 5.25\n");
+  GulpSettings settings{FillGulpAtomTable(pair, {})};
+  settings.rows[1].charge = "0.5";
+  EXPECT_EQ(WriteGin(pair, {GulpJobType::SinglePoint}, settings),
+            "single \n\ncartesian\n"
+            "He core 0.000000 0.000000 0.000000 0 1 0.0 1 1 1\n"
+            "Ne core 0.000000 0.000000 5.250000 0.5 1 0.0 1 1 1\n\n\n");
+  const molData rutile = Open("in.gin", kRutile);
+  EXPECT_THAT(WriteGin(rutile, {GulpJobType::Optimization}, {}), HasSubstr(" 90.000000 1 1 1 1 1 1 \nspace\n"));
+  EXPECT_THAT(WriteGin(rutile, {GulpJobType::MolecularDynamics}, {}),
+              testing::AllOf(testing::StartsWith("md \n\ncell\n"), HasSubstr(" 90.000000\nspace\n136\nfrac\n")));
 }
 
 TEST(GinWriter, GuessedChargesFollowTheValenceElectrons) {
