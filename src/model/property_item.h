@@ -172,7 +172,10 @@ struct PropertyItem {
   std::optional<std::string> title;
   std::optional<std::string> xLabel;
   std::optional<std::string> yLabel;
-  // The size of the drawing area in pixels; 0 for that of the type.
+  // The size of the drawing area in pixels; 0 for that of the type. Analyses of structures and runs open theirs at
+  // kAnalysisCanvasWidth x kAnalysisCanvasHeight.
+  static constexpr int kAnalysisCanvasWidth = 780;
+  static constexpr int kAnalysisCanvasHeight = 500;
   int canvasWidth = 0;
   int canvasHeight = 0;
   std::string warning;  // for the status line, such as an energy grid that is too coarse

@@ -160,6 +160,13 @@ TEST_F(AppTest, MechanicsScansAZMatrixFromItsGrid) {
   const mm::ScanResult scan = mm::ScanEnergy(
       copy, copy.elements, {.line = 5, .coordinate = mm::ScanCoordinate::Dihedral, .start = 0, .end = 360});
   EXPECT_THAT(LabelsOf(window), HasSubstr(Sprintf("E = %.8f kJ/mol", scan.energies.back())));
+  // The curve asks for the canvas of the other analyses (which the window narrows to what the display has room for),
+  // not for the small one of a plain curve.
+  const PropertyBook& book = workspace().propertyBook;
+  ASSERT_EQ(book.PageCount(), 1);
+  EXPECT_EQ(book.pages[0].item.title, "Energy Scan");
+  EXPECT_EQ(book.pages[0].item.canvasWidth, 780);
+  EXPECT_EQ(book.pages[0].item.canvasHeight, 500);
 }
 
 }  // namespace

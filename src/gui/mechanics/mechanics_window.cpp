@@ -237,6 +237,8 @@ class MechanicsWindow : public ToolWindow {
     const mm::ScanResult result = mm::ScanEnergy(record(), record().elements, *found, &ProgramTables());
     energy_text_ = Sprintf("E = %.8f kJ/mol", result.energies.back());
     PropertyItem item = MakeXyItem("Energy Scan", result.axis_label, "Energy kJ/mol");
+    item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
+    item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
     const auto [low, high] = std::minmax_element(result.values.begin(), result.values.end());
     const auto [least, most] = std::minmax_element(result.energies.begin(), result.energies.end());
     item.record.xRange = Interval{*low, *high};

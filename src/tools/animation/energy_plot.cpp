@@ -3,18 +3,11 @@
 #include <utility>
 
 namespace osprey {
-namespace {
-
-// pixels
-constexpr int kPlotWidth = 780;
-constexpr int kPlotHeight = 500;
-
-}  // namespace
 
 PropertyItem PlotEnergy(const molData& record) {
   PropertyItem item = MakeXyItem("Energy", "Step", "Energy");
-  item.canvasWidth = kPlotWidth;
-  item.canvasHeight = kPlotHeight;
+  item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
+  item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
   const auto addCurve = [&](const std::string& name, double StepData::*energy) {
     std::vector<double> numbers, energies;
     for (const StepData& step : record.steps) {

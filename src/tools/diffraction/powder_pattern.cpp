@@ -309,8 +309,8 @@ PropertyItem PowderPatternItem(const PowderPattern& pattern, std::string name) {
                     .title = "Diffractogramm",
                     .xLabel = "2 Theta",
                     .yLabel = "rel.Intensity",
-                    .canvasWidth = 780,
-                    .canvasHeight = 500};
+                    .canvasWidth = PropertyItem::kAnalysisCanvasWidth,
+                    .canvasHeight = PropertyItem::kAnalysisCanvasHeight};
   PropertySeries& series = item.record.AddCurve("Intensity", {0}, {0});
   series.pointLabels.emplace_back();
   const auto add = [&](double x, double y, const std::string& label) {

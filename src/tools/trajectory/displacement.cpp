@@ -5,13 +5,6 @@
 #include "preferences/elements.h"
 
 namespace osprey {
-namespace {
-
-// pixels
-constexpr int kPlotWidth = 780;
-constexpr int kPlotHeight = 500;
-
-}  // namespace
 
 PropertySeries MeanSquareDisplacement(const molData& record, int element, const DisplacementOptions& options,
                                       const Progress& progress) {
@@ -46,8 +39,8 @@ PropertyItem PlotMeanSquareDisplacement(const molData& record, const Displacemen
   PropertyItem item = MakeXyItem("MeanSquareDisplacements", "Step t", "MSD(t)", PropertyType::MeanSquareDisplacement);
   if (!options.element) item.title = item.xLabel = item.yLabel = std::nullopt;  // "Calc It All" keeps the type's texts
   item.name = "MSD";
-  item.canvasWidth = kPlotWidth;
-  item.canvasHeight = kPlotHeight;
+  item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
+  item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
   const std::vector<int> elements = options.element ? std::vector<int>{*options.element} : OwnElements(record);
   for (std::size_t e = 0; e < elements.size(); ++e) {
     const Progress part = [&](double fraction) {

@@ -8,10 +8,6 @@
 namespace osprey {
 namespace {
 
-// pixels
-constexpr int kPlotWidth = 780;
-constexpr int kPlotHeight = 500;
-
 enum Picked { A = 0, B = 1, C = 2, D = 3 };
 
 // The four positions as one connected chain: B where it is, A and C by their nearest images to B, D by its nearest
@@ -74,8 +70,8 @@ PropertyItem DistanceSeries(const molData& record, const std::vector<int>& atoms
   PropertyItem item =
       MakeXyItem("DistanceAngleDihedFunction", "Stepnumber", "Distance (A) / Degree", PropertyType::RadialDistribution);
   item.name = "Dist.+Ang.";
-  item.canvasWidth = kPlotWidth;
-  item.canvasHeight = kPlotHeight;
+  item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
+  item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
   for (std::size_t c = 0; c < Curves().size(); ++c) {
     if (Curves()[c].atomsNeeded <= count) item.record.AddCurve(Curves()[c].name, std::move(x[c]), std::move(y[c]));
   }

@@ -10,9 +10,6 @@
 namespace osprey {
 namespace {
 
-// pixels
-constexpr int kPlotWidth = 780;
-constexpr int kPlotHeight = 500;
 constexpr double kHalfTurn = 180;  // degrees
 
 struct Arm {
@@ -74,8 +71,8 @@ class Histogram {
     PropertyItem item =
         MakeXyItem("AngularDistributionFunction", "Angle (Deg)", "ADF", PropertyType::RadialDistribution);
     item.name = "ADF";
-    item.canvasWidth = kPlotWidth;
-    item.canvasHeight = kPlotHeight;
+    item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
+    item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
     std::vector<double> x;
     const double width = kHalfTurn / static_cast<double>(counts_.size());
     for (std::size_t j = 0; j < counts_.size(); ++j) x.push_back(static_cast<double>(j) * width);

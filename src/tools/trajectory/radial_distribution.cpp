@@ -13,9 +13,6 @@
 namespace osprey {
 namespace {
 
-// pixels
-constexpr int kPlotWidth = 780;
-constexpr int kPlotHeight = 500;
 constexpr double kSameAtom = 1e-9;  // angstrom: an offset this short is the atom itself, not an image of it
 
 void CheckOptions(const RadialOptions& options) {
@@ -88,8 +85,8 @@ StepCounts CountStep(const molData& record, int frame, const RadialOptions& opti
 PropertyItem MakePlot(const RadialOptions& options) {
   PropertyItem item = MakeXyItem("RadialDistributionFunction", "Distance (A)", "RDF", PropertyType::RadialDistribution);
   item.name = "RDF";
-  item.canvasWidth = kPlotWidth;
-  item.canvasHeight = kPlotHeight;
+  item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
+  item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
   item.record.xRange = Interval{options.minDistance, options.maxDistance};
   return item;
 }

@@ -11,9 +11,6 @@
 namespace osprey {
 namespace {
 
-// pixels
-constexpr int kPlotWidth = 780;
-constexpr int kPlotHeight = 500;
 constexpr double kFootBelow = 0.9999;  // of the wave number
 constexpr double kFootAbove = 1.0001;
 constexpr double kRoomRight = 1.1;
@@ -30,8 +27,8 @@ PropertyItem MakeSpectrum(StickKind kind) {
           ? MakeXyItem("VibSpectra", "Wave Number (cm-1)", "rel.Intensity", PropertyType::VibrationalSpectrum)
           : MakeXyItem("IR-Spectra", "Wave Number (cm-1)", "Transmittance", PropertyType::VibrationalSpectrum);
   item.name = kind == StickKind::Vibrational ? "VIB" : "IR";
-  item.canvasWidth = kPlotWidth;
-  item.canvasHeight = kPlotHeight;
+  item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
+  item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
   return item;
 }
 
@@ -102,8 +99,8 @@ PropertyItem TensorSeries(const molData& record, int choice) {
   for (const int i : atoms) count = std::max(count, record.atoms[i].Extras().tensors.size());
   if (count == 0) throw Error{"No Data available!"};
   PropertyItem item = MakeXyItem("U(An)ISO", "Temperature", "U_ISO(A)", PropertyType::Unknown);
-  item.canvasWidth = kPlotWidth;
-  item.canvasHeight = kPlotHeight;
+  item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
+  item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
   PropertyData& data = item.record.AddDataSet("Temp", 6, 1);
   item.record.orbitalNames = {"U11", "U12", "U13", "U22", "U23", "U33"};
   for (std::size_t k = 0; k < count; ++k) {
