@@ -258,6 +258,7 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
     if (job.numWalshSteps > 0) {
       WalshUpdate(run, 0, false);
       CheckFinitePositions(run);
+      CheckAtomsApart(run);
       FindWalshSymOps(run);
     }
   } else {
@@ -268,6 +269,7 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
       BuildOrbitalLookupTable(run);
     }
     CheckFinitePositions(run);
+    CheckAtomsApart(run);
     if (job.useSymmetry) FindSymOps(run);
   }
   // A molecule keeps its one k point; the mesh only says that it has none to make.
@@ -286,6 +288,7 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
     if (walsh) {
       WalshUpdate(run, step, true);
       CheckFinitePositions(run);
+      CheckAtomsApart(run);
       UpdateZetas(run, {}, true, cell.numAtoms * 0.0001);
     }
     if (!molecular) {
