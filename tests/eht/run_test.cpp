@@ -344,6 +344,11 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 1.4\n3 H 0 0 1.4\nlattice\n1\n1\n1 3\nelectrons\n2\nk points\n1\n"
        "0 0 0 1\n",
        "Atom 2 and atom 1 of the cell (1 0 0) are at the same place"},
+      // A crystal without k points would end after its distances with nothing computed.
+      {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.7\n3 H 0 0 1.4\nlattice\n1\n1\n1 3\nelectrons\n2\n",
+       "The crystal job has no k points"},
+      {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.7\n3 H 0 0 1.4\nlattice\n1\n1\n1 3\nelectrons\n2\nk points\n0\n",
+       "The crystal job has no k points"},
   };
   for (const auto& [job, message] : jobs) {
     SCOPED_TRACE(job);

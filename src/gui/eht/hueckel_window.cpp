@@ -16,6 +16,7 @@ namespace {
 struct HueckelState {
   EhtJobOptions options;
   std::string input;
+  std::string composed;  // the job as the controls last wrote it
   std::string output;
   bool calc = true;
   bool apply = false;
@@ -123,7 +124,8 @@ class HueckelWindow : public ToolWindow {
                                    state_.options.path[later].clear();
                                }};
       // As wide as the longest segment, so that a choice filled later is not cut to "...".
-      column.Row(Sprintf("%d->", k + 1)).Choice("", index, Entries{items}).Width(12).EnabledIf([this, k] {
+      const std::string step = Sprintf("%d->", k + 1);
+      column.Row(step).Choice("", index, Entries{items}).Named(step).Width(12).EnabledIf([this, k] {
         return k < Enabled().pathChoices;
       });
     }
@@ -140,10 +142,16 @@ class HueckelWindow : public ToolWindow {
     state_.calc = Enabled().calc;
     if (o.system == EhtSystem::None) return;
     const EhtKeptPieces kept = keep ? FindKeptPieces(TextLines(state_.input)) : EhtKeptPieces{};
-    state_.input = Join(ComposeJob(record(), o, kept), "");
+    state_.input = state_.composed = Join(ComposeJob(record(), o, kept), "");
   }
 
   void Calc() {
+    // Only the band path gives the written lattice job k points; those of a typed job are the engine's to judge.
+    const EhtJobOptions& o = state_.options;
+    if (o.system == EhtSystem::Lattice && !o.band && state_.input == state_.composed)
+      throw Error("A lattice job needs k points: tick \"Band\" and choose the path under \"Points in rec. Space:\" "
+                  "(\"No. of k-points:\" gives the points of each segment), or type a \"k points\" block or "
+                  "\"K POINTS AUTO\" with a mesh into the job.");
     std::vector<std::string> lines;
     for (const std::string& line : TextLines(state_.input))
       if (!line.empty()) lines.push_back(line + "\n");
