@@ -35,7 +35,7 @@ TEST_F(AppTest, HueckelRunsTheJobAsTyped) {
 
 // A 3-D lattice: Band opens the path and the DOS box, DOS the COOP box. Without Band the written job has no k points,
 // and Calc says which fields give them instead of running a job that computes nothing; k points typed into the job
-// run.
+// run. A number of k points that writes no job is told at Calc, not at every key.
 TEST_F(AppTest, HueckelLatticeNeedsKPoints) {
   Open("examples/rock_salt.cif");
   Send(Command::Hueckel);
@@ -62,11 +62,18 @@ TEST_F(AppTest, HueckelLatticeNeedsKPoints) {
   Tick(window, "DOS");
   EXPECT_TRUE(Enabled("COOP"));
   Type(window, "No. Overlaps in each direction:", "2");
-  Type(window, "No. of k-points:", "3");
   Choose(window, "1->", "Gamma -> X");
   EXPECT_TRUE(Enabled("2->"));
-  Click(window, "Calc");
+  // The 1 of 10 or 100 on its way is no error until Calc is pressed.
+  Type(window, "No. of k-points:", "1");
   EXPECT_EQ(user.messages.size(), 1u) << user.messages.back();
+  Click(window, "Calc");
+  ASSERT_EQ(user.messages.size(), 2u);
+  EXPECT_THAT(user.messages[1], HasSubstr("at least 2 k points, not 1"));
+  EXPECT_EQ(Shown("Output"), "");
+  Type(window, "No. of k-points:", "3");
+  Click(window, "Calc");
+  EXPECT_EQ(user.messages.size(), 2u) << user.messages.back();
   EXPECT_THAT(Shown("Output"), HasSubstr("Kpoint: 3 (0.5000 0.0000 0.0000)"));
   EXPECT_THAT(Shown("Output"), HasSubstr("#Fermi_Energy:"));
 
@@ -78,7 +85,7 @@ TEST_F(AppTest, HueckelLatticeNeedsKPoints) {
   typed.replace(none, typed.size() - none, "k points\n; the number\n1\n0 0 0 1\n");
   Type(window, "Input", typed);
   Click(window, "Calc");
-  EXPECT_EQ(user.messages.size(), 1u) << user.messages.back();
+  EXPECT_EQ(user.messages.size(), 2u) << user.messages.back();
   EXPECT_THAT(Shown("Output"), HasSubstr("Kpoint: 1 (0.0000 0.0000 0.0000)"));
 }
 

@@ -17,6 +17,7 @@ struct HueckelState {
   EhtJobOptions options;
   std::string input;
   std::string composed;  // the job as the controls last wrote it
+  std::string unwritten;  // why the controls as they stand write no job, told at Calc
   std::string output;
   bool calc = true;
   bool apply = false;
@@ -56,6 +57,7 @@ class HueckelWindow : public ToolWindow {
     texts.TextArea(state_.input, 44, 12).Named("Input").EnabledIf([this] { return Enabled().input; }).OnChange([this] {
       state_.apply = false;
       state_.calc = Enabled().calc;
+      state_.unwritten.clear();
       typed_ = true;
     });
     texts.OutputArea([this] { return state_.output; }, 48, 12).Named("Output");
@@ -142,10 +144,18 @@ class HueckelWindow : public ToolWindow {
     state_.calc = Enabled().calc;
     if (o.system == EhtSystem::None) return;
     const EhtKeptPieces kept = keep ? FindKeptPieces(TextLines(state_.input)) : EhtKeptPieces{};
-    state_.input = state_.composed = Join(ComposeJob(record(), o, kept), "");
+    // A number on its way, such as the 1 of 100 k points, would otherwise stop the typing with a message box at
+    // every key; the text keeps the last job written until the controls write one again.
+    try {
+      state_.input = state_.composed = Join(ComposeJob(record(), o, kept), "");
+      state_.unwritten.clear();
+    } catch (const Error& error) {
+      state_.unwritten = error.what();
+    }
   }
 
   void Calc() {
+    if (!state_.unwritten.empty()) throw Error(state_.unwritten);
     // Only the band path gives the written lattice job k points; those of a typed job are the engine's to judge.
     const EhtJobOptions& o = state_.options;
     if (o.system == EhtSystem::Lattice && !o.band && state_.input == state_.composed)
