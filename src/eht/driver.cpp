@@ -214,6 +214,11 @@ void SelfConsistentCycles(EhtRun& run, const Progress& progress) {
 void CheckCrystalRequests(const EhtRun& run) {
   const EhtJob& job = run.details;
   const bool molecular = job.executionMode == ExecutionMode::Molecular;
+  // Without k points the k-point loop computes nothing; only a band structure or the geometry alone remain to do.
+  // (Average properties without k points are refused by the consistency checks.)
+  if (!molecular && job.kpoints.empty() && !job.justGeom && !job.bandInfo && !job.avgProps)
+    throw Error("The crystal job has no k points, so nothing would be computed: give them in a K POINTS block "
+                "(count, then one line of fractions and weight each) or ask for a mesh with K POINTS AUTO.");
   if (job.doMoments && job.numMoments < 1)
     throw Error(Sprintf("NUM MOMENTS: %d moments; give at least 1.", job.numMoments));
   if (job.bandInfo) {
@@ -258,6 +263,7 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
     if (job.numWalshSteps > 0) {
       WalshUpdate(run, 0, false);
       CheckFinitePositions(run);
+      CheckAtomsApart(run);
       FindWalshSymOps(run);
     }
   } else {
@@ -268,6 +274,7 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
       BuildOrbitalLookupTable(run);
     }
     CheckFinitePositions(run);
+    CheckAtomsApart(run);
     if (job.useSymmetry) FindSymOps(run);
   }
   // A molecule keeps its one k point; the mesh only says that it has none to make.
@@ -286,6 +293,7 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
     if (walsh) {
       WalshUpdate(run, step, true);
       CheckFinitePositions(run);
+      CheckAtomsApart(run);
       UpdateZetas(run, {}, true, cell.numAtoms * 0.0001);
     }
     if (!molecular) {

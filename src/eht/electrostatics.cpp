@@ -12,6 +12,8 @@ namespace {
 // The energy's own rounded units, in which its reports are given.
 constexpr double kElectrostaticAngstromPerBohr = 0.52918;
 constexpr double kElectrostaticEvPerHartree = 27.2;
+// 2 zeta R beyond which the cloud's own term is left out.
+constexpr double kFarCloud = 700;
 
 struct FreeAtom {
   double occS = 0, occP = 0;
@@ -60,6 +62,9 @@ double CloudPotential(EhtRun& run, const EhtAtom& atom, const FreeAtom& free, do
 
 double SlaterShellPotential(int n, double zeta, double r) {
   const double x = 2 * zeta * r;
+  // Far out the cloud is a point charge: exp(-x) times the polynomial is below 1e-250 of 1/r, and the polynomial
+  // alone would overflow before the exponential vanishes.
+  if (x > kFarCloud) return 1 / r;
   double sum = 0, factorial = 1;  // (2n - k)!
   for (int i = 1; i <= 2 * n - 1; ++i) factorial *= i;
   for (int k = 1; k <= 2 * n; ++k) {

@@ -45,6 +45,8 @@ void ProcessGeomFrags(EhtRun& run);
 // Refuses a geometry that puts an atom (or a lattice-vector end) at an infinite or undefined place, as an angle
 // or distance beyond every number does.
 void CheckFinitePositions(const EhtRun& run);
+// Refuses two atoms (dummies aside) closer than 0.1 A, within the cell or across a face to a neighbouring cell.
+void CheckAtomsApart(const EhtRun& run);
 // Lattice vectors A against their images B; `correspondence` row i for B[i]. True when all match.
 bool MatchVectorsWithTolerance(std::span<const Point3> a, std::span<const Point3> b, int dim,
                                std::array<std::array<double, 3>, 3>& correspondence, double tol);

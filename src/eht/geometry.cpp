@@ -4,6 +4,7 @@
 
 #include "base/constants.h"
 #include "base/text.h"
+#include "eht/crystal.h"
 #include "eht/engine.h"
 
 namespace osprey {
@@ -18,6 +19,9 @@ Point3 Cross(const Point3& a, const Point3& b) {
 }
 Point3 Scaled(const Point3& v, double s) { return {v[0] * s, v[1] * s, v[2] * s}; }
 Point3 Unit(const Point3& v) { return Scaled(v, 1 / std::sqrt(Dot(v, v))); }
+Point3 Combine(double p, const Point3& x, double q, const Point3& y) {
+  return {p * x[0] + q * y[0], p * x[1] + q * y[1], p * x[2] + q * y[2]};
+}
 
 // A reference must name an earlier atom.
 void RequireEarlier(int atom, int ref, const char* what) {
@@ -117,6 +121,60 @@ void CheckFinitePositions(const EhtRun& run) {
   }
 }
 
+namespace {
+
+// Closer than this no two atoms stand in any structure (the shortest bond, of H2, is 0.74 A); the Coulomb terms
+// grow without bound and the overlaps of such a pair make S singular.
+constexpr double kEhtClosestAtoms = 0.1;  // Angstrom
+
+// The translations of the home cell's neighbours, one of each pair t and -t: the pair (i, j) across -t is the pair
+// (j, i) across t.
+std::vector<std::array<int, 3>> HalfOfTheNeighbourCells(int dim) {
+  std::vector<std::array<int, 3>> cells;
+  const int nb = dim >= 2 ? 1 : 0, nc = dim >= 3 ? 1 : 0;
+  for (int c = -nc; c <= nc; ++c)
+    for (int b = -nb; b <= nb; ++b)
+      for (int a = -1; a <= 1; ++a) {
+        const std::array<int, 3> t{a, b, c};
+        if (t > std::array<int, 3>{0, 0, 0}) cells.push_back(t);
+      }
+  return cells;
+}
+
+}  // namespace
+
+void CheckAtomsApart(const EhtRun& run) {
+  const EhtCell& cell = run.cell;
+  const int count = std::min<int>(cell.numAtoms, int(cell.atoms.size()));
+  std::vector<std::array<int, 3>> cells{{0, 0, 0}};
+  std::vector<Point3> lattice;
+  if (cell.dim >= 1) {
+    for (const auto& t : HalfOfTheNeighbourCells(cell.dim)) cells.push_back(t);
+    for (int k = 0; k < cell.dim; ++k) lattice.push_back(CellLatticeVector(cell, k));
+  }
+  for (const auto& t : cells) {
+    Point3 shift{};
+    for (int k = 0; k < cell.dim; ++k) shift = Combine(1, shift, t[k], lattice[k]);
+    const bool home = t == std::array<int, 3>{0, 0, 0};
+    for (int i = 0; i < count; ++i) {
+      if (cell.atoms[i].IsDummy()) continue;
+      for (int j = home ? i + 1 : 0; j < count; ++j) {
+        // An atom's own image is as far as a lattice vector, which the lattice checks judge.
+        if (cell.atoms[j].IsDummy() || (!home && j == i)) continue;
+        const Point3 d = Minus(Combine(1, cell.atoms[j].loc, 1, shift), cell.atoms[i].loc);
+        const double r = std::sqrt(Dot(d, d));
+        if (r >= kEhtClosestAtoms) continue;
+        const std::string which =
+            home ? Sprintf("Atoms %d and %d", i + 1, j + 1)
+                 : Sprintf("Atom %d and atom %d of the cell (%d %d %d)", i + 1, j + 1, t[0], t[1], t[2]);
+        throw Error(Sprintf("%s are at the same place (%.4g Angstrom apart); the atoms of a job must lie at least "
+                            "%g Angstrom apart.",
+                            which, r, kEhtClosestAtoms));
+      }
+    }
+  }
+}
+
 void ProcessGeomFrags(EhtRun& run) {
   EhtCell& cell = run.cell;
   for (const GeomFrag& frag : cell.geomFrags)
@@ -154,10 +212,6 @@ namespace {
 
 bool Agree(const Point3& a, const Point3& b, double tol) {
   return std::abs(a[0] - b[0]) < tol && std::abs(a[1] - b[1]) < tol && std::abs(a[2] - b[2]) < tol;
-}
-
-Point3 Combine(double p, const Point3& x, double q, const Point3& y) {
-  return {p * x[0] + q * y[0], p * x[1] + q * y[1], p * x[2] + q * y[2]};
 }
 
 // B against p x + q y for p, q in -1, 0, 1.

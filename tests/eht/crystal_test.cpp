@@ -685,7 +685,7 @@ TEST(CrystalRun, ZeroedInterCellOverlapsFlattenTheChain) {
 }
 
 // Cut off after any line, or with any one word replaced by an absurd number, a crystal job fails with a message or
-// runs.
+// runs and reports numbers.
 TEST(CrystalRun, CutAndGarbledJobsEndCleanly) {
   const std::vector<std::string> job = Lines(
       "t\nfat\ngeometry\n3\n1 C 0 0 0\n2 O 0.3 0.4 1.1\n3 C 0 0 3.2\nlattice\n1\n2\n1 3\nelectrons\n10\n"
@@ -704,6 +704,11 @@ TEST(CrystalRun, CutAndGarbledJobsEndCleanly) {
         const EhtResult result = RunEhtJob(garbled, StandardEhtParameters(), {});
         if (result.ok) {
           EXPECT_THAT(Joined(result.report), HasSubstr("#Num_Orbitals:"));
+          std::string numbers;
+          for (const std::string& report : result.report)
+            if (!report.starts_with("#JOB_TITLE")) numbers += report;
+          EXPECT_THAT(numbers, testing::Not(testing::ContainsRegex("(^|[^a-zA-Z])(nan|inf)([^a-zA-Z]|$)")))
+              << Join(garbled, "");
         }
       }
     }

@@ -334,6 +334,21 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
        "give its p shell the principal quantum number 1"},
       {"t\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 1e16\nelectrons\n2\nwalsh\n1 2\n!1,2\n",
        "refers to Walsh variable 1000000000, but the job has 1"},
+      // Two atoms at one place: the Coulomb terms of the pair would be infinite, their overlaps left out. Dummies
+      // may stand anywhere; a Walsh step is judged at its own geometry; in a crystal the neighbouring cells count.
+      {"t\nmolecular\nelectrostat\ngeometry\n3\n1 H 0 0 0\n2 & 0 0 0\n3 H 0 0 0\nelectrons\n2\n",
+       "Atoms 1 and 3 are at the same place (0 Angstrom apart)"},
+      {"t\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 H 0 0 0.05\nelectrons\n5\n", "Atoms 1 and 2 are at the same place"},
+      {"t\nmolecular\nelectrostat\ngeometry z-matrix\n2\n1 H\n2 H 1 1000\nelectrons\n2\nwalsh\n1 2\n0.74,0\n",
+       "Atoms 1 and 2 are at the same place"},
+      {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 1.4\n3 H 0 0 1.4\nlattice\n1\n1\n1 3\nelectrons\n2\nk points\n1\n"
+       "0 0 0 1\n",
+       "Atom 2 and atom 1 of the cell (1 0 0) are at the same place"},
+      // A crystal without k points would end after its distances with nothing computed.
+      {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.7\n3 H 0 0 1.4\nlattice\n1\n1\n1 3\nelectrons\n2\n",
+       "The crystal job has no k points"},
+      {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.7\n3 H 0 0 1.4\nlattice\n1\n1\n1 3\nelectrons\n2\nk points\n0\n",
+       "The crystal job has no k points"},
   };
   for (const auto& [job, message] : jobs) {
     SCOPED_TRACE(job);
@@ -344,7 +359,8 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
   }
 }
 
-// Cut off after any line, or with any one word replaced by an absurd number, a job fails with a message or runs.
+// Cut off after any line, or with any one word replaced by an absurd number, a job fails with a message or runs
+// and reports numbers.
 TEST(Run, CutAndGarbledJobsEndCleanly) {
   const std::vector<std::string> job = Lines(
       "t\nmolecular\ngeometry z-matrix\n3\n1 C 0 0 0 0 0 0\n2 H 1 1.1 0 0 0 0\n3 H 1 1.1 2 109 0 0\n"
@@ -365,6 +381,12 @@ TEST(Run, CutAndGarbledJobsEndCleanly) {
         EXPECT_THAT(messages.texts, testing::Not(testing::Contains(std::string{kEhtInconsistentJob})));
         if (result.ok) {
           EXPECT_THAT(Joined(result.report), HasSubstr("#Num_Orbitals:"));
+          // A number that is none, such as the Coulomb term of two atoms at one place, is never reported.
+          std::string numbers;
+          for (const std::string& report : result.report)
+            if (!report.starts_with("#JOB_TITLE")) numbers += report;
+          EXPECT_THAT(numbers, testing::Not(testing::ContainsRegex("(^|[^a-zA-Z])(nan|inf)([^a-zA-Z]|$)")))
+              << Join(garbled, "");
         }
       }
     }

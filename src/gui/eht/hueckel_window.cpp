@@ -16,6 +16,8 @@ namespace {
 struct HueckelState {
   EhtJobOptions options;
   std::string input;
+  std::string composed;  // the job as the controls last wrote it
+  std::string unwritten;  // why the controls as they stand write no job, told at Calc
   std::string output;
   bool calc = true;
   bool apply = false;
@@ -55,6 +57,7 @@ class HueckelWindow : public ToolWindow {
     texts.TextArea(state_.input, 44, 12).Named("Input").EnabledIf([this] { return Enabled().input; }).OnChange([this] {
       state_.apply = false;
       state_.calc = Enabled().calc;
+      state_.unwritten.clear();
       typed_ = true;
     });
     texts.OutputArea([this] { return state_.output; }, 48, 12).Named("Output");
@@ -123,7 +126,8 @@ class HueckelWindow : public ToolWindow {
                                    state_.options.path[later].clear();
                                }};
       // As wide as the longest segment, so that a choice filled later is not cut to "...".
-      column.Row(Sprintf("%d->", k + 1)).Choice("", index, Entries{items}).Width(12).EnabledIf([this, k] {
+      const std::string step = Sprintf("%d->", k + 1);
+      column.Row(step).Choice("", index, Entries{items}).Named(step).Width(12).EnabledIf([this, k] {
         return k < Enabled().pathChoices;
       });
     }
@@ -140,10 +144,24 @@ class HueckelWindow : public ToolWindow {
     state_.calc = Enabled().calc;
     if (o.system == EhtSystem::None) return;
     const EhtKeptPieces kept = keep ? FindKeptPieces(TextLines(state_.input)) : EhtKeptPieces{};
-    state_.input = Join(ComposeJob(record(), o, kept), "");
+    // A number on its way, such as the 1 of 100 k points, would otherwise stop the typing with a message box at
+    // every key; the text keeps the last job written until the controls write one again.
+    try {
+      state_.input = state_.composed = Join(ComposeJob(record(), o, kept), "");
+      state_.unwritten.clear();
+    } catch (const Error& error) {
+      state_.unwritten = error.what();
+    }
   }
 
   void Calc() {
+    if (!state_.unwritten.empty()) throw Error(state_.unwritten);
+    // Only the band path gives the written lattice job k points; those of a typed job are the engine's to judge.
+    const EhtJobOptions& o = state_.options;
+    if (o.system == EhtSystem::Lattice && !o.band && state_.input == state_.composed)
+      throw Error("A lattice job needs k points: tick \"Band\" and choose the path under \"Points in rec. Space:\" "
+                  "(\"No. of k-points:\" gives the points of each segment), or type a \"k points\" block or "
+                  "\"K POINTS AUTO\" with a mesh into the job.");
     std::vector<std::string> lines;
     for (const std::string& line : TextLines(state_.input))
       if (!line.empty()) lines.push_back(line + "\n");

@@ -102,7 +102,9 @@ std::vector<LatticeCase> LatticeCases() {
                       .coopCount = 1};
   chain.path = {"Gamma -> X"};
   chain.coopRows[0] = {"ATOM", 1, 1, 2};
-  EhtJobOptions slab{.system = EhtSystem::Lattice, .dimension = 2};
+  // A lattice job gets its k points from the band path.
+  EhtJobOptions slab{.system = EhtSystem::Lattice, .dimension = 2, .pointsPerSegment = "5", .band = true};
+  slab.path = {"Gamma -> X"};
   EhtJobOptions crystal{.system = EhtSystem::Lattice, .dimension = 3, .band = true};
   crystal.path = {"Gamma -> X", "X -> M"};
   return {
@@ -129,7 +131,8 @@ TEST(EhtLatticeJobs, ComposedChainSlabAndCrystalJobsRun) {
 // Structure, job, report and back: the cell and the distances to 1e-5 A.
 TEST(EhtLatticeJobs, CrystalComesBackWithItsCell) {
   const molData salt = LoadFile(SourcePath("examples/rock_salt.cif"), {}).at(0)->Current();
-  const EhtJobOptions options{.system = EhtSystem::Lattice, .dimension = 3};
+  EhtJobOptions options{.system = EhtSystem::Lattice, .dimension = 3, .pointsPerSegment = "3", .band = true};
+  options.path = {"Gamma -> X"};
   const EhtResult result = RunEhtJob(Lines(ComposeJob(salt, options, {})), StandardEhtParameters(), {});
   ASSERT_TRUE(result.ok);
   const molData back = OpenEhtResults(ImportResults(result, false), false, {})->Current();
