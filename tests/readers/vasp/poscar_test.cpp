@@ -36,7 +36,9 @@ print(*atoms.cell.array.flat, *atoms.positions.flat))",
     EXPECT_EQ(Symbols(record), "K Br Br");
     for (const Vector3& vector : record.cell->Vectors().rows) EXPECT_THAT(vector, IsNear(numbers.NextVector(), 1e-8));
     for (const AtomRecord& atom : record.atoms) {
-      if (!atom.isLatticeImage) EXPECT_THAT(atom.GetPosition(0), IsNear(numbers.NextVector(), 1e-8));
+      if (!atom.isLatticeImage) {
+        EXPECT_THAT(atom.GetPosition(0), IsNear(numbers.NextVector(), 1e-8));
+      }
     }
   }
 }
