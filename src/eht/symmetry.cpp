@@ -104,7 +104,8 @@ bool TestElement(EhtRun& run, EhtSymElement& e, std::span<const Point3> position
   std::array<Point3, 3> turned{};
   for (int k = 0; k < cell.dim; ++k) turned[k] = Apply(e.matrix, lattice[k]);
   std::array<std::array<double, 3>, 3> correspondence{};
-  return MapEquivalentAtoms(images, positions, lattice, cell.dim, atoms, e.equivAtom, tol) &&
+  // With the places first, entry j names the place that atom j's image takes, as in a molecule.
+  return MapEquivalentAtoms(positions, images, lattice, cell.dim, atoms, e.equivAtom, tol) &&
          MatchVectorsWithTolerance(lattice, turned, cell.dim, correspondence, tol);
 }
 

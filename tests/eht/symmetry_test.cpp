@@ -2,6 +2,7 @@
 // characters that do not depend on the axis the molecule is turned to, charge-matrix rows that sum to 1, and Walsh
 // rows equal to separate runs.
 #include <cmath>
+#include <complex>
 #include <map>
 #include <random>
 #include <sstream>
@@ -83,6 +84,63 @@ TEST(Symmetry, WaterHasTheIdentityATwofoldAxisAndTwoMirrors) {
   const std::string report = Join(run.out.report, "");
   EXPECT_THAT(report, HasSubstr("\n4 Elements are present. They are:\n"));
   EXPECT_THAT(report, HasSubstr("   Equivalent Atoms: 1 -> 1, 2 -> 3, 3 -> 2, \n"));
+}
+
+// Every element found carries each atom j onto the place of atom equivAtom[j] (within a lattice translation of at most
+// one vector along each axis in a crystal). The pinwheels have four-fold axes with no mirror, so their atoms go round
+// in one sense only; the ammonia-like molecule has a three-fold axis with mirrors through it.
+TEST(Symmetry, ElementsFoundCarryTheStructureOntoItself) {
+  const std::string pinwheel = "1 C 0 0 0\n2 H 1 0.3 0\n3 H -0.3 1 0\n4 H -1 -0.3 0\n5 H 0.3 -1 0\n";
+  const struct {
+    const char* name;
+    std::string job;
+    int elements;  // count in the report
+  } cases[] = {
+      {"pinwheel layer", "p\nfat\ngeometry\n7\n" + pinwheel + "6 C 5 0 0\n7 C 0 5 0\nlattice\n2\n1 1\n1 6\n1 7\n", 6},
+      {"pinwheel molecule", "p\nmolecular\ngeometry\n5\n" + pinwheel, 6},
+      {"ammonia-like", "n\nmolecular\ngeometry\n4\n1 N 0 0 0.38\n2 H 0.94 0 0\n3 H -0.47 0.8140637 0\n"
+                       "4 H -0.47 -0.8140637 0\n", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EhtRun run;
+    ParseEhtInput(run, Lines(c.job + "electrons\n8\nsymmetry\n"), StandardEhtParameters());
+    FindSymOps(run);
+    const EhtCell& cell = run.cell;
+    const std::span<const EhtAtom> atoms = std::span(cell.atoms).first(cell.numAtoms);
+    std::vector<Point3> at(atoms.size());
+    for (std::size_t j = 0; j < atoms.size(); ++j)
+      for (int k = 0; k < 3; ++k) at[j][k] = atoms[j].loc[k] + (cell.dim == 0 ? cell.centringTranslation[k] : 0.0);
+    std::vector<Point3> lattice;
+    for (int k = 0; k < cell.dim; ++k) lattice.push_back(CellLatticeVector(cell, k));
+    ASSERT_EQ(int(run.symOps.size()), c.elements);
+    for (const EhtSymElement& e : run.symOps) {
+      SCOPED_TRACE(DescribeSymElement(e));
+      ASSERT_EQ(e.equivAtom.size(), atoms.size());
+      for (std::size_t j = 0; j < atoms.size(); ++j) {
+        const int i = e.equivAtom[j];
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(atoms[i].atNumber, atoms[j].atNumber);
+        const std::array<double, 9>& m = e.matrix;
+        const Point3& p = at[j];
+        const Point3 image{m[0] * p[0] + m[1] * p[1] + m[2] * p[2], m[3] * p[0] + m[4] * p[1] + m[5] * p[2],
+                           m[6] * p[0] + m[7] * p[1] + m[8] * p[2]};
+        double best = 1e9;
+        for (int ka = -1; ka <= 1; ++ka)
+          for (int kb = -1; kb <= 1; ++kb) {
+            const int t[2] = {ka, kb};
+            double gap = 0;
+            for (int x = 0; x < 3; ++x) {
+              double shifted = image[x];
+              for (int v = 0; v < cell.dim; ++v) shifted += t[v] * lattice[v][x];
+              gap = std::max(gap, std::abs(shifted - at[i][x]));
+            }
+            best = std::min(best, gap);
+          }
+        EXPECT_LT(best, 1e-6) << "atom " << j + 1 << " said to go to atom " << i + 1;
+      }
+    }
+  }
 }
 
 // A trigonal molecule with d shells turned so that its threefold axis lies along x, y or z: the sum of the characters
