@@ -3,6 +3,7 @@
 // rows equal to separate runs.
 #include <cmath>
 #include <complex>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -264,6 +265,45 @@ TEST(Fragments, ChargeMatrixRowsSumToOneWhateverTheAtomOrder) {
   }
 }
 
+std::vector<double> FragmentFixture(const std::string& what, int row = 0) {
+  std::ifstream file(FixturePath("eht/fragments.txt"));
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream in(line);
+    std::string name, kind;
+    in >> name >> kind;
+    int index = 0;
+    if (kind != what || (row > 0 && !(in >> index && index == row))) continue;
+    std::vector<double> values;
+    for (double v; in >> v;) values.push_back(v);
+    return values;
+  }
+  return {};
+}
+
+// Two CH2 halves of an ethylene without symmetry: the fragment levels and the charge matrix over the fragment
+// orbitals as NumPy finds them from the definitions (scripts/eht_judge.py fragments), with the fragment orbitals'
+// coefficients solved from the molecular orbitals rather than projected as the engine does.
+TEST(Fragments, EthyleneHalvesMatchTheNumPyJudge) {
+  const std::string job =
+      "ethylene\nmolecular\ngeometry\n6\n1 C 0 0 0\n2 C 1.34 0.05 0.02\n3 H -0.55 0.93 0.1\n4 H -0.6 -0.9 -0.05\n"
+      "5 H 1.9 0.95 -0.08\n6 H 1.88 -0.92 0.12\nelectrons\n12\nfmo\n2\n6,6\n1,3,4\n2,5,6\n";
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(Lines(job), StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  std::vector<double> levels;
+  const auto rows = ChargeRows(result.fmo, &levels);
+  const std::vector<double> expected = FragmentFixture("fragment_levels");
+  ASSERT_EQ(expected.size(), 12u);
+  ASSERT_EQ(levels.size(), expected.size());
+  for (std::size_t i = 0; i < levels.size(); ++i) EXPECT_NEAR(levels[i], expected[i], 1e-4) << i;
+  ASSERT_EQ(rows.size(), 12u);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const std::vector<double> row = FragmentFixture("charge_row", int(k) + 1);
+    ASSERT_EQ(rows[k].size(), row.size()) << k;
+    for (std::size_t b = 0; b < row.size(); ++b) EXPECT_NEAR(rows[k][b], row[b], 1e-4) << k << " " << b;
+  }
+}
+
 // The level tables of a report, in order: those of the fragments ("Fragment Energies") and the system's own.
 void LevelTables(const std::string& report, std::vector<std::vector<double>>& fragments,
                  std::vector<std::vector<double>>& system) {
@@ -425,6 +465,21 @@ TEST(Walsh, StretchedHydrogenRowsEqualSeparateRuns) {
     EXPECT_NEAR(rows[s][2], After(report, "1:--->"), 1e-4) << r;
   }
   EXPECT_THAT(Join(result.report, ""), HasSubstr("Elements are present throughout the Walsh distortion.\n"));
+}
+
+// A rectangular net of one atom per cell, stretched along a: its own atoms alone would let every candidate pass, but
+// the Walsh list keeps only what carries the lattice onto itself too (D2h: no four-fold axis, which the k points
+// would otherwise be reduced by).
+TEST(Walsh, CrystalElementsCarryTheLatticeOntoItself) {
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(
+      Lines("net\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 1000 0 0\n3 H 0 6 0\nlattice\n2\n1 1\n1 2\n1 3\nelectrons\n1\n"
+            "k points\n1\n0.1 0.1 0 1\nwalsh\n1 3\n!3.0,3.5\n"),
+      StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  const std::string report = Join(result.report, "");
+  EXPECT_THAT(report, HasSubstr("\n8 Elements are present throughout the Walsh distortion.\n"));
+  EXPECT_THAT(report, testing::Not(HasSubstr("4-Fold")));
 }
 
 // Without steps the run computes nothing and its report ends with the orbital count.
