@@ -265,6 +265,25 @@ TEST(Fragments, ChargeMatrixRowsSumToOneWhateverTheAtomOrder) {
   }
 }
 
+// The rows of the packed triangle printed after `heading` (a blank line and the column numbers come first).
+std::vector<std::vector<double>> TriangleUnder(const std::string& report, const std::string& heading) {
+  const auto at = report.find(heading);
+  EXPECT_NE(at, std::string::npos) << heading;
+  std::vector<std::vector<double>> rows;
+  if (at == std::string::npos) return rows;
+  std::istringstream in(report.substr(at));
+  std::string line;
+  for (int skip = 0; skip < 3; ++skip) std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<double> row;
+    std::istringstream words(line);
+    for (double v; words >> v;) row.push_back(v);
+    if (row.size() < 2) break;
+    rows.emplace_back(row.begin() + 1, row.end());
+  }
+  return rows;
+}
+
 std::vector<double> FragmentFixture(const std::string& what, int row = 0) {
   std::ifstream file(FixturePath("eht/fragments.txt"));
   for (std::string line; std::getline(file, line);) {
@@ -286,7 +305,8 @@ std::vector<double> FragmentFixture(const std::string& what, int row = 0) {
 TEST(Fragments, EthyleneHalvesMatchTheNumPyJudge) {
   const std::string job =
       "ethylene\nmolecular\ngeometry\n6\n1 C 0 0 0\n2 C 1.34 0.05 0.02\n3 H -0.55 0.93 0.1\n4 H -0.6 -0.9 -0.05\n"
-      "5 H 1.9 0.95 -0.08\n6 H 1.88 -0.92 0.12\nelectrons\n12\nfmo\n2\n6,6\n1,3,4\n2,5,6\n";
+      "5 H 1.9 0.95 -0.08\n6 H 1.88 -0.92 0.12\nelectrons\n12\nfmo\n2\n6,6\n1,3,4\n2,5,6\n"
+      "print\nreduced overlap pop\nend_print\n";
   CapturedMessages messages;
   const EhtResult result = RunEhtJob(Lines(job), StandardEhtParameters(), {});
   ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
@@ -302,6 +322,21 @@ TEST(Fragments, EthyleneHalvesMatchTheNumPyJudge) {
     ASSERT_EQ(rows[k].size(), row.size()) << k;
     for (std::size_t b = 0; b < row.size(); ++b) EXPECT_NEAR(rows[k][b], row[b], 1e-4) << k << " " << b;
   }
+  // Over a basis of each fragment's own orbitals the overlap populations between and within fragments are those of
+  // their atoms added up.
+  const std::string report = Join(result.report, "");
+  const auto atoms = TriangleUnder(report, ";   Reduced Mulliken Overlap Population Matrix");
+  const auto fragments = TriangleUnder(report, ";   Reduced FMO Mulliken Overlap Population Matrix");
+  ASSERT_EQ(atoms.size(), 6u);
+  ASSERT_EQ(fragments.size(), 2u);
+  const int owner[6] = {0, 1, 0, 0, 1, 1};
+  double summed[2][2] = {};
+  for (int a = 0; a < 6; ++a)
+    for (int b = 0; b <= a; ++b) summed[std::max(owner[a], owner[b])][std::min(owner[a], owner[b])] += atoms[a][b];
+  EXPECT_NEAR(fragments[0][0], summed[0][0], 5e-4);
+  EXPECT_NEAR(fragments[1][0], summed[1][0], 5e-4);
+  EXPECT_NEAR(fragments[1][1], summed[1][1], 5e-4);
+  EXPECT_GT(fragments[1][0], 0.5);  // the C=C bond
 }
 
 // The level tables of a report, in order: those of the fragments ("Fragment Energies") and the system's own.
