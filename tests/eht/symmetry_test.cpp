@@ -517,6 +517,36 @@ TEST(Walsh, CrystalElementsCarryTheLatticeOntoItself) {
   EXPECT_THAT(report, testing::Not(HasSubstr("4-Fold")));
 }
 
+// A water molecule away from the origin, bent step by step, with its positions moved to its centre: the elements are
+// found about that centre at every step, and each step's atoms are moved by the translation of step 0, once.
+TEST(Walsh, PrincipalAxesCentreEveryStepOnce) {
+  // The hydrogens' z at step 0 sets the centre, (8 x 3 + 2 z) / 10; the oxygen then stands at 3 minus that.
+  const struct {
+    const char* steps;
+    double oxygenZ;  // at the last step
+  } cases[] = {{"1 1\n1.1\n", 3 - (24 + 2.2) / 10}, {"1 3\n!1.0,1.2\n", 3 - (24 + 2.0) / 10}};
+  for (const auto& [steps, oxygenZ] : cases) {
+    SCOPED_TRACE(steps);
+    CapturedMessages messages;
+    const EhtResult result = RunEhtJob(
+        Lines(std::string("water\nmolecular\ngeometry\n3\n1 O 1 2 3\n2 H 1 2.757 1000\n3 H 1 1.243 1000\n"
+                          "electrons\n8\nprincipal axes\nwalsh\n") + steps),
+        StandardEhtParameters(), {});
+    ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+    const std::string report = Join(result.report, "");
+    EXPECT_THAT(report, HasSubstr("\n4 Elements are present throughout the Walsh distortion.\n"));
+    EXPECT_THAT(report, HasSubstr("2-Fold Rotation about (0.000,0.000,1.000)\n"));
+    // The last step's oxygen, on the two-fold axis.
+    const auto at = report.rfind("\n1 O ");
+    ASSERT_NE(at, std::string::npos);
+    const std::vector<double> o = Numbers(report.substr(at + 5, report.find('\n', at + 1) - at - 5));
+    ASSERT_EQ(o.size(), 3u);
+    EXPECT_NEAR(o[0], 0, 1e-4);
+    EXPECT_NEAR(o[1], 0, 1e-4);
+    EXPECT_NEAR(o[2], oxygenZ, 1e-4);
+  }
+}
+
 // Without steps the run computes nothing and its report ends with the orbital count.
 TEST(Walsh, NoStepsEndTheReportAfterTheOrbitalCount) {
   CapturedMessages messages;
