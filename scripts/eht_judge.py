@@ -3,13 +3,16 @@
 
     /usr/bin/python3 scripts/eht_judge.py overlaps > tests/fixtures/eht/overlaps.txt
     /usr/bin/python3 scripts/eht_judge.py molecules > tests/fixtures/eht/molecules.txt
+    /usr/bin/python3 scripts/eht_judge.py fragments > tests/fixtures/eht/fragments.txt
 
 Orbitals are normalised Slater functions N r^(n-1) exp(-zeta r) times real harmonics: the polynomials s; x, y, z;
 x2-y2, 3z2-r2, xy, xz, yz; z(5z2-3r2), x(5z2-r2), y(5z2-r2), xyz, z(x2-y2), x(x2-3y2), y(3x2-y2), each scaled by the
 positive constant that normalises it on the unit sphere (found here by quadrature). Two-centre overlaps are integrated
 in prolate spheroidal coordinates around the two centres (Gauss-Laguerre in xi, Gauss-Legendre in eta, the trapezoid
 rule in the azimuth), in a frame about the bond that NumPy picks, so nothing of the engine's rotation tables enters.
-The molecules are then solved as a generalized eigenproblem with scipy.linalg.eigh.
+The molecules are then solved as a generalized eigenproblem with scipy.linalg.eigh. Fragment orbitals solve the
+fragment's own blocks of H and S; a molecular orbital's coefficients on them, the overlap in their basis and the charge
+matrix in that basis follow from the definitions by matrix products.
 """
 import math
 import sys
@@ -147,7 +150,7 @@ PARAMS = {"H": [(0, 1, 1.3, -13.6)], "C": [(0, 2, 1.625, -21.4), (1, 2, 1.625, -
 VALENCE = {"H": 1, "C": 4}
 
 
-def solve(atoms, k=1.75):
+def matrices(atoms, k=1.75):
     orbitals = []  # (atom index, l, m, n, zeta, hii)
     for i, (sym, _) in enumerate(atoms):
         for l, n, z, hii in PARAMS[sym]:
@@ -174,6 +177,12 @@ def solve(atoms, k=1.75):
                 continue
             dd = (hi - hj) / (hi + hj)
             h[p, q] = ((dd * dd + k) + (1 - k) * dd ** 4) * 0.5 * (hi + hj) * s[p, q]
+    return orbitals, s, h
+
+
+def solve(atoms, k=1.75):
+    orbitals, s, h = matrices(atoms, k)
+    size = len(orbitals)
     energies, vectors = eigh(h, s)
     electrons = sum(VALENCE[sym] for sym, _ in atoms)
     occ = np.zeros(size)
@@ -209,5 +218,37 @@ def molecules():
         print(name, "charges", " ".join(f"{c:.9f}" for c in charges))
 
 
+# An ethylene bent and twisted out of every symmetry, so that no level of it or of its CH2 halves is degenerate.
+ETHYLENE = [("C", (0, 0, 0)), ("C", (1.34, 0.05, 0.02)), ("H", (-0.55, 0.93, 0.1)), ("H", (-0.6, -0.9, -0.05)),
+            ("H", (1.9, 0.95, -0.08)), ("H", (1.88, -0.92, 0.12))]
+ETHYLENE_FRAGMENTS = [[0, 2, 3], [1, 4, 5]]
+
+
+def fragments():
+    print("# Fragment orbitals of a distorted ethylene in two CH2 fragments (atoms 1,3,4 and 2,5,6): each fragment's")
+    print("# levels, then for every molecular orbital its charge matrix over the fragment orbitals; written by")
+    print("# scripts/eht_judge.py fragments.")
+    orbitals, s, h = matrices(ETHYLENE)
+    size = len(orbitals)
+    basis = np.zeros((size, size))  # column b: fragment orbital b on the molecule's orbitals
+    column = 0
+    levels = []
+    for members in ETHYLENE_FRAGMENTS:
+        local = [j for a in members for j, o in enumerate(orbitals) if o[0] == a]
+        e, c = eigh(h[np.ix_(local, local)], s[np.ix_(local, local)])
+        levels.extend(e)
+        for b in range(len(local)):
+            basis[local, column + b] = c[:, b]
+        column += len(local)
+    energies, vectors = eigh(h, s)
+    overlap = basis.T @ s @ basis
+    # A molecular orbital's coefficients on the fragment orbitals, which span the molecule's orbitals.
+    coefficients = np.linalg.solve(basis, vectors)
+    print("ethylene fragment_levels", " ".join(f"{v:.9f}" for v in levels))
+    for k in range(size):
+        d = coefficients[:, k]
+        print("ethylene charge_row", k + 1, " ".join(f"{v:.9f}" for v in d * (overlap @ d)))
+
+
 if __name__ == "__main__":
-    {"overlaps": overlaps, "molecules": molecules}[sys.argv[1]]()
+    {"overlaps": overlaps, "molecules": molecules, "fragments": fragments}[sys.argv[1]]()

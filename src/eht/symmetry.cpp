@@ -59,12 +59,17 @@ Point3 UnitAxis(int k) {
   return v;
 }
 
+std::vector<Point3> AtomPositions(const EhtCell& cell) {
+  std::vector<Point3> p(cell.numAtoms);
+  for (int i = 0; i < cell.numAtoms; ++i) p[i] = cell.atoms[i].loc;
+  return p;
+}
+
 // The positions an analysis compares: a molecule's centred on its atomic-number-weighted centre.
 std::vector<Point3> CentredPositions(EhtRun& run, bool store) {
   EhtCell& cell = run.cell;
   const int n = cell.numAtoms;
-  std::vector<Point3> p(n);
-  for (int i = 0; i < n; ++i) p[i] = cell.atoms[i].loc;
+  std::vector<Point3> p = AtomPositions(cell);
   if (cell.dim > 0) return p;
   Point3 centre{};
   double weight = 0;
@@ -104,7 +109,8 @@ bool TestElement(EhtRun& run, EhtSymElement& e, std::span<const Point3> position
   std::array<Point3, 3> turned{};
   for (int k = 0; k < cell.dim; ++k) turned[k] = Apply(e.matrix, lattice[k]);
   std::array<std::array<double, 3>, 3> correspondence{};
-  return MapEquivalentAtoms(images, positions, lattice, cell.dim, atoms, e.equivAtom, tol) &&
+  // With the places first, entry j names the place that atom j's image takes, as in a molecule.
+  return MapEquivalentAtoms(positions, images, lattice, cell.dim, atoms, e.equivAtom, tol) &&
          MatchVectorsWithTolerance(lattice, turned, cell.dim, correspondence, tol);
 }
 
@@ -362,12 +368,18 @@ void FindSymOps(EhtRun& run) {
 }
 
 void FindWalshSymOps(EhtRun& run) {
+  EhtCell& cell = run.cell;
+  // Until the centre is found the steps are built where they stand; with principal axes each later step is then
+  // built about the centre of step 0 already, and is not moved once more.
+  cell.centringTranslation = {};
+  cell.princAxes = Identity3();
   WalshUpdate(run, 0, false);
   std::vector<EhtSymElement> list = BuildSymOpList();
   Prune(run, list, CentredPositions(run, true), false);
+  const bool builtCentred = run.details.findPrincAxes && cell.dim == 0;
   for (int s = 1; s < run.details.numWalshSteps; ++s) {
     WalshUpdate(run, s, false);
-    Prune(run, list, CentredPositions(run, false), false);
+    Prune(run, list, builtCentred ? AtomPositions(cell) : CentredPositions(run, false), false);
   }
   run.Append("# Walsh symmetry analysis\n");
   run.Append(Sprintf("%d Elements are present throughout the Walsh distortion.\n", int(list.size())));

@@ -2,6 +2,8 @@
 // characters that do not depend on the axis the molecule is turned to, charge-matrix rows that sum to 1, and Walsh
 // rows equal to separate runs.
 #include <cmath>
+#include <complex>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -83,6 +85,63 @@ TEST(Symmetry, WaterHasTheIdentityATwofoldAxisAndTwoMirrors) {
   const std::string report = Join(run.out.report, "");
   EXPECT_THAT(report, HasSubstr("\n4 Elements are present. They are:\n"));
   EXPECT_THAT(report, HasSubstr("   Equivalent Atoms: 1 -> 1, 2 -> 3, 3 -> 2, \n"));
+}
+
+// Every element found carries each atom j onto the place of atom equivAtom[j] (within a lattice translation of at most
+// one vector along each axis in a crystal). The pinwheels have four-fold axes with no mirror, so their atoms go round
+// in one sense only; the ammonia-like molecule has a three-fold axis with mirrors through it.
+TEST(Symmetry, ElementsFoundCarryTheStructureOntoItself) {
+  const std::string pinwheel = "1 C 0 0 0\n2 H 1 0.3 0\n3 H -0.3 1 0\n4 H -1 -0.3 0\n5 H 0.3 -1 0\n";
+  const struct {
+    const char* name;
+    std::string job;
+    int elements;  // count in the report
+  } cases[] = {
+      {"pinwheel layer", "p\nfat\ngeometry\n7\n" + pinwheel + "6 C 5 0 0\n7 C 0 5 0\nlattice\n2\n1 1\n1 6\n1 7\n", 6},
+      {"pinwheel molecule", "p\nmolecular\ngeometry\n5\n" + pinwheel, 6},
+      {"ammonia-like", "n\nmolecular\ngeometry\n4\n1 N 0 0 0.38\n2 H 0.94 0 0\n3 H -0.47 0.8140637 0\n"
+                       "4 H -0.47 -0.8140637 0\n", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EhtRun run;
+    ParseEhtInput(run, Lines(c.job + "electrons\n8\nsymmetry\n"), StandardEhtParameters());
+    FindSymOps(run);
+    const EhtCell& cell = run.cell;
+    const std::span<const EhtAtom> atoms = std::span(cell.atoms).first(cell.numAtoms);
+    std::vector<Point3> at(atoms.size());
+    for (std::size_t j = 0; j < atoms.size(); ++j)
+      for (int k = 0; k < 3; ++k) at[j][k] = atoms[j].loc[k] + (cell.dim == 0 ? cell.centringTranslation[k] : 0.0);
+    std::vector<Point3> lattice;
+    for (int k = 0; k < cell.dim; ++k) lattice.push_back(CellLatticeVector(cell, k));
+    ASSERT_EQ(int(run.symOps.size()), c.elements);
+    for (const EhtSymElement& e : run.symOps) {
+      SCOPED_TRACE(DescribeSymElement(e));
+      ASSERT_EQ(e.equivAtom.size(), atoms.size());
+      for (std::size_t j = 0; j < atoms.size(); ++j) {
+        const int i = e.equivAtom[j];
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(atoms[i].atNumber, atoms[j].atNumber);
+        const std::array<double, 9>& m = e.matrix;
+        const Point3& p = at[j];
+        const Point3 image{m[0] * p[0] + m[1] * p[1] + m[2] * p[2], m[3] * p[0] + m[4] * p[1] + m[5] * p[2],
+                           m[6] * p[0] + m[7] * p[1] + m[8] * p[2]};
+        double best = 1e9;
+        for (int ka = -1; ka <= 1; ++ka)
+          for (int kb = -1; kb <= 1; ++kb) {
+            const int t[2] = {ka, kb};
+            double gap = 0;
+            for (int x = 0; x < 3; ++x) {
+              double shifted = image[x];
+              for (int v = 0; v < cell.dim; ++v) shifted += t[v] * lattice[v][x];
+              gap = std::max(gap, std::abs(shifted - at[i][x]));
+            }
+            best = std::min(best, gap);
+          }
+        EXPECT_LT(best, 1e-6) << "atom " << j + 1 << " said to go to atom " << i + 1;
+      }
+    }
+  }
 }
 
 // A trigonal molecule with d shells turned so that its threefold axis lies along x, y or z: the sum of the characters
@@ -204,6 +263,80 @@ TEST(Fragments, ChargeMatrixRowsSumToOneWhateverTheAtomOrder) {
     EXPECT_NEAR(row[0], 0.5, 1e-3);
     EXPECT_NEAR(row[0] + row[1], 1.0, 1e-3);
   }
+}
+
+// The rows of the packed triangle printed after `heading` (a blank line and the column numbers come first).
+std::vector<std::vector<double>> TriangleUnder(const std::string& report, const std::string& heading) {
+  const auto at = report.find(heading);
+  EXPECT_NE(at, std::string::npos) << heading;
+  std::vector<std::vector<double>> rows;
+  if (at == std::string::npos) return rows;
+  std::istringstream in(report.substr(at));
+  std::string line;
+  for (int skip = 0; skip < 3; ++skip) std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<double> row;
+    std::istringstream words(line);
+    for (double v; words >> v;) row.push_back(v);
+    if (row.size() < 2) break;
+    rows.emplace_back(row.begin() + 1, row.end());
+  }
+  return rows;
+}
+
+std::vector<double> FragmentFixture(const std::string& what, int row = 0) {
+  std::ifstream file(FixturePath("eht/fragments.txt"));
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream in(line);
+    std::string name, kind;
+    in >> name >> kind;
+    int index = 0;
+    if (kind != what || (row > 0 && !(in >> index && index == row))) continue;
+    std::vector<double> values;
+    for (double v; in >> v;) values.push_back(v);
+    return values;
+  }
+  return {};
+}
+
+// Two CH2 halves of an ethylene without symmetry: the fragment levels and the charge matrix over the fragment
+// orbitals as NumPy finds them from the definitions (scripts/eht_judge.py fragments), with the fragment orbitals'
+// coefficients solved from the molecular orbitals rather than projected as the engine does.
+TEST(Fragments, EthyleneHalvesMatchTheNumPyJudge) {
+  const std::string job =
+      "ethylene\nmolecular\ngeometry\n6\n1 C 0 0 0\n2 C 1.34 0.05 0.02\n3 H -0.55 0.93 0.1\n4 H -0.6 -0.9 -0.05\n"
+      "5 H 1.9 0.95 -0.08\n6 H 1.88 -0.92 0.12\nelectrons\n12\nfmo\n2\n6,6\n1,3,4\n2,5,6\n"
+      "print\nreduced overlap pop\nend_print\n";
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(Lines(job), StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  std::vector<double> levels;
+  const auto rows = ChargeRows(result.fmo, &levels);
+  const std::vector<double> expected = FragmentFixture("fragment_levels");
+  ASSERT_EQ(expected.size(), 12u);
+  ASSERT_EQ(levels.size(), expected.size());
+  for (std::size_t i = 0; i < levels.size(); ++i) EXPECT_NEAR(levels[i], expected[i], 1e-4) << i;
+  ASSERT_EQ(rows.size(), 12u);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const std::vector<double> row = FragmentFixture("charge_row", int(k) + 1);
+    ASSERT_EQ(rows[k].size(), row.size()) << k;
+    for (std::size_t b = 0; b < row.size(); ++b) EXPECT_NEAR(rows[k][b], row[b], 1e-4) << k << " " << b;
+  }
+  // Over a basis of each fragment's own orbitals the overlap populations between and within fragments are those of
+  // their atoms added up.
+  const std::string report = Join(result.report, "");
+  const auto atoms = TriangleUnder(report, ";   Reduced Mulliken Overlap Population Matrix");
+  const auto fragments = TriangleUnder(report, ";   Reduced FMO Mulliken Overlap Population Matrix");
+  ASSERT_EQ(atoms.size(), 6u);
+  ASSERT_EQ(fragments.size(), 2u);
+  const int owner[6] = {0, 1, 0, 0, 1, 1};
+  double summed[2][2] = {};
+  for (int a = 0; a < 6; ++a)
+    for (int b = 0; b <= a; ++b) summed[std::max(owner[a], owner[b])][std::min(owner[a], owner[b])] += atoms[a][b];
+  EXPECT_NEAR(fragments[0][0], summed[0][0], 5e-4);
+  EXPECT_NEAR(fragments[1][0], summed[1][0], 5e-4);
+  EXPECT_NEAR(fragments[1][1], summed[1][1], 5e-4);
+  EXPECT_GT(fragments[1][0], 0.5);  // the C=C bond
 }
 
 // The level tables of a report, in order: those of the fragments ("Fragment Energies") and the system's own.
@@ -367,6 +500,51 @@ TEST(Walsh, StretchedHydrogenRowsEqualSeparateRuns) {
     EXPECT_NEAR(rows[s][2], After(report, "1:--->"), 1e-4) << r;
   }
   EXPECT_THAT(Join(result.report, ""), HasSubstr("Elements are present throughout the Walsh distortion.\n"));
+}
+
+// A rectangular net of one atom per cell, stretched along a: its own atoms alone would let every candidate pass, but
+// the Walsh list keeps only what carries the lattice onto itself too (D2h: no four-fold axis, which the k points
+// would otherwise be reduced by).
+TEST(Walsh, CrystalElementsCarryTheLatticeOntoItself) {
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(
+      Lines("net\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 1000 0 0\n3 H 0 6 0\nlattice\n2\n1 1\n1 2\n1 3\nelectrons\n1\n"
+            "k points\n1\n0.1 0.1 0 1\nwalsh\n1 3\n!3.0,3.5\n"),
+      StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  const std::string report = Join(result.report, "");
+  EXPECT_THAT(report, HasSubstr("\n8 Elements are present throughout the Walsh distortion.\n"));
+  EXPECT_THAT(report, testing::Not(HasSubstr("4-Fold")));
+}
+
+// A water molecule away from the origin, bent step by step, with its positions moved to its centre: the elements are
+// found about that centre at every step, and each step's atoms are moved by the translation of step 0, once.
+TEST(Walsh, PrincipalAxesCentreEveryStepOnce) {
+  // The hydrogens' z at step 0 sets the centre, (8 x 3 + 2 z) / 10; the oxygen then stands at 3 minus that.
+  const struct {
+    const char* steps;
+    double oxygenZ;  // at the last step
+  } cases[] = {{"1 1\n1.1\n", 3 - (24 + 2.2) / 10}, {"1 3\n!1.0,1.2\n", 3 - (24 + 2.0) / 10}};
+  for (const auto& [steps, oxygenZ] : cases) {
+    SCOPED_TRACE(steps);
+    CapturedMessages messages;
+    const EhtResult result = RunEhtJob(
+        Lines(std::string("water\nmolecular\ngeometry\n3\n1 O 1 2 3\n2 H 1 2.757 1000\n3 H 1 1.243 1000\n"
+                          "electrons\n8\nprincipal axes\nwalsh\n") + steps),
+        StandardEhtParameters(), {});
+    ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+    const std::string report = Join(result.report, "");
+    EXPECT_THAT(report, HasSubstr("\n4 Elements are present throughout the Walsh distortion.\n"));
+    EXPECT_THAT(report, HasSubstr("2-Fold Rotation about (0.000,0.000,1.000)\n"));
+    // The last step's oxygen, on the two-fold axis.
+    const auto at = report.rfind("\n1 O ");
+    ASSERT_NE(at, std::string::npos);
+    const std::vector<double> o = Numbers(report.substr(at + 5, report.find('\n', at + 1) - at - 5));
+    ASSERT_EQ(o.size(), 3u);
+    EXPECT_NEAR(o[0], 0, 1e-4);
+    EXPECT_NEAR(o[1], 0, 1e-4);
+    EXPECT_NEAR(o[2], oxygenZ, 1e-4);
+  }
 }
 
 // Without steps the run computes nothing and its report ends with the orbital count.
