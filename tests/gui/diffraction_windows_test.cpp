@@ -50,11 +50,19 @@ TEST_F(DiffractionWindows, OrbitalControlDrawsTheChosenOrbitalAsLobes) {
   wxWindow& control = Window("Orbital: ");
   const OrbitalSet& set = record().orbitalSets.at(0);
   ASSERT_GE(set.orbitals.size(), 2u);
+  // The default button follows the steps: after HOMO it is LUMO, after LUMO HOMO, after a step that step.
+  const auto defaultButton = [&] {
+    const wxWindow* item = dynamic_cast<wxTopLevelWindow&>(control).GetDefaultItem();
+    return item ? item->GetLabel() : wxString{};
+  };
   Click(control, "HOMO");
   EXPECT_EQ(record().orbitalView.index, HomoIndexOf(set));
+  EXPECT_EQ(defaultButton(), "LUMO");
   Click(control, "LUMO");
+  EXPECT_EQ(defaultButton(), "HOMO");
   Click(control, "Prev");
   EXPECT_EQ(record().orbitalView.index, HomoIndexOf(set));
+  EXPECT_EQ(defaultButton(), "Prev");
   const auto lobeSize = [&] {
     double largest = 0;
     for (const AtomRecord& atom : record().atoms) {
@@ -78,6 +86,7 @@ TEST_F(DiffractionWindows, OrbitalControlDrawsTheChosenOrbitalAsLobes) {
   const int last = static_cast<int>(record().orbitalSets[0].orbitals.size());
   Slide(control, "Orb.Num.:", last);
   EXPECT_EQ(record().orbitalView.index, last - 1);
+  EXPECT_EQ(defaultButton(), "Next");
   Click(control, "Next Set");
   EXPECT_EQ(record().orbitalView.set, 1);
   EXPECT_EQ(record().orbitalView.index, 0);

@@ -243,6 +243,26 @@ TEST(TriposEngine, HandChecks) {
   }
 }
 
+// A distance constraint on a bonded pair takes the place of the bond's stretch: the term stays, with no force
+// constant, the constraint knows its index, and only the constraint's walls act on the length.
+TEST(TriposEngine, AConstraintOnABondReplacesItsStretch) {
+  model m;
+  atom& a = Add(m, 6, 0);
+  atom& b = Add(m, 6, 0.164);
+  Bond(m, a, b);
+  DistanceConstraint dc(&b, &a);  // in the reverse order of the bond
+  dc.type = 3, dc.mindist = 0.17f, dc.minFC = 1000, dc.maxdist = 0.2f, dc.maxFC = 1000;
+  m.AddConstraint(dc);
+  auto& e = Engine(m);
+  ASSERT_EQ(e.bonded.bonds.size(), 1u);
+  EXPECT_EQ(e.bonded.bonds[0].k, 0.0);
+  ASSERT_EQ(e.dst_terms.size(), 1u);
+  EXPECT_EQ(e.dst_terms[0].bt_index, 0);
+  e.Compute(0, false);
+  const double wall = 1000 * std::pow(double{0.164f} - double{0.17f}, 2);  // below the lower limit
+  EXPECT_NEAR(e.energy_bt1, wall, 1e-6 * wall);
+}
+
 // A substituent of one end of the central bond: its element, bond order and azimuth about the bond (degrees).
 struct Substituent {
   int z, order;

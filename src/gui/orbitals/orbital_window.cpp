@@ -50,6 +50,11 @@ class OrbitalWindow : public ToolWindow {
   }
 
  private:
+  wxButton* previous_ = nullptr;
+  wxButton* next_ = nullptr;
+  wxButton* homo_ = nullptr;
+  wxButton* lumo_ = nullptr;
+
   OrbitalView& view() const { return record().orbitalView; }
   bool HasSurface() const { return !record().moLines.empty(); }
   int SetCount() const { return static_cast<int>(record().orbitalSets.size()); }
@@ -81,11 +86,13 @@ class OrbitalWindow : public ToolWindow {
 
   void AddOrbitalControls() {
     const auto many = [this] { return OrbitalCount() >= 2; };
-    SliderSpin* orbitals = form.Slider("Orb.Num.:", Counted(&OrbitalView::index), 1, 2).EnabledIf(many);
+    SliderSpin* orbitals = form.Slider("Orb.Num.:", Counted(&OrbitalView::index), 1, 2)
+                               .EnabledIf(many)
+                               .OnChange([this] { next_->SetDefault(); });
     form.OnLoad([this, orbitals] { orbitals->SetRange(1, std::max(OrbitalCount(), 2)); });
     Form row = form.Row();
-    row.Button("Prev", [this] { Go(&OrbitalView::index, view().index - 1); }).EnabledIf(many);
-    row.Button("Next", [this] { Go(&OrbitalView::index, view().index + 1); }).EnabledIf(many);
+    previous_ = row.Button("Prev", [this] { Step(previous_, -1); }).EnabledIf(many);
+    next_ = row.Button("Next", [this] { Step(next_, 1); }).EnabledIf(many);
     Form fields = form.Row();
     fields.Output("Orb.Sym.", [this] {
       const MolecularOrbital* orbital = SelectedOrbital(record(), view());
@@ -96,8 +103,8 @@ class OrbitalWindow : public ToolWindow {
       return orbital ? Sprintf("%.3f", orbital->energy) : std::string{};
     });
     Form column = fields.Column();
-    column.Button("HOMO", [this] { Go(&OrbitalView::index, HomoIndex(*CurrentSet(), view().index)); }).EnabledIf(many);
-    column.Button("LUMO", [this] { Go(&OrbitalView::index, LumoIndex(*CurrentSet(), view().index)); }).EnabledIf(many);
+    homo_ = column.Button("HOMO", [this] { Jump(lumo_, HomoIndex(*CurrentSet(), view().index)); }).EnabledIf(many);
+    lumo_ = column.Button("LUMO", [this] { Jump(homo_, LumoIndex(*CurrentSet(), view().index)); }).EnabledIf(many);
   }
 
   void AddColourButtons() {
@@ -121,6 +128,16 @@ class OrbitalWindow : public ToolWindow {
   void Go(int OrbitalView::*member, int value) {
     view().*member = value;
     Refresh();
+  }
+
+  // The default button follows the steps through the orbitals: after HOMO it is LUMO, and the other way round.
+  void Step(wxButton* pressed, int by) {
+    pressed->SetDefault();
+    Go(&OrbitalView::index, view().index + by);
+  }
+  void Jump(wxButton* following, int index) {
+    following->SetDefault();
+    Go(&OrbitalView::index, index);
   }
 
   void Refresh() {
