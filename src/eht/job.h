@@ -92,9 +92,10 @@ struct EhtCell {
   std::array<int, 3> overlaps{};
   std::vector<EquivAtoms> equivAtoms;  // newest first
   std::array<Point3, 3> recipVects{};  // a*, b*, c* without 2 pi; for a chain a* is the unit vector along a
-  // Set by the symmetry analysis: minus the molecule's centre (weighted by atomic number) and the principal axes.
+  // Set by the symmetry analysis: minus the molecule's centre (weighted by atomic number) and the principal axes;
+  // until then no move and no turn, so that a geometry built before the analysis stays where it is.
   Point3 centringTranslation{};
-  std::array<double, 9> princAxes{};
+  std::array<double, 9> princAxes{1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
 enum class ExecutionMode { Thin = 1, Fat = 6, Molecular = 27 };

@@ -159,7 +159,9 @@ void ReadWalsh(EhtRun& run, JobReader& reader) {
     const std::string line = reader.Next("WALSH");
     double* values = job.walshValues.data() + std::size_t(v) * job.numWalshSteps;
     if (line.find('!') < 2) {
-      const double first = TextToDouble(Before(line, ",").substr(1));
+      // The text before the comma without its first character; a line that begins with its comma has none.
+      const std::string_view before = Before(line, ",");
+      const double first = TextToDouble(before.empty() ? before : before.substr(1));
       const double last = TextToDouble(After(line, ","));
       FillWalshValues(std::span(values, std::size_t(job.numWalshSteps)), first, last);
     } else {

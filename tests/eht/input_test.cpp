@@ -116,6 +116,9 @@ TEST(Parser, Blocks) {
   EXPECT_EQ(job.walshPrintItems[0].kind, ContributionKind::Atom);
   EXPECT_EQ(job.walshPrintItems[0].which2, 1);
   EXPECT_THAT(job.walshValues, ElementsAre(1.0, 1.5, 2.0));
+  // A range whose "!" follows its comma has no first value: it starts at 0.
+  EXPECT_THAT(Parsed("t\n" + kAtoms + "walsh\n1 3\n,!2.0\n").details.walshValues, ElementsAre(0.0, 0.0, 0.0));
+  EXPECT_THAT(Parsed("t\n" + kAtoms + "walsh\n1 3\n!,2.0\n").details.walshValues, ElementsAre(0.0, 1.0, 2.0));
   ASSERT_TRUE(job.bandInfo);
   EXPECT_EQ(job.bandInfo->specialPoints[1].name, "X");
   // Orbital occupations are read only for a molecule.
