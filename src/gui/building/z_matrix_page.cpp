@@ -28,7 +28,10 @@ namespace {
 // The field of an atom that the view marks carries the mark's colour, so that the two are told apart.
 void ShowMark(Form& form, wxTextCtrl* field, const ZMatrixPageState& state, int slot) {
   form.OnLoad([field, &state, slot] {
-    field->SetBackgroundColour(state.marked[slot] ? ToWx(kPickColours[slot]) : wxNullColour);
+    const Colour& mark = kPickColours[slot];
+    const bool dark = 0.3 * mark.red + 0.6 * mark.green + 0.1 * mark.blue < 0.25;  // the text stays legible on blue
+    field->SetBackgroundColour(state.marked[slot] ? ToWx(mark) : wxNullColour);
+    field->SetForegroundColour(state.marked[slot] && dark ? *wxWHITE : wxNullColour);
     field->Refresh();
   });
 }
