@@ -121,11 +121,32 @@ TEST_F(BuilderTest, HydrogenPeroxideIsTypedAndItsDihedralChanged) {
   };
   EXPECT_NEAR(dihedral(), 111.5, 1e-9);
 
+  // A loaded line marks its atom and its three references in the view, each field in the colour of its mark.
+  const auto colours = [&] {
+    std::vector<wxColour> shown;
+    for (const char* name : {"Atomtype:", "Distance from", "Angle from", "Dihedral from"})
+      shown.push_back(Find<wxTextCtrl>(window, name).GetBackgroundColour());
+    return shown;
+  };
+  const std::vector<wxColour> unmarked = colours();
+  OspreyMolecule& document = *workspace().Current();
   ActivateRow(window, "Lines", 3);
   EXPECT_EQ(FromWx(Find<wxTextCtrl>(window, "Dihedral").GetValue()), "111.5000");
+  EXPECT_THAT(colours(), testing::ElementsAre(*wxRED, *wxGREEN, *wxBLUE, wxColour(255, 0, 255)));
+  EXPECT_THAT(document.pickColourOn, testing::Each(true));
+  EXPECT_EQ(document.pickedAtoms[3].id, record().atoms[2].id);
   Type(window, "Dihedral", "180");
   Click(window, "Accept");
   EXPECT_NEAR(dihedral(), 180, 1e-9);
+  EXPECT_EQ(colours(), unmarked);
+  EXPECT_THAT(document.pickColourOn, testing::Each(false));
+
+  // The second line has only a distance atom to mark.
+  ActivateRow(window, "Lines", 1);
+  EXPECT_EQ(colours()[1], *wxGREEN);
+  EXPECT_EQ(colours()[2], unmarked[2]);
+  EXPECT_THAT(document.pickColourOn, testing::ElementsAre(true, true, false, false));
+  user.confirms = true;  // to leave that line unchanged
 
   ActivateRow(window, "Lines", 0);
   EXPECT_EQ(FromWx(Find<wxStaticText>(window, "Distance label").GetLabel()), "X-Pos:");

@@ -113,6 +113,13 @@ TEST_F(CrystalEditor, AFurtherCrystalHasItsOwnRecordAndKeepsTheDocumentOpen) {
   EXPECT_TRUE(records.at(0).atoms.empty());
   EXPECT_EQ(DistinctAtoms(records.at(1)), 2);
   EXPECT_EQ(records[1].view.crystalRotation.y, 30);
+  // The view makes room for a crystal where its shift puts it, by Enter in a shift field and by "Make".
+  const Extent unshifted = workspace().Current()->TotalExtent();
+  Enter(page, "X Shift", "5");
+  EXPECT_NEAR(workspace().Current()->TotalExtent().max.x - unshifted.max.x, 5, 1e-9);
+  Type(page, "X Shift", "8");
+  Click(page, "Make");
+  EXPECT_NEAR(workspace().Current()->TotalExtent().max.x - unshifted.max.x, 8, 1e-9);
   Click(editor, "Close");
   EXPECT_EQ(workspace().Count(), 1);
 }

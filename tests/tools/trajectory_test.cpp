@@ -392,6 +392,9 @@ TEST(MeanSquareDisplacement, FollowsAnAtomAcrossTheFacesOfATriclinicCell) {
   const PropertySeries sampled = MeanSquareDisplacement(walker, kAr, {.steps = {1, 10, 3}});
   EXPECT_THAT(sampled.x, ElementsAre(1, 4, 7, 10));
   EXPECT_NEAR(sampled.y[3], std::pow(0.3 * 9, 2), 1e-9);
+  const PropertySeries backwards = MeanSquareDisplacement(walker, kAr, {.steps = {1, 10, -3}});
+  EXPECT_EQ(backwards.x, sampled.x);
+  EXPECT_EQ(backwards.y, sampled.y);
 }
 
 TEST(MeanSquareDisplacement, SquareRootGivesTheMeanLengthAndEveryElementItsCurve) {

@@ -78,6 +78,7 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
     state.changing = false;
     state.lineIndex = static_cast<int>(Lines(state).size());
     state.rowLabels = {"to A:", "to B,A:", "to C,B,A:"};
+    state.marked = {};
     FillFirstReference(state);
     Preview(state);
   }
@@ -133,7 +134,7 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
       const ZMatrixLine line = MakeLine(record(), state.page, state.lineIndex, state.fields);
       AppendLine(record(), state.page, line, {.single = state.singleBonds});
     }
-    document().pickedAtoms = {};
+    ForgetMarks();
     Changed(state);
     ResetPage(state);
     if (state.activeFragment) NextFragmentAtom(state);
@@ -142,7 +143,7 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
 
   void Delete(ZMatrixPageState& state) {
     DeleteLine(record(), state.page, state.lineIndex);
-    document().pickedAtoms = {};
+    ForgetMarks();
     Changed(state);
     ResetPage(state);
   }
@@ -167,27 +168,38 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
     state.changing = true;
     state.lineIndex = *row;
     state.fields = FieldsOfLine(lines, *row);
+    // The second line's angle turns its bond about z from x, and its dihedral tilts it from z (geometry/z_matrix.h).
     state.rowLabels = *row == 0   ? std::array<std::string, 3>{"X-Pos:", "Y-Pos:", "Z-Pos:"}
                       : *row == 1 ? std::array<std::string, 3>{"to A:", "to X,Z-Axis:", "to Z-Axis:"}
                       : *row == 2 ? std::array<std::string, 3>{"to A:", "to B,A:", "to Atom 2,1,Z-Axis:"}
                                   : std::array<std::string, 3>{"to A:", "to B,A:", "to C,B,A:"};
-    MarkLine(lines, *row);
+    MarkLine(state, *row);
     Preview(state);
   }
 
-  // Marks the line's atom and its references in the view.
-  void MarkLine(const ZMatrix& lines, int row) {
+  // Marks the line's atom and its references in the view, each in the colour of its pick.
+  void MarkLine(ZMatrixPageState& state, int row) {
+    const ZMatrix& lines = Lines(state);
     std::array<AtomRef, 4>& picked = document().pickedAtoms;
     picked = {};
+    state.marked = {};
     const int shown = document().currentRecord;
     picked[0] = {shown, lines[row].atom};
+    state.marked[0] = true;
     const ZMatrixValue* values[]{&lines[row].distance, &lines[row].angle, &lines[row].dihedral};
     for (int k = 0; k < 3; ++k) {
       const std::optional<int> reference = values[k]->reference;
-      if (reference && *reference >= 1 && *reference <= std::ssize(lines))
-        picked[k + 1] = {shown, lines[*reference - 1].atom};
+      if (!reference || *reference < 1 || *reference > std::ssize(lines)) continue;
+      picked[k + 1] = {shown, lines[*reference - 1].atom};
+      state.marked[k + 1] = true;
     }
+    document().pickColourOn = state.marked;
     context().Redraw();
+  }
+
+  void ForgetMarks() {
+    document().pickedAtoms = {};
+    document().pickColourOn = {};
   }
 
   void FocusField(LineField field) {

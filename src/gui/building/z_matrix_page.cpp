@@ -1,6 +1,8 @@
 #include "gui/building/z_matrix_page.h"
 
 #include "base/text.h"
+#include "document/osprey_molecule.h"
+#include "gui/widgets/convert.h"
 #include "gui/widgets/table_view.h"
 #include "tools/building/atom_builder.h"
 
@@ -23,14 +25,26 @@ bool IsFieldOpen(const ZMatrixPageState& state, LineField field) {
 
 namespace {
 
+// The field of an atom that the view marks carries the mark's colour, so that the two are told apart.
+void ShowMark(Form& form, wxTextCtrl* field, const ZMatrixPageState& state, int slot) {
+  form.OnLoad([field, &state, slot] {
+    const Colour& mark = kPickColours[slot];
+    const bool dark = 0.3 * mark.red + 0.6 * mark.green + 0.1 * mark.blue < 0.25;  // the text stays legible on blue
+    field->SetBackgroundColour(state.marked[slot] ? ToWx(mark) : wxNullColour);
+    field->SetForegroundColour(state.marked[slot] && dark ? *wxWHITE : wxNullColour);
+    field->Refresh();
+  });
+}
+
 void InputRow(Form rows, ZMatrixPageState& state, const ZMatrixPageActions& actions, const std::string& label, int row,
               LineField atomField, std::string& atom, std::string& value, bool& isStatic, LineField valueField,
               const std::string& valueName) {
   Form line = rows.Row();
-  line.Text(label, atom)
+  wxTextCtrl* atomText = line.Text(label, atom)
       .Width(6)
       .EnabledIf([&state, atomField] { return IsFieldOpen(state, atomField); })
       .OnChange([&actions, atomField] { actions.fieldChanged(atomField); });
+  ShowMark(line, atomText, state, row + 1);
   line.Output("", [&state, row] { return state.rowLabels[row]; }).Named(valueName + " label").Width(14);
   line.Text("", value)
       .Width(8)
@@ -52,9 +66,11 @@ void BuildZMatrixPage(Form page, ZMatrixPageState& state, const ZMatrixPageActio
   Form boxes = rows.Row();
   boxes.Check("Text-Input-Method", state.textInput).Disabled();
   boxes.Check("Single Bonds", state.singleBonds);
-  rows.Row().Text("Atomtype:", state.fields.atom).Width(6).OnChange([&actions] {
+  Form atomRow = rows.Row();
+  wxTextCtrl* atomText = atomRow.Text("Atomtype:", state.fields.atom).Width(6).OnChange([&actions] {
     actions.fieldChanged(LineField::Atom);
   });
+  ShowMark(atomRow, atomText, state, 0);
   LineFields& f = state.fields;
   InputRow(rows, state, actions, "Distance from", 0, LineField::DistanceAtom, f.distanceAtom, f.distance,
            f.distanceStatic, LineField::Distance, "Distance");

@@ -25,6 +25,9 @@ struct ZMatrixPageState {
   bool singleBonds = false;
   bool textInput = true;  // the "Text-Input-Method" box, which is always on
   std::array<std::string, 3> rowLabels{"to A:", "to B,A:", "to C,B,A:"};
+  // While a listed line is changed: which of the atom and its distance, angle and dihedral atoms the view marks in
+  // the colours of the document's four picks; their fields show the same colours.
+  std::array<bool, 4> marked{};
   std::vector<Fragment> fragments;
   std::optional<int> activeFragment;  // of `fragments`
   int fragmentAtom = 0;

@@ -4,6 +4,7 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "geometry/outline.h"
 #include "gui/modules/module_dialogs.h"
 #include "gui/volume/surface_module.h"
 #include "gui/widgets/convert.h"
@@ -144,6 +145,7 @@ void CrystalPage::AddRange(Form& form) {
   const auto make = [this] {
     entry_.ApplyCellFields();
     entry_.record().view.positionShift = shift_;
+    ComputeStructureExtent(entry_.record());  // the view makes room for the crystal where it now stands
     context_.Changed();
   };
   addAxis(0);
@@ -177,6 +179,7 @@ void CrystalPage::ApplyPlacement() {
   if (rotation_.x != 0 || rotation_.y != 0) rotation_.z = 0;
   entry_.record().view.positionShift = shift_;
   entry_.record().view.crystalRotation = rotation_;
+  ComputeStructureExtent(entry_.record());
   context_.Changed();
 }
 

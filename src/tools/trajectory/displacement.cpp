@@ -8,7 +8,9 @@ namespace osprey {
 
 PropertySeries MeanSquareDisplacement(const molData& record, int element, const DisplacementOptions& options,
                                       const Progress& progress) {
-  const std::vector<int> frames = FramesOfWindow(record, options.steps);
+  // Every |Diff. Step|-th lag is kept, so a stride typed with a sign still samples forwards.
+  const int stride = std::abs(options.steps.stride);
+  const std::vector<int> frames = FramesOfWindow(record, {options.steps.start, options.steps.stop, stride});
   const std::vector<int> atoms = OwnAtoms(record, element);
   RequireAtoms(atoms, element);
   std::vector<Vector3> last, travelled(atoms.size());
@@ -26,7 +28,7 @@ PropertySeries MeanSquareDisplacement(const molData& record, int element, const 
       last[k] = now;
       sum += options.squareRoot ? travelled[k].Length() : travelled[k].SquaredLength();
     }
-    if (lag % options.steps.stride != 0) continue;
+    if (lag % stride != 0) continue;
     series.x.push_back(static_cast<double>(lag + 1));
     series.y.push_back(sum / static_cast<double>(atoms.size()));
   }
