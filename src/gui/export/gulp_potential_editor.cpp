@@ -76,21 +76,26 @@ class gulpPotDial : public FormWindow {
   }
 
  private:
-  // Two fields a row, so that the kinds with a dozen parameters stay low enough for a small screen.
+  // The variant above the fields, two fields a row (so that the kinds with a dozen parameters stay low enough for a
+  // small screen, and the pairs of a three-body form share their row), then the cutoffs.
   void AddFields(Form group) {
-    Form fields = group.Grid(4);
-    if (kind_.hasCutoffs) {
-      fields.Text("outer cutoff (Angs):", outer_);
-      // An inner cutoff means something only inside an outer one.
-      fields.Text("inner cutoff (Angs):", inner_).EnabledIf([this] { return TextToDouble(outer_) > 1e-5; });
+    if (!kind_.variants.empty() || !kind_.checkLabel.empty()) {
+      Form variant = group.Row();
+      if (!kind_.variants.empty())
+        variant.Choice("Variant:", variant_, std::vector<std::string>(kind_.variants.begin(), kind_.variants.end()));
+      if (!kind_.checkLabel.empty()) variant.Check(std::string{kind_.checkLabel}, checked_);
     }
-    if (!kind_.variants.empty())
-      fields.Choice("Variant:", variant_, std::vector<std::string>(kind_.variants.begin(), kind_.variants.end()));
-    if (!kind_.checkLabel.empty()) fields.Check(std::string{kind_.checkLabel}, checked_);
+    Form fields = group.Grid(4);
     for (std::size_t i = 0; i < kind_.parameters.size(); ++i) {
       fields.Text(std::string{kind_.parameters[i].label} + ":", parameters_[i]).EnabledIf([this, i]() -> bool {
         return GulpFormRulesOf(kind_, variant_, checked_).enabled[i];
       });
+    }
+    if (kind_.hasCutoffs) {
+      Form cutoffs = group.Grid(4);
+      cutoffs.Text("outer cutoff (Angs):", outer_);
+      // An inner cutoff means something only inside an outer one.
+      cutoffs.Text("inner cutoff (Angs):", inner_).EnabledIf([this] { return TextToDouble(outer_) > 1e-5; });
     }
   }
 
