@@ -146,7 +146,6 @@ TEST(GulpPotentialEditor, RequiredValuesFollowTheVariant) {
     std::vector<std::string> values;  // cutoffs, markers, parameters
     const char* problem;              // "" when the form is complete
   };
-  const std::vector<std::string> noParameters(10, "");
   const Case cases[] = {
       {1, 0, {"15", ""}, "Parameter K4 is required."},  // spring: K4 too
       {1, 2, {"0 CH", "10", "1.2", ""}, ""},            // bsm harmonic has no rho
@@ -169,6 +168,8 @@ TEST(GulpPotentialEditor, RequiredValuesFollowTheVariant) {
       {4, 0, {"0 CH", "0 CB", "1", "3", "", "2", "2", "2", "2"}, "Parameter phi0(K2 in esff) is required."},
       {4, 0, {"0 CH", "0 CB", "1", "3", "0", "2", "2", "2", "2"}, ""},
       {2, 1, {"0", "10"}, ""},  // Coulomb: nothing to fill
+      {1, 4, std::vector<std::string>(10, "1"), "This kind of potential is not written to a GULP input."},  // uff1
+      {3, 3, {}, "This kind of potential is not written to a GULP input."},  // hydrogen-bond: no form
   };
   for (const Case& test : cases) {
     const GulpPotentialKind& kind = GulpKindOf(test.body, test.kind);

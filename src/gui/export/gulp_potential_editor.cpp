@@ -147,6 +147,8 @@ class gulpPotDial : public FormWindow {
 }  // namespace
 
 std::optional<std::string> GulpPotentialProblem(const GulpPotentialKind& kind, const GulpPotential& potential) {
+  // A record that no line would carry could only mislead: such a form can only be cancelled.
+  if (!kind.HasLine()) return std::string{"This kind of potential is not written to a GULP input."};
   const auto text = [&](std::size_t place) {
     return place < potential.values.size() ? std::string_view{potential.values[place]} : std::string_view{};
   };
