@@ -77,9 +77,9 @@ TEST_F(AppTest, GulpPotentialEditorComposesAPotential) {
   Click(window, "for new 2 body interaction");
   wxTopLevelWindow& editor = Window("Potential Input");
   EXPECT_FALSE(Find<wxButton>(editor, "Accept").IsEnabled());  // A, rho and C are required
-  Type(editor, "A (energy) *:", "2549.4");
-  Type(editor, "rho (Angs) *:", "0.2989");
-  Type(editor, "C (energy*Angs**6) *:", "0");
+  Type(editor, "Parameter A (energy):", "2549.4");
+  Type(editor, "Parameter rho (Angs):", "0.2989");
+  Type(editor, "Parameter C (energy*Angs**6):", "0");
   Type(editor, "outer cutoff (Angs):", "12");
   Choose(editor, "Energy Units for Potential:", "kcal");
   Choose(editor, "Bonds:", "Potential only between bonded atoms");
@@ -114,14 +114,16 @@ TEST_F(AppTest, GulpPotentialRecordsKeepEveryValueInItsPlace) {
     OpenGulpPotentialEditor(frame, kind, {types.begin(), types.begin() + test.body},
                             [&](GulpPotential potential) { accepted = std::move(potential); });
     wxTopLevelWindow& editor = Window("Potential Input");
-    std::vector<std::string> values = test.head;
-    for (std::size_t i = 0; i < kind.parameters.size(); ++i) {
-      const GulpParameter& parameter = kind.parameters[i];
-      values.push_back(parameter.required ? std::to_string(i + 1) : "");
-      if (parameter.required) Type(editor, std::string{parameter.label} + " *:", values.back());
-    }
     if (!test.variant.empty()) Choose(editor, "Variant:", test.variant);
     if (test.ticked) Tick(editor, std::string{kind.checkLabel});
+    std::vector<std::string> values = test.head;
+    const int variant = test.variant.empty() ? 0 : static_cast<int>(std::ranges::find(kind.variants, test.variant) -
+                                                                    kind.variants.begin());
+    const GulpFormRules rules = GulpFormRulesOf(kind, variant, test.ticked);
+    for (std::size_t i = 0; i < kind.parameters.size(); ++i) {
+      values.push_back(rules.required[i] ? std::to_string(i + 1) : "");
+      if (rules.required[i]) Type(editor, std::string{kind.parameters[i].label} + ":", values.back());
+    }
     if (kind.HasOption(GulpPotentialOption::EnergyUnits)) Choose(editor, "Energy Units for Potential:", "kJ/mol");
     Choose(editor, "Bonds:", "Potential only between bonded atoms");
     Click(editor, "Accept");
@@ -134,6 +136,71 @@ TEST_F(AppTest, GulpPotentialRecordsKeepEveryValueInItsPlace) {
     EXPECT_EQ(accepted->options, test.options);
     EXPECT_EQ(accepted->atomTypes, std::vector<std::string>(types.begin(), types.begin() + test.body));
   }
+}
+
+// What a form must hold before it is accepted: every value that its GULP line writes as typed, the fields of the
+// chosen variant only, and cutoffs in order. An empty value there would shift the numbers after it.
+TEST(GulpPotentialEditor, RequiredValuesFollowTheVariant) {
+  struct Case {
+    int body, kind;
+    std::vector<std::string> values;  // cutoffs, markers, parameters
+    const char* problem;              // "" when the form is complete
+  };
+  const Case cases[] = {
+      {1, 0, {"15", ""}, "Parameter K4 is required."},  // spring: K4 too
+      {1, 2, {"0 CH", "10", "1.2", ""}, ""},            // bsm harmonic has no rho
+      {1, 2, {"1 CH", "10", "1.2", ""}, "Parameter rho is required."},
+      {1, 2, {"0 CH", "", "1.2", ""}, "Parameter K is required."},
+      {2, 2, {"12", "10", "1", "0.3", "0"}, "The inner cutoff must not exceed the outer one."},
+      {2, 2, {"10", "10", "1", "0.3", "0"}, ""},
+      {2, 2, {"5", "0", "1", "0.3", "0"}, ""},  // no outer cutoff: the inner one is not read
+      {2, 6, {"0", "10", "0 CB", "1", "2", "3", ""}, ""},
+      {2, 6, {"0", "10", "1 CB", "1", "2", "3", ""}, "Parameter Q is required."},
+      {3, 0, {"0", "10", "0 CH", "1", "", "", "109", "", "", "", "", "", ""}, "Parameter rmax13 is required."},
+      {3, 0, {"0", "10", "0 CH", "1", "", "", "109", "", "", "1.8", "", "3.2", ""}, ""},
+      {3, 0, {"0", "", "0 CH", "1", "", "", "109", "", "", "1.8", "", "3.2", ""}, "The outer cutoff is required."},
+      {3, 0, {"0", "10", "1 CH", "1", "", "", "109", "0.3", "", "1.8", "", "3.2", ""}, "rho2 is required."},
+      {3, 0, {"0", "", "3 CH", "1", "", "", "109", "", "", "", "", "", ""}, ""},  // cosine: K and theta0
+      {3, 1, {"0", "10", "", "", "", "", "", "", "", ""}, "Parameter K is required."},
+      {3, 2, {"0", "10", "0 CB", "1", "109", "0.3", "0.3", "1.8", "", "3.2", "", ""}, ""},
+      {3, 2, {"0", "10", "0 CB", "1", "109", "0.3", "", "1.8", "", "3.2", "", ""}, "Parameter rho2 is required."},
+      {3, 2, {"0", "10", "1 CB", "1", "109", "0.3", "0.3", "1.8", "", "3.2", "", ""}, "Parameter Q is required."},
+      {4, 0, {"0 CH", "0 CB", "1", "3", "", "2", "2", "2", "2"}, "Parameter phi0(K2 in esff) is required."},
+      {4, 0, {"0 CH", "0 CB", "1", "3", "0", "2", "2", "2", "2"}, ""},
+      {2, 1, {"0", "10"}, ""},  // Coulomb: nothing to fill
+      {1, 4, std::vector<std::string>(10, "1"), "This kind of potential is not written to a GULP input."},  // uff1
+      {3, 3, {}, "This kind of potential is not written to a GULP input."},  // hydrogen-bond: no form
+  };
+  for (const Case& test : cases) {
+    const GulpPotentialKind& kind = GulpKindOf(test.body, test.kind);
+    const std::optional<std::string> problem = GulpPotentialProblem(kind, {test.body, test.kind, 0, test.values});
+    EXPECT_EQ(problem.value_or(""), test.problem) << kind.keyword << " " << testing::PrintToString(test.values);
+  }
+}
+
+// The editor closes the fields that the chosen variant does not use, and the inner cutoff without an outer one.
+TEST_F(AppTest, GulpPotentialEditorClosesUnusedFields) {
+  const auto open = [&](int body, int kind) -> wxTopLevelWindow& {
+    OpenGulpPotentialEditor(frame, GulpKindOf(body, kind), std::vector<std::string>(body, "Si core"),
+                            [](GulpPotential) {});
+    return Window("Potential Input");
+  };
+  wxTopLevelWindow& bsm = open(1, 2);
+  EXPECT_FALSE(Find<wxTextCtrl>(bsm, "Parameter rho (Angs**-1):").IsEnabled());
+  Choose(bsm, "Variant:", "exponential");
+  EXPECT_TRUE(Find<wxTextCtrl>(bsm, "Parameter rho (Angs**-1):").IsEnabled());
+  bsm.Destroy();
+  Pump();
+
+  wxTopLevelWindow& sw3 = open(3, 2);
+  EXPECT_FALSE(Find<wxTextCtrl>(sw3, "Parameter Q (a.u.):").IsEnabled());
+  Tick(sw3, "Jiang/Brown Variant");
+  EXPECT_TRUE(Find<wxTextCtrl>(sw3, "Parameter Q (a.u.):").IsEnabled());
+  EXPECT_TRUE(Find<wxTextCtrl>(sw3, "inner cutoff (Angs):").IsEnabled());
+  Type(sw3, "outer cutoff (Angs):", "0");
+  EXPECT_FALSE(Find<wxTextCtrl>(sw3, "inner cutoff (Angs):").IsEnabled());
+  sw3.Destroy();
+  Pump();
 }
 
 // On a screen of 1280 x 800 the windows stand whole, and are low enough to leave room for a title bar and a panel.

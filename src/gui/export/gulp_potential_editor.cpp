@@ -76,19 +76,26 @@ class gulpPotDial : public FormWindow {
   }
 
  private:
-  // Two fields a row, so that the kinds with a dozen parameters stay low enough for a small screen.
+  // The variant above the fields, two fields a row (so that the kinds with a dozen parameters stay low enough for a
+  // small screen, and the pairs of a three-body form share their row), then the cutoffs.
   void AddFields(Form group) {
-    Form fields = group.Grid(4);
-    if (kind_.hasCutoffs) {
-      fields.Text("inner cutoff (Angs):", inner_);
-      fields.Text("outer cutoff (Angs):", outer_);
+    if (!kind_.variants.empty() || !kind_.checkLabel.empty()) {
+      Form variant = group.Row();
+      if (!kind_.variants.empty())
+        variant.Choice("Variant:", variant_, std::vector<std::string>(kind_.variants.begin(), kind_.variants.end()));
+      if (!kind_.checkLabel.empty()) variant.Check(std::string{kind_.checkLabel}, checked_);
     }
-    if (!kind_.variants.empty())
-      fields.Choice("Variant:", variant_, std::vector<std::string>(kind_.variants.begin(), kind_.variants.end()));
-    if (!kind_.checkLabel.empty()) fields.Check(std::string{kind_.checkLabel}, checked_);
+    Form fields = group.Grid(4);
     for (std::size_t i = 0; i < kind_.parameters.size(); ++i) {
-      const GulpParameter& parameter = kind_.parameters[i];
-      fields.Text(std::string{parameter.label} + (parameter.required ? " *:" : ":"), parameters_[i]);
+      fields.Text(std::string{kind_.parameters[i].label} + ":", parameters_[i]).EnabledIf([this, i]() -> bool {
+        return GulpFormRulesOf(kind_, variant_, checked_).enabled[i];
+      });
+    }
+    if (kind_.hasCutoffs) {
+      Form cutoffs = group.Grid(4);
+      cutoffs.Text("outer cutoff (Angs):", outer_);
+      // An inner cutoff means something only inside an outer one.
+      cutoffs.Text("inner cutoff (Angs):", inner_).EnabledIf([this] { return TextToDouble(outer_) > 1e-5; });
     }
   }
 
@@ -140,14 +147,25 @@ class gulpPotDial : public FormWindow {
 }  // namespace
 
 std::optional<std::string> GulpPotentialProblem(const GulpPotentialKind& kind, const GulpPotential& potential) {
-  const int start = (kind.hasCutoffs ? 2 : 0) + kind.MarkerCount();
+  // A record that no line would carry could only mislead: such a form can only be cancelled.
+  if (!kind.HasLine()) return std::string{"This kind of potential is not written to a GULP input."};
+  const auto text = [&](std::size_t place) {
+    return place < potential.values.size() ? std::string_view{potential.values[place]} : std::string_view{};
+  };
+  const std::size_t cutoffs = kind.hasCutoffs ? 2 : 0;
+  const int variant = kind.variants.empty() ? 0 : static_cast<int>(TextToLong(text(cutoffs)));
+  const bool checked = !kind.checkLabel.empty() && TextToLong(text(cutoffs + (kind.variants.empty() ? 0 : 1))) == 1;
+  const GulpFormRules rules = GulpFormRulesOf(kind, variant, checked);
+  const std::size_t start = cutoffs + kind.MarkerCount();
   for (std::size_t i = 0; i < kind.parameters.size(); ++i) {
-    const std::size_t place = start + i;
-    if (kind.parameters[i].required && (place >= potential.values.size() || IsBlank(potential.values[place])))
+    if (rules.enabled[i] && rules.required[i] && IsBlank(text(start + i)))
       return Sprintf("%s is required.", std::string{Before(kind.parameters[i].label, " (")});
   }
-  if (kind.hasCutoffs && potential.values.size() >= 2 &&
-      TextToDouble(potential.values[0]) > TextToDouble(potential.values[1]))
+  if (!kind.hasCutoffs) return std::nullopt;
+  const double outer = TextToDouble(text(1));
+  if (rules.outerCutoffRequired && IsBlank(text(1)))
+    return std::string{"The outer cutoff is required."};
+  if (outer > 1e-5 && TextToDouble(text(0)) > outer)
     return std::string{"The inner cutoff must not exceed the outer one."};
   return std::nullopt;
 }

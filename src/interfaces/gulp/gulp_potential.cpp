@@ -141,7 +141,7 @@ const std::vector<KindRow>& KindRows() {
         0,
         "spring",
         "spring",
-        Parameters({"K2 (energy/Angs**2)", "K4 (energy/Angs**4)"}, {0}),
+        Parameters({"Parameter K2 (energy/Angs**2)", "Parameter K4 (energy/Angs**4)"}, {0}),
         false,
         {},
         "",
@@ -155,7 +155,7 @@ const std::vector<KindRow>& KindRows() {
         1,
         "bond order self energy",
         "boselfenergy",
-        Parameters({"Kq (eV)", "rho (optional, a.u.)", "q0 (a.u.)"}, {0}),
+        Parameters({"Parameter Kq (eV)", "Parameter rho (Optional, a.u.)", "Parameter q0 (a.u.)"}, {0}),
         false,
         {},
         "",
@@ -169,7 +169,7 @@ const std::vector<KindRow>& KindRows() {
         2,
         "breathing shell model",
         "bsm",
-        Parameters({"K (energy*Angs**-2)", "r0 (Angs)", "rho (Angs**-1)"}),
+        Parameters({"Parameter K (energy*Angs**-2)", "Parameter r0 (Angs)", "Parameter rho (Angs**-1)"}),
         false,
         {"harmonic", "exponential", "single_exponential"},
         "",
@@ -181,7 +181,7 @@ const std::vector<KindRow>& KindRows() {
         3,
         "cosh-spring",
         "cosh-spring",
-        Parameters({"K2 (energy/Angs**2)", "d (Angs)"}, {0}),
+        Parameters({"Parameter K2 (energy/Angs**2)", "Parameter d (Angs)"}, {0}),
         false,
         {},
         "",
@@ -195,8 +195,9 @@ const std::vector<KindRow>& KindRows() {
         4,
         "uff1",
         "uff1",
-        Parameters({"r (Angs)", "x (Angs)", "theta (Angs)", "zeta (Angs)", "D (energy)", "tor (energy)",
-                    "Koop (energy)", "Chi (energy)", "Zeff (a.u.)", "Thetaoop (Angs)"}),
+        Parameters({"Parameter r (Angs)", "Parameter x (Angs)", "Parameter theta (Angs)", "Parameter zeta (Angs)",
+                    "Parameter D (energy)", "Parameter tor (energy)", "Parameter Koop (energy)", "Parameter Chi (energy)",
+                    "Parameter Zeff (a.u.)", "Parameter Thetaoop (Angs)"}),
         false,
         {},
         "",
@@ -208,7 +209,7 @@ const std::vector<KindRow>& KindRows() {
         0,
         "lennard-jones",
         "Lennard-Jones",
-        Parameters({"m", "n", "epsilon (energy)", "sigma (Angs)"}, {2, 3}),
+        Parameters({"m", "n", "Parameter epsilon (energy)", "Parameter sigma (Angs)"}, {2, 3}),
         true,
         {},
         "",
@@ -222,7 +223,7 @@ const std::vector<KindRow>& KindRows() {
         2,
         "buckingham",
         "buckingham",
-        Parameters({"A (energy)", "rho (Angs)", "C (energy*Angs**6)"}, {0, 1, 2}),
+        Parameters({"Parameter A (energy)", "Parameter rho (Angs)", "Parameter C (energy*Angs**6)"}, {0, 1, 2}),
         true,
         {},
         "",
@@ -234,7 +235,7 @@ const std::vector<KindRow>& KindRows() {
         3,
         "general potential",
         "general",
-        Parameters({"m", "n", "A", "rho", "C"}, {2, 3, 4}),
+        Parameters({"m", "n", "Parameter A", "Parameter rho", "Parameter C"}, {2, 3, 4}),
         true,
         {},
         "",
@@ -246,7 +247,7 @@ const std::vector<KindRow>& KindRows() {
         4,
         "morse",
         "morse",
-        Parameters({"De", "a", "r0"}, {0, 1, 2}),
+        Parameters({"Parameter De", "Parameter a", "Parameter r0"}, {0, 1, 2}),
         true,
         {},
         "",
@@ -258,8 +259,8 @@ const std::vector<KindRow>& KindRows() {
         5,
         "harmonic",
         "harmonic",
-        Parameters({"r0 (Angs)", "coul (optional)", "K2 (energy*Angs**-2)", "K3 (optional, energy*Angs**-3)",
-                    "K4 (optional, energy*Angs**-4)"},
+        Parameters({"Parameter r0 (Angs)", "Parameter coul (optional)", "Parameter K2 (energy*Angs**-2)",
+                    "Parameter K3 (optional, energy*Angs**-3)", "Parameter K4 (optional, energy*Angs**-4)"},
                    {0, 2}),
         true,
         {},
@@ -272,7 +273,7 @@ const std::vector<KindRow>& KindRows() {
         6,
         "stilling-weber two body",
         "sw2",
-        Parameters({"A (energy)", "rho (Angs)", "B (Angs**4)", "Q (a.u.)"}),
+        Parameters({"Parameter A (energy)", "Parameter rho (Angs)", "Parameter B (Angs**4)", "Parameter Q (a.u.)"}),
         true,
         {},
         "Jiang/Brown Variant",
@@ -284,9 +285,9 @@ const std::vector<KindRow>& KindRows() {
         0,
         "three body",
         "three-body",
-        Parameters({"K (energy*rad**-2)", "k3 (optional, energy*rad**-3)", "k4 (optional, energy*rad**-4)",
-                    "theta0 (degrees)", "rho1 (Angs)", "rho2 (Angs)", "rmax13", "rmin13 (optional)", "rmax23",
-                    "rmin23 (optional)"}),
+        Parameters({"Parameter K (energy*rad**-2)", "Parameter k3 (optional, energy*rad**-3)",
+                    "Parameter k4 (optional, energy*rad**-4)", "Parameter theta0 (degrees)", "Parameter rho1 (Angs)",
+                    "rho2 (Angs)", "Parameter rmax13", "rmin13 (optional)", "Parameter rmax23", "rmin23 (optional)"}),
         true,
         {"harmonic", "exponential", "vessal", "cosine"},
         "",
@@ -301,8 +302,9 @@ const std::vector<KindRow>& KindRows() {
         1,
         "exponential",
         "exponential",
-        Parameters({"K (energy)", "rho1 (Angs**-1)", "rho2 (Angs**-1)", "rho3 (Angs**-1)", "rmax13",
-                    "rmin13 (optional)", "rmax23", "rmin23 (optional)"}),
+        Parameters({"Parameter K (energy)", "Parameter rho1 (Angs**-1)", "Parameter rho2 (Angs**-1)",
+                    "Parameter rho3 (Angs**-1)", "Parameter rmax13", "rmin13 (optional)", "Parameter rmax23",
+                    "rmin23 (optional)"}),
         true,
         {},
         "",
@@ -314,8 +316,9 @@ const std::vector<KindRow>& KindRows() {
         2,
         "stilling-weber three body",
         "sw3",
-        Parameters({"K (energy)", "theta0 (degrees)", "rho1 (Angs)", "rho2 (Angs)", "rmax13", "rmin13 (optional)",
-                    "rmax23", "rmin23 (optional)", "Q (a.u.)"}),
+        Parameters({"Parameter K (energy)", "Parameter theta0 (degrees)", "Parameter rho1 (Angs)",
+                    "Parameter rho2 (Angs)", "Parameter rmax13", "rmin13 (optional)", "Parameter rmax23",
+                    "rmin23 (optional)", "Parameter Q (a.u.)"}),
         true,
         {},
         "Jiang/Brown Variant",
@@ -329,7 +332,8 @@ const std::vector<KindRow>& KindRows() {
         0,
         "torsion",
         "torsion",
-        Parameters({"K (K1 in esff, energy)", "n", "phi0 (K2 in esff)", "rmax12", "rmax23", "rmax34", "rmax41"}),
+        Parameters({"Parameter K(K1 in esff) (energy)", "Parameter n", "Parameter phi0(K2 in esff)",
+                    "Parameter rmax12", "rmax23", "Parameter rmax34", "rmax41"}),
         false,
         {"default", "esff"},
         "Dreiding",
@@ -362,7 +366,59 @@ std::string WithoutTrailingBlank(std::string text) {
   return text;
 }
 
+// The editor's rules, the first row that fits a kind, its variant (-1: any) and its check box (-1: either), wins.
+// Every value that the line writes as typed is required, with the outer cutoff where the line holds it as typed:
+// an empty one would shift the numbers after it into the wrong places.
+struct FormRule {
+  std::string_view keyword;
+  int variant, checked;
+  std::vector<int> closed, required;
+  bool outerCutoff = false;
+};
+
+const std::vector<FormRule>& FormRules() {
+  static const std::vector<FormRule> rules{
+      {"spring", -1, -1, {}, {0, 1}},
+      {"boselfenergy", -1, -1, {}, {0, 1, 2}},
+      {"bsm", 0, -1, {2}, {0, 1}},  // harmonic: no rho
+      {"bsm", -1, -1, {}, {0, 1, 2}},
+      {"cosh-spring", -1, -1, {}, {0, 1}},
+      {"Lennard-Jones", -1, -1, {}, {0, 1, 2, 3}},
+      {"buckingham", -1, -1, {}, {0, 1, 2}},
+      {"general", -1, -1, {}, {0, 1, 2, 3, 4}},
+      {"morse", -1, -1, {}, {0, 1, 2}},
+      {"harmonic", -1, -1, {}, {0, 1, 2, 3, 4}},
+      {"sw2", -1, 0, {3}, {0, 1, 2}},  // Q only in the Jiang/Brown variant
+      {"sw2", -1, 1, {}, {0, 1, 2, 3}},
+      {"three-body", 0, -1, {4, 5}, {0, 3, 6, 8}, true},  // harmonic
+      {"three-body", 1, -1, {1, 2, 7, 9}, {0, 3, 4, 5, 6, 8}, true},
+      {"three-body", 2, -1, {1, 2, 7, 9}, {0, 3, 4, 5, 6, 8}, true},
+      {"three-body", 3, -1, {1, 2, 4, 5, 6, 7, 8, 9}, {0, 3}},  // cosine
+      {"exponential", -1, -1, {}, {0, 1, 2, 3, 4, 6}, true},
+      {"sw3", -1, 0, {8}, {0, 1, 2, 3, 4, 6}, true},
+      {"sw3", -1, 1, {}, {0, 1, 2, 3, 4, 6, 8}, true},
+      {"torsion", -1, -1, {}, {0, 1, 2, 3, 4, 5, 6}},
+  };
+  return rules;
+}
+
 }  // namespace
+
+GulpFormRules GulpFormRulesOf(const GulpPotentialKind& kind, int variant, bool checked) {
+  GulpFormRules rules;
+  rules.enabled.assign(kind.parameters.size(), true);
+  rules.required.assign(kind.parameters.size(), false);
+  for (const FormRule& rule : FormRules()) {
+    if (rule.keyword != kind.keyword || (rule.variant >= 0 && rule.variant != variant) ||
+        (rule.checked >= 0 && rule.checked != static_cast<int>(checked)))
+      continue;
+    for (const int index : rule.closed) rules.enabled.at(index) = false;
+    for (const int index : rule.required) rules.required.at(index) = true;
+    rules.outerCutoffRequired = rule.outerCutoff;
+    break;
+  }
+  return rules;
+}
 
 bool GulpPotentialKind::HasOption(GulpPotentialOption option) const {
   return std::ranges::find(options, option) != options.end();

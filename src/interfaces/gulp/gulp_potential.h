@@ -46,6 +46,14 @@ std::span<const GulpPotentialKind> GulpPotentialKinds();
 // Throws for a pair that names no kind.
 const GulpPotentialKind& GulpKindOf(int bodyCount, int kindIndex);
 
+// What the editor asks of a form, with the variant chosen and the check box as set: which parameter fields it
+// leaves open, and which must be filled before it accepts. A closed field is never required.
+struct GulpFormRules {
+  std::vector<bool> enabled, required;  // by parameter
+  bool outerCutoffRequired = false;
+};
+GulpFormRules GulpFormRulesOf(const GulpPotentialKind& kind, int variant, bool checked);
+
 // The line of the dialog's potential list: the keyword and the atom types.
 std::string GulpListLine(const GulpPotential& potential);
 

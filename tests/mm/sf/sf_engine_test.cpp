@@ -260,6 +260,46 @@ TEST(SfEngine, HelicalMainChainPairsAndLoneResidues) {
   }
 }
 
+// Main-chain bonds take the proline length when their second residue is a proline; an angle is a strand angle when
+// its vertex is in a strand, else helical when one of the three residues before the vertex is, whatever the vertex.
+TEST(SfEngine, MainChainBondLengthsAndAngleClasses) {
+  model m;
+  BuildChain(m, "APGAAAAG", -57, -47);
+  m.SortGroups(false);
+  auto s = std::make_unique<setup1_sf>(m, true);
+  s->tables = &TestTables();
+  const int states[] = {2, 2, 0, 1, 2, 0, 2, 2};
+  std::vector<sf_res>& chain = s->chn_vector.at(0);
+  ASSERT_EQ(chain.size(), 8u);
+  for (std::size_t r = 0; r < chain.size(); ++r) chain[r].state = states[r];
+  m.ReplaceCurrentSetup(std::move(s));
+  m.GetCurrentSetup().CreateEngine();
+  const auto& e = dynamic_cast<const eng1_sf&>(*m.GetCurrentSetup().GetCurrentEngine());
+  const auto& residues = dynamic_cast<const setup1_sf&>(m.GetCurrentSetup()).chn_vector[0];
+  for (std::size_t k = 0; k + 1 < residues.size(); ++k) {
+    const sf_bt1& bond = e.bt1_vector.at(k);
+    EXPECT_EQ(bond.atmi[0], residues[k].loc_varind[0]);
+    EXPECT_EQ(bond.atmi[1], residues[k + 1].loc_varind[0]);
+    EXPECT_DOUBLE_EQ(bond.opt, k == 0 ? 0.352 : 0.38126) << k;  // A-P, then P-G: only the second residue counts
+    EXPECT_DOUBLE_EQ(bond.fc, 51700.0);
+  }
+  struct Class {
+    int type;
+    double opt, fc;
+  };
+  const Class loop{0, -0.319972, 35.75}, helix{1, -0.0712161, 181.7}, strand{2, -0.543596, 40.12};
+  const Class expected[] = {loop, loop, strand, helix, helix, helix};  // vertices: residues 1 to 6
+  for (std::size_t t = 0; t < std::size(expected); ++t) {
+    const sf_bt2& angle = e.bt2_vector.at(t);
+    EXPECT_EQ(angle.atmi[1], residues[t + 1].loc_varind[0]);
+    EXPECT_EQ(angle.type, expected[t].type) << "vertex " << t + 1;
+    EXPECT_DOUBLE_EQ(angle.opt, expected[t].opt) << "vertex " << t + 1;
+    EXPECT_DOUBLE_EQ(angle.fc, expected[t].fc * e.prm->angle_fc_scale) << "vertex " << t + 1;
+    EXPECT_DOUBLE_EQ(angle.fc_rep, e.prm->angle_rep);
+  }
+  EXPECT_EQ(e.bt2_vector.size(), std::size(expected));  // alanine, proline and glycine have no side-chain angle
+}
+
 // The field of the point query is minus the gradient of its potential; a straight main-chain angle, which a line
 // search can reach, is held and evaluated; isoleucine's side-chain site sits on CG1.
 TEST(SfEngine, PointQueriesStraightAnglesAndIsoleucine) {
