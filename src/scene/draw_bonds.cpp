@@ -93,7 +93,8 @@ void DrawBond(const RecordContext& context, const BondRecord& bond, const PickTa
                            !second->IsGhost() &&
                            std::min(AtomRadius(record, *first), AtomRadius(record, *second)) > radius;
   Rod rod{BondSegment(record, bond), radius, bond.colour.value_or(record.display.bondColour), !endsCovered, target};
-  rod.bondThickness = bond.style.Has(BondStyle::Line) ? kLineBondThickness : bond.thickness;
+  const double thickness = bond.thickness > 0.001 ? bond.thickness : 1;  // as BondRadius reads it
+  rod.bondThickness = bond.style.Has(BondStyle::Line) ? kLineBondThickness : thickness;
   const bool coloured = record.display.colourBonds && !bond.colour;
   if (bond.style.Has(BondStyle::Dashed)) {
     const Colour secondColour = coloured ? record.elements[second->element].colour : rod.colour;
