@@ -121,8 +121,9 @@ void AddTubes(const BuildStep& step) {
   for (const Rod& rod : step.record.rods) {
     const Vector3 a = step.projector.Project(rod.axis.from);
     const Vector3 b = step.projector.Project(rod.axis.to);
-    const bool bond = rod.radius > kLineRadius * 1.01;
-    const double width = picture.options.reducedRadii && bond ? kReducedBondRadius : rod.radius;
+    // Reduced radii give every bond one width, times its own thickness; marks and cell edges keep the view's.
+    const bool bond = rod.bondThickness > 0;
+    const double width = picture.options.reducedRadii && bond ? kReducedBondRadius * rod.bondThickness : rod.radius;
     picture.perspectiveFactor = step.projector.Factor(std::max(a.z, b.z));
     const int number = picture.bondColourCount++;
     picture.colourDefinitions.push_back(ColourDefinition("B", number, "c1", rod.colour));
@@ -166,13 +167,15 @@ void AddArrows(const BuildStep& step) {
 }
 
 // The label of an atom is as large as its ball, and others as the record's balls on average; each lies just in front
-// of the point it names.
+// of the point it names. An angle's unit, a prime in the view, is printed as an "o", the degree sign of the page.
 void AddLabels(const BuildStep& step) {
   VectorPicture& picture = step.picture;
   const double meanRadius = MeanBallRadius(step.record);
   PrimitiveGroup group;
   for (const Label& label : step.record.labels) {
     if (label.text.empty()) continue;
+    std::string text = label.text;
+    if (label.degrees && text.ends_with('\'')) text.back() = 'o';
     const double radius = picture.options.reducedRadii ? kReducedRadius
                           : label.atomRadius > 0       ? label.atomRadius
                                                        : meanRadius;
@@ -180,7 +183,7 @@ void AddLabels(const BuildStep& step) {
     const double factor = step.projector.Factor(at.z);
     const double size = 100 * radius * factor / 48;
     const double depth = label.onTop ? 900 : at.z + radius * factor + 0.01;
-    group.items.push_back(MakeLabel({at.x - size / 3, at.y, size, label.text}, depth));
+    group.items.push_back(MakeLabel({at.x - size / 3, at.y, size, std::move(text)}, depth));
   }
   picture.groups.push_back(std::move(group));
 }

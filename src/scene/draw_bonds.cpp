@@ -43,7 +43,7 @@ void AddStrands(const Rod& rod, BondType type, RecordScene& scene) {
     const Vector3 along = rod.axis.to - rod.axis.from;
     Vector3 side = std::hypot(along.x, along.y) > 1e-8 ? Vector3{-along.y, along.x, 0} : Vector3{1, 0, 0};
     side = side.WithLength(radii * rod.radius);
-    return Rod{{rod.axis.from + side, rod.axis.to + side}, rod.radius, rod.colour, true, rod.target};
+    return Rod{{rod.axis.from + side, rod.axis.to + side}, rod.radius, rod.colour, true, rod.target, rod.bondThickness};
   };
   switch (type) {
     case BondType::Triple: scene.rods.insert(scene.rods.end(), {strand(3), rod, strand(-3)}); break;
@@ -68,7 +68,7 @@ void AddHalves(const molData& record, const BondRecord& bond, const Rod& whole, 
     if (!IsAtomDrawn(record, atom, record.Frame())) return;
     const bool capped = whole.capped || bond.style.Has(BondStyle::Periodic);
     const Colour colour = bond.colour.value_or(record.elements[atom.element].colour);
-    AddStrands({axis, whole.radius, colour, capped, whole.target}, bond.type, scene);
+    AddStrands({axis, whole.radius, colour, capped, whole.target, whole.bondThickness}, bond.type, scene);
   };
   const Vector3 end = ShownPosition(record, second);
   add(first, {whole.axis.from, whole.axis.from + along * share});
@@ -93,6 +93,8 @@ void DrawBond(const RecordContext& context, const BondRecord& bond, const PickTa
                            !second->IsGhost() &&
                            std::min(AtomRadius(record, *first), AtomRadius(record, *second)) > radius;
   Rod rod{BondSegment(record, bond), radius, bond.colour.value_or(record.display.bondColour), !endsCovered, target};
+  const double thickness = bond.thickness > 0.001 ? bond.thickness : 1;  // as BondRadius reads it
+  rod.bondThickness = bond.style.Has(BondStyle::Line) ? kLineBondThickness : thickness;
   const bool coloured = record.display.colourBonds && !bond.colour;
   if (bond.style.Has(BondStyle::Dashed)) {
     const Colour secondColour = coloured ? record.elements[second->element].colour : rod.colour;
@@ -111,13 +113,14 @@ void AddMarkLine(const RecordContext& context, const Segment& line, const BondRe
   scene.rods.push_back({line, radius, looks.colour.value_or(display.bondColour)});
 }
 
-void AddMarkValue(const Segment& line, std::string text, RecordScene& scene) {
-  scene.labels.push_back({line.from.Lerp(line.to, 0.55), std::move(text), true});
+void AddMarkValue(const Segment& line, std::string text, bool degrees, RecordScene& scene) {
+  scene.labels.push_back({line.from.Lerp(line.to, 0.55), std::move(text), true, 0, degrees});
 }
 
 void DrawAngleLines(const RecordContext& context, const MarkLines& lines, RecordScene& scene) {
   for (const Segment& line : {lines.legs[0], lines.legs[1], lines.chord}) AddMarkLine(context, line, {}, scene);
-  AddMarkValue(lines.chord, Sprintf(context.record.display.labelUnits ? "%.3f'" : "%.3f", lines.degrees), scene);
+  AddMarkValue(lines.chord, Sprintf(context.record.display.labelUnits ? "%.3f'" : "%.3f", lines.degrees), true,
+               scene);
 }
 
 template <std::size_t kCount>
@@ -147,7 +150,7 @@ void DrawMarks(const RecordContext& context, RecordScene& scene) {
     if (!display.showDistance || !mark.shown || !AreMarkable(record, std::array{mark.atom1, mark.atom2})) continue;
     const Segment line = BondSegment(record, mark);
     AddMarkLine(context, line, mark, scene);
-    AddMarkValue(line, Sprintf(display.labelUnits ? "%.3fA" : "%.3f", line.Length()), scene);
+    AddMarkValue(line, Sprintf(display.labelUnits ? "%.3fA" : "%.3f", line.Length()), false, scene);
   }
   for (const AngleMarkRecord& mark : record.angleMarks) {
     if (display.showAngle && AreMarkable(record, mark.atoms))

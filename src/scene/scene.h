@@ -51,6 +51,9 @@ struct Rod {
   Colour colour;
   bool capped = true;  // false where both ends are hidden anyway
   PickTarget target;
+  // A bond's own thickness factor (0.15 for a line bond), which a picture with reduced radii keeps; 0 for marks, cell
+  // edges and other lines.
+  double bondThickness = 0;
 };
 
 // The head sits on the end of the shaft.
@@ -81,6 +84,7 @@ struct Label {
   std::string text;
   bool onTop = false;    // no atom or bond covers it
   double atomRadius = 0;  // of the ball it names, which sizes it in a picture; 0 for a label of no atom
+  bool degrees = false;   // an angle's value: the view marks its unit with a prime, a picture with an "o"
 };
 
 struct Surface {

@@ -57,7 +57,7 @@ Colour AtomColour(const molData& record, const AtomRecord& atom) {
 double BondRadius(const molData& record, const BondRecord& bond) {
   double radius = kLineRadius;
   if (bond.type >= BondType::Single) {
-    radius = BondRadiusOfStyle(StyleOf(record, bond)) * (bond.style.Has(BondStyle::Line) ? 0.15 : 1);
+    radius = BondRadiusOfStyle(StyleOf(record, bond)) * (bond.style.Has(BondStyle::Line) ? kLineBondThickness : 1);
   }
   if (bond.thickness > 0.001) radius *= bond.thickness;
   return radius * record.display.bondThickness;

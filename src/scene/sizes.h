@@ -8,6 +8,7 @@
 namespace osprey {
 
 inline constexpr double kLineRadius = 0.03;  // of marks and cell edges
+inline constexpr double kLineBondThickness = 0.15;  // of a line bond, as a factor on its style's bond radius
 
 // False for an atom that is hidden in that frame, cut away, or a hydrogen or ghost that the record leaves out.
 bool IsAtomDrawn(const molData& record, const AtomRecord& atom, int frame);

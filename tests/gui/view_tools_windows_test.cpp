@@ -222,6 +222,23 @@ TEST_F(AppTest, ModifyAtomHidesTheShellAroundAType) {
   EXPECT_EQ(user.messages.back(), "Select Atom Sort A First!\n");
 }
 
+// The toolkit selects the first row of a list that takes the focus as its window is shown; these windows must open
+// with no type chosen, or Make, Draw and Remove would act on a type that nobody chose.
+TEST_F(AppTest, AtomAndBondWindowsOpenWithNoTypeChosen) {
+  Open("examples/water.xyz");
+  for (const auto& [command, title, list] : {std::tuple{Command::ModifyAtom, "Calc Atom", "Atom A"},
+                                             {Command::CalculateBonds, "Calc Bond", "From"}}) {
+    for (int opening = 0; opening < 2; ++opening) {
+      Send(command);
+      Pump();
+      wxWindow& window = Window(title);
+      EXPECT_EQ(Find<wxListBox>(window, list).GetSelection(), wxNOT_FOUND) << title << " " << opening;
+      Choose(window, list, "O");
+      Click(window, "Close");
+    }
+  }
+}
+
 TEST_F(AppTest, BondWindowsDrawRemoveAndRefuseDanglingOnAMolecule) {
   Open("examples/water.xyz");
   Send(Command::CalculateBonds);

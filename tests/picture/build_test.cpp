@@ -286,6 +286,61 @@ TEST(PictureBuild, EachLabelIsAsLargeAsItsAtom) {
   }
 }
 
+// Three carbons at 120 degrees: a bond of twice the thickness, a line bond, and a distance mark across the corner.
+OspreyMolecule MarkedCorner() {
+  OspreyMolecule document = DocumentOf({{6, {0, 0, 0}}, {6, {1.5, 0, 0}}, {6, {2.2, 1.4 * std::sqrt(0.75), 0}}});
+  molData& record = document.Current();
+  std::vector<BondRecord>& bonds = record.CurrentStep().bonds;
+  EXPECT_EQ(bonds.size(), 2u);
+  for (BondRecord& bond : bonds) {
+    if (bond.Touches(record.atoms[0].id)) bond.thickness = 2;
+    else bond.style.Set(BondStyle::Line);
+  }
+  record.distanceMarks.push_back({.atom1 = record.atoms[0].id, .atom2 = record.atoms[2].id,
+                                  .type = BondType::DistanceMark});
+  record.angleMarks.push_back({{record.atoms[0].id, record.atoms[1].id, record.atoms[2].id}});
+  record.display.colourBonds = false;
+  record.display.showDistance = true;
+  return document;
+}
+
+// With reduced radii a bond is 0.07 wide times its own thickness, a line bond 0.15 of that; marks keep the view's.
+TEST(PictureBuild, ReducedRadiiKeepEachBondsOwnThickness) {
+  OspreyMolecule document = MarkedCorner();  // angles hidden: their legs lie on the bonds
+  const Scene scene = BuildScene(document, {}, {}, kSize);
+  const Projector projector{scene.camera, scene.records.at(0).placement, false, 1};
+  std::map<long, double> widths, viewWidths;  // by length in milliangstrom
+  for (const bool reduced : {true, false}) {
+    VectorPicture picture{.options = {.reducedRadii = reduced}};
+    AddTubes({picture, scene.records.at(0), projector});
+    for (const PrimitiveGroup& tube : picture.groups)
+      (reduced ? widths : viewWidths)[std::lround(1000 * tube.axis.Length())] = tube.width;
+  }
+  ASSERT_EQ(widths.size(), 3u);
+  EXPECT_DOUBLE_EQ(widths.at(1500), 0.14);
+  EXPECT_DOUBLE_EQ(widths.at(1400), 0.07 * 0.15);
+  EXPECT_DOUBLE_EQ(widths.at(2512), viewWidths.at(2512));
+  EXPECT_NE(viewWidths.at(1500), viewWidths.at(1400));
+}
+
+// Angles print their unit as an "o" where the view shows a prime; without units both values stand bare.
+TEST(PictureBuild, MarkValuesCarryTheirUnitsOnlyWithLabelUnits) {
+  for (const bool units : {true, false}) {
+    OspreyMolecule document = MarkedCorner();
+    document.Current().display.labelUnits = units;
+    document.Current().display.showAngle = true;
+    const VectorPicture picture = BuildPicture(BuildScene(document, {}, {}, kSize), document.Current(), {}, {});
+    std::vector<std::string> texts;
+    for (const Primitive& p : picture.primitives) {
+      if (const auto* label = std::get_if<LabelShape>(&p.shape)) texts.push_back(label->text);
+    }
+    std::ranges::sort(texts);
+    const std::vector<std::string> expected = units ? std::vector<std::string>{"120.000o", "2.512A"}
+                                                    : std::vector<std::string>{"120.000", "2.512"};
+    EXPECT_EQ(texts, expected);
+  }
+}
+
 TEST(PictureBuild, CancellingStopsTheRun) {
   OspreyMolecule document = ChainDocument();
   const Scene scene = BuildScene(document, PreferenceSet{}, SceneOptions{}, kSize);
