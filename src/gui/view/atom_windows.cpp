@@ -59,14 +59,7 @@ class AtomWindow : public ToolWindow {
     centre.Check("in Z", axes_[2]);
     centre.Button("Shift Atoms in Center (PBC)", [this] { Centre(); });
     centre.Button("Shift Atoms in Center", [this] { CentreOnAtom(); });
-    close_ = form.Buttons().Button("Close", [this] { Hide(); });
-  }
-
-  // A list that takes the focus when its window is shown chooses its first row: the toolkit selects the row under the
-  // list's cursor. The window opens with no type chosen, so its Close button has the focus before it is shown.
-  bool Show(bool show = true) override {
-    if (show) close_->SetFocus();
-    return ToolWindow::Show(show);
+    form.Buttons().Button("Close", [this] { Hide(); });
   }
 
   // Each opening starts from the default shell 0.5 to 3.0 around the reference.
@@ -127,7 +120,6 @@ class AtomWindow : public ToolWindow {
   int option_ = 0;
   std::array<Bound, 8> bounds_{};
   std::array<bool, 3> axes_{true, true, true};
-  wxButton* close_ = nullptr;
 };
 
 class BondWindow : public ToolWindow {
@@ -174,12 +166,7 @@ class BondWindow : public ToolWindow {
     actions.Button("Draw", [this] { Pairs(ToggleMode::AddOnly); });
     actions.Button("Dangling", [this] { Dangling(); });
     actions.Button("Remove", [this] { Pairs(ToggleMode::RemoveOnly); });
-    close_ = form.Buttons().Button("Close", [this] { Hide(); });
-  }
-
-  bool Show(bool show = true) override {  // with no type chosen, as the atom window
-    if (show) close_->SetFocus();
-    return ToolWindow::Show(show);
+    form.Buttons().Button("Close", [this] { Hide(); });
   }
 
   void OnOpen() override {
@@ -250,7 +237,6 @@ class BondWindow : public ToolWindow {
   double minDist_ = 0.5, maxDist_ = 3.0;
   std::optional<Colour> colour_;
   wxButton* colourButton_ = nullptr;
-  wxButton* close_ = nullptr;
 };
 
 class AutoBondWindow : public ToolWindow {

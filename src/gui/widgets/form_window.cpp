@@ -1,6 +1,8 @@
 #include "gui/widgets/form_window.h"
 
+#include <wx/button.h>
 #include <wx/display.h>
+#include <wx/listbox.h>
 #include <wx/scrolwin.h>
 
 #include <algorithm>
@@ -66,8 +68,45 @@ FormWindow::FormWindow(wxWindow* parent, const std::string& title, Layer layer)
   });
 }
 
+namespace {
+
+bool HasUnchosenList(wxWindow& parent) {
+  for (wxWindow* child : parent.GetChildren()) {
+    if (auto* list = dynamic_cast<wxListBox*>(child); list && list->IsShown()) {
+      wxArrayInt chosen;
+      if (list->HasMultipleSelection() ? list->GetSelections(chosen) == 0 : list->GetSelection() == wxNOT_FOUND)
+        return true;
+    }
+    if (HasUnchosenList(*child)) return true;
+  }
+  return false;
+}
+
+// The window's last button, in its button row the one that closes it.
+wxButton* LastButton(wxWindow& parent) {
+  wxButton* last = nullptr;
+  for (wxWindow* child : parent.GetChildren()) {
+    if (auto* button = dynamic_cast<wxButton*>(child); button && button->IsShown() && button->IsEnabled()) last = button;
+    if (wxButton* inner = LastButton(*child)) last = inner;
+  }
+  return last;
+}
+
+// A list that takes the focus as its window is shown chooses the row under its cursor, the first: a command of the
+// window would then act on an entry that the user never chose. Where a list has nothing chosen, Cancel or the last
+// button (the one that closes the window) takes the focus instead.
+void KeepListsUnchosen(wxWindow& window) {
+  if (!HasUnchosenList(window)) return;
+  wxButton* button = dynamic_cast<wxButton*>(window.FindWindow(wxID_CANCEL));
+  if (!button) button = LastButton(window);
+  if (button) button->SetFocus();
+}
+
+}  // namespace
+
 void FormWindow::Present() {
   form.Load();
+  KeepListsUnchosen(*this);
   std::optional<wxPoint> place;
   if (!placed_) {
     placed_ = true;
@@ -124,6 +163,7 @@ FormDialog::FormDialog(wxWindow* parent, const std::string& title)
 bool FormDialog::Run(const std::string& okLabel) {
   LayOutAndCentre(*this, form, wxOK | wxCANCEL, okLabel);
   if (position) Move(*position);
+  KeepListsUnchosen(*this);
   return RunModal(*this);
 }
 
