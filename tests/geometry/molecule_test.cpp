@@ -178,6 +178,53 @@ TEST(ZMatrix, TheFirstLineIsAPositionAndLabelsNameAtoms) {
   EXPECT_THAT(FindAtomByNumber(salt, shifted.number.value())->GetPosition(0), IsNear({5.64, 0, 0}));
 }
 
+// Worked by hand: the placement rules of the second and third line, the general rule's dihedral sign, a straight
+// angle and references in line along z.
+TEST(ZMatrix, LinesArePlacedByTheirReferences) {
+  const auto line = [](double d, double theta, double phi, std::optional<int> a, std::optional<int> b = {},
+                       std::optional<int> c = {}) {
+    return ZMatrixLine{.distance = {d, a}, .angle = {theta, b}, .dihedral = {phi, c}};
+  };
+  const double s = 1.2 * std::sin(ToRadians(109.5)), z = 1.2 * std::cos(ToRadians(109.5));
+  const std::vector<Vector3> bent{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, straight{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}};
+  const struct {
+    ZMatrixLine line;
+    std::vector<Vector3> earlier;
+    Vector3 expected;
+  } cases[] = {
+      {line(1.5, 0, 0, 1), {{1, 1, 1}}, {1, 1, 2.5}},
+      {line(-1.5, 0, 0, 1), {{1, 1, 1}}, {1, 1, -0.5}},
+      {line(-2, 0, 0, {}), {{1, 1, 1}}, {0, 0, 2}},
+      {line(1.2, 109.5, 0, 1), {{0, 0, 0}, {0, 0, 1.1}}, {s, 0, z}},
+      {line(1.2, 109.5, 0, 2), {{0, 0, 0}, {0, 0, 0}}, {s, 0, -z}},
+      {line(1.2, 109.5, 0, 1, 2), {{0, 0, 0}, {0, 0, 1.1}}, {-s, 0, z}},
+      {line(1, 90, 0, 1, 2, 3), bent, {0, 1, 0}},
+      {line(1, 90, 90, 1, 2, 3), bent, {0, 0, -1}},
+      {line(1, 90, -90, 1, 2, 3), bent, {0, 0, 1}},
+      {line(2, 179.995, 40, 1, 2, 3), bent, {-2, 0, 0}},
+      {line(1, 90, 0, 1, 2, 3), straight, {-1, 0, 0}},
+      {line(1, 90, 90, 1, 2, 3), straight, {0, 1, 0}},
+      {line(1, 90, 90, 1, 2), bent, {0, 0, 0}},
+  };
+  for (const auto& [zLine, earlier, expected] : cases) {
+    EXPECT_THAT(ZMatrixRowToCartesian(zLine, earlier), IsNear(expected, 1e-9)) << zLine.dihedral.value;
+  }
+}
+
+TEST(ZMatrix, AChainInBondOrderReferencesTheThreeAtomsBefore) {
+  const molData chain = AseMolecules({"trans-butane"}).at(0);  // its carbons first, bonded in order
+  molData carbons = MakeMolecule({});
+  for (int i = 0; i < 4; ++i) carbons.AddAtom(6, chain.atoms[i].GetPosition(0));
+  const ZMatrix lines = CartesianToZMatrix(carbons);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[3].distance.reference, 3);
+  EXPECT_EQ(lines[3].angle.reference, 2);
+  EXPECT_EQ(lines[3].dihedral.reference, 1);
+  EXPECT_EQ(lines[2].distance.reference, 2);
+  EXPECT_EQ(lines[2].dihedral.reference, std::nullopt);
+  EXPECT_EQ(CartesianToZMatrix(MakeMolecule({{8, {1, 2, 3}}})), (ZMatrix{{.elementIndex = 8, .atom = lines[0].atom}}));
+}
+
 TEST(Species, SymbolsAndOrbitalSums) {
   EXPECT_EQ(NormalizeSymbolText(" fE 1 ") + NormalizeSymbolText("carbon-atom"), "Fe1Carbon-a");
   const OrbitalLists lists =

@@ -1,3 +1,5 @@
+#include <wx/notebook.h>
+
 #include <deque>
 
 #include "app_fixture.h"
@@ -166,6 +168,29 @@ TEST_F(BuilderTest, HydrogenPeroxideIsTypedAndItsDihedralChanged) {
   EXPECT_TRUE(editorShown);
 }
 
+// Enter in a field presses the "Accept" of the page shown, and the atom type is typed first.
+TEST_F(BuilderTest, EachPageAcceptsWithEnter) {
+  Open(SourcePath("examples/water.xyz"));
+  record().zMatrices = {ZMatrix{}, ZMatrix{}};
+  record().currentZMatrix = 0;
+  Send(Command::ModuleDialog);
+  auto& window = dynamic_cast<wxTopLevelWindow&>(Window("Z-Matrix: "));
+  wxWindow* ancestor = &Find<wxTextCtrl>(window, "Atomtype:");
+  while (ancestor && !dynamic_cast<wxNotebook*>(ancestor)) ancestor = ancestor->GetParent();
+  ASSERT_NE(ancestor, nullptr);
+  auto& notebook = dynamic_cast<wxNotebook&>(*ancestor);
+  ASSERT_EQ(notebook.GetPageCount(), 2);
+  const auto defaultOf = [&](int page) {
+    const wxWindow* item = window.GetDefaultItem();
+    return item && item->GetLabel() == "Accept" && notebook.GetPage(page)->IsDescendant(const_cast<wxWindow*>(item));
+  };
+  EXPECT_TRUE(defaultOf(0));
+  notebook.SetSelection(1);
+  Pump();
+  EXPECT_TRUE(defaultOf(1));
+  EXPECT_EQ(wxWindow::FindFocus(), &Find<wxTextCtrl>(*notebook.GetPage(1), "Atomtype:"));
+}
+
 TEST_F(BuilderTest, ModuleDialogShowsTheZMatrixOfAGaussianFile) {
   Open(SourcePath("examples/water.xyz"));
   Send(Command::ModuleDialog);
@@ -216,6 +241,7 @@ TEST_F(BuilderTest, MethylAndPhenylFromTheShippedFileMakeToluene) {
 
   ActivateRow(window, "Fragments", 7);  // phenyl, whose first atoms are attached by hand
   EXPECT_EQ(FromWx(Find<wxTextCtrl>(window, "Atomtype:").GetValue()), "C5");
+  EXPECT_EQ(wxWindow::FindFocus(), &Find<wxTextCtrl>(window, "Distance from"));
   const auto type = [&](const std::vector<std::pair<std::string, std::string>>& fields) {
     for (const auto& [name, text] : fields) Type(window, name, text);
     Click(window, "Accept");

@@ -34,6 +34,40 @@ TEST_F(AppTest, PolyhedraWindowDrawsRemovesAndSetsTheOpacity) {
   EXPECT_TRUE(record().triangles.empty());
 }
 
+// Draw colours its faces by the boxes, or in the surface colour, whatever Color chose; Make Selected takes that choice.
+TEST_F(AppTest, PolyhedraTakeTheChosenColourOnlyWhenMadeFromPicks) {
+  OspreyMolecule& rutile = Open("examples/rutile.cif");
+  Send(Command::Polyhedra);
+  wxWindow& window = Window("Calc Polyhedral");
+  Choose(window, "Center", "Ti");
+  Choose(window, "Corner", "O");
+  Choose(window, "Form:", "Distorted Octahedron");
+  const Colour chosen{0.2, 0.8, 0.1}, surface = workspace().preferences().surfacecolor, oxygen = record().elements[8].colour;
+  ASSERT_NE(surface, chosen);
+  ASSERT_NE(oxygen, surface);
+  user.colours = {chosen};
+  Click(window, "Color");
+  Click(window, "Draw");
+  ASSERT_EQ(record().triangles.size(), 8u);
+  EXPECT_EQ(record().triangles[0].colour, surface);
+  Click(window, "Remove");
+  Tick(window, "Use Corner Atom Color", true);
+  Click(window, "Draw");
+  ASSERT_EQ(record().triangles.size(), 8u);
+  EXPECT_EQ(record().triangles[0].colour, oxygen);
+
+  rutile.selectionMode = true;  // in which six and more atoms are picked
+  for (const TriangleRecord& face : record().triangles)
+    for (const AtomId corner : face.atoms) record().atoms.Find(corner)->picked = true;
+  user.colours = {chosen};
+  Click(window, "Color");
+  Click(window, "Make Selected");
+  ASSERT_EQ(record().triangles.size(), 16u);
+  EXPECT_EQ(record().triangles.back().colour, chosen);
+  EXPECT_EQ(record().triangles.back().planeIndices[0], 0x101);  // any centre
+  EXPECT_TRUE(std::ranges::none_of(record().atoms, &AtomRecord::picked));
+}
+
 TEST_F(AppTest, ViewControlLooksAlongAndSavesSettingsThatAScriptReadsBack) {
   OspreyMolecule& rutile = Open("examples/rutile.cif");
   record().view.zoom = 2.5;

@@ -3,6 +3,7 @@
 #include <wx/notebook.h>
 
 #include <deque>
+#include <tuple>
 
 #include "base/error.h"
 #include "base/files.h"
@@ -25,7 +26,14 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
   explicit ZMatrixBuilder(const ToolContext& context) : ToolWindow{context} {
     EnsureZMatrix(record());
     for (int page = 0; page < std::ssize(record().zMatrices); ++page) AddPage(page);
-    if (wxNotebook* notebook = form.notebook()) notebook->SetSelection(record().currentZMatrix);
+    if (wxNotebook* notebook = form.notebook()) {
+      notebook->SetSelection(record().currentZMatrix);
+      notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+        event.Skip();
+        ShowPage();
+      });
+    }
+    ShowPage();
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { RunZMatrixEditor(this); }, kZMatrixEditorCommand);
     Bind(wxEVT_BUTTON, form.Handler([this] { AcceptWithDefaults(); }), kAcceptWithDefaultsCommand);
@@ -94,6 +102,13 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
                                       state.changing ? 2 : state.stage);
     state.acceptable = check.answersAccept;
     if (!state.changing) state.stage = check.stage;
+  }
+
+  // The shown page's "Accept" answers Enter in any of its fields, and its atom type is typed first.
+  void ShowPage() {
+    ZMatrixPageState& state = SelectedPage();
+    if (state.acceptButton) state.acceptButton->SetDefault();
+    if (state.atomField) state.atomField->SetFocus();
   }
 
   ZMatrixPageState& SelectedPage() {
@@ -250,6 +265,13 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
     state.stage = 2;
     Preview(state);
     state.stage = std::max(state.stage, 2);
+    // The first reference that the fragment leaves open is the one to type next.
+    const int index = state.lineIndex;
+    for (auto [field, text, from] : {std::tuple{LineField::DistanceAtom, &fields.distanceAtom, 1},
+                                     {LineField::AngleAtom, &fields.angleAtom, 2},
+                                     {LineField::DihedralAtom, &fields.dihedralAtom, 3}}) {
+      if (index >= from && text->empty()) return FocusField(field);
+    }
   }
 
   void NextFragmentAtom(ZMatrixPageState& state) {

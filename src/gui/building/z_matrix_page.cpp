@@ -71,6 +71,7 @@ void BuildZMatrixPage(Form page, ZMatrixPageState& state, const ZMatrixPageActio
     actions.fieldChanged(LineField::Atom);
   });
   ShowMark(atomRow, atomText, state, 0);
+  state.atomField = atomText;
   LineFields& f = state.fields;
   InputRow(rows, state, actions, "Distance from", 0, LineField::DistanceAtom, f.distanceAtom, f.distance,
            f.distanceStatic, LineField::Distance, "Distance");
@@ -80,7 +81,7 @@ void BuildZMatrixPage(Form page, ZMatrixPageState& state, const ZMatrixPageActio
            f.dihedralStatic, LineField::Dihedral, "Dihedral");
   rows.Output("", [&actions] { return Sprintf("Basenumber to add: %d", actions.baseNumber()); }).Named("Basenumber");
   Form buttons = inputs.Column();
-  buttons.Button("Accept", actions.accept).EnabledIf([&state] { return state.acceptable; });
+  state.acceptButton = buttons.Button("Accept", actions.accept).EnabledIf([&state] { return state.acceptable; });
   buttons.Button("Delete", actions.remove).EnabledIf([&state] { return state.changing; });
   buttons.Button("Clear", actions.clear).EnabledIf([&actions] { return !actions.lines().empty(); });
   state.lineList =

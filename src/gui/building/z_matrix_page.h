@@ -34,6 +34,8 @@ struct ZMatrixPageState {
   int fragmentOffset = 0;
   TableView* lineList = nullptr;
   TableView* fragmentList = nullptr;
+  wxTextCtrl* atomField = nullptr;
+  wxButton* acceptButton = nullptr;  // the default button while the page is shown: Enter in a field accepts
 };
 
 struct ZMatrixPageActions {
