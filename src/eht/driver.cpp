@@ -65,6 +65,10 @@ void SolveMolecule(EhtRun& run, const Progress& progress, bool overlapKept, std:
     PrintWavefunctionsAndMulliken(run);
     if (job.numFmoFrags) PostprocessFragments(run, false);
     if (job.numFcoFrags) PostprocessFragments(run, true);
+  } else if (job.doElecStat) {
+    // The energy partition weighs the levels by their occupations, which the reports left out would have filled.
+    run.orbitalOccups.assign(run.numOrbs, 0.0);
+    CheckHomoDegeneracy(run, run.orbitalOccups, run.cell.numElectrons, run.eigenset);
   }
   if (job.avgProps) StoreAvgPropInfo(run, 0);
   if (!job.mosToPrint.empty() && !job.justAvgE) WriteParmsAndMos(run, run.eigenset, 0, run.walshStep);

@@ -439,12 +439,14 @@ TEST(Run, SwitchesDecideWhichReportsThePassesWrite) {
   const std::vector<Case> cases{
       {"", 1, 0, 0, 0, 0},
       {"electrostatics\n", 1, 1, 0, 0, 0},
+      {"electrostatics\njust average\n", 0, 1, 0, 0, 0},
       {"average properties\n", 1, 0, 1, 1, 1},
       {"average properties\nno total\n", 1, 0, 1, 1, 1},
       {"average properties\nno total\njust average\n", 0, 0, 0, 1, 1},
       {"average properties\njust matrices\n", 0, 0, 0, 0, 0},
       {"average properties\nelectrostatics\njust geometry\n", 0, 0, 0, 0, 0},
   };
+  std::string partitionTotal;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.switches);
     CapturedMessages messages;
@@ -456,6 +458,12 @@ TEST(Run, SwitchesDecideWhichReportsThePassesWrite) {
     EXPECT_EQ(Count(report, "# END OF DOS\n"), c.dos);
     EXPECT_EQ(Count(report, "#Fermi_Energy:  "), c.fermi);
     EXPECT_EQ(Count(report, "#Average Energy:"), c.averages);
+    // With or without the level reports, the partition weighs the same levels by the same occupations.
+    if (c.partitions) {
+      const std::string total = report.substr(report.find("Total Energy:"), 40);
+      if (partitionTotal.empty()) partitionTotal = total.substr(0, total.find('\n'));
+      EXPECT_EQ(total.substr(0, total.find('\n')), partitionTotal);
+    }
   }
   CapturedMessages messages;
   const std::string report = Joined(
