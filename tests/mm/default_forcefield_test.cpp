@@ -383,6 +383,32 @@ TEST(DefaultEngines, FoldingFollowsAScaledBox) {
   }
 }
 
+// A methane that has drifted two box edges away between two checks of the locations keeps its partners: the pair
+// list and the evaluation both take the nearest image, for the default and the Tripos periodic engines alike.
+TEST(DefaultEngines, PairListsTakeTheNearestImageFarOutside) {
+  for (bool tripos : {false, true}) {
+    model m;
+    m.periodic_box_HALFdim = {1.5, 1.5, 1.5};
+    Methane(m, 1.0, 0.0, 0.0, 0.003);
+    Methane(m, -0.9, 0.3, 0.1);
+    Methane(m, 0.2, 1.2, -1.0, 0.002);
+    m.SortGroups(false);
+    m.GetCurrentSetup().UpdateSetupInfo();
+    std::unique_ptr<engine> e;
+    if (tripos) e = std::make_unique<eng1_mm_tripos52_mim>(m.GetCurrentSetup(), 1);
+    else e = std::make_unique<eng1_mm_default_mim>(m.GetCurrentSetup(), 1);
+    CopyCRD(m, *e, 0);
+    e->Compute(1, false);
+    const double before = e->energy;
+    const std::vector<double> forces = e->gradient;
+    for (int i = 5; i < 10; ++i) e->crd[3 * i + 2] += 6.0;  // the second methane, two edges up
+    e->update_flag = true;
+    e->Compute(1, false);
+    EXPECT_NEAR(e->energy, before, 1e-9 * std::fabs(before)) << tripos;
+    for (std::size_t i = 0; i < forces.size(); ++i) EXPECT_NEAR(e->gradient[i], forces[i], 1e-7) << tripos << " " << i;
+  }
+}
+
 // A smallest half edge of 0.75 nm puts the cut-off (0.55 nm) below the switching start (0.6 nm): Lennard-Jones is
 // whole up to 0.6 nm and nothing beyond it, Coulomb ends at 0.55 nm.
 TEST(DefaultEngines, CutOffBelowTheSwitchingStart) {
