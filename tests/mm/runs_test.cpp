@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 
 #include "geometry/bonds.h"
 #include "mm/forcefield/tripos52_engine.h"
@@ -147,6 +148,78 @@ TEST(Minimiser, SolvesAQuadraticAndRosenbrock) {
   for (int i = 0; i < 3000; ++i) r.TakeCGStep(CG_GRADIENT_SECANT);
   EXPECT_NEAR(r.x[0], 1.0, 1e-3);
   EXPECT_NEAR(r.x[1], 1.0, 2e-3);
+}
+
+// One variable on f = (x - c)^2 + shift, whose gradient can be made to lie. With unit steps the trials are
+// followed in x: from x = 0 towards c = 3 the default step lands at x = 1.
+struct Parabola : conjugate_gradient {
+  double x, g = 0, centre, shift;
+  std::optional<double> false_gradient;
+  Parabola(double from, double c, double y0, double step, double longest)
+      : conjugate_gradient(100, step, longest), x(from), centre(c), shift(y0) {
+    AddVariable(&x, &g);
+  }
+  double GetValue() override { return (x - centre) * (x - centre) + shift; }
+  double GetGradient() override {
+    g = false_gradient.value_or(2 * (x - centre));
+    return GetValue();
+  }
+};
+
+// Each line search by its own rule on a parabola, the fallback that finds nothing, the restarts of the direction,
+// and atoms that the optimiser may not move.
+TEST(Minimiser, LineSearchesFallbackRestartsAndLockedAtoms) {
+  struct Case {
+    LineSearch mode;
+    double longest, shift;
+    double x, step;  // where the step ends, and the length it reports
+    double tolerance;
+  };
+  const Case cases[] = {
+      {CG_FIXED_STEP, 10, 0, 1.0, 1.0, 1e-12},    // one trial of the default step, x = 1
+      {CG_STEP_SCAN, 10, 0, 2.15, 2.15, 1e-12},   // x = 1, 2.15 better, 4.6225 worse: two successes end it
+      {CG_STEP_SCAN, 1.5, 0, 1.5, 1.5, 1e-12},    // the growth is damped to the longest step
+      {CG_VALUE_NEWTON, 10, 0, 3.0, 3.0, 1e-3},   // to the minimum, within half the difference step
+      {CG_VALUE_ROOT, 10, -1, 2.0, 2.0, 1e-6},    // to the nearer zero of f - 1, not to the minimum
+      {CG_GRADIENT_SECANT, 10, 0, 3.0, 3.0, 1e-9},
+  };
+  for (const Case& c : cases) {
+    Parabola p(0, 3, c.shift, 1.0, c.longest);
+    p.TakeCGStep(c.mode);
+    EXPECT_NEAR(p.x, c.x, c.tolerance) << c.mode << " " << c.longest;
+    EXPECT_NEAR(p.best_step, c.step, c.tolerance) << c.mode;
+    EXPECT_NEAR(p.best_value, p.GetValue(), 1e-12) << c.mode;
+  }
+  // A gradient that points uphill: every trial and the fallback are worse, and x stays exactly where it was.
+  Parabola uphill(0.3, 0.3, 0, 0.1, 10);
+  uphill.false_gradient = 1.0;
+  for (LineSearch mode : {CG_GRADIENT_SECANT, CG_VALUE_NEWTON, CG_STEP_SCAN}) {
+    uphill.TakeCGStep(mode);
+    EXPECT_EQ(uphill.x, 0.3) << mode;
+    EXPECT_EQ(uphill.best_step, 0.0) << mode;
+  }
+  // Restart interval 2: steepest descent on steps 1, 3, 5, conjugate directions between.
+  Rosenbrock r;
+  for (int step = 1; step <= 6; ++step) {
+    r.TakeCGStep(CG_GRADIENT_SECANT);
+    if (step % 2) EXPECT_EQ(r.beta, 0.0) << step;
+    else EXPECT_GT(r.beta, 0.0) << step;
+  }
+  // A locked carbon keeps the engine's coordinates bit for bit while the rest of the ring relaxes about it.
+  molData record = Benzene(0.2);
+  BuiltModel built = BuildModel(record, record.elements);
+  model& m = *built.engine_model;
+  m.atom_list[0]->SetLocked(true);
+  engine* e = EngineWithModelCoordinates(m);
+  ASSERT_NE(e, nullptr);
+  const std::size_t locked = 3 * static_cast<std::size_t>(m.atom_list[0]->setup_index);
+  const std::size_t free = 3 * static_cast<std::size_t>(m.atom_list[2]->setup_index);
+  const std::vector<double> start = e->crd;
+  geomopt opt(*e, 100, 0.025, 10.0);
+  EXPECT_EQ(opt.variables.size(), 3 * (m.atom_list.size() - 1));
+  for (int step = 0; step < 40; ++step) opt.TakeCGStep(CG_GRADIENT_SECANT);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(e->crd[locked + k], start[locked + k]) << k;
+  EXPECT_GT(std::fabs(e->crd[free + 2] - start[free + 2]), 1e-3);
 }
 
 TEST(GeometryOptimisation, BenzeneStaysPlanarAndFramesGoDownhill) {
