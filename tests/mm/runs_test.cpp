@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <numbers>
 #include <optional>
+#include <random>
 
 #include "geometry/bonds.h"
 #include "mm/forcefield/tripos52_engine.h"
@@ -312,6 +313,48 @@ TEST(GeometryOptimisation, SaysWhyItStopped) {
   int frames = 0;
   EXPECT_EQ(DoGeomOpt(*built.engine_model, again, [&](const Frame&) { return ++frames, false; }), RunEnd::NoProgress);
   EXPECT_LT(frames, 41);
+}
+
+// One step from one state, with and without the controls: the thermostat scales the velocities by the fourth root
+// of w = (T0 / T - 1) dt / tau + 1, T counted over the unlocked atoms; a locked atom keeps place, velocity and
+// acceleration; pressure control without a box changes nothing.
+TEST(Dynamics, ThermostatFactorLockedAtomsAndPressureWithoutABox) {
+  struct Run {
+    BuiltModel built = BuildModel(Benzene(0.1), Benzene(0).elements);
+    engine* e;
+    std::unique_ptr<moldyn> md;
+    Run() {
+      built.engine_model->atom_list[0]->SetLocked(true);
+      e = EngineWithModelCoordinates(*built.engine_model);
+      md = std::make_unique<moldyn>(*e, 1.0);
+      std::mt19937 random(3);
+      for (std::size_t c = 0; c < md->vel.size(); ++c) {
+        md->vel[c] = std::uniform_real_distribution<double>(-1, 1)(random);
+        md->acc[c] = std::uniform_real_distribution<double>(-100, 100)(random);
+      }
+      md->temperature_rtime = 100.0;  // dt / tau = 0.01
+    }
+  };
+  Run plain, hot, pressed;
+  const std::size_t locked = 3 * static_cast<std::size_t>(plain.built.engine_model->atom_list[0]->setup_index);
+  const std::vector<double> crd = plain.e->crd, vel = plain.md->vel, acc = plain.md->acc;
+  plain.md->TakeMDStep(false, false);
+  // The hand formula of the temperature, over the eleven atoms that may move.
+  const double T = (2.0 / 3.0) * plain.md->ekin * 1000.0 / (11 * 8.31451);
+  EXPECT_NEAR(plain.md->KineticEnergyToTemperature(plain.md->ekin), T, 1e-9 * T);
+  hot.md->target_temperature = T / 2;  // twice as hot as the target: w = 0.995
+  hot.md->TakeMDStep(true, false);
+  const double f = std::pow(0.995, 0.25);
+  for (std::size_t c = 0; c < vel.size(); ++c) EXPECT_NEAR(hot.md->vel[c], plain.md->vel[c] * f, 1e-12) << c;
+  EXPECT_NEAR(hot.md->ekin, plain.md->ekin * std::sqrt(0.995), 1e-9 * plain.md->ekin);
+  pressed.md->TakeMDStep(false, true);
+  EXPECT_EQ(pressed.e->crd, plain.e->crd);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(plain.e->crd[locked + k], crd[locked + k]);
+    EXPECT_EQ(plain.md->vel[locked + k], vel[locked + k]);
+    EXPECT_EQ(plain.md->acc[locked + k], acc[locked + k]);
+  }
+  EXPECT_NE(plain.e->crd[locked + 3], crd[locked + 3]);
 }
 
 TEST(Dynamics, LoneBondPeriodAndTrajectoryFile) {
