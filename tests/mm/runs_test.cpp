@@ -413,6 +413,32 @@ TEST(Dynamics, LoneBondPeriodAndTrajectoryFile) {
   EXPECT_NEAR((minima.back() - minima.front()) * 0.01 / (minima.size() - 1), 21.14, 0.05);
 }
 
+// The four phases of a run: a structure frame every 100 steps with the thermostat's target of its step (0 at the
+// start of heating, T0 from equilibration on, falling through cooling), and trajectory frames from the simulation
+// on, cooling included, while the header counts the simulation's alone.
+TEST(Dynamics, PhasesFramesAndTrajectoryCount) {
+  model m;
+  Bond(m, Add(m, 6, -0.0790), Add(m, 6, 0.0790));
+  m.GetCurrentSetup().CreateEngine();
+  const std::string path = (std::filesystem::temp_directory_path() / "mm_test_phases.traj").string();
+  MolDynSettings settings{.ask_settings = false, .heating_steps = 100, .equilibration_steps = 100,
+                          .simulation_steps = 1000, .cooling_steps = 200, .time_step = 0.1,
+                          .target_temperature = 300, .trajectory_file = path};
+  std::vector<double> targets;
+  EXPECT_EQ(DoMolDyn(m, settings, [&](const Frame& f) { return targets.push_back(*f.temperature), false; }),
+            RunEnd::AllSteps);
+  std::vector<double> expected(14, 300.0);  // n = 0, 100, ..., 1300
+  expected[0] = 0;
+  expected[13] = 150;  // cooling set at n = 1300: (200 - 100) / 200 T0
+  EXPECT_EQ(targets, expected);
+  EXPECT_EQ(std::filesystem::file_size(path), 16u + 12u * (20u + 12u * 2u));  // n = 200 .. 1300
+  OpenTrajectory(m, path);
+  EXPECT_EQ(m.GetTotalFrames(), 10);
+  m.CloseTrajectory();
+  std::filesystem::remove(path);
+  std::filesystem::remove(TrajectoryLogName(path));
+}
+
 }  // namespace
 }  // namespace osprey::mm
 
