@@ -5,6 +5,7 @@
 #include <map>
 #include <numbers>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "mm/forcefield/default_engine.h"
@@ -254,6 +255,29 @@ TEST(BondedTerms, HandSumsAndTorsionConstraints) {
   auto& three = dynamic_cast<eng1_mm_prmfit&>(Engine(ring, 3));
   ASSERT_EQ(three.bonded.torsions.size(), 3u);
   for (const TorsionTerm& t : three.bonded.torsions) EXPECT_EQ(t.atoms[0], t.atoms[3]);
+
+  // 1-butyne HC#C-CH2-CH3: no torsion turns about a bond of a linear (sp) carbon, but one may end on it. Only the
+  // nine about CH2-CH3 are built, three of them from the sp carbon.
+  Recording butyne;
+  atom& h = Add(butyne, 1, -0.106);
+  atom& c1 = Add(butyne, 6, 0);
+  atom& c2 = Add(butyne, 6, 0.12);
+  atom& c3 = Add(butyne, 6, 0.266);
+  atom& c4 = Add(butyne, 6, 0.32, 0.14);
+  Bond(butyne, h, c1), Bond(butyne, c1, c2, 3), Bond(butyne, c2, c3), Bond(butyne, c3, c4);
+  for (double y : {-0.09, 0.09}) Bond(butyne, c3, Add(butyne, 1, 0.3, -0.05, y));
+  for (int i = 0; i < 3; ++i) Bond(butyne, c4, Add(butyne, 1, 0.43, 0.14, 0.03 * i));
+  auto& sp = dynamic_cast<eng1_mm_default_bp&>(Engine(butyne, 1));
+  EXPECT_EQ(c1.atmtp, 0x0608);
+  EXPECT_EQ(c2.atmtp, 0x0608);
+  ASSERT_EQ(sp.bonded.torsions.size(), 9u);
+  int from_sp = 0;
+  for (const TorsionTerm& t : sp.bonded.torsions) {
+    const std::set<int> centre = {t.atoms[1], t.atoms[2]};
+    EXPECT_EQ(centre, (std::set<int>{c3.setup_index, c4.setup_index}));
+    from_sp += t.atoms[0] == c2.setup_index || t.atoms[3] == c2.setup_index;
+  }
+  EXPECT_EQ(from_sp, 3);
 }
 
 // A bare four-carbon chain A-B-C-D with A at (1, 0, 0), B at the origin, C at (0, 0, 1) (x 0.15 nm): the torsion's
