@@ -419,8 +419,10 @@ TEST(DefaultEngines, PairListsTakeTheNearestImageFarOutside) {
     m.SortGroups(false);
     m.GetCurrentSetup().UpdateSetupInfo();
     std::unique_ptr<engine> e;
-    if (tripos) e = std::make_unique<eng1_mm_tripos52_mim>(m.GetCurrentSetup(), 1);
-    else e = std::make_unique<eng1_mm_default_mim>(m.GetCurrentSetup(), 1);
+    if (tripos)
+      e = std::make_unique<eng1_mm_tripos52_mim>(m.GetCurrentSetup(), 1);
+    else
+      e = std::make_unique<eng1_mm_default_mim>(m.GetCurrentSetup(), 1);
     CopyCRD(m, *e, 0);
     e->Compute(1, false);
     const double before = e->energy;

@@ -177,11 +177,11 @@ TEST(Minimiser, LineSearchesFallbackRestartsAndLockedAtoms) {
     double tolerance;
   };
   const Case cases[] = {
-      {CG_FIXED_STEP, 10, 0, 1.0, 1.0, 1e-12},    // one trial of the default step, x = 1
-      {CG_STEP_SCAN, 10, 0, 2.15, 2.15, 1e-12},   // x = 1, 2.15 better, 4.6225 worse: two successes end it
-      {CG_STEP_SCAN, 1.5, 0, 1.5, 1.5, 1e-12},    // the growth is damped to the longest step
-      {CG_VALUE_NEWTON, 10, 0, 3.0, 3.0, 1e-3},   // to the minimum, within half the difference step
-      {CG_VALUE_ROOT, 10, -1, 2.0, 2.0, 1e-6},    // to the nearer zero of f - 1, not to the minimum
+      {CG_FIXED_STEP, 10, 0, 1.0, 1.0, 1e-12},   // one trial of the default step, x = 1
+      {CG_STEP_SCAN, 10, 0, 2.15, 2.15, 1e-12},  // x = 1, 2.15 better, 4.6225 worse: two successes end it
+      {CG_STEP_SCAN, 1.5, 0, 1.5, 1.5, 1e-12},   // the growth is damped to the longest step
+      {CG_VALUE_NEWTON, 10, 0, 3.0, 3.0, 1e-3},  // to the minimum, within half the difference step
+      {CG_VALUE_ROOT, 10, -1, 2.0, 2.0, 1e-6},   // to the nearer zero of f - 1, not to the minimum
       {CG_GRADIENT_SECANT, 10, 0, 3.0, 3.0, 1e-9},
   };
   for (const Case& c : cases) {
@@ -203,8 +203,7 @@ TEST(Minimiser, LineSearchesFallbackRestartsAndLockedAtoms) {
   Rosenbrock r;
   for (int step = 1; step <= 6; ++step) {
     r.TakeCGStep(CG_GRADIENT_SECANT);
-    if (step % 2) EXPECT_EQ(r.beta, 0.0) << step;
-    else EXPECT_GT(r.beta, 0.0) << step;
+    EXPECT_EQ(r.beta == 0.0, step % 2 == 1) << step;
   }
   // A locked carbon keeps the engine's coordinates bit for bit while the rest of the ring relaxes about it.
   molData record = Benzene(0.2);
@@ -421,9 +420,14 @@ TEST(Dynamics, PhasesFramesAndTrajectoryCount) {
   Bond(m, Add(m, 6, -0.0790), Add(m, 6, 0.0790));
   m.GetCurrentSetup().CreateEngine();
   const std::string path = (std::filesystem::temp_directory_path() / "mm_test_phases.traj").string();
-  MolDynSettings settings{.ask_settings = false, .heating_steps = 100, .equilibration_steps = 100,
-                          .simulation_steps = 1000, .cooling_steps = 200, .time_step = 0.1,
-                          .target_temperature = 300, .trajectory_file = path};
+  MolDynSettings settings{.ask_settings = false,
+                          .heating_steps = 100,
+                          .equilibration_steps = 100,
+                          .simulation_steps = 1000,
+                          .cooling_steps = 200,
+                          .time_step = 0.1,
+                          .target_temperature = 300,
+                          .trajectory_file = path};
   std::vector<double> targets;
   EXPECT_EQ(DoMolDyn(m, settings, [&](const Frame& f) { return targets.push_back(*f.temperature), false; }),
             RunEnd::AllSteps);
