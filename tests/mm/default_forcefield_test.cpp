@@ -5,6 +5,7 @@
 #include <map>
 #include <numbers>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "mm/forcefield/default_engine.h"
@@ -254,6 +255,29 @@ TEST(BondedTerms, HandSumsAndTorsionConstraints) {
   auto& three = dynamic_cast<eng1_mm_prmfit&>(Engine(ring, 3));
   ASSERT_EQ(three.bonded.torsions.size(), 3u);
   for (const TorsionTerm& t : three.bonded.torsions) EXPECT_EQ(t.atoms[0], t.atoms[3]);
+
+  // 1-butyne HC#C-CH2-CH3: no torsion turns about a bond of a linear (sp) carbon, but one may end on it. Only the
+  // nine about CH2-CH3 are built, three of them from the sp carbon.
+  Recording butyne;
+  atom& h = Add(butyne, 1, -0.106);
+  atom& c1 = Add(butyne, 6, 0);
+  atom& c2 = Add(butyne, 6, 0.12);
+  atom& c3 = Add(butyne, 6, 0.266);
+  atom& c4 = Add(butyne, 6, 0.32, 0.14);
+  Bond(butyne, h, c1), Bond(butyne, c1, c2, 3), Bond(butyne, c2, c3), Bond(butyne, c3, c4);
+  for (double y : {-0.09, 0.09}) Bond(butyne, c3, Add(butyne, 1, 0.3, -0.05, y));
+  for (int i = 0; i < 3; ++i) Bond(butyne, c4, Add(butyne, 1, 0.43, 0.14, 0.03 * i));
+  auto& sp = dynamic_cast<eng1_mm_default_bp&>(Engine(butyne, 1));
+  EXPECT_EQ(c1.atmtp, 0x0608);
+  EXPECT_EQ(c2.atmtp, 0x0608);
+  ASSERT_EQ(sp.bonded.torsions.size(), 9u);
+  int from_sp = 0;
+  for (const TorsionTerm& t : sp.bonded.torsions) {
+    const std::set<int> centre = {t.atoms[1], t.atoms[2]};
+    EXPECT_EQ(centre, (std::set<int>{c3.setup_index, c4.setup_index}));
+    from_sp += t.atoms[0] == c2.setup_index || t.atoms[3] == c2.setup_index;
+  }
+  EXPECT_EQ(from_sp, 3);
 }
 
 // A bare four-carbon chain A-B-C-D with A at (1, 0, 0), B at the origin, C at (0, 0, 1) (x 0.15 nm): the torsion's
@@ -380,6 +404,34 @@ TEST(DefaultEngines, FoldingFollowsAScaledBox) {
     reference.Compute(1, false);
     EXPECT_NEAR(energy, reference.energy, 1e-9 * std::fabs(reference.energy)) << tripos;
     for (std::size_t i = 0; i < gradient.size(); ++i) EXPECT_NEAR(gradient[i], reference.gradient[i], 1e-7) << i;
+  }
+}
+
+// A methane that has drifted two box edges away between two checks of the locations keeps its partners: the pair
+// list and the evaluation both take the nearest image, for the default and the Tripos periodic engines alike.
+TEST(DefaultEngines, PairListsTakeTheNearestImageFarOutside) {
+  for (bool tripos : {false, true}) {
+    model m;
+    m.periodic_box_HALFdim = {1.5, 1.5, 1.5};
+    Methane(m, 1.0, 0.0, 0.0, 0.003);
+    Methane(m, -0.9, 0.3, 0.1);
+    Methane(m, 0.2, 1.2, -1.0, 0.002);
+    m.SortGroups(false);
+    m.GetCurrentSetup().UpdateSetupInfo();
+    std::unique_ptr<engine> e;
+    if (tripos)
+      e = std::make_unique<eng1_mm_tripos52_mim>(m.GetCurrentSetup(), 1);
+    else
+      e = std::make_unique<eng1_mm_default_mim>(m.GetCurrentSetup(), 1);
+    CopyCRD(m, *e, 0);
+    e->Compute(1, false);
+    const double before = e->energy;
+    const std::vector<double> forces = e->gradient;
+    for (int i = 5; i < 10; ++i) e->crd[3 * i + 2] += 6.0;  // the second methane, two edges up
+    e->update_flag = true;
+    e->Compute(1, false);
+    EXPECT_NEAR(e->energy, before, 1e-9 * std::fabs(before)) << tripos;
+    for (std::size_t i = 0; i < forces.size(); ++i) EXPECT_NEAR(e->gradient[i], forces[i], 1e-7) << tripos << " " << i;
   }
 }
 

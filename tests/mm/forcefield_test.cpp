@@ -263,6 +263,62 @@ TEST(TriposEngine, AConstraintOnABondReplacesItsStretch) {
   EXPECT_NEAR(e.energy_bt1, wall, 1e-6 * wall);
 }
 
+// The wall about the origin: 5000 (r - R)^2 beyond the solute radius, 12500 beyond the solvent radius for solvent
+// atoms, counted with the bond stretches; and every pair that is not bonded, however far apart, as a Lennard-Jones
+// well of depth eps at r* plus Coulomb, but for the one a distance constraint asks to skip. Three HCl molecules:
+// a solute one beyond the wall, a solvent one at the same distance, and one whose chlorine sits on the wall.
+TEST(TriposEngine, SphereWallAndPairsWithoutCutOff) {
+  for (bool skip : {false, true}) {
+    model m;
+    m.use_boundary_potential = true;
+    m.boundary_potential_radius1 = 2.0;
+    m.boundary_potential_radius2 = 2.5;
+    atom& solute = Add(m, 17, 2.1);
+    Bond(m, solute, Add(m, 1, 2.1, 0.127));
+    atom& solvent = Add(m, 17, -2.1);
+    Bond(m, solvent, Add(m, 1, -2.1, -0.127));
+    solvent.flags |= kSolvent;
+    m.atom_list[3]->flags |= kSolvent;
+    Bond(m, Add(m, 17, 0, 2.0), Add(m, 1, 0, 1.873));
+    DistanceConstraint dc(&solute, &solvent);
+    dc.skipNB = skip;
+    m.AddConstraint(dc);
+    auto& e = Engine(m);
+    e.ComputeBT1(0);
+    const double stretches = e.energy_bt1;
+    e.Compute(0, false);
+    const tripos52_tables& tables = tripos52_tables::Standard();
+    double wall = 0, pairs = 0;
+    for (std::size_t i = 0; i < m.atom_list.size(); ++i) {
+      const atom& a = *m.atom_list[i];
+      const float* x = a.GetCRD(0);
+      const double r = std::hypot(double{x[0]}, double{x[1]}, double{x[2]});
+      const bool in_solvent = a.flags & kSolvent;
+      const double R = in_solvent ? 2.5 : 2.0, k = in_solvent ? 12500.0 : 5000.0;
+      if (r >= R) wall += k * (r - R) * (r - R);
+      for (std::size_t j = i + 1; j < m.atom_list.size(); ++j) {
+        if (j == i + 1 && i % 2 == 0) continue;  // the molecule's own bond
+        if (skip && i == 0 && j == 2) continue;
+        const atom& b = *m.atom_list[j];
+        const auto row = [&](const atom& z) {
+          for (const auto& v : tables.vdw)
+            if (v.type == z.atmtp) return v;
+          ADD_FAILURE() << "no van der Waals row for " << z.atmtp;
+          return tables.vdw.front();
+        };
+        const double eps = 4.1868 * std::sqrt(row(a).eps * row(b).eps), rstar = 0.1 * (row(a).r + row(b).r);
+        const float* y = b.GetCRD(0);
+        const double d = std::hypot(double{x[0]} - y[0], double{x[1]} - y[1], double{x[2]} - y[2]);
+        pairs += eps * (std::pow(rstar / d, 12) - 2 * std::pow(rstar / d, 6)) + 138.9354518 * a.charge * b.charge / d;
+      }
+    }
+    EXPECT_GT(wall, 50.0);  // the solute chlorine alone gives 5000 x 0.1^2
+    EXPECT_NEAR(e.energy_bt1 - stretches, wall, 1e-9 * wall) << skip;
+    EXPECT_EQ(e.pairs.Size(), skip ? 11u : 12u);
+    EXPECT_NEAR(e.energy_nbt1a, pairs, 1e-5 * std::fabs(pairs)) << skip;
+  }
+}
+
 // A substituent of one end of the central bond: its element, bond order and azimuth about the bond (degrees).
 struct Substituent {
   int z, order;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <optional>
+#include <random>
 
 #include "geometry/bonds.h"
 #include "mm/forcefield/tripos52_engine.h"
@@ -149,6 +151,77 @@ TEST(Minimiser, SolvesAQuadraticAndRosenbrock) {
   EXPECT_NEAR(r.x[1], 1.0, 2e-3);
 }
 
+// One variable on f = (x - c)^2 + shift, whose gradient can be made to lie. With unit steps the trials are
+// followed in x: from x = 0 towards c = 3 the default step lands at x = 1.
+struct Parabola : conjugate_gradient {
+  double x, g = 0, centre, shift;
+  std::optional<double> false_gradient;
+  Parabola(double from, double c, double y0, double step, double longest)
+      : conjugate_gradient(100, step, longest), x(from), centre(c), shift(y0) {
+    AddVariable(&x, &g);
+  }
+  double GetValue() override { return (x - centre) * (x - centre) + shift; }
+  double GetGradient() override {
+    g = false_gradient.value_or(2 * (x - centre));
+    return GetValue();
+  }
+};
+
+// Each line search by its own rule on a parabola, the fallback that finds nothing, the restarts of the direction,
+// and atoms that the optimiser may not move.
+TEST(Minimiser, LineSearchesFallbackRestartsAndLockedAtoms) {
+  struct Case {
+    LineSearch mode;
+    double longest, shift;
+    double x, step;  // where the step ends, and the length it reports
+    double tolerance;
+  };
+  const Case cases[] = {
+      {CG_FIXED_STEP, 10, 0, 1.0, 1.0, 1e-12},   // one trial of the default step, x = 1
+      {CG_STEP_SCAN, 10, 0, 2.15, 2.15, 1e-12},  // x = 1, 2.15 better, 4.6225 worse: two successes end it
+      {CG_STEP_SCAN, 1.5, 0, 1.5, 1.5, 1e-12},   // the growth is damped to the longest step
+      {CG_VALUE_NEWTON, 10, 0, 3.0, 3.0, 1e-3},  // to the minimum, within half the difference step
+      {CG_VALUE_ROOT, 10, -1, 2.0, 2.0, 1e-6},   // to the nearer zero of f - 1, not to the minimum
+      {CG_GRADIENT_SECANT, 10, 0, 3.0, 3.0, 1e-9},
+  };
+  for (const Case& c : cases) {
+    Parabola p(0, 3, c.shift, 1.0, c.longest);
+    p.TakeCGStep(c.mode);
+    EXPECT_NEAR(p.x, c.x, c.tolerance) << c.mode << " " << c.longest;
+    EXPECT_NEAR(p.best_step, c.step, c.tolerance) << c.mode;
+    EXPECT_NEAR(p.best_value, p.GetValue(), 1e-12) << c.mode;
+  }
+  // A gradient that points uphill: every trial and the fallback are worse, and x stays exactly where it was.
+  Parabola uphill(0.3, 0.3, 0, 0.1, 10);
+  uphill.false_gradient = 1.0;
+  for (LineSearch mode : {CG_GRADIENT_SECANT, CG_VALUE_NEWTON, CG_STEP_SCAN}) {
+    uphill.TakeCGStep(mode);
+    EXPECT_EQ(uphill.x, 0.3) << mode;
+    EXPECT_EQ(uphill.best_step, 0.0) << mode;
+  }
+  // Restart interval 2: steepest descent on steps 1, 3, 5, conjugate directions between.
+  Rosenbrock r;
+  for (int step = 1; step <= 6; ++step) {
+    r.TakeCGStep(CG_GRADIENT_SECANT);
+    EXPECT_EQ(r.beta == 0.0, step % 2 == 1) << step;
+  }
+  // A locked carbon keeps the engine's coordinates bit for bit while the rest of the ring relaxes about it.
+  molData record = Benzene(0.2);
+  BuiltModel built = BuildModel(record, record.elements);
+  model& m = *built.engine_model;
+  m.atom_list[0]->SetLocked(true);
+  engine* e = EngineWithModelCoordinates(m);
+  ASSERT_NE(e, nullptr);
+  const std::size_t locked = 3 * static_cast<std::size_t>(m.atom_list[0]->setup_index);
+  const std::size_t free = 3 * static_cast<std::size_t>(m.atom_list[2]->setup_index);
+  const std::vector<double> start = e->crd;
+  geomopt opt(*e, 100, 0.025, 10.0);
+  EXPECT_EQ(opt.variables.size(), 3 * (m.atom_list.size() - 1));
+  for (int step = 0; step < 40; ++step) opt.TakeCGStep(CG_GRADIENT_SECANT);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(e->crd[locked + k], start[locked + k]) << k;
+  EXPECT_GT(std::fabs(e->crd[free + 2] - start[free + 2]), 1e-3);
+}
+
 TEST(GeometryOptimisation, BenzeneStaysPlanarAndFramesGoDownhill) {
   molData record = Benzene(0.1);
   const molData before = record;
@@ -241,6 +314,48 @@ TEST(GeometryOptimisation, SaysWhyItStopped) {
   EXPECT_LT(frames, 41);
 }
 
+// One step from one state, with and without the controls: the thermostat scales the velocities by the fourth root
+// of w = (T0 / T - 1) dt / tau + 1, T counted over the unlocked atoms; a locked atom keeps place, velocity and
+// acceleration; pressure control without a box changes nothing.
+TEST(Dynamics, ThermostatFactorLockedAtomsAndPressureWithoutABox) {
+  struct Run {
+    BuiltModel built = BuildModel(Benzene(0.1), Benzene(0).elements);
+    engine* e;
+    std::unique_ptr<moldyn> md;
+    Run() {
+      built.engine_model->atom_list[0]->SetLocked(true);
+      e = EngineWithModelCoordinates(*built.engine_model);
+      md = std::make_unique<moldyn>(*e, 1.0);
+      std::mt19937 random(3);
+      for (std::size_t c = 0; c < md->vel.size(); ++c) {
+        md->vel[c] = std::uniform_real_distribution<double>(-1, 1)(random);
+        md->acc[c] = std::uniform_real_distribution<double>(-100, 100)(random);
+      }
+      md->temperature_rtime = 100.0;  // dt / tau = 0.01
+    }
+  };
+  Run plain, hot, pressed;
+  const std::size_t locked = 3 * static_cast<std::size_t>(plain.built.engine_model->atom_list[0]->setup_index);
+  const std::vector<double> crd = plain.e->crd, vel = plain.md->vel, acc = plain.md->acc;
+  plain.md->TakeMDStep(false, false);
+  // The hand formula of the temperature, over the eleven atoms that may move.
+  const double T = (2.0 / 3.0) * plain.md->ekin * 1000.0 / (11 * 8.31451);
+  EXPECT_NEAR(plain.md->KineticEnergyToTemperature(plain.md->ekin), T, 1e-9 * T);
+  hot.md->target_temperature = T / 2;  // twice as hot as the target: w = 0.995
+  hot.md->TakeMDStep(true, false);
+  const double f = std::pow(0.995, 0.25);
+  for (std::size_t c = 0; c < vel.size(); ++c) EXPECT_NEAR(hot.md->vel[c], plain.md->vel[c] * f, 1e-12) << c;
+  EXPECT_NEAR(hot.md->ekin, plain.md->ekin * std::sqrt(0.995), 1e-9 * plain.md->ekin);
+  pressed.md->TakeMDStep(false, true);
+  EXPECT_EQ(pressed.e->crd, plain.e->crd);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(plain.e->crd[locked + k], crd[locked + k]);
+    EXPECT_EQ(plain.md->vel[locked + k], vel[locked + k]);
+    EXPECT_EQ(plain.md->acc[locked + k], acc[locked + k]);
+  }
+  EXPECT_NE(plain.e->crd[locked + 3], crd[locked + 3]);
+}
+
 TEST(Dynamics, LoneBondPeriodAndTrajectoryFile) {
   model m;
   Bond(m, Add(m, 6, -0.0790), Add(m, 6, 0.0790));  // 0.004 nm stretched
@@ -295,6 +410,37 @@ TEST(Dynamics, LoneBondPeriodAndTrajectoryFile) {
     if (length[n] < length[n - 1] && length[n] <= length[n + 1]) minima.push_back(static_cast<int>(n));
   ASSERT_GE(minima.size(), 2u);
   EXPECT_NEAR((minima.back() - minima.front()) * 0.01 / (minima.size() - 1), 21.14, 0.05);
+}
+
+// The four phases of a run: a structure frame every 100 steps with the thermostat's target of its step (0 at the
+// start of heating, T0 from equilibration on, falling through cooling), and trajectory frames from the simulation
+// on, cooling included, while the header counts the simulation's alone.
+TEST(Dynamics, PhasesFramesAndTrajectoryCount) {
+  model m;
+  Bond(m, Add(m, 6, -0.0790), Add(m, 6, 0.0790));
+  m.GetCurrentSetup().CreateEngine();
+  const std::string path = (std::filesystem::temp_directory_path() / "mm_test_phases.traj").string();
+  MolDynSettings settings{.ask_settings = false,
+                          .heating_steps = 100,
+                          .equilibration_steps = 100,
+                          .simulation_steps = 1000,
+                          .cooling_steps = 200,
+                          .time_step = 0.1,
+                          .target_temperature = 300,
+                          .trajectory_file = path};
+  std::vector<double> targets;
+  EXPECT_EQ(DoMolDyn(m, settings, [&](const Frame& f) { return targets.push_back(*f.temperature), false; }),
+            RunEnd::AllSteps);
+  std::vector<double> expected(14, 300.0);  // n = 0, 100, ..., 1300
+  expected[0] = 0;
+  expected[13] = 150;  // cooling set at n = 1300: (200 - 100) / 200 T0
+  EXPECT_EQ(targets, expected);
+  EXPECT_EQ(std::filesystem::file_size(path), 16u + 12u * (20u + 12u * 2u));  // n = 200 .. 1300
+  OpenTrajectory(m, path);
+  EXPECT_EQ(m.GetTotalFrames(), 10);
+  m.CloseTrajectory();
+  std::filesystem::remove(path);
+  std::filesystem::remove(TrajectoryLogName(path));
 }
 
 }  // namespace

@@ -144,23 +144,14 @@ eng1_mm_tripos52_mim::eng1_mm_tripos52_mim(setup& s, int level) : engine(s, leve
     }
 }
 
+// The list takes the nearest image, as the evaluation does: an atom that has drifted more than one box edge away
+// between two checks of the locations keeps its partners.
 void eng1_mm_tripos52_mim::UpdateTerms() {
   update_flag = false;
-  pairs = BuildPairs(
-      *this,
-      [&](int i, int j) {
-        const double* x = &crd[3 * static_cast<std::size_t>(l2g[i])];
-        const double* y = &crd[3 * static_cast<std::size_t>(l2g[j])];
-        double r2 = 0;
-        for (int k = 0; k < 3; ++k) {
-          double d = x[k] - y[k];
-          if (d < -box.half[k]) d += 2 * box.half[k];
-          else if (d > box.half[k]) d -= 2 * box.half[k];
-          r2 += d * d;
-        }
-        return r2 <= box.pair_cutoff_sq;
-      },
-      [&](int i, int j, bool is14) { return tables.GetVDWParams(*stp->mm_atmtab[i], *stp->mm_atmtab[j], is14); });
+  BuildBoxPairs(
+      *this, box,
+      [&](int i, int j, bool is14) { return tables.GetVDWParams(*stp->mm_atmtab[i], *stp->mm_atmtab[j], is14); },
+      pairs);
 }
 
 void eng1_mm_tripos52_mim::ComputeNBT1(int level) {

@@ -1,7 +1,7 @@
 // The Tripos 5.2 engines: atom types and charges from the tables, bond-stretch, angle and torsion terms (no
 // out-of-plane term) and van der Waals and Coulomb pairs, inside a spherical wall or, without an engine id, in a
-// periodic box under the minimum image. The box engine computes no virial, so a barostat is right only with the
-// default periodic engine.
+// periodic box under the minimum image. The box engine's virial, like the default periodic engine's, holds the
+// bond-stretch and pair terms.
 #pragma once
 
 #include <map>
