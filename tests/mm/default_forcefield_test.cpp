@@ -960,7 +960,9 @@ TEST(DefaultEngines, BarostatStopsARunawayBox) {
         ASSERT_TRUE(std::isfinite(box[0])) << tripos << " " << compressibility << " step " << step;
       }
       EXPECT_EQ(stopped, runaway) << tripos << " " << compressibility;
-      if (!runaway) EXPECT_NEAR(box[0], 1.2, 0.05) << tripos;
+      if (!runaway) {
+        EXPECT_NEAR(box[0], 1.2, 0.05) << tripos;
+      }
     }
 }
 
