@@ -45,6 +45,8 @@ TEST(LatticePlanes, CornersSpanTheShownRange) {
       {{1, 0, 0}, unit, 0.5, {{{{1, -0.5, -0.5}, {1, 1.5, -0.5}, {1, -0.5, 1.5}}}, {{{1, -0.5, 1.5}, {1, 1.5, 1.5}, {1, 1.5, -0.5}}}}},
       {{0, 1, 1}, wide, 0, {{{{-1, -1, 2}, {2, -1, 2}, {-1, 2, -1}}}, {{{-1, 2, -1}, {2, -1, 2}, {2, 2, -1}}}}},
       {{0, 0, 0}, wide, 0, {}},
+      // A shrunk plane keeps the corners of its full walk, which here passes outside the shrunk range.
+      {{2, 1, 1}, wide, -0.5, {{{{1.25, -0.75, -0.75}, {-0.125, 1.5, -0.25}, {-0.125, -0.25, 1.5}}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(MillerText(c.indices));

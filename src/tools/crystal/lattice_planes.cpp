@@ -24,22 +24,25 @@ struct Bounds {
 };
 
 // A corner walks from its intercept along the plane, while its condition holds, and then moves s steps further.
-// A walk also ends where it leaves the widened range: with negative indices a walk may move away from every bound
-// that its condition tests.
+// Only a positive index moves a walk towards a bound that its condition tests; when every index is negative the walk
+// would go on for ever, and it ends where it leaves the widened range instead. Any other walk keeps to its condition
+// alone, so that a plane shrunk by the size keeps the corners of its full walk.
 struct Walk {
   Vector3 start, step;
   bool starts;
   std::function<bool(const Vector3&)> goesOn;
 };
 
-Vector3 Corner(const Walk& walk, double size, const Bounds& widened) {
+bool WalksEnd(const Vector3& inverse) { return inverse.x > 0 || inverse.y > 0 || inverse.z > 0; }
+
+Vector3 Corner(const Walk& walk, double size, const Bounds& widened, bool ends) {
   int steps = 0;
   if (walk.starts) {
     Vector3 position = walk.start;
     do {
       position += walk.step;
       ++steps;
-    } while (walk.goesOn(position) && widened.Holds(position) && steps < kMostSteps);
+    } while (walk.goesOn(position) && (ends || widened.Holds(position)) && steps < kMostSteps);
   }
   return walk.start + walk.step * (steps + size);
 }
@@ -54,7 +57,8 @@ Corners ThreeIndices(const Vector3& inverse, const CellRange& r, double size, co
                [&](const Vector3& p) { return p.y < r.max.y && p.x > r.min.x && p.z > r.min.z; }};
   const Walk c{{0, 0, z}, {-u / 2, -v / 2, z}, z < r.max.z && r.min.y < 0 && r.min.x < 0,
                [&](const Vector3& p) { return p.z < r.max.z && p.y > r.min.y && p.x > r.min.x; }};
-  return {{Corner(a, size, w), Corner(b, size, w), Corner(c, size, w)}};
+  const bool ends = WalksEnd(inverse);
+  return {{Corner(a, size, w, ends), Corner(b, size, w, ends), Corner(c, size, w, ends)}};
 }
 
 // P before Q in the order a, b, c; R the third axis.
@@ -71,7 +75,8 @@ Corners TwoIndices(int P, int Q, int R, const Vector3& inverse, const CellRange&
                  [&](const Vector3& x) { return x[Q] > r.min[Q] && x[P] < r.max[P]; }};
   const Walk toQ{point(0, q), point(-p, q), q < r.max[Q] - kMargin && r.min[P] < 0,
                  [&](const Vector3& x) { return x[Q] < r.max[Q] - kMargin && x[P] > r.min[P]; }};
-  const Vector3 cp = Corner(toP, size, w), cq = Corner(toQ, size, w);
+  const bool ends = WalksEnd(inverse);
+  const Vector3 cp = Corner(toP, size, w, ends), cq = Corner(toQ, size, w, ends);
   const auto at = [&](Vector3 corner, double onR) { return (corner[R] = onR), corner; };
   const double low = w.min[R], high = w.max[R];
   if (R == 0) return {{at(cq, low), at(cq, high), at(cp, low)}, {at(cp, low), at(cq, high), at(cp, high)}};
