@@ -10,9 +10,9 @@
 
 namespace osprey {
 
-// Gives every atom of `only` (every atom without a list; none for an empty one) its displacement tensor U in square angstrom as
-// `calculatedTensor`, and its points, one a mode at the mode's root-mean-square amplitude, as `samplePoints`;
-// the other atoms lose both. Modes below 1e-6 cm^-1 are left out. Returns the report of the atoms
+// Gives every atom of `only` (every atom without a list; none for an empty one) its displacement tensor U in square
+// angstrom as `calculatedTensor`, and its points, one a mode at the mode's root-mean-square amplitude, as
+// `samplePoints`; the other atoms lose both. Modes below 1e-6 cm^-1 are left out. Returns the report of the atoms
 // that take part. Throws for a temperature that is not positive.
 std::string ComputeThermalTensors(molData& record, double kelvin, std::optional<std::span<const AtomId>> only);
 
