@@ -41,6 +41,9 @@ void PrintAtomicPositions(EhtRun& run, std::span<const EhtAtom> atoms, bool usin
 
 int FindAtom(std::span<const EhtAtom> atoms, int number);
 void ZmatrixToCartesian(EhtRun& run, std::vector<EhtAtom>& atoms, int numAtoms, int extra, bool print);
+// The cell's own Z-matrix again (each Walsh step): its atoms and lattice-vector end atoms, also once fragment atoms
+// stand between them.
+void CellZmatrixToCartesian(EhtRun& run, bool print);
 void ProcessGeomFrags(EhtRun& run);
 // Refuses a geometry that puts an atom (or a lattice-vector end) at an infinite or undefined place, as an angle
 // or distance beyond every number does.

@@ -109,6 +109,20 @@ void ZmatrixToCartesian(EhtRun& run, std::vector<EhtAtom>& atoms, int numAtoms, 
                        atoms[a].loc[2]));
 }
 
+void CellZmatrixToCartesian(EhtRun& run, bool print) {
+  EhtCell& cell = run.cell;
+  if (cell.numAtoms == cell.numRawAtoms) {
+    ZmatrixToCartesian(run, cell.atoms, cell.numRawAtoms, cell.dim, print);
+    return;
+  }
+  // Inserted fragments moved the end atoms behind them; the Z-matrix numbers them right after the raw atoms.
+  std::vector<EhtAtom> own(cell.atoms.begin(), cell.atoms.begin() + cell.numRawAtoms);
+  own.insert(own.end(), cell.atoms.begin() + cell.numAtoms, cell.atoms.begin() + cell.numAtoms + cell.dim);
+  ZmatrixToCartesian(run, own, cell.numRawAtoms, cell.dim, print);
+  for (int i = 0; i < cell.numRawAtoms; ++i) cell.atoms[i].loc = own[i].loc;
+  for (int k = 0; k < cell.dim; ++k) cell.atoms[cell.numAtoms + k].loc = own[cell.numRawAtoms + k].loc;
+}
+
 void CheckFinitePositions(const EhtRun& run) {
   const EhtCell& cell = run.cell;
   const int count = std::min<int>(cell.numAtoms + cell.dim, int(cell.atoms.size()));

@@ -187,7 +187,7 @@ void WalshUpdate(EhtRun& run, int step, bool report) {
     cell.xtalDefn = run.walshSavedXtal;
     for (double& x : cell.xtalDefn) Substitute(job, x, step);
   }
-  if (cell.usingZmat) ZmatrixToCartesian(run, cell.atoms, cell.numRawAtoms, cell.dim, report);
+  if (cell.usingZmat) CellZmatrixToCartesian(run, report);
   if (cell.usingXtalCoords) CrystalSpecToCartesian(run, report);
   if (job.findPrincAxes && cell.dim == 0) {
     // The orientation the symmetry analysis chose: p = axes^T (p + t).

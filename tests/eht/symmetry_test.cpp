@@ -558,5 +558,19 @@ TEST(Walsh, NoStepsEndTheReportAfterTheOrbitalCount) {
   EXPECT_TRUE(result.walsh.empty());
 }
 
+// A chain given as a Z-matrix whose period is the Walsh variable, with a fragment atom on each chain atom: the
+// fragment atom is stored before the lattice-vector end atom, and every step's lattice is still the step's own.
+TEST(Walsh, ZmatrixChainWithFragmentStretchesItsLatticeAtEveryStep) {
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(
+      Lines("chain\nfat\ngeometry z-matrix\n2\n1 H 0 0 0 0 0 0\n2 H 1 1000 0 0 0 0\nlattice\n1\n1\n1 2\n"
+            "geom frag\n1\n1\n1 H 0 0 0.74\nelectrons\n2\nk points\n1\n0.1 0 0 1\nwalsh\n1 2\n!3.0,4.0\n"),
+      StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  const std::string report = Join(result.report, "");
+  for (const std::string& a : {"(a) 0.000000 0.000000 3.000000\n", "(a) 0.000000 0.000000 4.000000\n"})
+    EXPECT_THAT(report, HasSubstr(a));
+}
+
 }  // namespace
 }  // namespace osprey
