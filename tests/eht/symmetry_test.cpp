@@ -568,7 +568,7 @@ TEST(Walsh, ZmatrixChainWithFragmentStretchesItsLatticeAtEveryStep) {
       StandardEhtParameters(), {});
   ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
   const std::string report = Join(result.report, "");
-  for (const std::string& a : {"(a) 0.000000 0.000000 3.000000\n", "(a) 0.000000 0.000000 4.000000\n"})
+  for (const char* a : {"(a) 0.000000 0.000000 3.000000\n", "(a) 0.000000 0.000000 4.000000\n"})
     EXPECT_THAT(report, HasSubstr(a));
 }
 
