@@ -668,6 +668,20 @@ TEST(DefaultTables, TypesLookupsAndCharges) {
   EXPECT_THROW(ResiduePairParameters(ct1, ct2, false, p), Error);
   ct2.type_name = {};
   EXPECT_FALSE(ResiduePairParameters(ct1, ct2, false, p));
+
+  // Ow-Hw with charges, plain and 1-4: the 1-4 pair has half the well depth and 0.83 of the charge product.
+  atom water_o(element(8)), water_h(element(1));
+  water_o.type_name = {'O', 'w', 0, 0}, water_h.type_name = {'H', 'w', 0, 0};
+  water_o.charge = -0.834, water_h.charge = 0.417;
+  const double eps_w = std::sqrt(0.152 * 0.0157) * 4.1868, r0_w = (1.55 + 0.9) * 0.1;
+  const float qq = static_cast<float>(138.9354518 * -0.834 * 0.417);
+  for (const bool is14 : {false, true}) {
+    ASSERT_TRUE(ResiduePairParameters(water_o, water_h, is14, p));
+    EXPECT_NEAR(std::pow(p.A / r0_w, 12) - std::pow(p.B / r0_w, 6), -eps_w * (is14 ? 0.5 : 1.0), 1e-6) << is14;
+    EXPECT_NEAR(p.A / p.B, std::pow(eps_w * (is14 ? 0.5 : 1.0), 1.0 / 12) / std::pow(2 * eps_w * (is14 ? 0.5 : 1.0), 1.0 / 6),
+                1e-6) << is14;
+    EXPECT_FLOAT_EQ(p.qq, is14 ? static_cast<float>(qq * 0.83) : qq) << is14;
+  }
 }
 
 TEST(ParameterFitting, EmptyTablesGiveTheFallbacks) {

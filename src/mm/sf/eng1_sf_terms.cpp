@@ -177,9 +177,11 @@ void eng1_sf::EvalBt2(int g) {
       data.dcos[2] = (w1 - w2 * c) / b2.r;
       data.dcos[1] = -(data.dcos[0] + data.dcos[2]);
     }
-    e_angle += a.fc * (c - a.opt) * (c - a.opt) + a.fc_rep / ((1 + c) * (1 + c));
+    // A term without repulsion (side chains, bridges) may lie straight, where the repulsion would be 0/0.
+    const bool repels = a.fc_rep != 0;
+    e_angle += a.fc * (c - a.opt) * (c - a.opt) + (repels ? a.fc_rep / ((1 + c) * (1 + c)) : 0.0);
     if (g) {
-      const double f = 2 * a.fc * (c - a.opt) - 2 * a.fc_rep / ((1 + c) * (1 + c) * (1 + c));
+      const double f = 2 * a.fc * (c - a.opt) - (repels ? 2 * a.fc_rep / ((1 + c) * (1 + c) * (1 + c)) : 0.0);
       for (int s = 0; s < 3; ++s) AddGradient(a.atmi[s], data.dcos[s] * f);
     }
   }

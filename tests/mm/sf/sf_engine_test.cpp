@@ -326,6 +326,33 @@ TEST(SfEngine, PointQueriesStraightAnglesAndIsoleucine) {
   EXPECT_TRUE(std::isfinite(e.energy));
 }
 
+// A side-chain angle has no repulsion; laid exactly straight it adds only its bend term, fc (-1 - opt)^2.
+TEST(SfEngine, StraightSideChainAngleKeepsTheEnergyFinite) {
+  model m;
+  BuildChain(m, "GKG", -57, -47);
+  eng1_sf& e = InstallEngine(m, TestTables());
+  const auto side = std::find_if(e.bt2_vector.begin(), e.bt2_vector.end(), [](const sf_bt2& a) { return a.type == 16; });
+  ASSERT_NE(side, e.bt2_vector.end());
+  ASSERT_EQ(side->fc_rep, 0.0);
+  const double* v = &e.crd[3 * e.l2g[side->atmi[1]]];
+  for (int end : {0, 2}) {  // both arms along x, 0.25 nm each way
+    double* p = &e.crd[3 * e.l2g[side->atmi[end]]];
+    p[0] = v[0] + (end == 0 ? -0.25 : 0.25), p[1] = v[1], p[2] = v[2];
+  }
+  e.Compute(1, false);
+  EXPECT_TRUE(std::isfinite(e.energy));
+  EXPECT_TRUE(std::all_of(e.gradient.begin(), e.gradient.end(), [](double g) { return std::isfinite(g); }));
+  e.EvalBt2(0);
+  double bends = 0;
+  for (const sf_bt2& a : e.bt2_vector) {
+    auto at = [&](int k) { const double* x = &e.crd[3 * e.l2g[a.atmi[k]]]; return Vector3{x[0], x[1], x[2]}; };
+    const Vector3 w1 = (at(0) - at(1)).Normalized(), w2 = (at(2) - at(1)).Normalized();
+    const double c = std::clamp(w1.Dot(w2), -1.0, 1.0);
+    bends += a.fc * (c - a.opt) * (c - a.opt) + (a.fc_rep > 0 ? a.fc_rep / ((1 + c) * (1 + c)) : 0.0);
+  }
+  EXPECT_NEAR(e.e_angle, bends, 1e-9 * bends);
+}
+
 TEST(SfEngine, RigidMotionLeavesTheEnergy) {
   model m;
   BuildChain(m, "AAAAAAAAAAAA", -57, -47);
