@@ -1,7 +1,8 @@
 // Self-consistent parameters: the charge iteration moves Hii of chosen atoms towards a quadratic in their net charge,
 // the zeta iteration shifts s and p exponents with the change of every atom's net charge, and the Muller iteration
 // makes Hii and exponents functions of the shell occupations. Each step runs after a whole cycle of the calculation
-// and says whether another cycle is needed; every iteration stops at the job's cycle limit (MAX IT, 100 by default).
+// and says whether another cycle is needed; the charge and Muller iterations stop at the job's cycle limit (MAX IT,
+// 100 by default), the zeta iteration at 100 cycles.
 #include <algorithm>
 #include <cmath>
 
@@ -197,6 +198,10 @@ bool ChargeIterationStep(EhtRun& run, std::span<const double> occupations) {
 
 // --- Zeta iteration ---
 
+namespace {
+constexpr int kZetaCycleLimit = 100;
+}  // namespace
+
 std::vector<double> AverageNetCharges(const EhtRun& run) {
   std::vector<double> charges(run.cell.atoms.size(), 0.0);
   for (int i = 0; i < run.cell.numAtoms; ++i) {
@@ -243,8 +248,9 @@ bool UpdateZetas(EhtRun& run, std::span<const double> charges, bool reset, doubl
   run.Append(Sprintf("Total zeta change this cycle: %lg  tolerance: %lg\n", total, tolerance));
   run.Append("\n\n ;-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*-*\n\n");
   if (total < tolerance) return true;
-  // The job's cycle limit, counted from the reset as the counter is.
-  if (run.zetaCycleCount >= std::max(run.details.chgMaxIterations, 1)) {
+  // The zeta iteration has a fixed limit of its own, counted from the reset as the counter is; MAX IT belongs to the
+  // charge iteration. The test stays "at or past" so that cycles which the charge iteration keeps going cannot loop.
+  if (run.zetaCycleCount >= kZetaCycleLimit) {
     run.Append(Sprintf("; The zeta iteration did not converge within %d cycles.\n", run.zetaCycleCount));
     run.notConverged = true;
     return true;

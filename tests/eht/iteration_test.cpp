@@ -121,6 +121,27 @@ TEST(ZetaIteration, ShiftsFollowTheChargeChange) {
   EXPECT_TRUE(UpdateZetas(run, charges, false, 0.0002));
 }
 
+// The zeta iteration ends at 100 counted cycles (99 after a reset) whatever the charge iteration's MAX IT says.
+TEST(ZetaIteration, StopsAtItsOwnCycleLimit) {
+  EhtRun run;
+  run.cell.atoms.resize(1);
+  run.cell.atoms[0].symbol = "H";
+  run.cell.atoms[0].shell(ShellKind::S) = {1, -13.6, 1.3, 0, 0, 0};
+  run.cell.numAtoms = 1;
+  run.details.doChgIt = true;
+  run.details.chgMaxIterations = 5;
+  UpdateZetas(run, {}, true, 0.0001);
+  int cycles = 0;
+  bool converged = false;
+  while (!converged && cycles < 200) {
+    const std::vector<double> charge{cycles % 2 ? 0.0 : 0.1};  // a charge that keeps swinging never settles
+    converged = UpdateZetas(run, charge, false, 0.0001);
+    ++cycles;
+  }
+  EXPECT_EQ(cycles, 99);
+  EXPECT_TRUE(run.notConverged);
+}
+
 TEST(MullerIteration, HydrogenGroupAndMixing) {
   // Hii line: label, initial occupation (1.7 counts as 1), k2, k1, k0; exponent line: z2, z1, z0.
   const std::vector<std::string> job =
