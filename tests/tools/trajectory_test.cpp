@@ -516,6 +516,13 @@ TEST(StickSpectrum, SortsModesSoThatOnlyCloseLinesShareAValley) {
   EXPECT_THAT([&] { StickSpectrum(record, StickKind::Infrared); }, FailsWith("No Data available!"));
   record.values.hasInfraredIntensities = true;
   EXPECT_EQ(Curve(StickSpectrum(record, StickKind::Infrared)).x.size(), 9);
+  // Intensities in km/mol stand far above 1: the height reaches the strongest line, the width 10 % beyond the last.
+  record.vibrations.front().modes.push_back({.frequency = 500, .intensity = 50});
+  const PropertyItem strong = StickSpectrum(record, StickKind::Vibrational);
+  EXPECT_EQ(strong.record.dataMin, 0);
+  EXPECT_EQ(strong.record.dataMax, 50);
+  EXPECT_DOUBLE_EQ(strong.record.xRange->min, 0);
+  EXPECT_DOUBLE_EQ(strong.record.xRange->max, 3300);
   record.vibrations.clear();
   EXPECT_THAT([&] { StickSpectrum(record, StickKind::Vibrational); }, FailsWith("No Data available!"));
 }
