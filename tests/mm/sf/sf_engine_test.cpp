@@ -418,10 +418,10 @@ TEST(SfEngine, RigidMotionLeavesTheEnergy) {
   EXPECT_NEAR(e.energy, before, 1e-9 * std::abs(before));
 }
 
-// Asp and Lys far from every other site, so that no charge acts on them and every layer is fully exposed.
-TEST(SfTitration, IsolatedGroupsTitrateAtTheirExposedValues) {
-  model m;
-  BuildChain(m, "GDGKG", 180, 180);
+// Builds the engine of a chain whose sites lie far from one another, so that no charge acts on another site and
+// every layer is fully exposed; the engine's progress lines go to lines.
+const eng1_sf& IsolatedSitesEngine(model& m, const std::string& sequence, std::vector<std::string>& lines) {
+  BuildChain(m, sequence, 180, 180);
   auto s = std::make_unique<setup1_sf>(m, true);
   s->tables = &TestTables();
   int n = 0;
@@ -429,11 +429,16 @@ TEST(SfTitration, IsolatedGroupsTitrateAtTheirExposedValues) {
     for (sf_res& r : chain)
       for (int site = 0; site < r.nsite; ++site, ++n)
         r.site_atom[site]->SetCRD(0, 1000.0f * std::cos(0.6f * n), 1000.0f * std::sin(0.6f * n), 37.0f * n);
-  std::vector<std::string> lines;
   s->log = [&](const std::string& line) { lines.push_back(line); };
   m.ReplaceCurrentSetup(std::move(s));
   m.GetCurrentSetup().CreateEngine();
-  const auto& e = dynamic_cast<const eng1_sf&>(*m.GetCurrentSetup().GetCurrentEngine());
+  return dynamic_cast<const eng1_sf&>(*m.GetCurrentSetup().GetCurrentEngine());
+}
+
+TEST(SfTitration, IsolatedGroupsTitrateAtTheirExposedValues) {
+  model m;
+  std::vector<std::string> lines;
+  const eng1_sf& e = IsolatedSitesEngine(m, "GDGKG", lines);
   std::map<int, double> pka;
   for (std::size_t k = 0; k < e.pka_site.size(); ++k) {
     int group_class, type;
@@ -448,6 +453,24 @@ TEST(SfTitration, IsolatedGroupsTitrateAtTheirExposedValues) {
   const std::string& states = *m.ref_civ->front().p_state;
   EXPECT_EQ(states[1], 0x09);
   EXPECT_EQ(states[3], 0x11);
+}
+
+// The N-terminus, an aspartate and the C-terminus leave a net charge near -1. The correction spreads it over the
+// negative sites of charge2 only; charge1 and the atoms keep the titration charges.
+TEST(SfTitration, NetChargeIsNeutralisedInTheElectrostaticChargesOnly) {
+  model m;
+  std::vector<std::string> lines;
+  const eng1_sf& e = IsolatedSitesEngine(m, "GDG", lines);
+  const double q = std::accumulate(e.charge1.begin(), e.charge1.end(), 0.0);
+  ASSERT_LT(q, -0.5);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("NET NEGATIVE: "); }), 1);
+  const long negative = std::count_if(e.charge1.begin(), e.charge1.end(), [](double c) { return c < -0.05; });
+  ASSERT_EQ(negative, 2);  // the aspartate and the C-terminus
+  for (int i = 0; i < e.natm; ++i) {
+    EXPECT_NEAR(e.charge2[i], e.charge1[i] + (e.charge1[i] < -0.05 ? -q / negative : 0.0), 1e-12) << i;
+    EXPECT_EQ(e.stp->sf_atmtab[i]->charge, e.charge1[i]) << i;
+  }
+  EXPECT_NEAR(std::accumulate(e.charge2.begin(), e.charge2.end(), 0.0), 0.0, 1e-12);
 }
 
 TEST(SfEngine, HelicalPolyAlanineMinimisesAndKeepsItsTemperature) {
