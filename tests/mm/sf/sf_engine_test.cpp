@@ -260,6 +260,54 @@ TEST(SfEngine, HelicalMainChainPairsAndLoneResidues) {
   }
 }
 
+// Each main-chain torsion takes its potential and dipole kind from the residue before it (and the one before that)
+// being helical and from its two middle residues being strands; only a loop torsion reads the pair tables.
+TEST(SfEngine, TorsionKindsFollowTheSecondaryStructure) {
+  enum : int { kHelix = 0, kStrand = 1, kCoil = 2 };
+  struct Kind { int torkind, diptype; };
+  const struct { std::array<int, 5> states; Kind first, second; } cases[] = {
+      {{kCoil, kCoil, kCoil, kCoil, kCoil}, {0, 0}, {0, 0}},
+      {{kHelix, kCoil, kCoil, kCoil, kCoil}, {1, 1}, {1, 1}},          // a helix two residues back still counts
+      {{kCoil, kStrand, kStrand, kCoil, kCoil}, {2, 2}, {0, 2}},
+      {{kHelix, kStrand, kStrand, kCoil, kCoil}, {2, 2}, {1, 2}},
+      {{kCoil, kCoil, kStrand, kCoil, kCoil}, {0, 2}, {0, 2}},
+      {{kHelix, kCoil, kStrand, kStrand, kCoil}, {1, 2}, {2, 2}},
+      {{kCoil, kHelix, kHelix, kHelix, kHelix}, {0, 0}, {1, 1}},      // the middle residues' own helix is not looked at
+  };
+  const std::string sequence = "AGPAA";
+  for (const auto& c : cases) {
+    model m;
+    BuildChain(m, sequence, -57, -47);
+    m.SortGroups(false);
+    auto s = std::make_unique<setup1_sf>(m, true);
+    s->tables = &TestTables();
+    for (int r = 0; r < 5; ++r) s->chn_vector.at(0).at(r).state = c.states[r];
+    m.ReplaceCurrentSetup(std::move(s));
+    m.GetCurrentSetup().CreateEngine();
+    const auto& e = dynamic_cast<const eng1_sf&>(*m.GetCurrentSetup().GetCurrentEngine());
+    ASSERT_EQ(e.bt3_vector.size(), 2u);
+    const Kind kinds[2] = {c.first, c.second};
+    for (int t = 0; t < 2; ++t) {
+      const sf_bt3& term = e.bt3_vector[t];
+      const std::string where = "states " + std::to_string(c.states[0]) + std::to_string(c.states[1]) +
+                                std::to_string(c.states[2]) + std::to_string(c.states[3]) + " term " + std::to_string(t);
+      const char r1 = sequence[t + 1], r2 = sequence[t + 2];
+      EXPECT_EQ(term.torkind, kinds[t].torkind) << where;
+      EXPECT_EQ(term.diptype, kinds[t].diptype) << where;
+      EXPECT_EQ(term.nodip, r2 == 'P') << where;
+      if (term.torkind == 0) {
+        for (int q = 0; q < 6; ++q) EXPECT_DOUBLE_EQ(term.fs[q], 0.75 * TestTables().Torsion(r1, r2)[q]) << where;
+      } else {
+        EXPECT_EQ(term.fs[3], term.torkind == 1 ? 0.807732 : -2.80308) << where;
+        EXPECT_EQ(term.fs[4], term.torkind == 1 ? 31.28 : 7.209) << where;
+      }
+      if (term.diptype == 0) {
+        EXPECT_EQ(term.dipfs, TestTables().Dipole(r1, r2)) << where;
+      }
+    }
+  }
+}
+
 // Main-chain bonds take the proline length when their second residue is a proline; an angle is a strand angle when
 // its vertex is in a strand, else helical when one of the three residues before the vertex is, whatever the vertex.
 TEST(SfEngine, MainChainBondLengthsAndAngleClasses) {
@@ -370,10 +418,10 @@ TEST(SfEngine, RigidMotionLeavesTheEnergy) {
   EXPECT_NEAR(e.energy, before, 1e-9 * std::abs(before));
 }
 
-// Asp and Lys far from every other site, so that no charge acts on them and every layer is fully exposed.
-TEST(SfTitration, IsolatedGroupsTitrateAtTheirExposedValues) {
-  model m;
-  BuildChain(m, "GDGKG", 180, 180);
+// Builds the engine of a chain whose sites lie far from one another, so that no charge acts on another site and
+// every layer is fully exposed; the engine's progress lines go to lines.
+const eng1_sf& IsolatedSitesEngine(model& m, const std::string& sequence, std::vector<std::string>& lines) {
+  BuildChain(m, sequence, 180, 180);
   auto s = std::make_unique<setup1_sf>(m, true);
   s->tables = &TestTables();
   int n = 0;
@@ -381,11 +429,16 @@ TEST(SfTitration, IsolatedGroupsTitrateAtTheirExposedValues) {
     for (sf_res& r : chain)
       for (int site = 0; site < r.nsite; ++site, ++n)
         r.site_atom[site]->SetCRD(0, 1000.0f * std::cos(0.6f * n), 1000.0f * std::sin(0.6f * n), 37.0f * n);
-  std::vector<std::string> lines;
   s->log = [&](const std::string& line) { lines.push_back(line); };
   m.ReplaceCurrentSetup(std::move(s));
   m.GetCurrentSetup().CreateEngine();
-  const auto& e = dynamic_cast<const eng1_sf&>(*m.GetCurrentSetup().GetCurrentEngine());
+  return dynamic_cast<const eng1_sf&>(*m.GetCurrentSetup().GetCurrentEngine());
+}
+
+TEST(SfTitration, IsolatedGroupsTitrateAtTheirExposedValues) {
+  model m;
+  std::vector<std::string> lines;
+  const eng1_sf& e = IsolatedSitesEngine(m, "GDGKG", lines);
   std::map<int, double> pka;
   for (std::size_t k = 0; k < e.pka_site.size(); ++k) {
     int group_class, type;
@@ -400,6 +453,24 @@ TEST(SfTitration, IsolatedGroupsTitrateAtTheirExposedValues) {
   const std::string& states = *m.ref_civ->front().p_state;
   EXPECT_EQ(states[1], 0x09);
   EXPECT_EQ(states[3], 0x11);
+}
+
+// The N-terminus, an aspartate and the C-terminus leave a net charge near -1. The correction spreads it over the
+// negative sites of charge2 only; charge1 and the atoms keep the titration charges.
+TEST(SfTitration, NetChargeIsNeutralisedInTheElectrostaticChargesOnly) {
+  model m;
+  std::vector<std::string> lines;
+  const eng1_sf& e = IsolatedSitesEngine(m, "GDG", lines);
+  const double q = std::accumulate(e.charge1.begin(), e.charge1.end(), 0.0);
+  ASSERT_LT(q, -0.5);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("NET NEGATIVE: "); }), 1);
+  const long negative = std::count_if(e.charge1.begin(), e.charge1.end(), [](double c) { return c < -0.05; });
+  ASSERT_EQ(negative, 2);  // the aspartate and the C-terminus
+  for (int i = 0; i < e.natm; ++i) {
+    EXPECT_NEAR(e.charge2[i], e.charge1[i] + (e.charge1[i] < -0.05 ? -q / negative : 0.0), 1e-12) << i;
+    EXPECT_EQ(e.stp->sf_atmtab[i]->charge, e.charge1[i]) << i;
+  }
+  EXPECT_NEAR(std::accumulate(e.charge2.begin(), e.charge2.end(), 0.0), 0.0, 1e-12);
 }
 
 TEST(SfEngine, HelicalPolyAlanineMinimisesAndKeepsItsTemperature) {
