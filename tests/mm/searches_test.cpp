@@ -262,6 +262,37 @@ class PointCharges : public engine {
   std::vector<double> charges;
 };
 
+// A double well along x, E = 100 (x^2 - 1)^2 + 100 (y^2 + z^2): a maximum in x at 0, minima at x = +-1.
+class DoubleWell : public engine {
+ public:
+  explicit DoubleWell(setup& s) : engine(s, 0) {}
+  void Compute(int level, bool) override {
+    const double x = crd[0], y = crd[1], z = crd[2];
+    energy = 100 * ((x * x - 1) * (x * x - 1) + y * y + z * z);
+    if (level > 0) gradient = {400 * x * (x * x - 1), 200 * y, 200 * z};
+  }
+  bool SetTorsionConstraint(atom*, atom*, atom*, atom*, double, double, bool) override { return false; }
+  float GetVDWSurf(const float*, float*) override { return 0; }
+  float GetESP(const float*, float*) override { return 0; }
+};
+
+// Minimising the squared gradient finds the stationary point nearest the start, here the barrier top that an energy
+// minimiser would leave.
+TEST(StationaryStateSearch, FindsTheBarrierTop) {
+  model m;
+  Add(m, 6, 0.2, 0.1, -0.05);
+  setup& s = m.GetCurrentSetup();
+  m.UpdateIndex();
+  s.UpdateSetupInfo();
+  DoubleWell well(s);
+  CopyCRD(m, well, 0);
+  stationary_state_search search(well, 10, 1e-3, 1.0);
+  ASSERT_EQ(search.variables.size(), 3u);
+  for (int i = 0; i < 200; ++i) search.TakeCGStep(CG_GRADIENT_SECANT);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(well.crd[k], 0.0, 1e-3) << k;
+  EXPECT_LT(search.GetValue(), 1e-6);
+}
+
 TEST(ChargeFit, RecoversThePointCharges) {
   model m;
   Add(m, 8, 0, 0, 0);
