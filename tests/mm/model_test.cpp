@@ -187,6 +187,11 @@ TEST(EngineCoordinates, CentreAndOrient) {
   two.PushCRDSets(1);
   two.CopyCRDSet(0, 1);
   EXPECT_FLOAT_EQ(late.GetCRD(1)[0], 0.5f);
+  // ... and a set pushed again starts at zero, not at what the popped set held.
+  two.PopCRDSets(1);
+  two.PushCRDSets(1);
+  for (const auto& a : two.atom_list)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(a->GetCRD(1)[k], 0.0f);
 }
 
 // A bare MM engine to see the base's tables.

@@ -218,6 +218,31 @@ TEST(Superposition, MatchesAKabschFit) {
   }
 }
 
+// A set shifted by 0.1 nm in x is fitted by a quarter-scaled translation of -0.4; a hidden and a solvent atom, far
+// off in the moving set, do not pull the fit but are moved with the rest.
+TEST(Superposition, FlaggedAtomsAreMovedButNotFitted) {
+  model m;
+  const double pts[5][3] = {{0, 0, 0}, {0.15, 0, 0}, {0.2, 0.14, 0}, {0.1, -0.1, 0.12}, {0.3, 0.2, 0.1}};
+  for (auto& p : pts) Add(m, 6, p[0], p[1], p[2]);
+  m.PushCRDSets(1);
+  for (std::size_t i = 0; i < 5; ++i) {
+    const double off = i >= 3 ? 1.0 : 0.0;  // the flagged atoms are 1 nm further away
+    m.atom_list[i]->SetCRD(1, float(pts[i][0] + 0.1 + off), float(pts[i][1]), float(pts[i][2]));
+  }
+  m.atom_list[3]->flags |= kHidden;
+  m.atom_list[4]->flags |= kSolvent;
+  superimpose fit(m, 0, 1);
+  EXPECT_NEAR(fit.GetValue(), 3 * 0.01, 1e-6);
+  EXPECT_EQ(fit.counter, 3);
+  for (int i = 0; i < 100; ++i) fit.TakeCGStep(CG_GRADIENT_SECANT);
+  EXPECT_NEAR(fit.trans[0], -0.4, 1e-4);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(fit.rot[k], 0.0, 1e-4) << k;
+  fit.Transform();
+  EXPECT_EQ(fit.counter, 5);
+  for (std::size_t i = 0; i < 5; ++i)
+    EXPECT_NEAR(m.atom_list[i]->GetCRD(1)[0], pts[i][0] + (i >= 3 ? 1.0 : 0.0), 1e-4) << i;
+}
+
 // An engine whose potential is that of fixed point charges at the atoms.
 class PointCharges : public engine {
  public:
@@ -236,6 +261,37 @@ class PointCharges : public engine {
   }
   std::vector<double> charges;
 };
+
+// A double well along x, E = 100 (x^2 - 1)^2 + 100 (y^2 + z^2): a maximum in x at 0, minima at x = +-1.
+class DoubleWell : public engine {
+ public:
+  explicit DoubleWell(setup& s) : engine(s, 0) {}
+  void Compute(int level, bool) override {
+    const double x = crd[0], y = crd[1], z = crd[2];
+    energy = 100 * ((x * x - 1) * (x * x - 1) + y * y + z * z);
+    if (level > 0) gradient = {400 * x * (x * x - 1), 200 * y, 200 * z};
+  }
+  bool SetTorsionConstraint(atom*, atom*, atom*, atom*, double, double, bool) override { return false; }
+  float GetVDWSurf(const float*, float*) override { return 0; }
+  float GetESP(const float*, float*) override { return 0; }
+};
+
+// Minimising the squared gradient finds the stationary point nearest the start, here the barrier top that an energy
+// minimiser would leave.
+TEST(StationaryStateSearch, FindsTheBarrierTop) {
+  model m;
+  Add(m, 6, 0.2, 0.1, -0.05);
+  setup& s = m.GetCurrentSetup();
+  m.UpdateIndex();
+  s.UpdateSetupInfo();
+  DoubleWell well(s);
+  CopyCRD(m, well, 0);
+  stationary_state_search search(well, 10, 1e-3, 1.0);
+  ASSERT_EQ(search.variables.size(), 3u);
+  for (int i = 0; i < 200; ++i) search.TakeCGStep(CG_GRADIENT_SECANT);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(well.crd[k], 0.0, 1e-3) << k;
+  EXPECT_LT(search.GetValue(), 1e-6);
+}
 
 TEST(ChargeFit, RecoversThePointCharges) {
   model m;

@@ -1,4 +1,5 @@
 // Coordinate sets of a model, and ranges of molecules, chains and residues in its sorted lists.
+#include <algorithm>
 #include <cmath>
 
 #include "mm/model/model.h"
@@ -54,11 +55,14 @@ void model::SetCRDSetVisible(int set, bool on) {
   cs_vector[set].visible = on;
 }
 
+// A set pushed again after a pop reuses the storage of the old one: it is cleared, so that it starts at zero.
 void model::PushCRDSets(int count) {
+  const int first = GetCRDSetCount();
   for (int i = 0; i < count; ++i) cs_vector.push_back({});
-  if (GetCRDSetCount() > crd_table_size_glob) {
-    crd_table_size_glob = GetCRDSetCount();
-    for (auto& a : atom_list) a->crd_table.resize(crd_table_size_glob, Position{0, 0, 0});
+  if (GetCRDSetCount() > crd_table_size_glob) crd_table_size_glob = GetCRDSetCount();
+  for (auto& a : atom_list) {
+    a->crd_table.resize(std::max<std::size_t>(a->crd_table.size(), crd_table_size_glob), Position{0, 0, 0});
+    std::fill(a->crd_table.begin() + first, a->crd_table.begin() + GetCRDSetCount(), Position{0, 0, 0});
   }
 }
 
