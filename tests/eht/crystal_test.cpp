@@ -76,6 +76,21 @@ double ChainLevel(double k) {
   return -13.6 * (1.75 * s - 0.75) / s;
 }
 
+// The first value of the row of atom 2 in the averaged reduced overlap populations: that of atoms 1 and 2.
+double ReducedOverlapPopulationOfTheFirstPair(const std::string& report) {
+  std::istringstream matrix(report.substr(report.find("; Average Reduced Mulliken")));
+  for (std::string line; std::getline(matrix, line);) {
+    std::istringstream words(line);
+    std::string first;
+    if (words >> first && first == "2") {
+      double value = 0;
+      words >> value;
+      return value;
+    }
+  }
+  return 0;
+}
+
 TEST(CrystalRun, HydrogenChainFollowsItsClosedFormInFatAndThin) {
   const std::string band = "band\n20\n2\nG 0 0 0\nX 0.5 0 0\n";
   const auto fat = Bands(RunOk(Chain(1, "fat", band)), 1);
@@ -439,16 +454,7 @@ TEST(CrystalRun, DosAndCoopInvariants) {
   EXPECT_NEAR(m0, 8, 1e-4);  // the sum of values printed with six decimals
   EXPECT_NEAR(Value(report, "Moment \t Value\n0 \t "), 8, 1e-3);
   // The home-cell COOP average of the C-O bond is the average reduced overlap population of the pair.
-  std::istringstream matrix(report.substr(report.find("; Average Reduced Mulliken")));
-  double rop = 0;
-  for (std::string line; std::getline(matrix, line);) {
-    std::istringstream words(line);
-    std::string first;
-    if (words >> first && first == "2") {
-      words >> rop;
-      break;
-    }
-  }
+  const double rop = ReducedOverlapPopulationOfTheFirstPair(report);
   EXPECT_GT(std::abs(rop), 0.1);
   EXPECT_NEAR(Value(report, "(1) Between atoms C1 and O2: "), rop, 1e-4);
 }
@@ -481,16 +487,7 @@ TEST(CrystalRun, CoopAverageOfAMetalIsTheOverlapPopulation) {
       "electrons\n1\nk points auto\n8\naverage properties\nprint\naverage reduced overlap pop\nend_print\n"
       "coop\n1\natom 1 1 2 0 0 0\n";
   const std::string report = Joined(RunOk(job).report);
-  std::istringstream matrix(report.substr(report.find("; Average Reduced Mulliken")));
-  double rop = 0;
-  for (std::string line; std::getline(matrix, line);) {
-    std::istringstream words(line);
-    std::string first;
-    if (words >> first && first == "2") {
-      words >> rop;
-      break;
-    }
-  }
+  const double rop = ReducedOverlapPopulationOfTheFirstPair(report);
   EXPECT_GT(std::abs(rop), 0.05);
   EXPECT_NEAR(Value(report, "(1) Between atoms H1 and H2: "), rop, 1e-4);
 }
