@@ -243,6 +243,47 @@ TEST(Superposition, FlaggedAtomsAreMovedButNotFitted) {
     EXPECT_NEAR(m.atom_list[i]->GetCRD(1)[0], pts[i][0] + (i >= 3 ? 1.0 : 0.0), 1e-4) << i;
 }
 
+// The per-point evaluation: the transformed point in closed form (a quarter of the translation, then a quarter turn
+// about x), the squared deviation added and counted, and a gradient that is the point's own finite difference.
+TEST(Superposition, PerPointEvaluation) {
+  model m;
+  superimpose fit(m, 0, 1);
+  fit.rot = {std::numbers::pi / 2, 0, 0}, fit.trans = {0.4, 0, 0};
+  std::array<double, 3> t{};
+  fit.EvaluatePoint({0.1, -0.2, 0.3}, {0, 0.1, 0.2}, false, &t);
+  EXPECT_NEAR(t[0], 0.1, 1e-12);
+  EXPECT_NEAR(t[1], -0.2, 1e-12);
+  EXPECT_NEAR(t[2], 0.1, 1e-12);
+  EXPECT_NEAR(fit.value, 0.04, 1e-12);
+  EXPECT_EQ(fit.counter, 1);
+  EXPECT_EQ(fit.rot_grad, (std::array<double, 3>{}));  // no gradient asked for
+
+  const std::array<double, 3> r = {0.3, 0.1, -0.2}, p = {0.05, 0.2, 0.1};
+  fit.rot = {0.1, -0.2, 0.3}, fit.trans = {0.2, 0.1, -0.3};
+  auto point_value = [&] {
+    fit.value = 0;
+    fit.EvaluatePoint(r, p, false);
+    return fit.value;
+  };
+  fit.value = 0;
+  fit.EvaluatePoint(r, p, true);
+  const auto rot_grad = fit.rot_grad, trans_grad = fit.trans_grad;
+  for (int k = 0; k < 3; ++k) {
+    for (auto [var, grad] : {std::pair{&fit.rot[k], rot_grad[k]}, std::pair{&fit.trans[k], trans_grad[k]}}) {
+      const double saved = *var;
+      *var = saved + 1e-6;
+      const double up = point_value();
+      *var = saved - 1e-6;
+      const double down = point_value();
+      *var = saved;
+      EXPECT_NEAR(grad, (up - down) / 2e-6, 1e-7) << k;
+    }
+  }
+  superimpose empty(m, 0, 1);
+  empty.GetValue();
+  EXPECT_TRUE(std::isnan(empty.GetRMS()));
+}
+
 // An engine whose potential is that of fixed point charges at the atoms.
 class PointCharges : public engine {
  public:

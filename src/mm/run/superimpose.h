@@ -19,6 +19,10 @@ class superimpose : public conjugate_gradient {
   double GetRMS() const { return std::sqrt(value / counter); }  // nm; NaN before any atom was counted
   // T(m): shifted by a quarter of `trans`, then turned about x, y and z.
   std::array<double, 3> Apply(const std::array<double, 3>& m) const;
+  // One point of the evaluation: adds |r - T(m)|^2 to `value`, counts it, with `gradient` adds its derivatives to
+  // `rot_grad` and `trans_grad`, and stores T(m) in `transformed` when one is given.
+  void EvaluatePoint(const std::array<double, 3>& r, const std::array<double, 3>& m, bool gradient,
+                     std::array<double, 3>* transformed = nullptr);
 
   model* mdl;
   int ref_set, mov_set;
