@@ -87,6 +87,22 @@ TEST_F(AppTest, MechanicsComputesOptimisesAndLoadsParameters) {
   EXPECT_EQ(record().NumberOfSteps(), before_limited + 1);
   EXPECT_THAT(LabelsOf(window), HasSubstr("Stopped at the step limit of 0 after 1 step."));
 
+  // The curve runs over the steps 1 to n from an x axis that starts at 0, on the canvas of the other analyses.
+  Click(window, "Show Energy Curve");
+  const PropertyBook& book = workspace().propertyBook;
+  ASSERT_EQ(book.PageCount(), 1);
+  const PropertyItem& curve = book.pages[0].item;
+  EXPECT_EQ(curve.canvasWidth, 780);
+  EXPECT_EQ(curve.canvasHeight, 500);
+  ASSERT_EQ(curve.record.dataSets.size(), 1u);
+  EXPECT_EQ(curve.record.dataSets[0].name, "Energy-Curve");
+  const std::vector<double>& x = curve.record.dataSets[0].series.at(0).x;
+  const int n = record().NumberOfSteps();
+  ASSERT_EQ(x.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(x.front(), 1);
+  EXPECT_EQ(x.back(), n);
+  EXPECT_EQ(curve.record.xRange, (Interval{0, static_cast<double>(n)}));
+
   user.paths.push_back(FixturePath("mm/silicon.t52"));
   Click(window, "Edit Parameters");
   wxTopLevelWindow& editor = Window("Edit Parameters");

@@ -323,6 +323,8 @@ void ShowEnergyCurve(const ToolContext& context) {
     y.push_back(record.steps[i].energy1);
   }
   PropertyItem item = MakeXyItem("Energy", "Step", "E (kJ/mol)");
+  item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
+  item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
   // The energy axis always reaches 0, the step axis starts there.
   item.record.xRange = Interval{0, static_cast<double>(x.size())};
   item.record.yRange = Interval{std::min(0.0, *std::min_element(y.begin(), y.end())),
