@@ -1,6 +1,8 @@
 #include "gui/mechanics/mechanics_window.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,7 +40,9 @@ class RunProgress {
     const auto now = std::chrono::steady_clock::now();
     if (now - last_ < std::chrono::milliseconds(50)) return true;
     last_ = now;
-    return box_.Update(std::clamp(static_cast<int>(fraction * 1000), 0, 999), wxString::FromUTF8(text));
+    // A step limit of 0 or below gives no fraction worth showing (and an infinite one must not reach the cast).
+    const double shown = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 0.999) : 0.0;
+    return box_.Update(static_cast<int>(shown * 1000), wxString::FromUTF8(text));
   }
 
  private:
