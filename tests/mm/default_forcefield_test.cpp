@@ -698,6 +698,57 @@ TEST(ParameterFitting, EmptyTablesGiveTheFallbacks) {
   EXPECT_NE(m.warnings[0].find("No atom type for C (2)"), std::string::npos);
 }
 
+// The pair list: with the fitting engine's empty tables every atom has r* 0.15 nm and 0.175 kJ/mol, so a chain of
+// four atoms and a free fifth give the ends' 1-4 pair at half the depth of the well at R = 0.3 nm and four plain
+// pairs of the free atom; in a four- or five-membered ring every pair is 1-2 or 1-3, though a path of three bonds
+// joins some of them too. On the default engine's butane a 1-4 pair has 0.75 of the charge product.
+TEST(ParameterFitting, PairsOfChainsRingsAndFreeAtoms) {
+  const auto well = [](const PairTerm& p, double R) { return std::pow(p.A / R, 12) - std::pow(p.B / R, 6); };
+  Recording chain;
+  for (int i = 0; i < 4; ++i) Add(chain, 6, 0.15 * i, i % 2 ? 0.1 : 0);
+  for (int i = 0; i < 3; ++i) Bond(chain, *chain.atom_list[i], *chain.atom_list[i + 1]);
+  Add(chain, 6, 3.0);
+  auto& e = dynamic_cast<eng1_mm_prmfit&>(Engine(chain, 3));
+  std::map<std::pair<int, int>, double> depths;
+  for (const PairTerm& p : e.pairs) depths[{p.i, p.j}] = well(p, 0.3);
+  ASSERT_EQ(depths.size(), 5u);
+  EXPECT_NEAR((depths[{0, 3}]), -0.0875, 1e-6);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR((depths[{i, 4}]), -0.175, 1e-6) << i;
+  for (int size : {4, 5}) {
+    Recording ring;
+    for (int i = 0; i < size; ++i)
+      Add(ring, 6, 0.15 * std::cos(2 * kPi * i / size), 0.15 * std::sin(2 * kPi * i / size));
+    for (int i = 0; i < size; ++i) Bond(ring, *ring.atom_list[i], *ring.atom_list[(i + 1) % size]);
+    EXPECT_TRUE(dynamic_cast<eng1_mm_prmfit&>(Engine(ring, 3)).pairs.empty()) << size;
+  }
+  // Two free atoms at R sit at the bottom of the well, without force.
+  Recording two;
+  Add(two, 6, 0), Add(two, 6, 0.3);
+  engine& pair = Engine(two, 3);
+  pair.Compute(1, false);
+  EXPECT_NEAR(pair.energy, -0.175, 1e-6);
+  for (double g : pair.gradient) EXPECT_NEAR(g, 0.0, 1e-5);
+
+  model butane;
+  Butane(butane, 0.3);
+  auto& d = dynamic_cast<eng1_mm_default_bp&>(Engine(butane, 1));
+  const default_tables& tables = default_tables::GetInstance();
+  int scaled = 0;
+  for (const PairTerm& p : d.pairs) {
+    if (!(p.i == 0 && p.j == 3)) continue;  // the two end carbons
+    const atom& a = *d.stp->mm_atmtab[p.i];
+    const atom& b = *d.stp->mm_atmtab[p.j];
+    const default_atomtype* ra = tables.FindAtomType(a.atmtp);
+    const default_atomtype* rb = tables.FindAtomType(b.atmtp);
+    ASSERT_TRUE(ra && rb);
+    EXPECT_NEAR(well(p, ra->vdw_r + rb->vdw_r), -0.5 * std::sqrt(ra->vdw_e * rb->vdw_e), 1e-6);
+    ASSERT_NE(a.charge * b.charge, 0.0);
+    EXPECT_FLOAT_EQ(p.qq, static_cast<float>(138.9354518 * a.charge * b.charge) * 0.75f);
+    ++scaled;
+  }
+  EXPECT_EQ(scaled, 1);
+}
+
 // One alanine as a one-residue chain: the codes name every atom; a missing hydrogen is refused by letter.
 TEST(ResidueTyping, AlanineCodesAndAMalformedResidue) {
   for (bool complete : {true, false}) {
