@@ -935,6 +935,96 @@ TEST(ResidueTyping, TryptophanRingNumberedEitherWay) {
   }
 }
 
+// The kind a side chain takes from its hydrogens, each as a one-residue chain: the carboxyl oxygen that carries the
+// hydrogen is OD2, a thiol, thiolate or bridged sulphur, the three histidines (two hydrogens on ND1 stay unnamed),
+// the two lysines with their hydrogens in list order; a glycine with one alpha hydrogen is refused by its letter.
+TEST(ResidueTyping, SideChainKindsFollowTheirHydrogens) {
+  struct Heavy { int z, id, on; };  // `on`: the builder id of the atom it is bonded to
+  const std::vector<Heavy> asp = {{6, 32, 1}, {6, 33, 32}, {8, 34, 33}, {8, 35, 33}};
+  const std::vector<Heavy> cys = {{6, 32, 1}, {16, 33, 32}};
+  const std::vector<Heavy> his = {{6, 32, 1}, {6, 33, 32}, {7, 34, 33}, {6, 35, 34}, {7, 36, 35}, {6, 37, 36}};
+  const std::vector<Heavy> lys = {{6, 32, 1}, {6, 33, 32}, {6, 34, 33}, {6, 35, 34}, {7, 36, 35}};
+  const std::vector<std::pair<int, int>> hisH = {{32, 2}, {35, 1}, {37, 1}};
+  const std::vector<std::pair<int, int>> lysH = {{32, 2}, {33, 2}, {34, 2}, {35, 2}};
+  struct Case {
+    char letter;
+    std::vector<Heavy> side;
+    std::vector<std::pair<int, int>> hydrogens;  // builder id, count
+    bool bridge;                                 // the sulphur also bonded to one outside the template
+    std::string kind;
+    std::map<int, std::string> names;  // builder id: its name and then those of its hydrogens ("-" for none)
+  };
+  auto with = [](std::vector<std::pair<int, int>> base, std::vector<std::pair<int, int>> more) {
+    base.insert(base.end(), more.begin(), more.end());
+    return base;
+  };
+  const std::vector<Case> cases = {
+      {'D', asp, {{32, 2}}, false, "ASP", {{34, "OD1"}, {35, "OD2"}}},
+      {'D', asp, {{32, 2}, {35, 1}}, false, "ASH", {{34, "OD1"}, {35, "OD2 HD2"}}},
+      {'D', asp, {{32, 2}, {34, 1}}, false, "ASH", {{34, "OD2 HD2"}, {35, "OD1"}}},
+      {'C', cys, {{32, 2}, {33, 1}}, false, "CYS", {{33, "SG HG"}}},
+      {'C', cys, {{32, 2}}, false, "CYM", {{33, "SG"}}},
+      {'C', cys, {{32, 2}}, true, "CYX", {{33, "SG"}}},
+      {'H', his, with(hisH, {{34, 1}, {36, 1}}), false, "HIP", {{34, "ND1 HD1"}, {36, "NE2 HE2"}}},
+      {'H', his, with(hisH, {{34, 2}}), false, "HIP", {{34, "ND1 - -"}, {36, "NE2"}}},
+      {'H', his, with(hisH, {{34, 1}}), false, "HID", {{34, "ND1 HD1"}, {36, "NE2"}}},
+      {'H', his, with(hisH, {{36, 1}}), false, "HIE", {{34, "ND1"}, {36, "NE2 HE2"}}},
+      {'K', lys, with(lysH, {{36, 3}}), false, "LYS", {{36, "NZ HZ2 HZ3 HZ1"}}},
+      {'K', lys, with(lysH, {{36, 2}}), false, "LYN", {{36, "NZ HZ2 HZ3"}}},
+      {'G', {}, {}, false, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.letter) + " " + c.kind);
+    model m;
+    std::map<int, atom*> by_id;
+    auto heavy = [&](int z, int id, double x) -> atom& {
+      atom& a = Add(m, z, x, 0.01 * id);
+      a.builder_id = id;
+      by_id[id] = &a;
+      return a;
+    };
+    std::map<int, std::vector<atom*>> hs;
+    auto hydrogens = [&](int on, int count) {
+      for (int i = 0; i < count; ++i) {
+        atom& h = Add(m, 1, by_id.at(on)->GetCRD(0)[0] + 0.05, 0.1 * i);
+        h.builder_id = (on << 8) | 0xFF;
+        Bond(m, *by_id.at(on), h);
+        hs[on].push_back(&h);
+      }
+    };
+    heavy(7, 0, 0), heavy(6, 1, 0.15), heavy(6, 2, 0.3), heavy(8, 16, 0.4), heavy(8, 17, 0.45);
+    Bond(m, *by_id[0], *by_id[1]), Bond(m, *by_id[1], *by_id[2]), Bond(m, *by_id[2], *by_id[16], 2);
+    Bond(m, *by_id[2], *by_id[17]);
+    for (const Heavy& h : c.side) Bond(m, *by_id.at(h.on), heavy(h.z, h.id, 0.1 + 0.02 * (h.id - 31)));
+    if (c.bridge) Bond(m, *by_id.at(33), Add(m, 16, 0.5, 0.5));
+    hydrogens(0, 3), hydrogens(1, 1);  // one alpha hydrogen, also for the glycine
+    for (const auto& [on, count] : c.hydrogens) hydrogens(on, count);
+    m.UpdateGroups();
+    m.SortGroupsPlain();
+    for (auto& a : m.atom_list) a->id[1] = a->id[2] = 0;
+    chain_info chain(1, 1);
+    chain.sequence1 = std::string(1, c.letter);
+    m.ref_civ.emplace().push_back(chain);
+    if (c.kind.empty()) {
+      try {
+        DoResidueTyping(m);
+        ADD_FAILURE() << "typed";
+      } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "callEXIT : eUT: found malformed residue G.");
+      }
+      continue;
+    }
+    ASSERT_EQ(DoResidueTyping(m), 0);
+    EXPECT_EQ(ResidueName(by_id[32]->secondary_type), c.kind);
+    auto name = [](const atom* a) { return a->secondary_type < 0 ? "-" : ResidueAtomName(a->secondary_type & 0xFF); };
+    for (const auto& [id, expected] : c.names) {
+      std::string names = name(by_id.at(id));
+      for (const atom* h : hs[id]) names += " " + name(h);
+      EXPECT_EQ(names, expected) << id;
+    }
+  }
+}
+
 // Deoxythymidine as a one-residue nucleic-acid chain, so both ends (H5T, H3T): every atom named, the code of a
 // 3' end; without the imino hydrogen the base is refused by name.
 TEST(ResidueTyping, ThymidineCodesAndAMalformedBase) {
