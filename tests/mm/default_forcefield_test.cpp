@@ -595,6 +595,8 @@ TEST(DefaultEngines, EthaneOptimisesToAlkaneBonds) {
 TEST(DefaultTables, TypesLookupsAndCharges) {
   const default_tables& t = default_tables::GetInstance();
   EXPECT_EQ(t.atomtypes.size(), 54u);
+  for (const default_atomtype& row : t.atomtypes)  // an unknown symbol would match any element or bond
+    EXPECT_TRUE(row.rule.warnings.empty()) << DefaultTypeName(row.id) << ": " << row.rule.warnings.front();
   // Ethanoate: carboxylate carbon and oxygens, methyl; water.
   model m;
   atom& c = Add(m, 6, 0);
