@@ -595,6 +595,8 @@ TEST(DefaultEngines, EthaneOptimisesToAlkaneBonds) {
 TEST(DefaultTables, TypesLookupsAndCharges) {
   const default_tables& t = default_tables::GetInstance();
   EXPECT_EQ(t.atomtypes.size(), 54u);
+  for (const default_atomtype& row : t.atomtypes)  // an unknown symbol would match any element or bond
+    EXPECT_TRUE(row.rule.warnings.empty()) << DefaultTypeName(row.id) << ": " << row.rule.warnings.front();
   // Ethanoate: carboxylate carbon and oxygens, methyl; water.
   model m;
   atom& c = Add(m, 6, 0);
@@ -696,6 +698,57 @@ TEST(ParameterFitting, EmptyTablesGiveTheFallbacks) {
   EXPECT_TRUE(a.IsSelected());
   ASSERT_EQ(m.warnings.size(), 1u);
   EXPECT_NE(m.warnings[0].find("No atom type for C (2)"), std::string::npos);
+}
+
+// The pair list: with the fitting engine's empty tables every atom has r* 0.15 nm and 0.175 kJ/mol, so a chain of
+// four atoms and a free fifth give the ends' 1-4 pair at half the depth of the well at R = 0.3 nm and four plain
+// pairs of the free atom; in a four- or five-membered ring every pair is 1-2 or 1-3, though a path of three bonds
+// joins some of them too. On the default engine's butane a 1-4 pair has 0.75 of the charge product.
+TEST(ParameterFitting, PairsOfChainsRingsAndFreeAtoms) {
+  const auto well = [](const PairTerm& p, double R) { return std::pow(p.A / R, 12) - std::pow(p.B / R, 6); };
+  Recording chain;
+  for (int i = 0; i < 4; ++i) Add(chain, 6, 0.15 * i, i % 2 ? 0.1 : 0);
+  for (int i = 0; i < 3; ++i) Bond(chain, *chain.atom_list[i], *chain.atom_list[i + 1]);
+  Add(chain, 6, 3.0);
+  auto& e = dynamic_cast<eng1_mm_prmfit&>(Engine(chain, 3));
+  std::map<std::pair<int, int>, double> depths;
+  for (const PairTerm& p : e.pairs) depths[{p.i, p.j}] = well(p, 0.3);
+  ASSERT_EQ(depths.size(), 5u);
+  EXPECT_NEAR((depths[{0, 3}]), -0.0875, 1e-6);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR((depths[{i, 4}]), -0.175, 1e-6) << i;
+  for (int size : {4, 5}) {
+    Recording ring;
+    for (int i = 0; i < size; ++i)
+      Add(ring, 6, 0.15 * std::cos(2 * kPi * i / size), 0.15 * std::sin(2 * kPi * i / size));
+    for (int i = 0; i < size; ++i) Bond(ring, *ring.atom_list[i], *ring.atom_list[(i + 1) % size]);
+    EXPECT_TRUE(dynamic_cast<eng1_mm_prmfit&>(Engine(ring, 3)).pairs.empty()) << size;
+  }
+  // Two free atoms at R sit at the bottom of the well, without force.
+  Recording two;
+  Add(two, 6, 0), Add(two, 6, 0.3);
+  engine& pair = Engine(two, 3);
+  pair.Compute(1, false);
+  EXPECT_NEAR(pair.energy, -0.175, 1e-6);
+  for (double g : pair.gradient) EXPECT_NEAR(g, 0.0, 1e-5);
+
+  model butane;
+  Butane(butane, 0.3);
+  auto& d = dynamic_cast<eng1_mm_default_bp&>(Engine(butane, 1));
+  const default_tables& tables = default_tables::GetInstance();
+  int scaled = 0;
+  for (const PairTerm& p : d.pairs) {
+    if (!(p.i == 0 && p.j == 3)) continue;  // the two end carbons
+    const atom& a = *d.stp->mm_atmtab[p.i];
+    const atom& b = *d.stp->mm_atmtab[p.j];
+    const default_atomtype* ra = tables.FindAtomType(a.atmtp);
+    const default_atomtype* rb = tables.FindAtomType(b.atmtp);
+    ASSERT_TRUE(ra && rb);
+    EXPECT_NEAR(well(p, ra->vdw_r + rb->vdw_r), -0.5 * std::sqrt(ra->vdw_e * rb->vdw_e), 1e-6);
+    ASSERT_NE(a.charge * b.charge, 0.0);
+    EXPECT_FLOAT_EQ(p.qq, static_cast<float>(138.9354518 * a.charge * b.charge) * 0.75f);
+    ++scaled;
+  }
+  EXPECT_EQ(scaled, 1);
 }
 
 // One alanine as a one-residue chain: the codes name every atom; a missing hydrogen is refused by letter.
@@ -881,6 +934,96 @@ TEST(ResidueTyping, TryptophanRingNumberedEitherWay) {
     const auto warning = std::count(log.begin(), log.end(),
                                     "WARNING : swapping atomtypes for atoms 25<->29 in a TRP residue!!!");
     EXPECT_EQ(warning, swapped ? 1 : 0);
+  }
+}
+
+// The kind a side chain takes from its hydrogens, each as a one-residue chain: the carboxyl oxygen that carries the
+// hydrogen is OD2, a thiol, thiolate or bridged sulphur, the three histidines (two hydrogens on ND1 stay unnamed),
+// the two lysines with their hydrogens in list order; a glycine with one alpha hydrogen is refused by its letter.
+TEST(ResidueTyping, SideChainKindsFollowTheirHydrogens) {
+  struct Heavy { int z, id, on; };  // `on`: the builder id of the atom it is bonded to
+  const std::vector<Heavy> asp = {{6, 32, 1}, {6, 33, 32}, {8, 34, 33}, {8, 35, 33}};
+  const std::vector<Heavy> cys = {{6, 32, 1}, {16, 33, 32}};
+  const std::vector<Heavy> his = {{6, 32, 1}, {6, 33, 32}, {7, 34, 33}, {6, 35, 34}, {7, 36, 35}, {6, 37, 36}};
+  const std::vector<Heavy> lys = {{6, 32, 1}, {6, 33, 32}, {6, 34, 33}, {6, 35, 34}, {7, 36, 35}};
+  const std::vector<std::pair<int, int>> hisH = {{32, 2}, {35, 1}, {37, 1}};
+  const std::vector<std::pair<int, int>> lysH = {{32, 2}, {33, 2}, {34, 2}, {35, 2}};
+  struct Case {
+    char letter;
+    std::vector<Heavy> side;
+    std::vector<std::pair<int, int>> hydrogens;  // builder id, count
+    bool bridge;                                 // the sulphur also bonded to one outside the template
+    std::string kind;
+    std::map<int, std::string> names;  // builder id: its name and then those of its hydrogens ("-" for none)
+  };
+  auto with = [](std::vector<std::pair<int, int>> base, std::vector<std::pair<int, int>> more) {
+    base.insert(base.end(), more.begin(), more.end());
+    return base;
+  };
+  const std::vector<Case> cases = {
+      {'D', asp, {{32, 2}}, false, "ASP", {{34, "OD1"}, {35, "OD2"}}},
+      {'D', asp, {{32, 2}, {35, 1}}, false, "ASH", {{34, "OD1"}, {35, "OD2 HD2"}}},
+      {'D', asp, {{32, 2}, {34, 1}}, false, "ASH", {{34, "OD2 HD2"}, {35, "OD1"}}},
+      {'C', cys, {{32, 2}, {33, 1}}, false, "CYS", {{33, "SG HG"}}},
+      {'C', cys, {{32, 2}}, false, "CYM", {{33, "SG"}}},
+      {'C', cys, {{32, 2}}, true, "CYX", {{33, "SG"}}},
+      {'H', his, with(hisH, {{34, 1}, {36, 1}}), false, "HIP", {{34, "ND1 HD1"}, {36, "NE2 HE2"}}},
+      {'H', his, with(hisH, {{34, 2}}), false, "HIP", {{34, "ND1 - -"}, {36, "NE2"}}},
+      {'H', his, with(hisH, {{34, 1}}), false, "HID", {{34, "ND1 HD1"}, {36, "NE2"}}},
+      {'H', his, with(hisH, {{36, 1}}), false, "HIE", {{34, "ND1"}, {36, "NE2 HE2"}}},
+      {'K', lys, with(lysH, {{36, 3}}), false, "LYS", {{36, "NZ HZ2 HZ3 HZ1"}}},
+      {'K', lys, with(lysH, {{36, 2}}), false, "LYN", {{36, "NZ HZ2 HZ3"}}},
+      {'G', {}, {}, false, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.letter) + " " + c.kind);
+    model m;
+    std::map<int, atom*> by_id;
+    auto heavy = [&](int z, int id, double x) -> atom& {
+      atom& a = Add(m, z, x, 0.01 * id);
+      a.builder_id = id;
+      by_id[id] = &a;
+      return a;
+    };
+    std::map<int, std::vector<atom*>> hs;
+    auto hydrogens = [&](int on, int count) {
+      for (int i = 0; i < count; ++i) {
+        atom& h = Add(m, 1, by_id.at(on)->GetCRD(0)[0] + 0.05, 0.1 * i);
+        h.builder_id = (on << 8) | 0xFF;
+        Bond(m, *by_id.at(on), h);
+        hs[on].push_back(&h);
+      }
+    };
+    heavy(7, 0, 0), heavy(6, 1, 0.15), heavy(6, 2, 0.3), heavy(8, 16, 0.4), heavy(8, 17, 0.45);
+    Bond(m, *by_id[0], *by_id[1]), Bond(m, *by_id[1], *by_id[2]), Bond(m, *by_id[2], *by_id[16], 2);
+    Bond(m, *by_id[2], *by_id[17]);
+    for (const Heavy& h : c.side) Bond(m, *by_id.at(h.on), heavy(h.z, h.id, 0.1 + 0.02 * (h.id - 31)));
+    if (c.bridge) Bond(m, *by_id.at(33), Add(m, 16, 0.5, 0.5));
+    hydrogens(0, 3), hydrogens(1, 1);  // one alpha hydrogen, also for the glycine
+    for (const auto& [on, count] : c.hydrogens) hydrogens(on, count);
+    m.UpdateGroups();
+    m.SortGroupsPlain();
+    for (auto& a : m.atom_list) a->id[1] = a->id[2] = 0;
+    chain_info chain(1, 1);
+    chain.sequence1 = std::string(1, c.letter);
+    m.ref_civ.emplace().push_back(chain);
+    if (c.kind.empty()) {
+      try {
+        DoResidueTyping(m);
+        ADD_FAILURE() << "typed";
+      } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "callEXIT : eUT: found malformed residue G.");
+      }
+      continue;
+    }
+    ASSERT_EQ(DoResidueTyping(m), 0);
+    EXPECT_EQ(ResidueName(by_id[32]->secondary_type), c.kind);
+    auto name = [](const atom* a) { return a->secondary_type < 0 ? "-" : ResidueAtomName(a->secondary_type & 0xFF); };
+    for (const auto& [id, expected] : c.names) {
+      std::string names = name(by_id.at(id));
+      for (const atom* h : hs[id]) names += " " + name(h);
+      EXPECT_EQ(names, expected) << id;
+    }
   }
 }
 

@@ -109,6 +109,8 @@ TEST(TriposTables, TypingChargesAndLookups) {
   EXPECT_EQ(t.atomtypes.size(), 23u);
   EXPECT_EQ(t.vdw.size(), 24u);
   EXPECT_EQ(t.charges.size(), 19u);
+  for (const tripos52_atomtype& row : t.atomtypes)  // an unknown symbol would match any element or bond
+    EXPECT_TRUE(row.rule.warnings.empty()) << TypeName(row.id) << ": " << row.rule.warnings.front();
   model water;
   atom& o = Add(water, 8, 0);
   atom& h1 = Add(water, 1, 0.096);
