@@ -144,5 +144,27 @@ TEST_F(CrystalEditor, OneUndoTakesBackStripCell) {
   EXPECT_TRUE(Item(Command::Undo).IsEnabled());
 }
 
+// The window opens on "Close"; a resolved half-occupied site keeps half of its four spots, and Undo takes it back.
+TEST_F(CrystalEditor, OccupationResolvesAHalfSiteAndUndoes) {
+  Open("examples/rock_salt.cif");
+  for (AtomRecord& site : record().CurrentStep().baseAtoms) {
+    if (site.element == 17) site.occupancy = 0.5;
+  }
+  const std::size_t sites = record().CurrentStep().baseAtoms.size();
+  Send(Command::ModuleDialog);
+  Click(Window(record().source.title), "Occupation");
+  wxWindow& window = Window("Occupation");
+  EXPECT_EQ(wxWindow::FindFocus(), &Find<wxButton>(window, "Close"));
+  Click(window, "Resolve");
+  const auto count = [&](int element) {
+    return std::ranges::count(record().CurrentStep().baseAtoms, element, &AtomRecord::element);
+  };
+  EXPECT_EQ(count(11), 4);
+  EXPECT_EQ(count(17), 2);
+  Send(Command::Undo);
+  EXPECT_EQ(record().CurrentStep().baseAtoms.size(), sites);
+  EXPECT_THAT(user.messages, testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace osprey
