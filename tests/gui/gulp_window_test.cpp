@@ -247,6 +247,25 @@ TEST_F(AppTest, GulpWindowOfAnotherFormatStartsAsASinglePoint) {
                                            "Inputfile"));
 }
 
+// GULP's "library" line names its file without ".lib", in any case; the window then chooses that library.
+TEST_F(AppTest, GulpWindowChoosesTheLibraryThatTheInputNames) {
+  home.Write("libs/oxides.lib", "species\nTi core 2.196\nO core -2.0\n\nbuck\n");
+  workspace().preferences().paths[PathKind::GulpLib] = (home / "libs").string();
+  for (const char* named : {"oxides", "Oxides.lib"}) {
+    SCOPED_TRACE(named);
+    Open(home.Write("rutile.gin", std::string{"opti conp\ncell\n4.594 4.594 2.959 90 90 90\nfractional\n"
+                                              "Ti core 0.0 0.0 0.0 2.196\nO core 0.3053 0.3053 0.0 -1.098\n"
+                                              "space\n136\nlibrary "} +
+                                  named + "\n"));
+    Send(Command::GulpModule);
+    wxTopLevelWindow& window = Window("GULP");
+    EXPECT_EQ(Find<wxChoice>(window, "Library to use: ").GetStringSelection(), "oxides");
+    Click(window, "Make Inputfile");
+    EXPECT_THAT(TextOf(window), HasSubstr("\nlibrary " + (home / "libs/oxides.lib").string() + "\n"));
+    Send(Command::Close);
+  }
+}
+
 TEST_F(AppTest, GulpJobPagesFollowTheJobTypeAndWriteNothing) {
   Open(home.Write("rutile.gin",
                   "opti conp\ncell\n4.594 4.594 2.959 90 90 90\nfractional\n"

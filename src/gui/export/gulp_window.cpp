@@ -72,7 +72,9 @@ class gulpExport : public ToolWindow {
     job_ = *kept;
     jobType_ = static_cast<int>(job_.type);
     if (job_.library.empty()) return;
-    const auto same = [&](const std::string& path) { return Path{path}.filename() == Path{job_.library}.filename(); };
+    // GULP's "library" names a file with or without its ".lib"; the name is matched as the choice shows it, in any case.
+    const auto name = [](const std::string& path) { return ToLower(ToUtf8(Path{path}.stem().string())); };
+    const auto same = [&](const std::string& path) { return name(path) == name(job_.library); };
     if (const auto found = std::ranges::find_if(libraries_, same); found != libraries_.end()) {
       library_ = static_cast<int>(found - libraries_.begin()) + 1;
     } else {
