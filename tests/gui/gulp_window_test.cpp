@@ -245,6 +245,10 @@ TEST_F(AppTest, GulpWindowOfAnotherFormatStartsAsASinglePoint) {
   for (std::size_t i = 0; i < pages->GetPageCount(); ++i) titles.push_back(pages->GetPageText(i).utf8_string());
   EXPECT_THAT(titles, testing::ElementsAre("General", "Molecular Dynamics", "Optimization", "Potentials", "Elements",
                                            "Inputfile"));
+  // "Close" stands below the pages, on none of them, so that every page shows it.
+  EXPECT_FALSE(pages->IsDescendant(&Find<wxButton>(window, "Close")));
+  Click(window, "Close");
+  EXPECT_FALSE(IsWindowShown("GULP"));
 }
 
 // GULP's "library" line names its file without ".lib", in any case; the window then chooses that library.
