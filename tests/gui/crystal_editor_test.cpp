@@ -38,6 +38,8 @@ TEST_F(CrystalEditor, RockSaltIsTypedInSavedAndExpanded) {
   ActivateRow(blank, "Sites", 1);
   Enter(blank, "Atom line", "Cl 0.5 0.5 0.5");
   EXPECT_EQ(Find<wxTextCtrl>(blank, "Space Group").GetValue(), "225 Fm-3m");
+  EXPECT_EQ(Find<wxStaticText>(blank, "Origin").GetLabel(), "1");  // a group of one origin shows it too
+  EXPECT_FALSE(Find<wxButton>(blank, "Convert").IsEnabled());
   EXPECT_EQ(DistinctAtoms(record()), 8);
   EXPECT_EQ(record().CurrentStep().baseAtoms.at(1).element, 17);
 
