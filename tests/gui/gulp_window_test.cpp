@@ -86,6 +86,7 @@ TEST_F(AppTest, GulpPotentialEditorComposesAPotential) {
   Click(editor, "Accept");
   Pump();
   EXPECT_FALSE(IsWindowShown("Potential Input"));
+  EXPECT_EQ(Find<wxListBox>(window, "Potential").GetString(0), "buckingham Ti/core O/core");
 
   Click(window, "Make Inputfile");
   EXPECT_THAT(TextOf(window), HasSubstr("\nbuckingham bond kcal\nTi core O core 2549.400000 0.298900 0.000000 12.000000\n"));

@@ -209,7 +209,7 @@ class gulpExport : public ToolWindow {
       std::vector<std::string> lines;
       for (const GulpPotential& potential : job_.potentials) lines.push_back(GulpListLine(potential));
       return lines;
-    });
+    }).Named("Potential");
     page.Buttons()
         .Button("Delete",
                 [this] {
@@ -260,7 +260,7 @@ class gulpExport : public ToolWindow {
     std::vector<std::string> types;
     for (int i = 0; i < body; ++i) {
       if (atomTypes_[i] == 0) throw Error{kMissing[body]};  // "not selected"
-      types.push_back(ReplaceAll(typeNames_.at(atomTypes_[i]), "/", " "));  // "O/shel" is written "O shel"
+      types.push_back(typeNames_.at(atomTypes_[i]));  // as chosen, "O/shel"; the input writes "O shel"
     }
     OpenGulpPotentialEditor(this, GulpKindOf(body, kindChoice_[body - 1]), types, [this](GulpPotential potential) {
       job_.potentials.push_back(std::move(potential));
