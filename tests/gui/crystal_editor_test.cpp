@@ -38,6 +38,8 @@ TEST_F(CrystalEditor, RockSaltIsTypedInSavedAndExpanded) {
   ActivateRow(blank, "Sites", 1);
   Enter(blank, "Atom line", "Cl 0.5 0.5 0.5");
   EXPECT_EQ(Find<wxTextCtrl>(blank, "Space Group").GetValue(), "225 Fm-3m");
+  EXPECT_EQ(Find<wxStaticText>(blank, "Origin").GetLabel(), "1");  // a group of one origin shows it too
+  EXPECT_FALSE(Find<wxButton>(blank, "Convert").IsEnabled());
   EXPECT_EQ(DistinctAtoms(record()), 8);
   EXPECT_EQ(record().CurrentStep().baseAtoms.at(1).element, 17);
 
@@ -142,6 +144,28 @@ TEST_F(CrystalEditor, OneUndoTakesBackStripCell) {
   EXPECT_EQ(record().CurrentStep().bonds.size(), bonds.size());
   EXPECT_EQ(record().distanceMarks.size(), 1U);
   EXPECT_TRUE(Item(Command::Undo).IsEnabled());
+}
+
+// The window opens on "Close"; a resolved half-occupied site keeps half of its four spots, and Undo takes it back.
+TEST_F(CrystalEditor, OccupationResolvesAHalfSiteAndUndoes) {
+  Open("examples/rock_salt.cif");
+  for (AtomRecord& site : record().CurrentStep().baseAtoms) {
+    if (site.element == 17) site.occupancy = 0.5;
+  }
+  const std::size_t sites = record().CurrentStep().baseAtoms.size();
+  Send(Command::ModuleDialog);
+  Click(Window(record().source.title), "Occupation");
+  wxWindow& window = Window("Occupation");
+  EXPECT_EQ(wxWindow::FindFocus(), &Find<wxButton>(window, "Close"));
+  Click(window, "Resolve");
+  const auto count = [&](int element) {
+    return std::ranges::count(record().CurrentStep().baseAtoms, element, &AtomRecord::element);
+  };
+  EXPECT_EQ(count(11), 4);
+  EXPECT_EQ(count(17), 2);
+  Send(Command::Undo);
+  EXPECT_EQ(record().CurrentStep().baseAtoms.size(), sites);
+  EXPECT_THAT(user.messages, testing::IsEmpty());
 }
 
 }  // namespace

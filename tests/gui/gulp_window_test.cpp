@@ -86,6 +86,7 @@ TEST_F(AppTest, GulpPotentialEditorComposesAPotential) {
   Click(editor, "Accept");
   Pump();
   EXPECT_FALSE(IsWindowShown("Potential Input"));
+  EXPECT_EQ(Find<wxListBox>(window, "Potential").GetString(0), "buckingham Ti/core O/core");
 
   Click(window, "Make Inputfile");
   EXPECT_THAT(TextOf(window), HasSubstr("\nbuckingham bond kcal\nTi core O core 2549.400000 0.298900 0.000000 12.000000\n"));
@@ -245,6 +246,29 @@ TEST_F(AppTest, GulpWindowOfAnotherFormatStartsAsASinglePoint) {
   for (std::size_t i = 0; i < pages->GetPageCount(); ++i) titles.push_back(pages->GetPageText(i).utf8_string());
   EXPECT_THAT(titles, testing::ElementsAre("General", "Molecular Dynamics", "Optimization", "Potentials", "Elements",
                                            "Inputfile"));
+  // "Close" stands below the pages, on none of them, so that every page shows it.
+  EXPECT_FALSE(pages->IsDescendant(&Find<wxButton>(window, "Close")));
+  Click(window, "Close");
+  EXPECT_FALSE(IsWindowShown("GULP"));
+}
+
+// GULP's "library" line names its file without ".lib", in any case; the window then chooses that library.
+TEST_F(AppTest, GulpWindowChoosesTheLibraryThatTheInputNames) {
+  home.Write("libs/oxides.lib", "species\nTi core 2.196\nO core -2.0\n\nbuck\n");
+  workspace().preferences().paths[PathKind::GulpLib] = (home / "libs").string();
+  for (const char* named : {"oxides", "Oxides.lib"}) {
+    SCOPED_TRACE(named);
+    Open(home.Write("rutile.gin", std::string{"opti conp\ncell\n4.594 4.594 2.959 90 90 90\nfractional\n"
+                                              "Ti core 0.0 0.0 0.0 2.196\nO core 0.3053 0.3053 0.0 -1.098\n"
+                                              "space\n136\nlibrary "} +
+                                  named + "\n"));
+    Send(Command::GulpModule);
+    wxTopLevelWindow& window = Window("GULP");
+    EXPECT_EQ(Find<wxChoice>(window, "Library to use: ").GetStringSelection(), "oxides");
+    Click(window, "Make Inputfile");
+    EXPECT_THAT(TextOf(window), HasSubstr("\nlibrary " + (home / "libs/oxides.lib").string() + "\n"));
+    Send(Command::Close);
+  }
 }
 
 TEST_F(AppTest, GulpJobPagesFollowTheJobTypeAndWriteNothing) {

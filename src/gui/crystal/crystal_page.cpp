@@ -61,10 +61,11 @@ void CrystalPage::AddSpaceGroup(Form& form) {
                               OnSpaceGroupText();
                             }};
   group.Choice("", listed, SpaceGroupEntries()).Named("Space groups");
+  form.Separator();
 
   Form setting = form.Row();
   const auto hasOrigins = [info] { return info().choiceCount > 1; };
-  setting.Output("Origin", [=, this] { return hasOrigins() ? std::to_string(entry_.setting()->originChoice) : "-"; });
+  setting.Output("Origin", [this] { return entry_.setting() ? std::to_string(entry_.setting()->originChoice) : ""; });
   setting.Button("Convert", [this] { OnConvert(); }).EnabledIf(hasOrigins);
   const auto hasAxes = [info] { return info().axisSettingCount > 0; };
   const Binding<int> axis{[=, this] { return hasAxes() ? static_cast<int>(entry_.setting()->axisChoice) : -1; },
@@ -77,6 +78,7 @@ void CrystalPage::AddSpaceGroup(Form& form) {
     return {std::string{info().firstAxisName}, std::string{info().secondAxisName}};
   };
   setting.Choice("Unique Axis", axis, axisNames).Width(kAxisChoiceWidth).EnabledIf(hasAxes);
+  form.Separator();
 }
 
 void CrystalPage::AddCell(Form& form) {
@@ -133,6 +135,7 @@ void CrystalPage::AddSites(Form& form) {
 }
 
 void CrystalPage::AddRange(Form& form) {
+  form.Separator();
   const auto isComplete = [this] { return entry_.IsComplete(); };
   const auto hasRange = [this] { return !entry_.molecularCrystal; };
   Form grid = form.Grid(4);

@@ -61,6 +61,7 @@ class gulpExport : public ToolWindow {
     AddPotentialsPage(form.Page("Potentials"));
     AddElementsPage(form.Page("Elements"));
     AddInputPage(form.Page("Inputfile"));
+    form.Buttons().Button("Close", [this] { Hide(); });  // below the pages, so that every page has it
     Bind(wxEVT_TIMER, form.Handler([this] { PollRun(); }), timer_.GetId());
   }
 
@@ -72,7 +73,9 @@ class gulpExport : public ToolWindow {
     job_ = *kept;
     jobType_ = static_cast<int>(job_.type);
     if (job_.library.empty()) return;
-    const auto same = [&](const std::string& path) { return Path{path}.filename() == Path{job_.library}.filename(); };
+    // GULP's "library" names a file with or without its ".lib"; the name is matched as the choice shows it, in any case.
+    const auto name = [](const std::string& path) { return ToLower(ToUtf8(Path{path}.stem().string())); };
+    const auto same = [&](const std::string& path) { return name(path) == name(job_.library); };
     if (const auto found = std::ranges::find_if(libraries_, same); found != libraries_.end()) {
       library_ = static_cast<int>(found - libraries_.begin()) + 1;
     } else {
@@ -202,9 +205,18 @@ class gulpExport : public ToolWindow {
 
   void AddPotentialsPage(Form page) {
     const auto noLibrary = [this] { return library_ == 0; };
-    page.Output("", [this] {
-      return library_ > 0 ? "Library " + Path{libraries_.at(library_ - 1)}.stem().string() + " used" : std::string{};
-    });
+    page.List(selected_, [this] {
+      std::vector<std::string> lines;
+      for (const GulpPotential& potential : job_.potentials) lines.push_back(GulpListLine(potential));
+      return lines;
+    }).Named("Potential");
+    page.Buttons()
+        .Button("Delete",
+                [this] {
+                  job_.potentials.erase(job_.potentials.begin() + selected_);
+                  selected_ = -1;
+                })
+        .EnabledIf([this] { return selected_ >= 0 && selected_ < std::ssize(job_.potentials); });
     Form types = page.Grid(4);
     for (int i = 0; i < 4; ++i)
       types.Choice(Sprintf("Atom Type %d:", i + 1), atomTypes_[i], typeNames_).EnabledIf(noLibrary);
@@ -221,24 +233,13 @@ class gulpExport : public ToolWindow {
             return noLibrary() && typeNames_.size() > 1 && GulpKindOf(body, kindChoice_[body - 1]).HasForm();
           });
     }
-    page.List(selected_, [this] {
-      std::vector<std::string> lines;
-      for (const GulpPotential& potential : job_.potentials) lines.push_back(GulpListLine(potential));
-      return lines;
+    page.Output("", [this] {
+      return library_ > 0 ? "Library " + Path{libraries_.at(library_ - 1)}.stem().string() + " used" : std::string{};
     });
-    page.Buttons()
-        .Button("Delete",
-                [this] {
-                  job_.potentials.erase(job_.potentials.begin() + selected_);
-                  selected_ = -1;
-                })
-        .EnabledIf([this] { return selected_ >= 0 && selected_ < std::ssize(job_.potentials); });
   }
 
   void AddInputPage(Form page) {
-    page.Output("", [this] { return status_; });
-    page.OutputArea([this] { return text_; }, 72, 16);
-    Form buttons = page.Buttons();
+    Form buttons = page.Row();
     buttons.Button("Make Inputfile", [this] { MakeInput(); });
     buttons.Button("Save", [this] { SaveExportFile(this, "gulp.gin", text_); }).EnabledIf([this] {
       return !text_.empty();
@@ -247,7 +248,8 @@ class gulpExport : public ToolWindow {
     buttons.Button("Cancel Run", [this] { StopRun("The GULP run was cancelled."); }).EnabledIf([this] {
       return run_ != nullptr;
     });
-    buttons.Button("Close", [this] { Hide(); });
+    page.Output("", [this] { return status_; });
+    page.OutputArea([this] { return text_; }, 72, 16);
   }
 
   void NewPotential(int body) {
@@ -258,7 +260,7 @@ class gulpExport : public ToolWindow {
     std::vector<std::string> types;
     for (int i = 0; i < body; ++i) {
       if (atomTypes_[i] == 0) throw Error{kMissing[body]};  // "not selected"
-      types.push_back(ReplaceAll(typeNames_.at(atomTypes_[i]), "/", " "));  // "O/shel" is written "O shel"
+      types.push_back(typeNames_.at(atomTypes_[i]));  // as chosen, "O/shel"; the input writes "O shel"
     }
     OpenGulpPotentialEditor(this, GulpKindOf(body, kindChoice_[body - 1]), types, [this](GulpPotential potential) {
       job_.potentials.push_back(std::move(potential));

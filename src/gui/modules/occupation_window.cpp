@@ -18,7 +18,7 @@ class OccupationWindow : public FormWindow {
     form.Number("Tolerance", tolerance_, "%g").Width(8);
     Form buttons = form.Buttons();
     buttons.Button("Resolve", [this] { Resolve(); });
-    buttons.Button("Close", [this] { Hide(); });
+    buttons.Button("Close", [this] { Hide(); })->SetFocus();
   }
 
  private:

@@ -20,7 +20,7 @@ struct GulpPotential {
   int valueCount = 0;  // parameters, plus 2 with cutoffs; the markers are not counted
   std::vector<std::string> values;
   std::vector<int> options;            // (GulpPotentialOption, value) pairs
-  std::vector<std::string> atomTypes;  // "O core", "O shel" or "O"; one for each body
+  std::vector<std::string> atomTypes;  // as the atom-type choices name them, "O/core" or "O/shel"; one for each body
 
   bool operator==(const GulpPotential&) const = default;
 };
