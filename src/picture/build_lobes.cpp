@@ -14,11 +14,13 @@ bool IsSphere(const Body& body) {
 
 void AddLobes(const BuildStep& step) {
   PrimitiveGroup group{.kind = PrimitiveGroup::Kind::Lobes};
-  for (const Body& lobe : step.record.lobes) {
+  // The phase comes with the lobe: its colour need not be any surface's, and the two phases may share one.
+  for (std::size_t n = 0; n < step.record.lobes.size(); ++n) {
+    const Body& lobe = step.record.lobes[n];
     if (lobe.shape != BodyShape::Ellipsoid || !IsSphere(lobe)) continue;
     const Vector3 centre = step.projector.Project(lobe.centre);
     const double radius = lobe.axes.rows[0].Length() * step.projector.Factor(centre.z);
-    const bool positive = lobe.colour == step.picture.surfaceColour;
+    const bool positive = n >= step.record.positiveLobes.size() || step.record.positiveLobes[n];
     const Box box{centre - Vector3{radius, radius, radius}, centre + Vector3{radius, radius, radius}};
     group.items.push_back({positive ? PrimitiveKind::LobePositive : PrimitiveKind::LobeNegative, 0, centre.z, box,
                            BallShape{centre, radius, lobe.colour}});

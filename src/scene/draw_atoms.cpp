@@ -211,6 +211,7 @@ void DrawSimpleOrbitals(const RecordContext& context, RecordScene& scene) {
         const Colour colour = lobe.positive ? context.preferences.surfacecolor : context.preferences.negsurfacecolor;
         scene.lobes.push_back({ShownPosition(record, atom) + lobe.offset, Matrix3::Diagonal(lobe.radii),
                                BodyShape::Ellipsoid, colour, record.display.orbitalOpacity});
+        scene.positiveLobes.push_back(lobe.positive);
       }
     }
   }

@@ -123,6 +123,7 @@ struct RecordScene {
   std::vector<ClipPlane> clipPlanes;
   std::vector<Face> faces;
   std::vector<Body> lobes;
+  std::vector<bool> positiveLobes;  // the phase of each lobe, which a picture in grey shows by its fill
   int shapelessOrbitals = 0;  // of shapes that have no lobes to show
   std::vector<Surface> surfaces;
   std::vector<std::shared_ptr<const SliceImage>> slices;

@@ -127,6 +127,24 @@ TEST_F(AppTest, ForceWindowStartsAtTenAndItsBoxesSetTheirFlags) {
   EXPECT_FALSE(record().display.forceAxisY);
   Slide(window, "Zoom (%)", 250);
   EXPECT_EQ(record().display.forceScale, 250);
+
+  // One force window for all structures: it hides when another is shown, and opened there it shows that record's
+  // scale without setting it to 10.
+  Open("examples/water.xyz");
+  EXPECT_FALSE(IsWindowShown("Force"));
+  record().display.forceScale = 100;
+  Send(Command::ForceScale);
+  EXPECT_EQ(&Window("Force"), &window);
+  EXPECT_EQ(record().display.forceScale, 100);
+  EXPECT_EQ(Find<SliderSpin>(window, "Zoom (%)").GetValue(), 100);
+  EXPECT_EQ(FromWx(Find<wxButton>(window, "Show").GetLabel()), "Show");
+  Click(window, "Show");
+  EXPECT_TRUE(record().display.showForces);
+  EXPECT_EQ(record().source.title, "water.xyz");
+  workspace().SelectStructure(0);
+  Pump();
+  EXPECT_FALSE(IsWindowShown("Force"));
+  EXPECT_EQ(record().display.forceScale, 250);
 }
 
 TEST_F(AppTest, MomentAndArrowWindowsSetTheAxisTheValuesAndTheChosenTypes) {

@@ -6,6 +6,7 @@
 
 #include "base/constants.h"
 #include "picture/builders.h"
+#include "picture/picture_writer.h"
 #include "picture/subdivide.h"
 #include "picture_support.h"
 #include "scene/scene_builder.h"
@@ -393,6 +394,40 @@ TEST(PictureBuild, TheColourBarIsAColumnOfBorderedLines) {
 
 namespace osprey {
 namespace {
+
+// A structure without any surface: each lobe keeps its sign, which B&W EPS shows as a grey (CIRC1) or white (CIRC0)
+// disc, whatever colours the display set gives the two phases.
+TEST(PictureBuild, LobesOfASurfacelessRecordKeepTheirSignsInGrey) {
+  for (const bool sameColours : {false, true}) {
+    PreferenceSet preferences;
+    if (sameColours) preferences.negsurfacecolor = preferences.surfacecolor;
+    OspreyMolecule document = DocumentOf({{6, {0, 0, 0}}, {8, {5, 0, 0}}});
+    molData& record = document.Current();
+    record.orbitalView.shown = true;
+    record.atoms[0].MutableExtras().orbitals = {{.type = 10, .c1 = -0.4}};  // s: one negative lobe
+    record.atoms[1].MutableExtras().orbitals = {{.type = 11, .c1 = 0.3}};   // p along x: + at +x, - at -x
+    const Scene scene = BuildScene(document, preferences, SceneOptions{}, kSize);
+    const VectorPicture picture = BuildPicture(scene, record, {.quality = PictureQuality::BwEps}, {});
+    std::vector<std::pair<double, PrimitiveKind>> lobes;  // by x
+    for (const Primitive& p : picture.primitives) {
+      if (const auto* ball = std::get_if<BallShape>(&p.shape); ball != nullptr && p.kind != PrimitiveKind::Replaced)
+        lobes.emplace_back(ball->centre.x, p.kind);
+    }
+    std::ranges::sort(lobes);
+    ASSERT_EQ(lobes.size(), 3U) << sameColours;
+    EXPECT_EQ(lobes[0].second, PrimitiveKind::LobeNegative) << "the s lobe of -0.4";
+    EXPECT_EQ(lobes[1].second, PrimitiveKind::LobeNegative) << "the back lobe of p";
+    EXPECT_EQ(lobes[2].second, PrimitiveKind::LobePositive) << "the front lobe of p";
+    const std::string eps = WritePicture(picture, PictureQuality::BwEps, "lobes.eps");
+    const auto count = [&](const std::string& word) {
+      int n = 0;
+      for (std::size_t at = eps.find(word); at != std::string::npos; at = eps.find(word, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count(" CIRC1\n"), 1) << sameColours;
+    EXPECT_EQ(count(" CIRC0\n"), 2) << sameColours;
+  }
+}
 
 TEST(PictureBuild, OrbitalsWithoutLobesAreReportedOncePerPrint) {
   OspreyMolecule document = ChainDocument();

@@ -50,6 +50,7 @@ void AddLobes(RecordScene& shapes, const PreferenceSet& preferences) {
                           preferences.negsurfacecolor});
   shapes.lobes.push_back({{0, 0, 0}, Matrix3::Diagonal({0.56, 0.56, 0.2}), BodyShape::Ellipsoid,
                           preferences.negsurfacecolor});
+  shapes.positiveLobes = {true, false, false};
 }
 
 }  // namespace

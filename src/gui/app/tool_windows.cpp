@@ -121,8 +121,14 @@ void ToolWindows::OnNotice(Notice notice, OspreyMolecule* document) {
       }
       break;
     case Notice::Leaving:
+      // A window of the whole program that hides on a switch stays hidden until its command shows it again.
       ForEach(
-          document, [](Slot& slot) { return slot.hiddenBySwitch = slot.window->IsShown() && !slot.staysOnSwitch; },
+          document,
+          [](Slot& slot) {
+            const bool hide = slot.window->IsShown() && !slot.staysOnSwitch;
+            slot.hiddenBySwitch = hide && !slot.onePerProgram;
+            return hide;
+          },
           [](ToolWindow& window) { window.Hide(); });
       break;
     case Notice::Switched:

@@ -104,19 +104,17 @@ constexpr std::array kArrowRows{
              &DisplayState::showVibrationArrows},
 };
 
-// The moment and arrow windows stay shown when another structure is, and act on the one shown, whichever it is: there
-// is one of each, and only its building sets the scale to 10. The force window belongs to its structure. Without a
-// structure shown, the controls are disabled.
+// There is one window of each kind for the program, and only its building sets the scale to 10; each acts on the
+// structure shown, with that record's own scale. The moment and arrow windows stay shown when another structure is,
+// the force window hides. Without a structure shown, the controls are disabled.
 class ArrowWindow : public ToolWindow {
  public:
   ArrowWindow(const ToolContext& context, const ArrowRow& row) : ToolWindow{context}, row_{row} {
     record().display.*row_.scale = 10;  // as the window has always started
-    if (followsView()) {
-      following_ = context.workspace().Subscribe([this](Notice notice, OspreyMolecule*) {
-        // Without a structure shown there is nothing to reload; a hidden window reloads when it is shown.
-        if (notice == Notice::Switched && IsShown() && this->context().ShownRecord()) Reload();
-      });
-    }
+    following_ = context.workspace().Subscribe([this](Notice notice, OspreyMolecule*) {
+      // Without a structure shown there is nothing to reload; a hidden window reloads when it is shown.
+      if (notice == Notice::Switched && IsShown() && this->context().ShownRecord()) Reload();
+    });
     const auto redraw = [this] { this->context().Redraw(); };
     const Binding<int> scale{[this] { return static_cast<int>(shown().display.*row_.scale); },
                              [this](int value) { shown().display.*row_.scale = value; }};
@@ -139,10 +137,9 @@ class ArrowWindow : public ToolWindow {
   }
 
  private:
-  bool followsView() const { return row_.kind != ArrowKind::Force; }
-  bool HasRecord() const { return !followsView() || context().ShownRecord(); }
+  bool HasRecord() const { return context().ShownRecord() != nullptr; }
   molData& shown() const {
-    molData* current = followsView() ? context().ShownRecord() : nullptr;
+    molData* current = context().ShownRecord();
     return current ? *current : record();
   }
   void Reload() {
@@ -230,12 +227,11 @@ class ArrowWindow : public ToolWindow {
 void RegisterViewControlWindows(ToolWindows& windows) {
   windows.Add({.command = Command::ViewControl, .title = "Zoom", .make = Make<ViewControlWindow>});
   for (const ArrowRow& row : kArrowRows) {
-    // The force window hides when another structure is shown; the other two stay, one each for all structures.
-    const bool followsView = row.kind != ArrowKind::Force;
+    // One each for all structures; the force window hides when another structure is shown, the other two stay.
     windows.Add({.command = row.command, .title = row.title,
                  .make = [row](const ToolContext& context) -> ToolWindow* { return new ArrowWindow{context, row}; },
-                 .staysOnSwitch = followsView,
-                 .onePerProgram = followsView});
+                 .staysOnSwitch = row.kind != ArrowKind::Force,
+                 .onePerProgram = true});
   }
 }
 
