@@ -90,6 +90,18 @@ TEST_F(AppTest, LobsterWaveFunctionChooserOpensTheChosenFile) {
   Choose(Window("LOBSTER"), "Bonds:", "cohpBetween");
   EXPECT_EQ(bondField(2), std::pair(std::string{"Atomnumber B:"}, true));
   EXPECT_EQ(bondField(4), std::pair(std::string{}, false));
+  // The Experts page holds its switches in two columns of its own order, not in the lobsterin's writing order.
+  const auto column = [&](const char* first) {
+    std::vector<std::string> labels;
+    for (const wxSizerItem* item : Find<wxCheckBox>(Window("LOBSTER"), first).GetContainingSizer()->GetChildren())
+      if (item->GetWindow()) labels.push_back(item->GetWindow()->GetLabel().utf8_string());
+    return labels;
+  };
+  EXPECT_THAT(column("autoRotate"), ElementsAre("autoRotate", "kSpaceCOHP", "realspaceOverlap", "writeBasisFunctions",
+                                                "writeMatricesToFile", "RMSp"));
+  EXPECT_THAT(column("onlyReadVasprun.xml"),
+              ElementsAre("onlyReadVasprun.xml", "noMemoryMappedFiles", "useOriginalTetrahedronMethod",
+                          "saveProjectionToFile", "loadProjectionFromFile", "realspaceHamiltonian"));
   user.completeDialog = [](wxDialog& chooser) {
     EXPECT_EQ(Find<TableView>(chooser, "Filename").GetItemText(0).utf8_string(), "PAWWaveFunctionPlotOf_1");
     ActivateRow(chooser, "Filename", 0);

@@ -190,8 +190,21 @@ class LobsterWindow : public ToolWindow {
         page.Check(std::string{entry.label}, SwitchOf(settings_, std::string{entry.keyword}));
   }
 
+  // Two columns of switches in the page's own order; the lobsterin writes them in the keyword table's.
   void BuildExperts(Form page) {
-    BuildChecks(page.Grid(2), LobsterPage::Experts);
+    static constexpr std::array<std::array<std::string_view, 6>, 2> kColumns{{
+        {"autoRotate", "kSpaceCOHP", "realspaceOverlap", "writeBasisFunctions", "writeMatricesToFile", "RMSp"},
+        {"onlyReadVasprun.xml", "noMemoryMappedFiles", "useOriginalTetrahedronMethod", "saveProjectionToFile",
+         "loadProjectionFromFile", "realSpaceHamiltonian"},
+    }};
+    Form columns = page.Row();
+    for (const auto& keywords : kColumns) {
+      Form column = columns.Column();
+      for (const std::string_view keyword : keywords) {
+        const auto entry = std::ranges::find(LobsterKeywords(), keyword, &LobsterKeyword::keyword);
+        column.Check(std::string{entry->label}, SwitchOf(settings_, std::string{keyword}));
+      }
+    }
     Form rotation = page.Row();
     rotation.Check("basisRotation:", SwitchOf(settings_, "basisRotation"));
     rotation.Check("X", settings_.rotateX);
@@ -275,7 +288,8 @@ class LobsterWindow : public ToolWindow {
     top.Radio("Bonds:", settings_.bonds, {"Default", "cohpBetween", "cohpGenerator"}, 3);
     top.Check("Orbitalwise", orbitalwise_);
     // The first two fields hold atom numbers for cohpBetween and distances for cohpGenerator; the labels say which.
-    Form fields = page.Grid(4);
+    // "Add" ends the first row of fields, "Remove" the second.
+    Form fields = page.Grid(5);
     for (int i = 0; i < 4; ++i) {
       const bool pair = i < 2;
       fields.Output("", [this, i] { return std::string{BondFieldLabel(settings_.bonds, i)}; })
@@ -288,10 +302,9 @@ class LobsterWindow : public ToolWindow {
             return settings_.bonds == LobsterBonds::CohpGenerator ||
                    (pair && settings_.bonds == LobsterBonds::CohpBetween);
           });
+      if (i == 1) fields.Button("Add", [this] { AddBondRow(); });
+      if (i == 3) fields.Button("Remove", [this] { RemoveBondRow(); });
     }
-    Form buttons = page.Row();
-    buttons.Button("Add", [this] { AddBondRow(); });
-    buttons.Button("Remove", [this] { RemoveBondRow(); });
     page.Label("Bond-Defs list:");
     bondTable_ = page.Table({.columns = {{"Item", 14}, {"A", 10}, {"B", 10}, {"Options", 24}},
                              .rowCount = [this] { return static_cast<int>(settings_.bondRows.size()); },
@@ -361,9 +374,8 @@ class LobsterWindow : public ToolWindow {
   }
 
   void BuildPrint(Form page) {
-    Form lines = page.Row();
-    lines.Check("Print PAW", SwitchOf(settings_, "printPAWRealSpaceWavefunction"));
-    lines.Check("Print LCAO", SwitchOf(settings_, "printLCAORealSpaceWavefunction"));
+    page.Check("Print PAW", SwitchOf(settings_, "printPAWRealSpaceWavefunction"));
+    page.Check("Print LCAO", SwitchOf(settings_, "printLCAORealSpaceWavefunction"));
     // Each line keeps its own arguments; the fields show those of one.
     Form shown = page.Row();
     shown.Radio("Arguments of:", plotShown_, {"PAW", "LCAO"}, 2);
@@ -377,8 +389,8 @@ class LobsterWindow : public ToolWindow {
     Form points = page.Row();
     points.Text("StartCoordinate:", PlotText(&LobsterWavePlot::start)).Width(10);
     points.Text("EndCoordinate:", PlotText(&LobsterWavePlot::end)).Width(10);
+    page.Check("box", PlotSwitch(&LobsterWavePlot::box));
     Form density = page.Row();
-    density.Check("box", PlotSwitch(&LobsterWavePlot::box));
     density.Check("pointsPerAngstrom:", PlotSwitch(&LobsterWavePlot::pointsPerAngstrom));
     std::vector<std::string> items(LobsterPointsPerAngstrom().begin(), LobsterPointsPerAngstrom().end());
     Binding<int> chosen{[this, items] {
@@ -387,7 +399,7 @@ class LobsterWindow : public ToolWindow {
                         },
                         [this, items](int index) { Plot().points = items.at(index); }};
     density.Choice("", chosen, Entries{items}).Named("points per angstrom");
-    Form bands = density;
+    Form bands = page.Row();
     bands.Check("bandlist:", PlotSwitch(&LobsterWavePlot::bandlist));
     bands.Text("", PlotText(&LobsterWavePlot::bands)).Width(10).Named("bands");
     page.Check("noFFTforVisualization", SwitchOf(settings_, "noFFTforVisualization"));
@@ -442,7 +454,7 @@ class LobsterWindow : public ToolWindow {
 
   void ShowText(const std::string& name, const std::string& title) {
     const Path path = folder_ / name;
-    ShowLongText(this, title, FileExists(path) ? ReadWholeFile(path) : std::string{});
+    ShowLongText(this, title, FileExists(path) ? ReadWholeFile(path) : std::string{}, "Close");
   }
 
   void ShowIcohpList() {

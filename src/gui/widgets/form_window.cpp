@@ -167,11 +167,11 @@ bool FormDialog::Run(const std::string& okLabel) {
   return RunModal(*this);
 }
 
-void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text) {
+void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text, const std::string& closeLabel) {
   if (!UserIsPresent()) return ShowMessageBox(parent, text, title);
   FormDialog dialog{parent, title};
   dialog.form.OutputArea([&] { return text; }, 80, 22);
-  LayOutAndCentre(dialog, dialog.form, wxOK);
+  LayOutAndCentre(dialog, dialog.form, wxOK, closeLabel);
   RunModal(dialog);
 }
 

@@ -55,7 +55,9 @@ class FormDialog : public wxDialog {
 void HideWhenClosed(wxFrame& closed, wxWindow& hidden);
 
 // Shows a text that is too long for a message box, and waits.
-void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text);
+// `closeLabel` names the button that ends it, "OK" when empty.
+void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text,
+                  const std::string& closeLabel = {});
 
 // True when the setting "Small Dialogs" or a low display asks for shorter lists.
 bool NeedsSmallDialogs(int setting);
