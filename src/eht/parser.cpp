@@ -502,7 +502,9 @@ bool ApplyTailKeyword(EhtRun& run, JobReader& reader, const std::string& line, P
   else if (has("MULLER Z TOL")) job.mullerZTol = TextToDouble(Word(line, 3));
   else if (has("MULLER MIX")) job.mullerMix = TextToDouble(Word(line, 2));
   else if (has("MULLER PARMS")) {
-    if (!state.parametersFilled) FillAtomicParms(run, run.cell.atoms, run.cell.numAtoms + run.cell.dim, table);
+    // Filled as PARAMETERS fills them, fragments and a charge given before included: the end of the input fills
+    // nothing once the parameters are in, so a CHARGE read earlier would otherwise leave the cell without electrons.
+    if (!state.parametersFilled) FillAll(run, table);
     state.parametersFilled = true;
     ParseMullerParms(run, reader.lines, reader.cursor);
   }

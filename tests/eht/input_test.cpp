@@ -83,6 +83,9 @@ TEST(Parser, ElectronsAndChargeReplaceEachOther) {
   run = Parsed("t\n" + kAtoms + "charge\n1\nelectrons\n7\n");
   EXPECT_EQ(run.cell.charge, -1000);
   EXPECT_EQ(run.cell.numElectrons, 7);
+  // A charge given before MULLER PARMS, which fills the parameters, still gives the electron count.
+  run = Parsed("t\n" + kAtoms + "charge\n1\nmuller parms\n1\n2\nH 1 0.0 -10.0 -13.6\n0.0 0.1 1.3\n");
+  EXPECT_EQ(run.cell.numElectrons, 4);
 }
 
 TEST(Parser, Blocks) {
