@@ -569,7 +569,12 @@ void ApplyKeyword(EhtRun& run, JobReader& reader, const std::string& line, Parse
 
 void FinishInput(EhtRun& run, ParseState& state, const EhtParameterTable& table) {
   EhtCell& cell = run.cell;
-  if (!state.parametersFilled) FillAll(run, table);
+  if (!state.parametersFilled) {
+    FillAll(run, table);
+  } else {
+    // A GEOM FRAG block after PARAMETERS: its atoms would otherwise join the cell without orbitals.
+    for (GeomFrag& frag : cell.geomFrags) FillAtomicParms(run, frag.atoms, int(frag.atoms.size()), table);
+  }
   PrintAtomicPositions(run, std::span(cell.atoms).first(cell.numRawAtoms), cell.usingZmat, cell.usingXtalCoords);
   for (const GeomFrag& frag : cell.geomFrags) {
     run.Append("\n");
