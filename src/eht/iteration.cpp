@@ -474,12 +474,10 @@ bool MullerIterationStep(EhtRun& run, std::span<const double> occupations) {
       if (first < 0) continue;
       for (int j = 0; j < std::min(end - first, 9); ++j) acc[j] += occupations[first + j] / g;
     }
-    const EhtAtom& lead = cell.atoms[group.atoms[0]];
-    const double s = lead.shell(ShellKind::S).n ? acc[0] : 0;
-    const double p = lead.shell(ShellKind::P).n ? acc[1] + acc[2] + acc[3] : 0;
-    const double d = lead.shell(ShellKind::D).n ? acc[4] + acc[5] + acc[6] + acc[7] + acc[8] : 0;
-    const EhtAtom source = lead;
-    mix(source, s, p, d, group.atoms);
+    // The accumulators follow the compact orbital numbering: an atom without p has its d orbitals right after s.
+    const EhtAtom source = cell.atoms[group.atoms[0]];
+    const ShellOccupations o = SumShells(source, acc, 0);
+    mix(source, o.s, o.p, o.d, group.atoms);
   }
   for (int a = 0; a < cell.numAtoms; ++a) {
     if (done[a] || !cell.atoms[a].varyParams) continue;

@@ -502,7 +502,9 @@ bool ApplyTailKeyword(EhtRun& run, JobReader& reader, const std::string& line, P
   else if (has("MULLER Z TOL")) job.mullerZTol = TextToDouble(Word(line, 3));
   else if (has("MULLER MIX")) job.mullerMix = TextToDouble(Word(line, 2));
   else if (has("MULLER PARMS")) {
-    if (!state.parametersFilled) FillAtomicParms(run, run.cell.atoms, run.cell.numAtoms + run.cell.dim, table);
+    // Filled as PARAMETERS fills them, fragments and a charge given before included: the end of the input fills
+    // nothing once the parameters are in, so a CHARGE read earlier would otherwise leave the cell without electrons.
+    if (!state.parametersFilled) FillAll(run, table);
     state.parametersFilled = true;
     ParseMullerParms(run, reader.lines, reader.cursor);
   }
@@ -567,7 +569,12 @@ void ApplyKeyword(EhtRun& run, JobReader& reader, const std::string& line, Parse
 
 void FinishInput(EhtRun& run, ParseState& state, const EhtParameterTable& table) {
   EhtCell& cell = run.cell;
-  if (!state.parametersFilled) FillAll(run, table);
+  if (!state.parametersFilled) {
+    FillAll(run, table);
+  } else {
+    // A GEOM FRAG block after PARAMETERS: its atoms would otherwise join the cell without orbitals.
+    for (GeomFrag& frag : cell.geomFrags) FillAtomicParms(run, frag.atoms, int(frag.atoms.size()), table);
+  }
   PrintAtomicPositions(run, std::span(cell.atoms).first(cell.numRawAtoms), cell.usingZmat, cell.usingXtalCoords);
   for (const GeomFrag& frag : cell.geomFrags) {
     run.Append("\n");

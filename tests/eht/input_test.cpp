@@ -83,6 +83,9 @@ TEST(Parser, ElectronsAndChargeReplaceEachOther) {
   run = Parsed("t\n" + kAtoms + "charge\n1\nelectrons\n7\n");
   EXPECT_EQ(run.cell.charge, -1000);
   EXPECT_EQ(run.cell.numElectrons, 7);
+  // A charge given before MULLER PARMS, which fills the parameters, still gives the electron count.
+  run = Parsed("t\n" + kAtoms + "charge\n1\nmuller parms\n1\n2\nH 1 0.0 -10.0 -13.6\n0.0 0.1 1.3\n");
+  EXPECT_EQ(run.cell.numElectrons, 4);
 }
 
 TEST(Parser, Blocks) {
@@ -141,6 +144,10 @@ TEST(Parser, LatticeAndFragments) {
   ProcessGeomFrags(run);
   EXPECT_EQ(run.cell.numAtoms, 4);
   EXPECT_EQ(run.cell.atoms[3].loc, (Point3{0, 0, 2.1}));
+  // A fragment read after PARAMETERS gets its parameters too: C (s, p), H and the fragment's H make six orbitals.
+  run = Parsed("t\nmolecular\n" + kAtoms + "parameters\ngeom frag\n1\n1\n1 H 0 0 1.1\n");
+  EXPECT_EQ(run.cell.geomFrags[0].atoms[0].shell(ShellKind::S).n, 1);
+  EXPECT_EQ(run.numOrbs, 4 + 1 + 1);
   // A chain of thirty carbons, each decorated with a methyl group: four fragment atoms a line of the job still pass.
   std::string chain = "t\nmolecular\ngeometry\n30\n";
   for (int i = 0; i < 30; ++i) chain += Sprintf("%d C %d 0 0\n", i + 1, i);

@@ -171,6 +171,34 @@ TEST(MullerIteration, HydrogenGroupAndMixing) {
   for (const EhtAtom& atom : three.cell.atoms) EXPECT_NEAR(atom.shell(ShellKind::S).hii, -24.0, 1e-12);
 }
 
+// Two equivalent atoms with s and d shells but no p: their d orbitals follow the s orbital at once, so the group's d
+// occupation is the sum of orbitals 1 to 5 of each atom, as it is for an atom on its own.
+TEST(MullerIteration, EquivalentAtomsWithoutPShell) {
+  EhtRun run;
+  EhtAtom atom;
+  atom.symbol = "X";
+  atom.shell(ShellKind::S) = {4, -8.0, 1.5, 0, 0, 0};
+  atom.shell(ShellKind::D) = {3, -10.0, 4.0, 0, 1, 0};
+  atom.varyParams = true;
+  atom.mullerHii[0][0] = -8.0;
+  atom.mullerZeta[0][0] = 1.5;
+  atom.mullerHii[2] = {-10.0, 0, 0, -1.0, 0, 0, 0};  // Hii(d) = -10 - d
+  atom.mullerZeta[2] = {4.0, 0, 0, 0.1};             // zeta(d) = 4 + 0.1 d
+  run.cell.atoms = {atom, atom};
+  run.cell.numAtoms = run.cell.numRawAtoms = 2;
+  run.cell.equivAtoms = {EquivAtoms{{0, 1}}};
+  run.numOrbs = 12;
+  run.orbitalLookup = {0, 6};
+  // s 1.0 and five d orbitals of 0.4 on each atom: d = 2, so Hii(d) -12 is mixed in by 0.2 and zeta(d) 4.2 likewise.
+  const std::vector<double> occupations{1.0, 0.4, 0.4, 0.4, 0.4, 0.4, 1.0, 0.4, 0.4, 0.4, 0.4, 0.4};
+  EXPECT_FALSE(MullerIterationStep(run, occupations));
+  for (const EhtAtom& a : run.cell.atoms) {
+    EXPECT_NEAR(a.shell(ShellKind::D).hii, -10.4, 1e-12);
+    EXPECT_NEAR(a.shell(ShellKind::D).zeta1, 4.04, 1e-12);
+    EXPECT_NEAR(a.shell(ShellKind::S).hii, -8.0, 1e-12);
+  }
+}
+
 // Whole runs: a charge iteration with a tolerance converges; one without any stops at MAX IT and says so.
 TEST(ChargeIteration, RunsConvergeOrStopAtTheirLimit) {
   const std::string head =
