@@ -124,6 +124,35 @@ for line in sys.argv[2].strip().split('\n'):
   }
 }
 
+// A lone amino acid is both chain ends: the zwitterion with NH3+ and COO-, gemmi's formula for the free residue,
+// every atom in the residue and no cap block.
+TEST(SequenceBuilder, LoneAminoAcidHasItsCarboxylate) {
+  for (const std::string residue : {"A", "G", "F"}) {
+    RandomGenerator random(5);
+    model m;
+    std::vector<std::string> log;
+    m.log = [&](const std::string& line) { log.push_back(line); };
+    BuildChain(m, AminoAcidBuilder(), residue, random);
+    ASSERT_EQ(m.ref_civ->size(), 1u) << residue;
+    EXPECT_EQ(Sequence(m.ref_civ->front()), residue);
+    int charge = 0;
+    for (const auto& a : m.atom_list) {
+      EXPECT_EQ(a->id[2], 0) << residue << " " << a->el.GetSymbol();
+      charge += a->formal_charge;
+    }
+    EXPECT_EQ(charge, 0) << residue;
+    EXPECT_THAT(log, testing::Not(testing::Contains("found an NME-like-block!")));
+    RunPython(R"(
+import gemmi, sys
+f = sys.argv[2].split(); counts = dict(zip(f[1::2], map(int, f[2::2])))
+info = gemmi.find_tabulated_residue({'A': 'ALA', 'G': 'GLY', 'F': 'PHE'}[sys.argv[1]])
+assert counts.get('H', 0) == info.hydrogen_count, counts
+assert abs(sum(gemmi.Element(e).weight * n for e, n in counts.items()) - info.weight) < 0.02, counts
+)",
+              {residue, ResidueFormulas(m)});
+  }
+}
+
 // A peptide from the builder on a plain model: the protonation pass finds its chain by itself and charges the
 // termini and the lysine.
 TEST(SequenceBuilder, ProtonationFindsTheChainOfAPlainModel) {

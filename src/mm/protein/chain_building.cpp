@@ -1,5 +1,6 @@
 // Building a chain from a sequence: every atom placed by its template's internal coordinates, with the torsions of
 // the torsion definitions taken from the descriptor, from explicit positions or from the defaults.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -140,6 +141,22 @@ struct BuildState {
     }
   }
 
+  // A chain of one residue is its last residue too: it takes the atoms of the last residue's modification that
+  // the first residue's has not made, so that a lone amino acid gets its carboxylate and not an aldehyde.
+  std::optional<sb_residue_template> LoneResidueEnd() const {
+    const std::optional<sb_residue_template>& last = builder.mod[kLastResidue];
+    if (!last) return std::nullopt;
+    sb_residue_template missing = *last;
+    std::erase_if(missing.atoms, [&](const sb_atom_template& a) { return Find(a.id) != nullptr; });
+    std::erase_if(missing.bonds, [&](const sb_bond_template& b) {
+      const auto made_here = [&](int id) {
+        return std::ranges::any_of(missing.atoms, [&](const sb_atom_template& a) { return a.id == id; });
+      };
+      return !made_here(b.id1) && !made_here(b.id2);
+    });
+    return missing;
+  }
+
   const sb_residue_template* FindResidue(int i) const {
     for (const sb_residue_template& r : builder.residues)
       if (d.use_seq1 ? r.symbol1 == (*d.seq1)[i] : r.symbol3 == (*d.seq3)[i]) return &r;
@@ -176,6 +193,7 @@ struct BuildState {
     if (i == n - 1 && i > 0) BuildTemplate(builder.mod[kLastResidue]);
     if (i == 0) {
       BuildTemplate(builder.mod[kFirstResidue], i == n - 1);
+      if (n == 1) BuildTemplate(LoneResidueEnd(), true);
       if (builder.type == kAminoAcids) {
         atom* terminus = Find(0x00);
         if (!terminus) throw Error("callEXIT : ERROR : amino-terminal N missing?");

@@ -135,6 +135,11 @@ class Identification {
         std::vector<sb_atom_template> kept;
         for (const sb_atom_template& a : mod->atoms)
           if (!b_.HangsOnLink(a)) kept.push_back(a);
+        // A lone residue has the atoms of both ends, as the builder makes it: the carboxylate of a lone amino acid.
+        if (head && b_.mod[kLastResidue])
+          for (const sb_atom_template& a : b_.mod[kLastResidue]->atoms)
+            if (!b_.HangsOnLink(a) && std::ranges::none_of(kept, [&](const sb_atom_template& k) { return k.id == a.id; }))
+              kept.push_back(a);
         Append(list, kept);
       } else {
         Append(list, mod->atoms);
