@@ -136,10 +136,13 @@ class Identification {
         for (const sb_atom_template& a : mod->atoms)
           if (!b_.HangsOnLink(a)) kept.push_back(a);
         // A lone residue has the atoms of both ends, as the builder makes it: the carboxylate of a lone amino acid.
-        if (head && b_.mod[kLastResidue])
+        if (head && b_.mod[kLastResidue]) {
+          const auto listed = [&](const sb_atom_template& a) {
+            return std::ranges::any_of(kept, [&](const sb_atom_template& k) { return k.id == a.id; });
+          };
           for (const sb_atom_template& a : b_.mod[kLastResidue]->atoms)
-            if (!b_.HangsOnLink(a) && std::ranges::none_of(kept, [&](const sb_atom_template& k) { return k.id == a.id; }))
-              kept.push_back(a);
+            if (!b_.HangsOnLink(a) && !listed(a)) kept.push_back(a);
+        }
         Append(list, kept);
       } else {
         Append(list, mod->atoms);
