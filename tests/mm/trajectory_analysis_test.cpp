@@ -111,7 +111,15 @@ TEST(TrajectoryAnalyses, FluctuationsAndDiffusionOfTheSelectedAtoms) {
   EXPECT_THROW(ReadTrajectoryFrame(m), Error);
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(m.atom_list[i]->GetCRD(0)[2], Wobble(i, 1, 2)) << i;
   m.CloseTrajectory();
-  for (const std::string& p : {path, single, cut}) {
+  // A header with a negative frame count is refused for what it is, not as a file cut off.
+  const std::string negative = WriteTrajectory("osprey_negative.traj", 4, -3, Wobble);
+  try {
+    OpenTrajectory(m, negative);
+    ADD_FAILURE() << "opened";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), negative + " announces -3 frames.");
+  }
+  for (const std::string& p : {path, single, cut, negative}) {
     std::filesystem::remove(p);
     std::filesystem::remove(TrajectoryLogName(p));
   }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/files.h"
+#include "base/text.h"
 #include "mm/engine/boundary.h"
 #include "mm/run/dynamics.h"
 
@@ -74,7 +75,8 @@ void OpenTrajectory(model& m, const std::string& path) {
         "The trajectory is incompatible with the current structure/setup!!!\nIncompatible file : different number of "
         "atoms!");
   const auto size = std::filesystem::file_size(path);
-  if (frames < 0 || size < 16 + static_cast<std::uintmax_t>(frames) * (20 + 12 * static_cast<std::uintmax_t>(atoms)))
+  if (frames < 0) throw Error(Sprintf("%s announces %d frames.", path.c_str(), frames));
+  if (size < 16 + static_cast<std::uintmax_t>(frames) * (20 + 12 * static_cast<std::uintmax_t>(atoms)))
     throw Error(path + " is shorter than its header says.");
   m.traj_num_atoms = atoms;
   m.total_traj_frames = frames;
