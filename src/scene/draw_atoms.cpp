@@ -206,7 +206,7 @@ void DrawSimpleOrbitals(const RecordContext& context, RecordScene& scene) {
     if (!atom.IsShown(record.Frame())) continue;
     for (const OrbitalShape& shape : atom.Extras().orbitals) {
       const std::vector<Lobe> lobes = LobesOf(shape);
-      if (lobes.empty()) ++scene.shapelessOrbitals;
+      if (!IsLobeType(shape.type)) ++scene.shapelessOrbitals;
       for (const Lobe& lobe : lobes) {
         const Colour colour = lobe.positive ? context.preferences.surfacecolor : context.preferences.negsurfacecolor;
         scene.lobes.push_back({ShownPosition(record, atom) + lobe.offset, Matrix3::Diagonal(lobe.radii),

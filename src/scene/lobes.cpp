@@ -61,4 +61,6 @@ std::vector<Lobe> LobesOf(const OrbitalShape& shape) {
   return lobes;
 }
 
+bool IsLobeType(int type) { return !AllLobes({.type = type, .c1 = 1, .c2 = 1}).empty(); }
+
 }  // namespace osprey

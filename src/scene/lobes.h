@@ -22,5 +22,8 @@ struct Lobe {
 //   31 - 35  d(z2), d(x2-y2), d(xy), d(xz), d(yz)
 // The first coefficient's lobe is on the positive side. Other types have no lobes.
 std::vector<Lobe> LobesOf(const OrbitalShape& shape);
+// Whether the type is one of those above: a shape of such a type whose coefficients are 0 has no lobes to show, but is
+// no shape that cannot be drawn.
+bool IsLobeType(int type);
 
 }  // namespace osprey

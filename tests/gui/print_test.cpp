@@ -33,5 +33,27 @@ TEST_F(AppTest, PrintWritesEachQualityAndCancelWritesNothing) {
   EXPECT_TRUE(user.messages.empty());
 }
 
+// Enter on a focused check box prints, as the default button does, and leaves the box as it was.
+TEST_F(AppTest, EnterInThePrintOptionsPrintsWithoutTickingTheFocusedBox) {
+  Open("examples/rutile.cif");
+  bool ticked = true;
+  int pressed = wxID_NONE;
+  user.completeDialog = [&](wxDialog& dialog) {
+    auto& box = Find<wxCheckBox>(dialog, "Perspective");
+    const bool before = box.GetValue();
+    box.SetFocus();
+    dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) { pressed = event.GetId(); });
+    wxKeyEvent enter{wxEVT_CHAR_HOOK};
+    enter.m_keyCode = WXK_RETURN;
+    enter.SetEventObject(&box);
+    box.ProcessWindowEvent(enter);
+    ticked = box.GetValue() != before;
+    return false;
+  };
+  Send(Command::Print);
+  EXPECT_EQ(pressed, wxID_OK);
+  EXPECT_FALSE(ticked);
+}
+
 }  // namespace
 }  // namespace osprey

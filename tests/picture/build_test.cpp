@@ -438,6 +438,16 @@ TEST(PictureBuild, OrbitalsWithoutLobesAreReportedOncePerPrint) {
   scene.records.at(0).shapelessOrbitals = 2;
   BuildPicture(scene, document.Current(), {}, {});
   EXPECT_THAT(messages.texts, testing::ElementsAre("OHOH! No Orbital of this type can be printed!"));
+
+  // An s or a hybrid of coefficients 0 has nothing to print, but is no unknown shape; type 19 is.
+  molData& record = document.Current();
+  record.orbitalView.shown = true;
+  for (const auto& [type, reported] : {std::pair{10, false}, std::pair{14, false}, std::pair{19, true}}) {
+    record.atoms[0].MutableExtras().orbitals = {{.type = type}};
+    const CapturedMessages shown;
+    BuildPicture(BuildScene(document, PreferenceSet{}, SceneOptions{}, {800, 600}), record, {}, {});
+    EXPECT_EQ(shown.texts.size(), reported ? 1U : 0U) << type;
+  }
 }
 
 }  // namespace

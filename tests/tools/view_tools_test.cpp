@@ -241,6 +241,13 @@ for a, b in zip(*np.nonzero(np.triu(d2 < limit, 1))):
   RebuildAutomaticBonds(chain, 1.05, false, true);
   ASSERT_GE(chain.CurrentStep().bonds.size(), 4u);
   EXPECT_EQ(lineCount(chain), std::ssize(chain.CurrentStep().bonds));
+
+  // "Remove All" and then Draw on a molecule whose file listed its bonds builds them again.
+  molData listed = Chain();
+  listed.bondsFromFile = true;
+  RebuildAutomaticBonds(listed, 1.05, true, false);
+  EXPECT_EQ(BondPairs(listed), BondPairs(chain));
+  EXPECT_TRUE(listed.bondsFromFile);
 }
 
 TEST(Bonds, ApplyOptionsComparesThePresentLengthAndMarksTheStep) {

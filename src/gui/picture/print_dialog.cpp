@@ -45,11 +45,21 @@ class PrintOptionsDialog : public wxDialog {
     quality_->SetSelection(ChoiceOf(start.quality));
     column->Add(quality_, 0, wxALL | wxEXPAND, kRadioBorder);
     auto* buttons = new wxBoxSizer{wxHORIZONTAL};
-    buttons->Add(new wxButton{this, wxID_OK, "Print"}, 0, wxALL, kButtonBorder);
+    auto* print = new wxButton{this, wxID_OK, "Print"};
+    print->SetDefault();
+    buttons->Add(print, 0, wxALL, kButtonBorder);
     buttons->Add(new wxButton{this, wxID_CANCEL, "Cancel"}, 0, wxALL, kButtonBorder);
     column->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL);
     SetSizerAndFit(column);
     Centre();
+    // Enter prints from anywhere but a button: a focused check box would otherwise take it for a tick.
+    Bind(wxEVT_CHAR_HOOK, [this, print](wxKeyEvent& event) {
+      const int key = event.GetKeyCode();
+      if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || dynamic_cast<wxButton*>(FindFocus())) return event.Skip();
+      wxCommandEvent press{wxEVT_BUTTON, wxID_OK};
+      press.SetEventObject(print);
+      print->ProcessWindowEvent(press);
+    });
   }
 
   PrintOptions Chosen(PrintOptions options) const {

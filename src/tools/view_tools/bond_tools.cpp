@@ -1,6 +1,7 @@
 #include "tools/view_tools/bond_tools.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/error.h"
 #include "geometry/bonds.h"
@@ -39,7 +40,16 @@ int ApplyBondOptions(molData& record, const BondOptionsRequest& request) {
 
 void RebuildAutomaticBonds(molData& record, double factor, bool dynamic, bool lines) {
   record.display.noBonds = false;
-  BuildBonds(record, {.force = BondForce::Always, .scale = factor, .dynamic = dynamic, .type = BondType::Single});
+  // Asked for by hand, so made also where the file gave the bonds, which keeps the automatic builder away; the record
+  // stays one whose bonds come from its file.
+  const bool fromFile = std::exchange(record.bondsFromFile, false);
+  try {
+    BuildBonds(record, {.force = BondForce::Always, .scale = factor, .dynamic = dynamic, .type = BondType::Single});
+  } catch (...) {
+    record.bondsFromFile = fromFile;
+    throw;
+  }
+  record.bondsFromFile = fromFile;
   // Crystals and trajectories keep plain single bonds, as the bond builder gives them.
   const DataKind kind = record.source.dataKind;
   if (!lines || (kind.HasAny({Kind::Crystal, Kind::Dynamics}) && !kind.Has(Kind::Molecule))) return;
