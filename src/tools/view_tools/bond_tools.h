@@ -31,8 +31,8 @@ struct BondOptionsRequest {
 int ApplyBondOptions(molData& record, const BondOptionsRequest& request);
 
 // The automatic-bond window's Draw: bonds where the squared distance is below `factor` times the squared sum of the
-// radii, built even for large structures and for a record whose file gave its bonds. With `lines`, the step's other bonds become lines too, except in a crystal
-// or a trajectory, whose bonds stay single.
+// radii, built even for large structures and for a record whose file gave its bonds. With `lines`, the step's other
+// bonds become lines too, except in a crystal or a trajectory, whose bonds stay single.
 void RebuildAutomaticBonds(molData& record, double factor, bool dynamic, bool lines);
 
 // "Dangling": one more cell on every side, then every atom made from another is hidden in the frame shown.
