@@ -133,6 +133,7 @@ void ReadPwInput(ReaderContext& context) {
   for (const AtomSite& site : sites) {
     context.AddBaseAtom(site.element, fractional ? site.position : record.ToFractional(site.position));
   }
+  context.AddCountLines(sites.size());
   context.AddInfo(Sprintf("Spcgrp %s", std::string{GetSpaceGroupInfo(record.setting.number).symbol}));
   AddLobsterCompanions(context);
   AddModuleLines(context);
