@@ -1,5 +1,6 @@
 #include "mm/sf/setup1_sf.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/text.h"
@@ -184,6 +185,9 @@ std::unique_ptr<engine> setup1_sf::CreateEngineByIndex(int index) {
     mdl->PrintToLog("setup1_sf::CreateEngineByIndex() failed!");
     return nullptr;
   }
+  // A model in which no protein chain was found (and no water) would give an energy of 0 for atoms it never saw.
+  if (std::ranges::none_of(mdl->atom_list, [](const auto& a) { return (a->flags & kSfAtom) != 0; }))
+    throw Error("The simplified force field finds no protein chain and no water in this model.");
   mdl->use_periodic_boundary_conditions = false;
   if (mdl->use_boundary_potential) mdl->PrintToLog("use_boundary_potential = TRUE");
   mdl->UpdateIndex();

@@ -46,6 +46,8 @@ void AddEspressoResult(ReaderContext& context, const EspressoResult& result) {
     record.values.energy1Name = "E(tot)";
   }
   if (std::optional<PropertyItem> item = BandItemOf(result.bands)) record.properties.push_back(std::move(*item));
+  // The counts head the lines of the files found beside the output.
+  if (!result.sites.empty()) context.AddCountLines(result.sites.size());
 }
 
 }  // namespace osprey

@@ -115,7 +115,12 @@ EspressoCell EspressoCellOfInput(const EspressoInput& input) {
   if (!alat) throw Error{Sprintf("ibrav = %d needs celldm(1) or A.", ibrav)};
   const std::optional<Matrix3> lattice = EspressoLattice(ibrav, celldm);
   if (!lattice) throw Error{Sprintf("ibrav = %d is no lattice of pw.x.", ibrav)};
-  return {*lattice * kAngstromPerBohr, alat};
+  // A cosine that no such lattice can have (a rhombohedral one below -1/2, any above 1) or a ratio of 0.
+  const Matrix3 vectors = *lattice * kAngstromPerBohr;
+  if (!vectors[0].IsFinite() || !vectors[1].IsFinite() || !vectors[2].IsFinite() || !(std::abs(vectors.Determinant()) > 1e-6))
+    throw Error{Sprintf("ibrav = %d with celldm = %g %g %g %g %g %g gives no cell of positive volume.", ibrav, celldm[0],
+                        celldm[1], celldm[2], celldm[3], celldm[4], celldm[5])};
+  return {vectors, alat};
 }
 
 void ReadPwInput(ReaderContext& context) {
@@ -128,6 +133,7 @@ void ReadPwInput(ReaderContext& context) {
   for (const AtomSite& site : sites) {
     context.AddBaseAtom(site.element, fractional ? site.position : record.ToFractional(site.position));
   }
+  context.AddCountLines(sites.size());
   context.AddInfo(Sprintf("Spcgrp %s", std::string{GetSpaceGroupInfo(record.setting.number).symbol}));
   AddLobsterCompanions(context);
   AddModuleLines(context);

@@ -562,6 +562,18 @@ TEST(SfSetup, PdbFilesRealProteinsAndEdits) {
   e.Compute(1, false);
   EXPECT_TRUE(std::isfinite(e.energy));
 
+  // A file in which no protein chain is found (its first residue lacks CA) is refused, not given an energy of 0.
+  std::ofstream(file) << "ATOM      1  N   ALA A   1       0.000   0.000   0.000  1.00  0.00           N\n"
+                         "ATOM      2  C   ALA A   1       1.500   0.000   0.000  1.00  0.00           C\n"
+                         "ATOM      3  N   ALA A   2       2.000   1.000   0.000  1.00  0.00           N\n"
+                         "ATOM      4  CA  ALA A   2       3.400   1.000   0.000  1.00  0.00           C\n"
+                         "ATOM      5  C   ALA A   2       4.000   2.300   0.000  1.00  0.00           C\nEND\n";
+  model broken;
+  chains.clear();
+  ReadPDBAtoms(broken, file, chains, -1, random);
+  broken.identify_chains = IdentifyChains;
+  EXPECT_THAT([&] { InstallEngine(broken); }, FailsWith("finds no protein chain"));
+
   model protein;
   BuildChain(protein, "ARNDCQ", 180, 180);
   auto s = std::make_unique<setup1_sf>(protein, true);

@@ -104,6 +104,10 @@ TEST(Espresso, InputsThatLackWhatTheLatticeOrTheAtomsNeedFailSayingWhat) {
   const std::pair<const char*, const char*> cases[] = {
       {"ibrav=2, nat=2", "needs celldm(1) or A"},
       {"ibrav=17, celldm(1)=10, nat=2", "ibrav = 17 is no lattice"},
+      // Angles that no such lattice has, and a missing ratio, are said as such, not as a cell of NaN.
+      {"ibrav=5, celldm(1)=10, celldm(4)=-0.7, nat=2", "ibrav = 5 with celldm = 10 0 0 -0.7 0 0 gives no cell"},
+      {"ibrav=12, celldm(1)=10, celldm(2)=1, celldm(3)=1, celldm(4)=1.5, nat=2", "gives no cell of positive volume"},
+      {"ibrav=6, celldm(1)=10, nat=2", "ibrav = 6 with celldm = 10 0 0 0 0 0 gives no cell"},
       {"ibrav=0, nat=2", "needs a CELL_PARAMETERS card"},
       {"ibrav=2, celldm(1)=10, nat=3", "ATOMIC_POSITIONS lists 2 atoms, nat says 3"},
       {"ibrav=2, celldm(1)=10", "gives no nat"},

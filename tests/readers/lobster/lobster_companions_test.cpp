@@ -37,6 +37,8 @@ TEST(LobsterCompanions, ChargesAndWaveFunctionsBesideAPwxInput) {
   }
   EXPECT_EQ(record.values.charge1Name, "Mulliken");
 
+  // the count and the space group come before the lines of the pages
+  EXPECT_EQ(record.source.infoText, "PWSCF\n2 Atoms found\nSpcgrp P1\nLOBSTER 3D Data-Module\nLOBSTER 3D Data-Module\n");
   ASSERT_EQ(record.surfacePages.size(), 2u);
   const GridSource& good = record.surfacePages[0].source;
   EXPECT_EQ(good.file.filename(), "PAWWaveFunctionPlotOf_band1");
