@@ -117,7 +117,8 @@ EspressoCell EspressoCellOfInput(const EspressoInput& input) {
   if (!lattice) throw Error{Sprintf("ibrav = %d is no lattice of pw.x.", ibrav)};
   // A cosine that no such lattice can have (a rhombohedral one below -1/2, any above 1) or a ratio of 0.
   const Matrix3 vectors = *lattice * kAngstromPerBohr;
-  if (!vectors[0].IsFinite() || !vectors[1].IsFinite() || !vectors[2].IsFinite() || !(std::abs(vectors.Determinant()) > 1e-6))
+  const bool finite = vectors[0].IsFinite() && vectors[1].IsFinite() && vectors[2].IsFinite();
+  if (!finite || !(std::abs(vectors.Determinant()) > 1e-6))
     throw Error{Sprintf("ibrav = %d with celldm = %g %g %g %g %g %g gives no cell of positive volume.", ibrav, celldm[0],
                         celldm[1], celldm[2], celldm[3], celldm[4], celldm[5])};
   return {vectors, alat};
