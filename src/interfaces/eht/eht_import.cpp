@@ -20,8 +20,9 @@ constexpr double kStep = 0.01;     // eV
 constexpr double kReach = 5.0;     // eV: the cut-off, and the margin of the grid
 constexpr double kWidth = 8.0;     // exp(-8 dE^2)
 constexpr double kNorm = 1.5957691216057308;  // sqrt(8 / pi)
-// Far beyond any spectrum: levels spread wider come from a broken job, and would make a curve of billions of points.
-constexpr double kWidestSpan = 100000.0;  // eV
+// Far beyond any spectrum: levels spread wider come from a broken job, and their curve, a line every 0.01 eV, would
+// hold millions of lines.
+constexpr double kWidestSpan = 10000.0;  // eV
 
 // The report as real lines: an element of the engine may be a piece of a line or several lines.
 std::vector<std::string> ReportLines(const std::vector<std::string>& report) {

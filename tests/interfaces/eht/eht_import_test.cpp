@@ -73,10 +73,12 @@ TEST(EhtImport, DosAndCoopBlocksBecomeGrids) {
   // The program's own readers take both data sets.
   EXPECT_EQ(ReadPropertyText(import.dos, PropertyType::EhtDos).size(), 1u);
   EXPECT_EQ(ReadPropertyText(import.coop, PropertyType::EhtCoop).size(), 1u);
-  // Levels of a broken job, billions of grid points apart, are refused rather than broadened.
-  EhtResult spread = ReportWithCurves();
-  spread.report[spread.report.size() - 2] = "2.0 -3.1e9\n2.0 -10";
-  EXPECT_THAT([&] { ImportResults(spread, true); }, FailsWith("too wide to broaden"));
+  // Levels of a broken job, millions or billions of grid points apart, are refused rather than broadened.
+  for (const char* far : {"2.0 -3.1e9\n2.0 -10", "2.0 -2.0e4\n2.0 -10"}) {
+    EhtResult spread = ReportWithCurves();
+    spread.report[spread.report.size() - 2] = far;
+    EXPECT_THAT([&] { ImportResults(spread, true); }, FailsWith("too wide to broaden")) << far;
+  }
 }
 
 }  // namespace
