@@ -156,16 +156,19 @@ TEST_F(BuilderTest, HydrogenPeroxideIsTypedAndItsDihedralChanged) {
   EXPECT_EQ(record().atoms.size(), 4);
   EXPECT_EQ(user.messages.size(), 1);
 
-  // The editor opens on the builder's command, and "Close" ends it.
+  // The editor opens on the builder's command, its "Change" buttons do nothing, and "Close" ends it.
   bool editorShown = false;
+  const std::size_t messages = user.messages.size();
   user.completeDialog = [&](wxDialog& dialog) {
     editorShown = FromWx(dialog.GetTitle()) == "Z-Matrix Editor";
+    for (const char* row : {"Distance from", "Angle from", "Dihedral from"}) Click(dialog, row + std::string{" Change"});
     Click(dialog, "Close");
     return false;
   };
   wxCommandEvent command{wxEVT_BUTTON, kZMatrixEditorCommand};
   window.ProcessWindowEvent(command);
   EXPECT_TRUE(editorShown);
+  EXPECT_EQ(user.messages.size(), messages);
 }
 
 // Enter in a field presses the "Accept" of the page shown, and the atom type is typed first.

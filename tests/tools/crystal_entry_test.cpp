@@ -41,7 +41,9 @@ TEST(CellRules, AMonoclinicGroupTextNamesItsCellChoiceAndAxis) {
   for (const auto& [setting, text] :
        {std::pair{SpaceGroupSetting{14}, "14 P2_1/c (P12_1/c1)"}, {SpaceGroupSetting{14, 2}, "14 P2_1/n (P12_1/n1)"},
         {SpaceGroupSetting{14, 1, Second}, "14 P2_1/c (P112_1/a)"}, {SpaceGroupSetting{15, 3}, "15 I2/a (I12/a1)"},
-        {SpaceGroupSetting{225}, "225 Fm-3m"}, {SpaceGroupSetting{62}, "62 Pnma"}}) {
+        {SpaceGroupSetting{225}, "225 Fm-3m"}, {SpaceGroupSetting{62}, "62 Pnma"},
+        // exchanged axes, named by their own symbol alone: gypsum's I 1 2/c 1 is not I 1 2/a 1
+        {SpaceGroupSetting{15, 3, Standard, "oba"}, "15 I2/c"}, {SpaceGroupSetting{14, 1, Standard, "cab"}, "14 P112_1/a"}}) {
     EXPECT_EQ(SpaceGroupText(setting), text);
     EXPECT_EQ(RequireSpaceGroup(text).number, setting.number);
   }

@@ -37,7 +37,7 @@ class ZMatrixEditor : public wxDialog {
     line.Text(label, atoms_[row]).Width(5).Disabled();
     line.Text(toLabel, values_[row]).Width(5).Disabled();
     line.Check("Static", statics_[row]).Named(label + " Static").Disabled();
-    line.Button("Change", {}).Named(label + " Change");  // changes nothing yet
+    line.Button("Change", [] {}).Named(label + " Change");  // changes nothing yet
   }
 
   Form form_;

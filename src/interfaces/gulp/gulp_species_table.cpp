@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "base/text.h"
 #include "base/error.h"
@@ -23,11 +24,22 @@ std::string_view KindWord(AtomKind kind) { return kind == AtomKind::Shell ? "she
 // The element that a library line names, by the rules of "Guess Types".
 bool NamesElement(std::string_view line, std::string_view symbol) {
   const std::size_t underscore = line.find('_');
-  const std::string_view before =
-      underscore != line.npos && underscore > 0 ? line.substr(0, underscore) : line.substr(0, line.find(' '));
+  const std::string_view before = underscore != line.npos && underscore > 0 ? line.substr(0, underscore)
+                                                                            : line.substr(0, line.find_first_of(" \t"));
   if (before == symbol) return true;
   const bool oneLetter = line.size() > 1 && (IsDigit(line[1]) || line[1] == '+' || line[1] == '-');
   return line.substr(0, oneLetter ? 1 : 2) == symbol;
+}
+
+// The kind that a library line's second word names ("core", "shel", their breathing forms or a letter); none for
+// another word.
+std::optional<AtomKind> KindOfLine(std::string_view line) {
+  const std::vector<std::string_view> words = SplitWords(line);
+  if (words.size() < 2) return std::nullopt;
+  const std::string word = ToLower(words[1].substr(0, 4));
+  if (word == "core" || word == "bcor" || word == "c") return AtomKind::Core;
+  if (word == "shel" || word == "bshe" || word == "s") return AtomKind::Shell;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -94,8 +106,12 @@ int PreselectedLibrarySpecies(std::span<const std::string> lines, std::string_vi
 
 void GuessGulpTypes(std::vector<GulpAtomRow>& rows, std::span<const std::string> lines) {
   for (GulpAtomRow& row : rows) {
-    const auto found =
-        std::ranges::find_if(lines, [&](const std::string& line) { return NamesElement(Trim(line), row.symbol); });
+    // A shell takes a shell's line: the element's first line, a core's, would give it the core's charge.
+    const auto fits = [&](const std::string& line) {
+      const std::optional<AtomKind> kind = KindOfLine(line);
+      return NamesElement(Trim(line), row.symbol) && (!kind || *kind == row.kind);
+    };
+    const auto found = std::ranges::find_if(lines, fits);
     if (found != lines.end()) row.species = LibrarySpeciesText(*found);
   }
 }

@@ -31,9 +31,10 @@ std::vector<std::string> ReadGulpLibrarySpecies(const Path& library);
 std::string LibrarySpeciesText(std::string_view line);
 // Which line the chooser shows first for a species text: the last whose species text it is, from 1; 0 for none.
 int PreselectedLibrarySpecies(std::span<const std::string> lines, std::string_view species);
-// "Guess Types": each row takes the first line of the library whose species is of its element, by the text before a
-// "_" (after the first letter) or the first blank, or else by the line's first one or two letters ("C2 core" and
-// "C_3 core" are carbon, "Ca core" is not). Rows without such a line keep their species.
+// "Guess Types": each row takes the first line of the library whose species is of its element and kind (core or
+// shell, by the line's second word), the element by the text before a "_" (after the first letter) or the first
+// blank, or else by the line's first one or two letters ("C2 core" and "C_3 core" are carbon, "Ca core" is not).
+// Rows without such a line keep their species.
 void GuessGulpTypes(std::vector<GulpAtomRow>& rows, std::span<const std::string> lines);
 
 }  // namespace osprey

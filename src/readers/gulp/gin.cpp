@@ -212,10 +212,11 @@ GulpJobType GulpJobTypeOfKeywords(std::string_view keywords) {
   const auto has = [&](std::string_view keyword) {
     return std::ranges::any_of(words, [&](std::string_view word) { return StartsWithIgnoringCase(word, keyword); });
   };
-  return has("opti")   ? GulpJobType::Optimization
-         : has("md")   ? GulpJobType::MolecularDynamics
-         : has("sing") ? GulpJobType::SinglePoint
-                       : GulpJobType::Optimization;
+  // GULP itself computes a single point when no run keyword is given, so such an input is not turned into an
+  // optimisation when it is written again.
+  return has("opti") ? GulpJobType::Optimization
+         : has("md") ? GulpJobType::MolecularDynamics
+                     : GulpJobType::SinglePoint;
 }
 
 void ReadGinFile(ReaderContext& context) {

@@ -48,7 +48,7 @@ struct GulpJob {
   bool operator==(const GulpJob&) const = default;
 };
 
-// The job type that a keyword line asks for: "opti...", "md" or "sing..."; an optimisation when it names none.
+// The job type that a keyword line asks for: "opti..." or "md"; a single point otherwise, as "sing..." asks.
 GulpJobType GulpJobTypeOfKeywords(std::string_view keywords);
 
 }  // namespace osprey

@@ -62,6 +62,9 @@ std::optional<std::string> FullMonoclinicSymbol(const SpaceGroupSetting& setting
   SpaceGroupSetting standardAxes = setting;
   standardAxes.axisSetting.clear();
   std::string symbol = SettingSymbol(standardAxes);
+  // Axes exchanged against those of the cell choice ("I 1 2/c 1" is cell choice 3 with a and c exchanged) have a
+  // symbol of their own, which the cell choice's would contradict.
+  if (symbol != SettingSymbol(setting)) return std::nullopt;
   // "P2_1/c" states the unique axis b only by leaving it out; "P112_1/a" already names axis c.
   if (symbol.size() > 1 && symbol[1] != '1') symbol = symbol.substr(0, 1) + "1" + symbol.substr(1) + "1";
   const std::optional<SpaceGroupSetting> named = ParseSpaceGroupText(symbol);

@@ -170,6 +170,15 @@ TEST(GulpSpeciesTable, RowsOfTheListedAtomsAndTheSpeciesOfALibrary) {
   EXPECT_EQ(guessed[1].species, "Ca/core 2.0");
   EXPECT_EQ(guessed[2].species, "Cl/core -1.0");
   EXPECT_EQ(guessed[3].species, "kept/core");
+
+  // In a shell-model library the oxygen shell takes the shell's line, not the core's that comes first, also where a
+  // tab parts the words.
+  std::vector<GulpAtomRow> shellModel{
+      {"O"}, {"O", 8, AtomKind::Shell}, {"Ti", 22, AtomKind::Shell, "0", "1", {}, "kept/shel"}};
+  GuessGulpTypes(shellModel, std::vector<std::string>{"Ti core 2.196", "O  core 0.86902", "O\tshel -2.86902"});
+  EXPECT_EQ(shellModel[0].species, "O/core 0.86902");
+  EXPECT_EQ(shellModel[1].species, "O/shel -2.86902");
+  EXPECT_EQ(shellModel[2].species, "kept/shel");  // the library has no titanium shell
 }
 
 class StubGulp {

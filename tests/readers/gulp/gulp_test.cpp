@@ -93,7 +93,9 @@ TEST(GulpInput, RecordKeepsTheJob) {
 
   EXPECT_EQ(GulpJobTypeOfKeywords("md conv"), GulpJobType::MolecularDynamics);
   EXPECT_EQ(GulpJobTypeOfKeywords("conp OPTIMISE"), GulpJobType::Optimization);
-  EXPECT_EQ(GulpJobTypeOfKeywords("conp"), GulpJobType::Optimization);
+  // Without a run keyword GULP computes a single point, as for a phonon or property run.
+  EXPECT_EQ(GulpJobTypeOfKeywords("conp"), GulpJobType::SinglePoint);
+  EXPECT_EQ(GulpJobTypeOfKeywords("conp prop phon"), GulpJobType::SinglePoint);
 }
 
 TEST(GulpInput, OptionsAreFirstWordsAndBlockEndsAreExamined) {
