@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -169,7 +170,11 @@ int TextToLong(std::string_view text) {
   if (hexadecimal) text.remove_prefix(2);
   std::int64_t value = 0;
   if (!text.starts_with('-')) std::from_chars(text.data(), text.data() + text.size(), value, hexadecimal ? 16 : 10);
-  return static_cast<int>(negative ? -value : value);
+  if (negative) value = -value;
+  // Beyond the range of an int a number gives 0, as one beyond 64 bits does, rather than its low 32 bits: a typed
+  // 4294967297 is no 1.
+  const bool fits = value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+  return fits ? static_cast<int>(value) : 0;
 }
 
 double TextToDouble(std::string_view text) {

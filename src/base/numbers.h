@@ -9,7 +9,7 @@
 
 namespace osprey {
 
-// The longest valid beginning, decimal or with a "0x" prefix.
+// The longest valid beginning, decimal or with a "0x" prefix; 0 when that is beyond the range of an int.
 int TextToLong(std::string_view text);
 
 // Takes "." or "," as the separator, and two numbers joined by "/", "+" or "-", such as "1/3".

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "base/text.h"
 #include "base/tokens.h"
@@ -17,7 +18,9 @@ using testing::ElementsAre;
 TEST(Numbers, TypedIntegersAreForgiven) {
   const std::pair<const char*, int> cases[] = {
       {" 42 ", 42},  {"0x1F", 31}, {"010", 10}, {"08", 8},  {"-7", -7},        {"+7", 7},
-      {"12abc", 12}, {"abc", 0},   {"", 0},     {"--3", 0}, {"4294967297", 1}, {"99999999999999999999", 0}};
+      {"12abc", 12}, {"abc", 0},   {"", 0},     {"--3", 0}, {"4294967297", 0}, {"99999999999999999999", 0},
+      {"2147483647", 2147483647}, {"-2147483648", std::numeric_limits<int>::min()}, {"2147483648", 0},
+      {"99999999999", 0}};
   for (const auto& [text, value] : cases) EXPECT_EQ(TextToLong(text), value) << text;
 }
 
