@@ -98,6 +98,15 @@ TEST(TypingRules, NeighboursTakeDistinctBondsAndUnknownSymbolsAreWildcards) {
   ASSERT_EQ(bond.warnings.size(), 1u);
   EXPECT_EQ(bond.warnings[0], "WARNING !!! Unknown bondtype x -> using wildcard instead...");
   EXPECT_TRUE(bond.Check(m, carbonyl, 0));
+  // A character outside ASCII is one code, "?": in UTF-8 or as a single byte of another encoding, it stands for one
+  // neighbour of any element (a single bond suffices), not for one neighbour per byte.
+  for (const char* text : {"(-\xC3\xA9)", "(-\xE9)"}) {
+    const typerule narrowed(text);
+    EXPECT_EQ(narrowed.sr_vector.size(), 1u) << text;
+    EXPECT_TRUE(narrowed.Check(m, amideH, 0)) << text;
+    ASSERT_EQ(narrowed.warnings.size(), 1u) << text;
+    EXPECT_EQ(narrowed.warnings[0], "WARNING !!! Unknown element ? -> using wildcard instead...");
+  }
   // Counts are read as whole decimal numbers, signs included.
   EXPECT_EQ(typerule("(vl=012)").sr_vector[0].value, 12);
   EXPECT_EQ(typerule("(fc=-1)").sr_vector[0].value, -1);

@@ -19,6 +19,23 @@ std::string UnknownElement(const std::string& symbol) {
   return "WARNING !!! Unknown element " + symbol + " -> using wildcard instead...";
 }
 
+// Each character outside ASCII is read as one code, "?", the form it has in the C library's single-byte character
+// set: a UTF-8 sequence (or a stray byte of another encoding) becomes one "?", never several codes.
+std::string NarrowToAscii(const std::string& text) {
+  std::string narrow;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i++]);
+    if (byte < 0x80) {
+      narrow += static_cast<char>(byte);
+      continue;
+    }
+    narrow += '?';
+    if (byte >= 0xC0)
+      while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return narrow;
+}
+
 int ValenceOf(int code) {
   switch (code) {
     case kSingle: return 2;
@@ -33,7 +50,7 @@ int ValenceOf(int code) {
 
 typerule::typerule(const std::string& text) {
   std::size_t position = 0;
-  first = ReadSubRule(text, position);
+  first = ReadSubRule(NarrowToAscii(text), position);
 }
 
 int typerule::ReadSubRule(const std::string& t, std::size_t& p) {
