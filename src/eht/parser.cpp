@@ -633,6 +633,15 @@ void ApplyKeyword(EhtRun& run, JobReader& reader, const std::string& line, Parse
 
 void FinishInput(EhtRun& run, ParseState& state, const EhtParameterTable& table) {
   EhtCell& cell = run.cell;
+  // A molecule is solved once, at its one point of weight 1; the weights of further points would scale its levels'
+  // shares in the averages and the densities of states.
+  EhtJob& job = run.details;
+  const KPoint single{{0, 0, 0}, 1.0, 0};
+  if (job.executionMode == ExecutionMode::Molecular &&
+      (job.kpoints.size() != 1 || job.kpoints[0].loc != single.loc || job.kpoints[0].weight != single.weight)) {
+    run.Warn("A molecule has one k point, (0, 0, 0) with weight 1; the K POINTS block is ignored.");
+    job.kpoints.assign(1, single);
+  }
   if (!state.parametersFilled) {
     FillAll(run, table);
   } else {

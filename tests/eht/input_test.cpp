@@ -125,6 +125,14 @@ TEST(Parser, Blocks) {
   // Orbital occupations are read only for a molecule.
   EXPECT_TRUE(job.orbitalOccups.empty());
   EXPECT_EQ(Parsed("t\nmolecular\n" + kAtoms + "orbital occupations\n1\n2 1.0\n").details.orbitalOccups[0].orbital, 2);
+  // A molecule keeps its one point of weight 1, which its levels' shares are taken against, whatever points it is given.
+  CapturedMessages points;
+  const EhtJob molecule = Parsed("t\nmolecular\n" + kAtoms + "k points\n2\n0 0 0 1\n0.5 0 0 3\n").details;
+  ASSERT_EQ(molecule.kpoints.size(), 1u);
+  EXPECT_EQ(molecule.kpoints[0].loc, (Point3{0, 0, 0}));
+  EXPECT_EQ(molecule.kpoints[0].weight, 1.0);
+  EXPECT_EQ(Parsed("t\nmolecular\n" + kAtoms + "kpoints\n0\n").details.kpoints.size(), 1u);
+  EXPECT_THAT(points.texts, ElementsAre(HasSubstr("the K POINTS block is ignored"), HasSubstr("is ignored")));
 }
 
 // Text where a number belongs would read as 0 and run as if typed: the job is refused, quoting the line. A value left
