@@ -16,7 +16,7 @@ namespace {
 // such joined by "/", "+" or "-", as "1/3" is typed for a fraction of a cell.
 bool IsNumberText(std::string_view text, int depth = 0) {
   text = Trim(text);
-  if (text.empty() || depth > 20) return false;
+  if (text.empty() || depth > 100) return false;
   if (ParseDouble(ReplaceAll(text, ",", "."))) return true;
   for (const char operation : {'/', '+', '-'}) {
     const std::size_t at = text.find(operation);
