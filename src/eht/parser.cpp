@@ -190,6 +190,9 @@ void ReadLattice(EhtRun& run, JobReader& reader, bool geometryRead) {
 
 // Far more steps than any Walsh diagram draws.
 constexpr int kMostWalshSteps = 1000;
+// Far more than any analysis of a density of states uses.
+constexpr int kMostMoments = 100;
+constexpr int kMostAlternateOccupations = 1000;
 
 void ReadWalsh(EhtRun& run, JobReader& reader) {
   EhtJob& job = run.details;
@@ -532,7 +535,12 @@ bool ApplyDumpKeyword(EhtRun& run, const std::string& line) {
   EhtJob& job = run.details;
   auto has = [&](std::string_view key) { return Contains(line, key); };
   if (has("DIAGWO")) job.diagWoOverlap = true;
-  else if (has("NUM MOMENTS")) job.numMoments = JobInteger(AfterBlank(line, 2), line, true);
+  else if (has("NUM MOMENTS")) {
+    job.numMoments = JobInteger(AfterBlank(line, 2), line, true);
+    // Each moment is a line of the report and a pass over the levels; powers far beyond these overflow.
+    if (job.numMoments > kMostMoments)
+      throw Error(Sprintf("NUM MOMENTS asks for %d moments; at most %d are computed.", job.numMoments, kMostMoments));
+  }
   else if (has("MOMENTS")) job.doMoments = true;
   else if (has("DUMP HAM")) job.dumpHamil = true;
   else if (has("DUMP OV")) job.dumpOverlap = true;
@@ -557,6 +565,10 @@ bool ApplyTailKeyword(EhtRun& run, JobReader& reader, const std::string& line, P
   else if (has("ALTERNATE O")) {
     const std::string count = reader.Next("ALTERNATE OCCUPATIONS");
     job.numAlternateOccups = JobInteger(count, count, true);
+    // Every occupation fills the levels again and writes its own averages.
+    if (job.numAlternateOccups < 0 || job.numAlternateOccups > kMostAlternateOccupations)
+      throw Error(Sprintf("ALTERNATE OCCUPATIONS asks for %d occupations; give 0 to %d.", job.numAlternateOccups,
+                          kMostAlternateOccupations));
     const std::string step = reader.Next("ALTERNATE OCCUPATIONS");
     job.alternateOccupStep = JobNumber(step, step, true);
   } else if (has("MULLER IT")) job.doMullerIt = job.avgProps = true;
