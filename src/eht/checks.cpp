@@ -11,7 +11,7 @@ namespace osprey {
 std::vector<int> ParseIntegerString(std::string_view text) {
   // Far beyond any atom or orbital, so that the checks refuse it, and near enough to 0 that counting from 1 is safe.
   static constexpr int kLargest = 1000000000;
-  auto number = [](std::string_view word) { return std::clamp(TextToLong(word), -kLargest, kLargest); };
+  auto number = [&](std::string_view word) { return std::clamp(JobInteger(word, text), -kLargest, kLargest); };
   std::vector<int> values;
   for (std::string_view token : Split(text, ',')) {
     if (token.empty()) continue;

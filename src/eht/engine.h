@@ -26,6 +26,12 @@ void ParseEhtInput(EhtRun& run, std::span<const std::string> lines, const EhtPar
 // Numbers and ranges separated by commas, as typed ("1-3,7").
 std::vector<int> ParseIntegerString(std::string_view text);
 
+// A number typed into the job, read as TextToDouble and TextToLong read it. A field that holds no number where one
+// belongs (a word, or "=2.0" behind a keyword) would read as 0 and run as if typed, so it is refused, quoting its line.
+// An empty field reads as 0, as a value left off the end of a block line does, unless the value is `required`.
+double JobNumber(std::string_view field, std::string_view line, bool required = false);
+int JobInteger(std::string_view field, std::string_view line, bool required = false);
+
 // Refuses counts and indices that the later steps would use outside their arrays, naming the input line.
 void ValidateParsedJob(const EhtRun& run);
 

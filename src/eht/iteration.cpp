@@ -337,7 +337,8 @@ void MullerFitParameters(EhtAtom& atom) {
 }
 
 void ParseMullerParms(EhtRun& run, std::span<const std::string> lines, std::size_t& cursor) {
-  const int groups = TextToLong(RequiredLine(lines, cursor, "MULLER PARMS"));
+  const std::string count = RequiredLine(lines, cursor, "MULLER PARMS");
+  const int groups = JobInteger(count, count, true);
   if (groups < 0 || groups > 100000) throw Error(Sprintf("MULLER PARMS: %d groups announced.", groups));
   for (int g = 0; g < groups; ++g) {
     const std::vector<int> atoms = CheckedAtoms(run, RequiredLine(lines, cursor, "MULLER PARMS"), "MULLER PARMS");
@@ -346,17 +347,12 @@ void ParseMullerParms(EhtRun& run, std::span<const std::string> lines, std::size
       continue;
     }
     EhtAtom& first = run.cell.atoms[atoms[0]];
-    // Each line's words, as strings of their own.
-    auto line = [&] {
-      const std::string text = RequiredLine(lines, cursor, "MULLER PARMS");
-      std::vector<std::string> words;
-      for (std::string_view w : SplitWords(text)) words.emplace_back(w);
-      return words;
+    auto line = [&] { return RequiredLine(lines, cursor, "MULLER PARMS"); };
+    // Word i of a coefficient line as a number; a missing word reads as 0.
+    auto field = [](const std::string& text, std::size_t i) {
+      const auto words = SplitWords(text);
+      return JobNumber(i < words.size() ? words[i] : std::string_view{}, text);
     };
-    auto field = [](const std::vector<std::string>& w, std::size_t i) {
-      return i < w.size() ? std::string_view{w[i]} : std::string_view{};
-    };
-    // The initial occupation counts only with its integer part. Hii lines give the quadratic coefficients first, then the linear ones in the order s, p, d, then the constant.
     auto readShell = [&](int l) {
       auto& k = first.mullerHii[l];
       auto& z = first.mullerZeta[l];
@@ -364,37 +360,37 @@ void ParseMullerParms(EhtRun& run, std::span<const std::string> lines, std::size
       const auto e = line();
       switch (FormOf(first)) {
         case MullerForm::WithD:
-          first.mullerOcc[l] = std::trunc(TextToDouble(field(h, 1)));
-          k[6] = TextToDouble(field(h, 2));
-          k[5] = TextToDouble(field(h, 3));
-          k[4] = TextToDouble(field(h, 4));
-          k[1] = TextToDouble(field(h, 5));
-          k[2] = TextToDouble(field(h, 6));
-          k[3] = TextToDouble(field(h, 7));
-          k[0] = TextToDouble(field(h, 8));
-          z[1] = TextToDouble(field(e, 3));
-          z[2] = TextToDouble(field(e, 4));
-          z[3] = TextToDouble(field(e, 5));
-          z[0] = TextToDouble(field(e, 6));
+          first.mullerOcc[l] = std::trunc(field(h, 1));
+          k[6] = field(h, 2);
+          k[5] = field(h, 3);
+          k[4] = field(h, 4);
+          k[1] = field(h, 5);
+          k[2] = field(h, 6);
+          k[3] = field(h, 7);
+          k[0] = field(h, 8);
+          z[1] = field(e, 3);
+          z[2] = field(e, 4);
+          z[3] = field(e, 5);
+          z[0] = field(e, 6);
           break;
         case MullerForm::SP:
-          first.mullerOcc[l] = std::trunc(TextToDouble(field(h, 1)));
-          k[3] = TextToDouble(field(h, 2));
-          k[1] = TextToDouble(field(h, 3));
-          k[2] = TextToDouble(field(h, 4));
-          k[0] = TextToDouble(field(h, 5));
-          z[1] = TextToDouble(field(e, 1));
-          z[2] = TextToDouble(field(e, 2));
-          z[0] = TextToDouble(field(e, 3));
+          first.mullerOcc[l] = std::trunc(field(h, 1));
+          k[3] = field(h, 2);
+          k[1] = field(h, 3);
+          k[2] = field(h, 4);
+          k[0] = field(h, 5);
+          z[1] = field(e, 1);
+          z[2] = field(e, 2);
+          z[0] = field(e, 3);
           break;
         case MullerForm::SOnly:
-          first.mullerOcc[l] = std::trunc(TextToDouble(field(h, 1)));
-          k[2] = TextToDouble(field(h, 2));
-          k[1] = TextToDouble(field(h, 3));
-          k[0] = TextToDouble(field(h, 4));
-          z[2] = TextToDouble(field(e, 0));
-          z[1] = TextToDouble(field(e, 1));
-          z[0] = TextToDouble(field(e, 2));
+          first.mullerOcc[l] = std::trunc(field(h, 1));
+          k[2] = field(h, 2);
+          k[1] = field(h, 3);
+          k[0] = field(h, 4);
+          z[2] = field(e, 0);
+          z[1] = field(e, 1);
+          z[0] = field(e, 2);
           break;
         case MullerForm::None: break;
       }

@@ -12,6 +12,51 @@ namespace osprey {
 
 namespace {
 
+// A number as TextToDouble reads it whole: one number ("." or "," as the separator, "D" as an exponent letter), or two
+// such joined by "/", "+" or "-", as "1/3" is typed for a fraction of a cell.
+bool IsNumberText(std::string_view text, int depth = 0) {
+  text = Trim(text);
+  if (text.empty() || depth > 100) return false;
+  if (ParseDouble(ReplaceAll(text, ",", "."))) return true;
+  for (const char operation : {'/', '+', '-'}) {
+    const std::size_t at = text.find(operation);
+    const bool exponent = at != text.npos && at > 0 && (text[at - 1] == 'E' || text[at - 1] == 'e' ||
+                                                        text[at - 1] == 'D' || text[at - 1] == 'd');
+    if (at == text.npos || (operation != '/' && (at == 0 || exponent))) continue;
+    return IsNumberText(text.substr(0, at), depth + 1) && IsNumberText(text.substr(at + 1), depth + 1);
+  }
+  return false;
+}
+
+// The value is the first word of its field; what follows it on the line is the user's own note.
+std::string_view FirstWord(std::string_view field) {
+  const auto words = SplitWords(field);
+  return words.empty() ? std::string_view{} : words[0];
+}
+
+void RequireNumber(std::string_view field, std::string_view line, bool required) {
+  field = FirstWord(field);
+  if (field.empty() ? !required : IsNumberText(field)) return;
+  if (field.empty())
+    throw Error(Sprintf("The job line \"%s\" has no number where its value belongs.", std::string{Trim(line)}));
+  throw Error(Sprintf("The job line \"%s\" has \"%s\" where a number belongs.", std::string{Trim(line)},
+                      std::string{field}));
+}
+
+}  // namespace
+
+double JobNumber(std::string_view field, std::string_view line, bool required) {
+  RequireNumber(field, line, required);
+  return TextToDouble(FirstWord(field));
+}
+
+int JobInteger(std::string_view field, std::string_view line, bool required) {
+  RequireNumber(field, line, required);
+  return TextToLong(FirstWord(field));
+}
+
+namespace {
+
 // The job text with its cursor.
 struct JobReader {
   std::span<const std::string> lines;
@@ -34,7 +79,9 @@ struct JobReader {
 };
 
 // A number counted from 1 as an index from 0; the most negative number stays out of range.
-int FromOne(std::string_view text) { return std::max(TextToLong(text), std::numeric_limits<int>::min() + 1) - 1; }
+int FromOne(std::string_view text, std::string_view line) {
+  return std::max(JobInteger(text, line), std::numeric_limits<int>::min() + 1) - 1;
+}
 
 // The rest of the line after its n-th blank (single blanks count).
 std::string_view AfterBlank(std::string_view line, int n) {
@@ -72,19 +119,19 @@ EhtAtom ReadAtomLine(std::string_view line, int position, bool zmatrix) {
   atom.whichAtom = position;
   atom.symbol = AtomSymbol(word(1));
   if (zmatrix) {
-    atom.zmat.ref = {FromOne(word(2)), FromOne(word(4)), FromOne(word(6))};
-    atom.zmat.bondLength = TextToDouble(word(3));
-    atom.zmat.alpha = TextToDouble(word(5));
-    atom.zmat.beta = TextToDouble(word(7));
+    atom.zmat.ref = {FromOne(word(2), line), FromOne(word(4), line), FromOne(word(6), line)};
+    atom.zmat.bondLength = JobNumber(word(3), line);
+    atom.zmat.alpha = JobNumber(word(5), line);
+    atom.zmat.beta = JobNumber(word(7), line);
   } else {
-    atom.loc = {TextToDouble(word(2)), TextToDouble(word(3)), TextToDouble(word(4))};
+    atom.loc = {JobNumber(word(2), line), JobNumber(word(3), line), JobNumber(word(4), line)};
   }
   return atom;
 }
 
 int ReadCount(JobReader& reader, std::string_view block) {
   const std::string line = reader.Next(block);
-  const int count = TextToLong(line);
+  const int count = JobInteger(line, line, true);
   if (count < 0 || count > 1000000)
     throw Error(Sprintf("The %s block announces %d entries (\"%s\").", std::string{block}, count, line));
   return count;
@@ -119,15 +166,16 @@ void ReadLattice(EhtRun& run, JobReader& reader, bool geometryRead) {
   EhtCell& cell = run.cell;
   // The block takes its end atoms from the geometry's atoms; a second one would take them again.
   if (cell.dim > 0) throw Error("The job has a second LATTICE block.");
-  cell.dim = TextToLong(reader.Next("LATTICE"));
+  const std::string dimLine = reader.Next("LATTICE");
+  cell.dim = JobInteger(dimLine, dimLine, true);
   const std::string countLine = reader.Next("LATTICE");
   const auto counts = SplitWords(countLine);
   if (cell.dim < 1 || cell.dim > 3) throw Error("Silly dimensionality given in the lattice parameter section.");
-  for (int i = 0; i < 3; ++i) cell.overlaps[i] = i < cell.dim && i < int(counts.size()) ? TextToLong(counts[i]) : 0;
+  for (int i = 0; i < 3; ++i) cell.overlaps[i] = i < cell.dim && i < int(counts.size()) ? JobInteger(counts[i], countLine) : 0;
   for (int i = 0; i < cell.dim; ++i) {
     const std::string line = reader.Next("LATTICE");
-    int begin = TextToLong(Before(line, " "));
-    int end = TextToLong(After(line, " "));
+    int begin = JobInteger(Before(line, " "), line);
+    int end = JobInteger(After(line, " "), line);
     if (end <= cell.numAtoms - cell.dim || end > cell.numAtoms || begin < 1 || begin > cell.numAtoms)
       throw Error(Sprintf("Please make the ends of the lattice vectors the HIGHEST numbered atoms. (%d)", i + 1));
     if (end < begin) std::swap(begin, end);
@@ -142,12 +190,15 @@ void ReadLattice(EhtRun& run, JobReader& reader, bool geometryRead) {
 
 // Far more steps than any Walsh diagram draws.
 constexpr int kMostWalshSteps = 1000;
+// Far more than any analysis of a density of states uses.
+constexpr int kMostMoments = 100;
+constexpr int kMostAlternateOccupations = 1000;
 
 void ReadWalsh(EhtRun& run, JobReader& reader) {
   EhtJob& job = run.details;
   const std::string head = reader.Next("WALSH");
-  job.numWalshVars = TextToLong(Before(head, " "));
-  job.numWalshSteps = TextToLong(After(head, " "));
+  job.numWalshVars = JobInteger(Before(head, " "), head, true);
+  job.numWalshSteps = JobInteger(After(head, " "), head, true);
   if (job.numWalshVars < 0 || job.numWalshSteps < 0 || job.numWalshVars > 1000)
     throw Error(Sprintf("Bad Walsh counts: \"%s\".", head));
   // Every step is a whole calculation with its own report; a range line makes any number of steps in a few bytes.
@@ -161,12 +212,12 @@ void ReadWalsh(EhtRun& run, JobReader& reader) {
     if (line.find('!') < 2) {
       // The text before the comma without its first character; a line that begins with its comma has none.
       const std::string_view before = Before(line, ",");
-      const double first = TextToDouble(before.empty() ? before : before.substr(1));
-      const double last = TextToDouble(After(line, ","));
+      const double first = JobNumber(before.empty() ? before : before.substr(1), line);
+      const double last = JobNumber(After(line, ","), line);
       FillWalshValues(std::span(values, std::size_t(job.numWalshSteps)), first, last);
     } else {
       const auto pieces = Split(line, ',');
-      for (int s = 0; s < job.numWalshSteps && s < int(pieces.size()); ++s) values[s] = TextToDouble(pieces[s]);
+      for (int s = 0; s < job.numWalshSteps && s < int(pieces.size()); ++s) values[s] = JobNumber(pieces[s], line);
     }
   }
   run.Append("\n");
@@ -182,8 +233,11 @@ void ReadKPoints(EhtRun& run, JobReader& reader) {
   run.details.kpoints.assign(count, {});
   for (KPoint& point : run.details.kpoints) {
     const std::string line = reader.Next("K POINTS");
-    point.loc = {TextToDouble(Part(line, 0)), TextToDouble(Part(line, 1)), TextToDouble(Part(line, 2))};
-    point.weight = TextToDouble(Part(line, 3));
+    // Words rather than parts between single blanks: a doubled blank would shift the weight out of the line.
+    point.loc = {JobNumber(Word(line, 0), line), JobNumber(Word(line, 1), line), JobNumber(Word(line, 2), line)};
+    point.weight = JobNumber(Word(line, 3), line);
+    // A negative weight takes states out of the zone's averages; the sum of the weights may still look sound.
+    if (point.weight < 0) throw Error(Sprintf("The K POINTS line \"%s\" gives a negative weight.", line));
   }
 }
 
@@ -197,8 +251,8 @@ void ReadZeroOverlaps(EhtRun& run, JobReader& reader) {
                  : Contains(kind, "ORB") ? ContributionKind::Orbital
                                          : ContributionKind::None;
     entry.interCell = Contains(line, "INTER");
-    entry.which1 = FromOne(Part(line, 1));
-    entry.which2 = FromOne(Part(line, 2));
+    entry.which1 = FromOne(Part(line, 1), line);
+    entry.which2 = FromOne(Part(line, 2), line);
   }
 }
 
@@ -210,9 +264,9 @@ void ReadProjectedDos(EhtRun& run, JobReader& reader) {
     const std::string kind = ToUpper(Before(line, " "));
     for (std::string_view item : Split(After(line, " "), ',')) {
       if (item.empty()) continue;
-      dos.contributions.push_back(FromOne(item));
       const auto words = SplitWords(item);
-      dos.weights.push_back(words.size() > 1 ? TextToDouble(words[1]) : 0.0);
+      dos.contributions.push_back(FromOne(words.empty() ? item : words[0], line));
+      dos.weights.push_back(words.size() > 1 ? JobNumber(words[1], line) : 0.0);
       dos.weightSum += dos.weights.back();
     }
     if (kind == "ORB") dos.type = ContributionKind::Orbital;
@@ -235,10 +289,10 @@ void ReadCoops(EhtRun& run, JobReader& reader) {
     const auto found = std::find_if(kKinds.begin(), kKinds.end(), [&](const auto& k) { return k.first == kind; });
     if (found == kKinds.end()) throw Error("Invalid COOP type in input file.");
     term.type = found->second;
-    term.which = TextToLong(Word(line, 1));
-    term.contrib1 = FromOne(Word(line, 2));
-    term.contrib2 = FromOne(Word(line, 3));
-    term.cellVect = {TextToDouble(Word(line, 4)), TextToDouble(Word(line, 5)), TextToDouble(Word(line, 6))};
+    term.which = JobInteger(Word(line, 1), line);
+    term.contrib1 = FromOne(Word(line, 2), line);
+    term.contrib2 = FromOne(Word(line, 3), line);
+    term.cellVect = {JobNumber(Word(line, 4), line), JobNumber(Word(line, 5), line), JobNumber(Word(line, 6), line)};
     auto& coops = run.details.coops;
     const auto curve = std::find_if(coops.begin(), coops.end(), [&](const Coop& c) { return c.terms[0].which == term.which; });
     if (curve == coops.end()) coops.push_back({{term}, 0});
@@ -249,17 +303,21 @@ void ReadCoops(EhtRun& run, JobReader& reader) {
 void ReadMoPrint(EhtRun& run, JobReader& reader) {
   const int count = ReadCount(reader, "MO PRINT");
   run.details.mosToPrint.clear();
-  for (int i = 0; i < count; ++i) run.details.mosToPrint.push_back(FromOne(reader.Next("MO PRINT")));
+  for (int i = 0; i < count; ++i) {
+    const std::string line = reader.Next("MO PRINT");
+    run.details.mosToPrint.push_back(FromOne(line, line));
+  }
 }
 
 void ReadBand(EhtRun& run, JobReader& reader) {
   BandInfo band;
-  band.pointsPerLine = TextToLong(reader.Next("BAND"));
+  const std::string pointsLine = reader.Next("BAND");
+  band.pointsPerLine = JobInteger(pointsLine, pointsLine, true);
   const int count = ReadCount(reader, "BAND");
   for (int i = 0; i < count; ++i) {
     const std::string line = reader.Next("BAND");
     band.specialPoints.push_back(
-        {{TextToDouble(Word(line, 1)), TextToDouble(Word(line, 2)), TextToDouble(Word(line, 3))},
+        {{JobNumber(Word(line, 1), line), JobNumber(Word(line, 2), line), JobNumber(Word(line, 3), line)},
          std::string{Word(line, 0).substr(0, 79)}});
   }
   run.details.bandInfo = std::move(band);
@@ -273,8 +331,13 @@ void ReadFragments(EhtRun& run, JobReader& reader, bool fco) {
   job.numFcoFrags = fco ? int(job.fmoFrags.size()) : 0;
   const std::string electrons = reader.Next(name);
   const auto counts = fco ? SplitWords(electrons) : Split(electrons, ',');
+  // A fragment left without its count would hold no electrons and show the whole of them as its charge.
+  if (counts.size() < job.fmoFrags.size())
+    throw Error(Sprintf("The %s block has %zu fragments, but its electron line \"%s\" gives %zu count%s; the counts "
+                        "stand %s.", name, job.fmoFrags.size(), electrons, counts.size(),
+                        counts.size() == 1 ? "" : "s", fco ? "apart by blanks (\"4 6\")" : "apart by commas (\"4,6\")"));
   for (std::size_t f = 0; f < job.fmoFrags.size(); ++f) {
-    job.fmoFrags[f].numElectrons = f < counts.size() ? TextToDouble(counts[f]) : 0;
+    job.fmoFrags[f].numElectrons = JobNumber(counts[f], electrons, true);
     for (int atom : ParseIntegerString(reader.Next(name))) {
       if (atom > run.cell.numAtoms)
         throw Error(Sprintf("Atom number larger than num_atoms in %s specification.", name));
@@ -288,7 +351,7 @@ void ReadOrbitalOccupations(EhtRun& run, JobReader& reader) {
   run.details.orbitalOccups.clear();
   for (int i = 0; i < count; ++i) {
     const std::string line = reader.Next("ORBITAL OCCUPATIONS");
-    run.details.orbitalOccups.push_back({TextToLong(Word(line, 0)), TextToDouble(Word(line, 1))});
+    run.details.orbitalOccups.push_back({JobInteger(Word(line, 0), line, true), JobNumber(Word(line, 1), line, true)});
   }
 }
 
@@ -317,7 +380,7 @@ void ReadGeomFrag(EhtRun& run, JobReader& reader, const std::string& keywordLine
   frag.atoms.assign(count, {});
   for (int i = 0; i < count; ++i) {
     const std::string line = reader.Next("GEOM FRAG");
-    const int place = FromOne(Word(line, 0));
+    const int place = FromOne(Word(line, 0), line);
     if (place < 0 || place >= count)
       throw Error(Sprintf("A GEOM FRAG atom line names place %d of %d: \"%s\".", place + 1, count, line));
     frag.atoms[place] = ReadAtomLine(line, i, frag.usingZmat);
@@ -344,7 +407,7 @@ void ReadGeomFrag(EhtRun& run, JobReader& reader, const std::string& keywordLine
 void ReadCrystalSpec(EhtRun& run, JobReader& reader) {
   for (int row = 0; row < 2; ++row) {
     const std::string line = reader.Next("CRYSTAL SPEC");
-    for (int i = 0; i < 3; ++i) run.cell.xtalDefn[row * 3 + i] = TextToDouble(Word(line, i));
+    for (int i = 0; i < 3; ++i) run.cell.xtalDefn[row * 3 + i] = JobNumber(Word(line, i), line);
   }
 }
 
@@ -421,8 +484,8 @@ void ParsePrintingOptions(EhtRun& run, JobReader& reader) {
       const std::string kind = ToUpper(Before(partners, " "));
       item.kind = Contains(kind, "ORB") ? ContributionKind::Orbital
                   : Contains(kind, "ATOM") ? ContributionKind::Atom : ContributionKind::None;
-      item.which1 = FromOne(Word(After(partners, " "), 0));
-      item.which2 = item.type == 3 || item.type == 7 ? 0 : FromOne(Word(After(partners, " "), 1));
+      item.which1 = FromOne(Word(After(partners, " "), 0), partners);
+      item.which2 = item.type == 3 || item.type == 7 ? 0 : FromOne(Word(After(partners, " "), 1), partners);
       if (item.type == 7) item.which1 = 0;
       job.walshPrintItems.insert(job.walshPrintItems.begin(), item);
     } else if (Contains(line, "TRANSP") && lastFlag) {
@@ -442,7 +505,7 @@ void FillAll(EhtRun& run, const EhtParameterTable& table) {
 bool ApplySimpleKeyword(EhtRun& run, const std::string& line) {
   EhtJob& job = run.details;
   auto has = [&](std::string_view key) { return Contains(line, key); };
-  auto after2 = [&] { return TextToDouble(AfterBlank(line, 2)); };
+  auto after2 = [&] { return JobNumber(AfterBlank(line, 2), line, true); };
   if (has("MOLECUL")) {
     job.executionMode = ExecutionMode::Molecular;
     job.kpoints.assign(1, KPoint{{0, 0, 0}, 1.0, 0});
@@ -472,7 +535,12 @@ bool ApplyDumpKeyword(EhtRun& run, const std::string& line) {
   EhtJob& job = run.details;
   auto has = [&](std::string_view key) { return Contains(line, key); };
   if (has("DIAGWO")) job.diagWoOverlap = true;
-  else if (has("NUM MOMENTS")) job.numMoments = TextToLong(AfterBlank(line, 2));
+  else if (has("NUM MOMENTS")) {
+    job.numMoments = JobInteger(AfterBlank(line, 2), line, true);
+    // Each moment is a line of the report and a pass over the levels; powers far beyond these overflow.
+    if (job.numMoments > kMostMoments)
+      throw Error(Sprintf("NUM MOMENTS asks for %d moments; at most %d are computed.", job.numMoments, kMostMoments));
+  }
   else if (has("MOMENTS")) job.doMoments = true;
   else if (has("DUMP HAM")) job.dumpHamil = true;
   else if (has("DUMP OV")) job.dumpOverlap = true;
@@ -490,17 +558,23 @@ bool ApplyTailKeyword(EhtRun& run, JobReader& reader, const std::string& line, P
                       const EhtParameterTable& table) {
   EhtJob& job = run.details;
   auto has = [&](std::string_view key) { return Contains(line, key); };
-  if (has("SPARSIFY")) job.sparsifyValue = TextToDouble(AfterBlank(line, 1));
-  else if (has("RHO")) job.rho = TextToDouble(AfterBlank(line, 1));
+  if (has("SPARSIFY")) job.sparsifyValue = JobNumber(AfterBlank(line, 1), line, true);
+  else if (has("RHO")) job.rho = JobNumber(AfterBlank(line, 1), line, true);
   else if (has("JUST AVERA")) job.justAvgE = true;
   else if (has("JUST MATR")) job.justMatrices = true;
   else if (has("ALTERNATE O")) {
-    job.numAlternateOccups = TextToLong(reader.Next("ALTERNATE OCCUPATIONS"));
-    job.alternateOccupStep = TextToDouble(reader.Next("ALTERNATE OCCUPATIONS"));
+    const std::string count = reader.Next("ALTERNATE OCCUPATIONS");
+    job.numAlternateOccups = JobInteger(count, count, true);
+    // Every occupation fills the levels again and writes its own averages.
+    if (job.numAlternateOccups < 0 || job.numAlternateOccups > kMostAlternateOccupations)
+      throw Error(Sprintf("ALTERNATE OCCUPATIONS asks for %d occupations; give 0 to %d.", job.numAlternateOccups,
+                          kMostAlternateOccupations));
+    const std::string step = reader.Next("ALTERNATE OCCUPATIONS");
+    job.alternateOccupStep = JobNumber(step, step, true);
   } else if (has("MULLER IT")) job.doMullerIt = job.avgProps = true;
-  else if (has("MULLER E TOL")) job.mullerETol = TextToDouble(Word(line, 3));
-  else if (has("MULLER Z TOL")) job.mullerZTol = TextToDouble(Word(line, 3));
-  else if (has("MULLER MIX")) job.mullerMix = TextToDouble(Word(line, 2));
+  else if (has("MULLER E TOL")) job.mullerETol = JobNumber(Word(line, 3), line, true);
+  else if (has("MULLER Z TOL")) job.mullerZTol = JobNumber(Word(line, 3), line, true);
+  else if (has("MULLER MIX")) job.mullerMix = JobNumber(Word(line, 2), line, true);
   else if (has("MULLER PARMS")) {
     // Filled as PARAMETERS fills them, fragments and a charge given before included: the end of the input fills
     // nothing once the parameters are in, so a CHARGE read earlier would otherwise leave the cell without electrons.
@@ -509,7 +583,7 @@ bool ApplyTailKeyword(EhtRun& run, JobReader& reader, const std::string& line, P
     ParseMullerParms(run, reader.lines, reader.cursor);
   }
   else if (has("EQUIV ATOMS")) ReadEquivAtoms(run, reader);
-  else if (has("LINE WIDTH")) job.lineWidth = TextToLong(Word(line, 2));
+  else if (has("LINE WIDTH")) job.lineWidth = JobInteger(Word(line, 2), line, true);
   else return false;
   return true;
 }
@@ -526,16 +600,18 @@ void ApplyKeyword(EhtRun& run, JobReader& reader, const std::string& line, Parse
     state.geometryRead = true;
   } else if (has("ELECTR")) {
     cell.charge = -1000;
-    cell.numElectrons = TextToLong(reader.Next("ELECTRONS"));
+    const std::string count = reader.Next("ELECTRONS");
+    cell.numElectrons = JobInteger(count, count, true);
   } else if (has("CHARGE ITER")) {
     if (!cell.geomFrags.empty()) run.Warn("Charge iteration and Geom Frags are incompatible (for now).");
     ParseChargeIteration(run, reader.lines, reader.cursor);
   }
   else if (has("CHARGE")) {
     cell.numElectrons = 0;
-    cell.charge = TextToDouble(reader.Next("CHARGE"));
+    const std::string charge = reader.Next("CHARGE");
+    cell.charge = JobNumber(charge, charge, true);
     if (state.parametersFilled) ChargeToNumElectrons(run);
-  } else if (has("SYMM TOL")) job.symmTol = TextToDouble(AfterBlank(line, 2));
+  } else if (has("SYMM TOL")) job.symmTol = JobNumber(AfterBlank(line, 2), line, true);
   else if (has("PRINC")) job.findPrincAxes = true;
   else if (has("WALSH")) ReadWalsh(run, reader);
   else if (has("PARAM")) {
@@ -546,11 +622,11 @@ void ApplyKeyword(EhtRun& run, JobReader& reader, const std::string& line, Parse
   } else if (has("LATTICE")) ReadLattice(run, reader, state.geometryRead);
   else if (has("K POINTS AUTO") || has("K-POINTS AUTO") || has("KPOINTS AUTO")) {
     const std::string mesh = reader.Next("K POINTS AUTO");
-    for (int i = 0; i < 3; ++i) job.pointsPerAxis[i] = TextToLong(Part(mesh, i));
+    for (int i = 0; i < 3; ++i) job.pointsPerAxis[i] = JobInteger(Word(mesh, i), mesh);
     job.useAutomaticKpoints = true;
   } else if (has("HIGH SYMM")) job.useHighSymmP = true;
   else if (has("K POINTS") || has("K-POINTS") || has("KPOINTS")) ReadKPoints(run, reader);
-  else if (has("K OFFSET")) job.kOffset = TextToDouble(AfterBlank(line, 2));
+  else if (has("K OFFSET")) job.kOffset = JobNumber(AfterBlank(line, 2), line, true);
   else if (has("ZERO OVER")) ReadZeroOverlaps(run, reader);
   else if (ApplyLateKeyword(run, line)) return;
   else if (has("PROJECT")) ReadProjectedDos(run, reader);
@@ -569,6 +645,15 @@ void ApplyKeyword(EhtRun& run, JobReader& reader, const std::string& line, Parse
 
 void FinishInput(EhtRun& run, ParseState& state, const EhtParameterTable& table) {
   EhtCell& cell = run.cell;
+  // A molecule is solved once, at its one point of weight 1; the weights of further points would scale its levels'
+  // shares in the averages and the densities of states.
+  EhtJob& job = run.details;
+  const KPoint single{{0, 0, 0}, 1.0, 0};
+  if (job.executionMode == ExecutionMode::Molecular &&
+      (job.kpoints.size() != 1 || job.kpoints[0].loc != single.loc || job.kpoints[0].weight != single.weight)) {
+    run.Warn("A molecule has one k point, (0, 0, 0) with weight 1; the K POINTS block is ignored.");
+    job.kpoints.assign(1, single);
+  }
   if (!state.parametersFilled) {
     FillAll(run, table);
   } else {

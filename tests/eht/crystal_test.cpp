@@ -611,6 +611,13 @@ TEST(CrystalRun, AbsurdCountsAndCellsAreRefused) {
       {Sprintf(chain, "2") + "k points auto\n1\n", "K POINTS AUTO: 1 points"},
       {Sprintf(chain, "-1") + "k points\n1\n0 0 0 1\n", "LATTICE: -1 overlap cells"},
       {Sprintf(chain, "2") + "k points\n1\n0 0 0 1\naverage properties\nmoments\nnum moments 0\n", "NUM MOMENTS: 0"},
+      // Each moment and each alternate occupation is a pass over the levels and lines of the report.
+      {Sprintf(chain, "2") + "k points\n1\n0 0 0 1\naverage properties\nmoments\nnum moments 100000000\n",
+       "NUM MOMENTS asks for 100000000 moments; at most 100"},
+      {Sprintf(chain, "2") + "k points\n1\n0 0 0 1\naverage properties\nalternate occupations\n100000000\n0.01\n",
+       "ALTERNATE OCCUPATIONS asks for 100000000 occupations; give 0 to 1000"},
+      {Sprintf(chain, "2") + "k points\n1\n0 0 0 1\naverage properties\nalternate occupations\n-2\n0.01\n",
+       "asks for -2 occupations"},
       {Sprintf(chain, "2") + "k points\n1\n0 0 0 0\naverage properties\n", "weights add up to 0"},
       {Sprintf(chain, "2") + "k points\n1\n0 0 0 1\naverage properties\ncoop\n1\natom 1 1 1 3 0 0\n",
        "COOP 1: the translation (3 0 0) lies outside"},

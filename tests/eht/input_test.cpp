@@ -11,6 +11,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::ThrowsMessage;
 
 std::vector<std::string> Lines(std::string_view text) {
   std::vector<std::string> lines;
@@ -69,7 +70,6 @@ TEST(Parser, KeywordsAreFoundInUpperCaseAnywhereInTheLineInTheirOrder) {
   EXPECT_FALSE(run.details.weightedHij);
   EXPECT_THAT(messages.texts, ElementsAre("Bad input line: FOO"));
   EXPECT_EQ(run.cell.atoms[0].symbol, "C");
-  EXPECT_EQ(Parsed("t\nthe const=2.0\n" + kAtoms).details.theConst, 0.0);
   CapturedMessages twoBlanks;
   EXPECT_EQ(Parsed("t\nthe  const 2.0\n" + kAtoms).details.theConst, 1.75);
   EXPECT_THAT(twoBlanks.texts, ElementsAre("Bad input line: THE  CONST 2.0"));
@@ -119,14 +119,60 @@ TEST(Parser, Blocks) {
   EXPECT_EQ(job.walshPrintItems[0].kind, ContributionKind::Atom);
   EXPECT_EQ(job.walshPrintItems[0].which2, 1);
   EXPECT_THAT(job.walshValues, ElementsAre(1.0, 1.5, 2.0));
-  // A range whose "!" follows its comma has no first value: it starts at 0.
-  EXPECT_THAT(Parsed("t\n" + kAtoms + "walsh\n1 3\n,!2.0\n").details.walshValues, ElementsAre(0.0, 0.0, 0.0));
   EXPECT_THAT(Parsed("t\n" + kAtoms + "walsh\n1 3\n!,2.0\n").details.walshValues, ElementsAre(0.0, 1.0, 2.0));
   ASSERT_TRUE(job.bandInfo);
   EXPECT_EQ(job.bandInfo->specialPoints[1].name, "X");
   // Orbital occupations are read only for a molecule.
   EXPECT_TRUE(job.orbitalOccups.empty());
   EXPECT_EQ(Parsed("t\nmolecular\n" + kAtoms + "orbital occupations\n1\n2 1.0\n").details.orbitalOccups[0].orbital, 2);
+  // A molecule keeps its one point of weight 1, which its levels' shares are taken against, whatever points it is given.
+  CapturedMessages points;
+  const EhtJob molecule = Parsed("t\nmolecular\n" + kAtoms + "k points\n2\n0 0 0 1\n0.5 0 0 3\n").details;
+  ASSERT_EQ(molecule.kpoints.size(), 1u);
+  EXPECT_EQ(molecule.kpoints[0].loc, (Point3{0, 0, 0}));
+  EXPECT_EQ(molecule.kpoints[0].weight, 1.0);
+  EXPECT_EQ(Parsed("t\nmolecular\n" + kAtoms + "kpoints\n0\n").details.kpoints.size(), 1u);
+  EXPECT_THAT(points.texts, ElementsAre(HasSubstr("the K POINTS block is ignored"), HasSubstr("is ignored")));
+}
+
+// Text where a number belongs would read as 0 and run as if typed: the job is refused, quoting the line. A value left
+// off the end of a block line still reads as 0.
+TEST(Parser, GarbledNumbersAreRefusedWithTheirLine) {
+  const std::string crystal = "t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.7\n3 H 0 0 1.4\nlattice\n1\n1\n1 3\n";
+  const std::vector<std::pair<std::string, std::string>> jobs{
+      {"t\nthe const=2.0\n" + kAtoms, "\"THE CONST=2.0\" has no number where its value belongs"},
+      {"t\nnearest neighbor distance 2.2\n" + kAtoms, "has \"DISTANCE\" where a number belongs"},
+      {"t\n" + kAtoms + "electrons\ntwelve\n", "\"twelve\" has \"twelve\" where a number belongs"},
+      {"t\n" + kAtoms + "charge\n\nline width 100\n", "\"line width 100\" has \"line\""},
+      {"t\ngeometry\n2\n1 C 0 0 0\n2 H 0 0 1.l\n", "\"2 H 0 0 1.l\" has \"1.l\""},
+      {"t\ngeometry\nabc\n", "\"abc\" has \"abc\""},
+      {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.7\n3 H 0 0 1.4\nlattice\none\n", "\"one\""},
+      {crystal + "k points\n1\n0 0 0 abc\n", "\"0 0 0 abc\" has \"abc\""},
+      {crystal + "k points\n2\n0 0 0 1.5\n0.5 0 0 -0.5\n", "\"0.5 0 0 -0.5\" gives a negative weight"},
+      {crystal + "crystal spec\nabc 2 4\n90 90 90\n", "\"abc 2 4\" has \"abc\""},
+      {"t\n" + kAtoms + "walsh\nabc 5\n!1,2\n", "\"abc 5\" has \"abc\""},
+      {"t\n" + kAtoms + "walsh\n1 3\n,!2.0\n", "\",!2.0\" has \"!2.0\""},
+      {"t\n" + kAtoms + "walsh\n1 3\n1.0,x,2.0\n", "\"x\""},
+      {"t\n" + kAtoms + "projected dos\n1\natom 1 one\n", "\"atom 1 one\" has \"one\""},
+      {"t\n" + kAtoms + "coop\n1\natom 1 1 two 0 0 0\n", "has \"two\""},
+      {"t\n" + kAtoms + "mo print\n1\nHOMO\n", "\"HOMO\""},
+      {"t\n" + kAtoms + "fmo\n2\n4,6\n1\nC\n", "\"C\" has \"C\""},
+      // A fragment without its electron count would hold none and show them all as its charge.
+      {"t\n" + kAtoms + "fmo\n2\n4\n1\n2\n", "2 fragments, but its electron line \"4\" gives 1 count"},
+      {"t\n" + kAtoms + "fco\n2\n4,6\n1\n2\n", "gives 1 count; the counts stand apart by blanks"},
+      {"t\n" + kAtoms + "muller parms\n1\n2\nH 1 0.0 -10.O -13.6\n0.0 0.1 1.3\n", "has \"-10.O\""},
+  };
+  for (const auto& [job, message] : jobs) {
+    SCOPED_TRACE(job);
+    EXPECT_THAT([&] { Parsed(job); }, ThrowsMessage<Error>(HasSubstr(message)));
+  }
+  // Values left off the end of a line: the z coordinate and the k point's cell vector components.
+  EXPECT_EQ(Parsed("t\ngeometry\n2\n1 C 0 0 0\n2 H 0 1.1\n").cell.atoms[1].loc, (Point3{0, 1.1, 0}));
+  EXPECT_EQ(Parsed(crystal + "k points\n1\n0.5 0 0 1\n").details.kpoints[0].weight, 1.0);
+  EXPECT_EQ(Parsed(crystal + "k points\n1\n0.5\n").details.kpoints[0].weight, 0.0);
+  // A doubled blank does not shift the weight off the line; a fraction of a cell may be typed as one.
+  EXPECT_EQ(Parsed(crystal + "k points\n1\n0.5  0 0 2\n").details.kpoints[0].weight, 2.0);
+  EXPECT_DOUBLE_EQ(Parsed(crystal + "k points\n1\n1/3 0 0 1\n").details.kpoints[0].loc[0], 1.0 / 3);
 }
 
 TEST(Parser, LatticeAndFragments) {

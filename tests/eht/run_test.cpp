@@ -300,10 +300,11 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {head + "electrons\n5\nfmo\n1\n4\n1\n", "atom 2 (H) is in 0 fragments"},
       {head + "electrons\n5\nfmo\n2\n4,1\n1,2\n2\n", "atom 2 (H) is in 2 fragments"},
       {"t\nmolecular\ngeometry crystallographic\n1\n1 H 0 0 0\nelectrons\n1\n", "CRYSTAL SPEC: the cell lengths"},
-      // A later geometry with fewer atoms than the lattice names; a molecule whose one k point was taken away.
+      // A later geometry with fewer atoms than the lattice names; a crystal whose k points were taken away.
       {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n1 3\ngeometry\n1\n1 H 0 0 0\n"
        "electrons\n1\n", "A GEOMETRY block follows the LATTICE block"},
-      {head + "electrons\n5\nmuller iteration\nkpoints\n0\n", "No K points given"},
+      {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.7\n3 H 0 0 1.4\nlattice\n1\n1\n1 3\nelectrons\n2\n"
+       "muller iteration\nkpoints\n0\n", "No K points given"},
       {"t\nfat\ngeometry\n1\n1 H 0 0 0\nlattice\n2\n3\n1\n1\n", "HIGHEST numbered atoms. (1)"},
       {"t\nfat\ngeometry\n2\n1 H 0 0 0\n2 H 1 0 0\nlattice\n2\n3 3\n1 2\n1 2\n", "at least one atom of the cell"},
       {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n1 3\nlattice\n1\n1\n1 2\n",
