@@ -353,6 +353,8 @@ void ParseMullerParms(EhtRun& run, std::span<const std::string> lines, std::size
       const auto words = SplitWords(text);
       return JobNumber(i < words.size() ? words[i] : std::string_view{}, text);
     };
+    // The initial occupation counts only with its integer part. Hii lines give the quadratic coefficients first, then
+    // the linear ones in the order s, p, d, then the constant.
     auto readShell = [&](int l) {
       auto& k = first.mullerHii[l];
       auto& z = first.mullerZeta[l];
