@@ -454,6 +454,10 @@ bool MullerIterationStep(EhtRun& run, std::span<const double> occupations) {
       newZeta[l] = m * zeta[l] + (1 - m) * oldZ;
       dH = std::max(dH, std::abs(oldH - newHii[l]));
       dZ = std::max(dZ, std::abs(oldZ - newZeta[l]));
+      // An absurd MULLER MIX (or a formula run far off its range) would carry the overflow into every integral.
+      if (!std::isfinite(newHii[l]) || !std::isfinite(newZeta[l]))
+        throw Error(Sprintf("The Muller iteration gave %s parameters that are no finite numbers (MULLER MIX %g).",
+                            source.symbol.c_str(), m));
     }
     for (int t : targets)
       for (int l = 0; l < 3; ++l)

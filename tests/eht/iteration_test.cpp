@@ -169,6 +169,14 @@ TEST(MullerIteration, HydrogenGroupAndMixing) {
                 StandardEhtParameters());
   MullerIterationStep(three, std::vector<double>{1.0, 1.2, 1.4});
   for (const EhtAtom& atom : three.cell.atoms) EXPECT_NEAR(atom.shell(ShellKind::S).hii, -24.0, 1e-12);
+  // A mixing factor that overflows the mixed parameters stops the run instead of passing them to the integrals.
+  EhtRun wild;
+  ParseEhtInput(wild,
+                Lines("t\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 0.74\nelectrons\n2\nmuller iteration\n"
+                      "muller mix 1e308\nmuller parms\n1\n1,2\nH 1 0.0 -10.0 -13.6\n0.0 0.1 1.3\n"),
+                StandardEhtParameters());
+  EXPECT_THAT([&] { MullerIterationStep(wild, std::vector<double>{1.2, 1.2}); },
+              FailsWith("The Muller iteration gave H parameters that are no finite numbers (MULLER MIX 1e+308)."));
 }
 
 // Two equivalent atoms with s and d shells but no p: their d orbitals follow the s orbital at once, so the group's d
