@@ -74,6 +74,9 @@ TEST_F(AppTest, ViewControlLooksAlongAndSavesSettingsThatAScriptReadsBack) {
   Send(Command::ViewControl);
   wxWindow& window = Window("Zoom");
   EXPECT_EQ(Find<SliderSpin>(window, "Zoom (%)").GetValue(), 250);  // the record's value, not the last one set
+  Slide(window, "Zoom (%)", 29);
+  EXPECT_EQ(record().view.zoom, 0.29);
+  EXPECT_EQ(Find<SliderSpin>(window, "Zoom (%)").GetValue(), 29);  // not 28, as 0.29 * 100 cut to a whole number
   Choose(window, "View along: ", "1 1 1");
   EXPECT_NE(record().view.rotation, Quaternion{});
   Slide(window, "Coord.System Size", 37);

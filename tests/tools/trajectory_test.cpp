@@ -256,6 +256,7 @@ TEST(AngleDistribution, RefusesBadInputInTheDialogsOrder) {
       {{.sorts = {kNa, kNa}}, "Select Atom Sort C First!\n"},
       {{.sorts = {kNa, kNa, kCu}}, "No atoms of Cu"},
       {{.sorts = {kNa, kNa, kNa}, .bins = 0}, "nr. bins must be at least 1"},
+      {{.sorts = {kNa, kNa, kNa}, .bins = 2'000'000'000}, "nr. bins must be at most 10000000"},
   };
   for (const auto& [options, message] : cases) {
     EXPECT_THAT([&] { AngleDistribution(salt, options); }, FailsWith(message));

@@ -18,7 +18,8 @@ namespace {
 class ViewControlWindow : public ToolWindow {
  public:
   explicit ViewControlWindow(const ToolContext& context) : ToolWindow{context} {
-    const Binding<int> zoom{[this] { return static_cast<int>(record().view.zoom * 100); },
+    // Rounded, not cut: a zoom of 29 % is 0.28999... and would show as 28 the moment it is set.
+    const Binding<int> zoom{[this] { return static_cast<int>(std::lround(record().view.zoom * 100)); },
                             [this](int percent) { record().view.zoom = percent / 100.0; }};
     const auto redraw = [this] { this->context().Redraw(); };
     form.Slider("Zoom (%)", zoom, 1, 500).OnChange(redraw);
