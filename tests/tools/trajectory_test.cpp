@@ -209,6 +209,7 @@ TEST(RadialDistribution, RefusesBadInput) {
       {{.sortA = kNa}, "Select Atom Sort B First!\n"},
       {{.sortA = kNa, .sortB = kCu}, "No atoms of Cu"},
       {{.bins = 0}, "nr. bins must be at least 1"},
+      {{.bins = 2'000'000'000}, "nr. bins must be at most 10000000"},
       {{.steps = {1, 1, 0}}, "Diff. Step must be at least 1"},
       {{.steps = {1, 2, 1}}, "Stop Step at most 1"},
       {{.useZWindow = true, .zMin = 100, .zMax = 101}, "No pair of atoms lies inside the z window"},

@@ -11,7 +11,6 @@ namespace osprey {
 namespace {
 
 constexpr double kHalfTurn = 180;  // degrees
-constexpr int kMostBins = 10'000'000;
 
 struct Arm {
   int atom;        // in the frame's own atoms
@@ -33,8 +32,8 @@ void CheckOptions(const DistributionOptions& options, int sortCount) {
     if (!options.sorts[sort]) throw Error{Sprintf("Select Atom Sort %c First!\n", static_cast<char>('A' + sort))};
   }
   if (options.bins < 1) throw Error{"nr. bins must be at least 1!\n"};
-  // A count typed with a few zeros too many would take gigabytes before a single angle is counted.
-  if (options.bins > kMostBins) throw Error{Sprintf("nr. bins must be at most %d!\n", kMostBins)};
+  if (options.bins > kMostDistributionBins)
+    throw Error{Sprintf("nr. bins must be at most %d!\n", kMostDistributionBins)};
 }
 
 FrameGeometry MeasureFrame(const molData& record, const std::vector<int>& atoms, int frame,

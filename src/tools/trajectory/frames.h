@@ -9,6 +9,10 @@
 
 namespace osprey {
 
+// The most bins a distribution takes: a count typed with a few zeros too many would take gigabytes before a single
+// value is counted.
+constexpr int kMostDistributionBins = 10'000'000;
+
 // Steps as the user counts them, from 1.
 struct StepWindow {
   int start = 1;

@@ -21,6 +21,8 @@ void CheckOptions(const RadialOptions& options) {
   if (options.sortB && !options.sortA) throw Error{"Select Atom Sort A First!\n"};
   if (options.sortA && !options.sortB) throw Error{"Select Atom Sort B First!\n"};
   if (options.bins < 1) throw Error{"nr. bins must be at least 1!\n"};
+  if (options.bins > kMostDistributionBins)
+    throw Error{Sprintf("nr. bins must be at most %d!\n", kMostDistributionBins)};
   if (options.useZWindow && !(options.zMin < options.zMax)) throw Error{"min z must be below max z!\n"};
 }
 
