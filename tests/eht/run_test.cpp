@@ -287,6 +287,10 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {head + "electrons\n5\norbital occupations\n1\n5 2\n", "ORBITAL OCCUPATIONS: orbital 5 is out of range (0 to 4)"},
       {head + "electrons\n5\norbital occupations\n1\n-1 2\n", "ORBITAL OCCUPATIONS: orbital -1 is out of range"},
       {head + "electrons\n5\nzero overlaps\n1\natom 1 3\n", "ZERO OVERLAPS: partner 3 is out of range"},
+      // Alternate fillings the cell's five orbitals cannot hold, and a count that would run for hours.
+      {head + "electrons\n5\naverage properties\nalternate occupations\n6\n1\n", "reaches 11 electrons a cell"},
+      {head + "electrons\n5\naverage properties\nalternate occupations\n2\n-3\n", "reaches -1 electrons a cell"},
+      {head + "electrons\n5\naverage properties\nalternate occupations\n100000000\n0\n", "asks for 100000000"},
       // Iterations, Walsh series and fragments: numbers that name nothing.
       {head + "electrons\n5\ncharge iteration\nvary\n1\nend_charge\n", "no PARAM line gives its charge"},
       {head + "electrons\n5\ncharge iteration\nvary\n3\nend_charge\n", "CHARGE ITER VARY: atom 3 does not"},
