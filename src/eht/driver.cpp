@@ -189,8 +189,10 @@ void SelfConsistentCycles(EhtRun& run, const Progress& progress) {
   const bool molecular = job.executionMode == ExecutionMode::Molecular;
   std::vector<double> rawOverlap, overlapInputs;
   run.overlapCells = {};
-  // The Muller cycles are bounded for each geometry: a later Walsh step gets the whole limit again.
+  // The Muller cycles and the charge steps are bounded for each geometry: a later Walsh step gets the whole limit
+  // again.
   run.mullerCycleCount = 0;
+  run.chgStepsBeforeThisGeometry = run.chgStepCount;
   for (int pass = 0;; ++pass) {
     run.kData.clear();
     const std::vector<double> inputs = OverlapInputs(run);

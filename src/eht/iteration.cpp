@@ -188,7 +188,7 @@ bool ChargeIterationStep(EhtRun& run, std::span<const double> occupations) {
     run.Append("\n");
   }
   std::copy(occupations.begin(), occupations.begin() + std::ptrdiff_t(n), run.aoStore.begin());
-  if (!converged && run.chgStepCount >= job.chgMaxIterations) {
+  if (!converged && run.chgStepCount - run.chgStepsBeforeThisGeometry >= job.chgMaxIterations) {
     run.Append(Sprintf("; The charge iteration did not converge within %d steps.\n", job.chgMaxIterations));
     run.notConverged = true;
     converged = true;

@@ -340,6 +340,7 @@ struct EhtRun {
   // iteration stopped at its cycle limit.
   std::vector<double> aoStore, lastCharge;
   int chgStepCount = 0, zetaCycleCount = 0, mullerCycleCount = 0;
+  int chgStepsBeforeThisGeometry = 0;  // the charge steps of earlier Walsh steps, which MAX IT does not count
   bool notConverged = false;
   int walshStep = 0;
   // The symmetry elements found (see eht/symmetry.h).

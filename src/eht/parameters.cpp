@@ -93,15 +93,24 @@ EhtAtom ParseCustomLine(std::string_view line) {
   return atom;
 }
 
-// The Slater overlaps hold principal quantum numbers 1 to 7, each above its shell's l.
-void CheckQuantumNumbers(const EhtAtom& atom) {
+// The Slater overlaps hold principal quantum numbers 1 to 7, each above its shell's l, and positive exponents: a
+// Slater function of exponent 0 is no orbital (it would overlap nothing), one below 0 grows without bound.
+void CheckShells(const EhtAtom& atom) {
   static constexpr std::array<char, kShellKinds> kLetters{'s', 'p', 'd', 'f'};
   for (int l = 0; l < kShellKinds; ++l) {
-    const int n = atom.shells[l].n;
+    const Shell& shell = atom.shells[l];
+    const int n = shell.n;
     if (n != 0 && (n <= l || n > 7))
       throw Error(Sprintf("The parameters of %s give its %c shell the principal quantum number %d; it must lie "
                           "between %d and 7.",
                           atom.symbol, kLetters[l], n, l + 1));
+    if (n == 0) continue;
+    const bool second = l >= 2 && shell.c2 != 0;
+    for (const double zeta : {shell.zeta1, second ? shell.zeta2 : 1.0})
+      if (!(zeta > 0 && std::isfinite(zeta)))
+        throw Error(Sprintf("The parameters of %s give its %c shell the Slater exponent %g; an exponent must be above "
+                            "0.",
+                            atom.symbol, kLetters[l], zeta));
   }
 }
 
@@ -152,7 +161,7 @@ void FillAtomicParms(EhtRun& run, std::vector<EhtAtom>& atoms, int count, const 
       atom.shells = {};
       ApplyTable(atom, table);
     }
-    CheckQuantumNumbers(atom);
+    CheckShells(atom);
   }
 }
 

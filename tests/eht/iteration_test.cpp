@@ -229,6 +229,31 @@ TEST(ChargeIteration, RunsConvergeOrStopAtTheirLimit) {
   }
 }
 
+// MAX IT bounds the charge steps of each geometry: a Walsh series whose every step converges in 7 steps, with a
+// MAX IT of 12, converges at every step (counted over the run, the second step stopped at 5 and the later ones at 1).
+TEST(ChargeIteration, EveryWalshStepHasTheWholeStepLimit) {
+  const std::string job =
+      "CO\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 O 0 0 1000\nwalsh\n1 4\n!1.10,1.16\nelectrons\n10\n"
+      "average properties\ncharge iteration\nvary\n1-2\ntoler\n0.0001\nmax it\n12\nparam\n2\n"
+      "C 0 -11.9 -21.4 0 -9.9 -11.4 0 0 0\nO 0 -14 -32.3 0 -12 -14.8 0 0 0\nend_charge\n";
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(Lines(job), StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  EXPECT_TRUE(result.converged);
+  const std::string report = Join(result.report, "");
+  EXPECT_EQ(report.find("did not converge"), std::string::npos);
+  for (int step = 0; step < 4; ++step) {
+    const auto begin = report.find(Sprintf("#Walsh_step:  %d", step));
+    const auto end = step < 3 ? report.find(Sprintf("#Walsh_step:  %d", step + 1)) : report.size();
+    ASSERT_NE(begin, std::string::npos);
+    const std::string part = report.substr(begin, end - begin);
+    int steps = 0;
+    for (auto at = part.find(";Charge Iteration Step"); at != part.npos; at = part.find(";Charge Iteration Step", at + 1))
+      ++steps;
+    EXPECT_GT(steps, 2) << step;
+  }
+}
+
 // A Muller iteration that never meets its tolerance stops at the cycle limit in every Walsh step, not only in the first.
 TEST(MullerIteration, EveryWalshStepHasTheWholeCycleLimit) {
   const std::string job =

@@ -275,6 +275,11 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {"t\nmolecular\ngeometry\n2\n1 Ar 0 0 0\n2 H 0 0 1.1\nelectrons\n9\n", "parameters for the element AR"},
       {"t\nmolecular\ngeometry\n2\n1 Xx 0 0 0\n2 H 0 0 1.1\nelectrons\n1\n", "parameters for the element XX"},
       {"t\nmolecular\ngeometry\n2\n1 *Q 0 0 0\n2 H 0 0 1.1\nelectrons\n1\n", "custom atom type *Q has no"},
+      // A custom shell of exponent 0 overlapped nothing and ran; one below 0 was blamed on the overlaps.
+      {"t\nmolecular\ngeometry\n2\n1 *Q 0 0 0\n2 H 0 0 0.74\nparameters\n"
+       "*Q 1 1 1 0 -13.6 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nelectrons\n2\n", "s shell the Slater exponent 0;"},
+      {"t\nmolecular\ngeometry\n2\n1 *Q 0 0 0\n2 H 0 0 0.74\nparameters\n"
+       "*Q 1 1 1 1.3 -13.6 0 0 0 3 2 -10 0.6 -1 0.6 0 0 0 0 0 0\nelectrons\n2\n", "d shell the Slater exponent -1;"},
       {"t\nmolecular\ngeometry z-matrix\n3\n1 C 0 0 0 0 0 0\n2 H 1 1.1 0 0 0 0\n3 H 3 1.1 1 100 0 0\n"
        "electrons\n6\n", "Invalid angle reference in Z matrix for atom 3."},
       {"t\nmolecular\ngeometry z-matrix\n3\n1 C 0 0 0 0 0 0\n2 H 1 1.1 0 0 0 0\n3 H 1 1.1 3 100 0 0\n"
@@ -287,6 +292,10 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {head + "electrons\n5\norbital occupations\n1\n5 2\n", "ORBITAL OCCUPATIONS: orbital 5 is out of range (0 to 4)"},
       {head + "electrons\n5\norbital occupations\n1\n-1 2\n", "ORBITAL OCCUPATIONS: orbital -1 is out of range"},
       {head + "electrons\n5\nzero overlaps\n1\natom 1 3\n", "ZERO OVERLAPS: partner 3 is out of range"},
+      // Alternate fillings the cell's five orbitals cannot hold, and a count that would run for hours.
+      {head + "electrons\n5\naverage properties\nalternate occupations\n6\n1\n", "reaches 11 electrons a cell"},
+      {head + "electrons\n5\naverage properties\nalternate occupations\n2\n-3\n", "reaches -1 electrons a cell"},
+      {head + "electrons\n5\naverage properties\nalternate occupations\n100000000\n0\n", "asks for 100000000"},
       // Iterations, Walsh series and fragments: numbers that name nothing.
       {head + "electrons\n5\ncharge iteration\nvary\n1\nend_charge\n", "no PARAM line gives its charge"},
       {head + "electrons\n5\ncharge iteration\nvary\n3\nend_charge\n", "CHARGE ITER VARY: atom 3 does not"},

@@ -157,7 +157,13 @@ struct Composer {
     Put("; dimensionality\n");
     Put(Sprintf("%d\n", d));
     Put("; number of overlaps in each direction\n");
-    std::vector<std::string> overlaps(d, options.overlaps);
+    // The engine reads text that is no number as 0 cells: a crystal whose atoms would not see their neighbours.
+    const std::string count{Trim(options.overlaps)};
+    const std::optional<int> cells = ParseInt(count);
+    if (!cells || *cells < 0)
+      throw Error(Sprintf("\"No. Overlaps in each direction:\" takes a whole number of cells, 0 or more, not \"%s\".",
+                          count));
+    std::vector<std::string> overlaps(d, count);
     Put(Join(overlaps, " ") + "\n");
     Put("; the lattice vectors\n");
     for (int i = 0; i < d; ++i) Put(Sprintf("1 %d\n", n + i + 1));

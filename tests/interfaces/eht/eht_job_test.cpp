@@ -153,6 +153,17 @@ TEST(EhtJob, RefusesWhatCannotBeWritten) {
   EXPECT_THAT([] { ComposeJob(molData{}, Molecular(), {}); }, FailsWith("no atoms"));
   EXPECT_THAT([] { ComposeJob(Molecule({{1, {}}}), EhtJobOptions{.system = EhtSystem::Molecular, .zMatrix = true}, {}); },
               FailsWith("no Z-matrix"));
+  // Text in the overlap field would reach the engine as 0 cells: a chain whose atoms never meet their neighbours.
+  const molData chain = Molecule({{1, {0, 0, 0}}});
+  EhtJobOptions lattice{.system = EhtSystem::Lattice, .band = true};
+  lattice.path = {"Gamma -> X"};
+  for (const char* typed : {"abc", "10 5", "-1", "2.5"}) {
+    lattice.overlaps = typed;
+    EXPECT_THAT([&] { ComposeJob(chain, lattice, {}); }, FailsWith("\"No. Overlaps in each direction:\" takes a whole"))
+        << typed;
+  }
+  lattice.overlaps = " 3 ";
+  EXPECT_THAT(Lines(ComposeJob(chain, lattice, {})), testing::Contains("3"));
 }
 
 // The road of a user: benzene, "molecular", Calc, Apply. The judge's HOMO is the degenerate pi pair at -12.797 eV,
