@@ -153,12 +153,9 @@ void ValidateParsedJob(const EhtRun& run) {
   for (const EquivAtoms& group : run.cell.equivAtoms)
     for (int a : group.atoms) RequireIndex(a, atoms, "EQUIV ATOMS: atom");
   // Every alternate pass refills the levels and writes the whole average report; a pass whose electrons the cell's
-  // orbitals cannot hold would report properties of a filling other than the one it names.
+  // orbitals cannot hold would report properties of a filling other than the one it names. (The count of passes is
+  // bounded where the job is read.)
   if (job.numAlternateOccups != 0) {
-    constexpr int kMostAlternateOccups = 1000;
-    if (job.numAlternateOccups < 0 || job.numAlternateOccups > kMostAlternateOccups)
-      throw Error(Sprintf("ALTERNATE OCCUPATIONS asks for %d passes; from 0 to %d can be made.", job.numAlternateOccups,
-                          kMostAlternateOccups));
     const double last = run.cell.numElectrons + job.numAlternateOccups * job.alternateOccupStep;
     if (!(last >= 0 && last <= 2.0 * orbitals))
       throw Error(Sprintf("ALTERNATE OCCUPATIONS reaches %g electrons a cell, but the cell's %d orbitals hold 0 to %d.",

@@ -52,7 +52,13 @@ double JobNumber(std::string_view field, std::string_view line, bool required) {
 
 int JobInteger(std::string_view field, std::string_view line, bool required) {
   RequireNumber(field, line, required);
-  return TextToLong(FirstWord(field));
+  // A count typed as "1e9" or "2.5" would read as its leading digits.
+  const std::string_view word = FirstWord(field);
+  const int value = TextToLong(word);
+  if (!word.empty() && TextToDouble(word) != value)
+    throw Error(Sprintf("The job line \"%s\" has \"%s\" where a whole number belongs.", std::string{Trim(line)},
+                        std::string{word}));
+  return value;
 }
 
 namespace {

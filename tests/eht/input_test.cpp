@@ -76,7 +76,9 @@ TEST(Parser, KeywordsAreFoundInUpperCaseAnywhereInTheLineInTheirOrder) {
 }
 
 TEST(Parser, ElectronsAndChargeReplaceEachOther) {
-  EhtRun run = Parsed("t\n" + kAtoms + "electrons\n12.7\n");
+  // A count of 12.7 would run with 12: it is refused rather than cut.
+  EXPECT_THAT([] { Parsed("t\n" + kAtoms + "electrons\n12.7\n"); }, FailsWith("\"12.7\" where a whole number belongs"));
+  EhtRun run = Parsed("t\n" + kAtoms + "electrons\n12\n");
   EXPECT_EQ(run.cell.numElectrons, 12);
   run = Parsed("t\n" + kAtoms + "electrons\n12\ncharge\n1\n");
   EXPECT_EQ(run.cell.numElectrons, 4);  // C and H give 5 valence electrons, less the charge
@@ -143,6 +145,7 @@ TEST(Parser, GarbledNumbersAreRefusedWithTheirLine) {
       {"t\nthe const=2.0\n" + kAtoms, "\"THE CONST=2.0\" has no number where its value belongs"},
       {"t\nnearest neighbor distance 2.2\n" + kAtoms, "has \"DISTANCE\" where a number belongs"},
       {"t\n" + kAtoms + "electrons\ntwelve\n", "\"twelve\" has \"twelve\" where a number belongs"},
+      {"t\n" + kAtoms + "electrons\n1e9\n", "\"1e9\" has \"1e9\" where a whole number belongs"},
       {"t\n" + kAtoms + "charge\n\nline width 100\n", "\"line width 100\" has \"line\""},
       {"t\ngeometry\n2\n1 C 0 0 0\n2 H 0 0 1.l\n", "\"2 H 0 0 1.l\" has \"1.l\""},
       {"t\ngeometry\nabc\n", "\"abc\" has \"abc\""},
