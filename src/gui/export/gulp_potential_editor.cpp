@@ -144,18 +144,9 @@ class gulpPotDial : public FormWindow {
   int units_ = 0, correction_ = 0, moleculeScope_ = 0, bondScope_ = 0;
 };
 
-// A typed number as the input writer reads it: a decimal point or comma, or a fraction such as "1/3". Anything else
-// would reach the input as 0, or as a word that GULP cannot read.
-bool IsTypedNumber(std::string_view text) {
-  const std::string plain = ReplaceAll(Trim(text), ",", ".");
-  const std::size_t slash = plain.find('/');
-  if (slash == std::string::npos) return ParseDouble(plain).has_value();
-  const std::optional<double> denominator = ParseDouble(std::string_view{plain}.substr(slash + 1));
-  return ParseDouble(std::string_view{plain}.substr(0, slash)) && denominator && *denominator != 0;
-}
-
+// What is no number would reach the input as 0, or as a word that GULP cannot read.
 std::optional<std::string> NotANumber(std::string_view name, std::string_view text) {
-  if (IsBlank(text) || IsTypedNumber(text)) return std::nullopt;
+  if (IsBlank(text) || GulpNumberText(text)) return std::nullopt;
   return Sprintf("%s is no number: \"%s\".", std::string{name}, std::string{Trim(text)});
 }
 
