@@ -172,6 +172,12 @@ TEST(GulpInput, BadInputIsReportedByName) {
       // A malformed atom line is named, not taken for the end of its block.
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nCl 0.5 0,5 0.5\nK 0 0.5 0\n", "\"Cl 0.5 0,5 0.5\""},
       {"opti\ncart\nO core 0 0 0\nH core 0.96 0\nH core 0 0.96 0\n", "\"H core 0.96 0\""},
+      // A garbled charge or occupancy is named, not taken for none; so is a species line whose charge is garbled,
+      // which would otherwise end the block and lose the species after it.
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa core 0 0 0 1.x\nCl core 0.5 0.5 0.5 -1\n", "holds \"1.x\" where a number"},
+      {"opti\ncart\nO core 0 0 0 -0.8 1,0\n", "holds \"1,0\" where a number"},
+      {"opti\ncart\nNa 0 0 0\nspecies\nNa core 0,9\nCl core -1\n", "\"Na core 0,9\""},
+      {"opti\ncart\nNa 0 0 0\nspecies\nNa 1.x\n", "\"Na 1.x\""},
   };
   for (const auto& [text, message] : cases) {
     try {
