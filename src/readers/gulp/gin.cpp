@@ -107,8 +107,8 @@ struct GinReader {
       }
       // Taken for no charge, a garbled one would give the atom its species' charge, or none, without a word.
       if (!site->garbled.empty())
-        throw Error{Sprintf("An atom line of the GULP input holds \"%s\" where a number belongs: \"%s\"",
-                            site->garbled, std::string{Trim(next)})};
+        throw Error{Sprintf("An atom line of the GULP input holds \"%s\" where a number belongs: \"%s\"", site->garbled,
+                            std::string{Trim(next)})};
       sites.push_back(*site);
     }
     return sites;

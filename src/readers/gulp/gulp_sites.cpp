@@ -116,8 +116,10 @@ std::optional<GulpSite> ScanGulpSite(std::string_view line) {
   }
   if (site.charge && next < end) {
     const std::optional<double> occupancy = ParseDouble(words[next]);
-    if (occupancy) site.occupancy = *occupancy;
-    else site.garbled = std::string{words[next]};
+    if (occupancy)
+      site.occupancy = *occupancy;
+    else
+      site.garbled = std::string{words[next]};
   }
   return site;
 }

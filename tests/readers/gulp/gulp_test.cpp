@@ -241,6 +241,31 @@ TEST(GulpOutput, FinalSitesAreExpandedAndKeepTheInputsCharges) {
   EXPECT_EQ(record.atoms[0].occupancy, 1);
 }
 
+// The constants are printed with four decimals, the lattice vectors before them with six: a primitive cell takes the
+// vectors' digits. A centred cell's vectors are those of its primitive cell, and other vectors are another cell.
+TEST(GulpOutput, CellTakesTheDigitsOfItsLatticeVectors) {
+  const auto vectors = [](std::string_view a, std::string_view c) {
+    return Sprintf(
+        "  Cartesian lattice vectors (Angstroms) :\n\n        %s    0.000000    0.000000\n"
+        "        0.000000    %s    0.000000\n        0.000000    0.000000    %s\n\n",
+        std::string{a}, std::string{a}, std::string{c});
+  };
+  const std::string rutile = vectors("4.594012", "2.959049") + kRutileConstants;
+  EXPECT_NEAR(OpenText("rutile.gout", GulpOutput("P 42/M N M", 10, rutile, kRutileSites)).cell->Constants().a, 4.594012,
+              1e-9);
+  const std::string other = vectors("4.604012", "2.959049") + kRutileConstants;
+  EXPECT_NEAR(OpenText("rutile.gout", GulpOutput("P 42/M N M", 10, other, kRutileSites)).cell->Constants().a, 4.594,
+              1e-9);
+  const std::string cubic = vectors("4.594012", "4.594012") +
+                            "  Full cell parameters :\n\n  a =       4.5940    alpha =  90.0000\n"
+                            "  b =       4.5940    beta  =  90.0000\n  c =       4.5940    gamma =  90.0000\n";
+  const molData centred = OpenText(
+      "nacl.gout", GulpOutput("F M -3 M", 8, cubic,
+                              "      1 Na    c    0.000000    0.000000    0.000000     1.00000    1.000000    \n"
+                              "      2 Cl    c    0.500000    0.500000    0.500000    -1.00000    1.000000    \n"));
+  EXPECT_NEAR(centred.cell->Constants().a, 4.594, 1e-9);
+}
+
 TEST(GulpOutput, CentredCellCountsLatticePointsAndWrongCountsShowTheAsymmetricUnit) {
   // Corundum: 10 atoms in the primitive cell, 30 in the hexagonal one (12c and 18e).
   const char* constants =
@@ -334,10 +359,13 @@ TEST(GulpOutput, EveryConfigurationOpensOnce) {
   EXPECT_EQ(CountKind(documents[1]->Current(), AtomKind::Core), 2);
 }
 
-TEST(GulpOutput, CutOffTableFails) {
+TEST(GulpOutput, CutOffOrGarbledTableFails) {
   const std::string text = GulpOutput("P 1", 3, kRutileConstants, kRutileSites);
   const std::string cut = text.substr(0, text.find("      2 O"));
   EXPECT_THROW(OpenText("cut.gout", cut), Error);
+  // A garbled charge would have been taken for none.
+  EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "0.86902", "0.869O2")); },
+              testing::ThrowsMessage<Error>(HasSubstr("0.869O2")));
 }
 
 // The real files of the samples beside the checkout: BaSO4 in Pnma with shells on the oxygens (Ba, S and two O on 4c,
