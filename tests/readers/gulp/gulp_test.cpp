@@ -464,6 +464,10 @@ TEST(CarFile, MoleculeTakesTheElementColumn) {
   EXPECT_FALSE(record.cell);
   EXPECT_EQ(Symbols(record), "C N");
   EXPECT_THROW(OpenText("cut.car", "!BIOSYM archive 3\nPBC=ON\n\nC 0 0 0 X 1 c C 0\nend\n"), Error);
+  // A garbled first atom is named: passed over as a title, it was lost and gave the frame the energy 0.
+  EXPECT_THAT([] { OpenText("bad.car", "!BIOSYM archive 3\nPBC=OFF\nwater -76.5\n!DATE\nO1 0 0 0x W 1 o O 0\n"
+                                       "H1 0.96 0 0 W 1 h H 0\nend\nend\n"); },
+              testing::ThrowsMessage<Error>(HasSubstr("\"O1 0 0 0x W 1 o O 0\"")));
 }
 
 }  // namespace
