@@ -94,6 +94,9 @@ TEST(Lobsterin, EdgeCasesOfSingleLines) {
                                                  "PLS_SET_ATOM\n\n"},
       {"noFFTforVisualization\nprintLCAORealSpaceWavefunction", "noFFTforVisualization\n\n"},
       {"basisSet noSuchBasis", "basisSet noSuchBasis\n"},
+      // A decimal comma, which the number fields let through, as LOBSTER reads a decimal; other text as it stands.
+      {"gaussianSmearingWidth 0,05\nCOHPendEnergy 2,5", "COHPendEnergy 2.5\n\ngaussianSmearingWidth 0.05\n\n"},
+      {"BWDF 1,2,3", "BWDF 1,2,3\n\n"},
       {std::string(300, 'x'), std::string(300, 'x') + "\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(WriteLobsterin(ParseText(c.in)), c.out) << c.in;

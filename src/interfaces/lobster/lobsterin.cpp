@@ -228,18 +228,25 @@ std::string PlotLine(std::string_view keyword, const LobsterWavePlot& plot) {
   return line + "\n";
 }
 
+// The fields hold numbers, which LOBSTER reads with a decimal point only: "0,05" would not be 0.05 to it.
+std::string NumberAsWritten(const std::string& value) {
+  if (!Contains(value, ",")) return value;
+  const std::string pointed = ReplaceAll(value, ",", ".");
+  return ParseDouble(pointed) ? pointed : value;
+}
+
 std::string WriteEntry(const LobsterSettings& settings, const LobsterKeyword& entry) {
   const std::string keyword{entry.keyword};
   const bool checked = settings.IsChecked(keyword);
   switch (entry.kind) {
     case Kind::Value: {
-      const std::string value = settings.Value(keyword);
+      const std::string value = NumberAsWritten(settings.Value(keyword));
       return value.empty() ? "" : keyword + " " + value + "\n";
     }
     case Kind::Switch:
       return checked ? keyword + "\n" : "";
     case Kind::SwitchedValue:
-      return checked ? keyword + " " + settings.Value(keyword) + "\n" : "";
+      return checked ? keyword + " " + NumberAsWritten(settings.Value(keyword)) + "\n" : "";
     case Kind::BasisSet:
       return settings.basisSet.empty() || settings.basisSet == kBasisSets[0] ? "" : "basisSet " + settings.basisSet + "\n";
     case Kind::BasisRows: {
