@@ -353,6 +353,17 @@ TEST(BondRows, AddMakesRowsAndRefusesBadFields) {
               FailsWith("Please give atomnumbers for A and B!"));
   EXPECT_THAT([] { MakeBondRow(B::CohpGenerator, {"1.5", "0", "", ""}, false, nullptr); },
               FailsWith("Please give min and max distance!"));
+  // Typed text that LOBSTER would read as another number, or not at all, is refused; a decimal comma is a point.
+  for (const std::array<std::string, 4> fields :
+       {std::array<std::string, 4>{"3x", "7", "", ""}, {"3", "7.5", "", ""}, {"abc", "7", "", ""}})
+    EXPECT_THAT([&] { MakeBondRow(B::CohpBetween, fields, false, nullptr); },
+                FailsWith("Please give atomnumbers for A and B!"));
+  EXPECT_THAT([] { MakeBondRow(B::CohpGenerator, {"1.5x", "2.9", "", ""}, false, nullptr); },
+              FailsWith("Please give min and max distance!"));
+  EXPECT_EQ(MakeBondRow(B::CohpBetween, {" 3 ", "+7", "", ""}, false, nullptr),
+            (LobsterBondRow{"cohpbetween", "atom 3", "atom 7", ""}));
+  EXPECT_EQ(MakeBondRow(B::CohpGenerator, {"1,5", " 2.9", "", ""}, false, nullptr),
+            (LobsterBondRow{"cohpgenerator", "from 1.5", "to 2.9", ""}));
   EXPECT_EQ(MakeBondRow(B::Default, {"3", "7", "", ""}, false, nullptr), std::nullopt);
   EXPECT_EQ(MakeBondRow(B::CohpBetween, {"3", "7", "", ""}, false, nullptr),
             (LobsterBondRow{"cohpbetween", "atom 3", "atom 7", ""}));
