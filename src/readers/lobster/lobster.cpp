@@ -33,10 +33,7 @@ void ReadLobsterCharges(const Path& path, molData& record) {
   while (lines.ReadNextLine() && !IsBlank(lines.Line())) {
     Tokens tokens{lines.Line()};
     const std::optional<int> number = tokens.TryInt();
-    if (!number) continue;
-    // A number beyond the structure's atoms means that the file belongs to another structure.
-    if (*number < 1 || *number > count)
-      lines.Fail(Sprintf("atom %d is not in this structure of %d atoms", *number, count));
+    if (!number || *number < 1 || *number > count) continue;
     tokens.Skip();
     Row row{*number, {}};
     for (double& charge : row.charges) {

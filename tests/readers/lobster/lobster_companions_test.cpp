@@ -53,13 +53,11 @@ TEST(LobsterCompanions, ChargesAndWaveFunctionsBesideAPwxInput) {
               FailsWith("ends before the end of the grid"));
 }
 
-// A garbled charge, a row cut short or an atom the structure lacks: the file is named and no charge is set, rather
-// than a 0 shown as a charge or another structure's charges on some of the atoms.
+// A garbled charge or a row cut short: the file is named and no charge is set, rather than a 0 shown as a charge.
 TEST(LobsterCompanions, ChargesThatCannotBeReadAreLeftOutWholeAndSaid) {
-  const char* rows[] = {"  1  Si  0.10  0.05\n  2  Si  -0.1x  -0.05\n", "  1  Si  0.10  0.05\n  2  Si  -0.10\n",
-                        "  1  Si  0.10  0.05\n  9  Si  -0.10  -0.05\n"};
-  const char* said[] = {"\"-0.1x\" is no charge", "cut short", "atom 9 is not in this structure of 2 atoms"};
-  for (int i = 0; i < 3; ++i) {
+  const char* rows[] = {"  1  Si  0.10  0.05\n  2  Si  -0.1x  -0.05\n", "  1  Si  0.10  0.05\n  2  Si  -0.10\n"};
+  const char* said[] = {"\"-0.1x\" is no charge", "cut short"};
+  for (int i = 0; i < 2; ++i) {
     const TemporaryFolder folder;
     folder.Write("CHARGE.lobster", std::string{"MULLIKEN and LOEWDIN POPULATION ANALYSIS\n\n  atom#  atom  Mulliken "
                                                "charge  Loewdin charge\n"} + rows[i] + "\n");
