@@ -158,7 +158,8 @@ std::string CorvidValueWarning(const CorvidSettings& s) {
     }
   }
   if (faults.empty()) return {};
-  return "The input is written, but these values are empty or no numbers, which Corvid cannot read:\n" + Join(faults, "\n");
+  return "The input is written, but these values are empty or no numbers, which Corvid cannot read:\n" +
+         Join(faults, "\n");
 }
 
 std::string WriteCorvidInput(const CorvidSettings& s) {

@@ -28,9 +28,10 @@ struct GulpOptimiser {
 };
 
 // A row of the window's Elements page: an atom that the input lists on a line of its own. Charge and occupancy are
-// written as typed, but for a decimal comma, which becomes a point; an empty one or one that is no number is refused. The species text is "A/B": for a species of a read input its charge and kind ("0.86/core"),
-// for one chosen from a library the first word of its line and the rest ("O_O2-/core 0.86"); it gives the species
-// line "name B A". Empty: no species line.
+// written as typed, but for a decimal comma, which becomes a point; an empty one or one that is no number is
+// refused. The species text is "A/B": for a species of a read input its charge and kind ("0.86/core"), for one
+// chosen from a library the first word of its line and the rest ("O_O2-/core 0.86"); it gives the species line
+// "name B A". Empty: no species line.
 struct GulpAtomRow {
   std::string symbol;  // the element's
   int element = 0;

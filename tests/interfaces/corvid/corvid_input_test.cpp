@@ -174,8 +174,9 @@ TEST(CorvidInput, WarnsOfValuesThatAreNoNumbers) {
   s.stepSize = "0,002";  // a number
   s.shieldZmin = " 1O ";
   s.fixedZmax = "";  // not written: the zmax is dynamic
-  EXPECT_EQ(CorvidValueWarning(s), "The input is written, but these values are empty or no numbers, which Corvid cannot read:\n"
-                                   "Global: empty\nCutoff: empty\nRDF Start: \"abc\"\nzmin: \"1O\"");
+  EXPECT_EQ(CorvidValueWarning(s),
+            "The input is written, but these values are empty or no numbers, which Corvid cannot read:\n"
+            "Global: empty\nCutoff: empty\nRDF Start: \"abc\"\nzmin: \"1O\"");
   s = EverySection();
   s.useCoulomb = false;
   s.ewaldAlpha = "x";  // no Coulomb section: not read
