@@ -133,6 +133,9 @@ TEST_F(CorvidWindow, BuildRefusesAnUnwritablePairAndStaysOpen) {
   user.paths.push_back(home / "md.inp");
   Click(module, "Build");
   EXPECT_THAT(ReadWholeFile(home / "md.inp"), HasSubstr("\nINTERACT 0\nNSTEP\n"));
+  // Written as it stands, with the empty values named.
+  EXPECT_THAT(user.messages.back(), HasSubstr("these values are empty or no numbers, which Corvid cannot read:\n"
+                                              "Global: empty\n"));
   EXPECT_FALSE(IsWindowShown("Corvid: "));
 
   Send(Command::CorvidSetup);

@@ -127,10 +127,11 @@ TEST_F(FailedWrites, OfExports) {
 }
 
 TEST_F(FailedWrites, OfInputsForOtherPrograms) {
-  const auto expectOf = [&](Command command, const std::string& title, const std::string& button, const Path& file) {
+  const auto expectOf = [&](Command command, const std::string& title, const std::string& button, const Path& file,
+                            const std::string& report = "") {
     MakeFolder(file.parent_path());
     Send(command);
-    ExpectNothingLost(file, [&] { Click(Window(title), button); });
+    ExpectNothingLost(file, [&] { Click(Window(title), button); }, report);
   };
   Open("examples/water.xyz");
   expectOf(Command::GaussianModule, "Gaussian: ", "Save", home / "water.com");
@@ -147,7 +148,8 @@ TEST_F(FailedWrites, OfInputsForOtherPrograms) {
 
   Open("examples/rock_salt.cif");
   expectOf(Command::LmtoModule, "LMTO: ", "Save", home / "INIT");
-  expectOf(Command::CorvidSetup, "Corvid: ", "Build", home / "md.inp");
+  // The fields left empty are named once the input is written.
+  expectOf(Command::CorvidSetup, "Corvid: ", "Build", home / "md.inp", "empty or no numbers");
 
   Open(home.Write("gulp/rutile.gin", "opti\ncell\n4.594 4.594 2.959 90 90 90\nfrac\nTi 0 0 0\nspace\n136\n"));
   Send(Command::GulpModule);

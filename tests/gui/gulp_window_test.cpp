@@ -169,6 +169,15 @@ TEST(GulpPotentialEditor, RequiredValuesFollowTheVariant) {
       {4, 0, {"0 CH", "0 CB", "1", "3", "", "2", "2", "2", "2"}, "Parameter phi0(K2 in esff) is required."},
       {4, 0, {"0 CH", "0 CB", "1", "3", "0", "2", "2", "2", "2"}, ""},
       {2, 1, {"0", "10"}, ""},  // Coulomb: nothing to fill
+      // Typed text that is no number would reach the input as 0 or as a word GULP cannot read; a decimal comma and
+      // a fraction are numbers, and a closed field is not read.
+      {2, 0, {"0", "10", "12", "6", "abc", "3.4"}, "Parameter epsilon is no number: \"abc\"."},
+      {2, 2, {"0", "1O", "1", "0.3", "0"}, "The outer cutoff is no number: \"1O\"."},
+      {2, 2, {"x", "10", "1", "0.3", "0"}, "The inner cutoff is no number: \"x\"."},
+      {2, 2, {"x", "0", "1", "0.3", "0"}, ""},
+      {2, 5, {"0", "10", "1,5", "0", "20", "1/3", "2/0"}, "Parameter K4 is no number: \"2/0\"."},
+      {2, 5, {"0", "10", "1,5", "0", "20", "1/3", " 4 "}, ""},
+      {1, 2, {"0 CH", "10", "1.2", "n/a"}, ""},
       {1, 4, std::vector<std::string>(10, "1"), "This kind of potential is not written to a GULP input."},  // uff1
       {3, 3, {}, "This kind of potential is not written to a GULP input."},  // hydrogen-bond: no form
   };

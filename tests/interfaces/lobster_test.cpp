@@ -94,6 +94,9 @@ TEST(Lobsterin, EdgeCasesOfSingleLines) {
                                                  "PLS_SET_ATOM\n\n"},
       {"noFFTforVisualization\nprintLCAORealSpaceWavefunction", "noFFTforVisualization\n\n"},
       {"basisSet noSuchBasis", "basisSet noSuchBasis\n"},
+      // A decimal comma, which the number fields let through, as LOBSTER reads a decimal; other text as it stands.
+      {"gaussianSmearingWidth 0,05\nCOHPendEnergy 2,5", "COHPendEnergy 2.5\n\ngaussianSmearingWidth 0.05\n\n"},
+      {"BWDF 1,2,3", "BWDF 1,2,3\n\n"},
       {std::string(300, 'x'), std::string(300, 'x') + "\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(WriteLobsterin(ParseText(c.in)), c.out) << c.in;
@@ -350,6 +353,17 @@ TEST(BondRows, AddMakesRowsAndRefusesBadFields) {
               FailsWith("Please give atomnumbers for A and B!"));
   EXPECT_THAT([] { MakeBondRow(B::CohpGenerator, {"1.5", "0", "", ""}, false, nullptr); },
               FailsWith("Please give min and max distance!"));
+  // Typed text that LOBSTER would read as another number, or not at all, is refused; a decimal comma is a point.
+  for (const std::array<std::string, 4> fields :
+       {std::array<std::string, 4>{"3x", "7", "", ""}, {"3", "7.5", "", ""}, {"abc", "7", "", ""}})
+    EXPECT_THAT([&] { MakeBondRow(B::CohpBetween, fields, false, nullptr); },
+                FailsWith("Please give atomnumbers for A and B!"));
+  EXPECT_THAT([] { MakeBondRow(B::CohpGenerator, {"1.5x", "2.9", "", ""}, false, nullptr); },
+              FailsWith("Please give min and max distance!"));
+  EXPECT_EQ(MakeBondRow(B::CohpBetween, {" 3 ", "+7", "", ""}, false, nullptr),
+            (LobsterBondRow{"cohpbetween", "atom 3", "atom 7", ""}));
+  EXPECT_EQ(MakeBondRow(B::CohpGenerator, {"1,5", " 2.9", "", ""}, false, nullptr),
+            (LobsterBondRow{"cohpgenerator", "from 1.5", "to 2.9", ""}));
   EXPECT_EQ(MakeBondRow(B::Default, {"3", "7", "", ""}, false, nullptr), std::nullopt);
   EXPECT_EQ(MakeBondRow(B::CohpBetween, {"3", "7", "", ""}, false, nullptr),
             (LobsterBondRow{"cohpbetween", "atom 3", "atom 7", ""}));

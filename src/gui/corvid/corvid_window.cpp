@@ -139,6 +139,7 @@ class CorvidSimModule : public ToolWindow {
       return;
     }
     WriteFileSafely(*path, text);
+    if (const std::string warning = CorvidValueWarning(settings_); !warning.empty()) ShowMessage(warning);
     if (!settings_.program.empty())
       ShowMessage("The temperature program is not written: the Corvid input has no keywords for it.");
     Hide();

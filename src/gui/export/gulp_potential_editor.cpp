@@ -144,6 +144,12 @@ class gulpPotDial : public FormWindow {
   int units_ = 0, correction_ = 0, moleculeScope_ = 0, bondScope_ = 0;
 };
 
+// What is no number would reach the input as 0, or as a word that GULP cannot read.
+std::optional<std::string> NotANumber(std::string_view name, std::string_view text) {
+  if (IsBlank(text) || GulpNumberText(text)) return std::nullopt;
+  return Sprintf("%s is no number: \"%s\".", std::string{name}, std::string{Trim(text)});
+}
+
 }  // namespace
 
 std::optional<std::string> GulpPotentialProblem(const GulpPotentialKind& kind, const GulpPotential& potential) {
@@ -158,13 +164,19 @@ std::optional<std::string> GulpPotentialProblem(const GulpPotentialKind& kind, c
   const GulpFormRules rules = GulpFormRulesOf(kind, variant, checked);
   const std::size_t start = cutoffs + kind.MarkerCount();
   for (std::size_t i = 0; i < kind.parameters.size(); ++i) {
-    if (rules.enabled[i] && rules.required[i] && IsBlank(text(start + i)))
-      return Sprintf("%s is required.", std::string{Before(kind.parameters[i].label, " (")});
+    if (!rules.enabled[i]) continue;
+    const std::string name{Before(kind.parameters[i].label, " (")};
+    if (rules.required[i] && IsBlank(text(start + i))) return Sprintf("%s is required.", name);
+    if (auto problem = NotANumber(name, text(start + i))) return problem;
   }
   if (!kind.hasCutoffs) return std::nullopt;
   const double outer = TextToDouble(text(1));
   if (rules.outerCutoffRequired && IsBlank(text(1)))
     return std::string{"The outer cutoff is required."};
+  if (auto problem = NotANumber("The outer cutoff", text(1))) return problem;
+  // The inner field is open only inside an outer cutoff.
+  if (outer > 1e-5)
+    if (auto problem = NotANumber("The inner cutoff", text(0))) return problem;
   if (outer > 1e-5 && TextToDouble(text(0)) > outer)
     return std::string{"The inner cutoff must not exceed the outer one."};
   return std::nullopt;

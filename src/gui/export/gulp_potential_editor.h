@@ -14,7 +14,8 @@ using AcceptPotential = std::function<void(GulpPotential)>;
 void OpenGulpPotentialEditor(wxWindow* parent, const GulpPotentialKind& kind, std::vector<std::string> atomTypes,
                              AcceptPotential accept);
 
-// The first rule that the values break, or nothing: a required value is empty, or the inner cutoff exceeds the outer.
+// The first rule that the values break, or nothing: a required value is empty, an open field holds what is no
+// number, or the inner cutoff exceeds the outer.
 std::optional<std::string> GulpPotentialProblem(const GulpPotentialKind& kind, const GulpPotential& potential);
 
 }  // namespace osprey

@@ -8,7 +8,13 @@
 
 namespace osprey {
 
-// Throws, naming the pair, for a pair potential whose type has no known input line or that lacks its values.
+// Typed values are written as typed, but for a decimal comma, which becomes a point. Throws, naming the pair, for a
+// pair potential whose type has no known input line or that lacks its values, and for a pair or radial distribution
+// with an atom sort that is no element.
 std::string WriteCorvidInput(const CorvidSettings& settings);
+
+// What the written input holds where Corvid reads a number: the fields left empty and those that hold no number, by
+// their labels. Empty when every value is a number.
+std::string CorvidValueWarning(const CorvidSettings& settings);
 
 }  // namespace osprey

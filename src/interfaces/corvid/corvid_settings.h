@@ -2,7 +2,8 @@
 // it (pair potentials, temperature, charges, radial distributions) show them. The dialog edits this record, the input
 // writer reads only this record, and the read-back of a Corvid output fills it.
 //
-// Typed values are kept as the texts the user typed, and written as they stand. Atom sorts are element numbers.
+// Typed values are kept as the texts the user typed, and written as they stand but for a decimal comma. Atom sorts are
+// element numbers; -1 for a symbol of a Corvid output that no element has.
 #pragma once
 
 #include <array>

@@ -55,6 +55,16 @@ std::vector<GulpListedAtom> ListMolecule(const molData& record) {
   return listed;
 }
 
+// A charge or occupancy as GULP reads it. An empty one would let the next number take its place, and a word would
+// not be read as a number at all.
+std::string RowNumber(std::string_view text, std::string_view what, std::size_t row, std::string_view name) {
+  if (std::optional<std::string> number = GulpNumberText(text)) return *number;
+  const std::string fault =
+      IsBlank(text) ? std::string{"is empty"} : Sprintf("is no number: \"%s\"", std::string{Trim(text)});
+  throw Error{Sprintf("The %s of atom %d (%s) on the Elements page %s.", std::string{what}, static_cast<int>(row) + 1,
+                      std::string{name}, fault)};
+}
+
 class GinText {
  public:
   GinText(const molData& record, const GulpJob& job, const GulpSettings& settings)
@@ -66,9 +76,10 @@ class GinText {
     rows_ = settings_.rows.size() == listed.size() ? settings_.rows : FillGulpAtomTable(record_, job_.species);
     for (std::size_t i = 0; i < listed.size(); ++i) {
       const Vector3& p = listed[i].position;
-      text += Sprintf("%s %s %.6f %.6f %.6f %s %s 0.0 1 1 1\n", listed[i].name,
-                      std::string{KindWord(listed[i].atom->kind)}, p.x, p.y, p.z, rows_[i].charge,
-                      rows_[i].occupancy);
+      const std::string kind{KindWord(listed[i].atom->kind)};
+      const std::string who = listed[i].name + " " + kind;
+      text += Sprintf("%s %s %.6f %.6f %.6f %s %s 0.0 1 1 1\n", listed[i].name, kind, p.x, p.y, p.z,
+                      RowNumber(rows_[i].charge, "charge", i, who), RowNumber(rows_[i].occupancy, "occupancy", i, who));
     }
   }
 

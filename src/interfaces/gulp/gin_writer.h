@@ -28,9 +28,10 @@ struct GulpOptimiser {
 };
 
 // A row of the window's Elements page: an atom that the input lists on a line of its own. Charge and occupancy are
-// written as they stand. The species text is "A/B": for a species of a read input its charge and kind ("0.86/core"),
-// for one chosen from a library the first word of its line and the rest ("O_O2-/core 0.86"); it gives the species
-// line "name B A". Empty: no species line.
+// written as typed, but for a decimal comma, which becomes a point; an empty one or one that is no number is
+// refused. The species text is "A/B": for a species of a read input its charge and kind ("0.86/core"), for one
+// chosen from a library the first word of its line and the rest ("O_O2-/core 0.86"); it gives the species line
+// "name B A". Empty: no species line.
 struct GulpAtomRow {
   std::string symbol;  // the element's
   int element = 0;
@@ -68,7 +69,8 @@ double GuessedGulpCharge(int atomicNumber);
 // The job keyword, the cell with "space N" and the asymmetric unit where a standard setting reproduces the atoms
 // (else every atom of the cell once, in "space 1"), or a molecule in Cartesian coordinates with its bonds; shells
 // after their cores, each with the charge and occupancy of its row; the species of the rows; the potentials or the
-// library; the kept output lines. A potential without its required values is left out with a warning.
+// library; the kept output lines. A potential without its required values is left out with a warning. Throws Error
+// for a row whose charge or occupancy is empty or no number.
 std::string WriteGin(const molData& record, const GulpJob& job, const GulpSettings& settings);
 
 }  // namespace osprey

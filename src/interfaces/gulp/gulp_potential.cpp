@@ -45,7 +45,8 @@ struct Values {
 bool Given(std::string_view text) { return !Trim(text).empty() && std::abs(TextToDouble(text)) > 1e-7; }
 
 std::string Float(std::string_view text) { return Sprintf("%f ", TextToDouble(text)); }
-std::string Raw(std::string_view text) { return std::string{Trim(text)} + " "; }
+// As typed, but for a decimal comma, which GULP would not read as one.
+std::string Raw(std::string_view text) { return GulpNumberText(text).value_or(std::string{Trim(text)}) + " "; }
 
 std::string Pair3(std::string_view minimum, std::string_view maximum) {
   return (TextToDouble(minimum) > 1e-5 ? Raw(minimum) : std::string{}) + Raw(maximum);
@@ -403,6 +404,15 @@ const std::vector<FormRule>& FormRules() {
 }
 
 }  // namespace
+
+std::optional<std::string> GulpNumberText(std::string_view typed) {
+  const std::string plain = ReplaceAll(Trim(typed), ",", ".");
+  const std::size_t slash = plain.find('/');
+  if (slash == std::string::npos) return ParseDouble(plain) ? std::optional{plain} : std::nullopt;
+  const std::optional<double> denominator = ParseDouble(std::string_view{plain}.substr(slash + 1));
+  if (!ParseDouble(std::string_view{plain}.substr(0, slash)) || !denominator || *denominator == 0) return std::nullopt;
+  return plain;
+}
 
 GulpFormRules GulpFormRulesOf(const GulpPotentialKind& kind, int variant, bool checked) {
   GulpFormRules rules;

@@ -54,6 +54,10 @@ struct GulpFormRules {
 };
 GulpFormRules GulpFormRulesOf(const GulpPotentialKind& kind, int variant, bool checked);
 
+// A typed number as a GULP input holds it: a decimal comma becomes a point, a fraction such as "1/3" stays. Nothing
+// for an empty text or one that is no number.
+std::optional<std::string> GulpNumberText(std::string_view typed);
+
 // The line of the dialog's potential list: the keyword and the atom types.
 std::string GulpListLine(const GulpPotential& potential);
 

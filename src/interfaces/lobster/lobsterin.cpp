@@ -228,18 +228,25 @@ std::string PlotLine(std::string_view keyword, const LobsterWavePlot& plot) {
   return line + "\n";
 }
 
+// The fields hold numbers, which LOBSTER reads with a decimal point only: "0,05" would not be 0.05 to it.
+std::string NumberAsWritten(const std::string& value) {
+  if (!Contains(value, ",")) return value;
+  const std::string pointed = ReplaceAll(value, ",", ".");
+  return ParseDouble(pointed) ? pointed : value;
+}
+
 std::string WriteEntry(const LobsterSettings& settings, const LobsterKeyword& entry) {
   const std::string keyword{entry.keyword};
   const bool checked = settings.IsChecked(keyword);
   switch (entry.kind) {
     case Kind::Value: {
-      const std::string value = settings.Value(keyword);
+      const std::string value = NumberAsWritten(settings.Value(keyword));
       return value.empty() ? "" : keyword + " " + value + "\n";
     }
     case Kind::Switch:
       return checked ? keyword + "\n" : "";
     case Kind::SwitchedValue:
-      return checked ? keyword + " " + settings.Value(keyword) + "\n" : "";
+      return checked ? keyword + " " + NumberAsWritten(settings.Value(keyword)) + "\n" : "";
     case Kind::BasisSet:
       return settings.basisSet.empty() || settings.basisSet == kBasisSets[0] ? "" : "basisSet " + settings.basisSet + "\n";
     case Kind::BasisRows: {
@@ -374,16 +381,22 @@ std::optional<LobsterBondRow> MakeBondRow(LobsterBonds kind, const std::array<st
     case LobsterBonds::Default:
       return std::nullopt;
     case LobsterBonds::CohpBetween: {
-      if (TextToLong(fields[0]) <= 0 || TextToLong(fields[1]) <= 0)
-        throw Error("Please give atomnumbers for A and B!");
+      // Whole numbers only: LOBSTER would read "3x" or "3.5" as some other atom, or not at all.
+      const std::optional<int> a = ParseInt(fields[0]), b = ParseInt(fields[1]);
+      if (!a || !b || *a <= 0 || *b <= 0) throw Error("Please give atomnumbers for A and B!");
       const std::string options = edited ? edited->options : "";
-      return LobsterBondRow{"cohpbetween", "atom " + fields[0], "atom " + fields[1], SetOrbitalwise(options, orbitalwise)};
+      return LobsterBondRow{"cohpbetween", "atom " + std::to_string(*a), "atom " + std::to_string(*b),
+                            SetOrbitalwise(options, orbitalwise)};
     }
     case LobsterBonds::CohpGenerator: {
-      if (TextToDouble(fields[0]) < 0.001 || TextToDouble(fields[1]) < 0.001) throw Error("Please give min and max distance!");
+      // A decimal comma as LOBSTER reads a decimal; what is no number is refused rather than written.
+      const std::string from = NumberAsWritten(std::string{Trim(fields[0])});
+      const std::string to = NumberAsWritten(std::string{Trim(fields[1])});
+      const std::optional<double> least = ParseDouble(from), most = ParseDouble(to);
+      if (!least || !most || *least < 0.001 || *most < 0.001) throw Error("Please give min and max distance!");
       std::string options = !fields[2].empty() && !fields[3].empty() ? "type " + fields[2] + " type " + fields[3] : "";
       if (orbitalwise) options += " orbitalwise";
-      return LobsterBondRow{"cohpgenerator", "from " + fields[0], "to " + fields[1], options};
+      return LobsterBondRow{"cohpgenerator", "from " + from, "to " + to, options};
     }
   }
   return std::nullopt;

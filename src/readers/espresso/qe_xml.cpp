@@ -35,7 +35,8 @@ class QEXml {
         .start = [this](std::string_view name, const XmlAttributes& attributes) { Start(name, attributes); },
         .end = [this](std::string_view name, std::string_view text) { End(name, text); },
         .progress = context_.progress};
-    if (ParseXmlFile(context_.file, handlers) == XmlEnd::CutOff) context_.NoteCutOff("the XML file");
+    // The structure read before the cut is shown; what the output holds after it, such as the bands, is not.
+    if (ParseXmlFile(context_.file, handlers) == XmlEnd::CutOff) context_.NoteCutOff("the rest of the output");
     Finish();
   }
 

@@ -72,6 +72,7 @@ bool ReadFrame(ReaderContext& context, bool periodic) {
   TextFileReader& lines = context.lines;
   std::optional<PbcLine> pbc;
   std::optional<double> energy;
+  bool titled = false;
   std::vector<AtomSite> sites;
   while (lines.ReadNextLine()) {
     const std::string_view line = Trim(lines.Line());
@@ -97,10 +98,13 @@ bool ReadFrame(ReaderContext& context, bool periodic) {
       return true;
     } else if (const std::optional<AtomSite> site = ScanAtomLine(context, line)) {
       sites.push_back(*site);
-    } else if (!sites.empty()) {
+    } else if (!sites.empty() || titled || pbc) {
+      // Before the atoms only the title may be no atom line: a garbled first atom would be lost, and taken for the
+      // title it would give the frame the energy of its last word.
       throw Error{Sprintf("A car atom line is not understood: \"%s\"", std::string{line})};
-    } else if (!pbc) {
+    } else {
       energy = ParseDouble(SplitWords(line).back());  // the title
+      titled = true;
     }
   }
   if (!sites.empty()) context.NoteCutOff("the last frame");

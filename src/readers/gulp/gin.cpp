@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "base/tokens.h"
 #include "geometry/crystal.h"
+#include "preferences/elements.h"
 #include "readers/gulp/gulp.h"
 #include "readers/gulp/gulp_job.h"
 
@@ -104,6 +105,10 @@ struct GinReader {
         context.lines.Unread();
         break;
       }
+      // Taken for no charge, a garbled one would give the atom its species' charge, or none, without a word.
+      if (!site->garbled.empty())
+        throw Error{Sprintf("An atom line of the GULP input holds \"%s\" where a number belongs: \"%s\"", site->garbled,
+                            std::string{Trim(next)})};
       sites.push_back(*site);
     }
     return sites;
@@ -117,6 +122,15 @@ struct GinReader {
       const bool hasKind = words.size() == 3;
       const std::optional<double> charge = ParseDouble(words.back());
       if (words.size() < 2 || words.size() > 3 || !charge || !IsLetter(words[0].front())) {
+        // A label with its core/shell word, or an element's label with something like a number, is a species line
+        // whose charge is missing or garbled; taken for the end of the block it would lose the species after it.
+        const bool meant = words.size() <= 3 && words.size() >= 2 && IsLetter(words[0].front()) &&
+                           (GulpKindOfWord(words[1]) ||
+                            (ElementIndexOfSymbol(words[0]) &&
+                             std::string_view{"+-.0123456789"}.find(words[1].front()) != std::string_view::npos));
+        if (meant)
+          throw Error{Sprintf("A species line of the GULP input has no charge that can be read: \"%s\"",
+                              std::string{Trim(context.lines.Line())})};
         context.lines.Unread();
         return;
       }

@@ -22,7 +22,11 @@ struct GulpSite {
   Vector3 position;  // fractional or Cartesian, as the block says
   std::optional<double> charge;
   double occupancy = 1;
+  std::string garbled;  // the word where the charge or the occupancy belongs, when it is no number
 };
+
+// The kind that a core/shell word names: "core", "c", "shel", "s" and the breathing "bcor" and "bshe", in any case.
+std::optional<AtomKind> GulpKindOfWord(std::string_view word);
 
 // Nothing when the line is no atom line: a label, an optional core/shell word and three numbers.
 std::optional<GulpSite> ScanGulpSite(std::string_view line);

@@ -2,6 +2,8 @@
 // asymmetric unit (with charges and occupancies); its output section may give final coordinates and a final cell.
 // The inputs of all configurations come first, then the outputs; each configuration becomes one structure. The
 // banner's keywords are kept as the records' GulpJob.
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "base/numbers.h"
@@ -18,6 +20,8 @@ struct OutputConfiguration {
   std::optional<int> totalCount;
   std::string spaceText;
   std::optional<CellConstants> constants;
+  // Of the last lattice vectors, which have six decimals to the constants' four.
+  std::optional<CellConstants> ofVectors;
   std::vector<GulpSite> sites;
   bool fractional = true;
 };
@@ -66,7 +70,8 @@ std::vector<GulpSite> ReadTable(ReaderContext& context, bool columnsAfter) {
     }
     if (dashes < 2 || line.empty()) continue;
     std::optional<GulpSite> site = ScanGulpSite(Tokens{line}.Skip().Rest());
-    if (!site) throw Error{Sprintf("An atom line of the GULP output is not understood: \"%s\"", std::string{line})};
+    if (!site || (columnsAfter && !site->garbled.empty()))
+      throw Error{Sprintf("An atom line of the GULP output is not understood: \"%s\"", std::string{line})};
     if (!columnsAfter) {
       site->charge.reset();
       site->occupancy = 1;
@@ -75,6 +80,33 @@ std::vector<GulpSite> ReadTable(ReaderContext& context, bool columnsAfter) {
   }
   if (dashes < 3) throw Error{"The GULP output ends inside a table of atoms."};
   return sites;
+}
+
+// The three rows after "Cartesian lattice vectors (Angstroms) :"; nothing when they are not all there.
+std::optional<Matrix3> ReadVectors(TextFileReader& lines) {
+  Matrix3 vectors;
+  int row = 0;
+  for (int i = 0; i < 6 && row < 3 && lines.ReadNextLine(); ++i) {
+    if (IsBlank(lines.Line())) continue;
+    const std::vector<std::string_view> words = SplitWords(lines.Line());
+    if (words.size() != 3) return std::nullopt;
+    double* values[] = {&vectors[row].x, &vectors[row].y, &vectors[row].z};
+    for (int k = 0; k < 3; ++k) {
+      const std::optional<double> value = ParseDouble(words[k]);
+      if (!value) return std::nullopt;
+      *values[k] = *value;
+    }
+    ++row;
+  }
+  if (row < 3) return std::nullopt;
+  return vectors;
+}
+
+// Whether two readings of one cell agree to the four decimals that the constants are printed with.
+bool SameCell(const CellConstants& first, const CellConstants& second) {
+  const double pairs[][2] = {{first.a, second.a},         {first.b, second.b},       {first.c, second.c},
+                             {first.alpha, second.alpha}, {first.beta, second.beta}, {first.gamma, second.gamma}};
+  return std::ranges::all_of(pairs, [](const auto& pair) { return std::abs(pair[0] - pair[1]) < 1.5e-4; });
 }
 
 int NumberAtEnd(std::string_view line) { return ParseInt(SplitWords(line).back()).value_or(0); }
@@ -105,8 +137,17 @@ class OutputReader {
       current_->totalCount = NumberAtEnd(line);
     } else if (Contains(line, "Space group") && Contains(line, ":")) {
       current_->spaceText = std::string{Trim(After(line, ":"))};
+    } else if (Contains(line, "Cartesian lattice vectors (Angstroms)")) {
+      const std::optional<Matrix3> vectors = ReadVectors(context_.lines);
+      current_->ofVectors = vectors ? std::optional{ConstantsOfVectors(*vectors)} : std::nullopt;
     } else if (Contains(line, "Full cell parameters") || Contains(line, "Cell parameters (Angstroms/Degrees)")) {
       if (const auto constants = ReadConstants(context_.lines)) current_->constants = constants;
+      // The vectors before the constants are the same cell with two more decimals, unless they are those of the
+      // primitive cell of a centred one.
+      const std::optional<CellConstants>& ofVectors = current_->ofVectors;
+      if (current_->constants && ofVectors && !IsCentred() && SameCell(*ofVectors, *current_->constants))
+        current_->constants = ofVectors;
+      current_->ofVectors.reset();
     } else if (Contains(line, "Final cell parameters")) {
       // For a centred cell GULP prints the primitive one here, and the full one under "Non-primitive lattice
       // parameters", which follows.

@@ -23,13 +23,6 @@ std::optional<double> ParseCoordinate(std::string_view word) {
   return ParseDouble(word);
 }
 
-std::optional<AtomKind> KindOfWord(std::string_view word) {
-  const std::string lower = ToLower(word.substr(0, 4));
-  if (lower == "core" || lower == "c" || lower == "bcor") return AtomKind::Core;
-  if (lower == "shel" || lower == "s" || lower == "bshe") return AtomKind::Shell;
-  return std::nullopt;
-}
-
 // The words of the line without the "*" marks of variable coordinates.
 std::vector<std::string_view> WordsOf(std::string_view line) {
   std::vector<std::string_view> words;
@@ -88,13 +81,20 @@ void PairShells(molData& record, bool periodic) {
 
 }  // namespace
 
+std::optional<AtomKind> GulpKindOfWord(std::string_view word) {
+  const std::string lower = ToLower(word.substr(0, 4));
+  if (lower == "core" || lower == "c" || lower == "bcor") return AtomKind::Core;
+  if (lower == "shel" || lower == "s" || lower == "bshe") return AtomKind::Shell;
+  return std::nullopt;
+}
+
 std::optional<GulpSite> ScanGulpSite(std::string_view line) {
   const std::vector<std::string_view> words = WordsOf(line);
   if (words.size() < 4 || !IsLetter(words[0].front())) return std::nullopt;
   GulpSite site;
   site.label = std::string{words[0]};
   std::size_t next = 1;
-  if (const std::optional<AtomKind> kind = KindOfWord(words[1])) {
+  if (const std::optional<AtomKind> kind = GulpKindOfWord(words[1])) {
     site.kind = *kind;
     next = 2;
   }
@@ -109,15 +109,25 @@ std::optional<GulpSite> ScanGulpSite(std::string_view line) {
   std::size_t end = words.size();
   const auto isFlag = [&](std::size_t index) { return words[index] == "0" || words[index] == "1"; };
   if (end >= next + 3 && isFlag(end - 1) && isFlag(end - 2) && isFlag(end - 3)) end -= 3;
-  if (next < end) site.charge = ParseDouble(words[next++]);
-  if (site.charge && next < end) site.occupancy = ParseDouble(words[next]).value_or(1);
+  if (next < end) {
+    site.charge = ParseDouble(words[next]);
+    if (!site.charge) site.garbled = std::string{words[next]};
+    ++next;
+  }
+  if (site.charge && next < end) {
+    const std::optional<double> occupancy = ParseDouble(words[next]);
+    if (occupancy)
+      site.occupancy = *occupancy;
+    else
+      site.garbled = std::string{words[next]};
+  }
   return site;
 }
 
 bool IsMeantAsGulpSite(std::string_view line) {
   const std::vector<std::string_view> words = WordsOf(line);
   return words.size() >= 2 && ElementIndexOfSymbol(words[0]) &&
-         (KindOfWord(words[1]) || ParseCoordinate(words[1]));
+         (GulpKindOfWord(words[1]) || ParseCoordinate(words[1]));
 }
 
 bool CompleteGulpRecord(ReaderContext& context, const GulpConfiguration& configuration) {

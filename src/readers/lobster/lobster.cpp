@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/numbers.h"
 #include "base/text.h"
 #include "base/text_file_reader.h"
 #include "base/tokens.h"
@@ -19,29 +20,45 @@ void ReadLobsterCharges(const Path& path, molData& record) {
   if (!lines.ReadNextLine() || !Contains(lines.Line(), "POPULATION ANALYSIS") || !lines.SkipTo("atom#")) {
     throw Error{Sprintf("File %s is no CHARGE.lobster file?", ToUtf8(path.string()))};
   }
-  if (Contains(lines.Line(), "Mulliken")) {
-    record.values.hasCharge1 = true;
-    record.values.charge1Name = "Mulliken";
-  }
-  if (Contains(lines.Line(), "Loewdin")) {
-    record.values.hasCharge2 = true;
-    record.values.charge2Name = "Loewdin";
-  }
+  const bool mulliken = Contains(lines.Line(), "Mulliken"), loewdin = Contains(lines.Line(), "Loewdin");
   const bool onSites = record.atoms.empty();
   std::vector<AtomRecord>& sites = record.CurrentStep().baseAtoms;
   const int count = onSites ? static_cast<int>(sites.size()) : static_cast<int>(record.atoms.size());
+  // Every row is read before any charge is set: a file that is refused leaves no charges behind.
+  struct Row {
+    int number;
+    double charges[2];
+  };
+  std::vector<Row> rows;
   while (lines.ReadNextLine() && !IsBlank(lines.Line())) {
     Tokens tokens{lines.Line()};
-    const int number = tokens.TryInt().value_or(0);
-    if (number < 1 || number > count) continue;
+    const std::optional<int> number = tokens.TryInt();
+    if (!number || *number < 1 || *number > count) continue;
     tokens.Skip();
-    AtomRecord& atom = onSites ? sites[number - 1] : record.atoms[number - 1];
-    for (const AtomValue kind : {AtomValue::Charge1, AtomValue::Charge2}) {
-      atom.SetValue(kind, onSites ? 0 : record.Frame(), tokens.TryDouble().value_or(0));
+    Row row{*number, {}};
+    for (double& charge : row.charges) {
+      const std::string_view word = tokens.Next();
+      const std::optional<double> value = ParseDouble(word);
+      if (!value) lines.Fail(word.empty() ? std::string{"a row is cut short"}
+                                          : Sprintf("\"%s\" is no charge", std::string{word}));
+      charge = *value;
     }
+    rows.push_back(row);
+  }
+  if (mulliken) {
+    record.values.hasCharge1 = true;
+    record.values.charge1Name = "Mulliken";
+  }
+  if (loewdin) {
+    record.values.hasCharge2 = true;
+    record.values.charge2Name = "Loewdin";
+  }
+  for (const Row& row : rows) {
+    AtomRecord& atom = onSites ? sites[row.number - 1] : record.atoms[row.number - 1];
+    atom.SetValue(AtomValue::Charge1, onSites ? 0 : record.Frame(), row.charges[0]);
+    atom.SetValue(AtomValue::Charge2, onSites ? 0 : record.Frame(), row.charges[1]);
   }
 }
-
 
 IsoDataSet ReadLobsterWaveFunction(TextFileReader& lines, const Progress& progress) {
   Tokens header{lines.Require("its heading")};

@@ -11,7 +11,8 @@
 namespace osprey {
 
 // CHARGE.lobster: Mulliken charges become charge 1, Loewdin charges charge 2, by atom number. A crystal that is not
-// filled yet takes them on its sites, which its atoms then copy.
+// filled yet takes them on its sites, which its atoms then copy; a row of an atom the structure lacks is passed over.
+// Throws, setting nothing, for a row whose charge is no number or that is cut short.
 void ReadLobsterCharges(const Path& path, molData& record);
 
 // A "#lobster" heading, then a line a point, the third axis fastest: x y z, a distance, the real and the imaginary

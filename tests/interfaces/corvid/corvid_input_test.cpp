@@ -25,7 +25,7 @@ CorvidSettings EverySection() {
   s.algorithm = 2;
   s.verboseGeneral = s.verboseForce = s.verboseEverything = true;
   s.stepCount = "10000";
-  s.stepSize = "0,002";  // typed with a comma: written as it stands
+  s.stepSize = "0,002";  // typed with a comma: written with a point, as the numbers the writer formats
   s.outputEvery = "100";
   s.restartEvery = "5000";
   s.boxX = "4.594";
@@ -68,7 +68,7 @@ constexpr char kEverySection[] =
     "Ti Ti UBER 2.9000 0.350 -1.500000\n"
     "O O BLBS_REP 2.6000 0.1250\n"
     "NSTEP\n10000\n"
-    "TSTEP\n0,002\n"
+    "TSTEP\n0.002\n"
     "RESTART\n5000\n"
     "PRINTSTEP\n100\n"
     "BOXSIZE\n4.594 9.188 2.959\n"
@@ -144,16 +144,43 @@ TEST(CorvidInput, RefusesPairsWithoutAKnownLineNamingThem) {
   }
 }
 
-TEST(CorvidInput, WritesTheGhostAsXAndAnUnknownElementAsNothing) {
+// The ghost is written as X; a sort that is no element (an unknown symbol of a Corvid output) is refused by its pair,
+// since a line without its symbol would move every value into the wrong column.
+TEST(CorvidInput, WritesTheGhostAsXAndRefusesAnUnknownElement) {
   CorvidSettings s;
-  s.potentials = {{{0, -1, Blbs, {2}}}};
-  s.rdfs = {{{-1, 0, 3, 10}}};
+  s.potentials = {{{0, 0, Blbs, {2}}}};
+  s.rdfs = {{{kO, 0, 3, 10}}};
   s.sorts = {0};
   s.charges[0] = {CorvidChargeState::Fixed, 1};
   const std::string text = WriteCorvidInput(s);
-  EXPECT_THAT(text, HasSubstr("\nINTERACT 1\nX  BLBS 2.0000\n"));
-  EXPECT_THAT(text, HasSubstr("\nRDFDATA 1\n X 3.000 10\n"));
+  EXPECT_THAT(text, HasSubstr("\nINTERACT 1\nX X BLBS 2.0000\n"));
+  EXPECT_THAT(text, HasSubstr("\nRDFDATA 1\nO X 3.000 10\n"));
   EXPECT_THAT(text, HasSubstr("\nCHARGE 1\nX 1.00\n"));
+  s.rdfs = {{{-1, kO, 3, 10}}};
+  EXPECT_THAT([&] { WriteCorvidInput(s); },
+              FailsWith("The radial distribution ?-O has an atom sort that is no element.\nChoose its sorts under "
+                        "\"RDF\", or delete it."));
+  s.potentials = {{{kO, -1, Blbs, {2}}}};
+  EXPECT_THAT([&] { WriteCorvidInput(s); }, FailsWith("The pair O-? has an atom sort that is no element."));
+}
+
+// The input is written as it stands, but the values where Corvid reads a number and finds none are named.
+TEST(CorvidInput, WarnsOfValuesThatAreNoNumbers) {
+  EXPECT_EQ(CorvidValueWarning(EverySection()), "");
+  CorvidSettings s = EverySection();
+  s.global = -1;
+  s.cutoff = "";
+  s.rdfStart = "abc";
+  s.stepSize = "0,002";  // a number
+  s.shieldZmin = " 1O ";
+  s.fixedZmax = "";  // not written: the zmax is dynamic
+  EXPECT_EQ(CorvidValueWarning(s),
+            "The input is written, but these values are empty or no numbers, which Corvid cannot read:\n"
+            "Global: empty\nCutoff: empty\nRDF Start: \"abc\"\nzmin: \"1O\"");
+  s = EverySection();
+  s.useCoulomb = false;
+  s.ewaldAlpha = "x";  // no Coulomb section: not read
+  EXPECT_EQ(CorvidValueWarning(s), "");
 }
 
 molData Atoms(const std::vector<int>& elements) {
@@ -184,10 +211,11 @@ TEST(CorvidInput, ChargesStayWithTheirElementsWhenOneIsDeleted) {
 
 TEST(CorvidSettings, TemperatureRowsDescendAndReadBackRowsStayBehind) {
   std::vector<CorvidTemperatureRow> program{{-1, 300}, {-1, 310}};
-  for (const CorvidTemperatureRow row : std::vector<CorvidTemperatureRow>{{100, 1}, {500, 2}, {200, 3}, {200, 4}, {0, 5}})
+  for (const CorvidTemperatureRow row :
+       std::vector<CorvidTemperatureRow>{{100, 1}, {500, 2}, {200, 3}, {200, 4}, {0, 5}})
     InsertTemperatureRow(program, row);
-  EXPECT_EQ(program, (std::vector<CorvidTemperatureRow>{{500, 2}, {200, 3}, {200, 4}, {100, 1}, {0, 5}, {-1, 300},
-                                                          {-1, 310}}));
+  EXPECT_EQ(program,
+            (std::vector<CorvidTemperatureRow>{{500, 2}, {200, 3}, {200, 4}, {100, 1}, {0, 5}, {-1, 300}, {-1, 310}}));
 }
 
 }  // namespace

@@ -154,6 +154,10 @@ TEST(CorvidOutput, AFixtureBecomesAnInputThatKeepsItsValues) {
   s.potentials->at(1).params = {1.95};
   EXPECT_THAT([&] { WriteCorvidInput(s); }, FailsWith("The pair Ti-O has the potential type EXPREP"));
   s.potentials->pop_back();
+  // The RDF pair whose first symbol no element has is refused rather than written without it.
+  EXPECT_THAT([&] { WriteCorvidInput(s); },
+              FailsWith("The radial distribution ?-O has an atom sort that is no element"));
+  s.rdfs->erase(s.rdfs->begin() + 1);
 
   const std::string input = WriteCorvidInput(s);
   EXPECT_TRUE(input.starts_with("GLOBAL\n10\nALGORITHM\nvelocity\nCUTOFF\n7.500000\nINTERACT 4\n"
@@ -161,7 +165,7 @@ TEST(CorvidOutput, AFixtureBecomesAnInputThatKeepsItsValues) {
                                 "Ti O BLBS 1.9500\nTi Ti UBER 2.9000 0.350 -1.500000\nO O BLBS_REP 2.6000 0.1250\n"
                                 "NSTEP\n10000\n"))
       << input;
-  EXPECT_THAT(input, HasSubstr("\nRDFDATA 3\nTi O 6.500 200\n O 5.000 100\nO O 4.000 80\nRDFSAVE\nRDFSTART\n1000\n"));
+  EXPECT_THAT(input, HasSubstr("\nRDFDATA 2\nTi O 6.500 200\nO O 4.000 80\nRDFSAVE\nRDFSTART\n1000\n"));
   EXPECT_THAT(input, HasSubstr("\nSIMPLECOULOMB\n2 3 4 12.500000\nMETALLSHIELD\n1.500000 2.000000 0.500000 \n"));
   EXPECT_THAT(input, HasSubstr("\nMAXCHARGE 2\nTi 2.250000\nO -1.500000\n"));
   EXPECT_THAT(input, Not(HasSubstr("\nCHARGE")));

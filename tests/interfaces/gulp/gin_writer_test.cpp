@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "interfaces/gulp/run_gulp.h"
@@ -122,6 +123,20 @@ TEST(GinWriter, TwoAtomsWithoutSpeciesBondsOrPotentials) {
             "single \n\ncartesian\n"
             "He core 0.000000 0.000000 0.000000 0 1 0.0 1 1 1\n"
             "Ne core 0.000000 0.000000 5.250000 0.5 1 0.0 1 1 1\n\n\n");
+  // Typed charges and occupancies: a decimal comma as GULP reads it, a fraction kept; an empty or garbled one would
+  // let the next number take its place, and is refused by its atom.
+  settings.rows[0].charge = " 0,25";
+  settings.rows[1].occupancy = "1/3";
+  EXPECT_THAT(WriteGin(pair, {}, settings), HasSubstr("He core 0.000000 0.000000 0.000000 0.25 1 0.0 1 1 1\n"
+                                                      "Ne core 0.000000 0.000000 5.250000 0.5 1/3 0.0 1 1 1\n"));
+  settings.rows[1].charge = "";
+  EXPECT_THAT([&] { WriteGin(pair, {}, settings); },
+              testing::ThrowsMessage<Error>("The charge of atom 2 (Ne core) on the Elements page is empty."));
+  settings.rows[1].charge = "0.5";
+  settings.rows[0].occupancy = "1.O";
+  EXPECT_THAT([&] { WriteGin(pair, {}, settings); },
+              testing::ThrowsMessage<Error>(
+                  "The occupancy of atom 1 (He core) on the Elements page is no number: \"1.O\"."));
   const molData rutile = Open("in.gin", kRutile);
   EXPECT_THAT(WriteGin(rutile, {GulpJobType::Optimization}, {}), HasSubstr(" 90.000000 1 1 1 1 1 1 \nspace\n"));
   EXPECT_THAT(WriteGin(rutile, {GulpJobType::MolecularDynamics}, {}),

@@ -254,6 +254,11 @@ TEST(Espresso, XmlTakesItsCellAnywhereAndItsLastBands) {
 TEST(Espresso, AnOutputWithoutCoordinatesSaysSo) {
   EXPECT_THAT([] { OpenText("a.out", "     Program PWSCF v.6.7MaX starts on  1Jan2027\n\n"); },
               FailsWith("could not find a valid set of"));
+  // An XML file cut inside its bands shows its structure and says that the rest is left out.
+  const std::string xml = ReadWholeFile(FixturePath("espresso/si_scf.xml"));
+  const molData cut = OpenText("si.xml", xml.substr(0, xml.find("<eigenvalues") + 40));
+  EXPECT_FALSE(cut.atoms.empty());
+  EXPECT_THAT(cut.source.infoText, HasSubstr("The file ends inside the rest of the output, which is left out."));
 }
 
 }  // namespace

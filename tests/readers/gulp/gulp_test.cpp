@@ -174,6 +174,12 @@ TEST(GulpInput, BadInputIsReportedByName) {
       // A malformed atom line is named, not taken for the end of its block.
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nCl 0.5 0,5 0.5\nK 0 0.5 0\n", "\"Cl 0.5 0,5 0.5\""},
       {"opti\ncart\nO core 0 0 0\nH core 0.96 0\nH core 0 0.96 0\n", "\"H core 0.96 0\""},
+      // A garbled charge or occupancy is named, not taken for none; so is a species line whose charge is garbled,
+      // which would otherwise end the block and lose the species after it.
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa core 0 0 0 1.x\nCl core 0.5 0.5 0.5 -1\n", "holds \"1.x\" where a number"},
+      {"opti\ncart\nO core 0 0 0 -0.8 1,0\n", "holds \"1,0\" where a number"},
+      {"opti\ncart\nNa 0 0 0\nspecies\nNa core 0,9\nCl core -1\n", "\"Na core 0,9\""},
+      {"opti\ncart\nNa 0 0 0\nspecies\nNa 1.x\n", "\"Na 1.x\""},
   };
   for (const auto& [text, message] : cases) {
     try {
@@ -235,6 +241,31 @@ TEST(GulpOutput, FinalSitesAreExpandedAndKeepTheInputsCharges) {
   EXPECT_NEAR(oxygen.GetCharge(0), 0.86902, 1e-12);
   EXPECT_EQ(oxygen.occupancy, 0.5);
   EXPECT_EQ(record.atoms[0].occupancy, 1);
+}
+
+// The constants are printed with four decimals, the lattice vectors before them with six: a primitive cell takes the
+// vectors' digits. A centred cell's vectors are those of its primitive cell, and other vectors are another cell.
+TEST(GulpOutput, CellTakesTheDigitsOfItsLatticeVectors) {
+  const auto vectors = [](std::string_view a, std::string_view c) {
+    return Sprintf(
+        "  Cartesian lattice vectors (Angstroms) :\n\n        %s    0.000000    0.000000\n"
+        "        0.000000    %s    0.000000\n        0.000000    0.000000    %s\n\n",
+        std::string{a}, std::string{a}, std::string{c});
+  };
+  const std::string rutile = vectors("4.594012", "2.959049") + kRutileConstants;
+  EXPECT_NEAR(OpenText("rutile.gout", GulpOutput("P 42/M N M", 10, rutile, kRutileSites)).cell->Constants().a, 4.594012,
+              1e-9);
+  const std::string other = vectors("4.604012", "2.959049") + kRutileConstants;
+  EXPECT_NEAR(OpenText("rutile.gout", GulpOutput("P 42/M N M", 10, other, kRutileSites)).cell->Constants().a, 4.594,
+              1e-9);
+  const std::string cubic = vectors("4.594012", "4.594012") +
+                            "  Full cell parameters :\n\n  a =       4.5940    alpha =  90.0000\n"
+                            "  b =       4.5940    beta  =  90.0000\n  c =       4.5940    gamma =  90.0000\n";
+  const molData centred = OpenText(
+      "nacl.gout", GulpOutput("F M -3 M", 8, cubic,
+                              "      1 Na    c    0.000000    0.000000    0.000000     1.00000    1.000000    \n"
+                              "      2 Cl    c    0.500000    0.500000    0.500000    -1.00000    1.000000    \n"));
+  EXPECT_NEAR(centred.cell->Constants().a, 4.594, 1e-9);
 }
 
 TEST(GulpOutput, CentredCellCountsLatticePointsAndWrongCountsShowTheAsymmetricUnit) {
@@ -330,10 +361,13 @@ TEST(GulpOutput, EveryConfigurationOpensOnce) {
   EXPECT_EQ(CountKind(documents[1]->Current(), AtomKind::Core), 2);
 }
 
-TEST(GulpOutput, CutOffTableFails) {
+TEST(GulpOutput, CutOffOrGarbledTableFails) {
   const std::string text = GulpOutput("P 1", 3, kRutileConstants, kRutileSites);
   const std::string cut = text.substr(0, text.find("      2 O"));
   EXPECT_THROW(OpenText("cut.gout", cut), Error);
+  // A garbled charge would have been taken for none.
+  EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "0.86902", "0.869O2")); },
+              testing::ThrowsMessage<Error>(HasSubstr("0.869O2")));
 }
 
 // The real files of the samples beside the checkout: BaSO4 in Pnma with shells on the oxygens (Ba, S and two O on 4c,
@@ -432,6 +466,10 @@ TEST(CarFile, MoleculeTakesTheElementColumn) {
   EXPECT_FALSE(record.cell);
   EXPECT_EQ(Symbols(record), "C N");
   EXPECT_THROW(OpenText("cut.car", "!BIOSYM archive 3\nPBC=ON\n\nC 0 0 0 X 1 c C 0\nend\n"), Error);
+  // A garbled first atom is named: passed over as a title, it was lost and gave the frame the energy 0.
+  EXPECT_THAT([] { OpenText("bad.car", "!BIOSYM archive 3\nPBC=OFF\nwater -76.5\n!DATE\nO1 0 0 0x W 1 o O 0\n"
+                                       "H1 0.96 0 0 W 1 h H 0\nend\nend\n"); },
+              testing::ThrowsMessage<Error>(HasSubstr("\"O1 0 0 0x W 1 o O 0\"")));
 }
 
 }  // namespace

@@ -53,5 +53,23 @@ TEST(LobsterCompanions, ChargesAndWaveFunctionsBesideAPwxInput) {
               FailsWith("ends before the end of the grid"));
 }
 
+// A garbled charge or a row cut short: the file is named and no charge is set, rather than a 0 shown as a charge.
+TEST(LobsterCompanions, ChargesThatCannotBeReadAreLeftOutWholeAndSaid) {
+  const char* rows[] = {"  1  Si  0.10  0.05\n  2  Si  -0.1x  -0.05\n", "  1  Si  0.10  0.05\n  2  Si  -0.10\n"};
+  const char* said[] = {"\"-0.1x\" is no charge", "cut short"};
+  for (int i = 0; i < 2; ++i) {
+    const TemporaryFolder folder;
+    folder.Write("CHARGE.lobster", std::string{"MULLIKEN and LOEWDIN POPULATION ANALYSIS\n\n  atom#  atom  Mulliken "
+                                               "charge  Loewdin charge\n"} + rows[i] + "\n");
+    const CapturedMessages messages;
+    const molData record = LoadFile(folder.Write("si.in", kSilicon), {}).at(0)->Current();
+    ASSERT_EQ(messages.texts.size(), 1u) << rows[i];
+    EXPECT_THAT(messages.texts[0], testing::AllOf(testing::HasSubstr("CHARGE.lobster is left out"),
+                                                  testing::HasSubstr(said[i])));
+    EXPECT_FALSE(record.values.hasCharge1 || record.values.hasCharge2) << rows[i];
+    for (const AtomRecord& atom : record.atoms) EXPECT_EQ(atom.GetValue(AtomValue::Charge1, 0), 0) << rows[i];
+  }
+}
+
 }  // namespace
 }  // namespace osprey
