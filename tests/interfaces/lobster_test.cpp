@@ -354,7 +354,7 @@ TEST(BondRows, AddMakesRowsAndRefusesBadFields) {
   EXPECT_THAT([] { MakeBondRow(B::CohpGenerator, {"1.5", "0", "", ""}, false, nullptr); },
               FailsWith("Please give min and max distance!"));
   // Typed text that LOBSTER would read as another number, or not at all, is refused; a decimal comma is a point.
-  for (const std::array<std::string, 4> fields :
+  for (const std::array<std::string, 4>& fields :
        {std::array<std::string, 4>{"3x", "7", "", ""}, {"3", "7.5", "", ""}, {"abc", "7", "", ""}})
     EXPECT_THAT([&] { MakeBondRow(B::CohpBetween, fields, false, nullptr); },
                 FailsWith("Please give atomnumbers for A and B!"));

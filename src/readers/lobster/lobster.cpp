@@ -1,6 +1,7 @@
 #include "readers/lobster/lobster.h"
 
 #include <algorithm>
+#include <span>
 
 #include "base/numbers.h"
 #include "base/text.h"
@@ -36,7 +37,8 @@ void ReadLobsterCharges(const Path& path, molData& record) {
     if (!number || *number < 1 || *number > count) continue;
     tokens.Skip();
     Row row{*number, {}};
-    for (double& charge : row.charges) {
+    // A heading that names one kind of charge has one column of them.
+    for (double& charge : std::span(row.charges, mulliken && loewdin ? 2 : 1)) {
       const std::string_view word = tokens.Next();
       const std::optional<double> value = ParseDouble(word);
       if (!value) lines.Fail(word.empty() ? std::string{"a row is cut short"}

@@ -69,6 +69,15 @@ TEST(LobsterCompanions, ChargesThatCannotBeReadAreLeftOutWholeAndSaid) {
     EXPECT_FALSE(record.values.hasCharge1 || record.values.hasCharge2) << rows[i];
     for (const AtomRecord& atom : record.atoms) EXPECT_EQ(atom.GetValue(AtomValue::Charge1, 0), 0) << rows[i];
   }
+  // A heading that names only Mulliken charges has one column of them.
+  const TemporaryFolder folder;
+  folder.Write("CHARGE.lobster", "MULLIKEN POPULATION ANALYSIS\n\n  atom#  atom  Mulliken charge\n  1  Si  0.10\n"
+                                 "  2  Si  -0.10\n\n");
+  const CapturedMessages messages;
+  const molData record = LoadFile(folder.Write("si.in", kSilicon), {}).at(0)->Current();
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_TRUE(record.values.hasCharge1);
+  EXPECT_FALSE(record.values.hasCharge2);
 }
 
 }  // namespace
