@@ -27,7 +27,11 @@ std::vector<std::string> SiteColumns(const AtomRecord& site) {
 
 bool ReadSiteLine(std::string_view line, AtomRecord& site) {
   std::vector<std::string_view> words = SplitWords(line);
-  if (words.size() < 4) return false;
+  if (words.empty()) return false;
+  if (words.size() < 4) {
+    throw Error{Sprintf("\"%s\" is no atom line: give the element symbol, x, y and z, such as: Fe1 1/3 2/3 0.25",
+                        Trim(line))};
+  }
   if (words.size() == 4) words.emplace_back("1.0");
   const std::vector<std::string> shown = SiteColumns(site);
   if (words[0] != shown[0]) {
