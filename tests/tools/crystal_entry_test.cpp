@@ -184,6 +184,9 @@ TEST_F(CrystalEntryTest, WhatIsRefusedChangesNothing) {
   EXPECT_THAT([&] { entry.SetAtomLine("Fe 0.0 0 0 0.5"); }, FailsWith("Identical line"));
   EXPECT_THAT([&] { entry.RemoveAtomLine("Fe 0 0 0.5"); }, FailsWith("No identical line"));
   EXPECT_THAT([&] { entry.SetAtomLine("Fe 0.1"); }, FailsWith("no atom line"));
+  for (const char* line : {"Fe 0.1 0.2 O.3", "Fe x 0 0", "Fe 0 0 1/", "Fe 0 0 0.5 full"}) {
+    EXPECT_THAT([&] { entry.SetAtomLine(line); }, FailsWith("is no number")) << line;
+  }
   EXPECT_THAT([&] { entry.RemoveAtomLine("Fe 0 0"); }, FailsWith("no atom line"));
   EXPECT_FALSE(entry.SetAtomLine("  "));
   entry.SetConstant(5, 170);  // no cell has these three angles
