@@ -284,6 +284,14 @@ TEST(ZMatrixBuilder, ChecksTheFieldsInTheOrderOfItsTable) {
       {with([](LineFields& f) { f.dihedralAtom = "X3"; }), 4, "Could not find Atom X3!"},
       {with([](LineFields& f) { f.dihedral = ""; }), 4, "The dieder angle should be between -360 and 360!"},
       {with([](LineFields& f) { f.dihedral = "-360.0001"; }), 4, "The dieder angle should be between -360 and 360!"},
+      // typed, but no number: not taken as its leading digits or as 0
+      {with([](LineFields& f) { f.distance = "1.5x"; }), 4, "Please give a number!"},
+      {with([](LineFields& f) { f.angle = "1O9.5"; }), 4, "Please give a number!"},
+      {with([](LineFields& f) { f.angle = "abc"; }), 2, "Please give a number!"},
+      {with([](LineFields& f) { f.dihedral = "O"; }), 4, "Please give a number!"},
+      {with([](LineFields& f) { f.angle = "109,5"; }), 4, ""},
+      {with([](LineFields& f) { f.distanceAtom = "O1", f.angle = "-45", f.dihedral = "9O"; }), 1,
+       "Please give a number!"},
       {good, 4, ""},
   };
   for (const auto& [fields, index, problem] : cases) {
@@ -305,13 +313,14 @@ TEST(ZMatrixBuilder, ChecksTheFieldsInTheOrderOfItsTable) {
   EXPECT_FALSE(CheckLine(record, 0, 4, with([](LineFields& f) { f.dihedralAtom = "H"; }), CheckMode::Preview, 2)
                    .answersAccept);  // no number typed yet
   // Typed whole, but naming no atom: the preview keeps "Accept" open, and its check says why.
-  for (const LineFields& unknown : {with([](LineFields& f) { f.dihedralAtom = "H9"; }),
-                                    with([](LineFields& f) { f.angleAtom = "O3"; }),
-                                    with([](LineFields& f) { f.distanceAtom = "O9", f.angle = f.dihedral = ""; })}) {
+  for (const LineFields& unknown :
+       {with([](LineFields& f) { f.dihedralAtom = "H9"; }), with([](LineFields& f) { f.angleAtom = "O3"; }),
+        with([](LineFields& f) { f.distanceAtom = "O9", f.angle = f.dihedral = ""; })}) {
     const LineCheck typed = CheckLine(record, 0, 4, unknown, CheckMode::Preview, 2);
     EXPECT_FALSE(typed.acceptable);
     EXPECT_TRUE(typed.answersAccept);
-    EXPECT_THAT(CheckLine(record, 0, 4, unknown, CheckMode::Messages, 2).problem, testing::StartsWith("Could not find Atom"));
+    EXPECT_THAT(CheckLine(record, 0, 4, unknown, CheckMode::Messages, 2).problem,
+                testing::StartsWith("Could not find Atom"));
   }
   EXPECT_TRUE(CheckLine(record, 0, 4, good, CheckMode::Preview, 2).acceptable);
   EXPECT_DOUBLE_EQ(MakeLine(record, 0, 4, with([](LineFields& f) { f.dihedral = "360"; })).dihedral.value, 0);
