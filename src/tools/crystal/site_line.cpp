@@ -24,7 +24,9 @@ double SiteNumber(std::string_view word) {
   const bool readable = slash == std::string::npos
                             ? ParseDouble(text).has_value()
                             : ParseDouble(text.substr(0, slash)) && ParseDouble(text.substr(slash + 1));
-  if (!readable) throw Error{Sprintf("\"%s\" is no number: x, y, z and the occupancy are numbers or fractions, such as 1/3.", word)};
+  if (!readable) {
+    throw Error{Sprintf("\"%s\" is no number: x, y, z and the occupancy are numbers or fractions, such as 1/3.", word)};
+  }
   return TextToDouble(text);
 }
 
@@ -40,8 +42,8 @@ bool ReadSiteLine(std::string_view line, AtomRecord& site) {
   std::vector<std::string_view> words = SplitWords(line);
   if (words.empty()) return false;
   if (words.size() < 4) {
-    throw Error{Sprintf("\"%s\" is no atom line: give the element symbol, x, y and z, such as: Fe1 1/3 2/3 0.25",
-                        Trim(line))};
+    throw Error{
+        Sprintf("\"%s\" is no atom line: give the element symbol, x, y and z, such as: Fe1 1/3 2/3 0.25", Trim(line))};
   }
   if (words.size() == 4) words.emplace_back("1.0");
   const std::vector<std::string> shown = SiteColumns(site);
