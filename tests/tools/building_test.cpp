@@ -509,13 +509,16 @@ TEST(Fragments, ReadsFilesAndOffersAtomsWithThePagesNumbers) {
   EXPECT_EQ(fromTabs[0].atoms[3].dihedralAtom, 0);
 
   EXPECT_TRUE(ReadFragmentFile(std::string{"\n"} + kRing).empty());  // the header must come first
-  const std::string twoFragments = std::string{kRing} + "Frag : bad\nC1\nQq2 C1 1\n\nFrag : x\nXEND1\nC1\n";
+  const std::string twoFragments = std::string{kRing} +
+                                   "Frag : bad\nC1\nQq2 C1 1\n\nFrag : x\nXEND1\nC1\n"
+                                   "Frag : typo\nC1\nC2 C1 1.4\nC3 C2 1.4 C1 l20\n\nFrag : cut\nC1\nC2 C1\n";
   CapturedMessages messages;
   const std::vector<Fragment> read = ReadFragmentFile(twoFragments);
-  ASSERT_EQ(read.size(), 2);  // "bad" is left out; XEND1 closes "x" at once
+  ASSERT_EQ(read.size(), 2);  // "bad", "typo" and "cut" are left out; XEND1 closes "x" at once
   EXPECT_TRUE(read[1].atoms.empty());
-  ASSERT_EQ(messages.texts.size(), 1);
-  EXPECT_THAT(messages.texts[0], testing::HasSubstr("line 11"));
+  EXPECT_THAT(messages.texts, testing::ElementsAre(testing::HasSubstr("line 11 names no known element"),
+                                                   testing::HasSubstr("line 19 gives \"l20\" where a number"),
+                                                   testing::HasSubstr("line 23 gives \"\" where a number")));
 }
 
 // Accepts the fragment's atoms one after the other, the first line taking `attach` for what the fragment leaves open.
