@@ -309,6 +309,9 @@ TEST(ZMatrixBuilder, ChecksTheFieldsInTheOrderOfItsTable) {
   EXPECT_EQ(preview.stage, 2);
   EXPECT_FALSE(preview.acceptable);
   EXPECT_FALSE(preview.answersAccept);
+  // A value typed as no number leaves "Accept" open, to say so.
+  EXPECT_TRUE(CheckLine(record, 0, 4, with([](LineFields& f) { f.distance = "0.9x"; }), CheckMode::Preview, 2)
+                  .answersAccept);
   EXPECT_TRUE(preview.problem.empty());
   EXPECT_FALSE(CheckLine(record, 0, 4, with([](LineFields& f) { f.dihedralAtom = "H"; }), CheckMode::Preview, 2)
                    .answersAccept);  // no number typed yet

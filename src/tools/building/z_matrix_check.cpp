@@ -75,6 +75,7 @@ struct Test {
   int firstIndex = 0;
   int lastIndex = 1 << 30;
   std::string LineFields::*reference = nullptr;  // of a test that a label names an earlier atom
+  bool answersAccept = false;                    // "Accept" is left open to give its message
 };
 
 std::function<std::string(const LineFields&)> Says(std::string text) {
@@ -95,16 +96,17 @@ const std::vector<Test>& Tests() {
       {[](R r) { return !r.a; }, NotFound(&LineFields::distanceAtom), LineField::DistanceAtom, 1, 1 << 30,
        &LineFields::distanceAtom},
       {[](R r) { return Same(r.distanceAtom, r.atom); }, Says("Atom 1 and 2 should differ!"), LineField::Atom, 1, 1},
-      {[](R r) { return r.distanceGarbled; }, Says("Please give a number!"), LineField::Distance},
+      {[](R r) { return r.distanceGarbled; }, Says("Please give a number!"), LineField::Distance, 0, 1 << 30, nullptr,
+       true},
       // lines 1 and 2 give coordinates and the bond's direction in these fields
-      {[](R r) { return r.angleGarbled; }, Says("Please give a number!"), LineField::Angle, 0, 1},
-      {[](R r) { return r.dihedralGarbled; }, Says("Please give a number!"), LineField::Dihedral, 0, 2},
+      {[](R r) { return r.angleGarbled; }, Says("Please give a number!"), LineField::Angle, 0, 1, nullptr, true},
+      {[](R r) { return r.dihedralGarbled; }, Says("Please give a number!"), LineField::Dihedral, 0, 2, nullptr, true},
       {[](R r) { return r.distance <= 0.001; }, Says("The distance should be larger the 0!"), LineField::Distance, 1},
       {[](R r) { return !r.angleAtom.element; }, Says("Please give me a valid atomic symbol for atom 3!"),
        LineField::AngleAtom, 2},
       {[](R r) { return !r.b; }, NotFound(&LineFields::angleAtom), LineField::AngleAtom, 2, 1 << 30,
        &LineFields::angleAtom},
-      {[](R r) { return r.angleGarbled; }, Says("Please give a number!"), LineField::Angle, 3},
+      {[](R r) { return r.angleGarbled; }, Says("Please give a number!"), LineField::Angle, 3, 1 << 30, nullptr, true},
       {[](R r) { return AngleOutside(r.angle, 180.00001); }, Says("The angle should be between 0 and 180!"),
        LineField::Angle, 3},
       {[](R r) { return !r.dihedralAtom.element; }, Says("Please give me a valid atomic symbol for atom 4!"),
@@ -119,10 +121,11 @@ const std::vector<Test>& Tests() {
       {[](R r) { return r.a == r.b; }, Says("Atom 2 and 3 should differ!"), LineField::AngleAtom, 2},
       {[](R r) { return r.a == r.c; }, Says("Atom 2 and 4 should differ!"), LineField::DihedralAtom, 3},
       {[](R r) { return r.b == r.c; }, Says("Atom 3 and 4 should differ!"), LineField::DihedralAtom, 3},
-      {[](R r) { return r.angleGarbled; }, Says("Please give a number!"), LineField::Angle, 2, 2},
+      {[](R r) { return r.angleGarbled; }, Says("Please give a number!"), LineField::Angle, 2, 2, nullptr, true},
       {[](R r) { return AngleOutside(r.angle, 180.0001); }, Says("The angle should be between 0 and 180!"),
        LineField::Angle, 2, 2},
-      {[](R r) { return r.dihedralGarbled; }, Says("Please give a number!"), LineField::Dihedral, 3},
+      {[](R r) { return r.dihedralGarbled; }, Says("Please give a number!"), LineField::Dihedral, 3, 1 << 30, nullptr,
+       true},
       {[](R r) { return r.dihedralEmpty || std::abs(r.dihedral) >= 360.0001; },
        Says("The dieder angle should be between -360 and 360!"), LineField::Dihedral, 3},
   };
@@ -168,7 +171,9 @@ LineCheck CheckLine(const molData& record, int page, int index, const LineFields
     check.acceptable = Preview(r, index, check.stage);
     // A label with its number typed that names no earlier atom: "Accept" is left open to say so.
     const auto hasNumber = [&](const std::string& label) { return std::ranges::any_of(label, IsDigit); };
-    check.answersAccept = check.acceptable || (failing && failing->reference && hasNumber(fields.*failing->reference));
+    check.answersAccept =
+        check.acceptable ||
+        (failing && (failing->answersAccept || (failing->reference && hasNumber(fields.*failing->reference))));
     return check;
   }
   if (failing) {
