@@ -138,8 +138,10 @@ TEST_F(BuilderTest, HydrogenPeroxideIsTypedAndItsDihedralChanged) {
   EXPECT_THAT(document.pickColourOn, testing::Each(true));
   EXPECT_EQ(document.pickedAtoms[3].id, record().atoms[2].id);
   Type(window, "Dihedral", "180");
+  Find<wxTextCtrl>(window, "Dihedral").SetFocus();
   Click(window, "Accept");
   EXPECT_NEAR(dihedral(), 180, 1e-9);
+  EXPECT_EQ(wxWindow::FindFocus(), &Find<wxTextCtrl>(window, "Atomtype:"));  // the next line starts there
   EXPECT_EQ(colours(), unmarked);
   EXPECT_THAT(document.pickColourOn, testing::Each(false));
 

@@ -74,6 +74,37 @@ TEST_F(CrystalEditor, TabEntersTheGroupAndTheLattice) {
   EXPECT_THAT(user.messages, testing::IsEmpty());
 }
 
+// What the page cannot take is named, and a range refused with "Make" is shown no longer.
+TEST_F(CrystalEditor, RefusedInputIsNamedAndNotLeftOnShow) {
+  Send(Command::NewCrystal);
+  wxWindow& page = Window("NewCrystal");
+  Enter(page, "Space Group", "P2_1/c");
+  for (const auto& [field, text, message] : {std::tuple{"a", "-5", "length a"}, {"a", "5", ""}, {"b", "6", ""},
+                                             {"c", "7", ""}, {"beta", "200", "angle beta"}}) {
+    user.messages.clear();
+    Enter(page, field, text);
+    EXPECT_THAT(user.messages, testing::AllOf(testing::SizeIs(*message ? 1 : 0), testing::Each(testing::HasSubstr(message))))
+        << field << " " << text;
+  }
+  EXPECT_FALSE(Find<wxButton>(page, "ADD").IsEnabled());
+  Enter(page, "beta", "100");
+  user.messages.clear();
+  Enter(page, "Atom line", "Fe 0.1");
+  EXPECT_THAT(user.messages, testing::ElementsAre(testing::HasSubstr("no atom line")));
+  EXPECT_EQ(Find<wxTextCtrl>(page, "Atom line").GetValue(), "Fe 0.1");  // kept, to be put right
+  Enter(page, "Atom line", "Fe 0.1 0.2 0.3");
+  ASSERT_EQ(record().CurrentStep().baseAtoms.size(), 1);
+
+  user.messages.clear();
+  for (const char* field : {"X Mult to", "Y Mult to", "Z Mult to"}) Type(page, field, "10000");
+  Click(page, "Make");
+  EXPECT_THAT(user.messages, testing::ElementsAre(testing::HasSubstr("too large")));
+  EXPECT_EQ(Find<wxTextCtrl>(page, "X Mult to").GetValue(), "1.0000");
+  Enter(page, "Space Group", "P-1");
+  EXPECT_EQ(user.messages.size(), 1);
+  EXPECT_EQ(Find<wxTextCtrl>(page, "Space Group").GetValue(), "2 P-1");
+}
+
 TEST_F(CrystalEditor, SwitchesAxesAndUndoesAnOriginSwitch) {
   Send(Command::NewCrystal);
   wxWindow& editor = Window("NewCrystal");

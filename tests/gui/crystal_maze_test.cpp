@@ -43,8 +43,16 @@ TEST_F(CrystalMaze, ShowMeMakesTheSaltInAGroupOfTheChainAndCancelMakesItWithoutA
   EXPECT_EQ(empty.cell->setting.number, 1);
   EXPECT_TRUE(empty.atoms.empty());
 
-  user.completeDialog = [](wxDialog&) { return true; };
+  // An accuracy that is no number is asked for again, not taken as 0.
+  int asked = 0;
+  user.completeDialog = [&asked](wxDialog& dialog) {
+    Type(dialog, "Accuracy", asked++ == 0 ? "O.O1" : "0,01");
+    return true;
+  };
   Click(maze, "Show Me!");
+  EXPECT_EQ(asked, 2);
+  EXPECT_THAT(user.messages, testing::ElementsAre(testing::HasSubstr("\"O.O1\" is no number")));
+  user.messages.clear();
   ASSERT_EQ(workspace().Count(), 3);
   EXPECT_EQ(&record(), &workspace().Get(0)->Current());  // the view stays
   const molData& made = workspace().Get(2)->records.front();

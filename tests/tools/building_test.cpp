@@ -284,6 +284,14 @@ TEST(ZMatrixBuilder, ChecksTheFieldsInTheOrderOfItsTable) {
       {with([](LineFields& f) { f.dihedralAtom = "X3"; }), 4, "Could not find Atom X3!"},
       {with([](LineFields& f) { f.dihedral = ""; }), 4, "The dieder angle should be between -360 and 360!"},
       {with([](LineFields& f) { f.dihedral = "-360.0001"; }), 4, "The dieder angle should be between -360 and 360!"},
+      // typed, but no number: not taken as its leading digits or as 0
+      {with([](LineFields& f) { f.distance = "1.5x"; }), 4, "Please give a number!"},
+      {with([](LineFields& f) { f.angle = "1O9.5"; }), 4, "Please give a number!"},
+      {with([](LineFields& f) { f.angle = "abc"; }), 2, "Please give a number!"},
+      {with([](LineFields& f) { f.dihedral = "O"; }), 4, "Please give a number!"},
+      {with([](LineFields& f) { f.angle = "109,5"; }), 4, ""},
+      {with([](LineFields& f) { f.distanceAtom = "O1", f.angle = "-45", f.dihedral = "9O"; }), 1,
+       "Please give a number!"},
       {good, 4, ""},
   };
   for (const auto& [fields, index, problem] : cases) {
@@ -301,17 +309,21 @@ TEST(ZMatrixBuilder, ChecksTheFieldsInTheOrderOfItsTable) {
   EXPECT_EQ(preview.stage, 2);
   EXPECT_FALSE(preview.acceptable);
   EXPECT_FALSE(preview.answersAccept);
+  // A value typed as no number leaves "Accept" open, to say so.
+  EXPECT_TRUE(CheckLine(record, 0, 4, with([](LineFields& f) { f.distance = "0.9x"; }), CheckMode::Preview, 2)
+                  .answersAccept);
   EXPECT_TRUE(preview.problem.empty());
   EXPECT_FALSE(CheckLine(record, 0, 4, with([](LineFields& f) { f.dihedralAtom = "H"; }), CheckMode::Preview, 2)
                    .answersAccept);  // no number typed yet
   // Typed whole, but naming no atom: the preview keeps "Accept" open, and its check says why.
-  for (const LineFields& unknown : {with([](LineFields& f) { f.dihedralAtom = "H9"; }),
-                                    with([](LineFields& f) { f.angleAtom = "O3"; }),
-                                    with([](LineFields& f) { f.distanceAtom = "O9", f.angle = f.dihedral = ""; })}) {
+  for (const LineFields& unknown :
+       {with([](LineFields& f) { f.dihedralAtom = "H9"; }), with([](LineFields& f) { f.angleAtom = "O3"; }),
+        with([](LineFields& f) { f.distanceAtom = "O9", f.angle = f.dihedral = ""; })}) {
     const LineCheck typed = CheckLine(record, 0, 4, unknown, CheckMode::Preview, 2);
     EXPECT_FALSE(typed.acceptable);
     EXPECT_TRUE(typed.answersAccept);
-    EXPECT_THAT(CheckLine(record, 0, 4, unknown, CheckMode::Messages, 2).problem, testing::StartsWith("Could not find Atom"));
+    EXPECT_THAT(CheckLine(record, 0, 4, unknown, CheckMode::Messages, 2).problem,
+                testing::StartsWith("Could not find Atom"));
   }
   EXPECT_TRUE(CheckLine(record, 0, 4, good, CheckMode::Preview, 2).acceptable);
   EXPECT_DOUBLE_EQ(MakeLine(record, 0, 4, with([](LineFields& f) { f.dihedral = "360"; })).dihedral.value, 0);
@@ -500,13 +512,16 @@ TEST(Fragments, ReadsFilesAndOffersAtomsWithThePagesNumbers) {
   EXPECT_EQ(fromTabs[0].atoms[3].dihedralAtom, 0);
 
   EXPECT_TRUE(ReadFragmentFile(std::string{"\n"} + kRing).empty());  // the header must come first
-  const std::string twoFragments = std::string{kRing} + "Frag : bad\nC1\nQq2 C1 1\n\nFrag : x\nXEND1\nC1\n";
+  const std::string twoFragments = std::string{kRing} +
+                                   "Frag : bad\nC1\nQq2 C1 1\n\nFrag : x\nXEND1\nC1\n"
+                                   "Frag : typo\nC1\nC2 C1 1.4\nC3 C2 1.4 C1 l20\n\nFrag : cut\nC1\nC2 C1\n";
   CapturedMessages messages;
   const std::vector<Fragment> read = ReadFragmentFile(twoFragments);
-  ASSERT_EQ(read.size(), 2);  // "bad" is left out; XEND1 closes "x" at once
+  ASSERT_EQ(read.size(), 2);  // "bad", "typo" and "cut" are left out; XEND1 closes "x" at once
   EXPECT_TRUE(read[1].atoms.empty());
-  ASSERT_EQ(messages.texts.size(), 1);
-  EXPECT_THAT(messages.texts[0], testing::HasSubstr("line 11"));
+  EXPECT_THAT(messages.texts, testing::ElementsAre(testing::HasSubstr("line 11 names no known element"),
+                                                   testing::HasSubstr("line 19 gives \"l20\" where a number"),
+                                                   testing::HasSubstr("line 23 gives \"\" where a number")));
 }
 
 // Accepts the fragment's atoms one after the other, the first line taking `attach` for what the fragment leaves open.

@@ -183,12 +183,41 @@ TEST_F(CrystalEntryTest, WhatIsRefusedChangesNothing) {
   EXPECT_THAT([&] { entry.SetAtomLine("Qq 0 0 0.5"); }, FailsWith("no element"));
   EXPECT_THAT([&] { entry.SetAtomLine("Fe 0.0 0 0 0.5"); }, FailsWith("Identical line"));
   EXPECT_THAT([&] { entry.RemoveAtomLine("Fe 0 0 0.5"); }, FailsWith("No identical line"));
-  EXPECT_FALSE(entry.SetAtomLine("Fe 0 0"));
+  EXPECT_THAT([&] { entry.SetAtomLine("Fe 0.1"); }, FailsWith("no atom line"));
+  for (const char* line : {"Fe 0.1 0.2 O.3", "Fe x 0 0", "Fe 0 0 1/", "Fe 0 0 0.5 full"}) {
+    EXPECT_THAT([&] { entry.SetAtomLine(line); }, FailsWith("is no number")) << line;
+  }
+  EXPECT_THAT([&] { entry.RemoveAtomLine("Fe 0 0"); }, FailsWith("no atom line"));
+  EXPECT_FALSE(entry.SetAtomLine("  "));
   entry.SetConstant(5, 170);  // no cell has these three angles
   EXPECT_THROW(entry.ApplyCellFields(), Error);
   EXPECT_EQ(record.cell, cell);
+  EXPECT_EQ(entry.constants().gamma, 100);  // shown again as the record has it
+
   EXPECT_EQ(entry.sites().size(), 1);
   EXPECT_EQ(document.UndoCount(), undoCount);
+
+  // A refused range goes back to the one shown, so it neither stays on show nor takes a new group down with it.
+  entry.range = {{0, 0, 0}, {1e4, 1e4, 1e4}};
+  EXPECT_THAT([&] { entry.SetSpaceGroup("P1"); }, FailsWith("too large"));
+  EXPECT_EQ(entry.range, cell.range);
+  EXPECT_EQ(entry.setting()->number, 2);
+  entry.SetSpaceGroup("P1");
+  EXPECT_EQ(record.cell->setting.number, 1);
+}
+
+TEST_F(CrystalEntryTest, AConstantThatCanMakeNoCellIsNamed) {
+  entry.SetSpaceGroup("P2_1/c");
+  for (const auto& [constant, value, message] :
+       {std::tuple{0, -5.0, "length a must be more than 0.001"}, {2, 0.0005, "length c"},
+        {AngleConstant(1), 200.0, "angle beta must lie between"}, {AngleConstant(1), 180.0, "angle beta"}}) {
+    entry.SetConstant(constant, value);
+    EXPECT_THAT([&] { entry.CheckConstant(constant); }, FailsWith(message)) << value;
+    entry.SetConstant(constant, 0);
+    EXPECT_NO_THROW(entry.CheckConstant(constant));  // blank: still to be entered
+  }
+  entry.SetConstant(AngleConstant(1), 100);
+  EXPECT_NO_THROW(entry.CheckConstant(AngleConstant(1)));
 }
 
 TEST_F(CrystalEntryTest, ValuesThatWereNotEditedKeepAllTheirDigits) {

@@ -152,6 +152,7 @@ class ZMatrixBuilder : public ToolWindow, public ViewPickReceiver {
     ForgetMarks();
     Changed(state);
     ResetPage(state);
+    if (state.atomField) state.atomField->SetFocus();  // the next line starts with its atom type
     if (state.activeFragment) NextFragmentAtom(state);
     return true;
   }

@@ -161,9 +161,13 @@ class CrystalMaze : public ToolWindow {
   std::optional<double> AskAccuracy() const {
     std::string text = "0.01";
     FormDialog dialog{context().parent(), "Please enter accuracy!"};
-    dialog.form.Text("", text).Width(10);
-    if (!dialog.Run()) return std::nullopt;
-    return std::abs(TextToDouble(text));
+    dialog.form.Text("", text).Width(10).Named("Accuracy");
+    // A typed word is asked for again: read as 0, it would merge no atoms and say nothing of it.
+    while (dialog.Run()) {
+      if (const std::optional<double> accuracy = ParseDouble(ReplaceAll(text, ",", "."))) return std::abs(*accuracy);
+      ShowMessage(Sprintf("\"%s\" is no number: give the accuracy as a fraction of the cell, such as 0.01.", text));
+    }
+    return std::nullopt;
   }
 
   std::size_t record_;

@@ -95,7 +95,10 @@ void CrystalPage::AddCell(Form& form) {
                                  .Named(kConstantNames[index])
                                  .Width(kNumberWidth)
                                  .EnabledIf([this, index] { return entry_.CanEnter(index); })
-                                 .OnEnter([this] { OnSpaceGroupText(); })
+                                 .OnEnter([this, index] {
+                                   entry_.CheckConstant(index);
+                                   OnSpaceGroupText();
+                                 })
                                  .EnterOnLeave();
   }
 }
@@ -188,7 +191,13 @@ void CrystalPage::ApplyPlacement() {
 
 void CrystalPage::OnSpaceGroupText() {
   if (IsBlank(spaceGroupText_)) return;
-  entry_.SetSpaceGroup(spaceGroupText_);
+  RequireSpaceGroup(spaceGroupText_);  // a text that names no group stays in its field, to be put right
+  try {
+    entry_.SetSpaceGroup(spaceGroupText_);
+  } catch (...) {
+    ShowSetting();  // a group that could not be applied is not shown as if it were
+    throw;
+  }
   if (!entry_.sites().empty()) context_.document().currentRecord = entry_.recordIndex();
   CellChanged();
 }

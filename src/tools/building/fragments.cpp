@@ -24,17 +24,22 @@ std::string NameOf(std::string_view line) {
   return std::string{words.Next()};
 }
 
-// Reads one atom line; false when its element is unknown.
-bool ReadAtom(Fragment& fragment, std::string_view line) {
+// Reads one atom line; what is wrong with it when it cannot be read.
+std::optional<std::string> ReadAtom(Fragment& fragment, std::string_view line) {
   Tokens words{line};
   FragmentAtom atom{.label = std::string{words.Next()}};
   const std::optional<int> element = ElementIndexOfSymbol(atom.label);
-  if (!element) return false;
+  if (!element) return "names no known element";
   atom.element = *element;
+  std::optional<std::string> garbled;
+  // A value that is no number would be offered as 0, or as its leading digits, as if the file said so.
   const auto reference = [&](std::optional<int>& index, double& value) {
     if (words.AtEnd()) return false;
     index = FindLabel(fragment, words.Next());
-    value = TextToDouble(words.Next());
+    const std::string_view text = words.Next();
+    const std::optional<double> number = ParseDouble(ReplaceAll(text, ",", "."));
+    if (!number && !garbled) garbled = Sprintf("gives \"%s\" where a number belongs", text);
+    value = number.value_or(0);
     return true;
   };
   const int count = static_cast<int>(fragment.atoms.size());
@@ -42,8 +47,9 @@ bool ReadAtom(Fragment& fragment, std::string_view line) {
       reference(atom.angleAtom, atom.angle) && count >= 3) {
     reference(atom.dihedralAtom, atom.dihedral);
   }
+  if (garbled) return garbled;
   fragment.atoms.push_back(std::move(atom));
-  return true;
+  return std::nullopt;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -72,15 +78,16 @@ std::vector<Fragment> ReadFragmentFile(std::string_view text) {
     if (lines[i].find("Frag ") == std::string_view::npos) continue;
     Fragment fragment{.name = NameOf(lines[i])};
     std::optional<std::size_t> unknown;
+    std::optional<std::string> problem;
     for (++i; i < lines.size(); ++i) {
       Tokens words{lines[i]};
       const std::string_view first = words.Next();
       if (first.empty() || first.find("END") != std::string_view::npos) break;
-      if (!unknown && !ReadAtom(fragment, lines[i])) unknown = i;
+      if (!unknown && (problem = ReadAtom(fragment, lines[i]))) unknown = i;
     }
     if (unknown) {
-      ShowMessage(Sprintf("The fragment \"%s\" is left out: line %d names no known element.", fragment.name,
-                          static_cast<int>(*unknown + 1)));
+      ShowMessage(Sprintf("The fragment \"%s\" is left out: line %d %s.", fragment.name, static_cast<int>(*unknown + 1),
+                          *problem));
     } else {
       fragments.push_back(std::move(fragment));
     }

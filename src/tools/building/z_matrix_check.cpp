@@ -18,7 +18,11 @@ struct Reading {
   double angle = -100;  // -100 before line 3, -1000 when empty
   bool dihedralEmpty = true;
   double dihedral = 0;
+  // Typed, but no number: "1O9.5" would otherwise be read as 1 and "abc" as 0.
+  bool distanceGarbled = false, angleGarbled = false, dihedralGarbled = false;
 };
+
+bool Garbled(const std::string& text) { return !IsBlank(text) && !ParseDouble(ReplaceAll(text, ",", ".")); }
 
 bool Named(const AtomLabel& label) { return label.number.value_or(0) >= 1; }
 bool Same(const AtomLabel& one, const AtomLabel& other) {
@@ -46,17 +50,20 @@ Reading Read(const molData& record, const ZMatrix& lines, int index, const LineF
   if (index >= 2) r.angle = Trim(fields.angle).empty() ? -1000 : TextToDouble(fields.angle);
   r.dihedralEmpty = Trim(fields.dihedral).empty();
   r.dihedral = TextToDouble(fields.dihedral);
+  r.distanceGarbled = Garbled(fields.distance);
+  r.angleGarbled = Garbled(fields.angle);
+  r.dihedralGarbled = Garbled(fields.dihedral);
   return r;
 }
 
 // An empty distance takes the sum of the two radii, an absurd angle the reference's angle from the element table.
 void FillDefaults(const molData& record, const ZMatrix& lines, int index, LineFields& fields) {
   const Reading r = Read(record, lines, index, fields);
-  if (r.distance < 1e-5 && r.distanceAtom.element && r.atom.element) {
+  if (r.distance < 1e-5 && !r.distanceGarbled && r.distanceAtom.element && r.atom.element) {
     fields.distance =
         Sprintf("%f", record.elements[*r.distanceAtom.element].radius + record.elements[*r.atom.element].radius);
   }
-  if (index >= 2 && !Trim(fields.angle).empty() && (r.angle < 1e-4 || r.angle > 180) && r.b) {
+  if (index >= 2 && !Trim(fields.angle).empty() && !r.angleGarbled && (r.angle < 1e-4 || r.angle > 180) && r.b) {
     fields.angle = Sprintf("%f", record.elements[lines[*r.b - 1].elementIndex].angle);
   }
 }
@@ -68,6 +75,7 @@ struct Test {
   int firstIndex = 0;
   int lastIndex = 1 << 30;
   std::string LineFields::*reference = nullptr;  // of a test that a label names an earlier atom
+  bool answersAccept = false;                    // "Accept" is left open to give its message
 };
 
 std::function<std::string(const LineFields&)> Says(std::string text) {
@@ -88,11 +96,17 @@ const std::vector<Test>& Tests() {
       {[](R r) { return !r.a; }, NotFound(&LineFields::distanceAtom), LineField::DistanceAtom, 1, 1 << 30,
        &LineFields::distanceAtom},
       {[](R r) { return Same(r.distanceAtom, r.atom); }, Says("Atom 1 and 2 should differ!"), LineField::Atom, 1, 1},
+      {[](R r) { return r.distanceGarbled; }, Says("Please give a number!"), LineField::Distance, 0, 1 << 30, nullptr,
+       true},
+      // lines 1 and 2 give coordinates and the bond's direction in these fields
+      {[](R r) { return r.angleGarbled; }, Says("Please give a number!"), LineField::Angle, 0, 1, nullptr, true},
+      {[](R r) { return r.dihedralGarbled; }, Says("Please give a number!"), LineField::Dihedral, 0, 2, nullptr, true},
       {[](R r) { return r.distance <= 0.001; }, Says("The distance should be larger the 0!"), LineField::Distance, 1},
       {[](R r) { return !r.angleAtom.element; }, Says("Please give me a valid atomic symbol for atom 3!"),
        LineField::AngleAtom, 2},
       {[](R r) { return !r.b; }, NotFound(&LineFields::angleAtom), LineField::AngleAtom, 2, 1 << 30,
        &LineFields::angleAtom},
+      {[](R r) { return r.angleGarbled; }, Says("Please give a number!"), LineField::Angle, 3, 1 << 30, nullptr, true},
       {[](R r) { return AngleOutside(r.angle, 180.00001); }, Says("The angle should be between 0 and 180!"),
        LineField::Angle, 3},
       {[](R r) { return !r.dihedralAtom.element; }, Says("Please give me a valid atomic symbol for atom 4!"),
@@ -107,8 +121,11 @@ const std::vector<Test>& Tests() {
       {[](R r) { return r.a == r.b; }, Says("Atom 2 and 3 should differ!"), LineField::AngleAtom, 2},
       {[](R r) { return r.a == r.c; }, Says("Atom 2 and 4 should differ!"), LineField::DihedralAtom, 3},
       {[](R r) { return r.b == r.c; }, Says("Atom 3 and 4 should differ!"), LineField::DihedralAtom, 3},
+      {[](R r) { return r.angleGarbled; }, Says("Please give a number!"), LineField::Angle, 2, 2, nullptr, true},
       {[](R r) { return AngleOutside(r.angle, 180.0001); }, Says("The angle should be between 0 and 180!"),
        LineField::Angle, 2, 2},
+      {[](R r) { return r.dihedralGarbled; }, Says("Please give a number!"), LineField::Dihedral, 3, 1 << 30, nullptr,
+       true},
       {[](R r) { return r.dihedralEmpty || std::abs(r.dihedral) >= 360.0001; },
        Says("The dieder angle should be between -360 and 360!"), LineField::Dihedral, 3},
   };
@@ -122,16 +139,17 @@ bool Distinct(std::optional<int> a, std::optional<int> b, std::optional<int> c =
 // The preview: opens the angle row once the distance part holds, and from line 4 the dihedral row once the angle
 // part holds.
 bool Preview(const Reading& r, int index, int& stage) {
-  const bool distancePart = r.atom.element && r.distanceAtom.element && Named(r.distanceAtom) && r.distance > 0.001;
+  const bool distancePart =
+      r.atom.element && r.distanceAtom.element && Named(r.distanceAtom) && r.distance > 0.001 && !r.distanceGarbled;
   if (index == 0) return r.atom.element.has_value();
   if (!distancePart) return false;
   if (index == 1) return true;
   stage = std::max(stage, 1);
-  const bool anglePart = r.angleAtom.element && Named(r.angleAtom);
+  const bool anglePart = r.angleAtom.element && Named(r.angleAtom) && !r.angleGarbled;
   if (index == 2) return anglePart && r.angle > -1e-5 && r.angle < 180.0001 && Distinct(r.a, r.b);
   if (!(anglePart && r.angle > -1e-5 && r.angle < 180.00001)) return false;
   stage = std::max(stage, 2);
-  if (!(r.dihedralAtom.element && Named(r.dihedralAtom)) || r.dihedralEmpty) return false;
+  if (!(r.dihedralAtom.element && Named(r.dihedralAtom)) || r.dihedralEmpty || r.dihedralGarbled) return false;
   if (std::abs(r.dihedral) >= 360.0001) return false;
   return r.c && Distinct(r.a, r.b, r.c);
 }
@@ -154,7 +172,8 @@ LineCheck CheckLine(const molData& record, int page, int index, const LineFields
     // A label with its number typed that names no earlier atom: "Accept" is left open to say so.
     const auto hasNumber = [&](const std::string& label) { return std::ranges::any_of(label, IsDigit); };
     check.answersAccept =
-        check.acceptable || (failing && failing->reference && hasNumber(fields.*failing->reference));
+        check.acceptable ||
+        (failing && (failing->answersAccept || (failing->reference && hasNumber(fields.*failing->reference))));
     return check;
   }
   if (failing) {

@@ -13,6 +13,9 @@
 namespace osprey {
 namespace {
 
+constexpr std::array kConstantNames{"a", "b", "c", "alpha", "beta", "gamma"};
+constexpr double kSmallestConstant = 0.001;  // as the cell rules take it
+
 // The rows are the new axes in terms of the old ones, in the obverse setting.
 constexpr Matrix3 kToHexagonal{{1, -1, 0}, {0, 1, -1}, {1, 1, 1}};
 constexpr Matrix3 kToRhombohedral = Matrix3{{2, 1, 1}, {-1, 1, 1}, {-1, -2, 1}} * (1.0 / 3);
@@ -111,6 +114,17 @@ void CrystalEntry::SetConstant(int constant, double value) {
   if (setting_) constants_ = ImposeCrystalSystem(constants_, *setting_);
 }
 
+void CrystalEntry::CheckConstant(int constant) const {
+  const double value = constants_.*kCellConstants.at(constant);
+  const char* name = kConstantNames.at(constant);
+  if (value == 0) return;
+  if (constant < AngleConstant(0)) {
+    if (!(value > kSmallestConstant)) throw Error{Sprintf("The length %s must be more than 0.001 Angstrom.", name)};
+  } else if (!(value > kSmallestConstant && value < 180)) {
+    throw Error{Sprintf("The angle %s must lie between 0.001 and 180 degrees.", name)};
+  }
+}
+
 void CrystalEntry::SetSpaceGroup(std::string_view text) {
   SpaceGroupSetting typed = RequireSpaceGroup(text);
   // A bare number, or the text as it is shown, says nothing against the origin and axes in use.
@@ -205,6 +219,21 @@ void CrystalEntry::ReduceSites() {
 
 void CrystalEntry::Edit(const std::function<void(molData&)>& change) {
   if (!IsComplete()) throw Error{"Please complete the cell first."};
+  try {
+    Change(change);
+  } catch (...) {
+    // The record stays as it was, and so the fields show it again: a refused range or group would otherwise stay
+    // on show as if applied, and be refused anew with every later edit. A crystal still to be made keeps its entry.
+    if (IsBlankCrystal(record())) {
+      range = cellSeen_ ? cellSeen_->range : CellRange{};
+    } else {
+      TakeCell();
+    }
+    throw;
+  }
+}
+
+void CrystalEntry::Change(const std::function<void(molData&)>& change) {
   document_.Change(
       [&](molData& record) {
         const CellRecord before = record.cell.value_or(CellRecord{});

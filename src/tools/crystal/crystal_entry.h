@@ -38,6 +38,8 @@ class CrystalEntry {
   bool CanEnter(int constant) const;
   // With those that follow from it. Reaches the record with the next edit.
   void SetConstant(int constant, double value);
+  // Throws, naming the constant, when the value typed for it can make no cell; a blank one is still to be entered.
+  void CheckConstant(int constant) const;
 
   // These change only the entry while it is incomplete.
   void SetSpaceGroup(std::string_view text);
@@ -45,7 +47,7 @@ class CrystalEntry {
   void ConvertOrigin(bool transformAtoms);
   void ApplyCellFields();
 
-  // Adds a site, or changes the one in `row`. False for a line of fewer than four words.
+  // Adds a site, or changes the one in `row`. False for a blank line; throws for a short one.
   bool SetAtomLine(std::string_view line, std::optional<int> row = {});
   bool RemoveAtomLine(std::string_view line);
   void RemoveSite(int row);
@@ -53,6 +55,7 @@ class CrystalEntry {
 
  private:
   void Edit(const std::function<void(molData&)>& change);
+  void Change(const std::function<void(molData&)>& change);
   void TakeCell();
 
   OspreyMolecule& document_;

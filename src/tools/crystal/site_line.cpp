@@ -17,6 +17,19 @@ std::string SiteName(const AtomRecord& site) {
   return usable ? site.label : std::string{ElementSymbol(site.element)};
 }
 
+// A number, or a fraction such as 1/3; "," may stand for ".". A letter O for a zero is refused, not read as 0.
+double SiteNumber(std::string_view word) {
+  const std::string text = ReplaceAll(word, ",", ".");
+  const std::size_t slash = text.find('/');
+  const bool readable = slash == std::string::npos
+                            ? ParseDouble(text).has_value()
+                            : ParseDouble(text.substr(0, slash)) && ParseDouble(text.substr(slash + 1));
+  if (!readable) {
+    throw Error{Sprintf("\"%s\" is no number: x, y, z and the occupancy are numbers or fractions, such as 1/3.", word)};
+  }
+  return TextToDouble(text);
+}
+
 }  // namespace
 
 std::vector<std::string> SiteColumns(const AtomRecord& site) {
@@ -27,7 +40,11 @@ std::vector<std::string> SiteColumns(const AtomRecord& site) {
 
 bool ReadSiteLine(std::string_view line, AtomRecord& site) {
   std::vector<std::string_view> words = SplitWords(line);
-  if (words.size() < 4) return false;
+  if (words.empty()) return false;
+  if (words.size() < 4) {
+    throw Error{
+        Sprintf("\"%s\" is no atom line: give the element symbol, x, y and z, such as: Fe1 1/3 2/3 0.25", Trim(line))};
+  }
   if (words.size() == 4) words.emplace_back("1.0");
   const std::vector<std::string> shown = SiteColumns(site);
   if (words[0] != shown[0]) {
@@ -40,10 +57,10 @@ bool ReadSiteLine(std::string_view line, AtomRecord& site) {
   }
   Vector3 position = site.GetPosition(0);
   for (int axis = 0; axis < 3; ++axis) {
-    if (words[axis + 1] != shown[axis + 1]) position[axis] = TextToDouble(words[axis + 1]);
+    if (words[axis + 1] != shown[axis + 1]) position[axis] = SiteNumber(words[axis + 1]);
   }
   site.SetPosition(0, position);
-  if (words[4] != shown[4]) site.occupancy = TextToDouble(words[4]);
+  if (words[4] != shown[4]) site.occupancy = SiteNumber(words[4]);
   return true;
 }
 

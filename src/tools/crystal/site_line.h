@@ -13,8 +13,8 @@ namespace osprey {
 
 std::vector<std::string> SiteColumns(const AtomRecord& site);
 
-// Takes the line into `site`. A column that still reads as it was shown keeps its exact value. False for a line of
-// fewer than four words; throws for an unknown element.
+// Takes the line into `site`. A column that still reads as it was shown keeps its exact value. False for a blank
+// line; throws for a line of fewer than four words and for an unknown element.
 bool ReadSiteLine(std::string_view line, AtomRecord& site);
 
 // The first site with the symbol and position of `like`, to the digits shown.
