@@ -1,5 +1,6 @@
 // What GULP's inputs and outputs share: the atom line and the completion of a configuration into a record.
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "base/neighbour_grid.h"
@@ -145,7 +146,8 @@ bool CompleteGulpRecord(ReaderContext& context, const GulpConfiguration& configu
         const Vector3 fractional = configuration.fractional ? site.position : cell->ToFractional(site.position);
         count += ImagesOf(fractional, *cell, operations).size();
       }
-      const int expected = *configuration.expectedCount;
+      // In 64 bits: a garbled count of the output's header must not overflow.
+      const std::int64_t expected = *configuration.expectedCount;
       if (std::cmp_not_equal(count, expected) && std::cmp_not_equal(count, expected * points)) {
         expanded = false;
         operations = {SymOp{}};

@@ -280,9 +280,12 @@ TEST(GulpOutput, CentredCellCountsLatticePointsAndWrongCountsShowTheAsymmetricUn
   EXPECT_EQ(Symbols(corundum).size(), std::string{"Al "}.size() * 12 + std::string{"O "}.size() * 18 - 1);
   EXPECT_EQ(corundum.cell->setting.number, 167);
 
-  const molData wrong = OpenText("wrong.gout", GulpOutput("R -3 C", 7, constants, sites));
-  EXPECT_EQ(Symbols(wrong), "Al O");
-  EXPECT_THAT(wrong.source.infoText, HasSubstr("Only the asymmetric unit is shown"));
+  // A wrong count, also one whose multiple by the lattice points overflows an int.
+  for (const int count : {7, -2147483647}) {
+    const molData wrong = OpenText("wrong.gout", GulpOutput("R -3 C", count, constants, sites));
+    EXPECT_EQ(Symbols(wrong), "Al O") << count;
+    EXPECT_THAT(wrong.source.infoText, HasSubstr("Only the asymmetric unit is shown")) << count;
+  }
 }
 
 TEST(GulpOutput, CentredCrystalTakesTheFullCellBesideThePrimitiveAndItsFinalCell) {
