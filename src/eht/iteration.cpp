@@ -75,7 +75,7 @@ void ParseChargeIterLine(EhtRun& run, std::span<const std::string> lines, std::s
     if (words.size() < 10)
       throw Error(Sprintf("CHARGE ITER: a coefficient line needs a symbol and nine numbers: \"%s\".", line));
     std::array<std::array<double, 3>, 3> coeffs{};
-    for (int i = 0; i < 9; ++i) coeffs[i / 3][i % 3] = TextToDouble(words[1 + i]);
+    for (int i = 0; i < 9; ++i) coeffs[i / 3][i % 3] = JobNumber(words[1 + i], line, true);
     // Whole symbols: a CL line sets chlorine, not carbon.
     for (EhtAtom& atom : run.cell.atoms) {
       atom.symbol = ToUpper(atom.symbol);
@@ -118,16 +118,16 @@ void ParseChargeIteration(EhtRun& run, std::span<const std::string> lines, std::
     if (real != kReals.end() || has("TOLER")) {
       const std::optional<std::string> value = BlockLine(lines, cursor);
       if (!value) return;
-      if (real != kReals.end() && real->value == nullptr) job.chgMaxIterations = TextToLong(*value);
-      else if (real != kReals.end()) job.*(real->value) = TextToDouble(*value);
-      else job.chgTolerance = TextToDouble(*value);
+      if (real != kReals.end() && real->value == nullptr) job.chgMaxIterations = JobInteger(*value, *value, true);
+      else if (real != kReals.end()) job.*(real->value) = JobNumber(*value, *value, true);
+      else job.chgTolerance = JobNumber(*value, *value, true);
       continue;
     }
     if (has("VARIABLE")) job.chgVariableStep = true;
     else if (has("PARAM")) {
       const std::optional<std::string> count = BlockLine(lines, cursor);
       if (!count) return;
-      const int m = TextToLong(*count);
+      const int m = JobInteger(*count, *count, true);
       if (m < 0 || m > 10000) throw Error(Sprintf("CHARGE ITER: %d coefficient lines announced.", m));
       ParseChargeIterLine(run, lines, cursor, m);
     }

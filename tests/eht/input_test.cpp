@@ -164,6 +164,9 @@ TEST(Parser, GarbledNumbersAreRefusedWithTheirLine) {
       {"t\n" + kAtoms + "fmo\n2\n4\n1\n2\n", "2 fragments, but its electron line \"4\" gives 1 count"},
       {"t\n" + kAtoms + "fco\n2\n4,6\n1\n2\n", "gives 1 count; the counts stand apart by blanks"},
       {"t\n" + kAtoms + "muller parms\n1\n2\nH 1 0.0 -10.O -13.6\n0.0 0.1 1.3\n", "has \"-10.O\""},
+      {"t\n" + kAtoms + "charge iter\nlambda\nO.2\nend_charge\n", "\"O.2\" has \"O.2\""},
+      {"t\n" + kAtoms + "charge iter\nmax it\nten\nend_charge\n", "\"ten\""},
+      {"t\n" + kAtoms + "charge iter\nparam\n1\nC 0 0 -21.4 0 0 -11.4 0 0 x\nend_charge\n", "has \"X\""},
   };
   for (const auto& [job, message] : jobs) {
     SCOPED_TRACE(job);
