@@ -65,11 +65,18 @@ void TakeRange(const Curve& curve, Range& range) {
   range.max += kReach;
 }
 
-int Steps(const Range& range) {
+// The lines of all curves together: a Walsh series of many steps has a density of states at each.
+constexpr std::size_t kMostCurveLines = 4'000'000;
+
+int Steps(const Range& range, const EhtImport& out) {
   const double span = std::abs(range.max - range.min);
   if (!(span <= kWidestSpan))
     throw Error{Sprintf("The levels span %g eV, too wide to broaden into a curve.", span)};
-  return int(std::ceil(span / kStep - 1e-9));
+  const int steps = int(std::ceil(span / kStep - 1e-9));
+  if (out.dos.size() + out.coop.size() + std::size_t(steps) > kMostCurveLines)
+    throw Error{Sprintf("The densities of states of these results would take more than %zu lines, too many to show.",
+                        kMostCurveLines)};
+  return steps;
 }
 
 void Header(std::vector<std::string>& out, const char* title, const Range& range, const std::string& broadening) {
@@ -91,7 +98,7 @@ void DosBlock(const std::vector<std::string>& lines, std::size_t& at, Range& ran
   const Curve curve = ReadCurve(lines, end);
   TakeRange(curve, range);
   Header(out.dos, "#DOS DATA\n", range, "#Broadening: 0.01\n");
-  const std::vector<double> values = BroadenLevels(Sorted(curve), range.min, Steps(range));
+  const std::vector<double> values = BroadenLevels(Sorted(curve), range.min, Steps(range, out));
   for (std::size_t s = 0; s < values.size(); ++s)
     out.dos.push_back(Sprintf("%f %f\n", values[s], range.min + double(s) * kStep));
   out.dos.push_back("# END OF DOS\n");
@@ -114,7 +121,7 @@ void CoopBlock(const std::vector<std::string>& lines, std::size_t& at, Range& ra
     curves.push_back(ReadCurve(lines, at));
   }
   if (!curves.empty()) TakeRange(curves.front(), range);
-  const int steps = Steps(range);
+  const int steps = Steps(range, out);
   std::vector<std::vector<double>> values;
   for (const Curve& curve : curves) values.push_back(BroadenLevels(Sorted(curve), range.min, steps));
   out.coop.clear();

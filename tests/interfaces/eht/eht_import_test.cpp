@@ -79,6 +79,12 @@ TEST(EhtImport, DosAndCoopBlocksBecomeGrids) {
     spread.report[spread.report.size() - 2] = far;
     EXPECT_THAT([&] { ImportResults(spread, true); }, FailsWith("too wide to broaden")) << far;
   }
+  // A Walsh series has a density of states at every step: five of 900,000 lines each are more than all may take.
+  EhtResult series;
+  series.ok = true;
+  for (int step = 0; step < 5; ++step)
+    series.report.push_back("### TOTAL DENSITY OF STATES\n#BEGIN CURVE\n2.0 -9000.0\n2.0 -10.0\n#END CURVE\n");
+  EXPECT_THAT([&] { ImportResults(series, true); }, FailsWith("would take more than 4000000 lines"));
 }
 
 }  // namespace
