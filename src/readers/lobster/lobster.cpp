@@ -1,7 +1,6 @@
 #include "readers/lobster/lobster.h"
 
 #include <algorithm>
-#include <span>
 
 #include "base/numbers.h"
 #include "base/text.h"
@@ -37,13 +36,14 @@ void ReadLobsterCharges(const Path& path, molData& record) {
     if (!number || *number < 1 || *number > count) continue;
     tokens.Skip();
     Row row{*number, {}};
-    // A heading that names one kind of charge has one column of them.
-    for (double& charge : std::span(row.charges, mulliken && loewdin ? 2 : 1)) {
+    // The columns are those the heading names, Mulliken before Loewdin.
+    for (const int column : {0, 1}) {
+      if (!(column == 0 ? mulliken : loewdin)) continue;
       const std::string_view word = tokens.Next();
       const std::optional<double> value = ParseDouble(word);
       if (!value) lines.Fail(word.empty() ? std::string{"a row is cut short"}
                                           : Sprintf("\"%s\" is no charge", std::string{word}));
-      charge = *value;
+      row.charges[column] = *value;
     }
     rows.push_back(row);
   }
@@ -57,8 +57,8 @@ void ReadLobsterCharges(const Path& path, molData& record) {
   }
   for (const Row& row : rows) {
     AtomRecord& atom = onSites ? sites[row.number - 1] : record.atoms[row.number - 1];
-    atom.SetValue(AtomValue::Charge1, onSites ? 0 : record.Frame(), row.charges[0]);
-    atom.SetValue(AtomValue::Charge2, onSites ? 0 : record.Frame(), row.charges[1]);
+    if (mulliken) atom.SetValue(AtomValue::Charge1, onSites ? 0 : record.Frame(), row.charges[0]);
+    if (loewdin) atom.SetValue(AtomValue::Charge2, onSites ? 0 : record.Frame(), row.charges[1]);
   }
 }
 

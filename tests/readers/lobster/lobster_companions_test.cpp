@@ -69,15 +69,22 @@ TEST(LobsterCompanions, ChargesThatCannotBeReadAreLeftOutWholeAndSaid) {
     EXPECT_FALSE(record.values.hasCharge1 || record.values.hasCharge2) << rows[i];
     for (const AtomRecord& atom : record.atoms) EXPECT_EQ(atom.GetValue(AtomValue::Charge1, 0), 0) << rows[i];
   }
-  // A heading that names only Mulliken charges has one column of them.
-  const TemporaryFolder folder;
-  folder.Write("CHARGE.lobster", "MULLIKEN POPULATION ANALYSIS\n\n  atom#  atom  Mulliken charge\n  1  Si  0.10\n"
-                                 "  2  Si  -0.10\n\n");
-  const CapturedMessages messages;
-  const molData record = LoadFile(folder.Write("si.in", kSilicon), {}).at(0)->Current();
-  EXPECT_TRUE(messages.texts.empty());
-  EXPECT_TRUE(record.values.hasCharge1);
-  EXPECT_FALSE(record.values.hasCharge2);
+  // A heading that names one kind of charges has one column of them, which goes to that kind.
+  for (const bool loewdin : {false, true}) {
+    const TemporaryFolder folder;
+    const std::string kind = loewdin ? "Loewdin" : "Mulliken";
+    folder.Write("CHARGE.lobster", ToUpper(kind) + " POPULATION ANALYSIS\n\n  atom#  atom  " + kind +
+                                       " charge\n  1  Si  0.10\n  2  Si  -0.10\n\n");
+    const CapturedMessages messages;
+    const molData record = LoadFile(folder.Write("si.in", kSilicon), {}).at(0)->Current();
+    EXPECT_TRUE(messages.texts.empty()) << kind;
+    EXPECT_EQ(record.values.hasCharge1, !loewdin) << kind;
+    EXPECT_EQ(record.values.hasCharge2, loewdin) << kind;
+    const AtomValue value = loewdin ? AtomValue::Charge2 : AtomValue::Charge1;
+    const AtomValue other = loewdin ? AtomValue::Charge1 : AtomValue::Charge2;
+    EXPECT_DOUBLE_EQ(record.atoms[0].GetValue(value, 0), 0.10) << kind;
+    EXPECT_EQ(record.atoms[0].GetValue(other, 0), 0) << kind;
+  }
 }
 
 }  // namespace
