@@ -8,6 +8,7 @@
 #include "preferences/defaults_file.h"
 #include "preferences/element_file.h"
 #include "property/property_script.h"
+#include "tools/building/fragments.h"
 #include "workspace/script.h"
 
 namespace osprey {
@@ -82,6 +83,16 @@ struct UserFiles {
         water.AddBond(mm::bond(&o, &water.AddAtom(mm::atom(mm::element(1), mm::Position{0, y, 0})), mm::bondtype(1)));
       tables.DoAtomTyping(water);
       tables.SetPartialCharges(water);
+    } else if (file.name.ends_with(".frag")) {
+      // Each fragment as the Z-matrix builder offers it, after two lines of its own and at the start.
+      for (const Fragment& fragment : ReadFragmentFile(file.contents)) {
+        for (int i = 0; i < std::ssize(fragment.atoms); ++i) {
+          for (const int offset : {0, 2}) {
+            OfferFragmentAtom(fragment, i, offset);
+            FragmentAtomComplete(fragment, i, offset);
+          }
+        }
+      }
     } else if (file.name.ends_with(".gom")) {
       if (std::optional<GomEntry> module = ReadGomEntry(lines)) modules.push_back(std::move(*module));
     } else {
