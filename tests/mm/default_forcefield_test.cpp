@@ -888,44 +888,59 @@ TEST(ResidueTyping, NucleotideChainsAndTheirFaults) {
   }
 }
 
-// A tryptophan whose ring is numbered from the other side (hydrogens on 41 and none on 37) is named by its
-// positions swapped, with a warning; numbered the usual way it is named as it stands.
-TEST(ResidueTyping, TryptophanRingNumberedEitherWay) {
-  for (bool swapped : {false, true}) {
-    model m;
-    std::vector<std::string> log;
-    m.log = [&](const std::string& line) { log.push_back(line); };
-    std::map<int, atom*> by_id;
-    auto heavy = [&](int z, int id, double x) -> atom& {
-      atom& a = Add(m, z, x, 0.01 * id);
-      a.builder_id = id;
-      by_id[id] = &a;
-      return a;
-    };
-    auto hydrogens = [&](int on, int count) {
-      atom& a = *by_id.at(on);
-      for (int i = 0; i < count; ++i) {
-        atom& h = Add(m, 1, a.GetCRD(0)[0] + 0.05, 0.1 * i);
-        h.builder_id = (on << 8) | 0xFF;
-        Bond(m, a, h);
-      }
-    };
-    heavy(7, 0, 0), heavy(6, 1, 0.15), heavy(6, 2, 0.3), heavy(8, 16, 0.4), heavy(8, 17, 0.45);
+// A one-residue amino-acid chain for the typing tests, built by builder ids: the backbone N (0), CA (1), C (2) and its
+// two oxygens (16, 17); the side chain and the hydrogens come from the test, and `Finish` makes it the chain `letter`.
+struct AminoAcidModel {
+  model m;
+  std::map<int, atom*> by_id;
+  std::map<int, std::vector<atom*>> hs;  // the hydrogens of each heavy atom, in the order added
+
+  AminoAcidModel() {
+    Heavy(7, 0, 0), Heavy(6, 1, 0.15), Heavy(6, 2, 0.3), Heavy(8, 16, 0.4), Heavy(8, 17, 0.45);
     Bond(m, *by_id[0], *by_id[1]), Bond(m, *by_id[1], *by_id[2]), Bond(m, *by_id[2], *by_id[16], 2);
     Bond(m, *by_id[2], *by_id[17]);
-    const int ring[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41};
-    for (int id : ring) heavy(id == 35 ? 7 : 6, id, 0.1 + 0.02 * (id - 32));
-    Bond(m, *by_id[1], *by_id[32]);
-    for (int k = 0; k + 1 < 10; ++k) Bond(m, *by_id[ring[k]], *by_id[ring[k + 1]]);
-    hydrogens(0, 3), hydrogens(1, 1), hydrogens(32, 2), hydrogens(34, 1), hydrogens(35, 1), hydrogens(39, 1);
-    for (int id : swapped ? std::vector<int>{41, 40, 38} : std::vector<int>{37, 38, 40}) hydrogens(id, 1);
+  }
+  atom& Heavy(int z, int id, double x) {
+    atom& a = Add(m, z, x, 0.01 * id);
+    a.builder_id = id;
+    by_id[id] = &a;
+    return a;
+  }
+  void Hydrogens(int on, int count) {
+    for (int i = 0; i < count; ++i) {
+      atom& h = Add(m, 1, by_id.at(on)->GetCRD(0)[0] + 0.05, 0.1 * i);
+      h.builder_id = (on << 8) | 0xFF;
+      Bond(m, *by_id.at(on), h);
+      hs[on].push_back(&h);
+    }
+  }
+  void Finish(char letter) {
     m.UpdateGroups();
     m.SortGroupsPlain();
     for (auto& a : m.atom_list) a->id[1] = a->id[2] = 0;
     chain_info chain(1, 1);
-    chain.sequence1 = "W";
+    chain.sequence1 = std::string(1, letter);
     m.ref_civ.emplace().push_back(chain);
-    ASSERT_EQ(DoResidueTyping(m), 0);
+  }
+};
+
+// A tryptophan whose ring is numbered from the other side (hydrogens on 41 and none on 37) is named by its
+// positions swapped, with a warning; numbered the usual way it is named as it stands.
+TEST(ResidueTyping, TryptophanRingNumberedEitherWay) {
+  for (bool swapped : {false, true}) {
+    AminoAcidModel r;
+    std::vector<std::string> log;
+    r.m.log = [&](const std::string& line) { log.push_back(line); };
+    auto& by_id = r.by_id;
+    const int ring[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41};
+    for (int id : ring) r.Heavy(id == 35 ? 7 : 6, id, 0.1 + 0.02 * (id - 32));
+    Bond(r.m, *by_id[1], *by_id[32]);
+    for (int k = 0; k + 1 < 10; ++k) Bond(r.m, *by_id[ring[k]], *by_id[ring[k + 1]]);
+    r.Hydrogens(0, 3), r.Hydrogens(1, 1), r.Hydrogens(32, 2), r.Hydrogens(34, 1), r.Hydrogens(35, 1);
+    r.Hydrogens(39, 1);
+    for (int id : swapped ? std::vector<int>{41, 40, 38} : std::vector<int>{37, 38, 40}) r.Hydrogens(id, 1);
+    r.Finish('W');
+    ASSERT_EQ(DoResidueTyping(r.m), 0);
     auto name = [&](int id) { return ResidueAtomName(by_id.at(id)->secondary_type & 0xFF); };
     const std::vector<std::string> names = {name(37), name(38), name(40), name(41)};
     EXPECT_EQ(names, swapped ? (std::vector<std::string>{"CE2", "CZ2", "CZ3", "CE3"})
@@ -977,36 +992,14 @@ TEST(ResidueTyping, SideChainKindsFollowTheirHydrogens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.letter) + " " + c.kind);
-    model m;
-    std::map<int, atom*> by_id;
-    auto heavy = [&](int z, int id, double x) -> atom& {
-      atom& a = Add(m, z, x, 0.01 * id);
-      a.builder_id = id;
-      by_id[id] = &a;
-      return a;
-    };
-    std::map<int, std::vector<atom*>> hs;
-    auto hydrogens = [&](int on, int count) {
-      for (int i = 0; i < count; ++i) {
-        atom& h = Add(m, 1, by_id.at(on)->GetCRD(0)[0] + 0.05, 0.1 * i);
-        h.builder_id = (on << 8) | 0xFF;
-        Bond(m, *by_id.at(on), h);
-        hs[on].push_back(&h);
-      }
-    };
-    heavy(7, 0, 0), heavy(6, 1, 0.15), heavy(6, 2, 0.3), heavy(8, 16, 0.4), heavy(8, 17, 0.45);
-    Bond(m, *by_id[0], *by_id[1]), Bond(m, *by_id[1], *by_id[2]), Bond(m, *by_id[2], *by_id[16], 2);
-    Bond(m, *by_id[2], *by_id[17]);
-    for (const Heavy& h : c.side) Bond(m, *by_id.at(h.on), heavy(h.z, h.id, 0.1 + 0.02 * (h.id - 31)));
+    AminoAcidModel r;
+    model& m = r.m;
+    auto& by_id = r.by_id;
+    for (const Heavy& h : c.side) Bond(m, *by_id.at(h.on), r.Heavy(h.z, h.id, 0.1 + 0.02 * (h.id - 31)));
     if (c.bridge) Bond(m, *by_id.at(33), Add(m, 16, 0.5, 0.5));
-    hydrogens(0, 3), hydrogens(1, 1);  // one alpha hydrogen, also for the glycine
-    for (const auto& [on, count] : c.hydrogens) hydrogens(on, count);
-    m.UpdateGroups();
-    m.SortGroupsPlain();
-    for (auto& a : m.atom_list) a->id[1] = a->id[2] = 0;
-    chain_info chain(1, 1);
-    chain.sequence1 = std::string(1, c.letter);
-    m.ref_civ.emplace().push_back(chain);
+    r.Hydrogens(0, 3), r.Hydrogens(1, 1);  // one alpha hydrogen, also for the glycine
+    for (const auto& [on, count] : c.hydrogens) r.Hydrogens(on, count);
+    r.Finish(c.letter);
     if (c.kind.empty()) {
       try {
         DoResidueTyping(m);
@@ -1021,7 +1014,7 @@ TEST(ResidueTyping, SideChainKindsFollowTheirHydrogens) {
     auto name = [](const atom* a) { return a->secondary_type < 0 ? "-" : ResidueAtomName(a->secondary_type & 0xFF); };
     for (const auto& [id, expected] : c.names) {
       std::string names = name(by_id.at(id));
-      for (const atom* h : hs[id]) names += " " + name(h);
+      for (const atom* h : r.hs[id]) names += " " + name(h);
       EXPECT_EQ(names, expected) << id;
     }
   }
