@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "gui/app_fixture.h"
 
 namespace osprey {
@@ -43,14 +45,22 @@ TEST_F(CrystalMaze, ShowMeMakesTheSaltInAGroupOfTheChainAndCancelMakesItWithoutA
   EXPECT_EQ(empty.cell->setting.number, 1);
   EXPECT_TRUE(empty.atoms.empty());
 
-  // An accuracy that is no number is asked for again, not taken as 0.
+  // An accuracy that is no number is asked for again, not taken as 0, in the same dialog with its buttons once.
   int asked = 0;
-  user.completeDialog = [&asked](wxDialog& dialog) {
+  std::vector<int> okButtons;
+  user.completeDialog = [&asked, &okButtons](wxDialog& dialog) {
+    const std::function<int(const wxWindow&)> count = [&count](const wxWindow& window) {
+      int n = window.GetId() == wxID_OK ? 1 : 0;
+      for (const wxWindow* child : window.GetChildren()) n += count(*child);
+      return n;
+    };
+    okButtons.push_back(count(dialog));
     Type(dialog, "Accuracy", asked++ == 0 ? "O.O1" : "0,01");
     return true;
   };
   Click(maze, "Show Me!");
   EXPECT_EQ(asked, 2);
+  EXPECT_THAT(okButtons, testing::ElementsAre(1, 1));
   EXPECT_THAT(user.messages, testing::ElementsAre(testing::HasSubstr("\"O.O1\" is no number")));
   user.messages.clear();
   ASSERT_EQ(workspace().Count(), 3);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "gui/widgets/convert.h"
 
@@ -161,7 +162,7 @@ FormDialog::FormDialog(wxWindow* parent, const std::string& title)
       form{this} {}
 
 bool FormDialog::Run(const std::string& okLabel) {
-  LayOutAndCentre(*this, form, wxOK | wxCANCEL, okLabel);
+  if (!std::exchange(laidOut_, true)) LayOutAndCentre(*this, form, wxOK | wxCANCEL, okLabel);
   if (position) Move(*position);
   KeepListsUnchosen(*this);
   return RunModal(*this);

@@ -45,10 +45,14 @@ class FormDialog : public wxDialog {
  public:
   FormDialog(wxWindow* parent, const std::string& title);
 
+  // May run again, as a dialog that asks anew after a refused answer does; the buttons are laid out once.
   bool Run(const std::string& okLabel = {});
 
   Form form;
   std::optional<wxPoint> position;  // of its top-left corner on the screen; centred on the parent when empty
+
+ private:
+  bool laidOut_ = false;
 };
 
 // The close box of `closed` hides `hidden`, which must live as long, and destroys nothing.
