@@ -60,6 +60,7 @@ void SolveMolecule(EhtRun& run, const Progress& progress, bool overlapKept, std:
   if (!SolveGeneralizedEigenproblem(run.hamiltonian, job.diagWoOverlap ? identity : run.overlap, run.numOrbs,
                                     run.eigenset))
     throw Error("Problems in the diagonalization, try more overlaps.");
+  RequireFiniteLevels(run.eigenset, "of the molecule");
   ReportProgress(progress, 0.8);
   if (!job.justAvgE) {
     PrintWavefunctionsAndMulliken(run);

@@ -354,6 +354,11 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 1.4\n3 H 0 0 1.4\nlattice\n1\n1\n1 3\nelectrons\n2\nk points\n1\n"
        "0 0 0 1\n",
        "Atom 2 and atom 1 of the cell (1 0 0) are at the same place"},
+      // Parameters that overflow H gave levels and a Fermi level of -inf, and a run that succeeded.
+      {"t\nfat\ngeometry crystallographic\n3\n1 *Q 0 0 0\n2 & 1 0 0\n3 & 0 1 0\nlattice\n2\n3 3\n1 2\n1 3\n"
+       "crystal spec\n2.2 2.2 10\n90 90 90\nparameters\n*Q 1 1 1 1.3 -1.7e308 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+       "electrons\n1\nk points\n2\n0 0 0 1\n0.5 0.5 0 1\naverage properties\n",
+       "at k point 1 lies at"},
       // A crystal without k points would end after its distances with nothing computed.
       {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.7\n3 H 0 0 1.4\nlattice\n1\n1\n1 3\nelectrons\n2\n",
        "The crystal job has no k points"},

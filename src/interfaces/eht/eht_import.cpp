@@ -143,6 +143,8 @@ std::vector<double> BroadenLevels(std::span<const Level> levels, double eMin, in
   std::vector<double> values(std::max(steps + 1, 0), 0.0);
   const double ratioStep = std::exp(-2 * kWidth * kStep * kStep);
   for (const Level& level : levels) {
+    if (!std::isfinite(level.energy))
+      throw Error{Sprintf("A level of the results lies at %g eV, which is no energy.", level.energy)};
     const int first = std::max(0, int(std::ceil((level.energy - kReach - eMin) / kStep - 1e-9)));
     const int last = std::min(steps, int(std::floor((level.energy + kReach - eMin) / kStep + 1e-9)));
     if (first > last) continue;
