@@ -170,7 +170,10 @@ EhtImport ImportResults(const EhtResult& result, bool withDos) {
   out.moLines = result.parms;
   const std::vector<std::string> lines = ReportLines(result.report);
   for (const std::string& line : lines)
-    if (Contains(line, "#Fermi_Energy:")) out.fermiEnergy = TextToDouble(After(line, ":"));
+    if (Contains(line, "#Fermi_Energy:")) {
+      out.fermiEnergy = TextToDouble(After(line, ":"));
+      out.fermiRead = true;
+    }
   if (!withDos) return out;
   Range range;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -189,6 +192,11 @@ std::unique_ptr<OspreyMolecule> OpenEhtResults(const EhtImport& import, bool mol
   if (!import.dos.empty()) LoadPropertyFromText(*document, import.dos, PropertyType::EhtDos, "Hueckel-DOS");
   if (!import.coop.empty()) LoadPropertyFromText(*document, import.coop, PropertyType::EhtCoop, "Hueckel-COOP");
   molData& record = document->Current();
+  // The band page takes the run's Fermi energy, as the DOS and COOP do: all of them then have their energies from
+  // one zero, absolute or from E_F, under the one axis label.
+  if (!import.band.empty() && import.fermiRead)
+    for (PropertyItem& item : record.properties)
+      if (item.type == PropertyType::EhtBands) item.record.fermiEnergy = import.fermiEnergy;
   if (molecular && !import.moLines.empty()) record.moLines = import.moLines;
   else if (!molecular) record.moLines.clear();
   return document;
