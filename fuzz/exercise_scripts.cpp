@@ -1,7 +1,10 @@
+#include <stdexcept>
+
 #include "export/writers/povray.h"
 #include "fuzz/bundle.h"
 #include "fuzz/exercise.h"
 #include "fuzz/showing.h"
+#include "interfaces/lobster/lobsterin.h"
 #include "loader/load_file.h"
 #include "mm/forcefield/tripos52_tables.h"
 #include "mm/model/model.h"
@@ -93,6 +96,16 @@ struct UserFiles {
           }
         }
       }
+    } else if (file.name == "lobsterin") {
+      // Read, written, and read again: what the dialog writes it must read back as the same settings.
+      std::vector<std::string> read;
+      while (lines.ReadNextLine()) read.emplace_back(lines.Line());
+      const std::string written = WriteLobsterin(ParseLobsterin(read));
+      std::vector<std::string> again;
+      TextFileReader writtenLines = TextFileReader::FromText(written);
+      while (writtenLines.ReadNextLine()) again.emplace_back(writtenLines.Line());
+      if (WriteLobsterin(ParseLobsterin(again)) != written)
+        throw std::logic_error{"A lobsterin read back from what was written is written otherwise."};
     } else if (file.name.ends_with(".gom")) {
       if (std::optional<GomEntry> module = ReadGomEntry(lines)) modules.push_back(std::move(*module));
     } else {

@@ -45,6 +45,7 @@ void GenerateBandStructure(EhtRun& run) {
     if (!SolveComplexGeneralized(h, s, n, levels))
       throw Error(Sprintf("Problems in the diagonalization of the band structure at k = (%g %g %g), try more overlaps.",
                           k[0], k[1], k[2]));
+    RequireFiniteLevels(levels, Sprintf("of the band structure at k = (%g %g %g)", k[0], k[1], k[2]));
     lines.push_back(Sprintf("; K point: %lf %lf %lf\n", k[0], k[1], k[2]));
     for (double e : levels.val) lines.push_back(Sprintf("%10.8lg\n", e));
   }

@@ -392,6 +392,7 @@ void LoopOverKPoints(EhtRun& run, const Progress& progress) {
     }
     if (!SolveComplexGeneralized(run.hamiltonian, job.diagWoOverlap ? identity : run.overlap, n, run.eigenset))
       throw Error(Sprintf("Problems in the diagonalization, try more overlaps. (k point %d)", int(i + 1)));
+    RequireFiniteLevels(run.eigenset, Sprintf("at k point %d", int(i + 1)));
     if (!job.justAvgE) {
       PrintWavefunctionsAndMulliken(run);
       if (fragments) PostprocessFragments(run, job.numFcoFrags != 0);

@@ -60,6 +60,7 @@ void SolveMolecule(EhtRun& run, const Progress& progress, bool overlapKept, std:
   if (!SolveGeneralizedEigenproblem(run.hamiltonian, job.diagWoOverlap ? identity : run.overlap, run.numOrbs,
                                     run.eigenset))
     throw Error("Problems in the diagonalization, try more overlaps.");
+  RequireFiniteLevels(run.eigenset, "of the molecule");
   ReportProgress(progress, 0.8);
   if (!job.justAvgE) {
     PrintWavefunctionsAndMulliken(run);
@@ -234,6 +235,13 @@ void CheckCrystalRequests(const EhtRun& run) {
                           kEhtMostPointsPerLine));
     if (job.bandInfo->specialPoints.size() < 2)
       throw Error("BAND: a band structure needs at least two special points.");
+    const double points = double(job.bandInfo->specialPoints.size() - 1) * job.bandInfo->pointsPerLine + 1;
+    const double levels = points * std::max(run.numOrbs, 1);
+    if (levels > kEhtMostBandLevels)
+      throw Error(Sprintf("BAND: %zu special points of %d points a line make %.0f k points of %d levels each, "
+                          "%.0f levels in all; a band structure takes at most %.0f. Give fewer points a line.",
+                          job.bandInfo->specialPoints.size(), job.bandInfo->pointsPerLine, points, run.numOrbs,
+                          levels, kEhtMostBandLevels));
   }
   for (const Coop& curve : job.coops)
     for (const CoopTerm& term : curve.terms) {

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "eht/job.h"
@@ -102,6 +103,9 @@ std::vector<double> OrbitalHii(const EhtRun& run);
 void BuildMolecularHamiltonian(EhtRun& run);
 // Solves H c = E S c for real packed H and S. False when S is not positive definite.
 bool SolveGeneralizedEigenproblem(std::span<const double> h, std::span<const double> s, int n, Eigenset& result);
+// Parameters far out of range (an Hii of -1e308) overflow H: levels that are no finite energy end the run, named by
+// `where` ("at k point 3").
+void RequireFiniteLevels(const Eigenset& levels, std::string_view where);
 
 // --- Populations and reports ---
 

@@ -187,6 +187,7 @@ void SetUpFragments(EhtRun& run, std::span<const double> s, std::span<const doub
     }
     if (!SolveComplexGeneralized(frag.hamiltonian, frag.overlap, int(m), frag.eigenset))
       ShowMessage("Problems in the FMO diagonalization, try more overlaps.");
+    RequireFiniteLevels(frag.eigenset, "of a fragment");
     if (job.printWavefunctions) {
       run.Append(Transposed(job.printWavefunctions)
                      ? ";\t*** Wavefunctions ***  (AO's in rows, MO's in columns, energies INCREASE to the right)\n"

@@ -379,6 +379,8 @@ EhtResult RunEhtJob(std::span<const std::string> jobLines, const EhtParameterTab
 
 // The most k points that one line of a band path may have.
 inline constexpr int kEhtMostPointsPerLine = 100000;
+// The levels of a whole band structure (k points times orbitals): each is a line of the report, some 50 bytes kept.
+inline constexpr double kEhtMostBandLevels = 4e6;
 
 // Shown when a job that the checks let through still reaches past the engine's records; the fuzz target looks for it.
 inline constexpr const char* kEhtInconsistentJob =

@@ -1,7 +1,11 @@
 // The generalized eigenproblem H c = E S c of a molecule, real and symmetric, S positive definite.
+#include <cmath>
+
 #include <Eigen/Cholesky>
 #include <Eigen/Eigenvalues>
 
+#include "base/error.h"
+#include "base/text.h"
 #include "eht/engine.h"
 
 namespace osprey {
@@ -17,6 +21,14 @@ Eigen::MatrixXd Unpack(std::span<const double> packed, int n) {
 }
 
 }  // namespace
+
+void RequireFiniteLevels(const Eigenset& levels, std::string_view where) {
+  for (std::size_t m = 0; m < levels.val.size(); ++m)
+    if (!std::isfinite(levels.val[m]))
+      throw Error(Sprintf("Level %d %s lies at %g eV, which is no energy: the job's parameters (Hii, exponents or "
+                          "coefficients) are out of range.",
+                          int(m + 1), std::string{where}, levels.val[m]));
+}
 
 bool SolveGeneralizedEigenproblem(std::span<const double> h, std::span<const double> s, int n, Eigenset& result) {
   result.dim = n;

@@ -354,6 +354,19 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 1.4\n3 H 0 0 1.4\nlattice\n1\n1\n1 3\nelectrons\n2\nk points\n1\n"
        "0 0 0 1\n",
        "Atom 2 and atom 1 of the cell (1 0 0) are at the same place"},
+      // Parameters that overflow H gave levels and a Fermi level of -inf, and a run that succeeded.
+      {"t\nfat\ngeometry crystallographic\n3\n1 *Q 0 0 0\n2 & 1 0 0\n3 & 0 1 0\nlattice\n2\n3 3\n1 2\n1 3\n"
+       "crystal spec\n2.2 2.2 10\n90 90 90\nparameters\n*Q 1 1 1 1.3 -1.7e308 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+       "electrons\n1\nk points\n2\n0 0 0 1\n0.5 0.5 0 1\naverage properties\n",
+       "at k point 1 lies at"},
+      // A band structure bounded a line but not in all: 1,999 special points of 100,000 points for a few levels.
+      {"t\nfat\ngeometry\n2\n1 H 0 0 0\n2 & 0 0 1\nlattice\n1\n2\n1 2\nelectrons\n1\nband\n100000\n1999\n" +
+           [] {
+             std::string points;
+             for (int i = 0; i < 1999; ++i) points += i % 2 ? "X 0.5 0 0\n" : "G 0 0 0\n";
+             return points;
+           }(),
+       "BAND: 1999 special points of 100000 points a line make 199800001 k points of 1 levels each"},
       // A crystal without k points would end after its distances with nothing computed.
       {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.7\n3 H 0 0 1.4\nlattice\n1\n1\n1 3\nelectrons\n2\n",
        "The crystal job has no k points"},

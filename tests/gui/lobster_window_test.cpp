@@ -50,18 +50,19 @@ TEST_F(AppTest, LobsterEditsSavesRunsAndDrawsAnIcohpBond) {
   EXPECT_NEAR(length, 4.89391, 1e-4);
   EXPECT_EQ(Find<TableView>(viewer, "ICOHP pairs").GetColumnCount(), 7);
 
-  // A list of an older LOBSTER, without translations, has no column for them.
+  // A list of an older LOBSTER, without translations, has no column for them but one for the bonds averaged.
   Click(viewer, "Close");
   home.Write("run dir; touch x/ICOHPLIST.lobster",
-             "  COHP#  atomMU  atomNU     distance      ICOHP (at) eF   for spin  1\n"
-             "      1     Na1     Cl5      2.82550           -0.30000\n");
+             "  COHP#  atomMU  atomNU     distance          ICOHP(eF) avg. over # bonds  for spin  1\n"
+             "      1     Na1     Cl5      2.82550           -0.30000                 2\n");
   Click(window, "Open ICOHPLIST");
   TableView& older = Find<TableView>(Window("ICOHPLIST.lobster-File"), "ICOHP pairs");
-  ASSERT_EQ(older.GetColumnCount(), 6);
+  ASSERT_EQ(older.GetColumnCount(), 7);
   wxListItem heading;
   heading.SetMask(wxLIST_MASK_TEXT);
   older.GetColumn(4, heading);
-  EXPECT_EQ(heading.GetText().utf8_string(), "ICOHP (at) eF");
+  EXPECT_EQ(heading.GetText().utf8_string(), "ICOHP(eF) avg.");
+  EXPECT_EQ(older.GetItemText(0, 5).utf8_string(), "2");
   EXPECT_EQ(older.GetItemText(0, 4).utf8_string(), "-0.30000");
 }
 

@@ -202,6 +202,41 @@ TEST(Icohplist, RefusesCutRowsAndOtherFiles) {
   EXPECT_DOUBLE_EQ(old.rows[0].value, -1.5);
 }
 
+// Later lists: a header of two lines, a value for each spin on one row; and the bond count of the oldest lists.
+TEST(Icohplist, ReadsTwoLineHeadersValuesPerSpinAndBondCounts) {
+  auto read = [](const std::string& text) {
+    TextFileReader reader = TextFileReader::FromText(text);
+    return ReadIcohpList(reader);
+  };
+  const IcohpList spins = read(
+      "  COHP#  atomMU  atomNU  distance  translation  ICOHP (at) eF\n"
+      "                                                for spin 1   for spin 2\n"
+      "      1     Na1     Cl5   2.82550    -1  0  0   -0.30000   -0.29000\n"
+      "      2     Na1     Na2   3.99586    -1 -1  0   -0.10000   -0.09000\n");
+  ASSERT_EQ(spins.rows.size(), 4u);
+  EXPECT_EQ(spins.rows[1].number, 2);
+  EXPECT_DOUBLE_EQ(spins.rows[1].value, -0.1);
+  EXPECT_EQ(spins.rows[1].description, "for spin 1");
+  EXPECT_EQ(spins.rows[3].number, 2);
+  EXPECT_DOUBLE_EQ(spins.rows[3].value, -0.09);
+  EXPECT_EQ(spins.rows[3].description, "for spin 2");
+  EXPECT_EQ(spins.least, (std::array{-1, -1, 0}));
+  // one spin, with the description on the line above the columns
+  const IcohpList one = read(" for spin  1\n COHP# atomMU atomNU distance translation ICOHP (at) eF\n"
+                             " 1 Na1 Cl5 2.8255 -1 0 0 -0.3\n");
+  ASSERT_EQ(one.rows.size(), 1u);
+  EXPECT_EQ(one.rows[0].description, "for spin 1");
+  const IcohpList old = read("COHP# atomMU atomNU distance ICOHP(eF) avg. over # bonds for spin 1\n"
+                             "1 Fe8 Fe7 2.83189 -0.10218 2\n");
+  ASSERT_EQ(old.rows.size(), 1u);
+  EXPECT_EQ(old.rows[0].bonds, 2);
+  EXPECT_DOUBLE_EQ(old.rows[0].value, -0.10218);
+  // a second header line is taken only beside the first: a word in place of a row's number is still refused
+  EXPECT_THAT([&] { read("COHP# atomMU atomNU distance translation ICOHP (at) eF\n1 Na1 Cl5 2.8 0 0 0 -0.3\n"
+                         "x Na1 Cl5 2.8 0 0 0 -0.3\n"); },
+              FailsWith("\"x\""));
+}
+
 TEST(LobsterResults, ListsThePropertiesInTheirOrder) {
   TemporaryFolder folder;
   for (const char* name : {"COOPCAR.lobster", "DOSCAR.lobster", "FATBAND_Ga1_4s.lobster", "lobsterout",
@@ -296,6 +331,30 @@ TEST(IcohpBond, DrawsThePairsOfTheRealSample) {
   const Path folder{"/work/shared/samples/vasp/NaCl-lobster"};
   if (!FileExists(folder / "CONTCAR")) GTEST_SKIP() << "no sample";
   ExpectBondsOfList(folder / "CONTCAR", folder / "ICOHPLIST.lobster");
+}
+
+// Lists of LOBSTER 4.1 and later give the translation of atom B itself (earlier ones that taking B back to A, as the
+// rocksalt fixture does), and name orbitals after the atoms in orbital-wise rows.
+TEST(IcohpBond, DrawsPairsWhoseTranslationMovesAtomBAndOrbitalRows) {
+  const TemporaryFolder folder;
+  const Path list = folder.Write("ICOHPLIST.lobster",
+                                 "COHP#  atomMU  atomNU  distance  translation  ICOHP (at) eF  for spin 1\n"
+                                 "  1        Na1      Cl5   2.82550   -1  0  0   -0.30000\n"
+                                 "  1     Na1_3s   Cl5_3p   2.82550   -1  0  0   -0.20000\n"
+                                 "  2        Na1      Na2   3.99586   -1 -1  0   -0.10000\n"
+                                 "  3        Na1      Cl8   4.89391   -1 -1 -1   -0.06000\n"
+                                 "  4     Fe1[3d_xy]  Cl8   4.89391   -1 -1 -1   -0.06000\n");
+  molData record = LoadFile(FixturePath("lobster/rocksalt/POSCAR"), {}).at(0)->Current();
+  TextFileReader reader{list};
+  const IcohpList rows = ReadIcohpList(reader);
+  for (size_t i = 0; i + 1 < rows.rows.size(); ++i) {
+    ShowIcohpBond(record, rows, rows.rows[i]);
+    const std::vector<BondRecord>& bonds = record.CurrentStep().bonds;
+    ASSERT_EQ(bonds.size(), 1u);
+    EXPECT_NEAR(BondLength(record, bonds[0]), rows.rows[i].distance, 1e-4) << rows.rows[i].atomA;
+  }
+  // A suffix does not make an atom: "Fe1" is not in rock salt.
+  EXPECT_THAT([&] { ShowIcohpBond(record, rows, rows.rows.back()); }, FailsWith("no atom Fe1[3d_xy]"));
 }
 
 // Whether every atom shown lies inside a square view of the record.

@@ -40,6 +40,18 @@ TEST(BadInput, CutOffAndGarbledExtendedHueckelJobs) {
   ForEachBundle("eht", [](const std::string& bundle) { ExpectToSurviveDamage(ExerciseEhtJob, bundle); });
 }
 
+// Extended-Hueckel jobs that the fuzzer found, and whether they run.
+TEST(BadInput, HueckelJobsThatOnceCrashed) {
+  const std::pair<std::string, bool> cases[]{
+      // A Coulomb integral that overflows H: levels and a Fermi level of -inf, which the import made an integer.
+      {"==> job <==\nt\nfat\ngeometry\n2\n1 *Q 0 0 0\n2 & 1 0 0\nlattice\n1\n2\n1 2\nparameters\n"
+       "*Q 1 1 1 1.3 -1.7e308 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nelectrons\n1\nk points\n1\n0 0 0 1\n"
+       "average properties\n",
+       false},
+  };
+  for (const auto& [job, runs] : cases) EXPECT_EQ(ExerciseEhtJob(job), runs) << job;
+}
+
 std::string Times(int count, const std::string& text) {
   std::string all;
   while (count-- > 0) all += text;

@@ -75,16 +75,18 @@ class IcohpViewer : public FormWindow {
  public:
   IcohpViewer(wxWindow* parent, const ToolContext& context, IcohpList list)
       : FormWindow{parent, "ICOHPLIST.lobster-File"}, context_{context}, list_{std::move(list)} {
-    // A list of an older LOBSTER has no translations: it gets no column for them rather than one of zeros.
-    std::vector<TableSource::Column> columns{{"COHP#", 6},  {"atomMU", 12},        {"atomNU", 12}, {"distance", 9},
-                                             {"translation", 10}, {"ICOHP (at) eF", 12}, {"Desc.", 12}};
-    if (!list_.hasTranslation) columns.erase(columns.begin() + kTranslationColumn);
+    // A list of an older LOBSTER has no translations but the number of bonds that each value is the average of: it
+    // gets a column for that in place of one of zeros, headed as the file heads it.
+    std::vector<TableSource::Column> columns{{"COHP#", 6}, {"atomMU", 12}, {"atomNU", 12}, {"distance", 9}};
+    if (list_.hasTranslation) {
+      columns.insert(columns.end(), {{"translation", 10}, {"ICOHP (at) eF", 12}});
+    } else {
+      columns.insert(columns.end(), {{"ICOHP(eF) avg.", 12}, {"over # bonds", 10}});
+    }
+    columns.push_back({"Desc.", 12});
     TableSource source{.columns = std::move(columns),
                        .rowCount = [this] { return static_cast<int>(list_.rows.size()); },
-                       .cell = [this](int row, int column) {
-                         const bool shifted = !list_.hasTranslation && column >= kTranslationColumn;
-                         return Cell(list_.rows.at(row), shifted ? column + 1 : column);
-                       },
+                       .cell = [this](int row, int column) { return Cell(list_.rows.at(row), column); },
                        .visibleRows = 18};
     table_ = form.Table(source).OnEnter([this] { ShowBond(); }).Named("ICOHP pairs");
     Form buttons = form.Buttons();
@@ -100,16 +102,19 @@ class IcohpViewer : public FormWindow {
   }
 
  private:
-  static constexpr int kTranslationColumn = 4;
-
-  static std::string Cell(const IcohpRow& row, int column) {
+  std::string Cell(const IcohpRow& row, int column) const {
+    const bool translated = list_.hasTranslation;
     switch (column) {
       case 0: return std::to_string(row.number);
       case 1: return row.atomA;
       case 2: return row.atomB;
       case 3: return fmt::sprintf("%.5f", row.distance);
-      case 4: return fmt::sprintf("%d %d %d", row.translation[0], row.translation[1], row.translation[2]);
-      case 5: return fmt::sprintf("%.5f", row.value);
+      case 4:
+        return translated ? fmt::sprintf("%d %d %d", row.translation[0], row.translation[1], row.translation[2])
+                          : fmt::sprintf("%.5f", row.value);
+      case 5:
+        if (translated) return fmt::sprintf("%.5f", row.value);
+        return row.bonds ? std::to_string(*row.bonds) : std::string{};
       default: return row.description;
     }
   }

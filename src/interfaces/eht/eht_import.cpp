@@ -143,6 +143,8 @@ std::vector<double> BroadenLevels(std::span<const Level> levels, double eMin, in
   std::vector<double> values(std::max(steps + 1, 0), 0.0);
   const double ratioStep = std::exp(-2 * kWidth * kStep * kStep);
   for (const Level& level : levels) {
+    if (!std::isfinite(level.energy))
+      throw Error{Sprintf("A level of the results lies at %g eV, which is no energy.", level.energy)};
     const int first = std::max(0, int(std::ceil((level.energy - kReach - eMin) / kStep - 1e-9)));
     const int last = std::min(steps, int(std::floor((level.energy + kReach - eMin) / kStep + 1e-9)));
     if (first > last) continue;
@@ -168,7 +170,10 @@ EhtImport ImportResults(const EhtResult& result, bool withDos) {
   out.moLines = result.parms;
   const std::vector<std::string> lines = ReportLines(result.report);
   for (const std::string& line : lines)
-    if (Contains(line, "#Fermi_Energy:")) out.fermiEnergy = TextToDouble(After(line, ":"));
+    if (Contains(line, "#Fermi_Energy:")) {
+      out.fermiEnergy = TextToDouble(After(line, ":"));
+      out.fermiRead = true;
+    }
   if (!withDos) return out;
   Range range;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -187,6 +192,11 @@ std::unique_ptr<OspreyMolecule> OpenEhtResults(const EhtImport& import, bool mol
   if (!import.dos.empty()) LoadPropertyFromText(*document, import.dos, PropertyType::EhtDos, "Hueckel-DOS");
   if (!import.coop.empty()) LoadPropertyFromText(*document, import.coop, PropertyType::EhtCoop, "Hueckel-COOP");
   molData& record = document->Current();
+  // The band page takes the run's Fermi energy, as the DOS and COOP do: all of them then have their energies from
+  // one zero, absolute or from E_F, under the one axis label.
+  if (!import.band.empty() && import.fermiRead)
+    for (PropertyItem& item : record.properties)
+      if (item.type == PropertyType::EhtBands) item.record.fermiEnergy = import.fermiEnergy;
   if (molecular && !import.moLines.empty()) record.moLines = import.moLines;
   else if (!molecular) record.moLines.clear();
   return document;

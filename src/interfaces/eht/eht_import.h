@@ -25,6 +25,7 @@ struct EhtImport {
   std::vector<std::string> band, dos, coop;
   std::vector<std::string> moLines;  // the parameter and orbital block
   double fermiEnergy = 0;
+  bool fermiRead = false;  // the report has a "#Fermi_Energy:" line
 };
 
 // The report's "#Fermi_Energy:" is always read; DOS and COOP only with `withDos`.

@@ -187,6 +187,13 @@ struct Composer {
     Put("band\n");
     for (int k = 0; k < kEhtPathSegments && !options.path[k].empty(); ++k)
       kPointTotal += AddSpecialPoint(options.path[k], points, k + 1, special, kPoints);
+    // The engine walks (special points - 1) lines of this many points and keeps every level of each.
+    const double levels = (double(std::max<std::size_t>(special.size(), 1)) - 1) * points + 1;
+    if (levels * std::max(counts.orbitals, 1) > kEhtMostBandLevels)
+      throw Error(Sprintf("No. of k-points: %d points on each of %zu lines for %d orbitals make %.0f levels; a band "
+                          "structure takes at most %.0f.",
+                          points, special.size() - 1, counts.orbitals, levels * std::max(counts.orbitals, 1),
+                          kEhtMostBandLevels));
     Put(Sprintf("%d\n", points));
     Put(Sprintf("%d\n", int(special.size())));
     for (const std::string& line : special) Put(line + "\n");

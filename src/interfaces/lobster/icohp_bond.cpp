@@ -1,6 +1,7 @@
 #include "interfaces/lobster/icohp_bond.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/error.h"
 #include "geometry/atom_search.h"
@@ -11,27 +12,41 @@
 namespace osprey {
 namespace {
 
-// LOBSTER labels atoms by element and their place in the structure: "Cl5" is the fifth atom.
+// LOBSTER labels atoms by element and their place in the structure: "Cl5" is the fifth atom. A row of an orbital-wise
+// list names the orbital after the atom ("O3_2s", "Fe1[3d_xy]"); the bond is drawn between the atoms.
 const AtomRecord& FindLabelled(const molData& record, const std::string& label) {
-  const AtomLabel parsed = ParseAtomLabel(label);
+  const std::string_view atomLabel = std::string_view{label}.substr(0, label.find_first_of("_["));
+  const AtomLabel parsed = ParseAtomLabel(atomLabel);
   const AtomRecord* atom = parsed.number ? FindAtomByNumber(record, *parsed.number, parsed.element) : nullptr;
   if (atom == nullptr) throw Error(fmt::sprintf("The structure has no atom %s.", label));
   return *atom;
 }
 
-// LOBSTER's translation takes atom B's image back to atom A: the partner lies at B minus the translation. Every row of
-// real lists (NaCl and bcc Fe) has its distance only so.
-const AtomRecord* FindImage(const molData& record, const AtomRecord& atom, const Translation& translation) {
-  const Vector3 target = record.cell->ToFractional(atom.GetPosition(record.Frame())) - ToVector(translation);
+// Lists of LOBSTER up to 4.0 give the translation that takes atom B's image back to atom A, later ones the translation
+// of B itself: the partner lies at B minus or plus it. The list's distance tells which; +1 when both fit.
+int TranslationSign(const molData& record, const AtomRecord& first, const AtomRecord& second, const IcohpRow& row) {
+  const int frame = record.Frame();
+  const Vector3 a = first.GetPosition(frame), b = second.GetPosition(frame);
+  const Vector3 shift = record.cell->ToCartesian(ToVector(row.translation));
+  const double plus = std::abs(((b + shift) - a).Length() - row.distance);
+  const double minus = std::abs(((b - shift) - a).Length() - row.distance);
+  return minus < plus ? -1 : 1;
+}
+
+const AtomRecord* FindImage(const molData& record, const AtomRecord& atom, const Translation& translation, int sign) {
+  const Vector3 target =
+      record.cell->ToFractional(atom.GetPosition(record.Frame())) + ToVector(translation) * static_cast<double>(sign);
   return FindAtomAtFractional(record, target, 1e-3);
 }
 
-// Widens the cell's range to hold every cell that the list's translations reach.
-void ExtendOverTranslations(molData& record, const IcohpList& list) {
+// Widens the cell's range to hold every cell that the list's translations reach, taken with the row's sign.
+void ExtendOverTranslations(molData& record, const IcohpList& list, int sign) {
   CellRange range = record.cell->range;
   for (int axis = 0; axis < 3; ++axis) {
-    range.min[axis] = std::min(range.min[axis], static_cast<double>(-list.greatest[axis]));
-    range.max[axis] = std::max(range.max[axis], static_cast<double>(1 - list.least[axis]));
+    const int least = sign > 0 ? list.least[axis] : -list.greatest[axis];
+    const int greatest = sign > 0 ? list.greatest[axis] : -list.least[axis];
+    range.min[axis] = std::min(range.min[axis], static_cast<double>(least));
+    range.max[axis] = std::max(range.max[axis], static_cast<double>(greatest + 1));
   }
   MakeSupercell(record, range);
   // Zoom 1 fits the view to the box around what is drawn, which the supercell has just widened: the grown crystal
@@ -46,11 +61,12 @@ void ShowIcohpBond(molData& record, const IcohpList& list, const IcohpRow& row) 
   const AtomId first = FindLabelled(record, row.atomA).id;
   const AtomRecord* second = &FindLabelled(record, row.atomB);
   if (row.translation != Translation{}) {
-    const AtomRecord* image = FindImage(record, *second, row.translation);
+    const int sign = TranslationSign(record, *record.atoms.Find(first), *second, row);
+    const AtomRecord* image = FindImage(record, *second, row.translation, sign);
     if (image == nullptr) {
       const AtomId base = second->id;
-      ExtendOverTranslations(record, list);
-      image = FindImage(record, *record.atoms.Find(base), row.translation);
+      ExtendOverTranslations(record, list, sign);
+      image = FindImage(record, *record.atoms.Find(base), row.translation, sign);
     }
     if (image == nullptr)
       throw Error(fmt::sprintf("The image of %s at %d %d %d is not in the structure.", row.atomB, row.translation[0],

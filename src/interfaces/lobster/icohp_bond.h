@@ -6,8 +6,9 @@
 
 namespace osprey {
 
-// Atom B may lie in a neighbouring cell, at its position minus the row's translation; when that image is not shown, the
-// crystal is extended over the list's translations first, and shown whole. Throws, and leaves the bonds as they were, when either atom is not in the record.
+// Atom B may lie in a neighbouring cell, at its position plus or minus the row's translation (LOBSTER has used both),
+// whichever lies at the row's distance; when that image is not shown, the crystal is extended over the list's
+// translations first, and shown whole. Throws, and leaves the bonds as they were, when either atom is not in the record.
 void ShowIcohpBond(molData& record, const IcohpList& list, const IcohpRow& row);
 
 }  // namespace osprey

@@ -22,6 +22,15 @@ std::string HeaderDescription(const std::vector<std::string_view>& tokens) {
   return text;
 }
 
+std::string JoinWords(const std::vector<std::string_view>& tokens) {
+  std::string text;
+  for (std::string_view word : tokens) {
+    if (!text.empty()) text += ' ';
+    text += word;
+  }
+  return text;
+}
+
 int RowInt(TextFileReader& reader, std::string_view text) {
   const std::optional<int> value = ParseInt(text);
   if (!value) reader.Fail(fmt::sprintf("\"%s\" is not a whole number", text));
@@ -34,7 +43,9 @@ double RowDouble(TextFileReader& reader, std::string_view text) {
   return *value;
 }
 
-IcohpRow ReadRow(TextFileReader& reader, const std::vector<std::string_view>& tokens, bool hasTranslation) {
+// The values that follow the pair: one per spin, and for lists without translations the number of bonds averaged.
+IcohpRow ReadRow(TextFileReader& reader, const std::vector<std::string_view>& tokens, bool hasTranslation,
+                 std::optional<double>& secondSpin) {
   const size_t needed = hasTranslation ? 8 : 5;
   if (tokens.size() < needed) reader.Fail("an ICOHP row is cut short");
   IcohpRow row{.number = RowInt(reader, tokens[0]), .atomA = std::string{tokens[1]}, .atomB = std::string{tokens[2]},
@@ -42,8 +53,18 @@ IcohpRow ReadRow(TextFileReader& reader, const std::vector<std::string_view>& to
   if (hasTranslation)
     for (int axis = 0; axis < 3; ++axis) row.translation[axis] = RowInt(reader, tokens[4 + axis]);
   row.value = RowDouble(reader, tokens[needed - 1]);
+  secondSpin.reset();
+  if (tokens.size() > needed) {
+    if (hasTranslation) {
+      secondSpin = RowDouble(reader, tokens[needed]);
+    } else {
+      row.bonds = RowInt(reader, tokens[needed]);
+    }
+  }
   return row;
 }
+
+bool IsWholeNumber(std::string_view text) { return ParseInt(text).has_value(); }
 
 bool Matches(const std::string& name, std::string_view prefix, std::string_view suffix) {
   return name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix);
@@ -54,25 +75,46 @@ bool Matches(const std::string& name, std::string_view prefix, std::string_view 
 IcohpList ReadIcohpList(TextFileReader& reader) {
   IcohpList list;
   std::string description;
-  bool header = false;
+  std::vector<IcohpRow> secondSpinRows;
+  bool header = false, afterHeader = false;
+  std::string before;  // a line above the first "COHP#" line, which a header of two lines may begin with
   while (reader.ReadNextLine()) {
     const std::vector<std::string_view> tokens = SplitWords(reader.Line());
     if (tokens.empty()) continue;
     if (tokens[0] == "COHP#") {
-      header = true;
+      header = afterHeader = true;
       list.hasTranslation = std::find(tokens.begin(), tokens.end(), "translation") != tokens.end();
       description = HeaderDescription(tokens);
+      if (description.empty() && !before.empty()) description = before;
+      continue;
+    }
+    if (!IsWholeNumber(tokens[0]) && (afterHeader || (!header && before.empty()))) {
+      // The other line of a two-line header: its words describe the rows when the "COHP#" line does not.
+      if (afterHeader && description.empty()) description = JoinWords(tokens);
+      if (!header) before = JoinWords(tokens);
+      afterHeader = false;
       continue;
     }
     if (!header) reader.Fail("this is no ICOHPLIST: its first line does not begin with \"COHP#\"");
-    IcohpRow row = ReadRow(reader, tokens, list.hasTranslation);
+    afterHeader = false;
+    std::optional<double> secondSpin;
+    IcohpRow row = ReadRow(reader, tokens, list.hasTranslation, secondSpin);
     row.description = description;
     for (int axis = 0; axis < 3; ++axis) {
       list.least[axis] = std::min(list.least[axis], row.translation[axis]);
       list.greatest[axis] = std::max(list.greatest[axis], row.translation[axis]);
     }
+    if (secondSpin) {
+      IcohpRow second = row;
+      second.value = *secondSpin;
+      second.description = "for spin 2";
+      row.description = "for spin 1";
+      secondSpinRows.push_back(std::move(second));
+    }
     list.rows.push_back(std::move(row));
   }
+  list.rows.insert(list.rows.end(), std::make_move_iterator(secondSpinRows.begin()),
+                   std::make_move_iterator(secondSpinRows.end()));
   return list;
 }
 

@@ -20,6 +20,7 @@ struct IcohpRow {
   double distance = 0;             // Angstrom
   std::array<int, 3> translation;  // of atom B, in lattice vectors
   double value = 0;                // eV
+  std::optional<int> bonds;        // "avg. over # bonds" of lists without translations
   std::string description;         // the words after "eF" of the header above the row, such as "for spin 1"
 };
 
@@ -29,7 +30,9 @@ struct IcohpList {
   std::array<int, 3> least{0, 0, 0}, greatest{1, 1, 1};  // translations found, widened from 0 .. 1
 };
 
-// Throws with the line when a row is cut short or holds no number where one belongs.
+// Lists of LOBSTER 5.1 and later may have a header of two lines and a value for each spin on one row; the values of
+// spin 2 then follow those of spin 1, as in the lists of one spin a header. Throws with the line when a row is cut
+// short or holds no number where one belongs.
 IcohpList ReadIcohpList(TextFileReader& reader);
 
 // The result files of the folder, checked when the dialog opens and again after each run.

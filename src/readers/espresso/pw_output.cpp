@@ -66,6 +66,8 @@ class PwscfOutput {
       } else if (Trim(line).starts_with("!") && Contains(line, "total energy")) {
         energy_ = NumberAfterEquals(line);
         geometryOfEnergy_ = current_;
+      } else if (Contains(line, "number of k points=")) {
+        kPointCount_ = Tokens{After(line, "=")}.NextDouble();
       } else if (Contains(line, "End of self-consistent calculation") || Contains(line, "End of band structure calculation")) {
         bands_ = {};
         spinDown_ = false;
@@ -198,7 +200,19 @@ class PwscfOutput {
                           ToUtf8(context_.file.string()))};
     }
     bands_.fermiEnergy = fermiEnergy_.value_or(highestOccupied_.value_or(0));
+    if (!BandsWhole()) bands_ = {};
     AddEspressoResult(context_, {*geometry.cell, geometry.sites, geometry.fractional, energy_, bands_});
+  }
+
+  // An output cut inside its bands has fewer k points than it announced, or a last one with fewer energies (and no
+  // Fermi energy yet): its page would show every point cut to that one, or a band structure that was never finished.
+  bool BandsWhole() const {
+    if (bands_.energies.empty()) return true;
+    const std::size_t expected = bands_.energies.front().size();
+    for (const std::vector<double>& energies : bands_.energies)
+      if (energies.size() != expected) return false;
+    if (spinDown_ && downPoint_ != bands_.energies.size()) return false;
+    return !kPointCount_ || *kPointCount_ == double(bands_.energies.size());
   }
 
   ReaderContext& context_;
@@ -213,6 +227,7 @@ class PwscfOutput {
   std::size_t downPoint_ = 0;
   std::optional<double> fermiEnergy_;
   std::optional<double> highestOccupied_;
+  std::optional<double> kPointCount_;  // as announced
 };
 
 }  // namespace

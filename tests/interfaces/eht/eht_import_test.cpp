@@ -178,3 +178,32 @@ TEST(EhtLatticeJobs, CrystalJobNamesItsEndAtoms) {
 
 }  // namespace
 }  // namespace osprey
+
+namespace osprey {
+namespace {
+
+// The band page and the densities of one run share the run's Fermi energy: seen from E_F, or absolute, they have one
+// energy zero under one axis label.
+TEST(EhtImport, BandAndDosPagesShareTheRunsFermiEnergy) {
+  const std::string job =
+      "H chain\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0.8 0 0\n3 H 1.9 0 0\nlattice\n1\n4\n1 3\nelectrons\n2\n"
+      "k points auto\n8\naverage properties\nband\n6\n2\nG 0 0 0\nX 0.5 0 0\n";
+  const EhtResult result = RunEhtJob(Lines(std::vector<std::string>{job}), StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok);
+  std::optional<double> reported;
+  for (const std::string& line : result.report)
+    if (line.starts_with("#Fermi_Energy:")) reported = std::stod(line.substr(14));
+  ASSERT_TRUE(reported);
+  const molData record = OpenEhtResults(ImportResults(result, true), false, {})->Current();
+  int pages = 0;
+  for (const PropertyItem& item : record.properties) {
+    if (item.type != PropertyType::EhtBands && item.type != PropertyType::EhtDos) continue;
+    ++pages;
+    ASSERT_TRUE(item.record.fermiEnergy) << item.name;
+    EXPECT_NEAR(*item.record.fermiEnergy, *reported, 1e-6) << item.name;
+  }
+  EXPECT_EQ(pages, 2);
+}
+
+}  // namespace
+}  // namespace osprey

@@ -147,6 +147,13 @@ TEST(EhtJob, BandPathOfTwoSegments) {
     options.pointsPerSegment = points;
     EXPECT_THAT([&] { ComposeJob(chain, options, {}); }, FailsWith(message));
   }
+  // Bounded in all too: the most points a line for ten carbon atoms would be 8 million levels (40 orbitals).
+  options.pointsPerSegment = "100000";
+  EXPECT_NO_THROW(ComposeJob(chain, options, {}));
+  std::vector<std::pair<int, Vector3>> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back({6, {1.5 * i, 0, 0}});
+  EXPECT_THAT([&] { ComposeJob(Molecule(ten), options, {}); },
+              FailsWith("No. of k-points: 100000 points on each of 2 lines for 40 orbitals make 8000040 levels"));
 }
 
 TEST(EhtJob, RefusesWhatCannotBeWritten) {

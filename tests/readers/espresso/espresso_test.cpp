@@ -251,6 +251,23 @@ TEST(Espresso, XmlTakesItsCellAnywhereAndItsLastBands) {
   }
 }
 
+// A smeared run cut inside its bands, before its Fermi energy: no page, rather than one of the points read, each cut to
+// the bands of the last, around a Fermi energy of 0.
+TEST(Espresso, AnOutputCutInsideItsBandsHasNoBandPage) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_spin.out"));
+  const std::size_t up = text.find("bands (ev)"), down = text.find("SPIN DOWN");
+  ASSERT_NE(down, std::string::npos);
+  const std::size_t inside = text.find('\n', text.find("bands (ev)", up + 1) + 40);  // the second point's energies
+  const std::size_t between = text.find("k =", text.find("bands (ev)", up + 1) + 10);  // before the third point
+  const std::size_t spinDown = text.find('\n', text.find("bands (ev)", down) + 30);
+  for (const std::size_t cut : {inside, between, spinDown}) {
+    const molData record = OpenAll("si.out", text.substr(0, cut) + "\n").at(0)->Current();
+    EXPECT_FALSE(record.atoms.empty());
+    EXPECT_TRUE(record.properties.empty()) << cut;
+  }
+  EXPECT_EQ(OpenAll("si.out", text).at(0)->Current().properties.size(), 1u);
+}
+
 TEST(Espresso, AnOutputWithoutCoordinatesSaysSo) {
   EXPECT_THAT([] { OpenText("a.out", "     Program PWSCF v.6.7MaX starts on  1Jan2027\n\n"); },
               FailsWith("could not find a valid set of"));
