@@ -32,6 +32,7 @@ constexpr auto kKPoints = &SpaceGroupRecord::specialKPoints;
 
 constexpr TextRow kTextRows[] = {
 #include "space_group_texts.inc"
+#include "space_group_special_conditions.inc"
 };
 
 constexpr std::pair<char, Vector3> kCentrings[] = {{'A', {0, 0.5, 0.5}},

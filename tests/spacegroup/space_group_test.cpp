@@ -1,3 +1,4 @@
+#include <map>
 #include <random>
 #include <set>
 
@@ -112,6 +113,26 @@ TEST(SpaceGroupDatabase, RefusesWhatDoesNotExist) {
     EXPECT_THAT([&] { AllOperations(setting); }, FailsWith(Sprintf("number: %d", setting.Key())));
   }
   EXPECT_THAT([] { GetSpaceGroupInfo(234); }, FailsWith("234"));
+}
+
+// What each entry says is judged against gemmi's structure factors with the diffraction tests; here, which
+// orthorhombic settings carry entries, and how many.
+TEST(SpaceGroupDatabase, OrthorhombicSpecialConditionsCoverTheirPositions) {
+  const std::map<int, int> counts{{17, 4},  {18, 2},  {20, 2},  {21, 1},  {24, 3},  {27, 4},  {28, 2},   {30, 2},
+                                  {32, 2},  {34, 2},  {35, 1},  {37, 3},  {39, 2},  {40, 1},  {41, 1},   {42, 1},
+                                  {43, 2},  {45, 2},  {46, 1},  {49, 16}, {51, 6},  {52, 4},  {53, 7},   {54, 5},
+                                  {73, 1},  {1048, 12}, {1050, 12}};
+  int orthorhombic = 0;
+  for (const SpaceGroupRecord& record : SpaceGroupRecords()) {
+    if (record.key % 1000 < 16 || record.key % 1000 > 74) continue;
+    ++orthorhombic;
+    const auto count = counts.find(record.key);
+    EXPECT_EQ(std::ssize(record.specialConditions), count == counts.end() ? 0 : count->second) << record.key;
+  }
+  EXPECT_EQ(orthorhombic, 64);
+  EXPECT_THAT(FindSpaceGroupRecord(43)->specialConditions,
+              ElementsAre("(0.0,0.0,z) hkl h=2n+1", "(0.0,0.0,z) hkl h+k+l=4n"));
+  EXPECT_THAT(FindSpaceGroupRecord(73)->specialConditions, ElementsAre("(0,0,0) hkl k,l=2n"));
 }
 
 TEST(SpaceGroupTable, KnowsSymbolsAndReciprocalGroups) {
