@@ -70,6 +70,11 @@ SpaceGroupRecord BuildRecord(const RecordRow& row) {
   for (const TextRow& texts : kTextRows) {
     if (texts.key == row.key) record.*texts.list = Entries(texts.entries);
   }
+  // The triclinic, monoclinic, orthorhombic and tetragonal settings without bounds keep the form of the bound lines
+  // without their bounds.
+  const int number = SpaceGroupSetting::FromKey(row.key).number;
+  if (record.asymmetricUnit.empty() && number >= 1 && number <= 142)
+    record.asymmetricUnit = {" <= x <= ", " <= y <= ", " <= z <= ", ""};
   return record;
 }
 

@@ -185,7 +185,14 @@ TEST(AsymmetricUnit, EvaluatesInequalities) {
   for (const char* text : {"0 <= x <= 1/20", "y <= x", "0 < x <= 1", ""}) {
     EXPECT_FALSE(TestAsymUnitCondition(position, text, 0.001)) << text;
   }
-  EXPECT_FALSE(TestAtomsInAsymmetricUnit({&position, 1}, {62}));
+  // Settings without bounds hold the template, and no atom is counted in or out of it.
+  const std::vector<std::string> unbounded{" <= x <= ", " <= y <= ", " <= z <= ", ""};
+  for (const int key : {1, 2, 10010, 14, 1048, 62, 1070, 74, 75, 1125, 128}) {
+    EXPECT_EQ(FindSpaceGroupRecord(key)->asymmetricUnit, unbounded) << key;
+    EXPECT_FALSE(TestAtomsInAsymmetricUnit({&position, 1}, SpaceGroupSetting::FromKey(key))) << key;
+  }
+  EXPECT_TRUE(FindSpaceGroupRecord(0)->asymmetricUnit.empty());
+  EXPECT_EQ(TestAtomsInAsymmetricUnit({&position, 1}, {129}), 1);
 }
 
 // Points near a bound may count on both sides of it, so the random ones keep away from the lines on which the bounds
@@ -205,7 +212,7 @@ std::vector<Vector3> PointsAwayFromBounds(int count) {
 TEST(AsymmetricUnit, StoredBoundsHoldOnePointOfEveryOrbit) {
   const std::vector<Vector3> starts = PointsAwayFromBounds(400);
   for (const SpaceGroupSetting& setting : AllSettings()) {
-    if (GetSpaceGroupRecord(setting).asymmetricUnit.empty()) continue;
+    if (!HasAsymmetricUnitBounds(GetSpaceGroupRecord(setting))) continue;
     for (const Vector3& start : starts) {
       std::vector<Vector3> orbit;
       for (const SymOp& op : AllOperations(setting)) {
