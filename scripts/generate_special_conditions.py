@@ -44,7 +44,8 @@ def candidate_conditions(letters):
     texts = []
     for modulus in (2, 4):
         texts += [(f"{term}={modulus}n", [(term, modulus)]) for term in terms]
-    texts.append(("h+k,h+l,k+l=2n", [("h+k", 2), ("h+l", 2), ("k+l", 2)]) if len(letters) == 3 else ("", []))
+    if len(letters) == 3:  # the face-centring form, which International Tables write in full
+        texts.append(("h+k,h+l,k+l=2n", [("h+k", 2), ("h+l", 2), ("k+l", 2)]))
     for count in (2, 3):
         for group in itertools.combinations(terms, count):
             texts.append((",".join(group) + "=2n", [(term, 2) for term in group]))
@@ -52,11 +53,6 @@ def candidate_conditions(letters):
         parts = term.split("+")
         if len(parts) == 2:
             texts.append((f"{term}=4n,{','.join(parts)}=2n", [(term, 4)] + [(part, 2) for part in parts]))
-    for first in terms:  # a value even and a sum of two even
-        for second in terms:
-            if first != second and len(first) == 1 and len(second) > 1 and first not in second:
-                texts.append((f"{first},{second}=2n", [(first, 2), (second, 2)]))
-    texts = [entry for entry in texts if entry[0]]
     odd = [(f"{term}=2n+1", term) for term in terms]
     tests = [(text, lambda hkl, rule=rule: all(values(t, hkl) % m == 0 for t, m in rule)) for text, rule in texts]
     tests += [(text, lambda hkl, term=term: values(term, hkl) % 2 == 1) for text, term in odd]
