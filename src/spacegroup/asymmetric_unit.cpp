@@ -29,10 +29,19 @@ bool TestAsymUnitCondition(const Vector3& position, std::string_view condition, 
   return value(0) <= value(2) + tolerance && value(2) - tolerance <= value(4);
 }
 
+bool HasAsymmetricUnitBounds(const SpaceGroupRecord& record) {
+  // Every text of the template is empty or starts with its missing lower bound.
+  return std::ranges::any_of(record.asymmetricUnit, [](const std::string& text) {
+    const std::string_view line = Trim(text);
+    return !line.empty() && !line.starts_with("<=");
+  });
+}
+
 std::optional<int> TestAtomsInAsymmetricUnit(std::span<const Vector3> positions, const SpaceGroupSetting& setting) {
   constexpr double kTolerance = 0.001;
-  const std::vector<std::string>& bounds = GetSpaceGroupRecord(setting).asymmetricUnit;
-  if (bounds.empty()) return std::nullopt;
+  const SpaceGroupRecord& record = GetSpaceGroupRecord(setting);
+  if (!HasAsymmetricUnitBounds(record)) return std::nullopt;
+  const std::vector<std::string>& bounds = record.asymmetricUnit;
   return static_cast<int>(std::ranges::count_if(positions, [&](const Vector3& position) {
     return std::ranges::all_of(bounds,
                                [&](const auto& bound) { return TestAsymUnitCondition(position, bound, kTolerance); });

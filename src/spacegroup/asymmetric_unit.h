@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "spacegroup/record.h"
 #include "spacegroup/setting.h"
 
 namespace osprey {
@@ -14,6 +15,9 @@ double EvalAsymUnitTerm(const Vector3& position, std::string_view term);
 
 // "A <= B", exactly, or "A <= B <= C", within the tolerance. Any other text fails.
 bool TestAsymUnitCondition(const Vector3& position, std::string_view condition, double tolerance);
+
+// False for a record without entries or with the template of bound lines without bounds.
+bool HasAsymmetricUnitBounds(const SpaceGroupRecord& record);
 
 // How many of the positions lie inside; nothing when no bounds are stored for the setting.
 std::optional<int> TestAtomsInAsymmetricUnit(std::span<const Vector3> positions, const SpaceGroupSetting& setting);

@@ -32,6 +32,7 @@ constexpr auto kKPoints = &SpaceGroupRecord::specialKPoints;
 
 constexpr TextRow kTextRows[] = {
 #include "space_group_texts.inc"
+#include "space_group_special_conditions.inc"
 };
 
 constexpr std::pair<char, Vector3> kCentrings[] = {{'A', {0, 0.5, 0.5}},
@@ -69,6 +70,11 @@ SpaceGroupRecord BuildRecord(const RecordRow& row) {
   for (const TextRow& texts : kTextRows) {
     if (texts.key == row.key) record.*texts.list = Entries(texts.entries);
   }
+  // The triclinic, monoclinic, orthorhombic and tetragonal settings without bounds keep the form of the bound lines
+  // without their bounds.
+  const int number = SpaceGroupSetting::FromKey(row.key).number;
+  if (record.asymmetricUnit.empty() && number >= 1 && number <= 142)
+    record.asymmetricUnit = {" <= x <= ", " <= y <= ", " <= z <= ", ""};
   return record;
 }
 

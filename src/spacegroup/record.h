@@ -20,8 +20,10 @@ struct SpaceGroupRecord {
   int cubicZoneClass = 0;  // 2 for groups 196 to 206, 1 for 207 to 230
   std::vector<SymOp> operations;
   std::vector<std::string> generalConditions;  // "h0l l=2n"
-  std::vector<std::string> specialConditions;  // "(0.0,0.5,0.0) hkl l=2n"; known for a few groups only
-  std::vector<std::string> asymmetricUnit;     // "0 <= x <= 1/2"; empty where no bounds are stored
+  std::vector<std::string> specialConditions;  // "(0.0,0.5,0.0) hkl l=2n"; not in every group that has them
+  // "0 <= x <= 1/2", "y <= x". Where no bounds are stored: empty, or the bound lines without bounds (" <= x <= ")
+  // and an empty text; HasAsymmetricUnitBounds tells the two apart.
+  std::vector<std::string> asymmetricUnit;
   std::vector<std::string> specialKPoints;     // "B 1/4 1/2 0"
 };
 

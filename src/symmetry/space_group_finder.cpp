@@ -98,8 +98,11 @@ molData ConvertToCrystal(const molData& source, const SpaceGroupSuggestion& sugg
   crystal.cell->latticeLetters.clear();
   crystal.CurrentStep().baseAtoms = AsymmetricUnitOf(suggestion.content);
   RebuildCrystal(crystal);
+  // The atoms of one cell, as the suggestion found them; the display range adds their images on the faces.
+  const std::size_t inCell =
+      FillCellBySymmetry(crystal.CurrentStep().baseAtoms, *crystal.cell, {.withRange = false}).size();
   crystal.source.infoText +=
-      Sprintf("%d Atoms\nSpcgrp %s\n", crystal.atoms.size(), GetSpaceGroupInfo(suggestion.Setting().number).symbol);
+      Sprintf("%d Atoms\nSpcgrp %s\n", inCell, GetSpaceGroupInfo(suggestion.Setting().number).symbol);
   return crystal;
 }
 

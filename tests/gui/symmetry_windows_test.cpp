@@ -43,6 +43,12 @@ TEST_F(AppTest, FinderSearchesTheEqualizedAtomsAndConvertsThem) {
   EXPECT_EQ(record().symmetryDisplay.centres.size(), 1);
   Tick(window, "with lower spacegroup");
   EXPECT_THAT(search(), HasSubstr("F-43m (216)"));
+  // A reset forgets the values found; the suggestion stays, and with the box ticked the search goes on below it.
+  Click(window, "Reset Atoms");
+  EXPECT_EQ(FromWx(Find<wxTextCtrl>(window, "Found Values:").GetValue()), "");
+  EXPECT_EQ(FromWx(Find<wxTextCtrl>(window, "Found Atoms").GetValue()), "");
+  EXPECT_FALSE(Find<wxButton>(window, "Convert").IsEnabled());
+  EXPECT_THAT(search(), testing::AllOf(testing::Not(HasSubstr("(225)")), testing::Not(HasSubstr("(216)"))));
   Tick(window, "with lower spacegroup", false);
 
   user.completeDialog = [](wxDialog& dialog) {

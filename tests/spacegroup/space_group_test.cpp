@@ -1,3 +1,4 @@
+#include <map>
 #include <random>
 #include <set>
 
@@ -114,6 +115,26 @@ TEST(SpaceGroupDatabase, RefusesWhatDoesNotExist) {
   EXPECT_THAT([] { GetSpaceGroupInfo(234); }, FailsWith("234"));
 }
 
+// What each entry says is judged against gemmi's structure factors with the diffraction tests; here, which
+// orthorhombic settings carry entries, and how many.
+TEST(SpaceGroupDatabase, OrthorhombicSpecialConditionsCoverTheirPositions) {
+  const std::map<int, int> counts{{17, 4},  {18, 2},  {20, 2},  {21, 1},  {24, 3},  {27, 4},  {28, 2},   {30, 2},
+                                  {32, 2},  {34, 2},  {35, 1},  {37, 3},  {39, 2},  {40, 1},  {41, 1},   {42, 1},
+                                  {43, 2},  {45, 2},  {46, 1},  {49, 16}, {51, 6},  {52, 4},  {53, 7},   {54, 5},
+                                  {73, 1},  {1048, 12}, {1050, 12}};
+  int orthorhombic = 0;
+  for (const SpaceGroupRecord& record : SpaceGroupRecords()) {
+    if (record.key % 1000 < 16 || record.key % 1000 > 74) continue;
+    ++orthorhombic;
+    const auto count = counts.find(record.key);
+    EXPECT_EQ(std::ssize(record.specialConditions), count == counts.end() ? 0 : count->second) << record.key;
+  }
+  EXPECT_EQ(orthorhombic, 64);
+  EXPECT_THAT(FindSpaceGroupRecord(43)->specialConditions,
+              ElementsAre("(0.0,0.0,z) hkl h=2n+1", "(0.0,0.0,z) hkl h+k+l=4n"));
+  EXPECT_THAT(FindSpaceGroupRecord(73)->specialConditions, ElementsAre("(0,0,0) hkl k,l=2n"));
+}
+
 TEST(SpaceGroupTable, KnowsSymbolsAndReciprocalGroups) {
   EXPECT_EQ(GetSpaceGroupInfo(-64).symbol, "Cmca");
   EXPECT_EQ(GetSpaceGroupInfo(62).schoenflies, "D16_2h");
@@ -164,7 +185,14 @@ TEST(AsymmetricUnit, EvaluatesInequalities) {
   for (const char* text : {"0 <= x <= 1/20", "y <= x", "0 < x <= 1", ""}) {
     EXPECT_FALSE(TestAsymUnitCondition(position, text, 0.001)) << text;
   }
-  EXPECT_FALSE(TestAtomsInAsymmetricUnit({&position, 1}, {62}));
+  // Settings without bounds hold the template, and no atom is counted in or out of it.
+  const std::vector<std::string> unbounded{" <= x <= ", " <= y <= ", " <= z <= ", ""};
+  for (const int key : {1, 2, 10010, 14, 1048, 62, 1070, 74, 75, 1125, 128}) {
+    EXPECT_EQ(FindSpaceGroupRecord(key)->asymmetricUnit, unbounded) << key;
+    EXPECT_FALSE(TestAtomsInAsymmetricUnit({&position, 1}, SpaceGroupSetting::FromKey(key))) << key;
+  }
+  EXPECT_TRUE(FindSpaceGroupRecord(0)->asymmetricUnit.empty());
+  EXPECT_EQ(TestAtomsInAsymmetricUnit({&position, 1}, {129}), 1);
 }
 
 // Points near a bound may count on both sides of it, so the random ones keep away from the lines on which the bounds
@@ -184,7 +212,7 @@ std::vector<Vector3> PointsAwayFromBounds(int count) {
 TEST(AsymmetricUnit, StoredBoundsHoldOnePointOfEveryOrbit) {
   const std::vector<Vector3> starts = PointsAwayFromBounds(400);
   for (const SpaceGroupSetting& setting : AllSettings()) {
-    if (GetSpaceGroupRecord(setting).asymmetricUnit.empty()) continue;
+    if (!HasAsymmetricUnitBounds(GetSpaceGroupRecord(setting))) continue;
     for (const Vector3& start : starts) {
       std::vector<Vector3> orbit;
       for (const SymOp& op : AllOperations(setting)) {

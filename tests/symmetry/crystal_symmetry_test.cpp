@@ -173,7 +173,9 @@ TEST(SpaceGroupFinder, ReportsOnARecordWhateverItsRange) {
             "#################### ERROR ###############\n");
   const molData crystal = ConvertToCrystal(record, FindSpaceGroup(record));
   EXPECT_EQ(crystal.source.title, "POSCAR.cryst");
-  EXPECT_THAT(crystal.source.infoText, HasSubstr(" Atoms\nSpcgrp Fm-3m\n"));
+  // The info counts the eight atoms of the cell, whatever the range shows.
+  EXPECT_EQ(crystal.source.infoText, "8 Atoms\nSpcgrp Fm-3m\n");
+  EXPECT_NE(crystal.atoms.size(), 8);
   EXPECT_EQ(ChooseAmongSettings(std::vector{CellContentOf(record)}).label, "Suggested Spacegroup: P1 (1)");
   EXPECT_EQ(ChooseAmongSettings(std::vector{CellContentOf(crystal)}).sites.size(), 2);
   EXPECT_EQ(SuggestionLabel({14, 3}), "Suggested Spacegroup: P2_1/c (14)\nOrigin: 3 Axis Choice: b\n");

@@ -142,7 +142,100 @@ TEST(ReflectionConditions, CubicZonesAndSpecialPositions) {
   std::optional<std::string> unknown;
   CubicZoneConditionHolds(0, 2, 2, SpaceGroupRecord{.cubicZoneClass = 1, .generalConditions = {"0kl k=3n"}}, &unknown);
   EXPECT_EQ(unknown, "Unknown 0kl: k=3n");
-  EXPECT_TRUE(SpecialPositionAllows({0, 0, 0}, 1, 1, SpaceGroupRecord{.specialConditions = {"(0,0,0) hkl k,l=2n"}}));
+}
+
+TEST(ReflectionConditions, SpecialConditionTextsAndClasses) {
+  // A position with three free letters holds every atom, so each case tests the condition text alone.
+  const struct {
+    const char* entry;
+    int h, k, l;
+    bool allows;
+  } cases[] = {{"hkl h,k+l=2n", 2, 1, 1, true},       {"hkl h,k+l=2n", 2, 1, 0, false},
+               {"hkl h,k+l=2n", 1, 1, 1, false},      {"hkl h+k=4n,h,k=2n", 2, 2, 0, true},
+               {"hkl h+k=4n,h,k=2n", 2, 0, 0, false}, {"hkl h+k=4n,h,k=2n", 4, 0, 1, true},
+               {"hkl h=2n+1", 1, 0, 0, true},         {"hkl h=2n+1", -2, 0, 0, false},
+               {"hkl -h+k+l=3n", 1, 2, 2, true},      {"hkl -h+k+l=3n", -1, 1, 0, false},
+               {"hkl 2h+l=4n", 1, 5, 2, true},        {"hk0 h+k=2n", 1, 0, 0, false},
+               {"hk0 h+k=2n", 1, 0, 1, true},         {"0kl l=2n", 0, 3, 1, false},
+               {"0kl l=2n", 1, 3, 1, true},           {"h00 h=4n", 2, 0, 0, false}};
+  for (const auto& c : cases) {
+    const SpaceGroupRecord group{.operations = {SymOp{}}, .specialConditions = {std::string{"(x,y,z) "} + c.entry}};
+    std::optional<std::string> unknown;
+    EXPECT_EQ(SpecialPositionAllows({0.3, 0.1, 0.7}, c.h, c.k, c.l, group, &unknown), c.allows)
+        << c.entry << " " << c.h << c.k << c.l;
+    EXPECT_EQ(unknown, std::nullopt) << c.entry;
+  }
+  // Fdd2: the two alternatives of (0, 0, z) hold for any image of the site, and a general atom is never left out.
+  const SpaceGroupRecord& fdd2 = *FindSpaceGroupRecord(43);
+  for (const Vector3& site : {Vector3{0, 0, 0.3}, Vector3{0.25, 0.25, 0.55}, Vector3{0.5, 1, -0.2}}) {
+    EXPECT_TRUE(SpecialPositionAllows(site, 1, 1, 1, fdd2));
+    EXPECT_TRUE(SpecialPositionAllows(site, 4, 2, 2, fdd2));
+    EXPECT_FALSE(SpecialPositionAllows(site, 2, 0, 0, fdd2));
+    EXPECT_FALSE(SpecialPositionAllows(site, 4, 2, 0, fdd2));
+  }
+  EXPECT_TRUE(SpecialPositionAllows({0.1, 0.2, 0.3}, 2, 0, 0, fdd2));
+  EXPECT_TRUE(SpecialPositionAllows({0.0002, 0, 0.3}, 2, 0, 0, fdd2));
+  // Texts that cannot be read leave the atom in and name the first of them.
+  for (const auto& [entry, message] : {std::pair{"(0,0,0) hkl h=5m", "Unknown hkl: h=5m"},
+                                       std::pair{"(0,0,0) hhl h=2n", "Unknown hhl: h=2n"},
+                                       std::pair{"(0,q,0) hkl h=2n", "Unknown position: (0,q,0)"},
+                                       std::pair{"(0,0,0) hkl", "Unknown hkl: "}}) {
+    std::optional<std::string> unknown;
+    const SpaceGroupRecord group{.operations = {SymOp{}}, .specialConditions = {entry, "(0,0,0) hkl l=2n"}};
+    EXPECT_EQ(SpecialPositionAllows({0, 0, 0}, 1, 0, 0, group, &unknown), true) << entry;
+    EXPECT_EQ(unknown, message);
+  }
+}
+
+// Every stored special condition against gemmi: an atom on the position, at one of its images and with free
+// coordinates of no special value, leaves out exactly the reflections beyond the general conditions whose structure
+// factor vanishes.
+TEST(ReflectionConditions, SpecialPositionsLeaveOutWhatTheirStructureFactorsDo) {
+  constexpr double kFree[] = {0.1173, 0.2291, 0.3417};
+  std::vector<std::string> lines;
+  for (const SpaceGroupRecord& group : SpaceGroupRecords()) {
+    if (group.specialConditions.empty()) continue;
+    std::vector<std::string> triplets;
+    for (const SymOp& op : AllOperations(SpaceGroupSetting::FromKey(group.key))) triplets.push_back(op.Triplet());
+    std::string previous;
+    for (const std::string& entry : group.specialConditions) {
+      const std::string site{Before(entry, " ")};
+      if (site == previous) continue;
+      previous = site;
+      const std::vector<std::string_view> coordinates = Split(site.substr(1, site.size() - 2), ',');
+      Vector3 position;
+      for (int axis = 0; axis < 3; ++axis) {
+        const std::string_view text = coordinates[axis];
+        const char letter = text.back();
+        position[axis] = letter >= 'x' ? (text.front() == '-' ? -1 : 1) * kFree[letter - 'x'] : std::stod(std::string{text});
+      }
+      position = group.operations.back().Apply(position);
+      std::string allowed;
+      for (int h = -4; h <= 4; ++h) {
+        for (int k = -4; k <= 4; ++k) {
+          for (int l = -4; l <= 4; ++l) allowed += SpecialPositionAllows(position, h, k, l, group) ? '1' : '0';
+        }
+      }
+      lines.push_back(Sprintf("%d|%s|%.6f,%.6f,%.6f|%s|%s", group.key, Join(triplets, ";"), position.x, position.y,
+                              position.z, site, allowed));
+    }
+  }
+  ASSERT_GT(lines.size(), 100u);
+  RunPython(R"py(
+import cmath, itertools, math, sys, gemmi
+for line in sys.argv[1:]:
+    key, triplets, point, site, allowed = line.split('|')
+    group = gemmi.find_spacegroup_by_ops(gemmi.GroupOps([gemmi.Op(t) for t in triplets.split(';')]))
+    ops = group.operations()
+    point = [float(v) for v in point.split(',')]
+    images = [op.apply_to_xyz(point) for op in ops]
+    for hkl, flag in zip(itertools.product(range(-4, 5), repeat=3), allowed):
+        if hkl == (0, 0, 0) or ops.is_systematically_absent(list(hkl)):
+            continue
+        f = sum(cmath.exp(2j * math.pi * sum(a * b for a, b in zip(hkl, image))) for image in images)
+        assert (abs(f) > 1e-6) == (flag == '1'), (key, site, hkl, abs(f), flag)
+)py",
+            lines);
 }
 
 TEST(SinSquaredTheta, TriclinicAndHexagonal) {

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include "base/text.h"
 
 namespace osprey::diffract {
 namespace {
@@ -98,6 +102,123 @@ void CheckOwnZone(int h, int k, int l, const SpaceGroupRecord& group, std::optio
   }
 }
 
+// An index expression of a condition: "h", "k+l", "-h+k", "2h+l".
+std::optional<int> IndexSum(std::string_view text, int h, int k, int l) {
+  if (text.empty()) return std::nullopt;
+  int sum = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    int sign = 1;
+    if (text[at] == '+' || text[at] == '-') sign = text[at++] == '-' ? -1 : 1;
+    int factor = 0;
+    bool digits = false;
+    while (at < text.size() && IsDigit(text[at])) {
+      factor = factor * 10 + (text[at++] - '0');
+      digits = true;
+    }
+    if (at == text.size()) return std::nullopt;
+    const char letter = text[at++];
+    const int index = letter == 'h' ? h : letter == 'k' ? k : letter == 'l' ? l : 0;
+    if (letter != 'h' && letter != 'k' && letter != 'l') return std::nullopt;
+    sum += sign * (digits ? factor : 1) * index;
+  }
+  return sum;
+}
+
+// "h,k+l=2n", "h=2n+1", "h+k=4n,h,k=2n": the expressions before each "=" share the modulus that follows it.
+std::optional<bool> ConditionHolds(std::string_view condition, int h, int k, int l) {
+  std::vector<int> pending;
+  bool holds = true;
+  for (const std::string_view item : Split(condition, ',')) {
+    const std::size_t equals = item.find('=');
+    const std::optional<int> value = IndexSum(item.substr(0, equals), h, k, l);
+    if (!value) return std::nullopt;
+    pending.push_back(*value);
+    if (equals == std::string_view::npos) continue;
+    const std::string_view rule = item.substr(equals + 1);  // "2n", "4n", "2n+1"
+    const std::size_t n = rule.find('n');
+    if (n == std::string_view::npos || n == 0 || (n + 1 < rule.size() && rule[n + 1] != '+')) return std::nullopt;
+    const std::string_view modulusText = rule.substr(0, n);
+    const std::string_view remainderText = n + 1 < rule.size() ? rule.substr(n + 2) : std::string_view{"0"};
+    if (!std::ranges::all_of(modulusText, IsDigit) || remainderText.empty() ||
+        !std::ranges::all_of(remainderText, IsDigit) || modulusText.size() > 2 || remainderText.size() > 2)
+      return std::nullopt;
+    const int modulus = std::stoi(std::string{modulusText});
+    const int remainder = std::stoi(std::string{remainderText});
+    if (modulus == 0) return std::nullopt;
+    for (const int sum : pending) holds = holds && ((sum % modulus) + modulus) % modulus == remainder;
+    pending.clear();
+  }
+  if (!pending.empty()) return std::nullopt;
+  return holds;
+}
+
+// Whether the reflection belongs to the class of a condition; nothing for a class that this system does not know.
+std::optional<bool> InClass(std::string_view name, int h, int k, int l) {
+  if (name.size() != 3) return std::nullopt;
+  bool inside = true;
+  for (int axis = 0; axis < 3; ++axis) {
+    const int index = axis == 0 ? h : axis == 1 ? k : l;
+    if (name[axis] == '0') inside = inside && index == 0;
+    else if (name[axis] != "hkl"[axis]) return std::nullopt;
+  }
+  return inside;
+}
+
+// The fixed coordinates of a position; a free letter leaves its coordinate open.
+using SitePattern = std::array<std::optional<double>, 3>;
+
+// "(0.0,y,0.25)", as the entry starts.
+std::string_view SiteText(std::string_view entry) { return entry.substr(0, entry.find(' ')); }
+
+std::optional<SitePattern> ReadSite(std::string_view text) {
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')') return std::nullopt;
+  const std::vector<std::string_view> coordinates = Split(text.substr(1, text.size() - 2), ',');
+  if (coordinates.size() != 3) return std::nullopt;
+  SitePattern pattern;
+  for (int axis = 0; axis < 3; ++axis) {
+    std::string_view coordinate = coordinates[axis];
+    if (coordinate.starts_with('-')) coordinate.remove_prefix(1);
+    if (coordinate == "x" || coordinate == "y" || coordinate == "z") continue;
+    double value = 0;
+    const auto [end, error] = std::from_chars(coordinate.data(), coordinate.data() + coordinate.size(), value);
+    if (coordinate.empty() || error != std::errc{} || end != coordinate.data() + coordinate.size()) return std::nullopt;
+    pattern[axis] = coordinates[axis].starts_with('-') ? -value : value;
+  }
+  return pattern;
+}
+
+// Every operation of the group with its inversion and centrings, so that the images of a position form its orbit.
+std::vector<SymOp> GroupImages(const SpaceGroupRecord& group) {
+  std::vector<Vector3> centrings{{0, 0, 0}};
+  for (std::size_t index = kCellCornerCount; index < group.translations.size(); ++index)
+    centrings.push_back(group.translations[index]);
+  std::vector<SymOp> images;
+  for (const SymOp& op : group.operations) {
+    for (const SymOp& listed : group.centrosymmetric ? std::vector{op, op.Negated()} : std::vector{op}) {
+      for (const Vector3& centring : centrings) {
+        if (const std::optional<SymOp> image = SymOp::From(listed.Rotation(), listed.Translation() + centring))
+          images.push_back(*image);
+      }
+    }
+  }
+  if (images.empty()) images.push_back(SymOp{});
+  return images;
+}
+
+bool OnSite(const Vector3& position, const SitePattern& pattern, std::span<const SymOp> images) {
+  constexpr double kTolerance = 0.0001;
+  return std::ranges::any_of(images, [&](const SymOp& op) {
+    const Vector3 image = op.Apply(position);
+    for (int axis = 0; axis < 3; ++axis) {
+      if (!pattern[axis]) continue;
+      const double offset = image[axis] - *pattern[axis];
+      if (std::abs(offset - std::round(offset)) > kTolerance) return false;
+    }
+    return true;
+  });
+}
+
 }  // namespace
 
 bool ReflectionAllowed(int absH, int absK, int absL, const SpaceGroupRecord* group, int h, int k, int /*l*/,
@@ -132,10 +253,37 @@ bool CubicZoneConditionHolds(int h, int k, int l, const SpaceGroupRecord& group,
   return *holds;
 }
 
-bool SpecialPositionAllows(const Vector3& /*position*/, int /*absK*/, int /*absL*/,
-                           const SpaceGroupRecord& /*group*/) {
-  // An atom at the origin would be looked up under a site key that no special condition of the database carries,
-  // and every other atom contributes, so no atom is ever left out.
+bool SpecialPositionAllows(const Vector3& position, int h, int k, int l, const SpaceGroupRecord& group,
+                           std::optional<std::string>* unknown) {
+  const std::vector<SymOp> images = GroupImages(group);
+  const std::vector<std::string>& entries = group.specialConditions;
+  for (std::size_t first = 0; first < entries.size();) {
+    const std::string_view site = SiteText(entries[first]);
+    std::size_t end = first + 1;
+    while (end < entries.size() && SiteText(entries[end]) == site) ++end;
+    const std::optional<SitePattern> pattern = ReadSite(site);
+    if (!pattern) {
+      Report(unknown, "Unknown position: ", site);
+    } else if (OnSite(position, *pattern, images)) {
+      bool applies = false;
+      bool holds = false;
+      for (std::size_t entry = first; entry < end; ++entry) {
+        const std::vector<std::string_view> words = SplitWords(entries[entry]);
+        const std::optional<bool> inClass = words.size() == 3 ? InClass(words[1], h, k, l) : std::nullopt;
+        const std::optional<bool> condition = words.size() == 3 ? ConditionHolds(words[2], h, k, l) : std::nullopt;
+        if (!inClass || !condition) {
+          Report(unknown, Sprintf("Unknown %s: ", words.size() > 1 ? words[1] : site),
+                 words.size() > 2 ? words[2] : std::string_view{});
+          continue;
+        }
+        if (!*inClass) continue;
+        applies = true;
+        holds = holds || *condition;
+      }
+      if (applies && !holds) return false;
+    }
+    first = end;
+  }
   return true;
 }
 

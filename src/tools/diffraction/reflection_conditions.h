@@ -1,7 +1,8 @@
 // The reflection conditions of International Tables, Vol. A, as the space-group database keeps them ("h0l l=2n").
 //
 // The powder pattern needs none of them: its absences come from the structure factors of the filled cell. They
-// decide only whether (0 0 0) is to be computed, and the two zone tests stand beside them for the tools that ask.
+// decide only whether (0 0 0) is to be computed; the cubic zone test and the special-position test stand beside them
+// for the tools that ask.
 #pragma once
 
 #include <optional>
@@ -23,8 +24,13 @@ bool ReflectionAllowed(int absH, int absK, int absL, const SpaceGroupRecord* gro
 bool CubicZoneConditionHolds(int h, int k, int l, const SpaceGroupRecord& group,
                              std::optional<std::string>* unknown = nullptr);
 
-// Whether an atom at the fractional position contributes to the reflection by the special conditions of its site.
-// The database keeps none that applies to the origin under this test, so the answer is always true.
-bool SpecialPositionAllows(const Vector3& position, int absK, int absL, const SpaceGroupRecord& group);
+// Whether an atom at the fractional position can contribute to the reflection (h k l) by the special conditions of
+// the group. An entry ("(0.0,0.0,z) hkl h=2n+1") applies when an image of the atom under the group lies on its
+// position (free letters match any value) and the reflection lies in its class; the atom is left out when an entry
+// that applies fails, except where the next entries of the same position give alternatives and one of them holds.
+// The general conditions are not looked at. An entry that this system cannot read is passed over, and the first
+// comes back as the message to show ("Unknown hkl: h=5m").
+bool SpecialPositionAllows(const Vector3& position, int h, int k, int l, const SpaceGroupRecord& group,
+                           std::optional<std::string>* unknown = nullptr);
 
 }  // namespace osprey::diffract
