@@ -396,6 +396,13 @@ TEST(IcohpBond, AMissingAtomChangesNothing) {
   IcohpRow missing = list.rows[1];
   missing.atomB = "Cl9";
   EXPECT_THAT([&] { ShowIcohpBond(record, list, missing); }, FailsWith("no atom Cl9"));
+  // A plain number names the atom of that number; 0 names none.
+  IcohpRow numbered = list.rows[0];
+  numbered.atomB = "5";
+  ShowIcohpBond(record, list, numbered);
+  EXPECT_NEAR(BondLength(record, record.CurrentStep().bonds.at(0)), list.rows[0].distance, 1e-4);
+  numbered.atomB = "0";
+  EXPECT_THAT([&] { ShowIcohpBond(record, list, numbered); }, FailsWith("no atom 0"));
   EXPECT_EQ(record.CurrentStep().bonds, before.CurrentStep().bonds);
   EXPECT_EQ(record.atoms.size(), before.atoms.size());
 }

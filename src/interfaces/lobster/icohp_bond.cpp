@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/error.h"
+#include "base/numbers.h"
 #include "geometry/atom_search.h"
 #include "geometry/supercell.h"
 #include "geometry/translations.h"
@@ -18,6 +19,9 @@ const AtomRecord& FindLabelled(const molData& record, const std::string& label) 
   const std::string_view atomLabel = std::string_view{label}.substr(0, label.find_first_of("_["));
   const AtomLabel parsed = ParseAtomLabel(atomLabel);
   const AtomRecord* atom = parsed.number ? FindAtomByNumber(record, *parsed.number, parsed.element) : nullptr;
+  // A label that is a plain number names the atom of that number, whatever its element.
+  if (const std::optional<int> number = ParseInt(atomLabel); !parsed.element && number)
+    atom = FindAtomByNumber(record, *number);
   if (atom == nullptr) throw Error(fmt::sprintf("The structure has no atom %s.", label));
   return *atom;
 }
