@@ -44,8 +44,8 @@ void RemoveBondsOfAtomNumber(molData& record, int number);
 
 enum class ToggleMode { Toggle = 1, AddOnly = 2, RemoveOnly = 3 };
 
-// Adds `bond` to the step shown or removes its like; a bond of another type between its atoms takes its type, and a line
-// counts as a type of its own.
+// Adds `bond` to the step shown or removes its like; a bond of another type between its atoms takes its type, and a
+// line counts as a type of its own.
 void ToggleBond(molData& record, const BondRecord& bond, ToggleMode mode = ToggleMode::Toggle);
 
 struct PairBondRequest {

@@ -185,8 +185,7 @@ void AddSurfaces(const BuildStep& step) {
       const auto add = [&](const std::vector<MeshTriangle>& triangles, PrimitiveKind kind) {
         for (const MeshTriangle& triangle : triangles) {
           for (const auto corner : triangle) {
-            if (corner >= vertices.size())
-              throw Error{"An isosurface names a corner that it lacks."};
+            if (corner >= vertices.size()) throw Error{"An isosurface names a corner that it lacks."};
           }
           const std::array<Vector3, 3> model{vertices[triangle[0]] + image.translation,
                                              vertices[triangle[1]] + image.translation,

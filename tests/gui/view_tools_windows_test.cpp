@@ -329,7 +329,8 @@ TEST_F(AppTest, BondWindowMakesAndRemovesLinesBetweenShownAtoms) {
   const auto carbonBonds = [&](bool lines) {
     int count = 0;
     for (const BondRecord& bond : record().CurrentStep().bonds) {
-      const bool carbons = record().atoms.Find(bond.atom1)->element == 6 && record().atoms.Find(bond.atom2)->element == 6;
+      const auto carbon = [&](AtomId atom) { return record().atoms.Find(atom)->element == 6; };
+      const bool carbons = carbon(bond.atom1) && carbon(bond.atom2);
       count += carbons && bond.style.Has(BondStyle::Line) == lines;
     }
     return count;

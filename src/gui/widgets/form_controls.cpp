@@ -278,7 +278,8 @@ Control<wxStaticText> Form::Output(const std::string& label, std::function<std::
     output->InvalidateBestSize();
     WidenToFit(*root);
     // A page of a notebook keeps its size, so its own layout is not redone by its parent's.
-    for (wxWindow* window = output->GetParent(); window && window != root; window = window->GetParent()) window->Layout();
+    for (wxWindow* window = output->GetParent(); window && window != root; window = window->GetParent())
+      window->Layout();
     root->Layout();
   });
   return {output, field};
