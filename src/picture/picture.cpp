@@ -16,7 +16,6 @@ constexpr double kKeyRadius = 0.5;  // of the largest entry, in angstrom
 constexpr double kAnnotationSize = 1.8;
 constexpr double kAnnotationDepth = 900;
 
-// Annotations are kept as fractions of the view from its top left corner; the picture's frame stands for the view.
 // A builder that fails is reported and keeps what it made; the picture goes on with the next one.
 void Build(const std::function<void()>& build) {
   try {
@@ -28,6 +27,7 @@ void Build(const std::function<void()>& build) {
   }
 }
 
+// Annotations are kept as fractions of the view from its top left corner; the picture's frame stands for the view.
 void AddAnnotations(const Scene& scene, VectorPicture& picture) {
   PrimitiveGroup group;
   const double width = picture.FrameMaxX() - picture.FrameMinX();

@@ -34,17 +34,6 @@ std::vector<Vector3> RelativeDisplacements(const molData& record, const Vibratio
   return displacements;
 }
 
-}  // namespace
-
-std::optional<int> ModeEntryOf(const AtomRecord& atom, std::size_t entries) {
-  for (const int index : {atom.fileIndex, atom.parentNumber.value_or(0) - 1}) {
-    if (index >= 0 && static_cast<std::size_t>(index) < entries) return index;
-  }
-  return std::nullopt;
-}
-
-namespace {
-
 double FactorTo(const FrequencyFactors& factors, FrequencyUnit unit) {
   switch (unit) {
     case FrequencyUnit::Wavenumber: return factors.toWavenumber;
@@ -55,6 +44,13 @@ double FactorTo(const FrequencyFactors& factors, FrequencyUnit unit) {
 }
 
 }  // namespace
+
+std::optional<int> ModeEntryOf(const AtomRecord& atom, std::size_t entries) {
+  for (const int index : {atom.fileIndex, atom.parentNumber.value_or(0) - 1}) {
+    if (index >= 0 && static_cast<std::size_t>(index) < entries) return index;
+  }
+  return std::nullopt;
+}
 
 const VibrationSet* SelectedSet(const molData& record) {
   const int set = record.vibration.set;
