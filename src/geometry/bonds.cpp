@@ -139,7 +139,7 @@ std::vector<AtomPair> PairsInWindow(const molData& record, const PairBondRequest
   }
   const auto pairs = [&](const AtomRecord& x, const AtomRecord& y) {
     if (request.partner) return y.id == *request.partner && x.id != y.id;
-    if (!request.pattern.style.IsEmpty() && x.IsShown(record.Frame()) == y.IsShown(record.Frame())) return false;
+    if (request.shownToHidden && x.IsShown(record.Frame()) == y.IsShown(record.Frame())) return false;
     return y.element == (x.element == request.elementA ? request.elementB : request.elementA);
   };
 
@@ -155,12 +155,15 @@ std::vector<AtomPair> PairsInWindow(const molData& record, const PairBondRequest
       }
     });
     for (const int j : partners) {
-      const bool shownFirst = request.partner || request.pattern.style.IsEmpty() || atoms[i]->IsShown(record.Frame());
+      const bool shownFirst = request.partner || !request.shownToHidden || atoms[i]->IsShown(record.Frame());
       found.push_back(shownFirst ? AtomPair{atoms[i]->id, atoms[j]->id} : AtomPair{atoms[j]->id, atoms[i]->id});
     }
   }
   return found;
 }
+
+bool IsLine(const BondRecord& bond) { return bond.style.Has(BondStyle::Line); }
+bool SameKind(const BondRecord& a, const BondRecord& b) { return a.type == b.type && IsLine(a) == IsLine(b); }
 
 void ToggleBonds(molData& record, const std::vector<AtomPair>& pairs, BondRecord pattern, ToggleMode mode) {
   StepData& step = record.CurrentStep();
@@ -174,8 +177,11 @@ void ToggleBonds(molData& record, const std::vector<AtomPair>& pairs, BondRecord
       pattern.atom1 = a;
       pattern.atom2 = b;
       if (mode != ToggleMode::RemoveOnly) step.bonds.push_back(pattern);
-    } else if (BondRecord& bond = step.bonds[found->second]; bond.type != pattern.type) {
+    } else if (BondRecord& bond = step.bonds[found->second]; !SameKind(bond, pattern)) {
+      // A line is passed over by a request for an ordinary bond that only removes.
+      if (mode == ToggleMode::RemoveOnly && IsLine(bond) && !IsLine(pattern)) continue;
       bond.type = pattern.type;
+      bond.style.Set(BondStyle::Line, IsLine(pattern));
     } else if (mode != ToggleMode::AddOnly) {
       bond.type = BondType::None;
     }

@@ -44,7 +44,8 @@ void RemoveBondsOfAtomNumber(molData& record, int number);
 
 enum class ToggleMode { Toggle = 1, AddOnly = 2, RemoveOnly = 3 };
 
-// Adds `bond` to the step shown or removes its like; a bond of another type between its atoms takes its type.
+// Adds `bond` to the step shown or removes its like; a bond of another type between its atoms takes its type, and a
+// line counts as a type of its own.
 void ToggleBond(molData& record, const BondRecord& bond, ToggleMode mode = ToggleMode::Toggle);
 
 struct PairBondRequest {
@@ -54,7 +55,8 @@ struct PairBondRequest {
   double minDistance = 0;
   double maxDistance = 0;
   ToggleMode mode = ToggleMode::Toggle;
-  BondRecord pattern;  // type, looks and dynamic flag. With a style, only a shown atom and a hidden one pair.
+  BondRecord pattern;          // type, looks and dynamic flag
+  bool shownToHidden = false;  // pair only a shown atom with a hidden one, the shown atom first
 };
 void BondElementPairsByDistance(molData& record, const PairBondRequest& request);
 

@@ -103,31 +103,6 @@ AtomRecord AtomOfSite(const std::vector<AtomRecord>& sites, int site, const Vect
   return atom;
 }
 
-void ReplicateIntoRange(std::vector<AtomRecord>& atoms, const CellRecord& cell, int frame, double tolerance) {
-  CheckRange(cell.range, tolerance, static_cast<double>(atoms.size()));
-  const std::size_t cellAtoms = atoms.size();
-  for (std::size_t i = 0; i < cellAtoms; ++i) {
-    const Vector3 position = atoms[i].GetPosition(frame);
-    bool inRange = false;
-    for (const Translation& translation : TranslationsIntoRange(cell.ToFractional(position), cell.range, tolerance)) {
-      if (translation == Translation{}) {
-        inRange = true;
-        continue;
-      }
-      AtomRecord image = atoms[i];
-      image.SetPosition(frame, position + cell.ToCartesian(ToVector(translation)));
-      image.parentNumber = atoms[i].parentNumber.value_or(atoms[i].number);
-      image.number = static_cast<int>(atoms.size()) + 1;
-      image.isLatticeImage = true;
-      atoms.push_back(std::move(image));
-    }
-    if (!inRange && atoms[i].IsShown(frame)) {
-      atoms[i].SwitchFrameFlags(AtomFlag::Shown, frame, false);
-      atoms[i].AddFrameFlags(AtomFlag::OutOfRange, frame);
-    }
-  }
-}
-
 void ShowCrystal(molData& record, const CellRecord& cell, std::vector<AtomRecord> atoms, BondForce force) {
   record.cell = cell;
   if (record.CurrentStep().lattice) record.CurrentStep().lattice = cell.Vectors();
@@ -188,6 +163,31 @@ void ChangeAxes(molData& record, const Matrix3& axes) {
 }
 
 }  // namespace
+
+void ReplicateIntoRange(std::vector<AtomRecord>& atoms, const CellRecord& cell, int frame, double tolerance) {
+  CheckRange(cell.range, tolerance, static_cast<double>(atoms.size()));
+  const std::size_t cellAtoms = atoms.size();
+  for (std::size_t i = 0; i < cellAtoms; ++i) {
+    const Vector3 position = atoms[i].GetPosition(frame);
+    bool inRange = false;
+    for (const Translation& translation : TranslationsIntoRange(cell.ToFractional(position), cell.range, tolerance)) {
+      if (translation == Translation{}) {
+        inRange = true;
+        continue;
+      }
+      AtomRecord image = atoms[i];
+      image.SetPosition(frame, position + cell.ToCartesian(ToVector(translation)));
+      image.parentNumber = atoms[i].parentNumber.value_or(atoms[i].number);
+      image.number = static_cast<int>(atoms.size()) + 1;
+      image.isLatticeImage = true;
+      atoms.push_back(std::move(image));
+    }
+    if (!inRange && atoms[i].IsShown(frame)) {
+      atoms[i].SwitchFrameFlags(AtomFlag::Shown, frame, false);
+      atoms[i].AddFrameFlags(AtomFlag::OutOfRange, frame);
+    }
+  }
+}
 
 void DetectRhombohedralAxes(CellRecord& cell) {
   constexpr int kFirstTrigonal = 143, kLastHexagonal = 194;

@@ -52,6 +52,10 @@ std::vector<AtomRecord> FillCellBySymmetry(const std::vector<AtomRecord>& sites,
 // Replaces the record's atoms by the crystal of the step shown, and brings bonds and extent up to date. As a
 // molecular crystal the sites are shown as they are, without symmetry. A failure leaves the record as it was.
 void RebuildCrystal(molData& record, bool asMolecularCrystal = false);
+// Appends the lattice images of the atoms (Cartesian, in `frame`) that lie in the display range, and hides the atoms
+// outside it.
+void ReplicateIntoRange(std::vector<AtomRecord>& atoms, const CellRecord& cell, int frame,
+                        double tolerance = kRangeTolerance);
 // The same with another cell, which becomes the record's.
 void ApplyCellToStructure(molData& record, const CellRecord& cell, double rangeTolerance = kRangeTolerance);
 // The same for the range 0 to 1.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/error.h"
 #include "picture/builders.h"
 
 namespace osprey {
@@ -183,9 +184,12 @@ void AddSurfaces(const BuildStep& step) {
       if (!image.triangles) continue;
       const auto add = [&](const std::vector<MeshTriangle>& triangles, PrimitiveKind kind) {
         for (const MeshTriangle& triangle : triangles) {
-          const std::array<Vector3, 3> model{vertices.at(triangle[0]) + image.translation,
-                                             vertices.at(triangle[1]) + image.translation,
-                                             vertices.at(triangle[2]) + image.translation};
+          for (const auto corner : triangle) {
+            if (corner >= vertices.size()) throw Error{"An isosurface names a corner that it lacks."};
+          }
+          const std::array<Vector3, 3> model{vertices[triangle[0]] + image.translation,
+                                             vertices[triangle[1]] + image.translation,
+                                             vertices[triangle[2]] + image.translation};
           if (Clipped(step.record.clipPlanes, model)) continue;
           TriangleShape shape{{step.projector.Project(model[0]), step.projector.Project(model[1]),
                                step.projector.Project(model[2])}};

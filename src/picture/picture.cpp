@@ -1,7 +1,10 @@
 #include "picture/picture.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
+#include "base/error.h"
 #include "picture/builders.h"
 #include "picture/subdivide.h"
 #include "scene/scene_builder.h"
@@ -12,6 +15,17 @@ namespace {
 constexpr double kKeyRadius = 0.5;  // of the largest entry, in angstrom
 constexpr double kAnnotationSize = 1.8;
 constexpr double kAnnotationDepth = 900;
+
+// A builder that fails is reported and keeps what it made; the picture goes on with the next one.
+void Build(const std::function<void()>& build) {
+  try {
+    build();
+  } catch (const Cancelled&) {
+    throw;
+  } catch (const std::exception& error) {
+    ShowMessage(std::string{"Error: "} + error.what());
+  }
+}
 
 // Annotations are kept as fractions of the view from its top left corner; the picture's frame stands for the view.
 void AddAnnotations(const Scene& scene, VectorPicture& picture) {
@@ -96,14 +110,10 @@ VectorPicture BuildPicture(const Scene& scene, const molData& record, const Prin
     const RecordScene& shapes = scene.records[n];
     const Projector projector{scene.camera, shapes.placement, options.perspective, depth};
     const BuildStep step{picture, shapes, projector};
-    AddAtomSpheres(step, atomNumber);
-    AddTubes(step);
-    AddArrows(step);
-    AddLabels(step);
-    AddLobes(step);
-    AddSurfaces(step);
-    AddSlices(step);
-    AddFaces(step);
+    Build([&] { AddAtomSpheres(step, atomNumber); });
+    for (const auto add : {AddTubes, AddArrows, AddLabels, AddLobes, AddSurfaces, AddSlices, AddFaces}) {
+      Build([&] { add(step); });
+    }
     ReportProgress(progress, 0.5 * (n + 1) / stages);
   }
   WidenByShapes(picture);

@@ -199,5 +199,24 @@ TEST_F(CrystalEditor, OccupationResolvesAHalfSiteAndUndoes) {
   EXPECT_THAT(user.messages, testing::IsEmpty());
 }
 
+// A plane without faces, such as (0 0 0), leaves nothing to colour: Color says so and asks for no colour.
+TEST_F(CrystalEditor, ColorOnAPlaneListWithoutFacesIsRefused) {
+  Open("examples/rock_salt.cif");
+  Send(Command::Planes);
+  wxWindow& planes = Window("Planes: ");
+  for (const char* index : {"h:", "k:", "l:"}) Type(planes, index, "0");
+  Click(planes, "Make");
+  ASSERT_TRUE(record().planeFaces.empty());
+  user.colours = {Colour{0, 0, 1}};
+  Click(planes, "Color");
+  EXPECT_THAT(user.messages, testing::ElementsAre("No aktive plane selected!"));
+  EXPECT_EQ(user.colours.size(), 1u);
+  Type(planes, "h:", "1");
+  Click(planes, "Make");
+  ASSERT_FALSE(record().planeFaces.empty());
+  Click(planes, "Color");
+  EXPECT_EQ(record().planeFaces.front().colour, (Colour{0, 0, 1}));
+}
+
 }  // namespace
 }  // namespace osprey

@@ -1,3 +1,5 @@
+#include <wx/stattext.h>
+
 #include <functional>
 
 #include "gui/app_fixture.h"
@@ -48,19 +50,25 @@ TEST_F(CrystalMaze, ShowMeMakesTheSaltInAGroupOfTheChainAndCancelMakesItWithoutA
   // An accuracy that is no number is asked for again, not taken as 0, in the same dialog with its buttons once.
   int asked = 0;
   std::vector<int> okButtons;
-  user.completeDialog = [&asked, &okButtons](wxDialog& dialog) {
+  bool asksInTheBox = false;  // not only in a title bar, which may be missing
+  user.completeDialog = [&asked, &okButtons, &asksInTheBox](wxDialog& dialog) {
     const std::function<int(const wxWindow&)> count = [&count](const wxWindow& window) {
       int n = window.GetId() == wxID_OK ? 1 : 0;
       for (const wxWindow* child : window.GetChildren()) n += count(*child);
       return n;
     };
     okButtons.push_back(count(dialog));
+    for (const wxWindow* child : dialog.GetChildren()) {
+      const auto* text = dynamic_cast<const wxStaticText*>(child);
+      asksInTheBox |= text && text->IsShown() && text->GetLabel() == "Please enter accuracy!";
+    }
     Type(dialog, "Accuracy", asked++ == 0 ? "O.O1" : "0,01");
     return true;
   };
   Click(maze, "Show Me!");
   EXPECT_EQ(asked, 2);
   EXPECT_THAT(okButtons, testing::ElementsAre(1, 1));
+  EXPECT_TRUE(asksInTheBox);
   EXPECT_THAT(user.messages, testing::ElementsAre(testing::HasSubstr("\"O.O1\" is no number")));
   user.messages.clear();
   ASSERT_EQ(workspace().Count(), 3);

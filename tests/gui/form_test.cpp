@@ -47,6 +47,21 @@ TEST_F(FormTest, ListsFollowTheirEntriesAndARefusedEditIsTakenBack) {
   EXPECT_FALSE(Find<wxCheckBox>(window, "Refused").GetValue());
 }
 
+// A shown text that starts empty and grows later must not keep the width of its first, empty text.
+TEST_F(FormTest, AnOutputWidensWithItsText) {
+  std::string text;
+  Form row = form.Row();
+  row.Output("Origin", [&] { return text; });
+  row.Button("Beside", [] {});
+  window.Present();
+  text = "1, a longer text than before";
+  form.Load();
+  Pump();
+  const wxStaticText& output = Find<wxStaticText>(window, "Origin");
+  EXPECT_GE(output.GetSize().x, output.GetBestSize().x);
+  EXPECT_GT(output.GetSize().x, 0);
+}
+
 TEST_F(FormTest, AHandlerMayDestroyItsOwnPage) {
   int value = 0;
   form.Page("Stays").Slider("Value", value, 0, 0);

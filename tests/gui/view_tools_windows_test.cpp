@@ -318,5 +318,37 @@ TEST_F(AppTest, BondWindowsDrawRemoveAndRefuseDanglingOnAMolecule) {
   for (const BondRecord& bond : record().CurrentStep().bonds) EXPECT_EQ(bond.colour, (Colour{1, 0, 0}));
 }
 
+// Benzene's six carbons lie at most 2.78 Angstrom apart (para), so every one of their fifteen pairs is in the
+// window 0.5 to 3.0.
+TEST_F(AppTest, BondWindowMakesAndRemovesLinesBetweenShownAtoms) {
+  Open("examples/benzene.mol");
+  Send(Command::CalculateBonds);
+  wxWindow& bonds = Window("Calc Bond");
+  Choose(bonds, "From", "C");
+  Choose(bonds, "To", "C");
+  const auto carbonBonds = [&](bool lines) {
+    int count = 0;
+    for (const BondRecord& bond : record().CurrentStep().bonds) {
+      const auto carbon = [&](AtomId atom) { return record().atoms.Find(atom)->element == 6; };
+      const bool carbons = carbon(bond.atom1) && carbon(bond.atom2);
+      count += carbons && bond.style.Has(BondStyle::Line) == lines;
+    }
+    return count;
+  };
+  Tick(bonds, "Make Lines");
+  Click(bonds, "Draw");  // the ring's bonds become lines as well
+  EXPECT_EQ(carbonBonds(true), 15);
+  EXPECT_EQ(carbonBonds(false), 0);
+  Tick(bonds, "Make Lines", false);
+  Click(bonds, "Remove");  // an ordinary removal leaves lines alone
+  EXPECT_EQ(carbonBonds(true), 15);
+  Tick(bonds, "Make Lines");
+  Click(bonds, "Remove");
+  EXPECT_EQ(carbonBonds(true) + carbonBonds(false), 0);
+  EXPECT_EQ(record().CurrentStep().bonds.size(), 6u);  // the C-H bonds
+  Click(bonds, "Draw");
+  EXPECT_EQ(carbonBonds(true), 15);
+}
+
 }  // namespace
 }  // namespace osprey

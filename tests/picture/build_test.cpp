@@ -429,6 +429,29 @@ TEST(PictureBuild, LobesOfASurfacelessRecordKeepTheirSignsInGrey) {
   }
 }
 
+// A surface whose triangles name a vertex that its mesh lacks fails on its own: the atoms and faces after it are
+// still printed.
+TEST(PictureBuild, AFailingBuilderIsReportedAndTheOthersGoOn) {
+  OspreyMolecule document = ChainDocument();
+  Scene scene = BuildScene(document, PreferenceSet{}, SceneOptions{}, {800, 600});
+  RecordScene& shapes = scene.records.at(0);
+  auto mesh = std::make_shared<IsoSurfaceMesh>();
+  mesh->vertices = {{0, 0, 2}, {1, 0, 2}};
+  mesh->triangles.positive = {{0, 1, 2}};
+  shapes.surfaces.push_back(
+      {mesh, {{{0, 0, 0}, std::make_shared<LobeTriangles>(mesh->triangles)}}, {1, 0, 0}, {0, 1, 0}});
+  shapes.faces.push_back({{{-1, -1, 0}, {1, -1, 0}, {0, 1, 0.5}}, {0, 0, 1}, {0.2, 0.3, 0.9}});
+  const CapturedMessages messages;
+  const VectorPicture picture = BuildPicture(scene, document.Current(), {}, {});
+  EXPECT_THAT(messages.texts, testing::ElementsAre("Error: An isosurface names a corner that it lacks."));
+  const auto kinds = [&](PrimitiveKind kind) {
+    return std::ranges::count(picture.primitives, kind, &Primitive::kind);
+  };
+  EXPECT_GT(kinds(PrimitiveKind::FaceTriangle), 0);
+  EXPECT_GT(kinds(PrimitiveKind::SpherePiece), 0);
+  EXPECT_EQ(kinds(PrimitiveKind::IsoTriangle), 0);
+}
+
 TEST(PictureBuild, OrbitalsWithoutLobesAreReportedOncePerPrint) {
   OspreyMolecule document = ChainDocument();
   Scene scene = BuildScene(document, PreferenceSet{}, SceneOptions{}, {800, 600});

@@ -75,6 +75,28 @@ TEST(ThermalEllipsoids, TensorsFollowMassWeightingAndStayFiniteWhenCold) {
   EXPECT_NEAR(record.atoms[0].Extras().calculatedTensor->Column(2).z, q / 2, 1e-7);
 }
 
+// An image whose own index lies past the mode takes the entry of the atom it was made from, and weighs that entry,
+// even when that atom itself is gone.
+TEST(ThermalEllipsoids, AnImageTakesItsParentsEntry) {
+  molData record;
+  record.AddAtom(6, {1.1, 0, 0}).MutableExtras().mass = 12;
+  record.AddAtom(2, {0, 0, 0}).MutableExtras().mass = 4;
+  record.atoms[0].fileIndex = 1;
+  record.atoms[1].fileIndex = 9;
+  record.atoms[1].parentNumber = 1;
+  record.vibrations = {{.modes = {{.frequency = 1000, .displacements = {{0, 0, 1}, {0, 0, -1}}}}}};
+  CapturedMessages messages;
+  ComputeThermalTensors(record, 300, std::nullopt);
+  // e = (2, -sqrt(12)) / 4 by mass weight, so U = <Q^2> e^2 / m is 1/16 of the unit-mass value for both.
+  const double q = TextbookMeanSquare(1, 1000, 300);
+  for (const AtomRecord& atom : record.atoms) {
+    ASSERT_TRUE(atom.Extras().calculatedTensor) << atom.number;
+    EXPECT_NEAR(atom.Extras().calculatedTensor->Column(2).z, q / 16, 1e-7) << atom.number;
+    EXPECT_EQ(atom.Extras().samplePoints.size(), 1u);
+  }
+  EXPECT_TRUE(messages.texts.empty());
+}
+
 TEST(ThermalEllipsoids, OnlyTheChosenAtomsTakePartAndAreReported) {
   molData record = OneCarbon({UnitMode(500)});
   const AtomId carbon = record.atoms[0].id;

@@ -710,6 +710,28 @@ TEST(ResolveOccupancies, GivesASpotThatSitesShareUnevenlyOneAtom) {
   EXPECT_GT(atoms[kCo], 100);
 }
 
+// The P1 crystal is drawn as any crystal is: an fcc site of four spots shows 8 corners and 6 face centres.
+TEST(ResolveOccupancies, TheResolvedCrystalFillsItsDisplayRange) {
+  molData record;
+  record.cell = CellRecord{CellConstants{3.6, 3.6, 3.6}};
+  record.cell->setting.number = 225;
+  for (const auto& [element, fractional, occupancy] :
+       {std::tuple{kFe, Vector3{0, 0, 0}, 1.0}, {kCo, Vector3{0.25, 0.25, 0.25}, 0.5}}) {
+    AtomRecord site{element, fractional};
+    site.occupancy = occupancy;
+    site.number = static_cast<int>(record.CurrentStep().baseAtoms.size()) + 1;
+    record.CurrentStep().baseAtoms.push_back(site);
+  }
+  std::mt19937 random{3};
+  ApplyResolvedSites(record, ResolveOccupancies(record, 0.001, random));
+  const auto iron = [](const AtomRecord& atom) { return atom.element == kFe; };
+  EXPECT_EQ(std::ranges::count_if(record.CurrentStep().baseAtoms, iron), 4);
+  EXPECT_EQ(std::ranges::count_if(record.atoms, [&](const AtomRecord& atom) {
+              return iron(atom) && atom.IsShown(record.Frame());
+            }),
+            14);
+}
+
 TEST(ResolveOccupancies, WritesBackOnlyAnArrangementWithAtoms) {
   std::mt19937 random{1};
   molData record = PartlyOccupied({{{0.1, 0.2, 0.3}, 0.5}});

@@ -161,7 +161,9 @@ class CrystalMaze : public ToolWindow {
   std::optional<double> AskAccuracy() const {
     std::string text = "0.01";
     FormDialog dialog{context().parent(), "Please enter accuracy!"};
-    dialog.form.Text("", text).Width(10).Named("Accuracy");
+    // The question is asked in the box as well: a title bar may be missing or cut short.
+    dialog.form.Label("Please enter accuracy!");
+    dialog.form.Text("Accuracy (fraction of the cell):", text).Width(10).Named("Accuracy");
     // A typed word is asked for again: read as 0, it would merge no atoms and say nothing of it.
     while (dialog.Run()) {
       if (const std::optional<double> accuracy = ParseDouble(ReplaceAll(text, ",", "."))) return std::abs(*accuracy);

@@ -87,6 +87,10 @@ class PlanesWindow : public ToolWindow {
   }
 
   void ChooseColour() {
+    if (active_ <= 0 || record().planeFaces.empty()) {
+      ShowMessageBox(this, "No aktive plane selected!");
+      return;
+    }
     const TriangleRecord* first = FirstFace();
     const Colour start = first && first->colour ? *first->colour : Colour{};
     if (const std::optional<Colour> chosen = AskColour(this, {.start = start})) {

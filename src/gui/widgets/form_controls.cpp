@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #endif
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "base/text.h"
 #include "gui/widgets/convert.h"
 #include "gui/widgets/form_state.h"
+#include "gui/widgets/form_window.h"
 
 namespace osprey {
 namespace {
@@ -253,11 +255,31 @@ Control<wxStaticText> Form::Label(const std::string& text) {
   return {label, AddField({}, label, Fit::Natural)};
 }
 
+namespace {
+
+// A shown window whose form has grown wider than it is grows with it, within the display.
+void WidenToFit(wxWindow& root) {
+  wxWindow* top = wxGetTopLevelParent(&root);
+  if (!top || !top->IsShown() || !root.GetSizer()) return;
+  const int needed = root.GetSizer()->GetMinSize().x + (root.GetSize().x - root.GetClientSize().x);
+  const int width = std::min(needed + top->GetClientSize().x - root.GetSize().x, DisplayArea(top).width);
+  if (width > top->GetClientSize().x) top->SetClientSize({width, top->GetClientSize().y});
+}
+
+}  // namespace
+
 Control<wxStaticText> Form::Output(const std::string& label, std::function<std::string()> text) {
   auto* output = new wxStaticText{window(), wxID_ANY, {}};
   FormField& field = AddField(label, output, Fit::Natural);
   field.load = Follow(std::move(text), [output, root = shared_->root.get()](const std::string& now) {
     output->SetLabelText(ToWx(now));
+    // The size of the first text stays its minimum otherwise, and a longer one is cut.
+    output->SetMinSize(wxDefaultSize);
+    output->InvalidateBestSize();
+    WidenToFit(*root);
+    // A page of a notebook keeps its size, so its own layout is not redone by its parent's.
+    for (wxWindow* window = output->GetParent(); window && window != root; window = window->GetParent())
+      window->Layout();
     root->Layout();
   });
   return {output, field};

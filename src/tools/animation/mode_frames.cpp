@@ -13,12 +13,10 @@ namespace {
 constexpr double kAmplitude = 0.4;
 constexpr double kArrowFactor = 10;  // an arrow is this many amplitudes long, which keeps it within the view
 
-// An image moves with the atom that it was made from.
 std::optional<Vector3> DisplacementOf(const VibrationMode& mode, const AtomRecord& atom) {
-  for (const int index : {atom.fileIndex, atom.parentNumber.value_or(0) - 1}) {
-    if (index >= 0 && index < std::ssize(mode.displacements)) return mode.displacements[index];
-  }
-  return std::nullopt;
+  const std::optional<int> entry = ModeEntryOf(atom, mode.displacements.size());
+  if (!entry) return std::nullopt;
+  return mode.displacements[*entry];
 }
 
 // By place in the atom list. An atom that the mode does not cover stays at rest.
@@ -46,6 +44,13 @@ double FactorTo(const FrequencyFactors& factors, FrequencyUnit unit) {
 }
 
 }  // namespace
+
+std::optional<int> ModeEntryOf(const AtomRecord& atom, std::size_t entries) {
+  for (const int index : {atom.fileIndex, atom.parentNumber.value_or(0) - 1}) {
+    if (index >= 0 && static_cast<std::size_t>(index) < entries) return index;
+  }
+  return std::nullopt;
+}
 
 const VibrationSet* SelectedSet(const molData& record) {
   const int set = record.vibration.set;

@@ -24,6 +24,10 @@ const VibrationSet* SelectedSet(const molData& record);
 const VibrationMode* SelectedMode(const molData& record);
 int ModeCount(const molData& record);
 
+// The entry of a mode's displacement list that moves `atom`: its own, else, for an image, that of the atom it was made
+// from. None when the list has neither.
+std::optional<int> ModeEntryOf(const AtomRecord& atom, std::size_t entries);
+
 // Builds the frames of the selected mode around the step shown. Frame 0 is the rest position.
 void ComputeMode(molData& record, const ModeOptions& options = {});
 

@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "tools/animation/mode_frames.h"
 
 namespace osprey {
 namespace {
@@ -16,18 +17,20 @@ constexpr double kAmplitudeFactor = 16.8576;
 constexpr double kHalfEnergyOverKelvin = 0.71939;
 constexpr double kLowestFrequency = 1e-6;
 
-// The masses of the atoms that the modes describe, by their index in the file.
-std::map<int, double> MassesByFileIndex(const molData& record) {
+// The masses of the atoms that a mode of this many entries describes, by entry.
+std::map<int, double> MassesByEntry(const molData& record, std::size_t entries) {
   std::map<int, double> masses;
   for (const AtomRecord& atom : record.atoms) {
-    if (atom.fileIndex >= 0) masses.try_emplace(atom.fileIndex, atom.GetMass(record.elements));
+    if (const std::optional<int> entry = ModeEntryOf(atom, entries)) {
+      masses.try_emplace(*entry, atom.GetMass(record.elements));
+    }
   }
   return masses;
 }
 
 // The mode's mass-weighted displacements, normalised over all its atoms.
-std::vector<Vector3> UnitEigenvector(const VibrationSet& set, const VibrationMode& mode,
-                                     const std::map<int, double>& masses) {
+std::vector<Vector3> UnitEigenvector(const molData& record, const VibrationSet& set, const VibrationMode& mode) {
+  const std::map<int, double> masses = MassesByEntry(record, mode.displacements.size());
   std::vector<Vector3> e = mode.displacements;
   double norm = 0;
   for (std::size_t i = 0; i < e.size(); ++i) {
@@ -55,7 +58,6 @@ std::string ReportBlock(const AtomRecord& atom, double kelvin) {
 
 std::string ComputeThermalTensors(molData& record, double kelvin, std::optional<std::span<const AtomId>> only) {
   if (!(kelvin > 0)) throw Error{"The temperature must be above 0 K."};
-  const std::map<int, double> masses = MassesByFileIndex(record);
   const auto takesPart = [&](const AtomRecord& atom) { return !only || std::ranges::count(*only, atom.id) > 0; };
   for (AtomRecord& atom : record.atoms) {
     atom.ResetExtra(&AtomExtras::samplePoints);
@@ -70,14 +72,15 @@ std::string ComputeThermalTensors(molData& record, double kelvin, std::optional<
       if (!(f >= kLowestFrequency)) continue;
       // coth(x) as 1 / tanh(x), which stays finite for large x.
       const double meanSquare = kAmplitudeFactor / (std::tanh(kHalfEnergyOverKelvin * f / kelvin) * f);
-      const std::vector<Vector3> e = UnitEigenvector(set, mode, masses);
+      const std::vector<Vector3> e = UnitEigenvector(record, set, mode);
       for (AtomRecord& atom : record.atoms) {
         if (!takesPart(atom)) continue;
-        if (atom.fileIndex < 0 || atom.fileIndex >= static_cast<int>(e.size())) {
+        const std::optional<int> entry = ModeEntryOf(atom, e.size());
+        if (!entry) {
           missing = true;
           continue;
         }
-        const Vector3& v = e[atom.fileIndex];
+        const Vector3& v = e[*entry];
         const double mass = atom.GetMass(record.elements);
         if (!(mass > 0)) continue;  // a ghost
         AtomExtras& extras = atom.MutableExtras();

@@ -238,7 +238,8 @@ std::vector<AtomRecord> ResolveOccupancies(const molData& record, double toleran
   return result;
 }
 
-// Shown as they are, in the cell: filling a P1 cell would again merge full atoms that stand close together.
+// Shown as they are, with their lattice images in the display range as every crystal is: filling a P1 cell would
+// again merge full atoms that stand close together.
 void ApplyResolvedSites(molData& record, std::vector<AtomRecord> sites) {
   CellRecord& cell = *record.cell;
   cell.setting = {};
@@ -248,6 +249,7 @@ void ApplyResolvedSites(molData& record, std::vector<AtomRecord> sites) {
     AtomRecord& atom = atoms.emplace_back(site.CopyFrame(0, record.Frame()));
     atom.SetPosition(record.Frame(), cell.ToCartesian(site.GetPosition(0)));
   }
+  ReplicateIntoRange(atoms, cell, record.Frame());
   record.CurrentStep().baseAtoms = std::move(sites);
   if (record.CurrentStep().lattice) record.CurrentStep().lattice = cell.Vectors();
   record.ReplaceAtoms(std::move(atoms));
