@@ -2,6 +2,8 @@
 // Its file ("*.gom") holds the title and then the template lines; docs/guide/export.md describes the language.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +18,13 @@ struct GomEntry {
   std::vector<std::string> lines;
   DataKind kinds;  // those it is meant for, from the letters c, m and s of its "i(" line
 
-  // Whether its menu entry is enabled.
-  bool Accepts(const molData& record) const { return record.source.dataKind.HasAny(kinds); }
+  // Whether its menu entry is enabled: for a record of exactly one of its kinds, so not for a crystal that is also
+  // a run or carries curves.
+  bool Accepts(const molData& record) const {
+    const DataKind kind = record.source.dataKind;
+    return std::ranges::any_of(std::array{Kind::Molecule, Kind::Crystal, Kind::Dynamics},
+                               [&](Kind one) { return kind == DataKind{one} && kinds.Has(one); });
+  }
 };
 
 // Nothing for a module without template lines.

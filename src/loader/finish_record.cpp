@@ -72,7 +72,8 @@ void PostReadSetup(molData& record) {
 }
 
 std::unique_ptr<OspreyMolecule> FinishDocument(molData record, const PreferenceSet& preferences) {
-  if (record.atoms.empty() && !std::as_const(record).CurrentStep().baseAtoms.empty()) RebuildCrystal(record);
+  if (record.atoms.empty() && !std::as_const(record).CurrentStep().baseAtoms.empty())
+    RebuildCrystal(record, preferences.open_molec_crys);
   const bool isVasp = record.source.formatCode == Format::Vasp;
   if (isVasp) record.bondForce = BondForce::Always;
   RenumberAtoms(record, {.showAll = !isVasp, .force = record.bondForce});

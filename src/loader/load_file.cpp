@@ -1,5 +1,8 @@
 #include "loader/load_file.h"
 
+#include <filesystem>
+#include <new>
+
 #include "base/text.h"
 #include "loader/finish_record.h"
 #include "loader/format_table.h"
@@ -98,6 +101,28 @@ Documents Attempt(const FormatRule& rule, const LoadRequest& request) {
   return documents;
 }
 
+// "12 MB": the size of a file in the unit that suits it.
+std::string SizeText(std::uintmax_t bytes) {
+  if (bytes < 1024) return Sprintf("%d bytes", bytes);
+  const char* units[] = {"kB", "MB", "GB", "TB"};
+  double size = bytes / 1024.0;
+  std::size_t unit = 0;
+  for (; size >= 1024 && unit + 1 < std::size(units); ++unit) size /= 1024;
+  return Sprintf(size < 10 ? "%.1f %s" : "%.0f %s", size, units[unit]);
+}
+
+}  // namespace
+
+std::string NeedsMoreMemory(const Path& file) {
+  std::error_code error;
+  const std::uintmax_t bytes = file.empty() ? 0 : std::filesystem::file_size(file, error);
+  const std::string name = file.empty() ? "The text" : "The file " + ToUtf8(file.string());
+  if (file.empty() || error) return name + " needs more memory than the program may use.";
+  return Sprintf("%s (%s) needs more memory than the program may use.", name, SizeText(bytes));
+}
+
+namespace {
+
 Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const LoadRequest& request) {
   const Path file = request.lines.GetFileName();
   TextFileReader::Position stop = request.lines.Tell();
@@ -108,6 +133,9 @@ Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const 
       return Attempt(*rule, request);
     } catch (const Cancelled&) {
       throw;
+    } catch (const std::bad_alloc&) {
+      // Another format would not fit either, and a file that is too large for memory is not an unknown one.
+      throw Error{NeedsMoreMemory(file)};
     } catch (const std::exception& problem) {
       if (!dynamic_cast<const Error*>(&problem)) unforeseen = std::current_exception();
       if (!reason.empty()) continue;

@@ -23,6 +23,9 @@ class LoadFailure : public Error {
   std::exception_ptr unforeseen;         // what a reader threw that was no Error, and so is a fault of that reader
 };
 
+// For a file whose reading ran out of memory: its name and size.
+std::string NeedsMoreMemory(const Path& file);
+
 // At least one document; several for a file of several structures. Curves that came with a structure are in its
 // record's `properties`. Throws LoadFailure, Cancelled, or Error for a file that does not open.
 // Property files take another road: see loader/load_property.h.

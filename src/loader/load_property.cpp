@@ -1,5 +1,7 @@
 #include "loader/load_property.h"
 
+#include <new>
+
 #include "base/text.h"
 #include "loader/finish_record.h"
 #include "loader/load_file.h"
@@ -29,7 +31,11 @@ std::vector<PropertyItem> ReadItems(PropertyContext context, const std::string& 
 std::vector<PropertyItem> ReadFileItems(const Path& path, PropertyType type, const PropertyOptions& options,
                                         const molData& structure) {
   TextFileReader lines = OpenInputFile(path);
-  return ReadItems({lines, type, options.variant, structure, options.progress}, ToUtf8(path.string()));
+  try {
+    return ReadItems({lines, type, options.variant, structure, options.progress}, ToUtf8(path.string()));
+  } catch (const std::bad_alloc&) {
+    throw Error{NeedsMoreMemory(path)};
+  }
 }
 
 std::span<const PropertyItem> Attach(molData& record, std::vector<PropertyItem> items) {

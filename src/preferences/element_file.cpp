@@ -61,6 +61,14 @@ std::string FormatNumbers(const ElementData& e, ElementFileLayout layout) {
                  e.electronegativity);
 }
 
+std::string Header(ElementFileLayout layout) {
+  std::string text = "# Do not edit anything here! Do it over the Atompreferences Dialog\n";
+  text += layout == ElementFileLayout::BuiltIn
+              ? "# atom-symbol radius def.angle red green blue mass defbond charge EN fullname\n"
+              : "# atom-symbol radius def.angle red green blue mass fullname\n";
+  return text + Sprintf("#VERSION %d.%d.%d\n", 1, 1, 0);
+}
+
 }  // namespace
 
 ElementFile ReadElementFile(TextFileReader& lines) {
@@ -77,12 +85,18 @@ ElementFile ReadElementFile(TextFileReader& lines) {
   return file;
 }
 
+std::string FormatElementFile(std::span<const ElementFileRow> rows) {
+  std::string text = Header(ElementFileLayout::Saved);
+  for (const ElementFileRow& row : rows) {
+    const std::string_view name = Trim(row.back());
+    for (std::size_t column = 0; column + 1 < row.size(); ++column) text.append(Trim(row[column])).append(" ");
+    text.append(name.empty() ? "none" : name).append("\n");
+  }
+  return text;
+}
+
 std::string FormatElementFile(const ElementTable& elements, ElementFileLayout layout) {
-  std::string text = "# Do not edit anything here! Do it over the Atompreferences Dialog\n";
-  text += layout == ElementFileLayout::BuiltIn
-              ? "# atom-symbol radius def.angle red green blue mass defbond charge EN fullname\n"
-              : "# atom-symbol radius def.angle red green blue mass fullname\n";
-  text += Sprintf("#VERSION %d.%d.%d\n", 1, 1, 0);
+  std::string text = Header(layout);
   for (int element = 0; element < kElementCount; ++element) {
     // Without a name the row would be a word short, and be taken for one without a charge.
     const std::string_view name = Trim(elements[element].fullName);

@@ -5,6 +5,8 @@
 // The first row decides for all whether there is a charge column.
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 
 #include "base/text_file_reader.h"
@@ -27,5 +29,10 @@ enum class ElementFileLayout {
 };
 
 std::string FormatElementFile(const ElementTable& elements, ElementFileLayout layout);
+
+// A row of the saved layout as the element dialog holds it: the symbol, ten numbers and the name, each a text.
+using ElementFileRow = std::array<std::string, 12>;
+// The saved layout with the texts as they stand, one row an element; an empty name is written "none".
+std::string FormatElementFile(std::span<const ElementFileRow> rows);
 
 }  // namespace osprey

@@ -90,4 +90,8 @@ void PreferenceStore::SaveElementTable(const ElementTable& elements) const {
   Write(folder_ / kElementsName, FormatElementFile(elements, ElementFileLayout::Saved), kCannotSaveElements);
 }
 
+void PreferenceStore::SaveElementRows(std::span<const ElementFileRow> rows) const {
+  Write(folder_ / kElementsName, FormatElementFile(rows), kCannotSaveElements);
+}
+
 }  // namespace osprey

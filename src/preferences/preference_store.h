@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/files.h"
+#include "preferences/element_file.h"
 #include "preferences/preference_set.h"
 
 namespace osprey {
@@ -22,6 +23,8 @@ class PreferenceStore {
   void WriteDefaultsIfMissing() const;
   // Writes the table that the next start will read; the current one stays. Throws on failure.
   void SaveElementTable(const ElementTable& elements) const;
+  // The same with the texts of the element dialog as they stand.
+  void SaveElementRows(std::span<const ElementFileRow> rows) const;
 
  private:
   void LoadElementTable();

@@ -97,6 +97,11 @@ std::string PropertyPage::TabText() const {
   for (std::size_t characters = 0; start > 0 && characters < kTabCharacters;) {
     if (!ContinuesCharacter(item.name[--start])) ++characters;
   }
+  // A path cut in a folder's name reads as a different path: "s/vasp/dos_si/vasprun.xml". The tab starts after the
+  // cut folder, so that what it shows is whole, the file name at least.
+  if (start > 0 && item.name[start - 1] != '/') {
+    if (const std::size_t slash = item.name.find('/', start); slash != std::string::npos) start = slash + 1;
+  }
   return item.name.substr(start);
 }
 

@@ -187,7 +187,7 @@ void ReadCrystal(const CifBlock& block, ReaderContext& context) {
   ReadDisplacements(block, context.record);
   ReadSymmetry(block, context.record);
   context.record.source.dataKind = Kind::Crystal;
-  RebuildCrystal(context.record);
+  RebuildCrystal(context.record, context.preferences.open_molec_crys);
   WarnOfDisplacedSites(context.record);
 }
 

@@ -127,6 +127,11 @@ void RedefineCell(molData& record, const Vector3& origin, Matrix3 edges) {
   if (std::abs(edges.Determinant()) <= kFlattest * edges[0].Length() * edges[1].Length() * edges[2].Length()) {
     throw Error{"These four atoms lie in one plane, so they define no cell."};
   }
+  // Each new axis points along the positive side of the old one of its name: an x atom picked at -x gives the axis
+  // +x. The lattice stays the same; its angles are those of the axes so turned.
+  for (int axis = 0; axis < 3; ++axis) {
+    if (edges[axis][axis] < 0) edges[axis] = -edges[axis];
+  }
   if (edges.Determinant() < 0) edges[2] = -edges[2];
   const CellRecord cell{edges};
 

@@ -25,6 +25,13 @@ const std::map<std::string, bool DisplayState::*> kSwitches{{"symbols", &Display
                                                             {"coord", &DisplayState::showCoordSystem},
                                                             {"key", &DisplayState::showKey}};
 
+// A line indented by blanks or tabs is read as if it were not: "  quit" must end a batch run that it made, not leave it
+// waiting without a window.
+std::string_view Unindented(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  return start == std::string_view::npos ? std::string_view{} : line.substr(start);
+}
+
 struct Interpreter {
   Workspace& workspace;
   OspreyMolecule& document;
@@ -48,7 +55,7 @@ struct Interpreter {
 };
 
 void Interpreter::Run(std::string_view line) {
-  words = {line};
+  words = {Unindented(line)};
   const std::string command = words.NextLowerCase();
   if (command == "set") {
     Set();
@@ -176,7 +183,7 @@ int ScriptWords::NextInteger() { return TextToLong(Next()); }
 
 bool ScriptEntry::Quits() const {
   return std::ranges::any_of(lines,
-                             [](const std::string& line) { return ScriptWords{line}.NextLowerCase() == "quit"; });
+                             [](const std::string& line) { return ScriptWords{Unindented(line)}.NextLowerCase() == "quit"; });
 }
 
 ScriptEntry ReadScript(TextFileReader& lines) {

@@ -58,6 +58,25 @@ TEST(GenericOutput, AMoleculeHasBondsButNoCell) {
   EXPECT_FALSE(Module("title\n"));
 }
 
+// A record is offered the modules of its kind only when it is of that kind alone.
+TEST(GenericOutput, TheMenuEntryNeedsTheRecordsKindExactly) {
+  const struct {
+    DataKind record;
+    const char* letters;
+    bool accepted;
+  } cases[] = {
+      {Kind::Crystal, "c", true},          {Kind::Molecule, "m", true},  {Kind::Dynamics, "s", true},
+      {Kind::Crystal, "ms", false},        {{Kind::Crystal, Kind::Dynamics}, "cms", false},
+      {{Kind::Molecule, Kind::Crystal}, "c", false}, {Kind::Property, "cms", false},
+      {{Kind::Crystal, Kind::Property}, "c", false},
+  };
+  for (const auto& c : cases) {
+    molData record = MakeMolecule({{1, {}}});
+    record.source.dataKind = c.record;
+    EXPECT_EQ(Module(Sprintf("title\ni(%s)\n", c.letters))->Accepts(record), c.accepted) << c.letters;
+  }
+}
+
 TEST(GenericOutput, StepRangesAreClampedToTheRecord) {
   const molData record = MakeTrajectory();
   const std::pair<const char*, const char*> cases[] = {{"m(a)", "123"}, {"m(2-99999999)", "234"}, {"m(2)", "2"},

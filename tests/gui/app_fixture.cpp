@@ -81,7 +81,10 @@ std::optional<Path> ScriptedUser::ChoosePath(const FileRequest& request) {
   return TakeFirst(paths);
 }
 
-std::optional<Colour> ScriptedUser::ChooseColour(const ColourRequest&) { return TakeFirst(colours); }
+std::optional<Colour> ScriptedUser::ChooseColour(const ColourRequest& request) {
+  colourStarts.push_back(request.start);
+  return TakeFirst(colours);
+}
 
 AppTest::AppTest() {
   std::filesystem::current_path(home.path());

@@ -26,6 +26,7 @@ struct ScriptedUser : StandInUser {
   std::vector<FileRequest> fileRequests;
   std::deque<Path> paths;
   std::deque<Colour> colours;
+  std::vector<Colour> colourStarts;  // of all colour choosers so far
   bool confirms = false;
   std::function<bool(wxDialog&)> completeDialog;  // true presses OK
 

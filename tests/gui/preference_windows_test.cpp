@@ -88,26 +88,36 @@ TEST_F(PreferenceWindows, ReopeningDropsWhatWasNotAppliedAndShowsTheNearestZoom)
 
 TEST_F(PreferenceWindows, ElementEditsAreAppliedAndSavedSeparately) {
   Open("examples/water.xyz");
+  workspace().preferences().elements.Edit(kOxygen).colour = {0.9, 0.5, 0.1};
   const ElementData oxygen = settings().elements[kOxygen];
   wxWindow& window = Show(Command::AtomPreferences, "Atom Preferences");
+  // Before a row is taken, Discard is offered and only clears the fields.
+  EXPECT_TRUE(Find<wxButton>(window, "Discard Changes").IsEnabled());
+  Click(window, "Discard Changes");
+  EXPECT_FALSE(Find<wxButton>(window, "Accept Changes").IsEnabled());
+
   ActivateRow(window, "Elements", kOxygen);
   EXPECT_FALSE(Find<wxButton>(window, "Save").IsEnabled());
-  Type(window, "Radius", "0.9 ");
+  Type(window, "Radius", "0.91234 ");
   Type(window, "Mass", "abc");
   Type(window, "Angle", "");
+  Type(window, "Charge", "1-2");  // the file's reader would take it for -1
   user.colours = {{0, 0.5, 1}};
   Click(window, "Color");
+  EXPECT_THAT(user.colourStarts, ElementsAre(Colour::FromBytes(229, 127, 25)));
   Click(window, "Accept Changes");
-  EXPECT_THAT(user.messages, ElementsAre("Illegal value for angle!", "Illegal value for atomic mass!"));
+  EXPECT_THAT(user.messages,
+              ElementsAre("Illegal value for angle!", "Illegal value for atomic mass!", "Illegal value for atomic charge!"));
 
   Click(window, "Save");
   EXPECT_EQ(settings().elements[kOxygen], oxygen);
   Click(Show(Command::AtomPreferences, "Atom Preferences"), "Apply");
-  EXPECT_EQ(record().elements[kOxygen].radius, 0.9);
+  EXPECT_EQ(record().elements[kOxygen].radius, 0.91234);
 
+  // The texts are saved as typed, more digits than the list shows included.
   Restart();
   ElementData expected = oxygen;
-  expected.radius = 0.9;
+  expected.radius = 0.91234;
   expected.colour = {0, 0.5, 1};
   EXPECT_EQ(settings().elements[kOxygen], expected);
 }

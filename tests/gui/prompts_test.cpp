@@ -1,4 +1,12 @@
 #include "gui/widgets/prompts.h"
+
+#include <gtk/gtk.h>
+#include <wx/filedlg.h>
+#include <wx/display.h>
+
+#include <chrono>
+#include <thread>
+
 #include "support/test_support.h"
 
 namespace osprey {
@@ -22,6 +30,26 @@ TEST(Prompts, TheChosenFileTypeGivesItsExtensionUnlessTheUserTypedOne) {
   for (const auto& c : cases) EXPECT_EQ(WithExtensionOfType(c.typed, request, c.type), Path{c.saved}) << c.typed;
   for (const char* single : {"*", "Pictures (*.png)|*.png", "Pictures (*.png;*.jpg)|*.png;*.jpg|All|*"})
     EXPECT_EQ(WithExtensionOfType("a", {.wildcard = single}, 0), Path{"a"}) << single;
+}
+
+// GTK's file box makes itself 1096 x 822 as it appears, more than a screen of 800 lines holds.
+TEST(Prompts, ABoxTooLargeForTheDisplayIsMadeToFitOnceShown) {
+  const wxRect area = wxDisplay{}.GetClientArea();
+  wxFileDialog dialog{nullptr, "Open"};
+  GtkWindow* window = GTK_WINDOW(dialog.GetHandle());
+  FitOnDisplayWhenShown(dialog, nullptr);
+  dialog.Show();
+  for (int turn = 0; turn < 10; ++turn) {
+    gdk_display_sync(gdk_display_get_default());
+    wxTheApp->ProcessPendingEvents();
+    while (gtk_events_pending()) gtk_main_iteration();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  int width = 0, height = 0;
+  gtk_window_get_size(window, &width, &height);
+  EXPECT_GT(width, 0);
+  EXPECT_LE(height, 0.9 * area.height);
+  dialog.Hide();
 }
 
 }  // namespace

@@ -85,6 +85,17 @@ TEST(LoadFile, ReportsWhyNothingOpened) {
   EXPECT_THAT([] { LoadVolumetricData({.file = "grid"}, {}); }, FailsWith("not supported"));
 }
 
+// Memory runs out inside a reader as it would at any allocation: the user learns which file, and how large it is.
+TEST(LoadFile, AReadThatRunsOutOfMemorySaysSo) {
+  const TemporaryFolder folder;
+  const Progress noMemory = [](double) -> bool { throw std::bad_alloc{}; };
+  const std::string steps = Repeated("2\n\nH 0 0 0\nH 0 0 0.74\n", 400);
+  const Path xyz = folder.Write("big.xyz", steps);
+  EXPECT_THAT([&] { LoadFile(xyz, {}, noMemory); },
+              FailsWith(Sprintf("The file %s (%.1f kB) needs more memory than the program may use.",
+                                ToUtf8(xyz.string()), steps.size() / 1024.0)));
+}
+
 TEST(LoadFile, TextNeedsAHintWhereOnlyANameWouldTell) {
   const std::vector<std::string> lines{"3", "", "O 0 0 0", "H 0 0 1", "H 0 1 0"};
   EXPECT_THROW(OspreyMoleculeFromText(lines, {}), LoadFailure);

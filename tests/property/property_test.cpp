@@ -123,6 +123,23 @@ TEST(PropertyPage, TakesThePreferredRangesThatTheUserHasChanged) {
   EXPECT_EQ(page.settings.smoothIndex, 2);
 }
 
+// The last 25 characters, less a folder name that they would cut.
+TEST(PropertyPage, ATabShowsTheEndOfTheTitleWithoutPartOfAFolder) {
+  const struct {
+    const char* name;
+    const char* tab;
+  } cases[] = {{"/work/shared/samples/vasp/dos_si/vasprun.xml", "vasp/dos_si/vasprun.xml"},
+               {"/data/vasp/DOSCAR", "/data/vasp/DOSCAR"},
+               {"/a/very_long_folder_name/x/DOSCAR", "x/DOSCAR"},
+               {"/data/a_file_name_of_thirty_letters.xml", "ame_of_thirty_letters.xml"},
+               {"Merged", "Merged"}};
+  for (const auto& c : cases) {
+    PropertyItem item = Densities(Cohpcar);
+    item.name = c.name;
+    EXPECT_EQ(PropertyPage(item, kPreferences).TabText(), c.tab) << c.name;
+  }
+}
+
 TEST(PropertyPage, SelectsTheInteractionsOfPickedAtoms) {
   PropertyPage page{Densities(Cohpcar), kPreferences};
   EXPECT_TRUE(page.SelectInteractions(1, {{std::pair{1, 3}}}));

@@ -70,6 +70,23 @@ TEST(Cif, FindsTheSettingOrExpandsToP1) {
   }
 }
 
+// Rock salt, Fm-3m with two sites: filled by symmetry, the cell holds four of each (International Tables, 4a and 4b).
+TEST(Cif, OpenAsMolecularCrystalShowsTheListedSitesOnly) {
+  const std::string text = Cif("4.8 4.8 4.8 90 90 90", "_symmetry_space_group_name_H-M 'F m -3 m'",
+                               "Ca1 0 0 0\nO1 0.5 0.5 0.5");
+  EXPECT_EQ(SplitWords(Symbols(OpenText("lime.cif", text))).size(), 8u);
+
+  PreferenceSet preferences;
+  preferences.open_molec_crys = true;
+  const molData record = OpenAll("lime.cif", text, preferences).at(0)->Current();
+  ASSERT_EQ(record.atoms.size(), 2u);
+  EXPECT_EQ(Symbols(record), "Ca O");
+  EXPECT_EQ(record.atoms[0].number, 1);
+  EXPECT_EQ(record.atoms[1].number, 2);
+  EXPECT_LT(record.atoms[1].GetPosition(0).DistanceTo({2.4, 2.4, 2.4}), 1e-9);
+  EXPECT_TRUE(record.cell.has_value());
+}
+
 TEST(Cif, DisplacementsBecomeCartesian) {
   // The same sphere of U = 0.02 in three forms: in a hexagonal cell U12 is half of U11.
   for (const auto& [form, values] : {std::pair{"U", ".02 .02 .02 .01 0 0"},

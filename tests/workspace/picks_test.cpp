@@ -151,6 +151,19 @@ TEST_F(PicksTest, MeasuresShowCoordinatesAndPlanes) {
   EXPECT_THAT(UpdateMeasureText(document, 3).planePage, Contains("Angle between planes: n.a."));
 }
 
+// Each axis is turned to the positive side of the old axis of its name before the angles are taken.
+TEST_F(PicksTest, ANewCellTakesEachAxisOnThePositiveSideOfItsName) {
+  document = DocumentOf({{6, {0, 0, 0}}, {1, {-1, 0, 0}}, {1, {1, 1, 0}}, {1, {0, 0, 1}}});
+  mode = PickMode::DefineCell;
+  Pick({0, 1, 2, 3});
+  const CellConstants constants = record().cell.value().Constants();
+  EXPECT_NEAR(constants.a, 1, 1e-9);
+  EXPECT_NEAR(constants.b, std::sqrt(2.0), 1e-9);
+  EXPECT_NEAR(constants.alpha, 90, 1e-9);
+  EXPECT_NEAR(constants.beta, 90, 1e-9);
+  EXPECT_NEAR(constants.gamma, 45, 1e-9);
+}
+
 TEST_F(PicksTest, ANewCellOnATurnedSaltClusterKeepsAllDistances) {
   constexpr double kBond = 2.82;
   const Matrix3 turn = Matrix3::Rotation({-2, 1, 0.7}, 2.3);

@@ -58,7 +58,7 @@ TEST_F(Script, ClearsAutomaticBondsAndKeepsItsOwn) {
 
 TEST_F(Script, GoesOnAfterQuitAndHandsWindowLinesOver) {
   opener.LoadModule(folder.Write("m.gom", "my module\ns(text)\n"));
-  Run({"quit", "save jpeg", "save bmp", "Prop show 2 grid true", "save export gom \"my module\"",
+  Run({"\t quit", "save jpeg", "save bmp", "Prop show 2 grid true", "save export gom \"my module\"",
        "print export gom \"other\"", "nonsense"});
   EXPECT_THAT(host.calls, ElementsAre("quit", folder / "water.v2.jpg", "show 2 grid true", "save my module"));
   EXPECT_THAT(host.output, IsEmpty());
@@ -157,6 +157,7 @@ TEST_F(Startup, PlugInScriptsAlsoRunOnFilesOpenedLater) {
 
 TEST_F(Startup, ALineThatBeginsWithQuitOrAScriptThatCannotBeReadMakesABatchRun) {
   EXPECT_TRUE(IsBatchRun(ParseCommandLine({neon, "-s", batch})));
+  EXPECT_TRUE(IsBatchRun(ParseCommandLine({neon, "-s", folder.Write("indented.scr", "set style lines\n  quit\n")})));
   EXPECT_FALSE(IsBatchRun(ParseCommandLine({"-s", folder.Write("no.scr", "quitting\nprop set title quit\n")})));
   EXPECT_FALSE(IsBatchRun(ParseCommandLine({neon, "-s"})));
   // Its run cannot happen, so it must end with a message instead of waiting at one.

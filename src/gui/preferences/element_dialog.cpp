@@ -53,8 +53,9 @@ AtomPrefDial::AtomPrefDial(AppContext& app) : FormWindow{app.window(), "Atom Pre
 
   const auto editing = [this] { return activeRow_.has_value(); };
   Form edit = form.Row();
-  edit.Button("Accept Changes", [this] { Accept(); }).EnabledIf(editing);
-  edit.Button("Discard Changes", [this] { StopEditing(); }).EnabledIf(editing);
+  const auto offered = [this, editing] { return editing() || justBuilt_; };
+  edit.Button("Accept Changes", [this] { Accept(); }).EnabledIf(offered);
+  edit.Button("Discard Changes", [this] { StopEditing(); }).EnabledIf(offered);
   Form buttons = form.Buttons();
   buttons.Button("Apply", [this] { Apply(); }).EnabledIf(std::not_fn(editing));
   buttons.Button("Save", [this] { Save(); }).EnabledIf(std::not_fn(editing));
@@ -109,18 +110,33 @@ void AtomPrefDial::AddFields() {
 
 void AtomPrefDial::OnColour() {
   if (!activeRow_) return;
-  const auto chosen = AskColour(this, {.start = app_.workspace().preferences().elements[*activeRow_].colour});
+  // The chooser starts at the stored colour with each channel cut, not rounded, to a byte: 0.90 opens at 229.
+  const auto [red, green, blue] = app_.workspace().preferences().elements[*activeRow_].colour;
+  const auto byte = [](double channel) { return std::clamp(static_cast<int>(255 * channel), 0, 255); };
+  const auto chosen = AskColour(this, {.start = Colour::FromBytes(byte(red), byte(green), byte(blue))});
   if (!chosen) return;
   fields_[Red] = Sprintf("%.2f", chosen->red);
   fields_[Green] = Sprintf("%.2f", chosen->green);
   fields_[Blue] = Sprintf("%.2f", chosen->blue);
 }
 
+namespace {
+
+// Save writes the texts as they stand, so a text must read back as the number it shows: one whole number, which
+// the file's reader takes as the parser here does ("1-2" is no number to the first and -1 to the second).
+bool IsNumberText(std::string_view text) {
+  const std::optional<double> value = ParseDouble(text);
+  return value && TextToDouble(text) == *value;
+}
+
+}  // namespace
+
 void AtomPrefDial::Accept() {
-  Row& row = rows_[activeRow_.value()];
+  if (!activeRow_) return StopEditing();
+  Row& row = rows_[*activeRow_];
   for (const NumberColumn& number : kNumberColumns) {
     // The parser takes what is no number as 0, which would give the element a radius or mass of 0.
-    if (std::ranges::none_of(fields_[number.column], IsDigit)) {
+    if (!IsNumberText(fields_[number.column])) {
       ShowMessage(Sprintf("Illegal value for %s!", number.name));
     } else {
       row[number.column] = fields_[number.column];
@@ -131,6 +147,7 @@ void AtomPrefDial::Accept() {
 }
 
 void AtomPrefDial::StopEditing() {
+  justBuilt_ = false;
   activeRow_.reset();
   fields_ = {};
 }
@@ -154,7 +171,7 @@ void AtomPrefDial::Apply() {
 
 void AtomPrefDial::Save() {
   Hide();
-  app_.preferenceStore().SaveElementTable(ListedElements());
+  app_.preferenceStore().SaveElementRows(rows_);
 }
 
 }  // namespace osprey

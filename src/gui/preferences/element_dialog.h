@@ -9,6 +9,7 @@
 
 #include "gui/app/app_context.h"
 #include "gui/widgets/form_window.h"
+#include "preferences/element_file.h"
 
 namespace osprey {
 
@@ -17,7 +18,8 @@ class AtomPrefDial : public FormWindow {
   explicit AtomPrefDial(AppContext& app);
 
   enum Column { Symbol, Radius, Angle, Red, Green, Blue, Mass, BondDef, Charge, DefOx, En, FullName, ColumnCount };
-  using Row = std::array<std::string, ColumnCount>;
+  using Row = ElementFileRow;
+  static_assert(std::tuple_size_v<Row> == ColumnCount);
 
  private:
   void AddList();
@@ -33,6 +35,7 @@ class AtomPrefDial : public FormWindow {
   std::vector<Row> rows_;
   Row fields_;
   std::optional<int> activeRow_;
+  bool justBuilt_ = true;  // Accept and Discard are offered once before any row is taken, and only clear the fields
 };
 
 }  // namespace osprey

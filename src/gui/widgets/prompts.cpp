@@ -1,5 +1,6 @@
 #include "gui/widgets/prompts.h"
 
+#include <gtk/gtk.h>
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
@@ -10,6 +11,7 @@
 
 #include "base/text.h"
 #include "gui/widgets/convert.h"
+#include "gui/widgets/form_window.h"
 
 namespace osprey {
 namespace {
@@ -33,12 +35,36 @@ std::optional<Path> AskFile(wxWindow* parent, const FileRequest& request, long s
                       ToWx(request.suggestion.filename().string()),
                       ToWx(request.wildcard.empty() ? "*" : request.wildcard),
                       style | (request.changeFolder ? wxFD_CHANGE_DIR : 0)};
+  FitOnDisplayWhenShown(dialog, parent);
   if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty()) return {};
   const Path path = PathFromWx(dialog.GetPath());
   return style & wxFD_SAVE ? TakeChosenType(parent, path, request, dialog.GetFilterIndex()) : path;
 }
 
 }  // namespace
+
+// GTK sizes its file and folder boxes for a large screen, 1096 x 822 without a stored size, as they appear, and
+// behind the toolkit's back: on 1280 x 800 their buttons would lie below the bottom edge. Once shown, a box that is
+// too large is made to fit, with room for a title bar and a panel.
+void FitOnDisplayWhenShown(wxDialog& dialog, const wxWindow* parent) {
+  dialog.Bind(wxEVT_SHOW, [&dialog, parent](wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown()) return;
+    dialog.CallAfter([&dialog, parent] {
+      constexpr double kShare = 0.9;
+      GtkWindow* window = GTK_WINDOW(dialog.GetHandle());
+      const wxRect area = DisplayArea(parent ? parent : &dialog);
+      const wxSize most{static_cast<int>(kShare * area.width), static_cast<int>(kShare * area.height)};
+      wxSize size;
+      gtk_window_get_size(window, &size.x, &size.y);
+      if (size.x <= most.x && size.y <= most.y) return;
+      size.DecTo(most);
+      const wxPoint corner = area.GetPosition() + (area.GetSize() - size) / 2;
+      gtk_window_resize(window, size.x, size.y);
+      gtk_window_move(window, corner.x, corner.y);
+    });
+  });
+}
 
 Path WithExtensionOfType(Path path, const FileRequest& request, int type) {
   const std::vector<std::string_view> parts = Split(request.wildcard, '|');
@@ -86,6 +112,7 @@ std::optional<Path> AskFileToSave(wxWindow* parent, const FileRequest& request) 
 std::optional<Path> AskFolder(wxWindow* parent, const std::string& title) {
   if (standIn) return standIn->ChoosePath({.title = title});
   wxDirDialog dialog{parent, ToWx(title)};
+  FitOnDisplayWhenShown(dialog, parent);
   if (dialog.ShowModal() != wxID_OK) return {};
   return PathFromWx(dialog.GetPath());
 }

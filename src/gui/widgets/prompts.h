@@ -29,6 +29,9 @@ struct ColourRequest {
   int customSlot = 0;  // which of the sixteen custom colours, otherwise greys, shows the start colour
 };
 
+// For a box whose size the toolkit chooses when it appears: makes it fit on the display, with room to spare, once shown.
+void FitOnDisplayWhenShown(wxDialog& dialog, const wxWindow* parent);
+
 void ShowMessageBox(wxWindow* parent, const std::string& text, const std::string& caption = "Message");
 bool AskYesNo(wxWindow* parent, const std::string& question, const std::string& caption = "Your Choice");
 

@@ -114,7 +114,7 @@ int CountCellAtoms(const molData& record) {
 
 void FinishCrystal(ReaderContext& context) {
   molData& record = context.record;
-  if (record.atoms.empty()) RebuildCrystal(record);
+  if (record.atoms.empty()) RebuildCrystal(record, context.preferences.open_molec_crys);
   context.AddInfo(Sprintf("%d Atoms found", std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage)));
   context.AddInfo(Sprintf("Spcgrp %s", GetSpaceGroupInfo(record.cell.value().setting.number).symbol));
 }
