@@ -75,8 +75,10 @@ TEST(StepRules, Sequences) {
   const std::vector<Case> cases{
       {{}, 4, {3, 4, 1, 2}},
       {{.ignoreFirst = true}, 4, {3, 4, 2, 3}},
-      {{.bounceBack = true}, 4, {3, 4, 3, 2, 1, 2, 3, 4, 3}},
-      {{.ignoreFirst = true, .bounceBack = true}, 4, {3, 4, 3, 2, 3}},
+      {{.bounceBack = true}, 10, {9, 10, 8, 7, 6, 5, 4, 3, 2, 1, 2, 3}},  // skips 9 on the turn
+      {{.bounceBack = true}, 4, {3, 4, 2, 1, 2, 3, 4, 2}},
+      {{.ignoreFirst = true, .bounceBack = true}, 4, {3, 4, 2, 3, 4, 2}},
+      {{.ignoreFirst = true, .bounceBack = true}, 3, {2, 3, 2, 3}},
       {{.stopAtEnd = true}, 4, {2, 3, 4}, true},
       {{.backward = true}, 4, {2, 3}},
       {{.ignoreFirst = true, .bounceBack = true}, 2, {2, 2, 2}},

@@ -15,7 +15,9 @@ int StepRules::Neighbour(int step, int direction, int count) {
   if (stopAtEnd && !(bounceBack && backward)) return Clamp(wanted, count);
   if (!bounceBack) return Clamp(direction > 0 ? 1 : count, count);
   backward = direction > 0;
-  return Clamp(step - direction, count);
+  // The turn at the last step goes straight to the one two before it; the turn at the first allowed step goes to
+  // the one after it.
+  return Clamp(direction > 0 ? count - 2 : step + 1, count);
 }
 
 std::optional<int> StepRules::Next(int step, int count) {
