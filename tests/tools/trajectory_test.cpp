@@ -411,6 +411,7 @@ TEST(MeanSquareDisplacement, SquareRootGivesTheMeanLengthAndEveryElementItsCurve
   EXPECT_FALSE(all.title || all.xLabel || all.yLabel);  // the page of every element is titled as its type
   EXPECT_EQ(PlotMeanSquareDisplacement(pair, {.element = kNa, .steps = {1, 2, 1}}).title, "MeanSquareDisplacements");
   EXPECT_EQ(WriteXyColumns(Curve(all)), "1.000000 0.000000\n2.000000 5.000000\n");
+  EXPECT_EQ(all.record.yRange, (Interval{0, 500}));  // a small displacement still opens on 0 to 500
   EXPECT_THAT(
       [&] {
         PlotMeanSquareDisplacement(pair, {.steps = {2, 1, 1}});

@@ -1,5 +1,6 @@
 #include "tools/trajectory/displacement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "preferences/elements.h"
@@ -55,6 +56,9 @@ PropertyItem PlotMeanSquareDisplacement(const molData& record, const Displacemen
   item.record.SetWindowFromData();
   if (options.steps.stop > options.steps.start)
     item.record.xRange = Interval{1, static_cast<double>(options.steps.stop - options.steps.start + 1)};
+  // The page opens on 0 to 500 square angstrom at least, so that curves of different runs compare at a glance.
+  constexpr double kLeastTop = 500;
+  item.record.yRange = Interval{std::min(0.0, item.record.dataMin), std::max(kLeastTop, item.record.dataMax)};
   return item;
 }
 
