@@ -21,26 +21,56 @@ std::size_t ReadColumnNumbers(TextFileReader& lines) {
   return 0;
 }
 
-// Between the frequencies and the atoms' heading: reduced masses, force constants, IR intensities (km/mol) and,
-// in a Raman run, activities and depolarisations. Intensities too large for their columns (stars) stay 0.
-void ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
-  SeekRow(lines, kMostHeadingRows, [&](std::string_view row) {
-    if (!row.starts_with("IR Inten")) return row.starts_with("Atom") && Contains(row, "AN");
-    const std::vector<double> intensities = SplitRowEnd(After(row, "--")).numbers;
-    if (intensities.size() == modes.size()) {
-      for (std::size_t i = 0; i < modes.size(); ++i) modes[i].intensity = intensities[i];
-    }
-    return false;
-  });
+// "IR Inten    --" in the usual table, "IR Intensities ---" in the precise one. Intensities too large for their
+// columns (stars) stay 0.
+void ReadIntensities(std::string_view row, std::span<VibrationMode> modes) {
+  const std::vector<double> intensities = SplitRowEnd(After(row, "--")).numbers;
+  if (intensities.size() != modes.size()) return;
+  for (std::size_t i = 0; i < modes.size(); ++i) modes[i].intensity = intensities[i];
+}
+
+std::string_view ReadPropertyRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount,
+                                  const std::function<bool(std::string_view)>& isAtomHeading) {
   for (VibrationMode& mode : modes) mode.displacements.resize(atomCount);
+  return SeekRow(lines, kMostHeadingRows, [&](std::string_view row) {
+    if (row.starts_with("IR Inten")) ReadIntensities(row, modes);
+    return isAtomHeading(row);
+  });
+}
+
+void CheckAtomNumber(const TextFileReader& lines, int number, int atomCount) {
+  if (number < 1 || number > atomCount) lines.Fail("A mode moves an atom that does not exist");
+}
+
+// Between the frequencies and the atoms' heading: reduced masses, force constants, IR intensities (km/mol) and,
+// in a Raman run, activities and depolarisations. Then one row an atom, with x, y and z for each mode.
+void ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
+  ReadPropertyRows(lines, modes, atomCount,
+                   [](std::string_view row) { return row.starts_with("Atom") && Contains(row, "AN"); });
   // Frozen atoms have no row.
   while (true) {
     const RowEnd row = SplitRowEnd(NextRow(lines));
     if (row.numbers.size() != 3 * modes.size() || !BeginsWithDigit(row.head)) break;
     const int number = Tokens{row.head}.NextInt();
-    if (number < 1 || number > atomCount) lines.Fail("A mode moves an atom that does not exist");
+    CheckAtomNumber(lines, number, atomCount);
     for (std::size_t i = 0; i < modes.size(); ++i)
       modes[i].displacements[number - 1] = {row.numbers[3 * i], row.numbers[3 * i + 1], row.numbers[3 * i + 2]};
+  }
+  lines.Unread();
+}
+
+// The precise table ("freq=HPModes"): up to five modes a block, and one row a coordinate of an atom,
+// "coordinate (1 to 3) atom element", then that coordinate of each mode with five decimals.
+void ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
+  ReadPropertyRows(lines, modes, atomCount, [](std::string_view row) { return row.starts_with("Coord Atom Element"); });
+  while (true) {
+    const RowEnd row = SplitRowEnd(NextRow(lines));
+    Tokens head{row.head};
+    const std::optional<int> coordinate = head.TryInt(), number = head.TryInt();
+    if (row.numbers.size() != modes.size() || !coordinate || *coordinate < 1 || *coordinate > 3 || !number) break;
+    CheckAtomNumber(lines, *number, atomCount);
+    for (std::size_t i = 0; i < modes.size(); ++i)
+      modes[i].displacements[*number - 1][*coordinate - 1] = row.numbers[i];
   }
   lines.Unread();
 }
@@ -54,11 +84,12 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
   while (const std::size_t columns = ReadColumnNumbers(lines)) {
     const std::string labels{NextRow(lines)};
     const std::string_view frequencies = NextRow(lines);
-    // The high-precision table is followed by the usual one, under a heading of its own.
-    if (!frequencies.starts_with("Frequencies -- ")) break;
+    // The precise table is followed by the usual one, under a heading of its own, which ends the reading.
+    const bool isPrecise = frequencies.starts_with("Frequencies --- ");
+    if (!isPrecise && !frequencies.starts_with("Frequencies -- ")) break;
     const std::span<VibrationMode> modes = AddModes(set, RequireRowEnd(lines, frequencies, columns).numbers);
     for (Tokens label{labels}; VibrationMode & mode : modes) mode.name = ToUtf8(label.Next());
-    ReadModeRows(lines, modes, atomCount);
+    (isPrecise ? ReadPreciseModeRows : ReadModeRows)(lines, modes, atomCount);
   }
   return set;
 }
