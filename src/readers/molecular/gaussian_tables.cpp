@@ -11,14 +11,14 @@ namespace {
 
 constexpr int kMostHeadingRows = 30;
 
-// The line above a block's columns. Reads nothing when another line comes.
-std::size_t ReadColumnNumbers(TextFileReader& lines) {
+// The line above a block's columns, with the number of each. Reads nothing when another line comes.
+std::vector<int> ReadColumnNumbers(TextFileReader& lines) {
   Tokens tokens{NextRow(lines)};
-  std::size_t count = 0;
-  while (tokens.TryInt()) ++count;
-  if (count > 0 && tokens.AtEnd()) return count;
+  std::vector<int> numbers;
+  while (const std::optional<int> number = tokens.TryInt()) numbers.push_back(*number);
+  if (!numbers.empty() && tokens.AtEnd()) return numbers;
   lines.Unread();
-  return 0;
+  return {};
 }
 
 // "IR Inten    --" in the usual table, "IR Intensities ---" in the precise one. Intensities too large for their
@@ -81,7 +81,7 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
   VibrationSet set{.name = "Gaussian-Vibration"};
   SeekRow(lines, kMostHeadingRows, BeginsWithDigit);
   lines.Unread();
-  while (const std::size_t columns = ReadColumnNumbers(lines)) {
+  while (const std::size_t columns = ReadColumnNumbers(lines).size()) {
     const std::string labels{NextRow(lines)};
     const std::string_view frequencies = NextRow(lines);
     // The precise table is followed by the usual one, under a heading of its own, which ends the reading.
@@ -96,8 +96,10 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
 
 OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
   OrbitalSet set;
-  while (const std::size_t columns = ReadColumnNumbers(lines)) {
-    const std::size_t first = set.orbitals.size();
+  for (std::vector<int> numbers; !(numbers = ReadColumnNumbers(lines)).empty();) {
+    const std::size_t columns = numbers.size(), first = set.orbitals.size();
+    // With "pop=regular" only the orbitals about the gap are printed.
+    if (first == 0) set.firstNumber = numbers[0];
     Tokens symmetries{NextRow(lines)};  // "(A1)--O", or "V" alone
     for (std::size_t i = 0; i < columns; ++i) {
       const std::string_view word = symmetries.Next();

@@ -74,7 +74,22 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
   EXPECT_FALSE(record.cell);
   EXPECT_EQ(record.steps[1].energy2, -113.5);
   EXPECT_EQ(record.orbitalSets.at(0).homo, 1);
+  EXPECT_EQ(record.orbitalSets[0].firstNumber, 1);
   EXPECT_THAT(record.excitedStates, ElementsAre(ExcitedState{"SingletPI", 8.5, "eV", 145.86, "nm", 0.0812}));
+}
+
+// A log may print only the orbitals about the gap: they keep their numbers.
+TEST(MolecularLog, GaussianOrbitalsKeepTheirNumbers) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string block = "                           1         2\n                        (SG)--O";
+  ASSERT_NE(text.find(block), std::string::npos);
+  const molData record =
+      OpenText("run.out", ReplaceAll(text, block, "                          31        32\n                        (SG)--O"));
+  const OrbitalSet& set = record.orbitalSets.at(0);
+  ASSERT_EQ(set.orbitals.size(), 2u);
+  EXPECT_EQ(set.firstNumber, 31);
+  EXPECT_EQ(set.firstNumber + set.homo.value() - 1, 31);  // the highest occupied orbital is number 31
+  EXPECT_EQ(set.orbitals[1].energy, 0.125);
 }
 
 // The precise table comes first, and the usual one, with two decimals, after it under a heading of its own.
