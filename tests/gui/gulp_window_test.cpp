@@ -198,6 +198,7 @@ TEST(GulpPotentialEditor, RequiredValuesFollowTheVariant) {
       {4, 0, {"0 CH", "0 CB", "1", "3", "0", "2", "2", "2", "2"}, ""},
       {2, 1, {"0", "10"}, ""},  // Coulomb: nothing to fill but the cutoff
       {2, 1, {"", ""}, "The outer cutoff is required."},
+      {2, 1, {"", "0"}, "The outer cutoff is required."},
       // Typed text that is no number would reach the input as 0 or as a word GULP cannot read; a decimal comma and
       // a fraction are numbers, and a closed field is not read.
       {2, 0, {"0", "10", "12", "6", "abc", "3.4"}, "Parameter epsilon is no number: \"abc\"."},

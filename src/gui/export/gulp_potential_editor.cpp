@@ -182,7 +182,9 @@ std::optional<std::string> GulpPotentialProblem(const GulpPotentialKind& kind, c
   }
   if (!kind.hasCutoffs) return std::nullopt;
   const double outer = TextToDouble(text(1));
-  if (rules.outerCutoffRequired && IsBlank(text(1))) return std::string{"The outer cutoff is required."};
+  // An outer cutoff counts above 1e-5 angstrom, as the inner field shows.
+  if (rules.outerCutoffRequired && (IsBlank(text(1)) || (GulpNumberText(text(1)) && outer <= 1e-5)))
+    return std::string{"The outer cutoff is required."};
   if (auto problem = NotANumber("The outer cutoff", text(1))) return problem;
   // The inner field is open only inside an outer cutoff.
   if (outer > 1e-5)
