@@ -20,6 +20,14 @@ namespace {
 constexpr double kSmallestTolerance = 1e-7;
 constexpr double kSameAtomDistance = 0.01;   // angstrom
 constexpr double kMostImagePositions = 2e8;  // 5 GB
+constexpr double kDuplicateFraction = 0.01;  // of the shortest cell edge
+
+// Atoms nearer than this are one atom listed twice. In a cell of a few thousandths of an angstrom the fixed distance
+// would span the whole cell and take distinct atoms for one.
+double DuplicateDistance(const CellRecord& cell, double distance) {
+  const CellConstants& k = cell.Constants();
+  return std::min(distance, kDuplicateFraction * std::min({k.a, k.b, k.c}));
+}
 
 // An atom that the user has hidden has no images either.
 bool CountsInFrame(const AtomRecord& atom, int frame) {
@@ -40,7 +48,7 @@ struct Source {
 
 std::vector<Source> PlanImages(const molData& record, const std::vector<CellRecord>& cells, double tolerance) {
   const CellRecord& shownCell = cells.at(record.Frame());
-  NeighbourGrid places{tolerance, shownCell.Vectors()};
+  NeighbourGrid places{DuplicateDistance(shownCell, tolerance), shownCell.Vectors()};
   std::vector<int> elementAtPlace;
   std::vector<Source> sources;
   for (const AtomRecord& atom : record.atoms) {

@@ -53,9 +53,10 @@ struct MolecularOrbital {
 };
 
 struct OrbitalSet {
-  std::optional<int> homo;  // from 1
+  std::optional<int> homo;  // from 1, in the list
   std::optional<int> lumo;
   std::vector<MolecularOrbital> orbitals;
+  int firstNumber = 1;  // the program's number of the first orbital listed: a log may print only some of them
   bool operator==(const OrbitalSet&) const = default;
 };
 

@@ -93,6 +93,14 @@ TEST_F(DiffractionWindows, OrbitalControlDrawsTheChosenOrbitalAsLobes) {
   EXPECT_EQ(Find<SliderSpin>(control, "Orb.-Set:").GetValue(), 2);
   EXPECT_FALSE(wxWindow::FindWindowByName("HOMO", &control)->IsEnabled());
   EXPECT_GT(lobeSize(), 0);
+
+  // A set that a log printed from orbital 31 on shows its orbitals by their numbers.
+  record().orbitalSets[0].firstNumber = 31;
+  Click(control, "Previous Set");
+  Send(Command::OrbitalControl);
+  Slide(control, "Orb.Num.:", 32);
+  EXPECT_EQ(record().orbitalView.index, 1);
+  EXPECT_EQ(Find<SliderSpin>(control, "Orb.Num.:").GetValue(), 32);
 }
 
 TEST_F(DiffractionWindows, MovieNotebookKeepsTheStartAtOrBelowTheStop) {

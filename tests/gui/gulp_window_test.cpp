@@ -4,6 +4,7 @@
 namespace osprey {
 namespace {
 
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -67,6 +68,17 @@ TEST_F(AppTest, GulpPotentialEditorComposesAPotential) {
                                 "Ti core 0.0 0.0 0.0 2.196\nO core 0.3053 0.3053 0.0 -1.098\nspace\n136\n"));
   Send(Command::GulpModule);
   wxTopLevelWindow& window = Window("GULP");
+  // The kinds as the lists name them; the editor of one that no line carries says so.
+  const auto entries = [&](const std::string& label) {
+    std::vector<std::string> texts;
+    for (const wxString& text : Find<wxChoice>(window, label).GetStrings()) texts.push_back(text.utf8_string());
+    return texts;
+  };
+  EXPECT_THAT(entries("1 body:"),
+              ElementsAre("spring", "bond order self energy", "breathing shell model", "cosh-spring", "uff1"));
+  EXPECT_THAT(entries("3 body:"),
+              ElementsAre("three body", "exponential", "stilling-weber three body", "hydrogen-bond", "uff3"));
+  EXPECT_THAT(entries("4 body:"), ElementsAre("torsion", "uff4"));
   Choose(window, "2 body:", "buckingham");
   Choose(window, "Atom Type 1:", "Ti/core");
   Click(window, "for new 2 body interaction");  // type 2 is "not selected"
@@ -77,19 +89,33 @@ TEST_F(AppTest, GulpPotentialEditorComposesAPotential) {
   Click(window, "for new 2 body interaction");
   wxTopLevelWindow& editor = Window("Potential Input");
   EXPECT_FALSE(Find<wxButton>(editor, "Accept").IsEnabled());  // A, rho and C are required
+  // The cutoffs start empty, and the inner one closed until there is an outer one.
+  EXPECT_EQ(Find<wxTextCtrl>(editor, "outer cutoff (Angs):").GetValue(), "");
+  EXPECT_EQ(Find<wxTextCtrl>(editor, "inner cutoff (Angs):").GetValue(), "");
+  EXPECT_FALSE(Find<wxTextCtrl>(editor, "inner cutoff (Angs):").IsEnabled());
   Type(editor, "Parameter A (energy):", "2549.4");
   Type(editor, "Parameter rho (Angs):", "0.2989");
   Type(editor, "Parameter C (energy*Angs**6):", "0");
   Type(editor, "outer cutoff (Angs):", "12");
   Choose(editor, "Energy Units for Potential:", "kcal");
   Choose(editor, "Bonds:", "Potential only between bonded atoms");
+
+  // The atom types are those chosen when the potential is accepted; one that is not chosen then is refused.
+  Choose(window, "Atom Type 2:", "not selected");
+  Click(editor, "Accept");
+  Pump();
+  EXPECT_THAT(user.messages.back(), HasSubstr("Please select Atom Type 1 and 2"));
+  EXPECT_TRUE(IsWindowShown("Potential Input"));
+  EXPECT_EQ(Find<wxListBox>(window, "Potential").GetCount(), 0u);
+  Choose(window, "Atom Type 1:", "O/core");
+  Choose(window, "Atom Type 2:", "Ti/core");
   Click(editor, "Accept");
   Pump();
   EXPECT_FALSE(IsWindowShown("Potential Input"));
-  EXPECT_EQ(Find<wxListBox>(window, "Potential").GetString(0), "buckingham Ti/core O/core");
+  EXPECT_EQ(Find<wxListBox>(window, "Potential").GetString(0), "buckingham O/core Ti/core");
 
   Click(window, "Make Inputfile");
-  EXPECT_THAT(TextOf(window), HasSubstr("\nbuckingham bond kcal\nTi core O core 2549.400000 0.298900 0.000000 12.000000\n"));
+  EXPECT_THAT(TextOf(window), HasSubstr("\nbuckingham bond kcal\nO core Ti core 2549.400000 0.298900 0.000000 12.000000\n"));
 }
 
 // An accepted form's record: the cutoffs, then the markers, then every parameter in its place, empty where left so.
@@ -103,8 +129,8 @@ TEST_F(AppTest, GulpPotentialRecordsKeepEveryValueInItsPlace) {
     std::vector<int> options;
   };
   const Case cases[] = {
-      {2, 1, "", false, {"0.0", "10.0"}, 2, {2, 1}},           // Coulomb: no units, a bond scope as chosen
-      {3, 0, "vessal", false, {"0.0", "10.0", "2 CH"}, 12, {3, 2, 2, 1}},
+      {2, 1, "", false, {"", "10"}, 2, {2, 1}},  // Coulomb: no units, a bond scope as chosen; no inner cutoff
+      {3, 0, "vessal", false, {"", "10", "2 CH"}, 12, {3, 2, 2, 1}},
       {4, 0, "esff", true, {"1 CH", "1 CB"}, 7, {3, 2, 2, 1}},  // torsion: no cutoffs
   };
   for (const Case& test : cases) {
@@ -112,9 +138,11 @@ TEST_F(AppTest, GulpPotentialRecordsKeepEveryValueInItsPlace) {
     SCOPED_TRACE(std::string{kind.keyword});
     const std::vector<std::string> types{"Si core", "O core", "O shel", "H core"};
     std::optional<GulpPotential> accepted;
-    OpenGulpPotentialEditor(frame, kind, {types.begin(), types.begin() + test.body},
-                            [&](GulpPotential potential) { accepted = std::move(potential); });
+    OpenGulpPotentialEditor(
+        frame, kind, [&] { return std::vector<std::string>(types.begin(), types.begin() + test.body); },
+        [&](GulpPotential potential) { accepted = std::move(potential); });
     wxTopLevelWindow& editor = Window("Potential Input");
+    if (kind.hasCutoffs) Type(editor, "outer cutoff (Angs):", "10");
     if (!test.variant.empty()) Choose(editor, "Variant:", test.variant);
     if (test.ticked) Tick(editor, std::string{kind.checkLabel});
     std::vector<std::string> values = test.head;
@@ -168,7 +196,9 @@ TEST(GulpPotentialEditor, RequiredValuesFollowTheVariant) {
       {3, 2, {"0", "10", "1 CB", "1", "109", "0.3", "0.3", "1.8", "", "3.2", "", ""}, "Parameter Q is required."},
       {4, 0, {"0 CH", "0 CB", "1", "3", "", "2", "2", "2", "2"}, "Parameter phi0(K2 in esff) is required."},
       {4, 0, {"0 CH", "0 CB", "1", "3", "0", "2", "2", "2", "2"}, ""},
-      {2, 1, {"0", "10"}, ""},  // Coulomb: nothing to fill
+      {2, 1, {"0", "10"}, ""},  // Coulomb: nothing to fill but the cutoff
+      {2, 1, {"", ""}, "The outer cutoff is required."},
+      {2, 1, {"", "0"}, "The outer cutoff is required."},
       // Typed text that is no number would reach the input as 0 or as a word GULP cannot read; a decimal comma and
       // a fraction are numbers, and a closed field is not read.
       {2, 0, {"0", "10", "12", "6", "abc", "3.4"}, "Parameter epsilon is no number: \"abc\"."},
@@ -191,8 +221,9 @@ TEST(GulpPotentialEditor, RequiredValuesFollowTheVariant) {
 // The editor closes the fields that the chosen variant does not use, and the inner cutoff without an outer one.
 TEST_F(AppTest, GulpPotentialEditorClosesUnusedFields) {
   const auto open = [&](int body, int kind) -> wxTopLevelWindow& {
-    OpenGulpPotentialEditor(frame, GulpKindOf(body, kind), std::vector<std::string>(body, "Si core"),
-                            [](GulpPotential) {});
+    OpenGulpPotentialEditor(
+        frame, GulpKindOf(body, kind), [body] { return std::vector<std::string>(body, "Si core"); },
+        [](GulpPotential) {});
     return Window("Potential Input");
   };
   wxTopLevelWindow& bsm = open(1, 2);
@@ -206,6 +237,8 @@ TEST_F(AppTest, GulpPotentialEditorClosesUnusedFields) {
   EXPECT_FALSE(Find<wxTextCtrl>(sw3, "Parameter Q (a.u.):").IsEnabled());
   Tick(sw3, "Jiang/Brown Variant");
   EXPECT_TRUE(Find<wxTextCtrl>(sw3, "Parameter Q (a.u.):").IsEnabled());
+  EXPECT_FALSE(Find<wxTextCtrl>(sw3, "inner cutoff (Angs):").IsEnabled());
+  Type(sw3, "outer cutoff (Angs):", "3");
   EXPECT_TRUE(Find<wxTextCtrl>(sw3, "inner cutoff (Angs):").IsEnabled());
   Type(sw3, "outer cutoff (Angs):", "0");
   EXPECT_FALSE(Find<wxTextCtrl>(sw3, "inner cutoff (Angs):").IsEnabled());

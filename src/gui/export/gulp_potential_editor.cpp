@@ -54,15 +54,23 @@ void AddHeading(Form& form, const GulpPotentialKind& kind) {
 
 class gulpPotDial : public FormWindow {
  public:
-  gulpPotDial(wxWindow* parent, const GulpPotentialKind& kind, std::vector<std::string> atomTypes,
-              AcceptPotential accept)
-      : FormWindow{parent, "Potential Input"}, kind_{kind}, accept_{std::move(accept)} {
+  gulpPotDial(wxWindow* parent, const GulpPotentialKind& kind, ChosenAtomTypes atomTypes, AcceptPotential accept)
+      : FormWindow{parent, "Potential Input"},
+        kind_{kind},
+        atomTypes_{std::move(atomTypes)},
+        accept_{std::move(accept)} {
     potential_.bodyCount = kind.bodyCount;
     potential_.kindIndex = kind.kindIndex;
-    potential_.atomTypes = std::move(atomTypes);
     parameters_.resize(kind.parameters.size());
     AddHeading(form, kind);
-    form.Label(Sprintf("%s between %s", std::string{kind.keyword}, Join(potential_.atomTypes, ", ")));
+    // The types are those of the GULP window when the potential is accepted, so the line follows its choices.
+    form.Output("", [this] {
+      try {
+        return Sprintf("%s between %s", std::string{kind_.keyword}, Join(atomTypes_(), ", "));
+      } catch (const Error& problem) {
+        return std::string{problem.what()};
+      }
+    });
     AddFields(form.Group("Parameters"));
     AddOptions(form.Group("Options"));
     form.Output("", [this] { return GulpPotentialProblem(kind_, Compose()).value_or(""); });
@@ -128,16 +136,19 @@ class gulpPotDial : public FormWindow {
   }
 
   void Accept() {
-    const GulpPotential potential = Compose();
+    GulpPotential potential = Compose();
     if (const std::optional<std::string> problem = GulpPotentialProblem(kind_, potential)) throw Error{*problem};
+    // A type that is not chosen would reach the input as the words "not selected".
+    potential.atomTypes = atomTypes_();
     accept_(potential);
     Destroy();
   }
 
   const GulpPotentialKind& kind_;
+  ChosenAtomTypes atomTypes_;
   AcceptPotential accept_;
   GulpPotential potential_;
-  std::string inner_{"0.0"}, outer_{"10.0"};
+  std::string inner_, outer_;
   int variant_ = 0;
   bool checked_ = false;
   std::vector<std::string> parameters_;
@@ -171,7 +182,8 @@ std::optional<std::string> GulpPotentialProblem(const GulpPotentialKind& kind, c
   }
   if (!kind.hasCutoffs) return std::nullopt;
   const double outer = TextToDouble(text(1));
-  if (rules.outerCutoffRequired && IsBlank(text(1)))
+  // An outer cutoff counts above 1e-5 angstrom, as the inner field shows.
+  if (rules.outerCutoffRequired && (IsBlank(text(1)) || (GulpNumberText(text(1)) && outer <= 1e-5)))
     return std::string{"The outer cutoff is required."};
   if (auto problem = NotANumber("The outer cutoff", text(1))) return problem;
   // The inner field is open only inside an outer cutoff.
@@ -182,7 +194,7 @@ std::optional<std::string> GulpPotentialProblem(const GulpPotentialKind& kind, c
   return std::nullopt;
 }
 
-void OpenGulpPotentialEditor(wxWindow* parent, const GulpPotentialKind& kind, std::vector<std::string> atomTypes,
+void OpenGulpPotentialEditor(wxWindow* parent, const GulpPotentialKind& kind, ChosenAtomTypes atomTypes,
                              AcceptPotential accept) {
   auto* editor = new gulpPotDial{parent, kind, std::move(atomTypes), std::move(accept)};
   editor->Present();

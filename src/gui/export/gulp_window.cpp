@@ -225,7 +225,7 @@ class gulpExport : public ToolWindow {
       std::vector<std::string> labels;
       for (const GulpPotentialKind& kind : GulpPotentialKinds()) {
         if (kind.bodyCount == body)
-          labels.push_back(std::string{kind.label} + (kind.HasLine() ? "" : " (not written)"));
+          labels.emplace_back(kind.label);
       }
       kinds.Choice(Sprintf("%d body:", body), kindChoice_[body - 1], labels).EnabledIf(noLibrary);
       kinds.Button(Sprintf("for new %d body interaction", body), [this, body] { NewPotential(body); })
@@ -252,20 +252,28 @@ class gulpExport : public ToolWindow {
     page.OutputArea([this] { return text_; }, 72, 16);
   }
 
-  void NewPotential(int body) {
+  std::vector<std::string> ChosenTypes(int body) const {
     static constexpr const char* kMissing[] = {"", "Please select Atom Type 1 for this kind of potential!",
                                                "Please select Atom Type 1 and 2 for this kind of potential!",
                                                "Please select Atom Type 1,2 and 3 for this kind of potential!",
                                                "Please select Atom Type 1,2,3 and 4 for this kind of potential!"};
     std::vector<std::string> types;
     for (int i = 0; i < body; ++i) {
-      if (atomTypes_[i] == 0) throw Error{kMissing[body]};  // "not selected"
-      types.push_back(typeNames_.at(atomTypes_[i]));  // as chosen, "O/shel"; the input writes "O shel"
+      if (atomTypes_[i] <= 0 || atomTypes_[i] >= std::ssize(typeNames_)) throw Error{kMissing[body]};  // "not selected"
+      types.push_back(typeNames_[atomTypes_[i]]);  // as chosen, "O/shel"; the input writes "O shel"
     }
-    OpenGulpPotentialEditor(this, GulpKindOf(body, kindChoice_[body - 1]), types, [this](GulpPotential potential) {
-      job_.potentials.push_back(std::move(potential));
-      form.Load();
-    });
+    return types;
+  }
+
+  // The editor is a child of this window, so it never outlives the choices it reads.
+  void NewPotential(int body) {
+    ChosenTypes(body);
+    OpenGulpPotentialEditor(
+        this, GulpKindOf(body, kindChoice_[body - 1]), [this, body] { return ChosenTypes(body); },
+        [this](GulpPotential potential) {
+          job_.potentials.push_back(std::move(potential));
+          form.Load();
+        });
   }
 
   void MakeInput() {

@@ -86,10 +86,13 @@ class OrbitalWindow : public ToolWindow {
 
   void AddOrbitalControls() {
     const auto many = [this] { return OrbitalCount() >= 2; };
-    SliderSpin* orbitals = form.Slider("Orb.Num.:", Counted(&OrbitalView::index), 1, 2)
-                               .EnabledIf(many)
-                               .OnChange([this] { next_->SetDefault(); });
-    form.OnLoad([this, orbitals] { orbitals->SetRange(1, std::max(OrbitalCount(), 2)); });
+    // Orbitals are shown by the program's numbers, which need not start at 1.
+    const auto first = [this] { return CurrentSet() ? CurrentSet()->firstNumber : 1; };
+    const Binding<int> number{[this, first] { return view().index + first(); },
+                              [this, first](int value) { view().index = value - first(); }};
+    SliderSpin* orbitals =
+        form.Slider("Orb.Num.:", number, 1, 2).EnabledIf(many).OnChange([this] { next_->SetDefault(); });
+    form.OnLoad([this, orbitals, first] { orbitals->SetRange(first(), first() + std::max(OrbitalCount(), 2) - 1); });
     Form row = form.Row();
     previous_ = row.Button("Prev", [this] { Step(previous_, -1); }).EnabledIf(many);
     next_ = row.Button("Next", [this] { Step(next_, 1); }).EnabledIf(many);

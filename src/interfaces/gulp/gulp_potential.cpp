@@ -369,7 +369,9 @@ std::string WithoutTrailingBlank(std::string text) {
 
 // The editor's rules, the first row that fits a kind, its variant (-1: any) and its check box (-1: either), wins.
 // Every value that the line writes as typed is required, with the outer cutoff where the line holds it as typed:
-// an empty one would shift the numbers after it into the wrong places.
+// GULP reads the numbers of a line by their places, so an empty one would shift those after it into the wrong
+// places. That is why the rmax values of the three-body kinds, rho2 of sw3, phi0 of a torsion and every number of
+// the exponential three-body line are required. A Coulomb line holds nothing but its cutoff.
 struct FormRule {
   std::string_view keyword;
   int variant, checked;
@@ -385,6 +387,7 @@ const std::vector<FormRule>& FormRules() {
       {"bsm", -1, -1, {}, {0, 1, 2}},
       {"cosh-spring", -1, -1, {}, {0, 1}},
       {"Lennard-Jones", -1, -1, {}, {0, 1, 2, 3}},
+      {"Coulomb", -1, -1, {}, {}, true},
       {"buckingham", -1, -1, {}, {0, 1, 2}},
       {"general", -1, -1, {}, {0, 1, 2, 3, 4}},
       {"morse", -1, -1, {}, {0, 1, 2}},

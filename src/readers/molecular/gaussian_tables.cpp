@@ -11,36 +11,66 @@ namespace {
 
 constexpr int kMostHeadingRows = 30;
 
-// The line above a block's columns. Reads nothing when another line comes.
-std::size_t ReadColumnNumbers(TextFileReader& lines) {
+// The line above a block's columns, with the number of each. Reads nothing when another line comes.
+std::vector<int> ReadColumnNumbers(TextFileReader& lines) {
   Tokens tokens{NextRow(lines)};
-  std::size_t count = 0;
-  while (tokens.TryInt()) ++count;
-  if (count > 0 && tokens.AtEnd()) return count;
+  std::vector<int> numbers;
+  while (const std::optional<int> number = tokens.TryInt()) numbers.push_back(*number);
+  if (!numbers.empty() && tokens.AtEnd()) return numbers;
   lines.Unread();
-  return 0;
+  return {};
+}
+
+// "IR Inten    --" in the usual table, "IR Intensities ---" in the precise one. Intensities too large for their
+// columns (stars) stay 0.
+void ReadIntensities(std::string_view row, std::span<VibrationMode> modes) {
+  const std::vector<double> intensities = SplitRowEnd(After(row, "--")).numbers;
+  if (intensities.size() != modes.size()) return;
+  for (std::size_t i = 0; i < modes.size(); ++i) modes[i].intensity = intensities[i];
+}
+
+std::string_view ReadPropertyRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount,
+                                  const std::function<bool(std::string_view)>& isAtomHeading) {
+  for (VibrationMode& mode : modes) mode.displacements.resize(atomCount);
+  return SeekRow(lines, kMostHeadingRows, [&](std::string_view row) {
+    if (row.starts_with("IR Inten")) ReadIntensities(row, modes);
+    return isAtomHeading(row);
+  });
+}
+
+void CheckAtomNumber(const TextFileReader& lines, int number, int atomCount) {
+  if (number < 1 || number > atomCount) lines.Fail("A mode moves an atom that does not exist");
 }
 
 // Between the frequencies and the atoms' heading: reduced masses, force constants, IR intensities (km/mol) and,
-// in a Raman run, activities and depolarisations. Intensities too large for their columns (stars) stay 0.
+// in a Raman run, activities and depolarisations. Then one row an atom, with x, y and z for each mode.
 void ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
-  SeekRow(lines, kMostHeadingRows, [&](std::string_view row) {
-    if (!row.starts_with("IR Inten")) return row.starts_with("Atom") && Contains(row, "AN");
-    const std::vector<double> intensities = SplitRowEnd(After(row, "--")).numbers;
-    if (intensities.size() == modes.size()) {
-      for (std::size_t i = 0; i < modes.size(); ++i) modes[i].intensity = intensities[i];
-    }
-    return false;
-  });
-  for (VibrationMode& mode : modes) mode.displacements.resize(atomCount);
+  ReadPropertyRows(lines, modes, atomCount,
+                   [](std::string_view row) { return row.starts_with("Atom") && Contains(row, "AN"); });
   // Frozen atoms have no row.
   while (true) {
     const RowEnd row = SplitRowEnd(NextRow(lines));
     if (row.numbers.size() != 3 * modes.size() || !BeginsWithDigit(row.head)) break;
     const int number = Tokens{row.head}.NextInt();
-    if (number < 1 || number > atomCount) lines.Fail("A mode moves an atom that does not exist");
+    CheckAtomNumber(lines, number, atomCount);
     for (std::size_t i = 0; i < modes.size(); ++i)
       modes[i].displacements[number - 1] = {row.numbers[3 * i], row.numbers[3 * i + 1], row.numbers[3 * i + 2]};
+  }
+  lines.Unread();
+}
+
+// The precise table ("freq=HPModes"): up to five modes a block, and one row a coordinate of an atom,
+// "coordinate (1 to 3) atom element", then that coordinate of each mode with five decimals.
+void ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
+  ReadPropertyRows(lines, modes, atomCount, [](std::string_view row) { return row.starts_with("Coord Atom Element"); });
+  while (true) {
+    const RowEnd row = SplitRowEnd(NextRow(lines));
+    Tokens head{row.head};
+    const std::optional<int> coordinate = head.TryInt(), number = head.TryInt();
+    if (row.numbers.size() != modes.size() || !coordinate || *coordinate < 1 || *coordinate > 3 || !number) break;
+    CheckAtomNumber(lines, *number, atomCount);
+    for (std::size_t i = 0; i < modes.size(); ++i)
+      modes[i].displacements[*number - 1][*coordinate - 1] = row.numbers[i];
   }
   lines.Unread();
 }
@@ -51,22 +81,25 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
   VibrationSet set{.name = "Gaussian-Vibration"};
   SeekRow(lines, kMostHeadingRows, BeginsWithDigit);
   lines.Unread();
-  while (const std::size_t columns = ReadColumnNumbers(lines)) {
+  while (const std::size_t columns = ReadColumnNumbers(lines).size()) {
     const std::string labels{NextRow(lines)};
     const std::string_view frequencies = NextRow(lines);
-    // The high-precision table is followed by the usual one, under a heading of its own.
-    if (!frequencies.starts_with("Frequencies -- ")) break;
+    // The precise table is followed by the usual one, under a heading of its own, which ends the reading.
+    const bool isPrecise = frequencies.starts_with("Frequencies --- ");
+    if (!isPrecise && !frequencies.starts_with("Frequencies -- ")) break;
     const std::span<VibrationMode> modes = AddModes(set, RequireRowEnd(lines, frequencies, columns).numbers);
     for (Tokens label{labels}; VibrationMode & mode : modes) mode.name = ToUtf8(label.Next());
-    ReadModeRows(lines, modes, atomCount);
+    (isPrecise ? ReadPreciseModeRows : ReadModeRows)(lines, modes, atomCount);
   }
   return set;
 }
 
 OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
   OrbitalSet set;
-  while (const std::size_t columns = ReadColumnNumbers(lines)) {
-    const std::size_t first = set.orbitals.size();
+  for (std::vector<int> numbers; !(numbers = ReadColumnNumbers(lines)).empty();) {
+    const std::size_t columns = numbers.size(), first = set.orbitals.size();
+    // With "pop=regular" only the orbitals about the gap are printed.
+    if (first == 0) set.firstNumber = numbers[0];
     Tokens symmetries{NextRow(lines)};  // "(A1)--O", or "V" alone
     for (std::size_t i = 0; i < columns; ++i) {
       const std::string_view word = symmetries.Next();

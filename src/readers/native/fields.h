@@ -317,6 +317,7 @@ void Fields(Of<VibrationMode>, auto&& field) {
 void Fields(Of<OrbitalSet>, auto&& field) {
   field("homo", &OrbitalSet::homo);
   field("lumo", &OrbitalSet::lumo);
+  field("firstNumber", &OrbitalSet::firstNumber);
   field("orbital", &OrbitalSet::orbitals);
 }
 

@@ -10,6 +10,7 @@ namespace osprey {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 molData OpenFixture(const char* name) { return OpenText("run.out", ReadWholeFile(FixturePath("molecular") / name)); }
 
@@ -73,7 +74,40 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
   EXPECT_FALSE(record.cell);
   EXPECT_EQ(record.steps[1].energy2, -113.5);
   EXPECT_EQ(record.orbitalSets.at(0).homo, 1);
+  EXPECT_EQ(record.orbitalSets[0].firstNumber, 1);
   EXPECT_THAT(record.excitedStates, ElementsAre(ExcitedState{"SingletPI", 8.5, "eV", 145.86, "nm", 0.0812}));
+}
+
+// A log may print only the orbitals about the gap: they keep their numbers.
+TEST(MolecularLog, GaussianOrbitalsKeepTheirNumbers) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string block = "                           1         2\n                        (SG)--O";
+  ASSERT_NE(text.find(block), std::string::npos);
+  const molData record =
+      OpenText("run.out", ReplaceAll(text, block, "                          31        32\n                        (SG)--O"));
+  const OrbitalSet& set = record.orbitalSets.at(0);
+  ASSERT_EQ(set.orbitals.size(), 2u);
+  EXPECT_EQ(set.firstNumber, 31);
+  EXPECT_EQ(set.firstNumber + set.homo.value() - 1, 31);  // the highest occupied orbital is number 31
+  EXPECT_EQ(set.orbitals[1].energy, 0.125);
+}
+
+// The precise table comes first, and the usual one, with two decimals, after it under a heading of its own.
+TEST(MolecularLog, GaussianModesAreReadFromThePreciseTable) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const molData record = OpenText("run.out", ReplaceAll(ReplaceAll(text, "0.80000", "0.80012"), "70.1234", "70.4321"));
+  ASSERT_EQ(std::ssize(record.vibrations.at(0).modes), 1);
+  const VibrationMode& stretch = record.vibrations[0].modes[0];
+  EXPECT_EQ(stretch.frequency, 2170.5);
+  EXPECT_EQ(stretch.name, "SG");
+  EXPECT_EQ(stretch.intensity, 70.4321);
+  EXPECT_THAT(stretch.displacements, ElementsAre(Vector3{0, 0, 0.80012}, Vector3{0, 0, -0.6}));
+
+  // A faulty precise table is named, and the usual one read in its place.
+  const CapturedMessages messages;
+  const molData faulty = OpenText("run.out", ReplaceAll(text, "   3     2     8", "   3     3     8"));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("does not exist")));
+  EXPECT_THAT(faulty.vibrations.at(0).modes.at(0).displacements, ElementsAre(Vector3{0, 0, 0.8}, Vector3{0, 0, -0.6}));
 }
 
 // Written by MPQC 2.3.1 for an HF/STO-3G optimisation of water, whose minimum is at 0.989 A and -74.9659 hartree.
@@ -160,13 +194,11 @@ for name in sorted(glob.glob("gaussian/*") + glob.glob("gamess-us/*") + glob.glo
 }
 
 // cclib may leave out modes that a file prints (the translations and rotations of GAMESS-UK): each of its modes is
-// compared with the next of ours of its frequency. Gaussian's displacements are read from the table with two
-// decimals, where cclib reads that with five. GAMESS-UK prints the modes twice, without and with the translations
-// and rotations projected out; cclib takes the frequencies of the second and the displacements of the first, so
-// there only the frequencies are compared.
+// compared with the next of ours of its frequency. Both read Gaussian's precise table where a log has one. GAMESS-UK
+// prints the modes twice, without and with the translations and rotations projected out; cclib takes the frequencies
+// of the second and the displacements of the first, so there only the frequencies are compared.
 void ExpectSameModes(const std::vector<VibrationMode>& ours, const std::vector<VibrationMode>& theirs,
                      bool compareDisplacements) {
-  constexpr double kTwoDecimals = 0.0087;  // half the last place in each of three components
   std::size_t next = 0;
   for (const VibrationMode& mode : theirs) {
     while (next < ours.size() && std::abs(ours[next].frequency - mode.frequency) > 1e-3) ++next;
@@ -175,7 +207,7 @@ void ExpectSameModes(const std::vector<VibrationMode>& ours, const std::vector<V
     if (!compareDisplacements) continue;
     ASSERT_EQ(moves.size(), mode.displacements.size());
     for (std::size_t i = 0; i < moves.size(); ++i)
-      EXPECT_THAT(moves[i], IsNear(mode.displacements[i], kTwoDecimals)) << mode.frequency << " cm-1, atom " << i;
+      EXPECT_THAT(moves[i], IsNear(mode.displacements[i], 1e-9)) << mode.frequency << " cm-1, atom " << i;
   }
 }
 

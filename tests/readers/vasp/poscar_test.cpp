@@ -43,6 +43,15 @@ print(*atoms.cell.array.flat, *atoms.positions.flat))",
   }
 }
 
+// However small the cell, two atoms at different places stay two shown atoms.
+TEST(Poscar, ATinyCellKeepsEveryAtom) {
+  const molData record =
+      OpenText("POSCAR", "tiny\n1.0\n.001 0 0\n0 .001 0\n0 0 .001\nSi\n2\nDirect\n0 0 0\n.5 .5 .5\n");
+  const auto isOwnAndShown = [&](const AtomRecord& atom) { return !atom.isLatticeImage && atom.IsShown(0); };
+  EXPECT_EQ(std::ranges::count_if(record.atoms, isOwnAndShown), 2);
+  EXPECT_EQ(std::ranges::count_if(record.atoms, [](const AtomRecord& atom) { return atom.IsShown(0); }), 9);
+}
+
 TEST(Poscar, TheScaleIsAFactorAVolumeOrThreeFactors) {
   for (const auto& [scale, corner] : std::vector<std::pair<std::string, Vector3>>{
            {"2 ! a comment", {8, 8, 10}}, {"-640", {8, 8, 10}}, {"1 2 3", {4, 8, 15}}}) {
