@@ -60,8 +60,9 @@ std::array<std::string, 3> ScanCells(const ZMatrixLine& line, int row);
 void MeasureCurrentZMatrix(molData& record);
 // Moves the Z-matrix's atoms in the frame shown to the places its lines give.
 void PlaceZMatrixAtoms(molData& record);
-// Without visualize the record is left as it was; with it, every point is a new step carrying its energy. Each
-// point builds an engine of its own, which logs the same estimates as the last: every line is logged once a scan.
+// With visualize every point is a new step carrying its energy; without it the step shown takes the last point's
+// geometry and energy. Either way the scanned line keeps the end value. Each point builds an engine of its own,
+// which logs the same estimates as the last: every line is logged once a scan.
 ScanResult ScanEnergy(molData& record, const ElementTable& elements, const ScanRequest& request,
                       const tripos52_tables* tables = nullptr);
 
