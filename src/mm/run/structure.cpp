@@ -182,6 +182,14 @@ EnergyResult CalcEnergy(model& m) {
   return result;
 }
 
+EnergyResult StoreEnergy(molData& record, model& m) {
+  const EnergyResult result = CalcEnergy(m);
+  if (!result.has_engine || record.steps.empty()) return result;
+  record.CurrentStep().energy1 = result.energy;
+  record.values.hasEnergy1 = true;
+  return result;
+}
+
 void AppendFrames(molData& record, const BuiltModel& built, const std::vector<Frame>& frames) {
   if (frames.empty()) return;
   const int from = record.Frame();

@@ -30,6 +30,9 @@ struct EnergyResult {
   bool has_engine = false;
 };
 EnergyResult CalcEnergy(model& m);
+// The energy of the model, made from the record's current frame, kept on the record's current step: Calc Energy
+// does this, and so does a run before its first frame, so that its start has a true energy on the curve.
+EnergyResult StoreEnergy(molData& record, model& m);
 
 // Appends the frames as steps of the record: copies of the current step with the frame's energy (and temperature),
 // the model atoms moved, ghosts where they were. Shows the last of them.
