@@ -1,6 +1,7 @@
 #include "geometry/z_matrix.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -41,7 +42,7 @@ struct References {
 
 // `bonded` lists each atom's bonded atoms, ascending. All indices are of lines, from 0.
 References ChooseReferences(int row, const References& previous, const std::vector<std::set<int>>& bonded,
-                            const std::vector<Vector3>& positions) {
+                            const std::vector<std::optional<Vector3>>& positions) {
   if (row == 1) return {};
   if (row == 2) return bonded[2].contains(0) ? References{0, 1} : References{1, 0};
 
@@ -62,7 +63,8 @@ References ChooseReferences(int row, const References& previous, const std::vect
   if (r.b == r.a || r.c == r.b) r.b = latest([&](int i) { return i != r.a && i != r.c; }, r.b);
   if (r.c == r.a || r.c == r.b) r.c = latest([&](int i) { return i != r.a && i != r.b; }, r.c);
   const auto spansPlane = [&](int i) {
-    return i != r.a && i != r.b && !InLine(positions[r.a], positions[r.b], positions[i]);
+    return i != r.a && i != r.b && positions[r.a] && positions[r.b] && positions[i] &&
+           !InLine(*positions[r.a], *positions[r.b], *positions[i]);
   };
   if (!spansPlane(r.c)) r.c = latest(spansPlane, r.c);
   return r;
@@ -85,9 +87,11 @@ void MeasureLine(ZMatrixLine& line, const Vector3& position, std::span<const Vec
 
 Vector3 ZMatrixRowToCartesian(const ZMatrixLine& line, std::span<const Vector3> earlier) {
   const std::size_t row = earlier.size() + 1;
-  if (row == 1) return {line.distance.value, line.angle.value, line.dihedral.value};
-
+  // A straight angle leaves no plane for the dihedral. The test comes first, so the first line's position, which
+  // its three values give, is treated the same way.
   const bool linear = std::abs(line.angle.value - 180) < 0.01;
+  if (row == 1) return {line.distance.value, linear ? 180 : line.angle.value, linear ? 0 : line.dihedral.value};
+
   const double theta = linear ? kPi : ToRadians(line.angle.value), phi = linear ? 0 : ToRadians(line.dihedral.value);
   const double length = std::abs(line.distance.value);
   const auto a = Referenced(line.distance, earlier), b = Referenced(line.angle, earlier);
@@ -136,15 +140,16 @@ void AddZMatrixAtoms(molData& record, ZMatrix lines) {
   record.zMatrices.push_back(std::move(lines));
 }
 
-ZMatrix CartesianToZMatrix(const molData& record) {
+ZMatrix CartesianToZMatrix(const molData& record, ZMatrixAtoms which) {
   ZMatrix lines;
-  std::vector<Vector3> positions;
+  std::vector<std::optional<Vector3>> positions;
   std::unordered_map<AtomId, int> rowOfAtom;
+  const int frame = record.Frame();
   for (const AtomRecord& atom : record.atoms) {
-    if (!atom.IsShown(record.Frame())) continue;
+    if (which == ZMatrixAtoms::Shown && !atom.IsShown(frame)) continue;
     rowOfAtom[atom.id] = static_cast<int>(lines.size());
     lines.push_back({.elementIndex = atom.element, .atom = atom.id});
-    positions.push_back(ShownPosition(record, atom));
+    positions.push_back(atom.HasPosition(frame) ? std::optional{ShownPosition(record, atom)} : std::nullopt);
   }
 
   std::vector<BondRecord> bonds = record.CurrentStep().bonds;
@@ -156,13 +161,21 @@ ZMatrix CartesianToZMatrix(const molData& record) {
     bonded[rowOfAtom[bond.atom2]].insert(rowOfAtom[bond.atom1]);
   }
 
+  // An atom without a position in the frame, or one whose references have none, gets a line without references and
+  // values; its references still carry on to the next row's choice.
+  std::vector<Vector3> earlier;
+  for (const std::optional<Vector3>& position : positions) earlier.push_back(position.value_or(Vector3{}));
   References references;
   for (int row = 1; row < std::ssize(lines); ++row) {
     references = ChooseReferences(row, references, bonded, positions);
+    const std::array<int, 3> needed = {references.a, references.b, references.c};
+    const bool placed = positions[row] && std::all_of(needed.begin(), needed.begin() + std::min(row, 3),
+                                                      [&](int i) { return positions[i].has_value(); });
+    if (!placed) continue;
     lines[row].distance.reference = references.a + 1;
     if (row >= 2) lines[row].angle.reference = references.b + 1;
     if (row >= 3) lines[row].dihedral.reference = references.c + 1;
-    MeasureLine(lines[row], positions[row], std::span{positions}.first(row));
+    MeasureLine(lines[row], earlier[row], std::span{earlier}.first(row));
   }
   return lines;
 }

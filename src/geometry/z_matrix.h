@@ -22,8 +22,10 @@ std::optional<Vector3> PlaceByTwoAngles(const Vector3& a, const Vector3& b, cons
 // For readers: adds an atom for each line, in the step shown, and makes the Z-matrix the record's current one.
 void AddZMatrixAtoms(molData& record, ZMatrix lines);
 
-// One line for each atom shown, with references chosen along the bonds and never in line.
-ZMatrix CartesianToZMatrix(const molData& record);
+// One line for each atom of the record (or each atom shown, for a writer that lists only those), with references
+// chosen along the bonds and never in line. An atom without a position in the frame shown gets a line of zeros.
+enum class ZMatrixAtoms { All, Shown };
+ZMatrix CartesianToZMatrix(const molData& record, ZMatrixAtoms which = ZMatrixAtoms::All);
 // Makes those lines the record's current Z-matrix, in place of the one that it may have.
 void ConvertToZMatrix(molData& record);
 // The lines with their values measured anew at the atoms' shown positions. The first two lines' directions stay.

@@ -179,6 +179,8 @@ struct PropertyItem {
   int canvasWidth = 0;
   int canvasHeight = 0;
   std::string warning;  // for the status line, such as an energy grid that is too coarse
+  // The plot window's title while the page is chosen, for an analysis that names its own; else the structures'.
+  std::optional<std::string> windowTitle;
   PropertyRecord record;
 
   bool operator==(const PropertyItem&) const = default;

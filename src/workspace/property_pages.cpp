@@ -75,7 +75,8 @@ PropertyTitles PropertyWindowTitles(const Workspace& workspace, int selected) {
     const std::string name = StructureNameOf(workspace, each);
     if (!name.empty() && std::ranges::find(owners, name) == owners.end()) owners.push_back(name);
   }
-  return {"PropertyControl: " + owner + " - " + SourceOfPage(page), "Property: " + Join(owners, ", ")};
+  const std::string plots = page.item.windowTitle.value_or("Property: " + Join(owners, ", "));
+  return {"PropertyControl: " + owner + " - " + SourceOfPage(page), plots};
 }
 
 bool UpdateMarkedAtoms(Workspace& workspace) {

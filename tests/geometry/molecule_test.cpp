@@ -168,8 +168,11 @@ TEST(ZMatrix, TheRoundTripKeepsDistancesAndHandedness) {
 }
 
 TEST(ZMatrix, TheFirstLineIsAPositionAndLabelsNameAtoms) {
-  EXPECT_EQ(ZMatrixToCartesian({{.distance = {1}, .angle = {180.001}, .dihedral = {3}}}).at(0),
-            (Vector3{1, 180.001, 3}));
+  // The straight-angle test comes before the row's rule, so it holds for the first line too.
+  EXPECT_EQ(ZMatrixToCartesian({{.distance = {1}, .angle = {2}, .dihedral = {3}}}).at(0), (Vector3{1, 2, 3}));
+  EXPECT_EQ(ZMatrixToCartesian({{.distance = {1}, .angle = {179.996}, .dihedral = {3}}}).at(0), (Vector3{1, 180, 0}));
+  EXPECT_EQ(ZMatrixToCartesian({{.distance = {1}, .angle = {180.001}, .dihedral = {3}}}).at(0), (Vector3{1, 180, 0}));
+  EXPECT_EQ(ZMatrixToCartesian({{.distance = {1}, .angle = {179.98}, .dihedral = {3}}}).at(0), (Vector3{1, 179.98, 3}));
   EXPECT_EQ(ParseAtomLabel("Cl12").number, 12);
   EXPECT_EQ(ParseAtomLabel("Cl12", 11).number, std::nullopt);
   EXPECT_EQ(ParseAtomLabel("X3").number, std::nullopt);
@@ -223,6 +226,16 @@ TEST(ZMatrix, AChainInBondOrderReferencesTheThreeAtomsBefore) {
   EXPECT_EQ(lines[2].distance.reference, 2);
   EXPECT_EQ(lines[2].dihedral.reference, std::nullopt);
   EXPECT_EQ(CartesianToZMatrix(MakeMolecule({{8, {1, 2, 3}}})), (ZMatrix{{.elementIndex = 8, .atom = lines[0].atom}}));
+
+  // Every atom gets its line, a hidden one too, in atom order; the writer's choice lists only the atoms shown.
+  molData hidden = carbons;
+  hidden.atoms[1].SwitchFrameFlags(AtomFlag::Shown, 0, false);
+  const ZMatrix all = CartesianToZMatrix(hidden);
+  ASSERT_EQ(all.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(all[i].atom, hidden.atoms[i].id);
+  EXPECT_EQ(all[3].distance.reference, 3);
+  EXPECT_NEAR(all[3].distance.value, hidden.atoms[3].GetPosition(0).DistanceTo(hidden.atoms[2].GetPosition(0)), 1e-12);
+  EXPECT_EQ(CartesianToZMatrix(hidden, ZMatrixAtoms::Shown).size(), 3u);
 }
 
 TEST(Species, SymbolsAndOrbitalSums) {

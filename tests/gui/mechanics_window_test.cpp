@@ -5,6 +5,7 @@
 #include "gui/app_fixture.h"
 #include "mm/run/structure.h"
 #include "workspace/menu_state.h"
+#include "workspace/property_pages.h"
 
 namespace osprey {
 namespace {
@@ -169,13 +170,16 @@ TEST_F(AppTest, MechanicsScansAZMatrixFromItsGrid) {
   };
   Click(window, "Scan Range");
   EXPECT_EQ(shown, "H6 C2 180.00");
+  // Without shown steps the step shown ends on the last point, the line at its end value; one undo takes it back.
   EXPECT_EQ(record().NumberOfSteps(), 1);
-  EXPECT_EQ(record().atoms, atoms);
-  // The label shows the last point's energy: the eclipsed start again at 360 degrees.
+  EXPECT_EQ(record().CurrentZMatrix()->at(5).dihedral.value, 360.0);
+  EXPECT_NE(record().atoms, atoms);
+  // The label and the step show the last point's energy: the eclipsed start again at 360 degrees.
   molData copy = record();
   const mm::ScanResult scan = mm::ScanEnergy(
       copy, copy.elements, {.line = 5, .coordinate = mm::ScanCoordinate::Dihedral, .start = 0, .end = 360});
   EXPECT_THAT(LabelsOf(window), HasSubstr(Sprintf("E = %.8f kJ/mol", scan.energies.back())));
+  EXPECT_NEAR(record().CurrentStep().energy1, scan.energies.back(), 1e-9);
   // The curve asks for the canvas of the other analyses (which the window narrows to what the display has room for),
   // not for the small one of a plain curve.
   const PropertyBook& book = workspace().propertyBook;
@@ -183,6 +187,53 @@ TEST_F(AppTest, MechanicsScansAZMatrixFromItsGrid) {
   EXPECT_EQ(book.pages[0].item.title, "Energy Scan");
   EXPECT_EQ(book.pages[0].item.canvasWidth, 780);
   EXPECT_EQ(book.pages[0].item.canvasHeight, 500);
+  EXPECT_EQ(PropertyWindowTitles(workspace(), 0).plots, "ethane-Energyscan");
+  Click(window, "Scan Range");
+  ASSERT_EQ(book.PageCount(), 2);
+  EXPECT_EQ(book.pages[1].item.name, "Energy Scan");
+  EXPECT_EQ(PropertyWindowTitles(workspace(), 1).plots, "ethane-Energyscan");
+  workspace().Current()->UndoLastAction();
+  workspace().Current()->UndoLastAction();
+  EXPECT_EQ(record().atoms, atoms);
+}
+
+// A run from a structure whose energy was never calculated starts its curve at the true energy of the start, and
+// the curve's plots stand whole on the display, beside their controls rather than under them.
+TEST_F(AppTest, EnergyCurveOfAFreshRunStartsAtItsEnergy) {
+  Open(FixturePath("mm/butane.xyz"));
+  mm::BuiltModel start = mm::BuildModel(record(), record().elements);
+  const double expected = mm::CalcEnergy(*start.engine_model).energy;
+  Send(Command::Mechanics);
+  wxTopLevelWindow& window = Window("Mechanics: ");
+  user.completeDialog = [](wxDialog& dialog) { return FromWx(dialog.GetTitle()) == "Options"; };
+  Click(window, "Geometry Optimization");
+  ASSERT_GT(record().NumberOfSteps(), 2);
+  EXPECT_NEAR(record().steps[0].energy1, expected, 1e-9);
+  EXPECT_GT(record().steps[0].energy1, record().steps[1].energy1);
+  EXPECT_THAT(LabelsOf(window), HasSubstr(Sprintf("E = %.8f kJ/mol", record().steps.back().energy1)));
+
+  Click(window, "Show Energy Curve");
+  Click(window, "Show Energy Curve");
+  Pump();
+  const PropertyBook& book = workspace().propertyBook;
+  ASSERT_EQ(book.PageCount(), 2);
+  EXPECT_EQ(book.pages[0].item.name, "Energy Curve GeomOpt");
+  EXPECT_EQ(book.pages[1].item.name, "Energy-Curve");
+  EXPECT_EQ(book.pages[0].item.record.dataSets[0].series.at(0).y.front(), record().steps[0].energy1);
+  for (int page = 0; page < 2; ++page) EXPECT_EQ(PropertyWindowTitles(workspace(), page).plots, "Energy Curve GeomOpt");
+  const wxRect display = wxGetClientDisplayRect();
+  const wxRect plots = Window("Energy Curve GeomOpt").GetScreenRect();
+  const wxRect controls = Window("PropertyControl: ").GetScreenRect();
+  EXPECT_TRUE(display.Contains(plots)) << plots.x << "," << plots.y << " " << plots.width << "x" << plots.height;
+  EXPECT_TRUE(display.Contains(controls));
+  EXPECT_FALSE(plots.Intersects(controls));
+
+  // A Z-matrix made while the window is open (the QC module writes one) makes the scan available at once.
+  EXPECT_FALSE(Find<wxButton>(window, "Scan Range").IsEnabled());
+  Send(Command::QcModule);
+  Pump();
+  ASSERT_TRUE(record().CurrentZMatrix());
+  EXPECT_TRUE(Find<wxButton>(window, "Scan Range").IsEnabled());
 }
 
 }  // namespace

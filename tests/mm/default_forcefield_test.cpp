@@ -88,7 +88,7 @@ void Benzene(model& m, double pucker, double lift = 0.03) {
   }
 }
 
-void ExpectGradient(engine& e, const std::string& label) {
+void ExpectGradient(engine& e, const std::string& label, double tolerance = 1e-6) {
   e.Compute(1, false);
   const std::vector<double> analytic = e.gradient;
   for (std::size_t i = 0; i < e.crd.size(); ++i) {
@@ -100,7 +100,7 @@ void ExpectGradient(engine& e, const std::string& label) {
     e.Compute(0, false);
     e.crd[i] = saved;
     const double numeric = (up - e.energy) / (2 * h);
-    EXPECT_NEAR(analytic[i], numeric, 1e-6 * std::max(1.0, std::fabs(numeric))) << label << " coordinate " << i;
+    EXPECT_NEAR(analytic[i], numeric, tolerance * std::max(1.0, std::fabs(numeric))) << label << " coordinate " << i;
   }
 }
 
@@ -315,6 +315,70 @@ TEST(BondedTerms, TorsionSignsSeriesAndTheLinearAngle) {
     e.Compute(0, false);
     EXPECT_NEAR(e.energy_bt2, 2 * 7.0, 1e-4) << c.phi;  // two right angles, k (1 + 0) each
   }
+}
+
+// A chain A-B-C-D bent at B and C to the same angle, D turned by 60 degrees about B-C: its torsion keeps the value of
+// the series however close to straight the angles come, and only an exactly straight one counts at phi = 0.
+TEST(BondedTerms, NearlyStraightAnglesKeepTheirTorsion) {
+  const auto chain = [](model& m, double bend_degrees, double phi_degrees) {
+    const double off = (180 - bend_degrees) * kPi / 180, phi = phi_degrees * kPi / 180, r = 0.15;
+    std::array<atom*, 4> c = {&Add(m, 6, r * std::sin(off), 0, -r * std::cos(off)), &Add(m, 6, 0),
+                              &Add(m, 6, 0, 0, r),
+                              &Add(m, 6, r * std::sin(off) * std::cos(phi), r * std::sin(off) * std::sin(phi),
+                                   r + r * std::cos(off))};
+    for (int i = 0; i < 3; ++i) Bond(m, *c[i], *c[i + 1]);
+  };
+  // The dihedral by the atan2 of the two plane normals, from the engine's coordinates.
+  const auto dihedral = [](const engine& e, const std::array<int, 4>& g) {
+    std::array<std::array<double, 3>, 4> p;
+    for (int i = 0; i < 4; ++i)
+      for (int k = 0; k < 3; ++k) p[i][k] = e.crd[3 * g[i] + k];
+    const auto sub = [](auto a, auto b) { return std::array<double, 3>{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
+    const auto cross = [](auto a, auto b) {
+      return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    const auto dot = [](auto a, auto b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const auto b1 = sub(p[1], p[0]), b2 = sub(p[2], p[1]), b3 = sub(p[3], p[2]);
+    const auto n1 = cross(b1, b2), n2 = cross(b2, b3);
+    const double length = std::sqrt(dot(b2, b2));
+    return std::atan2(dot(cross(n1, n2), b2) / length, dot(n1, n2));
+  };
+  // 174.0 and 174.5 lie on either side of the point where the two sin^2 multiply to 1e-4.
+  for (const double bend : {150.0, 174.0, 174.5, 179.5, 179.9}) {
+    Recording m;
+    chain(m, bend, 60);
+    auto& e = dynamic_cast<eng1_mm_prmfit&>(Engine(m, 3));
+    ASSERT_EQ(e.bonded.torsions.size(), 1u);
+    TorsionTerm& t = e.bonded.torsions[0];
+    t.cos_n = {0.5, 0, 1, 0};
+    const std::array<int, 4> g = {e.l2g[t.atoms[0]], e.l2g[t.atoms[1]], e.l2g[t.atoms[2]], e.l2g[t.atoms[3]]};
+    const double phi = dihedral(e, g);
+    EXPECT_NEAR(std::fabs(phi) * 180 / kPi, 60, 0.1) << bend;
+    e.Compute(0, false);
+    EXPECT_NEAR(e.energy_bt3, 0.5 * std::cos(phi) + std::cos(3 * phi), 1e-4) << bend;
+    if (bend < 179) {
+      for (AngleTerm& angle : e.bonded.angles) angle.k = 0;  // the torsion's gradient alone
+      for (BondTerm& b : e.bonded.bonds) b.k = 0;
+      ExpectGradient(e, "bent chain", 1e-5);  // the curvature grows as 1 / sin^2 towards straight
+    }
+  }
+  // Exactly straight at B: no direction to turn from, so phi = 0 and no force, never a number that is not finite.
+  Recording m;
+  chain(m, 180, 60);
+  auto& e = dynamic_cast<eng1_mm_prmfit&>(Engine(m, 3));
+  ASSERT_EQ(e.bonded.torsions.size(), 1u);
+  e.bonded.torsions[0].cos_n = {0.5, 0, 1, 0};
+  e.Compute(1, false);
+  EXPECT_DOUBLE_EQ(e.energy_bt3, 1.5);
+  for (double g : e.gradient) EXPECT_TRUE(std::isfinite(g));
+
+  // The torsion of three vectors names its two degenerate cases, no axis and an arm along the axis, and gives 0.
+  std::vector<std::string> said;
+  MessageHandler listen([&](const std::string& text) { said.push_back(text); });
+  EXPECT_EQ(TorsionAngle({1, 0, 0}, {0, 0, 0}, {0, 1, 0}), 0.0);
+  EXPECT_EQ(TorsionAngle({0, 0, 2}, {0, 0, 1}, {0, 1, 0}), 0.0);
+  EXPECT_EQ(said, (std::vector<std::string>{"problems: zero division in v3d<TYPE1>::tor !!!",
+                                            "problems: zero division in v3d<TYPE1>::ang !!!"}));
 }
 
 // A molecule moved by one box edge, in pieces across the faces, has the same energy and the same forces.

@@ -241,6 +241,22 @@ TEST(GeometryOptimisation, BenzeneStaysPlanarAndFramesGoDownhill) {
   EXPECT_TRUE(final_energy.missing.empty()) << final_energy.missing;
   AppendFrames(record, built, frames);
   EXPECT_EQ(record.NumberOfSteps(), static_cast<int>(frames.size()) + 1);
+
+  // A run from a structure whose energy was never calculated: its start step gets its energy first, that of the
+  // geometry it holds, so the curve of all steps starts above the first frame and never rises.
+  molData fresh = Benzene(0.1);
+  BuiltModel run = BuildModel(fresh, fresh.elements);
+  const EnergyResult start = StoreEnergy(fresh, *run.engine_model);
+  EXPECT_EQ(fresh.steps[0].energy1, start.energy);
+  EXPECT_TRUE(fresh.values.hasEnergy1);
+  BuiltModel unmoved = BuildModel(before, before.elements);
+  EXPECT_NEAR(start.energy, CalcEnergy(*unmoved.engine_model).energy, 1e-9);
+  std::vector<Frame> run_frames;
+  DoGeomOpt(*run.engine_model, settings, [&](const Frame& f) { run_frames.push_back(f); return false; });
+  AppendFrames(fresh, run, run_frames);
+  ASSERT_EQ(fresh.NumberOfSteps(), static_cast<int>(run_frames.size()) + 1);
+  EXPECT_GT(fresh.steps[0].energy1, fresh.steps[1].energy1);
+  for (int i = 1; i < fresh.NumberOfSteps(); ++i) EXPECT_LE(fresh.steps[i].energy1, fresh.steps[i - 1].energy1 + 1e-9);
   GeomOptSettings limited{.ask_settings = false, .limit_steps = true, .max_steps = 5};
   BuiltModel again = BuildModel(Benzene(0.3), record.elements);
   int count = 0;

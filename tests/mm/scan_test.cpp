@@ -31,7 +31,7 @@ molData EthaneZMatrix(int second = 6, int hydrogensOnSecond = 3) {
   return record;
 }
 
-TEST(EnergyScan, EthaneMethylTurnHasPeriod120AndLeavesTheRecordAlone) {
+TEST(EnergyScan, EthaneMethylTurnHasPeriod120AndEndsOnTheLastPoint) {
   molData record = EthaneZMatrix();
   const molData before = record;
   std::vector<std::array<std::string, 3>> cells;
@@ -48,10 +48,18 @@ TEST(EnergyScan, EthaneMethylTurnHasPeriod120AndLeavesTheRecordAlone) {
   for (int k = 0; k + 12 < 37; ++k) EXPECT_NEAR(scan.energies[k], scan.energies[k + 12], 1e-4) << k;
   // Staggered (60 degrees off the first hydrogen's trans start) against eclipsed: a barrier of several kJ/mol.
   EXPECT_GT(scan.energies[0] - scan.energies[6], 5.0);
-  EXPECT_EQ(record.atoms, before.atoms);
-  EXPECT_EQ(record.steps, before.steps);
-  EXPECT_EQ(record.zMatrices, before.zMatrices);
-  EXPECT_EQ(record.values, before.values);
+  // The step shown ends at the last point: the line holds the end value, the atoms its geometry, the step the
+  // energy of that geometry. Nothing else changes.
+  EXPECT_EQ(record.NumberOfSteps(), before.NumberOfSteps());
+  EXPECT_EQ(record.zMatrices[0][5].dihedral.value, 360.0);
+  const std::vector<Vector3> expected = ZMatrixToCartesian(record.zMatrices[0]);
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NEAR(record.atoms[i].GetPosition(0).DistanceTo(expected[i]), 0.0, 1e-12) << i;
+  EXPECT_GT(record.atoms[5].GetPosition(0).DistanceTo(before.atoms[5].GetPosition(0)), 0.5);
+  EXPECT_EQ(record.CurrentStep().energy1, scan.energies.back());
+  BuiltModel again = BuildModel(record, record.elements);
+  EXPECT_NEAR(CalcEnergy(*again.engine_model).energy, scan.energies.back(), 1e-9);
+  EXPECT_EQ(record.CurrentStep().bonds, before.CurrentStep().bonds);
 
   ScanRequest shown = *request;
   shown.visualize = true;

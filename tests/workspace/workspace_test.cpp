@@ -183,6 +183,12 @@ TEST_F(WorkspaceTest, PropertyWindowTitlesNameTheStructureAndTheFile) {
   EXPECT_EQ(first.controls, "PropertyControl: rutile - NaCl/DOSCAR");
   EXPECT_EQ(first.plots, "Property: rutile, water");
   EXPECT_EQ(PropertyWindowTitles(workspace, 1).controls, "PropertyControl: water - RDF");
+  // An analysis that names its plots keeps that name while its page is chosen.
+  water.Current().properties.push_back(
+      {.name = "water-Energyscan", .windowTitle = "water-Energyscan"});
+  TakePropertyPages(workspace, water);
+  EXPECT_EQ(PropertyWindowTitles(workspace, 2).plots, "water-Energyscan");
+  EXPECT_EQ(PropertyWindowTitles(workspace, 1).plots, "Property: rutile, water");
 }
 
 TEST_F(WorkspaceTest, EachBlockOfACifTextBecomesANamedStructure) {

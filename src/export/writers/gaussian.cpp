@@ -71,7 +71,7 @@ std::string AtomsText(const molData& record) {
   DropGhosts(atoms);
   if (atoms.empty()) throw Error{"There are no atoms to write."};
   std::optional<ZMatrix> lines = ShownZMatrix(record);
-  if (!lines) lines = CartesianToZMatrix(record);
+  if (!lines) lines = CartesianToZMatrix(record, ZMatrixAtoms::Shown);  // the atoms written
   if (!HasStraightAngle(*lines)) return ZMatrixText(record, *lines);
 
   std::string text;

@@ -15,6 +15,7 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "document/osprey_molecule.h"
 #include "gui/widgets/convert.h"
 #include "gui/widgets/form_window.h"
 #include "gui/widgets/prompts.h"
@@ -59,7 +60,9 @@ class MechanicsWindow : public ToolWindow {
     form.Output("", [this] { return missing_text_; }).Width(60);
     Form runs = form.Grid(2);
     runs.Button("Geometry Optimization", [this] { Guard([this] { GeomOpt(); }); });
-    runs.Button("Show Energy Curve", [this] { Guard([this] { ShowEnergyCurve(this->context()); }); });
+    runs.Button("Show Energy Curve", [this] {
+      Guard([this] { ShowEnergyCurve(this->context(), PlotsTitle()); });
+    });
     runs.Button("Molecular Dynamics", [this] { Guard([this] { MolDyn(); }); });
     runs.Button("Show MD Properties", {}).Disabled();
     runs.Button("Edit Parameters", [this] { Guard([this] { EditParameters(); }); });
@@ -89,16 +92,14 @@ class MechanicsWindow : public ToolWindow {
 
   void CalcEnergy() {
     mm::BuiltModel built = Build();
-    const mm::EnergyResult result = mm::CalcEnergy(*built.engine_model);
+    const mm::EnergyResult result = mm::StoreEnergy(record(), *built.engine_model);
     if (!result.has_engine) {
       energy_text_ = "E = ";
       ShowMessageBox(this, "No force-field engine could be made for this structure.");
       return;
     }
-    energy_text_ = Sprintf("E = %.8f kJ/mol", result.energy);
+    energy_text_ = EnergyText(result.energy);
     missing_text_ = result.missing;
-    record().CurrentStep().energy1 = result.energy;
-    record().values.hasEnergy1 = true;
     context().Changed();
   }
 
@@ -106,10 +107,14 @@ class MechanicsWindow : public ToolWindow {
     mm::GeomOptSettings settings;
     if (!AskGeomOptOptions(this, settings)) return;
     mm::BuiltModel built = Build();
+    // The start is a step of the curve too: it gets the energy of its own geometry, as Calc Energy gives it.
+    mm::StoreEnergy(record(), *built.engine_model);
     int frames = 0;
+    double last = 0;
     RunProgress progress(this, "Geometry Optimization");
     const mm::RunEnd end = mm::DoGeomOpt(*built.engine_model, settings, [&](const mm::Frame& frame) {
       ShowFrame(built, frame, ++frames == 1);
+      last = frame.energy;
       return !progress.Update(settings.limit_steps ? double(frames) / (settings.max_steps + 1) : 0,
                               Sprintf("Step %d: E = %.6f kJ/mol", frames, frame.energy));
     });
@@ -117,6 +122,7 @@ class MechanicsWindow : public ToolWindow {
       ShowMessageBox(this, "Something went wrong with the force field - no optimization steps generated...");
       return;
     }
+    energy_text_ = EnergyText(last);
     status_ = mm::DescribeRunEnd(end, frames, settings);
     context().Send(Command::TrajectoryControl);
   }
@@ -146,6 +152,7 @@ class MechanicsWindow : public ToolWindow {
         !AskYesNo(this, "Replace the existing file " + settings.trajectory_file + "?"))
       return;
     mm::BuiltModel built = Build();
+    mm::StoreEnergy(record(), *built.engine_model);
     int frames = 0;
     const int total = settings.heating_steps + settings.equilibration_steps + settings.simulation_steps +
                       settings.cooling_steps;
@@ -238,9 +245,13 @@ class MechanicsWindow : public ToolWindow {
       ShowMessageBox(this, "Found no Parameter to vary!");
       return;
     }
+    document().PushUndoRecord();
     const mm::ScanResult result = mm::ScanEnergy(record(), record().elements, *found, &ProgramTables());
-    energy_text_ = Sprintf("E = %.8f kJ/mol", result.energies.back());
+    energy_text_ = EnergyText(result.energies.back());
     PropertyItem item = MakeXyItem("Energy Scan", result.axis_label, "Energy kJ/mol");
+    const std::optional<std::string> plots = PlotsTitle();
+    if (!plots) item.name = StructureName() + "-Energyscan";
+    item.windowTitle = plots.value_or(item.name);
     item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
     item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
     const auto [low, high] = std::minmax_element(result.values.begin(), result.values.end());
@@ -249,8 +260,22 @@ class MechanicsWindow : public ToolWindow {
     item.record.yRange = Interval{*least, *most};
     item.record.AddCurve("Energy 1", result.values, result.energies);
     context().PlotCurves(std::move(item));
-    if (found->visualize) context().Changed();
+    context().Changed();
   }
+
+  // The first curve of this window opens the plots under a title of its own; later ones are further pages of them.
+  // The title of the plots that this window's curves went to, while a page of them is left; none before the first.
+  std::optional<std::string> PlotsTitle() const {
+    const std::array<std::string, 4> names = {"Energy Curve GeomOpt", "Energy-Curve", StructureName() + "-Energyscan",
+                                              "Energy Scan"};
+    for (const PropertyPage& page : context().workspace().propertyBook.pages)
+      if (page.owner == &document() && std::ranges::find(names, page.item.name) != names.end() &&
+          page.item.windowTitle)
+        return page.item.windowTitle;
+    return std::nullopt;
+  }
+  std::string StructureName() const { return ToUtf8(record().source.fileName.stem().string()); }
+  static std::string EnergyText(double energy) { return Sprintf("E = %.8f kJ/mol", energy); }
 
   // The parameter editor: the atom types of the program's tables, and the loading of parameter files.
   class ParameterEditor : public FormWindow {
@@ -318,7 +343,7 @@ class MechanicsWindow : public ToolWindow {
 
 }  // namespace
 
-void ShowEnergyCurve(const ToolContext& context) {
+void ShowEnergyCurve(const ToolContext& context, const std::optional<std::string>& plotsTitle) {
   const molData& record = context.record();
   if (record.steps.empty()) return;
   std::vector<double> x, y;
@@ -334,6 +359,8 @@ void ShowEnergyCurve(const ToolContext& context) {
   item.record.yRange = Interval{std::min(0.0, *std::min_element(y.begin(), y.end())),
                                 std::max(0.0, *std::max_element(y.begin(), y.end()))};
   item.record.AddCurve("Energy-Curve", x, y);
+  item.name = plotsTitle ? "Energy-Curve" : "Energy Curve GeomOpt";
+  item.windowTitle = plotsTitle.value_or(item.name);
   context.PlotCurves(std::move(item));
 }
 

@@ -2,6 +2,9 @@
 // current structure; and the ESFF window, which has the same buttons but no force field behind them.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "gui/app/tool_windows.h"
 #include "mm/run/settings.h"
 
@@ -12,8 +15,9 @@ namespace osprey {
 void RegisterMechanicsWindow(ToolWindows& windows);
 void RegisterEsffWindow(ToolWindows& windows);
 
-// The energies of the record's steps as a curve "Energy-Curve" over the step numbers 1 to n.
-void ShowEnergyCurve(const ToolContext& context);
+// The energies of the record's steps as a curve "Energy-Curve" over the step numbers 1 to n. The first curve names
+// its plots "Energy Curve GeomOpt"; given the title of plots already open, it is a page "Energy-Curve" of those.
+void ShowEnergyCurve(const ToolContext& context, const std::optional<std::string>& plotsTitle = {});
 // The optimisation's "Options": the three limits, shown with the same start every time; false on Cancel.
 bool AskGeomOptOptions(wxWindow* parent, mm::GeomOptSettings& settings);
 

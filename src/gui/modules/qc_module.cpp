@@ -26,7 +26,10 @@ class QCModule : public ToolWindow {
  public:
   explicit QCModule(const ToolContext& context)
       : ToolWindow{context}, hasPanel_{record().source.formatCode == Format::Gaussian} {
+    const bool had = record().CurrentZMatrix() != nullptr;
     GiveZMatrix(record());
+    // The other windows of the structure learn of the new Z-matrix, the Mechanics window's scan among them.
+    if (!had && record().CurrentZMatrix()) CallAfter([this] { this->context().Changed(); });
     if (hasPanel_) AddGaussianControls();
     if (!record().CurrentZMatrix()) return;
     // A new builder shows the Z-matrix that the record has now, below this window once it is placed.

@@ -94,10 +94,41 @@ void Property::Open() {
   plotFrame_->Show();
   plotFrame_->Raise();  // neither frame floats above the main window
   Present();
+  KeepPlotsInSight();
   CallAfter([this] {  // the canvas scrolls only once it has its size
     scrolledTo_ = -1;
     OnPageSelected();
+    KeepPlotsInSight();
   });
+}
+
+// The plots stay whole on the display, and the controls beside them rather than over them: beside the right edge of
+// the plots, else the left, else the plots at the display's left edge and the controls at its right.
+void Property::KeepPlotsInSight() {
+  if (!plotFrame_ || !plotFrame_->IsShown() || !IsShown()) return;
+  const wxRect display = DisplayOf(GetParent());
+  const auto inside = [&](wxRect rect) {
+    rect.x = std::max(display.x, std::min(rect.x, display.GetRight() + 1 - rect.width));
+    rect.y = std::max(display.y, std::min(rect.y, display.GetBottom() + 1 - rect.height));
+    return rect;
+  };
+  wxRect plots = inside(plotFrame_->GetScreenRect());
+  wxRect controls = inside(GetScreenRect());
+  if (plots.Intersects(controls)) {
+    const int gap = kRoomForDecorations.x;
+    const wxRect right = inside({{plots.GetRight() + 1 + gap, controls.y}, controls.GetSize()});
+    const wxRect left = inside({{plots.x - gap - controls.width, controls.y}, controls.GetSize()});
+    if (!right.Intersects(plots)) {
+      controls = right;
+    } else if (!left.Intersects(plots)) {
+      controls = left;
+    } else {
+      plots.x = display.x;
+      controls = inside({{display.GetRight() + 1 - controls.width, controls.y}, controls.GetSize()});
+    }
+  }
+  if (plots.GetPosition() != plotFrame_->GetScreenPosition()) plotFrame_->Move(plots.GetPosition());
+  if (controls.GetPosition() != GetScreenPosition()) Move(controls.GetPosition());
 }
 
 bool Property::Show(bool show) {
@@ -243,6 +274,7 @@ void Property::FitPlotFrame() {
   wxSize size{wxRound(std::min(sheet.x, width)) + kSlack, wxRound(sheet.y) + kSlack};
   size.DecTo(display);
   plotFrame_->SetClientSize(size);
+  KeepPlotsInSight();
 }
 
 void Property::ApplySettings() {

@@ -48,6 +48,7 @@ class Property : public FormWindow {
   void TakeCanvasSize();
   int WidthBesideControls() const;
   void KeepInDisplay();
+  void KeepPlotsInSight();
   std::vector<wxRect> WindowsToAvoid() const override;
   void NarrowPlotsBesideControls();
   void OnFlip();

@@ -41,14 +41,20 @@ void AddGradient(eng1_mm& e, int local, const V3& v, double factor) {
 
 double TorsionAngle(const V3& a, const V3& b, const V3& c) {
   const double bb = Dot(b, b);
-  if (bb == 0) return 0;
+  if (bb == 0) {
+    ShowMessage("problems: zero division in v3d<TYPE1>::tor !!!");
+    return 0;
+  }
   V3 ap, cp;
   for (int k = 0; k < 3; ++k) {
     ap[k] = a[k] - Dot(a, b) / bb * b[k];
     cp[k] = c[k] - Dot(c, b) / bb * b[k];
   }
   const double norm = std::sqrt(Dot(ap, ap) * Dot(cp, cp));
-  if (norm == 0) return 0;
+  if (norm == 0) {
+    ShowMessage("problems: zero division in v3d<TYPE1>::ang !!!");
+    return 0;
+  }
   const double angle = std::acos(std::clamp(Dot(ap, cp) / norm, -1.0, 1.0));
   return Dot(Cross(b, ap), cp) < 0 ? -angle : angle;
 }
@@ -239,7 +245,8 @@ double EvaluateTorsions(eng1_mm& e, BondedTerms& terms, bool gradient) {
     const double c1 = terms.angle_geometry[t.angles[0]][0];
     const double c2 = terms.angle_geometry[t.angles[1]][0];
     const double s1 = 1 - c1 * c1, s2 = 1 - c2 * c2;
-    if (std::fabs(s1 * s2) <= terms.style.torsion_skip) continue;
+    if (s1 * s2 <= terms.style.torsion_skip) continue;
+    const bool straight = s1 * s2 <= 0;  // phi is undefined, and the gradient's 1/sin^2 infinite
     const auto& b1 = terms.bond_geometry[t.bonds[0]];
     const auto& b2 = terms.bond_geometry[t.bonds[1]];
     const auto& b3 = terms.bond_geometry[t.bonds[2]];
@@ -247,8 +254,11 @@ double EvaluateTorsions(eng1_mm& e, BondedTerms& terms, bool gradient) {
     const V3 e1 = Away(b1, t.dir[0]), e2 = Away(b2, t.dir[1]), e3 = Away(b3, t.dir[2]), e4 = Away(b4, t.dir[3]);
     V3 tv, uv;
     for (int k = 0; k < 3; ++k) tv[k] = e1[k] - c1 * e2[k], uv[k] = e4[k] - c2 * e3[k];
-    double phi = std::acos(std::clamp(Dot(tv, uv) / std::sqrt(s1 * s2), -1.0, 1.0));
-    if (Dot(Cross(e3, e4), tv) < 0) phi = -phi;
+    double phi = 0;
+    if (!straight) {
+      phi = std::acos(std::clamp(Dot(tv, uv) / std::sqrt(s1 * s2), -1.0, 1.0));
+      if (Dot(Cross(e3, e4), tv) < 0) phi = -phi;
+    }
     double energy, de_dphi;
     if (t.constrained) {
       const double delta = Wrap(phi - t.target);
@@ -269,7 +279,7 @@ double EvaluateTorsions(eng1_mm& e, BondedTerms& terms, bool gradient) {
       for (int a : t.atoms) groups.push_back(e.stp->mm_atmtab[a]->ecomp_grp);
       e.ecomp_AddStoreGroups(groups, 2, energy);
     }
-    if (!gradient) continue;
+    if (!gradient || straight) continue;
     const double r1 = b1[0], r2 = b2[0], r3 = b3[0], r4 = b4[0];
     const V3 x12 = Cross(e1, e2), x43 = Cross(e4, e3);
     V3 L, P;

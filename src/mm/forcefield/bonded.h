@@ -37,7 +37,9 @@ struct TorsionTerm {
 
 struct BondedStyle {
   double linear_angle;  // above this theta0 (rad) an angle is E = k (1 + cos theta)
-  double torsion_skip;  // a torsion whose product of the two sin^2 is at or below this contributes nothing
+  // A torsion whose product of the two sin^2 is at or below this contributes nothing; below 0 none is skipped, and
+  // one with a straight angle, whose phi is undefined, counts at phi = 0 without a gradient.
+  double torsion_skip;
   bool constraints_replace_bonds;  // a distance constraint on a bonded pair zeroes its stretch and is evaluated
 };
 
@@ -76,7 +78,7 @@ bool SetTorsionConstraint(eng1_mm& e, BondedTerms& terms, const atom* a, const a
                           double target, double k, bool whole_bond);
 
 // The signed torsion angle (rad) of a (second to first atom) about the axis b (second to third) against c (third to
-// fourth); negative when a . (b x c) > 0. Degenerate geometry gives 0.
+// fourth); negative when a . (b x c) > 0. Degenerate geometry (no axis, or an arm along it) is reported and gives 0.
 double TorsionAngle(const std::array<double, 3>& a, const std::array<double, 3>& b, const std::array<double, 3>& c);
 
 }  // namespace osprey::mm

@@ -9,7 +9,8 @@ namespace osprey::mm {
 namespace {
 
 constexpr double kLinearAngle = 2.8797932657906435;  // 165 degrees
-constexpr double kTorsionSkip = 0.0001;              // product of the two sin^2 below which a torsion is undefined
+// No torsion is skipped: only a straight angle leaves phi undefined, and the evaluation guards that case itself.
+constexpr double kTorsionSkip = -1;
 
 template <class Atoms>
 std::string Key(const Atoms& atoms) {

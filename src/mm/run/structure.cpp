@@ -182,6 +182,14 @@ EnergyResult CalcEnergy(model& m) {
   return result;
 }
 
+EnergyResult StoreEnergy(molData& record, model& m) {
+  const EnergyResult result = CalcEnergy(m);
+  if (!result.has_engine || record.steps.empty()) return result;
+  record.CurrentStep().energy1 = result.energy;
+  record.values.hasEnergy1 = true;
+  return result;
+}
+
 void AppendFrames(molData& record, const BuiltModel& built, const std::vector<Frame>& frames) {
   if (frames.empty()) return;
   const int from = record.Frame();
@@ -309,10 +317,17 @@ ScanResult ScanEnergy(molData& record, const ElementTable& elements, const ScanR
     result.values.push_back(value);
     result.energies.push_back(energy.energy);
   }
+  record.zMatrices[record.currentZMatrix] = lines;  // the line keeps the end value
   if (request.visualize) {
-    record.zMatrices[record.currentZMatrix] = lines;
     record.values.hasEnergy1 = true;
     record.values.energy1Name = "E(MM)";
+  } else {
+    // The step shown takes the last point: its geometry and, with it, its energy.
+    const int frame = record.Frame();
+    for (AtomRecord& a : record.atoms)
+      if (row.contains(a.id)) a.SetPosition(frame, work.atoms.Find(a.id)->GetPosition(frame));
+    record.CurrentStep().energy1 = result.energies.back();
+    record.values.hasEnergy1 = true;
   }
   return result;
 }

@@ -30,6 +30,9 @@ struct EnergyResult {
   bool has_engine = false;
 };
 EnergyResult CalcEnergy(model& m);
+// The energy of the model, made from the record's current frame, kept on the record's current step: Calc Energy
+// does this, and so does a run before its first frame, so that its start has a true energy on the curve.
+EnergyResult StoreEnergy(molData& record, model& m);
 
 // Appends the frames as steps of the record: copies of the current step with the frame's energy (and temperature),
 // the model atoms moved, ghosts where they were. Shows the last of them.
@@ -60,8 +63,9 @@ std::array<std::string, 3> ScanCells(const ZMatrixLine& line, int row);
 void MeasureCurrentZMatrix(molData& record);
 // Moves the Z-matrix's atoms in the frame shown to the places its lines give.
 void PlaceZMatrixAtoms(molData& record);
-// Without visualize the record is left as it was; with it, every point is a new step carrying its energy. Each
-// point builds an engine of its own, which logs the same estimates as the last: every line is logged once a scan.
+// With visualize every point is a new step carrying its energy; without it the step shown takes the last point's
+// geometry and energy. Either way the scanned line keeps the end value. Each point builds an engine of its own,
+// which logs the same estimates as the last: every line is logged once a scan.
 ScanResult ScanEnergy(molData& record, const ElementTable& elements, const ScanRequest& request,
                       const tripos52_tables* tables = nullptr);
 
