@@ -157,10 +157,11 @@ void CheckVaspGridCounts(TextFileReader& lines) {
 }
 
 std::vector<IsoDataSet> LoadVaspGrid(const GridSource& source, const molData& record, const Progress& progress) {
-  if (source.type == GridType::Lobster) return LoadLobsterGrid(source, record, progress);
+  // A grid file may have gone since the folder was read; LOBSTER's wave functions are said missing alike.
   TextFileReader lines;
   if (!lines.Open(source.file))
     throw Error{Sprintf("Can not find 15 file %s!\nExiting Now!\n", ToUtf8(source.file.string()))};
+  if (source.type == GridType::Lobster) return LoadLobsterGrid(source, record, progress);
   if (source.type == GridType::Chg) return ReadSnapshots(lines, record.NumberOfSteps(), progress);
   return ReadBlockFile(lines, source.type, progress);
 }

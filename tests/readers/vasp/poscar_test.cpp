@@ -293,6 +293,15 @@ TEST(VaspGrid, TheFolderGridsAreListedInTheirOrderAndByTheRoleOfTheFileOpened) {
   EXPECT_THAT(PageFiles(Open(folder / "ELFCAR")),
               ElementsAre("ELFCAR", "PAWWaveFunctionPlotOf1", "PAWWaveFunctionPlotOf2", "LCAOWaveFunction1"));
   EXPECT_THAT(PageFiles(Open(folder / "CHGCAR")), ElementsAre("CHGCAR"));
+
+  // A grid that has gone since the folder was read is named as missing, whatever its kind.
+  const molData record = Open(folder / "POSCAR");
+  for (const SurfacePage& page : record.surfacePages) {
+    std::filesystem::remove(page.source.file);
+    EXPECT_THAT([&] { LoadVolumetricData(page.source, record); },
+                FailsWith("Can not find 15 file " + page.source.file.string() + "!\nExiting Now!\n"))
+        << page.source.file;
+  }
 }
 
 TEST(VaspGrid, ALobsterGridSpansItsOwnPoints) {
