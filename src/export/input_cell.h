@@ -15,6 +15,11 @@ inline constexpr const char* kEssentialDataMissing = "Some essential Data are mi
 PeriodicContents CollectInputCell(const molData& record, const ImageOptions& images = {},
                                   const char* withoutCell = kNoBox);
 
+// The file's cell repeats along every axis, also along one whose "PBC" box is unticked: of atoms that a lattice vector
+// of the written cell brings onto one another only the first stays, with a message. With vacuum along such an axis the
+// two faces lie apart and both stay.
+PeriodicContents WithoutRepeats(PeriodicContents contents);
+
 // Species by species, each from its highest atom down.
 PeriodicContents InSpeciesOrder(PeriodicContents contents);
 
