@@ -20,6 +20,8 @@ PeriodicContents CollectInputCell(const molData& record, const ImageOptions& ima
   DropCoincident(contents.atoms);
   if (contents.atoms.size() < count)
     ShowMessage(Sprintf("%d atoms share their place with another and are left out.", count - contents.atoms.size()));
+  // With a box unticked the caller may still add vacuum, which parts the faces; it drops the repeats after that.
+  if (std::ranges::all_of(images.periodic, std::identity{})) contents = WithoutRepeats(std::move(contents));
   return contents;
 }
 
@@ -37,7 +39,8 @@ PeriodicContents WithoutRepeats(PeriodicContents contents) {
     if (near && near->offset.Length() < kSamePlace) {
       // Of the two faces the lower one gives the place, as where every box is ticked.
       ExportAtom& first = kept[near->index];
-      if (Floor(atom.fractional + Vector3{kFace, kFace, kFace}).SquaredLength() <
+      if (first.element() == atom.element() &&
+          Floor(atom.fractional + Vector3{kFace, kFace, kFace}).SquaredLength() <
           Floor(first.fractional + Vector3{kFace, kFace, kFace}).SquaredLength()) {
         first.position = atom.position;
         first.fractional = atom.fractional;

@@ -10,7 +10,8 @@ inline constexpr const char* kNoBox = "I didn't get a crystallographic box defin
 inline constexpr const char* kEssentialDataMissing = "Some essential Data are missing.\nCan't do anything!";
 
 // The right-handed cell that spans the displayed range, with positions counted from its corner. A calculation knows no
-// occupancies: a partly occupied site is warned of, and of atoms on one place only the first stays.
+// occupancies: a partly occupied site is warned of, and of atoms on one place only the first stays. With every PBC box
+// ticked that holds for places that the written cell repeats too, such as an atom on a face whose image is another element.
 // Throws `withoutCell` for a record that has none, and throws when no atom is shown.
 PeriodicContents CollectInputCell(const molData& record, const ImageOptions& images = {},
                                   const char* withoutCell = kNoBox);

@@ -14,6 +14,7 @@ namespace osprey {
 namespace {
 
 using testing::AllOf;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
@@ -344,6 +345,14 @@ assert abs(atoms.positions[atoms.numbers == 14][:, :2]).max() < 1e-6, atoms.posi
               {folder.Write("written", Written(writer, corners))});
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("are left out")));
   }
+
+  // An oxygen on the far face of a silicon's place is that place again in every written cell.
+  molData clash = MakeCrystal(CellRecord{CellConstants{4, 4, 4}}, "P 1", {{14, {0, 0.5, 0.5}}, {8, {0.5, 0.5, 0.5}}});
+  clash.AddAtom(8, clash.cell->ToCartesian({1, 0.5, 0.5}));
+  const CapturedMessages messages;
+  EXPECT_THAT(Written(With(WriteEspressoInput), clash), HasSubstr(" nat= 2, ntyp= 2\n"));
+  EXPECT_THAT(messages.texts, Contains(HasSubstr("Found two different Atoms")));
+  EXPECT_THAT(Written(With(WriteAbinitInput), clash), HasSubstr("\ntypat 1 2\nnatom 2\n"));
 }
 }  // namespace
 }  // namespace osprey
