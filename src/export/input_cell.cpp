@@ -1,6 +1,7 @@
 #include "export/input_cell.h"
 
 #include "base/error.h"
+#include "base/neighbour_grid.h"
 #include "base/text.h"
 
 namespace osprey {
@@ -19,6 +20,40 @@ PeriodicContents CollectInputCell(const molData& record, const ImageOptions& ima
   DropCoincident(contents.atoms);
   if (contents.atoms.size() < count)
     ShowMessage(Sprintf("%d atoms share their place with another and are left out.", count - contents.atoms.size()));
+  // With a box unticked the caller may still add vacuum, which parts the faces; it drops the repeats after that.
+  if (std::ranges::all_of(images.periodic, std::identity{})) contents = WithoutRepeats(std::move(contents));
+  return contents;
+}
+
+PeriodicContents WithoutRepeats(PeriodicContents contents) {
+  constexpr double kSamePlace = 0.01;  // angstrom
+  constexpr double kFace = 1e-4;       // a fraction this far below a face counts as on it
+  NeighbourGrid places{2 * kSamePlace, contents.cell.Vectors()};
+  ExportAtoms kept;
+  for (ExportAtom& atom : contents.atoms) {
+    const Vector3 position = contents.cell.ToCartesian(atom.fractional);
+    const auto isRepeat = [&](int index) {
+      return kept[index].atom->IsGhost() == atom.atom->IsGhost();
+    };
+    const auto near = places.FindNearest(position, isRepeat);
+    if (near && near->offset.Length() < kSamePlace) {
+      // Of the two faces the lower one gives the place, as where every box is ticked.
+      ExportAtom& first = kept[near->index];
+      if (first.element() == atom.element() &&
+          Floor(atom.fractional + Vector3{kFace, kFace, kFace}).SquaredLength() <
+          Floor(first.fractional + Vector3{kFace, kFace, kFace}).SquaredLength()) {
+        first.position = atom.position;
+        first.fractional = atom.fractional;
+      }
+      continue;
+    }
+    places.Add(position);
+    kept.push_back(atom);
+  }
+  if (const std::size_t repeats = contents.atoms.size() - kept.size()) {
+    ShowMessage(Sprintf("%d atoms repeat another by a vector of the written cell and are left out.", repeats));
+  }
+  contents.atoms = std::move(kept);
   return contents;
 }
 

@@ -10,10 +10,16 @@ inline constexpr const char* kNoBox = "I didn't get a crystallographic box defin
 inline constexpr const char* kEssentialDataMissing = "Some essential Data are missing.\nCan't do anything!";
 
 // The right-handed cell that spans the displayed range, with positions counted from its corner. A calculation knows no
-// occupancies: a partly occupied site is warned of, and of atoms on one place only the first stays.
+// occupancies: a partly occupied site is warned of, and of atoms on one place only the first stays. With every PBC box
+// ticked that holds for places that the written cell repeats too, such as an atom on a face whose image is another element.
 // Throws `withoutCell` for a record that has none, and throws when no atom is shown.
 PeriodicContents CollectInputCell(const molData& record, const ImageOptions& images = {},
                                   const char* withoutCell = kNoBox);
+
+// The file's cell repeats along every axis, also along one whose "PBC" box is unticked: of atoms that a lattice vector
+// of the written cell brings onto one another only the first stays, with a message. With vacuum along such an axis the
+// two faces lie apart and both stay.
+PeriodicContents WithoutRepeats(PeriodicContents contents);
 
 // Species by species, each from its highest atom down.
 PeriodicContents InSpeciesOrder(PeriodicContents contents);

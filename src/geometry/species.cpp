@@ -1,6 +1,7 @@
 #include "geometry/species.h"
 
 #include <algorithm>
+#include <set>
 
 #include "base/text.h"
 
@@ -20,9 +21,14 @@ std::vector<Species> CollectSpecies(const molData& record, std::vector<Species> 
 }
 
 std::vector<Species> CollectSpeciesByCharge(const molData& record, int frame) {
+  // A shell counts with its core, and not when the core is hidden.
+  std::set<AtomId> shells;
+  for (const AtomRecord& atom : record.atoms) {
+    if (atom.partner != AtomId::None) shells.insert(atom.partner);
+  }
   std::vector<Species> species;
   for (const AtomRecord& atom : record.atoms) {
-    if (atom.IsGhost() || !atom.IsShown(frame)) continue;
+    if (atom.IsGhost() || !atom.IsShown(frame) || shells.contains(atom.id)) continue;
     const AtomRecord* link = &atom;
     for (int length = 0; link && length < record.atoms.size(); ++length) {  // the bound ends a circular chain
       CountSpecies(species, link->element, link->kind);

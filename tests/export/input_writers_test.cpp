@@ -14,6 +14,7 @@ namespace osprey {
 namespace {
 
 using testing::AllOf;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
@@ -310,5 +311,48 @@ TEST(Synchronisation, PairsEachAtomOnce) {
       FailsWith("file:\nnb. 3 (H) at 0.300000 / 0.000000 / 0.000000\nnb. 4 (H)"));
 }
 
+
+// The written cell repeats along every axis, so with a "PBC" box unticked the atoms on the far faces, which the filter
+// keeps, are the near ones again; only vacuum along that axis parts them.
+TEST(InputWriters, AnUntickedAxisWritesNoAtomTwice) {
+  const molData corners = MakeCrystal(CellRecord{CellConstants{4, 4, 4}}, "P 1", {{14, {}}, {8, {0.5, 0.5, 0.5}}});
+  ASSERT_EQ(corners.atoms.size(), 9);
+  StartOptions open;
+  open.images.periodic = {false, false, false};
+  const Vacuum alongZ{.add = {false, false, true}, .length = {0, 0, 6}};
+  const struct {
+    TestWriter writer;
+    const char* format;
+    int silicon;
+  } cases[] = {
+      {With(WritePoscar, {.start = open}), "vasp", 1},
+      {With(WritePoscar, {.start = open, .preserveOrder = true}), "vasp", 1},
+      {With(WritePoscar, {.start = open, .vacuum = alongZ}), "vasp", 2},
+      {With(WriteDlpolyConfig, {.start = open, .temperature = 0}), "dlp4", 1},
+  };
+  const TemporaryFolder folder;
+  for (const auto& [writer, format, silicon] : cases) {
+    const CapturedMessages messages;
+    RunPython(Sprintf(R"(
+import ase.io, sys
+atoms = ase.io.read(sys.argv[1], format='%s')
+assert list(atoms.symbols).count('Si') == %d and list(atoms.symbols).count('O') == 1, atoms.symbols
+distances = atoms.get_all_distances(mic=True)
+assert min(distances[i][j] for i in range(len(atoms)) for j in range(i)) > 1.9, distances
+assert abs(atoms.positions[atoms.numbers == 14][:, :2]).max() < 1e-6, atoms.positions
+)",
+                      format, silicon),
+              {folder.Write("written", Written(writer, corners))});
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("are left out")));
+  }
+
+  // An oxygen on the far face of a silicon's place is that place again in every written cell.
+  molData clash = MakeCrystal(CellRecord{CellConstants{4, 4, 4}}, "P 1", {{14, {0, 0.5, 0.5}}, {8, {0.5, 0.5, 0.5}}});
+  clash.AddAtom(8, clash.cell->ToCartesian({1, 0.5, 0.5}));
+  const CapturedMessages messages;
+  EXPECT_THAT(Written(With(WriteEspressoInput), clash), HasSubstr(" nat= 2, ntyp= 2\n"));
+  EXPECT_THAT(messages.texts, Contains(HasSubstr("Found two different Atoms")));
+  EXPECT_THAT(Written(With(WriteAbinitInput), clash), HasSubstr("\ntypat 1 2\nnatom 2\n"));
+}
 }  // namespace
 }  // namespace osprey

@@ -146,6 +146,20 @@ TEST(Neighbours, RockSaltIsOctahedral) {
   EXPECT_THAT(messages.texts, ElementsAre(testing::HasSubstr("two different Atoms")));
 }
 
+// A shell is an atom of the list too, but it counts once, with its core.
+TEST(Species, CoresAndShellsCountOncePerPair) {
+  molData record;
+  record.AddAtom(11, {});
+  for (const double x : {2.0, 4.0}) {
+    AtomRecord& core = record.AddAtom(8, {x, 0, 0});
+    AtomRecord& shell = record.AddAtom(8, {x, 0, 0});
+    shell.kind = AtomKind::Shell;
+    core.partner = shell.id;
+  }
+  EXPECT_THAT(CollectSpeciesByCharge(record, record.Frame()),
+              testing::ElementsAre(Species{11, 1}, Species{8, 2}, Species{8, 2, AtomKind::Shell}));
+}
+
 TEST(ZMatrix, TheRoundTripKeepsDistancesAndHandedness) {
   std::vector<molData> molecules = AseMolecules({"CH3CH2OH", "C3H4_C3v", "2-butyne"});
   molecules.push_back(MakeMolecule({{6, {0, 0, 0}},

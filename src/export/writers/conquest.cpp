@@ -7,7 +7,7 @@ namespace osprey {
 
 std::string WriteConquestCoords(const ExportSource& source, const ConquestOptions& options) {
   const auto [cell, atoms] =
-      InSpeciesOrder(InStandardOrientation(CollectInputCell(source.record(), options.start.images)));
+      InSpeciesOrder(InStandardOrientation(WithoutRepeats(CollectInputCell(source.record(), options.start.images))));
   const std::vector<Species> species = SpeciesOf(atoms);
 
   std::string text = VectorLines(cell.Vectors() * (1 / kAngstromPerBohr)) + Sprintf(" %d\n", atoms.size());

@@ -19,7 +19,7 @@ std::string AtomLine(const Vector3& v) { return Sprintf("%16.8f%20.8f%20.8f\n", 
 
 std::string WriteDlpolyConfig(const ExportSource& source, const DlPolyOptions& options) {
   const auto [cell, atoms] =
-      InSpeciesOrder(InStandardOrientation(CollectInputCell(source.record(), options.start.images)));
+      InSpeciesOrder(InStandardOrientation(WithoutRepeats(CollectInputCell(source.record(), options.start.images))));
   const bool moves = options.temperature > 0;
   const std::vector<Vector3> velocities =
       moves ? ThermalVelocities(atoms, source.preferences.elements, options.temperature) : std::vector<Vector3>{};

@@ -7,7 +7,7 @@ namespace osprey {
 std::string WriteOpenMXFile(const ExportSource& source, const OpenMxOptions& options) {
   PeriodicContents contents = CollectInputCell(source.record(), options.start.images, kEssentialDataMissing);
   Synchronize(contents, source, options.synchronisation, options.start.images);
-  const auto [cell, atoms] = WithVacuum(std::move(contents), options.vacuum);
+  const auto [cell, atoms] = WithoutRepeats(WithVacuum(std::move(contents), options.vacuum));
   const std::vector<Species> species = SpeciesOf(atoms);
 
   std::string text = "#OPENMX Inputfile by wxOsprey\n\nAtoms.UnitVectors.Unit             Ang #  Ang|AU\n";

@@ -69,7 +69,7 @@ PeriodicContents PoscarContents(const ExportSource& source, const PoscarOptions&
   PeriodicContents contents = CollectInputCell(source.record(), options.start.images, kEssentialDataMissing);
   Synchronize(contents, source, options.synchronisation, options.start.images);
   if (!options.preserveOrder && !options.synchronisation.wanted) contents = InSpeciesOrder(std::move(contents));
-  return WithVacuum(std::move(contents), options.vacuum);
+  return WithoutRepeats(WithVacuum(std::move(contents), options.vacuum));
 }
 
 std::string WritePoscar(const ExportSource& source, const PoscarOptions& options) {
@@ -101,7 +101,7 @@ std::string WriteNwchemPoscar(const ExportSource& source, const PoscarOptions& o
   PoscarLayout layout = PlainPoscarLayout();
   layout.decimals = options.layout.decimals;
   layout.separator = " ";
-  return FormatPoscar(CollectInputCell(source.record(), options.start.images), layout);
+  return FormatPoscar(WithoutRepeats(CollectInputCell(source.record(), options.start.images)), layout);
 }
 
 ExportPanel NwchemPanel(const ExportSource& source) {

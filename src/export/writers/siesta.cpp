@@ -71,7 +71,7 @@ std::string CoordinateBlock(const ExportAtoms& atoms, std::span<const Species> s
 
 std::string WriteSiestaFdf(const ExportSource& source, const SiestaOptions& options) {
   const molData& record = source.record();
-  const auto [cell, atoms] = record.cell ? CollectInputCell(record, options.start.images)
+  const auto [cell, atoms] = record.cell ? WithoutRepeats(CollectInputCell(record, options.start.images))
                                          : PeriodicContents{.atoms = FilterPeriodicImages(record)};
   const std::vector<Species> species = SpeciesOf(atoms);
 
