@@ -226,7 +226,7 @@ TEST_F(AppTest, EnergyCurveOfAFreshRunStartsAtItsEnergy) {
   const wxRect controls = Window("PropertyControl: ").GetScreenRect();
   EXPECT_TRUE(display.Contains(plots)) << plots.x << "," << plots.y << " " << plots.width << "x" << plots.height;
   EXPECT_TRUE(display.Contains(controls));
-  EXPECT_FALSE(plots.Intersects(controls));
+  EXPECT_FALSE(plots.Intersects(controls)) << plots.x << "," << plots.y << " " << plots.width << "x" << plots.height << " / " << controls.x << "," << controls.y << " " << controls.width << "x" << controls.height;
 
   // A Z-matrix made while the window is open (the QC module writes one) makes the scan available at once.
   EXPECT_FALSE(Find<wxButton>(window, "Scan Range").IsEnabled());

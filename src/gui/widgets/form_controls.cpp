@@ -257,13 +257,10 @@ Control<wxStaticText> Form::Label(const std::string& text) {
 
 namespace {
 
-// A shown window whose form has grown wider than it is grows with it, within the display.
-void WidenToFit(wxWindow& root) {
-  wxWindow* top = wxGetTopLevelParent(&root);
-  if (!top || !top->IsShown() || !root.GetSizer()) return;
-  const int needed = root.GetSizer()->GetMinSize().x + (root.GetSize().x - root.GetClientSize().x);
-  const int width = std::min(needed + top->GetClientSize().x - root.GetSize().x, DisplayArea(top).width);
-  if (width > top->GetClientSize().x) top->SetClientSize({width, top->GetClientSize().y});
+// The client width that the root's form asks of its window.
+int NeededWidth(wxWindow& root, wxWindow& top) {
+  return root.GetSizer()->GetMinSize().x + (root.GetSize().x - root.GetClientSize().x) + top.GetClientSize().x -
+         root.GetSize().x;
 }
 
 }  // namespace
@@ -272,11 +269,19 @@ Control<wxStaticText> Form::Output(const std::string& label, std::function<std::
   auto* output = new wxStaticText{window(), wxID_ANY, {}};
   FormField& field = AddField(label, output, Fit::Natural);
   field.load = Follow(std::move(text), [output, root = shared_->root.get()](const std::string& now) {
+    wxWindow* top = wxGetTopLevelParent(root);
+    const bool shown = top && top->IsShown() && root->GetSizer();
+    const bool fitted = shown && top->GetClientSize().x >= NeededWidth(*root, *top);
     output->SetLabelText(ToWx(now));
     // The size of the first text stays its minimum otherwise, and a longer one is cut.
     output->SetMinSize(wxDefaultSize);
     output->InvalidateBestSize();
-    WidenToFit(*root);
+    // A shown window that held its form grows with it, within the display. One kept narrower than its form on
+    // purpose, as the plots' controls beside the plots, stays as it is.
+    if (fitted) {
+      const int width = std::min(NeededWidth(*root, *top), DisplayArea(top).width);
+      if (width > top->GetClientSize().x) top->SetClientSize({width, top->GetClientSize().y});
+    }
     // A page of a notebook keeps its size, so its own layout is not redone by its parent's.
     for (wxWindow* window = output->GetParent(); window && window != root; window = window->GetParent())
       window->Layout();
