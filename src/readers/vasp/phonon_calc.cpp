@@ -120,7 +120,9 @@ PropertyItem ComputePhononDispersion(const PhononModel& model, const std::vector
     for (int i = 0; i < segment.points; ++i)
       points.push_back(segment.start.Lerp(segment.end, 1.0 * i / segment.points));
     labels.resize(points.size() + 1);
-    labels.back() = segment.endLabel;
+    // A segment without points ends where the one before it ended, as at a jump of the path: both names stand there.
+    std::string& label = labels.back();
+    label = label.empty() || label == segment.endLabel ? segment.endLabel : label + "|" + segment.endLabel;
   }
   points.push_back(path.back().end);
 

@@ -113,6 +113,17 @@ for kind, name in ("gjf", "a.gjf"), ("gzmat", "z.com"), ("gamin", "a.inp"), ("hi
   }
 }
 
+// A HyperChem system is shown whole: a solute and its solvent are molecules of their own.
+TEST(HyperChem, ReadsEveryMoleculeOfTheSystem) {
+  const std::string text =
+      "forcefield mm+\nsys 0 0 1\nmol 1\natom 1 - C ** - 0 0 0 0 1 2 s\natom 2 - H ** - 0 1.09 0 0 1 1 s\nendmol 1\n"
+      "mol 2\natom 1 - O ** - -0.8 5 5 5 0\nendmol 2\n";
+  const molData record = OpenText("a.hin", text);
+  EXPECT_EQ(Symbols(record), "C H O");
+  EXPECT_THAT(At(record, 2), IsNear({5, 5, 5}));
+  EXPECT_THAT([&] { OpenText("a.hin", Before(text, "endmol 2")); }, FailsWith("before \"endmol\""));
+}
+
 TEST(GaussianInput, TakesFreezeCodesUnitsAndTranslationVectors) {
   const molData molecule = OpenText("a.gjf", "# HF Units=AU\n\nt\n\n0 1\nC(Iso=13,Spin=1) -1 0. 0. 2.\nBq 0 0 0");
   EXPECT_EQ(Symbols(molecule), "C X");

@@ -282,6 +282,27 @@ ph.forces = [ase.Atoms(s.symbols, s.positions, cell=s.cell, pbc=True, calculator
 ph.produce_force_constants()
 print(*ph.get_frequencies(ph.primitive.cell @ [0.5 / a, 0, 0])))";
 
+// Two lithium atoms 3 angstrom apart along a, the first displaced along a, b and c.
+TEST(PhononCalc, APathThatJumpsNamesBothEnds) {
+  const TemporaryFolder folder;
+  const auto outcar = [](const std::string& atoms) {
+    return " vasp.6.3.0\n POTCAR: PAW_PBE Li 17Jan2003\n ions per type = 2\n direct lattice vectors\n 6 0 0\n 0 3 0\n"
+           " 0 0 3\n POSITION TOTAL-FORCE (eV/Angst)\n -------\n" +
+           atoms + " -------\n free  energy   TOTEN  = -3.5 eV\n General timing and accounting\n";
+  };
+  folder.Write("O_0/OUTCAR", outcar(" 0 0 0 0 0 0\n 3 0 0 0 0 0\n"));
+  folder.Write("X_1/OUTCAR", outcar(" 0.01 0 0 -0.02 0 0\n 3 0 0 0.02 0 0\n"));
+  folder.Write("Y_1/OUTCAR", outcar(" 0 0.01 0 0 -0.02 0\n 3 0 0 0 0.02 0\n"));
+  folder.Write("Z_1/OUTCAR", outcar(" 0 0 0.01 0 0 -0.02\n 3 0 0 0 0 0.02\n"));
+  const Path setup = folder.Write("setup",
+                                  "PHONON CALC\nATOMSDISPLACE: 0.01\nATOMSCOUNT: 1\nATOM: 2\nLATTICE: 6 3 3\nSTART_Q:\n"
+                                  "0,0,0 - 0.5,0,0 G X 2\n0.5,0,0 - 0.5,0.5,0 X U 0\n0.5,0.5,0 - 0,0,0 U G 2\nEND_Q\n");
+  const molData record = LoadFile(setup, {}).at(0)->Current();
+  const PropertySeries& series = record.properties.at(0).record.dataSets.at(0).series.at(0);
+  EXPECT_EQ(series.x.size(), 5);
+  EXPECT_THAT(series.pointLabels, ElementsAre("G", "", "X|U", "", "G"));
+}
+
 TEST(PhononCalc, TheDispersionEqualsPhonopys) {
   for (const auto& [kind, displaced] : {std::pair{"Cu", "1"}, {"Cu", "4"}, {"CuAu", "2"}}) {
     SCOPED_TRACE(std::string{kind} + displaced);
