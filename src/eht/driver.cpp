@@ -268,6 +268,10 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
   }
   EhtJob& job = run.details;
   EhtCell& cell = run.cell;
+  // Without an orbital there are no levels: the run would end with a total energy of 0 as if it had computed one.
+  if (run.numOrbs == 0 && !job.justGeom)
+    throw Error("The job has no atoms with orbitals, so nothing would be computed: give its atoms in a GEOMETRY "
+                "block (the number of atoms, then one line of number, symbol and x y z each).");
   job.filename = "eht_in";
   const bool molecular = job.executionMode == ExecutionMode::Molecular;
   const bool walsh = job.numWalshVars != 0;

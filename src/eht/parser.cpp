@@ -559,6 +559,8 @@ bool ApplyDumpKeyword(EhtRun& run, const std::string& line) {
 struct ParseState {
   bool geometryRead = false;
   bool parametersFilled = false;
+  // A GEOMETRY block read after PARAMETERS: its atoms have not been given their parameters yet.
+  bool atomsUnfilled = false;
 };
 bool ApplyTailKeyword(EhtRun& run, JobReader& reader, const std::string& line, ParseState& state,
                       const EhtParameterTable& table) {
@@ -604,6 +606,7 @@ void ApplyKeyword(EhtRun& run, JobReader& reader, const std::string& line, Parse
   else if (has("GEOM")) {
     ReadGeometry(run, reader, line);
     state.geometryRead = true;
+    state.atomsUnfilled = state.parametersFilled;
   } else if (has("ELECTR")) {
     cell.charge = -1000;
     const std::string count = reader.Next("ELECTRONS");
@@ -660,7 +663,9 @@ void FinishInput(EhtRun& run, ParseState& state, const EhtParameterTable& table)
     run.Warn("A molecule has one k point, (0, 0, 0) with weight 1; the K POINTS block is ignored.");
     job.kpoints.assign(1, single);
   }
-  if (!state.parametersFilled) {
+  if (!state.parametersFilled || state.atomsUnfilled) {
+    // Atoms read after PARAMETERS would otherwise run without orbitals and electrons, as an energy of 0; a charge
+    // given before them is counted again from their valence electrons.
     FillAll(run, table);
   } else {
     // A GEOM FRAG block after PARAMETERS: its atoms would otherwise join the cell without orbitals.

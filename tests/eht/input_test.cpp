@@ -88,6 +88,16 @@ TEST(Parser, ElectronsAndChargeReplaceEachOther) {
   // A charge given before MULLER PARMS, which fills the parameters, still gives the electron count.
   run = Parsed("t\n" + kAtoms + "charge\n1\nmuller parms\n1\n2\nH 1 0.0 -10.0 -13.6\n0.0 0.1 1.3\n");
   EXPECT_EQ(run.cell.numElectrons, 4);
+  // Atoms read after PARAMETERS get their parameters too, and the charge its electrons: C (s, p) and H make five
+  // orbitals, where they ran without any as an energy of 0.
+  CapturedMessages order;
+  run = Parsed("t\nparameters\n" + kAtoms + "charge\n1\n");
+  EXPECT_EQ(run.numOrbs, 5);
+  EXPECT_EQ(run.cell.numElectrons, 4);
+  EXPECT_THAT(order.texts, ElementsAre("You must specify the Geometry before the Parameters."));
+  run = Parsed("t\n" + kAtoms + "parameters\ngeometry\n1\n1 N 0 0 0\n");
+  EXPECT_EQ(run.numOrbs, 4);
+  EXPECT_EQ(run.cell.atoms[0].numValence, 5);
 }
 
 TEST(Parser, Blocks) {

@@ -372,6 +372,11 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
        "The crystal job has no k points"},
       {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.7\n3 H 0 0 1.4\nlattice\n1\n1\n1 3\nelectrons\n2\nk points\n0\n",
        "The crystal job has no k points"},
+      // Without an orbital the run would report a total energy of 0 as a result: no geometry, atoms under a word that
+      // is no keyword, none but dummy atoms.
+      {"t\nmolecular\nelectrons\n0\n", "The job has no atoms with orbitals"},
+      {"t\nmolecular\natoms\n1\n1 C 0 0 0\n", "The job has no atoms with orbitals"},
+      {"t\nmolecular\ngeometry\n1\n1 & 0 0 0\n", "The job has no atoms with orbitals"},
   };
   for (const auto& [job, message] : jobs) {
     SCOPED_TRACE(job);
