@@ -48,7 +48,10 @@ class QEXml {
     path_.emplace_back(name);
     UpdatePlace();
     if (Place() == "atomic_structure/atomic_positions/atom") atomName_ = attributes["name"];
-    if (Place() == "band_structure") bands_ = {};
+    if (Place() == "band_structure") {
+      bands_ = {};
+      bandsDamaged_ = false;
+    }
   }
 
   void End(std::string_view name, std::string_view text) {
@@ -84,9 +87,12 @@ class QEXml {
       for (double& energy : energies) energy *= kEvPerHartree;
       bands_.energies.push_back(std::move(energies));
     } else if (place == "band_structure/ks_energies") {
-      // Each element is one k point with its energies, whichever of them a damaged file left out.
-      bands_.kPoints.resize(std::max(bands_.kPoints.size(), bands_.energies.size()));
-      bands_.energies.resize(bands_.kPoints.size());
+      // Each element is one k point with its energies. Without either, the point would be drawn at a place or with
+      // energies that the file does not give, so the bands are left out.
+      if (bands_.kPoints.size() != bands_.energies.size()) bandsDamaged_ = true;
+      const std::size_t points = std::max(bands_.kPoints.size(), bands_.energies.size());
+      bands_.kPoints.resize(points);
+      bands_.energies.resize(points);
     }
     path_.pop_back();
     UpdatePlace();
@@ -105,6 +111,10 @@ class QEXml {
 
   void Finish() {
     if (structureSites_.empty()) throw Error{"The XML file holds no output structure."};
+    if (bandsDamaged_) {
+      bands_ = {};
+      context_.AddInfo("A k point of the bands lacks its coordinates or its energies: the bands are left out.");
+    }
     bands_.fermiEnergy = fermiEnergy_.value_or(highestOccupied_.value_or(0));
     AddEspressoResult(context_, {structureCell_, structureSites_, false, energy_, bands_});
   }
@@ -123,6 +133,7 @@ class QEXml {
   std::optional<double> fermiEnergy_;
   std::optional<double> highestOccupied_;
   EspressoBands bands_;
+  bool bandsDamaged_ = false;
 };
 
 }  // namespace

@@ -251,6 +251,28 @@ TEST(Espresso, XmlTakesItsCellAnywhereAndItsLastBands) {
   }
 }
 
+// A k point without its coordinates or without its energies would be drawn at the zone's centre or with no bands:
+// the file's bands are left out, saying so, and its structure is shown.
+TEST(Espresso, XmlBandsWithAPointLackingItsCoordinatesOrEnergiesAreLeftOut) {
+  const auto file = [](std::string_view first) {
+    return "<?xml version=\"1.0\"?>\n<qes:espresso xmlns:qes=\"http://www.quantum-espresso.org/ns/qes/qes-1.0\">\n"
+           "<output><atomic_structure><atomic_positions><atom name=\"Si\">0 0 0</atom>"
+           "<atom name=\"Si\">2.55 2.55 2.55</atom></atomic_positions><cell><a1>-5.1 0 5.1</a1><a2>0 5.1 5.1</a2>"
+           "<a3>-5.1 5.1 0</a3></cell></atomic_structure><band_structure><nbnd>2</nbnd><ks_energies>" +
+           std::string{first} +
+           "</ks_energies><ks_energies><k_point>0.5 0.5 0.5</k_point><eigenvalues>0.1 0.2</eigenvalues>"
+           "</ks_energies></band_structure></output>\n</qes:espresso>\n";
+  };
+  EXPECT_EQ(OpenText("si.xml", file("<k_point>0 0 0</k_point><eigenvalues>0.1 0.2</eigenvalues>")).properties.size(),
+            1u);
+  for (const char* first : {"<eigenvalues>0.1 0.2</eigenvalues>", "<k_point>0 0 0</k_point>"}) {
+    const molData record = OpenText("si.xml", file(first));
+    EXPECT_EQ(record.atoms.empty(), false) << first;
+    EXPECT_TRUE(record.properties.empty()) << first;
+    EXPECT_THAT(record.source.infoText, HasSubstr("the bands are left out")) << first;
+  }
+}
+
 // A smeared run cut inside its bands, before its Fermi energy: no page, rather than one of the points read, each cut to
 // the bands of the last, around a Fermi energy of 0.
 TEST(Espresso, AnOutputCutInsideItsBandsHasNoBandPage) {
