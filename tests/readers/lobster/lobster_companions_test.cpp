@@ -26,6 +26,8 @@ TEST(LobsterCompanions, ChargesAndWaveFunctionsBesideAPwxInput) {
                                  "charge\n  1  Si  0.10  0.05\n  2  Si  -0.10  -0.05\n\n");
   folder.Write("PAWWaveFunctionPlotOf_band1", WaveFunction(8));
   folder.Write("LCAOWaveFunction_short", WaveFunction(7));
+  // a wave function along a line: its heading has no three counts, and it is no page
+  folder.Write("PAWWaveFunctionPlotOf_line", "#lobster Spin 1 Kpoint 1 band 1 100\n0 0 0 0 1 0\n");
   const molData record = LoadFile(folder.Write("si.in", kSilicon), {}).at(0)->Current();
 
   // every atom of the filled crystal carries the charges of its site
