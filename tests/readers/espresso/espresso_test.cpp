@@ -63,6 +63,11 @@ TEST(Espresso, NamelistsAreReadAsFortranReadsThem) {
   const molData inline_ = OpenText("si.in", "&control\n/\n&system ibrav=2, celldm(1)=10.2, nat=2, ntyp=1\n/\n"
                                             "ATOMIC_SPECIES\nSi 28.086 Si.UPF\n" + std::string{kSiliconSites});
   EXPECT_NEAR(inline_.cell->Constants().a, 10.2 * bohr / std::sqrt(2.0), 1e-9);
+  // The species line of carbon, right after &SYSTEM, is no assignment of C.
+  const molData graphite = OpenText("c.in", "&control\n/\n&system\n ibrav=4, A=2.46, C=6.7, nat=2, ntyp=1\n/\n"
+                                            "ATOMIC_SPECIES\nC 12.011 C.pbe.UPF\nATOMIC_POSITIONS crystal\n"
+                                            "C 0 0 0.25\nC 0.333333 0.666667 0.25\n");
+  EXPECT_NEAR(graphite.cell->Constants().c, 6.7, 1e-12);
 }
 
 TEST(Espresso, SiliconFromItsInput) {
