@@ -280,6 +280,35 @@ TEST(GeometryOptimisation, BenzeneStaysPlanarAndFramesGoDownhill) {
   (void)before;
 }
 
+// A dummy atom at the ring's centre (a Z-matrix's reference point) takes no part in the run but stays at the centre
+// of every frame, although the frames put the first carbon at the origin; frames added one at a time, as the
+// Mechanics window shows them, keep it there too.
+TEST(GeometryOptimisation, DummyAtomsStayWithTheirMolecule) {
+  for (const bool one_at_a_time : {false, true}) {
+    SCOPED_TRACE(one_at_a_time ? "frame by frame" : "all frames");
+    molData record = Benzene(0.1);
+    const AtomId dummy = record.AddAtom(0, Vector3{0, 0, 0}).id;
+    BuiltModel built = BuildModel(record, record.elements);
+    ASSERT_EQ(built.engine_model->GetAtomCount(), 12u);
+    GeomOptSettings settings{.ask_settings = false, .limit_steps = true, .max_steps = 20};
+    std::vector<Frame> frames;
+    DoGeomOpt(*built.engine_model, settings, [&](const Frame& f) {
+      if (one_at_a_time) AppendFrames(record, built, {f});
+      frames.push_back(f);
+      return false;
+    });
+    if (!one_at_a_time) AppendFrames(record, built, frames);
+    ASSERT_EQ(record.NumberOfSteps(), 1 + static_cast<int>(frames.size()));
+    for (int frame = 1; frame < record.NumberOfSteps(); ++frame) {
+      Vector3 centre{};
+      for (const AtomRecord& a : record.atoms)
+        if (a.element == 6) centre = centre + a.GetPosition(frame) / 6.0;
+      const Vector3 off = record.atoms.Find(dummy)->GetPosition(frame) - centre;
+      EXPECT_LT(off.Length(), 0.02) << "frame " << frame;
+    }
+  }
+}
+
 // Each limit ends the run by itself and is named as the reason.
 TEST(GeometryOptimisation, SaysWhyItStopped) {
   const ElementTable& elements = Benzene(0).elements;

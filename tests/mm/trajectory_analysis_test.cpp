@@ -119,7 +119,14 @@ TEST(TrajectoryAnalyses, FluctuationsAndDiffusionOfTheSelectedAtoms) {
   } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()), negative + " announces -3 frames.");
   }
-  for (const std::string& p : {path, single, cut, negative}) {
+  // A simulation of fewer than 100 steps stores no frame: no fluctuation can be had from it.
+  for (auto& a : m.atom_list) a->SetSelected(true);
+  const std::string none = WriteTrajectory("osprey_none.traj", 4, 0, Wobble);
+  OpenTrajectory(m, none);
+  EXPECT_THAT([&] { EvaluateBFact(m); }, FailsWith("holds no frames"));
+  EXPECT_THAT([&] { EvaluateDiffConst(m, 2.0); }, FailsWith("at least two frames"));
+  m.CloseTrajectory();
+  for (const std::string& p : {path, single, cut, negative, none}) {
     std::filesystem::remove(p);
     std::filesystem::remove(TrajectoryLogName(p));
   }

@@ -196,21 +196,37 @@ void AppendFrames(molData& record, const BuiltModel& built, const std::vector<Fr
   std::unordered_map<int, int> index;
   for (std::size_t k = 0; k < built.atoms.size(); ++k) index[static_cast<int>(built.atoms[k])] = static_cast<int>(k);
   const StepData current = record.CurrentStep();
+  // The frames of a run may be moved as a whole (an optimisation puts the first atom at the origin); ghosts, which
+  // take no part in the run, follow the centre of the atoms that do, so that they keep their place in the molecule.
+  auto centre_of_run = [&](int frame, const Frame* f) {
+    Vector3 sum{};
+    int count = 0;
+    for (const AtomRecord& a : record.atoms)
+      if (auto it = index.find(static_cast<int>(a.id)); it != index.end()) {
+        const auto& p = f ? f->positions[it->second] : std::array<double, 3>{};
+        sum += f ? Vector3{p[0], p[1], p[2]} : a.GetPosition(frame);
+        ++count;
+      }
+    return count ? sum / count : sum;
+  };
+  int previous = from;
   for (const Frame& f : frames) {
     StepData& step = record.AddStep();
     step = current;
     step.energy1 = f.energy;
     step.temperature = f.temperature;
     const int frame = record.NumberOfSteps() - 1;
+    const Vector3 shift = centre_of_run(frame, &f) - centre_of_run(previous, nullptr);
     for (AtomRecord& a : record.atoms) {
       auto it = index.find(static_cast<int>(a.id));
       if (it == index.end()) {
-        a.SetPosition(frame, a.GetPosition(from));
+        a.SetPosition(frame, a.GetPosition(previous) + shift);
         continue;
       }
       const auto& p = f.positions[it->second];
       a.SetPosition(frame, Vector3{p[0], p[1], p[2]});
     }
+    previous = frame;
   }
   record.values.hasEnergy1 = true;
   if (record.values.energy1Name.empty()) record.values.energy1Name = "E (kJ/mol)";

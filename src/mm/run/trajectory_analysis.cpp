@@ -27,6 +27,9 @@ std::vector<AtomFluctuation> EvaluateBFact(model& m) {
   m.UpdateIndex();
   const std::vector<int> atoms = Selected(m, "EvaluateBFact");
   const int frames = m.GetTotalFrames();
+  // A run shorter than one stored frame (fewer than 100 simulation steps) leaves a file with none: there is no
+  // fluctuation to give, not one of 0.
+  if (frames < 1) throw Error("EvaluateBFact() : the trajectory holds no frames.");
   std::vector<std::array<double, 3>> mean(atoms.size(), {0, 0, 0});
   for (int f = 0; f < frames; ++f) {
     ReadFrame(m, f);
