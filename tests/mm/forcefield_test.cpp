@@ -170,6 +170,44 @@ TEST(TriposTables, TypingChargesAndLookups) {
   EXPECT_NE(list.str().find("23 entries."), std::string::npos);
 }
 
+// The order of the rows decides: the last matching atom-type row of an element, the first bond row of a key (an
+// appended row with a built-in key never wins), and the first van der Waals row for a type that has none; an
+// increment moves the same way whichever atom a bond names first, and each call adds it again.
+TEST(TriposTables, RowOrderAndIncrements) {
+  tripos52_tables t = tripos52_tables::Builtin();
+  model m;
+  atom& allene = Add(m, 6, 0);  // "(=*)" and the later "(=*,=*)" both match
+  Bond(m, allene, Add(m, 6, 0.13), 2);
+  Bond(m, allene, Add(m, 6, -0.13), 2);
+  atom& aromatic = Add(m, 6, 5);  // "(-*)" and the later "(~*,~*)"
+  Bond(m, aromatic, Add(m, 6, 5.14), 0);
+  Bond(m, aromatic, Add(m, 6, 4.86), 0);
+  Bond(m, aromatic, Add(m, 1, 5, 0.1));
+  atom& fh = Add(m, 1, 10);
+  atom& f = Add(m, 9, 10.09);
+  Bond(m, fh, f);  // the hydrogen first: the row names the fluorine first
+  atom& hf = Add(m, 1, 20);
+  atom& f2 = Add(m, 9, 20.09);
+  Bond(m, f2, hf);
+  t.DoAtomTyping(m);
+  EXPECT_EQ(allene.atmtp, 0x0602);
+  EXPECT_EQ(aromatic.atmtp, 0x0603);
+  t.SetPartialCharges(m);
+  for (const atom* h : {&fh, &hf}) EXPECT_DOUBLE_EQ(h->charge, 0.5);
+  for (const atom* x : {&f, &f2}) EXPECT_DOUBLE_EQ(x->charge, -0.5);
+  t.SetPartialCharges(m);
+  EXPECT_DOUBLE_EQ(f.charge, -1.0);
+  EXPECT_DOUBLE_EQ(fh.charge, 1.0);
+
+  atom odd(element(6)), h(element(1)), other(element(1));
+  odd.atmtp = 0x0777, h.atmtp = other.atmtp = 0x0100;
+  EXPECT_EQ(t.GetVDWParams(odd, h, false).A, t.GetVDWParams(other, h, false).A);
+  t.AddBondStretch({{0x0600, 0x0600}, bondtype(1), 2.0, 100.0});
+  EXPECT_NEAR(t.GetBondStretchParams(0x0600, 0x0600, bondtype(1)).r0, 0.154, 1e-12);
+  t.AddBondStretch({{0x0E00, 0x0600}, bondtype(1), 1.87, 300.0});
+  EXPECT_NEAR(t.GetBondStretchParams(0x0600, 0x0E00, bondtype(1)).r0, 0.187, 1e-12);
+}
+
 // Written in the layout of a ".t52" file: an atom type for silicon, then its rows.
 constexpr const char* kSilicon =
     "0x0E00 (-*) :general silicon\n"

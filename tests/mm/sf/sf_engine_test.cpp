@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 
 #include "mm/engine/setup1_mm.h"
@@ -97,6 +98,29 @@ TEST(SfSetup, SitesMassesStatesAndTerms) {
   // Only sites are in the setup's tables; hydrogens and other atoms are left out.
   EXPECT_EQ(s.sf_atom_count, 12);
   EXPECT_EQ(s.atom_count, 12);
+}
+
+// Without moving the sites the setup leaves every position as it was yet gives the sites their masses and radii;
+// replacing the setup gives every atom back its element's mass and radius and shows the atoms it had left out.
+TEST(SfSetup, UnmovedSitesAndTheAtomsGivenBack) {
+  model m;
+  BuildChain(m, "GAHKG", -57, -47);
+  m.SortGroups(false);
+  std::map<const atom*, std::array<float, 3>> before;
+  for (const auto& a : m.atom_list) before[a.get()] = {a->GetCRD(0)[0], a->GetCRD(0)[1], a->GetCRD(0)[2]};
+  InstallEngine(m, TestTables(), false);
+  for (const auto& a : m.atom_list)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(a->GetCRD(0)[k], before.at(a.get())[k]);
+  const auto& chain = dynamic_cast<setup1_sf&>(m.GetCurrentSetup()).chn_vector.at(0);
+  EXPECT_FLOAT_EQ(static_cast<float>(chain[0].site_atom[0]->mass), 57.1f);  // glycine
+  EXPECT_FLOAT_EQ(static_cast<float>(chain[0].site_atom[0]->vdwr), 0.173764f);
+  EXPECT_TRUE(std::ranges::any_of(m.atom_list, [](const auto& a) { return (a->flags & kHidden) != 0; }));
+  m.ReplaceCurrentSetup(std::make_unique<setup1_mm>(m));
+  for (const auto& a : m.atom_list) {
+    EXPECT_EQ(a->flags & kHidden, 0);
+    EXPECT_EQ(a->mass, a->el.GetAtomicMass());
+    EXPECT_EQ(a->vdwr, a->el.GetVDWRadius());
+  }
 }
 
 // Central differences of one energy component against its analytic gradient, relative to the largest component.
