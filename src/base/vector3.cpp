@@ -5,9 +5,10 @@
 namespace osprey {
 
 double FoldCosine(double cosine) {
-  if (std::abs(cosine) > 2) return std::copysign(1.0, cosine);
-  if (cosine > 1) return 2 - cosine;
-  if (cosine < -1) return -2 - cosine;
+  if (std::isinf(cosine)) return std::copysign(1.0, cosine);
+  // Whole units come off first, then the rest is mirrored at the nearer end: 1 + e gives 1 - e, 3.25 gives 0.75.
+  if (cosine > 1) return 1 - (cosine - std::ceil(cosine - 1));
+  if (cosine < -1) return -1 - (cosine + std::ceil(-1 - cosine));
   return cosine;
 }
 

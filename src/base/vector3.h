@@ -52,7 +52,8 @@ constexpr Vector3 operator*(double factor, const Vector3& v) { return v * factor
 inline Vector3 Round(const Vector3& v) { return {std::round(v.x), std::round(v.y), std::round(v.z)}; }
 inline Vector3 Floor(const Vector3& v) { return {std::floor(v.x), std::floor(v.y), std::floor(v.z)}; }
 
-// Mirrors a cosine that rounding has carried beyond +-1 back into the range of the arc cosine.
+// Mirrors a cosine that rounding has carried beyond +-1 back into the range of the arc cosine, after taking whole
+// units off a larger excursion. A NaN stays NaN.
 double FoldCosine(double cosine);
 
 }  // namespace osprey

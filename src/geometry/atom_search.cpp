@@ -57,7 +57,10 @@ const AtomRecord* FindBondedAtomInRange(const molData& record, int first, int en
 }
 
 std::optional<int> FindElementAtPosition(const molData& record, const Vector3& point, int frame, double tolerance) {
-  const AtomRecord* atom = FindAtomAtPosition(record, point, frame, tolerance);
+  // A dummy marks a place and is no element: the atom on which it sits decides.
+  const AtomRecord* atom = FindFirst(record.atoms, [&](const AtomRecord& candidate) {
+    return !candidate.IsGhost() && candidate.IsShown(frame) && IsNear(candidate.GetPosition(frame), point, tolerance);
+  });
   return atom ? std::optional{atom->element} : std::nullopt;
 }
 

@@ -22,6 +22,7 @@ const AtomRecord* FindAtomAtFractional(const molData& record, const Vector3& fra
 const AtomRecord* FindBondedAtomInRange(const molData& record, int first, int end, AtomId atom,
                                         AtomId excluded = AtomId::None);
 
+// The element of the first shown atom there that is no dummy.
 std::optional<int> FindElementAtPosition(const molData& record, const Vector3& point, int frame, double tolerance);
 
 // The same on a list of sites, by their frame 0.

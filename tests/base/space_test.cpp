@@ -13,8 +13,14 @@ TEST(Vector3, AnglesFollowTheUsualSigns) {
   EXPECT_DOUBLE_EQ((Vector3{1, 0, 0}.Dihedral({}, {0, 0, 1}, {-1, 0, 1})), kPi);
   EXPECT_DOUBLE_EQ((Vector3{1, -1, 0}.Dihedral({}, {1, 1, 0}, {1, 1, 1})), -kPi / 2);
   EXPECT_DOUBLE_EQ((Vector3{0, 0, -1}.Dihedral({}, {0, 0, 1}, {0, 1, 1})), kPi / 2);
-  EXPECT_EQ(FoldCosine(-1.25), -0.75);
-  EXPECT_EQ(FoldCosine(HUGE_VAL), 1);
+}
+
+TEST(Vector3, FoldCosineMirrorsAfterTakingOffWholeUnits) {
+  const std::pair<double, double> cases[] = {{1 + 1e-9, 1 - 1e-9}, {1.5, 0.5}, {2.0, 0.0},   {2.5, 0.5},
+                                             {3.25, 0.75},        {-1.25, -0.75}, {-2.0, 0.0}, {-3.5, -0.5},
+                                             {1.0, 1.0},          {-1.0, -1.0},   {0.3, 0.3},  {HUGE_VAL, 1}};
+  for (const auto& [cosine, folded] : cases) EXPECT_NEAR(FoldCosine(cosine), folded, 1e-15) << cosine;
+  EXPECT_TRUE(std::isnan(FoldCosine(NAN)));
 }
 
 TEST(Matrix, InvertsRotatesAndDiagonalises) {

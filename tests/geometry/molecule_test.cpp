@@ -147,6 +147,15 @@ TEST(Neighbours, RockSaltIsOctahedral) {
 }
 
 // A shell is an atom of the list too, but it counts once, with its core.
+TEST(AtomSearch, TheElementAtAPlaceIsThatOfAShownAtomThatIsNoDummy) {
+  molData record = MakeMolecule({{0, {0, 0, 0}}, {26, {0, 0, 0}}, {8, {2, 0, 0}}, {6, {0, 3, 0}}});
+  record.atoms[3].SwitchFrameFlags(AtomFlag::Shown, 0, false);
+  EXPECT_EQ(FindAtomAtPosition(record, {0, 0, 0}, 0, 0.1)->element, 0);
+  EXPECT_EQ(FindElementAtPosition(record, {0.05, 0, 0}, 0, 0.1), 26);
+  EXPECT_EQ(FindElementAtPosition(record, {2.1, 0, 0}, 0, 0.1), std::nullopt);  // the tolerance is strict
+  EXPECT_EQ(FindElementAtPosition(record, {0, 3, 0}, 0, 0.1), std::nullopt);    // hidden
+}
+
 TEST(Species, CoresAndShellsCountOncePerPair) {
   molData record;
   record.AddAtom(11, {});
