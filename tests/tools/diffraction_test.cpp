@@ -202,7 +202,8 @@ TEST(ReflectionConditions, SpecialPositionsLeaveOutWhatTheirStructureFactorsDo) 
       const std::string site{Before(entry, " ")};
       if (site == previous) continue;
       previous = site;
-      const std::vector<std::string_view> coordinates = Split(site.substr(1, site.size() - 2), ',');
+      const std::string inside = site.substr(1, site.size() - 2);
+      const std::vector<std::string_view> coordinates = Split(inside, ',');
       Vector3 position;
       for (int axis = 0; axis < 3; ++axis) {
         const std::string_view text = coordinates[axis];
