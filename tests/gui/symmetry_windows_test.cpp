@@ -1,6 +1,8 @@
 #include "gui/symmetry/symmetry_windows.h"
 #include "app_fixture.h"
 #include "gui/app/tool_windows.h"
+#include "base/files.h"
+#include "symmetry/element_search.h"
 
 namespace osprey {
 namespace {
@@ -69,6 +71,21 @@ TEST_F(AppTest, FinderSearchesTheEqualizedAtomsAndConvertsThem) {
   EXPECT_NEAR(record().cell->Constants().a, salt.Current().cell->Constants().a / 2, 1e-6);
   EXPECT_EQ(salt.Current().CurrentStep().baseAtoms.size(), 2);
   EXPECT_THAT(user.messages, ElementsAre());
+}
+
+TEST_F(AppTest, FinderRowWithoutFigureClearsTheElementDrawnBefore) {
+  // Three elements at general places of a triclinic cell: nothing but the identity.
+  WriteFileSafely("POSCAR",
+                  "P1\n1\n5 0 0\n0.7 6 0\n0.4 0.9 7\nC N O\n1 1 1\nDirect\n.11 .23 .37\n.52 .71 .13\n.83 .34 .62\n");
+  OspreyMolecule& crystal = Open(std::filesystem::absolute("POSCAR"));
+  wxWindow& window = *frame->toolWindows().Open(Command::SymmetryFinder, crystal);
+  Click(window, "Symmetry-based Search");
+  EXPECT_THAT(FromWx(Find<wxStaticText>(window, "Suggestion").GetLabel()), HasSubstr("P1 (1)"));
+  ASSERT_EQ(Find<TableView>(window, "Sym.Element").GetItemCount(), 1);
+  record().symmetryDisplay.centres = {{1, 2, 3}};  // left by an element shown before
+  ActivateRow(window, "Sym.Element", 0);            // "No Symmetry Found!"
+  EXPECT_THAT(user.messages, ElementsAre(kUnsupportedElement));
+  EXPECT_EQ(record().symmetryDisplay, SymmetryDisplay{});
 }
 
 }  // namespace

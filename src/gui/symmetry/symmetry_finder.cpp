@@ -114,7 +114,10 @@ class FCrysSym : public ToolWindow {
     suggestion_ = std::move(found);
   }
 
+  // The element drawn before goes first, so that a row without a figure leaves nothing that belongs to another row.
   void DrawElement(const SymmetryElement& element) {
+    record().symmetryDisplay = {};
+    context().Redraw();
     record().symmetryDisplay = ShowSymmetryElement(element, suggestion_->toStructure);
     context().Redraw();
   }
