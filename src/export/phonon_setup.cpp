@@ -75,7 +75,7 @@ void WritePoscarFile(const molData& record, const Path& folder, int displacedAto
   SortBySpecies(contents.atoms, SpeciesOf(contents.atoms));
   PoscarLayout layout = PlainPoscarLayout();
   layout.separator = std::string{" "};
-  WriteDisplacedPoscar(std::move(contents), layout, folder, displacedAtom, axis);
+  WriteDisplacedPoscar(std::move(contents), layout, folder, displacedAtom, axis - 1);
 }
 
 }  // namespace osprey

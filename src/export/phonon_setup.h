@@ -20,8 +20,8 @@ PhononJob PreparePhononJob(const ExportSource& source);
 // POTCAR is for other species.
 void WriteSetup(const PhononJob& job);
 
-// The folder's POSCAR, species by species, with the atom at `displacedAtom` (from 0) moved along `axis` (0 for a).
-// Numbers out of range move nothing.
+// The folder's POSCAR, species by species, with the atom at `displacedAtom` (from 0) moved along `axis` (1 for a,
+// 2 for b, 3 for c). Numbers out of range move nothing.
 void WritePoscarFile(const molData& record, const Path& folder, int displacedAtom, int axis);
 
 }  // namespace osprey

@@ -108,8 +108,15 @@ for atom, axis in np.ndindex(3, 3):
 )",
             {folder.path()});
 
-  WritePoscarFile(source.record(), folder / "pcalc", 1, 2);
-  EXPECT_THAT(ReadWholeFile(folder / "pcalc/POSCAR"), HasSubstr("\n0.3000000000 0.2000000000 0.8100000000\n0.5"));
+  // The axes count from 1: 2 is b, and 0 or 4 moves nothing.
+  const std::pair<int, const char*> moves[] = {{2, "\n0.3000000000 0.2100000000 0.8000000000\n0.5"},
+                                               {3, "\n0.3000000000 0.2000000000 0.8100000000\n0.5"},
+                                               {0, "\n0.3000000000 0.2000000000 0.8000000000\n0.5"},
+                                               {4, "\n0.3000000000 0.2000000000 0.8000000000\n0.5"}};
+  for (const auto& [axis, expected] : moves) {
+    WritePoscarFile(source.record(), folder / "pcalc", 1, axis);
+    EXPECT_THAT(ReadWholeFile(folder / "pcalc/POSCAR"), HasSubstr(expected)) << axis;
+  }
 }
 
 }  // namespace
