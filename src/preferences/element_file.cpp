@@ -89,7 +89,10 @@ std::string FormatElementFile(std::span<const ElementFileRow> rows) {
   std::string text = Header(ElementFileLayout::Saved);
   for (const ElementFileRow& row : rows) {
     const std::string_view name = Trim(row.back());
-    for (std::size_t column = 0; column + 1 < row.size(); ++column) text.append(Trim(row[column])).append(" ");
+    for (std::size_t column = 0; column + 1 < row.size(); ++column) {
+      // A second blank closes the angle and the colour, as in the file written at the first start.
+      text.append(Trim(row[column])).append(column == 2 || column == 5 ? "  " : " ");
+    }
     text.append(name.empty() ? "none" : name).append("\n");
   }
   return text;

@@ -133,6 +133,22 @@ TEST_F(Preferences, SavedElementsApplyAtTheNextStartAlsoWithoutNames) {
   EXPECT_TRUE(Restart().elements == edited);
 }
 
+TEST_F(Preferences, TheElementDialogSavesItsCellsAsShownInTheFirstStartLayout) {
+  std::vector<ElementFileRow> rows(kElementCount);
+  for (int element = 0; element < kElementCount; ++element) {
+    rows[element] = {std::string{ElementSymbol(element)}, "0.5", "90.00", "1.00", "0.50", "0.25", "12.0000", "0.7000",
+                     "0.0000", "2.0000", "2.5500", "name"};
+  }
+  PreferenceStore{folder_.path()}.SaveElementRows(rows);
+  const std::string text = ReadWholeFile(folder_ / "osprey_atoms_pref");
+  const std::vector<std::string_view> lines = Split(text, '\n');
+  ASSERT_EQ(lines.size(), 114u);  // the last line feed ends an empty piece
+  EXPECT_EQ(lines[2], "#VERSION 1.1.0");
+  EXPECT_EQ(lines[3], "X 0.5 90.00  1.00 0.50 0.25  12.0000 0.7000 0.0000 2.0000 2.5500 name");
+  EXPECT_THAT(lines[4], testing::StartsWith("H 0.5 "));
+  EXPECT_TRUE(Restart().elements[1] == (ElementData{0.5, 90, {1, 0.5, 0.25}, 12, 0.7, 0, 2, 2.55, "name"}));
+}
+
 TEST_F(Preferences, AnOutdatedElementFileIsReadAndWrittenAnew) {
   const ElementTable elements =
       StartWith("osprey_atoms_pref",
