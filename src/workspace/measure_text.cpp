@@ -1,6 +1,8 @@
 #include "workspace/measure_text.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "base/constants.h"
 #include "base/text.h"
@@ -78,33 +80,37 @@ std::vector<std::string> AtomsPage(const OspreyMolecule& document, const std::ve
   return lines;
 }
 
-std::string NormalLine(const std::vector<MeasuredPlane>& planes, std::size_t n) {
-  if (n >= planes.size()) return Sprintf("Normal of plane %d: n.a.   n.a.   n.a.  ", n + 1);
-  const auto component = [&](int axis) { return SnapToCommonFraction(planes[n].normal[axis]); };
+// Plane 1 and plane 2 keep their places: a face that is gone leaves its place empty, so that the other is not shown
+// under its name.
+using MeasuredPlanes = std::array<std::optional<MeasuredPlane>, 2>;
+
+std::string NormalLine(const MeasuredPlanes& planes, std::size_t n) {
+  if (!planes[n]) return Sprintf("Normal of plane %d: n.a.   n.a.   n.a.  ", n + 1);
+  const auto component = [&](int axis) { return SnapToCommonFraction(planes[n]->normal[axis]); };
   return Sprintf("Normal of plane %d: %6.3f %6.3f %6.3f", n + 1, component(0), component(1), component(2));
 }
 
-std::vector<std::string> PlanePage(const std::vector<MeasuredAtom>& atoms, const std::vector<MeasuredPlane>& planes) {
+std::vector<std::string> PlanePage(const std::vector<MeasuredAtom>& atoms, const MeasuredPlanes& planes) {
   std::vector<std::string> lines{NormalLine(planes, 0), NormalLine(planes, 1), std::string{kRule},
                                  "Distance to Plane: 1               2     "};
   for (std::size_t n = 0; n < kPlaces.size(); ++n) {
     const auto distance = [&](int p) {
-      return ProjectPointOntoPlane(atoms[n].position, planes[p].corner, planes[p].normal).distance;
+      return ProjectPointOntoPlane(atoms[n].position, planes[p]->corner, planes[p]->normal).distance;
     };
-    if (n >= atoms.size() || planes.empty()) {
+    if (n >= atoms.size() || !planes[0]) {
       lines.push_back(Sprintf("ATOM %c:               n.a.             n.a.", kPlaces[n]));
-    } else if (planes.size() == 1) {
+    } else if (!planes[1]) {
       lines.push_back(Sprintf("ATOM %c:           %.5f             n.a.", kPlaces[n], distance(0)));
     } else {
       lines.push_back(Sprintf("ATOM %c:           %.5f         %.5f", kPlaces[n], distance(0), distance(1)));
     }
   }
   lines.emplace_back(kRule);
-  if (planes.size() < 2) {
+  if (!planes[0] || !planes[1]) {
     lines.insert(lines.end(), {"Angle between planes: n.a.", "Distance between planecenter: n.a."});
   } else {
     lines.push_back(
-        Sprintf("Angle between planes: %6.3f", ToDegrees(AngleBetweenVectors(planes[0].normal, planes[1].normal))));
+        Sprintf("Angle between planes: %6.3f", ToDegrees(AngleBetweenVectors(planes[0]->normal, planes[1]->normal))));
     lines.emplace_back("Distance between planecenter: Still not available!");
   }
   return lines;
@@ -118,12 +124,13 @@ MeasureText UpdateMeasureText(const OspreyMolecule& document, int decimals) {
     const molData& record = document.records[pick.record];
     atoms.push_back({&record, document.FindAtom(pick), PlacementOf(record.view).Apply(ShownPosition(record, pick.id))});
   }
-  std::vector<MeasuredPlane> planes;
-  for (const FaceRef& face : document.pickedFaces) {
+  MeasuredPlanes planes;
+  for (std::size_t n = 0; n < std::min(document.pickedFaces.size(), planes.size()); ++n) {
+    const FaceRef& face = document.pickedFaces[n];
     const std::optional<Vector3> normal = NormalOf(document, face);
     if (!normal) continue;
     const Placement placement = PlacementOf(document.records[face.record].view);
-    planes.push_back({placement.Apply(face.corners[0]), placement.rotation * *normal});
+    planes[n] = MeasuredPlane{placement.Apply(face.corners[0]), placement.rotation * *normal};
   }
   return {AtomsPage(document, atoms, Numbers{decimals}), PlanePage(atoms, planes)};
 }

@@ -62,6 +62,21 @@ TEST_F(FormTest, AnOutputWidensWithItsText) {
   EXPECT_GT(output.GetSize().x, 0);
 }
 
+// Grown at the right edge of the display, the window moves left as far as it grew instead of reaching past the edge.
+TEST_F(FormTest, AWindowThatGrowsWithItsOutputStaysOnTheDisplay) {
+  std::string text = "short";
+  form.Output("Origin", [&] { return text; });
+  window.Present();
+  const wxRect display = wxGetClientDisplayRect();
+  window.Move(display.GetRight() + 1 - window.GetSize().x, display.y);
+  Pump();
+  text = std::string(60, '0');
+  form.Load();
+  Pump();
+  EXPECT_GE(Find<wxStaticText>(window, "Origin").GetSize().x, window.GetTextExtent(ToWx(text)).x);
+  EXPECT_LE(window.GetScreenRect().GetRight(), display.GetRight());
+}
+
 TEST_F(FormTest, AHandlerMayDestroyItsOwnPage) {
   int value = 0;
   form.Page("Stays").Slider("Value", value, 0, 0);

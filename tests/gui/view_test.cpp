@@ -1,3 +1,5 @@
+#include <wx/dcclient.h>
+
 #include "gui/app_fixture.h"
 #include "gui/view/gl_canvas.h"
 #include "gui/view/object_menus.h"
@@ -40,7 +42,15 @@ TEST_F(ViewTest, TwoClicksGiveADistanceInTheWindowAndAMarkInTheView) {
   Send(Command::MeasureWindow);
   ClickOn(At(0));
   ClickOn(At(3));
-  EXPECT_THAT(FromWx(Find<wxStaticText>(Window("Measures: "), "Atoms").GetLabelText()), HasSubstr("d(AB):    2.78"));
+  const wxStaticText& atoms = Find<wxStaticText>(Window("Measures: "), "Atoms");
+  EXPECT_THAT(FromWx(atoms.GetLabelText()), HasSubstr("d(AB):    2.78"));
+  // Its lines are in a fixed-width font, which the window must have room for: no column is cut at the right.
+  wxClientDC dc{const_cast<wxStaticText*>(&atoms)};
+  dc.SetFont(atoms.GetFont());
+  const int needed = dc.GetMultiLineTextExtent(atoms.GetLabelText()).x;
+  EXPECT_GE(atoms.GetSize().x, needed);
+  EXPECT_LE(Window("Measures: ").ScreenToClient(atoms.GetScreenRect().GetTopRight()).x,
+            Window("Measures: ").GetClientSize().x);
 
   Send(Command::HandleDistance);
   EXPECT_TRUE(Item(Command::HandleDistance).IsChecked());

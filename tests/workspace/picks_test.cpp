@@ -151,6 +151,24 @@ TEST_F(PicksTest, MeasuresShowCoordinatesAndPlanes) {
   EXPECT_THAT(UpdateMeasureText(document, 3).planePage, Contains("Angle between planes: n.a."));
 }
 
+// A face that is gone leaves its name empty: plane 2 is not shown, nor measured from, as plane 1.
+TEST_F(PicksTest, PlaneTwoIsNotShownAsPlaneOneWhenPlaneOneIsGone) {
+  document = DocumentOf({{6, {0, 0, 1}}, {6, {2, 0, 1}}, {6, {0, 2, 1}}, {8, {0, 2, 3}}});
+  mode = PickMode::Triangle;
+  Pick({0, 1, 3, 0, 1, 2});
+  for (const int face : {1, 0}) OnFacePick(document, {0, {PickTarget::Kind::Triangle, face}});
+  Pick({2, 1, 0});  // the same three atoms again: the face of plane 1 goes
+  ASSERT_EQ(record().triangles.size(), 1);
+  mode = PickMode::None;
+  Pick({3});
+
+  const std::vector<std::string> page = UpdateMeasureText(document, 3).planePage;
+  EXPECT_THAT(page, Contains("Normal of plane 1: n.a.   n.a.   n.a.  "));
+  EXPECT_THAT(page, Contains(testing::StartsWith("Normal of plane 2:  0.000")));
+  EXPECT_THAT(page, Contains("ATOM A:               n.a.             n.a."));
+  EXPECT_THAT(page, Contains("Angle between planes: n.a."));
+}
+
 // Each axis is turned to the positive side of the old axis of its name before the angles are taken.
 TEST_F(PicksTest, ANewCellTakesEachAxisOnThePositiveSideOfItsName) {
   document = DocumentOf({{6, {0, 0, 0}}, {1, {-1, 0, 0}}, {1, {1, 1, 0}}, {1, {0, 0, 1}}});

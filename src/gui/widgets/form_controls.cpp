@@ -1,5 +1,6 @@
 // The controls of a form, and how each shows and stores its value.
 #include <wx/dcmemory.h>
+#include <wx/arrstr.h>
 #include <wx/listbox.h>
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -257,6 +258,21 @@ Control<wxStaticText> Form::Label(const std::string& text) {
 
 namespace {
 
+// Until it is first shown, GTK measures a label in its theme's font, not in the one that the control was given (as the
+// fixed-width font of a column of numbers): the window is then fitted too narrow and cuts the text. Each line is
+// measured here in the control's own font.
+wxSize LabelSize(wxStaticText& output) {
+  wxSize size = output.GetBestSize();
+  int height = 0, width = 0;
+  for (const wxString& line : wxSplit(output.GetLabelText(), '\n', '\0')) {
+    const wxSize extent = output.GetTextExtent(line.empty() ? wxString{" "} : line);
+    width = std::max(width, extent.x);
+    height += extent.y;
+  }
+  size.IncTo({width, height});
+  return size;
+}
+
 // The client width that the root's form asks of its window.
 int NeededWidth(wxWindow& root, wxWindow& top) {
   return root.GetSizer()->GetMinSize().x + (root.GetSize().x - root.GetClientSize().x) + top.GetClientSize().x -
@@ -276,11 +292,19 @@ Control<wxStaticText> Form::Output(const std::string& label, std::function<std::
     // The size of the first text stays its minimum otherwise, and a longer one is cut.
     output->SetMinSize(wxDefaultSize);
     output->InvalidateBestSize();
+    output->SetMinSize(LabelSize(*output));
     // A shown window that held its form grows with it, within the display. One kept narrower than its form on
     // purpose, as the plots' controls beside the plots, stays as it is.
     if (fitted) {
       const int width = std::min(NeededWidth(*root, *top), DisplayArea(top).width);
-      if (width > top->GetClientSize().x) top->SetClientSize({width, top->GetClientSize().y});
+      if (width > top->GetClientSize().x) {
+        top->SetClientSize({width, top->GetClientSize().y});
+        // Grown to the right, it must not reach past the display's edge.
+        const wxRect display = DisplayArea(top);
+        const wxRect outer = top->GetScreenRect();
+        if (outer.GetRight() > display.GetRight())
+          top->Move(std::max(display.x, display.GetRight() + 1 - outer.width), outer.y);
+      }
     }
     // A page of a notebook keeps its size, so its own layout is not redone by its parent's.
     for (wxWindow* window = output->GetParent(); window && window != root; window = window->GetParent())
