@@ -60,6 +60,32 @@ TEST(PlotFiles, GhostscriptRunsThePostScriptAndItsInkLiesInTheBox) {
   }
 }
 
+// The second plot of a sheet lies beside the first, or below it when the plots are flipped, and the box holds both.
+TEST(PlotFiles, EachPlotOfTheSheetHasItsOwnPlaceInTheBox) {
+  const TemporaryFolder folder;
+  for (const bool flipped : {false, true}) {
+    std::vector<Plot> plots = TwoPlots();
+    for (Plot& plot : plots) plot.flipped = flipped;
+    const Path file = folder.Write(flipped ? "stacked.eps" : "beside.eps", WritePlots(plots, PlotFileFormat::PostScript, "CFT"));
+    RunPython(kCheckEps + R"(
+check(sys.argv[1])
+text = open(sys.argv[1], encoding='latin-1').read()
+x0, y0, x1, y1 = map(int, re.search(r'^%%BoundingBox: (.*)', text, re.M)[1].split())
+w, h = x1 + 400, y1 + 400
+out = subprocess.run(['gs', '-q', '-dSAFER', '-dBATCH', '-dNOPAUSE', '-sDEVICE=ppmraw', '-r72', f'-g{w}x{h}',
+                      '-sstdout=%stderr', '-o', '-', '-c', '200 200 translate', '-f', sys.argv[1]], check=True, capture_output=True).stdout
+image = numpy.frombuffer(out[-w * h * 3:], numpy.uint8).reshape(h, w, 3)[::-1]
+red = numpy.nonzero((image == (255, 0, 0)).all(axis=2))
+blue = numpy.nonzero((image == (0, 0, 255)).all(axis=2))
+if sys.argv[2] == '1':
+    assert red[0].min() > blue[0].max(), 'first plot above the second'
+else:
+    assert red[1].max() < blue[1].min(), 'first plot left of the second'
+)",
+              {file.string(), flipped ? "1" : "0"});
+  }
+}
+
 TEST(PlotFiles, Fig2devConvertsTheFig) {
   const TemporaryFolder folder;
   RunPython(kCheckEps + R"(
