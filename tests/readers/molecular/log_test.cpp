@@ -52,6 +52,22 @@ TEST(MolecularLog, AnAdfFrequencyRunShowsItsEquilibrium) {
   EXPECT_EQ(record.vibrations.at(0).modes.at(0).frequency, 2170.5);
 }
 
+// The grids beside the output: its own .t41 first, then the folder's cube files; empty ones are passed over.
+TEST(MolecularLog, AnAdfRunOffersTheGridsBesideIt) {
+  const TemporaryFolder folder;
+  const Path run = folder.Write("run.out", ReadWholeFile(FixturePath("molecular") / "adf.out"));
+  folder.Write("run.out.t41", "binary");
+  for (const char* name : {"c.cube", "a.cube", "b.cube"}) folder.Write(name, "grid");
+  folder.Write("empty.cube", "");
+  const molData record = LoadFile(run, {}).at(0)->Current();
+  std::vector<GridType> types;
+  for (const SurfacePage& page : record.surfacePages) types.push_back(page.source.type);
+  EXPECT_THAT(types, ElementsAre(GridType::AdfT41, GridType::CpmdCube, GridType::CpmdCube, GridType::CpmdCube));
+  EXPECT_EQ(record.surfacePages[1].source.file.filename(), "a.cube");
+  EXPECT_THAT(record.source.infoText,
+              testing::EndsWith("ADF T41-Module\nCPMD Cube-Module\nCPMD Cube-Module\nCPMD Cube-Module\n"));
+}
+
 TEST(MolecularLog, OrbitalsKeepTheirCoefficientsAtomsAndCodes) {
   for (const auto& [name, code] : {std::pair{"gaussian.out", 23}, {"gamess_us.out", 13}, {"gamess_uk.out", 13}}) {
     SCOPED_TRACE(name);
