@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/constants.h"
 #include "base/text.h"
 #include "base/tokens.h"
 #include "readers/molecular/molecular.h"
@@ -66,6 +67,22 @@ TEST(MolecularLog, AnAdfRunOffersTheGridsBesideIt) {
   EXPECT_EQ(record.surfacePages[1].source.file.filename(), "a.cube");
   EXPECT_THAT(record.source.infoText,
               testing::EndsWith("ADF T41-Module\nCPMD Cube-Module\nCPMD Cube-Module\nCPMD Cube-Module\n"));
+}
+
+// The total is the last of three columns; a row that lacks one must not pass another column off as the total.
+TEST(MolecularLog, AGamessUkDipoleIsItsTotalColumnOrNothing) {
+  const std::string whole = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
+  EXPECT_NEAR(OpenText("run.out", whole).dipole.value().z, 0.048 * kDebyePerAtomicUnit, 1e-9);
+  const std::string row = " z      17.0528880     -17.0048880       0.0480000\n";
+  const std::size_t at = whole.find(row);
+  ASSERT_NE(at, std::string::npos);
+  std::string shortRow = whole;
+  shortRow.replace(at, row.size(), " z      17.0528880     -17.0048880\n");
+  const CapturedMessages messages;
+  const molData record = OpenText("run.out", shortRow);
+  EXPECT_FALSE(record.dipole.has_value());
+  EXPECT_EQ(record.vibrations.size(), 1U);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("the dipole")));
 }
 
 TEST(MolecularLog, OrbitalsKeepTheirCoefficientsAtomsAndCodes) {
