@@ -151,6 +151,11 @@ TEST(BadInput, FilesThatOnceCrashed) {
        "  H(-2147483648) 1s  H(  1) 999999999s\n  1  0.5  0.7\n\n#\t******* Energies (in eV)  and Occupation Numbers "
        "*******\n1:--->  -13.6  [1 Electrons]\n",
        true},
+      // A GAMESS-UK dipole row short of its total column: the molecule is read, the dipole left out.
+      {"==> run.out <==\n G A M E S S - U K\n molecular geometry\n ******\n * charge x y z shells *\n ******\n"
+       " *  c  6.0  0.0  0.0  0.0  2 *\n ******\n dipole moments\n\n nuclear electronic total\n x 0.0 0.0 0.0\n"
+       " y 0.0 0.0 0.0\n z 17.05 -17.00\n",
+       true},
   };
   for (const auto& [bundle, isRead] : cases) EXPECT_EQ(ExerciseFiles(bundle), isRead) << bundle;
 }

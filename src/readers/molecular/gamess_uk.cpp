@@ -94,14 +94,14 @@ class GamessUkReader {
     context_.AddStep(sites);
   }
 
-  // Rows "x nuclear electronic total", in atomic units.
+  // Rows "x nuclear electronic total", in atomic units. A row short of a column is refused, not read off by one.
   void ReadDipole() {
     Vector3 dipole;
     for (int axis = 0; axis < 3; ++axis) {
       const std::string_view row = SeekRow(lines_, kMostHeadingRows, [&](std::string_view text) {
         return Tokens{text}.Next() == std::string(1, "xyz"[axis]);
       });
-      dipole[axis] = RequireRowEnd(lines_, row, 1).numbers[0] * kDebyePerAtomicUnit;
+      dipole[axis] = RequireRowEnd(lines_, row, 3).numbers[2] * kDebyePerAtomicUnit;
     }
     record_.dipole = dipole;
   }

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/constants.h"
 #include "base/text.h"
 #include "base/tokens.h"
 #include "readers/molecular/molecular.h"
@@ -50,6 +51,38 @@ TEST(MolecularLog, AnAdfFrequencyRunShowsItsEquilibrium) {
   EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({0, 0, 0}));
   EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({0, 0, 1.128}));
   EXPECT_EQ(record.vibrations.at(0).modes.at(0).frequency, 2170.5);
+}
+
+// The grids beside the output: its own .t41 first, then the folder's cube files; empty ones are passed over.
+TEST(MolecularLog, AnAdfRunOffersTheGridsBesideIt) {
+  const TemporaryFolder folder;
+  const Path run = folder.Write("run.out", ReadWholeFile(FixturePath("molecular") / "adf.out"));
+  folder.Write("run.out.t41", "binary");
+  for (const char* name : {"c.cube", "a.cube", "b.cube"}) folder.Write(name, "grid");
+  folder.Write("empty.cube", "");
+  const molData record = LoadFile(run, {}).at(0)->Current();
+  std::vector<GridType> types;
+  for (const SurfacePage& page : record.surfacePages) types.push_back(page.source.type);
+  EXPECT_THAT(types, ElementsAre(GridType::AdfT41, GridType::CpmdCube, GridType::CpmdCube, GridType::CpmdCube));
+  EXPECT_EQ(record.surfacePages[1].source.file.filename(), "a.cube");
+  EXPECT_THAT(record.source.infoText,
+              testing::EndsWith("ADF T41-Module\nCPMD Cube-Module\nCPMD Cube-Module\nCPMD Cube-Module\n"));
+}
+
+// The total is the last of three columns; a row that lacks one must not pass another column off as the total.
+TEST(MolecularLog, AGamessUkDipoleIsItsTotalColumnOrNothing) {
+  const std::string whole = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
+  EXPECT_NEAR(OpenText("run.out", whole).dipole.value().z, 0.048 * kDebyePerAtomicUnit, 1e-9);
+  const std::string row = " z      17.0528880     -17.0048880       0.0480000\n";
+  const std::size_t at = whole.find(row);
+  ASSERT_NE(at, std::string::npos);
+  std::string shortRow = whole;
+  shortRow.replace(at, row.size(), " z      17.0528880     -17.0048880\n");
+  const CapturedMessages messages;
+  const molData record = OpenText("run.out", shortRow);
+  EXPECT_FALSE(record.dipole.has_value());
+  EXPECT_EQ(record.vibrations.size(), 1U);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("the dipole")));
 }
 
 TEST(MolecularLog, OrbitalsKeepTheirCoefficientsAtomsAndCodes) {
