@@ -11,7 +11,7 @@ namespace osprey {
 // True when the file opened and all of that succeeded.
 bool ExerciseFiles(std::string_view bundle);
 
-// Reads "defaults_pref", "osprey_atoms_pref" and Tripos parameter files ("*.t52", which then type a water), and runs the "*.gom" modules and "*.scr" scripts on a crystal and a
+// Reads "defaults_pref", "osprey_atoms_pref", Tripos parameter files ("*.t52", which then type a water), fragments, lobsterin and ICOHPLIST files, and runs the "*.gom" modules and "*.scr" scripts on a crystal and a
 // molecule with some plots. Writes no file and starts no program. True when nothing was refused.
 bool ExerciseScripts(std::string_view bundle);
 

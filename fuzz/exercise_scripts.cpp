@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <stdexcept>
 
 #include "export/writers/povray.h"
 #include "fuzz/bundle.h"
 #include "fuzz/exercise.h"
 #include "fuzz/showing.h"
+#include "interfaces/lobster/icohp_bond.h"
 #include "interfaces/lobster/lobsterin.h"
+#include "interfaces/lobster/results.h"
 #include "loader/load_file.h"
 #include "mm/forcefield/tripos52_tables.h"
 #include "mm/model/model.h"
@@ -106,6 +109,19 @@ struct UserFiles {
       while (writtenLines.ReadNextLine()) again.emplace_back(writtenLines.Line());
       if (WriteLobsterin(ParseLobsterin(again)) != written)
         throw std::logic_error{"A lobsterin read back from what was written is written otherwise."};
+    } else if (file.name.starts_with("ICOHPLIST")) {
+      // Read, and its first rows drawn one by one on a crystal of two atoms, as the viewer draws a chosen row: the
+      // partner found by its distance, the crystal extended over the list's translations.
+      const IcohpList list = ReadIcohpList(lines);
+      constexpr std::size_t kRowsDrawn = 20;
+      for (std::size_t row = 0; row < std::min(list.rows.size(), kRowsDrawn); ++row) {
+        Documents crystal = OspreyMoleculeFromText(kCrystal, preferences, Format::Cif);
+        try {
+          ShowIcohpBond(crystal.front()->Current(), list, list.rows[row]);
+        } catch (const Error&) {
+          // a row that names an atom the crystal lacks, or an image it cannot hold, is refused by name
+        }
+      }
     } else if (file.name.ends_with(".gom")) {
       if (std::optional<GomEntry> module = ReadGomEntry(lines)) modules.push_back(std::move(*module));
     } else {
