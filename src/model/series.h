@@ -60,7 +60,7 @@ class Series {
   void Clear() { block_.reset(); }
   // Keeps the room, for a series that is about to be filled again.
   void Truncate(int frames) {
-    if (frames < size()) Head().size = std::max(frames, 0);
+    if (block_ && frames < size()) Head().size = std::max(frames, 0);
   }
 
   // A series whose frame `to` is this one's frame `from`.

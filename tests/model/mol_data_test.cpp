@@ -79,6 +79,11 @@ TEST(Series, GrowsWithZerosAndCopiesAreIndependent) {
   EXPECT_EQ(reserved[2], Vector3{});  // not the value it had before it was cut
   EXPECT_EQ(series.Moved(3, 1).size(), 2);
   EXPECT_EQ(series.Moved(3, 1)[1], (Vector3{1, 2, 3}));
+
+  // Cutting an atom without frames to fewer than none leaves it as it was.
+  AtomRecord atom{6};
+  atom.TruncateFrames(-1);
+  EXPECT_EQ(atom.forces.size(), 0);
 }
 
 TEST(AtomList, AtomsKeepTheirPlacesWhileOthersComeAndGo) {
