@@ -97,6 +97,15 @@ void AddCurve(PropertyItem& item, const std::string& name, const RadialDistribut
   item.record.AddCurve(name, rdf.lowerEdges, rdf.g).integral = rdf.coordination;
 }
 
+// The pairs of one kind are those of two different atoms, which a kind of one atom lacks.
+std::string SingleAtomMessage(int element) {
+  return Sprintf("There is only one atom of %s: no pair of two to count!\n", std::string{ElementSymbol(element)});
+}
+
+bool HasSingleAtom(const molData& record, std::optional<int> a, std::optional<int> b) {
+  return a && a == b && OwnAtoms(record, a).size() == 1;
+}
+
 std::string PairName(int a, int b) {
   return Sprintf("RDF %s %s", std::string{ElementSymbol(a)}, std::string{ElementSymbol(b)});
 }
@@ -106,10 +115,15 @@ std::string PairName(int a, int b) {
 RadialDistribution ComputeRadialDistribution(const molData& record, const RadialOptions& options,
                                              const Progress& progress) {
   CheckOptions(options);
-  const std::vector<int> frames = SampledFrames(record, options.steps);
+  // A Stop Step beyond the record's last step ends the walk at the last step.
+  StepWindow window = options.steps;
+  const int lastStep = std::max(1, record.NumberOfSteps());
+  if (window.start <= lastStep) window.stop = std::min(window.stop, lastStep);
+  const std::vector<int> frames = SampledFrames(record, window);
   if (options.sortA) {
     RequireAtoms(OwnAtoms(record, options.sortA), *options.sortA);
     RequireAtoms(OwnAtoms(record, options.sortB), *options.sortB);
+    if (HasSingleAtom(record, options.sortA, options.sortB)) throw Error{SingleAtomMessage(*options.sortA)};
   }
   const bool oneSort = options.sortA == options.sortB;
   const int bins = options.bins;
@@ -145,7 +159,10 @@ RadialDistribution ComputeRadialDistribution(const molData& record, const Radial
       ++rdf.steps;
     }
   }
-  if (rdf.steps == 0) throw Error{"No pair of atoms lies inside the z window!\n"};
+  if (rdf.steps == 0) {
+    throw Error{options.useZWindow ? "No pair of atoms lies inside the z window!\n"
+                                   : "There are no two atoms to pair!\n"};
+  }
   const double steps = rdf.steps;
   rdf.countA /= steps;
   rdf.countB /= steps;
@@ -178,6 +195,12 @@ PropertyItem PlotAllRadialDistributions(const molData& record, const RadialOptio
     pair.sortA = a;
     pair.sortB = b;
     const Progress part = [&](double fraction) { return !progress || progress((done + fraction) / pairCount); };
+    // The other pairs still have their curves.
+    if (HasSingleAtom(record, a, b)) {
+      ShowMessage(name + ": " + SingleAtomMessage(*a));
+      ++done;
+      return;
+    }
     try {
       AddCurve(item, name, ComputeRadialDistribution(record, pair, part));
     } catch (const Error& error) {
