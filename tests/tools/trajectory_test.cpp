@@ -238,6 +238,10 @@ TEST(RadialDistribution, AKindOfOneAtomLeavesOutOnlyItsOwnCurve) {
   EXPECT_THAT([&] { ComputeRadialDistribution(csCl, {.sortA = kCl, .sortB = kCl}); },
               FailsWith("There is only one atom of Cl: no pair of two to count!\n"));
 
+  // A z window without pairs gives no page of empty curves.
+  EXPECT_THAT([&] { PlotAllRadialDistributions(csCl, {.useZWindow = true, .zMin = 1, .zMax = 1.5}); },
+              FailsWith("No pair of atoms lies inside the z window!\n"));
+
   // A Stop Step beyond the last step ends the walk there.
   RadialOptions beyond = options;
   beyond.sortA = kNa;

@@ -190,14 +190,17 @@ PropertyItem PlotAllRadialDistributions(const molData& record, const RadialOptio
   const std::vector<int> elements = OwnElements(record);
   const double pairCount = static_cast<double>(elements.size() * (elements.size() + 1) / 2 + 1);
   double done = 0;
+  // Pairs without a curve are named once the others are drawn; when none is left, the last reason is the error.
+  std::vector<std::string> skipped;
+  std::string reason;
   const auto add = [&](std::optional<int> a, std::optional<int> b, const std::string& name) {
     RadialOptions pair = options;
     pair.sortA = a;
     pair.sortB = b;
     const Progress part = [&](double fraction) { return !progress || progress((done + fraction) / pairCount); };
-    // The other pairs still have their curves.
     if (HasSingleAtom(record, a, b)) {
-      ShowMessage(name + ": " + SingleAtomMessage(*a));
+      reason = SingleAtomMessage(*a);
+      skipped.push_back(name + ": " + reason);
       ++done;
       return;
     }
@@ -205,7 +208,8 @@ PropertyItem PlotAllRadialDistributions(const molData& record, const RadialOptio
       AddCurve(item, name, ComputeRadialDistribution(record, pair, part));
     } catch (const Error& error) {
       if (!options.useZWindow) throw;
-      ShowMessage(name + ": " + error.what());
+      reason = error.what();
+      skipped.push_back(name + ": " + reason);
     }
     ++done;
   };
@@ -213,6 +217,8 @@ PropertyItem PlotAllRadialDistributions(const molData& record, const RadialOptio
     for (std::size_t j = i; j < elements.size(); ++j) add(elements[i], elements[j], PairName(elements[i], elements[j]));
   }
   add(std::nullopt, std::nullopt, "RDF All to All");
+  if (item.record.dataSets.empty()) throw Error{reason};
+  for (const std::string& text : skipped) ShowMessage(text);
   item.record.SetWindowFromData();
   return item;
 }
