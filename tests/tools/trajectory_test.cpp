@@ -229,8 +229,8 @@ TEST(RadialDistribution, AKindOfOneAtomLeavesOutOnlyItsOwnCurve) {
   ASSERT_EQ(all.record.dataSets.size(), 2);
   EXPECT_EQ(all.record.dataSets[0].name, "RDF Na Cl");
   EXPECT_EQ(all.record.dataSets[1].name, "RDF All to All");
-  EXPECT_THAT(messages.texts, ElementsAre(testing::StartsWith("RDF Na Na: There is only one atom of Na"),
-                                          testing::StartsWith("RDF Cl Cl: There is only one atom of Cl")));
+  EXPECT_THAT(messages.texts, ElementsAre("RDF Na Na: There is only one atom of Na: no pair of two to count!\n"
+                                          "RDF Cl Cl: There is only one atom of Cl: no pair of two to count!\n"));
   // Eight neighbours at half the body diagonal, 3.46 Angstrom.
   const PropertySeries& unlike = Curve(all);
   EXPECT_EQ(ValueAt(unlike, 3.35, unlike.integral), 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <numeric>
 #include <thread>
 
 #include "base/constants.h"
@@ -190,7 +191,8 @@ PropertyItem PlotAllRadialDistributions(const molData& record, const RadialOptio
   const std::vector<int> elements = OwnElements(record);
   const double pairCount = static_cast<double>(elements.size() * (elements.size() + 1) / 2 + 1);
   double done = 0;
-  // Pairs without a curve are named once the others are drawn; when none is left, the last reason is the error.
+  // Pairs without a curve are named in one message once the others are drawn; when none is left, the last reason
+  // is the error.
   std::vector<std::string> skipped;
   std::string reason;
   const auto add = [&](std::optional<int> a, std::optional<int> b, const std::string& name) {
@@ -218,7 +220,7 @@ PropertyItem PlotAllRadialDistributions(const molData& record, const RadialOptio
   }
   add(std::nullopt, std::nullopt, "RDF All to All");
   if (item.record.dataSets.empty()) throw Error{reason};
-  for (const std::string& text : skipped) ShowMessage(text);
+  if (!skipped.empty()) ShowMessage(std::accumulate(skipped.begin(), skipped.end(), std::string{}));
   item.record.SetWindowFromData();
   return item;
 }
