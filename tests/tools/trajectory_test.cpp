@@ -211,13 +211,44 @@ TEST(RadialDistribution, RefusesBadInput) {
       {{.bins = 0}, "nr. bins must be at least 1"},
       {{.bins = 2'000'000'000}, "nr. bins must be at most 10000000"},
       {{.steps = {1, 1, 0}}, "Diff. Step must be at least 1"},
-      {{.steps = {1, 2, 1}}, "Stop Step at most 1"},
+      {{.steps = {2, 3, 1}}, "Stop Step at most 1"},
       {{.useZWindow = true, .zMin = 100, .zMax = 101}, "No pair of atoms lies inside the z window"},
   };
   for (const auto& [options, message] : cases) {
     EXPECT_THAT([&] { ComputeRadialDistribution(salt, options); }, FailsWith(message));
   }
   EXPECT_THAT([&] { ComputeRadialDistribution(noCell, {}); }, FailsWith("needs a cell"));
+}
+
+// In CsCl each kind has a single atom a cell, and so no pair of its own: its curve is left out, and the others drawn.
+TEST(RadialDistribution, AKindOfOneAtomLeavesOutOnlyItsOwnCurve) {
+  const molData csCl = Crystal(4.0, {{kNa, {0, 0, 0}}, {kCl, {0.5, 0.5, 0.5}}}, 1, false);
+  const RadialOptions options{.maxDistance = 4, .bins = 40};
+  CapturedMessages messages;
+  const PropertyItem all = PlotAllRadialDistributions(csCl, options);
+  ASSERT_EQ(all.record.dataSets.size(), 2);
+  EXPECT_EQ(all.record.dataSets[0].name, "RDF Na Cl");
+  EXPECT_EQ(all.record.dataSets[1].name, "RDF All to All");
+  EXPECT_THAT(messages.texts, ElementsAre("RDF Na Na: There is only one atom of Na: no pair of two to count!\n"
+                                          "RDF Cl Cl: There is only one atom of Cl: no pair of two to count!\n"));
+  // Eight neighbours at half the body diagonal, 3.46 Angstrom.
+  const PropertySeries& unlike = Curve(all);
+  EXPECT_EQ(ValueAt(unlike, 3.35, unlike.integral), 0);
+  EXPECT_NEAR(ValueAt(unlike, 3.55, unlike.integral), 8, 1e-9);
+  EXPECT_THAT([&] { ComputeRadialDistribution(csCl, {.sortA = kCl, .sortB = kCl}); },
+              FailsWith("There is only one atom of Cl: no pair of two to count!\n"));
+
+  // A z window without pairs gives no page of empty curves.
+  EXPECT_THAT([&] { PlotAllRadialDistributions(csCl, {.useZWindow = true, .zMin = 1, .zMax = 1.5}); },
+              FailsWith("No pair of atoms lies inside the z window!\n"));
+
+  // A Stop Step beyond the last step ends the walk there.
+  RadialOptions beyond = options;
+  beyond.sortA = kNa;
+  beyond.sortB = kCl;
+  beyond.steps = {1, 5, 1};
+  EXPECT_EQ(ComputeRadialDistribution(csCl, beyond).g,
+            ComputeRadialDistribution(csCl, {.sortA = kNa, .sortB = kCl, .maxDistance = 4, .bins = 40}).g);
 }
 
 TEST(RadialDistribution, FileHasTwelveColumnsABin) {

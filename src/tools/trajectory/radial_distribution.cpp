@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <numeric>
 #include <thread>
 
 #include "base/constants.h"
@@ -97,6 +98,15 @@ void AddCurve(PropertyItem& item, const std::string& name, const RadialDistribut
   item.record.AddCurve(name, rdf.lowerEdges, rdf.g).integral = rdf.coordination;
 }
 
+// The pairs of one kind are those of two different atoms, which a kind of one atom lacks.
+std::string SingleAtomMessage(int element) {
+  return Sprintf("There is only one atom of %s: no pair of two to count!\n", std::string{ElementSymbol(element)});
+}
+
+bool HasSingleAtom(const molData& record, std::optional<int> a, std::optional<int> b) {
+  return a && a == b && OwnAtoms(record, a).size() == 1;
+}
+
 std::string PairName(int a, int b) {
   return Sprintf("RDF %s %s", std::string{ElementSymbol(a)}, std::string{ElementSymbol(b)});
 }
@@ -106,10 +116,15 @@ std::string PairName(int a, int b) {
 RadialDistribution ComputeRadialDistribution(const molData& record, const RadialOptions& options,
                                              const Progress& progress) {
   CheckOptions(options);
-  const std::vector<int> frames = SampledFrames(record, options.steps);
+  // A Stop Step beyond the record's last step ends the walk at the last step.
+  StepWindow window = options.steps;
+  const int lastStep = std::max(1, record.NumberOfSteps());
+  if (window.start <= lastStep) window.stop = std::min(window.stop, lastStep);
+  const std::vector<int> frames = SampledFrames(record, window);
   if (options.sortA) {
     RequireAtoms(OwnAtoms(record, options.sortA), *options.sortA);
     RequireAtoms(OwnAtoms(record, options.sortB), *options.sortB);
+    if (HasSingleAtom(record, options.sortA, options.sortB)) throw Error{SingleAtomMessage(*options.sortA)};
   }
   const bool oneSort = options.sortA == options.sortB;
   const int bins = options.bins;
@@ -145,7 +160,10 @@ RadialDistribution ComputeRadialDistribution(const molData& record, const Radial
       ++rdf.steps;
     }
   }
-  if (rdf.steps == 0) throw Error{"No pair of atoms lies inside the z window!\n"};
+  if (rdf.steps == 0) {
+    throw Error{options.useZWindow ? "No pair of atoms lies inside the z window!\n"
+                                   : "There are no two atoms to pair!\n"};
+  }
   const double steps = rdf.steps;
   rdf.countA /= steps;
   rdf.countB /= steps;
@@ -173,16 +191,27 @@ PropertyItem PlotAllRadialDistributions(const molData& record, const RadialOptio
   const std::vector<int> elements = OwnElements(record);
   const double pairCount = static_cast<double>(elements.size() * (elements.size() + 1) / 2 + 1);
   double done = 0;
+  // Pairs without a curve are named in one message once the others are drawn; when none is left, the last reason
+  // is the error.
+  std::vector<std::string> skipped;
+  std::string reason;
   const auto add = [&](std::optional<int> a, std::optional<int> b, const std::string& name) {
     RadialOptions pair = options;
     pair.sortA = a;
     pair.sortB = b;
     const Progress part = [&](double fraction) { return !progress || progress((done + fraction) / pairCount); };
+    if (HasSingleAtom(record, a, b)) {
+      reason = SingleAtomMessage(*a);
+      skipped.push_back(name + ": " + reason);
+      ++done;
+      return;
+    }
     try {
       AddCurve(item, name, ComputeRadialDistribution(record, pair, part));
     } catch (const Error& error) {
       if (!options.useZWindow) throw;
-      ShowMessage(name + ": " + error.what());
+      reason = error.what();
+      skipped.push_back(name + ": " + reason);
     }
     ++done;
   };
@@ -190,6 +219,8 @@ PropertyItem PlotAllRadialDistributions(const molData& record, const RadialOptio
     for (std::size_t j = i; j < elements.size(); ++j) add(elements[i], elements[j], PairName(elements[i], elements[j]));
   }
   add(std::nullopt, std::nullopt, "RDF All to All");
+  if (item.record.dataSets.empty()) throw Error{reason};
+  if (!skipped.empty()) ShowMessage(std::accumulate(skipped.begin(), skipped.end(), std::string{}));
   item.record.SetWindowFromData();
   return item;
 }
