@@ -142,11 +142,16 @@ void CheckWalshReferences(const EhtRun& run) {
     for (double x : cell.xtalDefn) check(x, "the crystal specification");
   for (const GeomFrag& frag : cell.geomFrags)
     for (const EhtAtom& atom : frag.atoms) checkAtom(atom, frag.usingZmat, "a geometry fragment");
+  // The columns read the geometry of each step, which holds the fragment atoms too; before the first step has
+  // placed them, they stand behind the cell's own atoms.
+  int atomCount = cell.numAtoms;
+  if (cell.numAtoms == cell.numRawAtoms)
+    for (const GeomFrag& frag : cell.geomFrags) atomCount += int(frag.atoms.size());
   for (const WalshPrintItem& item : job.walshPrintItems) {
     const KeyEntry* key = KeyOf(item);
     if (!key || key->indices == 0) continue;
     const bool atoms = key->kind == ContributionKind::Atom;
-    const int limit = atoms ? cell.numAtoms : run.numOrbs;
+    const int limit = atoms ? atomCount : run.numOrbs;
     for (int p = 0; p < key->indices; ++p) {
       const int index = p == 0 ? item.which1 : item.which2;
       if (index < 0 || index >= limit)

@@ -572,5 +572,27 @@ TEST(Walsh, ZmatrixChainWithFragmentStretchesItsLatticeAtEveryStep) {
     EXPECT_THAT(report, HasSubstr(a));
 }
 
+// A column may follow a fragment atom: the table names it in the numbering of the whole geometry, fragment atoms
+// after the cell's own.
+TEST(Walsh, ColumnsMayNameFragmentAtoms) {
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(
+      Lines("CO and H\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 O 0 0 1.13\ngeom frag\n1\n1\n1 H 0 1000 0\n"
+            "walsh\n1 2\n1.0,1.1\nelectrons\n11\nprint\ndist walsh\natom 1 3\nend_print\n"),
+      StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  const std::string walsh = Join(result.walsh, "");
+  EXPECT_THAT(walsh, HasSubstr("# 2 Distance between atoms 1 and 3\n"));
+  std::istringstream in(walsh);
+  std::vector<std::vector<double>> rows;
+  for (std::string line; std::getline(in, line);)
+    if (!line.starts_with("#")) rows.push_back(Numbers(line));
+  ASSERT_EQ(rows.size(), 2u);
+  for (int s = 0; s < 2; ++s) {
+    ASSERT_EQ(rows[s].size(), 2u);
+    EXPECT_NEAR(rows[s][1], 1.0 + 0.1 * s, 1e-6);  // the fragment H stands on the carbon's y axis
+  }
+}
+
 }  // namespace
 }  // namespace osprey
