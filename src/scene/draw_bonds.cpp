@@ -131,6 +131,18 @@ bool AreMarkable(const molData& record, const std::array<AtomId, kCount>& atoms)
   });
 }
 
+// Just thicker than a bond of the record's style, so that a guide along a bond stays in sight.
+double GuideRadius(const molData& record) {
+  switch (record.display.displayStyle) {
+    case DrawStyle::Hide:
+    case DrawStyle::Lines: return 0.031;
+    case DrawStyle::BallStick:
+    case DrawStyle::ModBallStick: return 0.11;
+    case DrawStyle::Spacefill: return 0.21;
+    default: return 0.1;
+  }
+}
+
 }  // namespace
 
 void DrawBonds(const RecordContext& context, RecordScene& scene) {
@@ -172,11 +184,11 @@ void DrawCellLines(const RecordContext& context, RecordScene& scene) {
 }
 
 void DrawArrowList(const RecordContext& context, RecordScene& scene) {
-  constexpr double kRadius = 0.11;  // just enough to cover a bond
   constexpr Colour kRed{1, 0, 0};
   if (context.recordIndex != context.document.currentRecord) return;
+  const double radius = GuideRadius(context.record) * context.record.display.bondThickness * Slimming(context);
   for (const Segment& line : context.document.overlayBonds) {
-    scene.arrows.push_back({Part(line, 0, 1 / (1 + Arrow::kHeadLength)), kRadius * Slimming(context), kRed});
+    scene.arrows.push_back({Part(line, 0, 1 / (1 + Arrow::kHeadLength)), radius, kRed});
   }
 }
 

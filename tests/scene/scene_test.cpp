@@ -135,6 +135,20 @@ TEST_F(SceneTest, ArrowsAreScaledFilteredAndColoured) {
   EXPECT_THAT(Shapes().arrows[0], hasLength(0.4));
 }
 
+TEST_F(SceneTest, AGuideArrowAlongABondStaysThickerThanTheBondInEveryStyle) {
+  document.overlayBonds = {{record.atoms[1].GetPosition(0), record.atoms[2].GetPosition(0)}};
+  for (const DrawStyle style : {DrawStyle::Lines, DrawStyle::BallStick, DrawStyle::ModBallStick, DrawStyle::Spacefill}) {
+    for (const double factor : {1.0, 2.5}) {
+      record.display.displayStyle = style;
+      record.display.bondThickness = factor;
+      const RecordScene shapes = Shapes();
+      ASSERT_EQ(shapes.arrows.size(), 1u);
+      EXPECT_GT(shapes.arrows[0].radius, shapes.rods.at(1).radius) << static_cast<int>(style) << " " << factor;
+      EXPECT_LT(shapes.arrows[0].radius, 1.2 * shapes.rods.at(1).radius) << static_cast<int>(style) << " " << factor;
+    }
+  }
+}
+
 TEST_F(SceneTest, ATrackedAtomAppearsOnceForEachStepInThatStepsColour) {
   record.AddStep().energy1 = 1;
   record.atoms[0].SetPosition(1, {0, 2, 0});
