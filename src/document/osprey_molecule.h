@@ -97,6 +97,8 @@ class OspreyMolecule {
   // Whether the atom key lists the species at this position.
   bool IsSpeciesShown(int position) const;
   void SetSpeciesShown(int position, bool shown);
+  // One entry a species of the key, in its order; the choice made for species that have gone is forgotten.
+  void SetShownSpecies(std::vector<bool> shown) { speciesShown_ = std::move(shown); }
 
   // Push BEFORE the change, and the smallest entry that covers it. They concern the current record unless one is named.
   void PushMeasureUndo(std::optional<int> record = {});  // bonds of the step shown, marks, triangles and quads

@@ -98,10 +98,13 @@ TEST_F(ViewTest, DialogsSetLabelsPropertiesAndTheKey) {
   ASSERT_EQ(record().textLabels.size(), 1u);
   EXPECT_NEAR(record().textLabels[0].y, 0.5, 0.01);
 
+  // A species unticked when the structure had more of them must not hide one that takes its place later.
+  document.SetSpeciesShown(2, false);
   user.completeDialog = [](wxDialog& dialog) { return Tick(dialog, "H", false), true; };
   Send(Command::HandleAtomKey);
   EXPECT_TRUE(document.IsSpeciesShown(0));
   EXPECT_FALSE(document.IsSpeciesShown(1));
+  EXPECT_TRUE(document.IsSpeciesShown(2));
 }
 
 TEST_F(ViewTest, EveryCommandOnAnObjectChangesItAndIsUndone) {

@@ -45,7 +45,7 @@ void OnAtomKey(wxWindow* parent, OspreyMolecule& document) {
     boxes.Check(std::string{ElementSymbol(elements[n])}, shown.emplace_back(document.IsSpeciesShown(n)));
   }
   if (!dialog.Run("Apply")) return;
-  for (int n = 0; n < count; ++n) document.SetSpeciesShown(n, shown[n]);
+  document.SetShownSpecies({shown.begin(), shown.end()});
 }
 
 }  // namespace osprey
