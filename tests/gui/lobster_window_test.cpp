@@ -64,6 +64,17 @@ TEST_F(AppTest, LobsterEditsSavesRunsAndDrawsAnIcohpBond) {
   EXPECT_EQ(heading.GetText().utf8_string(), "ICOHP(eF) avg.");
   EXPECT_EQ(older.GetItemText(0, 5).utf8_string(), "2");
   EXPECT_EQ(older.GetItemText(0, 4).utf8_string(), "-0.30000");
+
+  // One that gives no bond counts has no column for them, and heads its values with its own words.
+  Click(Window("ICOHPLIST.lobster-File"), "Close");
+  home.Write("run dir; touch x/ICOHPLIST.lobster",
+             "COHP# atomMU atomNU distance ICOHP(at) eF for spin 1\n1 Ga1 Sb2 2.6 -1.5\n");
+  Click(window, "Open ICOHPLIST");
+  TableView& plain = Find<TableView>(Window("ICOHPLIST.lobster-File"), "ICOHP pairs");
+  ASSERT_EQ(plain.GetColumnCount(), 6);
+  plain.GetColumn(4, heading);
+  EXPECT_EQ(heading.GetText().utf8_string(), "ICOHP(at) eF");
+  EXPECT_EQ(plain.GetItemText(0, 5).utf8_string(), "for spin 1");
 }
 
 // The chooser lists the wave functions by file name; a function along a line opens as a plot. The lobsterin's tabs

@@ -200,6 +200,7 @@ TEST(Icohplist, RefusesCutRowsAndOtherFiles) {
   ASSERT_EQ(old.rows.size(), 1u);
   EXPECT_FALSE(old.hasTranslation);
   EXPECT_DOUBLE_EQ(old.rows[0].value, -1.5);
+  EXPECT_EQ(old.valueHeading + "|" + old.countHeading, "ICOHP(at) eF|");  // no average, and no count of bonds
 }
 
 // Later lists: a header of two lines, a value for each spin on one row; and the bond count of the oldest lists.
@@ -230,6 +231,8 @@ TEST(Icohplist, ReadsTwoLineHeadersValuesPerSpinAndBondCounts) {
                              "1 Fe8 Fe7 2.83189 -0.10218 2\n");
   ASSERT_EQ(old.rows.size(), 1u);
   EXPECT_EQ(old.rows[0].bonds, 2);
+  EXPECT_EQ(old.valueHeading + "|" + old.countHeading, "ICOHP(eF) avg.|over # bonds");
+  EXPECT_EQ(spins.valueHeading + "|" + spins.countHeading, "ICOHP (at) eF|");
   EXPECT_DOUBLE_EQ(old.rows[0].value, -0.10218);
   // a second header line is taken only beside the first: a word in place of a row's number is still refused
   EXPECT_THAT([&] { read("COHP# atomMU atomNU distance translation ICOHP (at) eF\n1 Na1 Cl5 2.8 0 0 0 -0.3\n"

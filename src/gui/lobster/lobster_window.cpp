@@ -75,15 +75,22 @@ class IcohpViewer : public FormWindow {
  public:
   IcohpViewer(wxWindow* parent, const ToolContext& context, IcohpList list)
       : FormWindow{parent, "ICOHPLIST.lobster-File"}, context_{context}, list_{std::move(list)} {
-    // A list of an older LOBSTER has no translations but the number of bonds that each value is the average of: it
-    // gets a column for that in place of one of zeros, headed as the file heads it.
+    // A list of an older LOBSTER has no translations, and may give the number of bonds that each value is the
+    // average of: its columns are headed as the file heads them.
     std::vector<TableSource::Column> columns{{"COHP#", 6}, {"atomMU", 12}, {"atomNU", 12}, {"distance", 9}};
+    kinds_ = {Kind::Number, Kind::AtomA, Kind::AtomB, Kind::Distance};
     if (list_.hasTranslation) {
-      columns.insert(columns.end(), {{"translation", 10}, {"ICOHP (at) eF", 12}});
-    } else {
-      columns.insert(columns.end(), {{"ICOHP(eF) avg.", 12}, {"over # bonds", 10}});
+      columns.push_back({"translation", 10});
+      kinds_.push_back(Kind::Translation);
+    }
+    columns.push_back({list_.valueHeading, 12});
+    kinds_.push_back(Kind::Value);
+    if (!list_.hasTranslation && !list_.countHeading.empty()) {
+      columns.push_back({list_.countHeading, 10});
+      kinds_.push_back(Kind::Bonds);
     }
     columns.push_back({"Desc.", 12});
+    kinds_.push_back(Kind::Description);
     TableSource source{.columns = std::move(columns),
                        .rowCount = [this] { return static_cast<int>(list_.rows.size()); },
                        .cell = [this](int row, int column) { return Cell(list_.rows.at(row), column); },
@@ -102,21 +109,20 @@ class IcohpViewer : public FormWindow {
   }
 
  private:
+  enum class Kind { Number, AtomA, AtomB, Distance, Translation, Value, Bonds, Description };
+
   std::string Cell(const IcohpRow& row, int column) const {
-    const bool translated = list_.hasTranslation;
-    switch (column) {
-      case 0: return std::to_string(row.number);
-      case 1: return row.atomA;
-      case 2: return row.atomB;
-      case 3: return fmt::sprintf("%.5f", row.distance);
-      case 4:
-        return translated ? fmt::sprintf("%d %d %d", row.translation[0], row.translation[1], row.translation[2])
-                          : fmt::sprintf("%.5f", row.value);
-      case 5:
-        if (translated) return fmt::sprintf("%.5f", row.value);
-        return row.bonds ? std::to_string(*row.bonds) : std::string{};
-      default: return row.description;
+    switch (kinds_.at(column)) {
+      case Kind::Number: return std::to_string(row.number);
+      case Kind::AtomA: return row.atomA;
+      case Kind::AtomB: return row.atomB;
+      case Kind::Distance: return fmt::sprintf("%.5f", row.distance);
+      case Kind::Translation: return fmt::sprintf("%d %d %d", row.translation[0], row.translation[1], row.translation[2]);
+      case Kind::Value: return fmt::sprintf("%.5f", row.value);
+      case Kind::Bonds: return row.bonds ? std::to_string(*row.bonds) : std::string{};
+      case Kind::Description: return row.description;
     }
+    return {};
   }
 
   void ShowBond() {
@@ -128,6 +134,7 @@ class IcohpViewer : public FormWindow {
 
   ToolContext context_;
   IcohpList list_;
+  std::vector<Kind> kinds_;  // what each column shows
   TableView* table_ = nullptr;
 };
 

@@ -31,6 +31,17 @@ std::string JoinWords(const std::vector<std::string_view>& tokens) {
   return text;
 }
 
+// The words between the pair's columns and "for": the value's heading, then from "over" on that of the bond count.
+void ReadValueHeadings(const std::vector<std::string_view>& tokens, IcohpList& list) {
+  auto word = std::find(tokens.begin(), tokens.end(), "distance");
+  if (word == tokens.end()) return;
+  if (++word != tokens.end() && *word == "translation") ++word;
+  std::vector<std::string_view> value, count;
+  for (; word != tokens.end() && *word != "for"; ++word) (*word == "over" || !count.empty() ? count : value).push_back(*word);
+  if (!value.empty()) list.valueHeading = JoinWords(value);
+  list.countHeading = JoinWords(count);
+}
+
 int RowInt(TextFileReader& reader, std::string_view text) {
   const std::optional<int> value = ParseInt(text);
   if (!value) reader.Fail(fmt::sprintf("\"%s\" is not a whole number", text));
@@ -84,6 +95,7 @@ IcohpList ReadIcohpList(TextFileReader& reader) {
     if (tokens[0] == "COHP#") {
       header = afterHeader = true;
       list.hasTranslation = std::find(tokens.begin(), tokens.end(), "translation") != tokens.end();
+      ReadValueHeadings(tokens, list);
       description = HeaderDescription(tokens);
       if (description.empty() && !before.empty()) description = before;
       continue;

@@ -26,6 +26,9 @@ struct IcohpRow {
 
 struct IcohpList {
   bool hasTranslation = false;     // older files lack the column
+  // The header's words for the value and, in lists that give it, for the number of bonds it is the average of:
+  // "ICOHP(eF) avg." and "over # bonds" in the oldest lists.
+  std::string valueHeading = "ICOHP (at) eF", countHeading;
   std::vector<IcohpRow> rows;
   std::array<int, 3> least{0, 0, 0}, greatest{1, 1, 1};  // translations found, widened from 0 .. 1
 };

@@ -85,9 +85,11 @@ eng1_sf::eng1_sf(setup& su, int level, bool explicit_solvent, bool implicit_solv
     }
     const Place& p = found->second;
     if (!valid) throw Error(Sprintf("ERROR : invalid varind %d was found!!!", a->setup_index));
+    // Sites are numbered without the solvent, so a protein site after a solvent site would also fail the next
+    // check: the order is named first, as it is what the user can put right.
+    if (nsolv != 0) throw Error("ERROR : ordering error : solvent atoms last!");
     const sf_res& res = sf->chn_vector[p.chain][p.residue];
     if (res.loc_varind[p.site] != i) throw Error("ERROR : an incorrect loc_varind was detected!!!");
-    if (nsolv != 0) throw Error("ERROR : ordering error : solvent atoms last!");
     l2chn[i] = p.chain;
     l2res[i] = p.residue;
     site_number[i] = p.site;

@@ -104,6 +104,8 @@ void ReadCubeStructure(ReaderContext& context) {
 std::vector<IsoDataSet> LoadGaussianCubeGrid(const GridSource& source, const molData& record,
                                              const Progress& progress) {
   if (source.type == GridType::GaussianCheckpoint) return {};
+  if (!FileExists(source.file))
+    throw Error{Sprintf("Can not find file %s!\nExiting Now!\n", ToUtf8(source.file.string()))};
   TextFileReader lines{source.file};
   const CubeHeader header = ParseCubeHeader(lines);
   const auto atomCount = std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage);

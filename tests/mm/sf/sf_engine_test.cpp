@@ -398,6 +398,47 @@ TEST(SfEngine, PointQueriesStraightAnglesAndIsoleucine) {
   EXPECT_TRUE(std::isfinite(e.energy));
 }
 
+// Two waters beside a chain, marked as solvation marks them: with explicit solvent each of their oxygens pairs with
+// every other site; the potential leaves them out and the surface function does not. Waters before the chain in the
+// atom list are refused by their order.
+TEST(SfEngine, SolventSitesComeLastAndPairWithEverySite) {
+  const auto water = [](model& m, double x) {
+    atom& o = m.AddAtom(atom(element(8), Position{float(x), 0, 0}));
+    o.flags |= kSolvent;
+    for (const Position& h : {Position{float(x) + 0.096f, 0, 0}, Position{float(x) - 0.024f, 0.093f, 0}})
+      m.AddBond(bond(&o, &m.AddAtom(atom(element(1), h)), bondtype(1)));
+  };
+  const auto engine = [](model& m) {
+    auto s = std::make_unique<setup1_sf>(m, true);
+    s->tables = &TestTables();
+    setup1_sf& setup = *s;
+    m.ReplaceCurrentSetup(std::move(s));
+    m.UpdateIndex();
+    setup.UpdateSetupInfo();
+    return std::make_unique<eng1_sf>(setup, 1, true, false);
+  };
+  model after;
+  BuildChain(after, "GAKG", -120, 130);
+  water(after, 3.0), water(after, 3.5);
+  after.SortGroups(false);
+  const std::unique_ptr<eng1_sf> e = engine(after);
+  ASSERT_EQ(e->nsolv, 2);
+  const int solute = e->Solute();
+  int solvent_pairs = 0;
+  for (const sf_nbt1& pair : e->nbt1_vector) solvent_pairs += pair.atmi[1] >= solute;
+  EXPECT_EQ(solvent_pairs, 2 * solute + 1);
+  CopyCRD(after, *e, 0);
+  const float oxygen[3] = {float(e->crd[3 * solute]), float(e->crd[3 * solute + 1]), float(e->crd[3 * solute + 2])};
+  EXPECT_LT(e->GetESP(oxygen, nullptr), 1.0e35f);
+  EXPECT_EQ(e->GetVDWSurf(oxygen, nullptr), 1.0e35f);
+
+  model before;
+  water(before, 3.0);
+  BuildChain(before, "GAKG", -120, 130);
+  before.SortGroups(false);
+  EXPECT_THAT([&] { engine(before); }, FailsWith("ordering error : solvent atoms last!"));
+}
+
 // A side-chain angle has no repulsion; laid exactly straight it adds only its bend term, fc (-1 - opt)^2.
 TEST(SfEngine, StraightSideChainAngleKeepsTheEnergyFinite) {
   model m;
