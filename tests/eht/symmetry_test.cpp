@@ -576,10 +576,10 @@ TEST(Walsh, ZmatrixChainWithFragmentStretchesItsLatticeAtEveryStep) {
 // after the cell's own.
 TEST(Walsh, ColumnsMayNameFragmentAtoms) {
   CapturedMessages messages;
-  const EhtResult result = RunEhtJob(
-      Lines("CO and H\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 O 0 0 1.13\ngeom frag\n1\n1\n1 H 0 1000 0\n"
-            "walsh\n1 2\n1.0,1.1\nelectrons\n11\nprint\ndist walsh\natom 1 3\nend_print\n"),
-      StandardEhtParameters(), {});
+  const EhtResult result =
+      RunEhtJob(Lines("CO and H\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 O 0 0 1.13\ngeom frag\n1\n1\n1 H 0 1000 0\n"
+                      "walsh\n1 2\n1.0,1.1\nelectrons\n11\nprint\ndist walsh\natom 1 3\nend_print\n"),
+                StandardEhtParameters(), {});
   ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
   const std::string walsh = Join(result.walsh, "");
   EXPECT_THAT(walsh, HasSubstr("# 2 Distance between atoms 1 and 3\n"));

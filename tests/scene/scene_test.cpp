@@ -137,7 +137,8 @@ TEST_F(SceneTest, ArrowsAreScaledFilteredAndColoured) {
 
 TEST_F(SceneTest, AGuideArrowAlongABondStaysThickerThanTheBondInEveryStyle) {
   document.overlayBonds = {{record.atoms[1].GetPosition(0), record.atoms[2].GetPosition(0)}};
-  for (const DrawStyle style : {DrawStyle::Lines, DrawStyle::BallStick, DrawStyle::ModBallStick, DrawStyle::Spacefill}) {
+  for (const DrawStyle style :
+       {DrawStyle::Lines, DrawStyle::BallStick, DrawStyle::ModBallStick, DrawStyle::Spacefill}) {
     for (const double factor : {1.0, 2.5}) {
       record.display.displayStyle = style;
       record.display.bondThickness = factor;

@@ -117,7 +117,8 @@ class IcohpViewer : public FormWindow {
       case Kind::AtomA: return row.atomA;
       case Kind::AtomB: return row.atomB;
       case Kind::Distance: return fmt::sprintf("%.5f", row.distance);
-      case Kind::Translation: return fmt::sprintf("%d %d %d", row.translation[0], row.translation[1], row.translation[2]);
+      case Kind::Translation:
+        return fmt::sprintf("%d %d %d", row.translation[0], row.translation[1], row.translation[2]);
       case Kind::Value: return fmt::sprintf("%.5f", row.value);
       case Kind::Bonds: return row.bonds ? std::to_string(*row.bonds) : std::string{};
       case Kind::Description: return row.description;

@@ -37,7 +37,8 @@ void ReadValueHeadings(const std::vector<std::string_view>& tokens, IcohpList& l
   if (word == tokens.end()) return;
   if (++word != tokens.end() && *word == "translation") ++word;
   std::vector<std::string_view> value, count;
-  for (; word != tokens.end() && *word != "for"; ++word) (*word == "over" || !count.empty() ? count : value).push_back(*word);
+  for (; word != tokens.end() && *word != "for"; ++word)
+    (*word == "over" || !count.empty() ? count : value).push_back(*word);
   if (!value.empty()) list.valueHeading = JoinWords(value);
   list.countHeading = JoinWords(count);
 }

@@ -177,7 +177,8 @@ ase.io.cube.write_cube(open(sys.argv[1], "w"), atoms, np.arange(24.0).reshape(2,
   folder.Write("a.cube", whole.substr(0, whole.size() - 40));
   EXPECT_THAT([&] { LoadVolumetricData(source, record); }, FailsWith("ends before"));
   std::filesystem::remove(source.file);
-  EXPECT_THAT([&] { LoadVolumetricData(source, record); }, FailsWith("Can not find file " + source.file.string() + "!"));
+  EXPECT_THAT([&] { LoadVolumetricData(source, record); },
+              FailsWith("Can not find file " + source.file.string() + "!"));
 }
 
 TEST(Cube, OrbitalsAreInterleavedAndANegativeCountMeansAngstrom) {
