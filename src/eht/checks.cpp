@@ -42,6 +42,13 @@ void BuildOrbitalLookupTable(EhtRun& run) {
   run.numOrbs = n;
 }
 
+int GeometryAtomCount(const EhtCell& cell) {
+  int count = cell.numAtoms;
+  if (cell.numAtoms == cell.numRawAtoms)
+    for (const GeomFrag& frag : cell.geomFrags) count += int(frag.atoms.size());
+  return count;
+}
+
 double ChargeToNumElectrons(EhtRun& run) {
   if (!run.cell.geomFrags.empty()) run.Warn("Geom Frags and Charge keywords are incompatible (for now).");
   double sum = 0;

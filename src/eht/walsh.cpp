@@ -142,11 +142,8 @@ void CheckWalshReferences(const EhtRun& run) {
     for (double x : cell.xtalDefn) check(x, "the crystal specification");
   for (const GeomFrag& frag : cell.geomFrags)
     for (const EhtAtom& atom : frag.atoms) checkAtom(atom, frag.usingZmat, "a geometry fragment");
-  // The columns read the geometry of each step, which holds the fragment atoms too; before the first step has
-  // placed them, they stand behind the cell's own atoms.
-  int atomCount = cell.numAtoms;
-  if (cell.numAtoms == cell.numRawAtoms)
-    for (const GeomFrag& frag : cell.geomFrags) atomCount += int(frag.atoms.size());
+  // The columns read the geometry of each step, which holds the fragment atoms too.
+  const int atomCount = GeometryAtomCount(cell);
   for (const WalshPrintItem& item : job.walshPrintItems) {
     const KeyEntry* key = KeyOf(item);
     if (!key || key->indices == 0) continue;

@@ -352,6 +352,41 @@ void LevelTables(const std::string& report, std::vector<std::vector<double>>& fr
   }
 }
 
+// An H2 placed by a GEOM FRAG block far from a CO: the fragment blocks name its atoms after the cell's own (3 and 4).
+// Its fragment orbitals are then an H2's own, and the overlap populations in their basis split into the
+// fragments' electrons with nothing between them. FCO in a molecule solves the same fragments once.
+TEST(Fragments, GeometryFragmentAtomsJoinTheFragments) {
+  const std::string job = "CO and H2\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 O 0 0 1.13\ngeom frag\n1\n2\n"
+                          "1 H 0 0 -30\n2 H 0 0.74 -30\nelectrons\n12\nprint\nreduced overlap pop\nend_print\n";
+  CapturedMessages messages;
+  const EhtResult h2 = RunEhtJob(Lines("H2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0.74 0\nelectrons\n2\n"),
+                                 StandardEhtParameters(), {});
+  ASSERT_TRUE(h2.ok);
+  std::vector<std::vector<double>> unused, molecule;
+  LevelTables(Join(h2.report, ""), unused, molecule);
+  ASSERT_EQ(molecule.size(), 1u);
+  ASSERT_EQ(molecule[0].size(), 2u);
+  for (const char* block : {"fmo\n2\n10,2\n1-2\n3,4\n", "fco\n2\n10 2\n1-2\n3,4\n"}) {
+    messages.texts.clear();
+    const EhtResult result = RunEhtJob(Lines(job + block), StandardEhtParameters(), {});
+    ASSERT_TRUE(result.ok) << block << (messages.texts.empty() ? "" : messages.texts.back());
+    const std::string report = Join(result.report, "");
+    std::vector<std::vector<double>> fragments, system;
+    LevelTables(report, fragments, system);
+    ASSERT_EQ(fragments.size(), 2u) << block;
+    ASSERT_EQ(fragments[0].size(), 8u) << block;
+    ASSERT_EQ(fragments[1].size(), 2u) << block;
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(fragments[1][i], molecule[0][i], 1e-4) << block << i;
+    const auto reduced = TriangleUnder(report, block[1] == 'm' ? ";   Reduced FMO Mulliken Overlap Population Matrix"
+                                                               : ";   Reduced FCO Mulliken Overlap Population Matrix");
+    ASSERT_EQ(reduced.size(), 2u) << block;
+    ASSERT_EQ(reduced[1].size(), 2u) << block;
+    EXPECT_NEAR(reduced[0][0], 10.0, 1e-3) << block;
+    EXPECT_NEAR(reduced[1][0], 0.0, 1e-3) << block;
+    EXPECT_NEAR(reduced[1][1], 2.0, 1e-3) << block;
+  }
+}
+
 // A chain of H2 units: one fragment holding the whole cell. FCO solves it at every k point from S(k) and H(k), so its
 // levels are the chain's own there; FMO solves it once from the home cell, which is an H2 molecule.
 TEST(Fragments, CrystalFragmentsAtEveryKPointOrOnceFromTheHomeCell) {
