@@ -607,6 +607,61 @@ TEST(Walsh, ZmatrixChainWithFragmentStretchesItsLatticeAtEveryStep) {
     EXPECT_THAT(report, HasSubstr(a));
 }
 
+// Each block of the report's charge matrix, folded onto atoms: share[mo][atom] over the atom's orbitals, from the
+// labelled columns ("C(  1) 2s").
+std::vector<std::map<int, std::map<int, double>>> ChargeSharesOnAtoms(const std::string& report) {
+  std::vector<std::map<int, std::map<int, double>>> blocks;
+  std::istringstream in(report);
+  std::vector<int> columns;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(";  Complete Charge Matrix")) {
+      inside = true;
+      blocks.emplace_back();
+    } else if (!inside) {
+      continue;
+    } else if (line.find('(') != std::string::npos) {
+      columns.clear();
+      for (std::size_t at = line.find('('); at != std::string::npos; at = line.find('(', at + 1))
+        columns.push_back(std::stoi(line.substr(at + 1)));
+    } else {
+      const std::vector<double> v = Numbers(line);
+      if (v.empty()) inside = false;
+      for (std::size_t c = 1; c < v.size() && c <= columns.size(); ++c) blocks.back()[int(v[0])][columns[c - 1]] += v[c];
+    }
+  }
+  return blocks;
+}
+
+// A reduced charge-matrix column follows one molecular orbital's share on an atom, numbered beyond the atoms (the
+// fifth of CO's eight): the charge matrix summed over the atom's orbitals, at each step, the two shares adding up to
+// the one electron of the normalised orbital.
+TEST(Walsh, ReducedChargeColumnsFollowAnOrbitalOnAnAtom) {
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(
+      Lines("CO stretched\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 O 0 0 1000\nwalsh\n1 2\n1.13,1.3\nelectrons\n10\n"
+            "print\ncharge mat\nreduced charge mat walsh\natom 5 1\nreduced charge mat walsh\natom 5 2\nend_print\n"),
+      StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  const std::string walsh = Join(result.walsh, "");
+  EXPECT_THAT(walsh, HasSubstr("# 2 Reduced charge matrix element between atoms 5 and 2\n"
+                               "# 3 Reduced charge matrix element between atoms 5 and 1\n"));
+  std::istringstream in(walsh);
+  std::vector<std::vector<double>> rows;
+  for (std::string line; std::getline(in, line);)
+    if (!line.starts_with("#")) rows.push_back(Numbers(line));
+  const auto shares = ChargeSharesOnAtoms(Join(result.report, ""));
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(shares.size(), 2u);
+  for (int s = 0; s < 2; ++s) {
+    ASSERT_EQ(rows[s].size(), 3u);
+    EXPECT_NEAR(rows[s][1], shares[s].at(5).at(2), 2e-4) << s;
+    EXPECT_NEAR(rows[s][2], shares[s].at(5).at(1), 2e-4) << s;
+    EXPECT_NEAR(rows[s][1] + rows[s][2], 1.0, 1e-5) << s;
+  }
+  EXPECT_GT(std::abs(rows[0][1] - rows[1][1]), 1e-3);  // the share moves with the bond, step by step
+}
+
 // A column may follow a fragment atom: the table names it in the numbering of the whole geometry, fragment atoms
 // after the cell's own.
 TEST(Walsh, ColumnsMayNameFragmentAtoms) {
