@@ -156,7 +156,7 @@ void ValidateParsedJob(const EhtRun& run) {
       RequireIndex(t.contrib2, limit, "COOP: contribution");
     }
   for (const FmoFrag& frag : job.fmoFrags)
-    for (int a : frag.atoms) RequireIndex(a, atoms, "FMO/FCO: atom");
+    for (int a : frag.atoms) RequireIndex(a, GeometryAtomCount(run.cell), "FMO/FCO: atom");
   for (const EquivAtoms& group : run.cell.equivAtoms)
     for (int a : group.atoms) RequireIndex(a, atoms, "EQUIV ATOMS: atom");
   // Every alternate pass refills the levels and writes the whole average report; a pass whose electrons the cell's

@@ -583,14 +583,19 @@ TEST(Walsh, PrincipalAxesCentreEveryStepOnce) {
 }
 
 // Without steps the run computes nothing and its report ends with the orbital count.
+// Also when fragments take up the atoms of a geometry fragment, which no step has placed.
 TEST(Walsh, NoStepsEndTheReportAfterTheOrbitalCount) {
-  CapturedMessages messages;
-  const EhtResult result = RunEhtJob(
-      Lines("H2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 1000\nelectrons\n2\nwalsh\n1 0\n!0.6,1.0\n"),
-      StandardEhtParameters(), {});
-  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
-  EXPECT_THAT(Join(result.report, ""), testing::EndsWith("; Number of orbitals\n#Num_Orbitals: 2\n"));
-  EXPECT_TRUE(result.walsh.empty());
+  const std::string h2 = "H2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 1000\nelectrons\n2\nwalsh\n1 0\n!0.6,1.0\n";
+  const std::pair<std::string, int> jobs[] = {
+      {h2, 2}, {h2 + "geom frag\n1\n1\n1 H 0 1 0\nelectrons\n3\nfmo\n2\n2,1\n1,2\n3\n", 3}};
+  for (const auto& [job, orbitals] : jobs) {
+    CapturedMessages messages;
+    const EhtResult result = RunEhtJob(Lines(job), StandardEhtParameters(), {});
+    ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+    EXPECT_THAT(Join(result.report, ""),
+                testing::EndsWith(Sprintf("; Number of orbitals\n#Num_Orbitals: %d\n", orbitals)));
+    EXPECT_TRUE(result.walsh.empty());
+  }
 }
 
 // A chain given as a Z-matrix whose period is the Walsh variable, with a fragment atom on each chain atom: the
