@@ -42,6 +42,13 @@ void BuildOrbitalLookupTable(EhtRun& run) {
   run.numOrbs = n;
 }
 
+int GeometryAtomCount(const EhtCell& cell) {
+  int count = cell.numAtoms;
+  if (cell.numAtoms == cell.numRawAtoms)
+    for (const GeomFrag& frag : cell.geomFrags) count += int(frag.atoms.size());
+  return count;
+}
+
 double ChargeToNumElectrons(EhtRun& run) {
   if (!run.cell.geomFrags.empty()) run.Warn("Geom Frags and Charge keywords are incompatible (for now).");
   double sum = 0;
@@ -149,7 +156,7 @@ void ValidateParsedJob(const EhtRun& run) {
       RequireIndex(t.contrib2, limit, "COOP: contribution");
     }
   for (const FmoFrag& frag : job.fmoFrags)
-    for (int a : frag.atoms) RequireIndex(a, atoms, "FMO/FCO: atom");
+    for (int a : frag.atoms) RequireIndex(a, GeometryAtomCount(run.cell), "FMO/FCO: atom");
   for (const EquivAtoms& group : run.cell.equivAtoms)
     for (int a : group.atoms) RequireIndex(a, atoms, "EQUIV ATOMS: atom");
   // Every alternate pass refills the levels and writes the whole average report; a pass whose electrons the cell's

@@ -162,6 +162,9 @@ void WriteParmsAndMos(EhtRun& run, const Eigenset& eigenset, int kIndex, int wal
 
 void CheckInputConsistency(EhtRun& run);
 void BuildOrbitalLookupTable(EhtRun& run);
+// The atoms of the whole geometry, as the atom numbers of a job count them: the cell's own, then the atoms of its
+// geometry fragments, which stand behind them even before they are placed.
+int GeometryAtomCount(const EhtCell& cell);
 double ChargeToNumElectrons(EhtRun& run);
 
 // --- Self-consistent parameters ---

@@ -131,19 +131,25 @@ void CheckFragments(const EhtRun& run) {
   const EhtJob& job = run.details;
   if (job.fmoFrags.empty() || (job.numFmoFrags == 0 && job.numFcoFrags == 0)) return;
   const char* name = job.numFmoFrags ? "FMO" : "FCO";
-  std::vector<int> count(run.cell.numAtoms, 0);
+  // The whole geometry: before a step has placed them (a Walsh series of no steps), the fragment atoms stand behind.
+  std::vector<const EhtAtom*> atoms;
+  for (int a = 0; a < run.cell.numAtoms; ++a) atoms.push_back(&run.cell.atoms[a]);
+  if (GeometryAtomCount(run.cell) != run.cell.numAtoms)
+    for (const GeomFrag& frag : run.cell.geomFrags)
+      for (const EhtAtom& atom : frag.atoms) atoms.push_back(&atom);
+  std::vector<int> count(atoms.size(), 0);
   for (const FmoFrag& frag : job.fmoFrags) {
     if (frag.atoms.empty()) throw Error(Sprintf("%s: a fragment lists no atoms.", name));
     for (int a : frag.atoms) {
-      if (a < 0 || a >= run.cell.numAtoms)
+      if (a < 0 || a >= int(atoms.size()))
         throw Error(Sprintf("%s: a fragment names atom %d, which the job does not have.", name, a + 1));
       ++count[a];
     }
   }
-  for (int a = 0; a < run.cell.numAtoms; ++a) {
+  for (int a = 0; a < int(atoms.size()); ++a) {
     if (GetAtomOrbitalRange(run, a)[0] < 0 || count[a] == 1) continue;
     throw Error(Sprintf("%s: atom %d (%s) is in %d fragments; the fragments must hold every atom exactly once.", name,
-                        a + 1, run.cell.atoms[a].symbol, count[a]));
+                        a + 1, atoms[a]->symbol, count[a]));
   }
 }
 

@@ -342,10 +342,12 @@ void ReadFragments(EhtRun& run, JobReader& reader, bool fco) {
     throw Error(Sprintf("The %s block has %zu fragments, but its electron line \"%s\" gives %zu count%s; the counts "
                         "stand %s.", name, job.fmoFrags.size(), electrons, counts.size(),
                         counts.size() == 1 ? "" : "s", fco ? "apart by blanks (\"4 6\")" : "apart by commas (\"4,6\")"));
+  // The fragments divide the whole geometry, so they may take up the atoms of geometry fragments read before them.
+  const int atoms = GeometryAtomCount(run.cell);
   for (std::size_t f = 0; f < job.fmoFrags.size(); ++f) {
     job.fmoFrags[f].numElectrons = JobNumber(counts[f], electrons, true);
     for (int atom : ParseIntegerString(reader.Next(name))) {
-      if (atom > run.cell.numAtoms)
+      if (atom > atoms)
         throw Error(Sprintf("Atom number larger than num_atoms in %s specification.", name));
       job.fmoFrags[f].atoms.push_back(atom - 1);
     }

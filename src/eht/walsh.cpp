@@ -142,21 +142,22 @@ void CheckWalshReferences(const EhtRun& run) {
     for (double x : cell.xtalDefn) check(x, "the crystal specification");
   for (const GeomFrag& frag : cell.geomFrags)
     for (const EhtAtom& atom : frag.atoms) checkAtom(atom, frag.usingZmat, "a geometry fragment");
-  // The columns read the geometry of each step, which holds the fragment atoms too; before the first step has
-  // placed them, they stand behind the cell's own atoms.
-  int atomCount = cell.numAtoms;
-  if (cell.numAtoms == cell.numRawAtoms)
-    for (const GeomFrag& frag : cell.geomFrags) atomCount += int(frag.atoms.size());
+  // The columns read the geometry of each step, which holds the fragment atoms too.
+  const int atomCount = GeometryAtomCount(cell);
   for (const WalshPrintItem& item : job.walshPrintItems) {
     const KeyEntry* key = KeyOf(item);
     if (!key || key->indices == 0) continue;
-    const bool atoms = key->kind == ContributionKind::Atom;
-    const int limit = atoms ? atomCount : run.numOrbs;
     for (int p = 0; p < key->indices; ++p) {
+      // A reduced charge-matrix column is a molecular orbital's share on an atom: its row counts orbitals.
+      const bool atom = key->kind == ContributionKind::Atom && !(item.type == 5 && p == 0);
+      const int limit = atom ? atomCount : run.numOrbs;
       const int index = p == 0 ? item.which1 : item.which2;
       if (index < 0 || index >= limit)
-        throw Error(Sprintf("WALSH print: %s %d is out of range (1 to %d).", atoms ? "atom" : "orbital", index + 1,
-                            limit));
+        throw Error(Sprintf("WALSH print: %s %d is out of range (1 to %d).",
+                            atom                 ? "atom"
+                            : item.type == 5     ? "molecular orbital"
+                                                 : "orbital",
+                            index + 1, limit));
     }
   }
 }

@@ -352,6 +352,41 @@ void LevelTables(const std::string& report, std::vector<std::vector<double>>& fr
   }
 }
 
+// An H2 placed by a GEOM FRAG block far from a CO: the fragment blocks name its atoms after the cell's own (3 and 4).
+// Its fragment orbitals are then an H2's own, and the overlap populations in their basis split into the
+// fragments' electrons with nothing between them. FCO in a molecule solves the same fragments once.
+TEST(Fragments, GeometryFragmentAtomsJoinTheFragments) {
+  const std::string job = "CO and H2\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 O 0 0 1.13\ngeom frag\n1\n2\n"
+                          "1 H 0 0 -30\n2 H 0 0.74 -30\nelectrons\n12\nprint\nreduced overlap pop\nend_print\n";
+  CapturedMessages messages;
+  const EhtResult h2 = RunEhtJob(Lines("H2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0.74 0\nelectrons\n2\n"),
+                                 StandardEhtParameters(), {});
+  ASSERT_TRUE(h2.ok);
+  std::vector<std::vector<double>> unused, molecule;
+  LevelTables(Join(h2.report, ""), unused, molecule);
+  ASSERT_EQ(molecule.size(), 1u);
+  ASSERT_EQ(molecule[0].size(), 2u);
+  for (const char* block : {"fmo\n2\n10,2\n1-2\n3,4\n", "fco\n2\n10 2\n1-2\n3,4\n"}) {
+    messages.texts.clear();
+    const EhtResult result = RunEhtJob(Lines(job + block), StandardEhtParameters(), {});
+    ASSERT_TRUE(result.ok) << block << (messages.texts.empty() ? "" : messages.texts.back());
+    const std::string report = Join(result.report, "");
+    std::vector<std::vector<double>> fragments, system;
+    LevelTables(report, fragments, system);
+    ASSERT_EQ(fragments.size(), 2u) << block;
+    ASSERT_EQ(fragments[0].size(), 8u) << block;
+    ASSERT_EQ(fragments[1].size(), 2u) << block;
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(fragments[1][i], molecule[0][i], 1e-4) << block << i;
+    const auto reduced = TriangleUnder(report, block[1] == 'm' ? ";   Reduced FMO Mulliken Overlap Population Matrix"
+                                                               : ";   Reduced FCO Mulliken Overlap Population Matrix");
+    ASSERT_EQ(reduced.size(), 2u) << block;
+    ASSERT_EQ(reduced[1].size(), 2u) << block;
+    EXPECT_NEAR(reduced[0][0], 10.0, 1e-3) << block;
+    EXPECT_NEAR(reduced[1][0], 0.0, 1e-3) << block;
+    EXPECT_NEAR(reduced[1][1], 2.0, 1e-3) << block;
+  }
+}
+
 // A chain of H2 units: one fragment holding the whole cell. FCO solves it at every k point from S(k) and H(k), so its
 // levels are the chain's own there; FMO solves it once from the home cell, which is an H2 molecule.
 TEST(Fragments, CrystalFragmentsAtEveryKPointOrOnceFromTheHomeCell) {
@@ -548,14 +583,19 @@ TEST(Walsh, PrincipalAxesCentreEveryStepOnce) {
 }
 
 // Without steps the run computes nothing and its report ends with the orbital count.
+// Also when fragments take up the atoms of a geometry fragment, which no step has placed.
 TEST(Walsh, NoStepsEndTheReportAfterTheOrbitalCount) {
-  CapturedMessages messages;
-  const EhtResult result = RunEhtJob(
-      Lines("H2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 1000\nelectrons\n2\nwalsh\n1 0\n!0.6,1.0\n"),
-      StandardEhtParameters(), {});
-  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
-  EXPECT_THAT(Join(result.report, ""), testing::EndsWith("; Number of orbitals\n#Num_Orbitals: 2\n"));
-  EXPECT_TRUE(result.walsh.empty());
+  const std::string h2 = "H2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0 1000\nelectrons\n2\nwalsh\n1 0\n!0.6,1.0\n";
+  const std::pair<std::string, int> jobs[] = {
+      {h2, 2}, {h2 + "geom frag\n1\n1\n1 H 0 1 0\nelectrons\n3\nfmo\n2\n2,1\n1,2\n3\n", 3}};
+  for (const auto& [job, orbitals] : jobs) {
+    CapturedMessages messages;
+    const EhtResult result = RunEhtJob(Lines(job), StandardEhtParameters(), {});
+    ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+    EXPECT_THAT(Join(result.report, ""),
+                testing::EndsWith(Sprintf("; Number of orbitals\n#Num_Orbitals: %d\n", orbitals)));
+    EXPECT_TRUE(result.walsh.empty());
+  }
 }
 
 // A chain given as a Z-matrix whose period is the Walsh variable, with a fragment atom on each chain atom: the
@@ -570,6 +610,61 @@ TEST(Walsh, ZmatrixChainWithFragmentStretchesItsLatticeAtEveryStep) {
   const std::string report = Join(result.report, "");
   for (const char* a : {"(a) 0.000000 0.000000 3.000000\n", "(a) 0.000000 0.000000 4.000000\n"})
     EXPECT_THAT(report, HasSubstr(a));
+}
+
+// Each block of the report's charge matrix, folded onto atoms: share[mo][atom] over the atom's orbitals, from the
+// labelled columns ("C(  1) 2s").
+std::vector<std::map<int, std::map<int, double>>> ChargeSharesOnAtoms(const std::string& report) {
+  std::vector<std::map<int, std::map<int, double>>> blocks;
+  std::istringstream in(report);
+  std::vector<int> columns;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(";  Complete Charge Matrix")) {
+      inside = true;
+      blocks.emplace_back();
+    } else if (!inside) {
+      continue;
+    } else if (line.find('(') != std::string::npos) {
+      columns.clear();
+      for (std::size_t at = line.find('('); at != std::string::npos; at = line.find('(', at + 1))
+        columns.push_back(std::stoi(line.substr(at + 1)));
+    } else {
+      const std::vector<double> v = Numbers(line);
+      if (v.empty()) inside = false;
+      for (std::size_t c = 1; c < v.size() && c <= columns.size(); ++c) blocks.back()[int(v[0])][columns[c - 1]] += v[c];
+    }
+  }
+  return blocks;
+}
+
+// A reduced charge-matrix column follows one molecular orbital's share on an atom, numbered beyond the atoms (the
+// fifth of CO's eight): the charge matrix summed over the atom's orbitals, at each step, the two shares adding up to
+// the one electron of the normalised orbital.
+TEST(Walsh, ReducedChargeColumnsFollowAnOrbitalOnAnAtom) {
+  CapturedMessages messages;
+  const EhtResult result = RunEhtJob(
+      Lines("CO stretched\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 O 0 0 1000\nwalsh\n1 2\n1.13,1.3\nelectrons\n10\n"
+            "print\ncharge mat\nreduced charge mat walsh\natom 5 1\nreduced charge mat walsh\natom 5 2\nend_print\n"),
+      StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  const std::string walsh = Join(result.walsh, "");
+  EXPECT_THAT(walsh, HasSubstr("# 2 Reduced charge matrix element between atoms 5 and 2\n"
+                               "# 3 Reduced charge matrix element between atoms 5 and 1\n"));
+  std::istringstream in(walsh);
+  std::vector<std::vector<double>> rows;
+  for (std::string line; std::getline(in, line);)
+    if (!line.starts_with("#")) rows.push_back(Numbers(line));
+  const auto shares = ChargeSharesOnAtoms(Join(result.report, ""));
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(shares.size(), 2u);
+  for (int s = 0; s < 2; ++s) {
+    ASSERT_EQ(rows[s].size(), 3u);
+    EXPECT_NEAR(rows[s][1], shares[s].at(5).at(2), 2e-4) << s;
+    EXPECT_NEAR(rows[s][2], shares[s].at(5).at(1), 2e-4) << s;
+    EXPECT_NEAR(rows[s][1] + rows[s][2], 1.0, 1e-5) << s;
+  }
+  EXPECT_GT(std::abs(rows[0][1] - rows[1][1]), 1e-3);  // the share moves with the bond, step by step
 }
 
 // A column may follow a fragment atom: the table names it in the numbering of the whole geometry, fragment atoms
