@@ -347,8 +347,7 @@ void ReadFragments(EhtRun& run, JobReader& reader, bool fco) {
   for (std::size_t f = 0; f < job.fmoFrags.size(); ++f) {
     job.fmoFrags[f].numElectrons = JobNumber(counts[f], electrons, true);
     for (int atom : ParseIntegerString(reader.Next(name))) {
-      if (atom > atoms)
-        throw Error(Sprintf("Atom number larger than num_atoms in %s specification.", name));
+      if (atom > atoms) throw Error(Sprintf("Atom number larger than num_atoms in %s specification.", name));
       job.fmoFrags[f].atoms.push_back(atom - 1);
     }
   }

@@ -154,9 +154,9 @@ void CheckWalshReferences(const EhtRun& run) {
       const int index = p == 0 ? item.which1 : item.which2;
       if (index < 0 || index >= limit)
         throw Error(Sprintf("WALSH print: %s %d is out of range (1 to %d).",
-                            atom                 ? "atom"
-                            : item.type == 5     ? "molecular orbital"
-                                                 : "orbital",
+                            atom             ? "atom"
+                            : item.type == 5 ? "molecular orbital"
+                                             : "orbital",
                             index + 1, limit));
     }
   }

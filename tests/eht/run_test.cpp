@@ -241,7 +241,8 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
   const std::vector<std::pair<std::string, std::string>> jobs{
       {"t\nfat\ngeometry\n2\n1 C 0 0 0\n2 H 0 0 1.1\nlattice\n0\n1\n", "Silly dimensionality"},
       {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n1 2\n", "HIGHEST numbered atoms. (1)"},
-      {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n3 3\n", "Begin and end of a translation"},
+      {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n3 3\n",
+       "Begin and end of a translation"},
       {head + "projected dos\n1\norbital 1 1.0\n", "Invalid projected DOS type"},
       {head + "coop\n1\nbond 1 1 2 0 0 0\n", "Invalid COOP type"},
       {head + "fmo\n1\n5\n1,7\n", "Atom number larger than num_atoms in FMO"},
@@ -260,7 +261,8 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {head + "electrons\n5\ncoop\n1\nfmo 1 1 9 0 0 0\n", "FMO COOP contribution larger than num_orbs."},
       {head + "average properties\n", "You forgot to specify the number of electrons."},
       {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n1 3\nelectrons\n5\n"
-       "average properties\n", "No K points given for an extended average properties calculation."},
+       "average properties\n",
+       "No K points given for an extended average properties calculation."},
       // A d shell weighted by 3 without a second zeta: overlaps above 1, an S that is not positive definite.
       {"t\nmolecular\ngeometry\n2\n1 *D 0 0 0\n2 *D 0 0 0.3\nparameters\n"
        "*D 26 2 0 0 0 0 0 0 3 1.0 -10.0 3.0 0 0 0 0 0 0 0 0\nelectrons\n4\n",
@@ -277,17 +279,23 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {"t\nmolecular\ngeometry\n2\n1 *Q 0 0 0\n2 H 0 0 1.1\nelectrons\n1\n", "custom atom type *Q has no"},
       // A custom shell of exponent 0 overlapped nothing and ran; one below 0 was blamed on the overlaps.
       {"t\nmolecular\ngeometry\n2\n1 *Q 0 0 0\n2 H 0 0 0.74\nparameters\n"
-       "*Q 1 1 1 0 -13.6 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nelectrons\n2\n", "s shell the Slater exponent 0;"},
+       "*Q 1 1 1 0 -13.6 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nelectrons\n2\n",
+       "s shell the Slater exponent 0;"},
       {"t\nmolecular\ngeometry\n2\n1 *Q 0 0 0\n2 H 0 0 0.74\nparameters\n"
-       "*Q 1 1 1 1.3 -13.6 0 0 0 3 2 -10 0.6 -1 0.6 0 0 0 0 0 0\nelectrons\n2\n", "d shell the Slater exponent -1;"},
+       "*Q 1 1 1 1.3 -13.6 0 0 0 3 2 -10 0.6 -1 0.6 0 0 0 0 0 0\nelectrons\n2\n",
+       "d shell the Slater exponent -1;"},
       {"t\nmolecular\ngeometry z-matrix\n3\n1 C 0 0 0 0 0 0\n2 H 1 1.1 0 0 0 0\n3 H 3 1.1 1 100 0 0\n"
-       "electrons\n6\n", "Invalid angle reference in Z matrix for atom 3."},
+       "electrons\n6\n",
+       "Invalid angle reference in Z matrix for atom 3."},
       {"t\nmolecular\ngeometry z-matrix\n3\n1 C 0 0 0 0 0 0\n2 H 1 1.1 0 0 0 0\n3 H 1 1.1 3 100 0 0\n"
-       "electrons\n6\n", "Invalid angle reference in Z matrix for atom 3."},
+       "electrons\n6\n",
+       "Invalid angle reference in Z matrix for atom 3."},
       {"t\nmolecular\ngeometry z-matrix\n4\n1 C 0 0 0 0 0 0\n2 H 1 1.1 0 0 0 0\n3 H 1 1.1 2 100 0 0\n"
-       "4 H 1 1.1 5 100 2 30\nelectrons\n6\n", "angle reference 5 of atom 4"},
+       "4 H 1 1.1 5 100 2 30\nelectrons\n6\n",
+       "angle reference 5 of atom 4"},
       {"t\nmolecular\ngeometry z-matrix\n5\n1 C 0 0 0 0 0 0\n2 C 1 1.5 0 0 0 0\n3 H 2 1.1 1 100 0 0\n"
-       "4 C 2 1.5 1 180 3 0\n5 H 4 1.1 2 100 1 60\nelectrons\n14\n", "atom 5 in the Z-matrix lie on one line"},
+       "4 C 2 1.5 1 180 3 0\n5 H 4 1.1 2 100 1 60\nelectrons\n14\n",
+       "atom 5 in the Z-matrix lie on one line"},
       // Orbital occupations are numbered from 0.
       {head + "electrons\n5\norbital occupations\n1\n5 2\n", "ORBITAL OCCUPATIONS: orbital 5 is out of range (0 to 4)"},
       {head + "electrons\n5\norbital occupations\n1\n-1 2\n", "ORBITAL OCCUPATIONS: orbital -1 is out of range"},
@@ -300,7 +308,8 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {head + "electrons\n5\ncharge iteration\nvary\n1\nend_charge\n", "no PARAM line gives its charge"},
       {head + "electrons\n5\ncharge iteration\nvary\n3\nend_charge\n", "CHARGE ITER VARY: atom 3 does not"},
       {head + "electrons\n5\ncharge iteration\nvary\n1\nmax it\n0\nparam\n1\nC 0 0 -21.4 0 0 -11.4 0 0 0\n"
-       "end_charge\n", "MAX IT is 0"},
+              "end_charge\n",
+       "MAX IT is 0"},
       {head + "electrons\n5\nmuller parms\n1\n1,4\n", "MULLER PARMS: atom 4 does not exist"},
       {"t\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 H 0 0 2000\nelectrons\n5\nwalsh\n1 2\n!1,2\n",
        "refers to Walsh variable 2, but the job has 1"},
@@ -315,9 +324,11 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {"t\nmolecular\ngeometry crystallographic\n1\n1 H 0 0 0\nelectrons\n1\n", "CRYSTAL SPEC: the cell lengths"},
       // A later geometry with fewer atoms than the lattice names; a crystal whose k points were taken away.
       {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n1 3\ngeometry\n1\n1 H 0 0 0\n"
-       "electrons\n1\n", "A GEOMETRY block follows the LATTICE block"},
+       "electrons\n1\n",
+       "A GEOMETRY block follows the LATTICE block"},
       {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.7\n3 H 0 0 1.4\nlattice\n1\n1\n1 3\nelectrons\n2\n"
-       "muller iteration\nkpoints\n0\n", "No K points given"},
+       "muller iteration\nkpoints\n0\n",
+       "No K points given"},
       {"t\nfat\ngeometry\n1\n1 H 0 0 0\nlattice\n2\n3\n1\n1\n", "HIGHEST numbered atoms. (1)"},
       {"t\nfat\ngeometry\n2\n1 H 0 0 0\n2 H 1 0 0\nlattice\n2\n3 3\n1 2\n1 2\n", "at least one atom of the cell"},
       {"t\nfat\ngeometry\n3\n1 C 0 0 0\n2 H 0 0 1.1\n3 H 0 0 2\nlattice\n1\n1\n1 3\nlattice\n1\n1\n1 2\n",

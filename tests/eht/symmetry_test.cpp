@@ -356,8 +356,9 @@ void LevelTables(const std::string& report, std::vector<std::vector<double>>& fr
 // Its fragment orbitals are then an H2's own, and the overlap populations in their basis split into the
 // fragments' electrons with nothing between them. FCO in a molecule solves the same fragments once.
 TEST(Fragments, GeometryFragmentAtomsJoinTheFragments) {
-  const std::string job = "CO and H2\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 O 0 0 1.13\ngeom frag\n1\n2\n"
-                          "1 H 0 0 -30\n2 H 0 0.74 -30\nelectrons\n12\nprint\nreduced overlap pop\nend_print\n";
+  const std::string job =
+      "CO and H2\nmolecular\ngeometry\n2\n1 C 0 0 0\n2 O 0 0 1.13\ngeom frag\n1\n2\n"
+      "1 H 0 0 -30\n2 H 0 0.74 -30\nelectrons\n12\nprint\nreduced overlap pop\nend_print\n";
   CapturedMessages messages;
   const EhtResult h2 = RunEhtJob(Lines("H2\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 0 0.74 0\nelectrons\n2\n"),
                                  StandardEhtParameters(), {});
@@ -632,7 +633,8 @@ std::vector<std::map<int, std::map<int, double>>> ChargeSharesOnAtoms(const std:
     } else {
       const std::vector<double> v = Numbers(line);
       if (v.empty()) inside = false;
-      for (std::size_t c = 1; c < v.size() && c <= columns.size(); ++c) blocks.back()[int(v[0])][columns[c - 1]] += v[c];
+      for (std::size_t c = 1; c < v.size() && c <= columns.size(); ++c)
+        blocks.back()[int(v[0])][columns[c - 1]] += v[c];
     }
   }
   return blocks;
