@@ -30,7 +30,9 @@ void ReadLobsterCharges(const Path& path, molData& record) {
     double charges[2];
   };
   std::vector<Row> rows;
-  while (lines.ReadNextLine() && !IsBlank(lines.Line())) {
+  // The table ends at a line of fewer than six characters; a longer one without an atom number is passed over.
+  constexpr std::size_t kShortestRow = 6;
+  while (lines.ReadNextLine() && lines.Line().size() >= kShortestRow) {
     Tokens tokens{lines.Line()};
     const std::optional<int> number = tokens.TryInt();
     if (!number || *number < 1 || *number > count) continue;

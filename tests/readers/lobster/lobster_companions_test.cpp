@@ -55,6 +55,22 @@ TEST(LobsterCompanions, ChargesAndWaveFunctionsBesideAPwxInput) {
               FailsWith("ends before the end of the grid"));
 }
 
+// A line of blanks inside the table is passed over; the table ends at the empty line before the total.
+TEST(LobsterCompanions, ALineOfBlanksDoesNotEndTheTableOfCharges) {
+  const TemporaryFolder folder;
+  folder.Write("CHARGE.lobster", "MULLIKEN and LOEWDIN POPULATION ANALYSIS\n\n  atom#  atom  Mulliken charge  Loewdin "
+                                 "charge\n  1  Si  0.10  0.05\n        \n  2  Si  -0.10  -0.05\n\n  total  0.00  0.00\n");
+  const CapturedMessages messages;
+  const molData record = LoadFile(folder.Write("si.in", kSilicon), {}).at(0)->Current();
+  EXPECT_TRUE(messages.texts.empty());
+  ASSERT_FALSE(record.atoms.empty());
+  for (const AtomRecord& atom : record.atoms) {
+    const double sign = atom.fileIndex == 0 ? 1 : -1;
+    EXPECT_DOUBLE_EQ(atom.GetValue(AtomValue::Charge1, 0), sign * 0.10) << atom.number;
+    EXPECT_DOUBLE_EQ(atom.GetValue(AtomValue::Charge2, 0), sign * 0.05) << atom.number;
+  }
+}
+
 // A garbled charge or a row cut short: the file is named and no charge is set, rather than a 0 shown as a charge.
 TEST(LobsterCompanions, ChargesThatCannotBeReadAreLeftOutWholeAndSaid) {
   const char* rows[] = {"  1  Si  0.10  0.05\n  2  Si  -0.1x  -0.05\n", "  1  Si  0.10  0.05\n  2  Si  -0.10\n"};
