@@ -193,6 +193,42 @@ TEST_F(CorvidWindow, TemperatureRowsAreAppendedByNew) {
   EXPECT_THAT(user.messages.back(), HasSubstr("The temperature program is not written"));
 }
 
+// A NEW refused for want of a sort changes nothing: neither the row being edited nor a pair taken before, which an
+// Accept would otherwise add again after the user had deleted it.
+TEST_F(CorvidWindow, ARefusedRdfNewLeavesTheEditAsItWas) {
+  Open("examples/rutile.cif");
+  Send(Command::CorvidSetup);
+  Click(Window("Corvid: "), "RDF");
+  wxTopLevelWindow& rdf = Window("RDF Calc");
+  PickPair(rdf, "Ti", "O");
+  Type(rdf, "Dist:", "6.5");
+  Type(rdf, "Nbin:", "200");
+  Click(rdf, "Accept");
+  PickPair(rdf, "O", "O");
+  Type(rdf, "Dist:", "3");
+  Type(rdf, "Nbin:", "50");
+  Click(rdf, "Accept");
+  auto& pairs = Find<TableView>(rdf, "RDF Pairs");
+  ActivateRow(rdf, "RDF Pairs", 1);
+  Click(rdf, "Delete");
+  ASSERT_EQ(pairs.GetItemCount(), 1);
+
+  Click(rdf, "NEW");
+  EXPECT_THAT(user.messages, testing::ElementsAre("Select Atom Sort A First!\n"));
+  EXPECT_FALSE(IsEnabled(rdf, "Dist:"));
+  Click(rdf, "Accept");
+  EXPECT_EQ(pairs.GetItemCount(), 1);
+
+  // A refused NEW while a row is edited leaves that row in the edit.
+  ActivateRow(rdf, "RDF Pairs", 0);
+  Click(rdf, "NEW");
+  Type(rdf, "Dist:", "7");
+  Click(rdf, "Accept");
+  ASSERT_EQ(pairs.GetItemCount(), 1);
+  EXPECT_EQ(FromWx(pairs.GetItemText(0, 2)), "7.000");
+  EXPECT_EQ(FromWx(pairs.GetItemText(0, 3)), "200");
+}
+
 // The dialog and its charges belong to its own document, whichever is shown.
 // A charge is edited only after its row was activated; a fraction is read as its value, Delete takes it away, and
 // "Maxcharge" keeps its tick until the next activation.

@@ -408,15 +408,14 @@ class RdfPage : public CorvidPage {
     }
   }
 
-  // The fields keep what they hold, for the new pair.
+  // The fields keep what they hold, for the new pair. A refused pick changes nothing: neither the row in the edit
+  // nor the pair taken last, which an Accept would otherwise add again.
   void New() {
+    const auto pair = picker_.Take(settings);
+    if (!pair) return;
     selected_ = kNew;
-    if (const auto pair = picker_.Take(settings)) {
-      newPair_ = pair;
-      Refresh();
-    } else {
-      form.Load();
-    }
+    newPair_ = pair;
+    Refresh();
   }
 
   void Activate() {
