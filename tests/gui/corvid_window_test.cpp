@@ -55,6 +55,12 @@ TEST_F(CorvidWindow, SetUpWritesWhatWasTypedForRutile) {
   Type(pairs, "Parameter 2", "0.35");
   Type(pairs, "Parameter 3", "-0.821");
   Click(pairs, "Accept");
+  // A NEW refused for want of a sort leaves no pair behind for Accept to add with another type.
+  Click(pairs, "NEW");
+  EXPECT_EQ(user.messages.back(), "Select Atom Sort A First!\n");
+  Choose(pairs, "Type:", "BLBS");
+  Click(pairs, "Accept");
+  EXPECT_EQ(user.messages.back(), "Pick Atom Sort A and B and press NEW first!\n");
   PickPair(pairs, "O", "Ti");
   Choose(pairs, "Type:", "UBER");
   Click(pairs, "Accept");

@@ -116,9 +116,10 @@ class InteractionPage : public CorvidPage {
     return type_ >= 0 && type_ < std::ssize(kinds) ? kinds[type_] : kinds[0];
   }
 
+  // A refused pick forgets the pair taken before, which an Accept would otherwise add again unasked.
   void New() {
     selected_ = kNew;
-    if (const auto pair = picker_.Take(settings)) newPair_ = pair;
+    newPair_ = picker_.Take(settings);
   }
 
   void Activate() {
