@@ -189,6 +189,8 @@ bool ScriptEntry::Quits() const {
 ScriptEntry ReadScript(TextFileReader& lines) {
   ScriptEntry script{lines.GetFileName()};
   while (lines.ReadNextLine()) script.lines.push_back(ToUtf8(lines.Line()));
+  // An empty file is a script without lines, not one of a single empty line.
+  if (script.lines.size() == 1 && script.lines.front().empty() && !lines.LineIsComplete()) script.lines.clear();
   return script;
 }
 

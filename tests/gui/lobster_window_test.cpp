@@ -123,5 +123,28 @@ TEST_F(AppTest, LobsterWaveFunctionChooserOpensTheChosenFile) {
   EXPECT_EQ(workspace().propertyBook.pages.size(), 1u);
 }
 
+// Of three files chosen the second does not read: its message ends the opening, and the third stays closed.
+TEST_F(AppTest, LobsterWaveFunctionsStopOpeningAtAFileThatDoesNotRead) {
+  const Path folder = home / "run";
+  MakeFolder(folder);
+  std::filesystem::copy_file(FixturePath("lobster/rocksalt/POSCAR"), folder / "POSCAR");
+  const std::string line = "#lobster Spin 1 Kpoint 1 band 1 2\n0 0 0 0 1 9\n0 0 1 0.5 -0.25 9\n";
+  home.Write("run/PAWWaveFunctionPlotOf_1", line);
+  home.Write("run/PAWWaveFunctionPlotOf_2", "#lobster Spin 1 Kpoint 1 band 1 2\nx y z\n");
+  home.Write("run/PAWWaveFunctionPlotOf_3", line);
+  Open(folder / "POSCAR");
+  Send(Command::LobsterModule);
+  user.completeDialog = [](wxDialog& chooser) {
+    TableView& files = Find<TableView>(chooser, "Filename");
+    for (int row = 0; row < 3; ++row) files.Select(row);
+    return true;
+  };
+  Click(Window("LOBSTER"), "Open WAVEFunc");
+  Pump();
+  EXPECT_EQ(workspace().propertyBook.pages.size(), 1u);
+  ASSERT_EQ(user.messages.size(), 1u);
+  EXPECT_THAT(user.messages[0], testing::HasSubstr("\"x y z\""));
+}
+
 }  // namespace
 }  // namespace osprey

@@ -65,6 +65,11 @@ TEST_F(Script, GoesOnAfterQuitAndHandsWindowLinesOver) {
   EXPECT_THAT([&] { Run({"diffract do"}); }, FailsWith("Sorry, I cant do that (yet)!"));
 }
 
+TEST_F(Script, AnEmptyFileIsAScriptWithoutLines) {
+  EXPECT_THAT(LoadScriptFile(folder.Write("empty.scr", "")).lines, IsEmpty());
+  EXPECT_THAT(LoadScriptFile(folder.Write("bare.scr", "quit")).lines, ElementsAre("quit"));
+}
+
 TEST_F(Script, PrintsAndPlotsPowderPatterns) {
   Open(folder.Write("salt.cif", ReadWholeFile(SourcePath("examples/rock_salt.cif"))));
   Run({"diffract print", "diffract count 9000", "diffract do", "diffract print"});

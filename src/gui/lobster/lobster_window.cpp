@@ -497,12 +497,13 @@ class LobsterWindow : public ToolWindow {
     if (!chooser.Run("Open")) return;
     const std::vector<int> chosen = list->SelectedRows();
     if (all) return ShowSurfacePage(context());
+    // A file that does not read ends the opening, as its message says, so those after it are not opened unasked.
     for (int index : chosen) {
       const Path& file = files.at(index);
       if (IsWaveFunctionGrid(file)) {
         ShowSurfacePage(context(), file.filename().string());
-      } else {
-        context().OpenPropertyFile(file);
+      } else if (!context().OpenPropertyFile(file)) {
+        return;
       }
     }
   }
