@@ -479,6 +479,25 @@ TEST(SfEngine, SolventSitesComeLastAndPairWithEverySite) {
   BuildChain(before, "GAKG", -120, 130);
   before.SortGroups(false);
   EXPECT_THAT([&] { engine(before); }, FailsWith("ordering error : solvent atoms last!"));
+
+  // An atom of the tables whose own index is out of range is named by that index, a protein site as a water.
+  for (const bool solvent : {false, true}) {
+    model m;
+    BuildChain(m, "GAKG", -120, 130);
+    water(m, 3.0);
+    m.SortGroups(false);
+    auto s = std::make_unique<setup1_sf>(m, true);
+    s->tables = &TestTables();
+    setup1_sf& setup = *s;
+    m.ReplaceCurrentSetup(std::move(s));
+    m.UpdateIndex();
+    setup.UpdateSetupInfo();
+    atom& a = *(solvent ? setup.sf_atmtab.back() : setup.sf_atmtab[2]);
+    ASSERT_EQ((a.flags & kSolvent) != 0, solvent);
+    a.setup_index = solvent ? -1 : 999;
+    EXPECT_THAT([&] { eng1_sf(setup, 1, solvent, !solvent); },
+                FailsWith(solvent ? "ERROR : invalid varind -1 was found!!!" : "ERROR : invalid varind 999 was found!!!"));
+  }
 }
 
 // A side-chain angle has no repulsion; laid exactly straight it adds only its bend term, fc (-1 - opt)^2.
