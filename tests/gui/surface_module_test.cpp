@@ -1,6 +1,6 @@
+#include "gui/volume/surface_module.h"
 #include "gui/app/tool_windows.h"
 #include "gui/app_fixture.h"
-#include "gui/volume/surface_module.h"
 #include "volume/grids.h"
 #include "volume/page_refresh.h"
 

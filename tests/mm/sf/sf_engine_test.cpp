@@ -495,8 +495,9 @@ TEST(SfEngine, SolventSitesComeLastAndPairWithEverySite) {
     atom& a = *(solvent ? setup.sf_atmtab.back() : setup.sf_atmtab[2]);
     ASSERT_EQ((a.flags & kSolvent) != 0, solvent);
     a.setup_index = solvent ? -1 : 999;
-    EXPECT_THAT([&] { eng1_sf(setup, 1, solvent, !solvent); },
-                FailsWith(solvent ? "ERROR : invalid varind -1 was found!!!" : "ERROR : invalid varind 999 was found!!!"));
+    EXPECT_THAT(
+        [&] { eng1_sf(setup, 1, solvent, !solvent); },
+        FailsWith(solvent ? "ERROR : invalid varind -1 was found!!!" : "ERROR : invalid varind 999 was found!!!"));
   }
 }
 
