@@ -1,3 +1,4 @@
+#include "gui/volume/surface_module.h"
 #include "gui/app/tool_windows.h"
 #include "gui/app_fixture.h"
 #include "volume/grids.h"
@@ -90,6 +91,23 @@ TEST_F(SurfaceModuleTest, ADifferenceGetsItsOwnTabAndProfiles) {
   Click(Tab(), "Close page");
   Tick(Tab(), "Show Isosurface");
   EXPECT_TRUE(record().surfacePages[2].settings.showIsosurface);
+}
+
+// A module names the grid it has just registered; a name that no page has leaves the shown page as it was.
+TEST_F(SurfaceModuleTest, APageIsShownByItsFileNameAndAnUnknownNameKeepsTheShownPage) {
+  AddPage("one", 3, 1);
+  AddPage("two", 3, 2);
+  const ToolContext context{*frame, document, "Modules"};
+  ShowSurfacePage(context, "two");
+  Pump();
+  EXPECT_EQ(Find<wxNotebook>(Window("Surface Module"), wxNotebookNameStr).GetSelection(), 1);
+  ShowSurfacePage(context, "three");
+  Pump();
+  EXPECT_TRUE(IsWindowShown("Surface Module"));
+  EXPECT_EQ(Find<wxNotebook>(Window("Surface Module"), wxNotebookNameStr).GetSelection(), 1);
+  ShowSurfacePage(context);
+  Pump();
+  EXPECT_EQ(Find<wxNotebook>(Window("Surface Module"), wxNotebookNameStr).GetSelection(), 0);
 }
 
 TEST_F(SurfaceModuleTest, AGridThatDoesNotLoadIsReportedAndItsWindowGoesWithTheStructure) {

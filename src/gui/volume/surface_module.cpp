@@ -178,6 +178,12 @@ void RegisterSurfaceModule(Features& features) {
 }
 
 void ShowSurfacePage(const ToolContext& context, const std::string& fileName) {
+  // Opening rebuilds the window on its first page. A name that no page has leaves a shown window as it stands, on
+  // the page its user chose.
+  const bool named = std::ranges::any_of(context.record().surfacePages, [&](const SurfacePage& page) {
+    return page.source.file.filename() == Path{fileName};
+  });
+  if (!fileName.empty() && !named && context.IsOpen(Command::SurfaceModule)) return;
   if (auto* window = dynamic_cast<Surface*>(context.Open(Command::SurfaceModule))) window->SelectPage(fileName);
 }
 

@@ -1,6 +1,7 @@
 // Construction of the simplified force field's engine: tables, terms, pair list and the start-up titration.
 #include "mm/sf/eng1_sf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <unordered_map>
@@ -53,9 +54,14 @@ eng1_sf::eng1_sf(setup& su, int level, bool explicit_solvent, bool implicit_solv
   }
   natm = static_cast<int>(su.sf_atmtab.size());
   for (const atom* a : su.sf_atmtab) {
-    const int g = a->setup_index;
-    if (g < 0 || g >= static_cast<int>(su.atmtab.size()) || su.atmtab[g] != a)
-      throw Error("BUG: eng1_sf ctor failed to create the l2g lookup table.");
+    // The atom's own index finds it at once in a consistent setup; otherwise the table is searched, so that an
+    // atom that is there but carries a wrong index is named by that index below.
+    int g = a->setup_index;
+    if (g < 0 || g >= static_cast<int>(su.atmtab.size()) || su.atmtab[g] != a) {
+      const auto found = std::find(su.atmtab.begin(), su.atmtab.end(), a);
+      if (found == su.atmtab.end()) throw Error("BUG: eng1_sf ctor failed to create the l2g lookup table.");
+      g = static_cast<int>(found - su.atmtab.begin());
+    }
     l2g.push_back(g);
   }
   if (!sf) throw Error("BUG: cast to setup1_sf failed.");

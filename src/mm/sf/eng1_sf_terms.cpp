@@ -350,10 +350,13 @@ void eng1_sf::EvalDipoles(int g) {
       if (charge2[s] == 0 || s == a.atmi[1] || s == a.atmi[2]) continue;
       const Vector3 R = X(s) - m;
       const double r = R.Length();
+      const SfDielectric d = SfScreening(r, 0.75, n0, n2, rep);
+      // A charge on the dipole's centre: the dielectric's short-range term drives the energy and its gradient to
+      // 0 there, which is the value the term takes.
+      if (std::isinf(d.eps)) continue;
       const Vector3 u = R / r;
       const double Y = a.dip.Dot(u);
       const double K = kCoulomb * charge2[s] * 0.077711 * prm->dip_size * prm->dipchg_scale;
-      const SfDielectric d = SfScreening(r, 0.75, n0, n2, rep);
       e_charge_dip += K * Y / (r * r * d.eps);
       if (!g) continue;
       const double W = K / (r * r * d.eps);
@@ -376,6 +379,8 @@ void eng1_sf::EvalDipoles(int g) {
       if (b.nodip) continue;
       const Vector3 R = (X(b.atmi[1]) + X(b.atmi[2])) * 0.5 - ma;
       const double r = R.Length();
+      const SfDielectric d = SfScreening(r, 1.75, n0, n2, rep);
+      if (std::isinf(d.eps)) continue;  // two dipoles on one centre: 0, as for a charge on a dipole
       const Vector3 u = R / r;
       const double pa = a.dip.Dot(u), pb = b.dip.Dot(u), cab = a.dip.Dot(b.dip);
       bool scaled = a.diptype == 2 && b.diptype == 2;
@@ -385,7 +390,6 @@ void eng1_sf::EvalDipoles(int g) {
         scaled = scaled || helix;
       }
       const double B = scaled ? B0 * prm->dipdip_scale : B0;
-      const SfDielectric d = SfScreening(r, 1.75, n0, n2, rep);
       const double r3 = r * r * r;
       e_dip_dip += B * (cab - 3 * pa * pb) / (d.eps * r3);
       if (!g) continue;
@@ -451,7 +455,7 @@ void eng1_sf::EvalNbt1(int g) {
       e_coulomb += F / (r * d.eps);
       if (g) force += -F * (d.deps / (d.eps * d.eps * r) + 1 / (r * r * d.eps));
     }
-    if (g) {
+    if (g && r > 0) {  // two sites on one point have no direction to push along; the energy stays finite
       const Vector3 push = delta * (force / r);
       AddGradient(i, push);
       AddGradient(j, -push);

@@ -199,6 +199,48 @@ TEST(SfEngine, EveryComponentMatchesCentralDifferences) {
   e.use_bp = true;
 }
 
+// A charge on a peptide dipole's centre, two dipoles on one centre and two sites on one point (a file with a
+// chain twice over gives all three): the dipole terms take their limit there, the energy and its gradient stay
+// finite, and the dipole energies are those of the same geometry moved apart by 0.01 pm.
+TEST(SfEngine, CoincidentCentresKeepTheEnergyFinite) {
+  model m;
+  BuildChain(m, "KDARWEGHKF", -57, -47);
+  eng1_sf& e = InstallEngine(m, TestTables());
+  ASSERT_GE(e.bt3_vector.size(), 7u);
+  const sf_bt3 &a = e.bt3_vector[0], &b = e.bt3_vector[3], &c = e.bt3_vector[5];
+  ASSERT_FALSE(a.nodip || b.nodip || c.nodip);
+  const auto& chain = dynamic_cast<setup1_sf&>(m.GetCurrentSetup()).chn_vector[0];
+  const int charged = chain[8].loc_varind[2];  // the last lysine's amino group
+  ASSERT_NE(e.charge2[charged], 0.0);
+  const int lone[2] = {chain[3].loc_varind[0], chain[8].loc_varind[0]};  // uncharged, and in no dipole used here
+  ASSERT_EQ(e.charge2[lone[0]], 0.0);
+  ASSERT_EQ(e.charge2[lone[1]], 0.0);
+  auto at = [&](int site) { return &e.crd[3 * std::size_t(e.l2g[site])]; };
+  auto centre = [&](const sf_bt3& t) {
+    const double *j = at(t.atmi[1]), *k = at(t.atmi[2]);
+    return Vector3{(j[0] + k[0]) / 2, (j[1] + k[1]) / 2, (j[2] + k[2]) / 2};
+  };
+  const std::vector<double> start = e.crd;
+  auto place = [&](double apart) {
+    e.crd = start;
+    const Vector3 shift = centre(a) - centre(b) + Vector3{apart, 0, 0};
+    for (int q : {1, 2})
+      for (int k = 0; k < 3; ++k) at(b.atmi[q])[k] += shift[k];
+    const Vector3 middle = centre(c) + Vector3{0, apart, 0};
+    for (int k = 0; k < 3; ++k) at(charged)[k] = middle[k], at(lone[1])[k] = at(lone[0])[k] + (k == 2 ? apart : 0);
+    std::fill(e.gradient.begin(), e.gradient.end(), 0.0);
+    e.Compute(1, false);
+    EXPECT_TRUE(std::isfinite(e.energy)) << apart;
+    EXPECT_TRUE(std::all_of(e.gradient.begin(), e.gradient.end(), [](double g) { return std::isfinite(g); })) << apart;
+    return std::pair{e.e_dip_dip, e.e_charge_dip};
+  };
+  const auto [dip_dip, charge_dip] = place(0.0);
+  const auto [dip_dip_apart, charge_dip_apart] = place(1e-8);
+  EXPECT_NEAR(dip_dip, dip_dip_apart, 1e-7 * std::abs(dip_dip_apart));
+  EXPECT_NEAR(charge_dip, charge_dip_apart, 1e-7 * std::abs(charge_dip_apart));
+  EXPECT_NE(charge_dip, 0.0);
+}
+
 // The spherical wall by hand: k (rho - R)^2 for every site beyond R, nothing for one exactly on the sphere; an
 // evaluation without gradient leaves the gradient array as it was.
 TEST(SfEngine, WallIsTheHandSumOverTheSitesOutside) {
@@ -437,6 +479,26 @@ TEST(SfEngine, SolventSitesComeLastAndPairWithEverySite) {
   BuildChain(before, "GAKG", -120, 130);
   before.SortGroups(false);
   EXPECT_THAT([&] { engine(before); }, FailsWith("ordering error : solvent atoms last!"));
+
+  // An atom of the tables whose own index is out of range is named by that index, a protein site as a water.
+  for (const bool solvent : {false, true}) {
+    model m;
+    BuildChain(m, "GAKG", -120, 130);
+    water(m, 3.0);
+    m.SortGroups(false);
+    auto s = std::make_unique<setup1_sf>(m, true);
+    s->tables = &TestTables();
+    setup1_sf& setup = *s;
+    m.ReplaceCurrentSetup(std::move(s));
+    m.UpdateIndex();
+    setup.UpdateSetupInfo();
+    atom& a = *(solvent ? setup.sf_atmtab.back() : setup.sf_atmtab[2]);
+    ASSERT_EQ((a.flags & kSolvent) != 0, solvent);
+    a.setup_index = solvent ? -1 : 999;
+    EXPECT_THAT(
+        [&] { eng1_sf(setup, 1, solvent, !solvent); },
+        FailsWith(solvent ? "ERROR : invalid varind -1 was found!!!" : "ERROR : invalid varind 999 was found!!!"));
+  }
 }
 
 // A side-chain angle has no repulsion; laid exactly straight it adds only its bend term, fc (-1 - opt)^2.
