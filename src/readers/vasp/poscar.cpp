@@ -84,6 +84,12 @@ std::vector<VaspSpecies> SpeciesOf(const PoscarData& poscar, const Path& file, c
   std::vector<VaspSpecies> species;
   for (const std::string& symbol : poscar.symbols) {
     const std::size_t place = species.size();
+    // A symbol that names no element, the dummy X among them, leaves the species to the POTCAR, as VASP reads it.
+    const std::optional<int> element = GuessElement(symbol);
+    if ((!element || *element == kGhostElement) && place < potentials.size()) {
+      species.push_back(potentials[place]);
+      continue;
+    }
     const bool inPlace = place < potentials.size() && potentials[place].symbol == symbol;
     const auto found =
         inPlace ? potentials.begin() + place : std::ranges::find(potentials, symbol, &VaspSpecies::symbol);

@@ -81,6 +81,20 @@ TEST(Poscar, SaysWhatIsWrong) {
   }
 }
 
+// A species line whose symbol names no element, the dummy X among them, leaves that species to the POTCAR beside it,
+// which VASP itself reads; without a POTCAR the atoms stay dummies.
+TEST(Poscar, ASymbolThatNamesNoElementTakesThePotcarsSpecies) {
+  for (const char* line : {"X Br", "Qq Br"}) {
+    const TemporaryFolder folder;
+    const Path poscar = folder.Write("POSCAR", ReplaceAll(kPoscar, "K_sv Br/1a2b3c", line));
+    EXPECT_EQ(Symbols(Open(poscar)), "X Br") << line;
+    folder.Write("POTCAR", kPotcar);
+    const molData record = Open(poscar);
+    EXPECT_EQ(Symbols(record), "K Br") << line;
+    EXPECT_EQ(record.atoms[0].Extras().mass, 39.098) << line;
+  }
+}
+
 TEST(VaspCompanions, BaderChargesUseThePotcarsValence) {
   const TemporaryFolder folder;
   const std::string rule(80, '-');
