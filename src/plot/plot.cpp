@@ -33,9 +33,12 @@ std::optional<Interval> Plot::DataExtent(PlotAxisId axis) const {
 }
 
 std::optional<Interval> Plot::WeightExtent() const {
+  // The scale starts at zero, so that a colour means the same weight whatever the weights of this plot are, and a
+  // plot whose weights are all alike still spans a range.
   std::optional<Interval> extent;
   for (const PlotCurve& curve : curves) {
-    if (curve.style != CurveStyle::WeightColours) continue;
+    if (curve.style != CurveStyle::WeightColours || curve.weight.empty()) continue;
+    Widen(extent, 0);
     for (const double weight : curve.weight) Widen(extent, weight);
   }
   return extent;

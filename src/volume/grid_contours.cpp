@@ -1,8 +1,10 @@
 #include "volume/grid_contours.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
+#include "base/error.h"
 #include "base/vector3.h"
 
 namespace osprey {
@@ -35,6 +37,10 @@ std::optional<SegmentRecord> CutTriangle(const Vector3& p, const Vector3& o, con
 
 std::vector<SegmentRecord> TraceGridContours(const std::vector<std::vector<double>>& values, std::span<const double> x,
                                              std::span<const double> y, std::span<const double> levels) {
+  const auto matches = [&](const std::vector<double>& row) { return row.size() == y.size(); };
+  if (values.size() != x.size() || !std::ranges::all_of(values, matches)) {
+    throw Error{"The table of values does not match its coordinates."};
+  }
   std::vector<SegmentRecord> segments;
   for (auto j = std::ssize(y) - 2; j >= 0; --j) {
     for (std::ptrdiff_t i = 0; i + 1 < std::ssize(x); ++i) {

@@ -14,7 +14,7 @@ struct SegmentRecord {
   double endY = 0;
 };
 
-// values[i][j] lies at (x[i], y[j]).
+// values[i][j] lies at (x[i], y[j]). Throws unless the table has a row for every x and a value in it for every y.
 std::vector<SegmentRecord> TraceGridContours(const std::vector<std::vector<double>>& values, std::span<const double> x,
                                              std::span<const double> y, std::span<const double> levels);
 

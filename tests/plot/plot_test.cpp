@@ -206,6 +206,17 @@ TEST(PlotPainter, ShowsWeightsAsWidthsAndColours) {
   EXPECT_LT(surface.texts.at("0.0000").at.y, surface.texts.at("-0.5000").at.y);
 }
 
+TEST(Plot, WeightScaleReachesZero) {
+  Plot plot{.curves = {{.x = {0, 1}, .y = {0, 1}, .weight = {0.2, 0.5}, .style = CurveStyle::WeightColours}}};
+  EXPECT_EQ(plot.WeightExtent(), (Interval{0, 0.5}));
+  plot.curves[0].weight = {0.5, 0.5};
+  EXPECT_EQ(plot.WeightExtent(), (Interval{0, 0.5}));
+  plot.curves[0].weight = {0.2, 0.5, -0.3};
+  EXPECT_EQ(plot.WeightExtent(), (Interval{-0.3, 0.5}));
+  plot.curves[0].style = CurveStyle::Line;
+  EXPECT_EQ(plot.WeightExtent(), std::nullopt);
+}
+
 TEST(PlotPainter, JoinsNamesThatWouldTouch) {
   Plot plot;
   plot.axes[X] = {.userRange = Interval{0, 100}, .ticksShown = true, .tickLabels = {{0, "L"}, {50, "U"}, {51, "K"}}};
