@@ -190,10 +190,11 @@ class OutputReader {
     return words.size() >= 2 && words[1] == "-";
   }
 
-  bool IsCentred() const {
-    const std::optional<SpaceGroupSetting> setting = ParseSpaceGroupText(current_->spaceText);
+  static bool IsCentred(std::string_view spaceText) {
+    const std::optional<SpaceGroupSetting> setting = ParseSpaceGroupText(spaceText);
     return setting && !CentringTranslations(*setting).empty();
   }
+  bool IsCentred() const { return IsCentred(current_->spaceText); }
 
   // Final positions keep the charges and occupancies of the input's sites, line by line.
   void TakeFinal(std::vector<GulpSite> finals, bool fractional) {
@@ -211,8 +212,14 @@ class OutputReader {
 
   void Complete(const OutputConfiguration& configuration) {
     GulpConfiguration completed{std::nullopt, configuration.fractional, configuration.sites, configuration.totalCount};
-    if (configuration.constants) {
-      CellRecord cell{*configuration.constants};
+    // Lattice vectors that no constants follow give the cell on their own, unless they are a centred cell's primitive
+    // ones.
+    const std::optional<CellConstants> constants =
+        configuration.constants                                           ? configuration.constants
+        : configuration.ofVectors && !IsCentred(configuration.spaceText) ? configuration.ofVectors
+                                                                          : std::nullopt;
+    if (constants) {
+      CellRecord cell{*constants};
       if (!configuration.spaceText.empty()) {
         const std::optional<SpaceGroupSetting> setting = ParseSpaceGroupText(configuration.spaceText);
         if (!setting) throw Error{Sprintf("The space group \"%s\" is not known.", configuration.spaceText)};

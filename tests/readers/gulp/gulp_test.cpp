@@ -266,6 +266,24 @@ TEST(GulpOutput, CellTakesTheDigitsOfItsLatticeVectors) {
                               "      1 Na    c    0.000000    0.000000    0.000000     1.00000    1.000000    \n"
                               "      2 Cl    c    0.500000    0.500000    0.500000    -1.00000    1.000000    \n"));
   EXPECT_NEAR(centred.cell->Constants().a, 4.594, 1e-9);
+
+  // Vectors without constants are the cell; a centred cell's are only its primitive one.
+  const auto alone = [](std::string_view group, std::string_view text) {
+    return OpenText("vectors.gout",
+                    GulpOutput(group, 1, text, "      1 Na    c    0.000000    0.000000    0.000000     1.00000    1.000000\n"));
+  };
+  const molData fromVectors = alone("P 1",
+                                    "  Cartesian lattice vectors (Angstroms) :\n\n        4.000000    0.000000    0.000000\n"
+                                    "        0.000000    5.000000    0.000000\n        0.000000    0.000000    6.000000\n");
+  ASSERT_TRUE(fromVectors.cell);
+  const CellConstants constants = fromVectors.cell->Constants();
+  EXPECT_NEAR(constants.a, 4, 1e-9);
+  EXPECT_NEAR(constants.b, 5, 1e-9);
+  EXPECT_NEAR(constants.c, 6, 1e-9);
+  EXPECT_NEAR(constants.alpha, 90, 1e-9);
+  EXPECT_NEAR(constants.beta, 90, 1e-9);
+  EXPECT_NEAR(constants.gamma, 90, 1e-9);
+  EXPECT_THAT([&] { alone("F M -3 M", vectors("4.594012", "4.594012")); }, FailsWith("without a cell"));
 }
 
 TEST(GulpOutput, CentredCellCountsLatticePointsAndWrongCountsShowTheAsymmetricUnit) {
