@@ -57,8 +57,11 @@ TEST(GridContours, APlaneGivesAStraightLineOfTheRightLength) {
   // A row too short, or a column of coordinates too many, would be read past its end.
   const std::vector<std::vector<double>> ragged{{0, 2, 3}, {1, 3}, {3, 5, 6}};
   EXPECT_THAT([&] { TraceGridContours(ragged, x, y, std::vector{2.4}); }, FailsWith("does not match"));
-  EXPECT_THAT([&] { TraceGridContours(sum, std::vector<double>{0, 1, 3, 4}, y, std::vector{2.4}); },
-              FailsWith("does not match"));
+  EXPECT_THAT(
+      [&] {
+        TraceGridContours(sum, std::vector<double>{0, 1, 3, 4}, y, std::vector{2.4});
+      },
+      FailsWith("does not match"));
 }
 
 }  // namespace

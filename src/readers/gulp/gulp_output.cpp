@@ -214,10 +214,10 @@ class OutputReader {
     GulpConfiguration completed{std::nullopt, configuration.fractional, configuration.sites, configuration.totalCount};
     // Lattice vectors that no constants follow give the cell on their own, unless they are a centred cell's primitive
     // ones.
-    const std::optional<CellConstants> constants =
-        configuration.constants                                           ? configuration.constants
-        : configuration.ofVectors && !IsCentred(configuration.spaceText) ? configuration.ofVectors
-                                                                          : std::nullopt;
+    const std::optional<CellConstants> constants = configuration.constants ? configuration.constants
+                                                   : configuration.ofVectors && !IsCentred(configuration.spaceText)
+                                                       ? configuration.ofVectors
+                                                       : std::nullopt;
     if (constants) {
       CellRecord cell{*constants};
       if (!configuration.spaceText.empty()) {

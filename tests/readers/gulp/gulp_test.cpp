@@ -269,12 +269,14 @@ TEST(GulpOutput, CellTakesTheDigitsOfItsLatticeVectors) {
 
   // Vectors without constants are the cell; a centred cell's are only its primitive one.
   const auto alone = [](std::string_view group, std::string_view text) {
-    return OpenText("vectors.gout",
-                    GulpOutput(group, 1, text, "      1 Na    c    0.000000    0.000000    0.000000     1.00000    1.000000\n"));
+    return OpenText(
+        "vectors.gout",
+        GulpOutput(group, 1, text, "      1 Na    c    0.000000    0.000000    0.000000     1.00000    1.000000\n"));
   };
-  const molData fromVectors = alone("P 1",
-                                    "  Cartesian lattice vectors (Angstroms) :\n\n        4.000000    0.000000    0.000000\n"
-                                    "        0.000000    5.000000    0.000000\n        0.000000    0.000000    6.000000\n");
+  const molData fromVectors =
+      alone("P 1",
+            "  Cartesian lattice vectors (Angstroms) :\n\n        4.000000    0.000000    0.000000\n"
+            "        0.000000    5.000000    0.000000\n        0.000000    0.000000    6.000000\n");
   ASSERT_TRUE(fromVectors.cell);
   const CellConstants constants = fromVectors.cell->Constants();
   EXPECT_NEAR(constants.a, 4, 1e-9);

@@ -58,8 +58,9 @@ TEST(LobsterCompanions, ChargesAndWaveFunctionsBesideAPwxInput) {
 // A line of blanks inside the table is passed over; the table ends at the empty line before the total.
 TEST(LobsterCompanions, ALineOfBlanksDoesNotEndTheTableOfCharges) {
   const TemporaryFolder folder;
-  folder.Write("CHARGE.lobster", "MULLIKEN and LOEWDIN POPULATION ANALYSIS\n\n  atom#  atom  Mulliken charge  Loewdin "
-                                 "charge\n  1  Si  0.10  0.05\n        \n  2  Si  -0.10  -0.05\n\n  total  0.00  0.00\n");
+  folder.Write("CHARGE.lobster",
+               "MULLIKEN and LOEWDIN POPULATION ANALYSIS\n\n  atom#  atom  Mulliken charge  Loewdin "
+               "charge\n  1  Si  0.10  0.05\n        \n  2  Si  -0.10  -0.05\n\n  total  0.00  0.00\n");
   const CapturedMessages messages;
   const molData record = LoadFile(folder.Write("si.in", kSilicon), {}).at(0)->Current();
   EXPECT_TRUE(messages.texts.empty());
