@@ -23,7 +23,9 @@ struct DosTables {
 };
 
 // `withIntegral`: the columns are energy, density and integral; else the energy and one density for each orbital.
-PropertyItem ReadVasprunDos(const std::vector<DosTables>& tables, const char* title, bool withIntegral) {
+// `orbitalCount` is that of the array's fields, beyond which a row's values are not read; 0 takes it from the rows.
+PropertyItem ReadVasprunDos(const std::vector<DosTables>& tables, const char* title, bool withIntegral,
+                            int orbitalCount = 0) {
   PropertyItem item{.type = PropertyType::Doscar,
                     .title = title,
                     .xLabel = "DOS",
@@ -34,7 +36,8 @@ PropertyItem ReadVasprunDos(const std::vector<DosTables>& tables, const char* ti
     const int columns = static_cast<int>(spins[0][0].size());
     // Four tables are the density and the three components of its magnetisation.
     const int spinCount = spins.size() == 2 ? 2 : 1;
-    PropertyData& data = item.record.AddDataSet(name, withIntegral ? 1 : std::max(columns - 1, 1), spinCount);
+    const int rows = withIntegral ? 1 : orbitalCount > 0 ? orbitalCount : std::max(columns - 1, 1);
+    PropertyData& data = item.record.AddDataSet(name, rows, spinCount);
     for (int spin = 0; spin < spinCount; ++spin) {
       for (const std::vector<double>& row : spins[spin]) {
         if (std::ssize(row) < data.rowCount + (withIntegral ? 2 : 1))
@@ -180,6 +183,8 @@ class VasprunParser {
     } else if (path == "/dos/total/array/set/set/r" || path == "/dos/partial/array/set/set/set/r") {
       // A peak too high for its column is printed as stars: the curve goes on without that point.
       if (!Contains(text, "*")) dos_.back().spins.back().push_back(Tokens{text}.RemainingDoubles());
+    } else if (path == "/dos/partial/array/field") {
+      ++partialFields_;
     } else if (path == "/dos/i[efermi]") {
       fermiEnergy_ = ParseDouble(text);
     } else if (path == "/eigenvalues") {
@@ -190,7 +195,9 @@ class VasprunParser {
     } else if (path == "/dos/total" || path == "/dos/partial") {
       const std::vector<DosTables> tables = std::exchange(dos_, {});
       const bool total = path == "/dos/total";
-      AddPlot([&] { return ReadVasprunDos(tables, total ? "DOS" : "partial DOS", total); });
+      // The first field is the energy.
+      const int orbitals = total ? 0 : std::max(static_cast<int>(std::exchange(partialFields_, 0)) - 1, 0);
+      AddPlot([&] { return ReadVasprunDos(tables, total ? "DOS" : "partial DOS", total, orbitals); });
     }
   }
 
@@ -261,6 +268,7 @@ class VasprunParser {
   KPointLines lines_;
   std::vector<Table> eigenvalues_;
   std::vector<DosTables> dos_;
+  std::size_t partialFields_ = 0;  // of the projected densities' array
   std::optional<double> fermiEnergy_;
 };
 

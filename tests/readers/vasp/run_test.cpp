@@ -182,6 +182,15 @@ TEST(Vasprun, GivesStepsBandsAndDensities) {
   EXPECT_THAT(record.properties[2].record.dataSets.at(0).GetSeries(1, 1)->x, ElementsAre(4));
 }
 
+// The array's fields name the orbitals: a value beyond them is no orbital of its own.
+TEST(Vasprun, ProjectedDensitiesHaveTheOrbitalsOfTheFields) {
+  const std::string fields = "<partial><array><field>energy</field><field>s</field><set>";
+  const molData record = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "<partial><array><set>", fields));
+  const PropertyData& ion = record.properties.at(2).record.dataSets.at(0);
+  EXPECT_EQ(ion.rowCount, 1);
+  EXPECT_THAT(ion.GetSeries(0, 1)->x, ElementsAre(3));
+}
+
 // Only a path has bands: the points of a mesh, joined in list order, would draw lines that are none.
 TEST(Vasprun, AMeshGivesItsDensitiesAndNoBands) {
   for (const char* param : {"Gamma", "Monkhorst-Pack", "Auto"}) {
