@@ -262,7 +262,7 @@ class CatalogueBuilder {
     }
 
     AddAxes({C31, kZ, kThreefold, kScrew3Places, 1.0 / 3, 0, 1, "c31", "C31"});
-    AddAxes({C32, kZ, kThreefold, kScrew3Places, 2.0 / 3});
+    AddAxes({C32, kZ, kThreefold, kScrew3Places, 2.0 / 3, 0, 1, "c32", "C32"});
     AddAxes({C3inv, kZ, kThreefold * -1, kInverse3Places, 0, 0.5, 1});
     AddAxes({C3inv, kZ, kThreefold * -1, kInverse3Places, 0, 0.25, 16});
   }

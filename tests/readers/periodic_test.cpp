@@ -217,6 +217,7 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"CONFIG", "t\n0 0\nAr 1\n0 0 0\n1 1 1\nAr 2\n"}, "name of an atom"},
       {{"HISTORY", "t\n0 0 1\ntimestep 1 2000000000 0 0 0.1\nAr 1 40 0\n0 0 0\n"}, "before the last atom"},
       {{"a.log", "TITL x\nCELL 5 5 5\nATOM C 0 0 0\nSPGR Q 2\n"}, "no space group"},
+      {{"si.out", ReplaceAll(kCrystalHead, "F D 3 M", "Q 9 9")}, "The space group \"Q 9 9\" is not known"},
       {{"a.gpr", "x\n"}, "recognised but not supported"},
   };
   for (const auto& [file, message] : cases) EXPECT_THAT([&] { OpenText(file.name, file.text); }, FailsWith(message));

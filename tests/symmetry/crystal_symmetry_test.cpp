@@ -249,6 +249,9 @@ TEST(ElementSearch, ListsTheElementsOfInternationalTables) {
                                    "Glidemirrorplane c (x,1/4,z+1/2)", "Glidemirrorplane c (x,3/4,z+1/2)"));
   EXPECT_THAT(rows(178), testing::IsSupersetOf({"C6_1 Rot. (0,0,z)", "C2 Rot. (x,x,1/6)", "C2 Rot. (x,1-x,5/12)"}));
   EXPECT_THAT(rows(184), Contains("Some Glidemirrorplane in between").Times(1));
+  // The two senses of the threefold screw are told apart, and each is listed where it runs.
+  EXPECT_THAT(rows(144), testing::ElementsAre("C31 Rot. (0,0,z)", "C31 Rot. (1/3,2/3,z)", "C31 Rot. (2/3,1/3,z)"));
+  EXPECT_THAT(rows(145), testing::ElementsAre("C32 Rot. (0,0,z)", "C32 Rot. (1/3,2/3,z)", "C32 Rot. (2/3,1/3,z)"));
 }
 
 TEST(ElementDisplay, EveryFigureIsLeftInPlaceByItsOwnOperation) {

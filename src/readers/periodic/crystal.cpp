@@ -102,6 +102,8 @@ class CrystalOutput {
       SetListedCrystal(context_, primitive_, {});
     } else if (setting_ && input_.IsComplete()) {
       SetListedCrystal(context_, input_, *setting_);
+    } else if (input_.IsComplete() && unknownGroup_) {
+      throw Error{Sprintf("The space group \"%s\" is not known", *unknownGroup_)};
     }
   }
 
@@ -149,7 +151,12 @@ class CrystalOutput {
     } else if (Contains(line, " COORDINATES IN THE CRYSTALLOGRAPHIC CELL")) {
       ReadCrystallographicAtoms();
     } else if (Contains(line, "SPACE GROUP") && Contains(line, ":")) {
-      if (const auto setting = ParseSpaceGroupText(Before(After(line, ":"), ":"))) setting_ = setting;
+      const std::string_view text = Trim(Before(After(line, ":"), ":"));
+      if (const auto setting = ParseSpaceGroupText(text)) {
+        setting_ = setting;
+      } else {
+        unknownGroup_ = std::string{text};
+      }
     } else if (Contains(line, ", NUCLEAR CHARGE")) {
       const std::optional<int> number = Tokens{After(line, "ATOMIC NUMBER"), ","}.TryInt();
       const std::optional<double> charge = Tokens{After(line, "NUCLEAR CHARGE"), ","}.TryDouble();
@@ -251,6 +258,7 @@ class CrystalOutput {
   ReaderContext& context_;
   TextFileReader& lines_;
   std::optional<SpaceGroupSetting> setting_;
+  std::optional<std::string> unknownGroup_;  // named on a line that the atoms of the conventional cell need
   Listing input_, primitive_, crystallographic_;
   std::optional<CellConstants> nextPrimitive_, nextCrystallographic_;  // cells whose atoms are still to come
   bool isMolecule_ = false;
