@@ -132,7 +132,13 @@ void ReadCartesianAtoms(ReaderContext& context, const std::vector<std::string>& 
     Tokens tokens{row, ","};
     const std::string_view label = tokens.Next();
     const std::vector<double> numbers = tokens.RemainingDoubles();
-    if (numbers.size() < 4 || !IsLetter(label[0])) continue;
+    if (label.empty() || !IsLetter(label[0])) continue;
+    if (numbers.size() < 4) {
+      // A shell line has at most three words; one of five is an atom whose numbers do not read.
+      if (!Tokens{row, ","}.Skip(4).AtEnd())
+        throw Error{"This $DATA line is not an atom (name, charge, x, y, z): " + std::string{Trim(row)}};
+      continue;
+    }
     const bool isElement = numbers[0] >= 0 && numbers[0] < kElementCount;
     sites.push_back(
         {isElement ? static_cast<int>(numbers[0]) : kGhostElement, Vector3{numbers[1], numbers[2], numbers[3]} * unit});

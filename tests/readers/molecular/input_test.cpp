@@ -151,6 +151,9 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   OpenText("a.inp", ReplaceAll(text, "C1\n", "CNV 2\n\n"));
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("symmetry-unique")));
   EXPECT_THROW(OpenText("a.inp", Before(text, "NITROGEN")), Error);
+  // A letter typed for a digit leaves no atom out unsaid.
+  EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "7.0 0 O 2.0")); },
+              FailsWith("not an atom (name, charge, x, y, z): NITROGEN 7.0 0 O 2.0"));
 }
 
 TEST(Cube, MatchesAseValueForValueAndFailsWhenCutOff) {
