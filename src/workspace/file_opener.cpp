@@ -53,7 +53,10 @@ void FileOpener::Register(std::unique_ptr<OspreyMolecule> document, std::string 
   // The plots of a VASP run come with every such file, so they wait until they are asked for.
   const SourceInfo& source = added.Current().source;
   const bool incidental = source.formatCode == Format::Vasp && source.propertyCode == 0;
-  if (!incidental && HasPropertyPages(workspace_, added)) workspace_.Notify(Notice::PropertyAdded, &added);
+  if (!HasPropertyPages(workspace_, added)) return;
+  if (!incidental) return workspace_.Notify(Notice::PropertyAdded, &added);
+  // A vasprun.xml that holds bands or densities of states shows the dialog that offers them.
+  if (source.infoText.starts_with("VASP-XML-File")) workspace_.Notify(Notice::PlotsWaiting, &added);
 }
 
 bool FileOpener::OpenStructureFile(const Path& path) {

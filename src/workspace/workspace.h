@@ -27,6 +27,7 @@ enum class Notice {
   Changed,        // the document's atoms, bonds, cell, picks or records differ
   StepChanged,    // it shows another step, or another frame of a vibration
   PropertyAdded,  // show its plots; the items in its records' `properties` have become pages
+  PlotsWaiting,   // show its module dialog, from which its plots are shown
   Leaving,        // the current view is about to show something else
   Switched,       // it is now the current one; null when nothing is shown
   Closing,        // it is about to go: drop every reference to it

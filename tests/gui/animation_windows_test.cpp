@@ -112,6 +112,26 @@ TEST_F(AnimationWindows, MdModuleMakesSupercellsAndPlots) {
   EXPECT_NEAR(CellVolume(*record().cell), 128, 1e-9);
 }
 
+// The bands and densities of a vasprun.xml wait in the module dialog, which opens with the file to offer them.
+TEST_F(AnimationWindows, AVasprunWithPlotsOpensItsModuleDialog) {
+  const std::string run =
+      "<?xml version='1.0'?>\n<modeling><generator><i name='program'>vasp </i></generator>\n"
+      "<atominfo><array name='atoms'><field>element</field><field>type</field><set><rc><c>Fe</c><c>1</c></rc></set>"
+      "</array></atominfo>\n<calculation><structure><crystal><varray name='basis'><v>4 0 0</v><v>0 4 0</v>"
+      "<v>0 0 4</v></varray></crystal><varray name='positions'><v>0.5 0.5 0</v></varray></structure>%s"
+      "</calculation>\n</modeling>\n";
+  Open(home.Write("plain/vasprun.xml", Sprintf(run, "")));
+  EXPECT_FALSE(IsWindowShown("MDSim: "));
+
+  const std::string dos = "<dos><i name='efermi'>1.5</i><total><array><set><set><r>-1 2 0</r><r>1 4 6</r></set>"
+                          "</set></array></total></dos>";
+  Open(home.Write("dos/vasprun.xml", Sprintf(run, dos)));
+  wxWindow& module = Window("MDSim: ");
+  EXPECT_FALSE(IsWindowShown("Property: "));
+  Click(module, "Properties");
+  EXPECT_TRUE(IsWindowShown("Property: "));
+}
+
 // The view is fitted to the atoms alone while the cell is hidden, and to the whole cell again when it is shown.
 TEST_F(AnimationWindows, ShowCellRefitsTheView) {
   WriteFileSafely("POSCAR", "H\n1\n10 0 0\n0 10 0\n0 0 10\nH\n1\nDirect\n.5 .5 .5\n");

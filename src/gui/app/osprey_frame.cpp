@@ -166,8 +166,12 @@ void ospreyFrame::UpdateWindows() {
   }
 }
 
-void ospreyFrame::OnNotice(Notice notice, OspreyMolecule* /*document*/) {
+void ospreyFrame::OnNotice(Notice notice, OspreyMolecule* document) {
   if (notice == Notice::Leaving || notice == Notice::Closing) return;  // Switched follows
+  if (notice == Notice::PlotsWaiting) {
+    if (!batch_ && document) Guarded([&] { features_.windows.Open(Command::MdModule, *document); });
+    return;
+  }
   UpdateWindows();
 }
 
