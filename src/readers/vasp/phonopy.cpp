@@ -124,6 +124,8 @@ VibrationSet ReadPhonopyFrequencies(const Path& path, const molData& record) {
   VibrationSet all{.factors = kFromTerahertz};
   for (VibrationSet& set : ReadYamlLayout(lines, record, true))
     std::ranges::move(set.modes, std::back_inserter(all.modes));
+  // A file that gives no mode is not shown as a set of none.
+  if (all.modes.empty()) lines.Fail("it gives no phonon modes");
   for (int number = 0; VibrationMode & mode : all.modes) mode.number = ++number;
 
   // phonopy writes THz unless it is given another factor, and no vibration is as fast as 150 THz.

@@ -147,6 +147,18 @@ print(ph.get_mesh_dict()["frequencies"][0][5], ph.get_thermal_displacement_matri
   EXPECT_NEAR(Open(folder / "POSCAR").vibrations.at(0).modes.at(5).frequency, optical, 1e-6);
 }
 
+// A mesh.yaml that gives no mode is left out with its reason, not shown as a set of no vibrations.
+TEST(VaspCompanions, AMeshWithoutModesIsLeftOutWithAMessage) {
+  const TemporaryFolder folder;
+  folder.Write("mesh.yaml", "nonsense: [\n");
+  const CapturedMessages messages;
+  const molData record = Open(folder.Write("POSCAR", kPoscar));
+  EXPECT_FALSE(record.HasVibrations());
+  EXPECT_THAT(record.source.infoText, Not(HasSubstr("phonopy Vibrations")));
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_THAT(messages.texts[0], HasSubstr("mesh.yaml is left out"));
+}
+
 TEST(VaspCompanions, FrophoEigenvaluesBecomeFrequencies) {
   const TemporaryFolder folder;
   folder.Write("EIGENVECTORS_2", "q point: 0 0 0\n 1 : eigenfunction: -0.04\natom 1\n1\n0\n0\natom 2\n0\n0\n0\n");
