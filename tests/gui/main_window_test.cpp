@@ -29,6 +29,34 @@ class MainWindow : public AppTest {
   }
 };
 
+// A closed structure's entry is the one taken away; a position before the entries or past the last takes none.
+TEST_F(MainWindow, RemovesTheEntryOfTheClosedStructureOnly) {
+  const std::string water = ReadWholeFile(SourcePath("examples/water.xyz"));
+  const std::vector<std::string> paths{home.Write("a.xyz", water), home.Write("b.xyz", water),
+                                       home.Write("c.xyz", water)};
+  for (const std::string& path : paths) Open(path);
+  const std::vector<wxMenuItem*> before = StructureEntries();
+  for (const int position : {-1, 0, 3, 7}) {
+    EXPECT_THROW(
+        {
+          try {
+            frame->RemoveStructureMenuEntry(position);
+          } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), "No Molecules to remove from Molecule Menu!");
+            throw;
+          }
+        },
+        Error);
+    ASSERT_EQ(StructureEntries(), before);
+  }
+
+  ChooseItem(*before[1]);
+  Send(Command::Close);
+  EXPECT_THAT(StructureEntries(), ElementsAre(before[0], before[2]));
+  EXPECT_EQ(FromWx(StructureEntries()[1]->GetItemLabelText()), paths[2]);
+  EXPECT_THAT(user.messages, IsEmpty());
+}
+
 TEST_F(MainWindow, OpensSelectsAndClosesSeventyFilesWithBothViewsUp) {
   const std::string water = ReadWholeFile(SourcePath("examples/water.xyz"));
   frame->fileOpener().LoadModule(home.Write("m.gom", "module\ns(x)\n"));

@@ -63,4 +63,12 @@ std::optional<int> MenuEntries::IndexOfId(int id) const {
   return found == items_.end() ? std::nullopt : std::optional{static_cast<int>(found - items_.begin())};
 }
 
+bool MenuEntries::RemoveAt(int menuPosition) {
+  const int first = FirstPosition();
+  if (menuPosition < first || menuPosition >= static_cast<int>(menu_->GetMenuItemCount())) return false;
+  menu_->Destroy(items_[menuPosition - first]);
+  items_.erase(items_.begin() + (menuPosition - first));
+  return true;
+}
+
 }  // namespace osprey

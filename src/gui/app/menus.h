@@ -44,6 +44,11 @@ class MenuEntries {
   // Every state has a label, which is shown as it stands.
   void Update(const std::vector<MenuItemState>& states);
   std::optional<int> IndexOfId(int id) const;
+  // Takes away the entry at this position of the whole menu, counted from its first item; false, and nothing taken,
+  // when no entry stands there.
+  bool RemoveAt(int menuPosition);
+  // The position of the first entry in the whole menu.
+  int FirstPosition() const { return static_cast<int>(menu_->GetMenuItemCount() - items_.size()); }
 
  private:
   wxMenu* menu_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <wx/display.h>
 
+#include <utility>
+
 #include "base/guard.h"
 #include "base/standard_output.h"
 #include "base/text.h"
@@ -131,8 +133,18 @@ MenuItemState ospreyFrame::StateOf(Command command, MenuItem::Kind kind) {
   return state;
 }
 
+void ospreyFrame::RemoveStructureMenuEntry(int position) {
+  if (!structureEntries_.RemoveAt(position)) throw Error("No Molecules to remove from Molecule Menu!");
+}
+
 void ospreyFrame::UpdateMenus() {
   menuItems_.Update(std::bind_front(&ospreyFrame::StateOf, this));
+
+  // A replaced structure keeps its place and its entry.
+  if (const std::optional<Closing> closing = std::exchange(closing_, std::nullopt);
+      closing && workspace_.Count() < closing->count) {
+    Guarded([&] { RemoveStructureMenuEntry(structureEntries_.FirstPosition() + closing->position); });
+  }
 
   std::vector<MenuItemState> structures;
   for (int position = 0; position < workspace_.Count(); ++position) {
@@ -167,6 +179,9 @@ void ospreyFrame::UpdateWindows() {
 }
 
 void ospreyFrame::OnNotice(Notice notice, OspreyMolecule* document) {
+  if (notice == Notice::Closing) {
+    if (const std::optional<int> position = workspace_.IndexOf(document)) closing_ = {*position, workspace_.Count()};
+  }
   if (notice == Notice::Leaving || notice == Notice::Closing) return;  // Switched follows
   if (notice == Notice::PlotsWaiting) {
     if (!batch_ && document) Guarded([&] { features_.windows.Open(Command::MdModule, *document); });

@@ -4,6 +4,7 @@
 #include <wx/frame.h>
 
 #include <array>
+#include <optional>
 
 #include "gui/app/features.h"
 #include "gui/app/menus.h"
@@ -41,6 +42,10 @@ class ospreyFrame final : public wxFrame, public AppContext, private WorkspaceHo
   // Null in a batch run.
   wxWindow* View(ViewId view) const { return views_[static_cast<int>(view)]; }
 
+  // Takes away the Molecule menu's item at this position, counted from the menu's first item: the structure at place n
+  // of the open list stands after the fixed items. A position that holds no structure's entry is an error.
+  void RemoveStructureMenuEntry(int position);
+
  private:
   void RunWithProgress(const std::string& title, const std::function<void(const Progress&)>& work) override;
   void ShowRecentLines(const std::string& title, const std::vector<std::string>& lines) override;
@@ -69,6 +74,11 @@ class ospreyFrame final : public wxFrame, public AppContext, private WorkspaceHo
 
   MenuItems menuItems_;
   MenuEntries structureEntries_;
+  struct Closing {
+    int position;  // in the open list
+    int count;     // of structures open before
+  };
+  std::optional<Closing> closing_;  // a structure going, whose entry goes with it once it has left the list
   MenuEntries moduleEntries_;
   wxFrame* secondWindow_ = nullptr;
   std::array<wxWindow*, 2> views_{};
