@@ -265,12 +265,18 @@ TEST(ElementSearch, ListsTheFaceDiagonalAxesOfTheSidePlanesWhereTheyHold) {
                               {8, {1 - kX, 0, 1 - kX}},
                               {8, {0.5 - kX, 0.5, 0.5 + kX}},
                               {8, {0.5 + kX, 0.5, 0.5 - kX}}};
+  const CellContent diamond = Expanded({3.567, 3.567, 3.567}, {216}, {{6, {}}, {6, {0.25, 0.25, 0.25}}});
+  CellContent diamondAtCentre = diamond;
+  for (AtomRecord& atom : diamondAtCentre.atoms)
+    atom.SetPosition(0, WrapIntoCell(atom.GetPosition(0) - Vector3{1, 1, 1} / 8));
   const std::vector<std::string> all = {"C2 Rot. (1/2,y,z)", "C2 Rot. (1/2,y,-z)", "C2 Rot. (x,0,z)",
                                         "C2 Rot. (x,1/2,-z)"};
   const std::tuple<std::string_view, CellContent, std::vector<std::string>> cases[] = {
       {"CsCl", Expanded({4.12, 4.12, 4.12}, {1}, cesiumChloride), all},
       {"NaCl", RockSalt(), all},
-      {"diamond", Expanded({3.567, 3.567, 3.567}, {216}, {{6, {}}, {6, {0.25, 0.25, 0.25}}}), {}},
+      {"diamond", diamond, {}},
+      // With the origin at a centre of inversion only the axes along b - c and a - c pass through these places.
+      {"diamond, origin at -3m", diamondAtCentre, {all[1], all[3]}},
       {"tetragonal, c > a", Expanded({3.9, 3.9, 4.4}, {1}, cesiumChloride), {}},
       {"tetragonal, b = c", Expanded({4.4, 3.9, 3.9}, {1}, cesiumChloride), {all[0], all[1]}},
       {"orthorhombic", Expanded({3, 4, 5}, {1}, cesiumChloride), {}},
