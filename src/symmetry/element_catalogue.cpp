@@ -293,8 +293,8 @@ class CatalogueBuilder {
     }
   }
 
-  // Twofold axes along b + c or b - c (across a), and along a + c or a - c (across b), in a plane through the
-  // cell's centre or through the face of the cell. Each is named by the bit that lists it after those of the ab plane.
+  // Twofold axes along b + c or b - c (across a), and along a + c or a - c (across b), in the plane through the
+  // cell's centre or, for (x,0,z), in the cell's face. They are listed after the axes of the ab plane.
   void AddSideDiagonalAxes() {
     struct Axis {
       int across;
