@@ -86,6 +86,7 @@ class CatalogueBuilder {
     AddSixfoldAxes();
     AddThreefoldAxes();
     AddFaceDiagonalAxes();
+    AddSideDiagonalAxes();
     AddMirrorPlanes();
     AddDiagonalPlanes(DiagMirror);
     return std::move(elements_);
@@ -288,6 +289,33 @@ class CatalogueBuilder {
       } else {
         Add(element);
       }
+      bit *= 2;
+    }
+  }
+
+  // Twofold axes along b + c or b - c (across a), and along a + c or a - c (across b), in the plane through the
+  // cell's centre or, for (x,0,z), in the cell's face. They are listed after the axes of the ab plane.
+  void AddSideDiagonalAxes() {
+    struct Axis {
+      int across;
+      double sign;  // of the diagonal's component along c
+      Vector3 point;
+      std::string_view name;
+    };
+    constexpr Axis kAxes[] = {{0, 1, {0.5, 0.5, 0.5}, "1/2,y,z"},
+                              {0, -1, {0.5, 0.5, 0.5}, "1/2,y,-z"},
+                              {1, 1, {0.5, 0, 0.5}, "x,0,z"},
+                              {1, -1, {0.5, 0.5, 0.5}, "x,1/2,-z"}};
+    unsigned bit = 32;
+    for (const auto& [across, sign, point, name] : kAxes) {
+      const auto [u, v] = Across(across);
+      Matrix3 turn;
+      turn[across] = -kUnit[across];
+      turn[u] = kUnit[v] * sign;
+      turn[v] = kUnit[u] * sign;
+      const Vector3 direction = kUnit[u] + kUnit[v] * sign;
+      Add(About(SideDiagC2, bit, turn, point), "c2f", Sprintf("C2 Rot. (%s)", name),
+          AxisFigure(point - direction * (kSpan / 2), direction, 2));
       bit *= 2;
     }
   }

@@ -18,6 +18,7 @@ enum class ElementWord {
   C4x, C4y, C4z, C41x, C41y, C41z, C42x, C42y, C42z, C43x, C43y, C43z, C4invX, C4invY, C4invZ, C4invZShift,
   C3, C31, C32, C3inv, C6, C61, C62, C63, C64, C65, C6inv,
   DiagC2, DiagC3,
+  SideDiagC2,  // two-fold axes along face diagonals of the bc and ac planes; no identification reads them
   Mirror, DiagMirror, GlideX, GlideY, GlideZ, GlideEighth, FdGlide1,
   Count
 };
