@@ -268,7 +268,8 @@ class CatalogueBuilder {
     AddAxes({C3inv, kZ, kThreefold * -1, kInverse3Places, 0, 0.25, 16});
   }
 
-  // Twofold axes over the cell's centre, along a + b (sign 1) or a - b.
+  // Twofold axes over the cell's centre, along a + b (sign 1) or a - b. Those halfway up the cell, which cubic and
+  // hexagonal crystals have, are named as lines through the cell's edge.
   void AddFaceDiagonalAxes() {
     struct Axis {
       double sign;
@@ -277,17 +278,20 @@ class CatalogueBuilder {
     };
     constexpr Axis kAxes[] = {{1, "1/3", false},  {1, "1/4", false},  {1, "5/12", false}, {1, "1/12", true},
                               {1, "1/6", true},   {-1, "1/3", true},  {-1, "1/4", true},  {-1, "5/12", true},
-                              {-1, "1/12", true}, {-1, "1/6", false}, {1, "1/2", false},  {-1, "1/2", false}};
+                              {-1, "1/12", true}, {-1, "1/6", false}, {1, "1/2", true},   {-1, "1/2", true}};
     unsigned bit = 1;
     for (const auto& [sign, height, listed] : kAxes) {
       const Vector3 point{0.5, 0.5, TextToDouble(height)};
       const Vector3 direction{1, sign, 0};
       const SymmetryElement element = About(DiagC2, bit, {{0, sign, 0}, {sign, 0, 0}, {0, 0, -1}}, point);
-      if (listed) {
-        Add(element, "c2f", Sprintf("C2 Rot. (x,%s,%s)", sign > 0 ? "x" : "1-x", height),
+      if (!listed) {
+        Add(element);
+      } else if (height == "1/2") {
+        Add(element, "c2f", sign > 0 ? "C2 Rot. (x,y,1/2)" : "C2 Rot. (x,-y,1/2)",
             AxisFigure(point - direction * (kSpan / 2), direction, 2));
       } else {
-        Add(element);
+        Add(element, "c2f", Sprintf("C2 Rot. (x,%s,%s)", sign > 0 ? "x" : "1-x", height),
+            AxisFigure(point - direction * (kSpan / 2), direction, 2));
       }
       bit *= 2;
     }

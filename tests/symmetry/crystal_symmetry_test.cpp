@@ -254,9 +254,9 @@ TEST(ElementSearch, ListsTheElementsOfInternationalTables) {
   EXPECT_THAT(rows(145), testing::ElementsAre("C32 Rot. (0,0,z)", "C32 Rot. (1/3,2/3,z)", "C32 Rot. (2/3,1/3,z)"));
 }
 
-// The axes along face diagonals of the bc and ac planes are listed where the crystal has them (as spglib finds its
+// The axes along face diagonals halfway through the cell are listed where the crystal has them (as spglib finds its
 // operations), and not where an atom arrangement alone would allow them: a cell with c != a has none along a + c.
-TEST(ElementSearch, ListsTheFaceDiagonalAxesOfTheSidePlanesWhereTheyHold) {
+TEST(ElementSearch, ListsTheFaceDiagonalAxesWhereTheyHold) {
   const Sites cesiumChloride = {{55, {}}, {17, {0.5, 0.5, 0.5}}};
   constexpr double kX = 0.3053;  // rutile's oxygen, turned so that its four-fold axis runs along b
   const Sites rutileAlongB = {{22, {}},
@@ -269,18 +269,22 @@ TEST(ElementSearch, ListsTheFaceDiagonalAxesOfTheSidePlanesWhereTheyHold) {
   CellContent diamondAtCentre = diamond;
   for (AtomRecord& atom : diamondAtCentre.atoms)
     atom.SetPosition(0, WrapIntoCell(atom.GetPosition(0) - Vector3{1, 1, 1} / 8));
-  const std::vector<std::string> all = {"C2 Rot. (1/2,y,z)", "C2 Rot. (1/2,y,-z)", "C2 Rot. (x,0,z)",
-                                        "C2 Rot. (x,1/2,-z)"};
+  const std::vector<std::string> all = {"C2 Rot. (x,y,1/2)",  "C2 Rot. (x,-y,1/2)", "C2 Rot. (1/2,y,z)",
+                                        "C2 Rot. (1/2,y,-z)", "C2 Rot. (x,0,z)",    "C2 Rot. (x,1/2,-z)"};
   const std::tuple<std::string_view, CellContent, std::vector<std::string>> cases[] = {
       {"CsCl", Expanded({4.12, 4.12, 4.12}, {1}, cesiumChloride), all},
       {"NaCl", RockSalt(), all},
       {"diamond", diamond, {}},
-      // With the origin at a centre of inversion only the axes along b - c and a - c pass through these places.
-      {"diamond, origin at -3m", diamondAtCentre, {all[1], all[3]}},
-      {"tetragonal, c > a", Expanded({3.9, 3.9, 4.4}, {1}, cesiumChloride), {}},
-      {"tetragonal, b = c", Expanded({4.4, 3.9, 3.9}, {1}, cesiumChloride), {all[0], all[1]}},
+      // With the origin at a centre of inversion only the axes along a - b, b - c and a - c pass through these places.
+      {"diamond, origin at -3m", diamondAtCentre, {all[1], all[3], all[5]}},
+      {"tetragonal, c > a", Expanded({3.9, 3.9, 4.4}, {1}, cesiumChloride), {all[0], all[1]}},
+      {"tetragonal, b = c", Expanded({4.4, 3.9, 3.9}, {1}, cesiumChloride), {all[2], all[3]}},
       {"orthorhombic", Expanded({3, 4, 5}, {1}, cesiumChloride), {}},
-      {"rutile along b", Expanded({4.594, 2.959, 4.594}, {1}, rutileAlongB), {all[2], all[3]}}};
+      // Its axis along a - b lies a quarter of the cell higher.
+      {"hcp",
+       Expanded({3.21, 3.21, 5.21, 90, 90, 120}, {1}, {{12, {1.0 / 3, 2.0 / 3, 0.25}}, {12, {2.0 / 3, 1.0 / 3, 0.75}}}),
+       {"C2 Rot. (x,1-x,1/4)", all[0]}},
+      {"rutile along b", Expanded({4.594, 2.959, 4.594}, {1}, rutileAlongB), {all[4], all[5]}}};
   for (const auto& [name, content, expected] : cases) {
     std::vector<std::string> listed;
     for (const SymmetryElement& element : SearchSymmetryElements(content, kAccuracy).elements) {
@@ -291,7 +295,7 @@ TEST(ElementSearch, ListsTheFaceDiagonalAxesOfTheSidePlanesWhereTheyHold) {
 
   // Drawn twice as long as c, through (1/2, y, y), at 45 degrees to b and c where b = c.
   const CellRecord cell{CellConstants{4.4, 3.9, 3.9}};
-  const auto axis = std::ranges::find(ElementCatalogue(), all[0], &SymmetryElement::text);
+  const auto axis = std::ranges::find(ElementCatalogue(), all[2], &SymmetryElement::text);
   ASSERT_NE(axis, ElementCatalogue().end());
   const SymmetryDisplay display = ShowSymmetryElement(*axis, Matrix4::Affine(cell.Vectors().Transposed()));
   ASSERT_EQ(display.axes.size(), 1U);
