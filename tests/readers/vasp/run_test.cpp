@@ -312,6 +312,49 @@ TEST(PhononCalc, APathThatJumpsNamesBothEnds) {
   EXPECT_THAT(series.pointLabels, ElementsAre("G", "", "X|U", "", "G"));
 }
 
+// A chain of lithium atoms 3 angstrom apart along a, with springs of 1 eV/A^2 to the neighbours, in a cell long enough
+// across for the cut-off to reach them. Forces that push the neighbours away make it unstable: the dynamical matrix
+// changes sign, and each imaginary frequency is shown as the negative of the real one, not as a value that is no number.
+TEST(PhononCalc, AnUnstableModeHasANegativeFrequency) {
+  const auto branches = [](double spring) {
+    const TemporaryFolder folder;
+    const auto outcar = [](double x0, double f0, double f1) {
+      return Sprintf(" vasp.6.3.0\n POTCAR: PAW_PBE Li 17Jan2003\n ions per type = 3\n direct lattice vectors\n 9 0 0\n"
+                     " 0 9 0\n 0 0 9\n POSITION TOTAL-FORCE (eV/Angst)\n -------\n %g 0 0 %g 0 0\n 3 0 0 %g 0 0\n"
+                     " 6 0 0 %g 0 0\n -------\n free  energy   TOTEN  = -3.5 eV\n General timing and accounting\n",
+                     x0, f0, f1, f1);
+    };
+    const double move = 0.09;  // 0.01 of a
+    folder.Write("O_0/OUTCAR", outcar(0, 0, 0));
+    folder.Write("X_1/OUTCAR", outcar(move, -2 * spring * move, spring * move));
+    folder.Write("Y_1/OUTCAR", outcar(0, 0, 0));
+    folder.Write("Z_1/OUTCAR", outcar(0, 0, 0));
+    const Path setup = folder.Write("setup",
+                                    "PHONON CALC\nATOMSDISPLACE: 0.01\nATOMSCOUNT: 1\nATOM: 3\nLATTICE: 3 9 9\n"
+                                    "START_Q:\n0,0,0 - 0.5,0,0 G X 2\nEND_Q\n");
+    // At each q-point its frequencies, ascending.
+    std::vector<std::vector<double>> points;
+    const molData record = LoadFile(setup, {}).at(0)->Current();
+    for (const PropertyData& branch : record.properties.at(0).record.dataSets) {
+      const std::vector<double>& y = branch.series.at(0).y;
+      points.resize(y.size());
+      for (std::size_t point = 0; point < y.size(); ++point) points[point].push_back(y[point]);
+    }
+    return points;
+  };
+  const auto stable = branches(1), unstable = branches(-1);
+  ASSERT_EQ(stable.size(), 3);
+  ASSERT_EQ(unstable.size(), 3);
+  // At the zone edge the chain's 2 sqrt(k / m) / 2 pi, with m = 6.94 u: 11.87 THz.
+  EXPECT_NEAR(stable.back().back(), 11.87, 0.02);
+  for (std::size_t point = 0; point < stable.size(); ++point) {
+    std::vector<double> negated;
+    for (const double value : unstable[point]) negated.insert(negated.begin(), -value);
+    ASSERT_EQ(negated.size(), stable[point].size());
+    for (std::size_t i = 0; i < negated.size(); ++i) EXPECT_NEAR(negated[i], stable[point][i], 1e-9) << point;
+  }
+}
+
 TEST(PhononCalc, TheDispersionEqualsPhonopys) {
   for (const auto& [kind, displaced] : {std::pair{"Cu", "1"}, {"Cu", "4"}, {"CuAu", "2"}}) {
     SCOPED_TRACE(std::string{kind} + displaced);
