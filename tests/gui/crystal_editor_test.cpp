@@ -157,6 +157,38 @@ TEST_F(CrystalEditor, AFurtherCrystalHasItsOwnRecordAndKeepsTheDocumentOpen) {
   EXPECT_EQ(workspace().Count(), 1);
 }
 
+// A further crystal's shift fields count at "Make" and "Convert" as at Enter; its rotation fields only at Enter. The
+// first crystal has no such fields, and keeps a shift given in the view.
+TEST_F(CrystalEditor, MakeAndConvertPlaceAFurtherCrystalByItsShiftFields) {
+  Send(Command::NewCrystal);
+  wxWindow& editor = Window("NewCrystal");
+  Enter(editor, "Space Group", "Pm-3m");
+  Enter(editor, "a", "3");
+  Enter(editor, "Atom line", "Po 0 0 0");
+  Click(editor, "Add Crystal");
+  wxWindow& page = *Find<wxNotebook>(editor, "notebook").GetPage(1);
+  Enter(page, "Space Group", "227");
+  Enter(page, "a", "5.43");
+  Enter(page, "Atom line", "Si 0 0 0");
+  auto& records = workspace().Current()->records;
+  Type(page, "X Rot", "30");
+  Type(page, "X Shift", "3");
+  Click(page, "Make");
+  EXPECT_EQ(records[1].view.positionShift, (Vector3{3, 0, 0}));
+  EXPECT_EQ(records[1].view.crystalRotation, Vector3{});
+  Type(page, "Y Shift", "4");
+  user.confirms = false;
+  Click(page, "Convert");
+  EXPECT_EQ(Find<wxStaticText>(page, "Origin").GetLabel(), "2");
+  EXPECT_EQ(records[1].view.positionShift, (Vector3{3, 4, 0}));
+  EXPECT_EQ(records[1].view.crystalRotation, Vector3{});
+
+  records[0].view.positionShift = {0, 0, 2};  // as dragging the first crystal in the view does
+  Click(*Find<wxNotebook>(editor, "notebook").GetPage(0), "Make");
+  EXPECT_EQ(records[0].view.positionShift, (Vector3{0, 0, 2}));
+  EXPECT_THAT(user.messages, testing::IsEmpty());
+}
+
 // One Undo takes back the whole strip, hidden atoms and retied bonds, and leaves the measurement made before it.
 TEST_F(CrystalEditor, OneUndoTakesBackStripCell) {
   OspreyMolecule& salt = Open("examples/rock_salt.cif");

@@ -33,6 +33,7 @@ std::vector<std::string> SpaceGroupEntries() {
 CrystalPage::CrystalPage(const ToolContext& context, Form form, int recordIndex, Role role)
     : context_{context},
       form_{form},
+      role_{role},
       entry_{context.document(), recordIndex},
       sitesSeen_{entry_.sites()},
       shift_{entry_.record().view.positionShift},
@@ -150,8 +151,7 @@ void CrystalPage::AddRange(Form& form) {
   };
   const auto make = [this] {
     entry_.ApplyCellFields();
-    entry_.record().view.positionShift = shift_;
-    ComputeStructureExtent(entry_.record());  // the view makes room for the crystal where it now stands
+    TakeShift();
     context_.Changed();
   };
   addAxis(0);
@@ -189,6 +189,12 @@ void CrystalPage::ApplyPlacement() {
   context_.Changed();
 }
 
+// The rotation fields count only when Enter is pressed in one of them.
+void CrystalPage::TakeShift() {
+  if (role_ == Role::Further) entry_.record().view.positionShift = shift_;
+  ComputeStructureExtent(entry_.record());  // the view makes room for the crystal where it now stands
+}
+
 void CrystalPage::OnSpaceGroupText() {
   if (IsBlank(spaceGroupText_)) return;
   RequireSpaceGroup(spaceGroupText_);  // a text that names no group stays in its field, to be put right
@@ -205,6 +211,7 @@ void CrystalPage::OnSpaceGroupText() {
 void CrystalPage::OnConvert() {
   entry_.ConvertOrigin(!entry_.sites().empty() &&
                        AskYesNo(form_.window(), "Transform Atompositions also?", "Question"));
+  TakeShift();
   CellChanged();
 }
 

@@ -37,11 +37,13 @@ class CrystalPage {
   void OnAtomLine();
   void OnRemoveLine();
   void ApplyPlacement();
+  void TakeShift();
   void ShowSetting();
   void CellChanged();
 
   const ToolContext& context_;
   Form form_;
+  Role role_;
   CrystalEntry entry_;
   std::string spaceGroupText_;
   std::string atomLine_;
