@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <cmath>
@@ -762,6 +763,18 @@ TEST(ParameterFitting, EmptyTablesGiveTheFallbacks) {
   EXPECT_TRUE(a.IsSelected());
   ASSERT_EQ(m.warnings.size(), 1u);
   EXPECT_NE(m.warnings[0].find("No atom type for C (2)"), std::string::npos);
+}
+
+// The fitting engine names itself when it refuses a model whose atom index is stale.
+TEST(ParameterFitting, StaleIndexIsRefusedByName) {
+  Recording m;
+  Bond(m, Add(m, 6, 0), Add(m, 6, 0.15));
+  m.UpdateIndex();
+  m.GetCurrentSetup().UpdateSetupInfo();
+  m.InvalidateGroups();
+  const prmfit_tables tables{std::string()};
+  EXPECT_THAT([&] { eng1_mm_prmfit(m.GetCurrentSetup(), 1, tables); },
+              testing::ThrowsMessage<Error>(testing::StrEq("BUG: is_index_clean == false at eng1_mm_prmfit")));
 }
 
 // The pair list: with the fitting engine's empty tables every atom has r* 0.15 nm and 0.175 kJ/mol, so a chain of

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -12,6 +13,7 @@
 #include "mm/run/minimiser.h"
 #include "mm/run/structure.h"
 #include "mm/run/trajectory.h"
+#include "support/test_support.h"
 
 namespace osprey::mm {
 namespace {
@@ -278,6 +280,25 @@ TEST(GeometryOptimisation, BenzeneStaysPlanarAndFramesGoDownhill) {
   const double nl = std::hypot(n[0], n[1], n[2]);
   for (const auto& p : last) EXPECT_LT(std::fabs((p[0] * n[0] + p[1] * n[1] + p[2] * n[2]) / nl), 0.01);
   (void)before;
+}
+
+// A run that blows up gives a frame with a position that is no number: the frame is refused whole, with its step,
+// and the frames before it stay as they were.
+TEST(GeometryOptimisation, AFrameWithAnUnusablePositionAddsNoStep) {
+  molData record = Benzene(0.1);
+  BuiltModel built = BuildModel(record, record.elements);
+  GeomOptSettings settings{.ask_settings = false, .limit_steps = true, .max_steps = 1};
+  std::vector<Frame> frames;
+  DoGeomOpt(*built.engine_model, settings, [&](const Frame& f) { frames.push_back(f); return false; });
+  ASSERT_EQ(frames.size(), 2u);
+  frames[1].positions[7][1] = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_THAT([&] { AppendFrames(record, built, frames); }, FailsWith("An atom's position is not a usable number."));
+  ASSERT_EQ(record.NumberOfSteps(), 2);
+  EXPECT_EQ(record.Frame(), 1);
+  for (const AtomRecord& a : record.atoms) {
+    EXPECT_TRUE(a.HasPosition(1));
+    EXPECT_FALSE(a.HasPosition(2));
+  }
 }
 
 // A dummy atom at the ring's centre (a Z-matrix's reference point) takes no part in the run but stays at the centre

@@ -39,12 +39,12 @@ std::string MissingRows::Text() const {
   return text;
 }
 
-eng1_mm_default_bt::eng1_mm_default_bt(const default_tables& tables) {
+eng1_mm_default_bt::eng1_mm_default_bt(const default_tables& tables, const char* name) {
   model& m = *stp->GetModel();
   if (!m.constr_D_list.empty()) m.ShowWarning("Sorry ; constraints are not yet supported by this engine class.");
   tables.GetAtomType(*stp);
   tables.SetBondCharges(*stp);
-  if (!m.IsIndexClean()) throw Error("BUG: is_index_clean == false at eng1_mm_default_bt.");
+  if (!m.IsIndexClean()) throw Error(std::string("BUG: is_index_clean == false at ") + name);
   for (atom* a : stp->mm_atmtab)
     if (a->atmtp < 0) ++missing.untyped[a->el.GetSymbol()];
   const auto* mm = dynamic_cast<const setup1_mm*>(stp);
@@ -182,7 +182,7 @@ void eng1_mm_default_mim::ComputeNBT1(int level) {
 }
 
 eng1_mm_prmfit::eng1_mm_prmfit(setup& s, int level, const prmfit_tables& tables)
-    : engine(s, level), eng1_mm_default_bt(tables) {
+    : engine(s, level), eng1_mm_default_bt(tables, "eng1_mm_prmfit") {
   pairs = MakePairs({});
   ReportMissing();
 }

@@ -32,8 +32,9 @@ struct MissingRows {
 
 class eng1_mm_default_bt : public virtual eng1_mm {
  public:
-  // Types the atoms, sets their charges and builds the bonded terms from the tables, which are not kept.
-  explicit eng1_mm_default_bt(const default_tables& tables);
+  // Types the atoms, sets their charges and builds the bonded terms from the tables, which are not kept. `name`
+  // ends the message that refuses a model whose atom index is stale.
+  explicit eng1_mm_default_bt(const default_tables& tables, const char* name = "eng1_mm_default_bt.");
 
   bool SetTorsionConstraint(atom* a, atom* b, atom* c, atom* d, double target, double k, bool whole_bond) override;
   void ComputeBT1(int gradient_level) override;

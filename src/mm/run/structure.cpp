@@ -216,15 +216,23 @@ void AppendFrames(molData& record, const BuiltModel& built, const std::vector<Fr
     step.energy1 = f.energy;
     step.temperature = f.temperature;
     const int frame = record.NumberOfSteps() - 1;
-    const Vector3 shift = centre_of_run(frame, &f) - centre_of_run(previous, nullptr);
-    for (AtomRecord& a : record.atoms) {
-      auto it = index.find(static_cast<int>(a.id));
-      if (it == index.end()) {
-        a.SetPosition(frame, a.GetPosition(previous) + shift);
-        continue;
+    // A frame with a position that is no usable number (a run that blew up) is refused whole: the step goes again,
+    // so that no step shows only the atoms placed before the bad one.
+    try {
+      const Vector3 shift = centre_of_run(frame, &f) - centre_of_run(previous, nullptr);
+      for (AtomRecord& a : record.atoms) {
+        auto it = index.find(static_cast<int>(a.id));
+        if (it == index.end()) {
+          a.SetPosition(frame, a.GetPosition(previous) + shift);
+          continue;
+        }
+        const auto& p = f.positions[it->second];
+        a.SetPosition(frame, Vector3{p[0], p[1], p[2]});
       }
-      const auto& p = f.positions[it->second];
-      a.SetPosition(frame, Vector3{p[0], p[1], p[2]});
+    } catch (...) {
+      record.TruncateSteps(frame);
+      record.SelectStep(previous + 1);
+      throw;
     }
     previous = frame;
   }
