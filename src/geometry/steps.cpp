@@ -45,10 +45,14 @@ void ShowStep(molData& record, int number) {
 
 void SelectGridSnapshots(molData& record) {
   for (SurfacePage& page : record.surfacePages) {
+    bool holdsSnapshots = false;
+    int covering = SurfaceSettings::kNoSet;
     for (int index = 0; index < std::ssize(page.dataSets); ++index) {
-      const std::optional<int> firstFrame = page.dataSets[index]->firstFrame;
-      if (firstFrame && *firstFrame <= record.Frame()) page.settings.activeSet = index;
+      const std::optional<FrameSpan>& frames = page.dataSets[index]->frames;
+      holdsSnapshots = holdsSnapshots || frames;
+      if (frames && frames->Covers(record.Frame())) covering = index;
     }
+    if (holdsSnapshots) page.settings.activeSet = covering;
   }
 }
 

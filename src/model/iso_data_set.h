@@ -48,6 +48,15 @@ struct GridBox {
   bool operator==(const GridBox&) const = default;
 };
 
+// The frames of a run that a snapshot belongs to: from `first` up to, not including, `end`.
+struct FrameSpan {
+  int first = 0;
+  int end = 0;
+
+  bool Covers(int frame) const { return frame >= first && frame < end; }
+  bool operator==(const FrameSpan&) const = default;
+};
+
 struct IsoDataSet {
   std::string name;
   int countA = 0;
@@ -58,8 +67,8 @@ struct IsoDataSet {
   double maxValue = 0;
   GridLayout layout = GridLayout::Periodic;
   std::optional<GridBox> box;     // without one the grid spans the record's cell
-  std::optional<int> firstFrame;  // a snapshot of a run: it belongs to the steps from this frame to the next snapshot
-  bool isSigned = false;          // shown as two lobes, at plus and minus the level
+  std::optional<FrameSpan> frames;  // a snapshot of a run; a step that no snapshot covers shows none
+  bool isSigned = false;            // shown as two lobes, at plus and minus the level
 
   std::array<int, 3> Counts() const { return {countA, countB, countC}; }
   std::size_t PointCount() const { return static_cast<std::size_t>(countA) * countB * countC; }

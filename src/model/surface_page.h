@@ -69,6 +69,7 @@ struct AtomClipSphere {
 };
 
 struct SurfaceSettings {
+  static constexpr int kNoSet = -1;  // a step of a run that none of the page's snapshots covers
   int activeSet = 0;
   bool showIsosurface = false;
   double isoFraction = 0.5;  // of the display range
@@ -90,7 +91,7 @@ struct SurfacePage {
   std::shared_ptr<const IsoSurfaceMesh> mesh;
   std::array<std::shared_ptr<const SliceImage>, kSlicesPerPage> slices;
 
-  // Null until the page is loaded.
+  // Null until the page is loaded, and at a step that none of its snapshots covers.
   const IsoDataSet* ActiveSet() const;
   // The tab's text, with the middle of a long file name left out.
   std::string PageTitle() const;

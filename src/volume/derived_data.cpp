@@ -37,6 +37,7 @@ IsoDataSet GenerateNewDataSet(const IsoDataSet& first, const IsoDataSet& second,
   IsoDataSet result = first;
   result.name = combination.name.empty() ? "Generic Data Set" : combination.name;
   result.isSigned = true;
+  result.frames.reset();  // made from two chosen grids, it is shown at every step
   std::ranges::transform(first.values, second.values, result.values.begin(),
                          [&](double a, double b) { return (a + sign * b) * factor; });
   result.UpdateRange();

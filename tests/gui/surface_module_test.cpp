@@ -1,6 +1,7 @@
 #include "gui/volume/surface_module.h"
 #include "gui/app/tool_windows.h"
 #include "gui/app_fixture.h"
+#include "geometry/steps.h"
 #include "volume/grids.h"
 #include "volume/page_refresh.h"
 
@@ -108,6 +109,27 @@ TEST_F(SurfaceModuleTest, APageIsShownByItsFileNameAndAnUnknownNameKeepsTheShown
   ShowSurfacePage(context);
   Pump();
   EXPECT_EQ(Find<wxNotebook>(Window("Surface Module"), wxNotebookNameStr).GetSelection(), 0);
+}
+
+// At a step after the last snapshot's the page is loaded but shows no grid: it is not read again, and its controls
+// wait for a step that has one.
+TEST_F(SurfaceModuleTest, ASnapshotPageAtAStepWithoutOneIsNotReadAgain) {
+  for (int step = 0; step < 15; ++step) record().AddStep();
+  SurfacePage& page = record().surfacePages.emplace_back();
+  page.source = {home / "CHG", GridType::Chg};  // gone since it was read
+  IsoDataSet snapshot = *SampledGrid({3, 3, 3}, GridLayout::Periodic, [](const Vector3& f) { return f.x; });
+  snapshot.frames = FrameSpan{0, 10};
+  SetDataSets(page, {snapshot});
+  record().SelectStep(12);
+  SelectGridSnapshots(record());
+  OpenModule();
+  EXPECT_THAT(user.messages, testing::IsEmpty());
+  EXPECT_FALSE(Find<wxCheckBox>(Tab(), "Show Isosurface").IsEnabled());
+  ShowStep(record(), 3);
+  workspace().Notify(Notice::StepChanged, &document);
+  Pump();
+  Tick(Tab(), "Show Isosurface");
+  EXPECT_TRUE(record().surfacePages[0].settings.showIsosurface);
 }
 
 TEST_F(SurfaceModuleTest, AGridThatDoesNotLoadIsReportedAndItsWindowGoesWithTheStructure) {

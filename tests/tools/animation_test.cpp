@@ -97,11 +97,12 @@ TEST(StepRules, Sequences) {
 
 TEST(ShowStep, GridSnapshotsFollowTheStep) {
   molData record;
-  for (int step = 0; step < 25; ++step) record.AddStep();
+  for (int step = 0; step < 35; ++step) record.AddStep();
   SurfacePage& page = record.surfacePages.emplace_back();
   for (const int frame : {0, 10, 20})
-    page.dataSets.push_back(std::make_shared<IsoDataSet>(IsoDataSet{.firstFrame = frame}));
-  for (const auto& [step, set] : {std::pair{11, 1}, {10, 0}, {25, 2}}) {
+    page.dataSets.push_back(std::make_shared<IsoDataSet>(IsoDataSet{.frames = FrameSpan{frame, frame + 10}}));
+  constexpr int kNone = SurfaceSettings::kNoSet;
+  for (const auto& [step, set] : {std::pair{11, 1}, {10, 0}, {25, 2}, {31, kNone}, {35, kNone}, {30, 2}}) {
     ShowStep(record, step);
     EXPECT_EQ(page.settings.activeSet, set) << step;
   }

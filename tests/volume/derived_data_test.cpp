@@ -17,7 +17,10 @@ TEST(DerivedData, ADifferenceHasItsOwnRangeAndNeedsEqualGrids) {
   EXPECT_THAT(difference.values, ElementsAre(-4, -2, 0, 2, 4, 6, 8, 10));
   EXPECT_EQ(std::tuple(difference.minValue, difference.maxValue, difference.isSigned, difference.name),
             std::tuple(-4, 10, true, "Generic Data Set"));
-  EXPECT_EQ(GenerateNewDataSet(*first, *second, {GridOperation::Add, 0, "sum"}).maxValue, 11);
+  first->frames = FrameSpan{10, 20};  // a snapshot of a run
+  const IsoDataSet sum = GenerateNewDataSet(*first, *second, {GridOperation::Add, 0, "sum"});
+  EXPECT_EQ(sum.maxValue, 11);
+  EXPECT_FALSE(sum.frames) << "made from chosen grids, it is no snapshot and shows at every step";
 
   const auto reshaped = SampledGrid({4, 2, 1}, GridLayout::Periodic, OneToEight);
   EXPECT_THAT([&] { GenerateNewDataSet(*first, *reshaped, {}); }, FailsWith("2 x 2 x 2 and 4 x 2 x 1"));

@@ -72,7 +72,8 @@ class Surface : public ToolWindow {
   }
 
   void LoadData(int index) {
-    if (PageAt(index).ActiveSet()) return;
+    // A loaded page of snapshots may have none for the step shown.
+    if (!PageAt(index).dataSets.empty()) return;
     const GridSource source = PageAt(index).source;
     // LOBSTER's wave functions are named by the file's stem, under a title of their own.
     const bool waveFunction = source.type == GridType::Lobster;

@@ -134,7 +134,8 @@ std::vector<IsoDataSet> ReadSnapshots(TextFileReader& lines, int stepCount, cons
     const CellRecord cell = ParsePoscar(lines).cell;
     IsoDataSet set = ReadGridBlock(lines, RequireGridLine(lines), cell, CellVolume(cell), progress);
     set.name = "CHG";
-    set.firstFrame = static_cast<int>(sets.size()) * kStepsPerSnapshot;
+    const int first = static_cast<int>(sets.size()) * kStepsPerSnapshot;
+    set.frames = FrameSpan{first, first + kStepsPerSnapshot};
     sets.push_back(std::move(set));
     return true;
   };

@@ -52,6 +52,9 @@ PropertyItem ReadVasprunDos(const std::vector<DosTables>& tables, const char* ti
     }
   }
   item.record.SetWindowFromData();
+  // The energy axis always takes in 0 eV: energies that are all below it still reach up to it.
+  const Interval energies{std::min(item.record.dataMin, 0.0), std::max(item.record.dataMax, 0.0)};
+  if (energies.Length() > 0) item.record.yRange = energies;
   return item;
 }
 

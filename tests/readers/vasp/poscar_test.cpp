@@ -2,9 +2,11 @@
 
 #include "base/text.h"
 #include "base/tokens.h"
+#include "geometry/steps.h"
 #include "loader/load_grid.h"
 #include "readers/open_text.h"
 #include "readers/vasp/vasp.h"
+#include "volume/page_refresh.h"
 
 namespace osprey {
 namespace {
@@ -277,14 +279,39 @@ TEST(VaspGrid, BlocksAreNamedAndScaledByTheKindOfFile) {
   EXPECT_EQ(LoadGrid("PARCHG", kPoscar + total + difference + difference + difference)[2].name, "VASP Data");
 
   const std::string snapshot = kPoscar + total + difference;
-  const std::vector<IsoDataSet> snapshots = LoadGrid("CHG", snapshot + snapshot + snapshot, 15);
-  ASSERT_EQ(snapshots.size(), 2u);
-  EXPECT_EQ(snapshots[1].firstFrame, 10);
+  EXPECT_EQ(LoadGrid("CHG", snapshot + snapshot + snapshot, 15).size(), 2u) << "only as many as the steps reach";
 
   const CapturedMessages messages;
   EXPECT_EQ(LoadGrid("CHGCAR", kPoscar + total + " 1 2 2\n 1.0000 2.0000\n").size(), 1u);
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("left out")));
   EXPECT_THROW(LoadGrid("CHGCAR", kPoscar + "\n 2000 2000 2000\n 1 2\n"), Error);
+}
+
+// A dynamics run writes its CHG every tenth step: each step shows the snapshot of its ten, and a step past the last
+// snapshot's ten shows none, until the user steps back.
+TEST(VaspGrid, ChgSnapshotsBelongToTheirTenSteps) {
+  std::string file;
+  for (const char* value : {"1", "2", "3"}) file += kPoscar + "\n 1 1 1\n " + value + "\n";
+  for (const int steps : {25, 35}) {
+    molData record;
+    for (int step = 0; step < steps; ++step) record.AddStep();
+    SurfacePage& page = record.surfacePages.emplace_back();
+    SetDataSets(page, LoadGrid("CHG", file, steps));
+    ASSERT_EQ(page.dataSets.size(), 3u);
+    std::vector<int> shown;  // by step: the snapshot's value, times the cell's volume; 0 for none
+    for (int step = 1; step <= steps; ++step) {
+      record.SelectStep(step);
+      SelectGridSnapshots(record);
+      shown.push_back(page.ActiveSet() ? static_cast<int>(std::lround(page.ActiveSet()->maxValue * 80)) : 0);
+    }
+    std::vector<int> expected;
+    for (const int value : {1, 2, 3, 0}) expected.insert(expected.end(), 10, value);
+    expected.resize(steps);
+    EXPECT_EQ(shown, expected) << steps << " steps";
+    record.SelectStep(24);
+    SelectGridSnapshots(record);
+    EXPECT_EQ(page.ActiveSet(), page.dataSets[2].get()) << "back within the last snapshot's steps";
+  }
 }
 
 TEST(VaspGrid, AGridFileWhoseCountsCannotFitIsRefusedWhenOpened) {

@@ -1,5 +1,6 @@
 #include "base/text.h"
 #include "base/tokens.h"
+#include "property/property_book.h"
 #include "readers/open_text.h"
 #include "readers/vasp/k_path.h"
 #include "readers/vasp/vasp.h"
@@ -189,6 +190,22 @@ TEST(Vasprun, ProjectedDensitiesHaveTheOrbitalsOfTheFields) {
   const PropertyData& ion = record.properties.at(2).record.dataSets.at(0);
   EXPECT_EQ(ion.rowCount, 1);
   EXPECT_THAT(ion.GetSeries(0, 1)->x, ElementsAre(3));
+}
+
+// The energy axis of both density pages takes in 0 eV, also where every energy lies below it.
+TEST(Vasprun, TheDensitiesEnergyAxisReachesZero) {
+  const molData record = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "<r>1 4 6</r>", "<r>-0.5 4 6</r>"));
+  ASSERT_EQ(record.properties.size(), 3u);
+  PreferenceSet absolute;
+  absolute.dosPlot.relativeToFermi = false;
+  for (const PreferenceSet& preferences : {absolute, PreferenceSet{}}) {
+    PropertyBook book;
+    for (int page : {1, 2}) book.AddProperty(record.properties[page], preferences);
+    const PropertySheet sheet = book.BuildSheet();
+    // Relative to the Fermi level at 1.5 eV, 0 eV is drawn at -1.5.
+    const double top = preferences.dosPlot.relativeToFermi ? -1.5 : 0;
+    for (int page : {0, 1}) EXPECT_EQ(book.RangeInView(sheet, page, PlotAxisId::Y), (Interval{top - 1, top})) << page;
+  }
 }
 
 // Only a path has bands: the points of a mesh, joined in list order, would draw lines that are none.
