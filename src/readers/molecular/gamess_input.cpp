@@ -128,6 +128,7 @@ GamessInputSettings SettingsOf(const InputGroups& groups) {
 // "label charge x y z"; the other lines are an atom's basis set.
 void ReadCartesianAtoms(ReaderContext& context, const std::vector<std::string>& rows, double unit) {
   std::vector<AtomSite> sites;
+  std::vector<std::string> unknown;  // charges beyond the element table
   for (const std::string& row : rows) {
     Tokens tokens{row, ","};
     const std::string_view label = tokens.Next();
@@ -140,8 +141,13 @@ void ReadCartesianAtoms(ReaderContext& context, const std::vector<std::string>& 
       continue;
     }
     const bool isElement = numbers[0] >= 0 && numbers[0] < kElementCount;
+    if (numbers[0] >= kElementCount) unknown.push_back(std::string{label});
     sites.push_back(
         {isElement ? static_cast<int>(numbers[0]) : kGhostElement, Vector3{numbers[1], numbers[2], numbers[3]} * unit});
+  }
+  if (!unknown.empty()) {
+    ShowMessage("These atoms have a nuclear charge of no known element and are read as the dummy atom X: " +
+                Join(unknown, " "));
   }
   if (!sites.empty()) context.AddStep(sites);
 }

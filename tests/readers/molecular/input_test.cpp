@@ -150,6 +150,8 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   const CapturedMessages messages;
   OpenText("a.inp", ReplaceAll(text, "C1\n", "CNV 2\n\n"));
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("symmetry-unique")));
+  EXPECT_EQ(Symbols(OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "170.0 0 0 2.0"))), "O X");
+  EXPECT_THAT(messages.texts.back(), testing::EndsWith("dummy atom X: NITROGEN"));
   EXPECT_THROW(OpenText("a.inp", Before(text, "NITROGEN")), Error);
   // A letter typed for a digit leaves no atom out unsaid.
   EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "7.0 0 O 2.0")); },
