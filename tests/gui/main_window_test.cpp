@@ -57,6 +57,16 @@ TEST_F(MainWindow, RemovesTheEntryOfTheClosedStructureOnly) {
   EXPECT_THAT(user.messages, IsEmpty());
 }
 
+// Files dropped on the window reach it, and are not opened.
+TEST_F(MainWindow, DroppedFilesAreTakenButNotOpened) {
+  ASSERT_NE(frame->GetDropTarget(), nullptr);
+  const wxString file = ToWx(home.Write("a.xyz", ReadWholeFile(SourcePath("examples/water.xyz"))).string());
+  wxDropFilesEvent drop{wxEVT_DROP_FILES, 1, new wxString[1]{file}};
+  frame->GetEventHandler()->ProcessEvent(drop);
+  EXPECT_THAT(user.messages, ElementsAre("DROPDROP\n"));
+  EXPECT_EQ(workspace().Count(), 0);
+}
+
 TEST_F(MainWindow, OpensSelectsAndClosesSeventyFilesWithBothViewsUp) {
   const std::string water = ReadWholeFile(SourcePath("examples/water.xyz"));
   frame->fileOpener().LoadModule(home.Write("m.gom", "module\ns(x)\n"));

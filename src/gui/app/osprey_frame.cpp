@@ -40,6 +40,8 @@ ospreyFrame::ospreyFrame(const FrameOptions& options)
   SetClientSize(GetClientSize());
   BuildViews(options.plainVisual);
   Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnMenu(event.GetId()); });
+  // Files dropped anywhere on the window are taken, but not opened.
+  DragAcceptFiles(true);
   Bind(wxEVT_DROP_FILES, [](wxDropFilesEvent&) { ShowMessage("DROPDROP\n"); });
   subscription_ = workspace_.Subscribe([this](Notice notice, OspreyMolecule* document) { OnNotice(notice, document); });
   UpdateWindows();
