@@ -218,6 +218,11 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"HISTORY", "t\n0 0 1\ntimestep 1 2000000000 0 0 0.1\nAr 1 40 0\n0 0 0\n"}, "before the last atom"},
       {{"a.log", "TITL x\nCELL 5 5 5\nATOM C 0 0 0\nSPGR Q 2\n"}, "no space group"},
       {{"si.out", ReplaceAll(kCrystalHead, "F D 3 M", "Q 9 9")}, "The space group \"Q 9 9\" is not known"},
+      {{"si.out",
+        " * CRYSTAL06 *\n CRYSTALLOGRAPHIC CELL (VOLUME= 1)\n A B C\n 5.43 5.43 5.43 90 90 90\n\n"
+        " COORDINATES IN THE CRYSTALLOGRAPHIC CELL\n ATOM X/A Y/B Z/C\n *****\n 1 T 14 SI .125 .125 .125\n\n"
+        " T = ATOM BELONGING TO THE ASYMMETRIC UNIT\n"},
+       "names no space group"},
       {{"a.gpr", "x\n"}, "recognised but not supported"},
   };
   for (const auto& [file, message] : cases) EXPECT_THAT([&] { OpenText(file.name, file.text); }, FailsWith(message));

@@ -104,6 +104,9 @@ class CrystalOutput {
       SetListedCrystal(context_, input_, *setting_);
     } else if (input_.IsComplete() && unknownGroup_) {
       throw Error{Sprintf("The space group \"%s\" is not known", *unknownGroup_)};
+    } else if (crystallographic_.IsComplete() && !setting_) {
+      // The listing holds one primitive cell: without the group its centred cell cannot be filled.
+      throw Error{"The output lists the atoms of its crystallographic cell, but names no space group to fill it."};
     }
   }
 
