@@ -280,6 +280,7 @@ TEST(PropertyReaders, DamagedFilesGiveCurvesOrAnError) {
   EXPECT_THAT([] { Read(Cohpcar, kCohpcar.substr(0, kCohpcar.size() - 9)); }, FailsWith("Corrupt File?"));
   EXPECT_THAT([] { Read(EhtDos, "#COOP DATA\n"); }, FailsWith("Aborting!2"));
   EXPECT_THAT([] { Read(LmtoEign, "1\n"); }, FailsWith("not supported"));
+  EXPECT_THAT([] { Read(BandstructDat, "\n1 -1 2\n2 -3 4\n"); }, FailsWith("line 1: The first line is empty"));
 }
 
 TEST(Doscar, GivesAPageForTheTotalAndForEachRunOfLikeAtoms) {

@@ -45,6 +45,9 @@ void AddSiestaSegments(TextFileReader& lines, PropertyRecord& record, std::span<
 
 // A line for each k-point: its position, then the bands.
 PropertyItems ReadBandstructDat(PropertyContext& context) {
+  // The table starts at once; a first line that is blank belongs to some other file.
+  if (IsBlank(context.lines.Require("the first k-point"))) context.lines.Fail("The first line is empty");
+  context.lines.Unread();
   std::vector<BandPoint> points;
   while (context.lines.ReadFilledLine()) {
     Tokens values{StripComment(context.lines.Line(), "#")};
