@@ -148,3 +148,26 @@ TEST_F(AppTest, LobsterWaveFunctionsStopOpeningAtAFileThatDoesNotRead) {
 
 }  // namespace
 }  // namespace osprey
+
+namespace osprey {
+namespace {
+
+// A density of a plot line beyond the choice's items is shown, and saved, as the lobsterin gave it.
+TEST_F(AppTest, LobsterKeepsAPlotDensityBeyondTheListedOnes) {
+  const Path folder = home / "run";
+  MakeFolder(folder);
+  std::filesystem::copy_file(FixturePath("lobster/rocksalt/POSCAR"), folder / "POSCAR");
+  home.Write("run/lobsterin", "printPAWRealSpaceWavefunction kpoint 1 atom 1 atom 2 pointsPerAngstrom 20\n");
+  Open(folder / "POSCAR");
+  Send(Command::LobsterModule);
+  wxTopLevelWindow& window = Window("LOBSTER");
+  EXPECT_EQ(Find<wxChoice>(window, "points per angstrom").GetStringSelection(), "20");
+  Click(window, "Apply");
+  EXPECT_THAT(TextOf(window), HasSubstr("pointsPerAngstrom 20\n"));
+  Choose(window, "points per angstrom", "5");
+  EXPECT_THAT(TextOf(window), HasSubstr("pointsPerAngstrom 5\n"));
+  EXPECT_EQ(Find<wxChoice>(window, "points per angstrom").GetCount(), 10u);
+}
+
+}  // namespace
+}  // namespace osprey

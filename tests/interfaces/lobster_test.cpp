@@ -92,6 +92,11 @@ TEST(Lobsterin, EdgeCasesOfSingleLines) {
        "printPAWRealSpaceWavefunction kpoint 1 atom PLS_SET_ATOM atom PLS_SET_ATOM\n\n"},
       {"printPAWRealSpaceWavefunction kpoint 3", "printPAWRealSpaceWavefunction kpoint 3 atom PLS_SET_ATOM atom "
                                                  "PLS_SET_ATOM\n\n"},
+      // A density the choice does not list is kept; a word where it belongs leaves the choice as it was.
+      {"printPAWRealSpaceWavefunction kpoint 1 atom 1 atom 2 pointsPerAngstrom 20",
+       "printPAWRealSpaceWavefunction kpoint 1 atom 1 atom 2 pointsPerAngstrom 20\n\n"},
+      {"printPAWRealSpaceWavefunction kpoint 1 atom 1 atom 2 pointsPerAngstrom many",
+       "printPAWRealSpaceWavefunction kpoint 1 atom 1 atom 2 pointsPerAngstrom 1\n\n"},
       {"noFFTforVisualization\nprintLCAORealSpaceWavefunction", "noFFTforVisualization\n\n"},
       {"basisSet noSuchBasis", "basisSet noSuchBasis\n"},
       // A decimal comma, which the number fields let through, as LOBSTER reads a decimal; other text as it stands.

@@ -405,12 +405,17 @@ class LobsterWindow : public ToolWindow {
     page.Check("box", PlotSwitch(&LobsterWavePlot::box));
     Form density = page.Row();
     density.Check("pointsPerAngstrom:", PlotSwitch(&LobsterWavePlot::pointsPerAngstrom));
-    std::vector<std::string> items(LobsterPointsPerAngstrom().begin(), LobsterPointsPerAngstrom().end());
+    // The listed densities, and one beyond them that the lobsterin gave, shown as it will be written.
+    const auto items = [this] {
+      std::vector<std::string> listed(LobsterPointsPerAngstrom().begin(), LobsterPointsPerAngstrom().end());
+      if (std::ranges::find(listed, Plot().points) == listed.end()) listed.push_back(Plot().points);
+      return listed;
+    };
     Binding<int> chosen{[this, items] {
-                          const auto found = std::ranges::find(items, Plot().points);
-                          return found == items.end() ? 0 : static_cast<int>(found - items.begin());
+                          const std::vector<std::string> listed = items();
+                          return static_cast<int>(std::ranges::find(listed, Plot().points) - listed.begin());
                         },
-                        [this, items](int index) { Plot().points = items.at(index); }};
+                        [this, items](int index) { Plot().points = items().at(index); }};
     density.Choice("", chosen, Entries{items}).Named("points per angstrom");
     Form bands = page.Row();
     bands.Check("bandlist:", PlotSwitch(&LobsterWavePlot::bandlist));

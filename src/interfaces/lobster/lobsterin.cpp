@@ -116,8 +116,10 @@ LobsterWavePlot ReadWavePlot(std::string_view argument) {
   }
   if (const size_t at = lower.find("pointsperangstrom"); at != std::string::npos) {
     plot.pointsPerAngstrom = true;
-    if (const std::string_view item = FindItem(kPoints, Tokens{tail.substr(at + 17)}.Next()); !item.empty())
-      plot.points = item;
+    const std::string_view word = Tokens{tail.substr(at + 17)}.Next();
+    // A density beyond the choice's items is one that LOBSTER reads as written: saving keeps it.
+    if (const std::string_view item = FindItem(kPoints, word); !item.empty()) plot.points = item;
+    else if (const std::optional<int> density = ParseInt(word); density && *density > 0) plot.points = word;
   }
   return plot;
 }
