@@ -90,12 +90,16 @@ void MergeAllButFirst(PropertyBook& book, const PreferenceSet& preferences) {
   AddMergedPage(book, std::move(*merged), model, preferences);
 }
 
-// Two ranges that both follow their curves count as equal.
+// A page whose range follows its curves shows the window of its data.
+Interval YRangeOf(const PropertyPage& page) {
+  const PropertyRecord& record = page.item.record;
+  return page.settings.axes[PlotAxisId::Y].range.value_or(Interval{record.dataMin, record.dataMax});
+}
+
 bool HaveSameRange(const PropertyPage& a, const PropertyPage& b) {
-  const std::optional<Interval>& one = a.settings.axes[PlotAxisId::Y].range;
-  const std::optional<Interval>& other = b.settings.axes[PlotAxisId::Y].range;
-  if (!one || !other) return one == other;
-  return std::abs(one->min - other->min) < kRangeTolerance && std::abs(one->max - other->max) < kRangeTolerance;
+  const Interval one = YRangeOf(a);
+  const Interval other = YRangeOf(b);
+  return std::abs(one.min - other.min) < kRangeTolerance && std::abs(one.max - other.max) < kRangeTolerance;
 }
 
 }  // namespace

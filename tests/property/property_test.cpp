@@ -234,7 +234,7 @@ TEST_F(PropertyTest, LaterPagesDrawIntoOrBesideTheFirst) {
 TEST_F(PropertyTest, MergingKeepsNamesWithTheirCurvesAndAlignsFermiLevels) {
   Add(Densities(Cohpcar, 9));
   EXPECT_THAT([&] { MergeCandidates(book); }, FailsWith("suitable"));
-  PropertyItem other{.type = Cohpcar, .record = {.fermiEnergy = 1}};
+  PropertyItem other{.type = Cohpcar, .record = {.dataMin = 7, .dataMax = 10, .fermiEnergy = 1}};
   other.record.AddCurve("coarse", {0, 40}, {-3, 5}).integral = {0, 8};
   Add(other);
   MergeSelectedPage(book, DefaultMergeOptions(book), kPreferences);
@@ -244,6 +244,31 @@ TEST_F(PropertyTest, MergingKeepsNamesWithTheirCurvesAndAlignsFermiLevels) {
 
   Run("prop merge 1 2 1\nprop set 1 prop 1 int true");
   EXPECT_EQ(ReadOut(), "-30.0000 (-24.0000)");
+}
+
+// A page whose range follows its curves is compared by the window of its data.
+TEST_F(PropertyTest, OnlyPagesOfTheSameEnergyWindowAreMergeCandidates) {
+  const struct {
+    Interval window;
+    std::optional<Interval> typed;
+    bool candidate;
+  } cases[] = {{{7.049, 9.951}, {}, true},     {{7.051, 10}, {}, false},
+               {{7, 10.051}, {}, false},        {{-5, 20}, {}, false},
+               {{-5, 20}, Interval{7, 10}, true}, {{7, 10}, Interval{7, 12}, false}};
+  for (const auto& [window, typed, candidate] : cases) {
+    book = {};
+    Add(Densities(Cohpcar, 9));
+    PropertyItem other = Densities(Cohpcar, 9);
+    other.record.dataMin = window.min;
+    other.record.dataMax = window.max;
+    Add(other).settings.axes[Y].range = typed;
+    book.selected = 0;
+    if (candidate) {
+      EXPECT_THAT(MergeCandidates(book), ElementsAre(1)) << window.min << " " << window.max;
+    } else {
+      EXPECT_THAT([&] { MergeCandidates(book); }, FailsWith("suitable")) << window.min << " " << window.max;
+    }
+  }
 }
 
 TEST_F(PropertyTest, DoscarPagesMergeWithRowsOfTheirOwn) {
