@@ -313,6 +313,18 @@ TEST_F(AppTest, GulpWindowChoosesTheLibraryThatTheInputNames) {
   }
 }
 
+// A dangling link in the library folder is no unreadable folder: it is passed over without a word.
+TEST_F(AppTest, GulpLibraryFolderWithADanglingLinkIsRead) {
+  MakeFolder(home / "libs");
+  std::filesystem::create_symlink(home / "libs/gone", home / "libs/zz.lib");
+  workspace().preferences().paths[PathKind::GulpLib] = (home / "libs").string();
+  Open("examples/rutile.cif");
+  Send(Command::GulpModule);
+  wxTopLevelWindow& window = Window("GULP");
+  EXPECT_THAT(user.messages, testing::IsEmpty());
+  EXPECT_EQ(Find<wxChoice>(window, "Library to use: ").GetCount(), 1u);
+}
+
 TEST_F(AppTest, GulpJobPagesFollowTheJobTypeAndWriteNothing) {
   Open(home.Write("rutile.gin",
                   "opti conp\ncell\n4.594 4.594 2.959 90 90 90\nfractional\n"

@@ -30,7 +30,9 @@ std::vector<std::string> LibraryFiles(const std::string& folder) {
   if (folder.empty()) return files;
   std::error_code problem;
   for (const auto& entry : std::filesystem::directory_iterator{Path{folder}, problem}) {
-    if (entry.is_regular_file(problem) && entry.path().extension() == ".lib")
+    // An entry that cannot be examined, such as a dangling link, is no library; the folder was still read.
+    std::error_code unexamined;
+    if (entry.is_regular_file(unexamined) && entry.path().extension() == ".lib")
       files.push_back(ToUtf8(entry.path().string()));
   }
   if (problem) {
