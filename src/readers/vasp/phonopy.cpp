@@ -107,15 +107,22 @@ std::vector<VibrationSet> ReadPhonopyEigenvectors(const Path& path, const molDat
   const std::string_view first = lines.Require("the first mode");
   const bool isFropho = Contains(first, "point:") && !Contains(first, "nqpoint:");
   lines.Rewind();
-  if (isFropho) return ReadFrophoLayout(lines, record);
-
-  const std::string name = path.filename().string();
-  const auto [unit, factor] = Contains(name, "mev")   ? std::pair{"mev", 1 / kMilliEvPerTerahertz}
-                              : Contains(name, "thz") ? std::pair{"THz", 1.0}
-                              : Contains(name, "cm")  ? std::pair{"cm-1", kTerahertzPerWavenumber}
-                                                      : std::pair{"ukwn", kTerahertzPerVaspUnit};
-  std::vector<VibrationSet> sets = ReadYamlLayout(lines, record, false);
-  for (VibrationSet& set : sets) ConvertToTerahertz(set, factor, unit);
+  std::vector<VibrationSet> sets;
+  if (isFropho) {
+    sets = ReadFrophoLayout(lines, record);
+  } else {
+    const std::string name = path.filename().string();
+    const auto [unit, factor] = Contains(name, "mev")   ? std::pair{"mev", 1 / kMilliEvPerTerahertz}
+                                : Contains(name, "thz") ? std::pair{"THz", 1.0}
+                                : Contains(name, "cm")  ? std::pair{"cm-1", kTerahertzPerWavenumber}
+                                                        : std::pair{"ukwn", kTerahertzPerVaspUnit};
+    sets = ReadYamlLayout(lines, record, false);
+    for (VibrationSet& set : sets) ConvertToTerahertz(set, factor, unit);
+  }
+  // A file that gives no mode is not shown as sets of none, and leaves the files of the other units their turn.
+  if (std::ranges::all_of(sets, [](const VibrationSet& set) { return set.modes.empty(); })) {
+    lines.Fail("it gives no phonon modes");
+  }
   return sets;
 }
 

@@ -161,6 +161,27 @@ TEST(VaspCompanions, AMeshWithoutModesIsLeftOutWithAMessage) {
   EXPECT_THAT(messages.texts[0], HasSubstr("mesh.yaml is left out"));
 }
 
+// So is an eigenvector file without modes, and the file of the next unit is read in its place.
+TEST(VaspCompanions, EigenvectorsWithoutModesAreLeftOutWithAMessage) {
+  const TemporaryFolder folder;
+  folder.Write("EIGENVECTORS", "nonsense\n");
+  folder.Write("EIGENVECTORS.cm", "nqpoint: 1\nphonon:\n");
+  std::string mode =
+      "phonon:\n- q-position: [ 0, 0, 0 ]\n  band:\n  - # 1\n    frequency: 4.135667696\n    eigenvector:\n";
+  for (const char* atom : {"1", "2"})
+    mode += Sprintf("    - # atom %s\n      - [ 1, 0 ]\n      - [ 0, 0 ]\n      - [ 0, 0 ]\n", atom);
+  folder.Write("EIGENVECTORS.mev", mode);
+  const CapturedMessages messages;
+  const molData record = Open(folder.Write("POSCAR", kPoscar));
+  EXPECT_THAT(messages.texts,
+              ElementsAre(HasSubstr("EIGENVECTORS is left out"), HasSubstr("EIGENVECTORS.cm is left out")));
+  EXPECT_THAT(record.source.infoText, Not(HasSubstr("FROPHO")));
+  EXPECT_THAT(record.source.infoText, HasSubstr("1 PHONOPY Vibrations"));
+  ASSERT_EQ(record.vibrations.size(), 1u);
+  // 4.135667696 meV is 1 THz (CODATA 2018: h = 4.135667696e-15 eV s)
+  EXPECT_NEAR(record.vibrations[0].modes.at(0).frequency, 1, 1e-6);
+}
+
 TEST(VaspCompanions, FrophoEigenvaluesBecomeFrequencies) {
   const TemporaryFolder folder;
   folder.Write("EIGENVECTORS_2", "q point: 0 0 0\n 1 : eigenfunction: -0.04\natom 1\n1\n0\n0\natom 2\n0\n0\n0\n");
