@@ -123,6 +123,26 @@ TEST(InternalCoordinates, ButaneVariablesAndRoundTrip) {
   EXPECT_THROW(intcrd(yne, 3, 0), Error);
 }
 
+// An atom on top of its reference has no angle and no torsion: each degenerate measurement is named and taken as 0.
+TEST(InternalCoordinates, CoincidentAtomsNameTheirDegenerateMeasurements) {
+  std::vector<std::string> said;
+  MessageHandler listen([&](const std::string& text) { said.push_back(text); });
+  model m;
+  atom& a = Add(m, 6, 0);
+  atom& b = Add(m, 6, 0.15);
+  atom& c = Add(m, 6, 0.15);
+  atom& d = Add(m, 6, 0.2, 0.1);
+  Bond(m, a, b), Bond(m, b, c), Bond(m, c, d);
+  m.UpdateGroups();
+  m.SortGroupsPlain();
+  intcrd ic(m, 0, 0);
+  EXPECT_EQ(ic.GetEntryCount(), 4);
+  const std::string ang = "problems: zero division in v3d<TYPE1>::ang !!!";
+  const std::string tor = "problems: zero division in v3d<TYPE1>::tor !!!";
+  // The third atom: its bond has no length (angle) and its arm none off the axis (torsion); the fourth: no axis.
+  EXPECT_EQ(said, (std::vector<std::string>{ang, ang, ang, tor}));
+}
+
 TEST(ConformerSearch, SystematicSearchFindsAntiButane) {
   model m;
   GaucheButane(m);

@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "base/error.h"
 #include "mm/forcefield/bonded.h"
 
 namespace osprey::mm {
@@ -107,6 +108,7 @@ void intcrd::AddEntry(atom* x, intcrd_entry* reference, bool variable) {
   const V3 a = Sub(px, p), b = Sub(p2, p), c = Sub(p3, p2);
   e->len = static_cast<float>(Norm(a));
   const double lengths = Norm(a) * Norm(b);
+  if (lengths == 0) ShowMessage("problems: zero division in v3d<TYPE1>::ang !!!");
   e->ang = lengths == 0 ? 0.0f : static_cast<float>(std::acos(std::clamp(Dot(a, b) / lengths, -1.0, 1.0)));
   e->tor = static_cast<float>(TorsionAngle(a, b, c));
   if (variable) variable_entries.push_back(static_cast<int>(entries.size()));
