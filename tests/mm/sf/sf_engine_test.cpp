@@ -450,15 +450,16 @@ TEST(SfEngine, SolventSitesComeLastAndPairWithEverySite) {
     for (const Position& h : {Position{float(x) + 0.096f, 0, 0}, Position{float(x) - 0.024f, 0.093f, 0}})
       m.AddBond(bond(&o, &m.AddAtom(atom(element(1), h)), bondtype(1)));
   };
-  const auto engine = [](model& m) {
+  const auto install = [](model& m) -> setup1_sf& {
     auto s = std::make_unique<setup1_sf>(m, true);
     s->tables = &TestTables();
     setup1_sf& setup = *s;
     m.ReplaceCurrentSetup(std::move(s));
     m.UpdateIndex();
     setup.UpdateSetupInfo();
-    return std::make_unique<eng1_sf>(setup, 1, true, false);
+    return setup;
   };
+  const auto engine = [&](model& m) { return std::make_unique<eng1_sf>(install(m), 1, true, false); };
   model after;
   BuildChain(after, "GAKG", -120, 130);
   water(after, 3.0), water(after, 3.5);
@@ -486,12 +487,7 @@ TEST(SfEngine, SolventSitesComeLastAndPairWithEverySite) {
     BuildChain(m, "GAKG", -120, 130);
     water(m, 3.0);
     m.SortGroups(false);
-    auto s = std::make_unique<setup1_sf>(m, true);
-    s->tables = &TestTables();
-    setup1_sf& setup = *s;
-    m.ReplaceCurrentSetup(std::move(s));
-    m.UpdateIndex();
-    setup.UpdateSetupInfo();
+    setup1_sf& setup = install(m);
     atom& a = *(solvent ? setup.sf_atmtab.back() : setup.sf_atmtab[2]);
     ASSERT_EQ((a.flags & kSolvent) != 0, solvent);
     a.setup_index = solvent ? -1 : 999;
