@@ -47,6 +47,42 @@ TEST_F(FormTest, ListsFollowTheirEntriesAndARefusedEditIsTakenBack) {
   EXPECT_FALSE(Find<wxCheckBox>(window, "Refused").GetValue());
 }
 
+TEST_F(FormTest, TextThatIsNoNumberIsRefusedWhereItWasTypedAndNeverStored) {
+  double accuracy = 0.05;
+  int cycles = 3;
+  bool ticked = false;
+  int searches = 0, changes = 0;
+  form.Number("Accuracy:", accuracy).OnChange([&] { ++changes; });
+  form.Integer("Cycles", cycles);
+  form.Check("Ticked", ticked);
+  form.Button("Search", [&] { ++searches; });
+  window.Present();
+
+  Type(window, "Accuracy:", "2*0.05");
+  EXPECT_EQ(accuracy, 0.05);
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(Find<wxTextCtrl>(window, "Accuracy:").GetValue(), "2*0.05");
+  EXPECT_THAT(FromWx(Find<wxTextCtrl>(window, "Accuracy:").GetToolTipText()), testing::HasSubstr("2*0.05"));
+  Click(window, "Search");
+  Tick(window, "Ticked");
+  EXPECT_EQ(searches, 0);
+  EXPECT_FALSE(ticked);
+  EXPECT_THAT(user.messages, ElementsAre("Accuracy: \"2*0.05\" is not a number.",
+                                         "Accuracy: \"2*0.05\" is not a number."));
+
+  Type(window, "Cycles", "5x");  // a second refused field waits as well
+  EXPECT_EQ(cycles, 3);
+  Type(window, "Accuracy:", "0.5abc");
+  EXPECT_EQ(accuracy, 0.05);
+  Type(window, "Accuracy:", "1/10");
+  Type(window, "Cycles", "5");
+  Click(window, "Search");
+  EXPECT_EQ(accuracy, 0.1);
+  EXPECT_EQ(cycles, 5);
+  EXPECT_EQ(searches, 1);
+  EXPECT_EQ(Find<wxTextCtrl>(window, "Accuracy:").GetToolTipText(), "");
+}
+
 // A shown text that starts empty and grows later must not keep the width of its first, empty text.
 TEST_F(FormTest, AnOutputWidensWithItsText) {
   std::string text;

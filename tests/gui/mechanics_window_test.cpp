@@ -77,10 +77,21 @@ TEST_F(AppTest, MechanicsComputesOptimisesAndLoadsParameters) {
   EXPECT_THAT(LabelsOf(window),
               testing::ContainsRegex("(Converged|Stopped) after " + std::to_string(added) + " steps"));
 
-  // A step limit that is no number reads as 0, as in every number field: one step, and the window says so.
+  // A step limit that is no number is refused by name, as in every number field, and nothing runs.
   user.completeDialog = [](wxDialog& dialog) {
     if (FromWx(dialog.GetTitle()) != "Options") return false;
     FirstOf<wxTextCtrl>(dialog)->SetValue("abc");
+    return true;
+  };
+  const int before_refused = record().NumberOfSteps();
+  Click(window, "Geometry Optimization");
+  EXPECT_EQ(record().NumberOfSteps(), before_refused);
+  EXPECT_THAT(user.messages.back(), HasSubstr("\"abc\" is not a whole number."));
+
+  // A step limit of 0 gives one step, and the window says so.
+  user.completeDialog = [](wxDialog& dialog) {
+    if (FromWx(dialog.GetTitle()) != "Options") return false;
+    FirstOf<wxTextCtrl>(dialog)->SetValue("0");
     return true;
   };
   const int before_limited = record().NumberOfSteps();

@@ -98,20 +98,22 @@ TEST_F(AppTest, ViewControlLooksAlongAndSavesSettingsThatAScriptReadsBack) {
   EXPECT_EQ(FromWx(Find<wxButton>(window, "Shift Origin").GetLabel()), "Shift Origin into Cellcorner");
 }
 
-// 803 x -5 is written back as 800 x -4, "abc" as 0; neither is given to the window, which keeps its size.
+// 803 x -5 is written back as 800 x -4; "abc" is refused where it was typed and kept for mending. Neither is given
+// to the window, which keeps its size.
 TEST_F(AppTest, ViewControlRoundsTheFrameSizeAndRefusesOneThatIsNoSize) {
   Open("examples/rutile.cif");
   Send(Command::ViewControl);
   wxWindow& window = Window("Zoom");
   const wxSize before = frame->GetSize();
-  for (const auto& [width, height, shownWidth, shownHeight] :
-       {std::tuple{"803", "-5", "800", "-4"}, {"abc", "600", "0", "600"}}) {
+  for (const auto& [width, height, shownWidth, shownHeight, message] :
+       {std::tuple{"803", "-5", "800", "-4", "positive number of pixels"},
+        {"abc", "600", "abc", "600", "X: \"abc\" is not a whole number."}}) {
     Type(window, "X: ", width);
     Type(window, "Y: ", height);
     Click(window, "Set Size");
     EXPECT_EQ(Find<wxTextCtrl>(window, "X: ").GetValue(), shownWidth);
     EXPECT_EQ(Find<wxTextCtrl>(window, "Y: ").GetValue(), shownHeight);
-    EXPECT_THAT(user.messages.back(), testing::HasSubstr("positive number of pixels"));
+    EXPECT_THAT(user.messages.back(), testing::HasSubstr(message));
     EXPECT_EQ(frame->GetSize(), before);
   }
   EXPECT_EQ(user.messages.size(), 2U);

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,9 @@ class Form {
   void KeepSize();
 
   Control<wxTextCtrl> Text(const std::string& label, Binding<std::string> value);
-  // Numbers are read as TextToDouble and TextToLong do: "1/3" is allowed, and what is no number gives 0.
+  // The whole text must read as a number, as ReadTypedNumber and ReadTypedInteger have it ("1/3" is one). While it
+  // does not, the field is marked, nothing is stored, and every other action of the form is refused with a message that
+  // names the field.
   Control<wxTextCtrl> Number(const std::string& label, Binding<double> value, const std::string& format = "%g");
   Control<wxTextCtrl> Integer(const std::string& label, Binding<int> value);
   Control<wxTextCtrl> FilePath(const std::string& label, Binding<std::string> value, const FileRequest& request);
@@ -130,6 +133,8 @@ class Form {
   void OnLoad(Action action);
   // Shows the present values in all controls of the whole form.
   void Load() const;
+  // The message of a field whose text does not read, while there is one.
+  std::optional<std::string> Refusal() const;
 
   wxWindow* window() const;
   wxNotebook* notebook() const;  // the one that Page made last in this area
@@ -144,7 +149,8 @@ class Form {
   wxStaticText* Place(const std::string& label, wxSizerItem* item, Fit fit);
   FormField& AddField(const std::string& label, wxWindow* control, Fit fit);
   FormField& Register(const std::string& name, wxWindow* control);
-  std::function<void(wxEvent&)> EditHandler(FormField& field, Action store) const;
+  // `typed` for a key in a text field, which stores what reads but runs no handler while another field is refused.
+  std::function<void(wxEvent&)> EditHandler(FormField& field, Action store, bool typed = false) const;
   std::function<void(wxEvent&)> EnterHandler(FormField& field) const;
   template <class T, class Event>
   void Tie(FormField& field, Binding<T> value, const Event& event, std::function<T()> read,

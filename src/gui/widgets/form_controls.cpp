@@ -12,6 +12,7 @@
 
 #include "base/error.h"
 #include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "base/text.h"
 #include "gui/widgets/convert.h"
 #include "gui/widgets/form_state.h"
@@ -78,6 +79,14 @@ wxListBox* MakeList(wxWindow* parent, int rows, long style) {
   return list;
 }
 
+// A refusal's message with the field's label or name before it, as "Accuracy: ...".
+std::string Named(std::string_view name, std::string_view message) {
+  name = Trim(name);
+  if (name.ends_with(':')) name.remove_suffix(1);
+  if (name.empty() || name == wxTextCtrlNameStr) return std::string{message};
+  return std::string{name} + ": " + std::string{message};
+}
+
 // A function that shows the text whenever it differs from the last one shown.
 Action Follow(std::function<std::string()> text, std::function<void(const std::string&)> show) {
   return [text = std::move(text), show = std::move(show), shown = std::string{}]() mutable {
@@ -102,7 +111,7 @@ void Form::Tie(FormField& field, Binding<T> value, const Event& event, std::func
     show(now);
     *shown = std::move(now);
   };
-  field.control->Bind(event, EditHandler(field, [=] { value.set(shown->emplace(read())); }));
+  field.control->Bind(event, EditHandler(field, [=] { value.set(shown->emplace(read())); }, typed));
 }
 
 template <class T>
@@ -113,8 +122,18 @@ Control<wxTextCtrl> Form::Entry(const std::string& label, Binding<T> value, int 
   FormField& field = AddField(label, entry, fit);
   field.SetWidth(width);
   Tie<T>(
-      field, std::move(value), wxEVT_TEXT, [=] { return parse(FromWx(entry->GetValue())); },
-      [=](const T& now) { entry->ChangeValue(ToWx(format(now))); });
+      field, std::move(value), wxEVT_TEXT,
+      [=] {
+        try {
+          return parse(FromWx(entry->GetValue()));
+        } catch (const RefusedText& refusal) {
+          throw RefusedText{Named(label.empty() ? FromWx(entry->GetName()) : label, refusal.what())};
+        }
+      },
+      [=, &field, form = shared_.get()](const T& now) {
+        entry->ChangeValue(ToWx(format(now)));
+        form->Accept(field);
+      });
   entry->Bind(wxEVT_TEXT_ENTER, [&field, enter = EnterHandler(field)](wxEvent& event) {
     field.editedSinceEnter = false;
     field.onEnter ? enter(event) : event.Skip();  // skipping presses a dialog's default button
@@ -141,12 +160,22 @@ Control<wxTextCtrl> Form::Text(const std::string& label, Binding<std::string> va
 }
 
 Control<wxTextCtrl> Form::Number(const std::string& label, Binding<double> value, const std::string& format) {
-  return Entry<double>(label, std::move(value), kNumberWidth, Fit::Natural, TextToDouble,
+  auto read = [](const std::string& text) {
+    const std::optional<double> number = ReadTypedNumber(text);
+    if (!number) throw RefusedText{NotANumberMessage({}, text)};
+    return *number;
+  };
+  return Entry<double>(label, std::move(value), kNumberWidth, Fit::Natural, read,
                        [format](double number) { return Sprintf(format, number); });
 }
 
 Control<wxTextCtrl> Form::Integer(const std::string& label, Binding<int> value) {
-  return Entry<int>(label, std::move(value), kIntegerWidth, Fit::Natural, TextToLong,
+  auto read = [](const std::string& text) {
+    const std::optional<int> number = ReadTypedInteger(text);
+    if (!number) throw RefusedText{NotANumberMessage({}, text, true)};
+    return *number;
+  };
+  return Entry<int>(label, std::move(value), kIntegerWidth, Fit::Natural, read,
                     [](int number) { return std::to_string(number); });
 }
 

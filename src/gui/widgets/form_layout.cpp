@@ -67,10 +67,29 @@ void Form::Shared::Load() {
   }
 }
 
-void Form::Shared::Handle(const Action& action) {
+void Form::Shared::Handle(const Action& action, bool typed) {
   if (loading) return;
-  Guarded(action);
+  Guarded([&] {
+    for (const auto& [field, message] : refused)
+      if (!typed && field != beingEdited && field->control) throw Error{message};
+    action();
+  });
   Guarded([this] { Load(); });
+}
+
+void Form::Shared::Refuse(const FormField& field, const std::string& message) {
+  refused[&field] = message;
+  if (!field.control) return;
+  field.control->SetBackgroundColour(wxColour{255, 205, 205});
+  field.control->SetToolTip(ToWx(message));
+  field.control->Refresh();
+}
+
+void Form::Shared::Accept(const FormField& field) {
+  if (!refused.erase(&field) || !field.control) return;
+  field.control->SetBackgroundColour(wxNullColour);
+  field.control->UnsetToolTip();
+  field.control->Refresh();
 }
 
 bool Form::Area::RunsDown() const {
@@ -223,15 +242,24 @@ std::function<void(wxEvent&)> Form::Handler(Action action) const {
   };
 }
 
-std::function<void(wxEvent&)> Form::EditHandler(FormField& field, Action store) const {
-  return [shared = shared_, &field, store = std::move(store)](wxEvent&) {
+std::function<void(wxEvent&)> Form::EditHandler(FormField& field, Action store, bool typed) const {
+  return [shared = shared_, &field, store = std::move(store), typed](wxEvent&) {
     const std::shared_ptr<Shared> form = shared;
     const ScopedValue editing{form->beingEdited, &field};
-    form->Handle([&form, &field, store] {
-      store();
-      if (field.onChange) field.onChange();
-      for (const Action& action : form->onAnyChange) action();
-    });
+    form->Handle(
+        [&form, &field, store, typed] {
+          try {
+            store();
+          } catch (const RefusedText& refusal) {
+            form->Refuse(field, refusal.what());
+            return;
+          }
+          form->Accept(field);
+          if (typed && !form->refused.empty()) return;  // the handlers wait until every field reads
+          if (field.onChange) field.onChange();
+          for (const Action& action : form->onAnyChange) action();
+        },
+        typed);
   };
 }
 
@@ -246,5 +274,11 @@ void Form::OnAnyChange(Action action) { shared_->onAnyChange.push_back(std::move
 void Form::OnLoad(Action action) { shared_->onLoad.push_back(std::move(action)); }
 
 void Form::Load() const { shared_->Load(); }
+
+std::optional<std::string> Form::Refusal() const {
+  for (const auto& [field, message] : shared_->refused)
+    if (field->control) return message;
+  return std::nullopt;
+}
 
 }  // namespace osprey

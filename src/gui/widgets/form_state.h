@@ -2,10 +2,20 @@
 #pragma once
 
 #include <list>
+#include <map>
+#include <string>
+
+#include "base/error.h"
 
 #include "gui/widgets/form.h"
 
 namespace osprey {
+
+// Thrown by a text field's reading when its text is not of its kind; the field is then marked, not stored.
+class RefusedText : public Error {
+ public:
+  using Error::Error;
+};
 
 // Kept alive by the handlers of the form's controls.
 struct Form::Shared {
@@ -15,9 +25,14 @@ struct Form::Shared {
   std::vector<Action> onLoad;
   const FormField* beingEdited = nullptr;
   bool loading = false;
+  std::map<const FormField*, std::string> refused;  // text fields whose text does not read, with the message
 
   void Load();
-  void Handle(const Action& action);
+  // Runs the action under the guard, then loads. Unless `typed`, a refused field other than the one being edited
+  // refuses the action with that field's message.
+  void Handle(const Action& action, bool typed = false);
+  void Refuse(const FormField& field, const std::string& message);
+  void Accept(const FormField& field);
 };
 
 struct Form::Area {

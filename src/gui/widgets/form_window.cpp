@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/error.h"
 #include "gui/widgets/convert.h"
 
 namespace osprey {
@@ -159,13 +160,24 @@ FormDialog::FormDialog(wxWindow* parent, const std::string& title)
     : wxDialog{parent,        wxID_ANY,
                ToWx(title),   wxDefaultPosition,
                wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER},
-      form{this} {}
+      form{this} {
+  // OK is refused while a field's text does not read, so that the dialog stays open on it.
+  Bind(
+      wxEVT_BUTTON,
+      [this](wxCommandEvent& event) {
+        if (const std::optional<std::string> refusal = form.Refusal()) return ShowMessageBox(this, *refusal);
+        event.Skip();
+      },
+      wxID_OK);
+}
 
 bool FormDialog::Run(const std::string& okLabel) {
   if (!std::exchange(laidOut_, true)) LayOutAndCentre(*this, form, wxOK | wxCANCEL, okLabel);
   if (position) Move(*position);
   KeepListsUnchosen(*this);
-  return RunModal(*this);
+  if (!RunModal(*this)) return false;
+  if (const std::optional<std::string> refusal = form.Refusal()) throw Error{*refusal};  // answered without the button
+  return true;
 }
 
 void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text, const std::string& closeLabel) {
