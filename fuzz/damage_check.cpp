@@ -1,0 +1,358 @@
+// Damages real files one number or one line at a time and tells whether each copy still reads soundly.
+//
+//   damage_check [--seed N] [--most N] [--quiet] FILE_OR_FOLDER ...
+//
+// For every line that holds numbers, one number is changed to "****" (what Fortran prints for a value too wide for
+// its field), "abc" or "1.2.3", or cut out; lines are also cut short, removed and repeated, and the file is cut at a
+// line. Each copy is opened as a batch run opens a file, beside the same neighbours as the original, and what it holds
+// (atoms, cell, steps, charges, forces, vibrations, orbitals, curves and grids) is compared with what the clean file
+// gives. Three outcomes are sound: the copy is refused with a message, a message says what was left out, or the copy
+// holds exactly what the clean file holds. Any other is a finding, printed with the damage that caused it; then the
+// exit status is 1. `--most` bounds the copies of one file (a seeded choice among all of them), so that a bounded,
+// repeatable sample can run in CI.
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <ranges>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "base/files.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "loader/load_file.h"
+#include "loader/load_grid.h"
+#include "loader/load_property.h"
+#include "preferences/preference_set.h"
+#include "readers/native/archive.h"
+
+namespace osprey {
+namespace {
+
+// The grids of a record that are compared; further ones would repeat the work.
+constexpr int kMostGrids = 3;
+
+// Names that a changed title or comment line may change without harm.
+const std::set<std::string, std::less<>> kTextOnly{"title", "commentLine", "comment", "name", "fileName", "symbolText"};
+
+// The numbers kept of a read, in an order that does not depend on the folder it was read from.
+struct Snapshot {
+  std::vector<std::string> records;  // the record's tree as text: atoms, cell, steps and their values
+  std::vector<std::vector<VibrationSet>> vibrations;
+  std::vector<std::vector<OrbitalSet>> orbitals;
+  std::vector<std::vector<PropertyRecord>> curves;
+  std::vector<std::vector<std::string>> grids;
+
+  // The first kind of data that differs, or nothing.
+  std::string Difference(const Snapshot& other) const {
+    if (records.size() != other.records.size()) return "the number of structures";
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      if (records[k] != other.records[k]) return FirstDifference(records[k], other.records[k]);
+      if (vibrations[k] != other.vibrations[k]) return "the vibrations";
+      if (orbitals[k] != other.orbitals[k]) return "the orbitals";
+      if (curves[k] != other.curves[k]) return "the curves";
+      if (grids[k] != other.grids[k]) return "the grids";
+    }
+    return {};
+  }
+
+  static std::string FirstDifference(const std::string& a, const std::string& b) {
+    const auto [left, right] = std::ranges::mismatch(a, b);
+    const std::size_t at = left - a.begin();
+    const std::size_t lineStart = a.rfind('\n', at) == std::string::npos ? 0 : a.rfind('\n', at) + 1;
+    return "the structure, at \"" + a.substr(lineStart, std::min<std::size_t>(80, a.find('\n', at) - lineStart)) + "\"";
+  }
+};
+
+void TreeText(const XmlNode& node, std::string& out) {
+  if (kTextOnly.contains(node.name)) return;
+  out += node.name;
+  if (node.text.empty()) {
+    out += '\n';
+    for (const XmlNode& child : node.children) TreeText(child, out);
+  } else {
+    out += ' ';
+    out += node.text;
+    out += '\n';
+  }
+}
+
+Snapshot Take(const Documents& documents) {
+  Snapshot snapshot;
+  for (const auto& document : documents) {
+    for (const molData& record : document->records) {
+      std::string text;
+      TreeText(native::RecordToTree(record), text);
+      snapshot.records.push_back(std::move(text));
+      snapshot.vibrations.push_back(record.vibrations);
+      snapshot.orbitals.push_back(record.orbitalSets);
+      auto& curves = snapshot.curves.emplace_back();
+      for (const PropertyItem& item : record.properties) curves.push_back(item.record);
+      auto& grids = snapshot.grids.emplace_back();
+      for (const SurfacePage& page : record.surfacePages | std::views::take(kMostGrids)) {
+        for (const IsoDataSet& grid : LoadVolumetricData(page.source, record)) {
+          const std::string_view bytes{reinterpret_cast<const char*>(grid.values.data()),
+                                       grid.values.size() * sizeof(double)};
+          grids.push_back(Sprintf("%s %d %d %d %x", grid.name, grid.countA, grid.countB, grid.countC,
+                                  std::hash<std::string_view>{}(bytes)));
+        }
+      }
+    }
+  }
+  return snapshot;
+}
+
+struct Outcome {
+  enum Kind { Refused, Said, Unchanged, Changed, Failed } kind;
+  std::string detail;
+};
+
+Documents Open(const Path& path, const PreferenceSet& preferences) {
+  if (IsPropertyFileName(path)) {
+    Documents documents;
+    documents.push_back(LoadPropertyFile(path, PropertyTypeOfFile(path), preferences, {}));
+    return documents;
+  }
+  try {
+    return LoadFile(path, preferences);
+  } catch (const LoadFailure& failure) {
+    if (failure.unforeseen) std::rethrow_exception(failure.unforeseen);
+    throw;
+  }
+}
+
+// Reads the file and keeps what it holds and every message shown meanwhile.
+Outcome Read(const Path& path, const PreferenceSet& preferences, Snapshot& snapshot) {
+  std::vector<std::string> messages;
+  const MessageHandler keep{[&](const std::string& text) { messages.push_back(text); }};
+  try {
+    snapshot = Take(Open(path, preferences));
+  } catch (const Cancelled&) {
+    return {Outcome::Refused, "cancelled"};
+  } catch (const Error& error) {
+    return {Outcome::Refused, error.what()};
+  } catch (const std::exception& error) {
+    return {Outcome::Failed, std::string{"a fault: "} + error.what()};
+  }
+  if (!messages.empty()) return {Outcome::Said, messages.front()};
+  return {Outcome::Unchanged, {}};
+}
+
+struct Damage {
+  std::string description;
+  std::string text;
+};
+
+// Where the whitespace-separated words of a line start and end.
+std::vector<std::pair<std::size_t, std::size_t>> Words(std::string_view line) {
+  std::vector<std::pair<std::size_t, std::size_t>> words;
+  std::size_t p = 0;
+  while (p < line.size()) {
+    while (p < line.size() && IsSpace(line[p])) ++p;
+    const std::size_t start = p;
+    while (p < line.size() && !IsSpace(line[p])) ++p;
+    if (p > start) words.emplace_back(start, p);
+  }
+  return words;
+}
+
+// Where the number in a word lies, also with the punctuation of a list, a tag, an attribute or an uncertainty around it
+// ("1.5,", "<r>1.0</r>", "x3=\"1.0\"", "0.2514(3)"); nothing for a word that is text, such as the label "Si124".
+std::optional<std::pair<std::size_t, std::size_t>> NumberIn(std::string_view word) {
+  std::size_t first = 0, last = word.size();
+  if (word.starts_with('<')) first = std::min(word.size(), word.find('>') + 1);
+  if (const std::size_t equals = word.rfind('='); equals != word.npos && equals >= first) first = equals + 1;
+  if (const std::size_t tag = word.find('<', first); tag != word.npos) last = tag;
+  const auto opening = [&](char c) { return std::string_view{"([{'\""}.find(c) != std::string_view::npos; };
+  const auto closing = [&](char c) { return std::string_view{",;:)]}'\"/>"}.find(c) != std::string_view::npos; };
+  while (first < last && opening(word[first])) ++first;
+  while (last > first && closing(word[last - 1])) --last;
+  if (const std::size_t open = word.find('(', first); open != word.npos && open > first && open < last) last = open;
+  if (first >= last || !ParseDouble(word.substr(first, last - first))) return std::nullopt;
+  return std::pair{first, last};
+}
+
+std::vector<Damage> AllDamages(const std::string& text) {
+  std::vector<std::string> lines;
+  for (const std::string_view line : Split(text, '\n')) lines.emplace_back(line);
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::vector<Damage> damages;
+  const auto joined = [](const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& line : parts) out += line + '\n';
+    return out;
+  };
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    const std::string where = "line " + std::to_string(n + 1);
+    bool numbers = false;
+    for (const auto& [start, end] : Words(line)) {
+      const std::string word = line.substr(start, end - start);
+      const auto number = NumberIn(word);
+      if (!number) continue;
+      numbers = true;
+      const std::size_t from = start + number->first, to = start + number->second;
+      const std::pair<const char*, std::string> changes[] = {
+          {"stars", std::string(to - from, '*')}, {"abc", "abc"}, {"1.2.3", "1.2.3"}, {"cut", ""}};
+      for (const auto& [name, replacement] : changes) {
+        std::vector<std::string> copy = lines;
+        const bool wholeWord = from == start && to == end;
+        // A cut number takes the blank before it along, so that the columns after it move up.
+        const std::size_t cutFrom = replacement.empty() && wholeWord && start > 0 ? start - 1 : from;
+        copy[n] = line.substr(0, cutFrom) + replacement + line.substr(to);
+        damages.push_back({Sprintf("%s: \"%s\" %s", where, word, name), joined(copy)});
+      }
+    }
+    if (!numbers) continue;
+    std::vector<std::string> shortened = lines, removed = lines, doubled = lines;
+    const auto words = Words(line);
+    shortened[n] = line.substr(0, words[(words.size() + 1) / 2 - 1].second);  // whole words, the later half gone
+    if (words.size() < 2) shortened[n].clear();
+    removed.erase(removed.begin() + static_cast<std::ptrdiff_t>(n));
+    doubled.insert(doubled.begin() + static_cast<std::ptrdiff_t>(n), line);
+    damages.push_back({where + " cut short", joined(shortened)});
+    damages.push_back({where + " removed", joined(removed)});
+    damages.push_back({where + " repeated", joined(doubled)});
+    // The file ends inside this line, after the first half of its words.
+    std::vector<std::string> ended{lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(n)};
+    ended.push_back(shortened[n]);
+    damages.push_back({"cut inside " + where, joined(ended)});
+  }
+  return damages;
+}
+
+// A folder that holds the neighbours of `original` as links and a copy of it that can be overwritten.
+class Workbench {
+ public:
+  explicit Workbench(const Path& original) : copy_{folder_ / original.filename()} {
+    for (const auto& entry : std::filesystem::directory_iterator{original.parent_path()}) {
+      if (entry.path().filename() == original.filename()) continue;
+      std::error_code ignored;
+      std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), folder_ / entry.path().filename(),
+                                      ignored);
+    }
+  }
+  const Path& Put(std::string_view text) const {
+    folder_.Write(copy_.filename(), text);
+    return copy_;
+  }
+
+ private:
+  TemporaryFolder folder_;
+  Path copy_;
+};
+
+struct Tally {
+  int copies = 0, refused = 0, said = 0, unchanged = 0, findings = 0;
+};
+
+void CheckFile(const Path& path, int most, std::minstd_rand& random, bool quiet, Tally& tally) {
+  static const PreferenceSet preferences;
+  const std::string clean = ReadWholeFile(path);
+  if (clean.find('\0') != std::string::npos) return;  // binary files are the fuzzers' work
+  const Workbench bench{path};
+  Snapshot original;
+  const Outcome first = Read(bench.Put(clean), preferences, original);
+  if (first.kind == Outcome::Refused || first.kind == Outcome::Failed) {
+    if (!quiet) std::printf("%s: not read whole, left out: %s\n", path.c_str(), first.detail.substr(0, 100).c_str());
+    return;
+  }
+  std::vector<Damage> damages = AllDamages(clean);
+  if (most > 0 && static_cast<int>(damages.size()) > most) {
+    std::shuffle(damages.begin(), damages.end(), random);
+    damages.resize(most);
+  }
+  Tally here;
+  for (const Damage& damage : damages) {
+    Snapshot read;
+    Outcome outcome = Read(bench.Put(damage.text), preferences, read);
+    ++here.copies;
+    if (outcome.kind == Outcome::Unchanged) {
+      const std::string difference = read.Difference(original);
+      if (difference.empty()) {
+        ++here.unchanged;
+        continue;
+      }
+      outcome = {Outcome::Changed, "another " + difference + ", unsaid"};
+    }
+    if (outcome.kind == Outcome::Refused) ++here.refused;
+    if (outcome.kind == Outcome::Said) ++here.said;
+    if (outcome.kind == Outcome::Changed || outcome.kind == Outcome::Failed) {
+      ++here.findings;
+      std::printf("FINDING %s, %s: %s\n", path.c_str(), damage.description.c_str(), outcome.detail.c_str());
+    }
+  }
+  if (!quiet)
+    std::printf("%s: %d copies, %d refused, %d said, %d unchanged, %d findings\n", path.c_str(), here.copies,
+                here.refused, here.said, here.unchanged, here.findings);
+  tally.copies += here.copies;
+  tally.refused += here.refused;
+  tally.said += here.said;
+  tally.unchanged += here.unchanged;
+  tally.findings += here.findings;
+}
+
+std::vector<Path> FilesOf(const std::vector<Path>& roots) {
+  std::vector<Path> files;
+  for (const Path& root : roots) {
+    if (!std::filesystem::is_directory(root)) {
+      files.push_back(root);
+      continue;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator{root}) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && !name.starts_with('.') && name != "README.md" && name != "expected.json" &&
+          name != "check")
+        files.push_back(entry.path());
+    }
+  }
+  std::ranges::sort(files);
+  return files;
+}
+
+int Main(int count, char** arguments) {
+  unsigned seed = 1;
+  int most = 0;
+  bool quiet = false;
+  std::vector<Path> roots;
+  for (int k = 1; k < count; ++k) {
+    const std::string argument = arguments[k];
+    if (argument == "--seed" && k + 1 < count) {
+      seed = static_cast<unsigned>(RequireInt(arguments[++k]));
+    } else if (argument == "--most" && k + 1 < count) {
+      most = RequireInt(arguments[++k]);
+    } else if (argument == "--quiet") {
+      quiet = true;
+    } else {
+      roots.emplace_back(argument);
+    }
+  }
+  if (roots.empty()) {
+    std::fprintf(stderr, "usage: damage_check [--seed N] [--most N] [--quiet] FILE_OR_FOLDER ...\n");
+    return 2;
+  }
+  std::minstd_rand random{seed};
+  Tally tally;
+  for (const Path& file : FilesOf(roots)) CheckFile(file, most, random, quiet, tally);
+  std::printf("damaged copies: %d, refused %d, said %d, unchanged %d, other %d\n", tally.copies, tally.refused,
+              tally.said, tally.unchanged, tally.findings);
+  return tally.findings == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace osprey
+
+int main(int count, char** arguments) {
+  try {
+    return osprey::Main(count, arguments);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "damage_check: %s\n", error.what());
+    return 2;
+  }
+}
