@@ -144,10 +144,27 @@ Outcome Read(const Path& path, const PreferenceSet& preferences, Snapshot& snaps
   return {Outcome::Unchanged, {}};
 }
 
+// One change to one line, kept small so that a large file's many damages take little room; Apply makes the text.
 struct Damage {
+  enum Kind { Replace, Remove, Repeat, EndInside } kind;
+  std::size_t line;     // from 0
+  std::string changed;  // the line's new text, for Replace and EndInside
   std::string description;
-  std::string text;
 };
+
+std::string Apply(const std::vector<std::string>& lines, const Damage& damage) {
+  std::string out;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    if (n != damage.line) {
+      out += lines[n] + '\n';
+      continue;
+    }
+    if (damage.kind == Damage::Replace || damage.kind == Damage::EndInside) out += damage.changed + '\n';
+    if (damage.kind == Damage::Repeat) out += lines[n] + '\n' + lines[n] + '\n';
+    if (damage.kind == Damage::EndInside) break;
+  }
+  return out;
+}
 
 // Where the whitespace-separated words of a line start and end.
 std::vector<std::pair<std::size_t, std::size_t>> Words(std::string_view line) {
@@ -178,21 +195,14 @@ std::optional<std::pair<std::size_t, std::size_t>> NumberIn(std::string_view wor
   return std::pair{first, last};
 }
 
-std::vector<Damage> AllDamages(const std::string& text) {
-  std::vector<std::string> lines;
-  for (const std::string_view line : Split(text, '\n')) lines.emplace_back(line);
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+std::vector<Damage> AllDamages(const std::vector<std::string>& lines) {
   std::vector<Damage> damages;
-  const auto joined = [](const std::vector<std::string>& parts) {
-    std::string out;
-    for (const std::string& line : parts) out += line + '\n';
-    return out;
-  };
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::string& line = lines[n];
     const std::string where = "line " + std::to_string(n + 1);
+    const auto words = Words(line);
     bool numbers = false;
-    for (const auto& [start, end] : Words(line)) {
+    for (const auto& [start, end] : words) {
       const std::string word = line.substr(start, end - start);
       const auto number = NumberIn(word);
       if (!number) continue;
@@ -201,28 +211,20 @@ std::vector<Damage> AllDamages(const std::string& text) {
       const std::pair<const char*, std::string> changes[] = {
           {"stars", std::string(to - from, '*')}, {"abc", "abc"}, {"1.2.3", "1.2.3"}, {"cut", ""}};
       for (const auto& [name, replacement] : changes) {
-        std::vector<std::string> copy = lines;
         const bool wholeWord = from == start && to == end;
         // A cut number takes the blank before it along, so that the columns after it move up.
         const std::size_t cutFrom = replacement.empty() && wholeWord && start > 0 ? start - 1 : from;
-        copy[n] = line.substr(0, cutFrom) + replacement + line.substr(to);
-        damages.push_back({Sprintf("%s: \"%s\" %s", where, word, name), joined(copy)});
+        damages.push_back({Damage::Replace, n, line.substr(0, cutFrom) + replacement + line.substr(to),
+                           Sprintf("%s: \"%s\" %s", where, word, name)});
       }
     }
     if (!numbers) continue;
-    std::vector<std::string> shortened = lines, removed = lines, doubled = lines;
-    const auto words = Words(line);
-    shortened[n] = line.substr(0, words[(words.size() + 1) / 2 - 1].second);  // whole words, the later half gone
-    if (words.size() < 2) shortened[n].clear();
-    removed.erase(removed.begin() + static_cast<std::ptrdiff_t>(n));
-    doubled.insert(doubled.begin() + static_cast<std::ptrdiff_t>(n), line);
-    damages.push_back({where + " cut short", joined(shortened)});
-    damages.push_back({where + " removed", joined(removed)});
-    damages.push_back({where + " repeated", joined(doubled)});
-    // The file ends inside this line, after the first half of its words.
-    std::vector<std::string> ended{lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(n)};
-    ended.push_back(shortened[n]);
-    damages.push_back({"cut inside " + where, joined(ended)});
+    // Whole words, the later half gone.
+    const std::string shortened = words.size() < 2 ? "" : line.substr(0, words[(words.size() + 1) / 2 - 1].second);
+    damages.push_back({Damage::Replace, n, shortened, where + " cut short"});
+    damages.push_back({Damage::Remove, n, {}, where + " removed"});
+    damages.push_back({Damage::Repeat, n, {}, where + " repeated"});
+    damages.push_back({Damage::EndInside, n, shortened, "cut inside " + where});
   }
   return damages;
 }
@@ -263,7 +265,10 @@ void CheckFile(const Path& path, int most, std::minstd_rand& random, bool quiet,
     if (!quiet) std::printf("%s: not read whole, left out: %s\n", path.c_str(), first.detail.substr(0, 100).c_str());
     return;
   }
-  std::vector<Damage> damages = AllDamages(clean);
+  std::vector<std::string> lines;
+  for (const std::string_view line : Split(clean, '\n')) lines.emplace_back(line);
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::vector<Damage> damages = AllDamages(lines);
   if (most > 0 && static_cast<int>(damages.size()) > most) {
     std::shuffle(damages.begin(), damages.end(), random);
     damages.resize(most);
@@ -271,7 +276,7 @@ void CheckFile(const Path& path, int most, std::minstd_rand& random, bool quiet,
   Tally here;
   for (const Damage& damage : damages) {
     Snapshot read;
-    Outcome outcome = Read(bench.Put(damage.text), preferences, read);
+    Outcome outcome = Read(bench.Put(Apply(lines, damage)), preferences, read);
     ++here.copies;
     if (outcome.kind == Outcome::Unchanged) {
       const std::string difference = read.Difference(original);
@@ -286,6 +291,7 @@ void CheckFile(const Path& path, int most, std::minstd_rand& random, bool quiet,
     if (outcome.kind == Outcome::Changed || outcome.kind == Outcome::Failed) {
       ++here.findings;
       std::printf("FINDING %s, %s: %s\n", path.c_str(), damage.description.c_str(), outcome.detail.c_str());
+      std::fflush(stdout);
     }
   }
   if (!quiet)
