@@ -200,19 +200,30 @@ class PwscfOutput {
                           ToUtf8(context_.file.string()))};
     }
     bands_.fermiEnergy = fermiEnergy_.value_or(highestOccupied_.value_or(0));
-    if (!BandsWhole()) bands_ = {};
+    if (const std::optional<std::string> fault = BandsFault()) {
+      const std::string note = "The bands are left out: " + *fault + ".";
+      context_.AddInfo(note);
+      ShowMessage(ToUtf8(context_.file.filename().string()) + ": " + note);
+      bands_ = {};
+    }
     AddEspressoResult(context_, {*geometry.cell, geometry.sites, geometry.fractional, energy_, bands_});
   }
 
   // An output cut inside its bands has fewer k points than it announced, or a last one with fewer energies (and no
-  // Fermi energy yet): its page would show every point cut to that one, or a band structure that was never finished.
-  bool BandsWhole() const {
-    if (bands_.energies.empty()) return true;
+  // Fermi energy yet), and a damaged energy leaves its point short: its page would show every point cut to that one,
+  // or a band structure that was never finished. Why the bands cannot be shown, or nothing.
+  std::optional<std::string> BandsFault() const {
+    if (bands_.energies.empty()) return std::nullopt;
     const std::size_t expected = bands_.energies.front().size();
-    for (const std::vector<double>& energies : bands_.energies)
-      if (energies.size() != expected) return false;
-    if (spinDown_ && downPoint_ != bands_.energies.size()) return false;
-    return !kPointCount_ || *kPointCount_ == double(bands_.energies.size());
+    for (std::size_t point = 0; point < bands_.energies.size(); ++point) {
+      if (bands_.energies[point].size() != expected)
+        return Sprintf("k point %d has %d energies, the first %d", point + 1, bands_.energies[point].size(), expected);
+    }
+    if (spinDown_ && downPoint_ != bands_.energies.size())
+      return Sprintf("%d of %d k points have spin-down energies", downPoint_, bands_.energies.size());
+    if (kPointCount_ && *kPointCount_ != double(bands_.energies.size()))
+      return Sprintf("%d k points of the %g announced are listed", bands_.energies.size(), *kPointCount_);
+    return std::nullopt;
   }
 
   ReaderContext& context_;

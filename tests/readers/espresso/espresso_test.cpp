@@ -278,8 +278,8 @@ TEST(Espresso, XmlBandsWithAPointLackingItsCoordinatesOrEnergiesAreLeftOut) {
   }
 }
 
-// A smeared run cut inside its bands, before its Fermi energy: no page, rather than one of the points read, each cut to
-// the bands of the last, around a Fermi energy of 0.
+// A smeared run cut inside its bands, before its Fermi energy, or one energy cut out: no page, rather than one of the
+// points read, each cut to the bands of the last, around a Fermi energy of 0; and a message says why.
 TEST(Espresso, AnOutputCutInsideItsBandsHasNoBandPage) {
   const std::string text = ReadWholeFile(FixturePath("espresso/si_spin.out"));
   const std::size_t up = text.find("bands (ev)"), down = text.find("SPIN DOWN");
@@ -287,10 +287,17 @@ TEST(Espresso, AnOutputCutInsideItsBandsHasNoBandPage) {
   const std::size_t inside = text.find('\n', text.find("bands (ev)", up + 1) + 40);  // the second point's energies
   const std::size_t between = text.find("k =", text.find("bands (ev)", up + 1) + 10);  // before the third point
   const std::size_t spinDown = text.find('\n', text.find("bands (ev)", down) + 30);
-  for (const std::size_t cut : {inside, between, spinDown}) {
-    const molData record = OpenAll("si.out", text.substr(0, cut) + "\n").at(0)->Current();
+  const std::size_t energies = text.find("\n\n", text.find("bands (ev)", up + 1)) + 2;
+  const std::size_t energy = text.find_first_not_of(' ', energies);
+  const std::string oneCutOut = text.substr(0, energy) + text.substr(text.find(' ', energy));
+  for (const std::string& damaged : {text.substr(0, inside) + "\n", text.substr(0, between) + "\n",
+                                     text.substr(0, spinDown) + "\n", oneCutOut}) {
+    std::vector<std::string> messages;
+    const MessageHandler keep{[&](const std::string& message) { messages.push_back(message); }};
+    const molData record = OpenAll("si.out", damaged).at(0)->Current();
     EXPECT_FALSE(record.atoms.empty());
-    EXPECT_TRUE(record.properties.empty()) << cut;
+    EXPECT_TRUE(record.properties.empty()) << damaged.size();
+    EXPECT_THAT(messages, testing::Contains(testing::HasSubstr("si.out: The bands are left out: "))) << damaged.size();
   }
   EXPECT_EQ(OpenAll("si.out", text).at(0)->Current().properties.size(), 1u);
 }
