@@ -38,8 +38,10 @@ namespace {
 // The grids of a record that are compared; further ones would repeat the work.
 constexpr int kMostGrids = 3;
 
-// Names that a changed title or comment line may change without harm.
-const std::set<std::string, std::less<>> kTextOnly{"title", "commentLine", "comment", "name", "fileName", "symbolText"};
+// Names of text that a damaged title, label or comment may change without harm, and of the place of an atom in its
+// file, which a repeated line moves.
+const std::set<std::string, std::less<>> kTextOnly{"title",      "commentLine", "comment",   "name",
+                                                   "fileName",   "symbolText",  "infoText", "fileIndex"};
 
 // The numbers kept of a read, in an order that does not depend on the folder it was read from.
 struct Snapshot {
