@@ -1,6 +1,6 @@
 // Damages real files one number or one line at a time and tells whether each copy still reads soundly.
 //
-//   damage_check [--seed N] [--most N] [--quiet] FILE_OR_FOLDER ...
+//   damage_check [--seed N] [--most N] [--quiet | --verbose] FILE_OR_FOLDER ...
 //
 // For every line that holds numbers, one number is changed to "****" (what Fortran prints for a value too wide for
 // its field), "abc" or "1.2.3", or cut out; lines are also cut short, removed and repeated, and the file is cut at a
@@ -9,7 +9,7 @@
 // gives. Three outcomes are sound: the copy is refused with a message, a message says what was left out, or the copy
 // holds exactly what the clean file holds. Any other is a finding, printed with the damage that caused it; then the
 // exit status is 1. `--most` bounds the copies of one file (a seeded choice among all of them), so that a bounded,
-// repeatable sample can run in CI.
+// repeatable sample can run in CI; `--verbose` prints the outcome of every copy, `--quiet` only the findings.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -129,9 +129,10 @@ Documents Open(const Path& path, const PreferenceSet& preferences) {
   }
 }
 
-// Reads the file and keeps what it holds and every message shown meanwhile.
-Outcome Read(const Path& path, const PreferenceSet& preferences, Snapshot& snapshot) {
-  std::vector<std::string> messages;
+// Reads the file and keeps what it holds and every message shown meanwhile. A message that the clean file gives too
+// says nothing of the damage.
+Outcome Read(const Path& path, const PreferenceSet& preferences, Snapshot& snapshot,
+             std::vector<std::string>& messages, const std::vector<std::string>& cleanMessages = {}) {
   const MessageHandler keep{[&](const std::string& text) { messages.push_back(text); }};
   try {
     snapshot = Take(Open(path, preferences));
@@ -142,7 +143,8 @@ Outcome Read(const Path& path, const PreferenceSet& preferences, Snapshot& snaps
   } catch (const std::exception& error) {
     return {Outcome::Failed, std::string{"a fault: "} + error.what()};
   }
-  if (!messages.empty()) return {Outcome::Said, messages.front()};
+  for (const std::string& message : messages)
+    if (std::ranges::find(cleanMessages, message) == cleanMessages.end()) return {Outcome::Said, message};
   return {Outcome::Unchanged, {}};
 }
 
@@ -256,13 +258,14 @@ struct Tally {
   int copies = 0, refused = 0, said = 0, unchanged = 0, findings = 0;
 };
 
-void CheckFile(const Path& path, int most, std::minstd_rand& random, bool quiet, Tally& tally) {
+void CheckFile(const Path& path, int most, std::minstd_rand& random, bool quiet, bool verbose, Tally& tally) {
   static const PreferenceSet preferences;
   const std::string clean = ReadWholeFile(path);
   if (clean.find('\0') != std::string::npos) return;  // binary files are the fuzzers' work
   const Workbench bench{path};
   Snapshot original;
-  const Outcome first = Read(bench.Put(clean), preferences, original);
+  std::vector<std::string> cleanMessages;
+  const Outcome first = Read(bench.Put(clean), preferences, original, cleanMessages);
   if (first.kind == Outcome::Refused || first.kind == Outcome::Failed) {
     if (!quiet) std::printf("%s: not read whole, left out: %s\n", path.c_str(), first.detail.substr(0, 100).c_str());
     return;
@@ -278,7 +281,8 @@ void CheckFile(const Path& path, int most, std::minstd_rand& random, bool quiet,
   Tally here;
   for (const Damage& damage : damages) {
     Snapshot read;
-    Outcome outcome = Read(bench.Put(Apply(lines, damage)), preferences, read);
+    std::vector<std::string> messages;
+    Outcome outcome = Read(bench.Put(Apply(lines, damage)), preferences, read, messages, cleanMessages);
     ++here.copies;
     if (outcome.kind == Outcome::Unchanged) {
       const std::string difference = read.Difference(original);
@@ -288,6 +292,7 @@ void CheckFile(const Path& path, int most, std::minstd_rand& random, bool quiet,
       }
       outcome = {Outcome::Changed, "another " + difference + ", unsaid"};
     }
+    if (verbose) std::printf("%s, %s: %s\n", path.c_str(), damage.description.c_str(), outcome.detail.c_str());
     if (outcome.kind == Outcome::Refused) ++here.refused;
     if (outcome.kind == Outcome::Said) ++here.said;
     if (outcome.kind == Outcome::Changed || outcome.kind == Outcome::Failed) {
@@ -327,7 +332,7 @@ std::vector<Path> FilesOf(const std::vector<Path>& roots) {
 int Main(int count, char** arguments) {
   unsigned seed = 1;
   int most = 0;
-  bool quiet = false;
+  bool quiet = false, verbose = false;
   std::vector<Path> roots;
   for (int k = 1; k < count; ++k) {
     const std::string argument = arguments[k];
@@ -337,17 +342,19 @@ int Main(int count, char** arguments) {
       most = RequireInt(arguments[++k]);
     } else if (argument == "--quiet") {
       quiet = true;
+    } else if (argument == "--verbose") {
+      verbose = true;
     } else {
       roots.emplace_back(argument);
     }
   }
   if (roots.empty()) {
-    std::fprintf(stderr, "usage: damage_check [--seed N] [--most N] [--quiet] FILE_OR_FOLDER ...\n");
+    std::fprintf(stderr, "usage: damage_check [--seed N] [--most N] [--quiet | --verbose] FILE_OR_FOLDER ...\n");
     return 2;
   }
   std::minstd_rand random{seed};
   Tally tally;
-  for (const Path& file : FilesOf(roots)) CheckFile(file, most, random, quiet, tally);
+  for (const Path& file : FilesOf(roots)) CheckFile(file, most, random, quiet, verbose, tally);
   std::printf("damaged copies: %d, refused %d, said %d, unchanged %d, other %d\n", tally.copies, tally.refused,
               tally.said, tally.unchanged, tally.findings);
   return tally.findings == 0 ? 0 : 1;
