@@ -46,7 +46,7 @@ std::string FoundValuesText(const SpaceGroupSuggestion& suggestion) {
 std::string FoundAtomsText(std::span<const AtomRecord> sites) {
   std::string text;
   for (const AtomRecord& site : sites) {
-    const auto shown = [&](int axis) { return SnapToCommonFraction(site.GetPosition(0)[axis]); };
+    const auto shown = [&](int axis) { return SnapToCommonFraction(site.GetPosition(0)[axis]) + 0.0; };  // no -0.000
     text += Sprintf("%s Pos: %.3f %.3f %.3f\n", ElementSymbol(site.element), shown(0), shown(1), shown(2));
   }
   return text;

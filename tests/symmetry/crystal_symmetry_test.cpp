@@ -184,6 +184,12 @@ TEST(SpaceGroupFinder, ReportsOnARecordWhateverItsRange) {
   EXPECT_EQ(CellContentOf(record).atoms.size(), 8);
 }
 
+TEST(SpaceGroupFinder, ShowsNoNegativeZeroAmongTheFoundSites) {
+  std::vector<AtomRecord> sites;
+  sites.emplace_back(11, Vector3{-0.0, -5e-8, 0.12500003});
+  EXPECT_EQ(FoundAtomsText(sites), "Na Pos: 0.000 0.000 0.125\n");
+}
+
 TEST(SettingChoice, OffersTheCandidatesOfRisingNumber) {
   std::vector<CellContent> candidates;
   for (const int number : {5, 3, 12}) {
