@@ -127,6 +127,8 @@ MenuItemState ospreyFrame::StateOf(Command command, MenuItem::Kind kind) {
   MenuItemState state{
       .enabled = kind == MenuItem::Kind::Submenu ? MenuAllows(workspace_, command) : IsAvailable(command),
       .label = ChangedMenuLabel(workspace_, command)};
+  // A sub-menu without entries would open as an empty box.
+  if (command == Command::GenericOutputMenu && opener_.modules().empty()) state.enabled = false;
   if (const CommandSpec* spec = features_.commands.Find(command)) state.checked = spec->checked && spec->checked(*this);
   if (const ToolWindowSpec* spec = features_.windows.FindSpec(command); spec && !spec->showLabel.empty()) {
     const ToolWindow* window = workspace_.Current() ? features_.windows.Find(command, workspace_.Current()) : nullptr;
