@@ -94,11 +94,15 @@ TEST_F(SurfaceModuleTest, ADifferenceGetsItsOwnTabAndProfiles) {
   EXPECT_TRUE(record().surfacePages[2].settings.showIsosurface);
 }
 
-// A module names the grid it has just registered; a name that no page has leaves the shown page as it was.
+// A module names the grid it has just registered; a name that no page has opens no window and leaves the shown page
+// as it was.
 TEST_F(SurfaceModuleTest, APageIsShownByItsFileNameAndAnUnknownNameKeepsTheShownPage) {
   AddPage("one", 3, 1);
   AddPage("two", 3, 2);
   const ToolContext context{*frame, document, "Modules"};
+  ShowSurfacePage(context, "three");
+  Pump();
+  EXPECT_FALSE(IsWindowShown("Surface Module"));
   ShowSurfacePage(context, "two");
   Pump();
   EXPECT_EQ(Find<wxNotebook>(Window("Surface Module"), wxNotebookNameStr).GetSelection(), 1);

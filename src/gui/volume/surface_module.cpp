@@ -179,12 +179,12 @@ void RegisterSurfaceModule(Features& features) {
 }
 
 void ShowSurfacePage(const ToolContext& context, const std::string& fileName) {
-  // Opening rebuilds the window on its first page. A name that no page has leaves a shown window as it stands, on
-  // the page its user chose.
+  // Opening rebuilds the window on its first page. A name that no page has opens nothing and leaves a shown window
+  // as it stands, on the page its user chose: no other page is read in its place.
   const bool named = std::ranges::any_of(context.record().surfacePages, [&](const SurfacePage& page) {
     return page.source.file.filename() == Path{fileName};
   });
-  if (!fileName.empty() && !named && context.IsOpen(Command::SurfaceModule)) return;
+  if (!fileName.empty() && !named) return;
   if (auto* window = dynamic_cast<Surface*>(context.Open(Command::SurfaceModule))) window->SelectPage(fileName);
 }
 
