@@ -4,7 +4,7 @@
 
 #include "base/guard.h"
 #include "base/text.h"
-#include "geometry/outline.h"
+#include "geometry/crystal.h"
 #include "geometry/steps.h"
 #include "gui/app/features.h"
 #include "gui/crystal/crystal_tools.h"
@@ -107,9 +107,15 @@ class Surface : public ToolWindow {
     context().Redraw();
   }
 
+  // The cell's outline is Display > Cell's. Switched on, the atoms of the displayed range are built anew from the
+  // sites, once; a record without sites keeps the atoms it has.
   void ToggleVolume() {
-    record().display.showCell = !record().display.showCell;
-    ComputeStructureExtent(record());
+    bool& shown = record().display.showVolume;
+    shown = !shown;
+    if (shown && record().cell && !record().CurrentStep().baseAtoms.empty()) {
+      RebuildCrystal(record());
+      context().Changed();
+    }
     context().Redraw();
   }
 
