@@ -9,6 +9,7 @@
 namespace osprey {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -103,7 +104,8 @@ TEST_F(MainWindow, AFailedOpeningLeavesTheShownStructureTicked) {
   const OspreyMolecule& water = Open("examples/water.xyz");
   user.paths = {home.Write("notes.txt", "nothing that\nis a structure\n")};
   Send(Command::Open);
-  EXPECT_THAT(user.messages, ElementsAre(HasSubstr("Can't recognize"), HasSubstr("is a structure")));
+  // One box: the reason above the lines at which reading stopped.
+  EXPECT_THAT(user.messages, ElementsAre(AllOf(HasSubstr("Can't recognize"), HasSubstr("is a structure"))));
   EXPECT_EQ(workspace().Current(), &water);
   EXPECT_THAT(TickedEntries(), ElementsAre(HasSubstr("water.xyz")));
 }

@@ -220,8 +220,10 @@ void ospreyFrame::RunWithProgress(const std::string& title, const std::function<
   work(window.progress());
 }
 
-void ospreyFrame::ShowRecentLines(const std::string& title, const std::vector<std::string>& lines) {
-  if (!batch_ && !lines.empty()) ShowLongText(this, title, Join(lines, "\n"));
+void ospreyFrame::ShowRecentLines(const std::string& title, const std::string& reason,
+                                  const std::vector<std::string>& lines) {
+  if (batch_ || lines.empty()) return ShowMessage(reason);
+  ShowLongText(this, title, Join(lines, "\n"), "Close", reason);
 }
 
 void ospreyFrame::Print(std::string_view text) { WriteToStandardOutput(text); }

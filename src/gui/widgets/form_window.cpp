@@ -180,9 +180,11 @@ bool FormDialog::Run(const std::string& okLabel) {
   return true;
 }
 
-void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text, const std::string& closeLabel) {
-  if (!UserIsPresent()) return ShowMessageBox(parent, text, title);
+void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text, const std::string& closeLabel,
+                  const std::string& heading) {
+  if (!UserIsPresent()) return ShowMessageBox(parent, heading.empty() ? text : heading + "\n" + text, title);
   FormDialog dialog{parent, title};
+  if (!heading.empty()) dialog.form.Label(heading);
   dialog.form.OutputArea([&] { return text; }, 80, 22);
   LayOutAndCentre(dialog, dialog.form, wxOK, closeLabel);
   RunModal(dialog);
