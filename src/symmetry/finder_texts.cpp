@@ -1,5 +1,6 @@
 #include "symmetry/finder_texts.h"
 
+#include "base/error.h"
 #include "base/text.h"
 #include "geometry/lattice.h"
 #include "preferences/elements.h"
@@ -62,6 +63,7 @@ std::string SpaceGroupCheckText(const molData& record) {
 }
 
 SettingChoice ChooseAmongSettings(std::span<const CellContent> candidates, const SettingChooser& choose) {
+  if (candidates.empty()) throw Error{"No cell setting was found to choose from."};
   std::vector<const CellContent*> offered;
   std::vector<std::string> texts;
   for (int highest = 0; const CellContent& candidate : candidates) {

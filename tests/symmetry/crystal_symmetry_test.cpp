@@ -203,6 +203,7 @@ TEST(SettingChoice, OffersTheCandidatesOfRisingNumber) {
   EXPECT_EQ(ChooseAmongSettings(candidates, last).foundGroup, 12);
   EXPECT_EQ(ChooseAmongSettings(candidates).foundGroup, 5);
   EXPECT_EQ(ChooseAmongSettings(std::span{candidates}.first(2), last).foundGroup, 5);
+  EXPECT_THAT([] { ChooseAmongSettings({}); }, FailsWith("No cell setting"));
 }
 
 // The codes expected are the places at which the International Tables draw these axes.
