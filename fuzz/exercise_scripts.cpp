@@ -46,7 +46,9 @@ struct DryHost final : WorkspaceHost {
   }
 
   void RunWithProgress(const std::string&, const std::function<void(const Progress&)>& work) override { work({}); }
-  void ShowRecentLines(const std::string&, const std::vector<std::string>&) override {}
+  void ShowRecentLines(const std::string&, const std::string& reason, const std::vector<std::string>&) override {
+    ShowMessage(reason);
+  }
   void Print(std::string_view) override {}
   void SavePicture(OspreyMolecule& document, const Path&, PictureFormat) override {
     ShowScene(document, workspace.preferences());

@@ -263,8 +263,7 @@ void Run(EhtRun& run, std::span<const std::string> jobLines, const EhtParameterT
   try {
     ParseEhtInput(run, jobLines, table);
   } catch (const Error& error) {
-    ShowMessage(error.what());
-    throw Error("Aborting because of error!");
+    throw Error(std::string{error.what()} + "\nAborting because of error!");  // one box, with the reason first
   }
   EhtJob& job = run.details;
   EhtCell& cell = run.cell;

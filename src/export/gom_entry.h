@@ -18,12 +18,14 @@ struct GomEntry {
   std::vector<std::string> lines;
   DataKind kinds;  // those it is meant for, from the letters c, m and s of its "i(" line
 
-  // Whether its menu entry is enabled: for a record of exactly one of its kinds, so not for a crystal that is also
-  // a run or carries curves.
+  // Whether its menu entry is enabled: for a record of one of its kinds, whatever else the record is, and a record
+  // with a cell counts as a crystal. A POSCAR's crystal is read as a run; a module for crystals is offered to it,
+  // as WriteGomFile expands it for it.
   bool Accepts(const molData& record) const {
-    const DataKind kind = record.source.dataKind;
+    DataKind kind = record.source.dataKind;
+    if (record.cell) kind.Set(Kind::Crystal);
     return std::ranges::any_of(std::array{Kind::Molecule, Kind::Crystal, Kind::Dynamics},
-                               [&](Kind one) { return kind == DataKind{one} && kinds.Has(one); });
+                               [&](Kind one) { return kind.Has(one) && kinds.Has(one); });
   }
 };
 

@@ -35,10 +35,13 @@ class ImageFilter {
     if (isShown && (!images.best || CellsOutside(atom) < CellsOutside(*images.best))) images.best = atom;
   }
 
+  // An atom of another element on an image's place is that place's: the one written is the atom of the place kept.
   ExportAtoms KeptAtoms() const {
     ExportAtoms atoms;
     for (const auto& [first, best] : classes_) {
-      if (best) atoms.push_back({first.atom, best->position, best->fractional});
+      if (best)
+        atoms.push_back(
+            {best->element() == first.element() ? first.atom : best->atom, best->position, best->fractional});
     }
     return atoms;
   }
@@ -47,12 +50,14 @@ class ImageFilter {
 
  private:
   ImageClass& ClassOf(const ExportAtom& atom) {
+    // Partly occupied atoms of two elements may share a place; two whole ones may not, and the image is dropped.
     const auto isLike = [&](int index) {
       const ExportAtom& other = classes_[index].first;
       if (!AreImages(atom, other)) return false;
       if (other.element() == atom.element()) return true;
-      foundClash_ |= other.atom->occupancy + atom.atom->occupancy > 1.5;
-      return false;
+      const bool clash = other.atom->occupancy + atom.atom->occupancy > 1.5;
+      foundClash_ |= clash;
+      return clash;
     };
     if (const auto found = places_.FindNearest(atom.position, isLike)) return classes_[found->index];
     places_.Add(atom.position);

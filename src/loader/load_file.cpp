@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <new>
+#include <optional>
 
 #include "base/text.h"
 #include "loader/finish_record.h"
@@ -127,6 +128,7 @@ Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const 
   const Path file = request.lines.GetFileName();
   TextFileReader::Position stop = request.lines.Tell();
   std::string reason;
+  std::optional<std::string> lastLine;  // read by the reader that failed first
   std::exception_ptr unforeseen;
   for (const FormatRule* rule : rules) {
     try {
@@ -141,13 +143,16 @@ Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const 
       if (!reason.empty()) continue;
       reason = Sprintf("\n%s", problem.what());
       stop = request.lines.Tell();
+      lastLine = request.lines.Line();
     }
   }
   request.lines.Seek(stop);
   const std::string name = file.empty() ? "." : ToUtf8(file.string());
+  std::vector<std::string> recent = request.lines.GetRecentLines();
+  // Of text, its refusal shows the one line last read, as no file is there to look into.
+  if (file.empty() && (lastLine || !recent.empty())) recent = {lastLine.value_or(recent.back())};
   LoadFailure failure{"Can't recognize input file. Please check the file " + name + "!" + reason,
-                      file.empty() ? "ERROR: appr. last 20 Lines" : "ERROR: app. last 20 Lines",
-                      request.lines.GetRecentLines()};
+                      file.empty() ? "ERROR: appr. last 20 Lines" : "ERROR: app. last 20 Lines", std::move(recent)};
   failure.unforeseen = unforeseen;
   throw failure;
 }

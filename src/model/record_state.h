@@ -29,6 +29,7 @@ struct DisplayState {
 
   bool showCell = false;
   CellBoxMode cellBoxMode = CellBoxMode::UnitCell;
+  bool showVolume = false;  // the Surface Module's "Toggle Volume": switched on, the shown atoms are built anew
   bool showCoordSystem = true;
   bool coordSysInZero = false;
   double coordSystemSize = 10;

@@ -30,9 +30,12 @@ void DropDoubles(CellContent& content, const std::function<void(AtomRecord&, con
   content.atoms = std::move(kept);
 }
 
+// Atoms outside the display range count as shown: the cell is searched whole, whatever part of it is drawn. Atoms
+// that the user hid are left out, whether the crystal came with sites or not.
 std::vector<AtomRecord> CartesianAtomsOf(const molData& record, HiddenAtoms hidden) {
   const std::vector<AtomRecord>& sites = record.CurrentStep().baseAtoms;
-  if (!sites.empty()) return FillCellBySymmetry(sites, *record.cell, {.withRange = false});
+  if (!sites.empty() && hidden == HiddenAtoms::Include)
+    return FillCellBySymmetry(sites, *record.cell, {.withRange = false});
   const int frame = record.Frame();
   std::vector<AtomRecord> atoms;
   for (const AtomRecord& atom : record.atoms) {

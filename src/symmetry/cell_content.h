@@ -19,8 +19,8 @@ struct CellContent {
 
 enum class HiddenAtoms { LeaveOut, Include };
 
-// Of the step shown, whatever the display range. A crystal gives all images of its sites, hidden or not. Throws for a
-// record without a cell.
+// Of the step shown, whatever the display range. Hidden atoms are left out, or, included, a crystal gives all images
+// of its sites. Throws for a record without a cell.
 CellContent CellContentOf(const molData& record, HiddenAtoms hidden = HiddenAtoms::LeaveOut);
 
 // Turns every atom of one element into the other. Where the two shared a site, their occupancies add up.

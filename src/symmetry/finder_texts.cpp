@@ -1,5 +1,6 @@
 #include "symmetry/finder_texts.h"
 
+#include "base/error.h"
 #include "base/text.h"
 #include "geometry/lattice.h"
 #include "preferences/elements.h"
@@ -46,7 +47,7 @@ std::string FoundValuesText(const SpaceGroupSuggestion& suggestion) {
 std::string FoundAtomsText(std::span<const AtomRecord> sites) {
   std::string text;
   for (const AtomRecord& site : sites) {
-    const auto shown = [&](int axis) { return SnapToCommonFraction(site.GetPosition(0)[axis]); };
+    const auto shown = [&](int axis) { return SnapToCommonFraction(site.GetPosition(0)[axis]) + 0.0; };  // no -0.000
     text += Sprintf("%s Pos: %.3f %.3f %.3f\n", ElementSymbol(site.element), shown(0), shown(1), shown(2));
   }
   return text;
@@ -62,6 +63,7 @@ std::string SpaceGroupCheckText(const molData& record) {
 }
 
 SettingChoice ChooseAmongSettings(std::span<const CellContent> candidates, const SettingChooser& choose) {
+  if (candidates.empty()) throw Error{"No cell setting was found to choose from."};
   std::vector<const CellContent*> offered;
   std::vector<std::string> texts;
   for (int highest = 0; const CellContent& candidate : candidates) {

@@ -30,7 +30,7 @@ struct SettingChoice {
 // Picks one of these texts, such as "P2_1/c (14)", by its index.
 using SettingChooser = std::function<int(const std::vector<std::string>&)>;
 // A candidate is offered when its group's number is above those before it. `choose` is asked only when several are;
-// without it the first is taken. There must be a candidate.
+// without it the first is taken. Throws when there is no candidate.
 SettingChoice ChooseAmongSettings(std::span<const CellContent> candidates, const SettingChooser& choose = {});
 
 }  // namespace osprey

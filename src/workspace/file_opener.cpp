@@ -34,8 +34,7 @@ bool FileOpener::Report(const std::function<void()>& action) {
     try {
       action();
     } catch (const LoadFailure& failure) {
-      ShowMessage(failure.what());
-      host_.ShowRecentLines(failure.title, failure.recentLines);
+      host_.ShowRecentLines(failure.title, failure.what(), failure.recentLines);
       throw Cancelled{};
     }
   });

@@ -86,7 +86,8 @@ using MeasuredPlanes = std::array<std::optional<MeasuredPlane>, 2>;
 
 std::string NormalLine(const MeasuredPlanes& planes, std::size_t n) {
   if (!planes[n]) return Sprintf("Normal of plane %d: n.a.   n.a.   n.a.  ", n + 1);
-  const auto component = [&](int axis) { return SnapToCommonFraction(planes[n]->normal[axis]); };
+  // Adding 0 rids a zero of its sign: a face in the xy plane has the normal 0 0 -1, not -0 -0 -1.
+  const auto component = [&](int axis) { return SnapToCommonFraction(planes[n]->normal[axis]) + 0.0; };
   return Sprintf("Normal of plane %d: %6.3f %6.3f %6.3f", n + 1, component(0), component(1), component(2));
 }
 

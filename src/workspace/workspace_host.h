@@ -18,8 +18,9 @@ struct GomEntry;
 class WorkspaceHost {
  public:
   virtual void RunWithProgress(const std::string& title, const std::function<void(const Progress&)>& work) = 0;
-  // The lines at which the reading of a file stopped.
-  virtual void ShowRecentLines(const std::string& title, const std::vector<std::string>& lines) = 0;
+  // Why a file was refused, with the lines at which its reading stopped: one box.
+  virtual void ShowRecentLines(const std::string& title, const std::string& reason,
+                               const std::vector<std::string>& lines) = 0;
 
   virtual void Print(std::string_view text) = 0;  // on standard output
   virtual void SavePicture(OspreyMolecule& document, const Path& path, PictureFormat format) = 0;

@@ -545,7 +545,7 @@ TEST(Run, FailedParseIsAborted) {
   CapturedMessages messages;
   const EhtResult result = RunEhtJob(Lines("t\nmolecular\ncoop\n1\nbond 1 1 2 0 0 0\n"), StandardEhtParameters(), {});
   EXPECT_FALSE(result.ok);
-  EXPECT_THAT(messages.texts, testing::ElementsAre("Invalid COOP type in input file.", "Aborting because of error!"));
+  EXPECT_THAT(messages.texts, testing::ElementsAre("Invalid COOP type in input file.\nAborting because of error!"));
 }
 
 TEST(Run, ZeroedOverlapsAndMatricesOnly) {

@@ -48,9 +48,15 @@ TEST(PeriodicContents, LosesNoAtomThatIsNoImage) {
   EXPECT_EQ(CollectPeriodicContents(box).atoms.size(), 2);
   EXPECT_TRUE(messages.texts.empty());
 
-  EXPECT_EQ(CollectPeriodicContents(InCube({{26, {}}, {28, {4, 0, 0}}})).atoms.size(), 2);
+  // A nickel on the far face of the iron's place is an image there, and is dropped with the warning.
+  for (const auto& cube : {InCube({{26, {}}, {28, {4, 0, 0}}}), InCube({{28, {4, 0, 0}}, {26, {}}})}) {
+    const ExportAtoms kept = CollectPeriodicContents(cube).atoms;
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].element(), 26);
+  }
   CollectPeriodicContents(MakeCrystal(kCube, "P1", {{26, {}}}, {.max = {1.5, 1, 1}}));
-  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("Found two different Atoms"), HasSubstr("not a whole number")));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("Found two different Atoms"),
+                                          HasSubstr("Found two different Atoms"), HasSubstr("not a whole number")));
 }
 
 TEST(SymmetricContents, TheGroupGoesOnceTheAtomsShownNoLongerFollowFromIt) {

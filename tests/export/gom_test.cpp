@@ -2,6 +2,7 @@
 #include "base/text.h"
 #include "export/cell_table.h"
 #include "export/gom_entry.h"
+#include "loader/load_file.h"
 
 namespace osprey {
 namespace {
@@ -58,23 +59,32 @@ TEST(GenericOutput, AMoleculeHasBondsButNoCell) {
   EXPECT_FALSE(Module("title\n"));
 }
 
-// A record is offered the modules of its kind only when it is of that kind alone.
-TEST(GenericOutput, TheMenuEntryNeedsTheRecordsKindExactly) {
+// A record is offered the modules of any of its kinds, and one with a cell those for crystals: a POSCAR is read as
+// a run.
+TEST(GenericOutput, TheMenuEntryNeedsOneOfTheRecordsKinds) {
   const struct {
     DataKind record;
     const char* letters;
     bool accepted;
   } cases[] = {
-      {Kind::Crystal, "c", true},          {Kind::Molecule, "m", true},  {Kind::Dynamics, "s", true},
-      {Kind::Crystal, "ms", false},        {{Kind::Crystal, Kind::Dynamics}, "cms", false},
-      {{Kind::Molecule, Kind::Crystal}, "c", false}, {Kind::Property, "cms", false},
-      {{Kind::Crystal, Kind::Property}, "c", false},
+      {Kind::Crystal, "c", true},
+      {Kind::Molecule, "m", true},
+      {Kind::Dynamics, "s", true},
+      {Kind::Crystal, "ms", false},
+      {{Kind::Crystal, Kind::Dynamics}, "c", true},
+      {{Kind::Crystal, Kind::Dynamics}, "m", false},
+      {Kind::Property, "cms", false},
+      {{Kind::Crystal, Kind::Property}, "c", true},
   };
   for (const auto& c : cases) {
     molData record = MakeMolecule({{1, {}}});
     record.source.dataKind = c.record;
     EXPECT_EQ(Module(Sprintf("title\ni(%s)\n", c.letters))->Accepts(record), c.accepted) << c.letters;
   }
+  const TemporaryFolder folder;
+  const Path poscar =
+      folder.Write("POSCAR", "Si\n1.0\n0 2.7 2.7\n2.7 0 2.7\n2.7 2.7 0\nSi\n2\nDirect\n0 0 0\n0.25 0.25 0.25\n");
+  EXPECT_TRUE(Module("title\ni(c)\n")->Accepts(LoadFile(poscar, {}).front()->Current()));
 }
 
 TEST(GenericOutput, StepRangesAreClampedToTheRecord) {

@@ -113,6 +113,25 @@ TEST_F(FormTest, AWindowThatGrowsWithItsOutputStaysOnTheDisplay) {
   EXPECT_LE(window.GetScreenRect().GetRight(), display.GetRight());
 }
 
+// A dialog of an owner at the display's bottom is placed with room for the title bar of its frame.
+TEST_F(FormTest, ADialogLeavesRoomForItsTitleBar) {
+  const wxRect display = wxGetClientDisplayRect();
+  frame->Move(display.x, display.GetBottom() + 1 - frame->GetSize().y);
+  Pump();
+  FormDialog dialog{frame, "Tall"};
+  dialog.form.OutputArea([] { return std::string{"lines"}; }, 40, 30);
+  std::optional<wxRect> placed;
+  user.completeDialog = [&](wxDialog& shown) {
+    placed = shown.GetScreenRect();
+    return false;
+  };
+  dialog.Run();
+  ASSERT_TRUE(placed);
+  constexpr int kTitleBar = 30;
+  EXPECT_GE(placed->y, display.y);
+  EXPECT_LE(placed->GetBottom() + kTitleBar, display.GetBottom());
+}
+
 TEST_F(FormTest, AHandlerMayDestroyItsOwnPage) {
   int value = 0;
   form.Page("Stays").Slider("Value", value, 0, 0);

@@ -1,3 +1,5 @@
+#include <gtk/gtk.h>
+
 #include <random>
 
 #include "base/text.h"
@@ -7,6 +9,7 @@
 namespace osprey {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -101,7 +104,8 @@ TEST_F(MainWindow, AFailedOpeningLeavesTheShownStructureTicked) {
   const OspreyMolecule& water = Open("examples/water.xyz");
   user.paths = {home.Write("notes.txt", "nothing that\nis a structure\n")};
   Send(Command::Open);
-  EXPECT_THAT(user.messages, ElementsAre(HasSubstr("Can't recognize"), HasSubstr("is a structure")));
+  // One box: the reason above the lines at which reading stopped.
+  EXPECT_THAT(user.messages, ElementsAre(AllOf(HasSubstr("Can't recognize"), HasSubstr("is a structure"))));
   EXPECT_EQ(workspace().Current(), &water);
   EXPECT_THAT(TickedEntries(), ElementsAre(HasSubstr("water.xyz")));
 }
@@ -194,6 +198,30 @@ TEST_F(MainWindow, MergesWithTheStructureChosenInTheDialog) {
   ChooseItem(Item(Command::MergeCoordSys));
   EXPECT_EQ(record().atoms.size(), 15);
   EXPECT_THAT(TickedEntries(), ElementsAre("MergedMolecule"));
+}
+
+// Each shortcut is one item's: Copy and Undo show none of the toolkit's own (Copy's would be New Crystal's Ctrl+C).
+// Generic Output opens only once it has modules.
+TEST_F(MainWindow, ShortcutsAreTheTablesAndGenericOutputWaitsForModules) {
+  const auto shortcuts = [&](Command command) {
+    GList* closures = gtk_widget_list_accel_closures(Item(command).GetMenuItem());
+    const guint count = g_list_length(closures);
+    g_list_free(closures);
+    return count;
+  };
+  EXPECT_EQ(shortcuts(Command::Copy), 0);
+  EXPECT_EQ(shortcuts(Command::Undo), 0);
+  EXPECT_GT(shortcuts(Command::NewCrystal), 0);
+  EXPECT_GT(shortcuts(Command::ViewControl), 0);
+
+  Open("examples/water.xyz");
+  const wxMenuItem& modules =
+      *frame->GetMenuBar()->FindItem(frame->GetMenuBar()->FindMenuItem("Export", "Generic Output"));
+  EXPECT_FALSE(modules.IsEnabled());
+  frame->fileOpener().LoadModule(home.Write("m.gom", "module\ns(x)\n"));
+  workspace().Notify(Notice::Changed, workspace().Current());
+  Pump();
+  EXPECT_TRUE(modules.IsEnabled());
 }
 
 // The menu state allows them where the data exist, but no window shows the spectra yet.

@@ -76,6 +76,12 @@ TEST_F(AppTest, MechanicsComputesOptimisesAndLoadsParameters) {
     EXPECT_LE(record().steps[s].energy1, record().steps[s - 1].energy1 + 1e-9);
   EXPECT_THAT(LabelsOf(window),
               testing::ContainsRegex("(Converged|Stopped) after " + std::to_string(added) + " steps"));
+  // The run puts the first atom at the origin: the view's box takes in the atoms where they now are.
+  const Extent& box = record().view.extent;
+  for (const AtomRecord& atom : record().atoms) {
+    const Vector3 at = atom.GetPosition(record().Frame());
+    for (int axis = 0; axis < 3; ++axis) EXPECT_TRUE(at[axis] >= box.min[axis] && at[axis] <= box.max[axis]) << axis;
+  }
 
   // A step limit that is no number is refused by name, as in every number field, and nothing runs.
   user.completeDialog = [](wxDialog& dialog) {

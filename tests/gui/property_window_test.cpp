@@ -65,6 +65,26 @@ TEST_F(PropertyWindowTest, ShowsZoomsAndExportsASelection) {
   EXPECT_THAT(user.messages.back(), HasSubstr("really small"));
 }
 
+// A tall plot leaves room below and beside it for the title bar and borders that a window manager adds.
+TEST_F(PropertyWindowTest, PlotsLeaveRoomForTheWindowFrame) {
+  OpenCohp();
+  PropertyItem tall = book().pages[0].item;
+  tall.canvasWidth = 5000;
+  tall.canvasHeight = 5000;
+  book().AddProperty(tall, workspace().preferences(), nullptr);
+  Send(Command::PropertyWindow);
+  Pump();
+  const wxRect display = wxGetClientDisplayRect();
+  Window("Property: ").Move(display.x, display.GetBottom() - 100);
+  Pump();
+  Send(Command::PropertyWindow);
+  Pump();
+  const wxRect plots = Window("Property: ").GetScreenRect();
+  constexpr int kTitleBar = 30;
+  EXPECT_GE(plots.y, display.y);
+  EXPECT_LE(plots.GetBottom() + kTitleBar, display.GetBottom());
+}
+
 TEST_F(PropertyWindowTest, AWidePlotIsNarrowedToStandBesideTheControls) {
   OpenCohp();
   const int room = wxGetClientDisplayRect().width - Controls().GetSize().x;

@@ -94,11 +94,31 @@ TEST_F(SurfaceModuleTest, ADifferenceGetsItsOwnTabAndProfiles) {
   EXPECT_TRUE(record().surfacePages[2].settings.showIsosurface);
 }
 
-// A module names the grid it has just registered; a name that no page has leaves the shown page as it was.
+// "Toggle Volume" leaves the cell's outline to Display > Cell; switched on it builds the shown atoms anew, once.
+TEST_F(SurfaceModuleTest, ToggleVolumeRebuildsTheShownAtomsOnceAndLeavesTheCell) {
+  AddPage("CHGCAR", 3, 10);
+  const bool cellShown = record().display.showCell;
+  const std::size_t unitCell = record().atoms.size();
+  record().cell->range.max = {2, 1, 1};  // not yet shown
+  OpenModule();
+  Click(Tab(), "Toggle Volume");
+  const std::size_t doubled = record().atoms.size();
+  EXPECT_GT(doubled, unitCell);
+  record().cell->range.max = {1, 1, 1};
+  Click(Tab(), "Toggle Volume");
+  EXPECT_EQ(record().atoms.size(), doubled);
+  EXPECT_EQ(record().display.showCell, cellShown);
+}
+
+// A module names the grid it has just registered; a name that no page has opens no window and leaves the shown page
+// as it was.
 TEST_F(SurfaceModuleTest, APageIsShownByItsFileNameAndAnUnknownNameKeepsTheShownPage) {
   AddPage("one", 3, 1);
   AddPage("two", 3, 2);
   const ToolContext context{*frame, document, "Modules"};
+  ShowSurfacePage(context, "three");
+  Pump();
+  EXPECT_FALSE(IsWindowShown("Surface Module"));
   ShowSurfacePage(context, "two");
   Pump();
   EXPECT_EQ(Find<wxNotebook>(Window("Surface Module"), wxNotebookNameStr).GetSelection(), 1);

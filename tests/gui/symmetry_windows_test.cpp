@@ -73,6 +73,36 @@ TEST_F(AppTest, FinderSearchesTheEqualizedAtomsAndConvertsThem) {
   EXPECT_THAT(user.messages, ElementsAre());
 }
 
+// The finder searches what is shown: a hidden atom of a crystal read with sites is a vacancy. Equalizing offers the
+// structure's elements, also those the finder's atoms no longer have.
+TEST_F(AppTest, FinderLeavesOutHiddenAtomsAndOffersEveryElementOfTheStructure) {
+  OspreyMolecule& salt = Open("examples/rock_salt.cif");
+  const int shown = record().Frame();
+  for (AtomRecord& atom : record().atoms) {
+    if (atom.element == 11 && atom.IsShown(shown)) {
+      atom.SwitchFrameFlags(AtomFlag::Shown, shown, false);
+      break;
+    }
+  }
+  wxWindow& window = *frame->toolWindows().Open(Command::SymmetryFinder, salt);
+  Click(window, "Symmetry-based Search");
+  EXPECT_THAT(FromWx(Find<wxStaticText>(window, "Suggestion").GetLabel()), testing::Not(HasSubstr("(225)")));
+
+  std::vector<std::vector<std::string>> offered;
+  user.completeDialog = [&](wxDialog& dialog) {
+    const wxListBox& from = Find<wxListBox>(dialog, "From");
+    offered.emplace_back();
+    for (unsigned row = 0; row < from.GetCount(); ++row) offered.back().push_back(FromWx(from.GetString(row)));
+    Choose(dialog, "From", "Cl");
+    Choose(dialog, "To", "Na");
+    return true;
+  };
+  Click(window, "Equalize Atoms");
+  Click(window, "Equalize Atoms");
+  EXPECT_THAT(offered,
+              ElementsAre(testing::UnorderedElementsAre("Na", "Cl"), testing::UnorderedElementsAre("Na", "Cl")));
+}
+
 TEST_F(AppTest, FinderRowWithoutFigureClearsTheElementDrawnBefore) {
   // Three elements at general places of a triclinic cell: nothing but the identity.
   WriteFileSafely("POSCAR",

@@ -236,7 +236,8 @@ TEST(Icohplist, ReadsTwoLineHeadersValuesPerSpinAndBondCounts) {
                              "1 Fe8 Fe7 2.83189 -0.10218 2\n");
   ASSERT_EQ(old.rows.size(), 1u);
   EXPECT_EQ(old.rows[0].bonds, 2);
-  EXPECT_EQ(old.valueHeading + "|" + old.countHeading, "ICOHP(eF) avg.|over # bonds");
+  EXPECT_EQ(old.rows[0].description, "for spin 1");  // the value's heading is one word there: "ICOHP(eF)"
+  EXPECT_EQ(old.valueHeading + "|" + old.countHeading, "ICOHP(eF) avg. over # bonds|# bonds");
   EXPECT_EQ(spins.valueHeading + "|" + spins.countHeading, "ICOHP (at) eF|");
   EXPECT_DOUBLE_EQ(old.rows[0].value, -0.10218);
   // a second header line is taken only beside the first: a word in place of a row's number is still refused

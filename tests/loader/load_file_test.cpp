@@ -81,6 +81,9 @@ TEST(LoadFile, ReportsWhyNothingOpened) {
   EXPECT_THAT([&] { LoadFile(folder.Write("a.xyz", "2\nMoldy Copyright\nH"), {}); }, FailsWith("atom 1 of 2"));
   EXPECT_THAT([&] { LoadFile(folder.Write("notes", "a\nb"), {}); },
               testing::Throws<LoadFailure>(testing::Field(&LoadFailure::recentLines, testing::ElementsAre("a", "b"))));
+  // Of text, only the last line read is shown, not a thousand bytes of it.
+  EXPECT_THAT([&] { OspreyMoleculeFromText({"a", "b", "c", "d"}, {}); },
+              testing::Throws<LoadFailure>(testing::Field(&LoadFailure::recentLines, testing::ElementsAre("d"))));
   EXPECT_THROW(LoadFile(SourcePath("examples/water.xyz"), {}, [](double) { return false; }), Cancelled);
   EXPECT_THAT([] { LoadVolumetricData({.file = "grid"}, {}); }, FailsWith("not supported"));
 }

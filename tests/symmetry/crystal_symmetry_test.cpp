@@ -184,6 +184,12 @@ TEST(SpaceGroupFinder, ReportsOnARecordWhateverItsRange) {
   EXPECT_EQ(CellContentOf(record).atoms.size(), 8);
 }
 
+TEST(SpaceGroupFinder, ShowsNoNegativeZeroAmongTheFoundSites) {
+  std::vector<AtomRecord> sites;
+  sites.emplace_back(11, Vector3{-0.0, -5e-8, 0.12500003});
+  EXPECT_EQ(FoundAtomsText(sites), "Na Pos: 0.000 0.000 0.125\n");
+}
+
 TEST(SettingChoice, OffersTheCandidatesOfRisingNumber) {
   std::vector<CellContent> candidates;
   for (const int number : {5, 3, 12}) {
@@ -197,6 +203,7 @@ TEST(SettingChoice, OffersTheCandidatesOfRisingNumber) {
   EXPECT_EQ(ChooseAmongSettings(candidates, last).foundGroup, 12);
   EXPECT_EQ(ChooseAmongSettings(candidates).foundGroup, 5);
   EXPECT_EQ(ChooseAmongSettings(std::span{candidates}.first(2), last).foundGroup, 5);
+  EXPECT_THAT([] { ChooseAmongSettings({}); }, FailsWith("No cell setting"));
 }
 
 // The codes expected are the places at which the International Tables draw these axes.

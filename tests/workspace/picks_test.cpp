@@ -151,6 +151,21 @@ TEST_F(PicksTest, MeasuresShowCoordinatesAndPlanes) {
   EXPECT_THAT(UpdateMeasureText(document, 3).planePage, Contains("Angle between planes: n.a."));
 }
 
+// A face along the axes has a normal of zeros and ones, none shown as -0.000 whichever way round it was picked.
+TEST_F(PicksTest, NormalsShowNoNegativeZero) {
+  for (const auto& [a, b, c] : std::vector<std::array<int, 3>>{{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {2, 1, 0}}) {
+    document = DocumentOf({{6, {0, 0, 1}}, {6, {2, 0, 1}}, {6, {0, 2, 1}}, {6, {0, 2, 3}}, {6, {2, 0, 3}}});
+    mode = PickMode::Triangle;
+    Pick({a, b, c});
+    Pick({0, 3, 4});
+    for (const int face : {0, 1}) OnFacePick(document, {0, {PickTarget::Kind::Triangle, face}});
+    mode = PickMode::None;
+    Pick({3});
+    for (const std::string& line : UpdateMeasureText(document, 3).planePage)
+      EXPECT_THAT(line, Not(HasSubstr("-0.000")));
+  }
+}
+
 // A face that is gone leaves its name empty: plane 2 is not shown, nor measured from, as plane 1.
 TEST_F(PicksTest, PlaneTwoIsNotShownAsPlaneOneWhenPlaneOneIsGone) {
   document = DocumentOf({{6, {0, 0, 1}}, {6, {2, 0, 1}}, {6, {0, 2, 1}}, {8, {0, 2, 3}}});

@@ -11,7 +11,10 @@ struct RecordingHost : WorkspaceHost {
   std::vector<std::string> calls;
 
   void RunWithProgress(const std::string&, const std::function<void(const Progress&)>& work) override { work({}); }
-  void ShowRecentLines(const std::string& title, const std::vector<std::string>&) override { calls.push_back(title); }
+  void ShowRecentLines(const std::string& title, const std::string& reason, const std::vector<std::string>&) override {
+    ShowMessage(reason);
+    calls.push_back(title);
+  }
   void Print(std::string_view text) override { output += text; }
   void SavePicture(OspreyMolecule&, const Path& path, PictureFormat) override { calls.push_back(path); }
   void SaveGenericOutput(const GomEntry& module) override { calls.push_back("save " + module.title); }

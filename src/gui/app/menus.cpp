@@ -1,6 +1,10 @@
 #include "gui/app/menus.h"
 
+#include <gtk/gtk.h>
+#include <wx/stockitem.h>
+
 #include <algorithm>
+#include <vector>
 
 #include "base/text.h"
 #include "gui/widgets/convert.h"
@@ -8,8 +12,40 @@
 namespace osprey {
 namespace {
 
+// The toolkit gives an item of a stock id the stock accelerator when its label names none: Copy would show Ctrl+C,
+// which is New Crystal's. The table's accelerators are all there are.
+void DropStockAccelerator(wxMenuItem& item) {
+  GtkWidget* widget = item.GetMenuItem();
+  if (!widget) return;
+  struct Bound {
+    GtkAccelGroup* group;
+    guint key;
+    GdkModifierType modifiers;
+  };
+  std::vector<Bound> bound;
+  GList* closures = gtk_widget_list_accel_closures(widget);
+  for (GList* each = closures; each; each = each->next) {
+    auto* closure = static_cast<GClosure*>(each->data);
+    GtkAccelGroup* group = gtk_accel_group_from_accel_closure(closure);
+    const auto same = [](GtkAccelKey*, GClosure* candidate, gpointer wanted) -> gboolean {
+      return candidate == wanted;
+    };
+    if (const GtkAccelKey* key = group ? gtk_accel_group_find(group, same, closure) : nullptr)
+      bound.push_back({group, key->accel_key, key->accel_mods});
+  }
+  g_list_free(closures);
+  for (const Bound& each : bound) gtk_widget_remove_accelerator(widget, each.group, each.key, each.modifiers);
+}
+
+void KeepOnlyNamedAccelerator(wxMenuItem& item) {
+  if (wxIsStockID(item.GetId()) && !item.GetItemLabel().Contains('\t')) DropStockAccelerator(item);
+}
+
 void Show(wxMenuItem& item, const MenuItemState& state, const wxString& label) {
-  if (item.GetItemLabel() != label) item.SetItemLabel(label);
+  if (item.GetItemLabel() != label) {
+    item.SetItemLabel(label);
+    KeepOnlyNamedAccelerator(item);
+  }
   if (item.IsEnabled() != state.enabled) item.Enable(state.enabled);
   if (item.IsCheckable() && item.IsChecked() != state.checked) item.Check(state.checked);
 }
@@ -30,6 +66,7 @@ void MenuItems::Fill(wxMenu& menu, const std::vector<MenuItem>& table) {
     } else {
       item = menu.Append(static_cast<int>(row.command), ToWx(row.label), ToWx(row.help),
                          row.kind == MenuItem::Kind::Check ? wxITEM_CHECK : wxITEM_NORMAL);
+      KeepOnlyNamedAccelerator(*item);
     }
     items_.push_back({item, row.command, row.kind, row.label});
   }

@@ -127,6 +127,8 @@ MenuItemState ospreyFrame::StateOf(Command command, MenuItem::Kind kind) {
   MenuItemState state{
       .enabled = kind == MenuItem::Kind::Submenu ? MenuAllows(workspace_, command) : IsAvailable(command),
       .label = ChangedMenuLabel(workspace_, command)};
+  // A sub-menu without entries would open as an empty box.
+  if (command == Command::GenericOutputMenu && opener_.modules().empty()) state.enabled = false;
   if (const CommandSpec* spec = features_.commands.Find(command)) state.checked = spec->checked && spec->checked(*this);
   if (const ToolWindowSpec* spec = features_.windows.FindSpec(command); spec && !spec->showLabel.empty()) {
     const ToolWindow* window = workspace_.Current() ? features_.windows.Find(command, workspace_.Current()) : nullptr;
@@ -218,8 +220,10 @@ void ospreyFrame::RunWithProgress(const std::string& title, const std::function<
   work(window.progress());
 }
 
-void ospreyFrame::ShowRecentLines(const std::string& title, const std::vector<std::string>& lines) {
-  if (!batch_ && !lines.empty()) ShowLongText(this, title, Join(lines, "\n"));
+void ospreyFrame::ShowRecentLines(const std::string& title, const std::string& reason,
+                                  const std::vector<std::string>& lines) {
+  if (batch_ || lines.empty()) return ShowMessage(reason);
+  ShowLongText(this, title, Join(lines, "\n"), "Close", reason);
 }
 
 void ospreyFrame::Print(std::string_view text) { WriteToStandardOutput(text); }

@@ -48,7 +48,8 @@ class ospreyFrame final : public wxFrame, public AppContext, private WorkspaceHo
 
  private:
   void RunWithProgress(const std::string& title, const std::function<void(const Progress&)>& work) override;
-  void ShowRecentLines(const std::string& title, const std::vector<std::string>& lines) override;
+  void ShowRecentLines(const std::string& title, const std::string& reason,
+                       const std::vector<std::string>& lines) override;
   void Print(std::string_view text) override;
   void SaveGenericOutput(const GomEntry& module) override;
   bool RunWindowLine(std::string_view word, std::string_view rest) override;

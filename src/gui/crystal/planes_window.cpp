@@ -31,6 +31,10 @@ class PlanesWindow : public ToolWindow {
     Form use = form.Row();
     use.Button("Generate Surface", [this] { GenerateSurface(); }).EnabledIf([this] { return active_ > 0; });
     use.Button("Generate Supercell", [this] { GenerateSupercell(); }).EnabledIf([this] { return active_ > 0; });
+    // The cut hides atoms from the drawing only, as a view does; what is written is the structure shown.
+    form.Label(
+        "Generate Surface cuts the atoms beyond the plane from the picture only:\n"
+        "exports and saved files still hold every atom.");
     form.Buttons().Button("Close", [this] { Hide(); });
   }
 

@@ -16,12 +16,13 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "document/osprey_molecule.h"
+#include "geometry/outline.h"
 #include "gui/widgets/convert.h"
 #include "gui/widgets/form_window.h"
 #include "gui/widgets/prompts.h"
-#include "preferences/elements.h"
 #include "mm/forcefield/tripos52_tables.h"
 #include "mm/run/structure.h"
+#include "preferences/elements.h"
 
 namespace osprey {
 namespace {
@@ -127,10 +128,16 @@ class MechanicsWindow : public ToolWindow {
     context().Send(Command::TrajectoryControl);
   }
 
-  // A frame of a run becomes a step of the record at once, and the view draws it before the run goes on.
+  // A frame of a run becomes a step of the record at once, and the view draws it before the run goes on. The run puts
+  // its first atom at the origin: the view takes in the first frame as well as the structure where it started.
   void ShowFrame(const mm::BuiltModel& built, const mm::Frame& frame, bool first) {
+    const Extent start = record().view.extent;
     mm::AppendFrames(record(), built, {frame});
-    if (first) record().values.energy1Name = "E (kJ/mol)";
+    if (first) {
+      record().values.energy1Name = "E (kJ/mol)";
+      ComputeStructureExtent(record());
+      if (start.Size() != Vector3{}) record().view.extent = Union(start, record().view.extent);
+    }
     context().Changed();
     context().parent()->Update();
   }

@@ -84,9 +84,9 @@ void Property::Open() {
     FitPlotFrame();
     const wxRect display = DisplayOf(GetParent());
     const wxWindow* main = wxGetTopLevelParent(GetParent());
-    const wxPoint beside = PlaceDialogInDisplay(display, main->GetScreenRect(), plotFrame_->GetSize());
-    const wxPoint place =
-        PlaceBesideShownWindows(beside, ShownWindowRects(*plotFrame_), display, plotFrame_->GetSize());
+    const wxSize framed = plotFrame_->GetSize() + kRoomForDecorations;
+    const wxPoint beside = PlaceDialogInDisplay(display, main->GetScreenRect(), framed);
+    const wxPoint place = PlaceBesideShownWindows(beside, ShownWindowRects(*plotFrame_), display, framed);
     plotFrame_->Move(place);
     plotFrame_->Show();
     CallAfter([this, place] { plotFrame_->Move(place); });  // the window manager places what it maps
@@ -107,9 +107,12 @@ void Property::Open() {
 void Property::KeepPlotsInSight() {
   if (!plotFrame_ || !plotFrame_->IsShown() || !IsShown()) return;
   const wxRect display = DisplayOf(GetParent());
+  // With room for the frame that a window manager adds, whose title bar would push an edge that meets the
+  // display's beyond it.
   const auto inside = [&](wxRect rect) {
-    rect.x = std::max(display.x, std::min(rect.x, display.GetRight() + 1 - rect.width));
-    rect.y = std::max(display.y, std::min(rect.y, display.GetBottom() + 1 - rect.height));
+    const wxSize framed = rect.GetSize() + kRoomForDecorations;
+    rect.x = std::max(display.x, std::min(rect.x, display.GetRight() + 1 - framed.x));
+    rect.y = std::max(display.y, std::min(rect.y, display.GetBottom() + 1 - framed.y));
     return rect;
   };
   wxRect plots = inside(plotFrame_->GetScreenRect());

@@ -11,7 +11,7 @@ namespace osprey {
 namespace {
 
 // The elements to equalize, as (from, to).
-std::optional<std::pair<int, int>> AskElementPair(wxWindow* parent, const std::vector<AtomRecord>& atoms) {
+std::optional<std::pair<int, int>> AskElementPair(wxWindow* parent, const AtomList& atoms) {
   std::vector<Species> species;
   for (const AtomRecord& atom : atoms) CountSpecies(species, atom.element);
   std::vector<std::string> symbols;
@@ -96,8 +96,9 @@ class FCrysSym : public ToolWindow {
     foundAtomsText_.clear();
   }
 
+  // The structure's elements are offered, not only those the finder's atoms have left after an earlier change.
   void Equalize() {
-    const auto elements = AskElementPair(this, content_.atoms);
+    const auto elements = AskElementPair(this, record().atoms);
     if (!elements) return;
     EqualizeAtoms(content_, elements->first, elements->second);
     StartAnew(AsymmetricUnitOf(content_));

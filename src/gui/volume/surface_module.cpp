@@ -4,7 +4,7 @@
 
 #include "base/guard.h"
 #include "base/text.h"
-#include "geometry/outline.h"
+#include "geometry/crystal.h"
 #include "geometry/steps.h"
 #include "gui/app/features.h"
 #include "gui/crystal/crystal_tools.h"
@@ -107,9 +107,15 @@ class Surface : public ToolWindow {
     context().Redraw();
   }
 
+  // The cell's outline is Display > Cell's. Switched on, the atoms of the displayed range are built anew from the
+  // sites, once; a record without sites keeps the atoms it has.
   void ToggleVolume() {
-    record().display.showCell = !record().display.showCell;
-    ComputeStructureExtent(record());
+    bool& shown = record().display.showVolume;
+    shown = !shown;
+    if (shown && record().cell && !record().CurrentStep().baseAtoms.empty()) {
+      RebuildCrystal(record());
+      context().Changed();
+    }
     context().Redraw();
   }
 
@@ -179,12 +185,12 @@ void RegisterSurfaceModule(Features& features) {
 }
 
 void ShowSurfacePage(const ToolContext& context, const std::string& fileName) {
-  // Opening rebuilds the window on its first page. A name that no page has leaves a shown window as it stands, on
-  // the page its user chose.
+  // Opening rebuilds the window on its first page. A name that no page has opens nothing and leaves a shown window
+  // as it stands, on the page its user chose: no other page is read in its place.
   const bool named = std::ranges::any_of(context.record().surfacePages, [&](const SurfacePage& page) {
     return page.source.file.filename() == Path{fileName};
   });
-  if (!fileName.empty() && !named && context.IsOpen(Command::SurfaceModule)) return;
+  if (!fileName.empty() && !named) return;
   if (auto* window = dynamic_cast<Surface*>(context.Open(Command::SurfaceModule))) window->SelectPage(fileName);
 }
 

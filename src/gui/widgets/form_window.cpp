@@ -45,6 +45,13 @@ void LayOutAndCentre(wxDialog& dialog, const Form& form, long buttons, const std
     dialog.SetSize({titleWidth, dialog.GetSize().y});
   }
   dialog.CentreOnParent();
+  // Whole on the display with the frame that a window manager adds: its title bar would push a bottom edge that
+  // meets the display's beyond it.
+  const wxRect display = DisplayArea(&dialog);
+  const wxSize framed = dialog.GetSize() + kDecorations;
+  const wxPoint at = dialog.GetPosition();
+  dialog.Move(std::max(display.x, std::min(at.x, display.GetRight() + 1 - framed.x)),
+              std::max(display.y, std::min(at.y, display.GetBottom() + 1 - framed.y)));
 }
 
 }  // namespace
@@ -180,9 +187,11 @@ bool FormDialog::Run(const std::string& okLabel) {
   return true;
 }
 
-void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text, const std::string& closeLabel) {
-  if (!UserIsPresent()) return ShowMessageBox(parent, text, title);
+void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text, const std::string& closeLabel,
+                  const std::string& heading) {
+  if (!UserIsPresent()) return ShowMessageBox(parent, heading.empty() ? text : heading + "\n" + text, title);
   FormDialog dialog{parent, title};
+  if (!heading.empty()) dialog.form.Label(heading);
   dialog.form.OutputArea([&] { return text; }, 80, 22);
   LayOutAndCentre(dialog, dialog.form, wxOK, closeLabel);
   RunModal(dialog);

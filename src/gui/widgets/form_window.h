@@ -58,10 +58,10 @@ class FormDialog : public wxDialog {
 // The close box of `closed` hides `hidden`, which must live as long, and destroys nothing.
 void HideWhenClosed(wxFrame& closed, wxWindow& hidden);
 
-// Shows a text that is too long for a message box, and waits.
+// Shows a text that is too long for a message box, under `heading` when there is one, and waits.
 // `closeLabel` names the button that ends it, "OK" when empty.
 void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text,
-                  const std::string& closeLabel = {});
+                  const std::string& closeLabel = {}, const std::string& heading = {});
 
 // True when the setting "Small Dialogs" or a low display asks for shorter lists.
 bool NeedsSmallDialogs(int setting);

@@ -11,11 +11,11 @@
 namespace osprey {
 namespace {
 
-// The description of a header line: the words after "eF", joined by single blanks.
+// The description of a header line: the words from "for" on ("for spin 1"), joined by single blanks. The oldest
+// lists write "ICOHP(eF)" in one word.
 std::string HeaderDescription(const std::vector<std::string_view>& tokens) {
   std::string text;
-  const auto eF = std::find(tokens.begin(), tokens.end(), "eF");
-  for (auto word = eF == tokens.end() ? eF : eF + 1; word < tokens.end(); ++word) {
+  for (auto word = std::find(tokens.begin(), tokens.end(), "for"); word < tokens.end(); ++word) {
     if (!text.empty()) text += ' ';
     text += *word;
   }
@@ -31,14 +31,19 @@ std::string JoinWords(const std::vector<std::string_view>& tokens) {
   return text;
 }
 
-// The words between the pair's columns and "for": the value's heading, then from "over" on that of the bond count.
+// The words between the pair's columns and "for" head the value, whole ("ICOHP(eF) avg. over # bonds"); the words
+// after "over" head the bond count.
 void ReadValueHeadings(const std::vector<std::string_view>& tokens, IcohpList& list) {
   auto word = std::find(tokens.begin(), tokens.end(), "distance");
   if (word == tokens.end()) return;
   if (++word != tokens.end() && *word == "translation") ++word;
   std::vector<std::string_view> value, count;
-  for (; word != tokens.end() && *word != "for"; ++word)
-    (*word == "over" || !count.empty() ? count : value).push_back(*word);
+  bool over = false;
+  for (; word != tokens.end() && *word != "for"; ++word) {
+    value.push_back(*word);
+    if (over) count.push_back(*word);
+    over |= *word == "over";
+  }
   if (!value.empty()) list.valueHeading = JoinWords(value);
   list.countHeading = JoinWords(count);
 }

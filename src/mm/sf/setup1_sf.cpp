@@ -25,6 +25,33 @@ bool Bonded(const atom& a, const atom& b) {
   return false;
 }
 
+const atom* TemplateAtom(const model& m, atom_range residue, int number) {
+  for (std::size_t i = residue.first; i < residue.last; ++i)
+    if (TemplateNumber(*m.atom_list[i]) == number) return m.atom_list[i].get();
+  return nullptr;
+}
+
+// Chains are read with the largest template whose atoms a residue holds, so that a residue that lacks atoms may read
+// as another: an arginine without CZ, or a lysine without CE, holds the atoms of proline. Such a residue would get
+// the other one's sites and masses; it is taken only where it is its template whole: the template's ring bonds are
+// there, and no heavy atom that belongs to no residue hangs on its side chain.
+void CheckResidueIsWhole(const model& m, atom_range residue, const sb_residue_template& type, int p, std::size_t c) {
+  const auto refuse = [&] {
+    throw Error(Sprintf("Residue %d of chain %d reads as %s, yet its atoms are not those of %s: is an atom missing?",
+                        p + 1, c + 1, type.symbol3, type.symbol3));
+  };
+  for (const sb_bond_template& ring : type.bonds) {
+    const atom* a = TemplateAtom(m, residue, ring.id1);
+    const atom* b = TemplateAtom(m, residue, ring.id2);
+    if (!a || !b || !Bonded(*a, *b)) refuse();
+  }
+  for (std::size_t i = residue.first; i < residue.last; ++i) {
+    if (TemplateNumber(*m.atom_list[i]) < 0x20 || m.atom_list[i]->el.GetAtomicNumber() == 1) continue;
+    for (const connection& bond : m.atom_list[i]->cr_list)
+      if (bond.partner->el.GetAtomicNumber() > 1 && bond.partner->id[1] < 0) refuse();
+  }
+}
+
 }  // namespace
 
 std::array<float, 3> AverageAtomPositions(const model& m, atom_range residue, const std::vector<int>& templates,
@@ -67,7 +94,8 @@ setup1_sf::setup1_sf(model& m, bool move_sites) : setup(m) {
       const atom_range residue = m.GetRange(2, chain, p);
       if (residue.empty()) throw Error("empty residue!!!");
       const sb_residue_template* type = FindResidueType(m.atom_list[residue.first]->builder_id >> 8);
-      if (!type) continue;
+      if (!type) throw Error(Sprintf("Residue %d of chain %d matches no amino-acid template.", p + 1, c + 1));
+      CheckResidueIsWhole(m, residue, *type, p, c);
       if (SfResidueIndex(type->symbol1) < 0) throw Error("BUG: unknown residue symbol.");
       const SfResidue& row = SfResidueOf(type->symbol1);
       sf_res record;

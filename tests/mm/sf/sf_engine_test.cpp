@@ -100,6 +100,24 @@ TEST(SfSetup, SitesMassesStatesAndTerms) {
   EXPECT_EQ(s.atom_count, 12);
 }
 
+// A residue that lacks a side-chain atom holds the atoms of a smaller residue (an arginine without CZ those of
+// proline, one without CD those of alanine); it is refused rather than given that residue's sites and masses.
+TEST(SfSetup, ResiduesLackingAnAtomAreRefusedNotRetyped) {
+  for (const auto& [sequence, lacking] :
+       std::vector<std::pair<std::string, int>>{{"GRG", 0x24}, {"GRG", 0x22}, {"GKG", 0x23}, {"GWG", 0x28}}) {
+    SCOPED_TRACE(sequence + Sprintf(" without %#x", lacking));
+    model m;
+    BuildChain(m, sequence, 180, 180);
+    m.SortGroups(false);
+    const auto gone = std::ranges::find_if(m.atom_list, [&](const auto& a) {
+      return a->id[2] == 1 && a->el.GetAtomicNumber() > 1 && (a->builder_id & 0xFF) == lacking;
+    });
+    ASSERT_NE(gone, m.atom_list.end());
+    m.RemoveAtom(gone - m.atom_list.begin());
+    EXPECT_THAT([&] { setup1_sf setup(m, true); }, FailsWith("Residue 2 of chain 1 reads as"));
+  }
+}
+
 // Without moving the sites the setup leaves every position as it was yet gives the sites their masses and radii;
 // replacing the setup gives every atom back its element's mass and radius and shows the atoms it had left out.
 TEST(SfSetup, UnmovedSitesAndTheAtomsGivenBack) {
