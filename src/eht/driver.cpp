@@ -243,6 +243,7 @@ void CheckCrystalRequests(const EhtRun& run) {
                           job.bandInfo->specialPoints.size(), job.bandInfo->pointsPerLine, points, run.numOrbs,
                           levels, kEhtMostBandLevels));
   }
+  if (!molecular && !job.coops.empty()) CheckOverlapCounts(run.cell);
   for (const Coop& curve : job.coops)
     for (const CoopTerm& term : curve.terms) {
       const Point3& v = term.cellVect;

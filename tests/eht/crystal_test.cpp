@@ -621,6 +621,9 @@ TEST(CrystalRun, AbsurdCountsAndCellsAreRefused) {
       {Sprintf(chain, "2") + "k points\n1\n0 0 0 0\naverage properties\n", "weights add up to 0"},
       {Sprintf(chain, "2") + "k points\n1\n0 0 0 1\naverage properties\ncoop\n1\natom 1 1 1 3 0 0\n",
        "COOP 1: the translation (3 0 0) lies outside"},
+      // The translations of the COOP are looked up among the overlap cells, which must first be in range.
+      {Sprintf(chain, "2147483647") + "k points\n1\n0 0 0 1\naverage properties\ncoop\n1\natom 1 1 1 1 0 0\n",
+       "LATTICE: 2147483647 overlap cells"},
       {Sprintf(chain, "2") + "band\n0\n2\nG 0 0 0\nX 0.5 0 0\n", "BAND: 0 points per line"},
       {"t\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 1 0 0\nelectrons\n1\nband\n2\n2\nG 0 0 0\nX 0.5 0 0\n",
        "BAND: a band structure needs a lattice"},
