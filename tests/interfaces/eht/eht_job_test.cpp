@@ -82,6 +82,19 @@ TEST(EhtJob, CountsFollowTheParameterTable) {
   }
 }
 
+// The standard table has neither molybdenum nor sulphur: the job is still written, and says so at once, with the
+// symbols as written.
+TEST(EhtJob, AnElementWithoutParametersIsNamedWhenTheJobIsWritten) {
+  const molData mos2 = Molecule({{42, {0, 0, 0}}, {16, {0, 0, 1.6}}, {16, {0, 0, -1.6}}, {42, {0, 0, 3.2}}});
+  CapturedMessages messages;
+  const std::vector<std::string> lines = Lines(ComposeJob(mos2, Molecular(), {}));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("no extended-Hueckel parameters for the elements Mo, S:")));
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "electrons")[1], "0");
+  messages.texts.clear();
+  ComposeJob(Benzene(), Molecular(), {});
+  EXPECT_THAT(messages.texts, testing::IsEmpty());
+}
+
 // What the user typed into the atom block and the electron count survives a rebuild of the text.
 TEST(EhtJob, KeptPiecesReplaceTheStructure) {
   const molData h2 = Molecule({{1, {0, 0, -0.37}}, {1, {0, 0, 0.37}}});
