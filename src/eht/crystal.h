@@ -42,6 +42,9 @@ int ReduceKpoints(const EhtCell& cell, std::span<const Point3> points, std::vect
                   std::span<const EhtSymOp> ops, bool highSymm, double tol);
 // The automatic k-point set of the job, replacing any listed set.
 void GenAutoKpoints(EhtRun& run, std::span<const EhtSymOp> ops);
+// Refuses `count` k points (`atLeast`: no fewer than that) whose average properties would keep more values than
+// kEhtMostKPointValues, naming the K POINTS or K POINTS AUTO block.
+void CheckKeptKPoints(const EhtRun& run, double count, bool atLeast);
 
 // --- Overlap cells and Bloch sums ---
 

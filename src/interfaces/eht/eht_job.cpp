@@ -201,6 +201,13 @@ struct Composer {
                           "structure takes at most %.0f.",
                           points, special.size() - 1, counts.orbitals, levels * std::max(counts.orbitals, 1),
                           kEhtMostBandLevels));
+    // With the DOS the points of the path are the job's k points too, whose wave functions the engine keeps.
+    const double kept = kPointTotal * EhtValuesKeptPerKPoint(counts.orbitals, false, false);
+    if (options.dos && kept > kEhtMostKPointValues)
+      throw Error(Sprintf(
+          "No. of k-points: %d points on each of %zu lines make %d k points, whose DOS for %d orbitals "
+          "would take %.1f GB; it takes at most %.1f GB.",
+          points, special.size() - 1, kPointTotal, counts.orbitals, kept * 8 / 1e9, kEhtMostKPointValues * 8 / 1e9));
     Put(Sprintf("%d\n", points));
     Put(Sprintf("%d\n", int(special.size())));
     for (const std::string& line : special) Put(line + "\n");

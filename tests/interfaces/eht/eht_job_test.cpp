@@ -167,6 +167,15 @@ TEST(EhtJob, BandPathOfTwoSegments) {
   for (int i = 0; i < 10; ++i) ten.push_back({6, {1.5 * i, 0, 0}});
   EXPECT_THAT([&] { ComposeJob(Molecule(ten), options, {}); },
               FailsWith("No. of k-points: 100000 points on each of 2 lines for 40 orbitals make 8000040 levels"));
+  // With the DOS every point of the path keeps its wave functions in the engine: 1,000 points for 40 orbitals fit,
+  // 60,000 do not, though their bands would.
+  options.dos = true;
+  options.pointsPerSegment = "500";
+  EXPECT_NO_THROW(ComposeJob(Molecule(ten), options, {}));
+  options.pointsPerSegment = "30000";
+  EXPECT_THAT([&] { ComposeJob(Molecule(ten), options, {}); },
+              FailsWith("No. of k-points: 30000 points on each of 2 lines make 59999 k points, whose DOS for 40 "
+                        "orbitals would take 2.3 GB"));
 }
 
 TEST(EhtJob, RefusesWhatCannotBeWritten) {
