@@ -62,16 +62,22 @@ void WriteFileSafely(const Path& path, std::string_view contents) {
   Path temporary;
   FileDescriptor file = CreateBeside(target, temporary);
   if (!file.IsOpen()) FailWithErrno("write", path);
+  // Whatever ends the write before the rename, nothing is left beside the target.
+  struct Unwritten {
+    const Path& name;
+    bool renamed = false;
+    ~Unwritten() {
+      if (!renamed) unlink(name.c_str());
+    }
+  } unwritten{temporary};
   // Some file systems have no permissions, so this may fail.
   if (exists) fchmod(file.number(), older.st_mode & 0777);
   // Without the sync a crash soon after the rename could leave an empty file in place of the old one.
   if (!file.Write(contents) || fsync(file.number()) != 0 || !file.Close() ||
       rename(temporary.c_str(), target.c_str()) != 0) {
-    const int reason = errno;
-    unlink(temporary.c_str());
-    errno = reason;
     FailWithErrno("write", path);
   }
+  unwritten.renamed = true;
   // So that the new name lasts too. The file is whole under one of its names in any case.
   const Path folder = target.parent_path().empty() ? Path{"."} : target.parent_path();
   if (const FileDescriptor directory{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)}; directory.IsOpen())

@@ -59,7 +59,12 @@ pid_t Spawn(const ProcessRequest& request, const std::array<int, 3>& streams) {
   if (!request.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.folder.c_str());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  // This program ignores the file-size signal, so that its own writes fail with a reason; the child gets it back.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
 
   pid_t id = 0;
   const int problem = posix_spawnp(&id, arguments[0], &actions, &attributes, arguments.data(), environment.data());

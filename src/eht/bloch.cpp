@@ -224,8 +224,7 @@ int OverlapCellIndex(const EhtCell& cell, const std::array<int, 3>& t) {
   return CellImageIndex(cell.overlaps, {double(u[0]), double(u[1]), double(u[2])});
 }
 
-OverlapCells BuildOverlapCells(EhtRun& run, bool reportRho) {
-  EhtCell& cell = run.cell;
+void CheckOverlapCounts(const EhtCell& cell) {
   for (int i = 0; i < cell.dim; ++i)
     if (cell.overlaps[i] < 0 || cell.overlaps[i] > 1000)
       throw Error(
@@ -233,6 +232,11 @@ OverlapCells BuildOverlapCells(EhtRun& run, bool reportRho) {
   const double na = cell.overlaps[0], nb = cell.overlaps[1], nc = cell.overlaps[2];
   if (1 + na + (2 * na + 1) * nb + (2 * na + 1) * (2 * nb + 1) * nc > 1e6)
     throw Error(Sprintf("LATTICE: the overlap counts %g %g %g ask for more than a million cells.", na, nb, nc));
+}
+
+OverlapCells BuildOverlapCells(EhtRun& run, bool reportRho) {
+  EhtCell& cell = run.cell;
+  CheckOverlapCounts(cell);
   if (cell.dim >= 1)
     SetRho(run, reportRho);
   else if (std::abs(run.details.rho) <= 0.001)

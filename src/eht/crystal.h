@@ -42,12 +42,18 @@ int ReduceKpoints(const EhtCell& cell, std::span<const Point3> points, std::vect
                   std::span<const EhtSymOp> ops, bool highSymm, double tol);
 // The automatic k-point set of the job, replacing any listed set.
 void GenAutoKpoints(EhtRun& run, std::span<const EhtSymOp> ops);
+// Refuses `count` k points (`atLeast`: no fewer than that) whose average properties would keep more values than
+// kEhtMostKPointValues, naming the K POINTS or K POINTS AUTO block.
+void CheckKeptKPoints(const EhtRun& run, double count, bool atLeast);
 
 // --- Overlap cells and Bloch sums ---
 
+// Refuses overlap counts below 0 or above 1000 along a lattice vector, or of more than a million cells in all.
+void CheckOverlapCounts(const EhtCell& cell);
 // The overlap cells of the job's range; sets RHO when the job gives none and writes its line when `reportRho`.
 OverlapCells BuildOverlapCells(EhtRun& run, bool reportRho);
-// The index of translation (na, nb, nc) or of its opposite among the cells; -1 beyond the overlap range.
+// The index of translation (na, nb, nc) or of its opposite among the cells; -1 beyond the overlap range. The counts
+// must have passed CheckOverlapCounts.
 int OverlapCellIndex(const EhtCell& cell, const std::array<int, 3>& t);
 // Raw overlaps O(i, j) of cell `index`, n x n; for the home cell the full symmetric S with 1 on the diagonal.
 std::vector<double> DenseCellOverlap(const OverlapCells& cells, int index);

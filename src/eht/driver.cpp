@@ -243,6 +243,8 @@ void CheckCrystalRequests(const EhtRun& run) {
                           job.bandInfo->specialPoints.size(), job.bandInfo->pointsPerLine, points, run.numOrbs,
                           levels, kEhtMostBandLevels));
   }
+  if (!molecular && !job.coops.empty()) CheckOverlapCounts(run.cell);
+  CheckKeptKPoints(run, double(job.kpoints.size()), false);
   for (const Coop& curve : job.coops)
     for (const CoopTerm& term : curve.terms) {
       const Point3& v = term.cellVect;

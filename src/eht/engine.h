@@ -27,9 +27,10 @@ void ParseEhtInput(EhtRun& run, std::span<const std::string> lines, const EhtPar
 // Numbers and ranges separated by commas, as typed ("1-3,7").
 std::vector<int> ParseIntegerString(std::string_view text);
 
-// A number typed into the job, read as TextToDouble and TextToLong read it. A field that holds no number where one
-// belongs (a word, or "=2.0" behind a keyword) would read as 0 and run as if typed, so it is refused, quoting its line.
-// An empty field reads as 0, as a value left off the end of a block line does, unless the value is `required`.
+// A number typed into the job, read whole as ReadTypedNumber and ReadTypedInteger read it ("1/3", "0,5" and "1D-2" are
+// numbers; "abc" and "4x" are none). A field that holds no number where one belongs (a word, or "=2.0" behind a
+// keyword) is refused, quoting its line; a count may be typed as "2.0" but not as "2.5". An empty field reads as 0, as
+// a value left off the end of a block line does, unless the value is `required`.
 double JobNumber(std::string_view field, std::string_view line, bool required = false);
 int JobInteger(std::string_view field, std::string_view line, bool required = false);
 

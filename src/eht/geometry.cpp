@@ -38,13 +38,17 @@ void PlaceGeneral(std::vector<EhtAtom>& atoms, int i) {
   RequireEarlier(i, ref[2], "dihedral");
   const Point3 u1 = Unit(Minus(atoms[ref[0]].loc, atoms[ref[1]].loc));
   const Point3 u2 = Unit(Minus(atoms[ref[1]].loc, atoms[ref[2]].loc));
-  const double cosine = Dot(u1, u2);
-  const double s = std::sqrt(std::max(0.0, 1 - cosine * cosine));
-  if (!(s > 1e-8))
+  // The sine from the cross product keeps its precision near 0 and 180 degrees, where 1 - cos^2 leaves only
+  // round-off of some 1e-8. Angles are typed to a few decimals of a degree: references within 1e-6 radian (some
+  // 0.00006 degrees) of one line, as an earlier angle of 180 degrees leaves them, are on it.
+  constexpr double kCollinearSine = 1e-6;
+  const Point3 normal = Cross(u2, u1);
+  const double s = std::sqrt(Dot(normal, normal));
+  if (!(s > kCollinearSine))
     throw Error(Sprintf("The three reference atoms of atom %d in the Z-matrix lie on one line, so its dihedral "
                         "angle has no meaning.",
                         i + 1));
-  const Point3 nrm = Scaled(Cross(u2, u1), 1 / s);
+  const Point3 nrm = Scaled(normal, 1 / s);
   const Point3 m = Cross(nrm, u1);
   const double d = atom.zmat.bondLength, theta = kPi * atom.zmat.alpha / 180, phi = kPi * atom.zmat.beta / 180;
   for (int k = 0; k < 3; ++k)

@@ -218,6 +218,22 @@ int ReduceKpoints(const EhtCell& cell, std::span<const Point3> points, std::vect
   return kept;
 }
 
+void CheckKeptKPoints(const EhtRun& run, double count, bool atLeast) {
+  const EhtJob& job = run.details;
+  if (!job.avgProps || job.executionMode != ExecutionMode::Fat || job.justMatrices) return;
+  const double perPoint = EhtValuesKeptPerKPoint(run.numOrbs, job.justAvgE, job.numFmoFrags != 0);
+  if (count * perPoint <= kEhtMostKPointValues) return;
+  const std::array<int, 3>& mesh = job.pointsPerAxis;
+  const std::string source = job.useAutomaticKpoints
+                                 ? Sprintf("K POINTS AUTO: the mesh %d %d %d makes", mesh[0], mesh[1], mesh[2])
+                                 : std::string{"K POINTS: the job has"};
+  throw Error(
+      Sprintf("%s%s %.0f k points of %d orbitals, whose average properties would take %.1f GB; they take at "
+              "most %.1f GB, %.0f k points of this cell. Give fewer k points.",
+              source, atLeast ? " at least" : "", count, run.numOrbs, count * perPoint * 8 / 1e9,
+              kEhtMostKPointValues * 8 / 1e9, std::floor(kEhtMostKPointValues / perPoint)));
+}
+
 void GenAutoKpoints(EhtRun& run, std::span<const EhtSymOp> ops) {
   EhtCell& cell = run.cell;
   EhtJob& job = run.details;
@@ -230,6 +246,13 @@ void GenAutoKpoints(EhtRun& run, std::span<const EhtSymOp> ops) {
                         job.kOffset));
   if (!(job.symmTol >= 0 && job.symmTol < 0.5))
     throw Error(Sprintf("SYMM TOL: %g is no tolerance for k points.", job.symmTol));
+  // Each point stands for at most one of every symmetry operation with and without inversion, and for at most one of
+  // every sign of its coordinates: so many points the reduction leaves at least, which a fine mesh is refused by
+  // before it is made.
+  double meshPoints = 1;
+  for (int i = 0; i < cell.dim; ++i) meshPoints *= 2.0 * std::max(job.pointsPerAxis[i], 0);
+  CheckKeptKPoints(run, std::ceil(meshPoints / (double(1 << cell.dim) * 2 * std::max<std::size_t>(ops.size(), 1))),
+                   true);
   const std::vector<Point3> points = GenKpointMesh(job.pointsPerAxis, job.useHighSymmP, cell.dim, job.kOffset);
   CalcLatticeAxes(cell);
   std::vector<double> weights(points.size(), 0.0);

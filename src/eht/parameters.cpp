@@ -2,8 +2,8 @@
 // position and parameter reports.
 #include <cmath>
 
-#include "base/numbers.h"
 #include "base/text.h"
+#include "base/typed_numbers.h"
 #include "eht/engine.h"
 
 namespace osprey {
@@ -25,22 +25,37 @@ int ShellOfLetter(std::string_view field) {
   }
 }
 
+// A field of a table line, read whole; one left off the end of the line reads as 0.
+double TableNumber(const std::vector<std::string_view>& f, std::size_t i, std::string_view line) {
+  if (i >= f.size()) return 0;
+  if (const std::optional<double> value = ReadTypedNumber(f[i])) return *value;
+  throw Error(Sprintf("The parameter table's line \"%s\" has \"%s\" where a number belongs.", std::string{line},
+                      std::string{f[i]}));
+}
+
+int TableInteger(const std::vector<std::string_view>& f, std::size_t i, std::string_view line) {
+  if (i >= f.size()) return 0;
+  if (const std::optional<int> value = ReadTypedInteger(f[i])) return *value;
+  throw Error(Sprintf("The parameter table's line \"%s\" has \"%s\" where a whole number belongs.", std::string{line},
+                      std::string{f[i]}));
+}
+
 // One line of the table: symbol, Z, valence electrons, zetas, n, shell, Hii, exponents, coefficients.
-void ApplyTableLine(EhtAtom& atom, const std::vector<std::string_view>& f) {
+void ApplyTableLine(EhtAtom& atom, const std::vector<std::string_view>& f, std::string_view line) {
   auto field = [&](std::size_t i) { return i < f.size() ? f[i] : std::string_view{}; };
-  atom.atNumber = TextToLong(field(1));
-  atom.numValence = TextToLong(field(2));
+  atom.atNumber = TableInteger(f, 1, line);
+  atom.numValence = TableInteger(f, 2, line);
   const int l = ShellOfLetter(field(5));
   if (l < 0) return;
   Shell& shell = atom.shells[l];
-  shell.hii = TextToDouble(field(6));
-  shell.n = shell.hii != 0 ? TextToLong(field(4)) : 0;
-  shell.zeta1 = TextToDouble(field(7));
+  shell.hii = TableNumber(f, 6, line);
+  shell.n = shell.hii != 0 ? TableInteger(f, 4, line) : 0;
+  shell.zeta1 = TableNumber(f, 7, line);
   if (l < 2) return;
-  shell.c1 = TextToDouble(field(9));
-  if (TextToLong(field(3)) == 2) {
-    shell.zeta2 = TextToDouble(field(8));
-    shell.c2 = TextToDouble(field(10));
+  shell.c1 = TableNumber(f, 9, line);
+  if (TableInteger(f, 3, line) == 2) {
+    shell.zeta2 = TableNumber(f, 8, line);
+    shell.c2 = TableNumber(f, 10, line);
     NormaliseDoubleZeta(shell.n, shell.zeta1, shell.zeta2, shell.c1, shell.c2);
   }
 }
@@ -60,7 +75,7 @@ void ApplyTable(EhtAtom& atom, const EhtParameterTable& table) {
     const auto fields = SplitWords(line);
     const bool same = EqualsIgnoringCase(fields[0], atom.symbol);
     if (!same && matched) break;
-    if (same) ApplyTableLine(atom, fields);
+    if (same) ApplyTableLine(atom, fields, line);
     matched = matched || same;
   }
   // Rows with Hii 0 define no orbital: an element without a usable row would count electrons it has no room for.
@@ -71,23 +86,26 @@ void ApplyTable(EhtAtom& atom, const EhtParameterTable& table) {
 }
 
 // The 21-field custom line: symbol, Z, valence, then n, exponent, Hii for s and p, and for d and f also c1, zeta2, c2.
+// A value left off the end of the line reads as 0.
 EhtAtom ParseCustomLine(std::string_view line) {
   const auto f = SplitWords(line);
   auto field = [&](std::size_t i) { return i < f.size() ? f[i] : std::string_view{}; };
+  auto number = [&](std::size_t i) { return JobNumber(field(i), line); };
+  auto integer = [&](std::size_t i) { return JobInteger(field(i), line); };
   EhtAtom atom;
   atom.symbol = ToUpper(field(0).substr(0, 10));
-  atom.atNumber = TextToLong(field(1));
-  atom.numValence = TextToLong(field(2));
+  atom.atNumber = integer(1);
+  atom.numValence = integer(2);
   for (int l = 0; l < kShellKinds; ++l) {
     const std::size_t first = l < 2 ? 3 + 3 * l : 9 + 6 * (l - 2);
     Shell& shell = atom.shells[l];
-    shell.n = TextToLong(field(first));
-    shell.zeta1 = TextToDouble(field(first + 1));
-    shell.hii = TextToDouble(field(first + 2));
+    shell.n = integer(first);
+    shell.zeta1 = number(first + 1);
+    shell.hii = number(first + 2);
     if (l < 2) continue;
-    shell.c1 = TextToDouble(field(first + 3));
-    shell.zeta2 = TextToDouble(field(first + 4));
-    shell.c2 = TextToDouble(field(first + 5));
+    shell.c1 = number(first + 3);
+    shell.zeta2 = number(first + 4);
+    shell.c2 = number(first + 5);
     if (shell.c2 != 0) NormaliseDoubleZeta(shell.n, shell.zeta1, shell.zeta2, shell.c1, shell.c2);
   }
   return atom;

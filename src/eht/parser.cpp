@@ -2,31 +2,17 @@
 // the upper-cased line contains it anywhere; the keywords are tried in a fixed order and the first found decides.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "base/typed_numbers.h"
 #include "eht/engine.h"
 
 namespace osprey {
 
 namespace {
-
-// A number as TextToDouble reads it whole: one number ("." or "," as the separator, "D" as an exponent letter), or two
-// such joined by "/", "+" or "-", as "1/3" is typed for a fraction of a cell.
-bool IsNumberText(std::string_view text, int depth = 0) {
-  text = Trim(text);
-  if (text.empty() || depth > 100) return false;
-  if (ParseDouble(ReplaceAll(text, ",", "."))) return true;
-  for (const char operation : {'/', '+', '-'}) {
-    const std::size_t at = text.find(operation);
-    const bool exponent = at != text.npos && at > 0 && (text[at - 1] == 'E' || text[at - 1] == 'e' ||
-                                                        text[at - 1] == 'D' || text[at - 1] == 'd');
-    if (at == text.npos || (operation != '/' && (at == 0 || exponent))) continue;
-    return IsNumberText(text.substr(0, at), depth + 1) && IsNumberText(text.substr(at + 1), depth + 1);
-  }
-  return false;
-}
 
 // The value is the first word of its field; what follows it on the line is the user's own note.
 std::string_view FirstWord(std::string_view field) {
@@ -34,31 +20,31 @@ std::string_view FirstWord(std::string_view field) {
   return words.empty() ? std::string_view{} : words[0];
 }
 
-void RequireNumber(std::string_view field, std::string_view line, bool required) {
-  field = FirstWord(field);
-  if (field.empty() ? !required : IsNumberText(field)) return;
-  if (field.empty())
+[[noreturn]] void RefuseNumber(std::string_view word, std::string_view line, const char* kind) {
+  if (word.empty())
     throw Error(Sprintf("The job line \"%s\" has no number where its value belongs.", std::string{Trim(line)}));
-  throw Error(Sprintf("The job line \"%s\" has \"%s\" where a number belongs.", std::string{Trim(line)},
-                      std::string{field}));
+  throw Error(
+      Sprintf("The job line \"%s\" has \"%s\" where a %s belongs.", std::string{Trim(line)}, std::string{word}, kind));
 }
 
 }  // namespace
 
 double JobNumber(std::string_view field, std::string_view line, bool required) {
-  RequireNumber(field, line, required);
-  return TextToDouble(FirstWord(field));
+  const std::string_view word = FirstWord(field);
+  if (word.empty() && !required) return 0;
+  if (const std::optional<double> value = ReadTypedNumber(word)) return *value;
+  RefuseNumber(word, line, "number");
 }
 
 int JobInteger(std::string_view field, std::string_view line, bool required) {
-  RequireNumber(field, line, required);
-  // A count typed as "1e9" or "2.5" would read as its leading digits.
   const std::string_view word = FirstWord(field);
-  const int value = TextToLong(word);
-  if (!word.empty() && TextToDouble(word) != value)
-    throw Error(Sprintf("The job line \"%s\" has \"%s\" where a whole number belongs.", std::string{Trim(line)},
-                        std::string{word}));
-  return value;
+  if (word.empty() && !required) return 0;
+  if (const std::optional<int> value = ReadTypedInteger(word)) return *value;
+  // A count may be typed as "2.0", but one typed as "1e9" or "2.5" is no count.
+  const std::optional<double> number = ReadTypedNumber(word);
+  if (number && *number == std::trunc(*number) && std::abs(*number) <= std::numeric_limits<int>::max())
+    return int(*number);
+  RefuseNumber(word, line, number ? "whole number" : "number");
 }
 
 namespace {

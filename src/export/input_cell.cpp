@@ -1,5 +1,7 @@
 #include "export/input_cell.h"
 
+#include <algorithm>
+
 #include "base/error.h"
 #include "base/neighbour_grid.h"
 #include "base/text.h"
@@ -87,7 +89,7 @@ PeriodicContents WithVacuum(PeriodicContents contents, const Vacuum& vacuum) {
   Matrix3 vectors = contents.cell.Vectors();
   for (int axis = 0; axis < 3; ++axis) {
     if (!vacuum.add[axis]) continue;
-    const double stretch = 1 + vacuum.length[axis] / vectors[axis].Length();
+    const double stretch = 1 + std::max(vacuum.length[axis], 0.0) / vectors[axis].Length();
     if (!(stretch > 0)) throw Error{"The vacuum leaves no cell."};
     vectors[axis] = vectors[axis] * stretch;
     for (ExportAtom& atom : contents.atoms) atom.fractional[axis] /= stretch;

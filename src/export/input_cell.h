@@ -43,7 +43,7 @@ struct Vacuum {
   Vector3 length;  // angstrom
 };
 
-// Lengthens each chosen vector. The atoms keep their Cartesian positions.
+// Lengthens each chosen vector; a negative length counts as 0. The atoms keep their Cartesian positions.
 PeriodicContents WithVacuum(PeriodicContents contents, const Vacuum& vacuum);
 
 std::vector<OptionRow> VacuumRows(Vacuum& vacuum);

@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "base/process.h"
 #include "base/text.h"
 #include "base/xml.h"
@@ -21,6 +25,22 @@ TEST(Files, WritingKeepsLinksAndPermissionsAndLeavesNothingBehind) {
   EXPECT_THAT([&] { WriteFileSafely(folder.path(), "x"); }, FailsWith("Could not write"));
   EXPECT_THAT([&] { WriteFileSafely("/dev/full", "x"); }, FailsWith("Could not write"));
   EXPECT_EQ(std::distance(fs::directory_iterator{folder.path()}, {}), 2);
+}
+
+TEST(Files, AWritePastTheFileSizeLimitFailsWithItsReasonAndLeavesNothingBehind) {
+  const TemporaryFolder folder;
+  const Path older = folder.Write("picture.eps", "old");
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit lowered{.rlim_cur = 100'000, .rlim_max = limit.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &lowered);
+  const auto write = [&] { WriteFileSafely(older, std::string(1'500'000, 'x')); };
+  EXPECT_THAT(write, FailsWith("picture.eps: File too large"));
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(ReadWholeFile(older), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator{folder.path()}, {}), 1);
 }
 
 TEST(Process, PassesStreamsFolderAndStatus) {

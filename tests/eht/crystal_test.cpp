@@ -1,5 +1,6 @@
 // Crystal runs of the engine: Bloch sums, k-point sets, the filling of the levels of all k points, bands, DOS and
 // COOP, judged by closed forms, by invariants and by ASE (scripts/eht_crystal_judge.py).
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <map>
@@ -621,6 +622,9 @@ TEST(CrystalRun, AbsurdCountsAndCellsAreRefused) {
       {Sprintf(chain, "2") + "k points\n1\n0 0 0 0\naverage properties\n", "weights add up to 0"},
       {Sprintf(chain, "2") + "k points\n1\n0 0 0 1\naverage properties\ncoop\n1\natom 1 1 1 3 0 0\n",
        "COOP 1: the translation (3 0 0) lies outside"},
+      // The translations of the COOP are looked up among the overlap cells, which must first be in range.
+      {Sprintf(chain, "2147483647") + "k points\n1\n0 0 0 1\naverage properties\ncoop\n1\natom 1 1 1 1 0 0\n",
+       "LATTICE: 2147483647 overlap cells"},
       {Sprintf(chain, "2") + "band\n0\n2\nG 0 0 0\nX 0.5 0 0\n", "BAND: 0 points per line"},
       {"t\nmolecular\ngeometry\n2\n1 H 0 0 0\n2 H 1 0 0\nelectrons\n1\nband\n2\n2\nG 0 0 0\nX 0.5 0 0\n",
        "BAND: a band structure needs a lattice"},
@@ -640,6 +644,38 @@ TEST(CrystalRun, AbsurdCountsAndCellsAreRefused) {
     EXPECT_FALSE(result.ok);
     EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(message)));
   }
+}
+
+// A cube of 64 carbon atoms, 256 orbitals, with the given tail; the lattice ends are atoms 65 to 67.
+std::string CarbonCube(const std::string& tail) {
+  std::string job = "t\nfat\ngeometry\n67\n";
+  for (int i = 0; i < 64; ++i)
+    job += Sprintf("%d C %g %g %g\n", i + 1, 1.5 * (i % 4), 1.5 * (i / 4 % 4), 1.5 * (i / 16));
+  job += "65 C 6 0 0\n66 C 0 6 0\n67 C 0 0 6\nlattice\n3\n1 1 1\n1 65\n1 66\n1 67\nelectrons\n256\n";
+  return job + tail;
+}
+
+// The average properties keep every k point's wave functions: a mesh whose points would not fit is refused before
+// the first point is solved, by its keyword; the energies alone, or the points of a band, take little.
+TEST(CrystalRun, KPointsWhoseAveragePropertiesWouldNotFitAreRefusedAtOnce) {
+  const std::vector<std::pair<std::string, std::string>> jobs{
+      {"k points auto\n20 20 20\naverage properties\n", "K POINTS AUTO: the mesh 20 20 20 makes"},
+      {"k points auto\n50 50 50\naverage properties\n", "of 256 orbitals, whose average properties would take"},
+  };
+  for (const auto& [tail, message] : jobs) {
+    SCOPED_TRACE(tail);
+    CapturedMessages messages;
+    const auto start = std::chrono::steady_clock::now();
+    const EhtResult result = RunEhtJob(Lines(CarbonCube(tail)), StandardEhtParameters(), {});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(result.ok);
+    EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(message)));
+  }
+  std::string listed = "k points\n1100\n";
+  for (int i = 0; i < 1100; ++i) listed += Sprintf("%g 0 0 1\n", i / 2200.0);
+  CapturedMessages messages;
+  EXPECT_FALSE(RunEhtJob(Lines(CarbonCube(listed + "average properties\n")), StandardEhtParameters(), {}).ok);
+  EXPECT_THAT(messages.texts, testing::Contains(HasSubstr("K POINTS: the job has 1100 k points")));
 }
 
 TEST(CrystalRun, GeometryFragmentsKeepTheLatticeVectors) {

@@ -155,7 +155,14 @@ TEST(Parser, GarbledNumbersAreRefusedWithTheirLine) {
       {"t\nthe const=2.0\n" + kAtoms, "\"THE CONST=2.0\" has no number where its value belongs"},
       {"t\nnearest neighbor distance 2.2\n" + kAtoms, "has \"DISTANCE\" where a number belongs"},
       {"t\n" + kAtoms + "electrons\ntwelve\n", "\"twelve\" has \"twelve\" where a number belongs"},
-      {"t\n" + kAtoms + "electrons\n1e9\n", "\"1e9\" has \"1e9\" where a whole number belongs"},
+      {"t\n" + kAtoms + "electrons\n2.5\n", "\"2.5\" has \"2.5\" where a whole number belongs"},
+      {"t\n" + kAtoms + "electrons\n4x\n", "\"4x\" has \"4x\" where a number belongs"},
+      {"t\ngeometry\n2\n1 C 0 0 0\n2 H 0 0 1/0\n", "\"2 H 0 0 1/0\" has \"1/0\""},
+      // The numbers of a custom atom type are read whole too.
+      {"t\ngeometry\n1\n1 *C 0 0 0\nparameters\n*C 6 4 2 1.7 -20.0 2 1.6 -11.0x 0 0 0 0 0 0 0 0 0 0 0 0\n",
+       "has \"-11.0x\" where a number belongs"},
+      {"t\ngeometry\n1\n1 *C 0 0 0\nparameters\n*C 6 four 2 1.7 -20.0 2 1.6 -11.0 0 0 0 0 0 0 0 0 0 0 0 0\n",
+       "has \"four\" where a number belongs"},
       {"t\n" + kAtoms + "charge\n\nline width 100\n", "\"line width 100\" has \"line\""},
       {"t\ngeometry\n2\n1 C 0 0 0\n2 H 0 0 1.l\n", "\"2 H 0 0 1.l\" has \"1.l\""},
       {"t\ngeometry\nabc\n", "\"abc\" has \"abc\""},
@@ -291,6 +298,14 @@ TEST(Parameters, FillingByWholeSymbolsCustomLinesAndDummies) {
   EXPECT_EQ(atoms[2].atNumber, -1);
   EXPECT_EQ(atoms[3].shell(ShellKind::S).hii, -20.0);
   EXPECT_EQ(atoms[3].loc, (Point3{1, 0, 0}));
+  // A table of one's own is read whole as well.
+  std::vector<EhtAtom> hydrogen(1);
+  hydrogen[0].symbol = "H";
+  for (const char* garbled : {"H 1 1 1 1 s -13.6x 1.3", "H 1 one 1 1 s -13.6 1.3"}) {
+    const EhtParameterTable table{{garbled}};
+    EXPECT_THAT([&] { FillAtomicParms(run, hydrogen, 1, table); },
+                ThrowsMessage<Error>(HasSubstr(Sprintf("line \"%s\" has", garbled))));
+  }
   EXPECT_THAT(run.orbitalLookup, ElementsAre(0, 4, -1, 8));
   EXPECT_EQ(run.numOrbs, 12);
   // Uranium's only given row is its f shell, with 6 valence electrons.

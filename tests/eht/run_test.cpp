@@ -296,6 +296,10 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {"t\nmolecular\ngeometry z-matrix\n5\n1 C 0 0 0 0 0 0\n2 C 1 1.5 0 0 0 0\n3 H 2 1.1 1 100 0 0\n"
        "4 C 2 1.5 1 180 3 0\n5 H 4 1.1 2 100 1 60\nelectrons\n14\n",
        "atom 5 in the Z-matrix lie on one line"},
+      // An earlier 180 degree angle leaves its atoms on one line but for round-off.
+      {"t\nmolecular\ngeometry z-matrix\n5\n1 C 0 0 0 0 0 0\n2 C 1 1.0 0 0 0 0\n3 C 2 1.2 1 109.47 0 0\n"
+       "4 C 3 1.4 2 180 1 0\n5 H 4 1.5 3 100 2 30\nelectrons\n17\n",
+       "atom 5 in the Z-matrix lie on one line"},
       // Orbital occupations are numbered from 0.
       {head + "electrons\n5\norbital occupations\n1\n5 2\n", "ORBITAL OCCUPATIONS: orbital 5 is out of range (0 to 4)"},
       {head + "electrons\n5\norbital occupations\n1\n-1 2\n", "ORBITAL OCCUPATIONS: orbital -1 is out of range"},

@@ -146,6 +146,12 @@ TEST(InputWriters, VacuumLengthensItsOwnVectorAndMovesNoAtom) {
   const molData read = OpenText("POSCAR", Written(With(WritePoscar, {.vacuum = vacuum}), slab));
   EXPECT_THAT(read.cell->Vectors(), IsNearMatrix(BuildCellMatrix({3, 14, 5, 80, 100, 110}), 1e-8));
   EXPECT_THAT(read.atoms[0].GetPosition(0), IsNear(slab.atoms[0].GetPosition(0), 1e-8));
+
+  // A negative vacuum counts as none: the cell keeps its length and every atom stays inside.
+  const Vacuum negative{.add = {false, true, true}, .length = {0, -1, -4.5}};
+  const molData same = OpenText("POSCAR", Written(With(WritePoscar, {.vacuum = negative}), slab));
+  EXPECT_THAT(same.cell->Vectors(), IsNearMatrix(slab.cell->Vectors(), 1e-8));
+  EXPECT_THAT(same.atoms[0].GetPosition(0), IsNear(slab.atoms[0].GetPosition(0), 1e-8));
 }
 
 TEST(InputWriters, SayWhatACalculationCannotHold) {

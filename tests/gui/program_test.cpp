@@ -14,8 +14,10 @@ using testing::StartsWith;
 
 class Program : public testing::Test {
  protected:
-  ProcessResult Run(const std::vector<std::string>& arguments, bool withDisplay = true) const {
+  ProcessResult Run(const std::vector<std::string>& arguments, bool withDisplay = true,
+                    const std::vector<std::string>& shell = {}) const {
     std::vector<std::string> command{"timeout", "60", "env", "HOME=" + home.path().string(), OSPREY_PROGRAM};
+    command.insert(command.begin(), shell.begin(), shell.end());
     if (!withDisplay) command.insert(command.end() - 1, "DISPLAY=");
     command.insert(command.end(), arguments.begin(), arguments.end());
     return RunProcess({command, home.path()});
@@ -75,6 +77,15 @@ TEST_F(Program, ALoopOfBatchRunsNeverWaitsAndFailsOnlyTheBrokenRuns) {
     EXPECT_THAT(result.errors, HasSubstr(message));
   }
   EXPECT_TRUE(FileExists(home / "wässer.png"));
+}
+
+TEST_F(Program, ASavePastTheFileSizeLimitFailsWithItsReasonAndLeavesNothingBehind) {
+  home.Write("s.scr", "save png\nquit\n");
+  const ProcessResult result = Run({"-s", "s.scr", water}, true, {"sh", "-c", "ulimit -f 4 && exec \"$@\"", "sh"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.errors, HasSubstr("wässer.png: File too large"));
+  for (const auto& entry : std::filesystem::directory_iterator{home.path()})
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
 TEST_F(Program, APlugInScriptCanQuitARunWithAWindow) {

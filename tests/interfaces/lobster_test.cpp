@@ -396,6 +396,23 @@ TEST(IcohpBond, TheExtendedCrystalIsShownWhole) {
   }
 }
 
+// A translation far beyond any bond would extend the crystal over more cells than the view can show: refused by its
+// size, quickly, whatever the integer, and the structure stays as it was.
+TEST(IcohpBond, TranslationsBeyondWhatCanBeShownAreRefused) {
+  for (const int far : {99999, 2147483647, -2147483647 - 1}) {
+    SCOPED_TRACE(far);
+    IcohpList list{.hasTranslation = true};
+    list.rows.push_back({.number = 1, .atomA = "Na1", .atomB = "Cl5", .distance = 2.8255, .translation = {far, 0, 0}});
+    list.least[0] = std::min(0, far);
+    list.greatest[0] = std::max(1, far);
+    molData record = LoadFile(FixturePath("lobster/rocksalt/POSCAR"), {}).at(0)->Current();
+    const std::size_t atoms = record.atoms.size();
+    EXPECT_THAT([&] { ShowIcohpBond(record, list, list.rows[0]); }, FailsWith("too many to be shown"));
+    EXPECT_EQ(record.atoms.size(), atoms);
+    EXPECT_TRUE(record.CurrentStep().bonds.empty());
+  }
+}
+
 TEST(IcohpBond, AMissingAtomChangesNothing) {
   molData record = LoadFile(FixturePath("lobster/rocksalt/POSCAR"), {}).at(0)->Current();
   TextFileReader reader{FixturePath("lobster/rocksalt/ICOHPLIST.lobster")};

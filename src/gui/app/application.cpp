@@ -4,6 +4,7 @@
 #include <wx/init.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 
 #include "base/guard.h"
@@ -100,6 +101,9 @@ bool StartToolkit() {
 }
 
 int RunApplication(const std::vector<std::string>& arguments) {
+  // Past the file-size limit a write then fails with its reason, which the command shows, in place of ending the
+  // program.
+  std::signal(SIGXFSZ, SIG_IGN);
   const CommandLine line = ParseCommandLine(arguments);
   if (line.HasJob()) return RunJobOnly(line);
   if (!StartToolkit()) return EXIT_FAILURE;

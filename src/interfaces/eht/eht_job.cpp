@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/error.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "eht/engine.h"
@@ -18,27 +19,33 @@ namespace {
 struct Counts {
   int orbitals = 0;
   int electrons = 0;
+  std::vector<std::string> withoutParameters;  // symbols as written, each once
 };
 
-// The engine's own count: the shells and valence electrons of the symbol's row in the parameter table. An element
-// without parameters counts nothing here; the run refuses it by name.
-Counts CountsOfSymbol(std::string_view symbol) {
+// The engine's own count: the shells and valence electrons of the symbol's row in the parameter table. None for an
+// element without parameters, which the run refuses.
+std::optional<Counts> CountsOfSymbol(std::string_view symbol) {
   EhtRun run;
   std::vector<EhtAtom> atoms(1);
   atoms[0].symbol = std::string{symbol};
   try {
     FillAtomicParms(run, atoms, 1, StandardEhtParameters());
   } catch (const Error&) {
-    return {};
+    return std::nullopt;
   }
-  if (atoms[0].IsDummy()) return {};
-  return {atoms[0].OrbitalCount(), atoms[0].numValence};
+  if (atoms[0].IsDummy()) return Counts{};
+  return Counts{atoms[0].OrbitalCount(), atoms[0].numValence};
 }
 
 void Add(Counts& total, std::string_view symbol) {
-  const Counts c = CountsOfSymbol(symbol);
-  total.orbitals += c.orbitals;
-  total.electrons += c.electrons;
+  const std::optional<Counts> c = CountsOfSymbol(symbol);
+  if (!c) {
+    if (std::ranges::find(total.withoutParameters, symbol) == total.withoutParameters.end())
+      total.withoutParameters.emplace_back(symbol);
+    return;
+  }
+  total.orbitals += c->orbitals;
+  total.electrons += c->electrons;
 }
 
 std::string AtomLine(int number, std::string_view symbol, const Vector3& p) {
@@ -194,6 +201,13 @@ struct Composer {
                           "structure takes at most %.0f.",
                           points, special.size() - 1, counts.orbitals, levels * std::max(counts.orbitals, 1),
                           kEhtMostBandLevels));
+    // With the DOS the points of the path are the job's k points too, whose wave functions the engine keeps.
+    const double kept = kPointTotal * EhtValuesKeptPerKPoint(counts.orbitals, false, false);
+    if (options.dos && kept > kEhtMostKPointValues)
+      throw Error(Sprintf(
+          "No. of k-points: %d points on each of %zu lines make %d k points, whose DOS for %d orbitals "
+          "would take %.1f GB; it takes at most %.1f GB.",
+          points, special.size() - 1, kPointTotal, counts.orbitals, kept * 8 / 1e9, kEhtMostKPointValues * 8 / 1e9));
     Put(Sprintf("%d\n", points));
     Put(Sprintf("%d\n", int(special.size())));
     for (const std::string& line : special) Put(line + "\n");
@@ -356,6 +370,11 @@ std::vector<std::string> ComposeJob(const molData& record, const EhtJobOptions& 
   composer.Put("TestJob from wxOsprey\n");
   if (options.system == EhtSystem::Molecular) composer.Molecule();
   else composer.Lattice();
+  if (const std::vector<std::string>& missing = composer.counts.withoutParameters; !missing.empty())
+    ShowMessage(
+        Sprintf("There are no extended-Hueckel parameters for the element%s %s: the job counts no electrons "
+                "for %s atoms, and Calc will refuse it.",
+                missing.size() > 1 ? "s" : "", Join(missing, ", "), missing.size() > 1 ? "their" : "its"));
   return std::move(composer.out);
 }
 

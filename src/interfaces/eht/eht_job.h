@@ -69,7 +69,8 @@ int AddSpecialPoint(const std::string& segment, int points, int ordinal, std::ve
                     std::vector<std::string>& kPoints);
 
 // The job text, one piece a line (each ending in its line break). Throws with the user's text when the structure
-// cannot make this job (no atoms, no Z-matrix). Counts orbitals and electrons from the engine's parameter table.
+// cannot make this job (no atoms, no Z-matrix). Counts orbitals and electrons from the engine's parameter table, and
+// names in a message the elements that the table lacks, which count nothing.
 std::vector<std::string> ComposeJob(const molData& record, const EhtJobOptions& options, const EhtKeptPieces& kept);
 
 // The job that the window holds before anything is chosen.

@@ -43,15 +43,26 @@ const AtomRecord* FindImage(const molData& record, const AtomRecord& atom, const
   return FindAtomAtFractional(record, target, 1e-3);
 }
 
+// LOBSTER's pairs lie a few cells apart; a crystal extended over more atoms than this would take minutes to build
+// and could not be seen.
+constexpr double kMostExtendedAtoms = 1e5;
+
 // Widens the cell's range to hold every cell that the list's translations reach, taken with the row's sign.
 void ExtendOverTranslations(molData& record, const IcohpList& list, int sign) {
   CellRange range = record.cell->range;
+  double cells = 1;
   for (int axis = 0; axis < 3; ++axis) {
-    const int least = sign > 0 ? list.least[axis] : -list.greatest[axis];
-    const int greatest = sign > 0 ? list.greatest[axis] : -list.least[axis];
-    range.min[axis] = std::min(range.min[axis], static_cast<double>(least));
-    range.max[axis] = std::max(range.max[axis], static_cast<double>(greatest + 1));
+    // In doubles: the negation of the least int, or the greatest plus one, would not fit an int.
+    const double least = sign > 0 ? list.least[axis] : -double(list.greatest[axis]);
+    const double greatest = sign > 0 ? list.greatest[axis] : -double(list.least[axis]);
+    range.min[axis] = std::min(range.min[axis], least);
+    range.max[axis] = std::max(range.max[axis], greatest + 1);
+    cells *= std::max(1.0, range.Width()[axis]);
   }
+  const double atoms = cells * double(std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage));
+  if (atoms > kMostExtendedAtoms)
+    throw Error(
+        fmt::sprintf("The list's translations reach %.0f cells, %.0f atoms: too many to be shown.", cells, atoms));
   MakeSupercell(record, range);
   // Zoom 1 fits the view to the box around what is drawn, which the supercell has just widened: the grown crystal
   // is framed as the cell was. Only a view zoomed in further would cut it off, so that comes back to 1.

@@ -82,6 +82,19 @@ TEST(EhtJob, CountsFollowTheParameterTable) {
   }
 }
 
+// The standard table has neither molybdenum nor sulphur: the job is still written, and says so at once, with the
+// symbols as written.
+TEST(EhtJob, AnElementWithoutParametersIsNamedWhenTheJobIsWritten) {
+  const molData mos2 = Molecule({{42, {0, 0, 0}}, {16, {0, 0, 1.6}}, {16, {0, 0, -1.6}}, {42, {0, 0, 3.2}}});
+  CapturedMessages messages;
+  const std::vector<std::string> lines = Lines(ComposeJob(mos2, Molecular(), {}));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("no extended-Hueckel parameters for the elements Mo, S:")));
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "electrons")[1], "0");
+  messages.texts.clear();
+  ComposeJob(Benzene(), Molecular(), {});
+  EXPECT_THAT(messages.texts, testing::IsEmpty());
+}
+
 // What the user typed into the atom block and the electron count survives a rebuild of the text.
 TEST(EhtJob, KeptPiecesReplaceTheStructure) {
   const molData h2 = Molecule({{1, {0, 0, -0.37}}, {1, {0, 0, 0.37}}});
@@ -154,6 +167,15 @@ TEST(EhtJob, BandPathOfTwoSegments) {
   for (int i = 0; i < 10; ++i) ten.push_back({6, {1.5 * i, 0, 0}});
   EXPECT_THAT([&] { ComposeJob(Molecule(ten), options, {}); },
               FailsWith("No. of k-points: 100000 points on each of 2 lines for 40 orbitals make 8000040 levels"));
+  // With the DOS every point of the path keeps its wave functions in the engine: 1,000 points for 40 orbitals fit,
+  // 60,000 do not, though their bands would.
+  options.dos = true;
+  options.pointsPerSegment = "500";
+  EXPECT_NO_THROW(ComposeJob(Molecule(ten), options, {}));
+  options.pointsPerSegment = "30000";
+  EXPECT_THAT([&] { ComposeJob(Molecule(ten), options, {}); },
+              FailsWith("No. of k-points: 30000 points on each of 2 lines make 59999 k points, whose DOS for 40 "
+                        "orbitals would take 2.3 GB"));
 }
 
 TEST(EhtJob, RefusesWhatCannotBeWritten) {
