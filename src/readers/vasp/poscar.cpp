@@ -34,19 +34,20 @@ void ReadSpeciesAndCounts(TextFileReader& lines, PoscarData& poscar) {
       poscar.symbols.push_back(SymbolOfPotential(word));
   }
   while (true) {
-    Tokens tokens{line};
+    Tokens tokens{StripComment(line, "!#")};
     while (const std::optional<int> count = tokens.TryInt()) {
       if (*count < 0) lines.Fail("An atom count is negative");
       poscar.counts.push_back(*count);
     }
+    if (!tokens.AtEnd()) lines.Fail(Sprintf("The atom count \"%s\" is not a whole number", ToUtf8(tokens.Next())));
     line = RequireText(lines, "the positions");
     if (poscar.counts.size() >= poscar.symbols.size() || !IsDigit(line[0])) break;
   }
   lines.Unread();
-  if (poscar.counts.empty() || (!poscar.symbols.empty() && poscar.symbols.size() < poscar.counts.size())) {
-    lines.Fail("The species and their counts do not match");
+  if (poscar.counts.empty() || (!poscar.symbols.empty() && poscar.symbols.size() != poscar.counts.size())) {
+    lines.Fail(Sprintf("The species and their counts do not match: %d species, %d counts", poscar.symbols.size(),
+                       poscar.counts.size()));
   }
-  if (!poscar.symbols.empty()) poscar.symbols.resize(poscar.counts.size());
 }
 
 bool ReadIsCartesian(TextFileReader& lines) {

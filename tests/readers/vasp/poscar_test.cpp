@@ -76,7 +76,11 @@ TEST(Poscar, SaysWhatIsWrong) {
       {"x\n1\n" + kLattice + "Fe\n2000000000\nDirect\n0 0 0\n", "less than"},
       {"x\n1\n" + kLattice + "Fe\n-1\nDirect\n0 0 0\n", "negative"},
       {"x\n0\n" + kLattice + "Fe\n1\nDirect\n0 0 0\n", "Invalid cell"},
-      {"x\n1\n4 0 0\n", "Possible not a complete file?"}};
+      {"x\n1\n4 0 0\n", "Possible not a complete file?"},
+      {ReplaceAll(kPoscar, "\n1 1\n", "\n1 ****\n"), "POSCAR, line 7: The atom count \"****\" is not a whole number"},
+      {ReplaceAll(kPoscar, "\n1 1\n", "\n1 abc\n"), "\"abc\" is not a whole number"},
+      {ReplaceAll(kPoscar, "\n1 1\n", "\n1 1.2.3\n"), "\"1.2.3\" is not a whole number"},
+      {ReplaceAll(kPoscar, "\n1 1\n", "\n1\n"), "2 species, 1 counts"}};
   for (const auto& [text, message] : cases) {
     const std::string contents = text;
     EXPECT_THAT([&] { OpenText("POSCAR", contents); }, FailsWith(message));
