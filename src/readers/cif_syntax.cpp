@@ -69,7 +69,8 @@ CifBlock Convert(const cif::Block& source, const std::string& file, const int*& 
   CifBlock block{.name = std::string{Trim(source.name)}, .source = file};
   for (const cif::Item& item : source.items) {
     if (item.type == cif::ItemType::Pair) {
-      if (item.pair[1].empty()) throw Error{Sprintf("%s, line %d: %s has no value", file, item.line_number, item.pair[0])};
+      if (item.pair[1].empty())
+        throw Error{Sprintf("%s, line %d: %s has no value", file, item.line_number, item.pair[0])};
       block.columns[NormalTag(item.pair[0])] = {Unquoted(item.pair[1])};
       block.lines[NormalTag(item.pair[0])] = {item.line_number};
     } else if (item.type == cif::ItemType::Loop) {

@@ -70,7 +70,8 @@ class SiestaFrame {
     if (text.empty()) return;
     const char* last = text.data() + text.size();
     const char* end = ScanDouble(text.data(), last, latticeConstant_);
-    if (end == text.data()) fdf.Fail("LatticeConstant", Sprintf("LatticeConstant \"%s\" holds no number", ToUtf8(text)));
+    if (end == text.data())
+      fdf.Fail("LatticeConstant", Sprintf("LatticeConstant \"%s\" holds no number", ToUtf8(text)));
     try {
       latticeConstant_ *= LengthUnitOf(Trim({end, last}), 1);
     } catch (const Error& problem) {
@@ -82,7 +83,8 @@ class SiestaFrame {
     if (fdf.FindBlock("LatticeVectors")) {
       const std::vector<double> numbers = BlockNumbers(fdf, "LatticeVectors", 3, 3);
       Matrix3 vectors;
-      for (int row = 0; row < 3; ++row) vectors.rows[row] = {numbers[3 * row], numbers[3 * row + 1], numbers[3 * row + 2]};
+      for (int row = 0; row < 3; ++row)
+        vectors.rows[row] = {numbers[3 * row], numbers[3 * row + 1], numbers[3 * row + 2]};
       lattice_ = vectors * latticeConstant_;
     } else if (fdf.FindBlock("LatticeParameters")) {
       const std::vector<double> numbers = BlockNumbers(fdf, "LatticeParameters", 1, 6);
