@@ -182,9 +182,15 @@ class OutcarParser {
     std::vector<std::optional<Vector3>> forces;
     for (AtomSite& site : sites_) {
       if (!ReadWholeLine(lines_)) return;
+      // "x y z fx fy fz"; a force that overflowed its column is printed as stars.
       Tokens tokens{lines_.Line()};
-      site.position = tokens.NextVector();
+      const std::optional<Vector3> position = tokens.TryVector();
       forces.push_back(tokens.TryVector());
+      if (!position || !tokens.AtEnd()) {
+        lines_.Fail(
+            Sprintf("The position and force of an ion are not six numbers: \"%s\"", ToUtf8(Trim(lines_.Line()))));
+      }
+      site.position = *position;
     }
     if (ReadWholeLine(lines_) && !Contains(lines_.Line(), "-------")) lines_.Fail("There are more positions than ions");
 

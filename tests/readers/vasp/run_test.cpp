@@ -62,6 +62,17 @@ TEST(Outcar, EachStepHasItsOwnCellChargesMomentsForcesAndEnergy) {
   EXPECT_THAT(record.source.infoText, HasSubstr("2 Atoms found\n2 Steps found\nVASP total charge\nSymmetry: C_4v\n"));
 }
 
+// A force that would be taken as none, and so as 0, by a table of displaced cells.
+TEST(Outcar, AnIonRowThatIsNotSixNumbersIsRefusedByLine) {
+  for (const char* force : {"*************", "abc", "1.2.3", ""}) {
+    const std::string step = Positions(0, Sprintf(" 0 0 0 0.5 0 0\n 1 0 0 0.25 %s 0\n", force));
+    EXPECT_THAT([&] { OpenText("OUTCAR", kHeader + Lattice(99) + step + kEnd); },
+                FailsWith("OUTCAR, line 22: The position and force of an ion are not six numbers")) << force;
+  }
+  const std::string extra = Positions(0, " 0 0 0 0.5 0 0\n 1 0 0 0.25 0 0 7\n");
+  EXPECT_THAT([&] { OpenText("OUTCAR", kHeader + Lattice(99) + extra + kEnd); }, FailsWith("not six numbers"));
+}
+
 // Some archives keep OUTCARs without their first lines; other files of that name are not taken for one.
 TEST(Outcar, OneCutAtTheTopIsKnownByItsHeader) {
   for (const char* first : {" INCAR:", " POTCAR:"}) {
