@@ -312,6 +312,20 @@ TEST(VaspGrid, BlocksAreNamedAndScaledByTheKindOfFile) {
   EXPECT_THROW(LoadGrid("CHGCAR", kPoscar + "\n 2000 2000 2000\n 1 2\n"), Error);
 }
 
+// A value too many or too few on a line would shift every value after it.
+TEST(VaspGrid, ALineOfTheGridThatDoesNotReadWholeIsRefusedByLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {" 1 2\n 3 4 9\n 5 6\n", "line 14: This line of the grid holds 3"},
+      {" 1 2\n 3\n 4 5\n 6\n", "line 14: This line of the grid holds 1"},
+      {" 1 2\n 3 ****\n 5 6\n", "line 14: \"****\" in the grid is no"},
+      {" 1 2\n 3 4\n 5 6 7\n", "line 15: This line of the grid holds 3"}};
+  for (const auto& [values, message] : cases) {
+    EXPECT_THAT([&] { LoadGrid("CHGCAR", kPoscar + "\n 1 2 3\n" + values); }, FailsWith(message)) << values;
+  }
+  for (const char* whole : {" 1 2 3\n 4 5 6\n", " 1 2\n 3 4\n 5 6\n", " 1 2 3 4\n 5 6 0 0\n"})
+    EXPECT_EQ(LoadGrid("CHGCAR", kPoscar + "\n 1 2 3\n" + whole).at(0).values.back(), 6.0 / 80) << whole;
+}
+
 // A dynamics run writes its CHG every tenth step: each step shows the snapshot of its ten, and a step past the last
 // snapshot's ten shows none, until the user steps back.
 TEST(VaspGrid, ChgSnapshotsBelongToTheirTenSteps) {
