@@ -211,6 +211,26 @@ TEST(IncarMoments, RepeatsAreExpandedAndTriplesAreVectors) {
   EXPECT_EQ(record.secondRadii.at(35), 1.2);
 }
 
+// A damaged value, or a count of values that fits neither one nor three an atom, changes nothing.
+TEST(IncarMoments, ValuesThatDoNotReadWholeAreRefusedByLine) {
+  const TemporaryFolder folder;
+  molData record = Open(folder.Write("POSCAR", kPoscar));
+  folder.Write("INCAR", "LNONCOLLINEAR = .TRUE.\nMAGMOM = 0 0 3 0 0 -3\n");
+  ReadIncarMoments(record);
+  EXPECT_EQ(record.atoms[1].moments[0], (Vector3{0, 0, -3}));
+  const std::pair<const char*, const char*> cases[] = {
+      {"ISPIN = 2\nMAGMOM = 2 ****", "INCAR, line 2: MAGMOM holds \"****\", which is no number"},
+      {"MAGMOM = 2 2*x", "INCAR, line 1: MAGMOM holds \"2*x\""},
+      {"MAGMOM = 2", "INCAR, line 1: MAGMOM holds 1 values, not one for each of the 2 atoms"},
+      {"LNONCOLLINEAR = .TRUE.\n# x\nMAGMOM = 0 0 3 0 0 -3 0", "line 3: MAGMOM holds 7 values, not three"},
+      {"MAGMOM = 1 1\nRWIGS = abc 0.9", "INCAR, line 2: RWIGS holds \"abc\", which is no number"}};
+  for (const auto& [text, message] : cases) {
+    folder.Write("INCAR", text);
+    EXPECT_THAT([&] { ReadIncarMoments(record); }, FailsWith(message)) << text;
+    EXPECT_EQ(record.atoms[1].moments[0], (Vector3{0, 0, -3})) << text;
+  }
+}
+
 TEST(Incar, ReadingAndWritingKeepsTheCalculation) {
   IncarSettings incar = ParseIncar(
       "SYSTEM = Fe, bcc\nPREC = Accurate\nLREAL = Auto\nalgo = Fast\n#ENCUT = 300\nENCUTGW = 150\n"
