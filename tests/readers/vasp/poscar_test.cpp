@@ -113,8 +113,34 @@ TEST(VaspCompanions, BaderChargesUseThePotcarsValence) {
 
   folder.Write("CHARGE.lobster",
                "MULLIKEN and LOEWDIN POPULATION ANALYSIS\n\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n 9 X 1 1\n 2 "
-               "Br -0.7 -0.6\n");
+               "Br -0.7 -0.6\n\n     total  0.0  0.0\n");
   EXPECT_EQ(Open(poscar).atoms[1].GetValue(AtomValue::Charge2, 0), -0.6);
+}
+
+// A table that is cut, or has a row too few, is left out with a message rather than charging some of the atoms.
+TEST(VaspCompanions, ChargeTablesThatAreNotWholeAreLeftOutWithAMessage) {
+  const TemporaryFolder folder;
+  const Path poscar = folder.Write("POSCAR", kPoscar);
+  const std::string rule(80, '-'), rows = "1 0 0 0 8.2 1 1\n2 2 2 2.5 7.8 1 1\n";
+  for (const std::string& acf :
+       {"# X Y Z CHARGE " + rule + "\n" + rule + "\n" + rows + rule + "\n",
+        "# X Y Z CHARGE\n" + rule + "\n1 0 0 0 8.2 1 1\n\n2 2 2 2.5 7.8 1 1\n" + rule + "\n"}) {
+    folder.Write("ACF.dat", acf);
+    EXPECT_NEAR(Open(poscar).atoms[1].GetCharge(0), -0.8, 1e-12) << acf;
+  }
+  const std::pair<std::string, std::string> damaged[] = {
+      {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n"},
+      {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n" + rule + "\n"},
+      {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n2 2 2 2.5 **** 1 1\n" + rule + "\n"},
+      {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n 2 Br -0.7 -0.6\n"}};
+  for (const auto& [name, text] : damaged) {
+    const TemporaryFolder own;
+    const Path file = own.Write(name, text);
+    const CapturedMessages messages;
+    const molData record = Open(own.Write("POSCAR", kPoscar));
+    EXPECT_FALSE(name == "ACF.dat" ? record.values.hasCharge1 : record.values.hasCharge2) << text;
+    EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(name + " is left out: " + name + ", line"))) << text;
+  }
 }
 
 TEST(VaspCompanions, PhonopysOwnMeshAndThermalFilesAreRead) {
