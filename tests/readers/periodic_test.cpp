@@ -593,6 +593,16 @@ TEST(Critic2, ACubeBringsItsOwnCellAndAtoms) {
   EXPECT_EQ(Symbols(record), "O H");
   EXPECT_EQ(record.CurrentStep().bonds.size(), 1);
   EXPECT_THAT(record.cell->Vectors(), IsNearMatrix(Matrix3::Diagonal({4, 5, 6}) * kAngstromPerBohr));
+
+  // A cube of fewer atoms than the report changes the first ones only.
+  folder.Write("a.cube", "1 comment\n2\n1 0 0 0\n2 4 0 0\n2 0 4 0\n2 0 0 4\n8 6 1 1 1\n1 2 3 4 5 6 7 8\n");
+  std::filesystem::remove(folder / "short.cube");
+  record = OpenPath(folder.Write("a.cro", "* CRITIC2: analysis\n+ List of atoms in the unit cell (cryst):\n"
+                                          ".1 .1 .1 Mo\n.3 .3 .3 S\n.6 .6 .6 S\n\nCrys to car (xcar = B * xcrys)\n"
+                                          "8 0 0\n0 8 0\n0 0 8\n"));
+  EXPECT_TRUE(TakeStructureOfGrid(record.surfacePages.at(0).source, record));
+  EXPECT_EQ(Symbols(record), "O S S");
+  EXPECT_THAT(record.atoms[2].GetPosition(0), IsNear(Vector3{4.8, 4.8, 4.8}, 1e-9));
 }
 
 TEST(Vmd, OpensWhatItCanAndNotItself) {

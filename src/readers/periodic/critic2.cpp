@@ -75,9 +75,17 @@ void TakeStructureOfCube(const GridSource& source, molData& record) {
   if (header.atoms.empty()) return;
   CellRecord cell{header.box.edges};
   cell.shift = header.box.origin;
+  // The cube's atoms take the element, core charge and place of the record's first ones; atoms beyond its list stay.
   std::vector<AtomRecord> atoms;
-  for (std::size_t i = 0; i < header.atoms.size(); ++i)
-    atoms.emplace_back(header.atoms[i].element, header.atoms[i].position).coreCharge = header.coreCharges[i];
+  for (const AtomRecord& atom : record.atoms) {
+    if (!atom.isLatticeImage) atoms.push_back(atom);
+  }
+  for (std::size_t i = 0; i < header.atoms.size(); ++i) {
+    AtomRecord& atom = i < atoms.size() ? atoms[i] : atoms.emplace_back();
+    atom.element = header.atoms[i].element;
+    atom.coreCharge = header.coreCharges[i];
+    atom.SetPosition(record.Frame(), header.atoms[i].position);
+  }
 
   record.cell = std::move(cell);
   record.CurrentStep().baseAtoms.clear();
