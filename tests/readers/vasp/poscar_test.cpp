@@ -279,6 +279,17 @@ TEST(Incar, ReadingAndWritingKeepsTheCalculation) {
   EXPECT_THAT(FormatIncar({}), testing::StartsWith("IALGO = 38\nIWAVPR = 10\nPREC = High\nNSW = 0\n"));
 }
 
+// VASP stops at a number that does not read; a key of its own without a value would be taken as the default.
+TEST(Incar, ANumberThatDoesNotReadWholeIsRefusedByLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"SYSTEM = x\n# ENCUT = 1\nENCUT = 4OO", "INCAR, line 3: ENCUT: \"4OO\" is not a number."},
+      {"ISPIN = 2.5", "INCAR, line 1: ISPIN: \"2.5\" is not a whole number."},
+      {"NSW = 10 \\\n  ; EDIFFG = ****", "INCAR, line 2: EDIFFG: \"****\" is not a number."},
+      {"PREC = Normal\nENCUT =\nISPIN = 2", "INCAR, line 2: ENCUT has no value"}};
+  for (const auto& [text, message] : cases) EXPECT_THAT([&] { ParseIncar(text); }, FailsWith(message)) << text;
+  EXPECT_EQ(ParseIncar("ENCUT = 400 eV ! cut-off\nENCUT = x\nFOO =\n").encut, 400);
+}
+
 // Another program's reading of what we write: pymatgen's, where Debian's Python has it.
 TEST(Incar, WhatIsWrittenIsReadByPymatgenAsTheCalculationMeant) {
   IncarSettings incar = ParseIncar(
