@@ -40,9 +40,7 @@ Matrix3 InAngstrom(const Matrix3& vectors, const std::optional<Vector3>& lengths
   return vectors * kAngstromPerBohr;
 }
 
-}  // namespace
-
-void ReadCritic2File(ReaderContext& context) {
+void ReadCritic2FileLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   std::optional<Matrix3> vectors;
   std::optional<Vector3> lengths;  // angstrom
@@ -61,6 +59,12 @@ void ReadCritic2File(ReaderContext& context) {
   FinishCrystal(context);
   AddCubesOfFolder(context, GridType::GaussianCube);
   AddModuleLines(context);
+}
+
+}  // namespace
+
+void ReadCritic2File(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { ReadCritic2FileLines(context); });
 }
 
 std::vector<IsoDataSet> LoadCritic2Grid(const GridSource& source, const molData&, const Progress& progress) {

@@ -147,9 +147,7 @@ std::optional<Matrix3> RotationTo(const Vector3& position, const AtomClass& atom
 // The second line may end with the group's number and symbol, straight after the atom count of columns 28 to 30.
 int SpaceGroupNumber(std::string_view line) { return Tokens{Field(line, 30, line.size()), "_"}.TryInt().value_or(0); }
 
-}  // namespace
-
-void ReadWien2kStruct(ReaderContext& context) {
+void ReadWien2kStructLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   lines.Skip(1, "the title");
   const std::string header{lines.Require("the lattice type")};
@@ -183,6 +181,12 @@ void ReadWien2kStruct(ReaderContext& context) {
   }
   if (!gradients.empty()) context.AddInfo("Electric field gradients found");
   AdoptSpaceGroup(context, SpaceGroupNumber(header));
+}
+
+}  // namespace
+
+void ReadWien2kStruct(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { ReadWien2kStructLines(context); });
 }
 
 }  // namespace osprey
