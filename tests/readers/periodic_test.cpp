@@ -578,6 +578,18 @@ LOCAL ROT MATRIX:    0.0000000-0.7071068 0.7071068
       EXPECT_NEAR(std::abs(atom->Extras().efg.at(0).major.Dot(diagonal)), 3, 1e-5);
     }
   }
+  // A count of fewer atoms than are listed, and a charge or radius that does not read.
+  const struct {
+    const char* clean;
+    const char* damaged;
+    const char* message;
+  } cases[] = {{"ATOMS:  1 75_P4", "ATOMS:  0 75_P4", "a.struct, line 5: The second line counts 0 atoms, but more"},
+               {"Z:  8.0", "Z:  8.O", "a.struct, line 10: The number after \"Z:\" does not read"},
+               {"RMT=    1.6000", "RMT=    ****", "a.struct, line 10: The number after \"RMT=\" does not read"}};
+  for (const auto& c : cases) {
+    EXPECT_THAT([&] { OpenPath(folder.Write("a.struct", ReplaceAll(text, c.clean, c.damaged))); }, FailsWith(c.message))
+        << c.damaged;
+  }
 }
 
 TEST(Critic2, ACubeBringsItsOwnCellAndAtoms) {
@@ -602,9 +614,10 @@ TEST(Critic2, ACubeBringsItsOwnCellAndAtoms) {
   // A cube of fewer atoms than the report changes the first ones only.
   folder.Write("a.cube", "1 comment\n2\n1 0 0 0\n2 4 0 0\n2 0 4 0\n2 0 0 4\n8 6 1 1 1\n1 2 3 4 5 6 7 8\n");
   std::filesystem::remove(folder / "short.cube");
-  record = OpenPath(folder.Write("a.cro", "* CRITIC2: analysis\n+ List of atoms in the unit cell (cryst):\n"
-                                          ".1 .1 .1 Mo\n.3 .3 .3 S\n.6 .6 .6 S\n\nCrys to car (xcar = B * xcrys)\n"
-                                          "8 0 0\n0 8 0\n0 0 8\n"));
+  record = OpenPath(folder.Write("a.cro",
+                                 "* CRITIC2: analysis\n+ List of atoms in the unit cell (cryst):\n"
+                                 ".1 .1 .1 Mo\n.3 .3 .3 S\n.6 .6 .6 S\n\nCrys to car (xcar = B * xcrys)\n"
+                                 "8 0 0\n0 8 0\n0 0 8\n"));
   EXPECT_TRUE(TakeStructureOfGrid(record.surfacePages.at(0).source, record));
   EXPECT_EQ(Symbols(record), "O S S");
   EXPECT_THAT(record.atoms[2].GetPosition(0), IsNear(Vector3{4.8, 4.8, 4.8}, 1e-9));
