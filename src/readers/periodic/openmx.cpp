@@ -20,13 +20,16 @@ struct OpenMxInput {
 std::vector<AtomSite> ReadAtomsBlock(ReaderContext& context) {
   std::vector<AtomSite> sites;
   while (true) {
-    // "number species x y z", then the spin's columns.
+    // "number species x y z up down", and for a spin that turns or a constraint further columns.
     Tokens tokens{RequireContent(context.lines, "#", "the end of the atoms")};
     const std::string_view number = tokens.Next();
     if (EqualsIgnoringCase(number, "ATOMS.SPECIESANDCOORDINATES>")) return sites;
     if (!ParseInt(number)) context.lines.Fail(Sprintf("Expected the number of an atom, not \"%s\"", ToUtf8(number)));
     const int element = context.ElementOf(tokens.Next());
-    sites.push_back({element, tokens.NextVector()});
+    const Vector3 position = tokens.NextVector();
+    if (!tokens.TryDouble() || !tokens.TryDouble())
+      context.lines.Fail("Expected the electrons of spin up and down after the position");
+    sites.push_back({element, position});
   }
 }
 

@@ -117,6 +117,8 @@ PoscarData ParsePoscar(TextFileReader& lines) {
   if (total == 0) lines.Fail("The file counts no atoms");
   while (std::ssize(poscar.positions) < total) {
     const std::optional<Vector3> position = lines.ReadNextLine() ? Tokens{lines.Line()}.TryVector() : std::nullopt;
+    if (!position && !IsBlank(lines.Line()) && !lines.AtEnd())
+      lines.Fail(Sprintf("The position of atom %d does not read as three numbers", poscar.positions.size() + 1));
     if (!position) {
       throw Error{
           "The number of atoms found is less than\nthe sum of atomic types defined.\nAbort reading file!\nPlease check "
