@@ -180,6 +180,9 @@ TEST(GulpInput, BadInputIsReportedByName) {
       {"opti\ncart\nO core 0 0 0 -0.8 1,0\n", "holds \"1,0\" where a number"},
       {"opti\ncart\nNa 0 0 0\nspecies\nNa core 0,9\nCl core -1\n", "\"Na core 0,9\""},
       {"opti\ncart\nNa 0 0 0\nspecies\nNa 1.x\n", "\"Na 1.x\""},
+      // The line is named, and an origin that is no number is not taken for the first.
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 **** 0\n", "bad.gin, line 4: An atom line"},
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\n227\norigin 2x\n", "bad.gin, line 7: The origin \"2x\""},
   };
   for (const auto& [text, message] : cases) {
     try {
