@@ -13,8 +13,11 @@ namespace {
 
 using Column = std::span<const std::string>;
 
-// A number may carry its standard uncertainty: "5.431(2)".
-double Number(std::string_view text) { return RequireDouble(Before(text, "(")); }
+// A number may carry its standard uncertainty: "5.431(2)". `value` is one of the block's.
+double Number(const CifBlock& block, const std::string& value) {
+  if (const std::optional<double> number = ParseDouble(Before(value, "("))) return *number;
+  throw Error{Sprintf("%s: Expected a number but found \"%s\"", block.Where(value), value)};
+}
 
 std::string_view At(Column column, std::size_t row) {
   return row < column.size() && !IsCifNull(column[row]) ? column[row] : std::string_view{};
@@ -22,27 +25,55 @@ std::string_view At(Column column, std::size_t row) {
 
 struct VectorColumns {
   VectorColumns(const CifBlock& block, const std::string& stem)
-      : x{block.Column({stem + "x"})}, y{block.Column({stem + "y"})}, z{block.Column({stem + "z"})} {}
+      : block{block}, x{block.Column({stem + "x"})}, y{block.Column({stem + "y"})}, z{block.Column({stem + "z"})} {}
 
   bool Has(std::size_t row) const { return !At(x, row).empty() && !At(y, row).empty() && !At(z, row).empty(); }
-  Vector3 operator[](std::size_t row) const { return {Number(At(x, row)), Number(At(y, row)), Number(At(z, row))}; }
+  Vector3 operator[](std::size_t row) const {
+    return {Number(block, x[row]), Number(block, y[row]), Number(block, z[row])};
+  }
 
+  const CifBlock& block;
   Column x, y, z;
 };
+
+constexpr std::string_view kAngleTags[] = {"_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
 
 std::optional<CellConstants> ReadCellConstants(const CifBlock& block) {
   if (block.Value({"_cell_length_a"}).empty()) return std::nullopt;
   const auto length = [&](std::string_view tag) {
     if (block.Value({tag}).empty()) throw Error{Sprintf("%s is missing", tag)};
-    return Number(block.Value({tag}));
+    return Number(block, block.Column({tag}).front());
   };
-  const auto angle = [&](std::string_view tag) { return block.Value({tag}).empty() ? 90 : Number(block.Value({tag})); };
-  return CellConstants{length("_cell_length_a"),   length("_cell_length_b"),  length("_cell_length_c"),
-                       angle("_cell_angle_alpha"), angle("_cell_angle_beta"), angle("_cell_angle_gamma")};
+  // The dictionary's default; CheckDefaultAngles looks whether the group allows it.
+  const auto angle = [&](std::string_view tag) {
+    return block.Value({tag}).empty() ? 90 : Number(block, block.Column({tag}).front());
+  };
+  return CellConstants{length("_cell_length_a"), length("_cell_length_b"), length("_cell_length_c"),
+                       angle(kAngleTags[0]),     angle(kAngleTags[1]),     angle(kAngleTags[2])};
 }
 
 std::string_view SpaceGroupSymbol(const CifBlock& block) {
   return block.Value({"_space_group_name_h-m_alt", "_symmetry_space_group_name_h-m", "_space_group_name_h-m_ref"});
+}
+
+// An angle that the file leaves out is 90 degrees, which a hexagonal or rhombohedral group contradicts.
+std::string MissingAngles(const CifBlock& block) {
+  std::vector<std::string> missing;
+  for (const std::string_view tag : kAngleTags) {
+    if (block.Value({tag}).empty()) missing.emplace_back(tag);
+  }
+  return Join(missing, ", ");
+}
+
+void CheckDefaultAngles(const CifBlock& block, const CellRecord& cell) {
+  const std::string missing = MissingAngles(block);
+  if (missing.empty()) return;
+  std::vector<Matrix4> operations;
+  for (const SymOp& operation : AllOperations(cell.setting))
+    operations.push_back(Matrix4::Affine(operation.Rotation(), operation.Translation()));
+  if (!FindGroupFault(cell, operations)) return;
+  throw Error{Sprintf("%s: %s is not given, and its default of 90 degrees does not fit the space group %s",
+                      block.source, missing, SpaceGroupSymbol(block))};
 }
 
 class SiteElements {
@@ -98,7 +129,7 @@ void ReadFractionalSites(const CifBlock& block, ReaderContext& context) {
     }
     AtomRecord& atom = context.AddBaseAtom(elements[row], positions[row]);
     atom.siteClass = At(labels, row);
-    if (!At(occupancies, row).empty()) atom.occupancy = Number(occupancies[row]);
+    if (!At(occupancies, row).empty()) atom.occupancy = Number(block, occupancies[row]);
   }
   if (!unplaced.empty()) ShowMessage("These sites have no position and are left out: " + Join(unplaced, " "));
 }
@@ -126,7 +157,7 @@ void ReadDisplacements(const CifBlock& block, molData& record) {
       const auto site = siteOfLabel.find(labels[row]);
       const auto lacksValue = [&](Column column) { return At(column, row).empty(); };
       if (site == siteOfLabel.end() || std::ranges::any_of(columns, lacksValue)) continue;
-      const auto u = [&](int i) { return Number(columns[i][row]) * form.factor; };
+      const auto u = [&](int i) { return Number(block, columns[i][row]) * form.factor; };
       const Matrix3 given{{u(0), u(3), u(4)}, {u(3), u(1), u(5)}, {u(4), u(5), u(2)}};
       if (given != Matrix3{}) site->second->MutableExtras().tensors = {form.axes.Transposed() * given * form.axes};
     }
@@ -135,10 +166,17 @@ void ReadDisplacements(const CifBlock& block, molData& record) {
 
 void ReadSymmetry(const CifBlock& block, molData& record) {
   std::vector<Matrix4> operations;
-  for (const std::string& text : block.Column({"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"})) {
+  const Column texts = block.Column({"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"});
+  for (const std::string& text : texts) {
     const std::optional<Matrix4> operation = ParseAffineOperation(text);
-    if (!operation) throw Error{Sprintf("\"%s\" is no symmetry operation", text)};
+    if (!operation) throw Error{Sprintf("%s: \"%s\" is no symmetry operation", block.Where(text), text)};
     operations.push_back(*operation);
+  }
+  if (const std::optional<OperationFault> fault = FindGroupFault(*record.cell, operations)) {
+    const std::string& text = texts[fault->index];
+    const std::string missing = MissingAngles(block);
+    throw Error{Sprintf("%s: The symmetry operation \"%s\" %s%s", block.Where(text), text, fault->problem,
+                        missing.empty() ? "" : Sprintf(" (%s is not given, and taken as 90 degrees)", missing))};
   }
   if (!operations.empty()) return ApplyListedOperations(record, operations);
 
@@ -186,6 +224,7 @@ void ReadCrystal(const CifBlock& block, ReaderContext& context) {
   ReadFractionalSites(block, context);
   ReadDisplacements(block, context.record);
   ReadSymmetry(block, context.record);
+  CheckDefaultAngles(block, *context.record.cell);
   context.record.source.dataKind = Kind::Crystal;
   RebuildCrystal(context.record, context.preferences.open_molec_crys);
   WarnOfDisplacedSites(context.record);

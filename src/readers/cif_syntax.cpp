@@ -34,20 +34,57 @@ void Tidy(std::string& text) {
   }
 }
 
+// gemmi keeps the line of a tag, but not of each value of a loop; these take note of it, in the order of the file.
+struct LinedDocument : cif::Document {
+  std::vector<int> loopValueLines;
+};
+
+template <typename Rule>
+struct LinedAction : cif::Action<Rule> {};
+
+template <>
+struct LinedAction<cif::rules::loop_value> {
+  template <typename Input>
+  static void apply(const Input& in, cif::Document& out) {
+    cif::Action<cif::rules::loop_value>::apply(in, out);
+    static_cast<LinedDocument&>(out).loopValueLines.push_back(static_cast<int>(in.iterator().line));
+  }
+};
+
+std::size_t CountLoopValues(const std::vector<cif::Item>& items) {
+  std::size_t count = 0;
+  for (const cif::Item& item : items) {
+    if (item.type == cif::ItemType::Loop) count += item.loop.values.size();
+    if (item.type == cif::ItemType::Frame) count += CountLoopValues(item.frame.items);
+  }
+  return count;
+}
+
 std::string NormalTag(const std::string& tag) { return ReplaceAll(ToLower(tag), ".", "_"); }
 
 std::string Unquoted(const std::string& value) { return IsCifNull(value) ? value : cif::as_string(value); }
 
-CifBlock Convert(const cif::Block& source) {
-  CifBlock block{.name = std::string{Trim(source.name)}};
+// `valueLines` is at the block's first loop value, and is moved past its last.
+CifBlock Convert(const cif::Block& source, const std::string& file, const int*& valueLines) {
+  CifBlock block{.name = std::string{Trim(source.name)}, .source = file};
   for (const cif::Item& item : source.items) {
     if (item.type == cif::ItemType::Pair) {
+      if (item.pair[1].empty())
+        throw Error{Sprintf("%s, line %d: %s has no value", file, item.line_number, item.pair[0])};
       block.columns[NormalTag(item.pair[0])] = {Unquoted(item.pair[1])};
+      block.lines[NormalTag(item.pair[0])] = {item.line_number};
     } else if (item.type == cif::ItemType::Loop) {
       for (std::size_t c = 0; c < item.loop.width(); ++c) {
         std::vector<std::string>& column = block.columns[NormalTag(item.loop.tags[c])] = {};
-        for (std::size_t r = 0; r < item.loop.length(); ++r) column.push_back(Unquoted(item.loop.val(r, c)));
+        std::vector<int>& lines = block.lines[NormalTag(item.loop.tags[c])] = {};
+        for (std::size_t r = 0; r < item.loop.length(); ++r) {
+          column.push_back(Unquoted(item.loop.val(r, c)));
+          lines.push_back(valueLines[r * item.loop.width() + c]);
+        }
       }
+      valueLines += item.loop.values.size();
+    } else if (item.type == cif::ItemType::Frame) {
+      valueLines += CountLoopValues(item.frame.items);
     }
   }
   return block;
@@ -68,18 +105,29 @@ std::string_view CifBlock::Value(std::initializer_list<std::string_view> tags) c
   return column.empty() || IsCifNull(column.front()) ? std::string_view{} : Trim(column.front());
 }
 
+std::string CifBlock::Where(const std::string& value) const {
+  for (const auto& [tag, column] : columns) {
+    if (column.empty() || &value < column.data() || &value >= column.data() + column.size()) continue;
+    const auto found = lines.find(tag);
+    const std::size_t row = static_cast<std::size_t>(&value - column.data());
+    if (found != lines.end() && row < found->second.size()) return Sprintf("%s, line %d", source, found->second[row]);
+  }
+  return "Data block " + name;
+}
+
 std::vector<CifBlock> ParseCif(std::string text, const std::string& source) {
   Tidy(text);
-  cif::Document document;
+  LinedDocument document;
   try {
     // Unlike cif::read_memory this puts up with a tag that stands twice.
     tao::pegtl::memory_input<> input{text.data(), text.size(), source};
-    cif::parse_input(document, input);
+    tao::pegtl::parse<cif::rules::file, LinedAction, cif::Errors>(input, static_cast<cif::Document&>(document));
   } catch (const std::runtime_error& problem) {
     throw Error{Sprintf("Not a valid CIF file: %s", problem.what())};
   }
   std::vector<CifBlock> blocks;
-  for (const cif::Block& block : document.blocks) blocks.push_back(Convert(block));
+  const int* valueLines = document.loopValueLines.data();
+  for (const cif::Block& block : document.blocks) blocks.push_back(Convert(block, source, valueLines));
   return blocks;
 }
 

@@ -152,5 +152,28 @@ TEST(Cif, ABrokenBlockIsReportedAndSparesTheOthers) {
   EXPECT_THAT([&] { OpenText("a.cif", good + "O .2 .2"); }, FailsWith("Not a valid CIF"));
 }
 
+// The damaged value is named by its line; an angle left out is 90 degrees only where the group allows it; listed
+// operations must be isometries of the cell and make a group.
+TEST(Cif, RefusesWhatDoesNotReadWholeByItsLine) {
+  const std::string monoclinic = "loop_ _symmetry_equiv_pos_as_xyz\nx,y,z\n-x,1/2+y,1/2-z\n-x,-y,-z\nx,1/2-y,1/2+z";
+  const std::string hexagonal = "_symmetry_space_group_name_H-M 'P 63/m m c'";
+  const std::string sites = "C1 0 0 0\nO1 .5 .5 .5";
+  const std::pair<std::string, const char*> cases[] = {
+      {Cif("5 6 7 90 **** 90", "", sites), "a.cif, line 6: Expected a number but found \"****\""},
+      {Cif("5 6 7 90 90 90", "", "C1 0 0 0\nO1 .5 1.2.3 .5"), "a.cif, line 11: Expected a number but found \"1.2.3\""},
+      {ReplaceAll(Cif("5 6 7 90 99 90", "", sites), "_beta 99", "_beta"),
+       "a.cif, line 6: _cell_angle_beta has no value"},
+      {ReplaceAll(Cif("3 3 5 90 90 120", hexagonal, sites), "_cell_angle_gamma 120\n", ""),
+       "_cell_angle_gamma is not given, and its default of 90 degrees does not fit the space group P 63/m m c"},
+      {Cif("3 3 5 90 90 ?", hexagonal, sites), "_cell_angle_gamma is not given"},
+      {Cif("5 6 7 90 99 90", ReplaceAll(monoclinic, "1/2-z", "2z"), sites),
+       "a.cif, line 10: The symmetry operation \"-x,1/2+y,2z\" changes the cell's lengths or angles"},
+      {Cif("5 6 7 90 99 90", ReplaceAll(monoclinic, "1/2+z", "z+0.3"), sites),
+       "a.cif, line 12: The symmetry operation \"x,1/2-y,z+0.3\" makes with the others a set that is no group"},
+  };
+  for (const auto& [text, message] : cases) EXPECT_THAT([&] { OpenText("a.cif", text); }, FailsWith(message));
+  EXPECT_EQ(OpenText("a.cif", Cif("5 6 7 ? ? ?", monoclinic, sites)).cell->Constants().beta, 90);
+}
+
 }  // namespace
 }  // namespace osprey

@@ -200,13 +200,26 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"geom.out.gen", "1 S\nSi\n1 1 0 0 0\n"}, "before the origin"},
       {{"geom.out.gen", "1 C\nSi\n1 2 0 0 0\n"}, "no species 2"},
       {{"geom.out.gen", "2000000000 C\nSi\n"}, "cannot hold"},
+      {{"geom.out.gen", "2 C\nSi\n1 1 0 0 0\n2 1 0 **** 0\n"}, "geom.out.gen, line 4: Expected three numbers"},
+      {{"CONFIG", "t\n0 abc\nAr 1\n0 0 0\n"}, "CONFIG, line 2: Expected a whole number"},
+      {{"CONFIG", "t\n0 0 2x\nAr 1\n0 0 0\n"}, "CONFIG, line 2: \"2x\" is not a number"},
+      {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, "\n1 Si 0 0 0", "\nSi 0 0 0")},
+       "si.dat, line 4: Expected the number of an atom, not \"Si\""},
       {without(OpenMx("Ang", "1"), "1 Si 0 0 0 2 2\n"), "Atoms.Number is 2"},
-      {{"a.dat", "Species.Number 1\n<Atoms.SpeciesAndCoordinates\n1 Si 0 0 0\n"}, "before the end of the atoms"},
+      {{"a.dat", "Species.Number 1\n<Atoms.SpeciesAndCoordinates\n1 Si 0 0 0 2 2\n"}, "before the end of the atoms"},
+      {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, "1 Si 0 0 0 2 2", "1 Si 0 0 2 2")},
+       "si.dat, line 4: Expected the electrons of spin up and down"},
       {{"a.std", "\n Welcome to OpenMX\n"}, "Sorry, dont know what to read in from OpenMX-Outputfile..."},
       {{"a.fdf", "SystemName x\n"}, "could not find a valid set of coordinates"},
       {{"a.fdf", "SystemName x\n%include a.fdf\n"}, "without end"},
       {without(Siesta("Ang", "1"), "2 14 Si\n"), "Species 2 is not"},
       {{"a.fdf", Siesta("Ang", "1").text + "Number_Of_Atoms 3\n"}, "only 2 atoms"},
+      {Siesta("Ang", "1", "Ang"), "si.fdf, line 13: LatticeConstant \"Ang\" holds no number"},
+      {Siesta("Ang", "1", "****"), "si.fdf, line 13: LatticeConstant \"****\" holds no number"},
+      {{"a.fdf", Siesta("Ang", "1").text + "NumberOfAtoms 2.5\n"}, "line 18: NumberOfAtoms \"2.5\" is not"},
+      {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 ****\n")}, "line 10: Expected 3 numbers"},
+      {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 .5 .5\n")}, "line 10: Expected 3 numbers"},
+      {Siesta("Ang", "1.2.3"), "si.fdf, line 4: Expected three coordinates and a species"},
       {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "Expected a number"},
       {Abinit("xred 0 0 0 1/4 1/4"), "xred has 5 values, but needs 6"},
@@ -567,6 +580,18 @@ LOCAL ROT MATRIX:    0.0000000-0.7071068 0.7071068
       EXPECT_NEAR(std::abs(atom->Extras().efg.at(0).major.Dot(diagonal)), 3, 1e-5);
     }
   }
+  // A count of fewer atoms than are listed, and a charge or radius that does not read.
+  const struct {
+    const char* clean;
+    const char* damaged;
+    const char* message;
+  } cases[] = {{"ATOMS:  1 75_P4", "ATOMS:  0 75_P4", "a.struct, line 5: The second line counts 0 atoms, but more"},
+               {"Z:  8.0", "Z:  8.O", "a.struct, line 10: The number after \"Z:\" does not read"},
+               {"RMT=    1.6000", "RMT=    ****", "a.struct, line 10: The number after \"RMT=\" does not read"}};
+  for (const auto& c : cases) {
+    EXPECT_THAT([&] { OpenPath(folder.Write("a.struct", ReplaceAll(text, c.clean, c.damaged))); }, FailsWith(c.message))
+        << c.damaged;
+  }
 }
 
 TEST(Critic2, ACubeBringsItsOwnCellAndAtoms) {
@@ -587,6 +612,17 @@ TEST(Critic2, ACubeBringsItsOwnCellAndAtoms) {
   EXPECT_EQ(Symbols(record), "O H");
   EXPECT_EQ(record.CurrentStep().bonds.size(), 1);
   EXPECT_THAT(record.cell->Vectors(), IsNearMatrix(Matrix3::Diagonal({4, 5, 6}) * kAngstromPerBohr));
+
+  // A cube of fewer atoms than the report changes the first ones only.
+  folder.Write("a.cube", "1 comment\n2\n1 0 0 0\n2 4 0 0\n2 0 4 0\n2 0 0 4\n8 6 1 1 1\n1 2 3 4 5 6 7 8\n");
+  std::filesystem::remove(folder / "short.cube");
+  record = OpenPath(folder.Write("a.cro",
+                                 "* CRITIC2: analysis\n+ List of atoms in the unit cell (cryst):\n"
+                                 ".1 .1 .1 Mo\n.3 .3 .3 S\n.6 .6 .6 S\n\nCrys to car (xcar = B * xcrys)\n"
+                                 "8 0 0\n0 8 0\n0 0 8\n"));
+  EXPECT_TRUE(TakeStructureOfGrid(record.surfacePages.at(0).source, record));
+  EXPECT_EQ(Symbols(record), "O S S");
+  EXPECT_THAT(record.atoms[2].GetPosition(0), IsNear(Vector3{4.8, 4.8, 4.8}, 1e-9));
 }
 
 TEST(Vmd, OpensWhatItCanAndNotItself) {

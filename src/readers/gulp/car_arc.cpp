@@ -8,6 +8,7 @@
 #include "base/tokens.h"
 #include "geometry/crystal.h"
 #include "readers/gulp/gulp.h"
+#include "readers/periodic/input_syntax.h"
 
 namespace osprey {
 namespace {
@@ -120,8 +121,10 @@ void ReadCarFile(ReaderContext& context) {
   const std::string_view pbc = lines.RequireFilledLine("the PBC line");
   if (!pbc.starts_with("PBC=")) throw Error{"The second line of a car file is \"PBC=ON\" or \"PBC=OFF\"."};
   const bool periodic = Contains(pbc, "ON");
-  while (ReadFrame(context, periodic)) {
-  }
+  NamingTheLine(lines, [&] {
+    while (ReadFrame(context, periodic)) {
+    }
+  });
   if (context.record.atoms.empty()) throw Error{"The car file holds no atoms."};
 }
 

@@ -11,6 +11,7 @@
 #include "preferences/elements.h"
 #include "readers/gulp/gulp.h"
 #include "readers/gulp/gulp_job.h"
+#include "readers/periodic/input_syntax.h"
 
 namespace osprey {
 namespace {
@@ -171,7 +172,10 @@ struct GinReader {
     } else if (option == "spac") {
       spaceText = ValueText(context, line, "the space group");
     } else if (option == "orig") {
-      origin = ParseInt(Tokens{line}.Skip().Next()).value_or(1);
+      const std::string_view word = Tokens{StripComment(line, "#")}.Skip().Next();
+      const std::optional<int> number = ParseInt(word);
+      if (!word.empty() && !number) throw Error{Sprintf("The origin \"%s\" is not a whole number", ToUtf8(word))};
+      origin = number.value_or(1);
     } else if (option == "spec") {
       ReadSpecies();
     } else if (option == "conn") {
@@ -239,7 +243,9 @@ void ReadGinFile(ReaderContext& context) {
   while (reader.job.keywords.empty())
     reader.job.keywords = Trim(StripComment(context.lines.RequireFilledLine("the keyword line"), "#"));
   reader.job.type = GulpJobTypeOfKeywords(reader.job.keywords);
-  while (context.lines.ReadNextLine()) reader.Examine(context.lines.Line());
+  NamingTheLine(context.lines, [&] {
+    while (context.lines.ReadNextLine()) reader.Examine(context.lines.Line());
+  });
   reader.Complete(false);
 }
 

@@ -56,6 +56,13 @@ std::optional<CellConstants> ReadConstants(TextFileReader& lines) {
   return constants;
 }
 
+// "No. label kind x y z radius", each number whole.
+bool IsFinalRow(std::string_view line) {
+  const std::vector<std::string_view> words = SplitWords(line);
+  const auto isNumber = [](std::string_view word) { return ParseDouble(word).has_value(); };
+  return words.size() == 7 && std::ranges::all_of(std::span{words}.subspan(3), isNumber);
+}
+
 // The rows of a table between dashed lines: "No. label kind x y z ...". With `columnsAfter`, the columns after the
 // coordinates are charge and occupancy; a final table has other columns there, which are not read.
 std::vector<GulpSite> ReadTable(ReaderContext& context, bool columnsAfter) {
@@ -70,15 +77,15 @@ std::vector<GulpSite> ReadTable(ReaderContext& context, bool columnsAfter) {
     }
     if (dashes < 2 || line.empty()) continue;
     std::optional<GulpSite> site = ScanGulpSite(Tokens{line}.Skip().Rest());
-    if (!site || (columnsAfter && !site->garbled.empty()))
-      throw Error{Sprintf("An atom line of the GULP output is not understood: \"%s\"", std::string{line})};
+    if (!site || (columnsAfter && !site->garbled.empty()) || (!columnsAfter && !IsFinalRow(line)))
+      lines.Fail(Sprintf("An atom line of the GULP output is not understood: \"%s\"", ToUtf8(line)));
     if (!columnsAfter) {
       site->charge.reset();
       site->occupancy = 1;
     }
     sites.push_back(*site);
   }
-  if (dashes < 3) throw Error{"The GULP output ends inside a table of atoms."};
+  if (dashes < 3) lines.Fail("The GULP output ends inside a table of atoms.");
   return sites;
 }
 

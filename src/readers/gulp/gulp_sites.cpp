@@ -24,10 +24,15 @@ std::optional<double> ParseCoordinate(std::string_view word) {
   return ParseDouble(word);
 }
 
-// The words of the line without the "*" marks of variable coordinates.
+// The words of the line without the "*" marks of variable coordinates. A run of stars is a number that overflowed
+// its column, and stays.
 std::vector<std::string_view> WordsOf(std::string_view line) {
   std::vector<std::string_view> words;
   for (std::string_view word : SplitWords(StripComment(line, "#"))) {
+    if (word.size() > 1 && word.find_first_not_of('*') == word.npos) {
+      words.push_back(word);
+      continue;
+    }
     while (!word.empty() && word.back() == '*') word.remove_suffix(1);
     if (!word.empty()) words.push_back(word);
   }
@@ -127,8 +132,7 @@ std::optional<GulpSite> ScanGulpSite(std::string_view line) {
 
 bool IsMeantAsGulpSite(std::string_view line) {
   const std::vector<std::string_view> words = WordsOf(line);
-  return words.size() >= 2 && ElementIndexOfSymbol(words[0]) &&
-         (GulpKindOfWord(words[1]) || ParseCoordinate(words[1]));
+  return words.size() >= 2 && ElementIndexOfSymbol(words[0]) && (GulpKindOfWord(words[1]) || ParseCoordinate(words[1]));
 }
 
 bool CompleteGulpRecord(ReaderContext& context, const GulpConfiguration& configuration) {

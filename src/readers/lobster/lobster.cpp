@@ -32,7 +32,13 @@ void ReadLobsterCharges(const Path& path, molData& record) {
   std::vector<Row> rows;
   // The table ends at a line of fewer than six characters; a longer one without an atom number is passed over.
   constexpr std::size_t kShortestRow = 6;
-  while (lines.ReadNextLine() && lines.Line().size() >= kShortestRow) {
+  // A file that ends after a row, without that line, is cut off.
+  bool closed = false;
+  while (!closed && lines.ReadNextLine()) {
+    if (lines.Line().size() < kShortestRow) {
+      closed = !lines.AtEnd();
+      continue;
+    }
     Tokens tokens{lines.Line()};
     const std::optional<int> number = tokens.TryInt();
     if (!number || *number < 1 || *number > count) continue;
@@ -49,6 +55,7 @@ void ReadLobsterCharges(const Path& path, molData& record) {
     }
     rows.push_back(row);
   }
+  if (!closed) lines.Fail("The file ends inside the table of charges");
   if (mulliken) {
     record.values.hasCharge1 = true;
     record.values.charge1Name = "Mulliken";

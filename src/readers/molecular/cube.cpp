@@ -6,6 +6,7 @@
 #include "base/constants.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "readers/periodic/input_syntax.h"
 
 namespace osprey {
 namespace {
@@ -22,15 +23,19 @@ std::vector<std::string> ReadOrbitalList(TextFileReader& lines) {
   return names;
 }
 
-}  // namespace
+// Each line of the header holds its numbers and nothing more.
+void RequireEnd(const TextFileReader& lines, const Tokens& tokens) {
+  if (!tokens.AtEnd()) lines.Fail(Sprintf("\"%s\" is one word too many", ToUtf8(Tokens{tokens}.Next())));
+}
 
-CubeHeader ParseCubeHeader(TextFileReader& lines) {
+CubeHeader ParseHeaderLines(TextFileReader& lines) {
   CubeHeader header;
   lines.Skip(2, "the atom count");
   Tokens first{lines.Require("the atom count")};
   const std::int64_t atomCount = first.NextInt();
   const Vector3 origin = first.NextVector();
   const int valuesPerPoint = first.TryInt().value_or(1);
+  RequireEnd(lines, first);
 
   double unit = kAngstromPerBohr;
   for (int axis = 0; axis < 3; ++axis) {
@@ -41,6 +46,7 @@ CubeHeader ParseCubeHeader(TextFileReader& lines) {
     if (count < 0) unit = 1;
     header.counts[axis] = static_cast<int>(std::abs(count));
     header.box.edges[axis] = tokens.NextVector() * header.counts[axis];
+    RequireEnd(lines, tokens);
   }
   header.box = {origin * unit, header.box.edges * unit};
 
@@ -49,6 +55,7 @@ CubeHeader ParseCubeHeader(TextFileReader& lines) {
     const int element = tokens.NextInt();
     header.coreCharges.push_back(tokens.NextDouble());
     header.atoms.push_back({IsElement(element) ? element : kGhostElement, tokens.NextVector() * unit});
+    RequireEnd(lines, tokens);
   }
   if (atomCount < 0) {
     header.setNames = ReadOrbitalList(lines);
@@ -60,6 +67,14 @@ CubeHeader ParseCubeHeader(TextFileReader& lines) {
   if (header.setNames.empty()) lines.Fail("The cube holds no values");
   const double values = 1.0 * header.counts[0] * header.counts[1] * header.counts[2] * std::ssize(header.setNames);
   lines.CheckCount(static_cast<std::int64_t>(std::min(values, 1e18)) - 1, 2, "grid values");
+  return header;
+}
+
+}  // namespace
+
+CubeHeader ParseCubeHeader(TextFileReader& lines) {
+  CubeHeader header;
+  NamingTheLine(lines, [&] { header = ParseHeaderLines(lines); });
   return header;
 }
 
@@ -83,7 +98,9 @@ std::vector<IsoDataSet> ReadCubeGridValues(TextFileReader& lines, const CubeHead
       for (int k = 0; k < countC; ++k) {
         for (IsoDataSet& set : sets) {
           while (tokens.AtEnd()) tokens = Tokens{lines.Require("the end of the grid")};
-          set.values[set.Index(i, j, k)] = tokens.NextDouble();
+          const std::optional<double> value = tokens.TryDouble();
+          if (!value) lines.Fail(Sprintf("\"%s\" in the grid is no number", ToUtf8(tokens.Next())));
+          set.values[set.Index(i, j, k)] = *value;
         }
       }
     }

@@ -271,8 +271,12 @@ class CpmdOutput {
 
 }  // namespace
 
-void ReadCpmdInput(ReaderContext& context) { CpmdInput{context}.Read(); }
+void ReadCpmdInput(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { CpmdInput{context}.Read(); });
+}
 
-void ReadCpmdOutput(ReaderContext& context) { CpmdOutput{context}.Read(); }
+void ReadCpmdOutput(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { CpmdOutput{context}.Read(); });
+}
 
 }  // namespace osprey

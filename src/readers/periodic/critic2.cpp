@@ -40,9 +40,7 @@ Matrix3 InAngstrom(const Matrix3& vectors, const std::optional<Vector3>& lengths
   return vectors * kAngstromPerBohr;
 }
 
-}  // namespace
-
-void ReadCritic2File(ReaderContext& context) {
+void ReadCritic2FileLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   std::optional<Matrix3> vectors;
   std::optional<Vector3> lengths;  // angstrom
@@ -63,6 +61,12 @@ void ReadCritic2File(ReaderContext& context) {
   AddModuleLines(context);
 }
 
+}  // namespace
+
+void ReadCritic2File(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { ReadCritic2FileLines(context); });
+}
+
 std::vector<IsoDataSet> LoadCritic2Grid(const GridSource& source, const molData&, const Progress& progress) {
   TextFileReader lines{source.file};
   const CubeHeader header = ParseCubeHeader(lines);
@@ -75,9 +79,17 @@ void TakeStructureOfCube(const GridSource& source, molData& record) {
   if (header.atoms.empty()) return;
   CellRecord cell{header.box.edges};
   cell.shift = header.box.origin;
+  // The cube's atoms take the element, core charge and place of the record's first ones; atoms beyond its list stay.
   std::vector<AtomRecord> atoms;
-  for (std::size_t i = 0; i < header.atoms.size(); ++i)
-    atoms.emplace_back(header.atoms[i].element, header.atoms[i].position).coreCharge = header.coreCharges[i];
+  for (const AtomRecord& atom : record.atoms) {
+    if (!atom.isLatticeImage) atoms.push_back(atom);
+  }
+  for (std::size_t i = 0; i < header.atoms.size(); ++i) {
+    AtomRecord& atom = i < atoms.size() ? atoms[i] : atoms.emplace_back();
+    atom.element = header.atoms[i].element;
+    atom.coreCharge = header.coreCharges[i];
+    atom.SetPosition(record.Frame(), header.atoms[i].position);
+  }
 
   record.cell = std::move(cell);
   record.CurrentStep().baseAtoms.clear();

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/tokens.h"
 #include "geometry/crystal.h"
+#include "readers/periodic/input_syntax.h"
 #include "readers/periodic/periodic_readers.h"
 #include "readers/periodic/structures.h"
 #include "spacegroup/space_group_table.h"
@@ -269,9 +270,7 @@ class CrystalOutput {
   std::map<int, double> coreCharges_;  // by element
 };
 
-}  // namespace
-
-void ReadCrystalInput(ReaderContext& context) {
+void ReadCrystalInputLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   lines.Skip(1, "the title");
   if (!ContainsIgnoringCase(lines.Require("the keyword CRYSTAL"), "CRYSTAL"))
@@ -287,16 +286,26 @@ void ReadCrystalInput(ReaderContext& context) {
   FinishCrystal(context);
 }
 
+}  // namespace
+
+void ReadCrystalInput(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { ReadCrystalInputLines(context); });
+}
+
 void ReadCrystal06Output(ReaderContext& context) {
-  CrystalOutput output{context};
-  if (!output.TakeCrystallographicCell()) output.TakePrimitiveCell();
+  NamingTheLine(context.lines, [&] {
+    CrystalOutput output{context};
+    if (!output.TakeCrystallographicCell()) output.TakePrimitiveCell();
+  });
   if (context.record.cell) FinishCrystal(context);
 }
 
 void ReadCrystal14Output(ReaderContext& context) {
-  CrystalOutput output{context};
-  output.TakePrimitiveCell();
-  output.TakeValues();
+  NamingTheLine(context.lines, [&] {
+    CrystalOutput output{context};
+    output.TakePrimitiveCell();
+    output.TakeValues();
+  });
   if (context.record.cell) FinishCrystal(context);
 }
 

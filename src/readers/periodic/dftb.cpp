@@ -16,9 +16,7 @@ GenKind ParseKind(std::string_view word, const TextFileReader& lines) {
   lines.Fail("Expected C, S or F after the atom count");
 }
 
-}  // namespace
-
-void ReadDftbFile(ReaderContext& context) {
+void ReadDftbFileLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   const auto next = [&](std::string_view what) { return RequireContent(lines, "#", what); };
   Tokens header{next("the atom count")};
@@ -49,6 +47,12 @@ void ReadDftbFile(ReaderContext& context) {
   }
   SetCrystal(context, CellRecord{lattice}, sites);
   context.record.source.dataKind = Kind::Dynamics;
+}
+
+}  // namespace
+
+void ReadDftbFile(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { ReadDftbFileLines(context); });
 }
 
 }  // namespace osprey

@@ -85,7 +85,7 @@ class HistoryReader {
     Tokens header{lines_.Line()};
     const int stepNumber = header.Skip().NextInt(), count = header.NextInt();
     layout_ = {header.NextInt(), header.NextInt()};
-    const double timeStep = header.TryDouble().value_or(0);
+    const double timeStep = header.AtEnd() ? 0 : header.NextDouble();
     if (count < 1) lines_.Fail("The record has no atoms");
     const std::optional<Matrix3> cell = ReadCell(lines_, layout_);
     ReadAtoms(count, CentreOf(cell));
@@ -147,17 +147,15 @@ class HistoryReader {
   int interval_ = 1;
 };
 
-}  // namespace
-
-void ReadDlPolyTrajectory(ReaderContext& context) { HistoryReader{context}.Read(); }
-
-void ReadDlPolyConfig(ReaderContext& context) {
+void ReadDlPolyConfigLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   lines.Skip(1, "the title");
   Tokens header{lines.Require("the level of the configuration")};
-  const Layout layout{header.NextInt(), header.TryInt().value_or(1)};
+  const int level = header.NextInt();
+  const Layout layout{level, header.AtEnd() ? 1 : header.NextInt()};
   // The atom count is optional. Where just one number follows it, older versions have the step's number in its place.
   const std::vector<double> rest = header.RemainingDoubles();
+  if (!header.AtEnd()) lines.Fail(Sprintf("\"%s\" is not a number", ToUtf8(header.Next())));
   const double statedCount = rest.empty() || rest.size() == 2 ? 0 : rest[0];
 
   const std::optional<Matrix3> cell = ReadCell(lines, layout);
@@ -173,6 +171,16 @@ void ReadDlPolyConfig(ReaderContext& context) {
   context.AddStep(sites);
   if (cell) context.SetCell(CellRecord{*cell});
   Summarise(context, layout);
+}
+
+}  // namespace
+
+void ReadDlPolyTrajectory(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { HistoryReader{context}.Read(); });
+}
+
+void ReadDlPolyConfig(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { ReadDlPolyConfigLines(context); });
 }
 
 }  // namespace osprey

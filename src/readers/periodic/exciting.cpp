@@ -131,9 +131,7 @@ class InfoReader {
   std::vector<std::vector<double>> electrons_, moments_;  // by atom
 };
 
-}  // namespace
-
-void ReadExcitingInput(ReaderContext& context) {
+void ReadExcitingInputLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   Matrix3 vectors = Matrix3::Identity();
   double scale = 1;
@@ -168,8 +166,14 @@ void ReadExcitingInput(ReaderContext& context) {
   OfferGrids(context);
 }
 
+}  // namespace
+
+void ReadExcitingInput(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { ReadExcitingInputLines(context); });
+}
+
 void ReadExcitingOutput(ReaderContext& context) {
-  InfoReader{context}.Read();
+  NamingTheLine(context.lines, [&] { InfoReader{context}.Read(); });
   OfferGrids(context);
 }
 

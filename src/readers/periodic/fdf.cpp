@@ -26,14 +26,24 @@ const FdfFile::Block* FdfFile::FindBlock(std::string_view label) const {
   return found == blocks_.end() ? nullptr : &found->second;
 }
 
+void FdfFile::Fail(std::string_view label, std::string_view problem) const { Fail(label, 0, problem); }
+
+void FdfFile::Fail(std::string_view label, std::size_t row, std::string_view problem) const {
+  const auto found = places_.find(FdfKey(label));
+  if (found == places_.end() || row >= found->second.size()) throw Error{std::string{problem}};
+  throw Error{Sprintf("%s: %s", found->second[row], problem)};
+}
+
 void FdfFile::Read(TextFileReader& lines) {
   const auto closeBlock = [&] {
-    if (open_) blocks_.insert(std::move(*open_));
+    if (open_ && !blocks_.contains(open_->first)) blocks_.insert(std::move(*open_));
     open_.reset();
   };
+  const std::string name = ToUtf8(lines.GetFileName().filename().string());
   while (lines.ReadNextLine()) {
     const std::string_view line = Trim(StripComment(lines.Line(), "#!;"));
     if (line.empty()) continue;
+    const std::string place = Sprintf("%s %d", name.empty() ? "Line" : name + ", line", lines.GetLineNumber());
     Tokens tokens{line, "<=:"};
     const std::string key = FdfKey(tokens.Next());
     if (key == "%include") {
@@ -43,15 +53,18 @@ void FdfFile::Read(TextFileReader& lines) {
     } else if (key == "%block") {
       closeBlock();
       open_.emplace(FdfKey(tokens.Next()), Block{});
+      if (!blocks_.contains(open_->first)) places_[open_->first].clear();
       // "%block Label < file" takes the block's lines from that file.
       if (!Contains(line, "<")) continue;
       ReadIncluded(lines, After(line, "<"));
       closeBlock();
     } else if (open_) {
       open_->second.emplace_back(line);
+      if (!blocks_.contains(open_->first)) places_[open_->first].push_back(place);
     } else {
       const std::string_view value = tokens.Rest();
-      values_.emplace(key, value.starts_with('=') || value.starts_with(':') ? Trim(value.substr(1)) : value);
+      if (values_.emplace(key, value.starts_with('=') || value.starts_with(':') ? Trim(value.substr(1)) : value).second)
+        places_[key] = {place};
     }
   }
 }

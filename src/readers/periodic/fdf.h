@@ -22,6 +22,9 @@ class FdfFile {
 
   std::string_view Value(std::string_view label) const;  // empty when it is not given
   const Block* FindBlock(std::string_view label) const;
+  // Throws an Error with the file and the line of the label's value, or of line `row` of its block.
+  [[noreturn]] void Fail(std::string_view label, std::string_view problem) const;
+  [[noreturn]] void Fail(std::string_view label, std::size_t row, std::string_view problem) const;
 
  private:
   void Read(TextFileReader& lines);
@@ -30,7 +33,8 @@ class FdfFile {
   Includes includes_;
   std::map<std::string, std::string> values_;
   std::map<std::string, Block> blocks_;
-  std::optional<std::pair<std::string, Block>> open_;  // the block being read
+  std::map<std::string, std::vector<std::string>> places_;  // "MgO.fdf, line 5": of a value, or of each block line
+  std::optional<std::pair<std::string, Block>> open_;       // the block being read
 };
 
 }  // namespace osprey

@@ -3,6 +3,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "readers/periodic/input_syntax.h"
 #include "readers/periodic/periodic_readers.h"
 #include "readers/periodic/structures.h"
 
@@ -30,9 +31,7 @@ std::vector<AtomSite> ReadSites(ReaderContext& context, int count) {
   return sites;
 }
 
-}  // namespace
-
-void ReadFploFile(ReaderContext& context) {
+void ReadFploFileLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   std::vector<Snapshot> snapshots;
   std::optional<Matrix3> lattice;
@@ -63,6 +62,12 @@ void ReadFploFile(ReaderContext& context) {
   }
   AddSnapshots(context, snapshots);
   AdoptSpaceGroup(context, spaceGroup);
+}
+
+}  // namespace
+
+void ReadFploFile(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { ReadFploFileLines(context); });
 }
 
 }  // namespace osprey

@@ -22,6 +22,17 @@ Vector3 NextFractions(Tokens& tokens) {
   return vector;
 }
 
+void NamingTheLine(const TextFileReader& lines, const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const Error& problem) {
+    const std::string name = ToUtf8(lines.GetFileName().filename().string());
+    const std::string_view text = problem.what();
+    if (text.starts_with((name.empty() ? "Line" : name + ", line") + " ")) throw;
+    lines.Fail(text);
+  }
+}
+
 Matrix3 ReadVectorLines(TextFileReader& lines, std::string_view what) {
   Matrix3 matrix;
   for (Vector3& row : matrix.rows) row = Tokens{lines.Require(what), ","}.NextVector();

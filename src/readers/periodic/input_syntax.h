@@ -1,6 +1,7 @@
 // Pieces of syntax that the hand-written inputs of several codes share.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ namespace osprey {
 // A number, or a quotient such as "1/3". Throws for anything else.
 double RequireFraction(std::string_view word);
 Vector3 NextFractions(Tokens& tokens);
+
+// Calls `read`. An Error that names no line is given the file's name and the line that reading had come to, which is
+// the line that did not read.
+void NamingTheLine(const TextFileReader& lines, const std::function<void()>& read);
 
 // The next three lines, each of which begins with a vector.
 Matrix3 ReadVectorLines(TextFileReader& lines, std::string_view what);

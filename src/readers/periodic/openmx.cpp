@@ -1,5 +1,6 @@
 // OpenMX input: keywords in any case and order, and blocks from "<Name" to "Name>".
 #include "base/constants.h"
+#include "base/numbers.h"
 #include "base/text.h"
 #include "readers/periodic/input_syntax.h"
 #include "readers/periodic/periodic_readers.h"
@@ -19,10 +20,16 @@ struct OpenMxInput {
 std::vector<AtomSite> ReadAtomsBlock(ReaderContext& context) {
   std::vector<AtomSite> sites;
   while (true) {
+    // "number species x y z up down", and for a spin that turns or a constraint further columns.
     Tokens tokens{RequireContent(context.lines, "#", "the end of the atoms")};
-    if (EqualsIgnoringCase(tokens.Next(), "ATOMS.SPECIESANDCOORDINATES>")) return sites;
+    const std::string_view number = tokens.Next();
+    if (EqualsIgnoringCase(number, "ATOMS.SPECIESANDCOORDINATES>")) return sites;
+    if (!ParseInt(number)) context.lines.Fail(Sprintf("Expected the number of an atom, not \"%s\"", ToUtf8(number)));
     const int element = context.ElementOf(tokens.Next());
-    sites.push_back({element, tokens.NextVector()});
+    const Vector3 position = tokens.NextVector();
+    if (!tokens.TryDouble() || !tokens.TryDouble())
+      context.lines.Fail("Expected the electrons of spin up and down after the position");
+    sites.push_back({element, position});
   }
 }
 
@@ -54,9 +61,7 @@ double LengthFactor(const std::string& unit) {
   throw Error{Sprintf("\"%s\" is no unit of length.", ToUtf8(unit))};
 }
 
-}  // namespace
-
-void ReadOpenMXFile(ReaderContext& context) {
+void ReadOpenMXFileLines(ReaderContext& context) {
   OpenMxInput input = ParseOpenMXInput(context);
   if (input.atomCount && *input.atomCount != std::ssize(input.sites))
     throw Error{Sprintf("Atoms.Number is %d, but %d atoms are listed.", *input.atomCount, input.sites.size())};
@@ -72,6 +77,12 @@ void ReadOpenMXFile(ReaderContext& context) {
   if (!input.vectors || input.sites.empty()) return;
   SetCrystal(context, CellRecord{*input.vectors}, input.sites);
   FinishCrystal(context);
+}
+
+}  // namespace
+
+void ReadOpenMXFile(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { ReadOpenMXFileLines(context); });
 }
 
 void RefuseOpenMXOutput(ReaderContext&) { throw Error{"Sorry, dont know what to read in from OpenMX-Outputfile..."}; }

@@ -46,9 +46,7 @@ std::vector<Matrix4> GenerateOperations(const std::vector<SymOp>& given) {
   return operations;
 }
 
-}  // namespace
-
-void ReadSchakalFile(ReaderContext& context) {
+void ReadSchakalFileLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   std::vector<AtomSite> sites;
   std::vector<SymOp> listed;
@@ -81,6 +79,12 @@ void ReadSchakalFile(ReaderContext& context) {
     throw Error{Sprintf("\"%s\" is no space group.", ToUtf8(symbol))};
   }
   FinishCrystal(context);
+}
+
+}  // namespace
+
+void ReadSchakalFile(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { ReadSchakalFileLines(context); });
 }
 
 }  // namespace osprey

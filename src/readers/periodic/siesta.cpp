@@ -20,13 +20,28 @@ double LengthUnitOf(std::string_view word, double otherwise) {
   throw Error{Sprintf("\"%s\" is no unit of length.", ToUtf8(word))};
 }
 
+// The numbers of a block of `rows` lines, each of which holds exactly `perRow` of them.
+std::vector<double> BlockNumbers(const FdfFile& fdf, std::string_view label, std::size_t rows, std::size_t perRow) {
+  const FdfFile::Block& block = *fdf.FindBlock(label);
+  if (block.size() < rows) fdf.Fail(label, Sprintf("The block %s has %d lines, not %d", label, block.size(), rows));
+  std::vector<double> numbers;
+  for (std::size_t row = 0; row < rows; ++row) {
+    Tokens tokens{block[row], ","};
+    const std::vector<double> values = tokens.RemainingDoubles();
+    if (values.size() != perRow || !tokens.AtEnd())
+      fdf.Fail(label, row, Sprintf("Expected %d numbers in \"%s\"", perRow, ToUtf8(block[row])));
+    numbers.insert(numbers.end(), values.begin(), values.end());
+  }
+  return numbers;
+}
+
 // What coordinates and species numbers refer to.
 class SiestaFrame {
  public:
   SiestaFrame(const FdfFile& fdf, ReaderContext& context) {
-    ReadLatticeConstant(fdf.Value("LatticeConstant"));
+    ReadLatticeConstant(fdf);
     ReadLattice(fdf);
-    if (const FdfFile::Block* block = fdf.FindBlock("ChemicalSpeciesLabel")) ReadSpecies(*block, context);
+    if (const FdfFile::Block* block = fdf.FindBlock("ChemicalSpeciesLabel")) ReadSpecies(fdf, *block, context);
   }
 
   const std::optional<Matrix3>& lattice() const { return lattice_; }
@@ -50,34 +65,44 @@ class SiestaFrame {
   }
 
  private:
-  void ReadLatticeConstant(std::string_view text) {
+  void ReadLatticeConstant(const FdfFile& fdf) {
+    const std::string_view text = fdf.Value("LatticeConstant");
     if (text.empty()) return;
     const char* last = text.data() + text.size();
     const char* end = ScanDouble(text.data(), last, latticeConstant_);
-    latticeConstant_ *= LengthUnitOf(Trim({end, last}), 1);
+    if (end == text.data())
+      fdf.Fail("LatticeConstant", Sprintf("LatticeConstant \"%s\" holds no number", ToUtf8(text)));
+    try {
+      latticeConstant_ *= LengthUnitOf(Trim({end, last}), 1);
+    } catch (const Error& problem) {
+      fdf.Fail("LatticeConstant", problem.what());
+    }
   }
 
   void ReadLattice(const FdfFile& fdf) {
-    if (const FdfFile::Block* block = fdf.FindBlock("LatticeVectors")) {
-      const std::string text = Join(*block, " ");
-      Tokens tokens{text, ","};
-      lattice_ = Matrix3{tokens.NextVector(), tokens.NextVector(), tokens.NextVector()} * latticeConstant_;
-    } else if (const FdfFile::Block* parameters = fdf.FindBlock("LatticeParameters")) {
-      const std::string text = Join(*parameters, " ");
-      Tokens tokens{text, ","};
-      const Vector3 lengths = tokens.NextVector() * latticeConstant_, angles = tokens.NextVector();
-      lattice_ = BuildCellMatrix({lengths.x, lengths.y, lengths.z, angles.x, angles.y, angles.z});
+    if (fdf.FindBlock("LatticeVectors")) {
+      const std::vector<double> numbers = BlockNumbers(fdf, "LatticeVectors", 3, 3);
+      Matrix3 vectors;
+      for (int row = 0; row < 3; ++row)
+        vectors.rows[row] = {numbers[3 * row], numbers[3 * row + 1], numbers[3 * row + 2]};
+      lattice_ = vectors * latticeConstant_;
+    } else if (fdf.FindBlock("LatticeParameters")) {
+      const std::vector<double> numbers = BlockNumbers(fdf, "LatticeParameters", 1, 6);
+      const Vector3 lengths = Vector3{numbers[0], numbers[1], numbers[2]} * latticeConstant_;
+      lattice_ = BuildCellMatrix({lengths.x, lengths.y, lengths.z, numbers[3], numbers[4], numbers[5]});
     } else if (latticeConstant_ > 1) {
       lattice_ = Matrix3::Identity() * latticeConstant_;
     }
   }
 
   // A negative atomic number stands for basis functions without an atom.
-  void ReadSpecies(const FdfFile::Block& block, ReaderContext& context) {
-    for (const std::string& line : block) {
-      Tokens tokens{line};
-      const int number = tokens.NextInt();
-      species_[number] = ElementOfNumber(context, std::max(tokens.NextInt(), kGhostElement));
+  void ReadSpecies(const FdfFile& fdf, const FdfFile::Block& block, ReaderContext& context) {
+    for (std::size_t row = 0; row < block.size(); ++row) {
+      Tokens tokens{block[row]};
+      const std::optional<int> number = tokens.TryInt(), atomicNumber = tokens.TryInt();
+      if (!number || !atomicNumber)
+        fdf.Fail("ChemicalSpeciesLabel", row, Sprintf("Expected two whole numbers in \"%s\"", ToUtf8(block[row])));
+      species_[*number] = ElementOfNumber(context, std::max(*atomicNumber, kGhostElement));
     }
   }
 
@@ -217,14 +242,27 @@ class SiestaZMatrix {
 // "x y z species". SIESTA reads no more lines than NumberOfAtoms says.
 std::vector<AtomSite> ReadCoordinates(const FdfFile& fdf, const FdfFile::Block& block, const SiestaFrame& frame) {
   const Matrix3 toCartesian = frame.ToCartesian(Tokens{fdf.Value("AtomicCoordinatesFormat")}.Next());
-  const int count = Tokens{fdf.Value("NumberOfAtoms")}.TryInt().value_or(static_cast<int>(block.size()));
+  int count = static_cast<int>(block.size());
+  if (const std::string_view stated = fdf.Value("NumberOfAtoms"); !stated.empty()) {
+    Tokens tokens{stated};
+    const std::optional<int> number = tokens.TryInt();
+    if (!number || *number < 0 || !tokens.AtEnd())
+      fdf.Fail("NumberOfAtoms", Sprintf("NumberOfAtoms \"%s\" is not a whole number", ToUtf8(stated)));
+    count = *number;
+  }
   if (count > std::ssize(block))
     throw Error{Sprintf("NumberOfAtoms is %d, but only %d atoms are listed.", count, block.size())};
   std::vector<AtomSite> sites;
   for (int i = 0; i < count; ++i) {
+    // The species may be followed by a label or a number, which SIESTA passes over.
     Tokens tokens{block[i], ","};
-    const Vector3 position = tokens.NextVector() * toCartesian;
-    sites.push_back({frame.ElementOfSpecies(tokens.NextInt()), position});
+    const std::optional<Vector3> position = tokens.TryVector();
+    const std::optional<int> species = tokens.TryInt();
+    if (!position || !species) {
+      fdf.Fail("AtomicCoordinatesAndAtomicSpecies", i,
+               Sprintf("Expected three coordinates and a species in \"%s\"", ToUtf8(block[i])));
+    }
+    sites.push_back({frame.ElementOfSpecies(*species), *position * toCartesian});
   }
   return sites;
 }

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/tokens.h"
 #include "geometry/translations.h"
+#include "readers/periodic/input_syntax.h"
 #include "readers/periodic/periodic_readers.h"
 #include "readers/periodic/structures.h"
 
@@ -121,9 +122,7 @@ VibrationMode ModeInCopies(const PhononMode& mode, const VSimFile& file, const s
   return shown;
 }
 
-}  // namespace
-
-void ReadVSimFile(ReaderContext& context) {
+void ReadVSimFileLines(ReaderContext& context) {
   VSimFile file = ParseVSimFile(context);
   if (file.sites.empty()) return;
   const CellRecord unit{LatticeOf(file)};
@@ -146,6 +145,12 @@ void ReadVSimFile(ReaderContext& context) {
                    .factors = {1, 1, 1}};
   for (const PhononMode& mode : file.modes) set.modes.push_back(ModeInCopies(mode, file, translations));
   context.record.vibrations.push_back(std::move(set));
+}
+
+}  // namespace
+
+void ReadVSimFile(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { ReadVSimFileLines(context); });
 }
 
 }  // namespace osprey

@@ -71,10 +71,16 @@ AtomClass ReadAtomClass(ReaderContext& context) {
   const int multiplicity = Tokens{After(lines.Require("the multiplicity"), "MULT=")}.NextInt();
   while (std::ssize(atoms.positions) < multiplicity) atoms.positions.push_back(ReadPosition(lines));
 
+  // "Fe1        NPT=  781  R0=0.00005000 RMT=    2.0000   Z: 26.0"; the charge and the radius may be left out.
   const std::string_view line = lines.Require("the name of an atom");
-  const std::optional<double> charge = Tokens{After(line, "Z:")}.TryDouble();
+  const auto numberAfter = [&](std::string_view key) -> std::optional<double> {
+    if (!Contains(line, key)) return std::nullopt;
+    if (const std::optional<double> value = Tokens{After(line, key)}.TryDouble()) return value;
+    lines.Fail(Sprintf("The number after \"%s\" does not read", key));
+  };
+  const std::optional<double> charge = numberAfter("Z:");
   atoms.element = charge ? ElementOfNumber(context, std::round(*charge)) : context.ElementOf(Field(line, 0, 2));
-  if (const std::optional<double> radius = Tokens{After(line, "RMT=")}.TryDouble())
+  if (const std::optional<double> radius = numberAfter("RMT="))
     context.record.secondRadii[atoms.element] = *radius * kAngstromPerBohr;
 
   for (Vector3& row : atoms.localAxes.rows) {
@@ -147,9 +153,7 @@ std::optional<Matrix3> RotationTo(const Vector3& position, const AtomClass& atom
 // The second line may end with the group's number and symbol, straight after the atom count of columns 28 to 30.
 int SpaceGroupNumber(std::string_view line) { return Tokens{Field(line, 30, line.size()), "_"}.TryInt().value_or(0); }
 
-}  // namespace
-
-void ReadWien2kStruct(ReaderContext& context) {
+void ReadWien2kStructLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   lines.Skip(1, "the title");
   const std::string header{lines.Require("the lattice type")};
@@ -160,6 +164,11 @@ void ReadWien2kStruct(ReaderContext& context) {
   const CellRecord cell = ParseCell(lines.Require("the cell"), type);
   std::vector<AtomClass> classes;
   while (std::ssize(classes) < classCount) classes.push_back(ReadAtomClass(context));
+  if (lines.ReadNextLine()) {
+    if (Trim(lines.Line()).starts_with("ATOM"))
+      lines.Fail(Sprintf("The second line counts %d atoms, but more are listed", classCount));
+    lines.Unread();
+  }
 
   const std::optional<Path> scfFile = context.FindCompanion(context.file.filename().replace_extension(".scf"));
   const std::map<int, Matrix3> gradients = scfFile ? ReadFieldGradients(*scfFile) : std::map<int, Matrix3>{};
@@ -183,6 +192,12 @@ void ReadWien2kStruct(ReaderContext& context) {
   }
   if (!gradients.empty()) context.AddInfo("Electric field gradients found");
   AdoptSpaceGroup(context, SpaceGroupNumber(header));
+}
+
+}  // namespace
+
+void ReadWien2kStruct(ReaderContext& context) {
+  NamingTheLine(context.lines, [&] { ReadWien2kStructLines(context); });
 }
 
 }  // namespace osprey

@@ -11,10 +11,24 @@ void ReadBaderCharges(const Path& path, molData& record) {
   constexpr std::string_view kRule = "--------------------";
   TextFileReader lines{path};
   if (!lines.SkipTo(kRule)) lines.Fail("There is no table of charges");
+  // "# X Y Z CHARGE MIN-DIST ATOMIC-VOL" between two rules; the heading itself may end in one.
   std::vector<double> electrons;
-  while (lines.ReadNextLine() && !Contains(lines.Line(), kRule) && !IsBlank(lines.Line())) {
-    electrons.push_back(Tokens{lines.Line()}.Skip(4).NextDouble());
+  bool closed = false;
+  while (!closed && lines.ReadNextLine()) {
+    closed = Contains(lines.Line(), kRule) && !electrons.empty();
+    if (closed || IsBlank(lines.Line()) || Contains(lines.Line(), kRule)) continue;
+    Tokens tokens{lines.Line()};
+    const std::optional<int> index = tokens.TryInt();
+    const std::optional<Vector3> position = tokens.TryVector();
+    const std::optional<double> charge = tokens.TryDouble();
+    if (!index || !position || !charge)
+      lines.Fail(Sprintf("The row \"%s\" is not understood", ToUtf8(Trim(lines.Line()))));
+    electrons.push_back(*charge);
   }
+  if (!closed) lines.Fail("The file ends inside the table of charges");
+  const auto atomCount = std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage);
+  if (std::ssize(electrons) < atomCount)
+    lines.Fail(Sprintf("The table holds the charges of %d of the %d atoms", electrons.size(), atomCount));
 
   bool guessedValence = false;
   for (int i = 0; i < std::min<int>(record.atoms.size(), std::ssize(electrons)); ++i) {

@@ -53,10 +53,21 @@ IsoDataSet ReadGridBlock(TextFileReader& lines, const Counts& counts, const Cell
   IsoDataSet set = EmptyGrid(lines, counts);
   set.box = GridBox{.edges = cell.Vectors()};
   set.values.reserve(set.PointCount());
+  // Every line holds as many values as the first, but the last of the block, which may hold fewer, or be filled up
+  // with values that are not the grid's.
+  std::size_t perLine = 0;
   while (set.values.size() < set.PointCount()) {
     Tokens tokens{lines.Require("the end of the grid")};
     if (!lines.LineIsComplete()) lines.Fail("The file ends inside the grid");
-    while (set.values.size() < set.PointCount() && !tokens.AtEnd()) set.values.push_back(tokens.NextDouble() / divisor);
+    std::size_t read = 0;
+    for (; !tokens.AtEnd(); ++read) {
+      const std::optional<double> number = tokens.TryDouble();
+      if (!number) lines.Fail(Sprintf("\"%s\" in the grid is no number", ToUtf8(tokens.Next())));
+      if (set.values.size() < set.PointCount()) set.values.push_back(*number / divisor);
+    }
+    if (perLine == 0) perLine = read;
+    if (read > perLine || (read < perLine && set.values.size() < set.PointCount()))
+      lines.Fail(Sprintf("This line of the grid holds %d values, the first %d", read, perLine));
     if (lines.GetLineNumber() % kLinesPerReport == 0) ReportProgress(progress, lines.FractionRead());
   }
   set.UpdateRange();

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <variant>
 
-#include "base/numbers.h"
+#include "base/error.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "base/typed_numbers.h"
 
 namespace osprey {
 namespace {
@@ -60,11 +61,18 @@ const TagRow* FindRow(std::string_view key) {
   return row == std::end(kTags) ? nullptr : row;
 }
 
-void Parse(std::string_view text, int& value) { value = TextToLong(Tokens{text}.Next()); }
-void Parse(std::string_view text, double& value) { value = TextToDouble(Tokens{text}.Next()); }
-void Parse(std::string_view text, bool& value) { value = ParseLogical(Tokens{text}.Next()) != IncarLogical::False; }
-void Parse(std::string_view text, std::string& value) { value = text; }
-void Parse(std::string_view text, IncarPrecision& value) {
+// A number is the first word, which must read whole: VASP stops at one that does not.
+void Parse(std::string_view text, std::string_view key, int& value) {
+  value = RequireTypedInteger(Tokens{text}.Next(), key);
+}
+void Parse(std::string_view text, std::string_view key, double& value) {
+  value = RequireTypedNumber(Tokens{text}.Next(), key);
+}
+void Parse(std::string_view text, std::string_view, bool& value) {
+  value = ParseLogical(Tokens{text}.Next()) != IncarLogical::False;
+}
+void Parse(std::string_view text, std::string_view, std::string& value) { value = text; }
+void Parse(std::string_view text, std::string_view, IncarPrecision& value) {
   for (int i = 0; i < std::ssize(kPrecisionNames); ++i) {
     if (StartsWithIgnoringCase(text, kPrecisionNames[i].substr(0, 1))) value = static_cast<IncarPrecision>(i);
   }
@@ -103,18 +111,31 @@ std::optional<std::string> ValueToWrite(const IncarSettings& settings, const Tag
   return std::nullopt;
 }
 
+struct Statement {
+  std::string text;
+  int line = 1;  // where it begins
+};
+
 // The statements without comments. A backslash joins two lines, and quotes keep a value together.
-std::vector<std::string> SplitStatements(std::string_view text) {
-  std::vector<std::string> statements(1);
+std::vector<Statement> SplitStatements(std::string_view text) {
+  std::vector<Statement> statements(1);
+  int line = 1;
+  std::size_t counted = 0;  // the line breaks before it are in `line`
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsBlank(statements.back().text)) {
+      line += static_cast<int>(std::count(text.begin() + counted, text.begin() + i, '\n'));
+      counted = i;
+      statements.back().line = line;
+    }
     const std::size_t lineEnd =
         text[i] == '#' || text[i] == '!' || text[i] == '\\' ? std::min(text.find('\n', i), text.size()) : i;
-    const bool opensValue = text[i] == '"' && Trim(statements.back()).ends_with('=');
+    std::string& statement = statements.back().text;
+    const bool opensValue = text[i] == '"' && Trim(statement).ends_with('=');
     if (const std::size_t closing = opensValue ? text.find('"', i + 1) : text.npos; closing != text.npos) {
-      statements.back() += text.substr(i, closing + 1 - i);
+      statement += text.substr(i, closing + 1 - i);
       i = closing;
     } else if (text[i] == '\\' && IsBlank(text.substr(i + 1, lineEnd - i))) {
-      statements.back() += ' ';
+      statement += ' ';
       i = lineEnd;
     } else if (text[i] == '#' || text[i] == '!') {
       statements.emplace_back();
@@ -122,7 +143,7 @@ std::vector<std::string> SplitStatements(std::string_view text) {
     } else if (text[i] == ';' || text[i] == '\n') {
       statements.emplace_back();
     } else {
-      statements.back() += text[i];
+      statement += text[i];
     }
   }
   return statements;
@@ -146,13 +167,19 @@ IncarLogical ParseLogical(std::string_view text) {
   return word.starts_with('A') ? IncarLogical::Auto : IncarLogical::False;
 }
 
-IncarSettings ParseIncar(std::string_view text) {
+IncarSettings ParseIncar(std::string_view text, std::string_view source) {
   IncarSettings settings;
-  for (const std::string& statement : SplitStatements(text)) {
+  for (const auto& [statement, line] : SplitStatements(text)) {
     IncarTag tag{ToUpper(Trim(Before(statement, "="))), std::string{Trim(After(statement, "="))}};
-    if (SplitWords(tag.key).size() != 1 || tag.value.empty() || settings.FindTag(tag.key)) continue;
-    if (const TagRow* row = FindRow(tag.key))
-      std::visit([&](auto member) { Parse(tag.value, settings.*member); }, row->member);
+    const TagRow* row = FindRow(tag.key);
+    if (SplitWords(tag.key).size() != 1 || settings.FindTag(tag.key)) continue;
+    try {
+      if (row && tag.value.empty() && Contains(statement, "=")) throw Error{Sprintf("%s has no value", row->key)};
+      if (tag.value.empty()) continue;
+      if (row) std::visit([&](auto member) { Parse(tag.value, row->key, settings.*member); }, row->member);
+    } catch (const Error& problem) {
+      throw Error{Sprintf("%s, line %d: %s", source, line, problem.what())};
+    }
     settings.tagsRead.push_back(std::move(tag));
   }
   settings.valuesRead = settings;
@@ -160,7 +187,7 @@ IncarSettings ParseIncar(std::string_view text) {
 }
 
 IncarSettings ReadIncar(const Path& path) {
-  return FileExists(path) ? ParseIncar(ToUtf8(ReadWholeFile(path))) : IncarSettings{};
+  return FileExists(path) ? ParseIncar(ToUtf8(ReadWholeFile(path)), ToUtf8(path.filename().string())) : IncarSettings{};
 }
 
 std::string IncarText(const IncarSettings& settings) {

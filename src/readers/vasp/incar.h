@@ -66,8 +66,9 @@ struct IncarSettings : IncarValues {
 enum class IncarLogical { False = 0, True = 1, Auto = 2 };
 IncarLogical ParseLogical(std::string_view text);
 
-// Tags that are missing keep their defaults. Of a tag given twice the first counts, as in VASP.
-IncarSettings ParseIncar(std::string_view text);
+// Tags that are missing keep their defaults. Of a tag given twice the first counts, as in VASP. A number of the tags
+// above that does not read whole, or a tag of them without its value, is refused with `source` and the line.
+IncarSettings ParseIncar(std::string_view text, std::string_view source = "INCAR");
 // The defaults when there is no such file.
 IncarSettings ReadIncar(const Path& path);
 

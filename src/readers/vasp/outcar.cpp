@@ -46,6 +46,13 @@ class OutcarParser {
  private:
   int IonCount() const { return std::accumulate(counts_.begin(), counts_.end(), 0); }
 
+  // The number that the line gives `what`, which must be there and read whole.
+  template <class Number>
+  Number Require(std::optional<Number> value, std::string_view what) const {
+    if (!value) lines_.Fail(Sprintf("%s does not read as a number: \"%s\"", what, ToUtf8(Trim(lines_.Line()))));
+    return *value;
+  }
+
   void ReadHeaderLine(std::string_view line) {
     if (line.starts_with("POTCAR:")) {
       // "POTCAR: PAW_PBE Fe_pv 06Sep2000"; the list is printed twice, and the first one counts.
@@ -59,8 +66,8 @@ class OutcarParser {
     } else if (line.starts_with("POMASS") || line.starts_with("ZVAL")) {
       (line[0] == 'P' ? summaryMasses_ : summaryValences_) = SummaryValues(After(line, "="));
     } else if (Contains(line, "NKPTS")) {
-      kPointCount_ = IntAfter(line, "NKPTS").value_or(0);
-      bandCount_ = IntAfter(line, "NBANDS").value_or(bandCount_);
+      kPointCount_ = Require(IntAfter(line, "NKPTS"), "NKPTS");
+      if (Contains(line, "NBANDS")) bandCount_ = Require(IntAfter(line, "NBANDS"), "NBANDS");
       for (auto& points : eigenvalues_) points.clear();
     }
   }
@@ -71,7 +78,7 @@ class OutcarParser {
     bornCharges_.reset();
     std::int64_t total = 0;
     for (Tokens tokens{text}; !tokens.AtEnd();) {
-      const int count = counts_.emplace_back(tokens.NextInt());
+      const int count = counts_.emplace_back(Require(tokens.TryInt(), "An atom count"));
       if (count < 0) lines_.Fail("An atom count is negative");
       total += count;
     }
@@ -107,14 +114,14 @@ class OutcarParser {
     } else if (line.starts_with("POSITION") && Contains(line, "TOTAL-FORCE")) {
       ReadPositions();
     } else if (line.starts_with("free  energy") && Contains(line, "TOTEN")) {
-      TakeEnergy(Tokens{After(line, "=")}.TryDouble());
+      TakeEnergy(Require(Tokens{After(line, "=")}.TryDouble(), "The energy"));
     } else if (line == "total charge") {
       if (auto totals = ReadTotalsPerIon(lines_, IonCount())) tables_.electrons = std::move(totals);
     } else if (line == "magnetization (x)" || line == "magnetization (y)" || line == "magnetization (z)") {
       auto& table = tables_.moments[line[line.size() - 2] - 'x'];
       if (auto totals = ReadTotalsPerIon(lines_, IonCount())) table = std::move(totals);
     } else if (line.starts_with("Timestep:")) {
-      record_.mdTimeStep = Tokens{line}.Skip().TryDouble().value_or(0);
+      record_.mdTimeStep = Require(Tokens{line}.Skip().TryDouble(), "The time step");
     } else if (line.starts_with("General timing and accounting")) {
       finished_ = true;
     } else {
@@ -129,7 +136,7 @@ class OutcarParser {
     } else if (line.starts_with("spin component")) {
       spin_ = line.ends_with('2') ? 1 : 0;
     } else if (line.starts_with("E-fermi")) {
-      run_.fermiEnergy = Tokens{After(line, ":")}.TryDouble();
+      run_.fermiEnergy = Require(Tokens{After(line, ":")}.TryDouble(), "The Fermi energy");
       spin_ = 0;
     } else if (line.starts_with("Found") && Contains(line, "irreducible k-points")) {
       run_.irreducibleKPoints = ReadIrreducibleKPoints(lines_);
@@ -168,8 +175,8 @@ class OutcarParser {
       const std::string spaced =
           inColumns ? Sprintf("%s %s %s", line.substr(0, 16), line.substr(16, 13), line.substr(29)) : std::string{line};
       Tokens tokens{spaced};
-      direct[i] = tokens.NextVector();
-      reciprocal[i] = tokens.TryVector().value_or(Vector3{});
+      direct[i] = Require(tokens.TryVector(), "A lattice vector");
+      if (!tokens.AtEnd()) reciprocal[i] = Require(tokens.TryVector(), "A reciprocal lattice vector");
     }
     lattice_ = direct;
     run_.reciprocalVectors = reciprocal;
@@ -182,9 +189,15 @@ class OutcarParser {
     std::vector<std::optional<Vector3>> forces;
     for (AtomSite& site : sites_) {
       if (!ReadWholeLine(lines_)) return;
+      // "x y z fx fy fz"; a force that overflowed its column is printed as stars.
       Tokens tokens{lines_.Line()};
-      site.position = tokens.NextVector();
+      const std::optional<Vector3> position = tokens.TryVector();
       forces.push_back(tokens.TryVector());
+      if (!position || !tokens.AtEnd()) {
+        lines_.Fail(
+            Sprintf("The position and force of an ion are not six numbers: \"%s\"", ToUtf8(Trim(lines_.Line()))));
+      }
+      site.position = *position;
     }
     if (ReadWholeLine(lines_) && !Contains(lines_.Line(), "-------")) lines_.Fail("There are more positions than ions");
 
@@ -324,7 +337,9 @@ VaspRun ReadOutcarSteps(ReaderContext& context) {
 
   if (Contains(first, "vasp.")) {
     // Before version 4 the counts are not in the file.
-    const bool isOld = TextToLong(After(first, "vasp.")) < 4;
+    const std::string_view version = After(first, "vasp.");
+    int major = 0;
+    const bool isOld = ScanInt(version.data(), version.data() + version.size(), major) != version.data() && major < 4;
     return OutcarParser{context, lines,
                         isOld ? CountsOfPoscar(CompanionPath(context.file, "POSCAR"), folder) : std::vector<int>{}}
         .Read();

@@ -20,14 +20,19 @@ bool ReadTextLine(TextFileReader& lines) {
 
 bool IsModeHeading(std::string_view line) { return Contains(line, "f  =") || Contains(line, "f/i="); }
 
+// A row of a section that does not read as what it holds.
+[[noreturn]] void FailRow(const TextFileReader& lines, std::string_view what) {
+  lines.Fail(Sprintf("Expected %s in the line \"%s\"", what, ToUtf8(Trim(lines.Line()).substr(0, 160))));
+}
+
 // "   1 f/i=    2.5 THz ...", a line of column names, then x y z dx dy dz for each atom.
 std::optional<VibrationMode> ReadMode(TextFileReader& lines, const molData& record) {
   const std::string_view heading = lines.Line();
   Tokens value{After(heading, "=")};
-  VibrationMode mode{.number = TextToLong(heading),
-                     .frequency = value.NextDouble(),
-                     .intensity = 1,
-                     .name = std::string{value.Next()}};
+  const std::optional<int> number = Tokens{heading}.TryInt();
+  const std::optional<double> frequency = value.TryDouble();
+  if (!number || !frequency) FailRow(lines, "a mode's number and frequency");
+  VibrationMode mode{.number = *number, .frequency = *frequency, .intensity = 1, .name = std::string{value.Next()}};
   if (mode.name == "cm-1") mode.frequency /= kFromTerahertz.toWavenumber;
   if (mode.name == "meV") mode.frequency /= kFromTerahertz.toMilliEv;
   if (Contains(heading, "f/i=")) mode.frequency = -mode.frequency;
@@ -36,9 +41,10 @@ std::optional<VibrationMode> ReadMode(TextFileReader& lines, const molData& reco
   for (const AtomRecord& atom : record.atoms) {
     if (!ReadWholeLine(lines)) return std::nullopt;
     Tokens tokens{lines.Line()};
-    tokens.NextVector();
+    const std::optional<Vector3> position = tokens.TryVector(), displacement = tokens.TryVector();
+    if (!position || !displacement || !tokens.AtEnd()) FailRow(lines, "a position and a displacement");
     const double mass = atom.GetMass(record.elements);
-    mode.displacements.push_back(tokens.NextVector() / (mass > 0 ? std::sqrt(mass) : 1));
+    mode.displacements.push_back(*displacement / (mass > 0 ? std::sqrt(mass) : 1));
   }
   return mode;
 }
@@ -57,8 +63,11 @@ std::optional<std::vector<double>> ReadTotalsPerIon(TextFileReader& lines, int i
   std::vector<double> totals;
   while (std::ssize(totals) < ionCount) {
     if (!ReadWholeLine(lines)) return std::nullopt;
-    const std::vector<double> row = Tokens{lines.Line()}.RemainingDoubles();
-    if (row.size() < 2) return std::nullopt;
+    // A run that stopped on an error prints the table without rows.
+    if (IsBlank(lines.Line())) return std::nullopt;
+    Tokens tokens{lines.Line()};
+    const std::vector<double> row = tokens.RemainingDoubles();
+    if (row.size() < 2 || !tokens.AtEnd()) FailRow(lines, "an ion's number and its values");
     totals.push_back(row.back());
   }
   return totals;
@@ -71,20 +80,26 @@ std::optional<std::vector<TensorRecord>> ReadBornCharges(TextFileReader& lines, 
     if (!ReadTextLine(lines) || !Contains(lines.Line(), "ion")) return std::nullopt;
     for (Vector3& row : tensors.emplace_back().rows) {
       if (!ReadWholeLine(lines)) return std::nullopt;
-      row = Tokens{lines.Line()}.Skip().NextVector();
+      Tokens tokens{lines.Line()};
+      const std::optional<Vector3> numbers = tokens.Skip().TryVector();
+      if (!numbers || !tokens.AtEnd()) FailRow(lines, "a row of a tensor");
+      row = *numbers;
     }
   }
   return tensors;
 }
 
 std::vector<Vector3> ReadIrreducibleKPoints(TextFileReader& lines) {
-  const int count = Tokens{lines.Line()}.Skip().TryInt().value_or(0);
+  const std::optional<int> count = Tokens{lines.Line()}.Skip().TryInt();
+  if (!count) FailRow(lines, "the count of k-points");
   std::vector<Vector3> points;
   if (!ReadTextLine(lines) || !Contains(lines.Line(), "Following reciprocal coordinates") || !ReadWholeLine(lines))
     return points;
-  while (std::ssize(points) < count && ReadWholeLine(lines)) {
-    const std::optional<Vector3> point = Tokens{lines.Line()}.TryVector();
-    if (!point) break;
+  // "x y z weight"
+  while (std::ssize(points) < *count && ReadWholeLine(lines)) {
+    Tokens tokens{lines.Line()};
+    const std::optional<Vector3> point = tokens.TryVector();
+    if (!point || !tokens.TryDouble() || !tokens.AtEnd()) FailRow(lines, "a k-point and its weight");
     points.push_back(*point);
   }
   return points;
@@ -93,9 +108,13 @@ std::vector<Vector3> ReadIrreducibleKPoints(TextFileReader& lines) {
 std::vector<double> ReadEigenvalues(TextFileReader& lines, int bandCount) {
   std::vector<double> energies;
   if (!ReadWholeLine(lines) || !Contains(lines.Line(), "band")) return energies;
+  // "band energy occupation"
   while (std::ssize(energies) < bandCount && ReadWholeLine(lines)) {
-    const std::optional<double> energy = Tokens{lines.Line()}.Skip().TryDouble();
-    if (!energy) break;
+    Tokens tokens{lines.Line()};
+    const std::optional<int> band = tokens.TryInt();
+    const std::optional<double> energy = tokens.TryDouble();
+    tokens.TryDouble();  // the occupation
+    if (!band || !energy || !tokens.AtEnd()) FailRow(lines, "a band, its energy and occupation");
     energies.push_back(*energy);
   }
   return energies;

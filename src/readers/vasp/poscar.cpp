@@ -34,19 +34,20 @@ void ReadSpeciesAndCounts(TextFileReader& lines, PoscarData& poscar) {
       poscar.symbols.push_back(SymbolOfPotential(word));
   }
   while (true) {
-    Tokens tokens{line};
+    Tokens tokens{StripComment(line, "!#")};
     while (const std::optional<int> count = tokens.TryInt()) {
       if (*count < 0) lines.Fail("An atom count is negative");
       poscar.counts.push_back(*count);
     }
+    if (!tokens.AtEnd()) lines.Fail(Sprintf("The atom count \"%s\" is not a whole number", ToUtf8(tokens.Next())));
     line = RequireText(lines, "the positions");
     if (poscar.counts.size() >= poscar.symbols.size() || !IsDigit(line[0])) break;
   }
   lines.Unread();
-  if (poscar.counts.empty() || (!poscar.symbols.empty() && poscar.symbols.size() < poscar.counts.size())) {
-    lines.Fail("The species and their counts do not match");
+  if (poscar.counts.empty() || (!poscar.symbols.empty() && poscar.symbols.size() != poscar.counts.size())) {
+    lines.Fail(Sprintf("The species and their counts do not match: %d species, %d counts", poscar.symbols.size(),
+                       poscar.counts.size()));
   }
-  if (!poscar.symbols.empty()) poscar.symbols.resize(poscar.counts.size());
 }
 
 bool ReadIsCartesian(TextFileReader& lines) {
@@ -116,6 +117,8 @@ PoscarData ParsePoscar(TextFileReader& lines) {
   if (total == 0) lines.Fail("The file counts no atoms");
   while (std::ssize(poscar.positions) < total) {
     const std::optional<Vector3> position = lines.ReadNextLine() ? Tokens{lines.Line()}.TryVector() : std::nullopt;
+    if (!position && !IsBlank(lines.Line()) && !lines.AtEnd())
+      lines.Fail(Sprintf("The position of atom %d does not read as three numbers", poscar.positions.size() + 1));
     if (!position) {
       throw Error{
           "The number of atoms found is less than\nthe sum of atomic types defined.\nAbort reading file!\nPlease check "

@@ -180,6 +180,9 @@ TEST(GulpInput, BadInputIsReportedByName) {
       {"opti\ncart\nO core 0 0 0 -0.8 1,0\n", "holds \"1,0\" where a number"},
       {"opti\ncart\nNa 0 0 0\nspecies\nNa core 0,9\nCl core -1\n", "\"Na core 0,9\""},
       {"opti\ncart\nNa 0 0 0\nspecies\nNa 1.x\n", "\"Na 1.x\""},
+      // The line is named, and an origin that is no number is not taken for the first.
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 **** 0\n", "bad.gin, line 4: An atom line"},
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\n227\norigin 2x\n", "bad.gin, line 7: The origin \"2x\""},
   };
   for (const auto& [text, message] : cases) {
     try {
@@ -391,6 +394,13 @@ TEST(GulpOutput, CutOffOrGarbledTableFails) {
   // A garbled charge would have been taken for none.
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "0.86902", "0.869O2")); },
               testing::ThrowsMessage<Error>(HasSubstr("0.869O2")));
+  // A coordinate of the final table that overflowed, is no number or is cut.
+  const std::string final = GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites, kRutileFinal);
+  for (const char* damaged : {"**********", "abc", "1.2.3", ""}) {
+    const std::string text =
+        ReplaceAll(final, "0.303000    0.000000    0.000000", Sprintf("0.303000    %s    0.000000", damaged));
+    EXPECT_THAT([&] { OpenText("bad.gout", text); }, FailsWith("bad.gout, line")) << damaged;
+  }
 }
 
 // The real files of the samples beside the checkout: BaSO4 in Pnma with shells on the oxygens (Ba, S and two O on 4c,
@@ -475,8 +485,9 @@ TEST(CarFile, TitlesGiveTheFramesEnergiesAndAGroupCompletesTheCell) {
     EXPECT_EQ(salt.cell->setting.number, 225);
     EXPECT_FALSE(salt.values.hasEnergy1);  // the title ends in no number
   }
-  EXPECT_THROW(OpenText("bad.car", "!BIOSYM archive 3\nPBC=ON\n\n!DATE\nPBC 4 4 4 90 90 90 (QQ9)\nNa 0 0 0 X 1 x Na 0\n"
-                                   "end\nend\n"),
+  EXPECT_THROW(OpenText("bad.car",
+                        "!BIOSYM archive 3\nPBC=ON\n\n!DATE\nPBC 4 4 4 90 90 90 (QQ9)\nNa 0 0 0 X 1 x Na 0\n"
+                        "end\nend\n"),
                Error);
 }
 
@@ -490,9 +501,13 @@ TEST(CarFile, MoleculeTakesTheElementColumn) {
   EXPECT_EQ(Symbols(record), "C N");
   EXPECT_THROW(OpenText("cut.car", "!BIOSYM archive 3\nPBC=ON\n\nC 0 0 0 X 1 c C 0\nend\n"), Error);
   // A garbled first atom is named: passed over as a title, it was lost and gave the frame the energy 0.
-  EXPECT_THAT([] { OpenText("bad.car", "!BIOSYM archive 3\nPBC=OFF\nwater -76.5\n!DATE\nO1 0 0 0x W 1 o O 0\n"
-                                       "H1 0.96 0 0 W 1 h H 0\nend\nend\n"); },
-              testing::ThrowsMessage<Error>(HasSubstr("\"O1 0 0 0x W 1 o O 0\"")));
+  EXPECT_THAT(
+      [] {
+        OpenText("bad.car",
+                 "!BIOSYM archive 3\nPBC=OFF\nwater -76.5\n!DATE\nO1 0 0 0x W 1 o O 0\n"
+                 "H1 0.96 0 0 W 1 h H 0\nend\nend\n");
+      },
+      testing::ThrowsMessage<Error>(HasSubstr("\"O1 0 0 0x W 1 o O 0\"")));
 }
 
 }  // namespace

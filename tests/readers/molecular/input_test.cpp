@@ -198,6 +198,25 @@ TEST(Cube, OrbitalsAreInterleavedAndANegativeCountMeansAngstrom) {
   EXPECT_THAT(sets[1].values, ElementsAre(2, 4));
 }
 
+// A header line holds its numbers only; a number that does not read is named by its line.
+TEST(Cube, ALineThatDoesNotReadWholeIsRefusedByLine) {
+  const std::string cube = "\n\n1 0 0 0\n2 2 0 0\n1 0 2 0\n1 0 0 2\n8 0 1 1 1\n1 2\n";
+  const struct {
+    const char* clean;
+    const char* damaged;
+    const char* message;
+  } cases[] = {{"2 2 0 0\n", "2 2 0 0 0\n", "a.cube, line 4: \"0\" is one word too many"},
+               {"8 0 1 1 1\n", "8 0 1 1 1 9\n", "a.cube, line 7: \"9\" is one word too many"},
+               {"8 0 1 1 1\n", "8 0 1 **** 1\n", "a.cube, line 7: Expected three numbers"}};
+  for (const auto& c : cases)
+    EXPECT_THAT([&] { OpenText("a.cube", ReplaceAll(cube, c.clean, c.damaged)); }, FailsWith(c.message)) << c.damaged;
+  const TemporaryFolder folder;
+  const molData record =
+      LoadFile(folder.Write("a.cube", ReplaceAll(cube, "\n1 2\n", "\n1 abc\n")), {}).at(0)->Current();
+  EXPECT_THAT([&] { LoadVolumetricData(record.surfacePages.at(0).source, record); },
+              FailsWith("a.cube, line 8: \"abc\" in the grid is no number"));
+}
+
 TEST(AdfGrid, ATextDumpIsReadInBohr) {
   std::string text;
   for (const char* value : {"0 0 2", "2", "1", "1", "2", "1 0 0", "0 1 0", "0 0 1"})

@@ -76,7 +76,12 @@ TEST(Poscar, SaysWhatIsWrong) {
       {"x\n1\n" + kLattice + "Fe\n2000000000\nDirect\n0 0 0\n", "less than"},
       {"x\n1\n" + kLattice + "Fe\n-1\nDirect\n0 0 0\n", "negative"},
       {"x\n0\n" + kLattice + "Fe\n1\nDirect\n0 0 0\n", "Invalid cell"},
-      {"x\n1\n4 0 0\n", "Possible not a complete file?"}};
+      {"x\n1\n4 0 0\n", "Possible not a complete file?"},
+      {ReplaceAll(kPoscar, "\n1 1\n", "\n1 ****\n"), "POSCAR, line 7: The atom count \"****\" is not a whole number"},
+      {ReplaceAll(kPoscar, "\n1 1\n", "\n1 abc\n"), "\"abc\" is not a whole number"},
+      {ReplaceAll(kPoscar, "\n1 1\n", "\n1 1.2.3\n"), "\"1.2.3\" is not a whole number"},
+      {ReplaceAll(kPoscar, "\n1 1\n", "\n1\n"), "2 species, 1 counts"},
+      {ReplaceAll(kPoscar, "0.5 0.5 0.5", "0.5 **** 0.5"), "line 10: The position of atom 2 does not read"}};
   for (const auto& [text, message] : cases) {
     const std::string contents = text;
     EXPECT_THAT([&] { OpenText("POSCAR", contents); }, FailsWith(message));
@@ -109,8 +114,34 @@ TEST(VaspCompanions, BaderChargesUseThePotcarsValence) {
 
   folder.Write("CHARGE.lobster",
                "MULLIKEN and LOEWDIN POPULATION ANALYSIS\n\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n 9 X 1 1\n 2 "
-               "Br -0.7 -0.6\n");
+               "Br -0.7 -0.6\n\n     total  0.0  0.0\n");
   EXPECT_EQ(Open(poscar).atoms[1].GetValue(AtomValue::Charge2, 0), -0.6);
+}
+
+// A table that is cut, or has a row too few, is left out with a message rather than charging some of the atoms.
+TEST(VaspCompanions, ChargeTablesThatAreNotWholeAreLeftOutWithAMessage) {
+  const TemporaryFolder folder;
+  const Path poscar = folder.Write("POSCAR", kPoscar);
+  const std::string rule(80, '-'), rows = "1 0 0 0 8.2 1 1\n2 2 2 2.5 7.8 1 1\n";
+  for (const std::string& acf :
+       {"# X Y Z CHARGE " + rule + "\n" + rule + "\n" + rows + rule + "\n",
+        "# X Y Z CHARGE\n" + rule + "\n1 0 0 0 8.2 1 1\n\n2 2 2 2.5 7.8 1 1\n" + rule + "\n"}) {
+    folder.Write("ACF.dat", acf);
+    EXPECT_NEAR(Open(poscar).atoms[1].GetCharge(0), -0.8, 1e-12) << acf;
+  }
+  const std::pair<std::string, std::string> damaged[] = {
+      {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n"},
+      {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n" + rule + "\n"},
+      {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n2 2 2 2.5 **** 1 1\n" + rule + "\n"},
+      {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n 2 Br -0.7 -0.6\n"}};
+  for (const auto& [name, text] : damaged) {
+    const TemporaryFolder own;
+    const Path file = own.Write(name, text);
+    const CapturedMessages messages;
+    const molData record = Open(own.Write("POSCAR", kPoscar));
+    EXPECT_FALSE(name == "ACF.dat" ? record.values.hasCharge1 : record.values.hasCharge2) << text;
+    EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(name + " is left out: " + name + ", line"))) << text;
+  }
 }
 
 TEST(VaspCompanions, PhonopysOwnMeshAndThermalFilesAreRead) {
@@ -207,6 +238,26 @@ TEST(IncarMoments, RepeatsAreExpandedAndTriplesAreVectors) {
   EXPECT_EQ(record.secondRadii.at(35), 1.2);
 }
 
+// A damaged value, or a count of values that fits neither one nor three an atom, changes nothing.
+TEST(IncarMoments, ValuesThatDoNotReadWholeAreRefusedByLine) {
+  const TemporaryFolder folder;
+  molData record = Open(folder.Write("POSCAR", kPoscar));
+  folder.Write("INCAR", "LNONCOLLINEAR = .TRUE.\nMAGMOM = 0 0 3 0 0 -3\n");
+  ReadIncarMoments(record);
+  EXPECT_EQ(record.atoms[1].moments[0], (Vector3{0, 0, -3}));
+  const std::pair<const char*, const char*> cases[] = {
+      {"ISPIN = 2\nMAGMOM = 2 ****", "INCAR, line 2: MAGMOM holds \"****\", which is no number"},
+      {"MAGMOM = 2 2*x", "INCAR, line 1: MAGMOM holds \"2*x\""},
+      {"MAGMOM = 2", "INCAR, line 1: MAGMOM holds 1 values, not one for each of the 2 atoms"},
+      {"LNONCOLLINEAR = .TRUE.\n# x\nMAGMOM = 0 0 3 0 0 -3 0", "line 3: MAGMOM holds 7 values, not three"},
+      {"MAGMOM = 1 1\nRWIGS = abc 0.9", "INCAR, line 2: RWIGS holds \"abc\", which is no number"}};
+  for (const auto& [text, message] : cases) {
+    folder.Write("INCAR", text);
+    EXPECT_THAT([&] { ReadIncarMoments(record); }, FailsWith(message)) << text;
+    EXPECT_EQ(record.atoms[1].moments[0], (Vector3{0, 0, -3})) << text;
+  }
+}
+
 TEST(Incar, ReadingAndWritingKeepsTheCalculation) {
   IncarSettings incar = ParseIncar(
       "SYSTEM = Fe, bcc\nPREC = Accurate\nLREAL = Auto\nalgo = Fast\n#ENCUT = 300\nENCUTGW = 150\n"
@@ -227,6 +278,17 @@ TEST(Incar, ReadingAndWritingKeepsTheCalculation) {
   EXPECT_EQ(edited.FindTag("LREAL"), ".FALSE.");
   EXPECT_TRUE(edited.ialgo == 48 && !edited.FindTag("ALGO") && !edited.FindTag("RWIGS"));
   EXPECT_THAT(FormatIncar({}), testing::StartsWith("IALGO = 38\nIWAVPR = 10\nPREC = High\nNSW = 0\n"));
+}
+
+// VASP stops at a number that does not read; a key of its own without a value would be taken as the default.
+TEST(Incar, ANumberThatDoesNotReadWholeIsRefusedByLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"SYSTEM = x\n# ENCUT = 1\nENCUT = 4OO", "INCAR, line 3: ENCUT: \"4OO\" is not a number."},
+      {"ISPIN = 2.5", "INCAR, line 1: ISPIN: \"2.5\" is not a whole number."},
+      {"NSW = 10 \\\n  ; EDIFFG = ****", "INCAR, line 2: EDIFFG: \"****\" is not a number."},
+      {"PREC = Normal\nENCUT =\nISPIN = 2", "INCAR, line 2: ENCUT has no value"}};
+  for (const auto& [text, message] : cases) EXPECT_THAT([&] { ParseIncar(text); }, FailsWith(message)) << text;
+  EXPECT_EQ(ParseIncar("ENCUT = 400 eV ! cut-off\nENCUT = x\nFOO =\n").encut, 400);
 }
 
 // Another program's reading of what we write: pymatgen's, where Debian's Python has it.
@@ -306,6 +368,20 @@ TEST(VaspGrid, BlocksAreNamedAndScaledByTheKindOfFile) {
   EXPECT_EQ(LoadGrid("CHGCAR", kPoscar + total + " 1 2 2\n 1.0000 2.0000\n").size(), 1u);
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("left out")));
   EXPECT_THROW(LoadGrid("CHGCAR", kPoscar + "\n 2000 2000 2000\n 1 2\n"), Error);
+}
+
+// A value too many or too few on a line would shift every value after it.
+TEST(VaspGrid, ALineOfTheGridThatDoesNotReadWholeIsRefusedByLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {" 1 2\n 3 4 9\n 5 6\n", "line 14: This line of the grid holds 3"},
+      {" 1 2\n 3\n 4 5\n 6\n", "line 14: This line of the grid holds 1"},
+      {" 1 2\n 3 ****\n 5 6\n", "line 14: \"****\" in the grid is no"},
+      {" 1 2\n 3 4\n 5 6 7\n", "line 15: This line of the grid holds 3"}};
+  for (const auto& [values, message] : cases) {
+    EXPECT_THAT([&] { LoadGrid("CHGCAR", kPoscar + "\n 1 2 3\n" + values); }, FailsWith(message)) << values;
+  }
+  for (const char* whole : {" 1 2 3\n 4 5 6\n", " 1 2\n 3 4\n 5 6\n", " 1 2 3 4\n 5 6 0 0\n"})
+    EXPECT_EQ(LoadGrid("CHGCAR", kPoscar + "\n 1 2 3\n" + whole).at(0).values.back(), 6.0 / 80) << whole;
 }
 
 // A dynamics run writes its CHG every tenth step: each step shows the snapshot of its ten, and a step past the last

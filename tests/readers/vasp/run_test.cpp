@@ -62,6 +62,36 @@ TEST(Outcar, EachStepHasItsOwnCellChargesMomentsForcesAndEnergy) {
   EXPECT_THAT(record.source.infoText, HasSubstr("2 Atoms found\n2 Steps found\nVASP total charge\nSymmetry: C_4v\n"));
 }
 
+// A number that would be taken as none, or as 0: a force of a table of displaced cells, an energy, a charge, a band.
+TEST(Outcar, ARowOrNumberThatDoesNotReadWholeIsRefusedByLine) {
+  for (const char* force : {"*************", "abc", "1.2.3", ""}) {
+    const std::string step = Positions(0, Sprintf(" 0 0 0 0.5 0 0\n 1 0 0 0.25 %s 0\n", force));
+    EXPECT_THAT([&] { OpenText("OUTCAR", kHeader + Lattice(99) + step + kEnd); },
+                FailsWith("OUTCAR, line 22: The position and force of an ion are not six numbers"))
+        << force;
+  }
+  const std::string bands =
+      " E-fermi :   0.5\n NKPTS =  1   NBANDS =  2\n k-point  1 :  0 0 0\n band No.  energies\n"
+      "  1  -1.0  2.0\n  2  0.3  0.0\n";
+  const std::string whole = kHeader + bands + Step(1) + kEnd;
+  ASSERT_NO_THROW(OpenText("OUTCAR", whole));
+  const struct {
+    const char* clean;
+    const char* damaged;
+    const char* message;
+  } cases[] = {{" 0 0 0 0.5 0 0\n", " 0 0 0 0.5 0 0 7\n", "line 42: The position and force of an ion are not six"},
+               {"TOTEN  =  -10.5", "TOTEN  =  -1O.5", "line 45: The energy does not read as a number"},
+               {" 2 0 0 0 9 7\n", " 2 0 0 *** 9 7\n", "line 27: Expected an ion's number and its values"},
+               {"0.1 0 0\n", "0.1 0\n", "line 8: A reciprocal lattice vector does not read as a number"},
+               {"E-fermi :   0.5", "E-fermi :   ***", "line 15: The Fermi energy does not read as a number"},
+               {"NKPTS =  1", "NKPTS =  x", "line 16: NKPTS does not read as a number"},
+               {"  2  0.3  0.0", "  2  0.3.0", "line 20: Expected a band, its energy and occupation"}};
+  for (const auto& c : cases) {
+    const std::string text = ReplaceAll(whole, c.clean, c.damaged);
+    EXPECT_THAT([&] { OpenText("OUTCAR", text); }, FailsWith(c.message)) << c.damaged;
+  }
+}
+
 // Some archives keep OUTCARs without their first lines; other files of that name are not taken for one.
 TEST(Outcar, OneCutAtTheTopIsKnownByItsHeader) {
   for (const char* first : {" INCAR:", " POTCAR:"}) {
@@ -121,8 +151,8 @@ TEST(VaspChain, PoscarImagesTakeTheEnergiesOfTheirOutcars) {
   const TemporaryFolder folder;
   const std::string poscar = "x\n1\n10 0 0\n0 10 0\n0 0 10\nPb\n2\nCartesian\n0.1 0 0\n5 0 0\n";
   const std::string outcar = ReplaceAll(kHeader, "PAW_PBE O", "PAW_PBE Pb") + Lattice(10) +
-                             Positions(0, " 0.1 0 0\n 5 0 0\n") + Energy(-2) +
-                             Positions(0, " 0.1 0 0\n 5.2 0 0\n") + Energy(-3.25) + kEnd;
+                             Positions(0, " 0.1 0 0\n 5 0 0\n") + Energy(-2) + Positions(0, " 0.1 0 0\n 5.2 0 0\n") +
+                             Energy(-3.25) + kEnd;
   for (const char* image : {"00", "01", "02"}) folder.Write(std::string{image} + "/POSCAR", poscar);
   folder.Write("01/OUTCAR", outcar);
   const Path incar = folder.Write("INCAR", "ICHAIN = 0\n");
@@ -331,15 +361,17 @@ TEST(PhononCalc, APathThatJumpsNamesBothEnds) {
 
 // A chain of lithium atoms 3 angstrom apart along a, with springs of 1 eV/A^2 to the neighbours, in a cell long enough
 // across for the cut-off to reach them. Forces that push the neighbours away make it unstable: the dynamical matrix
-// changes sign, and each imaginary frequency is shown as the negative of the real one, not as a value that is no number.
+// changes sign, and each imaginary frequency is shown as the negative of the real one, not as a value that is no
+// number.
 TEST(PhononCalc, AnUnstableModeHasANegativeFrequency) {
   const auto branches = [](double spring) {
     const TemporaryFolder folder;
     const auto outcar = [](double x0, double f0, double f1) {
-      return Sprintf(" vasp.6.3.0\n POTCAR: PAW_PBE Li 17Jan2003\n ions per type = 3\n direct lattice vectors\n 9 0 0\n"
-                     " 0 9 0\n 0 0 9\n POSITION TOTAL-FORCE (eV/Angst)\n -------\n %g 0 0 %g 0 0\n 3 0 0 %g 0 0\n"
-                     " 6 0 0 %g 0 0\n -------\n free  energy   TOTEN  = -3.5 eV\n General timing and accounting\n",
-                     x0, f0, f1, f1);
+      return Sprintf(
+          " vasp.6.3.0\n POTCAR: PAW_PBE Li 17Jan2003\n ions per type = 3\n direct lattice vectors\n 9 0 0\n"
+          " 0 9 0\n 0 0 9\n POSITION TOTAL-FORCE (eV/Angst)\n -------\n %g 0 0 %g 0 0\n 3 0 0 %g 0 0\n"
+          " 6 0 0 %g 0 0\n -------\n free  energy   TOTEN  = -3.5 eV\n General timing and accounting\n",
+          x0, f0, f1, f1);
     };
     const double move = 0.09;  // 0.01 of a
     folder.Write("O_0/OUTCAR", outcar(0, 0, 0));
