@@ -122,6 +122,10 @@ TEST(HyperChem, ReadsEveryMoleculeOfTheSystem) {
   EXPECT_EQ(Symbols(record), "C H O");
   EXPECT_THAT(At(record, 2), IsNear({5, 5, 5}));
   EXPECT_THAT([&] { OpenText("a.hin", Before(text, "endmol 2")); }, FailsWith("before \"endmol\""));
+  // A number cut off would move the others into the coordinates; the bonds then no longer fit their count.
+  for (const auto& [clean, damaged] : {std::pair{"0 1.09 0 0 1 1 s", "0 1.09 0 1 1 s"}, {"0 0 0 0 1 2 s", "0 0 0 ** 1 2 s"}}) {
+    EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, clean, damaged)); }, FailsWith("a.hin, line ")) << damaged;
+  }
 }
 
 TEST(GaussianInput, TakesFreezeCodesUnitsAndTranslationVectors) {
@@ -152,6 +156,13 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("symmetry-unique")));
   EXPECT_EQ(Symbols(OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "170.0 0 0 2.0"))), "O X");
   EXPECT_THAT(messages.texts.back(), testing::EndsWith("dummy atom X: NITROGEN"));
+  EXPECT_EQ(Symbols(OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "-7.0 0 0 2.0"))), "O X");
+  EXPECT_THAT(messages.texts.back(), testing::EndsWith("dummy atom X: NITROGEN"));
+  // A count that is no whole number, or a keyword without its value, is not read as 0.
+  EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "mult=2", "mult=2.5")); },
+              FailsWith("a.inp, line 1: $CONTRL MULT: \"2.5\" is not a whole number"));
+  EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "NGAUSS=6", "NGAUSS=")); },
+              FailsWith("a.inp, line 13: $BASIS NGAUSS has no value"));
   EXPECT_THROW(OpenText("a.inp", Before(text, "NITROGEN")), Error);
   // A letter typed for a digit leaves no atom out unsaid.
   EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "7.0 0 O 2.0")); },
