@@ -80,11 +80,17 @@ class GamessReader {
     lines_.Skip(headingRows, "the atoms");
     std::vector<AtomSite> sites;
     for (std::string_view text; !(text = NextRow(lines_)).empty() && !text.starts_with("-----");) {
-      const RowEnd row = SplitRowEnd(text);
-      if (row.numbers.size() < 4 && !sites.empty()) {
+      // A row whose second word is a number is an atom, "label charge x y z", and must read whole; another ends the
+      // table.
+      const std::vector<std::string_view> words = SplitWords(text);
+      const bool isAtom = words.size() >= 2 && ParseDouble(words[1]);
+      if (!isAtom && !sites.empty()) {
         lines_.Unread();
         break;
       }
+      if (isAtom && words.size() != 5) lines_.Fail("An atom's row is not a label, a charge and three coordinates");
+      for (const std::string_view word : std::span{words}.subspan(std::min<std::size_t>(words.size(), 2)))
+        RequireNumber(lines_, word);
       const std::vector<double> numbers = RequireRowEnd(lines_, text, 4).numbers;
       const bool isElement = numbers[0] >= 1 && numbers[0] < kElementCount && numbers[0] == std::floor(numbers[0]);
       // After the first table an atom with a core potential shows only its valence charge.

@@ -13,6 +13,7 @@ namespace osprey {
 namespace {
 
 enum class Orientation { None, Standard, Input, ZMatrix };
+enum class Spin { Both, Alpha, Beta };
 
 Orientation OrientationOf(std::string_view line) {
   if (!line.ends_with(':')) return Orientation::None;
@@ -31,7 +32,7 @@ class GaussianReader {
     AddGrids();
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {
-      context_.AddInfo("1 Orbital-Sets found");
+      context_.AddInfo(Sprintf("%d Orbital-Sets found", record_.orbitalSets.size()));
       context_.AddInfo(Sprintf("with %d Orbitals found", record_.orbitalSets[0].orbitals.size()));
     }
     AddValueLines(context_);
@@ -80,8 +81,7 @@ class GaussianReader {
         if (!set.modes.empty()) record_.vibrations.push_back(std::move(set));
       });
     } else if (Contains(line.substr(0, 40), "Molecular Orbital Coefficients") && functionCount_ > 0) {
-      ReadOptionalTable(context_, "orbitals",
-                        [&] { record_.orbitalSets = {ReadGaussianOrbitals(lines_, functionCount_)}; });
+      ReadOrbitals(line.starts_with("Alpha") ? Spin::Alpha : line.starts_with("Beta") ? Spin::Beta : Spin::Both);
     } else if (line.starts_with("Excitation energies and oscillator strengths")) {
       record_.excitedStates.clear();
     } else if (line.starts_with("Excited State") && Contains(line, "f=")) {
@@ -137,6 +137,18 @@ class GaussianReader {
     });
   }
 
+  // An open shell prints the alpha table and then the beta one: the two sets of the orbital window. Any other table
+  // replaces what was read before.
+  void ReadOrbitals(Spin spin) {
+    const bool followsAlpha = std::exchange(lastSpin_, Spin::Both) == Spin::Alpha;
+    ReadOptionalTable(context_, "orbitals", [&] {
+      OrbitalSet set = ReadGaussianOrbitals(lines_, functionCount_);
+      if (spin != Spin::Beta || !followsAlpha) record_.orbitalSets.clear();
+      record_.orbitalSets.push_back(std::move(set));
+      lastSpin_ = spin;
+    });
+  }
+
   void AddGrids() {
     if (context_.file.empty()) return;
     const Path checkpoint = context_.file.parent_path() += ".fchk";
@@ -152,6 +164,7 @@ class GaussianReader {
   bool hasNaturalCharges_ = false;
   bool hasZMatrix_ = false;
   int functionCount_ = 0;
+  Spin lastSpin_ = Spin::Both;  // of the orbitals read last
 };
 
 }  // namespace

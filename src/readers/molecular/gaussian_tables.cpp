@@ -38,6 +38,17 @@ std::string_view ReadPropertyRows(TextFileReader& lines, std::span<VibrationMode
   });
 }
 
+// Not the next block's column numbers, nor a blank or text.
+bool IsModeRow(std::string_view row) {
+  return BeginsWithDigit(row) && !std::ranges::all_of(SplitWords(row), [](std::string_view word) { return ParseInt(word).has_value(); });
+}
+
+int AtomNumberOfRow(const TextFileReader& lines, std::string_view head) {
+  const std::optional<int> number = Tokens{head}.TryInt();
+  if (!number) lines.Fail("A row of the modes names no atom");
+  return *number;
+}
+
 void CheckAtomNumber(const TextFileReader& lines, int number, int atomCount) {
   if (number < 1 || number > atomCount) lines.Fail("A mode moves an atom that does not exist");
 }
@@ -48,10 +59,9 @@ void ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int ato
   ReadPropertyRows(lines, modes, atomCount,
                    [](std::string_view row) { return row.starts_with("Atom") && Contains(row, "AN"); });
   // Frozen atoms have no row.
-  while (true) {
-    const RowEnd row = SplitRowEnd(NextRow(lines));
-    if (row.numbers.size() != 3 * modes.size() || !BeginsWithDigit(row.head)) break;
-    const int number = Tokens{row.head}.NextInt();
+  for (std::string_view text; IsModeRow(text = NextRow(lines));) {
+    const RowEnd row = RequireRowEnd(lines, text, 3 * modes.size());
+    const int number = AtomNumberOfRow(lines, row.head);
     CheckAtomNumber(lines, number, atomCount);
     for (std::size_t i = 0; i < modes.size(); ++i)
       modes[i].displacements[number - 1] = {row.numbers[3 * i], row.numbers[3 * i + 1], row.numbers[3 * i + 2]};
@@ -63,11 +73,12 @@ void ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int ato
 // "coordinate (1 to 3) atom element", then that coordinate of each mode with five decimals.
 void ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
   ReadPropertyRows(lines, modes, atomCount, [](std::string_view row) { return row.starts_with("Coord Atom Element"); });
-  while (true) {
-    const RowEnd row = SplitRowEnd(NextRow(lines));
+  for (std::string_view text; IsModeRow(text = NextRow(lines));) {
+    const RowEnd row = RequireRowEnd(lines, text, modes.size());
     Tokens head{row.head};
     const std::optional<int> coordinate = head.TryInt(), number = head.TryInt();
-    if (row.numbers.size() != modes.size() || !coordinate || *coordinate < 1 || *coordinate > 3 || !number) break;
+    if (!coordinate || *coordinate < 1 || *coordinate > 3 || !number)
+      lines.Fail("A row of the modes names no coordinate (1 to 3) and atom");
     CheckAtomNumber(lines, *number, atomCount);
     for (std::size_t i = 0; i < modes.size(); ++i)
       modes[i].displacements[*number - 1][*coordinate - 1] = row.numbers[i];
@@ -100,9 +111,11 @@ OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
     const std::size_t columns = numbers.size(), first = set.orbitals.size();
     // With "pop=regular" only the orbitals about the gap are printed.
     if (first == 0) set.firstNumber = numbers[0];
-    Tokens symmetries{NextRow(lines)};  // "(A1)--O", or "V" alone
-    for (std::size_t i = 0; i < columns; ++i) {
-      const std::string_view word = symmetries.Next();
+    // "(A1)--O", or "V" alone. A mark too few would move the labels, and the HOMO, of the columns after it.
+    const std::vector<std::string_view> symmetries = SplitWords(NextRow(lines));
+    if (symmetries.size() != columns)
+      lines.Fail(Sprintf("%d orbitals have %d marks of symmetry and occupation", columns, symmetries.size()));
+    for (const std::string_view word : symmetries) {
       if (word.ends_with('V') && !set.lumo) {
         set.homo = static_cast<int>(set.orbitals.size());
         set.lumo = *set.homo + 1;
@@ -133,7 +146,7 @@ ExcitedState ParseExcitedState(std::string_view line) {
   return {.label = ToUtf8(ReplaceAll(tokens.Next(), "-", "")),
           .energy = tokens.NextDouble(),
           .energyUnit = ToUtf8(tokens.Next()),
-          .wavelength = TextToDouble(tokens.Next()),
+          .wavelength = tokens.NextDouble(),
           .wavelengthUnit = ToUtf8(tokens.Next()),
           .oscillatorStrength = Tokens{After(line, "f=")}.NextDouble()};
 }

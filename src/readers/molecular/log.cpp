@@ -15,13 +15,16 @@ struct FunctionLabel {
 };
 
 // After the function's own number: the atom's number and symbol in either order, then the type. They may run together.
-FunctionLabel ParseFunctionLabel(std::string_view head) {
+FunctionLabel ParseFunctionLabel(const TextFileReader& lines, std::string_view head) {
   Tokens tokens{head};
   const std::string_view rest = tokens.Skip().Rest();
   const auto number = std::ranges::find_if(rest, IsDigit);
   auto type = std::find_if(number, rest.end(), IsLetter);
   if (number == rest.begin()) type = std::find_if(std::find_if(type, rest.end(), IsSpace), rest.end(), IsLetter);
-  return {TextToLong({number, rest.end()}), type == rest.end() ? ' ' : ToLower({type, type + 1})[0]};
+  int atomNumber = 0;
+  if (number == rest.end() || ScanInt(&*number, rest.data() + rest.size(), atomNumber) == &*number)
+    lines.Fail("A row of the orbitals names no atom");
+  return {atomNumber, type == rest.end() ? ' ' : ToLower({type, type + 1})[0]};
 }
 
 }  // namespace
@@ -94,8 +97,19 @@ RowEnd SplitRowEnd(std::string_view row) {
 RowEnd RequireRowEnd(const TextFileReader& lines, std::string_view row, std::size_t count) {
   RowEnd end = SplitRowEnd(row);
   if (end.numbers.size() < count) lines.Fail("A row of a table lacks a number");
-  end.numbers.erase(end.numbers.begin(), end.numbers.end() - count);
+  // One more would shift every column by one.
+  if (end.numbers.size() > count) lines.Fail(Sprintf("A row of a table holds %d numbers, not %d", end.numbers.size(), count));
   return end;
+}
+
+double RequireNumber(const TextFileReader& lines, std::string_view word) {
+  if (const std::optional<double> number = ParseDouble(word)) return *number;
+  lines.Fail(Sprintf("\"%s\" is not a number", word));
+}
+
+int RequireWholeNumber(const TextFileReader& lines, std::string_view word) {
+  if (const std::optional<int> number = ParseInt(word)) return *number;
+  lines.Fail(Sprintf("\"%s\" is not a whole number", word));
 }
 
 double ChargeOfRow(const TextFileReader& lines, std::string_view row) {
@@ -157,7 +171,7 @@ void ReadOrbitalRows(TextFileReader& lines, std::span<MolecularOrbital> orbitals
   int atom = 0, shell = 0;
   for (int function = 0; function < functionCount; ++function) {
     const RowEnd row = RequireRowEnd(lines, NextTextRow(lines), orbitals.size());
-    const FunctionLabel label = ParseFunctionLabel(row.head);
+    const FunctionLabel label = ParseFunctionLabel(lines, row.head);
     int index = std::clamp(label.atomNumber, 0, functionCount) - 1;
     while (index < atom) index += kAtomNumbersWrap;
     if (std::exchange(atom, index) != index) shell = 0;

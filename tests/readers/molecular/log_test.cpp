@@ -10,6 +10,7 @@
 namespace osprey {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -123,6 +124,74 @@ TEST(MolecularLog, GaussianOrbitalsKeepTheirNumbers) {
   EXPECT_EQ(set.firstNumber, 31);
   EXPECT_EQ(set.firstNumber + set.homo.value() - 1, 31);  // the highest occupied orbital is number 31
   EXPECT_EQ(set.orbitals[1].energy, 0.125);
+}
+
+// An open shell prints the alpha orbitals and then the beta ones, each table with its energies: the two are the
+// window's two sets. GAMESS-UK underlines the heading of an unrestricted run's coefficients with equals signs.
+TEST(MolecularLog, OpenShellOrbitalsKeepBothSpins) {
+  // The table after `from`, before `to`, once under each heading; the beta orbital 2 lies higher.
+  const auto twoSpins = [](const char* name, std::string_view from, std::string_view to, const std::string& alpha,
+                           const std::string& beta) {
+    const std::string text = ReplaceAll(ReadWholeFile(FixturePath("molecular") / name), " eigenvectors\n ------------",
+                                        " eigenvectors\n ============");
+    const std::size_t start = text.find(from) + from.size(), end = text.find(to);
+    EXPECT_TRUE(start >= from.size() && end != std::string::npos && start < end);
+    const std::string table = text.substr(start, end - start);
+    return text.substr(0, start - from.size()) + alpha + table + beta +
+           ReplaceAll(ReplaceAll(table, "0.12500", "0.13500"), "0.1250", "0.1350") + text.substr(end);
+  };
+  for (const std::string& text :
+       {twoSpins("gaussian.out", "     Molecular Orbital Coefficients:\n", "     Density",
+                 "     Alpha Molecular Orbital Coefficients:\n", "     Beta Molecular Orbital Coefficients:\n"),
+        twoSpins("gamess_uk.out", "(mp2) -113.5000000000\n", " --- total",
+                 "(mp2) -113.5000000000\n  ----- alpha set -----\n", "  ----- beta set -----\n")}) {
+    const molData record = OpenText("run.out", text);
+    ASSERT_EQ(record.orbitalSets.size(), 2u);
+    EXPECT_EQ(record.orbitalSets[0].orbitals.at(1).energy, 0.125);
+    EXPECT_EQ(record.orbitalSets[1].orbitals.at(1).energy, 0.135);
+    EXPECT_EQ(record.orbitalSets[1].orbitals[1].terms.at(1), (record.orbitalSets[0].orbitals[1].terms.at(1)));
+    EXPECT_EQ(record.orbitalSets[1].homo, 1);
+    EXPECT_THAT(record.source.infoText, HasSubstr("2 Orbital-Sets found"));
+  }
+}
+
+// A number that does not read, a row with a number too many or a mark too few is never read as another structure or
+// as shifted columns: the file is refused by its line, or the table is left out with a message that names it.
+TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
+  const struct {
+    const char* name;
+    const char* clean;
+    const char* damaged;
+    const char* problem;  // in the refusal, or in the message when a table is left out
+    const char* table;    // that is left out; none where the file is refused
+  } cases[] = {
+      {"gamess_uk.out", "8.0  2.2676712  0.0000000", "8.0  ****  0.0000000", "line 9: \"****\" is not a number", nullptr},
+      {"gamess_uk.out", "2.1316110  8.00", "2.1316110  8.00  1.0", "line 25: A nuclear coordinate row", nullptr},
+      {"gamess_uk.out", "0.10000  0.10000  0.00000\n          y", "0.10000  0.10000  0.00000  0.1\n          y",
+       "line 61: A row of a table holds 7 numbers, not 6", "vibrations"},
+      {"gamess_us.out", "OXYGEN      8.0     0.0000000000", "OXYGEN      8.0     abc", "line 5: \"abc\" is not a number",
+       nullptr},
+      {"gaussian.out", "0.99000   0.25000", "0.99000   0.25000   0.50000", "line 43: A row of a table holds 3 numbers",
+       "orbitals"},
+      {"gaussian.out", "(SG)--O   (PI)--V", "(PI)--V", "line 41: 2 orbitals have 1 marks", "orbitals"},
+      {"gaussian.out", "   3     2     8         -0.60000", "   3     2     8         ****",
+       "line 70: A row of a table lacks a number", "vibrations"},
+  };
+  for (const auto& [name, clean, damaged, problem, table] : cases) {
+    SCOPED_TRACE(damaged);
+    const std::string text = ReadWholeFile(FixturePath("molecular") / name);
+    ASSERT_NE(text.find(clean), std::string::npos);
+    const std::string broken = ReplaceAll(text, clean, damaged);
+    if (!table) {
+      EXPECT_THAT([&] { OpenText("run.out", broken); }, FailsWith(std::string{"run.out, "} + problem));
+      continue;
+    }
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", broken);
+    EXPECT_EQ(Symbols(record), "C O");
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr(std::string{"A table of "} + table + " is left out"),
+                                                  HasSubstr(std::string{"run.out, "} + problem))));
+  }
 }
 
 // The precise table comes first, and the usual one, with two decimals, after it under a heading of its own.
