@@ -1,5 +1,6 @@
 // Protein Data Bank files. The columns are fixed; here they count from 0.
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 #include "base/numbers.h"
@@ -94,8 +95,14 @@ class PdbReader {
   static Vector3 PositionOf(std::string_view line) {
     const auto x = ParseDouble(Field(line, 30, 8)), y = ParseDouble(Field(line, 38, 8)),
                z = ParseDouble(Field(line, 46, 8));
-    // A long name or serial number shifts the columns in some programs' files.
-    return x && y && z ? Vector3{*x, *y, *z} : Tokens{line.substr(30)}.NextVector();
+    if (x && y && z) return {*x, *y, *z};
+    // A long name or serial number shifts the columns in some programs' files; the words must then be whole numbers,
+    // so that "1.2.3" is not read as 1.2.
+    const std::vector<std::string_view> words = SplitWords(line.substr(30));
+    std::array<std::optional<double>, 3> shifted;
+    for (std::size_t i = 0; i < shifted.size() && i < words.size(); ++i) shifted[i] = ParseDouble(words[i]);
+    if (!shifted[0] || !shifted[1] || !shifted[2]) throw Error{"The atom's coordinates are not three numbers"};
+    return {*shifted[0], *shifted[1], *shifted[2]};
   }
 
   int ElementOfLine(std::string_view line) {
