@@ -54,10 +54,10 @@ class GamessReader {
       ReadAtoms(2, 1);
     } else if (line.starts_with("FINAL") && Contains(line, "ENERGY IS")) {
       // The further ones of a step belong to the displacements of a numerical Hessian.
-      const double energy = Tokens{After(line, "ENERGY IS")}.TryDouble().value_or(0);
+      const double energy = RequireNumber(lines_, Tokens{After(line, "ENERGY IS")}.Next());
       if (energy != 0 && std::as_const(record_).CurrentStep().energy1 == 0) StoreEnergy(record_, energy);
-    } else if (line.starts_with("TOTAL ENERGY")) {
-      if (const auto energy = Tokens{After(line, "=")}.TryDouble()) StoreEnergy(record_, *energy);
+    } else if (line.starts_with("TOTAL ENERGY") && Contains(line, "=")) {
+      StoreEnergy(record_, RequireNumber(lines_, Tokens{After(line, "=")}.Next()));
     } else if (line == "TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS") {
       ReadOptionalTable(context_, "charges", [&] { ReadCharges(); });
     } else if (line.starts_with("DX ") && line.ends_with("(DEBYE)")) {
@@ -67,7 +67,7 @@ class GamessReader {
     } else if (line.starts_with("FREQUENCY:")) {
       ReadOptionalTable(context_, "vibrations", [&] { ReadModes(ParseFrequencies(After(line, ":"))); });
     } else if (line.starts_with("NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS")) {
-      functionCount_ = Tokens{After(line, "=")}.TryInt().value_or(0);
+      functionCount_ = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next());
     } else if (line.starts_with("SYMMETRIES FOR INITIAL GUESS ORBITALS") && record_.orbitalSets.empty()) {
       CountOrbitals();
     } else if (line == "EIGENVECTORS" || line == "MOLECULAR ORBITALS" || line == "gvb natural orbitals") {
@@ -143,7 +143,7 @@ class GamessReader {
     lines_.Skip(1, "the orbitals' symmetries");
     for (std::string_view row; Contains(row = NextRow(lines_), "=");) {
       const std::vector<std::string_view> words = SplitWords(row.substr(0, row.rfind('=')));
-      if (!words.empty()) orbitalCount_ = TextToLong(words.back());
+      if (!words.empty()) orbitalCount_ = RequireWholeNumber(lines_, words.back());
     }
   }
 

@@ -116,13 +116,12 @@ class GamessUkReader {
     record_.dipole = dipole;
   }
 
-  // Rows "1 c nuclear-charge population ...".
+  // Rows "1 c nuclear-charge population other-population".
   void ReadCharges() {
     std::vector<double> charges(SiteCount(record_));
     for (double& charge : charges) {
-      Tokens tokens{NextTextRow(lines_)};
-      charge = tokens.Skip(2).NextDouble();
-      charge -= tokens.NextDouble();
+      const std::vector<double> numbers = RequireRowEnd(lines_, NextTextRow(lines_), 3).numbers;
+      charge = numbers[0] - numbers[1];
     }
     StoreCharges(context_, charges, AtomValue::Charge1, "Mulliken Charge");
   }

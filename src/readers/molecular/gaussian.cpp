@@ -47,9 +47,9 @@ class GaussianReader {
     if (const Orientation orientation = OrientationOf(line); orientation != Orientation::None) {
       ReadOrientation(orientation);
     } else if (line.starts_with("SCF Done:")) {
-      if (const auto energy = Tokens{After(line, "=")}.TryDouble()) StoreEnergy(record_, *energy);
+      StoreEnergy(record_, RequireNumber(lines_, Tokens{After(line, "=")}.Next()));
     } else if (line.starts_with("E2") && Contains(line, "EUMP2")) {
-      StoreMp2Energy(Tokens{After(After(line, "EUMP2"), "=")}.TryDouble());
+      StoreMp2Energy(RequireNumber(lines_, Tokens{After(After(line, "EUMP2"), "=")}.Next()));
     } else if (line.starts_with("Optimization completed")) {
       tableRepeats_ = true;
     } else if (StartsWithIgnoringCase(line, "Full point group")) {
@@ -121,9 +121,9 @@ class GaussianReader {
     hasNaturalCharges_ = false;
   }
 
-  void StoreMp2Energy(std::optional<double> energy) {
-    if (!energy || record_.steps.empty()) return;
-    record_.CurrentStep().energy2 = *energy;
+  void StoreMp2Energy(double energy) {
+    if (record_.steps.empty()) return;
+    record_.CurrentStep().energy2 = energy;
     record_.values.hasEnergy2 = true;
     record_.values.energy2Name = "MP2 Energy";
   }

@@ -27,6 +27,20 @@ FunctionLabel ParseFunctionLabel(const TextFileReader& lines, std::string_view h
   return {atomNumber, type == rest.end() ? ' ' : ToLower({type, type + 1})[0]};
 }
 
+// An atom's number and its symbol, in either order or run together: "1 C", "C 1", "1c". A number cut or garbled
+// before the charge stays in it, as "1 C ****".
+bool IsAtomLabel(std::string_view head) {
+  int numbers = 0, labels = 0;
+  for (const std::string_view word : SplitWords(head)) {
+    const std::string_view digits{word.begin(), std::ranges::find_if_not(word, IsDigit)};
+    if (!digits.empty()) ++numbers;
+    if (digits.size() == word.size()) continue;
+    if (!IsLetter(word[digits.size()])) return false;
+    ++labels;
+  }
+  return numbers == 1 && labels == 1;
+}
+
 }  // namespace
 
 void WalkLog(ReaderContext& context, const std::function<void(std::string_view)>& handle) {
@@ -113,9 +127,9 @@ int RequireWholeNumber(const TextFileReader& lines, std::string_view word) {
 }
 
 double ChargeOfRow(const TextFileReader& lines, std::string_view row) {
-  const std::vector<double> numbers = SplitRowEnd(row).numbers;
-  if (numbers.empty()) lines.Fail("A charge is missing");
-  return numbers[0];
+  const RowEnd end = SplitRowEnd(row);
+  if (end.numbers.empty() || !IsAtomLabel(end.head)) lines.Fail("A charge is missing");
+  return end.numbers[0];
 }
 
 void StoreEnergy(molData& record, double energy, const char* name) {

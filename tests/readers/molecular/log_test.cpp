@@ -176,6 +176,14 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"gaussian.out", "(SG)--O   (PI)--V", "(PI)--V", "line 41: 2 orbitals have 1 marks", "orbitals"},
       {"gaussian.out", "   3     2     8         -0.60000", "   3     2     8         ****",
        "line 70: A row of a table lacks a number", "vibrations"},
+      {"gaussian.out", "=  -113.250000", "=  abc", "line 20: \"abc\" is not a number", nullptr},
+      {"gamess_us.out", "=    -113.2500000000", "=    ****", "line 25: \"****\" is not a number", nullptr},
+      {"adf.out", "2.O   0.000000  0.000000  1.128000", "2.O   0.000000  1.2.3  1.128000",
+       "line 37: \"1.2.3\" is not a number", nullptr},
+      {"adf.out", "0.2000   -0.2000", "0.2000   ****", "line 18: \"****\" is not a number", "charges"},
+      {"turbomole.out", "0.00000000  2.26767120", "0.00000000  2.2676.7120", "line 4: \"2.2676.7120\" is not", nullptr},
+      {"turbomole.out", "2o     -0.20000", "2o     ****", "line 15: A charge is missing", "charges"},
+      {"mpqc_water.out", "0.7408667108", "0.74086.67108", "line 60: \"0.74086.67108\" is not a number", nullptr},
   };
   for (const auto& [name, clean, damaged, problem, table] : cases) {
     SCOPED_TRACE(damaged);
