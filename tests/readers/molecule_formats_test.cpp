@@ -179,6 +179,10 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.pdb", std::string{kProtein, 260}, "ends inside"},
       {"a.mol", ReplaceAll(kCyanide, "  1  2  3", "  1  9  3"), "no atom 9"},
       {"a.mol", std::string{Before(kCyanide, "  1  2  3")}, "ends before the last bond"},
+      {"a.mol", ReplaceAll(kCyanide, "    1.1700", "     1.2.3"), "a.mol, line 6: The atom's coordinates are not three"},
+      {"a.mol", ReplaceAll(kCyanide, "C   0  5", "C   0  x"), "a.mol, line 5: The charge code \"x\""},
+      {"a.mol", ReplaceAll(kCyanide, "  2  1  0", "  1  1  0"), "a.mol, line 6: The bond's field"},
+      {"a.mol", std::string{kCyanide} + "M  CHG  2   2  -1\n", "a.mol, line 8: An \"M  CHG\" line"},
       {"a.cml", "<molecule><atom id='a' elementType='C'/></molecule>", "no coordinates"},
       {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 0 0'/>", "cut off"}};
   for (const auto& c : cases) EXPECT_THAT([&] { OpenText(c[0], c[1]); }, FailsWith(c[2]));
