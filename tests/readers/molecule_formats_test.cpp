@@ -184,7 +184,10 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.mol", ReplaceAll(kCyanide, "  2  1  0", "  1  1  0"), "a.mol, line 6: The bond's field"},
       {"a.mol", std::string{kCyanide} + "M  CHG  2   2  -1\n", "a.mol, line 8: An \"M  CHG\" line"},
       {"a.cml", "<molecule><atom id='a' elementType='C'/></molecule>", "no coordinates"},
-      {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 0 0'/>", "cut off"}};
+      {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 0 0'/>", "cut off"},
+      {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 1.2.3 0'/></molecule>", "\"0 1.2.3 0\" is not three"},
+      {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 0 0' formalCharge='-'/></molecule>", "its formalCharge"},
+      {"a.cml", "<molecule><atomArray elementType='C N' x3='0 0' y3='0 0' z3='0'/></molecule>", "\"z3\" has 1 words"}};
   for (const auto& c : cases) EXPECT_THAT([&] { OpenText(c[0], c[1]); }, FailsWith(c[2]));
 }
 
