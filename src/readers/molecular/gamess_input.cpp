@@ -138,13 +138,15 @@ void ReadCartesianAtoms(ReaderContext& context, const std::vector<std::string>& 
   std::vector<AtomSite> sites;
   std::vector<std::string> unknown;  // charges of no element: negative, or beyond the table
   for (const std::string& row : rows) {
-    Tokens tokens{row, ","};
-    const std::string_view label = tokens.Next();
-    const std::vector<double> numbers = tokens.RemainingDoubles();
+    // Whole words, so that "1.2.3" is no 1.2 and 0.3.
+    const std::vector<std::string_view> words = SplitWords(row, ",");
+    const std::string_view label = words.empty() ? std::string_view{} : words[0];
+    std::vector<double> numbers;
+    for (std::size_t i = 1; i < words.size() && ParseDouble(words[i]); ++i) numbers.push_back(*ParseDouble(words[i]));
     if (label.empty() || !IsLetter(label[0])) continue;
     if (numbers.size() < 4) {
       // A shell line has at most three words; one of five is an atom whose numbers do not read.
-      if (!Tokens{row, ","}.Skip(4).AtEnd())
+      if (words.size() > 4)
         throw Error{"This $DATA line is not an atom (name, charge, x, y, z): " + std::string{Trim(row)}};
       continue;
     }

@@ -35,6 +35,10 @@ TEST(MolecularInput, EveryFormOfHydrogenPeroxideGivesItsGeometry) {
   }
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 1 r\n\n"); }, FailsWith("\"r\" no value"));
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 2 1.0\n\n"); }, FailsWith("no earlier row"));
+  // A number that does not read whole is not read in part, nor taken for a freeze code or a charge.
+  EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 1 r\n\nr = 0.9.6\n"); }, FailsWith("\"0.9.6\", which"));
+  EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO 0 0 0\nH 0 1.2.3 0\n\n"); }, FailsWith("\"H 0 1.2.3 0\""));
+  EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0.5 1\nO 0 0 0\n\n"); }, FailsWith("Charge, multiplicity"));
 }
 
 // Rows that close with 1 or -1 give a second bond angle at the first reference in place of a dihedral; the sign picks
@@ -167,6 +171,8 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   // A letter typed for a digit leaves no atom out unsaid.
   EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "7.0 0 O 2.0")); },
               FailsWith("not an atom (name, charge, x, y, z): NITROGEN 7.0 0 O 2.0"));
+  EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "7.0 0 1.2.3 2.0")); },
+              FailsWith("not an atom (name, charge, x, y, z): NITROGEN 7.0 0 1.2.3 2.0"));
 }
 
 TEST(Cube, MatchesAseValueForValueAndFailsWhenCutOff) {
