@@ -5,7 +5,6 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
-#include "base/tokens.h"
 #include "geometry/bonds.h"
 #include "readers/listed_symmetry.h"
 #include "readers/structure_readers.h"
@@ -139,9 +138,11 @@ class PdbReader {
     try {
       constants_ = CellConstants{length(0), length(1), length(2), angle(0), angle(1), angle(2)};
     } catch (const Error&) {
-      Tokens tokens{Field(line, 6, line.size())};
-      const Vector3 lengths = tokens.NextVector(), angles = tokens.NextVector();
-      constants_ = CellConstants{lengths.x, lengths.y, lengths.z, angles.x, angles.y, angles.z};
+      // Columns shifted: six words, each a whole number.
+      const std::vector<std::string_view> words = SplitWords(Field(line, 6, line.size()));
+      if (words.size() < 6) throw Error{"The cell is not three lengths and three angles"};
+      const auto word = [&](int i) { return RequireDouble(words[i]); };
+      constants_ = CellConstants{word(0), word(1), word(2), word(3), word(4), word(5)};
     }
     symbol_ = ToUtf8(Trim(Field(line, 55, 11)));
   }

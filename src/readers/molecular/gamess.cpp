@@ -36,6 +36,7 @@ class GamessReader {
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
     if (!modes_.modes.empty()) record_.vibrations.push_back(std::move(modes_));
+    if (intensitiesLost_) ShowMessage("IR intensities that do not fit their columns are shown as 0.");
     AddStepCountLines(context_);
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {
@@ -127,7 +128,11 @@ class GamessReader {
       Tokens values{After(row, ":")};
       for (VibrationMode& mode : modes) {
         if (row.starts_with("SYMMETRY:")) mode.name = ToUtf8(values.Next());
-        if (row.starts_with("IR INTENSITY:")) mode.intensity = values.TryDouble().value_or(0);
+        if (!row.starts_with("IR INTENSITY:")) continue;
+        const std::string_view intensity = values.Next();
+        // Stars for one too large for its column.
+        mode.intensity = ParseDouble(intensity).value_or(0);
+        intensitiesLost_ |= !ParseDouble(intensity);
       }
     }
     ReadComponentRows(lines_, modes, SiteCount(record_));
@@ -172,6 +177,7 @@ class GamessReader {
   molData& record_;
   TextFileReader& lines_;
   bool lastInBohr_ = false;
+  bool intensitiesLost_ = false;
   int functionCount_ = 0;
   int orbitalCount_ = 0;
   VibrationSet modes_{.name = "Gamess-us-Vibration"};

@@ -143,7 +143,10 @@ class GamessUkReader {
     std::vector<double> energies;
     for (std::string_view row = SeekRow(lines_, kMostHeadingRows, BeginsWithDigit); BeginsWithDigit(row);
          row = NextRow(lines_)) {
-      energies.push_back(Tokens{row}.Skip(2).NextDouble());
+      // "number irrep energy ...".
+      const std::vector<std::string_view> words = SplitWords(row);
+      if (words.size() < 3) lines_.Fail("An orbital's energy is missing");
+      energies.push_back(RequireNumber(lines_, words[2]));
     }
     if (std::ssize(energies) <= kMostOrbitals) energies_ = std::move(energies);
   }

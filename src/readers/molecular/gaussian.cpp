@@ -57,7 +57,7 @@ class GaussianReader {
     } else if (line.starts_with("Final structure in terms of initial Z-matrix:")) {
       hasZMatrix_ = true;
     } else if (BeginsWithDigit(line) && Contains(line, " basis functions") && Contains(line, "primitive")) {
-      functionCount_ = Tokens{line}.TryInt().value_or(0);
+      functionCount_ = RequireWholeNumber(lines_, Tokens{line}.Next());
     } else {
       HandleTable(line);
     }
@@ -101,9 +101,9 @@ class GaussianReader {
       const RowEnd row = RequireRowEnd(lines_, text, 3);
       const Vector3 position{row.numbers[0], row.numbers[1], row.numbers[2]};
       const std::string_view number = Tokens{row.head}.Skip().Next();
-      if (RequireInt(number) == kTranslation) {
+      if (const int atomic = RequireWholeNumber(lines_, number); atomic == kTranslation) {
         translations.push_back(position);
-      } else if (RequireInt(number) != kDummy) {
+      } else if (atomic != kDummy) {
         sites.push_back({context_.ElementOf(number), position});
       }
     }

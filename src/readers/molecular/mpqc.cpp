@@ -43,7 +43,11 @@ void ReadMpqcOutput(ReaderContext& context) {
     } else if (line.starts_with("Natural Population Analysis:")) {
       ReadOptionalTable(context, "charges", [&] {
         std::vector<double> charges(SiteCount(record));
-        for (double& charge : charges) charge = Tokens{SeekRow(context.lines, 2, BeginsWithDigit)}.Skip(2).NextDouble();
+        for (double& charge : charges) {
+          const std::vector<std::string_view> words = SplitWords(SeekRow(context.lines, 2, BeginsWithDigit));
+          if (words.size() < 3) context.lines.Fail("A charge is missing");
+          charge = RequireNumber(context.lines, words[2]);
+        }
         StoreCharges(context, charges, AtomValue::Charge1, "NPA Charge");
       });
     }

@@ -213,6 +213,14 @@ TEST(MolecularLog, GaussianModesAreReadFromThePreciseTable) {
   EXPECT_EQ(stretch.intensity, 70.4321);
   EXPECT_THAT(stretch.displacements, ElementsAre(Vector3{0, 0, 0.80012}, Vector3{0, 0, -0.6}));
 
+  // Intensities too large for their columns are stars: they are shown as 0, and said to be.
+  {
+    const CapturedMessages messages;
+    const molData stars = OpenText("run.out", ReplaceAll(text, "70.1234", "********"));
+    EXPECT_EQ(stars.vibrations.at(0).modes.at(0).intensity, 0);
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("IR intensities that do not fit their columns")));
+  }
+
   // A faulty precise table is named, and the usual one read in its place.
   const CapturedMessages messages;
   const molData faulty = OpenText("run.out", ReplaceAll(text, "   3     2     8", "   3     3     8"));
