@@ -274,6 +274,7 @@ struct CclibLog {
   std::vector<std::pair<int, Vector3>> atoms;  // atomic number, angstrom: the last geometry
   std::vector<double> charges;                 // Mulliken, of the last geometry
   std::vector<VibrationMode> modes;
+  std::vector<std::pair<int, std::vector<double>>> orbitalSets;  // of each spin: the HOMO's index from 0, the energies
 };
 
 std::vector<CclibLog> ReadWithCclib(const Path& samples) {
@@ -292,6 +293,10 @@ for name in sorted(glob.glob("gaussian/*") + glob.glob("gamess-us/*") + glob.glo
     for f, disps in zip(getattr(data, "vibfreqs", []), getattr(data, "vibdisps", [])):
         print("mode", f)
         for d in disps: print("move", *d)
+    if hasattr(data, "mocoeffs"):
+        for homo, energies in zip(data.homos, data.moenergies):
+            print("orbitals", homo)
+            for e in energies: print("energy", cclib.parser.utils.convertor(e, "eV", "hartree"))
 )",
                                         {samples.string()});
   std::vector<CclibLog> logs;
@@ -307,6 +312,8 @@ for name in sorted(glob.glob("gaussian/*") + glob.glob("gamess-us/*") + glob.glo
     if (kind == "charge") logs.back().charges.push_back(tokens.NextDouble());
     if (kind == "mode") logs.back().modes.push_back({.frequency = tokens.NextDouble()});
     if (kind == "move") logs.back().modes.back().displacements.push_back(tokens.NextVector());
+    if (kind == "orbitals") logs.back().orbitalSets.emplace_back(tokens.NextInt(), std::vector<double>{});
+    if (kind == "energy") logs.back().orbitalSets.back().second.push_back(tokens.NextDouble());
   }
   return logs;
 }
@@ -348,6 +355,19 @@ TEST(MolecularLog, GaussianAndGamessSamplesAgreeWithCclib) {
     }
     if (!log.modes.empty())
       ExpectSameModes(record.vibrations.at(0).modes, log.modes, !log.name.starts_with("gamess-uk"));
+    // Both spins of an open shell, each orbital with its energy as the coefficients print it (four decimals). cclib
+    // keeps the last table; GAMESS-US outputs keep the first as well.
+    ASSERT_GE(record.orbitalSets.size(), log.orbitalSets.size());
+    const std::size_t earlier = record.orbitalSets.size() - log.orbitalSets.size();
+    if (!log.name.starts_with("gamess-us")) EXPECT_EQ(earlier, 0u);
+    for (std::size_t set = 0; set < log.orbitalSets.size(); ++set) {
+      const OrbitalSet& ours = record.orbitalSets[earlier + set];
+      const auto& [homo, energies] = log.orbitalSets[set];
+      ASSERT_LE(ours.firstNumber - 1 + ours.orbitals.size(), energies.size());
+      for (std::size_t i = 0; i < ours.orbitals.size(); ++i)
+        EXPECT_NEAR(ours.orbitals[i].energy, energies[ours.firstNumber - 1 + i], 1e-4) << "set " << set << ", " << i;
+      if (ours.homo) EXPECT_EQ(ours.firstNumber - 1 + *ours.homo - 1, homo) << "set " << set;
+    }
   }
 }
 
