@@ -62,7 +62,11 @@ class GamessReader {
     } else if (line == "TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS") {
       ReadOptionalTable(context_, "charges", [&] { ReadCharges(); });
     } else if (line.starts_with("DX ") && line.ends_with("(DEBYE)")) {
-      ReadOptionalTable(context_, "the dipole", [&] { record_.dipole = Tokens{NextRow(lines_)}.NextVector(); });
+      // "dx dy dz length".
+      ReadOptionalTable(context_, "the dipole", [&] {
+        const std::vector<double> numbers = RequireRowEnd(lines_, NextRow(lines_), 4).numbers;
+        record_.dipole = Vector3{numbers[0], numbers[1], numbers[2]};
+      });
     } else if (line.starts_with("FREQUENCIES IN CM**-1")) {
       modes_.modes.clear();
     } else if (line.starts_with("FREQUENCY:")) {

@@ -71,9 +71,13 @@ class GaussianReader {
       // An open shell has two more summaries, one for each spin.
       if (!std::exchange(hasNaturalCharges_, true)) ReadCharges(AtomValue::Charge2, "NPA Charge", 5);
     } else if (line == "Dipole moment (Debye):" || line == "Dipole moment (field-independent basis, Debye):") {
+      // "X= x Y= y Z= z Tot= length".
       ReadOptionalTable(context_, "the dipole", [&] {
-        Tokens tokens{NextRow(lines_), "="};
-        record_.dipole = Vector3{tokens.Skip().NextDouble(), tokens.Skip().NextDouble(), tokens.Skip().NextDouble()};
+        const std::vector<std::string_view> words = SplitWords(NextRow(lines_), "=");
+        if (words.size() != 8 || words[0] != "X" || words[2] != "Y" || words[4] != "Z")
+          lines_.Fail("The dipole is not \"X= x Y= y Z= z Tot= length\"");
+        record_.dipole = Vector3{RequireNumber(lines_, words[1]), RequireNumber(lines_, words[3]),
+                                 RequireNumber(lines_, words[5])};
       });
     } else if (line.starts_with("Harmonic frequencies") && record_.vibrations.empty()) {
       ReadOptionalTable(context_, "vibrations", [&] {
