@@ -43,8 +43,8 @@ std::vector<Values> ItemsOf(const XmlNode& molecule, const std::string& kind) {
       if (name == "id" || name == "title" || name == "dictRef") continue;
       const std::vector<std::string_view> words = SplitWords(list);
       if (length && words.size() != *length)
-        throw Error{Sprintf("The lists of an %sArray differ in length: \"%s\" has %d words, the one before it %d.", kind,
-                            name, words.size(), *length)};
+        throw Error{Sprintf("The lists of an %sArray differ in length: \"%s\" has %d words, the one before it %d.",
+                            kind, name, words.size(), *length)};
       length = words.size();
       items.resize(std::max(items.size(), first + words.size()));
       for (std::size_t i = 0; i < words.size(); ++i)

@@ -28,7 +28,8 @@ int WholeNumber(const TextFileReader& lines, std::string_view text, std::string_
 AtomSite ReadAtom(ReaderContext& context, std::string_view line, std::vector<double>& charges) {
   const std::vector<std::string_view> words = SplitWords(line);
   std::optional<Vector3> position;
-  const auto x = ParseDouble(Field(line, 0, 10)), y = ParseDouble(Field(line, 10, 10)), z = ParseDouble(Field(line, 20, 10));
+  const auto x = ParseDouble(Field(line, 0, 10)), y = ParseDouble(Field(line, 10, 10)),
+             z = ParseDouble(Field(line, 20, 10));
   if (x && y && z) position = Vector3{*x, *y, *z};
   if (!position && words.size() >= 3 && ParseDouble(words[0]) && ParseDouble(words[1]) && ParseDouble(words[2]))
     position = Vector3{*ParseDouble(words[0]), *ParseDouble(words[1]), *ParseDouble(words[2])};
@@ -86,7 +87,8 @@ void ReadRecord(ReaderContext& context) {
   const std::string_view counts = lines.Require("the counts line");
   if (Contains(counts, "V3000")) lines.Fail("MOL files in the V3000 layout are not supported");
   const std::optional<int> atomCount = ParseInt(Field(counts, 0, 3)), bondCount = ParseInt(Field(counts, 3, 3));
-  if (!atomCount || !bondCount || *atomCount < 0 || *bondCount < 0) lines.Fail("Expected the numbers of atoms and bonds");
+  if (!atomCount || !bondCount || *atomCount < 0 || *bondCount < 0)
+    lines.Fail("Expected the numbers of atoms and bonds");
 
   std::vector<double> charges = ReadAtomBlock(context, *atomCount);
   ReadBondBlock(context, *bondCount);

@@ -21,7 +21,8 @@ std::optional<Vector3> PositionOfWords(std::span<const std::string_view> words) 
     const char* last = word->data() + word->size();
     for (const char* first = word->data(); first != last;) {
       double value = 0;
-      const char* end = first == word->data() || *first == '-' || *first == '+' ? ScanDouble(first, last, value) : first;
+      const char* end =
+          first == word->data() || *first == '-' || *first == '+' ? ScanDouble(first, last, value) : first;
       if (end == first) return std::nullopt;
       numbers.push_back(value);
       first = end;

@@ -85,7 +85,8 @@ class GamessUkReader {
       if (words.size() != 8 || words.front() != "*" || words.back() != "*")
         lines_.Fail("An atom of the molecular geometry is not a tag, a charge, three coordinates and its shells");
       RequireWholeNumber(lines_, words[6]);
-      sites.push_back({ElementOf(words[1], RequireNumber(lines_, words[2])), PositionInBohr(std::span{words}.subspan(3))});
+      sites.push_back(
+          {ElementOf(words[1], RequireNumber(lines_, words[2])), PositionInBohr(std::span{words}.subspan(3))});
     }
     if (!sites.empty()) context_.AddStep(sites);
   }
@@ -191,7 +192,7 @@ class GamessUkReader {
   molData& record_;
   TextFileReader& lines_;
   bool isOptimisation_ = false;
-  bool isBetaSet_ = false;  // the orbitals that come next
+  bool isBetaSet_ = false;        // the orbitals that come next
   std::vector<double> energies_;  // of the latest table of orbitals, which has one for each basis function
 };
 

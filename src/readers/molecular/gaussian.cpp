@@ -76,8 +76,8 @@ class GaussianReader {
         const std::vector<std::string_view> words = SplitWords(NextRow(lines_), "=");
         if (words.size() != 8 || words[0] != "X" || words[2] != "Y" || words[4] != "Z")
           lines_.Fail("The dipole is not \"X= x Y= y Z= z Tot= length\"");
-        record_.dipole = Vector3{RequireNumber(lines_, words[1]), RequireNumber(lines_, words[3]),
-                                 RequireNumber(lines_, words[5])};
+        record_.dipole =
+            Vector3{RequireNumber(lines_, words[1]), RequireNumber(lines_, words[3]), RequireNumber(lines_, words[5])};
       });
     } else if (line.starts_with("Harmonic frequencies") && record_.vibrations.empty()) {
       ReadOptionalTable(context_, "vibrations", [&] {

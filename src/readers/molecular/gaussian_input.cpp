@@ -72,7 +72,8 @@ void ReadGaussianInput(ReaderContext& context) {
 
   std::vector<std::string> rows = ReadSection(lines);
   const std::vector<std::string_view> spins = rows.empty() ? std::vector<std::string_view>{} : SplitWords(rows[0], ",");
-  if (rows.size() < 2 || spins.empty() || !std::ranges::all_of(spins, [](auto word) { return ParseInt(word).has_value(); }))
+  if (rows.size() < 2 || spins.empty() ||
+      !std::ranges::all_of(spins, [](auto word) { return ParseInt(word).has_value(); }))
     lines.Fail("Charge, multiplicity and atoms do not follow the title");
   rows.erase(rows.begin());
   if (SplitWords(rows[0], ",").size() > 1) {

@@ -44,7 +44,8 @@ bool ReadPropertyRows(TextFileReader& lines, std::span<VibrationMode> modes, int
 
 // Not the next block's column numbers, nor a blank or text.
 bool IsModeRow(std::string_view row) {
-  return BeginsWithDigit(row) && !std::ranges::all_of(SplitWords(row), [](std::string_view word) { return ParseInt(word).has_value(); });
+  return BeginsWithDigit(row) &&
+         !std::ranges::all_of(SplitWords(row), [](std::string_view word) { return ParseInt(word).has_value(); });
 }
 
 int AtomNumberOfRow(const TextFileReader& lines, std::string_view head) {

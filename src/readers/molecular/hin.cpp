@@ -21,7 +21,8 @@ AtomSite ReadAtom(const TextFileReader& lines, ReaderContext& context) {
     lines.Fail("An atom is not \"atom number name element type flags charge x y z bonds ...\"");
   const std::optional<int> bonds = ParseInt(words[kBondsAt]);
   bool fits = ParseInt(words[1]) && bonds && *bonds >= 0 && words.size() == kBondsAt + 1 + 2 * std::size_t(*bonds);
-  for (std::size_t partner = kBondsAt + 1; fits && partner < words.size(); partner += 2) fits = ParseInt(words[partner]).has_value();
+  for (std::size_t partner = kBondsAt + 1; fits && partner < words.size(); partner += 2)
+    fits = ParseInt(words[partner]).has_value();
   if (!fits) lines.Fail("An atom's number of bonds does not match the bonds that follow it");
   RequireNumber(lines, words[6]);  // the charge
   return {context.ElementOf(words[3]),

@@ -112,7 +112,8 @@ RowEnd RequireRowEnd(const TextFileReader& lines, std::string_view row, std::siz
   RowEnd end = SplitRowEnd(row);
   if (end.numbers.size() < count) lines.Fail("A row of a table lacks a number");
   // One more would shift every column by one.
-  if (end.numbers.size() > count) lines.Fail(Sprintf("A row of a table holds %d numbers, not %d", end.numbers.size(), count));
+  if (end.numbers.size() > count)
+    lines.Fail(Sprintf("A row of a table holds %d numbers, not %d", end.numbers.size(), count));
   return end;
 }
 

@@ -127,7 +127,8 @@ TEST(HyperChem, ReadsEveryMoleculeOfTheSystem) {
   EXPECT_THAT(At(record, 2), IsNear({5, 5, 5}));
   EXPECT_THAT([&] { OpenText("a.hin", Before(text, "endmol 2")); }, FailsWith("before \"endmol\""));
   // A number cut off would move the others into the coordinates; the bonds then no longer fit their count.
-  for (const auto& [clean, damaged] : {std::pair{"0 1.09 0 0 1 1 s", "0 1.09 0 1 1 s"}, {"0 0 0 0 1 2 s", "0 0 0 ** 1 2 s"}}) {
+  for (const auto& [clean, damaged] :
+       {std::pair{"0 1.09 0 0 1 1 s", "0 1.09 0 1 1 s"}, {"0 0 0 0 1 2 s", "0 0 0 ** 1 2 s"}}) {
     EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, clean, damaged)); }, FailsWith("a.hin, line ")) << damaged;
   }
 }

@@ -165,12 +165,13 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
     const char* problem;  // in the refusal, or in the message when a table is left out
     const char* table;    // that is left out; none where the file is refused
   } cases[] = {
-      {"gamess_uk.out", "8.0  2.2676712  0.0000000", "8.0  ****  0.0000000", "line 9: \"****\" is not a number", nullptr},
+      {"gamess_uk.out", "8.0  2.2676712  0.0000000", "8.0  ****  0.0000000", "line 9: \"****\" is not a number",
+       nullptr},
       {"gamess_uk.out", "2.1316110  8.00", "2.1316110  8.00  1.0", "line 25: A nuclear coordinate row", nullptr},
       {"gamess_uk.out", "0.10000  0.10000  0.00000\n          y", "0.10000  0.10000  0.00000  0.1\n          y",
        "line 61: A row of a table holds 7 numbers, not 6", "vibrations"},
-      {"gamess_us.out", "OXYGEN      8.0     0.0000000000", "OXYGEN      8.0     abc", "line 5: \"abc\" is not a number",
-       nullptr},
+      {"gamess_us.out", "OXYGEN      8.0     0.0000000000", "OXYGEN      8.0     abc",
+       "line 5: \"abc\" is not a number", nullptr},
       {"gaussian.out", "0.99000   0.25000", "0.99000   0.25000   0.50000", "line 43: A row of a table holds 3 numbers",
        "orbitals"},
       {"gaussian.out", "(SG)--O   (PI)--V", "(PI)--V", "line 41: 2 orbitals have 1 marks", "orbitals"},
