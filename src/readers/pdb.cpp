@@ -1,6 +1,5 @@
 // Protein Data Bank files. The columns are fixed; here they count from 0.
 #include <algorithm>
-#include <array>
 #include <unordered_set>
 
 #include "base/numbers.h"
@@ -12,7 +11,7 @@
 namespace osprey {
 namespace {
 
-constexpr std::size_t kEndOfCoordinates = 54;
+constexpr std::size_t kEndOfCoordinates = 54, kEndOfOccupancy = 60, kEndOfB = 66;
 
 bool IsStandardResidue(std::string_view residue) {
   constexpr std::string_view kNames[] = {"ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE",
@@ -95,13 +94,16 @@ class PdbReader {
     const auto x = ParseDouble(Field(line, 30, 8)), y = ParseDouble(Field(line, 38, 8)),
                z = ParseDouble(Field(line, 46, 8));
     if (x && y && z) return {*x, *y, *z};
-    // A long name or serial number shifts the columns in some programs' files; the words must then be whole numbers,
-    // so that "1.2.3" is not read as 1.2.
+    // A long name or serial number shifts the columns in some programs' files. The words must then be whole numbers,
+    // so that "1.2.3" is not read as 1.2, and as many as the line is long enough to hold (an occupancy where it
+    // reaches column 60, a B factor where it reaches 66), so that a number left out does not move the occupancy into z.
     const std::vector<std::string_view> words = SplitWords(line.substr(30));
-    std::array<std::optional<double>, 3> shifted;
-    for (std::size_t i = 0; i < shifted.size() && i < words.size(); ++i) shifted[i] = ParseDouble(words[i]);
-    if (!shifted[0] || !shifted[1] || !shifted[2]) throw Error{"The atom's coordinates are not three numbers"};
-    return {*shifted[0], *shifted[1], *shifted[2]};
+    const std::size_t columns = 3 + (line.size() >= kEndOfOccupancy ? 1 : 0) + (line.size() >= kEndOfB ? 1 : 0);
+    std::vector<double> numbers;
+    for (std::size_t i = 0; i < words.size() && numbers.size() < columns && ParseDouble(words[i]); ++i)
+      numbers.push_back(*ParseDouble(words[i]));
+    if (numbers.size() < columns) throw Error{"The atom's coordinates are not three numbers"};
+    return {numbers[0], numbers[1], numbers[2]};
   }
 
   int ElementOfLine(std::string_view line) {

@@ -32,6 +32,23 @@ std::optional<Vector3> PositionOfWords(std::span<const std::string_view> words) 
   return Vector3{numbers[0], numbers[1], numbers[2]};
 }
 
+// The columns of an atom's line that an extended XYZ comment names, as "Properties=species:S:1:pos:R:3": the sum of
+// every third field. None without them, or where they do not read.
+std::optional<std::size_t> ColumnsOfProperties(std::string_view comment) {
+  const std::size_t at = comment.find("Properties=");
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::vector<std::string_view> value = SplitWords(comment.substr(at + 11), "\"");
+  if (value.empty()) return std::nullopt;
+  const std::vector<std::string_view> fields = SplitWords(value[0], ":");
+  std::size_t columns = 0;
+  for (std::size_t i = 2; i < fields.size(); i += 3) {
+    const std::optional<int> count = ParseInt(fields[i]);
+    if (!count || *count < 1) return std::nullopt;
+    columns += *count;
+  }
+  return fields.size() % 3 == 0 && columns > 0 ? std::optional{columns} : std::nullopt;
+}
+
 class XyzReader {
  public:
   explicit XyzReader(ReaderContext& context) : context_{context}, lines_{context.lines} {}
@@ -73,6 +90,8 @@ class XyzReader {
     if (words.empty() || words[0].find_first_of("=\"") != std::string_view::npos) return false;
     const std::optional<Vector3> position = PositionOfWords(std::span{words}.subspan(1));
     if (!position) return false;
+    if (columns_ && words.size() != *columns_ && lines_.LineIsComplete())
+      lines_.Fail(Sprintf("The atom has %d columns, not the %d of the comment's Properties", words.size(), *columns_));
     const std::string_view symbol = words[0];
     if (index == sites_.size()) {
       sites_.emplace_back();
@@ -97,6 +116,7 @@ class XyzReader {
     if (count < 0) lines_.Fail("The atom count is negative");
     lines_.ReadNextLine();
     if (isFirst) context_.record.source.commentLine = ToUtf8(Trim(lines_.Line()));
+    columns_ = ColumnsOfProperties(lines_.Line());
 
     // A first frame that is cut off fails the file, so its atoms are made as they are read, a run of sites at a time;
     // a later one is held whole until it is known to be complete.
@@ -148,6 +168,7 @@ class XyzReader {
   ReaderContext& context_;
   TextFileReader& lines_;
   std::vector<AtomSite> sites_;
+  std::optional<std::size_t> columns_;  // of each atom's line, as the frame's comment names them
   // The symbols met, each looked up once, and the one that each site had in the frame before.
   std::uint32_t SymbolIndex(std::string_view symbol) {
     const auto [place, isNew] = indexOfSymbol_.try_emplace(std::string{symbol}, symbols_.size());
