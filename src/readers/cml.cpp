@@ -38,9 +38,14 @@ std::vector<Values> ItemsOf(const XmlNode& molecule, const std::string& kind) {
   if (!items.empty()) return items;
   for (const XmlNode* array : molecule.FindAll(kind + "Array")) {
     const std::size_t first = items.size();
+    std::optional<std::size_t> length;  // a list shorter or longer than the others would pair values of other items
     for (const auto& [name, list] : ValuesOf(*array)) {
       if (name == "id" || name == "title" || name == "dictRef") continue;
       const std::vector<std::string_view> words = SplitWords(list);
+      if (length && words.size() != *length)
+        throw Error{Sprintf("The lists of an %sArray differ in length: \"%s\" has %d words, the one before it %d.",
+                            kind, name, words.size(), *length)};
+      length = words.size();
       items.resize(std::max(items.size(), first + words.size()));
       for (std::size_t i = 0; i < words.size(); ++i)
         items[first + i][name == "atomID" || name == "atomId" ? "id" : name] = words[i];
@@ -49,18 +54,37 @@ std::vector<Values> ItemsOf(const XmlNode& molecule, const std::string& kind) {
   return items;
 }
 
+// The value must read whole, so that "1.2.3" is not taken for 1.2; `fallback` where the atom has none.
+double NumberOf(const Values& atom, const std::string& name, std::optional<double> fallback = std::nullopt) {
+  const auto found = atom.find(name);
+  if (found == atom.end() && fallback) return *fallback;
+  const std::optional<double> number = found == atom.end() ? std::nullopt : ParseDouble(found->second);
+  if (!number)
+    throw Error{Sprintf("The atom \"%s\" has no number as its %s: \"%s\".", Get(atom, "id"), name, Get(atom, name))};
+  return *number;
+}
+
+// Three numbers, each whole.
+Vector3 ThreeNumbers(std::string_view text, std::string_view what) {
+  const std::vector<std::string_view> words = SplitWords(text);
+  const auto number = [&](std::size_t i) { return i < words.size() ? ParseDouble(words[i]) : std::nullopt; };
+  if (words.size() != 3 || !number(0) || !number(1) || !number(2))
+    throw Error{Sprintf("The %s \"%s\" is not three numbers.", what, Trim(text))};
+  return {*number(0), *number(1), *number(2)};
+}
+
 // `form` is "3" or "Fract".
 std::optional<Vector3> Coordinates(const Values& atom, const std::string& form) {
-  if (atom.contains("xyz" + form)) return Tokens{Get(atom, "xyz" + form)}.NextVector();
+  if (atom.contains("xyz" + form))
+    return ThreeNumbers(Get(atom, "xyz" + form), Sprintf("xyz%s of the atom \"%s\"", form, Get(atom, "id")));
   if (!atom.contains("x" + form)) return std::nullopt;
-  return Vector3{RequireDouble(Get(atom, "x" + form)), RequireDouble(Get(atom, "y" + form)),
-                 RequireDouble(Get(atom, "z" + form))};
+  return Vector3{NumberOf(atom, "x" + form), NumberOf(atom, "y" + form), NumberOf(atom, "z" + form)};
 }
 
 Vector3 CartesianPosition(const Values& atom) {
   if (const auto position = Coordinates(atom, "3")) return *position;
   if (!atom.contains("x2")) throw Error{Sprintf("The atom \"%s\" has no coordinates.", Get(atom, "id"))};
-  return {RequireDouble(Get(atom, "x2")), RequireDouble(Get(atom, "y2")), 0};
+  return {NumberOf(atom, "x2"), NumberOf(atom, "y2"), 0};
 }
 
 BondType BondTypeOfOrder(std::string_view order) {
@@ -75,7 +99,7 @@ void ReadMolecule(const XmlNode& molecule, const std::vector<Values>& atoms, Rea
   std::vector<double> charges;
   for (const Values& atom : atoms) {
     sites.push_back({context.ElementOf(Get(atom, "elementType")), CartesianPosition(atom)});
-    charges.push_back(ParseDouble(Get(atom, "formalCharge")).value_or(0));
+    charges.push_back(NumberOf(atom, "formalCharge", 0));
   }
   StepData& step = context.AddStep(sites);
   if (!context.record.HasSteps()) SetFormalCharges(context.record, charges);
@@ -103,7 +127,7 @@ CellConstants ReadCellConstants(const XmlNode& crystal) {
   std::array<double, 6> values{0, 0, 0, 90, 90, 90};
   for (const XmlNode& child : crystal.children) {
     if (child.name == "cellParameter") {
-      const Vector3 three = Tokens{child.text}.NextVector();
+      const Vector3 three = ThreeNumbers(child.text, "cellParameter");
       const bool isAngle = child.Attribute("type") == "angle" || child.Attribute("parameterType") == "angle";
       for (int i = 0; i < 3; ++i) values[isAngle ? i + 3 : i] = three[i];
     }
@@ -122,9 +146,12 @@ void ReadSymmetry(const XmlNode& symmetry, molData& record) {
   std::vector<Matrix4> operations;
   for (const XmlNode& child : symmetry.children) {
     if (child.name != "transform3" && child.name != "matrix") continue;
-    Tokens numbers{child.text};
+    // Three rows of four, or the whole matrix with its last row 0 0 0 1.
+    const std::vector<std::string_view> numbers = SplitWords(child.text);
+    if (numbers.size() != 12 && numbers.size() != 16)
+      throw Error{Sprintf("The operation \"%s\" is not a matrix of 12 or 16 numbers.", Trim(child.text))};
     Matrix4& operation = operations.emplace_back(Matrix4::Identity());
-    for (int i = 0; i < 12; ++i) operation[i / 4][i % 4] = numbers.NextDouble();
+    for (int i = 0; i < 12; ++i) operation[i / 4][i % 4] = RequireDouble(numbers[i]);
   }
   const std::string symbol{symmetry.Attribute("spaceGroup").value_or("")};
   record.cell->symbolText = symbol;
@@ -140,7 +167,7 @@ void ReadCrystal(const XmlNode& crystal, const std::vector<Values>& atoms, Reade
     const std::optional<Vector3> fractional = Coordinates(atom, "Fract");
     AtomRecord& site = context.AddBaseAtom(context.ElementOf(Get(atom, "elementType")),
                                            fractional ? *fractional : cell.ToFractional(CartesianPosition(atom)));
-    site.occupancy = ParseDouble(Get(atom, "occupancy")).value_or(1);
+    site.occupancy = NumberOf(atom, "occupancy", 1);
   }
   if (const XmlNode* symmetry = crystal.Child("symmetry")) ReadSymmetry(*symmetry, context.record);
 }

@@ -18,19 +18,34 @@ BondType BondTypeOfCode(int code) {
   }
 }
 
+int WholeNumber(const TextFileReader& lines, std::string_view text, std::string_view what) {
+  if (const std::optional<int> number = ParseInt(text)) return *number;
+  lines.Fail(Sprintf("The %s \"%s\" is not a whole number", what, Trim(text)));
+}
+
+// The columns "x y z symbol isotope charge ...", ten wide for the coordinates; some programs only keep the words
+// apart. Each must read whole, so that "1.2.3" is not taken for 1.2.
+AtomSite ReadAtom(ReaderContext& context, std::string_view line, std::vector<double>& charges) {
+  const std::vector<std::string_view> words = SplitWords(line);
+  std::optional<Vector3> position;
+  const auto x = ParseDouble(Field(line, 0, 10)), y = ParseDouble(Field(line, 10, 10)),
+             z = ParseDouble(Field(line, 20, 10));
+  if (x && y && z) position = Vector3{*x, *y, *z};
+  if (!position && words.size() >= 3 && ParseDouble(words[0]) && ParseDouble(words[1]) && ParseDouble(words[2]))
+    position = Vector3{*ParseDouble(words[0]), *ParseDouble(words[1]), *ParseDouble(words[2])};
+  if (!position) context.lines.Fail("The atom's coordinates are not three numbers");
+  if (words.size() < 4) context.lines.Fail("The atom has no element");
+  // After the isotope: 1 to 7 stand for +3 to -3, with a radical in the place of 0.
+  const int code = words.size() > 5 ? WholeNumber(context.lines, words[5], "charge code") : 0;
+  charges.push_back(code >= 1 && code <= 7 ? 4 - code : 0);
+  return {context.ElementOf(words[3]), *position};
+}
+
 // Returns the atoms' charges.
 std::vector<double> ReadAtomBlock(ReaderContext& context, int count) {
   std::vector<AtomSite> sites;
   std::vector<double> charges;
-  for (int i = 0; i < count; ++i) {
-    Tokens tokens{context.lines.Require("the last atom")};
-    const Vector3 position = tokens.NextVector();
-    if (tokens.AtEnd()) context.lines.Fail("The atom has no element");
-    sites.push_back({context.ElementOf(tokens.Next()), position});
-    // After the isotope: 1 to 7 stand for +3 to -3, with a radical in the place of 0.
-    const int code = tokens.Skip().TryInt().value_or(0);
-    charges.push_back(code >= 1 && code <= 7 ? 4 - code : 0);
-  }
+  for (int i = 0; i < count; ++i) sites.push_back(ReadAtom(context, context.lines.Require("the last atom"), charges));
   context.AddStep(sites);
   return charges;
 }
@@ -38,7 +53,7 @@ std::vector<double> ReadAtomBlock(ReaderContext& context, int count) {
 void ReadBondBlock(ReaderContext& context, int count) {
   for (int i = 0; i < count; ++i) {
     const std::string_view line = context.lines.Require("the last bond");
-    const auto field = [&](int index) { return RequireInt(Field(line, 3 * index, 3)); };
+    const auto field = [&](int index) { return WholeNumber(context.lines, Field(line, 3 * index, 3), "bond's field"); };
     const BondRecord bond{context.AtomOfSite(field(0) - 1).id, context.AtomOfSite(field(1) - 1).id,
                           BondTypeOfCode(field(2))};
     context.record.CurrentStep().bonds.push_back(bond);
@@ -52,11 +67,15 @@ void ReadProperties(TextFileReader& lines, std::vector<double>& charges) {
   while (lines.ReadNextLine() && !lines.Line().starts_with("$$$$")) {
     if (!lines.Line().starts_with("M  CHG")) continue;
     if (std::exchange(isFirst, false)) std::ranges::fill(charges, 0);
-    Tokens tokens{lines.Line().substr(6)};
-    for (int pairs = tokens.NextInt(); pairs > 0; --pairs) {
-      const int number = tokens.NextInt();
+    // A count, then that many pairs of an atom's number and its charge.
+    const std::vector<std::string_view> words = SplitWords(lines.Line().substr(6));
+    const int pairs = words.empty() ? -1 : WholeNumber(lines, words[0], "count of charges");
+    if (pairs < 0 || words.size() != 1 + 2 * std::size_t(pairs))
+      lines.Fail("An \"M  CHG\" line does not hold the pairs of atom and charge that it counts");
+    for (std::size_t i = 1; i < words.size(); i += 2) {
+      const int number = WholeNumber(lines, words[i], "atom number");
       if (number < 1 || number > std::ssize(charges)) lines.Fail(Sprintf("There is no atom %d", number));
-      charges[number - 1] = tokens.NextInt();
+      charges[number - 1] = WholeNumber(lines, words[i + 1], "charge");
     }
   }
 }
@@ -68,7 +87,8 @@ void ReadRecord(ReaderContext& context) {
   const std::string_view counts = lines.Require("the counts line");
   if (Contains(counts, "V3000")) lines.Fail("MOL files in the V3000 layout are not supported");
   const std::optional<int> atomCount = ParseInt(Field(counts, 0, 3)), bondCount = ParseInt(Field(counts, 3, 3));
-  if (!atomCount || !bondCount) lines.Fail("Expected the numbers of atoms and bonds");
+  if (!atomCount || !bondCount || *atomCount < 0 || *bondCount < 0)
+    lines.Fail("Expected the numbers of atoms and bonds");
 
   std::vector<double> charges = ReadAtomBlock(context, *atomCount);
   ReadBondBlock(context, *bondCount);

@@ -4,7 +4,6 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
-#include "base/tokens.h"
 #include "geometry/bonds.h"
 #include "readers/listed_symmetry.h"
 #include "readers/structure_readers.h"
@@ -12,7 +11,7 @@
 namespace osprey {
 namespace {
 
-constexpr std::size_t kEndOfCoordinates = 54;
+constexpr std::size_t kEndOfCoordinates = 54, kEndOfOccupancy = 60, kEndOfB = 66;
 
 bool IsStandardResidue(std::string_view residue) {
   constexpr std::string_view kNames[] = {"ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE",
@@ -94,8 +93,17 @@ class PdbReader {
   static Vector3 PositionOf(std::string_view line) {
     const auto x = ParseDouble(Field(line, 30, 8)), y = ParseDouble(Field(line, 38, 8)),
                z = ParseDouble(Field(line, 46, 8));
-    // A long name or serial number shifts the columns in some programs' files.
-    return x && y && z ? Vector3{*x, *y, *z} : Tokens{line.substr(30)}.NextVector();
+    if (x && y && z) return {*x, *y, *z};
+    // A long name or serial number shifts the columns in some programs' files. The words must then be whole numbers,
+    // so that "1.2.3" is not read as 1.2, and as many as the line is long enough to hold (an occupancy where it
+    // reaches column 60, a B factor where it reaches 66), so that a number left out does not move the occupancy into z.
+    const std::vector<std::string_view> words = SplitWords(line.substr(30));
+    const std::size_t columns = 3 + (line.size() >= kEndOfOccupancy ? 1 : 0) + (line.size() >= kEndOfB ? 1 : 0);
+    std::vector<double> numbers;
+    for (std::size_t i = 0; i < words.size() && numbers.size() < columns && ParseDouble(words[i]); ++i)
+      numbers.push_back(*ParseDouble(words[i]));
+    if (numbers.size() < columns) throw Error{"The atom's coordinates are not three numbers"};
+    return {numbers[0], numbers[1], numbers[2]};
   }
 
   int ElementOfLine(std::string_view line) {
@@ -132,9 +140,11 @@ class PdbReader {
     try {
       constants_ = CellConstants{length(0), length(1), length(2), angle(0), angle(1), angle(2)};
     } catch (const Error&) {
-      Tokens tokens{Field(line, 6, line.size())};
-      const Vector3 lengths = tokens.NextVector(), angles = tokens.NextVector();
-      constants_ = CellConstants{lengths.x, lengths.y, lengths.z, angles.x, angles.y, angles.z};
+      // Columns shifted: six words, each a whole number.
+      const std::vector<std::string_view> words = SplitWords(Field(line, 6, line.size()));
+      if (words.size() < 6) throw Error{"The cell is not three lengths and three angles"};
+      const auto word = [&](int i) { return RequireDouble(words[i]); };
+      constants_ = CellConstants{word(0), word(1), word(2), word(3), word(4), word(5)};
     }
     symbol_ = ToUtf8(Trim(Field(line, 55, 11)));
   }

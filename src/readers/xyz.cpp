@@ -1,5 +1,6 @@
 // XYZ and XMol files: frames of an atom count, a comment and one "element x y z" line an atom; or such lines alone.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -10,6 +11,43 @@
 
 namespace osprey {
 namespace {
+
+// The first three numbers of these words, each of which holds whole numbers, one or several run together as Fortran
+// writes them ("0.15D+01-2.0"); none when a piece of a word is no number, as in "1.2.3", so that it is not read as 1.2
+// and 0.3.
+std::optional<Vector3> PositionOfWords(std::span<const std::string_view> words) {
+  std::vector<double> numbers;
+  for (auto word = words.begin(); word != words.end() && numbers.size() < 3; ++word) {
+    const char* last = word->data() + word->size();
+    for (const char* first = word->data(); first != last;) {
+      double value = 0;
+      const char* end =
+          first == word->data() || *first == '-' || *first == '+' ? ScanDouble(first, last, value) : first;
+      if (end == first) return std::nullopt;
+      numbers.push_back(value);
+      first = end;
+    }
+  }
+  if (numbers.size() < 3) return std::nullopt;
+  return Vector3{numbers[0], numbers[1], numbers[2]};
+}
+
+// The columns of an atom's line that an extended XYZ comment names, as "Properties=species:S:1:pos:R:3": the sum of
+// every third field. None without them, or where they do not read.
+std::optional<std::size_t> ColumnsOfProperties(std::string_view comment) {
+  const std::size_t at = comment.find("Properties=");
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::vector<std::string_view> value = SplitWords(comment.substr(at + 11), "\"");
+  if (value.empty()) return std::nullopt;
+  const std::vector<std::string_view> fields = SplitWords(value[0], ":");
+  std::size_t columns = 0;
+  for (std::size_t i = 2; i < fields.size(); i += 3) {
+    const std::optional<int> count = ParseInt(fields[i]);
+    if (!count || *count < 1) return std::nullopt;
+    columns += *count;
+  }
+  return fields.size() % 3 == 0 && columns > 0 ? std::optional{columns} : std::nullopt;
+}
 
 class XyzReader {
  public:
@@ -24,10 +62,15 @@ class XyzReader {
   }
 
  private:
+  // None on an atom's line, which may begin with an atomic number.
   std::optional<int> AtomCount() const {
-    Tokens tokens{lines_.Line(), ","};
-    const std::optional<int> count = tokens.TryInt();
-    return tokens.TryVector() ? std::nullopt : count;
+    const std::vector<std::string_view> words = SplitWords(lines_.Line(), ",");
+    if (words.empty()) return std::nullopt;
+    const bool isAtom = PositionOfWords(std::span{words}.subspan(1)).has_value();
+    const std::optional<int> count = isAtom ? std::nullopt : ParseInt(words[0]);
+    if (!isAtom && !count && words.size() == 1 && ParseDouble(words[0]))
+      lines_.Fail(Sprintf("The atom count \"%s\" is not a whole number", words[0]));
+    return count;
   }
 
   // Some programs append notes to the last frame, but a further atom means that the count is wrong.
@@ -39,11 +82,17 @@ class XyzReader {
     return false;
   }
 
+  // Further columns are allowed. A symbol with "=" or a quote is the comment of an extended XYZ file, such as
+  // 'Lattice="4.21 0 0 ..."', and no element "La".
   bool ReadSite(std::size_t index) {
-    Tokens tokens{lines_.Line(), lines_.Line().find(',') == std::string_view::npos ? "" : ","};
-    const std::string_view symbol = tokens.Next();
-    const std::optional<Vector3> position = tokens.TryVector();
+    const std::vector<std::string_view> words =
+        SplitWords(lines_.Line(), lines_.Line().find(',') == std::string_view::npos ? "" : ",");
+    if (words.empty() || words[0].find_first_of("=\"") != std::string_view::npos) return false;
+    const std::optional<Vector3> position = PositionOfWords(std::span{words}.subspan(1));
     if (!position) return false;
+    if (columns_ && words.size() != *columns_ && lines_.LineIsComplete())
+      lines_.Fail(Sprintf("The atom has %d columns, not the %d of the comment's Properties", words.size(), *columns_));
+    const std::string_view symbol = words[0];
     if (index == sites_.size()) {
       sites_.emplace_back();
       symbolOfSite_.push_back(kNoSymbol);
@@ -67,6 +116,7 @@ class XyzReader {
     if (count < 0) lines_.Fail("The atom count is negative");
     lines_.ReadNextLine();
     if (isFirst) context_.record.source.commentLine = ToUtf8(Trim(lines_.Line()));
+    columns_ = ColumnsOfProperties(lines_.Line());
 
     // A first frame that is cut off fails the file, so its atoms are made as they are read, a run of sites at a time;
     // a later one is held whole until it is known to be complete.
@@ -106,6 +156,7 @@ class XyzReader {
   }
 
   void ReadWithoutHeader() {
+    if (Contains(lines_.Line(), "=")) lines_.Fail("A comment line stands where the atom count should be");
     do {
       if (!ReadSite(sites_.size())) FailAtSite();
     } while (lines_.ReadFilledLine());
@@ -117,6 +168,7 @@ class XyzReader {
   ReaderContext& context_;
   TextFileReader& lines_;
   std::vector<AtomSite> sites_;
+  std::optional<std::size_t> columns_;  // of each atom's line, as the frame's comment names them
   // The symbols met, each looked up once, and the one that each site had in the frame before.
   std::uint32_t SymbolIndex(std::string_view symbol) {
     const auto [place, isNew] = indexOfSymbol_.try_emplace(std::string{symbol}, symbols_.size());

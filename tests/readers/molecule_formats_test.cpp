@@ -171,12 +171,30 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.xyz", "2\n\nH 0 0 0\nH 0 NaN 0\n", "line 4"},
       {"a.xyz", "1\n\nH 0 0 0\nH 0 0 1\n", "more atoms"},
       {"a.xyz", "1\n\nH 0 0 1e200\n", "not a usable number"},
+      {"a.xyz", "2\n\nH 0 0 0\nH 0 1.2.3 0\n", "line 4"},
+      {"a.xyz", "2\nProperties=species:S:1:pos:R:3:Z:I:1\nH 0 0 0 1\nH 0 1 1\n",
+       "a.xyz, line 4: The atom has 4 columns"},
+      {"a.xyz", "2.5\n\nH 0 0 0\nH 0 0 1\n", "a.xyz, line 1: The atom count \"2.5\" is not a whole number"},
+      {"a.xyz", "Lattice=\"4.2 0 0 0 4.2 0 0 0 4.2\" Properties=species:S:1:pos:R:3\nAl 0 0 0\n",
+       "a.xyz, line 1: A comment"},
       {"a.pdb", ReplaceAll(kProtein, "  12.000", "********"), "line 8"},
+      {"a.pdb", ReplaceAll(kProtein, "  12.000", "   1.2.3"), "a.pdb, line 8: The atom's coordinates are not three"},
+      {"a.pdb", ReplaceAll(kProtein, "  12.000   9.000", "  12.000"),
+       "a.pdb, line 8: The atom's coordinates are not three"},
       {"a.pdb", std::string{kProtein, 260}, "ends inside"},
       {"a.mol", ReplaceAll(kCyanide, "  1  2  3", "  1  9  3"), "no atom 9"},
       {"a.mol", std::string{Before(kCyanide, "  1  2  3")}, "ends before the last bond"},
+      {"a.mol", ReplaceAll(kCyanide, "    1.1700", "     1.2.3"),
+       "a.mol, line 6: The atom's coordinates are not three"},
+      {"a.mol", ReplaceAll(kCyanide, "C   0  5", "C   0  x"), "a.mol, line 5: The charge code \"x\""},
+      {"a.mol", ReplaceAll(kCyanide, "  2  1  0", "  1  1  0"), "a.mol, line 6: The bond's field"},
+      {"a.mol", std::string{kCyanide} + "M  CHG  2   2  -1\n", "a.mol, line 8: An \"M  CHG\" line"},
       {"a.cml", "<molecule><atom id='a' elementType='C'/></molecule>", "no coordinates"},
-      {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 0 0'/>", "cut off"}};
+      {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 0 0'/>", "cut off"},
+      {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 1.2.3 0'/></molecule>", "\"0 1.2.3 0\" is not three"},
+      {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 0 0' formalCharge='-'/></molecule>",
+       "its formalCharge"},
+      {"a.cml", "<molecule><atomArray elementType='C N' x3='0 0' y3='0 0' z3='0'/></molecule>", "\"z3\" has 1 words"}};
   for (const auto& c : cases) EXPECT_THAT([&] { OpenText(c[0], c[1]); }, FailsWith(c[2]));
 }
 

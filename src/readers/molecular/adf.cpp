@@ -21,20 +21,25 @@ Geometry ReadAtomRows(ReaderContext& context, std::size_t firstColumn) {
   Geometry sites;
   for (std::string_view row = SeekRow(lines, kMostHeadingRows, BeginsWithDigit); BeginsWithDigit(row);
        row = NextRow(lines)) {
-    Tokens tokens{std::string_view{std::ranges::find_if(row, IsLetter), row.end()}};
-    const std::string_view symbol = Before(tokens.Next(), ".");
-    for (std::size_t i = 0; i < firstColumn; ++i) tokens.NextDouble();
-    const Vector3 position = tokens.NextVector();
+    // The columns that are read must be whole numbers: one cut or garbled would move the others.
+    const std::vector<std::string_view> words = SplitWords({std::ranges::find_if(row, IsLetter), row.end()});
+    if (words.size() < firstColumn + 4) lines.Fail("An atom's row lacks a coordinate");
+    for (std::size_t i = 1; i <= firstColumn; ++i) RequireNumber(lines, words[i]);
+    const std::string_view symbol = Before(words[0], ".");
+    const Vector3 position{RequireNumber(lines, words[firstColumn + 1]), RequireNumber(lines, words[firstColumn + 2]),
+                           RequireNumber(lines, words[firstColumn + 3])};
     if (symbol != "XX") sites.push_back({symbol == "Gh" ? kGhostElement : context.ElementOf(symbol), position});
   }
   return sites;
 }
 
+// Rows of numbers only, up to "Net Total:".
 std::vector<double> ReadGrossCharges(TextFileReader& lines) {
   NextRow(lines);  // a rule
   std::vector<double> charges;
-  for (std::vector<double> row; !(row = Tokens{NextRow(lines)}.RemainingDoubles()).empty();)
-    charges.insert(charges.end(), row.begin(), row.end());
+  for (std::vector<std::string_view> words; !(words = SplitWords(NextRow(lines))).empty() && !IsLetter(words[0][0]);) {
+    for (const std::string_view word : words) charges.push_back(RequireNumber(lines, word));
+  }
   return charges;
 }
 
@@ -85,14 +90,21 @@ void ReadAdfOutput(ReaderContext& context) {
     } else if (line.starts_with("G E O M E T R Y  ***")) {
       readStep(Table::Atoms);
     } else if (line.starts_with("Gross Charges per Atom")) {
-      charges = ReadGrossCharges(context.lines);
+      charges.clear();
+      ReadOptionalTable(context, "charges", [&] { charges = ReadGrossCharges(context.lines); });
     } else if (line.starts_with("Vibrations and Normal Modes")) {
       ReadOptionalTable(context, "vibrations",
                         [&] { record.vibrations.push_back(ReadAdfVibrations(context.lines, SiteCount(record))); });
     }
   });
   AddStepCountLines(context);
-  if (std::ssize(charges) == SiteCount(record)) StoreCharges(context, charges, AtomValue::Charge1, "Gross Charge");
+  // Those of the fragments' runs come first, and those of the molecule last.
+  if (std::ssize(charges) == SiteCount(record)) {
+    StoreCharges(context, charges, AtomValue::Charge1, "Gross Charge");
+  } else if (!charges.empty()) {
+    ShowMessage(Sprintf("The last table of gross charges has %d for %d atoms and is left out.", charges.size(),
+                        SiteCount(record)));
+  }
   AddVibrationLine(context);
   AddValueLines(context);
 

@@ -36,6 +36,7 @@ class GamessReader {
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
     if (!modes_.modes.empty()) record_.vibrations.push_back(std::move(modes_));
+    if (intensitiesLost_) ShowMessage("IR intensities that do not fit their columns are shown as 0.");
     AddStepCountLines(context_);
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {
@@ -54,20 +55,24 @@ class GamessReader {
       ReadAtoms(2, 1);
     } else if (line.starts_with("FINAL") && Contains(line, "ENERGY IS")) {
       // The further ones of a step belong to the displacements of a numerical Hessian.
-      const double energy = Tokens{After(line, "ENERGY IS")}.TryDouble().value_or(0);
+      const double energy = RequireNumber(lines_, Tokens{After(line, "ENERGY IS")}.Next());
       if (energy != 0 && std::as_const(record_).CurrentStep().energy1 == 0) StoreEnergy(record_, energy);
-    } else if (line.starts_with("TOTAL ENERGY")) {
-      if (const auto energy = Tokens{After(line, "=")}.TryDouble()) StoreEnergy(record_, *energy);
+    } else if (line.starts_with("TOTAL ENERGY") && Contains(line, "=")) {
+      StoreEnergy(record_, RequireNumber(lines_, Tokens{After(line, "=")}.Next()));
     } else if (line == "TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS") {
       ReadOptionalTable(context_, "charges", [&] { ReadCharges(); });
     } else if (line.starts_with("DX ") && line.ends_with("(DEBYE)")) {
-      ReadOptionalTable(context_, "the dipole", [&] { record_.dipole = Tokens{NextRow(lines_)}.NextVector(); });
+      // "dx dy dz length".
+      ReadOptionalTable(context_, "the dipole", [&] {
+        const std::vector<double> numbers = RequireRowEnd(lines_, NextRow(lines_), 4).numbers;
+        record_.dipole = Vector3{numbers[0], numbers[1], numbers[2]};
+      });
     } else if (line.starts_with("FREQUENCIES IN CM**-1")) {
       modes_.modes.clear();
     } else if (line.starts_with("FREQUENCY:")) {
       ReadOptionalTable(context_, "vibrations", [&] { ReadModes(ParseFrequencies(After(line, ":"))); });
     } else if (line.starts_with("NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS")) {
-      functionCount_ = Tokens{After(line, "=")}.TryInt().value_or(0);
+      functionCount_ = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next());
     } else if (line.starts_with("SYMMETRIES FOR INITIAL GUESS ORBITALS") && record_.orbitalSets.empty()) {
       CountOrbitals();
     } else if (line == "EIGENVECTORS" || line == "MOLECULAR ORBITALS" || line == "gvb natural orbitals") {
@@ -80,11 +85,17 @@ class GamessReader {
     lines_.Skip(headingRows, "the atoms");
     std::vector<AtomSite> sites;
     for (std::string_view text; !(text = NextRow(lines_)).empty() && !text.starts_with("-----");) {
-      const RowEnd row = SplitRowEnd(text);
-      if (row.numbers.size() < 4 && !sites.empty()) {
+      // A row whose second word is a number is an atom, "label charge x y z", and must read whole; another ends the
+      // table.
+      const std::vector<std::string_view> words = SplitWords(text);
+      const bool isAtom = words.size() >= 2 && ParseDouble(words[1]);
+      if (!isAtom && !sites.empty()) {
         lines_.Unread();
         break;
       }
+      if (isAtom && words.size() != 5) lines_.Fail("An atom's row is not a label, a charge and three coordinates");
+      for (const std::string_view word : std::span{words}.subspan(std::min<std::size_t>(words.size(), 2)))
+        RequireNumber(lines_, word);
       const std::vector<double> numbers = RequireRowEnd(lines_, text, 4).numbers;
       const bool isElement = numbers[0] >= 1 && numbers[0] < kElementCount && numbers[0] == std::floor(numbers[0]);
       // After the first table an atom with a core potential shows only its valence charge.
@@ -121,7 +132,11 @@ class GamessReader {
       Tokens values{After(row, ":")};
       for (VibrationMode& mode : modes) {
         if (row.starts_with("SYMMETRY:")) mode.name = ToUtf8(values.Next());
-        if (row.starts_with("IR INTENSITY:")) mode.intensity = values.TryDouble().value_or(0);
+        if (!row.starts_with("IR INTENSITY:")) continue;
+        const std::string_view intensity = values.Next();
+        // Stars for one too large for its column.
+        mode.intensity = ParseDouble(intensity).value_or(0);
+        intensitiesLost_ |= !ParseDouble(intensity);
       }
     }
     ReadComponentRows(lines_, modes, SiteCount(record_));
@@ -137,7 +152,7 @@ class GamessReader {
     lines_.Skip(1, "the orbitals' symmetries");
     for (std::string_view row; Contains(row = NextRow(lines_), "=");) {
       const std::vector<std::string_view> words = SplitWords(row.substr(0, row.rfind('=')));
-      if (!words.empty()) orbitalCount_ = TextToLong(words.back());
+      if (!words.empty()) orbitalCount_ = RequireWholeNumber(lines_, words.back());
     }
   }
 
@@ -166,6 +181,7 @@ class GamessReader {
   molData& record_;
   TextFileReader& lines_;
   bool lastInBohr_ = false;
+  bool intensitiesLost_ = false;
   int functionCount_ = 0;
   int orbitalCount_ = 0;
   VibrationSet modes_{.name = "Gamess-us-Vibration"};

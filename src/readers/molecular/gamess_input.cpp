@@ -20,6 +20,10 @@ struct InputGroups {
   std::string operator[](const std::string& key) const { return values.contains(key) ? values.at(key) : ""; }
 };
 
+// The settings that are counts, refused where they are not whole numbers.
+constexpr std::string_view kWholeNumberKeys[] = {"$CONTRL MAXIT", "$CONTRL MULT",  "$CONTRL ICHARG", "$SCF MAXVT",
+                                                 "$STATPT NSTEP", "$BASIS NGAUSS", "$BASIS NPFUNC",  "$BASIS NDFUNC"};
+
 InputGroups ReadGroups(TextFileReader& lines) {
   InputGroups groups;
   std::string group;
@@ -33,8 +37,12 @@ InputGroups ReadGroups(TextFileReader& lines) {
     const std::vector<std::string_view> words = SplitWords(spaced);
     for (std::size_t i = 0; i < words.size(); ++i) {
       if (words[i].starts_with('$')) group = words[i] == "$END" ? "" : words[i];
-      if (words[i] == "=" && i > 0 && i + 1 < words.size())
-        groups.values[Sprintf("%s %s", group, words[i - 1])] = words[i + 1];
+      if (words[i] != "=" || i == 0) continue;
+      const std::string key = Sprintf("%s %s", group, words[i - 1]);
+      if (i + 1 == words.size() || words[i + 1] == "=") lines.Fail(Sprintf("%s has no value", key));
+      if (std::ranges::count(kWholeNumberKeys, key) && !ParseInt(words[i + 1]))
+        lines.Fail(Sprintf("%s: \"%s\" is not a whole number", key, words[i + 1]));
+      groups.values[key] = words[i + 1];
     }
   }
   if (group == "$DATA") lines.Fail("The file ends inside $DATA");
@@ -100,7 +108,7 @@ void ReadFunctional(std::string_view value, GamessInputSettings& settings) {
 
 GamessInputSettings SettingsOf(const InputGroups& groups) {
   using enum GamessBasis;
-  const auto number = [&](const char* key) { return TextToLong(groups[key]); };
+  const auto number = [&](const char* key) { return ParseInt(groups[key]).value_or(0); };  // 0 where it is not given
   const auto isTrue = [&](const char* key) { return groups[key].starts_with(".T") || groups[key].starts_with('T'); };
   GamessInputSettings settings{
       .maxit = number("$CONTRL MAXIT"),
@@ -128,20 +136,22 @@ GamessInputSettings SettingsOf(const InputGroups& groups) {
 // "label charge x y z"; the other lines are an atom's basis set.
 void ReadCartesianAtoms(ReaderContext& context, const std::vector<std::string>& rows, double unit) {
   std::vector<AtomSite> sites;
-  std::vector<std::string> unknown;  // charges beyond the element table
+  std::vector<std::string> unknown;  // charges of no element: negative, or beyond the table
   for (const std::string& row : rows) {
-    Tokens tokens{row, ","};
-    const std::string_view label = tokens.Next();
-    const std::vector<double> numbers = tokens.RemainingDoubles();
+    // Whole words, so that "1.2.3" is no 1.2 and 0.3.
+    const std::vector<std::string_view> words = SplitWords(row, ",");
+    const std::string_view label = words.empty() ? std::string_view{} : words[0];
+    std::vector<double> numbers;
+    for (std::size_t i = 1; i < words.size() && ParseDouble(words[i]); ++i) numbers.push_back(*ParseDouble(words[i]));
     if (label.empty() || !IsLetter(label[0])) continue;
     if (numbers.size() < 4) {
       // A shell line has at most three words; one of five is an atom whose numbers do not read.
-      if (!Tokens{row, ","}.Skip(4).AtEnd())
+      if (words.size() > 4)
         throw Error{"This $DATA line is not an atom (name, charge, x, y, z): " + std::string{Trim(row)}};
       continue;
     }
     const bool isElement = numbers[0] >= 0 && numbers[0] < kElementCount;
-    if (numbers[0] >= kElementCount) unknown.push_back(std::string{label});
+    if (!isElement) unknown.push_back(std::string{label});
     sites.push_back(
         {isElement ? static_cast<int>(numbers[0]) : kGhostElement, Vector3{numbers[1], numbers[2], numbers[3]} * unit});
   }

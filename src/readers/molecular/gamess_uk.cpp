@@ -29,7 +29,7 @@ class GamessUkReader {
     AddStepCountLines(context_);
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {
-      context_.AddInfo("1 Orbital-Sets found");
+      context_.AddInfo(Sprintf("%d Orbital-Sets found", record_.orbitalSets.size()));
       context_.AddInfo(
           Sprintf("%d Orbitals found out of %d", record_.orbitalSets[0].orbitals.size(), energies_.size()));
     }
@@ -54,6 +54,8 @@ class GamessUkReader {
       ReadOptionalTable(context_, "orbital energies", [&] { ReadOrbitalEnergies(); });
     } else if (line == "eigenvectors" || line == "molecular orbitals" || line == "gvb natural orbitals") {
       if (!energies_.empty()) ReadOptionalTable(context_, "orbitals", [&] { ReadGamessUkOrbitals(); });
+    } else if (line == "----- alpha set -----" || line == "----- beta set -----") {
+      isBetaSet_ = line == "----- beta set -----";
     }
   }
 
@@ -66,28 +68,37 @@ class GamessUkReader {
     return context_.ElementOf(tag);
   }
 
-  // A box of stars with rows "* c 6.0 x y z shells *" between rows of shell names.
+  Vector3 PositionInBohr(std::span<const std::string_view> words) const {
+    return Vector3{RequireNumber(lines_, words[0]), RequireNumber(lines_, words[1]), RequireNumber(lines_, words[2])} *
+           kAngstromPerBohr;
+  }
+
+  // A box of stars with rows "* c 6.0 x y z shells *" between rows of shell names. An atom's row, the one with the
+  // charge's decimal point, holds exactly these words.
   void ReadMolecularGeometry() {
     SeekRow(lines_, kMostHeadingRows, [](std::string_view row) { return Contains(row, "charge"); });
     SeekRow(lines_, kMostHeadingRows, [](std::string_view row) { return row.starts_with("*****"); });
     std::vector<AtomSite> sites;
     for (std::string_view row; !(row = NextRow(lines_)).starts_with("*****");) {
       if (!Contains(row, ".")) continue;
-      Tokens tokens{row, "*"};
-      const std::string_view tag = tokens.Next();
-      sites.push_back({ElementOf(tag, tokens.NextDouble()), tokens.NextVector() * kAngstromPerBohr});
+      const std::vector<std::string_view> words = SplitWords(row);
+      if (words.size() != 8 || words.front() != "*" || words.back() != "*")
+        lines_.Fail("An atom of the molecular geometry is not a tag, a charge, three coordinates and its shells");
+      RequireWholeNumber(lines_, words[6]);
+      sites.push_back(
+          {ElementOf(words[1], RequireNumber(lines_, words[2])), PositionInBohr(std::span{words}.subspan(3))});
     }
     if (!sites.empty()) context_.AddStep(sites);
   }
 
+  // Rows "x y z charge tag".
   void ReadNuclearCoordinates() {
     SeekRow(lines_, kMostHeadingRows, [](std::string_view row) { return row.starts_with("====="); });
     std::vector<AtomSite> sites;
     for (std::string_view row; !(row = NextRow(lines_)).starts_with("=====");) {
-      Tokens tokens{row};
-      const Vector3 position = tokens.NextVector() * kAngstromPerBohr;
-      const double charge = tokens.NextDouble();
-      sites.push_back({ElementOf(tokens.Next(), charge), position});
+      const std::vector<std::string_view> words = SplitWords(row);
+      if (words.size() != 5) lines_.Fail("A nuclear coordinate row is not three coordinates, a charge and a tag");
+      sites.push_back({ElementOf(words[4], RequireNumber(lines_, words[3])), PositionInBohr(words)});
     }
     if (sites.empty()) return;
     if (!std::exchange(isOptimisation_, true)) context_.DiscardSteps();
@@ -106,13 +117,12 @@ class GamessUkReader {
     record_.dipole = dipole;
   }
 
-  // Rows "1 c nuclear-charge population ...".
+  // Rows "1 c nuclear-charge population other-population".
   void ReadCharges() {
     std::vector<double> charges(SiteCount(record_));
     for (double& charge : charges) {
-      Tokens tokens{NextTextRow(lines_)};
-      charge = tokens.Skip(2).NextDouble();
-      charge -= tokens.NextDouble();
+      const std::vector<double> numbers = RequireRowEnd(lines_, NextTextRow(lines_), 3).numbers;
+      charge = numbers[0] - numbers[1];
     }
     StoreCharges(context_, charges, AtomValue::Charge1, "Mulliken Charge");
   }
@@ -134,7 +144,10 @@ class GamessUkReader {
     std::vector<double> energies;
     for (std::string_view row = SeekRow(lines_, kMostHeadingRows, BeginsWithDigit); BeginsWithDigit(row);
          row = NextRow(lines_)) {
-      energies.push_back(Tokens{row}.Skip(2).NextDouble());
+      // "number irrep energy ...".
+      const std::vector<std::string_view> words = SplitWords(row);
+      if (words.size() < 3) lines_.Fail("An orbital's energy is missing");
+      energies.push_back(RequireNumber(lines_, words[2]));
     }
     if (std::ssize(energies) <= kMostOrbitals) energies_ = std::move(energies);
   }
@@ -150,7 +163,9 @@ class GamessUkReader {
     const std::size_t kept = CountUpToLastBelow(kHighestKept);
     while (set.orbitals.size() < kept) {
       const std::string_view row = NextTextRow(lines_);
-      if (set.orbitals.empty() && (row.starts_with("-----") || row.starts_with("*****"))) continue;
+      // The heading's underline: dashes, or equals signs in an unrestricted run.
+      if (set.orbitals.empty() && (row.starts_with("-----") || row.starts_with("*****") || row.starts_with("=====")))
+        continue;
       if (!HasOnlyNumbers(row)) {
         lines_.Unread();
         break;
@@ -168,13 +183,16 @@ class GamessUkReader {
       set.homo = homo;
       set.lumo = homo + 1;
     }
-    record_.orbitalSets = {std::move(set)};
+    // An unrestricted run prints the alpha set and then the beta set, each with its table of energies.
+    if (!std::exchange(isBetaSet_, false) || record_.orbitalSets.size() != 1) record_.orbitalSets.clear();
+    record_.orbitalSets.push_back(std::move(set));
   }
 
   ReaderContext& context_;
   molData& record_;
   TextFileReader& lines_;
   bool isOptimisation_ = false;
+  bool isBetaSet_ = false;        // the orbitals that come next
   std::vector<double> energies_;  // of the latest table of orbitals, which has one for each basis function
 };
 

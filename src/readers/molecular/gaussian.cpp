@@ -13,6 +13,7 @@ namespace osprey {
 namespace {
 
 enum class Orientation { None, Standard, Input, ZMatrix };
+enum class Spin { Both, Alpha, Beta };
 
 Orientation OrientationOf(std::string_view line) {
   if (!line.ends_with(':')) return Orientation::None;
@@ -31,7 +32,7 @@ class GaussianReader {
     AddGrids();
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {
-      context_.AddInfo("1 Orbital-Sets found");
+      context_.AddInfo(Sprintf("%d Orbital-Sets found", record_.orbitalSets.size()));
       context_.AddInfo(Sprintf("with %d Orbitals found", record_.orbitalSets[0].orbitals.size()));
     }
     AddValueLines(context_);
@@ -46,9 +47,9 @@ class GaussianReader {
     if (const Orientation orientation = OrientationOf(line); orientation != Orientation::None) {
       ReadOrientation(orientation);
     } else if (line.starts_with("SCF Done:")) {
-      if (const auto energy = Tokens{After(line, "=")}.TryDouble()) StoreEnergy(record_, *energy);
+      StoreEnergy(record_, RequireNumber(lines_, Tokens{After(line, "=")}.Next()));
     } else if (line.starts_with("E2") && Contains(line, "EUMP2")) {
-      StoreMp2Energy(Tokens{After(After(line, "EUMP2"), "=")}.TryDouble());
+      StoreMp2Energy(RequireNumber(lines_, Tokens{After(After(line, "EUMP2"), "=")}.Next()));
     } else if (line.starts_with("Optimization completed")) {
       tableRepeats_ = true;
     } else if (StartsWithIgnoringCase(line, "Full point group")) {
@@ -56,7 +57,7 @@ class GaussianReader {
     } else if (line.starts_with("Final structure in terms of initial Z-matrix:")) {
       hasZMatrix_ = true;
     } else if (BeginsWithDigit(line) && Contains(line, " basis functions") && Contains(line, "primitive")) {
-      functionCount_ = Tokens{line}.TryInt().value_or(0);
+      functionCount_ = RequireWholeNumber(lines_, Tokens{line}.Next());
     } else {
       HandleTable(line);
     }
@@ -70,9 +71,13 @@ class GaussianReader {
       // An open shell has two more summaries, one for each spin.
       if (!std::exchange(hasNaturalCharges_, true)) ReadCharges(AtomValue::Charge2, "NPA Charge", 5);
     } else if (line == "Dipole moment (Debye):" || line == "Dipole moment (field-independent basis, Debye):") {
+      // "X= x Y= y Z= z Tot= length".
       ReadOptionalTable(context_, "the dipole", [&] {
-        Tokens tokens{NextRow(lines_), "="};
-        record_.dipole = Vector3{tokens.Skip().NextDouble(), tokens.Skip().NextDouble(), tokens.Skip().NextDouble()};
+        const std::vector<std::string_view> words = SplitWords(NextRow(lines_), "=");
+        if (words.size() != 8 || words[0] != "X" || words[2] != "Y" || words[4] != "Z")
+          lines_.Fail("The dipole is not \"X= x Y= y Z= z Tot= length\"");
+        record_.dipole =
+            Vector3{RequireNumber(lines_, words[1]), RequireNumber(lines_, words[3]), RequireNumber(lines_, words[5])};
       });
     } else if (line.starts_with("Harmonic frequencies") && record_.vibrations.empty()) {
       ReadOptionalTable(context_, "vibrations", [&] {
@@ -80,8 +85,7 @@ class GaussianReader {
         if (!set.modes.empty()) record_.vibrations.push_back(std::move(set));
       });
     } else if (Contains(line.substr(0, 40), "Molecular Orbital Coefficients") && functionCount_ > 0) {
-      ReadOptionalTable(context_, "orbitals",
-                        [&] { record_.orbitalSets = {ReadGaussianOrbitals(lines_, functionCount_)}; });
+      ReadOrbitals(line.starts_with("Alpha") ? Spin::Alpha : line.starts_with("Beta") ? Spin::Beta : Spin::Both);
     } else if (line.starts_with("Excitation energies and oscillator strengths")) {
       record_.excitedStates.clear();
     } else if (line.starts_with("Excited State") && Contains(line, "f=")) {
@@ -101,9 +105,9 @@ class GaussianReader {
       const RowEnd row = RequireRowEnd(lines_, text, 3);
       const Vector3 position{row.numbers[0], row.numbers[1], row.numbers[2]};
       const std::string_view number = Tokens{row.head}.Skip().Next();
-      if (RequireInt(number) == kTranslation) {
+      if (const int atomic = RequireWholeNumber(lines_, number); atomic == kTranslation) {
         translations.push_back(position);
-      } else if (RequireInt(number) != kDummy) {
+      } else if (atomic != kDummy) {
         sites.push_back({context_.ElementOf(number), position});
       }
     }
@@ -121,9 +125,9 @@ class GaussianReader {
     hasNaturalCharges_ = false;
   }
 
-  void StoreMp2Energy(std::optional<double> energy) {
-    if (!energy || record_.steps.empty()) return;
-    record_.CurrentStep().energy2 = *energy;
+  void StoreMp2Energy(double energy) {
+    if (record_.steps.empty()) return;
+    record_.CurrentStep().energy2 = energy;
     record_.values.hasEnergy2 = true;
     record_.values.energy2Name = "MP2 Energy";
   }
@@ -134,6 +138,18 @@ class GaussianReader {
       std::vector<double> charges(SiteCount(record_));
       for (double& charge : charges) charge = ChargeOfRow(lines_, NextRow(lines_));
       StoreCharges(context_, charges, kind, name);
+    });
+  }
+
+  // An open shell prints the alpha table and then the beta one: the two sets of the orbital window. Any other table
+  // replaces what was read before.
+  void ReadOrbitals(Spin spin) {
+    const bool followsAlpha = std::exchange(lastSpin_, Spin::Both) == Spin::Alpha;
+    ReadOptionalTable(context_, "orbitals", [&] {
+      OrbitalSet set = ReadGaussianOrbitals(lines_, functionCount_);
+      if (spin != Spin::Beta || !followsAlpha) record_.orbitalSets.clear();
+      record_.orbitalSets.push_back(std::move(set));
+      lastSpin_ = spin;
     });
   }
 
@@ -152,6 +168,7 @@ class GaussianReader {
   bool hasNaturalCharges_ = false;
   bool hasZMatrix_ = false;
   int functionCount_ = 0;
+  Spin lastSpin_ = Spin::Both;  // of the orbitals read last
 };
 
 }  // namespace

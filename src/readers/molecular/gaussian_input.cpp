@@ -2,6 +2,8 @@
 // Each section ends at a blank line.
 #include "readers/molecular/molecular.h"
 
+#include <cmath>
+
 #include "base/constants.h"
 #include "base/numbers.h"
 #include "base/text.h"
@@ -31,9 +33,17 @@ void ReadCartesianRows(ReaderContext& context, const std::vector<std::string>& r
   for (const std::string& row : rows) {
     // The label's options may hold commas.
     const std::string_view label = Tokens{row, Contains(row, "(") ? "" : ","}.Next();
-    const std::vector<double> numbers = Tokens{After(row, label), ","}.RemainingDoubles();
-    if (numbers.size() < 3) throw Error{Sprintf("\"%s\" is no atom with three coordinates.", ToUtf8(row))};
-    const std::size_t x = numbers.size() > 3 ? 1 : 0;  // after a freeze code
+    // Each a whole number: "1.2.3" is no 1.2 and 0.3, which would pass for a freeze code and three coordinates.
+    std::vector<double> numbers;
+    for (const std::string_view word : SplitWords(After(row, label), ",")) {
+      const std::optional<double> number = ParseDouble(word);
+      if (!number) break;
+      numbers.push_back(*number);
+    }
+    const bool hasFreezeCode = numbers.size() > 3 && numbers[0] == std::round(numbers[0]);
+    if (numbers.size() < 3 || (numbers.size() > 3 && !hasFreezeCode))
+      throw Error{Sprintf("\"%s\" is no atom with three coordinates.", ToUtf8(row))};
+    const std::size_t x = hasFreezeCode ? 1 : 0;
     const Vector3 position = Vector3{numbers[x], numbers[x + 1], numbers[x + 2]} * unit;
     if (EqualsIgnoringCase(label, "Tv")) {
       translations.push_back(position);
@@ -61,7 +71,9 @@ void ReadGaussianInput(ReaderContext& context) {
   context.record.source.commentLine = ToUtf8(Join(title, " "));
 
   std::vector<std::string> rows = ReadSection(lines);
-  if (rows.size() < 2 || !Tokens{rows[0], ","}.TryInt())
+  const std::vector<std::string_view> spins = rows.empty() ? std::vector<std::string_view>{} : SplitWords(rows[0], ",");
+  if (rows.size() < 2 || spins.empty() ||
+      !std::ranges::all_of(spins, [](auto word) { return ParseInt(word).has_value(); }))
     lines.Fail("Charge, multiplicity and atoms do not follow the title");
   rows.erase(rows.begin());
   if (SplitWords(rows[0], ",").size() > 1) {

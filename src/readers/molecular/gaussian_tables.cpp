@@ -22,20 +22,36 @@ std::vector<int> ReadColumnNumbers(TextFileReader& lines) {
 }
 
 // "IR Inten    --" in the usual table, "IR Intensities ---" in the precise one. Intensities too large for their
-// columns (stars) stay 0.
-void ReadIntensities(std::string_view row, std::span<VibrationMode> modes) {
+// columns (stars) stay 0; false then.
+bool ReadIntensities(std::string_view row, std::span<VibrationMode> modes) {
   const std::vector<double> intensities = SplitRowEnd(After(row, "--")).numbers;
-  if (intensities.size() != modes.size()) return;
+  if (intensities.size() != modes.size()) return false;
   for (std::size_t i = 0; i < modes.size(); ++i) modes[i].intensity = intensities[i];
+  return true;
 }
 
-std::string_view ReadPropertyRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount,
-                                  const std::function<bool(std::string_view)>& isAtomHeading) {
+// False when the intensities do not read.
+bool ReadPropertyRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount,
+                      const std::function<bool(std::string_view)>& isAtomHeading) {
   for (VibrationMode& mode : modes) mode.displacements.resize(atomCount);
-  return SeekRow(lines, kMostHeadingRows, [&](std::string_view row) {
-    if (row.starts_with("IR Inten")) ReadIntensities(row, modes);
+  bool intensitiesRead = true;
+  SeekRow(lines, kMostHeadingRows, [&](std::string_view row) {
+    if (row.starts_with("IR Inten")) intensitiesRead = ReadIntensities(row, modes);
     return isAtomHeading(row);
   });
+  return intensitiesRead;
+}
+
+// Not the next block's column numbers, nor a blank or text.
+bool IsModeRow(std::string_view row) {
+  return BeginsWithDigit(row) &&
+         !std::ranges::all_of(SplitWords(row), [](std::string_view word) { return ParseInt(word).has_value(); });
+}
+
+int AtomNumberOfRow(const TextFileReader& lines, std::string_view head) {
+  const std::optional<int> number = Tokens{head}.TryInt();
+  if (!number) lines.Fail("A row of the modes names no atom");
+  return *number;
 }
 
 void CheckAtomNumber(const TextFileReader& lines, int number, int atomCount) {
@@ -44,41 +60,45 @@ void CheckAtomNumber(const TextFileReader& lines, int number, int atomCount) {
 
 // Between the frequencies and the atoms' heading: reduced masses, force constants, IR intensities (km/mol) and,
 // in a Raman run, activities and depolarisations. Then one row an atom, with x, y and z for each mode.
-void ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
-  ReadPropertyRows(lines, modes, atomCount,
-                   [](std::string_view row) { return row.starts_with("Atom") && Contains(row, "AN"); });
+bool ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
+  const bool intensitiesRead = ReadPropertyRows(
+      lines, modes, atomCount, [](std::string_view row) { return row.starts_with("Atom") && Contains(row, "AN"); });
   // Frozen atoms have no row.
-  while (true) {
-    const RowEnd row = SplitRowEnd(NextRow(lines));
-    if (row.numbers.size() != 3 * modes.size() || !BeginsWithDigit(row.head)) break;
-    const int number = Tokens{row.head}.NextInt();
+  for (std::string_view text; IsModeRow(text = NextRow(lines));) {
+    const RowEnd row = RequireRowEnd(lines, text, 3 * modes.size());
+    const int number = AtomNumberOfRow(lines, row.head);
     CheckAtomNumber(lines, number, atomCount);
     for (std::size_t i = 0; i < modes.size(); ++i)
       modes[i].displacements[number - 1] = {row.numbers[3 * i], row.numbers[3 * i + 1], row.numbers[3 * i + 2]};
   }
   lines.Unread();
+  return intensitiesRead;
 }
 
 // The precise table ("freq=HPModes"): up to five modes a block, and one row a coordinate of an atom,
 // "coordinate (1 to 3) atom element", then that coordinate of each mode with five decimals.
-void ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
-  ReadPropertyRows(lines, modes, atomCount, [](std::string_view row) { return row.starts_with("Coord Atom Element"); });
-  while (true) {
-    const RowEnd row = SplitRowEnd(NextRow(lines));
+bool ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
+  const bool intensitiesRead = ReadPropertyRows(
+      lines, modes, atomCount, [](std::string_view row) { return row.starts_with("Coord Atom Element"); });
+  for (std::string_view text; IsModeRow(text = NextRow(lines));) {
+    const RowEnd row = RequireRowEnd(lines, text, modes.size());
     Tokens head{row.head};
     const std::optional<int> coordinate = head.TryInt(), number = head.TryInt();
-    if (row.numbers.size() != modes.size() || !coordinate || *coordinate < 1 || *coordinate > 3 || !number) break;
+    if (!coordinate || *coordinate < 1 || *coordinate > 3 || !number)
+      lines.Fail("A row of the modes names no coordinate (1 to 3) and atom");
     CheckAtomNumber(lines, *number, atomCount);
     for (std::size_t i = 0; i < modes.size(); ++i)
       modes[i].displacements[*number - 1][*coordinate - 1] = row.numbers[i];
   }
   lines.Unread();
+  return intensitiesRead;
 }
 
 }  // namespace
 
 VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
   VibrationSet set{.name = "Gaussian-Vibration"};
+  bool intensitiesLost = false;
   SeekRow(lines, kMostHeadingRows, BeginsWithDigit);
   lines.Unread();
   while (const std::size_t columns = ReadColumnNumbers(lines).size()) {
@@ -89,8 +109,9 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
     if (!isPrecise && !frequencies.starts_with("Frequencies -- ")) break;
     const std::span<VibrationMode> modes = AddModes(set, RequireRowEnd(lines, frequencies, columns).numbers);
     for (Tokens label{labels}; VibrationMode & mode : modes) mode.name = ToUtf8(label.Next());
-    (isPrecise ? ReadPreciseModeRows : ReadModeRows)(lines, modes, atomCount);
+    if (!(isPrecise ? ReadPreciseModeRows : ReadModeRows)(lines, modes, atomCount)) intensitiesLost = true;
   }
+  if (intensitiesLost) ShowMessage("IR intensities that do not fit their columns are shown as 0.");
   return set;
 }
 
@@ -100,9 +121,11 @@ OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
     const std::size_t columns = numbers.size(), first = set.orbitals.size();
     // With "pop=regular" only the orbitals about the gap are printed.
     if (first == 0) set.firstNumber = numbers[0];
-    Tokens symmetries{NextRow(lines)};  // "(A1)--O", or "V" alone
-    for (std::size_t i = 0; i < columns; ++i) {
-      const std::string_view word = symmetries.Next();
+    // "(A1)--O", or "V" alone. A mark too few would move the labels, and the HOMO, of the columns after it.
+    const std::vector<std::string_view> symmetries = SplitWords(NextRow(lines));
+    if (symmetries.size() != columns)
+      lines.Fail(Sprintf("%d orbitals have %d marks of symmetry and occupation", columns, symmetries.size()));
+    for (const std::string_view word : symmetries) {
       if (word.ends_with('V') && !set.lumo) {
         set.homo = static_cast<int>(set.orbitals.size());
         set.lumo = *set.homo + 1;
@@ -133,7 +156,7 @@ ExcitedState ParseExcitedState(std::string_view line) {
   return {.label = ToUtf8(ReplaceAll(tokens.Next(), "-", "")),
           .energy = tokens.NextDouble(),
           .energyUnit = ToUtf8(tokens.Next()),
-          .wavelength = TextToDouble(tokens.Next()),
+          .wavelength = tokens.NextDouble(),
           .wavelengthUnit = ToUtf8(tokens.Next()),
           .oscillatorStrength = Tokens{After(line, "f=")}.NextDouble()};
 }

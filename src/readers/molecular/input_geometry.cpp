@@ -20,10 +20,14 @@ Variables ParseVariables(const std::vector<std::string>& definitions) {
   bool constant = false;
   for (const std::string& definition : definitions) {
     constant |= ContainsIgnoringCase(definition, "Constants:");
-    Tokens tokens{definition, "=,"};
-    const std::string name = ToUpper(tokens.Next());
-    if (const std::optional<double> value = tokens.TryDouble())
-      variables.emplace(name, ZMatrixValue{.value = *value, .isStatic = constant});
+    // Other sections may follow, so a line whose value does not begin like a number is no definition.
+    const std::vector<std::string_view> words = SplitWords(definition, "=,");
+    if (words.size() < 2 ||
+        !(IsDigit(words[1][0]) || std::string_view{"+-."}.find(words[1][0]) != std::string_view::npos))
+      continue;
+    const std::optional<double> value = ParseDouble(words[1]);
+    if (!value) throw Error{Sprintf("The Z-matrix variable %s is \"%s\", which is no number.", words[0], words[1])};
+    variables.emplace(ToUpper(words[0]), ZMatrixValue{.value = *value, .isStatic = constant});
   }
   return variables;
 }

@@ -15,13 +15,30 @@ struct FunctionLabel {
 };
 
 // After the function's own number: the atom's number and symbol in either order, then the type. They may run together.
-FunctionLabel ParseFunctionLabel(std::string_view head) {
+FunctionLabel ParseFunctionLabel(const TextFileReader& lines, std::string_view head) {
   Tokens tokens{head};
   const std::string_view rest = tokens.Skip().Rest();
   const auto number = std::ranges::find_if(rest, IsDigit);
   auto type = std::find_if(number, rest.end(), IsLetter);
   if (number == rest.begin()) type = std::find_if(std::find_if(type, rest.end(), IsSpace), rest.end(), IsLetter);
-  return {TextToLong({number, rest.end()}), type == rest.end() ? ' ' : ToLower({type, type + 1})[0]};
+  int atomNumber = 0;
+  if (number == rest.end() || ScanInt(&*number, rest.data() + rest.size(), atomNumber) == &*number)
+    lines.Fail("A row of the orbitals names no atom");
+  return {atomNumber, type == rest.end() ? ' ' : ToLower({type, type + 1})[0]};
+}
+
+// An atom's number and its symbol, in either order or run together: "1 C", "C 1", "1c". A number cut or garbled
+// before the charge stays in it, as "1 C ****".
+bool IsAtomLabel(std::string_view head) {
+  int numbers = 0, labels = 0;
+  for (const std::string_view word : SplitWords(head)) {
+    const std::string_view digits{word.begin(), std::ranges::find_if_not(word, IsDigit)};
+    if (!digits.empty()) ++numbers;
+    if (digits.size() == word.size()) continue;
+    if (!IsLetter(word[digits.size()])) return false;
+    ++labels;
+  }
+  return numbers == 1 && labels == 1;
 }
 
 }  // namespace
@@ -94,14 +111,26 @@ RowEnd SplitRowEnd(std::string_view row) {
 RowEnd RequireRowEnd(const TextFileReader& lines, std::string_view row, std::size_t count) {
   RowEnd end = SplitRowEnd(row);
   if (end.numbers.size() < count) lines.Fail("A row of a table lacks a number");
-  end.numbers.erase(end.numbers.begin(), end.numbers.end() - count);
+  // One more would shift every column by one.
+  if (end.numbers.size() > count)
+    lines.Fail(Sprintf("A row of a table holds %d numbers, not %d", end.numbers.size(), count));
   return end;
 }
 
+double RequireNumber(const TextFileReader& lines, std::string_view word) {
+  if (const std::optional<double> number = ParseDouble(word)) return *number;
+  lines.Fail(Sprintf("\"%s\" is not a number", word));
+}
+
+int RequireWholeNumber(const TextFileReader& lines, std::string_view word) {
+  if (const std::optional<int> number = ParseInt(word)) return *number;
+  lines.Fail(Sprintf("\"%s\" is not a whole number", word));
+}
+
 double ChargeOfRow(const TextFileReader& lines, std::string_view row) {
-  const std::vector<double> numbers = SplitRowEnd(row).numbers;
-  if (numbers.empty()) lines.Fail("A charge is missing");
-  return numbers[0];
+  const RowEnd end = SplitRowEnd(row);
+  if (end.numbers.empty() || !IsAtomLabel(end.head)) lines.Fail("A charge is missing");
+  return end.numbers[0];
 }
 
 void StoreEnergy(molData& record, double energy, const char* name) {
@@ -157,7 +186,7 @@ void ReadOrbitalRows(TextFileReader& lines, std::span<MolecularOrbital> orbitals
   int atom = 0, shell = 0;
   for (int function = 0; function < functionCount; ++function) {
     const RowEnd row = RequireRowEnd(lines, NextTextRow(lines), orbitals.size());
-    const FunctionLabel label = ParseFunctionLabel(row.head);
+    const FunctionLabel label = ParseFunctionLabel(lines, row.head);
     int index = std::clamp(label.atomNumber, 0, functionCount) - 1;
     while (index < atom) index += kAtomNumbersWrap;
     if (std::exchange(atom, index) != index) shell = 0;

@@ -31,9 +31,12 @@ struct RowEnd {
   std::vector<double> numbers;
 };
 RowEnd SplitRowEnd(std::string_view row);
-// The last `count` of them; throws when there are fewer.
+// Exactly `count` of them; throws when there are fewer or more.
 RowEnd RequireRowEnd(const TextFileReader& lines, std::string_view row, std::size_t count);
-// The first of them, in a table of charges; throws when there is none.
+// A word of a row that must be one whole number; throws, naming the line, when it is not.
+double RequireNumber(const TextFileReader& lines, std::string_view word);
+int RequireWholeNumber(const TextFileReader& lines, std::string_view word);
+// The first of them, in a table of charges after the atom's number and symbol; throws when there is none.
 double ChargeOfRow(const TextFileReader& lines, std::string_view row);
 
 // Into the latest step, which names the kind of value. Does nothing before the first step.

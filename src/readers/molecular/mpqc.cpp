@@ -20,7 +20,10 @@ std::vector<AtomSite> ReadMolecule(ReaderContext& context) {
   });
   std::vector<AtomSite> sites;
   for (std::string_view row; !(row = NextRow(context.lines)).starts_with('}');) {
-    sites.push_back({context.ElementOf(Tokens{row}.Skip().Next()), Tokens{After(row, "["), "]"}.NextVector() * unit});
+    const std::vector<std::string_view> position = SplitWords(Before(After(row, "["), "]"));
+    if (position.size() != 3) context.lines.Fail("An atom's position is not three numbers in brackets");
+    const auto number = [&](int axis) { return RequireNumber(context.lines, position[axis]); };
+    sites.push_back({context.ElementOf(Tokens{row}.Skip().Next()), Vector3{number(0), number(1), number(2)} * unit});
   }
   return sites;
 }
@@ -35,12 +38,16 @@ void ReadMpqcOutput(ReaderContext& context) {
     if (line.starts_with("molecule<Molecule>")) {
       AddStepIfMoved(context, ReadMolecule(context));
     } else if (line.starts_with("total scf energy") || line.starts_with("Value of the MolecularEnergy:")) {
-      energy = Tokens{After(line, Contains(line, "=") ? "=" : ":")}.TryDouble();
-      if (energy) StoreEnergy(record, *energy, "Energy");
+      energy = RequireNumber(context.lines, Tokens{After(line, Contains(line, "=") ? "=" : ":")}.Next());
+      StoreEnergy(record, *energy, "Energy");
     } else if (line.starts_with("Natural Population Analysis:")) {
       ReadOptionalTable(context, "charges", [&] {
         std::vector<double> charges(SiteCount(record));
-        for (double& charge : charges) charge = Tokens{SeekRow(context.lines, 2, BeginsWithDigit)}.Skip(2).NextDouble();
+        for (double& charge : charges) {
+          const std::vector<std::string_view> words = SplitWords(SeekRow(context.lines, 2, BeginsWithDigit));
+          if (words.size() < 3) context.lines.Fail("A charge is missing");
+          charge = RequireNumber(context.lines, words[2]);
+        }
         StoreCharges(context, charges, AtomValue::Charge1, "NPA Charge");
       });
     }

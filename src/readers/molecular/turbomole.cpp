@@ -16,9 +16,12 @@ constexpr int kMostHeadingRows = 12;
 std::vector<AtomSite> ReadAtoms(ReaderContext& context) {
   std::vector<AtomSite> sites;
   for (std::string_view row = NextTextRow(context.lines); !row.empty(); row = NextRow(context.lines)) {
-    Tokens tokens{row};
-    const Vector3 position = tokens.NextVector() * kAngstromPerBohr;
-    const std::string_view symbol = tokens.Next();
+    const std::vector<std::string_view> words = SplitWords(row);
+    if (words.size() < 4) context.lines.Fail("An atom's row is not three coordinates and a symbol");
+    const Vector3 position = Vector3{RequireNumber(context.lines, words[0]), RequireNumber(context.lines, words[1]),
+                                     RequireNumber(context.lines, words[2])} *
+                             kAngstromPerBohr;
+    const std::string_view symbol = words[3];
     sites.push_back({symbol == "q" ? kGhostElement : context.ElementOf(symbol), position});
   }
   return sites;
@@ -63,7 +66,7 @@ void ReadTurbomoleOutput(ReaderContext& context) {
     if (line.starts_with("atomic coordinates") && Contains(line, "charge")) {
       AddStepIfMoved(context, ReadAtoms(context));
     } else if (line.starts_with("|  total energy") || (line.starts_with('*') && Contains(line, "SCF-energy"))) {
-      if (const auto energy = Tokens{After(line, line[0] == '|' ? "=" : ":")}.TryDouble()) StoreEnergy(record, *energy);
+      StoreEnergy(record, RequireNumber(context.lines, Tokens{After(line, line[0] == '|' ? "=" : ":")}.Next()));
     } else if (line.starts_with("atomic populations from total density")) {
       // The natural analysis prints this heading too, without a column of charges below it.
       if (const std::string_view columns = NextTextRow(context.lines);

@@ -35,6 +35,10 @@ TEST(MolecularInput, EveryFormOfHydrogenPeroxideGivesItsGeometry) {
   }
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 1 r\n\n"); }, FailsWith("\"r\" no value"));
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 2 1.0\n\n"); }, FailsWith("no earlier row"));
+  // A number that does not read whole is not read in part, nor taken for a freeze code or a charge.
+  EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 1 r\n\nr = 0.9.6\n"); }, FailsWith("\"0.9.6\", which"));
+  EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO 0 0 0\nH 0 1.2.3 0\n\n"); }, FailsWith("\"H 0 1.2.3 0\""));
+  EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0.5 1\nO 0 0 0\n\n"); }, FailsWith("Charge, multiplicity"));
 }
 
 // Rows that close with 1 or -1 give a second bond angle at the first reference in place of a dihedral; the sign picks
@@ -122,6 +126,11 @@ TEST(HyperChem, ReadsEveryMoleculeOfTheSystem) {
   EXPECT_EQ(Symbols(record), "C H O");
   EXPECT_THAT(At(record, 2), IsNear({5, 5, 5}));
   EXPECT_THAT([&] { OpenText("a.hin", Before(text, "endmol 2")); }, FailsWith("before \"endmol\""));
+  // A number cut off would move the others into the coordinates; the bonds then no longer fit their count.
+  for (const auto& [clean, damaged] :
+       {std::pair{"0 1.09 0 0 1 1 s", "0 1.09 0 1 1 s"}, {"0 0 0 0 1 2 s", "0 0 0 ** 1 2 s"}}) {
+    EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, clean, damaged)); }, FailsWith("a.hin, line ")) << damaged;
+  }
 }
 
 TEST(GaussianInput, TakesFreezeCodesUnitsAndTranslationVectors) {
@@ -152,10 +161,19 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("symmetry-unique")));
   EXPECT_EQ(Symbols(OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "170.0 0 0 2.0"))), "O X");
   EXPECT_THAT(messages.texts.back(), testing::EndsWith("dummy atom X: NITROGEN"));
+  EXPECT_EQ(Symbols(OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "-7.0 0 0 2.0"))), "O X");
+  EXPECT_THAT(messages.texts.back(), testing::EndsWith("dummy atom X: NITROGEN"));
+  // A count that is no whole number, or a keyword without its value, is not read as 0.
+  EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "mult=2", "mult=2.5")); },
+              FailsWith("a.inp, line 1: $CONTRL MULT: \"2.5\" is not a whole number"));
+  EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "NGAUSS=6", "NGAUSS=")); },
+              FailsWith("a.inp, line 13: $BASIS NGAUSS has no value"));
   EXPECT_THROW(OpenText("a.inp", Before(text, "NITROGEN")), Error);
   // A letter typed for a digit leaves no atom out unsaid.
   EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "7.0 0 O 2.0")); },
               FailsWith("not an atom (name, charge, x, y, z): NITROGEN 7.0 0 O 2.0"));
+  EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "7.0 0 1.2.3 2.0")); },
+              FailsWith("not an atom (name, charge, x, y, z): NITROGEN 7.0 0 1.2.3 2.0"));
 }
 
 TEST(Cube, MatchesAseValueForValueAndFailsWhenCutOff) {

@@ -10,6 +10,7 @@
 namespace osprey {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -125,6 +126,83 @@ TEST(MolecularLog, GaussianOrbitalsKeepTheirNumbers) {
   EXPECT_EQ(set.orbitals[1].energy, 0.125);
 }
 
+// An open shell prints the alpha orbitals and then the beta ones, each table with its energies: the two are the
+// window's two sets. GAMESS-UK underlines the heading of an unrestricted run's coefficients with equals signs.
+TEST(MolecularLog, OpenShellOrbitalsKeepBothSpins) {
+  // The table after `from`, before `to`, once under each heading; the beta orbital 2 lies higher.
+  const auto twoSpins = [](const char* name, std::string_view from, std::string_view to, const std::string& alpha,
+                           const std::string& beta) {
+    const std::string text = ReplaceAll(ReadWholeFile(FixturePath("molecular") / name), " eigenvectors\n ------------",
+                                        " eigenvectors\n ============");
+    const std::size_t start = text.find(from) + from.size(), end = text.find(to);
+    EXPECT_TRUE(start >= from.size() && end != std::string::npos && start < end);
+    const std::string table = text.substr(start, end - start);
+    return text.substr(0, start - from.size()) + alpha + table + beta +
+           ReplaceAll(ReplaceAll(table, "0.12500", "0.13500"), "0.1250", "0.1350") + text.substr(end);
+  };
+  for (const std::string& text :
+       {twoSpins("gaussian.out", "     Molecular Orbital Coefficients:\n", "     Density",
+                 "     Alpha Molecular Orbital Coefficients:\n", "     Beta Molecular Orbital Coefficients:\n"),
+        twoSpins("gamess_uk.out", "(mp2) -113.5000000000\n", " --- total",
+                 "(mp2) -113.5000000000\n  ----- alpha set -----\n", "  ----- beta set -----\n")}) {
+    const molData record = OpenText("run.out", text);
+    ASSERT_EQ(record.orbitalSets.size(), 2u);
+    EXPECT_EQ(record.orbitalSets[0].orbitals.at(1).energy, 0.125);
+    EXPECT_EQ(record.orbitalSets[1].orbitals.at(1).energy, 0.135);
+    EXPECT_EQ(record.orbitalSets[1].orbitals[1].terms.at(1), (record.orbitalSets[0].orbitals[1].terms.at(1)));
+    EXPECT_EQ(record.orbitalSets[1].homo, 1);
+    EXPECT_THAT(record.source.infoText, HasSubstr("2 Orbital-Sets found"));
+  }
+}
+
+// A number that does not read, a row with a number too many or a mark too few is never read as another structure or
+// as shifted columns: the file is refused by its line, or the table is left out with a message that names it.
+TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
+  const struct {
+    const char* name;
+    const char* clean;
+    const char* damaged;
+    const char* problem;  // in the refusal, or in the message when a table is left out
+    const char* table;    // that is left out; none where the file is refused
+  } cases[] = {
+      {"gamess_uk.out", "8.0  2.2676712  0.0000000", "8.0  ****  0.0000000", "line 9: \"****\" is not a number",
+       nullptr},
+      {"gamess_uk.out", "2.1316110  8.00", "2.1316110  8.00  1.0", "line 25: A nuclear coordinate row", nullptr},
+      {"gamess_uk.out", "0.10000  0.10000  0.00000\n          y", "0.10000  0.10000  0.00000  0.1\n          y",
+       "line 61: A row of a table holds 7 numbers, not 6", "vibrations"},
+      {"gamess_us.out", "OXYGEN      8.0     0.0000000000", "OXYGEN      8.0     abc",
+       "line 5: \"abc\" is not a number", nullptr},
+      {"gaussian.out", "0.99000   0.25000", "0.99000   0.25000   0.50000", "line 43: A row of a table holds 3 numbers",
+       "orbitals"},
+      {"gaussian.out", "(SG)--O   (PI)--V", "(PI)--V", "line 41: 2 orbitals have 1 marks", "orbitals"},
+      {"gaussian.out", "   3     2     8         -0.60000", "   3     2     8         ****",
+       "line 70: A row of a table lacks a number", "vibrations"},
+      {"gaussian.out", "=  -113.250000", "=  abc", "line 20: \"abc\" is not a number", nullptr},
+      {"gamess_us.out", "=    -113.2500000000", "=    ****", "line 25: \"****\" is not a number", nullptr},
+      {"adf.out", "2.O   0.000000  0.000000  1.128000", "2.O   0.000000  1.2.3  1.128000",
+       "line 37: \"1.2.3\" is not a number", nullptr},
+      {"adf.out", "0.2000   -0.2000", "0.2000   ****", "line 18: \"****\" is not a number", "charges"},
+      {"turbomole.out", "0.00000000  2.26767120", "0.00000000  2.2676.7120", "line 4: \"2.2676.7120\" is not", nullptr},
+      {"turbomole.out", "2o     -0.20000", "2o     ****", "line 15: A charge is missing", "charges"},
+      {"mpqc_water.out", "0.7408667108", "0.74086.67108", "line 60: \"0.74086.67108\" is not a number", nullptr},
+  };
+  for (const auto& [name, clean, damaged, problem, table] : cases) {
+    SCOPED_TRACE(damaged);
+    const std::string text = ReadWholeFile(FixturePath("molecular") / name);
+    ASSERT_NE(text.find(clean), std::string::npos);
+    const std::string broken = ReplaceAll(text, clean, damaged);
+    if (!table) {
+      EXPECT_THAT([&] { OpenText("run.out", broken); }, FailsWith(std::string{"run.out, "} + problem));
+      continue;
+    }
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", broken);
+    EXPECT_EQ(Symbols(record), "C O");
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr(std::string{"A table of "} + table + " is left out"),
+                                                  HasSubstr(std::string{"run.out, "} + problem))));
+  }
+}
+
 // The precise table comes first, and the usual one, with two decimals, after it under a heading of its own.
 TEST(MolecularLog, GaussianModesAreReadFromThePreciseTable) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
@@ -135,6 +213,14 @@ TEST(MolecularLog, GaussianModesAreReadFromThePreciseTable) {
   EXPECT_EQ(stretch.name, "SG");
   EXPECT_EQ(stretch.intensity, 70.4321);
   EXPECT_THAT(stretch.displacements, ElementsAre(Vector3{0, 0, 0.80012}, Vector3{0, 0, -0.6}));
+
+  // Intensities too large for their columns are stars: they are shown as 0, and said to be.
+  {
+    const CapturedMessages messages;
+    const molData stars = OpenText("run.out", ReplaceAll(text, "70.1234", "********"));
+    EXPECT_EQ(stars.vibrations.at(0).modes.at(0).intensity, 0);
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("IR intensities that do not fit their columns")));
+  }
 
   // A faulty precise table is named, and the usual one read in its place.
   const CapturedMessages messages;
@@ -189,6 +275,7 @@ struct CclibLog {
   std::vector<std::pair<int, Vector3>> atoms;  // atomic number, angstrom: the last geometry
   std::vector<double> charges;                 // Mulliken, of the last geometry
   std::vector<VibrationMode> modes;
+  std::vector<std::pair<int, std::vector<double>>> orbitalSets;  // of each spin: the HOMO's index from 0, the energies
 };
 
 std::vector<CclibLog> ReadWithCclib(const Path& samples) {
@@ -207,6 +294,10 @@ for name in sorted(glob.glob("gaussian/*") + glob.glob("gamess-us/*") + glob.glo
     for f, disps in zip(getattr(data, "vibfreqs", []), getattr(data, "vibdisps", [])):
         print("mode", f)
         for d in disps: print("move", *d)
+    if hasattr(data, "mocoeffs"):
+        for homo, energies in zip(data.homos, data.moenergies):
+            print("orbitals", homo)
+            for e in energies: print("energy", cclib.parser.utils.convertor(e, "eV", "hartree"))
 )",
                                         {samples.string()});
   std::vector<CclibLog> logs;
@@ -222,6 +313,8 @@ for name in sorted(glob.glob("gaussian/*") + glob.glob("gamess-us/*") + glob.glo
     if (kind == "charge") logs.back().charges.push_back(tokens.NextDouble());
     if (kind == "mode") logs.back().modes.push_back({.frequency = tokens.NextDouble()});
     if (kind == "move") logs.back().modes.back().displacements.push_back(tokens.NextVector());
+    if (kind == "orbitals") logs.back().orbitalSets.emplace_back(tokens.NextInt(), std::vector<double>{});
+    if (kind == "energy") logs.back().orbitalSets.back().second.push_back(tokens.NextDouble());
   }
   return logs;
 }
@@ -263,6 +356,19 @@ TEST(MolecularLog, GaussianAndGamessSamplesAgreeWithCclib) {
     }
     if (!log.modes.empty())
       ExpectSameModes(record.vibrations.at(0).modes, log.modes, !log.name.starts_with("gamess-uk"));
+    // Both spins of an open shell, each orbital with its energy as the coefficients print it (four decimals). cclib
+    // keeps the last table; GAMESS-US outputs keep the first as well.
+    ASSERT_GE(record.orbitalSets.size(), log.orbitalSets.size());
+    const std::size_t earlier = record.orbitalSets.size() - log.orbitalSets.size();
+    if (!log.name.starts_with("gamess-us")) EXPECT_EQ(earlier, 0u);
+    for (std::size_t set = 0; set < log.orbitalSets.size(); ++set) {
+      const OrbitalSet& ours = record.orbitalSets[earlier + set];
+      const auto& [homo, energies] = log.orbitalSets[set];
+      ASSERT_LE(ours.firstNumber - 1 + ours.orbitals.size(), energies.size());
+      for (std::size_t i = 0; i < ours.orbitals.size(); ++i)
+        EXPECT_NEAR(ours.orbitals[i].energy, energies[ours.firstNumber - 1 + i], 1e-4) << "set " << set << ", " << i;
+      if (ours.homo) EXPECT_EQ(ours.firstNumber - 1 + *ours.homo - 1, homo) << "set " << set;
+    }
   }
 }
 
