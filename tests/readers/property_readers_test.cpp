@@ -274,11 +274,14 @@ TEST(PropertyReaders, DamagedFilesGiveCurvesOrAnError) {
         EXPECT_FALSE(ReadPropertyText(lines, sample.type).front().record.dataSets.empty()) << text;
       } catch (const Error& error) {
         EXPECT_THAT(error.what(), testing::StartsWith("Corrupt File?\nAborting!"));
+        EXPECT_THAT(error.what(), testing::ContainsRegex("Line [0-9]+")) << text;
       }
     }
   }
   EXPECT_THAT([] { Read(Cohpcar, kCohpcar.substr(0, kCohpcar.size() - 9)); }, FailsWith("Corrupt File?"));
-  EXPECT_THAT([] { Read(EhtDos, "#COOP DATA\n"); }, FailsWith("Aborting!2"));
+  EXPECT_THAT([] { Read(DensityOfEnergy, "\n\n\n\n\n1 0 2 0.5\n0 1 2\n1 3\n"); },
+              FailsWith("Corrupt File?\nAborting!\ndata, line 8: Expected a number in the line \"1 3\""));
+  EXPECT_THAT([] { Read(EhtDos, "#COOP DATA\n"); }, FailsWith("Aborting!2\ndata, line 1: \"#DOS DATA\" is expected"));
   EXPECT_THAT([] { Read(LmtoEign, "1\n"); }, FailsWith("not supported"));
   EXPECT_THAT([] { Read(BandstructDat, "\n1 -1 2\n2 -3 4\n"); }, FailsWith("line 1: The first line is empty"));
 }
@@ -397,11 +400,49 @@ TEST(LobsterFiles, ReadAsPymatgenReadsThem) {
   EXPECT_EQ(next, expected.end());
 }
 
+TEST(Doscar, RefusesADamagedTotalAndNamesTheAtomsItLeavesOut) {
+  const std::string totalOnly = kLobsterDoscar.substr(0, kLobsterDoscar.find(" 1 -1 2 5 1.0; Z= 31"));
+  struct Case {
+    std::string text, message;
+  };
+  const Case leftOut[] = {
+      {ReplaceAll(kLobsterDoscar, "-1 1 2 3 4", "-1 1 2 abc 4"), "line 10: Expected a number"},
+      {ReplaceAll(kLobsterDoscar, "-1 1 2 3 4", "-1 1 2 3"), "line 10: Expected a number"},
+      {ReplaceAll(kLobsterDoscar, " 1 5 6 7 8", " 1 5 6 7 8 9"), "line 11: The row holds more than its 5 numbers"},
+      {ReplaceAll(kLobsterDoscar, "1 -1 2 5 1.0; Z= 31", "1 -1 3 5 1.0; Z= 31"), "atom 1 does not repeat the point"},
+      {totalOnly, "line 9: The file ends before atom 1 of the 3 that its first line announces"},
+  };
+  for (const auto& [text, message] : leftOut) {
+    const CapturedMessages messages;
+    EXPECT_EQ(Read(Doscar, text).size(), 1) << text;
+    EXPECT_THAT(messages.texts, ElementsAre(testing::AllOf(HasSubstr(message), HasSubstr("Only the first 0 atoms")))) << text;
+  }
+  const Case refused[] = {
+      {ReplaceAll(kLobsterDoscar, "-1 0.1 0.2 1 2\n", "-1 0.1 0.2 1 2\n-1 0.1 0.2 1 2\n"),
+       "line 8: The energy 4 does not rise above the 4 of the row before"},
+      {ReplaceAll(kLobsterDoscar, "-1 0.1 0.2 1 2\n", "-1 0.1 0.2 1 ****\n"), "line 7: Expected a number"},
+  };
+  for (const auto& [text, message] : refused) EXPECT_THAT([&] { Read(Doscar, text); }, FailsWith(message));
+}
+
+TEST(Cohpcar, HoldsTheHeadersPointCountAgainstItsRows) {
+  const std::string lastRow = " 1 11 12 13 14 15 16 17 18\n";
+  for (const auto& [text, message] :
+       std::initializer_list<std::pair<std::string, std::string>>{
+           {ReplaceAll(kCohpcar, lastRow, " 0 1 2 3 4 5 6 7 8\n" + lastRow), "line 7: There are more rows than the 2"},
+           {ReplaceAll(kCohpcar, lastRow, " -1 11 12 13 14 15 16 17 18\n"), "line 6: The energy "},
+           {ReplaceAll(kCohpcar, lastRow, " 1 11 12 13 14 15 16 17 18 19\n"), "line 6: The row holds more than its 9"},
+       }) {
+    for (const PropertyType type : {Cohpcar, Coopcar, LmtoCopl})
+      EXPECT_THAT([&] { Read(type, text); }, FailsWith("Corrupt File?\nAborting!\ndata, " + message));
+  }
+}
+
 TEST(Doscar, LeavesOutTheMagnetisationsOfANonCollinearRun) {
   for (const int orbitals : {9, 16}) {
     std::string line = "0.5";
     for (int i = 0; i < orbitals; ++i) line += Sprintf("%s %d 77 77 77", i == 9 ? "\n" : "", i);
-    PropertyData atom = Read(Doscar, Sprintf("\n\n\n\n\n1 0 2 0 1\n0 1 1\n1 1 2\n1 0 2 0 1\n%s\n%s\n", line, line))
+    PropertyData atom = Read(Doscar, Sprintf("\n\n\n\n\n1 0 2 0 1\n0 1 1\n1 1 2\n1 0 2 0 1\n%s\n1%s\n", line, line))
                             .at(1)
                             .record.dataSets[0];
     ASSERT_EQ(atom.rowCount, orbitals);

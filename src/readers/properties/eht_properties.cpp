@@ -35,11 +35,13 @@ std::vector<BandPoint> ReadKPointBlocks(TextFileReader& lines, std::size_t bandC
 
 // The marker, the lowest and the highest energy, and two lines that are not needed. Returns the highest energy.
 double ReadCurveHeader(TextFileReader& lines, std::string_view marker) {
-  const auto fail = [](int place) { throw Error{Sprintf("%s%d", kCorruptFile, place)}; };
-  if (!lines.ReadNextLine() || lines.Line().empty()) fail(1);
-  if (!Contains(lines.Line(), marker)) fail(2);
-  if (!lines.ReadNextLine() || lines.AtEnd()) fail(3);
-  if (!lines.ReadNextLine() || lines.AtEnd()) fail(4);
+  const auto fail = [&](int place, std::string_view problem) {
+    throw Error{Sprintf("%s%d\n%s", kCorruptFile, place, Placed(lines, problem))};
+  };
+  if (!lines.ReadNextLine() || lines.Line().empty()) fail(1, "The first line is empty");
+  if (!Contains(lines.Line(), marker)) fail(2, Sprintf("\"%s\" is expected", marker));
+  if (!lines.ReadNextLine() || lines.AtEnd()) fail(3, "The file ends before the lowest energy");
+  if (!lines.ReadNextLine() || lines.AtEnd()) fail(4, "The file ends before the highest energy");
   const double highest = Tokens{lines.Line()}.Skip().NextDouble();
   lines.Skip(2, "the values");
   return highest;

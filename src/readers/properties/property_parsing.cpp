@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/numbers.h"
 #include "base/text.h"
 
 namespace osprey {
@@ -19,6 +20,34 @@ void CheckRoomFor(const TextFileReader& lines, std::initializer_list<int> counts
     product = std::min<std::int64_t>(product, std::numeric_limits<int>::max()) * RequireCount(lines, count, what);
   }
   lines.CheckCount(product, 2, what);
+}
+
+std::string Placed(const TextFileReader& lines, std::string_view problem) {
+  // A reader's Fail, or that of a file it opened beside this one, begins "NAME, line 12: " or "Line 12: ".
+  const std::string_view place = problem.substr(0, problem.find(": "));
+  const std::size_t word = place.rfind("ine ");
+  if (word != place.npos && word > 0 && place.find('\n') == place.npos && ParseInt(place.substr(word + 4))) {
+    return std::string{problem};
+  }
+  const std::string name = ToUtf8(lines.GetFileName().filename().string());
+  return Sprintf("%s %d: %s", name.empty() ? "Line" : name + ", line", lines.GetLineNumber(), problem);
+}
+
+void RequireRowEnd(const TextFileReader& lines, const Tokens& row, std::size_t count) {
+  if (!row.AtEnd()) lines.Fail(Sprintf("The row holds more than its %d numbers: \"%s\"", count, row.Rest()));
+}
+
+void RequireRising(const TextFileReader& lines, std::span<const double> energies) {
+  const std::size_t n = energies.size();
+  if (n > 1 && !(energies[n - 1] > energies[n - 2])) {
+    lines.Fail(Sprintf("The energy %g does not rise above the %g of the row before", energies[n - 1], energies[n - 2]));
+  }
+}
+
+void RequireNoFurtherRow(TextFileReader& lines, std::int64_t count) {
+  if (!lines.ReadFilledLine()) return;
+  if (Tokens{lines.Line()}.TryDouble()) lines.Fail(Sprintf("There are more rows than the %d that the header counts", count));
+  lines.Unread();
 }
 
 void ReadNumbers(TextFileReader& lines, std::size_t count, std::vector<double>& numbers, std::string_view what) {
