@@ -221,6 +221,72 @@ TEST(Vasprun, AMeshGivesItsDensitiesAndNoBands) {
   EXPECT_EQ(bands.properties.at(0).type, PropertyType::VaspBands);
 }
 
+// A row that is not whole leaves out what it belongs to, and says so; the steps stay.
+TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
+  for (const char* force : {"1 2", "1 2 3 4", "1 ************ 3"}) {
+    const CapturedMessages messages;
+    const molData record = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "<v>1 2 3</v>", Sprintf("<v>%s</v>", force)));
+    ASSERT_EQ(record.NumberOfSteps(), 2) << force;
+    EXPECT_TRUE(record.atoms[0].forces.empty()) << force;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The forces of step 1 of vasprun.xml are left out: the force of "
+                                                      "atom 1 reads \"" +
+                                                      std::string{force} + "\""),
+                                            HasSubstr("The forces of step 2")));
+  }
+
+  std::string whole = ReplaceAll(ReplaceAll(Vasprun(), "<r>-1 1 2</r>", "<r>-1 1 2</r><r>1 1 2</r>"), "<r>-1 3 4</r>",
+                                 "<r>-1 3 4</r><r>1 3 4</r>");
+  whole =
+      ReplaceAll(ReplaceAll(whole, "<kpoints>",
+                            "<parameters><separator name='dos'><i type='int' name='NEDOS'> 2</i></separator>"
+                            "</parameters><kpoints>"),
+                 "<total><array><set>", "<total><array><field>energy</field><field>total</field><field>x</field><set>");
+  const std::string withFields = ReplaceAll(whole, "<eigenvalues><array><set>",
+                                            "<eigenvalues><array><field>eigene</field><field>occ</field><set>");
+  struct Case {
+    std::string from, to, message;
+    PropertyType kept;  // the page left
+  };
+  const Case cases[] = {
+      {"<r>1 4 6</r>", "", "The densities of TOTAL-DOS hold 1 rows where NEDOS is 2.", PropertyType::VaspBands},
+      {"<r>1 4 6</r>", "<r>1 4 6 8</r>", "A row of the densities reads \"1 4 6 8\", where the array has 3 fields.",
+       PropertyType::VaspBands},
+      {"<r>-4 1</r>", "<r>1</r>", "A row of the eigenvalues reads \"1\", where the array has 2 fields.", PropertyType::Doscar},
+  };
+  for (const auto& [from, to, message, kept] : cases) {
+    const CapturedMessages messages;
+    const molData record = OpenText("vasprun.xml", ReplaceAll(withFields, from, to));
+    EXPECT_THAT(messages.texts, ElementsAre("A plot of vasprun.xml is left out: " + message));
+    ASSERT_EQ(record.properties.size(), 2u) << to;
+    EXPECT_EQ(record.properties[0].type, kept) << to;
+  }
+  // A peak too high for its column is printed as stars; the curve goes on without it.
+  const CapturedMessages messages;
+  const molData record = OpenText("vasprun.xml", ReplaceAll(withFields, "<r>1 4 6</r>", "<r>1 ****** 6</r>"));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The density of states of vasprun.xml leaves out 1 point whose")));
+  EXPECT_THAT(record.properties.at(1).record.dataSets.at(0).GetSeries(0, 0)->x, ElementsAre(2));
+}
+
+// Without a <generation>, a hybrid-functional band run lists its mesh with weights and its path with none. A list of
+// unequal weights alone is a mesh.
+TEST(Vasprun, TheWeightlessPointsOfAListAreItsPath) {
+  const auto withWeights = [](const char* weights) {
+    return OpenText("vasprun.xml", ReplaceAll(Vasprun(), "</varray></kpoints>",
+                                              Sprintf("</varray><varray name='weights'>%s</varray></kpoints>", weights)));
+  };
+  const molData hybrid = withWeights("<v>1</v><v>0</v><v>0.0</v>");
+  const PropertyRecord& bands = hybrid.properties.at(0).record;
+  ASSERT_EQ(hybrid.properties[0].type, PropertyType::VaspBands);
+  ASSERT_EQ(bands.dataSets.size(), 1u);
+  EXPECT_EQ(bands.dataSets[0].name, "X e");
+  EXPECT_THAT(bands.dataSets[0].GetSeries(0, 1)->y, ElementsAre(3, 4));
+
+  const molData mesh = withWeights("<v>0.5</v><v>0.25</v><v>0.25</v>");
+  ASSERT_EQ(mesh.properties.size(), 2u);
+  for (const PropertyItem& item : mesh.properties) EXPECT_NE(item.type, PropertyType::VaspBands);
+  EXPECT_EQ(withWeights("<v>0.25</v><v>0.25</v><v>0.25</v>").properties.at(0).type, PropertyType::VaspBands);
+}
+
 TEST(Vasprun, ALineModePathIsCutAtItsRepeatedPoints) {
   EXPECT_THAT(SegmentKPath({{0, 0, 0}, {0.2, 0, 0}, {0.5, 0, 0}, {0.5, 0, 0}, {0.5, 0.2, 0}, {0.5, 0.5, 0}}),
               ElementsAre(KPathSegment{"G X", 0, 2}, KPathSegment{"X S", 3, 5}));
