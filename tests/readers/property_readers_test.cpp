@@ -4,6 +4,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "loader/load_property.h"
+#include "property/property_kind.h"
 #include "property/property_savers.h"
 #include "support/test_support.h"
 
@@ -494,6 +495,48 @@ TEST(Eigenval, TakesLettersFromKpointsAndWeightsOfBothSpinsFromProcar) {
 
   folder.Write("PROCAR.2", procar.substr(0, procar.size() / 2));
   EXPECT_THAT(ReadFile(path, VaspBands)[0].warning, HasSubstr("PROCAR file is not used"));
+}
+
+// An l-decomposed PROCAR (LORBIT 10) keeps its p and d columns, which add up with s to the total.
+TEST(Eigenval, KeepsEveryColumnOfAProcar) {
+  const TemporaryFolder folder;
+  const Path path = folder.Write("EIGENVAL", Eigenval({"0 0 0", ".5 0 0"}));
+  const auto procar = [&](const char* heading) {
+    std::string text = "PROCAR\n";
+    for (int spin = 0; spin < 2; ++spin) {
+      text += "# of k-points: 2  # of bands: 1  # of ions: 1\n";
+      for (int k = 0; k < 2; ++k)
+        text += Sprintf("\n k-point %d : 0 0 0\n\nband 1 # energy 0 # occ. 1\n\nion %s\n1 0.1 0.2 0.3 0.6\n", k + 1, heading);
+    }
+    folder.Write("PROCAR", text);
+    return ReadFile(path, VaspBands).at(0);
+  };
+  const BandWeights weights = procar("s p d tot").record.bandWeights;
+  const auto column = [](std::string_view name) {
+    return static_cast<int>(std::ranges::find(kProjectionNames, name) - std::begin(kProjectionNames));
+  };
+  for (const auto& [name, weight] : {std::pair{"Total", 0.6}, {"s", 0.1}, {"p", 0.2}, {"d", 0.3}})
+    EXPECT_NEAR(weights.Get(1, 0, 1, 0, column(name)), weight, 1e-6) << name;
+  EXPECT_THAT(procar("s q d tot").warning, HasSubstr("PROCAR, line 8: \"q\" is no orbital"));
+  EXPECT_THAT(procar("s p tot").warning, HasSubstr("PROCAR, line 9: The row holds more than its 4 numbers"));
+}
+
+// A damaged line is refused where it stands: it would shift the bands, or read an occupation or a weight as another
+// number.
+TEST(Eigenval, RefusesALineThatDoesNotHoldItsNumbers) {
+  const std::string clean = Eigenval({"0 0 0", ".5 0 0"});
+  for (const auto& [from, to, message] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+           {" 1 1.0 1.5 1.0 1.0", " 1 1.5 1.0 1.0", "line 12: Expected a number in the line \"1 1.5 1.0 1.0\""},
+           {" 1 1.0 1.5 1.0 1.0", " 2 1.0 1.5 1.0 1.0", "line 12: Band 1 is expected"},
+           {" 1 1.0 1.5 1.0 1.0", " 1 1.0 1.5 1.0 1.0 7", "line 12: The row holds more than its 5 numbers"},
+           {".5 0 0 0.1", "0 0 0.1", "line 11: Expected a number"},
+           {"\n.5 0 0 0.1", "\n0 0 0 0 0.1", "line 11: The row holds more than its 4 numbers"},
+           {" 1 0.0 0.5 1.0 1.0", " 1 0.0", "line 9: A band's line must hold its number and 2 or 4 values"},
+       }) {
+    EXPECT_THAT([&] { Read(VaspBands, ReplaceAll(clean, from, to)); }, FailsWith(std::string{"data, "} + message)) << to;
+  }
+  EXPECT_THAT([&] { Read(VaspBands, clean + "\n.5 .5 0 0.1\n 1 2 3 1 1\n"); },
+              FailsWith("data, line 14: There are more rows than the 2 that the header counts"));
 }
 
 TEST(Eigenval, WithoutKpointsTakesTheNamesOfThePoscarsLattice) {
