@@ -620,7 +620,16 @@ for marker in 'iq':
     EXPECT_THAT(item.record.dataSets[1].At(0, 0).x, ElementsAre(0, 4));
   }
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("faulty"), HasSubstr("faulty")));
-  EXPECT_THROW(ReadFile(folder / "q", LmtoDos), Error);
+  // Read with the narrow markers, the wide file's counts are the halves of its markers.
+  EXPECT_THAT([&] { ReadFile(folder / "q", LmtoDos); }, FailsWith("q, byte 56: There cannot be 0 densities"));
+}
+
+// A count too large for the file is named as the header gives it.
+TEST(PropertyReaders, ACountTooLargeForTheFileIsRefusedAsWritten) {
+  EXPECT_THAT([] { Read(Cohpcar, ReplaceAll(kCohpcar, "2 2 2 4 6 5", "3 2 999999999 4 6 5")); },
+              FailsWith("data, line 2: The file cannot hold 11999999988 values"));
+  EXPECT_THAT([] { Read(Cohpcar, ReplaceAll(kCohpcar, "2 2 2 4 6 5", "2000000000 2000000000 2000000000 4 6 5")); },
+              FailsWith("cannot hold 2000000000 x 2000000000 x 2000000000 x 2 values"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What the readers of property files share.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +21,10 @@ bool CountsFromFermiLevel(std::string_view title);
 
 // A count from a header, which must be at least 1.
 int RequireCount(const TextFileReader& lines, int count, std::string_view what);
+// The product of the counts; none when it is too large to count, or a count is negative.
+std::optional<std::int64_t> ProductOf(std::span<const int> counts);
+// "999 x 3 x 2".
+std::string CountsText(std::span<const int> counts);
 // Fails unless the rest of the file has room for as many numbers as the product of the counts.
 void CheckRoomFor(const TextFileReader& lines, std::initializer_list<int> counts, std::string_view what);
 
