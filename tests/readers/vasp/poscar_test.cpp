@@ -147,6 +147,15 @@ print(ph.get_mesh_dict()["frequencies"][0][5], ph.get_thermal_displacement_matri
 
   std::filesystem::rename(folder / "plain.yaml", folder / "mesh.yaml");
   EXPECT_NEAR(Open(folder / "POSCAR").vibrations.at(0).modes.at(5).frequency, optical, 1e-6);
+  EXPECT_EQ(set.name, "mesh.yaml, frequencies in THz");
+
+  // The file does not say its unit: it is read as THz, also where a frequency is too high for one.
+  folder.Write("mesh.yaml", "nqpoint: 1\nphonon:\n- q-position: [ 0, 0, 0 ]\n  band:\n  - # 1\n    frequency: 33\n"
+                            "  - # 2\n    frequency: 200\n");
+  const VibrationSet fast = Open(folder / "POSCAR").vibrations.at(0);
+  ASSERT_EQ(fast.modes.size(), 2u);
+  EXPECT_EQ(fast.modes[1].frequency * fast.factors.toTerahertz, 200);
+  EXPECT_EQ(fast.modes[1].name, "THz");
 }
 
 // A mesh.yaml that gives no mode is left out with its reason, not shown as a set of no vibrations.
