@@ -374,25 +374,45 @@ ph.forces = [ase.Atoms(s.symbols, s.positions, cell=s.cell, pbc=True, calculator
 ph.produce_force_constants()
 print(*ph.get_frequencies(ph.primitive.cell @ [0.5 / a, 0, 0])))";
 
-// Two lithium atoms 3 angstrom apart along a, the first displaced along a, b and c.
+// Three lithium atoms 3 angstrom apart along a, the first displaced along a, b and c, in a cell 9 A long.
 TEST(PhononCalc, APathThatJumpsNamesBothEnds) {
   const TemporaryFolder folder;
-  const auto outcar = [](const std::string& atoms) {
-    return " vasp.6.3.0\n POTCAR: PAW_PBE Li 17Jan2003\n ions per type = 2\n direct lattice vectors\n 6 0 0\n 0 3 0\n"
-           " 0 0 3\n POSITION TOTAL-FORCE (eV/Angst)\n -------\n" +
-           atoms + " -------\n free  energy   TOTEN  = -3.5 eV\n General timing and accounting\n";
+  const auto outcar = [](double edge, const std::string& atoms) {
+    return Sprintf(" vasp.6.3.0\n POTCAR: PAW_PBE Li 17Jan2003\n ions per type = 3\n direct lattice vectors\n 9 0 0\n"
+                   " 0 %g 0\n 0 0 %g\n POSITION TOTAL-FORCE (eV/Angst)\n -------\n%s -------\n"
+                   " free  energy   TOTEN  = -3.5 eV\n General timing and accounting\n",
+                   edge, edge, atoms);
   };
-  folder.Write("O_0/OUTCAR", outcar(" 0 0 0 0 0 0\n 3 0 0 0 0 0\n"));
-  folder.Write("X_1/OUTCAR", outcar(" 0.01 0 0 -0.02 0 0\n 3 0 0 0.02 0 0\n"));
-  folder.Write("Y_1/OUTCAR", outcar(" 0 0.01 0 0 -0.02 0\n 3 0 0 0 0.02 0\n"));
-  folder.Write("Z_1/OUTCAR", outcar(" 0 0 0.01 0 0 -0.02\n 3 0 0 0 0 0.02\n"));
-  const Path setup = folder.Write("setup",
-                                  "PHONON CALC\nATOMSDISPLACE: 0.01\nATOMSCOUNT: 1\nATOM: 2\nLATTICE: 6 3 3\nSTART_Q:\n"
-                                  "0,0,0 - 0.5,0,0 G X 2\n0.5,0,0 - 0.5,0.5,0 X U 0\n0.5,0.5,0 - 0,0,0 U G 2\nEND_Q\n");
-  const molData record = LoadFile(setup, {}).at(0)->Current();
+  const auto write = [&](double edge) {
+    folder.Write("O_0/OUTCAR", outcar(edge, " 0 0 0 0 0 0\n 3 0 0 0 0 0\n 6 0 0 0 0 0\n"));
+    folder.Write("X_1/OUTCAR", outcar(edge, " 0.03 0 0 -0.02 0 0\n 3 0 0 0.01 0 0\n 6 0 0 0.01 0 0\n"));
+    folder.Write("Y_1/OUTCAR", outcar(edge, " 0 0.03 0 0 -0.02 0\n 3 0 0 0 0.01 0\n 6 0 0 0 0.01 0\n"));
+    folder.Write("Z_1/OUTCAR", outcar(edge, " 0 0 0.03 0 0 -0.02\n 3 0 0 0 0 0.01\n 6 0 0 0 0 0.01\n"));
+    return folder.Write("setup",
+                        Sprintf("PHONON CALC\nATOMSDISPLACE: 0.01\nATOMSCOUNT: 1\nATOM: 3\nLATTICE: 3 %g %g\nSTART_Q:\n"
+                                "0,0,0 - 0.5,0,0 G X 2\n0.5,0,0 - 0.5,0.5,0 X U 0\n0.5,0.5,0 - 0,0,0 U G 2\nEND_Q\n",
+                                edge, edge));
+  };
+  const molData record = LoadFile(write(9), {}).at(0)->Current();
   const PropertySeries& series = record.properties.at(0).record.dataSets.at(0).series.at(0);
   EXPECT_EQ(series.x.size(), 5);
   EXPECT_THAT(series.pointLabels, ElementsAre("G", "", "X|U", "", "G"));
+
+  // Half the shortest edge less 1 A reaches the neighbours at 3 A. With edges of 3.3 A across it reaches none, which
+  // would give frequencies of 0.
+  const CapturedMessages messages;
+  EXPECT_TRUE(LoadFile(write(3.3), {}).at(0)->Current().properties.empty());
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("No atom lies within the coupling cut-off of 0.65 A")));
+
+  // A count or a displacement that is no number was read as 0, and taken for a missing line.
+  const std::string text = ReadWholeFile(write(9));
+  for (const auto& [from, to, message] :
+       std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+           {"ATOMSDISPLACE: 0.01", "ATOMSDISPLACE: 0.0l", "setup, line 2: Expected a number"},
+           {"ATOM: 3", "ATOM: 3x", "setup, line 4: Expected a whole number"}}) {
+    folder.Write("setup", ReplaceAll(text, from, to));
+    EXPECT_THAT([&] { LoadFile(folder / "setup", {}); }, FailsWith(message));
+  }
 }
 
 // A chain of lithium atoms 3 angstrom apart along a, with springs of 1 eV/A^2 to the neighbours, in a cell long enough
