@@ -409,7 +409,7 @@ TEST(Doscar, RefusesADamagedTotalAndNamesTheAtomsItLeavesOut) {
   const Case leftOut[] = {
       {ReplaceAll(kLobsterDoscar, "-1 1 2 3 4", "-1 1 2 abc 4"), "line 10: Expected a number"},
       {ReplaceAll(kLobsterDoscar, "-1 1 2 3 4", "-1 1 2 3"), "line 10: Expected a number"},
-      {ReplaceAll(kLobsterDoscar, " 1 5 6 7 8", " 1 5 6 7 8 9"), "line 11: The row holds more than its 5 numbers"},
+      {ReplaceAll(kLobsterDoscar, " 1 5 6 7 8", " 1 5 6 7 8 9"), "line 11: The row holds more than 5 numbers"},
       {ReplaceAll(kLobsterDoscar, "1 -1 2 5 1.0; Z= 31", "1 -1 3 5 1.0; Z= 31"), "atom 1 does not repeat the point"},
       {totalOnly, "line 9: The file ends before atom 1 of the 3 that its first line announces"},
   };
@@ -432,7 +432,7 @@ TEST(Cohpcar, HoldsTheHeadersPointCountAgainstItsRows) {
        std::initializer_list<std::pair<std::string, std::string>>{
            {ReplaceAll(kCohpcar, lastRow, " 0 1 2 3 4 5 6 7 8\n" + lastRow), "line 7: There are more rows than the 2"},
            {ReplaceAll(kCohpcar, lastRow, " -1 11 12 13 14 15 16 17 18\n"), "line 6: The energy "},
-           {ReplaceAll(kCohpcar, lastRow, " 1 11 12 13 14 15 16 17 18 19\n"), "line 6: The row holds more than its 9"},
+           {ReplaceAll(kCohpcar, lastRow, " 1 11 12 13 14 15 16 17 18 19\n"), "line 6: The row holds more than 9"},
        }) {
     for (const PropertyType type : {Cohpcar, Coopcar, LmtoCopl})
       EXPECT_THAT([&] { Read(type, text); }, FailsWith("Corrupt File?\nAborting!\ndata, " + message));
@@ -518,7 +518,7 @@ TEST(Eigenval, KeepsEveryColumnOfAProcar) {
   for (const auto& [name, weight] : {std::pair{"Total", 0.6}, {"s", 0.1}, {"p", 0.2}, {"d", 0.3}})
     EXPECT_NEAR(weights.Get(1, 0, 1, 0, column(name)), weight, 1e-6) << name;
   EXPECT_THAT(procar("s q d tot").warning, HasSubstr("PROCAR, line 8: \"q\" is no orbital"));
-  EXPECT_THAT(procar("s p tot").warning, HasSubstr("PROCAR, line 9: The row holds more than its 4 numbers"));
+  EXPECT_THAT(procar("s p tot").warning, HasSubstr("PROCAR, line 9: The row holds more than 4 numbers"));
 }
 
 // A damaged line is refused where it stands: it would shift the bands, or read an occupation or a weight as another
@@ -528,9 +528,9 @@ TEST(Eigenval, RefusesALineThatDoesNotHoldItsNumbers) {
   for (const auto& [from, to, message] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
            {" 1 1.0 1.5 1.0 1.0", " 1 1.5 1.0 1.0", "line 12: Expected a number in the line \"1 1.5 1.0 1.0\""},
            {" 1 1.0 1.5 1.0 1.0", " 2 1.0 1.5 1.0 1.0", "line 12: Band 1 is expected"},
-           {" 1 1.0 1.5 1.0 1.0", " 1 1.0 1.5 1.0 1.0 7", "line 12: The row holds more than its 5 numbers"},
+           {" 1 1.0 1.5 1.0 1.0", " 1 1.0 1.5 1.0 1.0 7", "line 12: The row holds more than 5 numbers"},
            {".5 0 0 0.1", "0 0 0.1", "line 11: Expected a number"},
-           {"\n.5 0 0 0.1", "\n0 0 0 0 0.1", "line 11: The row holds more than its 4 numbers"},
+           {"\n.5 0 0 0.1", "\n0 0 0 0 0.1", "line 11: The row holds more than 4 numbers"},
            {" 1 0.0 0.5 1.0 1.0", " 1 0.0", "line 9: A band's line must hold its number and 2 or 4 values"},
        }) {
     EXPECT_THAT([&] { Read(VaspBands, ReplaceAll(clean, from, to)); }, FailsWith(std::string{"data, "} + message)) << to;
@@ -622,6 +622,34 @@ for marker in 'iq':
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("faulty"), HasSubstr("faulty")));
   // Read with the narrow markers, the wide file's counts are the halves of its markers.
   EXPECT_THAT([&] { ReadFile(folder / "q", LmtoDos); }, FailsWith("q, byte 56: There cannot be 0 densities"));
+}
+
+const std::string kEhtBands =
+    "#BAND_DATA\n;\n3 Special points\n1 k points\n2 orbitals\nG 0 0 0\nX .5 0 0\nM .5 .5 0\n"
+    "; K point: 0 0 0\n1\n2\n; K point: .5 0 0\n3\n4\n; K point: .5 .5 0\n5\n6\n#END\n";
+const std::string kEhtDos = "#DOS DATA\n#MIN 0\n#MAX 2.01\n#STEP 0.01\n#\n1 0\n-2 0.01\n3 2.01\n#Fermi_Energy: -10.5\n";
+
+// A count that is no number is refused, not taken for a missing one; a block holds its energies, no more.
+TEST(EhtFiles, RefuseACountOrARowThatIsNotWhole) {
+  for (const auto& [from, to, message] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+           {"1 k points", "**** k points", "line 4: The count in \"**** k points\" is no whole number"},
+           {"3 Special", "abc Special", "line 3: The count in \"abc Special points\" is no whole number"},
+           {"\n3\n4\n", "\n3\n3\n4\n", "line 15: K-point 2 has more energies than the 2 orbitals"},
+           {"\n3\n4\n", "\n3 9\n4\n", "line 13: The row holds more than 1 number"},
+       }) {
+    EXPECT_THAT([&] { Read(EhtBands, ReplaceAll(kEhtBands, from, to)); }, FailsWith(std::string{"data, "} + message));
+  }
+  EXPECT_THAT([&] { Read(EhtDos, ReplaceAll(kEhtDos, "-2 0.01", "-2 0.01 7")); },
+              FailsWith("data, line 7: The row holds more than 2 numbers"));
+  EXPECT_THAT([&] { Read(EhtCoop, "#COOP DATA\n#MIN 0\n#MAX 1\n#STEP 1\n#\n1 -2 0\n3 4 x\n"); },
+              FailsWith("data, line 7: \"x\" is no number"));
+
+  // A table cut short keeps its points and names the energies it lacks.
+  const CapturedMessages messages;
+  const PropertyItem cut = Read(EhtDos, ReplaceAll(kEhtDos, "3 2.01\n", "")).at(0);
+  EXPECT_THAT(cut.record.dataSets[0].series[0].y, ElementsAre(0, 0.01));
+  EXPECT_THAT(messages.texts, ElementsAre("data ends at the energy 0.01, below the 2.01 of its header: the energies "
+                                          "above it are left out."));
 }
 
 // A count too large for the file is named as the header gives it.

@@ -52,7 +52,9 @@ std::string Placed(const TextFileReader& lines, std::string_view problem) {
 }
 
 void RequireRowEnd(const TextFileReader& lines, const Tokens& row, std::size_t count) {
-  if (!row.AtEnd()) lines.Fail(Sprintf("The row holds more than its %d numbers: \"%s\"", count, row.Rest()));
+  if (!row.AtEnd()) {
+    lines.Fail(Sprintf("The row holds more than %d %s: \"%s\"", count, count == 1 ? "number" : "numbers", row.Rest()));
+  }
 }
 
 void RequireRising(const TextFileReader& lines, std::span<const double> energies) {
