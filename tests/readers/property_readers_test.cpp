@@ -652,6 +652,20 @@ TEST(EhtFiles, RefuseACountOrARowThatIsNotWhole) {
                                           "above it are left out."));
 }
 
+// A row holds its numbers; a wave function along a line holds the points its title counts.
+TEST(LobsterFiles, RowsHoldTheirNumbersAndTheTitlesCount) {
+  const std::string fatband = "# FATBAND for si 3s NBANDS 2\n# K-Point 1 : 0 0 0\n1 -9 .1\n1 2 .2\n";
+  const std::string line = "#lobster Spin 1 Kpoint 1 band 1 2\n0 0 0 0 1 9\n0 0 1 0.5 -0.25 9\n";
+  for (const auto& [type, text, message] : std::initializer_list<std::tuple<PropertyType, std::string, const char*>>{
+           {Fatband, ReplaceAll(fatband, "1 2 .2", "1 2 .2 .3"), "line 4: The row holds more than 3 numbers"},
+           {Fatband, ReplaceAll(fatband, "1 2 .2", "1 .2"), "line 4: Expected a number"},
+           {WavefunctionPlot, line + "0 0 2 1 0 9\n", "line 4: There are more rows than the 2"},
+           {WavefunctionPlot, ReplaceAll(line, "0 0 1 0.5 -0.25 9", "0 0 1 0.5 -0.25"), "line 3: Expected a number"},
+       }) {
+    EXPECT_THAT([&] { Read(type, text); }, FailsWith(std::string{"data, "} + message)) << text;
+  }
+}
+
 // A count too large for the file is named as the header gives it.
 TEST(PropertyReaders, ACountTooLargeForTheFileIsRefusedAsWritten) {
   EXPECT_THAT([] { Read(Cohpcar, ReplaceAll(kCohpcar, "2 2 2 4 6 5", "3 2 999999999 4 6 5")); },

@@ -394,6 +394,16 @@ TEST(VaspGrid, ALobsterGridSpansItsOwnPoints) {
   EXPECT_EQ(set.At(1, 0, 2), 8);
   EXPECT_EQ(set.Divisions(2), 2);
   EXPECT_THAT(set.box->edges, IsNearMatrix(Matrix3::Diagonal({4, 4, 5})));
+
+  // Each point's line holds its six numbers, and the heading's counts are held against the lines.
+  for (const auto& [damaged, message] : std::initializer_list<std::pair<std::string, std::string>>{
+           {text + "9 9 9 0 1 0\n", "line 14: The grid holds more points than the 2 x 2 x 3 of its heading"},
+           {ReplaceAll(text, "0 0 2.5 0 1 0\n", "0 0 2.5 0 1\n"), "line 3: A point of the grid must hold 6 numbers"},
+           {ReplaceAll(text, "0 0 2.5 0 1 0\n", "0 0 2.5 0 1 0 7\n"), "line 3: A point of the grid must hold 6"},
+           {ReplaceAll(text, "2 2 3", "2 x 3"), "line 1: The heading does not give the three counts"},
+       }) {
+    EXPECT_THAT([&] { LoadGrid("LCAOWaveFunction1", damaged); }, FailsWith(message));
+  }
 }
 
 }  // namespace
