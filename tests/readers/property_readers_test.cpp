@@ -666,6 +666,29 @@ TEST(LobsterFiles, RowsHoldTheirNumbersAndTheTitlesCount) {
   }
 }
 
+// A k-point's line holds a number for each band; one that is damaged or missing is refused where it stands, and not
+// reported as k-points that differ in their bands.
+TEST(ColumnBands, RefuseALineWithoutItsEnergies) {
+  const std::string blocks = "title\n2\n0 0 0 1 2\n.1 0 0 3 4\n.2 0 0 5 6\n.5 0 0 7 8\n";
+  const std::string siesta =
+      "-3.5\n0 0.6\n-9 9\n2 1 3\n0.0 1\n 2\n0.2 3 4\n0.6 5 6\n3\n0.0 'L'\n0.2 '\\Gamma'\n0.6 'X'\n";
+  const std::string crystal =
+      "-%-0BAND    2    2 0.00000E+00 0.50000E-01-0.25000E+00\n-0.10000E+01 0.10000E+01\n  0  0  0  4  0  4\n"
+      " 0.10000E+00-0.20000E+00 0.30000E+00\n-0.40000E+00\n";
+  for (const auto& [type, text, message] : std::initializer_list<std::tuple<PropertyType, std::string, const char*>>{
+           {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 **** 4"), "line 4: Expected a number"},
+           {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 3"), "line 4: This k-point has 1 energies, the first 2"},
+           {BandstructDat, "1 -1 2\n2 -3\n", "line 2: This k-point has 1 energies, the first 2"},
+           {ElkBands, "0 -1\n0.5 -2 7\n \n", "line 2: The row holds more than 2 numbers"},
+           {SiestaBands, ReplaceAll(siesta, "0.0 1\n 2\n0.2 3 4", "0.0 1\n0.2 3 4"), "line 6: The line holds more"},
+           {CrystalBands, ReplaceAll(crystal, "-0.40000E+00\n", "-0.40000E+00 0.50000E+00\n"),
+            "line 5: The block holds more than the 4 values of its header"},
+           {CrystalBands, crystal + " 0.60000E+00\n", "line 6: The block holds more than the 4 values"},
+       }) {
+    EXPECT_THAT([&] { Read(type, text); }, FailsWith(std::string{"data, "} + message)) << text;
+  }
+}
+
 // A count too large for the file is named as the header gives it.
 TEST(PropertyReaders, ACountTooLargeForTheFileIsRefusedAsWritten) {
   EXPECT_THAT([] { Read(Cohpcar, ReplaceAll(kCohpcar, "2 2 2 4 6 5", "3 2 999999999 4 6 5")); },

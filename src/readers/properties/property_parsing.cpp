@@ -74,6 +74,8 @@ void ReadNumbers(TextFileReader& lines, std::size_t count, std::vector<double>& 
   while (numbers.size() < count) {
     Tokens tokens{lines.Require(what)};
     while (numbers.size() < count && !tokens.AtEnd()) numbers.push_back(tokens.NextDouble());
+    // The next item begins on a line of its own: a number too many here means that one is missing before.
+    if (!tokens.AtEnd()) lines.Fail(Sprintf("The line holds more than the %d numbers that it ends", count));
   }
 }
 

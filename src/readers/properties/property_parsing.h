@@ -38,7 +38,7 @@ void RequireRising(const TextFileReader& lines, std::span<const double> energies
 // Fails when another row of numbers follows a table of the `count` rows that a header announced.
 void RequireNoFurtherRow(TextFileReader& lines, std::int64_t count);
 
-// Adds the numbers of the following lines until `numbers` has `count`.
+// Adds the numbers of the following lines until `numbers` has `count`, which must end a line.
 void ReadNumbers(TextFileReader& lines, std::size_t count, std::vector<double>& numbers, std::string_view what);
 
 // For the status line; empty when the mean step of the energies, in eV, is fine enough.
