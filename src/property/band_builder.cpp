@@ -67,8 +67,10 @@ CurveStyle WeightedStyle(const SlotSettings& slot) { return slot.dashed ? CurveS
 }  // namespace
 
 bool TestAtomOrbitalWeight(const BandWeights& weights, int kIndex, int band, int spin, int atom, int orbital) {
-  // In even shares of the ions: for the total, s, the p orbitals and the d orbitals.
-  const double shares = orbital == 0 ? 1.2 : orbital == 1 ? 1.0 : orbital <= 4 ? 0.6 : 0.4;
+  // In even shares of the ions: for the total, s or a whole shell (p, d, f), the p orbitals, and the d and f orbitals.
+  constexpr int kFirstShell = 10, kFirstFOrbital = 13;
+  const bool isShell = orbital == 1 || (orbital >= kFirstShell && orbital < kFirstFOrbital);
+  const double shares = orbital == 0 ? 1.2 : isShell ? 1.0 : orbital <= 4 ? 0.6 : 0.4;
   return weights.rowCount > 0 &&
          weights.Get(spin, band, kIndex, atom - 1, orbital) > static_cast<float>(shares / weights.rowCount);
 }

@@ -79,8 +79,10 @@ struct SelectionLists {
 
 SelectionLists ListsOf(const PropertyItem& item);
 
-// The columns of the weights that a PROCAR file gives.
-inline constexpr std::string_view kProjectionNames[] = {"Total", "s",   "py",  "pz",  "px",
-                                                        "dxy",   "dyz", "dz2", "dxz", "dx2"};
+// The columns of the weights that a PROCAR file gives: by l and m, or by l alone (LORBIT 10). Their numbers are kept
+// in saved settings, so new names go at the end.
+inline constexpr std::string_view kProjectionNames[] = {
+    "Total", "s", "py", "pz", "px", "dxy", "dyz", "dz2", "dxz", "dx2", "p", "d", "f",
+    "fy3x2", "fxyz", "fyz2", "fz3", "fxz2", "fzx2", "fx3"};
 
 }  // namespace osprey

@@ -6,6 +6,7 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "base/tokens.h"
 #include "preferences/elements.h"
 #include "readers/structure_readers.h"
 
@@ -160,10 +161,19 @@ class EhtReportReader {
     }
   }
 
+  static double EnergyOf(std::string_view line) {
+    const std::optional<double> energy = ParseDouble(Tokens{After(line, ":")}.Next());
+    if (!energy) throw Error(Sprintf("The energy of the report is no number: \"%s\".", std::string{Trim(line)}));
+    return *energy;
+  }
+
   void ReadLattice() {
     const std::optional<std::size_t> at = Last("#Dimensionality:");
     if (!at) return;
-    dimension_ = std::clamp(TextToLong(After(lines_[*at], ":")), 0, 3);
+    const std::string_view given = Trim(After(lines_[*at], ":"));
+    const std::optional<int> dimension = ParseInt(Tokens{given}.Next());
+    if (!dimension) throw Error(Sprintf("The dimensionality of the report, \"%s\", is no whole number.", given));
+    dimension_ = std::clamp(*dimension, 0, 3);
     if (dimension_ == 0) return;
     std::vector<Vector3> vectors;
     for (std::size_t i = *at + 1; i < lines_.size() && int(vectors.size()) < dimension_; ++i) {
@@ -226,8 +236,8 @@ class EhtReportReader {
       const std::vector<double> electrons = Numbers(After(line, "["));
       occupations_.push_back(electrons.empty() ? 0.0 : std::abs(electrons[0]));
     }
-    if (const auto energy = Last("Total_Energy:")) energy_ = TextToDouble(After(lines_[*energy], ":"));
-    else if (const auto average = Last("#Average Energy:")) energy_ = TextToDouble(After(lines_[*average], ":"));
+    if (const auto energy = Last("Total_Energy:")) energy_ = EnergyOf(lines_[*energy]);
+    else if (const auto average = Last("#Average Energy:")) energy_ = EnergyOf(lines_[*average]);
     for (std::size_t k = 0; k < occupations_.size(); ++k)
       if (occupations_[k] > 1e-6) set_.homo = int(k) + 1;
     if (set_.homo && *set_.homo < int(set_.orbitals.size())) set_.lumo = *set_.homo + 1;

@@ -257,6 +257,7 @@ TEST(TriposTables, ParameterFilesExtendOnlyTheirCopy) {
       {"0x0E00 (-*) :silicon\n\n0x0E00 0x0100 S 1.480 400.0\nthe bonds are these five\n", "empty.t52, line 4"},
       {"0x0E00 (-*) :silicon\n\n\n0x0100 0x0E00 0x0100 ?? 109.5 strong\n", "empty.t52, line 4"},
       {"0x0E00 (-*) :silicon\n\n\n\n\n0x0E00 2.10 0.402\n0x0E00 0x0100 S x\n", "empty.t52, line 7"},
+      {"0x0E00 (-*) :silicon\n\n0x0E00 0x0100 S 1.480\n", "empty.t52, line 3: \"0x0E00 0x0100 S 1.480\" is cut short"},
   };
   const tripos52_tables before = more;
   for (const auto& [text, where] : refused) {
@@ -266,6 +267,11 @@ TEST(TriposTables, ParameterFilesExtendOnlyTheirCopy) {
     EXPECT_EQ(more.angles.size(), before.angles.size()) << text;
     EXPECT_EQ(more.vdw.size(), before.vdw.size()) << text;
   }
+  // A line that holds a tab looks empty, and ends the bonds as an empty one does: the angle after it is no bond row.
+  ReadTriposFile("0x0E00 (-*) :silicon\n\n0x0E00 0x0100 S 1.480 400.0\n\t\n0x0100 0x0E00 0x0100 ?? 109.5 0.02\n",
+                 "tab.t52", more);
+  EXPECT_EQ(more.bonds.size(), before.bonds.size() + 1);
+  EXPECT_EQ(more.angles.size(), before.angles.size() + 1);
 }
 
 TEST(TriposEngine, HandChecks) {

@@ -232,6 +232,12 @@ TEST(EhtReport, AbsurdCountsAndOrbitalNumbers) {
     ASSERT_EQ(orbital.terms.size(), 1u);
     EXPECT_EQ(orbital.terms[0].coefficient, 0.5);
   }
+  // An energy or a dimensionality that is no number was read as 0.
+  const std::string report = HydrogenReport("1", "");
+  EXPECT_THAT([&] { OpenText("a.out", ReplaceAll(report, "Total_Energy: -13.6", "Total_Energy: -l3.6")); },
+              FailsWith("The energy of the report is no number: \"Total_Energy: -l3.6\""));
+  EXPECT_THAT([&] { OpenText("a.out", report + "#Dimensionality: x\n"); },
+              FailsWith("The dimensionality of the report, \"x\", is no whole number"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "loader/load_property.h"
+#include "property/property_kind.h"
 #include "property/property_savers.h"
 #include "support/test_support.h"
 
@@ -274,11 +275,14 @@ TEST(PropertyReaders, DamagedFilesGiveCurvesOrAnError) {
         EXPECT_FALSE(ReadPropertyText(lines, sample.type).front().record.dataSets.empty()) << text;
       } catch (const Error& error) {
         EXPECT_THAT(error.what(), testing::StartsWith("Corrupt File?\nAborting!"));
+        EXPECT_THAT(error.what(), testing::ContainsRegex("Line [0-9]+")) << text;
       }
     }
   }
   EXPECT_THAT([] { Read(Cohpcar, kCohpcar.substr(0, kCohpcar.size() - 9)); }, FailsWith("Corrupt File?"));
-  EXPECT_THAT([] { Read(EhtDos, "#COOP DATA\n"); }, FailsWith("Aborting!2"));
+  EXPECT_THAT([] { Read(DensityOfEnergy, "\n\n\n\n\n1 0 2 0.5\n0 1 2\n1 3\n"); },
+              FailsWith("Corrupt File?\nAborting!\ndata, line 8: Expected a number in the line \"1 3\""));
+  EXPECT_THAT([] { Read(EhtDos, "#COOP DATA\n"); }, FailsWith("Aborting!2\ndata, line 1: \"#DOS DATA\" is expected"));
   EXPECT_THAT([] { Read(LmtoEign, "1\n"); }, FailsWith("not supported"));
   EXPECT_THAT([] { Read(BandstructDat, "\n1 -1 2\n2 -3 4\n"); }, FailsWith("line 1: The first line is empty"));
 }
@@ -397,11 +401,49 @@ TEST(LobsterFiles, ReadAsPymatgenReadsThem) {
   EXPECT_EQ(next, expected.end());
 }
 
+TEST(Doscar, RefusesADamagedTotalAndNamesTheAtomsItLeavesOut) {
+  const std::string totalOnly = kLobsterDoscar.substr(0, kLobsterDoscar.find(" 1 -1 2 5 1.0; Z= 31"));
+  struct Case {
+    std::string text, message;
+  };
+  const Case leftOut[] = {
+      {ReplaceAll(kLobsterDoscar, "-1 1 2 3 4", "-1 1 2 abc 4"), "line 10: Expected a number"},
+      {ReplaceAll(kLobsterDoscar, "-1 1 2 3 4", "-1 1 2 3"), "line 10: Expected a number"},
+      {ReplaceAll(kLobsterDoscar, " 1 5 6 7 8", " 1 5 6 7 8 9"), "line 11: The row holds more than 5 numbers"},
+      {ReplaceAll(kLobsterDoscar, "1 -1 2 5 1.0; Z= 31", "1 -1 3 5 1.0; Z= 31"), "atom 1 does not repeat the point"},
+      {totalOnly, "line 9: The file ends before atom 1 of the 3 that its first line announces"},
+  };
+  for (const auto& [text, message] : leftOut) {
+    const CapturedMessages messages;
+    EXPECT_EQ(Read(Doscar, text).size(), 1) << text;
+    EXPECT_THAT(messages.texts, ElementsAre(testing::AllOf(HasSubstr(message), HasSubstr("Only the first 0 atoms")))) << text;
+  }
+  const Case refused[] = {
+      {ReplaceAll(kLobsterDoscar, "-1 0.1 0.2 1 2\n", "-1 0.1 0.2 1 2\n-1 0.1 0.2 1 2\n"),
+       "line 8: The energy 4 does not rise above the 4 of the row before"},
+      {ReplaceAll(kLobsterDoscar, "-1 0.1 0.2 1 2\n", "-1 0.1 0.2 1 ****\n"), "line 7: Expected a number"},
+  };
+  for (const auto& [text, message] : refused) EXPECT_THAT([&] { Read(Doscar, text); }, FailsWith(message));
+}
+
+TEST(Cohpcar, HoldsTheHeadersPointCountAgainstItsRows) {
+  const std::string lastRow = " 1 11 12 13 14 15 16 17 18\n";
+  for (const auto& [text, message] :
+       std::initializer_list<std::pair<std::string, std::string>>{
+           {ReplaceAll(kCohpcar, lastRow, " 0 1 2 3 4 5 6 7 8\n" + lastRow), "line 7: There are more rows than the 2"},
+           {ReplaceAll(kCohpcar, lastRow, " -1 11 12 13 14 15 16 17 18\n"), "line 6: The energy "},
+           {ReplaceAll(kCohpcar, lastRow, " 1 11 12 13 14 15 16 17 18 19\n"), "line 6: The row holds more than 9"},
+       }) {
+    for (const PropertyType type : {Cohpcar, Coopcar, LmtoCopl})
+      EXPECT_THAT([&] { Read(type, text); }, FailsWith("Corrupt File?\nAborting!\ndata, " + message));
+  }
+}
+
 TEST(Doscar, LeavesOutTheMagnetisationsOfANonCollinearRun) {
   for (const int orbitals : {9, 16}) {
     std::string line = "0.5";
     for (int i = 0; i < orbitals; ++i) line += Sprintf("%s %d 77 77 77", i == 9 ? "\n" : "", i);
-    PropertyData atom = Read(Doscar, Sprintf("\n\n\n\n\n1 0 2 0 1\n0 1 1\n1 1 2\n1 0 2 0 1\n%s\n%s\n", line, line))
+    PropertyData atom = Read(Doscar, Sprintf("\n\n\n\n\n1 0 2 0 1\n0 1 1\n1 1 2\n1 0 2 0 1\n%s\n1%s\n", line, line))
                             .at(1)
                             .record.dataSets[0];
     ASSERT_EQ(atom.rowCount, orbitals);
@@ -453,6 +495,48 @@ TEST(Eigenval, TakesLettersFromKpointsAndWeightsOfBothSpinsFromProcar) {
 
   folder.Write("PROCAR.2", procar.substr(0, procar.size() / 2));
   EXPECT_THAT(ReadFile(path, VaspBands)[0].warning, HasSubstr("PROCAR file is not used"));
+}
+
+// An l-decomposed PROCAR (LORBIT 10) keeps its p and d columns, which add up with s to the total.
+TEST(Eigenval, KeepsEveryColumnOfAProcar) {
+  const TemporaryFolder folder;
+  const Path path = folder.Write("EIGENVAL", Eigenval({"0 0 0", ".5 0 0"}));
+  const auto procar = [&](const char* heading) {
+    std::string text = "PROCAR\n";
+    for (int spin = 0; spin < 2; ++spin) {
+      text += "# of k-points: 2  # of bands: 1  # of ions: 1\n";
+      for (int k = 0; k < 2; ++k)
+        text += Sprintf("\n k-point %d : 0 0 0\n\nband 1 # energy 0 # occ. 1\n\nion %s\n1 0.1 0.2 0.3 0.6\n", k + 1, heading);
+    }
+    folder.Write("PROCAR", text);
+    return ReadFile(path, VaspBands).at(0);
+  };
+  const BandWeights weights = procar("s p d tot").record.bandWeights;
+  const auto column = [](std::string_view name) {
+    return static_cast<int>(std::ranges::find(kProjectionNames, name) - std::begin(kProjectionNames));
+  };
+  for (const auto& [name, weight] : {std::pair{"Total", 0.6}, {"s", 0.1}, {"p", 0.2}, {"d", 0.3}})
+    EXPECT_NEAR(weights.Get(1, 0, 1, 0, column(name)), weight, 1e-6) << name;
+  EXPECT_THAT(procar("s q d tot").warning, HasSubstr("PROCAR, line 8: \"q\" is no orbital"));
+  EXPECT_THAT(procar("s p tot").warning, HasSubstr("PROCAR, line 9: The row holds more than 4 numbers"));
+}
+
+// A damaged line is refused where it stands: it would shift the bands, or read an occupation or a weight as another
+// number.
+TEST(Eigenval, RefusesALineThatDoesNotHoldItsNumbers) {
+  const std::string clean = Eigenval({"0 0 0", ".5 0 0"});
+  for (const auto& [from, to, message] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+           {" 1 1.0 1.5 1.0 1.0", " 1 1.5 1.0 1.0", "line 12: Expected a number in the line \"1 1.5 1.0 1.0\""},
+           {" 1 1.0 1.5 1.0 1.0", " 2 1.0 1.5 1.0 1.0", "line 12: Band 1 is expected"},
+           {" 1 1.0 1.5 1.0 1.0", " 1 1.0 1.5 1.0 1.0 7", "line 12: The row holds more than 5 numbers"},
+           {".5 0 0 0.1", "0 0 0.1", "line 11: Expected a number"},
+           {"\n.5 0 0 0.1", "\n0 0 0 0 0.1", "line 11: The row holds more than 4 numbers"},
+           {" 1 0.0 0.5 1.0 1.0", " 1 0.0", "line 9: A band's line must hold its number and 2 or 4 values"},
+       }) {
+    EXPECT_THAT([&] { Read(VaspBands, ReplaceAll(clean, from, to)); }, FailsWith(std::string{"data, "} + message)) << to;
+  }
+  EXPECT_THAT([&] { Read(VaspBands, clean + "\n.5 .5 0 0.1\n 1 2 3 1 1\n"); },
+              FailsWith("data, line 14: There are more rows than the 2 that the header counts"));
 }
 
 TEST(Eigenval, WithoutKpointsTakesTheNamesOfThePoscarsLattice) {
@@ -536,7 +620,81 @@ for marker in 'iq':
     EXPECT_THAT(item.record.dataSets[1].At(0, 0).x, ElementsAre(0, 4));
   }
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("faulty"), HasSubstr("faulty")));
-  EXPECT_THROW(ReadFile(folder / "q", LmtoDos), Error);
+  // Read with the narrow markers, the wide file's counts are the halves of its markers.
+  EXPECT_THAT([&] { ReadFile(folder / "q", LmtoDos); }, FailsWith("q, byte 56: There cannot be 0 densities"));
+}
+
+const std::string kEhtBands =
+    "#BAND_DATA\n;\n3 Special points\n1 k points\n2 orbitals\nG 0 0 0\nX .5 0 0\nM .5 .5 0\n"
+    "; K point: 0 0 0\n1\n2\n; K point: .5 0 0\n3\n4\n; K point: .5 .5 0\n5\n6\n#END\n";
+const std::string kEhtDos = "#DOS DATA\n#MIN 0\n#MAX 2.01\n#STEP 0.01\n#\n1 0\n-2 0.01\n3 2.01\n#Fermi_Energy: -10.5\n";
+
+// A count that is no number is refused, not taken for a missing one; a block holds its energies, no more.
+TEST(EhtFiles, RefuseACountOrARowThatIsNotWhole) {
+  for (const auto& [from, to, message] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+           {"1 k points", "**** k points", "line 4: The count in \"**** k points\" is no whole number"},
+           {"3 Special", "abc Special", "line 3: The count in \"abc Special points\" is no whole number"},
+           {"\n3\n4\n", "\n3\n3\n4\n", "line 15: K-point 2 has more energies than the 2 orbitals"},
+           {"\n3\n4\n", "\n3 9\n4\n", "line 13: The row holds more than 1 number"},
+       }) {
+    EXPECT_THAT([&] { Read(EhtBands, ReplaceAll(kEhtBands, from, to)); }, FailsWith(std::string{"data, "} + message));
+  }
+  EXPECT_THAT([&] { Read(EhtDos, ReplaceAll(kEhtDos, "-2 0.01", "-2 0.01 7")); },
+              FailsWith("data, line 7: The row holds more than 2 numbers"));
+  EXPECT_THAT([&] { Read(EhtCoop, "#COOP DATA\n#MIN 0\n#MAX 1\n#STEP 1\n#\n1 -2 0\n3 4 x\n"); },
+              FailsWith("data, line 7: \"x\" is no number"));
+
+  // A table cut short keeps its points and names the energies it lacks.
+  const CapturedMessages messages;
+  const PropertyItem cut = Read(EhtDos, ReplaceAll(kEhtDos, "3 2.01\n", "")).at(0);
+  EXPECT_THAT(cut.record.dataSets[0].series[0].y, ElementsAre(0, 0.01));
+  EXPECT_THAT(messages.texts, ElementsAre("data ends at the energy 0.01, below the 2.01 of its header: the energies "
+                                          "above it are left out."));
+}
+
+// A row holds its numbers; a wave function along a line holds the points its title counts.
+TEST(LobsterFiles, RowsHoldTheirNumbersAndTheTitlesCount) {
+  const std::string fatband = "# FATBAND for si 3s NBANDS 2\n# K-Point 1 : 0 0 0\n1 -9 .1\n1 2 .2\n";
+  const std::string line = "#lobster Spin 1 Kpoint 1 band 1 2\n0 0 0 0 1 9\n0 0 1 0.5 -0.25 9\n";
+  for (const auto& [type, text, message] : std::initializer_list<std::tuple<PropertyType, std::string, const char*>>{
+           {Fatband, ReplaceAll(fatband, "1 2 .2", "1 2 .2 .3"), "line 4: The row holds more than 3 numbers"},
+           {Fatband, ReplaceAll(fatband, "1 2 .2", "1 .2"), "line 4: Expected a number"},
+           {WavefunctionPlot, line + "0 0 2 1 0 9\n", "line 4: There are more rows than the 2"},
+           {WavefunctionPlot, ReplaceAll(line, "0 0 1 0.5 -0.25 9", "0 0 1 0.5 -0.25"), "line 3: Expected a number"},
+       }) {
+    EXPECT_THAT([&] { Read(type, text); }, FailsWith(std::string{"data, "} + message)) << text;
+  }
+}
+
+// A k-point's line holds a number for each band; one that is damaged or missing is refused where it stands, and not
+// reported as k-points that differ in their bands.
+TEST(ColumnBands, RefuseALineWithoutItsEnergies) {
+  const std::string blocks = "title\n2\n0 0 0 1 2\n.1 0 0 3 4\n.2 0 0 5 6\n.5 0 0 7 8\n";
+  const std::string siesta =
+      "-3.5\n0 0.6\n-9 9\n2 1 3\n0.0 1\n 2\n0.2 3 4\n0.6 5 6\n3\n0.0 'L'\n0.2 '\\Gamma'\n0.6 'X'\n";
+  const std::string crystal =
+      "-%-0BAND    2    2 0.00000E+00 0.50000E-01-0.25000E+00\n-0.10000E+01 0.10000E+01\n  0  0  0  4  0  4\n"
+      " 0.10000E+00-0.20000E+00 0.30000E+00\n-0.40000E+00\n";
+  for (const auto& [type, text, message] : std::initializer_list<std::tuple<PropertyType, std::string, const char*>>{
+           {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 **** 4"), "line 4: Expected a number"},
+           {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 3"), "line 4: This k-point has 1 energies, the first 2"},
+           {BandstructDat, "1 -1 2\n2 -3\n", "line 2: This k-point has 1 energies, the first 2"},
+           {ElkBands, "0 -1\n0.5 -2 7\n \n", "line 2: The row holds more than 2 numbers"},
+           {SiestaBands, ReplaceAll(siesta, "0.0 1\n 2\n0.2 3 4", "0.0 1\n0.2 3 4"), "line 6: The line holds more"},
+           {CrystalBands, ReplaceAll(crystal, "-0.40000E+00\n", "-0.40000E+00 0.50000E+00\n"),
+            "line 5: The block holds more than the 4 values of its header"},
+           {CrystalBands, crystal + " 0.60000E+00\n", "line 6: The block holds more than the 4 values"},
+       }) {
+    EXPECT_THAT([&] { Read(type, text); }, FailsWith(std::string{"data, "} + message)) << text;
+  }
+}
+
+// A count too large for the file is named as the header gives it.
+TEST(PropertyReaders, ACountTooLargeForTheFileIsRefusedAsWritten) {
+  EXPECT_THAT([] { Read(Cohpcar, ReplaceAll(kCohpcar, "2 2 2 4 6 5", "3 2 999999999 4 6 5")); },
+              FailsWith("data, line 2: The file cannot hold 11999999988 values"));
+  EXPECT_THAT([] { Read(Cohpcar, ReplaceAll(kCohpcar, "2 2 2 4 6 5", "2000000000 2000000000 2000000000 4 6 5")); },
+              FailsWith("cannot hold 2000000000 x 2000000000 x 2000000000 x 2 values"));
 }
 
 }  // namespace

@@ -268,13 +268,20 @@ std::string ReadTriposFile(const std::string& text, const std::string& source, t
     ShowMessage(Sprintf("%s, line 1: %s", source, warning));
   const std::string description = rows.atomtypes.back().description;
   // Line 2 is a title. A line with fewer tokens than its row needs (a header word) is passed over, as is an angle
-  // line of another length than six.
+  // line of another length than six; but one that begins with a type is a row cut short. A line of blanks and tabs
+  // ends a block as an empty one does: it looks empty, and the rows after it would be read as rows of this block.
   std::size_t n = 2;
   for (int kind = 1; kind <= 5 && n < lines.size(); ++kind) {
-    for (; n < lines.size() && !lines[n].empty(); ++n) {
+    for (; n < lines.size() && !IsBlank(lines[n]); ++n) {
       const std::vector<std::string> t = Tokens(lines[n]);
       const bool fits = kind == 2 ? t.size() == 6 : t.size() >= kMinimumTokens[kind];
-      if (fits) ReadFileRow(rows, kind, t, lines[n], source, n + 1);
+      if (fits) {
+        ReadFileRow(rows, kind, t, lines[n], source, n + 1);
+      } else if (t.size() < kMinimumTokens[kind] && IsTypeId(t[0])) {
+        throw Error(Sprintf("%s, line %d: \"%s\" is cut short: a %s row has %d words. Nothing of the file was loaded.",
+                            source, static_cast<int>(n + 1), lines[n], kRowNames[kind],
+                            static_cast<int>(kMinimumTokens[kind])));
+      }
     }
     ++n;  // past the empty line
   }

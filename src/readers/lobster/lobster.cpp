@@ -13,6 +13,21 @@ namespace {
 
 using Counts = std::array<int, 3>;
 
+// A point's line: x, y, z, the distance, the real and the imaginary part.
+constexpr int kPointWords = 6;
+
+std::array<double, kPointWords> ReadPoint(TextFileReader& lines) {
+  Tokens tokens{lines.Require("the end of the grid")};
+  std::array<double, kPointWords> values{};
+  for (double& value : values) {
+    const std::optional<double> number = tokens.TryDouble();
+    if (!number) break;
+    value = *number;
+    if (&value == &values.back() && tokens.AtEnd()) return values;
+  }
+  lines.Fail(Sprintf("A point of the grid must hold %d numbers, not \"%s\"", kPointWords, Trim(lines.Line())));
+}
+
 }  // namespace
 
 void ReadLobsterCharges(const Path& path, molData& record) {
@@ -77,7 +92,9 @@ IsoDataSet ReadLobsterWaveFunction(TextFileReader& lines, const Progress& progre
     ShowMessage(Sprintf("Cannot identify format of file %s!\nToo old/new?", ToUtf8(lines.GetFileName().string())));
   }
   header.Skip(6);
-  const Counts counts{header.NextInt(), header.NextInt(), header.NextInt()};
+  const std::optional<int> a = header.TryInt(), b = header.TryInt(), c = header.TryInt();
+  if (!a || !b || !c) lines.Fail("The heading does not give the three counts of the grid's points");
+  const Counts counts{*a, *b, *c};
   if (std::ranges::min(counts) < 2) lines.Fail("The grid needs two points along each axis");
   IsoDataSet set{.countA = counts[0], .countB = counts[1], .countC = counts[2]};
   CheckGridSize(lines, set, 2);
@@ -88,15 +105,18 @@ IsoDataSet ReadLobsterWaveFunction(TextFileReader& lines, const Progress& progre
     ReportProgress(progress, 1.0 * i / set.countA);
     for (int j = 0; j < set.countB; ++j) {
       for (int k = 0; k < set.countC; ++k) {
-        Tokens tokens{lines.Require("the end of the grid")};
-        const Vector3 point = tokens.NextVector();
-        set.values[set.Index(i, j, k)] = tokens.Skip().NextDouble();
+        const std::array<double, kPointWords> values = ReadPoint(lines);
+        const Vector3 point{values[0], values[1], values[2]};
+        set.values[set.Index(i, j, k)] = values[4];
         if (i + j + k == 0) box.origin = point;
         if (j + k == 0) box.edges[0] = point - box.origin;
         if (i + k == 0) box.edges[1] = point - box.origin;
         if (i + j == 0) box.edges[2] = point - box.origin;
       }
     }
+  }
+  if (lines.ReadFilledLine() && Tokens{lines.Line()}.TryDouble()) {
+    lines.Fail(Sprintf("The grid holds more points than the %d x %d x %d of its heading", counts[0], counts[1], counts[2]));
   }
   set.name = "Lobster 3D";
   set.layout = GridLayout::RepeatsFarPlane;

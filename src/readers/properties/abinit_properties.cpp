@@ -94,6 +94,7 @@ PropertyItems ReadAbinitDos(PropertyContext& context) {
       set.At(row, spin).x.push_back(values.NextDouble());
       set.At(row, spin).y.push_back(energy);
     }
+    RequireRising(lines, set.At(0, spin).y);
     if (columns.integrals != columns.densities) continue;
     for (int row = 0; row < columns.densities; ++row) set.At(row, spin).integral.push_back(values.NextDouble());
   }

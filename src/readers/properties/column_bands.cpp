@@ -53,7 +53,12 @@ PropertyItems ReadBandstructDat(PropertyContext& context) {
     Tokens values{StripComment(context.lines.Line(), "#")};
     if (values.AtEnd()) continue;
     BandPoint point{{values.NextDouble(), 0, 0}, RestAsNumbers(values)};
-    if (!points.empty()) point.energies.resize(std::min(point.energies.size(), points[0].energies.size()));
+    // The first line gives the number of bands; a longer one keeps as many of its energies.
+    if (!points.empty() && point.energies.size() < points[0].energies.size()) {
+      context.lines.Fail(Sprintf("This k-point has %d energies, the first %d", point.energies.size(),
+                                 points[0].energies.size()));
+    }
+    if (!points.empty()) point.energies.resize(points[0].energies.size());
     points.push_back(std::move(point));
   }
   PropertyItem item{.type = PropertyType::BandstructDat};
@@ -75,6 +80,7 @@ PropertyItems ReadBandOutFile(PropertyContext& context) {
     const double position = values.NextDouble();
     if (index == points.size()) points.push_back({.k = {position, 0, 0}});
     points[index++].energies.push_back(values.NextDouble());
+    RequireRowEnd(lines, values, 2);
   }
   PropertyItem item{.type = PropertyType::ElkBands, .record = {.fermiEnergy = 0}};
   AddSegment(item.record, kWholePathName, points);
@@ -112,7 +118,12 @@ PropertyItems ReadBandBlocksFile(PropertyContext& context) {
   std::vector<BandPoint> points;
   while (lines.ReadFilledLine()) {
     Tokens values{lines.Line()};
-    points.push_back({values.NextVector(), values.RemainingDoubles()});
+    const Vector3 k = values.NextVector();
+    points.push_back({k, RestAsNumbers(values)});
+    if (points.size() > 1 && points.back().energies.size() != points[0].energies.size()) {
+      lines.Fail(Sprintf("This k-point has %d energies, the first %d", points.back().energies.size(),
+                         points[0].energies.size()));
+    }
   }
   PropertyItem item{.type = PropertyType::BandBlocks};
   AddLetteredSegments(item.record, points, 1, {}, blockLength);

@@ -37,12 +37,19 @@ std::optional<Block> ReadBlock(TextFileReader& lines, std::string_view marker) {
   block.firstEnergy = RequireDouble(Field(lines.Require("the energies of a block"), kFieldWidth, kFieldWidth));
   block.thirdLine = ToUtf8(lines.Require("the name of a block"));
 
+  // The header's counts are held against the values: the block ends with a line, and the next line begins a block.
   const std::size_t count = static_cast<std::size_t>(block.rowCount) * block.pointCount;
+  const auto tooMany = [&] { lines.Fail(Sprintf("The block holds more than the %d values of its header", count)); };
   while (block.values.size() < count) {
     std::string_view line = lines.Require("the end of a block");
     for (; !IsBlank(line) && block.values.size() < count; line = Field(line, kFieldWidth, line.size())) {
       block.values.push_back(RequireDouble(Field(line, 0, kFieldWidth)));
     }
+    if (!IsBlank(line)) tooMany();
+  }
+  if (lines.ReadFilledLine()) {
+    if (ParseDouble(Field(lines.Line(), 0, kFieldWidth))) tooMany();
+    lines.Unread();
   }
   return block;
 }

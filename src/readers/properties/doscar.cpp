@@ -14,6 +14,7 @@ struct Flavour {
   std::string_view word;
   std::string_view projectedTitle;
   std::string_view fileWord;
+  bool announcesAtoms;  // a 1 in the first line says that a block for each atom follows the total
 };
 
 struct BlockLayout {
@@ -24,7 +25,8 @@ struct BlockLayout {
   bool integrals = false;
 };
 
-int CountNumbers(std::string_view line) { return static_cast<int>(Tokens{line}.RemainingDoubles().size()); }
+// Words, not numbers: a garbled number is then refused where it stands, and does not shrink the layout.
+int CountWords(std::string_view line) { return static_cast<int>(SplitWords(line).size()); }
 
 class DoscarReader {
  public:
@@ -36,16 +38,23 @@ class DoscarReader {
     ReadTotal();
     try {
       while (lines_.ReadFilledLine()) ReadAtom();
+      if (atomCount_ < announcedAtoms_)
+        lines_.Fail(Sprintf("The file ends before atom %d of the %d that its first line announces", atomCount_ + 1,
+                            announcedAtoms_));
     } catch (const Error& error) {
-      ShowMessage(
-          Sprintf("%s\nOnly the first %d atoms of the %s could be read.", error.what(), atomCount_, flavour_.fileWord));
+      ShowMessage(Sprintf("%s\nOnly the first %d atoms of the %s could be read.", Placed(lines_, error.what()),
+                          atomCount_, flavour_.fileWord));
     }
     return std::move(items_);
   }
 
  private:
+  // The first line holds the atom count, twice, and the flag of the atom blocks.
   void ReadHeader() {
-    lines_.Skip(4, "the title");
+    Tokens counts{lines_.Require("the title")};
+    const std::optional<int> atoms = counts.TryInt();
+    if (flavour_.announcesAtoms && atoms && counts.TryInt() && counts.TryInt() == 1) announcedAtoms_ = *atoms;
+    lines_.Skip(3, "the title");
     const bool shifted = CountsFromFermiLevel(lines_.Require("the title"));
     Tokens header{lines_.Require("the energy range"), ";"};
     blank_.type = flavour_.type;
@@ -57,7 +66,7 @@ class DoscarReader {
   }
 
   void ReadTotal() {
-    const int values = CountNumbers(lines_.Require("the total")) - 1;
+    const int values = CountWords(lines_.Require("the total")) - 1;
     if (values != 2 && values != 4)
       lines_.Fail("The total must have an energy and two values for each of one or two spins");
     lines_.Unread();
@@ -71,12 +80,16 @@ class DoscarReader {
 
   // LOBSTER ends the header with "; Z= 26; 4s 3d_xy ...".
   void ReadAtom() {
+    if (Tokens{lines_.Line(), ";"}.Skip(2).TryInt() != pointCount_)
+      lines_.Fail(Sprintf("The header of atom %d does not repeat the point count %d", atomCount_ + 1, pointCount_));
     const std::string_view fields = After(lines_.Line(), ";");
-    const int element = TextToLong(After(Before(fields, ";"), "="));
+    const std::string_view number = Trim(After(Before(fields, ";"), "="));
+    const std::optional<int> element = number.empty() ? 0 : ParseInt(number);
+    if (!element) lines_.Fail(Sprintf("\"%s\" is no atomic number", number));
     std::vector<std::string> orbitals;
     for (const std::string_view name : SplitWords(After(fields, ";"))) orbitals.push_back(ToUtf8(name));
 
-    PropertyData block = ReadDosBlock(AtomLayout(orbitals.empty()));
+    PropertyData block = ReadDosBlock(AtomLayout(orbitals.size()));
     const PropertyRecord& last = items_.back().record;
     if (items_.size() == 1 || last.orbitalNames != orbitals || last.dataSets[0].rowCount != block.rowCount) {
       items_.emplace_back(blank_).title = flavour_.projectedTitle;
@@ -84,20 +97,22 @@ class DoscarReader {
       items_.back().warning = items_[0].warning;
     }
     std::vector<PropertyData>& sets = items_.back().record.dataSets;
-    block.name = Sprintf("%s%d", element > 0 ? ElementSymbol(element) : flavour_.word, sets.size() + 1);
+    block.name = Sprintf("%s%d", *element > 0 ? ElementSymbol(*element) : flavour_.word, sets.size() + 1);
     sets.push_back(std::move(block));
     ++atomCount_;
     ReportProgress(context_.progress, lines_.FractionRead());
   }
 
-  // A non-collinear run follows each density with three magnetisations, and breaks its lines after 36 values.
-  BlockLayout AtomLayout(bool fromVasp) {
+  // LOBSTER names the orbitals of each atom. A non-collinear run of VASP follows each density with three
+  // magnetisations, and breaks its lines after 36 values.
+  BlockLayout AtomLayout(std::size_t orbitalCount) {
+    if (orbitalCount > 0) return {.rows = static_cast<int>(orbitalCount), .spins = spinCount_};
     const TextFileReader::Position start = lines_.Tell();
-    int values = CountNumbers(lines_.Require("an atom's values")) - 1;
-    const bool wrapped = values == 36 && lines_.ReadNextLine() && CountNumbers(lines_.Line()) == 28;
+    int values = CountWords(lines_.Require("an atom's values")) - 1;
+    const bool wrapped = values == 36 && lines_.ReadNextLine() && CountWords(lines_.Line()) == 28;
     lines_.Seek(start);
     if (wrapped) values = 64;
-    if (fromVasp && spinCount_ == 1 && (values == 12 || values == 36 || values == 64)) {
+    if (spinCount_ == 1 && (values == 12 || values == 36 || values == 64)) {
       return {.rows = values / 4, .skipped = 3, .wrapped = wrapped};
     }
     if (values < 1 || values % spinCount_ != 0) lines_.Fail("The atom's columns do not fit the number of spins");
@@ -112,13 +127,16 @@ class DoscarReader {
     for (int point = 0; point < pointCount_; ++point) {
       Tokens values{lines_.Require("the end of a block")};
       energies.push_back(values.NextDouble() + shift_);
+      RequireRising(lines_, energies);
       for (PropertySeries& series : block.series) {
         if (layout.wrapped && values.AtEnd()) values = Tokens{lines_.Require("the end of a block")};
         series.x.push_back(values.NextDouble());
         for (int i = 0; i < layout.skipped; ++i) values.NextDouble();
       }
-      if (!layout.integrals) continue;
-      for (PropertySeries& series : block.series) series.integral.push_back(values.NextDouble());
+      if (layout.integrals) {
+        for (PropertySeries& series : block.series) series.integral.push_back(values.NextDouble());
+      }
+      RequireRowEnd(lines_, values, 1 + block.series.size() * (1 + layout.skipped + layout.integrals));
     }
     for (PropertySeries& series : block.series) series.y = energies;
     return block;
@@ -132,17 +150,18 @@ class DoscarReader {
   int pointCount_ = 0;
   int spinCount_ = 1;
   int atomCount_ = 0;
+  int announcedAtoms_ = 0;
   double shift_ = 0;
 };
 
 }  // namespace
 
 PropertyItems ReadDoscar(PropertyContext& context) {
-  return DoscarReader{context, {PropertyType::Doscar, "DOS", "DOS", "DOSCAR"}}.Read();
+  return DoscarReader{context, {PropertyType::Doscar, "DOS", "DOS", "DOSCAR", true}}.Read();
 }
 
 PropertyItems ReadDoeFile(PropertyContext& context) {
-  return DoscarReader{context, {PropertyType::DensityOfEnergy, "DOE", "Density Of Energy", "DOE-File"}}.Read();
+  return DoscarReader{context, {PropertyType::DensityOfEnergy, "DOE", "Density Of Energy", "DOE-File", false}}.Read();
 }
 
 }  // namespace osprey

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/numbers.h"
 #include "base/text.h"
 #include "readers/properties/band_path.h"
 #include "readers/properties/property_parsing.h"
@@ -13,21 +14,32 @@ constexpr std::string_view kKPointMarker = "; K point";
 constexpr double kGapInSteps = 100;
 constexpr double kEnergyTolerance = 0.001;  // in the unit of the file: the table ends at the highest energy
 
-// The count at the start of the next line, if the word after it holds `caption`.
+// The count at the start of the next line, if the word after it holds `caption`. A captioned count that is no whole
+// number is refused: taken for a missing one, it would put the k-points into other segments.
 std::optional<int> ReadCaptionedCount(TextFileReader& lines, std::string_view caption) {
   Tokens words{lines.Require("the counts")};
-  const std::optional<int> count = words.TryInt();
-  return Contains(words.Next(), caption) ? count : std::nullopt;
+  const std::string_view count = words.Next();
+  if (!Contains(words.Next(), caption)) return std::nullopt;
+  const std::optional<int> number = ParseInt(count);
+  if (!number) lines.Fail(Sprintf("The count in \"%s\" is no whole number", Trim(lines.Line())));
+  return number;
 }
 
+// A block holds an energy a line, one for each orbital.
 std::vector<BandPoint> ReadKPointBlocks(TextFileReader& lines, std::size_t bandCount) {
   if (!lines.SkipTo(kKPointMarker)) lines.Fail("There is no k-point");
   std::vector<BandPoint> points;
   do {
     if (Contains(lines.Line(), kKPointMarker)) {
       points.push_back({.k = Tokens{After(lines.Line(), ":"), "(),"}.NextVector()});
-    } else if (points.back().energies.size() < bandCount) {
-      points.back().energies.push_back(Tokens{lines.Line()}.NextDouble());
+    } else if (Contains(lines.Line(), "#")) {
+      break;
+    } else {
+      if (points.back().energies.size() == bandCount)
+        lines.Fail(Sprintf("K-point %d has more energies than the %d orbitals", points.size(), bandCount));
+      Tokens energy{lines.Line()};
+      points.back().energies.push_back(energy.NextDouble());
+      RequireRowEnd(lines, energy, 1);
     }
   } while (lines.ReadFilledLine());
   return points;
@@ -35,14 +47,23 @@ std::vector<BandPoint> ReadKPointBlocks(TextFileReader& lines, std::size_t bandC
 
 // The marker, the lowest and the highest energy, and two lines that are not needed. Returns the highest energy.
 double ReadCurveHeader(TextFileReader& lines, std::string_view marker) {
-  const auto fail = [](int place) { throw Error{Sprintf("%s%d", kCorruptFile, place)}; };
-  if (!lines.ReadNextLine() || lines.Line().empty()) fail(1);
-  if (!Contains(lines.Line(), marker)) fail(2);
-  if (!lines.ReadNextLine() || lines.AtEnd()) fail(3);
-  if (!lines.ReadNextLine() || lines.AtEnd()) fail(4);
+  const auto fail = [&](int place, std::string_view problem) {
+    throw Error{Sprintf("%s%d\n%s", kCorruptFile, place, Placed(lines, problem))};
+  };
+  if (!lines.ReadNextLine() || lines.Line().empty()) fail(1, "The first line is empty");
+  if (!Contains(lines.Line(), marker)) fail(2, Sprintf("\"%s\" is expected", marker));
+  if (!lines.ReadNextLine() || lines.AtEnd()) fail(3, "The file ends before the lowest energy");
+  if (!lines.ReadNextLine() || lines.AtEnd()) fail(4, "The file ends before the highest energy");
   const double highest = Tokens{lines.Line()}.Skip().NextDouble();
   lines.Skip(2, "the values");
   return highest;
+}
+
+// A table that stops below the highest energy of its header is kept, and the rest named as left out.
+void NoteCutShort(const TextFileReader& lines, const std::vector<double>& energies, double highest) {
+  if (energies.empty() || energies.back() > highest - kEnergyTolerance) return;
+  ShowMessage(Sprintf("%s ends at the energy %g, below the %g of its header: the energies above it are left out.",
+                      ToUtf8(lines.GetFileName().filename().string()), energies.back(), highest));
 }
 
 // The last such line from the current one on.
@@ -100,6 +121,7 @@ PropertyItems ReadEhtDosFile(PropertyContext& context) {
     Tokens values{lines.Line()};
     const double density = values.NextDouble();
     const double energy = values.NextDouble();
+    RequireRowEnd(lines, values, 2);
     const double step = series.y.empty() ? 0 : energy - series.y.back();
     if (series.y.size() < 2) {
       meanStep = step;
@@ -112,6 +134,7 @@ PropertyItems ReadEhtDosFile(PropertyContext& context) {
     add(std::max(density, 0.0), energy);
     if (std::abs(energy - highest) < kEnergyTolerance) break;
   }
+  NoteCutShort(lines, series.y, highest);
   item.record.fermiEnergy = FindFermiEnergy(lines);
   return OnlyItem(std::move(item));
 }
@@ -119,11 +142,13 @@ PropertyItems ReadEhtDosFile(PropertyContext& context) {
 // Lines of one value for each curve, and the energy.
 PropertyItems ReadEhtCoopFile(PropertyContext& context) {
   TextFileReader& lines = context.lines;
-  ReadCurveHeader(lines, "#COOP DATA");
+  const double highest = ReadCurveHeader(lines, "#COOP DATA");
   PropertyItem item{.type = PropertyType::EhtCoop};
   std::vector<PropertyData>& curves = item.record.dataSets;
   while (lines.ReadFilledLine() && !Contains(lines.Line(), "#")) {
-    const std::vector<double> values = Tokens{lines.Line()}.RemainingDoubles();
+    Tokens row{lines.Line()};
+    const std::vector<double> values = row.RemainingDoubles();
+    if (!row.AtEnd()) lines.Fail(Sprintf("\"%s\" is no number", row.Next()));
     if (curves.empty()) {
       for (std::size_t curve = 0; curve + 1 < values.size(); ++curve)
         item.record.AddDataSet(Sprintf("%d %d", curve, curve + 1));
@@ -134,6 +159,7 @@ PropertyItems ReadEhtCoopFile(PropertyContext& context) {
       curves[curve].series[0].y.push_back(values.back());
     }
   }
+  if (!curves.empty()) NoteCutShort(lines, curves[0].series[0].y, highest);
   item.record.fermiEnergy = FindFermiEnergy(lines);
   return OnlyItem(std::move(item));
 }

@@ -43,16 +43,17 @@ std::vector<NamedKPoint> NamedByLattice(const molData& structure, std::span<cons
   return named;
 }
 
-// The projection that each column after "ion" holds, or -1. The last column is the total.
-std::vector<int> ProjectionColumns(std::string_view heading) {
+// The projection that each column after "ion" holds. The last column is the total.
+std::vector<int> ProjectionColumns(const TextFileReader& lines, std::string_view heading) {
   std::vector<int> columns;
   for (std::string_view name : SplitWords(After(heading, "ion"))) {
     if (Contains(name, "x2") && !name.starts_with("f")) name = "dx2";
     const auto found = std::ranges::find(kProjectionNames, name);
-    columns.push_back(found == std::end(kProjectionNames) ? -1
-                                                          : static_cast<int>(found - std::begin(kProjectionNames)));
+    if (found == std::end(kProjectionNames) && name != "tot") lines.Fail(Sprintf("\"%s\" is no orbital", name));
+    columns.push_back(static_cast<int>(found - std::begin(kProjectionNames)));
   }
-  if (!columns.empty()) columns.back() = 0;
+  if (columns.empty()) lines.Fail("The table of a band names no orbital");
+  columns.back() = 0;
   return columns;
 }
 
@@ -61,12 +62,23 @@ void ReadBandTable(TextFileReader& lines, BandWeights& weights, int spin, int kP
   do {
     lines.Require("the last band");
   } while (!Trim(lines.Line()).starts_with("band"));
-  const std::vector<int> columns = ProjectionColumns(lines.RequireFilledLine("the table of a band"));
+  const std::vector<int> columns = ProjectionColumns(lines, lines.RequireFilledLine("the table of a band"));
   for (int ion = 0; ion < weights.rowCount; ++ion) {
     Tokens values{lines.Require("the last ion")};
-    values.NextInt();
+    if (values.NextInt() != ion + 1) lines.Fail(Sprintf("Ion %d is expected", ion + 1));
     for (const int column : columns) weights.Set(spin, band, kPoint, ion, column, values.NextDouble());
+    RequireRowEnd(lines, values, columns.size() + 1);
   }
+}
+
+// The words of the current line, which is the first band's: with or without the occupations.
+std::size_t BandRowLength(const TextFileReader& lines, int spinCount) {
+  const std::size_t words = SplitWords(lines.Line()).size();
+  const std::size_t energies = 1 + spinCount, occupations = 1 + 2 * spinCount;
+  if (words != energies && words != occupations) {
+    lines.Fail(Sprintf("A band's line must hold its number and %d or %d values", energies - 1, occupations - 1));
+  }
+  return words;
 }
 
 BandWeights ReadProcar(TextFileReader& lines, int spinCount, int kPointCount, int bandCount) {
@@ -98,16 +110,26 @@ PropertyItems ReadVaspEigenvalProcar(PropertyContext& context) {
   const int bandCount = counts.NextInt();
   CheckRoomFor(lines, {spinCount, kPointCount, bandCount}, "energies");
 
+  // A k-point's line holds its three coordinates and its weight. A band's line holds its number, its energy for each
+  // spin and, since VASP 5.4, the occupation for each spin.
   std::vector<BandPoint> points(kPointCount);
+  std::size_t rowLength = 0;
   for (BandPoint& point : points) {
-    point.k = Tokens{lines.RequireFilledLine("the last k-point")}.NextVector();
+    Tokens k{lines.RequireFilledLine("the last k-point")};
+    point.k = k.NextVector();
+    k.NextDouble();
+    RequireRowEnd(lines, k, 4);
     point.energies.resize(static_cast<std::size_t>(spinCount) * bandCount);
     for (int band = 0; band < bandCount; ++band) {
       Tokens values{lines.Require("the last band")};
-      values.NextInt();
+      if (rowLength == 0) rowLength = BandRowLength(lines, spinCount);
+      if (values.NextInt() != band + 1) lines.Fail(Sprintf("Band %d is expected", band + 1));
       for (int spin = 0; spin < spinCount; ++spin) point.energies[spin * bandCount + band] = values.NextDouble();
+      for (std::size_t i = 1 + spinCount; i < rowLength; ++i) values.NextDouble();
+      RequireRowEnd(lines, values, rowLength);
     }
   }
+  RequireNoFurtherRow(lines, kPointCount);
 
   PropertyItem item{.type = PropertyType::VaspBands, .record = {.yRange = Interval{-10, 10}}};
   std::vector<NamedKPoint> named = ReadNamedPoints(lines.GetFileName());

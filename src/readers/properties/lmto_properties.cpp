@@ -2,6 +2,7 @@
 //
 // DOS (unformatted) and ADOS (text) hold a leading integer; the counts of classes, orbitals, spins and points with
 // Emin, Emax and the Fermi energy; the names of the classes; and the densities by class, orbital and spin.
+#include <array>
 #include <cstring>
 
 #include "base/constants.h"
@@ -25,10 +26,11 @@ static_assert(sizeof(DosHeader) == 40, "It is read from the file as it stands.")
 
 constexpr std::size_t kLabelLength = 4;
 
-void CheckHeader(const TextFileReader& lines, const DosHeader& header) {
-  CheckRoomFor(lines, {header.classCount, header.rowCount, header.spinCount, header.pointCount}, "densities");
-  if (!std::isfinite(header.highest - header.lowest + header.fermiEnergy)) lines.Fail("The energies are no numbers");
+std::array<int, 4> CountsOf(const DosHeader& header) {
+  return {header.classCount, header.rowCount, header.spinCount, header.pointCount};
 }
+
+bool HasEnergies(const DosHeader& header) { return std::isfinite(header.highest - header.lowest + header.fermiEnergy); }
 
 PropertyItem ReadDensities(PropertyType type, const DosHeader& header, const std::vector<std::string>& classes,
                            const std::function<double()>& nextValue) {
@@ -52,12 +54,28 @@ PropertyItem ReadDensities(PropertyType type, const DosHeader& header, const std
   return item;
 }
 
+// A binary file has no lines: a problem is placed by its byte.
 struct ByteReader {
   std::string_view Take(std::size_t count) {
-    if (count > rest.size()) throw Error{"The file is shorter than its header says."};
+    if (count > rest.size()) Fail("The file is shorter than its header says");
     const std::string_view taken = rest.substr(0, count);
     rest.remove_prefix(count);
     return taken;
+  }
+
+  [[noreturn]] void Fail(std::string_view problem) const {
+    throw Error{Sprintf("%s, byte %d: %s", name, size - rest.size(), problem)};
+  }
+
+  void CheckHeader(const DosHeader& header) const {
+    const std::array<int, 4> counts = CountsOf(header);
+    for (const int count : counts) {
+      if (count < 1) Fail(Sprintf("There cannot be %d densities", count));
+    }
+    const std::optional<std::int64_t> count = ProductOf(counts);
+    if (!count || *count > static_cast<std::int64_t>(rest.size() / sizeof(double)))
+      Fail(Sprintf("The file cannot hold %s densities; it is cut off or damaged", CountsText(counts)));
+    if (!HasEnergies(header)) Fail("The energies are no numbers");
   }
 
   template <class T>
@@ -68,6 +86,8 @@ struct ByteReader {
   }
 
   std::string_view rest;
+  std::string name;
+  std::size_t size = rest.size();
 };
 
 }  // namespace
@@ -77,10 +97,10 @@ PropertyItems ReadDosFile(PropertyContext& context) {
   const bool wide = context.type == PropertyType::LmtoDosWide || context.variant == 1;
   const std::size_t marker = wide ? 8 : 4;
   const std::string contents = ReadWholeFile(context.lines.GetFileName());
-  ByteReader bytes{contents};
+  ByteReader bytes{contents, ToUtf8(context.lines.GetFileName().filename().string())};
   bytes.Take(3 * marker + sizeof(std::int32_t));
   const auto header = bytes.Read<DosHeader>();
-  CheckHeader(context.lines, header);
+  bytes.CheckHeader(header);
   bytes.Take(2 * marker);
   std::vector<std::string> classes;
   for (int i = 0; i < header.classCount; ++i) classes.push_back(ToUtf8(Trim(bytes.Take(kLabelLength))));
@@ -95,7 +115,8 @@ PropertyItems ReadAdosFile(PropertyContext& context) {
   Tokens numbers{lines.Require("the counts")};
   const DosHeader header{numbers.NextInt(),    numbers.NextInt(),    numbers.NextInt(),   numbers.NextInt(),
                          numbers.NextDouble(), numbers.NextDouble(), numbers.NextDouble()};
-  CheckHeader(lines, header);
+  CheckRoomFor(lines, {header.classCount, header.rowCount, header.spinCount, header.pointCount}, "densities");
+  if (!HasEnergies(header)) lines.Fail("The energies are no numbers");
   std::vector<std::string> classes;
   for (int i = 0; i < header.classCount; ++i) classes.push_back(ToUtf8(Tokens{lines.Require("the classes")}.Next()));
   const auto nextValue = [&] { return Tokens{lines.Require("the last density")}.NextDouble(); };

@@ -21,6 +21,7 @@ std::vector<std::vector<double>> ReadFatbandBlock(TextFileReader& lines, std::si
     }
     Tokens values{lines.Line()};
     for (double& value : block.emplace_back(columnCount)) value = values.NextDouble();
+    RequireRowEnd(lines, values, columnCount);
   }
   return block;
 }
@@ -127,18 +128,25 @@ PropertyItems ReadLobsterKspaceCohpBand(PropertyContext& context) {
   return OnlyItem(std::move(item));
 }
 
-// The eighth word of the title is the point count; a point is x, y, z, the distance along the line and the value.
+// The eighth word of the title is the point count; a point is x, y, z, the distance along the line, and the real and
+// the imaginary part of the value.
 PropertyItems ReadLobsterWavefunctionPlot(PropertyContext& context) {
+  constexpr std::size_t kPointWords = 6;
   TextFileReader& lines = context.lines;
   const int pointCount = Tokens{lines.Require("the title")}.Skip(7).NextInt();
+  CheckRoomFor(lines, {pointCount}, "points");
   PropertyItem item{.type = PropertyType::WavefunctionPlot};
   PropertySeries& series = item.record.AddCurve(ToUtf8(lines.GetFileName().filename().string()), {}, {});
   for (int point = 0; point < pointCount; ++point) {
     const std::string line = ReplaceAll(lines.Require("the last point"), ",", ".");
     Tokens values{line};
-    series.x.push_back(values.Skip(3).NextDouble());
+    for (int i = 0; i < 3; ++i) values.NextDouble();
+    series.x.push_back(values.NextDouble());
     series.y.push_back(values.NextDouble());
+    values.NextDouble();
+    RequireRowEnd(lines, values, kPointWords);
   }
+  RequireNoFurtherRow(lines, pointCount);
   return OnlyItem(std::move(item));
 }
 

@@ -46,14 +46,17 @@ PropertyItems ReadPopulations(PropertyContext& context, PropertyType type, std::
   for (int point = 0; point < pointCount; ++point) {
     Tokens values{lines.Require("the last energy")};
     energies.push_back(values.NextDouble() + (shifted ? *record.fermiEnergy : 0));
+    RequireRising(lines, energies);
     for (int spin = 0; spin < spinCount; ++spin) {
       for (PropertyData& interaction : record.dataSets) {
         interaction.series[spin].x.push_back(values.NextDouble());
         interaction.series[spin].integral.push_back(values.NextDouble());
       }
     }
+    RequireRowEnd(lines, values, 1 + 2 * spinCount * interactionCount);
     ReportProgress(context.progress, lines.FractionRead());
   }
+  RequireNoFurtherRow(lines, pointCount);
   for (PropertyData& interaction : record.dataSets) {
     for (PropertySeries& series : interaction.series) series.y = energies;
   }

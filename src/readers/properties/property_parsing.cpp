@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/numbers.h"
 #include "base/text.h"
 
 namespace osprey {
@@ -13,18 +14,68 @@ int RequireCount(const TextFileReader& lines, int count, std::string_view what) 
   return count;
 }
 
-void CheckRoomFor(const TextFileReader& lines, std::initializer_list<int> counts, std::string_view what) {
+std::optional<std::int64_t> ProductOf(std::span<const int> counts) {
   std::int64_t product = 1;
   for (const int count : counts) {
-    product = std::min<std::int64_t>(product, std::numeric_limits<int>::max()) * RequireCount(lines, count, what);
+    if (count < 0 || (count > 0 && product > std::numeric_limits<std::int64_t>::max() / count)) return std::nullopt;
+    product *= count;
   }
-  lines.CheckCount(product, 2, what);
+  return product;
+}
+
+std::string CountsText(std::span<const int> counts) {
+  std::string text;
+  for (const int count : counts) text += Sprintf("%s%d", text.empty() ? "" : " x ", count);
+  return text;
+}
+
+void CheckRoomFor(const TextFileReader& lines, std::initializer_list<int> counts, std::string_view what) {
+  for (const int count : counts) RequireCount(lines, count, what);
+  const std::span<const int> all{counts.begin(), counts.size()};
+  const std::optional<std::int64_t> product = ProductOf(all);
+  if (!product) lines.Fail(Sprintf("The file cannot hold %s %s; it is cut off or damaged", CountsText(all), what));
+  lines.CheckCount(*product, 2, what);
+}
+
+std::string Placed(const TextFileReader& lines, std::string_view problem) {
+  // A reader's Fail, or that of a file it opened beside this one, begins "NAME, line 12: " or "Line 12: ", and that of
+  // a binary file "NAME, byte 52: ".
+  const std::string_view place = problem.substr(0, problem.find(": "));
+  const std::size_t word = place.find_last_of(' ');
+  const std::string_view unit = place.substr(0, word).substr(place.substr(0, word).find_last_of(' ') + 1);
+  if (word != place.npos && place.find('\n') == place.npos && (unit == "line" || unit == "Line" || unit == "byte") &&
+      ParseInt(place.substr(word + 1))) {
+    return std::string{problem};
+  }
+  const std::string name = ToUtf8(lines.GetFileName().filename().string());
+  return Sprintf("%s %d: %s", name.empty() ? "Line" : name + ", line", lines.GetLineNumber(), problem);
+}
+
+void RequireRowEnd(const TextFileReader& lines, const Tokens& row, std::size_t count) {
+  if (!row.AtEnd()) {
+    lines.Fail(Sprintf("The row holds more than %d %s: \"%s\"", count, count == 1 ? "number" : "numbers", row.Rest()));
+  }
+}
+
+void RequireRising(const TextFileReader& lines, std::span<const double> energies) {
+  const std::size_t n = energies.size();
+  if (n > 1 && !(energies[n - 1] > energies[n - 2])) {
+    lines.Fail(Sprintf("The energy %g does not rise above the %g of the row before", energies[n - 1], energies[n - 2]));
+  }
+}
+
+void RequireNoFurtherRow(TextFileReader& lines, std::int64_t count) {
+  if (!lines.ReadFilledLine()) return;
+  if (Tokens{lines.Line()}.TryDouble()) lines.Fail(Sprintf("There are more rows than the %d that the header counts", count));
+  lines.Unread();
 }
 
 void ReadNumbers(TextFileReader& lines, std::size_t count, std::vector<double>& numbers, std::string_view what) {
   while (numbers.size() < count) {
     Tokens tokens{lines.Require(what)};
     while (numbers.size() < count && !tokens.AtEnd()) numbers.push_back(tokens.NextDouble());
+    // The next item begins on a line of its own: a number too many here means that one is missing before.
+    if (!tokens.AtEnd()) lines.Fail(Sprintf("The line holds more than the %d numbers that it ends", count));
   }
 }
 

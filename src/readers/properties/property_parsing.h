@@ -1,6 +1,9 @@
 // What the readers of property files share.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +21,24 @@ bool CountsFromFermiLevel(std::string_view title);
 
 // A count from a header, which must be at least 1.
 int RequireCount(const TextFileReader& lines, int count, std::string_view what);
+// The product of the counts; none when it is too large to count, or a count is negative.
+std::optional<std::int64_t> ProductOf(std::span<const int> counts);
+// "999 x 3 x 2".
+std::string CountsText(std::span<const int> counts);
 // Fails unless the rest of the file has room for as many numbers as the product of the counts.
 void CheckRoomFor(const TextFileReader& lines, std::initializer_list<int> counts, std::string_view what);
 
-// Adds the numbers of the following lines until `numbers` has `count`.
+// The problem with the file's name and the current line before it, unless it names a line already.
+std::string Placed(const TextFileReader& lines, std::string_view problem);
+
+// Fails unless the row has no word left after its `count` numbers.
+void RequireRowEnd(const TextFileReader& lines, const Tokens& row, std::size_t count);
+// Fails when the energy does not rise above the one before: a row that is repeated or out of place.
+void RequireRising(const TextFileReader& lines, std::span<const double> energies);
+// Fails when another row of numbers follows a table of the `count` rows that a header announced.
+void RequireNoFurtherRow(TextFileReader& lines, std::int64_t count);
+
+// Adds the numbers of the following lines until `numbers` has `count`, which must end a line.
 void ReadNumbers(TextFileReader& lines, std::size_t count, std::vector<double>& numbers, std::string_view what);
 
 // For the status line; empty when the mean step of the energies, in eV, is fine enough.

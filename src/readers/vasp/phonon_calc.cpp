@@ -40,17 +40,30 @@ QSegment ParseSegment(TextFileReader& lines) {
   return segment;
 }
 
+// A key whose value is no number is refused by its line.
+void ReadSetupLine(TextFileReader& lines, PhononSetup& setup) {
+  const std::string_view line = lines.Line();
+  Tokens values{After(line, ":")};
+  if (Contains(line, "ATOMSDISPLACE:")) {
+    setup.displacement = values.NextDouble();
+  } else if (Contains(line, "ATOMSCOUNT:")) {
+    setup.displacedAtoms = values.NextInt();
+  } else if (Contains(line, "ATOM:")) {
+    while (!values.AtEnd()) setup.atomCount += values.NextInt();
+  }
+}
+
 PhononSetup ReadSetup(TextFileReader& lines) {
   PhononSetup setup;
   while (lines.ReadNextLine()) {
     const std::string_view line = lines.Line();
     Tokens values{After(line, ":")};
-    if (Contains(line, "ATOMSDISPLACE:")) {
-      setup.displacement = TextToDouble(values.Next());
-    } else if (Contains(line, "ATOMSCOUNT:")) {
-      setup.displacedAtoms = TextToLong(values.Next());
-    } else if (Contains(line, "ATOM:")) {
-      while (!values.AtEnd()) setup.atomCount += TextToLong(values.Next());
+    if (Contains(line, "ATOMSDISPLACE:") || Contains(line, "ATOMSCOUNT:") || Contains(line, "ATOM:")) {
+      try {
+        ReadSetupLine(lines, setup);
+      } catch (const Error& problem) {
+        lines.Fail(problem.what());
+      }
     } else if (Contains(line, "LATTICE:")) {
       setup.latticeLengths = NextFractions(values);
     } else if (Contains(line, "START_Q:")) {

@@ -73,6 +73,12 @@ PhononModel::PhononModel(const DisplacedCells& cells, const Vector3& latticeLeng
     }
     couplings_.push_back({a, a, {}, own * (1 / cells.masses[a])});
   }
+  // Each displaced atom adds its coupling with itself; without another, every frequency would be 0.
+  if (std::ssize(couplings_) == basisSize_) {
+    throw Error{Sprintf("No atom lies within the coupling cut-off of %.2f A, half the shortest edge of the displaced "
+                        "cell less 1 A: the cell is too small for a dispersion.",
+                        cutOff)};
+  }
 }
 
 std::vector<double> PhononModel::Frequencies(const Vector3& q) const {

@@ -126,19 +126,17 @@ std::vector<VibrationSet> ReadPhonopyEigenvectors(const Path& path, const molDat
   return sets;
 }
 
+// The file does not give its unit. phonopy writes THz unless it is given another conversion factor, so THz it is, and
+// the set's name says so.
 VibrationSet ReadPhonopyFrequencies(const Path& path, const molData& record) {
   TextFileReader lines{path};
-  VibrationSet all{.factors = kFromTerahertz};
+  VibrationSet all{.name = ToUtf8(path.filename().string()) + ", frequencies in THz", .factors = kFromTerahertz};
   for (VibrationSet& set : ReadYamlLayout(lines, record, true))
     std::ranges::move(set.modes, std::back_inserter(all.modes));
   // A file that gives no mode is not shown as a set of none.
   if (all.modes.empty()) lines.Fail("it gives no phonon modes");
   for (int number = 0; VibrationMode & mode : all.modes) mode.number = ++number;
-
-  // phonopy writes THz unless it is given another factor, and no vibration is as fast as 150 THz.
-  const bool inWavenumbers =
-      std::ranges::any_of(all.modes, [](const VibrationMode& mode) { return mode.frequency > 150; });
-  ConvertToTerahertz(all, inWavenumbers ? kTerahertzPerWavenumber : 1, inWavenumbers ? "cm-1" : "THz");
+  ConvertToTerahertz(all, 1, "THz");
   return all;
 }
 

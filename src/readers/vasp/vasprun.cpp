@@ -2,6 +2,7 @@
 #include "readers/vasp/vasp.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "base/numbers.h"
 #include "base/text.h"
@@ -20,7 +21,20 @@ using Table = std::vector<std::vector<double>>;
 struct DosTables {
   std::string name;
   std::vector<Table> spins;
+  std::vector<std::size_t> starred;  // for each spin, the rows left out
 };
+
+// The numbers of a row of an array, which must be exactly `count`, or at least that many where `more` is allowed.
+// An array that names no fields takes any number.
+std::optional<std::vector<double>> ReadRow(std::string_view text, std::size_t count, bool more = false) {
+  Tokens tokens{text};
+  std::vector<double> values = tokens.RemainingDoubles();
+  const bool fits = count == 0 ? !values.empty() : values.size() == count || (more && values.size() > count);
+  if (!fits || !tokens.AtEnd()) return std::nullopt;
+  return values;
+}
+
+std::string Quoted(std::string_view text) { return Sprintf("\"%s\"", ToUtf8(Trim(text).substr(0, 160))); }
 
 // `withIntegral`: the columns are energy, density and integral; else the energy and one density for each orbital.
 // `orbitalCount` is that of the array's fields, beyond which a row's values are not read; 0 takes it from the rows.
@@ -31,13 +45,14 @@ PropertyItem ReadVasprunDos(const std::vector<DosTables>& tables, const char* ti
                     .xLabel = "DOS",
                     .canvasWidth = kVasprunPlotWidth,
                     .canvasHeight = kVasprunPlotHeight};
-  for (const auto& [name, spins] : tables) {
+  for (const DosTables& table : tables) {
+    const std::vector<Table>& spins = table.spins;
     if (spins.empty() || spins[0].empty()) continue;
     const int columns = static_cast<int>(spins[0][0].size());
     // Four tables are the density and the three components of its magnetisation.
     const int spinCount = spins.size() == 2 ? 2 : 1;
     const int rows = withIntegral ? 1 : orbitalCount > 0 ? orbitalCount : std::max(columns - 1, 1);
-    PropertyData& data = item.record.AddDataSet(name, rows, spinCount);
+    PropertyData& data = item.record.AddDataSet(table.name, rows, spinCount);
     for (int spin = 0; spin < spinCount; ++spin) {
       for (const std::vector<double>& row : spins[spin]) {
         if (std::ssize(row) < data.rowCount + (withIntegral ? 2 : 1))
@@ -60,6 +75,7 @@ PropertyItem ReadVasprunDos(const std::vector<DosTables>& tables, const char* ti
 
 struct PendingStep {
   std::vector<Vector3> basis, positions, forces;
+  std::string forceProblem;  // the first row of the forces that is not three numbers
   std::optional<double> freeEnergy, energy0;
   std::optional<double> electronicFreeEnergy, electronicEnergy0;  // of the last electronic step
 };
@@ -112,6 +128,7 @@ class VasprunParser {
     } else if (path_ == "/calculation/dos/total/array/set/set" ||
                path_ == "/calculation/dos/partial/array/set/set/set") {
       dos_.back().spins.emplace_back();
+      dos_.back().starred.push_back(0);
     }
   }
 
@@ -130,8 +147,12 @@ class VasprunParser {
   void EndInHeader(std::string_view path, std::string_view text) {
     if (path == "/generator/i[program]") {
       if (!ContainsIgnoringCase(text, "vasp")) throw Error{"Not a vasprun.xml file? Stop reading."};
+    } else if (path.starts_with("/parameters") && path.ends_with("/i[NEDOS]")) {
+      if (const std::optional<int> count = ParseInt(Trim(text)); count && *count > 0) pointCount_ = *count;
     } else if (path == "/kpoints/varray[kpointlist]/v") {
       if (sites_.empty()) kPoints_.push_back(Tokens{text}.NextVector());  // a GW run lists its full mesh later
+    } else if (path == "/kpoints/varray[weights]/v") {
+      if (sites_.empty()) weights_.push_back(ParseDouble(Trim(text)).value_or(-1));
     } else if (path == "/kpoints/generation/i[divisions]" && isLineMode_) {
       lines_.divisions = ParseInt(text).value_or(0);
     } else if (path == "/kpoints/generation/v" && isLineMode_) {
@@ -165,8 +186,11 @@ class VasprunParser {
     if (path == "/structure/varray[positions]/v") {
       step_.positions.push_back(Tokens{text}.NextVector());
     } else if (path == "/varray[forces]/v") {
-      if (const auto force = Tokens{text}.TryVector())
-        step_.forces.push_back(*force);  // overflows are printed as stars
+      // VASP prints a force above 1e4 eV/A as stars.
+      const std::optional<std::vector<double>> force = ReadRow(text, 3);
+      if (force) step_.forces.emplace_back((*force)[0], (*force)[1], (*force)[2]);
+      if (!force && step_.forceProblem.empty())
+        step_.forceProblem = Sprintf("the force of atom %d reads %s", step_.forces.size() + 1, Quoted(text));
     } else if (path == "/structure/crystal/varray[basis]/v") {
       step_.basis.push_back(Tokens{text}.NextVector());
     } else if (path == "/energy/i[e_fr_energy]") {
@@ -182,26 +206,103 @@ class VasprunParser {
 
   void EndInResults(std::string_view path, std::string_view text) {
     if (path == "/eigenvalues/array/set/set/set/r") {
-      if (const auto energy = Tokens{text}.TryDouble()) eigenvalues_.back().back().push_back(*energy);
+      if (const auto row = ReadRow(text, eigenvalueFields_)) {
+        eigenvalues_.back().back().push_back((*row)[0]);
+      } else if (eigenvalueProblem_.empty()) {
+        eigenvalueProblem_ =
+            Sprintf("A row of the eigenvalues reads %s, where the array has %d fields.", Quoted(text), eigenvalueFields_);
+      }
     } else if (path == "/dos/total/array/set/set/r" || path == "/dos/partial/array/set/set/set/r") {
-      // A peak too high for its column is printed as stars: the curve goes on without that point.
-      if (!Contains(text, "*")) dos_.back().spins.back().push_back(Tokens{text}.RemainingDoubles());
+      const bool isTotal = path == "/dos/total/array/set/set/r";
+      ReadDosRow(text, isTotal ? totalFields_ : partialFields_, !isTotal);
+    } else if (path == "/eigenvalues/array/field") {
+      ++eigenvalueFields_;
+    } else if (path == "/dos/total/array/field") {
+      ++totalFields_;
     } else if (path == "/dos/partial/array/field") {
       ++partialFields_;
     } else if (path == "/dos/i[efermi]") {
       fermiEnergy_ = ParseDouble(text);
     } else if (path == "/eigenvalues") {
       const std::vector<Table> energies = std::exchange(eigenvalues_, {});
-      // The points of a mesh lie on no path: joined in list order they would look like bands, and mislead.
-      if (!isMesh_ && !energies.empty() && !energies[0].empty())
-        AddPlot([&] { return ReadVasprunBands(kPoints_, energies, PathOfInitialCell()); });
+      const std::string problem = std::exchange(eigenvalueProblem_, {});
+      eigenvalueFields_ = 0;
+      const std::optional<std::vector<std::size_t>> path = PathPoints();
+      if (path && !energies.empty() && !energies[0].empty()) {
+        AddPlot([&] {
+          if (!problem.empty()) throw Error{problem};
+          if (path->size() == kPoints_.size()) return ReadVasprunBands(kPoints_, energies, PathOfInitialCell());
+          std::vector<Vector3> points;
+          std::vector<Table> onPath(energies.size());
+          for (const std::size_t k : *path) {
+            points.push_back(kPoints_[k]);
+            for (std::size_t spin = 0; spin < energies.size(); ++spin) {
+              if (k < energies[spin].size()) onPath[spin].push_back(energies[spin][k]);
+            }
+          }
+          return ReadVasprunBands(points, onPath, PathOfInitialCell());
+        });
+      }
     } else if (path == "/dos/total" || path == "/dos/partial") {
       const std::vector<DosTables> tables = std::exchange(dos_, {});
       const bool total = path == "/dos/total";
       // The first field is the energy.
       const int orbitals = total ? 0 : std::max(static_cast<int>(std::exchange(partialFields_, 0)) - 1, 0);
-      AddPlot([&] { return ReadVasprunDos(tables, total ? "DOS" : "partial DOS", total, orbitals); });
+      if (total) totalFields_ = 0;
+      const std::string problem = std::exchange(dosProblem_, {});
+      const int starred = std::exchange(starredRows_, 0);
+      const bool added = AddPlot([&] {
+        if (!problem.empty()) throw Error{problem};
+        CheckPointCount(tables);
+        return ReadVasprunDos(tables, total ? "DOS" : "partial DOS", total, orbitals);
+      });
+      if (added && starred > 0) {
+        ShowMessage(Sprintf("The %s of %s leaves out %d %s whose values VASP printed as stars.",
+                            total ? "density of states" : "projected density of states",
+                            ToUtf8(context_.file.filename().string()), starred, starred == 1 ? "point" : "points"));
+      }
     }
+  }
+
+  // A peak too high for its column is printed as stars: the curve goes on without that point, and says so.
+  // Values beyond the fields of the projections are not read.
+  void ReadDosRow(std::string_view text, std::size_t fieldCount, bool more) {
+    if (const auto row = ReadRow(text, fieldCount, more)) {
+      dos_.back().spins.back().push_back(*row);
+    } else if (Contains(text, "*")) {
+      ++dos_.back().starred.back();
+      ++starredRows_;
+    } else if (dosProblem_.empty()) {
+      dosProblem_ = Sprintf("A row of the densities reads %s, where the array has %d fields.", Quoted(text), fieldCount);
+    }
+  }
+
+  // Every table holds a row for each of the NEDOS energies, less those printed as stars.
+  void CheckPointCount(const std::vector<DosTables>& tables) const {
+    if (!pointCount_) return;
+    for (const DosTables& table : tables) {
+      for (std::size_t spin = 0; spin < table.spins.size(); ++spin) {
+        const std::size_t rows = table.spins[spin].size() + table.starred[spin];
+        if (rows != *pointCount_)
+          throw Error{Sprintf("The densities of %s hold %d rows where NEDOS is %d.", table.name, rows, *pointCount_)};
+      }
+    }
+  }
+
+  // The k-points that make the band structure's path; none for a mesh. The points of a mesh lie on no path: joined in
+  // list order they would look like bands, and mislead. Without a <generation>, a hybrid-functional band run lists
+  // its mesh with weights and then the path with none; a list whose weights all agree may be a path typed by hand.
+  std::optional<std::vector<std::size_t>> PathPoints() const {
+    if (isMesh_) return std::nullopt;
+    std::vector<std::size_t> all(kPoints_.size()), weightless;
+    std::iota(all.begin(), all.end(), 0);
+    if (isLineMode_ || weights_.size() != kPoints_.size()) return all;
+    for (std::size_t k = 0; k < weights_.size(); ++k) {
+      if (weights_[k] == 0) weightless.push_back(k);
+    }
+    if (!weightless.empty()) return weightless;
+    if (std::ranges::adjacent_find(weights_, std::ranges::not_equal_to{}) != weights_.end()) return std::nullopt;
+    return all;
   }
 
   // A band run moves no ions.
@@ -219,14 +320,16 @@ class VasprunParser {
     return source;
   }
 
-  // The structure is worth having without a plot.
-  void AddPlot(const std::function<PropertyItem()>& make) {
+  // The structure is worth having without a plot. False when the plot is left out.
+  bool AddPlot(const std::function<PropertyItem()>& make) {
     try {
       PropertyItem item = make();
       item.name = ToUtf8(context_.file.string());
       if (!item.record.dataSets.empty()) context_.record.properties.push_back(std::move(item));
+      return true;
     } catch (const Error& problem) {
       ShowMessage(Sprintf("A plot of %s is left out: %s", ToUtf8(context_.file.filename().string()), problem.what()));
+      return false;
     }
   }
 
@@ -240,8 +343,16 @@ class VasprunParser {
     const Matrix3 lattice{step.basis[0], step.basis[1], step.basis[2]};
     for (std::size_t i = 0; i < sites_.size(); ++i) sites_[i].position = step.positions[i] * lattice;
     StepData& data = context_.AddStep(sites_, lattice);
-    for (int i = 0; step.forces.size() == sites_.size() && i < record.atoms.size(); ++i)
+    const bool forcesWhole = step.forceProblem.empty() && step.forces.size() == sites_.size();
+    for (int i = 0; forcesWhole && i < record.atoms.size(); ++i)
       record.atoms[i].forces.Set(record.Frame(), step.forces[i]);
+    if (!forcesWhole && (!step.forces.empty() || !step.forceProblem.empty())) {
+      const std::string problem = !step.forceProblem.empty()
+                                      ? step.forceProblem
+                                      : Sprintf("it lists %d forces for %d atoms", step.forces.size(), sites_.size());
+      ShowMessage(Sprintf("The forces of step %d of %s are left out: %s.", record.NumberOfSteps(),
+                          ToUtf8(context_.file.filename().string()), problem));
+    }
 
     if (!step.freeEnergy) return;
     data.energy1 = *step.freeEnergy;
@@ -266,12 +377,18 @@ class VasprunParser {
   PendingStep step_, initial_;
 
   std::vector<Vector3> kPoints_;
+  std::vector<double> weights_;  // of the k-points; -1 for one that is no number
   bool isLineMode_ = false;
   bool isMesh_ = false;  // generated from divisions; a list without its generation is taken for a path
   KPointLines lines_;
   std::vector<Table> eigenvalues_;
   std::vector<DosTables> dos_;
+  std::size_t eigenvalueFields_ = 0;  // the energy and the occupation
+  std::size_t totalFields_ = 0;    // of the total density's array: the energy, the density and its integral
   std::size_t partialFields_ = 0;  // of the projected densities' array
+  std::optional<std::size_t> pointCount_;  // NEDOS
+  std::string eigenvalueProblem_, dosProblem_;  // the first row that is not whole
+  int starredRows_ = 0;
   std::optional<double> fermiEnergy_;
 };
 

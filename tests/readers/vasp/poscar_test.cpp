@@ -178,6 +178,15 @@ print(ph.get_mesh_dict()["frequencies"][0][5], ph.get_thermal_displacement_matri
 
   std::filesystem::rename(folder / "plain.yaml", folder / "mesh.yaml");
   EXPECT_NEAR(Open(folder / "POSCAR").vibrations.at(0).modes.at(5).frequency, optical, 1e-6);
+  EXPECT_EQ(set.name, "mesh.yaml, frequencies in THz");
+
+  // The file does not say its unit: it is read as THz, also where a frequency is too high for one.
+  folder.Write("mesh.yaml", "nqpoint: 1\nphonon:\n- q-position: [ 0, 0, 0 ]\n  band:\n  - # 1\n    frequency: 33\n"
+                            "  - # 2\n    frequency: 200\n");
+  const VibrationSet fast = Open(folder / "POSCAR").vibrations.at(0);
+  ASSERT_EQ(fast.modes.size(), 2u);
+  EXPECT_EQ(fast.modes[1].frequency * fast.factors.toTerahertz, 200);
+  EXPECT_EQ(fast.modes[1].name, "THz");
 }
 
 // A mesh.yaml that gives no mode is left out with its reason, not shown as a set of no vibrations.
@@ -461,6 +470,16 @@ TEST(VaspGrid, ALobsterGridSpansItsOwnPoints) {
   EXPECT_EQ(set.At(1, 0, 2), 8);
   EXPECT_EQ(set.Divisions(2), 2);
   EXPECT_THAT(set.box->edges, IsNearMatrix(Matrix3::Diagonal({4, 4, 5})));
+
+  // Each point's line holds its six numbers, and the heading's counts are held against the lines.
+  for (const auto& [damaged, message] : std::initializer_list<std::pair<std::string, std::string>>{
+           {text + "9 9 9 0 1 0\n", "line 14: The grid holds more points than the 2 x 2 x 3 of its heading"},
+           {ReplaceAll(text, "0 0 2.5 0 1 0\n", "0 0 2.5 0 1\n"), "line 3: A point of the grid must hold 6 numbers"},
+           {ReplaceAll(text, "0 0 2.5 0 1 0\n", "0 0 2.5 0 1 0 7\n"), "line 3: A point of the grid must hold 6"},
+           {ReplaceAll(text, "2 2 3", "2 x 3"), "line 1: The heading does not give the three counts"},
+       }) {
+    EXPECT_THAT([&] { LoadGrid("LCAOWaveFunction1", damaged); }, FailsWith(message));
+  }
 }
 
 }  // namespace

@@ -251,6 +251,72 @@ TEST(Vasprun, AMeshGivesItsDensitiesAndNoBands) {
   EXPECT_EQ(bands.properties.at(0).type, PropertyType::VaspBands);
 }
 
+// A row that is not whole leaves out what it belongs to, and says so; the steps stay.
+TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
+  for (const char* force : {"1 2", "1 2 3 4", "1 ************ 3"}) {
+    const CapturedMessages messages;
+    const molData record = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "<v>1 2 3</v>", Sprintf("<v>%s</v>", force)));
+    ASSERT_EQ(record.NumberOfSteps(), 2) << force;
+    EXPECT_TRUE(record.atoms[0].forces.empty()) << force;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The forces of step 1 of vasprun.xml are left out: the force of "
+                                                      "atom 1 reads \"" +
+                                                      std::string{force} + "\""),
+                                            HasSubstr("The forces of step 2")));
+  }
+
+  std::string whole = ReplaceAll(ReplaceAll(Vasprun(), "<r>-1 1 2</r>", "<r>-1 1 2</r><r>1 1 2</r>"), "<r>-1 3 4</r>",
+                                 "<r>-1 3 4</r><r>1 3 4</r>");
+  whole =
+      ReplaceAll(ReplaceAll(whole, "<kpoints>",
+                            "<parameters><separator name='dos'><i type='int' name='NEDOS'> 2</i></separator>"
+                            "</parameters><kpoints>"),
+                 "<total><array><set>", "<total><array><field>energy</field><field>total</field><field>x</field><set>");
+  const std::string withFields = ReplaceAll(whole, "<eigenvalues><array><set>",
+                                            "<eigenvalues><array><field>eigene</field><field>occ</field><set>");
+  struct Case {
+    std::string from, to, message;
+    PropertyType kept;  // the page left
+  };
+  const Case cases[] = {
+      {"<r>1 4 6</r>", "", "The densities of TOTAL-DOS hold 1 rows where NEDOS is 2.", PropertyType::VaspBands},
+      {"<r>1 4 6</r>", "<r>1 4 6 8</r>", "A row of the densities reads \"1 4 6 8\", where the array has 3 fields.",
+       PropertyType::VaspBands},
+      {"<r>-4 1</r>", "<r>1</r>", "A row of the eigenvalues reads \"1\", where the array has 2 fields.", PropertyType::Doscar},
+  };
+  for (const auto& [from, to, message, kept] : cases) {
+    const CapturedMessages messages;
+    const molData record = OpenText("vasprun.xml", ReplaceAll(withFields, from, to));
+    EXPECT_THAT(messages.texts, ElementsAre("A plot of vasprun.xml is left out: " + message));
+    ASSERT_EQ(record.properties.size(), 2u) << to;
+    EXPECT_EQ(record.properties[0].type, kept) << to;
+  }
+  // A peak too high for its column is printed as stars; the curve goes on without it.
+  const CapturedMessages messages;
+  const molData record = OpenText("vasprun.xml", ReplaceAll(withFields, "<r>1 4 6</r>", "<r>1 ****** 6</r>"));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The density of states of vasprun.xml leaves out 1 point whose")));
+  EXPECT_THAT(record.properties.at(1).record.dataSets.at(0).GetSeries(0, 0)->x, ElementsAre(2));
+}
+
+// Without a <generation>, a hybrid-functional band run lists its mesh with weights and its path with none. A list of
+// unequal weights alone is a mesh.
+TEST(Vasprun, TheWeightlessPointsOfAListAreItsPath) {
+  const auto withWeights = [](const char* weights) {
+    return OpenText("vasprun.xml", ReplaceAll(Vasprun(), "</varray></kpoints>",
+                                              Sprintf("</varray><varray name='weights'>%s</varray></kpoints>", weights)));
+  };
+  const molData hybrid = withWeights("<v>1</v><v>0</v><v>0.0</v>");
+  const PropertyRecord& bands = hybrid.properties.at(0).record;
+  ASSERT_EQ(hybrid.properties[0].type, PropertyType::VaspBands);
+  ASSERT_EQ(bands.dataSets.size(), 1u);
+  EXPECT_EQ(bands.dataSets[0].name, "X e");
+  EXPECT_THAT(bands.dataSets[0].GetSeries(0, 1)->y, ElementsAre(3, 4));
+
+  const molData mesh = withWeights("<v>0.5</v><v>0.25</v><v>0.25</v>");
+  ASSERT_EQ(mesh.properties.size(), 2u);
+  for (const PropertyItem& item : mesh.properties) EXPECT_NE(item.type, PropertyType::VaspBands);
+  EXPECT_EQ(withWeights("<v>0.25</v><v>0.25</v><v>0.25</v>").properties.at(0).type, PropertyType::VaspBands);
+}
+
 TEST(Vasprun, ALineModePathIsCutAtItsRepeatedPoints) {
   EXPECT_THAT(SegmentKPath({{0, 0, 0}, {0.2, 0, 0}, {0.5, 0, 0}, {0.5, 0, 0}, {0.5, 0.2, 0}, {0.5, 0.5, 0}}),
               ElementsAre(KPathSegment{"G X", 0, 2}, KPathSegment{"X S", 3, 5}));
@@ -338,25 +404,45 @@ ph.forces = [ase.Atoms(s.symbols, s.positions, cell=s.cell, pbc=True, calculator
 ph.produce_force_constants()
 print(*ph.get_frequencies(ph.primitive.cell @ [0.5 / a, 0, 0])))";
 
-// Two lithium atoms 3 angstrom apart along a, the first displaced along a, b and c.
+// Three lithium atoms 3 angstrom apart along a, the first displaced along a, b and c, in a cell 9 A long.
 TEST(PhononCalc, APathThatJumpsNamesBothEnds) {
   const TemporaryFolder folder;
-  const auto outcar = [](const std::string& atoms) {
-    return " vasp.6.3.0\n POTCAR: PAW_PBE Li 17Jan2003\n ions per type = 2\n direct lattice vectors\n 6 0 0\n 0 3 0\n"
-           " 0 0 3\n POSITION TOTAL-FORCE (eV/Angst)\n -------\n" +
-           atoms + " -------\n free  energy   TOTEN  = -3.5 eV\n General timing and accounting\n";
+  const auto outcar = [](double edge, const std::string& atoms) {
+    return Sprintf(" vasp.6.3.0\n POTCAR: PAW_PBE Li 17Jan2003\n ions per type = 3\n direct lattice vectors\n 9 0 0\n"
+                   " 0 %g 0\n 0 0 %g\n POSITION TOTAL-FORCE (eV/Angst)\n -------\n%s -------\n"
+                   " free  energy   TOTEN  = -3.5 eV\n General timing and accounting\n",
+                   edge, edge, atoms);
   };
-  folder.Write("O_0/OUTCAR", outcar(" 0 0 0 0 0 0\n 3 0 0 0 0 0\n"));
-  folder.Write("X_1/OUTCAR", outcar(" 0.01 0 0 -0.02 0 0\n 3 0 0 0.02 0 0\n"));
-  folder.Write("Y_1/OUTCAR", outcar(" 0 0.01 0 0 -0.02 0\n 3 0 0 0 0.02 0\n"));
-  folder.Write("Z_1/OUTCAR", outcar(" 0 0 0.01 0 0 -0.02\n 3 0 0 0 0 0.02\n"));
-  const Path setup = folder.Write("setup",
-                                  "PHONON CALC\nATOMSDISPLACE: 0.01\nATOMSCOUNT: 1\nATOM: 2\nLATTICE: 6 3 3\nSTART_Q:\n"
-                                  "0,0,0 - 0.5,0,0 G X 2\n0.5,0,0 - 0.5,0.5,0 X U 0\n0.5,0.5,0 - 0,0,0 U G 2\nEND_Q\n");
-  const molData record = LoadFile(setup, {}).at(0)->Current();
+  const auto write = [&](double edge) {
+    folder.Write("O_0/OUTCAR", outcar(edge, " 0 0 0 0 0 0\n 3 0 0 0 0 0\n 6 0 0 0 0 0\n"));
+    folder.Write("X_1/OUTCAR", outcar(edge, " 0.03 0 0 -0.02 0 0\n 3 0 0 0.01 0 0\n 6 0 0 0.01 0 0\n"));
+    folder.Write("Y_1/OUTCAR", outcar(edge, " 0 0.03 0 0 -0.02 0\n 3 0 0 0 0.01 0\n 6 0 0 0 0.01 0\n"));
+    folder.Write("Z_1/OUTCAR", outcar(edge, " 0 0 0.03 0 0 -0.02\n 3 0 0 0 0 0.01\n 6 0 0 0 0 0.01\n"));
+    return folder.Write("setup",
+                        Sprintf("PHONON CALC\nATOMSDISPLACE: 0.01\nATOMSCOUNT: 1\nATOM: 3\nLATTICE: 3 %g %g\nSTART_Q:\n"
+                                "0,0,0 - 0.5,0,0 G X 2\n0.5,0,0 - 0.5,0.5,0 X U 0\n0.5,0.5,0 - 0,0,0 U G 2\nEND_Q\n",
+                                edge, edge));
+  };
+  const molData record = LoadFile(write(9), {}).at(0)->Current();
   const PropertySeries& series = record.properties.at(0).record.dataSets.at(0).series.at(0);
   EXPECT_EQ(series.x.size(), 5);
   EXPECT_THAT(series.pointLabels, ElementsAre("G", "", "X|U", "", "G"));
+
+  // Half the shortest edge less 1 A reaches the neighbours at 3 A. With edges of 3.3 A across it reaches none, which
+  // would give frequencies of 0.
+  const CapturedMessages messages;
+  EXPECT_TRUE(LoadFile(write(3.3), {}).at(0)->Current().properties.empty());
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("No atom lies within the coupling cut-off of 0.65 A")));
+
+  // A count or a displacement that is no number was read as 0, and taken for a missing line.
+  const std::string text = ReadWholeFile(write(9));
+  for (const auto& [from, to, message] :
+       std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+           {"ATOMSDISPLACE: 0.01", "ATOMSDISPLACE: 0.0l", "setup, line 2: Expected a number"},
+           {"ATOM: 3", "ATOM: 3x", "setup, line 4: Expected a whole number"}}) {
+    folder.Write("setup", ReplaceAll(text, from, to));
+    EXPECT_THAT([&] { LoadFile(folder / "setup", {}); }, FailsWith(message));
+  }
 }
 
 // A chain of lithium atoms 3 angstrom apart along a, with springs of 1 eV/A^2 to the neighbours, in a cell long enough
