@@ -10,7 +10,7 @@
 namespace osprey {
 namespace {
 
-enum class Written { Always, UnlessZero, IfPositive, OnlyIfGiven };
+enum class Written { Always, UnlessZero, IfPositive, UnlessNegative, OnlyIfGiven };
 
 struct TagRow {
   std::string_view key;
@@ -46,7 +46,7 @@ const TagRow kTags[] = {
     {"EMAX", &IncarValues::emax, Written::UnlessZero},
     {"RWIGS", &IncarValues::rwigs, Written::UnlessZero},
     {"NPAR", &IncarValues::npar, Written::IfPositive},
-    {"ICHARG", &IncarValues::icharg, Written::IfPositive},
+    {"ICHARG", &IncarValues::icharg, Written::UnlessNegative},
     {"SYSTEM", &IncarValues::system, Written::OnlyIfGiven},
     {"NWRITE", &IncarValues::nwrite, Written::OnlyIfGiven},
     {"EDIFFG", &IncarValues::ediffg, Written::OnlyIfGiven},
@@ -60,14 +60,30 @@ const TagRow* FindRow(std::string_view key) {
   return row == std::end(kTags) ? nullptr : row;
 }
 
-void Parse(std::string_view text, int& value) { value = TextToLong(Tokens{text}.Next()); }
-void Parse(std::string_view text, double& value) { value = TextToDouble(Tokens{text}.Next()); }
-void Parse(std::string_view text, bool& value) { value = ParseLogical(Tokens{text}.Next()) != IncarLogical::False; }
-void Parse(std::string_view text, std::string& value) { value = text; }
-void Parse(std::string_view text, IncarPrecision& value) {
+// False when the value is no number of the member's kind, which then keeps its default.
+bool Parse(std::string_view text, int& value) {
+  const std::optional<int> number = ParseInt(Tokens{text}.Next());
+  if (number) value = *number;
+  return number.has_value();
+}
+bool Parse(std::string_view text, double& value) {
+  const std::optional<double> number = ParseDouble(Tokens{text}.Next());
+  if (number) value = *number;
+  return number.has_value();
+}
+bool Parse(std::string_view text, bool& value) {
+  value = ParseLogical(Tokens{text}.Next()) != IncarLogical::False;
+  return true;
+}
+bool Parse(std::string_view text, std::string& value) {
+  value = text;
+  return true;
+}
+bool Parse(std::string_view text, IncarPrecision& value) {
   for (int i = 0; i < std::ssize(kPrecisionNames); ++i) {
     if (StartsWithIgnoringCase(text, kPrecisionNames[i].substr(0, 1))) value = static_cast<IncarPrecision>(i);
   }
+  return true;
 }
 
 std::string Show(int value) { return std::to_string(value); }
@@ -98,6 +114,7 @@ std::optional<std::string> ValueToWrite(const IncarSettings& settings, const Tag
     case Written::Always: return text;
     case Written::UnlessZero: return isNothing ? std::nullopt : std::optional{text};
     case Written::IfPositive: return isNothing || text.starts_with('-') ? std::nullopt : std::optional{text};
+    case Written::UnlessNegative: return text.empty() || text.starts_with('-') ? std::nullopt : std::optional{text};
     case Written::OnlyIfGiven: return changed && !text.empty() ? std::optional{text} : std::nullopt;
   }
   return std::nullopt;
@@ -151,8 +168,9 @@ IncarSettings ParseIncar(std::string_view text) {
   for (const std::string& statement : SplitStatements(text)) {
     IncarTag tag{ToUpper(Trim(Before(statement, "="))), std::string{Trim(After(statement, "="))}};
     if (SplitWords(tag.key).size() != 1 || tag.value.empty() || settings.FindTag(tag.key)) continue;
-    if (const TagRow* row = FindRow(tag.key))
-      std::visit([&](auto member) { Parse(tag.value, settings.*member); }, row->member);
+    const TagRow* row = FindRow(tag.key);
+    if (row && !std::visit([&](auto member) { return Parse(tag.value, settings.*member); }, row->member))
+      settings.unreadNumbers.push_back(tag);
     settings.tagsRead.push_back(std::move(tag));
   }
   settings.valuesRead = settings;

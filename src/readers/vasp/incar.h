@@ -17,7 +17,7 @@ enum class IncarPrecision { Low = 0, Medium = 1, High = 2 };
 struct IncarValues {
   std::string system;
   int nwrite = 0;
-  int icharg = 0;
+  int icharg = -1;  // not given: VASP chooses
   int ispin = 1;
   double encut = 500;
   IncarPrecision prec = IncarPrecision::High;
@@ -56,6 +56,9 @@ struct IncarTag {
 struct IncarSettings : IncarValues {
   std::vector<IncarTag> tagsRead;
   IncarValues valuesRead;  // a value that still equals its entry here is written as the file had it
+  // Tags whose value is no number of their kind, such as "ENCUT = ****": their member keeps its default, and the tag
+  // is written as the file had it unless that member is changed.
+  std::vector<IncarTag> unreadNumbers;
 
   // The text that the file gave the tag.
   std::optional<std::string_view> FindTag(std::string_view key) const;
