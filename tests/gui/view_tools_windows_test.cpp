@@ -1,5 +1,8 @@
+#include <gtk/gtk.h>
+
 #include "app_fixture.h"
 #include "base/files.h"
+#include "base/text.h"
 
 namespace osprey {
 namespace {
@@ -96,6 +99,31 @@ TEST_F(AppTest, ViewControlLooksAlongAndSavesSettingsThatAScriptReadsBack) {
   Click(window, "Shift Origin");
   EXPECT_TRUE(rutile.originInCellCentre);
   EXPECT_EQ(FromWx(Find<wxButton>(window, "Shift Origin").GetLabel()), "Shift Origin into Cellcorner");
+}
+
+// The toolkit would read "****" as 0, which the box's least value turns into a zoom of 1 %.
+TEST_F(AppTest, AZoomTypedAsNoNumberKeepsTheZoomAndSaysSo) {
+  Open("examples/rutile.cif");
+  record().view.zoom = 2.5;
+  Send(Command::ViewControl);
+  wxWindow& window = Window("Zoom");
+  wxSpinCtrl* box = nullptr;
+  for (wxWindow* child : Find<SliderSpin>(window, "Zoom (%)").GetChildren())
+    if (auto* found = dynamic_cast<wxSpinCtrl*>(child)) box = found;
+  ASSERT_NE(box, nullptr);
+  wxSpinCtrl& spin = *box;
+  for (const char* text : {"****", "abc", "40x"}) {
+    gtk_entry_set_text(GTK_ENTRY(spin.GetHandle()), text);  // as typed
+    gtk_widget_activate(spin.GetHandle());  // Enter
+    Pump();
+    EXPECT_EQ(record().view.zoom, 2.5) << text;
+    EXPECT_EQ(spin.GetValue(), 250);
+    EXPECT_EQ(user.messages.back(), Sprintf("Zoom (%%): \"%s\" is not a whole number.", text));
+  }
+  gtk_entry_set_text(GTK_ENTRY(spin.GetHandle()), "40");
+  gtk_widget_activate(spin.GetHandle());
+  Pump();
+  EXPECT_EQ(record().view.zoom, 0.4);
 }
 
 // 803 x -5 is written back as 800 x -4; "abc" is refused where it was typed and kept for mending. Neither is given

@@ -215,6 +215,7 @@ Control<wxSpinCtrl> Form::Spin(const std::string& label, Binding<int> value, int
   auto* spin =
       new wxSpinCtrl{window(), wxID_ANY, {}, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, minimum, maximum};
   FormField& field = AddField(label, spin, Fit::Natural);
+  RefuseTextThatIsNoNumber(*spin);
   Tie<int>(
       field, std::move(value), wxEVT_SPINCTRL, [=] { return spin->GetValue(); }, [=](int now) { spin->SetValue(now); });
   return {spin, field};

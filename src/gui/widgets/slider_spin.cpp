@@ -4,9 +4,51 @@
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <algorithm>
 
+#include "base/error.h"
+#include "base/text.h"
+#include "base/typed_numbers.h"
+#include "gui/widgets/convert.h"
+
 namespace osprey {
+namespace {
+
+#ifdef __WXGTK__
+// The box's own name as Form gives it, else that of the slider it belongs to.
+std::string NameOf(const wxSpinCtrl& spin) {
+  const auto* slider = dynamic_cast<const SliderSpin*>(spin.GetParent());
+  return FromWx(slider ? slider->GetName() : spin.GetName());
+}
+
+// GTK's "input": the text is read as ReadTypedInteger has it. What does not read leaves the value as it was.
+gint ReadSpinText(GtkSpinButton* button, gdouble* value, gpointer data) {
+  auto& spin = *static_cast<wxSpinCtrl*>(data);
+  const std::string text = gtk_entry_get_text(GTK_ENTRY(button));
+  if (const std::optional<int> number = ReadTypedInteger(text)) {
+    *value = *number;
+    return TRUE;
+  }
+  *value = gtk_spin_button_get_value(button);
+  if (IsBlank(text)) return TRUE;  // as a new box is, before its first value
+  // Later, because the toolkit reads the text again while a box is shown.
+  const std::string message = NotANumberMessage(NameOf(spin), text, true);
+  spin.CallAfter([message] { ShowMessage(message); });
+  return TRUE;
+}
+#endif
+
+}  // namespace
+
+void RefuseTextThatIsNoNumber(wxSpinCtrl& spin) {
+#ifdef __WXGTK__
+  g_signal_connect(spin.GetHandle(), "input", G_CALLBACK(ReadSpinText), &spin);
+#endif
+}
 
 constexpr int kSliderWidth = 160;  // pixels; the spin box beside it takes its natural size
 
@@ -19,6 +61,7 @@ SliderSpin::SliderSpin(wxWindow* parent, int minimum, int maximum)
   row->Add(slider_, wxSizerFlags{1}.CentreVertical());
   row->Add(spin_, wxSizerFlags{}.CentreVertical().Border(wxLEFT, 4));
   SetSizerAndFit(row);
+  RefuseTextThatIsNoNumber(*spin_);
   slider_->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { Changed(slider_->GetValue()); });
   spin_->Bind(wxEVT_SPINCTRL, [this](wxCommandEvent&) { Changed(spin_->GetValue()); });
 }
