@@ -101,7 +101,8 @@ TEST_F(AppTest, ViewControlLooksAlongAndSavesSettingsThatAScriptReadsBack) {
   EXPECT_EQ(FromWx(Find<wxButton>(window, "Shift Origin").GetLabel()), "Shift Origin into Cellcorner");
 }
 
-// The toolkit would read "****" as 0, which the box's least value turns into a zoom of 1 %.
+// The toolkit keeps only what a number may hold, so "****" typed leaves an empty box, which it would read as 0 and the
+// box's least value turn into a zoom of 1 %.
 TEST_F(AppTest, AZoomTypedAsNoNumberKeepsTheZoomAndSaysSo) {
   Open("examples/rutile.cif");
   record().view.zoom = 2.5;
@@ -112,13 +113,15 @@ TEST_F(AppTest, AZoomTypedAsNoNumberKeepsTheZoomAndSaysSo) {
     if (auto* found = dynamic_cast<wxSpinCtrl*>(child)) box = found;
   ASSERT_NE(box, nullptr);
   wxSpinCtrl& spin = *box;
-  for (const char* text : {"****", "abc", "40x"}) {
+  for (const char* text : {"****", "-"}) {
     gtk_entry_set_text(GTK_ENTRY(spin.GetHandle()), text);  // as typed
+    const std::string shown = gtk_entry_get_text(GTK_ENTRY(spin.GetHandle()));
     gtk_widget_activate(spin.GetHandle());  // Enter
     Pump();
     EXPECT_EQ(record().view.zoom, 2.5) << text;
-    EXPECT_EQ(spin.GetValue(), 250);
-    EXPECT_EQ(user.messages.back(), Sprintf("Zoom (%%): \"%s\" is not a whole number.", text));
+    EXPECT_EQ(spin.GetTextValue(), "250");
+    ASSERT_FALSE(user.messages.empty()) << text;
+    EXPECT_EQ(user.messages.back(), Sprintf("Zoom (%%): \"%s\" is not a whole number.", shown));
   }
   gtk_entry_set_text(GTK_ENTRY(spin.GetHandle()), "40");
   gtk_widget_activate(spin.GetHandle());

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "base/error.h"
+#include "base/scoped_value.h"
 #include "base/text.h"
 #include "base/typed_numbers.h"
 #include "gui/widgets/convert.h"
@@ -25,20 +26,40 @@ std::string NameOf(const wxSpinCtrl& spin) {
   return FromWx(slider ? slider->GetName() : spin.GetName());
 }
 
-// GTK's "input": the text is read as ReadTypedInteger has it. What does not read leaves the value as it was.
+struct SpinText {
+  wxSpinCtrl* spin;
+  bool showing = false;  // the message
+};
+
+std::string TextOf(GtkSpinButton* button) { return gtk_entry_get_text(GTK_ENTRY(button)); }
+
+// Marked as a refused field of a form is, while the text does not read.
+void Mark(wxSpinCtrl& spin, const std::optional<std::string>& refusal) {
+  spin.SetBackgroundColour(refusal ? wxColour{255, 205, 205} : wxNullColour);
+  refusal ? spin.SetToolTip(ToWx(*refusal)) : spin.UnsetToolTip();
+  spin.Refresh();
+}
+
+// GTK's "input", also on every key: the text is read as ReadTypedInteger has it. What does not read, an empty box as
+// well, leaves the value as it was.
 gint ReadSpinText(GtkSpinButton* button, gdouble* value, gpointer data) {
-  auto& spin = *static_cast<wxSpinCtrl*>(data);
-  const std::string text = gtk_entry_get_text(GTK_ENTRY(button));
-  if (const std::optional<int> number = ReadTypedInteger(text)) {
-    *value = *number;
-    return TRUE;
-  }
-  *value = gtk_spin_button_get_value(button);
-  if (IsBlank(text)) return TRUE;  // as a new box is, before its first value
-  // Later, because the toolkit reads the text again while a box is shown.
-  const std::string message = NotANumberMessage(NameOf(spin), text, true);
-  spin.CallAfter([message] { ShowMessage(message); });
+  wxSpinCtrl& spin = *static_cast<SpinText*>(data)->spin;
+  const std::string text = TextOf(button);
+  const std::optional<int> number = ReadTypedInteger(text);
+  *value = number.value_or(gtk_spin_button_get_value(button));
+  Mark(spin, number || IsBlank(text) ? std::nullopt : std::optional{NotANumberMessage(NameOf(spin), text, true)});
   return TRUE;
+}
+
+// Enter on a text that does not read says so; the box then shows the value again.
+void AnswerEnter(GtkSpinButton* button, gpointer data) {
+  auto& [spin, showing] = *static_cast<SpinText*>(data);
+  const std::string text = TextOf(button);
+  if (ReadTypedInteger(text) || showing) return;
+  const ScopedValue once{showing, true};
+  ShowMessage(NotANumberMessage(NameOf(*spin), text, true));
+  Mark(*spin, std::nullopt);
+  gtk_spin_button_set_value(button, gtk_spin_button_get_value(button));  // the same value shows its text again
 }
 #endif
 
@@ -46,7 +67,11 @@ gint ReadSpinText(GtkSpinButton* button, gdouble* value, gpointer data) {
 
 void RefuseTextThatIsNoNumber(wxSpinCtrl& spin) {
 #ifdef __WXGTK__
-  g_signal_connect(spin.GetHandle(), "input", G_CALLBACK(ReadSpinText), &spin);
+  auto* state = new SpinText{&spin};
+  g_signal_connect_data(
+      spin.GetHandle(), "input", G_CALLBACK(ReadSpinText), state,
+      [](gpointer data, GClosure*) { delete static_cast<SpinText*>(data); }, GConnectFlags{});
+  g_signal_connect(spin.GetHandle(), "activate", G_CALLBACK(AnswerEnter), state);
 #endif
 }
 
