@@ -36,7 +36,8 @@ Kpoints ReadKpoints(const Path& path, const CellRecord& cell) {
   const auto line = [&](std::size_t index) { return index < lines.size() ? ToUtf8(Trim(lines[index])) : ""; };
 
   const bool monkhorstPack = StartsWithIgnoringCase(line(2), "M");
-  if (Tokens{line(1)}.TryInt().value_or(0) != 0 || !(monkhorstPack || StartsWithIgnoringCase(line(2), "G"))) {
+  // A count line that holds no number is kept with the rest of the file rather than taken as an automatic mesh.
+  if (Tokens{line(1)}.TryInt() != 0 || !(monkhorstPack || StartsWithIgnoringCase(line(2), "G"))) {
     kpoints.otherKind = text;
     return kpoints;
   }
@@ -51,7 +52,7 @@ Path JobFolder(const molData& record) { return std::filesystem::absolute(record.
 
 VaspJob LoadVaspJob(const molData& record) {
   const Path folder = JobFolder(record);
-  return {record.source.formatCode == Format::Vasp ? ReadIncar(folder / "INCAR") : IncarSettings{},
+  return {record.source.formatCode == Format::Vasp ? ReadIncar(folder / "INCAR", IncarDamage::Keep) : IncarSettings{},
           ReadKpoints(folder / "KPOINTS", record.cell.value_or(CellRecord{}))};
 }
 

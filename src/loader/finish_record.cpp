@@ -1,6 +1,6 @@
 #include "loader/finish_record.h"
 
-#include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "base/text.h"
 #include "geometry/crystal.h"
 #include "geometry/outline.h"
@@ -23,15 +23,21 @@ void AddCounts(molData& record) {
   add(modeCount, "%d Vibrations found\n");
 }
 
-// Up to three lines such as "x 0 2".
+// Up to three lines such as "x 0 2". A line whose numbers do not read keeps that axis's range, and says so.
 CellRange ReadCellRangeFile(const Path& path, CellRange range) {
   TextFileReader lines;
   if (!lines.Open(path)) return range;
   for (int i = 0; i < 3 && lines.ReadNextLine(); ++i) {
     const std::vector<std::string_view> words = SplitWords(lines.Line());
     if (words.size() < 3 || words[0][0] < 'x' || words[0][0] > 'z') continue;
-    range.min[words[0][0] - 'x'] = TextToDouble(words[1]);
-    range.max[words[0][0] - 'x'] = TextToDouble(words[2]);
+    const std::optional<double> least = ReadTypedNumber(words[1]), most = ReadTypedNumber(words[2]);
+    if (!least || !most) {
+      ShowMessage(Sprintf("%s, line %d: \"%s\" is not a number; the range along %c is kept.", ToUtf8(path.string()),
+                          lines.GetLineNumber(), ToUtf8(least ? words[2] : words[1]), words[0][0]));
+      continue;
+    }
+    range.min[words[0][0] - 'x'] = *least;
+    range.max[words[0][0] - 'x'] = *most;
   }
   return range;
 }

@@ -4,15 +4,17 @@
 #include <functional>
 #include <limits>
 
+#include "base/error.h"
 #include "base/text.h"
 #include "preferences/setting_words.h"
 
 namespace osprey {
 namespace {
 
-// How the value of one setting is read and written. It refers to a member of a set.
+// How the value of one setting is read and written. It refers to a member of a set. Reading gives false, and leaves
+// the member as it was, when a number does not read or lies beyond its range.
 struct Value {
-  std::function<void(SettingWords&)> read;
+  std::function<bool(SettingWords&)> read;
   std::function<std::optional<std::string>()> write;  // nothing leaves the line out
 };
 
@@ -28,39 +30,60 @@ Setting Text(std::string text) { return {.after = std::move(text)}; }
 template <class T>
 Value Number(T& member, int lowest = std::numeric_limits<int>::min(), int highest = std::numeric_limits<int>::max()) {
   return {[=, &member](SettingWords& words) {
-            const int number = words.NextInt();
-            if (number >= lowest && number <= highest) member = static_cast<T>(number);
+            const std::optional<int> number = words.NextInt();
+            if (!number || *number < lowest || *number > highest) return false;
+            member = static_cast<T>(*number);
+            return true;
           },
           [&member] { return std::to_string(static_cast<int>(member)); }};
 }
 
 Value OnOff(bool& member) {
-  return {[&member](SettingWords& words) { member = words.ReadOnOffToken(); }, Number(member).write};
+  return {[&member](SettingWords& words) { return (member = words.ReadOnOffToken(), true); }, Number(member).write};
 }
 
 Value Real(double& member) {
-  return {[&member](SettingWords& words) { member = words.NextDouble(); }, [&member] { return Sprintf("%f", member); }};
+  return {[&member](SettingWords& words) {
+            const std::optional<double> number = words.NextDouble();
+            if (number) member = *number;
+            return number.has_value();
+          },
+          [&member] { return Sprintf("%f", member); }};
 }
 
 Value Zoom(double& member) {
   return {[&member](SettingWords& words) {
-            const double zoom = words.NextDouble() / 100;
+            const std::optional<double> percent = words.NextDouble();
+            if (!percent) return false;
+            const double zoom = *percent / 100;
             member = zoom >= 0.001 && zoom <= 5 ? zoom : 1;
+            return true;
           },
           [&member] { return Sprintf("%.0f", 100 * member); }};
 }
 
 Value Rgb(Colour& member) {
+  // A channel left out keeps its value; one that does not read, or lies beyond 0 to 1, keeps the whole colour.
   return {[&member](SettingWords& words) {
-            for (double* channel : {&member.red, &member.green, &member.blue}) {
-              if (!words.AtEnd()) *channel = words.NextDouble();
+            Colour colour = member;
+            for (double* channel : {&colour.red, &colour.green, &colour.blue}) {
+              if (words.AtEnd()) break;
+              const std::optional<double> number = words.NextDouble();
+              if (!number || *number < 0 || *number > 1) return false;
+              *channel = *number;
             }
+            member = colour;
+            return true;
           },
           [&member] { return Sprintf("%.4f %.4f %.4f", member.red, member.green, member.blue); }};
 }
 
 Value Geometry(WindowGeometry& member) {
-  return {[&member](SettingWords& words) { member = WindowGeometry::Parse(words.Next()).value_or(member); },
+  return {[&member](SettingWords& words) {
+            const std::optional<WindowGeometry> geometry = WindowGeometry::Parse(words.Next());
+            if (geometry) member = *geometry;
+            return geometry.has_value();
+          },
           [&member] { return member.Text(); }};
 }
 
@@ -68,13 +91,14 @@ Value Font(PreferenceSet& set) {
   return {[&set](SettingWords& words) {
             const auto font = std::ranges::find(kPrintFonts, words.Next(), &PrintFont::name);
             if (font != kPrintFonts.end()) set.print_fonttype = static_cast<int>(font - kPrintFonts.begin());
+            return true;
           },
           [&set] { return std::string{set.GetPrintFont().name}; }};
 }
 
 // Of several lines for one kind the first counts.
 Value PathText(PreferenceSet& set, PathKind kind) {
-  return {[&set, kind](SettingWords& words) { set.paths.emplace(kind, words.Rest()); },
+  return {[&set, kind](SettingWords& words) { return (set.paths.emplace(kind, words.Rest()), true); },
           [&set, kind] { return set.FindPath(kind); }};
 }
 
@@ -83,14 +107,33 @@ constexpr bool PlotSettings::*kPlotSwitches[] = {
     &PlotSettings::showXLabel, &PlotSettings::showYLabel,      &PlotSettings::showXTics, &PlotSettings::showYTics,
     &PlotSettings::showXZero,  &PlotSettings::showYZero};
 
-void ReadPlotSettings(SettingWords& words, PlotSettings& plot) {
+// All or nothing: a number that does not read keeps the plot's settings as they were.
+bool ReadPlotSettings(SettingWords& words, PlotSettings& member) {
+  PlotSettings plot = member;
   plot.unitEV = Contains(words.Next(), "ev");
-  for (double* limit : {&plot.xMin, &plot.xMax, &plot.yMin, &plot.yMax}) *limit = words.NextDouble();
-  for (int* size : {&plot.sizeX, &plot.sizeY}) *size = static_cast<int>(std::labs(words.NextInt()));
-  for (const auto member : kPlotSwitches) plot.*member = words.NextInt() != 0;
-  if (const std::string_view last = words.Next(); last.starts_with('s')) {
-    plot.sParameter = TextToLong(Field(last, 2, last.size()));
+  for (double* limit : {&plot.xMin, &plot.xMax, &plot.yMin, &plot.yMax}) {
+    const std::optional<double> number = words.NextDouble();
+    if (!number) return false;
+    *limit = *number;
   }
+  // A size may have been written negative; its length counts.
+  for (int* size : {&plot.sizeX, &plot.sizeY}) {
+    const std::optional<int> number = words.NextInt();
+    if (!number || *number == std::numeric_limits<int>::min()) return false;
+    *size = std::abs(*number);
+  }
+  for (const auto switched : kPlotSwitches) {
+    const std::optional<int> number = words.NextInt();
+    if (!number) return false;
+    plot.*switched = *number != 0;
+  }
+  if (const std::string_view last = words.Next(); last.starts_with('s')) {
+    const std::optional<int> number = ReadTypedInteger(Field(last, 2, last.size()));
+    if (!number) return false;
+    plot.sParameter = *number;
+  }
+  member = plot;
+  return true;
 }
 
 std::string FormatPlotSettings(const PlotSettings& plot) {
@@ -101,7 +144,7 @@ std::string FormatPlotSettings(const PlotSettings& plot) {
 }
 
 Value Plot(PlotSettings& member) {
-  return {[&member](SettingWords& words) { ReadPlotSettings(words, member); },
+  return {[&member](SettingWords& words) { return ReadPlotSettings(words, member); },
           [&member] { return FormatPlotSettings(member); }};
 }
 
@@ -167,7 +210,7 @@ using Settings = std::vector<Setting>;
 Settings GeneralSettings(PreferenceSet& set) {
   return {Text("# DON'T EDIT ANYTHING HERE!!!!!!!\n# DO IT OVER THE 'PREFERENCES' DIALOG WITHIN OSPREY!\n\n"),
           Text(Sprintf("#VERSION %d.%d.%d\n\n", 1, 1, 0)),
-          {"thread_num", Number(set.thread_num)},
+          {"thread_num", Number(set.thread_num, 1, kMostThreads)},
           {"geom", Geometry(set.geom)},
           {"molecule_zoom", Zoom(set.molecule.zoom)},
           {"crystal_zoom", Zoom(set.crystal.zoom)},
@@ -268,15 +311,16 @@ Settings AllSettings(PreferenceSet& set, DefaultsLayout layout) {
   return all;
 }
 
-// A label's key is matched loosely: without a group letter it belongs to the group that was named last.
+// A label's key is its group's letter and a listed suffix, as "m_symbol"; the bare suffix, "_symbol", belongs to the
+// group that was named last. Every other key stands as written, and is known or not as it is.
 std::string NormalShowKey(std::string_view key, std::string& currentGroup) {
-  for (const std::string_view prefix : {"m_", "d_", "c_"}) {
-    if (!Contains(key, prefix)) continue;
-    currentGroup = prefix.front();
-    break;
-  }
-  for (const LabelKey& label : kLabelKeys) {
-    if (Contains(key, label.suffix)) return Sprintf("show=%s%s", currentGroup, label.suffix);
+  const auto isLabel = [](std::string_view suffix) {
+    return std::ranges::find(kLabelKeys, suffix, &LabelKey::suffix) != std::end(kLabelKeys);
+  };
+  if (key.size() > 1 && Contains("mdc", key.substr(0, 1)) && isLabel(key.substr(1))) {
+    currentGroup = key.substr(0, 1);
+  } else if (isLabel(key) && !currentGroup.empty()) {
+    return Sprintf("show=%s%s", currentGroup, key);
   }
   return Sprintf("show=%s", key);
 }
@@ -286,6 +330,7 @@ std::string NormalShowKey(std::string_view key, std::string& currentGroup) {
 void ReadDefaults(TextFileReader& lines, PreferenceSet& set) {
   const Settings settings = AllSettings(set, DefaultsLayout::Saved);
   std::string currentGroup;
+  std::vector<std::string> kept;  // the lines whose value did not read
   while (lines.ReadNextLine()) {
     if (lines.Line().starts_with('#')) continue;
     SettingWords words{lines.Line()};
@@ -298,7 +343,12 @@ void ReadDefaults(TextFileReader& lines, PreferenceSet& set) {
       continue;
     }
     const auto setting = std::ranges::find(settings, key, &Setting::key);
-    if (setting != settings.end() && setting->value.read) setting->value.read(words);
+    if (setting != settings.end() && setting->value.read && !setting->value.read(words))
+      kept.push_back(Sprintf("line %d: %s", lines.GetLineNumber(), ToUtf8(Trim(lines.Line()).substr(0, 80))));
+  }
+  if (!kept.empty()) {
+    ShowMessage(Sprintf("%s: these settings hold no number, or one beyond their range, and keep their values:\n%s",
+                        ToUtf8(lines.GetFileName().filename().string()), Join(kept, "\n")));
   }
 }
 

@@ -15,9 +15,9 @@ constexpr std::size_t kShortestRow = 6;
 bool IsOutdated(std::string_view versionLine) {
   SettingWords words{versionLine};
   words.Next();
-  const int major = TextToLong(words.Next('.'));
-  const int minor = TextToLong(words.Next('.'));
-  const int patch = TextToLong(words.Next('.'));
+  const int major = ReadTypedInteger(words.Next('.')).value_or(0);
+  const int minor = ReadTypedInteger(words.Next('.')).value_or(0);
+  const int patch = ReadTypedInteger(words.Next('.')).value_or(0);
   if (major < 1) throw Error{"Version Missmatch in the Preference-Files!\nPlease get the actual version of them."};
   return major == 1 && (minor < 1 || (minor == 1 && patch < 0));
 }
@@ -28,18 +28,24 @@ int CountWords(std::string_view line) {
   return count;
 }
 
-void ReadRow(std::string_view line, bool hasCharge, ElementData& element) {
+// False when a number does not read; the element keeps that value as it was.
+bool ReadRow(std::string_view line, bool hasCharge, ElementData& element) {
   SettingWords words{line};
   words.Next();  // the row's place, not its symbol, says which element it is
-  element.radius = words.NextDouble();
-  element.angle = words.NextDouble();
-  element.colour = {words.NextDouble(), words.NextDouble(), words.NextDouble()};
-  element.mass = words.NextDouble();
-  element.bondRadius = words.NextDouble();
-  if (hasCharge) element.charge = words.NextDouble();
-  element.oxidation = words.NextDouble();
-  element.electronegativity = words.NextDouble();
+  bool whole = true;
+  const auto take = [&](double& member) {
+    const std::optional<double> number = words.NextDouble();
+    if (number) member = *number;
+    whole &= number.has_value();
+  };
+  for (double* member : {&element.radius, &element.angle, &element.colour.red, &element.colour.green,
+                         &element.colour.blue, &element.mass, &element.bondRadius})
+    take(*member);
+  if (hasCharge) take(element.charge);
+  take(element.oxidation);
+  take(element.electronegativity);
   if (!words.AtEnd()) element.fullName = ToUtf8(words.Next());
+  return whole;
 }
 
 // "2.2" and "0.98".
@@ -74,12 +80,19 @@ std::string Header(ElementFileLayout layout) {
 ElementFile ReadElementFile(TextFileReader& lines) {
   ElementFile file;
   std::optional<bool> hasCharge;
+  std::vector<std::string> kept;  // rows with a number that did not read
   for (int element = 0; element < kElementCount && lines.ReadNextLine();) {
     const std::string_view line = lines.Line();
     if (Contains(line, "#VERSION") && IsOutdated(line)) file.isOutdated = true;
     if (line.starts_with('#') || line.size() < kShortestRow || IsBlank(line)) continue;
     if (!hasCharge) hasCharge = CountWords(line) > kWordsWithoutCharge;
-    ReadRow(line, *hasCharge, file.elements.Edit(element++));
+    if (!ReadRow(line, *hasCharge, file.elements.Edit(element)))
+      kept.push_back(Sprintf("line %d (%s)", lines.GetLineNumber(), ElementSymbol(element)));
+    ++element;
+  }
+  if (!kept.empty()) {
+    ShowMessage(Sprintf("%s: a number in these rows does not read, and its value is kept as it was: %s",
+                        ToUtf8(lines.GetFileName().filename().string()), Join(kept, ", ")));
   }
   file.elements.Edit(kGhostElement).fullName = BuiltInElements()[kGhostElement].fullName;
   return file;

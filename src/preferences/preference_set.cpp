@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "base/text.h"
 
 namespace osprey {
@@ -12,10 +12,10 @@ std::string WindowGeometry::Text() const { return fullscreen ? "Fullscreen" : Sp
 std::optional<WindowGeometry> WindowGeometry::Parse(std::string_view text) {
   const std::string_view first = Trim(Before(text, "x"));
   if (first == "Fullscreen") return WindowGeometry{.fullscreen = true};
-  WindowGeometry geometry{.width = TextToLong(first)};
-  if (Contains(text, "x")) geometry.height = TextToLong(After(text, "x"));
-  if (geometry.width <= 0 || geometry.height <= 0) return std::nullopt;
-  return geometry;
+  const std::optional<int> width = ReadTypedInteger(first);
+  const std::optional<int> height = Contains(text, "x") ? ReadTypedInteger(After(text, "x")) : WindowGeometry{}.height;
+  if (!width || !height || *width <= 0 || *height <= 0) return std::nullopt;
+  return WindowGeometry{.width = *width, .height = *height};
 }
 
 std::optional<std::string> PreferenceSet::FindPath(PathKind kind) const {

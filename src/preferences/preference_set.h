@@ -138,10 +138,12 @@ struct WindowGeometry {
   bool operator==(const WindowGeometry&) const = default;
 };
 
+inline constexpr int kMostThreads = 5;  // that the settings offer
+
 struct PreferenceSet {
   ElementTable elements;
 
-  int thread_num = 1;
+  int thread_num = 1;  // 1 to kMostThreads
   WindowGeometry geom;
   int mouse_button = 3;  // how many the mouse has
   int small_sys_dial = 0;

@@ -1,6 +1,7 @@
 #include "preferences/preference_store.h"
 
 #include "base/error.h"
+#include "base/text.h"
 #include "preferences/defaults_file.h"
 #include "preferences/element_file.h"
 
@@ -46,10 +47,8 @@ std::vector<std::string> LoadTextFile(const Path& file) {
 PreferenceStore::PreferenceStore(Path folder) : folder_{std::move(folder)} {
   WarnOnError([this] { LoadElementTable(); });
   WarnOnError([this] { LoadDefaults(); });
-  WarnOnError([this] {
-    set_.povrayHead = LoadTextFile(folder_ / "povray_head");
-    set_.povrayTail = LoadTextFile(folder_ / "povray_tail");
-  });
+  WarnOnError([this] { set_.povrayHead = LoadTextFile(folder_ / "povray_head"); });
+  WarnOnError([this] { set_.povrayTail = LoadTextFile(folder_ / "povray_tail"); });
 }
 
 void PreferenceStore::LoadElementTable() {
@@ -72,7 +71,13 @@ void PreferenceStore::LoadDefaults() {
   if (!FileExists(path)) return WriteDefaultsIfMissing();
   TextFileReader lines;
   if (!lines.Open(path)) throw Error{path.string() + " could not be opened. The default settings are used."};
-  ReadDefaults(lines, set_);
+  try {
+    ReadDefaults(lines, set_);
+  } catch (const Error& error) {
+    const std::string name = ToUtf8(path.filename().string());
+    if (Contains(error.what(), name)) throw;
+    throw Error{Sprintf("%s: %s", ToUtf8(path.string()), error.what())};
+  }
 }
 
 void PreferenceStore::SaveDefaults(const PreferenceSet& settings) {

@@ -2,9 +2,10 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
-#include "base/numbers.h"
+#include "base/typed_numbers.h"
 
 namespace osprey {
 
@@ -23,9 +24,9 @@ class SettingWords {
     return word;
   }
   std::string_view NextKey() { return Next('='); }
-  // 0 for a word that is missing or no number.
-  int NextInt() { return TextToLong(Next()); }
-  double NextDouble() { return TextToDouble(Next()); }
+  // Nothing for a word that is missing or does not read whole as a number, as ReadTypedNumber has it.
+  std::optional<int> NextInt() { return ReadTypedInteger(Next()); }
+  std::optional<double> NextDouble() { return ReadTypedNumber(Next()); }
   bool ReadOnOffToken() { return Next() == "1"; }
 
  private:

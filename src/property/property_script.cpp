@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/error.h"
-#include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
 #include "plot/plot_files.h"
@@ -64,23 +64,32 @@ constexpr std::pair<std::string_view, bool SlotSettings::*> kSlotSwitches[] = {
     {"flip", &SlotSettings::flip},   {"int", &SlotSettings::integral},  {"colour", &SlotSettings::colour},
     {"filled", &SlotSettings::fill}, {"dashed", &SlotSettings::dashed}, {"avg", &SlotSettings::average}};
 
-// Pages, slots and list lines are counted from 1.
-int NextIndex(Tokens& words) { return std::max(TextToLong(words.Next()), 0) - 1; }
+// Pages, slots and list lines are counted from 1. A number that is not one of them is refused, not passed over.
+int NextNumber(Tokens& words, std::string_view what) { return RequireTypedInteger(words.Next(), what) - 1; }
 
-bool HasSlot(const PropertyPage& page, int slot) { return slot >= 0 && slot < std::ssize(page.settings.slots); }
+int NextIndex(Tokens& words, std::string_view what, int count) {
+  const int number = NextNumber(words, what) + 1;
+  if (number < 1 || number > count) throw Error{Sprintf("There is no %s %d: there are %d.", what, number, count)};
+  return number - 1;
+}
+
+// "true" or "false", as written.
+bool NextSwitch(Tokens& words) {
+  const std::string_view word = words.Rest();
+  if (word != "true" && word != "false") throw Error{Sprintf("\"%s\" is neither true nor false.", word)};
+  return word == "true";
+}
 
 void SetSlot(PropertyPage& page, Tokens& words) {
-  const int index = NextIndex(words);
-  if (!HasSlot(page, index)) return;
+  const int index = NextIndex(words, "prop", static_cast<int>(page.settings.slots.size()));
   SlotSettings& slot = page.settings.slots[index];
   const std::string attribute = ToLower(words.Next());
   for (const auto& [name, value] : kSlotSwitches) {
-    if (name == attribute) slot.*value = words.Rest() == "true";
+    if (name == attribute) slot.*value = NextSwitch(words);
   }
   const ListRow* list = std::ranges::find(kSlotLists, attribute, &ListRow::name);
   if (list == std::end(kSlotLists)) return;
-  const int line = NextIndex(words);
-  if (line < 0 || line >= std::ssize(ListsOf(page.item).*list->lines)) return;
+  const int line = NextIndex(words, list->name, static_cast<int>(std::ssize(ListsOf(page.item).*list->lines)));
   if (page.Kind().SingleSelection()) (slot.*list->selection).clear();
   (slot.*list->selection).insert(line);
 }
@@ -100,22 +109,20 @@ void Set(PropertyBook& book, int pageIndex, Tokens& words) {
   for (const auto& [name, axis] : kRanges) {
     if (name != setting) continue;
     if (words.Rest() == "fit") return book.Fit(pageIndex, axis);
-    page.SetShownRange(axis, Interval{TextToDouble(words.Next()), TextToDouble(words.Next())});
+    const double least = RequireTypedNumber(words.Next(), name), most = RequireTypedNumber(words.Next(), name);
+    if (!words.AtEnd()) throw Error{Sprintf("%s takes two numbers, not \"%s\" besides.", name, words.Rest())};
+    page.SetShownRange(axis, Interval{least, most});
   }
 }
 
 void Show(PropertyPage& page, Tokens& words) {
   const std::string setting = ToLower(words.Next());
-  if (setting == "prop") {
-    if (const int slot = NextIndex(words); HasSlot(page, slot)) page.ShowSlot(slot);
-    return;
-  }
-  const bool on = words.Rest() == "true";
+  if (setting == "prop") return page.ShowSlot(NextIndex(words, "prop", static_cast<int>(page.settings.slots.size())));
   for (const TextRow& row : Texts(page.settings)) {
-    if (row.name == setting) row.shown = on;
+    if (row.name == setting) row.shown = NextSwitch(words);
   }
   for (const SwitchRow& row : Switches(page.settings)) {
-    if (row.name == setting) row.value = on;
+    if (row.name == setting) row.value = NextSwitch(words);
   }
 }
 
@@ -137,8 +144,7 @@ void SavePicture(const PropertyScriptContext& context, Tokens& words) {
 
 void WriteData(const PropertyScriptContext& context, Tokens& words) {
   const PropertyBook& book = context.book;
-  const int index = NextIndex(words);
-  if (!book.HasPage(index)) throw Error{Sprintf("There is no property page %d to write.", index + 1)};
+  const int index = NextIndex(words, "property page", static_cast<int>(book.pages.size()));
   const PropertyItem& item = book.pages[index].item;
   const PropertySaver& saver = SaverOf(item.type);
   context.writeFile(words.AtEnd() ? saver.defaultName : words.Rest(), saver.write(item.record));
@@ -170,15 +176,18 @@ void RunPropertyLine(const PropertyScriptContext& context, std::string_view line
     return;
   }
   if (command == "set" || command == "show") {
-    const int page = TextToLong(words.Peek()) > 0 ? NextIndex(words) : 0;
-    if (book.HasPage(page)) command == "set" ? Set(book, page, words) : Show(book.pages[page], words);
+    // The page's number may be left out for the first page.
+    const int count = static_cast<int>(book.pages.size());
+    const int page = ReadTypedInteger(words.Peek()) ? NextIndex(words, "property page", count) : 0;
+    command == "set" ? Set(book, page, words) : Show(book.pages[page], words);
   } else if (command == "save") {
     SavePicture(context, words);
   } else if (command == "write") {
     WriteData(context, words);
   } else if (command == "merge") {
-    const int source = NextIndex(words.Skip());  // the first word names a page, but any page would do the same
-    MergeProperties(book, source, NextIndex(words));
+    // The first word names a page, but any page would do the same.
+    const int source = NextNumber(words.Skip(), "property page");
+    MergeProperties(book, source, NextNumber(words, "property page"));
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <typeinfo>
 
-#include "base/numbers.h"
+#include "base/error.h"
+#include "base/typed_numbers.h"
 #include "base/text.h"
 #include "base/text_file_reader.h"
 #include "document/osprey_molecule.h"
@@ -83,7 +85,7 @@ void Interpreter::Diffract() {
     const auto tube = std::ranges::find(diffract::kTubes, words.rest, &diffract::XRayTube::symbol);
     if (tube != diffract::kTubes.end()) diffraction.wavelength = tube->wavelength;
   } else if (subcommand == "count") {
-    diffraction.points = TextToLong(words.rest);
+    if (!IsBlank(words.rest)) diffraction.points = RequireTypedInteger(words.rest, "N");
   } else if (subcommand == "do") {
     const bool first = !pattern;
     pattern = diffract::ComputePowderPattern(document.Current(), diffraction);
@@ -98,7 +100,8 @@ void Interpreter::Diffract() {
 void Interpreter::Set() {
   const std::string subject = words.NextLowerCase();
   if (subject == "colour" && words.NextLowerCase() == "background") {
-    workspace.Background(workspace.currentView()) = {words.NextNumber(), words.NextNumber(), TextToDouble(words.rest)};
+    const double red = words.NextNumber("R"), green = words.NextNumber("G");
+    workspace.Background(workspace.currentView()) = {red, green, words.NextNumber("B")};
   } else if (subject == "display" && words.NextLowerCase() == "style") {
     if (kStyles.contains(words.rest)) document.SetDisplayStyle(kStyles.at(words.rest));
   } else if (subject == "bond") {
@@ -114,8 +117,8 @@ void Interpreter::Set() {
 
 void Interpreter::SetBond() {
   molData& record = document.Current();
-  const int first = words.NextInteger();
-  const int second = TextToLong(words.rest);
+  const int first = words.NextInteger("A");
+  const int second = words.NextInteger("B");
   if (first == second || std::min(first, second) < 1 || std::max(first, second) > record.atoms.size()) return;
   ToggleBond(record, {record.atoms[first - 1].id, record.atoms[second - 1].id}, ToggleMode::AddOnly);
 }
@@ -124,25 +127,30 @@ void Interpreter::SetAutoBonds() {
   const std::optional<int> first = ElementIndexOfSymbol(words.Next());
   const std::optional<int> second = ElementIndexOfSymbol(words.Next());
   if (!first || !second) return;
+  const double least = words.NextNumber("MIN");
   BondElementPairsByDistance(document.Current(), {.elementA = *first,
                                                   .elementB = *second,
-                                                  .minDistance = words.NextNumber(),
-                                                  .maxDistance = TextToDouble(words.rest),
+                                                  .minDistance = least,
+                                                  .maxDistance = words.NextNumber("MAX"),
                                                   .mode = ToggleMode::AddOnly});
 }
 
 void Interpreter::SetRotation() {
   ViewState& view = document.Current().view;
-  view.rotation = {words.NextNumber(), words.NextNumber(), words.NextNumber(), words.NextNumber()};
+  const double x = words.NextNumber("X"), y = words.NextNumber("Y"), z = words.NextNumber("Z");
+  view.rotation = {x, y, z, words.NextNumber("W")};
   view.savedRotation = view.rotation;
 }
 
 void Interpreter::SetZoom() {
+  // All are read before any is set, so that a refused line changes nothing.
+  const double zoom = words.NextNumber("ZOOM"), angle = words.NextNumber("ANGLE"), size = words.NextNumber("SIZE");
+  const bool axes = words.NextInteger("AXES") != 0;
   molData& record = document.Current();
-  record.view.zoom = words.NextNumber();
-  record.view.viewDistance = words.NextNumber();
-  record.display.coordSystemSize = words.NextNumber();
-  record.display.showCoordSystem = words.NextInteger() != 0;
+  record.view.zoom = zoom;
+  record.view.viewDistance = angle;
+  record.display.coordSystemSize = size;
+  record.display.showCoordSystem = axes;
 }
 
 void Interpreter::Show() {
@@ -177,9 +185,9 @@ std::string_view ScriptWords::Next() {
 
 std::string ScriptWords::NextLowerCase() { return ToLower(Next()); }
 
-double ScriptWords::NextNumber() { return TextToDouble(Next()); }
+double ScriptWords::NextNumber(std::string_view what) { return RequireTypedNumber(Next(), what); }
 
-int ScriptWords::NextInteger() { return TextToLong(Next()); }
+int ScriptWords::NextInteger(std::string_view what) { return RequireTypedInteger(Next(), what); }
 
 bool ScriptEntry::Quits() const {
   return std::ranges::any_of(lines,
@@ -210,7 +218,16 @@ void RunScript(const ScriptEntry& script, Workspace& workspace, std::span<const 
   if (!workspace.Current()) return;
   const std::shared_ptr<OspreyMolecule> document = workspace.KeepAlive(*workspace.Current());
   Interpreter interpreter{workspace, *document, modules, host};
-  for (linesDone = 0; linesDone < script.lines.size(); ++linesDone) interpreter.Run(script.lines[linesDone]);
+  for (linesDone = 0; linesDone < script.lines.size(); ++linesDone) {
+    try {
+      interpreter.Run(script.lines[linesDone]);
+    } catch (const Error& error) {
+      if (typeid(error) != typeid(Error)) throw;  // a file that failed to load is named by its own
+      // Named as a reader names the line of a file it refuses.
+      const std::string name = ToUtf8(script.fileName.filename().string());
+      throw Error{Sprintf("%s %d: %s", name.empty() ? "Line" : name + ", line", linesDone + 1, error.what())};
+    }
+  }
 }
 
 }  // namespace osprey

@@ -30,8 +30,9 @@ struct ScriptWords {
 
   std::string_view Next();
   std::string NextLowerCase();
-  double NextNumber();  // 0 for what is no number
-  int NextInteger();
+  // Throw, with `what` and the word, when the next word is not a whole number as people type them.
+  double NextNumber(std::string_view what);
+  int NextInteger(std::string_view what);
 };
 
 // Runs the lines on the current structure, and nothing while there is none. A line that means nothing is passed

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "preferences/group_relations_file.h"
 
 namespace osprey {
@@ -11,6 +11,14 @@ namespace {
 using Step = StartupStep::Kind;
 
 constexpr int kWideRecordVariant = 1;
+
+bool TakesCount(const StartupStep& step) {
+  return step.kind == Step::TrajectoryStride || step.kind == Step::TrajectoryStart;
+}
+
+int CountOf(const StartupStep& step) {
+  return RequireTypedInteger(step.argument, step.kind == Step::TrajectoryStride ? "-f" : "-b");
+}
 
 // A structure remembers its file as named here. Its companions (INCAR, ...) are found beside it, so the name must still
 // hold after a file dialog has moved the working folder.
@@ -22,8 +30,8 @@ void RunStep(const StartupStep& step, FileOpener& opener) {
     case Step::Property64: opener.OpenPropertyFile(file, kWideRecordVariant); break;
     case Step::Script: opener.LoadScript(step.argument); break;
     case Step::Module: opener.LoadModule(step.argument); break;
-    case Step::TrajectoryStride: opener.trajectorySelection.stride = TextToLong(step.argument); break;
-    case Step::TrajectoryStart: opener.trajectorySelection.skip = TextToLong(step.argument); break;
+    case Step::TrajectoryStride: opener.trajectorySelection.stride = CountOf(step); break;
+    case Step::TrajectoryStart: opener.trajectorySelection.skip = CountOf(step); break;
     default: break;  // jobs run before any window exists
   }
 }
@@ -61,6 +69,9 @@ bool IsBatchRun(const CommandLine& line) { return std::ranges::any_of(line.steps
 void RunStartup(const CommandLine& line, const Path& plugInFolder, FileOpener& opener) {
   // A batch run has no second pass to catch up with, so its scripts must find every module the first time.
   const bool batch = IsBatchRun(line);
+  // A count that is no number refuses the command line before anything opens.
+  for (const StartupStep& step : line.steps)
+    if (TakesCount(step)) CountOf(step);
   std::vector<StartupStep> steps = line.steps;
   const auto loadsEarly = [&](const StartupStep& step) { return batch && step.kind == Step::Module; };
   const auto later = std::stable_partition(steps.begin(), steps.end(), loadsEarly);

@@ -74,6 +74,33 @@ TEST_F(VaspJobTest, KpointsSurvive) {
   }
 }
 
+// A count line of "****" is no automatic mesh, and a garbled value keeps its tag as read and the member its default.
+TEST_F(VaspJobTest, TextThatIsNoNumberIsKeptAsReadAndNamed) {
+  const char* kpoints = "odd\n****\nGamma\n3 3 3\n0 0 0\n";
+  EXPECT_EQ(ReadKpoints(folder.Write("KPOINTS", kpoints), {}).Text(), kpoints);
+
+  const char* damaged = "ENCUT = ****\nISIF = abc\nEDIFF = 1E-\nNSW = 5x\nICHARG = 0\nSIGMA = 0.1\n";
+  IncarSettings incar = ParseIncar(damaged, "INCAR", IncarDamage::Keep);
+  const IncarValues defaults;
+  EXPECT_EQ(incar.encut, defaults.encut);
+  EXPECT_EQ(incar.isif, defaults.isif);
+  EXPECT_EQ(incar.ediff, defaults.ediff);
+  EXPECT_EQ(incar.nsw, defaults.nsw);
+  EXPECT_EQ(incar.sigma, 0.1);
+  std::vector<std::string> unread;
+  for (const IncarTag& tag : incar.unreadNumbers) unread.push_back(tag.key + " = " + tag.value);
+  EXPECT_THAT(unread, ElementsAre("ENCUT = ****", "ISIF = abc", "EDIFF = 1E-", "NSW = 5x"));
+  for (const char* line : {"ENCUT = ****\n", "ISIF = abc\n", "EDIFF = 1E-\n", "NSW = 5x\n", "ICHARG = 0\n"})
+    EXPECT_THAT(IncarText(incar), HasSubstr(line));
+
+  incar.icharg = defaults.icharg;  // "Default" leaves the tag out, 0 is written
+  incar.encut = 400;
+  EXPECT_THAT(IncarText(incar), testing::AllOf(Not(HasSubstr("ICHARG")), HasSubstr("ENCUT = 400\n")));
+  IncarSettings fresh = ParseIncar("");
+  fresh.icharg = 0;
+  EXPECT_THAT(IncarText(fresh), HasSubstr("ICHARG = 0\n"));
+}
+
 TEST_F(VaspJobTest, SubmittingRunsInTheFolderWhateverItsName) {
   const Path awkward = folder.Write("a b; touch bad/file", "").parent_path();
   EXPECT_THAT([&] { SubmitVaspJob(preferences, awkward); }, FailsWith("not set"));

@@ -111,6 +111,27 @@ TEST_F(AppTest, TheVaspJobKeepsValuesThatItDoesNotOffer) {
               testing::AllOf(HasSubstr("PREC = High"), HasSubstr("ISYM = -1"), testing::Not(HasSubstr("EMIN"))));
 }
 
+TEST_F(AppTest, TheVaspJobRefusesAFieldThatHoldsNoNumberAndNamesATagThatHeldNone) {
+  home.Write("INCAR", "ENCUT = ****\nEDIFF = 1E-05\n");
+  Open(home.Write("POSCAR", "x\n1\n3 0 0\n0 3 0\n0 0 3\nPo\n1\nDirect\n0 0 0\n"));
+  Send(Command::VaspModule);
+  wxTopLevelWindow& window = Window("VASP: ");
+  EXPECT_THAT(user.messages, ElementsAre(HasSubstr("ENCUT = **** is not a number")));
+  for (const auto& [field, text] : {std::pair{"EDIFF:", "****"}, {"NSW:", "5x"}, {"EMIN (for DOSCAR):", "abc"}}) {
+    Type(window, field, text);
+    user.paths = {home / "saved"};
+    Click(window, "Save INCAR");
+    EXPECT_FALSE(FileExists(home / "saved")) << field;
+    EXPECT_THAT(user.messages.back(), HasSubstr(Sprintf("\"%s\" is not a", text)));
+    Type(window, field, "7");
+  }
+  user.paths = {home / "saved"};
+  Click(window, "Save INCAR");
+  EXPECT_THAT(ReadWholeFile(home / "saved"),
+              testing::AllOf(HasSubstr("NSW = 7\n"), HasSubstr("ENCUT = ****\n"), HasSubstr("EDIFF = 7\n"),
+                             HasSubstr("EMIN = 7\n")));
+}
+
 TEST_F(AppTest, ThePoscarFollowsItsPartnerAndThePotcarTheSavedText) {
   const std::string head = "x\n1\n4 0 0\n0 4 0\n0 0 4\n";
   Open(home.Write("start/POSCAR", head + "Li O\n2 1\nDirect\n0.1 0.1 0.1\n0.3 0.3 0.3\n0.6 0.6 0.6\n"));

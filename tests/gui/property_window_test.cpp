@@ -85,6 +85,35 @@ TEST_F(PropertyWindowTest, PlotsLeaveRoomForTheWindowFrame) {
   EXPECT_LE(plots.GetBottom() + kTitleBar, display.GetBottom());
 }
 
+TEST_F(PropertyWindowTest, ABoxThatHoldsNoNumberIsRefusedAndNothingIsRedrawnFromIt) {
+  OpenCohp();
+  Type(Page(), "Ymax=", "3");
+  Type(Page(), "Ymin=", "-2");
+  Type(Page(), "Ymin=", "abc");
+  Click(Controls(), "Redraw");
+  EXPECT_EQ(book().pages[0].ShownRange(Y), (Interval{-2, 3}));
+  EXPECT_EQ(Find<wxTextCtrl>(Page(), "Ymin=").GetValue(), "abc");
+  Type(Controls(), "XDim=", "400abc");
+  Click(Controls(), "Redraw");
+  EXPECT_NE(book().xDim, 400);
+  EXPECT_THAT(user.messages, ElementsAre("Ymin: \"abc\" is not a number.", "XDim: \"400abc\" is not a whole number."));
+  Type(Controls(), "XDim=", "400");
+  Type(Page(), "Ymin=", "-1");
+
+  OspreyMolecule& document = Open("examples/water.xyz");
+  PropertyItem bands{.type = PropertyType::VaspBands, .name = "bands"};
+  bands.record.AddCurve("G X", {0, 1}, {2, 3});
+  bands.record.fermiEnergy = 2.5;
+  AddProperties(document, {bands});
+  workspace().Notify(Notice::PropertyAdded, &document);
+  Type(Page(), "Fermienergy:", "****");
+  EXPECT_EQ(book().pages.back().ShownFermiEnergy(), 2.5);
+  Click(Controls(), "Redraw");
+  EXPECT_EQ(user.messages.back(), "Fermienergy: \"****\" is not a number.");
+  Type(Page(), "Fermienergy:", "1/4");
+  EXPECT_EQ(book().pages.back().ShownFermiEnergy(), 0.25);
+}
+
 TEST_F(PropertyWindowTest, AWidePlotIsNarrowedToStandBesideTheControls) {
   OpenCohp();
   const int room = wxGetClientDisplayRect().width - Controls().GetSize().x;

@@ -1,5 +1,8 @@
+#include <gtk/gtk.h>
+
 #include "app_fixture.h"
 #include "base/files.h"
+#include "base/text.h"
 
 namespace osprey {
 namespace {
@@ -96,6 +99,34 @@ TEST_F(AppTest, ViewControlLooksAlongAndSavesSettingsThatAScriptReadsBack) {
   Click(window, "Shift Origin");
   EXPECT_TRUE(rutile.originInCellCentre);
   EXPECT_EQ(FromWx(Find<wxButton>(window, "Shift Origin").GetLabel()), "Shift Origin into Cellcorner");
+}
+
+// The toolkit keeps only what a number may hold, so "****" typed leaves an empty box, which it would read as 0 and the
+// box's least value turn into a zoom of 1 %.
+TEST_F(AppTest, AZoomTypedAsNoNumberKeepsTheZoomAndSaysSo) {
+  Open("examples/rutile.cif");
+  record().view.zoom = 2.5;
+  Send(Command::ViewControl);
+  wxWindow& window = Window("Zoom");
+  wxSpinCtrl* box = nullptr;
+  for (wxWindow* child : Find<SliderSpin>(window, "Zoom (%)").GetChildren())
+    if (auto* found = dynamic_cast<wxSpinCtrl*>(child)) box = found;
+  ASSERT_NE(box, nullptr);
+  wxSpinCtrl& spin = *box;
+  for (const char* text : {"****", "-"}) {
+    gtk_entry_set_text(GTK_ENTRY(spin.GetHandle()), text);  // as typed
+    const std::string shown = gtk_entry_get_text(GTK_ENTRY(spin.GetHandle()));
+    gtk_widget_activate(spin.GetHandle());  // Enter
+    Pump();
+    EXPECT_EQ(record().view.zoom, 2.5) << text;
+    EXPECT_EQ(spin.GetTextValue(), "250");
+    ASSERT_FALSE(user.messages.empty()) << text;
+    EXPECT_EQ(user.messages.back(), Sprintf("Zoom (%%): \"%s\" is not a whole number.", shown));
+  }
+  gtk_entry_set_text(GTK_ENTRY(spin.GetHandle()), "40");
+  gtk_widget_activate(spin.GetHandle());
+  Pump();
+  EXPECT_EQ(record().view.zoom, 0.4);
 }
 
 // 803 x -5 is written back as 800 x -4; "abc" is refused where it was typed and kept for mending. Neither is given

@@ -109,7 +109,8 @@ TEST(LoadFile, TakesTheRangeFromTheFolder) {
   const TemporaryFolder folder;
   const Path file = folder.Write("a.cif", ReadWholeFile(SourcePath("examples/rock_salt.cif")));
   const std::pair<const char*, int> cases[] = {
-      {"", 27}, {"z 0 1/2\nxrange -1 1\n\ny 0 5", 5 * 3 * 2}, {"x 0\nX 0 2", 27}, {"x 0 1e9", 27}};
+      {"", 27}, {"z 0 1/2\nxrange -1 1\n\ny 0 5", 5 * 3 * 2}, {"x 0\nX 0 2", 27}, {"x 0 1e9", 27},
+      {"x 0 abc\ny abc 2", 27}};
   CapturedMessages messages;
   for (const auto& [range, shown] : cases) {
     folder.Write(".vuzuzi", range);
@@ -117,7 +118,10 @@ TEST(LoadFile, TakesTheRangeFromTheFolder) {
     EXPECT_EQ(std::ranges::count_if(record.atoms, [](const AtomRecord& atom) { return atom.IsShown(0); }), shown)
         << range;
   }
-  EXPECT_THAT(messages.texts, testing::ElementsAre(HasSubstr(".vuzuzi is ignored")));
+  EXPECT_THAT(messages.texts,
+              testing::ElementsAre(HasSubstr(".vuzuzi is ignored"),
+                                   HasSubstr(".vuzuzi, line 1: \"abc\" is not a number; the range along x is kept."),
+                                   HasSubstr(".vuzuzi, line 2: \"abc\" is not a number; the range along y is kept.")));
 }
 
 // As after "Make" in the module: an atom that has left the cell is hidden there, and its image inside is shown.

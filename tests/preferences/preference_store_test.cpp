@@ -107,7 +107,7 @@ TEST_F(Preferences, HandEditedLinesAreReadLeniently) {
   expected.geom.fullscreen = true;
   expected.bond_scale = 1.5;
   expected.arrowcolor.red = 0.2;
-  expected.molecule.symbol = expected.mdsim.number = expected.mdsim.symbol = expected.p_iso = false;
+  expected.molecule.symbol = expected.mdsim.number = expected.p_iso = false;  // "x_symbol" is no key
   expected.paths = {{PathKind::GulpBin, "first"}};
   expected.cohpPlot = {false, 0, 5, -2, 2, 400, 300, true, false};
   expected.cohpPlot.sParameter = 7;
@@ -119,6 +119,28 @@ TEST_F(Preferences, HandEditedLinesAreReadLeniently) {
                                     "show=p_filliso=0\npath=gulp_bin=first\npath=gulp_bin=second\n"
                                     "COHP= EV 0 5 -2 2 -400 300 1 0 1 1 1 1 1 1 1 1 s=7\n"));
   EXPECT_EQ(expected.GetPathOfKind(PathKind::VaspBin), ".");
+}
+
+// A value that is no number, or beyond its range, keeps the setting as it was and is named; the next Save writes
+// what the program holds. A key that the tables do not list sets nothing.
+TEST_F(Preferences, ASettingThatHoldsNoNumberKeepsItsValueAndIsNamed) {
+  PreferenceSet expected;
+  expected.molecule.catom = !expected.molecule.catom;
+  const PreferenceSet read = StartWith(
+      "defaults_pref",
+      "thread_num=abc\nshow=e_accur=\nshow=c_accur=2x\nbond_scale=1.5abc\nshow=backcolor=-1e308 0 0\n"
+      "show=m_catom=" + std::string{expected.molecule.catom ? "1" : "0"} +
+      "\nshow=zz_symbol=0\nshow=xm_catom=" + std::string{expected.molecule.catom ? "0" : "1"} +
+      "\nCOHP= EV 0 5 -2 2 -2147483648 300 1 0 1 1 1 1 1 1 1 1\nDOS= EV 0 5 -2 2 400 300 1 0 1 1 1 1 1 1 1 x\n"
+      "thread_num=9\n");
+  EXPECT_TRUE(read == expected);
+  ASSERT_THAT(messages_.texts, ElementsAre(HasSubstr("defaults_pref: these settings hold no number")));
+  for (const char* line : {"line 1: thread_num=abc", "line 2: show=e_accur=", "line 4: bond_scale=1.5abc",
+                           "line 5: show=backcolor", "line 9: COHP=", "line 10: DOS=", "line 11: thread_num=9"})
+    EXPECT_THAT(messages_.texts[0], HasSubstr(line));
+  PreferenceStore{folder_.path()}.SaveDefaults(read);
+  EXPECT_THAT(ReadWholeFile(folder_ / "defaults_pref"),
+              testing::AllOf(HasSubstr("\nthread_num=1\n"), HasSubstr("\nshow=e_accur=6\n")));
 }
 
 TEST_F(Preferences, SavedElementsApplyAtTheNextStartAlsoWithoutNames) {

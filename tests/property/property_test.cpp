@@ -316,9 +316,37 @@ TEST_F(PropertyTest, ASavedScriptRestoresTheSettings) {
   page = {Densities(), kPreferences};
   Run(script);
   Run(script);
-  Run("prop set 9 title none\nprop set 2 prop 99 flip true\nprop set 2 prop 1 class 3\nprop select");
+  Run("prop select");
   EXPECT_EQ(page.settings, before);
   EXPECT_THAT([&] { Run("prop save xy plot.xy"); }, FailsWith("writes jpeg or eps, not \"xy\""));
+}
+
+// A line whose number does not read, or names what is not there, fails rather than being passed over or taken as 0.
+TEST_F(PropertyTest, ALineWithANumberThatDoesNotReadOrNamesNothingFails) {
+  PropertyPage& page = Add(Densities());
+  page.SetShownRange(Y, Interval{-1, 1});
+  const std::pair<const char*, const char*> cases[] = {
+      {"prop set yrange abc 4", "yrange: \"abc\" is not a number."},
+      {"prop set yrange -8", "yrange: \"\" is not a number."},
+      {"prop set 1 yrange -8 4x", "yrange: \"4x\" is not a number."},
+      {"prop set 1 yrange -8 4 5", "yrange takes two numbers"},
+      {"prop set 9 title none", "There is no property page 9: there are 1."},
+      {"prop set 1 prop 99 flip true", "There is no prop 99"},
+      {"prop set 1 prop 1x flip true", "prop: \"1x\" is not a whole number."},
+      {"prop set 1 prop 1 spin 999", "There is no spin 999"},
+      {"prop set 1 prop 1 class 3", "There is no class 3"},
+      {"prop show 1 grid maybe", "\"maybe\" is neither true nor false."},
+      {"prop set 1 prop 1 flip yes", "\"yes\" is neither true nor false."},
+      {"prop show 1 prop 0", "There is no prop 0"},
+      {"prop write 2", "There is no property page 2"},
+  };
+  const PageSettings before = page.settings;
+  for (const auto& [line, message] : cases) EXPECT_THAT([&] { Run(line); }, FailsWith(message)) << line;
+  EXPECT_EQ(page.settings, before);
+  EXPECT_EQ(page.ShownRange(Y), (Interval{-1, 1}));
+  Run("prop set yrange -8 1/2\nprop show 1 grid true");
+  EXPECT_EQ(page.ShownRange(Y), (Interval{-8, 0.5}));
+  EXPECT_TRUE(page.settings.showGrid);
 }
 
 TEST_F(PropertyTest, WithoutPlotsSettingsAreIgnoredButWritingFails) {

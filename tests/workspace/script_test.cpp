@@ -34,7 +34,7 @@ TEST_F(Script, KeywordsIgnoreCaseButValuesAndBlanksCount) {
 }
 
 TEST_F(Script, SetsTheViewFromNumbersInOrder) {
-  Run({"set colour background 0.25 1/2", "set quat 0.1 0.7 0.5 0.5", "set zoom 2 30 8 1"});
+  Run({"set colour background 0.25 1/2 0", "set quat 0.1 0.7 0.5 0.5", "set zoom 2 30 8 1"});
   EXPECT_EQ(workspace.SceneOf(ViewId::Main).background, (Colour{0.25, 0.5, 0}));
   EXPECT_EQ(record().view.zoom, 2);
   EXPECT_EQ(record().view.viewDistance, 30);
@@ -42,6 +42,32 @@ TEST_F(Script, SetsTheViewFromNumbersInOrder) {
   record().view.rotation = {};
   workspace.Current()->SetInitialOrientation();
   EXPECT_EQ(record().view.rotation, (Quaternion{0.1, 0.7, 0.5, 0.5}));
+}
+
+// A number that does not read whole fails its line, by the script's name and the line's number, and changes nothing.
+TEST_F(Script, ANumberThatDoesNotReadFailsItsLine) {
+  const std::vector<BondRecord>& bonds = record().CurrentStep().bonds;
+  const std::size_t bondCount = bonds.size();
+  const ViewState view = record().view;
+  const std::pair<const char*, const char*> cases[] = {
+      {"set auto bond H H abc 2.6", "run.scr, line 1: MIN: \"abc\" is not a number."},
+      {"set auto bond H H 0.5abc 2.6", "MIN: \"0.5abc\" is not a number."},
+      {"set auto bond H H 0.5", "MAX: \"\" is not a number."},
+      {"set bond 1 2x", "B: \"2x\" is not a whole number."},
+      {"set zoom 2*2 30 8 1", "ZOOM: \"2*2\" is not a number."},
+      {"set zoom 2 30 8 yes", "AXES: \"yes\" is not a whole number."},
+      {"set quat 0.1 0.7 0.5", "W: \"\" is not a number."},
+      {"set colour background 1 1 ****", "B: \"****\" is not a number."},
+      {"diffract count 4x", "N: \"4x\" is not a whole number."},
+  };
+  for (const auto& [line, message] : cases) {
+    EXPECT_THAT([&] { RunScript({"run.scr", {line}}, workspace, opener.modules(), host); },
+                FailsWith(message))
+        << line;
+  }
+  EXPECT_EQ(bonds.size(), bondCount);
+  EXPECT_EQ(record().view.zoom, view.zoom);
+  EXPECT_EQ(record().view.rotation, view.rotation);
 }
 
 TEST_F(Script, ClearsAutomaticBondsAndKeepsItsOwn) {
@@ -194,6 +220,12 @@ TEST_F(Startup, OnlyTheFirstStartWritesTheGroupRelations) {
   std::filesystem::remove(relations);
   MakeUserFolders(folder.path());
   EXPECT_FALSE(FileExists(relations));
+}
+
+TEST_F(Startup, ATrajectoryCountThatIsNoNumberRefusesTheCommandLineBeforeAnythingOpens) {
+  EXPECT_THAT([&] { Run({neon, "-f", "2x"}); }, FailsWith("-f: \"2x\" is not a whole number."));
+  EXPECT_THAT([&] { Run({neon, "-b", "abc"}); }, FailsWith("-b: \"abc\" is not a whole number."));
+  EXPECT_EQ(workspace.Current(), nullptr);
 }
 
 TEST_F(Startup, ThePowderJobComputesACrystalAndRefusesAMolecule) {

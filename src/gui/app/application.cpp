@@ -69,7 +69,7 @@ int RunWithToolkit(const CommandLine& line) {
   }
   frame->Show();
   frame->CallAfter([&] {
-    RunStartup(line, folders->plugIns, frame->fileOpener());
+    Guarded([&] { RunStartup(line, folders->plugIns, frame->fileOpener()); });
     frame->workspace().Notify(Notice::Redraw);
   });
   return wxTheApp->OnRun();

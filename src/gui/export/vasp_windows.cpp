@@ -1,5 +1,6 @@
 // The VASP job and the phonon set-up.
 #include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "base/text.h"
 #include "export/phonon_setup.h"
 #include "gui/app/tool_windows.h"
@@ -8,10 +9,12 @@
 namespace osprey {
 namespace {
 
-// Each entry stands for the number that it begins with, or for 0. A value that has none is added as an entry.
-void TagChoice(Form form, const std::string& label, int& value, std::vector<std::string> entries) {
+// Each entry stands for the number that it begins with, or for `unset` ("Default", "-"). A value that has none is added
+// as an entry.
+void TagChoice(Form form, const std::string& label, int& value, std::vector<std::string> entries, int unset = 0) {
   std::vector<int> values;
-  for (const std::string& entry : entries) values.push_back(ParseInt(entry.substr(0, entry.find('-', 1))).value_or(0));
+  for (const std::string& entry : entries)
+    values.push_back(ParseInt(entry.substr(0, entry.find('-', 1))).value_or(unset));
   if (std::ranges::find(values, value) == values.end()) {
     values.push_back(value);
     entries.push_back(std::to_string(value));
@@ -22,6 +25,10 @@ void TagChoice(Form form, const std::string& label, int& value, std::vector<std:
 class vaspExport : public ToolWindow {
  public:
   explicit vaspExport(const ToolContext& context) : ToolWindow{context}, job_{LoadVaspJob(record())} {
+    for (const IncarTag& tag : job_.incar.unreadNumbers)
+      ShowMessage(Sprintf("INCAR: %s = %s is not a number. The window shows the default, and the INCAR keeps the tag "
+                          "as it was unless you change it.",
+                          tag.key, tag.value));
     AddSwitches(form.Grid(4));
     Form columns = form.Row();
     AddChoices(columns.Column());
@@ -61,7 +68,7 @@ class vaspExport : public ToolWindow {
     TagChoice(column, "Spin:", incar.ispin, {"1", "2"});
     TagChoice(column, "WavePrediction:", incar.iwavpr,
               {"0-non", "1-charge(relax)", "2-wave (MD)", "3-comb", "10-default"});
-    TagChoice(column, "ICHARG:", incar.icharg, {"Default", "0", "1", "2", "4"});
+    TagChoice(column, "ICHARG:", incar.icharg, {"Default", "0", "1", "2", "4"}, IncarValues{}.icharg);
     TagChoice(column, "NPAR:", incar.npar, {"-", "1", "2", "4", "6", "8", "12", "16"});
     column.Integer("NSW:", incar.nsw);
   }
@@ -91,7 +98,14 @@ class vaspExport : public ToolWindow {
   // The field is empty for a limit that is not set.
   static void AddEnergyLimit(Form column, const std::string& label, std::string& text, double& value) {
     text = value == 0 ? "" : Sprintf("%f", value);
-    column.Text(label, text).OnChange([&text, &value] { value = TextToDouble(text); });
+    const Binding<std::string> typed{[&text] { return text; },
+                                     [&text, &value, name = Before(label, " ")](const std::string& now) {
+                                       const std::optional<double> number = ReadTypedNumber(now);
+                                       if (!IsBlank(now) && !number) throw RefusedText{NotANumberMessage(name, now)};
+                                       text = now;
+                                       value = number.value_or(0);
+                                     }};
+    column.Text(label, typed);
   }
 
   void SetUpForLobster() {

@@ -210,7 +210,7 @@ void AddSystemPage(Form page, PreferenceSet& set) {
   const std::vector<WindowGeometry> sizes{{480, 320}, {600, 480}, {800, 600}, {1024, 768}, {1200, 1024}, {1600, 1200}};
   page.Radio("Mouse buttons:", CountedFrom(1, set.mouse_button), {"1", "2", "3"}, 3);
   page.Choice("Startgeometry:", Among(set.geom, sizes), TextsOf(sizes, std::mem_fn(&WindowGeometry::Text)));
-  page.Spin("Number of Threads:", set.thread_num, 1, 5);
+  page.Spin("Number of Threads:", set.thread_num, 1, kMostThreads);
   page.Check("Small Dialogs",
              {[&set] { return set.small_sys_dial != 0; }, [&set](bool small) { set.small_sys_dial = small; }});
 }

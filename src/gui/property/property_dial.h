@@ -14,6 +14,8 @@ class PropDial {
   PropDial(Property& frame, wxWindow* panel, int index);
 
   void Load() const { form_.Load(); }
+  // The message of a box whose text does not read, while there is one.
+  std::optional<std::string> Refusal() const { return form_.Refusal(); }
 
  private:
   // The book's pages can move, so controls reach their value anew each time.

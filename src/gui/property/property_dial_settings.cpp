@@ -1,5 +1,6 @@
 // The "Settings" tab of a page.
 #include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "base/text.h"
 #include "gui/property/property_dial.h"
 
@@ -15,8 +16,8 @@ constexpr PerAxis<const char*> kAxisNames{{"X", "Y", "X2", "Y2"}};
 // Captions name the direction on the screen.
 PlotAxisId Turned(PlotAxisId axis, bool flipped) { return static_cast<PlotAxisId>(static_cast<int>(axis) ^ flipped); }
 
-// An empty box stands for no value.
-Binding<std::string> OptionalNumber(std::function<std::optional<double>()> get,
+// An empty box stands for no value; a text that is no number is refused by the box's name.
+Binding<std::string> OptionalNumber(const std::string& name, std::function<std::optional<double>()> get,
                                     std::function<void(std::optional<double>)> set) {
   const auto shown = [](double value) {
     // Large values lose decimals rather than their leading digits, as in cm-1.
@@ -24,8 +25,11 @@ Binding<std::string> OptionalNumber(std::function<std::optional<double>()> get,
     return text.size() <= kShownDigits ? text : Sprintf("%.*g", static_cast<int>(kShownDigits) - 2, value);
   };
   return {[get = std::move(get), shown] { return get() ? shown(*get()) : ""; },
-          [set = std::move(set)](const std::string& text) {
-            set(IsBlank(text) ? std::nullopt : std::optional{TextToDouble(text)});
+          [name, set = std::move(set)](const std::string& text) {
+            if (IsBlank(text)) return set(std::nullopt);
+            const std::optional<double> value = ReadTypedNumber(text);
+            if (!value) throw RefusedText{NotANumberMessage(name, text)};
+            set(value);
           }};
 }
 
@@ -101,7 +105,7 @@ void PropDial::AddRange(Form grid, PlotAxisId axis) {
       if (!value || range.Length() != 0) page().SetShownRange(axis, value ? std::optional{range} : std::nullopt);
     };
     AddCaption(grid, axis, ending);
-    grid.Text({}, OptionalNumber(get, set))
+    grid.Text({}, OptionalNumber(kAxisNames[axis] + std::string{ending, 3}, get, set))
         .Named(kAxisNames[axis] + std::string{ending})
         .Width(kNumberWidth)
         .EnabledIf([=, this] {
@@ -119,11 +123,11 @@ void PropDial::AddRanges(Form column) {
   AddRange(grid, X2);
   AddRange(grid, Y);
   AddRange(grid, Y2);
-  const auto threshold = OptionalNumber([this] { return page().ShownThreshold(); },
+  const auto threshold = OptionalNumber("Treshold", [this] { return page().ShownThreshold(); },
                                         [this](std::optional<double> value) { page().SetShownThreshold(value); });
   grid.Text("Treshold=", threshold).Width(kNumberWidth).EnabledIf([&kind] { return !kind.IsBands(); });
   if (!kind.IsBands()) return;
-  const auto fermi = OptionalNumber([this] { return page().ShownFermiEnergy(); },
+  const auto fermi = OptionalNumber("Fermienergy", [this] { return page().ShownFermiEnergy(); },
                                     [this](std::optional<double> value) { page().SetShownFermiEnergy(value); });
   column.Text("Fermienergy:", fermi).Width(kNumberWidth);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/error.h"
 #include "base/guard.h"
 #include "base/scoped_value.h"
 #include "base/text.h"
@@ -281,6 +282,9 @@ void Property::FitPlotFrame() {
 }
 
 void Property::ApplySettings() {
+  // A page's box that holds no number is not drawn as what it held before.
+  for (const std::unique_ptr<PropDial>& dial : dials_)
+    if (const std::optional<std::string> refusal = dial ? dial->Refusal() : std::nullopt) throw Error{*refusal};
   book().SetCanvasSize(xDim_, yDim_);
   RedrawPages();
 }

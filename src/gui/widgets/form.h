@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/colour.h"
+#include "base/error.h"
 #include "gui/widgets/binding.h"
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/slider_spin.h"
@@ -32,6 +33,13 @@
 namespace osprey {
 
 using Action = std::function<void()>;
+
+// Thrown by a text field's reading, or by the setter of a Text binding, when the text is not of its kind: the field is
+// then marked with the message and nothing is stored.
+class RefusedText : public Error {
+ public:
+  using Error::Error;
+};
 
 // What a form keeps for each control.
 struct FormField {

@@ -82,7 +82,7 @@ wxListBox* MakeList(wxWindow* parent, int rows, long style) {
 // A refusal's message with the field's label or name before it, as "Accuracy: ...".
 std::string Named(std::string_view name, std::string_view message) {
   name = Trim(name);
-  if (name.ends_with(':')) name.remove_suffix(1);
+  if (name.ends_with(':') || name.ends_with('=')) name.remove_suffix(1);
   if (name.empty() || name == wxTextCtrlNameStr) return std::string{message};
   return std::string{name} + ": " + std::string{message};
 }
@@ -111,7 +111,17 @@ void Form::Tie(FormField& field, Binding<T> value, const Event& event, std::func
     show(now);
     *shown = std::move(now);
   };
-  field.control->Bind(event, EditHandler(field, [=] { value.set(shown->emplace(read())); }, typed));
+  field.control->Bind(event, EditHandler(
+                                 field,
+                                 [=] {
+                                   try {
+                                     value.set(shown->emplace(read()));
+                                   } catch (const RefusedText&) {
+                                     shown->emplace(value.get());  // so that a later Load keeps the refused text
+                                     throw;
+                                   }
+                                 },
+                                 typed));
 }
 
 template <class T>
@@ -205,6 +215,7 @@ Control<wxSpinCtrl> Form::Spin(const std::string& label, Binding<int> value, int
   auto* spin =
       new wxSpinCtrl{window(), wxID_ANY, {}, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, minimum, maximum};
   FormField& field = AddField(label, spin, Fit::Natural);
+  RefuseTextThatIsNoNumber(*spin);
   Tie<int>(
       field, std::move(value), wxEVT_SPINCTRL, [=] { return spin->GetValue(); }, [=](int now) { spin->SetValue(now); });
   return {spin, field};

@@ -5,17 +5,9 @@
 #include <map>
 #include <string>
 
-#include "base/error.h"
-
 #include "gui/widgets/form.h"
 
 namespace osprey {
-
-// Thrown by a text field's reading when its text is not of its kind; the field is then marked, not stored.
-class RefusedText : public Error {
- public:
-  using Error::Error;
-};
 
 // Kept alive by the handlers of the form's controls.
 struct Form::Shared {

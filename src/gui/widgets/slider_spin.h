@@ -8,6 +8,10 @@ class wxSpinCtrl;
 
 namespace osprey {
 
+// A spin box whose text is no whole number ("****", "4x") keeps its value when the text is taken, at Enter or when the
+// focus leaves: the text goes back to the value and a message names the box, rather than the toolkit's reading of 0.
+void RefuseTextThatIsNoNumber(wxSpinCtrl& spin);
+
 // Sends wxEVT_SLIDER under its own id when the user changes either half.
 class SliderSpin : public wxPanel {
  public:

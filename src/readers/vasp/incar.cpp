@@ -11,7 +11,7 @@
 namespace osprey {
 namespace {
 
-enum class Written { Always, UnlessZero, IfPositive, OnlyIfGiven };
+enum class Written { Always, UnlessZero, IfPositive, UnlessNegative, OnlyIfGiven };
 
 struct TagRow {
   std::string_view key;
@@ -47,7 +47,7 @@ const TagRow kTags[] = {
     {"EMAX", &IncarValues::emax, Written::UnlessZero},
     {"RWIGS", &IncarValues::rwigs, Written::UnlessZero},
     {"NPAR", &IncarValues::npar, Written::IfPositive},
-    {"ICHARG", &IncarValues::icharg, Written::IfPositive},
+    {"ICHARG", &IncarValues::icharg, Written::UnlessNegative},
     {"SYSTEM", &IncarValues::system, Written::OnlyIfGiven},
     {"NWRITE", &IncarValues::nwrite, Written::OnlyIfGiven},
     {"EDIFFG", &IncarValues::ediffg, Written::OnlyIfGiven},
@@ -106,6 +106,7 @@ std::optional<std::string> ValueToWrite(const IncarSettings& settings, const Tag
     case Written::Always: return text;
     case Written::UnlessZero: return isNothing ? std::nullopt : std::optional{text};
     case Written::IfPositive: return isNothing || text.starts_with('-') ? std::nullopt : std::optional{text};
+    case Written::UnlessNegative: return text.empty() || text.starts_with('-') ? std::nullopt : std::optional{text};
     case Written::OnlyIfGiven: return changed && !text.empty() ? std::optional{text} : std::nullopt;
   }
   return std::nullopt;
@@ -167,7 +168,7 @@ IncarLogical ParseLogical(std::string_view text) {
   return word.starts_with('A') ? IncarLogical::Auto : IncarLogical::False;
 }
 
-IncarSettings ParseIncar(std::string_view text, std::string_view source) {
+IncarSettings ParseIncar(std::string_view text, std::string_view source, IncarDamage damage) {
   IncarSettings settings;
   for (const auto& [statement, line] : SplitStatements(text)) {
     IncarTag tag{ToUpper(Trim(Before(statement, "="))), std::string{Trim(After(statement, "="))}};
@@ -178,7 +179,8 @@ IncarSettings ParseIncar(std::string_view text, std::string_view source) {
       if (tag.value.empty()) continue;
       if (row) std::visit([&](auto member) { Parse(tag.value, row->key, settings.*member); }, row->member);
     } catch (const Error& problem) {
-      throw Error{Sprintf("%s, line %d: %s", source, line, problem.what())};
+      if (damage == IncarDamage::Refuse) throw Error{Sprintf("%s, line %d: %s", source, line, problem.what())};
+      settings.unreadNumbers.push_back(tag);
     }
     settings.tagsRead.push_back(std::move(tag));
   }
@@ -186,8 +188,9 @@ IncarSettings ParseIncar(std::string_view text, std::string_view source) {
   return settings;
 }
 
-IncarSettings ReadIncar(const Path& path) {
-  return FileExists(path) ? ParseIncar(ToUtf8(ReadWholeFile(path)), ToUtf8(path.filename().string())) : IncarSettings{};
+IncarSettings ReadIncar(const Path& path, IncarDamage damage) {
+  if (!FileExists(path)) return {};
+  return ParseIncar(ToUtf8(ReadWholeFile(path)), ToUtf8(path.filename().string()), damage);
 }
 
 std::string IncarText(const IncarSettings& settings) {

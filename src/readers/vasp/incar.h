@@ -17,7 +17,7 @@ enum class IncarPrecision { Low = 0, Medium = 1, High = 2 };
 struct IncarValues {
   std::string system;
   int nwrite = 0;
-  int icharg = 0;
+  int icharg = -1;  // not given: VASP chooses
   int ispin = 1;
   double encut = 500;
   IncarPrecision prec = IncarPrecision::High;
@@ -56,6 +56,9 @@ struct IncarTag {
 struct IncarSettings : IncarValues {
   std::vector<IncarTag> tagsRead;
   IncarValues valuesRead;  // a value that still equals its entry here is written as the file had it
+  // Tags whose value is no number of their kind, such as "ENCUT = ****": their member keeps its default, and the tag
+  // is written as the file had it unless that member is changed.
+  std::vector<IncarTag> unreadNumbers;
 
   // The text that the file gave the tag.
   std::optional<std::string_view> FindTag(std::string_view key) const;
@@ -68,9 +71,12 @@ IncarLogical ParseLogical(std::string_view text);
 
 // Tags that are missing keep their defaults. Of a tag given twice the first counts, as in VASP. A number of the tags
 // above that does not read whole, or a tag of them without its value, is refused with `source` and the line.
-IncarSettings ParseIncar(std::string_view text, std::string_view source = "INCAR");
+// With IncarDamage::Keep, as for a job to edit, such a tag is listed in `unreadNumbers` instead.
+enum class IncarDamage { Refuse, Keep };
+IncarSettings ParseIncar(std::string_view text, std::string_view source = "INCAR",
+                         IncarDamage damage = IncarDamage::Refuse);
 // The defaults when there is no such file.
-IncarSettings ReadIncar(const Path& path);
+IncarSettings ReadIncar(const Path& path, IncarDamage damage = IncarDamage::Refuse);
 
 std::string IncarText(const IncarSettings& settings);
 void WriteIncar(const IncarSettings& settings, const Path& path);
