@@ -116,7 +116,9 @@ TEST_F(AppTest, TheVaspJobRefusesAFieldThatHoldsNoNumberAndNamesATagThatHeldNone
   Open(home.Write("POSCAR", "x\n1\n3 0 0\n0 3 0\n0 0 3\nPo\n1\nDirect\n0 0 0\n"));
   Send(Command::VaspModule);
   wxTopLevelWindow& window = Window("VASP: ");
-  EXPECT_THAT(user.messages, ElementsAre(HasSubstr("ENCUT = **** is not a number")));
+  // Opening the POSCAR leaves its damaged INCAR out, by line; the job window then names the tag it cannot show.
+  EXPECT_THAT(user.messages, ElementsAre(HasSubstr("INCAR is left out: INCAR, line 1: ENCUT: \"****\" is not a number."),
+                                         HasSubstr("ENCUT = **** is not a number")));
   for (const auto& [field, text] : {std::pair{"EDIFF:", "****"}, {"NSW:", "5x"}, {"EMIN (for DOSCAR):", "abc"}}) {
     Type(window, field, text);
     user.paths = {home / "saved"};
