@@ -142,11 +142,13 @@ class GamessUkReader {
   void ReadOrbitalEnergies() {
     energies_.clear();
     std::vector<double> energies;
-    for (std::string_view row = SeekRow(lines_, kMostHeadingRows, BeginsWithDigit); BeginsWithDigit(row);
-         row = NextRow(lines_)) {
-      // "number irrep energy ...".
+    // Rows "number irrep energy ..." between the heading's rule and a blank or another rule; a row that does not read
+    // would leave the basis functions miscounted.
+    SeekRow(lines_, kMostHeadingRows, [](std::string_view row) { return row.starts_with("====="); });
+    for (std::string_view row; !(row = NextRow(lines_)).empty() && !row.starts_with("=====");) {
       const std::vector<std::string_view> words = SplitWords(row);
-      if (words.size() < 3) lines_.Fail("An orbital's energy is missing");
+      if (words.size() < 3 || RequireWholeNumber(lines_, words[0]) != std::ssize(energies) + 1)
+        lines_.Fail("An orbital's row is not its number, its irrep and its energy");
       energies.push_back(RequireNumber(lines_, words[2]));
     }
     if (std::ssize(energies) <= kMostOrbitals) energies_ = std::move(energies);
@@ -166,7 +168,9 @@ class GamessUkReader {
       // The heading's underline: dashes, or equals signs in an unrestricted run.
       if (set.orbitals.empty() && (row.starts_with("-----") || row.starts_with("*****") || row.starts_with("=====")))
         continue;
+      // Not all orbitals need be printed, but a row of energies that does not read ends nothing.
       if (!HasOnlyNumbers(row)) {
+        if ((IsDigit(row[0]) || row[0] == '-') && Contains(row, ".")) lines_.Fail("A row of orbital energies does not read");
         lines_.Unread();
         break;
       }

@@ -11,12 +11,18 @@ namespace {
 
 constexpr int kMostHeadingRows = 30;
 
-// The line above a block's columns, with the number of each. Reads nothing when another line comes.
+// The line above a block's columns, with the number of each. Reads nothing when another line comes; one that begins
+// with a number and does not read would end the table early.
 std::vector<int> ReadColumnNumbers(TextFileReader& lines) {
-  Tokens tokens{NextRow(lines)};
+  const std::string_view row = NextRow(lines);
   std::vector<int> numbers;
-  while (const std::optional<int> number = tokens.TryInt()) numbers.push_back(*number);
-  if (!numbers.empty() && tokens.AtEnd()) return numbers;
+  for (const std::string_view word : SplitWords(row)) {
+    const std::optional<int> number = ParseInt(word);
+    if (!number) break;
+    numbers.push_back(*number);
+  }
+  if (!numbers.empty() && numbers.size() == SplitWords(row).size()) return numbers;
+  if (BeginsWithDigit(row)) lines.Fail("A row of column numbers does not read");
   lines.Unread();
   return {};
 }
