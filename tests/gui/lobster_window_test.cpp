@@ -61,9 +61,12 @@ TEST_F(AppTest, LobsterEditsSavesRunsAndDrawsAnIcohpBond) {
   wxListItem heading;
   heading.SetMask(wxLIST_MASK_TEXT);
   older.GetColumn(4, heading);
-  EXPECT_EQ(heading.GetText().utf8_string(), "ICOHP(eF) avg.");
+  EXPECT_EQ(heading.GetText().utf8_string(), "ICOHP(eF) avg. over # bonds");
+  older.GetColumn(5, heading);
+  EXPECT_EQ(heading.GetText().utf8_string(), "# bonds");
   EXPECT_EQ(older.GetItemText(0, 5).utf8_string(), "2");
   EXPECT_EQ(older.GetItemText(0, 4).utf8_string(), "-0.30000");
+  EXPECT_EQ(older.GetItemText(0, 6).utf8_string(), "for spin 1");  // the spin, also where "eF" is no word of its own
 
   // One that gives no bond counts has no column for them, and heads its values with its own words.
   Click(Window("ICOHPLIST.lobster-File"), "Close");
