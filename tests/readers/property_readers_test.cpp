@@ -667,8 +667,8 @@ TEST(LobsterFiles, RowsHoldTheirNumbersAndTheTitlesCount) {
 }
 
 // A k-point's line holds a number for each band; one that is damaged or missing is refused where it stands, and not
-// reported as k-points that differ in their bands.
-TEST(ColumnBands, RefuseALineWithoutItsEnergies) {
+// reported as k-points that differ in their bands. Columns of densities alike.
+TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
   const std::string blocks = "title\n2\n0 0 0 1 2\n.1 0 0 3 4\n.2 0 0 5 6\n.5 0 0 7 8\n";
   const std::string siesta =
       "-3.5\n0 0.6\n-9 9\n2 1 3\n0.0 1\n 2\n0.2 3 4\n0.6 5 6\n3\n0.0 'L'\n0.2 '\\Gamma'\n0.6 'X'\n";
@@ -684,6 +684,10 @@ TEST(ColumnBands, RefuseALineWithoutItsEnergies) {
            {CrystalBands, ReplaceAll(crystal, "-0.40000E+00\n", "-0.40000E+00 0.50000E+00\n"),
             "line 5: The block holds more than the 4 values of its header"},
            {CrystalBands, crystal + " 0.60000E+00\n", "line 6: The block holds more than the 4 values"},
+           {FploDos, "# total\n-1.000 2.000\n-1.000 3.000\n", "line 3: The energy -1 does not rise"},
+           {OutputtDos,
+            " EMIN= -1 EMAX= 1\n ENERGY CHANNEL: 1 TO 2\n EF= 0.5 NDOS= 1\n# ENERGY  1 Total\n-1 1 0\n1 4 x\n",
+            "line 6: Expected a number"},
        }) {
     EXPECT_THAT([&] { Read(type, text); }, FailsWith(std::string{"data, "} + message)) << text;
   }
