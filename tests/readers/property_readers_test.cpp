@@ -601,6 +601,11 @@ TEST(KspaceCohp, ReadsTheFilesOfTheFolderByNumber) {
   EXPECT_THAT(record.orbitalNames, ElementsAre("2s", "2p"));
   EXPECT_THAT(record.dataSets[0].At(0, 1).y, ElementsAre(2.2));
   EXPECT_EQ(record.bandWeights.Get(1, 1, 0, 1, 0), 12);
+  // A damaged number is placed in the file that holds it.
+  folder.Write("KspaceCOHPBand10.lobster", "a b spins 2 kpoints 1\nheader\nCOHP matrix for band at energy 1.1\n"
+                                           "basis 2s 2p\n2s 1 2\n2p x 4\n");
+  EXPECT_THAT([&] { ReadFile(folder / "KspaceCOHPBand2.lobster", KspaceCohp); },
+              FailsWith("KspaceCOHPBand10.lobster, line 6: Expected a number"));
 }
 
 TEST(LmtoDos, ReadsFortranRecordsWithBothMarkerSizes) {
