@@ -519,6 +519,7 @@ TEST(Eigenval, KeepsEveryColumnOfAProcar) {
     EXPECT_NEAR(weights.Get(1, 0, 1, 0, column(name)), weight, 1e-6) << name;
   EXPECT_THAT(procar("s q d tot").warning, HasSubstr("PROCAR, line 8: \"q\" is no orbital"));
   EXPECT_THAT(procar("s p tot").warning, HasSubstr("PROCAR, line 9: The row holds more than 4 numbers"));
+  EXPECT_THAT(procar("s p d f tot").warning, HasSubstr("PROCAR, line 9: Expected a number"));
 }
 
 // A damaged line is refused where it stands: it would shift the bands, or read an occupation or a weight as another
