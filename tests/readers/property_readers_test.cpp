@@ -691,6 +691,7 @@ TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
             "line 5: The block holds more than the 4 values of its header"},
            {CrystalBands, crystal + " 0.60000E+00\n", "line 6: The block holds more than the 4 values"},
            {FploDos, "# total\n-1.000 2.000\n-1.000 3.000\n", "line 3: The energy -1 does not rise"},
+           {LmtoAdos, "1\n1 1 2 2 -1 0.5 0.1\nFe x\n1\n2 5\n3\n4\n", "line 5: The row holds more than 1 number"},
            {OutputtDos,
             " EMIN= -1 EMAX= 1\n ENERGY CHANNEL: 1 TO 2\n EF= 0.5 NDOS= 1\n# ENERGY  1 Total\n-1 1 0\n1 4 x\n",
             "line 6: Expected a number"},
