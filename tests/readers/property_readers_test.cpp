@@ -519,6 +519,7 @@ TEST(Eigenval, KeepsEveryColumnOfAProcar) {
     EXPECT_NEAR(weights.Get(1, 0, 1, 0, column(name)), weight, 1e-6) << name;
   EXPECT_THAT(procar("s q d tot").warning, HasSubstr("PROCAR, line 8: \"q\" is no orbital"));
   EXPECT_THAT(procar("s p tot").warning, HasSubstr("PROCAR, line 9: The row holds more than 4 numbers"));
+  EXPECT_THAT(procar("s p d f tot").warning, HasSubstr("PROCAR, line 9: Expected a number"));
 }
 
 // A damaged line is refused where it stands: it would shift the bands, or read an occupation or a weight as another
@@ -601,6 +602,11 @@ TEST(KspaceCohp, ReadsTheFilesOfTheFolderByNumber) {
   EXPECT_THAT(record.orbitalNames, ElementsAre("2s", "2p"));
   EXPECT_THAT(record.dataSets[0].At(0, 1).y, ElementsAre(2.2));
   EXPECT_EQ(record.bandWeights.Get(1, 1, 0, 1, 0), 12);
+  // A damaged number is placed in the file that holds it.
+  folder.Write("KspaceCOHPBand10.lobster", "a b spins 2 kpoints 1\nheader\nCOHP matrix for band at energy 1.1\n"
+                                           "basis 2s 2p\n2s 1 2\n2p x 4\n");
+  EXPECT_THAT([&] { ReadFile(folder / "KspaceCOHPBand2.lobster", KspaceCohp); },
+              FailsWith("KspaceCOHPBand10.lobster, line 6: Expected a number"));
 }
 
 TEST(LmtoDos, ReadsFortranRecordsWithBothMarkerSizes) {
@@ -667,8 +673,8 @@ TEST(LobsterFiles, RowsHoldTheirNumbersAndTheTitlesCount) {
 }
 
 // A k-point's line holds a number for each band; one that is damaged or missing is refused where it stands, and not
-// reported as k-points that differ in their bands.
-TEST(ColumnBands, RefuseALineWithoutItsEnergies) {
+// reported as k-points that differ in their bands. Columns of densities alike.
+TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
   const std::string blocks = "title\n2\n0 0 0 1 2\n.1 0 0 3 4\n.2 0 0 5 6\n.5 0 0 7 8\n";
   const std::string siesta =
       "-3.5\n0 0.6\n-9 9\n2 1 3\n0.0 1\n 2\n0.2 3 4\n0.6 5 6\n3\n0.0 'L'\n0.2 '\\Gamma'\n0.6 'X'\n";
@@ -684,6 +690,11 @@ TEST(ColumnBands, RefuseALineWithoutItsEnergies) {
            {CrystalBands, ReplaceAll(crystal, "-0.40000E+00\n", "-0.40000E+00 0.50000E+00\n"),
             "line 5: The block holds more than the 4 values of its header"},
            {CrystalBands, crystal + " 0.60000E+00\n", "line 6: The block holds more than the 4 values"},
+           {FploDos, "# total\n-1.000 2.000\n-1.000 3.000\n", "line 3: The energy -1 does not rise"},
+           {LmtoAdos, "1\n1 1 2 2 -1 0.5 0.1\nFe x\n1\n2 5\n3\n4\n", "line 5: The row holds more than 1 number"},
+           {OutputtDos,
+            " EMIN= -1 EMAX= 1\n ENERGY CHANNEL: 1 TO 2\n EF= 0.5 NDOS= 1\n# ENERGY  1 Total\n-1 1 0\n1 4 x\n",
+            "line 6: Expected a number"},
        }) {
     EXPECT_THAT([&] { Read(type, text); }, FailsWith(std::string{"data, "} + message)) << text;
   }

@@ -18,6 +18,7 @@ PropertySeries ReadColumnBlock(TextFileReader& lines) {
     if (values.AtEnd()) continue;
     series.y.push_back(values.NextDouble());
     series.x.push_back(values.NextDouble());
+    RequireRising(lines, series.y);
   }
   return series;
 }
@@ -124,8 +125,9 @@ PropertyItems ReadOutputtDos(PropertyContext& context) {
     for (PropertyData& set : item.record.dataSets) {
       set.series[0].x.push_back(values.NextDouble() / header.evPerUnit);
       set.series[0].y.push_back(energy);
-      values.Skip();
+      values.NextDouble();
     }
+    RequireRowEnd(lines, values, 1 + 2 * item.record.dataSets.size());
   }
   return OnlyItem(std::move(item));
 }

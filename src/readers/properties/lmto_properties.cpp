@@ -119,7 +119,13 @@ PropertyItems ReadAdosFile(PropertyContext& context) {
   if (!HasEnergies(header)) lines.Fail("The energies are no numbers");
   std::vector<std::string> classes;
   for (int i = 0; i < header.classCount; ++i) classes.push_back(ToUtf8(Tokens{lines.Require("the classes")}.Next()));
-  const auto nextValue = [&] { return Tokens{lines.Require("the last density")}.NextDouble(); };
+  // One value a line.
+  const auto nextValue = [&] {
+    Tokens value{lines.Require("the last density")};
+    const double density = value.NextDouble();
+    RequireRowEnd(lines, value, 1);
+    return density;
+  };
   return OnlyItem(ReadDensities(PropertyType::LmtoAdos, header, classes, nextValue));
 }
 

@@ -45,8 +45,7 @@ std::vector<Path> KspaceFiles(const Path& chosen) {
 }
 
 // Takes the counts and the orbitals from the first file.
-void PrepareKspaceRecord(PropertyRecord& record, const std::vector<Path>& files) {
-  TextFileReader lines{files[0]};
+void ReadKspaceHeader(PropertyRecord& record, const std::vector<Path>& files, TextFileReader& lines) {
   Tokens header{lines.Require("the counts")};
   const int spinCount = header.Skip(3).NextInt();
   const int kPointCount = header.Skip().NextInt();
@@ -63,8 +62,7 @@ void PrepareKspaceRecord(PropertyRecord& record, const std::vector<Path>& files)
 }
 
 // For every k-point and spin: a line whose seventh word is the energy, the orbitals, and a row for each of them.
-void ReadKspaceBand(PropertyRecord& record, const Path& file, int band) {
-  TextFileReader lines{file};
+void ReadKspaceMatrices(PropertyRecord& record, TextFileReader& lines, int band) {
   BandWeights& weights = record.bandWeights;
   for (int kPoint = 0; kPoint < weights.kPointCount; ++kPoint) {
     for (int spin = 0; spin < weights.spinCount; ++spin) {
@@ -79,6 +77,25 @@ void ReadKspaceBand(PropertyRecord& record, const Path& file, int band) {
         for (int column = 0; column <= row; ++column) weights.Set(spin, band, kPoint, row, column, values.NextDouble());
       }
     }
+  }
+}
+
+// These files are not the one opened: a problem in one is placed in it.
+void PrepareKspaceRecord(PropertyRecord& record, const std::vector<Path>& files) {
+  TextFileReader lines{files[0]};
+  try {
+    ReadKspaceHeader(record, files, lines);
+  } catch (const Error& problem) {
+    throw Error{Placed(lines, problem.what())};
+  }
+}
+
+void ReadKspaceBand(PropertyRecord& record, const Path& file, int band) {
+  TextFileReader lines{file};
+  try {
+    ReadKspaceMatrices(record, lines, band);
+  } catch (const Error& problem) {
+    throw Error{Placed(lines, problem.what())};
   }
 }
 
