@@ -99,7 +99,7 @@ class vaspExport : public ToolWindow {
   static void AddEnergyLimit(Form column, const std::string& label, std::string& text, double& value) {
     text = value == 0 ? "" : Sprintf("%f", value);
     const Binding<std::string> typed{[&text] { return text; },
-                                     [&text, &value, name = Before(label, " ")](const std::string& now) {
+                                     [&text, &value, name = std::string{Before(label, " ")}](const std::string& now) {
                                        const std::optional<double> number = ReadTypedNumber(now);
                                        if (!IsBlank(now) && !number) throw RefusedText{NotANumberMessage(name, now)};
                                        text = now;
