@@ -81,7 +81,7 @@ struct Sample {
 
 const Sample kSamples[] = {
     {Doscar, kLobsterDoscar, {"N1"}, 1, 0, {0, 9}, {4, 6}, 5},
-    {DensityOfEnergy, "\n\n\n\n\n1 0 2 0.5\n0 1 2\n1 3 4\n", {"TOTAL-DOE"}, 0, 0, {1, 3}, {0, 1}, 0.5},
+    {DensityOfEnergy, "\n\n\n\n\n1 0 2 0.5 1\n0 1 2\n1 3 4\n", {"TOTAL-DOE"}, 0, 0, {1, 3}, {0, 1}, 0.5},
     {Cohpcar, kCohpcar, {"Average: ", "No.1:Ga1->N2: 1.95"}, 0, 1, {7, 17}, {4, 6}, 5},
     {Coopcar, kCohpcar, {"Average", "No.1:Ga1->N2"}, 0, 0, {3, 13}, {4, 6}, 5},
     {LmtoCopl,
@@ -280,7 +280,7 @@ TEST(PropertyReaders, DamagedFilesGiveCurvesOrAnError) {
     }
   }
   EXPECT_THAT([] { Read(Cohpcar, kCohpcar.substr(0, kCohpcar.size() - 9)); }, FailsWith("Corrupt File?"));
-  EXPECT_THAT([] { Read(DensityOfEnergy, "\n\n\n\n\n1 0 2 0.5\n0 1 2\n1 3\n"); },
+  EXPECT_THAT([] { Read(DensityOfEnergy, "\n\n\n\n\n1 0 2 0.5 1\n0 1 2\n1 3\n"); },
               FailsWith("Corrupt File?\nAborting!\ndata, line 8: Expected a number in the line \"1 3\""));
   EXPECT_THAT([] { Read(EhtDos, "#COOP DATA\n"); }, FailsWith("Aborting!2\ndata, line 1: \"#DOS DATA\" is expected"));
   EXPECT_THAT([] { Read(LmtoEign, "1\n"); }, FailsWith("not supported"));
@@ -422,6 +422,9 @@ TEST(Doscar, RefusesADamagedTotalAndNamesTheAtomsItLeavesOut) {
       {ReplaceAll(kLobsterDoscar, "-1 0.1 0.2 1 2\n", "-1 0.1 0.2 1 2\n-1 0.1 0.2 1 2\n"),
        "line 8: The energy 4 does not rise above the 4 of the row before"},
       {ReplaceAll(kLobsterDoscar, "-1 0.1 0.2 1 2\n", "-1 0.1 0.2 1 ****\n"), "line 7: Expected a number"},
+      // Without its Fermi energy the weight would pass for it.
+      {ReplaceAll(kLobsterDoscar, "\n 6 4 2 5 1.0\n", "\n 6 4 2 1.0\n"), "line 6: The energy range is not"},
+      {ReplaceAll(kLobsterDoscar, "\n 6 4 2 5 1.0\n", "\n 6 4 2 5 1.0 7\n"), "line 6: The energy range is not"},
   };
   for (const auto& [text, message] : refused) EXPECT_THAT([&] { Read(Doscar, text); }, FailsWith(message));
 }

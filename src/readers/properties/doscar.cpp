@@ -62,6 +62,9 @@ class DoscarReader {
     blank_.record.dataMin = header.NextDouble();
     pointCount_ = header.NextInt();
     blank_.record.fermiEnergy = header.NextDouble();
+    // "Emax Emin points Efermi weight": with a number cut out the weight would pass for the Fermi energy.
+    if (!header.TryDouble() || !header.AtEnd())
+      lines_.Fail("The energy range is not Emax, Emin, the point count, the Fermi energy and a weight");
     shift_ = shifted ? *blank_.record.fermiEnergy : 0;
   }
 
