@@ -105,6 +105,10 @@ class VasprunParser {
   }
 
  private:
+  void Warn(const std::string& problem) const {
+    ShowMessage(Sprintf("%s: %s.", ToUtf8(context_.file.filename().string()), problem));
+  }
+
   // The path holds the elements below the root, each as "/tag" or "/tag[name]".
   void Start(std::string_view tag, const XmlAttributes& attributes) {
     lengths_.push_back(path_.size());
@@ -148,7 +152,11 @@ class VasprunParser {
     if (path == "/generator/i[program]") {
       if (!ContainsIgnoringCase(text, "vasp")) throw Error{"Not a vasprun.xml file? Stop reading."};
     } else if (path.starts_with("/parameters") && path.ends_with("/i[NEDOS]")) {
-      if (const std::optional<int> count = ParseInt(Trim(text)); count && *count > 0) pointCount_ = *count;
+      if (const std::optional<int> count = ParseInt(Trim(text)); count && *count > 0) {
+        pointCount_ = *count;
+      } else {
+        Warn(Sprintf("NEDOS \"%s\" is no count of points: the densities are not held against it", Trim(text)));
+      }
     } else if (path == "/kpoints/varray[kpointlist]/v") {
       if (sites_.empty()) kPoints_.push_back(Tokens{text}.NextVector());  // a GW run lists its full mesh later
     } else if (path == "/kpoints/varray[weights]/v") {
@@ -223,6 +231,7 @@ class VasprunParser {
       ++partialFields_;
     } else if (path == "/dos/i[efermi]") {
       fermiEnergy_ = ParseDouble(text);
+      if (!fermiEnergy_) Warn(Sprintf("The Fermi energy \"%s\" is no number: the plots have none", Trim(text)));
     } else if (path == "/eigenvalues") {
       const std::vector<Table> energies = std::exchange(eigenvalues_, {});
       const std::string problem = std::exchange(eigenvalueProblem_, {});

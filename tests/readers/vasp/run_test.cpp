@@ -295,6 +295,15 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
   const molData record = OpenText("vasprun.xml", ReplaceAll(withFields, "<r>1 4 6</r>", "<r>1 ****** 6</r>"));
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The density of states of vasprun.xml leaves out 1 point whose")));
   EXPECT_THAT(record.properties.at(1).record.dataSets.at(0).GetSeries(0, 0)->x, ElementsAre(2));
+
+  // A count or a Fermi energy that does not read is said, rather than passed over.
+  for (const auto& [from, to, message] :
+       {std::tuple{"name='NEDOS'> 2<", "name='NEDOS'> ****<", "vasprun.xml: NEDOS \"****\" is no count of points"},
+        {"<total>", "<i name='efermi'>1.2.3</i><total>", "vasprun.xml: The Fermi energy \"1.2.3\" is no number"}}) {
+    const CapturedMessages said;
+    OpenText("vasprun.xml", ReplaceAll(withFields, from, to));
+    EXPECT_THAT(said.texts, testing::Contains(HasSubstr(message))) << to;
+  }
 }
 
 // Without a <generation>, a hybrid-functional band run lists its mesh with weights and its path with none. A list of
