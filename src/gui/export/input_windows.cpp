@@ -60,7 +60,7 @@ class gaussExport : public InputWindow {
     Form fields = middle.Grid(4);
     fields.Text("%chk=", options_.checkpoint).Width(8);
     fields.Text("%MEM=", options_.memory).Width(6);
-    fields.Text("%NPROC=", options_.processors).Width(8);
+    fields.Text("%NPROC=", NumberText(options_.processors, "%NPROC", true, true)).Width(8);
     fields.Text("Multi:", options_.multiplicity).Width(6);
     KeywordRadio(middle, "Geom:", options_.geometry, {"None", "Geom=Chk", "Restart"});
     KeywordRadio(middle, "Guess:", options_.guess, {"None", "Guess=Read", "Guess=Core", "Guess=Mix"});
@@ -125,7 +125,7 @@ class gamssExport : public InputWindow {
     KeywordRadio(top, "Orbital Guess:", options_.guess, {"None", "GUESS=HUCKEL", "GUESS=HCORE"});
     Form run = form.Grid(4);
     KeywordChoice(run, "Runtype:", options_.runType, {"Energy", "Optimize"});
-    run.Text("# of core electrons:", options_.coreElectrons).Width(3).EnabledIf([this] { return IsMp2(); });
+    run.Text("# of core electrons:", NumberText(options_.coreElectrons, "# of core electrons", true, true)).Width(3).EnabledIf([this] { return IsMp2(); });
     Form molecule = form.Grid(8);
     molecule.Text("Title:", options_.title).Width(30);
     molecule.Text("Multipl.:", options_.multiplicity).Width(3);
