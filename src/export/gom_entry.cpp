@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "export/gom_expander.h"
+#include "base/typed_numbers.h"
 
 namespace osprey {
 namespace {
@@ -24,8 +25,12 @@ DataKind KindsOfLetters(std::string_view letters, DataKind kinds) {
 std::pair<int, int> StepRange(std::string_view line, int shownStep) {
   if (line.starts_with("m(a)")) return {1, shownStep};
   const std::string_view range = Before(After(line, "("), ")");
-  const int first = std::max(TextToLong(Before(range, "-")), 1);
-  return {first, std::max(TextToLong(After(range, "-")), first)};
+  const auto step = [&](std::string_view text) {
+    if (const std::optional<int> number = ReadTypedInteger(text)) return *number;
+    throw Error{Sprintf("The module's line \"%s\" names the steps by number, not \"%s\".", line, Trim(text))};
+  };
+  const int first = std::max(step(Before(range, "-")), 1);
+  return {first, Contains(range, "-") ? std::max(step(After(range, "-")), first) : first};
 }
 
 }  // namespace

@@ -203,7 +203,8 @@ AtomLabel ParseAtomLabel(std::string_view label, std::optional<int> largestNumbe
   AtomLabel parsed{.element = ElementIndexOfSymbol(label)};
   const auto digits = std::ranges::find_if(label, [](char c) { return c <= '9'; });
   if (parsed.element.value_or(kGhostElement) == kGhostElement || digits == label.end()) return parsed;
-  const int number = TextToLong({digits, label.end()});
+  int number = 0;  // of the digits that follow the symbol, as in "C12'"
+  ScanInt(&*digits, label.data() + label.size(), number);
   if (number >= 0 && number <= largestNumber.value_or(number)) parsed.number = number;
   return parsed;
 }

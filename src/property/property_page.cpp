@@ -61,7 +61,9 @@ void ApplyRanges(PropertyPage& page, const PlotSettings& preferred) {
 // The number in "Ga12" or "N2[2p]".
 int AtomNumber(std::string_view label) {
   while (!label.empty() && !IsDigit(label[0])) label.remove_prefix(1);
-  return TextToLong(label);
+  int number = 0;
+  ScanInt(label.data(), label.data() + label.size(), number);
+  return number;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "base/typed_numbers.h"
 
 namespace osprey {
 namespace {
@@ -75,6 +76,9 @@ struct AxisFamily {
   std::size_t listedCount = 16;
 };
 
+// A place in the catalogue's own texts, as "1/4" or "1/2+1/4", all of which read.
+double Coordinate(std::string_view text) { return ReadTypedNumber(text).value_or(0); }
+
 class CatalogueBuilder {
  public:
   std::vector<SymmetryElement> Build() {
@@ -109,7 +113,7 @@ class CatalogueBuilder {
       std::vector<std::string> words{"x", "y", "z"};
       words[u] = Before(places[i], ",");
       words[v] = After(places[i], ",");
-      const Vector3 foot = kUnit[u] * TextToDouble(words[u]) + kUnit[v] * TextToDouble(words[v]);
+      const Vector3 foot = kUnit[u] * Coordinate(words[u]) + kUnit[v] * Coordinate(words[v]);
       const SymmetryElement element = About(family.word, family.firstBit << i, family.rotation,
                                             foot + direction * family.centreHeight, direction * family.screw);
       if (family.tag.empty() || i >= family.listedCount) {
@@ -126,7 +130,7 @@ class CatalogueBuilder {
     for (const std::string_view place :
          SplitWords("1/2,1/2,1/2 3/8,3/8,3/8 1/4,1/4,1/4 1/4,0,0 0,1/4,0 1/2,0,0 0,1/2,0 1/4,1/2,0 1/4,1/4,1/2")) {
       const std::vector<std::string_view> words = Split(place, ',');
-      const Vector3 centre{TextToDouble(words[0]), TextToDouble(words[1]), TextToDouble(words[2])};
+      const Vector3 centre{Coordinate(words[0]), Coordinate(words[1]), Coordinate(words[2])};
       Add(About(Inversion, bit, kUnit * -1, centre), "inv", Sprintf("Inversionszentrum (i %s)", place),
           {.centre = centre});
       bit *= 2;
@@ -170,7 +174,7 @@ class CatalogueBuilder {
   // Four bits: the two axial glides, then n and d.
   void AddGlidesOfPlane(ElementWord word, unsigned bit, int axis, std::string_view position, const std::string& tag) {
     const auto [u, v] = Across(axis);
-    const Vector3 point = kUnit[axis] * TextToDouble(position);
+    const Vector3 point = kUnit[axis] * Coordinate(position);
     const Vector3 diagonal = kUnit[u] + kUnit[v];
     const std::pair<char, Vector3> glides[] = {
         {"abc"[u], kUnit[u] / 2}, {"abc"[v], kUnit[v] / 2}, {'n', diagonal / 2}, {'d', diagonal / 4}};
@@ -206,8 +210,8 @@ class CatalogueBuilder {
       for (int axis = kZ; axis >= 0; --axis, bit *= 2) {
         std::vector<std::string> words{"x", "y", "z"};
         words[axis] = position;
-        Add(About(Mirror, bit, Flip(axis), kUnit[axis] * TextToDouble(position)), "mirr",
-            Sprintf("Mirrorplane (%s)", Join(words, ",")), PlaneAcross(axis, TextToDouble(position)));
+        Add(About(Mirror, bit, Flip(axis), kUnit[axis] * Coordinate(position)), "mirr",
+            Sprintf("Mirrorplane (%s)", Join(words, ",")), PlaneAcross(axis, Coordinate(position)));
       }
     }
   }
@@ -281,7 +285,7 @@ class CatalogueBuilder {
                               {-1, "1/12", true}, {-1, "1/6", false}, {1, "1/2", true},   {-1, "1/2", true}};
     unsigned bit = 1;
     for (const auto& [sign, height, listed] : kAxes) {
-      const Vector3 point{0.5, 0.5, TextToDouble(height)};
+      const Vector3 point{0.5, 0.5, Coordinate(height)};
       const Vector3 direction{1, sign, 0};
       const SymmetryElement element = About(DiagC2, bit, {{0, sign, 0}, {sign, 0, 0}, {0, 0, -1}}, point);
       if (!listed) {

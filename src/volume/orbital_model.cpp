@@ -42,11 +42,12 @@ AtomType ParseType(std::string_view line) {
                                          std::string{line}));
   AtomType type;
   type.element = ElementIndexOfSymbol(f[0]);
-  auto number = [&](int i) { return TextToDouble(f[i]); };
-  type.shells[0] = {TextToLong(f[1]), number(2) * kExponentScale};
-  type.shells[1] = {TextToLong(f[4]), number(5) * kExponentScale};
-  type.shells[2] = {TextToLong(f[7]), number(8) * kExponentScale, number(11) * kExponentScale, number(10), number(12)};
-  type.shells[3] = {TextToLong(f[13]), number(14) * kExponentScale, number(17) * kExponentScale, number(16),
+  auto number = [&](int i) { return RequireDouble(f[i]); };
+  auto whole = [&](int i) { return RequireInt(f[i]); };
+  type.shells[0] = {whole(1), number(2) * kExponentScale};
+  type.shells[1] = {whole(4), number(5) * kExponentScale};
+  type.shells[2] = {whole(7), number(8) * kExponentScale, number(11) * kExponentScale, number(10), number(12)};
+  type.shells[3] = {whole(13), number(14) * kExponentScale, number(17) * kExponentScale, number(16),
                     number(18)};
   for (int l = 0; l < 4; ++l)
     if (type.shells[l].n != 0) type.orbitalCount += kShellSizes[l];
@@ -98,11 +99,11 @@ class MoLineReader {
     }
     MakeCentres(types);
     const std::string count = Seek([](const std::string& l) { return Contains(l, "#NUM_MOS"); }, "#Num_MOs");
-    const int blocks = TextToLong(After(count, " "));
+    const int blocks = RequireInt(After(count, " "));
     if (blocks < 0 || blocks > 100000) throw Error(Sprintf("The orbital lines announce %d orbitals.", blocks));
     for (int m = 0; m < blocks; ++m) {
       const std::string descriptor = Next("the orbital descriptors");
-      model_.moNumbers.push_back(TextToLong(Before(Trim(descriptor), " ")));
+      model_.moNumbers.push_back(RequireInt(Before(Trim(descriptor), " ")));
     }
     for (OrbitalCentre& centre : model_.centres)
       for (CentreOrbital& orbital : centre.orbitals) orbital.coefficients.assign(blocks, 0.0);
@@ -168,7 +169,7 @@ class MoLineReader {
       const std::string upper = Upper(line);
       if (upper == "#END_MO") return;
       if (!line.starts_with(";")) throw Error(Sprintf("An orbital block holds \"%s\" where an atom is due.", line));
-      const int atom = TextToLong(Trim(std::string_view{line}.substr(1))) - 1;
+      const int atom = RequireInt(Before(Trim(std::string_view{line}.substr(1)), " ")) - 1;
       if (atom < 0 || atom >= int(model_.centres.size()))
         throw Error(Sprintf("An orbital block names atom %d, but the structure has %d.", atom + 1,
                             int(model_.centres.size())));
@@ -177,7 +178,7 @@ class MoLineReader {
         const std::string value = Next("the end of an orbital block");
         if (value.starts_with(";") || value.starts_with("#"))
           throw Error(Sprintf("The coefficients of atom %d in orbital block %d are cut off.", atom + 1, m + 1));
-        if (w < int(centre.orbitals.size())) centre.orbitals[w].coefficients[m] = TextToDouble(Before(value, " "));
+        if (w < int(centre.orbitals.size())) centre.orbitals[w].coefficients[m] = RequireDouble(Before(Trim(value), " "));
       }
     }
   }

@@ -34,6 +34,17 @@ TEST_F(DiffractionWindows, TwoCalculationsMakeTwoPagesAndAFreshWindowHasTheDefau
   Click(control, "Calculate");
   EXPECT_THAT(user.messages.back(), testing::HasSubstr("wavelength"));
   EXPECT_EQ(book.PageCount(), 2);
+  // Text that is no number is refused where it was typed, and nothing is computed from it.
+  for (const auto& [field, text, message] :
+       {std::tuple{"or by hand:", "1.5abc", "Wavelength: \"1.5abc\" is not a number."},
+        {"Number of Points:", "4x", "Number of Points: \"4x\" is not a whole number."},
+        {"Max 2Theta:", "2*45", "Max 2Theta: \"2*45\" is not a number."}}) {
+    Type(control, field, text);
+    Click(control, "Calculate");
+    EXPECT_EQ(user.messages.back(), message);
+    EXPECT_EQ(book.PageCount(), 2);
+    Type(control, field, "1");
+  }
 
   Click(control, "Close");
   EXPECT_FALSE(IsWindowShown("Diffraction Control"));

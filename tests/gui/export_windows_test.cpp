@@ -159,6 +159,12 @@ TEST_F(AppTest, TheGaussianTextFollowsTheOptionsAndIsSavedAsEdited) {
   wxTopLevelWindow& window = Window("Gaussian: ");
   Type(window, "Charge:", "1");
   EXPECT_THAT(TextOf(window), HasSubstr("\n1 1\nO1\n"));
+  Type(window, "Charge:", "1x");  // refused where typed: the text keeps the charge that read
+  EXPECT_THAT(TextOf(window), HasSubstr("\n1 1\nO1\n"));
+  Type(window, "%NPROC=", "4cores");
+  EXPECT_THAT(TextOf(window), Not(HasSubstr("%nproc")));
+  Type(window, "Charge:", "1");
+  Type(window, "%NPROC=", "4");
   TextAreaOf(window).SetValue("edited");
   user.paths = {home / "a.com"};
   Click(window, "Save");

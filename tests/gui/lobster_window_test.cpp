@@ -33,6 +33,12 @@ TEST_F(AppTest, LobsterEditsSavesRunsAndDrawsAnIcohpBond) {
   EXPECT_EQ(ReadWholeFile(folder / "lobsterin"), TextOf(window));
   EXPECT_THAT(user.messages, ElementsAre(HasSubstr("Saved as ")));
 
+  // A number field that holds no number is refused where it was typed.
+  Type(window, "COHPsteps:", "1-2e");
+  Click(window, "Save");
+  EXPECT_THAT(user.messages.back(), HasSubstr("COHPsteps: \"1-2e\" is not a whole number."));
+  Type(window, "COHPsteps:", "400");
+
   Slide(window, "No. of Threads for LOBSTER:", 3);
   user.confirms = false;
   Click(window, "Run LOBSTER");
@@ -82,6 +88,19 @@ TEST_F(AppTest, LobsterEditsSavesRunsAndDrawsAnIcohpBond) {
 
 // The chooser lists the wave functions by file name; a function along a line opens as a plot. The lobsterin's tabs
 // show as blanks.
+TEST_F(AppTest, LobsterDoesNotSaveAValueReadThatIsNoNumber) {
+  const Path folder = home / "run";
+  MakeFolder(folder);
+  std::filesystem::copy_file(FixturePath("lobster/rocksalt/POSCAR"), folder / "POSCAR");
+  const std::string read = "COHPstartEnergy ****\nCOHPsteps 400\n";
+  WriteFileSafely(folder / "lobsterin", read);
+  Open(folder / "POSCAR");
+  Send(Command::LobsterModule);
+  Click(Window("LOBSTER"), "Save");
+  EXPECT_THAT(user.messages, ElementsAre("COHPstartEnergy: \"****\" is not a number."));
+  EXPECT_EQ(ReadWholeFile(folder / "lobsterin"), read);
+}
+
 TEST_F(AppTest, LobsterWaveFunctionChooserOpensTheChosenFile) {
   const Path folder = home / "run";
   MakeFolder(folder);

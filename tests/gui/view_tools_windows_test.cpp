@@ -368,6 +368,13 @@ TEST_F(AppTest, BondWindowMakesAndRemovesLinesBetweenShownAtoms) {
     }
     return count;
   };
+  // A distance that is no number draws nothing, and says which field holds it.
+  const std::size_t before = record().CurrentStep().bonds.size();
+  Type(bonds, "min dist", "abc");
+  Click(bonds, "Draw");
+  EXPECT_EQ(user.messages.back(), "min dist: \"abc\" is not a number.");
+  EXPECT_EQ(record().CurrentStep().bonds.size(), before);
+  Type(bonds, "min dist", "0.5");
   Tick(bonds, "Make Lines");
   Click(bonds, "Draw");  // the ring's bonds become lines as well
   EXPECT_EQ(carbonBonds(true), 15);

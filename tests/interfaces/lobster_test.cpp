@@ -81,8 +81,10 @@ TEST(Lobsterin, EdgeCasesOfSingleLines) {
       {"cohpstartenergy -", "COHPstartEnergy -\n\n"},
       {"cohpbetween atom 1 atom 2", "cohpbetween atom 1 atom 2 \n\n"},
       {"cohpbetween atom 1 and atom 2  orbitalwise", "cohpbetween atom 1 atom 2 orbitalwise \n\n"},
-      {"cohpbetween atom 1", "cohpbetween atom 1 atom  \n\n"},
-      {"basisRotation 0 1 0 45 more", "basisRotation 0 1 0 45\n\n"},
+      {"cohpbetween atom 1", "cohpbetween atom 1\n"},  // no row: kept as it stands
+      {"cohpBetween atom", "cohpBetween atom\n"},
+      {"cohpgenerator 1 4", "cohpgenerator 1 4\n"},
+      {"basisRotation 0 1 0 45 more", "basisRotation 0 1 0 45 more\n\n"},
       {"cohpGenerator from 1.0 to 4.0 ", "cohpgenerator from 1.0 to 4.0 \n\n"},
       {"useRecommendedBasisFunctions", "useRecommendedbasisfunctions\n"},
       {"basisRotation 1 1 0", "basisRotation 1 1 0 NoDegree!Please ADD!\n\n"},
@@ -105,6 +107,24 @@ TEST(Lobsterin, EdgeCasesOfSingleLines) {
       {std::string(300, 'x'), std::string(300, 'x') + "\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(WriteLobsterin(ParseText(c.in)), c.out) << c.in;
+}
+
+// What is written reads back to the same text, so that saving twice changes nothing.
+TEST(Lobsterin, WhatIsWrittenIsWrittenAgainAsItWas) {
+  for (const char* text : {"basisRotation 1 0 1", "cohpBetween atom", "cohpBetween atom 1 and", "cohpGenerator from",
+                           "cohpBetween atom 1 atom 2 cell 0 0 1", "printLCAORealSpaceWavefunction kpoint"}) {
+    const std::string written = WriteLobsterin(ParseText(text));
+    EXPECT_EQ(WriteLobsterin(ParseText(written)), written) << text;
+  }
+}
+
+TEST(Lobsterin, ANumberThatLobsterCannotReadIsNamed) {
+  EXPECT_EQ(LobsterNumberRefusal("COHPsteps", "1-2e"), "COHPsteps: \"1-2e\" is not a whole number.");
+  EXPECT_EQ(LobsterNumberRefusal("COHPsteps", "2.5"), "COHPsteps: \"2.5\" is not a whole number.");
+  EXPECT_EQ(LobsterNumberRefusal("COHPstartEnergy", "****"), "COHPstartEnergy: \"****\" is not a number.");
+  for (const char* fine : {"", "-10,5", "1e-2"}) EXPECT_EQ(LobsterNumberRefusal("COHPstartEnergy", fine), std::nullopt);
+  EXPECT_EQ(LobsterNumberRefusal(ParseText("COHPstartEnergy ****")), "COHPstartEnergy: \"****\" is not a number.");
+  EXPECT_EQ(LobsterNumberRefusal(ParseText("BWDF x\nCOHPsteps 400")), "BWDF: \"x\" is not a number.");
 }
 
 TEST(Lobsterin, PreviewCutsOnlyVeryLongLines) {

@@ -332,8 +332,8 @@ TEST(ZMatrixBuilder, ChecksTheFieldsInTheOrderOfItsTable) {
   const LineCheck defaults =
       CheckLine(record, 0, 4, with([](LineFields& f) { f.distance = "", f.angle = "0"; }), CheckMode::Defaults, 2);
   EXPECT_TRUE(defaults.acceptable);
-  EXPECT_DOUBLE_EQ(TextToDouble(defaults.fields.distance), record.elements[1].radius + record.elements[8].radius);
-  EXPECT_DOUBLE_EQ(TextToDouble(defaults.fields.angle), record.elements[8].angle);
+  EXPECT_DOUBLE_EQ(RequireDouble(defaults.fields.distance), record.elements[1].radius + record.elements[8].radius);
+  EXPECT_DOUBLE_EQ(RequireDouble(defaults.fields.angle), record.elements[8].angle);
 }
 
 TEST(ZMatrixBuilder, PagesResolveLabelsThroughTheirOwnLines) {

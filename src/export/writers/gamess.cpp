@@ -5,6 +5,7 @@
 #include "export/z_matrix_text.h"
 #include "readers/molecular/gamess_input.h"
 #include "symmetry/point_group.h"
+#include "base/typed_numbers.h"
 
 namespace osprey {
 
@@ -62,7 +63,8 @@ std::string ControlGroups(const GamessOptions& options, bool withZMatrix) {
   std::string text =
       Sprintf(" $CONTRL\n %s  RUNTYP=%s \n%s ICHARG=%s MULT=%s MAXIT=100\n $END\n $SCF MAXVT=100 $END\n", method,
               options.runType, withZMatrix ? " COORD=ZMT " : "", options.charge, options.multiplicity);
-  if (isMp2 && TextToLong(options.coreElectrons) > 0) text += " $MP2 NACORE=" + options.coreElectrons + " $END\n";
+  if (isMp2 && !IsBlank(options.coreElectrons) && RequireTypedInteger(options.coreElectrons, "Core electrons") > 0)
+    text += " $MP2 NACORE=" + options.coreElectrons + " $END\n";
   text += " $STATPT NSTEP=100 $END\n";
   if (isMp2 || options.exchange == "None") return text;
   return text + Sprintf(" $DFT DFTTYP=%s%s $END\n", Before(options.exchange, " "),

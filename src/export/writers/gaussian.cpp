@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "export/z_matrix_text.h"
 #include "geometry/z_matrix.h"
+#include "base/typed_numbers.h"
 
 namespace osprey {
 namespace {
@@ -13,7 +14,7 @@ std::string LinkLines(const GaussianOptions& options) {
   std::string text;
   if (!options.checkpoint.empty()) text += "%chk=" + options.checkpoint + "\n";
   if (!options.memory.empty()) text += "%mem=" + options.memory + "\n";
-  if (TextToLong(options.processors) >= 2) text += "%nproc=" + options.processors + "\n";
+  if (!IsBlank(options.processors) && RequireTypedInteger(options.processors, "Processors") >= 2) text += "%nproc=" + options.processors + "\n";
   return text;
 }
 

@@ -7,10 +7,16 @@
 #include "base/error.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "base/typed_numbers.h"
 #include "preferences/elements.h"
 
 namespace osprey {
 namespace {
+
+// An empty field stands for 0, as it always has; other text must read as a number.
+double NumberOrZero(const std::string& text, const std::string& name) {
+  return IsBlank(text) ? 0 : RequireTypedNumber(text, name);
+}
 
 // What `selected` holds besides a row: nothing being edited, or a new entry being made.
 constexpr int kNothing = -10;
@@ -88,7 +94,7 @@ class InteractionPage : public CorvidPage {
       for (int column = 0; column < 3; ++column) {
         const int field = 3 * column + row + 1;
         grid.Output("", [this, field] { return std::string{Kind().labels[field - 1]}; }).Width(static_cast<int>(widest));
-        grid.Text("", fields_[field - 1]).Named(Sprintf("Parameter %d", field)).Width(8).EnabledIf([this, field] {
+        grid.Text("", NumberText(fields_[field - 1], Sprintf("Parameter %d", field), false, true)).Named(Sprintf("Parameter %d", field)).Width(8).EnabledIf([this, field] {
           return std::ranges::find(Kind().fields, field) != Kind().fields.end();
         });
       }
@@ -138,7 +144,8 @@ class InteractionPage : public CorvidPage {
 
   std::vector<double> ReadParams(const CorvidPotentialKind& kind) const {
     std::vector<double> params;
-    for (const int field : kind.fields) params.push_back(TextToDouble(fields_[field - 1]));
+    for (const int field : kind.fields)
+      params.push_back(NumberOrZero(fields_[field - 1], Sprintf("Parameter %d", field)));
     return params;
   }
 
@@ -217,7 +224,7 @@ class TemperaturePage : public CorvidPage {
     Form edit = program.Row();
     const auto editing = [this] { return editing_; };
     edit.Text("Step", stepText_).Width(8).EnabledIf(editing);
-    edit.Text("Temperatur", temperatureText_).Width(8).EnabledIf(editing);
+    edit.Text("Temperatur", NumberText(temperatureText_, "Temperatur", false, true)).Width(8).EnabledIf(editing);
     form.Buttons().Button("Close", [this] { Hide(); });
   }
 
@@ -272,7 +279,7 @@ class TemperaturePage : public CorvidPage {
   void Accept() {
     if (!editing_) return;
     const std::int64_t step = Steps(stepText_);
-    const double temperature = TextToDouble(temperatureText_);
+    const double temperature = NumberOrZero(temperatureText_, "Temperatur");
     if (step < 0 || step > std::numeric_limits<std::int32_t>::max() || temperature <= -0.0001) {
       Refresh();
       return ShowMessage("A row of the temperature program needs a step of 0 or more and a temperature of 0 or more.");
@@ -308,7 +315,7 @@ class ChargePage : public CorvidPage {
     buttons.Button("Accept", [this] { Accept(); });
     Form edit = form.Group("Edit").Row();
     edit.Output("", [this] { return element_ ? Symbol(*element_) : std::string{}; }).Named("Atom");
-    edit.Text("Charge:", chargeText_).Width(7).EnabledIf([this] { return element_.has_value(); });
+    edit.Text("Charge:", NumberText(chargeText_, "Charge", false, true)).Width(7).EnabledIf([this] { return element_.has_value(); });
     edit.Check("Maxcharge", maximum_);
   }
 
@@ -334,7 +341,7 @@ class ChargePage : public CorvidPage {
   void Accept() {
     if (!element_) return;
     settings.charges[*element_] = {maximum_ ? CorvidChargeState::Maximum : CorvidChargeState::Fixed,
-                                   TextToDouble(chargeText_)};
+                                   NumberOrZero(chargeText_, "Charge")};
     Clear();
   }
 
@@ -379,8 +386,8 @@ class RdfPage : public CorvidPage {
     buttons.Button("Accept", [this] { Accept(); });
     Form values = edit.Row();
     const auto editing = [this] { return selected_ >= kNew; };
-    values.Text("Dist:", distText_).Width(7).EnabledIf(editing);
-    values.Text("Nbin:", binsText_).Width(7).EnabledIf(editing);
+    values.Text("Dist:", NumberText(distText_, "Dist", false, true)).Width(7).EnabledIf(editing);
+    values.Text("Nbin:", NumberText(binsText_, "Nbin", false, true)).Width(7).EnabledIf(editing);
 
     Form sampling = form.Group("Sampling");
     Form grid = sampling.Grid(4);
@@ -429,6 +436,7 @@ class RdfPage : public CorvidPage {
   }
 
   void Accept() {
+    const double distance = NumberOrZero(distText_, "Dist"), bins = NumberOrZero(binsText_, "Nbin");
     CorvidRdf* rdf = nullptr;
     if (selected_ == kNew) {
       if (!newPair_) return ShowMessage("Pick Atom Sort A and B and press NEW first!\n");
@@ -443,8 +451,8 @@ class RdfPage : public CorvidPage {
     } else {
       return;
     }
-    rdf->distance = TextToDouble(distText_);
-    rdf->bins = TextToDouble(binsText_);
+    rdf->distance = distance;
+    rdf->bins = bins;
     Clear();
   }
 

@@ -28,7 +28,7 @@ class CorvidSimModule : public ToolWindow {
     Form right = top.Column();
     AddSteps(right.Group("Steps"));
     AddComplex(right.Group("Complex"));
-    right.Group(" ").Text("Cutoff:", settings_.cutoff).Named("General Cutoff:").Width(8);
+    right.Group(" ").Text("Cutoff:", NumberText(settings_.cutoff, "General Cutoff", false, true)).Named("General Cutoff:").Width(8);
     AddCoulomb(form.Group(" "));
     AddShielding(form.Group(" "));
     Form buttons = form.Buttons();
@@ -54,18 +54,18 @@ class CorvidSimModule : public ToolWindow {
   }
 
   void AddBox(Form group) {
-    group.Text("X:", settings_.boxX).Width(8);
-    group.Text("Y:", settings_.boxY).Width(8);
-    group.Text("Z:", settings_.boxZ).Width(8);
+    group.Text("X:", NumberText(settings_.boxX, "X", false, true)).Width(8);
+    group.Text("Y:", NumberText(settings_.boxY, "Y", false, true)).Width(8);
+    group.Text("Z:", NumberText(settings_.boxZ, "Z", false, true)).Width(8);
   }
 
   void AddSteps(Form group) {
-    group.Text("Number:", settings_.stepCount).Width(8);
-    group.Text("Size (ps):", settings_.stepSize).Width(8);
+    group.Text("Number:", NumberText(settings_.stepCount, "Number", true, true)).Width(8);
+    group.Text("Size (ps):", NumberText(settings_.stepSize, "Size (ps)", false, true)).Width(8);
     group.Label("Output:");
-    group.Text("every Step:", settings_.outputEvery).Named("Output every Step:").Width(8);
+    group.Text("every Step:", NumberText(settings_.outputEvery, "Output every Step", true, true)).Named("Output every Step:").Width(8);
     group.Label("Restart:");
-    group.Text("every Step:", settings_.restartEvery).Named("Restart every Step:").Width(8);
+    group.Text("every Step:", NumberText(settings_.restartEvery, "Restart every Step", true, true)).Named("Restart every Step:").Width(8);
   }
 
   void AddComplex(Form group) {
@@ -86,29 +86,29 @@ class CorvidSimModule : public ToolWindow {
     row.Radio("Type", settings_.coulombKind, {"Simple Coulomb", "Ewald (3D)"}).Named("Coulomb Type").EnabledIf(on);
     Form fields = row.Column();
     Form hkl = fields.Row();
-    hkl.Text("H:", settings_.coulombH).Width(3).EnabledIf(simple);
-    hkl.Text("K:", settings_.coulombK).Width(3).EnabledIf(simple);
-    hkl.Text("L:", settings_.coulombL).Width(3).EnabledIf(simple);
-    hkl.Text("Cutoff:", settings_.simpleCutoff).Named("Simple Cutoff:").Width(6).EnabledIf(simple);
+    hkl.Text("H:", NumberText(settings_.coulombH, "H", true, true)).Width(3).EnabledIf(simple);
+    hkl.Text("K:", NumberText(settings_.coulombK, "K", true, true)).Width(3).EnabledIf(simple);
+    hkl.Text("L:", NumberText(settings_.coulombL, "L", true, true)).Width(3).EnabledIf(simple);
+    hkl.Text("Cutoff:", NumberText(settings_.simpleCutoff, "Simple Cutoff", false, true)).Named("Simple Cutoff:").Width(6).EnabledIf(simple);
     Form sum = fields.Row();
-    sum.Text("vkmax:", settings_.ewaldVkmax).Width(4).EnabledIf(ewald);
-    sum.Text("alpha:", settings_.ewaldAlpha).Width(6).EnabledIf(ewald);
-    sum.Text("Cutoff:", settings_.ewaldCutoff).Named("Ewald Cutoff:").Width(6).EnabledIf(ewald);
+    sum.Text("vkmax:", NumberText(settings_.ewaldVkmax, "vkmax", false, true)).Width(4).EnabledIf(ewald);
+    sum.Text("alpha:", NumberText(settings_.ewaldAlpha, "alpha", false, true)).Width(6).EnabledIf(ewald);
+    sum.Text("Cutoff:", NumberText(settings_.ewaldCutoff, "Ewald Cutoff", false, true)).Named("Ewald Cutoff:").Width(6).EnabledIf(ewald);
   }
 
   void AddShielding(Form group) {
     group.Check("Metallic Shielding", settings_.metallicShielding);
     Form row = group.Row();
     const auto on = [this] { return settings_.metallicShielding; };
-    row.Text("l:", settings_.shieldL).Width(4).EnabledIf(on);
-    row.Text("s:", settings_.shieldS).Width(5).EnabledIf(on);
-    row.Text("zmin:", settings_.shieldZmin).Width(6).EnabledIf(on);
+    row.Text("l:", NumberText(settings_.shieldL, "l", false, true)).Width(4).EnabledIf(on);
+    row.Text("s:", NumberText(settings_.shieldS, "s", false, true)).Width(5).EnabledIf(on);
+    row.Text("zmin:", NumberText(settings_.shieldZmin, "zmin", false, true)).Width(6).EnabledIf(on);
     row.Radio("Type", settings_.shieldKind, {"fixed zmax:", "dynamically Steps:"}).Named("Shielding Type").EnabledIf(on);
     Form beside = row.Column();
-    beside.Text("", settings_.fixedZmax).Named("zmax").Width(6).EnabledIf([this] {
+    beside.Text("", NumberText(settings_.fixedZmax, "zmax", false, true)).Named("zmax").Width(6).EnabledIf([this] {
       return settings_.metallicShielding && settings_.shieldKind == 0;
     });
-    beside.Text("", settings_.dynamicSteps).Named("Steps").Width(6).EnabledIf([this] {
+    beside.Text("", NumberText(settings_.dynamicSteps, "Steps", true, true)).Named("Steps").Width(6).EnabledIf([this] {
       return settings_.metallicShielding && settings_.shieldKind == 1;
     });
   }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "base/text.h"
 #include "geometry/outline.h"
 #include "gui/modules/module_dialogs.h"
@@ -91,7 +92,12 @@ void CrystalPage::AddCell(Form& form) {
           const double value = entry_.constants().*kCellConstants[index];
           return value == 0 ? "" : Sprintf("%.4f", value);
         },
-        [this, index](const std::string& typed) { entry_.SetConstant(index, TextToDouble(typed)); }};
+        // An empty field is a constant not given.
+        [this, index](const std::string& typed) {
+          const std::optional<double> value = IsBlank(typed) ? 0 : ReadTypedNumber(typed);
+          if (!value) throw RefusedText{NotANumberMessage(kConstantNames[index], typed)};
+          entry_.SetConstant(index, *value);
+        }};
     constantFields_[index] = grid.Text("", text)
                                  .Named(kConstantNames[index])
                                  .Width(kNumberWidth)

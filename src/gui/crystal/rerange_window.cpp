@@ -1,6 +1,6 @@
 // The re-range module: strips the atoms of the upper cell faces. Re-arranging between species is not defined yet,
 // so "Make" only says so.
-#include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "document/osprey_molecule.h"
 #include "geometry/species.h"
 #include "preferences/elements.h"
@@ -24,7 +24,7 @@ class ReRangeWindow : public ToolWindow {
     Form corner = lists.Column();
     corner.Label("Corner");
     corner.List(corner_, symbols, 6);
-    form.Text("No. of Steps:", steps_);
+    form.Text("No. of Steps:", NumberText(steps_, "No. of Steps", true, true));
     Form buttons = form.Buttons();
     buttons.Button("Strip Cell", [this] {
       // One Undo brings back the hidden atoms and the bonds as they were.
@@ -32,7 +32,7 @@ class ReRangeWindow : public ToolWindow {
       this->context().Redraw();
     }).EnabledIf([this] { return record().cell.has_value(); });
     buttons.Button("Make", [this] { ShowMessageBox(this, "ReArange"); }).EnabledIf([this] {
-      return centre_ >= 0 && corner_ >= 0 && TextToLong(steps_) > 0;
+      return centre_ >= 0 && corner_ >= 0 && ReadTypedInteger(steps_).value_or(0) > 0;
     });
     buttons.Button("Close", [this] { Hide(); });
   }

@@ -1,6 +1,6 @@
 #include "gui/diffraction/diffraction_window.h"
 
-#include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "base/text.h"
 #include "gui/app/features.h"
 #include "tools/diffraction/powder_pattern.h"
@@ -21,9 +21,9 @@ class DiffractionWindow : public ToolWindow {
  public:
   explicit DiffractionWindow(const ToolContext& context) : ToolWindow{context} {
     form.Choice("Wavelength:", choice_, WavelengthEntries());
-    form.Text("or by hand:", manual_).EnabledIf([this] { return choice_ == kManualInput; });
-    form.Text("Number of Points:", points_);
-    form.Text("Max 2Theta:", maxTwoTheta_);
+    form.Text("or by hand:", NumberText(manual_, "Wavelength", false, true)).EnabledIf([this] { return choice_ == kManualInput; });
+    form.Text("Number of Points:", NumberText(points_, "Number of Points", true));
+    form.Text("Max 2Theta:", NumberText(maxTwoTheta_, "Max 2Theta"));
     form.Check("Overlay with actual pattern", overlay_).Disabled();
     Form buttons = form.Buttons();
     buttons.Button("Close", [this] { Hide(); });
@@ -32,14 +32,14 @@ class DiffractionWindow : public ToolWindow {
 
  private:
   double Wavelength() const {
-    if (choice_ == kManualInput) return TextToDouble(manual_);
+    if (choice_ == kManualInput) return RequireTypedNumber(manual_, "Wavelength");
     return diffract::kTubes.at(choice_ - 1).wavelength;
   }
 
   void CalculateAndPlot() {
     const diffract::PowderOptions options{.wavelength = Wavelength(),
-                                          .maxTwoTheta = TextToDouble(maxTwoTheta_),
-                                          .points = TextToLong(points_)};
+                                          .maxTwoTheta = RequireTypedNumber(maxTwoTheta_, "Max 2Theta"),
+                                          .points = RequireTypedInteger(points_, "Number of Points")};
     const diffract::PowderPattern pattern = diffract::ComputePowderPattern(record(), options);
     context().PlotCurves(PowderPageItem(record(), pattern, plots_++ == 0));
   }

@@ -48,7 +48,7 @@ class HueckelWindow : public ToolWindow {
     system.Choice("Geom.Def.:", o.zMatrix, GeometryEntries()).EnabledIf([this] { return Enabled().geometry; });
     system.Choice("Latticedimensions:", CountedFrom(1, o.dimension), {"1", "2", "3"})
         .EnabledIf([this] { return Enabled().dimension; });
-    system.Text("No. Overlaps in each direction:", o.overlaps).Width(6).EnabledIf([this] {
+    system.Text("No. Overlaps in each direction:", NumberText(o.overlaps, "No. Overlaps in each direction", true)).Width(6).EnabledIf([this] {
       return Enabled().overlaps;
     });
     AddCoopControls(top.Column());
@@ -108,7 +108,7 @@ class HueckelWindow : public ToolWindow {
 
   void AddPathControls(Form column) {
     EhtJobOptions& o = state_.options;
-    column.Text("No. of k-points:", o.pointsPerSegment).Width(6).EnabledIf([this] { return Enabled().kPoints; });
+    column.Text("No. of k-points:", NumberText(o.pointsPerSegment, "No. of k-points", true)).Width(6).EnabledIf([this] { return Enabled().kPoints; });
     column.Label("Points in rec. Space:");
     for (int k = 0; k < kEhtPathSegments; ++k) {
       auto items = [this, k] {

@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "base/typed_numbers.h"
 
 namespace osprey {
 namespace {
@@ -103,7 +104,9 @@ class gulpPotDial : public FormWindow {
       Form cutoffs = group.Grid(4);
       cutoffs.Text("outer cutoff (Angs):", outer_);
       // An inner cutoff means something only inside an outer one.
-      cutoffs.Text("inner cutoff (Angs):", inner_).EnabledIf([this] { return TextToDouble(outer_) > 1e-5; });
+      cutoffs.Text("inner cutoff (Angs):", inner_).EnabledIf([this] {
+        return ReadTypedNumber(outer_).value_or(0) > 1e-5;
+      });
     }
   }
 
@@ -170,8 +173,8 @@ std::optional<std::string> GulpPotentialProblem(const GulpPotentialKind& kind, c
     return place < potential.values.size() ? std::string_view{potential.values[place]} : std::string_view{};
   };
   const std::size_t cutoffs = kind.hasCutoffs ? 2 : 0;
-  const int variant = kind.variants.empty() ? 0 : static_cast<int>(TextToLong(text(cutoffs)));
-  const bool checked = !kind.checkLabel.empty() && TextToLong(text(cutoffs + (kind.variants.empty() ? 0 : 1))) == 1;
+  const int variant = kind.variants.empty() ? 0 : GulpMarkerNumber(text(cutoffs));
+  const bool checked = !kind.checkLabel.empty() && GulpMarkerNumber(text(cutoffs + (kind.variants.empty() ? 0 : 1))) == 1;
   const GulpFormRules rules = GulpFormRulesOf(kind, variant, checked);
   const std::size_t start = cutoffs + kind.MarkerCount();
   for (std::size_t i = 0; i < kind.parameters.size(); ++i) {
@@ -181,7 +184,7 @@ std::optional<std::string> GulpPotentialProblem(const GulpPotentialKind& kind, c
     if (auto problem = NotANumber(name, text(start + i))) return problem;
   }
   if (!kind.hasCutoffs) return std::nullopt;
-  const double outer = TextToDouble(text(1));
+  const double outer = ReadTypedNumber(text(1)).value_or(0);  // refused below when it does not read
   // An outer cutoff counts above 1e-5 angstrom, as the inner field shows.
   if (rules.outerCutoffRequired && (IsBlank(text(1)) || (GulpNumberText(text(1)) && outer <= 1e-5)))
     return std::string{"The outer cutoff is required."};
@@ -189,7 +192,7 @@ std::optional<std::string> GulpPotentialProblem(const GulpPotentialKind& kind, c
   // The inner field is open only inside an outer cutoff.
   if (outer > 1e-5)
     if (auto problem = NotANumber("The inner cutoff", text(0))) return problem;
-  if (outer > 1e-5 && TextToDouble(text(0)) > outer)
+  if (outer > 1e-5 && ReadTypedNumber(text(0)).value_or(0) > outer)
     return std::string{"The inner cutoff must not exceed the outer one."};
   return std::nullopt;
 }

@@ -109,24 +109,24 @@ class gulpExport : public ToolWindow {
     page.Row().Choice("Integrator:", md.integrator,
                       std::vector<std::string>{"velocity verlet", "leapfrog", "predictor corrector (NVE only)"});
     Form fields = page.Grid(2);
-    fields.Text("timestep lentgh:", md.timestep);
-    fields.Text("steps for equilibration:", md.equilibrationSteps);
-    fields.Text("productions steps:", md.productionSteps);
-    fields.Text("sample frequencies:", md.sampleFrequency);
-    fields.Text("Temperature:", md.temperature);
-    fields.Text("Scalingsteps:", md.scalingSteps);
-    fields.Text("Startstep of Scaling:", md.scalingStart);
-    fields.Text("Pressure (GPa):", md.pressure);
+    fields.Text("timestep lentgh:", NumberText(md.timestep, "timestep lentgh", false, true));
+    fields.Text("steps for equilibration:", NumberText(md.equilibrationSteps, "steps for equilibration", true, true));
+    fields.Text("productions steps:", NumberText(md.productionSteps, "productions steps", true, true));
+    fields.Text("sample frequencies:", NumberText(md.sampleFrequency, "sample frequencies", true, true));
+    fields.Text("Temperature:", NumberText(md.temperature, "Temperature", false, true));
+    fields.Text("Scalingsteps:", NumberText(md.scalingSteps, "Scalingsteps", true, true));
+    fields.Text("Startstep of Scaling:", NumberText(md.scalingStart, "Startstep of Scaling", true, true));
+    fields.Text("Pressure (GPa):", NumberText(md.pressure, "Pressure (GPa)", false, true));
   }
 
   void AddOptimizationPage(Form page) {
     EnableFor(page, kOptimization);
     GulpOptimiser& optimiser = settings_.optimiser;
     Form fields = page.Grid(2);
-    fields.Text("Parameter Tolerance", optimiser.parameterTolerance);
-    fields.Text("Gradient Tolerance", optimiser.gradientTolerance);
-    fields.Text("Function Tolerance", optimiser.functionTolerance);
-    fields.Text("Max Number of cycles", optimiser.maxCycles);
+    fields.Text("Parameter Tolerance", NumberText(optimiser.parameterTolerance, "Parameter Tolerance", false, true));
+    fields.Text("Gradient Tolerance", NumberText(optimiser.gradientTolerance, "Gradient Tolerance", false, true));
+    fields.Text("Function Tolerance", NumberText(optimiser.functionTolerance, "Function Tolerance", false, true));
+    fields.Text("Max Number of cycles", NumberText(optimiser.maxCycles, "Max Number of cycles", true, true));
     page.Row().Choice(
         "Optimiser:", optimiser.method,
         std::vector<std::string>{"Broyden", "David-Fletcher-Powell", "Conjugate Gradient", "Limited Memory BFGS"});

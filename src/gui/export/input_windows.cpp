@@ -60,13 +60,13 @@ class gaussExport : public InputWindow {
     Form fields = middle.Grid(4);
     fields.Text("%chk=", options_.checkpoint).Width(8);
     fields.Text("%MEM=", options_.memory).Width(6);
-    fields.Text("%NPROC=", options_.processors).Width(8);
-    fields.Text("Multi:", options_.multiplicity).Width(6);
+    fields.Text("%NPROC=", NumberText(options_.processors, "%NPROC", true, true)).Width(8);
+    fields.Text("Multi:", NumberText(options_.multiplicity, "Multi", true, true)).Width(6);
     KeywordRadio(middle, "Geom:", options_.geometry, {"None", "Geom=Chk", "Restart"});
     KeywordRadio(middle, "Guess:", options_.guess, {"None", "Guess=Read", "Guess=Core", "Guess=Mix"});
     KeywordRadio(middle, "FC:", options_.forceConstants, {"None", "ReadFC", "CalcFC"});
     Form bottom = form.Grid(4);
-    bottom.Text("Charge:", options_.charge).Width(3);
+    bottom.Text("Charge:", NumberText(options_.charge, "Charge", true, true)).Width(3);
     bottom.Text("Title:", options_.title).Width(45);
     AddTextAndButtons();
   }
@@ -125,11 +125,11 @@ class gamssExport : public InputWindow {
     KeywordRadio(top, "Orbital Guess:", options_.guess, {"None", "GUESS=HUCKEL", "GUESS=HCORE"});
     Form run = form.Grid(4);
     KeywordChoice(run, "Runtype:", options_.runType, {"Energy", "Optimize"});
-    run.Text("# of core electrons:", options_.coreElectrons).Width(3).EnabledIf([this] { return IsMp2(); });
+    run.Text("# of core electrons:", NumberText(options_.coreElectrons, "# of core electrons", true, true)).Width(3).EnabledIf([this] { return IsMp2(); });
     Form molecule = form.Grid(8);
     molecule.Text("Title:", options_.title).Width(30);
-    molecule.Text("Multipl.:", options_.multiplicity).Width(3);
-    molecule.Text("Charge:", options_.charge).Width(3);
+    molecule.Text("Multipl.:", NumberText(options_.multiplicity, "Multipl.", true, true)).Width(3);
+    molecule.Text("Charge:", NumberText(options_.charge, "Charge", true, true)).Width(3);
     molecule.Text("Sym:", options_.symmetry).Width(6);
     AddTextAndButtons();
   }

@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "base/process.h"
 #include "base/text.h"
 #include "base/text_file_reader.h"
@@ -57,13 +58,18 @@ void Numeric(wxTextCtrl* field) { field->SetValidator(wxTextValidator{wxFILTER_N
 // OMP_NUM_THREADS when it holds a number above 0, within the spin control's range; else 2.
 int StartingThreads() {
   const char* variable = std::getenv("OMP_NUM_THREADS");
-  const int threads = TextToLong(variable ? variable : "");
+  const int threads = ReadTypedInteger(variable ? variable : "").value_or(0);
   return threads > 0 ? std::min(threads, 32) : 2;
 }
 
-Binding<std::string> ValueOf(LobsterSettings& settings, const std::string& keyword) {
+// A value that LOBSTER reads as a number: what does not read is refused at the field.
+Binding<std::string> NumberOf(LobsterSettings& settings, const std::string& keyword) {
   return {[&settings, keyword] { return settings.Value(keyword); },
-          [&settings, keyword](std::string text) { settings.values[keyword] = std::move(text); }};
+          [&settings, keyword](std::string text) {
+            if (const std::optional<std::string> refusal = LobsterNumberRefusal(keyword, text))
+              throw RefusedText{*refusal};
+            settings.values[keyword] = std::move(text);
+          }};
 }
 
 Binding<bool> SwitchOf(LobsterSettings& settings, const std::string& keyword) {
@@ -186,13 +192,13 @@ class LobsterWindow : public ToolWindow {
   void BuildBasic(Form page) {
     Form energies = page.Row();
     for (const char* keyword : {"COHPstartEnergy", "COHPendEnergy", "COHPsteps"})
-      Numeric(energies.Text(std::string{keyword} + ":", ValueOf(settings_, keyword)).Width(6));
+      Numeric(energies.Text(std::string{keyword} + ":", NumberOf(settings_, keyword)).Width(6));
     page.Check("forceEnergyRange (dont shift to Fermilevel)", SwitchOf(settings_, "forceEnergyRange"));
     page.Separator();
     Form smearing = page.Row();
     smearing.Check("DensityofEnergy", SwitchOf(settings_, "DensityofEnergy"));
     smearing.Check("gaussianSmearingWidth:", SwitchOf(settings_, "gaussianSmearingWidth"));
-    Numeric(smearing.Text("", ValueOf(settings_, "gaussianSmearingWidth")).Width(6).Named("smearing width"));
+    Numeric(smearing.Text("", NumberOf(settings_, "gaussianSmearingWidth")).Width(6).Named("smearing width"));
     page.Spin("No. of Threads for LOBSTER:", threads_, 1, 32);
   }
 
@@ -234,7 +240,7 @@ class LobsterWindow : public ToolWindow {
     Form row = page.Row();
     for (const char* keyword : {"BWDF", "BWDFCOHP"}) {
       row.Check(std::string{keyword} + ", Binningwidth:", SwitchOf(settings_, keyword));
-      row.Text("", ValueOf(settings_, keyword)).Width(6).Named(std::string{keyword} + " width");
+      row.Text("", NumberOf(settings_, keyword)).Width(6).Named(std::string{keyword} + " width");
     }
   }
 
@@ -454,7 +460,9 @@ class LobsterWindow : public ToolWindow {
     buttons.Button("Close", [this] { Hide(); });
   }
 
+  // A value read from the file that is no number is not written as it stands.
   void Save() {
+    if (const std::optional<std::string> refusal = LobsterNumberRefusal(settings_)) throw Error{*refusal};
     const Path path = folder_ / "lobsterin";
     WriteFileSafely(path, preview_);
     ShowMessage("Saved as " + path.string() + "!");

@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "base/text.h"
 #include "preferences/preference_store.h"
 
@@ -126,7 +127,7 @@ namespace {
 // the file's reader takes as the parser here does ("1-2" is no number to the first and -1 to the second).
 bool IsNumberText(std::string_view text) {
   const std::optional<double> value = ParseDouble(text);
-  return value && TextToDouble(text) == *value;
+  return value && ReadTypedNumber(text) == *value;
 }
 
 }  // namespace
@@ -156,7 +157,10 @@ ElementTable AtomPrefDial::ListedElements() const {
   ElementTable table;
   for (int element = 0; element < kElementCount; ++element) {
     ElementData& data = table.Edit(element);
-    for (const NumberColumn& number : kNumberColumns) number.value(data) = TextToDouble(rows_[element][number.column]);
+    for (const NumberColumn& number : kNumberColumns) {
+      // Every shown text has been read or checked; one that did not read would leave the built-in value.
+      if (const std::optional<double> value = ReadTypedNumber(rows_[element][number.column])) number.value(data) = *value;
+    }
     data.fullName = rows_[element][FullName];
   }
   return table;

@@ -41,6 +41,10 @@ class RefusedText : public Error {
   using Error::Error;
 };
 
+// For a number kept as its text, as typed: a text that does not read as a number (a whole one when `whole`) is
+// refused with `name`; an empty one is stored where `blank` allows it.
+Binding<std::string> NumberText(std::string& text, std::string name, bool whole = false, bool blank = false);
+
 // What a form keeps for each control.
 struct FormField {
   wxWeakRef<wxWindow> control;

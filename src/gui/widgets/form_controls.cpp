@@ -165,6 +165,15 @@ Control<wxTextCtrl> Form::Entry(const std::string& label, Binding<T> value, int 
   return {entry, field};
 }
 
+Binding<std::string> NumberText(std::string& text, std::string name, bool whole, bool blank) {
+  return {[&text] { return text; },
+          [&text, name = std::move(name), whole, blank](std::string typed) {
+            const bool reads = whole ? ReadTypedInteger(typed).has_value() : ReadTypedNumber(typed).has_value();
+            if (!reads && !(blank && IsBlank(typed))) throw RefusedText{NotANumberMessage(name, typed, whole)};
+            text = std::move(typed);
+          }};
+}
+
 Control<wxTextCtrl> Form::Text(const std::string& label, Binding<std::string> value) {
   return Entry<std::string>(label, std::move(value), kTextWidth, Fit::Wide, std::identity{}, std::identity{});
 }

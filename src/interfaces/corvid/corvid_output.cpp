@@ -1,6 +1,7 @@
 #include "interfaces/corvid/corvid_output.h"
 
 #include <charconv>
+#include <limits>
 
 #include "base/error.h"
 #include "base/numbers.h"
@@ -60,6 +61,21 @@ std::int64_t Decimal(std::string_view text) {
   return value;
 }
 
+// The echo's values, as the program printed them: the number that a field begins with, 0 for one it lacks.
+int Whole(std::string_view text) {
+  const std::int64_t value = Decimal(text);
+  return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max() ? static_cast<int>(value)
+                                                                                              : 0;
+}
+
+double Real(std::string_view text) {
+  text = Trim(text);
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  double value = 0;
+  ScanDouble(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
 int ElementOf(std::string_view symbol) { return ElementIndexOfSymbol(symbol).value_or(-1); }
 
 // The values read back, before they become the texts of the settings.
@@ -91,8 +107,8 @@ class EchoReader {
   // False at the start of the simulation. A block of several lines leaves its last line for the later markers.
   bool TakeMarkers(EchoLine& line) {
     CorvidSettings& s = echo_.settings;
-    if (line.Has("GLOBAL =")) echo_.global = TextToLong(line.After('='));
-    if (line.Has("General Cutoff")) echo_.cutoff = TextToDouble(line.Word(3));
+    if (line.Has("GLOBAL =")) echo_.global = Whole(line.After('='));
+    if (line.Has("General Cutoff")) echo_.cutoff = Real(line.Word(3));
     if (line.Has("INTERACTION") && !line.Has("END")) line = TakePotential(line);
     if (line.Has("-->RDFDATA")) line = TakeRdfs(line);
     if (line.Has("-->RDFSAVE")) s.rdfSave = true;
@@ -103,22 +119,22 @@ class EchoReader {
     if (line.Has("ALGORITHM:")) {
       std::string_view value = line.Word(4);
       if (value.starts_with('(')) value.remove_prefix(1);
-      echo_.algorithm = TextToLong(value);
+      echo_.algorithm = Whole(value);
     }
     if (line.Has("Metallic Shielding:")) {
-      echo_.shieldL = TextToDouble(line.After('='));
+      echo_.shieldL = Real(line.After('='));
       line.Piece("= ");
-      echo_.shieldS = TextToDouble(line.Word());
-      echo_.shieldZmin = TextToDouble(line.After('='));
+      echo_.shieldS = Real(line.Word());
+      echo_.shieldZmin = Real(line.After('='));
       s.metallicShielding = true;
     }
     if (line.Has("Number of Steps in run:")) echo_.stepCount = Decimal(line.Word(6));
     if (line.Has("Print info every")) echo_.outputEvery = Decimal(line.Word(4));
     if (line.Has("Simple Coulomb Accounting")) {
-      echo_.coulombH = TextToLong(line.Word(5));
-      echo_.coulombK = TextToLong(line.Word());
-      echo_.coulombL = TextToLong(line.Word());
-      echo_.simpleCutoff = TextToDouble(line.Word(2));
+      echo_.coulombH = Whole(line.Word(5));
+      echo_.coulombK = Whole(line.Word());
+      echo_.coulombL = Whole(line.Word());
+      echo_.simpleCutoff = Real(line.Word(2));
       s.useCoulomb = true;
       echo_.coulombKind = 1;
     }
@@ -127,15 +143,15 @@ class EchoReader {
       line = EchoLine{lines_.Line()};
       for (double* value : {&echo_.ewaldVkmax, &echo_.ewaldAlpha, &echo_.ewaldCutoff}) {
         line.Word(2);
-        *value = TextToDouble(line.Piece(","));
+        *value = Real(line.Piece(","));
       }
       s.useCoulomb = true;
       echo_.coulombKind = 2;
     }
     if (line.Has("Save Restart every")) echo_.restartEvery = Decimal(line.Word(4));
-    if (line.Has("TProg at")) s.program.push_back({-1, TextToDouble(line.Word(3))});
-    if (line.Has("TScale at")) s.scaleTemperature = TextToDouble(line.Word(3));
-    if (line.Has("scale at temperature-diff")) s.scaleTempDiff = TextToDouble(line.Word(5));
+    if (line.Has("TProg at")) s.program.push_back({-1, Real(line.Word(3))});
+    if (line.Has("TScale at")) s.scaleTemperature = Real(line.Word(3));
+    if (line.Has("scale at temperature-diff")) s.scaleTempDiff = Real(line.Word(5));
     if (line.Has("scale temperature every")) s.scaleEvery = Decimal(line.Word(4));
     if (line.Has("MAXCHARGE")) line = TakeCharges(line);
     if (line.Has("Simulation starts now...")) return false;
@@ -153,8 +169,8 @@ class EchoReader {
 
   // The pair's line names the two elements and the type; its values follow on the second line after it.
   EchoLine TakePotential(EchoLine& line) {
-    CorvidPotential potential{TextToLong(line.Word(2)), TextToLong(line.Word()), CorvidPotentialType::None, {}};
-    potential.type = static_cast<CorvidPotentialType>(TextToLong(line.Word(3)));
+    CorvidPotential potential{Whole(line.Word(2)), Whole(line.Word()), CorvidPotentialType::None, {}};
+    potential.type = static_cast<CorvidPotentialType>(Whole(line.Word(3)));
     EchoLine last = line;
     const auto* kind = static_cast<std::size_t>(potential.type) < CorvidPotentialKinds().size()
                            ? &CorvidKindOf(potential.type)
@@ -167,7 +183,7 @@ class EchoReader {
       if (i > 0 && !(values = Next())) return last;
       const CorvidEchoLine& echo = kind->echo[i];
       for (std::size_t k = 0; k < echo.params.size(); ++k)
-        potential.params[echo.params[k]] = TextToDouble(values->After(k == 0 ? echo.firstMark : echo.mark));
+        potential.params[echo.params[k]] = Real(values->After(k == 0 ? echo.firstMark : echo.mark));
     }
     if (!Settings().potentials) Settings().potentials.emplace();
     Settings().potentials->push_back(std::move(potential));
@@ -176,15 +192,15 @@ class EchoReader {
 
   // "-->RDFDATA n", then a line for each: the two symbols, the distance and the number of bins.
   EchoLine TakeRdfs(EchoLine& line) {
-    const int count = TextToLong(line.Word(2));
+    const int count = Whole(line.Word(2));
     EchoLine last = line;
     for (int i = 0; i < count; ++i) {
       std::optional<EchoLine> entry = Next();
       if (!entry) return last;
       entry->Piece(">");
       CorvidRdf rdf{ElementOf(entry->Word()), ElementOf(entry->Word())};
-      rdf.distance = TextToDouble(entry->Word());
-      rdf.bins = TextToDouble(entry->Word());
+      rdf.distance = Real(entry->Word());
+      rdf.bins = Real(entry->Word());
       if (!Settings().rdfs) Settings().rdfs.emplace();
       Settings().rdfs->push_back(rdf);
       last = *entry;
@@ -194,7 +210,7 @@ class EchoReader {
 
   // "MAXCHARGE n", a line that is passed over, then two lines for each: the charge, then the element number.
   EchoLine TakeCharges(EchoLine& line) {
-    const int count = TextToLong(line.Word(2));
+    const int count = Whole(line.Word(2));
     EchoLine last = line;
     if (count <= 0) return last;
     if (std::optional<EchoLine> skipped = Next()) {
@@ -205,10 +221,10 @@ class EchoReader {
     for (int i = 0; i < count; ++i) {
       std::optional<EchoLine> chargeLine = Next();
       if (!chargeLine) return last;
-      const double charge = TextToDouble(chargeLine->Word(2));
+      const double charge = Real(chargeLine->Word(2));
       std::optional<EchoLine> elementLine = Next();
       if (!elementLine) return *chargeLine;
-      Settings().charges[TextToLong(elementLine->Word(2))] = {CorvidChargeState::Maximum, charge};
+      Settings().charges[Whole(elementLine->Word(2))] = {CorvidChargeState::Maximum, charge};
       last = *elementLine;
     }
     return last;

@@ -42,7 +42,7 @@ Curve ReadCurve(const std::vector<std::string>& lines, std::size_t& at) {
     if (line.empty() || line.starts_with("#") || line.starts_with(";")) continue;
     const std::size_t blank = line.find_first_of(" \t");
     if (blank == line.npos) continue;
-    curve.push_back({TextToDouble(line.substr(blank + 1)), TextToDouble(line.substr(0, blank))});
+    curve.push_back({RequireDouble(line.substr(blank + 1)), RequireDouble(line.substr(0, blank))});
   }
   return curve;
 }
@@ -110,7 +110,7 @@ void CoopBlock(const std::vector<std::string>& lines, std::size_t& at, Range& ra
   int count = 0;
   for (; at < lines.size() && !lines[at].starts_with("#BEGIN CURVE"); ++at) {
     const std::size_t found = lines[at].find("curves will be");
-    if (found != std::string::npos && found > 0) count = TextToLong(Before(Trim(lines[at]), " "));
+    if (found != std::string::npos && found > 0) count = RequireInt(Before(Trim(lines[at]), " "));
   }
   std::vector<Curve> curves;
   for (int c = 0; c < count && at < lines.size(); ++c) {
@@ -171,7 +171,7 @@ EhtImport ImportResults(const EhtResult& result, bool withDos) {
   const std::vector<std::string> lines = ReportLines(result.report);
   for (const std::string& line : lines)
     if (Contains(line, "#Fermi_Energy:")) {
-      out.fermiEnergy = TextToDouble(After(line, ":"));
+      out.fermiEnergy = RequireDouble(After(line, ":"));
       out.fermiRead = true;
     }
   if (!withDos) return out;

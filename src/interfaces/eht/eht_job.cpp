@@ -11,6 +11,7 @@
 #include "eht/engine.h"
 #include "export/input_cell.h"
 #include "preferences/elements.h"
+#include "base/typed_numbers.h"
 
 namespace osprey {
 
@@ -189,7 +190,7 @@ struct Composer {
   }
 
   void Band() {
-    const int points = TextToLong(options.pointsPerSegment);
+    const int points = RequireTypedInteger(options.pointsPerSegment, "Points per segment");
     std::vector<std::string> special;
     Put("band\n");
     for (int k = 0; k < kEhtPathSegments && !options.path[k].empty(); ++k)

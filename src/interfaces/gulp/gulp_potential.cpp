@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "base/typed_numbers.h"
 
 namespace osprey {
 namespace {
@@ -37,19 +38,22 @@ struct Values {
   std::string_view Parameter(int index) const { return Text(ParameterStart() + index); }
   std::string_view Inner() const { return kind.hasCutoffs ? Text(0) : std::string_view{}; }
   std::string_view Outer() const { return kind.hasCutoffs ? Text(1) : std::string_view{}; }
-  int Marker(int which) const { return static_cast<int>(TextToLong(Text((kind.hasCutoffs ? 2 : 0) + which))); }
+  int Marker(int which) const { return GulpMarkerNumber(Text((kind.hasCutoffs ? 2 : 0) + which)); }
   int Variant() const { return kind.variants.empty() ? 0 : Marker(0); }
   bool Checked() const { return !kind.checkLabel.empty() && Marker(kind.variants.empty() ? 0 : 1) == 1; }
 };
 
-bool Given(std::string_view text) { return !Trim(text).empty() && std::abs(TextToDouble(text)) > 1e-7; }
+// The editor has refused what is no number; an empty field stands for 0.
+double Number(std::string_view text) { return ReadTypedNumber(text).value_or(0); }
 
-std::string Float(std::string_view text) { return Sprintf("%f ", TextToDouble(text)); }
+bool Given(std::string_view text) { return !Trim(text).empty() && std::abs(Number(text)) > 1e-7; }
+
+std::string Float(std::string_view text) { return Sprintf("%f ", Number(text)); }
 // As typed, but for a decimal comma, which GULP would not read as one.
 std::string Raw(std::string_view text) { return GulpNumberText(text).value_or(std::string{Trim(text)}) + " "; }
 
 std::string Pair3(std::string_view minimum, std::string_view maximum) {
-  return (TextToDouble(minimum) > 1e-5 ? Raw(minimum) : std::string{}) + Raw(maximum);
+  return (Number(minimum) > 1e-5 ? Raw(minimum) : std::string{}) + Raw(maximum);
 }
 
 std::pair<int, int> TwoIndices(std::string_view text) {
@@ -68,12 +72,12 @@ std::string Expand(const Values& values, std::string_view tokens) {
     } else if (code == 'F' || code == 'R' || code == 'L') {
       const std::string_view value = values.Parameter(RequireInt(rest));
       if (ifGiven && !Given(value)) continue;
-      text += code == 'F' ? Float(value) : code == 'R' ? Raw(value) : Sprintf("%d ", TextToLong(value));
+      text += code == 'F' ? Float(value) : code == 'R' ? Raw(value) : Sprintf("%d ", RequireTypedInteger(value, "A whole-number parameter"));
     } else if (code == 'K') {
       if (Given(values.Parameter(RequireInt(After(rest, "@"))))) text += std::string{Before(rest, "@")} + " ";
     } else if (code == 'X') {
       const auto [first, second] = TwoIndices(rest);
-      const auto beyond = [&](int index) { return std::abs(TextToDouble(values.Parameter(index))) > 1e-4; };
+      const auto beyond = [&](int index) { return std::abs(Number(values.Parameter(index))) > 1e-4; };
       // Both or neither: GULP tells them by their place, so a k3 without a k4 takes a 0 for it.
       const auto orZero = [&](int index) {
         return Trim(values.Parameter(index)).empty() ? "0 " : Raw(values.Parameter(index));
@@ -407,6 +411,8 @@ const std::vector<FormRule>& FormRules() {
 }
 
 }  // namespace
+
+int GulpMarkerNumber(std::string_view marker) { return ReadTypedInteger(Before(Trim(marker), " ")).value_or(0); }
 
 std::optional<std::string> GulpNumberText(std::string_view typed) {
   const std::string plain = ReplaceAll(Trim(typed), ",", ".");

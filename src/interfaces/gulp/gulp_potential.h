@@ -57,6 +57,8 @@ GulpFormRules GulpFormRulesOf(const GulpPotentialKind& kind, int variant, bool c
 // A typed number as a GULP input holds it: a decimal comma becomes a point, a fraction such as "1/3" stays. Nothing
 // for an empty text or one that is no number.
 std::optional<std::string> GulpNumberText(std::string_view typed);
+// A variant or switch, as "1 CH": the number of its first word, else 0.
+int GulpMarkerNumber(std::string_view marker);
 
 // The line of the dialog's potential list: the keyword and the atom types.
 std::string GulpListLine(const GulpPotential& potential);

@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
 
@@ -125,18 +126,28 @@ LobsterWavePlot ReadWavePlot(std::string_view argument) {
 }
 
 // "cohpBetween atom A [and] atom B options...": the words are walked, not listed, since a line may be very long.
-LobsterBondRow ReadCohpBetween(std::string_view line) {
+// Nothing for a line of another form, which is then kept as it stands.
+std::optional<LobsterBondRow> ReadCohpBetween(std::string_view line) {
   Tokens words{line};
-  words.Skip(2);
-  LobsterBondRow row{.item = "cohpbetween", .a = "atom " + std::string{words.Next()}};
-  words.Skip(words.Peek() == "and" ? 2 : 1);
-  row.b = "atom " + std::string{words.Next()};
+  words.Skip();
+  const auto atom = [&words]() -> std::optional<std::string> {
+    if (!SameText(words.Next(), "atom") || words.AtEnd()) return std::nullopt;
+    return "atom " + std::string{words.Next()};
+  };
+  std::optional<std::string> a = atom();
+  if (a && SameText(words.Peek(), "and")) words.Skip();
+  std::optional<std::string> b = a ? atom() : std::nullopt;
+  if (!b) return std::nullopt;
+  LobsterBondRow row{.item = "cohpbetween", .a = std::move(*a), .b = std::move(*b)};
   for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) (row.options += word) += ' ';
   return row;
 }
 
-LobsterBondRow ReadCohpGenerator(std::string_view argument) {
-  return {.item = "cohpgenerator",
+std::optional<LobsterBondRow> ReadCohpGenerator(std::string_view argument) {
+  if (!SameText(Word(argument, 0), "from") || !SameText(Word(argument, 2), "to") || Word(argument, 1).empty() ||
+      Word(argument, 3).empty())
+    return std::nullopt;
+  return LobsterBondRow{.item = "cohpgenerator",
           .a = "from " + std::string{Word(argument, 1)},
           .b = "to " + std::string{Word(argument, 3)},
           .options = std::string{AfterWords(argument, 4)}};
@@ -184,17 +195,22 @@ bool ReadLine(LobsterSettings& settings, std::string_view line, std::string_view
       settings.basis.push_back({std::string{lowered}, std::string{argument}});
       return true;
     }
-    case Kind::BondRows:
+    case Kind::BondRows: {
+      const std::optional<LobsterBondRow> row =
+          lowered == "cohpgenerator" ? ReadCohpGenerator(argument) : ReadCohpBetween(line);
+      if (!row) return false;
       settings.bonds = LobsterBonds::Default;
-      settings.bondRows.push_back(lowered == "cohpgenerator" ? ReadCohpGenerator(argument) : ReadCohpBetween(line));
+      settings.bondRows.push_back(*row);
       return true;
+    }
     case Kind::BasisRotation: {
       settings.checked.insert(keyword);
+      // The degree is the rest of the line, so that one written as the placeholder of two words reads back whole.
       Tokens words{argument};
-      settings.rotateX = TextToLong(words.Next()) != 0 || settings.rotateX;
-      settings.rotateY = TextToLong(words.Next()) != 0 || settings.rotateY;
-      settings.rotateZ = TextToLong(words.Next()) != 0 || settings.rotateZ;
-      settings.degree = words.Next();
+      settings.rotateX = ParseInt(words.Next()).value_or(0) != 0 || settings.rotateX;
+      settings.rotateY = ParseInt(words.Next()).value_or(0) != 0 || settings.rotateY;
+      settings.rotateZ = ParseInt(words.Next()).value_or(0) != 0 || settings.rotateZ;
+      settings.degree = words.Rest();
       return true;
     }
     case Kind::Fatband: {
@@ -332,6 +348,24 @@ std::string WriteLobsterin(const LobsterSettings& settings) {
   }
   for (const std::string& line : settings.otherLines) text += line + "\n";
   return text;
+}
+
+std::optional<std::string> LobsterNumberRefusal(std::string_view keyword, std::string_view value) {
+  const std::string written = NumberAsWritten(std::string{Trim(value)});
+  if (written.empty()) return std::nullopt;
+  const bool whole = keyword == "COHPsteps";
+  if (whole ? ParseInt(written).has_value() : ParseDouble(written).has_value()) return std::nullopt;
+  return NotANumberMessage(keyword, value, whole);
+}
+
+std::optional<std::string> LobsterNumberRefusal(const LobsterSettings& settings) {
+  for (const LobsterKeyword& entry : kKeywords) {
+    const std::string keyword{entry.keyword};
+    const bool written = entry.kind == Kind::Value || (entry.kind == Kind::SwitchedValue && settings.IsChecked(keyword));
+    if (!written) continue;
+    if (std::optional<std::string> refusal = LobsterNumberRefusal(keyword, settings.Value(keyword))) return refusal;
+  }
+  return std::nullopt;
 }
 
 std::string ShortenedLine(std::string_view line, std::size_t longest) {

@@ -99,6 +99,10 @@ struct LobsterSettings {
 
 LobsterSettings ParseLobsterin(std::span<const std::string> lines);
 std::string WriteLobsterin(const LobsterSettings& settings);
+// The message for a value that LOBSTER reads as a number, or as a whole one for COHPsteps, and that is written but
+// does not read so ("1-2e", "****"); nothing while all read. A decimal comma reads, as it is written as a point.
+std::optional<std::string> LobsterNumberRefusal(std::string_view keyword, std::string_view value);
+std::optional<std::string> LobsterNumberRefusal(const LobsterSettings& settings);
 
 // The lobsterin as the window's preview shows it: a line longer than 2,000 characters is cut there, with the count of
 // those not shown, since a text control lays out a long line slowly and in much memory. Save writes the whole text.

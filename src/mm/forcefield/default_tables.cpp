@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "base/text.h"
 #include "mm/engine/setup1_mm.h"
 #include "mm/forcefield/residue_typing.h"
@@ -111,6 +112,12 @@ std::vector<default_oop> OopRows() {
   };
 }
 
+int Whole(std::string_view token) {
+  const std::optional<int> value = ReadTypedInteger(token);  // decimal, or hexadecimal as "0x0100"
+  if (!value) throw Error(Sprintf("A built-in atom-type row holds the bad number \"%s\".", std::string(token)));
+  return *value;
+}
+
 double Real(std::string_view token) {
   if (token.starts_with('+')) token.remove_prefix(1);
   const std::optional<double> value = ParseDouble(token);
@@ -130,8 +137,8 @@ default_tables default_tables::Builtin() {
     for (std::string_view piece : Split(line, ' '))
       if (!piece.empty()) tokens.emplace_back(piece);
     const std::size_t colon = line.rfind(':');
-    t.atomtypes.push_back({TextToLong(tokens[0]), TextToLong(tokens[1]), Real(tokens[2]), Real(tokens[3]),
-                           Real(tokens[4]), TextToLong(tokens[5]), typerule(tokens[6]),
+    t.atomtypes.push_back({Whole(tokens[0]), Whole(tokens[1]), Real(tokens[2]), Real(tokens[3]),
+                           Real(tokens[4]), Whole(tokens[5]), typerule(tokens[6]),
                            colon == std::string::npos ? line : line.substr(colon + 1)});
   }
   t.bonds = BondRows();

@@ -74,7 +74,9 @@ int typerule::ReadSubRule(const std::string& t, std::size_t& p) {
       if (eq == std::string::npos) fail("has a count without \"=\"");
       const std::size_t end = t.find_first_of(",)", eq + 1);
       if (end == std::string::npos) fail("ends inside a count");
-      s.value = TextToLong(std::string_view{t}.substr(eq + 1, end - eq - 1));
+      const std::optional<int> count = ParseInt(std::string_view{t}.substr(eq + 1, end - eq - 1));
+      if (!count) fail("has a count that is no whole number");
+      s.value = *count;
       p = end;
     };
     const char next = p + 1 < t.size() ? t[p + 1] : '\0';

@@ -12,6 +12,7 @@
 #include "geometry/z_matrix.h"
 #include "mm/engine/setup.h"
 #include "mm/forcefield/tripos52_engine.h"
+#include "base/typed_numbers.h"
 
 namespace osprey::mm {
 namespace {
@@ -244,7 +245,9 @@ void AppendFrames(molData& record, const BuiltModel& built, const std::vector<Fr
 std::optional<std::pair<double, double>> ParseScanRange(const std::string& cell) {
   const std::size_t dash = cell.find('-');
   if (dash == std::string::npos || dash == 0) return std::nullopt;
-  return std::pair{TextToDouble(cell.substr(0, dash)), TextToDouble(cell.substr(dash + 1))};
+  const std::optional<double> from = ReadTypedNumber(cell.substr(0, dash)), to = ReadTypedNumber(cell.substr(dash + 1));
+  if (!from || !to) return std::nullopt;
+  return std::pair{*from, *to};
 }
 
 std::optional<ScanRequest> FindScanRange(const std::vector<std::array<std::string, 3>>& cells, ScanRequest request) {

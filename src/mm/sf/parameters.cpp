@@ -110,10 +110,11 @@ const std::array<int, 21>& FirstCodes() {
   return first;
 }
 
+// One finite number: from_chars would also take "nan" and "inf".
 double ParseNumber(std::string_view token) {
   double value = 0;
   const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-  if (ec != std::errc() || end != token.data() + token.size())
+  if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(value))
     throw Error("Bad number \"" + std::string(token) + "\" in a force-field parameter row.");
   return value;
 }

@@ -24,6 +24,9 @@ struct Reading {
 
 bool Garbled(const std::string& text) { return !IsBlank(text) && !ParseDouble(ReplaceAll(text, ",", ".")); }
 
+// An empty field is 0; one that is garbled is flagged as such, and its value is not used.
+double FieldNumber(const std::string& text) { return ParseDouble(ReplaceAll(text, ",", ".")).value_or(0); }
+
 bool Named(const AtomLabel& label) { return label.number.value_or(0) >= 1; }
 bool Same(const AtomLabel& one, const AtomLabel& other) {
   return one.element == other.element && one.number == other.number;
@@ -46,10 +49,10 @@ Reading Read(const molData& record, const ZMatrix& lines, int index, const LineF
   r.a = Resolve(record, lines, r.distanceAtom);
   r.b = Resolve(record, lines, r.angleAtom);
   r.c = Resolve(record, lines, r.dihedralAtom);
-  r.distance = TextToDouble(fields.distance);
-  if (index >= 2) r.angle = Trim(fields.angle).empty() ? -1000 : TextToDouble(fields.angle);
+  r.distance = FieldNumber(fields.distance);
+  if (index >= 2) r.angle = Trim(fields.angle).empty() ? -1000 : FieldNumber(fields.angle);
   r.dihedralEmpty = Trim(fields.dihedral).empty();
-  r.dihedral = TextToDouble(fields.dihedral);
+  r.dihedral = FieldNumber(fields.dihedral);
   r.distanceGarbled = Garbled(fields.distance);
   r.angleGarbled = Garbled(fields.angle);
   r.dihedralGarbled = Garbled(fields.dihedral);
@@ -196,7 +199,7 @@ ZMatrixLine MakeLine(const molData& record, int page, int index, const LineField
   };
   set(line.distance, r.distance, index >= 1 ? (index == 1 ? std::optional{1} : r.a) : std::nullopt,
       fields.distanceStatic);
-  set(line.angle, TextToDouble(fields.angle), index >= 2 ? r.b : std::nullopt, fields.angleStatic);
+  set(line.angle, FieldNumber(fields.angle), index >= 2 ? r.b : std::nullopt, fields.angleStatic);
   set(line.dihedral, index >= 3 ? StoredDihedral(r.dihedral) : r.dihedral, index >= 3 ? r.c : std::nullopt,
       fields.dihedralStatic);
   return line;

@@ -15,13 +15,21 @@ constexpr std::string_view kBlockHead = "Nr.";
 bool IsGroup(int number) { return number >= 1 && number <= kSpaceGroupCount; }
 
 // From the first ")" up to a piece that begins with ";": each piece counts by its leading number.
+// A piece counts by the number it begins with, as "5(ab2)"; one without is no group, and is passed over.
+int LeadingNumber(std::string_view piece) {
+  piece = Trim(piece);
+  int number = 0;
+  ScanInt(piece.data(), piece.data() + piece.size(), number);
+  return number;
+}
+
 std::vector<int> ReadList(std::string_view line, bool& cut) {
   std::vector<int> groups;
   const std::size_t open = line.find(')');
   if (open == std::string_view::npos) return groups;
   for (std::string_view piece : Split(line.substr(open + 1), ',')) {
     if (piece.starts_with(';')) break;
-    const int number = TextToLong(piece);
+    const int number = LeadingNumber(piece);
     if (!IsGroup(number)) continue;
     if (groups.size() == kMostRelationEntries) {
       cut = true;
@@ -61,7 +69,7 @@ GroupRelations ParseGroupRelations(std::string_view text) {
   for (std::size_t head = 0; head < lines.size(); ++head) {
     if (lines[head].find(kBlockHead) == std::string_view::npos) continue;
     const std::vector<std::string_view> words = SplitWords(lines[head]);
-    const int group = words.size() > 1 ? TextToLong(words[1]) : 0;
+    const int group = words.size() > 1 ? LeadingNumber(words[1]) : 0;
     if (!IsGroup(group)) {
       skipped.push_back(group);
       continue;

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "model/cell.h"
 #include "preferences/elements.h"
+#include "base/typed_numbers.h"
 
 namespace osprey {
 namespace {
@@ -27,7 +28,7 @@ double SiteNumber(std::string_view word) {
   if (!readable) {
     throw Error{Sprintf("\"%s\" is no number: x, y, z and the occupancy are numbers or fractions, such as 1/3.", word)};
   }
-  return TextToDouble(text);
+  return ReadTypedNumber(text).value();  // a number or one fraction, which reads
 }
 
 }  // namespace

@@ -367,7 +367,7 @@ double WavelengthOfEntry(std::string_view entry) {
   const std::size_t open = entry.find('(');
   if (open == std::string_view::npos) return 0;
   const std::string_view inside = entry.substr(open + 1);
-  return TextToDouble(inside.substr(0, inside.find(')')));
+  return ParseDouble(inside.substr(0, inside.find(')'))).value_or(0);  // the tubes' own entries, which read
 }
 
 }  // namespace osprey::diffract

@@ -43,6 +43,11 @@ TEST(SfParameters, ShippedRowsTablesAndDielectric) {
   EXPECT_FALSE(SfSitePolar(SfSiteCode('W', 2)));
   EXPECT_THAT([] { SfPairTables::Parse(std::vector<std::string_view>{"AX 1 2 3 4 5 6"}, {}, {}); },
               FailsWith("AX"));
+  for (const char* value : {"nan", "inf", "-inf", "1e999"}) {
+    EXPECT_THAT([&] { SfPairTables::Parse({}, {}, std::vector<std::string_view>{std::string{"A0 A0 "} + value}); },
+                FailsWith("Bad number"))
+        << value;
+  }
   const sf_prm prm;
   EXPECT_EQ(prm.pH, 7.0);
   EXPECT_EQ(prm.sas_q2, -12.0);
