@@ -53,6 +53,14 @@ File Siesta(const std::string& format, const std::string& x, const std::string& 
                             x, x, x, format.empty() ? "" : "AtomicCoordinatesFormat " + format, kFcc, constant)};
 }
 
+// A structure of FPLO's output, and `more` after the group's line.
+File Fplo(const std::string& more) {
+  return {"a.out", "|    FULL-POTENTIAL LOCAL-ORBITAL MINIMUM BASIS BANDSTRUCTURE CODE     |\n" + more +
+                       "lattice vectors\n a1 : 4 0 0\n a2 : 0 4 0\n a3 : 0 0 4\nNumber of sites :    1\n"
+                       "No.  Element WPS CPA-Block    X   Y   Z\n   1   Ti     1      1   0.0 0.0 0.0\n" +
+                       more};
+}
+
 File OpenMx(const std::string& unit, const std::string& x) {
   return {"si.dat", Sprintf("Species.Number 1\nAtoms.Number 2\n<Atoms.SpeciesAndCoordinates\n1 Si 0 0 0 2 2\n"
                             "2\tSi1 %s %s %s 2 2\nAtoms.SpeciesAndCoordinates>\natoms.speciesandcoordinates.unit %s\n"
@@ -220,6 +228,12 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 ****\n")}, "line 10: Expected 3 numbers"},
       {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 .5 .5\n")}, "line 10: Expected 3 numbers"},
       {Siesta("Ang", "1.2.3"), "si.fdf, line 4: Expected three coordinates and a species"},
+      {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; **** \\\n# ]"},
+       "a.ascii, line 6: Expected three numbers"},
+      {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; 0; 2 \\\n# ]"},
+       "a.ascii, line 6: A line of the mode holds more than six numbers"},
+      {Fplo("Space group      : 19x - P63/MMC\n"), "a.out, line 2: Expected a whole number"},
+      {Fplo("EE:       -1707.8442O35\n"), "a.out, line 10: Expected a number"},
       {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "Expected a number"},
       {Abinit("xred 0 0 0 1/4 1/4"), "xred has 5 values, but needs 6"},
@@ -703,8 +717,8 @@ TEST(AbinitInput, TakesTheStructureFromTheFileItNames) {
   folder.Write("Si.xyz", "2\nsilicon\nSi 0 0 0\nSi 1.3575 1.3575 1.3575\n");
   folder.Write("cells/POSCAR", "Si\n5.43\n" + kFcc + "Si\n2\nDirect\n0 0 0\n.25 .25 .25\n");
   const std::string head = "# ABINIT input\necut 10\n";
-  for (const std::string& named :
-       {"acell 3*10.26121 rprim " + kFcc + "xyzfile \"Si.xyz\" ! the atoms", std::string{"structure \"poscar:cells/POSCAR\""}}) {
+  for (const std::string& named : {"acell 3*10.26121 rprim " + kFcc + "xyzfile \"Si.xyz\" ! the atoms",
+                                   std::string{"structure \"poscar:cells/POSCAR\""}}) {
     SCOPED_TRACE(named);
     const molData record = OpenPath(folder.Write("si.abi", head + named + "\nnband 8\n"));
     EXPECT_EQ(Positions(record).size(), 2u);
@@ -714,7 +728,8 @@ TEST(AbinitInput, TakesTheStructureFromTheFileItNames) {
   for (const auto& [named, message] : {std::pair{"xyzfile \"none.xyz\"", "\"none.xyz\" that xyzfile names is missing"},
                                        {"structure \"poscar:\"", "that structure names is missing"},
                                        {"structure \"abivars:a.abi\"", "not \"abivars:a.abi\""}}) {
-    EXPECT_THAT([&] { OpenPath(folder.Write("x.abi", head + "znucl 14 acell 3*10 " + named)); }, FailsWith(message)) << named;
+    EXPECT_THAT([&] { OpenPath(folder.Write("x.abi", head + "znucl 14 acell 3*10 " + named)); }, FailsWith(message))
+        << named;
   }
 }
 
