@@ -238,6 +238,11 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "si.out, line 26: An atom's row does not begin with its number"},
       {{"si.out", kCrystalHead + CrystalGeometry(5.43, .125, -.125) + " TOTAL ATOMIC SPINS  :\n  0.1  ****\n"},
        "si.out, line 30: The line does not hold values of the 2 atoms"},
+      {Cpmd("CELL\n10.26121 1 **** 0 0 0", "1 1 1"), "si.inp, line 5: \"****\" in the cell is no number"},
+      {{"a.out",
+        " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n"
+        " *** GNMAX= 1.0 ETOT= -1.5O ***\n"},
+       "a.out, line 5: Expected a number"},
       {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "Expected a number"},
       {Abinit("xred 0 0 0 1/4 1/4"), "xred has 5 values, but needs 6"},
