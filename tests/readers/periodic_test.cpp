@@ -520,6 +520,23 @@ TEST(Elk, InputReportAndGridAgree) {
   EXPECT_EQ(grid.layout, GridLayout::Open);
 }
 
+// A position, a charge or an energy that does not read is refused, rather than ending its table or left out.
+TEST(Elk, AReportLineThatDoesNotReadWholeIsRefusedByLine) {
+  const std::string report = ReadWholeFile(FixturePath("periodic/elk/INFO.OUT"));
+  const struct {
+    const char* clean;
+    const char* damaged;
+    const char* message;
+  } cases[] = {{"   1 :   0.50000000  0.50000000  0.50000000", "   1 :   0.50000000  0.5000O000  0.50000000",
+                "INFO.OUT, line 51: The position of an atom does not read as three numbers"},
+               {"2.171627336     (", "2.17l627336     (", "INFO.OUT, line 156: \"2.17l627336\" is no number"},
+               {"-8.26322827263", "-8.263228272.63", "INFO.OUT, line 139: Expected a number"}};
+  for (const auto& c : cases) {
+    ASSERT_NE(ReplaceAll(report, c.clean, c.damaged), report) << c.clean;
+    EXPECT_THAT([&] { OpenText("INFO.OUT", ReplaceAll(report, c.clean, c.damaged)); }, FailsWith(c.message));
+  }
+}
+
 TEST(Elk, AnEmptyGridFileBesideTheReportGetsNoPage) {
   const TemporaryFolder folder;
   const Path report = folder.Write("INFO.OUT", ReadWholeFile(FixturePath("periodic/elk/INFO.OUT")));
