@@ -243,6 +243,9 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
         " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n"
         " *** GNMAX= 1.0 ETOT= -1.5O ***\n"},
        "a.out, line 5: Expected a number"},
+      {{"CTRL", "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nDIM NBAS=2x\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n"},
+       "Expected a whole number in the line \"2x\""},
+      {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 .1 .1 (0.5x)\n"}, "si, line 2: Expected a number"},
       {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "Expected a number"},
       {Abinit("xred 0 0 0 1/4 1/4"), "xred has 5 values, but needs 6"},
