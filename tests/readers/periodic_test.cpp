@@ -250,6 +250,7 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "Expected a number"},
       {Abinit("xred 0 0 0 1/4 1/4"), "xred has 5 values, but needs 6"},
       {Abinit("xred 5*0 1/0"), "divides by zero"},
+      {Abinit("xred 5*0 1.2.3"), "xred: Expected a number but found \"1.2.3\""},
       {Abinit("natom 2000000000"), "natom cannot be"},
       {Abinit("acell 3*10 spgroup 227 natrd 1 xred .1 .2 .33"), "natom is 2"},
       {{"CONFIG", "t\n0 0 2\nAr 1\n0 0 0\n"}, "after 1 of 2 atoms"},
