@@ -631,6 +631,7 @@ LOCAL ROT MATRIX:    0.0000000-0.7071068 0.7071068
     const char* message;
   } cases[] = {{"ATOMS:  1 75_P4", "ATOMS:  0 75_P4", "a.struct, line 5: The second line counts 0 atoms, but more"},
                {"Z:  8.0", "Z:  8.O", "a.struct, line 10: The number after \"Z:\" does not read"},
+               {"1 75_P4", "1 7S_P4", "a.struct, line 2: \"7S_P4\" does not begin with the number of a space group"},
                {"RMT=    1.6000", "RMT=    ****", "a.struct, line 10: The number after \"RMT=\" does not read"}};
   for (const auto& c : cases) {
     EXPECT_THAT([&] { OpenPath(folder.Write("a.struct", ReplaceAll(text, c.clean, c.damaged))); }, FailsWith(c.message))
