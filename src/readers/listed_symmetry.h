@@ -11,7 +11,7 @@
 namespace osprey {
 
 // Why symmetry operations are no space group of the cell: the first of them that changes the lattice's lengths or
-// angles, or the first whose product with another is none of them, modulo lattice translations.
+// angles, or else the one that is in the most products that are none of them, modulo lattice translations.
 struct OperationFault {
   std::size_t index = 0;
   std::string problem;  // "changes the cell's lengths or angles"

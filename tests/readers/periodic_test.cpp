@@ -53,6 +53,14 @@ File Siesta(const std::string& format, const std::string& x, const std::string& 
                             x, x, x, format.empty() ? "" : "AtomicCoordinatesFormat " + format, kFcc, constant)};
 }
 
+// A structure of FPLO's output, and `more` after the group's line.
+File Fplo(const std::string& more) {
+  return {"a.out", "|    FULL-POTENTIAL LOCAL-ORBITAL MINIMUM BASIS BANDSTRUCTURE CODE     |\n" + more +
+                       "lattice vectors\n a1 : 4 0 0\n a2 : 0 4 0\n a3 : 0 0 4\nNumber of sites :    1\n"
+                       "No.  Element WPS CPA-Block    X   Y   Z\n   1   Ti     1      1   0.0 0.0 0.0\n" +
+                       more};
+}
+
 File OpenMx(const std::string& unit, const std::string& x) {
   return {"si.dat", Sprintf("Species.Number 1\nAtoms.Number 2\n<Atoms.SpeciesAndCoordinates\n1 Si 0 0 0 2 2\n"
                             "2\tSi1 %s %s %s 2 2\nAtoms.SpeciesAndCoordinates>\natoms.speciesandcoordinates.unit %s\n"
@@ -206,8 +214,8 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, "\n1 Si 0 0 0", "\nSi 0 0 0")},
        "si.dat, line 4: Expected the number of an atom, not \"Si\""},
       {without(OpenMx("Ang", "1"), "1 Si 0 0 0 2 2\n"), "Atoms.Number is 2"},
-      {{"a.dat", "Species.Number 1\n<Atoms.SpeciesAndCoordinates\n1 Si 0 0 0 2 2\n"}, "before the end of the atoms"},
-      {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, "1 Si 0 0 0 2 2", "1 Si 0 0 2 2")},
+      {{"a.dat", "Species.Number 1\n<Atoms.SpeciesAndCoordinates\n1 Si 0 0 0\n"}, "before the end of the atoms"},
+      {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, "1 Si 0 0 0 2 2", "1 Si 0 0 2 2 on")},
        "si.dat, line 4: Expected the electrons of spin up and down"},
       {{"a.std", "\n Welcome to OpenMX\n"}, "Sorry, dont know what to read in from OpenMX-Outputfile..."},
       {{"a.fdf", "SystemName x\n"}, "could not find a valid set of coordinates"},
@@ -220,10 +228,29 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 ****\n")}, "line 10: Expected 3 numbers"},
       {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 .5 .5\n")}, "line 10: Expected 3 numbers"},
       {Siesta("Ang", "1.2.3"), "si.fdf, line 4: Expected three coordinates and a species"},
+      {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; **** \\\n# ]"},
+       "a.ascii, line 6: Expected three numbers"},
+      {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; 0; 2 \\\n# ]"},
+       "a.ascii, line 6: A line of the mode holds more than six numbers"},
+      {Fplo("Space group      : 19x - P63/MMC\n"), "a.out, line 2: Expected a whole number"},
+      {Fplo("EE:       -1707.8442O35\n"), "a.out, line 10: Expected a number"},
+      {{"si.out", kCrystalHead + ReplaceAll(CrystalGeometry(5.43, .125, -.125), "\n 2 F", "\n x F")},
+       "si.out, line 26: An atom's row does not begin with its number"},
+      {{"si.out", kCrystalHead + CrystalGeometry(5.43, .125, -.125) + " TOTAL ATOMIC SPINS  :\n  0.1  ****\n"},
+       "si.out, line 30: The line does not hold values of the 2 atoms"},
+      {Cpmd("CELL\n10.26121 1 **** 0 0 0", "1 1 1"), "si.inp, line 5: \"****\" in the cell is no number"},
+      {{"a.out",
+        " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n"
+        " *** GNMAX= 1.0 ETOT= -1.5O ***\n"},
+       "a.out, line 5: Expected a number"},
+      {{"CTRL", "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nDIM NBAS=2x\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n"},
+       "Expected a whole number in the line \"2x\""},
+      {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 .1 .1 (0.5x)\n"}, "si, line 2: Expected a number"},
       {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "Expected a number"},
       {Abinit("xred 0 0 0 1/4 1/4"), "xred has 5 values, but needs 6"},
       {Abinit("xred 5*0 1/0"), "divides by zero"},
+      {Abinit("xred 5*0 1.2.3"), "xred: Expected a number but found \"1.2.3\""},
       {Abinit("natom 2000000000"), "natom cannot be"},
       {Abinit("acell 3*10 spgroup 227 natrd 1 xred .1 .2 .33"), "natom is 2"},
       {{"CONFIG", "t\n0 0 2\nAr 1\n0 0 0\n"}, "after 1 of 2 atoms"},
@@ -497,6 +524,23 @@ TEST(Elk, InputReportAndGridAgree) {
   EXPECT_EQ(grid.layout, GridLayout::Open);
 }
 
+// A position, a charge or an energy that does not read is refused, rather than ending its table or left out.
+TEST(Elk, AReportLineThatDoesNotReadWholeIsRefusedByLine) {
+  const std::string report = ReadWholeFile(FixturePath("periodic/elk/INFO.OUT"));
+  const struct {
+    const char* clean;
+    const char* damaged;
+    const char* message;
+  } cases[] = {{"   1 :   0.50000000  0.50000000  0.50000000", "   1 :   0.50000000  0.5000O000  0.50000000",
+                "INFO.OUT, line 51: The position of an atom does not read as three numbers"},
+               {"2.171627336     (", "2.17l627336     (", "INFO.OUT, line 156: \"2.17l627336\" is no number"},
+               {"-8.26322827263", "-8.263228272.63", "INFO.OUT, line 139: Expected a number"}};
+  for (const auto& c : cases) {
+    ASSERT_NE(ReplaceAll(report, c.clean, c.damaged), report) << c.clean;
+    EXPECT_THAT([&] { OpenText("INFO.OUT", ReplaceAll(report, c.clean, c.damaged)); }, FailsWith(c.message));
+  }
+}
+
 TEST(Elk, AnEmptyGridFileBesideTheReportGetsNoPage) {
   const TemporaryFolder folder;
   const Path report = folder.Write("INFO.OUT", ReadWholeFile(FixturePath("periodic/elk/INFO.OUT")));
@@ -587,6 +631,7 @@ LOCAL ROT MATRIX:    0.0000000-0.7071068 0.7071068
     const char* message;
   } cases[] = {{"ATOMS:  1 75_P4", "ATOMS:  0 75_P4", "a.struct, line 5: The second line counts 0 atoms, but more"},
                {"Z:  8.0", "Z:  8.O", "a.struct, line 10: The number after \"Z:\" does not read"},
+               {"1 75_P4", "1 7S_P4", "a.struct, line 2: \"7S_P4\" does not begin with the number of a space group"},
                {"RMT=    1.6000", "RMT=    ****", "a.struct, line 10: The number after \"RMT=\" does not read"}};
   for (const auto& c : cases) {
     EXPECT_THAT([&] { OpenPath(folder.Write("a.struct", ReplaceAll(text, c.clean, c.damaged))); }, FailsWith(c.message))
@@ -703,8 +748,8 @@ TEST(AbinitInput, TakesTheStructureFromTheFileItNames) {
   folder.Write("Si.xyz", "2\nsilicon\nSi 0 0 0\nSi 1.3575 1.3575 1.3575\n");
   folder.Write("cells/POSCAR", "Si\n5.43\n" + kFcc + "Si\n2\nDirect\n0 0 0\n.25 .25 .25\n");
   const std::string head = "# ABINIT input\necut 10\n";
-  for (const std::string& named :
-       {"acell 3*10.26121 rprim " + kFcc + "xyzfile \"Si.xyz\" ! the atoms", std::string{"structure \"poscar:cells/POSCAR\""}}) {
+  for (const std::string& named : {"acell 3*10.26121 rprim " + kFcc + "xyzfile \"Si.xyz\" ! the atoms",
+                                   std::string{"structure \"poscar:cells/POSCAR\""}}) {
     SCOPED_TRACE(named);
     const molData record = OpenPath(folder.Write("si.abi", head + named + "\nnband 8\n"));
     EXPECT_EQ(Positions(record).size(), 2u);
@@ -714,7 +759,8 @@ TEST(AbinitInput, TakesTheStructureFromTheFileItNames) {
   for (const auto& [named, message] : {std::pair{"xyzfile \"none.xyz\"", "\"none.xyz\" that xyzfile names is missing"},
                                        {"structure \"poscar:\"", "that structure names is missing"},
                                        {"structure \"abivars:a.abi\"", "not \"abivars:a.abi\""}}) {
-    EXPECT_THAT([&] { OpenPath(folder.Write("x.abi", head + "znucl 14 acell 3*10 " + named)); }, FailsWith(message)) << named;
+    EXPECT_THAT([&] { OpenPath(folder.Write("x.abi", head + "znucl 14 acell 3*10 " + named)); }, FailsWith(message))
+        << named;
   }
 }
 

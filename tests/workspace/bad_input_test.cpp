@@ -151,6 +151,13 @@ TEST(BadInput, FilesThatOnceCrashed) {
        "  H(-2147483648) 1s  H(  1) 999999999s\n  1  0.5  0.7\n\n#\t******* Energies (in eV)  and Occupation Numbers "
        "*******\n1:--->  -13.6  [1 Electrons]\n",
        true},
+      // A count that does not read, which left the species after it out; a hexagonal group without the angle gamma,
+      // which was taken as 90 degrees; a grid line with a value too many, which shifted every value after it.
+      {"==> POSCAR <==\nx\n1\n4 0 0\n0 4 0\n0 0 4\nGa As\n1 ****\nDirect\n0 0 0\n.5 .5 .5\n", false},
+      {"==> a.cif <==\ndata_x _cell_length_a 3 _cell_length_b 3 _cell_length_c 5 _symmetry_space_group_name_H-M "
+       "'P 63/m m c'\nloop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y _atom_site_fract_z C 0 0 0\n",
+       false},
+      {"==> CHGCAR <==\nO\n1\n4 0 0\n0 4 0\n0 0 4\nO\n1\nDirect\n0 0 0\n\n 1 1 4\n 1 2\n 3 4 5\n", false},
       // A GAMESS-UK dipole row short of its total column: the molecule is read, the dipole left out.
       {"==> run.out <==\n G A M E S S - U K\n molecular geometry\n ******\n * charge x y z shells *\n ******\n"
        " *  c  6.0  0.0  0.0  0.0  2 *\n ******\n dipole moments\n\n nuclear electronic total\n x 0.0 0.0 0.0\n"

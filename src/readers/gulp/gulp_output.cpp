@@ -29,20 +29,24 @@ struct OutputConfiguration {
 // "a =  4.2120    alpha =  90.0000", "a   4.212000 Angstrom ..." or "alpha=  90.000000  beta=  90.000000 ...": each
 // name followed by its value. A centred cell's input section gives the primitive constants and then the full ones on
 // one line ("a = 5.1295 alpha = 55.2915   a = 4.7602 alpha = 90.0000"): the last value of a name on a line counts.
-void ReadConstantsLine(std::string_view line, CellConstants& constants, unsigned& found) {
+// Gives the word after a name that is meant as its value but does not read.
+std::optional<std::string_view> ReadConstantsLine(std::string_view line, CellConstants& constants, unsigned& found) {
   const std::vector<std::string_view> words = SplitWords(line, "=");
   const std::pair<std::string_view, double*> names[] = {{"a", &constants.a},       {"b", &constants.b},
                                                         {"c", &constants.c},       {"alpha", &constants.alpha},
                                                         {"beta", &constants.beta}, {"gamma", &constants.gamma}};
   for (std::size_t i = 0; i + 1 < words.size(); ++i) {
     for (std::size_t k = 0; k < std::size(names); ++k) {
+      if (words[i] != names[k].first) continue;
       const std::optional<double> number = ParseDouble(words[i + 1]);
-      if (words[i] == names[k].first && number) {
-        *names[k].second = *number;
-        found |= 1u << k;
-      }
+      if (!number && std::string_view{"+-.*0123456789"}.find(words[i + 1].front()) != std::string_view::npos)
+        return words[i + 1];
+      if (!number) continue;
+      *names[k].second = *number;
+      found |= 1u << k;
     }
   }
+  return std::nullopt;
 }
 
 // The six constants from the lines after a heading; nothing when they are not all there.
@@ -50,8 +54,10 @@ std::optional<CellConstants> ReadConstants(TextFileReader& lines) {
   constexpr unsigned kAllSix = 0b111111;
   CellConstants constants;
   unsigned found = 0;
-  for (int i = 0; i < 12 && found != kAllSix && lines.ReadNextLine(); ++i)
-    ReadConstantsLine(lines.Line(), constants, found);
+  for (int i = 0; i < 12 && found != kAllSix && lines.ReadNextLine(); ++i) {
+    if (const auto garbled = ReadConstantsLine(lines.Line(), constants, found))
+      lines.Fail(Sprintf("The cell constant \"%s\" is no number", ToUtf8(*garbled)));
+  }
   if (found != kAllSix) return std::nullopt;
   return constants;
 }

@@ -68,15 +68,19 @@ std::vector<double> AbinitVariables::Numbers(std::string_view name, std::size_t 
   if (!words) throw Error{Sprintf("The variable %s is missing.", name)};
   std::vector<double> values;
   double unit = 1;
-  for (const std::string& word : *words) {
-    if (const std::optional<double> factor = LengthUnitOf(word)) {
-      unit = *factor;
-    } else if (values.size() < count && !Contains(word, "*")) {
-      values.push_back(ParseValue(word));
-    } else if (values.size() < count) {
-      const std::size_t repeats = word.starts_with('*') ? count : std::max(RequireInt(Before(word, "*")), 0);
-      values.resize(std::min(values.size() + repeats, count), ParseValue(After(word, "*")));
+  try {
+    for (const std::string& word : *words) {
+      if (const std::optional<double> factor = LengthUnitOf(word)) {
+        unit = *factor;
+      } else if (values.size() < count && !Contains(word, "*")) {
+        values.push_back(ParseValue(word));
+      } else if (values.size() < count) {
+        const std::size_t repeats = word.starts_with('*') ? count : std::max(RequireInt(Before(word, "*")), 0);
+        values.resize(std::min(values.size() + repeats, count), ParseValue(After(word, "*")));
+      }
     }
+  } catch (const Error& problem) {
+    throw Error{Sprintf("%s: %s", name, problem.what())};
   }
   if (values.size() < count) throw Error{Sprintf("%s has %d values, but needs %d.", name, values.size(), count)};
   for (double& value : values) value *= unit;

@@ -117,6 +117,7 @@ class CpmdInput {
       Tokens tokens{lines_.Require("the end of the cell"), ","};
       numbers.push_back(tokens.NextDouble());
       std::ranges::copy(tokens.RemainingDoubles(), std::back_inserter(numbers));
+      if (!tokens.AtEnd()) lines_.Fail(Sprintf("\"%s\" in the cell is no number", ToUtf8(tokens.Next())));
     }
     return numbers;
   }
@@ -190,10 +191,10 @@ class CpmdOutput {
       if (lines_.LineIsComplete()) lattice_ = lattice * kAngstromPerBohr;
     } else if (Contains(line, "FINAL RESULTS")) {
       isFinal_ = true;
-    } else if (Contains(line, "GNMAX=") && !snapshots_.empty()) {
-      snapshots_.back().energy = Tokens{After(line, " ETOT=")}.TryDouble();
+    } else if (Contains(line, "GNMAX=") && Contains(line, " ETOT=") && !snapshots_.empty()) {
+      snapshots_.back().energy = Tokens{After(line, " ETOT=")}.NextDouble();
     } else if (Contains(line, "TOTAL ENERGY =") && isFinal_ && !snapshots_.empty()) {
-      snapshots_.back().energy = Tokens{After(line, "TOTAL ENERGY =")}.TryDouble();
+      snapshots_.back().energy = Tokens{After(line, "TOTAL ENERGY =")}.NextDouble();
     } else if (Contains(line, "HARMONIC FREQUENCIES") && !snapshots_.empty()) {
       ReadFrequencies();
     }

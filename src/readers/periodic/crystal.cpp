@@ -216,9 +216,13 @@ class CrystalOutput {
 
   void ReadCrystallographicAtoms() {
     lines_.Skip(2, "the atoms");
+    // Up to a blank line; a row that does not begin with its number is no row of the table.
     std::vector<CrystalSite> sites;
-    while (Tokens{RequireWholeLine("the atoms")}.TryInt() || (IsBlank(lines_.Line()) && sites.empty())) {
-      if (!IsBlank(lines_.Line())) sites.push_back(ParseSite(lines_.Line(), 2, 1));
+    for (std::string_view line = RequireWholeLine("the atoms"); !IsBlank(line) || sites.empty();
+         line = RequireWholeLine("the atoms")) {
+      if (IsBlank(line)) continue;
+      if (!Tokens{line}.TryInt()) lines_.Fail("An atom's row does not begin with its number");
+      sites.push_back(ParseSite(line, 2, 1));
     }
     crystallographic_ = {nextCrystallographic_, std::move(sites)};
   }
@@ -227,15 +231,17 @@ class CrystalOutput {
     return primitive_.sites.empty() ? input_.sites : primitive_.sites;
   }
 
-  // Empty when the block does not hold one value for each atom.
+  // Empty when the block does not hold one value for each atom; a line that does not read whole is refused.
   std::vector<double> ReadAtomValues() {
     std::vector<double> values;
     while (values.size() < ValueSites().size()) {
-      const std::vector<double> more = Tokens{RequireWholeLine("the values of the atoms")}.RemainingDoubles();
-      if (more.empty()) return {};
+      Tokens tokens{RequireWholeLine("the values of the atoms")};
+      const std::vector<double> more = tokens.RemainingDoubles();
+      if (more.empty() && IsBlank(lines_.Line())) return {};
+      if (more.empty() || !tokens.AtEnd() || values.size() + more.size() > ValueSites().size())
+        lines_.Fail(Sprintf("The line does not hold values of the %d atoms", ValueSites().size()));
       values.insert(values.end(), more.begin(), more.end());
     }
-    values.resize(ValueSites().size());
     return values;
   }
 

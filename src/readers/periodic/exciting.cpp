@@ -68,7 +68,7 @@ class InfoReader {
     } else if (label == "total energy at this optimization step") {
       next_.energy = values.NextDouble();
     } else if (label == "total energy" && !snapshots_.empty()) {
-      snapshots_.back().energy = values.TryDouble();
+      snapshots_.back().energy = values.NextDouble();
     } else if (label == "charges" || label == "electron charges") {
       electrons_ = ReadSpheres(electrons_);
     } else if (label == "moments") {
@@ -79,8 +79,15 @@ class InfoReader {
   // At first the atoms come species by species, as "1 : x y z". After a move they may come all at once, with symbols.
   void ReadPositions(bool isFractional) {
     if (!lattice_) lines_.Fail("The lattice vectors are missing");
-    while (const auto position = Tokens{After(lines_.Require("the last atom"), ":")}.TryVector()) {
+    // A row is "1 : x y z ..." or "atom 1 Al : x y z ..."; what is neither ends the table.
+    const auto isRow = [](std::string_view line) {
+      const std::string_view label = Trim(Before(line, ":"));
+      return Contains(line, ":") && !label.empty() && (IsDigit(label[0]) || label.starts_with("atom "));
+    };
+    while (isRow(lines_.Require("the last atom"))) {
+      const std::optional<Vector3> position = Tokens{After(lines_.Line(), ":")}.TryVector();
       if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
+      if (!position) lines_.Fail("The position of an atom does not read as three numbers");
       Tokens words{Before(lines_.Line(), ":")};
       const int element = words.Next() == "atom" && !words.Skip().AtEnd() ? context_.ElementOf(words.Next()) : element_;
       next_.sites.push_back({element, isFractional ? *position * *lattice_ : *position * kAngstromPerBohr});
@@ -99,7 +106,11 @@ class InfoReader {
   std::vector<std::vector<double>> ReadSpheres(const std::vector<std::vector<double>>& earlier) {
     std::vector<std::vector<double>> rows;
     while (!Contains(lines_.Require("the values of the spheres"), "in muffin-tins") && !IsBlank(lines_.Line())) {
-      if (Tokens{lines_.Line()}.Next() == "atom") rows.push_back(Tokens{After(lines_.Line(), ":")}.RemainingDoubles());
+      if (Tokens{lines_.Line()}.Next() != "atom") continue;
+      // "atom 1 : 2.17 ( 0.00 )": the core leakage in brackets is not read.
+      Tokens values{Before(After(lines_.Line(), ":"), "(")};
+      rows.push_back(values.RemainingDoubles());
+      if (!values.AtEnd()) lines_.Fail(Sprintf("\"%s\" is no number", ToUtf8(values.Next())));
     }
     const bool isWhole = !snapshots_.empty() && rows.size() == snapshots_.back().sites.size();
     return isWhole && std::ranges::none_of(rows, &std::vector<double>::empty) ? rows : earlier;

@@ -46,11 +46,11 @@ void ReadFploFileLines(ReaderContext& context) {
     } else if (label == "Number of sites") {
       AppendIfMoved(snapshots, {ReadSites(context, values.NextInt()), lattice}, 1e-7);
     } else if (label == "Space group") {
-      spaceGroup = values.TryInt().value_or(0);
+      spaceGroup = values.NextInt();
     } else if (label == "Structure type") {
       isMolecule = values.Next() == "Molecule";
     } else if (label == "EE" && !snapshots.empty()) {
-      snapshots.back().energy = values.TryDouble();
+      snapshots.back().energy = values.NextDouble();
     }
   };
   while (lines.ReadNextLine() && lines.LineIsComplete() &&

@@ -88,7 +88,7 @@ void AddKeywordAtom(ReaderContext& context, std::string_view line) {
                                        : context.ElementOf(entry[0].value);
   Tokens tokens{entry[std::min<std::size_t>(2, entry.size() - 1)].value, "()"};
   AtomRecord& atom = context.AddBaseAtom(element, NextFractions(tokens));
-  atom.occupancy = tokens.TryDouble().value_or(1);
+  atom.occupancy = tokens.AtEnd() ? 1 : tokens.NextDouble();
 }
 
 }  // namespace
@@ -112,7 +112,8 @@ void ReadLmtoCtrl(ReaderContext& context) {
     const Vector3 position = NextFractions(tokens);
     sites.push_back({elements.at(entry[0].value), isFractional ? cell.ToCartesian(position) : position * alat});
   }
-  const int stated = Tokens{FindValue(SplitAssignments(categories["DIM"]), "NBAS").value_or("")}.TryInt().value_or(0);
+  const std::optional<std::string_view> nbas = FindValue(SplitAssignments(categories["DIM"]), "NBAS");
+  const int stated = nbas ? Tokens{*nbas}.NextInt() : 0;
   if (std::ssize(sites) < stated)
     throw Error{Sprintf("NBAS is %d, but only %d sites are listed.", stated, sites.size())};
   SetCrystal(context, cell, sites);
@@ -124,7 +125,7 @@ void ReadKeywordCrystal(ReaderContext& context) {
   std::string header;
   while (lines.ReadNextLine()) {
     if (Contains(lines.Line(), "ATOM=")) {
-      AddKeywordAtom(context, lines.Line());
+      NamingTheLine(lines, [&] { AddKeywordAtom(context, lines.Line()); });
     } else if (!context.HasData()) {
       header.append(Before(lines.Line(), "crystal torino"))
           .append(After(lines.Line(), "crystal torino"))

@@ -27,7 +27,8 @@ std::vector<AtomSite> ReadAtomsBlock(ReaderContext& context) {
     if (!ParseInt(number)) context.lines.Fail(Sprintf("Expected the number of an atom, not \"%s\"", ToUtf8(number)));
     const int element = context.ElementOf(tokens.Next());
     const Vector3 position = tokens.NextVector();
-    if (!tokens.TryDouble() || !tokens.TryDouble())
+    // Both counts of electrons, or none, as this program writes the block; one alone is a row that lost a number.
+    if (tokens.TryDouble() && !tokens.TryDouble())
       context.lines.Fail("Expected the electrons of spin up and down after the position");
     sites.push_back({element, position});
   }

@@ -50,7 +50,9 @@ PhononMode ReadMode(TextFileReader& lines, int index) {
     Tokens tokens{lines.Require("the end of the mode"), kPunctuation};
     if (tokens.AtEnd()) continue;
     mode.real.push_back(tokens.NextVector());
-    mode.imaginary.push_back(tokens.TryVector().value_or(Vector3{}));
+    // A real mode may leave its imaginary part out.
+    mode.imaginary.push_back(tokens.AtEnd() ? Vector3{} : tokens.NextVector());
+    if (!tokens.AtEnd()) lines.Fail("A line of the mode holds more than six numbers");
   }
   return mode;
 }

@@ -151,12 +151,19 @@ std::optional<Matrix3> RotationTo(const Vector3& position, const AtomClass& atom
 }
 
 // The second line may end with the group's number and symbol, straight after the atom count of columns 28 to 30.
-int SpaceGroupNumber(std::string_view line) { return Tokens{Field(line, 30, line.size()), "_"}.TryInt().value_or(0); }
+int SpaceGroupNumber(const TextFileReader& lines) {
+  const std::string_view text = Field(lines.Line(), 30, lines.Line().size());
+  if (IsBlank(text)) return 0;
+  const std::optional<int> number = Tokens{text, "_"}.TryInt();
+  if (!number) lines.Fail(Sprintf("\"%s\" does not begin with the number of a space group", ToUtf8(Trim(text))));
+  return *number;
+}
 
 void ReadWien2kStructLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   lines.Skip(1, "the title");
   const std::string header{lines.Require("the lattice type")};
+  const int groupNumber = SpaceGroupNumber(lines);
   const std::string type{Trim(Field(header, 0, 4))};
   const std::vector<Vector3> centring = CentringOf(type, lines);
   const int classCount = RequireInt(Field(header, 27, 3));
@@ -191,7 +198,7 @@ void ReadWien2kStructLines(ReaderContext& context) {
     }
   }
   if (!gradients.empty()) context.AddInfo("Electric field gradients found");
-  AdoptSpaceGroup(context, SpaceGroupNumber(header));
+  AdoptSpaceGroup(context, groupNumber);
 }
 
 }  // namespace

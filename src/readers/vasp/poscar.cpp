@@ -107,7 +107,11 @@ PoscarData ParsePoscar(TextFileReader& lines) {
   const std::vector<double> scaleNumbers = Tokens{lines.Require("the scale")}.RemainingDoubles();
   if (scaleNumbers.empty()) lines.Fail("The scale is missing");
   Matrix3 vectors;
-  for (Vector3& vector : vectors.rows) vector = Tokens{lines.Require("the lattice vectors")}.NextVector();
+  for (Vector3& vector : vectors.rows) {
+    const std::optional<Vector3> read = Tokens{lines.Require("the lattice vectors")}.TryVector();
+    if (!read) lines.Fail("A lattice vector does not read as three numbers");
+    vector = *read;
+  }
   const Vector3 scale = ScaleFactors(scaleNumbers, vectors);
   poscar.cell.SetVectors(vectors * Matrix3::Diagonal(scale));
 
