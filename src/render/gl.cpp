@@ -45,6 +45,8 @@ Texture::Texture(int size, GLenum format, const void* bytes) {
 
 Texture::~Texture() { glDeleteTextures(1, &name_); }
 
+void Texture::Bind() const { glBindTexture(GL_TEXTURE_2D, name_); }
+
 Framebuffer::Framebuffer(int width, int height, int samples) {
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &outer_);
   glGenFramebuffers(1, &name_);

@@ -33,6 +33,8 @@ class Texture {
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
+  void Bind() const;
+
  private:
   GLuint name_ = 0;
 };

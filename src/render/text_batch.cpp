@@ -123,7 +123,12 @@ void TextBatch::Add(std::string_view text, const Pixel& start, const Colour& col
                                            255};
   double left = std::round(start.x) - kLeftMargin;
   const double bottom = size_.height - std::round(start.y) - kBaseline;
+  // The software driver keeps about a kilobyte for every vertex of a call.
+  constexpr std::size_t kVerticesPerDraw = 1 << 14;
   for (const int code : Latin1Codes(text)) {
+    // What lies beyond the right edge is not seen, however long the text.
+    if (left > size_.width) break;
+    if (vertices_.size() >= kVerticesPerDraw) Draw();
     const int advance = CapturedTimesRoman().advance[code];
     const int width = std::min(advance + 2 * kLeftMargin, kCell);
     for (const auto& [x, y] : {std::pair{0, 0}, {width, 0}, {width, kCell}, {0, kCell}}) {
@@ -166,11 +171,16 @@ std::vector<std::string> TextBatch::Wrap(std::string_view text, double width) {
   return lines;
 }
 
-TextBatch::~TextBatch() {
+TextBatch::~TextBatch() { Draw(); }
+
+void TextBatch::Draw() {
   if (vertices_.empty()) return;
   const SavedGlState saved;
   const Font& font = TimesRoman(pixelScale_);
-  const Texture texture{font.atlasSize, GL_LUMINANCE_ALPHA, font.atlas.data()};
+  if (atlas_)
+    atlas_->Bind();
+  else
+    atlas_.emplace(font.atlasSize, GL_LUMINANCE_ALPHA, font.atlas.data());
   const float rim = textsAreLight_ ? 0 : 1;
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
   glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, std::array{rim, rim, rim, 1.0F}.data());
@@ -183,6 +193,9 @@ TextBatch::~TextBatch() {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glInterleavedArrays(GL_T2F_C4UB_V3F, sizeof(Vertex), vertices_.data());
   glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(vertices_.size()));
+  // A software driver holds what it was given until it draws it.
+  glFlush();
+  vertices_.clear();
 }
 
 }  // namespace osprey

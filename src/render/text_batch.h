@@ -2,16 +2,20 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/colour.h"
+#include "render/gl.h"
 #include "scene/camera.h"
 
 namespace osprey {
 
-// Draws its texts when it is destroyed, with the depth test as it is then. Characters beyond Latin-1 are left out.
+// Draws its texts when it is destroyed, and while they are added whenever some thousands of glyphs are waiting, so
+// that the labels of millions of atoms take no more memory than a few thousand; the depth test is used as it is then.
+// Characters beyond Latin-1 are left out.
 class TextBatch {
  public:
   static constexpr double kCapitalHeight = 17;  // pixels
@@ -43,10 +47,13 @@ class TextBatch {
     std::array<float, 3> position;
   };
 
+  void Draw();
+
   ViewSize size_;
   bool textsAreLight_;
   int pixelScale_;
   std::vector<Vertex> vertices_;
+  std::optional<Texture> atlas_;  // made at the first draw
 };
 
 }  // namespace osprey

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
+#include "base/error.h"
 #include "base/text.h"
 #include "geometry/species.h"
 #include "scene/record_scene.h"
@@ -120,6 +122,20 @@ Scene BlankScene(const PreferenceSet& preferences, const SceneOptions& options, 
   return scene;
 }
 
+// The shapes of a large structure are a ball and a label an atom and two rods a bond, and need not fit beside it.
+std::string NeedsMoreMemoryToDraw(const OspreyMolecule& document) {
+  double atoms = 0, bonds = 0;
+  for (const molData& record : document.records) {
+    atoms += static_cast<double>(record.atoms.size());
+    bonds += static_cast<double>(record.CurrentStep().bonds.size());
+  }
+  const double bytes = atoms * (sizeof(Ball) + sizeof(Label)) + bonds * 2 * sizeof(Rod);
+  return Sprintf(
+      "Drawing %.0f atoms and %.0f bonds needs more memory than there is: their shapes alone take some "
+      "%.1f GB.",
+      atoms, bonds, bytes / 1e9);
+}
+
 Scene WithNotice(Scene scene, const std::string& text) {
   scene.texts.push_back({0.5, 0.5, text, scene.fontColour, true});
   return scene;
@@ -139,11 +155,15 @@ Scene BuildScene(const OspreyMolecule& document, const PreferenceSet& preference
   if (std::ranges::none_of(document.records, HasAnythingToDraw)) return WithNotice(scene, "No molecule data to draw!");
   if (options.stereo) scene.stereo = options.stereoMode;
 
-  for (int index = 0; index < std::ssize(document.records); ++index) {
-    const RecordContext context{document, index, document.records[index], preferences, options, scene.camera};
-    scene.records.push_back(DrawRecordScene(context, scene.fontColour));
-    if (index == document.currentRecord) AddValueTexts(context, scene.texts);
-    AddTextLabels(context, scene.texts);
+  try {
+    for (int index = 0; index < std::ssize(document.records); ++index) {
+      const RecordContext context{document, index, document.records[index], preferences, options, scene.camera};
+      scene.records.push_back(DrawRecordScene(context, scene.fontColour));
+      if (index == document.currentRecord) AddValueTexts(context, scene.texts);
+      AddTextLabels(context, scene.texts);
+    }
+  } catch (const std::bad_alloc&) {
+    throw Error{NeedsMoreMemoryToDraw(document)};
   }
   const molData& current = document.Current();
   if (current.display.showCoordSystem && !current.atoms.empty()) scene.cornerAxes = CornerAxes(document, scene.camera);

@@ -1,4 +1,5 @@
 #include <GL/gl.h>
+#include <sys/resource.h>
 
 #include "base/text.h"
 #include "render/glyph_scaling.h"
@@ -158,6 +159,37 @@ TEST_F(RenderTest, ASceneWithEverythingLeavesOpenGlAsItWas) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
     EXPECT_EQ(GlState(), before);
   }
+}
+
+long PeakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Each glyph is four vertices, of which the software driver keeps some hundred bytes each until it draws them: the
+// labels of a large structure, or a text without end, are drawn in bounded memory, and still where they belong.
+TEST_F(RenderTest, TheLabelsOfALargeStructureAreDrawnInBoundedMemory) {
+  const auto labelled = [&](const ViewSize& size, std::size_t count, const std::string& text) {
+    Scene scene = BuildScene(document, preferences, options, size);
+    RecordScene& shown = scene.records.at(0);
+    shown.balls.clear();
+    shown.rods.clear();
+    shown.labels.assign(count, {.position = record.atoms[0].GetPosition(0), .text = text, .onTop = true});
+    return scene;
+  };
+  // The driver's memory for one label is taken before; that of 900,000 glyphs drawn at once would be some 500 MB.
+  const Scene many = labelled(kSize, 150'000, "C12345");
+  RenderPicture(labelled(kSize, 1, "C12345"));
+  const long before = PeakResidentKilobytes();
+  RenderPicture(many);
+  EXPECT_LT(PeakResidentKilobytes() - before, 250'000) << "kilobytes";
+
+  const Scene endless = labelled(kSize, 1, std::string(1'000'000, 'W'));
+  const Extent lit = LitBox(RenderPicture(endless), 0);
+  const RecordScene& shown = endless.records[0];
+  EXPECT_NEAR(lit.min.x, endless.camera.Project(shown.placement.Apply(shown.labels[0].position)).x, 3);
+  EXPECT_EQ(lit.max.x, kSize.width - 1) << "the text runs off the right edge";
 }
 
 TEST_F(RenderTest, APictureTooLargeForOpenGlIsRefused) {

@@ -1,3 +1,8 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "scene/lobes.h"
 #include "scene/record_scene.h"
 #include "scene/scene_builder.h"
@@ -96,6 +101,28 @@ TEST_F(SceneTest, EllipsoidAxesAreTheEigenvectorsOfTheTensor) {
     EXPECT_NEAR(std::abs(shapes.bodies[0].axes[axis].Dot(turn.Column(axis))), 0.1 * (axis + 1), 1e-9);
   }
   EXPECT_THAT(shapes.balls, ElementsAre(Field(&Ball::radius, 0.1)));
+}
+
+// Memory that runs out while the shapes of a large structure are made is named, with what they take, in place of a
+// library's text; nothing of the scene is left half made.
+TEST_F(SceneTest, AStructureWhoseShapesDoNotFitIsRefusedByWhatTheyTake) {
+  for (int n = 0; n < 200'000; ++n) record.AddAtom(6, {1.5 * (n % 100), 1.5 * (n / 100 % 100), 1.5 * (n / 10'000)});
+  record.display.showSymbols = true;
+  rlimit before{};
+  getrlimit(RLIMIT_AS, &before);
+  std::size_t pages = 0;
+  std::ifstream{"/proc/self/statm"} >> pages;
+  const rlimit lowered{.rlim_cur = pages * sysconf(_SC_PAGESIZE) + 20'000'000, .rlim_max = before.rlim_max};
+  std::string message;
+  setrlimit(RLIMIT_AS, &lowered);
+  try {
+    Build();
+  } catch (const std::exception& error) {
+    message = error.what();
+  }
+  setrlimit(RLIMIT_AS, &before);
+  EXPECT_THAT(message, testing::StartsWith("Drawing 200004 atoms and 3 bonds needs more memory than there is: their "
+                                           "shapes alone take some 0."));
 }
 
 TEST(Lobes, TheFirstCoefficientLiesOnThePositiveSide) {
