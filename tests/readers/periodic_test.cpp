@@ -458,6 +458,9 @@ constraints
   const molData inBohr = OpenPath(folder.Write("b.fdf", ReplaceAll(text, "104.512162", "1.5")));
   EXPECT_THAT(inBohr.atoms[0].GetPosition(0), IsNear(o * kAngstromPerBohr));
   EXPECT_NEAR(inBohr.zMatrices.at(0).at(2).angle.value, ToDegrees(1.5), 1e-9);
+  // A factor that does not read is not taken for 1.
+  EXPECT_THAT([&] { OpenPath(folder.Write("c.fdf", ReplaceAll(text, "r1 2.0 -0.957311", "r1 2.O -0.957311"))); },
+              FailsWith("Expected a number in the line \"r2 r1 2.O -0.957311\""));
 }
 
 TEST(Crystal, TheMonoclinicAngleIsBeta) {

@@ -122,8 +122,6 @@ bool SameCell(const CellConstants& first, const CellConstants& second) {
   return std::ranges::all_of(pairs, [](const auto& pair) { return std::abs(pair[0] - pair[1]) < 1.5e-4; });
 }
 
-int NumberAtEnd(std::string_view line) { return ParseInt(SplitWords(line).back()).value_or(0); }
-
 // The configuration's number in "*  Input for Configuration =   1   *".
 int NumberAfter(std::string_view line, std::string_view marker) {
   const std::vector<std::string_view> words = SplitWords(After(line, marker), "=");
@@ -147,7 +145,8 @@ class OutputReader {
     } else if (!current_) {
       return;
     } else if (Contains(line, "Total number atoms/shells =")) {
-      current_->totalCount = NumberAtEnd(line);
+      current_->totalCount = ParseInt(SplitWords(line).back());
+      if (!current_->totalCount) context_.lines.Fail("The number of atoms does not read as a whole number");
     } else if (Contains(line, "Space group") && Contains(line, ":")) {
       current_->spaceText = std::string{Trim(After(line, ":"))};
     } else if (Contains(line, "Cartesian lattice vectors (Angstroms)")) {

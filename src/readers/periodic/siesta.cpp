@@ -164,8 +164,8 @@ class SiestaZMatrix {
       const std::string name{tokens.Next()};
       double value = ValueOf(tokens.Next()).value;
       if (section.heading.starts_with("constraint")) {
-        value *= tokens.TryDouble().value_or(1);
-        value += tokens.TryDouble().value_or(0);
+        value *= tokens.AtEnd() ? 1 : tokens.NextDouble();
+        value += tokens.AtEnd() ? 0 : tokens.NextDouble();
       }
       names_[ToLower(name)] = {
           .value = value, .variable = ToUtf8(name), .isStatic = section.heading.starts_with("constant")};

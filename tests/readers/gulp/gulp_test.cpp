@@ -396,6 +396,8 @@ TEST(GulpOutput, CutOffOrGarbledTableFails) {
               testing::ThrowsMessage<Error>(HasSubstr("0.869O2")));
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "b =       4.5940", "b =       ****")); },
               FailsWith("bad.gout, line 8: The cell constant \"****\" is no number"));
+  EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "shells =      3", "shells =      ***")); },
+              FailsWith("bad.gout, line 3: The number of atoms does not read as a whole number"));
   // A coordinate of the final table that overflowed, is no number or is cut.
   const std::string final = GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites, kRutileFinal);
   for (const char* damaged : {"**********", "abc", "1.2.3", ""}) {
