@@ -88,7 +88,8 @@ TEST(Lobsterin, EdgeCasesOfSingleLines) {
       {"cohpGenerator from 1.0 to 4.0 ", "cohpgenerator from 1.0 to 4.0 \n\n"},
       {"useRecommendedBasisFunctions", "useRecommendedbasisfunctions\n"},
       {"basisRotation 1 1 0", "basisRotation 1 1 0 NoDegree!Please ADD!\n\n"},
-      {"createFatband Ga", ""},
+      {"createFatband Ga", "createFatband Ga\n"},  // no orbital for the page: kept as it stands
+      {"createFatband Ga 4s 4p", "createFatband Ga 4s 4p\n\n"},
       {"realspacehamiltonian", "realSpaceHamiltonian\n\n"},
       {"printPAWRealSpaceWavefunction kpoint 1 atom PLS_SET_ATOM atom PLS_SET_ATOM",
        "printPAWRealSpaceWavefunction kpoint 1 atom PLS_SET_ATOM atom PLS_SET_ATOM\n\n"},
@@ -112,7 +113,9 @@ TEST(Lobsterin, EdgeCasesOfSingleLines) {
 // What is written reads back to the same text, so that saving twice changes nothing.
 TEST(Lobsterin, WhatIsWrittenIsWrittenAgainAsItWas) {
   for (const char* text : {"basisRotation 1 0 1", "cohpBetween atom", "cohpBetween atom 1 and", "cohpGenerator from",
-                           "cohpBetween atom 1 atom 2 cell 0 0 1", "printLCAORealSpaceWavefunction kpoint"}) {
+                           "cohpBetween atom 1 atom 2 cell 0 0 1", "printLCAORealSpaceWavefunction kpoint",
+                           "printLCAORealSpaceWavefunction atom 5 -10.5  pointsPerAngstrom useBasisSet",
+                           "createFatband bwdfcohp\ncreateFatband Ga 4s  4p Na"}) {
     const std::string written = WriteLobsterin(ParseText(text));
     EXPECT_EQ(WriteLobsterin(ParseText(written)), written) << text;
   }

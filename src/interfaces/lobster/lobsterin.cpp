@@ -167,6 +167,22 @@ std::string_view Synonym(std::string_view lowered) {
   return lowered;
 }
 
+std::string PlotLine(std::string_view keyword, const LobsterWavePlot& plot) {
+  std::string line = std::string{keyword} + " kpoint " + plot.kpoint;
+  if (plot.position == LobsterPlotPosition::Atoms) {
+    const bool both = !plot.atom1.empty() && !plot.atom2.empty();
+    line += both ? " atom " + plot.atom1 + " atom " + plot.atom2 : " atom PLS_SET_ATOM atom PLS_SET_ATOM";
+  } else {
+    const bool both = !plot.start.empty() && !plot.end.empty();
+    line += both ? " coordinates " + plot.start + " coordinates " + plot.end
+                 : " coordinates PLS_SET_COORD coordinates PLS_SET_COORD";
+  }
+  if (plot.box) line += " box ";
+  if (plot.pointsPerAngstrom) line += " pointsPerAngstrom " + plot.points;
+  if (plot.bandlist) line += " bandlist " + plot.bands;
+  return line + "\n";
+}
+
 // Sets what one line holds; false when no setting holds it, so that the line is kept as it stands.
 bool ReadLine(LobsterSettings& settings, std::string_view line, std::string_view lowered, std::string_view argument) {
   const LobsterKeyword* entry = FindKeyword(Synonym(lowered));
@@ -214,37 +230,30 @@ bool ReadLine(LobsterSettings& settings, std::string_view line, std::string_view
       return true;
     }
     case Kind::Fatband: {
-      // LOBSTER takes several of these lines; the page holds the first, the others stay as they are.
+      // LOBSTER takes several of these lines; the page holds the first, the others stay as they are. The orbitals
+      // are the rest of the line; a line without one is kept as it stands.
       if (settings.IsChecked(keyword)) return false;
-      settings.checked.insert(keyword);
       Tokens words{argument};
-      settings.fatbandType = words.Next();
-      settings.fatbandOrbital = words.Next();
+      const std::string_view type = words.Next();
+      if (words.AtEnd()) return false;
+      settings.checked.insert(keyword);
+      settings.fatbandType = type;
+      settings.fatbandOrbital = words.Rest();
       return true;
     }
-    case Kind::WavePlot:
+    case Kind::WavePlot: {
+      // A line that the page's fields would write otherwise than they read it back is kept as it stands.
+      const LobsterWavePlot plot = ReadWavePlot(argument);
+      const std::string written = PlotLine(keyword, plot);
+      if (PlotLine(keyword, ReadWavePlot(Trim(After(Trim(written), ' ')))) != written) return false;
       settings.checked.insert(keyword);
-      (lowered == "printlcaorealspacewavefunction" ? settings.lcao : settings.paw) = ReadWavePlot(argument);
+      (lowered == "printlcaorealspacewavefunction" ? settings.lcao : settings.paw) = plot;
       return true;
+    }
   }
   return false;
 }
 
-std::string PlotLine(std::string_view keyword, const LobsterWavePlot& plot) {
-  std::string line = std::string{keyword} + " kpoint " + plot.kpoint;
-  if (plot.position == LobsterPlotPosition::Atoms) {
-    const bool both = !plot.atom1.empty() && !plot.atom2.empty();
-    line += both ? " atom " + plot.atom1 + " atom " + plot.atom2 : " atom PLS_SET_ATOM atom PLS_SET_ATOM";
-  } else {
-    const bool both = !plot.start.empty() && !plot.end.empty();
-    line += both ? " coordinates " + plot.start + " coordinates " + plot.end
-                 : " coordinates PLS_SET_COORD coordinates PLS_SET_COORD";
-  }
-  if (plot.box) line += " box ";
-  if (plot.pointsPerAngstrom) line += " pointsPerAngstrom " + plot.points;
-  if (plot.bandlist) line += " bandlist " + plot.bands;
-  return line + "\n";
-}
 
 // The fields hold numbers, which LOBSTER reads with a decimal point only: "0,05" would not be 0.05 to it.
 std::string NumberAsWritten(const std::string& value) {
