@@ -1,7 +1,7 @@
 #include <ranges>
 
-#include "base/numbers.h"
 #include "base/text.h"
+#include "base/typed_numbers.h"
 #include "fuzz/bundle.h"
 #include "fuzz/exercise.h"
 #include "fuzz/showing.h"
@@ -21,15 +21,16 @@ constexpr int kMostOfEach = 4;
 
 // The range in this file is the user's wish, and up to millions of atoms are granted.
 bool AsksForManyCells(const BundledFile& file) {
-  const auto isLarge = [](std::string_view word) { return std::abs(TextToDouble(word)) > 3; };
+  const auto isLarge = [](std::string_view word) { return std::abs(ReadTypedNumber(word).value_or(0)) > 3; };
   return file.name.ends_with(".vuzuzi") && std::ranges::any_of(SplitWords(file.contents), isLarge);
 }
 
 Documents Open(const Path& path, std::string_view options, const PreferenceSet& preferences) {
   Documents documents;
   if (!options.empty() || IsPropertyFileName(path)) {
-    const auto type = options.empty() ? PropertyTypeOfFile(path) : static_cast<PropertyType>(TextToLong(options));
-    documents.push_back(LoadPropertyFile(path, type, preferences, {.variant = TextToLong(After(options, " ")) & 3}));
+    const auto number = [](std::string_view word) { return ReadTypedInteger(Before(word, " ")).value_or(0); };
+    const auto type = options.empty() ? PropertyTypeOfFile(path) : static_cast<PropertyType>(number(options));
+    documents.push_back(LoadPropertyFile(path, type, preferences, {.variant = number(After(options, " ")) & 3}));
     return documents;
   }
   try {

@@ -14,7 +14,6 @@ namespace osprey {
 namespace {
 
 bool IsSign(char c) { return c == '+' || c == '-'; }
-bool IsExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 
 const char* SkipDigits(const char* p, const char* last) {
   while (p != last && IsDigit(*p)) ++p;
@@ -107,27 +106,6 @@ const char* ScanShortDecimal(const char* first, const char* last, double& value)
   return p;
 }
 
-double LeadingDouble(std::string_view text) {
-  double value = 0;
-  return ScanDouble(text.data(), text.data() + text.size(), value) == text.data() ? 0 : value;
-}
-
-double Evaluate(std::string_view text, int depth) {
-  constexpr int kDeepest = 100;
-  text = Trim(text);
-  if (text.empty() || depth > kDeepest) return 0;
-  for (const char operation : {'/', '+', '-'}) {
-    const std::size_t at = text.find(operation);
-    if (at == text.npos || (operation != '/' && (at == 0 || IsExponentLetter(text[at - 1])))) continue;
-    if (at + 1 == text.size()) return 0;
-    const double left = Evaluate(text.substr(0, at), depth + 1);
-    const double right = Evaluate(text.substr(at + 1), depth + 1);
-    if (operation == '/') return right == 0 ? 0 : left / right;
-    return operation == '+' ? left + right : left - right;
-  }
-  return LeadingDouble(text);
-}
-
 template <class Number, class Scan>
 std::optional<Number> ParseWhole(std::string_view text, Scan scan) {
   text = Trim(text);
@@ -160,26 +138,6 @@ const char* ScanDouble(const char* first, const char* last, double& value) {
   std::string plain{start, end};
   plain.append(1, 'e').append(IsSign(*end) ? end : end + 1, exponentEnd);
   return ScanPlainDouble(plain.data(), plain.data() + plain.size(), value) == plain.data() ? first : exponentEnd;
-}
-
-int TextToLong(std::string_view text) {
-  text = Trim(text);
-  const bool negative = text.starts_with('-');
-  if (!text.empty() && IsSign(text[0])) text.remove_prefix(1);
-  const bool hexadecimal = StartsWithIgnoringCase(text, "0x");
-  if (hexadecimal) text.remove_prefix(2);
-  std::int64_t value = 0;
-  if (!text.starts_with('-')) std::from_chars(text.data(), text.data() + text.size(), value, hexadecimal ? 16 : 10);
-  if (negative) value = -value;
-  // Beyond the range of an int a number gives 0, as one beyond 64 bits does, rather than its low 32 bits: a typed
-  // 4294967297 is no 1.
-  const bool fits = value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
-  return fits ? static_cast<int>(value) : 0;
-}
-
-double TextToDouble(std::string_view text) {
-  const double value = Evaluate(ReplaceAll(text, ",", "."), 0);
-  return std::isfinite(value) ? value : 0;
 }
 
 std::optional<int> ParseInt(std::string_view text) { return ParseWhole<int>(text, ScanInt); }

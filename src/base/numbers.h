@@ -1,19 +1,11 @@
-// Text to numbers, in any locale. "D" marks an exponent like "E".
-//
-// TextToLong and TextToDouble are for what people type and for settings: they forgive, and give 0 for what is no
-// number. ParseInt and ParseDouble are for data files, where a garbled number must not pass as 0.
+// Text to numbers, in any locale. "D" marks an exponent like "E". These are for data files, where a garbled number must
+// not pass as 0; what people type, script or set is read by base/typed_numbers.h.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
 namespace osprey {
-
-// The longest valid beginning, decimal or with a "0x" prefix; 0 when that is beyond the range of an int.
-int TextToLong(std::string_view text);
-
-// Takes "." or "," as the separator, and two numbers joined by "/", "+" or "-", such as "1/3".
-double TextToDouble(std::string_view text);
 
 // The whole text, white space aside, must be one finite number. Fortran's "0.3456-101" is 0.3456e-101.
 std::optional<int> ParseInt(std::string_view text);

@@ -15,24 +15,6 @@ namespace {
 
 using testing::ElementsAre;
 
-TEST(Numbers, TypedIntegersAreForgiven) {
-  const std::pair<const char*, int> cases[] = {
-      {" 42 ", 42},  {"0x1F", 31}, {"010", 10}, {"08", 8},  {"-7", -7},        {"+7", 7},
-      {"12abc", 12}, {"abc", 0},   {"", 0},     {"--3", 0}, {"4294967297", 0}, {"99999999999999999999", 0},
-      {"2147483647", 2147483647}, {"-2147483648", std::numeric_limits<int>::min()}, {"2147483648", 0},
-      {"99999999999", 0}};
-  for (const auto& [text, value] : cases) EXPECT_EQ(TextToLong(text), value) << text;
-}
-
-TEST(Numbers, TypedRealsTakeCommasExponentsAndExpressions) {
-  const std::pair<const char*, double> cases[] = {
-      {"", 0},          {"abc", 0},        {"nan", 0},           {" 2.5 ", 2.5},  {"1,5", 1.5}, {"1,2,3", 1.2},
-      {"1.5abc", 1.5},  {"+0.5", 0.5},     {"1e+5", 1e5},        {"2e-3", 2e-3},  {"1e999", 0}, {"1.0D-03", 1e-3},
-      {"1.0d+02", 100}, {"1 / 3", 1. / 3}, {"1/0", 0},           {"3/", 0},       {"/4", 0},    {"1+2", 3},
-      {"5+", 0},        {"5-2-1", 4},      {"0.5-1/3", -1. / 6}, {"-1/4", -0.25}, {"-5-3", -5}, {"+1+2", 1}};
-  for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(TextToDouble(text), value) << text;
-}
-
 TEST(Numbers, DataMustBeOneFiniteNumber) {
   for (const char* text :
        {"", "NaN", "inf", "-Infinity", "1e999", "1D999", "1.5x", "1 2", "*****", "+-1", "1,5", "1.0D"})

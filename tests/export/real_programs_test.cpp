@@ -53,7 +53,7 @@ int SymmetryCount(const RealCrystal& crystal) {
   std::string sites;
   for (const auto& [element, p] : crystal.sites) sites += Sprintf("(%d, %.9f, %.9f, %.9f), ", element, p.x, p.y, p.z);
   const CellConstants& k = crystal.constants;
-  return static_cast<int>(TextToLong(RunPython(Sprintf(R"(
+  return static_cast<int>(RequireInt(RunPython(Sprintf(R"(
 import gemmi, spglib, numpy as np
 cell = gemmi.UnitCell(%.9f, %.9f, %.9f, %.9f, %.9f, %.9f)
 places, numbers = [], []

@@ -357,7 +357,7 @@ std::vector<std::vector<double>> LinesOfNumbers(std::string_view text) {
   for (const std::string_view line : Split(text, '\n')) {
     if (IsBlank(line)) continue;
     std::vector<double>& numbers = lines.emplace_back();
-    for (const std::string_view word : SplitWords(line)) numbers.push_back(TextToDouble(word));
+    for (const std::string_view word : SplitWords(line)) numbers.push_back(RequireDouble(word));
   }
   return lines;
 }

@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "base/constants.h"
 #include "base/numbers.h"
+#include "base/typed_numbers.h"
 #include "base/text.h"
 #include "mm/model/model.h"
 
@@ -50,8 +51,9 @@ const Row* Lookup(const std::vector<Row>& rows, Test matches) {
 
 void ReadRow(tripos52_tables& tables, int kind, const std::vector<std::string>& t, const std::string& line,
              bool loaded) {
-  auto id = [&](int i) { return TextToLong(t[i]); };
-  auto real = [&](int i) { return TextToDouble(t[i]); };
+  // The rows of a file have passed ReadFileRow, and those of the built-in tables are whole.
+  auto id = [&](int i) { return RequireTypedInteger(t[i], "a type"); };
+  auto real = [&](int i) { return RequireDouble(t[i]); };
   auto letter = [&](int i, std::size_t k) { return bondtype(k < t[i].size() ? t[i][k] : '\0'); };
   switch (kind) {
     case 0: {
@@ -96,7 +98,10 @@ void ReadFileRow(tripos52_tables& rows, int kind, const std::vector<std::string>
   bool whole = true;
   for (int i = 0; i < fields.types; ++i) whole = whole && IsTypeId(t[i]);
   for (int i : fields.reals) whole = whole && ParseDouble(t[i]).has_value();
-  if (whole && kind == 0) whole = TextToLong(t[0]) >> 8 >= 1 && TextToLong(t[0]) >> 8 <= 110;
+  if (whole && kind == 0) {
+    const int element = *ReadTypedInteger(t[0]) >> 8;
+    whole = element >= 1 && element <= 110;
+  }
   if (!whole)
     throw Error(Sprintf("%s, line %d: \"%s\" is no %s row. Nothing of the file was loaded.", source,
                         static_cast<int>(number), line, kRowNames[kind]));

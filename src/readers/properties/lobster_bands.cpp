@@ -35,7 +35,9 @@ std::vector<Path> KspaceFiles(const Path& chosen) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with(kKspacePrefix) && name.ends_with(".lobster") && FileExists(entry.path())) {
       const std::size_t digits = std::min(name.find_first_of("0123456789"), name.size());
-      numbered.emplace_back(TextToLong(name.substr(digits)), entry.path());
+      int number = 0;  // the leading digits, as in "12.lobster"
+      ScanInt(name.data() + digits, name.data() + name.size(), number);
+      numbered.emplace_back(number, entry.path());
     }
   }
   std::ranges::sort(numbered);

@@ -338,7 +338,7 @@ print(atoms.calc.get_fermi_level(), *atoms.calc.get_eigenvalues(kpt=0, spin=0))
   const std::vector<std::string_view> lines = Split(printed, '\n');
   const molData record = OpenAll(sample, ReadWholeFile(sample)).at(0)->Current();
   // ASE's reader of these files turns Ry into eV with the CODATA 2006 rydberg.
-  EXPECT_NEAR(record.CurrentStep().energy1, TextToDouble(lines[0]) / 13.60569193, 1e-6);
+  EXPECT_NEAR(record.CurrentStep().energy1, RequireDouble(lines[0]) / 13.60569193, 1e-6);
   for (int row = 0; row < 3; ++row)
     EXPECT_THAT(record.cell->Vectors()[row], IsNear(Tokens{lines[1 + row]}.NextVector(), 1e-5));
   EXPECT_EQ(Symbols(record), "Ti Ti O O O O");
