@@ -65,10 +65,8 @@ constexpr std::pair<std::string_view, bool SlotSettings::*> kSlotSwitches[] = {
     {"filled", &SlotSettings::fill}, {"dashed", &SlotSettings::dashed}, {"avg", &SlotSettings::average}};
 
 // Pages, slots and list lines are counted from 1. A number that is not one of them is refused, not passed over.
-int NextNumber(Tokens& words, std::string_view what) { return RequireTypedInteger(words.Next(), what) - 1; }
-
 int NextIndex(Tokens& words, std::string_view what, int count) {
-  const int number = NextNumber(words, what) + 1;
+  const int number = RequireTypedInteger(words.Next(), what);
   if (number < 1 || number > count) throw Error{Sprintf("There is no %s %d: there are %d.", what, number, count)};
   return number - 1;
 }
@@ -186,8 +184,9 @@ void RunPropertyLine(const PropertyScriptContext& context, std::string_view line
     WriteData(context, words);
   } else if (command == "merge") {
     // The first word names a page, but any page would do the same.
-    const int source = NextNumber(words.Skip(), "property page");
-    MergeProperties(book, source, NextNumber(words, "property page"));
+    const int count = static_cast<int>(book.pages.size());
+    const int source = NextIndex(words.Skip(), "property page", count);
+    MergeProperties(book, source, NextIndex(words, "property page", count));
   }
 }
 

@@ -339,6 +339,8 @@ TEST_F(PropertyTest, ALineWithANumberThatDoesNotReadOrNamesNothingFails) {
       {"prop set 1 prop 1 flip yes", "\"yes\" is neither true nor false."},
       {"prop show 1 prop 0", "There is no prop 0"},
       {"prop write 2", "There is no property page 2"},
+      {"prop set -2147483648 prop 2 spin 2", "There is no property page -2147483648"},
+      {"prop merge 1 -2147483648 1", "There is no property page -2147483648"},
   };
   const PageSettings before = page.settings;
   for (const auto& [line, message] : cases) EXPECT_THAT([&] { Run(line); }, FailsWith(message)) << line;
