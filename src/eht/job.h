@@ -382,10 +382,10 @@ EhtResult RunEhtJob(std::span<const std::string> jobLines, const EhtParameterTab
 inline constexpr int kEhtMostPointsPerLine = 100000;
 // The levels of a whole band structure (k points times orbitals): each is a line of the report, some 50 bytes kept.
 inline constexpr double kEhtMostBandLevels = 4e6;
-// The values that the average properties keep of all k points together, 1.6 GB: each point keeps its levels, and
+// The values that the average properties keep of all k points together, 1 GB: each point keeps its levels, and
 // unless only the energies are averaged its wave functions (real and imaginary) and charge matrix, which fragment
 // orbitals double.
-inline constexpr double kEhtMostKPointValues = 2e8;
+inline constexpr double kEhtMostKPointValues = 1.25e8;
 inline double EhtValuesKeptPerKPoint(int orbitals, bool energiesOnly, bool fragments) {
   const double n = std::max(orbitals, 1);
   return n + (energiesOnly ? 0 : 3 * n * n * (fragments ? 2 : 1));

@@ -123,7 +123,7 @@ void TextBatch::Add(std::string_view text, const Pixel& start, const Colour& col
                                            255};
   double left = std::round(start.x) - kLeftMargin;
   const double bottom = size_.height - std::round(start.y) - kBaseline;
-  // The software driver keeps about a kilobyte for every vertex of a call.
+  // The software driver keeps some hundred bytes for every vertex until it has drawn them.
   constexpr std::size_t kVerticesPerDraw = 1 << 14;
   for (const int code : Latin1Codes(text)) {
     // What lies beyond the right edge is not seen, however long the text.
