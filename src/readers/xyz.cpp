@@ -1,4 +1,6 @@
 // XYZ and XMol files: frames of an atom count, a comment and one "element x y z" line an atom; or such lines alone.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,23 +14,49 @@
 namespace osprey {
 namespace {
 
+// The words of a line, split at blanks and commas: the first few kept, all counted. Lines of atoms are many, so nothing
+// is allocated.
+struct LineWords {
+  static constexpr std::size_t kKept = 8;
+  std::array<std::string_view, kKept> kept;
+  std::size_t count = 0;
+
+  std::span<const std::string_view> First() const { return {kept.data(), std::min(count, kKept)}; }
+};
+
+LineWords WordsOf(std::string_view line) {
+  LineWords words;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    if (i < line.size() && !IsSpace(line[i]) && line[i] != ',') continue;
+    if (i > first) {
+      if (words.count < LineWords::kKept) words.kept[words.count] = line.substr(first, i - first);
+      ++words.count;
+    }
+    first = i + 1;
+  }
+  return words;
+}
+
 // The first three numbers of these words, each of which holds whole numbers, one or several run together as Fortran
 // writes them ("0.15D+01-2.0"); none when a piece of a word is no number, as in "1.2.3", so that it is not read as 1.2
 // and 0.3.
 std::optional<Vector3> PositionOfWords(std::span<const std::string_view> words) {
-  std::vector<double> numbers;
-  for (auto word = words.begin(); word != words.end() && numbers.size() < 3; ++word) {
+  std::array<double, 3> numbers{};
+  std::size_t found = 0;
+  for (auto word = words.begin(); word != words.end() && found < 3; ++word) {
     const char* last = word->data() + word->size();
     for (const char* first = word->data(); first != last;) {
       double value = 0;
       const char* end =
           first == word->data() || *first == '-' || *first == '+' ? ScanDouble(first, last, value) : first;
       if (end == first) return std::nullopt;
-      numbers.push_back(value);
+      if (found < 3) numbers[found] = value;
+      ++found;
       first = end;
     }
   }
-  if (numbers.size() < 3) return std::nullopt;
+  if (found < 3) return std::nullopt;
   return Vector3{numbers[0], numbers[1], numbers[2]};
 }
 
@@ -64,12 +92,12 @@ class XyzReader {
  private:
   // None on an atom's line, which may begin with an atomic number.
   std::optional<int> AtomCount() const {
-    const std::vector<std::string_view> words = SplitWords(lines_.Line(), ",");
-    if (words.empty()) return std::nullopt;
-    const bool isAtom = PositionOfWords(std::span{words}.subspan(1)).has_value();
-    const std::optional<int> count = isAtom ? std::nullopt : ParseInt(words[0]);
-    if (!isAtom && !count && words.size() == 1 && ParseDouble(words[0]))
-      lines_.Fail(Sprintf("The atom count \"%s\" is not a whole number", words[0]));
+    const LineWords words = WordsOf(lines_.Line());
+    if (words.count == 0) return std::nullopt;
+    const bool isAtom = PositionOfWords(words.First().subspan(1)).has_value();
+    const std::optional<int> count = isAtom ? std::nullopt : ParseInt(words.kept[0]);
+    if (!isAtom && !count && words.count == 1 && ParseDouble(words.kept[0]))
+      lines_.Fail(Sprintf("The atom count \"%s\" is not a whole number", words.kept[0]));
     return count;
   }
 
@@ -85,14 +113,13 @@ class XyzReader {
   // Further columns are allowed. A symbol with "=" or a quote is the comment of an extended XYZ file, such as
   // 'Lattice="4.21 0 0 ..."', and no element "La".
   bool ReadSite(std::size_t index) {
-    const std::vector<std::string_view> words =
-        SplitWords(lines_.Line(), lines_.Line().find(',') == std::string_view::npos ? "" : ",");
-    if (words.empty() || words[0].find_first_of("=\"") != std::string_view::npos) return false;
-    const std::optional<Vector3> position = PositionOfWords(std::span{words}.subspan(1));
+    const LineWords words = WordsOf(lines_.Line());
+    if (words.count == 0 || words.kept[0].find_first_of("=\"") != std::string_view::npos) return false;
+    const std::optional<Vector3> position = PositionOfWords(words.First().subspan(1));
     if (!position) return false;
-    if (columns_ && words.size() != *columns_ && lines_.LineIsComplete())
-      lines_.Fail(Sprintf("The atom has %d columns, not the %d of the comment's Properties", words.size(), *columns_));
-    const std::string_view symbol = words[0];
+    if (columns_ && words.count != *columns_ && lines_.LineIsComplete())
+      lines_.Fail(Sprintf("The atom has %d columns, not the %d of the comment's Properties", words.count, *columns_));
+    const std::string_view symbol = words.kept[0];
     if (index == sites_.size()) {
       sites_.emplace_back();
       symbolOfSite_.push_back(kNoSymbol);
