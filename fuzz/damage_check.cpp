@@ -1,6 +1,6 @@
 // Damages real files one number or one line at a time and tells whether each copy still reads soundly.
 //
-//   damage_check [--seed N] [--most N] [--quiet | --verbose] FILE_OR_FOLDER ...
+//   damage_check [--seed N] [--most N] [--known FILE] [--quiet | --verbose] FILE_OR_FOLDER ...
 //
 // For every line that holds numbers, one number is changed to "****" (what Fortran prints for a value too wide for
 // its field), "abc" or "1.2.3", or cut out; lines are also cut short, removed and repeated, and the file is cut at a
@@ -9,10 +9,13 @@
 // gives. Three outcomes are sound: the copy is refused with a message, a message says what was left out, or the copy
 // holds exactly what the clean file holds. Any other is a finding, printed with the damage that caused it; then the
 // exit status is 1. `--most` bounds the copies of one file (a seeded choice among all of them), so that a bounded,
-// repeatable sample can run in CI; `--verbose` prints the outcome of every copy, `--quiet` only the findings.
+// repeatable sample can run in CI; `--verbose` prints the outcome of every copy, `--quiet` only the findings. `--known`
+// names a list of damages that some formats cannot tell from a sound file (fuzz/damage_known.txt): those are counted
+// apart and are no finding.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <fnmatch.h>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -154,6 +157,7 @@ struct Damage {
   std::size_t line;     // from 0
   std::string changed;  // the line's new text, for Replace and EndInside
   std::string description;
+  std::string what;  // "stars", "abc", "1.2.3", "cut", "cut short", "removed", "repeated" or "cut inside"
 };
 
 std::string Apply(const std::vector<std::string>& lines, const Damage& damage) {
@@ -219,16 +223,16 @@ std::vector<Damage> AllDamages(const std::vector<std::string>& lines) {
         // A cut number takes the blank before it along, so that the columns after it move up.
         const std::size_t cutFrom = replacement.empty() && wholeWord && start > 0 ? start - 1 : from;
         damages.push_back({Damage::Replace, n, line.substr(0, cutFrom) + replacement + line.substr(to),
-                           Sprintf("%s: \"%s\" %s", where, word, name)});
+                           Sprintf("%s: \"%s\" %s", where, word, name), name});
       }
     }
     if (!numbers) continue;
     // Whole words, the later half gone.
     const std::string shortened = words.size() < 2 ? "" : line.substr(0, words[(words.size() + 1) / 2 - 1].second);
-    damages.push_back({Damage::Replace, n, shortened, where + " cut short"});
-    damages.push_back({Damage::Remove, n, {}, where + " removed"});
-    damages.push_back({Damage::Repeat, n, {}, where + " repeated"});
-    damages.push_back({Damage::EndInside, n, shortened, "cut inside " + where});
+    damages.push_back({Damage::Replace, n, shortened, where + " cut short", "cut short"});
+    damages.push_back({Damage::Remove, n, {}, where + " removed", "removed"});
+    damages.push_back({Damage::Repeat, n, {}, where + " repeated", "repeated"});
+    damages.push_back({Damage::EndInside, n, shortened, "cut inside " + where, "cut inside"});
   }
   return damages;
 }
@@ -255,10 +259,50 @@ class Workbench {
 };
 
 struct Tally {
-  int copies = 0, refused = 0, said = 0, unchanged = 0, findings = 0;
+  int copies = 0, refused = 0, said = 0, unchanged = 0, untellable = 0, findings = 0;
+
+  void Add(const Tally& other) {
+    copies += other.copies, refused += other.refused, said += other.said, unchanged += other.unchanged;
+    untellable += other.untellable, findings += other.findings;
+  }
 };
 
-void CheckFile(const Path& path, int most, std::minstd_rand& random, bool quiet, bool verbose, Tally& tally) {
+// A damage that cannot be told from a sound file of some format, such as a row removed from a table without a count.
+struct Untellable {
+  std::string files;  // a pattern of file names, as "*.cif"
+  std::string what;   // as Damage::what
+  std::string why;
+};
+
+// Lines "pattern | damage | why"; "#" begins a comment.
+std::vector<Untellable> ReadUntellable(const Path& path) {
+  std::vector<Untellable> list;
+  for (const std::string_view line : Split(ReadWholeFile(path), '\n')) {
+    if (IsBlank(line) || Trim(line).starts_with('#')) continue;
+    const std::vector<std::string_view> fields = Split(line, '|');
+    if (fields.size() != 3) throw Error{Sprintf("%s: \"%s\" is not \"pattern | damage | why\"", path.string(), line)};
+    list.push_back({std::string{Trim(fields[0])}, std::string{Trim(fields[1])}, std::string{Trim(fields[2])}});
+  }
+  return list;
+}
+
+struct Options {
+  int most = 0;
+  bool quiet = false, verbose = false;
+  std::vector<Untellable> untellable;
+};
+
+const Untellable* CannotBeTold(const Options& options, const Path& path, const Damage& damage) {
+  const std::string name = path.filename().string();
+  for (const Untellable& entry : options.untellable) {
+    if (entry.what == damage.what && fnmatch(entry.files.c_str(), name.c_str(), 0) == 0) return &entry;
+  }
+  return nullptr;
+}
+
+void CheckFile(const Path& path, const Options& options, std::minstd_rand& random, Tally& tally) {
+  const int most = options.most;
+  const bool quiet = options.quiet, verbose = options.verbose;
   static const PreferenceSet preferences;
   const std::string clean = ReadWholeFile(path);
   if (clean.find('\0') != std::string::npos) return;  // binary files are the fuzzers' work
@@ -295,6 +339,10 @@ void CheckFile(const Path& path, int most, std::minstd_rand& random, bool quiet,
     if (verbose) std::printf("%s, %s: %s\n", path.c_str(), damage.description.c_str(), outcome.detail.c_str());
     if (outcome.kind == Outcome::Refused) ++here.refused;
     if (outcome.kind == Outcome::Said) ++here.said;
+    if (outcome.kind == Outcome::Changed && CannotBeTold(options, path, damage)) {
+      ++here.untellable;
+      continue;
+    }
     if (outcome.kind == Outcome::Changed || outcome.kind == Outcome::Failed) {
       ++here.findings;
       std::printf("FINDING %s, %s: %s\n", path.c_str(), damage.description.c_str(), outcome.detail.c_str());
@@ -302,13 +350,9 @@ void CheckFile(const Path& path, int most, std::minstd_rand& random, bool quiet,
     }
   }
   if (!quiet)
-    std::printf("%s: %d copies, %d refused, %d said, %d unchanged, %d findings\n", path.c_str(), here.copies,
-                here.refused, here.said, here.unchanged, here.findings);
-  tally.copies += here.copies;
-  tally.refused += here.refused;
-  tally.said += here.said;
-  tally.unchanged += here.unchanged;
-  tally.findings += here.findings;
+    std::printf("%s: %d copies, %d refused, %d said, %d unchanged, %d cannot be told, %d findings\n", path.c_str(),
+                here.copies, here.refused, here.said, here.unchanged, here.untellable, here.findings);
+  tally.Add(here);
 }
 
 std::vector<Path> FilesOf(const std::vector<Path>& roots) {
@@ -331,32 +375,33 @@ std::vector<Path> FilesOf(const std::vector<Path>& roots) {
 
 int Main(int count, char** arguments) {
   unsigned seed = 1;
-  int most = 0;
-  bool quiet = false, verbose = false;
+  Options options;
   std::vector<Path> roots;
   for (int k = 1; k < count; ++k) {
     const std::string argument = arguments[k];
     if (argument == "--seed" && k + 1 < count) {
       seed = static_cast<unsigned>(RequireInt(arguments[++k]));
     } else if (argument == "--most" && k + 1 < count) {
-      most = RequireInt(arguments[++k]);
+      options.most = RequireInt(arguments[++k]);
+    } else if (argument == "--known" && k + 1 < count) {
+      options.untellable = ReadUntellable(arguments[++k]);
     } else if (argument == "--quiet") {
-      quiet = true;
+      options.quiet = true;
     } else if (argument == "--verbose") {
-      verbose = true;
+      options.verbose = true;
     } else {
       roots.emplace_back(argument);
     }
   }
   if (roots.empty()) {
-    std::fprintf(stderr, "usage: damage_check [--seed N] [--most N] [--quiet | --verbose] FILE_OR_FOLDER ...\n");
+    std::fprintf(stderr, "usage: damage_check [--seed N] [--most N] [--known FILE] [--quiet | --verbose] FILE_OR_FOLDER ...\n");
     return 2;
   }
   std::minstd_rand random{seed};
   Tally tally;
-  for (const Path& file : FilesOf(roots)) CheckFile(file, most, random, quiet, verbose, tally);
-  std::printf("damaged copies: %d, refused %d, said %d, unchanged %d, other %d\n", tally.copies, tally.refused,
-              tally.said, tally.unchanged, tally.findings);
+  for (const Path& file : FilesOf(roots)) CheckFile(file, options, random, tally);
+  std::printf("damaged copies: %d, refused %d, said %d, unchanged %d, cannot be told %d, other %d\n", tally.copies,
+              tally.refused, tally.said, tally.unchanged, tally.untellable, tally.findings);
   return tally.findings == 0 ? 0 : 1;
 }
 
