@@ -131,6 +131,14 @@ TEST(HyperChem, ReadsEveryMoleculeOfTheSystem) {
        {std::pair{"0 1.09 0 0 1 1 s", "0 1.09 0 1 1 s"}, {"0 0 0 0 1 2 s", "0 0 0 ** 1 2 s"}}) {
     EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, clean, damaged)); }, FailsWith("a.hin, line ")) << damaged;
   }
+  // An atom line lost or given twice: the numbers no longer run 1, 2, 3, or a bond names an atom that is not there.
+  const std::string firstAtom = "atom 1 - C ** - 0 0 0 0 1 2 s\n", secondAtom = "atom 2 - H ** - 0 1.09 0 0 1 1 s\n";
+  EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, secondAtom, "")); },
+              FailsWith("a.hin, line 5: Atom 1 is bonded to atom 2, which its molecule does not have"));
+  EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, firstAtom, "")); },
+              FailsWith("a.hin, line 4: The atom numbered 2 should be atom 1"));
+  EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, firstAtom, firstAtom + firstAtom)); },
+              FailsWith("a.hin, line 5: The atom numbered 1 should be atom 2"));
 }
 
 TEST(GaussianInput, TakesFreezeCodesUnitsAndTranslationVectors) {
