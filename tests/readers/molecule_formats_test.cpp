@@ -165,6 +165,11 @@ TEST(Cml, FillsACrystal) {
   }
 }
 
+// Two atoms and a bond; the first blank takes a further atom, the second the rest of the bond.
+constexpr const char* kCmlPair =
+    "<molecule><atom id='a' elementType='C' xyz3='0 0 0'/><atom id='b' elementType='O' xyz3='1 0 0'/>%s"
+    "<bond atomRefs2='a b' %s/></molecule>";
+
 TEST(MoleculeFormats, SayWhatIsWrong) {
   const std::array<std::string, 3> cases[] = {
       {"a.xyz", "2000000000\n\nH 0 0 0\n", "ends before atom 2"},
@@ -189,12 +194,21 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.mol", ReplaceAll(kCyanide, "C   0  5", "C   0  x"), "a.mol, line 5: The charge code \"x\""},
       {"a.mol", ReplaceAll(kCyanide, "  2  1  0", "  1  1  0"), "a.mol, line 6: The bond's field"},
       {"a.mol", std::string{kCyanide} + "M  CHG  2   2  -1\n", "a.mol, line 8: An \"M  CHG\" line"},
+      {"a.mol", ReplaceAll(kCyanide, "  1  2  3  0", "  1  2  1.2.3  0"), "a.mol, line 7: The bond's field \".2.\""},
+      {"a.mol", ReplaceAll(kCyanide, "  1  2  3  0\n", "  1  2  3  0\n  1  2  3  0\n"),
+       "a.mol, line 8: The bond lines run past the 1"},
+      {"a.mol", ReplaceAll(ReplaceAll(kCyanide, "  1  2  3  0\n", "  1  2  3  0\n  2  1  3  0\n"), "  2  1  0", "  2  2  0"),
+       "a.mol, line 8: The bond between atoms 2 and 1 is given twice"},
       {"a.cml", "<molecule><atom id='a' elementType='C'/></molecule>", "no coordinates"},
       {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 0 0'/>", "cut off"},
       {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 1.2.3 0'/></molecule>", "\"0 1.2.3 0\" is not three"},
       {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 0 0' formalCharge='-'/></molecule>",
        "its formalCharge"},
-      {"a.cml", "<molecule><atomArray elementType='C N' x3='0 0' y3='0 0' z3='0'/></molecule>", "\"z3\" has 1 words"}};
+      {"a.cml", "<molecule><atomArray elementType='C N' x3='0 0' y3='0 0' z3='0'/></molecule>", "\"z3\" has 1 words"},
+      {"a.cml", Sprintf(kCmlPair, "", "order='abc'"), "The bond order \"abc\""},
+      {"a.cml", Sprintf(kCmlPair, "", "order=''"), "has an empty order"},
+      {"a.cml", Sprintf(kCmlPair, "<atom id='b' elementType='O' xyz3='1 0 0'/>", ""), "The atom \"b\" is given twice"},
+      {"a.cml", Sprintf(kCmlPair, "", "/><bond atomRefs2='b a'"), "between \"b\" and \"a\" is given twice"}};
   for (const auto& c : cases) EXPECT_THAT([&] { OpenText(c[0], c[1]); }, FailsWith(c[2]));
 }
 
