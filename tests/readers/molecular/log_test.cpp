@@ -177,6 +177,10 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"gaussian.out", "(SG)--O   (PI)--V", "(PI)--V", "line 41: 2 orbitals have 1 marks", "orbitals"},
       {"gaussian.out", "   3     2     8         -0.60000", "   3     2     8         ****",
        "line 70: A row of a table lacks a number", "vibrations"},
+      {"gaussian.out", "   3     2     8         -0.60000", "   *     2     8         -0.60000",
+       "line 70: Atom 2 lacks the rows of some", "vibrations"},
+      {"gaussian.out", "   2     2     8          0.00000\n", "", "line 69: The row of coordinate 3 of atom 2 is out",
+       "vibrations"},
       {"gaussian.out", "                           1         2\n", "                           1         *\n",
        "line 40: A row of column numbers does not read", "orbitals"},
       {"gamess_uk.out", "     2     1     0.12500000", "     2     1     ****", "line 32: \"****\" is not a number",
@@ -233,6 +237,15 @@ TEST(MolecularLog, GaussianModesAreReadFromThePreciseTable) {
   const molData faulty = OpenText("run.out", ReplaceAll(text, "   3     2     8", "   3     3     8"));
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("does not exist")));
   EXPECT_THAT(faulty.vibrations.at(0).modes.at(0).displacements, ElementsAre(Vector3{0, 0, 0.8}, Vector3{0, 0, -0.6}));
+
+  // An atom's row whose head does not read would end the usual table early, and leave that atom unmoved: that table
+  // too is left out, under the note already given.
+  const CapturedMessages both;
+  const molData none =
+      OpenText("run.out", ReplaceAll(ReplaceAll(text, "   3     2     8", "   3     3     8"), "    2   8     0.00",
+                                     "    *   8     0.00"));
+  EXPECT_TRUE(none.vibrations.empty());
+  EXPECT_THAT(both.texts, ElementsAre(HasSubstr("A table of vibrations is left out")));
 }
 
 // Written by MPQC 2.3.1 for an HF/STO-3G optimisation of water, whose minimum is at 0.989 A and -74.9659 hartree.
