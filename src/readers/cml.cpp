@@ -95,8 +95,8 @@ BondType BondTypeOfOrder(std::string_view order) {
   if (order == "3" || order == "T") return BondType::Triple;
   if (order == "A" || order == "1.5") return BondType::Conjugated;
   if (order == "hbond") return BondType::Hydrogen;
-  constexpr std::array<std::string_view, 8> kSingle{"", "1", "S", "partial01", "partial12", "partial23", "unknown",
-                                                    "other"};
+  constexpr std::array<std::string_view, 8> kSingle{"",          "1",         "S",       "partial01",
+                                                    "partial12", "partial23", "unknown", "other"};
   if (std::ranges::find(kSingle, order) == kSingle.end())
     throw Error{Sprintf("The bond order \"%s\" is none that CML knows.", order)};
   return BondType::Single;

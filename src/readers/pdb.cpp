@@ -45,6 +45,12 @@ bool IsNumberField(std::string_view field, bool starsAllowed) {
          std::ranges::all_of(text, [](char c) { return IsLetter(c) || IsDigit(c); });
 }
 
+// A number of a bond or displacement record, right-justified in its field: one moved by a number cut out before it
+// ends in a blank.
+bool IsJustifiedNumber(std::string_view field, bool hybridAllowed) {
+  return !field.empty() && field.back() != ' ' && (ParseInt(field) || (hybridAllowed && IsNumberField(field, false)));
+}
+
 // An atom's position and the occupancy it gives.
 struct PlacedAtom {
   Vector3 position;
@@ -120,8 +126,8 @@ class PdbReader {
       for (const std::size_t at : {kEndOfCoordinates, kEndOfOccupancy}) {
         const std::string_view field = Field(line, at, 6);
         if (!IsBlank(field) && !ParseDouble(field))
-          throw Error{Sprintf("The atom's %s \"%s\" is not a number", at == kEndOfCoordinates ? "occupancy" : "B factor",
-                              Trim(field))};
+          throw Error{Sprintf("The atom's %s \"%s\" is not a number",
+                              at == kEndOfCoordinates ? "occupancy" : "B factor", Trim(field))};
       }
       return {{*x, *y, *z}, ParseDouble(Field(line, 54, 6))};
     }
@@ -158,8 +164,7 @@ class PdbReader {
     const PlacedAtom place = PlaceOf(line);
     // A line given twice would add an atom on top of its twin.
     const std::optional<int> serial = ParseInt(Field(line, 6, 5));
-    if (serial && !placeOfSerial_.emplace(*serial, place.position).second &&
-        placeOfSerial_[*serial] == place.position)
+    if (serial && !placeOfSerial_.emplace(*serial, place.position).second && placeOfSerial_[*serial] == place.position)
       throw Error{Sprintf("Atom %d is given twice", *serial)};
     if (serial && record_.steps.empty()) serialsListed_.insert(*serial);
     if (IsLaterAlternate(line)) return;
@@ -175,6 +180,12 @@ class PdbReader {
     if (!IsNumberField(Field(line, 6, 5), true))
       throw Error{Sprintf("The displacement's serial number \"%s\" is not a number", Trim(Field(line, 6, 5)))};
     if (!record_.steps.empty() || details_.empty() || details_.back().serial != ParseInt(Field(line, 6, 5))) return;
+    constexpr std::size_t kEndOfTensor = 70;
+    for (int i = 0; i < 6; ++i) {
+      if (!IsJustifiedNumber(Field(line, 28 + 7 * i, 7), false) ||
+          (line.size() > kEndOfTensor && line[kEndOfTensor] != ' '))
+        throw Error{"The displacement is not six whole numbers in their columns"};
+    }
     const auto u = [&](int i) { return RequireInt(Field(line, 28 + 7 * i, 7)) * 1e-4; };
     const TensorRecord tensor{{u(0), u(3), u(4)}, {u(3), u(1), u(5)}, {u(4), u(5), u(2)}};
     if (displacements_.empty() || displacements_.back().first != details_.size() - 1) {
@@ -203,7 +214,7 @@ class PdbReader {
   // move the next into another field, or leave a bond out.
   void ReadConnections(std::string_view line) {
     // Serials beyond the field's width, in letters and digits, are passed over.
-    if (!IsNumberField(Field(line, 6, 5), false))
+    if (!IsJustifiedNumber(Field(line, 6, 5), true))
       throw Error{Sprintf("The bond record's atom \"%s\" is not a number", Trim(Field(line, 6, 5)))};
     const std::optional<int> from = ParseInt(Field(line, 6, 5));
     bool hadGap = false;
@@ -213,7 +224,7 @@ class PdbReader {
         hadGap = true;
         continue;
       }
-      if (!IsNumberField(field, false) || hadGap)
+      if (!IsJustifiedNumber(field, true) || hadGap)
         throw Error{Sprintf("The bond record's partner \"%s\" is not in its column", Trim(field))};
       const std::optional<int> to = ParseInt(field);
       if (!from || !to) continue;
@@ -280,7 +291,7 @@ class PdbReader {
   std::string symbol_;
   std::set<std::pair<int, int>> connections_;
   std::unordered_map<int, Vector3> placeOfSerial_;  // of the model being read
-  bool isInModel_ = false;                           // after MODEL, before its ENDMDL
+  bool isInModel_ = false;                          // after MODEL, before its ENDMDL
   std::unordered_set<int> serialsListed_;           // of the first model
 };
 

@@ -63,8 +63,7 @@ TEST(GaussianInput, RowsWithTwoBondAnglesPlaceTheAtomOnTheSideThatTheirSignNames
 
 // NWChem reads the same form of row: the atoms must have its distances and its handedness.
 TEST(GaussianInput, RowsWithTwoBondAnglesAgreeWithNwchem) {
-  const std::string rows =
-      "C\nF 1 1.35\nCl 1 1.77 2 108.0\nBr 1 1.94 2 109.0 3 110.5 1\nH 1 1.09 2 110.0 4 107.5 -1\n";
+  const std::string rows = "C\nF 1 1.35\nCl 1 1.77 2 108.0\nBr 1 1.94 2 109.0 3 110.5 1\nH 1 1.09 2 110.0 4 107.5 -1\n";
   const std::string printed = RunPython(R"(
 import os, re, shutil, subprocess, sys, tempfile
 if not shutil.which("nwchem"):

@@ -117,8 +117,8 @@ TEST(MolecularLog, GaussianOrbitalsKeepTheirNumbers) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
   const std::string block = "                           1         2\n                        (SG)--O";
   ASSERT_NE(text.find(block), std::string::npos);
-  const molData record =
-      OpenText("run.out", ReplaceAll(text, block, "                          31        32\n                        (SG)--O"));
+  const molData record = OpenText(
+      "run.out", ReplaceAll(text, block, "                          31        32\n                        (SG)--O"));
   const OrbitalSet& set = record.orbitalSets.at(0);
   ASSERT_EQ(set.orbitals.size(), 2u);
   EXPECT_EQ(set.firstNumber, 31);
@@ -241,9 +241,8 @@ TEST(MolecularLog, GaussianModesAreReadFromThePreciseTable) {
   // An atom's row whose head does not read would end the usual table early, and leave that atom unmoved: that table
   // too is left out, under the note already given.
   const CapturedMessages both;
-  const molData none =
-      OpenText("run.out", ReplaceAll(ReplaceAll(text, "   3     2     8", "   3     3     8"), "    2   8     0.00",
-                                     "    *   8     0.00"));
+  const molData none = OpenText("run.out", ReplaceAll(ReplaceAll(text, "   3     2     8", "   3     3     8"),
+                                                      "    2   8     0.00", "    *   8     0.00"));
   EXPECT_TRUE(none.vibrations.empty());
   EXPECT_THAT(both.texts, ElementsAre(HasSubstr("A table of vibrations is left out")));
 }
