@@ -186,6 +186,11 @@ void ReadOrbitalRows(TextFileReader& lines, std::span<MolecularOrbital> orbitals
   int atom = 0, shell = 0;
   for (int function = 0; function < functionCount; ++function) {
     const RowEnd row = RequireRowEnd(lines, NextTextRow(lines), orbitals.size());
+    // The rows are numbered: one lost or given twice would shift the coefficients of every function after it.
+    int number = 0;
+    const char* const digitsEnd = ScanInt(row.head.data(), row.head.data() + row.head.size(), number);
+    if (digitsEnd == row.head.data() || number != function + 1)
+      lines.Fail(Sprintf("The row of basis function %d is out of its place", function + 1));
     const FunctionLabel label = ParseFunctionLabel(lines, row.head);
     int index = std::clamp(label.atomNumber, 0, functionCount) - 1;
     while (index < atom) index += kAtomNumbersWrap;
