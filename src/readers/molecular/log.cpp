@@ -22,7 +22,9 @@ FunctionLabel ParseFunctionLabel(const TextFileReader& lines, std::string_view h
   auto type = std::find_if(number, rest.end(), IsLetter);
   if (number == rest.begin()) type = std::find_if(std::find_if(type, rest.end(), IsSpace), rest.end(), IsLetter);
   int atomNumber = 0;
-  if (number == rest.end() || ScanInt(&*number, rest.data() + rest.size(), atomNumber) == &*number)
+  const char* const end = number == rest.end() ? nullptr : ScanInt(&*number, rest.data() + rest.size(), atomNumber);
+  // "1.2.3" is no atom's number.
+  if (!end || end == &*number || (end != rest.data() + rest.size() && *end == '.'))
     lines.Fail("A row of the orbitals names no atom");
   return {atomNumber, type == rest.end() ? ' ' : ToLower({type, type + 1})[0]};
 }
