@@ -4,6 +4,7 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "base/tokens.h"
 #include "geometry/bonds.h"
 #include "readers/listed_symmetry.h"
 #include "readers/structure_readers.h"
@@ -122,10 +123,11 @@ class PdbReader {
                z = ParseDouble(Field(line, 46, 8));
     const auto isInPlace = [&](std::size_t end) { return line[end - 4] == '.' && IsDigit(line[end - 1]); };
     if (x && y && z && line.size() >= kEndOfCoordinates && isInPlace(38) && isInPlace(46) && isInPlace(54)) {
-      // An occupancy or B factor that does not read would be taken for 1, or has moved the element's column.
+      // An occupancy or B factor that does not read would be taken for 1, or has moved the element's column; one that
+      // a cut before it has moved no longer ends at its column's end.
       for (const std::size_t at : {kEndOfCoordinates, kEndOfOccupancy}) {
         const std::string_view field = Field(line, at, 6);
-        if (!IsBlank(field) && !ParseDouble(field))
+        if (!IsBlank(field) && (!ParseDouble(field) || !IsDigit(field.back())))
           throw Error{Sprintf("The atom's %s \"%s\" is not a number",
                               at == kEndOfCoordinates ? "occupancy" : "B factor", Trim(field))};
       }
@@ -157,8 +159,9 @@ class PdbReader {
 
   void ReadAtom(std::string_view line) {
     if (line.size() < 40) throw Error{"The atom has no coordinates"};
-    if (!IsNumberField(Field(line, 6, 5), true))
-      throw Error{Sprintf("The atom's serial number \"%s\" is not a number", Trim(Field(line, 6, 5)))};
+    // A name never begins with a point: "1.2.3" in place of the serial would leave one there.
+    if (!IsNumberField(Field(line, 6, 5), true) || line[11] == '.')
+      throw Error{Sprintf("The atom's serial number \"%s\" is not a number", Tokens{line.substr(6)}.Next())};
     if (!IsBlank(Field(line, 22, 4)) && !IsNumberField(Field(line, 22, 4), false))
       throw Error{Sprintf("The atom's residue number \"%s\" is not a number", Trim(Field(line, 22, 4)))};
     const PlacedAtom place = PlaceOf(line);
