@@ -192,6 +192,8 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "line 44: The row of basis function 3 is out of its place", "orbitals"},
       {"gamess_uk.out", "   3  2 o  s", "   3  1.2.3 o  s", "line 44: A row of the orbitals names no atom", "orbitals"},
       {"gaussian.out", "=  -113.250000", "=  abc", "line 20: \"abc\" is not a number", nullptr},
+      {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  8  0  0.000000  0.000000  1.128000",
+       "line 17: The row of centre 2 is out of its place", nullptr},
       {"gamess_us.out", "=    -113.2500000000", "=    ****", "line 25: \"****\" is not a number", nullptr},
       {"adf.out", "2.O   0.000000  0.000000  1.128000", "2.O   0.000000  1.2.3  1.128000",
        "line 37: \"1.2.3\" is not a number", nullptr},
