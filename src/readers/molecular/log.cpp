@@ -169,9 +169,14 @@ void ReadComponentRows(TextFileReader& lines, std::span<VibrationMode> modes, in
           [](std::string_view row) { return row.starts_with("1 ") && ToLower(SplitRowEnd(row).head).ends_with('x'); });
   lines.Unread();
   for (VibrationMode& mode : modes) mode.displacements.resize(atomCount);
+  // "1 c x ...", "y ...", "z ...": a row lost or given twice would move the components of the atoms after it.
   for (int atom = 0; atom < atomCount; ++atom) {
     for (int axis = 0; axis < 3; ++axis) {
       const RowEnd row = RequireRowEnd(lines, NextTextRow(lines), modes.size());
+      int number = 0;
+      const bool numbered = ScanInt(row.head.data(), row.head.data() + row.head.size(), number) != row.head.data();
+      if (!ToLower(row.head).ends_with("xyz"[axis]) || numbered != (axis == 0) || (numbered && number != atom + 1))
+        lines.Fail(Sprintf("The row of %c of atom %d is out of its place", "xyz"[axis], atom + 1));
       for (std::size_t i = 0; i < modes.size(); ++i) modes[i].displacements[atom][axis] = row.numbers[i];
     }
   }

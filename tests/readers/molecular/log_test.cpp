@@ -200,6 +200,9 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"adf.out", "0.2000   -0.2000", "0.2000   ****", "line 18: \"****\" is not a number", "charges"},
       {"turbomole.out", "0.00000000  2.26767120", "0.00000000  2.2676.7120", "line 4: \"2.2676.7120\" is not", nullptr},
       {"turbomole.out", "2o     -0.20000", "2o     ****", "line 15: A charge is missing", "charges"},
+      {"turbomole.out", "          y  0.10000  0.00000\n",
+       "          y  0.10000  0.00000\n          y  0.10000  0.00000\n",
+       "line 32: The row of z of atom 1 is out of its place", "vibrations"},
       {"mpqc_water.out", "0.7408667108", "0.74086.67108", "line 60: \"0.74086.67108\" is not a number", nullptr},
   };
   for (const auto& [name, clean, damaged, problem, table] : cases) {
