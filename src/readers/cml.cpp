@@ -1,5 +1,7 @@
 // Chemical Markup Language. Today's dialect holds values in attributes, <atom elementType="C"/>, the old one in child
 // elements, <string builtin="elementType">C</string>; both may give an array's values as lists.
+#include <set>
+
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -87,11 +89,17 @@ Vector3 CartesianPosition(const Values& atom) {
   return {NumberOf(atom, "x2"), NumberOf(atom, "y2"), 0};
 }
 
+// An order that is none of the known codes, such as a damaged "2", is refused rather than read as a single bond.
 BondType BondTypeOfOrder(std::string_view order) {
   if (order == "2" || order == "D") return BondType::Double;
   if (order == "3" || order == "T") return BondType::Triple;
   if (order == "A" || order == "1.5") return BondType::Conjugated;
-  return order == "hbond" ? BondType::Hydrogen : BondType::Single;
+  if (order == "hbond") return BondType::Hydrogen;
+  constexpr std::array<std::string_view, 8> kSingle{"",          "1",         "S",       "partial01",
+                                                    "partial12", "partial23", "unknown", "other"};
+  if (std::ranges::find(kSingle, order) == kSingle.end())
+    throw Error{Sprintf("The bond order \"%s\" is none that CML knows.", order)};
+  return BondType::Single;
 }
 
 void ReadMolecule(const XmlNode& molecule, const std::vector<Values>& atoms, ReaderContext& context) {
@@ -104,17 +112,29 @@ void ReadMolecule(const XmlNode& molecule, const std::vector<Values>& atoms, Rea
   StepData& step = context.AddStep(sites);
   if (!context.record.HasSteps()) SetFormalCharges(context.record, charges);
 
+  // An atom or a bond given twice is a line repeated, which would add an atom or hide where a bond was lost.
   std::unordered_map<std::string_view, AtomId> atomOfId;
-  for (int i = 0; i < std::ssize(atoms); ++i) atomOfId.emplace(Get(atoms[i], "id"), context.AtomOfSite(i).id);
+  for (int i = 0; i < std::ssize(atoms); ++i) {
+    const std::string_view id = Get(atoms[i], "id");
+    if (!atomOfId.emplace(id, context.AtomOfSite(i).id).second && !id.empty())
+      throw Error{Sprintf("The atom \"%s\" is given twice.", id)};
+  }
   const auto atomNamed = [&](std::string_view id) {
     if (id.empty() || !atomOfId.contains(id)) throw Error{Sprintf("A bond names the unknown atom \"%s\".", id)};
     return atomOfId[id];
   };
+  std::set<std::pair<AtomId, AtomId>> joined;
   for (const Values& bond : ItemsOf(molecule, "bond")) {
     const std::string ends = Sprintf("%s %s %s %s", Get(bond, "atomRefs2"), Get(bond, "atomRefs"),
                                      Get(bond, "atomRef1"), Get(bond, "atomRef2"));
     Tokens ids{ends};
-    step.bonds.push_back({atomNamed(ids.Next()), atomNamed(ids.Next()), BondTypeOfOrder(Get(bond, "order"))});
+    const std::string_view first = ids.Next(), second = ids.Next();
+    const AtomId from = atomNamed(first), to = atomNamed(second);
+    if (!joined.insert(std::minmax(from, to)).second)
+      throw Error{Sprintf("The bond between \"%s\" and \"%s\" is given twice.", first, second)};
+    if (bond.contains("order") && Get(bond, "order").empty())
+      throw Error{Sprintf("The bond between \"%s\" and \"%s\" has an empty order.", first, second)};
+    step.bonds.push_back({from, to, BondTypeOfOrder(Get(bond, "order"))});
   }
   // In an animation each frame has bonds of its own, or none.
   step.bondsSetByHand = !step.bonds.empty();

@@ -1,4 +1,6 @@
 // MOL files in the V2000 layout, and SD files, which are MOL records that end with "$$$$".
+#include <set>
+
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -50,13 +52,29 @@ std::vector<double> ReadAtomBlock(ReaderContext& context, int count) {
   return charges;
 }
 
+bool LooksLikeBond(std::string_view line) {
+  return ParseInt(Field(line, 0, 3)) && ParseInt(Field(line, 3, 3)) && ParseInt(Field(line, 6, 3));
+}
+
+// A bond line given twice, or one beyond the count, means that the block is not the one the counts line describes.
 void ReadBondBlock(ReaderContext& context, int count) {
+  std::set<std::pair<int, int>> joined;
   for (int i = 0; i < count; ++i) {
     const std::string_view line = context.lines.Require("the last bond");
     const auto field = [&](int index) { return WholeNumber(context.lines, Field(line, 3 * index, 3), "bond's field"); };
-    const BondRecord bond{context.AtomOfSite(field(0) - 1).id, context.AtomOfSite(field(1) - 1).id,
+    const int first = field(0), second = field(1);
+    // The stereo and topology fields too, where given: "  5  3  1.2.3" would otherwise read as a single bond.
+    for (int index = 3; index < 7 && !IsBlank(Field(line, 3 * index, 3)); ++index) field(index);
+    const BondRecord bond{context.AtomOfSite(first - 1).id, context.AtomOfSite(second - 1).id,
                           BondTypeOfCode(field(2))};
+    if (!joined.insert(std::minmax(first, second)).second)
+      context.lines.Fail(Sprintf("The bond between atoms %d and %d is given twice", first, second));
     context.record.CurrentStep().bonds.push_back(bond);
+  }
+  if (context.lines.ReadNextLine()) {
+    if (LooksLikeBond(context.lines.Line()))
+      context.lines.Fail(Sprintf("The bond lines run past the %d that the counts line gives", count));
+    context.lines.Unread();
   }
   context.record.bondsFromFile = count > 0;
 }

@@ -4,6 +4,7 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "base/tokens.h"
 #include "geometry/bonds.h"
 #include "readers/listed_symmetry.h"
 #include "readers/structure_readers.h"
@@ -35,6 +36,28 @@ std::string_view SymbolInName(std::string_view name, std::string_view residue) {
   return name.substr(0, isOneLetter ? 1 : 2);
 }
 
+// A serial or residue number: a whole number, or in files too long for the field the letters and digits that fill it
+// (hybrid-36). A serial may also be the stars that some programs print for one that does not fit.
+bool IsNumberField(std::string_view field, bool starsAllowed) {
+  const std::string_view text = Trim(field);
+  if (ParseInt(text)) return true;
+  if (starsAllowed && !field.empty() && std::ranges::all_of(field, [](char c) { return c == '*'; })) return true;
+  return text.size() == field.size() && IsLetter(text[0]) &&
+         std::ranges::all_of(text, [](char c) { return IsLetter(c) || IsDigit(c); });
+}
+
+// A number of a bond or displacement record, right-justified in its field: one moved by a number cut out before it
+// ends in a blank.
+bool IsJustifiedNumber(std::string_view field, bool hybridAllowed) {
+  return !field.empty() && field.back() != ' ' && (ParseInt(field) || (hybridAllowed && IsNumberField(field, false)));
+}
+
+// An atom's position and the occupancy it gives.
+struct PlacedAtom {
+  Vector3 position;
+  std::optional<double> occupancy;
+};
+
 class PdbReader {
  public:
   explicit PdbReader(ReaderContext& context) : context_{context}, record_{context.record} {}
@@ -53,7 +76,9 @@ class PdbReader {
       }
     }
     if (isCutOff && record_.steps.empty()) lines.Fail("The file ends inside an atom's line");
-    if (isCutOff || (!sites_.empty() && sites_.size() < details_.size())) {
+    // A model that MODEL opens ends with ENDMDL: without it, its atoms or bonds may be cut short.
+    if (isInModel_ && !isCutOff && record_.steps.empty()) lines.Fail("The file ends inside model 1, before its ENDMDL");
+    if (isCutOff || isInModel_ || (!sites_.empty() && sites_.size() < details_.size())) {
       context_.NoteCutOff(Sprintf("model %d", record_.NumberOfSteps() + 1));
     } else {
       EndModel();
@@ -74,6 +99,7 @@ class PdbReader {
   void ReadOther(std::string_view line) {
     const std::string_view type = Trim(Field(line, 0, 6));
     if (type == "MODEL" || type == "ENDMDL" || type == "END") EndModel();
+    if (type == "MODEL" || type == "ENDMDL" || type == "END") isInModel_ = type == "MODEL";
     if (type == "CRYST1") ReadCell(line);
     if (type == "ANISOU") ReadDisplacement(line);
     if (type == "CONECT") ReadConnections(line);
@@ -90,20 +116,39 @@ class PdbReader {
            !alternatesSeen_.insert(place + std::string{Field(line, 12, 4)}).second;
   }
 
-  static Vector3 PositionOf(std::string_view line) {
+  // In their columns the coordinates have their decimal points and last digits in place: a number cut out before them
+  // moves the others up, and a field would then hold the end of one number and the start of the next.
+  static PlacedAtom PlaceOf(std::string_view line) {
     const auto x = ParseDouble(Field(line, 30, 8)), y = ParseDouble(Field(line, 38, 8)),
                z = ParseDouble(Field(line, 46, 8));
-    if (x && y && z) return {*x, *y, *z};
-    // A long name or serial number shifts the columns in some programs' files. The words must then be whole numbers,
-    // so that "1.2.3" is not read as 1.2, and as many as the line is long enough to hold (an occupancy where it
-    // reaches column 60, a B factor where it reaches 66), so that a number left out does not move the occupancy into z.
+    const auto isInPlace = [&](std::size_t end) { return line[end - 4] == '.' && IsDigit(line[end - 1]); };
+    if (x && y && z && line.size() >= kEndOfCoordinates && isInPlace(38) && isInPlace(46) && isInPlace(54)) {
+      // An occupancy or B factor that does not read would be taken for 1, or has moved the element's column; one that
+      // a cut before it has moved no longer ends at its column's end.
+      for (const std::size_t at : {kEndOfCoordinates, kEndOfOccupancy}) {
+        const std::string_view field = Field(line, at, 6);
+        if (!IsBlank(field) && (!ParseDouble(field) || !IsDigit(field.back())))
+          throw Error{Sprintf("The atom's %s \"%s\" is not a number",
+                              at == kEndOfCoordinates ? "occupancy" : "B factor", Trim(field))};
+      }
+      return {{*x, *y, *z}, ParseDouble(Field(line, 54, 6))};
+    }
+    // A long name or serial number shifts the columns to the right in some programs' files. The words must then be
+    // whole numbers, so that "1.2.3" is not read as 1.2, the first beginning after a blank, z ending no earlier than
+    // its column, the three written with the same decimals, and as many as the line is long enough to hold (an
+    // occupancy where it reaches column 60, a B factor where it reaches 66), so that a number left out does not move
+    // the occupancy into z.
     const std::vector<std::string_view> words = SplitWords(line.substr(30));
     const std::size_t columns = 3 + (line.size() >= kEndOfOccupancy ? 1 : 0) + (line.size() >= kEndOfB ? 1 : 0);
     std::vector<double> numbers;
     for (std::size_t i = 0; i < words.size() && numbers.size() < columns && ParseDouble(words[i]); ++i)
       numbers.push_back(*ParseDouble(words[i]));
-    if (numbers.size() < columns) throw Error{"The atom's coordinates are not three numbers"};
-    return {numbers[0], numbers[1], numbers[2]};
+    const auto decimals = [&](std::size_t i) { return words[i].size() - words[i].find('.'); };
+    if (numbers.size() < columns || line[29] != ' ' ||
+        words[2].data() + words[2].size() < line.data() + kEndOfCoordinates || decimals(0) != decimals(1) ||
+        decimals(1) != decimals(2))
+      throw Error{"The atom's coordinates are not three numbers"};
+    return {{numbers[0], numbers[1], numbers[2]}, columns > 3 ? std::optional{numbers[3]} : std::nullopt};
   }
 
   int ElementOfLine(std::string_view line) {
@@ -114,18 +159,37 @@ class PdbReader {
 
   void ReadAtom(std::string_view line) {
     if (line.size() < 40) throw Error{"The atom has no coordinates"};
+    // A name never begins with a point: "1.2.3" in place of the serial would leave one there.
+    if (!IsNumberField(Field(line, 6, 5), true) || line[11] == '.')
+      throw Error{Sprintf("The atom's serial number \"%s\" is not a number", Tokens{line.substr(6)}.Next())};
+    if (!IsBlank(Field(line, 22, 4)) && !IsNumberField(Field(line, 22, 4), false))
+      throw Error{Sprintf("The atom's residue number \"%s\" is not a number", Trim(Field(line, 22, 4)))};
+    const PlacedAtom place = PlaceOf(line);
+    // A line given twice would add an atom on top of its twin.
+    const std::optional<int> serial = ParseInt(Field(line, 6, 5));
+    if (serial && !placeOfSerial_.emplace(*serial, place.position).second && placeOfSerial_[*serial] == place.position)
+      throw Error{Sprintf("Atom %d is given twice", *serial)};
+    if (serial && record_.steps.empty()) serialsListed_.insert(*serial);
     if (IsLaterAlternate(line)) return;
-    sites_.push_back({ElementOfLine(line), PositionOf(line)});
+    sites_.push_back({ElementOfLine(line), place.position});
     if (!record_.steps.empty()) return;
     // Many programs keep a charge or a 0 in the occupancy's column.
-    const double occupancy = ParseDouble(Field(line, 54, 6)).value_or(1);
-    details_.push_back({ParseInt(Field(line, 6, 5)), ToUtf8(Trim(Field(line, 12, 4))),
-                        occupancy > 0 && occupancy < 1 ? occupancy : 1});
+    const double occupancy = place.occupancy.value_or(1);
+    details_.push_back({serial, ToUtf8(Trim(Field(line, 12, 4))), occupancy > 0 && occupancy < 1 ? occupancy : 1});
   }
 
+  // The six whole numbers fill their columns: a number cut out or widened before them moves the others.
   void ReadDisplacement(std::string_view line) {
+    if (!IsNumberField(Field(line, 6, 5), true))
+      throw Error{Sprintf("The displacement's serial number \"%s\" is not a number", Trim(Field(line, 6, 5)))};
     if (!record_.steps.empty() || details_.empty() || details_.back().serial != ParseInt(Field(line, 6, 5))) return;
-    const auto u = [&](int i) { return RequireDouble(Field(line, 28 + 7 * i, 7)) * 1e-4; };
+    constexpr std::size_t kEndOfTensor = 70;
+    for (int i = 0; i < 6; ++i) {
+      if (!IsJustifiedNumber(Field(line, 28 + 7 * i, 7), false) ||
+          (line.size() > kEndOfTensor && line[kEndOfTensor] != ' '))
+        throw Error{"The displacement is not six whole numbers in their columns"};
+    }
+    const auto u = [&](int i) { return RequireInt(Field(line, 28 + 7 * i, 7)) * 1e-4; };
     const TensorRecord tensor{{u(0), u(3), u(4)}, {u(3), u(1), u(5)}, {u(4), u(5), u(2)}};
     if (displacements_.empty() || displacements_.back().first != details_.size() - 1) {
       displacements_.emplace_back(details_.size() - 1, tensor);
@@ -149,11 +213,28 @@ class PdbReader {
     symbol_ = ToUtf8(Trim(Field(line, 55, 11)));
   }
 
+  // The atom and up to four partners, each a number in its field and no gap before the last: a number cut out would
+  // move the next into another field, or leave a bond out.
   void ReadConnections(std::string_view line) {
+    // Serials beyond the field's width, in letters and digits, are passed over.
+    if (!IsJustifiedNumber(Field(line, 6, 5), true))
+      throw Error{Sprintf("The bond record's atom \"%s\" is not a number", Trim(Field(line, 6, 5)))};
     const std::optional<int> from = ParseInt(Field(line, 6, 5));
-    for (int i = 1; from && i <= 4; ++i) {
-      const std::optional<int> to = ParseInt(Field(line, 6 + 5 * i, 5));
-      if (to && *to != *from) connections_.insert(std::minmax(*from, *to));
+    bool hadGap = false;
+    for (int i = 1; i <= 4; ++i) {
+      const std::string_view field = Field(line, 6 + 5 * i, 5);
+      if (IsBlank(field)) {
+        hadGap = true;
+        continue;
+      }
+      if (!IsJustifiedNumber(field, true) || hadGap)
+        throw Error{Sprintf("The bond record's partner \"%s\" is not in its column", Trim(field))};
+      const std::optional<int> to = ParseInt(field);
+      if (!from || !to) continue;
+      if (!serialsListed_.empty() && (!serialsListed_.contains(*from) || !serialsListed_.contains(*to)))
+        throw Error{Sprintf("A bond joins atom %d, which the file does not list",
+                            serialsListed_.contains(*from) ? *to : *from)};
+      if (*to != *from) connections_.insert(std::minmax(*from, *to));
     }
   }
 
@@ -172,6 +253,7 @@ class PdbReader {
     }
     cellOfStep_.push_back(constants_);
     sites_.clear();
+    placeOfSerial_.clear();
     alternatesSeen_.clear();
     firstResidue_.clear();
   }
@@ -211,6 +293,9 @@ class PdbReader {
   std::vector<std::optional<CellConstants>> cellOfStep_;
   std::string symbol_;
   std::set<std::pair<int, int>> connections_;
+  std::unordered_map<int, Vector3> placeOfSerial_;  // of the model being read
+  bool isInModel_ = false;                          // after MODEL, before its ENDMDL
+  std::unordered_set<int> serialsListed_;           // of the first model
 };
 
 }  // namespace

@@ -165,6 +165,11 @@ TEST(Cml, FillsACrystal) {
   }
 }
 
+// Two atoms and a bond; the first blank takes a further atom, the second the rest of the bond.
+constexpr const char* kCmlPair =
+    "<molecule><atom id='a' elementType='C' xyz3='0 0 0'/><atom id='b' elementType='O' xyz3='1 0 0'/>%s"
+    "<bond atomRefs2='a b' %s/></molecule>";
+
 TEST(MoleculeFormats, SayWhatIsWrong) {
   const std::array<std::string, 3> cases[] = {
       {"a.xyz", "2000000000\n\nH 0 0 0\n", "ends before atom 2"},
@@ -182,6 +187,29 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.pdb", ReplaceAll(kProtein, "  12.000   9.000", "  12.000"),
        "a.pdb, line 8: The atom's coordinates are not three"},
       {"a.pdb", std::string{kProtein, 260}, "ends inside"},
+      // A number cut out, widened or given twice moves the columns, or adds an atom or loses a bond.
+      {"a.pdb", ReplaceAll(kProtein, "9.000   9.000  1.00 10.00", "9.000    1.00 10.00"),
+       "a.pdb, line 7: The atom's coordinates are not three"},
+      {"a.pdb", ReplaceAll(kProtein, "0.40 10.00", " abc 10.00"), "a.pdb, line 4: The atom's occupancy \"abc\""},
+      {"a.pdb", ReplaceAll(kProtein, "  0.50 10.00", "  10.00"), "a.pdb, line 8: The atom's B factor \"0\""},
+      {"a.pdb", ReplaceAll(kProtein, "ATOM      4", "ATOM      1.2.3"),
+       "a.pdb, line 6: The atom's serial number \"1.2.3"},
+      {"a.pdb", ReplaceAll(kProtein, "VAL A   2", "VAL A"), "a.pdb, line 5: The atom's coordinates are not three"},
+      {"a.pdb", ReplaceAll(kProtein, "PRO A   3", "PRO A 1.2.3"), "a.pdb, line 6: The atom's residue number \"1.2"},
+      {"a.pdb", ReplaceAll(kProtein, "ATOM      4", "ATOM    abc"), "a.pdb, line 6: The atom's serial number \"abc\""},
+      {"a.pdb",
+       ReplaceAll(kProtein, "HETATM    5",
+                  "ATOM      4 CD   PRO A   3       5.000   3.000   3.000  1.00 10.00\nHETATM    5"),
+       "a.pdb, line 7: Atom 4 is given twice"},
+      {"a.pdb", ReplaceAll(kProtein, "    300\n", "  1.2.3\n"), "a.pdb, line 3: "},
+      {"a.pdb", ReplaceAll(kProtein, "    6    1    2", "    6         2"),
+       "a.pdb, line 10: The bond record's partner"},
+      {"a.pdb", ReplaceAll(kProtein, "CONECT    1    6", "CONECT    1    9"), "a.pdb, line 9: A bond joins atom 9"},
+      {"a.pdb", ReplaceAll(kProtein, "CONECT    6    1    2", "CONECT    6   1    2"),
+       "a.pdb, line 10: The bond record's"},
+      {"a.pdb", ReplaceAll(kProtein, "    200    300\n", "    200      1.2.3\n"), "a.pdb, line 3: The displacement"},
+      {"a.pdb", "MODEL\nHETATM    1  O   HOH     1       0.000   0.000   0.000\n",
+       "a.pdb, line 3: The file ends inside model 1"},
       {"a.mol", ReplaceAll(kCyanide, "  1  2  3", "  1  9  3"), "no atom 9"},
       {"a.mol", std::string{Before(kCyanide, "  1  2  3")}, "ends before the last bond"},
       {"a.mol", ReplaceAll(kCyanide, "    1.1700", "     1.2.3"),
@@ -189,12 +217,22 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.mol", ReplaceAll(kCyanide, "C   0  5", "C   0  x"), "a.mol, line 5: The charge code \"x\""},
       {"a.mol", ReplaceAll(kCyanide, "  2  1  0", "  1  1  0"), "a.mol, line 6: The bond's field"},
       {"a.mol", std::string{kCyanide} + "M  CHG  2   2  -1\n", "a.mol, line 8: An \"M  CHG\" line"},
+      {"a.mol", ReplaceAll(kCyanide, "  1  2  3  0", "  1  2  1.2.3  0"), "a.mol, line 7: The bond's field \".2.\""},
+      {"a.mol", ReplaceAll(kCyanide, "  1  2  3  0\n", "  1  2  3  0\n  1  2  3  0\n"),
+       "a.mol, line 8: The bond lines run past the 1"},
+      {"a.mol",
+       ReplaceAll(ReplaceAll(kCyanide, "  1  2  3  0\n", "  1  2  3  0\n  2  1  3  0\n"), "  2  1  0", "  2  2  0"),
+       "a.mol, line 8: The bond between atoms 2 and 1 is given twice"},
       {"a.cml", "<molecule><atom id='a' elementType='C'/></molecule>", "no coordinates"},
       {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 0 0'/>", "cut off"},
       {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 1.2.3 0'/></molecule>", "\"0 1.2.3 0\" is not three"},
       {"a.cml", "<molecule><atom id='a' elementType='C' xyz3='0 0 0' formalCharge='-'/></molecule>",
        "its formalCharge"},
-      {"a.cml", "<molecule><atomArray elementType='C N' x3='0 0' y3='0 0' z3='0'/></molecule>", "\"z3\" has 1 words"}};
+      {"a.cml", "<molecule><atomArray elementType='C N' x3='0 0' y3='0 0' z3='0'/></molecule>", "\"z3\" has 1 words"},
+      {"a.cml", Sprintf(kCmlPair, "", "order='abc'"), "The bond order \"abc\""},
+      {"a.cml", Sprintf(kCmlPair, "", "order=''"), "has an empty order"},
+      {"a.cml", Sprintf(kCmlPair, "<atom id='b' elementType='O' xyz3='1 0 0'/>", ""), "The atom \"b\" is given twice"},
+      {"a.cml", Sprintf(kCmlPair, "", "/><bond atomRefs2='b a'"), "between \"b\" and \"a\" is given twice"}};
   for (const auto& c : cases) EXPECT_THAT([&] { OpenText(c[0], c[1]); }, FailsWith(c[2]));
 }
 

@@ -101,9 +101,13 @@ class GaussianReader {
     std::vector<AtomSite> sites;
     std::vector<Vector3> translations;
     lines_.Skip(4, "the atoms");
+    // The centres are numbered 1, 2, 3, ...: a row lost, given twice or whose number was cut out breaks that.
+    int center = 0;
     for (std::string_view text; !(text = NextRow(lines_)).starts_with("-----");) {
       const RowEnd row = RequireRowEnd(lines_, text, 3);
       const Vector3 position{row.numbers[0], row.numbers[1], row.numbers[2]};
+      if (Tokens{row.head}.TryInt() != ++center)
+        lines_.Fail(Sprintf("The row of centre %d is out of its place", center));
       const std::string_view number = Tokens{row.head}.Skip().Next();
       if (const int atomic = RequireWholeNumber(lines_, number); atomic == kTranslation) {
         translations.push_back(position);

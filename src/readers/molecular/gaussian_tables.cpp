@@ -54,6 +54,12 @@ bool IsModeRow(std::string_view row) {
          !std::ranges::all_of(SplitWords(row), [](std::string_view word) { return ParseInt(word).has_value(); });
 }
 
+// The row that ended the atoms' rows: one that holds a row's numbers after a damaged head would end them early.
+void CheckEndOfModeRows(const TextFileReader& lines, std::string_view row, std::size_t numbers) {
+  const RowEnd end = SplitRowEnd(row);
+  if (end.numbers.size() == numbers && !end.head.empty()) lines.Fail("A row of the modes names no atom");
+}
+
 int AtomNumberOfRow(const TextFileReader& lines, std::string_view head) {
   const std::optional<int> number = Tokens{head}.TryInt();
   if (!number) lines.Fail("A row of the modes names no atom");
@@ -77,6 +83,7 @@ bool ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int ato
     for (std::size_t i = 0; i < modes.size(); ++i)
       modes[i].displacements[number - 1] = {row.numbers[3 * i], row.numbers[3 * i + 1], row.numbers[3 * i + 2]};
   }
+  CheckEndOfModeRows(lines, lines.Line(), 3 * modes.size());
   lines.Unread();
   return intensitiesRead;
 }
@@ -86,6 +93,8 @@ bool ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int ato
 bool ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
   const bool intensitiesRead = ReadPropertyRows(
       lines, modes, atomCount, [](std::string_view row) { return row.starts_with("Coord Atom Element"); });
+  // Each atom that moves has its three coordinates, in order: a row lost or given twice breaks that.
+  int expected = 1, atomOfRow = 0;
   for (std::string_view text; IsModeRow(text = NextRow(lines));) {
     const RowEnd row = RequireRowEnd(lines, text, modes.size());
     Tokens head{row.head};
@@ -93,9 +102,15 @@ bool ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, 
     if (!coordinate || *coordinate < 1 || *coordinate > 3 || !number)
       lines.Fail("A row of the modes names no coordinate (1 to 3) and atom");
     CheckAtomNumber(lines, *number, atomCount);
+    if (*coordinate != expected || (expected > 1 && *number != atomOfRow))
+      lines.Fail(Sprintf("The row of coordinate %d of atom %d is out of its place", *coordinate, *number));
+    expected = expected % 3 + 1;
+    atomOfRow = *number;
     for (std::size_t i = 0; i < modes.size(); ++i)
       modes[i].displacements[*number - 1][*coordinate - 1] = row.numbers[i];
   }
+  if (expected != 1) lines.Fail(Sprintf("Atom %d lacks the rows of some of its coordinates", atomOfRow));
+  CheckEndOfModeRows(lines, lines.Line(), modes.size());
   lines.Unread();
   return intensitiesRead;
 }

@@ -22,7 +22,9 @@ FunctionLabel ParseFunctionLabel(const TextFileReader& lines, std::string_view h
   auto type = std::find_if(number, rest.end(), IsLetter);
   if (number == rest.begin()) type = std::find_if(std::find_if(type, rest.end(), IsSpace), rest.end(), IsLetter);
   int atomNumber = 0;
-  if (number == rest.end() || ScanInt(&*number, rest.data() + rest.size(), atomNumber) == &*number)
+  const char* const end = number == rest.end() ? nullptr : ScanInt(&*number, rest.data() + rest.size(), atomNumber);
+  // "1.2.3" is no atom's number.
+  if (!end || end == &*number || (end != rest.data() + rest.size() && *end == '.'))
     lines.Fail("A row of the orbitals names no atom");
   return {atomNumber, type == rest.end() ? ' ' : ToLower({type, type + 1})[0]};
 }
@@ -167,9 +169,14 @@ void ReadComponentRows(TextFileReader& lines, std::span<VibrationMode> modes, in
           [](std::string_view row) { return row.starts_with("1 ") && ToLower(SplitRowEnd(row).head).ends_with('x'); });
   lines.Unread();
   for (VibrationMode& mode : modes) mode.displacements.resize(atomCount);
+  // "1 c x ...", "y ...", "z ...": a row lost or given twice would move the components of the atoms after it.
   for (int atom = 0; atom < atomCount; ++atom) {
     for (int axis = 0; axis < 3; ++axis) {
       const RowEnd row = RequireRowEnd(lines, NextTextRow(lines), modes.size());
+      int number = 0;
+      const bool numbered = ScanInt(row.head.data(), row.head.data() + row.head.size(), number) != row.head.data();
+      if (!ToLower(row.head).ends_with("xyz"[axis]) || numbered != (axis == 0) || (numbered && number != atom + 1))
+        lines.Fail(Sprintf("The row of %c of atom %d is out of its place", "xyz"[axis], atom + 1));
       for (std::size_t i = 0; i < modes.size(); ++i) modes[i].displacements[atom][axis] = row.numbers[i];
     }
   }
@@ -186,6 +193,11 @@ void ReadOrbitalRows(TextFileReader& lines, std::span<MolecularOrbital> orbitals
   int atom = 0, shell = 0;
   for (int function = 0; function < functionCount; ++function) {
     const RowEnd row = RequireRowEnd(lines, NextTextRow(lines), orbitals.size());
+    // The rows are numbered: one lost or given twice would shift the coefficients of every function after it.
+    int number = 0;
+    const char* const digitsEnd = ScanInt(row.head.data(), row.head.data() + row.head.size(), number);
+    if (digitsEnd == row.head.data() || number != function + 1)
+      lines.Fail(Sprintf("The row of basis function %d is out of its place", function + 1));
     const FunctionLabel label = ParseFunctionLabel(lines, row.head);
     int index = std::clamp(label.atomNumber, 0, functionCount) - 1;
     while (index < atom) index += kAtomNumbersWrap;

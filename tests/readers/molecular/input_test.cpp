@@ -63,8 +63,7 @@ TEST(GaussianInput, RowsWithTwoBondAnglesPlaceTheAtomOnTheSideThatTheirSignNames
 
 // NWChem reads the same form of row: the atoms must have its distances and its handedness.
 TEST(GaussianInput, RowsWithTwoBondAnglesAgreeWithNwchem) {
-  const std::string rows =
-      "C\nF 1 1.35\nCl 1 1.77 2 108.0\nBr 1 1.94 2 109.0 3 110.5 1\nH 1 1.09 2 110.0 4 107.5 -1\n";
+  const std::string rows = "C\nF 1 1.35\nCl 1 1.77 2 108.0\nBr 1 1.94 2 109.0 3 110.5 1\nH 1 1.09 2 110.0 4 107.5 -1\n";
   const std::string printed = RunPython(R"(
 import os, re, shutil, subprocess, sys, tempfile
 if not shutil.which("nwchem"):
@@ -131,6 +130,14 @@ TEST(HyperChem, ReadsEveryMoleculeOfTheSystem) {
        {std::pair{"0 1.09 0 0 1 1 s", "0 1.09 0 1 1 s"}, {"0 0 0 0 1 2 s", "0 0 0 ** 1 2 s"}}) {
     EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, clean, damaged)); }, FailsWith("a.hin, line ")) << damaged;
   }
+  // An atom line lost or given twice: the numbers no longer run 1, 2, 3, or a bond names an atom that is not there.
+  const std::string firstAtom = "atom 1 - C ** - 0 0 0 0 1 2 s\n", secondAtom = "atom 2 - H ** - 0 1.09 0 0 1 1 s\n";
+  EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, secondAtom, "")); },
+              FailsWith("a.hin, line 5: Atom 1 is bonded to atom 2, which its molecule does not have"));
+  EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, firstAtom, "")); },
+              FailsWith("a.hin, line 4: The atom numbered 2 should be atom 1"));
+  EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, firstAtom, firstAtom + firstAtom)); },
+              FailsWith("a.hin, line 5: The atom numbered 1 should be atom 2"));
 }
 
 TEST(GaussianInput, TakesFreezeCodesUnitsAndTranslationVectors) {

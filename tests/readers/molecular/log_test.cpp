@@ -117,8 +117,8 @@ TEST(MolecularLog, GaussianOrbitalsKeepTheirNumbers) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
   const std::string block = "                           1         2\n                        (SG)--O";
   ASSERT_NE(text.find(block), std::string::npos);
-  const molData record =
-      OpenText("run.out", ReplaceAll(text, block, "                          31        32\n                        (SG)--O"));
+  const molData record = OpenText(
+      "run.out", ReplaceAll(text, block, "                          31        32\n                        (SG)--O"));
   const OrbitalSet& set = record.orbitalSets.at(0);
   ASSERT_EQ(set.orbitals.size(), 2u);
   EXPECT_EQ(set.firstNumber, 31);
@@ -177,19 +177,32 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"gaussian.out", "(SG)--O   (PI)--V", "(PI)--V", "line 41: 2 orbitals have 1 marks", "orbitals"},
       {"gaussian.out", "   3     2     8         -0.60000", "   3     2     8         ****",
        "line 70: A row of a table lacks a number", "vibrations"},
+      {"gaussian.out", "   3     2     8         -0.60000", "   *     2     8         -0.60000",
+       "line 70: Atom 2 lacks the rows of some", "vibrations"},
+      {"gaussian.out", "   2     2     8          0.00000\n", "", "line 69: The row of coordinate 3 of atom 2 is out",
+       "vibrations"},
       {"gaussian.out", "                           1         2\n", "                           1         *\n",
        "line 40: A row of column numbers does not read", "orbitals"},
       {"gamess_uk.out", "     2     1     0.12500000", "     2     1     ****", "line 32: \"****\" is not a number",
        "orbital energies"},
       {"gamess_uk.out", "-20.5000   0.1250   0.9000", "-20.5000   ****   0.9000", "line 38: A row of orbital energies",
        "orbitals"},
+      {"gamess_uk.out", "   2  1 c  z      0.1000 -10.5000   0.1000\n",
+       "   2  1 c  z      0.1000 -10.5000   0.1000\n   2  1 c  z      0.1000 -10.5000   0.1000\n",
+       "line 44: The row of basis function 3 is out of its place", "orbitals"},
+      {"gamess_uk.out", "   3  2 o  s", "   3  1.2.3 o  s", "line 44: A row of the orbitals names no atom", "orbitals"},
       {"gaussian.out", "=  -113.250000", "=  abc", "line 20: \"abc\" is not a number", nullptr},
+      {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  8  0  0.000000  0.000000  1.128000",
+       "line 17: The row of centre 2 is out of its place", nullptr},
       {"gamess_us.out", "=    -113.2500000000", "=    ****", "line 25: \"****\" is not a number", nullptr},
       {"adf.out", "2.O   0.000000  0.000000  1.128000", "2.O   0.000000  1.2.3  1.128000",
        "line 37: \"1.2.3\" is not a number", nullptr},
       {"adf.out", "0.2000   -0.2000", "0.2000   ****", "line 18: \"****\" is not a number", "charges"},
       {"turbomole.out", "0.00000000  2.26767120", "0.00000000  2.2676.7120", "line 4: \"2.2676.7120\" is not", nullptr},
       {"turbomole.out", "2o     -0.20000", "2o     ****", "line 15: A charge is missing", "charges"},
+      {"turbomole.out", "          y  0.10000  0.00000\n",
+       "          y  0.10000  0.00000\n          y  0.10000  0.00000\n",
+       "line 32: The row of z of atom 1 is out of its place", "vibrations"},
       {"mpqc_water.out", "0.7408667108", "0.74086.67108", "line 60: \"0.74086.67108\" is not a number", nullptr},
   };
   for (const auto& [name, clean, damaged, problem, table] : cases) {
@@ -233,6 +246,14 @@ TEST(MolecularLog, GaussianModesAreReadFromThePreciseTable) {
   const molData faulty = OpenText("run.out", ReplaceAll(text, "   3     2     8", "   3     3     8"));
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("does not exist")));
   EXPECT_THAT(faulty.vibrations.at(0).modes.at(0).displacements, ElementsAre(Vector3{0, 0, 0.8}, Vector3{0, 0, -0.6}));
+
+  // An atom's row whose head does not read would end the usual table early, and leave that atom unmoved: that table
+  // too is left out, under the note already given.
+  const CapturedMessages both;
+  const molData none = OpenText("run.out", ReplaceAll(ReplaceAll(text, "   3     2     8", "   3     3     8"),
+                                                      "    2   8     0.00", "    *   8     0.00"));
+  EXPECT_TRUE(none.vibrations.empty());
+  EXPECT_THAT(both.texts, ElementsAre(HasSubstr("A table of vibrations is left out")));
 }
 
 // Written by MPQC 2.3.1 for an HF/STO-3G optimisation of water, whose minimum is at 0.989 A and -74.9659 hartree.
