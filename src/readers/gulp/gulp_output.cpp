@@ -83,7 +83,8 @@ std::vector<GulpSite> ReadTable(ReaderContext& context, bool columnsAfter) {
     }
     if (dashes < 2 || line.empty()) continue;
     std::optional<GulpSite> site = ScanGulpSite(Tokens{line}.Skip().Rest());
-    if (!site || (columnsAfter && !site->garbled.empty()) || (!columnsAfter && !IsFinalRow(line)))
+    const bool isWhole = columnsAfter ? site && site->hasOccupancy && site->garbled.empty() : IsFinalRow(line);
+    if (!site || !isWhole)
       lines.Fail(Sprintf("An atom line of the GULP output is not understood: \"%s\"", ToUtf8(line)));
     if (!columnsAfter) {
       site->charge.reset();
