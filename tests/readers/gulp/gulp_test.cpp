@@ -399,7 +399,9 @@ TEST(GulpOutput, CutOffOrGarbledTableFails) {
   // A garbled charge would have been taken for none.
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "0.86902", "0.869O2")); },
               testing::ThrowsMessage<Error>(HasSubstr("0.869O2")));
-  // A charge cut out would leave the occupancy to be taken for it.
+  // A charge cut out would leave the occupancy to be taken for it, and a number cut out the label.
+  EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "      2 O     c", "        O     c")); },
+              FailsWith("bad.gout, line 18: An atom line of the GULP output is not understood"));
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "2.19600    1.000000", "1.000000")); },
               FailsWith("bad.gout, line 17: An atom line of the GULP output is not understood"));
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "b =       4.5940", "b =       ****")); },
