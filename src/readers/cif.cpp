@@ -65,15 +65,27 @@ std::string MissingAngles(const CifBlock& block) {
   return Join(missing, ", ");
 }
 
+// Where the group leaves the angle free, as a monoclinic beta, the default is said, since it may well be wrong.
 void CheckDefaultAngles(const CifBlock& block, const CellRecord& cell) {
   const std::string missing = MissingAngles(block);
   if (missing.empty()) return;
   std::vector<Matrix4> operations;
   for (const SymOp& operation : AllOperations(cell.setting))
     operations.push_back(Matrix4::Affine(operation.Rotation(), operation.Translation()));
-  if (!FindGroupFault(cell, operations)) return;
-  throw Error{Sprintf("%s: %s is not given, and its default of 90 degrees does not fit the space group %s",
-                      block.source, missing, SpaceGroupSymbol(block))};
+  if (FindGroupFault(cell, operations)) {
+    throw Error{Sprintf("%s: %s is not given, and its default of 90 degrees does not fit the space group %s",
+                        block.source, missing, SpaceGroupSymbol(block))};
+  }
+  std::vector<std::string> free;
+  for (int i = 0; i < 3; ++i) {
+    if (!block.Value({kAngleTags[i]}).empty()) continue;
+    CellConstants tilted = cell.Constants();
+    (i == 0 ? tilted.alpha : i == 1 ? tilted.beta : tilted.gamma) = 100;
+    if (!FindGroupFault(CellRecord{tilted}, operations)) free.emplace_back(kAngleTags[i]);
+  }
+  if (!free.empty())
+    ShowMessage(Sprintf("%s: %s %s not given and taken as 90 degrees.", block.source, Join(free, ", "),
+                        free.size() > 1 ? "are" : "is"));
 }
 
 class SiteElements {
@@ -121,10 +133,19 @@ void ReadFractionalSites(const CifBlock& block, ReaderContext& context) {
   const Column labels = block.Column({"_atom_site_label"});
   const Column occupancies = block.Column({"_atom_site_occupancy"});
   const Column calcFlags = block.Column({"_atom_site_calc_flag"});
-  std::vector<std::string> unplaced;
+  const Column types = block.Column({"_atom_site_type_symbol"});
+  std::vector<std::string> unplaced, repeated;
+  // A row that gives a site's label, element, place and occupancy once more is the same site, not a second atom.
+  std::set<std::array<std::string_view, 6>> sitesSeen;
   for (std::size_t row = 0; row < positions.x.size(); ++row) {
     if (!positions.Has(row) || EqualsIgnoringCase(At(calcFlags, row), "dum")) {
       unplaced.emplace_back(At(labels, row));
+      continue;
+    }
+    const std::array site{At(labels, row),      At(types, row),      At(positions.x, row),
+                          At(positions.y, row), At(positions.z, row), At(occupancies, row)};
+    if (!site[0].empty() && !sitesSeen.insert(site).second) {
+      repeated.push_back(Sprintf("%s (%s)", site[0], block.Where(labels[row])));
       continue;
     }
     AtomRecord& atom = context.AddBaseAtom(elements[row], positions[row]);
@@ -132,6 +153,7 @@ void ReadFractionalSites(const CifBlock& block, ReaderContext& context) {
     if (!At(occupancies, row).empty()) atom.occupancy = Number(block, occupancies[row]);
   }
   if (!unplaced.empty()) ShowMessage("These sites have no position and are left out: " + Join(unplaced, " "));
+  if (!repeated.empty()) ShowMessage("These rows repeat a site given before and are left out: " + Join(repeated, ", "));
 }
 
 // The file gives U on the reciprocal axes scaled to unit length, B = 8 pi^2 U, or beta = 2 pi^2 U on the axes unscaled.

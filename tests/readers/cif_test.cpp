@@ -110,6 +110,15 @@ TEST(Cif, TakesElementsFromLabelsAndNamesTheSitesThatItCannotShow) {
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("H9"), HasSubstr("Mg1")));
 }
 
+// A row repeated by a slip of editing is the same site; only a row of another place or element is a further atom.
+TEST(Cif, ARepeatedSiteRowIsLeftOutAndNamedByItsLine) {
+  CapturedMessages messages;
+  const molData record =
+      OpenText("a.cif", Cif("9 9 9 90 90 90", "", "C1 .1 .1 .1\nO1 .3 .1 .1\nO1 .3 .1 .1\nO1 .3 .2 .1\nO2 .3 .1 .1"));
+  EXPECT_EQ(record.CurrentStep().baseAtoms.size(), 4U);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("are left out: O1 (a.cif, line 12)")));
+}
+
 TEST(Cif, ReadsMixedSitesAndMacromolecularFiles) {
   const std::string mixed =
       ReplaceAll(Cif("9 9 9 90 90 90", "", "Fe .1 .1 .1 .25 Mg .1 .1 .1 .75(2)"), "_z", "_z _atom_site_occupancy");
@@ -172,7 +181,10 @@ TEST(Cif, RefusesWhatDoesNotReadWholeByItsLine) {
        "a.cif, line 12: The symmetry operation \"x,1/2-y,z+0.3\" makes with the others a set that is no group"},
   };
   for (const auto& [text, message] : cases) EXPECT_THAT([&] { OpenText("a.cif", text); }, FailsWith(message));
+  CapturedMessages messages;
   EXPECT_EQ(OpenText("a.cif", Cif("5 6 7 ? ? ?", monoclinic, sites)).cell->Constants().beta, 90);
+  OpenText("a.cif", Cif("5 6 7 ? ? ?", "_symmetry_space_group_name_H-M 'P m m m'", sites));
+  EXPECT_THAT(messages.texts, ElementsAre("a.cif: _cell_angle_beta is not given and taken as 90 degrees."));
 }
 
 }  // namespace

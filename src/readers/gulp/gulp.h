@@ -22,7 +22,8 @@ struct GulpSite {
   Vector3 position;  // fractional or Cartesian, as the block says
   std::optional<double> charge;
   double occupancy = 1;
-  std::string garbled;  // the word where the charge or the occupancy belongs, when it is no number
+  bool hasOccupancy = false;  // whether the line gives one
+  std::string garbled;        // the word where the charge, the occupancy or the radius belongs, when it is none
 };
 
 // The kind that a core/shell word names: "core", "c", "shel", "s" and the breathing "bcor" and "bshe", in any case.

@@ -82,8 +82,11 @@ std::vector<GulpSite> ReadTable(ReaderContext& context, bool columnsAfter) {
       continue;
     }
     if (dashes < 2 || line.empty()) continue;
+    // Without its number the label would be taken for it, and the core/shell word for the label.
     std::optional<GulpSite> site = ScanGulpSite(Tokens{line}.Skip().Rest());
-    if (!site || (columnsAfter && !site->garbled.empty()) || (!columnsAfter && !IsFinalRow(line)))
+    if (!Tokens{line}.TryInt()) site.reset();
+    const bool isWhole = columnsAfter ? site && site->hasOccupancy && site->garbled.empty() : IsFinalRow(line);
+    if (!site || !isWhole)
       lines.Fail(Sprintf("An atom line of the GULP output is not understood: \"%s\"", ToUtf8(line)));
     if (!columnsAfter) {
       site->charge.reset();

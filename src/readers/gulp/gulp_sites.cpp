@@ -120,13 +120,18 @@ std::optional<GulpSite> ScanGulpSite(std::string_view line) {
     if (!site.charge) site.garbled = std::string{words[next]};
     ++next;
   }
+  // An occupancy of 0 is no atom: it is a flag or a number out of place. No word may follow the radius.
   if (site.charge && next < end) {
     const std::optional<double> occupancy = ParseDouble(words[next]);
-    if (occupancy)
+    if (occupancy && *occupancy > 0 && *occupancy <= 1)
       site.occupancy = *occupancy;
     else
       site.garbled = std::string{words[next]};
+    site.hasOccupancy = true;
+    ++next;
   }
+  if (site.garbled.empty() && next < end && !ParseDouble(words[next])) site.garbled = std::string{words[next]};
+  if (site.garbled.empty() && next + 1 < end) site.garbled = std::string{words[next + 1]};
   return site;
 }
 

@@ -105,6 +105,11 @@ std::vector<IsoDataSet> ReadCubeGridValues(TextFileReader& lines, const CubeHead
       }
     }
   }
+  // A value beyond the counts means the grid is not the one its header gives.
+  if (!tokens.AtEnd()) lines.Fail("The grid holds more values than its counts give");
+  while (lines.ReadNextLine()) {
+    if (Tokens{lines.Line()}.TryDouble()) lines.Fail("The grid holds more values than its counts give");
+  }
   for (IsoDataSet& set : sets) set.UpdateRange();
   return sets;
 }

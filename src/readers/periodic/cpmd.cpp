@@ -129,8 +129,15 @@ class CpmdInput {
     const int element = context_.ElementOf(name);
     Tokens tokens{lines_.Require("the number of atoms")};
     if (!Tokens{tokens}.TryInt() || Tokens{tokens}.TryVector()) tokens = Tokens{lines_.Require("the number of atoms")};
-    for (int count = tokens.NextInt(); count > 0; --count)
+    const int count = tokens.NextInt();
+    for (int n = count; n > 0; --n)
       sites_.push_back({element, Tokens{lines_.Require("the last atom"), ","}.NextVector()});
+    // Another species or a keyword follows; a further row of coordinates means the count does not fit.
+    if (lines_.ReadNextLine()) {
+      if (Tokens{lines_.Line(), ","}.TryVector())
+        lines_.Fail(Sprintf("A row of coordinates follows the %d atoms of %s", count, name));
+      lines_.Unread();
+    }
   }
 
   void Build(double unit) {

@@ -130,6 +130,12 @@ PoscarData ParsePoscar(TextFileReader& lines) {
     }
     poscar.positions.push_back(cartesian ? position->MultiplyComponents(scale) : poscar.cell.ToCartesian(*position));
   }
+  // Velocities and grids follow after a blank line; a position row right after the table means the counts do not fit.
+  if (lines.ReadNextLine()) {
+    if (Tokens{lines.Line()}.TryVector())
+      lines.Fail(Sprintf("A position row follows the %d atoms that the counts give", total));
+    lines.Unread();
+  }
   return poscar;
 }
 

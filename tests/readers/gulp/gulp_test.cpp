@@ -178,6 +178,11 @@ TEST(GulpInput, BadInputIsReportedByName) {
       // which would otherwise end the block and lose the species after it.
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa core 0 0 0 1.x\nCl core 0.5 0.5 0.5 -1\n", "holds \"1.x\" where a number"},
       {"opti\ncart\nO core 0 0 0 -0.8 1,0\n", "holds \"1,0\" where a number"},
+      // Flags damaged or cut leave a 0 where the occupancy belongs, or a word after the radius.
+      {"opti\ncart\nNa core 0 0 0 1.0 0 **** 0\n", "holds \"0\" where a number"},
+      {"opti\ncart\nNa core 0 0 0 1.0 0 0\n", "holds \"0\" where a number"},
+      {"opti\ncart\nNa core 0 0 0 1.0 1 **** 0\n", "holds \"****\" where a number"},
+      {"opti\ncart\nNa core 0 0 0 1.0 1 0.5 0 1\n", "holds \"0\" where a number"},
       {"opti\ncart\nNa 0 0 0\nspecies\nNa core 0,9\nCl core -1\n", "\"Na core 0,9\""},
       {"opti\ncart\nNa 0 0 0\nspecies\nNa 1.x\n", "\"Na 1.x\""},
       // The line is named, and an origin that is no number is not taken for the first.
@@ -394,6 +399,11 @@ TEST(GulpOutput, CutOffOrGarbledTableFails) {
   // A garbled charge would have been taken for none.
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "0.86902", "0.869O2")); },
               testing::ThrowsMessage<Error>(HasSubstr("0.869O2")));
+  // A charge cut out would leave the occupancy to be taken for it, and a number cut out the label.
+  EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "      2 O     c", "        O     c")); },
+              FailsWith("bad.gout, line 18: An atom line of the GULP output is not understood"));
+  EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "2.19600    1.000000", "1.000000")); },
+              FailsWith("bad.gout, line 17: An atom line of the GULP output is not understood"));
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "b =       4.5940", "b =       ****")); },
               FailsWith("bad.gout, line 8: The cell constant \"****\" is no number"));
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "shells =      3", "shells =      ***")); },

@@ -240,6 +240,12 @@ TEST(Cube, ALineThatDoesNotReadWholeIsRefusedByLine) {
       LoadFile(folder.Write("a.cube", ReplaceAll(cube, "\n1 2\n", "\n1 abc\n")), {}).at(0)->Current();
   EXPECT_THAT([&] { LoadVolumetricData(record.surfacePages.at(0).source, record); },
               FailsWith("a.cube, line 8: \"abc\" in the grid is no number"));
+  // A value beyond the counts, on the last line or a repeated one, means the grid is not the one the header gives.
+  for (const auto& [values, message] : {std::pair{"\n1 2 3\n", "a.cube, line 8: The grid holds more values"},
+                                        std::pair{"\n1 2\n1 2\n", "a.cube, line 9: The grid holds more values"}}) {
+    folder.Write("a.cube", ReplaceAll(cube, "\n1 2\n", values));
+    EXPECT_THAT([&] { LoadVolumetricData(record.surfacePages.at(0).source, record); }, FailsWith(message)) << values;
+  }
 }
 
 TEST(AdfGrid, ATextDumpIsReadInBohr) {

@@ -82,7 +82,8 @@ TEST(Poscar, SaysWhatIsWrong) {
       {ReplaceAll(kPoscar, "\n1 1\n", "\n1 1.2.3\n"), "\"1.2.3\" is not a whole number"},
       {ReplaceAll(kPoscar, "\n1 1\n", "\n1\n"), "2 species, 1 counts"},
       {ReplaceAll(kPoscar, "0.5 0.5 0.5", "0.5 **** 0.5"), "line 10: The position of atom 2 does not read"},
-      {ReplaceAll(kPoscar, "0 4 0\n", "0 4\n"), "POSCAR, line 4: A lattice vector does not read"}};
+      {ReplaceAll(kPoscar, "0 4 0\n", "0 4\n"), "POSCAR, line 4: A lattice vector does not read"},
+      {kPoscar + "0.5 0.5 0.5\n", "POSCAR, line 11: A position row follows the 2 atoms that the counts give"}};
   for (const auto& [text, message] : cases) {
     const std::string contents = text;
     EXPECT_THAT([&] { OpenText("POSCAR", contents); }, FailsWith(message));
