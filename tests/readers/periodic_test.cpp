@@ -253,6 +253,8 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {Abinit("xred 0 0 0 1/4 1/4"), "xred has 5 values, but needs 6"},
       {Abinit("xred 5*0 1/0"), "divides by zero"},
       {Abinit("xred 5*0 1.2.3"), "xred: Expected a number but found \"1.2.3\""},
+      // The name of rprim lost: its values would go on acell's line and the cell would be cubic.
+      {Abinit("acell 3*10.18\n0 .5 .5\n.5 0 .5\n.5 .5 0\nxred 0 0 0 1/4 1/4 1/4"), "acell has 12 values, but takes 3"},
       {Abinit("natom 2000000000"), "natom cannot be"},
       {Abinit("acell 3*10 spgroup 227 natrd 1 xred .1 .2 .33"), "natom is 2"},
       {{"CONFIG", "t\n0 0 2\nAr 1\n0 0 0\n"}, "after 1 of 2 atoms"},

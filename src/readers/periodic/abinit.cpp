@@ -32,13 +32,13 @@ Matrix3 DirectionsOfAngles(const Vector3& angles) {
 Matrix3 LatticeOf(const AbinitVariables& variables) {
   Matrix3 directions = Matrix3::Identity();
   if (variables.Has("rprim")) {
-    const std::vector<double> values = variables.Numbers("rprim", 9);
+    const std::vector<double> values = variables.ExactNumbers("rprim", 9);
     directions = {VectorAt(values, 0), VectorAt(values, 1), VectorAt(values, 2)};
   } else if (variables.Has("angdeg")) {
-    directions = DirectionsOfAngles(VectorAt(variables.Numbers("angdeg", 3), 0));
+    directions = DirectionsOfAngles(VectorAt(variables.ExactNumbers("angdeg", 3), 0));
   }
   const auto scale = [&](std::string_view name) {
-    return Matrix3::Diagonal(VectorAt(variables.Numbers(name, 3, 1), 0));
+    return Matrix3::Diagonal(VectorAt(variables.ExactNumbers(name, 3, 1), 0));
   };
   return scale("acell") * directions * scale("scalecart") * kAngstromPerBohr;
 }
