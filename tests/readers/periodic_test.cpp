@@ -510,6 +510,12 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
   EXPECT_NEAR(output.CellOfFrame(1)->Constants().alpha, 63.1575445741, 1e-8);
   EXPECT_THAT(output.atoms[1].GetPosition(1), IsNear({2.1142112984, 1.1231164779, 0.8320263586}, 1e-6));
   EXPECT_NEAR(output.steps[1].energy1, -8.9975933175, 1e-9);
+
+  // Cut before the echo after the computation, the output has no final energy, and says so.
+  const std::string text = Fixture("abinit/relax.abo");
+  const CapturedMessages messages;
+  OpenText("relax.abo", text.substr(0, text.find("echo values of variables after computation")));
+  EXPECT_THAT(messages.texts, ElementsAre("relax.abo: The file ends inside the rest of the output, which is left out."));
 }
 
 TEST(Elk, InputReportAndGridAgree) {
