@@ -99,6 +99,8 @@ std::string CrystalGeometry(double a, double x1, double x2, int number = 14) {
       p, p, p, atoms, a, a, a, atoms);
 }
 
+const std::string kCrystalEnd = " EEEEEEEEEE TERMINATION  DATE 10 10 2016 TIME 13:59:46.1\n";
+
 struct SiliconCase {
   File file;
   int atoms = 2;
@@ -122,12 +124,13 @@ std::vector<SiliconCase> SiliconFiles() {
       {{"INPUT", "Si\nCRYSTAL\n1 0 1\nF D 3 M\n5.43\n1\n214\t0 0 0\nEND\n"}, 8},
       {{"INPUT", "Si\nCRYSTAL\n0 1 1\n166\n3.83959 60\n1\n14 .125 .125 .125\nEND\n"}},
       {{"INPUT", "Si\nCRYSTAL\n0 0 0\n166\n3.83959 9.40504\n1\n14 0 0 .125\nEND\n"}, 6},
-      {{"si.out", kCrystalHead}, 8},
-      {{"si.out", kCrystalHead + CrystalGeometry(5.2, .1, -.1) + CrystalGeometry(5.43, .125, -.125)}},
-      {{"si.out", head06 + CrystalGeometry(5.2, .1, -.1) + CrystalGeometry(5.43, .125, -.125, 214)}, 8},
-      {{"si.out", head06 + CrystalGeometry(5.43, 0, .25)}, 8},
+      {{"si.out", kCrystalHead + kCrystalEnd}, 8},
+      {{"si.out", kCrystalHead + CrystalGeometry(5.2, .1, -.1) + CrystalGeometry(5.43, .125, -.125) + kCrystalEnd}},
+      {{"si.out", head06 + CrystalGeometry(5.2, .1, -.1) + CrystalGeometry(5.43, .125, -.125, 214) + kCrystalEnd},
+       8},
+      {{"si.out", head06 + CrystalGeometry(5.43, 0, .25) + kCrystalEnd}, 8},
       {{"si.out", ReplaceAll(head06, "(CENTROSYMMETRIC)        :  F D 3 M", "(NONCENTROSYMMETRIC) :  F -4 3 M") +
-                      CrystalGeometry(5.43, 0, .25)},
+                      CrystalGeometry(5.43, 0, .25) + kCrystalEnd},
        8},
       {{"si", "crystal torino SPCGRP=227 IORIGIN=2 ATUNITS=T A=10.26121\nATOM=Si1 Z=14 X=.125 .125 1/8\n"}, 8},
       {{"CTRL",
@@ -489,6 +492,12 @@ TEST(Crystal, ChargesSpinsAndEnergies) {
   EXPECT_FALSE(OpenText("a.out", withCore).values.hasCharge1);
   EXPECT_NEAR(OpenText("a.out", withCore + " ATOMIC NUMBER 14, NUCLEAR CHARGE 12.0, X\n").atoms[0].GetCharge(0), -1.2,
               1e-9);
+
+  // A run cut before its closing line lacks its last energy and charges, and says so.
+  const CapturedMessages messages;
+  OpenText("a.out", kCrystalHead + geometry + values + kCrystalEnd);
+  OpenText("a.out", kCrystalHead + geometry);
+  EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));
 }
 
 TEST(Crystal, TheGridsThirdAxisRunsFastest) {
