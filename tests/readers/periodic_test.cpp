@@ -561,6 +561,11 @@ TEST(Elk, AReportLineThatDoesNotReadWholeIsRefusedByLine) {
     ASSERT_NE(ReplaceAll(report, c.clean, c.damaged), report) << c.clean;
     EXPECT_THAT([&] { OpenText("INFO.OUT", ReplaceAll(report, c.clean, c.damaged)); }, FailsWith(c.message));
   }
+  // Cut before its closing banner, the report may lack its last energy and charges, and says so.
+  const CapturedMessages messages;
+  OpenText("INFO.OUT", report);
+  OpenText("INFO.OUT", report.substr(0, report.rfind("| Elk version")));
+  EXPECT_THAT(messages.texts, ElementsAre("INFO.OUT: The file ends inside the rest of the output, which is left out."));
 }
 
 TEST(Elk, AnEmptyGridFileBesideTheReportGetsNoPage) {
