@@ -185,7 +185,7 @@ std::vector<SiliconCase> SiliconFiles() {
       {{"si.out",
         "FULL-POTENTIAL LOCAL-ORBITAL\nSpace group : 227 - FD3M\nlattice vectors\n a1 : 0 5.130606 5.130606\n"
         " a2 : 5.130606 0 5.130606\n a3 : 5.130606 5.130606 0\nNumber of sites : 2\nNo. Element WPS X Y Z\n"
-        "1 Si 1 1 0.0 0.0 0.0\n2 Si 1 2 2.565303 2.565303 2.565303\n"}},
+        "1 Si 1 1 0.0 0.0 0.0\n2 Si 1 2 2.565303 2.565303 2.565303\nTERMINATION: Finished : SCF calculation\n"}},
   };
 }
 
@@ -576,6 +576,15 @@ TEST(Elk, AnEmptyGridFileBesideTheReportGetsNoPage) {
   const molData record = OpenPath(report);
   ASSERT_EQ(record.surfacePages.size(), 1u);
   EXPECT_EQ(record.surfacePages[0].source.file.filename(), "RHO3D.OUT");
+}
+
+// Cut before its closing line, the last energy is that of an iteration on the way to self-consistency.
+TEST(Fplo, ARunCutBeforeItsClosingLineSaysSo) {
+  const CapturedMessages messages;
+  const File run = Fplo("EE:       -1707.8\n");
+  EXPECT_EQ(OpenText(run.name, run.text + "TERMINATION: Finished : SCF calculation\n").steps.at(0).energy1, -1707.8);
+  OpenText(run.name, run.text);
+  EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));
 }
 
 TEST(Elk, AnOptimisationOfExcitingHasSteps) {
