@@ -126,8 +126,7 @@ std::vector<SiliconCase> SiliconFiles() {
       {{"INPUT", "Si\nCRYSTAL\n0 0 0\n166\n3.83959 9.40504\n1\n14 0 0 .125\nEND\n"}, 6},
       {{"si.out", kCrystalHead + kCrystalEnd}, 8},
       {{"si.out", kCrystalHead + CrystalGeometry(5.2, .1, -.1) + CrystalGeometry(5.43, .125, -.125) + kCrystalEnd}},
-      {{"si.out", head06 + CrystalGeometry(5.2, .1, -.1) + CrystalGeometry(5.43, .125, -.125, 214) + kCrystalEnd},
-       8},
+      {{"si.out", head06 + CrystalGeometry(5.2, .1, -.1) + CrystalGeometry(5.43, .125, -.125, 214) + kCrystalEnd}, 8},
       {{"si.out", head06 + CrystalGeometry(5.43, 0, .25) + kCrystalEnd}, 8},
       {{"si.out", ReplaceAll(head06, "(CENTROSYMMETRIC)        :  F D 3 M", "(NONCENTROSYMMETRIC) :  F -4 3 M") +
                       CrystalGeometry(5.43, 0, .25) + kCrystalEnd},
@@ -524,7 +523,8 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
   const std::string text = Fixture("abinit/relax.abo");
   const CapturedMessages messages;
   OpenText("relax.abo", text.substr(0, text.find("echo values of variables after computation")));
-  EXPECT_THAT(messages.texts, ElementsAre("relax.abo: The file ends inside the rest of the output, which is left out."));
+  EXPECT_THAT(messages.texts,
+              ElementsAre("relax.abo: The file ends inside the rest of the output, which is left out."));
 }
 
 TEST(Elk, InputReportAndGridAgree) {

@@ -94,7 +94,7 @@ std::vector<double> AbinitVariables::ExactNumbers(std::string_view name, std::si
   std::size_t given = 0;
   for (const std::string& word : words ? *words : std::vector<std::string>{}) {
     if (LengthUnitOf(word)) continue;
-    const int repeats = !Contains(word, "*")        ? 1
+    const int repeats = !Contains(word, "*")    ? 1
                         : word.starts_with('*') ? static_cast<int>(count)
                                                 : std::max(RequireInt(Before(word, "*")), 0);
     given += static_cast<std::size_t>(repeats);
