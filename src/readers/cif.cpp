@@ -142,7 +142,7 @@ void ReadFractionalSites(const CifBlock& block, ReaderContext& context) {
       unplaced.emplace_back(At(labels, row));
       continue;
     }
-    const std::array site{At(labels, row),      At(types, row),      At(positions.x, row),
+    const std::array site{At(labels, row),      At(types, row),       At(positions.x, row),
                           At(positions.y, row), At(positions.z, row), At(occupancies, row)};
     if (!site[0].empty() && !sitesSeen.insert(site).second) {
       repeated.push_back(Sprintf("%s (%s)", site[0], block.Where(labels[row])));

@@ -99,6 +99,8 @@ std::string CrystalGeometry(double a, double x1, double x2, int number = 14) {
       p, p, p, atoms, a, a, a, atoms);
 }
 
+const std::string kCrystalEnd = " EEEEEEEEEE TERMINATION  DATE 10 10 2016 TIME 13:59:46.1\n";
+
 struct SiliconCase {
   File file;
   int atoms = 2;
@@ -122,12 +124,12 @@ std::vector<SiliconCase> SiliconFiles() {
       {{"INPUT", "Si\nCRYSTAL\n1 0 1\nF D 3 M\n5.43\n1\n214\t0 0 0\nEND\n"}, 8},
       {{"INPUT", "Si\nCRYSTAL\n0 1 1\n166\n3.83959 60\n1\n14 .125 .125 .125\nEND\n"}},
       {{"INPUT", "Si\nCRYSTAL\n0 0 0\n166\n3.83959 9.40504\n1\n14 0 0 .125\nEND\n"}, 6},
-      {{"si.out", kCrystalHead}, 8},
-      {{"si.out", kCrystalHead + CrystalGeometry(5.2, .1, -.1) + CrystalGeometry(5.43, .125, -.125)}},
-      {{"si.out", head06 + CrystalGeometry(5.2, .1, -.1) + CrystalGeometry(5.43, .125, -.125, 214)}, 8},
-      {{"si.out", head06 + CrystalGeometry(5.43, 0, .25)}, 8},
+      {{"si.out", kCrystalHead + kCrystalEnd}, 8},
+      {{"si.out", kCrystalHead + CrystalGeometry(5.2, .1, -.1) + CrystalGeometry(5.43, .125, -.125) + kCrystalEnd}},
+      {{"si.out", head06 + CrystalGeometry(5.2, .1, -.1) + CrystalGeometry(5.43, .125, -.125, 214) + kCrystalEnd}, 8},
+      {{"si.out", head06 + CrystalGeometry(5.43, 0, .25) + kCrystalEnd}, 8},
       {{"si.out", ReplaceAll(head06, "(CENTROSYMMETRIC)        :  F D 3 M", "(NONCENTROSYMMETRIC) :  F -4 3 M") +
-                      CrystalGeometry(5.43, 0, .25)},
+                      CrystalGeometry(5.43, 0, .25) + kCrystalEnd},
        8},
       {{"si", "crystal torino SPCGRP=227 IORIGIN=2 ATUNITS=T A=10.26121\nATOM=Si1 Z=14 X=.125 .125 1/8\n"}, 8},
       {{"CTRL",
@@ -182,7 +184,7 @@ std::vector<SiliconCase> SiliconFiles() {
       {{"si.out",
         "FULL-POTENTIAL LOCAL-ORBITAL\nSpace group : 227 - FD3M\nlattice vectors\n a1 : 0 5.130606 5.130606\n"
         " a2 : 5.130606 0 5.130606\n a3 : 5.130606 5.130606 0\nNumber of sites : 2\nNo. Element WPS X Y Z\n"
-        "1 Si 1 1 0.0 0.0 0.0\n2 Si 1 2 2.565303 2.565303 2.565303\n"}},
+        "1 Si 1 1 0.0 0.0 0.0\n2 Si 1 2 2.565303 2.565303 2.565303\nTERMINATION: Finished : SCF calculation\n"}},
   };
 }
 
@@ -253,6 +255,8 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {Abinit("xred 0 0 0 1/4 1/4"), "xred has 5 values, but needs 6"},
       {Abinit("xred 5*0 1/0"), "divides by zero"},
       {Abinit("xred 5*0 1.2.3"), "xred: Expected a number but found \"1.2.3\""},
+      // The name of rprim lost: its values would go on acell's line and the cell would be cubic.
+      {Abinit("acell 3*10.18\n0 .5 .5\n.5 0 .5\n.5 .5 0\nxred 0 0 0 1/4 1/4 1/4"), "acell has 12 values, but takes 3"},
       {Abinit("natom 2000000000"), "natom cannot be"},
       {Abinit("acell 3*10 spgroup 227 natrd 1 xred .1 .2 .33"), "natom is 2"},
       {{"CONFIG", "t\n0 0 2\nAr 1\n0 0 0\n"}, "after 1 of 2 atoms"},
@@ -487,6 +491,12 @@ TEST(Crystal, ChargesSpinsAndEnergies) {
   EXPECT_FALSE(OpenText("a.out", withCore).values.hasCharge1);
   EXPECT_NEAR(OpenText("a.out", withCore + " ATOMIC NUMBER 14, NUCLEAR CHARGE 12.0, X\n").atoms[0].GetCharge(0), -1.2,
               1e-9);
+
+  // A run cut before its closing line lacks its last energy and charges, and says so.
+  const CapturedMessages messages;
+  OpenText("a.out", kCrystalHead + geometry + values + kCrystalEnd);
+  OpenText("a.out", kCrystalHead + geometry);
+  EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));
 }
 
 TEST(Crystal, TheGridsThirdAxisRunsFastest) {
@@ -508,6 +518,13 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
   EXPECT_NEAR(output.CellOfFrame(1)->Constants().alpha, 63.1575445741, 1e-8);
   EXPECT_THAT(output.atoms[1].GetPosition(1), IsNear({2.1142112984, 1.1231164779, 0.8320263586}, 1e-6));
   EXPECT_NEAR(output.steps[1].energy1, -8.9975933175, 1e-9);
+
+  // Cut before the echo after the computation, the output has no final energy, and says so.
+  const std::string text = Fixture("abinit/relax.abo");
+  const CapturedMessages messages;
+  OpenText("relax.abo", text.substr(0, text.find("echo values of variables after computation")));
+  EXPECT_THAT(messages.texts,
+              ElementsAre("relax.abo: The file ends inside the rest of the output, which is left out."));
 }
 
 TEST(Elk, InputReportAndGridAgree) {
@@ -544,6 +561,11 @@ TEST(Elk, AReportLineThatDoesNotReadWholeIsRefusedByLine) {
     ASSERT_NE(ReplaceAll(report, c.clean, c.damaged), report) << c.clean;
     EXPECT_THAT([&] { OpenText("INFO.OUT", ReplaceAll(report, c.clean, c.damaged)); }, FailsWith(c.message));
   }
+  // Cut before its closing banner, the report may lack its last energy and charges, and says so.
+  const CapturedMessages messages;
+  OpenText("INFO.OUT", report);
+  OpenText("INFO.OUT", report.substr(0, report.rfind("| Elk version")));
+  EXPECT_THAT(messages.texts, ElementsAre("INFO.OUT: The file ends inside the rest of the output, which is left out."));
 }
 
 TEST(Elk, AnEmptyGridFileBesideTheReportGetsNoPage) {
@@ -554,6 +576,15 @@ TEST(Elk, AnEmptyGridFileBesideTheReportGetsNoPage) {
   const molData record = OpenPath(report);
   ASSERT_EQ(record.surfacePages.size(), 1u);
   EXPECT_EQ(record.surfacePages[0].source.file.filename(), "RHO3D.OUT");
+}
+
+// Cut before its closing line, the last energy is that of an iteration on the way to self-consistency.
+TEST(Fplo, ARunCutBeforeItsClosingLineSaysSo) {
+  const CapturedMessages messages;
+  const File run = Fplo("EE:       -1707.8\n");
+  EXPECT_EQ(OpenText(run.name, run.text + "TERMINATION: Finished : SCF calculation\n").steps.at(0).energy1, -1707.8);
+  OpenText(run.name, run.text);
+  EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));
 }
 
 TEST(Elk, AnOptimisationOfExcitingHasSteps) {

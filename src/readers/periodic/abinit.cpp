@@ -32,13 +32,13 @@ Matrix3 DirectionsOfAngles(const Vector3& angles) {
 Matrix3 LatticeOf(const AbinitVariables& variables) {
   Matrix3 directions = Matrix3::Identity();
   if (variables.Has("rprim")) {
-    const std::vector<double> values = variables.Numbers("rprim", 9);
+    const std::vector<double> values = variables.ExactNumbers("rprim", 9);
     directions = {VectorAt(values, 0), VectorAt(values, 1), VectorAt(values, 2)};
   } else if (variables.Has("angdeg")) {
-    directions = DirectionsOfAngles(VectorAt(variables.Numbers("angdeg", 3), 0));
+    directions = DirectionsOfAngles(VectorAt(variables.ExactNumbers("angdeg", 3), 0));
   }
   const auto scale = [&](std::string_view name) {
-    return Matrix3::Diagonal(VectorAt(variables.Numbers(name, 3, 1), 0));
+    return Matrix3::Diagonal(VectorAt(variables.ExactNumbers(name, 3, 1), 0));
   };
   return scale("acell") * directions * scale("scalecart") * kAngstromPerBohr;
 }
@@ -129,8 +129,11 @@ class AbinitOutput {
   void Read() {
     if (!lines_.SkipTo("echo values of preprocessed input variables")) lines_.Fail("There is no echo of the input");
     ReadEcho();
-    while (lines_.ReadNextLine() && ReadUnlessCutOff(context_, true, "a step", [&] { ReadBlock(lines_.Line()); })) {
-    }
+    bool isWhole = true;
+    while (isWhole && lines_.ReadNextLine())
+      isWhole = ReadUnlessCutOff(context_, true, "a step", [&] { ReadBlock(lines_.Line()); });
+    // Without the echo after the computation, the last structure has no energy, which must not go unsaid.
+    if (isWhole && !hasFinalEcho_) context_.NoteCutOff("the rest of the output");
     if (datasets_.empty()) datasets_.push_back({variables_.FirstDataset()});
 
     std::vector<Snapshot> snapshots;
@@ -157,6 +160,7 @@ class AbinitOutput {
       context_.ReportProgress();
     } else if (Contains(line, "echo values of variables after computation")) {
       ReadEcho();
+      hasFinalEcho_ = true;
     }
   }
 
@@ -195,6 +199,7 @@ class AbinitOutput {
   TextFileReader& lines_;
   AbinitVariables variables_;
   std::vector<Dataset> datasets_;
+  bool hasFinalEcho_ = false;
 };
 
 }  // namespace

@@ -87,6 +87,22 @@ std::vector<double> AbinitVariables::Numbers(std::string_view name, std::size_t 
   return values;
 }
 
+std::vector<double> AbinitVariables::ExactNumbers(std::string_view name, std::size_t count,
+                                                  std::optional<double> otherwise) const {
+  std::vector<double> values = Numbers(name, count, otherwise);
+  const std::vector<std::string>* words = Find(name);
+  std::size_t given = 0;
+  for (const std::string& word : words ? *words : std::vector<std::string>{}) {
+    if (LengthUnitOf(word)) continue;
+    const int repeats = !Contains(word, "*")    ? 1
+                        : word.starts_with('*') ? static_cast<int>(count)
+                                                : std::max(RequireInt(Before(word, "*")), 0);
+    given += static_cast<std::size_t>(repeats);
+  }
+  if (given > count) throw Error{Sprintf("%s has %d values, but takes %d.", name, given, count)};
+  return values;
+}
+
 const std::vector<std::string>* AbinitVariables::Find(std::string_view name) const { return Find(words_, name); }
 
 std::optional<std::string> AbinitVariables::Text(std::string_view name) const {

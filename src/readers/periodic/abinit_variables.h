@@ -22,6 +22,9 @@ class AbinitVariables {
   // The first `count` values, with repeats ("3*1.5", "*0"), fractions and "sqrt()" worked out, and lengths in bohr.
   // Throws when there are fewer; a variable that is not given takes `otherwise`, if there is one.
   std::vector<double> Numbers(std::string_view name, std::size_t count, std::optional<double> otherwise = {}) const;
+  // The same for a variable of a fixed size, such as acell: more values mean that a line lost its name.
+  std::vector<double> ExactNumbers(std::string_view name, std::size_t count,
+                                   std::optional<double> otherwise = {}) const;
   int Integer(std::string_view name, int otherwise) const;
   // The text between double quotes that a variable has, as written: xyzfile "Si.xyz".
   std::optional<std::string> Text(std::string_view name) const;

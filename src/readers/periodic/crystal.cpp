@@ -76,11 +76,16 @@ CellConstants ParseDeckCell(std::string_view line, const SpaceGroupSetting& sett
 class CrystalOutput {
  public:
   explicit CrystalOutput(ReaderContext& context) : context_{context}, lines_{context.lines} {
+    bool isTerminated = false;
     while (lines_.ReadNextLine()) {
       const bool hasEarlier = input_.IsComplete() || !primitive_.sites.empty() || crystallographic_.IsComplete();
-      if (!ReadUnlessCutOff(context_, hasEarlier, "a table", [&] { ReadBlock(lines_.Line()); })) break;
+      if (!ReadUnlessCutOff(context_, hasEarlier, "a table", [&] { ReadBlock(lines_.Line()); })) return;
+      isTerminated |= Contains(lines_.Line(), "EEEEEEEEEE TERMINATION");
       context_.ReportProgress();
     }
+    // A run cut before its closing line lacks its last energy and charges, which must not go unsaid.
+    const bool hasStructure = input_.IsComplete() || !primitive_.sites.empty() || crystallographic_.IsComplete();
+    if (!isTerminated && hasStructure) context_.NoteCutOff("the rest of the output");
   }
 
   // The listed atoms are those of one primitive cell, which tells which origin is meant.

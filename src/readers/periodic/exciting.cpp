@@ -41,11 +41,15 @@ class InfoReader {
   explicit InfoReader(ReaderContext& context) : context_{context}, lines_{context.lines} {}
 
   void Read() {
-    while (lines_.ReadNextLine() && lines_.LineIsComplete()) {
-      if (!ReadUnlessCutOff(context_, !snapshots_.empty(), "a table", [&] { ReadBlock(ToLower(Trim(lines_.Line()))); }))
-        break;
+    bool isWhole = true, isStopped = false;
+    while (isWhole && lines_.ReadNextLine() && lines_.LineIsComplete()) {
+      const std::string line = ToLower(Trim(lines_.Line()));
+      isWhole = ReadUnlessCutOff(context_, !snapshots_.empty(), "a table", [&] { ReadBlock(line); });
+      isStopped |= Contains(line, " stopped") && (Contains(line, "elk version") || Contains(line, "exciting"));
     }
     if (snapshots_.empty()) lines_.Fail("There is no complete list of atoms");
+    // A run cut before its closing banner may lack its last energy and charges, which must not go unsaid.
+    if (isWhole && !isStopped) context_.NoteCutOff("the rest of the output");
     AddSnapshots(context_, snapshots_);
     StoreAtomValues();
   }

@@ -53,9 +53,14 @@ void ReadFploFileLines(ReaderContext& context) {
       snapshots.back().energy = values.NextDouble();
     }
   };
-  while (lines.ReadNextLine() && lines.LineIsComplete() &&
-         ReadUnlessCutOff(context, !snapshots.empty(), "a step", readBlock))
+  bool isWhole = true, isFinished = false;
+  while (isWhole && lines.ReadNextLine() && lines.LineIsComplete()) {
+    isWhole = ReadUnlessCutOff(context, !snapshots.empty(), "a step", readBlock);
+    isFinished |= lines.Line().starts_with("TERMINATION: Finished");
     context.ReportProgress();
+  }
+  // Cut before its closing line, the run's last energy is that of an iteration on the way, which must be said.
+  if (isWhole && !isFinished && !snapshots.empty()) context.NoteCutOff("the rest of the output");
 
   for (Snapshot& snapshot : snapshots) {
     if (isMolecule) snapshot.lattice.reset();
