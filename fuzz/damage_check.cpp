@@ -277,7 +277,8 @@ struct Untellable {
 // Lines "pattern | damage | why"; "#" begins a comment.
 std::vector<Untellable> ReadUntellable(const Path& path) {
   std::vector<Untellable> list;
-  for (const std::string_view line : Split(ReadWholeFile(path), '\n')) {
+  const std::string text = ReadWholeFile(path);
+  for (const std::string_view line : Split(text, '\n')) {
     if (IsBlank(line) || Trim(line).starts_with('#')) continue;
     const std::vector<std::string_view> fields = Split(line, '|');
     if (fields.size() != 3) throw Error{Sprintf("%s: \"%s\" is not \"pattern | damage | why\"", path.string(), line)};
