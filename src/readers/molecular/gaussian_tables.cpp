@@ -161,7 +161,10 @@ OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
       // "1 1 C 1S" begins an atom, "2 2S" and "7 4D 0" go on with it.
       const RowEnd row = RequireRowEnd(lines, NextRow(lines), columns);
       Tokens head{row.head};
-      if (ParseInt(head.Skip().Peek())) {
+      // The rows are numbered: one whose number was cut out would take its label for the number.
+      if (head.TryInt() != function + 1)
+        lines.Fail(Sprintf("The row of basis function %d is out of its place", function + 1));
+      if (ParseInt(head.Peek())) {
         ++atom;
         head.Skip(2);
       }

@@ -175,6 +175,8 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"gaussian.out", "0.99000   0.25000", "0.99000   0.25000   0.50000", "line 43: A row of a table holds 3 numbers",
        "orbitals"},
       {"gaussian.out", "(SG)--O   (PI)--V", "(PI)--V", "line 41: 2 orbitals have 1 marks", "orbitals"},
+      {"gaussian.out", "   2        2PZ ", "            2PZ ", "line 44: The row of basis function 2 is out of its place",
+       "orbitals"},
       {"gaussian.out", "   3     2     8         -0.60000", "   3     2     8         ****",
        "line 70: A row of a table lacks a number", "vibrations"},
       {"gaussian.out", "   3     2     8         -0.60000", "   *     2     8         -0.60000",
