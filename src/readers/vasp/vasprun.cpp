@@ -160,7 +160,12 @@ class VasprunParser {
     } else if (path == "/kpoints/varray[kpointlist]/v") {
       if (sites_.empty()) kPoints_.push_back(Tokens{text}.NextVector());  // a GW run lists its full mesh later
     } else if (path == "/kpoints/varray[weights]/v") {
-      if (sites_.empty()) weights_.push_back(ParseDouble(Trim(text)).value_or(-1));
+      const std::optional<double> weight = ParseDouble(Trim(text));
+      if (!weight && sites_.empty()) {
+        Warn(Sprintf("The weight \"%s\" of k-point %d is no number: the list is taken as a mesh, with no band plot",
+                     Trim(text), weights_.size() + 1));
+      }
+      if (sites_.empty()) weights_.push_back(weight.value_or(-1));
     } else if (path == "/kpoints/generation/i[divisions]" && isLineMode_) {
       lines_.divisions = ParseInt(text).value_or(0);
     } else if (path == "/kpoints/generation/v" && isLineMode_) {

@@ -299,7 +299,9 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
   // A count or a Fermi energy that does not read is said, rather than passed over.
   for (const auto& [from, to, message] :
        {std::tuple{"name='NEDOS'> 2<", "name='NEDOS'> ****<", "vasprun.xml: NEDOS \"****\" is no count of points"},
-        {"<total>", "<i name='efermi'>1.2.3</i><total>", "vasprun.xml: The Fermi energy \"1.2.3\" is no number"}}) {
+        {"<total>", "<i name='efermi'>1.2.3</i><total>", "vasprun.xml: The Fermi energy \"1.2.3\" is no number"},
+        {"</varray></kpoints>", "</varray><varray name='weights'><v>1</v><v>****</v></varray></kpoints>",
+         "vasprun.xml: The weight \"****\" of k-point 2 is no number"}}) {
     const CapturedMessages said;
     OpenText("vasprun.xml", ReplaceAll(withFields, from, to));
     EXPECT_THAT(said.texts, testing::Contains(HasSubstr(message))) << to;
