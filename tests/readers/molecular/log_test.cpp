@@ -389,14 +389,18 @@ TEST(MolecularLog, GaussianAndGamessSamplesAgreeWithCclib) {
     // keeps the last table; GAMESS-US outputs keep the first as well.
     ASSERT_GE(record.orbitalSets.size(), log.orbitalSets.size());
     const std::size_t earlier = record.orbitalSets.size() - log.orbitalSets.size();
-    if (!log.name.starts_with("gamess-us")) EXPECT_EQ(earlier, 0u);
+    if (!log.name.starts_with("gamess-us")) {
+      EXPECT_EQ(earlier, 0u);
+    }
     for (std::size_t set = 0; set < log.orbitalSets.size(); ++set) {
       const OrbitalSet& ours = record.orbitalSets[earlier + set];
       const auto& [homo, energies] = log.orbitalSets[set];
       ASSERT_LE(ours.firstNumber - 1 + ours.orbitals.size(), energies.size());
       for (std::size_t i = 0; i < ours.orbitals.size(); ++i)
         EXPECT_NEAR(ours.orbitals[i].energy, energies[ours.firstNumber - 1 + i], 1e-4) << "set " << set << ", " << i;
-      if (ours.homo) EXPECT_EQ(ours.firstNumber - 1 + *ours.homo - 1, homo) << "set " << set;
+      if (ours.homo) {
+        EXPECT_EQ(ours.firstNumber - 1 + *ours.homo - 1, homo) << "set " << set;
+      }
     }
   }
 }
