@@ -130,7 +130,8 @@ std::string MapOrbNumToName(EhtRun& run, int orbital) {
     return {};
   }
   int owner = -1;
-  for (std::size_t a = 0; a < run.orbitalLookup.size(); ++a)
+  // Only atoms that the cell holds own orbitals; the lookup may run longer.
+  for (std::size_t a = 0; a < std::min(run.orbitalLookup.size(), run.cell.atoms.size()); ++a)
     if (run.orbitalLookup[a] >= 0 && run.orbitalLookup[a] <= orbital &&
         (owner < 0 || run.orbitalLookup[a] > run.orbitalLookup[owner]))
       owner = int(a);

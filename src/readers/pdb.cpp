@@ -42,7 +42,7 @@ bool IsNumberField(std::string_view field, bool starsAllowed) {
   const std::string_view text = Trim(field);
   if (ParseInt(text)) return true;
   if (starsAllowed && !field.empty() && std::ranges::all_of(field, [](char c) { return c == '*'; })) return true;
-  return text.size() == field.size() && IsLetter(text[0]) &&
+  return !text.empty() && text.size() == field.size() && IsLetter(text[0]) &&
          std::ranges::all_of(text, [](char c) { return IsLetter(c) || IsDigit(c); });
 }
 

@@ -48,6 +48,8 @@ TEST(BadInput, HueckelJobsThatOnceCrashed) {
        "*Q 1 1 1 1.3 -1.7e308 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nelectrons\n1\nk points\n1\n0 0 0 1\n"
        "average properties\n",
        false},
+      // An orbital map of a job whose geometry fragment lists atoms that the molecule does not have.
+      {"==> job <==\nx\nwalsh\n1  0\n=\nmolecular\ngeom frag\n1\n2\n2 H\n1 H\nprint\nORBITAL MAP\n", false},
   };
   for (const auto& [job, runs] : cases) EXPECT_EQ(ExerciseEhtJob(job), runs) << job;
 }
@@ -103,6 +105,8 @@ TEST(BadInput, OutcarCountsThatChangeAfterTheirTablesWereRead) {
 // Inputs that the fuzzers found, cut down to what shows the fault, and whether they are read.
 TEST(BadInput, FilesThatOnceCrashed) {
   const std::pair<std::string, bool> cases[]{
+      // An ANISOU record cut before its serial.
+      {"==> a.pdb <==\nANISOU", false},
       // The spins belong to the two sites of a primitive cell without constants; the atoms came from the one site of
       // the conventional cell.
       {"==> a.out <==\n"
