@@ -106,6 +106,9 @@ TEST_F(SceneTest, EllipsoidAxesAreTheEigenvectorsOfTheTensor) {
 // Memory that runs out while the shapes of a large structure are made is named, with what they take, in place of a
 // library's text; nothing of the scene is left half made.
 TEST_F(SceneTest, AStructureWhoseShapesDoNotFitIsRefusedByWhatTheyTake) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer maps its own memory and cannot live under a lowered address-space limit";
+#endif
   for (int n = 0; n < 200'000; ++n) record.AddAtom(6, {1.5 * (n % 100), 1.5 * (n / 100 % 100), 1.5 * (n / 10'000)});
   record.display.showSymbols = true;
   rlimit before{};
