@@ -498,6 +498,9 @@ TEST(Eigenval, TakesLettersFromKpointsAndWeightsOfBothSpinsFromProcar) {
 
   folder.Write("PROCAR.2", procar.substr(0, procar.size() / 2));
   EXPECT_THAT(ReadFile(path, VaspBands)[0].warning, HasSubstr("PROCAR file is not used"));
+  // A total that is not the last column would be stored beyond the orbitals.
+  folder.Write("PROCAR.2", ReplaceAll(procar, "ion s py x2-y2 tot", "ion s tot x2-y2 py"));
+  EXPECT_THAT(ReadFile(path, VaspBands)[0].warning, HasSubstr("not its last column"));
 }
 
 // An l-decomposed PROCAR (LORBIT 10) keeps its p and d columns, which add up with s to the total.

@@ -53,6 +53,9 @@ std::vector<int> ProjectionColumns(const TextFileReader& lines, std::string_view
     columns.push_back(static_cast<int>(found - std::begin(kProjectionNames)));
   }
   if (columns.empty()) lines.Fail("The table of a band names no orbital");
+  const int total = static_cast<int>(std::size(kProjectionNames));
+  if (std::ranges::find(columns.begin(), columns.end() - 1, total) != columns.end() - 1)
+    lines.Fail("The total of a band's table is not its last column");
   columns.back() = 0;
   return columns;
 }
