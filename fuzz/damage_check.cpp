@@ -29,9 +29,8 @@
 #include "base/files.h"
 #include "base/numbers.h"
 #include "base/text.h"
-#include "loader/load_file.h"
+#include "fuzz/exercise.h"
 #include "loader/load_grid.h"
-#include "loader/load_property.h"
 #include "preferences/preference_set.h"
 #include "readers/native/archive.h"
 
@@ -118,27 +117,13 @@ struct Outcome {
   std::string detail;
 };
 
-Documents Open(const Path& path, const PreferenceSet& preferences) {
-  if (IsPropertyFileName(path)) {
-    Documents documents;
-    documents.push_back(LoadPropertyFile(path, PropertyTypeOfFile(path), preferences, {}));
-    return documents;
-  }
-  try {
-    return LoadFile(path, preferences);
-  } catch (const LoadFailure& failure) {
-    if (failure.unforeseen) std::rethrow_exception(failure.unforeseen);
-    throw;
-  }
-}
-
 // Reads the file and keeps what it holds and every message shown meanwhile. A message that the clean file gives too
 // says nothing of the damage.
 Outcome Read(const Path& path, const PreferenceSet& preferences, Snapshot& snapshot,
              std::vector<std::string>& messages, const std::vector<std::string>& cleanMessages = {}) {
   const MessageHandler keep{[&](const std::string& text) { messages.push_back(text); }};
   try {
-    snapshot = Take(Open(path, preferences));
+    snapshot = Take(OpenAsBatch(path, {}, preferences));
   } catch (const Cancelled&) {
     return {Outcome::Refused, "cancelled"};
   } catch (const Error& error) {

@@ -25,22 +25,6 @@ bool AsksForManyCells(const BundledFile& file) {
   return file.name.ends_with(".vuzuzi") && std::ranges::any_of(SplitWords(file.contents), isLarge);
 }
 
-Documents Open(const Path& path, std::string_view options, const PreferenceSet& preferences) {
-  Documents documents;
-  if (!options.empty() || IsPropertyFileName(path)) {
-    const auto number = [](std::string_view word) { return ReadTypedInteger(Before(word, " ")).value_or(0); };
-    const auto type = options.empty() ? PropertyTypeOfFile(path) : static_cast<PropertyType>(number(options));
-    documents.push_back(LoadPropertyFile(path, type, preferences, {.variant = number(After(options, " ")) & 3}));
-    return documents;
-  }
-  try {
-    return LoadFile(path, preferences);
-  } catch (const LoadFailure& failure) {
-    if (failure.unforeseen) std::rethrow_exception(failure.unforeseen);
-    throw;
-  }
-}
-
 void LoadGrid(molData& record, SurfacePage& page) {
   SetDataSets(page, LoadVolumetricData(page.source, record));
   TakeStructureOfGrid(page.source, record);
@@ -73,6 +57,22 @@ bool Show(OspreyMolecule& document, const PreferenceSet& preferences) {
 
 }  // namespace
 
+Documents OpenAsBatch(const Path& path, std::string_view options, const PreferenceSet& preferences) {
+  Documents documents;
+  if (!options.empty() || IsPropertyFileName(path)) {
+    const auto number = [](std::string_view word) { return ReadTypedInteger(Before(word, " ")).value_or(0); };
+    const auto type = options.empty() ? PropertyTypeOfFile(path) : static_cast<PropertyType>(number(options));
+    documents.push_back(LoadPropertyFile(path, type, preferences, {.variant = number(After(options, " ")) & 3}));
+    return documents;
+  }
+  try {
+    return LoadFile(path, preferences);
+  } catch (const LoadFailure& failure) {
+    if (failure.unforeseen) std::rethrow_exception(failure.unforeseen);
+    throw;
+  }
+}
+
 bool ExerciseFiles(std::string_view bundle) {
   static const PreferenceSet preferences;
   const std::vector<BundledFile> files = SplitBundle(bundle);
@@ -85,7 +85,7 @@ bool ExerciseFiles(std::string_view bundle) {
     for (const BundledFile& file : files) {
       if (!AsksForManyCells(file)) folder.Write(Path{"run"} / file.name, file.contents);
     }
-    const Documents documents = Open(folder / "run" / files[0].name, files[0].options, preferences);
+    const Documents documents = OpenAsBatch(folder / "run" / files[0].name, files[0].options, preferences);
     for (const auto& document : documents) whole &= Show(*document, preferences);
   });
   return opened && whole;
