@@ -48,10 +48,21 @@ class QEXml {
     path_.emplace_back(name);
     UpdatePlace();
     if (Place() == "atomic_structure/atomic_positions/atom") atomName_ = attributes["name"];
+    if (Place() == "band_structure/ks_energies/eigenvalues") {
+      const std::optional<std::string_view> size = attributes.Find("size");
+      eigenvalueCount_ = size ? ParseInt(Trim(*size)) : std::nullopt;
+      if (size && !eigenvalueCount_) bandsDamaged_ = true;
+    }
     if (Place() == "band_structure") {
       bands_ = {};
       bandsDamaged_ = false;
     }
+    if (Place() == "atomic_structure") {
+      const std::optional<std::string_view> count = attributes.Find("nat");
+      atomCount_ = count ? ParseInt(Trim(*count)) : std::nullopt;
+      if (count && !atomCount_) throw Error{Sprintf("The atom count nat=\"%s\" is not a whole number.", *count)};
+    }
+    if (Place() == "total_energy") energyGiven_ = false;
   }
 
   void End(std::string_view name, std::string_view text) {
@@ -61,6 +72,8 @@ class QEXml {
     } else if (place.starts_with("atomic_structure/cell/") && cellRows_.size() < 3) {
       cellRows_.push_back(VectorOf(text) * kAngstromPerBohr);
     } else if (place == "atomic_structure") {
+      if (atomCount_ && std::ssize(sites_) != *atomCount_)
+        throw Error{Sprintf("The output structure holds %zu atoms, but its nat says %d.", sites_.size(), *atomCount_)};
       // A later structure (of a relaxation, or the output after the input) replaces an earlier one.
       if (!sites_.empty() && cellRows_.size() == 3) {
         structureSites_ = std::move(sites_);
@@ -70,10 +83,16 @@ class QEXml {
       cellRows_.clear();
     } else if (place == "total_energy/etot") {
       energy_ = RequireDouble(Trim(text)) * 2;  // Ry, as the text output prints it
+      energyGiven_ = true;
+    } else if (place == "total_energy" && !energyGiven_) {
+      const std::string note = "The total energy is left out: its element holds no etot.";
+      context_.AddInfo(note);
+      ShowMessage(ToUtf8(context_.file.filename().string()) + ": " + note);
     } else if (place == "band_structure/nbnd") {
       bandCount_ = RequireInt(Trim(text));
     } else if (place == "band_structure/nbnd_up" || place == "band_structure/nbnd_dw") {
       spinBands_ += RequireInt(Trim(text));
+      ++spinCounts_;
     } else if (place == "band_structure/fermi_energy") {
       fermiEnergy_ = RequireDouble(Trim(text)) * kEvPerHartree;
     } else if (place == "band_structure/highestOccupiedLevel") {
@@ -83,6 +102,11 @@ class QEXml {
     } else if (place == "band_structure/ks_energies/eigenvalues") {
       std::vector<double> energies = Numbers(text);
       const int count = bandCount_ > 0 ? bandCount_ : spinBands_;
+      // A list shorter than its size or than the bands would give the energies of some bands to others; so would the
+      // bands of one spin alone, which the energies of both follow.
+      if ((eigenvalueCount_ && std::ssize(energies) != *eigenvalueCount_) || std::ssize(energies) < count ||
+          spinCounts_ == 1)
+        bandsDamaged_ = true;
       if (count > 0 && std::ssize(energies) > count) energies.resize(count);
       for (double& energy : energies) energy *= kEvPerHartree;
       bands_.energies.push_back(std::move(energies));
@@ -113,9 +137,15 @@ class QEXml {
     if (structureSites_.empty()) throw Error{"The XML file holds no output structure."};
     if (bandsDamaged_) {
       bands_ = {};
-      context_.AddInfo("A k point of the bands lacks its coordinates or its energies: the bands are left out.");
+      const std::string note =
+          "The bands are left out: a k point lacks its coordinates, or its energies are not those of the bands.";
+      context_.AddInfo(note);
+      ShowMessage(ToUtf8(context_.file.filename().string()) + ": " + note);
     }
     bands_.fermiEnergy = fermiEnergy_.value_or(highestOccupied_.value_or(0));
+    if (!fermiEnergy_ && !highestOccupied_ && !bands_.energies.empty())
+      ShowMessage(ToUtf8(context_.file.filename().string()) +
+                  ": The file gives no Fermi energy and no highest occupied level: the bands are drawn around 0 eV.");
     AddEspressoResult(context_, {structureCell_, structureSites_, false, energy_, bands_});
   }
 
@@ -128,8 +158,12 @@ class QEXml {
   std::vector<AtomSite> structureSites_;
   Matrix3 structureCell_;
   std::optional<double> energy_;
+  bool energyGiven_ = false;
+  std::optional<int> atomCount_;  // the structure's nat
   int bandCount_ = 0;
   int spinBands_ = 0;
+  int spinCounts_ = 0;  // of nbnd_up and nbnd_dw, which come together
+  std::optional<int> eigenvalueCount_;  // the `size` of the eigenvalues being read
   std::optional<double> fermiEnergy_;
   std::optional<double> highestOccupied_;
   EspressoBands bands_;

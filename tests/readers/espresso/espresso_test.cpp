@@ -256,8 +256,8 @@ TEST(Espresso, XmlTakesItsCellAnywhereAndItsLastBands) {
   }
 }
 
-// A k point without its coordinates or without its energies would be drawn at the zone's centre or with no bands:
-// the file's bands are left out, saying so, and its structure is shown.
+// A k point without its coordinates or without some of its energies would be drawn at the zone's centre or with
+// other bands: the file's bands are left out, saying so, and its structure is shown.
 TEST(Espresso, XmlBandsWithAPointLackingItsCoordinatesOrEnergiesAreLeftOut) {
   const auto file = [](std::string_view first) {
     return "<?xml version=\"1.0\"?>\n<qes:espresso xmlns:qes=\"http://www.quantum-espresso.org/ns/qes/qes-1.0\">\n"
@@ -270,11 +270,43 @@ TEST(Espresso, XmlBandsWithAPointLackingItsCoordinatesOrEnergiesAreLeftOut) {
   };
   EXPECT_EQ(OpenText("si.xml", file("<k_point>0 0 0</k_point><eigenvalues>0.1 0.2</eigenvalues>")).properties.size(),
             1u);
-  for (const char* first : {"<eigenvalues>0.1 0.2</eigenvalues>", "<k_point>0 0 0</k_point>"}) {
+  // Energies fewer than the bands or than their list's size, or a size that is no number, would move the energies
+  // of one band into another.
+  for (const char* first : {"<eigenvalues>0.1 0.2</eigenvalues>", "<k_point>0 0 0</k_point>",
+                            "<k_point>0 0 0</k_point><eigenvalues>0.1</eigenvalues>",
+                            "<k_point>0 0 0</k_point><eigenvalues size=\"3\">0.1 0.2</eigenvalues>",
+                            "<k_point>0 0 0</k_point><eigenvalues size=\"**\">0.1 0.2</eigenvalues>"}) {
     const molData record = OpenText("si.xml", file(first));
     EXPECT_EQ(record.atoms.empty(), false) << first;
     EXPECT_TRUE(record.properties.empty()) << first;
-    EXPECT_THAT(record.source.infoText, HasSubstr("the bands are left out")) << first;
+    EXPECT_THAT(record.source.infoText, HasSubstr("The bands are left out")) << first;
+  }
+}
+
+// The counts that the XML output gives are held against what follows them: an atom lost or given twice refuses the
+// file; a lost total energy, the band count of one spin alone or a lost Fermi energy is said.
+TEST(Espresso, XmlCountsAreHeldAgainstTheirElements) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_spin.xml"));
+  const std::size_t output = text.find("<output>");
+  const std::size_t atom = text.find("<atom ", output), atomEnd = text.find('\n', atom) + 1;
+  const std::string lost = text.substr(0, atom) + text.substr(atomEnd);
+  const std::string twice = text.substr(0, atomEnd) + text.substr(atom, atomEnd - atom) + text.substr(atomEnd);
+  EXPECT_THAT([&] { OpenText("si.xml", lost); }, FailsWith("holds 1 atoms, but its nat says 2"));
+  EXPECT_THAT([&] { OpenText("si.xml", twice); }, FailsWith("holds 3 atoms, but its nat says 2"));
+
+  const auto without = [&](std::string_view element) {
+    const std::size_t at = text.find(element, output);
+    return text.substr(0, at) + text.substr(text.find('\n', at) + 1);
+  };
+  ASSERT_FALSE(OpenText("si.xml", text).properties.empty());
+  for (const auto& [element, said] : {std::pair{"<etot>", "The total energy is left out"},
+                                      std::pair{"<nbnd_dw>", "The bands are left out"},
+                                      std::pair{"<fermi_energy>", "no Fermi energy and no highest occupied level"}}) {
+    std::vector<std::string> messages;
+    const MessageHandler keep{[&](const std::string& message) { messages.push_back(message); }};
+    const molData record = OpenText("si.xml", without(element));
+    EXPECT_EQ(record.atoms.empty(), false) << element;
+    EXPECT_THAT(messages, testing::ElementsAre(HasSubstr(said))) << element;
   }
 }
 
