@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
 #include "readers/molecular/log.h"
@@ -15,20 +16,38 @@ using Geometry = std::vector<AtomSite>;
 
 constexpr int kMostHeadingRows = 12;
 
-// Rows "1.C x y z" or "1 C [x y z in bohr] x y z ...", from the first row with a digit on. Dummies ("XX") are left out.
+// Rows "1.C x y z" or "1 C [x y z in bohr] x y z ...", from the first row with a digit on, numbered 1, 2, 3, ...
+// Dummies ("XX") are left out.
 Geometry ReadAtomRows(ReaderContext& context, std::size_t firstColumn) {
   TextFileReader& lines = context.lines;
   Geometry sites;
-  for (std::string_view row = SeekRow(lines, kMostHeadingRows, BeginsWithDigit); BeginsWithDigit(row);
-       row = NextRow(lines)) {
-    // The columns that are read must be whole numbers: one cut or garbled would move the others.
+  int number = 0;
+  std::size_t columns = 0;  // of the first row: every row of a table has as many
+  std::string_view row = SeekRow(lines, kMostHeadingRows, BeginsWithDigit);
+  for (; BeginsWithDigit(row); row = NextRow(lines)) {
+    // A row lost or given twice would give the atoms after it other places.
+    const std::string_view head = Trim(std::string_view{row.begin(), std::ranges::find_if(row, IsLetter)});
+    if (ParseInt(head.ends_with('.') ? head.substr(0, head.size() - 1) : head) != ++number)
+      lines.Fail(Sprintf("The row of atom %d is out of its place", number));
+    // Every column must be a whole number, and the columns as many as in the first row: one cut or garbled would
+    // move the others.
     const std::vector<std::string_view> words = SplitWords({std::ranges::find_if(row, IsLetter), row.end()});
     if (words.size() < firstColumn + 4) lines.Fail("An atom's row lacks a coordinate");
-    for (std::size_t i = 1; i <= firstColumn; ++i) RequireNumber(lines, words[i]);
+    if (columns == 0) columns = words.size();
+    if (words.size() != columns)
+      lines.Fail(Sprintf("The row of atom %d has %zu columns, not %zu", number, words.size(), columns));
+    for (std::size_t i = 1; i < words.size(); ++i) RequireNumber(lines, words[i]);
     const std::string_view symbol = Before(words[0], ".");
     const Vector3 position{RequireNumber(lines, words[firstColumn + 1]), RequireNumber(lines, words[firstColumn + 2]),
                            RequireNumber(lines, words[firstColumn + 3])};
     if (symbol != "XX") sites.push_back({symbol == "Gh" ? kGhostElement : context.ElementOf(symbol), position});
+  }
+  // A row whose number is damaged would end the table early.
+  const std::vector<std::string_view> words = SplitWords(row);
+  if (number > 0 && words.size() >= 4 && std::ranges::all_of(words.end() - 3, words.end(), [](std::string_view word) {
+        return ParseDouble(word).has_value();
+      })) {
+    lines.Fail("An atom's row does not begin with its number");
   }
   return sites;
 }
@@ -37,9 +56,11 @@ Geometry ReadAtomRows(ReaderContext& context, std::size_t firstColumn) {
 std::vector<double> ReadGrossCharges(TextFileReader& lines) {
   NextRow(lines);  // a rule
   std::vector<double> charges;
-  for (std::vector<std::string_view> words; !(words = SplitWords(NextRow(lines))).empty() && !IsLetter(words[0][0]);) {
-    for (const std::string_view word : words) charges.push_back(RequireNumber(lines, word));
+  for (std::string_view row = NextRow(lines); !row.starts_with("Net Total:"); row = NextRow(lines)) {
+    if (row.empty() || IsLetter(row[0])) lines.Fail("The table of gross charges does not end with its Net Total");
+    for (const std::string_view word : SplitWords(row)) charges.push_back(RequireNumber(lines, word));
   }
+  if (charges.empty()) lines.Fail("The table of gross charges holds none");
   return charges;
 }
 
@@ -47,17 +68,23 @@ std::vector<double> ReadGrossCharges(TextFileReader& lines) {
 VibrationSet ReadAdfVibrations(TextFileReader& lines, int atomCount) {
   VibrationSet set{.name = "ADF-Vibration"};
   const auto isFrequencies = [](std::string_view row) { return !row.empty() && SplitRowEnd(row).head.empty(); };
-  for (std::string_view row = SeekRow(lines, kMostHeadingRows, isFrequencies); isFrequencies(row);
-       row = NextTextRow(lines)) {
+  std::string_view row = SeekRow(lines, kMostHeadingRows, isFrequencies);
+  for (; isFrequencies(row); row = NextTextRow(lines)) {
     const std::span<VibrationMode> modes = AddModes(set, SplitRowEnd(row).numbers);
     NextRow(lines);
     for (int atom = 0; atom < atomCount; ++atom) {
-      const std::vector<double> numbers = RequireRowEnd(lines, NextRow(lines), 3 * modes.size()).numbers;
+      const RowEnd rowEnd = RequireRowEnd(lines, NextRow(lines), 3 * modes.size());
+      if (ParseInt(Before(Trim(rowEnd.head), ".")) != atom + 1)
+        lines.Fail(Sprintf("The row of atom %d is out of its place", atom + 1));
+      const std::vector<double>& numbers = rowEnd.numbers;
       for (std::size_t i = 0; i < modes.size(); ++i)
         modes[i].displacements.push_back({numbers[3 * i], numbers[3 * i + 1], numbers[3 * i + 2]});
     }
     for (VibrationMode& mode : modes) mode.name = std::string{"x"};
   }
+  // A row of an atom more than the structure has: the geometry lost one.
+  if (BeginsWithDigit(row) && ParseInt(Before(Trim(SplitRowEnd(row).head), ".")) == atomCount + 1)
+    lines.Fail(Sprintf("The modes have a row for atom %d, which the geometry does not have", atomCount + 1));
   lines.Unread();
   return set;
 }
@@ -70,10 +97,16 @@ void ReadAdfOutput(ReaderContext& context) {
   Table best = Table::None;
   // A frequency run prints the equilibrium once, as its input, and then each displaced geometry in full.
   bool displacedGeometries = false;
+  std::size_t atomCount = 0;  // of the last geometry section
   const auto readStep = [&](Table table) {
     if (table < best || (displacedGeometries && table != Table::Atoms)) return;
     const Geometry sites = ReadAtomRows(context, table == Table::Cartesian ? 3 : 0);
     if (sites.empty()) return;
+    if (table == Table::Atoms) atomCount = sites.size();
+    if (atomCount > 0 && sites.size() != atomCount) {
+      context.lines.Fail(
+          Sprintf("The table of coordinates holds %zu atoms, but the geometry has %zu", sites.size(), atomCount));
+    }
     if (std::exchange(best, table) < table || table == Table::Atoms) context.DiscardSteps();
     context.AddStep(sites);
   };
