@@ -142,13 +142,26 @@ VibrationSet ReadPhonopyFrequencies(const Path& path, const molData& record) {
 
 void ReadThermalDisplacements(const Path& path, molData& record) {
   std::vector<std::vector<TensorRecord>> tensors(record.atoms.size());
+  const auto structureAtoms =
+      static_cast<std::size_t>(std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage));
   std::size_t atomCount = 0, next = 0;
   std::vector<double> temperatures;
-  for (TextFileReader lines{path}; lines.ReadNextLine();) {
+  TextFileReader lines{path};
+  // Each temperature gives every atom its matrix; an atom without one would take another temperature's.
+  const auto requireWholeBlock = [&] {
+    if (!temperatures.empty() && next < atomCount) {
+      lines.Fail(Sprintf("The matrices at %g K end after %d of the %d atoms", temperatures.back(), next, atomCount));
+    }
+  };
+  while (lines.ReadNextLine()) {
     const std::string_view line = lines.Line();
     if (Contains(line, "natom:")) {
       atomCount = std::max(0, Tokens{After(line, ":")}.NextInt());
+      // The file may be that of another cell than the structure's, whose atoms would take the matrices of others.
+      if (atomCount != structureAtoms)
+        lines.Fail(Sprintf("The matrices are of %d atoms, the structure has %d", atomCount, structureAtoms));
     } else if (Contains(line, "temperature:")) {
+      requireWholeBlock();
       temperatures.push_back(NumberAfterColon(line));
       next = 0;
     } else if (!temperatures.empty() && next < atomCount &&
@@ -158,6 +171,7 @@ void ReadThermalDisplacements(const Path& path, molData& record) {
       ++next;
     }
   }
+  requireWholeBlock();
   for (int i = 0; i < record.atoms.size(); ++i) {
     if (!tensors[i].empty() || record.atoms[i].HasExtras())
       record.atoms[i].MutableExtras().tensors = std::move(tensors[i]);

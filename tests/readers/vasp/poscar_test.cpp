@@ -191,6 +191,34 @@ print(ph.get_mesh_dict()["frequencies"][0][5], ph.get_thermal_displacement_matri
   EXPECT_EQ(fast.modes[1].name, "THz");
 }
 
+// Thermal matrices of another cell, or a temperature that does not reach every atom, would give atoms the matrices
+// of others: the file is left out with a message.
+TEST(VaspCompanions, ThermalMatricesOfAnotherCellOrCutShortAreLeftOut) {
+  const auto matrices = [](int atoms, int atomsAt300) {
+    std::string text = Sprintf("natom: %d\nthermal_displacement_matrices:\n", atoms);
+    for (const auto& [temperature, count] : {std::pair{100, atoms}, {300, atomsAt300}}) {
+      text += Sprintf("- temperature: %d\n  displacement_matrices:\n", temperature);
+      for (int atom = 1; atom <= count; ++atom) text += Sprintf("  - [ %d, 1, 1, 0, 0, 0 ] # atom %d\n", atom, atom);
+    }
+    return text;
+  };
+  const TemporaryFolder folder;
+  const Path poscar = folder.Write("POSCAR", kPoscar);
+  folder.Write("thermal_displacement_matrices.yaml", matrices(2, 2));
+  EXPECT_EQ(Open(poscar).atoms[1].Extras().tensors.size(), 2u);
+  for (const auto& [text, message] :
+       {std::pair{matrices(3, 3), "line 1: The matrices are of 3 atoms, the structure has 2"},
+        {matrices(2, 1), "line 10: The matrices at 300 K end after 1 of the 2 atoms"}}) {
+    folder.Write("thermal_displacement_matrices.yaml", text);
+    const CapturedMessages messages;
+    const molData record = Open(poscar);
+    EXPECT_FALSE(record.atoms[0].HasExtras() && !record.atoms[0].Extras().tensors.empty()) << text;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(std::string{"thermal_displacement_matrices.yaml is left out: "
+                                                                  "thermal_displacement_matrices.yaml, "} +
+                                                      message)));
+  }
+}
+
 // A mesh.yaml that gives no mode is left out with its reason, not shown as a set of no vibrations.
 TEST(VaspCompanions, AMeshWithoutModesIsLeftOutWithAMessage) {
   const TemporaryFolder folder;
