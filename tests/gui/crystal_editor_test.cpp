@@ -250,5 +250,29 @@ TEST_F(CrystalEditor, ColorOnAPlaneListWithoutFacesIsRefused) {
   EXPECT_EQ(record().planeFaces.front().colour, (Colour{0, 0, 1}));
 }
 
+// A POSCAR gives the atoms of its cell and no sites: widening the range repeats them, and (1 1 1), which widens
+// nothing, keeps them.
+TEST_F(CrystalEditor, GenerateSupercellKeepsTheAtomsOfACrystalReadAsAtoms) {
+  const TemporaryFolder folder;
+  Open(folder.Write("POSCAR", "MoS2\n1\n3.18 0 0\n-1.59 2.754 0\n0 0 11.19\nMo S\n1 2\nDirect\n"
+                              "0 0 0.5\n0.6667 0.3333 0.6425\n0.6667 0.3333 0.3575\n"));
+  const auto shown = [&] {
+    return std::ranges::count_if(record().atoms, [&](const AtomRecord& atom) { return atom.IsShown(record().Frame()); });
+  };
+  const auto count = shown();
+  Send(Command::Planes);
+  wxWindow& planes = Window("Planes: ");
+  Click(planes, "Make");
+  Click(planes, "Generate Supercell");
+  EXPECT_THAT(user.messages, testing::ElementsAre("Supercell /1 1 1/ not yet supported. Sorry!"));
+  EXPECT_EQ(shown(), count);
+  for (const char* index : {"h:", "k:"}) Type(planes, index, "0");
+  Click(planes, "Make");
+  Click(planes, "Generate Supercell");
+  EXPECT_EQ(record().cell->range.Width(), (Vector3{1, 1, 2}));
+  EXPECT_EQ(std::ranges::count(record().atoms, false, &AtomRecord::isLatticeImage), 3);
+  EXPECT_GT(shown(), count);
+}
+
 }  // namespace
 }  // namespace osprey
