@@ -267,22 +267,29 @@ TEST(Bonds, ApplyOptionsComparesThePresentLengthAndMarksTheStep) {
   EXPECT_EQ(ClampDistanceWindow(0.01, 99).max, 50);
 }
 
+// Also for a crystal read as its atoms, as from a POSCAR, which has no sites to fill the wider range from: its atoms
+// are repeated.
 TEST(Bonds, DanglingWidensTheCrystalAndHidesTheAtomsMadeFromOthers) {
-  molData record = Rutile();
   EXPECT_THAT([] {
     molData molecule;
     WidenAndHideImages(molecule);
   }, FailsWith("Sorry, but the requested operation\nis not possible for this kind of data!"));
-  const int before = record.atoms.size();
-  WidenAndHideImages(record);
-  EXPECT_EQ(record.cell->range.min, (Vector3{-1, -1, -1}));
-  EXPECT_GT(record.atoms.size(), before);
-  int shown = 0;
-  for (const AtomRecord& atom : record.atoms) {
-    EXPECT_EQ(atom.IsShown(record.Frame()), !atom.parentNumber);
-    shown += atom.IsShown(record.Frame());
+  const TemporaryFolder folder;
+  const Path poscar = folder.Write("POSCAR", "MoS2\n1\n3.18 0 0\n-1.59 2.754 0\n0 0 11.19\nMo S\n1 2\nDirect\n"
+                                             "0 0 0.5\n0.6667 0.3333 0.6425\n0.6667 0.3333 0.3575\n");
+  for (molData record : {Rutile(), std::move(LoadFile(poscar, {})[0]->Current())}) {
+    SCOPED_TRACE(record.source.fileName.filename().string());
+    const int before = record.atoms.size();
+    WidenAndHideImages(record);
+    EXPECT_EQ(record.cell->range.min, (Vector3{-1, -1, -1}));
+    EXPECT_GT(record.atoms.size(), before);
+    int shown = 0;
+    for (const AtomRecord& atom : record.atoms) {
+      EXPECT_EQ(atom.IsShown(record.Frame()), !atom.parentNumber);
+      shown += atom.IsShown(record.Frame());
+    }
+    EXPECT_GT(shown, 0);
   }
-  EXPECT_GT(shown, 0);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "geometry/crystal.h"
-#include "geometry/supercell.h"
 #include "gui/app/tool_windows.h"
 #include "gui/crystal/crystal_tools.h"
 #include "gui/widgets/prompts.h"
@@ -120,12 +119,7 @@ class PlanesWindow : public ToolWindow {
     } else {
       ShowMessageBox(this, "Supercell /" + MillerText(indices) + "/ not yet supported. Sorry!");
     }
-    // A crystal read as its atoms, as from a POSCAR, has no sites to fill the cell from: its atoms are repeated.
-    if (record().CurrentStep().baseAtoms.empty()) {
-      MakeSupercell(record(), cell.range);
-    } else {
-      ApplyCellToStructure(record(), cell);
-    }
+    ApplyCellToStructure(record(), cell);
     context().Changed();
   }
 
