@@ -171,8 +171,11 @@ void Interpreter::Save() {
 // export gom "title"
 const GomEntry* Interpreter::NamedModule() {
   if (words.NextLowerCase() != "export" || words.NextLowerCase() != "gom") return nullptr;
-  const auto module = std::ranges::find(modules, Before(After(words.rest, "\""), "\""), &GomEntry::title);
-  return module == modules.end() ? nullptr : &*module;
+  const std::string_view title = Before(After(words.rest, "\""), "\"");
+  const auto module = std::ranges::find(modules, title, &GomEntry::title);
+  // A title mistyped would otherwise write nothing, and a batch run would end as if it had written the file.
+  if (module == modules.end()) throw Error{Sprintf("No generic output module is titled \"%s\".", title)};
+  return &*module;
 }
 
 }  // namespace

@@ -84,11 +84,14 @@ TEST_F(Script, ClearsAutomaticBondsAndKeepsItsOwn) {
 
 TEST_F(Script, GoesOnAfterQuitAndHandsWindowLinesOver) {
   opener.LoadModule(folder.Write("m.gom", "my module\ns(text)\n"));
-  Run({"\t quit", "save jpeg", "save bmp", "Prop show 2 grid true", "save export gom \"my module\"",
-       "print export gom \"other\"", "nonsense"});
+  Run({"\t quit", "save jpeg", "save bmp", "Prop show 2 grid true", "save export gom \"my module\"", "nonsense"});
   EXPECT_THAT(host.calls, ElementsAre("quit", folder / "water.v2.jpg", "show 2 grid true", "save my module"));
   EXPECT_THAT(host.output, IsEmpty());
   EXPECT_THAT([&] { Run({"diffract do"}); }, FailsWith("Sorry, I cant do that (yet)!"));
+  // A title that no module has would write nothing, and a batch run would end as if it had.
+  for (const char* line : {"print export gom \"other\"", "save export gom \"my modul\""})
+    EXPECT_THAT([&] { Run({line}); }, FailsWith("No generic output module is titled \"")) << line;
+  EXPECT_THAT(host.output, IsEmpty());
 }
 
 TEST_F(Script, AnEmptyFileIsAScriptWithoutLines) {
