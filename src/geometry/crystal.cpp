@@ -10,7 +10,6 @@
 #include "geometry/lattice.h"
 #include "geometry/outline.h"
 #include "geometry/steps.h"
-#include "geometry/supercell.h"
 #include "geometry/translations.h"
 
 namespace osprey::inline GeometryTools {
@@ -311,16 +310,6 @@ void RebuildCrystal(molData& record, bool asMolecularCrystal) {
 }
 
 void ApplyCellToStructure(molData& record, const CellRecord& cell, double rangeTolerance) {
-  // A crystal read as its atoms, as from a POSCAR, has no sites to fill a cell from: over another range its atoms are
-  // repeated, and another cell it cannot take, as filling it would leave no atom.
-  if (record.CurrentStep().baseAtoms.empty() && std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage)) {
-    CellRecord sameCell = cell;
-    if (record.cell) sameCell.range = record.cell->range;
-    if (!record.cell || sameCell != *record.cell) {
-      throw Error{"The crystal was read as its atoms and has no sites to fill another cell from."};
-    }
-    return MakeSupercell(record, cell.range);
-  }
   CellRecord applied = cell;
   ApplySpaceGroupSetting(applied, cell.setting);
   const FillOptions options{.frame = record.Frame(), .rangeTolerance = rangeTolerance};

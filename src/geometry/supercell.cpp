@@ -156,6 +156,14 @@ void MakeSupercell(molData& record, const CellRange& range, const SupercellOptio
   ComputeStructureExtent(record);
 }
 
+void ShowOverRange(molData& record, const CellRange& range) {
+  if (!record.cell) throw Error{"No crystallographic data found!"};
+  if (record.CurrentStep().baseAtoms.empty()) return MakeSupercell(record, range);
+  CellRecord cell = *record.cell;
+  cell.range = range;
+  ApplyCellToStructure(record, cell);
+}
+
 molData ConvertToP1Crystal(const molData& record) {
   if (!record.cell) throw Error{"No crystallographic data found!"};
   const CellRecord& cell = *record.cell;

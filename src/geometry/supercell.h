@@ -14,6 +14,10 @@ struct SupercellOptions {
 // images that some frame shows. The own atoms keep their ids and positions, so no range ever loses one.
 void MakeSupercell(molData& record, const CellRange& range, const SupercellOptions& options = {});
 
+// Shows the crystal over another range: filled anew from its sites, or, for a crystal read as its atoms (as from a
+// POSCAR), which has none, with its atoms repeated.
+void ShowOverRange(molData& record, const CellRange& range);
+
 // A crystal in P1 whose cell spans the record's display range and whose sites are the atoms shown, each once.
 molData ConvertToP1Crystal(const molData& record);
 

@@ -66,11 +66,7 @@ void PostReadSetup(molData& record) {
   const bool isRun = record.Is(Kind::Dynamics) && record.CurrentStep().baseAtoms.empty();
   if (!rangeFromFile && !isRun) return;
   try {
-    if (record.CurrentStep().baseAtoms.empty()) {
-      MakeSupercell(record, cell.range);
-    } else {
-      ApplyCellToStructure(record, cell);
-    }
+    ShowOverRange(record, cell.range);
   } catch (const Error& problem) {
     ShowMessage(rangeFromFile ? Sprintf("%s is ignored: %s", ToUtf8(rangeFile.string()), problem.what())
                               : std::string{problem.what()});

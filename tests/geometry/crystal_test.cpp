@@ -219,19 +219,6 @@ TEST(Fill, AFailureLeavesTheStructureAsItWas) {
   reversed.range.min.x = 2;
   for (const CellRecord& cell : {noGroup, tooWide, reversed}) EXPECT_THROW(ApplyCellToStructure(record, cell), Error);
   EXPECT_TRUE(record.atoms == before.atoms && record.cell == before.cell);
-
-  // A crystal read as its atoms, without sites, cannot be filled into another cell; over another range its atoms are
-  // repeated.
-  molData atoms = record;
-  atoms.CurrentStep().baseAtoms.clear();
-  CellRecord other = *atoms.cell, wider = *atoms.cell;
-  other.SetVectors(other.Vectors() * 2.0);
-  wider.range.max.x = 2;
-  EXPECT_THAT([&] { ApplyCellToStructure(atoms, other); }, FailsWith("has no sites to fill another cell from"));
-  EXPECT_TRUE(atoms.atoms == before.atoms && atoms.cell == before.cell);
-  ApplyCellToStructure(atoms, wider);
-  EXPECT_EQ(atoms.cell->range.max.x, 2);
-  EXPECT_GT(atoms.atoms.size(), before.atoms.size());
 }
 
 TEST(Fill, ChangingTheOriginWithTheAtomsKeepsDiamond) {

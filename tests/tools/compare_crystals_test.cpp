@@ -70,6 +70,11 @@ TEST(CompareCrystals, AssimilateGivesACopyTheSharedCell) {
   Assimilate(first, second, true);
   EXPECT_THAT(first.records[3].cell->Vectors(), IsNearMatrix(Matrix3::Diagonal({4.5, 4.5, 4.5}), 1e-12));
   EXPECT_THAT([&] { Assimilate(first, molData{}, false); }, FailsWith("cell"));
+  // A crystal read as its atoms, as from a POSCAR, has no sites to fill the common cell from.
+  molData atomsOnly = second;
+  atomsOnly.CurrentStep().baseAtoms.clear();
+  atomsOnly.source.fileName = "POSCAR";
+  EXPECT_THAT([&] { Assimilate(first, atomsOnly, false); }, FailsWith("POSCAR was read as its atoms"));
   EXPECT_EQ(first.records.size(), 4u);
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "geometry/crystal.h"
+#include "geometry/supercell.h"
 #include "gui/app/tool_windows.h"
 #include "gui/crystal/crystal_tools.h"
 #include "gui/widgets/prompts.h"
@@ -119,7 +120,7 @@ class PlanesWindow : public ToolWindow {
     } else {
       ShowMessageBox(this, "Supercell /" + MillerText(indices) + "/ not yet supported. Sorry!");
     }
-    ApplyCellToStructure(record(), cell);
+    ShowOverRange(record(), cell.range);
     context().Changed();
   }
 

@@ -45,6 +45,11 @@ CrystalPair Compare(const molData& a, const molData& b, const CellRecord& common
 }
 
 void RebuildWithCell(molData& record, const Matrix3& vectors) {
+  // Filling the common cell from no sites would leave it empty.
+  if (record.CurrentStep().baseAtoms.empty() && !record.atoms.empty()) {
+    throw Error{Sprintf("%s was read as its atoms and has no sites to fill the common cell from.",
+                        ToUtf8(record.source.fileName.filename().string()))};
+  }
   CellRecord cell = *record.cell;
   cell.SetVectors(vectors);
   ApplyCellToStructure(record, cell);

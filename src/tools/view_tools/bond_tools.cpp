@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "geometry/bonds.h"
 #include "geometry/crystal.h"
+#include "geometry/supercell.h"
 
 namespace osprey {
 
@@ -59,10 +60,10 @@ void RebuildAutomaticBonds(molData& record, double factor, bool dynamic, bool li
 
 void WidenAndHideImages(molData& record) {
   if (!record.cell) throw Error{"Sorry, but the requested operation\nis not possible for this kind of data!"};
-  CellRecord cell = *record.cell;
-  cell.range.min -= Vector3{1, 1, 1};
-  cell.range.max += Vector3{1, 1, 1};
-  ApplyCellToStructure(record, cell, 0.001);
+  CellRange range = record.cell->range;
+  range.min -= Vector3{1, 1, 1};
+  range.max += Vector3{1, 1, 1};
+  ShowOverRange(record, range);
   const int frame = record.Frame();
   for (AtomRecord& atom : record.atoms)
     if (atom.parentNumber) atom.SwitchFrameFlags(AtomFlag::Shown, frame, false);
