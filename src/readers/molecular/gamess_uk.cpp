@@ -20,6 +20,14 @@ bool HasOnlyNumbers(std::string_view row) {
   return !tokens.RemainingDoubles().empty() && tokens.AtEnd();
 }
 
+// A row of orbital energies of which a word does not read: at least half of its words are decimal numbers.
+bool IsDamagedEnergyRow(std::string_view row) {
+  const std::vector<std::string_view> words = SplitWords(row);
+  const auto decimals = std::ranges::count_if(
+      words, [](std::string_view word) { return Contains(word, ".") && ParseDouble(word).has_value(); });
+  return decimals > 0 && 2 * decimals >= std::ssize(words);
+}
+
 class GamessUkReader {
  public:
   explicit GamessUkReader(ReaderContext& context) : context_{context}, record_{context.record}, lines_{context.lines} {}
@@ -91,7 +99,8 @@ class GamessUkReader {
     if (!sites.empty()) context_.AddStep(sites);
   }
 
-  // Rows "x y z charge tag".
+  // Rows "x y z charge tag". Every block of an optimisation holds the atoms of the first, in its order: a row lost or
+  // given twice would move every later atom to another's place.
   void ReadNuclearCoordinates() {
     SeekRow(lines_, kMostHeadingRows, [](std::string_view row) { return row.starts_with("====="); });
     std::vector<AtomSite> sites;
@@ -99,8 +108,21 @@ class GamessUkReader {
       const std::vector<std::string_view> words = SplitWords(row);
       if (words.size() != 5) lines_.Fail("A nuclear coordinate row is not three coordinates, a charge and a tag");
       sites.push_back({ElementOf(words[4], RequireNumber(lines_, words[3])), PositionInBohr(words)});
+      if (isOptimisation_ &&
+          (sites.size() > firstElements_.size() || sites.back().element != firstElements_[sites.size() - 1])) {
+        lines_.Fail(
+            Sprintf("Nuclear coordinate row %zu holds another element than that row of the first block", sites.size()));
+      }
     }
     if (sites.empty()) return;
+    if (isOptimisation_ && sites.size() != firstElements_.size()) {
+      lines_.Fail(
+          Sprintf("The nuclear coordinates hold %zu atoms, the first block %zu", sites.size(), firstElements_.size()));
+    }
+    if (!isOptimisation_) {
+      firstElements_.clear();
+      for (const AtomSite& site : sites) firstElements_.push_back(site.element);
+    }
     if (!std::exchange(isOptimisation_, true)) context_.DiscardSteps();
     context_.AddStep(sites);
   }
@@ -141,7 +163,9 @@ class GamessUkReader {
 
   void ReadOrbitalEnergies() {
     energies_.clear();
+    occupancies_.clear();
     std::vector<double> energies;
+    std::vector<std::optional<double>> occupancies;
     // Rows "number irrep energy ..." between the heading's rule and a blank or another rule; a row that does not read
     // would leave the basis functions miscounted.
     SeekRow(lines_, kMostHeadingRows, [](std::string_view row) { return row.starts_with("====="); });
@@ -150,8 +174,25 @@ class GamessUkReader {
       if (words.size() < 3 || RequireWholeNumber(lines_, words[0]) != std::ssize(energies) + 1)
         lines_.Fail("An orbital's row is not its number, its irrep and its energy");
       energies.push_back(RequireNumber(lines_, words[2]));
+      // The occupancy, where the table prints it after the energy in electron volts.
+      occupancies.push_back(words.size() == 5 ? ParseDouble(words[4]) : std::nullopt);
     }
-    if (std::ssize(energies) <= kMostOrbitals) energies_ = std::move(energies);
+    if (std::ssize(energies) <= kMostOrbitals) {
+      energies_ = std::move(energies);
+      occupancies_ = std::move(occupancies);
+    }
+  }
+
+  // The last orbital occupied where every orbital has its occupancy; else the last below kHighestOccupied, which an
+  // anion's or a cation's frontier orbitals may cross.
+  int HighestOccupied() const {
+    if (!occupancies_.empty() &&
+        std::ranges::all_of(occupancies_, [](const auto& value) { return value.has_value(); })) {
+      const auto last =
+          std::find_if(occupancies_.rbegin(), occupancies_.rend(), [](const auto& value) { return *value > 0; });
+      return static_cast<int>(occupancies_.rend() - last);
+    }
+    return CountUpToLastBelow(kHighestOccupied);
   }
 
   int CountUpToLastBelow(double limit) const {
@@ -162,7 +203,9 @@ class GamessUkReader {
   // Blocks of the orbitals' energies, their numbers, and one row for each basis function.
   void ReadGamessUkOrbitals() {
     OrbitalSet set;
-    const std::size_t kept = CountUpToLastBelow(kHighestKept);
+    const int homo = HighestOccupied();
+    const auto kept = static_cast<std::size_t>(
+        std::min(std::max(CountUpToLastBelow(kHighestKept), homo + 1), static_cast<int>(energies_.size())));
     while (set.orbitals.size() < kept) {
       const std::string_view row = NextTextRow(lines_);
       // The heading's underline: dashes, or equals signs in an unrestricted run.
@@ -170,7 +213,7 @@ class GamessUkReader {
         continue;
       // Not all orbitals need be printed, but a row of energies that does not read ends nothing.
       if (!HasOnlyNumbers(row)) {
-        if ((IsDigit(row[0]) || row[0] == '-') && Contains(row, ".")) lines_.Fail("A row of orbital energies does not read");
+        if (IsDamagedEnergyRow(row)) lines_.Fail("A row of orbital energies does not read");
         lines_.Unread();
         break;
       }
@@ -183,7 +226,7 @@ class GamessUkReader {
     }
     if (set.orbitals.empty()) return;
     set.orbitals.resize(std::min(kept, set.orbitals.size()));
-    if (const int homo = CountUpToLastBelow(kHighestOccupied); homo > 0) {
+    if (homo > 0) {
       set.homo = homo;
       set.lumo = homo + 1;
     }
@@ -198,6 +241,8 @@ class GamessUkReader {
   bool isOptimisation_ = false;
   bool isBetaSet_ = false;        // the orbitals that come next
   std::vector<double> energies_;  // of the latest table of orbitals, which has one for each basis function
+  std::vector<std::optional<double>> occupancies_;  // of the same, where it prints them
+  std::vector<int> firstElements_;                  // of the first block of nuclear coordinates
 };
 
 }  // namespace

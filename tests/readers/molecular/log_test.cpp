@@ -155,6 +155,17 @@ TEST(MolecularLog, OpenShellOrbitalsKeepBothSpins) {
   }
 }
 
+// GAMESS-UK prints each orbital's occupancy: the highest occupied is the last occupied one, also where an anion's
+// lies above zero; without occupancies it is the last below zero.
+TEST(MolecularLog, GamessUkTakesTheHighestOccupiedOrbitalFromItsOccupancy) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
+  const std::string anion = ReplaceAll(text, "3.4014        0.0000", "3.4014        2.0000");
+  EXPECT_EQ(OpenText("run.out", text).orbitalSets.at(0).homo, 1);
+  EXPECT_EQ(OpenText("run.out", anion).orbitalSets.at(0).homo, 2);
+  EXPECT_EQ(OpenText("run.out", anion).orbitalSets.at(0).lumo, 3);
+  EXPECT_EQ(OpenText("run.out", ReplaceAll(anion, "        2.0000\n", "\n")).orbitalSets.at(0).homo, 1);
+}
+
 // A number that does not read, a row with a number too many or a mark too few is never read as another structure or
 // as shifted columns: the file is refused by its line, or the table is left out with a message that names it.
 TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
@@ -187,6 +198,12 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "line 40: A row of column numbers does not read", "orbitals"},
       {"gamess_uk.out", "     2     1     0.12500000", "     2     1     ****", "line 32: \"****\" is not a number",
        "orbital energies"},
+      {"gamess_uk.out", "  0.0000000  0.0000000  2.1316110  8.00  o\n", "",
+       "line 25: The nuclear coordinates hold 1 atoms, the first block 2", nullptr},
+      {"gamess_uk.out", "6.00  c\n  0.0000000  0.0000000  2.1316110", "8.00  o\n  0.0000000  0.0000000  2.1316110",
+       "line 24: Nuclear coordinate row 1 holds another element", nullptr},
+      {"gamess_uk.out", "-20.5000   0.1250   0.9000", "abc   0.1250   0.9000", "line 38: A row of orbital energies",
+       "orbitals"},
       {"gamess_uk.out", "-20.5000   0.1250   0.9000", "-20.5000   ****   0.9000", "line 38: A row of orbital energies",
        "orbitals"},
       {"gamess_uk.out", "   2  1 c  z      0.1000 -10.5000   0.1000\n",
