@@ -92,6 +92,27 @@ TEST(Outcar, ARowOrNumberThatDoesNotReadWholeIsRefusedByLine) {
   }
 }
 
+// Each potential's mass and valence belong to a kind of ions by their order: one missing or repeated would give the
+// next kind another's mass.
+TEST(Outcar, APotentialsMassThatDoesNotReadOrDoesNotMatchTheKindsIsRefused) {
+  const std::string pb = "   POMASS =  207.200; ZVAL   =   14.000    mass and valenz\n";
+  const std::string o = "   POMASS =   16.000; ZVAL   =    6.000    mass and valenz\n";
+  const auto open = [&](const std::string& potentials) {
+    return OpenText("OUTCAR", ReplaceAll(kHeader, "   ions per type", potentials + "   ions per type") + Step(1) + kEnd);
+  };
+  const molData record = open(pb + o);
+  EXPECT_EQ(record.atoms[0].Extras().mass, 207.2);
+  EXPECT_EQ(record.atoms[1].Extras().mass, 16.0);
+  const std::pair<std::string, const char*> cases[] = {
+      {ReplaceAll(pb, "207.200", "***") + o, "line 12: POMASS does not read as a number"},
+      {pb + ReplaceAll(o, "=    6.000", "=    abc"), "line 13: ZVAL does not read as a number"},
+      {o, "line 13: The file gives the mass and valence (POMASS, ZVAL) of 1 potentials, for 2 kinds"},
+      {pb + pb + o, "line 15: The file gives the mass and valence (POMASS, ZVAL) of 3 potentials, for 2 kinds"}};
+  for (const auto& [potentials, message] : cases) {
+    EXPECT_THAT([&] { open(potentials); }, FailsWith(message)) << potentials;
+  }
+}
+
 // Some archives keep OUTCARs without their first lines; other files of that name are not taken for one.
 TEST(Outcar, OneCutAtTheTopIsKnownByItsHeader) {
   for (const char* first : {" INCAR:", " POTCAR:"}) {
