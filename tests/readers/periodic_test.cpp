@@ -257,6 +257,7 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "Expected a number"},
       {Abinit("xred 0 0 0 1/4 1/4"), "xred has 5 values, but needs 6"},
+      {Abinit("xred 0 0 0\n0 0 0\n1/4 1/4 1/4"), "xred has 9 values, but takes 6"},
       {Abinit("xred 5*0 1/0"), "divides by zero"},
       {Abinit("xred 5*0 1.2.3"), "xred: Expected a number but found \"1.2.3\""},
       // The name of rprim lost: its values would go on acell's line and the cell would be cubic.

@@ -62,8 +62,9 @@ Snapshot StructureOf(const AbinitVariables& variables, int count, ReaderContext&
       {"xred", lattice}, {"xcart", Matrix3::Identity() * kAngstromPerBohr}, {"xangst", Matrix3::Identity()}};
   const auto given = std::ranges::find_if(kinds, [&](const auto& kind) { return variables.Has(kind.first); });
   const auto& [name, toCartesian] = given == std::end(kinds) ? kinds[0] : *given;
+  // A triplet more than the atoms is a coordinate line repeated, or natom lost.
   const std::vector<double> coordinates =
-      variables.Numbers(name, 3 * count, count == 1 ? std::optional{0.0} : std::nullopt);
+      variables.ExactNumbers(name, 3 * count, count == 1 ? std::optional{0.0} : std::nullopt);
 
   Snapshot structure{.lattice = lattice};
   for (const int element : ElementsOf(variables, count, context))
