@@ -630,6 +630,33 @@ TEST(Cpmd, ARepeatedGeometryIsOneStep) {
   EXPECT_EQ(record.vibrations.at(0).modes.at(2).frequency, 4100.5);
 }
 
+// A row that lost a number would take a gradient for a coordinate; a lost line would leave a step without its energy.
+TEST(Cpmd, AGeometryOptimisationThatDoesNotReadWholeIsRefusedByLine) {
+  const std::string text =
+      " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n"
+      " LATTICE VECTOR A1(BOHR): 9 0 0\n LATTICE VECTOR A2(BOHR): 0 9 0\n LATTICE VECTOR A3(BOHR): 0 0 9\n"
+      "   ATOM   COORDINATES   GRADIENTS (-FORCES)\n 1 H 1.0000 1.0000 1.0000 0.1 0 0\n\n"
+      " *** TOTAL STEP NR. 10 GEOMETRY STEP NR. 1 ***\n *** GNMAX= 1.0 ETOT= -1.5 ***\n"
+      "   ATOM   COORDINATES   GRADIENTS (-FORCES)\n 1 H 1.5000 1.0000 1.0000 0.1 0 0\n\n FINAL RESULTS\n"
+      " (K+E1+L+N+X) TOTAL ENERGY = -1.75 A.U.\n (K) KINETIC ENERGY = 1.0 A.U.\n";
+  const molData record = OpenText("a.out", text);
+  ASSERT_EQ(record.NumberOfSteps(), 2);
+  EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[1].energy1), std::pair(-1.5, -1.75));
+  const std::pair<std::string, std::string> cases[] = {
+      {" 1 H 1.0 1.0 1.0 3\n", "a.out, line 3: An atom's row holds 3 numbers, not 4"},
+      {" 1 H 1.0000 1.0000 1.0000 0.1 0 0\n", "a.out, line 9: An atom's row holds 5 numbers, not 6"},
+      {" 1 H 1.0000 1.0000 1.0000 0.1 0 0\n\n", "a.out, line 9: An atom's row does not begin with its number"},
+      {" LATTICE VECTOR A1(BOHR): 9 0 0\n", "a.out, line 5: The lattice vector A1 is missing"},
+      {" *** GNMAX= 1.0 ETOT= -1.5 ***\n", "a.out, line 12: The step's energy (ETOT) is missing"},
+      {" (K+E1+L+N+X) TOTAL ENERGY = -1.75 A.U.\n", "a.out, line 17: The final energy is missing"}};
+  const std::string damaged[] = {" 1 H 1.0 1.0 3\n", " 1 H 1.0000 1.0000 0.1 0 0\n", " H 1.0000 1.0000 1.0000 0.1 0 0\n\n",
+                                 "", " *** GNMAX= 1.0\n", ""};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_THAT([&] { OpenText("a.out", ReplaceAll(text, cases[i].first, damaged[i])); }, FailsWith(cases[i].second))
+        << damaged[i];
+  }
+}
+
 // Atoms on the diagonals of a tetragonal cell. The local z axis of the first points along its diagonal.
 TEST(Wien2k, FieldGradientsTurnWithTheirAtoms) {
   const TemporaryFolder folder;
