@@ -234,6 +234,24 @@ TEST(Vasprun, GivesStepsBandsAndDensities) {
   EXPECT_THAT(record.properties[2].record.dataSets.at(0).GetSeries(1, 1)->x, ElementsAre(4));
 }
 
+// A step's E(0) is corrected by its last electronic step: without that step's energy it would be the printed one.
+TEST(Vasprun, AnEnergyThatDoesNotReadLeavesOutTheStepsEnergiesAndSaysSo) {
+  for (const char* energy : {"", "abc", "-1.2.3"}) {
+    const CapturedMessages messages;
+    const std::string text = ReplaceAll(Vasprun(), "'e_fr_energy'>-5<", Sprintf("'e_fr_energy'>%s<", energy));
+    const molData record = OpenText("vasprun.xml", text);
+    ASSERT_EQ(record.NumberOfSteps(), 2) << energy;
+    EXPECT_FALSE(record.values.hasEnergy2) << energy;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The energies of step 1 of vasprun.xml are left out: e_fr_energy "
+                                                      "reads \"" + std::string{energy} + "\""),
+                                            HasSubstr("The energies of step 2")));
+  }
+  const CapturedMessages messages;
+  const molData record = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "'e_fr_energy'>-10.5<", "'e_fr_energy'>*****<"));
+  EXPECT_EQ(record.steps.at(1).energy2, -21.25);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The energies of step 1 of vasprun.xml are left out: e_fr_energy")));
+}
+
 // The array's fields name the orbitals: a value beyond them is no orbital of its own.
 TEST(Vasprun, ProjectedDensitiesHaveTheOrbitalsOfTheFields) {
   const std::string fields = "<partial><array><field>energy</field><field>s</field><set>";
