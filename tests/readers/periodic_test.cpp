@@ -530,6 +530,15 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
   OpenText("relax.abo", text.substr(0, text.find("echo values of variables after computation")));
   EXPECT_THAT(messages.texts,
               ElementsAre("relax.abo: The file ends inside the rest of the output, which is left out."));
+
+  // A dataset begun twice would take the steps of the first for another run; a row of xcart holds three numbers.
+  const std::string dataset = "== DATASET  1 ===";
+  const std::string row = "  4.13164843635390E+00  2.22757750481440E+00  1.61212889106958E+00\n";
+  const std::pair<std::string, std::string> damages[] = {
+      {ReplaceAll(text, dataset, dataset + "\n" + dataset), "relax.abo, line 51: Dataset 1 begins a second time"},
+      {ReplaceAll(text, row, ReplaceAll(row, "\n", " 0\n")), "relax.abo, line 56: A row of xcart holds more than"}};
+  for (const auto& [damaged, message] : damages)
+    EXPECT_THAT([&] { OpenText("relax.abo", damaged); }, FailsWith(message)) << message;
 }
 
 TEST(Elk, InputReportAndGridAgree) {

@@ -155,7 +155,10 @@ class AbinitOutput {
 
   void ReadBlock(std::string_view line) {
     if (line.starts_with("== DATASET")) {
-      datasets_.push_back({Tokens{After(line, "DATASET")}.NextInt()});
+      const int number = Tokens{After(line, "DATASET")}.NextInt();
+      if (std::ranges::any_of(datasets_, [&](const Dataset& dataset) { return dataset.number == number; }))
+        lines_.Fail(Sprintf("Dataset %d begins a second time", number));
+      datasets_.push_back({number});
     } else if (line.starts_with("---OUTPUT") && !datasets_.empty()) {
       datasets_.back().steps.push_back(ReadStep(datasets_.back().number));
       context_.ReportProgress();
@@ -185,8 +188,11 @@ class AbinitOutput {
     Snapshot step = datasets_.back().steps.empty() ? EchoedStructure(dataset) : datasets_.back().steps.back();
     while (!Contains(lines_.Require("the energy of the step"), "Total energy (etotal)")) {
       if (Contains(lines_.Line(), "Cartesian coordinates (xcart)")) {
-        for (AtomSite& site : step.sites)
-          site.position = Tokens{lines_.Require("the last atom")}.NextVector() * kAngstromPerBohr;
+        for (AtomSite& site : step.sites) {
+          Tokens tokens{lines_.Require("the last atom")};
+          site.position = tokens.NextVector() * kAngstromPerBohr;
+          if (!tokens.AtEnd()) lines_.Fail("A row of xcart holds more than three numbers");
+        }
       } else if (Contains(lines_.Line(), "(rprimd)")) {
         step.lattice = ReadVectorLines(lines_, "the cell") * kAngstromPerBohr;
       }
