@@ -214,6 +214,10 @@ TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
   ASSERT_NE(older, scf);
   EXPECT_EQ(FirstPointEnergies(Bands(OpenAll("si.out", older).at(0)->Current())),
             FirstPointEnergies(Bands(OpenFixture("si_scf.out"))));
+  // Without the lattice parameter's line, the axes in its units would be taken in angstrom.
+  const std::string withoutAlat = std::regex_replace(scf, std::regex{".*lattice parameter \\(alat\\).*\n"}, "");
+  ASSERT_NE(withoutAlat, scf);
+  EXPECT_THAT([&] { OpenText("si.out", withoutAlat); }, FailsWith("which the output does not give"));
 }
 
 // The XML file's output: its cell wherever it stands, its last band structure, no more energies than nbnd.
