@@ -117,13 +117,15 @@ class PwscfOutput {
     std::vector<AtomSite> sites;
     while (lines_.ReadNextLine() && !IsBlank(lines_.Line())) {
       Tokens words{lines_.Line()};
-      words.Next();  // the site number
+      if (words.TryInt() != static_cast<int>(sites.size()) + 1) lines_.Fail("A site does not begin with its number");
       const int element = context_.ElementOf(words.Next());
       const std::vector<double> x = NumbersSplitAtSigns(Before(After(After(lines_.Line(), "="), "("), ")"));
-      if (x.size() < 3) lines_.Fail("a site has fewer than three coordinates");
+      if (x.size() != 3) lines_.Fail("A site does not hold three coordinates");
       const Vector3 position{x[0], x[1], x[2]};
       sites.push_back({element, fractional ? position : position * Alat()});
     }
+    if (atomCount_ > 0 && std::ssize(sites) != atomCount_)
+      lines_.Fail(Sprintf("The output lists %d sites for its %d atoms", sites.size(), atomCount_));
     current_.sites = std::move(sites);
     current_.fractional = fractional;
   }
