@@ -200,8 +200,9 @@ class OutcarParser {
       // "x y z fx fy fz"; a force that overflowed its column is printed as stars.
       Tokens tokens{lines_.Line()};
       const std::optional<Vector3> position = tokens.TryVector();
+      const bool hasForce = !tokens.AtEnd();
       forces.push_back(tokens.TryVector());
-      if (!position || !tokens.AtEnd()) {
+      if (!position || !hasForce || !tokens.AtEnd()) {
         lines_.Fail(
             Sprintf("The position and force of an ion are not six numbers: \"%s\"", ToUtf8(Trim(lines_.Line()))));
       }

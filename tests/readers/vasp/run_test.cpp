@@ -80,6 +80,7 @@ TEST(Outcar, ARowOrNumberThatDoesNotReadWholeIsRefusedByLine) {
     const char* damaged;
     const char* message;
   } cases[] = {{" 0 0 0 0.5 0 0\n", " 0 0 0 0.5 0 0 7\n", "line 42: The position and force of an ion are not six"},
+               {" 0 0 0 0.5 0 0\n", " 0 0 0\n", "line 42: The position and force of an ion are not six"},
                {"TOTEN  =  -10.5", "TOTEN  =  -1O.5", "line 45: The energy does not read as a number"},
                {" 2 0 0 0 9 7\n", " 2 0 0 *** 9 7\n", "line 27: Expected an ion's number and its values"},
                {"0.1 0 0\n", "0.1 0\n", "line 8: A reciprocal lattice vector does not read as a number"},
@@ -159,8 +160,8 @@ TEST(Outcar, ModesAreDisplacementsWithIntensitiesFromTheBornCharges) {
 TEST(VaspChain, OutcarImagesAreMatchedByPosition) {
   const TemporaryFolder folder;
   const std::string header = ReplaceAll(kHeader, "PAW_PBE O", "PAW_PBE Pb") + Lattice(10);
-  folder.Write("00/OUTCAR", header + Positions(0, " 0.1 0 0\n 5 0 0\n") + Energy(-1) + kEnd);
-  folder.Write("01/OUTCAR", header + Positions(0, " 5.3 0 0\n 9.9 0 0\n") + Energy(-2) + kEnd);
+  folder.Write("00/OUTCAR", header + Positions(0, " 0.1 0 0 0 0 0\n 5 0 0 0 0 0\n") + Energy(-1) + kEnd);
+  folder.Write("01/OUTCAR", header + Positions(0, " 5.3 0 0 0 0 0\n 9.9 0 0 0 0 0\n") + Energy(-2) + kEnd);
   const molData record = LoadFile(folder.Write("INCAR", "ICHAIN = 0\n"), {}).at(0)->Current();
   EXPECT_EQ(record.atoms[0].GetPosition(1).x, 9.9);
   EXPECT_EQ(record.steps.at(1).energy1, -2);
@@ -172,7 +173,7 @@ TEST(VaspChain, PoscarImagesTakeTheEnergiesOfTheirOutcars) {
   const TemporaryFolder folder;
   const std::string poscar = "x\n1\n10 0 0\n0 10 0\n0 0 10\nPb\n2\nCartesian\n0.1 0 0\n5 0 0\n";
   const std::string outcar = ReplaceAll(kHeader, "PAW_PBE O", "PAW_PBE Pb") + Lattice(10) +
-                             Positions(0, " 0.1 0 0\n 5 0 0\n") + Energy(-2) + Positions(0, " 0.1 0 0\n 5.2 0 0\n") +
+                             Positions(0, " 0.1 0 0 0 0 0\n 5 0 0 0 0 0\n") + Energy(-2) + Positions(0, " 0.1 0 0 0 0 0\n 5.2 0 0 0 0 0\n") +
                              Energy(-3.25) + kEnd;
   for (const char* image : {"00", "01", "02"}) folder.Write(std::string{image} + "/POSCAR", poscar);
   folder.Write("01/OUTCAR", outcar);
