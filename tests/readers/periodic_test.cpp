@@ -230,6 +230,10 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 ****\n")}, "line 10: Expected 3 numbers"},
       {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 .5 .5\n")}, "line 10: Expected 3 numbers"},
       {Siesta("Ang", "1.2.3"), "si.fdf, line 4: Expected three coordinates and a species"},
+      {{"a.fdf", Siesta("Ang", "1").text + "NumberOfAtoms 1\n"}, "a.fdf, line 4: NumberOfAtoms is 1, but 2 atoms are"},
+      {without(Siesta("Ang", "1"), "latticeconstant 5.43 Ang\n"), "si.fdf, line 9: The block LatticeVectors needs a"},
+      {{"si.fdf", ReplaceAll(Siesta("Ang", "1").text, kFcc, "0 .5 .5\n" + kFcc)},
+       "si.fdf, line 12: The block LatticeVectors has 4 lines, not 3"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; **** \\\n# ]"},
        "a.ascii, line 6: Expected three numbers"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; 0; 2 \\\n# ]"},
@@ -253,6 +257,7 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "Expected a number"},
       {Abinit("xred 0 0 0 1/4 1/4"), "xred has 5 values, but needs 6"},
+      {Abinit("xred 0 0 0\n0 0 0\n1/4 1/4 1/4"), "xred has 9 values, but takes 6"},
       {Abinit("xred 5*0 1/0"), "divides by zero"},
       {Abinit("xred 5*0 1.2.3"), "xred: Expected a number but found \"1.2.3\""},
       // The name of rprim lost: its values would go on acell's line and the cell would be cubic.
@@ -525,6 +530,15 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
   OpenText("relax.abo", text.substr(0, text.find("echo values of variables after computation")));
   EXPECT_THAT(messages.texts,
               ElementsAre("relax.abo: The file ends inside the rest of the output, which is left out."));
+
+  // A dataset begun twice would take the steps of the first for another run; a row of xcart holds three numbers.
+  const std::string dataset = "== DATASET  1 ===";
+  const std::string row = "  4.13164843635390E+00  2.22757750481440E+00  1.61212889106958E+00\n";
+  const std::pair<std::string, std::string> damages[] = {
+      {ReplaceAll(text, dataset, dataset + "\n" + dataset), "relax.abo, line 51: Dataset 1 begins a second time"},
+      {ReplaceAll(text, row, ReplaceAll(row, "\n", " 0\n")), "relax.abo, line 56: A row of xcart holds more than"}};
+  for (const auto& [damaged, message] : damages)
+    EXPECT_THAT([&] { OpenText("relax.abo", damaged); }, FailsWith(message)) << message;
 }
 
 TEST(Elk, InputReportAndGridAgree) {
@@ -623,6 +637,33 @@ TEST(Cpmd, ARepeatedGeometryIsOneStep) {
   EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[1].energy1), std::pair(-1.5, -1.75));
   EXPECT_NEAR(record.cell->Constants().c, 9 * kAngstromPerBohr, 1e-9);
   EXPECT_EQ(record.vibrations.at(0).modes.at(2).frequency, 4100.5);
+}
+
+// A row that lost a number would take a gradient for a coordinate; a lost line would leave a step without its energy.
+TEST(Cpmd, AGeometryOptimisationThatDoesNotReadWholeIsRefusedByLine) {
+  const std::string text =
+      " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n"
+      " LATTICE VECTOR A1(BOHR): 9 0 0\n LATTICE VECTOR A2(BOHR): 0 9 0\n LATTICE VECTOR A3(BOHR): 0 0 9\n"
+      "   ATOM   COORDINATES   GRADIENTS (-FORCES)\n 1 H 1.0000 1.0000 1.0000 0.1 0 0\n\n"
+      " *** TOTAL STEP NR. 10 GEOMETRY STEP NR. 1 ***\n *** GNMAX= 1.0 ETOT= -1.5 ***\n"
+      "   ATOM   COORDINATES   GRADIENTS (-FORCES)\n 1 H 1.5000 1.0000 1.0000 0.1 0 0\n\n FINAL RESULTS\n"
+      " (K+E1+L+N+X) TOTAL ENERGY = -1.75 A.U.\n (K) KINETIC ENERGY = 1.0 A.U.\n";
+  const molData record = OpenText("a.out", text);
+  ASSERT_EQ(record.NumberOfSteps(), 2);
+  EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[1].energy1), std::pair(-1.5, -1.75));
+  const std::pair<std::string, std::string> cases[] = {
+      {" 1 H 1.0 1.0 1.0 3\n", "a.out, line 3: An atom's row holds 3 numbers, not 4"},
+      {" 1 H 1.0000 1.0000 1.0000 0.1 0 0\n", "a.out, line 9: An atom's row holds 5 numbers, not 6"},
+      {" 1 H 1.0000 1.0000 1.0000 0.1 0 0\n\n", "a.out, line 9: An atom's row does not begin with its number"},
+      {" LATTICE VECTOR A1(BOHR): 9 0 0\n", "a.out, line 5: The lattice vector A1 is missing"},
+      {" *** GNMAX= 1.0 ETOT= -1.5 ***\n", "a.out, line 12: The step's energy (ETOT) is missing"},
+      {" (K+E1+L+N+X) TOTAL ENERGY = -1.75 A.U.\n", "a.out, line 17: The final energy is missing"}};
+  const std::string damaged[] = {" 1 H 1.0 1.0 3\n", " 1 H 1.0000 1.0000 0.1 0 0\n", " H 1.0000 1.0000 1.0000 0.1 0 0\n\n",
+                                 "", " *** GNMAX= 1.0\n", ""};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_THAT([&] { OpenText("a.out", ReplaceAll(text, cases[i].first, damaged[i])); }, FailsWith(cases[i].second))
+        << damaged[i];
+  }
 }
 
 // Atoms on the diagonals of a tetragonal cell. The local z axis of the first points along its diagonal.

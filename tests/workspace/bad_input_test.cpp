@@ -97,7 +97,7 @@ TEST(BadInput, OutcarCountsThatChangeAfterTheirTablesWereRead) {
   };
   for (const std::string& header : headers) {
     EXPECT_TRUE(ExerciseFiles("==> OUTCAR <==\nvasp.6\nPOTCAR: PAW H\n" + header +
-                              "direct lattice vectors\n3 0 0\n0 3 0\n0 0 3\nPOSITION TOTAL-FORCE\n-\n0 0 0\n-------\n"
+                              "direct lattice vectors\n3 0 0\n0 3 0\n0 0 3\nPOSITION TOTAL-FORCE\n-\n0 0 0 0 0 0\n-------\n"
                               "General timing and accounting\n"));
   }
 }

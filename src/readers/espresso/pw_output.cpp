@@ -96,7 +96,7 @@ class PwscfOutput {
   void ReadLatticeParameter(std::string_view line) {
     Tokens words{After(line, "=")};
     alat_ = words.NextDouble();
-    if (!words.AtEnd() && Contains(words.Next(), "a.u.")) alat_ *= kAngstromPerBohr;
+    if (!words.AtEnd() && Contains(words.Next(), "a.u.")) *alat_ *= kAngstromPerBohr;
   }
 
   Vector3 VectorInParentheses(std::string_view what) {
@@ -108,7 +108,8 @@ class PwscfOutput {
 
   void ReadCrystalAxes() {
     Matrix3 axes;
-    for (int row = 0; row < 3; ++row) axes[row] = VectorInParentheses("a crystal axis") * alat_;
+    const double alat = Alat();
+    for (int row = 0; row < 3; ++row) axes[row] = VectorInParentheses("a crystal axis") * alat;
     current_.cell = axes;
   }
 
@@ -116,13 +117,15 @@ class PwscfOutput {
     std::vector<AtomSite> sites;
     while (lines_.ReadNextLine() && !IsBlank(lines_.Line())) {
       Tokens words{lines_.Line()};
-      words.Next();  // the site number
+      if (words.TryInt() != static_cast<int>(sites.size()) + 1) lines_.Fail("A site does not begin with its number");
       const int element = context_.ElementOf(words.Next());
       const std::vector<double> x = NumbersSplitAtSigns(Before(After(After(lines_.Line(), "="), "("), ")"));
-      if (x.size() < 3) lines_.Fail("a site has fewer than three coordinates");
+      if (x.size() != 3) lines_.Fail("A site does not hold three coordinates");
       const Vector3 position{x[0], x[1], x[2]};
-      sites.push_back({element, fractional ? position : position * alat_});
+      sites.push_back({element, fractional ? position : position * Alat()});
     }
+    if (atomCount_ > 0 && std::ssize(sites) != atomCount_)
+      lines_.Fail(Sprintf("The output lists %d sites for its %d atoms", sites.size(), atomCount_));
     current_.sites = std::move(sites);
     current_.fractional = fractional;
   }
@@ -136,7 +139,13 @@ class PwscfOutput {
     if (Contains(option, "angstrom")) return 1;
     if (Contains(option, "bohr")) return kAngstromPerBohr;
     if (Contains(option, "alat=")) return Tokens{Before(After(option, "alat="), ")")}.NextDouble() * kAngstromPerBohr;
-    return alat_;
+    return Alat();
+  }
+
+  // Without its line, a length in units of alat would be taken in angstrom.
+  double Alat() const {
+    if (!alat_) lines_.Fail("This is in units of the lattice parameter (alat), which the output does not give before it");
+    return *alat_;
   }
 
   void ReadCellCard(std::string_view line) {
@@ -228,7 +237,7 @@ class PwscfOutput {
 
   ReaderContext& context_;
   TextFileReader& lines_;
-  double alat_ = 1;  // angstrom
+  std::optional<double> alat_;  // angstrom
   int atomCount_ = 0;
   Geometry current_;
   Geometry geometryOfEnergy_;

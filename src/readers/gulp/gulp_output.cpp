@@ -98,23 +98,30 @@ std::vector<GulpSite> ReadTable(ReaderContext& context, bool columnsAfter) {
   return sites;
 }
 
-// The three rows after "Cartesian lattice vectors (Angstroms) :"; nothing when they are not all there.
+// The three rows after "Cartesian lattice vectors (Angstroms) :"; nothing when the file ends before them. A row that
+// does not read whole, or a fourth, is refused: the cell would be taken from the constants, with fewer decimals.
 std::optional<Matrix3> ReadVectors(TextFileReader& lines) {
   Matrix3 vectors;
   int row = 0;
   for (int i = 0; i < 6 && row < 3 && lines.ReadNextLine(); ++i) {
     if (IsBlank(lines.Line())) continue;
     const std::vector<std::string_view> words = SplitWords(lines.Line());
-    if (words.size() != 3) return std::nullopt;
     double* values[] = {&vectors[row].x, &vectors[row].y, &vectors[row].z};
     for (int k = 0; k < 3; ++k) {
-      const std::optional<double> value = ParseDouble(words[k]);
-      if (!value) return std::nullopt;
+      const std::optional<double> value = words.size() == 3 ? ParseDouble(words[k]) : std::nullopt;
+      if (!value)
+        lines.Fail(Sprintf("A lattice vector is not three numbers: \"%s\"", ToUtf8(Trim(lines.Line()))));
       *values[k] = *value;
     }
     ++row;
   }
   if (row < 3) return std::nullopt;
+  if (lines.ReadNextLine()) {
+    const std::vector<std::string_view> words = SplitWords(lines.Line());
+    if (words.size() == 3 && std::ranges::all_of(words, [](std::string_view word) { return ParseDouble(word).has_value(); }))
+      lines.Fail("The lattice has a fourth vector");
+    lines.Unread();
+  }
   return vectors;
 }
 

@@ -62,8 +62,9 @@ Snapshot StructureOf(const AbinitVariables& variables, int count, ReaderContext&
       {"xred", lattice}, {"xcart", Matrix3::Identity() * kAngstromPerBohr}, {"xangst", Matrix3::Identity()}};
   const auto given = std::ranges::find_if(kinds, [&](const auto& kind) { return variables.Has(kind.first); });
   const auto& [name, toCartesian] = given == std::end(kinds) ? kinds[0] : *given;
+  // A triplet more than the atoms is a coordinate line repeated, or natom lost.
   const std::vector<double> coordinates =
-      variables.Numbers(name, 3 * count, count == 1 ? std::optional{0.0} : std::nullopt);
+      variables.ExactNumbers(name, 3 * count, count == 1 ? std::optional{0.0} : std::nullopt);
 
   Snapshot structure{.lattice = lattice};
   for (const int element : ElementsOf(variables, count, context))
@@ -154,7 +155,10 @@ class AbinitOutput {
 
   void ReadBlock(std::string_view line) {
     if (line.starts_with("== DATASET")) {
-      datasets_.push_back({Tokens{After(line, "DATASET")}.NextInt()});
+      const int number = Tokens{After(line, "DATASET")}.NextInt();
+      if (std::ranges::any_of(datasets_, [&](const Dataset& dataset) { return dataset.number == number; }))
+        lines_.Fail(Sprintf("Dataset %d begins a second time", number));
+      datasets_.push_back({number});
     } else if (line.starts_with("---OUTPUT") && !datasets_.empty()) {
       datasets_.back().steps.push_back(ReadStep(datasets_.back().number));
       context_.ReportProgress();
@@ -184,8 +188,11 @@ class AbinitOutput {
     Snapshot step = datasets_.back().steps.empty() ? EchoedStructure(dataset) : datasets_.back().steps.back();
     while (!Contains(lines_.Require("the energy of the step"), "Total energy (etotal)")) {
       if (Contains(lines_.Line(), "Cartesian coordinates (xcart)")) {
-        for (AtomSite& site : step.sites)
-          site.position = Tokens{lines_.Require("the last atom")}.NextVector() * kAngstromPerBohr;
+        for (AtomSite& site : step.sites) {
+          Tokens tokens{lines_.Require("the last atom")};
+          site.position = tokens.NextVector() * kAngstromPerBohr;
+          if (!tokens.AtEnd()) lines_.Fail("A row of xcart holds more than three numbers");
+        }
       } else if (Contains(lines_.Line(), "(rprimd)")) {
         step.lattice = ReadVectorLines(lines_, "the cell") * kAngstromPerBohr;
       }

@@ -185,37 +185,72 @@ class CpmdOutput {
 
  private:
   void ReadBlock(std::string_view line) {
-    if (Contains(line, "X(BOHR)") ||
-        (Contains(line, "ATOM ") && Contains(line, "COORDINATES") && Contains(line, "GRADIENTS"))) {
-      ReadAtoms();
+    if (Contains(line, "X(BOHR)")) {
+      ReadAtoms(Contains(line, "MBL") ? 4 : 0);  // the coordinates, and the atom's block of the Hessian
+    } else if (Contains(line, "ATOM ") && Contains(line, "COORDINATES") && Contains(line, "GRADIENTS")) {
+      ReadAtoms(6);
     } else if (line.starts_with(" *") && Contains(line, " ATOMIC COORDINATES ")) {
       if (!Contains(line, "**")) lines_.Skip(1, "the atoms");  // the lower edge of a box
-      ReadAtoms();
-    } else if (Contains(line, "LATTICE VECTOR A1(BOHR):")) {
-      Matrix3 lattice;
-      for (int i = 0; i < 3; ++i)
-        lattice[i] = Tokens{After(i == 0 ? line : lines_.Require("the cell"), ":")}.NextVector();
-      if (lines_.LineIsComplete()) lattice_ = lattice * kAngstromPerBohr;
+      ReadAtoms(0);
+    } else if (Contains(line, "LATTICE VECTOR A") && Contains(line, "(BOHR):")) {
+      ReadLattice(line);
     } else if (Contains(line, "FINAL RESULTS")) {
       isFinal_ = true;
-    } else if (Contains(line, "GNMAX=") && Contains(line, " ETOT=") && !snapshots_.empty()) {
+    } else if (Contains(line, "TOTAL STEP NR.") && Contains(line, "GEOMETRY STEP NR.")) {
+      // The step's energy is on the next line.
+      if (!Contains(lines_.Require("the energy of the step"), "GNMAX=")) lines_.Fail("The step's energy (ETOT) is missing");
+      lines_.Unread();
+    } else if (Contains(line, "GNMAX=") && !snapshots_.empty()) {
+      if (!Contains(line, " ETOT=")) lines_.Fail("The step's energy (ETOT) is missing");
       snapshots_.back().energy = Tokens{After(line, " ETOT=")}.NextDouble();
-    } else if (Contains(line, "TOTAL ENERGY =") && isFinal_ && !snapshots_.empty()) {
+    } else if (Contains(line, "TOTAL ENERGY") && isFinal_ && !snapshots_.empty()) {
+      if (!Contains(line, "TOTAL ENERGY =")) lines_.Fail("The final energy is missing");
       snapshots_.back().energy = Tokens{After(line, "TOTAL ENERGY =")}.NextDouble();
+      hasFinalEnergy_ = true;
+    } else if (Contains(line, "KINETIC ENERGY =") && isFinal_ && !hasFinalEnergy_) {
+      lines_.Fail("The final energy is missing: the kinetic energy comes first");
     } else if (Contains(line, "HARMONIC FREQUENCIES") && !snapshots_.empty()) {
       ReadFrequencies();
     }
   }
 
-  // "number symbol x y z" in bohr. The same geometry is printed several times, mostly with four decimals.
-  void ReadAtoms() {
+  // "A1", "A2" and "A3", each on its line.
+  void ReadLattice(std::string_view line) {
+    Matrix3 lattice;
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0) line = lines_.Require("the cell");
+      if (!Contains(line, Sprintf("LATTICE VECTOR A%d(BOHR):", i + 1)))
+        lines_.Fail(Sprintf("The lattice vector A%d is missing", i + 1));
+      Tokens tokens{After(line, ":")};
+      lattice[i] = tokens.NextVector();
+      if (!tokens.AtEnd()) lines_.Fail("A lattice vector holds more than three numbers");
+    }
+    if (lines_.LineIsComplete()) lattice_ = lattice * kAngstromPerBohr;
+  }
+
+  // "number symbol x y z" in bohr, then `numbers` - 3 more (0: as many as the first row holds). The same
+  // geometry is printed several times, mostly with four decimals.
+  void ReadAtoms(std::size_t numbers) {
     Snapshot snapshot;
     while (true) {
       Tokens tokens{lines_.Require("the last atom")};
       if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
-      if (!tokens.TryInt() || !IsLetter(tokens.Peek().empty() ? ' ' : tokens.Peek()[0])) break;
+      if (!tokens.TryInt() || !IsLetter(tokens.Peek().empty() ? ' ' : tokens.Peek()[0])) {
+        // The table ends at a line without numbers: one that holds coordinates is a row whose start is damaged.
+        const std::vector<std::string_view> words = SplitWords(lines_.Line());
+        if (std::ranges::count_if(words, [](std::string_view word) { return ParseDouble(word).has_value(); }) >= 3)
+          lines_.Fail(Sprintf("An atom's row does not begin with its number and symbol: \"%s\"",
+                              ToUtf8(Trim(lines_.Line()))));
+        break;
+      }
       const int element = context_.ElementOf(tokens.Next());
-      snapshot.sites.push_back({element, tokens.NextVector() * kAngstromPerBohr});
+      const std::vector<double> values = tokens.RemainingDoubles();
+      if (numbers == 0 && values.size() >= 3) numbers = values.size();
+      if (values.size() != numbers || numbers < 3 || !tokens.AtEnd()) {
+        lines_.Fail(Sprintf("An atom's row holds %d numbers, not %d: \"%s\"", values.size(), std::max<std::size_t>(numbers, 3),
+                            ToUtf8(Trim(lines_.Line()))));
+      }
+      snapshot.sites.push_back({element, Vector3{values[0], values[1], values[2]} * kAngstromPerBohr});
     }
     lines_.Unread();
     if (snapshot.sites.empty()) return;
@@ -275,6 +310,7 @@ class CpmdOutput {
   std::optional<Matrix3> lattice_;
   VibrationSet frequencies_;
   bool isFinal_ = false;
+  bool hasFinalEnergy_ = false;
 };
 
 }  // namespace

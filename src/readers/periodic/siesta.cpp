@@ -24,6 +24,7 @@ double LengthUnitOf(std::string_view word, double otherwise) {
 std::vector<double> BlockNumbers(const FdfFile& fdf, std::string_view label, std::size_t rows, std::size_t perRow) {
   const FdfFile::Block& block = *fdf.FindBlock(label);
   if (block.size() < rows) fdf.Fail(label, Sprintf("The block %s has %d lines, not %d", label, block.size(), rows));
+  if (block.size() > rows) fdf.Fail(label, rows, Sprintf("The block %s has %d lines, not %d", label, block.size(), rows));
   std::vector<double> numbers;
   for (std::size_t row = 0; row < rows; ++row) {
     Tokens tokens{block[row], ","};
@@ -79,7 +80,12 @@ class SiestaFrame {
     }
   }
 
+  // SIESTA stops when lattice vectors or parameters come without the constant that scales them.
   void ReadLattice(const FdfFile& fdf) {
+    for (const char* label : {"LatticeVectors", "LatticeParameters"}) {
+      if (fdf.FindBlock(label) && fdf.Value("LatticeConstant").empty())
+        fdf.Fail(label, 0, Sprintf("The block %s needs a LatticeConstant, which the file does not give", label));
+    }
     if (fdf.FindBlock("LatticeVectors")) {
       const std::vector<double> numbers = BlockNumbers(fdf, "LatticeVectors", 3, 3);
       Matrix3 vectors;
@@ -239,7 +245,8 @@ class SiestaZMatrix {
   std::map<std::string, ZMatrixValue> names_;  // in the file's units
 };
 
-// "x y z species". SIESTA reads no more lines than NumberOfAtoms says.
+// "x y z species". SIESTA reads no more lines than NumberOfAtoms says; a line more would be an atom left out, or a
+// repeated one taken in another's place, so it is refused.
 std::vector<AtomSite> ReadCoordinates(const FdfFile& fdf, const FdfFile::Block& block, const SiestaFrame& frame) {
   const Matrix3 toCartesian = frame.ToCartesian(Tokens{fdf.Value("AtomicCoordinatesFormat")}.Next());
   int count = static_cast<int>(block.size());
@@ -252,6 +259,10 @@ std::vector<AtomSite> ReadCoordinates(const FdfFile& fdf, const FdfFile::Block& 
   }
   if (count > std::ssize(block))
     throw Error{Sprintf("NumberOfAtoms is %d, but only %d atoms are listed.", count, block.size())};
+  if (count < std::ssize(block)) {
+    fdf.Fail("AtomicCoordinatesAndAtomicSpecies", count,
+             Sprintf("NumberOfAtoms is %d, but %d atoms are listed", count, block.size()));
+  }
   std::vector<AtomSite> sites;
   for (int i = 0; i < count; ++i) {
     // The species may be followed by a label or a number, which SIESTA passes over.

@@ -47,6 +47,34 @@ IsoDataSet EmptyGrid(const TextFileReader& lines, const Counts& counts) {
   return set;
 }
 
+// The count of numbers on a line that holds numbers alone.
+std::optional<std::size_t> CountValues(std::string_view line) {
+  Tokens tokens{line};
+  std::size_t count = 0;
+  for (; !tokens.AtEnd(); ++count) {
+    if (!tokens.TryDouble()) return std::nullopt;
+  }
+  return count == 0 ? std::nullopt : std::optional{count};
+}
+
+// After a block that ends on a full line, lines of values may only be the atoms' moments before the next block's
+// counts. Any other line of values is one the block did not hold: a repeated line filled it a line early.
+void CheckBlockEnd(TextFileReader& lines, const Counts& counts) {
+  const TextFileReader::Position end = lines.Tell();
+  if (!lines.ReadNextLine() || !CountValues(lines.Line()) || ParseGridLine(lines.Line()) == counts) {
+    lines.Seek(end);
+    return;
+  }
+  while (lines.ReadNextLine() && CountValues(lines.Line()) && ParseGridLine(lines.Line()) != counts) {
+  }
+  const bool moments = !lines.AtEnd() && ParseGridLine(lines.Line()) == counts;
+  lines.Seek(end);
+  if (moments) return;
+  lines.ReadNextLine();
+  lines.Fail(Sprintf("The grid of %d x %d x %d points is full before this line of values", counts[0], counts[1],
+                     counts[2]));
+}
+
 IsoDataSet ReadGridBlock(TextFileReader& lines, const Counts& counts, const CellRecord& cell, double divisor,
                          const Progress& progress) {
   constexpr int kLinesPerReport = 20000;
@@ -55,11 +83,11 @@ IsoDataSet ReadGridBlock(TextFileReader& lines, const Counts& counts, const Cell
   set.values.reserve(set.PointCount());
   // Every line holds as many values as the first, but the last of the block, which may hold fewer, or be filled up
   // with values that are not the grid's.
-  std::size_t perLine = 0;
+  std::size_t perLine = 0, read = 0;
   while (set.values.size() < set.PointCount()) {
     Tokens tokens{lines.Require("the end of the grid")};
     if (!lines.LineIsComplete()) lines.Fail("The file ends inside the grid");
-    std::size_t read = 0;
+    read = 0;
     for (; !tokens.AtEnd(); ++read) {
       const std::optional<double> number = tokens.TryDouble();
       if (!number) lines.Fail(Sprintf("\"%s\" in the grid is no number", ToUtf8(tokens.Next())));
@@ -70,6 +98,7 @@ IsoDataSet ReadGridBlock(TextFileReader& lines, const Counts& counts, const Cell
       lines.Fail(Sprintf("This line of the grid holds %d values, the first %d", read, perLine));
     if (lines.GetLineNumber() % kLinesPerReport == 0) ReportProgress(progress, lines.FractionRead());
   }
+  if (read == perLine) CheckBlockEnd(lines, counts);
   set.UpdateRange();
   return set;
 }

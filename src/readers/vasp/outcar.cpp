@@ -62,7 +62,10 @@ class OutcarParser {
     } else if (line.starts_with("ions per type")) {
       ReadCounts(After(line, "="));
     } else if (line.starts_with("POMASS") && Contains(line, "; ZVAL")) {
-      ReadMassAndValence(line, potentials_.emplace_back());
+      VaspSpecies& potential = potentials_.emplace_back();
+      ReadMassAndValence(line, potential);
+      Require(potential.mass, "POMASS");
+      Require(potential.valence, "ZVAL");
     } else if (line.starts_with("POMASS") || line.starts_with("ZVAL")) {
       (line[0] == 'P' ? summaryMasses_ : summaryValences_) = SummaryValues(After(line, "="));
     } else if (Contains(line, "NKPTS")) {
@@ -83,6 +86,11 @@ class OutcarParser {
       total += count;
     }
     if (total > std::int64_t(lines_.Size())) lines_.Fail("The file is too short for its atoms");
+    // Each potential prints its mass and valence once, in the order of the kinds of ions.
+    if (!potentials_.empty() && potentials_.size() != counts_.size()) {
+      lines_.Fail(Sprintf("The file gives the mass and valence (POMASS, ZVAL) of %d potentials, for %d kinds of ions",
+                          potentials_.size(), counts_.size()));
+    }
   }
 
   // Six columns each, which run together from 100 on.
@@ -192,8 +200,9 @@ class OutcarParser {
       // "x y z fx fy fz"; a force that overflowed its column is printed as stars.
       Tokens tokens{lines_.Line()};
       const std::optional<Vector3> position = tokens.TryVector();
+      const bool hasForce = !tokens.AtEnd();
       forces.push_back(tokens.TryVector());
-      if (!position || !tokens.AtEnd()) {
+      if (!position || !hasForce || !tokens.AtEnd()) {
         lines_.Fail(
             Sprintf("The position and force of an ion are not six numbers: \"%s\"", ToUtf8(Trim(lines_.Line()))));
       }

@@ -78,7 +78,15 @@ struct PendingStep {
   std::string forceProblem;  // the first row of the forces that is not three numbers
   std::optional<double> freeEnergy, energy0;
   std::optional<double> electronicFreeEnergy, electronicEnergy0;  // of the last electronic step
+  std::string energyProblem;  // an energy of the step, or of its last electronic step, that does not read
 };
+
+// An energy that does not read is noted, so that neither it nor one taken in its place is shown unsaid.
+std::optional<double> ReadEnergy(std::string_view name, std::string_view text, std::string& problem) {
+  const std::optional<double> value = ParseDouble(text);
+  if (!value && problem.empty()) problem = Sprintf("%s reads %s", name, Quoted(text));
+  return value;
+}
 
 class VasprunParser {
  public:
@@ -189,10 +197,12 @@ class VasprunParser {
   void EndInCalculation(std::string_view path, std::string_view text) {
     if (path.starts_with("/projected")) return;
     if (path.starts_with("/scstep/")) {  // most elements of a relaxation
+      // Each electronic step begins with e_fr_energy: only the last one's energies count.
       if (path == "/scstep/energy/i[e_fr_energy]") {
-        step_.electronicFreeEnergy = ParseDouble(text);
+        electronicProblem_.clear();
+        step_.electronicFreeEnergy = ReadEnergy("e_fr_energy", text, electronicProblem_);
       } else if (path == "/scstep/energy/i[e_0_energy]") {
-        step_.electronicEnergy0 = ParseDouble(text);
+        step_.electronicEnergy0 = ReadEnergy("e_0_energy", text, electronicProblem_);
       }
       return;
     }
@@ -207,10 +217,11 @@ class VasprunParser {
     } else if (path == "/structure/crystal/varray[basis]/v") {
       step_.basis.push_back(Tokens{text}.NextVector());
     } else if (path == "/energy/i[e_fr_energy]") {
-      step_.freeEnergy = ParseDouble(text);
+      step_.freeEnergy = ReadEnergy("e_fr_energy", text, step_.energyProblem);
     } else if (path == "/energy/i[e_0_energy]") {
-      step_.energy0 = ParseDouble(text);
+      step_.energy0 = ReadEnergy("e_0_energy", text, step_.energyProblem);
     } else if (path.empty()) {
+      if (step_.energyProblem.empty()) step_.energyProblem = std::exchange(electronicProblem_, {});
       CommitStep();
     } else {
       EndInResults(path, text);
@@ -368,6 +379,11 @@ class VasprunParser {
                           ToUtf8(context_.file.filename().string()), problem));
     }
 
+    if (!step.energyProblem.empty()) {
+      ShowMessage(Sprintf("The energies of step %d of %s are left out: %s.", record.NumberOfSteps(),
+                          ToUtf8(context_.file.filename().string()), step.energyProblem));
+      return;
+    }
     if (!step.freeEnergy) return;
     data.energy1 = *step.freeEnergy;
     record.values.hasEnergy1 = true;
@@ -382,6 +398,7 @@ class VasprunParser {
   }
 
   ReaderContext& context_;
+  std::string electronicProblem_;  // of the last electronic step, until its ionic step ends
   std::string path_;
   std::vector<std::size_t> lengths_;  // of the path outside each open element
 

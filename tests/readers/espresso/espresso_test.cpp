@@ -214,6 +214,30 @@ TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
   ASSERT_NE(older, scf);
   EXPECT_EQ(FirstPointEnergies(Bands(OpenAll("si.out", older).at(0)->Current())),
             FirstPointEnergies(Bands(OpenFixture("si_scf.out"))));
+  // Without the lattice parameter's line, the axes in its units would be taken in angstrom.
+  const std::string withoutAlat = std::regex_replace(scf, std::regex{".*lattice parameter \\(alat\\).*\n"}, "");
+  ASSERT_NE(withoutAlat, scf);
+  EXPECT_THAT([&] { OpenText("si.out", withoutAlat); }, FailsWith("which the output does not give"));
+  // A site row that lost its number would take "tau(" for tantalum; one lost or repeated another structure.
+  const std::string first = "         1           Si  tau(   1) = (   0.0000000   0.0000000   0.0000000  )\n";
+  const std::string second = "         2           Si  tau(   2) = (  -0.2500000   0.2500000   0.2500000  )\n";
+  const struct {
+    std::string from, to;
+    const char* message;
+  } sites[] = {
+      {first, "                     Si  tau(   1) = (   0.0000000   0.0000000   0.0000000  )\n",
+       "si.out, line 81: A site does not begin with its number"},
+      {first, "         1           Si  tau(   1) = (   0.0000000   0.0000000  )\n",
+       "si.out, line 81: A site does not hold three coordinates"},
+      {first, "", "si.out, line 81: A site does not begin with its number"},
+      {first, first + first, "si.out, line 82: A site does not begin with its number"},
+      {second, "", "si.out, line 82: The output lists 1 sites for its 2 atoms"},
+      {second, second + "         3           Si  tau(   3) = (   0.5000000   0.5000000   0.5000000  )\n",
+       "si.out, line 84: The output lists 3 sites for its 2 atoms"}};
+  for (const auto& [from, to, message] : sites) {
+    ASSERT_NE(scf.find(from), std::string::npos);
+    EXPECT_THAT([&] { OpenText("si.out", ReplaceAll(scf, from, to)); }, FailsWith(message)) << to;
+  }
 }
 
 // The XML file's output: its cell wherever it stands, its last band structure, no more energies than nbnd.

@@ -266,6 +266,17 @@ TEST(GulpOutput, CellTakesTheDigitsOfItsLatticeVectors) {
   const std::string other = vectors("4.604012", "2.959049") + kRutileConstants;
   EXPECT_NEAR(OpenText("rutile.gout", GulpOutput("P 42/M N M", 10, other, kRutileSites)).cell->Constants().a, 4.594,
               1e-9);
+  const std::string first = "4.594012    0.000000    0.000000";
+  const std::pair<std::string, const char*> damages[] = {
+      {"4.594012    0.000000", "rutile.gout, line 7: A lattice vector is not three numbers"},
+      {"4.594012    0.000000    0.0000.00", "rutile.gout, line 7: A lattice vector is not three numbers"},
+      {first + "\n" + first, "rutile.gout, line 10: The lattice has a fourth vector"}};
+  for (const auto& [row, message] : damages) {
+    const std::string damaged = ReplaceAll(rutile, first, row);
+    EXPECT_THAT([&] { OpenText("rutile.gout", GulpOutput("P 42/M N M", 10, damaged, kRutileSites)); },
+                FailsWith(message))
+        << row;
+  }
   const std::string cubic = vectors("4.594012", "4.594012") +
                             "  Full cell parameters :\n\n  a =       4.5940    alpha =  90.0000\n"
                             "  b =       4.5940    beta  =  90.0000\n  c =       4.5940    gamma =  90.0000\n";

@@ -415,11 +415,18 @@ TEST(VaspGrid, ALineOfTheGridThatDoesNotReadWholeIsRefusedByLine) {
       {" 1 2\n 3 4 9\n 5 6\n", "line 14: This line of the grid holds 3"},
       {" 1 2\n 3\n 4 5\n 6\n", "line 14: This line of the grid holds 1"},
       {" 1 2\n 3 ****\n 5 6\n", "line 14: \"****\" in the grid is no"},
-      {" 1 2\n 3 4\n 5 6 7\n", "line 15: This line of the grid holds 3"}};
+      {" 1 2\n 3 4\n 5 6 7\n", "line 15: This line of the grid holds 3"},
+      // A repeated line fills the block a line early.
+      {" 1 2\n 1 2\n 3 4\n 5 6\n", "line 16: The grid of 1 x 2 x 3 points is full before this line"},
+      {" 1 2 3 4\n 1 2 3 4\n 5 6\naugmentation occupancies 1 2\n 0.1 0.2\n", "line 15: The grid of 1 x 2 x 3"},
+      {" 1 2\n 3 4\n 3 4\n 5 6\n\n 1 2 3\n 1 2\n 3 4\n 5 6\n", "line 16: The grid of 1 x 2 x 3"}};
   for (const auto& [values, message] : cases) {
     EXPECT_THAT([&] { LoadGrid("CHGCAR", kPoscar + "\n 1 2 3\n" + values); }, FailsWith(message)) << values;
   }
-  for (const char* whole : {" 1 2 3\n 4 5 6\n", " 1 2\n 3 4\n 5 6\n", " 1 2 3 4\n 5 6 0 0\n"})
+  // The atoms' moments may stand between a block and the next one's counts.
+  for (const char* whole : {" 1 2 3\n 4 5 6\n", " 1 2\n 3 4\n 5 6\n", " 1 2 3 4\n 5 6 0 0\n",
+                            " 1 2\n 3 4\n 5 6\n 0.5 0.5\n 0.5\n 1 2 3\n 1 2\n 3 4\n 5 6\n",
+                            " 1 2\n 3 4\n 5 6\n 1 2 3\n 1 2\n 3 4\n 5 6\naugmentation occupancies 1 2\n 0.1 0.2\n"})
     EXPECT_EQ(LoadGrid("CHGCAR", kPoscar + "\n 1 2 3\n" + whole).at(0).values.back(), 6.0 / 80) << whole;
 }
 

@@ -80,6 +80,7 @@ TEST(Outcar, ARowOrNumberThatDoesNotReadWholeIsRefusedByLine) {
     const char* damaged;
     const char* message;
   } cases[] = {{" 0 0 0 0.5 0 0\n", " 0 0 0 0.5 0 0 7\n", "line 42: The position and force of an ion are not six"},
+               {" 0 0 0 0.5 0 0\n", " 0 0 0\n", "line 42: The position and force of an ion are not six"},
                {"TOTEN  =  -10.5", "TOTEN  =  -1O.5", "line 45: The energy does not read as a number"},
                {" 2 0 0 0 9 7\n", " 2 0 0 *** 9 7\n", "line 27: Expected an ion's number and its values"},
                {"0.1 0 0\n", "0.1 0\n", "line 8: A reciprocal lattice vector does not read as a number"},
@@ -89,6 +90,27 @@ TEST(Outcar, ARowOrNumberThatDoesNotReadWholeIsRefusedByLine) {
   for (const auto& c : cases) {
     const std::string text = ReplaceAll(whole, c.clean, c.damaged);
     EXPECT_THAT([&] { OpenText("OUTCAR", text); }, FailsWith(c.message)) << c.damaged;
+  }
+}
+
+// Each potential's mass and valence belong to a kind of ions by their order: one missing or repeated would give the
+// next kind another's mass.
+TEST(Outcar, APotentialsMassThatDoesNotReadOrDoesNotMatchTheKindsIsRefused) {
+  const std::string pb = "   POMASS =  207.200; ZVAL   =   14.000    mass and valenz\n";
+  const std::string o = "   POMASS =   16.000; ZVAL   =    6.000    mass and valenz\n";
+  const auto open = [&](const std::string& potentials) {
+    return OpenText("OUTCAR", ReplaceAll(kHeader, "   ions per type", potentials + "   ions per type") + Step(1) + kEnd);
+  };
+  const molData record = open(pb + o);
+  EXPECT_EQ(record.atoms[0].Extras().mass, 207.2);
+  EXPECT_EQ(record.atoms[1].Extras().mass, 16.0);
+  const std::pair<std::string, const char*> cases[] = {
+      {ReplaceAll(pb, "207.200", "***") + o, "line 12: POMASS does not read as a number"},
+      {pb + ReplaceAll(o, "=    6.000", "=    abc"), "line 13: ZVAL does not read as a number"},
+      {o, "line 13: The file gives the mass and valence (POMASS, ZVAL) of 1 potentials, for 2 kinds"},
+      {pb + pb + o, "line 15: The file gives the mass and valence (POMASS, ZVAL) of 3 potentials, for 2 kinds"}};
+  for (const auto& [potentials, message] : cases) {
+    EXPECT_THAT([&] { open(potentials); }, FailsWith(message)) << potentials;
   }
 }
 
@@ -138,8 +160,8 @@ TEST(Outcar, ModesAreDisplacementsWithIntensitiesFromTheBornCharges) {
 TEST(VaspChain, OutcarImagesAreMatchedByPosition) {
   const TemporaryFolder folder;
   const std::string header = ReplaceAll(kHeader, "PAW_PBE O", "PAW_PBE Pb") + Lattice(10);
-  folder.Write("00/OUTCAR", header + Positions(0, " 0.1 0 0\n 5 0 0\n") + Energy(-1) + kEnd);
-  folder.Write("01/OUTCAR", header + Positions(0, " 5.3 0 0\n 9.9 0 0\n") + Energy(-2) + kEnd);
+  folder.Write("00/OUTCAR", header + Positions(0, " 0.1 0 0 0 0 0\n 5 0 0 0 0 0\n") + Energy(-1) + kEnd);
+  folder.Write("01/OUTCAR", header + Positions(0, " 5.3 0 0 0 0 0\n 9.9 0 0 0 0 0\n") + Energy(-2) + kEnd);
   const molData record = LoadFile(folder.Write("INCAR", "ICHAIN = 0\n"), {}).at(0)->Current();
   EXPECT_EQ(record.atoms[0].GetPosition(1).x, 9.9);
   EXPECT_EQ(record.steps.at(1).energy1, -2);
@@ -151,7 +173,7 @@ TEST(VaspChain, PoscarImagesTakeTheEnergiesOfTheirOutcars) {
   const TemporaryFolder folder;
   const std::string poscar = "x\n1\n10 0 0\n0 10 0\n0 0 10\nPb\n2\nCartesian\n0.1 0 0\n5 0 0\n";
   const std::string outcar = ReplaceAll(kHeader, "PAW_PBE O", "PAW_PBE Pb") + Lattice(10) +
-                             Positions(0, " 0.1 0 0\n 5 0 0\n") + Energy(-2) + Positions(0, " 0.1 0 0\n 5.2 0 0\n") +
+                             Positions(0, " 0.1 0 0 0 0 0\n 5 0 0 0 0 0\n") + Energy(-2) + Positions(0, " 0.1 0 0 0 0 0\n 5.2 0 0 0 0 0\n") +
                              Energy(-3.25) + kEnd;
   for (const char* image : {"00", "01", "02"}) folder.Write(std::string{image} + "/POSCAR", poscar);
   folder.Write("01/OUTCAR", outcar);
@@ -211,6 +233,24 @@ TEST(Vasprun, GivesStepsBandsAndDensities) {
   EXPECT_NEAR(bands.dataSets[0].GetSeries(0, 0)->factor, 5, 1e-9);
   EXPECT_THAT(record.properties[1].record.dataSets.at(0).GetSeries(0, 0)->integral, ElementsAre(0, 6));
   EXPECT_THAT(record.properties[2].record.dataSets.at(0).GetSeries(1, 1)->x, ElementsAre(4));
+}
+
+// A step's E(0) is corrected by its last electronic step: without that step's energy it would be the printed one.
+TEST(Vasprun, AnEnergyThatDoesNotReadLeavesOutTheStepsEnergiesAndSaysSo) {
+  for (const char* energy : {"", "abc", "-1.2.3"}) {
+    const CapturedMessages messages;
+    const std::string text = ReplaceAll(Vasprun(), "'e_fr_energy'>-5<", Sprintf("'e_fr_energy'>%s<", energy));
+    const molData record = OpenText("vasprun.xml", text);
+    ASSERT_EQ(record.NumberOfSteps(), 2) << energy;
+    EXPECT_FALSE(record.values.hasEnergy2) << energy;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The energies of step 1 of vasprun.xml are left out: e_fr_energy "
+                                                      "reads \"" + std::string{energy} + "\""),
+                                            HasSubstr("The energies of step 2")));
+  }
+  const CapturedMessages messages;
+  const molData record = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "'e_fr_energy'>-10.5<", "'e_fr_energy'>*****<"));
+  EXPECT_EQ(record.steps.at(1).energy2, -21.25);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The energies of step 1 of vasprun.xml are left out: e_fr_energy")));
 }
 
 // The array's fields name the orbitals: a value beyond them is no orbital of its own.
