@@ -22,7 +22,7 @@ std::vector<double> Numbers(std::string_view text) {
 
 Vector3 VectorOf(std::string_view text) {
   const std::vector<double> numbers = Numbers(text);
-  if (numbers.size() < 3) throw Error{"A vector of the XML file has fewer than three numbers."};
+  if (numbers.size() != 3) throw Error{Sprintf("A vector of the XML file holds %zu numbers, not three.", numbers.size())};
   return {numbers[0], numbers[1], numbers[2]};
 }
 

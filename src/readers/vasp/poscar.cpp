@@ -106,6 +106,8 @@ PoscarData ParsePoscar(TextFileReader& lines) {
   poscar.comment = ToUtf8(lines.Require("the comment line"));
   const std::vector<double> scaleNumbers = Tokens{lines.Require("the scale")}.RemainingDoubles();
   if (scaleNumbers.empty()) lines.Fail("The scale is missing");
+  // One factor or three: two would be a factor whose partners were lost, or one with a number that is not the cell's.
+  if (scaleNumbers.size() == 2) lines.Fail("The scale line holds two numbers, not one or three");
   Matrix3 vectors;
   for (Vector3& vector : vectors.rows) {
     const std::optional<Vector3> read = Tokens{lines.Require("the lattice vectors")}.TryVector();
@@ -155,7 +157,11 @@ std::vector<VaspSpecies> ReadPotcarSpecies(const Path& path) {
   for (TextFileReader lines{path}; lines.ReadNextLine();) {
     const std::string_view line = lines.Line();
     if (Contains(line, "VRHFIN")) species.push_back({SymbolOfPotential(Before(After(line, "="), ":"))});
-    if (Contains(line, "; ZVAL") && !species.empty()) ReadMassAndValence(line, species.back());
+    if (Contains(line, "; ZVAL") && !species.empty()) {
+      ReadMassAndValence(line, species.back());
+      // Masses and valences, and the charges made from them, would be the element table's without a word.
+      if (!species.back().mass || !species.back().valence) lines.Fail("The potential's POMASS or ZVAL does not read");
+    }
   }
   return species;
 }

@@ -36,6 +36,14 @@ std::optional<std::vector<double>> ReadRow(std::string_view text, std::size_t co
 
 std::string Quoted(std::string_view text) { return Sprintf("\"%s\"", ToUtf8(Trim(text).substr(0, 160))); }
 
+// A row of a position, a cell vector or a k point: exactly three numbers, since a fourth would mean a lost or garbled
+// one.
+Vector3 RequireVector(std::string_view text, std::string_view what) {
+  const std::optional<std::vector<double>> row = ReadRow(text, 3);
+  if (!row) throw Error{Sprintf("A row of %s is not three numbers: %s", what, Quoted(text))};
+  return {(*row)[0], (*row)[1], (*row)[2]};
+}
+
 // `withIntegral`: the columns are energy, density and integral; else the energy and one density for each orbital.
 // `orbitalCount` is that of the array's fields, beyond which a row's values are not read; 0 takes it from the rows.
 PropertyItem ReadVasprunDos(const std::vector<DosTables>& tables, const char* title, bool withIntegral,
@@ -166,7 +174,7 @@ class VasprunParser {
         Warn(Sprintf("NEDOS \"%s\" is no count of points: the densities are not held against it", Trim(text)));
       }
     } else if (path == "/kpoints/varray[kpointlist]/v") {
-      if (sites_.empty()) kPoints_.push_back(Tokens{text}.NextVector());  // a GW run lists its full mesh later
+      if (sites_.empty()) kPoints_.push_back(RequireVector(text, "the k points"));  // a GW run lists its full mesh later
     } else if (path == "/kpoints/varray[weights]/v") {
       const std::optional<double> weight = ParseDouble(Trim(text));
       if (!weight && sites_.empty()) {
@@ -179,9 +187,9 @@ class VasprunParser {
     } else if (path == "/kpoints/generation/v" && isLineMode_) {
       ++lines_.vertexCount;
     } else if (path == "/structure[initialpos]/crystal/varray[basis]/v") {
-      initial_.basis.push_back(Tokens{text}.NextVector());
+      initial_.basis.push_back(RequireVector(text, "the cell"));
     } else if (path == "/structure[initialpos]/varray[positions]/v") {
-      initial_.positions.push_back(Tokens{text}.NextVector());
+      initial_.positions.push_back(RequireVector(text, "the positions"));
     } else if (path == "/atominfo/array[atoms]/field") {
       fields_.emplace_back(Trim(text));
     } else if (path == "/atominfo/array[atoms]/set/rc/c") {
@@ -207,7 +215,7 @@ class VasprunParser {
       return;
     }
     if (path == "/structure/varray[positions]/v") {
-      step_.positions.push_back(Tokens{text}.NextVector());
+      step_.positions.push_back(RequireVector(text, "the positions"));
     } else if (path == "/varray[forces]/v") {
       // VASP prints a force above 1e4 eV/A as stars.
       const std::optional<std::vector<double>> force = ReadRow(text, 3);
@@ -215,7 +223,7 @@ class VasprunParser {
       if (!force && step_.forceProblem.empty())
         step_.forceProblem = Sprintf("the force of atom %d reads %s", step_.forces.size() + 1, Quoted(text));
     } else if (path == "/structure/crystal/varray[basis]/v") {
-      step_.basis.push_back(Tokens{text}.NextVector());
+      step_.basis.push_back(RequireVector(text, "the cell"));
     } else if (path == "/energy/i[e_fr_energy]") {
       step_.freeEnergy = ReadEnergy("e_fr_energy", text, step_.energyProblem);
     } else if (path == "/energy/i[e_0_energy]") {

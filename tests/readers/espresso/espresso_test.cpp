@@ -317,6 +317,9 @@ TEST(Espresso, XmlCountsAreHeldAgainstTheirElements) {
   const std::string twice = text.substr(0, atomEnd) + text.substr(atom, atomEnd - atom) + text.substr(atomEnd);
   EXPECT_THAT([&] { OpenText("si.xml", lost); }, FailsWith("holds 1 atoms, but its nat says 2"));
   EXPECT_THAT([&] { OpenText("si.xml", twice); }, FailsWith("holds 3 atoms, but its nat says 2"));
+  const std::size_t close = text.find("</atom>", atom);
+  EXPECT_THAT([&] { OpenText("si.xml", text.substr(0, close) + " 0.5" + text.substr(close)); },
+              FailsWith("A vector of the XML file holds 4 numbers, not three."));
 
   const auto without = [&](std::string_view element) {
     const std::size_t at = text.find(element, output);

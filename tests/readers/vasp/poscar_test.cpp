@@ -83,6 +83,7 @@ TEST(Poscar, SaysWhatIsWrong) {
       {ReplaceAll(kPoscar, "\n1 1\n", "\n1\n"), "2 species, 1 counts"},
       {ReplaceAll(kPoscar, "0.5 0.5 0.5", "0.5 **** 0.5"), "line 10: The position of atom 2 does not read"},
       {ReplaceAll(kPoscar, "0 4 0\n", "0 4\n"), "POSCAR, line 4: A lattice vector does not read"},
+      {ReplaceAll(kPoscar, "KBr\n1.0\n", "KBr\n1.0 2.0\n"), "POSCAR, line 2: The scale line holds two numbers"},
       {kPoscar + "0.5 0.5 0.5\n", "POSCAR, line 11: A position row follows the 2 atoms that the counts give"}};
   for (const auto& [text, message] : cases) {
     const std::string contents = text;
@@ -101,6 +102,15 @@ TEST(Poscar, ASymbolThatNamesNoElementTakesThePotcarsSpecies) {
     const molData record = Open(poscar);
     EXPECT_EQ(Symbols(record), "K Br") << line;
     EXPECT_EQ(record.atoms[0].Extras().mass, 39.098) << line;
+  }
+  // A potential whose mass or valence does not read would give its atoms the element table's, and Bader charges of
+  // another valence.
+  const TemporaryFolder folder;
+  const Path poscar = folder.Write("POSCAR", kPoscar);
+  for (const auto& [from, to] : {std::pair{"ZVAL = 9.000", "ZVAL = 9.0x0"}, {"POMASS = 79.904", "POMASS = ****"}}) {
+    folder.Write("POTCAR", ReplaceAll(kPotcar, from, to));
+    EXPECT_THAT([&] { Open(poscar); }, FailsWith("POTCAR, line")) << to;
+    EXPECT_THAT([&] { Open(poscar); }, FailsWith("The potential's POMASS or ZVAL does not read")) << to;
   }
 }
 

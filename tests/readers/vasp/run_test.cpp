@@ -336,6 +336,13 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The density of states of vasprun.xml leaves out 1 point whose")));
   EXPECT_THAT(record.properties.at(1).record.dataSets.at(0).GetSeries(0, 0)->x, ElementsAre(2));
 
+  // A position, cell or k-point row of a number more or fewer is refused: its numbers would be another's.
+  for (const auto& [from, to] : {std::pair{"<v>0.5 0.5 0</v>", "<v>0.5 0.5 0 0.25</v>"},
+                                 {"<v>0.5 0.5 0</v>", "<v>0.5 0.5</v>"}}) {
+    EXPECT_THAT([&] { OpenText("vasprun.xml", ReplaceAll(Vasprun(), from, to)); },
+                FailsWith("A row of the positions is not three numbers"))
+        << to;
+  }
   // A count or a Fermi energy that does not read is said, rather than passed over.
   for (const auto& [from, to, message] :
        {std::tuple{"name='NEDOS'> 2<", "name='NEDOS'> ****<", "vasprun.xml: NEDOS \"****\" is no count of points"},
