@@ -34,9 +34,23 @@ Counts RequireGridLine(TextFileReader& lines) {
   return *counts;
 }
 
+std::optional<std::size_t> CountValues(std::string_view line);
+
+// The next block's counts. Lines of values may come before them (augmentation occupancies, the atoms' moments), but
+// not a block's worth that follows no augmentation heading: those are a block whose counts do not read, which would
+// be left out unsaid.
 bool FindGridHeader(TextFileReader& lines, const Counts& counts) {
+  const std::size_t most = std::max<std::size_t>(3, static_cast<std::size_t>(counts[0]) * counts[1] * counts[2] / 20);
+  std::size_t orphans = 0;  // lines of values since the block that no augmentation heading leads
+  bool augmentation = false;
   while (lines.ReadNextLine()) {
-    if (!Contains(lines.Line(), ".") && ParseGridLine(lines.Line()) == counts) return true;
+    const std::string_view line = lines.Line();
+    if (!Contains(line, ".") && ParseGridLine(line) == counts) return true;
+    if (!CountValues(line)) {
+      augmentation = Contains(line, "augmentation");
+    } else if (!augmentation && ++orphans >= most) {
+      lines.Fail("A block of values follows whose three point counts do not read");
+    }
   }
   return false;
 }

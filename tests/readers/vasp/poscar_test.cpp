@@ -404,6 +404,17 @@ TEST(VaspGrid, BlocksAreNamedAndScaledByTheKindOfFile) {
   EXPECT_DOUBLE_EQ(charge[2].At(0, 1, 0) + charge[3].At(0, 1, 0), 24.0 / 80);
   EXPECT_DOUBLE_EQ(charge[3].minValue, 0);
 
+  // A magnetisation block whose counts do not read is left out with a message, and so are the spin densities.
+  std::string block;
+  for (int line = 0; line < 7; ++line) block += line < 6 ? " 1 2 3 4 5 6 7 8 9 10\n" : " 1 2 3 4\n";
+  for (const char* counts : {" 4 4 x\n", " 4 ** 4\n"}) {
+    const CapturedMessages messages;
+    EXPECT_THAT(Names(LoadGrid("CHGCAR", kPoscar + "\n 4 4 4\n" + block + "augmentation occupancies 1 2\n 0.1 0.2\n" +
+                                             " 0.5 0.5\n" + counts + block)),
+                ElementsAre("Spin 1 + Spin 2"));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("whose three point counts do not read"))) << counts;
+  }
+
   const std::vector<IsoDataSet> elf = LoadGrid("ELFCAR", kPoscar + total + difference);
   EXPECT_THAT(Names(elf), ElementsAre("Spin 1", "Spin 2"));
   EXPECT_EQ(elf[0].maxValue, 24);
