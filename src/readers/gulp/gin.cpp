@@ -90,7 +90,13 @@ struct GinReader {
   void ReadCell(std::string_view line) {
     const std::string text = ValueText(context, line, "the cell constants");
     const std::vector<double> numbers = Tokens{text}.RemainingDoubles();
-    if (numbers.size() < 6) throw Error{Sprintf("A GULP cell needs six constants: \"%s\"", text)};
+    if (numbers.size() < 6) context.lines.Fail(Sprintf("A GULP cell needs six constants: \"%s\"", text));
+    // Six constants, and six flags of 0 or 1 when they are given: with a constant lost a flag would be gamma.
+    const bool flagsFit = numbers.size() == 6 ||
+                          (numbers.size() == 12 && std::all_of(numbers.begin() + 6, numbers.end(),
+                                                               [](double flag) { return flag == 0 || flag == 1; }));
+    if (!flagsFit)
+      context.lines.Fail(Sprintf("A GULP cell is six constants and perhaps six flags of 0 or 1: \"%s\"", text));
     constants = CellConstants{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
   }
 

@@ -170,6 +170,9 @@ TEST(GulpInput, BadInputIsReportedByName) {
       {"opti\nfrac\nNa 0 0 0\n", "without a cell"},
       {"opti\ncell 4 4 4 90 90 90\nspace\n62\n", "no atoms"},
       {"opti\ncell 4 4\nfrac\nNa 0 0 0\n", "six constants"},
+      // With a constant lost, a flag would be taken for gamma.
+      {"opti\ncell\n4 4 4 90 90 1 1 1 1 1 1\nfrac\nNa 0 0 0\n", "bad.gin, line 3: A GULP cell is six constants and"},
+      {"opti\ncell\n4 4 4 90 90 90 1 1 1 1 1 2\nfrac\nNa 0 0 0\n", "perhaps six flags of 0 or 1"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\nQ 9 9\n", "not known"},
       // A malformed atom line is named, not taken for the end of its block.
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nCl 0.5 0,5 0.5\nK 0 0.5 0\n", "\"Cl 0.5 0,5 0.5\""},
