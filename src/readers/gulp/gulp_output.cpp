@@ -221,7 +221,12 @@ class OutputReader {
   // Final positions keep the charges and occupancies of the input's sites, line by line.
   void TakeFinal(std::vector<GulpSite> finals, bool fractional) {
     if (finals.size() != current_->sites.size()) {
-      context_.AddInfo("The final coordinates do not match the input's atoms and are not shown.");
+      // The structure shown is then the input's, which is no result: said, not only noted.
+      const std::string note = Sprintf("The final coordinates hold %zu sites for the input's %zu and are not shown; "
+                                       "the input's geometry is.",
+                                       finals.size(), current_->sites.size());
+      context_.AddInfo(note);
+      ShowMessage(ToUtf8(context_.file.filename().string()) + ": " + note);
       return;
     }
     for (std::size_t i = 0; i < finals.size(); ++i) {

@@ -429,6 +429,11 @@ TEST(GulpOutput, CutOffOrGarbledTableFails) {
         ReplaceAll(final, "0.303000    0.000000    0.000000", Sprintf("0.303000    %s    0.000000", damaged));
     EXPECT_THAT([&] { OpenText("bad.gout", text); }, FailsWith("bad.gout, line")) << damaged;
   }
+  // A final table of other sites than the input's shows the input's geometry, and says so.
+  const CapturedMessages messages;
+  OpenText("bad.gout", ReplaceAll(final, "     3  O     s     0.304000    0.304000    0.000000    0.000000\n", ""));
+  EXPECT_THAT(messages.texts, testing::ElementsAre(HasSubstr("bad.gout: The final coordinates hold 2 sites for the "
+                                                             "input's 3 and are not shown; the input's geometry is.")));
 }
 
 // The real files of the samples beside the checkout: BaSO4 in Pnma with shells on the oxygens (Ba, S and two O on 4c,
