@@ -200,6 +200,11 @@ TEST(PeriodicReaders, SiliconInEverySpelling) {
     EXPECT_NEAR(CellVolume(*record.cell) / atoms, std::pow(5.43, 3) / 8, 1e-3);
     EXPECT_THAT(messages.texts, ElementsAre());
   }
+  // Without its unit the lattice constant is in bohr, as SIESTA reads it, and that is said.
+  const CapturedMessages messages;
+  const molData unitless = OpenText("si.fdf", Siesta("Ang", "1.3575", "10.26121").text);
+  EXPECT_NEAR(CellVolume(*unitless.cell) / 2, std::pow(5.43, 3) / 8, 1e-3);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("has no unit and is read in bohr")));
 }
 
 TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
@@ -226,6 +231,8 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"a.fdf", Siesta("Ang", "1").text + "Number_Of_Atoms 3\n"}, "only 2 atoms"},
       {Siesta("Ang", "1", "Ang"), "si.fdf, line 13: LatticeConstant \"Ang\" holds no number"},
       {Siesta("Ang", "1", "****"), "si.fdf, line 13: LatticeConstant \"****\" holds no number"},
+      {Siesta("Ang", "1", ""), "si.fdf, line 13: LatticeConstant has no value"},
+      {{"a.fdf", Siesta("Ang", "1").text + "NumberOfAtoms\n"}, "a.fdf, line 18: NumberOfAtoms has no value"},
       {{"a.fdf", Siesta("Ang", "1").text + "NumberOfAtoms 2.5\n"}, "line 18: NumberOfAtoms \"2.5\" is not"},
       {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 ****\n")}, "line 10: Expected 3 numbers"},
       {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 .5 .5\n")}, "line 10: Expected 3 numbers"},

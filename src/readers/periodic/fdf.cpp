@@ -21,6 +21,8 @@ std::string_view FdfFile::Value(std::string_view label) const {
   return found == values_.end() ? std::string_view{} : found->second;
 }
 
+bool FdfFile::Has(std::string_view label) const { return values_.contains(FdfKey(label)); }
+
 const FdfFile::Block* FdfFile::FindBlock(std::string_view label) const {
   const auto found = blocks_.find(FdfKey(label));
   return found == blocks_.end() ? nullptr : &found->second;

@@ -21,6 +21,7 @@ class FdfFile {
   explicit FdfFile(TextFileReader& lines);
 
   std::string_view Value(std::string_view label) const;  // empty when it is not given
+  bool Has(std::string_view label) const;                // given, with a value or without one
   const Block* FindBlock(std::string_view label) const;
   // Throws an Error with the file and the line of the label's value, or of line `row` of its block.
   [[noreturn]] void Fail(std::string_view label, std::string_view problem) const;

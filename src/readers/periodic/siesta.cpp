@@ -24,7 +24,8 @@ double LengthUnitOf(std::string_view word, double otherwise) {
 std::vector<double> BlockNumbers(const FdfFile& fdf, std::string_view label, std::size_t rows, std::size_t perRow) {
   const FdfFile::Block& block = *fdf.FindBlock(label);
   if (block.size() < rows) fdf.Fail(label, Sprintf("The block %s has %d lines, not %d", label, block.size(), rows));
-  if (block.size() > rows) fdf.Fail(label, rows, Sprintf("The block %s has %d lines, not %d", label, block.size(), rows));
+  if (block.size() > rows)
+    fdf.Fail(label, rows, Sprintf("The block %s has %d lines, not %d", label, block.size(), rows));
   std::vector<double> numbers;
   for (std::size_t row = 0; row < rows; ++row) {
     Tokens tokens{block[row], ","};
@@ -68,13 +69,20 @@ class SiestaFrame {
  private:
   void ReadLatticeConstant(const FdfFile& fdf) {
     const std::string_view text = fdf.Value("LatticeConstant");
-    if (text.empty()) return;
+    if (text.empty()) {
+      if (fdf.Has("LatticeConstant")) fdf.Fail("LatticeConstant", "LatticeConstant has no value");
+      return;
+    }
     const char* last = text.data() + text.size();
     const char* end = ScanDouble(text.data(), last, latticeConstant_);
     if (end == text.data())
       fdf.Fail("LatticeConstant", Sprintf("LatticeConstant \"%s\" holds no number", ToUtf8(text)));
+    // SIESTA takes a length without its unit in its default unit, bohr.
+    if (Trim({end, last}).empty()) {
+      ShowMessage(Sprintf("LatticeConstant %g has no unit and is read in bohr, as SIESTA reads it.", latticeConstant_));
+    }
     try {
-      latticeConstant_ *= LengthUnitOf(Trim({end, last}), 1);
+      latticeConstant_ *= LengthUnitOf(Trim({end, last}), kAngstromPerBohr);
     } catch (const Error& problem) {
       fdf.Fail("LatticeConstant", problem.what());
     }
@@ -250,6 +258,8 @@ class SiestaZMatrix {
 std::vector<AtomSite> ReadCoordinates(const FdfFile& fdf, const FdfFile::Block& block, const SiestaFrame& frame) {
   const Matrix3 toCartesian = frame.ToCartesian(Tokens{fdf.Value("AtomicCoordinatesFormat")}.Next());
   int count = static_cast<int>(block.size());
+  if (fdf.Has("NumberOfAtoms") && fdf.Value("NumberOfAtoms").empty())
+    fdf.Fail("NumberOfAtoms", "NumberOfAtoms has no value");
   if (const std::string_view stated = fdf.Value("NumberOfAtoms"); !stated.empty()) {
     Tokens tokens{stated};
     const std::optional<int> number = tokens.TryInt();
