@@ -479,6 +479,9 @@ constraints
   // A factor that does not read is not taken for 1.
   EXPECT_THAT([&] { OpenPath(folder.Write("c.fdf", ReplaceAll(text, "r1 2.0 -0.957311", "r1 2.O -0.957311"))); },
               FailsWith("Expected a number in the line \"r2 r1 2.O -0.957311\""));
+  // A line whose last value was cut names the line, not a name "".
+  EXPECT_THAT([&] { OpenPath(folder.Write("d.fdf", ReplaceAll(text, "r2 hoh 90 1 1 0", "r2 hoh"))); },
+              FailsWith("The Z-matrix line \"2 1 2 0 r2 hoh\" lacks a value."));
 }
 
 TEST(Crystal, TheMonoclinicAngleIsBeta) {

@@ -205,7 +205,11 @@ class SiestaZMatrix {
     ZMatrixLine line{.elementIndex = frame_.ElementOfSpecies(tokens.NextInt())};
     const std::array values{&line.distance, &line.angle, &line.dihedral};
     const std::array references{tokens.NextInt(), tokens.NextInt(), tokens.NextInt()};
-    for (ZMatrixValue* value : values) *value = ValueOf(tokens.Next());
+    for (ZMatrixValue* value : values) {
+      const std::string_view word = tokens.Next();
+      if (word.empty()) throw Error{Sprintf("The Z-matrix line \"%s\" lacks a value.", ToUtf8(text))};
+      *value = ValueOf(word);
+    }
     for (int i = 0; i < 3; ++i) {
       if (const std::optional<int> varies = tokens.TryInt(); varies && values[i]->variable.empty())
         values[i]->isStatic = *varies != 1;
