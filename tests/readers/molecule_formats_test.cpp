@@ -208,6 +208,8 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.pdb", ReplaceAll(kProtein, "CONECT    6    1    2", "CONECT    6   1    2"),
        "a.pdb, line 10: The bond record's"},
       {"a.pdb", ReplaceAll(kProtein, "    200    300\n", "    200      1.2.3\n"), "a.pdb, line 3: The displacement"},
+      {"a.pdb", ReplaceAll(kProtein, "ANISOU    1", "ANISOU    1.2.3"),
+       "a.pdb, line 3: The displacement's serial number \"1.2.3\""},
       {"a.pdb", "MODEL\nHETATM    1  O   HOH     1       0.000   0.000   0.000\n",
        "a.pdb, line 3: The file ends inside model 1"},
       {"a.mol", ReplaceAll(kCyanide, "  1  2  3", "  1  9  3"), "no atom 9"},
