@@ -88,8 +88,11 @@ class GaussianReader {
       ReadOrbitals(line.starts_with("Alpha") ? Spin::Alpha : line.starts_with("Beta") ? Spin::Beta : Spin::Both);
     } else if (line.starts_with("Excitation energies and oscillator strengths")) {
       record_.excitedStates.clear();
-    } else if (line.starts_with("Excited State") && Contains(line, "f=")) {
-      ReadOptionalTable(context_, "excited states", [&] { record_.excitedStates.push_back(ParseExcitedState(line)); });
+      statesLost_ = false;
+      statesShowSpin_.reset();
+    } else if (line.starts_with("Excited State") && BeginsWithDigit(Trim(After(line, "Excited State"))) &&
+               !statesLost_) {
+      ReadExcitedState(line);
     }
   }
 
@@ -100,7 +103,11 @@ class GaussianReader {
       return;
     std::vector<AtomSite> sites;
     std::vector<Vector3> translations;
-    lines_.Skip(4, "the atoms");
+    lines_.Skip(2, "the atoms");
+    // "Center Number, Atomic Number[, Atomic Type]": the type came with version 03. A row without all of them has lost
+    // one, and would take the type for the atomic number.
+    const std::size_t headWords = Contains(lines_.Require("the atoms"), "Type") ? 3 : 2;
+    lines_.Skip(1, "the atoms");
     // The centres are numbered 1, 2, 3, ...: a row lost, given twice or whose number was cut out breaks that.
     int center = 0;
     for (std::string_view text; !(text = NextRow(lines_)).starts_with("-----");) {
@@ -108,6 +115,7 @@ class GaussianReader {
       const Vector3 position{row.numbers[0], row.numbers[1], row.numbers[2]};
       if (Tokens{row.head}.TryInt() != ++center)
         lines_.Fail(Sprintf("The row of centre %d is out of its place", center));
+      if (SplitWords(row.head).size() != headWords) lines_.Fail(Sprintf("The row of centre %d lacks a number", center));
       const std::string_view number = Tokens{row.head}.Skip().Next();
       if (const int atomic = RequireWholeNumber(lines_, number); atomic == kTranslation) {
         translations.push_back(position);
@@ -129,6 +137,23 @@ class GaussianReader {
     hasNaturalCharges_ = false;
   }
 
+  // Since version 09 each state ends with "<S**2>=": one without it, after one with it, has been cut short.
+  void ReadExcitedState(std::string_view line) {
+    const int number = static_cast<int>(record_.excitedStates.size()) + 1;
+    const bool showsSpin = Contains(line, "<S**2>=");
+    ReadOptionalTable(context_, "excited states", [&] {
+      if (statesShowSpin_.value_or(showsSpin) != showsSpin)
+        lines_.Fail(Sprintf("Excited state %d is cut short", number));
+      record_.excitedStates.push_back(ParseExcitedState(lines_, line, number));
+      statesShowSpin_ = showsSpin;
+    });
+    // The states after one that does not read would be numbered wrongly, and half a listing is no spectrum.
+    if (std::ssize(record_.excitedStates) < number) {
+      record_.excitedStates.clear();
+      statesLost_ = true;
+    }
+  }
+
   void StoreMp2Energy(double energy) {
     if (record_.steps.empty()) return;
     record_.CurrentStep().energy2 = energy;
@@ -140,7 +165,9 @@ class GaussianReader {
     ReadOptionalTable(context_, "charges", [&] {
       lines_.Skip(headingRows, "the charges");
       std::vector<double> charges(SiteCount(record_));
-      for (double& charge : charges) charge = ChargeOfRow(lines_, NextRow(lines_));
+      for (int i = 0; i < std::ssize(charges); ++i) charges[i] = ChargeOfRow(lines_, NextRow(lines_), i + 1);
+      if (IsChargeRow(NextRow(lines_))) lines_.Fail("The charges have more rows than there are atoms");
+      lines_.Unread();
       StoreCharges(context_, charges, kind, name);
     });
   }
@@ -171,6 +198,8 @@ class GaussianReader {
   bool tableRepeats_ = false;  // the next one, as the last geometry of an optimisation
   bool hasNaturalCharges_ = false;
   bool hasZMatrix_ = false;
+  bool statesLost_ = false;               // of the listing being read
+  std::optional<bool> statesShowSpin_;  // the same
   int functionCount_ = 0;
   Spin lastSpin_ = Spin::Both;  // of the orbitals read last
 };

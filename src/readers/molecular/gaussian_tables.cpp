@@ -175,14 +175,20 @@ OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
   return set;
 }
 
-ExcitedState ParseExcitedState(std::string_view line) {
-  Tokens tokens{After(line, ":")};
-  return {.label = ToUtf8(ReplaceAll(tokens.Next(), "-", "")),
-          .energy = tokens.NextDouble(),
-          .energyUnit = ToUtf8(tokens.Next()),
-          .wavelength = tokens.NextDouble(),
-          .wavelengthUnit = ToUtf8(tokens.Next()),
-          .oscillatorStrength = Tokens{After(line, "f=")}.NextDouble()};
+ExcitedState ParseExcitedState(const TextFileReader& lines, std::string_view line, int number) {
+  // The states are numbered: one lost or given twice would give the next one's label to another energy.
+  Tokens tokens{After(line, "Excited State")};
+  if (tokens.Next() != Sprintf("%d:", number)) lines.Fail(Sprintf("The row of excited state %d is out of its place", number));
+  const std::string_view label = tokens.Next(), energy = tokens.Next(), energyUnit = tokens.Next(),
+                         wavelength = tokens.Next(), wavelengthUnit = tokens.Next(), strength = tokens.Next();
+  if (wavelengthUnit.empty() || !strength.starts_with("f="))
+    lines.Fail(Sprintf("Excited state %d is not \"label energy unit wavelength unit f=strength\"", number));
+  return {.label = ToUtf8(ReplaceAll(label, "-", "")),
+          .energy = RequireNumber(lines, energy),
+          .energyUnit = ToUtf8(energyUnit),
+          .wavelength = RequireNumber(lines, wavelength),
+          .wavelengthUnit = ToUtf8(wavelengthUnit),
+          .oscillatorStrength = RequireNumber(lines, strength.substr(2))};
 }
 
 int OrbitalCodeFromLabel(std::string_view label) {

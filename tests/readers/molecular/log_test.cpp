@@ -103,6 +103,18 @@ TEST(MolecularLog, OrbitalsKeepTheirCoefficientsAtomsAndCodes) {
   }
 }
 
+// The line of occupied orbitals above the symmetries of the initial guess says nothing of their count.
+TEST(MolecularLog, GamessOrbitalsAreCountedWithTheLineOfOccupiedOnesLostOrGivenTwice) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const std::string occupied = "     1 ORBITALS ARE OCCUPIED (    0 CORE ORBITALS).\n";
+  ASSERT_NE(text.find(occupied), std::string::npos);
+  const std::vector<OrbitalSet> clean = OpenText("run.out", text).orbitalSets;
+  ASSERT_EQ(clean.size(), 1);
+  for (const std::string& damaged : {std::string{}, occupied + occupied}) {
+    EXPECT_EQ(OpenText("run.out", ReplaceAll(text, occupied, damaged)).orbitalSets, clean);
+  }
+}
+
 TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedStates) {
   const molData record = OpenFixture("gaussian.out");
   EXPECT_FALSE(record.cell);
@@ -201,11 +213,38 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "line 37: \"1.2.3\" is not a number", nullptr},
       {"adf.out", "0.2000   -0.2000", "0.2000   ****", "line 18: \"****\" is not a number", "charges"},
       {"turbomole.out", "0.00000000  2.26767120", "0.00000000  2.2676.7120", "line 4: \"2.2676.7120\" is not", nullptr},
-      {"turbomole.out", "2o     -0.20000", "2o     ****", "line 15: A charge is missing", "charges"},
+      {"turbomole.out", "2o     -0.20000", "2o     ****", "line 20: A charge is missing", "charges"},
       {"turbomole.out", "          y  0.10000  0.00000\n",
        "          y  0.10000  0.00000\n          y  0.10000  0.00000\n",
-       "line 32: The row of z of atom 1 is out of its place", "vibrations"},
+       "line 37: The row of z of atom 1 is out of its place", "vibrations"},
       {"mpqc_water.out", "0.7408667108", "0.74086.67108", "line 60: \"0.74086.67108\" is not a number", nullptr},
+      // Rows lost or given twice in tables that a count, a numbering or another table holds them to.
+      {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  2  0  0.000000  0.000000  1.128000",
+       "line 17: The row of centre 2 lacks a number", nullptr},
+      {"gaussian.out", "     2  O   -0.200000\n", "     2  O   -0.200000\n     2  O   -0.200000\n",
+       "line 51: The charges have more rows than there are atoms", "charges"},
+      {"gaussian.out", "     1  C    0.200000\n", "", "line 49: The charge of atom 1 is out of its place", "charges"},
+      {"gaussian.out", "<S**2>=0.000\n", "<S**2>=0.000\n Excited State   1:      Singlet-PI     9.5000 eV  130.51 nm  f=0.0100  <S**2>=0.000\n",
+       "line 56: The row of excited state 2 is out of its place", "excited states"},
+      {"gaussian.out", "<S**2>=0.000\n", "<S**2>=0.000\n Excited State   2:      Singlet-PI     9.5000 eV\n",
+       "line 56: Excited state 2 is cut short", "excited states"},
+      {"gamess_us.out", "OXYGEN      8.0   0.0000000000   0.0000000000   1.1280000000\n",
+       "OXYGEN      8.0   0.0000000000   0.0000000000   1.1280000000\n OXYGEN      8.0   0.0 0.0 1.128\n",
+       "line 25: The table lists 3 atoms, and the first 2", nullptr},
+      {"gamess_us.out", " CARBON      6.0     0.0000000000        0.0000000000        0.0000000000\n",
+       " CARBON      6.0     0.0000000000        0.0000000000        0.0000000000\n"
+       " CARBON      6.0     0.0000000000        0.0000000000        0.0000000000\n",
+       "line 7: The run has 2 atoms, and its first table lists 3", nullptr},
+      {"gamess_us.out", "                      1          2\n", "", "line 30: A block of orbitals is not numbered",
+       "orbitals"},
+      {"gamess_us.out", "                      1          2\n", "                      1.2.3          2\n",
+       "line 31: A block of orbitals is not numbered", "orbitals"},
+      {"turbomole.out", "  0.00000000  0.00000000  2.13161100    o      8.000     0\n",
+       "  0.00000000  0.00000000  2.13161100    o      8.000     0\n"
+       "  0.00000000  0.00000000  2.13161100    o      8.000     0\n",
+       "line 15: The basis set's table counts 1 atoms of type o, and the coordinates 2", nullptr},
+      {"turbomole.out", "    2o     -0.20000", "    3o     -0.20000", "line 20: The charge of atom 2 is out of its place",
+       "charges"},
   };
   for (const auto& [name, clean, damaged, problem, table] : cases) {
     SCOPED_TRACE(damaged);
