@@ -53,7 +53,7 @@ class GaussianReader {
     } else if (line.starts_with("Optimization completed")) {
       tableRepeats_ = true;
     } else if (StartsWithIgnoringCase(line, "Full point group")) {
-      record_.pointGroupName = ToUtf8(Tokens{line}.Skip(3).Next());
+      ReadPointGroup(line);
     } else if (line.starts_with("Final structure in terms of initial Z-matrix:")) {
       hasZMatrix_ = true;
     } else if (BeginsWithDigit(line) && Contains(line, " basis functions") && Contains(line, "primitive")) {
@@ -154,6 +154,24 @@ class GaussianReader {
     }
   }
 
+  // "Full point group C2V NOp 4": a line cut short has lost the count of operations, and may have lost the end of
+  // the name.
+  // It comes before the step's table, so before the first step too.
+  void ReadPointGroup(std::string_view line) {
+    record_.pointGroupName.clear();
+    Tokens words{line};
+    const std::string_view name = words.Skip(3).Next();
+    if (!name.empty() && (!line.starts_with("Full") || words.Next() == "NOp")) {
+      record_.pointGroupName = ToUtf8(name);
+      return;
+    }
+    try {
+      lines_.Fail("The point group is cut short");
+    } catch (const Error& problem) {
+      if (!std::exchange(pointGroupLost_, true)) ShowMessage(Sprintf("%s; it is left out.", problem.what()));
+    }
+  }
+
   void StoreMp2Energy(double energy) {
     if (record_.steps.empty()) return;
     record_.CurrentStep().energy2 = energy;
@@ -198,6 +216,7 @@ class GaussianReader {
   bool tableRepeats_ = false;  // the next one, as the last geometry of an optimisation
   bool hasNaturalCharges_ = false;
   bool hasZMatrix_ = false;
+  bool pointGroupLost_ = false;
   bool statesLost_ = false;               // of the listing being read
   std::optional<bool> statesShowSpin_;  // the same
   int functionCount_ = 0;

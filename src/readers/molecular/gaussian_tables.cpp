@@ -36,11 +36,11 @@ bool ReadIntensities(std::string_view row, std::span<VibrationMode> modes) {
   return true;
 }
 
-// False when the intensities do not read.
-bool ReadPropertyRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount,
-                      const std::function<bool(std::string_view)>& isAtomHeading) {
+// Whether the intensities read; nothing when there are none.
+std::optional<bool> ReadPropertyRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount,
+                                     const std::function<bool(std::string_view)>& isAtomHeading) {
   for (VibrationMode& mode : modes) mode.displacements.resize(atomCount);
-  bool intensitiesRead = true;
+  std::optional<bool> intensitiesRead;
   SeekRow(lines, kMostHeadingRows, [&](std::string_view row) {
     if (row.starts_with("IR Inten")) intensitiesRead = ReadIntensities(row, modes);
     return isAtomHeading(row);
@@ -72,8 +72,8 @@ void CheckAtomNumber(const TextFileReader& lines, int number, int atomCount) {
 
 // Between the frequencies and the atoms' heading: reduced masses, force constants, IR intensities (km/mol) and,
 // in a Raman run, activities and depolarisations. Then one row an atom, with x, y and z for each mode.
-bool ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
-  const bool intensitiesRead = ReadPropertyRows(
+std::optional<bool> ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
+  const std::optional<bool> intensitiesRead = ReadPropertyRows(
       lines, modes, atomCount, [](std::string_view row) { return row.starts_with("Atom") && Contains(row, "AN"); });
   // Frozen atoms have no row.
   for (std::string_view text; IsModeRow(text = NextRow(lines));) {
@@ -90,8 +90,8 @@ bool ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int ato
 
 // The precise table ("freq=HPModes"): up to five modes a block, and one row a coordinate of an atom,
 // "coordinate (1 to 3) atom element", then that coordinate of each mode with five decimals.
-bool ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
-  const bool intensitiesRead = ReadPropertyRows(
+std::optional<bool> ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
+  const std::optional<bool> intensitiesRead = ReadPropertyRows(
       lines, modes, atomCount, [](std::string_view row) { return row.starts_with("Coord Atom Element"); });
   // Each atom that moves has its three coordinates, in order: a row lost or given twice breaks that.
   int expected = 1, atomOfRow = 0;
@@ -120,6 +120,7 @@ bool ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, 
 VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
   VibrationSet set{.name = "Gaussian-Vibration"};
   bool intensitiesLost = false;
+  std::optional<bool> hasIntensities;  // as the first block has them, so have the others
   SeekRow(lines, kMostHeadingRows, BeginsWithDigit);
   lines.Unread();
   while (const std::size_t columns = ReadColumnNumbers(lines).size()) {
@@ -130,7 +131,12 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
     if (!isPrecise && !frequencies.starts_with("Frequencies -- ")) break;
     const std::span<VibrationMode> modes = AddModes(set, RequireRowEnd(lines, frequencies, columns).numbers);
     for (Tokens label{labels}; VibrationMode & mode : modes) mode.name = ToUtf8(label.Next());
-    if (!(isPrecise ? ReadPreciseModeRows : ReadModeRows)(lines, modes, atomCount)) intensitiesLost = true;
+    const std::optional<bool> intensitiesRead = (isPrecise ? ReadPreciseModeRows : ReadModeRows)(lines, modes, atomCount);
+    if (hasIntensities.value_or(intensitiesRead.has_value()) != intensitiesRead.has_value())
+      lines.Fail(Sprintf("The blocks of modes do not all give IR intensities (at modes %d to %d)",
+                         modes.front().number + 1, modes.back().number + 1));
+    hasIntensities = intensitiesRead.has_value();
+    if (!intensitiesRead.value_or(true)) intensitiesLost = true;
   }
   if (intensitiesLost) ShowMessage("IR intensities that do not fit their columns are shown as 0.");
   return set;
@@ -164,11 +170,19 @@ OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
       // The rows are numbered: one whose number was cut out would take its label for the number.
       if (head.TryInt() != function + 1)
         lines.Fail(Sprintf("The row of basis function %d is out of its place", function + 1));
-      if (ParseInt(head.Peek())) {
-        ++atom;
-        head.Skip(2);
-      }
-      const int code = OrbitalCodeFromLabel(head.Next());
+      // An atom's number cut out, or one that does not read, would give its functions to the atom before.
+      const std::vector<std::string_view> words = SplitWords(head.Rest());
+      const bool beginsAtom = !words.empty() && ParseInt(words[0]);
+      const std::size_t labelAt = beginsAtom ? 2 : 0;
+      const auto isLabel = [](std::string_view word) {
+        const auto letter = std::ranges::find_if_not(word, IsDigit);
+        return letter != word.begin() && letter != word.end() && IsLetter(*letter);
+      };
+      if (words.size() <= labelAt || words.size() > labelAt + 2 || (beginsAtom && !IsLetter(words[1][0])) ||
+          !isLabel(words[labelAt]))
+        lines.Fail(Sprintf("The row of basis function %d names no atom and function", function + 1));
+      if (beginsAtom) ++atom;
+      const int code = OrbitalCodeFromLabel(words[labelAt]);
       for (std::size_t i = 0; i < columns; ++i) set.orbitals[first + i].terms.push_back({atom, code, row.numbers[i]});
     }
   }

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "base/constants.h"
 #include "base/text.h"
@@ -124,6 +125,20 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
   EXPECT_THAT(record.excitedStates, ElementsAre(ExcitedState{"SingletPI", 8.5, "eV", 145.86, "nm", 0.0812}));
 }
 
+// A line cut short may have lost the end of the group's name with the count of its operations.
+TEST(MolecularLog, GaussianPointGroupIsWholeOrLeftOutWithAMessage) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  for (const auto& [line, group, message] : {std::tuple{" Full point group      C2V     NOp   4", "C2V", ""},
+                                             {" Full point group      C2", "", "line 11: The point group is cut"}}) {
+    const CapturedMessages messages;
+    const molData record =
+        OpenText("run.out", ReplaceAll(text, "     Standard orientation:", line + std::string{"\n     Standard orientation:"}));
+    EXPECT_EQ(record.pointGroupName, group);
+    EXPECT_EQ(messages.texts.size(), *message ? 1 : 0) << line;
+    if (*message) EXPECT_THAT(messages.texts[0], HasSubstr(message));
+  }
+}
+
 // A log may print only the orbitals about the gap: they keep their numbers.
 TEST(MolecularLog, GaussianOrbitalsKeepTheirNumbers) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
@@ -218,6 +233,14 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "          y  0.10000  0.00000\n          y  0.10000  0.00000\n",
        "line 37: The row of z of atom 1 is out of its place", "vibrations"},
       {"mpqc_water.out", "0.7408667108", "0.74086.67108", "line 60: \"0.74086.67108\" is not a number", nullptr},
+      {"gaussian.out", "   3 2   O  3D 0", "   3   O  3D 0",
+       "line 45: The row of basis function 3 names no atom and function", "orbitals"},
+      {"gaussian.out", "   3     2     8         -0.60000\n",
+       "   3     2     8         -0.60000\n                           2\n                          SG\n"
+       "       Frequencies ---  2180.5000\n    Reduced masses ---    13.4388\n Coord Atom Element:\n"
+       "   1     1     6          0.00000\n   2     1     6          0.00000\n   3     1     6          0.80000\n"
+       "   1     2     8          0.00000\n   2     2     8          0.00000\n   3     2     8         -0.60000\n",
+       "line 81: The blocks of modes do not all give IR intensities (at modes 2 to 2)", "vibrations"},
       // Rows lost or given twice in tables that a count, a numbering or another table holds them to.
       {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  2  0  0.000000  0.000000  1.128000",
        "line 17: The row of centre 2 lacks a number", nullptr},
