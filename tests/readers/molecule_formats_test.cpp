@@ -180,6 +180,9 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.xyz", "2\nProperties=species:S:1:pos:R:3:Z:I:1\nH 0 0 0 1\nH 0 1 1\n",
        "a.xyz, line 4: The atom has 4 columns"},
       {"a.xyz", "2.5\n\nH 0 0 0\nH 0 0 1\n", "a.xyz, line 1: The atom count \"2.5\" is not a whole number"},
+      // A number cut out of a line with a further column, as charges are written, in the first line or a later one.
+      {"a.xyz", "2\n\nH 0 0 0 0.4\nH 0 1 -0.4\n", "a.xyz, line 4: The atom has 4 columns, and the first of its frame 5"},
+      {"a.xyz", "2\n\nH 0 0 0.4\nH 0 0 1 -0.4\n", "a.xyz, line 4: The atom has 5 columns, and the first of its frame 4"},
       {"a.xyz", "Lattice=\"4.2 0 0 0 4.2 0 0 0 4.2\" Properties=species:S:1:pos:R:3\nAl 0 0 0\n",
        "a.xyz, line 1: A comment"},
       {"a.pdb", ReplaceAll(kProtein, "  12.000", "********"), "line 8"},

@@ -15,6 +15,11 @@ namespace {
 enum class Orientation { None, Standard, Input, ZMatrix };
 enum class Spin { Both, Alpha, Beta };
 
+// "Excited State 1: ...", also with its number damaged.
+bool IsExcitedState(std::string_view line) {
+  return BeginsWithDigit(Trim(After(line, "Excited State"))) || Contains(line, " eV ") || Contains(line, "f=");
+}
+
 Orientation OrientationOf(std::string_view line) {
   if (!line.ends_with(':')) return Orientation::None;
   if (line == "Standard orientation:" || line == "Before rotation:") return Orientation::Standard;
@@ -90,8 +95,7 @@ class GaussianReader {
       record_.excitedStates.clear();
       statesLost_ = false;
       statesShowSpin_.reset();
-    } else if (line.starts_with("Excited State") && BeginsWithDigit(Trim(After(line, "Excited State"))) &&
-               !statesLost_) {
+    } else if (line.starts_with("Excited State ") && IsExcitedState(line) && !statesLost_) {
       ReadExcitedState(line);
     }
   }

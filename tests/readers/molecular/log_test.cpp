@@ -251,6 +251,8 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "line 56: The row of excited state 2 is out of its place", "excited states"},
       {"gaussian.out", "<S**2>=0.000\n", "<S**2>=0.000\n Excited State   2:      Singlet-PI     9.5000 eV\n",
        "line 56: Excited state 2 is cut short", "excited states"},
+      {"gaussian.out", "Excited State   1:", "Excited State   ****", "line 55: The row of excited state 1 is out",
+       "excited states"},
       {"gamess_us.out", "OXYGEN      8.0   0.0000000000   0.0000000000   1.1280000000\n",
        "OXYGEN      8.0   0.0000000000   0.0000000000   1.1280000000\n OXYGEN      8.0   0.0 0.0 1.128\n",
        "line 25: The table lists 3 atoms, and the first 2", nullptr},
