@@ -19,11 +19,19 @@ constexpr int kMostHeadingRows = 12;
 Geometry ReadAtomRows(ReaderContext& context, std::size_t firstColumn) {
   TextFileReader& lines = context.lines;
   Geometry sites;
+  std::size_t columns = 0;  // of the first row
+  int number = 0;
   for (std::string_view row = SeekRow(lines, kMostHeadingRows, BeginsWithDigit); BeginsWithDigit(row);
        row = NextRow(lines)) {
-    // The columns that are read must be whole numbers: one cut or garbled would move the others.
+    // The rows are numbered, dummies too: one lost or given twice would move the atoms after it.
+    if (Tokens{row, "."}.TryInt() != ++number) lines.Fail(Sprintf("The row of atom %d is out of its place", number));
+    // The columns that are read must be whole numbers, and the rows as long as the first: a number cut out or
+    // garbled would move the others.
     const std::vector<std::string_view> words = SplitWords({std::ranges::find_if(row, IsLetter), row.end()});
     if (words.size() < firstColumn + 4) lines.Fail("An atom's row lacks a coordinate");
+    if (columns == 0) columns = words.size();
+    if (words.size() != columns) lines.Fail(Sprintf("The row of atom %d has %d columns, and the first %d", number,
+                                                    words.size() + 1, columns + 1));
     for (std::size_t i = 1; i <= firstColumn; ++i) RequireNumber(lines, words[i]);
     const std::string_view symbol = Before(words[0], ".");
     const Vector3 position{RequireNumber(lines, words[firstColumn + 1]), RequireNumber(lines, words[firstColumn + 2]),
@@ -37,9 +45,11 @@ Geometry ReadAtomRows(ReaderContext& context, std::size_t firstColumn) {
 std::vector<double> ReadGrossCharges(TextFileReader& lines) {
   NextRow(lines);  // a rule
   std::vector<double> charges;
-  for (std::vector<std::string_view> words; !(words = SplitWords(NextRow(lines))).empty() && !IsLetter(words[0][0]);) {
-    for (const std::string_view word : words) charges.push_back(RequireNumber(lines, word));
+  for (std::string_view row; !(row = NextRow(lines)).starts_with("Net Total");) {
+    if (row.empty()) lines.Fail("The gross charges do not end with their net total");
+    for (const std::string_view word : SplitWords(row)) charges.push_back(RequireNumber(lines, word));
   }
+  if (charges.empty()) lines.Fail("The table of gross charges is empty");
   return charges;
 }
 
@@ -52,13 +62,25 @@ VibrationSet ReadAdfVibrations(TextFileReader& lines, int atomCount) {
     const std::span<VibrationMode> modes = AddModes(set, SplitRowEnd(row).numbers);
     NextRow(lines);
     for (int atom = 0; atom < atomCount; ++atom) {
-      const std::vector<double> numbers = RequireRowEnd(lines, NextRow(lines), 3 * modes.size()).numbers;
+      // The rows are numbered: one lost or given twice would give the displacements after it to other atoms.
+      const std::string_view text = NextRow(lines);
+      if (Tokens{text, "."}.TryInt() != atom + 1)
+        lines.Fail(Sprintf("The row of atom %d of the modes is out of its place", atom + 1));
+      const std::vector<double> numbers = RequireRowEnd(lines, text, 3 * modes.size()).numbers;
       for (std::size_t i = 0; i < modes.size(); ++i)
         modes[i].displacements.push_back({numbers[3 * i], numbers[3 * i + 1], numbers[3 * i + 2]});
     }
     for (VibrationMode& mode : modes) mode.name = std::string{"x"};
   }
+  if (Tokens{lines.Line(), "."}.TryInt() && !SplitRowEnd(lines.Line()).numbers.empty())
+    lines.Fail("The modes have more rows than there are atoms");
+  // A rule under the row that ended them makes it a block's frequencies, which do not read.
   lines.Unread();
+  const TextFileReader::Position place = lines.Tell();
+  lines.ReadNextLine();
+  if (lines.ReadNextLine() && Trim(lines.Line()).starts_with("-----"))
+    lines.Fail("The frequencies of a block of modes do not read");
+  lines.Seek(place);
   return set;
 }
 

@@ -268,6 +268,17 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "  0.00000000  0.00000000  2.13161100    o      8.000     0\n"
        "  0.00000000  0.00000000  2.13161100    o      8.000     0\n",
        "line 15: The basis set's table counts 1 atoms of type o, and the coordinates 2", nullptr},
+      {"adf.out", "    2  O   0.0000  0.0000  1.2000", "    2  O   0.0000  1.2000",
+       "line 10: The row of atom 2 has 7 columns, and the first 8", nullptr},
+      {"adf.out", "   1.C   0.000000  0.000000  0.000000\n", "", "line 31: The row of atom 1 is out of its place",
+       nullptr},
+      {"adf.out", "0.2000   -0.2000", "abc   -0.2000", "line 18: \"abc\" is not a number", "charges"},
+      {"adf.out", "  2.O   0.000  0.000 -0.600\n", "  2.O   0.000  0.000 -0.600\n  2.O   0.000  0.000 -0.600\n",
+       "line 27: The modes have more rows than there are atoms", "vibrations"},
+      {"adf.out", "  2.O   0.000  0.000 -0.600\n",
+       "  2.O   0.000  0.000 -0.600\n\n             ****\n       ------------------\n"
+       "  1.C   0.000  0.000  0.800\n  2.O   0.000  0.000 -0.600\n",
+       "line 29: The frequencies of a block of modes do not read", "vibrations"},
       {"turbomole.out", "    2o     -0.20000", "    3o     -0.20000", "line 20: The charge of atom 2 is out of its place",
        "charges"},
   };
