@@ -186,6 +186,15 @@ OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
       for (std::size_t i = 0; i < columns; ++i) set.orbitals[first + i].terms.push_back({atom, code, row.numbers[i]});
     }
   }
+  // A block that lost its column numbers would end the table at its marks or energies.
+  const std::string_view end = NextRow(lines);
+  const std::vector<std::string_view> words = SplitWords(end);
+  const auto isMark = [](std::string_view word) {
+    return word == "O" || word == "V" || word.ends_with("--O") || word.ends_with("--V");
+  };
+  if (end.starts_with("Eigenvalues") || (!words.empty() && std::ranges::all_of(words, isMark)))
+    lines.Fail("A block of orbitals is not numbered");
+  lines.Unread();
   return set;
 }
 

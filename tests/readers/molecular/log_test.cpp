@@ -233,6 +233,8 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "          y  0.10000  0.00000\n          y  0.10000  0.00000\n",
        "line 37: The row of z of atom 1 is out of its place", "vibrations"},
       {"mpqc_water.out", "0.7408667108", "0.74086.67108", "line 60: \"0.74086.67108\" is not a number", nullptr},
+      {"gaussian.out", "                           1         2\n", "",
+       "line 40: A block of orbitals is not numbered", "orbitals"},
       {"gaussian.out", "   3 2   O  3D 0", "   3   O  3D 0",
        "line 45: The row of basis function 3 names no atom and function", "orbitals"},
       {"gaussian.out", "   3     2     8         -0.60000\n",
