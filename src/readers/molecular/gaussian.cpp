@@ -51,6 +51,13 @@ class GaussianReader {
   void Handle(std::string_view line) {
     if (const Orientation orientation = OrientationOf(line); orientation != Orientation::None) {
       ReadOrientation(orientation);
+    } else if (line.starts_with("NAtoms=") && Contains(line, "NQM=")) {
+      // The count of the job's atoms, before its first table.
+      atomCount_ = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next());
+    } else if (line.starts_with("NAtoms=") && Contains(line, "NActive=") && !record_.steps.empty()) {
+      // The count of the atoms of the table before.
+      if (const int count = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next()); count != SiteCount(record_))
+        lines_.Fail(Sprintf("The job has %d atoms, and its table lists %d", count, SiteCount(record_)));
     } else if (line.starts_with("SCF Done:")) {
       StoreEnergy(record_, RequireNumber(lines_, Tokens{After(line, "=")}.Next()));
     } else if (line.starts_with("E2") && Contains(line, "EUMP2")) {
@@ -128,6 +135,9 @@ class GaussianReader {
       }
     }
     if (sites.empty()) return;
+    // A last row lost or given twice keeps the numbering.
+    if (atomCount_ && std::ssize(sites) != *atomCount_)
+      lines_.Fail(Sprintf("The table lists %d atoms, and the job has %d", sites.size(), *atomCount_));
 
     if (std::exchange(orientation_, orientation) != orientation) context_.DiscardSteps();
     const StepData before{.energy1 = std::as_const(record_).CurrentStep().energy1,
@@ -224,6 +234,7 @@ class GaussianReader {
   bool statesLost_ = false;               // of the listing being read
   std::optional<bool> statesShowSpin_;  // the same
   int functionCount_ = 0;
+  std::optional<int> atomCount_;  // of the job
   Spin lastSpin_ = Spin::Both;  // of the orbitals read last
 };
 

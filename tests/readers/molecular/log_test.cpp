@@ -123,6 +123,12 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
   EXPECT_EQ(record.orbitalSets.at(0).homo, 1);
   EXPECT_EQ(record.orbitalSets[0].firstNumber, 1);
   EXPECT_THAT(record.excitedStates, ElementsAre(ExcitedState{"SingletPI", 8.5, "eV", 145.86, "nm", 0.0812}));
+  // The job's count of atoms, which each table is held to.
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string counted =
+      ReplaceAll(ReplaceAll(text, "opt freq\n", "opt freq\n NAtoms=      2 NQM=        2 NQMF=       0\n"),
+                 "     3 basis functions,", " NAtoms=    2 NActive=    2 NUniq=    2\n     3 basis functions,");
+  EXPECT_EQ(OpenText("run.out", counted).NumberOfSteps(), record.NumberOfSteps());
 }
 
 // A line cut short may have lost the end of the group's name with the count of its operations.
@@ -246,6 +252,11 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       // Rows lost or given twice in tables that a count, a numbering or another table holds them to.
       {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  2  0  0.000000  0.000000  1.128000",
        "line 17: The row of centre 2 lacks a number", nullptr},
+      {"gaussian.out", " # PBEPBE/STO-3G opt freq\n",
+       " # PBEPBE/STO-3G opt freq\n NAtoms=      3 NQM=        3 NQMF=       0\n",
+       "line 11: The table lists 2 atoms, and the job has 3", nullptr},
+      {"gaussian.out", "     3 basis functions,", " NAtoms=    3 NActive=    3 NUniq=    2\n     3 basis functions,",
+       "line 19: The job has 3 atoms, and its table lists 2", nullptr},
       {"gaussian.out", "     2  O   -0.200000\n", "     2  O   -0.200000\n     2  O   -0.200000\n",
        "line 51: The charges have more rows than there are atoms", "charges"},
       {"gaussian.out", "     1  C    0.200000\n", "", "line 49: The charge of atom 1 is out of its place", "charges"},
