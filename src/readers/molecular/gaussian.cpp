@@ -66,6 +66,8 @@ class GaussianReader {
       tableRepeats_ = true;
     } else if (StartsWithIgnoringCase(line, "Full point group")) {
       ReadPointGroup(line);
+    } else if (line.starts_with("Framework group")) {
+      pointGroupDue_ = true;
     } else if (line.starts_with("Final structure in terms of initial Z-matrix:")) {
       hasZMatrix_ = true;
     } else if (BeginsWithDigit(line) && Contains(line, " basis functions") && Contains(line, "primitive")) {
@@ -110,6 +112,7 @@ class GaussianReader {
   // Modes, dipole and cubes are in the standard orientation, so its tables replace any other kind.
   void ReadOrientation(Orientation orientation) {
     constexpr int kDummy = -1, kTranslation = -2;
+    if (std::exchange(pointGroupDue_, false)) LosePointGroup("The point group does not follow the framework group");
     if (orientation_ != Orientation::None && orientation != orientation_ && orientation != Orientation::Standard)
       return;
     std::vector<AtomSite> sites;
@@ -172,17 +175,20 @@ class GaussianReader {
   // the name.
   // It comes before the step's table, so before the first step too.
   void ReadPointGroup(std::string_view line) {
-    record_.pointGroupName.clear();
+    pointGroupDue_ = false;
     Tokens words{line};
     const std::string_view name = words.Skip(3).Next();
-    if (!name.empty() && (!line.starts_with("Full") || words.Next() == "NOp")) {
-      record_.pointGroupName = ToUtf8(name);
-      return;
-    }
+    if (name.empty() || (line.starts_with("Full") && words.Next() != "NOp"))
+      return LosePointGroup("The point group is cut short");
+    record_.pointGroupName = ToUtf8(name);
+  }
+
+  void LosePointGroup(std::string_view problem) {
+    record_.pointGroupName.clear();
     try {
-      lines_.Fail("The point group is cut short");
-    } catch (const Error& problem) {
-      if (!std::exchange(pointGroupLost_, true)) ShowMessage(Sprintf("%s; it is left out.", problem.what()));
+      lines_.Fail(problem);
+    } catch (const Error& error) {
+      if (!std::exchange(pointGroupLost_, true)) ShowMessage(Sprintf("%s; it is left out.", error.what()));
     }
   }
 
@@ -231,6 +237,7 @@ class GaussianReader {
   bool hasNaturalCharges_ = false;
   bool hasZMatrix_ = false;
   bool pointGroupLost_ = false;
+  bool pointGroupDue_ = false;  // after the framework group, before the table that it belongs to
   bool statesLost_ = false;               // of the listing being read
   std::optional<bool> statesShowSpin_;  // the same
   int functionCount_ = 0;

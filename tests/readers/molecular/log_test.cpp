@@ -134,8 +134,10 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
 // A line cut short may have lost the end of the group's name with the count of its operations.
 TEST(MolecularLog, GaussianPointGroupIsWholeOrLeftOutWithAMessage) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
-  for (const auto& [line, group, message] : {std::tuple{" Full point group      C2V     NOp   4", "C2V", ""},
-                                             {" Full point group      C2", "", "line 11: The point group is cut"}}) {
+  for (const auto& [line, group, message] :
+       {std::tuple{" Framework group  C2V[C2(O),SGV(H2)]\n Full point group      C2V     NOp   4", "C2V", ""},
+        {" Full point group      C2", "", "line 11: The point group is cut"},
+        {" Framework group  C2V[C2(O),SGV(H2)]", "", "line 12: The point group does not follow the framework"}}) {
     const CapturedMessages messages;
     const molData record =
         OpenText("run.out", ReplaceAll(text, "     Standard orientation:", line + std::string{"\n     Standard orientation:"}));
