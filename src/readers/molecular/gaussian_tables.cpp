@@ -72,7 +72,8 @@ void CheckAtomNumber(const TextFileReader& lines, int number, int atomCount) {
 
 // Between the frequencies and the atoms' heading: reduced masses, force constants, IR intensities (km/mol) and,
 // in a Raman run, activities and depolarisations. Then one row an atom, with x, y and z for each mode.
-std::optional<bool> ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
+std::optional<bool> ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount,
+                                 std::vector<int>& moving) {
   const std::optional<bool> intensitiesRead = ReadPropertyRows(
       lines, modes, atomCount, [](std::string_view row) { return row.starts_with("Atom") && Contains(row, "AN"); });
   // Frozen atoms have no row.
@@ -80,6 +81,7 @@ std::optional<bool> ReadModeRows(TextFileReader& lines, std::span<VibrationMode>
     const RowEnd row = RequireRowEnd(lines, text, 3 * modes.size());
     const int number = AtomNumberOfRow(lines, row.head);
     CheckAtomNumber(lines, number, atomCount);
+    moving.push_back(number);
     for (std::size_t i = 0; i < modes.size(); ++i)
       modes[i].displacements[number - 1] = {row.numbers[3 * i], row.numbers[3 * i + 1], row.numbers[3 * i + 2]};
   }
@@ -90,7 +92,8 @@ std::optional<bool> ReadModeRows(TextFileReader& lines, std::span<VibrationMode>
 
 // The precise table ("freq=HPModes"): up to five modes a block, and one row a coordinate of an atom,
 // "coordinate (1 to 3) atom element", then that coordinate of each mode with five decimals.
-std::optional<bool> ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
+std::optional<bool> ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount,
+                                        std::vector<int>& moving) {
   const std::optional<bool> intensitiesRead = ReadPropertyRows(
       lines, modes, atomCount, [](std::string_view row) { return row.starts_with("Coord Atom Element"); });
   // Each atom that moves has its three coordinates, in order: a row lost or given twice breaks that.
@@ -102,6 +105,7 @@ std::optional<bool> ReadPreciseModeRows(TextFileReader& lines, std::span<Vibrati
     if (!coordinate || *coordinate < 1 || *coordinate > 3 || !number)
       lines.Fail("A row of the modes names no coordinate (1 to 3) and atom");
     CheckAtomNumber(lines, *number, atomCount);
+    if (*coordinate == 1) moving.push_back(*number);
     if (*coordinate != expected || (expected > 1 && *number != atomOfRow))
       lines.Fail(Sprintf("The row of coordinate %d of atom %d is out of its place", *coordinate, *number));
     expected = expected % 3 + 1;
@@ -121,6 +125,7 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
   VibrationSet set{.name = "Gaussian-Vibration"};
   bool intensitiesLost = false;
   std::optional<bool> hasIntensities;  // as the first block has them, so have the others
+  std::optional<std::vector<int>> movingAtoms;  // those that have rows in the first block
   SeekRow(lines, kMostHeadingRows, BeginsWithDigit);
   lines.Unread();
   while (const std::size_t columns = ReadColumnNumbers(lines).size()) {
@@ -131,7 +136,14 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
     if (!isPrecise && !frequencies.starts_with("Frequencies -- ")) break;
     const std::span<VibrationMode> modes = AddModes(set, RequireRowEnd(lines, frequencies, columns).numbers);
     for (Tokens label{labels}; VibrationMode & mode : modes) mode.name = ToUtf8(label.Next());
-    const std::optional<bool> intensitiesRead = (isPrecise ? ReadPreciseModeRows : ReadModeRows)(lines, modes, atomCount);
+    std::vector<int> moving;
+    const std::optional<bool> intensitiesRead =
+        (isPrecise ? ReadPreciseModeRows : ReadModeRows)(lines, modes, atomCount, moving);
+    // Frozen atoms have no rows, in every block: a row lost from one block would freeze its atom there alone.
+    if (movingAtoms && moving != *movingAtoms)
+      lines.Fail(Sprintf("Modes %d to %d move other atoms than the modes before", modes.front().number + 1,
+                         modes.back().number + 1));
+    movingAtoms = std::move(moving);
     if (hasIntensities.value_or(intensitiesRead.has_value()) != intensitiesRead.has_value())
       lines.Fail(Sprintf("The blocks of modes do not all give IR intensities (at modes %d to %d)",
                          modes.front().number + 1, modes.back().number + 1));
