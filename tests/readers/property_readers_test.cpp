@@ -671,6 +671,7 @@ TEST(LobsterFiles, RowsHoldTheirNumbersAndTheTitlesCount) {
   for (const auto& [type, text, message] : std::initializer_list<std::tuple<PropertyType, std::string, const char*>>{
            {Fatband, ReplaceAll(fatband, "1 2 .2", "1 2 .2 .3"), "line 4: The row holds more than 3 numbers"},
            {Fatband, ReplaceAll(fatband, "1 2 .2", "1 .2"), "line 4: Expected a number"},
+           {Fatband, fatband + "# K-Point 2 : .1 0", "line 5: The file ends after the heading of a k-point"},
            {WavefunctionPlot, line + "0 0 2 1 0 9\n", "line 4: There are more rows than the 2"},
            {WavefunctionPlot, ReplaceAll(line, "0 0 1 0.5 -0.25 9", "0 0 1 0.5 -0.25"), "line 3: Expected a number"},
        }) {
