@@ -43,7 +43,11 @@ class GamessUkReader {
     } else if (line.ends_with("nuclear coordinates")) {
       ReadNuclearCoordinates();
     } else if (line.starts_with("total energy") && !Contains(line, "(mp2)")) {
-      if (const auto energy = ParseDouble(SplitWords(line).back())) StoreEnergy(record_, *energy);
+      // "total energy -74.96" or "... = -74.96"; one without its number is refused, not passed over.
+      const std::vector<std::string_view> words = SplitWords(After(line, "total energy"), "=");
+      if (words.empty()) lines_.Fail("The total energy has no value");
+      if (words.size() == 1) StoreEnergy(record_, RequireNumber(lines_, words[0]));
+      if (const auto energy = ParseDouble(words.back()); words.size() > 1 && energy) StoreEnergy(record_, *energy);
     } else if (line == "dipole moments") {
       ReadOptionalTable(context_, "the dipole", [&] { ReadDipole(); });
     } else if (line.starts_with('-') && Contains(line, "total gross population on atoms")) {

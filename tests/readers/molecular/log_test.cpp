@@ -228,6 +228,8 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "   2  1 c  z      0.1000 -10.5000   0.1000\n   2  1 c  z      0.1000 -10.5000   0.1000\n",
        "line 44: The row of basis function 3 is out of its place", "orbitals"},
       {"gamess_uk.out", "   3  2 o  s", "   3  1.2.3 o  s", "line 44: A row of the orbitals names no atom", "orbitals"},
+      {"gamess_uk.out", " total energy       -113.2500000000", " total energy", "line 27: The total energy has no value",
+       nullptr},
       {"gaussian.out", "=  -113.250000", "=  abc", "line 20: \"abc\" is not a number", nullptr},
       {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  8  0  0.000000  0.000000  1.128000",
        "line 17: The row of centre 2 is out of its place", nullptr},
