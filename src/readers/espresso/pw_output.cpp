@@ -116,13 +116,17 @@ class PwscfOutput {
     std::vector<AtomSite> sites;
     while (lines_.ReadNextLine() && !IsBlank(lines_.Line())) {
       Tokens words{lines_.Line()};
-      words.Next();  // the site number
+      // The sites are numbered: one lost or given twice would move the atoms after it.
+      if (words.TryInt() != std::ssize(sites) + 1)
+        lines_.Fail(Sprintf("The row of site %d is out of its place", sites.size() + 1));
       const int element = context_.ElementOf(words.Next());
       const std::vector<double> x = NumbersSplitAtSigns(Before(After(After(lines_.Line(), "="), "("), ")"));
       if (x.size() < 3) lines_.Fail("a site has fewer than three coordinates");
       const Vector3 position{x[0], x[1], x[2]};
       sites.push_back({element, fractional ? position : position * alat_});
     }
+    if (atomCount_ > 0 && std::ssize(sites) != atomCount_)
+      lines_.Fail(Sprintf("The run has %d atoms, and the table lists %d", atomCount_, sites.size()));
     current_.sites = std::move(sites);
     current_.fractional = fractional;
   }
@@ -158,6 +162,8 @@ class PwscfOutput {
       const Vector3 position = words.NextVector();
       sites.push_back({element, fractional ? position : position * factor});
     }
+    if (atomCount_ > 0 && std::ssize(sites) != atomCount_)
+      lines_.Fail(Sprintf("The run has %d atoms, and the table lists %d", atomCount_, sites.size()));
     current_.sites = std::move(sites);
     current_.fractional = fractional;
   }

@@ -302,6 +302,17 @@ TEST(Espresso, AnOutputCutInsideItsBandsHasNoBandPage) {
   EXPECT_EQ(OpenAll("si.out", text).at(0)->Current().properties.size(), 1u);
 }
 
+// The sites of an output are numbered and counted: one lost or given twice is refused by its line.
+TEST(Espresso, AnOutputsSiteLostOrGivenTwiceIsRefused) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+  const std::size_t first = text.find("tau(   1)"), start = text.rfind('\n', first) + 1;
+  ASSERT_NE(first, std::string::npos);
+  const std::string row = text.substr(start, text.find('\n', first) + 1 - start);
+  for (const std::string& damaged : {ReplaceAll(text, row, ""), ReplaceAll(text, row, row + row)}) {
+    EXPECT_THAT([&] { OpenText("si.out", damaged); }, FailsWith("is out of its place"));
+  }
+}
+
 TEST(Espresso, AnOutputWithoutCoordinatesSaysSo) {
   EXPECT_THAT([] { OpenText("a.out", "     Program PWSCF v.6.7MaX starts on  1Jan2027\n\n"); },
               FailsWith("could not find a valid set of"));
