@@ -122,6 +122,14 @@ TEST(Espresso, InputsThatLackWhatTheLatticeOrTheAtomsNeedFailSayingWhat) {
     EXPECT_THAT([&] { OpenText("a.in", PwInput(system, kSiliconSites)); }, FailsWith(message)) << system;
   }
   EXPECT_THAT([&] { OpenText("a.in", "&control\n calculation='scf'\n&system\n ibrav=2\n"); }, FailsWith("does not end"));
+  // A row more than nat, as a row given twice is, is read as pw.x reads it, and said.
+  std::vector<std::string> messages;
+  const MessageHandler keep{[&](const std::string& message) { messages.push_back(message); }};
+  const molData record =
+      OpenText("a.in", PwInput("ibrav=2, celldm(1)=10, nat=2", std::string{kSiliconSites} + "Si 0.25 0.25 0.25\n"));
+  EXPECT_EQ(record.atoms.size(), OpenText("a.in", PwInput("ibrav=2, celldm(1)=10, nat=2", kSiliconSites)).atoms.size());
+  EXPECT_THAT(messages, testing::ElementsAre("a.in: ATOMIC_POSITIONS lists 3 rows, nat says 2: the rows after the first 2 are "
+                                    "left out."));
 }
 
 // Written by ASE's espresso-in writer: a cell in angstrom and positions in crystal or angstrom coordinates.
