@@ -296,6 +296,9 @@ TEST(Doscar, GivesAPageForTheTotalAndForEachRunOfLikeAtoms) {
   EXPECT_THAT(Names(items[1]), ElementsAre("Ga1", "Ga2"));
   EXPECT_THAT(items[1].record.orbitalNames, ElementsAre("4s", "4p_y"));
   EXPECT_THAT(items[1].record.dataSets[0].At(0, 1).x, ElementsAre(2, 6));
+  // A damaged "0" in the title's words still says that the energies count from the Fermi level.
+  EXPECT_EQ(Read(Doscar, ReplaceAll(kLobsterDoscar, "at 0 eV", "at 1.2.3 eV"))[0].record.dataSets[0].At(0, 0).y,
+            items[0].record.dataSets[0].At(0, 0).y);
 
   const CapturedMessages messages;
   EXPECT_EQ(Read(Doscar, kLobsterDoscar.substr(0, kLobsterDoscar.size() - 5)).size(), 2);
