@@ -216,6 +216,10 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.pdb", "MODEL\nHETATM    1  O   HOH     1       0.000   0.000   0.000\n",
        "a.pdb, line 3: The file ends inside model 1"},
       {"a.mol", ReplaceAll(kCyanide, "  1  2  3", "  1  9  3"), "no atom 9"},
+      {"a.mol",
+       "\n\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n    0.0000    0.0000    0.0000 C   0  0\n"
+       "    0.0000    0.0000    1.1700 N   0  0\n    0.0000    0.0000   -1.0600 H   0  0\n  1  2  3  0\n  3  1  0\n",
+       "a.mol, line 9: The bond line has 3 fields, and the first 4"},
       {"a.mol", std::string{Before(kCyanide, "  1  2  3")}, "ends before the last bond"},
       {"a.mol", ReplaceAll(kCyanide, "    1.1700", "     1.2.3"),
        "a.mol, line 6: The atom's coordinates are not three"},
