@@ -105,6 +105,9 @@ class GamessUkReader {
       sites.push_back({ElementOf(words[4], RequireNumber(lines_, words[3])), PositionInBohr(words)});
     }
     if (sites.empty()) return;
+    // Each point lists the atoms of the first: a row lost or given twice would move the atoms after it.
+    if (isOptimisation_ && std::ssize(sites) != SiteCount(record_))
+      lines_.Fail(Sprintf("The point lists %d atoms, and the one before %d", sites.size(), SiteCount(record_)));
     if (!std::exchange(isOptimisation_, true)) context_.DiscardSteps();
     context_.AddStep(sites);
   }
@@ -124,10 +127,16 @@ class GamessUkReader {
   // Rows "1 c nuclear-charge population other-population".
   void ReadCharges() {
     std::vector<double> charges(SiteCount(record_));
-    for (double& charge : charges) {
-      const std::vector<double> numbers = RequireRowEnd(lines_, NextTextRow(lines_), 3).numbers;
-      charge = numbers[0] - numbers[1];
+    // The rows are numbered: one lost or given twice would give the charges after it to other atoms.
+    for (int i = 0; i < std::ssize(charges); ++i) {
+      const std::string_view row = NextTextRow(lines_);
+      if (Tokens{row}.TryInt() != i + 1) lines_.Fail(Sprintf("The charge of atom %d is out of its place", i + 1));
+      const std::vector<double> numbers = RequireRowEnd(lines_, row, 3).numbers;
+      charges[i] = numbers[0] - numbers[1];
     }
+    if (const std::string_view row = NextTextRow(lines_); Tokens{row}.TryInt() && SplitRowEnd(row).numbers.size() == 3)
+      lines_.Fail("The charges have more rows than there are atoms");
+    lines_.Unread();
     StoreCharges(context_, charges, AtomValue::Charge1, "Mulliken Charge");
   }
 
