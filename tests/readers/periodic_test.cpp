@@ -208,6 +208,10 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
   };
   const std::pair<File, std::string> cases[] = {
       {{"geom.out.gen", "1 S\nSi\n1 1 0 0 0\n"}, "before the origin"},
+      {{"si.cro",
+        "* CRITIC2: analysis\n+ List of atoms in the unit cell (cryst. coords.): \n# at x y z name Z\n"
+        "   1   0.00 0.00 0.00   Si   14\n   2   0.25 0.25   Si   14\n\n"},
+       "si.cro, line 5: The atom's row has 5 columns, and the first 6"},
       {{"geom.out.gen", "1 C\nSi\n1 2 0 0 0\n"}, "no species 2"},
       {{"geom.out.gen", "2000000000 C\nSi\n"}, "cannot hold"},
       {{"geom.out.gen", "2 C\nSi\n1 1 0 0 0\n2 1 0 **** 0\n"}, "geom.out.gen, line 4: Expected three numbers"},

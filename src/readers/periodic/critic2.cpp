@@ -16,10 +16,15 @@ namespace {
 void ReadAtoms(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   context.record.CurrentStep().baseAtoms.clear();
+  std::size_t columns = 0;  // of the first row
   while (lines.ReadNextLine() && !IsBlank(lines.Line())) {
     const std::string_view line = StripComment(lines.Line(), "#");
     const std::vector<std::string_view> words = SplitWords(line);
     if (words.empty()) continue;
+    // A number cut out of a row would take the next column for a coordinate.
+    if (columns == 0) columns = words.size();
+    if (words.size() != columns)
+      lines.Fail(Sprintf("The atom's row has %d columns, and the first %d", words.size(), columns));
     Tokens tokens{line};
     if (words.size() >= 5 && Tokens{words[3]}.TryDouble()) tokens.Skip();
     const Vector3 fractional = tokens.NextVector();
