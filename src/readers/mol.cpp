@@ -59,12 +59,18 @@ bool LooksLikeBond(std::string_view line) {
 // A bond line given twice, or one beyond the count, means that the block is not the one the counts line describes.
 void ReadBondBlock(ReaderContext& context, int count) {
   std::set<std::pair<int, int>> joined;
+  int fieldsOfFirst = 0;
   for (int i = 0; i < count; ++i) {
     const std::string_view line = context.lines.Require("the last bond");
     const auto field = [&](int index) { return WholeNumber(context.lines, Field(line, 3 * index, 3), "bond's field"); };
     const int first = field(0), second = field(1);
     // The stereo and topology fields too, where given: "  5  3  1.2.3" would otherwise read as a single bond.
-    for (int index = 3; index < 7 && !IsBlank(Field(line, 3 * index, 3)); ++index) field(index);
+    int fields = 3;
+    for (; fields < 7 && !IsBlank(Field(line, 3 * fields, 3)); ++fields) field(fields);
+    // A writer gives every bond as many fields: one fewer is a number cut out, which moved the others forward.
+    if (i == 0) fieldsOfFirst = fields;
+    if (fields != fieldsOfFirst)
+      context.lines.Fail(Sprintf("The bond line has %d fields, and the first %d", fields, fieldsOfFirst));
     const BondRecord bond{context.AtomOfSite(first - 1).id, context.AtomOfSite(second - 1).id,
                           BondTypeOfCode(field(2))};
     if (!joined.insert(std::minmax(first, second)).second)

@@ -180,8 +180,9 @@ class PdbReader {
 
   // The six whole numbers fill their columns: a number cut out or widened before them moves the others.
   void ReadDisplacement(std::string_view line) {
-    if (!IsNumberField(Field(line, 6, 5), true))
-      throw Error{Sprintf("The displacement's serial number \"%s\" is not a number", Trim(Field(line, 6, 5)))};
+    // As in an atom's line, "1.2.3" in place of the serial would leave a point after its field.
+    if (!IsNumberField(Field(line, 6, 5), true) || (line.size() > 11 && line[11] == '.'))
+      throw Error{Sprintf("The displacement's serial number \"%s\" is not a number", Tokens{line.substr(6)}.Next())};
     if (!record_.steps.empty() || details_.empty() || details_.back().serial != ParseInt(Field(line, 6, 5))) return;
     constexpr std::size_t kEndOfTensor = 70;
     for (int i = 0; i < 6; ++i) {

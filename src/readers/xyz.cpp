@@ -119,6 +119,10 @@ class XyzReader {
     if (!position) return false;
     if (columns_ && words.count != *columns_ && lines_.LineIsComplete())
       lines_.Fail(Sprintf("The atom has %d columns, not the %d of the comment's Properties", words.count, *columns_));
+    // Where the atoms have further columns, a number cut out of a line would move one of them into the position.
+    if (firstColumns_ == 0) firstColumns_ = words.count;
+    if (words.count != firstColumns_ && std::max(words.count, firstColumns_) > 4 && lines_.LineIsComplete())
+      lines_.Fail(Sprintf("The atom has %d columns, and the first of its frame %d", words.count, firstColumns_));
     const std::string_view symbol = words.kept[0];
     if (index == sites_.size()) {
       sites_.emplace_back();
@@ -144,6 +148,7 @@ class XyzReader {
     lines_.ReadNextLine();
     if (isFirst) context_.record.source.commentLine = ToUtf8(Trim(lines_.Line()));
     columns_ = ColumnsOfProperties(lines_.Line());
+    firstColumns_ = 0;
 
     // A first frame that is cut off fails the file, so its atoms are made as they are read, a run of sites at a time;
     // a later one is held whole until it is known to be complete.
@@ -196,6 +201,7 @@ class XyzReader {
   TextFileReader& lines_;
   std::vector<AtomSite> sites_;
   std::optional<std::size_t> columns_;  // of each atom's line, as the frame's comment names them
+  std::size_t firstColumns_ = 0;        // of the frame's first atom; 0 before it
   // The symbols met, each looked up once, and the one that each site had in the frame before.
   std::uint32_t SymbolIndex(std::string_view symbol) {
     const auto [place, isNew] = indexOfSymbol_.try_emplace(std::string{symbol}, symbols_.size());

@@ -169,6 +169,12 @@ std::vector<SiliconCase> SiliconFiles() {
         "   1   0.00 0.00 0.00   Si   14\n   2   0.25 0.25 0.25   Si   14\n\n"
         "  B = crys to car (xcar = B * xcrys, bohr)\n 7.255773 3.627887 3.627887\n 0 6.283683 2.094561\n"
         " 0 0 5.924314\n"}},
+      // Its matrix names its unit: without the lengths in angstrom, it is still converted.
+      {{"si.cro",
+        "* CRITIC2: analysis\n+ List of atoms in the unit cell (cryst. coords.): \n# at x y z name Z\n"
+        "   1   0.00 0.00 0.00   Si   14\n   2   0.25 0.25 0.25   Si   14\n\n"
+        "  B = crys to car (xcar = B * xcrys, bohr)\n 7.255773 3.627887 3.627887\n 0 6.283683 2.094561\n"
+        " 0 0 5.924314\n"}},
       // The latest also number the species before the name.
       {{"si.cro",
         "* CRITIC2: analysis\n  Lattice parameters (bohr): 7.255773  7.255773  7.255773\n"
@@ -213,6 +219,18 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
   };
   const std::pair<File, std::string> cases[] = {
       {{"geom.out.gen", "1 S\nSi\n1 1 0 0 0\n"}, "before the origin"},
+      {{"si.cro",
+        "* CRITIC2: analysis\n+ List of atoms in the unit cell (cryst. coords.): \n# at x y z name Z\n"
+        "   1   0.00 0.00 0.00   Si   14\n   2   0.25 0.25   Si   14\n\n"},
+       "si.cro, line 5: The atom's row has 5 columns, and the first 6"},
+      {{"si.cro",
+        "* CRITIC2: analysis\n+ List of atoms in the unit cell (cryst. coords.): \n# at x y z name Z\n"
+        "   2   0.25 0.25 0.25   Si   14\n\n"},
+       "si.cro, line 4: The row of atom 1 is out of its place"},
+      {{"si.cro",
+        "* CRITIC2: analysis\n  Number of atoms in the unit cell: 2\n+ List of atoms in the unit cell (cryst):\n"
+        "0 0 0 Si\n\n"},
+       "si.cro, line 5: The cell has 2 atoms, and the list 1"},
       {{"geom.out.gen", "1 C\nSi\n1 2 0 0 0\n"}, "no species 2"},
       {{"geom.out.gen", "2000000000 C\nSi\n"}, "cannot hold"},
       {{"geom.out.gen", "2 C\nSi\n1 1 0 0 0\n2 1 0 **** 0\n"}, "geom.out.gen, line 4: Expected three numbers"},

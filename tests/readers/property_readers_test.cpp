@@ -296,6 +296,9 @@ TEST(Doscar, GivesAPageForTheTotalAndForEachRunOfLikeAtoms) {
   EXPECT_THAT(Names(items[1]), ElementsAre("Ga1", "Ga2"));
   EXPECT_THAT(items[1].record.orbitalNames, ElementsAre("4s", "4p_y"));
   EXPECT_THAT(items[1].record.dataSets[0].At(0, 1).x, ElementsAre(2, 6));
+  // A damaged "0" in the title's words still says that the energies count from the Fermi level.
+  EXPECT_EQ(Read(Doscar, ReplaceAll(kLobsterDoscar, "at 0 eV", "at 1.2.3 eV"))[0].record.dataSets[0].At(0, 0).y,
+            items[0].record.dataSets[0].At(0, 0).y);
 
   const CapturedMessages messages;
   EXPECT_EQ(Read(Doscar, kLobsterDoscar.substr(0, kLobsterDoscar.size() - 5)).size(), 2);
@@ -671,6 +674,7 @@ TEST(LobsterFiles, RowsHoldTheirNumbersAndTheTitlesCount) {
   for (const auto& [type, text, message] : std::initializer_list<std::tuple<PropertyType, std::string, const char*>>{
            {Fatband, ReplaceAll(fatband, "1 2 .2", "1 2 .2 .3"), "line 4: The row holds more than 3 numbers"},
            {Fatband, ReplaceAll(fatband, "1 2 .2", "1 .2"), "line 4: Expected a number"},
+           {Fatband, fatband + "# K-Point 2 : .1 0", "line 5: The file ends after the heading of a k-point"},
            {WavefunctionPlot, line + "0 0 2 1 0 9\n", "line 4: There are more rows than the 2"},
            {WavefunctionPlot, ReplaceAll(line, "0 0 1 0.5 -0.25 9", "0 0 1 0.5 -0.25"), "line 3: Expected a number"},
        }) {

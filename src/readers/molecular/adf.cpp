@@ -57,7 +57,8 @@ std::vector<double> ReadGrossCharges(TextFileReader& lines) {
   NextRow(lines);  // a rule
   std::vector<double> charges;
   for (std::string_view row = NextRow(lines); !row.starts_with("Net Total:"); row = NextRow(lines)) {
-    if (row.empty() || IsLetter(row[0])) lines.Fail("The table of gross charges does not end with its Net Total");
+    if (row.empty() || (IsLetter(row[0]) && !Contains(row, ".")))
+      lines.Fail("The table of gross charges does not end with its Net Total");
     for (const std::string_view word : SplitWords(row)) charges.push_back(RequireNumber(lines, word));
   }
   if (charges.empty()) lines.Fail("The table of gross charges holds none");
@@ -82,10 +83,16 @@ VibrationSet ReadAdfVibrations(TextFileReader& lines, int atomCount) {
     }
     for (VibrationMode& mode : modes) mode.name = std::string{"x"};
   }
-  // A row of an atom more than the structure has: the geometry lost one.
-  if (BeginsWithDigit(row) && ParseInt(Before(Trim(SplitRowEnd(row).head), ".")) == atomCount + 1)
-    lines.Fail(Sprintf("The modes have a row for atom %d, which the geometry does not have", atomCount + 1));
+  // A row of an atom after the last: one given twice, or the geometry lost one.
+  if (BeginsWithDigit(row) && ParseInt(Before(Trim(SplitRowEnd(row).head), ".")) && !SplitRowEnd(row).numbers.empty())
+    lines.Fail("The modes have more rows than there are atoms");
   lines.Unread();
+  // A rule under the row that ended them makes it a block's frequencies, which do not read.
+  const TextFileReader::Position place = lines.Tell();
+  lines.ReadNextLine();
+  if (lines.ReadNextLine() && Trim(lines.Line()).starts_with("-----"))
+    lines.Fail("The frequencies of a block of modes do not read");
+  lines.Seek(place);
   return set;
 }
 

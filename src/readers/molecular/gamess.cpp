@@ -71,6 +71,11 @@ class GamessReader {
       modes_.modes.clear();
     } else if (line.starts_with("FREQUENCY:")) {
       ReadOptionalTable(context_, "vibrations", [&] { ReadModes(ParseFrequencies(After(line, ":"))); });
+    } else if (line.starts_with("TOTAL NUMBER OF ATOMS") && Contains(line, "=")) {
+      // It follows the first table, which a row lost or given twice there would have made the molecule.
+      const int count = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next());
+      if (!record_.atoms.empty() && count != record_.atoms.size())
+        lines_.Fail(Sprintf("The run has %d atoms, and its first table lists %d", count, record_.atoms.size()));
     } else if (line.starts_with("NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS")) {
       functionCount_ = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next());
     } else if (line.starts_with("SYMMETRIES FOR INITIAL GUESS ORBITALS") && record_.orbitalSets.empty()) {
@@ -106,8 +111,10 @@ class GamessReader {
       sites.push_back({element, Vector3{numbers[1], numbers[2], numbers[3]} * unit});
     }
     if (sites.empty()) return;
+    // Each table lists the atoms of the first: a row lost or given twice would move the atoms after it.
     if (!record_.atoms.empty() && std::ssize(sites) < record_.atoms.size()) lines_.Fail("Atoms are missing");
-    if (!record_.atoms.empty()) sites.resize(record_.atoms.size());
+    if (!record_.atoms.empty() && std::ssize(sites) > record_.atoms.size())
+      lines_.Fail(Sprintf("The table lists %d atoms, and the first %d", sites.size(), record_.atoms.size()));
     const bool inBohr = unit != 1;
     if (std::exchange(lastInBohr_, inBohr) && !inBohr) record_.TruncateSteps(record_.NumberOfSteps() - 1);
     context_.AddStep(sites);
@@ -146,13 +153,12 @@ class GamessReader {
     }
   }
 
-  // "11=A 12=A ...": the last number is the count.
+  // "11=A 12=A ...", after the count of occupied orbitals: the last number is the count.
   void CountOrbitals() {
     orbitalCount_ = 0;
-    lines_.Skip(1, "the orbitals' symmetries");
-    for (std::string_view row; Contains(row = NextRow(lines_), "=");) {
+    for (std::string_view row; Contains(row = NextRow(lines_), "=") || Contains(row, "OCCUPIED");) {
       const std::vector<std::string_view> words = SplitWords(row.substr(0, row.rfind('=')));
-      if (!words.empty()) orbitalCount_ = RequireWholeNumber(lines_, words.back());
+      if (Contains(row, "=") && !words.empty()) orbitalCount_ = RequireWholeNumber(lines_, words.back());
     }
   }
 
@@ -164,7 +170,20 @@ class GamessReader {
       if (sets.empty() ? row.starts_with("-----") || Contains(row, "ALPHA SET") : Contains(row, "** BETA SET"))
         continue;
       const std::optional<int> first = Tokens{row}.TryInt();
-      if (!first || Contains(row, ".")) break;
+      if (!first || Contains(row, ".")) {
+        // A block whose numbers do not read, or were lost, would end the orbitals before its energies.
+        const auto isEnergies = [](std::string_view text) {
+          const RowEnd end = SplitRowEnd(text);
+          return end.head.empty() && !end.numbers.empty();
+        };
+        lines_.Unread();
+        const TextFileReader::Position place = lines_.Tell();
+        lines_.ReadNextLine();
+        if (isEnergies(Trim(lines_.Line())) || (lines_.ReadFilledLine() && isEnergies(Trim(lines_.Line()))))
+          lines_.Fail("A block of orbitals is not numbered");
+        lines_.Seek(place);
+        break;
+      }
       const std::size_t columns = SplitWords(row).size();
       if (first == 1 || sets.empty()) sets.emplace_back();
       std::vector<MolecularOrbital>& orbitals = sets.back().orbitals;
@@ -173,7 +192,6 @@ class GamessReader {
       NextRow(lines_);
       ReadOrbitalRows(lines_, std::span{orbitals}.last(columns), functionCount_);
     }
-    lines_.Unread();
     std::ranges::move(sets, std::back_inserter(record_.orbitalSets));
   }
 

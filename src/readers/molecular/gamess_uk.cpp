@@ -51,7 +51,11 @@ class GamessUkReader {
     } else if (line.ends_with("nuclear coordinates")) {
       ReadNuclearCoordinates();
     } else if (line.starts_with("total energy") && !Contains(line, "(mp2)")) {
-      if (const auto energy = ParseDouble(SplitWords(line).back())) StoreEnergy(record_, *energy);
+      // "total energy -74.96" or "... = -74.96"; one without its number is refused, not passed over.
+      const std::vector<std::string_view> words = SplitWords(After(line, "total energy"), "=");
+      if (words.empty()) lines_.Fail("The total energy has no value");
+      if (words.size() == 1) StoreEnergy(record_, RequireNumber(lines_, words[0]));
+      if (const auto energy = ParseDouble(words.back()); words.size() > 1 && energy) StoreEnergy(record_, *energy);
     } else if (line == "dipole moments") {
       ReadOptionalTable(context_, "the dipole", [&] { ReadDipole(); });
     } else if (line.starts_with('-') && Contains(line, "total gross population on atoms")) {
@@ -108,8 +112,11 @@ class GamessUkReader {
       const std::vector<std::string_view> words = SplitWords(row);
       if (words.size() != 5) lines_.Fail("A nuclear coordinate row is not three coordinates, a charge and a tag");
       sites.push_back({ElementOf(words[4], RequireNumber(lines_, words[3])), PositionInBohr(words)});
-      if (isOptimisation_ &&
-          (sites.size() > firstElements_.size() || sites.back().element != firstElements_[sites.size() - 1])) {
+      if (isOptimisation_ && sites.size() > firstElements_.size()) {
+        lines_.Fail(
+            Sprintf("The nuclear coordinates hold more atoms than the first block's %zu", firstElements_.size()));
+      }
+      if (isOptimisation_ && sites.back().element != firstElements_[sites.size() - 1]) {
         lines_.Fail(
             Sprintf("Nuclear coordinate row %zu holds another element than that row of the first block", sites.size()));
       }
@@ -142,10 +149,16 @@ class GamessUkReader {
   // Rows "1 c nuclear-charge population other-population".
   void ReadCharges() {
     std::vector<double> charges(SiteCount(record_));
-    for (double& charge : charges) {
-      const std::vector<double> numbers = RequireRowEnd(lines_, NextTextRow(lines_), 3).numbers;
-      charge = numbers[0] - numbers[1];
+    // The rows are numbered: one lost or given twice would give the charges after it to other atoms.
+    for (int i = 0; i < std::ssize(charges); ++i) {
+      const std::string_view row = NextTextRow(lines_);
+      if (Tokens{row}.TryInt() != i + 1) lines_.Fail(Sprintf("The charge of atom %d is out of its place", i + 1));
+      const std::vector<double> numbers = RequireRowEnd(lines_, row, 3).numbers;
+      charges[i] = numbers[0] - numbers[1];
     }
+    if (const std::string_view row = NextTextRow(lines_); Tokens{row}.TryInt() && SplitRowEnd(row).numbers.size() == 3)
+      lines_.Fail("The charges have more rows than there are atoms");
+    lines_.Unread();
     StoreCharges(context_, charges, AtomValue::Charge1, "Mulliken Charge");
   }
 

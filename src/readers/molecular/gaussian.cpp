@@ -15,6 +15,11 @@ namespace {
 enum class Orientation { None, Standard, Input, ZMatrix };
 enum class Spin { Both, Alpha, Beta };
 
+// "Excited State 1: ...", also with its number damaged.
+bool IsExcitedState(std::string_view line) {
+  return BeginsWithDigit(Trim(After(line, "Excited State"))) || Contains(line, " eV ") || Contains(line, "f=");
+}
+
 Orientation OrientationOf(std::string_view line) {
   if (!line.ends_with(':')) return Orientation::None;
   if (line == "Standard orientation:" || line == "Before rotation:") return Orientation::Standard;
@@ -46,6 +51,13 @@ class GaussianReader {
   void Handle(std::string_view line) {
     if (const Orientation orientation = OrientationOf(line); orientation != Orientation::None) {
       ReadOrientation(orientation);
+    } else if (line.starts_with("NAtoms=") && Contains(line, "NQM=")) {
+      // The count of the job's atoms, before its first table.
+      atomCount_ = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next());
+    } else if (line.starts_with("NAtoms=") && Contains(line, "NActive=") && !record_.steps.empty()) {
+      // The count of the atoms of the table before.
+      if (const int count = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next()); count != SiteCount(record_))
+        lines_.Fail(Sprintf("The job has %d atoms, and its table lists %d", count, SiteCount(record_)));
     } else if (line.starts_with("SCF Done:")) {
       StoreEnergy(record_, RequireNumber(lines_, Tokens{After(line, "=")}.Next()));
     } else if (line.starts_with("E2") && Contains(line, "EUMP2")) {
@@ -53,7 +65,9 @@ class GaussianReader {
     } else if (line.starts_with("Optimization completed")) {
       tableRepeats_ = true;
     } else if (StartsWithIgnoringCase(line, "Full point group")) {
-      record_.pointGroupName = ToUtf8(Tokens{line}.Skip(3).Next());
+      ReadPointGroup(line);
+    } else if (line.starts_with("Framework group")) {
+      pointGroupDue_ = true;
     } else if (line.starts_with("Final structure in terms of initial Z-matrix:")) {
       hasZMatrix_ = true;
     } else if (BeginsWithDigit(line) && Contains(line, " basis functions") && Contains(line, "primitive")) {
@@ -88,19 +102,26 @@ class GaussianReader {
       ReadOrbitals(line.starts_with("Alpha") ? Spin::Alpha : line.starts_with("Beta") ? Spin::Beta : Spin::Both);
     } else if (line.starts_with("Excitation energies and oscillator strengths")) {
       record_.excitedStates.clear();
-    } else if (line.starts_with("Excited State") && Contains(line, "f=")) {
-      ReadOptionalTable(context_, "excited states", [&] { record_.excitedStates.push_back(ParseExcitedState(line)); });
+      statesLost_ = false;
+      statesShowSpin_.reset();
+    } else if (line.starts_with("Excited State ") && IsExcitedState(line) && !statesLost_) {
+      ReadExcitedState(line);
     }
   }
 
   // Modes, dipole and cubes are in the standard orientation, so its tables replace any other kind.
   void ReadOrientation(Orientation orientation) {
     constexpr int kDummy = -1, kTranslation = -2;
+    if (std::exchange(pointGroupDue_, false)) LosePointGroup("The point group does not follow the framework group");
     if (orientation_ != Orientation::None && orientation != orientation_ && orientation != Orientation::Standard)
       return;
     std::vector<AtomSite> sites;
     std::vector<Vector3> translations;
-    lines_.Skip(4, "the atoms");
+    lines_.Skip(2, "the atoms");
+    // "Center Number, Atomic Number[, Atomic Type]": the type came with version 03. A row without all of them has lost
+    // one, and would take the type for the atomic number.
+    const std::size_t headWords = Contains(lines_.Require("the atoms"), "Type") ? 3 : 2;
+    lines_.Skip(1, "the atoms");
     // The centres are numbered 1, 2, 3, ...: a row lost, given twice or whose number was cut out breaks that.
     int center = 0;
     for (std::string_view text; !(text = NextRow(lines_)).starts_with("-----");) {
@@ -108,6 +129,7 @@ class GaussianReader {
       const Vector3 position{row.numbers[0], row.numbers[1], row.numbers[2]};
       if (Tokens{row.head}.TryInt() != ++center)
         lines_.Fail(Sprintf("The row of centre %d is out of its place", center));
+      if (SplitWords(row.head).size() != headWords) lines_.Fail(Sprintf("The row of centre %d lacks a number", center));
       const std::string_view number = Tokens{row.head}.Skip().Next();
       if (const int atomic = RequireWholeNumber(lines_, number); atomic == kTranslation) {
         translations.push_back(position);
@@ -116,6 +138,9 @@ class GaussianReader {
       }
     }
     if (sites.empty()) return;
+    // A last row lost or given twice keeps the numbering.
+    if (atomCount_ && std::ssize(sites) != *atomCount_)
+      lines_.Fail(Sprintf("The table lists %d atoms, and the job has %d", sites.size(), *atomCount_));
 
     if (std::exchange(orientation_, orientation) != orientation) context_.DiscardSteps();
     const StepData before{.energy1 = std::as_const(record_).CurrentStep().energy1,
@@ -129,6 +154,44 @@ class GaussianReader {
     hasNaturalCharges_ = false;
   }
 
+  // Since version 09 each state ends with "<S**2>=": one without it, after one with it, has been cut short.
+  void ReadExcitedState(std::string_view line) {
+    const int number = static_cast<int>(record_.excitedStates.size()) + 1;
+    const bool showsSpin = Contains(line, "<S**2>=");
+    ReadOptionalTable(context_, "excited states", [&] {
+      if (statesShowSpin_.value_or(showsSpin) != showsSpin)
+        lines_.Fail(Sprintf("Excited state %d is cut short", number));
+      record_.excitedStates.push_back(ParseExcitedState(lines_, line, number));
+      statesShowSpin_ = showsSpin;
+    });
+    // The states after one that does not read would be numbered wrongly, and half a listing is no spectrum.
+    if (std::ssize(record_.excitedStates) < number) {
+      record_.excitedStates.clear();
+      statesLost_ = true;
+    }
+  }
+
+  // "Full point group C2V NOp 4": a line cut short has lost the count of operations, and may have lost the end of
+  // the name.
+  // It comes before the step's table, so before the first step too.
+  void ReadPointGroup(std::string_view line) {
+    pointGroupDue_ = false;
+    Tokens words{line};
+    const std::string_view name = words.Skip(3).Next();
+    if (name.empty() || (line.starts_with("Full") && words.Next() != "NOp"))
+      return LosePointGroup("The point group is cut short");
+    record_.pointGroupName = ToUtf8(name);
+  }
+
+  void LosePointGroup(std::string_view problem) {
+    record_.pointGroupName.clear();
+    try {
+      lines_.Fail(problem);
+    } catch (const Error& error) {
+      if (!std::exchange(pointGroupLost_, true)) ShowMessage(Sprintf("%s; it is left out.", error.what()));
+    }
+  }
+
   void StoreMp2Energy(double energy) {
     if (record_.steps.empty()) return;
     record_.CurrentStep().energy2 = energy;
@@ -140,7 +203,9 @@ class GaussianReader {
     ReadOptionalTable(context_, "charges", [&] {
       lines_.Skip(headingRows, "the charges");
       std::vector<double> charges(SiteCount(record_));
-      for (double& charge : charges) charge = ChargeOfRow(lines_, NextRow(lines_));
+      for (int i = 0; i < std::ssize(charges); ++i) charges[i] = ChargeOfRow(lines_, NextRow(lines_), i + 1);
+      if (IsChargeRow(NextRow(lines_))) lines_.Fail("The charges have more rows than there are atoms");
+      lines_.Unread();
       StoreCharges(context_, charges, kind, name);
     });
   }
@@ -171,7 +236,12 @@ class GaussianReader {
   bool tableRepeats_ = false;  // the next one, as the last geometry of an optimisation
   bool hasNaturalCharges_ = false;
   bool hasZMatrix_ = false;
+  bool pointGroupLost_ = false;
+  bool pointGroupDue_ = false;  // after the framework group, before the table that it belongs to
+  bool statesLost_ = false;               // of the listing being read
+  std::optional<bool> statesShowSpin_;  // the same
   int functionCount_ = 0;
+  std::optional<int> atomCount_;  // of the job
   Spin lastSpin_ = Spin::Both;  // of the orbitals read last
 };
 

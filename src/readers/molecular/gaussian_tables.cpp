@@ -36,11 +36,11 @@ bool ReadIntensities(std::string_view row, std::span<VibrationMode> modes) {
   return true;
 }
 
-// False when the intensities do not read.
-bool ReadPropertyRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount,
-                      const std::function<bool(std::string_view)>& isAtomHeading) {
+// Whether the intensities read; nothing when there are none.
+std::optional<bool> ReadPropertyRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount,
+                                     const std::function<bool(std::string_view)>& isAtomHeading) {
   for (VibrationMode& mode : modes) mode.displacements.resize(atomCount);
-  bool intensitiesRead = true;
+  std::optional<bool> intensitiesRead;
   SeekRow(lines, kMostHeadingRows, [&](std::string_view row) {
     if (row.starts_with("IR Inten")) intensitiesRead = ReadIntensities(row, modes);
     return isAtomHeading(row);
@@ -72,14 +72,16 @@ void CheckAtomNumber(const TextFileReader& lines, int number, int atomCount) {
 
 // Between the frequencies and the atoms' heading: reduced masses, force constants, IR intensities (km/mol) and,
 // in a Raman run, activities and depolarisations. Then one row an atom, with x, y and z for each mode.
-bool ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
-  const bool intensitiesRead = ReadPropertyRows(
+std::optional<bool> ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount,
+                                 std::vector<int>& moving) {
+  const std::optional<bool> intensitiesRead = ReadPropertyRows(
       lines, modes, atomCount, [](std::string_view row) { return row.starts_with("Atom") && Contains(row, "AN"); });
   // Frozen atoms have no row.
   for (std::string_view text; IsModeRow(text = NextRow(lines));) {
     const RowEnd row = RequireRowEnd(lines, text, 3 * modes.size());
     const int number = AtomNumberOfRow(lines, row.head);
     CheckAtomNumber(lines, number, atomCount);
+    moving.push_back(number);
     for (std::size_t i = 0; i < modes.size(); ++i)
       modes[i].displacements[number - 1] = {row.numbers[3 * i], row.numbers[3 * i + 1], row.numbers[3 * i + 2]};
   }
@@ -90,8 +92,9 @@ bool ReadModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int ato
 
 // The precise table ("freq=HPModes"): up to five modes a block, and one row a coordinate of an atom,
 // "coordinate (1 to 3) atom element", then that coordinate of each mode with five decimals.
-bool ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount) {
-  const bool intensitiesRead = ReadPropertyRows(
+std::optional<bool> ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, int atomCount,
+                                        std::vector<int>& moving) {
+  const std::optional<bool> intensitiesRead = ReadPropertyRows(
       lines, modes, atomCount, [](std::string_view row) { return row.starts_with("Coord Atom Element"); });
   // Each atom that moves has its three coordinates, in order: a row lost or given twice breaks that.
   int expected = 1, atomOfRow = 0;
@@ -102,6 +105,7 @@ bool ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, 
     if (!coordinate || *coordinate < 1 || *coordinate > 3 || !number)
       lines.Fail("A row of the modes names no coordinate (1 to 3) and atom");
     CheckAtomNumber(lines, *number, atomCount);
+    if (*coordinate == 1) moving.push_back(*number);
     if (*coordinate != expected || (expected > 1 && *number != atomOfRow))
       lines.Fail(Sprintf("The row of coordinate %d of atom %d is out of its place", *coordinate, *number));
     expected = expected % 3 + 1;
@@ -120,6 +124,8 @@ bool ReadPreciseModeRows(TextFileReader& lines, std::span<VibrationMode> modes, 
 VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
   VibrationSet set{.name = "Gaussian-Vibration"};
   bool intensitiesLost = false;
+  std::optional<bool> hasIntensities;  // as the first block has them, so have the others
+  std::optional<std::vector<int>> movingAtoms;  // those that have rows in the first block
   SeekRow(lines, kMostHeadingRows, BeginsWithDigit);
   lines.Unread();
   while (const std::size_t columns = ReadColumnNumbers(lines).size()) {
@@ -130,7 +136,19 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
     if (!isPrecise && !frequencies.starts_with("Frequencies -- ")) break;
     const std::span<VibrationMode> modes = AddModes(set, RequireRowEnd(lines, frequencies, columns).numbers);
     for (Tokens label{labels}; VibrationMode & mode : modes) mode.name = ToUtf8(label.Next());
-    if (!(isPrecise ? ReadPreciseModeRows : ReadModeRows)(lines, modes, atomCount)) intensitiesLost = true;
+    std::vector<int> moving;
+    const std::optional<bool> intensitiesRead =
+        (isPrecise ? ReadPreciseModeRows : ReadModeRows)(lines, modes, atomCount, moving);
+    // Frozen atoms have no rows, in every block: a row lost from one block would freeze its atom there alone.
+    if (movingAtoms && moving != *movingAtoms)
+      lines.Fail(Sprintf("Modes %d to %d move other atoms than the modes before", modes.front().number + 1,
+                         modes.back().number + 1));
+    movingAtoms = std::move(moving);
+    if (hasIntensities.value_or(intensitiesRead.has_value()) != intensitiesRead.has_value())
+      lines.Fail(Sprintf("The blocks of modes do not all give IR intensities (at modes %d to %d)",
+                         modes.front().number + 1, modes.back().number + 1));
+    hasIntensities = intensitiesRead.has_value();
+    if (!intensitiesRead.value_or(true)) intensitiesLost = true;
   }
   if (intensitiesLost) ShowMessage("IR intensities that do not fit their columns are shown as 0.");
   return set;
@@ -164,25 +182,48 @@ OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
       // The rows are numbered: one whose number was cut out would take its label for the number.
       if (head.TryInt() != function + 1)
         lines.Fail(Sprintf("The row of basis function %d is out of its place", function + 1));
-      if (ParseInt(head.Peek())) {
-        ++atom;
-        head.Skip(2);
-      }
-      const int code = OrbitalCodeFromLabel(head.Next());
+      // An atom's number cut out, or one that does not read, would give its functions to the atom before.
+      const std::vector<std::string_view> words = SplitWords(head.Rest());
+      const bool beginsAtom = !words.empty() && ParseInt(words[0]);
+      const std::size_t labelAt = beginsAtom ? 2 : 0;
+      const auto isLabel = [](std::string_view word) {
+        const auto letter = std::ranges::find_if_not(word, IsDigit);
+        return letter != word.begin() && letter != word.end() && IsLetter(*letter);
+      };
+      if (words.size() <= labelAt || words.size() > labelAt + 2 || (beginsAtom && !IsLetter(words[1][0])) ||
+          !isLabel(words[labelAt]))
+        lines.Fail(Sprintf("The row of basis function %d names no atom and function", function + 1));
+      if (beginsAtom) ++atom;
+      const int code = OrbitalCodeFromLabel(words[labelAt]);
       for (std::size_t i = 0; i < columns; ++i) set.orbitals[first + i].terms.push_back({atom, code, row.numbers[i]});
     }
   }
+  // A block that lost its column numbers would end the table at its marks or energies.
+  const std::string_view end = NextRow(lines);
+  const std::vector<std::string_view> words = SplitWords(end);
+  const auto isMark = [](std::string_view word) {
+    return word == "O" || word == "V" || word.ends_with("--O") || word.ends_with("--V");
+  };
+  if (end.starts_with("Eigenvalues") || (!words.empty() && std::ranges::all_of(words, isMark)))
+    lines.Fail("A block of orbitals is not numbered");
+  lines.Unread();
   return set;
 }
 
-ExcitedState ParseExcitedState(std::string_view line) {
-  Tokens tokens{After(line, ":")};
-  return {.label = ToUtf8(ReplaceAll(tokens.Next(), "-", "")),
-          .energy = tokens.NextDouble(),
-          .energyUnit = ToUtf8(tokens.Next()),
-          .wavelength = tokens.NextDouble(),
-          .wavelengthUnit = ToUtf8(tokens.Next()),
-          .oscillatorStrength = Tokens{After(line, "f=")}.NextDouble()};
+ExcitedState ParseExcitedState(const TextFileReader& lines, std::string_view line, int number) {
+  // The states are numbered: one lost or given twice would give the next one's label to another energy.
+  Tokens tokens{After(line, "Excited State")};
+  if (tokens.Next() != Sprintf("%d:", number)) lines.Fail(Sprintf("The row of excited state %d is out of its place", number));
+  const std::string_view label = tokens.Next(), energy = tokens.Next(), energyUnit = tokens.Next(),
+                         wavelength = tokens.Next(), wavelengthUnit = tokens.Next(), strength = tokens.Next();
+  if (wavelengthUnit.empty() || !strength.starts_with("f="))
+    lines.Fail(Sprintf("Excited state %d is not \"label energy unit wavelength unit f=strength\"", number));
+  return {.label = ToUtf8(ReplaceAll(label, "-", "")),
+          .energy = RequireNumber(lines, energy),
+          .energyUnit = ToUtf8(energyUnit),
+          .wavelength = RequireNumber(lines, wavelength),
+          .wavelengthUnit = ToUtf8(wavelengthUnit),
+          .oscillatorStrength = RequireNumber(lines, strength.substr(2))};
 }
 
 int OrbitalCodeFromLabel(std::string_view label) {

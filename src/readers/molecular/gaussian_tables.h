@@ -8,7 +8,7 @@ namespace osprey {
 VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount);
 OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount);
 
-// "Excited State 1: Singlet-A1 10.1773 eV 121.82 nm f=0.0123 <S**2>=0.000"
-ExcitedState ParseExcitedState(std::string_view line);
+// "Excited State 1: Singlet-A1 10.1773 eV 121.82 nm f=0.0123 <S**2>=0.000", the state of that number.
+ExcitedState ParseExcitedState(const TextFileReader& lines, std::string_view line, int number);
 
 }  // namespace osprey

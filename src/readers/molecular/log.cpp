@@ -29,18 +29,22 @@ FunctionLabel ParseFunctionLabel(const TextFileReader& lines, std::string_view h
   return {atomNumber, type == rest.end() ? ' ' : ToLower({type, type + 1})[0]};
 }
 
-// An atom's number and its symbol, in either order or run together: "1 C", "C 1", "1c". A number cut or garbled
-// before the charge stays in it, as "1 C ****".
-bool IsAtomLabel(std::string_view head) {
-  int numbers = 0, labels = 0;
+// An atom's number and its symbol, in either order or run together: "1 C", "C 1", "1c"; the number, or nothing. A
+// number cut or garbled before the charge stays in it, as "1 C ****".
+std::optional<int> NumberOfAtomLabel(std::string_view head) {
+  int numbers = 0, labels = 0, number = 0;
   for (const std::string_view word : SplitWords(head)) {
     const std::string_view digits{word.begin(), std::ranges::find_if_not(word, IsDigit)};
-    if (!digits.empty()) ++numbers;
+    if (!digits.empty()) {
+      ++numbers;
+      ScanInt(digits.data(), digits.data() + digits.size(), number);
+    }
     if (digits.size() == word.size()) continue;
-    if (!IsLetter(word[digits.size()])) return false;
+    if (!IsLetter(word[digits.size()])) return std::nullopt;
     ++labels;
   }
-  return numbers == 1 && labels == 1;
+  if (numbers != 1 || labels != 1) return std::nullopt;
+  return number;
 }
 
 }  // namespace
@@ -129,10 +133,18 @@ int RequireWholeNumber(const TextFileReader& lines, std::string_view word) {
   lines.Fail(Sprintf("\"%s\" is not a whole number", word));
 }
 
-double ChargeOfRow(const TextFileReader& lines, std::string_view row) {
+double ChargeOfRow(const TextFileReader& lines, std::string_view row, int atomNumber) {
   const RowEnd end = SplitRowEnd(row);
-  if (end.numbers.empty() || !IsAtomLabel(end.head)) lines.Fail("A charge is missing");
+  const std::optional<int> number = NumberOfAtomLabel(end.head);
+  if (end.numbers.empty() || !number) lines.Fail("A charge is missing");
+  // The rows are numbered: one lost or given twice would give the charges after it to other atoms.
+  if (*number != atomNumber) lines.Fail(Sprintf("The charge of atom %d is out of its place", atomNumber));
   return end.numbers[0];
+}
+
+bool IsChargeRow(std::string_view row) {
+  const RowEnd end = SplitRowEnd(row);
+  return !end.numbers.empty() && NumberOfAtomLabel(end.head);
 }
 
 void StoreEnergy(molData& record, double energy, const char* name) {

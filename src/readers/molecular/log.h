@@ -36,8 +36,11 @@ RowEnd RequireRowEnd(const TextFileReader& lines, std::string_view row, std::siz
 // A word of a row that must be one whole number; throws, naming the line, when it is not.
 double RequireNumber(const TextFileReader& lines, std::string_view word);
 int RequireWholeNumber(const TextFileReader& lines, std::string_view word);
-// The first of them, in a table of charges after the atom's number and symbol; throws when there is none.
-double ChargeOfRow(const TextFileReader& lines, std::string_view row);
+// The first of them, in a table of charges after the atom's number and symbol; throws when there is none, or when
+// the row is not that of atom `atomNumber` (from 1).
+double ChargeOfRow(const TextFileReader& lines, std::string_view row, int atomNumber);
+// Whether the row is one of such a table, as a row given twice after its last one is.
+bool IsChargeRow(std::string_view row);
 
 // Into the latest step, which names the kind of value. Does nothing before the first step.
 void StoreEnergy(molData& record, double energy, const char* name = "SCF Energy");

@@ -1,6 +1,8 @@
 // Turbomole logs (dscf, ridft, grad, aoforce), also several of them in one file. Each prints the geometry, in bohr.
 #include "readers/molecular/molecular.h"
 
+#include <map>
+
 #include "base/constants.h"
 #include "base/numbers.h"
 #include "base/text.h"
@@ -12,9 +14,13 @@ namespace {
 
 constexpr int kMostHeadingRows = 12;
 
+// Of each symbol, how many atoms bear it.
+using SymbolCounts = std::map<std::string, int, std::less<>>;
+
 // Rows "x y z symbol ...", up to a blank line.
-std::vector<AtomSite> ReadAtoms(ReaderContext& context) {
+std::vector<AtomSite> ReadAtoms(ReaderContext& context, SymbolCounts& counts) {
   std::vector<AtomSite> sites;
+  counts.clear();
   for (std::string_view row = NextTextRow(context.lines); !row.empty(); row = NextRow(context.lines)) {
     const std::vector<std::string_view> words = SplitWords(row);
     if (words.size() < 4) context.lines.Fail("An atom's row is not three coordinates and a symbol");
@@ -22,6 +28,7 @@ std::vector<AtomSite> ReadAtoms(ReaderContext& context) {
                                      RequireNumber(context.lines, words[2])} *
                              kAngstromPerBohr;
     const std::string_view symbol = words[3];
+    ++counts[ToLower(symbol)];
     sites.push_back({symbol == "q" ? kGhostElement : context.ElementOf(symbol), position});
   }
   return sites;
@@ -31,8 +38,8 @@ std::vector<AtomSite> ReadAtoms(ReaderContext& context) {
 void ReadCharges(ReaderContext& context, AtomValue kind, const char* name) {
   ReadOptionalTable(context, "charges", [&] {
     std::vector<double> charges(SiteCount(context.record));
-    for (double& charge : charges)
-      charge = ChargeOfRow(context.lines, SeekRow(context.lines, kMostHeadingRows, BeginsWithDigit));
+    for (int i = 0; i < std::ssize(charges); ++i)
+      charges[i] = ChargeOfRow(context.lines, SeekRow(context.lines, kMostHeadingRows, BeginsWithDigit), i + 1);
     StoreCharges(context, charges, kind, name);
   });
 }
@@ -58,13 +65,35 @@ void ReadModes(TextFileReader& lines, std::string_view frequencies, int atomCoun
   }
 }
 
+// The basis set's table, "type atoms prim cont basis", after the geometry: rows "c 100 46 31 def2-TZVPP ...", where
+// a type may have several rows, one a basis. A coordinate row lost or given twice would move the atoms after it.
+void CheckAtomCounts(TextFileReader& lines, const SymbolCounts& counts) {
+  NextRow(lines);  // a rule
+  SymbolCounts listed;
+  for (std::string_view row; !(row = NextRow(lines)).starts_with("---");) {
+    Tokens words{row};
+    const std::string type = ToLower(words.Next());
+    listed[type] += RequireWholeNumber(lines, words.Next());
+  }
+  for (const auto& [type, count] : listed) {
+    const auto found = counts.find(type);
+    const int read = found == counts.end() ? 0 : found->second;
+    if (read != count)
+      lines.Fail(Sprintf("The basis set's table counts %d atoms of type %s, and the coordinates %d", count, type, read));
+  }
+}
+
 }  // namespace
 
 void ReadTurbomoleOutput(ReaderContext& context) {
   molData& record = context.record;
+  SymbolCounts counts;  // of the coordinates read last
   WalkLog(context, [&](std::string_view line) {
     if (line.starts_with("atomic coordinates") && Contains(line, "charge")) {
-      AddStepIfMoved(context, ReadAtoms(context));
+      AddStepIfMoved(context, ReadAtoms(context, counts));
+    } else if (line.starts_with("type") && SplitWords(line) == std::vector<std::string_view>{"type", "atoms", "prim",
+                                                                                         "cont", "basis"}) {
+      if (!counts.empty()) CheckAtomCounts(context.lines, counts);
     } else if (line.starts_with("|  total energy") || (line.starts_with('*') && Contains(line, "SCF-energy"))) {
       StoreEnergy(record, RequireNumber(context.lines, Tokens{After(line, line[0] == '|' ? "=" : ":")}.Next()));
     } else if (line.starts_with("atomic populations from total density")) {

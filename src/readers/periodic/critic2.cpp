@@ -1,5 +1,6 @@
 // CRITIC2's report: the atoms of the unit cell and the cell's matrix. Every cube file beside it is offered as a grid.
 #include "base/constants.h"
+#include "base/numbers.h"
 #include "base/text.h"
 #include "geometry/outline.h"
 #include "geometry/steps.h"
@@ -13,25 +14,36 @@ namespace osprey {
 namespace {
 
 // "x y z name", or in later versions "n x y z [species] name Z", up to an empty line.
-void ReadAtoms(ReaderContext& context) {
+void ReadAtoms(ReaderContext& context, std::optional<int> count) {
   TextFileReader& lines = context.lines;
   context.record.CurrentStep().baseAtoms.clear();
+  std::size_t columns = 0;  // of the first row
+  int rows = 0;
   while (lines.ReadNextLine() && !IsBlank(lines.Line())) {
     const std::string_view line = StripComment(lines.Line(), "#");
     const std::vector<std::string_view> words = SplitWords(line);
     if (words.empty()) continue;
+    // A number cut out of a row would take the next column for a coordinate.
+    if (columns == 0) columns = words.size();
+    if (words.size() != columns)
+      lines.Fail(Sprintf("The atom's row has %d columns, and the first %d", words.size(), columns));
     Tokens tokens{line};
-    if (words.size() >= 5 && Tokens{words[3]}.TryDouble()) tokens.Skip();
+    ++rows;
+    // Numbered rows: one lost or given twice would give the sites after it other elements.
+    if (words.size() >= 5 && Tokens{words[3]}.TryDouble() && tokens.TryInt() != rows)
+      lines.Fail(Sprintf("The row of atom %d is out of its place", rows));
     const Vector3 fractional = tokens.NextVector();
     while (tokens.TryInt()) continue;  // the species number
     context.AddBaseAtom(context.ElementOf(tokens.Next()), fractional);
   }
+  if (count && rows != *count) lines.Fail(Sprintf("The cell has %d atoms, and the list %d", *count, rows));
 }
 
 // The matrix is printed in the program's working unit, bohr, and the report also states the cell's lengths in
-// angstrom. Only when the two show that unit are the vectors converted; without the lengths they stay as printed.
-Matrix3 InAngstrom(const Matrix3& vectors, const std::optional<Vector3>& lengths) {
-  if (!lengths) return vectors;
+// angstrom. Only when the two show that unit are the vectors converted; without the lengths they stay as printed,
+// unless the matrix's heading names bohr, as later versions do: "(xcar = B * xcrys, bohr)".
+Matrix3 InAngstrom(const Matrix3& vectors, const std::optional<Vector3>& lengths, bool namedBohr) {
+  if (!lengths) return namedBohr ? vectors * kAngstromPerBohr : vectors;
   constexpr double kTolerance = 1e-3;  // relative; the lengths have four decimals
   for (int axis = 0; axis < 3; ++axis) {
     const double stated = (*lengths)[axis], printed = vectors[axis].Length() * kAngstromPerBohr;
@@ -44,18 +56,23 @@ void ReadCritic2FileLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   std::optional<Matrix3> vectors;
   std::optional<Vector3> lengths;  // angstrom
+  std::optional<int> atomCount;
+  bool namedBohr = false;
   while (lines.ReadNextLine()) {
     if (Contains(lines.Line(), "+ List of atoms in the unit cell (cryst")) {
-      ReadAtoms(context);
+      ReadAtoms(context, atomCount);
+    } else if (Contains(lines.Line(), "Number of atoms in the unit cell:")) {
+      atomCount = RequireInt(Trim(After(lines.Line(), ":")));
     } else if (ContainsIgnoringCase(lines.Line(), "crys to car (xcar = B * xcrys")) {
       // xcar = B xcrys: the cell's vectors are the columns.
+      namedBohr = Contains(ToLower(lines.Line()), ", bohr)");
       vectors = ReadVectorLines(lines, "the matrix of the cell").Transposed();
     } else if (Contains(lines.Line(), "Lattice parameters (ang):")) {
       lengths = Tokens{After(lines.Line(), ":")}.NextVector();
     }
   }
   if (!vectors) throw Error{"The report has no matrix of the cell."};
-  context.SetCell(CellRecord{InAngstrom(*vectors, lengths)});
+  context.SetCell(CellRecord{InAngstrom(*vectors, lengths, namedBohr)});
   FinishCrystal(context);
   AddCubesOfFolder(context, GridType::GaussianCube);
   AddModuleLines(context);

@@ -14,15 +14,22 @@ constexpr std::string_view kMatrixMarker = "matrix for";
 // The numbers of the lines up to the next one with "#"; none at the end of the file.
 std::vector<std::vector<double>> ReadFatbandBlock(TextFileReader& lines, std::size_t columnCount) {
   std::vector<std::vector<double>> block;
+  bool isHeaded = false;
   while (lines.ReadFilledLine()) {
     if (Contains(lines.Line(), "#")) {
-      if (block.empty()) continue;
-      break;
+      if (!block.empty()) {
+        lines.Unread();  // the next block's heading
+        break;
+      }
+      isHeaded |= Contains(lines.Line(), "K-Point");
+      continue;
     }
     Tokens values{lines.Line()};
     for (double& value : block.emplace_back(columnCount)) value = values.NextDouble();
     RequireRowEnd(lines, values, columnCount);
   }
+  // A file cut there would pass for one of fewer k-points.
+  if (block.empty() && isHeaded) lines.Fail("The file ends after the heading of a k-point");
   return block;
 }
 

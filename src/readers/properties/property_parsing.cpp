@@ -7,7 +7,8 @@
 
 namespace osprey {
 
-bool CountsFromFermiLevel(std::string_view title) { return Contains(title, "Fermi level lies at 0 eV"); }
+// "... such that the Fermi level lies at 0 eV": a damaged "0" leaves the words that say it.
+bool CountsFromFermiLevel(std::string_view title) { return Contains(title, "Fermi level lies at"); }
 
 int RequireCount(const TextFileReader& lines, int count, std::string_view what) {
   if (count < 1) lines.Fail(Sprintf("There cannot be %d %s", count, what));

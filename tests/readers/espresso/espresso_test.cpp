@@ -122,6 +122,14 @@ TEST(Espresso, InputsThatLackWhatTheLatticeOrTheAtomsNeedFailSayingWhat) {
     EXPECT_THAT([&] { OpenText("a.in", PwInput(system, kSiliconSites)); }, FailsWith(message)) << system;
   }
   EXPECT_THAT([&] { OpenText("a.in", "&control\n calculation='scf'\n&system\n ibrav=2\n"); }, FailsWith("does not end"));
+  // A row more than nat, as a row given twice is, is read as pw.x reads it, and said.
+  std::vector<std::string> messages;
+  const MessageHandler keep{[&](const std::string& message) { messages.push_back(message); }};
+  const molData record =
+      OpenText("a.in", PwInput("ibrav=2, celldm(1)=10, nat=2", std::string{kSiliconSites} + "Si 0.25 0.25 0.25\n"));
+  EXPECT_EQ(record.atoms.size(), OpenText("a.in", PwInput("ibrav=2, celldm(1)=10, nat=2", kSiliconSites)).atoms.size());
+  EXPECT_THAT(messages, testing::ElementsAre("a.in: ATOMIC_POSITIONS lists 3 rows, nat says 2: the rows after the first 2 are "
+                                    "left out."));
 }
 
 // Written by ASE's espresso-in writer: a cell in angstrom and positions in crystal or angstrom coordinates.
@@ -359,6 +367,17 @@ TEST(Espresso, AnOutputCutInsideItsBandsHasNoBandPage) {
     EXPECT_THAT(messages, testing::Contains(testing::HasSubstr("si.out: The bands are left out: "))) << damaged.size();
   }
   EXPECT_EQ(OpenAll("si.out", text).at(0)->Current().properties.size(), 1u);
+}
+
+// The sites of an output are numbered and counted: one lost or given twice is refused by its line.
+TEST(Espresso, AnOutputsSiteLostOrGivenTwiceIsRefused) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+  const std::size_t first = text.find("tau(   1)"), start = text.rfind('\n', first) + 1;
+  ASSERT_NE(first, std::string::npos);
+  const std::string row = text.substr(start, text.find('\n', first) + 1 - start);
+  for (const std::string& damaged : {ReplaceAll(text, row, ""), ReplaceAll(text, row, row + row)}) {
+    EXPECT_THAT([&] { OpenText("si.out", damaged); }, FailsWith("A site does not begin with its number"));
+  }
 }
 
 TEST(Espresso, AnOutputWithoutCoordinatesSaysSo) {

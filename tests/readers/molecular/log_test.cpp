@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "base/constants.h"
 #include "base/text.h"
@@ -103,6 +104,18 @@ TEST(MolecularLog, OrbitalsKeepTheirCoefficientsAtomsAndCodes) {
   }
 }
 
+// The line of occupied orbitals above the symmetries of the initial guess says nothing of their count.
+TEST(MolecularLog, GamessOrbitalsAreCountedWithTheLineOfOccupiedOnesLostOrGivenTwice) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const std::string occupied = "     1 ORBITALS ARE OCCUPIED (    0 CORE ORBITALS).\n";
+  ASSERT_NE(text.find(occupied), std::string::npos);
+  const std::vector<OrbitalSet> clean = OpenText("run.out", text).orbitalSets;
+  ASSERT_EQ(clean.size(), 1);
+  for (const std::string& damaged : {std::string{}, occupied + occupied}) {
+    EXPECT_EQ(OpenText("run.out", ReplaceAll(text, occupied, damaged)).orbitalSets, clean);
+  }
+}
+
 TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedStates) {
   const molData record = OpenFixture("gaussian.out");
   EXPECT_FALSE(record.cell);
@@ -110,6 +123,28 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
   EXPECT_EQ(record.orbitalSets.at(0).homo, 1);
   EXPECT_EQ(record.orbitalSets[0].firstNumber, 1);
   EXPECT_THAT(record.excitedStates, ElementsAre(ExcitedState{"SingletPI", 8.5, "eV", 145.86, "nm", 0.0812}));
+  // The job's count of atoms, which each table is held to.
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string counted =
+      ReplaceAll(ReplaceAll(text, "opt freq\n", "opt freq\n NAtoms=      2 NQM=        2 NQMF=       0\n"),
+                 "     3 basis functions,", " NAtoms=    2 NActive=    2 NUniq=    2\n     3 basis functions,");
+  EXPECT_EQ(OpenText("run.out", counted).NumberOfSteps(), record.NumberOfSteps());
+}
+
+// A line cut short may have lost the end of the group's name with the count of its operations.
+TEST(MolecularLog, GaussianPointGroupIsWholeOrLeftOutWithAMessage) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  for (const auto& [line, group, message] :
+       {std::tuple{" Framework group  C2V[C2(O),SGV(H2)]\n Full point group      C2V     NOp   4", "C2V", ""},
+        {" Full point group      C2", "", "line 11: The point group is cut"},
+        {" Framework group  C2V[C2(O),SGV(H2)]", "", "line 12: The point group does not follow the framework"}}) {
+    const CapturedMessages messages;
+    const molData record =
+        OpenText("run.out", ReplaceAll(text, "     Standard orientation:", line + std::string{"\n     Standard orientation:"}));
+    EXPECT_EQ(record.pointGroupName, group);
+    EXPECT_EQ(messages.texts.size(), *message ? 1 : 0) << line;
+    if (*message) EXPECT_THAT(messages.texts[0], HasSubstr(message));
+  }
 }
 
 // A log may print only the orbitals about the gap: they keep their numbers.
@@ -210,6 +245,16 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "   2  1 c  z      0.1000 -10.5000   0.1000\n   2  1 c  z      0.1000 -10.5000   0.1000\n",
        "line 44: The row of basis function 3 is out of its place", "orbitals"},
       {"gamess_uk.out", "   3  2 o  s", "   3  1.2.3 o  s", "line 44: A row of the orbitals names no atom", "orbitals"},
+      {"gamess_uk.out", " total energy       -113.2500000000", " total energy", "line 27: The total energy has no value",
+       nullptr},
+      {"gamess_uk.out", "  0.0000000  0.0000000  2.1316110  8.00  o\n",
+       "  0.0000000  0.0000000  2.1316110  8.00  o\n  0.0000000  0.0000000  2.1316110  8.00  o\n",
+       "line 26: The nuclear coordinates hold more atoms than the first block's 2", nullptr},
+      {"gamess_uk.out", "     2  o   8.0   8.20000   8.10000\n",
+       "     2  o   8.0   8.20000   8.10000\n     2  o   8.0   8.20000   8.10000\n",
+       "line 50: The charges have more rows than there are atoms", "charges"},
+      {"gamess_uk.out", "     1  c   6.0   5.80000   5.90000\n", "", "line 48: The charge of atom 1 is out of its place",
+       "charges"},
       {"gaussian.out", "=  -113.250000", "=  abc", "line 20: \"abc\" is not a number", nullptr},
       {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  8  0  0.000000  0.000000  1.128000",
        "line 17: The row of centre 2 is out of its place", nullptr},
@@ -232,11 +277,71 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "line 37: An atom's row does not begin with its number", nullptr},
       {"adf.out", "1.2000   8.00  8.00", "1.2000   8.00", "line 10: The row of atom 2 has 6 columns, not 7", nullptr},
       {"turbomole.out", "0.00000000  2.26767120", "0.00000000  2.2676.7120", "line 4: \"2.2676.7120\" is not", nullptr},
-      {"turbomole.out", "2o     -0.20000", "2o     ****", "line 15: A charge is missing", "charges"},
+      {"turbomole.out", "2o     -0.20000", "2o     ****", "line 20: A charge is missing", "charges"},
       {"turbomole.out", "          y  0.10000  0.00000\n",
        "          y  0.10000  0.00000\n          y  0.10000  0.00000\n",
-       "line 32: The row of z of atom 1 is out of its place", "vibrations"},
+       "line 37: The row of z of atom 1 is out of its place", "vibrations"},
       {"mpqc_water.out", "0.7408667108", "0.74086.67108", "line 60: \"0.74086.67108\" is not a number", nullptr},
+      {"gaussian.out", "                           1         2\n", "",
+       "line 40: A block of orbitals is not numbered", "orbitals"},
+      {"gaussian.out", "   3 2   O  3D 0", "   3   O  3D 0",
+       "line 45: The row of basis function 3 names no atom and function", "orbitals"},
+      {"gaussian.out", "   3     2     8         -0.60000\n",
+       "   3     2     8         -0.60000\n                           2\n                          SG\n"
+       "       Frequencies ---  2180.5000\n    Reduced masses ---    13.4388\n Coord Atom Element:\n"
+       "   1     1     6          0.00000\n   2     1     6          0.00000\n   3     1     6          0.80000\n"
+       "   1     2     8          0.00000\n   2     2     8          0.00000\n   3     2     8         -0.60000\n",
+       "line 81: The blocks of modes do not all give IR intensities (at modes 2 to 2)", "vibrations"},
+      {"gaussian.out", "   3     2     8         -0.60000\n",
+       "   3     2     8         -0.60000\n                           2\n                          SG\n"
+       "       Frequencies ---  2180.5000\n    IR Intensities ---    70.1234\n Coord Atom Element:\n"
+       "   1     1     6          0.00000\n   2     1     6          0.00000\n   3     1     6          0.80000\n",
+       "line 78: Modes 2 to 2 move other atoms than the modes before", "vibrations"},
+      // Rows lost or given twice in tables that a count, a numbering or another table holds them to.
+      {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  2  0  0.000000  0.000000  1.128000",
+       "line 17: The row of centre 2 lacks a number", nullptr},
+      {"gaussian.out", " # PBEPBE/STO-3G opt freq\n",
+       " # PBEPBE/STO-3G opt freq\n NAtoms=      3 NQM=        3 NQMF=       0\n",
+       "line 11: The table lists 2 atoms, and the job has 3", nullptr},
+      {"gaussian.out", "     3 basis functions,", " NAtoms=    3 NActive=    3 NUniq=    2\n     3 basis functions,",
+       "line 19: The job has 3 atoms, and its table lists 2", nullptr},
+      {"gaussian.out", "     2  O   -0.200000\n", "     2  O   -0.200000\n     2  O   -0.200000\n",
+       "line 51: The charges have more rows than there are atoms", "charges"},
+      {"gaussian.out", "     1  C    0.200000\n", "", "line 49: The charge of atom 1 is out of its place", "charges"},
+      {"gaussian.out", "<S**2>=0.000\n", "<S**2>=0.000\n Excited State   1:      Singlet-PI     9.5000 eV  130.51 nm  f=0.0100  <S**2>=0.000\n",
+       "line 56: The row of excited state 2 is out of its place", "excited states"},
+      {"gaussian.out", "<S**2>=0.000\n", "<S**2>=0.000\n Excited State   2:      Singlet-PI     9.5000 eV\n",
+       "line 56: Excited state 2 is cut short", "excited states"},
+      {"gaussian.out", "Excited State   1:", "Excited State   ****", "line 55: The row of excited state 1 is out",
+       "excited states"},
+      {"gamess_us.out", "OXYGEN      8.0   0.0000000000   0.0000000000   1.1280000000\n",
+       "OXYGEN      8.0   0.0000000000   0.0000000000   1.1280000000\n OXYGEN      8.0   0.0 0.0 1.128\n",
+       "line 25: The table lists 3 atoms, and the first 2", nullptr},
+      {"gamess_us.out", " CARBON      6.0     0.0000000000        0.0000000000        0.0000000000\n",
+       " CARBON      6.0     0.0000000000        0.0000000000        0.0000000000\n"
+       " CARBON      6.0     0.0000000000        0.0000000000        0.0000000000\n",
+       "line 7: The run has 2 atoms, and its first table lists 3", nullptr},
+      {"gamess_us.out", "                      1          2\n", "", "line 30: A block of orbitals is not numbered",
+       "orbitals"},
+      {"gamess_us.out", "                      1          2\n", "                      1.2.3          2\n",
+       "line 31: A block of orbitals is not numbered", "orbitals"},
+      {"turbomole.out", "  0.00000000  0.00000000  2.13161100    o      8.000     0\n",
+       "  0.00000000  0.00000000  2.13161100    o      8.000     0\n"
+       "  0.00000000  0.00000000  2.13161100    o      8.000     0\n",
+       "line 15: The basis set's table counts 1 atoms of type o, and the coordinates 2", nullptr},
+      {"adf.out", "    2  O   0.0000  0.0000  1.2000", "    2  O   0.0000  1.2000",
+       "line 10: The row of atom 2 has 6 columns, not 7", nullptr},
+      {"adf.out", "   1.C   0.000000  0.000000  0.000000\n", "", "line 31: The row of atom 1 is out of its place",
+       nullptr},
+      {"adf.out", "0.2000   -0.2000", "abc   -0.2000", "line 18: \"abc\" is not a number", "charges"},
+      {"adf.out", "  2.O   0.000  0.000 -0.600\n", "  2.O   0.000  0.000 -0.600\n  2.O   0.000  0.000 -0.600\n",
+       "line 27: The modes have more rows than there are atoms", "vibrations"},
+      {"adf.out", "  2.O   0.000  0.000 -0.600\n",
+       "  2.O   0.000  0.000 -0.600\n\n             ****\n       ------------------\n"
+       "  1.C   0.000  0.000  0.800\n  2.O   0.000  0.000 -0.600\n",
+       "line 29: The frequencies of a block of modes do not read", "vibrations"},
+      {"turbomole.out", "    2o     -0.20000", "    3o     -0.20000", "line 20: The charge of atom 2 is out of its place",
+       "charges"},
   };
   for (const auto& [name, clean, damaged, problem, table] : cases) {
     SCOPED_TRACE(damaged);
