@@ -24,18 +24,27 @@ struct LineWords {
   std::span<const std::string_view> First() const { return {kept.data(), std::min(count, kKept)}; }
 };
 
+// Blanks and commas, looked up: a line of atoms is scanned character by character.
+constexpr auto kSeparators = [] {
+  std::array<bool, 256> separators{};
+  for (int c = 0; c < 256; ++c) separators[c] = IsSpace(static_cast<char>(c)) || c == ',';
+  return separators;
+}();
+
+bool IsSeparator(char c) { return kSeparators[static_cast<unsigned char>(c)]; }
+
 LineWords WordsOf(std::string_view line) {
   LineWords words;
-  std::size_t first = 0;
-  for (std::size_t i = 0; i <= line.size(); ++i) {
-    if (i < line.size() && !IsSpace(line[i]) && line[i] != ',') continue;
-    if (i > first) {
-      if (words.count < LineWords::kKept) words.kept[words.count] = line.substr(first, i - first);
-      ++words.count;
-    }
-    first = i + 1;
+  const char* next = line.data();
+  const char* const end = next + line.size();
+  while (true) {
+    while (next != end && IsSeparator(*next)) ++next;
+    if (next == end) return words;
+    const char* const first = next;
+    while (next != end && !IsSeparator(*next)) ++next;
+    if (words.count < LineWords::kKept) words.kept[words.count] = {first, static_cast<std::size_t>(next - first)};
+    ++words.count;
   }
-  return words;
 }
 
 // The first three numbers of these words, each of which holds whole numbers, one or several run together as Fortran
