@@ -115,6 +115,16 @@ std::optional<bool> ReadPreciseModeRows(TextFileReader& lines, std::span<Vibrati
   }
   if (expected != 1) lines.Fail(Sprintf("Atom %d lacks the rows of some of its coordinates", atomOfRow));
   CheckEndOfModeRows(lines, lines.Line(), modes.size());
+  // A row of one mode whose number was cut holds whole numbers only, as the next block's column numbers do; those run
+  // on by one.
+  const std::vector<std::string_view> words = SplitWords(lines.Line());
+  std::optional<int> first;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::optional<int> number = ParseInt(words[i]);
+    if (!number) break;
+    if (i == 0) first = number;
+    if (*number != *first + static_cast<int>(i)) lines.Fail("A row of the modes lacks its numbers");
+  }
   lines.Unread();
   return intensitiesRead;
 }

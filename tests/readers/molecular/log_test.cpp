@@ -237,6 +237,8 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "line 25: The nuclear coordinates hold 1 atoms, the first block 2", nullptr},
       {"gamess_uk.out", "6.00  c\n  0.0000000  0.0000000  2.1316110", "8.00  o\n  0.0000000  0.0000000  2.1316110",
        "line 24: Nuclear coordinate row 1 holds another element", nullptr},
+      {"gaussian.out", "   1     2     8          0.00000\n", "   1     2     8\n",
+       "line 68: A row of the modes lacks its numbers", "vibrations"},
       {"gamess_uk.out", "-20.5000   0.1250   0.9000", "abc   0.1250   0.9000", "line 38: A row of orbital energies",
        "orbitals"},
       {"gamess_uk.out", "-20.5000   0.1250   0.9000", "-20.5000   ****   0.9000", "line 38: A row of orbital energies",
