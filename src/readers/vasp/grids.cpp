@@ -34,13 +34,27 @@ Counts RequireGridLine(TextFileReader& lines) {
   return *counts;
 }
 
-std::optional<std::size_t> CountValues(std::string_view line);
+// The count of numbers on a line that holds numbers alone.
+std::optional<std::size_t> CountValues(std::string_view line) {
+  Tokens tokens{line};
+  std::size_t count = 0;
+  for (; !tokens.AtEnd(); ++count) {
+    if (!tokens.TryDouble()) return std::nullopt;
+  }
+  return count == 0 ? std::nullopt : std::optional{count};
+}
+
+// A block holds at least a tenth of its points in lines (VASP writes 5 or 10 values a line); half of that, and never
+// fewer than a few lines, tells it from the atoms' moments.
+constexpr std::size_t kPointsPerOrphanLine = 20;
+constexpr std::size_t kFewestOrphanLines = 3;
 
 // The next block's counts. Lines of values may come before them (augmentation occupancies, the atoms' moments), but
 // not a block's worth that follows no augmentation heading: those are a block whose counts do not read, which would
 // be left out unsaid.
 bool FindGridHeader(TextFileReader& lines, const Counts& counts) {
-  const std::size_t most = std::max<std::size_t>(3, static_cast<std::size_t>(counts[0]) * counts[1] * counts[2] / 20);
+  const std::size_t points = static_cast<std::size_t>(counts[0]) * counts[1] * counts[2];
+  const std::size_t most = std::max(kFewestOrphanLines, points / kPointsPerOrphanLine);
   std::size_t orphans = 0;  // lines of values since the block that no augmentation heading leads
   bool augmentation = false;
   while (lines.ReadNextLine()) {
@@ -61,16 +75,6 @@ IsoDataSet EmptyGrid(const TextFileReader& lines, const Counts& counts) {
   return set;
 }
 
-// The count of numbers on a line that holds numbers alone.
-std::optional<std::size_t> CountValues(std::string_view line) {
-  Tokens tokens{line};
-  std::size_t count = 0;
-  for (; !tokens.AtEnd(); ++count) {
-    if (!tokens.TryDouble()) return std::nullopt;
-  }
-  return count == 0 ? std::nullopt : std::optional{count};
-}
-
 // After a block that ends on a full line, lines of values may only be the atoms' moments before the next block's
 // counts. Any other line of values is one the block did not hold: a repeated line filled it a line early.
 void CheckBlockEnd(TextFileReader& lines, const Counts& counts) {
@@ -85,8 +89,8 @@ void CheckBlockEnd(TextFileReader& lines, const Counts& counts) {
   lines.Seek(end);
   if (moments) return;
   lines.ReadNextLine();
-  lines.Fail(Sprintf("The grid of %d x %d x %d points is full before this line of values", counts[0], counts[1],
-                     counts[2]));
+  lines.Fail(
+      Sprintf("The grid of %d x %d x %d points is full before this line of values", counts[0], counts[1], counts[2]));
 }
 
 IsoDataSet ReadGridBlock(TextFileReader& lines, const Counts& counts, const CellRecord& cell, double divisor,
