@@ -300,6 +300,9 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
         " T = ATOM BELONGING TO THE ASYMMETRIC UNIT\n"},
        "names no space group"},
       {{"a.gpr", "x\n"}, "recognised but not supported"},
+      // The count of the first species' atoms lost: its position line would give it none.
+      {{"elk.in", "avec\n1 0 0\n0 1 0\n0 0 1\natoms\n2\n'Li.in'\n\n0 0 0\n'H.in'\n1\n.5 .5 .5\n"},
+       "elk.in, line 9: The number of atoms is 0; it must be at least 1."},
   };
   for (const auto& [file, message] : cases) EXPECT_THAT([&] { OpenText(file.name, file.text); }, FailsWith(message));
 }
@@ -610,6 +613,42 @@ TEST(Elk, AReportLineThatDoesNotReadWholeIsRefusedByLine) {
   EXPECT_THAT(messages.texts, ElementsAre("INFO.OUT: The file ends inside the rest of the output, which is left out."));
 }
 
+// Each iteration prints the charges and moments in the spheres: the last table stands, and one that lost a row, has
+// one twice or lost a value leaves its values out with a message, rather than showing an earlier iteration's.
+TEST(Elk, ALastTableOfSpheresThatIsNotWholeIsLeftOutWithAMessage) {
+  const std::string report = ReadWholeFile(FixturePath("periodic/elk/INFO.OUT"));
+  const std::string charge = "   atom    1                 :    2.171667414     (   0.000000000    )\n",
+                    moment = "   atom    1                 :   0.4594021756E-03\n";
+  ASSERT_TRUE(Contains(report, charge) && Contains(report, moment));
+  const molData clean = OpenText("INFO.OUT", report);
+  ASSERT_TRUE(clean.values.hasCharge1);
+  const struct {
+    std::string text;
+    const char* message;  // none when the last table is whole
+  } cases[] = {
+      {ReplaceAll(report, charge, charge + charge), "INFO.OUT, line 210: The last table of muffin-tin charges"},
+      {ReplaceAll(report, moment, ""), "INFO.OUT, line 224: The last table of muffin-tin moments"},
+      {ReplaceAll(report, moment, "   atom    1                 :\n"),
+       "INFO.OUT, line 224: The last table of muffin-tin moments"},
+      // An earlier iteration's table damaged, the last whole.
+      {ReplaceAll(report, "2.171627336     (", "(")},
+  };
+  for (const auto& [text, message] : cases) {
+    const CapturedMessages messages;
+    const molData record = OpenText("INFO.OUT", text);
+    if (!message) {
+      EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+      EXPECT_EQ(record.atoms[0].GetCharge(0), clean.atoms[0].GetCharge(0));
+      continue;
+    }
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(message)));
+    const bool chargesLost = Contains(message, "charges");
+    EXPECT_EQ(record.values.hasCharge1, !chargesLost);
+    EXPECT_EQ(record.atoms[0].GetValue(AtomValue::Magmom2, 0),
+              chargesLost ? clean.atoms[0].GetValue(AtomValue::Magmom2, 0) : 0);
+  }
+}
+
 TEST(Elk, AnEmptyGridFileBesideTheReportGetsNoPage) {
   const TemporaryFolder folder;
   const Path report = folder.Write("INFO.OUT", ReadWholeFile(FixturePath("periodic/elk/INFO.OUT")));
@@ -686,8 +725,12 @@ TEST(Cpmd, AGeometryOptimisationThatDoesNotReadWholeIsRefusedByLine) {
       {" LATTICE VECTOR A1(BOHR): 9 0 0\n", "a.out, line 5: The lattice vector A1 is missing"},
       {" *** GNMAX= 1.0 ETOT= -1.5 ***\n", "a.out, line 12: The step's energy (ETOT) is missing"},
       {" (K+E1+L+N+X) TOTAL ENERGY = -1.75 A.U.\n", "a.out, line 17: The final energy is missing"}};
-  const std::string damaged[] = {" 1 H 1.0 1.0 3\n", " 1 H 1.0000 1.0000 0.1 0 0\n", " H 1.0000 1.0000 1.0000 0.1 0 0\n\n",
-                                 "", " *** GNMAX= 1.0\n", ""};
+  const std::string damaged[] = {" 1 H 1.0 1.0 3\n",
+                                 " 1 H 1.0000 1.0000 0.1 0 0\n",
+                                 " H 1.0000 1.0000 1.0000 0.1 0 0\n\n",
+                                 "",
+                                 " *** GNMAX= 1.0\n",
+                                 ""};
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_THAT([&] { OpenText("a.out", ReplaceAll(text, cases[i].first, damaged[i])); }, FailsWith(cases[i].second))
         << damaged[i];

@@ -165,11 +165,15 @@ class GamessReader {
   // Blocks of the orbitals' numbers, energies, symmetries and coefficients. The numbers start anew for the beta set.
   void ReadOrbitalSets() {
     std::vector<OrbitalSet> sets;
+    std::size_t lastColumns = 0;  // of the block read last
     while (true) {
       const std::string_view row = NextTextRow(lines_);
       if (sets.empty() ? row.starts_with("-----") || Contains(row, "ALPHA SET") : Contains(row, "** BETA SET"))
         continue;
       const std::optional<int> first = Tokens{row}.TryInt();
+      // A row given twice at the end of a block would end the orbitals there.
+      if (first && !sets.empty() && SplitRowEnd(row).numbers.size() == lastColumns)
+        lines_.Fail(Sprintf("A block of orbitals has more rows than the %d basis functions", functionCount_));
       if (!first || Contains(row, ".")) {
         // A block whose numbers do not read, or were lost, would end the orbitals before its energies.
         const auto isEnergies = [](std::string_view text) {
@@ -185,6 +189,7 @@ class GamessReader {
         break;
       }
       const std::size_t columns = SplitWords(row).size();
+      lastColumns = columns;
       if (first == 1 || sets.empty()) sets.emplace_back();
       std::vector<MolecularOrbital>& orbitals = sets.back().orbitals;
       for (const double energy : RequireRowEnd(lines_, NextRow(lines_), columns).numbers)

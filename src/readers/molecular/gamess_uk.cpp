@@ -34,6 +34,7 @@ class GamessUkReader {
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    SayIfTotalEnergyLost();
     AddStepCountLines(context_);
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {
@@ -50,7 +51,13 @@ class GamessUkReader {
       ReadMolecularGeometry();
     } else if (line.ends_with("nuclear coordinates")) {
       ReadNuclearCoordinates();
+    } else if (line.starts_with("final energies")) {
+      // Its block gives the electronic, nuclear and total energies; the total's line lost would leave the step
+      // without an energy.
+      SayIfTotalEnergyLost();
+      finalEnergiesLine_ = lines_.GetLineNumber();
     } else if (line.starts_with("total energy") && !Contains(line, "(mp2)")) {
+      finalEnergiesLine_ = 0;
       // "total energy -74.96" or "... = -74.96"; one without its number is refused, not passed over.
       const std::vector<std::string_view> words = SplitWords(After(line, "total energy"), "=");
       if (words.empty()) lines_.Fail("The total energy has no value");
@@ -69,6 +76,14 @@ class GamessUkReader {
     } else if (line == "----- alpha set -----" || line == "----- beta set -----") {
       isBetaSet_ = line == "----- beta set -----";
     }
+  }
+
+  void SayIfTotalEnergyLost() {
+    if (finalEnergiesLine_ == 0 || std::exchange(totalEnergyLost_, true)) return;
+    const std::string where =
+        context_.file.empty() ? std::string{"Line"} : ToUtf8(context_.file.filename().string()) + ", line";
+    ShowMessage(
+        Sprintf("%s %d: The final energies give no total energy; its step has none.", where, finalEnergiesLine_));
   }
 
   // The tag is free, and the charge is the valence charge under a core potential: so the tag's element, if it has one.
@@ -252,8 +267,10 @@ class GamessUkReader {
   molData& record_;
   TextFileReader& lines_;
   bool isOptimisation_ = false;
-  bool isBetaSet_ = false;        // the orbitals that come next
-  std::vector<double> energies_;  // of the latest table of orbitals, which has one for each basis function
+  bool isBetaSet_ = false;              // the orbitals that come next
+  std::int64_t finalEnergiesLine_ = 0;  // of a block of final energies that has not given its total yet
+  bool totalEnergyLost_ = false;        // and said so
+  std::vector<double> energies_;        // of the latest table of orbitals, which has one for each basis function
   std::vector<std::optional<double>> occupancies_;  // of the same, where it prints them
   std::vector<int> firstElements_;                  // of the first block of nuclear coordinates
 };

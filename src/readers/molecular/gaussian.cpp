@@ -60,6 +60,7 @@ class GaussianReader {
         lines_.Fail(Sprintf("The job has %d atoms, and its table lists %d", count, SiteCount(record_)));
     } else if (line.starts_with("SCF Done:")) {
       StoreEnergy(record_, RequireNumber(lines_, Tokens{After(line, "=")}.Next()));
+      hasScfEnergy_ = true;
     } else if (line.starts_with("E2") && Contains(line, "EUMP2")) {
       StoreMp2Energy(RequireNumber(lines_, Tokens{After(After(line, "EUMP2"), "=")}.Next()));
     } else if (line.starts_with("Optimization completed")) {
@@ -98,7 +99,7 @@ class GaussianReader {
         VibrationSet set = ReadGaussianVibrations(lines_, SiteCount(record_));
         if (!set.modes.empty()) record_.vibrations.push_back(std::move(set));
       });
-    } else if (Contains(line.substr(0, 40), "Molecular Orbital Coefficients") && functionCount_ > 0) {
+    } else if (Contains(line.substr(0, 40), "Molecular Orbital Coefficients")) {
       ReadOrbitals(line.starts_with("Alpha") ? Spin::Alpha : line.starts_with("Beta") ? Spin::Beta : Spin::Both);
     } else if (line.starts_with("Excitation energies and oscillator strengths")) {
       record_.excitedStates.clear();
@@ -194,6 +195,15 @@ class GaussianReader {
 
   void StoreMp2Energy(double energy) {
     if (record_.steps.empty()) return;
+    // The SCF comes first in every step: without its line the step would show another energy's place empty.
+    if (!hasScfEnergy_ && !std::exchange(scfEnergyLost_, true)) {
+      try {
+        lines_.Fail("The MP2 energy follows no \"SCF Done\" line; the SCF energy of its step is missing");
+      } catch (const Error& error) {
+        ShowMessage(error.what());
+      }
+    }
+    hasScfEnergy_ = false;
     record_.CurrentStep().energy2 = energy;
     record_.values.hasEnergy2 = true;
     record_.values.energy2Name = "MP2 Energy";
@@ -215,6 +225,8 @@ class GaussianReader {
   void ReadOrbitals(Spin spin) {
     const bool followsAlpha = std::exchange(lastSpin_, Spin::Both) == Spin::Alpha;
     ReadOptionalTable(context_, "orbitals", [&] {
+      // The count gives each block its rows; without it a block could not be told from the next.
+      if (functionCount_ == 0) lines_.Fail("The number of basis functions is not given before the orbitals");
       OrbitalSet set = ReadGaussianOrbitals(lines_, functionCount_);
       if (spin != Spin::Beta || !followsAlpha) record_.orbitalSets.clear();
       record_.orbitalSets.push_back(std::move(set));
@@ -237,12 +249,14 @@ class GaussianReader {
   bool hasNaturalCharges_ = false;
   bool hasZMatrix_ = false;
   bool pointGroupLost_ = false;
-  bool pointGroupDue_ = false;  // after the framework group, before the table that it belongs to
-  bool statesLost_ = false;               // of the listing being read
+  bool hasScfEnergy_ = false;           // since the last MP2 energy
+  bool scfEnergyLost_ = false;          // and said so
+  bool pointGroupDue_ = false;          // after the framework group, before the table that it belongs to
+  bool statesLost_ = false;             // of the listing being read
   std::optional<bool> statesShowSpin_;  // the same
   int functionCount_ = 0;
   std::optional<int> atomCount_;  // of the job
-  Spin lastSpin_ = Spin::Both;  // of the orbitals read last
+  Spin lastSpin_ = Spin::Both;    // of the orbitals read last
 };
 
 }  // namespace

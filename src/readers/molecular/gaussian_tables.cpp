@@ -134,7 +134,7 @@ std::optional<bool> ReadPreciseModeRows(TextFileReader& lines, std::span<Vibrati
 VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
   VibrationSet set{.name = "Gaussian-Vibration"};
   bool intensitiesLost = false;
-  std::optional<bool> hasIntensities;  // as the first block has them, so have the others
+  std::optional<bool> hasIntensities;           // as the first block has them, so have the others
   std::optional<std::vector<int>> movingAtoms;  // those that have rows in the first block
   SeekRow(lines, kMostHeadingRows, BeginsWithDigit);
   lines.Unread();
@@ -159,6 +159,15 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
                          modes.front().number + 1, modes.back().number + 1));
     hasIntensities = intensitiesRead.has_value();
     if (!intensitiesRead.value_or(true)) intensitiesLost = true;
+  }
+  // A block whose column numbers do not read would end the modes there, above its labels and frequencies.
+  const TextFileReader::Position end = lines.Tell();
+  const bool blockFollows = lines.ReadNextLine() && lines.ReadNextLine() && lines.ReadNextLine() &&
+                            Trim(lines.Line()).starts_with("Frequencies --");
+  lines.Seek(end);
+  if (blockFollows && !set.modes.empty()) {
+    NextRow(lines);
+    lines.Fail("A row of column numbers does not read");
   }
   if (intensitiesLost) ShowMessage("IR intensities that do not fit their columns are shown as 0.");
   return set;
@@ -208,22 +217,32 @@ OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
       for (std::size_t i = 0; i < columns; ++i) set.orbitals[first + i].terms.push_back({atom, code, row.numbers[i]});
     }
   }
-  // A block that lost its column numbers would end the table at its marks or energies.
-  const std::string_view end = NextRow(lines);
-  const std::vector<std::string_view> words = SplitWords(end);
+  // A block that lost its column numbers would end the table at its marks or energies; one whose numbers were
+  // damaged ends it at that row, with its marks below.
   const auto isMark = [](std::string_view word) {
     return word == "O" || word == "V" || word.ends_with("--O") || word.ends_with("--V");
   };
-  if (end.starts_with("Eigenvalues") || (!words.empty() && std::ranges::all_of(words, isMark)))
-    lines.Fail("A block of orbitals is not numbered");
-  lines.Unread();
+  const auto beginsBlock = [&](std::string_view row) {
+    const std::vector<std::string_view> words = SplitWords(row);
+    return row.starts_with("Eigenvalues") || (!words.empty() && std::ranges::all_of(words, isMark));
+  };
+  const TextFileReader::Position end = lines.Tell();
+  if (beginsBlock(NextRow(lines))) lines.Fail("A block of orbitals is not numbered");
+  const bool marksFollow = lines.ReadNextLine() && beginsBlock(Trim(lines.Line()));
+  lines.Seek(end);
+  if (marksFollow) {
+    NextRow(lines);
+    lines.Fail("A row of column numbers does not read");
+  }
+  if (set.orbitals.empty()) lines.Fail("The table of orbitals holds no block");
   return set;
 }
 
 ExcitedState ParseExcitedState(const TextFileReader& lines, std::string_view line, int number) {
   // The states are numbered: one lost or given twice would give the next one's label to another energy.
   Tokens tokens{After(line, "Excited State")};
-  if (tokens.Next() != Sprintf("%d:", number)) lines.Fail(Sprintf("The row of excited state %d is out of its place", number));
+  if (tokens.Next() != Sprintf("%d:", number))
+    lines.Fail(Sprintf("The row of excited state %d is out of its place", number));
   const std::string_view label = tokens.Next(), energy = tokens.Next(), energyUnit = tokens.Next(),
                          wavelength = tokens.Next(), wavelengthUnit = tokens.Next(), strength = tokens.Next();
   if (wavelengthUnit.empty() || !strength.starts_with("f="))

@@ -17,13 +17,16 @@ constexpr int kMostHeadingRows = 12;
 // Of each symbol, how many atoms bear it.
 using SymbolCounts = std::map<std::string, int, std::less<>>;
 
-// Rows "x y z symbol ...", up to a blank line.
-std::vector<AtomSite> ReadAtoms(ReaderContext& context, SymbolCounts& counts) {
+// Rows "x y z symbol ...", up to a blank line, with as many columns after the coordinates as `heading` names
+// ("atomic coordinates atom charge isotop").
+std::vector<AtomSite> ReadAtoms(ReaderContext& context, std::string_view heading, SymbolCounts& counts) {
   std::vector<AtomSite> sites;
   counts.clear();
+  const std::size_t columns = 3 + SplitWords(After(heading, "atomic coordinates")).size();
   for (std::string_view row = NextTextRow(context.lines); !row.empty(); row = NextRow(context.lines)) {
     const std::vector<std::string_view> words = SplitWords(row);
-    if (words.size() < 4) context.lines.Fail("An atom's row is not three coordinates and a symbol");
+    if (words.size() != columns)
+      context.lines.Fail(Sprintf("An atom's row has %d columns, and its heading names %d", words.size(), columns));
     const Vector3 position = Vector3{RequireNumber(context.lines, words[0]), RequireNumber(context.lines, words[1]),
                                      RequireNumber(context.lines, words[2])} *
                              kAngstromPerBohr;
@@ -34,12 +37,17 @@ std::vector<AtomSite> ReadAtoms(ReaderContext& context, SymbolCounts& counts) {
   return sites;
 }
 
-// Rows "1c charge ..." or "1 c charge ...".
-void ReadCharges(ReaderContext& context, AtomValue kind, const char* name) {
+// Rows "1c charge ..." or "1 c charge ...", with `numbers` numbers where the heading names them.
+void ReadCharges(ReaderContext& context, AtomValue kind, const char* name, std::optional<std::size_t> numbers = {}) {
   ReadOptionalTable(context, "charges", [&] {
     std::vector<double> charges(SiteCount(context.record));
-    for (int i = 0; i < std::ssize(charges); ++i)
-      charges[i] = ChargeOfRow(context.lines, SeekRow(context.lines, kMostHeadingRows, BeginsWithDigit), i + 1);
+    for (int i = 0; i < std::ssize(charges); ++i) {
+      const std::string_view row = SeekRow(context.lines, kMostHeadingRows, BeginsWithDigit);
+      charges[i] = ChargeOfRow(context.lines, row, i + 1);
+      // A number lost would move the next one into the charge's column.
+      if (numbers && SplitRowEnd(row).numbers.size() != *numbers)
+        context.lines.Fail(Sprintf("The row of atom %d does not hold the %d numbers of its heading", i + 1, *numbers));
+    }
     StoreCharges(context, charges, kind, name);
   });
 }
@@ -79,7 +87,8 @@ void CheckAtomCounts(TextFileReader& lines, const SymbolCounts& counts) {
     const auto found = counts.find(type);
     const int read = found == counts.end() ? 0 : found->second;
     if (read != count)
-      lines.Fail(Sprintf("The basis set's table counts %d atoms of type %s, and the coordinates %d", count, type, read));
+      lines.Fail(
+          Sprintf("The basis set's table counts %d atoms of type %s, and the coordinates %d", count, type, read));
   }
 }
 
@@ -87,12 +96,30 @@ void CheckAtomCounts(TextFileReader& lines, const SymbolCounts& counts) {
 
 void ReadTurbomoleOutput(ReaderContext& context) {
   molData& record = context.record;
-  SymbolCounts counts;  // of the coordinates read last
+  SymbolCounts counts;        // of the coordinates read last
+  std::vector<int> elements;  // of the first coordinates: every module of a log prints the same atoms
+  // A block's "mode" row numbers its modes; one whose frequencies were lost would not be read at all.
+  struct ModeRow {
+    std::int64_t line = 0;
+    int first = 0, last = 0;
+  };
+  std::optional<ModeRow> unreadModes, lostModes;
+  const auto loseUnreadModes = [&] {
+    if (!lostModes) lostModes = std::exchange(unreadModes, std::nullopt);
+  };
   WalkLog(context, [&](std::string_view line) {
     if (line.starts_with("atomic coordinates") && Contains(line, "charge")) {
-      AddStepIfMoved(context, ReadAtoms(context, counts));
-    } else if (line.starts_with("type") && SplitWords(line) == std::vector<std::string_view>{"type", "atoms", "prim",
-                                                                                         "cont", "basis"}) {
+      const std::vector<AtomSite> sites = ReadAtoms(context, line, counts);
+      std::vector<int> read(sites.size());
+      std::ranges::transform(sites, read.begin(), &AtomSite::element);
+      if (elements.empty()) elements = read;
+      // A row lost or given twice, where no basis table follows to count them.
+      if (read != elements)
+        context.lines.Fail(Sprintf("The coordinates hold %d atoms, and differ from the first ones of %d atoms",
+                                   read.size(), elements.size()));
+      AddStepIfMoved(context, sites);
+    } else if (line.starts_with("type") &&
+               SplitWords(line) == std::vector<std::string_view>{"type", "atoms", "prim", "cont", "basis"}) {
       if (!counts.empty()) CheckAtomCounts(context.lines, counts);
     } else if (line.starts_with("|  total energy") || (line.starts_with('*') && Contains(line, "SCF-energy"))) {
       StoreEnergy(record, RequireNumber(context.lines, Tokens{After(line, line[0] == '|' ? "=" : ":")}.Next()));
@@ -100,18 +127,38 @@ void ReadTurbomoleOutput(ReaderContext& context) {
       // The natural analysis prints this heading too, without a column of charges below it.
       if (const std::string_view columns = NextTextRow(context.lines);
           columns.starts_with("atom") && Contains(columns, "charge")) {
-        ReadCharges(context, AtomValue::Charge1, "Mulliken Charge");
+        ReadCharges(context, AtomValue::Charge1, "Mulliken Charge", SplitWords(columns).size() - 1);
       }
     } else if (line.starts_with("Natural Population") || line.starts_with("Summary of Natural Population Analysis")) {
       ReadCharges(context, AtomValue::Charge2, "NPA Charge");
     } else if (line.starts_with("NORMAL MODES and VIBRATIONAL FREQUENCIES")) {
       record.vibrations = {{.name = "Turbomole-Vibration"}};
+    } else if (line.starts_with("mode  ") && !record.vibrations.empty()) {
+      if (const std::vector<double> numbers = Tokens{After(line, "mode")}.RemainingDoubles(); !numbers.empty()) {
+        if (unreadModes) loseUnreadModes();
+        unreadModes =
+            ModeRow{context.lines.GetLineNumber(), static_cast<int>(numbers.front()), static_cast<int>(numbers.back())};
+      }
     } else if (line.starts_with("frequency  ") && !record.vibrations.empty()) {
+      unreadModes.reset();
       ReadOptionalTable(context, "vibrations", [&] {
         ReadModes(context.lines, After(line, "frequency"), SiteCount(record), record.vibrations[0]);
       });
     }
   });
+  if (unreadModes) loseUnreadModes();
+  if (lostModes) {
+    record.vibrations.clear();
+    const std::string note = "A table of vibrations is left out";
+    // A block that did not read has been named already.
+    if (!Contains(record.source.infoText, note)) {
+      const std::string where =
+          context.file.empty() ? std::string{"Line"} : ToUtf8(context.file.filename().string()) + ", line";
+      context.AddInfo(note);
+      ShowMessage(Sprintf("%s: %s %d: Modes %d to %d have no row of frequencies", note, where, lostModes->line,
+                          lostModes->first, lostModes->last));
+    }
+  }
   AddStepCountLines(context);
   AddVibrationLine(context);
   AddValueLines(context);

@@ -22,13 +22,21 @@ Tokens NextValues(TextFileReader& lines, std::string_view what) {
   return Tokens{RequireContent(lines, "!#", what), ",'\":"};
 }
 
+// A count of species or of a species' atoms: the programs stop on one below 1, and so does this reader, since the
+// count's line lost, the next line (a position) would be taken for it.
+int NextCount(TextFileReader& lines, std::string_view what) {
+  const int count = NextValues(lines, what).NextInt();
+  if (count < 1) lines.Fail(Sprintf("The %s is %d; it must be at least 1.", what, count));
+  return count;
+}
+
 // The number of species; for each, its file, the number of atoms and their positions.
 std::vector<AtomSite> ReadAtomsBlock(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   std::vector<AtomSite> sites;
-  for (int species = NextValues(lines, "the number of species").NextInt(); species > 0; --species) {
+  for (int species = NextCount(lines, "number of species"); species > 0; --species) {
     const int element = context.ElementOf(Path{NextValues(lines, "a species").Next()}.filename().string());
-    for (int count = NextValues(lines, "the number of atoms").NextInt(); count > 0; --count) {
+    for (int count = NextCount(lines, "number of atoms"); count > 0; --count) {
       Tokens tokens = NextValues(lines, "the last atom");
       sites.push_back({element, NextFractions(tokens)});
     }
@@ -74,9 +82,9 @@ class InfoReader {
     } else if (label == "total energy" && !snapshots_.empty()) {
       snapshots_.back().energy = values.NextDouble();
     } else if (label == "charges" || label == "electron charges") {
-      electrons_ = ReadSpheres(electrons_);
+      ReadSpheres(electrons_);
     } else if (label == "moments") {
-      moments_ = ReadSpheres(moments_);
+      ReadSpheres(moments_);
     }
   }
 
@@ -106,9 +114,18 @@ class InfoReader {
     AppendIfMoved(snapshots_, std::exchange(next_, {}), 1e-7);
   }
 
-  // The "atom ... : values" lines up to the total; `earlier` unless there is one for each atom.
-  std::vector<std::vector<double>> ReadSpheres(const std::vector<std::vector<double>>& earlier) {
+  // Each iteration prints the values in the spheres again; the last table stands. One that does not hold a value for
+  // each atom (a row lost, given twice or without its number) leaves them out, unless a whole one follows.
+  struct Spheres {
+    const char* name;
+    std::vector<std::vector<double>> rows;  // by atom
+    std::int64_t lostAt = 0;                // the line of the last table, when it was not whole
+  };
+
+  // The "atom ... : values" lines up to the total.
+  void ReadSpheres(Spheres& spheres) {
     std::vector<std::vector<double>> rows;
+    const std::int64_t heading = lines_.GetLineNumber();
     while (!Contains(lines_.Require("the values of the spheres"), "in muffin-tins") && !IsBlank(lines_.Line())) {
       if (Tokens{lines_.Line()}.Next() != "atom") continue;
       // "atom 1 : 2.17 ( 0.00 )": the core leakage in brackets is not read.
@@ -116,8 +133,21 @@ class InfoReader {
       rows.push_back(values.RemainingDoubles());
       if (!values.AtEnd()) lines_.Fail(Sprintf("\"%s\" is no number", ToUtf8(values.Next())));
     }
-    const bool isWhole = !snapshots_.empty() && rows.size() == snapshots_.back().sites.size();
-    return isWhole && std::ranges::none_of(rows, &std::vector<double>::empty) ? rows : earlier;
+    const bool isWhole = !snapshots_.empty() && rows.size() == snapshots_.back().sites.size() &&
+                         std::ranges::none_of(rows, &std::vector<double>::empty);
+    spheres.rows = isWhole ? std::move(rows) : std::vector<std::vector<double>>{};
+    spheres.lostAt = isWhole ? 0 : heading;
+  }
+
+  void SayLost(const Spheres& spheres) const {
+    if (spheres.lostAt == 0) return;
+    const std::string where =
+        context_.file.empty() ? std::string{"Line"} : ToUtf8(context_.file.filename().string()) + ", line";
+    const std::string note =
+        Sprintf("%s %d: The last table of %s does not give one value for each atom; they are left out.", where,
+                spheres.lostAt, spheres.name);
+    context_.AddInfo(note);
+    ShowMessage(note);
   }
 
   void StoreAtomValues() {
@@ -126,13 +156,15 @@ class InfoReader {
     const auto atom = [&](int i) -> AtomRecord& {
       return record.HasSteps() ? context_.AtomOfSite(i) : record.CurrentStep().baseAtoms[i];
     };
-    for (int i = 0; electrons_.size() == count && i < std::ssize(electrons_); ++i) {
-      atom(i).SetCharge(record.Frame(), electrons_[i][0]);
+    SayLost(electrons_);
+    SayLost(moments_);
+    for (int i = 0; electrons_.rows.size() == count && i < std::ssize(electrons_.rows); ++i) {
+      atom(i).SetCharge(record.Frame(), electrons_.rows[i][0]);
       record.values.hasCharge1 = true;
       record.values.charge1Name = "Electrons in the muffin-tin";
     }
-    for (int i = 0; moments_.size() == count && i < std::ssize(moments_); ++i) {
-      const std::vector<double>& m = moments_[i];
+    for (int i = 0; moments_.rows.size() == count && i < std::ssize(moments_.rows); ++i) {
+      const std::vector<double>& m = moments_.rows[i];
       SetMoment(record, atom(i), record.Frame(), m.size() < 3 ? Vector3{0, 0, m[0]} : Vector3{m[0], m[1], m[2]});
     }
   }
@@ -143,7 +175,7 @@ class InfoReader {
   int element_ = kGhostElement;  // of the species named last
   Snapshot next_;
   std::vector<Snapshot> snapshots_;
-  std::vector<std::vector<double>> electrons_, moments_;  // by atom
+  Spheres electrons_{"muffin-tin charges"}, moments_{"muffin-tin moments"};
 };
 
 void ReadExcitingInputLines(ReaderContext& context) {

@@ -129,6 +129,12 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
       ReplaceAll(ReplaceAll(text, "opt freq\n", "opt freq\n NAtoms=      2 NQM=        2 NQMF=       0\n"),
                  "     3 basis functions,", " NAtoms=    2 NActive=    2 NUniq=    2\n     3 basis functions,");
   EXPECT_EQ(OpenText("run.out", counted).NumberOfSteps(), record.NumberOfSteps());
+  // The SCF energy's line lost: the MP2 energy is still shown, and the lost one named.
+  const CapturedMessages messages;
+  const molData lost =
+      OpenText("run.out", ReplaceAll(text, " SCF Done:  E(RPBE-PBE) =  -113.250000     A.U. after    7 cycles\n", ""));
+  EXPECT_EQ(lost.steps[1].energy2, -113.5);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("run.out, line 20: The MP2 energy follows no \"SCF Done\" line")));
 }
 
 // A line cut short may have lost the end of the group's name with the count of its operations.
@@ -139,11 +145,13 @@ TEST(MolecularLog, GaussianPointGroupIsWholeOrLeftOutWithAMessage) {
         {" Full point group      C2", "", "line 11: The point group is cut"},
         {" Framework group  C2V[C2(O),SGV(H2)]", "", "line 12: The point group does not follow the framework"}}) {
     const CapturedMessages messages;
-    const molData record =
-        OpenText("run.out", ReplaceAll(text, "     Standard orientation:", line + std::string{"\n     Standard orientation:"}));
+    const molData record = OpenText(
+        "run.out", ReplaceAll(text, "     Standard orientation:", line + std::string{"\n     Standard orientation:"}));
     EXPECT_EQ(record.pointGroupName, group);
     EXPECT_EQ(messages.texts.size(), *message ? 1 : 0) << line;
-    if (*message) EXPECT_THAT(messages.texts[0], HasSubstr(message));
+    if (*message) {
+      EXPECT_THAT(messages.texts[0], HasSubstr(message));
+    }
   }
 }
 
@@ -201,6 +209,24 @@ TEST(MolecularLog, GamessUkTakesTheHighestOccupiedOrbitalFromItsOccupancy) {
   EXPECT_EQ(OpenText("run.out", ReplaceAll(anion, "        2.0000\n", "\n")).orbitalSets.at(0).homo, 1);
 }
 
+// A block of final energies whose total energy's line was lost leaves its step without an energy, and says so.
+TEST(MolecularLog, GamessUkFinalEnergiesWithoutTheirTotalAreNamed) {
+  const std::string text = ReplaceAll(ReadWholeFile(FixturePath("molecular") / "gamess_uk.out"), " total energy    ",
+                                      " final energies   after   9 cycles\n nuclear energy  8.9\n total energy    ");
+  for (const bool isLost : {false, true}) {
+    const CapturedMessages messages;
+    const molData record =
+        OpenText("run.out", isLost ? ReplaceAll(text, " total energy       -113.2500000000\n", "") : text);
+    EXPECT_EQ(record.values.hasEnergy1, !isLost);
+    if (isLost) {
+      EXPECT_THAT(messages.texts,
+                  ElementsAre("run.out, line 27: The final energies give no total energy; its step has none."));
+    } else {
+      EXPECT_TRUE(messages.texts.empty());
+    }
+  }
+}
+
 // A number that does not read, a row with a number too many or a mark too few is never read as another structure or
 // as shifted columns: the file is refused by its line, or the table is left out with a message that names it.
 TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
@@ -221,8 +247,8 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"gaussian.out", "0.99000   0.25000", "0.99000   0.25000   0.50000", "line 43: A row of a table holds 3 numbers",
        "orbitals"},
       {"gaussian.out", "(SG)--O   (PI)--V", "(PI)--V", "line 41: 2 orbitals have 1 marks", "orbitals"},
-      {"gaussian.out", "   2        2PZ ", "            2PZ ", "line 44: The row of basis function 2 is out of its place",
-       "orbitals"},
+      {"gaussian.out", "   2        2PZ ", "            2PZ ",
+       "line 44: The row of basis function 2 is out of its place", "orbitals"},
       {"gaussian.out", "   3     2     8         -0.60000", "   3     2     8         ****",
        "line 70: A row of a table lacks a number", "vibrations"},
       {"gaussian.out", "   3     2     8         -0.60000", "   *     2     8         -0.60000",
@@ -247,16 +273,16 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "   2  1 c  z      0.1000 -10.5000   0.1000\n   2  1 c  z      0.1000 -10.5000   0.1000\n",
        "line 44: The row of basis function 3 is out of its place", "orbitals"},
       {"gamess_uk.out", "   3  2 o  s", "   3  1.2.3 o  s", "line 44: A row of the orbitals names no atom", "orbitals"},
-      {"gamess_uk.out", " total energy       -113.2500000000", " total energy", "line 27: The total energy has no value",
-       nullptr},
+      {"gamess_uk.out", " total energy       -113.2500000000", " total energy",
+       "line 27: The total energy has no value", nullptr},
       {"gamess_uk.out", "  0.0000000  0.0000000  2.1316110  8.00  o\n",
        "  0.0000000  0.0000000  2.1316110  8.00  o\n  0.0000000  0.0000000  2.1316110  8.00  o\n",
        "line 26: The nuclear coordinates hold more atoms than the first block's 2", nullptr},
       {"gamess_uk.out", "     2  o   8.0   8.20000   8.10000\n",
        "     2  o   8.0   8.20000   8.10000\n     2  o   8.0   8.20000   8.10000\n",
        "line 50: The charges have more rows than there are atoms", "charges"},
-      {"gamess_uk.out", "     1  c   6.0   5.80000   5.90000\n", "", "line 48: The charge of atom 1 is out of its place",
-       "charges"},
+      {"gamess_uk.out", "     1  c   6.0   5.80000   5.90000\n", "",
+       "line 48: The charge of atom 1 is out of its place", "charges"},
       {"gaussian.out", "=  -113.250000", "=  abc", "line 20: \"abc\" is not a number", nullptr},
       {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  8  0  0.000000  0.000000  1.128000",
        "line 17: The row of centre 2 is out of its place", nullptr},
@@ -279,13 +305,34 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "line 37: An atom's row does not begin with its number", nullptr},
       {"adf.out", "1.2000   8.00  8.00", "1.2000   8.00", "line 10: The row of atom 2 has 6 columns, not 7", nullptr},
       {"turbomole.out", "0.00000000  2.26767120", "0.00000000  2.2676.7120", "line 4: \"2.2676.7120\" is not", nullptr},
+      // The precise table followed by a block whose column number does not read.
+      {"gaussian.out", "   3     2     8         -0.60000\n",
+       "   3     2     8         -0.60000\n                          abc\n                          SG\n"
+       "       Frequencies ---  2180.5000\n",
+       "line 71: A row of column numbers does not read", "vibrations"},
+      {"gamess_us.out", "    3  O  2XXXX   0.010000   0.750000\n",
+       "    3  O  2XXXX   0.010000   0.750000\n    3  O  2XXXX   0.010000   0.750000\n",
+       "line 36: A block of orbitals has more rows than the 3 basis functions", "orbitals"},
       {"turbomole.out", "2o     -0.20000", "2o     ****", "line 20: A charge is missing", "charges"},
+      {"turbomole.out", "2o     -0.20000", "2o    ", "line 20: The row of atom 2 does not hold the 3 numbers",
+       "charges"},
+      {"turbomole.out", "  0.00000000  0.00000000  2.26767120    o      8.000     0\n", "",
+       "line 8: The coordinates hold 2 atoms, and differ from the first ones of 1 atoms", nullptr},
+      {"turbomole.out", "  0.00000000  0.00000000  2.13161100    o      8.000     0\n\n NORMAL",
+       "  0.00000000  0.00000000  2.13161100    o      8.000\n\n NORMAL",
+       "line 23: An atom's row has 5 columns, and its heading names 6", nullptr},
+      {"turbomole.out", "     frequency         i12.50  2170.50\n", "",
+       "line 27: Modes 1 to 2 have no row of frequencies", "vibrations"},
       {"turbomole.out", "          y  0.10000  0.00000\n",
        "          y  0.10000  0.00000\n          y  0.10000  0.00000\n",
        "line 37: The row of z of atom 1 is out of its place", "vibrations"},
       {"mpqc_water.out", "0.7408667108", "0.74086.67108", "line 60: \"0.74086.67108\" is not a number", nullptr},
-      {"gaussian.out", "                           1         2\n", "",
-       "line 40: A block of orbitals is not numbered", "orbitals"},
+      {"gaussian.out", "                           1         2\n", "", "line 40: A block of orbitals is not numbered",
+       "orbitals"},
+      {"gaussian.out", "                           1         2\n", "                           *         2\n",
+       "line 40: A row of column numbers does not read", "orbitals"},
+      {"gaussian.out", "     3 basis functions,", "       basis functions,",
+       "line 39: The number of basis functions is not given before the orbitals", "orbitals"},
       {"gaussian.out", "   3 2   O  3D 0", "   3   O  3D 0",
        "line 45: The row of basis function 3 names no atom and function", "orbitals"},
       {"gaussian.out", "   3     2     8         -0.60000\n",
@@ -310,7 +357,8 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"gaussian.out", "     2  O   -0.200000\n", "     2  O   -0.200000\n     2  O   -0.200000\n",
        "line 51: The charges have more rows than there are atoms", "charges"},
       {"gaussian.out", "     1  C    0.200000\n", "", "line 49: The charge of atom 1 is out of its place", "charges"},
-      {"gaussian.out", "<S**2>=0.000\n", "<S**2>=0.000\n Excited State   1:      Singlet-PI     9.5000 eV  130.51 nm  f=0.0100  <S**2>=0.000\n",
+      {"gaussian.out", "<S**2>=0.000\n",
+       "<S**2>=0.000\n Excited State   1:      Singlet-PI     9.5000 eV  130.51 nm  f=0.0100  <S**2>=0.000\n",
        "line 56: The row of excited state 2 is out of its place", "excited states"},
       {"gaussian.out", "<S**2>=0.000\n", "<S**2>=0.000\n Excited State   2:      Singlet-PI     9.5000 eV\n",
        "line 56: Excited state 2 is cut short", "excited states"},
@@ -327,10 +375,9 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "orbitals"},
       {"gamess_us.out", "                      1          2\n", "                      1.2.3          2\n",
        "line 31: A block of orbitals is not numbered", "orbitals"},
-      {"turbomole.out", "  0.00000000  0.00000000  2.13161100    o      8.000     0\n",
-       "  0.00000000  0.00000000  2.13161100    o      8.000     0\n"
-       "  0.00000000  0.00000000  2.13161100    o      8.000     0\n",
-       "line 15: The basis set's table counts 1 atoms of type o, and the coordinates 2", nullptr},
+      // The same row twice in every table: the tables agree, the basis set's does not.
+      {"turbomole.out", "    o      8.000     0\n", "    o      8.000     0\n  0 0 0    o      8.000     0\n",
+       "line 16: The basis set's table counts 1 atoms of type o, and the coordinates 2", nullptr},
       {"adf.out", "    2  O   0.0000  0.0000  1.2000", "    2  O   0.0000  1.2000",
        "line 10: The row of atom 2 has 6 columns, not 7", nullptr},
       {"adf.out", "   1.C   0.000000  0.000000  0.000000\n", "", "line 31: The row of atom 1 is out of its place",
@@ -342,8 +389,8 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "  2.O   0.000  0.000 -0.600\n\n             ****\n       ------------------\n"
        "  1.C   0.000  0.000  0.800\n  2.O   0.000  0.000 -0.600\n",
        "line 29: The frequencies of a block of modes do not read", "vibrations"},
-      {"turbomole.out", "    2o     -0.20000", "    3o     -0.20000", "line 20: The charge of atom 2 is out of its place",
-       "charges"},
+      {"turbomole.out", "    2o     -0.20000", "    3o     -0.20000",
+       "line 20: The charge of atom 2 is out of its place", "charges"},
   };
   for (const auto& [name, clean, damaged, problem, table] : cases) {
     SCOPED_TRACE(damaged);
