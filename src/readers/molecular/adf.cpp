@@ -120,10 +120,17 @@ void ReadAdfOutput(ReaderContext& context) {
 
   molData& record = context.record;
   std::vector<double> charges;
+  int cycle = 0;  // the number of the last geometry cycle
   WalkLog(context, [&](std::string_view line) {
     if (Contains(line, "R U N   T Y P E : FREQUENCIES")) {
       displacedGeometries = true;
     } else if (line.starts_with("Coordinates in Geometry Cycle") || line.starts_with("Coordinates on Geometry Cycle")) {
+      // The cycles of an optimisation are numbered from 1: a heading lost or cut would drop its step unseen.
+      const std::optional<int> number = ParseInt(Trim(After(line, "Cycle")));
+      if (!number) context.lines.Fail("The geometry cycle has no number");
+      if (*number != 1 && *number != cycle + 1)
+        context.lines.Fail(Sprintf("Geometry cycle %d comes where cycle %d belongs", *number, cycle + 1));
+      cycle = *number;
       readStep(Table::Cycle);
     } else if (line == "Coordinates (Cartesian)") {
       readStep(Table::Cartesian);

@@ -50,6 +50,14 @@ class GamessUkReader {
     if (line == "molecular geometry" && record_.steps.empty()) {
       ReadMolecularGeometry();
     } else if (line.ends_with("nuclear coordinates")) {
+      // "point N": an optimisation numbers its geometries from 0, and a heading lost would drop its step unseen.
+      if (Tokens words{line}; words.Next() == "point") {
+        const std::optional<int> number = words.TryInt();
+        if (!number) lines_.Fail("The point of the nuclear coordinates has no number");
+        if (*number != 0 && *number != point_ + 1)
+          lines_.Fail(Sprintf("Point %d of the nuclear coordinates comes where point %d belongs", *number, point_ + 1));
+        point_ = *number;
+      }
       ReadNuclearCoordinates();
     } else if (line.starts_with("final energies")) {
       // Its block gives the electronic, nuclear and total energies; the total's line lost would leave the step
@@ -253,6 +261,9 @@ class GamessUkReader {
       ReadOrbitalRows(lines_, std::span{set.orbitals}.last(energies.size()), static_cast<int>(energies_.size()));
     }
     if (set.orbitals.empty()) return;
+    // The table of energies has a row for each orbital: one lost there would drop a row of each block here.
+    if (set.orbitals.size() > energies_.size())
+      lines_.Fail(Sprintf("%d orbitals follow a table of %d orbital energies", set.orbitals.size(), energies_.size()));
     set.orbitals.resize(std::min(kept, set.orbitals.size()));
     if (homo > 0) {
       set.homo = homo;
@@ -268,6 +279,7 @@ class GamessUkReader {
   TextFileReader& lines_;
   bool isOptimisation_ = false;
   bool isBetaSet_ = false;              // the orbitals that come next
+  int point_ = -1;                      // of the nuclear coordinates read last
   std::int64_t finalEnergiesLine_ = 0;  // of a block of final energies that has not given its total yet
   bool totalEnergyLost_ = false;        // and said so
   std::vector<double> energies_;        // of the latest table of orbitals, which has one for each basis function

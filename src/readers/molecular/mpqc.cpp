@@ -22,6 +22,9 @@ std::vector<AtomSite> ReadMolecule(ReaderContext& context) {
   for (std::string_view row; !(row = NextRow(context.lines)).starts_with('}');) {
     const std::vector<std::string_view> position = SplitWords(Before(After(row, "["), "]"));
     if (position.size() != 3) context.lines.Fail("An atom's position is not three numbers in brackets");
+    // The rows are numbered ("{ n atoms geometry }"): one lost or given twice would make another molecule.
+    if (Tokens{row}.TryInt() != std::ssize(sites) + 1)
+      context.lines.Fail(Sprintf("The row of atom %d is out of its place", sites.size() + 1));
     const auto number = [&](int axis) { return RequireNumber(context.lines, position[axis]); };
     sites.push_back({context.ElementOf(Tokens{row}.Skip().Next()), Vector3{number(0), number(1), number(2)} * unit});
   }
