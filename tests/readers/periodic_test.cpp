@@ -562,6 +562,18 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
   EXPECT_THAT(messages.texts,
               ElementsAre("relax.abo: The file ends inside the rest of the output, which is left out."));
 
+  // The echo after the computation gives the cell again: without its acell line the input's is kept, and said.
+  {
+    const CapturedMessages lost;
+    const molData record = OpenText(
+        "relax.abo",
+        ReplaceAll(text, "            acell      7.8976103395E+00  8.0948972344E+00  7.7081260635E+00 Bohr\n", ""));
+    EXPECT_THAT(lost.texts,
+                ElementsAre("relax.abo, line 113: The echo after the computation lacks acell; the values of "
+                            "the input echo are shown."));
+    EXPECT_THAT(record.CellOfFrame(1)->Vectors(), IsNearMatrix(output.CellOfFrame(1)->Vectors(), 1e-9));
+  }
+
   // A dataset begun twice would take the steps of the first for another run; a row of xcart holds three numbers.
   const std::string dataset = "== DATASET  1 ===";
   const std::string row = "  4.13164843635390E+00  2.22757750481440E+00  1.61212889106958E+00\n";

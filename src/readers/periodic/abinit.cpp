@@ -103,9 +103,8 @@ Snapshot StructureOfNamedFile(const AbinitVariables& variables, ReaderContext& c
   const std::string source = variables.Text("structure").value_or("");
   if (!source.starts_with("poscar:"))
     throw Error{Sprintf("Only structure \"poscar:...\" is read, not \"%s\".", ToUtf8(source))};
-  const molData named = ReadNamedFile(context, "structure", After(source, ":"), [](ReaderContext& poscar) {
-    ReadPoscarStructure(poscar);
-  });
+  const molData named = ReadNamedFile(context, "structure", After(source, ":"),
+                                      [](ReaderContext& poscar) { ReadPoscarStructure(poscar); });
   return {.sites = SitesOf(named), .lattice = named.cell.value().Vectors()};
 }
 
@@ -163,8 +162,20 @@ class AbinitOutput {
       datasets_.back().steps.push_back(ReadStep(datasets_.back().number));
       context_.ReportProgress();
     } else if (Contains(line, "echo values of variables after computation")) {
+      const std::int64_t heading = lines_.GetLineNumber();
+      AbinitVariables input = std::move(variables_);
       ReadEcho();
       hasFinalEcho_ = true;
+      // This echo gives every variable of the structure again, as the computation left it; one that it lacks has lost
+      // its line, and the input's value stands.
+      const std::vector<std::string> kept = variables_.KeepFrom(
+          input, {"acell", "rprim", "natom", "ntypat", "typat", "znucl", "xred", "xcart", "xangst"});
+      if (!kept.empty()) {
+        ShowMessage(
+            Sprintf("%s, line %d: The echo after the computation lacks %s; the values of the input echo are "
+                    "shown.",
+                    ToUtf8(context_.file.filename().string()), heading, Join(kept, ", ")));
+      }
     }
   }
 

@@ -28,6 +28,8 @@ class AbinitVariables {
   int Integer(std::string_view name, int otherwise) const;
   // The text between double quotes that a variable has, as written: xyzfile "Si.xyz".
   std::optional<std::string> Text(std::string_view name) const;
+  // Takes those of `names` that `earlier` gives, in any dataset, and these variables do not; returns them.
+  std::vector<std::string> KeepFrom(const AbinitVariables& earlier, const std::vector<std::string_view>& names);
 
  private:
   template <class Value>
