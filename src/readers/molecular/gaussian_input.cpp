@@ -13,10 +13,14 @@
 namespace osprey {
 namespace {
 
-std::vector<std::string> ReadSection(TextFileReader& lines) {
+// The lines up to the next blank one, and where each of them stands.
+std::vector<std::string> ReadSection(TextFileReader& lines, std::vector<std::int64_t>* lineNumbers = nullptr) {
   std::vector<std::string> section;
   while (lines.ReadNextLine() && !IsBlank(lines.Line())) {
-    if (const std::string_view text = Trim(StripComment(lines.Line(), "!")); !text.empty()) section.emplace_back(text);
+    if (const std::string_view text = Trim(StripComment(lines.Line(), "!")); !text.empty()) {
+      section.emplace_back(text);
+      if (lineNumbers) lineNumbers->push_back(lines.GetLineNumber());
+    }
   }
   return section;
 }
@@ -27,10 +31,12 @@ bool StatesBohr(const std::string& route) {
   return first == "AU" || first == "BOHR" || ((first == "DEG" || first == "RAD") && second == "AU");
 }
 
-void ReadCartesianRows(ReaderContext& context, const std::vector<std::string>& rows, double unit) {
+void ReadCartesianRows(ReaderContext& context, const std::vector<std::string>& rows,
+                       const std::vector<std::int64_t>& lineNumbers, double unit) {
   std::vector<AtomSite> sites;
   std::vector<Vector3> translations;
-  for (const std::string& row : rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string& row = rows[i];
     // The label's options may hold commas.
     const std::string_view label = Tokens{row, Contains(row, "(") ? "" : ","}.Next();
     // Each a whole number: "1.2.3" is no 1.2 and 0.3, which would pass for a freeze code and three coordinates.
@@ -41,8 +47,11 @@ void ReadCartesianRows(ReaderContext& context, const std::vector<std::string>& r
       numbers.push_back(*number);
     }
     const bool hasFreezeCode = numbers.size() > 3 && numbers[0] == std::round(numbers[0]);
-    if (numbers.size() < 3 || (numbers.size() > 3 && !hasFreezeCode))
-      throw Error{Sprintf("\"%s\" is no atom with three coordinates.", ToUtf8(row))};
+    if (numbers.size() < 3 || (numbers.size() > 3 && !hasFreezeCode)) {
+      const std::string name = ToUtf8(context.file.filename().string());
+      throw Error{Sprintf("%s %d: \"%s\" is no atom with three coordinates.", name.empty() ? "Line" : name + ", line",
+                          lineNumbers[i], ToUtf8(row))};
+    }
     const std::size_t x = hasFreezeCode ? 1 : 0;
     const Vector3 position = Vector3{numbers[x], numbers[x + 1], numbers[x + 2]} * unit;
     if (EqualsIgnoringCase(label, "Tv")) {
@@ -70,14 +79,16 @@ void ReadGaussianInput(ReaderContext& context) {
   if (title.empty() && lines.ReadNextLine() && !IsBlank(lines.Line())) lines.Unread();
   context.record.source.commentLine = ToUtf8(Join(title, " "));
 
-  std::vector<std::string> rows = ReadSection(lines);
+  std::vector<std::int64_t> lineNumbers;
+  std::vector<std::string> rows = ReadSection(lines, &lineNumbers);
   const std::vector<std::string_view> spins = rows.empty() ? std::vector<std::string_view>{} : SplitWords(rows[0], ",");
   if (rows.size() < 2 || spins.empty() ||
       !std::ranges::all_of(spins, [](auto word) { return ParseInt(word).has_value(); }))
     lines.Fail("Charge, multiplicity and atoms do not follow the title");
   rows.erase(rows.begin());
+  lineNumbers.erase(lineNumbers.begin());
   if (SplitWords(rows[0], ",").size() > 1) {
-    ReadCartesianRows(context, rows, unit);
+    ReadCartesianRows(context, rows, lineNumbers, unit);
   } else {
     const auto heading = std::ranges::find_if(rows, [](const std::string& row) { return row.ends_with(':'); });
     std::vector<std::string> definitions{heading, rows.end()};

@@ -37,7 +37,8 @@ TEST(MolecularInput, EveryFormOfHydrogenPeroxideGivesItsGeometry) {
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 2 1.0\n\n"); }, FailsWith("no earlier row"));
   // A number that does not read whole is not read in part, nor taken for a freeze code or a charge.
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 1 r\n\nr = 0.9.6\n"); }, FailsWith("\"0.9.6\", which"));
-  EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO 0 0 0\nH 0 1.2.3 0\n\n"); }, FailsWith("\"H 0 1.2.3 0\""));
+  EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO 0 0 0\nH 0 1.2.3 0\n\n"); },
+              FailsWith("a.gjf, line 7: \"H 0 1.2.3 0\" is no atom"));
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0.5 1\nO 0 0 0\n\n"); }, FailsWith("Charge, multiplicity"));
 }
 
