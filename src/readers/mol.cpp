@@ -47,7 +47,16 @@ AtomSite ReadAtom(ReaderContext& context, std::string_view line, std::vector<dou
 std::vector<double> ReadAtomBlock(ReaderContext& context, int count) {
   std::vector<AtomSite> sites;
   std::vector<double> charges;
-  for (int i = 0; i < count; ++i) sites.push_back(ReadAtom(context, context.lines.Require("the last atom"), charges));
+  std::size_t fieldsOfFirst = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::string_view line = context.lines.Require("the last atom");
+    sites.push_back(ReadAtom(context, line, charges));
+    // A writer gives every atom as many fields: one fewer is a number cut out, which moved the charge code.
+    const std::size_t fields = SplitWords(line).size();
+    if (i == 0) fieldsOfFirst = fields;
+    if (fields != fieldsOfFirst)
+      context.lines.Fail(Sprintf("The atom line has %d fields, and the first %d", fields, fieldsOfFirst));
+  }
   context.AddStep(sites);
   return charges;
 }

@@ -181,8 +181,10 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
        "a.xyz, line 4: The atom has 4 columns"},
       {"a.xyz", "2.5\n\nH 0 0 0\nH 0 0 1\n", "a.xyz, line 1: The atom count \"2.5\" is not a whole number"},
       // A number cut out of a line with a further column, as charges are written, in the first line or a later one.
-      {"a.xyz", "2\n\nH 0 0 0 0.4\nH 0 1 -0.4\n", "a.xyz, line 4: The atom has 4 columns, and the first of its frame 5"},
-      {"a.xyz", "2\n\nH 0 0 0.4\nH 0 0 1 -0.4\n", "a.xyz, line 4: The atom has 5 columns, and the first of its frame 4"},
+      {"a.xyz", "2\n\nH 0 0 0 0.4\nH 0 1 -0.4\n",
+       "a.xyz, line 4: The atom has 4 columns, and the first of its frame 5"},
+      {"a.xyz", "2\n\nH 0 0 0.4\nH 0 0 1 -0.4\n",
+       "a.xyz, line 4: The atom has 5 columns, and the first of its frame 4"},
       {"a.xyz", "Lattice=\"4.2 0 0 0 4.2 0 0 0 4.2\" Properties=species:S:1:pos:R:3\nAl 0 0 0\n",
        "a.xyz, line 1: A comment"},
       {"a.pdb", ReplaceAll(kProtein, "  12.000", "********"), "line 8"},
@@ -224,6 +226,8 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.mol", ReplaceAll(kCyanide, "    1.1700", "     1.2.3"),
        "a.mol, line 6: The atom's coordinates are not three"},
       {"a.mol", ReplaceAll(kCyanide, "C   0  5", "C   0  x"), "a.mol, line 5: The charge code \"x\""},
+      // The nitrogen's isotope field cut: its charge code would move into the isotope's place.
+      {"a.mol", ReplaceAll(kCyanide, "N   0  0", "N  0"), "a.mol, line 6: The atom line has 5 fields, and the first 6"},
       {"a.mol", ReplaceAll(kCyanide, "  2  1  0", "  1  1  0"), "a.mol, line 6: The bond's field"},
       {"a.mol", std::string{kCyanide} + "M  CHG  2   2  -1\n", "a.mol, line 8: An \"M  CHG\" line"},
       {"a.mol", ReplaceAll(kCyanide, "  1  2  3  0", "  1  2  1.2.3  0"), "a.mol, line 7: The bond's field \".2.\""},
