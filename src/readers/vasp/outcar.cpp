@@ -124,10 +124,9 @@ class OutcarParser {
     } else if (line.starts_with("free  energy") && Contains(line, "TOTEN")) {
       TakeEnergy(Require(Tokens{After(line, "=")}.TryDouble(), "The energy"));
     } else if (line == "total charge") {
-      if (auto totals = ReadTotalsPerIon(lines_, IonCount())) tables_.electrons = std::move(totals);
+      ReadIonTable(tables_.electrons, line);
     } else if (line == "magnetization (x)" || line == "magnetization (y)" || line == "magnetization (z)") {
-      auto& table = tables_.moments[line[line.size() - 2] - 'x'];
-      if (auto totals = ReadTotalsPerIon(lines_, IonCount())) table = std::move(totals);
+      ReadIonTable(tables_.moments[line[line.size() - 2] - 'x'], line);
     } else if (line.starts_with("Timestep:")) {
       record_.mdTimeStep = Require(Tokens{line}.Skip().TryDouble(), "The time step");
     } else if (line.starts_with("General timing and accounting")) {
@@ -235,6 +234,24 @@ class OutcarParser {
     record_.values.energy1Name = "E(tot)";
   }
 
+  // A table without rows (a run that stopped on an error prints one, and so does a file that lost the row of its
+  // one ion) leaves its step without those values, which is said once.
+  void ReadIonTable(std::optional<std::vector<double>>& table, std::string_view heading) {
+    const std::string name{heading};
+    std::optional<std::vector<double>> totals = ReadTotalsPerIon(lines_, IonCount());
+    if (totals && totals->empty()) {
+      if (!std::exchange(emptyTableSaid_, true)) {
+        try {
+          lines_.Fail(Sprintf("A table of %s has no rows; its step is shown without it", name));
+        } catch (const Error& error) {
+          ShowMessage(error.what());
+        }
+      }
+      return;
+    }
+    if (totals) table = std::move(totals);
+  }
+
   void ApplyTables() {
     const IonTables tables = std::exchange(tables_, {});
     const auto& [x, y, z] = tables.moments;
@@ -301,6 +318,7 @@ class OutcarParser {
 
   std::optional<Matrix3> lattice_;
   IonTables tables_;
+  bool emptyTableSaid_ = false;
   std::optional<double> earlyEnergy_;
   bool energiesComeEarly_ = false;
   bool stepBegun_ = false;  // the next one, whose positions are not yet read

@@ -64,6 +64,7 @@ std::optional<std::vector<double>> ReadTotalsPerIon(TextFileReader& lines, int i
   while (std::ssize(totals) < ionCount) {
     if (!ReadWholeLine(lines)) return std::nullopt;
     // A run that stopped on an error prints the table without rows.
+    if (IsBlank(lines.Line()) && totals.empty()) return std::vector<double>{};
     if (IsBlank(lines.Line())) return std::nullopt;
     Tokens tokens{lines.Line()};
     const std::vector<double> row = tokens.RemainingDoubles();

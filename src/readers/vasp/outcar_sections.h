@@ -14,7 +14,8 @@ namespace osprey {
 // False at the end of the file, and for a last line that was not written to its end.
 bool ReadWholeLine(TextFileReader& lines);
 
-// The last column, the total, of a table of charges or moments. Also nothing when no table follows.
+// The last column, the total, of a table of charges or moments. Nothing when no table follows; no values when it has
+// no rows.
 std::optional<std::vector<double>> ReadTotalsPerIon(TextFileReader& lines, int ionCount);
 
 std::optional<std::vector<TensorRecord>> ReadBornCharges(TextFileReader& lines, int ionCount);

@@ -62,6 +62,20 @@ TEST(Outcar, EachStepHasItsOwnCellChargesMomentsForcesAndEnergy) {
   EXPECT_THAT(record.source.infoText, HasSubstr("2 Atoms found\n2 Steps found\nVASP total charge\nSymmetry: C_4v\n"));
 }
 
+// A table without rows, as a run that stopped on an error prints it, or a file that lost the one row of a single ion:
+// the step has no charges, and says so.
+TEST(Outcar, ATableOfChargesWithoutRowsLeavesItsStepWithoutThemAndSaysSo) {
+  const std::string step = Step(1);
+  const std::string table = Table("total charge", 12, 7);
+  ASSERT_TRUE(Contains(step, table));
+  const CapturedMessages messages;
+  const molData record =
+      OpenText("OUTCAR",
+               kHeader + ReplaceAll(step, table, " total charge\n\n# of ion  s  p  d  f  tot\n" + kRule + "\n") + kEnd);
+  EXPECT_FALSE(record.values.hasCharge1);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("OUTCAR, line 20: A table of total charge has no rows")));
+}
+
 // A number that would be taken as none, or as 0: a force of a table of displaced cells, an energy, a charge, a band.
 TEST(Outcar, ARowOrNumberThatDoesNotReadWholeIsRefusedByLine) {
   for (const char* force : {"*************", "abc", "1.2.3", ""}) {
@@ -99,7 +113,8 @@ TEST(Outcar, APotentialsMassThatDoesNotReadOrDoesNotMatchTheKindsIsRefused) {
   const std::string pb = "   POMASS =  207.200; ZVAL   =   14.000    mass and valenz\n";
   const std::string o = "   POMASS =   16.000; ZVAL   =    6.000    mass and valenz\n";
   const auto open = [&](const std::string& potentials) {
-    return OpenText("OUTCAR", ReplaceAll(kHeader, "   ions per type", potentials + "   ions per type") + Step(1) + kEnd);
+    return OpenText("OUTCAR",
+                    ReplaceAll(kHeader, "   ions per type", potentials + "   ions per type") + Step(1) + kEnd);
   };
   const molData record = open(pb + o);
   EXPECT_EQ(record.atoms[0].Extras().mass, 207.2);
@@ -173,8 +188,8 @@ TEST(VaspChain, PoscarImagesTakeTheEnergiesOfTheirOutcars) {
   const TemporaryFolder folder;
   const std::string poscar = "x\n1\n10 0 0\n0 10 0\n0 0 10\nPb\n2\nCartesian\n0.1 0 0\n5 0 0\n";
   const std::string outcar = ReplaceAll(kHeader, "PAW_PBE O", "PAW_PBE Pb") + Lattice(10) +
-                             Positions(0, " 0.1 0 0 0 0 0\n 5 0 0 0 0 0\n") + Energy(-2) + Positions(0, " 0.1 0 0 0 0 0\n 5.2 0 0 0 0 0\n") +
-                             Energy(-3.25) + kEnd;
+                             Positions(0, " 0.1 0 0 0 0 0\n 5 0 0 0 0 0\n") + Energy(-2) +
+                             Positions(0, " 0.1 0 0 0 0 0\n 5.2 0 0 0 0 0\n") + Energy(-3.25) + kEnd;
   for (const char* image : {"00", "01", "02"}) folder.Write(std::string{image} + "/POSCAR", poscar);
   folder.Write("01/OUTCAR", outcar);
   const Path incar = folder.Write("INCAR", "ICHAIN = 0\n");
@@ -244,13 +259,15 @@ TEST(Vasprun, AnEnergyThatDoesNotReadLeavesOutTheStepsEnergiesAndSaysSo) {
     ASSERT_EQ(record.NumberOfSteps(), 2) << energy;
     EXPECT_FALSE(record.values.hasEnergy2) << energy;
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The energies of step 1 of vasprun.xml are left out: e_fr_energy "
-                                                      "reads \"" + std::string{energy} + "\""),
+                                                      "reads \"" +
+                                                      std::string{energy} + "\""),
                                             HasSubstr("The energies of step 2")));
   }
   const CapturedMessages messages;
   const molData record = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "'e_fr_energy'>-10.5<", "'e_fr_energy'>*****<"));
   EXPECT_EQ(record.steps.at(1).energy2, -21.25);
-  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The energies of step 1 of vasprun.xml are left out: e_fr_energy")));
+  EXPECT_THAT(messages.texts,
+              ElementsAre(HasSubstr("The energies of step 1 of vasprun.xml are left out: e_fr_energy")));
 }
 
 // The array's fields name the orbitals: a value beyond them is no orbital of its own.
@@ -321,7 +338,8 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
       {"<r>1 4 6</r>", "", "The densities of TOTAL-DOS hold 1 rows where NEDOS is 2.", PropertyType::VaspBands},
       {"<r>1 4 6</r>", "<r>1 4 6 8</r>", "A row of the densities reads \"1 4 6 8\", where the array has 3 fields.",
        PropertyType::VaspBands},
-      {"<r>-4 1</r>", "<r>1</r>", "A row of the eigenvalues reads \"1\", where the array has 2 fields.", PropertyType::Doscar},
+      {"<r>-4 1</r>", "<r>1</r>", "A row of the eigenvalues reads \"1\", where the array has 2 fields.",
+       PropertyType::Doscar},
   };
   for (const auto& [from, to, message, kept] : cases) {
     const CapturedMessages messages;
@@ -337,8 +355,8 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
   EXPECT_THAT(record.properties.at(1).record.dataSets.at(0).GetSeries(0, 0)->x, ElementsAre(2));
 
   // A position, cell or k-point row of a number more or fewer is refused: its numbers would be another's.
-  for (const auto& [from, to] : {std::pair{"<v>0.5 0.5 0</v>", "<v>0.5 0.5 0 0.25</v>"},
-                                 {"<v>0.5 0.5 0</v>", "<v>0.5 0.5</v>"}}) {
+  for (const auto& [from, to] :
+       {std::pair{"<v>0.5 0.5 0</v>", "<v>0.5 0.5 0 0.25</v>"}, {"<v>0.5 0.5 0</v>", "<v>0.5 0.5</v>"}}) {
     EXPECT_THAT([&] { OpenText("vasprun.xml", ReplaceAll(Vasprun(), from, to)); },
                 FailsWith("A row of the positions is not three numbers"))
         << to;
@@ -359,8 +377,9 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
 // unequal weights alone is a mesh.
 TEST(Vasprun, TheWeightlessPointsOfAListAreItsPath) {
   const auto withWeights = [](const char* weights) {
-    return OpenText("vasprun.xml", ReplaceAll(Vasprun(), "</varray></kpoints>",
-                                              Sprintf("</varray><varray name='weights'>%s</varray></kpoints>", weights)));
+    return OpenText("vasprun.xml",
+                    ReplaceAll(Vasprun(), "</varray></kpoints>",
+                               Sprintf("</varray><varray name='weights'>%s</varray></kpoints>", weights)));
   };
   const molData hybrid = withWeights("<v>1</v><v>0</v><v>0.0</v>");
   const PropertyRecord& bands = hybrid.properties.at(0).record;
@@ -466,10 +485,11 @@ print(*ph.get_frequencies(ph.primitive.cell @ [0.5 / a, 0, 0])))";
 TEST(PhononCalc, APathThatJumpsNamesBothEnds) {
   const TemporaryFolder folder;
   const auto outcar = [](double edge, const std::string& atoms) {
-    return Sprintf(" vasp.6.3.0\n POTCAR: PAW_PBE Li 17Jan2003\n ions per type = 3\n direct lattice vectors\n 9 0 0\n"
-                   " 0 %g 0\n 0 0 %g\n POSITION TOTAL-FORCE (eV/Angst)\n -------\n%s -------\n"
-                   " free  energy   TOTEN  = -3.5 eV\n General timing and accounting\n",
-                   edge, edge, atoms);
+    return Sprintf(
+        " vasp.6.3.0\n POTCAR: PAW_PBE Li 17Jan2003\n ions per type = 3\n direct lattice vectors\n 9 0 0\n"
+        " 0 %g 0\n 0 0 %g\n POSITION TOTAL-FORCE (eV/Angst)\n -------\n%s -------\n"
+        " free  energy   TOTEN  = -3.5 eV\n General timing and accounting\n",
+        edge, edge, atoms);
   };
   const auto write = [&](double edge) {
     folder.Write("O_0/OUTCAR", outcar(edge, " 0 0 0 0 0 0\n 3 0 0 0 0 0\n 6 0 0 0 0 0\n"));
@@ -494,8 +514,7 @@ TEST(PhononCalc, APathThatJumpsNamesBothEnds) {
 
   // A count or a displacement that is no number was read as 0, and taken for a missing line.
   const std::string text = ReadWholeFile(write(9));
-  for (const auto& [from, to, message] :
-       std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+  for (const auto& [from, to, message] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
            {"ATOMSDISPLACE: 0.01", "ATOMSDISPLACE: 0.0l", "setup, line 2: Expected a number"},
            {"ATOM: 3", "ATOM: 3x", "setup, line 4: Expected a whole number"}}) {
     folder.Write("setup", ReplaceAll(text, from, to));
