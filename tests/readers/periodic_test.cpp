@@ -574,6 +574,20 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
     EXPECT_THAT(record.CellOfFrame(1)->Vectors(), IsNearMatrix(output.CellOfFrame(1)->Vectors(), 1e-9));
   }
 
+  // A run whose structure comes from that echo (no steps were printed) takes its energy from it too: without the
+  // etotal line, which it gives when the run printed a total energy, the structure has no energy, and says so.
+  {
+    const std::size_t inputEnd = text.find("\n====", text.find("preprocessed input variables"));
+    const std::size_t closing = text.rfind("\n", text.find("echo values of variables after computation"));
+    const std::string single = text.substr(0, text.find('\n', inputEnd + 1) + 1) +
+                               "    >>>>>>>>> Etotal= -8.99759331745270E+00\n" + text.substr(closing + 1);
+    EXPECT_TRUE(OpenText("relax.abo", single).values.hasEnergy1);
+    const CapturedMessages lost;
+    const molData record = OpenText("relax.abo", ReplaceAll(single, "           etotal     -8.9975933175E+00\n", ""));
+    EXPECT_FALSE(record.values.hasEnergy1);
+    EXPECT_THAT(lost.texts, ElementsAre(HasSubstr("The echo after the computation gives no etotal")));
+  }
+
   // A dataset begun twice would take the steps of the first for another run; a row of xcart holds three numbers.
   const std::string dataset = "== DATASET  1 ===";
   const std::string row = "  4.13164843635390E+00  2.22757750481440E+00  1.61212889106958E+00\n";

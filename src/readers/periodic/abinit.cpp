@@ -170,12 +170,24 @@ class AbinitOutput {
       // its line, and the input's value stands.
       const std::vector<std::string> kept = variables_.KeepFrom(
           input, {"acell", "rprim", "natom", "ntypat", "typat", "znucl", "xred", "xcart", "xangst"});
+      const std::string name = ToUtf8(context_.file.filename().string());
       if (!kept.empty()) {
         ShowMessage(
             Sprintf("%s, line %d: The echo after the computation lacks %s; the values of the input echo are "
                     "shown.",
-                    ToUtf8(context_.file.filename().string()), heading, Join(kept, ", ")));
+                    name, heading, Join(kept, ", ")));
       }
+      // It gives the total energy of every dataset whose self-consistent cycles printed one.
+      const bool echoGivesStructure =
+          datasets_.empty() || std::ranges::any_of(datasets_, [](const Dataset& set) { return set.steps.empty(); });
+      if (hasPrintedEnergy_ && echoGivesStructure && !variables_.HasInAnyDataset("etotal")) {
+        ShowMessage(
+            Sprintf("%s, line %d: The echo after the computation gives no etotal, though the run printed its "
+                    "total energy; the structure is shown without it.",
+                    name, heading));
+      }
+    } else if (Contains(line, ">>>>>>>>> Etotal=")) {
+      hasPrintedEnergy_ = true;
     }
   }
 
@@ -217,6 +229,7 @@ class AbinitOutput {
   TextFileReader& lines_;
   AbinitVariables variables_;
   std::vector<Dataset> datasets_;
+  bool hasPrintedEnergy_ = false;  // a self-consistent cycle printed its total energy
   bool hasFinalEcho_ = false;
 };
 

@@ -110,20 +110,26 @@ std::optional<std::string> AbinitVariables::Text(std::string_view name) const {
   return text ? std::optional{*text} : std::nullopt;
 }
 
+namespace {
+
+// "acell2" is acell in dataset 2.
+bool IsFormOf(std::string_view key, std::string_view name) {
+  return key.starts_with(name) && std::ranges::all_of(key.substr(name.size()), IsDigit);
+}
+
+}  // namespace
+
+bool AbinitVariables::HasInAnyDataset(std::string_view name) const {
+  return std::ranges::any_of(words_, [&](const auto& entry) { return IsFormOf(entry.first, name); });
+}
+
 std::vector<std::string> AbinitVariables::KeepFrom(const AbinitVariables& earlier,
                                                    const std::vector<std::string_view>& names) {
-  // "acell2" is acell in dataset 2.
-  const auto isForm = [](std::string_view key, std::string_view name) {
-    return key.starts_with(name) && std::ranges::all_of(key.substr(name.size()), IsDigit);
-  };
-  const auto hasForm = [&](const std::map<std::string, std::vector<std::string>>& words, std::string_view name) {
-    return std::ranges::any_of(words, [&](const auto& entry) { return isForm(entry.first, name); });
-  };
   std::vector<std::string> kept;
   for (const std::string_view name : names) {
-    if (hasForm(words_, name) || !hasForm(earlier.words_, name)) continue;
+    if (HasInAnyDataset(name) || !earlier.HasInAnyDataset(name)) continue;
     for (const auto& [key, values] : earlier.words_)
-      if (isForm(key, name)) words_[key] = values;
+      if (IsFormOf(key, name)) words_[key] = values;
     kept.emplace_back(name);
   }
   return kept;

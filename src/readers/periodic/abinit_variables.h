@@ -19,6 +19,8 @@ class AbinitVariables {
   int FirstDataset() const;
 
   bool Has(std::string_view name) const { return Find(name) != nullptr; }
+  // Given for any dataset, or for all.
+  bool HasInAnyDataset(std::string_view name) const;
   // The first `count` values, with repeats ("3*1.5", "*0"), fractions and "sqrt()" worked out, and lengths in bohr.
   // Throws when there are fewer; a variable that is not given takes `otherwise`, if there is one.
   std::vector<double> Numbers(std::string_view name, std::size_t count, std::optional<double> otherwise = {}) const;
