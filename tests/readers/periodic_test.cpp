@@ -266,7 +266,16 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {Fplo("Space group      : 19x - P63/MMC\n"), "a.out, line 2: Expected a whole number"},
       {Fplo("EE:       -1707.8442O35\n"), "a.out, line 10: Expected a number"},
       {{"si.out", kCrystalHead + ReplaceAll(CrystalGeometry(5.43, .125, -.125), "\n 2 F", "\n x F")},
-       "si.out, line 26: An atom's row does not begin with its number"},
+       "si.out, line 16: The row of atom 2 is out of its place"},
+      {{"si.out", kCrystalHead + ReplaceAll(CrystalGeometry(5.43, .125, -.125), "\n\n CRYSTALLOGRAPHIC CELL",
+                                            "\n 3 F 14 SI .5 .5 .5\n\n CRYSTALLOGRAPHIC CELL")},
+       "The atoms' rows run past the 2 that the heading counts"},
+      {{"si.out", kCrystalHead + " LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR = 0.5291772083 ANGSTROM\n" +
+                      ReplaceAll(CrystalGeometry(5.43, .125, -.125), " PRIMITIVE CELL - CENTRING CODE 5/0\n", "")},
+       "The lattice parameters are not followed by the cell they belong to"},
+      {{"si.out", kCrystalHead + CrystalGeometry(5.43, .125, -.125) +
+                      " TOTAL ENERGY(HF)(AU)(   6) -2.74664l9192575E+02 DE 4.7E-08\n" + kCrystalEnd},
+       "The total energy does not read as a number"},
       {{"si.out", kCrystalHead + CrystalGeometry(5.43, .125, -.125) + " TOTAL ATOMIC SPINS  :\n  0.1  ****\n"},
        "si.out, line 30: The line does not hold values of the 2 atoms"},
       {Cpmd("CELL\n10.26121 1 **** 0 0 0", "1 1 1"), "si.inp, line 5: \"****\" in the cell is no number"},

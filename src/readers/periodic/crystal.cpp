@@ -144,6 +144,11 @@ class CrystalOutput {
       populations_ = ReadAtomValues();
     } else if (Contains(line, "ATOMS IN THE ASYMMETRIC UNIT") && Contains(line, ":")) {
       ReadPrimitiveAtoms(Tokens{After(line, ":")}.NextInt());
+    } else if (Contains(line, "LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR =")) {
+      // Later versions name the cell on the next line: without it the constants would be taken for another cell's.
+      if (!Contains(RequireWholeLine("the cell"), "PRIMITIVE CELL - CENTRING CODE"))
+        lines_.Fail("The lattice parameters are not followed by the cell they belong to");
+      nextPrimitive_ = ReadConstants();
     } else if (Contains(line, "LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - PRIMITIVE CELL") ||
                Contains(line, "PRIMITIVE CELL - CENTRING CODE")) {
       nextPrimitive_ = ReadConstants();
@@ -196,10 +201,21 @@ class CrystalOutput {
     return {number, tokens.Skip(wordsBetween).NextVector()};
   }
 
+  // The rows are numbered 1, 2, 3: one lost or given twice would move every atom after it.
   std::vector<CrystalSite> ReadSites(int count, int wordsBefore, int wordsBetween) {
     std::vector<CrystalSite> sites;
-    for (int i = 0; i < count; ++i)
-      sites.push_back(ParseSite(RequireWholeLine("the atoms"), wordsBefore, wordsBetween));
+    std::size_t words = 0;
+    for (int i = 0; i < count; ++i) {
+      const std::string_view line = RequireWholeLine("the atoms");
+      if (Tokens{line}.TryInt() != i + 1) lines_.Fail(Sprintf("The row of atom %d is out of its place", i + 1));
+      words = SplitWords(line).size();
+      sites.push_back(ParseSite(line, wordsBefore, wordsBetween));
+    }
+    if (count > 0 && lines_.ReadNextLine()) {
+      if (Tokens{lines_.Line()}.TryInt() && SplitWords(lines_.Line()).size() == words)
+        lines_.Fail(Sprintf("The atoms' rows run past the %d that the heading counts", count));
+      lines_.Unread();
+    }
     return sites;
   }
 
@@ -260,8 +276,9 @@ class CrystalOutput {
   // "TOTAL ENERGY(method)(unit)(cycles) value". The first is energy 1, the latest of the others energy 2.
   void ReadEnergy(std::string_view line) {
     const std::vector<std::string_view> parts = Split(After(line, "TOTAL ENERGY("), ')');
-    const std::optional<double> value = parts.size() > 3 ? Tokens{parts[3]}.TryDouble() : std::nullopt;
-    if (!value || !lines_.LineIsComplete()) return;
+    if (parts.size() < 4 || !lines_.LineIsComplete()) return;
+    const std::optional<double> value = Tokens{parts[3]}.TryDouble();
+    if (!value) lines_.Fail("The total energy does not read as a number");
     ValueInfo& info = context_.record.values;
     StepData& step = context_.record.CurrentStep();
     const bool isFirst = !info.hasEnergy1;
