@@ -236,6 +236,9 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"geom.out.gen", "2 C\nSi\n1 1 0 0 0\n2 1 0 **** 0\n"}, "geom.out.gen, line 4: Expected three numbers"},
       {{"CONFIG", "t\n0 abc\nAr 1\n0 0 0\n"}, "CONFIG, line 2: Expected a whole number"},
       {{"CONFIG", "t\n0 0 2x\nAr 1\n0 0 0\n"}, "CONFIG, line 2: \"2x\" is not a number"},
+      // "0 3 32" with the level cut out: the boundary key would pass for the level and the count for the key.
+      {{"CONFIG", "t\n3 32\n8 0 0\n0 8 0\n0 0 8\nAl 1\n0 0 0\n"}, "CONFIG, line 2: The level of the configuration, 3,"},
+      {{"CONFIG", "t\n0 32\nAl 1\n0 0 0\n"}, "CONFIG, line 2: The boundary key, 32, is not one of 0 to 7"},
       {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, "\n1 Si 0 0 0", "\nSi 0 0 0")},
        "si.dat, line 4: Expected the number of an atom, not \"Si\""},
       {without(OpenMx("Ang", "1"), "1 Si 0 0 0 2 2\n"), "Atoms.Number is 2"},

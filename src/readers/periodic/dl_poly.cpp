@@ -21,6 +21,14 @@ struct Layout {
   int boundary = kNoCell;
 };
 
+// The level of the configuration is 0, 1 or 2, the boundary key one of 0 to 7: a number cut out of the header line
+// would make the next one pass for either.
+Layout CheckedLayout(const TextFileReader& lines, int level, int boundary) {
+  if (level < 0 || level > 2) lines.Fail(Sprintf("The level of the configuration, %d, is not 0, 1 or 2", level));
+  if (boundary < 0 || boundary > 7) lines.Fail(Sprintf("The boundary key, %d, is not one of 0 to 7", boundary));
+  return {level, boundary};
+}
+
 struct ListedAtom {
   std::string name;
   int index = 0;
@@ -84,7 +92,8 @@ class HistoryReader {
     const std::uint64_t start = lines_.Tell().offset;
     Tokens header{lines_.Line()};
     const int stepNumber = header.Skip().NextInt(), count = header.NextInt();
-    layout_ = {header.NextInt(), header.NextInt()};
+    const int level = header.NextInt();
+    layout_ = CheckedLayout(lines_, level, header.NextInt());
     const double timeStep = header.AtEnd() ? 0 : header.NextDouble();
     if (count < 1) lines_.Fail("The record has no atoms");
     const std::optional<Matrix3> cell = ReadCell(lines_, layout_);
@@ -152,7 +161,7 @@ void ReadDlPolyConfigLines(ReaderContext& context) {
   lines.Skip(1, "the title");
   Tokens header{lines.Require("the level of the configuration")};
   const int level = header.NextInt();
-  const Layout layout{level, header.AtEnd() ? 1 : header.NextInt()};
+  const Layout layout = CheckedLayout(lines, level, header.AtEnd() ? 1 : header.NextInt());
   // The atom count is optional. Where just one number follows it, older versions have the step's number in its place.
   const std::vector<double> rest = header.RemainingDoubles();
   if (!header.AtEnd()) lines.Fail(Sprintf("\"%s\" is not a number", ToUtf8(header.Next())));
