@@ -59,6 +59,11 @@ class GamessUkReader {
         point_ = *number;
       }
       ReadNuclearCoordinates();
+    } else if (line.starts_with("total number of atoms") && record_.NumberOfSteps() == 1) {
+      // It follows the molecular geometry, which a row lost or given twice there would have made another molecule.
+      const int count = RequireWholeNumber(lines_, Tokens{After(line, "atoms")}.Next());
+      if (count != SiteCount(record_))
+        lines_.Fail(Sprintf("The run has %d atoms, and its molecular geometry lists %d", count, SiteCount(record_)));
     } else if (line.starts_with("final energies")) {
       // Its block gives the electronic, nuclear and total energies; the total's line lost would leave the step
       // without an energy.
