@@ -33,6 +33,15 @@ class GaussianReader {
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    // Each listing holds as many states as the route asks for: a last one lost leaves no other trace.
+    if (requestedStates_ && !record_.excitedStates.empty() && std::ssize(record_.excitedStates) < *requestedStates_) {
+      const std::string note =
+          Sprintf("The route asks for %d excited states, and the last listing holds %d; they are left out.",
+                  *requestedStates_, record_.excitedStates.size());
+      record_.excitedStates.clear();
+      context_.AddInfo(note);
+      ShowMessage(context_.file.empty() ? note : ToUtf8(context_.file.filename().string()) + ": " + note);
+    }
     AddStepCountLines(context_);
     AddGrids();
     AddVibrationLine(context_);
@@ -49,6 +58,7 @@ class GaussianReader {
 
  private:
   void Handle(std::string_view line) {
+    if (line.starts_with('#') && !requestedStates_) ReadRequestedStates(line);
     if (const Orientation orientation = OrientationOf(line); orientation != Orientation::None) {
       ReadOrientation(orientation);
     } else if (line.starts_with("NAtoms=") && Contains(line, "NQM=")) {
@@ -184,6 +194,14 @@ class GaussianReader {
     record_.pointGroupName = ToUtf8(name);
   }
 
+  // "td(nstates=5)" or "cis=(nstates=10,root=2)" on the route; "50-50" asks for singlets and triplets, twice as many.
+  void ReadRequestedStates(std::string_view route) {
+    const std::string upper = ToUpper(route);
+    if (!Contains(upper, "NSTATES=") || Contains(upper, "50-50")) return;
+    requestedStates_ = ParseInt(Tokens{After(upper, "NSTATES="), ",)"}.Next());
+    if (requestedStates_ && *requestedStates_ < 1) requestedStates_.reset();
+  }
+
   void LosePointGroup(std::string_view problem) {
     record_.pointGroupName.clear();
     try {
@@ -255,8 +273,9 @@ class GaussianReader {
   bool statesLost_ = false;             // of the listing being read
   std::optional<bool> statesShowSpin_;  // the same
   int functionCount_ = 0;
-  std::optional<int> atomCount_;  // of the job
-  Spin lastSpin_ = Spin::Both;    // of the orbitals read last
+  std::optional<int> atomCount_;        // of the job
+  std::optional<int> requestedStates_;  // excited states, as the route names them
+  Spin lastSpin_ = Spin::Both;          // of the orbitals read last
 };
 
 }  // namespace

@@ -129,6 +129,13 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
       ReplaceAll(ReplaceAll(text, "opt freq\n", "opt freq\n NAtoms=      2 NQM=        2 NQMF=       0\n"),
                  "     3 basis functions,", " NAtoms=    2 NActive=    2 NUniq=    2\n     3 basis functions,");
   EXPECT_EQ(OpenText("run.out", counted).NumberOfSteps(), record.NumberOfSteps());
+  // The route's count of excited states holds the listing to it: a last state lost leaves no other trace.
+  for (const auto& [route, states] :
+       {std::pair{"opt td(nstates=1) freq", 1}, {"opt TD(NStates=2) freq", 0}, {"opt td(50-50,nstates=1) freq", 1}}) {
+    const CapturedMessages said;
+    EXPECT_EQ(std::ssize(OpenText("run.out", ReplaceAll(text, "opt freq", route)).excitedStates), states) << route;
+    EXPECT_EQ(said.texts.size(), states == 0 ? 1 : 0) << route;
+  }
   // The SCF energy's line lost: the MP2 energy is still shown, and the lost one named.
   const CapturedMessages messages;
   const molData lost =
