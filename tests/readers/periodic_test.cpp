@@ -319,6 +319,17 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
   for (const auto& [file, message] : cases) EXPECT_THAT([&] { OpenText(file.name, file.text); }, FailsWith(message));
 }
 
+// LMTO reads NBAS sites: one given twice is no second atom.
+TEST(Lmto, SitesBeyondNbasAreLeftOutWithAMessage) {
+  const std::string ctrl =
+      "HEADER x\nSTRUC ALAT=5.42 PLAT=1 0 0 0 1 0 0 0 1\nDIM NBAS=1\nCLASS ATOM=Fe Z=26 R=2.6\n"
+      "SITE ATOM=Fe POS=0 0 0\n     ATOM=Fe POS=0 0 0\n";
+  const CapturedMessages messages;
+  EXPECT_EQ(Symbols(OpenText("CTRL", ctrl)), "Fe");
+  EXPECT_THAT(messages.texts, ElementsAre("CTRL: NBAS is 1: the 1 sites listed after the first 1 are left out, as the "
+                                          "program leaves them."));
+}
+
 TEST(DlPoly, IsKnownByItsTitleUnderAnyName) {
   EXPECT_EQ(Symbols(OpenText("argon", "DL_POLY argon\n0 0\nAr 1\n0 0 0\n")), "Ar");
   EXPECT_EQ(Symbols(OpenText("argon", "DL_POLY argon\n0 0 1\ntimestep 1 1 0 0 0.1\nAr 1 40 0\n0 0 0\n")), "Ar");

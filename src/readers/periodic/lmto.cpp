@@ -116,6 +116,15 @@ void ReadLmtoCtrl(ReaderContext& context) {
   const int stated = nbas ? Tokens{*nbas}.NextInt() : 0;
   if (std::ssize(sites) < stated)
     throw Error{Sprintf("NBAS is %d, but only %d sites are listed.", stated, sites.size())};
+  // The program reads NBAS sites; a site given twice, or one more, would be another atom here only.
+  if (stated > 0 && std::ssize(sites) > stated) {
+    const std::string note = Sprintf(
+        "NBAS is %d: the %d sites listed after the first %d are left out, as the program "
+        "leaves them.",
+        stated, sites.size() - stated, stated);
+    ShowMessage(context.file.empty() ? note : ToUtf8(context.file.filename().string()) + ": " + note);
+    sites.resize(stated);
+  }
   SetCrystal(context, cell, sites);
   if (group) AdoptSpaceGroup(context, group->number);
 }
