@@ -616,7 +616,10 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
   const std::string row = "  4.13164843635390E+00  2.22757750481440E+00  1.61212889106958E+00\n";
   const std::pair<std::string, std::string> damages[] = {
       {ReplaceAll(text, dataset, dataset + "\n" + dataset), "relax.abo, line 51: Dataset 1 begins a second time"},
-      {ReplaceAll(text, row, ReplaceAll(row, "\n", " 0\n")), "relax.abo, line 56: A row of xcart holds more than"}};
+      {ReplaceAll(text, row, ReplaceAll(row, "\n", " 0\n")), "relax.abo, line 56: A row of xcart holds more than"},
+      {ReplaceAll(text, row, row + row), "relax.abo, line 57: xcart holds more rows than the 2 atoms"},
+      {ReplaceAll(text, " Total energy (etotal) [Ha]= -8.97745656333871E+00\n", ""),
+       "The step before ends without its total energy"}};
   for (const auto& [damaged, message] : damages)
     EXPECT_THAT([&] { OpenText("relax.abo", damaged); }, FailsWith(message)) << message;
 }

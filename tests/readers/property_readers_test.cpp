@@ -419,7 +419,8 @@ TEST(Doscar, RefusesADamagedTotalAndNamesTheAtomsItLeavesOut) {
   for (const auto& [text, message] : leftOut) {
     const CapturedMessages messages;
     EXPECT_EQ(Read(Doscar, text).size(), 1) << text;
-    EXPECT_THAT(messages.texts, ElementsAre(testing::AllOf(HasSubstr(message), HasSubstr("Only the first 0 atoms")))) << text;
+    EXPECT_THAT(messages.texts, ElementsAre(testing::AllOf(HasSubstr(message), HasSubstr("Only the first 0 atoms"))))
+        << text;
   }
   const Case refused[] = {
       {ReplaceAll(kLobsterDoscar, "-1 0.1 0.2 1 2\n", "-1 0.1 0.2 1 2\n-1 0.1 0.2 1 2\n"),
@@ -434,8 +435,7 @@ TEST(Doscar, RefusesADamagedTotalAndNamesTheAtomsItLeavesOut) {
 
 TEST(Cohpcar, HoldsTheHeadersPointCountAgainstItsRows) {
   const std::string lastRow = " 1 11 12 13 14 15 16 17 18\n";
-  for (const auto& [text, message] :
-       std::initializer_list<std::pair<std::string, std::string>>{
+  for (const auto& [text, message] : std::initializer_list<std::pair<std::string, std::string>>{
            {ReplaceAll(kCohpcar, lastRow, " 0 1 2 3 4 5 6 7 8\n" + lastRow), "line 7: There are more rows than the 2"},
            {ReplaceAll(kCohpcar, lastRow, " -1 11 12 13 14 15 16 17 18\n"), "line 6: The energy "},
            {ReplaceAll(kCohpcar, lastRow, " 1 11 12 13 14 15 16 17 18 19\n"), "line 6: The row holds more than 9"},
@@ -515,7 +515,8 @@ TEST(Eigenval, KeepsEveryColumnOfAProcar) {
     for (int spin = 0; spin < 2; ++spin) {
       text += "# of k-points: 2  # of bands: 1  # of ions: 1\n";
       for (int k = 0; k < 2; ++k)
-        text += Sprintf("\n k-point %d : 0 0 0\n\nband 1 # energy 0 # occ. 1\n\nion %s\n1 0.1 0.2 0.3 0.6\n", k + 1, heading);
+        text += Sprintf("\n k-point %d : 0 0 0\n\nband 1 # energy 0 # occ. 1\n\nion %s\n1 0.1 0.2 0.3 0.6\n", k + 1,
+                        heading);
     }
     folder.Write("PROCAR", text);
     return ReadFile(path, VaspBands).at(0);
@@ -543,7 +544,8 @@ TEST(Eigenval, RefusesALineThatDoesNotHoldItsNumbers) {
            {"\n.5 0 0 0.1", "\n0 0 0 0 0.1", "line 11: The row holds more than 4 numbers"},
            {" 1 0.0 0.5 1.0 1.0", " 1 0.0", "line 9: A band's line must hold its number and 2 or 4 values"},
        }) {
-    EXPECT_THAT([&] { Read(VaspBands, ReplaceAll(clean, from, to)); }, FailsWith(std::string{"data, "} + message)) << to;
+    EXPECT_THAT([&] { Read(VaspBands, ReplaceAll(clean, from, to)); }, FailsWith(std::string{"data, "} + message))
+        << to;
   }
   EXPECT_THAT([&] { Read(VaspBands, clean + "\n.5 .5 0 0.1\n 1 2 3 1 1\n"); },
               FailsWith("data, line 14: There are more rows than the 2 that the header counts"));
@@ -612,8 +614,9 @@ TEST(KspaceCohp, ReadsTheFilesOfTheFolderByNumber) {
   EXPECT_THAT(record.dataSets[0].At(0, 1).y, ElementsAre(2.2));
   EXPECT_EQ(record.bandWeights.Get(1, 1, 0, 1, 0), 12);
   // A damaged number is placed in the file that holds it.
-  folder.Write("KspaceCOHPBand10.lobster", "a b spins 2 kpoints 1\nheader\nCOHP matrix for band at energy 1.1\n"
-                                           "basis 2s 2p\n2s 1 2\n2p x 4\n");
+  folder.Write("KspaceCOHPBand10.lobster",
+               "a b spins 2 kpoints 1\nheader\nCOHP matrix for band at energy 1.1\n"
+               "basis 2s 2p\n2s 1 2\n2p x 4\n");
   EXPECT_THAT([&] { ReadFile(folder / "KspaceCOHPBand2.lobster", KspaceCohp); },
               FailsWith("KspaceCOHPBand10.lobster, line 6: Expected a number"));
 }
@@ -691,9 +694,14 @@ TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
   const std::string crystal =
       "-%-0BAND    2    2 0.00000E+00 0.50000E-01-0.25000E+00\n-0.10000E+01 0.10000E+01\n  0  0  0  4  0  4\n"
       " 0.10000E+00-0.20000E+00 0.30000E+00\n-0.40000E+00\n";
+  const std::string abinitDos =
+      "# nsppol = 1, nkpt =   10\n# at     3 energies (in Hartree) covering the interval\n"
+      "  -0.300      0.000000      0.000000         0.000         0.000\n"
+      "  -0.299      1.000000      0.500000         1.000         1.000\n";
   for (const auto& [type, text, message] : std::initializer_list<std::tuple<PropertyType, std::string, const char*>>{
            {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 **** 4"), "line 4: Expected a number"},
-           {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 3"), "line 4: This k-point has 1 energies, the first 2"},
+           {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 3"),
+            "line 4: This k-point has 1 energies, the first 2"},
            {BandstructDat, "1 -1 2\n2 -3\n", "line 2: This k-point has 1 energies, the first 2"},
            {ElkBands, "0 -1\n0.5 -2 7\n \n", "line 2: The row holds more than 2 numbers"},
            {SiestaBands, ReplaceAll(siesta, "0.0 1\n 2\n0.2 3 4", "0.0 1\n0.2 3 4"), "line 6: The line holds more"},
@@ -705,6 +713,9 @@ TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
            {OutputtDos,
             " EMIN= -1 EMAX= 1\n ENERGY CHANNEL: 1 TO 2\n EF= 0.5 NDOS= 1\n# ENERGY  1 Total\n-1 1 0\n1 4 x\n",
             "line 6: Expected a number"},
+           // A density cut out would let the integral pass for it; a row lost would go unseen but for the count.
+           {AbinitDos, abinitDos + "-0.298 2.0 1 1\n", "line 5: A row holds 4 numbers, and the first 5"},
+           {AbinitDos, abinitDos, "line 5: The densities of spin 1 are given at 2 energies, and the heading counts 3"},
        }) {
     EXPECT_THAT([&] { Read(type, text); }, FailsWith(std::string{"data, "} + message)) << text;
   }

@@ -210,12 +210,18 @@ class AbinitOutput {
   Snapshot ReadStep(int dataset) {
     Snapshot step = datasets_.back().steps.empty() ? EchoedStructure(dataset) : datasets_.back().steps.back();
     while (!Contains(lines_.Require("the energy of the step"), "Total energy (etotal)")) {
+      // Without it, the next step's geometry would be taken for this one's.
+      if (lines_.Line().starts_with("---OUTPUT")) lines_.Fail("The step before ends without its total energy");
       if (Contains(lines_.Line(), "Cartesian coordinates (xcart)")) {
         for (AtomSite& site : step.sites) {
           Tokens tokens{lines_.Require("the last atom")};
           site.position = tokens.NextVector() * kAngstromPerBohr;
           if (!tokens.AtEnd()) lines_.Fail("A row of xcart holds more than three numbers");
         }
+        // A row given twice would give the next atom the place of the one before.
+        if (Tokens row{lines_.Require("the reduced coordinates")}; row.TryVector() && row.AtEnd())
+          lines_.Fail(Sprintf("xcart holds more rows than the %d atoms", step.sites.size()));
+        lines_.Unread();
       } else if (Contains(lines_.Line(), "(rprimd)")) {
         step.lattice = ReadVectorLines(lines_, "the cell") * kAngstromPerBohr;
       }

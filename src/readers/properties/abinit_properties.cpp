@@ -13,6 +13,7 @@ struct DosColumns {
   int spins = 1;
   int densities = 1;
   int integrals = 1;
+  std::optional<int> energies;  // of each spin, as the heading counts them
 };
 
 // The number of columns in "(columns 2-6)" at the start of the text.
@@ -30,6 +31,9 @@ DosColumns ReadDosHeader(TextFileReader& lines, PropertyRecord& record) {
     const std::string_view line = lines.Line();
     if (Contains(line, "Fermi energy :")) {
       record.fermiEnergy = Tokens{After(line, ":")}.NextDouble();
+    } else if (Contains(line, " energies (in")) {
+      // "at   901 energies (in Hartree) covering the interval"
+      columns.energies = Tokens{After(line, " at ")}.NextInt();
     } else if (Contains(line, "nsppol")) {
       columns.spins = Tokens{After(line, "="), ","}.NextInt() == 2 ? 2 : 1;
     } else if (Contains(line, "Local DOS (columns")) {
@@ -82,12 +86,25 @@ PropertyItems ReadAbinitDos(PropertyContext& context) {
   PropertyItem item{.type = PropertyType::AbinitDos};
   const DosColumns columns = ReadDosHeader(lines, item.record);
   PropertyData& set = item.record.AddDataSet("TOTAL-DOS", columns.densities, columns.spins);
+  // Every row holds as many numbers as the first, and every spin as many energies as the heading counts: a number
+  // cut out would move the next column into the density, a row lost would go unseen.
+  const auto checkCount = [&](int spinRead) {
+    const std::size_t read = set.At(0, spinRead).y.size();
+    if (columns.energies && std::ssize(set.At(0, spinRead).y) != *columns.energies)
+      lines.Fail(Sprintf("The densities of spin %d are given at %d energies, and the heading counts %d", spinRead + 1,
+                         read, *columns.energies));
+  };
+  std::size_t rowWords = 0;
   int spin = 0;
   while (lines.ReadFilledLine()) {
     if (Contains(lines.Line(), "#")) {
+      if (spin == 0 && !set.At(0, 0).y.empty()) checkCount(0);
       spin = columns.spins - 1;
       continue;
     }
+    const std::size_t words = SplitWords(lines.Line()).size();
+    if (rowWords == 0) rowWords = words;
+    if (words != rowWords) lines.Fail(Sprintf("A row holds %d numbers, and the first %d", words, rowWords));
     Tokens values{lines.Line()};
     const double energy = values.NextDouble();
     for (int row = 0; row < columns.densities; ++row) {
@@ -99,6 +116,7 @@ PropertyItems ReadAbinitDos(PropertyContext& context) {
     for (int row = 0; row < columns.densities; ++row) set.At(row, spin).integral.push_back(values.NextDouble());
   }
   if (set.series.front().y.size() != set.series.back().y.size()) lines.Fail("The file ends before the end of spin 2");
+  checkCount(spin);
   return OnlyItem(std::move(item));
 }
 
