@@ -315,6 +315,9 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       // The count of the first species' atoms lost: its position line would give it none.
       {{"elk.in", "avec\n1 0 0\n0 1 0\n0 0 1\natoms\n2\n'Li.in'\n\n0 0 0\n'H.in'\n1\n.5 .5 .5\n"},
        "elk.in, line 9: The number of atoms is 0; it must be at least 1."},
+      // An atom line given twice: the programs take the second for a block's name and stop.
+      {{"elk.in", "avec\n1 0 0\n0 1 0\n0 0 1\natoms\n1\n'Si.in'\n2\n0 0 0\n0 0 0\n.25 .25 .25\n"},
+       "elk.in, line 11: A line of numbers follows the atoms that the block counts"},
   };
   for (const auto& [file, message] : cases) EXPECT_THAT([&] { OpenText(file.name, file.text); }, FailsWith(message));
 }
@@ -653,10 +656,23 @@ TEST(Elk, AReportLineThatDoesNotReadWholeIsRefusedByLine) {
   } cases[] = {{"   1 :   0.50000000  0.50000000  0.50000000", "   1 :   0.50000000  0.5000O000  0.50000000",
                 "INFO.OUT, line 51: The position of an atom does not read as three numbers"},
                {"2.171627336     (", "2.17l627336     (", "INFO.OUT, line 156: \"2.17l627336\" is no number"},
-               {"-8.26322827263", "-8.263228272.63", "INFO.OUT, line 139: Expected a number"}};
+               {"-8.26322827263", "-8.263228272.63", "INFO.OUT, line 139: Expected a number"},
+               {"   1 :   0.50000000  0.50000000  0.50000000", "   1 :   0.50000000  0.50000000",
+                "INFO.OUT, line 51: The row of an atom holds 5 numbers, and its table 6"},
+               // The hydrogen's heading lost: its atom would be another lithium.
+               {"Species :    2 (H)\n", "", "INFO.OUT, line 50: The atomic positions follow no heading of their"}};
   for (const auto& c : cases) {
     ASSERT_NE(ReplaceAll(report, c.clean, c.damaged), report) << c.clean;
     EXPECT_THAT([&] { OpenText("INFO.OUT", ReplaceAll(report, c.clean, c.damaged)); }, FailsWith(c.message));
+  }
+  // The last loop's total energy lost would leave the loop before's in its place.
+  {
+    const CapturedMessages lost;
+    const molData record =
+        OpenText("INFO.OUT", ReplaceAll(report, " total energy                :     -8.26309710827\n", ""));
+    EXPECT_FALSE(record.values.hasEnergy1);
+    EXPECT_THAT(lost.texts, ElementsAre("INFO.OUT, line 177: The last loop of the self-consistent cycle gives no total "
+                                        "energy; the structure is shown without one."));
   }
   // Cut before its closing banner, the report may lack its last energy and charges, and says so.
   const CapturedMessages messages;

@@ -56,6 +56,14 @@ class InfoReader {
       isStopped |= Contains(line, " stopped") && (Contains(line, "elk version") || Contains(line, "exciting"));
     }
     if (snapshots_.empty()) lines_.Fail("There is no complete list of atoms");
+    if (loopLine_ != 0) {
+      snapshots_.back().energy.reset();
+      const std::string name = ToUtf8(context_.file.filename().string());
+      ShowMessage(
+          Sprintf("%s %d: The last loop of the self-consistent cycle gives no total energy; the structure is "
+                  "shown without one.",
+                  name.empty() ? std::string{"Line"} : name + ", line", loopLine_));
+    }
     // A run cut before its closing banner may lack its last energy and charges, which must not go unsaid.
     if (isWhole && !isStopped) context_.NoteCutOff("the rest of the output");
     AddSnapshots(context_, snapshots_);
@@ -70,10 +78,15 @@ class InfoReader {
       lattice_ = ReadVectorLines(lines_, "the lattice vectors") * kAngstromPerBohr;
     } else if (label == "species") {
       element_ = context_.ElementOf(Before(After(line, "("), ")"));
+      speciesHasPositions_ = false;
     } else if (label == "muffin-tin radius") {
       context_.record.secondRadii[element_] = values.NextDouble() * kAngstromPerBohr;
+    } else if (Contains(label, "loop number")) {
+      // Each loop of the self-consistent cycle gives its total energy: the last one's line lost would leave the
+      // loop before's in its place.
+      loopLine_ = lines_.GetLineNumber();
     } else if (Contains(label, "atomic positions") && Contains(line, ":")) {
-      ReadPositions(!Contains(Before(label, ","), "cartesian"));
+      ReadPositions(!Contains(Before(label, ","), "cartesian"), Contains(label, "magnetic fields") ? 6 : 0);
     } else if (label == "total number of atoms per unit cell" && !next_.sites.empty()) {
       if (values.NextInt() != std::ssize(next_.sites)) lines_.Fail("The number of atoms listed is another");
       AddSnapshot();
@@ -81,6 +94,7 @@ class InfoReader {
       next_.energy = values.NextDouble();
     } else if (label == "total energy" && !snapshots_.empty()) {
       snapshots_.back().energy = values.NextDouble();
+      loopLine_ = 0;
     } else if (label == "charges" || label == "electron charges") {
       ReadSpheres(electrons_);
     } else if (label == "moments") {
@@ -89,8 +103,15 @@ class InfoReader {
   }
 
   // At first the atoms come species by species, as "1 : x y z". After a move they may come all at once, with symbols.
-  void ReadPositions(bool isFractional) {
+  // `numbers` a row, or as many as the first row's where the heading does not say.
+  void ReadPositions(bool isFractional, std::size_t numbers) {
     if (!lattice_) lines_.Fail("The lattice vectors are missing");
+    // Rows "1 : x y z" belong to the species named last, which heads one table of them.
+    if (Tokens{Trim(lines_.Require("the atoms"))}.TryInt()) {
+      if (speciesHasPositions_) lines_.Fail("The atomic positions follow no heading of their species");
+      speciesHasPositions_ = true;
+    }
+    lines_.Unread();
     // A row is "1 : x y z ..." or "atom 1 Al : x y z ..."; what is neither ends the table.
     const auto isRow = [](std::string_view line) {
       const std::string_view label = Trim(Before(line, ":"));
@@ -100,6 +121,10 @@ class InfoReader {
       const std::optional<Vector3> position = Tokens{After(lines_.Line(), ":")}.TryVector();
       if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
       if (!position) lines_.Fail("The position of an atom does not read as three numbers");
+      // A number cut out of "x y z bx by bz" would move a field component into the position.
+      const std::size_t read = SplitWords(After(lines_.Line(), ":")).size();
+      if (numbers == 0) numbers = read;
+      if (read != numbers) lines_.Fail(Sprintf("The row of an atom holds %d numbers, and its table %d", read, numbers));
       Tokens words{Before(lines_.Line(), ":")};
       const int element = words.Next() == "atom" && !words.Skip().AtEnd() ? context_.ElementOf(words.Next()) : element_;
       next_.sites.push_back({element, isFractional ? *position * *lattice_ : *position * kAngstromPerBohr});
@@ -172,7 +197,9 @@ class InfoReader {
   ReaderContext& context_;
   TextFileReader& lines_;
   std::optional<Matrix3> lattice_;
-  int element_ = kGhostElement;  // of the species named last
+  int element_ = kGhostElement;      // of the species named last
+  bool speciesHasPositions_ = true;  // none has been named yet
+  std::int64_t loopLine_ = 0;        // of a loop whose total energy has not come yet
   Snapshot next_;
   std::vector<Snapshot> snapshots_;
   Spheres electrons_{"muffin-tin charges"}, moments_{"muffin-tin moments"};
@@ -198,6 +225,12 @@ void ReadExcitingInputLines(ReaderContext& context) {
       for (Vector3& row : vectors.rows) row = NextValues(lines, "the lattice vectors").NextVector();
     } else if (block == "atoms") {
       sites = ReadAtomsBlock(context);
+      // The programs take the next line for a block's name: a line of numbers there is an atom line given once more.
+      if (lines.ReadFilledLine()) {
+        if (Tokens{StripComment(lines.Line(), "!#")}.TryDouble())
+          lines.Fail("A line of numbers follows the atoms that the block counts");
+        lines.Unread();
+      }
     } else if (block == "molecule") {
       isCartesian = ContainsIgnoringCase(NextValues(lines, "the value of molecule").Next(), "t");
     } else if (factors.contains(block)) {
