@@ -68,7 +68,8 @@ class PwscfOutput {
         geometryOfEnergy_ = current_;
       } else if (Contains(line, "number of k points=")) {
         kPointCount_ = Tokens{After(line, "=")}.NextDouble();
-      } else if (Contains(line, "End of self-consistent calculation") || Contains(line, "End of band structure calculation")) {
+      } else if (Contains(line, "End of self-consistent calculation") ||
+                 Contains(line, "End of band structure calculation")) {
         bands_ = {};
         spinDown_ = false;
       } else if (Contains(line, "SPIN DOWN")) {
@@ -89,7 +90,8 @@ class PwscfOutput {
   int AtomCountOf(std::string_view line) const {
     constexpr double kMostAtoms = 1e7;
     const double count = NumberAfterEquals(line);
-    if (!(count >= 1 && count <= kMostAtoms)) lines_.Fail(Sprintf("\"%s\" is no number of atoms", std::string{Trim(line)}));
+    if (!(count >= 1 && count <= kMostAtoms))
+      lines_.Fail(Sprintf("\"%s\" is no number of atoms", std::string{Trim(line)}));
     return static_cast<int>(count);
   }
 
@@ -132,9 +134,8 @@ class PwscfOutput {
 
   // "(alat= 10.2)", "(angstrom)", "(bohr)" or "alat" as a word.
   double CardFactor(std::string_view line, bool& fractional) const {
-    const std::string option = ToLower(line.substr(line.find_first_of(" ({") == std::string_view::npos
-                                                       ? line.size()
-                                                       : line.find_first_of(" ({")));
+    const std::string option = ToLower(
+        line.substr(line.find_first_of(" ({") == std::string_view::npos ? line.size() : line.find_first_of(" ({")));
     fractional = Contains(option, "crystal");
     if (Contains(option, "angstrom")) return 1;
     if (Contains(option, "bohr")) return kAngstromPerBohr;
@@ -144,7 +145,8 @@ class PwscfOutput {
 
   // Without its line, a length in units of alat would be taken in angstrom.
   double Alat() const {
-    if (!alat_) lines_.Fail("This is in units of the lattice parameter (alat), which the output does not give before it");
+    if (!alat_)
+      lines_.Fail("This is in units of the lattice parameter (alat), which the output does not give before it");
     return *alat_;
   }
 
@@ -204,11 +206,20 @@ class PwscfOutput {
   void Finish() {
     const Geometry& geometry = energy_ ? geometryOfEnergy_ : current_;
     if (!geometry.cell || geometry.sites.empty()) {
-      throw Error{Sprintf("Thought the file \n<%s>\n is a PWSCF-OUT file,\nbut I could not find a valid set of "
-                          "coordinates!\nPossible not one written yet?",
-                          ToUtf8(context_.file.string()))};
+      throw Error{
+          Sprintf("Thought the file \n<%s>\n is a PWSCF-OUT file,\nbut I could not find a valid set of "
+                  "coordinates!\nPossible not one written yet?",
+                  ToUtf8(context_.file.string()))};
     }
     bands_.fermiEnergy = fermiEnergy_.value_or(highestOccupied_.value_or(0));
+    // A band run prints neither line, and a damaged output may have lost it: the bands are then drawn from 0 eV.
+    if (!fermiEnergy_ && !highestOccupied_ && !bands_.energies.empty() && !BandsFault()) {
+      const std::string note =
+          "The output gives no Fermi energy or highest occupied level; the bands are drawn from "
+          "0 eV.";
+      context_.AddInfo(note);
+      ShowMessage(ToUtf8(context_.file.filename().string()) + ": " + note);
+    }
     if (const std::optional<std::string> fault = BandsFault()) {
       const std::string note = "The bands are left out: " + *fault + ".";
       context_.AddInfo(note);

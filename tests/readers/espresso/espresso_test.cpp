@@ -1,5 +1,5 @@
-#include <regex>
 #include <fstream>
+#include <regex>
 
 #include "base/constants.h"
 #include "base/numbers.h"
@@ -16,8 +16,9 @@ namespace {
 using testing::HasSubstr;
 
 std::string PwInput(std::string_view system, std::string_view cards) {
-  return Sprintf("&CONTROL\n  calculation = 'scf'\n/\n&SYSTEM\n%s\n/\n&ELECTRONS\n/\nATOMIC_SPECIES\nSi 28.086 Si.UPF\n%s",
-                 std::string{system}, std::string{cards});
+  return Sprintf(
+      "&CONTROL\n  calculation = 'scf'\n/\n&SYSTEM\n%s\n/\n&ELECTRONS\n/\nATOMIC_SPECIES\nSi 28.086 Si.UPF\n%s",
+      std::string{system}, std::string{cards});
 }
 
 constexpr const char* kSiliconSites = "ATOMIC_POSITIONS crystal\nSi 0.00 0.00 0.00\nSi 0.25 0.25 0.25\n";
@@ -60,13 +61,16 @@ TEST(Espresso, NamelistsAreReadAsFortranReadsThem) {
     EXPECT_EQ(Symbols(record).substr(0, 5), "Si Si") << c.system;
   }
   // A namelist on the line of its name, as "&system ibrav=2, ...".
-  const molData inline_ = OpenText("si.in", "&control\n/\n&system ibrav=2, celldm(1)=10.2, nat=2, ntyp=1\n/\n"
-                                            "ATOMIC_SPECIES\nSi 28.086 Si.UPF\n" + std::string{kSiliconSites});
+  const molData inline_ = OpenText("si.in",
+                                   "&control\n/\n&system ibrav=2, celldm(1)=10.2, nat=2, ntyp=1\n/\n"
+                                   "ATOMIC_SPECIES\nSi 28.086 Si.UPF\n" +
+                                       std::string{kSiliconSites});
   EXPECT_NEAR(inline_.cell->Constants().a, 10.2 * bohr / std::sqrt(2.0), 1e-9);
   // The species line of carbon, right after &SYSTEM, is no assignment of C.
-  const molData graphite = OpenText("c.in", "&control\n/\n&system\n ibrav=4, A=2.46, C=6.7, nat=2, ntyp=1\n/\n"
-                                            "ATOMIC_SPECIES\nC 12.011 C.pbe.UPF\nATOMIC_POSITIONS crystal\n"
-                                            "C 0 0 0.25\nC 0.333333 0.666667 0.25\n");
+  const molData graphite = OpenText("c.in",
+                                    "&control\n/\n&system\n ibrav=4, A=2.46, C=6.7, nat=2, ntyp=1\n/\n"
+                                    "ATOMIC_SPECIES\nC 12.011 C.pbe.UPF\nATOMIC_POSITIONS crystal\n"
+                                    "C 0 0 0.25\nC 0.333333 0.666667 0.25\n");
   EXPECT_NEAR(graphite.cell->Constants().c, 6.7, 1e-12);
 }
 
@@ -84,19 +88,27 @@ TEST(Espresso, CardsTakeTheirUnits) {
   struct Case {
     const char* system;
     const char* cards;
-    double a;           // of the cell
+    double a;            // of the cell
     Vector3 secondAtom;  // Cartesian
   };
   const Case cases[] = {
-      {"ibrav=0, nat=2", "CELL_PARAMETERS angstrom\n4 0 0\n0 4 0\n0 0 4\nATOMIC_POSITIONS angstrom\nSi 0 0 0\nSi 1 1 1\n",
-       4, {1, 1, 1}},
-      {"ibrav=0, nat=2", "CELL_PARAMETERS {bohr}\n8 0 0\n0 8 0\n0 0 8\nATOMIC_POSITIONS {bohr}\nSi 0 0 0\nSi 1 1 1\n",
-       8 * bohr, {bohr, bohr, bohr}},
-      {"ibrav=0, celldm(1)=8, nat=2", "CELL_PARAMETERS\n1 0 0\n0 1 0\n0 0 1\nATOMIC_POSITIONS\nSi 0 0 0\nSi 0.5 0 0\n",
-       8 * bohr, {4 * bohr, 0, 0}},
-      {"ibrav=0, nat=2", "CELL_PARAMETERS (alat= 8.0)\n1 0 0\n0 1 0\n0 0 1\nATOMIC_POSITIONS crystal\nSi 0 0 0\n"
-                         "Si 0.5 0.5 0\n",
-       8 * bohr, {4 * bohr, 4 * bohr, 0}},
+      {"ibrav=0, nat=2",
+       "CELL_PARAMETERS angstrom\n4 0 0\n0 4 0\n0 0 4\nATOMIC_POSITIONS angstrom\nSi 0 0 0\nSi 1 1 1\n",
+       4,
+       {1, 1, 1}},
+      {"ibrav=0, nat=2",
+       "CELL_PARAMETERS {bohr}\n8 0 0\n0 8 0\n0 0 8\nATOMIC_POSITIONS {bohr}\nSi 0 0 0\nSi 1 1 1\n",
+       8 * bohr,
+       {bohr, bohr, bohr}},
+      {"ibrav=0, celldm(1)=8, nat=2",
+       "CELL_PARAMETERS\n1 0 0\n0 1 0\n0 0 1\nATOMIC_POSITIONS\nSi 0 0 0\nSi 0.5 0 0\n",
+       8 * bohr,
+       {4 * bohr, 0, 0}},
+      {"ibrav=0, nat=2",
+       "CELL_PARAMETERS (alat= 8.0)\n1 0 0\n0 1 0\n0 0 1\nATOMIC_POSITIONS crystal\nSi 0 0 0\n"
+       "Si 0.5 0.5 0\n",
+       8 * bohr,
+       {4 * bohr, 4 * bohr, 0}},
   };
   for (const Case& c : cases) {
     const molData record = OpenText("a.in", PwInput(c.system, c.cards));
@@ -121,15 +133,17 @@ TEST(Espresso, InputsThatLackWhatTheLatticeOrTheAtomsNeedFailSayingWhat) {
   for (const auto& [system, message] : cases) {
     EXPECT_THAT([&] { OpenText("a.in", PwInput(system, kSiliconSites)); }, FailsWith(message)) << system;
   }
-  EXPECT_THAT([&] { OpenText("a.in", "&control\n calculation='scf'\n&system\n ibrav=2\n"); }, FailsWith("does not end"));
+  EXPECT_THAT([&] { OpenText("a.in", "&control\n calculation='scf'\n&system\n ibrav=2\n"); },
+              FailsWith("does not end"));
   // A row more than nat, as a row given twice is, is read as pw.x reads it, and said.
   std::vector<std::string> messages;
   const MessageHandler keep{[&](const std::string& message) { messages.push_back(message); }};
   const molData record =
       OpenText("a.in", PwInput("ibrav=2, celldm(1)=10, nat=2", std::string{kSiliconSites} + "Si 0.25 0.25 0.25\n"));
   EXPECT_EQ(record.atoms.size(), OpenText("a.in", PwInput("ibrav=2, celldm(1)=10, nat=2", kSiliconSites)).atoms.size());
-  EXPECT_THAT(messages, testing::ElementsAre("a.in: ATOMIC_POSITIONS lists 3 rows, nat says 2: the rows after the first 2 are "
-                                    "left out."));
+  EXPECT_THAT(messages,
+              testing::ElementsAre("a.in: ATOMIC_POSITIONS lists 3 rows, nat says 2: the rows after the first 2 are "
+                                   "left out."));
 }
 
 // Written by ASE's espresso-in writer: a cell in angstrom and positions in crystal or angstrom coordinates.
@@ -212,13 +226,21 @@ TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
     ASSERT_FALSE(fromText.empty());
     for (std::size_t i = 0; i < fromText.size(); ++i) EXPECT_NEAR(fromText[i], fromXml[i], 1e-3) << text << i;
   }
-  // A bands run prints no Fermi energy and still has its bands; a spin-polarised run both spins.
-  EXPECT_EQ(Bands(OpenFixture("si_bands.out")).record.fermiEnergy, 0);
+  // A bands run prints no Fermi energy and still has its bands, drawn from 0 eV, which is said; a spin-polarised run
+  // both spins.
+  {
+    const CapturedMessages said;
+    EXPECT_EQ(Bands(OpenFixture("si_bands.out")).record.fermiEnergy, 0);
+    EXPECT_THAT(said.texts,
+                testing::ElementsAre("si_bands.out: The output gives no Fermi energy or highest occupied level; the "
+                                     "bands are drawn from 0 eV."));
+  }
   EXPECT_EQ(FirstPointEnergies(Bands(OpenFixture("si_spin.out"))).size(), 16u);
   EXPECT_NEAR(Bands(OpenFixture("si_spin.out")).record.fermiEnergy.value(), 6.7395, 1e-4);
   // Older versions head each k point's block "band energies (ev):" and print no plane-wave count.
   const std::string scf = ReadWholeFile(FixturePath("espresso/si_scf.out"));
-  std::string older = std::regex_replace(scf, std::regex{R"(\(\s*\d+ PWs\)\s+bands \(ev\):)"}, "    band energies (ev):");
+  std::string older =
+      std::regex_replace(scf, std::regex{R"(\(\s*\d+ PWs\)\s+bands \(ev\):)"}, "    band energies (ev):");
   ASSERT_NE(older, scf);
   EXPECT_EQ(FirstPointEnergies(Bands(OpenAll("si.out", older).at(0)->Current())),
             FirstPointEnergies(Bands(OpenFixture("si_scf.out"))));
@@ -232,16 +254,15 @@ TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
   const struct {
     std::string from, to;
     const char* message;
-  } sites[] = {
-      {first, "                     Si  tau(   1) = (   0.0000000   0.0000000   0.0000000  )\n",
-       "si.out, line 81: A site does not begin with its number"},
-      {first, "         1           Si  tau(   1) = (   0.0000000   0.0000000  )\n",
-       "si.out, line 81: A site does not hold three coordinates"},
-      {first, "", "si.out, line 81: A site does not begin with its number"},
-      {first, first + first, "si.out, line 82: A site does not begin with its number"},
-      {second, "", "si.out, line 82: The output lists 1 sites for its 2 atoms"},
-      {second, second + "         3           Si  tau(   3) = (   0.5000000   0.5000000   0.5000000  )\n",
-       "si.out, line 84: The output lists 3 sites for its 2 atoms"}};
+  } sites[] = {{first, "                     Si  tau(   1) = (   0.0000000   0.0000000   0.0000000  )\n",
+                "si.out, line 81: A site does not begin with its number"},
+               {first, "         1           Si  tau(   1) = (   0.0000000   0.0000000  )\n",
+                "si.out, line 81: A site does not hold three coordinates"},
+               {first, "", "si.out, line 81: A site does not begin with its number"},
+               {first, first + first, "si.out, line 82: A site does not begin with its number"},
+               {second, "", "si.out, line 82: The output lists 1 sites for its 2 atoms"},
+               {second, second + "         3           Si  tau(   3) = (   0.5000000   0.5000000   0.5000000  )\n",
+                "si.out, line 84: The output lists 3 sites for its 2 atoms"}};
   for (const auto& [from, to, message] : sites) {
     ASSERT_NE(scf.find(from), std::string::npos);
     EXPECT_THAT([&] { OpenText("si.out", ReplaceAll(scf, from, to)); }, FailsWith(message)) << to;
@@ -250,21 +271,25 @@ TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
 
 // The XML file's output: its cell wherever it stands, its last band structure, no more energies than nbnd.
 TEST(Espresso, XmlTakesItsCellAnywhereAndItsLastBands) {
-  const std::string atoms = "<atomic_positions><atom name=\"Si\">0 0 0</atom>"
-                            "<atom name=\"Si\">2.55 2.55 2.55</atom></atomic_positions>";
+  const std::string atoms =
+      "<atomic_positions><atom name=\"Si\">0 0 0</atom>"
+      "<atom name=\"Si\">2.55 2.55 2.55</atom></atomic_positions>";
   const std::string cell = "<cell><a1>-5.1 0 5.1</a1><a2>0 5.1 5.1</a2><a3>-5.1 5.1 0</a3></cell>";
   const auto bands = [](std::string_view energies) {
     std::string text = "<band_structure><nbnd>2</nbnd><fermi_energy>0.25</fermi_energy>";
     for (const char* point : {"0 0 0", "0.5 0.5 0.5"})
-      text += Sprintf("<ks_energies><k_point weight=\"1\">%s</k_point><eigenvalues size=\"3\">%s</eigenvalues>"
-                      "</ks_energies>", point, std::string{energies});
+      text += Sprintf(
+          "<ks_energies><k_point weight=\"1\">%s</k_point><eigenvalues size=\"3\">%s</eigenvalues>"
+          "</ks_energies>",
+          point, std::string{energies});
     return text + "</band_structure>";
   };
   const auto file = [&](const std::string& structure) {
     return "<?xml version=\"1.0\"?>\n<qes:espresso xmlns:qes=\"http://www.quantum-espresso.org/ns/qes/qes-1.0\">\n"
-           "<input><atomic_structure>" + cell + "</atomic_structure></input>\n<output><atomic_structure>" + structure +
-           "</atomic_structure><total_energy><etot>-7.9</etot></total_energy>" + bands("9 9 9") +
-           bands("0.1 0.2 0.3") + "</output>\n</qes:espresso>\n";
+           "<input><atomic_structure>" +
+           cell + "</atomic_structure></input>\n<output><atomic_structure>" + structure +
+           "</atomic_structure><total_energy><etot>-7.9</etot></total_energy>" + bands("9 9 9") + bands("0.1 0.2 0.3") +
+           "</output>\n</qes:espresso>\n";
   };
   const molData after = OpenText("si.xml", file(atoms + cell));
   const molData before = OpenText("si.xml", file(cell + atoms));
@@ -334,9 +359,9 @@ TEST(Espresso, XmlCountsAreHeldAgainstTheirElements) {
     return text.substr(0, at) + text.substr(text.find('\n', at) + 1);
   };
   ASSERT_FALSE(OpenText("si.xml", text).properties.empty());
-  for (const auto& [element, said] : {std::pair{"<etot>", "The total energy is left out"},
-                                      std::pair{"<nbnd_dw>", "The bands are left out"},
-                                      std::pair{"<fermi_energy>", "no Fermi energy and no highest occupied level"}}) {
+  for (const auto& [element, said] :
+       {std::pair{"<etot>", "The total energy is left out"}, std::pair{"<nbnd_dw>", "The bands are left out"},
+        std::pair{"<fermi_energy>", "no Fermi energy and no highest occupied level"}}) {
     std::vector<std::string> messages;
     const MessageHandler keep{[&](const std::string& message) { messages.push_back(message); }};
     const molData record = OpenText("si.xml", without(element));
@@ -351,14 +376,14 @@ TEST(Espresso, AnOutputCutInsideItsBandsHasNoBandPage) {
   const std::string text = ReadWholeFile(FixturePath("espresso/si_spin.out"));
   const std::size_t up = text.find("bands (ev)"), down = text.find("SPIN DOWN");
   ASSERT_NE(down, std::string::npos);
-  const std::size_t inside = text.find('\n', text.find("bands (ev)", up + 1) + 40);  // the second point's energies
+  const std::size_t inside = text.find('\n', text.find("bands (ev)", up + 1) + 40);    // the second point's energies
   const std::size_t between = text.find("k =", text.find("bands (ev)", up + 1) + 10);  // before the third point
   const std::size_t spinDown = text.find('\n', text.find("bands (ev)", down) + 30);
   const std::size_t energies = text.find("\n\n", text.find("bands (ev)", up + 1)) + 2;
   const std::size_t energy = text.find_first_not_of(' ', energies);
   const std::string oneCutOut = text.substr(0, energy) + text.substr(text.find(' ', energy));
-  for (const std::string& damaged : {text.substr(0, inside) + "\n", text.substr(0, between) + "\n",
-                                     text.substr(0, spinDown) + "\n", oneCutOut}) {
+  for (const std::string& damaged :
+       {text.substr(0, inside) + "\n", text.substr(0, between) + "\n", text.substr(0, spinDown) + "\n", oneCutOut}) {
     std::vector<std::string> messages;
     const MessageHandler keep{[&](const std::string& message) { messages.push_back(message); }};
     const molData record = OpenAll("si.out", damaged).at(0)->Current();
@@ -400,7 +425,8 @@ namespace {
 TEST(Espresso, AVariableCellRelaxationGivesItsLastGeometryAndEnergy) {
   Path sample;
   for (const char* samples : {"../shared/samples", "../../shared/samples"}) {
-    if (IsUsableFile(SourcePath(samples) / "espresso/TiO2_opt/pw.out")) sample = SourcePath(samples) / "espresso/TiO2_opt/pw.out";
+    if (IsUsableFile(SourcePath(samples) / "espresso/TiO2_opt/pw.out"))
+      sample = SourcePath(samples) / "espresso/TiO2_opt/pw.out";
   }
   if (sample.empty()) GTEST_SKIP() << "the samples are not at hand";
   const std::string printed = RunPython(R"(
