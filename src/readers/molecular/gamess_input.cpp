@@ -145,8 +145,11 @@ void ReadCartesianAtoms(ReaderContext& context, const std::vector<std::string>& 
     for (std::size_t i = 1; i < words.size() && ParseDouble(words[i]); ++i) numbers.push_back(*ParseDouble(words[i]));
     if (label.empty() || !IsLetter(label[0])) continue;
     if (numbers.size() < 4) {
-      // A shell line has at most three words; one of five is an atom whose numbers do not read.
-      if (words.size() > 4)
+      // A shell line has at most three words, and whole numbers ("S 3", "N31 6"): one of five words, or one with
+      // decimal numbers, is an atom whose numbers do not read or lost one.
+      const bool hasDecimals =
+          std::ranges::any_of(std::span{words}.subspan(1), [](std::string_view word) { return Contains(word, "."); });
+      if (words.size() > 4 || (hasDecimals && numbers.size() >= 2))
         throw Error{"This $DATA line is not an atom (name, charge, x, y, z): " + std::string{Trim(row)}};
       continue;
     }

@@ -180,6 +180,9 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   // A letter typed for a digit leaves no atom out unsaid.
   EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "7.0 0 O 2.0")); },
               FailsWith("not an atom (name, charge, x, y, z): NITROGEN 7.0 0 O 2.0"));
+  // A number cut out leaves a line as short as a shell's, but with decimals.
+  EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "7.0 0 2.0")); },
+              FailsWith("not an atom (name, charge, x, y, z): NITROGEN 7.0 0 2.0"));
   EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "7.0 0 1.2.3 2.0")); },
               FailsWith("not an atom (name, charge, x, y, z): NITROGEN 7.0 0 1.2.3 2.0"));
 }
