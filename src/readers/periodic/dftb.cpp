@@ -27,21 +27,33 @@ void ReadDftbFileLines(ReaderContext& context) {
   std::vector<int> species;
   for (const std::string_view symbol : SplitWords(next("the species"))) species.push_back(context.ElementOf(symbol));
 
+  // The atoms are numbered 1, 2, 3: a line lost or given twice would move the rest, and the origin and lattice.
   std::vector<AtomSite> sites;
   for (int i = 0; i < count; ++i) {
     Tokens tokens{next("the last atom")};
-    const int number = tokens.Skip().NextInt();
+    if (tokens.NextInt() != i + 1) lines.Fail(Sprintf("The line of atom %d is out of its place", i + 1));
+    const int number = tokens.NextInt();
     if (number < 1 || number > std::ssize(species)) lines.Fail(Sprintf("There is no species %d", number));
     sites.push_back({species[number - 1], tokens.NextVector()});
   }
   if (kind == GenKind::Cluster) {
+    if (lines.ReadNextLine()) {
+      if (!IsBlank(StripComment(lines.Line(), "#"))) lines.Fail(Sprintf("More lines follow the %d atoms", count));
+    }
     context.AddStep(sites);
     return;
   }
 
-  Tokens{next("the origin")}.NextVector();
+  // Exactly three numbers a line, so that an atom line is not taken for the origin.
+  const auto threeNumbers = [&](std::string_view what) {
+    Tokens tokens{next(what)};
+    const Vector3 row = tokens.NextVector();
+    if (!tokens.AtEnd()) lines.Fail(Sprintf("The line of %s holds more than three numbers", what));
+    return row;
+  };
+  threeNumbers("the origin");
   Matrix3 lattice;
-  for (Vector3& row : lattice.rows) row = Tokens{next("the lattice vectors")}.NextVector();
+  for (Vector3& row : lattice.rows) row = threeNumbers("the lattice vectors");
   if (kind == GenKind::Fractional) {
     for (AtomSite& site : sites) site.position = site.position * lattice;
   }
