@@ -102,6 +102,14 @@ BondType BondTypeOfOrder(std::string_view order) {
   return BondType::Single;
 }
 
+void RefuseRepeatedIds(const std::vector<Values>& atoms) {
+  std::set<std::string_view> ids;
+  for (const Values& atom : atoms) {
+    const std::string_view id = Get(atom, "id");
+    if (!id.empty() && !ids.insert(id).second) throw Error{Sprintf("The atom \"%s\" is given twice.", id)};
+  }
+}
+
 void ReadMolecule(const XmlNode& molecule, const std::vector<Values>& atoms, ReaderContext& context) {
   std::vector<AtomSite> sites;
   std::vector<double> charges;
@@ -113,11 +121,11 @@ void ReadMolecule(const XmlNode& molecule, const std::vector<Values>& atoms, Rea
   if (!context.record.HasSteps()) SetFormalCharges(context.record, charges);
 
   // An atom or a bond given twice is a line repeated, which would add an atom or hide where a bond was lost.
+  RefuseRepeatedIds(atoms);
   std::unordered_map<std::string_view, AtomId> atomOfId;
   for (int i = 0; i < std::ssize(atoms); ++i) {
     const std::string_view id = Get(atoms[i], "id");
-    if (!atomOfId.emplace(id, context.AtomOfSite(i).id).second && !id.empty())
-      throw Error{Sprintf("The atom \"%s\" is given twice.", id)};
+    atomOfId.emplace(id, context.AtomOfSite(i).id);
   }
   const auto atomNamed = [&](std::string_view id) {
     if (id.empty() || !atomOfId.contains(id)) throw Error{Sprintf("A bond names the unknown atom \"%s\".", id)};
@@ -181,6 +189,7 @@ void ReadSymmetry(const XmlNode& symmetry, molData& record) {
 }
 
 void ReadCrystal(const XmlNode& crystal, const std::vector<Values>& atoms, ReaderContext& context) {
+  RefuseRepeatedIds(atoms);
   const CellRecord cell{ReadCellConstants(crystal)};
   context.SetCell(cell);
   for (const Values& atom : atoms) {

@@ -163,6 +163,14 @@ TEST(Cml, FillsACrystal) {
     EXPECT_EQ(Symbols(record), "S S");
     EXPECT_EQ(record.cell->Constants(), (CellConstants{4, 5, 6, 90, 99, 90}));
   }
+  // A site given twice, as a line repeated, is refused as it is in a molecule.
+  const std::string site = R"(<atom id="a1" elementType="S" xFract=".1" yFract=".2" zFract=".3"/>)";
+  EXPECT_THAT(
+      [&] {
+        OpenText("a.cml", R"(<molecule><crystal><scalar title="a">4</scalar></crystal><atomArray>)" + site + site +
+                              "</atomArray></molecule>");
+      },
+      FailsWith("The atom \"a1\" is given twice"));
 }
 
 // Two atoms and a bond; the first blank takes a further atom, the second the rest of the bond.
