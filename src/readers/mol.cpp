@@ -71,8 +71,16 @@ void ReadBondBlock(ReaderContext& context, int count) {
   int fieldsOfFirst = 0;
   for (int i = 0; i < count; ++i) {
     const std::string_view line = context.lines.Require("the last bond");
-    const auto field = [&](int index) { return WholeNumber(context.lines, Field(line, 3 * index, 3), "bond's field"); };
+    // Each field is three wide and right-justified: one that ends in a blank has moved, as when a number was cut out.
+    const auto field = [&](int index) {
+      const std::string_view text = Field(line, 3 * index, 3);
+      const int number = WholeNumber(context.lines, text, "bond's field");
+      if (text.size() == 3 && text.back() == ' ')
+        context.lines.Fail(Sprintf("The bond's field \"%s\" is not right-justified in its three columns", text));
+      return number;
+    };
     const int first = field(0), second = field(1);
+    if (first == second) context.lines.Fail(Sprintf("A bond joins atom %d to itself", first));
     // The stereo and topology fields too, where given: "  5  3  1.2.3" would otherwise read as a single bond.
     int fields = 3;
     for (; fields < 7 && !IsBlank(Field(line, 3 * fields, 3)); ++fields) field(fields);

@@ -239,6 +239,9 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.mol", ReplaceAll(kCyanide, "  2  1  0", "  1  1  0"), "a.mol, line 6: The bond's field"},
       {"a.mol", std::string{kCyanide} + "M  CHG  2   2  -1\n", "a.mol, line 8: An \"M  CHG\" line"},
       {"a.mol", ReplaceAll(kCyanide, "  1  2  3  0", "  1  2  1.2.3  0"), "a.mol, line 7: The bond's field \".2.\""},
+      // The first atom's number cut with its blank: "  12  3  0" would read as a bond from atom 1 to atom 2.
+      {"a.mol", ReplaceAll(kCyanide, "  1  2  3  0", "  12  3  0"), "a.mol, line 7: The bond's field \"2  \" is not"},
+      {"a.mol", ReplaceAll(kCyanide, "  1  2  3  0", "  1  1  3  0"), "a.mol, line 7: A bond joins atom 1 to itself"},
       {"a.mol", ReplaceAll(kCyanide, "  1  2  3  0\n", "  1  2  3  0\n  1  2  3  0\n"),
        "a.mol, line 8: The bond lines run past the 1"},
       {"a.mol",
