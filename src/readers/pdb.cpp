@@ -30,7 +30,10 @@ std::string_view SymbolInName(std::string_view name, std::string_view residue) {
   for (const auto& [ion, symbol] : kIonNames) {
     if (residue == ion && Trim(name) == ion) return symbol;
   }
-  if (Trim(name) == residue || (name[1] >= 'a' && name[1] <= 'z') || (name[2] >= 'a' && name[2] <= 'z')) return name;
+  // A lower-case letter after the first belongs to its symbol, also in a name written right-justified ("  Si").
+  const auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+  if (Trim(name) == residue || isLower(name[1]) || isLower(name[2]) || (name.substr(0, 2) == "  " && isLower(name[3])))
+    return name;
   if (!IsLetter(name[0])) return name.substr(name[1] == ' ' ? 2 : 1, 1);
   const bool isOneLetter = (name[0] == 'H' && name[3] != ' ') || IsStandardResidue(residue);
   return name.substr(0, isOneLetter ? 1 : 2);

@@ -91,6 +91,13 @@ TEST(Pdb, ReadsTheListedAtomsAtTheirFirstLocation) {
   };
   EXPECT_EQ(countBetween(0, 4), 1);
   EXPECT_EQ(countBetween(1, 2), 1);
+  // Without element columns the name gives the element; a lower-case letter belongs to it also where the name is
+  // right-justified, as some programs write it.
+  const std::string names =
+      "ATOM      1   Si MOL     1       0.000   0.000   0.000  1.00  0.00\n"
+      "ATOM      2   Na MOL     1       1.000   0.000   0.000  1.00  0.00\n"
+      "ATOM      3  Na  MOL     1       2.000   0.000   0.000  1.00  0.00\n";
+  EXPECT_EQ(Symbols(OpenText("a.pdb", names)), "Si Na Na");
 }
 
 TEST(Pdb, ModelsAreStepsWithTheirOwnCells) {
