@@ -260,13 +260,27 @@ void ReadCartesianSites(const CifBlock& block, ReaderContext& context) {
   const Column alternates = block.Column({"_atom_site_label_alt_id"});
   const Column identity[] = {block.Column({"_atom_site_label_asym_id"}), block.Column({"_atom_site_label_atom_id"}),
                              block.Column({"_atom_site_label_seq_id"}), block.Column({"_atom_site_auth_seq_id"})};
+  const Column ids = block.Column({"_atom_site_id"});
   std::vector<AtomSite> sites;
   std::set<std::array<std::string_view, 4>> alternatesSeen;
+  // A row given twice would be an atom on top of its twin, and a model number that does not read would begin a
+  // model in the middle of one: the ids are unique, and each model's rows come together.
+  std::set<std::string_view> idsSeen, modelsEnded;
   for (std::size_t row = 0; row < positions.x.size(); ++row) {
+    if (row < ids.size() && !IsCifNull(ids[row]) && !idsSeen.insert(ids[row]).second)
+      throw Error{Sprintf("%s: The atom site \"%s\" is given twice", block.Where(ids[row]), ids[row])};
+    if (row < models.size() && !IsCifNull(models[row])) {
+      if (!ParseInt(models[row]))
+        throw Error{
+            Sprintf("%s: The model number \"%s\" is not a whole number", block.Where(models[row]), models[row])};
+      if (modelsEnded.contains(models[row]))
+        throw Error{Sprintf("%s: Model %s comes again after another model", block.Where(models[row]), models[row])};
+    }
     const std::array key{At(identity[0], row), At(identity[1], row), At(identity[2], row), At(identity[3], row)};
     if (At(alternates, row).empty() || alternatesSeen.insert(key).second)
       sites.push_back({elements[row], positions[row]});
     if (row + 1 < positions.x.size() && At(models, row + 1) == At(models, row)) continue;
+    modelsEnded.insert(At(models, row));
     context.AddStep(std::exchange(sites, {}));
     alternatesSeen.clear();
   }

@@ -72,8 +72,8 @@ TEST(Cif, FindsTheSettingOrExpandsToP1) {
 
 // Rock salt, Fm-3m with two sites: filled by symmetry, the cell holds four of each (International Tables, 4a and 4b).
 TEST(Cif, OpenAsMolecularCrystalShowsTheListedSitesOnly) {
-  const std::string text = Cif("4.8 4.8 4.8 90 90 90", "_symmetry_space_group_name_H-M 'F m -3 m'",
-                               "Ca1 0 0 0\nO1 0.5 0.5 0.5");
+  const std::string text =
+      Cif("4.8 4.8 4.8 90 90 90", "_symmetry_space_group_name_H-M 'F m -3 m'", "Ca1 0 0 0\nO1 0.5 0.5 0.5");
   EXPECT_EQ(SplitWords(Symbols(OpenText("lime.cif", text))).size(), 8u);
 
   PreferenceSet preferences;
@@ -128,6 +128,18 @@ TEST(Cif, ReadsMixedSitesAndMacromolecularFiles) {
       N N . 0 0 0 1  C CA A 1 0 0 1  C CA B 1 1 0 1   N N . 0 0 1 2  C CA A 1 0 1 2  C CA B 1 1 1 2)");
   EXPECT_EQ(Symbols(protein), "N C");
   EXPECT_THAT(protein.atoms[1].GetPosition(1), IsNear({1, 0, 1}));
+  // A model number that does not read would begin a model in the middle of one, and a row given twice would be an
+  // atom on top of its twin.
+  const std::string models =
+      "data_x loop_ _atom_site.id _atom_site.type_symbol _atom_site.Cartn_x _atom_site.Cartn_y\n"
+      "_atom_site.Cartn_z _atom_site.pdbx_PDB_model_num\n1 N 0 0 0 1\n2 C 1 0 0 1\n3 O 2 0 0 1\n";
+  EXPECT_EQ(Symbols(OpenText("a.cif", models)), "N C O");
+  for (const auto& [from, to, message] :
+       {std::tuple{"2 C 1 0 0 1", "2 C 1 0 0 1.2.3", "a.cif, line 4: The model number \"1.2.3\" is not a whole"},
+        {"2 C 1 0 0 1", "2 C 1 0 0 3", "a.cif, line 5: Model 1 comes again after another model"},
+        {"3 O 2 0 0 1", "2 C 1 0 0 1", "a.cif, line 5: The atom site \"2\" is given twice"}}) {
+    EXPECT_THAT([&] { OpenText("a.cif", ReplaceAll(models, from, to)); }, FailsWith(message)) << to;
+  }
 }
 
 TEST(Cif, PutsUpWithOldDatabaseAndDiffractometerFiles) {
