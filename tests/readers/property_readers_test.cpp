@@ -431,6 +431,13 @@ TEST(Doscar, RefusesADamagedTotalAndNamesTheAtomsItLeavesOut) {
       {ReplaceAll(kLobsterDoscar, "\n 6 4 2 5 1.0\n", "\n 6 4 2 5 1.0 7\n"), "line 6: The energy range is not"},
   };
   for (const auto& [text, message] : refused) EXPECT_THAT([&] { Read(Doscar, text); }, FailsWith(message));
+  // Cut short by its orbitals' names, LOBSTER's header would pass for one of VASP's and lose them: that atom and
+  // those after it are left out, and said.
+  for (const char* cut : {"Z= 7;", "Z="}) {
+    const CapturedMessages said;
+    EXPECT_EQ(Read(Doscar, ReplaceAll(kLobsterDoscar, "Z= 7; 2s 2p_y", cut)).at(1).record.dataSets.size(), 2) << cut;
+    EXPECT_THAT(said.texts, ElementsAre(HasSubstr("line 15: The header of atom 3 names no orbitals"))) << cut;
+  }
 }
 
 TEST(Cohpcar, HoldsTheHeadersPointCountAgainstItsRows) {

@@ -56,6 +56,7 @@ class DoscarReader {
     if (flavour_.announcesAtoms && atoms && counts.TryInt() && counts.TryInt() == 1) announcedAtoms_ = *atoms;
     lines_.Skip(3, "the title");
     const bool shifted = CountsFromFermiLevel(lines_.Require("the title"));
+    isLobster_ = Contains(lines_.Line(), "LOBSTER");
     Tokens header{lines_.Require("the energy range"), ";"};
     blank_.type = flavour_.type;
     blank_.record.dataMax = header.NextDouble();
@@ -91,6 +92,9 @@ class DoscarReader {
     if (!element) lines_.Fail(Sprintf("\"%s\" is no atomic number", number));
     std::vector<std::string> orbitals;
     for (const std::string_view name : SplitWords(After(fields, ";"))) orbitals.push_back(ToUtf8(name));
+    // LOBSTER names the orbitals of every atom after its number: a header cut short would pass for VASP's.
+    if ((isLobster_ || Contains(lines_.Line(), ";")) && orbitals.empty())
+      lines_.Fail(Sprintf("The header of atom %d names no orbitals after its atomic number", atomCount_ + 1));
 
     PropertyData block = ReadDosBlock(AtomLayout(orbitals.size()));
     const PropertyRecord& last = items_.back().record;
@@ -148,7 +152,8 @@ class DoscarReader {
   PropertyContext& context_;
   TextFileReader& lines_;
   Flavour flavour_;
-  PropertyItem blank_;  // what all items of the file share
+  bool isLobster_ = false;  // as its title says, so every atom's header names its orbitals
+  PropertyItem blank_;      // what all items of the file share
   PropertyItems items_;
   int pointCount_ = 0;
   int spinCount_ = 1;
