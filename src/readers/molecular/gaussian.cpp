@@ -73,6 +73,9 @@ class GaussianReader {
       hasScfEnergy_ = true;
     } else if (line.starts_with("E2") && Contains(line, "EUMP2")) {
       StoreMp2Energy(RequireNumber(lines_, Tokens{After(After(line, "EUMP2"), "=")}.Next()));
+    } else if (line.starts_with("E2 =")) {
+      // "E2 = -0.25D+00 EUMP2 = -0.1135D+03": cut short, it would lose the MP2 energy unsaid.
+      lines_.Fail("The MP2 line \"E2 = ...\" does not give EUMP2");
     } else if (line.starts_with("Optimization completed")) {
       tableRepeats_ = true;
     } else if (StartsWithIgnoringCase(line, "Full point group")) {

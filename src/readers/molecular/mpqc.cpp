@@ -37,9 +37,18 @@ void ReadMpqcOutput(ReaderContext& context) {
   molData& record = context.record;
   // The first energy comes before any geometry is printed, and an optimisation prints each geometry before its energy.
   std::optional<double> energy;
+  std::vector<int> elements;  // of the first geometry, which every later one repeats
   WalkLog(context, [&](std::string_view line) {
     if (line.starts_with("molecule<Molecule>")) {
-      AddStepIfMoved(context, ReadMolecule(context));
+      const std::vector<AtomSite> sites = ReadMolecule(context);
+      std::vector<int> read(sites.size());
+      std::ranges::transform(sites, read.begin(), &AtomSite::element);
+      if (elements.empty()) elements = read;
+      // Its last row lost or given twice leaves the numbering whole.
+      if (read != elements)
+        context.lines.Fail(Sprintf("The geometry holds %d atoms, and differs from the first one of %d atoms",
+                                   read.size(), elements.size()));
+      AddStepIfMoved(context, sites);
     } else if (line.starts_with("total scf energy") || line.starts_with("Value of the MolecularEnergy:")) {
       energy = RequireNumber(context.lines, Tokens{After(line, Contains(line, "=") ? "=" : ":")}.Next());
       StoreEnergy(record, *energy, "Energy");
