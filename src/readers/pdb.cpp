@@ -240,6 +240,13 @@ class PdbReader {
                             serialsListed_.contains(*from) ? *to : *from)};
       if (*to != *from) connections_.insert(std::minmax(*from, *to));
     }
+    // Older files give hydrogen bonds and salt bridges in further fields of the same width; anything else there is a
+    // partner's number that grew out of its column.
+    for (int i = 5; i <= 10; ++i) {
+      const std::string_view field = Field(line, 6 + 5 * i, 5);
+      if (!IsBlank(field) && !IsJustifiedNumber(field, true))
+        throw Error{Sprintf("The bond record holds \"%s\" beyond its partners' columns", Trim(field))};
+    }
   }
 
   void EndModel() {

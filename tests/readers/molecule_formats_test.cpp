@@ -243,6 +243,9 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.mol", ReplaceAll(kCyanide, "C   0  5", "C   0  x"), "a.mol, line 5: The charge code \"x\""},
       // The nitrogen's isotope field cut: its charge code would move into the isotope's place.
       {"a.mol", ReplaceAll(kCyanide, "N   0  0", "N  0"), "a.mol, line 6: The atom line has 5 fields, and the first 6"},
+      // A last partner "4" damaged into "4.2.3" grows out of its column.
+      {"a.pdb", ReplaceAll(kProtein, "CONECT    6    1    2\n", "CONECT    6    1    2    3    4.2.3\n"),
+       "The bond record holds \".2.3\" beyond its partners' columns"},
       {"a.mol", ReplaceAll(kCyanide, "  2  1  0", "  1  1  0"), "a.mol, line 6: The bond's field"},
       {"a.mol", std::string{kCyanide} + "M  CHG  2   2  -1\n", "a.mol, line 8: An \"M  CHG\" line"},
       {"a.mol", ReplaceAll(kCyanide, "  1  2  3  0", "  1  2  1.2.3  0"), "a.mol, line 7: The bond's field \".2.\""},

@@ -66,6 +66,12 @@ class PwscfOutput {
       } else if (Trim(line).starts_with("!") && Contains(line, "total energy")) {
         energy_ = NumberAfterEquals(line);
         geometryOfEnergy_ = current_;
+        cycleHasEnergy_ = true;
+      } else if (Contains(line, "convergence has been achieved")) {
+        // The total energy is printed just before: without it, the energy and geometry of an earlier cycle would
+        // be taken for the last.
+        lastCycleLost_ = !cycleHasEnergy_;
+        cycleHasEnergy_ = false;
       } else if (Contains(line, "number of k points=")) {
         kPointCount_ = Tokens{After(line, "=")}.NextDouble();
       } else if (Contains(line, "End of self-consistent calculation") ||
@@ -211,6 +217,14 @@ class PwscfOutput {
                   "coordinates!\nPossible not one written yet?",
                   ToUtf8(context_.file.string()))};
     }
+    if (lastCycleLost_) {
+      const std::string note = energy_
+                                   ? "The last self-consistent cycle gives no total energy; the energy and geometry "
+                                     "shown are those of an earlier one."
+                                   : "The self-consistent cycle gives no total energy.";
+      context_.AddInfo(note);
+      ShowMessage(ToUtf8(context_.file.filename().string()) + ": " + note);
+    }
     bands_.fermiEnergy = fermiEnergy_.value_or(highestOccupied_.value_or(0));
     // A band run prints neither line, and a damaged output may have lost it: the bands are then drawn from 0 eV.
     if (!fermiEnergy_ && !highestOccupied_ && !bands_.energies.empty() && !BandsFault()) {
@@ -258,6 +272,8 @@ class PwscfOutput {
   std::size_t downPoint_ = 0;
   std::optional<double> fermiEnergy_;
   std::optional<double> highestOccupied_;
+  bool cycleHasEnergy_ = false;        // since the last converged cycle
+  bool lastCycleLost_ = false;         // the last converged cycle printed no total energy
   std::optional<double> kPointCount_;  // as announced
 };
 

@@ -244,6 +244,14 @@ TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
   ASSERT_NE(older, scf);
   EXPECT_EQ(FirstPointEnergies(Bands(OpenAll("si.out", older).at(0)->Current())),
             FirstPointEnergies(Bands(OpenFixture("si_scf.out"))));
+  // Without its total energy's line, the last cycle would take an earlier one's energy, or none, unsaid.
+  {
+    const CapturedMessages said;
+    const std::string lost = std::regex_replace(scf, std::regex{"!    total energy.*\n"}, "");
+    ASSERT_NE(lost, scf);
+    OpenText("si.out", lost);
+    EXPECT_THAT(said.texts, testing::ElementsAre("si.out: The self-consistent cycle gives no total energy."));
+  }
   // Without the lattice parameter's line, the axes in its units would be taken in angstrom.
   const std::string withoutAlat = std::regex_replace(scf, std::regex{".*lattice parameter \\(alat\\).*\n"}, "");
   ASSERT_NE(withoutAlat, scf);
