@@ -38,6 +38,7 @@ class GamessReader {
     if (!modes_.modes.empty()) record_.vibrations.push_back(std::move(modes_));
     if (intensitiesLost_) ShowMessage("IR intensities that do not fit their columns are shown as 0.");
     AddStepCountLines(context_);
+    SayStepsWithoutEnergy(context_);
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {
       context_.AddInfo(Sprintf("%d Orbital-Sets found", record_.orbitalSets.size()));

@@ -43,6 +43,7 @@ class GaussianReader {
       ShowMessage(context_.file.empty() ? note : ToUtf8(context_.file.filename().string()) + ": " + note);
     }
     AddStepCountLines(context_);
+    SayStepsWithoutEnergy(context_);
     AddGrids();
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {

@@ -62,6 +62,9 @@ void ReadOrbitalRows(TextFileReader& lines, std::span<MolecularOrbital> orbitals
 
 // The info text: atoms and steps (this throws when there are none); vibrations; charges, energies and the dipole.
 void AddStepCountLines(ReaderContext& context);
+// Where each step's energy comes on a line of its own, one lost leaves its step at 0 on the energy curve: says which
+// steps have none, when others have one. No computed energy is exactly 0.
+void SayStepsWithoutEnergy(ReaderContext& context);
 void AddVibrationLine(ReaderContext& context);
 void AddValueLines(ReaderContext& context);
 

@@ -66,6 +66,7 @@ void ReadMpqcOutput(ReaderContext& context) {
   });
   if (energy && !record.values.hasEnergy1) StoreEnergy(record, *energy, "Energy");
   AddStepCountLines(context);
+  SayStepsWithoutEnergy(context);
   AddValueLines(context);
 }
 

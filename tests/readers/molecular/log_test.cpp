@@ -216,6 +216,23 @@ TEST(MolecularLog, GamessUkTakesTheHighestOccupiedOrbitalFromItsOccupancy) {
   EXPECT_EQ(OpenText("run.out", ReplaceAll(anion, "        2.0000\n", "\n")).orbitalSets.at(0).homo, 1);
 }
 
+// A step whose energy's line was lost would show 0 on the energy curve: which steps have none is said.
+TEST(MolecularLog, StepsWithoutTheirEnergyAreNamed) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "mpqc_water.out");
+  const std::string first = "  total scf energy =  -74.9652222302\n";
+  ASSERT_TRUE(Contains(text, first));
+  {
+    const CapturedMessages said;
+    OpenText("run.out", text);
+    EXPECT_TRUE(said.texts.empty());
+  }
+  const CapturedMessages said;
+  const molData record = OpenText("run.out", ReplaceAll(text, first, ""));
+  EXPECT_EQ(record.steps[0].energy1, 0);
+  EXPECT_THAT(said.texts,
+              ElementsAre(HasSubstr("run.out: Step 1 of 5 gives no energy; the energy curve shows 0 there.")));
+}
+
 // A block of final energies whose total energy's line was lost leaves its step without an energy, and says so.
 TEST(MolecularLog, GamessUkFinalEnergiesWithoutTheirTotalAreNamed) {
   const std::string text = ReplaceAll(ReadWholeFile(FixturePath("molecular") / "gamess_uk.out"), " total energy    ",
