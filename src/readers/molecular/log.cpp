@@ -221,6 +221,15 @@ void ReadOrbitalRows(TextFileReader& lines, std::span<MolecularOrbital> orbitals
   }
 }
 
+void RequireFirstAtoms(const TextFileReader& lines, const std::vector<AtomSite>& sites, std::vector<int>& first) {
+  std::vector<int> elements(sites.size());
+  std::ranges::transform(sites, elements.begin(), &AtomSite::element);
+  if (first.empty()) first = elements;
+  if (elements != first)
+    lines.Fail(Sprintf("The geometry holds %d atoms, and differs from the first one of %d atoms", elements.size(),
+                       first.size()));
+}
+
 void AddStepCountLines(ReaderContext& context) {
   const molData& record = context.record;
   if (record.atoms.empty()) throw Error{"No Coordinates Found!"};

@@ -61,6 +61,10 @@ inline constexpr int kMostOrbitals = 999;
 void ReadOrbitalRows(TextFileReader& lines, std::span<MolecularOrbital> orbitals, int functionCount);
 
 // The info text: atoms and steps (this throws when there are none); vibrations; charges, energies and the dipole.
+// Every geometry of a log holds the atoms of its first, in their order: a row lost or given twice is refused. The
+// first is kept in `first`.
+void RequireFirstAtoms(const TextFileReader& lines, const std::vector<AtomSite>& sites, std::vector<int>& first);
+
 void AddStepCountLines(ReaderContext& context);
 // Where each step's energy comes on a line of its own, one lost leaves its step at 0 on the energy curve: says which
 // steps have none, when others have one. No computed energy is exactly 0.

@@ -41,13 +41,8 @@ void ReadMpqcOutput(ReaderContext& context) {
   WalkLog(context, [&](std::string_view line) {
     if (line.starts_with("molecule<Molecule>")) {
       const std::vector<AtomSite> sites = ReadMolecule(context);
-      std::vector<int> read(sites.size());
-      std::ranges::transform(sites, read.begin(), &AtomSite::element);
-      if (elements.empty()) elements = read;
       // Its last row lost or given twice leaves the numbering whole.
-      if (read != elements)
-        context.lines.Fail(Sprintf("The geometry holds %d atoms, and differs from the first one of %d atoms",
-                                   read.size(), elements.size()));
+      RequireFirstAtoms(context.lines, sites, elements);
       AddStepIfMoved(context, sites);
     } else if (line.starts_with("total scf energy") || line.starts_with("Value of the MolecularEnergy:")) {
       energy = RequireNumber(context.lines, Tokens{After(line, Contains(line, "=") ? "=" : ":")}.Next());

@@ -110,13 +110,8 @@ void ReadTurbomoleOutput(ReaderContext& context) {
   WalkLog(context, [&](std::string_view line) {
     if (line.starts_with("atomic coordinates") && Contains(line, "charge")) {
       const std::vector<AtomSite> sites = ReadAtoms(context, line, counts);
-      std::vector<int> read(sites.size());
-      std::ranges::transform(sites, read.begin(), &AtomSite::element);
-      if (elements.empty()) elements = read;
       // A row lost or given twice, where no basis table follows to count them.
-      if (read != elements)
-        context.lines.Fail(Sprintf("The coordinates hold %d atoms, and differ from the first ones of %d atoms",
-                                   read.size(), elements.size()));
+      RequireFirstAtoms(context.lines, sites, elements);
       AddStepIfMoved(context, sites);
     } else if (line.starts_with("type") &&
                SplitWords(line) == std::vector<std::string_view>{"type", "atoms", "prim", "cont", "basis"}) {

@@ -352,7 +352,7 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"turbomole.out", "2o     -0.20000", "2o    ", "line 20: The row of atom 2 does not hold the 3 numbers",
        "charges"},
       {"turbomole.out", "  0.00000000  0.00000000  2.26767120    o      8.000     0\n", "",
-       "line 8: The coordinates hold 2 atoms, and differ from the first ones of 1 atoms", nullptr},
+       "line 8: The geometry holds 2 atoms, and differs from the first one of 1 atoms", nullptr},
       {"turbomole.out", "  0.00000000  0.00000000  2.13161100    o      8.000     0\n\n NORMAL",
        "  0.00000000  0.00000000  2.13161100    o      8.000\n\n NORMAL",
        "line 23: An atom's row has 5 columns, and its heading names 6", nullptr},
