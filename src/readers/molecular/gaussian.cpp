@@ -44,6 +44,12 @@ class GaussianReader {
     }
     AddStepCountLines(context_);
     SayStepsWithoutEnergy(context_);
+    // Orbitals and excited states come from an SCF, whose energy line is printed before them.
+    if (!record_.values.hasEnergy1 && (!record_.orbitalSets.empty() || !record_.excitedStates.empty())) {
+      const std::string note = "The log holds the results of an SCF but not its energy (\"SCF Done\").";
+      context_.AddInfo(note);
+      ShowMessage(context_.file.empty() ? note : ToUtf8(context_.file.filename().string()) + ": " + note);
+    }
     AddGrids();
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {

@@ -141,7 +141,9 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
   const molData lost =
       OpenText("run.out", ReplaceAll(text, " SCF Done:  E(RPBE-PBE) =  -113.250000     A.U. after    7 cycles\n", ""));
   EXPECT_EQ(lost.steps[1].energy2, -113.5);
-  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("run.out, line 20: The MP2 energy follows no \"SCF Done\" line")));
+
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("run.out, line 20: The MP2 energy follows no \"SCF Done\" line"),
+                                          HasSubstr("holds the results of an SCF but not its energy")));
 }
 
 // A line cut short may have lost the end of the group's name with the count of its operations.
