@@ -96,9 +96,10 @@ TEST(BadInput, OutcarCountsThatChangeAfterTheirTablesWereRead) {
           Times(5, "k-point 2 :\nband\n1 0\n"),
   };
   for (const std::string& header : headers) {
-    EXPECT_TRUE(ExerciseFiles("==> OUTCAR <==\nvasp.6\nPOTCAR: PAW H\n" + header +
-                              "direct lattice vectors\n3 0 0\n0 3 0\n0 0 3\nPOSITION TOTAL-FORCE\n-\n0 0 0 0 0 0\n-------\n"
-                              "General timing and accounting\n"));
+    EXPECT_TRUE(
+        ExerciseFiles("==> OUTCAR <==\nvasp.6\nPOTCAR: PAW H\n" + header +
+                      "direct lattice vectors\n3 0 0\n0 3 0\n0 0 3\nPOSITION TOTAL-FORCE\n-\n0 0 0 0 0 0\n-------\n"
+                      "General timing and accounting\n"));
   }
 }
 
@@ -107,6 +108,11 @@ TEST(BadInput, FilesThatOnceCrashed) {
   const std::pair<std::string, bool> cases[]{
       // An ANISOU record cut before its serial.
       {"==> a.pdb <==\nANISOU", false},
+      // A Turbomole row of mode numbers beyond any whole number.
+      {"==> a.out <==\n ridft : TURBOMOLE\n      atomic coordinates            atom    charge  isotop\n"
+       "  0 0 0    c      6.000     0\n\n NORMAL MODES and VIBRATIONAL FREQUENCIES (cm**(-1))\n"
+       "       mode               1e39\n",
+       true},
       // The spins belong to the two sites of a primitive cell without constants; the atoms came from the one site of
       // the conventional cell.
       {"==> a.out <==\n"
@@ -140,7 +146,8 @@ TEST(BadInput, FilesThatOnceCrashed) {
        false},
       // A k point without its energies, after which the bands were taken as if every point had them.
       {"==> si.xml <==\n<qes:espresso xmlns:qes=\"http://www.quantum-espresso.org/ns/qes/qes-1.0\">"
-       "<output><atomic_structure><atomic_positions><atom name=\"Si\">0 0 0</atom></atomic_positions><cell><a1>5 0 0</a1><a2>0 5 0</a2><a3>0 0 5</a3></cell>"
+       "<output><atomic_structure><atomic_positions><atom name=\"Si\">0 0 0</atom></atomic_positions><cell><a1>5 0 "
+       "0</a1><a2>0 5 0</a2><a3>0 0 5</a3></cell>"
        "</atomic_structure><band_structure><nbnd>2</nbnd><ks_energies><k_point>0 0 0</k_point><eigenvalues>0.1 0.2"
        "</eigenvalues></ks_energies><ks_energies><k_point>0.5 0 0</k_point></ks_energies><ks_energies><k_point>1 0 0"
        "</k_point><eigenvalues>0.3</eigenvalues></ks_energies></band_structure></output></qes:espresso>\n",
@@ -148,7 +155,8 @@ TEST(BadInput, FilesThatOnceCrashed) {
       // An extended-Hueckel report with a negative atom count, and one whose orbital numbers pass every integer.
       {"==> a.out <==\n#EHT_OUTPUT version: 3\n# NUMBER OF ATOMS: \n\t-3\n# ATOMIC POSITIONS\n   1 H  0 0 0\n", false},
       {"==> a.out <==\n#EHT_OUTPUT version: 3\n# ATOMIC POSITIONS\n   1 H  0 0 0\n\n;\t***> REAL:\n   1e10 -3e9\n"
-       "H(  1) 1s  0.5  0.7\n\n#\t******* Energies (in eV)  and Occupation Numbers *******\n1:--->  -13.6  [1 Electrons]\n",
+       "H(  1) 1s  0.5  0.7\n\n#\t******* Energies (in eV)  and Occupation Numbers *******\n1:--->  -13.6  [1 "
+       "Electrons]\n",
        true},
       // Orbital labels of atom -2147483648 and of shell 999999999.
       {"==> a.out <==\n#EHT_OUTPUT version: 3\n# ATOMIC POSITIONS\n   1 H  0 0 0\n\n;\t***> REAL:\n"

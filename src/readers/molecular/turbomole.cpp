@@ -129,10 +129,12 @@ void ReadTurbomoleOutput(ReaderContext& context) {
     } else if (line.starts_with("NORMAL MODES and VIBRATIONAL FREQUENCIES")) {
       record.vibrations = {{.name = "Turbomole-Vibration"}};
     } else if (line.starts_with("mode  ") && !record.vibrations.empty()) {
-      if (const std::vector<double> numbers = Tokens{After(line, "mode")}.RemainingDoubles(); !numbers.empty()) {
+      const std::vector<std::string_view> words = SplitWords(After(line, "mode"));
+      const std::optional<int> first = words.empty() ? std::nullopt : ParseInt(words.front()),
+                               last = words.empty() ? std::nullopt : ParseInt(words.back());
+      if (first && last) {
         if (unreadModes) loseUnreadModes();
-        unreadModes =
-            ModeRow{context.lines.GetLineNumber(), static_cast<int>(numbers.front()), static_cast<int>(numbers.back())};
+        unreadModes = ModeRow{context.lines.GetLineNumber(), *first, *last};
       }
     } else if (line.starts_with("frequency  ") && !record.vibrations.empty()) {
       unreadModes.reset();
