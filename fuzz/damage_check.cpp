@@ -7,11 +7,14 @@
 // line. Each copy is opened as a batch run opens a file, beside the same neighbours as the original, and what it holds
 // (atoms, cell, steps, charges, forces, vibrations, orbitals, curves and grids) is compared with what the clean file
 // gives. Three outcomes are sound: the copy is refused with a message, a message says what was left out, or the copy
-// holds exactly what the clean file holds. Any other is a finding, printed with the damage that caused it; then the
-// exit status is 1. `--most` bounds the copies of one file (a seeded choice among all of them), so that a bounded,
-// repeatable sample can run in CI; `--verbose` prints the outcome of every copy, `--quiet` only the findings. `--known`
-// names a list of damages that some formats cannot tell from a sound file (fuzz/damage_known.txt): those are counted
-// apart and are no finding.
+// holds exactly what the clean file holds. A copy that gives a message and also holds something else is counted apart
+// ("said, and changed"), so that a message about one thing cannot hide a change of another from whoever reads the
+// figures; `--verbose` prints them. Any other outcome is a finding, printed with the damage that caused it; then the
+// exit status is 1. A clean file that is refused or gives a message is a finding too: the files are taken to be sound.
+// `--most` bounds the copies of one file (a seeded choice among all of them), so that a bounded, repeatable sample can
+// run in CI; `--verbose` prints the outcome of every copy, `--quiet` only the findings. `--known` names a list of
+// damages that some formats cannot tell from a sound file, and of clean files that no reader takes or that are
+// incomplete by nature (fuzz/damage_known.txt): those are counted apart and are no finding.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -29,6 +32,7 @@
 #include "base/files.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "fuzz/clean_open.h"
 #include "fuzz/exercise.h"
 #include "loader/load_grid.h"
 #include "preferences/preference_set.h"
@@ -115,6 +119,7 @@ Snapshot Take(const Documents& documents) {
 struct Outcome {
   enum Kind { Refused, Said, Unchanged, Changed, Failed } kind;
   std::string detail;
+  std::string format;  // as FormatReadAs gives it, for a copy that was read
 };
 
 // Reads the file and keeps what it holds and every message shown meanwhile. A message that the clean file gives too
@@ -122,8 +127,11 @@ struct Outcome {
 Outcome Read(const Path& path, const PreferenceSet& preferences, Snapshot& snapshot,
              std::vector<std::string>& messages, const std::vector<std::string>& cleanMessages = {}) {
   const MessageHandler keep{[&](const std::string& text) { messages.push_back(text); }};
+  std::string format;
   try {
-    snapshot = Take(OpenAsBatch(path, {}, preferences));
+    const Documents documents = OpenAsBatch(path, {}, preferences);
+    format = FormatReadAs(path, documents);
+    snapshot = Take(documents);
   } catch (const Cancelled&) {
     return {Outcome::Refused, "cancelled"};
   } catch (const Error& error) {
@@ -132,8 +140,8 @@ Outcome Read(const Path& path, const PreferenceSet& preferences, Snapshot& snaps
     return {Outcome::Failed, std::string{"a fault: "} + error.what()};
   }
   for (const std::string& message : messages)
-    if (std::ranges::find(cleanMessages, message) == cleanMessages.end()) return {Outcome::Said, message};
-  return {Outcome::Unchanged, {}};
+    if (std::ranges::find(cleanMessages, message) == cleanMessages.end()) return {Outcome::Said, message, format};
+  return {Outcome::Unchanged, {}, format};
 }
 
 // One change to one line, kept small so that a large file's many damages take little room; Apply makes the text.
@@ -244,30 +252,45 @@ class Workbench {
 };
 
 struct Tally {
-  int copies = 0, refused = 0, said = 0, unchanged = 0, untellable = 0, findings = 0;
+  int copies = 0, refused = 0, said = 0, saidAndChanged = 0, unchanged = 0, untellable = 0, findings = 0;
+  int files = 0, cleanFiles = 0, setAside = 0, cleanFindings = 0;  // of the clean files
 
   void Add(const Tally& other) {
-    copies += other.copies, refused += other.refused, said += other.said, unchanged += other.unchanged;
-    untellable += other.untellable, findings += other.findings;
+    copies += other.copies, refused += other.refused, said += other.said, saidAndChanged += other.saidAndChanged;
+    unchanged += other.unchanged, untellable += other.untellable, findings += other.findings;
+    files += other.files, cleanFiles += other.cleanFiles, setAside += other.setAside;
+    cleanFindings += other.cleanFindings;
   }
 };
 
-// A damage that cannot be told from a sound file of some format, such as a row removed from a table without a count.
+// The damages of a clean file itself, for the list of what cannot be told.
+constexpr std::string_view kRefusedClean = "refused clean", kSaidClean = "said clean";
+
+// A damage that cannot be told from a sound file of some format, such as a row removed from a table without a count;
+// or a clean file that no reader takes or that is incomplete by nature, refused or said as it stands.
 struct Untellable {
-  std::string files;  // a pattern of file names, as "*.cif"
-  std::string what;   // as Damage::what
+  std::string files;   // a pattern of file names, as "*.cif"
+  std::vector<std::string> formats;  // patterns of the names of the formats the clean file may be read as, as "ABINIT IN"
+  std::string what;    // as Damage::what, or kRefusedClean or kSaidClean
   std::string why;
 };
 
-// Lines "pattern | damage | why"; "#" begins a comment.
+// Lines "file pattern | formats | damage | why"; "#" begins a comment. The formats, split by commas, are patterns of the
+// loader's names of formats, as FormatReadAs gives them: the entry holds only for a file read as one of them, since a
+// file name such as "*.out" is shared by programs that can tell a damage and programs that cannot. A refused clean
+// file was read as no format, so its entry gives "-" there.
 std::vector<Untellable> ReadUntellable(const Path& path) {
   std::vector<Untellable> list;
   const std::string text = ReadWholeFile(path);
   for (const std::string_view line : Split(text, '\n')) {
     if (IsBlank(line) || Trim(line).starts_with('#')) continue;
     const std::vector<std::string_view> fields = Split(line, '|');
-    if (fields.size() != 3) throw Error{Sprintf("%s: \"%s\" is not \"pattern | damage | why\"", path.string(), line)};
-    list.push_back({std::string{Trim(fields[0])}, std::string{Trim(fields[1])}, std::string{Trim(fields[2])}});
+    if (fields.size() != 4 || IsBlank(fields[1]) || IsBlank(fields[3]))
+      throw Error{Sprintf("%s: \"%s\" is not \"file pattern | format | damage | why\"", path.string(), line)};
+    std::vector<std::string> formats;
+    for (const std::string_view format : Split(fields[1], ',')) formats.emplace_back(Trim(format));
+    list.push_back({std::string{Trim(fields[0])}, std::move(formats), std::string{Trim(fields[2])},
+                    std::string{Trim(fields[3])}});
   }
   return list;
 }
@@ -278,10 +301,14 @@ struct Options {
   std::vector<Untellable> untellable;
 };
 
-const Untellable* CannotBeTold(const Options& options, const Path& path, const Damage& damage) {
-  const std::string name = path.filename().string();
+// The entry for this damage of a file whose clean copy was read as `format`; "-" stands for no format.
+const Untellable* CannotBeTold(const Options& options, const Path& path, std::string_view format,
+                               std::string_view what) {
+  const std::string name = path.filename().string(), formatName = format.empty() ? "-" : std::string{format};
   for (const Untellable& entry : options.untellable) {
-    if (entry.what == damage.what && fnmatch(entry.files.c_str(), name.c_str(), 0) == 0) return &entry;
+    const auto fits = [&](const std::string& format) { return fnmatch(format.c_str(), formatName.c_str(), 0) == 0; };
+    if (entry.what == what && fnmatch(entry.files.c_str(), name.c_str(), 0) == 0 && std::ranges::any_of(entry.formats, fits))
+      return &entry;
   }
   return nullptr;
 }
@@ -296,9 +323,22 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
   Snapshot original;
   std::vector<std::string> cleanMessages;
   const Outcome first = Read(bench.Put(clean), preferences, original, cleanMessages);
-  if (first.kind == Outcome::Refused || first.kind == Outcome::Failed) {
-    if (!quiet) std::printf("%s: not read whole, left out: %s\n", path.c_str(), first.detail.substr(0, 100).c_str());
-    return;
+  ++tally.files;
+  const bool refused = first.kind == Outcome::Refused || first.kind == Outcome::Failed;
+  if (refused || first.kind == Outcome::Said) {
+    const std::string_view what = refused ? kRefusedClean : kSaidClean;
+    if (const Untellable* known = first.kind != Outcome::Failed ? CannotBeTold(options, path, first.format, what) : nullptr) {
+      ++tally.setAside;
+      if (!quiet) std::printf("%s: %s, as listed: %s\n", path.c_str(), std::string{what}.c_str(), known->why.c_str());
+    } else {
+      ++tally.cleanFindings;
+      std::printf("FINDING %s: %s (%s): %s\n", path.c_str(), std::string{what}.c_str(),
+                  first.format.empty() ? "no format" : first.format.c_str(), first.detail.c_str());
+      std::fflush(stdout);
+    }
+    if (refused) return;
+  } else {
+    ++tally.cleanFiles;
   }
   std::vector<std::string> lines;
   for (const std::string_view line : Split(clean, '\n')) lines.emplace_back(line);
@@ -314,18 +354,21 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
     std::vector<std::string> messages;
     Outcome outcome = Read(bench.Put(Apply(lines, damage)), preferences, read, messages, cleanMessages);
     ++here.copies;
+    std::string difference;
+    if (outcome.kind == Outcome::Unchanged || outcome.kind == Outcome::Said) difference = read.Difference(original);
     if (outcome.kind == Outcome::Unchanged) {
-      const std::string difference = read.Difference(original);
       if (difference.empty()) {
         ++here.unchanged;
         continue;
       }
       outcome = {Outcome::Changed, "another " + difference + ", unsaid"};
     }
+    const bool changedToo = outcome.kind == Outcome::Said && !difference.empty();
+    if (changedToo) outcome.detail = "said \"" + outcome.detail + "\", and holds another " + difference;
     if (verbose) std::printf("%s, %s: %s\n", path.c_str(), damage.description.c_str(), outcome.detail.c_str());
     if (outcome.kind == Outcome::Refused) ++here.refused;
-    if (outcome.kind == Outcome::Said) ++here.said;
-    if (outcome.kind == Outcome::Changed && CannotBeTold(options, path, damage)) {
+    if (outcome.kind == Outcome::Said) ++(changedToo ? here.saidAndChanged : here.said);
+    if (outcome.kind == Outcome::Changed && CannotBeTold(options, path, first.format, damage.what)) {
       ++here.untellable;
       continue;
     }
@@ -336,8 +379,10 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
     }
   }
   if (!quiet)
-    std::printf("%s: %d copies, %d refused, %d said, %d unchanged, %d cannot be told, %d findings\n", path.c_str(),
-                here.copies, here.refused, here.said, here.unchanged, here.untellable, here.findings);
+    std::printf("%s (%s): %d copies, %d refused, %d said, %d said and changed, %d unchanged, %d cannot be told, "
+                "%d findings\n",
+                path.c_str(), first.format.c_str(), here.copies, here.refused, here.said, here.saidAndChanged,
+                here.unchanged, here.untellable, here.findings);
   tally.Add(here);
 }
 
@@ -386,9 +431,12 @@ int Main(int count, char** arguments) {
   std::minstd_rand random{seed};
   Tally tally;
   for (const Path& file : FilesOf(roots)) CheckFile(file, options, random, tally);
-  std::printf("damaged copies: %d, refused %d, said %d, unchanged %d, cannot be told %d, other %d\n", tally.copies,
-              tally.refused, tally.said, tally.unchanged, tally.untellable, tally.findings);
-  return tally.findings == 0 ? 0 : 1;
+  std::printf("clean files: %d, read clean %d, set aside as listed %d, refused or said unlisted %d\n", tally.files,
+              tally.cleanFiles, tally.setAside, tally.cleanFindings);
+  std::printf("damaged copies: %d, refused %d, said %d, said and changed %d, unchanged %d, cannot be told %d, other %d\n",
+              tally.copies, tally.refused, tally.said, tally.saidAndChanged, tally.unchanged, tally.untellable,
+              tally.findings);
+  return tally.findings == 0 && tally.cleanFindings == 0 ? 0 : 1;
 }
 
 }  // namespace

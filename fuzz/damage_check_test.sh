@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# damage_check and real_files_check on two small files: a clean INCAR, which opens as no structure, and a two-frame
+# XYZ trajectory, whose damaged copies include ones that say something and also hold fewer frames.
+#   fuzz/damage_check_test.sh BUILD_FUZZ_DIR SOURCE_DIR
+set -uo pipefail
+tools=$1 fixtures=$2/tests/fixtures/damage_check
+work=$(mktemp -d) && trap 'rm -rf "$work"' EXIT
+failed=0
+expect() {  # expect NAME STATUS PATTERN COMMAND...: the status and a line of the output
+  local name=$1 status=$2 pattern=$3
+  shift 3
+  "$@" >"$work/out" 2>&1
+  local got=$?
+  if [ "$got" != "$status" ] || ! grep -qE -- "$pattern" "$work/out"; then
+    echo "FAILED $name: status $got (wanted $status), no line /$pattern/ in:"
+    tail -5 "$work/out"
+    failed=1
+  fi
+}
+
+# A clean file that is refused is a finding, also in the quiet mode, and a copy that says something while it holds
+# fewer frames is counted apart.
+expect "refused clean file" 1 "^FINDING .*INCAR: refused clean" "$tools/damage_check" --quiet "$fixtures"
+expect "said and changed" 1 "said and changed [1-9]" "$tools/damage_check" --quiet "$fixtures"
+
+# Listed with the format it is read as, the INCAR is set aside and the trajectory's end cannot be told.
+printf '%s\n' 'INCAR | - | refused clean | settings alone' '*.xyz | XMol-XYZ | cut inside | a shorter trajectory' \
+  >"$work/known"
+expect "listed" 0 "set aside as listed 1" "$tools/damage_check" --quiet --known "$work/known" "$fixtures"
+# An entry for another format does not hold.
+printf '%s\n' 'INCAR | - | refused clean | settings alone' '*.xyz | GULP | cut inside | not this one' >"$work/other"
+expect "another format" 1 "^FINDING .*two.xyz, cut inside" "$tools/damage_check" --quiet --known "$work/other" "$fixtures"
+
+# real_files_check holds files to their listed outcomes.
+printf '%s\n' 't:two.xyz | clean | read as XMol-XYZ' 't:INCAR | refused | settings alone' >"$work/list"
+expect "as listed" 0 "clean 1, said 0, refused 1" "$tools/real_files_check" --list "$work/list" "t=$fixtures"
+printf '%s\n' 't:two.xyz | clean' 't:INCAR | clean' >"$work/wrong"
+expect "no longer clean" 1 "^FAILS t:INCAR: listed clean, now refused" "$tools/real_files_check" --list "$work/wrong" \
+  "t=$fixtures"
+exit $failed

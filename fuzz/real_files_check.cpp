@@ -1,0 +1,180 @@
+// Opens every real file at hand as a batch run does and holds the outcome to a committed list, so that a reader that
+// comes to refuse or warn about a sound file shows.
+//
+//   real_files_check [--list FILE] [--write] [--verbose] NAME=FOLDER ...
+//
+// Each NAME=FOLDER is a root of real files, such as samples=../shared/samples; a root that is not at hand is passed
+// over with a note. The list (fuzz/real_files.txt) holds lines "name:path | outcome | why", the path relative to its
+// root and perhaps a pattern ("pymatgen:*.json"); an exact path comes before any pattern, and of the patterns the first
+// that fits. The outcomes are "clean" (opens without a message; why names the format it is read as), "said" (opens
+// with one), "refused" (a reader refuses it as it stands) and "no reader" (no reader takes a file of its name and
+// lines); all but "clean" give why. A file
+// listed clean that no longer opens clean, one listed said that no longer opens, and any fault end in exit status 1,
+// each named. `--write` prints the list as the files now open, to be edited into the committed one.
+#include <cstdio>
+#include <filesystem>
+#include <fnmatch.h>
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "fuzz/clean_open.h"
+
+namespace osprey {
+namespace {
+
+struct Expected {
+  std::string root, path;  // path: relative to the root, or a pattern of such paths
+  CleanOpen::Kind kind;
+  std::string why;
+};
+
+std::optional<CleanOpen::Kind> KindOfName(std::string_view name) {
+  for (const CleanOpen::Kind kind : {CleanOpen::Clean, CleanOpen::Said, CleanOpen::Refused, CleanOpen::NoReader}) {
+    if (name == KindName(kind)) return kind;
+  }
+  return std::nullopt;
+}
+
+std::vector<Expected> ReadList(const Path& path) {
+  std::vector<Expected> list;
+  const std::string text = ReadWholeFile(path);
+  int number = 0;
+  for (const std::string_view line : Split(text, '\n')) {
+    ++number;
+    if (IsBlank(line) || Trim(line).starts_with('#')) continue;
+    const std::vector<std::string_view> fields = Split(line, '|');
+    const std::string_view where = fields.empty() ? "" : Trim(fields[0]);
+    std::optional<CleanOpen::Kind> kind;
+    if (fields.size() >= 2) kind = KindOfName(Trim(fields[1]));
+    const std::string why = fields.size() == 3 ? std::string{Trim(fields[2])} : "";
+    if (fields.size() < 2 || fields.size() > 3 || where.find(':') == where.npos || !kind ||
+        (*kind != CleanOpen::Clean && why.empty()))
+      throw Error{Sprintf("%s, line %d: \"%s\" is not \"root:path | outcome | why\"", path.string(), number, line)};
+    list.push_back({std::string{Before(where, ":")}, std::string{After(where, ":")}, *kind, why});
+  }
+  return list;
+}
+
+bool IsPattern(std::string_view path) { return path.find_first_of("*?[") != path.npos; }
+
+const Expected* Find(const std::vector<Expected>& list, const std::map<std::string, const Expected*>& exact,
+                     const std::string& root, const std::string& path) {
+  if (const auto found = exact.find(root + ":" + path); found != exact.end()) return found->second;
+  for (const Expected& entry : list) {
+    if (entry.root == root && IsPattern(entry.path) && fnmatch(entry.path.c_str(), path.c_str(), 0) == 0)
+      return &entry;
+  }
+  return nullptr;
+}
+
+// The files under a root, sorted, by their paths relative to it.
+std::vector<std::string> FilesUnder(const Path& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator{folder}) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && !name.starts_with('.'))
+      files.push_back(std::filesystem::relative(entry.path(), folder).generic_string());
+  }
+  std::ranges::sort(files);
+  return files;
+}
+
+std::string OneLine(std::string text) {
+  std::ranges::replace(text, '\n', ' ');
+  return text.size() > 400 ? text.substr(0, 400) + "..." : text;
+}
+
+int Main(int count, char** arguments) {
+  Path listPath;
+  bool write = false, verbose = false;
+  std::vector<std::pair<std::string, Path>> roots;
+  for (int k = 1; k < count; ++k) {
+    const std::string argument = arguments[k];
+    if (argument == "--list" && k + 1 < count) {
+      listPath = arguments[++k];
+    } else if (argument == "--write") {
+      write = true;
+    } else if (argument == "--verbose") {
+      verbose = true;
+    } else if (argument.find('=') != argument.npos) {
+      roots.emplace_back(std::string{Before(argument, "=")}, Path{std::string{After(argument, "=")}});
+    } else {
+      roots.clear();
+      break;
+    }
+  }
+  if (roots.empty() || (listPath.empty() && !write)) {
+    std::fprintf(stderr, "usage: real_files_check [--list FILE] [--write] [--verbose] NAME=FOLDER ...\n");
+    return 2;
+  }
+  const std::vector<Expected> list = listPath.empty() ? std::vector<Expected>{} : ReadList(listPath);
+  std::map<std::string, const Expected*> exact;
+  for (const Expected& entry : list) {
+    if (!IsPattern(entry.path)) exact.emplace(entry.root + ":" + entry.path, &entry);
+  }
+  static const PreferenceSet preferences;
+  std::map<CleanOpen::Kind, int> counts;
+  int failing = 0, unlisted = 0;
+  for (const auto& [root, folder] : roots) {
+    if (!std::filesystem::is_directory(folder)) {
+      std::printf("%s (%s) is not at hand, passed over\n", root.c_str(), folder.c_str());
+      continue;
+    }
+    std::set<std::string> seen;
+    for (const std::string& path : FilesUnder(folder)) {
+      seen.insert(path);
+      const CleanOpen open = OpenClean(folder / path, preferences);
+      ++counts[open.kind];
+      const std::string name = root + ":" + path;
+      const std::string detail = open.kind == CleanOpen::Clean ? "read as " + open.format : OneLine(open.detail);
+      if (write) {
+        std::printf("%s | %s%s%s\n", name.c_str(), KindName(open.kind), detail.empty() ? "" : " | ", detail.c_str());
+        continue;
+      }
+      const Expected* expected = Find(list, exact, root, path);
+      const bool opens = open.kind == CleanOpen::Clean || open.kind == CleanOpen::Said;
+      if (open.kind == CleanOpen::Failed || (expected && expected->kind == CleanOpen::Clean && open.kind != CleanOpen::Clean) ||
+          (expected && expected->kind == CleanOpen::Said && !opens)) {
+        ++failing;
+        std::printf("FAILS %s: listed %s, now %s: %s\n", name.c_str(),
+                    expected ? KindName(expected->kind) : "-", KindName(open.kind), detail.c_str());
+      } else if (!expected) {
+        ++unlisted;
+        std::printf("not listed: %s | %s | %s\n", name.c_str(), KindName(open.kind), detail.c_str());
+      } else if (expected->kind != open.kind && (opens || verbose)) {
+        std::printf("%s: listed %s, now %s: %s\n", name.c_str(), KindName(expected->kind), KindName(open.kind),
+                    detail.c_str());
+      } else if (verbose) {
+        std::printf("%s: %s, read as %s\n", name.c_str(), KindName(open.kind), open.format.c_str());
+      }
+      std::fflush(stdout);
+    }
+    for (const Expected& entry : list) {
+      if (entry.root == root && !IsPattern(entry.path) && !seen.contains(entry.path))
+        std::printf("listed, but not under %s: %s\n", folder.c_str(), entry.path.c_str());
+    }
+  }
+  std::printf("real files: clean %d, said %d, refused %d, no reader %d, fault %d; unlisted %d, failing %d\n",
+              counts[CleanOpen::Clean], counts[CleanOpen::Said], counts[CleanOpen::Refused],
+              counts[CleanOpen::NoReader], counts[CleanOpen::Failed], unlisted, failing);
+  return failing == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace osprey
+
+int main(int count, char** arguments) {
+  try {
+    return osprey::Main(count, arguments);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "real_files_check: %s\n", error.what());
+    return 2;
+  }
+}
