@@ -269,7 +269,7 @@ constexpr std::string_view kRefusedClean = "refused clean", kSaidClean = "said c
 // A damage that cannot be told from a sound file of some format, such as a row removed from a table without a count;
 // or a clean file that no reader takes or that is incomplete by nature, refused or said as it stands.
 struct Untellable {
-  std::string files;   // a pattern of file names, as "*.cif"
+  std::string files;   // a pattern of file names, as "*.cif", or with a "/" of paths, as "*/AlN-vas/vasprun.xml"
   std::vector<std::string> formats;  // patterns of the names of the formats the clean file may be read as, as "ABINIT IN"
   std::string what;    // as Damage::what, or kRefusedClean or kSaidClean
   std::string why;
@@ -304,8 +304,10 @@ struct Options {
 // The entry for this damage of a file whose clean copy was read as `format`; "-" stands for no format.
 const Untellable* CannotBeTold(const Options& options, const Path& path, std::string_view format,
                                std::string_view what) {
-  const std::string name = path.filename().string(), formatName = format.empty() ? "-" : std::string{format};
+  const std::string formatName = format.empty() ? "-" : std::string{format};
   for (const Untellable& entry : options.untellable) {
+    // A pattern with a "/" names one file of the samples by its path; one without, files by their name.
+    const std::string name = entry.files.find('/') == std::string::npos ? path.filename().string() : path.generic_string();
     const auto fits = [&](const std::string& format) { return fnmatch(format.c_str(), formatName.c_str(), 0) == 0; };
     if (entry.what == what && fnmatch(entry.files.c_str(), name.c_str(), 0) == 0 && std::ranges::any_of(entry.formats, fits))
       return &entry;
