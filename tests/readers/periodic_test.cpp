@@ -11,6 +11,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 
 struct File {
   std::string name;
@@ -630,6 +631,67 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
        "The step before ends without its total energy"}};
   for (const auto& [damaged, message] : damages)
     EXPECT_THAT([&] { OpenText("relax.abo", damaged); }, FailsWith(message)) << message;
+}
+
+// Two self-consistent datasets of one iron atom, in the layout of ABINIT 9.6.
+constexpr std::string_view kTwoDatasets = R"(.Version 9.6.2 of ABINIT
+ -outvars: echo values of preprocessed input variables --------
+            acell      5.4200000000E+00  5.4200000000E+00  5.4200000000E+00 Bohr
+           jdtset        1    2
+            natom           1
+           ndtset           2
+            rprim     -5.0000000000E-01  5.0000000000E-01  5.0000000000E-01
+                       5.0000000000E-01 -5.0000000000E-01  5.0000000000E-01
+                       5.0000000000E-01  5.0000000000E-01 -5.0000000000E-01
+            typat           1
+            znucl       26.00000
+================================================================================
+== DATASET  1 ==================================================================
+    >>>>>>>>> Etotal= -2.46617072684460E+01
+================================================================================
+== DATASET  2 ==================================================================
+    >>>>>>>>> Etotal= -2.46707928681290E+01
+ -outvars: echo values of variables after computation  --------
+            acell      5.4200000000E+00  5.4200000000E+00  5.4200000000E+00 Bohr
+           etotal1    -2.4661707268E+01
+           etotal2    -2.4670792868E+01
+           jdtset        1    2
+            natom           1
+           ndtset           2
+            rprim     -5.0000000000E-01  5.0000000000E-01  5.0000000000E-01
+                       5.0000000000E-01 -5.0000000000E-01  5.0000000000E-01
+                       5.0000000000E-01  5.0000000000E-01 -5.0000000000E-01
+            typat           1
+            znucl       26.00000
+================================================================================
+)";
+
+// The last dataset's energy is shown; without its heading or its etotal it would be the first one's, unsaid. A band
+// structure dataset (iscf < 0) has no etotal, and says nothing.
+TEST(Abinit, EachDatasetKeepsItsHeadingAndEnergy) {
+  const std::string text{kTwoDatasets};
+  {
+    const CapturedMessages none;
+    const molData record = OpenText("fe.abo", text);
+    EXPECT_NEAR(record.steps.back().energy1, -24.670792868, 1e-9);
+    EXPECT_THAT(none.texts, IsEmpty());
+  }
+  {
+    const CapturedMessages none;
+    const std::string bands = ReplaceAll(ReplaceAll(text, "           etotal2    -2.4670792868E+01\n", ""),
+                                         "            typat", "            iscf2          -2\n            typat");
+    OpenText("fe.abo", bands);
+    EXPECT_THAT(none.texts, IsEmpty());
+  }
+  const std::pair<std::string, std::string> damages[] = {
+      {ReplaceAll(text, "           etotal2    -2.4670792868E+01\n", ""), "gives no etotal for dataset 2"},
+      {ReplaceAll(text, "== DATASET  2 ==================================================================\n", ""),
+       "holds the headings of 1 datasets, where the run lists 2"}};
+  for (const auto& [damaged, message] : damages) {
+    const CapturedMessages said;
+    OpenText("fe.abo", damaged);
+    EXPECT_THAT(said.texts, testing::Contains(HasSubstr(message))) << message;
+  }
 }
 
 TEST(Elk, InputReportAndGridAgree) {

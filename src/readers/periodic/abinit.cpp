@@ -135,6 +135,14 @@ class AbinitOutput {
     // Without the echo after the computation, the last structure has no energy, which must not go unsaid.
     if (isWhole && !hasFinalEcho_) context_.NoteCutOff("the rest of the output");
     if (datasets_.empty()) datasets_.push_back({variables_.FirstDataset()});
+    // A finished run prints the heading of every dataset it lists: one lost would give its results to the one before.
+    const int datasetCount = variables_.Integer("ndtset", 1);
+    if (isWhole && hasFinalEcho_ && datasetCount > 1 && std::cmp_not_equal(datasets_.size(), datasetCount)) {
+      ShowMessage(
+          Sprintf("%s: The output holds the headings of %zu datasets, where the run lists %d; the structures "
+                  "and energies shown may belong to other datasets.",
+                  ToUtf8(context_.file.filename().string()), datasets_.size(), datasetCount));
+    }
 
     std::vector<Snapshot> snapshots;
     for (Dataset& dataset : datasets_) {
@@ -202,7 +210,16 @@ class AbinitOutput {
   Snapshot EchoedStructure(int dataset) {
     variables_.SelectDataset(dataset);
     Snapshot structure = StructureOf(variables_, variables_.Integer("natom", 1), context_);
-    if (variables_.Has("etotal")) structure.energy = variables_.Numbers("etotal", 1)[0];
+    if (variables_.Has("etotal")) {
+      structure.energy = variables_.Numbers("etotal", 1)[0];
+    } else if (hasFinalEcho_ && hasPrintedEnergy_ && datasets_.size() > 1 && variables_.Numbers("iscf", 1, 7)[0] >= 0) {
+      // A self-consistent dataset of a run that printed energies has its etotal in the echo; a non-self-consistent
+      // one (a band structure, iscf < 0) has none.
+      ShowMessage(
+          Sprintf("%s: The echo after the computation gives no etotal for dataset %d, though its cycles are "
+                  "self-consistent; it is shown without it.",
+                  ToUtf8(context_.file.filename().string()), dataset));
+    }
     return structure;
   }
 
