@@ -366,7 +366,9 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
        {std::tuple{"name='NEDOS'> 2<", "name='NEDOS'> ****<", "vasprun.xml: NEDOS \"****\" is no count of points"},
         {"<total>", "<i name='efermi'>1.2.3</i><total>", "vasprun.xml: The Fermi energy \"1.2.3\" is no number"},
         {"</varray></kpoints>", "</varray><varray name='weights'><v>1</v><v>****</v></varray></kpoints>",
-         "vasprun.xml: The weight \"****\" of k-point 2 is no number"}}) {
+         "vasprun.xml: The weight \"****\" of k-point 2 is no number"},
+        {"<i name='efermi'>1.5</i>", "", "vasprun.xml: The file gives no Fermi energy (efermi): the plots are drawn "
+                                         "from 0 eV"}}) {
     const CapturedMessages said;
     OpenText("vasprun.xml", ReplaceAll(withFields, from, to));
     EXPECT_THAT(said.texts, testing::Contains(HasSubstr(message))) << to;
@@ -387,6 +389,15 @@ TEST(Vasprun, TheWeightlessPointsOfAListAreItsPath) {
   ASSERT_EQ(bands.dataSets.size(), 1u);
   EXPECT_EQ(bands.dataSets[0].name, "X e");
   EXPECT_THAT(bands.dataSets[0].GetSeries(0, 1)->y, ElementsAre(3, 4));
+
+  // Weights of a point more or fewer than the list would shift the path: the list is taken as a mesh, and said so.
+  for (const char* weights : {"<v>1</v><v>0</v>", "<v>1</v><v>1</v><v>0</v><v>0</v>"}) {
+    const CapturedMessages messages;
+    const molData shifted = withWeights(weights);
+    for (const PropertyItem& item : shifted.properties) EXPECT_NE(item.type, PropertyType::VaspBands) << weights;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("vasprun.xml: The k-point list holds 3 points and its weights")))
+        << weights;
+  }
 
   const molData mesh = withWeights("<v>0.5</v><v>0.25</v><v>0.25</v>");
   ASSERT_EQ(mesh.properties.size(), 2u);
