@@ -98,6 +98,9 @@ TEST(Outcar, ARowOrNumberThatDoesNotReadWholeIsRefusedByLine) {
                {"TOTEN  =  -10.5", "TOTEN  =  -1O.5", "line 45: The energy does not read as a number"},
                {" 2 0 0 0 9 7\n", " 2 0 0 *** 9 7\n", "line 27: Expected an ion's number and its values"},
                {"0.1 0 0\n", "0.1 0\n", "line 8: A reciprocal lattice vector does not read as a number"},
+               // A digit more runs two columns together: split by scanning, they would be 2, 0, -3.094992.
+               {"     2.000000000  0.000000000  0.000000000", "     2.0000000000-3.094992000  0.000000000",
+                "line 8: A lattice vector holds \"0-3.094992000\", which is no number"},
                {"E-fermi :   0.5", "E-fermi :   ***", "line 15: The Fermi energy does not read as a number"},
                {"NKPTS =  1", "NKPTS =  x", "line 16: NKPTS does not read as a number"},
                {"  2  0.3  0.0", "  2  0.3.0", "line 20: Expected a band, its energy and occupation"}};
