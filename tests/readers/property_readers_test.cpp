@@ -677,6 +677,17 @@ TEST(EhtFiles, RefuseACountOrARowThatIsNotWhole) {
                                           "above it are left out."));
 }
 
+// A title whose words are parted by tabs says as much as one with blanks: the energies still count from E_F.
+TEST(LobsterFiles, TitlesWithTabsShiftByTheFermiEnergyAlike) {
+  for (const Sample& sample : kSamples) {
+    if (sample.type != Doscar && sample.type != Cohpcar && sample.type != Coopcar) continue;
+    const std::string tabbed = ReplaceAll(sample.text, "Fermi level lies at 0 eV", "Fermi\tlevel \tlies\tat\t0\teV");
+    ASSERT_NE(tabbed, sample.text);
+    PropertyItem item = Read(sample.type, tabbed).back();
+    EXPECT_THAT(item.record.dataSets.back().At(sample.row, sample.column).y, Near(sample.y)) << tabbed;
+  }
+}
+
 // A row holds its numbers; a wave function along a line holds the points its title counts.
 TEST(LobsterFiles, RowsHoldTheirNumbersAndTheTitlesCount) {
   const std::string fatband = "# FATBAND for si 3s NBANDS 2\n# K-Point 1 : 0 0 0\n1 -9 .1\n1 2 .2\n";

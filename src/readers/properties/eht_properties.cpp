@@ -12,13 +12,15 @@ namespace {
 
 constexpr std::string_view kKPointMarker = "; K point";
 constexpr double kGapInSteps = 100;
-constexpr double kEnergyTolerance = 0.001;  // in the unit of the file: the table ends at the highest energy
 
 // The count at the start of the next line, if the word after it holds `caption`. A captioned count that is no whole
-// number is refused: taken for a missing one, it would put the k-points into other segments.
+// number, or that was cut out and left its caption first, is refused: taken for a missing one, it would put the
+// k-points into other segments.
 std::optional<int> ReadCaptionedCount(TextFileReader& lines, std::string_view caption) {
   Tokens words{lines.Require("the counts")};
   const std::string_view count = words.Next();
+  if (Contains(count, caption) && !ParseInt(count))
+    lines.Fail(Sprintf("The count in \"%s\" is missing", Trim(lines.Line())));
   if (!Contains(words.Next(), caption)) return std::nullopt;
   const std::optional<int> number = ParseInt(count);
   if (!number) lines.Fail(Sprintf("The count in \"%s\" is no whole number", Trim(lines.Line())));
@@ -45,25 +47,79 @@ std::vector<BandPoint> ReadKPointBlocks(TextFileReader& lines, std::size_t bandC
   return points;
 }
 
-// The marker, the lowest and the highest energy, and two lines that are not needed. Returns the highest energy.
-double ReadCurveHeader(TextFileReader& lines, std::string_view marker) {
+// Half a unit in the last place of a number as printed: "2.0100" 0.00005, "3" 0.5, "1.5E-03" 0.00005.
+double HalfUnit(std::string_view number) {
+  const std::size_t point = number.find('.');
+  int decimals = 0;
+  for (std::size_t i = point + 1; point != number.npos && i < number.size() && IsDigit(number[i]); ++i) ++decimals;
+  const std::size_t letter = number.find_first_of("eEdD");
+  const int exponent = letter == number.npos ? 0 : ParseInt(number.substr(letter + 1)).value_or(0);
+  return 0.5 * std::pow(10.0, exponent - decimals);
+}
+
+// The energies that the header gives: the engine writes a row at the lowest and at every step above it, up to the
+// first at or above the highest.
+struct EnergyGrid {
+  double lowest = 0, highest = 0, step = 0;
+  double rounding = 0;  // of the lowest and the highest as printed, less than a quarter step
+};
+
+double HeaderNumber(TextFileReader& lines, double& rounding) {
+  Tokens words{lines.Line()};
+  words.Skip();
+  rounding += HalfUnit(words.Peek());
+  return words.NextDouble();
+}
+
+// The marker, the lowest and the highest energy, the step and a line that is not needed.
+EnergyGrid ReadCurveHeader(TextFileReader& lines, std::string_view marker) {
   const auto fail = [&](int place, std::string_view problem) {
     throw Error{Sprintf("%s%d\n%s", kCorruptFile, place, Placed(lines, problem))};
   };
   if (!lines.ReadNextLine() || lines.Line().empty()) fail(1, "The first line is empty");
   if (!Contains(lines.Line(), marker)) fail(2, Sprintf("\"%s\" is expected", marker));
+  EnergyGrid grid;
   if (!lines.ReadNextLine() || lines.AtEnd()) fail(3, "The file ends before the lowest energy");
+  grid.lowest = HeaderNumber(lines, grid.rounding);
   if (!lines.ReadNextLine() || lines.AtEnd()) fail(4, "The file ends before the highest energy");
-  const double highest = Tokens{lines.Line()}.Skip().NextDouble();
-  lines.Skip(2, "the values");
-  return highest;
+  grid.highest = HeaderNumber(lines, grid.rounding);
+  lines.Skip(1, "the energy step");
+  double unused = 0;
+  grid.step = HeaderNumber(lines, unused);
+  if (!(grid.step > 0)) lines.Fail(Sprintf("The energy step %g is not above 0", grid.step));
+  grid.rounding = std::min(grid.rounding, grid.step / 4);
+  // Not read, but a row of numbers there is the first row of values, taken for the header when a line of it is lost.
+  lines.Skip(1, "the values");
+  Tokens fifth{lines.Line()};
+  if (!fifth.RemainingDoubles().empty() && fifth.AtEnd())
+    lines.Fail("The header lacks a line: its fifth line is a row of values");
+  return grid;
+}
+
+// Each row lies a step above the one before, the first at the lowest energy. A rise of many steps is a gap left out of
+// the file; any other is a row lost or repeated.
+void RequireOnGrid(const TextFileReader& lines, const EnergyGrid& grid, std::span<const double> energies) {
+  const double energy = energies.back();
+  if (energies.size() == 1) {
+    if (std::abs(energy - grid.lowest) > grid.step / 4)
+      lines.Fail(Sprintf("The first row lies at the energy %g, not at the %g of the header", energy, grid.lowest));
+    return;
+  }
+  RequireRising(lines, energies);
+  const double steps = (energy - energies[energies.size() - 2]) / grid.step;
+  if (std::abs(steps - std::round(steps)) > 0.25 || (std::round(steps) != 1 && steps < kGapInSteps))
+    lines.Fail(Sprintf("The energy %g lies %g above the row before, where the header's step is %g: a row is lost or "
+                       "out of place",
+                       energy, energy - energies[energies.size() - 2], grid.step));
+  if (energy - grid.highest >= grid.step + grid.rounding)
+    lines.Fail(Sprintf("The energy %g lies beyond the %g of the header", energy, grid.highest));
 }
 
 // A table that stops below the highest energy of its header is kept, and the rest named as left out.
-void NoteCutShort(const TextFileReader& lines, const std::vector<double>& energies, double highest) {
-  if (energies.empty() || energies.back() > highest - kEnergyTolerance) return;
+void NoteCutShort(const TextFileReader& lines, const std::vector<double>& energies, const EnergyGrid& grid) {
+  if (energies.empty() || energies.back() >= grid.highest - grid.rounding) return;
   ShowMessage(Sprintf("%s ends at the energy %g, below the %g of its header: the energies above it are left out.",
-                      ToUtf8(lines.GetFileName().filename().string()), energies.back(), highest));
+                      ToUtf8(lines.GetFileName().filename().string()), energies.back(), grid.highest));
 }
 
 // The last such line from the current one on.
@@ -73,6 +129,14 @@ std::optional<double> FindFermiEnergy(TextFileReader& lines) {
     if (ContainsIgnoringCase(lines.Line(), "FERMI_ENERGY")) energy = Tokens{After(lines.Line(), ":")}.NextDouble();
   } while (lines.ReadNextLine());
   return energy;
+}
+
+// The engine always writes the line; a file that lost it is drawn without a Fermi level.
+void NoteWithoutFermiEnergy(const TextFileReader& lines, const PropertyRecord& record) {
+  if (record.fermiEnergy || record.dataSets.empty() || record.dataSets[0].series[0].y.empty()) return;
+  ShowMessage(Sprintf("%s gives no Fermi energy (its \"#FERMI_ENERGY:\" line is missing): the energies are drawn from 0 "
+                      "eV, without a Fermi level.",
+                      ToUtf8(lines.GetFileName().filename().string())));
 }
 
 }  // namespace
@@ -87,7 +151,12 @@ PropertyItems ReadEhtBandFile(PropertyContext& context) {
   const std::optional<int> pointsPerLine = ReadCaptionedCount(lines, "k");
   const int bandCount = RequireCount(lines, ReadCaptionedCount(lines, "orbitals").value_or(0), "orbitals");
   std::vector<std::string> labels;
-  for (int i = 0; i < specialCount; ++i) labels.push_back(ToUtf8(Tokens{lines.Require("the special points")}.Next()));
+  // A label and its coordinates: a line that lacks them is another line of the file, in the place of one lost.
+  for (int i = 0; i < specialCount; ++i) {
+    Tokens point{lines.Require("the special points")};
+    labels.push_back(ToUtf8(point.Next()));
+    if (!point.TryVector()) lines.Fail(Sprintf("The special point \"%s\" lacks its coordinates", Trim(lines.Line())));
+  }
   const std::vector<BandPoint> points = ReadKPointBlocks(lines, bandCount);
 
   PropertyItem item{.type = PropertyType::EhtBands};
@@ -109,19 +178,22 @@ PropertyItems ReadEhtBandFile(PropertyContext& context) {
 // Lines of a density and an energy. The engine leaves out the gaps, which get a zero at each end.
 PropertyItems ReadEhtDosFile(PropertyContext& context) {
   TextFileReader& lines = context.lines;
-  const double highest = ReadCurveHeader(lines, "#DOS DATA");
+  const EnergyGrid grid = ReadCurveHeader(lines, "#DOS DATA");
   PropertyItem item{.type = PropertyType::EhtDos};
   PropertySeries& series = item.record.AddCurve("1 2 ", {}, {});
   const auto add = [&](double density, double energy) {
     series.x.push_back(density);
     series.y.push_back(energy);
   };
+  std::vector<double> energies;  // of the rows, without the zeros at the gaps
   double meanStep = 0;
   while (lines.ReadFilledLine() && !Contains(lines.Line(), "#")) {
     Tokens values{lines.Line()};
     const double density = values.NextDouble();
     const double energy = values.NextDouble();
     RequireRowEnd(lines, values, 2);
+    energies.push_back(energy);
+    RequireOnGrid(lines, grid, energies);
     const double step = series.y.empty() ? 0 : energy - series.y.back();
     if (series.y.size() < 2) {
       meanStep = step;
@@ -132,19 +204,21 @@ PropertyItems ReadEhtDosFile(PropertyContext& context) {
       meanStep = (step + meanStep) / 2;
     }
     add(std::max(density, 0.0), energy);
-    if (std::abs(energy - highest) < kEnergyTolerance) break;
+    if (energy >= grid.highest - grid.rounding) break;
   }
-  NoteCutShort(lines, series.y, highest);
+  NoteCutShort(lines, energies, grid);
   item.record.fermiEnergy = FindFermiEnergy(lines);
+  NoteWithoutFermiEnergy(lines, item.record);
   return OnlyItem(std::move(item));
 }
 
 // Lines of one value for each curve, and the energy.
 PropertyItems ReadEhtCoopFile(PropertyContext& context) {
   TextFileReader& lines = context.lines;
-  const double highest = ReadCurveHeader(lines, "#COOP DATA");
+  const EnergyGrid grid = ReadCurveHeader(lines, "#COOP DATA");
   PropertyItem item{.type = PropertyType::EhtCoop};
   std::vector<PropertyData>& curves = item.record.dataSets;
+  std::vector<double> energies;
   while (lines.ReadFilledLine() && !Contains(lines.Line(), "#")) {
     Tokens row{lines.Line()};
     const std::vector<double> values = row.RemainingDoubles();
@@ -154,13 +228,16 @@ PropertyItems ReadEhtCoopFile(PropertyContext& context) {
         item.record.AddDataSet(Sprintf("%d %d", curve, curve + 1));
     }
     if (values.size() != curves.size() + 1) lines.Fail("A value for every curve and an energy are expected");
+    energies.push_back(values.back());
+    RequireOnGrid(lines, grid, energies);
     for (std::size_t curve = 0; curve < curves.size(); ++curve) {
       curves[curve].series[0].x.push_back(values[curve]);
       curves[curve].series[0].y.push_back(values.back());
     }
   }
-  if (!curves.empty()) NoteCutShort(lines, curves[0].series[0].y, highest);
+  if (!curves.empty()) NoteCutShort(lines, energies, grid);
   item.record.fermiEnergy = FindFermiEnergy(lines);
+  NoteWithoutFermiEnergy(lines, item.record);
   return OnlyItem(std::move(item));
 }
 

@@ -7,8 +7,13 @@
 
 namespace osprey {
 
-// "... such that the Fermi level lies at 0 eV": a damaged "0" leaves the words that say it.
-bool CountsFromFermiLevel(std::string_view title) { return Contains(title, "Fermi level lies at"); }
+// "... such that the Fermi level lies at 0 eV": a damaged "0" leaves the words that say it. The words are compared
+// with the blanks between them collapsed, as a title whose words are parted by tabs says the same.
+bool CountsFromFermiLevel(std::string_view title) {
+  std::string words;
+  for (const std::string_view word : SplitWords(title)) (words += word) += ' ';
+  return Contains(words, "Fermi level lies at ");
+}
 
 int RequireCount(const TextFileReader& lines, int count, std::string_view what) {
   if (count < 1) lines.Fail(Sprintf("There cannot be %d %s", count, what));

@@ -176,13 +176,22 @@ class OutcarParser {
     Matrix3 direct, reciprocal;
     for (int i = 0; i < 3; ++i) {
       if (!ReadWholeLine(lines_)) return;
-      // Columns 13 wide with nine decimals run together from 100 angstrom on.
+      // Columns 13 wide with nine decimals run together from 100 angstrom on. Each is one number: a column that ran
+      // into its neighbour without one is refused, as split elsewhere it would give the cell other numbers.
       const std::string_view line = lines_.Line();
       const bool inColumns = line.size() > 32 && line[6] == '.' && line[19] == '.' && line[32] == '.';
-      const std::string spaced =
-          inColumns ? Sprintf("%s %s %s", line.substr(0, 16), line.substr(16, 13), line.substr(29)) : std::string{line};
-      Tokens tokens{spaced};
-      direct[i] = Require(tokens.TryVector(), "A lattice vector");
+      std::string_view rest = line;
+      if (inColumns) {
+        for (int x = 0; x < 3; ++x) {
+          const std::string_view column = x == 0 ? line.substr(0, 16) : line.substr(3 + 13 * x, 13);
+          const std::optional<double> value = ParseDouble(Trim(column));
+          if (!value) lines_.Fail(Sprintf("A lattice vector holds \"%s\", which is no number", Trim(column)));
+          direct[i][x] = *value;
+        }
+        rest = line.substr(std::min(line.size(), std::size_t{42}));
+      }
+      Tokens tokens{rest};
+      if (!inColumns) direct[i] = Require(tokens.TryVector(), "A lattice vector");
       if (!tokens.AtEnd()) reciprocal[i] = Require(tokens.TryVector(), "A reciprocal lattice vector");
     }
     lattice_ = direct;

@@ -118,6 +118,9 @@ class VasprunParser {
       context_.NoteCutOff(cutInsideStep ? Sprintf("step %d", record.NumberOfSteps() + 1)
                                         : "the results after the last step");
     for (PropertyItem& item : record.properties) item.record.fermiEnergy = fermiEnergy_;
+    // VASP always writes it; one that is no number has been named already.
+    if (!fermiRead_ && !record.properties.empty() && end == XmlEnd::Complete)
+      Warn("The file gives no Fermi energy (efermi): the plots are drawn from 0 eV, without a Fermi level");
   }
 
  private:
@@ -182,6 +185,11 @@ class VasprunParser {
                      Trim(text), weights_.size() + 1));
       }
       if (sites_.empty()) weights_.push_back(weight.value_or(-1));
+    } else if (path == "/kpoints" && sites_.empty() && !isLineMode_ && !isMesh_ && !weights_.empty() &&
+               weights_.size() != kPoints_.size()) {
+      // Without a <generation> the weights tell the mesh from the path: a row more or fewer would shift them.
+      Warn(Sprintf("The k-point list holds %d points and its weights %d: the list is taken as a mesh, with no band plot",
+                   kPoints_.size(), weights_.size()));
     } else if (path == "/kpoints/generation/i[divisions]" && isLineMode_) {
       lines_.divisions = ParseInt(text).value_or(0);
     } else if (path == "/kpoints/generation/v" && isLineMode_) {
@@ -255,6 +263,7 @@ class VasprunParser {
       ++partialFields_;
     } else if (path == "/dos/i[efermi]") {
       fermiEnergy_ = ParseDouble(text);
+      fermiRead_ = true;
       if (!fermiEnergy_) Warn(Sprintf("The Fermi energy \"%s\" is no number: the plots have none", Trim(text)));
     } else if (path == "/eigenvalues") {
       const std::vector<Table> energies = std::exchange(eigenvalues_, {});
@@ -329,7 +338,8 @@ class VasprunParser {
     if (isMesh_) return std::nullopt;
     std::vector<std::size_t> all(kPoints_.size()), weightless;
     std::iota(all.begin(), all.end(), 0);
-    if (isLineMode_ || weights_.size() != kPoints_.size()) return all;
+    if (isLineMode_ || weights_.empty()) return all;
+    if (weights_.size() != kPoints_.size()) return std::nullopt;
     for (std::size_t k = 0; k < weights_.size(); ++k) {
       if (weights_[k] == 0) weightless.push_back(k);
     }
@@ -429,6 +439,7 @@ class VasprunParser {
   std::string eigenvalueProblem_, dosProblem_;  // the first row that is not whole
   int starredRows_ = 0;
   std::optional<double> fermiEnergy_;
+  bool fermiRead_ = false;  // the efermi tag, whether or not it holds a number
 };
 
 }  // namespace

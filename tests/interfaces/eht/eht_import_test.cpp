@@ -207,3 +207,89 @@ TEST(EhtImport, BandAndDosPagesShareTheRunsFermiEnergy) {
 
 }  // namespace
 }  // namespace osprey
+
+namespace osprey {
+namespace {
+
+std::vector<std::string> Without(std::vector<std::string> lines, std::size_t line) {
+  lines.erase(lines.begin() + std::ptrdiff_t(line));
+  return lines;
+}
+
+std::vector<std::string> Twice(std::vector<std::string> lines, std::size_t line) {
+  lines.insert(lines.begin() + std::ptrdiff_t(line), lines[line]);
+  return lines;
+}
+
+std::vector<std::string> Replaced(std::vector<std::string> lines, std::string_view from, std::string_view to) {
+  for (std::string& line : lines) line = ReplaceAll(line, from, to);
+  return lines;
+}
+
+std::size_t LineOf(const std::vector<std::string>& lines, std::string_view start) {
+  return std::size_t(std::ranges::find_if(lines, [&](const std::string& line) { return line.starts_with(start); }) -
+                     lines.begin());
+}
+
+// The DOS, COOP and band files of a run read whole and without a word. Their headers give the energies of the rows
+// and the counts of the band's k points, so a row lost or repeated, a header line lost or a count cut out is refused;
+// a lost Fermi energy is said.
+TEST(EhtImport, OwnFilesReadWholeAndHoldTheirRowsToTheirHeaders) {
+  const std::string job =
+      "co\nfat\ngeometry\n3\n1 C 0 0 0\n2 O 0.3 0.4 1.1\n3 C 0 0 3.2\nlattice\n1\n4\n1 3\n"
+      "electrons\n10\nk points auto\n6\naverage properties\n"
+      "coop\n2\natom 1 1 2 0 0 0\natom 2 2 1 -1 0 0\nband\n6\n3\nG 0 0 0\nX 0.5 0 0\nG 0 0 0\n";
+  const EhtResult result = RunEhtJob(Lines(std::vector<std::string>{job}), StandardEhtParameters(), {});
+  ASSERT_TRUE(result.ok);
+  const EhtImport import = ImportResults(result, true);
+  const std::vector<std::string> dos = Lines(import.dos), coop = Lines(import.coop), band = Lines(import.band);
+  {
+    const CapturedMessages messages;
+    for (const auto& [lines, type] : {std::pair{dos, PropertyType::EhtDos}, std::pair{coop, PropertyType::EhtCoop}}) {
+      const double low = std::stod(lines[1].substr(8)), high = std::stod(lines[2].substr(8));
+      const PropertyItem item = ReadPropertyText(lines, type).at(0);
+      const std::vector<double>& energies = item.record.dataSets.back().series[0].y;
+      EXPECT_EQ(energies.size(), std::size_t(std::ceil((high - low) / 0.01 - 1e-3)) + 1) << lines[0];
+      EXPECT_EQ(energies.size(), LineOf(lines, "# END") - 5) << lines[0];
+      ASSERT_EQ(item.record.fermiEnergy, import.fermiEnergy);
+    }
+    const PropertyItem bands = ReadPropertyText(band, PropertyType::EhtBands).at(0);
+    ASSERT_EQ(bands.record.dataSets.size(), 2u);
+    EXPECT_EQ(bands.record.dataSets[0].series[0].y.size(), 7u);
+    EXPECT_EQ(bands.record.dataSets[1].series[0].y.size(), 6u);
+    EXPECT_THAT(messages.texts, testing::IsEmpty());
+  }
+  const std::size_t row = 5 + 300;
+  for (const auto& [what, lines, type, refusal] :
+       std::initializer_list<std::tuple<const char*, std::vector<std::string>, PropertyType, const char*>>{
+           {"DOS row lost", Without(dos, row), PropertyType::EhtDos, "a row is lost or out of place"},
+           {"DOS row repeated", Twice(dos, row), PropertyType::EhtDos, "does not rise above"},
+           {"DOS step line lost", Without(dos, 3), PropertyType::EhtDos, "Line 5: The header lacks a line"},
+           {"DOS first row lost", Without(dos, 5), PropertyType::EhtDos, "The first row lies at the energy"},
+           {"DOS step halved", Replaced(dos, "#E_step: 0.01", "#E_step: 0.005"), PropertyType::EhtDos,
+            "a row is lost or out of place"},
+           {"COOP row lost", Without(coop, row), PropertyType::EhtCoop, "a row is lost or out of place"},
+           {"COOP row repeated", Twice(coop, row), PropertyType::EhtCoop, "does not rise above"},
+           {"COOP step line lost", Without(coop, 3), PropertyType::EhtCoop, "Line 5: The header lacks a line"},
+           {"special point count cut", Replaced(band, "3 Special points", "Special points"), PropertyType::EhtBands,
+            "Line 3: The count in \"Special points were done with\" is missing"},
+           {"k point count cut", Replaced(band, "6 k points", "k points"), PropertyType::EhtBands,
+            "Line 4: The count in \"k points connecting them. There are\" is missing"},
+           {"special point lost", Without(band, 5), PropertyType::EhtBands,
+            "Line 8: The special point \"; Begin band data.\" lacks its coordinates"},
+           {"count line repeated", Twice(band, 4), PropertyType::EhtBands,
+            "Line 6: The special point \"8 orbitals in the unit cell.\" lacks its coordinates"},
+       }) {
+    EXPECT_THAT([&] { ReadPropertyText(lines, type); }, FailsWith(refusal)) << what;
+  }
+  const CapturedMessages messages;
+  for (const auto& [lines, type] : {std::pair{dos, PropertyType::EhtDos}, std::pair{coop, PropertyType::EhtCoop}}) {
+    const PropertyItem item = ReadPropertyText(Without(lines, LineOf(lines, "#FERMI_ENERGY")), type).at(0);
+    EXPECT_FALSE(item.record.fermiEnergy);
+  }
+  EXPECT_THAT(messages.texts, testing::ElementsAre(testing::HasSubstr("gives no Fermi energy"),
+                                                  testing::HasSubstr("gives no Fermi energy")));
+}
+
+}  // namespace
+}  // namespace osprey

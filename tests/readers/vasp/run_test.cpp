@@ -98,6 +98,9 @@ TEST(Outcar, ARowOrNumberThatDoesNotReadWholeIsRefusedByLine) {
                {"TOTEN  =  -10.5", "TOTEN  =  -1O.5", "line 45: The energy does not read as a number"},
                {" 2 0 0 0 9 7\n", " 2 0 0 *** 9 7\n", "line 27: Expected an ion's number and its values"},
                {"0.1 0 0\n", "0.1 0\n", "line 8: A reciprocal lattice vector does not read as a number"},
+               // A digit more runs two columns together: split by scanning, they would be 2, 0, -3.094992.
+               {"     2.000000000  0.000000000  0.000000000", "     2.0000000000-3.094992000  0.000000000",
+                "line 8: A lattice vector holds \"0-3.094992000\", which is no number"},
                {"E-fermi :   0.5", "E-fermi :   ***", "line 15: The Fermi energy does not read as a number"},
                {"NKPTS =  1", "NKPTS =  x", "line 16: NKPTS does not read as a number"},
                {"  2  0.3  0.0", "  2  0.3.0", "line 20: Expected a band, its energy and occupation"}};
@@ -366,7 +369,9 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
        {std::tuple{"name='NEDOS'> 2<", "name='NEDOS'> ****<", "vasprun.xml: NEDOS \"****\" is no count of points"},
         {"<total>", "<i name='efermi'>1.2.3</i><total>", "vasprun.xml: The Fermi energy \"1.2.3\" is no number"},
         {"</varray></kpoints>", "</varray><varray name='weights'><v>1</v><v>****</v></varray></kpoints>",
-         "vasprun.xml: The weight \"****\" of k-point 2 is no number"}}) {
+         "vasprun.xml: The weight \"****\" of k-point 2 is no number"},
+        {"<i name='efermi'>1.5</i>", "", "vasprun.xml: The file gives no Fermi energy (efermi): the plots are drawn "
+                                         "from 0 eV"}}) {
     const CapturedMessages said;
     OpenText("vasprun.xml", ReplaceAll(withFields, from, to));
     EXPECT_THAT(said.texts, testing::Contains(HasSubstr(message))) << to;
@@ -387,6 +392,15 @@ TEST(Vasprun, TheWeightlessPointsOfAListAreItsPath) {
   ASSERT_EQ(bands.dataSets.size(), 1u);
   EXPECT_EQ(bands.dataSets[0].name, "X e");
   EXPECT_THAT(bands.dataSets[0].GetSeries(0, 1)->y, ElementsAre(3, 4));
+
+  // Weights of a point more or fewer than the list would shift the path: the list is taken as a mesh, and said so.
+  for (const char* weights : {"<v>1</v><v>0</v>", "<v>1</v><v>1</v><v>0</v><v>0</v>"}) {
+    const CapturedMessages messages;
+    const molData shifted = withWeights(weights);
+    for (const PropertyItem& item : shifted.properties) EXPECT_NE(item.type, PropertyType::VaspBands) << weights;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("vasprun.xml: The k-point list holds 3 points and its weights")))
+        << weights;
+  }
 
   const molData mesh = withWeights("<v>0.5</v><v>0.25</v><v>0.25</v>");
   ASSERT_EQ(mesh.properties.size(), 2u);
