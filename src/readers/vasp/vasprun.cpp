@@ -110,7 +110,8 @@ class VasprunParser {
     if (!cutInsideStep) CommitStep();
     molData& record = context_.record;
     if (record.steps.empty() && end == XmlEnd::Complete) {
-      step_ = initial_;  // GW and optics runs move no ions
+      // GW and optics runs move no ions; a linear-response run may give its structure only as the final positions.
+      step_ = initial_.positions.empty() ? final_ : initial_;
       CommitStep();
     }
     if (record.steps.empty()) throw Error{"The vasprun.xml holds no complete step."};
@@ -198,6 +199,10 @@ class VasprunParser {
       initial_.basis.push_back(RequireVector(text, "the cell"));
     } else if (path == "/structure[initialpos]/varray[positions]/v") {
       initial_.positions.push_back(RequireVector(text, "the positions"));
+    } else if (path == "/structure[finalpos]/crystal/varray[basis]/v") {
+      final_.basis.push_back(RequireVector(text, "the cell"));
+    } else if (path == "/structure[finalpos]/varray[positions]/v") {
+      final_.positions.push_back(RequireVector(text, "the positions"));
     } else if (path == "/atominfo/array[atoms]/field") {
       fields_.emplace_back(Trim(text));
     } else if (path == "/atominfo/array[atoms]/set/rc/c") {
@@ -423,7 +428,7 @@ class VasprunParser {
   std::vector<std::string> fields_;
   std::size_t column_ = 0;
   std::vector<AtomSite> sites_;
-  PendingStep step_, initial_;
+  PendingStep step_, initial_, final_;
 
   std::vector<Vector3> kPoints_;
   std::vector<double> weights_;  // of the k-points; -1 for one that is no number

@@ -205,12 +205,6 @@ TEST(EhtImport, BandAndDosPagesShareTheRunsFermiEnergy) {
   EXPECT_EQ(pages, 2);
 }
 
-}  // namespace
-}  // namespace osprey
-
-namespace osprey {
-namespace {
-
 std::vector<std::string> Without(std::vector<std::string> lines, std::size_t line) {
   lines.erase(lines.begin() + std::ptrdiff_t(line));
   return lines;

@@ -253,6 +253,22 @@ TEST(Vasprun, GivesStepsBandsAndDensities) {
   EXPECT_THAT(record.properties[2].record.dataSets.at(0).GetSeries(1, 1)->x, ElementsAre(4));
 }
 
+// A linear-response run moves no ions, and its calculation holds no structure: the one it gives, only as its final
+// positions, is the structure.
+TEST(Vasprun, ARunWhoseOnlyStructureIsItsFinalPositionsOpens) {
+  const std::string finalPositions =
+      "<structure name='finalpos'><crystal><varray name='basis'><v>4 0 0</v><v>0 5 0</v><v>0 0 6</v></varray>"
+      "</crystal><varray name='positions'><v>0.5 0.5 0.25</v></varray></structure>\n";
+  const std::string header = Vasprun().substr(0, Vasprun().find("<calculation>"));
+  const std::string linearResponse =
+      header + "<calculation><scstep></scstep></calculation>\n" + finalPositions + "</modeling>\n";
+  const molData record = OpenText("vasprun.xml", linearResponse);
+  ASSERT_EQ(record.NumberOfSteps(), 1);
+  EXPECT_EQ(record.atoms[0].GetPosition(0), (Vector3{2, 2.5, 1.5}));
+  EXPECT_THAT([&] { OpenText("vasprun.xml", ReplaceAll(linearResponse, finalPositions, "")); },
+              FailsWith("holds no complete step"));
+}
+
 // A step's E(0) is corrected by its last electronic step: without that step's energy it would be the printed one.
 TEST(Vasprun, AnEnergyThatDoesNotReadLeavesOutTheStepsEnergiesAndSaysSo) {
   for (const char* energy : {"", "abc", "-1.2.3"}) {
