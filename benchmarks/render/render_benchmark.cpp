@@ -118,5 +118,21 @@ BENCHMARK(PickInDrawnFrame)
     ->ArgsProduct({{22, 46}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// A saved picture (four times the view's size) of a cube of atoms with their symbols and numbers or without them:
+// the labels' share is the difference. The scene is built outside the timing.
+void PictureWithAndWithoutLabels(benchmark::State& state) {
+  const PreferenceSet preferences;
+  OspreyMolecule document = Lattice(static_cast<int>(state.range(0)));
+  document.Current().display.showSymbols = document.Current().display.showNumbers = state.range(1) != 0;
+  const Scene scene = BuildScene(document, preferences, {}, kSize);
+  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(RenderPicture(scene, 4));
+  state.counters["atoms"] = static_cast<double>(document.Current().atoms.size());
+}
+BENCHMARK(PictureWithAndWithoutLabels)
+    ->ArgNames({"edge", "labels"})
+    ->ArgsProduct({{46, 100}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace osprey

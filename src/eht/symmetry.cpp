@@ -88,6 +88,21 @@ std::vector<Point3> CentredPositions(EhtRun& run, bool store) {
   for (Point3& q : p)
     for (int k = 0; k < 3; ++k) q[k] += cell.centringTranslation[k];
   for (Point3& q : p) q = ApplyTransposed(cell.princAxes, q);
+  // Finite coordinates near the largest double overflow in the weighted sum or in the shift; the analysis would
+  // compare, and the principal-axes frame store, positions that are no numbers.
+  for (int i = 0; i < n; ++i) {
+    if (std::isfinite(p[i][0]) && std::isfinite(p[i][1]) && std::isfinite(p[i][2])) continue;
+    CheckFinitePositions(run);  // a Walsh step not yet checked may place an atom nowhere itself
+    int farthest = 0;
+    auto reach = [&](int a) { return std::max({std::abs(cell.atoms[a].loc[0]), std::abs(cell.atoms[a].loc[1]),
+                                               std::abs(cell.atoms[a].loc[2])}); };
+    for (int a = 1; a < n; ++a)
+      if (reach(a) > reach(farthest)) farthest = a;
+    const Point3& far = cell.atoms[farthest].loc;
+    throw Error(Sprintf("Atom %d lies too far out (%g %g %g) for the centre of the molecule to be found, which the "
+                        "symmetry analysis needs; check its coordinates.",
+                        farthest + 1, far[0], far[1], far[2]));
+  }
   return p;
 }
 

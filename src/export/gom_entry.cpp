@@ -1,6 +1,7 @@
 #include "export/gom_entry.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/error.h"
 #include "base/numbers.h"
@@ -67,9 +68,15 @@ std::string WriteGomFile(const molData& record, const GomEntry& module) {
     steps = StepRange(lines.front(), record.stepCount);
     lines = lines.subspan(std::min<std::size_t>(2, lines.size()));  // the line after the range is passed over too
   }
-  GomExpander expander;
-  ForEachStep(record, steps.first, steps.second, [&](const molData& step) { expander.ExpandStep(step, lines); });
-  return expander.TakeText();
+  try {
+    GomExpander expander;
+    ForEachStep(record, steps.first, steps.second, [&](const molData& step) { expander.ExpandStep(step, lines); });
+    return expander.TakeText();
+  } catch (const std::bad_alloc&) {
+    // The text and, for a crystal, the images its cell shows grow with the atoms: what ran out is named by them.
+    throw Error{Sprintf("Writing %zu atoms through the output module \"%s\" needs more memory than there is.",
+                        record.atoms.size(), module.title)};
+  }
 }
 
 }  // namespace osprey

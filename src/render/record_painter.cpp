@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
 
 #include "render/gl.h"
 #include "render/painters.h"
@@ -263,13 +266,43 @@ void PaintRecord(const RecordScene& record, const Camera& camera, Pass pass, dou
 void PaintLabels(const RecordScene& record, const Camera& camera, const Colour& colour, double pixelScale) {
   const Matrix4 toDevice = camera.Projection() * ModelViewOf(record, camera);
   TextBatch batch{camera.size, colour, pixelScale};
-  const auto add = [&](const Label& label) {
-    const Vector3 device = toDevice.TransformPoint(label.position);
-    if (std::max({std::abs(device.x), std::abs(device.y), std::abs(device.z)}) > 1) return;
-    batch.Add(label.text, camera.Project(record.placement.Apply(label.position)), colour,
-              label.onTop ? -0.9999 : device.z);
+  // Labels that begin within the same few pixels lie glyph over glyph, and none of them can be read but the nearest;
+  // in a crowded view they were nearly all of the drawing (a million labels on a view of half a million pixels).
+  // Only the nearest label that begins in each such square of the view is drawn; labels on top are always drawn.
+  constexpr int kSquare = 4;  // pixels of the view
+  const int columns = std::max(camera.size.width, 1) / kSquare + 1, rows = std::max(camera.size.height, 1) / kSquare + 1;
+  struct Placed {
+    Pixel start;
+    double depth;
+    std::size_t square;
   };
-  std::ranges::for_each(record.labels, add);
+  const auto place = [&](const Label& label) -> std::optional<Placed> {
+    const Vector3 device = toDevice.TransformPoint(label.position);
+    if (!(std::max({std::abs(device.x), std::abs(device.y), std::abs(device.z)}) <= 1)) return std::nullopt;
+    const Pixel start = camera.Project(record.placement.Apply(label.position));
+    const int column = std::clamp(static_cast<int>(std::floor(start.x / kSquare)), 0, columns - 1);
+    const int row = std::clamp(static_cast<int>(std::floor(start.y / kSquare)), 0, rows - 1);
+    return Placed{start, label.onTop ? -0.9999 : device.z, static_cast<std::size_t>(row) * columns + column};
+  };
+  std::vector<std::size_t> nearest(static_cast<std::size_t>(columns) * rows, std::numeric_limits<std::size_t>::max());
+  std::vector<double> nearestDepth(nearest.size(), std::numeric_limits<double>::infinity());
+  for (std::size_t n = 0; n < record.labels.size(); ++n) {
+    if (record.labels[n].onTop) continue;
+    const std::optional<Placed> placed = place(record.labels[n]);
+    if (placed && placed->depth < nearestDepth[placed->square]) {
+      nearestDepth[placed->square] = placed->depth;
+      nearest[placed->square] = n;
+    }
+  }
+  for (std::size_t n = 0; n < record.labels.size(); ++n) {
+    const Label& label = record.labels[n];
+    const std::optional<Placed> placed = place(label);
+    if (!placed || (!label.onTop && nearest[placed->square] != n)) continue;
+    batch.Add(label.text, placed->start, colour, placed->depth);
+  }
+  const auto add = [&](const Label& label) {
+    if (const std::optional<Placed> placed = place(label)) batch.Add(label.text, placed->start, colour, placed->depth);
+  };
   for (int axis = 0; record.originAxes && axis < 3; ++axis) {
     add({record.originAxes->arms[axis] * 1.03, record.originAxes->letters.substr(axis, 1), true});
   }

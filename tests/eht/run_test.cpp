@@ -348,6 +348,14 @@ TEST(Run, EveryFailureEndsTheRunWithItsMessage) {
       {"t\nmolecular\nwalsh\n1 2\n90,1e308\ngeometry z-matrix\n3\n1 H\n2 H 1 0.74\n3 H 1 0.74 2 1000\n"
        "electrons\n3\n",
        "Atom 3 lies at no finite position"},
+      // Far but finite coordinates overflow in the weighted centre that the symmetry analysis shifts the atoms by.
+      {"T\nmolecular\nsymmetry\nprincipal axes\ngeometry\n2\n1 O 0 0 0\n2 N 1e308 0 0\nelectrons\n11\n",
+       "Atom 2 lies too far out (1e+308 0 0) for the centre of the molecule"},
+      {"T\nmolecular\nsymmetry\ngeometry\n3\n1 O 0 0 -1e308\n2 N 1e308 0 0\n3 H 0 0 0\nelectrons\n11\n",
+       "Atom 1 lies too far out"},
+      {"t\nmolecular\nsymmetry\nprincipal axes\nwalsh\n1 2\n!1e308,1\ngeometry z-matrix\n2\n1 O\n2 N 1 1000\n"
+       "electrons\n11\n",
+       "Atom 2 lies too far out"},
       // A chain whose lattice vector ends where it begins has no reciprocal axis to place k points on.
       {"t\nfat\ngeometry\n3\n1 H 0 0 0\n2 H 0 0 0.7\n3 H 0 0 0\nlattice\n1\n1\n1 3\nelectrons\n2\n"
        "k points auto\n8\n",

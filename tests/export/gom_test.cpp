@@ -1,3 +1,8 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "base/numbers.h"
 #include "base/text.h"
 #include "export/cell_table.h"
@@ -48,6 +53,31 @@ TEST(GenericOutput, TheLanguage) {
       {"f(l%s)f(l%n)f(l%f%f)f(l%999999f)f(l%*f)f(l%)f(lplain)\nc(x)", "4.00\n"},
   };
   for (const auto& [lines, expected] : cases) EXPECT_EQ(Expand(crystal, lines), expected) << lines;
+}
+
+// Memory that runs out while a module writes a large structure is named with what it writes, not with a library's
+// text.
+TEST(GenericOutput, AStructureThatDoesNotFitInMemoryIsNamed) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer maps its own memory and cannot live under a lowered address-space limit";
+#endif
+  molData record = MakeMolecule({});
+  for (int n = 0; n < 400'000; ++n) record.AddAtom(6, {1.5 * (n % 100), 1.5 * (n / 100 % 100), 1.5 * (n / 10'000)});
+  const GomEntry module = Module("big\na(l)_a(xyz)_a(xyz)_a(xyz)_a(xyz)\n").value();
+  rlimit before{};
+  getrlimit(RLIMIT_AS, &before);
+  std::size_t pages = 0;
+  std::ifstream{"/proc/self/statm"} >> pages;
+  const rlimit lowered{.rlim_cur = pages * sysconf(_SC_PAGESIZE) + 20'000'000, .rlim_max = before.rlim_max};
+  std::string message;
+  setrlimit(RLIMIT_AS, &lowered);
+  try {
+    WriteGomFile(record, module);
+  } catch (const std::exception& error) {
+    message = error.what();
+  }
+  setrlimit(RLIMIT_AS, &before);
+  EXPECT_EQ(message, "Writing 400000 atoms through the output module \"big\" needs more memory than there is.");
 }
 
 TEST(GenericOutput, AMoleculeHasBondsButNoCell) {

@@ -84,6 +84,35 @@ TEST_F(AnimationWindows, RecordsOneCycleOfAMode) {
   EXPECT_FALSE(record().vibration.shown);
 }
 
+// Each reader keeps orbital energies and IR intensities in its program's own unit; the windows name it beside the
+// value, since records of two programs are shown in one window side by side.
+TEST_F(AnimationWindows, OrbitalEnergiesAndIntensitiesNameTheirUnit) {
+  // An extended-Hueckel report, cut from its bundle after the bundle's first line.
+  const std::string bundle = ReadWholeFile(SourcePath("tests/fixtures/bundles/files/eht_report.txt"));
+  WriteFileSafely("water.out", bundle.substr(bundle.find('\n') + 1));
+  const struct {
+    std::string file;
+    const char* energy;     // of the first orbital
+    const char* intensity;  // of the first mode, or nullptr for a file without modes
+  } files[] = {{"tests/fixtures/molecular/gaussian.out", "-101.500 hartree", "70.123400 km/mol"},
+               {"tests/fixtures/molecular/gamess_us.out", "-20.500 hartree", "0.000000 D²/(amu Å²)"},
+               {std::filesystem::absolute("water.out").string(), "-34.018 eV", nullptr}};
+  for (const auto& [file, energy, intensity] : files) {
+    SCOPED_TRACE(file);
+    Open(file);
+    Send(Command::OrbitalControl);
+    wxWindow& orbitals = Window("Orbital: ");
+    EXPECT_EQ(FromWx(Find<wxStaticText>(orbitals, "Orb.Energy").GetLabelText()), energy);
+    orbitals.Destroy();
+    if (!intensity) continue;
+    Send(Command::VibrationControl);
+    wxWindow& player = Window("Vibration: ");
+    EXPECT_EQ(FromWx(Find<wxStaticText>(player, "Intensity:").GetLabelText()), intensity);
+    player.Destroy();
+    Pump();
+  }
+}
+
 TEST_F(AnimationWindows, MdModuleMakesSupercellsAndPlots) {
   WriteFileSafely("POSCAR", "CsCl\n1\n4 0 0\n1 4 0\n0 0 4\nCs Cl\n1 1\nDirect\n0 0 0\n.5 .5 .5\n");
   Open(std::filesystem::absolute("POSCAR"));

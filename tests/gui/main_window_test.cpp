@@ -33,6 +33,30 @@ class MainWindow : public AppTest {
 };
 
 // A closed structure's entry is the one taken away; a position before the entries or past the last takes none.
+// The reader's notes in the information window: a line as long as most notes is shown whole, one longer than any
+// window should be is broken at its blanks into lines that are, and no word is lost.
+TEST_F(MainWindow, TheInformationWindowShowsEveryLineWhole) {
+  WriteFileSafely("cut.xyz", "3\nwater\nO 0 0 0\nH 0 0 1\nH 0 1 0\n3\nsecond\nO 0 0 0\n");
+  Open(std::filesystem::absolute("cut.xyz"));
+  const std::string note = "The file ends inside step 2, which is left out.";
+  const std::string longNote = "A note of many words, " + Join(std::vector<std::string>(20, "each of them read"), " ") + ".";
+  record().source.infoText += longNote + "\n";
+  ASSERT_THAT(record().source.infoText, HasSubstr(note));
+  Send(Command::MoleculeInfo);
+  const auto& area = Find<wxTextCtrl>(Window(record().source.title + " Info"), "Info");
+  const std::string shown = FromWx(area.GetValue());
+  int widest = 0;
+  for (const std::string_view line : Split(shown, '\n')) {
+    EXPECT_LE(line.size(), 90u) << line;
+    widest = std::max(widest, area.GetTextExtent(ToWx(line)).x);
+  }
+  EXPECT_THAT(shown, HasSubstr(note));
+  EXPECT_GE(area.GetClientSize().x, widest);
+  std::string joined = shown;
+  std::ranges::replace(joined, '\n', ' ');
+  EXPECT_THAT(joined, HasSubstr(longNote));
+}
+
 TEST_F(MainWindow, RemovesTheEntryOfTheClosedStructureOnly) {
   const std::string water = ReadWholeFile(SourcePath("examples/water.xyz"));
   const std::vector<std::string> paths{home.Write("a.xyz", water), home.Write("b.xyz", water),

@@ -119,6 +119,18 @@ TEST(Lobsterin, WhatIsWrittenIsWrittenAgainAsItWas) {
     const std::string written = WriteLobsterin(ParseText(text));
     EXPECT_EQ(WriteLobsterin(ParseText(written)), written) << text;
   }
+  // Read as the window reads a file, which takes one carriage return before each line break as part of the break.
+  auto readBack = [](const std::string& text) {
+    std::vector<std::string> lines;
+    TextFileReader reader = TextFileReader::FromText(text);
+    while (reader.ReadNextLine()) lines.emplace_back(reader.Line());
+    return WriteLobsterin(ParseLobsterin(lines));
+  };
+  for (const char* text : {"x\r\r\n", "x\r\r", "x\r\r\r\ny\r\n", "x\ry\r\r\n", "cohpGenerator from 1\r\r\nx \r\n",
+                           "\r\r\n\r\nx\n"}) {
+    const std::string written = readBack(text);
+    EXPECT_EQ(readBack(written), written) << testing::PrintToString(std::string{text});
+  }
 }
 
 TEST(Lobsterin, ANumberThatLobsterCannotReadIsNamed) {

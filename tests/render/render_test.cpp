@@ -192,6 +192,35 @@ TEST_F(RenderTest, TheLabelsOfALargeStructureAreDrawnInBoundedMemory) {
   EXPECT_EQ(lit.max.x, kSize.width - 1) << "the text runs off the right edge";
 }
 
+// Labels that begin at one place lie glyph over glyph: only the nearest is drawn, whatever their order; a label that
+// begins elsewhere is drawn as before.
+TEST_F(RenderTest, OfLabelsThatBeginAtOnePlaceOnlyTheNearestIsDrawn) {
+  Scene scene = BuildScene(document, preferences, options, kSize);
+  RecordScene& shown = scene.records.at(0);
+  shown.balls.clear();
+  shown.rods.clear();
+  // A point of the ray through the pixel, beyond (or before) the one nearest the structure's centre, in the record's
+  // own coordinates.
+  const auto along = [&](const Pixel& pixel, double beyond) {
+    const Ray ray = scene.camera.RayThrough(pixel);
+    const Vector3 world = ray.origin + ray.direction * ((shown.placement.Apply({}) - ray.origin).Dot(ray.direction) + beyond);
+    return shown.placement.rotation.Transposed() * world - shown.placement.shift;
+  };
+  shown.labels = {{.position = along({100, 150}, 0.5), .text = "WWWW"},
+                  {.position = along({100, 150}, -0.5), .text = "I"},
+                  {.position = along({250, 60}, 0), .text = "H"}};
+  ASSERT_NEAR(scene.camera.Project(shown.placement.Apply(shown.labels[0].position)).x, 100, 0.5);
+  const Picture picture = RenderPicture(scene);
+  const Extent lit = LitBox(picture, 0);
+  EXPECT_NEAR(lit.max.x, 250 + TextBatch::Width("H"), 4) << "the label elsewhere";
+  Picture left = picture;
+  for (int y = 0; y < left.height; ++y)
+    for (int x = 200; x < left.width; ++x) std::fill_n(&left.rgb[3 * (std::size_t(y) * left.width + x)], 3, 0);
+  const Extent near = LitBox(left, 0);
+  EXPECT_NEAR(near.min.x, 100, 3);
+  EXPECT_LT(near.max.x, 100 + TextBatch::Width("I") + 4) << "the far label, behind the near one, is left out";
+}
+
 TEST_F(RenderTest, APictureTooLargeForOpenGlIsRefused) {
   EXPECT_THAT([&] { Render(1000); }, FailsWith("321000 x 240000"));
 }

@@ -8,6 +8,17 @@
 namespace osprey {
 namespace {
 
+// The unit of the IR intensities as each reader keeps them, from the file's own column; other formats give none, or
+// intensities of no unit (relative, or 1 for every mode), and show the number alone.
+std::string_view IntensityUnit(Format format) {
+  switch (format) {
+    case Format::Gaussian:
+    case Format::Turbomole: return "km/mol";
+    case Format::GamessUs: return "D²/(amu Å²)";
+    default: return {};
+  }
+}
+
 constexpr int kFramesPerSecond = 20;
 constexpr int kFewestSteps = 10, kMostSteps = 50;  // of a cycle
 // The amplitude slider counts tenths of the scale, so 10 is the scale 1.
@@ -123,7 +134,9 @@ class VibDialog : public Player {
     row.Choice("", unitChoice_, {"Raw", "cm-1", "mev", "THz"}).Named("Unit");
     form.Output("Intensity:", [this] {
       const VibrationMode* mode = SelectedMode(record());
-      return mode ? Sprintf("%f", mode->intensity) : "-";
+      if (!mode) return std::string{"-"};
+      const std::string_view unit = IntensityUnit(record().source.formatCode);
+      return unit.empty() ? Sprintf("%f", mode->intensity) : Sprintf("%f %s", mode->intensity, unit);
     });
     Form buttons = form.Row();
     buttons.Button("Prev", [this] { SelectMode(state().mode > 1 ? state().mode - 1 : ModeCount(record())); });

@@ -9,6 +9,18 @@
 namespace osprey {
 namespace {
 
+// The unit in which each reader keeps orbital energies: as the program prints them. A format not listed (the
+// program's own files among them, which keep no unit) shows the number alone.
+std::string_view OrbitalEnergyUnit(Format format) {
+  switch (format) {
+    case Format::Gaussian:
+    case Format::GamessUs:
+    case Format::GamessUk: return "hartree";
+    case Format::Eht: return "eV";
+    default: return {};
+  }
+}
+
 constexpr int kPercent = 100;
 constexpr int kMostScale = 100, kMostLevel = 100;
 
@@ -103,7 +115,9 @@ class OrbitalWindow : public ToolWindow {
     });
     fields.Output("Orb.Energy", [this] {
       const MolecularOrbital* orbital = SelectedOrbital(record(), view());
-      return orbital ? Sprintf("%.3f", orbital->energy) : std::string{};
+      if (!orbital) return std::string{};
+      const std::string_view unit = OrbitalEnergyUnit(record().source.formatCode);
+      return unit.empty() ? Sprintf("%.3f", orbital->energy) : Sprintf("%.3f %s", orbital->energy, unit);
     });
     Form column = fields.Column();
     homo_ = column.Button("HOMO", [this] { Jump(lumo_, HomoIndex(*CurrentSet(), view().index)); }).EnabledIf(many);

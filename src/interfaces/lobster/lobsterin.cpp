@@ -341,7 +341,11 @@ LobsterSettings ParseLobsterin(std::span<const std::string> lines) {
     const size_t blank = trimmed.find(' ');
     const std::string lowered = ToLower(trimmed.substr(0, blank));
     const std::string_view argument = blank == std::string_view::npos ? "" : Trim(trimmed.substr(blank + 1));
-    if (!ReadLine(settings, trimmed, lowered, argument)) settings.otherLines.push_back(raw);
+    if (ReadLine(settings, trimmed, lowered, argument)) continue;
+    // A carriage return that ends a kept line would be written before its line break and read back as part of it.
+    std::string_view kept = raw;
+    while (kept.ends_with('\r')) kept.remove_suffix(1);
+    settings.otherLines.emplace_back(kept);
   }
   return settings;
 }
