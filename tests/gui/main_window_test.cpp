@@ -32,7 +32,6 @@ class MainWindow : public AppTest {
   }
 };
 
-// A closed structure's entry is the one taken away; a position before the entries or past the last takes none.
 // The reader's notes in the information window: a line as long as most notes is shown whole, one longer than any
 // window should be is broken at its blanks into lines that are, and no word is lost.
 TEST_F(MainWindow, TheInformationWindowShowsEveryLineWhole) {
@@ -57,6 +56,7 @@ TEST_F(MainWindow, TheInformationWindowShowsEveryLineWhole) {
   EXPECT_THAT(joined, HasSubstr(longNote));
 }
 
+// A closed structure's entry is the one taken away; a position before the entries or past the last takes none.
 TEST_F(MainWindow, RemovesTheEntryOfTheClosedStructureOnly) {
   const std::string water = ReadWholeFile(SourcePath("examples/water.xyz"));
   const std::vector<std::string> paths{home.Write("a.xyz", water), home.Write("b.xyz", water),
