@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/constants.h"
 #include "base/error.h"
@@ -71,6 +72,7 @@ double DihedralDegrees(const Vector3& p1, const Vector3& p2, const Vector3& p3, 
 }
 
 double AngleBetweenVectors(const Vector3& u, const Vector3& v) {
+  if (u == Vector3{} || v == Vector3{}) return std::numeric_limits<double>::quiet_NaN();
   return std::atan2(u.Cross(v).Length(), std::abs(u.Dot(v)));
 }
 

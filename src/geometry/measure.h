@@ -22,7 +22,7 @@ Segment BondSegment(const molData& record, const BondRecord& bond);
 double AngleDegrees(const Vector3& end1, const Vector3& vertex, const Vector3& end3);
 // From -0.01 up to 360.
 double DihedralDegrees(const Vector3& p1, const Vector3& p2, const Vector3& p3, const Vector3& p4);
-// Between two lines, so from 0 to pi/2 radians.
+// Between two lines, so from 0 to pi/2 radians. NaN when either vector is zero: it gives no line.
 double AngleBetweenVectors(const Vector3& u, const Vector3& v);
 
 struct PlaneProjection {

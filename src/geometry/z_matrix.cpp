@@ -33,6 +33,8 @@ Matrix3 LocalFrame(const Vector3& b, const Vector3& c) {
 }
 
 bool InLine(const Vector3& a, const Vector3& b, const Vector3& c) {
+  // Two of them at one place make no angle, and span no plane with the third either.
+  if (a == b || c == b) return true;
   return ToDegrees(AngleBetweenVectors(a - b, c - b)) < kInLineDegrees;
 }
 
@@ -203,8 +205,12 @@ AtomLabel ParseAtomLabel(std::string_view label, std::optional<int> largestNumbe
   AtomLabel parsed{.element = ElementIndexOfSymbol(label)};
   const auto digits = std::ranges::find_if(label, [](char c) { return c <= '9'; });
   if (parsed.element.value_or(kGhostElement) == kGhostElement || digits == label.end()) return parsed;
-  int number = 0;  // of the digits that follow the symbol, as in "C12'"
-  ScanInt(&*digits, label.data() + label.size(), number);
+  // The number follows the symbol, as in "C12'"; blanks between them ("C 2") belong to neither.
+  const char* start = &*digits;
+  const char* end = label.data() + label.size();
+  while (start != end && (*start == ' ' || *start == '\t')) ++start;
+  int number = 0;
+  ScanInt(start, end, number);
   if (number >= 0 && number <= largestNumber.value_or(number)) parsed.number = number;
   return parsed;
 }

@@ -29,7 +29,12 @@ CellRange ReadCellRangeFile(const Path& path, CellRange range) {
   if (!lines.Open(path)) return range;
   for (int i = 0; i < 3 && lines.ReadNextLine(); ++i) {
     const std::vector<std::string_view> words = SplitWords(lines.Line());
-    if (words.size() < 3 || words[0][0] < 'x' || words[0][0] > 'z') continue;
+    if (words.empty() || words[0][0] < 'x' || words[0][0] > 'z') continue;
+    if (words.size() < 3) {
+      ShowMessage(Sprintf("%s, line %d: the range along %c needs two numbers; it is kept.", ToUtf8(path.string()),
+                          lines.GetLineNumber(), words[0][0]));
+      continue;
+    }
     const std::optional<double> least = ReadTypedNumber(words[1]), most = ReadTypedNumber(words[2]);
     if (!least || !most) {
       ShowMessage(Sprintf("%s, line %d: \"%s\" is not a number; the range along %c is kept.", ToUtf8(path.string()),

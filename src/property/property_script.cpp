@@ -1,6 +1,7 @@
 #include "property/property_script.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "base/error.h"
 #include "base/typed_numbers.h"
@@ -161,6 +162,40 @@ std::string SlotLines(const SlotSettings& slot, int pageNumber, int slotNumber) 
   return slot.visible ? text + Sprintf("prop show %d prop %d\n", pageNumber, slotNumber) : text;
 }
 
+// The names that "prop set" or "prop show" take after the page's number.
+bool NamesSetting(PropertyPage& page, std::string_view command, std::string_view word) {
+  const std::string name = ToLower(word);
+  if (name == "prop") return true;
+  for (const TextRow& row : Texts(page.settings)) {
+    if (row.name == name) return true;
+  }
+  if (command == "show") {
+    const std::vector<SwitchRow> switches = Switches(page.settings);
+    return std::ranges::any_of(switches, [&](const SwitchRow& row) { return row.name == name; });
+  }
+  const auto isUnit = [&](const PlotUnit& unit) { return Tokens{unit.scriptWords}.Next() == name; };
+  return std::ranges::any_of(kRanges, [&](const auto& range) { return range.first == name; }) ||
+         std::ranges::any_of(UnitsOf(page.Kind().unitKind), isUnit);
+}
+
+// The page's number may be left out for the first page. A first word that is no setting but begins as a number does
+// ("4x", "1e999"), or that a setting follows ("nan yrange"), is a page's number that does not read: the line fails
+// rather than pass it over as a setting that the page does not have.
+int NextPage(PropertyBook& book, std::string_view command, Tokens& words) {
+  const int count = static_cast<int>(book.pages.size());
+  const std::string_view first = words.Peek();
+  if (ReadTypedInteger(first)) return NextIndex(words, "property page", count);
+  PropertyPage& page = book.pages[0];
+  if (NamesSetting(page, command, first)) return 0;
+  const bool numberLike = !first.empty() && (std::isdigit(static_cast<unsigned char>(first[0])) ||
+                                              first[0] == '+' || first[0] == '-' || first[0] == '.');
+  Tokens rest = words;
+  rest.Skip();
+  if (numberLike || ReadTypedNumber(first) || (!rest.AtEnd() && NamesSetting(page, command, rest.Peek())))
+    return NextIndex(words, "property page", count);
+  return 0;
+}
+
 }  // namespace
 
 void RunPropertyLine(const PropertyScriptContext& context, std::string_view line) {
@@ -174,9 +209,7 @@ void RunPropertyLine(const PropertyScriptContext& context, std::string_view line
     return;
   }
   if (command == "set" || command == "show") {
-    // The page's number may be left out for the first page.
-    const int count = static_cast<int>(book.pages.size());
-    const int page = ReadTypedInteger(words.Peek()) ? NextIndex(words, "property page", count) : 0;
+    const int page = NextPage(book, command, words);
     command == "set" ? Set(book, page, words) : Show(book.pages[page], words);
   } else if (command == "save") {
     SavePicture(context, words);

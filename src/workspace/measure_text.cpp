@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "base/constants.h"
@@ -27,7 +28,8 @@ struct MeasuredAtom {
 
 struct MeasuredPlane {
   Vector3 corner;
-  Vector3 normal;
+  Vector3 normal;  // zero for a face whose corners lie in line: it spans no plane
+  bool Spans() const { return normal != Vector3{}; }
 };
 
 class Numbers {
@@ -86,6 +88,7 @@ using MeasuredPlanes = std::array<std::optional<MeasuredPlane>, 2>;
 
 std::string NormalLine(const MeasuredPlanes& planes, std::size_t n) {
   if (!planes[n]) return Sprintf("Normal of plane %d: n.a.   n.a.   n.a.  ", n + 1);
+  if (!planes[n]->Spans()) return Sprintf("Normal of plane %d: no plane, its atoms lie in line", n + 1);
   // Adding 0 rids a zero of its sign: a face in the xy plane has the normal 0 0 -1, not -0 -0 -1.
   const auto component = [&](int axis) { return SnapToCommonFraction(planes[n]->normal[axis]) + 0.0; };
   return Sprintf("Normal of plane %d: %6.3f %6.3f %6.3f", n + 1, component(0), component(1), component(2));
@@ -96,22 +99,24 @@ std::vector<std::string> PlanePage(const std::vector<MeasuredAtom>& atoms, const
                                  "Distance to Plane: 1               2     "};
   for (std::size_t n = 0; n < kPlaces.size(); ++n) {
     const auto distance = [&](int p) {
-      return ProjectPointOntoPlane(atoms[n].position, planes[p]->corner, planes[p]->normal).distance;
+      if (!planes[p]->Spans()) return std::string{"no plane"};
+      return Sprintf("%.5f", ProjectPointOntoPlane(atoms[n].position, planes[p]->corner, planes[p]->normal).distance);
     };
     if (n >= atoms.size() || !planes[0]) {
       lines.push_back(Sprintf("ATOM %c:               n.a.             n.a.", kPlaces[n]));
     } else if (!planes[1]) {
-      lines.push_back(Sprintf("ATOM %c:           %.5f             n.a.", kPlaces[n], distance(0)));
+      lines.push_back(Sprintf("ATOM %c:           %s             n.a.", kPlaces[n], distance(0)));
     } else {
-      lines.push_back(Sprintf("ATOM %c:           %.5f         %.5f", kPlaces[n], distance(0), distance(1)));
+      lines.push_back(Sprintf("ATOM %c:           %s         %s", kPlaces[n], distance(0), distance(1)));
     }
   }
   lines.emplace_back(kRule);
   if (!planes[0] || !planes[1]) {
     lines.insert(lines.end(), {"Angle between planes: n.a.", "Distance between planecenter: n.a."});
   } else {
-    lines.push_back(
-        Sprintf("Angle between planes: %6.3f", ToDegrees(AngleBetweenVectors(planes[0]->normal, planes[1]->normal))));
+    const double angle = AngleBetweenVectors(planes[0]->normal, planes[1]->normal);
+    lines.push_back(std::isnan(angle) ? "Angle between planes: no angle, a plane's atoms lie in line"
+                                      : Sprintf("Angle between planes: %6.3f", ToDegrees(angle)));
     lines.emplace_back("Distance between planecenter: Still not available!");
   }
   return lines;

@@ -85,7 +85,12 @@ void Interpreter::Diffract() {
     const auto tube = std::ranges::find(diffract::kTubes, words.rest, &diffract::XRayTube::symbol);
     if (tube != diffract::kTubes.end()) diffraction.wavelength = tube->wavelength;
   } else if (subcommand == "count") {
-    if (!IsBlank(words.rest)) diffraction.points = RequireTypedInteger(words.rest, "N");
+    if (!IsBlank(words.rest)) {
+      // The window takes a count below 1 for its default; a script that gives one means something else.
+      const int points = RequireTypedInteger(words.rest, "N");
+      if (points < 1) throw Error{Sprintf("N: a pattern has 1 point or more, not %d.", points)};
+      diffraction.points = points;
+    }
   } else if (subcommand == "do") {
     const bool first = !pattern;
     pattern = diffract::ComputePowderPattern(document.Current(), diffraction);
@@ -100,8 +105,11 @@ void Interpreter::Diffract() {
 void Interpreter::Set() {
   const std::string subject = words.NextLowerCase();
   if (subject == "colour" && words.NextLowerCase() == "background") {
-    const double red = words.NextNumber("R"), green = words.NextNumber("G");
-    workspace.Background(workspace.currentView()) = {red, green, words.NextNumber("B")};
+    const double red = words.NextNumber("R"), green = words.NextNumber("G"), blue = words.NextNumber("B");
+    for (const auto& [name, value] : {std::pair{"R", red}, {"G", green}, {"B", blue}}) {
+      if (value < 0 || value > 1) throw Error{Sprintf("%s: %g is not from 0 to 1.", name, value)};
+    }
+    workspace.Background(workspace.currentView()) = {red, green, blue};
   } else if (subject == "display" && words.NextLowerCase() == "style") {
     if (kStyles.contains(words.rest)) document.SetDisplayStyle(kStyles.at(words.rest));
   } else if (subject == "bond") {
@@ -119,7 +127,12 @@ void Interpreter::SetBond() {
   molData& record = document.Current();
   const int first = words.NextInteger("A");
   const int second = words.NextInteger("B");
-  if (first == second || std::min(first, second) < 1 || std::max(first, second) > record.atoms.size()) return;
+  // A bond that is not made would leave a batch run's picture without it, unsaid.
+  const int count = static_cast<int>(record.atoms.size());
+  for (const int atom : {first, second}) {
+    if (atom < 1 || atom > count) throw Error{Sprintf("There is no atom %d: the structure has %d.", atom, count)};
+  }
+  if (first == second) throw Error{Sprintf("Atom %d cannot be bonded to itself.", first)};
   ToggleBond(record, {record.atoms[first - 1].id, record.atoms[second - 1].id}, ToggleMode::AddOnly);
 }
 

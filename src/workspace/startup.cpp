@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "base/typed_numbers.h"
 #include "preferences/group_relations_file.h"
 
@@ -17,7 +18,11 @@ bool TakesCount(const StartupStep& step) {
 }
 
 int CountOf(const StartupStep& step) {
-  return RequireTypedInteger(step.argument, step.kind == Step::TrajectoryStride ? "-f" : "-b");
+  const bool stride = step.kind == Step::TrajectoryStride;
+  const int count = RequireTypedInteger(step.argument, stride ? "-f" : "-b");
+  // The reader takes a stride below 1 for every record; one typed so is a mistake to say, not to read as 1.
+  if (stride && count < 1) throw Error{Sprintf("-f: the stride is 1 or more (1 takes every record), not %d.", count)};
+  return count;
 }
 
 // A structure remembers its file as named here. Its companions (INCAR, ...) are found beside it, so the name must still

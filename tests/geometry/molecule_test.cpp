@@ -199,6 +199,12 @@ TEST(ZMatrix, TheFirstLineIsAPositionAndLabelsNameAtoms) {
   EXPECT_EQ(ParseAtomLabel("Cl12").number, 12);
   EXPECT_EQ(ParseAtomLabel("Cl12", 11).number, std::nullopt);
   EXPECT_EQ(ParseAtomLabel("X3").number, std::nullopt);
+  // The blank ends the symbol and the number follows it; a label with no number after the blank names no atom.
+  EXPECT_EQ(ParseAtomLabel("C 2").number, 2);
+  EXPECT_EQ(ParseAtomLabel("C 2").element, 6);
+  EXPECT_EQ(ParseAtomLabel("Ca\t12").number, 12);
+  EXPECT_EQ(ParseAtomLabel("C 5", 4).number, std::nullopt);
+  EXPECT_EQ(ParseAtomLabel("C -1").number, std::nullopt);
   const molData salt = RockSalt();
   const AtomLabel shifted = ParseAtomLabelWithShift(salt, "Na1", {1, 0, 0});
   EXPECT_THAT(FindAtomByNumber(salt, shifted.number.value())->GetPosition(0), IsNear({5.64, 0, 0}));
@@ -259,6 +265,26 @@ TEST(ZMatrix, AChainInBondOrderReferencesTheThreeAtomsBefore) {
   EXPECT_EQ(all[3].distance.reference, 3);
   EXPECT_NEAR(all[3].distance.value, hidden.atoms[3].GetPosition(0).DistanceTo(hidden.atoms[2].GetPosition(0)), 1e-12);
   EXPECT_EQ(CartesianToZMatrix(hidden, ZMatrixAtoms::Shown).size(), 3u);
+}
+
+// Two atoms at one place make no angle: neither may serve with a third as the plane of a dihedral.
+TEST(ZMatrix, AtomsAtOnePlaceSpanNoPlane) {
+  molData molecule = MakeMolecule({{6, {0, 0, 0}}, {6, {1.5, 0, 0}}, {6, {0, 0, 0}}, {1, {1.5, -1.5, 2}},
+                                   {6, {2, 1.4, 0}}});
+  const ZMatrix lines = CartesianToZMatrix(molecule);
+  std::vector<Vector3> at;
+  for (const AtomRecord& atom : molecule.atoms) at.push_back(atom.GetPosition(0));
+  for (const ZMatrixLine& line : lines) {
+    if (!line.dihedral.reference) continue;
+    const Vector3 a = at[*line.distance.reference - 1], b = at[*line.angle.reference - 1];
+    const Vector3 c = at[*line.dihedral.reference - 1];
+    if (a == b) continue;  // no third atom makes a plane with these
+    EXPECT_GT((b - a).Cross(c - b).Length(), 0.1) << "line with references " << *line.distance.reference << " "
+                                                   << *line.angle.reference << " " << *line.dihedral.reference;
+  }
+  EXPECT_TRUE(std::isnan(AngleBetweenVectors({0, 0, 0}, {1, 0, 0})));
+  EXPECT_DOUBLE_EQ(AngleBetweenVectors({1, 0, 0}, {-1, 0, 0}), 0);
+  EXPECT_DOUBLE_EQ(AngleBetweenVectors({1, 0, 0}, {0, 2, 0}), kPi / 2);
 }
 
 TEST(Species, SymbolsAndOrbitalSums) {

@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "gui/app_fixture.h"
 
 namespace osprey {
@@ -197,6 +198,38 @@ TEST_F(CorvidWindow, TemperatureRowsAreAppendedByNew) {
   user.paths.push_back(home / "md.inp");
   Click(module, "Build");
   EXPECT_THAT(user.messages.back(), HasSubstr("The temperature program is not written"));
+}
+
+// A count of steps reads whole or is refused by its field's name, as the temperature is: none is stored in part or as 0.
+TEST_F(CorvidWindow, StepsThatDoNotReadWholeAreRefused) {
+  Open("examples/rutile.cif");
+  Send(Command::CorvidSetup);
+  wxTopLevelWindow& module = Window("Corvid: ");
+  Click(module, "Temperature");
+  wxTopLevelWindow& temperature = Window("Temperatur");
+  Type(temperature, "TStep:", "25");
+  for (const char* text : {"abc", "nan", "", "2*0.05", "1,5", "1e999"}) {
+    Type(temperature, "TStep:", text);
+    Click(temperature, "New");
+    EXPECT_EQ(user.messages.back(), Sprintf("TStep: \"%s\" is not a whole number.", text));
+    Type(temperature, "TStep:", "25");
+  }
+  Click(temperature, "New");
+  Type(temperature, "Step", "100");
+  Type(temperature, "Temperatur", "300");
+  Click(temperature, "Accept");
+  auto& table = Find<TableView>(temperature, "Program");
+  ASSERT_EQ(table.GetItemCount(), 1);
+  for (const char* text : {"abc", "2*0.05", "1,5", ""}) {
+    Click(temperature, "New");
+    Type(temperature, "Step", text);
+    Type(temperature, "Temperatur", "400");
+    Click(temperature, "Accept");
+    EXPECT_EQ(user.messages.back(), Sprintf("Step: \"%s\" is not a whole number.", text)) << text;
+    Type(temperature, "Step", "");
+  }
+  EXPECT_EQ(table.GetItemCount(), 1);
+  EXPECT_EQ(FromWx(table.GetItemText(0, 0)), "100");
 }
 
 // A NEW refused for want of a sort changes nothing: neither the row being edited nor a pair taken before, which an

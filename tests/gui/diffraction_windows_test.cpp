@@ -114,6 +114,28 @@ TEST_F(DiffractionWindows, OrbitalControlDrawsTheChosenOrbitalAsLobes) {
   EXPECT_EQ(Find<SliderSpin>(control, "Orb.Num.:").GetValue(), 32);
 }
 
+// A GAMESS-US cation's occupied counts, which the HOMO button follows in each set; without them it says it guesses.
+TEST_F(DiffractionWindows, TheHomoButtonTakesEachSetsOccupiedOrbitalsOrSaysItGuesses) {
+  Open("tests/fixtures/molecular/gamess_us_uhf.out");
+  Send(Command::OrbitalControl);
+  wxWindow& control = Window("Orbital: ");
+  const auto said = [&] { return Find<wxStaticText>(control, "HOMO/LUMO:").GetLabel().utf8_string(); };
+  EXPECT_EQ(said(), "from the file's occupations");
+  Click(control, "HOMO");
+  EXPECT_EQ(record().orbitalView.index, 1);
+  Click(control, "Next Set");
+  Click(control, "HOMO");
+  EXPECT_EQ(record().orbitalView.index, 0);
+  Click(control, "LUMO");
+  EXPECT_EQ(record().orbitalView.index, 1);
+
+  Click(control, "Close");
+  Open("tests/fixtures/molecular/gamess_us.out");
+  Send(Command::OrbitalControl);
+  wxWindow& other = Window("Orbital: ");
+  EXPECT_EQ(Find<wxStaticText>(other, "HOMO/LUMO:").GetLabel().utf8_string(), "guessed from the energies: the file gives no occupations");
+}
+
 TEST_F(DiffractionWindows, MovieNotebookKeepsTheStartAtOrBelowTheStop) {
   FormWindow& window = *new FormWindow{frame, "Movie"};
   MovieSettings settings{.start = 5, .stop = 8};

@@ -101,6 +101,31 @@ TEST_F(AppTest, LobsterDoesNotSaveAValueReadThatIsNoNumber) {
   EXPECT_EQ(ReadWholeFile(folder / "lobsterin"), read);
 }
 
+// What was typed stays as typed, to be refused by the keyword's name: no filter of keys makes "2*0.05" 20.05 or empties
+// "abc", which would leave its keyword out unsaid.
+TEST_F(AppTest, LobsterNumberFieldsKeepWhatWasTypedAndRefuseIt) {
+  const Path folder = home / "run";
+  MakeFolder(folder);
+  std::filesystem::copy_file(FixturePath("lobster/rocksalt/POSCAR"), folder / "POSCAR");
+  Open(folder / "POSCAR");
+  Send(Command::LobsterModule);
+  wxTopLevelWindow& window = Window("LOBSTER");
+  for (const auto& [field, keyword] : {std::pair{"COHPstartEnergy:", "COHPstartEnergy"},
+                                       {"COHPendEnergy:", "COHPendEnergy"}, {"COHPsteps:", "COHPsteps"},
+                                       {"smearing width", "gaussianSmearingWidth"}}) {
+    wxTextCtrl& entry = Find<wxTextCtrl>(window, field);
+    EXPECT_EQ(entry.GetValidator(), nullptr) << field;
+    for (const char* text : {"2*0.05", "abc"}) {
+      Type(window, field, text);
+      EXPECT_EQ(entry.GetValue().utf8_string(), text);
+      user.messages.clear();
+      Click(window, "Save");
+      EXPECT_THAT(user.messages, ElementsAre(HasSubstr(Sprintf("%s: \"%s\" is not", keyword, text)))) << field;
+    }
+    Type(window, field, "");
+  }
+}
+
 TEST_F(AppTest, LobsterWaveFunctionChooserOpensTheChosenFile) {
   const Path folder = home / "run";
   MakeFolder(folder);

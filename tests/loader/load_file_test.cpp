@@ -119,7 +119,8 @@ TEST(LoadFile, TakesTheRangeFromTheFolder) {
         << range;
   }
   EXPECT_THAT(messages.texts,
-              testing::ElementsAre(HasSubstr(".vuzuzi is ignored"),
+              testing::ElementsAre(HasSubstr(".vuzuzi, line 1: the range along x needs two numbers; it is kept."),
+                                   HasSubstr(".vuzuzi is ignored"),
                                    HasSubstr(".vuzuzi, line 1: \"abc\" is not a number; the range along x is kept."),
                                    HasSubstr(".vuzuzi, line 2: \"abc\" is not a number; the range along y is kept.")));
 }

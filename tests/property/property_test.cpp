@@ -341,11 +341,20 @@ TEST_F(PropertyTest, ALineWithANumberThatDoesNotReadOrNamesNothingFails) {
       {"prop write 2", "There is no property page 2"},
       {"prop set -2147483648 prop 2 spin 2", "There is no property page -2147483648"},
       {"prop merge 1 -2147483648 1", "There is no property page -2147483648"},
+      // A page's number that does not read is no setting name to pass over.
+      {"prop set 4x yrange -8 4", "property page: \"4x\" is not a whole number."},
+      {"prop set 1e999 yrange -8 4", "property page: \"1e999\" is not a whole number."},
+      {"prop set nan yrange -8 4", "property page: \"nan\" is not a whole number."},
+      {"prop set 1.5 title none", "property page: \"1.5\" is not a whole number."},
+      {"prop show 4x grid true", "property page: \"4x\" is not a whole number."},
+      {"prop show nan prop 1", "property page: \"nan\" is not a whole number."},
   };
   const PageSettings before = page.settings;
   for (const auto& [line, message] : cases) EXPECT_THAT([&] { Run(line); }, FailsWith(message)) << line;
   EXPECT_EQ(page.settings, before);
   EXPECT_EQ(page.ShownRange(Y), (Interval{-1, 1}));
+  Run("prop set nothing at all\nprop show nothing true");  // a line that means nothing is passed over
+  EXPECT_EQ(page.settings, before);
   Run("prop set yrange -8 1/2\nprop show 1 grid true");
   EXPECT_EQ(page.ShownRange(Y), (Interval{-8, 0.5}));
   EXPECT_TRUE(page.settings.showGrid);

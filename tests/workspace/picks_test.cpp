@@ -151,6 +151,21 @@ TEST_F(PicksTest, MeasuresShowCoordinatesAndPlanes) {
   EXPECT_THAT(UpdateMeasureText(document, 3).planePage, Contains("Angle between planes: n.a."));
 }
 
+// Three atoms in line span no plane: neither a distance to it nor an angle with it is 0.
+TEST_F(PicksTest, AFaceOfAtomsInLineIsNoPlane) {
+  document = DocumentOf({{6, {0, 0, 1}}, {6, {2, 0, 1}}, {6, {0, 2, 1}}, {8, {0, 2, 3}}, {6, {4, 0, 1}}});
+  mode = PickMode::Triangle;
+  Pick({0, 1, 2, 0, 1, 4});
+  for (const int face : {0, 1}) OnFacePick(document, {0, {PickTarget::Kind::Triangle, face}});
+  mode = PickMode::None;
+  Pick({3});
+
+  const std::vector<std::string> page = UpdateMeasureText(document, 3).planePage;
+  EXPECT_THAT(page, Contains("Normal of plane 2: no plane, its atoms lie in line"));
+  EXPECT_THAT(page, Contains("ATOM A:           -2.00000         no plane"));
+  EXPECT_THAT(page, Contains("Angle between planes: no angle, a plane's atoms lie in line"));
+}
+
 // A face along the axes has a normal of zeros and ones, none shown as -0.000 whichever way round it was picked.
 TEST_F(PicksTest, NormalsShowNoNegativeZero) {
   for (const auto& [a, b, c] : std::vector<std::array<int, 3>>{{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {2, 1, 0}}) {

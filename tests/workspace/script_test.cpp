@@ -59,6 +59,14 @@ TEST_F(Script, ANumberThatDoesNotReadFailsItsLine) {
       {"set quat 0.1 0.7 0.5", "W: \"\" is not a number."},
       {"set colour background 1 1 ****", "B: \"****\" is not a number."},
       {"diffract count 4x", "N: \"4x\" is not a whole number."},
+      // Numbers that read but name nothing, which would leave the picture as it was, unsaid.
+      {"set bond 1 99", "run.scr, line 1: There is no atom 99: the structure has 3."},
+      {"set bond 0 1", "There is no atom 0: the structure has 3."},
+      {"set bond 2 2", "Atom 2 cannot be bonded to itself."},
+      {"set colour background 2 1 1", "R: 2 is not from 0 to 1."},
+      {"set colour background 1 1 -0.5", "B: -0.5 is not from 0 to 1."},
+      {"diffract count -5", "N: a pattern has 1 point or more, not -5."},
+      {"diffract count 0", "N: a pattern has 1 point or more, not 0."},
   };
   for (const auto& [line, message] : cases) {
     EXPECT_THAT([&] { RunScript({"run.scr", {line}}, workspace, opener.modules(), host); },
@@ -73,7 +81,7 @@ TEST_F(Script, ANumberThatDoesNotReadFailsItsLine) {
 TEST_F(Script, ClearsAutomaticBondsAndKeepsItsOwn) {
   const std::vector<BondRecord>& bonds = record().CurrentStep().bonds;
   ASSERT_EQ(bonds.size(), 2);
-  Run({"set bond 2 3", "set bond 2 3", "set bond 0 1", "set bond 1 4", "set bond 1 1", "clear bond"});
+  Run({"set bond 2 3", "set bond 2 3", "clear bond"});
   ASSERT_EQ(bonds.size(), 1);
   EXPECT_TRUE(bonds[0].Joins(record().atoms[1].id, record().atoms[2].id));
   Run({"set auto bond O H 0.1 0.5", "set auto bond Qq H 0 9"});
@@ -228,6 +236,7 @@ TEST_F(Startup, OnlyTheFirstStartWritesTheGroupRelations) {
 TEST_F(Startup, ATrajectoryCountThatIsNoNumberRefusesTheCommandLineBeforeAnythingOpens) {
   EXPECT_THAT([&] { Run({neon, "-f", "2x"}); }, FailsWith("-f: \"2x\" is not a whole number."));
   EXPECT_THAT([&] { Run({neon, "-b", "abc"}); }, FailsWith("-b: \"abc\" is not a whole number."));
+  EXPECT_THAT([&] { Run({neon, "-f", "0"}); }, FailsWith("-f: the stride is 1 or more (1 takes every record), not 0."));
   EXPECT_EQ(workspace.Current(), nullptr);
 }
 

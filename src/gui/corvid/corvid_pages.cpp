@@ -1,7 +1,6 @@
 #include "gui/corvid/corvid_pages.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 #include "base/error.h"
@@ -202,7 +201,7 @@ class TemperaturePage : public CorvidPage {
     Form scaling = form.Row();
     scaling.Number("Temperature:", settings.scaleTemperature, "%.3f");
     scaling.Text("TStep:", {[this] { return Sprintf("%d", this->settings.scaleEvery); },
-                            [this](const std::string& text) { this->settings.scaleEvery = Steps(text); }})
+                            [this](const std::string& text) { this->settings.scaleEvery = Steps(text, "TStep"); }})
         .Width(6);
     scaling.Number("TDiff:", settings.scaleTempDiff, "%.1f");
     form.Label("Scaling Method");
@@ -223,7 +222,7 @@ class TemperaturePage : public CorvidPage {
     buttons.Button("Accept", [this] { Accept(); });
     Form edit = program.Row();
     const auto editing = [this] { return editing_; };
-    edit.Text("Step", stepText_).Width(8).EnabledIf(editing);
+    edit.Text("Step", NumberText(stepText_, "Step", true, true)).Width(8).EnabledIf(editing);
     edit.Text("Temperatur", NumberText(temperatureText_, "Temperatur", false, true)).Width(8).EnabledIf(editing);
     form.Buttons().Button("Close", [this] { Hide(); });
   }
@@ -237,13 +236,12 @@ class TemperaturePage : public CorvidPage {
   }
 
  private:
-  // What is no number gives 0, as in every field; a step too large for Corvid's counter is refused with the negative.
-  static std::int64_t Steps(std::string_view text) {
-    text = Trim(text);
-    if (text.starts_with('+')) text.remove_prefix(1);
-    std::int64_t steps = 0;
-    std::from_chars(text.data(), text.data() + text.size(), steps);
-    return steps;
+  // A count of steps must read whole: "2*0.05", "1,5" or "" is refused by the field's name, never taken in part or
+  // as 0.
+  static std::int64_t Steps(const std::string& text, const std::string& name) {
+    const std::optional<int> steps = ReadTypedInteger(text);
+    if (!steps) throw RefusedText{NotANumberMessage(name, text, true)};
+    return *steps;
   }
 
   std::string Cell(int row, int column) const {
@@ -278,7 +276,10 @@ class TemperaturePage : public CorvidPage {
 
   void Accept() {
     if (!editing_) return;
-    const std::int64_t step = Steps(stepText_);
+    // The field refuses what is no whole number; a New leaves it empty, which is none either.
+    const std::optional<int> typed = ReadTypedInteger(stepText_);
+    if (!typed) return ShowMessage(NotANumberMessage("Step", stepText_, true));
+    const std::int64_t step = *typed;
     const double temperature = NumberOrZero(temperatureText_, "Temperatur");
     if (step < 0 || step > std::numeric_limits<std::int32_t>::max() || temperature <= -0.0001) {
       Refresh();

@@ -2,8 +2,6 @@
 // it leaves. Every edit rewrites the preview, which is what Save writes.
 #include "gui/lobster/lobster_window.h"
 
-#include <wx/valtext.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -52,9 +50,6 @@ std::string_view BondFieldLabel(LobsterBonds bonds, int field) {
   }
 }
 
-// The energies and widths take only what may make up a number.
-void Numeric(wxTextCtrl* field) { field->SetValidator(wxTextValidator{wxFILTER_NUMERIC}); }
-
 // OMP_NUM_THREADS when it holds a number above 0, within the spin control's range; else 2.
 int StartingThreads() {
   const char* variable = std::getenv("OMP_NUM_THREADS");
@@ -62,7 +57,8 @@ int StartingThreads() {
   return threads > 0 ? std::min(threads, 32) : 2;
 }
 
-// A value that LOBSTER reads as a number: what does not read is refused at the field.
+// A value that LOBSTER reads as a number: what does not read is refused at the field, and kept there as typed to be
+// put right. No filter of keys stands before it, which would make "2*0.05" 20.05 and "abc" an empty field.
 Binding<std::string> NumberOf(LobsterSettings& settings, const std::string& keyword) {
   return {[&settings, keyword] { return settings.Value(keyword); },
           [&settings, keyword](std::string text) {
@@ -192,13 +188,13 @@ class LobsterWindow : public ToolWindow {
   void BuildBasic(Form page) {
     Form energies = page.Row();
     for (const char* keyword : {"COHPstartEnergy", "COHPendEnergy", "COHPsteps"})
-      Numeric(energies.Text(std::string{keyword} + ":", NumberOf(settings_, keyword)).Width(6));
+      energies.Text(std::string{keyword} + ":", NumberOf(settings_, keyword)).Width(6);
     page.Check("forceEnergyRange (dont shift to Fermilevel)", SwitchOf(settings_, "forceEnergyRange"));
     page.Separator();
     Form smearing = page.Row();
     smearing.Check("DensityofEnergy", SwitchOf(settings_, "DensityofEnergy"));
     smearing.Check("gaussianSmearingWidth:", SwitchOf(settings_, "gaussianSmearingWidth"));
-    Numeric(smearing.Text("", NumberOf(settings_, "gaussianSmearingWidth")).Width(6).Named("smearing width"));
+    smearing.Text("", NumberOf(settings_, "gaussianSmearingWidth")).Width(6).Named("smearing width");
     page.Spin("No. of Threads for LOBSTER:", threads_, 1, 32);
   }
 

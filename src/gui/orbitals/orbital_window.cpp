@@ -122,6 +122,13 @@ class OrbitalWindow : public ToolWindow {
     Form column = fields.Column();
     homo_ = column.Button("HOMO", [this] { Jump(lumo_, HomoIndex(*CurrentSet(), view().index)); }).EnabledIf(many);
     lumo_ = column.Button("LUMO", [this] { Jump(homo_, LumoIndex(*CurrentSet(), view().index)); }).EnabledIf(many);
+    // Without occupations from the file the buttons take the first orbital above zero energy as the LUMO, which
+    // a charged or open-shell molecule need not bear out.
+    form.Output("HOMO/LUMO:", [this] {
+      if (!CurrentSet()) return std::string{};
+      return std::string{CurrentSet()->homo ? "from the file's occupations"
+                                            : "guessed from the energies: the file gives no occupations"};
+    });
   }
 
   void AddColourButtons() {

@@ -36,6 +36,9 @@ struct Values {
   }
   int ParameterStart() const { return (kind.hasCutoffs ? 2 : 0) + kind.MarkerCount(); }
   std::string_view Parameter(int index) const { return Text(ParameterStart() + index); }
+  std::string_view Name(int index) const {
+    return index >= 0 && index < std::ssize(kind.parameters) ? kind.parameters[index].label : "A parameter";
+  }
   std::string_view Inner() const { return kind.hasCutoffs ? Text(0) : std::string_view{}; }
   std::string_view Outer() const { return kind.hasCutoffs ? Text(1) : std::string_view{}; }
   int Marker(int which) const { return GulpMarkerNumber(Text((kind.hasCutoffs ? 2 : 0) + which)); }
@@ -43,17 +46,27 @@ struct Values {
   bool Checked() const { return !kind.checkLabel.empty() && Marker(kind.variants.empty() ? 0 : 1) == 1; }
 };
 
-// The editor has refused what is no number; an empty field stands for 0.
-double Number(std::string_view text) { return ReadTypedNumber(text).value_or(0); }
+constexpr std::string_view kInner = "inner cutoff (Angs)", kOuter = "outer cutoff (Angs)";
 
-bool Given(std::string_view text) { return !Trim(text).empty() && std::abs(Number(text)) > 1e-7; }
+// The editor refuses what is no number, but a potential need not come from it: a value that does not read whole is
+// refused by its name, never written as 0 or in part. An empty value stands for 0.
+double Number(std::string_view text, std::string_view name) {
+  return IsBlank(text) ? 0 : RequireTypedNumber(text, name);
+}
 
-std::string Float(std::string_view text) { return Sprintf("%f ", Number(text)); }
+bool Given(std::string_view text, std::string_view name) { return std::abs(Number(text, name)) > 1e-7; }
+
+std::string Float(std::string_view text, std::string_view name) { return Sprintf("%f ", Number(text, name)); }
 // As typed, but for a decimal comma, which GULP would not read as one.
-std::string Raw(std::string_view text) { return GulpNumberText(text).value_or(std::string{Trim(text)}) + " "; }
+std::string Raw(std::string_view text, std::string_view name) {
+  Number(text, name);
+  return GulpNumberText(text).value_or(std::string{Trim(text)}) + " ";
+}
 
-std::string Pair3(std::string_view minimum, std::string_view maximum) {
-  return (Number(minimum) > 1e-5 ? Raw(minimum) : std::string{}) + Raw(maximum);
+std::string Pair3(std::string_view minimum, std::string_view maximum, std::string_view minimumName,
+                  std::string_view maximumName) {
+  return (Number(minimum, minimumName) > 1e-5 ? Raw(minimum, minimumName) : std::string{}) +
+         Raw(maximum, maximumName);
 }
 
 std::pair<int, int> TwoIndices(std::string_view text) {
@@ -68,28 +81,33 @@ std::string Expand(const Values& values, std::string_view tokens) {
     const bool ifGiven = rest.ends_with('?');
     if (ifGiven) rest.remove_suffix(1);
     if (token == "Ro") {
-      text += Raw(values.Outer());
+      text += Raw(values.Outer(), kOuter);
     } else if (code == 'F' || code == 'R' || code == 'L') {
-      const std::string_view value = values.Parameter(RequireInt(rest));
-      if (ifGiven && !Given(value)) continue;
-      text += code == 'F' ? Float(value) : code == 'R' ? Raw(value) : Sprintf("%d ", RequireTypedInteger(value, "A whole-number parameter"));
+      const int index = RequireInt(rest);
+      const std::string_view value = values.Parameter(index), name = values.Name(index);
+      if (ifGiven && !Given(value, name)) continue;
+      text += code == 'F'   ? Float(value, name)
+              : code == 'R' ? Raw(value, name)
+                            : Sprintf("%d ", RequireTypedInteger(value, name));
     } else if (code == 'K') {
-      if (Given(values.Parameter(RequireInt(After(rest, "@"))))) text += std::string{Before(rest, "@")} + " ";
+      const int index = RequireInt(After(rest, "@"));
+      if (Given(values.Parameter(index), values.Name(index))) text += std::string{Before(rest, "@")} + " ";
     } else if (code == 'X') {
       const auto [first, second] = TwoIndices(rest);
-      const auto beyond = [&](int index) { return std::abs(Number(values.Parameter(index))) > 1e-4; };
+      const auto beyond = [&](int index) { return std::abs(Number(values.Parameter(index), values.Name(index))) > 1e-4; };
       // Both or neither: GULP tells them by their place, so a k3 without a k4 takes a 0 for it.
       const auto orZero = [&](int index) {
-        return Trim(values.Parameter(index)).empty() ? "0 " : Raw(values.Parameter(index));
+        return Trim(values.Parameter(index)).empty() ? "0 " : Raw(values.Parameter(index), values.Name(index));
       };
       if (beyond(first) || beyond(second)) text += orZero(first) + orZero(second);
     } else if (token == "C2") {
-      if (Given(values.Outer())) text += (Given(values.Inner()) ? Float(values.Inner()) : "") + Float(values.Outer());
+      if (Given(values.Outer(), kOuter))
+        text += (Given(values.Inner(), kInner) ? Float(values.Inner(), kInner) : "") + Float(values.Outer(), kOuter);
     } else if (token == "Pc") {
-      text += Pair3(values.Inner(), values.Outer());
+      text += Pair3(values.Inner(), values.Outer(), kInner, kOuter);
     } else if (code == 'P') {
       const auto [minimum, maximum] = TwoIndices(rest);
-      text += Pair3(values.Parameter(minimum), values.Parameter(maximum));
+      text += Pair3(values.Parameter(minimum), values.Parameter(maximum), values.Name(minimum), values.Name(maximum));
     }
   }
   return text;
@@ -412,7 +430,11 @@ const std::vector<FormRule>& FormRules() {
 
 }  // namespace
 
-int GulpMarkerNumber(std::string_view marker) { return ReadTypedInteger(Before(Trim(marker), " ")).value_or(0); }
+// "1 CB": the number before the marker's word. An empty marker is the first choice.
+int GulpMarkerNumber(std::string_view marker) {
+  const std::string_view number = Before(Trim(marker), " ");
+  return IsBlank(number) ? 0 : RequireTypedInteger(number, "A potential's marker");
+}
 
 std::optional<std::string> GulpNumberText(std::string_view typed) {
   const std::string plain = ReplaceAll(Trim(typed), ",", ".");
@@ -467,7 +489,8 @@ std::string GulpPotentialLines(const GulpPotential& potential) {
   for (int index = 0; index < std::ssize(row.kind.parameters); ++index) {
     if (!row.kind.parameters[index].required) continue;
     const std::string_view text = values.Parameter(index);
-    if (row.requireNonZero ? !Given(text) : Trim(text).empty()) throw Error{std::string{row.kind.rejection}};
+    if (row.requireNonZero ? !Given(text, values.Name(index)) : Trim(text).empty())
+      throw Error{std::string{row.kind.rejection}};
   }
   const int choice = row.kind.variants.empty() ? static_cast<int>(values.Checked()) : values.Variant();
   const Layout& layout = row.layouts.at(std::clamp(choice, 0, static_cast<int>(row.layouts.size()) - 1));

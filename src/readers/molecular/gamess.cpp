@@ -3,6 +3,7 @@
 #include "readers/molecular/molecular.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/constants.h"
 #include "base/numbers.h"
@@ -79,11 +80,16 @@ class GamessReader {
         lines_.Fail(Sprintf("The run has %d atoms, and its first table lists %d", count, record_.atoms.size()));
     } else if (line.starts_with("NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS")) {
       functionCount_ = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next());
+    } else if (line.starts_with("NUMBER OF OCCUPIED ORBITALS") && Contains(line, "=")) {
+      ReadOccupiedCount(line);
     } else if (line.starts_with("SYMMETRIES FOR INITIAL GUESS ORBITALS") && record_.orbitalSets.empty()) {
       CountOrbitals();
     } else if (line == "EIGENVECTORS" || line == "MOLECULAR ORBITALS" || line == "gvb natural orbitals") {
       if (orbitalCount_ > 0 && orbitalCount_ <= kMostOrbitals)
-        ReadOptionalTable(context_, "orbitals", [&] { ReadOrbitalSets(); });
+        ReadOptionalTable(context_, "orbitals", [&] { ReadOrbitalSets(line != "gvb natural orbitals"); });
+    } else if (Contains(line, "BETA SET") && (line.starts_with("-") || line.starts_with("*"))) {
+      // " ----- BETA SET -----" over a heading of its own: the table that follows is the beta set.
+      betaNext_ = true;
     }
   }
 
@@ -163,8 +169,27 @@ class GamessReader {
     }
   }
 
+  // "NUMBER OF OCCUPIED ORBITALS (ALPHA)          =   35", and "(BETA )" after it; a line without a set counts both.
+  void ReadOccupiedCount(std::string_view line) {
+    const int count = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next());
+    if (!Contains(line, "(BETA")) occupied_[0] = count;
+    if (!Contains(line, "(ALPHA")) occupied_[1] = count;
+  }
+
+  // The log gives no HOMO: the counts of occupied orbitals do, the first for a closed shell or the alpha set, the
+  // second for the beta set. Natural orbitals have occupations of their own, so they get none.
+  void MarkOccupied(std::vector<OrbitalSet>& sets, std::size_t first) const {
+    for (std::size_t i = 0; i < sets.size() && first + i < occupied_.size(); ++i) {
+      const std::optional<int> count = occupied_[first + i];
+      const int listed = static_cast<int>(sets[i].orbitals.size());
+      if (!count || *count < 1 || *count > listed) continue;
+      sets[i].homo = *count;
+      if (*count < listed) sets[i].lumo = *count + 1;
+    }
+  }
+
   // Blocks of the orbitals' numbers, energies, symmetries and coefficients. The numbers start anew for the beta set.
-  void ReadOrbitalSets() {
+  void ReadOrbitalSets(bool canonical) {
     std::vector<OrbitalSet> sets;
     std::size_t lastColumns = 0;  // of the block read last
     while (true) {
@@ -198,6 +223,8 @@ class GamessReader {
       NextRow(lines_);
       ReadOrbitalRows(lines_, std::span{orbitals}.last(columns), functionCount_);
     }
+    const bool beta = std::exchange(betaNext_, false);
+    if (canonical) MarkOccupied(sets, beta ? 1 : 0);
     std::ranges::move(sets, std::back_inserter(record_.orbitalSets));
   }
 
@@ -208,6 +235,8 @@ class GamessReader {
   bool intensitiesLost_ = false;
   int functionCount_ = 0;
   int orbitalCount_ = 0;
+  std::array<std::optional<int>, 2> occupied_;  // alpha (or both), beta
+  bool betaNext_ = false;
   VibrationSet modes_{.name = "Gamess-us-Vibration"};
 };
 

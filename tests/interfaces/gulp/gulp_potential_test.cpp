@@ -58,6 +58,13 @@ TEST(GulpPotential, EveryKindWritesGulpsLayout) {
        {},
        {"Ba", "O"},
        "!Buckingham Potentials not possible due to wrong parameters!"},
+      // A value that does not read whole is refused by its name, not written as 0 or as its beginning.
+      {2, 2, {"0", "8", "4000", "2*0.05", "0"}, {}, {"Ba", "O"}, "!Parameter rho (Angs): \"2*0.05\" is not a number."},
+      {2, 2, {"0", "8", "4000", "0.2913", "1,5x"}, {}, {"Ba", "O"},
+       "!Parameter C (energy*Angs**6): \"1,5x\" is not a number."},
+      {2, 2, {"0", "abc", "4000", "0.2913", "0"}, {}, {"Ba", "O"}, "!outer cutoff (Angs): \"abc\" is not a number."},
+      {4, 0, {"x CH", "1 CB", "0.5", "3", "0.0", "1.5", "1.5", "1.5", "3.0"}, {}, {"C", "C", "C", "C"},
+       "!A potential's marker: \"x\" is not a whole number."},
       {2,
        3,
        {"1", "10", "", "", "100", "0.3", "5"},

@@ -116,6 +116,31 @@ TEST(MolecularLog, GamessOrbitalsAreCountedWithTheLineOfOccupiedOnesLostOrGivenT
   }
 }
 
+// The log gives no HOMO but the counts of occupied orbitals: for a cation they are no guess from the energies.
+TEST(MolecularLog, GamessHomosAreTheCountsOfOccupiedOrbitalsOfEachSet) {
+  const molData open = OpenFixture("gamess_us_uhf.out");
+  ASSERT_EQ(open.orbitalSets.size(), 2);
+  EXPECT_EQ(open.orbitalSets[0].orbitals.at(2).energy, -0.2);
+  EXPECT_EQ(open.orbitalSets[1].orbitals.at(2).energy, -0.3);
+  EXPECT_EQ(open.orbitalSets[0].homo, 2);
+  EXPECT_EQ(open.orbitalSets[0].lumo, 3);
+  EXPECT_EQ(open.orbitalSets[1].homo, 1);
+  EXPECT_EQ(open.orbitalSets[1].lumo, 2);
+
+  // A closed shell prints both counts alike; a log without them leaves the HOMO to be guessed.
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const std::string counts = " NUMBER OF OCCUPIED ORBITALS (ALPHA)          =    1\n"
+                             " NUMBER OF OCCUPIED ORBITALS (BETA )          =    1\n";
+  const std::string atoms = " TOTAL NUMBER OF ATOMS";
+  const molData closed = OpenText("run.out", ReplaceAll(text, atoms, counts + atoms));
+  EXPECT_EQ(closed.orbitalSets.at(0).homo, 1);
+  EXPECT_EQ(closed.orbitalSets[0].lumo, 2);
+  EXPECT_EQ(OpenText("run.out", text).orbitalSets.at(0).homo, std::nullopt);
+  // A count beyond the orbitals listed is none of them.
+  const std::string tooMany = ReplaceAll(counts, "=    1", "=    9");
+  EXPECT_EQ(OpenText("run.out", ReplaceAll(text, atoms, tooMany + atoms)).orbitalSets.at(0).homo, std::nullopt);
+}
+
 TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedStates) {
   const molData record = OpenFixture("gaussian.out");
   EXPECT_FALSE(record.cell);
