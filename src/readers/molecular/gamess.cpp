@@ -127,8 +127,17 @@ class GamessReader {
     context_.AddStep(sites);
   }
 
-  // Some versions mix a second table, without charges, into this one.
+  // Some versions mix a second table, without charges, into this one. An unrestricted run prints the populations of
+  // each spin under the same heading, "ATOM MULL.POP. LOW.POP.", with two numbers an atom and no charges: those of
+  // both spins come last, with them.
   void ReadCharges() {
+    const TextFileReader::Position place = lines_.Tell();
+    if (const std::string_view columns = NextTextRow(lines_);
+        columns.starts_with("ATOM") && !Contains(columns, "CHARGE")) {
+      const std::string_view row = NextRow(lines_);
+      if (Tokens{row}.TryInt() == 1 && SplitRowEnd(row).numbers.size() == 2) return;
+    }
+    lines_.Seek(place);
     std::vector<double> charges;
     for (const int count = SiteCount(record_); std::ssize(charges) < count;) {
       const std::string_view row = SeekRow(lines_, kMostHeadingRows, [&](std::string_view text) {

@@ -189,6 +189,57 @@ TEST(MolecularLog, GaussianPointGroupIsWholeOrLeftOutWithAMessage) {
   }
 }
 
+// Layouts that real runs write, which a damaged file could be taken for.
+TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
+  const auto fixture = [](const char* name) { return ReadWholeFile(FixturePath("molecular") / name); };
+  const CapturedMessages messages;
+
+  // An optimisation prints its converged geometry again under the last cycle's number: a step of its own.
+  const std::string cycle2 =
+      " Coordinates in Geometry Cycle 2\n   Atom  X  Y  Z  (Angstrom)\n   1.C   0.000000  0.000000  0.000000\n"
+      "   2.O   0.000000  0.000000  1.128000\n >>>> CORORT\n";
+  const std::string adf = fixture("adf.out");
+  ASSERT_TRUE(adf.ends_with(cycle2));
+  const molData converged = OpenText("run.out", adf + " GEOMETRY CONVERGED\n" + cycle2);
+  EXPECT_EQ(converged.NumberOfSteps(), 3);
+  EXPECT_THAT(converged.atoms[1].GetPosition(2), IsNear({0, 0, 1.128}));
+  EXPECT_THAT([&] { OpenText("run.out", adf + cycle2 + cycle2); },
+              FailsWith("line 44: Geometry cycle 2 comes where cycle 3 belongs"));
+
+  // An embedded cluster: atoms without basis functions are in the coordinates, not in the basis set's table.
+  const molData embedded =
+      OpenText("run.out",
+               " ricc2 : TURBOMOLE V7.5\n      atomic coordinates            atom    charge  isotop\n"
+               "  0.00000000  0.00000000  0.00000000    mg    12.000     0\n"
+               "  0.00000000  0.00000000  3.97000000    o      8.000     0\n"
+               "  3.97000000  0.00000000  0.00000000    mg    12.000     0\n"
+               " -3.97000000  0.00000000  0.00000000    mg    12.000     0\n\n"
+               "   type   atoms  prim   cont   basis\n"
+               "   ---------------------------------------------------------------------------\n"
+               "    mg       1     42     14   def2-TZVP   [5s4p2d|14s10p2d]\n"
+               "    o        1     35     17   def2-TZVP   [5s3p1d|11s6p1d]\n"
+               "   ---------------------------------------------------------------------------\n"
+               "   total:    2     77     31\n"
+               "   ---------------------------------------------------------------------------\n"
+               "   |  total energy      =   -275.10000000000  |\n");
+  EXPECT_EQ(Symbols(embedded), "Mg O Mg Mg");
+
+  // An unrestricted run prints each spin's populations, without charges, under the heading of the charges.
+  const std::string spin =
+      "          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS\n"
+      "       ATOM         MULL.POP.          LOW.POP.\n"
+      "    1 CARBON        2.900000          2.950000\n    2 OXYGEN        4.100000          4.050000\n\n"
+      "          -------------------------------\n"
+      "          BOND ORDER AND VALENCE ANALYSIS     BOND ORDER THRESHOLD=0.050\n"
+      "          -------------------------------\n\n"
+      "  ATOM PAIR DIST  ORDER\n    1   2  1.128  2.500\n\n";
+  const std::string gamess = fixture("gamess_us.out");
+  const std::string charges = "          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS\n";
+  const molData unrestricted = OpenText("run.out", ReplaceAll(gamess, charges, spin + spin + charges));
+  EXPECT_NEAR(unrestricted.atoms[1].GetCharge(1), -0.2, 1e-9);
+  EXPECT_THAT(messages.texts, ElementsAre());
+}
+
 // A log may print only the orbitals about the gap: they keep their numbers.
 TEST(MolecularLog, GaussianOrbitalsKeepTheirNumbers) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
@@ -443,9 +494,11 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "orbitals"},
       {"gamess_us.out", "                      1          2\n", "                      1.2.3          2\n",
        "line 31: A block of orbitals is not numbered", "orbitals"},
-      // The same row twice in every table: the tables agree, the basis set's does not.
+      // The same row twice in every table: the tables agree, and no two atoms share a place.
       {"turbomole.out", "    o      8.000     0\n", "    o      8.000     0\n  0 0 0    o      8.000     0\n",
-       "line 16: The basis set's table counts 1 atoms of type o, and the coordinates 2", nullptr},
+       "line 5: An atom's row gives the place of an atom before it", nullptr},
+      {"turbomole.out", "    c        1     15", "    c        2     15",
+       "line 14: The basis set's table counts 2 atoms of type c, and the coordinates 1", nullptr},
       {"adf.out", "    2  O   0.0000  0.0000  1.2000", "    2  O   0.0000  1.2000",
        "line 10: The row of atom 2 has 6 columns, not 7", nullptr},
       {"adf.out", "   1.C   0.000000  0.000000  0.000000\n", "", "line 31: The row of atom 1 is out of its place",
