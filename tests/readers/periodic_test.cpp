@@ -567,6 +567,36 @@ TEST(Crystal, ChargesSpinsAndEnergies) {
   EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));
 }
 
+// A slab names its cell "PRIMITIVE CELL" without a centring code; along its axis that is not periodic the
+// coordinates are in angstrom and the cell has a nominal length.
+TEST(Crystal, ASlabGivesItsAtomsAndCell) {
+  const std::string slab = R"( * CRYSTAL14 *
+ SLAB CALCULATION
+ *******************************************************************************
+ LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR = 0.5291772083 ANGSTROM
+ PRIMITIVE CELL
+         A              B              C           ALPHA      BETA       GAMMA
+     2.97691955     2.97691955   500.00000000    90.000000  90.000000  90.000000
+ *******************************************************************************
+ ATOMS IN THE ASYMMETRIC UNIT    4 - ATOMS IN THE UNIT CELL:    6
+     ATOM                 X/A                 Y/B             Z(ANGSTROM)
+ *******************************************************************************
+      1 T  12 MG    0.000000000000E+00  0.000000000000E+00  2.105000000000E+00
+      2 T   8 O     5.000000000000E-01  5.000000000000E-01  2.105000000000E+00
+      3 T  12 MG    5.000000000000E-01  5.000000000000E-01  0.000000000000E+00
+      4 T   8 O     0.000000000000E+00  0.000000000000E+00  0.000000000000E+00
+      5 F  12 MG    0.000000000000E+00  0.000000000000E+00 -2.105000000000E+00
+      6 F   8 O     5.000000000000E-01  5.000000000000E-01 -2.105000000000E+00
+ EEEEEEEEEE TERMINATION  DATE 10 10 2016 TIME 13:59:46.1
+)";
+  const CapturedMessages messages;
+  const molData record = OpenText("slab.out", slab);
+  EXPECT_EQ(Symbols(record), "Mg O Mg O Mg O");
+  EXPECT_EQ(record.cell->Constants(), (CellConstants{2.97691955, 2.97691955, 500, 90, 90, 90}));
+  EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({1.488459775, 1.488459775, 2.105}, 1e-6));
+  EXPECT_THAT(messages.texts, ElementsAre());
+}
+
 TEST(Crystal, TheGridsThirdAxisRunsFastest) {
   const TemporaryFolder folder;
   const IsoDataSet grid = LoadCrystalGrid(folder.Write("g", "2 1 3\n9 9\n1 2 3\n\n4 5 6\n"));

@@ -192,14 +192,15 @@ class GaussianReader {
     }
   }
 
-  // "Full point group C2V NOp 4": a line cut short has lost the count of operations, and may have lost the end of
-  // the name.
+  // "Full point group C2V NOp 4"; version 03 prints some groups without the count of operations ("Full point group
+  // TD"). A line cut inside "NOp" may have lost the end of the name.
   // It comes before the step's table, so before the first step too.
   void ReadPointGroup(std::string_view line) {
     pointGroupDue_ = false;
     Tokens words{line};
     const std::string_view name = words.Skip(3).Next();
-    if (name.empty() || (line.starts_with("Full") && words.Next() != "NOp"))
+    if (const std::string_view next = words.Next();
+        name.empty() || (line.starts_with("Full") && !next.empty() && next != "NOp"))
       return LosePointGroup("The point group is cut short");
     record_.pointGroupName = ToUtf8(name);
   }

@@ -171,12 +171,15 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
                                           HasSubstr("holds the results of an SCF but not its energy")));
 }
 
-// A line cut short may have lost the end of the group's name with the count of its operations.
+// A line cut short may have lost the end of the group's name with the count of its operations. Version 03 prints
+// some groups without the count.
 TEST(MolecularLog, GaussianPointGroupIsWholeOrLeftOutWithAMessage) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
   for (const auto& [line, group, message] :
        {std::tuple{" Framework group  C2V[C2(O),SGV(H2)]\n Full point group      C2V     NOp   4", "C2V", ""},
-        {" Full point group      C2", "", "line 11: The point group is cut"},
+        {" Full point group                 TD\n Largest Abelian subgroup         D2      NOp   4", "TD", ""},
+        {" Full point group      C2V     NO", "", "line 11: The point group is cut"},
+        {" Full point group      ", "", "line 11: The point group is cut"},
         {" Framework group  C2V[C2(O),SGV(H2)]", "", "line 12: The point group does not follow the framework"}}) {
     const CapturedMessages messages;
     const molData record = OpenText(
