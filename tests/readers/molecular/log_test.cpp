@@ -243,6 +243,22 @@ TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
   EXPECT_THAT(messages.texts, ElementsAre());
 }
 
+// MP2 prints its energy as E(MP2), then as the total energy of its density's properties, after the SCF's: one of the
+// two lost or cut short leaves the other.
+TEST(MolecularLog, GamessMp2EnergyIsKeptWithOneOfItsLinesLost) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const std::string total = "                       TOTAL ENERGY =    -113.2500000000\n";
+  const std::string mp2 = "                     E(MP2)=      -113.2500000000\n";
+  const std::string scf = "                       TOTAL ENERGY =    -113.2000000000\n";
+  for (const std::string& lines : {scf + mp2 + total, scf + mp2, scf + mp2 + "                       TOTAL ENER\n",
+                                   scf + "                     E(MP2)=      -113.2\n" + total, scf + total}) {
+    SCOPED_TRACE(lines);
+    const CapturedMessages messages;
+    EXPECT_EQ(OpenText("run.out", ReplaceAll(text, total, lines)).steps.at(1).energy1, -113.25);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+}
+
 // A log may print only the orbitals about the gap: they keep their numbers.
 TEST(MolecularLog, GaussianOrbitalsKeepTheirNumbers) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
