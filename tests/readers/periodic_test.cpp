@@ -871,6 +871,19 @@ TEST(Cpmd, ARepeatedGeometryIsOneStep) {
   EXPECT_EQ(record.vibrations.at(0).modes.at(2).frequency, 4100.5);
 }
 
+// A run ends with "PROGRAM CPMD ENDED AT": one cut before it may lack its last steps.
+TEST(Cpmd, AnOutputCutBeforeItsClosingLineSaysSo) {
+  const std::string text =
+      " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n"
+      "   ATOM   COORDINATES   GRADIENTS (-FORCES)\n 1 H 1.0000 1.0000 1.0000 0.1 0 0\n\n"
+      " *** TOTAL STEP NR. 10 GEOMETRY STEP NR. 1 ***\n *** GNMAX= 1.0 ETOT= -1.5 ***\n";
+  const CapturedMessages messages;
+  EXPECT_EQ(OpenText("a.out", text + " PROGRAM CPMD ENDED AT:   2016-07-15 12:18:56.253\n").NumberOfSteps(), 1);
+  EXPECT_THAT(messages.texts, ElementsAre());
+  EXPECT_EQ(OpenText("a.out", text).NumberOfSteps(), 1);
+  EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));
+}
+
 // A row that lost a number would take a gradient for a coordinate; a lost line would leave a step without its energy.
 TEST(Cpmd, AGeometryOptimisationThatDoesNotReadWholeIsRefusedByLine) {
   const std::string text =
@@ -1090,7 +1103,8 @@ TEST(Cpmd, ModesTakeTheirDisplacementsFromTheCompanionLog) {
   const Path output = folder.Write(
       "a.out",
       " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 0 0 0.7 3\n 2 H 0 0 -0.7 3\n ****\n"
-      " HARMONIC FREQUENCIES [cm**-1]:\n\n -3.50 1.20 2.00 5.00\n 7.00 4100.50\n");
+      " HARMONIC FREQUENCIES [cm**-1]:\n\n -3.50 1.20 2.00 5.00\n 7.00 4100.50\n"
+      " PROGRAM CPMD ENDED AT:   2016-07-15 12:18:56.253\n");
   const auto log = [](const char* frequency) {
     return Sprintf(
         " Entering Gaussian System\n Harmonic frequencies (cm**-1), IR intensities (KM/Mole),\n"

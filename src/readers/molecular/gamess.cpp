@@ -36,6 +36,7 @@ class GamessReader {
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    if (!isEnded_) NoteCutBeforeClosingLine(context_);
     if (!modes_.modes.empty()) record_.vibrations.push_back(std::move(modes_));
     if (intensitiesLost_) ShowMessage("IR intensities that do not fit their columns are shown as 0.");
     AddStepCountLines(context_);
@@ -51,6 +52,8 @@ class GamessReader {
 
  private:
   void Handle(std::string_view line) {
+    // "EXECUTION OF GAMESS TERMINATED NORMALLY", or "-ABNORMALLY-" for a run that stopped on an error.
+    isEnded_ |= line.starts_with("EXECUTION OF") && Contains(line, "TERMINATED");
     if (line.starts_with("ATOM ") && line.ends_with("COORDINATES (BOHR)")) {
       ReadAtoms(1, kAngstromPerBohr);
     } else if (line == "COORDINATES OF ALL ATOMS ARE (ANGS)") {
@@ -244,6 +247,7 @@ class GamessReader {
   molData& record_;
   TextFileReader& lines_;
   bool lastInBohr_ = false;
+  bool isEnded_ = false;  // by the closing line
   bool intensitiesLost_ = false;
   int functionCount_ = 0;
   int orbitalCount_ = 0;

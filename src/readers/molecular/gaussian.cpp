@@ -33,6 +33,7 @@ class GaussianReader {
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    if (!isEnded_) NoteCutBeforeClosingLine(context_);
     // Each listing holds as many states as the route asks for: a last one lost leaves no other trace.
     if (requestedStates_ && !record_.excitedStates.empty() && std::ssize(record_.excitedStates) < *requestedStates_) {
       const std::string note =
@@ -65,6 +66,13 @@ class GaussianReader {
 
  private:
   void Handle(std::string_view line) {
+    // Each job of the file ends with its own line, the last one's counts. One that stopped on an error has ended too.
+    if (line.starts_with("Normal termination of Gaussian") || line.starts_with("Error termination")) {
+      isEnded_ = true;
+    } else if (line.starts_with("Entering Link 1") || line.starts_with("Initial command:") ||
+               line.starts_with("Link1:")) {
+      isEnded_ = false;
+    }
     if (line.starts_with('#') && !requestedStates_) ReadRequestedStates(line);
     if (const Orientation orientation = OrientationOf(line); orientation != Orientation::None) {
       ReadOrientation(orientation);
@@ -275,6 +283,7 @@ class GaussianReader {
   TextFileReader& lines_;
   Orientation orientation_ = Orientation::None;
   bool tableRepeats_ = false;  // the next one, as the last geometry of an optimisation
+  bool isEnded_ = false;       // the last job has printed its closing line
   bool hasNaturalCharges_ = false;
   bool hasZMatrix_ = false;
   bool pointGroupLost_ = false;

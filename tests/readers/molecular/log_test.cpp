@@ -259,6 +259,40 @@ TEST(MolecularLog, GamessMp2EnergyIsKeptWithOneOfItsLinesLost) {
   }
 }
 
+// Each program ends its output with a line of its own; Gaussian each job, of which the last counts. A run that ended
+// on an error has ended.
+TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
+  const std::string gaussian = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string gamess = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const std::string gaussianEnd = " Normal termination of Gaussian 16\n",
+                    gamessEnd = " EXECUTION OF GAMESS TERMINATED NORMALLY\n";
+  ASSERT_TRUE(gaussian.ends_with(gaussianEnd));
+  ASSERT_TRUE(gamess.ends_with(gamessEnd));
+  const std::string cutGaussian = gaussian.substr(0, gaussian.size() - gaussianEnd.size());
+  const std::string cutGamess = gamess.substr(0, gamess.size() - gamessEnd.size());
+  const std::string note = "run.out: The file ends inside the rest of the output, which is left out.";
+  for (const auto& [text, said] : {
+           std::pair{gaussian, false},
+           {cutGaussian, true},
+           {cutGaussian + " Error termination via Lnk1e in /opt/g16/l9999.exe at Thu Apr  5 09:06:04 2018.\n", false},
+           {gaussian + " Link1:  Proceeding to internal job step number  2.\n" + cutGaussian, true},
+           {gaussian + " Link1:  Proceeding to internal job step number  2.\n" + gaussian, false},
+           {gamess, false},
+           {cutGamess, true},
+           {cutGamess + " EXECUTION OF GAMESS TERMINATED -ABNORMALLY- AT Mon Aug 14 12:30:40 2017\n", false},
+       }) {
+    SCOPED_TRACE(text.substr(text.size() - 60));
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", text);
+    EXPECT_EQ(Symbols(record), "C O");
+    if (said) {
+      EXPECT_THAT(messages.texts, ElementsAre(note));
+    } else {
+      EXPECT_THAT(messages.texts, ElementsAre());
+    }
+  }
+}
+
 // A log may print only the orbitals about the gap: they keep their numbers.
 TEST(MolecularLog, GaussianOrbitalsKeepTheirNumbers) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
