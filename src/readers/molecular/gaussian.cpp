@@ -67,11 +67,13 @@ class GaussianReader {
  private:
   void Handle(std::string_view line) {
     // Each job of the file ends with its own line, the last one's counts. One that stopped on an error has ended too.
+    // The next job has a route of its own.
     if (line.starts_with("Normal termination of Gaussian") || line.starts_with("Error termination")) {
       isEnded_ = true;
     } else if (line.starts_with("Entering Link 1") || line.starts_with("Initial command:") ||
                line.starts_with("Link1:")) {
       isEnded_ = false;
+      requestedStates_.reset();
     }
     if (line.starts_with('#') && !requestedStates_) ReadRequestedStates(line);
     if (const Orientation orientation = OrientationOf(line); orientation != Orientation::None) {
@@ -294,7 +296,7 @@ class GaussianReader {
   std::optional<bool> statesShowSpin_;  // the same
   int functionCount_ = 0;
   std::optional<int> atomCount_;        // of the job
-  std::optional<int> requestedStates_;  // excited states, as the route names them
+  std::optional<int> requestedStates_;  // excited states, as the job's route names them
   Spin lastSpin_ = Spin::Both;          // of the orbitals read last
 };
 

@@ -161,6 +161,15 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
     EXPECT_EQ(std::ssize(OpenText("run.out", ReplaceAll(text, "opt freq", route)).excitedStates), states) << route;
     EXPECT_EQ(said.texts.size(), states == 0 ? 1 : 0) << route;
   }
+  // Each job of a file has its own route.
+  {
+    const CapturedMessages said;
+    const std::string jobs = ReplaceAll(text, "opt freq", "opt TD(NStates=2) freq") +
+                             " Link1:  Proceeding to internal job step number  2.\n" +
+                             ReplaceAll(text, "opt freq", "opt td(nstates=1) freq");
+    EXPECT_EQ(OpenText("run.out", jobs).excitedStates.size(), 1u);
+    EXPECT_THAT(said.texts, ElementsAre());
+  }
   // The SCF energy's line lost: the MP2 energy is still shown, and the lost one named.
   const CapturedMessages messages;
   const molData lost =
