@@ -567,6 +567,36 @@ TEST(Crystal, ChargesSpinsAndEnergies) {
   EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));
 }
 
+// A slab names its cell "PRIMITIVE CELL" without a centring code; along its axis that is not periodic the
+// coordinates are in angstrom and the cell has a nominal length.
+TEST(Crystal, ASlabGivesItsAtomsAndCell) {
+  const std::string slab = R"( * CRYSTAL14 *
+ SLAB CALCULATION
+ *******************************************************************************
+ LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR = 0.5291772083 ANGSTROM
+ PRIMITIVE CELL
+         A              B              C           ALPHA      BETA       GAMMA
+     2.97691955     2.97691955   500.00000000    90.000000  90.000000  90.000000
+ *******************************************************************************
+ ATOMS IN THE ASYMMETRIC UNIT    4 - ATOMS IN THE UNIT CELL:    6
+     ATOM                 X/A                 Y/B             Z(ANGSTROM)
+ *******************************************************************************
+      1 T  12 MG    0.000000000000E+00  0.000000000000E+00  2.105000000000E+00
+      2 T   8 O     5.000000000000E-01  5.000000000000E-01  2.105000000000E+00
+      3 T  12 MG    5.000000000000E-01  5.000000000000E-01  0.000000000000E+00
+      4 T   8 O     0.000000000000E+00  0.000000000000E+00  0.000000000000E+00
+      5 F  12 MG    0.000000000000E+00  0.000000000000E+00 -2.105000000000E+00
+      6 F   8 O     5.000000000000E-01  5.000000000000E-01 -2.105000000000E+00
+ EEEEEEEEEE TERMINATION  DATE 10 10 2016 TIME 13:59:46.1
+)";
+  const CapturedMessages messages;
+  const molData record = OpenText("slab.out", slab);
+  EXPECT_EQ(Symbols(record), "Mg O Mg O Mg O");
+  EXPECT_EQ(record.cell->Constants(), (CellConstants{2.97691955, 2.97691955, 500, 90, 90, 90}));
+  EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({1.488459775, 1.488459775, 2.105}, 1e-6));
+  EXPECT_THAT(messages.texts, ElementsAre());
+}
+
 TEST(Crystal, TheGridsThirdAxisRunsFastest) {
   const TemporaryFolder folder;
   const IsoDataSet grid = LoadCrystalGrid(folder.Write("g", "2 1 3\n9 9\n1 2 3\n\n4 5 6\n"));
@@ -841,6 +871,19 @@ TEST(Cpmd, ARepeatedGeometryIsOneStep) {
   EXPECT_EQ(record.vibrations.at(0).modes.at(2).frequency, 4100.5);
 }
 
+// A run ends with "PROGRAM CPMD ENDED AT": one cut before it may lack its last steps.
+TEST(Cpmd, AnOutputCutBeforeItsClosingLineSaysSo) {
+  const std::string text =
+      " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n"
+      "   ATOM   COORDINATES   GRADIENTS (-FORCES)\n 1 H 1.0000 1.0000 1.0000 0.1 0 0\n\n"
+      " *** TOTAL STEP NR. 10 GEOMETRY STEP NR. 1 ***\n *** GNMAX= 1.0 ETOT= -1.5 ***\n";
+  const CapturedMessages messages;
+  EXPECT_EQ(OpenText("a.out", text + " PROGRAM CPMD ENDED AT:   2016-07-15 12:18:56.253\n").NumberOfSteps(), 1);
+  EXPECT_THAT(messages.texts, ElementsAre());
+  EXPECT_EQ(OpenText("a.out", text).NumberOfSteps(), 1);
+  EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));
+}
+
 // A row that lost a number would take a gradient for a coordinate; a lost line would leave a step without its energy.
 TEST(Cpmd, AGeometryOptimisationThatDoesNotReadWholeIsRefusedByLine) {
   const std::string text =
@@ -1060,7 +1103,8 @@ TEST(Cpmd, ModesTakeTheirDisplacementsFromTheCompanionLog) {
   const Path output = folder.Write(
       "a.out",
       " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 0 0 0.7 3\n 2 H 0 0 -0.7 3\n ****\n"
-      " HARMONIC FREQUENCIES [cm**-1]:\n\n -3.50 1.20 2.00 5.00\n 7.00 4100.50\n");
+      " HARMONIC FREQUENCIES [cm**-1]:\n\n -3.50 1.20 2.00 5.00\n 7.00 4100.50\n"
+      " PROGRAM CPMD ENDED AT:   2016-07-15 12:18:56.253\n");
   const auto log = [](const char* frequency) {
     return Sprintf(
         " Entering Gaussian System\n Harmonic frequencies (cm**-1), IR intensities (KM/Mole),\n"

@@ -120,16 +120,21 @@ void ReadAdfOutput(ReaderContext& context) {
 
   molData& record = context.record;
   std::vector<double> charges;
-  int cycle = 0;  // the number of the last geometry cycle
+  int cycle = 0;               // the number of the last geometry cycle
+  bool cycleRepeated = false;  // its heading has come twice, the second for the final geometry
   WalkLog(context, [&](std::string_view line) {
     if (Contains(line, "R U N   T Y P E : FREQUENCIES")) {
       displacedGeometries = true;
     } else if (line.starts_with("Coordinates in Geometry Cycle") || line.starts_with("Coordinates on Geometry Cycle")) {
-      // The cycles of an optimisation are numbered from 1: a heading lost or cut would drop its step unseen.
+      // The cycles of an optimisation are numbered from 1: a heading lost or cut would drop its step unseen. Once
+      // converged ("GEOMETRY CONVERGED"), the final geometry is printed again under the last cycle's number, as a
+      // step of its own.
       const std::optional<int> number = ParseInt(Trim(After(line, "Cycle")));
       if (!number) context.lines.Fail("The geometry cycle has no number");
-      if (*number != 1 && *number != cycle + 1)
+      const bool isFinal = *number == cycle && !std::exchange(cycleRepeated, true);
+      if (*number != 1 && *number != cycle + 1 && !isFinal)
         context.lines.Fail(Sprintf("Geometry cycle %d comes where cycle %d belongs", *number, cycle + 1));
+      if (*number != cycle) cycleRepeated = false;
       cycle = *number;
       readStep(Table::Cycle);
     } else if (line == "Coordinates (Cartesian)") {

@@ -36,6 +36,7 @@ class GamessReader {
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    if (!isEnded_) NoteCutBeforeClosingLine(context_);
     if (!modes_.modes.empty()) record_.vibrations.push_back(std::move(modes_));
     if (intensitiesLost_) ShowMessage("IR intensities that do not fit their columns are shown as 0.");
     AddStepCountLines(context_);
@@ -51,6 +52,8 @@ class GamessReader {
 
  private:
   void Handle(std::string_view line) {
+    // "EXECUTION OF GAMESS TERMINATED NORMALLY", or "-ABNORMALLY-" for a run that stopped on an error.
+    isEnded_ |= line.starts_with("EXECUTION OF") && Contains(line, "TERMINATED");
     if (line.starts_with("ATOM ") && line.ends_with("COORDINATES (BOHR)")) {
       ReadAtoms(1, kAngstromPerBohr);
     } else if (line == "COORDINATES OF ALL ATOMS ARE (ANGS)") {
@@ -59,6 +62,9 @@ class GamessReader {
       // The further ones of a step belong to the displacements of a numerical Hessian.
       const double energy = RequireNumber(lines_, Tokens{After(line, "ENERGY IS")}.Next());
       if (energy != 0 && std::as_const(record_).CurrentStep().energy1 == 0) StoreEnergy(record_, energy);
+    } else if (line.starts_with("E(MP2)=")) {
+      // The properties of the MP2 density print it again as the total energy; without them it is the last word.
+      StoreEnergy(record_, RequireNumber(lines_, Tokens{After(line, "=")}.Next()));
     } else if (line.starts_with("TOTAL ENERGY") && Contains(line, "=")) {
       StoreEnergy(record_, RequireNumber(lines_, Tokens{After(line, "=")}.Next()));
     } else if (line == "TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS") {
@@ -127,8 +133,17 @@ class GamessReader {
     context_.AddStep(sites);
   }
 
-  // Some versions mix a second table, without charges, into this one.
+  // Some versions mix a second table, without charges, into this one. An unrestricted run prints the populations of
+  // each spin under the same heading, "ATOM MULL.POP. LOW.POP.", with two numbers an atom and no charges: those of
+  // both spins come last, with them.
   void ReadCharges() {
+    const TextFileReader::Position place = lines_.Tell();
+    if (const std::string_view columns = NextTextRow(lines_);
+        columns.starts_with("ATOM") && !Contains(columns, "CHARGE")) {
+      const std::string_view row = NextRow(lines_);
+      if (Tokens{row}.TryInt() == 1 && SplitRowEnd(row).numbers.size() == 2) return;
+    }
+    lines_.Seek(place);
     std::vector<double> charges;
     for (const int count = SiteCount(record_); std::ssize(charges) < count;) {
       const std::string_view row = SeekRow(lines_, kMostHeadingRows, [&](std::string_view text) {
@@ -232,6 +247,7 @@ class GamessReader {
   molData& record_;
   TextFileReader& lines_;
   bool lastInBohr_ = false;
+  bool isEnded_ = false;  // by the closing line
   bool intensitiesLost_ = false;
   int functionCount_ = 0;
   int orbitalCount_ = 0;

@@ -33,6 +33,7 @@ class GaussianReader {
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    if (!isEnded_) NoteCutBeforeClosingLine(context_);
     // Each listing holds as many states as the route asks for: a last one lost leaves no other trace.
     if (requestedStates_ && !record_.excitedStates.empty() && std::ssize(record_.excitedStates) < *requestedStates_) {
       const std::string note =
@@ -65,6 +66,15 @@ class GaussianReader {
 
  private:
   void Handle(std::string_view line) {
+    // Each job of the file ends with its own line, the last one's counts. One that stopped on an error has ended too.
+    // The next job has a route of its own.
+    if (line.starts_with("Normal termination of Gaussian") || line.starts_with("Error termination")) {
+      isEnded_ = true;
+    } else if (line.starts_with("Entering Link 1") || line.starts_with("Initial command:") ||
+               line.starts_with("Link1:")) {
+      isEnded_ = false;
+      requestedStates_.reset();
+    }
     if (line.starts_with('#') && !requestedStates_) ReadRequestedStates(line);
     if (const Orientation orientation = OrientationOf(line); orientation != Orientation::None) {
       ReadOrientation(orientation);
@@ -192,14 +202,15 @@ class GaussianReader {
     }
   }
 
-  // "Full point group C2V NOp 4": a line cut short has lost the count of operations, and may have lost the end of
-  // the name.
+  // "Full point group C2V NOp 4"; version 03 prints some groups without the count of operations ("Full point group
+  // TD"). A line cut inside "NOp" may have lost the end of the name.
   // It comes before the step's table, so before the first step too.
   void ReadPointGroup(std::string_view line) {
     pointGroupDue_ = false;
     Tokens words{line};
     const std::string_view name = words.Skip(3).Next();
-    if (name.empty() || (line.starts_with("Full") && words.Next() != "NOp"))
+    if (const std::string_view next = words.Next();
+        name.empty() || (line.starts_with("Full") && !next.empty() && next != "NOp"))
       return LosePointGroup("The point group is cut short");
     record_.pointGroupName = ToUtf8(name);
   }
@@ -274,6 +285,7 @@ class GaussianReader {
   TextFileReader& lines_;
   Orientation orientation_ = Orientation::None;
   bool tableRepeats_ = false;  // the next one, as the last geometry of an optimisation
+  bool isEnded_ = false;       // the last job has printed its closing line
   bool hasNaturalCharges_ = false;
   bool hasZMatrix_ = false;
   bool pointGroupLost_ = false;
@@ -284,7 +296,7 @@ class GaussianReader {
   std::optional<bool> statesShowSpin_;  // the same
   int functionCount_ = 0;
   std::optional<int> atomCount_;        // of the job
-  std::optional<int> requestedStates_;  // excited states, as the route names them
+  std::optional<int> requestedStates_;  // excited states, as the job's route names them
   Spin lastSpin_ = Spin::Both;          // of the orbitals read last
 };
 

@@ -63,6 +63,11 @@ void WalkLog(ReaderContext& context, const std::function<void(std::string_view)>
   }
 }
 
+void NoteCutBeforeClosingLine(ReaderContext& context) {
+  if (context.HasData() && !Contains(context.record.source.infoText, "The file ends inside"))
+    context.NoteCutOff("the rest of the output");
+}
+
 void ReadOptionalTable(ReaderContext& context, std::string_view what, const std::function<void()>& read) {
   if (context.record.atoms.empty()) return;
   try {

@@ -15,6 +15,10 @@ namespace osprey {
 // inside what it reads, the steps so far are kept and the user is told.
 void WalkLog(ReaderContext& context, const std::function<void(std::string_view line)>& handle);
 
+// For a log that did not reach its program's closing line: says that the file ends early, unless the walk has said
+// so already, where the end cut a table.
+void NoteCutBeforeClosingLine(ReaderContext& context);
+
 // For a table without which the structure is still right: one that cannot be read is left out with a warning.
 void ReadOptionalTable(ReaderContext& context, std::string_view what, const std::function<void()>& read);
 

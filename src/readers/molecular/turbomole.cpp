@@ -1,7 +1,9 @@
 // Turbomole logs (dscf, ridft, grad, aoforce), also several of them in one file. Each prints the geometry, in bohr.
 #include "readers/molecular/molecular.h"
 
+#include <array>
 #include <map>
+#include <set>
 
 #include "base/constants.h"
 #include "base/numbers.h"
@@ -23,13 +25,17 @@ std::vector<AtomSite> ReadAtoms(ReaderContext& context, std::string_view heading
   std::vector<AtomSite> sites;
   counts.clear();
   const std::size_t columns = 3 + SplitWords(After(heading, "atomic coordinates")).size();
+  // No two atoms share a place: a row given twice would give the atoms another count, where embedding atoms let the
+  // basis set's table count fewer.
+  std::set<std::array<double, 3>> places;
   for (std::string_view row = NextTextRow(context.lines); !row.empty(); row = NextRow(context.lines)) {
     const std::vector<std::string_view> words = SplitWords(row);
     if (words.size() != columns)
       context.lines.Fail(Sprintf("An atom's row has %d columns, and its heading names %d", words.size(), columns));
-    const Vector3 position = Vector3{RequireNumber(context.lines, words[0]), RequireNumber(context.lines, words[1]),
-                                     RequireNumber(context.lines, words[2])} *
-                             kAngstromPerBohr;
+    const std::array<double, 3> place{RequireNumber(context.lines, words[0]), RequireNumber(context.lines, words[1]),
+                                      RequireNumber(context.lines, words[2])};
+    if (!places.insert(place).second) context.lines.Fail("An atom's row gives the place of an atom before it");
+    const Vector3 position = Vector3{place[0], place[1], place[2]} * kAngstromPerBohr;
     const std::string_view symbol = words[3];
     ++counts[ToLower(symbol)];
     sites.push_back({symbol == "q" ? kGhostElement : context.ElementOf(symbol), position});
@@ -74,7 +80,8 @@ void ReadModes(TextFileReader& lines, std::string_view frequencies, int atomCoun
 }
 
 // The basis set's table, "type atoms prim cont basis", after the geometry: rows "c 100 46 31 def2-TZVPP ...", where
-// a type may have several rows, one a basis. A coordinate row lost or given twice would move the atoms after it.
+// a type may have several rows, one a basis. A coordinate row lost would move the atoms after it. Atoms without basis
+// functions, as the embedding of a cluster, are not counted, so the coordinates may hold more of a type.
 void CheckAtomCounts(TextFileReader& lines, const SymbolCounts& counts) {
   NextRow(lines);  // a rule
   SymbolCounts listed;
@@ -86,7 +93,7 @@ void CheckAtomCounts(TextFileReader& lines, const SymbolCounts& counts) {
   for (const auto& [type, count] : listed) {
     const auto found = counts.find(type);
     const int read = found == counts.end() ? 0 : found->second;
-    if (read != count)
+    if (read < count)
       lines.Fail(
           Sprintf("The basis set's table counts %d atoms of type %s, and the coordinates %d", count, type, read));
   }

@@ -171,9 +171,15 @@ class CpmdOutput {
   explicit CpmdOutput(ReaderContext& context) : context_{context}, lines_{context.lines} {}
 
   void Read() {
+    bool isEnded = false;      // by the closing line, "PROGRAM CPMD ENDED AT:"
+    bool isCutInside = false;  // a table, and said so
     while (lines_.ReadNextLine() && lines_.LineIsComplete()) {
-      if (!ReadUnlessCutOff(context_, !snapshots_.empty(), "a table", [&] { ReadBlock(lines_.Line()); })) break;
+      isCutInside = !ReadUnlessCutOff(context_, !snapshots_.empty(), "a table", [&] { ReadBlock(lines_.Line()); });
+      if (isCutInside) break;
+      isEnded |= Contains(lines_.Line(), "CPMD ENDED AT");
     }
+    // A run cut before its closing line may lack its last steps and energies, which must not go unsaid.
+    if (!isEnded && !isCutInside && !snapshots_.empty()) context_.NoteCutOff("the rest of the output");
     AddTrajectory(context_, snapshots_);
     if (lattice_) context_.SetCell(CellRecord{*lattice_});
     context_.record.source.dataKind = Kind::Dynamics;

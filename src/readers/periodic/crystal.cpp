@@ -145,8 +145,9 @@ class CrystalOutput {
     } else if (Contains(line, "ATOMS IN THE ASYMMETRIC UNIT") && Contains(line, ":")) {
       ReadPrimitiveAtoms(Tokens{After(line, ":")}.NextInt());
     } else if (Contains(line, "LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR =")) {
-      // Later versions name the cell on the next line: without it the constants would be taken for another cell's.
-      if (!Contains(RequireWholeLine("the cell"), "PRIMITIVE CELL - CENTRING CODE"))
+      // Later versions name the cell on the next line, "PRIMITIVE CELL - CENTRING CODE 5/0 ..." or, for a slab or a
+      // polymer, "PRIMITIVE CELL": without it the constants would be taken for another cell's.
+      if (!Trim(RequireWholeLine("the cell")).starts_with("PRIMITIVE CELL"))
         lines_.Fail("The lattice parameters are not followed by the cell they belong to");
       nextPrimitive_ = ReadConstants();
     } else if (Contains(line, "LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - PRIMITIVE CELL") ||

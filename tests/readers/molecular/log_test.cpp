@@ -161,6 +161,15 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
     EXPECT_EQ(std::ssize(OpenText("run.out", ReplaceAll(text, "opt freq", route)).excitedStates), states) << route;
     EXPECT_EQ(said.texts.size(), states == 0 ? 1 : 0) << route;
   }
+  // Each job of a file has its own route.
+  {
+    const CapturedMessages said;
+    const std::string jobs = ReplaceAll(text, "opt freq", "opt TD(NStates=2) freq") +
+                             " Link1:  Proceeding to internal job step number  2.\n" +
+                             ReplaceAll(text, "opt freq", "opt td(nstates=1) freq");
+    EXPECT_EQ(OpenText("run.out", jobs).excitedStates.size(), 1u);
+    EXPECT_THAT(said.texts, ElementsAre());
+  }
   // The SCF energy's line lost: the MP2 energy is still shown, and the lost one named.
   const CapturedMessages messages;
   const molData lost =
@@ -171,12 +180,15 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
                                           HasSubstr("holds the results of an SCF but not its energy")));
 }
 
-// A line cut short may have lost the end of the group's name with the count of its operations.
+// A line cut short may have lost the end of the group's name with the count of its operations. Version 03 prints
+// some groups without the count.
 TEST(MolecularLog, GaussianPointGroupIsWholeOrLeftOutWithAMessage) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
   for (const auto& [line, group, message] :
        {std::tuple{" Framework group  C2V[C2(O),SGV(H2)]\n Full point group      C2V     NOp   4", "C2V", ""},
-        {" Full point group      C2", "", "line 11: The point group is cut"},
+        {" Full point group                 TD\n Largest Abelian subgroup         D2      NOp   4", "TD", ""},
+        {" Full point group      C2V     NO", "", "line 11: The point group is cut"},
+        {" Full point group      ", "", "line 11: The point group is cut"},
         {" Framework group  C2V[C2(O),SGV(H2)]", "", "line 12: The point group does not follow the framework"}}) {
     const CapturedMessages messages;
     const molData record = OpenText(
@@ -185,6 +197,107 @@ TEST(MolecularLog, GaussianPointGroupIsWholeOrLeftOutWithAMessage) {
     EXPECT_EQ(messages.texts.size(), *message ? 1 : 0) << line;
     if (*message) {
       EXPECT_THAT(messages.texts[0], HasSubstr(message));
+    }
+  }
+}
+
+// Layouts that real runs write, which a damaged file could be taken for.
+TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
+  const auto fixture = [](const char* name) { return ReadWholeFile(FixturePath("molecular") / name); };
+  const CapturedMessages messages;
+
+  // An optimisation prints its converged geometry again under the last cycle's number: a step of its own.
+  const std::string cycle2 =
+      " Coordinates in Geometry Cycle 2\n   Atom  X  Y  Z  (Angstrom)\n   1.C   0.000000  0.000000  0.000000\n"
+      "   2.O   0.000000  0.000000  1.128000\n >>>> CORORT\n";
+  const std::string adf = fixture("adf.out");
+  ASSERT_TRUE(adf.ends_with(cycle2));
+  const molData converged = OpenText("run.out", adf + " GEOMETRY CONVERGED\n" + cycle2);
+  EXPECT_EQ(converged.NumberOfSteps(), 3);
+  EXPECT_THAT(converged.atoms[1].GetPosition(2), IsNear({0, 0, 1.128}));
+  EXPECT_THAT([&] { OpenText("run.out", adf + cycle2 + cycle2); },
+              FailsWith("line 44: Geometry cycle 2 comes where cycle 3 belongs"));
+
+  // An embedded cluster: atoms without basis functions are in the coordinates, not in the basis set's table.
+  const molData embedded =
+      OpenText("run.out",
+               " ricc2 : TURBOMOLE V7.5\n      atomic coordinates            atom    charge  isotop\n"
+               "  0.00000000  0.00000000  0.00000000    mg    12.000     0\n"
+               "  0.00000000  0.00000000  3.97000000    o      8.000     0\n"
+               "  3.97000000  0.00000000  0.00000000    mg    12.000     0\n"
+               " -3.97000000  0.00000000  0.00000000    mg    12.000     0\n\n"
+               "   type   atoms  prim   cont   basis\n"
+               "   ---------------------------------------------------------------------------\n"
+               "    mg       1     42     14   def2-TZVP   [5s4p2d|14s10p2d]\n"
+               "    o        1     35     17   def2-TZVP   [5s3p1d|11s6p1d]\n"
+               "   ---------------------------------------------------------------------------\n"
+               "   total:    2     77     31\n"
+               "   ---------------------------------------------------------------------------\n"
+               "   |  total energy      =   -275.10000000000  |\n");
+  EXPECT_EQ(Symbols(embedded), "Mg O Mg Mg");
+
+  // An unrestricted run prints each spin's populations, without charges, under the heading of the charges.
+  const std::string spin =
+      "          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS\n"
+      "       ATOM         MULL.POP.          LOW.POP.\n"
+      "    1 CARBON        2.900000          2.950000\n    2 OXYGEN        4.100000          4.050000\n\n"
+      "          -------------------------------\n"
+      "          BOND ORDER AND VALENCE ANALYSIS     BOND ORDER THRESHOLD=0.050\n"
+      "          -------------------------------\n\n"
+      "  ATOM PAIR DIST  ORDER\n    1   2  1.128  2.500\n\n";
+  const std::string gamess = fixture("gamess_us.out");
+  const std::string charges = "          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS\n";
+  const molData unrestricted = OpenText("run.out", ReplaceAll(gamess, charges, spin + spin + charges));
+  EXPECT_NEAR(unrestricted.atoms[1].GetCharge(1), -0.2, 1e-9);
+  EXPECT_THAT(messages.texts, ElementsAre());
+}
+
+// MP2 prints its energy as E(MP2), then as the total energy of its density's properties, after the SCF's: one of the
+// two lost or cut short leaves the other.
+TEST(MolecularLog, GamessMp2EnergyIsKeptWithOneOfItsLinesLost) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const std::string total = "                       TOTAL ENERGY =    -113.2500000000\n";
+  const std::string mp2 = "                     E(MP2)=      -113.2500000000\n";
+  const std::string scf = "                       TOTAL ENERGY =    -113.2000000000\n";
+  for (const std::string& lines : {scf + mp2 + total, scf + mp2, scf + mp2 + "                       TOTAL ENER\n",
+                                   scf + "                     E(MP2)=      -113.2\n" + total, scf + total}) {
+    SCOPED_TRACE(lines);
+    const CapturedMessages messages;
+    EXPECT_EQ(OpenText("run.out", ReplaceAll(text, total, lines)).steps.at(1).energy1, -113.25);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+}
+
+// Each program ends its output with a line of its own; Gaussian each job, of which the last counts. A run that ended
+// on an error has ended.
+TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
+  const std::string gaussian = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string gamess = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const std::string gaussianEnd = " Normal termination of Gaussian 16\n",
+                    gamessEnd = " EXECUTION OF GAMESS TERMINATED NORMALLY\n";
+  ASSERT_TRUE(gaussian.ends_with(gaussianEnd));
+  ASSERT_TRUE(gamess.ends_with(gamessEnd));
+  const std::string cutGaussian = gaussian.substr(0, gaussian.size() - gaussianEnd.size());
+  const std::string cutGamess = gamess.substr(0, gamess.size() - gamessEnd.size());
+  const std::string note = "run.out: The file ends inside the rest of the output, which is left out.";
+  for (const auto& [text, said] : {
+           std::pair{gaussian, false},
+           {cutGaussian, true},
+           {cutGaussian + " Error termination via Lnk1e in /opt/g16/l9999.exe at Thu Apr  5 09:06:04 2018.\n", false},
+           {gaussian + " Link1:  Proceeding to internal job step number  2.\n" + cutGaussian, true},
+           {gaussian + " Link1:  Proceeding to internal job step number  2.\n" + gaussian, false},
+           {gamess, false},
+           {cutGamess, true},
+           {cutGamess + " EXECUTION OF GAMESS TERMINATED -ABNORMALLY- AT Mon Aug 14 12:30:40 2017\n", false},
+       }) {
+    SCOPED_TRACE(text.substr(text.size() - 60));
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", text);
+    EXPECT_EQ(Symbols(record), "C O");
+    if (said) {
+      EXPECT_THAT(messages.texts, ElementsAre(note));
+    } else {
+      EXPECT_THAT(messages.texts, ElementsAre());
     }
   }
 }
@@ -443,9 +556,11 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "orbitals"},
       {"gamess_us.out", "                      1          2\n", "                      1.2.3          2\n",
        "line 31: A block of orbitals is not numbered", "orbitals"},
-      // The same row twice in every table: the tables agree, the basis set's does not.
+      // The same row twice in every table: the tables agree, and no two atoms share a place.
       {"turbomole.out", "    o      8.000     0\n", "    o      8.000     0\n  0 0 0    o      8.000     0\n",
-       "line 16: The basis set's table counts 1 atoms of type o, and the coordinates 2", nullptr},
+       "line 5: An atom's row gives the place of an atom before it", nullptr},
+      {"turbomole.out", "    c        1     15", "    c        2     15",
+       "line 14: The basis set's table counts 2 atoms of type c, and the coordinates 1", nullptr},
       {"adf.out", "    2  O   0.0000  0.0000  1.2000", "    2  O   0.0000  1.2000",
        "line 10: The row of atom 2 has 6 columns, not 7", nullptr},
       {"adf.out", "   1.C   0.000000  0.000000  0.000000\n", "", "line 31: The row of atom 1 is out of its place",
