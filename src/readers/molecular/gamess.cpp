@@ -42,6 +42,12 @@ class GamessReader {
     AddStepCountLines(context_);
     SayStepsWithoutEnergy(context_);
     AddVibrationLine(context_);
+    // The log prints both counts, alpha and beta, closed shell or not: one alone has lost the other's line.
+    if (!record_.orbitalSets.empty() && occupied_[0].has_value() != occupied_[1].has_value()) {
+      ShowMessage(Sprintf("%s gives the number of occupied orbitals of the %s spin only; the HOMO of the other is "
+                          "guessed from the energies.",
+                          ToUtf8(context_.file.filename().string()), occupied_[0] ? "alpha" : "beta"));
+    }
     if (!record_.orbitalSets.empty()) {
       context_.AddInfo(Sprintf("%d Orbital-Sets found", record_.orbitalSets.size()));
       const int read = static_cast<int>(record_.orbitalSets[0].orbitals.size());

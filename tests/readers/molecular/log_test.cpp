@@ -136,6 +136,13 @@ TEST(MolecularLog, GamessHomosAreTheCountsOfOccupiedOrbitalsOfEachSet) {
   EXPECT_EQ(closed.orbitalSets.at(0).homo, 1);
   EXPECT_EQ(closed.orbitalSets[0].lumo, 2);
   EXPECT_EQ(OpenText("run.out", text).orbitalSets.at(0).homo, std::nullopt);
+  // The log prints both counts: one alone has lost the other's line, and the HOMO it would give is said to be a guess.
+  for (const std::string_view lost : {" NUMBER OF OCCUPIED ORBITALS (ALPHA)          =    1\n",
+                                      " NUMBER OF OCCUPIED ORBITALS (BETA )          =    1\n"}) {
+    const CapturedMessages said;
+    OpenText("run.out", ReplaceAll(text, atoms, ReplaceAll(counts, lost, "") + atoms));
+    EXPECT_THAT(said.texts, testing::Contains(HasSubstr("gives the number of occupied orbitals of the"))) << lost;
+  }
   // A count beyond the orbitals listed is none of them.
   const std::string tooMany = ReplaceAll(counts, "=    1", "=    9");
   EXPECT_EQ(OpenText("run.out", ReplaceAll(text, atoms, tooMany + atoms)).orbitalSets.at(0).homo, std::nullopt);
