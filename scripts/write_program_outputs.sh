@@ -231,6 +231,22 @@ ionmov 2 ntime 6 tolmxf 1e-4
 nstep 20 tolvrs 1e-10
 EOF
   job abinit si_relax_datasets log abinit run.abi
+  # Phonons of silicon at Gamma by perturbation theory: an SCF, then the response to atomic displacements.
+  input abinit si_phonon run.abi <<EOF
+pp_dirpath "$abinit_psp"
+pseudos "14si.pspnc"
+ndtset 2
+acell 3*10.26
+rprim 0 0.5 0.5  0.5 0 0.5  0.5 0.5 0
+ntypat 1 znucl 14 natom 2 typat 1 1
+xred 0 0 0  0.25 0.25 0.25
+ecut 6
+kptopt 1 ngkpt 2 2 2 nshiftk 1 shiftk 0 0 0
+tolvrs1 1e-12
+getwfk2 1 rfphon2 1 rfatpol2 1 2 rfdir2 1 1 1 nqpt2 1 qpt2 0 0 0 kptopt2 2 tolvrs2 1e-8
+nstep 30
+EOF
+  job abinit si_phonon log abinit run.abi
 }
 
 espresso_jobs() {
@@ -455,6 +471,50 @@ K_POINTS automatic
 4 4 2 0 0 0
 EOF
   job espresso mg_hcp mg.scf.out pw.x -in mg.scf.in
+  # Antiferromagnetic iron in a simple cubic cell of two atoms, the two spins as two species named Fe1 and Fe2.
+  input espresso fe_afm fe.afm.in <<EOF
+&control calculation='scf', prefix='fe', $common /
+&system ibrav=1, celldm(1)=5.42, nat=2, ntyp=2, ecutwfc=25.0, ecutrho=200.0,
+  occupations='smearing', smearing='mv', degauss=0.02, nspin=2,
+  starting_magnetization(1)=0.5, starting_magnetization(2)=-0.5 /
+&electrons conv_thr=1e-7, mixing_beta=0.3 /
+ATOMIC_SPECIES
+Fe1 55.845 Fe.pz-nd-rrkjus.UPF
+Fe2 55.845 Fe.pz-nd-rrkjus.UPF
+ATOMIC_POSITIONS crystal
+Fe1 0.0 0.0 0.0
+Fe2 0.5 0.5 0.5
+K_POINTS automatic
+3 3 3 1 1 1
+EOF
+  job espresso fe_afm fe.afm.out pw.x -in fe.afm.in
+
+  # Phonons of silicon at Gamma with ph.x after an SCF, and dynmat.x's frequencies with the acoustic sum rule.
+  input espresso si_phonon si.scf.in <<EOF
+&control calculation='scf', prefix='si', $common /
+&system ibrav=2, celldm(1)=10.26, nat=2, ntyp=1, ecutwfc=12.0 /
+&electrons conv_thr=1e-10 /
+ATOMIC_SPECIES
+Si 28.086 Si.pz-vbc.UPF
+ATOMIC_POSITIONS alat
+Si 0.00 0.00 0.00
+Si 0.25 0.25 0.25
+K_POINTS automatic
+2 2 2 0 0 0
+EOF
+  input espresso si_phonon si.ph.in <<EOF
+phonons of silicon at Gamma
+&inputph prefix='si', outdir='./tmp', fildyn='si.dyn', tr2_ph=1e-14 /
+0.0 0.0 0.0
+EOF
+  input espresso si_phonon si.dynmat.in <<EOF
+&input fildyn='si.dyn', asr='crystal' /
+EOF
+  job espresso si_phonon si.scf.out pw.x -in si.scf.in
+  if command -v ph.x >/dev/null; then
+    job espresso si_phonon si.ph.out ph.x -in si.ph.in
+    job espresso si_phonon si.dynmat.out dynmat.x -in si.dynmat.in
+  fi
 }
 
 elk_jobs() {
