@@ -23,6 +23,10 @@ std::vector<const FormatRule*> DetectFormats(const Path& name, TextFileReader& f
     if (!file.Line().empty()) probe.lines.emplace_back(file.Line().substr(0, kScannedBytesPerLine));
   }
   const TextFileReader::Position end = file.Tell();
+  if (const FormatRule* binary = FirstRuleThatHolds(DetectionPhase::Signature, probe)) {
+    file.Seek(end);
+    return {binary};
+  }
 
   std::vector<const FormatRule*> rules;
   const auto add = [&](const FormatRule* rule) {

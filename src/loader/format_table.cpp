@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/error.h"
 #include "base/text.h"
 #include "readers/espresso/espresso.h"
 #include "readers/gulp/gulp.h"
@@ -70,6 +71,20 @@ Condition FirstSection(std::string_view heading) {
   };
 }
 
+// netCDF classic and 64-bit files begin with "CDF" and a version byte; netCDF-4 files are HDF5, with its signature.
+FormatTest BeginsAsNetcdf() {
+  return {DetectionPhase::Signature, [](FormatProbe& probe) {
+            const std::string_view first = probe.Line(0);
+            return first.starts_with("\x89HDF") ||
+                   (first.size() > 3 && first.starts_with("CDF") && (first[3] == 1 || first[3] == 2 || first[3] == 5));
+          }};
+}
+
+void RefuseNetcdf(ReaderContext&) {
+  throw Error{"The file is a binary netCDF file, which wxOsprey does not read; open the program's text output instead "
+              "(of ABINIT, the .abo file)."};
+}
+
 bool SecondLineIsOurs(FormatProbe& probe) { return Contains(probe.Line(1), "wxOsprey"); }
 
 bool HasOutcarHeader(FormatProbe& probe) { return std::ranges::any_of(probe.lines, IsOutcarHeaderLine); }
@@ -93,6 +108,7 @@ std::vector<FormatRule> MakeTable() {
   // The order matters: within a phase the first rule that holds is tried. The type names are stored in files, as spelt.
   // clang-format off
   return {
+    {BeginsAsNetcdf(), "netCDF\n", RefuseNetcdf},
     {WhateverTheName(FirstLineHas("OSPREYINTERNAL")), "wxOsprey\n", ReadNativeStructureFile, Format::Native},
     {NameHas(".MOL", ".SD"), "MD-MOL\n", ReadMdMolFile, Format::MdMol, Kind::Molecule},
     {NameHas(".GOUT"), "GULP\n", ReadGulpOutput, Format::Gulp},

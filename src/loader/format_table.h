@@ -14,7 +14,8 @@ namespace osprey {
 
 class ReaderContext;
 
-enum class DetectionPhase { Name, FirstLine, EveryLine, LastResort };
+// A rule of the phase Signature that holds is the only one tried: such a file is not text, whatever words it holds.
+enum class DetectionPhase { Signature, Name, FirstLine, EveryLine, LastResort };
 
 // What a rule looks at.
 struct FormatProbe {

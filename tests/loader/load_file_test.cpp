@@ -88,6 +88,20 @@ TEST(LoadFile, ReportsWhyNothingOpened) {
   EXPECT_THAT([] { LoadVolumetricData({.file = "grid"}, {}); }, FailsWith("not supported"));
 }
 
+// ABINIT's netCDF files keep a copy of the input, whose words would make them pass for an ABINIT input.
+TEST(LoadFile, RefusesBinaryNetcdfBeforeAnyReaderTriesIt) {
+  const TemporaryFolder folder;
+  const std::string input = "acell 3*10.26\nntypat 1\nznucl 14\nnatom 1\ntypat 1\nxred 0 0 0\n";
+  using namespace std::string_literals;
+  for (const std::string& signature : {"CDF\x01\0\0\0\x01"s, "CDF\x02\0\0\0\x01"s, "\x89HDF\r\n\x1a\n\0\0"s}) {
+    const Path file = folder.Write("runo_GSR.nc", signature + "\n" + input);
+    EXPECT_EQ(Candidates(file, ReadWholeFile(file)), "netCDF");
+    EXPECT_THAT([&] { LoadFile(file, {}); }, FailsWith("is a binary netCDF file, which wxOsprey does not read"));
+  }
+  // The same text without the signature is an input.
+  EXPECT_EQ(Candidates("runo_GSR.nc", "CDF\n" + input), "ABINIT IN");
+}
+
 // Memory runs out inside a reader as it would at any allocation: the user learns which file, and how large it is.
 TEST(LoadFile, AReadThatRunsOutOfMemorySaysSo) {
   const TemporaryFolder folder;

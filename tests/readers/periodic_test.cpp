@@ -1096,6 +1096,63 @@ TEST(AbinitInput, TakesTheStructureFromTheFileItNames) {
 namespace osprey {
 namespace {
 
+// The head of a derivative database, in the layout of ABINIT 9 (shortened): a variable's rows after the first go on
+// without its name, and every variable of the structure is written.
+constexpr std::string_view kDatabase = R"(
+ **** DERIVATIVE DATABASE ****
++DDB, Version number    100401
+
+    usepaw         0
+     natom         2
+      nkpt         1
+    nsppol         1
+    ntypat         1
+     nband         5
+     acell  0.10260000000000D+02  0.10260000000000D+02  0.10260000000000D+02
+       amu  0.28085500000000D+02
+       occ  0.20000000000000D+01  0.20000000000000D+01  0.20000000000000D+01
+            0.20000000000000D+01  0.00000000000000D+00
+     rprim  0.00000000000000D+00  0.50000000000000D+00  0.50000000000000D+00
+            0.50000000000000D+00  0.00000000000000D+00  0.50000000000000D+00
+            0.50000000000000D+00  0.50000000000000D+00  0.00000000000000D+00
+     typat         1    1
+      xred  0.00000000000000D+00  0.00000000000000D+00  0.00000000000000D+00
+            0.25000000000000D+00  0.25000000000000D+00  0.25000000000000D+00
+     znucl  0.14000000000000D+02
+
+ No information on the potentials yet
+)";
+
+// A line lost from the head, or its name, would otherwise leave the structure to the defaults of an input: a cubic cell
+// of acell, or one type of atom.
+TEST(Abinit, ADatabaseHoldsEachVariableOfTheStructureToItsCount) {
+  const TemporaryFolder folder;
+  const std::string text{kDatabase};
+  const molData record = OpenPath(folder.Write("run_DDB", text));
+  EXPECT_EQ(Positions(record).size(), 2u);
+  // Silicon's bond, a sqrt(3) / 4 of the cubic cell.
+  EXPECT_NEAR(ShortestDistance(record), 10.26 * kAngstromPerBohr * std::sqrt(3) / 4, 1e-6);
+  const std::array<std::string, 3> cases[] = {
+      {"     rprim  0.00000000000000D+00  0.50000000000000D+00  0.50000000000000D+00\n", "", "rprim is missing"},
+      {"     typat         1    1\n", "", "typat is missing"},
+      {"     typat         1    1\n", "     typat         1    1    1\n", "typat has 3 values, but takes 2"},
+      {"       amu  0.28", "            0.28", "acell has 4 values, but takes 3"},
+      {"            0.25000000000000D+00  0.25000000000000D+00  0.25000000000000D+00\n", "", "xred has 3 values"},
+      {"    ntypat         1\n", "", "gives no ntypat"},
+  };
+  for (const auto& [clean, damaged, message] : cases) {
+    ASSERT_NE(text.find(clean), std::string::npos) << clean;
+    EXPECT_THAT([&] { OpenPath(folder.Write("run_DDB", ReplaceAll(text, clean, damaged))); }, FailsWith(message))
+        << clean << damaged;
+  }
+}
+
+}  // namespace
+}  // namespace osprey
+
+namespace osprey {
+namespace {
+
 // VIB1.log, in the layout of a Gaussian log, may leave out the lowest modes; its modes go to those of the output
 // with their frequency. Modes of another run are refused with a warning.
 TEST(Cpmd, ModesTakeTheirDisplacementsFromTheCompanionLog) {

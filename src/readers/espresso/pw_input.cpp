@@ -1,4 +1,5 @@
 // pw.x inputs: the lattice from &SYSTEM or CELL_PARAMETERS, the atoms from ATOMIC_POSITIONS.
+#include <algorithm>
 #include <cmath>
 
 #include "base/constants.h"
@@ -96,6 +97,16 @@ std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& inp
     Tokens words{card->lines[i]};
     const int element = context.ElementOf(words.Next());
     sites.push_back({element, words.NextVector() * factor});
+    // pw.x takes a label and three coordinates, then three if_pos flags or nothing; a row that lost a number would
+    // otherwise take a flag for a coordinate.
+    const std::vector<std::string_view> flags = SplitWords(words.Rest());
+    const bool fits = flags.empty() || (flags.size() == 3 && std::ranges::all_of(flags, [](std::string_view flag) {
+                                          return flag == "0" || flag == "1";
+                                        }));
+    if (!fits)
+      throw Error{Sprintf("Row %d of ATOMIC_POSITIONS, \"%s\", is no label with three coordinates and, if any, three "
+                          "flags 0 or 1.",
+                          i + 1, card->lines[i])};
   }
   return sites;
 }

@@ -256,15 +256,32 @@ class AbinitOutput {
   bool hasFinalEcho_ = false;
 };
 
+// A derivative database writes each of these, with exactly its count; one whose name line is lost would give its rows
+// to the variable above it, and leave its own to a default.
+void RequireDatabaseHeader(const AbinitVariables& variables) {
+  const std::size_t atoms = static_cast<std::size_t>(variables.Integer("natom", 0));
+  const std::size_t types = static_cast<std::size_t>(variables.Integer("ntypat", 0));
+  const std::pair<std::string_view, std::size_t> sizes[] = {{"acell", 3},     {"rprim", 9},     {"xred", 3 * atoms},
+                                                            {"typat", atoms}, {"znucl", types}, {"amu", types}};
+  for (const auto& [name, count] : sizes) {
+    if (count == 0) throw Error{Sprintf("The database gives no %s.", atoms == 0 ? "natom" : "ntypat")};
+    static_cast<void>(variables.ExactNumbers(name, count));
+  }
+}
+
 }  // namespace
 
 void ReadAbinitInput(ReaderContext& context) {
   AbinitVariables variables;
+  bool isDatabase = false;
   while (context.lines.ReadNextLine()) {
     if (Contains(context.lines.Line(), "-outvars:")) context.lines.Fail("This is an output file");
+    if (context.lines.GetLineNumber() <= 3 && Contains(context.lines.Line(), "**** DERIVATIVE DATABASE ****"))
+      isDatabase = true;
     variables.AddLine(context.lines.Line());
   }
   variables.SelectDataset(variables.FirstDataset());
+  if (isDatabase) RequireDatabaseHeader(variables);
   if (variables.Integer("nobj", 0) > 0) throw Error{"Atoms that ABINIT builds from objects are not supported."};
   if (variables.Has("structure") || variables.Has("xyzfile")) {
     AddSnapshots(context, std::array{StructureOfNamedFile(variables, context)});

@@ -146,6 +146,21 @@ TEST(Espresso, InputsThatLackWhatTheLatticeOrTheAtomsNeedFailSayingWhat) {
                                    "left out."));
 }
 
+// pw.x stops at a row of ATOMIC_POSITIONS that is neither 4 nor 7 fields ("wrong number of columns"); a number cut
+// from a row of flags would otherwise shift a flag into the coordinates.
+TEST(Espresso, APositionRowHoldsThreeCoordinatesAndThreeFlagsOrNone) {
+  const auto open = [](std::string_view rows) {
+    return OpenText("a.in", PwInput("ibrav=2, celldm(1)=10, nat=2", "ATOMIC_POSITIONS crystal\n" + std::string{rows}));
+  };
+  const molData record = open("Si 0.00 0.00 0.00 0 0 0\nSi 0.25 0.25 0.25 1 1 1\n");
+  ASSERT_EQ(Symbols(record), "Si Si");
+  EXPECT_THAT(record.cell->ToFractional(record.atoms[1].GetPosition(0)), IsNear({0.25, 0.25, 0.25}, 1e-9));
+  for (const char* rows : {"Si 0.0 0.0 0.0 1 1 1\nSi 0.25 0.25   1 1 1\n", "Si 0 0 0\nSi 0.25 0.25 0.25 1 1\n",
+                           "Si 0 0 0\nSi 0.25 0.25 0.25 0.5\n", "Si 0 0 0\nSi 0.25 0.25 0.25 1 1 2\n"}) {
+    EXPECT_THAT([&] { open(rows); }, FailsWith("Row 2 of ATOMIC_POSITIONS")) << rows;
+  }
+}
+
 // Written by ASE's espresso-in writer: a cell in angstrom and positions in crystal or angstrom coordinates.
 TEST(Espresso, InputsThatAseWritesGiveItsAtoms) {
   const TemporaryFolder folder;

@@ -643,6 +643,35 @@ TEST(MolecularLog, MpqcGivesTheOptimisedWater) {
   EXPECT_LT(record.atoms[0].GetCharge(4), -0.3);
 }
 
+// The geometry is held to the molecular formula printed before it, the natural charges to their numbering and to the
+// nuclear charge less the populations of each row.
+TEST(MolecularLog, MpqcHoldsItsGeometryAndChargesToWhatElseItPrints) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "mpqc_water.out");
+  const std::string lastAtom = "       3     H [   -0.7408667108    -0.0000000000    -0.5431681817]\n";
+  ASSERT_NE(text.find(lastAtom), std::string::npos);
+  EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, lastAtom, "")); },
+              FailsWith("The geometry holds 2 atoms, its molecular formula 3"));
+  const std::array<std::string, 3> cases[] = {
+      {"      2    H    0.182945  0.817055\n", "      2    H    0.182945  0.817055\n      2    H    0.182945  0.817055\n",
+       "The charge of atom 3 is out of its place"},
+      {"-0.365890  3.772703", "3.772703", "The charge of atom 1 is not its nuclear charge less its populations"},
+      {"3.772703  4.593187", "3.772703", "The charge of atom 1 is not its nuclear charge less its populations"},
+      {"      3    H    0.182945  0.817055", "      3    H    0.817055", "A row of the charges lacks a number"},
+      {"      3    H    0.182945", "      3    O    0.182945", "The charge of atom 3 is out of its place"},
+  };
+  for (const auto& [clean, damaged, problem] : cases) {
+    SCOPED_TRACE(damaged);
+    ASSERT_NE(text.find(clean), std::string::npos);
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", ReplaceAll(text, clean, damaged));
+    EXPECT_EQ(Symbols(record), "O H H");
+    EXPECT_FALSE(record.values.hasCharge1);
+    EXPECT_THAT(messages.texts,
+                ElementsAre(AllOf(HasSubstr("A table of charges is left out"), HasSubstr("run.out, line "),
+                                  HasSubstr(problem))));
+  }
+}
+
 TEST(MolecularLog, CutOffAnywhereItShowsBothAtomsOrFails) {
   for (const char* name : {"gaussian.out", "gamess_us.out", "gamess_uk.out", "adf.out", "turbomole.out"}) {
     const std::string text = ReadWholeFile(FixturePath("molecular") / name);
