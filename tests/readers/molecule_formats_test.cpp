@@ -63,6 +63,16 @@ TEST(Xyz, KeepsOnlyWholeFramesOfAFileThatIsCutOff) {
   }
 }
 
+// What is left out is said with the file's name, and noted in the record's info.
+TEST(Xyz, TextAfterTheFramesIsLeftOutAndSaidWithTheFilesName) {
+  CapturedMessages messages;
+  const molData record = OpenText("a.xyz", "2\nstep\nO 0 0 0\nH 0 0 0.958\nnotes of the run\n");
+  EXPECT_EQ(record.atoms.size(), 2);
+  const std::string note = "The text from line 5 on is no XYZ frame and is left out.";
+  EXPECT_THAT(messages.texts, ElementsAre("a.xyz: " + note));
+  EXPECT_THAT(record.source.infoText, HasSubstr(note + "\n"));
+}
+
 constexpr const char* kProtein = R"(CRYST1   10.000   20.000   30.000  90.00 100.00  90.00 P 1 21 1      2
 ATOM      1  CA ASER A   1      -1.000-100.000   3.000  0.60 10.00
 ANISOU    1  CA ASER A   1     1000   2000   3000    100    200    300

@@ -29,7 +29,7 @@ std::vector<double> BlockNumbers(const FdfFile& fdf, std::string_view label, std
   std::vector<double> numbers;
   for (std::size_t row = 0; row < rows; ++row) {
     Tokens tokens{block[row], ","};
-    const std::vector<double> values = tokens.RemainingDoubles();
+    const std::vector<double> values = tokens.DoublesUntilWord();
     if (values.size() != perRow || !tokens.AtEnd())
       fdf.Fail(label, row, Sprintf("Expected %d numbers in \"%s\"", perRow, ToUtf8(block[row])));
     numbers.insert(numbers.end(), values.begin(), values.end());

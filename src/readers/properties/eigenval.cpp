@@ -147,7 +147,7 @@ PropertyItems ReadVaspEigenvalProcar(PropertyContext& context) {
     try {
       item.record.bandWeights = ReadProcar(procar, spinCount, kPointCount, bandCount);
     } catch (const Error& error) {
-      item.warning = Sprintf("The PROCAR file is not used. %s", Placed(procar, error.what()));
+      item.warning = Sprintf("The PROCAR file is not used. %s", Placed(procar, error));
     }
   }
   return OnlyItem(std::move(item));

@@ -64,7 +64,7 @@ struct ByteReader {
   }
 
   [[noreturn]] void Fail(std::string_view problem) const {
-    throw Error{Sprintf("%s, byte %d: %s", name, size - rest.size(), problem)};
+    throw Error{Place{name, static_cast<std::int64_t>(size - rest.size()), "byte"}, problem};
   }
 
   void CheckHeader(const DosHeader& header) const {

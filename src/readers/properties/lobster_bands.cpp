@@ -95,7 +95,7 @@ void PrepareKspaceRecord(PropertyRecord& record, const std::vector<Path>& files)
   try {
     ReadKspaceHeader(record, files, lines);
   } catch (const Error& problem) {
-    throw Error{Placed(lines, problem.what())};
+    throw Error{Placed(lines, problem)};
   }
 }
 
@@ -104,7 +104,7 @@ void ReadKspaceBand(PropertyRecord& record, const Path& file, int band) {
   try {
     ReadKspaceMatrices(record, lines, band);
   } catch (const Error& problem) {
-    throw Error{Placed(lines, problem.what())};
+    throw Error{Placed(lines, problem)};
   }
 }
 

@@ -28,7 +28,9 @@ std::string CountsText(std::span<const int> counts);
 // Fails unless the rest of the file has room for as many numbers as the product of the counts.
 void CheckRoomFor(const TextFileReader& lines, std::initializer_list<int> counts, std::string_view what);
 
-// The problem with the file's name and the current line before it, unless it names a line already.
+// The problem with the file's name and the current line before it, unless it names its place already.
+std::string Placed(const TextFileReader& lines, const Error& problem);
+// The same for a problem that the reader itself words.
 std::string Placed(const TextFileReader& lines, std::string_view problem);
 
 // Fails unless the row has no word left after its `count` numbers.

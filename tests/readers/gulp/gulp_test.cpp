@@ -191,6 +191,8 @@ TEST(GulpInput, BadInputIsReportedByName) {
       // The line is named, and an origin that is no number is not taken for the first.
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 **** 0\n", "bad.gin, line 4: An atom line"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\n227\norigin 2x\n", "bad.gin, line 7: The origin \"2x\""},
+      // A word after the cell's constants is no flag, and not passed over.
+      {"opti\ncell 4 4 4 90 90 90 x\ncart\nNa 0 0 0\n", "bad.gin, line 2: The cell constant \"x\" is not a number"},
   };
   for (const auto& [text, message] : cases) {
     try {
