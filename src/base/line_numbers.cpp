@@ -48,10 +48,12 @@ std::vector<double> LineNumbers::Rest(std::string_view what) {
   return values;
 }
 
-void LineNumbers::End() const {
-  if (tokens_.AtEnd()) return;
-  lines_.Fail(Sprintf("The row holds more than %d %s: \"%s\"", numbersRead_, numbersRead_ == 1 ? "number" : "numbers",
-                      ToUtf8(tokens_.Rest().substr(0, 80))));
+void LineNumbers::End() const { RequireRowEndsHere(lines_, tokens_, numbersRead_); }
+
+void RequireRowEndsHere(const TextFileReader& lines, const Tokens& row, std::size_t count) {
+  if (row.AtEnd()) return;
+  lines.Fail(Sprintf("The row holds more than %d %s: \"%s\"", count, count == 1 ? "number" : "numbers",
+                     ToUtf8(row.Rest().substr(0, 80))));
 }
 
 double RequireDouble(const TextFileReader& lines, std::string_view word, std::string_view what) {

@@ -55,6 +55,9 @@ class LineNumbers {
   std::size_t numbersRead_ = 0;
 };
 
+// Fails unless the row has no word left after its `count` numbers.
+void RequireRowEndsHere(const TextFileReader& lines, const Tokens& row, std::size_t count);
+
 // A word of the line, such as one of SplitWords, that must be one number.
 double RequireDouble(const TextFileReader& lines, std::string_view word, std::string_view what = {});
 int RequireInt(const TextFileReader& lines, std::string_view word, std::string_view what = {});

@@ -667,7 +667,7 @@ TEST(EhtFiles, RefuseACountOrARowThatIsNotWhole) {
   EXPECT_THAT([&] { Read(EhtDos, ReplaceAll(kEhtDos, "-2 0.01", "-2 0.01 7")); },
               FailsWith("data, line 7: The row holds more than 2 numbers"));
   EXPECT_THAT([&] { Read(EhtCoop, "#COOP DATA\n#MIN 0\n#MAX 1\n#STEP 1\n#\n1 -2 0\n3 4 x\n"); },
-              FailsWith("data, line 7: \"x\" is no number"));
+              FailsWith("data, line 7: \"x\" is not a number"));
 
   // A table cut short keeps its points and names the energies it lacks.
   const CapturedMessages messages;
@@ -717,7 +717,7 @@ TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
       "  -0.300      0.000000      0.000000         0.000         0.000\n"
       "  -0.299      1.000000      0.500000         1.000         1.000\n";
   for (const auto& [type, text, message] : std::initializer_list<std::tuple<PropertyType, std::string, const char*>>{
-           {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 **** 4"), "line 4: Expected a number"},
+           {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 **** 4"), "line 4: \"****\" is not a number"},
            {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 3"),
             "line 4: This k-point has 1 energies, the first 2"},
            {BandstructDat, "1 -1 2\n2 -3\n", "line 2: This k-point has 1 energies, the first 2"},

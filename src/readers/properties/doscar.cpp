@@ -143,7 +143,7 @@ class DoscarReader {
       if (layout.integrals) {
         for (PropertySeries& series : block.series) series.integral.push_back(values.NextDouble());
       }
-      RequireRowEnd(lines_, values, 1 + block.series.size() * (1 + layout.skipped + layout.integrals));
+      RequireRowEndsHere(lines_, values, 1 + block.series.size() * (1 + layout.skipped + layout.integrals));
     }
     for (PropertySeries& series : block.series) series.y = energies;
     return block;

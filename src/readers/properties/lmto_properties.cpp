@@ -123,7 +123,7 @@ PropertyItems ReadAdosFile(PropertyContext& context) {
   const auto nextValue = [&] {
     Tokens value{lines.Require("the last density")};
     const double density = value.NextDouble();
-    RequireRowEnd(lines, value, 1);
+    RequireRowEndsHere(lines, value, 1);
     return density;
   };
   return OnlyItem(ReadDensities(PropertyType::LmtoAdos, header, classes, nextValue));

@@ -49,12 +49,6 @@ std::string Placed(const TextFileReader& lines, std::string_view problem) {
   return Error{lines.Here(), problem}.what();
 }
 
-void RequireRowEnd(const TextFileReader& lines, const Tokens& row, std::size_t count) {
-  if (!row.AtEnd()) {
-    lines.Fail(Sprintf("The row holds more than %d %s: \"%s\"", count, count == 1 ? "number" : "numbers", row.Rest()));
-  }
-}
-
 void RequireRising(const TextFileReader& lines, std::span<const double> energies) {
   const std::size_t n = energies.size();
   if (n > 1 && !(energies[n - 1] > energies[n - 2])) {

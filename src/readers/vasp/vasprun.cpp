@@ -28,7 +28,7 @@ struct DosTables {
 // An array that names no fields takes any number.
 std::optional<std::vector<double>> ReadRow(std::string_view text, std::size_t count, bool more = false) {
   Tokens tokens{text};
-  std::vector<double> values = tokens.RemainingDoubles();
+  std::vector<double> values = tokens.DoublesUntilWord();
   const bool fits = count == 0 ? !values.empty() : values.size() == count || (more && values.size() > count);
   if (!fits || !tokens.AtEnd()) return std::nullopt;
   return values;
@@ -125,9 +125,7 @@ class VasprunParser {
   }
 
  private:
-  void Warn(const std::string& problem) const {
-    ShowMessage(Sprintf("%s: %s.", ToUtf8(context_.file.filename().string()), problem));
-  }
+  void Warn(const std::string& problem) const { context_.Note(problem + "."); }
 
   // The path holds the elements below the root, each as "/tag" or "/tag[name]".
   void Start(std::string_view tag, const XmlAttributes& attributes) {

@@ -602,7 +602,7 @@ TEST(PhononCalc, TheDispersionEqualsPhonopys) {
     SCOPED_TRACE(std::string{kind} + displaced);
     const TemporaryFolder folder;
     const std::vector<double> expected =
-        Tokens{RunPython(kPhononRuns, {folder.path(), kind, displaced})}.RemainingDoubles();
+        Tokens{RunPython(kPhononRuns, {folder.path(), kind, displaced})}.DoublesUntilWord();
     const auto open = [&] { return LoadFile(folder / "setup", {}).at(0)->Current(); };
     const std::vector<PropertyData> branches = open().properties.at(0).record.dataSets;
     ASSERT_EQ(branches.size(), expected.size());
