@@ -317,9 +317,9 @@ TEST(EhtReport, AbsurdCountsAndOrbitalNumbers) {
   // An energy or a dimensionality that is no number was read as 0.
   const std::string report = HydrogenReport("1", "");
   EXPECT_THAT([&] { OpenText("a.out", ReplaceAll(report, "Total_Energy: -13.6", "Total_Energy: -l3.6")); },
-              FailsWith("The energy of the report is no number: \"Total_Energy: -l3.6\""));
+              FailsWith("The energy of the report \"-l3.6\" is not a number"));
   EXPECT_THAT([&] { OpenText("a.out", report + "#Dimensionality: x\n"); },
-              FailsWith("The dimensionality of the report, \"x\", is no whole number"));
+              FailsWith("The dimensionality of the report \"x\" is not a whole number"));
 }
 
 }  // namespace

@@ -657,8 +657,8 @@ const std::string kEhtDos = "#DOS DATA\n#MIN 0\n#MAX 2.01\n#STEP 0.01\n#\n1 0\n-
 // A count that is no number is refused, not taken for a missing one; a block holds its energies, no more.
 TEST(EhtFiles, RefuseACountOrARowThatIsNotWhole) {
   for (const auto& [from, to, message] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-           {"1 k points", "**** k points", "line 4: The count in \"**** k points\" is no whole number"},
-           {"3 Special", "abc Special", "line 3: The count in \"abc Special points\" is no whole number"},
+           {"1 k points", "**** k points", "line 4: The count \"****\" is not a whole number"},
+           {"3 Special", "abc Special", "line 3: The count \"abc\" is not a whole number"},
            {"\n3\n4\n", "\n3\n3\n4\n", "line 15: K-point 2 has more energies than the 2 orbitals"},
            {"\n3\n4\n", "\n3 9\n4\n", "line 13: The row holds more than 1 number"},
        }) {

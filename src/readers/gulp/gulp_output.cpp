@@ -56,7 +56,7 @@ std::optional<CellConstants> ReadConstants(TextFileReader& lines) {
   unsigned found = 0;
   for (int i = 0; i < 12 && found != kAllSix && lines.ReadNextLine(); ++i) {
     if (const auto garbled = ReadConstantsLine(lines.Line(), constants, found))
-      lines.Fail(Sprintf("The cell constant \"%s\" is no number", ToUtf8(*garbled)));
+      lines.Fail(NumberRefusal("The cell constant", *garbled));
   }
   if (found != kAllSix) return std::nullopt;
   return constants;

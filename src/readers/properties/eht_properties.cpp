@@ -24,7 +24,7 @@ std::optional<int> ReadCaptionedCount(TextFileReader& lines, std::string_view ca
     lines.Fail(Sprintf("The count in \"%s\" is missing", Trim(lines.Line())));
   if (!Contains(words.Next(), caption)) return std::nullopt;
   const std::optional<int> number = ParseInt(count);
-  if (!number) lines.Fail(Sprintf("The count in \"%s\" is no whole number", Trim(lines.Line())));
+  if (!number) lines.Fail(NumberRefusal("The count", count, true));
   return number;
 }
 

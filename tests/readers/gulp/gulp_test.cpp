@@ -421,7 +421,7 @@ TEST(GulpOutput, CutOffOrGarbledTableFails) {
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "2.19600    1.000000", "1.000000")); },
               FailsWith("bad.gout, line 17: An atom line of the GULP output is not understood"));
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "b =       4.5940", "b =       ****")); },
-              FailsWith("bad.gout, line 8: The cell constant \"****\" is no number"));
+              FailsWith("bad.gout, line 8: The cell constant \"****\" is not a number"));
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "shells =      3", "shells =      ***")); },
               FailsWith("bad.gout, line 3: The number of atoms does not read as a whole number"));
   // A coordinate of the final table that overflowed, is no number or is cut.
