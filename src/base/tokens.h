@@ -40,7 +40,6 @@ class Tokens {
   // follow them, such as a label; the caller looks at what is left. A reader that holds a row to be numbers only
   // reads it with LineNumbers::Rest (base/line_numbers.h), which refuses the word.
   std::vector<double> DoublesUntilWord();
-  std::vector<double> RemainingDoubles() { return DoublesUntilWord(); }
 
  private:
   std::string_view line_;

@@ -287,7 +287,7 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "The total energy does not read as a number"},
       {{"si.out", kCrystalHead + CrystalGeometry(5.43, .125, -.125) + " TOTAL ATOMIC SPINS  :\n  0.1  ****\n"},
        "si.out, line 30: The line does not hold values of the 2 atoms"},
-      {Cpmd("CELL\n10.26121 1 **** 0 0 0", "1 1 1"), "si.inp, line 5: \"****\" in the cell is no number"},
+      {Cpmd("CELL\n10.26121 1 **** 0 0 0", "1 1 1"), "si.inp, line 5: A value of the cell \"****\" is not a number"},
       {Cpmd("CELL\n10.26121 1 1 0 0 0", "1 1 1\n1 1 1"),
        "si.inp, line 13: A row of coordinates follows the 2 atoms of Si_MT.psp"},
       {{"a.out",
