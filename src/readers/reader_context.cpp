@@ -166,8 +166,10 @@ void ReaderContext::Note(std::string_view note) {
   ShowMessage(file.empty() ? std::string{note} : ToUtf8(file.filename().string()) + ": " + std::string{note});
 }
 
+Place ReaderContext::PlaceOfLine(std::int64_t line) const { return {ToUtf8(file.filename().string()), line}; }
+
 void ReaderContext::Note(std::string_view note, std::int64_t line) {
-  const std::string placed = Error{Place{ToUtf8(file.filename().string()), line}, note}.what();
+  const std::string placed = Error{PlaceOfLine(line), note}.what();
   AddInfo(placed);
   ShowMessage(placed);
 }

@@ -93,6 +93,8 @@ class ReaderContext {
   // file's name in front ("NAME: note"). With a line, both begin "NAME, line 12: ".
   void Note(std::string_view note);
   void Note(std::string_view note, std::int64_t line);
+  // This file and one of its lines, for an Error or a note that names a line other than the one read last.
+  Place PlaceOfLine(std::int64_t line) const;
   // For a file that ends inside `what` ("step 12") after something complete was read: warns, and notes it in the info
   // text. The reader keeps only what is complete.
   void NoteCutOff(std::string_view what);

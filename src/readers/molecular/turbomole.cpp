@@ -157,11 +157,10 @@ void ReadTurbomoleOutput(ReaderContext& context) {
     const std::string note = "A table of vibrations is left out";
     // A block that did not read has been named already.
     if (!Contains(record.source.infoText, note)) {
-      const std::string where =
-          context.file.empty() ? std::string{"Line"} : ToUtf8(context.file.filename().string()) + ", line";
       context.AddInfo(note);
-      ShowMessage(Sprintf("%s: %s %d: Modes %d to %d have no row of frequencies", note, where, lostModes->line,
-                          lostModes->first, lostModes->last));
+      const Error where{context.PlaceOfLine(lostModes->line),
+                        Sprintf("Modes %d to %d have no row of frequencies", lostModes->first, lostModes->last)};
+      ShowMessage(Sprintf("%s: %s", note, where.what()));
     }
   }
   AddStepCountLines(context);
