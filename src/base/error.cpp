@@ -1,5 +1,6 @@
 #include "base/error.h"
 
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -10,7 +11,23 @@ namespace {
 
 thread_local MessageHandler* innermostHandler = nullptr;
 
+std::string PlaceText(const Place& place) {
+  std::string unit{place.unit};
+  if (place.file.empty()) {
+    if (!unit.empty()) unit[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(unit[0])));
+    return unit + " " + std::to_string(place.number);
+  }
+  return place.file + ", " + unit + " " + std::to_string(place.number);
+}
+
 }  // namespace
+
+Error::Error(const Place& place, std::string_view problem)
+    : std::runtime_error{PlaceText(place) + ": " + std::string{problem}}, hasPlace_{true} {}
+
+std::string Placed(const Place& place, const Error& problem) {
+  return problem.HasPlace() ? std::string{problem.what()} : Error{place, problem.what()}.what();
+}
 
 MessageHandler::MessageHandler(std::function<void(const std::string&)> receive)
     : receive_{std::move(receive)}, outer_{std::exchange(innermostHandler, this)} {}

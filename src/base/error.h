@@ -2,16 +2,36 @@
 // goes on. It never opens a window and never ends the program.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace osprey {
+
+// Where in a file a refusal arose.
+struct Place {
+  std::string file;  // the name without its folder; empty for text in memory
+  std::int64_t number = 0;
+  std::string_view unit = "line";  // or "byte", in a binary file
+};
 
 class Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // "NAME, line 12: problem", or "Line 12: problem" for text in memory.
+  Error(const Place& place, std::string_view problem);
+
+  // Whether the text begins with its file and line, so that whoever passes it on need not add them.
+  bool HasPlace() const { return hasPlace_; }
+
+ private:
+  bool hasPlace_ = false;
 };
+
+// The problem with its place in front, unless it has one already.
+std::string Placed(const Place& place, const Error& problem);
 
 // Thrown when the user stops long work. Whoever catches it shows nothing.
 class Cancelled : public std::exception {

@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "base/tokens.h"
 
 namespace osprey {
 namespace {
@@ -115,10 +116,6 @@ std::optional<Number> ParseWhole(std::string_view text, Scan scan) {
   return value;
 }
 
-[[noreturn]] void FailToParse(std::string_view expected, std::string_view text) {
-  throw Error{Sprintf("Expected %s but found \"%s\"", expected, ToUtf8(Trim(text).substr(0, 80)))};
-}
-
 }  // namespace
 
 const char* ScanInt(const char* first, const char* last, int& value) {
@@ -144,14 +141,31 @@ std::optional<int> ParseInt(std::string_view text) { return ParseWhole<int>(text
 
 std::optional<double> ParseDouble(std::string_view text) { return ParseWhole<double>(text, ScanDouble); }
 
-int RequireInt(std::string_view text) {
-  if (const auto value = ParseInt(text)) return *value;
-  FailToParse("a whole number", text);
+std::string NumberRefusal(std::string_view what, std::string_view text, bool whole) {
+  const std::string quoted = ToUtf8(Trim(text).substr(0, 80));
+  const char* kind = whole ? "a whole number" : "a number";
+  what = Trim(what);
+  return what.empty() ? Sprintf("\"%s\" is not %s", quoted, kind) : Sprintf("%s \"%s\" is not %s", what, quoted, kind);
 }
 
-double RequireDouble(std::string_view text) {
+int RequireInt(std::string_view text, std::string_view what) {
+  if (const auto value = ParseInt(text)) return *value;
+  throw Error{NumberRefusal(what, text, true)};
+}
+
+double RequireDouble(std::string_view text, std::string_view what) {
   if (const auto value = ParseDouble(text)) return *value;
-  FailToParse("a number", text);
+  throw Error{NumberRefusal(what, text)};
+}
+
+std::vector<double> RequireDoubles(std::string_view text, std::string_view what) {
+  std::vector<double> values;
+  for (Tokens words{text}; !words.AtEnd();) {
+    const std::optional<double> value = words.TryDouble();
+    if (!value) throw Error{NumberRefusal(what, words.Peek())};
+    values.push_back(*value);
+  }
+  return values;
 }
 
 }  // namespace osprey

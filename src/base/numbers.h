@@ -3,7 +3,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace osprey {
 
@@ -11,9 +13,17 @@ namespace osprey {
 std::optional<int> ParseInt(std::string_view text);
 std::optional<double> ParseDouble(std::string_view text);
 
-// As above, but throw an Error that quotes the text.
-int RequireInt(std::string_view text);
-double RequireDouble(std::string_view text);
+// The refusal of a text in a data file that is no number: `The energy "1.2.3" is not a number`, or without `what`
+// `"1.2.3" is not a number` ("is not a whole number" when `whole`).
+std::string NumberRefusal(std::string_view what, std::string_view text, bool whole = false);
+
+// As ParseInt and ParseDouble, but throw an Error with that refusal. A reader that stands on a line reads with
+// base/line_numbers.h instead, which names the file and the line; these are for text without lines, such as an XML
+// element's.
+int RequireInt(std::string_view text, std::string_view what = {});
+double RequireDouble(std::string_view text, std::string_view what = {});
+// Every word of the text, each of which must be a number.
+std::vector<double> RequireDoubles(std::string_view text, std::string_view what = {});
 
 // Read the number that begins at `first`, as std::from_chars does, and return where it ends; `first` when there is
 // none.

@@ -227,9 +227,13 @@ std::string_view TextFileReader::RequireFilledLine(std::string_view what) {
   return state_->line;
 }
 
-void TextFileReader::Fail(std::string_view problem) const {
-  const std::string name = ToUtf8(state_->name.filename().string());
-  throw Error{Sprintf("%s %d: %s", name.empty() ? "Line" : name + ", line", state_->lineNumber, problem)};
+Place TextFileReader::Here() const { return {ToUtf8(state_->name.filename().string()), state_->lineNumber}; }
+
+void TextFileReader::Fail(std::string_view problem) const { throw Error{Here(), problem}; }
+
+void TextFileReader::Fail(const Error& problem) const {
+  if (problem.HasPlace()) throw problem;
+  Fail(problem.what());
 }
 
 void TextFileReader::CheckCount(std::int64_t count, int bytesEach, std::string_view what) const {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "base/files.h"
 
 namespace osprey {
@@ -56,8 +57,12 @@ class TextFileReader {
   bool ReadFilledLine();
   std::string_view RequireFilledLine(std::string_view what);
 
+  // The file's name and the number of the line read last, for an Error that names its place.
+  Place Here() const;
   // Throws an Error with the file's name and the line number before `problem`.
   [[noreturn]] void Fail(std::string_view problem) const;
+  // Passes on an Error that names its place, and places one that does not at the current line.
+  [[noreturn]] void Fail(const Error& problem) const;
   // Fails unless `count` items of at least `bytesEach` bytes fit into the rest of the data. Call it before allocating
   // for a count that a file states.
   void CheckCount(std::int64_t count, int bytesEach, std::string_view what) const;

@@ -103,7 +103,7 @@ std::optional<Vector3> Tokens::TryVector() {
   return vector;
 }
 
-std::vector<double> Tokens::RemainingDoubles() {
+std::vector<double> Tokens::DoublesUntilWord() {
   std::vector<double> values;
   double value = 0;
   while (TakeNumber<double, ScanDouble>(rest_, separators_, value)) values.push_back(value);

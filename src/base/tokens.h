@@ -36,8 +36,10 @@ class Tokens {
   std::optional<double> TryDouble();
   std::optional<Vector3> TryVector();
 
-  // The numbers from here to the end of the line or the first word that is none.
-  std::vector<double> RemainingDoubles();
+  // The numbers from here to the end of the line or to the first word that is none, where that word may rightly
+  // follow them, such as a label; the caller looks at what is left. A reader that holds a row to be numbers only
+  // reads it with LineNumbers::Rest (base/line_numbers.h), which refuses the word.
+  std::vector<double> DoublesUntilWord();
 
  private:
   std::string_view line_;

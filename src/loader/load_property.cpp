@@ -19,7 +19,7 @@ std::vector<PropertyItem> ReadItems(PropertyContext context, const std::string& 
     items = read(context);
   } catch (const Error& error) {
     if (std::string_view{error.what()}.starts_with(kCorruptFile)) throw;
-    throw Error{Sprintf("%s\n%s", kCorruptFile, Placed(context.lines, error.what()))};
+    throw Error{Sprintf("%s\n%s", kCorruptFile, Placed(context.lines, error))};
   }
   if (items.empty()) throw Error{Sprintf("%s holds no curves.", name)};
   for (PropertyItem& item : items) {

@@ -16,7 +16,7 @@ using Column = std::span<const std::string>;
 // A number may carry its standard uncertainty: "5.431(2)". `value` is one of the block's.
 double Number(const CifBlock& block, const std::string& value) {
   if (const std::optional<double> number = ParseDouble(Before(value, "("))) return *number;
-  throw Error{Sprintf("%s: Expected a number but found \"%s\"", block.Where(value), value)};
+  block.Fail(value, NumberRefusal({}, value));
 }
 
 std::string_view At(Column column, std::size_t row) {
@@ -152,8 +152,9 @@ void ReadFractionalSites(const CifBlock& block, ReaderContext& context) {
     atom.siteClass = At(labels, row);
     if (!At(occupancies, row).empty()) atom.occupancy = Number(block, occupancies[row]);
   }
-  if (!unplaced.empty()) ShowMessage("These sites have no position and are left out: " + Join(unplaced, " "));
-  if (!repeated.empty()) ShowMessage("These rows repeat a site given before and are left out: " + Join(repeated, ", "));
+  if (!unplaced.empty()) context.Note("These sites have no position and are left out: " + Join(unplaced, " "));
+  if (!repeated.empty())
+    context.Note("These rows repeat a site given before and are left out: " + Join(repeated, ", "));
 }
 
 // The file gives U on the reciprocal axes scaled to unit length, B = 8 pi^2 U, or beta = 2 pi^2 U on the axes unscaled.
@@ -191,14 +192,14 @@ void ReadSymmetry(const CifBlock& block, molData& record) {
   const Column texts = block.Column({"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"});
   for (const std::string& text : texts) {
     const std::optional<Matrix4> operation = ParseAffineOperation(text);
-    if (!operation) throw Error{Sprintf("%s: \"%s\" is no symmetry operation", block.Where(text), text)};
+    if (!operation) block.Fail(text, Sprintf("\"%s\" is no symmetry operation", text));
     operations.push_back(*operation);
   }
   if (const std::optional<OperationFault> fault = FindGroupFault(*record.cell, operations)) {
     const std::string& text = texts[fault->index];
     const std::string missing = MissingAngles(block);
-    throw Error{Sprintf("%s: The symmetry operation \"%s\" %s%s", block.Where(text), text, fault->problem,
-                        missing.empty() ? "" : Sprintf(" (%s is not given, and taken as 90 degrees)", missing))};
+    block.Fail(text, Sprintf("The symmetry operation \"%s\" %s%s", text, fault->problem,
+                             missing.empty() ? "" : Sprintf(" (%s is not given, and taken as 90 degrees)", missing)));
   }
   if (!operations.empty()) return ApplyListedOperations(record, operations);
 
@@ -218,7 +219,8 @@ void ReadSymmetry(const CifBlock& block, molData& record) {
 }
 
 // Filling the cell keeps one atom a place unless the file gives occupancies.
-void WarnOfDisplacedSites(const molData& record) {
+void WarnOfDisplacedSites(ReaderContext& context) {
+  const molData& record = context.record;
   constexpr double kMergeReach = 1;  // angstrom
   const std::vector<AtomRecord>& sites = record.CurrentStep().baseAtoms;
   std::vector<bool> isShown(sites.size());
@@ -234,7 +236,7 @@ void WarnOfDisplacedSites(const molData& record) {
       lost.push_back(sites[i].siteClass);
   }
   if (!lost.empty())
-    ShowMessage("These sites share a place with another element and are not shown: " + Join(lost, " "));
+    context.Note("These sites share a place with another element and are not shown: " + Join(lost, " "));
 }
 
 void ReadCrystal(const CifBlock& block, ReaderContext& context) {
@@ -249,7 +251,7 @@ void ReadCrystal(const CifBlock& block, ReaderContext& context) {
   CheckDefaultAngles(block, *context.record.cell);
   context.record.source.dataKind = Kind::Crystal;
   RebuildCrystal(context.record, context.preferences.open_molec_crys);
-  WarnOfDisplacedSites(context.record);
+  WarnOfDisplacedSites(context);
 }
 
 // As macromolecular files have them. They are read like a PDB file: the listed atoms, models as steps.
@@ -268,13 +270,11 @@ void ReadCartesianSites(const CifBlock& block, ReaderContext& context) {
   std::set<std::string_view> idsSeen, modelsEnded;
   for (std::size_t row = 0; row < positions.x.size(); ++row) {
     if (row < ids.size() && !IsCifNull(ids[row]) && !idsSeen.insert(ids[row]).second)
-      throw Error{Sprintf("%s: The atom site \"%s\" is given twice", block.Where(ids[row]), ids[row])};
+      block.Fail(ids[row], Sprintf("The atom site \"%s\" is given twice", ids[row]));
     if (row < models.size() && !IsCifNull(models[row])) {
-      if (!ParseInt(models[row]))
-        throw Error{
-            Sprintf("%s: The model number \"%s\" is not a whole number", block.Where(models[row]), models[row])};
+      if (!ParseInt(models[row])) block.Fail(models[row], NumberRefusal("The model number", models[row], true));
       if (modelsEnded.contains(models[row]))
-        throw Error{Sprintf("%s: Model %s comes again after another model", block.Where(models[row]), models[row])};
+        block.Fail(models[row], Sprintf("Model %s comes again after another model", models[row]));
     }
     const std::array key{At(identity[0], row), At(identity[1], row), At(identity[2], row), At(identity[3], row)};
     if (At(alternates, row).empty() || alternatesSeen.insert(key).second)

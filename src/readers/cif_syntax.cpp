@@ -69,8 +69,7 @@ CifBlock Convert(const cif::Block& source, const std::string& file, const int*& 
   CifBlock block{.name = std::string{Trim(source.name)}, .source = file};
   for (const cif::Item& item : source.items) {
     if (item.type == cif::ItemType::Pair) {
-      if (item.pair[1].empty())
-        throw Error{Sprintf("%s, line %d: %s has no value", file, item.line_number, item.pair[0])};
+      if (item.pair[1].empty()) throw Error{Place{file, item.line_number}, Sprintf("%s has no value", item.pair[0])};
       block.columns[NormalTag(item.pair[0])] = {Unquoted(item.pair[1])};
       block.lines[NormalTag(item.pair[0])] = {item.line_number};
     } else if (item.type == cif::ItemType::Loop) {
@@ -105,14 +104,29 @@ std::string_view CifBlock::Value(std::initializer_list<std::string_view> tags) c
   return column.empty() || IsCifNull(column.front()) ? std::string_view{} : Trim(column.front());
 }
 
-std::string CifBlock::Where(const std::string& value) const {
-  for (const auto& [tag, column] : columns) {
+namespace {
+
+// The line of a value of the block, which is one of its columns' strings; 0 where it is not known.
+int LineOf(const CifBlock& block, const std::string& value) {
+  for (const auto& [tag, column] : block.columns) {
     if (column.empty() || &value < column.data() || &value >= column.data() + column.size()) continue;
-    const auto found = lines.find(tag);
+    const auto found = block.lines.find(tag);
     const std::size_t row = static_cast<std::size_t>(&value - column.data());
-    if (found != lines.end() && row < found->second.size()) return Sprintf("%s, line %d", source, found->second[row]);
+    if (found != block.lines.end() && row < found->second.size()) return found->second[row];
   }
-  return "Data block " + name;
+  return 0;
+}
+
+}  // namespace
+
+std::string CifBlock::Where(const std::string& value) const {
+  const int line = LineOf(*this, value);
+  return line > 0 ? Sprintf("%s, line %d", source, line) : "Data block " + name;
+}
+
+void CifBlock::Fail(const std::string& value, std::string_view problem) const {
+  if (const int line = LineOf(*this, value); line > 0) throw Error{Place{source, line}, problem};
+  throw Error{Sprintf("Data block %s: %s", name, problem)};
 }
 
 std::vector<CifBlock> ParseCif(std::string text, const std::string& source) {

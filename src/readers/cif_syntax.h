@@ -25,6 +25,8 @@ struct CifBlock {
   std::string_view Value(std::initializer_list<std::string_view> tags) const;
   // "a.cif, line 12": where a value of one of the columns stands; the block's name for a text that is none of them.
   std::string Where(const std::string& value) const;
+  // Throws an Error that names the value's line, or the block where the line is not known.
+  [[noreturn]] void Fail(const std::string& value, std::string_view problem) const;
 };
 
 // Throws an Error with `source` and the line number when the syntax is broken, or when a tag has no value.

@@ -163,7 +163,7 @@ class EhtReportReader {
 
   static double EnergyOf(std::string_view line) {
     const std::optional<double> energy = ParseDouble(Tokens{After(line, ":")}.Next());
-    if (!energy) throw Error(Sprintf("The energy of the report is no number: \"%s\".", std::string{Trim(line)}));
+    if (!energy) throw Error(NumberRefusal("The energy of the report", Tokens{After(line, ":")}.Next()) + ".");
     return *energy;
   }
 
@@ -172,7 +172,7 @@ class EhtReportReader {
     if (!at) return;
     const std::string_view given = Trim(After(lines_[*at], ":"));
     const std::optional<int> dimension = ParseInt(Tokens{given}.Next());
-    if (!dimension) throw Error(Sprintf("The dimensionality of the report, \"%s\", is no whole number.", given));
+    if (!dimension) throw Error(NumberRefusal("The dimensionality of the report", given, true) + ".");
     dimension_ = std::clamp(*dimension, 0, 3);
     if (dimension_ == 0) return;
     std::vector<Vector3> vectors;

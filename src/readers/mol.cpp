@@ -1,6 +1,7 @@
 // MOL files in the V2000 layout, and SD files, which are MOL records that end with "$$$$".
 #include <set>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -20,11 +21,6 @@ BondType BondTypeOfCode(int code) {
   }
 }
 
-int WholeNumber(const TextFileReader& lines, std::string_view text, std::string_view what) {
-  if (const std::optional<int> number = ParseInt(text)) return *number;
-  lines.Fail(Sprintf("The %s \"%s\" is not a whole number", what, Trim(text)));
-}
-
 // The columns "x y z symbol isotope charge ...", ten wide for the coordinates; some programs only keep the words
 // apart. Each must read whole, so that "1.2.3" is not taken for 1.2.
 AtomSite ReadAtom(ReaderContext& context, std::string_view line, std::vector<double>& charges) {
@@ -38,7 +34,7 @@ AtomSite ReadAtom(ReaderContext& context, std::string_view line, std::vector<dou
   if (!position) context.lines.Fail("The atom's coordinates are not three numbers");
   if (words.size() < 4) context.lines.Fail("The atom has no element");
   // After the isotope: 1 to 7 stand for +3 to -3, with a radical in the place of 0.
-  const int code = words.size() > 5 ? WholeNumber(context.lines, words[5], "charge code") : 0;
+  const int code = words.size() > 5 ? RequireInt(context.lines, words[5], "The charge code") : 0;
   charges.push_back(code >= 1 && code <= 7 ? 4 - code : 0);
   return {context.ElementOf(words[3]), *position};
 }
@@ -74,7 +70,7 @@ void ReadBondBlock(ReaderContext& context, int count) {
     // Each field is three wide and right-justified: one that ends in a blank has moved, as when a number was cut out.
     const auto field = [&](int index) {
       const std::string_view text = Field(line, 3 * index, 3);
-      const int number = WholeNumber(context.lines, text, "bond's field");
+      const int number = RequireInt(context.lines, text, "The bond's field");
       if (text.size() == 3 && text.back() == ' ')
         context.lines.Fail(Sprintf("The bond's field \"%s\" is not right-justified in its three columns", text));
       return number;
@@ -110,13 +106,13 @@ void ReadProperties(TextFileReader& lines, std::vector<double>& charges) {
     if (std::exchange(isFirst, false)) std::ranges::fill(charges, 0);
     // A count, then that many pairs of an atom's number and its charge.
     const std::vector<std::string_view> words = SplitWords(lines.Line().substr(6));
-    const int pairs = words.empty() ? -1 : WholeNumber(lines, words[0], "count of charges");
+    const int pairs = words.empty() ? -1 : RequireInt(lines, words[0], "The count of charges");
     if (pairs < 0 || words.size() != 1 + 2 * std::size_t(pairs))
       lines.Fail("An \"M  CHG\" line does not hold the pairs of atom and charge that it counts");
     for (std::size_t i = 1; i < words.size(); i += 2) {
-      const int number = WholeNumber(lines, words[i], "atom number");
+      const int number = RequireInt(lines, words[i], "The atom number");
       if (number < 1 || number > std::ssize(charges)) lines.Fail(Sprintf("There is no atom %d", number));
-      charges[number - 1] = WholeNumber(lines, words[i + 1], "charge");
+      charges[number - 1] = RequireInt(lines, words[i + 1], "The charge");
     }
   }
 }

@@ -75,7 +75,7 @@ class PdbReader {
       try {
         if (!isCutOff) isAtom ? ReadAtom(line) : ReadOther(line);
       } catch (const Error& problem) {
-        lines.Fail(problem.what());
+        lines.Fail(problem);
       }
     }
     if (isCutOff && record_.steps.empty()) lines.Fail("The file ends inside an atom's line");
@@ -161,17 +161,17 @@ class PdbReader {
   }
 
   void ReadAtom(std::string_view line) {
-    if (line.size() < 40) throw Error{"The atom has no coordinates"};
+    if (line.size() < 40) context_.lines.Fail("The atom has no coordinates");
     // A name never begins with a point: "1.2.3" in place of the serial would leave one there.
     if (!IsNumberField(Field(line, 6, 5), true) || line[11] == '.')
-      throw Error{Sprintf("The atom's serial number \"%s\" is not a number", Tokens{line.substr(6)}.Next())};
+      context_.lines.Fail(Sprintf("The atom's serial number \"%s\" is not a number", Tokens{line.substr(6)}.Next()));
     if (!IsBlank(Field(line, 22, 4)) && !IsNumberField(Field(line, 22, 4), false))
-      throw Error{Sprintf("The atom's residue number \"%s\" is not a number", Trim(Field(line, 22, 4)))};
+      context_.lines.Fail(Sprintf("The atom's residue number \"%s\" is not a number", Trim(Field(line, 22, 4))));
     const PlacedAtom place = PlaceOf(line);
     // A line given twice would add an atom on top of its twin.
     const std::optional<int> serial = ParseInt(Field(line, 6, 5));
     if (serial && !placeOfSerial_.emplace(*serial, place.position).second && placeOfSerial_[*serial] == place.position)
-      throw Error{Sprintf("Atom %d is given twice", *serial)};
+      context_.lines.Fail(Sprintf("Atom %d is given twice", *serial));
     if (serial && record_.steps.empty()) serialsListed_.insert(*serial);
     if (IsLaterAlternate(line)) return;
     sites_.push_back({ElementOfLine(line), place.position});
@@ -185,13 +185,14 @@ class PdbReader {
   void ReadDisplacement(std::string_view line) {
     // As in an atom's line, "1.2.3" in place of the serial would leave a point after its field.
     if (!IsNumberField(Field(line, 6, 5), true) || (line.size() > 11 && line[11] == '.'))
-      throw Error{Sprintf("The displacement's serial number \"%s\" is not a number", Tokens{line.substr(6)}.Next())};
+      context_.lines.Fail(
+          Sprintf("The displacement's serial number \"%s\" is not a number", Tokens{line.substr(6)}.Next()));
     if (!record_.steps.empty() || details_.empty() || details_.back().serial != ParseInt(Field(line, 6, 5))) return;
     constexpr std::size_t kEndOfTensor = 70;
     for (int i = 0; i < 6; ++i) {
       if (!IsJustifiedNumber(Field(line, 28 + 7 * i, 7), false) ||
           (line.size() > kEndOfTensor && line[kEndOfTensor] != ' '))
-        throw Error{"The displacement is not six whole numbers in their columns"};
+        context_.lines.Fail("The displacement is not six whole numbers in their columns");
     }
     const auto u = [&](int i) { return RequireInt(Field(line, 28 + 7 * i, 7)) * 1e-4; };
     const TensorRecord tensor{{u(0), u(3), u(4)}, {u(3), u(1), u(5)}, {u(4), u(5), u(2)}};
@@ -210,7 +211,7 @@ class PdbReader {
     } catch (const Error&) {
       // Columns shifted: six words, each a whole number.
       const std::vector<std::string_view> words = SplitWords(Field(line, 6, line.size()));
-      if (words.size() < 6) throw Error{"The cell is not three lengths and three angles"};
+      if (words.size() < 6) context_.lines.Fail("The cell is not three lengths and three angles");
       const auto word = [&](int i) { return RequireDouble(words[i]); };
       constants_ = CellConstants{word(0), word(1), word(2), word(3), word(4), word(5)};
     }
@@ -222,7 +223,7 @@ class PdbReader {
   void ReadConnections(std::string_view line) {
     // Serials beyond the field's width, in letters and digits, are passed over.
     if (!IsJustifiedNumber(Field(line, 6, 5), true))
-      throw Error{Sprintf("The bond record's atom \"%s\" is not a number", Trim(Field(line, 6, 5)))};
+      context_.lines.Fail(Sprintf("The bond record's atom \"%s\" is not a number", Trim(Field(line, 6, 5))));
     const std::optional<int> from = ParseInt(Field(line, 6, 5));
     bool hadGap = false;
     for (int i = 1; i <= 4; ++i) {
@@ -232,12 +233,12 @@ class PdbReader {
         continue;
       }
       if (!IsJustifiedNumber(field, true) || hadGap)
-        throw Error{Sprintf("The bond record's partner \"%s\" is not in its column", Trim(field))};
+        context_.lines.Fail(Sprintf("The bond record's partner \"%s\" is not in its column", Trim(field)));
       const std::optional<int> to = ParseInt(field);
       if (!from || !to) continue;
       if (!serialsListed_.empty() && (!serialsListed_.contains(*from) || !serialsListed_.contains(*to)))
-        throw Error{Sprintf("A bond joins atom %d, which the file does not list",
-                            serialsListed_.contains(*from) ? *to : *from)};
+        context_.lines.Fail(Sprintf("A bond joins atom %d, which the file does not list",
+                                    serialsListed_.contains(*from) ? *to : *from));
       if (*to != *from) connections_.insert(std::minmax(*from, *to));
     }
     // Older files give hydrogen bonds and salt bridges in further fields of the same width; anything else there is a
@@ -245,7 +246,7 @@ class PdbReader {
     for (int i = 5; i <= 10; ++i) {
       const std::string_view field = Field(line, 6 + 5 * i, 5);
       if (!IsBlank(field) && !IsJustifiedNumber(field, true))
-        throw Error{Sprintf("The bond record holds \"%s\" beyond its partners' columns", Trim(field))};
+        context_.lines.Fail(Sprintf("The bond record holds \"%s\" beyond its partners' columns", Trim(field)));
     }
   }
 

@@ -161,10 +161,21 @@ void ReaderContext::AddCountLines(std::size_t atomCount) {
   if (record.HasSteps()) AddInfo(Sprintf("%d Steps found", record.NumberOfSteps()));
 }
 
-void ReaderContext::NoteCutOff(std::string_view what) {
-  const std::string note = Sprintf("The file ends inside %s, which is left out.", what);
+void ReaderContext::Note(std::string_view note) {
   AddInfo(note);
-  ShowMessage(file.empty() ? note : ToUtf8(file.filename().string()) + ": " + note);
+  ShowMessage(file.empty() ? std::string{note} : ToUtf8(file.filename().string()) + ": " + std::string{note});
+}
+
+Place ReaderContext::PlaceOfLine(std::int64_t line) const { return {ToUtf8(file.filename().string()), line}; }
+
+void ReaderContext::Note(std::string_view note, std::int64_t line) {
+  const std::string placed = Error{PlaceOfLine(line), note}.what();
+  AddInfo(placed);
+  ShowMessage(placed);
+}
+
+void ReaderContext::NoteCutOff(std::string_view what) {
+  Note(Sprintf("The file ends inside %s, which is left out.", what));
 }
 
 void ReaderContext::ReportProgress() {

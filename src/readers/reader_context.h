@@ -89,6 +89,12 @@ class ReaderContext {
   void AddInfo(std::string_view line);
   // The lines "N Atoms found" and, for a trajectory, "N Steps found".
   void AddCountLines(std::size_t atomCount);
+  // Says what was left out or taken in place of what the file lost: a line of the info text, and a warning with the
+  // file's name in front ("NAME: note"). With a line, both begin "NAME, line 12: ".
+  void Note(std::string_view note);
+  void Note(std::string_view note, std::int64_t line);
+  // This file and one of its lines, for an Error or a note that names a line other than the one read last.
+  Place PlaceOfLine(std::int64_t line) const;
   // For a file that ends inside `what` ("step 12") after something complete was read: warns, and notes it in the info
   // text. The reader keeps only what is complete.
   void NoteCutOff(std::string_view what);

@@ -115,7 +115,7 @@ class XyzReader {
     if (AtomCount()) return true;
     Tokens tokens{lines_.Line()};
     if (GuessElement(tokens.Next()) && tokens.TryVector()) lines_.Fail("There are more atoms than the count says");
-    ShowMessage(Sprintf("The text from line %d on is no XYZ frame and is left out.", lines_.GetLineNumber()));
+    context_.Note(Sprintf("The text from line %d on is no XYZ frame and is left out.", lines_.GetLineNumber()));
     return false;
   }
 

@@ -80,7 +80,7 @@ TEST(Tokens, ScansFortranColumns) {
                                                                {"1 6-31G 2", {1}},
                                                                {"1 12.345100.200", {1}},
                                                                {"1 NaN 2", {1}}};
-  for (const auto& [line, values] : cases) EXPECT_EQ(Tokens{line}.RemainingDoubles(), values) << line;
+  for (const auto& [line, values] : cases) EXPECT_EQ(Tokens{line}.DoublesUntilWord(), values) << line;
 }
 
 TEST(Tokens, StaysInPlaceWhenNoNumberComes) {

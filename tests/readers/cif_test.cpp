@@ -180,8 +180,8 @@ TEST(Cif, RefusesWhatDoesNotReadWholeByItsLine) {
   const std::string hexagonal = "_symmetry_space_group_name_H-M 'P 63/m m c'";
   const std::string sites = "C1 0 0 0\nO1 .5 .5 .5";
   const std::pair<std::string, const char*> cases[] = {
-      {Cif("5 6 7 90 **** 90", "", sites), "a.cif, line 6: Expected a number but found \"****\""},
-      {Cif("5 6 7 90 90 90", "", "C1 0 0 0\nO1 .5 1.2.3 .5"), "a.cif, line 11: Expected a number but found \"1.2.3\""},
+      {Cif("5 6 7 90 **** 90", "", sites), "a.cif, line 6: \"****\" is not a number"},
+      {Cif("5 6 7 90 90 90", "", "C1 0 0 0\nO1 .5 1.2.3 .5"), "a.cif, line 11: \"1.2.3\" is not a number"},
       {ReplaceAll(Cif("5 6 7 90 99 90", "", sites), "_beta 99", "_beta"),
        "a.cif, line 6: _cell_angle_beta has no value"},
       {ReplaceAll(Cif("3 3 5 90 90 120", hexagonal, sites), "_cell_angle_gamma 120\n", ""),

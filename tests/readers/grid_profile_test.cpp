@@ -29,7 +29,7 @@ print(*density.mean((1, 2)), *density.mean((0, 2)), *density.mean((0, 1)))
     ours.insert(ours.end(), profile.means.begin(), profile.means.end());
     EXPECT_NEAR(profile.step, 1, 1e-5);
   }
-  EXPECT_THAT(ours, testing::Pointwise(testing::DoubleNear(1e-6), Tokens{means}.RemainingDoubles()));
+  EXPECT_THAT(ours, testing::Pointwise(testing::DoubleNear(1e-6), Tokens{means}.DoublesUntilWord()));
 }
 
 }  // namespace

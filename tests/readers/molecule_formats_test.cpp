@@ -63,6 +63,16 @@ TEST(Xyz, KeepsOnlyWholeFramesOfAFileThatIsCutOff) {
   }
 }
 
+// What is left out is said with the file's name, and noted in the record's info.
+TEST(Xyz, TextAfterTheFramesIsLeftOutAndSaidWithTheFilesName) {
+  CapturedMessages messages;
+  const molData record = OpenText("a.xyz", "2\nstep\nO 0 0 0\nH 0 0 0.958\nnotes of the run\n");
+  EXPECT_EQ(record.atoms.size(), 2);
+  const std::string note = "The text from line 5 on is no XYZ frame and is left out.";
+  EXPECT_THAT(messages.texts, ElementsAre("a.xyz: " + note));
+  EXPECT_THAT(record.source.infoText, HasSubstr(note + "\n"));
+}
+
 constexpr const char* kProtein = R"(CRYST1   10.000   20.000   30.000  90.00 100.00  90.00 P 1 21 1      2
 ATOM      1  CA ASER A   1      -1.000-100.000   3.000  0.60 10.00
 ANISOU    1  CA ASER A   1     1000   2000   3000    100    200    300
@@ -307,9 +317,9 @@ TEST(EhtReport, AbsurdCountsAndOrbitalNumbers) {
   // An energy or a dimensionality that is no number was read as 0.
   const std::string report = HydrogenReport("1", "");
   EXPECT_THAT([&] { OpenText("a.out", ReplaceAll(report, "Total_Energy: -13.6", "Total_Energy: -l3.6")); },
-              FailsWith("The energy of the report is no number: \"Total_Energy: -l3.6\""));
+              FailsWith("The energy of the report \"-l3.6\" is not a number"));
   EXPECT_THAT([&] { OpenText("a.out", report + "#Dimensionality: x\n"); },
-              FailsWith("The dimensionality of the report, \"x\", is no whole number"));
+              FailsWith("The dimensionality of the report \"x\" is not a whole number"));
 }
 
 }  // namespace

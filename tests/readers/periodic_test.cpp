@@ -287,7 +287,7 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "The total energy does not read as a number"},
       {{"si.out", kCrystalHead + CrystalGeometry(5.43, .125, -.125) + " TOTAL ATOMIC SPINS  :\n  0.1  ****\n"},
        "si.out, line 30: The line does not hold values of the 2 atoms"},
-      {Cpmd("CELL\n10.26121 1 **** 0 0 0", "1 1 1"), "si.inp, line 5: \"****\" in the cell is no number"},
+      {Cpmd("CELL\n10.26121 1 **** 0 0 0", "1 1 1"), "si.inp, line 5: A value of the cell \"****\" is not a number"},
       {Cpmd("CELL\n10.26121 1 1 0 0 0", "1 1 1\n1 1 1"),
        "si.inp, line 13: A row of coordinates follows the 2 atoms of Si_MT.psp"},
       {{"a.out",
@@ -302,7 +302,7 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {Abinit("xred 0 0 0 1/4 1/4"), "xred has 5 values, but needs 6"},
       {Abinit("xred 0 0 0\n0 0 0\n1/4 1/4 1/4"), "xred has 9 values, but takes 6"},
       {Abinit("xred 5*0 1/0"), "divides by zero"},
-      {Abinit("xred 5*0 1.2.3"), "xred: Expected a number but found \"1.2.3\""},
+      {Abinit("xred 5*0 1.2.3"), "xred: \"1.2.3\" is not a number"},
       // The name of rprim lost: its values would go on acell's line and the cell would be cubic.
       {Abinit("acell 3*10.18\n0 .5 .5\n.5 0 .5\n.5 .5 0\nxred 0 0 0 1/4 1/4 1/4"), "acell has 12 values, but takes 3"},
       {Abinit("natom 2000000000"), "natom cannot be"},
@@ -752,7 +752,7 @@ TEST(Elk, AReportLineThatDoesNotReadWholeIsRefusedByLine) {
     const char* message;
   } cases[] = {{"   1 :   0.50000000  0.50000000  0.50000000", "   1 :   0.50000000  0.5000O000  0.50000000",
                 "INFO.OUT, line 51: The position of an atom does not read as three numbers"},
-               {"2.171627336     (", "2.17l627336     (", "INFO.OUT, line 156: \"2.17l627336\" is no number"},
+               {"2.171627336     (", "2.17l627336     (", "INFO.OUT, line 156: \"2.17l627336\" is not a number"},
                {"-8.26322827263", "-8.263228272.63", "INFO.OUT, line 139: Expected a number"},
                {"   1 :   0.50000000  0.50000000  0.50000000", "   1 :   0.50000000  0.50000000",
                 "INFO.OUT, line 51: The row of an atom holds 5 numbers, and its table 6"},

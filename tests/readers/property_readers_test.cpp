@@ -657,8 +657,8 @@ const std::string kEhtDos = "#DOS DATA\n#MIN 0\n#MAX 2.01\n#STEP 0.01\n#\n1 0\n-
 // A count that is no number is refused, not taken for a missing one; a block holds its energies, no more.
 TEST(EhtFiles, RefuseACountOrARowThatIsNotWhole) {
   for (const auto& [from, to, message] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-           {"1 k points", "**** k points", "line 4: The count in \"**** k points\" is no whole number"},
-           {"3 Special", "abc Special", "line 3: The count in \"abc Special points\" is no whole number"},
+           {"1 k points", "**** k points", "line 4: The count \"****\" is not a whole number"},
+           {"3 Special", "abc Special", "line 3: The count \"abc\" is not a whole number"},
            {"\n3\n4\n", "\n3\n3\n4\n", "line 15: K-point 2 has more energies than the 2 orbitals"},
            {"\n3\n4\n", "\n3 9\n4\n", "line 13: The row holds more than 1 number"},
        }) {
@@ -667,7 +667,7 @@ TEST(EhtFiles, RefuseACountOrARowThatIsNotWhole) {
   EXPECT_THAT([&] { Read(EhtDos, ReplaceAll(kEhtDos, "-2 0.01", "-2 0.01 7")); },
               FailsWith("data, line 7: The row holds more than 2 numbers"));
   EXPECT_THAT([&] { Read(EhtCoop, "#COOP DATA\n#MIN 0\n#MAX 1\n#STEP 1\n#\n1 -2 0\n3 4 x\n"); },
-              FailsWith("data, line 7: \"x\" is no number"));
+              FailsWith("data, line 7: \"x\" is not a number"));
 
   // A table cut short keeps its points and names the energies it lacks.
   const CapturedMessages messages;
@@ -717,7 +717,7 @@ TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
       "  -0.300      0.000000      0.000000         0.000         0.000\n"
       "  -0.299      1.000000      0.500000         1.000         1.000\n";
   for (const auto& [type, text, message] : std::initializer_list<std::tuple<PropertyType, std::string, const char*>>{
-           {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 **** 4"), "line 4: Expected a number"},
+           {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 **** 4"), "line 4: \"****\" is not a number"},
            {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 3"),
             "line 4: This k-point has 1 energies, the first 2"},
            {BandstructDat, "1 -1 2\n2 -3\n", "line 2: This k-point has 1 energies, the first 2"},

@@ -301,13 +301,13 @@ for x, y in zip(p.x, p.y):
     Tokens words{text};
     const std::string_view kind = words.Next();
     if (kind == "cell") {
-      const std::vector<double> numbers = words.RemainingDoubles();
+      const std::vector<double> numbers = words.DoublesUntilWord();
       constants = {numbers.at(0), numbers.at(1), numbers.at(2), numbers.at(3), numbers.at(4), numbers.at(5)};
     } else if (kind == "site") {
       const int element = words.NextInt();
       sites.push_back({element, words.NextVector()});
     } else if (kind == "line") {
-      const std::vector<double> numbers = words.RemainingDoubles();
+      const std::vector<double> numbers = words.DoublesUntilWord();
       lines.push_back({numbers.at(0), numbers.at(1)});
     }
   }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/error.h"
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/text_file_reader.h"
@@ -48,34 +49,25 @@ void ReadValueHeadings(const std::vector<std::string_view>& tokens, IcohpList& l
   list.countHeading = JoinWords(count);
 }
 
-int RowInt(TextFileReader& reader, std::string_view text) {
-  const std::optional<int> value = ParseInt(text);
-  if (!value) reader.Fail(fmt::sprintf("\"%s\" is not a whole number", text));
-  return *value;
-}
-
-double RowDouble(TextFileReader& reader, std::string_view text) {
-  const std::optional<double> value = ParseDouble(text);
-  if (!value) reader.Fail(fmt::sprintf("\"%s\" is not a number", text));
-  return *value;
-}
-
 // The values that follow the pair: one per spin, and for lists without translations the number of bonds averaged.
 IcohpRow ReadRow(TextFileReader& reader, const std::vector<std::string_view>& tokens, bool hasTranslation,
                  std::optional<double>& secondSpin) {
   const size_t needed = hasTranslation ? 8 : 5;
   if (tokens.size() < needed) reader.Fail("an ICOHP row is cut short");
-  IcohpRow row{.number = RowInt(reader, tokens[0]), .atomA = std::string{tokens[1]}, .atomB = std::string{tokens[2]},
-               .distance = RowDouble(reader, tokens[3]), .translation = {0, 0, 0}};
+  IcohpRow row{.number = RequireInt(reader, tokens[0]),
+               .atomA = std::string{tokens[1]},
+               .atomB = std::string{tokens[2]},
+               .distance = RequireDouble(reader, tokens[3]),
+               .translation = {0, 0, 0}};
   if (hasTranslation)
-    for (int axis = 0; axis < 3; ++axis) row.translation[axis] = RowInt(reader, tokens[4 + axis]);
-  row.value = RowDouble(reader, tokens[needed - 1]);
+    for (int axis = 0; axis < 3; ++axis) row.translation[axis] = RequireInt(reader, tokens[4 + axis]);
+  row.value = RequireDouble(reader, tokens[needed - 1]);
   secondSpin.reset();
   if (tokens.size() > needed) {
     if (hasTranslation) {
-      secondSpin = RowDouble(reader, tokens[needed]);
+      secondSpin = RequireDouble(reader, tokens[needed]);
     } else {
-      row.bonds = RowInt(reader, tokens[needed]);
+      row.bonds = RequireInt(reader, tokens[needed]);
     }
   }
   return row;

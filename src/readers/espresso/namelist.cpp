@@ -128,7 +128,7 @@ std::optional<double> EspressoInput::Number(std::string_view namelist, std::stri
   const std::optional<std::string> text = Find(namelist, name);
   if (!text) return std::nullopt;
   const std::optional<double> value = ParseDouble(*text);
-  if (!value) throw Error{Sprintf("%s = %s is no number.", std::string{name}, *text)};
+  if (!value) throw Error{NumberRefusal(name, *text)};
   return value;
 }
 

@@ -77,8 +77,8 @@ std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& inp
     throw Error{Sprintf("ATOMIC_POSITIONS lists %d atoms, nat says %d.", card->lines.size(), count)};
   // pw.x reads nat of them; a row given twice would move the atoms after it and leave the last out.
   if (std::ssize(card->lines) > count)
-    ShowMessage(Sprintf("%s: ATOMIC_POSITIONS lists %d rows, nat says %d: the rows after the first %d are left out.",
-                        ToUtf8(context.file.filename().string()), card->lines.size(), count, count));
+    context.Note(Sprintf("ATOMIC_POSITIONS lists %d rows, nat says %d: the rows after the first %d are left out.",
+                         card->lines.size(), count, count));
   const CardUnit unit = UnitOf(*card);
   if (unit.word == "crystal_sg") throw Error{"Sorry, Wyckoff-Positions are not yet supported!"};
   fractional = unit.word == "crystal";

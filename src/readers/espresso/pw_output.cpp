@@ -222,8 +222,7 @@ class PwscfOutput {
                                    ? "The last self-consistent cycle gives no total energy; the energy and geometry "
                                      "shown are those of an earlier one."
                                    : "The self-consistent cycle gives no total energy.";
-      context_.AddInfo(note);
-      ShowMessage(ToUtf8(context_.file.filename().string()) + ": " + note);
+      context_.Note(note);
     }
     bands_.fermiEnergy = fermiEnergy_.value_or(highestOccupied_.value_or(0));
     // A band run prints neither line, and a damaged output may have lost it: the bands are then drawn from 0 eV.
@@ -231,13 +230,11 @@ class PwscfOutput {
       const std::string note =
           "The output gives no Fermi energy or highest occupied level; the bands are drawn from "
           "0 eV.";
-      context_.AddInfo(note);
-      ShowMessage(ToUtf8(context_.file.filename().string()) + ": " + note);
+      context_.Note(note);
     }
     if (const std::optional<std::string> fault = BandsFault()) {
       const std::string note = "The bands are left out: " + *fault + ".";
-      context_.AddInfo(note);
-      ShowMessage(ToUtf8(context_.file.filename().string()) + ": " + note);
+      context_.Note(note);
       bands_ = {};
     }
     AddEspressoResult(context_, {*geometry.cell, geometry.sites, geometry.fractional, energy_, bands_});

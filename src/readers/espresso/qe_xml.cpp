@@ -14,14 +14,8 @@
 namespace osprey {
 namespace {
 
-std::vector<double> Numbers(std::string_view text) {
-  std::vector<double> numbers;
-  for (Tokens words{text}; !words.AtEnd();) numbers.push_back(words.NextDouble());
-  return numbers;
-}
-
 Vector3 VectorOf(std::string_view text) {
-  const std::vector<double> numbers = Numbers(text);
+  const std::vector<double> numbers = RequireDoubles(text, "A coordinate");
   if (numbers.size() != 3) throw Error{Sprintf("A vector of the XML file holds %zu numbers, not three.", numbers.size())};
   return {numbers[0], numbers[1], numbers[2]};
 }
@@ -82,25 +76,23 @@ class QEXml {
       sites_.clear();
       cellRows_.clear();
     } else if (place == "total_energy/etot") {
-      energy_ = RequireDouble(Trim(text)) * 2;  // Ry, as the text output prints it
+      energy_ = RequireDouble(text, "The total energy") * 2;  // Ry, as the text output prints it
       energyGiven_ = true;
     } else if (place == "total_energy" && !energyGiven_) {
-      const std::string note = "The total energy is left out: its element holds no etot.";
-      context_.AddInfo(note);
-      ShowMessage(ToUtf8(context_.file.filename().string()) + ": " + note);
+      context_.Note("The total energy is left out: its element holds no etot.");
     } else if (place == "band_structure/nbnd") {
-      bandCount_ = RequireInt(Trim(text));
+      bandCount_ = RequireInt(text, "nbnd");
     } else if (place == "band_structure/nbnd_up" || place == "band_structure/nbnd_dw") {
-      spinBands_ += RequireInt(Trim(text));
+      spinBands_ += RequireInt(text, place.substr(place.rfind('/') + 1));
       ++spinCounts_;
     } else if (place == "band_structure/fermi_energy") {
-      fermiEnergy_ = RequireDouble(Trim(text)) * kEvPerHartree;
+      fermiEnergy_ = RequireDouble(text, "The Fermi energy") * kEvPerHartree;
     } else if (place == "band_structure/highestOccupiedLevel") {
-      highestOccupied_ = RequireDouble(Trim(text)) * kEvPerHartree;
+      highestOccupied_ = RequireDouble(text, "The highest occupied level") * kEvPerHartree;
     } else if (place == "band_structure/ks_energies/k_point") {
       bands_.kPoints.push_back(VectorOf(text));
     } else if (place == "band_structure/ks_energies/eigenvalues") {
-      std::vector<double> energies = Numbers(text);
+      std::vector<double> energies = RequireDoubles(text, "An energy of a k point");
       const int count = bandCount_ > 0 ? bandCount_ : spinBands_;
       // A list shorter than its size or than the bands would give the energies of some bands to others; so would the
       // bands of one spin alone, which the energies of both follow.
@@ -139,13 +131,11 @@ class QEXml {
       bands_ = {};
       const std::string note =
           "The bands are left out: a k point lacks its coordinates, or its energies are not those of the bands.";
-      context_.AddInfo(note);
-      ShowMessage(ToUtf8(context_.file.filename().string()) + ": " + note);
+      context_.Note(note);
     }
     bands_.fermiEnergy = fermiEnergy_.value_or(highestOccupied_.value_or(0));
     if (!fermiEnergy_ && !highestOccupied_ && !bands_.energies.empty())
-      ShowMessage(ToUtf8(context_.file.filename().string()) +
-                  ": The file gives no Fermi energy and no highest occupied level: the bands are drawn around 0 eV.");
+      context_.Note("The file gives no Fermi energy and no highest occupied level: the bands are drawn around 0 eV.");
     AddEspressoResult(context_, {structureCell_, structureSites_, false, energy_, bands_});
   }
 

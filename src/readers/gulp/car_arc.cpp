@@ -24,7 +24,7 @@ struct PbcLine {
 PbcLine ReadPbcLine(std::string_view line) {
   Tokens words{line};
   words.Skip();
-  const std::vector<double> numbers = words.RemainingDoubles();
+  const std::vector<double> numbers = words.DoublesUntilWord();  // the space group follows
   if (numbers.size() < 6) throw Error{Sprintf("The PBC line gives no six cell constants: \"%s\"", std::string{line})};
   PbcLine pbc{BuildCellMatrix({numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]})};
   std::string_view symbol = words.Next();  // "(P1)", "(FM-3M)", or without the brackets

@@ -4,6 +4,7 @@
 #include <map>
 #include <ranges>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -80,16 +81,16 @@ struct GinReader {
     }
     if (!record.CurrentStep().bonds.empty()) record.CurrentStep().bondsSetByHand = true;
     if (dropped > 0)
-      ShowMessage(
-          Sprintf("%d connect lines of the GULP input are not read: their atoms are missing, or the "
-                  "structure is periodic.",
+      context.Note(
+          Sprintf("%d connect lines of the GULP input are not read: their atoms are missing, or the structure is "
+                  "periodic.",
                   dropped));
     connects.clear();
   }
 
   void ReadCell(std::string_view line) {
     const std::string text = ValueText(context, line, "the cell constants");
-    const std::vector<double> numbers = Tokens{text}.RemainingDoubles();
+    const std::vector<double> numbers = LineNumbers{context.lines, text, {}}.Rest("The cell constant");
     if (numbers.size() < 6) context.lines.Fail(Sprintf("A GULP cell needs six constants: \"%s\"", text));
     // Six constants, and six flags of 0 or 1 when they are given: with a constant lost a flag would be gamma.
     const bool flagsFit = numbers.size() == 6 ||

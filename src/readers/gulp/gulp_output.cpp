@@ -56,7 +56,7 @@ std::optional<CellConstants> ReadConstants(TextFileReader& lines) {
   unsigned found = 0;
   for (int i = 0; i < 12 && found != kAllSix && lines.ReadNextLine(); ++i) {
     if (const auto garbled = ReadConstantsLine(lines.Line(), constants, found))
-      lines.Fail(Sprintf("The cell constant \"%s\" is no number", ToUtf8(*garbled)));
+      lines.Fail(NumberRefusal("The cell constant", *garbled));
   }
   if (found != kAllSix) return std::nullopt;
   return constants;
@@ -225,8 +225,7 @@ class OutputReader {
       const std::string note = Sprintf("The final coordinates hold %zu sites for the input's %zu and are not shown; "
                                        "the input's geometry is.",
                                        finals.size(), current_->sites.size());
-      context_.AddInfo(note);
-      ShowMessage(ToUtf8(context_.file.filename().string()) + ": " + note);
+      context_.Note(note);
       return;
     }
     for (std::size_t i = 0; i < finals.size(); ++i) {
@@ -261,9 +260,7 @@ class OutputReader {
       throw Error{"The GULP output gives fractional coordinates without a cell."};
     }
     if (!CompleteGulpRecord(context_, completed)) {
-      const std::string note = "Only the asymmetric unit is shown: its expansion does not give the atom count.";
-      ShowMessage(note);
-      context_.AddInfo(note);
+      context_.Note("Only the asymmetric unit is shown: its expansion does not give the atom count.");
     } else if (completed.cell) {
       context_.AddInfo(Sprintf("Spcgrp %s", std::string{GetSpaceGroupInfo(completed.cell->setting.number).symbol}));
     }

@@ -27,8 +27,7 @@ Geometry ReadAtomRows(ReaderContext& context, std::size_t firstColumn) {
   for (; BeginsWithDigit(row); row = NextRow(lines)) {
     // A row lost or given twice would give the atoms after it other places.
     const std::string_view head = Trim(std::string_view{row.begin(), std::ranges::find_if(row, IsLetter)});
-    if (ParseInt(head.ends_with('.') ? head.substr(0, head.size() - 1) : head) != ++number)
-      lines.Fail(Sprintf("The row of atom %d is out of its place", number));
+    RequireRowNumber(lines, ParseInt(head.ends_with('.') ? head.substr(0, head.size() - 1) : head), ++number);
     // Every column must be a whole number, and the columns as many as in the first row: one cut or garbled would
     // move the others.
     const std::vector<std::string_view> words = SplitWords({std::ranges::find_if(row, IsLetter), row.end()});
@@ -36,10 +35,10 @@ Geometry ReadAtomRows(ReaderContext& context, std::size_t firstColumn) {
     if (columns == 0) columns = words.size();
     if (words.size() != columns)
       lines.Fail(Sprintf("The row of atom %d has %zu columns, not %zu", number, words.size(), columns));
-    for (std::size_t i = 1; i < words.size(); ++i) RequireNumber(lines, words[i]);
+    for (std::size_t i = 1; i < words.size(); ++i) RequireDouble(lines, words[i]);
     const std::string_view symbol = Before(words[0], ".");
-    const Vector3 position{RequireNumber(lines, words[firstColumn + 1]), RequireNumber(lines, words[firstColumn + 2]),
-                           RequireNumber(lines, words[firstColumn + 3])};
+    const Vector3 position{RequireDouble(lines, words[firstColumn + 1]), RequireDouble(lines, words[firstColumn + 2]),
+                           RequireDouble(lines, words[firstColumn + 3])};
     if (symbol != "XX") sites.push_back({symbol == "Gh" ? kGhostElement : context.ElementOf(symbol), position});
   }
   // A row whose number is damaged would end the table early.
@@ -59,7 +58,7 @@ std::vector<double> ReadGrossCharges(TextFileReader& lines) {
   for (std::string_view row = NextRow(lines); !row.starts_with("Net Total:"); row = NextRow(lines)) {
     if (row.empty() || (IsLetter(row[0]) && !Contains(row, ".")))
       lines.Fail("The table of gross charges does not end with its Net Total");
-    for (const std::string_view word : SplitWords(row)) charges.push_back(RequireNumber(lines, word));
+    for (const std::string_view word : SplitWords(row)) charges.push_back(RequireDouble(lines, word));
   }
   if (charges.empty()) lines.Fail("The table of gross charges holds none");
   return charges;
@@ -75,8 +74,7 @@ VibrationSet ReadAdfVibrations(TextFileReader& lines, int atomCount) {
     NextRow(lines);
     for (int atom = 0; atom < atomCount; ++atom) {
       const RowEnd rowEnd = RequireRowEnd(lines, NextRow(lines), 3 * modes.size());
-      if (ParseInt(Before(Trim(rowEnd.head), ".")) != atom + 1)
-        lines.Fail(Sprintf("The row of atom %d is out of its place", atom + 1));
+      RequireRowNumber(lines, ParseInt(Before(Trim(rowEnd.head), ".")), atom + 1);
       const std::vector<double>& numbers = rowEnd.numbers;
       for (std::size_t i = 0; i < modes.size(); ++i)
         modes[i].displacements.push_back({numbers[3 * i], numbers[3 * i + 1], numbers[3 * i + 2]});

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/constants.h"
+#include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
 #include "readers/periodic/input_syntax.h"
@@ -99,7 +100,7 @@ std::vector<IsoDataSet> ReadCubeGridValues(TextFileReader& lines, const CubeHead
         for (IsoDataSet& set : sets) {
           while (tokens.AtEnd()) tokens = Tokens{lines.Require("the end of the grid")};
           const std::optional<double> value = tokens.TryDouble();
-          if (!value) lines.Fail(Sprintf("\"%s\" in the grid is no number", ToUtf8(tokens.Next())));
+          if (!value) lines.Fail(NumberRefusal("A value of the grid", tokens.Next()));
           set.values[set.Index(i, j, k)] = *value;
         }
       }

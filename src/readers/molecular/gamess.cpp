@@ -66,13 +66,13 @@ class GamessReader {
       ReadAtoms(2, 1);
     } else if (line.starts_with("FINAL") && Contains(line, "ENERGY IS")) {
       // The further ones of a step belong to the displacements of a numerical Hessian.
-      const double energy = RequireNumber(lines_, Tokens{After(line, "ENERGY IS")}.Next());
+      const double energy = RequireDouble(lines_, Tokens{After(line, "ENERGY IS")}.Next());
       if (energy != 0 && std::as_const(record_).CurrentStep().energy1 == 0) StoreEnergy(record_, energy);
     } else if (line.starts_with("E(MP2)=")) {
       // The properties of the MP2 density print it again as the total energy; without them it is the last word.
-      StoreEnergy(record_, RequireNumber(lines_, Tokens{After(line, "=")}.Next()));
+      StoreEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()));
     } else if (line.starts_with("TOTAL ENERGY") && Contains(line, "=")) {
-      StoreEnergy(record_, RequireNumber(lines_, Tokens{After(line, "=")}.Next()));
+      StoreEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()));
     } else if (line == "TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS") {
       ReadOptionalTable(context_, "charges", [&] { ReadCharges(); });
     } else if (line.starts_with("DX ") && line.ends_with("(DEBYE)")) {
@@ -87,11 +87,11 @@ class GamessReader {
       ReadOptionalTable(context_, "vibrations", [&] { ReadModes(ParseFrequencies(After(line, ":"))); });
     } else if (line.starts_with("TOTAL NUMBER OF ATOMS") && Contains(line, "=")) {
       // It follows the first table, which a row lost or given twice there would have made the molecule.
-      const int count = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next());
+      const int count = RequireInt(lines_, Tokens{After(line, "=")}.Next());
       if (!record_.atoms.empty() && count != record_.atoms.size())
         lines_.Fail(Sprintf("The run has %d atoms, and its first table lists %d", count, record_.atoms.size()));
     } else if (line.starts_with("NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS")) {
-      functionCount_ = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next());
+      functionCount_ = RequireInt(lines_, Tokens{After(line, "=")}.Next());
     } else if (line.starts_with("NUMBER OF OCCUPIED ORBITALS") && Contains(line, "=")) {
       ReadOccupiedCount(line);
     } else if (line.starts_with("SYMMETRIES FOR INITIAL GUESS ORBITALS") && record_.orbitalSets.empty()) {
@@ -119,7 +119,7 @@ class GamessReader {
       }
       if (isAtom && words.size() != 5) lines_.Fail("An atom's row is not a label, a charge and three coordinates");
       for (const std::string_view word : std::span{words}.subspan(std::min<std::size_t>(words.size(), 2)))
-        RequireNumber(lines_, word);
+        RequireDouble(lines_, word);
       const std::vector<double> numbers = RequireRowEnd(lines_, text, 4).numbers;
       const bool isElement = numbers[0] >= 1 && numbers[0] < kElementCount && numbers[0] == std::floor(numbers[0]);
       // After the first table an atom with a core potential shows only its valence charge.
@@ -186,13 +186,13 @@ class GamessReader {
     orbitalCount_ = 0;
     for (std::string_view row; Contains(row = NextRow(lines_), "=") || Contains(row, "OCCUPIED");) {
       const std::vector<std::string_view> words = SplitWords(row.substr(0, row.rfind('=')));
-      if (Contains(row, "=") && !words.empty()) orbitalCount_ = RequireWholeNumber(lines_, words.back());
+      if (Contains(row, "=") && !words.empty()) orbitalCount_ = RequireInt(lines_, words.back());
     }
   }
 
   // "NUMBER OF OCCUPIED ORBITALS (ALPHA)          =   35", and "(BETA )" after it; a line without a set counts both.
   void ReadOccupiedCount(std::string_view line) {
-    const int count = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next());
+    const int count = RequireInt(lines_, Tokens{After(line, "=")}.Next());
     if (!Contains(line, "(BETA")) occupied_[0] = count;
     if (!Contains(line, "(ALPHA")) occupied_[1] = count;
   }

@@ -17,7 +17,7 @@ constexpr double kHighestKept = 0.31;
 
 bool HasOnlyNumbers(std::string_view row) {
   Tokens tokens{row};
-  return !tokens.RemainingDoubles().empty() && tokens.AtEnd();
+  return !tokens.DoublesUntilWord().empty() && tokens.AtEnd();
 }
 
 // A row of orbital energies of which a word does not read: at least half of its words are decimal numbers.
@@ -61,7 +61,7 @@ class GamessUkReader {
       ReadNuclearCoordinates();
     } else if (line.starts_with("total number of atoms") && record_.NumberOfSteps() == 1) {
       // It follows the molecular geometry, which a row lost or given twice there would have made another molecule.
-      const int count = RequireWholeNumber(lines_, Tokens{After(line, "atoms")}.Next());
+      const int count = RequireInt(lines_, Tokens{After(line, "atoms")}.Next());
       if (count != SiteCount(record_))
         lines_.Fail(Sprintf("The run has %d atoms, and its molecular geometry lists %d", count, SiteCount(record_)));
     } else if (line.starts_with("final energies")) {
@@ -74,7 +74,7 @@ class GamessUkReader {
       // "total energy -74.96" or "... = -74.96"; one without its number is refused, not passed over.
       const std::vector<std::string_view> words = SplitWords(After(line, "total energy"), "=");
       if (words.empty()) lines_.Fail("The total energy has no value");
-      if (words.size() == 1) StoreEnergy(record_, RequireNumber(lines_, words[0]));
+      if (words.size() == 1) StoreEnergy(record_, RequireDouble(lines_, words[0]));
       if (const auto energy = ParseDouble(words.back()); words.size() > 1 && energy) StoreEnergy(record_, *energy);
     } else if (line == "dipole moments") {
       ReadOptionalTable(context_, "the dipole", [&] { ReadDipole(); });
@@ -93,10 +93,7 @@ class GamessUkReader {
 
   void SayIfTotalEnergyLost() {
     if (finalEnergiesLine_ == 0 || std::exchange(totalEnergyLost_, true)) return;
-    const std::string where =
-        context_.file.empty() ? std::string{"Line"} : ToUtf8(context_.file.filename().string()) + ", line";
-    ShowMessage(
-        Sprintf("%s %d: The final energies give no total energy; its step has none.", where, finalEnergiesLine_));
+    context_.Note("The final energies give no total energy; its step has none.", finalEnergiesLine_);
   }
 
   // The tag is free, and the charge is the valence charge under a core potential: so the tag's element, if it has one.
@@ -109,7 +106,7 @@ class GamessUkReader {
   }
 
   Vector3 PositionInBohr(std::span<const std::string_view> words) const {
-    return Vector3{RequireNumber(lines_, words[0]), RequireNumber(lines_, words[1]), RequireNumber(lines_, words[2])} *
+    return Vector3{RequireDouble(lines_, words[0]), RequireDouble(lines_, words[1]), RequireDouble(lines_, words[2])} *
            kAngstromPerBohr;
   }
 
@@ -124,9 +121,9 @@ class GamessUkReader {
       const std::vector<std::string_view> words = SplitWords(row);
       if (words.size() != 8 || words.front() != "*" || words.back() != "*")
         lines_.Fail("An atom of the molecular geometry is not a tag, a charge, three coordinates and its shells");
-      RequireWholeNumber(lines_, words[6]);
+      RequireInt(lines_, words[6]);
       sites.push_back(
-          {ElementOf(words[1], RequireNumber(lines_, words[2])), PositionInBohr(std::span{words}.subspan(3))});
+          {ElementOf(words[1], RequireDouble(lines_, words[2])), PositionInBohr(std::span{words}.subspan(3))});
     }
     if (!sites.empty()) context_.AddStep(sites);
   }
@@ -139,7 +136,7 @@ class GamessUkReader {
     for (std::string_view row; !(row = NextRow(lines_)).starts_with("=====");) {
       const std::vector<std::string_view> words = SplitWords(row);
       if (words.size() != 5) lines_.Fail("A nuclear coordinate row is not three coordinates, a charge and a tag");
-      sites.push_back({ElementOf(words[4], RequireNumber(lines_, words[3])), PositionInBohr(words)});
+      sites.push_back({ElementOf(words[4], RequireDouble(lines_, words[3])), PositionInBohr(words)});
       if (isOptimisation_ && sites.size() > firstElements_.size()) {
         lines_.Fail(
             Sprintf("The nuclear coordinates hold more atoms than the first block's %zu", firstElements_.size()));
@@ -180,7 +177,7 @@ class GamessUkReader {
     // The rows are numbered: one lost or given twice would give the charges after it to other atoms.
     for (int i = 0; i < std::ssize(charges); ++i) {
       const std::string_view row = NextTextRow(lines_);
-      if (Tokens{row}.TryInt() != i + 1) lines_.Fail(Sprintf("The charge of atom %d is out of its place", i + 1));
+      RequireRowNumber(lines_, Tokens{row}.TryInt(), i + 1, "charge of atom");
       const std::vector<double> numbers = RequireRowEnd(lines_, row, 3).numbers;
       charges[i] = numbers[0] - numbers[1];
     }
@@ -195,7 +192,7 @@ class GamessUkReader {
     for (const int atomCount = SiteCount(record_); std::ssize(set.modes) < 3 * atomCount;) {
       const std::string_view row = SeekRow(
           lines_, kMostHeadingRows, [](std::string_view text) { return Contains(text, ".") && HasOnlyNumbers(text); });
-      const std::span<VibrationMode> modes = AddModes(set, Tokens{row}.RemainingDoubles());
+      const std::span<VibrationMode> modes = AddModes(set, Tokens{row}.DoublesUntilWord());  // HasOnlyNumbers
       for (VibrationMode& mode : modes) mode.name = "--";
       ReadComponentRows(lines_, modes, atomCount);
     }
@@ -212,9 +209,9 @@ class GamessUkReader {
     SeekRow(lines_, kMostHeadingRows, [](std::string_view row) { return row.starts_with("====="); });
     for (std::string_view row; !(row = NextRow(lines_)).empty() && !row.starts_with("=====");) {
       const std::vector<std::string_view> words = SplitWords(row);
-      if (words.size() < 3 || RequireWholeNumber(lines_, words[0]) != std::ssize(energies) + 1)
+      if (words.size() < 3 || RequireInt(lines_, words[0]) != std::ssize(energies) + 1)
         lines_.Fail("An orbital's row is not its number, its irrep and its energy");
-      energies.push_back(RequireNumber(lines_, words[2]));
+      energies.push_back(RequireDouble(lines_, words[2]));
       // The occupancy, where the table prints it after the energy in electron volts.
       occupancies.push_back(words.size() == 5 ? ParseDouble(words[4]) : std::nullopt);
     }
@@ -258,7 +255,7 @@ class GamessUkReader {
         lines_.Unread();
         break;
       }
-      const std::vector<double> energies = Tokens{row}.RemainingDoubles();
+      const std::vector<double> energies = Tokens{row}.DoublesUntilWord();  // HasOnlyNumbers
       for (const double energy : energies) set.orbitals.push_back({.energy = energy, .label = "N.A."});
       SeekRow(lines_, kMostHeadingRows,
               [](std::string_view text) { return BeginsWithDigit(text) && !HasOnlyNumbers(text); });

@@ -40,16 +40,14 @@ class GaussianReader {
           Sprintf("The route asks for %d excited states, and the last listing holds %d; they are left out.",
                   *requestedStates_, record_.excitedStates.size());
       record_.excitedStates.clear();
-      context_.AddInfo(note);
-      ShowMessage(context_.file.empty() ? note : ToUtf8(context_.file.filename().string()) + ": " + note);
+      context_.Note(note);
     }
     AddStepCountLines(context_);
     SayStepsWithoutEnergy(context_);
     // Orbitals and excited states come from an SCF, whose energy line is printed before them.
     if (!record_.values.hasEnergy1 && (!record_.orbitalSets.empty() || !record_.excitedStates.empty())) {
       const std::string note = "The log holds the results of an SCF but not its energy (\"SCF Done\").";
-      context_.AddInfo(note);
-      ShowMessage(context_.file.empty() ? note : ToUtf8(context_.file.filename().string()) + ": " + note);
+      context_.Note(note);
     }
     AddGrids();
     AddVibrationLine(context_);
@@ -80,16 +78,16 @@ class GaussianReader {
       ReadOrientation(orientation);
     } else if (line.starts_with("NAtoms=") && Contains(line, "NQM=")) {
       // The count of the job's atoms, before its first table.
-      atomCount_ = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next());
+      atomCount_ = RequireInt(lines_, Tokens{After(line, "=")}.Next());
     } else if (line.starts_with("NAtoms=") && Contains(line, "NActive=") && !record_.steps.empty()) {
       // The count of the atoms of the table before.
-      if (const int count = RequireWholeNumber(lines_, Tokens{After(line, "=")}.Next()); count != SiteCount(record_))
+      if (const int count = RequireInt(lines_, Tokens{After(line, "=")}.Next()); count != SiteCount(record_))
         lines_.Fail(Sprintf("The job has %d atoms, and its table lists %d", count, SiteCount(record_)));
     } else if (line.starts_with("SCF Done:")) {
-      StoreEnergy(record_, RequireNumber(lines_, Tokens{After(line, "=")}.Next()));
+      StoreEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()));
       hasScfEnergy_ = true;
     } else if (line.starts_with("E2") && Contains(line, "EUMP2")) {
-      StoreMp2Energy(RequireNumber(lines_, Tokens{After(After(line, "EUMP2"), "=")}.Next()));
+      StoreMp2Energy(RequireDouble(lines_, Tokens{After(After(line, "EUMP2"), "=")}.Next()));
     } else if (line.starts_with("E2 =")) {
       // "E2 = -0.25D+00 EUMP2 = -0.1135D+03": cut short, it would lose the MP2 energy unsaid.
       lines_.Fail("The MP2 line \"E2 = ...\" does not give EUMP2");
@@ -102,7 +100,7 @@ class GaussianReader {
     } else if (line.starts_with("Final structure in terms of initial Z-matrix:")) {
       hasZMatrix_ = true;
     } else if (BeginsWithDigit(line) && Contains(line, " basis functions") && Contains(line, "primitive")) {
-      functionCount_ = RequireWholeNumber(lines_, Tokens{line}.Next());
+      functionCount_ = RequireInt(lines_, Tokens{line}.Next());
     } else {
       HandleTable(line);
     }
@@ -122,7 +120,7 @@ class GaussianReader {
         if (words.size() != 8 || words[0] != "X" || words[2] != "Y" || words[4] != "Z")
           lines_.Fail("The dipole is not \"X= x Y= y Z= z Tot= length\"");
         record_.dipole =
-            Vector3{RequireNumber(lines_, words[1]), RequireNumber(lines_, words[3]), RequireNumber(lines_, words[5])};
+            Vector3{RequireDouble(lines_, words[1]), RequireDouble(lines_, words[3]), RequireDouble(lines_, words[5])};
       });
     } else if (line.starts_with("Harmonic frequencies") && record_.vibrations.empty()) {
       ReadOptionalTable(context_, "vibrations", [&] {
@@ -158,11 +156,10 @@ class GaussianReader {
     for (std::string_view text; !(text = NextRow(lines_)).starts_with("-----");) {
       const RowEnd row = RequireRowEnd(lines_, text, 3);
       const Vector3 position{row.numbers[0], row.numbers[1], row.numbers[2]};
-      if (Tokens{row.head}.TryInt() != ++center)
-        lines_.Fail(Sprintf("The row of centre %d is out of its place", center));
+      RequireRowNumber(lines_, Tokens{row.head}.TryInt(), ++center, "row of centre");
       if (SplitWords(row.head).size() != headWords) lines_.Fail(Sprintf("The row of centre %d lacks a number", center));
       const std::string_view number = Tokens{row.head}.Skip().Next();
-      if (const int atomic = RequireWholeNumber(lines_, number); atomic == kTranslation) {
+      if (const int atomic = RequireInt(lines_, number); atomic == kTranslation) {
         translations.push_back(position);
       } else if (atomic != kDummy) {
         sites.push_back({context_.ElementOf(number), position});

@@ -199,8 +199,7 @@ OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
       const RowEnd row = RequireRowEnd(lines, NextRow(lines), columns);
       Tokens head{row.head};
       // The rows are numbered: one whose number was cut out would take its label for the number.
-      if (head.TryInt() != function + 1)
-        lines.Fail(Sprintf("The row of basis function %d is out of its place", function + 1));
+      RequireRowNumber(lines, head.TryInt(), function + 1, "row of basis function");
       // An atom's number cut out, or one that does not read, would give its functions to the atom before.
       const std::vector<std::string_view> words = SplitWords(head.Rest());
       const bool beginsAtom = !words.empty() && ParseInt(words[0]);
@@ -241,18 +240,19 @@ OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
 ExcitedState ParseExcitedState(const TextFileReader& lines, std::string_view line, int number) {
   // The states are numbered: one lost or given twice would give the next one's label to another energy.
   Tokens tokens{After(line, "Excited State")};
-  if (tokens.Next() != Sprintf("%d:", number))
-    lines.Fail(Sprintf("The row of excited state %d is out of its place", number));
+  const std::string_view numbered = tokens.Next();
+  RequireRowNumber(lines, numbered.ends_with(':') ? ParseInt(numbered.substr(0, numbered.size() - 1)) : std::nullopt,
+                   number, "row of excited state");
   const std::string_view label = tokens.Next(), energy = tokens.Next(), energyUnit = tokens.Next(),
                          wavelength = tokens.Next(), wavelengthUnit = tokens.Next(), strength = tokens.Next();
   if (wavelengthUnit.empty() || !strength.starts_with("f="))
     lines.Fail(Sprintf("Excited state %d is not \"label energy unit wavelength unit f=strength\"", number));
   return {.label = ToUtf8(ReplaceAll(label, "-", "")),
-          .energy = RequireNumber(lines, energy),
+          .energy = RequireDouble(lines, energy),
           .energyUnit = ToUtf8(energyUnit),
-          .wavelength = RequireNumber(lines, wavelength),
+          .wavelength = RequireDouble(lines, wavelength),
           .wavelengthUnit = ToUtf8(wavelengthUnit),
-          .oscillatorStrength = RequireNumber(lines, strength.substr(2))};
+          .oscillatorStrength = RequireDouble(lines, strength.substr(2))};
 }
 
 int OrbitalCodeFromLabel(std::string_view label) {

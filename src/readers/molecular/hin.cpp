@@ -37,9 +37,9 @@ AtomSite ReadAtom(const TextFileReader& lines, ReaderContext& context, MoleculeA
   if (!fits) lines.Fail("An atom's number of bonds does not match the bonds that follow it");
   if (*number != ++molecule.count)
     lines.Fail(Sprintf("The atom numbered %d should be atom %d of its molecule", *number, molecule.count));
-  RequireNumber(lines, words[6]);  // the charge
+  RequireDouble(lines, words[6]);  // the charge
   return {context.ElementOf(words[3]),
-          Vector3{RequireNumber(lines, words[7]), RequireNumber(lines, words[8]), RequireNumber(lines, words[9])}};
+          Vector3{RequireDouble(lines, words[7]), RequireDouble(lines, words[8]), RequireDouble(lines, words[9])}};
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ Variables ParseVariables(const std::vector<std::string>& definitions) {
         !(IsDigit(words[1][0]) || std::string_view{"+-."}.find(words[1][0]) != std::string_view::npos))
       continue;
     const std::optional<double> value = ParseDouble(words[1]);
-    if (!value) throw Error{Sprintf("The Z-matrix variable %s is \"%s\", which is no number.", words[0], words[1])};
+    if (!value) throw Error{NumberRefusal(Sprintf("The Z-matrix variable %s", words[0]), words[1]) + "."};
     variables.emplace(ToUpper(words[0]), ZMatrixValue{.value = *value, .isStatic = constant});
   }
   return variables;

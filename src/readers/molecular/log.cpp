@@ -128,22 +128,12 @@ RowEnd RequireRowEnd(const TextFileReader& lines, std::string_view row, std::siz
   return end;
 }
 
-double RequireNumber(const TextFileReader& lines, std::string_view word) {
-  if (const std::optional<double> number = ParseDouble(word)) return *number;
-  lines.Fail(Sprintf("\"%s\" is not a number", word));
-}
-
-int RequireWholeNumber(const TextFileReader& lines, std::string_view word) {
-  if (const std::optional<int> number = ParseInt(word)) return *number;
-  lines.Fail(Sprintf("\"%s\" is not a whole number", word));
-}
-
 double ChargeOfRow(const TextFileReader& lines, std::string_view row, int atomNumber) {
   const RowEnd end = SplitRowEnd(row);
   const std::optional<int> number = NumberOfAtomLabel(end.head);
   if (end.numbers.empty() || !number) lines.Fail("A charge is missing");
   // The rows are numbered: one lost or given twice would give the charges after it to other atoms.
-  if (*number != atomNumber) lines.Fail(Sprintf("The charge of atom %d is out of its place", atomNumber));
+  RequireRowNumber(lines, number, atomNumber, "charge of atom");
   return end.numbers[0];
 }
 
@@ -213,8 +203,8 @@ void ReadOrbitalRows(TextFileReader& lines, std::span<MolecularOrbital> orbitals
     // The rows are numbered: one lost or given twice would shift the coefficients of every function after it.
     int number = 0;
     const char* const digitsEnd = ScanInt(row.head.data(), row.head.data() + row.head.size(), number);
-    if (digitsEnd == row.head.data() || number != function + 1)
-      lines.Fail(Sprintf("The row of basis function %d is out of its place", function + 1));
+    RequireRowNumber(lines, digitsEnd == row.head.data() ? std::nullopt : std::optional{number}, function + 1,
+                     "row of basis function");
     const FunctionLabel label = ParseFunctionLabel(lines, row.head);
     int index = std::clamp(label.atomNumber, 0, functionCount) - 1;
     while (index < atom) index += kAtomNumbersWrap;
@@ -254,8 +244,7 @@ void SayStepsWithoutEnergy(ReaderContext& context) {
   const std::string note = Sprintf(
       "%s %s of %d %s no energy; the energy curve shows 0 there.", named == 1 ? "Step" : "Steps",
       Join(without, ", ") + (named > kMostNamed ? ", ..." : ""), record.steps.size(), named == 1 ? "gives" : "give");
-  context.AddInfo(note);
-  ShowMessage(context.file.empty() ? note : ToUtf8(context.file.filename().string()) + ": " + note);
+  context.Note(note);
 }
 
 void AddVibrationLine(ReaderContext& context) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/line_numbers.h"
 #include "readers/reader_context.h"
 
 namespace osprey {
@@ -37,9 +38,6 @@ struct RowEnd {
 RowEnd SplitRowEnd(std::string_view row);
 // Exactly `count` of them; throws when there are fewer or more.
 RowEnd RequireRowEnd(const TextFileReader& lines, std::string_view row, std::size_t count);
-// A word of a row that must be one whole number; throws, naming the line, when it is not.
-double RequireNumber(const TextFileReader& lines, std::string_view word);
-int RequireWholeNumber(const TextFileReader& lines, std::string_view word);
 // The first of them, in a table of charges after the atom's number and symbol; throws when there is none, or when
 // the row is not that of atom `atomNumber` (from 1).
 double ChargeOfRow(const TextFileReader& lines, std::string_view row, int atomNumber);

@@ -26,9 +26,8 @@ std::vector<AtomSite> ReadMolecule(ReaderContext& context) {
     const std::vector<std::string_view> position = SplitWords(Before(After(row, "["), "]"));
     if (position.size() != 3) context.lines.Fail("An atom's position is not three numbers in brackets");
     // The rows are numbered ("{ n atoms geometry }"): one lost or given twice would make another molecule.
-    if (Tokens{row}.TryInt() != std::ssize(sites) + 1)
-      context.lines.Fail(Sprintf("The row of atom %d is out of its place", sites.size() + 1));
-    const auto number = [&](int axis) { return RequireNumber(context.lines, position[axis]); };
+    RequireRowNumber(context.lines, Tokens{row}.TryInt(), static_cast<int>(sites.size()) + 1);
+    const auto number = [&](int axis) { return RequireDouble(context.lines, position[axis]); };
     sites.push_back({context.ElementOf(Tokens{row}.Skip().Next()), Vector3{number(0), number(1), number(2)} * unit});
   }
   return sites;
@@ -62,9 +61,9 @@ std::vector<double> ReadNaturalCharges(ReaderContext& context, const std::vector
     if (words.size() < 4 || words.size() > columns) context.lines.Fail("A row of the charges lacks a number");
     if (Tokens{words[0]}.TryInt() != static_cast<int>(atom) + 1 || context.ElementOf(words[1]) != elements[atom])
       context.lines.Fail(Sprintf("The charge of atom %d is out of its place", atom + 1));
-    charges[atom] = RequireNumber(context.lines, words[2]);
+    charges[atom] = RequireDouble(context.lines, words[2]);
     double electrons = 0;
-    for (std::size_t column = 3; column < words.size(); ++column) electrons += RequireNumber(context.lines, words[column]);
+    for (std::size_t column = 3; column < words.size(); ++column) electrons += RequireDouble(context.lines, words[column]);
     // The table prints six decimals.
     if (std::abs(elements[atom] - electrons - charges[atom]) > 1e-4 * static_cast<double>(words.size()))
       context.lines.Fail(Sprintf("The charge of atom %d is not its nuclear charge less its populations", atom + 1));
@@ -92,7 +91,7 @@ void ReadMpqcOutput(ReaderContext& context) {
         context.lines.Fail(Sprintf("The geometry holds %d atoms, its molecular formula %d", sites.size(), *formulaAtoms));
       AddStepIfMoved(context, sites);
     } else if (line.starts_with("total scf energy") || line.starts_with("Value of the MolecularEnergy:")) {
-      energy = RequireNumber(context.lines, Tokens{After(line, Contains(line, "=") ? "=" : ":")}.Next());
+      energy = RequireDouble(context.lines, Tokens{After(line, Contains(line, "=") ? "=" : ":")}.Next());
       StoreEnergy(record, *energy, "Energy");
     } else if (line.starts_with("Natural Population Analysis:")) {
       ReadOptionalTable(context, "charges", [&] {

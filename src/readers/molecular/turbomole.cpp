@@ -32,8 +32,8 @@ std::vector<AtomSite> ReadAtoms(ReaderContext& context, std::string_view heading
     const std::vector<std::string_view> words = SplitWords(row);
     if (words.size() != columns)
       context.lines.Fail(Sprintf("An atom's row has %d columns, and its heading names %d", words.size(), columns));
-    const std::array<double, 3> place{RequireNumber(context.lines, words[0]), RequireNumber(context.lines, words[1]),
-                                      RequireNumber(context.lines, words[2])};
+    const std::array<double, 3> place{RequireDouble(context.lines, words[0]), RequireDouble(context.lines, words[1]),
+                                      RequireDouble(context.lines, words[2])};
     if (!places.insert(place).second) context.lines.Fail("An atom's row gives the place of an atom before it");
     const Vector3 position = Vector3{place[0], place[1], place[2]} * kAngstromPerBohr;
     const std::string_view symbol = words[3];
@@ -61,7 +61,8 @@ void ReadCharges(ReaderContext& context, AtomValue kind, const char* name, std::
 // A block of up to six modes, from its row of frequencies on, where "i12.3" is imaginary.
 void ReadModes(TextFileReader& lines, std::string_view frequencies, int atomCount, VibrationSet& set) {
   VibrationSet block;
-  const std::span<VibrationMode> modes = AddModes(block, Tokens{ReplaceAll(frequencies, "i", "-")}.RemainingDoubles());
+  const std::span<VibrationMode> modes =
+      AddModes(block, LineNumbers{lines, ReplaceAll(frequencies, "i", "-"), {}}.Rest({}));
   // Translations and rotations come first and have no symmetry.
   const std::string symmetries{
       SeekRow(lines, kMostHeadingRows, [](std::string_view row) { return row.starts_with("symmetry"); })};
@@ -88,7 +89,7 @@ void CheckAtomCounts(TextFileReader& lines, const SymbolCounts& counts) {
   for (std::string_view row; !(row = NextRow(lines)).starts_with("---");) {
     Tokens words{row};
     const std::string type = ToLower(words.Next());
-    listed[type] += RequireWholeNumber(lines, words.Next());
+    listed[type] += RequireInt(lines, words.Next());
   }
   for (const auto& [type, count] : listed) {
     const auto found = counts.find(type);
@@ -124,7 +125,7 @@ void ReadTurbomoleOutput(ReaderContext& context) {
                SplitWords(line) == std::vector<std::string_view>{"type", "atoms", "prim", "cont", "basis"}) {
       if (!counts.empty()) CheckAtomCounts(context.lines, counts);
     } else if (line.starts_with("|  total energy") || (line.starts_with('*') && Contains(line, "SCF-energy"))) {
-      StoreEnergy(record, RequireNumber(context.lines, Tokens{After(line, line[0] == '|' ? "=" : ":")}.Next()));
+      StoreEnergy(record, RequireDouble(context.lines, Tokens{After(line, line[0] == '|' ? "=" : ":")}.Next()));
     } else if (line.starts_with("atomic populations from total density")) {
       // The natural analysis prints this heading too, without a column of charges below it.
       if (const std::string_view columns = NextTextRow(context.lines);
@@ -156,11 +157,10 @@ void ReadTurbomoleOutput(ReaderContext& context) {
     const std::string note = "A table of vibrations is left out";
     // A block that did not read has been named already.
     if (!Contains(record.source.infoText, note)) {
-      const std::string where =
-          context.file.empty() ? std::string{"Line"} : ToUtf8(context.file.filename().string()) + ", line";
       context.AddInfo(note);
-      ShowMessage(Sprintf("%s: %s %d: Modes %d to %d have no row of frequencies", note, where, lostModes->line,
-                          lostModes->first, lostModes->last));
+      const Error where{context.PlaceOfLine(lostModes->line),
+                        Sprintf("Modes %d to %d have no row of frequencies", lostModes->first, lostModes->last)};
+      ShowMessage(Sprintf("%s: %s", note, where.what()));
     }
   }
   AddStepCountLines(context);

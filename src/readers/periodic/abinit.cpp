@@ -178,21 +178,19 @@ class AbinitOutput {
       // its line, and the input's value stands.
       const std::vector<std::string> kept = variables_.KeepFrom(
           input, {"acell", "rprim", "natom", "ntypat", "typat", "znucl", "xred", "xcart", "xangst"});
-      const std::string name = ToUtf8(context_.file.filename().string());
       if (!kept.empty()) {
-        ShowMessage(
-            Sprintf("%s, line %d: The echo after the computation lacks %s; the values of the input echo are "
-                    "shown.",
-                    name, heading, Join(kept, ", ")));
+        context_.Note(Sprintf("The echo after the computation lacks %s; the values of the input echo are shown.",
+                              Join(kept, ", ")),
+                      heading);
       }
       // It gives the total energy of every dataset whose self-consistent cycles printed one.
       const bool echoGivesStructure =
           datasets_.empty() || std::ranges::any_of(datasets_, [](const Dataset& set) { return set.steps.empty(); });
       if (hasPrintedEnergy_ && echoGivesStructure && !variables_.HasInAnyDataset("etotal")) {
-        ShowMessage(
-            Sprintf("%s, line %d: The echo after the computation gives no etotal, though the run printed its "
-                    "total energy; the structure is shown without it.",
-                    name, heading));
+        context_.Note(
+            "The echo after the computation gives no etotal, though the run printed its total energy; the structure is "
+            "shown without it.",
+            heading);
       }
     } else if (Contains(line, ">>>>>>>>> Etotal=")) {
       hasPrintedEnergy_ = true;

@@ -1,5 +1,6 @@
 // CPMD: the sections &SYSTEM and &ATOMS of an input, and the geometries and frequencies of an output.
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "readers/molecular/gaussian_tables.h"
@@ -116,8 +117,8 @@ class CpmdInput {
     while (numbers.size() < count) {
       Tokens tokens{lines_.Require("the end of the cell"), ","};
       numbers.push_back(tokens.NextDouble());
-      std::ranges::copy(tokens.RemainingDoubles(), std::back_inserter(numbers));
-      if (!tokens.AtEnd()) lines_.Fail(Sprintf("\"%s\" in the cell is no number", ToUtf8(tokens.Next())));
+      std::ranges::copy(LineNumbers{lines_, tokens.Rest(), ","}.Rest("A value of the cell"),
+                        std::back_inserter(numbers));
     }
     return numbers;
   }
@@ -250,7 +251,7 @@ class CpmdOutput {
         break;
       }
       const int element = context_.ElementOf(tokens.Next());
-      const std::vector<double> values = tokens.RemainingDoubles();
+      const std::vector<double> values = tokens.DoublesUntilWord();
       if (numbers == 0 && values.size() >= 3) numbers = values.size();
       if (values.size() != numbers || numbers < 3 || !tokens.AtEnd()) {
         lines_.Fail(Sprintf("An atom's row holds %d numbers, not %d: \"%s\"", values.size(), std::max<std::size_t>(numbers, 3),

@@ -1,5 +1,6 @@
 // CRITIC2's report: the atoms of the unit cell and the cell's matrix. Every cube file beside it is offered as a grid.
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "geometry/outline.h"
@@ -30,8 +31,7 @@ void ReadAtoms(ReaderContext& context, std::optional<int> count) {
     Tokens tokens{line};
     ++rows;
     // Numbered rows: one lost or given twice would give the sites after it other elements.
-    if (words.size() >= 5 && Tokens{words[3]}.TryDouble() && tokens.TryInt() != rows)
-      lines.Fail(Sprintf("The row of atom %d is out of its place", rows));
+    if (words.size() >= 5 && Tokens{words[3]}.TryDouble()) RequireRowNumber(lines, tokens.TryInt(), rows);
     const Vector3 fractional = tokens.NextVector();
     while (tokens.TryInt()) continue;  // the species number
     context.AddBaseAtom(context.ElementOf(tokens.Next()), fractional);

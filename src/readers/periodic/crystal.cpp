@@ -2,6 +2,7 @@
 #include <map>
 #include <utility>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -208,7 +209,7 @@ class CrystalOutput {
     std::size_t words = 0;
     for (int i = 0; i < count; ++i) {
       const std::string_view line = RequireWholeLine("the atoms");
-      if (Tokens{line}.TryInt() != i + 1) lines_.Fail(Sprintf("The row of atom %d is out of its place", i + 1));
+      RequireRowNumber(lines_, Tokens{line}.TryInt(), i + 1);
       words = SplitWords(line).size();
       sites.push_back(ParseSite(line, wordsBefore, wordsBetween));
     }
@@ -258,7 +259,7 @@ class CrystalOutput {
     std::vector<double> values;
     while (values.size() < ValueSites().size()) {
       Tokens tokens{RequireWholeLine("the values of the atoms")};
-      const std::vector<double> more = tokens.RemainingDoubles();
+      const std::vector<double> more = tokens.DoublesUntilWord();
       if (more.empty() && IsBlank(lines_.Line())) return {};
       if (more.empty() || !tokens.AtEnd() || values.size() + more.size() > ValueSites().size())
         lines_.Fail(Sprintf("The line does not hold values of the %d atoms", ValueSites().size()));

@@ -1,4 +1,5 @@
 // DFTB+ "gen" geometry: a count with a type letter, the species, the atoms, then origin and lattice if periodic.
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "readers/periodic/input_syntax.h"
 #include "readers/periodic/periodic_readers.h"
@@ -31,7 +32,7 @@ void ReadDftbFileLines(ReaderContext& context) {
   std::vector<AtomSite> sites;
   for (int i = 0; i < count; ++i) {
     Tokens tokens{next("the last atom")};
-    if (tokens.NextInt() != i + 1) lines.Fail(Sprintf("The line of atom %d is out of its place", i + 1));
+    RequireRowNumber(lines, tokens.NextInt(), i + 1, "line of atom");
     const int number = tokens.NextInt();
     if (number < 1 || number > std::ssize(species)) lines.Fail(Sprintf("There is no species %d", number));
     sites.push_back({species[number - 1], tokens.NextVector()});

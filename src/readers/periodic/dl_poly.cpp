@@ -1,5 +1,6 @@
 // DL_POLY: one configuration (CONFIG, REVCON) or a trajectory (HISTORY). Its coordinates count from the centre of the
 // cell and are moved to count from the corner.
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "readers/periodic/input_syntax.h"
 #include "readers/periodic/periodic_readers.h"
@@ -163,8 +164,7 @@ void ReadDlPolyConfigLines(ReaderContext& context) {
   const int level = header.NextInt();
   const Layout layout = CheckedLayout(lines, level, header.AtEnd() ? 1 : header.NextInt());
   // The atom count is optional. Where just one number follows it, older versions have the step's number in its place.
-  const std::vector<double> rest = header.RemainingDoubles();
-  if (!header.AtEnd()) lines.Fail(Sprintf("\"%s\" is not a number", ToUtf8(header.Next())));
+  const std::vector<double> rest = LineNumbers{lines, header.Rest(), {}}.Rest({});
   const double statedCount = rest.empty() || rest.size() == 2 ? 0 : rest[0];
 
   const std::optional<Matrix3> cell = ReadCell(lines, layout);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "readers/periodic/input_syntax.h"
 #include "readers/periodic/periodic_readers.h"
@@ -25,7 +26,7 @@ Tokens NextValues(TextFileReader& lines, std::string_view what) {
 // A count of species or of a species' atoms: the programs stop on one below 1, and so does this reader, since the
 // count's line lost, the next line (a position) would be taken for it.
 int NextCount(TextFileReader& lines, std::string_view what) {
-  const int count = NextValues(lines, what).NextInt();
+  const int count = LineNumbers{lines, RequireContent(lines, "!#", what), ",'\":"}.Int({});
   if (count < 1) lines.Fail(Sprintf("The %s is %d; it must be at least 1.", what, count));
   return count;
 }
@@ -58,11 +59,9 @@ class InfoReader {
     if (snapshots_.empty()) lines_.Fail("There is no complete list of atoms");
     if (loopLine_ != 0) {
       snapshots_.back().energy.reset();
-      const std::string name = ToUtf8(context_.file.filename().string());
-      ShowMessage(
-          Sprintf("%s %d: The last loop of the self-consistent cycle gives no total energy; the structure is "
-                  "shown without one.",
-                  name.empty() ? std::string{"Line"} : name + ", line", loopLine_));
+      context_.Note(
+          "The last loop of the self-consistent cycle gives no total energy; the structure is shown without one.",
+          loopLine_);
     }
     // A run cut before its closing banner may lack its last energy and charges, which must not go unsaid.
     if (isWhole && !isStopped) context_.NoteCutOff("the rest of the output");
@@ -154,9 +153,7 @@ class InfoReader {
     while (!Contains(lines_.Require("the values of the spheres"), "in muffin-tins") && !IsBlank(lines_.Line())) {
       if (Tokens{lines_.Line()}.Next() != "atom") continue;
       // "atom 1 : 2.17 ( 0.00 )": the core leakage in brackets is not read.
-      Tokens values{Before(After(lines_.Line(), ":"), "(")};
-      rows.push_back(values.RemainingDoubles());
-      if (!values.AtEnd()) lines_.Fail(Sprintf("\"%s\" is no number", ToUtf8(values.Next())));
+      rows.push_back(LineNumbers{lines_, Before(After(lines_.Line(), ":"), "("), {}}.Rest({}));
     }
     const bool isWhole = !snapshots_.empty() && rows.size() == snapshots_.back().sites.size() &&
                          std::ranges::none_of(rows, &std::vector<double>::empty);
@@ -166,13 +163,9 @@ class InfoReader {
 
   void SayLost(const Spheres& spheres) const {
     if (spheres.lostAt == 0) return;
-    const std::string where =
-        context_.file.empty() ? std::string{"Line"} : ToUtf8(context_.file.filename().string()) + ", line";
-    const std::string note =
-        Sprintf("%s %d: The last table of %s does not give one value for each atom; they are left out.", where,
-                spheres.lostAt, spheres.name);
-    context_.AddInfo(note);
-    ShowMessage(note);
+    context_.Note(
+        Sprintf("The last table of %s does not give one value for each atom; they are left out.", spheres.name),
+        spheres.lostAt);
   }
 
   void StoreAtomValues() {

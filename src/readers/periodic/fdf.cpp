@@ -33,7 +33,7 @@ void FdfFile::Fail(std::string_view label, std::string_view problem) const { Fai
 void FdfFile::Fail(std::string_view label, std::size_t row, std::string_view problem) const {
   const auto found = places_.find(FdfKey(label));
   if (found == places_.end() || row >= found->second.size()) throw Error{std::string{problem}};
-  throw Error{Sprintf("%s: %s", found->second[row], problem)};
+  throw Error{found->second[row], problem};
 }
 
 void FdfFile::Read(TextFileReader& lines) {
@@ -41,11 +41,10 @@ void FdfFile::Read(TextFileReader& lines) {
     if (open_ && !blocks_.contains(open_->first)) blocks_.insert(std::move(*open_));
     open_.reset();
   };
-  const std::string name = ToUtf8(lines.GetFileName().filename().string());
   while (lines.ReadNextLine()) {
     const std::string_view line = Trim(StripComment(lines.Line(), "#!;"));
     if (line.empty()) continue;
-    const std::string place = Sprintf("%s %d", name.empty() ? "Line" : name + ", line", lines.GetLineNumber());
+    const Place place = lines.Here();
     Tokens tokens{line, "<=:"};
     const std::string key = FdfKey(tokens.Next());
     if (key == "%include") {

@@ -34,7 +34,7 @@ class FdfFile {
   Includes includes_;
   std::map<std::string, std::string> values_;
   std::map<std::string, Block> blocks_;
-  std::map<std::string, std::vector<std::string>> places_;  // "MgO.fdf, line 5": of a value, or of each block line
+  std::map<std::string, std::vector<Place>> places_;        // of a value, or of each block line
   std::optional<std::pair<std::string, Block>> open_;       // the block being read
 };
 

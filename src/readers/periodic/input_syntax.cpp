@@ -26,10 +26,7 @@ void NamingTheLine(const TextFileReader& lines, const std::function<void()>& rea
   try {
     read();
   } catch (const Error& problem) {
-    const std::string name = ToUtf8(lines.GetFileName().filename().string());
-    const std::string_view text = problem.what();
-    if (text.starts_with((name.empty() ? "Line" : name + ", line") + " ")) throw;
-    lines.Fail(text);
+    lines.Fail(problem);
   }
 }
 

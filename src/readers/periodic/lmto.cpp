@@ -122,7 +122,7 @@ void ReadLmtoCtrl(ReaderContext& context) {
         "NBAS is %d: the %d sites listed after the first %d are left out, as the program "
         "leaves them.",
         stated, sites.size() - stated, stated);
-    ShowMessage(context.file.empty() ? note : ToUtf8(context.file.filename().string()) + ": " + note);
+    context.Note(note);
     sites.resize(stated);
   }
   SetCrystal(context, cell, sites);

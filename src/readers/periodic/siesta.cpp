@@ -29,7 +29,7 @@ std::vector<double> BlockNumbers(const FdfFile& fdf, std::string_view label, std
   std::vector<double> numbers;
   for (std::size_t row = 0; row < rows; ++row) {
     Tokens tokens{block[row], ","};
-    const std::vector<double> values = tokens.RemainingDoubles();
+    const std::vector<double> values = tokens.DoublesUntilWord();
     if (values.size() != perRow || !tokens.AtEnd())
       fdf.Fail(label, row, Sprintf("Expected %d numbers in \"%s\"", perRow, ToUtf8(block[row])));
     numbers.insert(numbers.end(), values.begin(), values.end());
@@ -41,7 +41,7 @@ std::vector<double> BlockNumbers(const FdfFile& fdf, std::string_view label, std
 class SiestaFrame {
  public:
   SiestaFrame(const FdfFile& fdf, ReaderContext& context) {
-    ReadLatticeConstant(fdf);
+    ReadLatticeConstant(fdf, context);
     ReadLattice(fdf);
     if (const FdfFile::Block* block = fdf.FindBlock("ChemicalSpeciesLabel")) ReadSpecies(fdf, *block, context);
   }
@@ -67,7 +67,7 @@ class SiestaFrame {
   }
 
  private:
-  void ReadLatticeConstant(const FdfFile& fdf) {
+  void ReadLatticeConstant(const FdfFile& fdf, ReaderContext& context) {
     const std::string_view text = fdf.Value("LatticeConstant");
     if (text.empty()) {
       if (fdf.Has("LatticeConstant")) fdf.Fail("LatticeConstant", "LatticeConstant has no value");
@@ -79,7 +79,8 @@ class SiestaFrame {
       fdf.Fail("LatticeConstant", Sprintf("LatticeConstant \"%s\" holds no number", ToUtf8(text)));
     // SIESTA takes a length without its unit in its default unit, bohr.
     if (Trim({end, last}).empty()) {
-      ShowMessage(Sprintf("LatticeConstant %g has no unit and is read in bohr, as SIESTA reads it.", latticeConstant_));
+      context.Note(
+          Sprintf("LatticeConstant %g has no unit and is read in bohr, as SIESTA reads it.", latticeConstant_));
     }
     try {
       latticeConstant_ *= LengthUnitOf(Trim({end, last}), kAngstromPerBohr);

@@ -94,13 +94,13 @@ int Multiplicity(double q) {
   return 1;
 }
 
-std::array<int, 3> Multiplicities(const VSimFile& file) {
+std::array<int, 3> Multiplicities(ReaderContext& context, const VSimFile& file) {
   std::array<std::int64_t, 3> cells{1, 1, 1};
   for (const PhononMode& mode : file.modes) {
     for (int axis = 0; axis < 3; ++axis) cells[axis] = std::lcm(cells[axis], Multiplicity(mode.q[axis]));
     const double atoms = static_cast<double>(file.sites.size()) * cells[0] * cells[1] * cells[2];
     if (atoms > kMostCopiedAtoms || atoms * static_cast<double>(file.modes.size()) > kMostCopiedVectors) {
-      ShowMessage("The wave of the modes is too long to be shown whole. Only one cell is shown.");
+      context.Note("The wave of the modes is too long to be shown whole. Only one cell is shown.");
       return {1, 1, 1};
     }
   }
@@ -132,7 +132,7 @@ void ReadVSimFileLines(ReaderContext& context) {
     for (AtomSite& site : file.sites) site.position = unit.ToFractional(site.position * file.lengthFactor);
   }
 
-  const auto [na, nb, nc] = Multiplicities(file);
+  const auto [na, nb, nc] = Multiplicities(context, file);
   std::vector<Vector3> translations;
   std::vector<AtomSite> copies;
   for (int i = 0; i < na * nb * nc; ++i) {

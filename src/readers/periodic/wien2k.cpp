@@ -40,7 +40,8 @@ std::vector<Vector3> CentringOf(std::string_view type, const TextFileReader& lin
 // Numbers in columns of ten may touch, but files edited by hand do not keep to the columns.
 template <std::size_t kCount>
 std::array<double, kCount> ParseColumns(std::string_view text) {
-  const std::vector<double> words = Tokens{text}.RemainingDoubles();
+  // Where the words do not give them all, the columns do.
+  const std::vector<double> words = Tokens{text}.DoublesUntilWord();
   std::array<double, kCount> values{};
   for (std::size_t i = 0; i < kCount; ++i)
     values[i] = words.size() >= kCount ? words[i] : RequireDouble(Field(text, 10 * i, 10));
@@ -117,7 +118,8 @@ std::map<int, Matrix3> ReadFieldGradients(const Path& file) {
     Matrix3 tensor;
     int rows = 0;
     while (number && rows < 3 && lines.ReadNextLine() && !lines.Line().starts_with(':')) {
-      const std::vector<double> values = Tokens{lines.Line()}.RemainingDoubles();
+      // Rows of six numbers; the lines of labels between them are passed over.
+      const std::vector<double> values = Tokens{lines.Line()}.DoublesUntilWord();
       if (values.size() == 6) tensor[rows++] = {values[0], values[1], values[2]};
     }
     if (rows == 3) tensors[*number] = tensor;

@@ -1,19 +1,13 @@
 // Band structures in plain columns: DFTB+, exciting/Elk, SIESTA, and the text that the Quantum ESPRESSO readers make.
 #include <algorithm>
 
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "readers/properties/band_path.h"
 #include "readers/properties/property_parsing.h"
 
 namespace osprey {
 namespace {
-
-// A line of numbers; anything else in it is an error.
-std::vector<double> RestAsNumbers(Tokens& values) {
-  std::vector<double> numbers;
-  while (!values.AtEnd()) numbers.push_back(values.NextDouble());
-  return numbers;
-}
 
 // After the bands come a count and as many lines of a position and a quoted name.
 void AddSiestaSegments(TextFileReader& lines, PropertyRecord& record, std::span<const BandPoint> points,
@@ -52,7 +46,8 @@ PropertyItems ReadBandstructDat(PropertyContext& context) {
   while (context.lines.ReadFilledLine()) {
     Tokens values{StripComment(context.lines.Line(), "#")};
     if (values.AtEnd()) continue;
-    BandPoint point{{values.NextDouble(), 0, 0}, RestAsNumbers(values)};
+    const double position = values.NextDouble();
+    BandPoint point{{position, 0, 0}, LineNumbers{context.lines, values.Rest(), {}}.Rest({})};
     // The first line gives the number of bands; a longer one keeps as many of its energies.
     if (!points.empty() && point.energies.size() < points[0].energies.size()) {
       context.lines.Fail(Sprintf("This k-point has %d energies, the first %d", point.energies.size(),
@@ -80,7 +75,7 @@ PropertyItems ReadBandOutFile(PropertyContext& context) {
     const double position = values.NextDouble();
     if (index == points.size()) points.push_back({.k = {position, 0, 0}});
     points[index++].energies.push_back(values.NextDouble());
-    RequireRowEnd(lines, values, 2);
+    RequireRowEndsHere(lines, values, 2);
   }
   PropertyItem item{.type = PropertyType::ElkBands, .record = {.fermiEnergy = 0}};
   AddSegment(item.record, kWholePathName, points);
@@ -119,7 +114,7 @@ PropertyItems ReadBandBlocksFile(PropertyContext& context) {
   while (lines.ReadFilledLine()) {
     Tokens values{lines.Line()};
     const Vector3 k = values.NextVector();
-    points.push_back({k, RestAsNumbers(values)});
+    points.push_back({k, LineNumbers{lines, values.Rest(), {}}.Rest({})});
     if (points.size() > 1 && points.back().energies.size() != points[0].energies.size()) {
       lines.Fail(Sprintf("This k-point has %d energies, the first %d", points.back().energies.size(),
                          points[0].energies.size()));

@@ -127,7 +127,7 @@ PropertyItems ReadOutputtDos(PropertyContext& context) {
       set.series[0].y.push_back(energy);
       values.NextDouble();
     }
-    RequireRowEnd(lines, values, 1 + 2 * item.record.dataSets.size());
+    RequireRowEndsHere(lines, values, 1 + 2 * item.record.dataSets.size());
   }
   return OnlyItem(std::move(item));
 }

@@ -56,7 +56,7 @@ std::optional<Block> ReadBlock(TextFileReader& lines, std::string_view marker) {
 
 // The program gives the two ends of a segment as three integers each.
 std::string SegmentName(const std::string& line) {
-  const std::vector<double> ends = Tokens{line}.RemainingDoubles();
+  const std::vector<double> ends = Tokens{line}.DoublesUntilWord();
   if (ends.size() != 6) return std::string{Trim(line)};
   return Sprintf("(%g,%g,%g) (%g,%g,%g)", ends[0], ends[1], ends[2], ends[3], ends[4], ends[5]);
 }

@@ -42,8 +42,8 @@ class DoscarReader {
         lines_.Fail(Sprintf("The file ends before atom %d of the %d that its first line announces", atomCount_ + 1,
                             announcedAtoms_));
     } catch (const Error& error) {
-      ShowMessage(Sprintf("%s\nOnly the first %d atoms of the %s could be read.", Placed(lines_, error.what()),
-                          atomCount_, flavour_.fileWord));
+      ShowMessage(Sprintf("%s\nOnly the first %d atoms of the %s could be read.", Placed(lines_, error), atomCount_,
+                          flavour_.fileWord));
     }
     return std::move(items_);
   }
@@ -143,7 +143,7 @@ class DoscarReader {
       if (layout.integrals) {
         for (PropertySeries& series : block.series) series.integral.push_back(values.NextDouble());
       }
-      RequireRowEnd(lines_, values, 1 + block.series.size() * (1 + layout.skipped + layout.integrals));
+      RequireRowEndsHere(lines_, values, 1 + block.series.size() * (1 + layout.skipped + layout.integrals));
     }
     for (PropertySeries& series : block.series) series.y = energies;
     return block;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "readers/properties/band_path.h"
@@ -23,7 +24,7 @@ std::optional<int> ReadCaptionedCount(TextFileReader& lines, std::string_view ca
     lines.Fail(Sprintf("The count in \"%s\" is missing", Trim(lines.Line())));
   if (!Contains(words.Next(), caption)) return std::nullopt;
   const std::optional<int> number = ParseInt(count);
-  if (!number) lines.Fail(Sprintf("The count in \"%s\" is no whole number", Trim(lines.Line())));
+  if (!number) lines.Fail(NumberRefusal("The count", count, true));
   return number;
 }
 
@@ -41,7 +42,7 @@ std::vector<BandPoint> ReadKPointBlocks(TextFileReader& lines, std::size_t bandC
         lines.Fail(Sprintf("K-point %d has more energies than the %d orbitals", points.size(), bandCount));
       Tokens energy{lines.Line()};
       points.back().energies.push_back(energy.NextDouble());
-      RequireRowEnd(lines, energy, 1);
+      RequireRowEndsHere(lines, energy, 1);
     }
   } while (lines.ReadFilledLine());
   return points;
@@ -91,7 +92,7 @@ EnergyGrid ReadCurveHeader(TextFileReader& lines, std::string_view marker) {
   // Not read, but a row of numbers there is the first row of values, taken for the header when a line of it is lost.
   lines.Skip(1, "the values");
   Tokens fifth{lines.Line()};
-  if (!fifth.RemainingDoubles().empty() && fifth.AtEnd())
+  if (!fifth.DoublesUntilWord().empty() && fifth.AtEnd())
     lines.Fail("The header lacks a line: its fifth line is a row of values");
   return grid;
 }
@@ -191,7 +192,7 @@ PropertyItems ReadEhtDosFile(PropertyContext& context) {
     Tokens values{lines.Line()};
     const double density = values.NextDouble();
     const double energy = values.NextDouble();
-    RequireRowEnd(lines, values, 2);
+    RequireRowEndsHere(lines, values, 2);
     energies.push_back(energy);
     RequireOnGrid(lines, grid, energies);
     const double step = series.y.empty() ? 0 : energy - series.y.back();
@@ -220,9 +221,7 @@ PropertyItems ReadEhtCoopFile(PropertyContext& context) {
   std::vector<PropertyData>& curves = item.record.dataSets;
   std::vector<double> energies;
   while (lines.ReadFilledLine() && !Contains(lines.Line(), "#")) {
-    Tokens row{lines.Line()};
-    const std::vector<double> values = row.RemainingDoubles();
-    if (!row.AtEnd()) lines.Fail(Sprintf("\"%s\" is no number", row.Next()));
+    const std::vector<double> values = LineNumbers{lines}.Rest({});
     if (curves.empty()) {
       for (std::size_t curve = 0; curve + 1 < values.size(); ++curve)
         item.record.AddDataSet(Sprintf("%d %d", curve, curve + 1));

@@ -70,7 +70,7 @@ void ReadBandTable(TextFileReader& lines, BandWeights& weights, int spin, int kP
     Tokens values{lines.Require("the last ion")};
     if (values.NextInt() != ion + 1) lines.Fail(Sprintf("Ion %d is expected", ion + 1));
     for (const int column : columns) weights.Set(spin, band, kPoint, ion, column, values.NextDouble());
-    RequireRowEnd(lines, values, columns.size() + 1);
+    RequireRowEndsHere(lines, values, columns.size() + 1);
   }
 }
 
@@ -121,7 +121,7 @@ PropertyItems ReadVaspEigenvalProcar(PropertyContext& context) {
     Tokens k{lines.RequireFilledLine("the last k-point")};
     point.k = k.NextVector();
     k.NextDouble();
-    RequireRowEnd(lines, k, 4);
+    RequireRowEndsHere(lines, k, 4);
     point.energies.resize(static_cast<std::size_t>(spinCount) * bandCount);
     for (int band = 0; band < bandCount; ++band) {
       Tokens values{lines.Require("the last band")};
@@ -129,7 +129,7 @@ PropertyItems ReadVaspEigenvalProcar(PropertyContext& context) {
       if (values.NextInt() != band + 1) lines.Fail(Sprintf("Band %d is expected", band + 1));
       for (int spin = 0; spin < spinCount; ++spin) point.energies[spin * bandCount + band] = values.NextDouble();
       for (std::size_t i = 1 + spinCount; i < rowLength; ++i) values.NextDouble();
-      RequireRowEnd(lines, values, rowLength);
+      RequireRowEndsHere(lines, values, rowLength);
     }
   }
   RequireNoFurtherRow(lines, kPointCount);
@@ -147,7 +147,7 @@ PropertyItems ReadVaspEigenvalProcar(PropertyContext& context) {
     try {
       item.record.bandWeights = ReadProcar(procar, spinCount, kPointCount, bandCount);
     } catch (const Error& error) {
-      item.warning = Sprintf("The PROCAR file is not used. %s", Placed(procar, error.what()));
+      item.warning = Sprintf("The PROCAR file is not used. %s", Placed(procar, error));
     }
   }
   return OnlyItem(std::move(item));

@@ -64,7 +64,7 @@ struct ByteReader {
   }
 
   [[noreturn]] void Fail(std::string_view problem) const {
-    throw Error{Sprintf("%s, byte %d: %s", name, size - rest.size(), problem)};
+    throw Error{Place{name, static_cast<std::int64_t>(size - rest.size()), "byte"}, problem};
   }
 
   void CheckHeader(const DosHeader& header) const {
@@ -123,7 +123,7 @@ PropertyItems ReadAdosFile(PropertyContext& context) {
   const auto nextValue = [&] {
     Tokens value{lines.Require("the last density")};
     const double density = value.NextDouble();
-    RequireRowEnd(lines, value, 1);
+    RequireRowEndsHere(lines, value, 1);
     return density;
   };
   return OnlyItem(ReadDensities(PropertyType::LmtoAdos, header, classes, nextValue));

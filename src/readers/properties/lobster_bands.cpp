@@ -26,7 +26,7 @@ std::vector<std::vector<double>> ReadFatbandBlock(TextFileReader& lines, std::si
     }
     Tokens values{lines.Line()};
     for (double& value : block.emplace_back(columnCount)) value = values.NextDouble();
-    RequireRowEnd(lines, values, columnCount);
+    RequireRowEndsHere(lines, values, columnCount);
   }
   // A file cut there would pass for one of fewer k-points.
   if (block.empty() && isHeaded) lines.Fail("The file ends after the heading of a k-point");
@@ -95,7 +95,7 @@ void PrepareKspaceRecord(PropertyRecord& record, const std::vector<Path>& files)
   try {
     ReadKspaceHeader(record, files, lines);
   } catch (const Error& problem) {
-    throw Error{Placed(lines, problem.what())};
+    throw Error{Placed(lines, problem)};
   }
 }
 
@@ -104,7 +104,7 @@ void ReadKspaceBand(PropertyRecord& record, const Path& file, int band) {
   try {
     ReadKspaceMatrices(record, lines, band);
   } catch (const Error& problem) {
-    throw Error{Placed(lines, problem.what())};
+    throw Error{Placed(lines, problem)};
   }
 }
 
@@ -170,7 +170,7 @@ PropertyItems ReadLobsterWavefunctionPlot(PropertyContext& context) {
     series.x.push_back(values.NextDouble());
     series.y.push_back(values.NextDouble());
     values.NextDouble();
-    RequireRowEnd(lines, values, kPointWords);
+    RequireRowEndsHere(lines, values, kPointWords);
   }
   RequireNoFurtherRow(lines, pointCount);
   return OnlyItem(std::move(item));

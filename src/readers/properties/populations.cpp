@@ -53,7 +53,7 @@ PropertyItems ReadPopulations(PropertyContext& context, PropertyType type, std::
         interaction.series[spin].integral.push_back(values.NextDouble());
       }
     }
-    RequireRowEnd(lines, values, 1 + 2 * spinCount * interactionCount);
+    RequireRowEndsHere(lines, values, 1 + 2 * spinCount * interactionCount);
     ReportProgress(context.progress, lines.FractionRead());
   }
   RequireNoFurtherRow(lines, pointCount);

@@ -43,24 +43,10 @@ void CheckRoomFor(const TextFileReader& lines, std::initializer_list<int> counts
   lines.CheckCount(*product, 2, what);
 }
 
-std::string Placed(const TextFileReader& lines, std::string_view problem) {
-  // A reader's Fail, or that of a file it opened beside this one, begins "NAME, line 12: " or "Line 12: ", and that of
-  // a binary file "NAME, byte 52: ".
-  const std::string_view place = problem.substr(0, problem.find(": "));
-  const std::size_t word = place.find_last_of(' ');
-  const std::string_view unit = place.substr(0, word).substr(place.substr(0, word).find_last_of(' ') + 1);
-  if (word != place.npos && place.find('\n') == place.npos && (unit == "line" || unit == "Line" || unit == "byte") &&
-      ParseInt(place.substr(word + 1))) {
-    return std::string{problem};
-  }
-  const std::string name = ToUtf8(lines.GetFileName().filename().string());
-  return Sprintf("%s %d: %s", name.empty() ? "Line" : name + ", line", lines.GetLineNumber(), problem);
-}
+std::string Placed(const TextFileReader& lines, const Error& problem) { return Placed(lines.Here(), problem); }
 
-void RequireRowEnd(const TextFileReader& lines, const Tokens& row, std::size_t count) {
-  if (!row.AtEnd()) {
-    lines.Fail(Sprintf("The row holds more than %d %s: \"%s\"", count, count == 1 ? "number" : "numbers", row.Rest()));
-  }
+std::string Placed(const TextFileReader& lines, std::string_view problem) {
+  return Error{lines.Here(), problem}.what();
 }
 
 void RequireRising(const TextFileReader& lines, std::span<const double> energies) {

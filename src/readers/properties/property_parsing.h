@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/line_numbers.h"
 #include "base/tokens.h"
 #include "readers/properties/property_readers.h"
 
@@ -28,11 +29,11 @@ std::string CountsText(std::span<const int> counts);
 // Fails unless the rest of the file has room for as many numbers as the product of the counts.
 void CheckRoomFor(const TextFileReader& lines, std::initializer_list<int> counts, std::string_view what);
 
-// The problem with the file's name and the current line before it, unless it names a line already.
+// The problem with the file's name and the current line before it, unless it names its place already.
+std::string Placed(const TextFileReader& lines, const Error& problem);
+// The same for a problem that the reader itself words.
 std::string Placed(const TextFileReader& lines, std::string_view problem);
 
-// Fails unless the row has no word left after its `count` numbers.
-void RequireRowEnd(const TextFileReader& lines, const Tokens& row, std::size_t count);
 // Fails when the energy does not rise above the one before: a row that is repeated or out of place.
 void RequireRising(const TextFileReader& lines, std::span<const double> energies);
 // Fails when another row of numbers follows a table of the `count` rows that a header announced.

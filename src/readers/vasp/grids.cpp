@@ -108,7 +108,7 @@ IsoDataSet ReadGridBlock(TextFileReader& lines, const Counts& counts, const Cell
     read = 0;
     for (; !tokens.AtEnd(); ++read) {
       const std::optional<double> number = tokens.TryDouble();
-      if (!number) lines.Fail(Sprintf("\"%s\" in the grid is no number", ToUtf8(tokens.Next())));
+      if (!number) lines.Fail(NumberRefusal("A value of the grid", tokens.Next()));
       if (set.values.size() < set.PointCount()) set.values.push_back(*number / divisor);
     }
     if (perLine == 0) perLine = read;

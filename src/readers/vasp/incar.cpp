@@ -179,7 +179,7 @@ IncarSettings ParseIncar(std::string_view text, std::string_view source, IncarDa
       if (tag.value.empty()) continue;
       if (row) std::visit([&](auto member) { Parse(tag.value, row->key, settings.*member); }, row->member);
     } catch (const Error& problem) {
-      if (damage == IncarDamage::Refuse) throw Error{Sprintf("%s, line %d: %s", source, line, problem.what())};
+      if (damage == IncarDamage::Refuse) throw Error{Place{std::string{source}, line}, problem.what()};
       settings.unreadNumbers.push_back(tag);
     }
     settings.tagsRead.push_back(std::move(tag));

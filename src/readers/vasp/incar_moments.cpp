@@ -33,7 +33,7 @@ std::vector<double> ExpandedValues(const Path& incar, std::string_view key, std:
     const std::optional<int> count = repeats ? ParseInt(Before(word, "*")) : 1;
     const std::optional<double> value = ParseDouble(repeats ? After(word, "*") : word);
     if (!count || !value || *count < 0) {
-      throw Error{Sprintf("%s: %s holds \"%s\", which is no number", PlaceOfTag(incar, key), key, ToUtf8(word))};
+      throw Error{Sprintf("%s: %s", PlaceOfTag(incar, key), NumberRefusal(Sprintf("A value of %s", key), word))};
     }
     total += *count;
     values.insert(values.end(), std::min<std::size_t>(*count, most - values.size()), *value);

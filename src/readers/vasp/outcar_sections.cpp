@@ -67,7 +67,7 @@ std::optional<std::vector<double>> ReadTotalsPerIon(TextFileReader& lines, int i
     if (IsBlank(lines.Line()) && totals.empty()) return std::vector<double>{};
     if (IsBlank(lines.Line())) return std::nullopt;
     Tokens tokens{lines.Line()};
-    const std::vector<double> row = tokens.RemainingDoubles();
+    const std::vector<double> row = tokens.DoublesUntilWord();
     if (row.size() < 2 || !tokens.AtEnd()) FailRow(lines, "an ion's number and its values");
     totals.push_back(row.back());
   }

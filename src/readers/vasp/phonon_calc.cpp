@@ -62,7 +62,7 @@ PhononSetup ReadSetup(TextFileReader& lines) {
       try {
         ReadSetupLine(lines, setup);
       } catch (const Error& problem) {
-        lines.Fail(problem.what());
+        lines.Fail(problem);
       }
     } else if (Contains(line, "LATTICE:")) {
       setup.latticeLengths = NextFractions(values);

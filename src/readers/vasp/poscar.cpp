@@ -104,7 +104,8 @@ std::vector<VaspSpecies> SpeciesOf(const PoscarData& poscar, const Path& file, c
 PoscarData ParsePoscar(TextFileReader& lines) {
   PoscarData poscar;
   poscar.comment = ToUtf8(lines.Require("the comment line"));
-  const std::vector<double> scaleNumbers = Tokens{lines.Require("the scale")}.RemainingDoubles();
+  // VASP reads the numbers that the line begins with; a remark may follow.
+  const std::vector<double> scaleNumbers = Tokens{lines.Require("the scale")}.DoublesUntilWord();
   if (scaleNumbers.empty()) lines.Fail("The scale is missing");
   // One factor or three: two would be a factor whose partners were lost, or one with a number that is not the cell's.
   if (scaleNumbers.size() == 2) lines.Fail("The scale line holds two numbers, not one or three");

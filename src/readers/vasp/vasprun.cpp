@@ -28,7 +28,7 @@ struct DosTables {
 // An array that names no fields takes any number.
 std::optional<std::vector<double>> ReadRow(std::string_view text, std::size_t count, bool more = false) {
   Tokens tokens{text};
-  std::vector<double> values = tokens.RemainingDoubles();
+  std::vector<double> values = tokens.DoublesUntilWord();
   const bool fits = count == 0 ? !values.empty() : values.size() == count || (more && values.size() > count);
   if (!fits || !tokens.AtEnd()) return std::nullopt;
   return values;
@@ -125,9 +125,7 @@ class VasprunParser {
   }
 
  private:
-  void Warn(const std::string& problem) const {
-    ShowMessage(Sprintf("%s: %s.", ToUtf8(context_.file.filename().string()), problem));
-  }
+  void Warn(const std::string& problem) const { context_.Note(problem + "."); }
 
   // The path holds the elements below the root, each as "/tag" or "/tag[name]".
   void Start(std::string_view tag, const XmlAttributes& attributes) {
@@ -182,8 +180,8 @@ class VasprunParser {
     } else if (path == "/kpoints/varray[weights]/v") {
       const std::optional<double> weight = ParseDouble(Trim(text));
       if (!weight && sites_.empty()) {
-        Warn(Sprintf("The weight \"%s\" of k-point %d is no number: the list is taken as a mesh, with no band plot",
-                     Trim(text), weights_.size() + 1));
+        Warn(NumberRefusal(Sprintf("The weight of k-point %d", weights_.size() + 1), text) +
+             ": the list is taken as a mesh, with no band plot");
       }
       if (sites_.empty()) weights_.push_back(weight.value_or(-1));
     } else if (path == "/kpoints" && sites_.empty() && !isLineMode_ && !isMesh_ && !weights_.empty() &&
@@ -269,7 +267,7 @@ class VasprunParser {
     } else if (path == "/dos/i[efermi]") {
       fermiEnergy_ = ParseDouble(text);
       fermiRead_ = true;
-      if (!fermiEnergy_) Warn(Sprintf("The Fermi energy \"%s\" is no number: the plots have none", Trim(text)));
+      if (!fermiEnergy_) Warn(NumberRefusal("The Fermi energy", text) + ": the plots have none");
     } else if (path == "/eigenvalues") {
       const std::vector<Table> energies = std::exchange(eigenvalues_, {});
       const std::string problem = std::exchange(eigenvalueProblem_, {});

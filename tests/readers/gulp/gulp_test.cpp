@@ -191,6 +191,8 @@ TEST(GulpInput, BadInputIsReportedByName) {
       // The line is named, and an origin that is no number is not taken for the first.
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 **** 0\n", "bad.gin, line 4: An atom line"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\n227\norigin 2x\n", "bad.gin, line 7: The origin \"2x\""},
+      // A word after the cell's constants is no flag, and not passed over.
+      {"opti\ncell 4 4 4 90 90 90 x\ncart\nNa 0 0 0\n", "bad.gin, line 2: The cell constant \"x\" is not a number"},
   };
   for (const auto& [text, message] : cases) {
     try {
@@ -419,7 +421,7 @@ TEST(GulpOutput, CutOffOrGarbledTableFails) {
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "2.19600    1.000000", "1.000000")); },
               FailsWith("bad.gout, line 17: An atom line of the GULP output is not understood"));
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "b =       4.5940", "b =       ****")); },
-              FailsWith("bad.gout, line 8: The cell constant \"****\" is no number"));
+              FailsWith("bad.gout, line 8: The cell constant \"****\" is not a number"));
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "shells =      3", "shells =      ***")); },
               FailsWith("bad.gout, line 3: The number of atoms does not read as a whole number"));
   // A coordinate of the final table that overflowed, is no number or is cut.

@@ -36,7 +36,8 @@ TEST(MolecularInput, EveryFormOfHydrogenPeroxideGivesItsGeometry) {
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 1 r\n\n"); }, FailsWith("\"r\" no value"));
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 2 1.0\n\n"); }, FailsWith("no earlier row"));
   // A number that does not read whole is not read in part, nor taken for a freeze code or a charge.
-  EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 1 r\n\nr = 0.9.6\n"); }, FailsWith("\"0.9.6\", which"));
+  EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 1 r\n\nr = 0.9.6\n"); },
+              FailsWith("The Z-matrix variable r \"0.9.6\" is not a number"));
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO 0 0 0\nH 0 1.2.3 0\n\n"); },
               FailsWith("a.gjf, line 7: \"H 0 1.2.3 0\" is no atom"));
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0.5 1\nO 0 0 0\n\n"); }, FailsWith("Charge, multiplicity"));
@@ -243,7 +244,7 @@ TEST(Cube, ALineThatDoesNotReadWholeIsRefusedByLine) {
   const molData record =
       LoadFile(folder.Write("a.cube", ReplaceAll(cube, "\n1 2\n", "\n1 abc\n")), {}).at(0)->Current();
   EXPECT_THAT([&] { LoadVolumetricData(record.surfacePages.at(0).source, record); },
-              FailsWith("a.cube, line 8: \"abc\" in the grid is no number"));
+              FailsWith("a.cube, line 8: A value of the grid \"abc\" is not a number"));
   // A value beyond the counts, on the last line or a repeated one, means the grid is not the one the header gives.
   for (const auto& [values, message] : {std::pair{"\n1 2 3\n", "a.cube, line 8: The grid holds more values"},
                                         std::pair{"\n1 2\n1 2\n", "a.cube, line 9: The grid holds more values"}}) {

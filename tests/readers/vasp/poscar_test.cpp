@@ -295,11 +295,11 @@ TEST(IncarMoments, ValuesThatDoNotReadWholeAreRefusedByLine) {
   ReadIncarMoments(record);
   EXPECT_EQ(record.atoms[1].moments[0], (Vector3{0, 0, -3}));
   const std::pair<const char*, const char*> cases[] = {
-      {"ISPIN = 2\nMAGMOM = 2 ****", "INCAR, line 2: MAGMOM holds \"****\", which is no number"},
-      {"MAGMOM = 2 2*x", "INCAR, line 1: MAGMOM holds \"2*x\""},
+      {"ISPIN = 2\nMAGMOM = 2 ****", "INCAR, line 2: A value of MAGMOM \"****\" is not a number"},
+      {"MAGMOM = 2 2*x", "INCAR, line 1: A value of MAGMOM \"2*x\""},
       {"MAGMOM = 2", "INCAR, line 1: MAGMOM holds 1 values, not one for each of the 2 atoms"},
       {"LNONCOLLINEAR = .TRUE.\n# x\nMAGMOM = 0 0 3 0 0 -3 0", "line 3: MAGMOM holds 7 values, not three"},
-      {"MAGMOM = 1 1\nRWIGS = abc 0.9", "INCAR, line 2: RWIGS holds \"abc\", which is no number"}};
+      {"MAGMOM = 1 1\nRWIGS = abc 0.9", "INCAR, line 2: A value of RWIGS \"abc\" is not a number"}};
   for (const auto& [text, message] : cases) {
     folder.Write("INCAR", text);
     EXPECT_THAT([&] { ReadIncarMoments(record); }, FailsWith(message)) << text;
@@ -435,7 +435,7 @@ TEST(VaspGrid, ALineOfTheGridThatDoesNotReadWholeIsRefusedByLine) {
   const std::pair<const char*, const char*> cases[] = {
       {" 1 2\n 3 4 9\n 5 6\n", "line 14: This line of the grid holds 3"},
       {" 1 2\n 3\n 4 5\n 6\n", "line 14: This line of the grid holds 1"},
-      {" 1 2\n 3 ****\n 5 6\n", "line 14: \"****\" in the grid is no"},
+      {" 1 2\n 3 ****\n 5 6\n", "line 14: A value of the grid \"****\" is not"},
       {" 1 2\n 3 4\n 5 6 7\n", "line 15: This line of the grid holds 3"},
       // A repeated line fills the block a line early.
       {" 1 2\n 1 2\n 3 4\n 5 6\n", "line 16: The grid of 1 x 2 x 3 points is full before this line"},

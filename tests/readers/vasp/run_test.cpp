@@ -100,7 +100,7 @@ TEST(Outcar, ARowOrNumberThatDoesNotReadWholeIsRefusedByLine) {
                {"0.1 0 0\n", "0.1 0\n", "line 8: A reciprocal lattice vector does not read as a number"},
                // A digit more runs two columns together: split by scanning, they would be 2, 0, -3.094992.
                {"     2.000000000  0.000000000  0.000000000", "     2.0000000000-3.094992000  0.000000000",
-                "line 8: A lattice vector holds \"0-3.094992000\", which is no number"},
+                "line 8: A column of a lattice vector \"0-3.094992000\" is not a number"},
                {"E-fermi :   0.5", "E-fermi :   ***", "line 15: The Fermi energy does not read as a number"},
                {"NKPTS =  1", "NKPTS =  x", "line 16: NKPTS does not read as a number"},
                {"  2  0.3  0.0", "  2  0.3.0", "line 20: Expected a band, its energy and occupation"}};
@@ -383,9 +383,9 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
   // A count or a Fermi energy that does not read is said, rather than passed over.
   for (const auto& [from, to, message] :
        {std::tuple{"name='NEDOS'> 2<", "name='NEDOS'> ****<", "vasprun.xml: NEDOS \"****\" is no count of points"},
-        {"<total>", "<i name='efermi'>1.2.3</i><total>", "vasprun.xml: The Fermi energy \"1.2.3\" is no number"},
+        {"<total>", "<i name='efermi'>1.2.3</i><total>", "vasprun.xml: The Fermi energy \"1.2.3\" is not a number"},
         {"</varray></kpoints>", "</varray><varray name='weights'><v>1</v><v>****</v></varray></kpoints>",
-         "vasprun.xml: The weight \"****\" of k-point 2 is no number"},
+         "vasprun.xml: The weight of k-point 2 \"****\" is not a number"},
         {"<i name='efermi'>1.5</i>", "", "vasprun.xml: The file gives no Fermi energy (efermi): the plots are drawn "
                                          "from 0 eV"}}) {
     const CapturedMessages said;
@@ -602,7 +602,7 @@ TEST(PhononCalc, TheDispersionEqualsPhonopys) {
     SCOPED_TRACE(std::string{kind} + displaced);
     const TemporaryFolder folder;
     const std::vector<double> expected =
-        Tokens{RunPython(kPhononRuns, {folder.path(), kind, displaced})}.RemainingDoubles();
+        Tokens{RunPython(kPhononRuns, {folder.path(), kind, displaced})}.DoublesUntilWord();
     const auto open = [&] { return LoadFile(folder / "setup", {}).at(0)->Current(); };
     const std::vector<PropertyData> branches = open().properties.at(0).record.dataSets;
     ASSERT_EQ(branches.size(), expected.size());
