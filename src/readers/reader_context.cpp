@@ -175,6 +175,7 @@ void ReaderContext::Note(std::string_view note, std::int64_t line) {
 }
 
 void ReaderContext::NoteCutOff(std::string_view what) {
+  cutOffNoted_ = true;
   Note(Sprintf("The file ends inside %s, which is left out.", what));
 }
 

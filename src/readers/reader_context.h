@@ -98,6 +98,7 @@ class ReaderContext {
   // For a file that ends inside `what` ("step 12") after something complete was read: warns, and notes it in the info
   // text. The reader keeps only what is complete.
   void NoteCutOff(std::string_view what);
+  bool IsCutOffNoted() const { return cutOffNoted_; }
   // Reports how far `lines` has come; cheap enough for every step. AddStep calls it.
   void ReportProgress();
 
@@ -113,6 +114,7 @@ class ReaderContext {
   std::size_t sitesRead_ = 0;
   std::size_t emptyPlaces_ = 0;
   double reportedFraction_ = 0;
+  bool cutOffNoted_ = false;
 };
 
 // Gives the record a page for the grid, unless it has one or the file is a LOBSTER cut along a line. False when such a

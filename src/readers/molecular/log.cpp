@@ -64,7 +64,7 @@ void WalkLog(ReaderContext& context, const std::function<void(std::string_view)>
 }
 
 void NoteCutBeforeClosingLine(ReaderContext& context) {
-  if (context.HasData() && !Contains(context.record.source.infoText, "The file ends inside"))
+  if (context.HasData() && !context.IsCutOffNoted())
     context.NoteCutOff("the rest of the output");
 }
 
