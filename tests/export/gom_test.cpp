@@ -1,8 +1,3 @@
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <fstream>
-
 #include "base/numbers.h"
 #include "base/text.h"
 #include "export/cell_table.h"
@@ -64,19 +59,7 @@ TEST(GenericOutput, AStructureThatDoesNotFitInMemoryIsNamed) {
   molData record = MakeMolecule({});
   for (int n = 0; n < 400'000; ++n) record.AddAtom(6, {1.5 * (n % 100), 1.5 * (n / 100 % 100), 1.5 * (n / 10'000)});
   const GomEntry module = Module("big\na(l)_a(xyz)_a(xyz)_a(xyz)_a(xyz)\n").value();
-  rlimit before{};
-  getrlimit(RLIMIT_AS, &before);
-  std::size_t pages = 0;
-  std::ifstream{"/proc/self/statm"} >> pages;
-  const rlimit lowered{.rlim_cur = pages * sysconf(_SC_PAGESIZE) + 20'000'000, .rlim_max = before.rlim_max};
-  std::string message;
-  setrlimit(RLIMIT_AS, &lowered);
-  try {
-    WriteGomFile(record, module);
-  } catch (const std::exception& error) {
-    message = error.what();
-  }
-  setrlimit(RLIMIT_AS, &before);
+  const std::string message = WhatFailsWithLittleMemory([&] { WriteGomFile(record, module); });
   EXPECT_EQ(message, "Writing 400000 atoms through the output module \"big\" needs more memory than there is.");
 }
 

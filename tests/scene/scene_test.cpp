@@ -1,8 +1,3 @@
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <fstream>
-
 #include "scene/lobes.h"
 #include "scene/record_scene.h"
 #include "scene/scene_builder.h"
@@ -111,19 +106,7 @@ TEST_F(SceneTest, AStructureWhoseShapesDoNotFitIsRefusedByWhatTheyTake) {
 #endif
   for (int n = 0; n < 200'000; ++n) record.AddAtom(6, {1.5 * (n % 100), 1.5 * (n / 100 % 100), 1.5 * (n / 10'000)});
   record.display.showSymbols = true;
-  rlimit before{};
-  getrlimit(RLIMIT_AS, &before);
-  std::size_t pages = 0;
-  std::ifstream{"/proc/self/statm"} >> pages;
-  const rlimit lowered{.rlim_cur = pages * sysconf(_SC_PAGESIZE) + 20'000'000, .rlim_max = before.rlim_max};
-  std::string message;
-  setrlimit(RLIMIT_AS, &lowered);
-  try {
-    Build();
-  } catch (const std::exception& error) {
-    message = error.what();
-  }
-  setrlimit(RLIMIT_AS, &before);
+  const std::string message = WhatFailsWithLittleMemory([&] { Build(); });
   EXPECT_THAT(message, testing::StartsWith("Drawing 200004 atoms and 3 bonds needs more memory than there is: their "
                                            "shapes alone take some 0."));
 }

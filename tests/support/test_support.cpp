@@ -1,6 +1,10 @@
 #include "support/test_support.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 
 #include "base/process.h"
 #include "base/text.h"
@@ -53,6 +57,23 @@ testing::Matcher<Vector3> IsNear(const Vector3& expected, double tolerance) { re
 
 testing::Matcher<Matrix3> IsNearMatrix(const Matrix3& expected, double tolerance) {
   return MatrixNear(expected, tolerance);
+}
+
+std::string WhatFailsWithLittleMemory(const std::function<void()>& work, std::size_t spare) {
+  rlimit before{};
+  getrlimit(RLIMIT_AS, &before);
+  std::size_t pages = 0;
+  std::ifstream{"/proc/self/statm"} >> pages;
+  const rlimit lowered{.rlim_cur = pages * sysconf(_SC_PAGESIZE) + spare, .rlim_max = before.rlim_max};
+  std::string message;
+  setrlimit(RLIMIT_AS, &lowered);
+  try {
+    work();
+  } catch (const std::exception& error) {
+    message = error.what();
+  }
+  setrlimit(RLIMIT_AS, &before);
+  return message;
 }
 
 }  // namespace osprey

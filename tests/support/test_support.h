@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ Path FixturePath(const Path& name);
 std::string RunPython(const std::string& script, const std::vector<std::string>& arguments = {});
 
 // Collects what ShowMessage is given while it lives.
+// The text of the exception that `work` throws while the process may take only `spare` bytes more address space than
+// it has, or "" when it throws none. Not under AddressSanitizer, which maps its own memory.
+std::string WhatFailsWithLittleMemory(const std::function<void()>& work, std::size_t spare = 20'000'000);
+
 struct CapturedMessages {
   std::vector<std::string> texts;
   MessageHandler handler{[this](const std::string& text) { texts.push_back(text); }};
