@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/characters.h"
 
@@ -140,6 +141,30 @@ std::string ToUtf8(std::string_view bytes) {
     result += code >= 0x80 ? static_cast<char>(0x80 | (code & 0x3F)) : c;
   }
   return result;
+}
+
+int CharacterCount(std::string_view text) {
+  return static_cast<int>(
+      std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string WrapAtBlanks(std::string_view text, int columns) {
+  std::string wrapped;
+  bool first = true;
+  for (std::string_view line : Split(text, '\n')) {
+    if (!std::exchange(first, false)) wrapped += '\n';
+    while (CharacterCount(line) > columns) {
+      std::size_t cut = 0;
+      for (std::size_t blank = line.find(' '); blank != line.npos && CharacterCount(line.substr(0, blank)) <= columns;
+           blank = line.find(' ', blank + 1))
+        cut = blank;
+      if (cut == 0) break;
+      wrapped.append(line.substr(0, cut)) += '\n';
+      line.remove_prefix(cut + 1);
+    }
+    wrapped += line;
+  }
+  return wrapped;
 }
 
 }  // namespace osprey

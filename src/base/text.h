@@ -52,6 +52,13 @@ std::vector<std::string_view> Split(std::string_view text, char separator);
 std::string Join(const std::vector<std::string>& pieces, std::string_view separator);
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
+// Characters, not bytes, of a UTF-8 text.
+int CharacterCount(std::string_view text);
+
+// Each line longer than `columns` characters broken at its blanks into lines that are not; a word longer than that
+// stays whole on a line of its own.
+std::string WrapAtBlanks(std::string_view text, int columns);
+
 // Bytes from a file as text to show: unchanged when they are valid UTF-8, else read as Latin-1.
 std::string ToUtf8(std::string_view bytes);
 

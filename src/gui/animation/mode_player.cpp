@@ -3,21 +3,11 @@
 #include "document/osprey_molecule.h"
 #include "gui/animation/player.h"
 #include "gui/app/features.h"
+#include "model/value_units.h"
 #include "tools/animation/mode_frames.h"
 
 namespace osprey {
 namespace {
-
-// The unit of the IR intensities as each reader keeps them, from the file's own column; other formats give none, or
-// intensities of no unit (relative, or 1 for every mode), and show the number alone.
-std::string_view IntensityUnit(Format format) {
-  switch (format) {
-    case Format::Gaussian:
-    case Format::Turbomole: return "km/mol";
-    case Format::GamessUs: return "D²/(amu Å²)";
-    default: return {};
-  }
-}
 
 constexpr int kFramesPerSecond = 20;
 constexpr int kFewestSteps = 10, kMostSteps = 50;  // of a cycle

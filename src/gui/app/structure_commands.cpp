@@ -2,7 +2,6 @@
 #include "workspace/structure_commands.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "base/error.h"
 #include "base/scoped_value.h"
@@ -15,43 +14,19 @@
 namespace osprey {
 namespace {
 
-// Characters, not bytes, of a UTF-8 text.
-int Columns(std::string_view text) {
-  return static_cast<int>(std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // A reader's notes run to a hundred characters a line and more, and GTK shows the horizontal scroll bar only under the
 // pointer: a line longer than the window would seem cut. The window is as wide as the longest line, within
 // kNarrowest and kWidest columns, and a longer line is broken at its blanks (a word wider than that still scrolls).
 constexpr int kNarrowest = 44, kWidest = 90;
-
-std::string WrappedInfo(const std::string& text) {
-  std::string wrapped;
-  bool first = true;
-  for (std::string_view line : Split(text, '\n')) {
-    if (!std::exchange(first, false)) wrapped += '\n';
-    while (Columns(line) > kWidest) {
-      std::size_t cut = 0;
-      for (std::size_t blank = line.find(' '); blank != line.npos && Columns(line.substr(0, blank)) <= kWidest;
-           blank = line.find(' ', blank + 1))
-        cut = blank;
-      if (cut == 0) break;
-      wrapped.append(line.substr(0, cut)) += '\n';
-      line.remove_prefix(cut + 1);
-    }
-    wrapped += line;
-  }
-  return wrapped;
-}
 
 class InfoWindow : public ToolWindow {
  public:
   explicit InfoWindow(const ToolContext& context) : ToolWindow{context} {
     SetTitle(ToWx(record().source.title + " Info"));
     int columns = kNarrowest;
-    for (std::string_view line : Split(WrappedInfo(MoleculeInfoText(record())), '\n'))
-      columns = std::clamp(Columns(line), columns, kWidest);
-    form.OutputArea([this] { return WrappedInfo(MoleculeInfoText(record())); }, columns, 12).Named("Info");
+    for (std::string_view line : Split(WrapAtBlanks(MoleculeInfoText(record()), kWidest), '\n'))
+      columns = std::clamp(CharacterCount(line), columns, kWidest);
+    form.OutputArea([this] { return WrapAtBlanks(MoleculeInfoText(record()), kWidest); }, columns, 12).Named("Info");
   }
 };
 

@@ -3,23 +3,12 @@
 #include "base/text.h"
 #include "gui/app/features.h"
 #include "gui/widgets/convert.h"
+#include "model/value_units.h"
 #include "tools/animation/orbital_shapes.h"
 #include "volume/orbital_lobes.h"
 
 namespace osprey {
 namespace {
-
-// The unit in which each reader keeps orbital energies: as the program prints them. A format not listed (the
-// program's own files among them, which keep no unit) shows the number alone.
-std::string_view OrbitalEnergyUnit(Format format) {
-  switch (format) {
-    case Format::Gaussian:
-    case Format::GamessUs:
-    case Format::GamessUk: return "hartree";
-    case Format::Eht: return "eV";
-    default: return {};
-  }
-}
 
 constexpr int kPercent = 100;
 constexpr int kMostScale = 100, kMostLevel = 100;
