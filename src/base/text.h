@@ -55,8 +55,8 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 // Characters, not bytes, of a UTF-8 text.
 int CharacterCount(std::string_view text);
 
-// Each line longer than `columns` characters broken at its blanks into lines that are not; a word longer than that
-// stays whole on a line of its own.
+// Each line longer than `columns` characters broken at its blanks into lines that are not. From a word longer than
+// that on, the rest of the line is left as it is.
 std::string WrapAtBlanks(std::string_view text, int columns);
 
 // Bytes from a file as text to show: unchanged when they are valid UTF-8, else read as Latin-1.

@@ -5,11 +5,12 @@
 namespace osprey {
 namespace {
 
-// A line too long is broken at its blanks, no word is lost or split, and a word longer than the width stays whole.
+// A line too long is broken at its blanks, and no word is lost or split. From a word longer than the width on, the
+// line is left as it is, to scroll.
 TEST(Text, WrapAtBlanksBreaksOnlyLongLinesAndOnlyAtBlanks) {
   EXPECT_EQ(WrapAtBlanks("short\nlines stay", 10), "short\nlines stay");
   EXPECT_EQ(WrapAtBlanks("one two three four", 9), "one two\nthree\nfour");
-  EXPECT_EQ(WrapAtBlanks("abcdefghijkl mn", 5), "abcdefghijkl\nmn");
+  EXPECT_EQ(WrapAtBlanks("ab abcdefghijkl mn", 5), "ab\nabcdefghijkl mn");
   // Characters, not bytes: "Å²" is two.
   EXPECT_EQ(CharacterCount("D²/(amu Å²)"), 11);
   EXPECT_EQ(WrapAtBlanks("Å² Å² Å²", 5), "Å² Å²\nÅ²");
