@@ -362,11 +362,12 @@ Items ExportFormatItems() {
       {"QuantumEspresso", ExportEspresso},
       {"Schakal", ExportSchakal},
       {"SIESTA", ExportSiesta},
-      {"Simple XYZ", ExportSimpleXyz},
+      {"Simple XYZ", ExportSimpleXyz,
+       "Element, coordinates and the atom's number, a row each; no count line, so not the XYZ that other programs read"},
       {"VASP\tCtrl-V", ExportVasp},
       {"VKL", ExportVkl},
       {"Wien2k", ExportWien2k},
-      {"XMol XYZ", ExportXmolXyz},
+      {"XMol XYZ", ExportXmolXyz, "The XYZ format that other programs read: a count line, a title, element and coordinates"},
   };
 }
 

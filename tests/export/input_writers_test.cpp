@@ -29,14 +29,14 @@ TEST(InputWriters, Poscar) {
 }
 
 TEST(InputWriters, Espresso) {
+  // ASE's reader of pw.x inputs is the judge; the cell card names its unit, which some readers require.
   ExpectEveryCellSurvives(With(WriteEspressoInput), R"(
 def read(path):
     text = open(path).read()
-    a = float(re.search(r'celldm\(1\)=([\d.]+)', text)[1]) * ase.units.Bohr
-    cell = np.array(text.split('CELL_PARAMETERS')[1].split()[:9], float).reshape(3, 3) * a
-    rows = [row.split() for row in text.split('{crystal}\n')[1].split('K_POINTS')[0].splitlines()]
-    assert f'nat= {len(rows)}, ntyp= {len({row[0] for row in rows})}' in text
-    return ase.Atoms([row[0] for row in rows], scaled_positions=np.array(rows)[:, 1:].astype(float), cell=cell, pbc=True)
+    assert '\nCELL_PARAMETERS alat\n' in text
+    atoms = ase.io.read(path, format='espresso-in')
+    assert f'nat= {len(atoms)}, ntyp= {len(set(atoms.get_chemical_symbols()))}' in text
+    return atoms
 )",
                           1e-6);
 }

@@ -133,9 +133,11 @@ TEST(Writers, AtomListsRunBackwardsWithoutGhostsAndTwins) {
   record.source.title = "100%s";
   EXPECT_EQ(Written(With(WriteXyzFile), record),
             "O   1.200   0.000   0.000 4\nH  -1.000   0.000   0.500 3\nC   0.000   0.000   0.000 1\n");
-  const std::string start = " 3 \nFile 100%s (wxOsprey)\nO1    1.200   0.000   0.000\nH2   -1.000   0.000   0.500\n";
-  EXPECT_EQ(Written(WriteXmolFile, record), start + "C3    0.000   0.000   0.000\n");
-  EXPECT_EQ(Written(WriteGprFile, record), start + "C4    0.000   0.000   0.000\n");
+  const std::string header = " 3 \nFile 100%s (wxOsprey)\n";
+  EXPECT_EQ(Written(WriteXmolFile, record),
+            header + "O     1.200   0.000   0.000\nH    -1.000   0.000   0.500\nC     0.000   0.000   0.000\n");
+  EXPECT_EQ(Written(WriteGprFile, record),
+            header + "O1    1.200   0.000   0.000\nH2   -1.000   0.000   0.500\nC4    0.000   0.000   0.000\n");
   EXPECT_THAT(Written(WriteAdfInput, record), HasSubstr("(wxOsprey)\n\nATOMS\nC    0.000   0.000   0.000\nH   -1.000"));
 
   const molData cml = Reopened("a.cml", Written(WriteCmlFile, record));
@@ -153,6 +155,30 @@ TEST(Writers, XyzFollowsTheViewAndThePlacesOfAllRecords) {
   EXPECT_EQ(WriteXyzFile({document, preferences}, {}), "O  11.000   0.000   3.000 1\nC  11.000   0.000   0.000 1\n");
   EXPECT_EQ(WriteXyzFile({document, preferences}, {true}),
             "O  -1.000   0.000   3.000 1\nC  -1.000   0.000   0.000 1\n");
+}
+
+// Other programs take the elements of both files from what is written: the symbol of an XMol row, and columns 77-78
+// of a PDB line, where a name such as "Hg10" leaves no room to tell the element.
+TEST(Writers, XmolAndPdbElementsAreReadByOthers) {
+  std::vector<TestSite> atoms;
+  for (int i = 0; i < 12; ++i) atoms.push_back({i % 3 == 0 ? 80 : i % 3 == 1 ? 17 : 13, {2.5 * i, 0, 0}});
+  atoms.push_back({1, {0, 3, 0}});
+  molData record = MakeMolecule(atoms);
+  const TemporaryFolder folder;
+  RunPython(R"(
+import ase.io, gemmi, sys
+expected = ['H'] + ['Al', 'Cl', 'Hg'] * 4
+xmol = ase.io.read(sys.argv[1], format='xyz')
+assert xmol.get_chemical_symbols() == expected, xmol.get_chemical_symbols()
+assert abs(xmol.positions[1][0] - 27.5) < 1e-9, xmol.positions[1]
+pdb = [site.atom.element.name for site in gemmi.read_pdb(sys.argv[2])[0].all()]
+assert pdb == expected, pdb
+)",
+            {folder.Write("a.xmol", Written(WriteXmolFile, record)), folder.Write("a.pdb", Written(WritePdbFile, record))});
+  const molData xmol = Reopened("b.xyz", Written(WriteXmolFile, record));
+  ASSERT_EQ(xmol.atoms.size(), 13);
+  EXPECT_EQ(xmol.atoms[0].element, 1);
+  EXPECT_EQ(xmol.atoms[3].element, 80);
 }
 
 TEST(Writers, PdbKeepsItsColumns) {

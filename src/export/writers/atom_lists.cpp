@@ -25,10 +25,14 @@ std::string Coordinates(const Vector3& position) {
   return Sprintf("%7.3f %7.3f %7.3f", x, y, z);
 }
 
+std::string XyzHeader(const ExportSource& source, const ExportAtoms& atoms) {
+  const auto count = std::ranges::count_if(atoms, [](const ExportAtom& atom) { return !atom.atom->IsGhost(); });
+  return Sprintf(" %d \nFile %s (wxOsprey)\n", count, source.name());
+}
+
 // A ghost among the atoms is not written, but uses up its number.
 std::string LabelledXyz(const ExportSource& source, const ExportAtoms& atoms, const Vector3& shift) {
-  const auto count = std::ranges::count_if(atoms, [](const ExportAtom& atom) { return !atom.atom->IsGhost(); });
-  std::string text = Sprintf(" %d \nFile %s (wxOsprey)\n", count, source.name());
+  std::string text = XyzHeader(source, atoms);
   int number = 0;
   for (const ExportAtom& atom : atoms) {
     ++number;
@@ -72,8 +76,15 @@ ExportPanel XyzPanel(const ExportSource&) {
   return panel;
 }
 
+// Each row begins with the element's symbol, as the format has it and every other program reads it; a label such as
+// "C1" there would make the atoms of no element.
 std::string WriteXmolFile(const ExportSource& source) {
-  return LabelledXyz(source, RealAtomsReversed(source.document), source.document.originShift);
+  const ExportAtoms atoms = RealAtomsReversed(source.document);
+  std::string text = XyzHeader(source, atoms);
+  for (const ExportAtom& atom : atoms) {
+    text += Sprintf("%-2s  %s\n", atom.symbol(), Coordinates(atom.position + source.document.originShift));
+  }
+  return text;
 }
 
 std::string WriteGprFile(const ExportSource& source) {
@@ -103,8 +114,11 @@ std::string WritePdbFile(const ExportSource& source) {
   int serial = 0;
   for (const ExportAtom& atom : RealAtomsReversed(source.document)) {
     ++serial;
-    text += Sprintf("ATOM %6d %-4.4s UNK     1    %s%6.2f  0.00 \n", serial, Sprintf("%s%d", atom.symbol(), serial),
-                    PdbCoordinates(atom.position + source.document.originShift), ChargeOf(source.document, *atom.atom));
+    // The element in columns 77-78 too: a name such as "Hg10" fills the four columns of the name, from which a reader
+    // could not tell the element.
+    text += Sprintf("ATOM %6d %-4.4s UNK     1    %s%6.2f  0.00 %9s%2s\n", serial, Sprintf("%s%d", atom.symbol(), serial),
+                    PdbCoordinates(atom.position + source.document.originShift), ChargeOf(source.document, *atom.atom),
+                    "", ToUpper(atom.symbol()));
   }
   return text + Sprintf("MASTER        0    0    0    0    0    0    0    0 %4d    0 %4d    0\nEND\n", serial, 0);
 }

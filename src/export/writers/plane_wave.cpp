@@ -52,7 +52,7 @@ std::string WriteEspressoInput(const ExportSource& source, const PlaneWaveOption
                   species.size());
   if (options.forLobster) text += "nosym=.true.\nnoinv=.true\n";
   text += kEspressoParameters;
-  text += "CELL_PARAMETERS\n" + VectorLines(cell.Vectors() * (1 / a), "  ") + "ATOMIC_SPECIES\n";
+  text += "CELL_PARAMETERS alat\n" + VectorLines(cell.Vectors() * (1 / a), "  ") + "ATOMIC_SPECIES\n";
   for (const Species& kind : species) {
     const std::string_view symbol = ElementSymbol(kind.element);
     text += Sprintf(" %s %.3f %s.UPF\n", symbol, source.preferences.elements[kind.element].mass, symbol);
