@@ -15,12 +15,20 @@ struct SegmentEnds {
   std::string end;
 };
 
+// Files name Gamma "G", "GM" or "Gamma"; a further mark ("G'") stays. Every other name is shown whole ("X1", "Σ1").
+std::string ShownPointName(std::string_view name) {
+  constexpr std::string_view kGamma = "\u0393";
+  if (StartsWithIgnoringCase(name, "gamma")) return std::string{kGamma} + std::string{name.substr(5)};
+  if (name == "GM") return std::string{kGamma};
+  if (name.starts_with('G') && (name.size() == 1 || !IsLetter(name[1]))) return std::string{kGamma} + std::string{name.substr(1)};
+  return std::string{name};
+}
+
 // "BAND 1" names a path of which the file gives no special points.
 SegmentEnds EndsOf(const PropertyData& segment) {
   const std::vector<std::string_view> words = SplitWords(segment.name);
   if (words.size() != 2 || words[0] == "BAND") return {};
-  const auto shown = [](std::string_view word) { return std::string{word[0] == 'G' ? "\u0393" : word}; };
-  return {shown(words[0]), shown(words[1])};
+  return {ShownPointName(words[0]), ShownPointName(words[1])};
 }
 
 int PointCount(const PropertyData& segment) {

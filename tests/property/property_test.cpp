@@ -206,6 +206,14 @@ TEST_F(PropertyTest, BandSegmentsJoinWhereTheyRepeatAPoint) {
             (std::vector<PlotLabel>{{0, "\u0393"}, {2, "X"}, {5, "M"}, {8, "K"}, {9, "U"}, {11, "L"}}));
 }
 
+// A point keeps its whole name on the axis; only the spellings of Gamma become the letter.
+TEST_F(PropertyTest, BandTicksShowWholeNames) {
+  Add(Bands({"Gamma X", "X1 A1", "\u03a31 GM", "G' Z1"}));
+  std::vector<std::string> names;
+  for (const PlotLabel& label : FirstPlot().axes[X].tickLabels) names.push_back(label.text);
+  EXPECT_THAT(names, ElementsAre("\u0393", "X", "X1", "A1", "\u03a31", "\u0393", "\u0393'", "Z1"));
+}
+
 TEST_F(PropertyTest, KspaceBandsTakeTheirOwnSpinAndSumTheLowerTriangle) {
   PropertyItem item{.type = KspaceCohp, .record = {.bandWeights = {2, 1, 1, 3, 3}}};
   item.record.AddDataSet("", 1, 2).At(0, 1).y = {-7};

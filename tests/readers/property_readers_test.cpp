@@ -501,7 +501,7 @@ TEST(Eigenval, TakesLettersFromKpointsAndWeightsOfBothSpinsFromProcar) {
   folder.Write("PROCAR.2", procar);
   const Path path = folder.Write("EIGENVAL.2", Eigenval({"0 0 0", "-.5 .5 0", "0 .5 0", ".5 .5 0"}));
   const PropertyItem item = ReadFile(path, VaspBands)[0];
-  EXPECT_THAT(Names(item), ElementsAre("G Y", "Y M"));
+  EXPECT_THAT(Names(item), ElementsAre("Gamma Y", "Y M"));
   EXPECT_TRUE(item.record.dataSets[1].omitsStartPoint);
   EXPECT_EQ(item.record.bandWeights.Get(1, 0, 3, 1, 9), 13);
   EXPECT_EQ(item.record.bandWeights.Get(0, 0, 3, 1, 0), 1);
@@ -567,6 +567,14 @@ TEST(Eigenval, WithoutKpointsTakesTheNamesOfThePoscarsLattice) {
   // G-X is 2 pi / a long, X-W half that, in two steps each.
   EXPECT_NEAR(item.record.dataSets[0].series[0].factor, 2, 1e-9);
   EXPECT_NEAR(item.record.dataSets[1].series[0].factor, 1, 1e-9);
+}
+
+// The names of a KPOINTS file are kept whole: X and X1 are two points.
+TEST(Eigenval, KeepsTheWholeNamesOfTheKpointsFile) {
+  const TemporaryFolder folder;
+  folder.Write("KPOINTS", "path\n2\nLine-mode\nreciprocal\n0 0 0 ! G\n.5 0 0 ! X\n\n.5 .5 0 ! X1\n.5 .5 .5 ! A1\n");
+  const Path path = folder.Write("EIGENVAL", Eigenval({"0 0 0", ".5 0 0", ".5 .5 0", ".5 .5 .5"}));
+  EXPECT_THAT(Names(ReadFile(path, VaspBands)[0]), ElementsAre("G X", "X1 A1"));
 }
 
 // Writes a spin-polarised EIGENVAL with random energies and prints what pymatgen reads: every band's energies along

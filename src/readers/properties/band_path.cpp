@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "base/characters.h"
 #include "base/error.h"
 #include "readers/special_k_points.h"
 
@@ -41,7 +40,7 @@ std::string SpecialPointLabel(std::span<const NamedKPoint> named, const Vector3&
   }
   for (const Vector3& sought : {k, Vector3{std::abs(k.x), std::abs(k.y), std::abs(k.z)}}) {
     for (const NamedKPoint& point : named) {
-      if (IsSameKPoint(point.k, sought, tolerance)) return std::string{FirstCharacter(point.label)};
+      if (IsSameKPoint(point.k, sought, tolerance)) return point.label;
     }
   }
   return {};

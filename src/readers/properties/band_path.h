@@ -30,7 +30,8 @@ struct NamedKPoint {
   Vector3 k;
 };
 
-// The letter of a point, or an empty text. Without named points it is that of SpecialKPointLabel.
+// The name of a point, whole ("X1", "Σ1"), or an empty text. Without named points it is the letter of
+// SpecialKPointLabel.
 std::string SpecialPointLabel(std::span<const NamedKPoint> named, const Vector3& k, double tolerance);
 
 // Ends a segment at every lettered point, and after `mostPoints`. Ends without a letter are called "1" and "2".
