@@ -209,8 +209,9 @@ TEST_F(PropertyTest, BandSegmentsJoinWhereTheyRepeatAPoint) {
 // A point keeps its whole name on the axis; only the spellings of Gamma become the letter.
 TEST_F(PropertyTest, BandTicksShowWholeNames) {
   Add(Bands({"Gamma X", "X1 A1", "\u03a31 GM", "G' Z1"}));
+  const Plot plot = FirstPlot();
   std::vector<std::string> names;
-  for (const PlotLabel& label : FirstPlot().axes[X].tickLabels) names.push_back(label.text);
+  for (const PlotLabel& label : plot.axes[X].tickLabels) names.push_back(label.text);
   EXPECT_THAT(names, ElementsAre("\u0393", "X", "X1", "A1", "\u03a31", "\u0393", "\u0393'", "Z1"));
 }
 
