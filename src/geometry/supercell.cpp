@@ -164,9 +164,23 @@ void ShowOverRange(molData& record, const CellRange& range) {
   ApplyCellToStructure(record, cell);
 }
 
+// A cell that spans part of a cell along an axis would not repeat the crystal: its atoms would meet those of the next
+// cell across the new boundary.
+void RequireWholeCells(const CellRange& range) {
+  constexpr double kTolerance = 1e-6;
+  const Vector3 width = range.Width();
+  for (int axis = 0; axis < 3; ++axis) {
+    if (width[axis] >= 1 - kTolerance && std::abs(width[axis] - std::round(width[axis])) < kTolerance) continue;
+    throw Error{Sprintf("The range shown spans %g cells along %c, no whole number: a P1 cell of it would not repeat the "
+                        "crystal. Show whole cells first.",
+                        width[axis], "abc"[axis])};
+  }
+}
+
 molData ConvertToP1Crystal(const molData& record) {
   if (!record.cell) throw Error{"No crystallographic data found!"};
   const CellRecord& cell = *record.cell;
+  RequireWholeCells(cell.range);
   const CellRecord spanned{Matrix3::Diagonal(cell.range.Width()) * cell.Vectors()};
 
   std::vector<AtomRecord> sites;

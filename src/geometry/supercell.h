@@ -18,7 +18,8 @@ void MakeSupercell(molData& record, const CellRange& range, const SupercellOptio
 // POSCAR), which has none, with its atoms repeated.
 void ShowOverRange(molData& record, const CellRange& range);
 
-// A crystal in P1 whose cell spans the record's display range and whose sites are the atoms shown, each once.
+// A crystal in P1 whose cell spans the record's display range and whose sites are the atoms shown, each once. Throws
+// unless the range spans a whole number of cells along each axis.
 molData ConvertToP1Crystal(const molData& record);
 
 }  // namespace osprey::inline GeometryTools

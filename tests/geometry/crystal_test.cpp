@@ -323,7 +323,7 @@ TEST(Supercell, NoRangeLosesOrMovesAnAtomOfAVariableCellRun) {
 
 TEST(Supercell, ConvertingToP1KeepsTheDensity) {
   for (const auto& [range, sites] : std::vector<std::pair<CellRange, int>>{
-           {{.max = {2, 2, 2}}, 64}, {{{-1, 0, 0}, {1, 1, 1}}, 16}, {{{0.25, 0, 0}, {1.25, 1, 0.5}}, 4}}) {
+           {{.max = {2, 2, 2}}, 64}, {{{-1, 0, 0}, {1, 1, 1}}, 16}, {{{0.25, 0, 0}, {1.25, 1, 1}}, 8}}) {
     molData record = RockSalt();
     record.cell->range = range;
     RebuildCrystal(record);
@@ -333,6 +333,17 @@ TEST(Supercell, ConvertingToP1KeepsTheDensity) {
   }
   // Its atoms lie outside the cell, and no images have been made.
   EXPECT_EQ(CellContents(ConvertToP1Crystal(VariableCellRun())).size(), 3u);
+}
+
+// Half a cell of rock salt along c, made a cell, would put Na over Na at c/2.
+TEST(Supercell, ConvertingToP1RefusesARangeOfPartCells) {
+  for (const CellRange& range : {CellRange{{0, 0, 0}, {1, 1, 0.5}}, CellRange{{0, 0, 0}, {1.5, 1, 1}},
+                                 CellRange{{-0.05, 0, 0}, {1.05, 1, 1}}}) {
+    molData record = RockSalt();
+    record.cell->range = range;
+    RebuildCrystal(record);
+    EXPECT_THAT([&] { ConvertToP1Crystal(record); }, FailsWith("no whole number: a P1 cell of it would not repeat"));
+  }
 }
 
 TEST(Lattice, NearestImagesEqualASearchInAVeryObliqueCell) {
