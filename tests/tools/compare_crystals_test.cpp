@@ -27,7 +27,7 @@ TEST(CompareCrystals, MeansOfSiteDistancesInOwnAndCommonCells) {
   EXPECT_EQ(PairLine(pairs[0], false), "1 - 2 : 0.0000");
   // 0.98 against 0.01 is 0.03 apart, over the shorter list of two sites.
   EXPECT_NEAR(*pairs[1].ownCellMean, 0.03 * 4 / 2, 1e-12);
-  EXPECT_EQ(PairLine(pairs[1], false), "1 - 3 : 0.0600");
+  EXPECT_EQ(PairLine(pairs[1], false), "1 - 3 : 0.0600 (2 and 3 sites: the first 2)");
   // The same sites in other cells: apart in their own cells, together in the common one.
   EXPECT_NEAR(*pairs[2].commonCellMean, 0, 1e-12);
   EXPECT_GT(*pairs[2].ownCellMean, 0.1);
@@ -37,6 +37,26 @@ TEST(CompareCrystals, MeansOfSiteDistancesInOwnAndCommonCells) {
 
   // With the first crystal's cell for all, the 5 A crystal is compared in the 4 A cell.
   EXPECT_NEAR(*CompareCrystals(crystals, true)[2].commonCellMean, 0, 1e-12);
+}
+
+// The metric pairs sites by their place in the list: an extra site or another element leaves it at 0, so the line
+// says what it passed over.
+TEST(CompareCrystals, SaysWhereTheCountsOrElementsDiffer) {
+  const auto layer = [](std::vector<int> elements) {
+    molData record;
+    record.cell = CellRecord{CellConstants{3.16, 3.16, 12.3, 90, 90, 120}};
+    const Vector3 places[] = {{1 / 3., 2 / 3., 0.25}, {1 / 3., 2 / 3., 0.62}, {2 / 3., 1 / 3., 0.5}, {0, 0, 0}};
+    for (std::size_t i = 0; i < elements.size(); ++i) record.CurrentStep().baseAtoms.emplace_back(elements[i], places[i]);
+    RebuildCrystal(record);
+    return record;
+  };
+  const molData mos2 = layer({42, 16, 16}), withOxygen = layer({42, 16, 16, 8}), ws2 = layer({74, 16, 16});
+  const std::vector<const molData*> crystals{&mos2, &withOxygen, &ws2, &mos2};
+  const std::vector<CrystalPair> pairs = CompareCrystals(crystals, false);
+  EXPECT_EQ(PairLine(pairs[0], false), "1 - 2 : 0.0000 (3 and 4 sites: the first 3)");
+  EXPECT_EQ(PairLine(pairs[1], false), "1 - 3 : 0.0000 (1 of other elements)");
+  EXPECT_EQ(PairLine(pairs[3], true), "2 - 3 : 0.0000 (4 and 3 sites: the first 3; 1 of other elements)");
+  EXPECT_EQ(PairLine(pairs[2], false), "1 - 4 : 0.0000");
 }
 
 TEST(CompareCrystals, SortingByMeanKeepsEveryPair) {

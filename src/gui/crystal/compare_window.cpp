@@ -10,6 +10,8 @@ namespace {
 class CompareWindow : public ToolWindow {
  public:
   explicit CompareWindow(const ToolContext& context) : ToolWindow{context} {
+    form.Label("The mean distance between the k-th sites of two asymmetric units, in the files' order:\n"
+               "it tells how far two settings of one list of sites differ, not whether two crystals match.");
     Form compare = form.Row();
     compare.Button("Compare All", [this] { CompareAll(); });
     compare.Choice("", chosen_, [this] { return Entries(); }).Width(24);
@@ -67,7 +69,7 @@ class CompareWindow : public ToolWindow {
 
 void RegisterCompareWindow(ToolWindows& windows) {
   windows.Add({.command = Command::CompareMolecules,
-               .title = "BrillouinZone",
+               .title = "Compare Molecules",
                .when = HasCell,
                .make = Make<CompareWindow>,
                .reopen = Reopen::Rebuild});

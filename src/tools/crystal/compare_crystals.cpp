@@ -32,8 +32,11 @@ CrystalPair Compare(const molData& a, const molData& b, const CellRecord& common
   const std::vector<AtomRecord>& sitesA = a.CurrentStep().baseAtoms;
   const std::vector<AtomRecord>& sitesB = b.CurrentStep().baseAtoms;
   const std::size_t n = std::min(sitesA.size(), sitesB.size());
+  pair.firstSites = static_cast<int>(sitesA.size());
+  pair.secondSites = static_cast<int>(sitesB.size());
   double own = 0, shared = 0;
   for (std::size_t k = 0; k < n; ++k) {
+    if (sitesA[k].element != sitesB[k].element) ++pair.otherElements;
     Vector3 p = sitesA[k].GetPosition(0), q = sitesB[k].GetPosition(0);
     WrapTogether(p, q);
     own += a.cell->ToCartesian(p).DistanceTo(b.cell->ToCartesian(q));
@@ -79,7 +82,14 @@ std::vector<CrystalPair> CompareCrystals(std::span<const molData* const> crystal
 std::string PairLine(const CrystalPair& pair, bool commonCell) {
   const std::optional<double>& mean = commonCell ? pair.commonCellMean : pair.ownCellMean;
   if (!mean) return Sprintf("%d - %d : no cell or no sites", pair.first + 1, pair.second + 1);
-  return Sprintf("%d - %d : %.4f", pair.first + 1, pair.second + 1, *mean);
+  std::string line = Sprintf("%d - %d : %.4f", pair.first + 1, pair.second + 1, *mean);
+  std::vector<std::string> differences;
+  if (pair.firstSites != pair.secondSites) {
+    differences.push_back(Sprintf("%d and %d sites: the first %d", pair.firstSites, pair.secondSites,
+                                  std::min(pair.firstSites, pair.secondSites)));
+  }
+  if (pair.otherElements > 0) differences.push_back(Sprintf("%d of other elements", pair.otherElements));
+  return differences.empty() ? line : line + " (" + Join(differences, "; ") + ")";
 }
 
 std::vector<CrystalPair> SortedByMean(std::vector<CrystalPair> pairs, bool commonCell) {

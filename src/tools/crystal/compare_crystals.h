@@ -16,12 +16,16 @@ struct CrystalPair {
   // each crystal in its own cell, and both in a common cell. Nothing where a crystal has no cell or no sites.
   std::optional<double> ownCellMean;
   std::optional<double> commonCellMean;
+  // What the means pass over: the sites of the two lists, and how many of the k-th sites are of other elements.
+  int firstSites = 0, secondSites = 0;
+  int otherElements = 0;
 };
 
 // Every pair i < j, in that order. The common cell averages the two cells' vectors, or is the first crystal's.
 std::vector<CrystalPair> CompareCrystals(std::span<const molData* const> crystals, bool firstCell);
 
-// "1 - 2 : 0.0123", or the reason why the pair has no mean.
+// "1 - 2 : 0.0123", or the reason why the pair has no mean. Where the two differ in their counts of sites or in the
+// elements of the k-th sites, the line says so: "1 - 2 : 0.0000 (9 and 10 sites: the first 9; 2 of other elements)".
 std::string PairLine(const CrystalPair& pair, bool commonCell);
 // In the list's order, or by the mean (pairs without one last).
 std::vector<CrystalPair> SortedByMean(std::vector<CrystalPair> pairs, bool commonCell);
