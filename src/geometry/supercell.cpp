@@ -171,9 +171,10 @@ void RequireWholeCells(const CellRange& range) {
   const Vector3 width = range.Width();
   for (int axis = 0; axis < 3; ++axis) {
     if (width[axis] >= 1 - kTolerance && std::abs(width[axis] - std::round(width[axis])) < kTolerance) continue;
-    throw Error{Sprintf("The range shown spans %g cells along %c, no whole number: a P1 cell of it would not repeat the "
-                        "crystal. Show whole cells first.",
-                        width[axis], "abc"[axis])};
+    throw Error{
+        Sprintf("The range shown spans %g cells along %c, no whole number: a P1 cell of it would not repeat the "
+                "crystal. Show whole cells first.",
+                width[axis], "abc"[axis])};
   }
 }
 

@@ -20,7 +20,8 @@ std::string ShownPointName(std::string_view name) {
   constexpr std::string_view kGamma = "\u0393";
   if (StartsWithIgnoringCase(name, "gamma")) return std::string{kGamma} + std::string{name.substr(5)};
   if (name == "GM") return std::string{kGamma};
-  if (name.starts_with('G') && (name.size() == 1 || !IsLetter(name[1]))) return std::string{kGamma} + std::string{name.substr(1)};
+  if (name.starts_with('G') && (name.size() == 1 || !IsLetter(name[1])))
+    return std::string{kGamma} + std::string{name.substr(1)};
   return std::string{name};
 }
 

@@ -363,11 +363,13 @@ Items ExportFormatItems() {
       {"Schakal", ExportSchakal},
       {"SIESTA", ExportSiesta},
       {"Simple XYZ", ExportSimpleXyz,
-       "Element, coordinates and the atom's number, a row each; no count line, so not the XYZ that other programs read"},
+       "Element, coordinates and the atom's number, a row each; no count line, so not the XYZ that other programs "
+       "read"},
       {"VASP\tCtrl-V", ExportVasp},
       {"VKL", ExportVkl},
       {"Wien2k", ExportWien2k},
-      {"XMol XYZ", ExportXmolXyz, "The XYZ format that other programs read: a count line, a title, element and coordinates"},
+      {"XMol XYZ", ExportXmolXyz,
+       "The XYZ format that other programs read: a count line, a title, element and coordinates"},
   };
 }
 

@@ -43,8 +43,8 @@ def read(path):
 
 // Our own reader of pw.x inputs takes back what the export writes: the cell and every atom of it.
 TEST(InputWriters, EspressoIsReadBackByOurReader) {
-  const molData monoclinic = MakeCrystal(CellRecord{CellConstants{6.1, 3.9, 5.2, 90, 104, 90}}, "C 1 2/m 1",
-                                         {{12, {}}, {8, {0.31, 0, 0.22}}});
+  const molData monoclinic =
+      MakeCrystal(CellRecord{CellConstants{6.1, 3.9, 5.2, 90, 104, 90}}, "C 1 2/m 1", {{12, {}}, {8, {0.31, 0, 0.22}}});
   for (const molData& crystal : {RockSalt(), monoclinic}) {
     const molData read = OpenText("espresso.in", Written(With(WriteEspressoInput), crystal));
     const CellConstants& k = read.cell->Constants();
@@ -316,7 +316,6 @@ TEST(Synchronisation, PairsEachAtomOnce) {
       },
       FailsWith("file:\nnb. 3 (H) at 0.300000 / 0.000000 / 0.000000\nnb. 4 (H)"));
 }
-
 
 // The written cell repeats along every axis, so with a "PBC" box unticked the atoms on the far faces, which the filter
 // keeps, are the near ones again; only vacuum along that axis parts them.

@@ -165,7 +165,8 @@ TEST(Writers, XmolAndPdbElementsAreReadByOthers) {
   atoms.push_back({1, {0, 3, 0}});
   molData record = MakeMolecule(atoms);
   const TemporaryFolder folder;
-  RunPython(R"(
+  RunPython(
+      R"(
 import ase.io, gemmi, sys
 expected = ['H'] + ['Al', 'Cl', 'Hg'] * 4
 xmol = ase.io.read(sys.argv[1], format='xyz')
@@ -174,7 +175,7 @@ assert abs(xmol.positions[1][0] - 27.5) < 1e-9, xmol.positions[1]
 pdb = [site.atom.element.name for site in gemmi.read_pdb(sys.argv[2])[0].all()]
 assert pdb == expected, pdb
 )",
-            {folder.Write("a.xmol", Written(WriteXmolFile, record)), folder.Write("a.pdb", Written(WritePdbFile, record))});
+      {folder.Write("a.xmol", Written(WriteXmolFile, record)), folder.Write("a.pdb", Written(WritePdbFile, record))});
   const molData xmol = Reopened("b.xyz", Written(WriteXmolFile, record));
   ASSERT_EQ(xmol.atoms.size(), 13);
   EXPECT_EQ(xmol.atoms[0].element, 1);
@@ -256,10 +257,10 @@ TEST(Writers, RoundedSitesLandOnTheirSpecialPosition) {
 TEST(Writers, Wien2kSaysOnceThatAnRLatticeIsWrittenOnRhombohedralAxes) {
   for (const char* group : {"166", "R-3m:R"}) {
     const bool rhombohedral = std::string_view{group}.ends_with(":R");
-    const molData bismuth = MakeCrystal(
-        CellRecord{rhombohedral ? CellConstants{4.746, 4.746, 4.746, 57.23, 57.23, 57.23}
-                                : CellConstants{4.546, 4.546, 11.862, 90, 90, 120}},
-        group, {{83, rhombohedral ? Vector3{0.2339, 0.2339, 0.2339} : Vector3{0, 0, 0.2339}}});
+    const molData bismuth =
+        MakeCrystal(CellRecord{rhombohedral ? CellConstants{4.746, 4.746, 4.746, 57.23, 57.23, 57.23}
+                                            : CellConstants{4.546, 4.546, 11.862, 90, 90, 120}},
+                    group, {{83, rhombohedral ? Vector3{0.2339, 0.2339, 0.2339} : Vector3{0, 0, 0.2339}}});
     const CapturedMessages messages;
     EXPECT_THAT(Written(WriteWien2kStruct, bismuth), HasSubstr("ATOM=  1: X=0.23390000 Y=0.23390000 Z=0.23390000\n"));
     ASSERT_EQ(messages.texts.size(), 1U) << group;

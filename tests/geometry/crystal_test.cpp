@@ -337,8 +337,8 @@ TEST(Supercell, ConvertingToP1KeepsTheDensity) {
 
 // Half a cell of rock salt along c, made a cell, would put Na over Na at c/2.
 TEST(Supercell, ConvertingToP1RefusesARangeOfPartCells) {
-  for (const CellRange& range : {CellRange{{0, 0, 0}, {1, 1, 0.5}}, CellRange{{0, 0, 0}, {1.5, 1, 1}},
-                                 CellRange{{-0.05, 0, 0}, {1.05, 1, 1}}}) {
+  for (const CellRange& range :
+       {CellRange{{0, 0, 0}, {1, 1, 0.5}}, CellRange{{0, 0, 0}, {1.5, 1, 1}}, CellRange{{-0.05, 0, 0}, {1.05, 1, 1}}}) {
     molData record = RockSalt();
     record.cell->range = range;
     RebuildCrystal(record);

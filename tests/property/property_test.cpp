@@ -261,9 +261,8 @@ TEST_F(PropertyTest, OnlyPagesOfTheSameEnergyWindowAreMergeCandidates) {
     Interval window;
     std::optional<Interval> typed;
     bool candidate;
-  } cases[] = {{{7.049, 9.951}, {}, true},     {{7.051, 10}, {}, false},
-               {{7, 10.051}, {}, false},        {{-5, 20}, {}, false},
-               {{-5, 20}, Interval{7, 10}, true}, {{7, 10}, Interval{7, 12}, false}};
+  } cases[] = {{{7.049, 9.951}, {}, true}, {{7.051, 10}, {}, false},          {{7, 10.051}, {}, false},
+               {{-5, 20}, {}, false},      {{-5, 20}, Interval{7, 10}, true}, {{7, 10}, Interval{7, 12}, false}};
   for (const auto& [window, typed, candidate] : cases) {
     book = {};
     Add(Densities(Cohpcar, 9));

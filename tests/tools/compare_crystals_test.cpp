@@ -46,7 +46,8 @@ TEST(CompareCrystals, SaysWhereTheCountsOrElementsDiffer) {
     molData record;
     record.cell = CellRecord{CellConstants{3.16, 3.16, 12.3, 90, 90, 120}};
     const Vector3 places[] = {{1 / 3., 2 / 3., 0.25}, {1 / 3., 2 / 3., 0.62}, {2 / 3., 1 / 3., 0.5}, {0, 0, 0}};
-    for (std::size_t i = 0; i < elements.size(); ++i) record.CurrentStep().baseAtoms.emplace_back(elements[i], places[i]);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+      record.CurrentStep().baseAtoms.emplace_back(elements[i], places[i]);
     RebuildCrystal(record);
     return record;
   };
@@ -60,8 +61,8 @@ TEST(CompareCrystals, SaysWhereTheCountsOrElementsDiffer) {
 }
 
 TEST(CompareCrystals, SortingByMeanKeepsEveryPair) {
-  std::vector<CrystalPair> pairs{{0, 1, 11.0, 11.0}, {0, 2, 1.0, 1.0}, {1, 2, std::nullopt, std::nullopt},
-                                 {0, 3, 1.0, 1.0}};
+  std::vector<CrystalPair> pairs{
+      {0, 1, 11.0, 11.0}, {0, 2, 1.0, 1.0}, {1, 2, std::nullopt, std::nullopt}, {0, 3, 1.0, 1.0}};
   const std::vector<CrystalPair> sorted = SortedByMean(pairs, false);
   ASSERT_EQ(sorted.size(), 4u);
   EXPECT_EQ(PairLine(sorted[0], false), "1 - 3 : 1.0000");

@@ -116,9 +116,9 @@ std::string WritePdbFile(const ExportSource& source) {
     ++serial;
     // The element in columns 77-78 too: a name such as "Hg10" fills the four columns of the name, from which a reader
     // could not tell the element.
-    text += Sprintf("ATOM %6d %-4.4s UNK     1    %s%6.2f  0.00 %9s%2s\n", serial, Sprintf("%s%d", atom.symbol(), serial),
-                    PdbCoordinates(atom.position + source.document.originShift), ChargeOf(source.document, *atom.atom),
-                    "", ToUpper(atom.symbol()));
+    text += Sprintf("ATOM %6d %-4.4s UNK     1    %s%6.2f  0.00 %9s%2s\n", serial,
+                    Sprintf("%s%d", atom.symbol(), serial), PdbCoordinates(atom.position + source.document.originShift),
+                    ChargeOf(source.document, *atom.atom), "", ToUpper(atom.symbol()));
   }
   return text + Sprintf("MASTER        0    0    0    0    0    0    0    0 %4d    0 %4d    0\nEND\n", serial, 0);
 }

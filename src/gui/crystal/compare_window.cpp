@@ -10,11 +10,12 @@ namespace {
 class CompareWindow : public ToolWindow {
  public:
   explicit CompareWindow(const ToolContext& context) : ToolWindow{context} {
-    form.Label("The mean distance between the k-th sites of two asymmetric units, in the files' order:\n"
-               "it tells how far two settings of one list of sites differ, not whether two crystals match.");
+    form.Label(
+        "The mean distance between the k-th sites of two asymmetric units, in the files' order:\n"
+        "it tells how far two settings of one list of sites differ, not whether two crystals match.");
     Form compare = form.Row();
     compare.Button("Compare All", [this] { CompareAll(); });
-    compare.Choice("", chosen_, [this] { return Entries(); }).Width(24);
+    compare.Choice("", chosen_, [this] { return Entries(); }).Width(50);
     Form options = form.Row();
     if (this->context().OpenDocuments().size() > 1) options.Button("Assimilate", [this] { AssimilateChosen(); });
     options.Check("Sorted", sorted_).OnChange([this] { Show(); });
