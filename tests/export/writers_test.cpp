@@ -176,10 +176,13 @@ pdb = [site.atom.element.name for site in gemmi.read_pdb(sys.argv[2])[0].all()]
 assert pdb == expected, pdb
 )",
       {folder.Write("a.xmol", Written(WriteXmolFile, record)), folder.Write("a.pdb", Written(WritePdbFile, record))});
-  const molData xmol = Reopened("b.xyz", Written(WriteXmolFile, record));
-  ASSERT_EQ(xmol.atoms.size(), 13);
-  EXPECT_EQ(xmol.atoms[0].element, 1);
-  EXPECT_EQ(xmol.atoms[3].element, 80);
+  for (const molData& read :
+       {Reopened("b.xyz", Written(WriteXmolFile, record)), Reopened("b.pdb", Written(WritePdbFile, record))}) {
+    ASSERT_EQ(read.atoms.size(), 13);
+    EXPECT_EQ(read.atoms[0].element, 1);
+    EXPECT_EQ(read.atoms[3].element, 80);
+    EXPECT_EQ(read.atoms[1].element, 13);
+  }
 }
 
 TEST(Writers, PdbKeepsItsColumns) {
