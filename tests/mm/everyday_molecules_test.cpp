@@ -20,6 +20,7 @@
 #include "geometry/bonds.h"
 #include "mm/engine/setup.h"
 #include "mm/run/dynamics.h"
+#include "mm/forcefield/tripos52_engine.h"
 #include "mm/run/structure.h"
 #include "preferences/elements.h"
 #include "support/test_support.h"
@@ -382,6 +383,12 @@ const std::vector<std::string> kMolecules = {
     "methyl_formate", "acetic_acid", "formamide", "acetamide", "ammonium", "methylammonium", "acetate",
     "glycine_zwitterion", "guanidinium"};
 
+// Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
+// the force field's own hydrogen van der Waals radius, ketene's C=C held at 1.44 A by a published row, and angles
+// of five-membered hetero rings that one ring angle of 108 degrees does not judge well.
+const std::set<std::string> kOutside = {"styrene", "stilbene", "benzoic_acid", "cinnamaldehyde",
+                                        "ketene",  "thiophene", "oxazole",     "caffeine"};
+
 // The table of the guide, and the molecules that must stay within the limits.
 TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
   std::ostringstream table;
@@ -394,6 +401,10 @@ TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
     const Judgement j = Judge(name, run);
     const bool within = j.bond <= 0.05 && j.angle <= 5.0 && j.planar && j.conformer && !j.defaults;
     good += within;
+    if (!kOutside.contains(name)) {
+      EXPECT_TRUE(within) << "bond " << j.bond << " " << j.bond_worst << ", angle " << j.angle << " " << j.angle_worst
+                          << ", flat " << j.planar << ", conformer " << j.conformer << ", defaults " << j.defaults;
+    }
     table << Sprintf("| %s | %d | %.3f %s | %.1f %s | %s | %s | %s |\n", name, j.bonds, j.bond, j.bond_worst, j.angle,
                      j.angle_worst, j.planar ? "yes" : "**no**", j.conformer ? "yes" : "**no** " + j.note,
                      j.defaults ? "**yes**" : "no");
@@ -402,6 +413,144 @@ TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
                    static_cast<int>(kMolecules.size()));
   if (const char* file = std::getenv("OSPREY_MM_TABLE")) std::ofstream(file) << table.str();
   std::cout << table.str();
+}
+
+// What a new user met: each of these failed before the force field made its own bonds, perceived its rings and
+// groups and took formal charges.
+TEST(EverydayMolecules, BondsRingsGroupsAndCharges) {
+  auto length = [](const Optimised& o, int z1, int n1, int z2, int n2, int order) {
+    const model& m = *o.built.engine_model;
+    for (const auto& b : m.bond_list) {
+      const atom *x = b->atmr[0], *y = b->atmr[1];
+      if (Z(x) != z1) std::swap(x, y);
+      if (Z(x) == z1 && Z(y) == z2 && Count(x) == n1 && Count(y) == n2 && (order < 0 || b->bt.GetValue() == order)) {
+        const auto& p = o.last.positions;
+        return Distance(p[x->index], p[y->index]);
+      }
+    }
+    ADD_FAILURE() << "no such bond";
+    return 0.0;
+  };
+  // Styrene's ring-vinyl bond: two three-bonded carbons, one of them aromatic (1.475 A measured).
+  const Optimised styrene = Optimise(ReadFixture("styrene"));
+  EXPECT_NEAR(length(styrene, 6, 3, 6, 3, kSingle), 1.48, 0.02);
+  // Pyridine's ring: aromatic all round, C-N 1.338 A.
+  const Optimised pyridine = Optimise(ReadFixture("pyridine"));
+  EXPECT_NEAR(length(pyridine, 6, 3, 7, 2, kConjugated), 1.338, 0.02);
+  // Furan: an aromatic ring of aromatic carbons; its oxygen typed, and a start of a few hundred kJ/mol, not 2,808.
+  const BuiltModel furan = BuildModel(ReadFixture("furan"), molData{}.elements);
+  const EnergyResult start = CalcEnergy(*furan.engine_model);
+  EXPECT_TRUE(start.missing.empty()) << start.missing;
+  EXPECT_LT(start.energy, 500.0);
+  for (const auto& a : furan.engine_model->atom_list) {
+    if (Z(a.get()) == 6) {
+      EXPECT_EQ(a->atmtp, 0x0603);
+    }
+    if (Z(a.get()) == 8) {
+      EXPECT_EQ(a->atmtp, 0x0800);
+    }
+  }
+  // Cyclobutane from an XYZ file: 12 bonds, none across the ring; the ring angle near 88 degrees.
+  const Optimised cyclobutane = Optimise(ReadFixture("cyclobutane"));
+  EXPECT_EQ(cyclobutane.built.engine_model->bond_list.size(), 12u);
+  EXPECT_EQ(BuildModel(ReadFixture("cubane"), molData{}.elements).engine_model->bond_list.size(), 20u);
+  {
+    const model& m = *cyclobutane.built.engine_model;
+    const auto& p = cyclobutane.last.positions;
+    for (const auto& c : m.atom_list) {
+      if (Z(c.get()) != 6) continue;
+      std::vector<int> ring;
+      for (const connection& l : c->cr_list)
+        if (Z(l.partner) == 6) ring.push_back(l.partner->index);
+      ASSERT_EQ(ring.size(), 2u);
+      EXPECT_NEAR(Angle(p[ring[0]], p[c->index], p[ring[1]]), 88.0, 3.0);
+    }
+  }
+  // Acetone: the carbonyl oxygen in the plane of the three carbons (C2v).
+  const Optimised acetone = Optimise(ReadFixture("acetone"));
+  for (const auto& c : acetone.built.engine_model->atom_list) {
+    if (Z(c.get()) != 6 || Count(c.get()) != 3) continue;
+    const auto& l = c->cr_list;
+    const auto& p = acetone.last.positions;
+    const double phi = Dihedral(p[l[0].partner->index], p[l[1].partner->index], p[c->index], p[l[2].partner->index]);
+    EXPECT_LT(std::min(std::fabs(phi), 180 - std::fabs(phi)), 1.0);
+  }
+  // Methyl acetate ends Z: the carbonyl O and the methyl C cis about C(=O)-O.
+  const Optimised ester = Optimise(ReadFixture("methyl_acetate"));
+  for (const auto& b : ester.built.engine_model->bond_list) {
+    const atom *c = b->atmr[0], *o = b->atmr[1];
+    if (Z(c) == 8) std::swap(c, o);
+    if (Z(c) != 6 || Z(o) != 8 || Count(c) != 3 || Count(o) != 2) continue;
+    const atom *carbonyl = nullptr, *methyl = nullptr;
+    for (const connection& l : c->cr_list)
+      if (l.link->bt.GetValue() == kDouble) carbonyl = l.partner;
+    for (const connection& l : o->cr_list)
+      if (l.partner != c) methyl = l.partner;
+    ASSERT_TRUE(carbonyl && methyl);
+    const auto& p = ester.last.positions;
+    EXPECT_LT(std::fabs(Dihedral(p[carbonyl->index], p[c->index], p[o->index], p[methyl->index])), 10.0);
+  }
+  // Formal charges of MOL files reach the model; a carboxylate's two C-O bonds are alike.
+  for (const auto& [name, total] : std::vector<std::pair<std::string, double>>{
+           {"ammonium", 1}, {"acetate", -1}, {"glycine_zwitterion", 0}, {"guanidinium", 1}}) {
+    const Optimised ion = Optimise(ReadFixture(name));
+    double sum = 0;
+    for (const atom* a : ion.built.engine_model->GetCurrentSetup().mm_atmtab) sum += a->charge;
+    EXPECT_NEAR(sum, total, 1e-9) << name;
+    if (name == "acetate") {
+      EXPECT_NEAR(length(ion, 6, 3, 8, 1, kConjugated), 1.26, 0.02);
+      double o_charges[2], k = 0;
+      for (const auto& a : ion.built.engine_model->atom_list)
+        if (Z(a.get()) == 8) o_charges[static_cast<int>(k++)] = a->charge;
+      EXPECT_DOUBLE_EQ(o_charges[0], o_charges[1]);
+    }
+  }
+}
+
+// A structure of more than 99 atoms whose file gives no bonds is shown without them; the force field still bonds
+// it: 125 waters, every atom typed, two O-H bonds each.
+TEST(EverydayMolecules, LargeStructureWithoutBondsIsBonded) {
+  molData record;
+  record.steps.resize(1);
+  for (int i = 0; i < 125; ++i) {
+    const Vector3 o{3.1 * (i % 5), 3.1 * (i / 5 % 5), 3.1 * (i / 25)};
+    record.AddAtom(8, o);
+    record.AddAtom(1, o + Vector3{0.757, 0.586, 0});
+    record.AddAtom(1, o + Vector3{-0.757, 0.586, 0});
+  }
+  BuildBonds(record);
+  ASSERT_TRUE(record.CurrentStep().bonds.empty());
+  const BuiltModel built = BuildModel(record, record.elements);
+  EXPECT_EQ(built.engine_model->bond_list.size(), 250u);
+  EXPECT_EQ(built.bonds_from_distances, 250);
+  const EnergyResult energy = CalcEnergy(*built.engine_model);
+  EXPECT_TRUE(energy.missing.empty()) << energy.missing;
+  EXPECT_EQ(energy.default_terms, 0);
+}
+
+// A bond that no row covers (C-Se: selenium has no atom type) keeps the default constant but takes the length of
+// the two covalent radii, 0.76 + 1.20 A, not 1.1 A; the message names the types as the force field does.
+TEST(EverydayMolecules, DefaultBondTakesTheCovalentRadii) {
+  molData record;
+  record.steps.resize(1);
+  record.AddAtom(6, Vector3{0, 0, 0});
+  record.AddAtom(34, Vector3{1.95, 0, 0});
+  record.AddAtom(1, Vector3{2.3, 1.4, 0});
+  for (int k = 0; k < 3; ++k) {
+    const double phi = 2 * std::numbers::pi * k / 3;
+    record.AddAtom(1, Vector3{-0.36, 1.03 * std::cos(phi), 1.03 * std::sin(phi)});
+  }
+  const BuiltModel built = BuildModel(record, record.elements);
+  const EnergyResult energy = CalcEnergy(*built.engine_model);
+  EXPECT_NE(energy.missing.find("Default bond parameters for C.3-untyped (1)"), std::string::npos) << energy.missing;
+  EXPECT_EQ(energy.default_terms, 1 + 1 + 3);  // the bond, the angle at selenium, the three torsions
+  const auto* tripos =
+      dynamic_cast<const eng1_mm_tripos52_bt*>(built.engine_model->GetCurrentSetup().GetCurrentEngine());
+  ASSERT_NE(tripos, nullptr);
+  int checked = 0;
+  for (const BondTerm& t : tripos->bonded.bonds)
+    if (std::fabs(t.r0 - 0.196) < 1e-9) ++checked;
+  EXPECT_EQ(checked, 1);
 }
 
 }  // namespace
