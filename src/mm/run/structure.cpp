@@ -125,7 +125,8 @@ BuiltModel BuildModel(const molData& record, const ElementTable&) {
       const Vector3 p = a.GetPosition(frame);
       atom& added = m.AddAtom(atom(element(a.element), Position{float(p.x / 10), float(p.y / 10), float(p.z / 10)},
                                    static_cast<unsigned>(m.GetCRDSetCount())));
-      if (formal) added.formal_charge = static_cast<int>(std::lround(a.GetCharge(frame)));
+      if (const double q = a.GetCharge(frame); formal && std::fabs(q) <= 8)
+        added.formal_charge = static_cast<int>(std::lround(q));
       by_id[static_cast<int>(a.id)] = &added;
       built.atoms.push_back(a.id);
     }
