@@ -122,10 +122,9 @@ int eng1_mm_tripos52_bt::DefaultTerms() const {
 }
 
 std::string eng1_mm_tripos52_bt::EstimatesText() const {
-  int from_rows = 0, defaults = 0;
+  int from_rows = 0;
   for (const auto& [row, count] : estimated) from_rows += count;
-  for (const auto* list : {&missing.bonds, &missing.angles, &missing.torsions})
-    for (const auto& [key, count] : *list) defaults += count;
+  const int defaults = DefaultTerms();
   if (from_rows + defaults == 0) return "";
   const std::size_t terms = bonded.bonds.size() + bonded.angles.size() + bonded.torsions.size();
   std::string text = Sprintf("Tripos 5.2: %d of %d bonded terms use estimated values (%d from rows that borrow "
