@@ -140,11 +140,11 @@ constexpr const char* kAngles = R"(
 0xFFFF 0x0701 0xFFFF ?? 120.0 0.020  // sp2 nitrogen 120; as published sp2 centre
 0xFFFF 0x0703 0xFFFF ?? 120.0 0.020  // aromatic nitrogen 120; as published sp2 centre
 0xFFFF 0x0702 0xFFFF ?? 180.0 0.040  // sp nitrogen 180; as published sp centre
-0x0601 0x0800 0x0100 ?? 106.5 0.031  // C(=O)-O-H of acids 106-107 (formic acid); as the water row
-0x0603 0x0800 0x0100 ?? 109.0 0.031  // phenol C-O-H 109; as the water row
-0x0603 0x0800 0x0603 ?? 106.5 0.031  // furan C-O-C 106.5; as the water row
-0x0601 0x0800 0xFFFF ?? 116.0 0.031  // ester and enol-ether C-O-C 115-118 (methyl acetate 114.8); as the water row
-0x0603 0x0800 0xFFFF ?? 118.0 0.031  // anisole C-O-C 118; as the water row
+0x0601 0x0800 0x0100 ?? 106.5 0.031  // C(=O)-O-H of acids 106-107 (formic acid); constant borrowed from the water row
+0x0603 0x0800 0x0100 ?? 109.0 0.031  // phenol C-O-H 109; constant borrowed from the water row
+0x0603 0x0800 0x0603 ?? 106.5 0.031  // furan C-O-C 106.5; constant borrowed from the water row
+0x0601 0x0800 0xFFFF ?? 116.0 0.031  // ester and enol-ether C-O-C 115-118 (methyl acetate 114.8); constant borrowed from the water row
+0x0603 0x0800 0xFFFF ?? 118.0 0.031  // anisole C-O-C 118; constant borrowed from the water row
 0x0802 0x0603 0x0802 ?? 125.0 0.020  // carboxylate O-C-O 125; as published Br-C(sp2)-Br
 0x0802 0x0703 0x0802 ?? 125.0 0.020  // nitro O-N-O 125 (nitromethane 125.3); as published Br-C(sp2)-Br
 0x0601 0x0701 0x0100 ?? 110.5 0.020  // C=N-H 110.5 (methanimine); as published Br-C(sp2)-Br
@@ -183,9 +183,9 @@ constexpr const char* kTorsions = R"(
 0xFFFF 0x0603 0x0800 0xFFFF ?S? 0.850 -2.0  // phenol and anisole, planar: 3.4 kcal/mol = 2 torsions x 2V
 0x0801 0x0601 0x0800 0xFFFF ?S? 3.000 -1.0  // esters and acids Z: O=C-O-X cis
 0xFFFF 0x0601 0x0800 0xFFFF ?S? 5.000 -2.0  // ester C(=O)-O planar: barrier 13 kcal/mol with the row above
-0xFFFF 0x0603 0x0705 0xFFFF ?S? 0.500 -2.0  // anilide C(ar)-N, as C(ar)-C(sp2)
-0xFFFF 0x0603 0x0706 0xFFFF ?S? 0.500 -2.0  // aniline C(ar)-N, as C(ar)-C(sp2)
-0xFFFF 0x0603 0x0703 0xFFFF ?S? 0.500 -2.0  // nitrobenzene C(ar)-N, as C(ar)-C(sp2)
+0xFFFF 0x0603 0x0705 0xFFFF ?S? 0.600 -2.0  // anilide C(ar)-N, planar: borrowed from the C(ar)-C(sp2) row
+0xFFFF 0x0603 0x0706 0xFFFF ?S? 0.600 -2.0  // aniline C(ar)-N, planar: borrowed from the C(ar)-C(sp2) row
+0xFFFF 0x0603 0x0703 0xFFFF ?S? 0.600 -2.0  // nitrobenzene C(ar)-N, planar: borrowed from the C(ar)-C(sp2) row
 0xFFFF 0x0600 0x0703 0xFFFF ?S? 0.000 +3.0  // nitromethane's methyl turns freely (six-fold barrier 0.006 kcal/mol)
 0xFFFF 0x0603 0x0602 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
 0xFFFF 0x0601 0x0602 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
