@@ -1,14 +1,19 @@
 #!/bin/sh
-# Writes the small molecules of the mechanics tests as XYZ files under tests/fixtures/mm. Open Babel
+# Writes the small molecules of the mechanics tests as XYZ files under tests/fixtures/mm, and the ions as MOL
+# files with their formal charges. Open Babel
 # (Debian package openbabel) serves only to turn a SMILES string into a first 3D guess; its force fields,
 # minimiser and energies are never used as a reference. Run from the repository's top folder.
 set -e
+# Open Babel's threads spin without end on some machines; one thread is instant. A file that exists is kept, so
+# that the tests see the same starting geometries.
+export OMP_NUM_THREADS=1
 out=tests/fixtures/mm
 mkdir -p "$out"
 while read -r name smiles; do
   [ -z "$name" ] && continue
+  [ -e "$out/$name.xyz" ] && continue
   obabel -:"$smiles" --gen3d -oxyz -O "$out/$name.xyz" 2>/dev/null
-  sed -i "2s/.*/$name $smiles/" "$out/$name.xyz"
+  sed -i "2s|.*|$name $smiles|" "$out/$name.xyz"
 done <<'LIST'
 methane C
 ethane CC
@@ -34,4 +39,78 @@ chloromethane CCl
 methanethiol CS
 dimethyl_sulfide CSC
 water O
+styrene C=Cc1ccccc1
+stilbene C(=C/c1ccccc1)\c1ccccc1
+benzaldehyde O=Cc1ccccc1
+acetophenone CC(=O)c1ccccc1
+benzoic_acid OC(=O)c1ccccc1
+benzamide NC(=O)c1ccccc1
+methyl_benzoate COC(=O)c1ccccc1
+cinnamaldehyde O=C/C=C/c1ccccc1
+biphenyl c1ccc(cc1)-c1ccccc1
+benzophenone O=C(c1ccccc1)c1ccccc1
+benzonitrile N#Cc1ccccc1
+pyridine c1ccncc1
+pyrimidine c1cncnc1
+aniline Nc1ccccc1
+acetanilide CC(=O)Nc1ccccc1
+paracetamol CC(=O)Nc1ccc(O)cc1
+nitrobenzene [O-][N+](=O)c1ccccc1
+fluorobenzene Fc1ccccc1
+chlorobenzene Clc1ccccc1
+bromobenzene Brc1ccccc1
+vinyl_chloride C=CCl
+acetyl_chloride CC(=O)Cl
+thiophene c1ccsc1
+thioanisole CSc1ccccc1
+dimethyl_disulfide CSSC
+hydrazine NN
+hydroxylamine NO
+hydrogen_peroxide OO
+nitromethane C[N+](=O)[O-]
+methanimine C=N
+acetone_oxime CC(=NO)C
+thioacetone CC(=S)C
+carbon_dioxide O=C=O
+ketene C=C=O
+dimethyl_sulfoxide CS(=O)C
+dimethyl_sulfone CS(=O)(=O)C
+trimethylphosphine CP(C)C
+furan c1ccoc1
+oxazole c1cocn1
+imidazole c1c[nH]cn1
+pyrrole c1cc[nH]c1
+indole c1ccc2[nH]ccc2c1
+naphthalene c1ccc2ccccc2c1
+quinoline c1ccc2ncccc2c1
+caffeine Cn1cnc2c1c(=O)n(C)c(=O)n2C
+cyclobutane C1CCC1
+cubane C12C3C4C1C5C2C3C45
+oxetane C1COC1
+azetidine C1CNC1
+butadiene C=CC=C
+hexatriene C=CC=CC=C
+acrolein C=CC=O
+crotonaldehyde C/C=C/C=O
+anisole COc1ccccc1
+phenol Oc1ccccc1
+methyl_acetate CC(=O)OC
+methyl_formate COC=O
+acetic_acid CC(=O)O
+formamide NC=O
+acetamide CC(=O)N
+propyne CC#C
+acetonitrile CC#N
+LIST
+while read -r name smiles; do
+  [ -z "$name" ] && continue
+  [ -e "$out/$name.mol" ] && continue
+  obabel -:"$smiles" --gen3d -omol -O "$out/$name.mol" 2>/dev/null
+  sed -i "1s|.*|$name $smiles|" "$out/$name.mol"
+done <<'LIST'
+ammonium [NH4+]
+methylammonium C[NH3+]
+acetate CC(=O)[O-]
+glycine_zwitterion [NH3+]CC(=O)[O-]
+guanidinium NC(=[NH2+])N
 LIST

@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include <wx/choice.h>
 #include <wx/grid.h>
 
@@ -134,6 +137,26 @@ TEST_F(AppTest, MechanicsComputesOptimisesAndLoadsParameters) {
 }
 
 // The menu never enables "Do ESFF Calc"; the window opens when its command reaches the windows' table.
+// A long message (a selenium atom without a type, its terms on defaults) wraps within the window: the window keeps
+// its size and Close stays where it was.
+TEST_F(AppTest, MechanicsMessageWrapsAndNothingMoves) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "mechanics_selane.xyz";
+  std::ofstream(file) << "6\nmethaneselenol\nC 0 0 0\nSe 1.95 0 0\nH 2.3 1.4 0\nH -0.36 1.03 0\n"
+                         "H -0.36 -0.515 0.892\nH -0.36 -0.515 -0.892\n";
+  Open(file.string());
+  Send(Command::Mechanics);
+  wxTopLevelWindow& window = Window("Mechanics: ");
+  wxButton& close = Find<wxButton>(window, "Close");
+  const wxSize size = window.GetSize();
+  const wxPoint where = close.GetScreenPosition();
+  Click(window, "Calc Energy");
+  EXPECT_THAT(LabelsOf(window), HasSubstr("bonded terms rest on default parameters."));
+  EXPECT_THAT(LabelsOf(window), HasSubstr("C.3-untyped"));
+  EXPECT_EQ(window.GetSize(), size);
+  EXPECT_EQ(close.GetScreenPosition(), where);
+  std::filesystem::remove(file);
+}
+
 TEST_F(AppTest, EsffWindowGivesItsFixedEnergyAndAddsNoFrame) {
   Open(SourcePath("examples/benzene.mol"));
   EXPECT_FALSE(MenuAllows(workspace(), Command::EsffCalculation));

@@ -115,8 +115,8 @@ TEST(TypingRules, NeighboursTakeDistinctBondsAndUnknownSymbolsAreWildcards) {
 
 TEST(TriposTables, TypingChargesAndLookups) {
   const tripos52_tables t = tripos52_tables::Builtin();
-  EXPECT_EQ(t.atomtypes.size(), 23u);
-  EXPECT_EQ(t.vdw.size(), 24u);
+  EXPECT_EQ(t.atomtypes.size(), 30u);
+  EXPECT_EQ(t.vdw.size(), 26u);
   EXPECT_EQ(t.charges.size(), 19u);
   for (const tripos52_atomtype& row : t.atomtypes)  // an unknown symbol would match any element or bond
     EXPECT_TRUE(row.rule.warnings.empty()) << TypeName(row.id) << ": " << row.rule.warnings.front();
@@ -167,7 +167,7 @@ TEST(TriposTables, TypingChargesAndLookups) {
   t.PrintAtomTypes(list);
   EXPECT_NE(list.str().find("1: 0x0100 (-*) \"general hydrogen\""), std::string::npos);
   EXPECT_NE(list.str().find("0x0f00"), std::string::npos);
-  EXPECT_NE(list.str().find("23 entries."), std::string::npos);
+  EXPECT_NE(list.str().find("30 entries."), std::string::npos);
 }
 
 // The order of the rows decides: the last matching atom-type row of an element, the first bond row of a key (an
@@ -226,7 +226,7 @@ constexpr const char* kSilicon =
 TEST(TriposTables, ParameterFilesExtendOnlyTheirCopy) {
   tripos52_tables t = tripos52_tables::Builtin();
   EXPECT_EQ(ReadTriposFile(kSilicon, "silicon.t52", t), "general silicon");
-  EXPECT_EQ(t.atomtypes.size(), 24u);
+  EXPECT_EQ(t.atomtypes.size(), tripos52_tables::Standard().atomtypes.size() + 1);
   EXPECT_EQ(t.angles.size(), tripos52_tables::Standard().angles.size() + 1);  // the 7-token line is skipped
   EXPECT_EQ(t.torsions.size(), tripos52_tables::Standard().torsions.size() + 1);
   model silane;
@@ -456,13 +456,12 @@ TEST(TriposEngine, LogNamesTheEstimatedRows) {
   EXPECT_EQ(amine[0],
             "Tripos 5.2: 4 of 21 bonded terms use estimated values (4 from rows that borrow another row's constant, 0 "
             "from the defaults for terms no row covers).\n"
-            "Estimated rows: angle 0xFFFF-0x0700-0xFFFF ?? (3), bond 0x0600-0x0700 S (1)");
-  const std::vector<std::string> phosphine = logged(15, {{1, 1, 60}, {1, 1, 180}});
-  ASSERT_EQ(phosphine.size(), 1u);
-  EXPECT_NE(phosphine[0].find("Tripos 5.2: 10 of 21 bonded terms use estimated values (0 from rows"), std::string::npos)
-      << phosphine[0];
-  EXPECT_NE(phosphine[0].find("\nDefault bond parameters for 0x0600-0x0F00 (1)\n"), std::string::npos)
-      << phosphine[0];
+            "Estimated rows: angle *-N.3-* ?? (3), bond C.3-N.3 S (1)");
+  const std::vector<std::string> selane = logged(34, {{1, 1, 60}, {1, 1, 180}});
+  ASSERT_EQ(selane.size(), 1u);
+  EXPECT_NE(selane[0].find("Tripos 5.2: 10 of 21 bonded terms use estimated values (0 from rows"), std::string::npos)
+      << selane[0];
+  EXPECT_NE(selane[0].find("\nDefault bond parameters for C.3-untyped (1)\n"), std::string::npos) << selane[0];
 }
 
 }  // namespace

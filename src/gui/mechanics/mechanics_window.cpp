@@ -52,13 +52,26 @@ class RunProgress {
   std::chrono::steady_clock::time_point last_{};
 };
 
+constexpr int kMessageColumns = 64;
+
+// A label of a fixed size in characters and lines, which wraps what it is given rather than grow.
+wxStaticText* FixedLabel(Form& form, int columns, int rows) {
+  auto* label = new wxStaticText{form.window(), wxID_ANY, {}, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE};
+  const wxSize size{columns * label->GetCharWidth(), rows * label->GetCharHeight()};
+  label->SetInitialSize(size);
+  label->SetMinSize(size);
+  label->SetMaxSize(size);
+  form.Add("", label);
+  return label;
+}
+
 class MechanicsWindow : public ToolWindow {
  public:
   explicit MechanicsWindow(const ToolContext& context) : ToolWindow{context} {
     Form top = form.Row();
     top.Button("Calc Energy", [this] { Guard([this] { CalcEnergy(); }); });
-    top.Output("", [this] { return energy_text_; }).Width(24);
-    form.Output("", [this] { return missing_text_; }).Width(60);
+    energy_label_ = FixedLabel(top, 36, 1);
+    message_label_ = FixedLabel(form, kMessageColumns, 7);
     Form runs = form.Grid(2);
     runs.Button("Geometry Optimization", [this] { Guard([this] { GeomOpt(); }); });
     runs.Button("Show Energy Curve", [this] {
@@ -70,8 +83,8 @@ class MechanicsWindow : public ToolWindow {
     runs.Button("Scan Range", [this] { Guard([this] { Scan(); }); }).EnabledIf([this] {
       return record().CurrentZMatrix() != nullptr;
     });
-    form.Output("", [this] { return status_; }).Width(60);
     form.Buttons().Button("Close", [this] { Hide(); });
+    ShowMessages();
   }
 
  private:
@@ -83,11 +96,32 @@ class MechanicsWindow : public ToolWindow {
       ShowMessageBox(this, std::string("Error: ") + error.what());
     }
     form.Load();
+    ShowMessages();
+  }
+
+  // The energy and the messages keep the size they were given: a long message wraps, and neither the window nor its
+  // buttons move.
+  void ShowMessages() {
+    energy_label_->SetLabelText(wxString::FromUTF8(energy_text_));
+    std::string text = defaults_text_;
+    for (const std::string* part : {&missing_text_, &bonds_text_, &status_})
+      if (!part->empty()) text += (text.empty() ? "" : "\n") + *part;
+    message_label_->SetLabelText(wxString::FromUTF8(text));
+    message_label_->Wrap(message_label_->GetMinSize().x);
   }
 
   mm::BuiltModel Build() {
     mm::BuiltModel built = mm::BuildModel(record(), record().elements);
     built.engine_model->tripos52 = &ProgramTables();
+    // A structure of many atoms whose file gives no bonds is shown without them; the force field bonds it anyway.
+    int shown = 0;
+    if (!record().steps.empty())
+      for (const BondRecord& b : record().CurrentStep().bonds) shown += static_cast<int>(b.type) > 0 && b.shown;
+    bonds_text_ = built.bonds_from_distances > 0 && shown == 0
+                      ? Sprintf("The file gives no bonds and the view shows none: the force field made %d bonds of "
+                                "its own from distances. Action > Goodies > Calculate Bonds draws bonds in the view.",
+                                built.bonds_from_distances)
+                      : "";
     return built;
   }
 
@@ -101,6 +135,9 @@ class MechanicsWindow : public ToolWindow {
     }
     energy_text_ = EnergyText(result.energy);
     missing_text_ = result.missing;
+    defaults_text_ = result.default_terms > 0 ? Sprintf("%d of %d bonded terms rest on default parameters.",
+                                                         result.default_terms, result.terms)
+                                              : "";
     context().Changed();
   }
 
@@ -344,7 +381,11 @@ class MechanicsWindow : public ToolWindow {
 
   std::string energy_text_ = "E = ";
   std::string missing_text_;
+  std::string defaults_text_;
+  std::string bonds_text_;
   std::string status_;
+  wxStaticText* energy_label_ = nullptr;
+  wxStaticText* message_label_ = nullptr;
   ParameterEditor* editor_ = nullptr;  // a child window: destroyed with this one
 };
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/text.h"
+#include "mm/forcefield/out_of_plane.h"
 
 namespace osprey::mm {
 namespace {
@@ -34,18 +35,56 @@ void SetSeries(TorsionTerm& term, double V, double n) {
   term.cos_n = {slots[0], -slots[1], slots[2], 0};
 }
 
+// A formal charge is added to the atom's partial charge. On an oxygen of a carboxylate or nitro group, or a
+// nitrogen of a guanidinium, it is shared by the like atoms that the group's conjugated bonds join to its centre,
+// which are one resonance form's choice of the same atom.
+void AddFormalCharges(model& m) {
+  for (const auto& a : m.atom_list) {
+    if (a->formal_charge == 0) continue;
+    std::vector<atom*> sharing{a.get()};
+    for (const connection& c : a->cr_list) {
+      if (c.link->bt.GetValue() != kConjugated || a->cr_list.size() > 3) continue;
+      const atom* centre = c.partner;
+      const bool group = centre->atmtp == 0x0604 || (a->atmtp == 0x0802 && centre->cr_list.size() == 3);
+      if (!group) continue;
+      for (const connection& other : centre->cr_list)
+        if (other.partner != a.get() && other.link->bt.GetValue() == kConjugated && other.partner->atmtp == a->atmtp)
+          sharing.push_back(other.partner);
+      break;
+    }
+    for (atom* x : sharing) x->charge += static_cast<double>(a->formal_charge) / static_cast<double>(sharing.size());
+  }
+}
+
+// Three-bonded centres that stay flat: sp2, aromatic and guanidinium carbons and amide nitrogens.
+bool IsPlanarCentre(const atom& a) {
+  switch (a.atmtp) {
+    case 0x0601: case 0x0603: case 0x0604: case 0x0705: return true;
+    default: return false;
+  }
+}
+
+// The out-of-plane constant, kcal/mol/deg^2 as the angle rows: that of the published sp2 angle rows. An estimate:
+// it keeps a carbonyl's oxygen in the plane of its carbon's other bonds against the pull of the 1-4 terms.
+constexpr double kOutOfPlaneK = 0.020 * 13744.5;  // kJ/mol/rad^2
+
 }  // namespace
 
 eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
   model& m = *stp->GetModel();
   tables.DoAtomTyping(m);
   tables.SetPartialCharges(m);
+  AddFormalCharges(m);
   for (atom* a : stp->mm_atmtab)
     if (a->atmtp < 0) ++missing.untyped[a->el.GetSymbol()];
   BondedParameters parameters{
       .bond = [&](const atom& a, const atom& b, bondtype bt, BondTerm& t) {
         const BondParameters p = tables.GetBondStretchParams(a.atmtp, b.atmtp, bt);
         t.r0 = p.r0, t.k = p.k;
+        // A bond no row covers keeps the default constant but the length of the two atoms' covalent radii, not
+        // the 1.1 A of a bond to hydrogen.
+        const double reach = CovalentRadius(a.el.GetAtomicNumber()) + CovalentRadius(b.el.GetAtomicNumber());
+        if (!p.found && reach > 0) t.r0 = reach * 0.1;
         if (!p.estimate.empty()) ++estimated[p.estimate];
         return p.found;
       },
@@ -67,14 +106,25 @@ eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
                               auto& list = kind == 1 ? missing.bonds : kind == 2 ? missing.angles : missing.torsions;
                               ++list[Key(atoms)];
                             });
+  oop = BuildOutOfPlaneTerms(*this, bonded, IsPlanarCentre,
+                             [](const std::array<const atom*, 4>&, const std::array<bondtype, 3>&, OutOfPlaneTerm& t) {
+                               t.psi0 = 0, t.k = kOutOfPlaneK;
+                               return true;
+                             });
   if (const std::string text = EstimatesText(); !text.empty()) m.PrintToLog(text);
 }
 
-std::string eng1_mm_tripos52_bt::EstimatesText() const {
-  int from_rows = 0, defaults = 0;
-  for (const auto& [row, count] : estimated) from_rows += count;
+int eng1_mm_tripos52_bt::DefaultTerms() const {
+  int defaults = 0;
   for (const auto* list : {&missing.bonds, &missing.angles, &missing.torsions})
     for (const auto& [key, count] : *list) defaults += count;
+  return defaults;
+}
+
+std::string eng1_mm_tripos52_bt::EstimatesText() const {
+  int from_rows = 0;
+  for (const auto& [row, count] : estimated) from_rows += count;
+  const int defaults = DefaultTerms();
   if (from_rows + defaults == 0) return "";
   const std::size_t terms = bonded.bonds.size() + bonded.angles.size() + bonded.torsions.size();
   std::string text = Sprintf("Tripos 5.2: %d of %d bonded terms use estimated values (%d from rows that borrow "
@@ -97,7 +147,7 @@ void eng1_mm_tripos52_bt::ComputeBT1(int level) {
 }
 void eng1_mm_tripos52_bt::ComputeBT2(int level) { energy_bt2 = EvaluateAngles(*this, bonded, level != 0); }
 void eng1_mm_tripos52_bt::ComputeBT3(int level) { energy_bt3 = EvaluateTorsions(*this, bonded, level != 0); }
-void eng1_mm_tripos52_bt::ComputeBT4(int) { energy_bt4 = 0; }
+void eng1_mm_tripos52_bt::ComputeBT4(int level) { energy_bt4 = EvaluateOutOfPlane(*this, bonded, oop, level != 0); }
 
 eng1_mm_tripos52_bp::eng1_mm_tripos52_bp(setup& s, int level) : engine(s, level) {
   bp_fc_solute = 5000.0;

@@ -1,5 +1,5 @@
-// The Tripos 5.2 engines: atom types and charges from the tables, bond-stretch, angle and torsion terms (no
-// out-of-plane term) and van der Waals and Coulomb pairs, inside a spherical wall or, without an engine id, in a
+// The Tripos 5.2 engines: atom types and charges from the tables (formal charges added), bond-stretch, angle and
+// torsion terms, out-of-plane terms that keep sp2, aromatic and planar-nitrogen centres flat, and van der Waals and Coulomb pairs, inside a spherical wall or, without an engine id, in a
 // periodic box under the minimum image. The box engine's virial, like the default periodic engine's, holds the
 // bond-stretch and pair terms.
 #pragma once
@@ -12,6 +12,7 @@
 
 #include "mm/engine/boundary.h"
 #include "mm/forcefield/bonded.h"
+#include "mm/forcefield/out_of_plane.h"
 #include "mm/forcefield/pairs.h"
 #include "mm/forcefield/tripos52_tables.h"
 
@@ -31,9 +32,12 @@ class eng1_mm_tripos52_bt : public virtual eng1_mm {
   // How many bonded terms rest on estimates, rows that borrow another row's constant or the defaults, and
   // which; empty when none do. Written to the model's log once when the engine is built.
   std::string EstimatesText() const;
+  int DefaultTerms() const;  // bonded terms that no row covers
+
 
   const tripos52_tables& tables;
   BondedTerms bonded;
+  std::vector<OutOfPlaneTerm> oop;
   MissingParameters missing;              // atoms and terms that took default values
   std::map<std::string, int> estimated;  // terms by the estimated row they use
 };

@@ -126,7 +126,7 @@ void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text) 
     const std::vector<std::string> t = Tokens(row);
     if (t.size() < kMinimumTokens[kind]) continue;
     ReadRow(tables, kind, t, row, false);
-    if (line.find("as published") == std::string_view::npos) continue;
+    if (line.find("as published") == std::string_view::npos && line.find("borrowed") == std::string_view::npos) continue;
     if (kind == 1) tables.bonds.back().estimate = true;
     if (kind == 2) tables.angles.back().estimate = true;
     if (kind == 3) tables.torsions.back().estimate = true;
@@ -233,7 +233,20 @@ std::ostream& tripos52_tables::PrintAtomTypes(std::ostream& out) const {
   return out << atomtypes.size() << " entries." << std::endl;
 }
 
-std::string TypeName(int type) { return type < 0 ? "untyped" : Sprintf("0x%04X", type); }
+// The names by which the force field's own descriptions know its types; a type of a parameter file that has none
+// is shown by its number.
+std::string TypeName(int type) {
+  static const std::map<int, const char*> kNames = {
+      {0x0100, "H"},     {0x0600, "C.3"},   {0x0601, "C.2"},   {0x0602, "C.1"},  {0x0603, "C.ar"},
+      {0x0604, "C.cat"}, {0x0700, "N.3"},   {0x0701, "N.2"},   {0x0702, "N.1"},  {0x0703, "N.ar"},
+      {0x0704, "N.4"},   {0x0705, "N.am"},  {0x0706, "N.pl3"}, {0x0800, "O.3"},  {0x0801, "O.2"},
+      {0x0802, "O.co2"}, {0x0900, "F"},     {0x0F00, "P.3"},   {0x1000, "S.3"},  {0x1001, "S.2"},
+      {0x1002, "S.O"},   {0x1003, "S.O2"},  {0x1100, "Cl"},    {0x2300, "Br"},   {0x3500, "I"},
+      {kAnyType, "*"}};
+  if (type < 0) return "untyped";
+  const auto it = kNames.find(type);
+  return it != kNames.end() ? it->second : Sprintf("0x%04X", type);
+}
 
 void AppendMissingLine(std::string& text, const char* what, const std::map<std::string, int>& items) {
   if (items.empty()) return;

@@ -96,7 +96,7 @@ class tripos52_tables {
 };
 
 // Reads the rows of one kind from text, one row a line; "//" starts a comment. A row whose comment says "as
-// published" borrows its constant from another row and is marked an estimate.
+// published" or "borrowed" takes its constant from another row and is marked an estimate.
 void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text);
 
 // Reads a ".t52" parameter file: line 1 an atom type, line 2 ignored, then blocks of bond, angle, torsion, van der
@@ -113,6 +113,7 @@ struct MissingParameters {
   bool empty() const { return untyped.empty() && bonds.empty() && angles.empty() && torsions.empty(); }
   std::string Text() const;
 };
+// "C.ar", "N.3", "*" for the wildcard, "untyped" for -1, the number for a type without a name.
 std::string TypeName(int type);
 // A line "what name (count), name (count)" after any text already there; nothing for no items.
 void AppendMissingLine(std::string& text, const char* what, const std::map<std::string, int>& items);

@@ -1,6 +1,7 @@
 #include "mm/model/element.h"
 
 #include <iostream>
+#include <iterator>
 
 namespace osprey::mm {
 namespace {
@@ -188,6 +189,24 @@ void bondtype::Previous() { code_ = code_ > kConjugated && code_ <= kTriple ? co
 
 std::ostream& operator<<(std::ostream& out, bondtype type) {
   return out << (Valid(type.code_) ? kLowerNames[type.code_] : "???");
+}
+
+double CovalentRadius(int atomic_number) {
+  static constexpr double kRadii[] = {
+#include "mm/model/covalent_radii.inc"
+  };
+  return atomic_number > 0 && atomic_number < static_cast<int>(std::size(kRadii)) ? kRadii[atomic_number] : 0.0;
+}
+
+int MostBonds(int atomic_number) {
+  switch (atomic_number) {
+    case 1: case 9: case 17: case 35: case 53: return 1;
+    case 8: return 2;
+    case 5: case 6: case 7: case 14: return 4;
+    case 15: return 5;
+    case 16: return 6;
+    default: return 8;
+  }
 }
 
 }  // namespace osprey::mm

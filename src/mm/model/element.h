@@ -54,6 +54,12 @@ class bondtype {
   std::int32_t code_ = -1;
 };
 
+// Covalent radius in Angstrom (Cordero et al. 2008; sp3 carbon); 0 for an element beyond curium or undefined.
+double CovalentRadius(int atomic_number);
+// The most bonds an atom of the element takes when bonds are found from distances: its usual valence (C 4, N 4 as
+// in ammonium, O 2, hydrogen and halogens 1, P 5, S 6), 8 for the others.
+int MostBonds(int atomic_number);
+
 inline constexpr int kConjugated = 0, kSingle = 1, kDouble = 2, kTriple = 3, kQuadruple = 4;
 
 }  // namespace osprey::mm

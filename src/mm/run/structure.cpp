@@ -12,17 +12,24 @@
 #include "geometry/z_matrix.h"
 #include "mm/engine/setup.h"
 #include "mm/forcefield/tripos52_engine.h"
+#include "mm/model/perception.h"
 #include "base/typed_numbers.h"
 
 namespace osprey::mm {
 namespace {
 
-int Valence(int z) {
-  switch (z) {
-    case 6: return 4;
-    case 7: return 3;
-    case 8: return 2;
-    case 16: return 2;
+// A formal charge moves a nitrogen, oxygen or sulphur's valence with it (ammonium 4, alkoxide 1) and takes one
+// from a carbon's. A sulphur with three or four neighbours is that of a sulfoxide or sulfone (valence 4 or 6), a
+// phosphorus with four that of a phosphate or phosphine oxide (5).
+int Valence(const atom& a) {
+  const int q = a.formal_charge;
+  const int n = static_cast<int>(a.cr_list.size());
+  switch (a.el.GetAtomicNumber()) {
+    case 6: return 4 - std::abs(q);
+    case 7: return 3 + q;
+    case 8: return 2 + q;
+    case 15: return n == 4 ? 5 : 3;
+    case 16: return (n >= 3 ? 2 * n - 2 : 2) + q;
     default: return 0;
   }
 }
@@ -47,7 +54,7 @@ void OrderBonds(const std::vector<bond*>& guessed) {
         const int code = c.link->bt.GetValue();
         used += code == kDouble ? 2 : code == kTriple ? 3 : 1;
       }
-      spare[end] = Valence(end->el.GetAtomicNumber()) - used;
+      spare[end] = Valence(*end) - used;
     }
   auto open = [&](const bond* b) {
     return b->bt.GetValue() != kTriple && spare[b->atmr[0]] > 0 && spare[b->atmr[1]] > 0;
@@ -90,40 +97,6 @@ void OrderBonds(const std::vector<bond*>& guessed) {
   }
 }
 
-// Six-rings whose bonds alternate between single and double become conjugated.
-void ConjugateRings(model& m) {
-  std::vector<bond*> ring_bonds;
-  for (auto& start : m.bond_list) {
-    if (start->bt.GetValue() != kDouble) continue;
-    // Walk a-b (double), then single, double, single, double, single back to a.
-    std::vector<bond*> path{start.get()};
-    std::vector<atom*> atoms{start->atmr[0], start->atmr[1]};
-    std::function<bool(int)> walk = [&](int depth) {
-      atom* here = atoms.back();
-      const int wanted = depth % 2 == 1 ? kSingle : kDouble;
-      for (const connection& c : here->cr_list) {
-        if (c.link->bt.GetValue() != wanted || std::find(path.begin(), path.end(), c.link) != path.end()) continue;
-        if (depth == 5) {
-          if (c.partner == atoms.front()) {
-            path.push_back(c.link);
-            return true;
-          }
-          continue;
-        }
-        if (std::find(atoms.begin(), atoms.end(), c.partner) != atoms.end()) continue;
-        path.push_back(c.link);
-        atoms.push_back(c.partner);
-        if (walk(depth + 1)) return true;
-        path.pop_back();
-        atoms.pop_back();
-      }
-      return false;
-    };
-    if (walk(1)) ring_bonds.insert(ring_bonds.end(), path.begin(), path.end());
-  }
-  for (bond* b : ring_bonds) b->bt = bondtype(kConjugated);
-}
-
 bondtype EngineBondType(BondType type) {
   switch (type) {
     case BondType::Double: return bondtype(kDouble);
@@ -142,6 +115,8 @@ BuiltModel BuildModel(const molData& record, const ElementTable&) {
   if (record.cell) ShowMessage("The cell is ignored: the atoms are computed as a free cluster.");
   const int frame = record.Frame();
   std::unordered_map<int, atom*> by_id;
+  // A MOL or CML file's charges are formal charges, whole numbers on the atoms that carry them.
+  const bool formal = record.values.hasCharge1 && record.values.charge1Name == "Formal charge";
   {
     ChangeBatch batch(m);
     m.atom_list.reserve(record.atoms.size());
@@ -150,23 +125,32 @@ BuiltModel BuildModel(const molData& record, const ElementTable&) {
       const Vector3 p = a.GetPosition(frame);
       atom& added = m.AddAtom(atom(element(a.element), Position{float(p.x / 10), float(p.y / 10), float(p.z / 10)},
                                    static_cast<unsigned>(m.GetCRDSetCount())));
+      if (const double q = a.GetCharge(frame); formal && std::fabs(q) <= 8)
+        added.formal_charge = static_cast<int>(std::lround(q));
       by_id[static_cast<int>(a.id)] = &added;
       built.atoms.push_back(a.id);
     }
-    std::vector<bond*> guessed;
+    // The bonds the file or the user gave keep their orders. Those the view made from distances follow the
+    // element radii of the preferences and may join the far corners of a small ring: when the file gives no
+    // bonds, the force field finds its own, limited by each atom's valence, and orders them by the valences.
     if (!record.steps.empty())
       for (const BondRecord& b : record.CurrentStep().bonds) {
         if (static_cast<int>(b.type) <= 0 || b.type == BondType::Hydrogen || !b.shown) continue;
+        if (b.dynamic && !record.bondsFromFile) continue;
         auto i = by_id.find(static_cast<int>(b.atom1)), j = by_id.find(static_cast<int>(b.atom2));
         if (i == by_id.end() || j == by_id.end() || i->second == j->second) continue;
-        // The record's order of a bond made from distances comes from a length ratio that calls benzene single and
-        // ethyne double; those bonds start single and take their orders from the valences.
-        const bool from_distances = b.dynamic;
-        bond& made = m.AddBond(bond(i->second, j->second, from_distances ? bondtype(kSingle) : EngineBondType(b.type)));
-        if (from_distances) guessed.push_back(&made);
+        if (std::any_of(i->second->cr_list.begin(), i->second->cr_list.end(),
+                        [&](const connection& c) { return c.partner == j->second; }))
+          continue;
+        m.AddBond(bond(i->second, j->second, EngineBondType(b.type)));
       }
-    OrderBonds(guessed);
-    ConjugateRings(m);
+    if (!record.bondsFromFile) {
+      const std::vector<bond*> guessed = BondByDistances(m);
+      built.bonds_from_distances = static_cast<int>(guessed.size());
+      OrderBonds(guessed);
+    }
+    PerceiveAromaticRings(m);
+    ConjugateDelocalisedGroups(m);
   }
   m.GetCurrentSetup().UpdateSetupInfo();
   return built;
@@ -179,7 +163,12 @@ EnergyResult CalcEnergy(model& m) {
   if (!e) return result;
   result.has_engine = true;
   result.energy = e->energy;
-  if (const auto* tripos = dynamic_cast<const eng1_mm_tripos52_bt*>(e)) result.missing = tripos->missing.Text();
+  if (const auto* tripos = dynamic_cast<const eng1_mm_tripos52_bt*>(e)) {
+    result.missing = tripos->missing.Text();
+    result.default_terms = tripos->DefaultTerms();
+    result.terms = static_cast<int>(tripos->bonded.bonds.size() + tripos->bonded.angles.size() +
+                                    tripos->bonded.torsions.size());
+  }
   return result;
 }
 

@@ -17,16 +17,22 @@ namespace osprey::mm {
 struct BuiltModel {
   std::unique_ptr<model> engine_model;
   std::vector<AtomId> atoms;  // the record's atom of each model atom; ghosts have none
+  int bonds_from_distances = 0;  // made by the force field because the file gives none
 };
 
-// Angstrom to nm, engine elements and bond orders. Hydrogen bonds give no engine bond and ghost atoms no engine
-// atom. Bonds made from distances get orders from the valences C 4, N 3, O 2, S 2 (the shorter bond first), and a
-// six-ring of alternating single and double bonds becomes conjugated.
+// Angstrom to nm, engine elements, formal charges (of a MOL or CML file) and bond orders. Hydrogen bonds give no
+// engine bond and ghost atoms no engine atom. When the file gives no bonds, the view's bonds from distances are
+// replaced by the force field's own, limited by valence (BondByDistances), which get orders from the valences
+// C 4, N 3, O 2, S 2 (4 or 6 with three or four neighbours), P 3 (5 with four), moved by a formal charge, the
+// shorter bond first. Aromatic rings, carboxylate, nitro and
+// guanidinium groups then become conjugated (perception.h).
 BuiltModel BuildModel(const molData& record, const ElementTable& elements);
 
 struct EnergyResult {
   double energy = 0;          // kJ/mol
   std::string missing;        // atoms and terms that took default parameters
+  int default_terms = 0;      // bonded terms that no row covers
+  int terms = 0;              // bonded terms
   bool has_engine = false;
 };
 EnergyResult CalcEnergy(model& m);

@@ -1,0 +1,150 @@
+#include "mm/model/perception.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "base/neighbour_grid.h"
+
+namespace osprey::mm {
+namespace {
+
+constexpr double kBondReach = 1.25;      // times the sum of the covalent radii
+
+Vector3 PositionOf(const atom& a) {  // Angstrom
+  const float* p = a.GetCRD(0);
+  return Vector3{p[0] * 10.0, p[1] * 10.0, p[2] * 10.0};
+}
+
+int Z(const atom* a) { return a->el.GetAtomicNumber(); }
+int Neighbours(const atom* a) { return static_cast<int>(a->cr_list.size()); }
+
+bond* FindLink(const atom* a, const atom* b) {
+  for (const connection& c : a->cr_list)
+    if (c.partner == b) return c.link;
+  return nullptr;
+}
+
+// The pi electrons a ring atom gives, or -1 when it cannot be part of an aromatic ring.
+int PiElectrons(const atom* a) {
+  const int q = a->formal_charge;
+  switch (Z(a)) {
+    case 6: return Neighbours(a) == 3 ? 1 - q : -1;
+    case 7: return Neighbours(a) == 2 ? 1 : Neighbours(a) == 3 ? 2 - q : -1;
+    case 8:
+    case 16: return Neighbours(a) == 2 ? 2 : -1;
+    default: return -1;
+  }
+}
+
+// Every ring of five or six atoms, each once, as the walk round it.
+std::vector<std::vector<atom*>> SmallRings(model& m) {
+  std::set<std::vector<atom*>> seen;
+  std::vector<std::vector<atom*>> rings;
+  std::vector<atom*> path;
+  std::function<void(atom*)> walk = [&](atom* here) {
+    if (path.size() > 6) return;
+    for (const connection& c : here->cr_list) {
+      atom* next = c.partner;
+      if (next == path.front() && path.size() >= 5) {
+        std::vector<atom*> key = path;
+        std::sort(key.begin(), key.end());
+        if (seen.insert(key).second) rings.push_back(path);
+        continue;
+      }
+      if (path.size() == 6 || std::find(path.begin(), path.end(), next) != path.end()) continue;
+      if (PiElectrons(next) < 0) continue;
+      path.push_back(next);
+      walk(next);
+      path.pop_back();
+    }
+  };
+  for (auto& start : m.atom_list) {
+    if (PiElectrons(start.get()) < 0) continue;
+    path = {start.get()};
+    walk(start.get());
+  }
+  return rings;
+}
+
+}  // namespace
+
+std::vector<bond*> BondByDistances(model& m) {
+  std::vector<Vector3> points;
+  double largest = 0;
+  for (const auto& a : m.atom_list) {
+    points.push_back(PositionOf(*a));
+    largest = std::max(largest, CovalentRadius(Z(a.get())));
+  }
+  std::vector<bond*> made;
+  if (largest <= 0) return made;
+  struct Candidate {
+    double ratio;
+    int i, j;
+  };
+  std::vector<Candidate> candidates;
+  const NeighbourGrid grid(points, 2 * largest * kBondReach);
+  for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+    const double ri = CovalentRadius(Z(m.atom_list[i].get()));
+    if (ri <= 0) continue;
+    grid.ForEachNear(points[i], [&](const NeighbourGrid::Neighbour& near) {
+      if (near.index <= i) return;
+      const double reach = ri + CovalentRadius(Z(m.atom_list[near.index].get()));
+      const double d = near.offset.Length();
+      if (d > 0.1 && d < kBondReach * reach) candidates.push_back({d / reach, i, near.index});
+    });
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.ratio < b.ratio; });
+  for (const Candidate& c : candidates) {
+    atom* a = m.atom_list[c.i].get();
+    atom* b = m.atom_list[c.j].get();
+    if (Neighbours(a) >= MostBonds(Z(a)) || Neighbours(b) >= MostBonds(Z(b)) || FindLink(a, b)) continue;
+    made.push_back(&m.AddBond(bond(a, b, bondtype(kSingle))));
+  }
+  return made;
+}
+
+void PerceiveAromaticRings(model& m) {
+  std::vector<std::vector<atom*>> rings;
+  for (std::vector<atom*>& ring : SmallRings(m)) {
+    int electrons = 0;
+    for (const atom* a : ring) electrons += PiElectrons(a);
+    if (electrons == 6) rings.push_back(std::move(ring));
+  }
+  std::set<const atom*> in_rings;
+  for (const auto& ring : rings) in_rings.insert(ring.begin(), ring.end());
+  for (const auto& ring : rings) {
+    bool exocyclic = false;
+    for (const atom* a : ring)
+      for (const connection& c : a->cr_list)
+        exocyclic = exocyclic || (c.link->bt.GetValue() == kDouble && !in_rings.contains(c.partner));
+    if (exocyclic) continue;
+    for (std::size_t i = 0; i < ring.size(); ++i) FindLink(ring[i], ring[(i + 1) % ring.size()])->bt = bondtype(kConjugated);
+  }
+}
+
+void ConjugateDelocalisedGroups(model& m) {
+  for (auto& centre : m.atom_list) {
+    const atom* x = centre.get();
+    if (Neighbours(x) != 3 || (Z(x) != 6 && Z(x) != 7)) continue;
+    std::vector<bond*> oxygens, nitrogens;
+    bool others_single = true;  // the bonds to anything but those nitrogens
+    for (const connection& c : x->cr_list) {
+      if (Z(c.partner) == 8 && Neighbours(c.partner) == 1) oxygens.push_back(c.link);
+      if (Z(c.partner) == 7 && Neighbours(c.partner) == 3 && c.link->bt.GetValue() <= kDouble) {
+        nitrogens.push_back(c.link);
+      } else {
+        others_single = others_single && c.link->bt.GetValue() == kSingle;
+      }
+    }
+    if (oxygens.size() == 2) {
+      for (bond* b : oxygens) b->bt = bondtype(kConjugated);
+    } else if (Z(x) == 6 && others_single && nitrogens.size() >= 2) {
+      for (bond* b : nitrogens) b->bt = bondtype(kConjugated);
+    }
+  }
+}
+
+}  // namespace osprey::mm

@@ -1,0 +1,557 @@
+// Everyday organic molecules (tests/fixtures/mm, made by scripts/mm_fixtures.sh: XYZ files without bonds, MOL files
+// with bonds and formal charges) optimised by the Tripos 5.2 engine and judged against textbook geometry: mean bond
+// lengths of organic compounds by bond kind (Allen et al., J. Chem. Soc. Perkin Trans. 2 (1987) S1, and microwave
+// structures of the named molecules), angles by the centre's hybridisation with the measured angles at two-bonded
+// O, N and S centres, flat sp2 centres, and conjugated single bonds in their planar form (esters and acids Z).
+// With OSPREY_MM_TABLE set to a file name, the test writes the table of the guide there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <numbers>
+#include <sstream>
+
+#include "base/text.h"
+#include "geometry/bonds.h"
+#include "mm/engine/setup.h"
+#include "mm/run/dynamics.h"
+#include "mm/forcefield/tripos52_engine.h"
+#include "mm/run/structure.h"
+#include "preferences/elements.h"
+#include "support/test_support.h"
+
+namespace osprey::mm {
+namespace {
+
+// An XYZ file gets the view's bonds from distances, as opening it does; a MOL file its own bonds and charges.
+molData ReadFixture(const std::string& name) {
+  molData record;
+  record.steps.resize(1);
+  std::ifstream xyz(FixturePath("mm/" + name + ".xyz"));
+  if (xyz) {
+    int count = 0;
+    std::string line;
+    xyz >> count;
+    std::getline(xyz, line);
+    std::getline(xyz, line);
+    for (int i = 0; i < count; ++i) {
+      std::string symbol;
+      double x, y, z;
+      xyz >> symbol >> x >> y >> z;
+      record.AddAtom(ElementIndexOfSymbol(symbol).value(), Vector3{x, y, z});
+    }
+    BuildBonds(record);
+    return record;
+  }
+  std::ifstream mol(FixturePath("mm/" + name + ".mol"));
+  EXPECT_TRUE(mol) << name;
+  std::string line;
+  for (int i = 0; i < 4 && std::getline(mol, line); ++i) {}
+  const int atoms = std::stoi(line.substr(0, 3)), bonds = std::stoi(line.substr(3, 3));
+  std::vector<double> charges;
+  for (int i = 0; i < atoms && std::getline(mol, line); ++i) {
+    std::istringstream words(line);
+    double x, y, z;
+    std::string symbol;
+    int mass, code;
+    words >> x >> y >> z >> symbol >> mass >> code;
+    record.AddAtom(ElementIndexOfSymbol(symbol).value(), Vector3{x, y, z});
+    charges.push_back(code >= 1 && code <= 7 ? 4 - code : 0);
+  }
+  for (int i = 0; i < bonds && std::getline(mol, line); ++i) {
+    const int a = std::stoi(line.substr(0, 3)), b = std::stoi(line.substr(3, 3)), order = std::stoi(line.substr(6, 3));
+    record.CurrentStep().bonds.push_back(BondRecord{
+        .atom1 = record.atoms[a - 1].id, .atom2 = record.atoms[b - 1].id,
+        .type = order == 2 ? BondType::Double : order == 3 ? BondType::Triple : BondType::Single});
+  }
+  while (std::getline(mol, line))
+    if (line.starts_with("M  CHG")) {
+      std::istringstream words(line.substr(6));
+      int pairs, atom, charge;
+      words >> pairs;
+      for (int k = 0; k < pairs && words >> atom >> charge; ++k) charges[atom - 1] = charge;
+    }
+  for (std::size_t i = 0; i < charges.size(); ++i) record.atoms[i].SetCharge(0, charges[i]);
+  record.values.hasCharge1 = true;
+  record.values.charge1Name = "Formal charge";
+  record.bondsFromFile = true;
+  return record;
+}
+
+using P3 = std::array<double, 3>;
+Vector3 V(const P3& p) { return Vector3{p[0], p[1], p[2]}; }
+double Distance(const P3& a, const P3& b) { return (V(a) - V(b)).Length(); }
+double Angle(const P3& a, const P3& centre, const P3& c) {
+  const Vector3 u = V(a) - V(centre), w = V(c) - V(centre);
+  return std::acos(std::clamp(u.Dot(w) / (u.Length() * w.Length()), -1.0, 1.0)) * 180 / std::numbers::pi;
+}
+double Dihedral(const P3& a, const P3& b, const P3& c, const P3& d) {
+  const Vector3 b1 = V(b) - V(a), b2 = V(c) - V(b), b3 = V(d) - V(c);
+  const Vector3 n1 = b1.Cross(b2), n2 = b2.Cross(b3);
+  return std::atan2(n1.Cross(n2).Dot(b2) / b2.Length(), n1.Dot(n2)) * 180 / std::numbers::pi;
+}
+
+int Z(const atom* a) { return a->el.GetAtomicNumber(); }
+int Count(const atom* a) { return static_cast<int>(a->cr_list.size()); }
+bool HasBond(const atom* a, int order) {
+  for (const connection& c : a->cr_list)
+    if (c.link->bt.GetValue() == order) return true;
+  return false;
+}
+bool Aromatic(const atom* a) { return HasBond(a, kConjugated); }
+bool Unsaturated(const atom* a) { return Aromatic(a) || HasBond(a, kDouble) || HasBond(a, kTriple); }
+int Terminal(const atom* a, int z) {  // neighbours of element z that have no other bond
+  int n = 0;
+  for (const connection& c : a->cr_list) n += Z(c.partner) == z && Count(c.partner) == 1;
+  return n;
+}
+bool InRing(const atom* a, int size);
+
+// The textbook length (Angstrom) of a bond, from its elements, order and the kinds of its two atoms; 0 when the
+// tables give none.
+double TextbookLength(const bond& b) {
+  const atom* x = b.atmr[0];
+  const atom* y = b.atmr[1];
+  if (Z(x) > Z(y)) std::swap(x, y);
+  const int zx = Z(x), zy = Z(y), order = b.bt.GetValue();
+  const bool conj = order == kConjugated;
+  if (zx == 1) {
+    if (zy == 6) return Count(y) == 4 ? 1.09 : Count(y) == 3 ? 1.08 : 1.06;
+    if (zy == 7) return 1.01;
+    if (zy == 8) return 0.96;
+    if (zy == 15) return 1.42;
+    if (zy == 16) return 1.34;
+  }
+  if (zx == 6 && zy == 6) {
+    if (conj) return InRing(x, 5) && InRing(y, 5) ? 1.40 : 1.39;
+    if (order == kDouble) return Count(x) == 2 || Count(y) == 2 ? 1.31 : 1.335;
+    if (order == kTriple) return 1.20;
+    if (Count(x) == 2 || Count(y) == 2) return Count(x) == 4 || Count(y) == 4 ? 1.46 : 1.44;
+    if (Count(x) == 4 && Count(y) == 4) return InRing(x, 4) && InRing(y, 4) ? 1.555 : 1.53;
+    if (Count(x) == 4 || Count(y) == 4) return Aromatic(x) || Aromatic(y) ? 1.51 : 1.50;
+    if (Aromatic(x) && Aromatic(y)) return 1.487;
+    return Aromatic(x) || Aromatic(y) ? 1.48 : 1.47;
+  }
+  if (zx == 6 && zy == 7) {
+    if (order == kTriple) return 1.16;
+    if (order == kDouble) return 1.28;
+    if (conj) return Terminal(x, 7) == 0 && Count(x) == 3 && Count(y) == 3 && !InRing(y, 5) ? 1.33
+                     : Count(y) == 3 ? 1.37 : 1.338;
+    if (Terminal(y, 8) == 2) return Aromatic(x) ? 1.468 : 1.489;          // nitro
+    if (Count(y) == 4) return 1.49;                                          // ammonium
+    bool amide = false;
+    for (const connection& c : y->cr_list)
+      for (const connection& d : c.partner->cr_list) amide = amide || (Z(d.partner) == 8 && d.link->bt.GetValue() == kDouble);
+    if (Count(x) == 3 && HasBond(x, kDouble) && amide) return 1.345;        // the amide C-N
+    if (Aromatic(x)) return amide ? 1.41 : 1.40;
+    if (Count(x) == 4) return Unsaturated(y) || amide ? 1.45 : 1.47;
+    return 1.47;
+  }
+  if (zx == 6 && zy == 8) {
+    if (order == kDouble) return Count(x) == 2 ? 1.16 : 1.21;
+    if (conj) return Count(y) == 1 ? 1.26 : 1.362;
+    if (Aromatic(x)) return 1.36;
+    if (Count(x) == 3) return 1.34;
+    return 1.43;
+  }
+  if (zx == 6 && zy == 9) return Count(x) == 4 ? 1.35 : Aromatic(x) ? 1.36 : 1.345;
+  if (zx == 6 && zy == 15) return 1.843;
+  if (zx == 6 && zy == 16) {
+    if (order == kDouble) return 1.611;
+    if (conj) return 1.714;
+    if (Count(y) == 4) return 1.771;  // sulfone
+    if (Count(y) == 3) return 1.80;   // sulfoxide
+    return Aromatic(x) ? 1.77 : 1.82;
+  }
+  if (zx == 6 && zy == 17) return Count(x) == 4 ? 1.77 : Aromatic(x) ? 1.74 : 1.75;
+  if (zx == 6 && zy == 35) return Count(x) == 4 ? 1.94 : 1.90;
+  if (zx == 7 && zy == 7) return 1.447;
+  if (zx == 7 && zy == 8) return conj ? 1.22 : Count(x) == 2 ? 1.41 : 1.453;
+  if (zx == 8 && zy == 8) return 1.475;
+  if (zx == 8 && zy == 16) return Count(y) == 4 ? 1.431 : 1.485;
+  if (zx == 16 && zy == 16) return 2.03;
+  return 0;
+}
+
+// Measured angles (degrees) at two-bonded O, N and S centres and at three-bonded sp3 nitrogens, by the centre's
+// neighbours: dimethyl ether, methanol, water, methyl acetate (114.8), formic acid (106.3), phenol, anisole, furan,
+// hydrogen peroxide, hydroxylamine, dimethyl sulfide, methanethiol, thioanisole, thiophene, dimethyl disulfide,
+// methanimine, oximes and the amines.
+double HeteroAngle(const std::string& name, const atom* a, const atom* centre, const atom* c) {
+  const int z = Z(centre);
+  auto kind = [](const atom* x) { return Z(x) == 1 ? 'H' : Aromatic(x) ? 'a' : Count(x) == 3 && Z(x) == 6 ? '2' : 'X'; };
+  std::string pair{kind(a), kind(c)};
+  std::sort(pair.begin(), pair.end());
+  if (z == 8) {
+    if (Z(a) == 8 || Z(c) == 8) return 100.0;  // H-O-O
+    if (Z(a) == 7 || Z(c) == 7) return 101.4;  // N-O-H
+    if (pair == "HH") return 104.5;
+    if (pair == "aa") return 106.5;
+    if (pair == "2H") return 106.5;
+    if (pair == "Ha") return 109.0;
+    if (pair == "2X") return 115.0;
+    if (pair == "Xa") return 118.0;
+    return pair == "HX" ? 108.5 : 111.7;
+  }
+  if (z == 16) {
+    if (Z(a) == 16 || Z(c) == 16) return 104.0;
+    if (pair == "aa") return 92.2;
+    if (pair == "Xa") return 103.5;
+    return pair == "HX" ? 96.5 : 98.9;
+  }
+  if (z == 7 && Count(centre) == 2) return Z(a) == 1 || Z(c) == 1 ? 110.5 : 111.0;
+  if (z == 7 && Count(centre) == 3 && !Unsaturated(centre)) {
+    static const std::map<std::string, double> kAmines = {
+        {"methylamine", 107.0}, {"dimethylamine", 108.0}, {"trimethylamine", 110.9}, {"hydrazine", 107.0},
+        {"hydroxylamine", 105.0}, {"azetidine", 108.0}};
+    const auto it = kAmines.find(name);
+    return it != kAmines.end() ? it->second : 0.0;
+  }
+  return 0;
+}
+
+bool InRing(const atom* start, int size) {
+  std::vector<const atom*> path{start};
+  std::function<bool(const atom*)> walk = [&](const atom* here) {
+    for (const connection& c : here->cr_list) {
+      if (c.partner == start && static_cast<int>(path.size()) == size) return true;
+      if (static_cast<int>(path.size()) == size || std::find(path.begin(), path.end(), c.partner) != path.end()) continue;
+      path.push_back(c.partner);
+      if (walk(c.partner)) return true;
+      path.pop_back();
+    }
+    return false;
+  };
+  return walk(start);
+}
+
+// The textbook angle at a centre; 0 when there is none to judge by.
+double TextbookAngle(const std::string& name, const atom* a, const atom* centre, const atom* c) {
+  for (int size : {3, 4, 5}) {
+    if (!InRing(centre, size)) continue;
+    // Outside a three- or four-ring only H-C-H is judged: the other angles spread with the ring (cubane's C-C-H
+    // is 125.3 by its symmetry, cyclobutane's about 114).
+    if (size < 5 && Z(a) == 1 && Z(c) == 1) return 109.5;
+    // Both neighbours on one small ring with the centre: the ring's own angle.
+    std::vector<const atom*> path{centre};
+    std::function<bool(const atom*, int)> reach = [&](const atom* here, int left) {
+      if (left == 0) return here == c;
+      for (const connection& l : here->cr_list) {
+        if (std::find(path.begin(), path.end(), l.partner) != path.end()) continue;
+        path.push_back(l.partner);
+        if (reach(l.partner, left - 1)) return true;
+        path.pop_back();
+      }
+      return false;
+    };
+    path.push_back(a);
+    if (reach(a, size - 2)) {
+      if (size == 3) return 60.0;
+      if (size == 4) return Z(centre) == 6 && Count(centre) == 4 && Count(a) == 4 && Count(c) == 4 ? 89.0 : 91.0;
+      if (Z(centre) == 16) return 92.2;
+      return 108.0;
+    }
+    if (size < 5) return 0;
+  }
+  const int z = Z(centre), n = Count(centre);
+  if ((z == 8 || z == 16 || (z == 7 && !Unsaturated(centre))) && n <= 3) {
+    if (z == 16 && n == 3) return 0;
+    return HeteroAngle(name, a, centre, c);
+  }
+  if (z == 7 && n == 2 && Aromatic(centre)) return 117.0;  // pyridine 116.9, pyrimidine 115.5, quinoline 117
+  if (z == 7 && n == 2 && !HasBond(centre, kTriple)) return HeteroAngle(name, a, centre, c);
+  if (n == 4) {
+    if (z == 16) return 0;  // the sulfone's own spread of angles
+    return 109.5;
+  }
+  if (n == 3) {
+    if (z == 15 || z == 16) return z == 15 ? 98.6 : 0;
+    if (InRing(centre, 5)) return 126.0;  // outside a five-ring: half of what the ring leaves
+    if (Terminal(centre, 8) == 2 && Z(a) == 8 && Z(c) == 8 && Count(a) == 1 && Count(c) == 1) return 125.0;
+    return 120.0;
+  }
+  if (n == 2) return 180.0;
+  return 0;
+}
+
+struct Judgement {
+  double bond = 0, angle = 0;  // largest differences from the textbook, Angstrom and degrees
+  std::string bond_worst, angle_worst;
+  bool planar = true, conformer = true, defaults = false;
+  int bonds = 0;
+  std::string note;
+};
+
+struct Optimised {
+  BuiltModel built;
+  Frame last;
+  EnergyResult energy;
+};
+Optimised Optimise(const molData& record, int steps = 5000) {
+  Optimised run{.built = BuildModel(record, record.elements)};
+  GeomOptSettings settings{.ask_settings = false, .limit_steps = true, .max_steps = steps, .limit_gradient = true,
+                           .min_gradient = 1e-4};
+  DoGeomOpt(*run.built.engine_model, settings, [&](const Frame& f) { return run.last = f, false; });
+  run.energy = CalcEnergy(*run.built.engine_model);
+  return run;
+}
+
+const char* Symbol(const atom* a) { return a->el.GetSymbol(); }
+
+// Measured twisted about a conjugated single bond: benzophenone's rings by about 30 degrees, benzamide's amide
+// group by about 25 (gas-phase electron diffraction).
+const std::set<std::string> kTwisted = {"benzophenone", "benzamide"};
+
+Judgement Judge(const std::string& name, const Optimised& run) {
+  Judgement j;
+  const model& m = *run.built.engine_model;
+  std::map<const atom*, int> index;
+  for (std::size_t i = 0; i < m.atom_list.size(); ++i) index[m.atom_list[i].get()] = static_cast<int>(i);
+  const auto& p = run.last.positions;
+  auto at = [&](const atom* a) { return p[index.at(a)]; };
+  j.defaults = !run.energy.missing.empty();
+  j.bonds = static_cast<int>(m.bond_list.size());
+  for (const auto& b : m.bond_list) {
+    const double textbook = TextbookLength(*b);
+    if (textbook == 0) continue;
+    const double d = std::fabs(Distance(at(b->atmr[0]), at(b->atmr[1])) - textbook);
+    if (d > j.bond) j.bond = d, j.bond_worst = std::string(Symbol(b->atmr[0])) + "-" + Symbol(b->atmr[1]);
+  }
+  for (const auto& centre : m.atom_list) {
+    const auto& links = centre->cr_list;
+    for (std::size_t i = 0; i < links.size(); ++i)
+      for (std::size_t k = i + 1; k < links.size(); ++k) {
+        const double textbook = TextbookAngle(name, links[i].partner, centre.get(), links[k].partner);
+        if (textbook == 0) continue;
+        const double d = std::fabs(Angle(at(links[i].partner), at(centre.get()), at(links[k].partner)) - textbook);
+        if (d > j.angle)
+          j.angle = d, j.angle_worst = std::string(Symbol(links[i].partner)) + "-" + Symbol(centre.get()) + "-" +
+                                       Symbol(links[k].partner);
+      }
+    // A three-bonded carbon with a double or conjugated bond, or an amide nitrogen, is flat: its angles sum to 360.
+    const bool sp2 = links.size() == 3 && Z(centre.get()) == 6 && Unsaturated(centre.get());
+    if (sp2) {
+      const double sum = Angle(at(links[0].partner), at(centre.get()), at(links[1].partner)) +
+                         Angle(at(links[1].partner), at(centre.get()), at(links[2].partner)) +
+                         Angle(at(links[0].partner), at(centre.get()), at(links[2].partner));
+      if (sum < 357.0) j.planar = false;
+    }
+  }
+  // Single bonds between two unsaturated atoms keep their heavy atoms in one plane (biphenyl, which is twisted by
+  // 44 degrees, and bonds to sp atoms aside); about C(=O)-O the carbonyl O and the O's other atom stand cis (Z).
+  for (const auto& b : m.bond_list) {
+    if (b->bt.GetValue() != kSingle) continue;
+    const atom* x = b->atmr[0];
+    const atom* y = b->atmr[1];
+    const bool ester = (Z(x) == 8 || Z(y) == 8) && (Count(x) == 3 || Count(y) == 3) && Count(x) >= 2 && Count(y) >= 2;
+    const bool conjugated = Unsaturated(x) && Unsaturated(y) && !(Aromatic(x) && Aromatic(y)) && Count(x) == 3 &&
+                            Count(y) == 3;
+    const bool aryl_ether = ((Z(x) == 8 && Aromatic(y)) || (Z(y) == 8 && Aromatic(x))) && Count(x) == 2 + (Z(x) != 8) &&
+                            Count(y) == 2 + (Z(y) != 8);
+    if (!conjugated && !ester && !aryl_ether) continue;
+    for (const connection& cx : x->cr_list)
+      for (const connection& cy : y->cr_list) {
+        if (cx.partner == y || cy.partner == x || Z(cx.partner) == 1 || Z(cy.partner) == 1) continue;
+        const double phi = std::fabs(Dihedral(at(cx.partner), at(x), at(y), at(cy.partner)));
+        const double off = std::min(phi, 180.0 - phi);
+        if (off > 15.0 && !kTwisted.contains(name)) j.conformer = false, j.note = Sprintf("%.0f", phi);
+        const bool carbonyl_o = (Z(cx.partner) == 8 && cx.link->bt.GetValue() == kDouble && Z(y) == 8) ||
+                                (Z(cy.partner) == 8 && cy.link->bt.GetValue() == kDouble && Z(x) == 8);
+        if (ester && carbonyl_o && phi > 30.0) j.conformer = false;
+      }
+  }
+  return j;
+}
+
+const std::vector<std::string> kMolecules = {
+    "methane", "ethane", "propane", "butane", "isobutane", "cyclohexane", "ethene", "propene", "ethyne", "benzene",
+    "toluene", "methanol", "ethanol", "dimethyl_ether", "acetaldehyde", "acetone", "methylamine", "dimethylamine",
+    "trimethylamine", "fluoromethane", "chloromethane", "methanethiol", "dimethyl_sulfide", "water", "propyne",
+    "acetonitrile", "styrene", "stilbene", "benzaldehyde", "acetophenone", "benzoic_acid", "benzamide",
+    "methyl_benzoate", "cinnamaldehyde", "biphenyl", "benzophenone", "benzonitrile", "pyridine", "pyrimidine",
+    "aniline", "acetanilide", "paracetamol", "nitrobenzene", "fluorobenzene", "chlorobenzene", "bromobenzene",
+    "vinyl_chloride", "acetyl_chloride", "thiophene", "thioanisole", "dimethyl_disulfide", "hydrazine",
+    "hydroxylamine", "hydrogen_peroxide", "nitromethane", "methanimine", "acetone_oxime", "thioacetone",
+    "carbon_dioxide", "ketene", "dimethyl_sulfoxide", "dimethyl_sulfone", "trimethylphosphine", "furan", "oxazole",
+    "imidazole", "pyrrole", "indole", "naphthalene", "quinoline", "caffeine", "cyclobutane", "cubane", "oxetane",
+    "azetidine", "butadiene", "hexatriene", "acrolein", "crotonaldehyde", "anisole", "phenol", "methyl_acetate",
+    "methyl_formate", "acetic_acid", "formamide", "acetamide", "ammonium", "methylammonium", "acetate",
+    "glycine_zwitterion", "guanidinium"};
+
+// Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
+// the force field's own hydrogen van der Waals radius, ketene's C=C held at 1.44 A by a published row, and angles
+// of five-membered hetero rings that one ring angle of 108 degrees does not judge well.
+const std::set<std::string> kOutside = {"styrene", "stilbene", "benzoic_acid", "cinnamaldehyde",
+                                        "ketene",  "thiophene", "oxazole",     "caffeine"};
+
+// The table of the guide, and the molecules that must stay within the limits.
+TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
+  std::ostringstream table;
+  table << "| molecule | bonds | largest bond error (A) | largest angle error (deg) | flat sp2 centres | planar "
+           "conjugation, Z esters | defaults |\n|---|---|---|---|---|---|---|\n";
+  int good = 0;
+  for (const std::string& name : kMolecules) {
+    SCOPED_TRACE(name);
+    const Optimised run = Optimise(ReadFixture(name));
+    const Judgement j = Judge(name, run);
+    const bool within = j.bond <= 0.05 && j.angle <= 5.0 && j.planar && j.conformer && !j.defaults;
+    good += within;
+    if (!kOutside.contains(name)) {
+      EXPECT_TRUE(within) << "bond " << j.bond << " " << j.bond_worst << ", angle " << j.angle << " " << j.angle_worst
+                          << ", flat " << j.planar << ", conformer " << j.conformer << ", defaults " << j.defaults;
+    }
+    table << Sprintf("| %s | %d | %.3f %s | %.1f %s | %s | %s | %s |\n", name, j.bonds, j.bond, j.bond_worst, j.angle,
+                     j.angle_worst, j.planar ? "yes" : "**no**", j.conformer ? "yes" : "**no** " + j.note,
+                     j.defaults ? "**yes**" : "no");
+  }
+  table << Sprintf("\n%d of %d molecules within 0.05 A and 5 degrees, flat, planar and without defaults.\n", good,
+                   static_cast<int>(kMolecules.size()));
+  if (const char* file = std::getenv("OSPREY_MM_TABLE")) std::ofstream(file) << table.str();
+  std::cout << table.str();
+}
+
+// What a new user met: each of these failed before the force field made its own bonds, perceived its rings and
+// groups and took formal charges.
+TEST(EverydayMolecules, BondsRingsGroupsAndCharges) {
+  auto length = [](const Optimised& o, int z1, int n1, int z2, int n2, int order) {
+    const model& m = *o.built.engine_model;
+    for (const auto& b : m.bond_list) {
+      const atom *x = b->atmr[0], *y = b->atmr[1];
+      if (Z(x) != z1) std::swap(x, y);
+      if (Z(x) == z1 && Z(y) == z2 && Count(x) == n1 && Count(y) == n2 && (order < 0 || b->bt.GetValue() == order)) {
+        const auto& p = o.last.positions;
+        return Distance(p[x->index], p[y->index]);
+      }
+    }
+    ADD_FAILURE() << "no such bond";
+    return 0.0;
+  };
+  // Styrene's ring-vinyl bond: two three-bonded carbons, one of them aromatic (1.475 A measured).
+  const Optimised styrene = Optimise(ReadFixture("styrene"));
+  EXPECT_NEAR(length(styrene, 6, 3, 6, 3, kSingle), 1.48, 0.02);
+  // Pyridine's ring: aromatic all round, C-N 1.338 A.
+  const Optimised pyridine = Optimise(ReadFixture("pyridine"));
+  EXPECT_NEAR(length(pyridine, 6, 3, 7, 2, kConjugated), 1.338, 0.02);
+  // Furan: an aromatic ring of aromatic carbons; its oxygen typed, and a start of a few hundred kJ/mol, not 2,808.
+  const BuiltModel furan = BuildModel(ReadFixture("furan"), molData{}.elements);
+  const EnergyResult start = CalcEnergy(*furan.engine_model);
+  EXPECT_TRUE(start.missing.empty()) << start.missing;
+  EXPECT_LT(start.energy, 500.0);
+  for (const auto& a : furan.engine_model->atom_list) {
+    if (Z(a.get()) == 6) {
+      EXPECT_EQ(a->atmtp, 0x0603);
+    }
+    if (Z(a.get()) == 8) {
+      EXPECT_EQ(a->atmtp, 0x0800);
+    }
+  }
+  // Cyclobutane from an XYZ file: 12 bonds, none across the ring; the ring angle near 88 degrees.
+  const Optimised cyclobutane = Optimise(ReadFixture("cyclobutane"));
+  EXPECT_EQ(cyclobutane.built.engine_model->bond_list.size(), 12u);
+  EXPECT_EQ(BuildModel(ReadFixture("cubane"), molData{}.elements).engine_model->bond_list.size(), 20u);
+  {
+    const model& m = *cyclobutane.built.engine_model;
+    const auto& p = cyclobutane.last.positions;
+    for (const auto& c : m.atom_list) {
+      if (Z(c.get()) != 6) continue;
+      std::vector<int> ring;
+      for (const connection& l : c->cr_list)
+        if (Z(l.partner) == 6) ring.push_back(l.partner->index);
+      ASSERT_EQ(ring.size(), 2u);
+      EXPECT_NEAR(Angle(p[ring[0]], p[c->index], p[ring[1]]), 88.0, 3.0);
+    }
+  }
+  // Acetone: the carbonyl oxygen in the plane of the three carbons (C2v).
+  const Optimised acetone = Optimise(ReadFixture("acetone"));
+  for (const auto& c : acetone.built.engine_model->atom_list) {
+    if (Z(c.get()) != 6 || Count(c.get()) != 3) continue;
+    const auto& l = c->cr_list;
+    const auto& p = acetone.last.positions;
+    const double phi = Dihedral(p[l[0].partner->index], p[l[1].partner->index], p[c->index], p[l[2].partner->index]);
+    EXPECT_LT(std::min(std::fabs(phi), 180 - std::fabs(phi)), 1.0);
+  }
+  // Methyl acetate ends Z: the carbonyl O and the methyl C cis about C(=O)-O.
+  const Optimised ester = Optimise(ReadFixture("methyl_acetate"));
+  for (const auto& b : ester.built.engine_model->bond_list) {
+    const atom *c = b->atmr[0], *o = b->atmr[1];
+    if (Z(c) == 8) std::swap(c, o);
+    if (Z(c) != 6 || Z(o) != 8 || Count(c) != 3 || Count(o) != 2) continue;
+    const atom *carbonyl = nullptr, *methyl = nullptr;
+    for (const connection& l : c->cr_list)
+      if (l.link->bt.GetValue() == kDouble) carbonyl = l.partner;
+    for (const connection& l : o->cr_list)
+      if (l.partner != c) methyl = l.partner;
+    ASSERT_TRUE(carbonyl && methyl);
+    const auto& p = ester.last.positions;
+    EXPECT_LT(std::fabs(Dihedral(p[carbonyl->index], p[c->index], p[o->index], p[methyl->index])), 10.0);
+  }
+  // Formal charges of MOL files reach the model; a carboxylate's two C-O bonds are alike.
+  for (const auto& [name, total] : std::vector<std::pair<std::string, double>>{
+           {"ammonium", 1}, {"acetate", -1}, {"glycine_zwitterion", 0}, {"guanidinium", 1}}) {
+    const Optimised ion = Optimise(ReadFixture(name));
+    double sum = 0;
+    for (const atom* a : ion.built.engine_model->GetCurrentSetup().mm_atmtab) sum += a->charge;
+    EXPECT_NEAR(sum, total, 1e-9) << name;
+    if (name == "acetate") {
+      EXPECT_NEAR(length(ion, 6, 3, 8, 1, kConjugated), 1.26, 0.02);
+      double o_charges[2], k = 0;
+      for (const auto& a : ion.built.engine_model->atom_list)
+        if (Z(a.get()) == 8) o_charges[static_cast<int>(k++)] = a->charge;
+      EXPECT_DOUBLE_EQ(o_charges[0], o_charges[1]);
+    }
+  }
+}
+
+// A structure of more than 99 atoms whose file gives no bonds is shown without them; the force field still bonds
+// it: 125 waters, every atom typed, two O-H bonds each.
+TEST(EverydayMolecules, LargeStructureWithoutBondsIsBonded) {
+  molData record;
+  record.steps.resize(1);
+  for (int i = 0; i < 125; ++i) {
+    const Vector3 o{3.1 * (i % 5), 3.1 * (i / 5 % 5), 3.1 * (i / 25)};
+    record.AddAtom(8, o);
+    record.AddAtom(1, o + Vector3{0.757, 0.586, 0});
+    record.AddAtom(1, o + Vector3{-0.757, 0.586, 0});
+  }
+  BuildBonds(record);
+  ASSERT_TRUE(record.CurrentStep().bonds.empty());
+  const BuiltModel built = BuildModel(record, record.elements);
+  EXPECT_EQ(built.engine_model->bond_list.size(), 250u);
+  EXPECT_EQ(built.bonds_from_distances, 250);
+  const EnergyResult energy = CalcEnergy(*built.engine_model);
+  EXPECT_TRUE(energy.missing.empty()) << energy.missing;
+  EXPECT_EQ(energy.default_terms, 0);
+}
+
+// A bond that no row covers (C-Se: selenium has no atom type) keeps the default constant but takes the length of
+// the two covalent radii, 0.76 + 1.20 A, not 1.1 A; the message names the types as the force field does.
+TEST(EverydayMolecules, DefaultBondTakesTheCovalentRadii) {
+  molData record;
+  record.steps.resize(1);
+  record.AddAtom(6, Vector3{0, 0, 0});
+  record.AddAtom(34, Vector3{1.95, 0, 0});
+  record.AddAtom(1, Vector3{2.3, 1.4, 0});
+  for (int k = 0; k < 3; ++k) {
+    const double phi = 2 * std::numbers::pi * k / 3;
+    record.AddAtom(1, Vector3{-0.36, 1.03 * std::cos(phi), 1.03 * std::sin(phi)});
+  }
+  const BuiltModel built = BuildModel(record, record.elements);
+  const EnergyResult energy = CalcEnergy(*built.engine_model);
+  EXPECT_NE(energy.missing.find("Default bond parameters for C.3-untyped (1)"), std::string::npos) << energy.missing;
+  EXPECT_EQ(energy.default_terms, 1 + 1 + 3);  // the bond, the angle at selenium, the three torsions
+  const auto* tripos =
+      dynamic_cast<const eng1_mm_tripos52_bt*>(built.engine_model->GetCurrentSetup().GetCurrentEngine());
+  ASSERT_NE(tripos, nullptr);
+  int checked = 0;
+  for (const BondTerm& t : tripos->bonded.bonds)
+    if (std::fabs(t.r0 - 0.196) < 1e-9) ++checked;
+  EXPECT_EQ(checked, 1);
+}
+
+}  // namespace
+}  // namespace osprey::mm
