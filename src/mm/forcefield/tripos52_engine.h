@@ -1,6 +1,6 @@
 // The Tripos 5.2 engines: atom types and charges from the tables (formal charges added), bond-stretch, angle and
-// torsion terms, out-of-plane terms that keep sp2, aromatic and planar-nitrogen centres flat, and van der Waals and Coulomb pairs, inside a spherical wall or, without an engine id, in a
-// periodic box under the minimum image. The box engine's virial, like the default periodic engine's, holds the
+// torsion terms, out-of-plane terms that keep sp2, aromatic and planar-nitrogen centres flat, and van der Waals and
+// Coulomb pairs, inside a spherical wall or, without an engine id, in a periodic box under the minimum image. The box engine's virial, like the default periodic engine's, holds the
 // bond-stretch and pair terms.
 #pragma once
 
@@ -33,7 +33,6 @@ class eng1_mm_tripos52_bt : public virtual eng1_mm {
   // which; empty when none do. Written to the model's log once when the engine is built.
   std::string EstimatesText() const;
   int DefaultTerms() const;  // bonded terms that no row covers
-
 
   const tripos52_tables& tables;
   BondedTerms bonded;
