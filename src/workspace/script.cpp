@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <typeinfo>
 
 #include "base/error.h"
@@ -249,6 +250,9 @@ void RunScript(const ScriptEntry& script, Workspace& workspace, std::span<const 
     } catch (const Error& error) {
       if (typeid(error) != typeid(Error)) throw;  // a file that failed to load is named by its own
       throw Error{Sprintf("%s: %s", place(), error.what())};
+    } catch (const std::bad_alloc&) {
+      throw Error{Sprintf("%s: \"%s\" needs more memory than the program may use, on %d atoms.", place(),
+                          Unindented(script.lines[linesDone]), document->Current().atoms.size())};
     }
   }
 }

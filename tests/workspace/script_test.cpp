@@ -109,6 +109,11 @@ TEST_F(Script, ALineThatAWindowPassesOverIsNamedOnStandardErrorAndTheRestRuns) {
   EXPECT_TRUE(record().display.showNumbers);
 }
 
+TEST_F(Script, ALineThatRunsOutOfMemoryIsNamedWithItsPlace) {
+  EXPECT_THAT([&] { RunScript({"run.scr", {"show key true", "  prop exhaust"}}, workspace, opener.modules(), host); },
+              FailsWith("run.scr, line 2: \"prop exhaust\" needs more memory than the program may use, on 3 atoms."));
+}
+
 TEST_F(Script, AnEmptyFileIsAScriptWithoutLines) {
   EXPECT_THAT(LoadScriptFile(folder.Write("empty.scr", "")).lines, IsEmpty());
   EXPECT_THAT(LoadScriptFile(folder.Write("bare.scr", "quit")).lines, ElementsAre("quit"));

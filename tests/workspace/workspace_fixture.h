@@ -20,6 +20,7 @@ struct RecordingHost : WorkspaceHost {
   void SaveGenericOutput(const GomEntry& module) override { calls.push_back("save " + module.title); }
   std::optional<std::string> RunWindowLine(std::string_view word, std::string_view rest) override {
     if (word != "prop") return std::nullopt;
+    if (rest == "exhaust") throw std::bad_alloc{};
     calls.emplace_back(rest);
     return rest.starts_with("frob") ? "no such thing" : "";
   }
