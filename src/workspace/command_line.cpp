@@ -16,8 +16,9 @@ const std::map<std::string, StartupStep::Kind> kOptionsWithArgument{
     {"-x", DiffractionJob}, {"-c", SymmetryJob}, {"-r", QuietSymmetryJob}, {"-p64", Property64},   {"-p", Property},
     {"-s", Script},         {"-gom", Module},    {"-f", TrajectoryStride}, {"-b", TrajectoryStart}};
 
-const std::map<std::string, CommandLine::Answer> kAnswers{
-    {"-h", CommandLine::Answer::Usage}, {"--help", CommandLine::Answer::Usage}, {"--version", CommandLine::Answer::Version}};
+const std::map<std::string, CommandLine::Answer> kAnswers{{"-h", CommandLine::Answer::Usage},
+                                                          {"--help", CommandLine::Answer::Usage},
+                                                          {"--version", CommandLine::Answer::Version}};
 
 constexpr std::string_view kEndOfOptions = "--";
 
@@ -25,7 +26,8 @@ constexpr std::string_view kEndOfOptions = "--";
 void ReadSwitches(const std::vector<std::string>& arguments, CommandLine& line) {
   for (auto argument = arguments.begin(); argument != arguments.end() && *argument != kEndOfOptions; ++argument) {
     if (*argument == "-d") line.plainVisual = true;
-    if (const auto stereo = kStereoOptions.find(*argument); stereo != kStereoOptions.end()) line.stereo = stereo->second;
+    if (const auto stereo = kStereoOptions.find(*argument); stereo != kStereoOptions.end())
+      line.stereo = stereo->second;
   }
 }
 

@@ -225,7 +225,8 @@ TEST(Fill, AFailureLeavesTheStructureAsItWas) {
 TEST(Fill, ACrystalOfMoreAtomsThanAreShownIsRefusedBeforeTheyAreMade) {
   const auto sites = [](int count) {
     Sites general;
-    for (int n = 0; n < count; ++n) general.push_back({6, {0.011 + 0.0093 * (n % 20), 0.052 + 0.0089 * (n / 20), 0.13}});
+    for (int n = 0; n < count; ++n)
+      general.push_back({6, {0.011 + 0.0093 * (n % 20), 0.052 + 0.0089 * (n / 20), 0.13}});
     return general;
   };
   const std::pair<int, const char*> cases[] = {
@@ -237,7 +238,8 @@ TEST(Fill, ACrystalOfMoreAtomsThanAreShownIsRefusedBeforeTheyAreMade) {
     const molData before = record;
     CellRecord wide = *record.cell;
     wide.range.max = {6, 6, 6};
-    EXPECT_THAT([&] { ApplyCellToStructure(record, wide); }, testing::ThrowsMessage<TooLargeToShow>(testing::HasSubstr(message)));
+    EXPECT_THAT([&] { ApplyCellToStructure(record, wide); },
+                testing::ThrowsMessage<TooLargeToShow>(testing::HasSubstr(message)));
     EXPECT_TRUE(record.atoms == before.atoms && record.cell == before.cell);
   }
 }

@@ -8,9 +8,10 @@ namespace {
 
 // A cube of one hydrogen atom with n points each way, whose values `value` gives in the file's order.
 std::string Cube(int n, const std::function<std::string(int)>& value) {
-  std::string text = Sprintf("grid\nfor a test\n    1    0.0 0.0 0.0\n%5d 0.2 0.0 0.0\n%5d 0.0 0.2 0.0\n%5d 0.0 0.0 0.2\n"
-                             "    1    1.0    0.0 0.0 0.0\n",
-                             n, n, n);
+  std::string text = Sprintf(
+      "grid\nfor a test\n    1    0.0 0.0 0.0\n%5d 0.2 0.0 0.0\n%5d 0.0 0.2 0.0\n%5d 0.0 0.0 0.2\n"
+      "    1    1.0    0.0 0.0 0.0\n",
+      n, n, n);
   const int count = n * n * n;
   for (int index = 0; index < count; ++index) text += value(index) + (index % 6 == 5 ? "\n" : " ");
   return text;
@@ -44,7 +45,8 @@ TEST_F(CubeGrid, AGridTooLargeForMemoryIsRefusedAsTheLoaderRefusesAFile) {
 #endif
   const Path file = folder.Write("large.cube", Cube(200, [](int) { return "0"; }));  // 64 MB of values
   const std::string message = WhatFailsWithLittleMemory([&] { Load(file); });
-  EXPECT_THAT(message, testing::StartsWith("The file " + file.string() + " (15 MB) needs more memory than the program"));
+  EXPECT_THAT(message,
+              testing::StartsWith("The file " + file.string() + " (15 MB) needs more memory than the program"));
 }
 
 }  // namespace

@@ -159,7 +159,8 @@ TEST(SurfacePage, ASurfaceTooLargeForMemoryIsRefusedByItsGrid) {
   SetDataSets(page, {*grid});
   page.settings.showIsosurface = page.settings.slices[0].active = true;
   const std::string message = WhatFailsWithLittleMemory([&] { RefreshPage(page, {kTriclinicBox, kTriclinicBox, {}}); });
-  EXPECT_EQ(message, "The surface and slices of \"ELF\" (120 x 120 x 120 points) need more memory than the program may use.");
+  EXPECT_EQ(message,
+            "The surface and slices of \"ELF\" (120 x 120 x 120 points) need more memory than the program may use.");
 }
 
 TEST(SurfacePage, RebuildsOnlyWhatASettingChanges) {

@@ -110,8 +110,11 @@ TEST_F(Script, ALineThatAWindowPassesOverIsNamedOnStandardErrorAndTheRestRuns) {
 }
 
 TEST_F(Script, ALineThatRunsOutOfMemoryIsNamedWithItsPlace) {
-  EXPECT_THAT([&] { RunScript({"run.scr", {"show key true", "  prop exhaust"}}, workspace, opener.modules(), host); },
-              FailsWith("run.scr, line 2: \"prop exhaust\" needs more memory than the program may use, on 3 atoms."));
+  EXPECT_THAT(
+      [&] {
+        RunScript({"run.scr", {"show key true", "  prop exhaust"}}, workspace, opener.modules(), host);
+      },
+      FailsWith("run.scr, line 2: \"prop exhaust\" needs more memory than the program may use, on 3 atoms."));
 }
 
 TEST_F(Script, AnEmptyFileIsAScriptWithoutLines) {
@@ -261,7 +264,8 @@ TEST_F(Startup, ThePowderJobComputesACrystalAndRefusesAMolecule) {
 
 TEST(CommandLine, OptionsConsumeTheirArgumentAndAJobEndsIt) {
   using enum StartupStep::Kind;
-  const CommandLine line = ParseCommandLine({"-rg", "-p64", "-p", "a", "-f", "5", "-c", "b", "c", "-what", "-cr", "-d"});
+  const CommandLine line =
+      ParseCommandLine({"-rg", "-p64", "-p", "a", "-f", "5", "-c", "b", "c", "-what", "-cr", "-d"});
   EXPECT_EQ(line.steps, (std::vector<StartupStep>{
                             {Property64, "-p"}, {Structure, "a"}, {TrajectoryStride, "5"}, {SymmetryJob, "b"}}));
   EXPECT_EQ(line.stereo, StereoMode::CyanRed);
@@ -290,8 +294,9 @@ TEST(CommandLine, HelpVersionAndAnUnknownOptionAreAnsweredAndTwoDashesEndTheOpti
   }
   const CommandLine line = ParseCommandLine({"-d", "a.xyz", "--", "-x", "-d", "--", "-rg"});
   using enum StartupStep::Kind;
-  EXPECT_EQ(line.steps, (std::vector<StartupStep>{{Structure, "a.xyz"}, {Structure, "-x"}, {Structure, "-d"},
-                                                  {Structure, "--"}, {Structure, "-rg"}}));
+  EXPECT_EQ(line.steps,
+            (std::vector<StartupStep>{
+                {Structure, "a.xyz"}, {Structure, "-x"}, {Structure, "-d"}, {Structure, "--"}, {Structure, "-rg"}}));
   EXPECT_TRUE(line.plainVisual);
   EXPECT_FALSE(line.stereo || line.HasJob());
   EXPECT_THAT(UsageText(), HasSubstr("  -s SCRIPT "));
