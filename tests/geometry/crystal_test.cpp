@@ -230,8 +230,8 @@ TEST(Fill, ACrystalOfMoreAtomsThanAreShownIsRefusedBeforeTheyAreMade) {
     return general;
   };
   const std::pair<int, const char*> cases[] = {
-      {250, "Its 250 sites and the 192 operations of its space group make some 1"},  // reckoned before any image
-      {120, "Its 120 sites and the 192 operations of its space group make more than 4000000 atoms in the range shown"},
+      {250, "The crystal is too large to show: 250 sites and 192 symmetry operations make some 1"},  // reckoned
+      {120, "too large to show: 120 sites and 192 symmetry operations make more than 4000000 atoms in the range shown"},
   };
   for (const auto& [count, message] : cases) {
     molData record = MakeCrystal("Fm-3m", {400, 400, 400}, sites(count));
