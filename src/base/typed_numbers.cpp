@@ -102,7 +102,9 @@ std::string NotANumberMessage(std::string_view what, std::string_view text, bool
   // A count that is too large is a whole number all the same.
   const std::string range = Sprintf("lies beyond the whole numbers from %d to %d", std::numeric_limits<int>::min(),
                                     std::numeric_limits<int>::max());
-  const std::string kind = whole && LooksWhole(Trim(text)) ? range : whole ? "is not a whole number" : "is not a number";
+  const std::string kind = whole && LooksWhole(Trim(text)) ? range
+                           : whole                         ? "is not a whole number"
+                                                           : "is not a number";
   if (what.empty()) return Sprintf("\"%s\" %s.", quoted, kind);
   return Sprintf("%s: \"%s\" %s.", what, quoted, kind);
 }

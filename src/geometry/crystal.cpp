@@ -82,10 +82,10 @@ double ImagesWithoutMaking(const std::vector<AtomRecord>& sites, const CellRecor
 // `about`: "some" for a count reckoned, "more than" for one reached while the images are made.
 [[noreturn]] void RefuseImages(double images, const std::vector<AtomRecord>& sites,
                                const std::vector<SymOp>& operations, double mostImages, std::string_view about) {
-  throw TooLargeToShow{Sprintf("The crystal is too large to show: %d sites and %d symmetry operations make %s %.0f "
-                               "atoms in the range shown, where the program shows %.0f at most.",
-                               sites.size(), operations.size(), about, images * kMostAtomsShown / mostImages,
-                               kMostAtomsShown)};
+  throw TooLargeToShow{
+      Sprintf("The crystal is too large to show: %d sites and %d symmetry operations make %s %.0f "
+              "atoms in the range shown, where the program shows %.0f at most.",
+              sites.size(), operations.size(), about, images * kMostAtomsShown / mostImages, kMostAtomsShown)};
 }
 
 // The images that do not fall onto an earlier one, site by site. Past `mostImages` the crystal is refused before

@@ -232,7 +232,8 @@ TEST_F(CorvidWindow, StepsThatDoNotReadWholeAreRefused) {
   Type(temperature, "Step", "99999999999");
   Type(temperature, "Temperatur", "400");
   Click(temperature, "Accept");
-  EXPECT_EQ(user.messages.back(), "Step: \"99999999999\" lies beyond the whole numbers from -2147483648 to 2147483647.");
+  EXPECT_EQ(user.messages.back(),
+            "Step: \"99999999999\" lies beyond the whole numbers from -2147483648 to 2147483647.");
   EXPECT_EQ(table.GetItemCount(), 1);
   EXPECT_EQ(FromWx(table.GetItemText(0, 0)), "100");
 }
@@ -246,8 +247,9 @@ TEST_F(CorvidWindow, BuildNamesAllTheFieldsThatDoNotReadAtOnce) {
   Type(module, "Number:", "1.5");
   Type(module, "Z:", "2*0.05");
   Click(module, "Build");
-  EXPECT_EQ(user.messages.back(), "X: \"abc\" is not a number.\nZ: \"2*0.05\" is not a number.\n"
-                                  "Number: \"1.5\" is not a whole number.");
+  EXPECT_EQ(user.messages.back(),
+            "X: \"abc\" is not a number.\nZ: \"2*0.05\" is not a number.\n"
+            "Number: \"1.5\" is not a whole number.");
   EXPECT_THAT(user.fileRequests, IsEmpty());
   EXPECT_TRUE(IsWindowShown("Corvid: "));
 }

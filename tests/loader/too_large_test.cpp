@@ -18,9 +18,10 @@ TEST(TooLarge, ACrystalOfMoreAtomsThanAreShownIsRefusedAsSoundAndAtOnce) {
   }
   TemporaryFolder folder;
   const Path file = folder.Write("large.cif", cif);
-  EXPECT_THAT([&] { LoadFile(file, {}); },
-              FailsWith("The file " + file.string() +
-                        " is sound. The crystal is too large to show: 60000 sites and 192 symmetry operations make some 1"));
+  EXPECT_THAT(
+      [&] { LoadFile(file, {}); },
+      FailsWith("The file " + file.string() +
+                " is sound. The crystal is too large to show: 60000 sites and 192 symmetry operations make some 1"));
 }
 
 }  // namespace
