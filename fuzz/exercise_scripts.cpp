@@ -56,11 +56,12 @@ struct DryHost final : WorkspaceHost {
   void SaveGenericOutput(const GomEntry& module) override { WriteGomFile(*workspace.CurrentRecord(), module); }
   std::optional<std::string> RunWindowLine(std::string_view word, std::string_view rest) override {
     if (word != "prop") return std::nullopt;
-    return RunPropertyLine({.book = book,
-                            .preferences = workspace.preferences(),
-                            .saveJpeg = [](const Path&) {},
-                            .writeFile = [](const Path&, std::string_view) {}},
-                           rest);
+    RunPropertyLine({.book = book,
+                     .preferences = workspace.preferences(),
+                     .saveJpeg = [](const Path&) {},
+                     .writeFile = [](const Path&, std::string_view) {}},
+                    rest);
+    return std::string{};  // why a line was passed over would only fill standard error
   }
   void Quit() override {}
 
