@@ -54,14 +54,14 @@ struct DryHost final : WorkspaceHost {
     ShowScene(document, workspace.preferences());
   }
   void SaveGenericOutput(const GomEntry& module) override { WriteGomFile(*workspace.CurrentRecord(), module); }
-  bool RunWindowLine(std::string_view word, std::string_view rest) override {
-    if (word != "prop") return false;
+  std::optional<std::string> RunWindowLine(std::string_view word, std::string_view rest) override {
+    if (word != "prop") return std::nullopt;
     RunPropertyLine({.book = book,
                      .preferences = workspace.preferences(),
                      .saveJpeg = [](const Path&) {},
                      .writeFile = [](const Path&, std::string_view) {}},
                     rest);
-    return true;
+    return std::string{};  // why a line was passed over would only fill standard error
   }
   void Quit() override {}
 

@@ -1,5 +1,6 @@
 #include "base/typed_numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -84,13 +85,28 @@ std::optional<int> ReadTypedInteger(std::string_view text) {
   return static_cast<int>(value);
 }
 
+namespace {
+
+// Digits, with a sign or not, as a whole number is typed.
+bool LooksWhole(std::string_view text) {
+  if (text.starts_with('-') || text.starts_with('+')) text.remove_prefix(1);
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 std::string NotANumberMessage(std::string_view what, std::string_view text, bool whole) {
   const std::string quoted = ToUtf8(Trim(text).substr(0, 80));
   what = Trim(what);
   if (what.ends_with(':')) what.remove_suffix(1);
-  const char* kind = whole ? "a whole number" : "a number";
-  if (what.empty()) return Sprintf("\"%s\" is not %s.", quoted, kind);
-  return Sprintf("%s: \"%s\" is not %s.", what, quoted, kind);
+  // A count that is too large is a whole number all the same.
+  const std::string range = Sprintf("lies beyond the whole numbers from %d to %d", std::numeric_limits<int>::min(),
+                                    std::numeric_limits<int>::max());
+  const std::string kind = whole && LooksWhole(Trim(text)) ? range
+                           : whole                         ? "is not a whole number"
+                                                           : "is not a number";
+  if (what.empty()) return Sprintf("\"%s\" %s.", quoted, kind);
+  return Sprintf("%s: \"%s\" %s.", what, quoted, kind);
 }
 
 double RequireTypedNumber(std::string_view text, std::string_view what) {

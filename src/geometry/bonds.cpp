@@ -171,6 +171,8 @@ void ToggleBonds(molData& record, const std::vector<AtomPair>& pairs, BondRecord
   for (std::size_t i = 0; i < step.bonds.size(); ++i) {
     indexOfPair.emplace(Unordered(step.bonds[i].atom1, step.bonds[i].atom2), i);
   }
+  // Room for all is made before any bond changes, so that a request too large for memory changes nothing.
+  if (mode != ToggleMode::RemoveOnly) step.bonds.reserve(step.bonds.size() + pairs.size());
   for (const auto& [a, b] : pairs) {
     const auto found = indexOfPair.find(Unordered(a, b));
     if (found == indexOfPair.end()) {

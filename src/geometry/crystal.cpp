@@ -59,9 +59,39 @@ struct Image {
   Vector3 fractional;
 };
 
-// The images that do not fall onto an earlier one, site by site.
+// About how many images the sites have, without making them: each site has as many as the operations, divided by the
+// number of operations that leave it in its place. Sites that fall onto one another are counted apart.
+double ImagesWithoutMaking(const std::vector<AtomRecord>& sites, const CellRecord& cell,
+                           const std::vector<SymOp>& operations) {
+  double images = 0;
+  for (const AtomRecord& site : sites) {
+    if (!site.HasPosition(0)) continue;
+    const double merge = IsFullyOccupied(site) ? kMergeDistance : kPartialMergeDistance;
+    const Vector3 start = site.GetPosition(0);
+    int staying = 0;
+    for (const SymOp& operation : operations) {
+      Vector3 shift = operation.Apply(start) - start;
+      for (int axis = 0; axis < 3; ++axis) shift[axis] -= std::round(shift[axis]);
+      staying += cell.ToCartesian(shift).Length() < merge ? 1 : 0;
+    }
+    images += static_cast<double>(operations.size()) / std::max(staying, 1);
+  }
+  return images;
+}
+
+// `about`: "some" for a count reckoned, "more than" for one reached while the images are made.
+[[noreturn]] void RefuseImages(double images, const std::vector<AtomRecord>& sites,
+                               const std::vector<SymOp>& operations, double mostImages, std::string_view about) {
+  throw TooLargeToShow{
+      Sprintf("The crystal is too large to show: %d sites and %d symmetry operations make %s %.0f "
+              "atoms in the range shown, where the program shows %.0f at most.",
+              sites.size(), operations.size(), about, images * kMostAtomsShown / mostImages, kMostAtomsShown)};
+}
+
+// The images that do not fall onto an earlier one, site by site. Past `mostImages` the crystal is refused before
+// any atom is made.
 std::vector<Image> DistinctImages(const std::vector<AtomRecord>& sites, const CellRecord& cell,
-                                  const std::vector<SymOp>& operations, bool sameElement) {
+                                  const std::vector<SymOp>& operations, bool sameElement, double mostImages) {
   std::vector<Image> images;
   NeighbourGrid grid{kMergeDistance, cell.Vectors()};
   const CellRange mergeBox{.min = {}, .max = {}};
@@ -87,6 +117,8 @@ std::vector<Image> DistinctImages(const std::vector<AtomRecord>& sites, const Ce
       const Vector3 fractional = apply(operations[operation], sites[site].GetPosition(0));
       const Vector3 place = cell.ToCartesian(fractional);
       if (isTaken(sites[site], place)) continue;
+      if (static_cast<double>(images.size()) + 1 > mostImages)
+        RefuseImages(mostImages, sites, operations, mostImages, "more than");
       grid.Add(place);
       images.push_back({site, operation, fractional});
     }
@@ -277,7 +309,12 @@ Matrix3 CartesianRotation(const CellRecord& cell, const SymOp& operation) {
 std::vector<AtomRecord> FillCellBySymmetry(const std::vector<AtomRecord>& sites, const CellRecord& cell,
                                            const FillOptions& options) {
   const std::vector<SymOp> operations = CellOperations(cell);
-  const std::vector<Image> images = DistinctImages(sites, cell, operations, options.sameElement);
+  const double mostImages = MostAtomsInCell(options.withRange ? cell.range : CellRange{}, options.rangeTolerance);
+  // A cell of 10^5 sites in F m -3 m would take 10^7 atoms and many gigabytes before it is refused. The count of the
+  // images is exact only once they are made, so only a count well beyond the most is refused before.
+  if (const double images = ImagesWithoutMaking(sites, cell, operations); images > 2 * mostImages)
+    RefuseImages(images, sites, operations, mostImages, "some");
+  const std::vector<Image> images = DistinctImages(sites, cell, operations, options.sameElement, mostImages);
 
   std::vector<AtomRecord> atoms, others;
   for (std::size_t i = 0; i < images.size(); ++i) {

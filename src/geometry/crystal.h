@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "geometry/translations.h"  // TooLargeToShow
 #include "model/mol_data.h"
 #include "spacegroup/sym_op.h"
 
@@ -45,7 +46,8 @@ struct FillOptions {
 
 // The atoms of the crystal, Cartesian and numbered: one for each site first, then their images, then the lattice
 // images in the display range. Images within half an angstrom merge, except that partly occupied sites are all kept.
-// An atom outside the range stays in the list, hidden.
+// An atom outside the range stays in the list, hidden. More atoms than are shown are TooLargeToShow, which is thrown
+// before any is made.
 std::vector<AtomRecord> FillCellBySymmetry(const std::vector<AtomRecord>& sites, const CellRecord& cell,
                                            const FillOptions& options = {});
 

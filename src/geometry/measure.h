@@ -36,6 +36,7 @@ struct Direction {
   double polarAngle = 0;  // degrees from +z
   double azimuth = 0;     // degrees from +x, negative where y is
 };
+// The zero vector has length 0 and both angles 0: a polar angle that is no number would reach a file as "nan".
 Direction VectorAngles(const Vector3& vector);
 
 // What is drawn for an angle or a dihedral: two legs, and a chord between their ends that carries the value.

@@ -8,20 +8,24 @@
 namespace osprey::inline GeometryTools {
 namespace {
 
-constexpr double kMostAtoms = 4e6;
 constexpr double kFarthestCell = 1e6;
 
 }  // namespace
 
+double MostAtomsInCell(const CellRange& range, double tolerance) {
+  double cells = 1;
+  for (int axis = 0; axis < 3; ++axis) cells *= std::max(1.0, range.Width()[axis] + 2 * tolerance);
+  return kMostAtomsShown / cells;
+}
+
 void CheckRange(const CellRange& range, double tolerance, double atomCount) {
-  double atoms = atomCount;
   for (int axis = 0; axis < 3; ++axis) {
     if (!(range.min[axis] <= range.max[axis])) throw Error{"The range must not end before it begins."};
-    atoms *= std::max(1.0, range.Width()[axis] + 2 * tolerance);
   }
-  if (!(atoms <= kMostAtoms && std::max(range.min.Length(), range.max.Length()) + tolerance < kFarthestCell)) {
+  if (!(std::max(range.min.Length(), range.max.Length()) + tolerance < kFarthestCell)) {
     throw Error{"The range is too large to be shown."};
   }
+  if (!(atomCount <= MostAtomsInCell(range, tolerance))) throw TooLargeToShow{"The range is too large to be shown."};
 }
 
 std::vector<Translation> TranslationsIntoRange(const Vector3& fractional, const CellRange& range, double tolerance) {

@@ -202,8 +202,9 @@ ZMatrix MeasureZMatrix(const molData& record, ZMatrix lines) {
 }
 
 AtomLabel ParseAtomLabel(std::string_view label, std::optional<int> largestNumber) {
-  AtomLabel parsed{.element = ElementIndexOfSymbol(label)};
+  // The symbol is what stands before the first digit or blank, whatever follows the number: "O1x" is oxygen 1.
   const auto digits = std::ranges::find_if(label, [](char c) { return c <= '9'; });
+  AtomLabel parsed{.element = ElementIndexOfSymbol(label.substr(0, digits - label.begin()))};
   if (parsed.element.value_or(kGhostElement) == kGhostElement || digits == label.end()) return parsed;
   // The number follows the symbol, as in "C12'"; blanks between them ("C 2") belong to neither.
   const char* start = &*digits;

@@ -35,7 +35,8 @@ struct AtomLabel {
   std::optional<int> element;
   std::optional<int> number;
 };
-// "C3" is carbon number 3. A number above `largestNumber` counts as none.
+// "C3" is carbon number 3, and so is "C3x": the number is read as far as it goes. A number above `largestNumber` counts
+// as none.
 AtomLabel ParseAtomLabel(std::string_view label, std::optional<int> largestNumber = {});
 // The atom shown that lies `cells` whole cells from the labelled one; that one itself when there is none.
 AtomLabel ParseAtomLabelWithShift(const molData& record, std::string_view label, const std::array<int, 3>& cells);

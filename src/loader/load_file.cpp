@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "geometry/translations.h"
 #include "loader/finish_record.h"
 #include "loader/format_table.h"
 #include "readers/reader_context.h"
@@ -138,6 +139,8 @@ Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const 
     } catch (const std::bad_alloc&) {
       // Another format would not fit either, and a file that is too large for memory is not an unknown one.
       throw Error{NeedsMoreMemory(file)};
+    } catch (const TooLargeToShow& problem) {
+      throw Error{Sprintf("The file %s is sound. %s", file.empty() ? "." : ToUtf8(file.string()), problem.what())};
     } catch (const std::exception& problem) {
       if (!dynamic_cast<const Error*>(&problem)) unforeseen = std::current_exception();
       if (!reason.empty()) continue;

@@ -1,6 +1,7 @@
 #include "loader/load_grid.h"
 
 #include "base/text.h"
+#include "loader/load_file.h"
 #include "readers/molecular/adf_grid.h"
 #include "readers/lobster/lobster.h"
 #include "readers/molecular/cube.h"
@@ -38,7 +39,12 @@ std::vector<IsoDataSet> LoadVolumetricData(const GridSource& source, const molDa
   const GridRule* rule = std::ranges::find(kGridTable, record.source.formatCode, &GridRule::format);
   if (rule == std::end(kGridTable) || !rule->load)
     throw Error{Sprintf("The grid format of %s is not supported.", name)};
-  std::vector<IsoDataSet> dataSets = rule->load(source, record, progress);
+  std::vector<IsoDataSet> dataSets;
+  try {
+    dataSets = rule->load(source, record, progress);
+  } catch (const std::bad_alloc&) {
+    throw Error{NeedsMoreMemory(source.file)};
+  }
   if (dataSets.empty()) throw Error{Sprintf("%s holds no grid.", name)};
   return dataSets;
 }

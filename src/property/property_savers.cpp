@@ -45,7 +45,8 @@ std::string CohpcarLabel(const std::string& name) {
 
 std::string SamePopulationNames(const std::string& name) { return name; }
 
-// The last line has no end, as in LOBSTER's files: some readers take an empty line for a row of the table.
+// The last line has no end, as in LOBSTER's files: some readers take an empty line for a row of the table (pymatgen
+// splits the text at line ends, and a row after the last one would be empty).
 std::string WritePopulations(const PropertyRecord& record, std::string (*label)(const std::string&)) {
   const std::vector<double>& energies = Energies(record);
   const int spinCount = record.ColumnCount();

@@ -48,6 +48,9 @@ std::vector<SwitchRow> Switches(PageSettings& page) {
           {"relfermi", page.relativeToEF, true}};
 }
 
+// The first words of the unit lines, which a page of another kind of unit does not take.
+constexpr std::string_view kUnitNames[] = {"energy", "scale"};
+
 constexpr std::pair<std::string_view, PlotAxisId> kRanges[] = {{"xrange", X}, {"yrange", Y}};
 
 struct ListRow {
@@ -79,50 +82,75 @@ bool NextSwitch(Tokens& words) {
   return word == "true";
 }
 
-void SetSlot(PropertyPage& page, Tokens& words) {
+// Each returns why the line was passed over, or nothing when it took effect.
+std::string SetSlot(PropertyPage& page, Tokens& words) {
   const int index = NextIndex(words, "prop", static_cast<int>(page.settings.slots.size()));
   SlotSettings& slot = page.settings.slots[index];
   const std::string attribute = ToLower(words.Next());
   for (const auto& [name, value] : kSlotSwitches) {
-    if (name == attribute) slot.*value = NextSwitch(words);
+    if (name == attribute) {
+      slot.*value = NextSwitch(words);
+      return {};
+    }
   }
   const ListRow* list = std::ranges::find(kSlotLists, attribute, &ListRow::name);
-  if (list == std::end(kSlotLists)) return;
+  if (list == std::end(kSlotLists)) return Sprintf("a curve has no setting \"%s\"", attribute);
   const int line = NextIndex(words, list->name, static_cast<int>(std::ssize(ListsOf(page.item).*list->lines)));
   if (page.Kind().SingleSelection()) (slot.*list->selection).clear();
   (slot.*list->selection).insert(line);
+  return {};
 }
 
-void Set(PropertyBook& book, int pageIndex, Tokens& words) {
+std::string Set(PropertyBook& book, int pageIndex, Tokens& words) {
   PropertyPage& page = book.pages[pageIndex];
   const std::string setting = ToLower(words.Next());
   if (setting == "prop") return SetSlot(page, words);
 
   const std::span<const PlotUnit> units = UnitsOf(page.Kind().unitKind);
-  const auto unit = std::ranges::find(units, Sprintf("%s %s", setting, words.Rest()), &PlotUnit::scriptWords);
-  if (unit != units.end()) SetUnit(page.settings, page.Kind(), static_cast<int>(unit - units.begin()));
-
+  const std::string unitWords = Sprintf("%s %s", setting, words.Rest());
+  const auto unit = std::ranges::find(units, unitWords, &PlotUnit::scriptWords);
+  if (unit != units.end()) {
+    SetUnit(page.settings, page.Kind(), static_cast<int>(unit - units.begin()));
+    return {};
+  }
   for (const TextRow& row : Texts(page.settings)) {
-    if (row.name == setting) row.text = ToUtf8(words.Rest());
+    if (row.name != setting) continue;
+    row.text = ToUtf8(words.Rest());
+    return {};
   }
   for (const auto& [name, axis] : kRanges) {
     if (name != setting) continue;
-    if (words.Rest() == "fit") return book.Fit(pageIndex, axis);
+    if (words.Rest() == "fit") {
+      book.Fit(pageIndex, axis);
+      return {};
+    }
     const double least = RequireTypedNumber(words.Next(), name), most = RequireTypedNumber(words.Next(), name);
     if (!words.AtEnd()) throw Error{Sprintf("%s takes two numbers, not \"%s\" besides.", name, words.Rest())};
     page.SetShownRange(axis, Interval{least, most});
+    return {};
   }
+  const bool isUnitName = std::ranges::any_of(kUnitNames, [&](std::string_view name) { return name == setting; });
+  if (isUnitName) return Sprintf("page %d has no unit \"%s\"", pageIndex + 1, unitWords);
+  return Sprintf("page %d has no setting \"%s\"", pageIndex + 1, setting);
 }
 
-void Show(PropertyPage& page, Tokens& words) {
+std::string Show(PropertyPage& page, int pageIndex, Tokens& words) {
   const std::string setting = ToLower(words.Next());
-  if (setting == "prop") return page.ShowSlot(NextIndex(words, "prop", static_cast<int>(page.settings.slots.size())));
+  if (setting == "prop") {
+    page.ShowSlot(NextIndex(words, "prop", static_cast<int>(page.settings.slots.size())));
+    return {};
+  }
   for (const TextRow& row : Texts(page.settings)) {
-    if (row.name == setting) row.shown = NextSwitch(words);
+    if (row.name != setting) continue;
+    row.shown = NextSwitch(words);
+    return {};
   }
   for (const SwitchRow& row : Switches(page.settings)) {
-    if (row.name == setting) row.value = NextSwitch(words);
+    if (row.name != setting) continue;
+    row.value = NextSwitch(words);
+    return {};
   }
+  return Sprintf("page %d has no switch \"%s\"", pageIndex + 1, setting);
 }
 
 void SavePicture(const PropertyScriptContext& context, Tokens& words) {
@@ -198,7 +226,7 @@ int NextPage(PropertyBook& book, std::string_view command, Tokens& words) {
 
 }  // namespace
 
-void RunPropertyLine(const PropertyScriptContext& context, std::string_view line) {
+std::string RunPropertyLine(const PropertyScriptContext& context, std::string_view line) {
   PropertyBook& book = context.book;
   Tokens words{line};
   const std::string command = ToLower(words.Next());
@@ -206,12 +234,14 @@ void RunPropertyLine(const PropertyScriptContext& context, std::string_view line
     // A batch run would otherwise end as if the file had been written.
     if (command == "save" || command == "write")
       throw Error{Sprintf("\"prop %s\" has nothing to write: none of the files opened has given a plot.", command)};
-    return;
+    // The script runs again on every file that opens, so that the plot may come later.
+    return {};
   }
   if (command == "set" || command == "show") {
     const int page = NextPage(book, command, words);
-    command == "set" ? Set(book, page, words) : Show(book.pages[page], words);
-  } else if (command == "save") {
+    return command == "set" ? Set(book, page, words) : Show(book.pages[page], page, words);
+  }
+  if (command == "save") {
     SavePicture(context, words);
   } else if (command == "write") {
     WriteData(context, words);
@@ -220,7 +250,10 @@ void RunPropertyLine(const PropertyScriptContext& context, std::string_view line
     const int count = static_cast<int>(book.pages.size());
     const int source = NextIndex(words.Skip(), "property page", count);
     MergeProperties(book, source, NextIndex(words, "property page", count));
+  } else {
+    return Sprintf("\"prop\" takes set, show, save, write or merge, not \"%s\"", command);
   }
+  return {};
 }
 
 std::string SaveScript(const PropertyBook& book, int pageIndex) {

@@ -17,9 +17,10 @@ struct PropertyScriptContext {
   std::function<void(const Path&, std::string_view)> writeFile = WriteFileSafely;
 };
 
-// Runs what follows the word "prop". Words that match nothing, and pages or slots that do not exist, are ignored;
-// a file that cannot be written is an Error.
-void RunPropertyLine(const PropertyScriptContext& context, std::string_view line);
+// Runs what follows the word "prop". A page or slot that does not exist, a number that does not read and a file that
+// cannot be written are an Error. A line whose words name nothing that the page has is passed over, as scripts that
+// were written for other pages need: the result says why, and is empty when the line took effect.
+std::string RunPropertyLine(const PropertyScriptContext& context, std::string_view line);
 
 // The lines that restore the look of a page after its file has been opened again.
 std::string SaveScript(const PropertyBook& book, int pageIndex);

@@ -311,6 +311,7 @@ void ReadCifFile(ReaderContext& context) {
       SpellOutZeros(blocks[i]);
       ReadBlock(blocks[i], context);
     } catch (const Error& problem) {
+      if (blocks.size() == 1 && dynamic_cast<const TooLargeToShow*>(&problem)) throw;  // no other format reads it
       problems.push_back(Sprintf("Data block %s: %s", blocks[i].name, problem.what()));
       context.DiscardRecord();
     }

@@ -4,9 +4,13 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <optional>
 
 #include "base/error.h"
+#include "base/text.h"
 #include "render/gl.h"
 #include "render/renderer.h"
 
@@ -45,6 +49,40 @@ void ReadPixels(Picture& picture) {
   }
 }
 
+void DrawInto(Picture& picture, const Scene& scene, int pixelScale) {
+  const Framebuffer result{picture.width, picture.height};
+  if (const int samples = SamplesFor(picture); samples > 1) {
+    const Framebuffer sampled{picture.width, picture.height, samples};
+    DrawScene(scene, pixelScale);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, result.name());
+    glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, picture.width, picture.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  } else {
+    DrawScene(scene, pixelScale);
+  }
+  ReadPixels(picture);
+}
+
+std::string NeedsMoreMemory(const Picture& picture, std::optional<double> bytes = {}) {
+  const std::string drawing = Sprintf("Drawing a picture of %d x %d pixels", picture.width, picture.height);
+  if (!bytes) return drawing + " needs more memory than the program may use.";
+  return Sprintf("%s needs some %.1f GB beside what the program holds, more than it may use.", drawing,
+                 *bytes / (1 << 30));
+}
+
+// Some OpenGL drivers end the program when an allocation fails while they draw, so what the driver may need is seen to
+// be free before: with Mesa 22.3's llvmpipe, 10^6 atoms in 3200 x 2400 pixels took some 210 MB beyond its context.
+// The picture's own copies on the way to a file are reckoned at 16 bytes a pixel.
+void RequireRoomToDraw(const Picture& picture) {
+  constexpr double kDriverMargin = 256.0 * (1 << 20);
+  constexpr double kBytesPerPixel = 16;
+  const double bytes = kDriverMargin + kBytesPerPixel * picture.width * picture.height;
+  const auto size = static_cast<std::size_t>(bytes);
+  void* room = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) throw Error{NeedsMoreMemory(picture, bytes)};
+  munmap(room, size);
+}
+
 }  // namespace
 
 GlContext::GlContext() {
@@ -63,19 +101,14 @@ GlContext::~GlContext() {
 }
 
 Picture RenderPicture(const Scene& scene, int pixelScale) {
-  const GlContext context;
   Picture picture{scene.camera.size.width * pixelScale, scene.camera.size.height * pixelScale, {}};
-  const Framebuffer result{picture.width, picture.height};
-  if (const int samples = SamplesFor(picture); samples > 1) {
-    const Framebuffer sampled{picture.width, picture.height, samples};
-    DrawScene(scene, pixelScale);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, result.name());
-    glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, picture.width, picture.height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-  } else {
-    DrawScene(scene, pixelScale);
+  try {
+    const GlContext context;
+    RequireRoomToDraw(picture);
+    DrawInto(picture, scene, pixelScale);
+  } catch (const std::bad_alloc&) {
+    throw Error{NeedsMoreMemory(picture)};
   }
-  ReadPixels(picture);
   return picture;
 }
 

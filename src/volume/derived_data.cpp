@@ -1,6 +1,7 @@
 #include "volume/derived_data.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -34,13 +35,19 @@ IsoDataSet GenerateNewDataSet(const IsoDataSet& first, const IsoDataSet& second,
   const double factor = combination.factor == 0 ? 1 : combination.factor;
   const double sign = combination.operation == GridOperation::Add ? 1 : -1;
 
-  IsoDataSet result = first;
+  IsoDataSet result;
+  try {
+    result = first;
+  } catch (const std::bad_alloc&) {
+    throw Error{Sprintf("Another grid of %d x %d x %d points needs more memory than the program may use.", first.countA,
+                        first.countB, first.countC)};
+  }
   result.name = combination.name.empty() ? "Generic Data Set" : combination.name;
-  result.isSigned = true;
   result.frames.reset();  // made from two chosen grids, it is shown at every step
   std::ranges::transform(first.values, second.values, result.values.begin(),
                          [&](double a, double b) { return (a + sign * b) * factor; });
   result.UpdateRange();
+  result.isSigned = result.minValue < 0;  // a difference; the sum of two densities is none
   return result;
 }
 

@@ -1,6 +1,10 @@
 #include "volume/page_refresh.h"
 
 #include <algorithm>
+#include <new>
+
+#include "base/error.h"
+#include "base/text.h"
 
 namespace osprey {
 namespace {
@@ -48,8 +52,14 @@ double IsoLevel(const SurfacePage& page) { return DisplayRange(page).At(page.set
 
 void RefreshPage(SurfacePage& page, const GridFrame& frame) {
   const auto dataSet = page.ActiveSet() ? page.dataSets[page.settings.activeSet] : nullptr;
-  RefreshSurface(page, dataSet, frame.box);
-  RegenerateSlices(page, dataSet, frame);
+  try {
+    RefreshSurface(page, dataSet, frame.box);
+    RegenerateSlices(page, dataSet, frame);
+  } catch (const std::bad_alloc&) {
+    throw Error{Sprintf("The surface and slices of %s (%d x %d x %d points) need more memory than the program may use.",
+                        dataSet->name.empty() ? "the grid" : "\"" + dataSet->name + "\"", dataSet->countA,
+                        dataSet->countB, dataSet->countC)};
+  }
 }
 
 void RefreshPages(molData& record) {

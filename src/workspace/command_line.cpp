@@ -1,6 +1,7 @@
 #include "workspace/command_line.h"
 
 #include <map>
+#include <string_view>
 
 namespace osprey {
 namespace {
@@ -15,25 +16,72 @@ const std::map<std::string, StartupStep::Kind> kOptionsWithArgument{
     {"-x", DiffractionJob}, {"-c", SymmetryJob}, {"-r", QuietSymmetryJob}, {"-p64", Property64},   {"-p", Property},
     {"-s", Script},         {"-gom", Module},    {"-f", TrajectoryStride}, {"-b", TrajectoryStart}};
 
+const std::map<std::string, CommandLine::Answer> kAnswers{{"-h", CommandLine::Answer::Usage},
+                                                          {"--help", CommandLine::Answer::Usage},
+                                                          {"--version", CommandLine::Answer::Version}};
+
+constexpr std::string_view kEndOfOptions = "--";
+
+// The options that take no argument are read first, from every argument up to "--".
+void ReadSwitches(const std::vector<std::string>& arguments, CommandLine& line) {
+  for (auto argument = arguments.begin(); argument != arguments.end() && *argument != kEndOfOptions; ++argument) {
+    if (*argument == "-d") line.plainVisual = true;
+    if (const auto stereo = kStereoOptions.find(*argument); stereo != kStereoOptions.end())
+      line.stereo = stereo->second;
+  }
+}
+
 }  // namespace
 
 bool CommandLine::HasJob() const { return !steps.empty() && steps.back().kind >= DiffractionJob; }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
-  for (const std::string& argument : arguments) {
-    if (argument == "-d") line.plainVisual = true;
-    if (const auto stereo = kStereoOptions.find(argument); stereo != kStereoOptions.end()) line.stereo = stereo->second;
-  }
+  ReadSwitches(arguments, line);
+  bool options = true;
   for (auto argument = arguments.begin(); argument != arguments.end() && !line.HasJob(); ++argument) {
-    if (const auto option = kOptionsWithArgument.find(*argument); option != kOptionsWithArgument.end()) {
+    if (!options || !argument->starts_with('-')) {
+      line.steps.push_back({Structure, *argument});
+    } else if (*argument == kEndOfOptions) {
+      options = false;
+    } else if (const auto option = kOptionsWithArgument.find(*argument); option != kOptionsWithArgument.end()) {
       if (++argument == arguments.end()) break;
       line.steps.push_back({option->second, *argument});
-    } else if (!argument->starts_with('-')) {
-      line.steps.push_back({Structure, *argument});
+    } else if (const auto answer = kAnswers.find(*argument); answer != kAnswers.end()) {
+      line.answer = answer->second;
+      return line;
+    } else if (*argument != "-d" && !kStereoOptions.contains(*argument)) {
+      line.answer = CommandLine::Answer::Refusal;
+      line.unknownOption = *argument;
+      return line;
     }
   }
   return line;
+}
+
+std::string UsageText() {
+  return R"(Usage: wxosprey [options] [--] [files]
+Files, scripts and modules take effect in the order in which they are given.
+
+  FILE              open a structure, or a property file that its name gives away (DOSCAR, COHPCAR, ...)
+  -p FILE           add a property file to the structure opened before it
+  -p64 FILE         the same, for 64-bit LMTO files
+  -s SCRIPT         run the script on every file that follows; a line "quit" makes a batch run without windows
+  -gom MODULE       load a generic output module
+  -b N              skip the first N records of the DL_POLY histories that follow
+  -f N              read every N-th record of the DL_POLY histories that follow
+  -rg -rb -rc -gr -br -cr
+                    stereo for red-green, red-blue, red-cyan, green-red, blue-red or cyan-red glasses
+  -d                ask for no particular OpenGL visual
+  -c FILE           print the file's space group beside the one that its atoms have, and end
+  -r FILE           the same search, without output
+  -x FILE           make the file's powder pattern as the powder window would, show nothing, and end
+  --                end the options: what follows are files, even if their names begin with "-"
+  -h, --help        print this text, and end
+  --version         print the version, and end
+
+-c, -r and -x end the command line: what follows them is not read, and the files before them are not opened.
+)";
 }
 
 }  // namespace osprey

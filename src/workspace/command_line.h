@@ -31,14 +31,28 @@ struct StartupStep {
 };
 
 struct CommandLine {
+  // What is answered before anything opens, and without a display. The first such argument decides.
+  enum class Answer {
+    None,
+    Usage,    // -h, --help
+    Version,  // --version
+    Refusal,  // an option that the program does not know
+  };
+
   bool plainVisual = false;  // -d: the views ask for no particular OpenGL attributes
   std::optional<StereoMode> stereo;
   std::vector<StartupStep> steps;
+  Answer answer = Answer::None;
+  std::string unknownOption;  // with Refusal
 
   bool HasJob() const;
 };
 
-// Without the program's name. Unknown options, and an option that lacks its argument, are ignored.
+// Without the program's name. "--" ends the options: what follows are files, whatever their names. An option that
+// lacks its argument in last place is ignored.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// What -h prints: the options, briefly.
+std::string UsageText();
 
 }  // namespace osprey

@@ -47,8 +47,17 @@ constexpr ExportFormat kFormats[] = {
 
 }  // namespace
 
+std::string ExportFileName(std::string_view pattern, std::string_view name) {
+  const std::string_view extension = After(pattern, "*");
+  if (pattern.starts_with('*') && name.size() > extension.size() &&
+      ToLower(name.substr(name.size() - extension.size())) == ToLower(extension)) {
+    return std::string{name};
+  }
+  return ReplaceAll(pattern, "*", name);
+}
+
 std::string ExportFormat::DefaultName(const ExportSource& source) const {
-  return ReplaceAll(defaultName, "*", source.name());
+  return ExportFileName(defaultName, source.name());
 }
 
 std::span<const ExportFormat> ExportFormats() { return kFormats; }

@@ -15,7 +15,7 @@ enum class FirstText { OnOpening, OnApply };
 struct ExportFormat {
   Command command;
   std::string_view title;
-  std::string_view defaultName;  // "*" stands for the record's name
+  std::string_view defaultName;  // "*" stands for the record's name; see ExportFileName
   ExportPanel (*makePanel)(const ExportSource&);
   FirstText firstText = FirstText::OnOpening;
 
@@ -23,5 +23,9 @@ struct ExportFormat {
 };
 
 std::span<const ExportFormat> ExportFormats();
+
+// The name that `pattern` makes of a record's name: "*.cif" makes "rutile.cif" of "rutile.cif", not "rutile.cif.cif",
+// and "benzene.xyz.pdb" of "benzene.xyz".
+std::string ExportFileName(std::string_view pattern, std::string_view name);
 
 }  // namespace osprey

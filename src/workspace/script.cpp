@@ -1,7 +1,9 @@
 #include "workspace/script.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <new>
 #include <typeinfo>
 
 #include "base/error.h"
@@ -44,7 +46,8 @@ struct Interpreter {
   diffract::PowderOptions diffraction;
   std::optional<diffract::PowderPattern> pattern;
 
-  void Run(std::string_view line);
+  // Why the line was passed over, when a window says so.
+  std::string Run(std::string_view line);
   void Diffract();
   void Set();
   void SetBond();
@@ -56,7 +59,7 @@ struct Interpreter {
   const GomEntry* NamedModule();
 };
 
-void Interpreter::Run(std::string_view line) {
+std::string Interpreter::Run(std::string_view line) {
   words = {Unindented(line)};
   const std::string command = words.NextLowerCase();
   if (command == "set") {
@@ -74,8 +77,9 @@ void Interpreter::Run(std::string_view line) {
   } else if (command == "diffract") {
     Diffract();
   } else {
-    host.RunWindowLine(command, words.rest);
+    return host.RunWindowLine(command, words.rest).value_or("");
   }
+  return {};
 }
 
 // "diffract set Mo", "diffract count 9000", "diffract do", "diffract print", "diffract allprint"
@@ -234,14 +238,21 @@ void RunScript(const ScriptEntry& script, Workspace& workspace, std::span<const 
   if (!workspace.Current()) return;
   const std::shared_ptr<OspreyMolecule> document = workspace.KeepAlive(*workspace.Current());
   Interpreter interpreter{workspace, *document, modules, host};
+  // Named as a reader names the line of a file it refuses.
+  const std::string name = ToUtf8(script.fileName.filename().string());
+  const auto place = [&] { return Sprintf("%s %d", name.empty() ? "Line" : name + ", line", linesDone + 1); };
   for (linesDone = 0; linesDone < script.lines.size(); ++linesDone) {
     try {
-      interpreter.Run(script.lines[linesDone]);
+      const std::string passedOver = interpreter.Run(script.lines[linesDone]);
+      // Not a failure: a script written for one page may hold lines that another page has no use for. But a typo
+      // is then seen.
+      if (!passedOver.empty()) std::fprintf(stderr, "%s: passed over: %s.\n", place().c_str(), passedOver.c_str());
     } catch (const Error& error) {
       if (typeid(error) != typeid(Error)) throw;  // a file that failed to load is named by its own
-      // Named as a reader names the line of a file it refuses.
-      const std::string name = ToUtf8(script.fileName.filename().string());
-      throw Error{Sprintf("%s %d: %s", name.empty() ? "Line" : name + ", line", linesDone + 1, error.what())};
+      throw Error{Sprintf("%s: %s", place(), error.what())};
+    } catch (const std::bad_alloc&) {
+      throw Error{Sprintf("%s: \"%s\" needs more memory than the program may use, on %d atoms.", place(),
+                          Unindented(script.lines[linesDone]), document->Current().atoms.size())};
     }
   }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,9 @@ class WorkspaceHost {
   virtual void Print(std::string_view text) = 0;  // on standard output
   virtual void SavePicture(OspreyMolecule& document, const Path& path, PictureFormat format) = 0;
   virtual void SaveGenericOutput(const GomEntry& module) = 0;
-  // A script line that drives a window. False when no window knows its first word.
-  virtual bool RunWindowLine(std::string_view word, std::string_view rest) = 0;
+  // A script line that drives a window: why the window passed it over, empty when it took effect. Nothing when no
+  // window knows its first word.
+  virtual std::optional<std::string> RunWindowLine(std::string_view word, std::string_view rest) = 0;
   virtual void Quit() = 0;
 
  protected:

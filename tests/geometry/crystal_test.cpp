@@ -221,6 +221,29 @@ TEST(Fill, AFailureLeavesTheStructureAsItWas) {
   EXPECT_TRUE(record.atoms == before.atoms && record.cell == before.cell);
 }
 
+// Over 6 x 6 x 6 cells a cell may hold some 18,500 atoms, and a general site of F m -3 m has 192 images.
+TEST(Fill, ACrystalOfMoreAtomsThanAreShownIsRefusedBeforeTheyAreMade) {
+  const auto sites = [](int count) {
+    Sites general;
+    for (int n = 0; n < count; ++n)
+      general.push_back({6, {0.011 + 0.0093 * (n % 20), 0.052 + 0.0089 * (n / 20), 0.13}});
+    return general;
+  };
+  const std::pair<int, const char*> cases[] = {
+      {250, "The crystal is too large to show: 250 sites and 192 symmetry operations make some 1"},  // reckoned
+      {120, "too large to show: 120 sites and 192 symmetry operations make more than 4000000 atoms in the range shown"},
+  };
+  for (const auto& [count, message] : cases) {
+    molData record = MakeCrystal("Fm-3m", {400, 400, 400}, sites(count));
+    const molData before = record;
+    CellRecord wide = *record.cell;
+    wide.range.max = {6, 6, 6};
+    EXPECT_THAT([&] { ApplyCellToStructure(record, wide); },
+                testing::ThrowsMessage<TooLargeToShow>(testing::HasSubstr(message)));
+    EXPECT_TRUE(record.atoms == before.atoms && record.cell == before.cell);
+  }
+}
+
 TEST(Fill, ChangingTheOriginWithTheAtomsKeepsDiamond) {
   molData record = MakeCrystal("Fd-3m:1", {5.43, 5.43, 5.43}, {{14, {0, 0, 0}}});
   for (const int choice : {2, 1}) {

@@ -44,6 +44,8 @@ print(atoms.get_angle(0, 1, 2), atoms.get_dihedral(0, 1, 2, 3), atoms.get_dihedr
   EXPECT_NEAR(DihedralDegrees(p[1], p[0], p[2], p[3]), expected.NextDouble(), 1e-8);
   EXPECT_NEAR(DihedralDegrees({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 0}), 90, 1e-9);
   EXPECT_NEAR(VectorAngles({1, -1, 0}).azimuth, -45, 1e-9);
+  const Direction none = VectorAngles({});
+  EXPECT_EQ(std::tuple(none.length, none.polarAngle, none.azimuth), std::tuple(0, 0, 0));
 }
 
 TEST(Measure, DontFlipCarriesAnAtomAcrossAnObliqueFace) {
@@ -205,6 +207,13 @@ TEST(ZMatrix, TheFirstLineIsAPositionAndLabelsNameAtoms) {
   EXPECT_EQ(ParseAtomLabel("Ca\t12").number, 12);
   EXPECT_EQ(ParseAtomLabel("C 5", 4).number, std::nullopt);
   EXPECT_EQ(ParseAtomLabel("C -1").number, std::nullopt);
+  // The symbol ends where the number begins, and the number where it stops reading.
+  const std::tuple<const char*, std::optional<int>, std::optional<int>> labels[] = {
+      {"O1x", 8, 1}, {"Ti12'", 22, 12}, {"Cat2", std::nullopt, std::nullopt}, {"Ox1", std::nullopt, std::nullopt}};
+  for (const auto& [label, element, number] : labels) {
+    EXPECT_EQ(ParseAtomLabel(label).element, element) << label;
+    EXPECT_EQ(ParseAtomLabel(label).number, number) << label;
+  }
   const molData salt = RockSalt();
   const AtomLabel shifted = ParseAtomLabelWithShift(salt, "Na1", {1, 0, 0});
   EXPECT_THAT(FindAtomByNumber(salt, shifted.number.value())->GetPosition(0), IsNear({5.64, 0, 0}));

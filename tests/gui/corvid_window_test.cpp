@@ -228,8 +228,30 @@ TEST_F(CorvidWindow, StepsThatDoNotReadWholeAreRefused) {
     EXPECT_EQ(user.messages.back(), Sprintf("Step: \"%s\" is not a whole number.", text)) << text;
     Type(temperature, "Step", "");
   }
+  Click(temperature, "New");
+  Type(temperature, "Step", "99999999999");
+  Type(temperature, "Temperatur", "400");
+  Click(temperature, "Accept");
+  EXPECT_EQ(user.messages.back(),
+            "Step: \"99999999999\" lies beyond the whole numbers from -2147483648 to 2147483647.");
   EXPECT_EQ(table.GetItemCount(), 1);
   EXPECT_EQ(FromWx(table.GetItemText(0, 0)), "100");
+}
+
+// One press of Build names every field that does not read, not the first of them.
+TEST_F(CorvidWindow, BuildNamesAllTheFieldsThatDoNotReadAtOnce) {
+  Open("examples/rutile.cif");
+  Send(Command::CorvidSetup);
+  wxTopLevelWindow& module = Window("Corvid: ");
+  Type(module, "X:", "abc");
+  Type(module, "Number:", "1.5");
+  Type(module, "Z:", "2*0.05");
+  Click(module, "Build");
+  EXPECT_EQ(user.messages.back(),
+            "X: \"abc\" is not a number.\nZ: \"2*0.05\" is not a number.\n"
+            "Number: \"1.5\" is not a whole number.");
+  EXPECT_THAT(user.fileRequests, IsEmpty());
+  EXPECT_TRUE(IsWindowShown("Corvid: "));
 }
 
 // A NEW refused for want of a sort changes nothing: neither the row being edited nor a pair taken before, which an

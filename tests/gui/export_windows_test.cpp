@@ -20,7 +20,7 @@ TEST_F(AppTest, ExportSavesTheEditedTextAndApplyWritesAnew) {
   TextAreaOf(window).SetValue(ToWx("# Ångström\n"));
   user.paths = {home / "a b;$(touch x)'.cif", home / "missing/a.cif"};
   Click(window, "Save to File");
-  EXPECT_EQ(user.fileRequests.back().suggestion, "rock_salt.cif.cif");
+  EXPECT_EQ(user.fileRequests.back().suggestion, "rock_salt.cif");  // the extension is not added twice
   EXPECT_EQ(ReadWholeFile(home / "a b;$(touch x)'.cif"), "# Ångström\n");
   Click(window, "Save to File");
   EXPECT_THAT(user.messages, ElementsAre(HasSubstr("missing/a.cif")));

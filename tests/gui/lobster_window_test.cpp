@@ -118,6 +118,10 @@ TEST_F(AppTest, LobsterNumberFieldsKeepWhatWasTypedAndRefuseIt) {
     for (const char* text : {"2*0.05", "abc"}) {
       Type(window, field, text);
       EXPECT_EQ(entry.GetValue().utf8_string(), text);
+      // The preview shows what Save writes, which is nothing: not the value before.
+      EXPECT_EQ(TextOf(window),
+                Sprintf("Save writes nothing while a field is refused:\n%s: \"%s\" is not a %snumber.\n", keyword, text,
+                        std::string_view{keyword} == "COHPsteps" ? "whole " : ""));
       user.messages.clear();
       Click(window, "Save");
       EXPECT_THAT(user.messages, ElementsAre(HasSubstr(Sprintf("%s: \"%s\" is not", keyword, text)))) << field;

@@ -95,6 +95,34 @@ TEST_F(Program, APlugInScriptCanQuitARunWithAWindow) {
   EXPECT_EQ(result.errors, "");
 }
 
+// As the tools of the shell answer: at once, without a display, and with status 2 for an option unknown.
+TEST_F(Program, AnswersHelpVersionAndAnUnknownOptionWithoutADisplay) {
+  for (const char* option : {"--help", "-h"}) {
+    const ProcessResult help = Run({option}, false);
+    EXPECT_EQ(help.status, 0) << option;
+    EXPECT_THAT(help.output, StartsWith("Usage: wxosprey [options] [--] [files]\n"));
+    EXPECT_THAT(help.output, HasSubstr("  -p64 FILE "));
+    EXPECT_EQ(help.errors, "");
+  }
+  const ProcessResult version = Run({"--version"}, false);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_THAT(version.output, testing::MatchesRegex("wxosprey [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+
+  home.Write("quit.scr", "quit\n");
+  const ProcessResult unknown = Run({"-s", "quit.scr", "--frob", water}, false);
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.output, "");
+  EXPECT_THAT(unknown.errors, StartsWith("wxosprey: unknown option \"--frob\"\nUsage: "));
+}
+
+TEST_F(Program, AFileWhoseNameBeginsWithADashOpensAfterTwoDashes) {
+  home.Write("-water.xyz", ReadWholeFile(SourcePath("examples/water.xyz")));
+  home.Write("s.scr", "save png\nquit\n");
+  const ProcessResult result = Run({"-s", "s.scr", "--", "-water.xyz"});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_TRUE(FileExists(home / "-water.png"));
+}
+
 TEST_F(Program, TheSymmetryJobsNeedNoDisplayAndRefuseAMolecule) {
   const std::string rutile = SourcePath("examples/rutile.cif");
   const ProcessResult check = Run({"-c", rutile}, false);

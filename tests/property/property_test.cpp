@@ -361,11 +361,38 @@ TEST_F(PropertyTest, ALineWithANumberThatDoesNotReadOrNamesNothingFails) {
   for (const auto& [line, message] : cases) EXPECT_THAT([&] { Run(line); }, FailsWith(message)) << line;
   EXPECT_EQ(page.settings, before);
   EXPECT_EQ(page.ShownRange(Y), (Interval{-1, 1}));
-  Run("prop set nothing at all\nprop show nothing true");  // a line that means nothing is passed over
-  EXPECT_EQ(page.settings, before);
   Run("prop set yrange -8 1/2\nprop show 1 grid true");
   EXPECT_EQ(page.ShownRange(Y), (Interval{-8, 0.5}));
   EXPECT_TRUE(page.settings.showGrid);
+}
+
+// Such lines run on, as scripts written for other pages need, but each says why it did nothing.
+TEST_F(PropertyTest, ALineThatNamesNothingThePageHasIsPassedOverWithItsReason) {
+  PropertyPage& page = Add(Densities());
+  const PageSettings before = page.settings;
+  const std::pair<const char*, const char*> cases[] = {
+      {"prop show nan", "page 1 has no switch \"nan\""},
+      {"prop show foo", "page 1 has no switch \"foo\""},
+      {"prop show 1 nothing true", "page 1 has no switch \"nothing\""},
+      {"prop set 1 foo 3", "page 1 has no setting \"foo\""},
+      {"prop set nothing at all", "page 1 has no setting \"nothing\""},
+      {"prop set 1 scale thz", "page 1 has no unit \"scale thz\""},
+      {"prop set 1 energy furlong", "page 1 has no unit \"energy furlong\""},
+      {"prop set 1 prop 1 colur true", "a curve has no setting \"colur\""},
+      {"prop frobnicate 1", "\"prop\" takes set, show, save, write or merge, not \"frobnicate\""},
+  };
+  for (const auto& [line, reason] : cases)
+    EXPECT_EQ(RunPropertyLine({book, kPreferences, {}}, After(line, "prop ")), reason) << line;
+  EXPECT_EQ(page.settings, before);
+
+  // What the page writes of itself takes effect, every line.
+  const std::string script = SaveScript(book, 0);
+  for (const std::string_view line : Split(script, '\n')) {
+    if (line.empty()) continue;
+    EXPECT_EQ(RunPropertyLine({book, kPreferences, {}}, After(line, "prop ")), "") << line;
+  }
+  EXPECT_EQ(RunPropertyLine({book, kPreferences, {}}, "set 1 energy ryd"), "");
+  EXPECT_EQ(page.settings.unitIndex, 1);
 }
 
 TEST_F(PropertyTest, WithoutPlotsSettingsAreIgnoredButWritingFails) {

@@ -19,7 +19,7 @@ TEST(DerivedData, ADifferenceHasItsOwnRangeAndNeedsEqualGrids) {
             std::tuple(-4, 10, true, "Generic Data Set"));
   first->frames = FrameSpan{10, 20};  // a snapshot of a run
   const IsoDataSet sum = GenerateNewDataSet(*first, *second, {GridOperation::Add, 0, "sum"});
-  EXPECT_EQ(sum.maxValue, 11);
+  EXPECT_EQ(std::pair(sum.maxValue, sum.isSigned), std::pair(11.0, false));
   EXPECT_FALSE(sum.frames) << "made from chosen grids, it is no snapshot and shows at every step";
 
   const auto reshaped = SampledGrid({4, 2, 1}, GridLayout::Periodic, OneToEight);
@@ -27,6 +27,15 @@ TEST(DerivedData, ADifferenceHasItsOwnRangeAndNeedsEqualGrids) {
   first->box = kTriclinicBox;
   second->box = GridBox{{}, kTriclinicBox.edges};
   EXPECT_THAT([&] { GenerateNewDataSet(*first, *second, {}); }, FailsWith("different places"));
+}
+
+TEST(DerivedData, AGridTooLargeForMemoryIsRefusedByItsPoints) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer maps its own memory and cannot live under a lowered address-space limit";
+#endif
+  const auto grid = SampledGrid({160, 160, 160}, GridLayout::Periodic, OneToEight);  // 33 MB of values
+  EXPECT_EQ(WhatFailsWithLittleMemory([&] { GenerateNewDataSet(*grid, *grid, {}); }),
+            "Another grid of 160 x 160 x 160 points needs more memory than the program may use.");
 }
 
 TEST(DerivedData, ProfilesCountARepeatedPlaneOnce) {

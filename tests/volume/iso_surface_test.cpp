@@ -146,6 +146,23 @@ TEST(SurfacePage, AMoleculesGridIsShownWholeAndOnce) {
   EXPECT_EQ(FrameOf(molecule, page).cell.edges, molecule.cell->Vectors());
 }
 
+TEST(SurfacePage, ASurfaceTooLargeForMemoryIsRefusedByItsGrid) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer maps its own memory and cannot live under a lowered address-space limit";
+#endif
+  // Every cell of a checkerboard is crossed by the surface.
+  const auto grid = SampledGrid({120, 120, 120}, GridLayout::Open, [](const Vector3& f) {
+    return static_cast<int>(std::lround(119 * (f.x + f.y + f.z))) % 2 ? 1.0 : -1.0;
+  });
+  grid->name = "ELF";
+  SurfacePage page;
+  SetDataSets(page, {*grid});
+  page.settings.showIsosurface = page.settings.slices[0].active = true;
+  const std::string message = WhatFailsWithLittleMemory([&] { RefreshPage(page, {kTriclinicBox, kTriclinicBox, {}}); });
+  EXPECT_EQ(message,
+            "The surface and slices of \"ELF\" (120 x 120 x 120 points) need more memory than the program may use.");
+}
+
 TEST(SurfacePage, RebuildsOnlyWhatASettingChanges) {
   SurfacePage page;
   page.settings.showIsosurface = page.settings.slices[2].active = true;

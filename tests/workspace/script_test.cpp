@@ -102,6 +102,21 @@ TEST_F(Script, GoesOnAfterQuitAndHandsWindowLinesOver) {
   EXPECT_THAT(host.output, IsEmpty());
 }
 
+TEST_F(Script, ALineThatAWindowPassesOverIsNamedOnStandardErrorAndTheRestRuns) {
+  testing::internal::CaptureStderr();
+  RunScript({"run.scr", {"show key true", "prop frob 1", "show numbers true"}}, workspace, opener.modules(), host);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "run.scr, line 2: passed over: no such thing.\n");
+  EXPECT_TRUE(record().display.showNumbers);
+}
+
+TEST_F(Script, ALineThatRunsOutOfMemoryIsNamedWithItsPlace) {
+  EXPECT_THAT(
+      [&] {
+        RunScript({"run.scr", {"show key true", "  prop exhaust"}}, workspace, opener.modules(), host);
+      },
+      FailsWith("run.scr, line 2: \"prop exhaust\" needs more memory than the program may use, on 3 atoms."));
+}
+
 TEST_F(Script, AnEmptyFileIsAScriptWithoutLines) {
   EXPECT_THAT(LoadScriptFile(folder.Write("empty.scr", "")).lines, IsEmpty());
   EXPECT_THAT(LoadScriptFile(folder.Write("bare.scr", "quit")).lines, ElementsAre("quit"));
@@ -250,12 +265,41 @@ TEST_F(Startup, ThePowderJobComputesACrystalAndRefusesAMolecule) {
 TEST(CommandLine, OptionsConsumeTheirArgumentAndAJobEndsIt) {
   using enum StartupStep::Kind;
   const CommandLine line =
-      ParseCommandLine({"-rg", "-p64", "-p", "-what", "a", "-f", "5", "-c", "b", "c", "-cr", "-d"});
+      ParseCommandLine({"-rg", "-p64", "-p", "a", "-f", "5", "-c", "b", "c", "-what", "-cr", "-d"});
   EXPECT_EQ(line.steps, (std::vector<StartupStep>{
                             {Property64, "-p"}, {Structure, "a"}, {TrajectoryStride, "5"}, {SymmetryJob, "b"}}));
   EXPECT_EQ(line.stereo, StereoMode::CyanRed);
   EXPECT_TRUE(line.plainVisual && line.HasJob());
+  EXPECT_EQ(line.answer, CommandLine::Answer::None);
   EXPECT_THAT(ParseCommandLine({"-c"}).steps, IsEmpty());
+}
+
+TEST(CommandLine, HelpVersionAndAnUnknownOptionAreAnsweredAndTwoDashesEndTheOptions) {
+  using enum CommandLine::Answer;
+  const struct {
+    std::vector<std::string> arguments;
+    CommandLine::Answer answer;
+    std::string unknown;
+  } cases[] = {{{"--help"}, Usage, ""},
+               {{"water.xyz", "-h"}, Usage, ""},
+               {{"--version", "--help"}, Version, ""},
+               {{"-s", "quit.scr", "--frob", "water.xyz"}, Refusal, "--frob"},
+               {{"-", "--help"}, Refusal, "-"},
+               {{"-s", "-h"}, None, ""},  // the script's name
+               {{"--", "--help", "-rg"}, None, ""}};
+  for (const auto& [arguments, answer, unknown] : cases) {
+    const CommandLine line = ParseCommandLine(arguments);
+    EXPECT_EQ(line.answer, answer) << arguments.front();
+    EXPECT_EQ(line.unknownOption, unknown);
+  }
+  const CommandLine line = ParseCommandLine({"-d", "a.xyz", "--", "-x", "-d", "--", "-rg"});
+  using enum StartupStep::Kind;
+  EXPECT_EQ(line.steps,
+            (std::vector<StartupStep>{
+                {Structure, "a.xyz"}, {Structure, "-x"}, {Structure, "-d"}, {Structure, "--"}, {Structure, "-rg"}}));
+  EXPECT_TRUE(line.plainVisual);
+  EXPECT_FALSE(line.stereo || line.HasJob());
+  EXPECT_THAT(UsageText(), HasSubstr("  -s SCRIPT "));
 }
 
 }  // namespace

@@ -18,9 +18,11 @@ struct RecordingHost : WorkspaceHost {
   void Print(std::string_view text) override { output += text; }
   void SavePicture(OspreyMolecule&, const Path& path, PictureFormat) override { calls.push_back(path); }
   void SaveGenericOutput(const GomEntry& module) override { calls.push_back("save " + module.title); }
-  bool RunWindowLine(std::string_view word, std::string_view rest) override {
-    if (word == "prop") calls.emplace_back(rest);
-    return word == "prop";
+  std::optional<std::string> RunWindowLine(std::string_view word, std::string_view rest) override {
+    if (word != "prop") return std::nullopt;
+    if (rest == "exhaust") throw std::bad_alloc{};
+    calls.emplace_back(rest);
+    return rest.starts_with("frob") ? "no such thing" : "";
   }
   void Quit() override { calls.emplace_back("quit"); }
 };

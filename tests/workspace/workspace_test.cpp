@@ -1,6 +1,7 @@
 #include "base/text.h"
 #include "geometry/measure.h"
 #include "workspace/display_options.h"
+#include "workspace/export_table.h"
 #include "workspace/menu_state.h"
 #include "workspace/property_pages.h"
 #include "workspace/structure_commands.h"
@@ -232,6 +233,17 @@ TEST_F(WorkspaceTest, MoleculeInfoGivesTheValuesThatItNames) {
   // The other lines stay as the reader wrote them.
   EXPECT_THAT(info, testing::StartsWith(Split(record.source.infoText, '\n')[0]));
   EXPECT_EQ(std::ranges::count(info, '\n'), std::ranges::count(record.source.infoText, '\n'));
+}
+
+TEST(ExportFileName, AddsTheExtensionOnlyWhereTheNameLacksIt) {
+  const std::array<std::string_view, 3> cases[] = {{"*.cif", "exp125.cif", "exp125.cif"},
+                                                   {"*.cif", "EXP125.CIF", "EXP125.CIF"},
+                                                   {"*.xyz", "benzene.xyz", "benzene.xyz"},
+                                                   {"*.pdb", "benzene.xyz", "benzene.xyz.pdb"},
+                                                   {"*.cif", "cif", "cif.cif"},
+                                                   {"cpmd_in.*", "a.xyz", "cpmd_in.a.xyz"},
+                                                   {"POSCAR", "a.cif", "POSCAR"}};
+  for (const auto& [pattern, name, expected] : cases) EXPECT_EQ(ExportFileName(pattern, name), expected) << pattern;
 }
 
 }  // namespace

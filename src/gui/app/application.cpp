@@ -5,10 +5,12 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/guard.h"
 #include "base/standard_output.h"
+#include "base/version.h"
 #include "gui/app/osprey_frame.h"
 #include "workspace/jobs.h"
 #include "workspace/startup.h"
@@ -17,6 +19,7 @@ namespace osprey {
 namespace {
 
 constexpr int kNoUserFolder = -1;
+constexpr int kUsageError = 2;  // as the tools of the shell end on an option they do not know
 
 class osApp : public wxApp {
  public:
@@ -41,6 +44,17 @@ std::optional<UserFolders> FindUserFolders() {
   std::optional<UserFolders> folders;
   Guarded([&] { folders = MakeUserFolders(home ? home : ""); });
   return folders;
+}
+
+// Before the toolkit starts, so that they need no display.
+int Answer(const CommandLine& line) {
+  using enum CommandLine::Answer;
+  if (line.answer == Refusal) {
+    std::fprintf(stderr, "wxosprey: unknown option \"%s\"\n%s", line.unknownOption.c_str(), UsageText().c_str());
+    return kUsageError;
+  }
+  const std::string text = line.answer == Usage ? UsageText() : "wxosprey " + ProgramVersionText() + "\n";
+  return Guarded([&] { WriteToStandardOutput(text); }) ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 int RunJobOnly(const CommandLine& line) {
@@ -105,6 +119,7 @@ int RunApplication(const std::vector<std::string>& arguments) {
   // program.
   std::signal(SIGXFSZ, SIG_IGN);
   const CommandLine line = ParseCommandLine(arguments);
+  if (line.answer != CommandLine::Answer::None) return Answer(line);
   if (line.HasJob()) return RunJobOnly(line);
   if (!StartToolkit()) return EXIT_FAILURE;
   int status = EXIT_FAILURE;

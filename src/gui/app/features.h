@@ -41,7 +41,7 @@ struct Features {
   Commands commands;
   ToolWindows windows;
   // Script lines that need a window, by their first word ("prop"). Each gets the rest of the line.
-  std::map<std::string, std::function<void(AppContext&, std::string_view rest)>, std::less<>> scriptLines;
+  std::map<std::string, std::function<std::string(AppContext&, std::string_view rest)>, std::less<>> scriptLines;
   // An entry of the Generic Output menu, and a script's "save export gom".
   std::function<void(AppContext&, const GomEntry&)> openGenericOutput;
   std::function<void(AppContext&, const GomEntry&)> saveGenericOutput;

@@ -235,11 +235,10 @@ void ospreyFrame::SaveGenericOutput(const GomEntry& module) {
   features_.saveGenericOutput(*this, module);
 }
 
-bool ospreyFrame::RunWindowLine(std::string_view word, std::string_view rest) {
+std::optional<std::string> ospreyFrame::RunWindowLine(std::string_view word, std::string_view rest) {
   const auto found = features_.scriptLines.find(word);
-  if (found == features_.scriptLines.end()) return false;
-  found->second(*this, rest);
-  return true;
+  if (found == features_.scriptLines.end()) return std::nullopt;
+  return found->second(*this, rest);
 }
 
 // The rest of the script still runs. A batch run ends by itself.

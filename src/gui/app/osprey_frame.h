@@ -52,7 +52,7 @@ class ospreyFrame final : public wxFrame, public AppContext, private WorkspaceHo
                        const std::vector<std::string>& lines) override;
   void Print(std::string_view text) override;
   void SaveGenericOutput(const GomEntry& module) override;
-  bool RunWindowLine(std::string_view word, std::string_view rest) override;
+  std::optional<std::string> RunWindowLine(std::string_view word, std::string_view rest) override;
   void Quit() override;
 
   void BuildMenuBar();

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "base/error.h"
+#include "base/text.h"
 #include "render/picture.h"
 #include "scene/scene_builder.h"
 
@@ -34,6 +35,11 @@ wxImage DrawPicture(const OspreyMolecule& document, const PreferenceSet& prefere
   const Picture picture =
       RenderPicture(BuildScene(document, preferences, options, PictureSize(viewSize)), kPictureEnlargement);
   wxImage image{picture.width, picture.height, false};
+  // The toolkit says so only by an image that is not there.
+  if (!image.IsOk()) {
+    throw Error{Sprintf("Drawing a picture of %d x %d pixels needs more memory than the program may use.",
+                        picture.width, picture.height)};
+  }
   std::ranges::copy(picture.rgb, image.GetData());
   return image;
 }

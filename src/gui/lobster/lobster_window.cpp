@@ -158,7 +158,7 @@ class LobsterWindow : public ToolWindow {
     notebook.KeepSize();
     Form preview = form.Column();
     preview.Label("lobsterin:");
-    preview.OutputArea([this] { return ShownLobsterin(preview_); }, 72, 5);
+    preview.OutputArea([this] { return ShownPreview(); }, 72, 5);
     preview.KeepSize();
     BuildResults(form.Row());
     BuildCommands(form.Buttons());
@@ -172,6 +172,13 @@ class LobsterWindow : public ToolWindow {
 
  private:
   void RewritePreview() { preview_ = WriteLobsterin(settings_); }
+
+  // While a field is refused the settings still hold its last value that read, which Save would not write.
+  std::string ShownPreview() const {
+    if (const std::optional<std::string> refusal = form.Refusal())
+      return "Save writes nothing while a field is refused:\n" + *refusal + "\n";
+    return ShownLobsterin(preview_);
+  }
 
   void LoadLobsterin() {
     const Path path = folder_ / "lobsterin";

@@ -32,10 +32,13 @@ class PropertyWindowKeeper {
     window_->Open();
   }
 
-  void RunLine(std::string_view line) {
+  // Why the line was passed over, if it was.
+  std::string RunLine(std::string_view line) {
     PropertyBook& book = app_.workspace().propertyBook;
-    RunPropertyLine({book, app_.workspace().preferences(), [&](const Path& path) { SaveLastPlot(book, path); }}, line);
+    std::string passedOver = RunPropertyLine(
+        {book, app_.workspace().preferences(), [&](const Path& path) { SaveLastPlot(book, path); }}, line);
     if (window_) window_->RedrawSoon();
+    return passedOver;
   }
 
  private:
@@ -63,7 +66,7 @@ void RegisterPropertyWindow(Features& features) {
   features.commands.Add({.command = Command::PropertyWindow,
                          .run = [keeper](AppContext& app) { keeper->Open(app.workspace().Current()); },
                          .when = [](AppContext& app) { return !app.workspace().propertyBook.pages.empty(); }});
-  features.scriptLines["prop"] = [keeper](AppContext&, std::string_view line) { keeper->RunLine(line); };
+  features.scriptLines["prop"] = [keeper](AppContext&, std::string_view line) { return keeper->RunLine(line); };
 }
 
 }  // namespace osprey

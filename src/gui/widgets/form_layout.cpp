@@ -5,6 +5,7 @@
 
 #include "base/guard.h"
 #include "base/scoped_value.h"
+#include "base/text.h"
 #include "gui/widgets/convert.h"
 #include "gui/widgets/form_state.h"
 #include "gui/widgets/notebook_page.h"
@@ -70,8 +71,13 @@ void Form::Shared::Load() {
 void Form::Shared::Handle(const Action& action, bool typed) {
   if (loading) return;
   Guarded([&] {
-    for (const auto& [field, message] : refused)
-      if (!typed && field != beingEdited && field->control) throw Error{message};
+    // All at once, in the order of the fields, so that one press does not name one of them and hide the rest.
+    std::vector<std::string> refusals;
+    for (const FormField& field : fields) {
+      const auto found = refused.find(&field);
+      if (!typed && found != refused.end() && &field != beingEdited && field.control) refusals.push_back(found->second);
+    }
+    if (!refusals.empty()) throw Error{Join(refusals, "\n")};
     action();
   });
   Guarded([this] { Load(); });

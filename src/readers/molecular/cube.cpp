@@ -88,8 +88,7 @@ std::vector<IsoDataSet> ReadCubeGridValues(TextFileReader& lines, const CubeHead
                     .countB = countB,
                     .countC = countC,
                     .layout = GridLayout::Open,
-                    .box = header.box,
-                    .isSigned = true});
+                    .box = header.box});
     sets.back().values.resize(sets.back().PointCount());
   }
   Tokens tokens{""};
@@ -112,6 +111,7 @@ std::vector<IsoDataSet> ReadCubeGridValues(TextFileReader& lines, const CubeHead
     if (Tokens{lines.Line()}.TryDouble()) lines.Fail("The grid holds more values than its counts give");
   }
   for (IsoDataSet& set : sets) set.UpdateRange();
+  for (IsoDataSet& set : sets) set.isSigned = set.minValue < 0;  // an orbital or a difference, not a density
   return sets;
 }
 
