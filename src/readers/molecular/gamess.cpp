@@ -60,6 +60,8 @@ class GamessReader {
   void Handle(std::string_view line) {
     // "EXECUTION OF GAMESS TERMINATED NORMALLY", or "-ABNORMALLY-" for a run that stopped on an error.
     isEnded_ |= line.starts_with("EXECUTION OF") && Contains(line, "TERMINATED");
+    // An optimisation prints its last geometry once more, without another SCF.
+    tableRepeats_ |= Contains(line, "EQUILIBRIUM GEOMETRY LOCATED");
     if (line.starts_with("ATOM ") && line.ends_with("COORDINATES (BOHR)")) {
       ReadAtoms(1, kAngstromPerBohr);
     } else if (line == "COORDINATES OF ALL ATOMS ARE (ANGS)") {
@@ -69,10 +71,8 @@ class GamessReader {
       const double energy = RequireDouble(lines_, Tokens{After(line, "ENERGY IS")}.Next());
       if (energy != 0 && std::as_const(record_).CurrentStep().energy1 == 0) StoreEnergy(record_, energy);
     } else if (line.starts_with("E(MP2)=")) {
-      // The properties of the MP2 density print it again as the total energy; without them it is the last word.
-      StoreEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()));
-    } else if (line.starts_with("TOTAL ENERGY") && Contains(line, "=")) {
-      StoreEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()));
+      // "TOTAL ENERGY =" lines are those of whatever density came last, an MP2 or a CI one too: not the SCF's.
+      StoreSecondEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()), "MP2 Energy");
     } else if (line == "TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS") {
       ReadOptionalTable(context_, "charges", [&] { ReadCharges(); });
     } else if (line.starts_with("DX ") && line.ends_with("(DEBYE)")) {
@@ -136,7 +136,13 @@ class GamessReader {
       lines_.Fail(Sprintf("The table lists %d atoms, and the first %d", sites.size(), record_.atoms.size()));
     const bool inBohr = unit != 1;
     if (std::exchange(lastInBohr_, inBohr) && !inBohr) record_.TruncateSteps(record_.NumberOfSteps() - 1);
-    context_.AddStep(sites);
+    const StepData before{.energy1 = std::as_const(record_).CurrentStep().energy1,
+                          .energy2 = std::as_const(record_).CurrentStep().energy2};
+    StepData& step = context_.AddStep(sites);
+    if (std::exchange(tableRepeats_, false)) {
+      step.energy1 = before.energy1;
+      step.energy2 = before.energy2;
+    }
   }
 
   // Some versions mix a second table, without charges, into this one. An unrestricted run prints the populations of
@@ -253,6 +259,7 @@ class GamessReader {
   molData& record_;
   TextFileReader& lines_;
   bool lastInBohr_ = false;
+  bool tableRepeats_ = false;  // the next table, as the last geometry of an optimisation
   bool isEnded_ = false;  // by the closing line
   bool intensitiesLost_ = false;
   int functionCount_ = 0;

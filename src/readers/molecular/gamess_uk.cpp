@@ -69,7 +69,11 @@ class GamessUkReader {
       // without an energy.
       SayIfTotalEnergyLost();
       finalEnergiesLine_ = lines_.GetLineNumber();
-    } else if (line.starts_with("total energy") && !Contains(line, "(mp2)")) {
+    } else if (line.starts_with("total energy (")) {
+      // "total energy (mp2) -75.00": a correlated method's, which is never the SCF's. Only MP2 has a place of its own.
+      if (line.starts_with("total energy (mp2)"))
+        StoreSecondEnergy(record_, RequireDouble(lines_, Tokens{After(line, ")")}.Next()), "MP2 Energy");
+    } else if (line.starts_with("total energy")) {
       finalEnergiesLine_ = 0;
       // "total energy -74.96" or "... = -74.96"; one without its number is refused, not passed over.
       const std::vector<std::string_view> words = SplitWords(After(line, "total energy"), "=");
@@ -199,22 +203,32 @@ class GamessUkReader {
     record_.vibrations.push_back(std::move(set));
   }
 
+  // Rows "number irrep energy [energy-in-eV [occupancy]]" under the heading and its rule, up to a blank or another
+  // rule. Every row has the columns of the first: one that lost its irrep would take the electron volts for the
+  // energy, and a row that does not read would leave the basis functions miscounted.
   void ReadOrbitalEnergies() {
     energies_.clear();
     occupancies_.clear();
     std::vector<double> energies;
     std::vector<std::optional<double>> occupancies;
-    // Rows "number irrep energy ..." between the heading's rule and a blank or another rule; a row that does not read
-    // would leave the basis functions miscounted.
-    SeekRow(lines_, kMostHeadingRows, [](std::string_view row) { return row.starts_with("====="); });
+    // The rule under the heading; a table whose rule was lost begins with its first row.
+    SeekRow(lines_, kMostHeadingRows,
+            [](std::string_view row) { return row.starts_with("=====") || BeginsWithDigit(row); });
+    if (BeginsWithDigit(Trim(lines_.Line()))) lines_.Unread();
+    std::size_t columns = 0;
     for (std::string_view row; !(row = NextRow(lines_)).empty() && !row.starts_with("=====");) {
-      const std::vector<std::string_view> words = SplitWords(row);
-      if (words.size() < 3 || RequireInt(lines_, words[0]) != std::ssize(energies) + 1)
-        lines_.Fail("An orbital's row is not its number, its irrep and its energy");
-      energies.push_back(RequireDouble(lines_, words[2]));
+      LineNumbers numbers{lines_};
+      RequireRowNumber(lines_, numbers.Words().TryInt(), static_cast<int>(energies.size()) + 1, "row of orbital");
+      const std::string_view irrep = numbers.Word();
+      if (columns == 0) columns = SplitWords(row).size();
+      if (Contains(irrep, ".") || SplitWords(row).size() != columns || columns < 3 || columns > 5)
+        lines_.Fail("An orbital's row is not its number, its irrep and its energy as in the first row");
+      energies.push_back(numbers.Double("The orbital energy"));
       // The occupancy, where the table prints it after the energy in electron volts.
-      occupancies.push_back(words.size() == 5 ? ParseDouble(words[4]) : std::nullopt);
+      if (columns > 3) numbers.Double("The orbital energy in eV");
+      occupancies.push_back(columns == 5 ? std::optional{numbers.Double("The occupancy")} : std::nullopt);
     }
+    if (energies.empty()) lines_.Fail("The table of orbital energies has no rows");
     if (std::ssize(energies) <= kMostOrbitals) {
       energies_ = std::move(energies);
       occupancies_ = std::move(occupancies);

@@ -33,6 +33,7 @@ class GaussianReader {
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    if (standardsMayStand_ && standardFor_ < std::ssize(otherTables_)) UndoStandardTables();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
     // Each listing holds as many states as the route asks for: a last one lost leaves no other trace.
     if (requestedStates_ && !record_.excitedStates.empty() && std::ssize(record_.excitedStates) < *requestedStates_) {
@@ -138,12 +139,44 @@ class GaussianReader {
     }
   }
 
-  // Modes, dipole and cubes are in the standard orientation, so its tables replace any other kind.
+  // Modes, dipole and cubes are in the standard orientation, so its tables stand for the steps of another kind where
+  // they do so one to one: each right after its own table, as in an optimisation. A dynamics run prints its standard
+  // table once, and keeps its input tables as its steps.
   void ReadOrientation(Orientation orientation) {
-    constexpr int kDummy = -1, kTranslation = -2;
     if (std::exchange(pointGroupDue_, false)) LosePointGroup("The point group does not follow the framework group");
     if (orientation_ != Orientation::None && orientation != orientation_ && orientation != Orientation::Standard)
       return;
+    OrientationTable table = ReadOrientationTable();
+    if (table.sites.empty()) return;
+    const bool standsForLast = orientation == Orientation::Standard && orientation_ != Orientation::None &&
+                               orientation_ != Orientation::Standard;
+    if (standsForLast) return StandFor(table);
+    if (orientation_ == Orientation::None) orientation_ = orientation;
+    if (orientation_ != Orientation::Standard && standardsMayStand_) {
+      // The table before has gone without its standard one, so the standard ones stand for no steps.
+      if (standardFor_ < std::ssize(otherTables_)) {
+        UndoStandardTables();
+      } else {
+        otherTables_.push_back(table);
+      }
+    }
+    const StepData before{.energy1 = std::as_const(record_).CurrentStep().energy1,
+                          .energy2 = std::as_const(record_).CurrentStep().energy2};
+    StepData& step = context_.AddStep(table.sites, table.lattice);
+    if (std::exchange(tableRepeats_, false)) {
+      step.energy1 = before.energy1;
+      step.energy2 = before.energy2;
+    }
+    hasNaturalCharges_ = false;
+  }
+
+  struct OrientationTable {
+    std::vector<AtomSite> sites;
+    std::optional<Matrix3> lattice;
+  };
+
+  OrientationTable ReadOrientationTable() {
+    constexpr int kDummy = -1, kTranslation = -2;
     std::vector<AtomSite> sites;
     std::vector<Vector3> translations;
     lines_.Skip(2, "the atoms");
@@ -165,21 +198,45 @@ class GaussianReader {
         sites.push_back({context_.ElementOf(number), position});
       }
     }
-    if (sites.empty()) return;
+    if (sites.empty()) return {};
     // A last row lost or given twice keeps the numbering.
     if (atomCount_ && std::ssize(sites) != *atomCount_)
       lines_.Fail(Sprintf("The table lists %d atoms, and the job has %d", sites.size(), *atomCount_));
+    return {sites, translations.empty() ? std::nullopt : std::optional{CompleteLattice(translations, sites)}};
+  }
 
-    if (std::exchange(orientation_, orientation) != orientation) context_.DiscardSteps();
-    const StepData before{.energy1 = std::as_const(record_).CurrentStep().energy1,
-                          .energy2 = std::as_const(record_).CurrentStep().energy2};
-    StepData& step = context_.AddStep(
-        sites, translations.empty() ? std::nullopt : std::optional{CompleteLattice(translations, sites)});
-    if (std::exchange(tableRepeats_, false)) {
-      step.energy1 = before.energy1;
-      step.energy2 = before.energy2;
+  // Moves the atoms of the latest step to the standard table, when it is the first since that step's table and every
+  // step before has its own.
+  void StandFor(const OrientationTable& table) {
+    if (!standardsMayStand_ || standardFor_ != std::ssize(otherTables_) - 1) return;
+    if (table.sites.size() != otherTables_.back().sites.size())
+      lines_.Fail(Sprintf("The standard orientation lists %d atoms, and the table before it %d", table.sites.size(),
+                          otherTables_.back().sites.size()));
+    for (std::size_t i = 0; i < table.sites.size(); ++i) {
+      AtomRecord& atom = context_.AtomOfSite(static_cast<int>(i));
+      if (atom.element != table.sites[i].element)
+        lines_.Fail(Sprintf("Centre %d of the standard orientation is another element than in the table before", i + 1));
+      atom.SetPosition(record_.Frame(), table.sites[i].position);
     }
+    record_.CurrentStep().lattice = table.lattice;
+    ++standardFor_;
     hasNaturalCharges_ = false;
+  }
+
+  // Gives the steps back the positions of their own tables, in which each later step is too. Every table lists the
+  // atoms of the first, so site i is atom i.
+  void UndoStandardTables() {
+    standardsMayStand_ = false;
+    for (int frame = 0; frame < standardFor_; ++frame) {
+      const OrientationTable& table = otherTables_[frame];
+      for (std::size_t i = 0; i < table.sites.size(); ++i) {
+        if (static_cast<int>(i) >= record_.atoms.size() || record_.atoms[i].element != table.sites[i].element)
+          lines_.Fail(Sprintf("The orientation table of step %d lists other atoms than the first", frame + 1));
+        record_.atoms[i].SetPosition(frame, table.sites[i].position);
+      }
+      record_.steps.at(frame).lattice = table.lattice;
+    }
+    otherTables_.clear();
   }
 
   // Since version 09 each state ends with "<S**2>=": one without it, after one with it, has been cut short.
@@ -280,7 +337,12 @@ class GaussianReader {
   ReaderContext& context_;
   molData& record_;
   TextFileReader& lines_;
-  Orientation orientation_ = Orientation::None;
+  Orientation orientation_ = Orientation::None;  // of the tables that make the steps
+  // While every table of the steps has been followed by its standard table, but the last one: the tables, and the
+  // number of them whose step has taken its standard table's positions.
+  std::vector<OrientationTable> otherTables_;
+  int standardFor_ = 0;
+  bool standardsMayStand_ = true;
   bool tableRepeats_ = false;  // the next one, as the last geometry of an optimisation
   bool isEnded_ = false;       // the last job has printed its closing line
   bool hasNaturalCharges_ = false;

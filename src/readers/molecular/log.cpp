@@ -149,6 +149,13 @@ void StoreEnergy(molData& record, double energy, const char* name) {
   record.values.energy1Name = name;
 }
 
+void StoreSecondEnergy(molData& record, double energy, const char* name) {
+  if (record.steps.empty()) return;
+  record.CurrentStep().energy2 = energy;
+  record.values.hasEnergy2 = true;
+  record.values.energy2Name = name;
+}
+
 void StoreCharges(ReaderContext& context, const std::vector<double>& charges, AtomValue kind, const char* name) {
   for (int i = 0; i < std::ssize(charges); ++i)
     context.AtomOfSite(i).SetValue(kind, context.record.Frame(), charges[i]);

@@ -46,6 +46,8 @@ bool IsChargeRow(std::string_view row);
 
 // Into the latest step, which names the kind of value. Does nothing before the first step.
 void StoreEnergy(molData& record, double energy, const char* name = "SCF Energy");
+// The same for the second energy of a step, such as a correlated total beside the SCF.
+void StoreSecondEnergy(molData& record, double energy, const char* name);
 void StoreCharges(ReaderContext& context, const std::vector<double>& charges, AtomValue kind, const char* name);
 // Of the latest step.
 int SiteCount(const molData& record);

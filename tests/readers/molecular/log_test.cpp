@@ -261,16 +261,23 @@ TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
 
 // MP2 prints its energy as E(MP2), then as the total energy of its density's properties, after the SCF's: one of the
 // two lost or cut short leaves the other.
-TEST(MolecularLog, GamessMp2EnergyIsKeptWithOneOfItsLinesLost) {
+// The SCF energy is the SCF's: the totals of an MP2 or a CI density come under their own name, or not at all.
+TEST(MolecularLog, GamessMp2EnergyIsTheSecondEnergyBesideTheScf) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
   const std::string total = "                       TOTAL ENERGY =    -113.2500000000\n";
-  const std::string mp2 = "                     E(MP2)=      -113.2500000000\n";
-  const std::string scf = "                       TOTAL ENERGY =    -113.2000000000\n";
-  for (const std::string& lines : {scf + mp2 + total, scf + mp2, scf + mp2 + "                       TOTAL ENER\n",
-                                   scf + "                     E(MP2)=      -113.2\n" + total, scf + total}) {
+  const std::string mp2 = "                     E(MP2)=      -113.4000000000\n";
+  const std::string ci = " CI EIGENSTATE    1 TOTAL ENERGY =     -113.3000000000\n";
+  const std::string mp2Total = "                       TOTAL ENERGY =    -113.4000000000\n";
+  for (const auto& [lines, secondEnergy] : {std::pair{total + mp2 + mp2Total, -113.4}, {total + mp2, -113.4},
+                                            {total + ci + "                       TOTAL ENERGY =    -113.3\n", 0.0},
+                                            {total, 0.0}}) {
     SCOPED_TRACE(lines);
     const CapturedMessages messages;
-    EXPECT_EQ(OpenText("run.out", ReplaceAll(text, total, lines)).steps.at(1).energy1, -113.25);
+    const molData record = OpenText("run.out", ReplaceAll(text, total, lines));
+    EXPECT_EQ(record.steps.at(1).energy1, -113.25);
+    EXPECT_EQ(record.values.energy1Name, "SCF Energy");
+    EXPECT_EQ(record.steps.at(1).energy2, secondEnergy);
+    EXPECT_EQ(record.values.energy2Name, secondEnergy == 0 ? "" : "MP2 Energy");
     EXPECT_THAT(messages.texts, ElementsAre());
   }
 }
@@ -360,7 +367,9 @@ TEST(MolecularLog, GamessUkTakesTheHighestOccupiedOrbitalFromItsOccupancy) {
   EXPECT_EQ(OpenText("run.out", text).orbitalSets.at(0).homo, 1);
   EXPECT_EQ(OpenText("run.out", anion).orbitalSets.at(0).homo, 2);
   EXPECT_EQ(OpenText("run.out", anion).orbitalSets.at(0).lumo, 3);
-  EXPECT_EQ(OpenText("run.out", ReplaceAll(anion, "        2.0000\n", "\n")).orbitalSets.at(0).homo, 1);
+  // A table without occupancies: the energies tell.
+  const std::string withoutOccupancies = ReplaceAll(ReplaceAll(anion, "        2.0000\n", "\n"), "        0.0000\n", "\n");
+  EXPECT_EQ(OpenText("run.out", withoutOccupancies).orbitalSets.at(0).homo, 1);
 }
 
 // A step whose energy's line was lost would show 0 on the energy curve: which steps have none is said.
@@ -435,7 +444,8 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "vibrations"},
       {"gaussian.out", "                           1         2\n", "                           1         *\n",
        "line 40: A row of column numbers does not read", "orbitals"},
-      {"gamess_uk.out", "     2     1     0.12500000", "     2     1     ****", "line 32: \"****\" is not a number",
+      {"gamess_uk.out", "     2     1     0.12500000", "     2     1     ****",
+       "line 32: The orbital energy \"****\" is not a number",
        "orbital energies"},
       {"gamess_uk.out", "  0.0000000  0.0000000  2.1316110  8.00  o\n", "",
        "line 25: The nuclear coordinates hold 1 atoms, the first block 2", nullptr},
@@ -464,7 +474,7 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"gaussian.out", "=  -113.250000", "=  abc", "line 20: \"abc\" is not a number", nullptr},
       {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  8  0  0.000000  0.000000  1.128000",
        "line 17: The row of centre 2 is out of its place", nullptr},
-      {"gamess_us.out", "=    -113.2500000000", "=    ****", "line 25: \"****\" is not a number", nullptr},
+      {"gamess_us.out", "IS     -113.2500000000", "IS     ****", "line 25: \"****\" is not a number", nullptr},
       {"adf.out", "2.O   0.000000  0.000000  1.128000", "2.O   0.000000  1.2.3  1.128000",
        "line 37: \"1.2.3\" is not a number", nullptr},
       {"adf.out", "0.2000   -0.2000", "0.2000   ****", "line 18: \"****\" is not a number", "charges"},
@@ -494,7 +504,7 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "line 71: A row of column numbers does not read", "vibrations"},
       {"gamess_us.out", "    3  O  2XXXX   0.010000   0.750000\n",
        "    3  O  2XXXX   0.010000   0.750000\n    3  O  2XXXX   0.010000   0.750000\n",
-       "line 36: A block of orbitals has more rows than the 3 basis functions", "orbitals"},
+       "line 37: A block of orbitals has more rows than the 3 basis functions", "orbitals"},
       {"turbomole.out", "2o     -0.20000", "2o     ****", "line 20: A charge is missing", "charges"},
       {"turbomole.out", "2o     -0.20000", "2o    ", "line 20: The row of atom 2 does not hold the 3 numbers",
        "charges"},
@@ -559,10 +569,10 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        " CARBON      6.0     0.0000000000        0.0000000000        0.0000000000\n"
        " CARBON      6.0     0.0000000000        0.0000000000        0.0000000000\n",
        "line 7: The run has 2 atoms, and its first table lists 3", nullptr},
-      {"gamess_us.out", "                      1          2\n", "", "line 30: A block of orbitals is not numbered",
+      {"gamess_us.out", "                      1          2\n", "", "line 31: A block of orbitals is not numbered",
        "orbitals"},
       {"gamess_us.out", "                      1          2\n", "                      1.2.3          2\n",
-       "line 31: A block of orbitals is not numbered", "orbitals"},
+       "line 32: A block of orbitals is not numbered", "orbitals"},
       // The same row twice in every table: the tables agree, and no two atoms share a place.
       {"turbomole.out", "    o      8.000     0\n", "    o      8.000     0\n  0 0 0    o      8.000     0\n",
        "line 5: An atom's row gives the place of an atom before it", nullptr},
