@@ -22,6 +22,8 @@
 namespace osprey {
 namespace {
 
+constexpr double kSameKPoint = 1e-4;  // in 2 pi / alat, as printed to four places
+
 // Numbers in fixed-width fields may touch: "-0.1250 0.1250-0.1250", "-101.2345-100.5678".
 std::vector<double> NumbersSplitAtSigns(std::string_view text) {
   std::string spaced;
@@ -78,6 +80,7 @@ class PwscfOutput {
                  Contains(line, "End of band structure calculation")) {
         bands_ = {};
         spinDown_ = false;
+        downPointsDiffer_ = false;
       } else if (Contains(line, "SPIN DOWN")) {
         spinDown_ = true;
         downPoint_ = 0;
@@ -188,8 +191,11 @@ class PwscfOutput {
     while (lines_.ReadNextLine() && !IsBlank(lines_.Line())) {
       for (const double energy : NumbersSplitAtSigns(lines_.Line())) energies.push_back(energy);
     }
+    // A collinear spin-polarised run lists the k points of spin up, then the same ones for spin down.
     if (spinDown_) {
+      bands_.spinCount = 2;
       if (downPoint_ < bands_.energies.size()) {
+        if (bands_.kPoints[downPoint_].DistanceTo({k[0], k[1], k[2]}) > kSameKPoint) downPointsDiffer_ = true;
         auto& both = bands_.energies[downPoint_++];
         both.insert(both.end(), energies.begin(), energies.end());
       }
@@ -238,6 +244,8 @@ class PwscfOutput {
       bands_ = {};
     }
     AddEspressoResult(context_, {*geometry.cell, geometry.sites, geometry.fractional, energy_, bands_});
+    // A molecule in a box, say: its one k point's energies are no band structure, and no page is made of them.
+    if (bands_.energies.size() == 1) context_.AddInfo("The bands of the one k point are no band structure, so not shown");
   }
 
   // An output cut inside its bands has fewer k points than it announced, or a last one with fewer energies (and no
@@ -252,8 +260,11 @@ class PwscfOutput {
     }
     if (spinDown_ && downPoint_ != bands_.energies.size())
       return Sprintf("%d of %d k points have spin-down energies", downPoint_, bands_.energies.size());
-    if (kPointCount_ && *kPointCount_ != double(bands_.energies.size()))
-      return Sprintf("%d k points of the %g announced are listed", bands_.energies.size(), *kPointCount_);
+    if (downPointsDiffer_) return "the k points of spin down are not those of spin up";
+    // pw.x announces the k points of one spin; older versions count those of both spins together.
+    const std::size_t listed = bands_.energies.size();
+    if (kPointCount_ && *kPointCount_ != double(listed) && !(spinDown_ && *kPointCount_ == double(2 * listed)))
+      return Sprintf("%d k points of the %g announced are listed", listed, *kPointCount_);
     return std::nullopt;
   }
 
@@ -267,6 +278,7 @@ class PwscfOutput {
   EspressoBands bands_;
   bool spinDown_ = false;
   std::size_t downPoint_ = 0;
+  bool downPointsDiffer_ = false;
   std::optional<double> fermiEnergy_;
   std::optional<double> highestOccupied_;
   bool cycleHasEnergy_ = false;        // since the last converged cycle

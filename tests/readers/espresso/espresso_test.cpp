@@ -1,5 +1,6 @@
 #include <fstream>
 #include <regex>
+#include <tuple>
 
 #include "base/constants.h"
 #include "base/numbers.h"
@@ -208,10 +209,14 @@ const PropertyItem& Bands(const molData& record) {
   return record.properties.at(0);
 }
 
-// The energies of the first k point of a band page: the first point of each band of its first segment.
+// The energies of the first k point of a band page: the first point of each band of its first segment, those of
+// spin up before those of spin down.
 std::vector<double> FirstPointEnergies(const PropertyItem& item) {
   std::vector<double> energies;
-  for (const PropertySeries& series : item.record.dataSets.at(0).series) energies.push_back(series.y.at(0));
+  const PropertyData& segment = item.record.dataSets.at(0);
+  for (int spin = 0; spin < segment.columnCount; ++spin) {
+    for (int band = 0; band < segment.rowCount; ++band) energies.push_back(segment.GetSeries(band, spin)->y.at(0));
+  }
   return energies;
 }
 
@@ -483,6 +488,48 @@ print(atoms.calc.get_fermi_level(), *atoms.calc.get_eigenvalues(kpt=0, spin=0))
   ASSERT_GT(energies.size(), 10u);
   for (const double energy : energies) EXPECT_NEAR(energy, bands.NextDouble(), 1e-4);
   EXPECT_TRUE(bands.AtEnd());
+}
+
+// A collinear spin-polarised run lists its k points under each spin; older versions announce both lists together.
+// The page shows the two spins at the same points. Of one k point, as of a molecule in a box, there is no band page.
+TEST(Espresso, SpinPolarisedBandsHaveTwoSpinsAndOneKPointNone) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_spin.out"));
+  const std::string announced = "number of k points=     3";
+  ASSERT_TRUE(Contains(text, announced));
+  for (const char* count : {"3", "6"}) {
+    SCOPED_TRACE(count);
+    const CapturedMessages said;
+    const molData record =
+        OpenAll("si.out", ReplaceAll(text, announced, std::string{"number of k points=     "} + count)).at(0)->Current();
+    const PropertyData& segment = Bands(record).record.dataSets.at(0);
+    EXPECT_EQ(segment.rowCount, 8);
+    EXPECT_EQ(segment.columnCount, 2);
+    EXPECT_EQ(segment.GetSeries(0, 1)->y.at(0), -5.5282);
+    EXPECT_EQ(segment.GetSeries(7, 0)->y.at(1), 13.8925);
+    EXPECT_THAT(said.texts, testing::ElementsAre());
+  }
+  // The spin-down list at other points, or not all of the announced ones, is refused by name.
+  for (const auto& [from, to, why] :
+       {std::tuple{announced, std::string{"number of k points=     4"}, "3 k points of the 4 announced are listed"},
+        {std::string{"   k = 0.0000-1.0000 0.0000 (   190 PWs)   bands (ev):\n\n    -1.3203"},
+         std::string{"   k = 0.0000-0.5000 0.0000 (   190 PWs)   bands (ev):\n\n    -1.3203"},
+         "the k points of spin down are not those of spin up"}}) {
+    ASSERT_TRUE(Contains(text, from));
+    const CapturedMessages said;
+    const molData record = OpenAll("si.out", ReplaceAll(text, from, to)).at(0)->Current();
+    EXPECT_TRUE(record.properties.empty());
+    EXPECT_THAT(said.texts, testing::ElementsAre(HasSubstr(why)));
+  }
+  // Only the first k point: the bands are not shown, and the info text says why.
+  const std::size_t second = text.find("          k = 0.5000-0.5000 0.5000");
+  const std::size_t fermi = text.find("     the Fermi energy is");
+  std::string single = text.substr(0, second) + text.substr(fermi);
+  single = ReplaceAll(single, announced, "number of k points=     1");
+  const CapturedMessages said;
+  const molData record = OpenAll("si.out", single).at(0)->Current();
+  EXPECT_TRUE(record.properties.empty());
+  EXPECT_THAT(record.source.infoText, HasSubstr("The bands of the one k point are no band structure, so not shown"));
+  EXPECT_THAT(said.texts, testing::ElementsAre());
 }
 
 }  // namespace
