@@ -86,6 +86,9 @@ class PwscfOutput {
         downPoint_ = 0;
       } else if (Contains(line, "bands (ev)") || Contains(line, "band energies")) {  // the latter of older versions
         ReadBandBlock(line);
+      } else if (Contains(line, "JOB DONE.") || Contains(line, "Error in routine")) {
+        // The closing line, or the box of an error that stopped the run: either way it has ended.
+        isEnded_ = true;
       } else {
         ReadFermiEnergy(line);
       }
@@ -243,6 +246,7 @@ class PwscfOutput {
       context_.Note(note);
       bands_ = {};
     }
+    if (!isEnded_) context_.NoteCutOff("the rest of the output");
     AddEspressoResult(context_, {*geometry.cell, geometry.sites, geometry.fractional, energy_, bands_});
     // A molecule in a box, say: its one k point's energies are no band structure, and no page is made of them.
     if (bands_.energies.size() == 1) context_.AddInfo("The bands of the one k point are no band structure, so not shown");
@@ -281,6 +285,7 @@ class PwscfOutput {
   bool downPointsDiffer_ = false;
   std::optional<double> fermiEnergy_;
   std::optional<double> highestOccupied_;
+  bool isEnded_ = false;              // by "JOB DONE."
   bool cycleHasEnergy_ = false;        // since the last converged cycle
   bool lastCycleLost_ = false;         // the last converged cycle printed no total energy
   std::optional<double> kPointCount_;  // as announced

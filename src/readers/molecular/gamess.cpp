@@ -30,12 +30,16 @@ std::vector<double> ParseFrequencies(std::string_view text) {
   return frequencies;
 }
 
+// "EXECUTION OF GAMESS TERMINATED NORMALLY", or "-ABNORMALLY-" for a run that stopped on an error.
+bool IsClosingLine(std::string_view line) { return line.starts_with("EXECUTION OF") && Contains(line, "TERMINATED"); }
+
 class GamessReader {
  public:
   explicit GamessReader(ReaderContext& context) : context_{context}, record_{context.record}, lines_{context.lines} {}
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    isEnded_ |= IsClosingLine(LastLineWithoutBreak(lines_));
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
     if (!modes_.modes.empty()) record_.vibrations.push_back(std::move(modes_));
     if (intensitiesLost_) ShowMessage("IR intensities that do not fit their columns are shown as 0.");
@@ -58,8 +62,7 @@ class GamessReader {
 
  private:
   void Handle(std::string_view line) {
-    // "EXECUTION OF GAMESS TERMINATED NORMALLY", or "-ABNORMALLY-" for a run that stopped on an error.
-    isEnded_ |= line.starts_with("EXECUTION OF") && Contains(line, "TERMINATED");
+    isEnded_ |= IsClosingLine(line);
     // An optimisation prints its last geometry once more, without another SCF.
     tableRepeats_ |= Contains(line, "EQUILIBRIUM GEOMETRY LOCATED");
     if (line.starts_with("ATOM ") && line.ends_with("COORDINATES (BOHR)")) {

@@ -28,12 +28,19 @@ bool IsDamagedEnergyRow(std::string_view row) {
   return decimals > 0 && 2 * decimals >= std::ssize(words);
 }
 
+// "end of  G A M E S S   program at  752.16 seconds", which the summary of memory follows.
+bool IsClosingLine(std::string_view line) {
+  return line.starts_with("end of") && Contains(line, "G A M E S S   program");
+}
+
 class GamessUkReader {
  public:
   explicit GamessUkReader(ReaderContext& context) : context_{context}, record_{context.record}, lines_{context.lines} {}
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    isEnded_ |= IsClosingLine(LastLineWithoutBreak(lines_));
+    if (!isEnded_) NoteCutBeforeClosingLine(context_);
     SayIfTotalEnergyLost();
     AddStepCountLines(context_);
     AddVibrationLine(context_);
@@ -47,6 +54,7 @@ class GamessUkReader {
 
  private:
   void Handle(std::string_view line) {
+    isEnded_ |= IsClosingLine(line);
     if (line == "molecular geometry" && record_.steps.empty()) {
       ReadMolecularGeometry();
     } else if (line.ends_with("nuclear coordinates")) {
@@ -294,6 +302,7 @@ class GamessUkReader {
   molData& record_;
   TextFileReader& lines_;
   bool isOptimisation_ = false;
+  bool isEnded_ = false;  // by the closing line
   bool isBetaSet_ = false;              // the orbitals that come next
   int point_ = -1;                      // of the nuclear coordinates read last
   std::int64_t finalEnergiesLine_ = 0;  // of a block of final energies that has not given its total yet

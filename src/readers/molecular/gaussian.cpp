@@ -20,6 +20,11 @@ bool IsExcitedState(std::string_view line) {
   return BeginsWithDigit(Trim(After(line, "Excited State"))) || Contains(line, " eV ") || Contains(line, "f=");
 }
 
+// Each job of the file ends with its own line, the last one's counts. One that stopped on an error has ended too.
+bool IsJobEnd(std::string_view line) {
+  return line.starts_with("Normal termination of Gaussian") || line.starts_with("Error termination");
+}
+
 Orientation OrientationOf(std::string_view line) {
   if (!line.ends_with(':')) return Orientation::None;
   if (line == "Standard orientation:" || line == "Before rotation:") return Orientation::Standard;
@@ -33,6 +38,7 @@ class GaussianReader {
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    isEnded_ |= IsJobEnd(LastLineWithoutBreak(lines_));
     if (standardsMayStand_ && standardFor_ < std::ssize(otherTables_)) UndoStandardTables();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
     // Each listing holds as many states as the route asks for: a last one lost leaves no other trace.
@@ -65,9 +71,8 @@ class GaussianReader {
 
  private:
   void Handle(std::string_view line) {
-    // Each job of the file ends with its own line, the last one's counts. One that stopped on an error has ended too.
     // The next job has a route of its own.
-    if (line.starts_with("Normal termination of Gaussian") || line.starts_with("Error termination")) {
+    if (IsJobEnd(line)) {
       isEnded_ = true;
     } else if (line.starts_with("Entering Link 1") || line.starts_with("Initial command:") ||
                line.starts_with("Link1:")) {

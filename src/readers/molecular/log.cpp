@@ -63,6 +63,10 @@ void WalkLog(ReaderContext& context, const std::function<void(std::string_view)>
   }
 }
 
+std::string_view LastLineWithoutBreak(const TextFileReader& lines) {
+  return lines.LineIsComplete() ? std::string_view{} : Trim(lines.Line());
+}
+
 void NoteCutBeforeClosingLine(ReaderContext& context) {
   if (context.HasData() && !context.IsCutOffNoted())
     context.NoteCutOff("the rest of the output");

@@ -16,6 +16,10 @@ namespace osprey {
 // inside what it reads, the steps so far are kept and the user is told.
 void WalkLog(ReaderContext& context, const std::function<void(std::string_view line)>& handle);
 
+// Where the file ends without its last line break, the line at which the walk stopped, trimmed; else nothing. Its
+// text is whole, and a reader tests it for the closing line; its numbers may have been cut, and are not read.
+std::string_view LastLineWithoutBreak(const TextFileReader& lines);
+
 // For a log that did not reach its program's closing line: says that the file ends early, unless the walk has said
 // so already, where the end cut a table.
 void NoteCutBeforeClosingLine(ReaderContext& context);

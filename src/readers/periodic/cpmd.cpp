@@ -179,6 +179,8 @@ class CpmdOutput {
       if (isCutInside) break;
       isEnded |= Contains(lines_.Line(), "CPMD ENDED AT");
     }
+    // A file that lacks only its last line break has that line whole.
+    isEnded |= !lines_.LineIsComplete() && Contains(lines_.Line(), "CPMD ENDED AT");
     // A run cut before its closing line may lack its last steps and energies, which must not go unsaid.
     if (!isEnded && !isCutInside && !snapshots_.empty()) context_.NoteCutOff("the rest of the output");
     AddTrajectory(context_, snapshots_);

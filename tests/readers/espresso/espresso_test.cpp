@@ -422,6 +422,29 @@ TEST(Espresso, AnOutputCutInsideItsBandsHasNoBandPage) {
   EXPECT_EQ(OpenAll("si.out", text).at(0)->Current().properties.size(), 1u);
 }
 
+// pw.x ends its output with "JOB DONE.", or with the box of the error that stopped it: a run cut before either says so,
+// and shows what it has read.
+TEST(Espresso, AnOutputCutBeforeItsClosingLineSaysSo) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+  const std::size_t done = text.find("   JOB DONE.");
+  ASSERT_NE(done, std::string::npos);
+  const std::string cut = text.substr(0, done);
+  const std::string error = cut + " %%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%\n"
+                                  "     Error in routine cdiaghg (81):\n     S matrix not positive definite\n";
+  for (const auto& [damaged, said] :
+       {std::pair{text, false}, {text.substr(0, text.size() - 1), false}, {error, false}, {cut, true}}) {
+    const CapturedMessages messages;
+    const molData record = OpenText("si.out", damaged);
+    EXPECT_NEAR(record.CurrentStep().energy1, -15.61435344, 1e-8);
+    if (said) {
+      EXPECT_THAT(messages.texts,
+                  testing::ElementsAre("si.out: The file ends inside the rest of the output, which is left out."));
+    } else {
+      EXPECT_THAT(messages.texts, testing::ElementsAre());
+    }
+  }
+}
+
 // The sites of an output are numbered and counted: one lost or given twice is refused by its line.
 TEST(Espresso, AnOutputsSiteLostOrGivenTwiceIsRefused) {
   const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));

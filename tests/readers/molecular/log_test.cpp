@@ -283,7 +283,7 @@ TEST(MolecularLog, GamessMp2EnergyIsTheSecondEnergyBesideTheScf) {
 }
 
 // Each program ends its output with a line of its own; Gaussian each job, of which the last counts. A run that ended
-// on an error has ended.
+// on an error has ended. GAMESS-UK prints its summary of memory after it.
 TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
   const std::string gaussian = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
   const std::string gamess = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
@@ -293,9 +293,13 @@ TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
   ASSERT_TRUE(gamess.ends_with(gamessEnd));
   const std::string cutGaussian = gaussian.substr(0, gaussian.size() - gaussianEnd.size());
   const std::string cutGamess = gamess.substr(0, gamess.size() - gamessEnd.size());
+  const std::string gamessUk = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
+  const std::string gamessUkEnd = " end of  G A M E S S   program at      0.01 seconds\n";
+  ASSERT_TRUE(gamessUk.ends_with(gamessUkEnd));
   const std::string note = "run.out: The file ends inside the rest of the output, which is left out.";
   for (const auto& [text, said] : {
            std::pair{gaussian, false},
+           {gaussian.substr(0, gaussian.size() - 1), false},  // a last line without its break is whole
            {cutGaussian, true},
            {cutGaussian + " Error termination via Lnk1e in /opt/g16/l9999.exe at Thu Apr  5 09:06:04 2018.\n", false},
            {gaussian + " Link1:  Proceeding to internal job step number  2.\n" + cutGaussian, true},
@@ -303,6 +307,10 @@ TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
            {gamess, false},
            {cutGamess, true},
            {cutGamess + " EXECUTION OF GAMESS TERMINATED -ABNORMALLY- AT Mon Aug 14 12:30:40 2017\n", false},
+           {gamess.substr(0, gamess.size() - 1), false},
+           {gamessUk + "\n Memory high water mark\n", false},
+           {gamessUk.substr(0, gamessUk.size() - 1), false},
+           {gamessUk.substr(0, gamessUk.size() - gamessUkEnd.size()), true},
        }) {
     SCOPED_TRACE(text.substr(text.size() - 60));
     const CapturedMessages messages;
