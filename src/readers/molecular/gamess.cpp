@@ -17,14 +17,14 @@ namespace {
 
 constexpr int kMostHeadingRows = 8;
 
-// "28.33 I 23.63": an I follows an imaginary frequency.
-std::vector<double> ParseFrequencies(std::string_view text) {
+// "28.33 I 23.63", a part of the line read last: an I follows an imaginary frequency.
+std::vector<double> ParseFrequencies(const TextFileReader& lines, std::string_view text) {
   std::vector<double> frequencies;
-  for (Tokens tokens{text}; !tokens.AtEnd();) {
-    frequencies.push_back(tokens.NextDouble());
-    if (tokens.Peek() == "I") {
+  for (LineNumbers numbers{lines, text, {}}; !numbers.AtEnd();) {
+    frequencies.push_back(numbers.Double("A frequency"));
+    if (numbers.Words().Peek() == "I") {
       frequencies.back() *= -1;
-      tokens.Skip();
+      numbers.Skip();
     }
   }
   return frequencies;
@@ -42,15 +42,15 @@ class GamessReader {
     isEnded_ |= IsClosingLine(LastLineWithoutBreak(lines_));
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
     if (!modes_.modes.empty()) record_.vibrations.push_back(std::move(modes_));
-    if (intensitiesLost_) ShowMessage("IR intensities that do not fit their columns are shown as 0.");
+    if (intensitiesLost_) context_.Note("IR intensities that do not fit their columns are shown as 0.");
     AddStepCountLines(context_);
     SayStepsWithoutEnergy(context_);
     AddVibrationLine(context_);
     // The log prints both counts, alpha and beta, closed shell or not: one alone has lost the other's line.
     if (!record_.orbitalSets.empty() && occupied_[0].has_value() != occupied_[1].has_value()) {
-      ShowMessage(Sprintf("%s gives the number of occupied orbitals of the %s spin only; the HOMO of the other is "
-                          "guessed from the energies.",
-                          ToUtf8(context_.file.filename().string()), occupied_[0] ? "alpha" : "beta"));
+      context_.Note(Sprintf("The log gives the number of occupied orbitals of the %s spin only; the HOMO of the other "
+                            "is guessed from the energies.",
+                            occupied_[0] ? "alpha" : "beta"));
     }
     if (!record_.orbitalSets.empty()) {
       context_.AddInfo(Sprintf("%d Orbital-Sets found", record_.orbitalSets.size()));
@@ -87,7 +87,7 @@ class GamessReader {
     } else if (line.starts_with("FREQUENCIES IN CM**-1")) {
       modes_.modes.clear();
     } else if (line.starts_with("FREQUENCY:")) {
-      ReadOptionalTable(context_, "vibrations", [&] { ReadModes(ParseFrequencies(After(line, ":"))); });
+      ReadOptionalTable(context_, "vibrations", [&] { ReadModes(ParseFrequencies(lines_, After(line, ":"))); });
     } else if (line.starts_with("TOTAL NUMBER OF ATOMS") && Contains(line, "=")) {
       // It follows the first table, which a row lost or given twice there would have made the molecule.
       const int count = RequireInt(lines_, Tokens{After(line, "=")}.Next());

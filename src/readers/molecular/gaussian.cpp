@@ -130,7 +130,9 @@ class GaussianReader {
       });
     } else if (line.starts_with("Harmonic frequencies") && record_.vibrations.empty()) {
       ReadOptionalTable(context_, "vibrations", [&] {
-        VibrationSet set = ReadGaussianVibrations(lines_, SiteCount(record_));
+        bool intensitiesLost = false;
+        VibrationSet set = ReadGaussianVibrations(lines_, SiteCount(record_), intensitiesLost);
+        if (intensitiesLost) context_.Note("IR intensities that do not fit their columns are shown as 0.");
         if (!set.modes.empty()) record_.vibrations.push_back(std::move(set));
       });
     } else if (Contains(line.substr(0, 40), "Molecular Orbital Coefficients")) {
@@ -284,22 +286,16 @@ class GaussianReader {
 
   void LosePointGroup(std::string_view problem) {
     record_.pointGroupName.clear();
-    try {
-      lines_.Fail(problem);
-    } catch (const Error& error) {
-      if (!std::exchange(pointGroupLost_, true)) ShowMessage(Sprintf("%s; it is left out.", error.what()));
-    }
+    if (!std::exchange(pointGroupLost_, true))
+      context_.Note(Sprintf("%s; it is left out.", problem), lines_.GetLineNumber());
   }
 
   void StoreMp2Energy(double energy) {
     if (record_.steps.empty()) return;
     // The SCF comes first in every step: without its line the step would show another energy's place empty.
     if (!hasScfEnergy_ && !std::exchange(scfEnergyLost_, true)) {
-      try {
-        lines_.Fail("The MP2 energy follows no \"SCF Done\" line; the SCF energy of its step is missing");
-      } catch (const Error& error) {
-        ShowMessage(error.what());
-      }
+      context_.Note("The MP2 energy follows no \"SCF Done\" line; the SCF energy of its step is missing",
+                    lines_.GetLineNumber());
     }
     hasScfEnergy_ = false;
     record_.CurrentStep().energy2 = energy;

@@ -279,7 +279,9 @@ class CpmdOutput {
     try {
       TextFileReader lines{*path};
       while (lines.ReadNextLine() && !Trim(lines.Line()).starts_with("Harmonic frequencies")) continue;
-      if (!lines.AtEnd()) companion = ReadGaussianVibrations(lines, snapshots_[0].sites.size()).modes;
+      bool intensitiesLost = false;  // only the displacements are taken
+      if (!lines.AtEnd())
+        companion = ReadGaussianVibrations(lines, snapshots_[0].sites.size(), intensitiesLost).modes;
     } catch (const Error& error) {
       ShowMessage(Sprintf("%s gives no modes: %s", kCompanion, error.what()));
       return;

@@ -445,6 +445,31 @@ TEST(Espresso, AnOutputCutBeforeItsClosingLineSaysSo) {
   }
 }
 
+// A number of the output that does not read is refused by its line, in the words of every reader.
+TEST(Espresso, AnOutputsNumberThatDoesNotReadIsRefusedByLine) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+  const std::string end = "     End of self-consistent calculation\n";
+  const std::string card = "ATOMIC_POSITIONS (alat)\nSi 0.0 0.0 0.0\nSi 0.126480996 0.126480995 0.1\n";
+  ASSERT_TRUE(Contains(text, end));
+  const std::string relaxed = ReplaceAll(text, end, card + end);
+  ASSERT_NO_THROW(OpenText("si.out", relaxed));
+  for (const auto& [clean, damaged, problem] : {
+           std::tuple{std::string{"number of atoms/cell      =            2"},
+                      std::string{"number of atoms/cell      =            2x"},
+                      "si.out, line 36: The number of atoms \"2x\" is not a number"},
+           {std::string{"0.126480995 0.1\n"}, std::string{"0.126480995 abc\n"},
+            "si.out, line 138: A coordinate \"abc\" is not a number"},
+           {std::string{"lattice parameter (alat)  =      10.2000"}, std::string{"lattice parameter (alat)  =      1.2.3"},
+            "si.out, line 34: The lattice parameter \"1.2.3\" is not a number"},
+           {std::string{"lowest unoccupied level (ev):     6.5928"},
+            std::string{"lowest unoccupied level (ev):     ******"},
+            "The highest occupied level \"******\" is not a number"},
+       }) {
+    ASSERT_TRUE(Contains(relaxed, clean)) << clean;
+    EXPECT_THAT([&] { OpenText("si.out", ReplaceAll(relaxed, clean, damaged)); }, FailsWith(problem));
+  }
+}
+
 // The sites of an output are numbered and counted: one lost or given twice is refused by its line.
 TEST(Espresso, AnOutputsSiteLostOrGivenTwiceIsRefused) {
   const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));

@@ -140,8 +140,9 @@ TEST(MolecularLog, GamessHomosAreTheCountsOfOccupiedOrbitalsOfEachSet) {
   for (const std::string_view lost : {" NUMBER OF OCCUPIED ORBITALS (ALPHA)          =    1\n",
                                       " NUMBER OF OCCUPIED ORBITALS (BETA )          =    1\n"}) {
     const CapturedMessages said;
-    OpenText("run.out", ReplaceAll(text, atoms, ReplaceAll(counts, lost, "") + atoms));
+    const molData record = OpenText("run.out", ReplaceAll(text, atoms, ReplaceAll(counts, lost, "") + atoms));
     EXPECT_THAT(said.texts, testing::Contains(HasSubstr("gives the number of occupied orbitals of the"))) << lost;
+    EXPECT_THAT(record.source.infoText, HasSubstr("gives the number of occupied orbitals of the")) << lost;
   }
   // A count beyond the orbitals listed is none of them.
   const std::string tooMany = ReplaceAll(counts, "=    1", "=    9");
