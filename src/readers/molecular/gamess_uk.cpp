@@ -42,6 +42,7 @@ class GamessUkReader {
     isEnded_ |= IsClosingLine(LastLineWithoutBreak(lines_));
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
     SayIfTotalEnergyLost();
+    SayIfMp2EnergyLost();
     AddStepCountLines(context_);
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {
@@ -77,10 +78,16 @@ class GamessUkReader {
       // without an energy.
       SayIfTotalEnergyLost();
       finalEnergiesLine_ = lines_.GetLineNumber();
+    } else if (line == "mp2 calculation") {
+      SayIfMp2EnergyLost();
+      mp2Line_ = lines_.GetLineNumber();
     } else if (line.starts_with("total energy (")) {
       // "total energy (mp2) -75.00": a correlated method's, which is never the SCF's. Only MP2 has a place of its own.
-      if (line.starts_with("total energy (mp2)"))
-        StoreSecondEnergy(record_, RequireDouble(lines_, Tokens{After(line, ")")}.Next()), "MP2 Energy");
+      if (line.starts_with("total energy (mp2)")) {
+        mp2Line_ = 0;
+        StoreSecondEnergy(record_, RequireDouble(lines_, Tokens{After(line, ")")}.Next(), "The MP2 energy"),
+                          "MP2 Energy");
+      }
     } else if (line.starts_with("total energy")) {
       finalEnergiesLine_ = 0;
       // "total energy -74.96" or "... = -74.96"; one without its number is refused, not passed over.
@@ -106,6 +113,13 @@ class GamessUkReader {
   void SayIfTotalEnergyLost() {
     if (finalEnergiesLine_ == 0 || std::exchange(totalEnergyLost_, true)) return;
     context_.Note("The final energies give no total energy; its step has none.", finalEnergiesLine_);
+  }
+
+  // The block of an MP2 calculation ends with its total.
+  void SayIfMp2EnergyLost() {
+    const std::int64_t line = std::exchange(mp2Line_, 0);
+    if (line == 0 || std::exchange(mp2EnergyLost_, true)) return;
+    context_.Note("The MP2 calculation gives no total energy; its step has none.", line);
   }
 
   // The tag is free, and the charge is the valence charge under a core potential: so the tag's element, if it has one.
@@ -204,7 +218,7 @@ class GamessUkReader {
     for (const int atomCount = SiteCount(record_); std::ssize(set.modes) < 3 * atomCount;) {
       const std::string_view row = SeekRow(
           lines_, kMostHeadingRows, [](std::string_view text) { return Contains(text, ".") && HasOnlyNumbers(text); });
-      const std::span<VibrationMode> modes = AddModes(set, Tokens{row}.DoublesUntilWord());  // HasOnlyNumbers
+      const std::span<VibrationMode> modes = AddModes(set, LineNumbers{lines_}.Rest("A frequency"));
       for (VibrationMode& mode : modes) mode.name = "--";
       ReadComponentRows(lines_, modes, atomCount);
     }
@@ -277,7 +291,10 @@ class GamessUkReader {
         lines_.Unread();
         break;
       }
-      const std::vector<double> energies = Tokens{row}.DoublesUntilWord();  // HasOnlyNumbers
+      // The energies have decimals; the orbitals' numbers under them have none, and without the energies they would
+      // be taken for them.
+      if (!Contains(row, ".")) lines_.Fail("A block of orbitals lacks its row of energies");
+      const std::vector<double> energies = LineNumbers{lines_}.Rest("An orbital energy");
       for (const double energy : energies) set.orbitals.push_back({.energy = energy, .label = "N.A."});
       SeekRow(lines_, kMostHeadingRows,
               [](std::string_view text) { return BeginsWithDigit(text) && !HasOnlyNumbers(text); });
@@ -307,6 +324,8 @@ class GamessUkReader {
   int point_ = -1;                      // of the nuclear coordinates read last
   std::int64_t finalEnergiesLine_ = 0;  // of a block of final energies that has not given its total yet
   bool totalEnergyLost_ = false;        // and said so
+  std::int64_t mp2Line_ = 0;            // of an MP2 calculation that has not given its total yet
+  bool mp2EnergyLost_ = false;          // and said so
   std::vector<double> energies_;        // of the latest table of orbitals, which has one for each basis function
   std::vector<std::optional<double>> occupancies_;  // of the same, where it prints them
   std::vector<int> firstElements_;                  // of the first block of nuclear coordinates

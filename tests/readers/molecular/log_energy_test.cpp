@@ -1,4 +1,6 @@
 // Which geometry each step of a log is, and which energy it carries under which name.
+#include <tuple>
+
 #include "base/text.h"
 #include "readers/open_text.h"
 
@@ -85,6 +87,14 @@ TEST(LogSteps, GamessUkKeepsTheScfEnergyUnderItsName) {
     EXPECT_EQ(record.values.energy2Name, second == 0 ? "" : "MP2 Energy");
     EXPECT_THAT(messages.texts, IsEmpty());
   }
+  // The block of an MP2 calculation that lost its total says so.
+  const std::string block = " mp2 calculation\n mp2 correlation energy   -0.25\n";
+  const CapturedMessages messages;
+  const molData record = OpenText("run.out", ReplaceAll(text, mp2, block));
+  EXPECT_EQ(record.steps.at(1).energy2, 0);
+  EXPECT_THAT(messages.texts,
+              ElementsAre("run.out, line 28: The MP2 calculation gives no total energy; its step has none."));
+  EXPECT_EQ(OpenText("run.out", ReplaceAll(text, mp2, block + mp2)).steps.at(1).energy2, -113.5);
 }
 
 // A row of orbital energies holds the columns of the first; the table without its rule under the heading is whole.
@@ -106,11 +116,19 @@ TEST(LogSteps, GamessUkOrbitalRowsKeepTheirColumns) {
     EXPECT_EQ(record.orbitalSets, clean.orbitalSets);
     EXPECT_THAT(messages.texts, IsEmpty());
   }
-  // The irrep lost: the electron volts are no energy, and the orbitals are left out by name.
-  const CapturedMessages messages;
-  const molData record = OpenText("run.out", ReplaceAll(text, "     2     1     0.12500000", "     2     0.12500000"));
-  EXPECT_THAT(record.orbitalSets, IsEmpty());
-  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("A table of orbital energies is left out: run.out, line 32")));
+  // The irrep lost: the electron volts are no energy, and the orbitals are left out by name. So are they where a
+  // block lost its energies, whose orbitals' numbers would be taken for them.
+  for (const auto& [clean, damaged, problem] :
+       {std::tuple{"     2     1     0.12500000", "     2     0.12500000",
+                   "A table of orbital energies is left out: run.out, line 32"},
+        {"                -20.5000   0.1250   0.9000\n", "",
+         "A table of orbitals is left out: run.out, line 39: A block of orbitals lacks its row of energies"}}) {
+    ASSERT_TRUE(Contains(text, clean));
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", ReplaceAll(text, clean, damaged));
+    EXPECT_THAT(record.orbitalSets, IsEmpty());
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(problem)));
+  }
 }
 
 }  // namespace
