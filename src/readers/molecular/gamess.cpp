@@ -40,6 +40,7 @@ class GamessReader {
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
     isEnded_ |= IsClosingLine(LastLineWithoutBreak(lines_));
+    SayIfScfEnergyLost();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
     if (!modes_.modes.empty()) record_.vibrations.push_back(std::move(modes_));
     if (intensitiesLost_) context_.Note("IR intensities that do not fit their columns are shown as 0.");
@@ -69,7 +70,12 @@ class GamessReader {
       ReadAtoms(1, kAngstromPerBohr);
     } else if (line == "COORDINATES OF ALL ATOMS ARE (ANGS)") {
       ReadAtoms(2, 1);
+    } else if (line.starts_with("ITER ") && Contains(line, "TOTAL ENERGY")) {
+      // The heading of an SCF's iterations, which end with its final energy.
+      SayIfScfEnergyLost();
+      scfLine_ = lines_.GetLineNumber();
     } else if (line.starts_with("FINAL") && Contains(line, "ENERGY IS")) {
+      scfLine_ = 0;
       // The further ones of a step belong to the displacements of a numerical Hessian.
       const double energy = RequireDouble(lines_, Tokens{After(line, "ENERGY IS")}.Next());
       if (energy != 0 && std::as_const(record_).CurrentStep().energy1 == 0) StoreEnergy(record_, energy);
@@ -106,6 +112,12 @@ class GamessReader {
       // " ----- BETA SET -----" over a heading of its own: the table that follows is the beta set.
       betaNext_ = true;
     }
+  }
+
+  void SayIfScfEnergyLost() {
+    const std::int64_t line = std::exchange(scfLine_, 0);
+    if (line == 0 || std::exchange(scfEnergyLost_, true)) return;
+    context_.Note("The SCF gives no final energy (\"FINAL ... ENERGY IS\"); its step has none.", line);
   }
 
   void ReadAtoms(int headingRows, double unit) {
@@ -263,6 +275,8 @@ class GamessReader {
   TextFileReader& lines_;
   bool lastInBohr_ = false;
   bool tableRepeats_ = false;  // the next table, as the last geometry of an optimisation
+  std::int64_t scfLine_ = 0;   // of the heading of an SCF that has not given its final energy yet
+  bool scfEnergyLost_ = false;  // and said so
   bool isEnded_ = false;  // by the closing line
   bool intensitiesLost_ = false;
   int functionCount_ = 0;

@@ -71,6 +71,28 @@ TEST(LogSteps, GaussianStandardTablesStandForTheStepsOnlyOneToOne) {
   EXPECT_DOUBLE_EQ(record.steps[1].energy1, -113.2);
 }
 
+// GAMESS-US heads each SCF's iterations and ends them with "FINAL ... ENERGY IS": without that line the step has no
+// energy, and the totals printed later are not taken for it.
+TEST(LogSteps, GamessScfWithoutItsFinalEnergySaysSo) {
+  const std::string text = Fixture("gamess_us.out");
+  const std::string final = " FINAL RHF ENERGY IS     -113.2500000000 AFTER   9 ITERATIONS\n";
+  ASSERT_TRUE(Contains(text, final));
+  const std::string iterations = " ITER EX DEM     TOTAL ENERGY        E CHANGE  DENSITY CHANGE    DIIS ERROR\n";
+  for (const bool lost : {false, true}) {
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", ReplaceAll(text, final, iterations + (lost ? "" : final)));
+    EXPECT_EQ(record.steps.at(1).energy1, lost ? 0 : -113.25);
+    if (lost) {
+      EXPECT_THAT(messages.texts,
+                  ElementsAre("run.out, line 25: The SCF gives no final energy (\"FINAL ... ENERGY IS\"); its step has "
+                              "none.",
+                              HasSubstr("Step 2 of 2 gives no energy")));
+    } else {
+      EXPECT_THAT(messages.texts, IsEmpty());
+    }
+  }
+}
+
 // GAMESS-UK prints the SCF's total in its final energies, and a correlated method's as "total energy (mp3)".
 TEST(LogSteps, GamessUkKeepsTheScfEnergyUnderItsName) {
   const std::string text = Fixture("gamess_uk.out");
