@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -40,8 +41,7 @@ InputGroups ReadGroups(TextFileReader& lines) {
       if (words[i] != "=" || i == 0) continue;
       const std::string key = Sprintf("%s %s", group, words[i - 1]);
       if (i + 1 == words.size() || words[i + 1] == "=") lines.Fail(Sprintf("%s has no value", key));
-      if (std::ranges::count(kWholeNumberKeys, key) && !ParseInt(words[i + 1]))
-        lines.Fail(Sprintf("%s: \"%s\" is not a whole number", key, words[i + 1]));
+      if (std::ranges::count(kWholeNumberKeys, key)) RequireInt(lines, words[i + 1], key);
       groups.values[key] = words[i + 1];
     }
   }

@@ -61,11 +61,10 @@ class GamessUkReader {
     } else if (line.ends_with("nuclear coordinates")) {
       // "point N": an optimisation numbers its geometries from 0, and a heading lost would drop its step unseen.
       if (Tokens words{line}; words.Next() == "point") {
-        const std::optional<int> number = words.TryInt();
-        if (!number) lines_.Fail("The point of the nuclear coordinates has no number");
-        if (*number != 0 && *number != point_ + 1)
-          lines_.Fail(Sprintf("Point %d of the nuclear coordinates comes where point %d belongs", *number, point_ + 1));
-        point_ = *number;
+        const int number = RequireInt(lines_, words.Next(), "The point of the nuclear coordinates");
+        if (number != 0 && number != point_ + 1)
+          lines_.Fail(Sprintf("Point %d of the nuclear coordinates comes where point %d belongs", number, point_ + 1));
+        point_ = number;
       }
       ReadNuclearCoordinates();
     } else if (line.starts_with("total number of atoms") && record_.NumberOfSteps() == 1) {

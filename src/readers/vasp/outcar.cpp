@@ -181,9 +181,7 @@ class OutcarParser {
       if (inColumns) {
         for (int x = 0; x < 3; ++x) {
           const std::string_view column = x == 0 ? line.substr(0, 16) : line.substr(3 + 13 * x, 13);
-          const std::optional<double> value = ParseDouble(Trim(column));
-          if (!value) lines_.Fail(NumberRefusal("A column of a lattice vector", column));
-          direct[i][x] = *value;
+          direct[i][x] = RequireDouble(lines_, Trim(column), "A column of a lattice vector");
         }
         rest = line.substr(std::min(line.size(), std::size_t{42}));
       }

@@ -179,7 +179,7 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   EXPECT_THAT(messages.texts.back(), testing::EndsWith("dummy atom X: NITROGEN"));
   // A count that is no whole number, or a keyword without its value, is not read as 0.
   EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "mult=2", "mult=2.5")); },
-              FailsWith("a.inp, line 1: $CONTRL MULT: \"2.5\" is not a whole number"));
+              FailsWith("a.inp, line 1: $CONTRL MULT \"2.5\" is not a whole number"));
   EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "NGAUSS=6", "NGAUSS=")); },
               FailsWith("a.inp, line 13: $BASIS NGAUSS has no value"));
   EXPECT_THROW(OpenText("a.inp", Before(text, "NITROGEN")), Error);
