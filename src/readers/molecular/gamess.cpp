@@ -41,6 +41,7 @@ class GamessReader {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
     isEnded_ |= IsClosingLine(LastLineWithoutBreak(lines_));
     SayIfScfEnergyLost();
+    SayIfMp2EnergyLost();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
     if (!modes_.modes.empty()) record_.vibrations.push_back(std::move(modes_));
     if (intensitiesLost_) context_.Note("IR intensities that do not fit their columns are shown as 0.");
@@ -79,7 +80,11 @@ class GamessReader {
       // The further ones of a step belong to the displacements of a numerical Hessian.
       const double energy = RequireDouble(lines_, Tokens{After(line, "ENERGY IS")}.Next());
       if (energy != 0 && std::as_const(record_).CurrentStep().energy1 == 0) StoreEnergy(record_, energy);
+    } else if (line.starts_with("RESULTS OF MOLLER-PLESSET 2ND ORDER")) {
+      SayIfMp2EnergyLost();
+      mp2Line_ = lines_.GetLineNumber();
     } else if (line.starts_with("E(MP2)=")) {
+      mp2Line_ = 0;
       // "TOTAL ENERGY =" lines are those of whatever density came last, an MP2 or a CI one too: not the SCF's.
       StoreSecondEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()), "MP2 Energy");
     } else if (line == "TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS") {
@@ -118,6 +123,12 @@ class GamessReader {
     const std::int64_t line = std::exchange(scfLine_, 0);
     if (line == 0 || std::exchange(scfEnergyLost_, true)) return;
     context_.Note("The SCF gives no final energy (\"FINAL ... ENERGY IS\"); its step has none.", line);
+  }
+
+  void SayIfMp2EnergyLost() {
+    const std::int64_t line = std::exchange(mp2Line_, 0);
+    if (line == 0 || std::exchange(mp2EnergyLost_, true)) return;
+    context_.Note("The results of the MP2 correction give no E(MP2); its step has none.", line);
   }
 
   void ReadAtoms(int headingRows, double unit) {
@@ -277,6 +288,8 @@ class GamessReader {
   bool tableRepeats_ = false;  // the next table, as the last geometry of an optimisation
   std::int64_t scfLine_ = 0;   // of the heading of an SCF that has not given its final energy yet
   bool scfEnergyLost_ = false;  // and said so
+  std::int64_t mp2Line_ = 0;    // of the results of an MP2 correction that have not given E(MP2) yet
+  bool mp2EnergyLost_ = false;  // and said so
   bool isEnded_ = false;  // by the closing line
   bool intensitiesLost_ = false;
   int functionCount_ = 0;

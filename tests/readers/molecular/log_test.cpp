@@ -281,6 +281,14 @@ TEST(MolecularLog, GamessMp2EnergyIsTheSecondEnergyBesideTheScf) {
     EXPECT_EQ(record.values.energy2Name, secondEnergy == 0 ? "" : "MP2 Energy");
     EXPECT_THAT(messages.texts, ElementsAre());
   }
+  // The results of the MP2 correction without their E(MP2) say so.
+  const std::string results = " RESULTS OF MOLLER-PLESSET 2ND ORDER CORRECTION ARE\n";
+  const CapturedMessages messages;
+  EXPECT_EQ(OpenText("run.out", ReplaceAll(text, total, total + results + mp2)).steps.at(1).energy2, -113.4);
+  EXPECT_THAT(messages.texts, ElementsAre());
+  EXPECT_EQ(OpenText("run.out", ReplaceAll(text, total, total + results)).steps.at(1).energy2, 0);
+  EXPECT_THAT(messages.texts,
+              ElementsAre("run.out, line 27: The results of the MP2 correction give no E(MP2); its step has none."));
 }
 
 // Each program ends its output with a line of its own; Gaussian each job, of which the last counts. A run that ended
