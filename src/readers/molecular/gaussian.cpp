@@ -39,7 +39,7 @@ class GaussianReader {
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
     isEnded_ |= IsJobEnd(LastLineWithoutBreak(lines_));
-    if (standardsMayStand_ && standardFor_ < std::ssize(otherTables_)) UndoStandardTables();
+    EndJobsTables();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
     // Each listing holds as many states as the route asks for: a last one lost leaves no other trace.
     if (requestedStates_ && !record_.excitedStates.empty() && std::ssize(record_.excitedStates) < *requestedStates_) {
@@ -77,6 +77,7 @@ class GaussianReader {
     } else if (line.starts_with("Entering Link 1") || line.starts_with("Initial command:") ||
                line.starts_with("Link1:")) {
       isEnded_ = false;
+      EndJobsTables();
       requestedStates_.reset();
     }
     if (line.starts_with('#') && !requestedStates_) ReadRequestedStates(line);
@@ -159,14 +160,9 @@ class GaussianReader {
                                orientation_ != Orientation::Standard;
     if (standsForLast) return StandFor(table);
     if (orientation_ == Orientation::None) orientation_ = orientation;
-    if (orientation_ != Orientation::Standard && standardsMayStand_) {
-      // The table before has gone without its standard one, so the standard ones stand for no steps.
-      if (standardFor_ < std::ssize(otherTables_)) {
-        UndoStandardTables();
-      } else {
-        otherTables_.push_back(table);
-      }
-    }
+    // The table before has gone without its standard one, so the standard ones stand for no steps.
+    const bool keepsTable = orientation_ != Orientation::Standard && standardsMayStand_;
+    if (keepsTable && standardFor_ < std::ssize(otherTables_)) UndoStandardTables();
     const StepData before{.energy1 = std::as_const(record_).CurrentStep().energy1,
                           .energy2 = std::as_const(record_).CurrentStep().energy2};
     StepData& step = context_.AddStep(table.sites, table.lattice);
@@ -175,11 +171,18 @@ class GaussianReader {
       step.energy2 = before.energy2;
     }
     hasNaturalCharges_ = false;
+    if (keepsTable && standardsMayStand_) {
+      table.frame = record_.Frame();
+      for (int i = 0; i < std::ssize(table.sites); ++i) table.atoms.push_back(&context_.AtomOfSite(i));
+      otherTables_.push_back(std::move(table));
+    }
   }
 
   struct OrientationTable {
     std::vector<AtomSite> sites;
     std::optional<Matrix3> lattice;
+    int frame = 0;                   // of its step
+    std::vector<AtomRecord*> atoms;  // of its sites
   };
 
   OrientationTable ReadOrientationTable() {
@@ -230,20 +233,22 @@ class GaussianReader {
     hasNaturalCharges_ = false;
   }
 
-  // Gives the steps back the positions of their own tables, in which each later step is too. Every table lists the
-  // atoms of the first, so site i is atom i.
+  // Gives the job's steps back the positions of their own tables, in which each later step is too.
   void UndoStandardTables() {
     standardsMayStand_ = false;
-    for (int frame = 0; frame < standardFor_; ++frame) {
-      const OrientationTable& table = otherTables_[frame];
-      for (std::size_t i = 0; i < table.sites.size(); ++i) {
-        if (static_cast<int>(i) >= record_.atoms.size() || record_.atoms[i].element != table.sites[i].element)
-          lines_.Fail(Sprintf("The orientation table of step %d lists other atoms than the first", frame + 1));
-        record_.atoms[i].SetPosition(frame, table.sites[i].position);
-      }
-      record_.steps.at(frame).lattice = table.lattice;
+    for (const OrientationTable& table : std::span{otherTables_}.first(standardFor_)) {
+      for (std::size_t i = 0; i < table.sites.size(); ++i) table.atoms[i]->SetPosition(table.frame, table.sites[i].position);
+      record_.steps.at(table.frame).lattice = table.lattice;
     }
     otherTables_.clear();
+  }
+
+  // A job's tables are paired among themselves: the next job starts anew.
+  void EndJobsTables() {
+    if (standardsMayStand_ && standardFor_ < std::ssize(otherTables_)) UndoStandardTables();
+    otherTables_.clear();
+    standardFor_ = 0;
+    standardsMayStand_ = true;
   }
 
   // Since version 09 each state ends with "<S**2>=": one without it, after one with it, has been cut short.
@@ -339,8 +344,8 @@ class GaussianReader {
   molData& record_;
   TextFileReader& lines_;
   Orientation orientation_ = Orientation::None;  // of the tables that make the steps
-  // While every table of the steps has been followed by its standard table, but the last one: the tables, and the
-  // number of them whose step has taken its standard table's positions.
+  // While every table of the job's steps has been followed by its standard table, but the last one: the tables, and
+  // the number of them whose step has taken its standard table's positions.
   std::vector<OrientationTable> otherTables_;
   int standardFor_ = 0;
   bool standardsMayStand_ = true;

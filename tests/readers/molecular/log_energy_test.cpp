@@ -69,6 +69,12 @@ TEST(LogSteps, GaussianStandardTablesStandForTheStepsOnlyOneToOne) {
   EXPECT_THAT(record.atoms[1].GetPosition(1), IsNear({0, 0, 1.12}, 1e-9));
   EXPECT_DOUBLE_EQ(record.steps[0].energy1, -113.1);
   EXPECT_DOUBLE_EQ(record.steps[1].energy1, -113.2);
+  // Each job pairs its own tables: a dynamics job, then an optimisation.
+  const molData both =
+      OpenText("run.out", dynamics + " Link1:  Proceeding to internal job step number  2.\n" + optimisation);
+  ASSERT_EQ(both.NumberOfSteps(), 5);
+  EXPECT_THAT(both.atoms[1].GetPosition(2), IsNear({1.14, 0, 0}, 1e-9));
+  EXPECT_THAT(both.atoms[1].GetPosition(4), IsNear({0, 0, 1.12}, 1e-9));
 }
 
 // GAMESS-US heads each SCF's iterations and ends them with "FINAL ... ENERGY IS": without that line the step has no
