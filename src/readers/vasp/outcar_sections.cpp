@@ -55,6 +55,8 @@ std::optional<std::vector<double>> ReadTotalsPerIon(TextFileReader& lines, int i
     lines.Unread();
     return std::nullopt;
   }
+  // "# of ion  s  p  d  tot": a row cut short would give another column for the total.
+  const std::size_t columns = SplitWords(After(lines.Line(), "# of ion")).size();
   if (!ReadWholeLine(lines)) return std::nullopt;
   std::vector<double> totals;
   while (std::ssize(totals) < ionCount) {
@@ -65,7 +67,8 @@ std::optional<std::vector<double>> ReadTotalsPerIon(TextFileReader& lines, int i
     LineNumbers numbers{lines};
     numbers.Int("The ion's number");
     const std::vector<double> row = numbers.Rest("A value of the ion");
-    if (row.empty()) lines.Fail("The row of an ion holds no values");
+    if (row.empty() || row.size() != columns)
+      lines.Fail(Sprintf("The row of an ion holds %d values under %d columns", row.size(), columns));
     totals.push_back(row.back());
   }
   return totals;

@@ -97,6 +97,8 @@ TEST(Outcar, ARowOrNumberThatDoesNotReadWholeIsRefusedByLine) {
                {" 0 0 0 0.5 0 0\n", " 0 0 0\n", "line 42: The position and force of an ion are not six"},
                {"TOTEN  =  -10.5", "TOTEN  =  -1O.5", "line 45: The energy \"-1O.5\" is not a number"},
                {" 2 0 0 0 9 7\n", " 2 0 0 *** 9 7\n", "line 27: A value of the ion \"***\" is not a number"},
+               // Cut short, the row's last value would be another column than the total.
+               {" 2 0 0 0 9 7\n", " 2 0 0 0 9\n", "line 27: The row of an ion holds 4 values under 5 columns"},
                {"0.1 0 0\n", "0.1 0\n", "line 8: A reciprocal lattice vector \"\" is not a number"},
                // A digit more runs two columns together: split by scanning, they would be 2, 0, -3.094992.
                {"     2.000000000  0.000000000  0.000000000", "     2.0000000000-3.094992000  0.000000000",
