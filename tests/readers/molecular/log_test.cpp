@@ -736,6 +736,7 @@ struct CclibLog {
   std::vector<double> charges;                 // Mulliken, of the last geometry
   std::vector<VibrationMode> modes;
   std::vector<std::pair<int, std::vector<double>>> orbitalSets;  // of each spin: the HOMO's index from 0, the energies
+  std::optional<double> scfEnergy, mp2Energy;                     // hartree, the last ones
 };
 
 std::vector<CclibLog> ReadWithCclib(const Path& samples) {
@@ -751,6 +752,8 @@ for name in sorted(glob.glob("gaussian/*") + glob.glob("gamess-us/*") + glob.glo
     print("file", name)
     for z, xyz in zip(data.atomnos, data.atomcoords[-1]): print("atom", z, *xyz)
     for q in getattr(data, "atomcharges", {}).get("mulliken", []): print("charge", q)
+    if hasattr(data, "scfenergies"): print("scf", cclib.parser.utils.convertor(data.scfenergies[-1], "eV", "hartree"))
+    if hasattr(data, "mpenergies"): print("mp2", cclib.parser.utils.convertor(data.mpenergies[-1][0], "eV", "hartree"))
     for f, disps in zip(getattr(data, "vibfreqs", []), getattr(data, "vibdisps", [])):
         print("mode", f)
         for d in disps: print("move", *d)
@@ -771,6 +774,8 @@ for name in sorted(glob.glob("gaussian/*") + glob.glob("gamess-us/*") + glob.glo
       logs.back().atoms.emplace_back(number, tokens.NextVector());
     }
     if (kind == "charge") logs.back().charges.push_back(tokens.NextDouble());
+    if (kind == "scf") logs.back().scfEnergy = tokens.NextDouble();
+    if (kind == "mp2") logs.back().mp2Energy = tokens.NextDouble();
     if (kind == "mode") logs.back().modes.push_back({.frequency = tokens.NextDouble()});
     if (kind == "move") logs.back().modes.back().displacements.push_back(tokens.NextVector());
     if (kind == "orbitals") logs.back().orbitalSets.emplace_back(tokens.NextInt(), std::vector<double>{});
@@ -816,6 +821,15 @@ TEST(MolecularLog, GaussianAndGamessSamplesAgreeWithCclib) {
     }
     if (!log.modes.empty())
       ExpectSameModes(record.vibrations.at(0).modes, log.modes, !log.name.starts_with("gamess-uk"));
+    // The SCF energy of the last step under its own name, and a correlated one beside it. cclib's GAMESS-UK MP2 adds
+    // the correction in hartree to the SCF energy in eV, so that one is not compared.
+    ASSERT_TRUE(log.scfEnergy.has_value());
+    EXPECT_EQ(record.values.energy1Name, "SCF Energy");
+    EXPECT_NEAR(record.steps.back().energy1, *log.scfEnergy, 1e-6);
+    if (log.mp2Energy && !log.name.starts_with("gamess-uk")) {
+      EXPECT_EQ(record.values.energy2Name, "MP2 Energy");
+      EXPECT_NEAR(record.steps.back().energy2, *log.mp2Energy, 1e-6);
+    }
     // Both spins of an open shell, each orbital with its energy as the coefficients print it (four decimals). cclib
     // keeps the last table; GAMESS-US outputs keep the first as well.
     ASSERT_GE(record.orbitalSets.size(), log.orbitalSets.size());
