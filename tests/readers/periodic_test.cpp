@@ -829,6 +829,8 @@ TEST(Fplo, ARunCutBeforeItsClosingLineSaysSo) {
   const CapturedMessages messages;
   const File run = Fplo("EE:       -1707.8\n");
   EXPECT_EQ(OpenText(run.name, run.text + "TERMINATION: Finished : SCF calculation\n").steps.at(0).energy1, -1707.8);
+  // Without its last line break, the closing line is still whole.
+  OpenText(run.name, run.text + "TERMINATION: Finished : SCF calculation");
   OpenText(run.name, run.text);
   EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));
 }
@@ -879,6 +881,8 @@ TEST(Cpmd, AnOutputCutBeforeItsClosingLineSaysSo) {
       " *** TOTAL STEP NR. 10 GEOMETRY STEP NR. 1 ***\n *** GNMAX= 1.0 ETOT= -1.5 ***\n";
   const CapturedMessages messages;
   EXPECT_EQ(OpenText("a.out", text + " PROGRAM CPMD ENDED AT:   2016-07-15 12:18:56.253\n").NumberOfSteps(), 1);
+  // Without its last line break, the closing line is still whole.
+  OpenText("a.out", text + " PROGRAM CPMD ENDED AT:   2016-07-15 12:18:56.253");
   EXPECT_THAT(messages.texts, ElementsAre());
   EXPECT_EQ(OpenText("a.out", text).NumberOfSteps(), 1);
   EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));

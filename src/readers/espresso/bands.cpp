@@ -2,6 +2,8 @@
 
 #include "base/text.h"
 #include "readers/espresso/espresso.h"
+#include "readers/properties/band_path.h"
+#include "readers/properties/property_parsing.h"
 #include "readers/properties/property_readers.h"
 #include "readers/property_context.h"
 
@@ -15,6 +17,16 @@ std::optional<PropertyItem> BandItemOf(const EspressoBands& bands) {
   std::size_t bandCount = bands.energies[0].size();
   for (std::size_t k = 0; k < points; ++k) bandCount = std::min(bandCount, bands.energies[k].size());
   if (bandCount == 0) return std::nullopt;
+  PropertyItem item{.type = PropertyType::BandBlocks, .name = "PWSCF-Band"};
+  if (bands.spinCount == 2) {
+    // Both spins at the same k points, as the band pages of other spin-polarised runs: one segment, one block.
+    std::vector<BandPoint> both;
+    for (std::size_t k = 0; k < points; ++k) both.push_back({bands.kPoints[k], bands.energies[k]});
+    AddLetteredSegments(item.record, both, 2, {}, points);
+    item = std::move(OnlyItem(std::move(item)).at(0));
+    item.record.fermiEnergy = bands.fermiEnergy;
+    return item;
+  }
   // The layout of a band-blocks file, whose one block holds every k point.
   std::string text = Sprintf("%f fermi\n%d No. of bands\n", bands.fermiEnergy, points);
   for (std::size_t k = 0; k < points; ++k) {
@@ -27,7 +39,7 @@ std::optional<PropertyItem> BandItemOf(const EspressoBands& bands) {
   const molData none;
   PropertyContext context{.lines = lines, .type = PropertyType::BandBlocks, .structure = none};
   std::vector<PropertyItem> items = ReadBandBlocksFile(context);
-  PropertyItem item = std::move(items.at(0));
+  item = std::move(items.at(0));
   item.name = "PWSCF-Band";
   item.record.fermiEnergy = bands.fermiEnergy;
   return item;

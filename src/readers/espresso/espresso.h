@@ -27,6 +27,7 @@ struct EspressoBands {
   double fermiEnergy = 0;  // eV
   std::vector<Vector3> kPoints;
   std::vector<std::vector<double>> energies;  // of each k point: those of spin up, then those of spin down
+  int spinCount = 1;  // 2 where the page shows the two halves of each point's energies as two spins
 };
 // Nothing for fewer than two k points.
 std::optional<PropertyItem> BandItemOf(const EspressoBands& bands);

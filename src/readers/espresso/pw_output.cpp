@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -22,8 +23,11 @@
 namespace osprey {
 namespace {
 
-// Numbers in fixed-width fields may touch: "-0.1250 0.1250-0.1250", "-101.2345-100.5678".
-std::vector<double> NumbersSplitAtSigns(std::string_view text) {
+constexpr double kSameKPoint = 1e-4;  // in 2 pi / alat, as printed to four places
+
+// Numbers in fixed-width fields may touch: "-0.1250 0.1250-0.1250", "-101.2345-100.5678". `text` is a part of the
+// line read last.
+std::vector<double> NumbersSplitAtSigns(const TextFileReader& lines, std::string_view text, std::string_view what) {
   std::string spaced;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -31,12 +35,12 @@ std::vector<double> NumbersSplitAtSigns(std::string_view text) {
     if (c == '-' && afterDigit) spaced += ' ';
     spaced += c;
   }
-  std::vector<double> numbers;
-  for (Tokens words{spaced}; !words.AtEnd();) numbers.push_back(words.NextDouble());
-  return numbers;
+  return LineNumbers{lines, spaced, {}}.Rest(what);
 }
 
-double NumberAfterEquals(std::string_view line) { return Tokens{After(line, "=")}.NextDouble(); }
+double NumberAfter(const TextFileReader& lines, std::string_view line, std::string_view key, std::string_view what) {
+  return LineNumbers{lines, After(line, key), {}}.Double(what);
+}
 
 struct Geometry {
   std::optional<Matrix3> cell;  // angstrom
@@ -64,7 +68,7 @@ class PwscfOutput {
       } else if (Trim(line).starts_with("ATOMIC_POSITIONS")) {
         ReadPositionCard(line);
       } else if (Trim(line).starts_with("!") && Contains(line, "total energy")) {
-        energy_ = NumberAfterEquals(line);
+        energy_ = NumberAfter(lines_, line, "=", "The total energy");
         geometryOfEnergy_ = current_;
         cycleHasEnergy_ = true;
       } else if (Contains(line, "convergence has been achieved")) {
@@ -73,16 +77,20 @@ class PwscfOutput {
         lastCycleLost_ = !cycleHasEnergy_;
         cycleHasEnergy_ = false;
       } else if (Contains(line, "number of k points=")) {
-        kPointCount_ = Tokens{After(line, "=")}.NextDouble();
+        kPointCount_ = NumberAfter(lines_, line, "=", "The number of k points");
       } else if (Contains(line, "End of self-consistent calculation") ||
                  Contains(line, "End of band structure calculation")) {
         bands_ = {};
         spinDown_ = false;
+        downPointsDiffer_ = false;
       } else if (Contains(line, "SPIN DOWN")) {
         spinDown_ = true;
         downPoint_ = 0;
       } else if (Contains(line, "bands (ev)") || Contains(line, "band energies")) {  // the latter of older versions
         ReadBandBlock(line);
+      } else if (Contains(line, "JOB DONE.") || Contains(line, "Error in routine")) {
+        // The closing line, or the box of an error that stopped the run: either way it has ended.
+        isEnded_ = true;
       } else {
         ReadFermiEnergy(line);
       }
@@ -95,21 +103,22 @@ class PwscfOutput {
   // A count that no file can hold is refused before anything is read for it.
   int AtomCountOf(std::string_view line) const {
     constexpr double kMostAtoms = 1e7;
-    const double count = NumberAfterEquals(line);
+    const double count = NumberAfter(lines_, line, "=", "The number of atoms");
     if (!(count >= 1 && count <= kMostAtoms))
       lines_.Fail(Sprintf("\"%s\" is no number of atoms", std::string{Trim(line)}));
     return static_cast<int>(count);
   }
 
   void ReadLatticeParameter(std::string_view line) {
-    Tokens words{After(line, "=")};
-    alat_ = words.NextDouble();
-    if (!words.AtEnd() && Contains(words.Next(), "a.u.")) *alat_ *= kAngstromPerBohr;
+    LineNumbers words{lines_, After(line, "="), {}};
+    alat_ = words.Double("The lattice parameter");
+    if (!words.AtEnd() && Contains(words.Word(), "a.u.")) *alat_ *= kAngstromPerBohr;
   }
 
   Vector3 VectorInParentheses(std::string_view what) {
     const std::string_view line = lines_.Require(what);
-    const std::vector<double> numbers = NumbersSplitAtSigns(Before(After(After(line, "="), "("), ")"));
+    const std::vector<double> numbers =
+        NumbersSplitAtSigns(lines_, Before(After(After(line, "="), "("), ")"), "A coordinate of the vector");
     if (numbers.size() < 3) lines_.Fail(Sprintf("%s has fewer than three numbers", std::string{what}));
     return {numbers[0], numbers[1], numbers[2]};
   }
@@ -124,10 +133,12 @@ class PwscfOutput {
   void ReadSites(bool fractional) {
     std::vector<AtomSite> sites;
     while (lines_.ReadNextLine() && !IsBlank(lines_.Line())) {
-      Tokens words{lines_.Line()};
-      if (words.TryInt() != static_cast<int>(sites.size()) + 1) lines_.Fail("A site does not begin with its number");
-      const int element = context_.ElementOf(words.Next());
-      const std::vector<double> x = NumbersSplitAtSigns(Before(After(After(lines_.Line(), "="), "("), ")"));
+      LineNumbers words{lines_};
+      if (words.Words().TryInt() != static_cast<int>(sites.size()) + 1)
+        lines_.Fail("A site does not begin with its number");
+      const int element = context_.ElementOf(words.Word());
+      const std::vector<double> x =
+          NumbersSplitAtSigns(lines_, Before(After(After(lines_.Line(), "="), "("), ")"), "A coordinate");
       if (x.size() != 3) lines_.Fail("A site does not hold three coordinates");
       const Vector3 position{x[0], x[1], x[2]};
       sites.push_back({element, fractional ? position : position * Alat()});
@@ -145,7 +156,9 @@ class PwscfOutput {
     fractional = Contains(option, "crystal");
     if (Contains(option, "angstrom")) return 1;
     if (Contains(option, "bohr")) return kAngstromPerBohr;
-    if (Contains(option, "alat=")) return Tokens{Before(After(option, "alat="), ")")}.NextDouble() * kAngstromPerBohr;
+    if (Contains(option, "alat="))
+      return RequireDouble(lines_, Trim(Before(After(option, "alat="), ")")), "The lattice parameter") *
+             kAngstromPerBohr;
     return Alat();
   }
 
@@ -160,7 +173,10 @@ class PwscfOutput {
     bool fractional = false;
     const double factor = CardFactor(Trim(line), fractional);
     Matrix3 vectors;
-    for (int row = 0; row < 3; ++row) vectors[row] = Tokens{lines_.Require("a cell vector")}.NextVector() * factor;
+    for (int row = 0; row < 3; ++row) {
+      lines_.Require("a cell vector");
+      vectors[row] = LineNumbers{lines_}.Vector("A coordinate of the cell vector") * factor;
+    }
     current_.cell = vectors;
   }
 
@@ -170,9 +186,10 @@ class PwscfOutput {
     const double factor = CardFactor(Trim(line), fractional);
     std::vector<AtomSite> sites;
     for (int i = 0; i < atomCount_; ++i) {
-      Tokens words{lines_.RequireFilledLine("an atom of ATOMIC_POSITIONS")};
-      const int element = context_.ElementOf(words.Next());
-      const Vector3 position = words.NextVector();
+      lines_.RequireFilledLine("an atom of ATOMIC_POSITIONS");
+      LineNumbers words{lines_};
+      const int element = context_.ElementOf(words.Word());
+      const Vector3 position = words.Vector("A coordinate");
       sites.push_back({element, fractional ? position : position * factor});
     }
     current_.sites = std::move(sites);
@@ -181,15 +198,20 @@ class PwscfOutput {
 
   // The k point's line, a blank line, its energies up to a blank line, and with high verbosity its occupations.
   void ReadBandBlock(std::string_view line) {
-    const std::vector<double> k = NumbersSplitAtSigns(Before(Before(After(line, "="), "("), "band"));
+    const std::vector<double> k =
+        NumbersSplitAtSigns(lines_, Before(Before(After(line, "="), "("), "band"), "A coordinate of the k point");
     if (k.size() < 3) lines_.Fail("a k point has fewer than three coordinates");
     std::vector<double> energies;
     lines_.ReadNextLine();
     while (lines_.ReadNextLine() && !IsBlank(lines_.Line())) {
-      for (const double energy : NumbersSplitAtSigns(lines_.Line())) energies.push_back(energy);
+      for (const double energy : NumbersSplitAtSigns(lines_, lines_.Line(), "A band energy"))
+        energies.push_back(energy);
     }
+    // A collinear spin-polarised run lists the k points of spin up, then the same ones for spin down.
     if (spinDown_) {
+      bands_.spinCount = 2;
       if (downPoint_ < bands_.energies.size()) {
+        if (bands_.kPoints[downPoint_].DistanceTo({k[0], k[1], k[2]}) > kSameKPoint) downPointsDiffer_ = true;
         auto& both = bands_.energies[downPoint_++];
         both.insert(both.end(), energies.begin(), energies.end());
       }
@@ -201,11 +223,11 @@ class PwscfOutput {
 
   void ReadFermiEnergy(std::string_view line) {
     if (Contains(line, "the Fermi energy is")) {
-      fermiEnergy_ = Tokens{After(line, "the Fermi energy is")}.NextDouble();
+      fermiEnergy_ = NumberAfter(lines_, line, "the Fermi energy is", "The Fermi energy");
     } else if (Contains(line, "the spin up/dw Fermi energies are")) {
-      fermiEnergy_ = Tokens{After(line, "are")}.NextDouble();
+      fermiEnergy_ = NumberAfter(lines_, line, "are", "The Fermi energy");
     } else if (Contains(line, "highest occupied") && Contains(line, "level (ev):") && !fermiEnergy_) {
-      highestOccupied_ = Tokens{After(line, "level (ev):")}.NextDouble();
+      highestOccupied_ = NumberAfter(lines_, line, "level (ev):", "The highest occupied level");
     }
   }
 
@@ -237,7 +259,10 @@ class PwscfOutput {
       context_.Note(note);
       bands_ = {};
     }
+    if (!isEnded_) context_.NoteCutOff("the rest of the output");
     AddEspressoResult(context_, {*geometry.cell, geometry.sites, geometry.fractional, energy_, bands_});
+    // A molecule in a box, say: its one k point's energies are no band structure, and no page is made of them.
+    if (bands_.energies.size() == 1) context_.AddInfo("The bands of the one k point are no band structure, so not shown");
   }
 
   // An output cut inside its bands has fewer k points than it announced, or a last one with fewer energies (and no
@@ -252,8 +277,11 @@ class PwscfOutput {
     }
     if (spinDown_ && downPoint_ != bands_.energies.size())
       return Sprintf("%d of %d k points have spin-down energies", downPoint_, bands_.energies.size());
-    if (kPointCount_ && *kPointCount_ != double(bands_.energies.size()))
-      return Sprintf("%d k points of the %g announced are listed", bands_.energies.size(), *kPointCount_);
+    if (downPointsDiffer_) return "the k points of spin down are not those of spin up";
+    // pw.x announces the k points of one spin; older versions count those of both spins together.
+    const std::size_t listed = bands_.energies.size();
+    if (kPointCount_ && *kPointCount_ != double(listed) && !(spinDown_ && *kPointCount_ == double(2 * listed)))
+      return Sprintf("%d k points of the %g announced are listed", listed, *kPointCount_);
     return std::nullopt;
   }
 
@@ -267,8 +295,10 @@ class PwscfOutput {
   EspressoBands bands_;
   bool spinDown_ = false;
   std::size_t downPoint_ = 0;
+  bool downPointsDiffer_ = false;
   std::optional<double> fermiEnergy_;
   std::optional<double> highestOccupied_;
+  bool isEnded_ = false;              // by "JOB DONE."
   bool cycleHasEnergy_ = false;        // since the last converged cycle
   bool lastCycleLost_ = false;         // the last converged cycle printed no total energy
   std::optional<double> kPointCount_;  // as announced

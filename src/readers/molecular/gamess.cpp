@@ -17,18 +17,21 @@ namespace {
 
 constexpr int kMostHeadingRows = 8;
 
-// "28.33 I 23.63": an I follows an imaginary frequency.
-std::vector<double> ParseFrequencies(std::string_view text) {
+// "28.33 I 23.63", a part of the line read last: an I follows an imaginary frequency.
+std::vector<double> ParseFrequencies(const TextFileReader& lines, std::string_view text) {
   std::vector<double> frequencies;
-  for (Tokens tokens{text}; !tokens.AtEnd();) {
-    frequencies.push_back(tokens.NextDouble());
-    if (tokens.Peek() == "I") {
+  for (LineNumbers numbers{lines, text, {}}; !numbers.AtEnd();) {
+    frequencies.push_back(numbers.Double("A frequency"));
+    if (numbers.Words().Peek() == "I") {
       frequencies.back() *= -1;
-      tokens.Skip();
+      numbers.Skip();
     }
   }
   return frequencies;
 }
+
+// "EXECUTION OF GAMESS TERMINATED NORMALLY", or "-ABNORMALLY-" for a run that stopped on an error.
+bool IsClosingLine(std::string_view line) { return line.starts_with("EXECUTION OF") && Contains(line, "TERMINATED"); }
 
 class GamessReader {
  public:
@@ -36,17 +39,20 @@ class GamessReader {
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    isEnded_ |= IsClosingLine(LastLineWithoutBreak(lines_));
+    SayIfScfEnergyLost();
+    SayIfMp2EnergyLost();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
     if (!modes_.modes.empty()) record_.vibrations.push_back(std::move(modes_));
-    if (intensitiesLost_) ShowMessage("IR intensities that do not fit their columns are shown as 0.");
+    if (intensitiesLost_) context_.Note("IR intensities that do not fit their columns are shown as 0.");
     AddStepCountLines(context_);
     SayStepsWithoutEnergy(context_);
     AddVibrationLine(context_);
     // The log prints both counts, alpha and beta, closed shell or not: one alone has lost the other's line.
     if (!record_.orbitalSets.empty() && occupied_[0].has_value() != occupied_[1].has_value()) {
-      ShowMessage(Sprintf("%s gives the number of occupied orbitals of the %s spin only; the HOMO of the other is "
-                          "guessed from the energies.",
-                          ToUtf8(context_.file.filename().string()), occupied_[0] ? "alpha" : "beta"));
+      context_.Note(Sprintf("The log gives the number of occupied orbitals of the %s spin only; the HOMO of the other "
+                            "is guessed from the energies.",
+                            occupied_[0] ? "alpha" : "beta"));
     }
     if (!record_.orbitalSets.empty()) {
       context_.AddInfo(Sprintf("%d Orbital-Sets found", record_.orbitalSets.size()));
@@ -58,21 +64,29 @@ class GamessReader {
 
  private:
   void Handle(std::string_view line) {
-    // "EXECUTION OF GAMESS TERMINATED NORMALLY", or "-ABNORMALLY-" for a run that stopped on an error.
-    isEnded_ |= line.starts_with("EXECUTION OF") && Contains(line, "TERMINATED");
+    isEnded_ |= IsClosingLine(line);
+    // An optimisation prints its last geometry once more, without another SCF.
+    tableRepeats_ |= Contains(line, "EQUILIBRIUM GEOMETRY LOCATED");
     if (line.starts_with("ATOM ") && line.ends_with("COORDINATES (BOHR)")) {
       ReadAtoms(1, kAngstromPerBohr);
     } else if (line == "COORDINATES OF ALL ATOMS ARE (ANGS)") {
       ReadAtoms(2, 1);
+    } else if (line.starts_with("ITER ") && Contains(line, "TOTAL ENERGY")) {
+      // The heading of an SCF's iterations, which end with its final energy.
+      SayIfScfEnergyLost();
+      scfLine_ = lines_.GetLineNumber();
     } else if (line.starts_with("FINAL") && Contains(line, "ENERGY IS")) {
+      scfLine_ = 0;
       // The further ones of a step belong to the displacements of a numerical Hessian.
       const double energy = RequireDouble(lines_, Tokens{After(line, "ENERGY IS")}.Next());
       if (energy != 0 && std::as_const(record_).CurrentStep().energy1 == 0) StoreEnergy(record_, energy);
+    } else if (line.starts_with("RESULTS OF MOLLER-PLESSET 2ND ORDER")) {
+      SayIfMp2EnergyLost();
+      mp2Line_ = lines_.GetLineNumber();
     } else if (line.starts_with("E(MP2)=")) {
-      // The properties of the MP2 density print it again as the total energy; without them it is the last word.
-      StoreEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()));
-    } else if (line.starts_with("TOTAL ENERGY") && Contains(line, "=")) {
-      StoreEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()));
+      mp2Line_ = 0;
+      // "TOTAL ENERGY =" lines are those of whatever density came last, an MP2 or a CI one too: not the SCF's.
+      StoreSecondEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()), "MP2 Energy");
     } else if (line == "TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS") {
       ReadOptionalTable(context_, "charges", [&] { ReadCharges(); });
     } else if (line.starts_with("DX ") && line.ends_with("(DEBYE)")) {
@@ -84,7 +98,7 @@ class GamessReader {
     } else if (line.starts_with("FREQUENCIES IN CM**-1")) {
       modes_.modes.clear();
     } else if (line.starts_with("FREQUENCY:")) {
-      ReadOptionalTable(context_, "vibrations", [&] { ReadModes(ParseFrequencies(After(line, ":"))); });
+      ReadOptionalTable(context_, "vibrations", [&] { ReadModes(ParseFrequencies(lines_, After(line, ":"))); });
     } else if (line.starts_with("TOTAL NUMBER OF ATOMS") && Contains(line, "=")) {
       // It follows the first table, which a row lost or given twice there would have made the molecule.
       const int count = RequireInt(lines_, Tokens{After(line, "=")}.Next());
@@ -103,6 +117,18 @@ class GamessReader {
       // " ----- BETA SET -----" over a heading of its own: the table that follows is the beta set.
       betaNext_ = true;
     }
+  }
+
+  void SayIfScfEnergyLost() {
+    const std::int64_t line = std::exchange(scfLine_, 0);
+    if (line == 0 || std::exchange(scfEnergyLost_, true)) return;
+    context_.Note("The SCF gives no final energy (\"FINAL ... ENERGY IS\"); its step has none.", line);
+  }
+
+  void SayIfMp2EnergyLost() {
+    const std::int64_t line = std::exchange(mp2Line_, 0);
+    if (line == 0 || std::exchange(mp2EnergyLost_, true)) return;
+    context_.Note("The results of the MP2 correction give no E(MP2); its step has none.", line);
   }
 
   void ReadAtoms(int headingRows, double unit) {
@@ -136,7 +162,13 @@ class GamessReader {
       lines_.Fail(Sprintf("The table lists %d atoms, and the first %d", sites.size(), record_.atoms.size()));
     const bool inBohr = unit != 1;
     if (std::exchange(lastInBohr_, inBohr) && !inBohr) record_.TruncateSteps(record_.NumberOfSteps() - 1);
-    context_.AddStep(sites);
+    const StepData before{.energy1 = std::as_const(record_).CurrentStep().energy1,
+                          .energy2 = std::as_const(record_).CurrentStep().energy2};
+    StepData& step = context_.AddStep(sites);
+    if (std::exchange(tableRepeats_, false)) {
+      step.energy1 = before.energy1;
+      step.energy2 = before.energy2;
+    }
   }
 
   // Some versions mix a second table, without charges, into this one. An unrestricted run prints the populations of
@@ -253,6 +285,11 @@ class GamessReader {
   molData& record_;
   TextFileReader& lines_;
   bool lastInBohr_ = false;
+  bool tableRepeats_ = false;  // the next table, as the last geometry of an optimisation
+  std::int64_t scfLine_ = 0;   // of the heading of an SCF that has not given its final energy yet
+  bool scfEnergyLost_ = false;  // and said so
+  std::int64_t mp2Line_ = 0;    // of the results of an MP2 correction that have not given E(MP2) yet
+  bool mp2EnergyLost_ = false;  // and said so
   bool isEnded_ = false;  // by the closing line
   bool intensitiesLost_ = false;
   int functionCount_ = 0;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -40,8 +41,7 @@ InputGroups ReadGroups(TextFileReader& lines) {
       if (words[i] != "=" || i == 0) continue;
       const std::string key = Sprintf("%s %s", group, words[i - 1]);
       if (i + 1 == words.size() || words[i + 1] == "=") lines.Fail(Sprintf("%s has no value", key));
-      if (std::ranges::count(kWholeNumberKeys, key) && !ParseInt(words[i + 1]))
-        lines.Fail(Sprintf("%s: \"%s\" is not a whole number", key, words[i + 1]));
+      if (std::ranges::count(kWholeNumberKeys, key)) RequireInt(lines, words[i + 1], key);
       groups.values[key] = words[i + 1];
     }
   }
@@ -159,8 +159,8 @@ void ReadCartesianAtoms(ReaderContext& context, const std::vector<std::string>& 
         {isElement ? static_cast<int>(numbers[0]) : kGhostElement, Vector3{numbers[1], numbers[2], numbers[3]} * unit});
   }
   if (!unknown.empty()) {
-    ShowMessage("These atoms have a nuclear charge of no known element and are read as the dummy atom X: " +
-                Join(unknown, " "));
+    context.Note("These atoms have a nuclear charge of no known element and are read as the dummy atom X: " +
+                 Join(unknown, " "));
   }
   if (!sites.empty()) context.AddStep(sites);
 }
@@ -173,6 +173,9 @@ void ReadGamessInput(ReaderContext& context) {
   const auto first =
       groups.data.size() < 3 ? groups.data.end() : std::find_if(groups.data.begin() + 2, groups.data.end(), isText);
   if (first == groups.data.end()) throw Error{"The input has no atoms in a $DATA group."};
+  // Rows "label r flag angle flag dihedral flag i j k", which are not those of COORD=ZMT.
+  if (groups["$CONTRL COORD"] == "ZMTMPC")
+    throw Error{"The input gives its atoms as a MOPAC Z-matrix (COORD=ZMTMPC), which is not read."};
   const GamessInputSettings settings = SettingsOf(groups);
   const double unit = groups["$CONTRL UNITS"] == "BOHR" ? kAngstromPerBohr : 1;
 
@@ -185,10 +188,7 @@ void ReadGamessInput(ReaderContext& context) {
         groups["$CONTRL COORD"] == "CART" || EqualsIgnoringCase(Tokens{settings.pointGroup}.Next(), "C1");
     const std::string note =
         Sprintf("The input lists the symmetry-unique atoms of %s; their images are not added.", settings.pointGroup);
-    if (!listsAll) {
-      context.AddInfo(note);
-      ShowMessage(note);
-    }
+    if (!listsAll) context.Note(note);
   }
   context.record.source.inputSettings = settings;
 }

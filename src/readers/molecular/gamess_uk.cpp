@@ -28,13 +28,21 @@ bool IsDamagedEnergyRow(std::string_view row) {
   return decimals > 0 && 2 * decimals >= std::ssize(words);
 }
 
+// "end of  G A M E S S   program at  752.16 seconds", which the summary of memory follows.
+bool IsClosingLine(std::string_view line) {
+  return line.starts_with("end of") && Contains(line, "G A M E S S   program");
+}
+
 class GamessUkReader {
  public:
   explicit GamessUkReader(ReaderContext& context) : context_{context}, record_{context.record}, lines_{context.lines} {}
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    isEnded_ |= IsClosingLine(LastLineWithoutBreak(lines_));
+    if (!isEnded_) NoteCutBeforeClosingLine(context_);
     SayIfTotalEnergyLost();
+    SayIfMp2EnergyLost();
     AddStepCountLines(context_);
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {
@@ -47,16 +55,16 @@ class GamessUkReader {
 
  private:
   void Handle(std::string_view line) {
+    isEnded_ |= IsClosingLine(line);
     if (line == "molecular geometry" && record_.steps.empty()) {
       ReadMolecularGeometry();
     } else if (line.ends_with("nuclear coordinates")) {
       // "point N": an optimisation numbers its geometries from 0, and a heading lost would drop its step unseen.
       if (Tokens words{line}; words.Next() == "point") {
-        const std::optional<int> number = words.TryInt();
-        if (!number) lines_.Fail("The point of the nuclear coordinates has no number");
-        if (*number != 0 && *number != point_ + 1)
-          lines_.Fail(Sprintf("Point %d of the nuclear coordinates comes where point %d belongs", *number, point_ + 1));
-        point_ = *number;
+        const int number = RequireInt(lines_, words.Next(), "The point of the nuclear coordinates");
+        if (number != 0 && number != point_ + 1)
+          lines_.Fail(Sprintf("Point %d of the nuclear coordinates comes where point %d belongs", number, point_ + 1));
+        point_ = number;
       }
       ReadNuclearCoordinates();
     } else if (line.starts_with("total number of atoms") && record_.NumberOfSteps() == 1) {
@@ -69,7 +77,17 @@ class GamessUkReader {
       // without an energy.
       SayIfTotalEnergyLost();
       finalEnergiesLine_ = lines_.GetLineNumber();
-    } else if (line.starts_with("total energy") && !Contains(line, "(mp2)")) {
+    } else if (line == "mp2 calculation") {
+      SayIfMp2EnergyLost();
+      mp2Line_ = lines_.GetLineNumber();
+    } else if (line.starts_with("total energy (")) {
+      // "total energy (mp2) -75.00": a correlated method's, which is never the SCF's. Only MP2 has a place of its own.
+      if (line.starts_with("total energy (mp2)")) {
+        mp2Line_ = 0;
+        StoreSecondEnergy(record_, RequireDouble(lines_, Tokens{After(line, ")")}.Next(), "The MP2 energy"),
+                          "MP2 Energy");
+      }
+    } else if (line.starts_with("total energy")) {
       finalEnergiesLine_ = 0;
       // "total energy -74.96" or "... = -74.96"; one without its number is refused, not passed over.
       const std::vector<std::string_view> words = SplitWords(After(line, "total energy"), "=");
@@ -94,6 +112,13 @@ class GamessUkReader {
   void SayIfTotalEnergyLost() {
     if (finalEnergiesLine_ == 0 || std::exchange(totalEnergyLost_, true)) return;
     context_.Note("The final energies give no total energy; its step has none.", finalEnergiesLine_);
+  }
+
+  // The block of an MP2 calculation ends with its total.
+  void SayIfMp2EnergyLost() {
+    const std::int64_t line = std::exchange(mp2Line_, 0);
+    if (line == 0 || std::exchange(mp2EnergyLost_, true)) return;
+    context_.Note("The MP2 calculation gives no total energy; its step has none.", line);
   }
 
   // The tag is free, and the charge is the valence charge under a core potential: so the tag's element, if it has one.
@@ -192,29 +217,39 @@ class GamessUkReader {
     for (const int atomCount = SiteCount(record_); std::ssize(set.modes) < 3 * atomCount;) {
       const std::string_view row = SeekRow(
           lines_, kMostHeadingRows, [](std::string_view text) { return Contains(text, ".") && HasOnlyNumbers(text); });
-      const std::span<VibrationMode> modes = AddModes(set, Tokens{row}.DoublesUntilWord());  // HasOnlyNumbers
+      const std::span<VibrationMode> modes = AddModes(set, LineNumbers{lines_}.Rest("A frequency"));
       for (VibrationMode& mode : modes) mode.name = "--";
       ReadComponentRows(lines_, modes, atomCount);
     }
     record_.vibrations.push_back(std::move(set));
   }
 
+  // Rows "number irrep energy [energy-in-eV [occupancy]]" under the heading and its rule, up to a blank or another
+  // rule. Every row has the columns of the first: one that lost its irrep would take the electron volts for the
+  // energy, and a row that does not read would leave the basis functions miscounted.
   void ReadOrbitalEnergies() {
     energies_.clear();
     occupancies_.clear();
     std::vector<double> energies;
     std::vector<std::optional<double>> occupancies;
-    // Rows "number irrep energy ..." between the heading's rule and a blank or another rule; a row that does not read
-    // would leave the basis functions miscounted.
-    SeekRow(lines_, kMostHeadingRows, [](std::string_view row) { return row.starts_with("====="); });
+    // The rule under the heading; a table whose rule was lost begins with its first row.
+    SeekRow(lines_, kMostHeadingRows,
+            [](std::string_view row) { return row.starts_with("=====") || BeginsWithDigit(row); });
+    if (BeginsWithDigit(Trim(lines_.Line()))) lines_.Unread();
+    std::size_t columns = 0;
     for (std::string_view row; !(row = NextRow(lines_)).empty() && !row.starts_with("=====");) {
-      const std::vector<std::string_view> words = SplitWords(row);
-      if (words.size() < 3 || RequireInt(lines_, words[0]) != std::ssize(energies) + 1)
-        lines_.Fail("An orbital's row is not its number, its irrep and its energy");
-      energies.push_back(RequireDouble(lines_, words[2]));
+      LineNumbers numbers{lines_};
+      RequireRowNumber(lines_, numbers.Words().TryInt(), static_cast<int>(energies.size()) + 1, "row of orbital");
+      const std::string_view irrep = numbers.Word();
+      if (columns == 0) columns = SplitWords(row).size();
+      if (Contains(irrep, ".") || SplitWords(row).size() != columns || columns < 3 || columns > 5)
+        lines_.Fail("An orbital's row is not its number, its irrep and its energy as in the first row");
+      energies.push_back(numbers.Double("The orbital energy"));
       // The occupancy, where the table prints it after the energy in electron volts.
-      occupancies.push_back(words.size() == 5 ? ParseDouble(words[4]) : std::nullopt);
+      if (columns > 3) numbers.Double("The orbital energy in eV");
+      occupancies.push_back(columns == 5 ? std::optional{numbers.Double("The occupancy")} : std::nullopt);
     }
+    if (energies.empty()) lines_.Fail("The table of orbital energies has no rows");
     if (std::ssize(energies) <= kMostOrbitals) {
       energies_ = std::move(energies);
       occupancies_ = std::move(occupancies);
@@ -255,7 +290,10 @@ class GamessUkReader {
         lines_.Unread();
         break;
       }
-      const std::vector<double> energies = Tokens{row}.DoublesUntilWord();  // HasOnlyNumbers
+      // The energies have decimals; the orbitals' numbers under them have none, and without the energies they would
+      // be taken for them.
+      if (!Contains(row, ".")) lines_.Fail("A block of orbitals lacks its row of energies");
+      const std::vector<double> energies = LineNumbers{lines_}.Rest("An orbital energy");
       for (const double energy : energies) set.orbitals.push_back({.energy = energy, .label = "N.A."});
       SeekRow(lines_, kMostHeadingRows,
               [](std::string_view text) { return BeginsWithDigit(text) && !HasOnlyNumbers(text); });
@@ -280,10 +318,13 @@ class GamessUkReader {
   molData& record_;
   TextFileReader& lines_;
   bool isOptimisation_ = false;
+  bool isEnded_ = false;  // by the closing line
   bool isBetaSet_ = false;              // the orbitals that come next
   int point_ = -1;                      // of the nuclear coordinates read last
   std::int64_t finalEnergiesLine_ = 0;  // of a block of final energies that has not given its total yet
   bool totalEnergyLost_ = false;        // and said so
+  std::int64_t mp2Line_ = 0;            // of an MP2 calculation that has not given its total yet
+  bool mp2EnergyLost_ = false;          // and said so
   std::vector<double> energies_;        // of the latest table of orbitals, which has one for each basis function
   std::vector<std::optional<double>> occupancies_;  // of the same, where it prints them
   std::vector<int> firstElements_;                  // of the first block of nuclear coordinates

@@ -20,6 +20,11 @@ bool IsExcitedState(std::string_view line) {
   return BeginsWithDigit(Trim(After(line, "Excited State"))) || Contains(line, " eV ") || Contains(line, "f=");
 }
 
+// Each job of the file ends with its own line, the last one's counts. One that stopped on an error has ended too.
+bool IsJobEnd(std::string_view line) {
+  return line.starts_with("Normal termination of Gaussian") || line.starts_with("Error termination");
+}
+
 Orientation OrientationOf(std::string_view line) {
   if (!line.ends_with(':')) return Orientation::None;
   if (line == "Standard orientation:" || line == "Before rotation:") return Orientation::Standard;
@@ -33,6 +38,8 @@ class GaussianReader {
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
+    isEnded_ |= IsJobEnd(LastLineWithoutBreak(lines_));
+    EndJobsTables();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
     // Each listing holds as many states as the route asks for: a last one lost leaves no other trace.
     if (requestedStates_ && !record_.excitedStates.empty() && std::ssize(record_.excitedStates) < *requestedStates_) {
@@ -64,13 +71,13 @@ class GaussianReader {
 
  private:
   void Handle(std::string_view line) {
-    // Each job of the file ends with its own line, the last one's counts. One that stopped on an error has ended too.
     // The next job has a route of its own.
-    if (line.starts_with("Normal termination of Gaussian") || line.starts_with("Error termination")) {
+    if (IsJobEnd(line)) {
       isEnded_ = true;
     } else if (line.starts_with("Entering Link 1") || line.starts_with("Initial command:") ||
                line.starts_with("Link1:")) {
       isEnded_ = false;
+      EndJobsTables();
       requestedStates_.reset();
     }
     if (line.starts_with('#') && !requestedStates_) ReadRequestedStates(line);
@@ -124,7 +131,9 @@ class GaussianReader {
       });
     } else if (line.starts_with("Harmonic frequencies") && record_.vibrations.empty()) {
       ReadOptionalTable(context_, "vibrations", [&] {
-        VibrationSet set = ReadGaussianVibrations(lines_, SiteCount(record_));
+        bool intensitiesLost = false;
+        VibrationSet set = ReadGaussianVibrations(lines_, SiteCount(record_), intensitiesLost);
+        if (intensitiesLost) context_.Note("IR intensities that do not fit their columns are shown as 0.");
         if (!set.modes.empty()) record_.vibrations.push_back(std::move(set));
       });
     } else if (Contains(line.substr(0, 40), "Molecular Orbital Coefficients")) {
@@ -138,12 +147,46 @@ class GaussianReader {
     }
   }
 
-  // Modes, dipole and cubes are in the standard orientation, so its tables replace any other kind.
+  // Modes, dipole and cubes are in the standard orientation, so its tables stand for the steps of another kind where
+  // they do so one to one: each right after its own table, as in an optimisation. A dynamics run prints its standard
+  // table once, and keeps its input tables as its steps.
   void ReadOrientation(Orientation orientation) {
-    constexpr int kDummy = -1, kTranslation = -2;
     if (std::exchange(pointGroupDue_, false)) LosePointGroup("The point group does not follow the framework group");
     if (orientation_ != Orientation::None && orientation != orientation_ && orientation != Orientation::Standard)
       return;
+    OrientationTable table = ReadOrientationTable();
+    if (table.sites.empty()) return;
+    const bool standsForLast = orientation == Orientation::Standard && orientation_ != Orientation::None &&
+                               orientation_ != Orientation::Standard;
+    if (standsForLast) return StandFor(table);
+    if (orientation_ == Orientation::None) orientation_ = orientation;
+    // The table before has gone without its standard one, so the standard ones stand for no steps.
+    const bool keepsTable = orientation_ != Orientation::Standard && standardsMayStand_;
+    if (keepsTable && standardFor_ < std::ssize(otherTables_)) UndoStandardTables();
+    const StepData before{.energy1 = std::as_const(record_).CurrentStep().energy1,
+                          .energy2 = std::as_const(record_).CurrentStep().energy2};
+    StepData& step = context_.AddStep(table.sites, table.lattice);
+    if (std::exchange(tableRepeats_, false)) {
+      step.energy1 = before.energy1;
+      step.energy2 = before.energy2;
+    }
+    hasNaturalCharges_ = false;
+    if (keepsTable && standardsMayStand_) {
+      table.frame = record_.Frame();
+      for (int i = 0; i < std::ssize(table.sites); ++i) table.atoms.push_back(&context_.AtomOfSite(i));
+      otherTables_.push_back(std::move(table));
+    }
+  }
+
+  struct OrientationTable {
+    std::vector<AtomSite> sites;
+    std::optional<Matrix3> lattice;
+    int frame = 0;                   // of its step
+    std::vector<AtomRecord*> atoms;  // of its sites
+  };
+
+  OrientationTable ReadOrientationTable() {
+    constexpr int kDummy = -1, kTranslation = -2;
     std::vector<AtomSite> sites;
     std::vector<Vector3> translations;
     lines_.Skip(2, "the atoms");
@@ -165,21 +208,47 @@ class GaussianReader {
         sites.push_back({context_.ElementOf(number), position});
       }
     }
-    if (sites.empty()) return;
+    if (sites.empty()) return {};
     // A last row lost or given twice keeps the numbering.
     if (atomCount_ && std::ssize(sites) != *atomCount_)
       lines_.Fail(Sprintf("The table lists %d atoms, and the job has %d", sites.size(), *atomCount_));
+    return {sites, translations.empty() ? std::nullopt : std::optional{CompleteLattice(translations, sites)}};
+  }
 
-    if (std::exchange(orientation_, orientation) != orientation) context_.DiscardSteps();
-    const StepData before{.energy1 = std::as_const(record_).CurrentStep().energy1,
-                          .energy2 = std::as_const(record_).CurrentStep().energy2};
-    StepData& step = context_.AddStep(
-        sites, translations.empty() ? std::nullopt : std::optional{CompleteLattice(translations, sites)});
-    if (std::exchange(tableRepeats_, false)) {
-      step.energy1 = before.energy1;
-      step.energy2 = before.energy2;
+  // Moves the atoms of the latest step to the standard table, when it is the first since that step's table and every
+  // step before has its own.
+  void StandFor(const OrientationTable& table) {
+    if (!standardsMayStand_ || standardFor_ != std::ssize(otherTables_) - 1) return;
+    if (table.sites.size() != otherTables_.back().sites.size())
+      lines_.Fail(Sprintf("The standard orientation lists %d atoms, and the table before it %d", table.sites.size(),
+                          otherTables_.back().sites.size()));
+    for (std::size_t i = 0; i < table.sites.size(); ++i) {
+      AtomRecord& atom = context_.AtomOfSite(static_cast<int>(i));
+      if (atom.element != table.sites[i].element)
+        lines_.Fail(Sprintf("Centre %d of the standard orientation is another element than in the table before", i + 1));
+      atom.SetPosition(record_.Frame(), table.sites[i].position);
     }
+    record_.CurrentStep().lattice = table.lattice;
+    ++standardFor_;
     hasNaturalCharges_ = false;
+  }
+
+  // Gives the job's steps back the positions of their own tables, in which each later step is too.
+  void UndoStandardTables() {
+    standardsMayStand_ = false;
+    for (const OrientationTable& table : std::span{otherTables_}.first(standardFor_)) {
+      for (std::size_t i = 0; i < table.sites.size(); ++i) table.atoms[i]->SetPosition(table.frame, table.sites[i].position);
+      record_.steps.at(table.frame).lattice = table.lattice;
+    }
+    otherTables_.clear();
+  }
+
+  // A job's tables are paired among themselves: the next job starts anew.
+  void EndJobsTables() {
+    if (standardsMayStand_ && standardFor_ < std::ssize(otherTables_)) UndoStandardTables();
+    otherTables_.clear();
+    standardFor_ = 0;
+    standardsMayStand_ = true;
   }
 
   // Since version 09 each state ends with "<S**2>=": one without it, after one with it, has been cut short.
@@ -222,22 +291,16 @@ class GaussianReader {
 
   void LosePointGroup(std::string_view problem) {
     record_.pointGroupName.clear();
-    try {
-      lines_.Fail(problem);
-    } catch (const Error& error) {
-      if (!std::exchange(pointGroupLost_, true)) ShowMessage(Sprintf("%s; it is left out.", error.what()));
-    }
+    if (!std::exchange(pointGroupLost_, true))
+      context_.Note(Sprintf("%s; it is left out.", problem), lines_.GetLineNumber());
   }
 
   void StoreMp2Energy(double energy) {
     if (record_.steps.empty()) return;
     // The SCF comes first in every step: without its line the step would show another energy's place empty.
     if (!hasScfEnergy_ && !std::exchange(scfEnergyLost_, true)) {
-      try {
-        lines_.Fail("The MP2 energy follows no \"SCF Done\" line; the SCF energy of its step is missing");
-      } catch (const Error& error) {
-        ShowMessage(error.what());
-      }
+      context_.Note("The MP2 energy follows no \"SCF Done\" line; the SCF energy of its step is missing",
+                    lines_.GetLineNumber());
     }
     hasScfEnergy_ = false;
     record_.CurrentStep().energy2 = energy;
@@ -280,7 +343,12 @@ class GaussianReader {
   ReaderContext& context_;
   molData& record_;
   TextFileReader& lines_;
-  Orientation orientation_ = Orientation::None;
+  Orientation orientation_ = Orientation::None;  // of the tables that make the steps
+  // While every table of the job's steps has been followed by its standard table, but the last one: the tables, and
+  // the number of them whose step has taken its standard table's positions.
+  std::vector<OrientationTable> otherTables_;
+  int standardFor_ = 0;
+  bool standardsMayStand_ = true;
   bool tableRepeats_ = false;  // the next one, as the last geometry of an optimisation
   bool isEnded_ = false;       // the last job has printed its closing line
   bool hasNaturalCharges_ = false;

@@ -47,11 +47,8 @@ void ReadCartesianRows(ReaderContext& context, const std::vector<std::string>& r
       numbers.push_back(*number);
     }
     const bool hasFreezeCode = numbers.size() > 3 && numbers[0] == std::round(numbers[0]);
-    if (numbers.size() < 3 || (numbers.size() > 3 && !hasFreezeCode)) {
-      const std::string name = ToUtf8(context.file.filename().string());
-      throw Error{Sprintf("%s %d: \"%s\" is no atom with three coordinates.", name.empty() ? "Line" : name + ", line",
-                          lineNumbers[i], ToUtf8(row))};
-    }
+    if (numbers.size() < 3 || (numbers.size() > 3 && !hasFreezeCode))
+      throw Error{context.PlaceOfLine(lineNumbers[i]), Sprintf("\"%s\" is no atom with three coordinates.", ToUtf8(row))};
     const std::size_t x = hasFreezeCode ? 1 : 0;
     const Vector3 position = Vector3{numbers[x], numbers[x + 1], numbers[x + 2]} * unit;
     if (EqualsIgnoringCase(label, "Tv")) {

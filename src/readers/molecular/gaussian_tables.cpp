@@ -131,9 +131,9 @@ std::optional<bool> ReadPreciseModeRows(TextFileReader& lines, std::span<Vibrati
 
 }  // namespace
 
-VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
+VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, bool& intensitiesLost) {
   VibrationSet set{.name = "Gaussian-Vibration"};
-  bool intensitiesLost = false;
+  intensitiesLost = false;
   std::optional<bool> hasIntensities;           // as the first block has them, so have the others
   std::optional<std::vector<int>> movingAtoms;  // those that have rows in the first block
   SeekRow(lines, kMostHeadingRows, BeginsWithDigit);
@@ -169,7 +169,6 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount) {
     NextRow(lines);
     lines.Fail("A row of column numbers does not read");
   }
-  if (intensitiesLost) ShowMessage("IR intensities that do not fit their columns are shown as 0.");
   return set;
 }
 

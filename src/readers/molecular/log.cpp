@@ -63,6 +63,10 @@ void WalkLog(ReaderContext& context, const std::function<void(std::string_view)>
   }
 }
 
+std::string_view LastLineWithoutBreak(const TextFileReader& lines) {
+  return lines.LineIsComplete() ? std::string_view{} : Trim(lines.Line());
+}
+
 void NoteCutBeforeClosingLine(ReaderContext& context) {
   if (context.HasData() && !context.IsCutOffNoted())
     context.NoteCutOff("the rest of the output");
@@ -147,6 +151,13 @@ void StoreEnergy(molData& record, double energy, const char* name) {
   record.CurrentStep().energy1 = energy;
   record.values.hasEnergy1 = true;
   record.values.energy1Name = name;
+}
+
+void StoreSecondEnergy(molData& record, double energy, const char* name) {
+  if (record.steps.empty()) return;
+  record.CurrentStep().energy2 = energy;
+  record.values.hasEnergy2 = true;
+  record.values.energy2Name = name;
 }
 
 void StoreCharges(ReaderContext& context, const std::vector<double>& charges, AtomValue kind, const char* name) {

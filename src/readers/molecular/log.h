@@ -16,6 +16,10 @@ namespace osprey {
 // inside what it reads, the steps so far are kept and the user is told.
 void WalkLog(ReaderContext& context, const std::function<void(std::string_view line)>& handle);
 
+// Where the file ends without its last line break, the line at which the walk stopped, trimmed; else nothing. Its
+// text is whole, and a reader tests it for the closing line; its numbers may have been cut, and are not read.
+std::string_view LastLineWithoutBreak(const TextFileReader& lines);
+
 // For a log that did not reach its program's closing line: says that the file ends early, unless the walk has said
 // so already, where the end cut a table.
 void NoteCutBeforeClosingLine(ReaderContext& context);
@@ -46,6 +50,8 @@ bool IsChargeRow(std::string_view row);
 
 // Into the latest step, which names the kind of value. Does nothing before the first step.
 void StoreEnergy(molData& record, double energy, const char* name = "SCF Energy");
+// The same for the second energy of a step, such as a correlated total beside the SCF.
+void StoreSecondEnergy(molData& record, double energy, const char* name);
 void StoreCharges(ReaderContext& context, const std::vector<double>& charges, AtomValue kind, const char* name);
 // Of the latest step.
 int SiteCount(const molData& record);

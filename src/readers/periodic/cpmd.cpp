@@ -179,6 +179,8 @@ class CpmdOutput {
       if (isCutInside) break;
       isEnded |= Contains(lines_.Line(), "CPMD ENDED AT");
     }
+    // A file that lacks only its last line break has that line whole.
+    isEnded |= !lines_.LineIsComplete() && Contains(lines_.Line(), "CPMD ENDED AT");
     // A run cut before its closing line may lack its last steps and energies, which must not go unsaid.
     if (!isEnded && !isCutInside && !snapshots_.empty()) context_.NoteCutOff("the rest of the output");
     AddTrajectory(context_, snapshots_);
@@ -277,7 +279,9 @@ class CpmdOutput {
     try {
       TextFileReader lines{*path};
       while (lines.ReadNextLine() && !Trim(lines.Line()).starts_with("Harmonic frequencies")) continue;
-      if (!lines.AtEnd()) companion = ReadGaussianVibrations(lines, snapshots_[0].sites.size()).modes;
+      bool intensitiesLost = false;  // only the displacements are taken
+      if (!lines.AtEnd())
+        companion = ReadGaussianVibrations(lines, snapshots_[0].sites.size(), intensitiesLost).modes;
     } catch (const Error& error) {
       ShowMessage(Sprintf("%s gives no modes: %s", kCompanion, error.what()));
       return;

@@ -59,6 +59,8 @@ void ReadFploFileLines(ReaderContext& context) {
     isFinished |= lines.Line().starts_with("TERMINATION: Finished");
     context.ReportProgress();
   }
+  // A file that lacks only its last line break has that line whole.
+  isFinished |= isWhole && !lines.LineIsComplete() && lines.Line().starts_with("TERMINATION: Finished");
   // Cut before its closing line, the run's last energy is that of an iteration on the way, which must be said.
   if (isWhole && !isFinished && !snapshots.empty()) context.NoteCutOff("the rest of the output");
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -13,9 +14,6 @@
 namespace osprey {
 namespace {
 
-std::optional<int> IntAfter(std::string_view line, std::string_view key) {
-  return Tokens{After(After(line, key), "=")}.TryInt();
-}
 
 // The tables that wait for their step's positions.
 struct IonTables {
@@ -46,11 +44,9 @@ class OutcarParser {
  private:
   int IonCount() const { return std::accumulate(counts_.begin(), counts_.end(), 0); }
 
-  // The number that the line gives `what`, which must be there and read whole.
-  template <class Number>
-  Number Require(std::optional<Number> value, std::string_view what) const {
-    if (!value) lines_.Fail(Sprintf("%s does not read as a number: \"%s\"", what, ToUtf8(Trim(lines_.Line()))));
-    return *value;
+  // The number after "key =" in the line read last, of which `line` is a part.
+  int IntAfter(std::string_view line, std::string_view key) const {
+    return LineNumbers{lines_, After(After(line, key), "="), {}}.Int(key);
   }
 
   void ReadHeaderLine(std::string_view line) {
@@ -64,13 +60,14 @@ class OutcarParser {
     } else if (line.starts_with("POMASS") && Contains(line, "; ZVAL")) {
       VaspSpecies& potential = potentials_.emplace_back();
       ReadMassAndValence(line, potential);
-      Require(potential.mass, "POMASS");
-      Require(potential.valence, "ZVAL");
+      // "POMASS =  207.200; ZVAL   =    4.000    mass and valenz"
+      if (!potential.mass) lines_.Fail(NumberRefusal("POMASS", Before(After(line, "="), ";")));
+      if (!potential.valence) lines_.Fail(NumberRefusal("ZVAL", Tokens{After(After(line, ";"), "=")}.Peek()));
     } else if (line.starts_with("POMASS") || line.starts_with("ZVAL")) {
       (line[0] == 'P' ? summaryMasses_ : summaryValences_) = SummaryValues(After(line, "="));
     } else if (Contains(line, "NKPTS")) {
-      kPointCount_ = Require(IntAfter(line, "NKPTS"), "NKPTS");
-      if (Contains(line, "NBANDS")) bandCount_ = Require(IntAfter(line, "NBANDS"), "NBANDS");
+      kPointCount_ = IntAfter(line, "NKPTS");
+      if (Contains(line, "NBANDS")) bandCount_ = IntAfter(line, "NBANDS");
       for (auto& points : eigenvalues_) points.clear();
     }
   }
@@ -80,8 +77,8 @@ class OutcarParser {
     tables_ = {};  // they were sized by other counts
     bornCharges_.reset();
     std::int64_t total = 0;
-    for (Tokens tokens{text}; !tokens.AtEnd();) {
-      const int count = counts_.emplace_back(Require(tokens.TryInt(), "An atom count"));
+    for (LineNumbers numbers{lines_, text, {}}; !numbers.AtEnd();) {
+      const int count = counts_.emplace_back(numbers.Int("An atom count"));
       if (count < 0) lines_.Fail("An atom count is negative");
       total += count;
     }
@@ -122,13 +119,13 @@ class OutcarParser {
     } else if (line.starts_with("POSITION") && Contains(line, "TOTAL-FORCE")) {
       ReadPositions();
     } else if (line.starts_with("free  energy") && Contains(line, "TOTEN")) {
-      TakeEnergy(Require(Tokens{After(line, "=")}.TryDouble(), "The energy"));
+      TakeEnergy(LineNumbers{lines_, After(line, "="), {}}.Double("The energy"));
     } else if (line == "total charge") {
       ReadIonTable(tables_.electrons, line);
     } else if (line == "magnetization (x)" || line == "magnetization (y)" || line == "magnetization (z)") {
       ReadIonTable(tables_.moments[line[line.size() - 2] - 'x'], line);
     } else if (line.starts_with("Timestep:")) {
-      record_.mdTimeStep = Require(Tokens{line}.Skip().TryDouble(), "The time step");
+      record_.mdTimeStep = LineNumbers{lines_, line, {}}.Skip().Double("The time step");
     } else if (line.starts_with("General timing and accounting")) {
       finished_ = true;
     } else {
@@ -143,7 +140,7 @@ class OutcarParser {
     } else if (line.starts_with("spin component")) {
       spin_ = line.ends_with('2') ? 1 : 0;
     } else if (line.starts_with("E-fermi")) {
-      run_.fermiEnergy = Require(Tokens{After(line, ":")}.TryDouble(), "The Fermi energy");
+      run_.fermiEnergy = LineNumbers{lines_, After(line, ":"), {}}.Double("The Fermi energy");
       spin_ = 0;
     } else if (line.starts_with("Found") && Contains(line, "irreducible k-points")) {
       run_.irreducibleKPoints = ReadIrreducibleKPoints(lines_);
@@ -184,15 +181,13 @@ class OutcarParser {
       if (inColumns) {
         for (int x = 0; x < 3; ++x) {
           const std::string_view column = x == 0 ? line.substr(0, 16) : line.substr(3 + 13 * x, 13);
-          const std::optional<double> value = ParseDouble(Trim(column));
-          if (!value) lines_.Fail(NumberRefusal("A column of a lattice vector", column));
-          direct[i][x] = *value;
+          direct[i][x] = RequireDouble(lines_, Trim(column), "A column of a lattice vector");
         }
         rest = line.substr(std::min(line.size(), std::size_t{42}));
       }
-      Tokens tokens{rest};
-      if (!inColumns) direct[i] = Require(tokens.TryVector(), "A lattice vector");
-      if (!tokens.AtEnd()) reciprocal[i] = Require(tokens.TryVector(), "A reciprocal lattice vector");
+      LineNumbers numbers{lines_, rest, {}};
+      if (!inColumns) direct[i] = numbers.Vector("A lattice vector");
+      if (!numbers.AtEnd()) reciprocal[i] = numbers.Vector("A reciprocal lattice vector");
     }
     lattice_ = direct;
     run_.reciprocalVectors = reciprocal;
@@ -249,13 +244,8 @@ class OutcarParser {
     const std::string name{heading};
     std::optional<std::vector<double>> totals = ReadTotalsPerIon(lines_, IonCount());
     if (totals && totals->empty()) {
-      if (!std::exchange(emptyTableSaid_, true)) {
-        try {
-          lines_.Fail(Sprintf("A table of %s has no rows; its step is shown without it", name));
-        } catch (const Error& error) {
-          ShowMessage(error.what());
-        }
-      }
+      if (!std::exchange(emptyTableSaid_, true))
+        context_.Note(Sprintf("A table of %s has no rows; its step is shown without it", name), lines_.GetLineNumber());
       return;
     }
     if (totals) table = std::move(totals);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -20,19 +21,13 @@ bool ReadTextLine(TextFileReader& lines) {
 
 bool IsModeHeading(std::string_view line) { return Contains(line, "f  =") || Contains(line, "f/i="); }
 
-// A row of a section that does not read as what it holds.
-[[noreturn]] void FailRow(const TextFileReader& lines, std::string_view what) {
-  lines.Fail(Sprintf("Expected %s in the line \"%s\"", what, ToUtf8(Trim(lines.Line()).substr(0, 160))));
-}
-
 // "   1 f/i=    2.5 THz ...", a line of column names, then x y z dx dy dz for each atom.
 std::optional<VibrationMode> ReadMode(TextFileReader& lines, const molData& record) {
   const std::string_view heading = lines.Line();
-  Tokens value{After(heading, "=")};
-  const std::optional<int> number = Tokens{heading}.TryInt();
-  const std::optional<double> frequency = value.TryDouble();
-  if (!number || !frequency) FailRow(lines, "a mode's number and frequency");
-  VibrationMode mode{.number = *number, .frequency = *frequency, .intensity = 1, .name = std::string{value.Next()}};
+  const int number = LineNumbers{lines}.Int("The mode's number");
+  LineNumbers value{lines, After(heading, "="), {}};
+  const double frequency = value.Double("The frequency");
+  VibrationMode mode{.number = number, .frequency = frequency, .intensity = 1, .name = std::string{value.Word()}};
   if (mode.name == "cm-1") mode.frequency /= kFromTerahertz.toWavenumber;
   if (mode.name == "meV") mode.frequency /= kFromTerahertz.toMilliEv;
   if (Contains(heading, "f/i=")) mode.frequency = -mode.frequency;
@@ -40,11 +35,12 @@ std::optional<VibrationMode> ReadMode(TextFileReader& lines, const molData& reco
   if (!ReadWholeLine(lines)) return std::nullopt;
   for (const AtomRecord& atom : record.atoms) {
     if (!ReadWholeLine(lines)) return std::nullopt;
-    Tokens tokens{lines.Line()};
-    const std::optional<Vector3> position = tokens.TryVector(), displacement = tokens.TryVector();
-    if (!position || !displacement || !tokens.AtEnd()) FailRow(lines, "a position and a displacement");
+    LineNumbers row{lines};
+    row.Vector("A coordinate of the position");
+    const Vector3 displacement = row.Vector("A displacement");
+    row.End();
     const double mass = atom.GetMass(record.elements);
-    mode.displacements.push_back(*displacement / (mass > 0 ? std::sqrt(mass) : 1));
+    mode.displacements.push_back(displacement / (mass > 0 ? std::sqrt(mass) : 1));
   }
   return mode;
 }
@@ -59,6 +55,8 @@ std::optional<std::vector<double>> ReadTotalsPerIon(TextFileReader& lines, int i
     lines.Unread();
     return std::nullopt;
   }
+  // "# of ion  s  p  d  tot": a row cut short would give another column for the total.
+  const std::size_t columns = SplitWords(After(lines.Line(), "# of ion")).size();
   if (!ReadWholeLine(lines)) return std::nullopt;
   std::vector<double> totals;
   while (std::ssize(totals) < ionCount) {
@@ -66,9 +64,11 @@ std::optional<std::vector<double>> ReadTotalsPerIon(TextFileReader& lines, int i
     // A run that stopped on an error prints the table without rows.
     if (IsBlank(lines.Line()) && totals.empty()) return std::vector<double>{};
     if (IsBlank(lines.Line())) return std::nullopt;
-    Tokens tokens{lines.Line()};
-    const std::vector<double> row = tokens.DoublesUntilWord();
-    if (row.size() < 2 || !tokens.AtEnd()) FailRow(lines, "an ion's number and its values");
+    LineNumbers numbers{lines};
+    numbers.Int("The ion's number");
+    const std::vector<double> row = numbers.Rest("A value of the ion");
+    if (row.empty() || row.size() != columns)
+      lines.Fail(Sprintf("The row of an ion holds %d values under %d columns", row.size(), columns));
     totals.push_back(row.back());
   }
   return totals;
@@ -81,27 +81,25 @@ std::optional<std::vector<TensorRecord>> ReadBornCharges(TextFileReader& lines, 
     if (!ReadTextLine(lines) || !Contains(lines.Line(), "ion")) return std::nullopt;
     for (Vector3& row : tensors.emplace_back().rows) {
       if (!ReadWholeLine(lines)) return std::nullopt;
-      Tokens tokens{lines.Line()};
-      const std::optional<Vector3> numbers = tokens.Skip().TryVector();
-      if (!numbers || !tokens.AtEnd()) FailRow(lines, "a row of a tensor");
-      row = *numbers;
+      LineNumbers numbers{lines};
+      row = numbers.Skip().Vector("A component of the tensor");
+      numbers.End();
     }
   }
   return tensors;
 }
 
 std::vector<Vector3> ReadIrreducibleKPoints(TextFileReader& lines) {
-  const std::optional<int> count = Tokens{lines.Line()}.Skip().TryInt();
-  if (!count) FailRow(lines, "the count of k-points");
+  const int count = LineNumbers{lines}.Skip().Int("The count of k-points");
   std::vector<Vector3> points;
   if (!ReadTextLine(lines) || !Contains(lines.Line(), "Following reciprocal coordinates") || !ReadWholeLine(lines))
     return points;
   // "x y z weight"
-  while (std::ssize(points) < *count && ReadWholeLine(lines)) {
-    Tokens tokens{lines.Line()};
-    const std::optional<Vector3> point = tokens.TryVector();
-    if (!point || !tokens.TryDouble() || !tokens.AtEnd()) FailRow(lines, "a k-point and its weight");
-    points.push_back(*point);
+  while (std::ssize(points) < count && ReadWholeLine(lines)) {
+    LineNumbers row{lines};
+    points.push_back(row.Vector("A coordinate of the k-point"));
+    row.Double("The weight of the k-point");
+    row.End();
   }
   return points;
 }
@@ -111,12 +109,11 @@ std::vector<double> ReadEigenvalues(TextFileReader& lines, int bandCount) {
   if (!ReadWholeLine(lines) || !Contains(lines.Line(), "band")) return energies;
   // "band energy occupation"
   while (std::ssize(energies) < bandCount && ReadWholeLine(lines)) {
-    Tokens tokens{lines.Line()};
-    const std::optional<int> band = tokens.TryInt();
-    const std::optional<double> energy = tokens.TryDouble();
-    tokens.TryDouble();  // the occupation
-    if (!band || !energy || !tokens.AtEnd()) FailRow(lines, "a band, its energy and occupation");
-    energies.push_back(*energy);
+    LineNumbers row{lines};
+    row.Int("The band's number");
+    energies.push_back(row.Double("The band energy"));
+    if (!row.AtEnd()) row.Double("The occupation");
+    row.End();
   }
   return energies;
 }

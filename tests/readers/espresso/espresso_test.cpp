@@ -1,5 +1,6 @@
 #include <fstream>
 #include <regex>
+#include <tuple>
 
 #include "base/constants.h"
 #include "base/numbers.h"
@@ -208,10 +209,14 @@ const PropertyItem& Bands(const molData& record) {
   return record.properties.at(0);
 }
 
-// The energies of the first k point of a band page: the first point of each band of its first segment.
+// The energies of the first k point of a band page: the first point of each band of its first segment, those of
+// spin up before those of spin down.
 std::vector<double> FirstPointEnergies(const PropertyItem& item) {
   std::vector<double> energies;
-  for (const PropertySeries& series : item.record.dataSets.at(0).series) energies.push_back(series.y.at(0));
+  const PropertyData& segment = item.record.dataSets.at(0);
+  for (int spin = 0; spin < segment.columnCount; ++spin) {
+    for (int band = 0; band < segment.rowCount; ++band) energies.push_back(segment.GetSeries(band, spin)->y.at(0));
+  }
   return energies;
 }
 
@@ -417,6 +422,54 @@ TEST(Espresso, AnOutputCutInsideItsBandsHasNoBandPage) {
   EXPECT_EQ(OpenAll("si.out", text).at(0)->Current().properties.size(), 1u);
 }
 
+// pw.x ends its output with "JOB DONE.", or with the box of the error that stopped it: a run cut before either says so,
+// and shows what it has read.
+TEST(Espresso, AnOutputCutBeforeItsClosingLineSaysSo) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+  const std::size_t done = text.find("   JOB DONE.");
+  ASSERT_NE(done, std::string::npos);
+  const std::string cut = text.substr(0, done);
+  const std::string error = cut + " %%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%\n"
+                                  "     Error in routine cdiaghg (81):\n     S matrix not positive definite\n";
+  for (const auto& [damaged, said] :
+       {std::pair{text, false}, {text.substr(0, text.size() - 1), false}, {error, false}, {cut, true}}) {
+    const CapturedMessages messages;
+    const molData record = OpenText("si.out", damaged);
+    EXPECT_NEAR(record.CurrentStep().energy1, -15.61435344, 1e-8);
+    if (said) {
+      EXPECT_THAT(messages.texts,
+                  testing::ElementsAre("si.out: The file ends inside the rest of the output, which is left out."));
+    } else {
+      EXPECT_THAT(messages.texts, testing::ElementsAre());
+    }
+  }
+}
+
+// A number of the output that does not read is refused by its line, in the words of every reader.
+TEST(Espresso, AnOutputsNumberThatDoesNotReadIsRefusedByLine) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+  const std::string end = "     End of self-consistent calculation\n";
+  const std::string card = "ATOMIC_POSITIONS (alat)\nSi 0.0 0.0 0.0\nSi 0.126480996 0.126480995 0.1\n";
+  ASSERT_TRUE(Contains(text, end));
+  const std::string relaxed = ReplaceAll(text, end, card + end);
+  ASSERT_NO_THROW(OpenText("si.out", relaxed));
+  for (const auto& [clean, damaged, problem] : {
+           std::tuple{std::string{"number of atoms/cell      =            2"},
+                      std::string{"number of atoms/cell      =            2x"},
+                      "si.out, line 36: The number of atoms \"2x\" is not a number"},
+           {std::string{"0.126480995 0.1\n"}, std::string{"0.126480995 abc\n"},
+            "si.out, line 138: A coordinate \"abc\" is not a number"},
+           {std::string{"lattice parameter (alat)  =      10.2000"}, std::string{"lattice parameter (alat)  =      1.2.3"},
+            "si.out, line 34: The lattice parameter \"1.2.3\" is not a number"},
+           {std::string{"lowest unoccupied level (ev):     6.5928"},
+            std::string{"lowest unoccupied level (ev):     ******"},
+            "The highest occupied level \"******\" is not a number"},
+       }) {
+    ASSERT_TRUE(Contains(relaxed, clean)) << clean;
+    EXPECT_THAT([&] { OpenText("si.out", ReplaceAll(relaxed, clean, damaged)); }, FailsWith(problem));
+  }
+}
+
 // The sites of an output are numbered and counted: one lost or given twice is refused by its line.
 TEST(Espresso, AnOutputsSiteLostOrGivenTwiceIsRefused) {
   const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));
@@ -483,6 +536,48 @@ print(atoms.calc.get_fermi_level(), *atoms.calc.get_eigenvalues(kpt=0, spin=0))
   ASSERT_GT(energies.size(), 10u);
   for (const double energy : energies) EXPECT_NEAR(energy, bands.NextDouble(), 1e-4);
   EXPECT_TRUE(bands.AtEnd());
+}
+
+// A collinear spin-polarised run lists its k points under each spin; older versions announce both lists together.
+// The page shows the two spins at the same points. Of one k point, as of a molecule in a box, there is no band page.
+TEST(Espresso, SpinPolarisedBandsHaveTwoSpinsAndOneKPointNone) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_spin.out"));
+  const std::string announced = "number of k points=     3";
+  ASSERT_TRUE(Contains(text, announced));
+  for (const char* count : {"3", "6"}) {
+    SCOPED_TRACE(count);
+    const CapturedMessages said;
+    const molData record =
+        OpenAll("si.out", ReplaceAll(text, announced, std::string{"number of k points=     "} + count)).at(0)->Current();
+    const PropertyData& segment = Bands(record).record.dataSets.at(0);
+    EXPECT_EQ(segment.rowCount, 8);
+    EXPECT_EQ(segment.columnCount, 2);
+    EXPECT_EQ(segment.GetSeries(0, 1)->y.at(0), -5.5282);
+    EXPECT_EQ(segment.GetSeries(7, 0)->y.at(1), 13.8925);
+    EXPECT_THAT(said.texts, testing::ElementsAre());
+  }
+  // The spin-down list at other points, or not all of the announced ones, is refused by name.
+  for (const auto& [from, to, why] :
+       {std::tuple{announced, std::string{"number of k points=     4"}, "3 k points of the 4 announced are listed"},
+        {std::string{"   k = 0.0000-1.0000 0.0000 (   190 PWs)   bands (ev):\n\n    -1.3203"},
+         std::string{"   k = 0.0000-0.5000 0.0000 (   190 PWs)   bands (ev):\n\n    -1.3203"},
+         "the k points of spin down are not those of spin up"}}) {
+    ASSERT_TRUE(Contains(text, from));
+    const CapturedMessages said;
+    const molData record = OpenAll("si.out", ReplaceAll(text, from, to)).at(0)->Current();
+    EXPECT_TRUE(record.properties.empty());
+    EXPECT_THAT(said.texts, testing::ElementsAre(HasSubstr(why)));
+  }
+  // Only the first k point: the bands are not shown, and the info text says why.
+  const std::size_t second = text.find("          k = 0.5000-0.5000 0.5000");
+  const std::size_t fermi = text.find("     the Fermi energy is");
+  std::string single = text.substr(0, second) + text.substr(fermi);
+  single = ReplaceAll(single, announced, "number of k points=     1");
+  const CapturedMessages said;
+  const molData record = OpenAll("si.out", single).at(0)->Current();
+  EXPECT_TRUE(record.properties.empty());
+  EXPECT_THAT(record.source.infoText, HasSubstr("The bands of the one k point are no band structure, so not shown"));
+  EXPECT_THAT(said.texts, testing::ElementsAre());
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ TEST(MolecularInput, EveryFormOfHydrogenPeroxideGivesItsGeometry) {
   }
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 1 r\n\n"); }, FailsWith("\"r\" no value"));
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 2 1.0\n\n"); }, FailsWith("no earlier row"));
+  // The MOPAC layout of a Z-matrix is not that of COORD=ZMT, and is refused by name.
+  EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(gamess, "COORD=ZMT", "COORD=ZMTMPC") + "O\nH 0.96 1\n $END\n"); },
+              FailsWith("MOPAC Z-matrix (COORD=ZMTMPC), which is not read"));
   // A number that does not read whole is not read in part, nor taken for a freeze code or a charge.
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO\nH 1 r\n\nr = 0.9.6\n"); },
               FailsWith("The Z-matrix variable r \"0.9.6\" is not a number"));
@@ -166,15 +169,17 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   EXPECT_TRUE(settings.exchange == GamessExchange::B3 && settings.correlation == GamessCorrelation::Lyp);
 
   const CapturedMessages messages;
-  OpenText("a.inp", ReplaceAll(text, "C1\n", "CNV 2\n\n"));
+  EXPECT_THAT(OpenText("a.inp", ReplaceAll(text, "C1\n", "CNV 2\n\n")).source.infoText, HasSubstr("symmetry-unique"));
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("symmetry-unique")));
-  EXPECT_EQ(Symbols(OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "170.0 0 0 2.0"))), "O X");
+  const molData unknown = OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "170.0 0 0 2.0"));
+  EXPECT_EQ(Symbols(unknown), "O X");
   EXPECT_THAT(messages.texts.back(), testing::EndsWith("dummy atom X: NITROGEN"));
+  EXPECT_THAT(unknown.source.infoText, HasSubstr("dummy atom X: NITROGEN"));
   EXPECT_EQ(Symbols(OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "-7.0 0 0 2.0"))), "O X");
   EXPECT_THAT(messages.texts.back(), testing::EndsWith("dummy atom X: NITROGEN"));
   // A count that is no whole number, or a keyword without its value, is not read as 0.
   EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "mult=2", "mult=2.5")); },
-              FailsWith("a.inp, line 1: $CONTRL MULT: \"2.5\" is not a whole number"));
+              FailsWith("a.inp, line 1: $CONTRL MULT \"2.5\" is not a whole number"));
   EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "NGAUSS=6", "NGAUSS=")); },
               FailsWith("a.inp, line 13: $BASIS NGAUSS has no value"));
   EXPECT_THROW(OpenText("a.inp", Before(text, "NITROGEN")), Error);

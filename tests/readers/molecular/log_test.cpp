@@ -140,8 +140,9 @@ TEST(MolecularLog, GamessHomosAreTheCountsOfOccupiedOrbitalsOfEachSet) {
   for (const std::string_view lost : {" NUMBER OF OCCUPIED ORBITALS (ALPHA)          =    1\n",
                                       " NUMBER OF OCCUPIED ORBITALS (BETA )          =    1\n"}) {
     const CapturedMessages said;
-    OpenText("run.out", ReplaceAll(text, atoms, ReplaceAll(counts, lost, "") + atoms));
+    const molData record = OpenText("run.out", ReplaceAll(text, atoms, ReplaceAll(counts, lost, "") + atoms));
     EXPECT_THAT(said.texts, testing::Contains(HasSubstr("gives the number of occupied orbitals of the"))) << lost;
+    EXPECT_THAT(record.source.infoText, HasSubstr("gives the number of occupied orbitals of the")) << lost;
   }
   // A count beyond the orbitals listed is none of them.
   const std::string tooMany = ReplaceAll(counts, "=    1", "=    9");
@@ -261,22 +262,37 @@ TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
 
 // MP2 prints its energy as E(MP2), then as the total energy of its density's properties, after the SCF's: one of the
 // two lost or cut short leaves the other.
-TEST(MolecularLog, GamessMp2EnergyIsKeptWithOneOfItsLinesLost) {
+// The SCF energy is the SCF's: the totals of an MP2 or a CI density come under their own name, or not at all.
+TEST(MolecularLog, GamessMp2EnergyIsTheSecondEnergyBesideTheScf) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
   const std::string total = "                       TOTAL ENERGY =    -113.2500000000\n";
-  const std::string mp2 = "                     E(MP2)=      -113.2500000000\n";
-  const std::string scf = "                       TOTAL ENERGY =    -113.2000000000\n";
-  for (const std::string& lines : {scf + mp2 + total, scf + mp2, scf + mp2 + "                       TOTAL ENER\n",
-                                   scf + "                     E(MP2)=      -113.2\n" + total, scf + total}) {
+  const std::string mp2 = "                     E(MP2)=      -113.4000000000\n";
+  const std::string ci = " CI EIGENSTATE    1 TOTAL ENERGY =     -113.3000000000\n";
+  const std::string mp2Total = "                       TOTAL ENERGY =    -113.4000000000\n";
+  for (const auto& [lines, secondEnergy] : {std::pair{total + mp2 + mp2Total, -113.4}, {total + mp2, -113.4},
+                                            {total + ci + "                       TOTAL ENERGY =    -113.3\n", 0.0},
+                                            {total, 0.0}}) {
     SCOPED_TRACE(lines);
     const CapturedMessages messages;
-    EXPECT_EQ(OpenText("run.out", ReplaceAll(text, total, lines)).steps.at(1).energy1, -113.25);
+    const molData record = OpenText("run.out", ReplaceAll(text, total, lines));
+    EXPECT_EQ(record.steps.at(1).energy1, -113.25);
+    EXPECT_EQ(record.values.energy1Name, "SCF Energy");
+    EXPECT_EQ(record.steps.at(1).energy2, secondEnergy);
+    EXPECT_EQ(record.values.energy2Name, secondEnergy == 0 ? "" : "MP2 Energy");
     EXPECT_THAT(messages.texts, ElementsAre());
   }
+  // The results of the MP2 correction without their E(MP2) say so.
+  const std::string results = " RESULTS OF MOLLER-PLESSET 2ND ORDER CORRECTION ARE\n";
+  const CapturedMessages messages;
+  EXPECT_EQ(OpenText("run.out", ReplaceAll(text, total, total + results + mp2)).steps.at(1).energy2, -113.4);
+  EXPECT_THAT(messages.texts, ElementsAre());
+  EXPECT_EQ(OpenText("run.out", ReplaceAll(text, total, total + results)).steps.at(1).energy2, 0);
+  EXPECT_THAT(messages.texts,
+              ElementsAre("run.out, line 27: The results of the MP2 correction give no E(MP2); its step has none."));
 }
 
 // Each program ends its output with a line of its own; Gaussian each job, of which the last counts. A run that ended
-// on an error has ended.
+// on an error has ended. GAMESS-UK prints its summary of memory after it.
 TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
   const std::string gaussian = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
   const std::string gamess = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
@@ -286,9 +302,13 @@ TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
   ASSERT_TRUE(gamess.ends_with(gamessEnd));
   const std::string cutGaussian = gaussian.substr(0, gaussian.size() - gaussianEnd.size());
   const std::string cutGamess = gamess.substr(0, gamess.size() - gamessEnd.size());
+  const std::string gamessUk = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
+  const std::string gamessUkEnd = " end of  G A M E S S   program at      0.01 seconds\n";
+  ASSERT_TRUE(gamessUk.ends_with(gamessUkEnd));
   const std::string note = "run.out: The file ends inside the rest of the output, which is left out.";
   for (const auto& [text, said] : {
            std::pair{gaussian, false},
+           {gaussian.substr(0, gaussian.size() - 1), false},  // a last line without its break is whole
            {cutGaussian, true},
            {cutGaussian + " Error termination via Lnk1e in /opt/g16/l9999.exe at Thu Apr  5 09:06:04 2018.\n", false},
            {gaussian + " Link1:  Proceeding to internal job step number  2.\n" + cutGaussian, true},
@@ -296,6 +316,10 @@ TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
            {gamess, false},
            {cutGamess, true},
            {cutGamess + " EXECUTION OF GAMESS TERMINATED -ABNORMALLY- AT Mon Aug 14 12:30:40 2017\n", false},
+           {gamess.substr(0, gamess.size() - 1), false},
+           {gamessUk + "\n Memory high water mark\n", false},
+           {gamessUk.substr(0, gamessUk.size() - 1), false},
+           {gamessUk.substr(0, gamessUk.size() - gamessUkEnd.size()), true},
        }) {
     SCOPED_TRACE(text.substr(text.size() - 60));
     const CapturedMessages messages;
@@ -360,7 +384,9 @@ TEST(MolecularLog, GamessUkTakesTheHighestOccupiedOrbitalFromItsOccupancy) {
   EXPECT_EQ(OpenText("run.out", text).orbitalSets.at(0).homo, 1);
   EXPECT_EQ(OpenText("run.out", anion).orbitalSets.at(0).homo, 2);
   EXPECT_EQ(OpenText("run.out", anion).orbitalSets.at(0).lumo, 3);
-  EXPECT_EQ(OpenText("run.out", ReplaceAll(anion, "        2.0000\n", "\n")).orbitalSets.at(0).homo, 1);
+  // A table without occupancies: the energies tell.
+  const std::string withoutOccupancies = ReplaceAll(ReplaceAll(anion, "        2.0000\n", "\n"), "        0.0000\n", "\n");
+  EXPECT_EQ(OpenText("run.out", withoutOccupancies).orbitalSets.at(0).homo, 1);
 }
 
 // A step whose energy's line was lost would show 0 on the energy curve: which steps have none is said.
@@ -435,7 +461,8 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "vibrations"},
       {"gaussian.out", "                           1         2\n", "                           1         *\n",
        "line 40: A row of column numbers does not read", "orbitals"},
-      {"gamess_uk.out", "     2     1     0.12500000", "     2     1     ****", "line 32: \"****\" is not a number",
+      {"gamess_uk.out", "     2     1     0.12500000", "     2     1     ****",
+       "line 32: The orbital energy \"****\" is not a number",
        "orbital energies"},
       {"gamess_uk.out", "  0.0000000  0.0000000  2.1316110  8.00  o\n", "",
        "line 25: The nuclear coordinates hold 1 atoms, the first block 2", nullptr},
@@ -464,7 +491,7 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"gaussian.out", "=  -113.250000", "=  abc", "line 20: \"abc\" is not a number", nullptr},
       {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  8  0  0.000000  0.000000  1.128000",
        "line 17: The row of centre 2 is out of its place", nullptr},
-      {"gamess_us.out", "=    -113.2500000000", "=    ****", "line 25: \"****\" is not a number", nullptr},
+      {"gamess_us.out", "IS     -113.2500000000", "IS     ****", "line 25: \"****\" is not a number", nullptr},
       {"adf.out", "2.O   0.000000  0.000000  1.128000", "2.O   0.000000  1.2.3  1.128000",
        "line 37: \"1.2.3\" is not a number", nullptr},
       {"adf.out", "0.2000   -0.2000", "0.2000   ****", "line 18: \"****\" is not a number", "charges"},
@@ -494,7 +521,7 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "line 71: A row of column numbers does not read", "vibrations"},
       {"gamess_us.out", "    3  O  2XXXX   0.010000   0.750000\n",
        "    3  O  2XXXX   0.010000   0.750000\n    3  O  2XXXX   0.010000   0.750000\n",
-       "line 36: A block of orbitals has more rows than the 3 basis functions", "orbitals"},
+       "line 37: A block of orbitals has more rows than the 3 basis functions", "orbitals"},
       {"turbomole.out", "2o     -0.20000", "2o     ****", "line 20: A charge is missing", "charges"},
       {"turbomole.out", "2o     -0.20000", "2o    ", "line 20: The row of atom 2 does not hold the 3 numbers",
        "charges"},
@@ -559,10 +586,10 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        " CARBON      6.0     0.0000000000        0.0000000000        0.0000000000\n"
        " CARBON      6.0     0.0000000000        0.0000000000        0.0000000000\n",
        "line 7: The run has 2 atoms, and its first table lists 3", nullptr},
-      {"gamess_us.out", "                      1          2\n", "", "line 30: A block of orbitals is not numbered",
+      {"gamess_us.out", "                      1          2\n", "", "line 31: A block of orbitals is not numbered",
        "orbitals"},
       {"gamess_us.out", "                      1          2\n", "                      1.2.3          2\n",
-       "line 31: A block of orbitals is not numbered", "orbitals"},
+       "line 32: A block of orbitals is not numbered", "orbitals"},
       // The same row twice in every table: the tables agree, and no two atoms share a place.
       {"turbomole.out", "    o      8.000     0\n", "    o      8.000     0\n  0 0 0    o      8.000     0\n",
        "line 5: An atom's row gives the place of an atom before it", nullptr},
@@ -709,6 +736,7 @@ struct CclibLog {
   std::vector<double> charges;                 // Mulliken, of the last geometry
   std::vector<VibrationMode> modes;
   std::vector<std::pair<int, std::vector<double>>> orbitalSets;  // of each spin: the HOMO's index from 0, the energies
+  std::optional<double> scfEnergy, mp2Energy;                     // hartree, the last ones
 };
 
 std::vector<CclibLog> ReadWithCclib(const Path& samples) {
@@ -724,6 +752,8 @@ for name in sorted(glob.glob("gaussian/*") + glob.glob("gamess-us/*") + glob.glo
     print("file", name)
     for z, xyz in zip(data.atomnos, data.atomcoords[-1]): print("atom", z, *xyz)
     for q in getattr(data, "atomcharges", {}).get("mulliken", []): print("charge", q)
+    if hasattr(data, "scfenergies"): print("scf", cclib.parser.utils.convertor(data.scfenergies[-1], "eV", "hartree"))
+    if hasattr(data, "mpenergies"): print("mp2", cclib.parser.utils.convertor(data.mpenergies[-1][0], "eV", "hartree"))
     for f, disps in zip(getattr(data, "vibfreqs", []), getattr(data, "vibdisps", [])):
         print("mode", f)
         for d in disps: print("move", *d)
@@ -744,6 +774,8 @@ for name in sorted(glob.glob("gaussian/*") + glob.glob("gamess-us/*") + glob.glo
       logs.back().atoms.emplace_back(number, tokens.NextVector());
     }
     if (kind == "charge") logs.back().charges.push_back(tokens.NextDouble());
+    if (kind == "scf") logs.back().scfEnergy = tokens.NextDouble();
+    if (kind == "mp2") logs.back().mp2Energy = tokens.NextDouble();
     if (kind == "mode") logs.back().modes.push_back({.frequency = tokens.NextDouble()});
     if (kind == "move") logs.back().modes.back().displacements.push_back(tokens.NextVector());
     if (kind == "orbitals") logs.back().orbitalSets.emplace_back(tokens.NextInt(), std::vector<double>{});
@@ -789,6 +821,15 @@ TEST(MolecularLog, GaussianAndGamessSamplesAgreeWithCclib) {
     }
     if (!log.modes.empty())
       ExpectSameModes(record.vibrations.at(0).modes, log.modes, !log.name.starts_with("gamess-uk"));
+    // The SCF energy of the last step under its own name, and a correlated one beside it. cclib's GAMESS-UK MP2 adds
+    // the correction in hartree to the SCF energy in eV, so that one is not compared.
+    ASSERT_TRUE(log.scfEnergy.has_value());
+    EXPECT_EQ(record.values.energy1Name, "SCF Energy");
+    EXPECT_NEAR(record.steps.back().energy1, *log.scfEnergy, 1e-6);
+    if (log.mp2Energy && !log.name.starts_with("gamess-uk")) {
+      EXPECT_EQ(record.values.energy2Name, "MP2 Energy");
+      EXPECT_NEAR(record.steps.back().energy2, *log.mp2Energy, 1e-6);
+    }
     // Both spins of an open shell, each orbital with its energy as the coefficients print it (four decimals). cclib
     // keeps the last table; GAMESS-US outputs keep the first as well.
     ASSERT_GE(record.orbitalSets.size(), log.orbitalSets.size());

@@ -95,15 +95,17 @@ TEST(Outcar, ARowOrNumberThatDoesNotReadWholeIsRefusedByLine) {
     const char* message;
   } cases[] = {{" 0 0 0 0.5 0 0\n", " 0 0 0 0.5 0 0 7\n", "line 42: The position and force of an ion are not six"},
                {" 0 0 0 0.5 0 0\n", " 0 0 0\n", "line 42: The position and force of an ion are not six"},
-               {"TOTEN  =  -10.5", "TOTEN  =  -1O.5", "line 45: The energy does not read as a number"},
-               {" 2 0 0 0 9 7\n", " 2 0 0 *** 9 7\n", "line 27: Expected an ion's number and its values"},
-               {"0.1 0 0\n", "0.1 0\n", "line 8: A reciprocal lattice vector does not read as a number"},
+               {"TOTEN  =  -10.5", "TOTEN  =  -1O.5", "line 45: The energy \"-1O.5\" is not a number"},
+               {" 2 0 0 0 9 7\n", " 2 0 0 *** 9 7\n", "line 27: A value of the ion \"***\" is not a number"},
+               // Cut short, the row's last value would be another column than the total.
+               {" 2 0 0 0 9 7\n", " 2 0 0 0 9\n", "line 27: The row of an ion holds 4 values under 5 columns"},
+               {"0.1 0 0\n", "0.1 0\n", "line 8: A reciprocal lattice vector \"\" is not a number"},
                // A digit more runs two columns together: split by scanning, they would be 2, 0, -3.094992.
                {"     2.000000000  0.000000000  0.000000000", "     2.0000000000-3.094992000  0.000000000",
                 "line 8: A column of a lattice vector \"0-3.094992000\" is not a number"},
-               {"E-fermi :   0.5", "E-fermi :   ***", "line 15: The Fermi energy does not read as a number"},
-               {"NKPTS =  1", "NKPTS =  x", "line 16: NKPTS does not read as a number"},
-               {"  2  0.3  0.0", "  2  0.3.0", "line 20: Expected a band, its energy and occupation"}};
+               {"E-fermi :   0.5", "E-fermi :   ***", "line 15: The Fermi energy \"***\" is not a number"},
+               {"NKPTS =  1", "NKPTS =  x", "line 16: NKPTS \"x\" is not a whole number"},
+               {"  2  0.3  0.0", "  2  0.3.0", "line 20: The band energy \"0.3.0\" is not a number"}};
   for (const auto& c : cases) {
     const std::string text = ReplaceAll(whole, c.clean, c.damaged);
     EXPECT_THAT([&] { OpenText("OUTCAR", text); }, FailsWith(c.message)) << c.damaged;
@@ -123,8 +125,8 @@ TEST(Outcar, APotentialsMassThatDoesNotReadOrDoesNotMatchTheKindsIsRefused) {
   EXPECT_EQ(record.atoms[0].Extras().mass, 207.2);
   EXPECT_EQ(record.atoms[1].Extras().mass, 16.0);
   const std::pair<std::string, const char*> cases[] = {
-      {ReplaceAll(pb, "207.200", "***") + o, "line 12: POMASS does not read as a number"},
-      {pb + ReplaceAll(o, "=    6.000", "=    abc"), "line 13: ZVAL does not read as a number"},
+      {ReplaceAll(pb, "207.200", "***") + o, "line 12: POMASS \"***\" is not a number"},
+      {pb + ReplaceAll(o, "=    6.000", "=    abc"), "line 13: ZVAL \"abc\" is not a number"},
       {o, "line 13: The file gives the mass and valence (POMASS, ZVAL) of 1 potentials, for 2 kinds"},
       {pb + pb + o, "line 15: The file gives the mass and valence (POMASS, ZVAL) of 3 potentials, for 2 kinds"}};
   for (const auto& [potentials, message] : cases) {
