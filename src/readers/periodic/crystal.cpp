@@ -87,6 +87,7 @@ class CrystalOutput {
     // A run cut before its closing line lacks its last energy and charges, which must not go unsaid.
     const bool hasStructure = input_.IsComplete() || !primitive_.sites.empty() || crystallographic_.IsComplete();
     if (!isTerminated && hasStructure) context_.NoteCutOff("the rest of the output");
+    if (isTerminated) NoteScfWithoutEnergy();
   }
 
   // The listed atoms are those of one primitive cell, which tells which origin is meant.
@@ -108,6 +109,9 @@ class CrystalOutput {
     } else if (primitive_.IsComplete()) {
       SetListedCrystal(context_, primitive_, {});
     } else if (setting_ && input_.IsComplete()) {
+      // The output goes on to the primitive cell, whose atoms it counts: without them it is another cell that is shown.
+      if (nextPrimitive_)
+        context_.Note("The table of the primitive cell's atoms is missing; the conventional cell of the input is shown.");
       SetListedCrystal(context_, input_, *setting_);
     } else if (input_.IsComplete() && unknownGroup_) {
       throw Error{Sprintf("The space group \"%s\" is not known", *unknownGroup_)};
@@ -156,6 +160,9 @@ class CrystalOutput {
       nextPrimitive_ = ReadConstants();
     } else if (Contains(line, "TOTAL ENERGY(")) {
       ReadEnergy(line);
+    } else if (Contains(line, "== SCF ENDED")) {
+      NoteScfWithoutEnergy();
+      scfEnd_ = lines_.GetLineNumber();
     } else if (Contains(line, "NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:")) {
       const int count = Tokens{After(line, ":")}.NextInt();
       SkipHeading("ATOM AT. N.");
@@ -190,11 +197,33 @@ class CrystalOutput {
     if (!lines_.SkipTo(end)) lines_.Fail("The file ends before the atoms");
   }
 
+  // A row of names, "A B C ALPHA BETA GAMMA" (some add "VOLUME"), and a row of their values. A slab names only
+  // "A B GAMMA" and a polymer "A": along an axis that is not periodic the cell has the nominal length that the
+  // tables of the primitive cell print.
   CellConstants ReadConstants() {
-    lines_.Skip(1, "the cell");
-    Tokens tokens{RequireWholeLine("the cell")};
-    const Vector3 lengths = tokens.NextVector(), angles = tokens.NextVector();
-    return {lengths.x, lengths.y, lengths.z, angles.x, angles.y, angles.z};
+    constexpr double kNominalLength = 500;
+    CellConstants constants{.b = kNominalLength, .c = kNominalLength};
+    const std::pair<std::string_view, double*> named[] = {{"A", &constants.a},       {"B", &constants.b},
+                                                          {"C", &constants.c},       {"ALPHA", &constants.alpha},
+                                                          {"BETA", &constants.beta}, {"GAMMA", &constants.gamma}};
+    const auto find = [&](std::string_view name) {
+      return std::ranges::find(named, name, &std::pair<std::string_view, double*>::first);
+    };
+    std::vector<std::string> names;
+    for (const std::string_view word : SplitWords(RequireWholeLine("the cell"))) {
+      if (find(word) == std::end(named) && word != "VOLUME") break;
+      names.emplace_back(word);
+    }
+    if (names.empty() || names.front() != "A" || names.size() != SplitWords(lines_.Line()).size())
+      lines_.Fail("The cell's constants are not under their names, as \"A B C ALPHA BETA GAMMA\"");
+    RequireWholeLine("the cell");
+    LineNumbers row{lines_};
+    for (const std::string& name : names) {
+      const double value = row.Double(Sprintf("The cell constant %s", name));
+      if (const auto found = find(name); found != std::end(named)) *found->second = value;
+    }
+    row.End();
+    return constants;
   }
 
   static CrystalSite ParseSite(std::string_view line, int wordsBefore, int wordsBetween) {
@@ -276,17 +305,27 @@ class CrystalOutput {
   }
 
   // "TOTAL ENERGY(method)(unit)(cycles) value". The first is energy 1, the latest of the others energy 2.
+  // Each follows the line that ends its SCF ("== SCF ENDED - CONVERGENCE ON ENERGY ..."): one without the other is a
+  // line lost or given twice, and the energy is left out rather than taken for another's.
   void ReadEnergy(std::string_view line) {
     const std::vector<std::string_view> parts = Split(After(line, "TOTAL ENERGY("), ')');
     if (parts.size() < 4 || !lines_.LineIsComplete()) return;
-    const std::optional<double> value = Tokens{parts[3]}.TryDouble();
-    if (!value) lines_.Fail("The total energy does not read as a number");
+    const double value = LineNumbers{lines_, parts[3], {}}.Double("The total energy");
+    if (!std::exchange(scfEnd_, std::nullopt)) {
+      context_.Note("A total energy follows no end of an SCF and is left out.", lines_.GetLineNumber());
+      return;
+    }
     ValueInfo& info = context_.record.values;
     StepData& step = context_.record.CurrentStep();
     const bool isFirst = !info.hasEnergy1;
     (isFirst ? info.hasEnergy1 : info.hasEnergy2) = true;
     (isFirst ? info.energy1Name : info.energy2Name) = ToUtf8(Sprintf("E(%s/%s)", parts[0], After(parts[1], "(")));
-    (isFirst ? step.energy1 : step.energy2) = *value;
+    (isFirst ? step.energy1 : step.energy2) = value;
+  }
+
+  void NoteScfWithoutEnergy() {
+    if (const auto line = std::exchange(scfEnd_, std::nullopt))
+      context_.Note("The SCF ended here gives no total energy, which is left out.", *line);
   }
 
   ReaderContext& context_;
@@ -298,6 +337,7 @@ class CrystalOutput {
   bool isMolecule_ = false;
   std::vector<double> populations_, spins_;
   std::map<int, double> coreCharges_;  // by element
+  std::optional<std::int64_t> scfEnd_;  // the line that ended an SCF whose energy is still to come
 };
 
 void ReadCrystalInputLines(ReaderContext& context) {
