@@ -554,7 +554,7 @@ TEST(Crystal, ChargesSpinsAndEnergies) {
   EXPECT_NEAR(record.atoms[0].GetCharge(0), 0.8, 1e-9);
   EXPECT_THAT(record.atoms[1].moments[0], IsNear({0, 0, -0.5}));
   EXPECT_EQ(record.values.energy1Name + record.values.energy2Name, "E(DFT/AU)E(HF/AU)");
-  EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[0].energy2), std::pair(-150.0, -3.0));
+  EXPECT_EQ(std::pair(record.steps[0].energy1.value(), record.steps[0].energy2.value()), std::pair(-150.0, -3.0));
 
   const std::string withCore = kCrystalHead + CrystalGeometry(5.43, .125, -.125, 214) + values;
   EXPECT_FALSE(OpenText("a.out", withCore).values.hasCharge1);
@@ -700,7 +700,7 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
   EXPECT_THAT(output.atoms[1].GetPosition(0), IsNear(input.atoms[1].GetPosition(0), 1e-6));
   EXPECT_NEAR(output.CellOfFrame(1)->Constants().alpha, 63.1575445741, 1e-8);
   EXPECT_THAT(output.atoms[1].GetPosition(1), IsNear({2.1142112984, 1.1231164779, 0.8320263586}, 1e-6));
-  EXPECT_NEAR(output.steps[1].energy1, -8.9975933175, 1e-9);
+  EXPECT_NEAR(output.steps[1].energy1.value(), -8.9975933175, 1e-9);
 
   // Cut before the echo after the computation, the output has no final energy, and says so.
   const std::string text = Fixture("abinit/relax.abo");
@@ -788,7 +788,7 @@ TEST(Abinit, EachDatasetKeepsItsHeadingAndEnergy) {
   {
     const CapturedMessages none;
     const molData record = OpenText("fe.abo", text);
-    EXPECT_NEAR(record.steps.back().energy1, -24.670792868, 1e-9);
+    EXPECT_NEAR(record.steps.back().energy1.value(), -24.670792868, 1e-9);
     EXPECT_THAT(none.texts, IsEmpty());
   }
   {
@@ -936,7 +936,7 @@ TEST(Elk, AnOptimisationOfExcitingHasSteps) {
 )");
   ASSERT_EQ(record.NumberOfSteps(), 2);
   EXPECT_THAT(record.atoms[0].GetPosition(1), IsNear(Vector3{2, 1, 1} * kAngstromPerBohr));
-  EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[1].energy1), std::pair(-1.0, -2.0));
+  EXPECT_EQ(std::pair(record.steps[0].energy1.value(), record.steps[1].energy1.value()), std::pair(-1.0, -2.0));
 }
 
 TEST(Cpmd, ARepeatedGeometryIsOneStep) {
@@ -951,7 +951,7 @@ TEST(Cpmd, ARepeatedGeometryIsOneStep) {
                    " FINAL RESULTS\n" + table("1.5000") + " (K+E1+L+N+X) TOTAL ENERGY = -1.75 A.U.\n" +
                    " HARMONIC FREQUENCIES [cm**-1]:\n\n -3.5 12.0\n 4100.5\n");
   ASSERT_EQ(record.NumberOfSteps(), 2);
-  EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[1].energy1), std::pair(-1.5, -1.75));
+  EXPECT_EQ(std::pair(record.steps[0].energy1.value(), record.steps[1].energy1.value()), std::pair(-1.5, -1.75));
   EXPECT_NEAR(record.cell->Constants().c, 9 * kAngstromPerBohr, 1e-9);
   EXPECT_EQ(record.vibrations.at(0).modes.at(2).frequency, 4100.5);
 }
@@ -980,7 +980,7 @@ TEST(Cpmd, AGeometryOptimisationThatDoesNotReadWholeIsRefusedByLine) {
       " (K+E1+L+N+X) TOTAL ENERGY = -1.75 A.U.\n (K) KINETIC ENERGY = 1.0 A.U.\n";
   const molData record = OpenText("a.out", text);
   ASSERT_EQ(record.NumberOfSteps(), 2);
-  EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[1].energy1), std::pair(-1.5, -1.75));
+  EXPECT_EQ(std::pair(record.steps[0].energy1.value(), record.steps[1].energy1.value()), std::pair(-1.5, -1.75));
   const std::pair<std::string, std::string> cases[] = {
       {" 1 H 1.0 1.0 1.0 3\n", "a.out, line 3: An atom's row holds 3 numbers, not 4"},
       {" 1 H 1.0000 1.0000 1.0000 0.1 0 0\n", "a.out, line 9: An atom's row holds 5 numbers, not 6"},

@@ -190,6 +190,11 @@ class OutputReader {
     }
   }
 
+  void NoteCutOff() {
+    if (std::ranges::any_of(configurations_, [](const auto& entry) { return !entry.second.sites.empty(); }))
+      context_.NoteCutOff("the rest of the output");
+  }
+
   void Finish() {
     job_.type = GulpJobTypeOfKeywords(job_.keywords);
     bool first = true;
@@ -277,7 +282,15 @@ class OutputReader {
 
 void ReadGulpOutput(ReaderContext& context) {
   OutputReader reader{context};
-  while (context.lines.ReadNextLine()) reader.Examine(context.lines.Line());
+  // A run ends with "Job Finished at 17:15.50 18th April 2013", or stops on an error ("!! ERROR : ..."). Cut before,
+  // it may lack its final coordinates and cell.
+  bool ended = false;
+  while (context.lines.ReadNextLine()) {
+    const std::string_view line = context.lines.Line();
+    ended |= Contains(line, "Job Finished at") || Trim(line).starts_with("!! ERROR");
+    reader.Examine(line);
+  }
+  if (!ended) reader.NoteCutOff();
   reader.Finish();
 }
 

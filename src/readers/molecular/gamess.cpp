@@ -67,7 +67,7 @@ class GamessReader {
     } else if (line.starts_with("FINAL") && Contains(line, "ENERGY IS")) {
       // The further ones of a step belong to the displacements of a numerical Hessian.
       const double energy = RequireDouble(lines_, Tokens{After(line, "ENERGY IS")}.Next());
-      if (energy != 0 && std::as_const(record_).CurrentStep().energy1 == 0) StoreEnergy(record_, energy);
+      if (energy != 0 && !std::as_const(record_).CurrentStep().energy1) StoreEnergy(record_, energy);
     } else if (line.starts_with("E(MP2)=")) {
       // The properties of the MP2 density print it again as the total energy; without them it is the last word.
       StoreEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()));

@@ -221,7 +221,8 @@ std::string GulpOutput(std::string_view group, int total, std::string_view const
       "%s"
       "--------------------------------------------------------------------------------\n"
       "*  Output for configuration   1                                                *\n"
-      "%s",
+      "%s"
+      "  Job Finished at 17:15.50 18th April      2013\n",
       total, std::string{group}, std::string{constants}, std::string{sites}, std::string{final});
 }
 
@@ -430,6 +431,21 @@ TEST(GulpOutput, CutOffOrGarbledTableFails) {
     const std::string text =
         ReplaceAll(final, "0.303000    0.000000    0.000000", Sprintf("0.303000    %s    0.000000", damaged));
     EXPECT_THAT([&] { OpenText("bad.gout", text); }, FailsWith("bad.gout, line")) << damaged;
+  }
+  // A run cut before its closing line may lack its final coordinates, and says so; one that stopped on an error has
+  // ended.
+  const std::string finished = "  Job Finished at 17:15.50 18th April      2013\n";
+  const std::string unfinished = text.substr(0, text.size() - finished.size());
+  for (const auto& [output, said] : {std::pair{text, false}, {unfinished, true},
+                                     {unfinished + "  !! ERROR : optimisation failed\n", false}}) {
+    const CapturedMessages messages;
+    EXPECT_EQ(Symbols(OpenText("run.gout", output)), "Ti O O");
+    if (said) {
+      EXPECT_THAT(messages.texts,
+                  testing::ElementsAre("run.gout: The file ends inside the rest of the output, which is left out."));
+    } else {
+      EXPECT_THAT(messages.texts, testing::ElementsAre());
+    }
   }
   // A final table of other sites than the input's shows the input's geometry, and says so.
   const CapturedMessages messages;
