@@ -232,6 +232,10 @@ TEST_F(WorkspaceTest, MoleculeInfoGivesTheValuesThatItNames) {
   // The other lines stay as the reader wrote them.
   EXPECT_THAT(info, testing::StartsWith(Split(record.source.infoText, '\n')[0]));
   EXPECT_EQ(std::ranges::count(info, '\n'), std::ranges::count(record.source.infoText, '\n'));
+  // A step without an energy says so, rather than 0.
+  molData without = record;
+  without.CurrentStep().energy1.reset();
+  EXPECT_THAT(MoleculeInfoText(without), testing::HasSubstr("SCF Energy = n.a.\n"));
 }
 
 }  // namespace
