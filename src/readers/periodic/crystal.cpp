@@ -40,10 +40,11 @@ void SetListedCrystal(ReaderContext& context, const Listing& listing, const Spac
 
 // The line of three flags and the line that names the group.
 SpaceGroupSetting ReadDeckSetting(TextFileReader& lines) {
-  Tokens flags{lines.Require("the flags of the space group"), ","};
-  const bool isSymbol = flags.NextInt() != 0;
-  const bool hasRhombohedralAxes = flags.NextInt() == 1;
-  const int originFlag = flags.NextInt();
+  lines.Require("the flags of the space group");
+  LineNumbers flags{lines, ","};
+  const bool isSymbol = flags.Int("The flag of the symbol") != 0;
+  const bool hasRhombohedralAxes = flags.Int("The flag of rhombohedral axes") == 1;
+  const int originFlag = flags.Int("The flag of the origin");
   if (originFlag > 1) lines.Fail("A shifted origin is not supported");
 
   const std::string_view text = lines.Require("the space group");
@@ -56,19 +57,21 @@ SpaceGroupSetting ReadDeckSetting(TextFileReader& lines) {
 }
 
 // The line holds only what the group leaves free.
-CellConstants ParseDeckCell(std::string_view line, const SpaceGroupSetting& setting) {
-  Tokens tokens{line, ","};
+CellConstants ReadDeckCell(TextFileReader& lines, const SpaceGroupSetting& setting) {
+  lines.Require("the cell");
+  LineNumbers row{lines, ","};
+  constexpr std::string_view kWhat = "A cell constant";
   const SpaceGroupInfo& group = GetSpaceGroupInfo(setting.number);
-  CellConstants k{.a = tokens.NextDouble()};
+  CellConstants k{.a = row.Double(kWhat)};
   if (HasRhombohedralAxes(setting)) {
-    k.alpha = tokens.NextDouble();
+    k.alpha = row.Double(kWhat);
     return CompleteConstants(k, setting);
   }
-  if (group.freeAxisRatios == 2) k.b = tokens.NextDouble();
-  if (group.freeAxisRatios >= 1) k.c = tokens.NextDouble();
+  if (group.freeAxisRatios == 2) k.b = row.Double(kWhat);
+  if (group.freeAxisRatios >= 1) k.c = row.Double(kWhat);
   const std::array angles{&k.alpha, &k.beta, &k.gamma};
   for (int axis = 0; axis < 3; ++axis) {
-    if (group.freeAngles == 3 || UniqueAxis(setting) == axis) *angles[axis] = tokens.NextDouble();
+    if (group.freeAngles == 3 || UniqueAxis(setting) == axis) *angles[axis] = row.Double(kWhat);
   }
   return CompleteConstants(k, setting);
 }
@@ -148,7 +151,7 @@ class CrystalOutput {
     } else if (Contains(line, "TOTAL ATOMIC CHARGES:")) {
       populations_ = ReadAtomValues();
     } else if (Contains(line, "ATOMS IN THE ASYMMETRIC UNIT") && Contains(line, ":")) {
-      ReadPrimitiveAtoms(Tokens{After(line, ":")}.NextInt());
+      ReadPrimitiveAtoms(LineNumbers{lines_, After(line, ":"), {}}.Int("The number of atoms"));
     } else if (Contains(line, "LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR =")) {
       // Later versions name the cell on the next line, "PRIMITIVE CELL - CENTRING CODE 5/0 ..." or, for a slab or a
       // polymer, "PRIMITIVE CELL": without it the constants would be taken for another cell's.
@@ -164,7 +167,7 @@ class CrystalOutput {
       NoteScfWithoutEnergy();
       scfEnd_ = lines_.GetLineNumber();
     } else if (Contains(line, "NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:")) {
-      const int count = Tokens{After(line, ":")}.NextInt();
+      const int count = LineNumbers{lines_, After(line, ":"), {}}.Int("The number of atoms");
       SkipHeading("ATOM AT. N.");
       input_.sites = ReadSites(count, 1, 0);
     } else if (Contains(line, "LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - CONVENTIONAL CELL")) {
@@ -181,9 +184,9 @@ class CrystalOutput {
         unknownGroup_ = std::string{text};
       }
     } else if (Contains(line, ", NUCLEAR CHARGE")) {
-      const std::optional<int> number = Tokens{After(line, "ATOMIC NUMBER"), ","}.TryInt();
-      const std::optional<double> charge = Tokens{After(line, "NUCLEAR CHARGE"), ","}.TryDouble();
-      if (number && charge) coreCharges_[*number % 100] = *charge;
+      // " ATOM   1 ATOMIC NUMBER 214, NUCLEAR CHARGE  4.000, TYPE OF PSEUDOPOTENTIAL ..."
+      const int number = LineNumbers{lines_, After(line, "ATOMIC NUMBER"), ","}.Int("The atomic number");
+      coreCharges_[number % 100] = LineNumbers{lines_, After(line, "NUCLEAR CHARGE"), ","}.Double("The nuclear charge");
     }
   }
 
@@ -226,10 +229,11 @@ class CrystalOutput {
     return constants;
   }
 
-  static CrystalSite ParseSite(std::string_view line, int wordsBefore, int wordsBetween) {
-    Tokens tokens{line};
-    const int number = tokens.Skip(wordsBefore).NextInt();
-    return {number, tokens.Skip(wordsBetween).NextVector()};
+  // Of the line read last.
+  CrystalSite ReadSite(int wordsBefore, int wordsBetween) {
+    LineNumbers row{lines_};
+    const int number = row.Skip(wordsBefore).Int("The atomic number");
+    return {number, row.Skip(wordsBetween).Vector("A coordinate")};
   }
 
   // The rows are numbered 1, 2, 3: one lost or given twice would move every atom after it.
@@ -240,7 +244,7 @@ class CrystalOutput {
       const std::string_view line = RequireWholeLine("the atoms");
       RequireRowNumber(lines_, Tokens{line}.TryInt(), i + 1);
       words = SplitWords(line).size();
-      sites.push_back(ParseSite(line, wordsBefore, wordsBetween));
+      sites.push_back(ReadSite(wordsBefore, wordsBetween));
     }
     if (count > 0 && lines_.ReadNextLine()) {
       if (Tokens{lines_.Line()}.TryInt() && SplitWords(lines_.Line()).size() == words)
@@ -274,7 +278,7 @@ class CrystalOutput {
          line = RequireWholeLine("the atoms")) {
       if (IsBlank(line)) continue;
       if (!Tokens{line}.TryInt()) lines_.Fail("An atom's row does not begin with its number");
-      sites.push_back(ParseSite(line, 2, 1));
+      sites.push_back(ReadSite(2, 1));
     }
     crystallographic_ = {nextCrystallographic_, std::move(sites)};
   }
@@ -287,10 +291,10 @@ class CrystalOutput {
   std::vector<double> ReadAtomValues() {
     std::vector<double> values;
     while (values.size() < ValueSites().size()) {
-      Tokens tokens{RequireWholeLine("the values of the atoms")};
-      const std::vector<double> more = tokens.DoublesUntilWord();
+      RequireWholeLine("the values of the atoms");
+      const std::vector<double> more = LineNumbers{lines_}.Rest("A value of an atom");
       if (more.empty() && IsBlank(lines_.Line())) return {};
-      if (more.empty() || !tokens.AtEnd() || values.size() + more.size() > ValueSites().size())
+      if (more.empty() || values.size() + more.size() > ValueSites().size())
         lines_.Fail(Sprintf("The line does not hold values of the %d atoms", ValueSites().size()));
       values.insert(values.end(), more.begin(), more.end());
     }
@@ -346,11 +350,14 @@ void ReadCrystalInputLines(ReaderContext& context) {
   if (!ContainsIgnoringCase(lines.Require("the keyword CRYSTAL"), "CRYSTAL"))
     lines.Fail("Expected the keyword CRYSTAL");
   const SpaceGroupSetting setting = ReadDeckSetting(lines);
-  Listing listing{ParseDeckCell(lines.Require("the cell"), setting)};
-  const int count = Tokens{lines.Require("the atom count")}.NextInt();
+  Listing listing{ReadDeckCell(lines, setting)};
+  lines.Require("the atom count");
+  const int count = LineNumbers{lines}.Int("The atom count");
   for (int i = 0; i < count; ++i) {
-    Tokens tokens{lines.Require("the last atom"), ","};
-    listing.sites.push_back({tokens.NextInt(), tokens.NextVector()});
+    lines.Require("the last atom");
+    LineNumbers row{lines, ","};
+    const int number = row.Int("The atomic number");
+    listing.sites.push_back({number, row.Vector("A coordinate")});
   }
   SetListedCrystal(context, listing, setting);
   FinishCrystal(context);
@@ -381,19 +388,23 @@ void ReadCrystal14Output(ReaderContext& context) {
 
 IsoDataSet LoadCrystalGrid(const Path& file) {
   TextFileReader lines{file};
-  Tokens header{lines.Require("the size of the grid")};
+  lines.Require("the size of the grid");
+  LineNumbers header{lines};
   IsoDataSet grid{.name = ToUtf8(file.filename().string())};
-  for (int* count : {&grid.countC, &grid.countB, &grid.countA}) *count = header.NextInt();
+  for (int* count : {&grid.countC, &grid.countB, &grid.countA}) *count = header.Int("A count of the grid");
   CheckGridSize(lines, grid, 2);
   grid.values.resize(grid.PointCount());
   lines.Skip(1, "the values");
 
-  Tokens tokens{""};
+  std::optional<LineNumbers> row;
   for (int i = 0; i < grid.countA; ++i) {
     for (int j = 0; j < grid.countB; ++j) {
       for (int k = 0; k < grid.countC; ++k) {
-        while (tokens.AtEnd()) tokens = Tokens{lines.Require("the last value")};
-        grid.values[grid.Index(i, j, k)] = tokens.NextDouble();
+        while (!row || row->AtEnd()) {
+          lines.Require("the last value");
+          row.emplace(lines);
+        }
+        grid.values[grid.Index(i, j, k)] = row->Double("A value of the grid");
       }
     }
   }

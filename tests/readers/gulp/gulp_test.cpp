@@ -274,8 +274,8 @@ TEST(GulpOutput, CellTakesTheDigitsOfItsLatticeVectors) {
               1e-9);
   const std::string first = "4.594012    0.000000    0.000000";
   const std::pair<std::string, const char*> damages[] = {
-      {"4.594012    0.000000", "rutile.gout, line 7: A lattice vector is not three numbers"},
-      {"4.594012    0.000000    0.0000.00", "rutile.gout, line 7: A lattice vector is not three numbers"},
+      {"4.594012    0.000000", "rutile.gout, line 7: A lattice vector \"\" is not a number"},
+      {"4.594012    0.000000    0.0000.00", "rutile.gout, line 7: A lattice vector \"0.0000.00\" is not a number"},
       {first + "\n" + first, "rutile.gout, line 10: The lattice has a fourth vector"}};
   for (const auto& [row, message] : damages) {
     const std::string damaged = ReplaceAll(rutile, first, row);
@@ -424,7 +424,7 @@ TEST(GulpOutput, CutOffOrGarbledTableFails) {
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "b =       4.5940", "b =       ****")); },
               FailsWith("bad.gout, line 8: The cell constant \"****\" is not a number"));
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "shells =      3", "shells =      ***")); },
-              FailsWith("bad.gout, line 3: The number of atoms does not read as a whole number"));
+              FailsWith("bad.gout, line 3: The number of atoms and shells \"***\" is not a whole number"));
   // A coordinate of the final table that overflowed, is no number or is cut.
   const std::string final = GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites, kRutileFinal);
   for (const char* damaged : {"**********", "abc", "1.2.3", ""}) {

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <tuple>
 
 #include "base/constants.h"
@@ -821,6 +822,66 @@ std::optional<Path> SamplesFolder() {
     if (std::filesystem::is_directory(folder / "gaussian")) return folder;
   }
   return std::nullopt;
+}
+
+// Lines of the real samples whose loss or repetition changed what they open as, unsaid; and each output cut before
+// its closing line.
+TEST(MolecularLog, SamplesWithALineLostOrCutSaySo) {
+  const std::optional<Path> samples = SamplesFolder();
+  if (!samples) GTEST_SKIP() << "the samples folder is not there";
+  const auto lines = [&](const char* name) {
+    std::vector<std::string> all;
+    std::istringstream text{ReadWholeFile(*samples / name)};
+    for (std::string line; std::getline(text, line);) all.push_back(line);
+    return all;
+  };
+  const auto join = [](const std::vector<std::string>& kept) {
+    std::string text;
+    for (const std::string& line : kept) text += line + "\n";
+    return text;
+  };
+  // The line, from 1, that is removed (or, negative, given twice), and what the message says.
+  const struct {
+    const char* name;
+    int line;
+    const char* said;
+  } cases[] = {
+      {"crystal/MgO.out", 535, "gives no total energy"},
+      {"crystal/MgO.out", -535, "follows no end of an SCF"},
+      {"crystal/Si.out", 551, "gives no total energy"},
+      {"crystal/MgO.out", 162, "the conventional cell of the input is shown"},
+      {"turbomole/ridft.out", 1093, "The energy before this line is lost"},
+      {"turbomole/vib.out", 3122, "The energy before this line is lost"},
+      {"adf/ADF2007.01-dvb_gopt.adfout", 5978, "The final geometry of the optimisation is missing"},
+  };
+  for (const auto& [name, line, said] : cases) {
+    SCOPED_TRACE(Sprintf("%s %d", name, line));
+    std::vector<std::string> kept = lines(name);
+    const std::size_t at = static_cast<std::size_t>(std::abs(line) - 1);
+    ASSERT_LT(at, kept.size());
+    if (line > 0) {
+      kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(at));
+    } else {
+      kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(at), kept[at]);
+    }
+    const CapturedMessages messages;
+    OpenText(Path{name}.filename(), join(kept));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(said)));
+  }
+  for (const char* name : {"adf/ADF2007.01-NH3.adfout", "adf/ADF2007.01-dvb_gopt.adfout", "adf/ADF2007.01-dvb_ir.adfout",
+                           "turbomole/ridft.out", "turbomole/vib.out", "gulp/example21.gout", "gulp/example8.got"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> kept = lines(name);
+    {
+      const CapturedMessages messages;
+      OpenText(Path{name}.filename(), join(kept));
+      EXPECT_THAT(messages.texts, ElementsAre());
+    }
+    kept.resize(kept.size() * 9 / 10);
+    const CapturedMessages messages;
+    OpenText(Path{name}.filename(), join(kept));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside")));
+  }
 }
 
 // cclib's reading of one log, as the script below prints it.
