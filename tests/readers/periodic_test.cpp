@@ -634,13 +634,13 @@ TEST(Crystal, TheEchoOfASlabOrPolymerNamesItsConstants) {
   EXPECT_EQ(slab.cell->Constants(), (CellConstants{2.91893114, 2.91893114, 500, 90, 90, 90}));
   EXPECT_THAT(slab.atoms[1].GetPosition(0), IsNear({1.45946557, 1.45946557, -1}, 1e-6));
 
-  const std::string polymer = ReplaceAll(ReplaceAll(ReplaceAll(head, "        A           B        GAMMA\n", "   A\n"),
-                                                    "     4.12800     4.12800    90.00000\n", "   4.12800\n"),
-                                         "     2.91893114     2.91893114   500.00000000",
-                                         "     2.91893114   500.00000000   500.00000000");
-  const molData chain = OpenText("chain.out", ReplaceAll(ReplaceAll(polymer, "Y/B ", "Y(ANGSTROM)"),
-                                                         "5.000000000000E-01  5.000000000000E-01",
-                                                         "5.000000000000E-01  2.000000000000E+00"));
+  const std::string polymer =
+      ReplaceAll(ReplaceAll(ReplaceAll(head, "        A           B        GAMMA\n", "   A\n"),
+                            "     4.12800     4.12800    90.00000\n", "   4.12800\n"),
+                 "     2.91893114     2.91893114   500.00000000", "     2.91893114   500.00000000   500.00000000");
+  const molData chain = OpenText(
+      "chain.out", ReplaceAll(ReplaceAll(polymer, "Y/B ", "Y(ANGSTROM)"), "5.000000000000E-01  5.000000000000E-01",
+                              "5.000000000000E-01  2.000000000000E+00"));
   EXPECT_EQ(chain.cell->Constants(), (CellConstants{2.91893114, 500, 500, 90, 90, 90}));
   EXPECT_THAT(chain.atoms[1].GetPosition(0), IsNear({1.45946557, 2, -1}, 1e-6));
   EXPECT_THAT(messages.texts, ElementsAre());

@@ -241,10 +241,10 @@ void SayStepsWithoutEnergy(ReaderContext& context) {
   constexpr std::size_t kMostNamed = 10;
   const std::size_t named = without.size();
   if (named > kMostNamed) without.resize(kMostNamed);
-  const std::string note = Sprintf(
-      "%s %s of %d %s no energy, and %s no point on the energy curve.", named == 1 ? "Step" : "Steps",
-      Join(without, ", ") + (named > kMostNamed ? ", ..." : ""), record.steps.size(), named == 1 ? "gives" : "give",
-      named == 1 ? "has" : "have");
+  const std::string note =
+      Sprintf("%s %s of %d %s no energy, and %s no point on the energy curve.", named == 1 ? "Step" : "Steps",
+              Join(without, ", ") + (named > kMostNamed ? ", ..." : ""), record.steps.size(),
+              named == 1 ? "gives" : "give", named == 1 ? "has" : "have");
   context.Note(note);
 }
 

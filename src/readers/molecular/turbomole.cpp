@@ -146,8 +146,8 @@ void ReadTurbomoleOutput(ReaderContext& context) {
       if (!counts.empty()) CheckAtomCounts(context.lines, counts);
     } else if (line.starts_with("|  total energy") || (line.starts_with('*') && Contains(line, "SCF-energy"))) {
       (line[0] == '|' ? hasBoxEnergy : hasVibrationEnergy) = true;
-      StoreEnergy(record, RequireDouble(context.lines, Tokens{After(line, line[0] == '|' ? "=" : ":")}.Next(),
-                                        "The energy"));
+      StoreEnergy(record,
+                  RequireDouble(context.lines, Tokens{After(line, line[0] == '|' ? "=" : ":")}.Next(), "The energy"));
     } else if (line.starts_with(':') && Contains(line, "kinetic energy")) {
       noteLostEnergy(hasBoxEnergy);
     } else if (line.starts_with('*') && Contains(line, "SCF + E(vib0)")) {

@@ -114,7 +114,8 @@ class CrystalOutput {
     } else if (setting_ && input_.IsComplete()) {
       // The output goes on to the primitive cell, whose atoms it counts: without them it is another cell that is shown.
       if (nextPrimitive_)
-        context_.Note("The table of the primitive cell's atoms is missing; the conventional cell of the input is shown.");
+        context_.Note(
+            "The table of the primitive cell's atoms is missing; the conventional cell of the input is shown.");
       SetListedCrystal(context_, input_, *setting_);
     } else if (input_.IsComplete() && unknownGroup_) {
       throw Error{Sprintf("The space group \"%s\" is not known", *unknownGroup_)};

@@ -436,8 +436,8 @@ TEST(GulpOutput, CutOffOrGarbledTableFails) {
   // ended.
   const std::string finished = "  Job Finished at 17:15.50 18th April      2013\n";
   const std::string unfinished = text.substr(0, text.size() - finished.size());
-  for (const auto& [output, said] : {std::pair{text, false}, {unfinished, true},
-                                     {unfinished + "  !! ERROR : optimisation failed\n", false}}) {
+  for (const auto& [output, said] :
+       {std::pair{text, false}, {unfinished, true}, {unfinished + "  !! ERROR : optimisation failed\n", false}}) {
     const CapturedMessages messages;
     EXPECT_EQ(Symbols(OpenText("run.gout", output)), "Ti O O");
     if (said) {

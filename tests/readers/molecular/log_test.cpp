@@ -498,8 +498,8 @@ TEST(MolecularLog, StepsWithoutTheirEnergyAreNamed) {
   const CapturedMessages said;
   const molData record = OpenText("run.out", ReplaceAll(text, first, ""));
   EXPECT_FALSE(record.steps[0].energy1);
-  EXPECT_THAT(said.texts, ElementsAre(HasSubstr(
-                              "run.out: Step 1 of 5 gives no energy, and has no point on the energy curve.")));
+  EXPECT_THAT(said.texts,
+              ElementsAre(HasSubstr("run.out: Step 1 of 5 gives no energy, and has no point on the energy curve.")));
 }
 
 // A block of final energies whose total energy's line was lost leaves its step without an energy, and says so.
@@ -868,8 +868,9 @@ TEST(MolecularLog, SamplesWithALineLostOrCutSaySo) {
     OpenText(Path{name}.filename(), join(kept));
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(said)));
   }
-  for (const char* name : {"adf/ADF2007.01-NH3.adfout", "adf/ADF2007.01-dvb_gopt.adfout", "adf/ADF2007.01-dvb_ir.adfout",
-                           "turbomole/ridft.out", "turbomole/vib.out", "gulp/example21.gout", "gulp/example8.got"}) {
+  for (const char* name :
+       {"adf/ADF2007.01-NH3.adfout", "adf/ADF2007.01-dvb_gopt.adfout", "adf/ADF2007.01-dvb_ir.adfout",
+        "turbomole/ridft.out", "turbomole/vib.out", "gulp/example21.gout", "gulp/example8.got"}) {
     SCOPED_TRACE(name);
     std::vector<std::string> kept = lines(name);
     {
