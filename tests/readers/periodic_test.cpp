@@ -643,6 +643,12 @@ TEST(Crystal, TheEchoOfASlabOrPolymerNamesItsConstants) {
                               "5.000000000000E-01  2.000000000000E+00"));
   EXPECT_EQ(chain.cell->Constants(), (CellConstants{2.91893114, 500, 500, 90, 90, 90}));
   EXPECT_THAT(chain.atoms[1].GetPosition(0), IsNear({1.45946557, 2, -1}, 1e-6));
+  // A nanotube rolled from a slab: the echo is the slab's, the structure the tube's periodic along a.
+  const std::string tube = ReplaceAll(ReplaceAll(ReplaceAll(head, "     2.91893114     2.91893114   500.00000000",
+                                                            "     2.91893114   500.00000000   500.00000000"),
+                                                 "Y/B ", "Y(ANGSTROM)"),
+                                      "5.000000000000E-01  5.000000000000E-01", "5.000000000000E-01  2.000000000000E+00");
+  EXPECT_EQ(OpenText("tube.out", tube).cell->Constants(), (CellConstants{2.91893114, 500, 500, 90, 90, 90}));
   EXPECT_THAT(messages.texts, ElementsAre());
 
   // A value lost from the names' row would give another its place.
