@@ -90,8 +90,13 @@ std::unique_ptr<OspreyMolecule> FinishDocument(molData record, const PreferenceS
   ComputeStructureExtent(record);
   std::unique_ptr<OspreyMolecule> document = MakeDocument(std::move(record), preferences);
   if (const molData& shown = document->Current(); (isVasp || shown.source.formatCode == Format::Gulp) && shown.values.hasEnergy1) {
-    const auto [lowest, highest] = std::ranges::minmax_element(shown.steps, {}, &StepData::energy1);
-    document->SetColourScaleRange(lowest->energy1, highest->energy1);
+    std::vector<double> energies;
+    for (const StepData& step : shown.steps)
+      if (step.energy1) energies.push_back(*step.energy1);
+    if (!energies.empty()) {
+      const auto [lowest, highest] = std::ranges::minmax_element(energies);
+      document->SetColourScaleRange(*lowest, *highest);
+    }
   }
   return document;
 }

@@ -23,8 +23,9 @@ struct StepData {
 
   std::vector<Segment> zoneEdges;  // of a Brillouin zone; drawn like the cell's
 
-  double energy1 = 0;
-  double energy2 = 0;
+  // None where the file gives no energy for the step.
+  std::optional<double> energy1;
+  std::optional<double> energy2;
   std::optional<double> temperature;
   int stepIncrement = 0;  // time steps since the stored step before
 

@@ -37,8 +37,8 @@ std::optional<Colour> HighlightOf(const RecordContext& context, const AtomRecord
 
 Colour ShownColour(const RecordContext& context, const Sighting& seen) {
   const molData& record = context.record;
-  if (seen.atom.colourScaled && seen.frame < record.NumberOfSteps()) {
-    const Rgba entry = HueTable()[context.document.ColourScaleIndex(record.steps[seen.frame].energy1)];
+  if (seen.atom.colourScaled && seen.frame < record.NumberOfSteps() && record.steps[seen.frame].energy1) {
+    const Rgba entry = HueTable()[context.document.ColourScaleIndex(*record.steps[seen.frame].energy1)];
     return Colour::FromBytes(entry[0], entry[1], entry[2]);
   }
   return HighlightOf(context, seen.atom).value_or(AtomColour(record, seen.atom));

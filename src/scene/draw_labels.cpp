@@ -32,7 +32,8 @@ std::string ExpandMarkers(const molData& record, const std::string& text) {
   const StepData& step = record.CurrentStep();
   const std::string withStep = ReplaceAll(text, "%s", std::to_string(record.stepCount));
   const std::string temperature = step.temperature ? Sprintf("%.2f", *step.temperature) : "n.a.";
-  return ReplaceAll(ReplaceAll(withStep, "%T", temperature), "%e", Sprintf("%f", step.energy1));
+  const std::string energy = step.energy1 ? Sprintf("%f", *step.energy1) : "n.a.";
+  return ReplaceAll(ReplaceAll(withStep, "%T", temperature), "%e", energy);
 }
 
 }  // namespace
@@ -71,8 +72,8 @@ void AddValueTexts(const RecordContext& context, std::vector<ScreenText>& texts)
   const PreferenceSet& preferences = context.preferences;
   const StepData& step = record.CurrentStep();
   const Colour colour = preferences.GetFontColour(context.options.background);
-  const auto energy = [&](const std::string& name, double value) {
-    return name + " = " + FormatNumber(preferences.e_accur, value);
+  const auto energy = [&](const std::string& name, const std::optional<double>& value) {
+    return name + " = " + (value ? FormatNumber(preferences.e_accur, *value) : "n.a.");
   };
 
   if (record.display.showEnergy1 && record.values.hasEnergy1) {

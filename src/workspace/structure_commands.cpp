@@ -114,10 +114,14 @@ std::string MoleculeInfoText(const molData& record) {
   if (info.empty()) return text;
   for (const std::string_view line : Split(info, '\n')) {
     text += line;
+    // A step that the file gives no energy says so, rather than 0.
+    const auto energy = [](const std::optional<double>& value) {
+      return " = " + (value ? Sprintf("%.6f", *value) : std::string{"n.a."});
+    };
     if (hasStep && values.hasEnergy1 && line == values.energy1Name) {
-      text += " = " + Sprintf("%.6f", record.CurrentStep().energy1);
+      text += energy(record.CurrentStep().energy1);
     } else if (hasStep && values.hasEnergy2 && line == values.energy2Name) {
-      text += " = " + Sprintf("%.6f", record.CurrentStep().energy2);
+      text += energy(record.CurrentStep().energy2);
     } else if (values.hasCharge1 && line == values.charge1Name) {
       text += ChargeSummary(record, AtomValue::Charge1);
     } else if (values.hasCharge2 && line == values.charge2Name) {

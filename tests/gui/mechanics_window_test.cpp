@@ -39,7 +39,7 @@ TEST_F(AppTest, MechanicsComputesOptimisesAndLoadsParameters) {
   Send(Command::Mechanics);
   wxTopLevelWindow& window = Window("Mechanics: ");
   Click(window, "Calc Energy");
-  const double energy = record().CurrentStep().energy1;
+  const double energy = record().CurrentStep().energy1.value();
   mm::BuiltModel built = mm::BuildModel(record(), record().elements);
   EXPECT_NEAR(energy, mm::CalcEnergy(*built.engine_model).energy, 1e-9);
   EXPECT_THAT(LabelsOf(window), HasSubstr(Sprintf("E = %.8f kJ/mol", energy)));
@@ -76,7 +76,7 @@ TEST_F(AppTest, MechanicsComputesOptimisesAndLoadsParameters) {
   ASSERT_GE(seen.size(), static_cast<std::size_t>(added));
   for (int k = 0; k < added; ++k) EXPECT_EQ(seen[k], steps_before + k + 1);
   for (int s = 2; s < record().NumberOfSteps(); ++s)
-    EXPECT_LE(record().steps[s].energy1, record().steps[s - 1].energy1 + 1e-9);
+    EXPECT_LE(record().steps[s].energy1.value(), record().steps[s - 1].energy1.value() + 1e-9);
   EXPECT_THAT(LabelsOf(window),
               testing::ContainsRegex("(Converged|Stopped) after " + std::to_string(added) + " steps"));
   // The run puts the first atom at the origin: the view's box takes in the atoms where they now are.
@@ -219,7 +219,7 @@ TEST_F(AppTest, MechanicsScansAZMatrixFromItsGrid) {
   const mm::ScanResult scan = mm::ScanEnergy(
       copy, copy.elements, {.line = 5, .coordinate = mm::ScanCoordinate::Dihedral, .start = 0, .end = 360});
   EXPECT_THAT(LabelsOf(window), HasSubstr(Sprintf("E = %.8f kJ/mol", scan.energies.back())));
-  EXPECT_NEAR(record().CurrentStep().energy1, scan.energies.back(), 1e-9);
+  EXPECT_NEAR(record().CurrentStep().energy1.value(), scan.energies.back(), 1e-9);
   // The curve asks for the canvas of the other analyses (which the window narrows to what the display has room for),
   // not for the small one of a plain curve.
   const PropertyBook& book = workspace().propertyBook;
@@ -248,9 +248,9 @@ TEST_F(AppTest, EnergyCurveOfAFreshRunStartsAtItsEnergy) {
   user.completeDialog = [](wxDialog& dialog) { return FromWx(dialog.GetTitle()) == "Options"; };
   Click(window, "Geometry Optimization");
   ASSERT_GT(record().NumberOfSteps(), 2);
-  EXPECT_NEAR(record().steps[0].energy1, expected, 1e-9);
+  EXPECT_NEAR(record().steps[0].energy1.value(), expected, 1e-9);
   EXPECT_GT(record().steps[0].energy1, record().steps[1].energy1);
-  EXPECT_THAT(LabelsOf(window), HasSubstr(Sprintf("E = %.8f kJ/mol", record().steps.back().energy1)));
+  EXPECT_THAT(LabelsOf(window), HasSubstr(Sprintf("E = %.8f kJ/mol", record().steps.back().energy1.value())));
 
   Click(window, "Show Energy Curve");
   Click(window, "Show Energy Curve");

@@ -258,7 +258,8 @@ TEST(GeometryOptimisation, BenzeneStaysPlanarAndFramesGoDownhill) {
   AppendFrames(fresh, run, run_frames);
   ASSERT_EQ(fresh.NumberOfSteps(), static_cast<int>(run_frames.size()) + 1);
   EXPECT_GT(fresh.steps[0].energy1, fresh.steps[1].energy1);
-  for (int i = 1; i < fresh.NumberOfSteps(); ++i) EXPECT_LE(fresh.steps[i].energy1, fresh.steps[i - 1].energy1 + 1e-9);
+  for (int i = 1; i < fresh.NumberOfSteps(); ++i)
+    EXPECT_LE(fresh.steps[i].energy1.value(), fresh.steps[i - 1].energy1.value() + 1e-9);
   GeomOptSettings limited{.ask_settings = false, .limit_steps = true, .max_steps = 5};
   BuiltModel again = BuildModel(Benzene(0.3), record.elements);
   int count = 0;

@@ -93,9 +93,9 @@ std::string CrystalGeometry(double a, double x1, double x2, int number = 14) {
               x1, x1, x1, number, x2, x2, x2);
   const double p = a / std::sqrt(2);
   return Sprintf(
-      " PRIMITIVE CELL - CENTRING CODE 5/0\n A B C\n %f %f %f 60 60 60\n"
+      " PRIMITIVE CELL - CENTRING CODE 5/0\n A B C ALPHA BETA GAMMA\n %f %f %f 60 60 60\n"
       " ATOMS IN THE ASYMMETRIC UNIT    1 - ATOMS IN THE UNIT CELL:    2\n%s"
-      " CRYSTALLOGRAPHIC CELL (VOLUME= 1)\n A B C\n %f %f %f 90 90 90\n\n"
+      " CRYSTALLOGRAPHIC CELL (VOLUME= 1)\n A B C ALPHA BETA GAMMA\n %f %f %f 90 90 90\n\n"
       " COORDINATES IN THE CRYSTALLOGRAPHIC CELL\n%s T = ATOM BELONGING TO THE ASYMMETRIC UNIT\n",
       p, p, p, atoms, a, a, a, atoms);
 }
@@ -284,9 +284,9 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "The lattice parameters are not followed by the cell they belong to"},
       {{"si.out", kCrystalHead + CrystalGeometry(5.43, .125, -.125) +
                       " TOTAL ENERGY(HF)(AU)(   6) -2.74664l9192575E+02 DE 4.7E-08\n" + kCrystalEnd},
-       "The total energy does not read as a number"},
+       "si.out, line 29: The total energy \"-2.74664l9192575E+02\" is not a number"},
       {{"si.out", kCrystalHead + CrystalGeometry(5.43, .125, -.125) + " TOTAL ATOMIC SPINS  :\n  0.1  ****\n"},
-       "si.out, line 30: The line does not hold values of the 2 atoms"},
+       "si.out, line 30: A value of an atom \"****\" is not a number"},
       {Cpmd("CELL\n10.26121 1 **** 0 0 0", "1 1 1"), "si.inp, line 5: A value of the cell \"****\" is not a number"},
       {Cpmd("CELL\n10.26121 1 1 0 0 0", "1 1 1\n1 1 1"),
        "si.inp, line 13: A row of coordinates follows the 2 atoms of Si_MT.psp"},
@@ -298,7 +298,7 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "Expected a whole number in the line \"2x\""},
       {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 .1 .1 (0.5x)\n"}, "si, line 2: Expected a number"},
       {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
-      {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "Expected a number"},
+      {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "INPUT, line 5: A cell constant \"\" is not a number"},
       {Abinit("xred 0 0 0 1/4 1/4"), "xred has 5 values, but needs 6"},
       {Abinit("xred 0 0 0\n0 0 0\n1/4 1/4 1/4"), "xred has 9 values, but takes 6"},
       {Abinit("xred 5*0 1/0"), "divides by zero"},
@@ -313,7 +313,7 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"a.log", "TITL x\nCELL 5 5 5\nATOM C 0 0 0\nSPGR Q 2\n"}, "no space group"},
       {{"si.out", ReplaceAll(kCrystalHead, "F D 3 M", "Q 9 9")}, "The space group \"Q 9 9\" is not known"},
       {{"si.out",
-        " * CRYSTAL06 *\n CRYSTALLOGRAPHIC CELL (VOLUME= 1)\n A B C\n 5.43 5.43 5.43 90 90 90\n\n"
+        " * CRYSTAL06 *\n CRYSTALLOGRAPHIC CELL (VOLUME= 1)\n A B C ALPHA BETA GAMMA\n 5.43 5.43 5.43 90 90 90\n\n"
         " COORDINATES IN THE CRYSTALLOGRAPHIC CELL\n ATOM X/A Y/B Z/C\n *****\n 1 T 14 SI .125 .125 .125\n\n"
         " T = ATOM BELONGING TO THE ASYMMETRIC UNIT\n"},
        "names no space group"},
@@ -546,14 +546,15 @@ TEST(Crystal, TheMonoclinicAngleIsBeta) {
 TEST(Crystal, ChargesSpinsAndEnergies) {
   const std::string values =
       " TOTAL ATOMIC CHARGES:\n 13.2\n 14.8\n TOTAL ATOMIC SPINS  :\n 1.5 -0.5\n"
-      " TOTAL ENERGY(DFT)(AU)(  6) -1.5E+02 DE\n TOTAL ENERGY(DFT)(AU)(  2) -2 DE\n"
-      " TOTAL ENERGY(HF)(AU)(  2) -3 DE\n";
+      " == SCF ENDED - CONVERGENCE ON ENERGY      E(AU) -1.5E+02 CYCLES   6\n TOTAL ENERGY(DFT)(AU)(  6) -1.5E+02 DE\n"
+      " == SCF ENDED - CONVERGENCE ON ENERGY      E(AU) -2 CYCLES   2\n TOTAL ENERGY(DFT)(AU)(  2) -2 DE\n"
+      " == SCF ENDED - CONVERGENCE ON ENERGY      E(AU) -3 CYCLES   2\n TOTAL ENERGY(HF)(AU)(  2) -3 DE\n";
   const std::string geometry = CrystalGeometry(5.43, .125, -.125);
   const molData record = OpenText("a.out", kCrystalHead + geometry + values + geometry);
   EXPECT_NEAR(record.atoms[0].GetCharge(0), 0.8, 1e-9);
   EXPECT_THAT(record.atoms[1].moments[0], IsNear({0, 0, -0.5}));
   EXPECT_EQ(record.values.energy1Name + record.values.energy2Name, "E(DFT/AU)E(HF/AU)");
-  EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[0].energy2), std::pair(-150.0, -3.0));
+  EXPECT_EQ(std::pair(record.steps[0].energy1.value(), record.steps[0].energy2.value()), std::pair(-150.0, -3.0));
 
   const std::string withCore = kCrystalHead + CrystalGeometry(5.43, .125, -.125, 214) + values;
   EXPECT_FALSE(OpenText("a.out", withCore).values.hasCharge1);
@@ -565,6 +566,96 @@ TEST(Crystal, ChargesSpinsAndEnergies) {
   OpenText("a.out", kCrystalHead + geometry + values + kCrystalEnd);
   OpenText("a.out", kCrystalHead + geometry);
   EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));
+}
+
+// Each energy belongs to the SCF that ends before it, and the atoms of the primitive cell to their heading: a line of
+// them lost or given twice must not give another energy or another cell unsaid.
+TEST(Crystal, AnEnergyOrHeadingLostOrGivenTwiceIsSaid) {
+  const std::string scf = " == SCF ENDED - CONVERGENCE ON ENERGY      E(AU) -2.7466419192575E+02 CYCLES   6\n";
+  const std::string energy = " TOTAL ENERGY(HF)(AU)(   6) -2.7466419192575E+02 DE 4.7E-08 tst 1.5E-08 PX 6.5E-04\n";
+  const std::string geometry = kCrystalHead + CrystalGeometry(5.43, .125, -.125);
+  const molData whole = OpenText("a.out", geometry + scf + energy + kCrystalEnd);
+  EXPECT_EQ(whole.steps[0].energy1, -274.66419192575);
+  EXPECT_FALSE(whole.values.hasEnergy2);
+  struct Case {
+    std::string text, note;
+  };
+  const Case cases[] = {
+      {geometry + scf + kCrystalEnd, "a.out, line 29: The SCF ended here gives no total energy, which is left out."},
+      {geometry + scf + energy + energy + kCrystalEnd,
+       "a.out, line 31: A total energy follows no end of an SCF and is left out."},
+      {geometry + energy + kCrystalEnd, "a.out, line 29: A total energy follows no end of an SCF and is left out."},
+  };
+  for (const Case& c : cases) {
+    const CapturedMessages messages;
+    const molData record = OpenText("a.out", c.text);
+    EXPECT_THAT(messages.texts, ElementsAre(c.note));
+    EXPECT_FALSE(record.values.hasEnergy2);
+    EXPECT_EQ(record.values.hasEnergy1, Contains(c.text, scf + energy));
+  }
+
+  // The heading of the primitive cell's atoms lost: the input's conventional cell is shown, and said to be.
+  const CapturedMessages messages;
+  const molData conventional = OpenText(
+      "a.out", ReplaceAll(geometry, " ATOMS IN THE ASYMMETRIC UNIT    1 - ATOMS IN THE UNIT CELL:    2\n", "") + scf +
+                   energy + kCrystalEnd);
+  EXPECT_EQ(conventional.cell->Constants(), (CellConstants{5.43, 5.43, 5.43, 90, 90, 90}));
+  EXPECT_THAT(messages.texts, ElementsAre("a.out: The table of the primitive cell's atoms is missing; the conventional "
+                                          "cell of the input is shown."));
+}
+
+// The input's echo of a slab names only the constants of its plane ("A B GAMMA"), that of a polymer only "A". The
+// structure is the primitive cell that follows, with its atoms.
+TEST(Crystal, TheEchoOfASlabOrPolymerNamesItsConstants) {
+  const std::string head = R"( * CRYSTAL14 *
+ SLAB CALCULATION
+ SPACE GROUP (CENTROSYMMETRIC)        :  P 4/M M M
+ LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - CONVENTIONAL CELL
+        A           B        GAMMA
+     4.12800     4.12800    90.00000
+ NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:    1
+ ATOM AT. N.              COORDINATES
+   1  74     0.000000000000E+00  0.000000000000E+00  0.000000000000E+00
+ LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR = 0.5291772083 ANGSTROM
+ PRIMITIVE CELL
+         A              B              C           ALPHA      BETA       GAMMA
+     2.91893114     2.91893114   500.00000000    90.000000  90.000000  90.000000
+ *******************************************************************************
+ ATOMS IN THE ASYMMETRIC UNIT    2 - ATOMS IN THE UNIT CELL:    2
+     ATOM                 X/A                 Y/B             Z(ANGSTROM)
+ *******************************************************************************
+      1 T  74 W     0.000000000000E+00  0.000000000000E+00  1.000000000000E+00
+      2 T  74 W     5.000000000000E-01  5.000000000000E-01 -1.000000000000E+00
+ EEEEEEEEEE TERMINATION  DATE 10 10 2016 TIME 13:59:46.1
+)";
+  const CapturedMessages messages;
+  const molData slab = OpenText("slab.out", head);
+  EXPECT_EQ(Symbols(slab), "W W");
+  EXPECT_EQ(slab.cell->Constants(), (CellConstants{2.91893114, 2.91893114, 500, 90, 90, 90}));
+  EXPECT_THAT(slab.atoms[1].GetPosition(0), IsNear({1.45946557, 1.45946557, -1}, 1e-6));
+
+  const std::string polymer =
+      ReplaceAll(ReplaceAll(ReplaceAll(head, "        A           B        GAMMA\n", "   A\n"),
+                            "     4.12800     4.12800    90.00000\n", "   4.12800\n"),
+                 "     2.91893114     2.91893114   500.00000000", "     2.91893114   500.00000000   500.00000000");
+  const molData chain = OpenText(
+      "chain.out", ReplaceAll(ReplaceAll(polymer, "Y/B ", "Y(ANGSTROM)"), "5.000000000000E-01  5.000000000000E-01",
+                              "5.000000000000E-01  2.000000000000E+00"));
+  EXPECT_EQ(chain.cell->Constants(), (CellConstants{2.91893114, 500, 500, 90, 90, 90}));
+  EXPECT_THAT(chain.atoms[1].GetPosition(0), IsNear({1.45946557, 2, -1}, 1e-6));
+  // A nanotube rolled from a slab: the echo is the slab's, the structure the tube's periodic along a.
+  const std::string tube = ReplaceAll(ReplaceAll(ReplaceAll(head, "     2.91893114     2.91893114   500.00000000",
+                                                            "     2.91893114   500.00000000   500.00000000"),
+                                                 "Y/B ", "Y(ANGSTROM)"),
+                                      "5.000000000000E-01  5.000000000000E-01", "5.000000000000E-01  2.000000000000E+00");
+  EXPECT_EQ(OpenText("tube.out", tube).cell->Constants(), (CellConstants{2.91893114, 500, 500, 90, 90, 90}));
+  EXPECT_THAT(messages.texts, ElementsAre());
+
+  // A value lost from the names' row would give another its place.
+  EXPECT_THAT([&] { OpenText("slab.out", ReplaceAll(head, "    90.00000\n", "\n")); },
+              FailsWith("slab.out, line 6: The cell constant GAMMA \"\" is not a number"));
+  EXPECT_THAT([&] { OpenText("slab.out", ReplaceAll(head, "        A           B        GAMMA\n", "")); },
+              FailsWith("slab.out, line 5: The cell's constants are not under their names"));
 }
 
 // A slab names its cell "PRIMITIVE CELL" without a centring code; along its axis that is not periodic the
@@ -615,7 +706,7 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
   EXPECT_THAT(output.atoms[1].GetPosition(0), IsNear(input.atoms[1].GetPosition(0), 1e-6));
   EXPECT_NEAR(output.CellOfFrame(1)->Constants().alpha, 63.1575445741, 1e-8);
   EXPECT_THAT(output.atoms[1].GetPosition(1), IsNear({2.1142112984, 1.1231164779, 0.8320263586}, 1e-6));
-  EXPECT_NEAR(output.steps[1].energy1, -8.9975933175, 1e-9);
+  EXPECT_NEAR(output.steps[1].energy1.value(), -8.9975933175, 1e-9);
 
   // Cut before the echo after the computation, the output has no final energy, and says so.
   const std::string text = Fixture("abinit/relax.abo");
@@ -703,7 +794,7 @@ TEST(Abinit, EachDatasetKeepsItsHeadingAndEnergy) {
   {
     const CapturedMessages none;
     const molData record = OpenText("fe.abo", text);
-    EXPECT_NEAR(record.steps.back().energy1, -24.670792868, 1e-9);
+    EXPECT_NEAR(record.steps.back().energy1.value(), -24.670792868, 1e-9);
     EXPECT_THAT(none.texts, IsEmpty());
   }
   {
@@ -853,7 +944,7 @@ TEST(Elk, AnOptimisationOfExcitingHasSteps) {
 )");
   ASSERT_EQ(record.NumberOfSteps(), 2);
   EXPECT_THAT(record.atoms[0].GetPosition(1), IsNear(Vector3{2, 1, 1} * kAngstromPerBohr));
-  EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[1].energy1), std::pair(-1.0, -2.0));
+  EXPECT_EQ(std::pair(record.steps[0].energy1.value(), record.steps[1].energy1.value()), std::pair(-1.0, -2.0));
 }
 
 TEST(Cpmd, ARepeatedGeometryIsOneStep) {
@@ -868,7 +959,7 @@ TEST(Cpmd, ARepeatedGeometryIsOneStep) {
                    " FINAL RESULTS\n" + table("1.5000") + " (K+E1+L+N+X) TOTAL ENERGY = -1.75 A.U.\n" +
                    " HARMONIC FREQUENCIES [cm**-1]:\n\n -3.5 12.0\n 4100.5\n");
   ASSERT_EQ(record.NumberOfSteps(), 2);
-  EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[1].energy1), std::pair(-1.5, -1.75));
+  EXPECT_EQ(std::pair(record.steps[0].energy1.value(), record.steps[1].energy1.value()), std::pair(-1.5, -1.75));
   EXPECT_NEAR(record.cell->Constants().c, 9 * kAngstromPerBohr, 1e-9);
   EXPECT_EQ(record.vibrations.at(0).modes.at(2).frequency, 4100.5);
 }
@@ -899,7 +990,7 @@ TEST(Cpmd, AGeometryOptimisationThatDoesNotReadWholeIsRefusedByLine) {
       " (K+E1+L+N+X) TOTAL ENERGY = -1.75 A.U.\n (K) KINETIC ENERGY = 1.0 A.U.\n";
   const molData record = OpenText("a.out", text);
   ASSERT_EQ(record.NumberOfSteps(), 2);
-  EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[1].energy1), std::pair(-1.5, -1.75));
+  EXPECT_EQ(std::pair(record.steps[0].energy1.value(), record.steps[1].energy1.value()), std::pair(-1.5, -1.75));
   const std::pair<std::string, std::string> cases[] = {
       {" 1 H 1.0 1.0 1.0 3\n", "a.out, line 3: An atom's row holds 3 numbers, not 4"},
       {" 1 H 1.0000 1.0000 1.0000 0.1 0 0\n", "a.out, line 9: An atom's row holds 5 numbers, not 6"},

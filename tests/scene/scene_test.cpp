@@ -199,7 +199,10 @@ TEST_F(SceneTest, MarksValuesAndFreeTextsAreWritten) {
 
   record.CurrentStep().temperature = 300;
   record.textLabels = {{"%s: %T K, %e", 0.5, 0.5}};
-  EXPECT_THAT(Build().texts, ElementsAre(Field(&ScreenText::text, "1: 300.00 K, 0.000000")));
+  // A step without an energy has none to show, rather than 0.
+  EXPECT_THAT(Build().texts, ElementsAre(Field(&ScreenText::text, "1: 300.00 K, n.a.")));
+  record.CurrentStep().energy1 = -1.5;
+  EXPECT_THAT(Build().texts, ElementsAre(Field(&ScreenText::text, "1: 300.00 K, -1.500000")));
 }
 
 TEST_F(SceneTest, TheNearestThingDrawnIsPickedWhereItIsDrawn) {

@@ -2,6 +2,7 @@
 
 #include "geometry/steps.h"
 #include "support/test_support.h"
+#include "tools/animation/energy_plot.h"
 #include "tools/animation/mode_frames.h"
 #include "tools/animation/step_rules.h"
 
@@ -106,6 +107,21 @@ TEST(ShowStep, GridSnapshotsFollowTheStep) {
     ShowStep(record, step);
     EXPECT_EQ(page.settings.activeSet, set) << step;
   }
+}
+
+// A step that the file gives no energy has no point on the curve, rather than one at 0.
+TEST(EnergyPlot, LeavesOutTheStepsWithoutAnEnergy) {
+  molData record;
+  record.AddStep().energy1 = -1;
+  record.AddStep();
+  record.AddStep().energy1 = -3;
+  record.values.hasEnergy1 = true;
+  record.values.energy1Name = "SCF Energy";
+  const PropertyItem item = PlotEnergy(record);
+  ASSERT_EQ(item.record.dataSets.size(), 1u);
+  const PropertySeries& curve = item.record.dataSets[0].series.at(0);
+  EXPECT_THAT(curve.x, ElementsAre(1, 3));
+  EXPECT_THAT(curve.y, ElementsAre(-1, -3));
 }
 
 }  // namespace

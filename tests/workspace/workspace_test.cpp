@@ -228,11 +228,15 @@ TEST_F(WorkspaceTest, MoleculeInfoGivesTheValuesThatItNames) {
   const molData& record = Open("tests/fixtures/molecular/gaussian.out").Current();
   const std::string info = MoleculeInfoText(record);
   EXPECT_THAT(info, testing::HasSubstr("Mulliken Charge: -0.2000 to 0.2000, sum 0.0000\n"));
-  EXPECT_THAT(info, testing::HasSubstr(Sprintf("SCF Energy = %.6f\n", record.CurrentStep().energy1)));
+  EXPECT_THAT(info, testing::HasSubstr(Sprintf("SCF Energy = %.6f\n", record.CurrentStep().energy1.value())));
   EXPECT_NE(record.CurrentStep().energy1, 0);
   // The other lines stay as the reader wrote them.
   EXPECT_THAT(info, testing::StartsWith(Split(record.source.infoText, '\n')[0]));
   EXPECT_EQ(std::ranges::count(info, '\n'), std::ranges::count(record.source.infoText, '\n'));
+  // A step without an energy says so, rather than 0.
+  molData without = record;
+  without.CurrentStep().energy1.reset();
+  EXPECT_THAT(MoleculeInfoText(without), testing::HasSubstr("SCF Energy = n.a.\n"));
 }
 
 TEST(ExportFileName, AddsTheExtensionOnlyWhereTheNameLacksIt) {

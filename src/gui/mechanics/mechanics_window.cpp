@@ -396,8 +396,9 @@ void ShowEnergyCurve(const ToolContext& context, const std::optional<std::string
   if (record.steps.empty()) return;
   std::vector<double> x, y;
   for (int i = 0; i < record.NumberOfSteps(); ++i) {
+    if (!record.steps[i].energy1) continue;
     x.push_back(i + 1);
-    y.push_back(record.steps[i].energy1);
+    y.push_back(*record.steps[i].energy1);
   }
   PropertyItem item = MakeXyItem("Energy", "Step", "E (kJ/mol)");
   item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;

@@ -51,8 +51,11 @@ class MDSimModule : public ToolWindow {
       const std::optional<double> temperature = record().CurrentStep().temperature;
       return temperature ? Sprintf("%.2f", *temperature) : "-";
     });
-    const auto addEnergy = [this](const std::string& name, double StepData::*energy) {
-      form.Output(name, [=, this] { return Sprintf("%.3f", record().CurrentStep().*energy); });
+    const auto addEnergy = [this](const std::string& name, std::optional<double> StepData::*energy) {
+      form.Output(name, [=, this] {
+        const std::optional<double> value = record().CurrentStep().*energy;
+        return value ? Sprintf("%.3f", *value) : "-";
+      });
     };
     const ValueInfo& values = record().values;
     if (values.hasEnergy1) addEnergy(values.energy1Name, &StepData::energy1);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -105,15 +106,9 @@ std::optional<Matrix3> ReadVectors(TextFileReader& lines) {
   int row = 0;
   for (int i = 0; i < 6 && row < 3 && lines.ReadNextLine(); ++i) {
     if (IsBlank(lines.Line())) continue;
-    const std::vector<std::string_view> words = SplitWords(lines.Line());
-    double* values[] = {&vectors[row].x, &vectors[row].y, &vectors[row].z};
-    for (int k = 0; k < 3; ++k) {
-      const std::optional<double> value = words.size() == 3 ? ParseDouble(words[k]) : std::nullopt;
-      if (!value)
-        lines.Fail(Sprintf("A lattice vector is not three numbers: \"%s\"", ToUtf8(Trim(lines.Line()))));
-      *values[k] = *value;
-    }
-    ++row;
+    LineNumbers numbers{lines};
+    vectors[row++] = numbers.Vector("A lattice vector");
+    numbers.End();
   }
   if (row < 3) return std::nullopt;
   if (lines.ReadNextLine()) {
@@ -132,10 +127,10 @@ bool SameCell(const CellConstants& first, const CellConstants& second) {
   return std::ranges::all_of(pairs, [](const auto& pair) { return std::abs(pair[0] - pair[1]) < 1.5e-4; });
 }
 
-// The configuration's number in "*  Input for Configuration =   1   *".
-int NumberAfter(std::string_view line, std::string_view marker) {
-  const std::vector<std::string_view> words = SplitWords(After(line, marker), "=");
-  return words.empty() ? 0 : ParseInt(words[0]).value_or(0);
+// The configuration's number in "*  Input for Configuration =   1   *", of the line read last.
+int NumberAfter(const TextFileReader& lines, std::string_view marker) {
+  LineNumbers row{lines, After(lines.Line(), marker), "="};
+  return row.Int("The number of the configuration");
 }
 
 class OutputReader {
@@ -149,14 +144,13 @@ class OutputReader {
     } else if (!job_.keywords.empty() && Trim(line).starts_with("*****")) {
       keywordsDone_ = true;  // the title box follows, whose lines may look the same
     } else if (Contains(line, "Input for Configuration =")) {
-      current_ = &configurations_[NumberAfter(line, "Configuration")];
+      current_ = &configurations_[NumberAfter(context_.lines, "Configuration")];
     } else if (Contains(line, "Output for configuration")) {
-      current_ = &configurations_[NumberAfter(line, "configuration")];
+      current_ = &configurations_[NumberAfter(context_.lines, "configuration")];
     } else if (!current_) {
       return;
     } else if (Contains(line, "Total number atoms/shells =")) {
-      current_->totalCount = ParseInt(SplitWords(line).back());
-      if (!current_->totalCount) context_.lines.Fail("The number of atoms does not read as a whole number");
+      current_->totalCount = RequireInt(context_.lines, SplitWords(line).back(), "The number of atoms and shells");
     } else if (Contains(line, "Space group") && Contains(line, ":")) {
       current_->spaceText = std::string{Trim(After(line, ":"))};
     } else if (Contains(line, "Cartesian lattice vectors (Angstroms)")) {
@@ -188,6 +182,11 @@ class OutputReader {
                Contains(line, "Final cartesian coordinates of atoms")) {
       TakeFinal(ReadTable(context_, false), !Contains(line, "cartesian"));
     }
+  }
+
+  void NoteCutOff() {
+    if (std::ranges::any_of(configurations_, [](const auto& entry) { return !entry.second.sites.empty(); }))
+      context_.NoteCutOff("the rest of the output");
   }
 
   void Finish() {
@@ -277,7 +276,15 @@ class OutputReader {
 
 void ReadGulpOutput(ReaderContext& context) {
   OutputReader reader{context};
-  while (context.lines.ReadNextLine()) reader.Examine(context.lines.Line());
+  // A run ends with "Job Finished at 17:15.50 18th April 2013", or stops on an error ("!! ERROR : ..."). Cut before,
+  // it may lack its final coordinates and cell.
+  bool ended = false;
+  while (context.lines.ReadNextLine()) {
+    const std::string_view line = context.lines.Line();
+    ended |= Contains(line, "Job Finished at") || Trim(line).starts_with("!! ERROR");
+    reader.Examine(line);
+  }
+  if (!ended) reader.NoteCutOff();
   reader.Finish();
 }
 

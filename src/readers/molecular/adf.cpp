@@ -94,6 +94,11 @@ VibrationSet ReadAdfVibrations(TextFileReader& lines, int atomCount) {
   return set;
 }
 
+// "<Oct29-2007> <16:01:22>  END", the last line of a run's log.
+bool IsLogEnd(std::string_view line) {
+  return line == "END" || (line.starts_with('<') && line.ends_with("END") && Trim(After(line, ">  ")) == "END");
+}
+
 }  // namespace
 
 void ReadAdfOutput(ReaderContext& context) {
@@ -120,20 +125,40 @@ void ReadAdfOutput(ReaderContext& context) {
   std::vector<double> charges;
   int cycle = 0;               // the number of the last geometry cycle
   bool cycleRepeated = false;  // its heading has come twice, the second for the final geometry
+  // Each run (the fragments' first, the molecule's last) begins with the banner and ends with "NORMAL TERMINATION".
+  // Where the runs echo their logs ("(LOGFILE)"), which hold the geometry cycles, the output ends with the last log's
+  // line "<Oct29-2007> <16:01:22>  END".
+  bool ended = true;
+  bool echoesLogs = false;
+  // The log says "Geometry Converged" before the final geometry's cycle: its heading lost would drop it unseen.
+  std::optional<std::int64_t> converged;
+  const auto endRun = [&] {
+    ended = true;
+    if (const auto line = std::exchange(converged, std::nullopt))
+      context.Note("The final geometry of the optimisation is missing; the cycle before it is shown last.", *line);
+  };
   WalkLog(context, [&](std::string_view line) {
-    if (Contains(line, "R U N   T Y P E : FREQUENCIES")) {
+    if (Contains(line, "Amsterdam Density Functional  (ADF)") || line == "(LOGFILE)" ||
+        (line.starts_with('<') && Contains(line, "RunTime:"))) {
+      echoesLogs |= line == "(LOGFILE)";
+      ended = false;
+    } else if (IsLogEnd(line) || (line == "NORMAL TERMINATION" && !echoesLogs)) {
+      endRun();
+    } else if (line.starts_with('<') && ContainsIgnoringCase(line, "Geometry Converged")) {
+      converged = context.lines.GetLineNumber();
+    } else if (Contains(line, "R U N   T Y P E : FREQUENCIES")) {
       displacedGeometries = true;
     } else if (line.starts_with("Coordinates in Geometry Cycle") || line.starts_with("Coordinates on Geometry Cycle")) {
       // The cycles of an optimisation are numbered from 1: a heading lost or cut would drop its step unseen. Once
       // converged ("GEOMETRY CONVERGED"), the final geometry is printed again under the last cycle's number, as a
       // step of its own.
-      const std::optional<int> number = ParseInt(Trim(After(line, "Cycle")));
-      if (!number) context.lines.Fail("The geometry cycle has no number");
-      const bool isFinal = *number == cycle && !std::exchange(cycleRepeated, true);
-      if (*number != 1 && *number != cycle + 1 && !isFinal)
-        context.lines.Fail(Sprintf("Geometry cycle %d comes where cycle %d belongs", *number, cycle + 1));
-      if (*number != cycle) cycleRepeated = false;
-      cycle = *number;
+      converged.reset();
+      const int number = RequireInt(context.lines, Trim(After(line, "Cycle")), "The geometry cycle");
+      const bool isFinal = number == cycle && !std::exchange(cycleRepeated, true);
+      if (number != 1 && number != cycle + 1 && !isFinal)
+        context.lines.Fail(Sprintf("Geometry cycle %d comes where cycle %d belongs", number, cycle + 1));
+      if (number != cycle) cycleRepeated = false;
+      cycle = number;
       readStep(Table::Cycle);
     } else if (line == "Coordinates (Cartesian)") {
       readStep(Table::Cartesian);
@@ -147,13 +172,18 @@ void ReadAdfOutput(ReaderContext& context) {
                         [&] { record.vibrations.push_back(ReadAdfVibrations(context.lines, SiteCount(record))); });
     }
   });
+  if (!ended) {
+    NoteCutBeforeClosingLine(context);
+  } else if (converged) {
+    endRun();
+  }
   AddStepCountLines(context);
   // Those of the fragments' runs come first, and those of the molecule last.
   if (std::ssize(charges) == SiteCount(record)) {
     StoreCharges(context, charges, AtomValue::Charge1, "Gross Charge");
   } else if (!charges.empty()) {
-    ShowMessage(Sprintf("The last table of gross charges has %d for %d atoms and is left out.", charges.size(),
-                        SiteCount(record)));
+    context.Note(Sprintf("The last table of gross charges has %d for %d atoms and is left out.", charges.size(),
+                         SiteCount(record)));
   }
   AddVibrationLine(context);
   AddValueLines(context);

@@ -79,7 +79,7 @@ class GamessReader {
       scfLine_ = 0;
       // The further ones of a step belong to the displacements of a numerical Hessian.
       const double energy = RequireDouble(lines_, Tokens{After(line, "ENERGY IS")}.Next());
-      if (energy != 0 && std::as_const(record_).CurrentStep().energy1 == 0) StoreEnergy(record_, energy);
+      if (energy != 0 && !std::as_const(record_).CurrentStep().energy1) StoreEnergy(record_, energy);
     } else if (line.starts_with("RESULTS OF MOLLER-PLESSET 2ND ORDER")) {
       SayIfMp2EnergyLost();
       mp2Line_ = lines_.GetLineNumber();

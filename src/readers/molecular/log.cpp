@@ -247,14 +247,15 @@ void SayStepsWithoutEnergy(ReaderContext& context) {
   if (!record.values.hasEnergy1 || record.steps.size() < 2) return;
   std::vector<std::string> without;
   for (std::size_t i = 0; i < record.steps.size(); ++i)
-    if (record.steps[i].energy1 == 0) without.push_back(std::to_string(i + 1));
+    if (!record.steps[i].energy1) without.push_back(std::to_string(i + 1));
   if (without.empty() || without.size() == record.steps.size()) return;
   constexpr std::size_t kMostNamed = 10;
   const std::size_t named = without.size();
   if (named > kMostNamed) without.resize(kMostNamed);
-  const std::string note = Sprintf(
-      "%s %s of %d %s no energy; the energy curve shows 0 there.", named == 1 ? "Step" : "Steps",
-      Join(without, ", ") + (named > kMostNamed ? ", ..." : ""), record.steps.size(), named == 1 ? "gives" : "give");
+  const std::string note =
+      Sprintf("%s %s of %d %s no energy, and %s no point on the energy curve.", named == 1 ? "Step" : "Steps",
+              Join(without, ", ") + (named > kMostNamed ? ", ..." : ""), record.steps.size(),
+              named == 1 ? "gives" : "give", named == 1 ? "has" : "have");
   context.Note(note);
 }
 

@@ -74,8 +74,8 @@ void ReadOrbitalRows(TextFileReader& lines, std::span<MolecularOrbital> orbitals
 void RequireFirstAtoms(const TextFileReader& lines, const std::vector<AtomSite>& sites, std::vector<int>& first);
 
 void AddStepCountLines(ReaderContext& context);
-// Where each step's energy comes on a line of its own, one lost leaves its step at 0 on the energy curve: says which
-// steps have none, when others have one. No computed energy is exactly 0.
+// Where each step's energy comes on a line of its own, one lost leaves its step without one: says which steps have
+// none, when others have one.
 void SayStepsWithoutEnergy(ReaderContext& context);
 void AddVibrationLine(ReaderContext& context);
 void AddValueLines(ReaderContext& context);

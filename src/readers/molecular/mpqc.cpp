@@ -79,8 +79,11 @@ void ReadMpqcOutput(ReaderContext& context) {
   std::optional<double> energy;
   std::vector<int> elements;  // of the first geometry, which every later one repeats
   std::optional<int> formulaAtoms;  // of the last "Molecular formula", printed before each geometry
+  bool ended = false;               // by the closing line, "End Time: Thu Dec 31 04:19:15 2026"
   WalkLog(context, [&](std::string_view line) {
-    if (line.starts_with("Molecular formula")) {
+    if (line.starts_with("End Time:")) {
+      ended = true;
+    } else if (line.starts_with("Molecular formula")) {
       formulaAtoms = FormulaAtoms(Trim(After(line, "formula")).starts_with(':') ? Trim(After(line, ":"))
                                                                                  : Trim(After(line, "formula")));
     } else if (line.starts_with("molecule<Molecule>")) {
@@ -100,6 +103,7 @@ void ReadMpqcOutput(ReaderContext& context) {
     }
   });
   if (energy && !record.values.hasEnergy1) StoreEnergy(record, *energy, "Energy");
+  if (!ended) NoteCutBeforeClosingLine(context);
   AddStepCountLines(context);
   SayStepsWithoutEnergy(context);
   AddValueLines(context);

@@ -115,8 +115,28 @@ void ReadTurbomoleOutput(ReaderContext& context) {
   const auto loseUnreadModes = [&] {
     if (!lostModes) lostModes = std::exchange(unreadModes, std::nullopt);
   };
+  // Each module begins with its banner, " ridft (node54) : TURBOMOLE V7.3 ...", and ends with "ridft ended normally"
+  // (or abnormally): a job file holds several.
+  bool ended = true;
+  std::string module;  // of the last banner
+  // statpt prints the energy of the geometry that grad printed before it.
+  bool hasStatptEnergy = false;
+  // Where the file prints an energy, a line that always follows it tells that it was lost: the kinetic energy in
+  // the box of the total energy, "SCF + E(vib0)" after aoforce's "SCF-energy".
+  bool hasBoxEnergy = false, hasVibrationEnergy = false;
+  const auto noteLostEnergy = [&](bool& read) {
+    if (!std::exchange(read, false))
+      context.Note("The energy before this line is lost, and its step has none.", context.lines.GetLineNumber());
+  };
   WalkLog(context, [&](std::string_view line) {
-    if (line.starts_with("atomic coordinates") && Contains(line, "charge")) {
+    if (Contains(line, ": TURBOMOLE V")) {
+      ended = false;
+      module = Tokens{line}.Next();
+      hasStatptEnergy = false;
+    } else if (line.ends_with("ended normally") || line.ends_with("ended abnormally")) {
+      ended = true;
+      if (module == "statpt" && line.ends_with("normally")) noteLostEnergy(hasStatptEnergy);
+    } else if (line.starts_with("atomic coordinates") && Contains(line, "charge")) {
       const std::vector<AtomSite> sites = ReadAtoms(context, line, counts);
       // A row lost or given twice, where no basis table follows to count them.
       RequireFirstAtoms(context.lines, sites, elements);
@@ -125,7 +145,18 @@ void ReadTurbomoleOutput(ReaderContext& context) {
                SplitWords(line) == std::vector<std::string_view>{"type", "atoms", "prim", "cont", "basis"}) {
       if (!counts.empty()) CheckAtomCounts(context.lines, counts);
     } else if (line.starts_with("|  total energy") || (line.starts_with('*') && Contains(line, "SCF-energy"))) {
-      StoreEnergy(record, RequireDouble(context.lines, Tokens{After(line, line[0] == '|' ? "=" : ":")}.Next()));
+      (line[0] == '|' ? hasBoxEnergy : hasVibrationEnergy) = true;
+      StoreEnergy(record,
+                  RequireDouble(context.lines, Tokens{After(line, line[0] == '|' ? "=" : ":")}.Next(), "The energy"));
+    } else if (line.starts_with(':') && Contains(line, "kinetic energy")) {
+      noteLostEnergy(hasBoxEnergy);
+    } else if (line.starts_with('*') && Contains(line, "SCF + E(vib0)")) {
+      noteLostEnergy(hasVibrationEnergy);
+    } else if (line.starts_with("ENERGY =") && Contains(line, "# of cycle")) {
+      // statpt's, "ENERGY =    -382.0507295676 a.u.; # of cycle =    6", of the geometry that grad printed before it.
+      const double energy = RequireDouble(context.lines, Tokens{After(line, "=")}.Next(), "The energy");
+      hasStatptEnergy = true;
+      if (!record.steps.empty() && !record.CurrentStep().energy1) StoreEnergy(record, energy);
     } else if (line.starts_with("atomic populations from total density")) {
       // The natural analysis prints this heading too, without a column of charges below it.
       if (const std::string_view columns = NextTextRow(context.lines);
@@ -157,12 +188,11 @@ void ReadTurbomoleOutput(ReaderContext& context) {
     const std::string note = "A table of vibrations is left out";
     // A block that did not read has been named already.
     if (!Contains(record.source.infoText, note)) {
-      context.AddInfo(note);
-      const Error where{context.PlaceOfLine(lostModes->line),
-                        Sprintf("Modes %d to %d have no row of frequencies", lostModes->first, lostModes->last)};
-      ShowMessage(Sprintf("%s: %s", note, where.what()));
+      context.Note(Sprintf("%s: modes %d to %d have no row of frequencies.", note, lostModes->first, lostModes->last),
+                   lostModes->line);
     }
   }
+  if (!ended) NoteCutBeforeClosingLine(context);
   AddStepCountLines(context);
   AddVibrationLine(context);
   AddValueLines(context);

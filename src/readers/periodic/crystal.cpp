@@ -40,10 +40,11 @@ void SetListedCrystal(ReaderContext& context, const Listing& listing, const Spac
 
 // The line of three flags and the line that names the group.
 SpaceGroupSetting ReadDeckSetting(TextFileReader& lines) {
-  Tokens flags{lines.Require("the flags of the space group"), ","};
-  const bool isSymbol = flags.NextInt() != 0;
-  const bool hasRhombohedralAxes = flags.NextInt() == 1;
-  const int originFlag = flags.NextInt();
+  lines.Require("the flags of the space group");
+  LineNumbers flags{lines, ","};
+  const bool isSymbol = flags.Int("The flag of the symbol") != 0;
+  const bool hasRhombohedralAxes = flags.Int("The flag of rhombohedral axes") == 1;
+  const int originFlag = flags.Int("The flag of the origin");
   if (originFlag > 1) lines.Fail("A shifted origin is not supported");
 
   const std::string_view text = lines.Require("the space group");
@@ -56,19 +57,21 @@ SpaceGroupSetting ReadDeckSetting(TextFileReader& lines) {
 }
 
 // The line holds only what the group leaves free.
-CellConstants ParseDeckCell(std::string_view line, const SpaceGroupSetting& setting) {
-  Tokens tokens{line, ","};
+CellConstants ReadDeckCell(TextFileReader& lines, const SpaceGroupSetting& setting) {
+  lines.Require("the cell");
+  LineNumbers row{lines, ","};
+  constexpr std::string_view kWhat = "A cell constant";
   const SpaceGroupInfo& group = GetSpaceGroupInfo(setting.number);
-  CellConstants k{.a = tokens.NextDouble()};
+  CellConstants k{.a = row.Double(kWhat)};
   if (HasRhombohedralAxes(setting)) {
-    k.alpha = tokens.NextDouble();
+    k.alpha = row.Double(kWhat);
     return CompleteConstants(k, setting);
   }
-  if (group.freeAxisRatios == 2) k.b = tokens.NextDouble();
-  if (group.freeAxisRatios >= 1) k.c = tokens.NextDouble();
+  if (group.freeAxisRatios == 2) k.b = row.Double(kWhat);
+  if (group.freeAxisRatios >= 1) k.c = row.Double(kWhat);
   const std::array angles{&k.alpha, &k.beta, &k.gamma};
   for (int axis = 0; axis < 3; ++axis) {
-    if (group.freeAngles == 3 || UniqueAxis(setting) == axis) *angles[axis] = tokens.NextDouble();
+    if (group.freeAngles == 3 || UniqueAxis(setting) == axis) *angles[axis] = row.Double(kWhat);
   }
   return CompleteConstants(k, setting);
 }
@@ -87,6 +90,7 @@ class CrystalOutput {
     // A run cut before its closing line lacks its last energy and charges, which must not go unsaid.
     const bool hasStructure = input_.IsComplete() || !primitive_.sites.empty() || crystallographic_.IsComplete();
     if (!isTerminated && hasStructure) context_.NoteCutOff("the rest of the output");
+    if (isTerminated) NoteScfWithoutEnergy();
   }
 
   // The listed atoms are those of one primitive cell, which tells which origin is meant.
@@ -108,6 +112,10 @@ class CrystalOutput {
     } else if (primitive_.IsComplete()) {
       SetListedCrystal(context_, primitive_, {});
     } else if (setting_ && input_.IsComplete()) {
+      // The output goes on to the primitive cell, whose atoms it counts: without them it is another cell that is shown.
+      if (nextPrimitive_)
+        context_.Note(
+            "The table of the primitive cell's atoms is missing; the conventional cell of the input is shown.");
       SetListedCrystal(context_, input_, *setting_);
     } else if (input_.IsComplete() && unknownGroup_) {
       throw Error{Sprintf("The space group \"%s\" is not known", *unknownGroup_)};
@@ -144,7 +152,7 @@ class CrystalOutput {
     } else if (Contains(line, "TOTAL ATOMIC CHARGES:")) {
       populations_ = ReadAtomValues();
     } else if (Contains(line, "ATOMS IN THE ASYMMETRIC UNIT") && Contains(line, ":")) {
-      ReadPrimitiveAtoms(Tokens{After(line, ":")}.NextInt());
+      ReadPrimitiveAtoms(LineNumbers{lines_, After(line, ":"), {}}.Int("The number of atoms"));
     } else if (Contains(line, "LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR =")) {
       // Later versions name the cell on the next line, "PRIMITIVE CELL - CENTRING CODE 5/0 ..." or, for a slab or a
       // polymer, "PRIMITIVE CELL": without it the constants would be taken for another cell's.
@@ -156,8 +164,11 @@ class CrystalOutput {
       nextPrimitive_ = ReadConstants();
     } else if (Contains(line, "TOTAL ENERGY(")) {
       ReadEnergy(line);
+    } else if (Contains(line, "== SCF ENDED")) {
+      NoteScfWithoutEnergy();
+      scfEnd_ = lines_.GetLineNumber();
     } else if (Contains(line, "NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:")) {
-      const int count = Tokens{After(line, ":")}.NextInt();
+      const int count = LineNumbers{lines_, After(line, ":"), {}}.Int("The number of atoms");
       SkipHeading("ATOM AT. N.");
       input_.sites = ReadSites(count, 1, 0);
     } else if (Contains(line, "LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - CONVENTIONAL CELL")) {
@@ -174,9 +185,9 @@ class CrystalOutput {
         unknownGroup_ = std::string{text};
       }
     } else if (Contains(line, ", NUCLEAR CHARGE")) {
-      const std::optional<int> number = Tokens{After(line, "ATOMIC NUMBER"), ","}.TryInt();
-      const std::optional<double> charge = Tokens{After(line, "NUCLEAR CHARGE"), ","}.TryDouble();
-      if (number && charge) coreCharges_[*number % 100] = *charge;
+      // " ATOM   1 ATOMIC NUMBER 214, NUCLEAR CHARGE  4.000, TYPE OF PSEUDOPOTENTIAL ..."
+      const int number = LineNumbers{lines_, After(line, "ATOMIC NUMBER"), ","}.Int("The atomic number");
+      coreCharges_[number % 100] = LineNumbers{lines_, After(line, "NUCLEAR CHARGE"), ","}.Double("The nuclear charge");
     }
   }
 
@@ -190,17 +201,40 @@ class CrystalOutput {
     if (!lines_.SkipTo(end)) lines_.Fail("The file ends before the atoms");
   }
 
+  // A row of names, "A B C ALPHA BETA GAMMA" (some add "VOLUME"), and a row of their values. A slab names only
+  // "A B GAMMA" and a polymer "A": along an axis that is not periodic the cell has the nominal length that the
+  // tables of the primitive cell print.
   CellConstants ReadConstants() {
-    lines_.Skip(1, "the cell");
-    Tokens tokens{RequireWholeLine("the cell")};
-    const Vector3 lengths = tokens.NextVector(), angles = tokens.NextVector();
-    return {lengths.x, lengths.y, lengths.z, angles.x, angles.y, angles.z};
+    constexpr double kNominalLength = 500;
+    CellConstants constants{.b = kNominalLength, .c = kNominalLength};
+    const std::pair<std::string_view, double*> named[] = {{"A", &constants.a},       {"B", &constants.b},
+                                                          {"C", &constants.c},       {"ALPHA", &constants.alpha},
+                                                          {"BETA", &constants.beta}, {"GAMMA", &constants.gamma}};
+    const auto find = [&](std::string_view name) {
+      return std::ranges::find(named, name, &std::pair<std::string_view, double*>::first);
+    };
+    std::vector<std::string> names;
+    for (const std::string_view word : SplitWords(RequireWholeLine("the cell"))) {
+      if (find(word) == std::end(named) && word != "VOLUME") break;
+      names.emplace_back(word);
+    }
+    if (names.empty() || names.front() != "A" || names.size() != SplitWords(lines_.Line()).size())
+      lines_.Fail("The cell's constants are not under their names, as \"A B C ALPHA BETA GAMMA\"");
+    RequireWholeLine("the cell");
+    LineNumbers row{lines_};
+    for (const std::string& name : names) {
+      const double value = row.Double(Sprintf("The cell constant %s", name));
+      if (const auto found = find(name); found != std::end(named)) *found->second = value;
+    }
+    row.End();
+    return constants;
   }
 
-  static CrystalSite ParseSite(std::string_view line, int wordsBefore, int wordsBetween) {
-    Tokens tokens{line};
-    const int number = tokens.Skip(wordsBefore).NextInt();
-    return {number, tokens.Skip(wordsBetween).NextVector()};
+  // Of the line read last.
+  CrystalSite ReadSite(int wordsBefore, int wordsBetween) {
+    LineNumbers row{lines_};
+    const int number = row.Skip(wordsBefore).Int("The atomic number");
+    return {number, row.Skip(wordsBetween).Vector("A coordinate")};
   }
 
   // The rows are numbered 1, 2, 3: one lost or given twice would move every atom after it.
@@ -211,7 +245,7 @@ class CrystalOutput {
       const std::string_view line = RequireWholeLine("the atoms");
       RequireRowNumber(lines_, Tokens{line}.TryInt(), i + 1);
       words = SplitWords(line).size();
-      sites.push_back(ParseSite(line, wordsBefore, wordsBetween));
+      sites.push_back(ReadSite(wordsBefore, wordsBetween));
     }
     if (count > 0 && lines_.ReadNextLine()) {
       if (Tokens{lines_.Line()}.TryInt() && SplitWords(lines_.Line()).size() == words)
@@ -245,7 +279,7 @@ class CrystalOutput {
          line = RequireWholeLine("the atoms")) {
       if (IsBlank(line)) continue;
       if (!Tokens{line}.TryInt()) lines_.Fail("An atom's row does not begin with its number");
-      sites.push_back(ParseSite(line, 2, 1));
+      sites.push_back(ReadSite(2, 1));
     }
     crystallographic_ = {nextCrystallographic_, std::move(sites)};
   }
@@ -258,10 +292,10 @@ class CrystalOutput {
   std::vector<double> ReadAtomValues() {
     std::vector<double> values;
     while (values.size() < ValueSites().size()) {
-      Tokens tokens{RequireWholeLine("the values of the atoms")};
-      const std::vector<double> more = tokens.DoublesUntilWord();
+      RequireWholeLine("the values of the atoms");
+      const std::vector<double> more = LineNumbers{lines_}.Rest("A value of an atom");
       if (more.empty() && IsBlank(lines_.Line())) return {};
-      if (more.empty() || !tokens.AtEnd() || values.size() + more.size() > ValueSites().size())
+      if (more.empty() || values.size() + more.size() > ValueSites().size())
         lines_.Fail(Sprintf("The line does not hold values of the %d atoms", ValueSites().size()));
       values.insert(values.end(), more.begin(), more.end());
     }
@@ -276,17 +310,27 @@ class CrystalOutput {
   }
 
   // "TOTAL ENERGY(method)(unit)(cycles) value". The first is energy 1, the latest of the others energy 2.
+  // Each follows the line that ends its SCF ("== SCF ENDED - CONVERGENCE ON ENERGY ..."): one without the other is a
+  // line lost or given twice, and the energy is left out rather than taken for another's.
   void ReadEnergy(std::string_view line) {
     const std::vector<std::string_view> parts = Split(After(line, "TOTAL ENERGY("), ')');
     if (parts.size() < 4 || !lines_.LineIsComplete()) return;
-    const std::optional<double> value = Tokens{parts[3]}.TryDouble();
-    if (!value) lines_.Fail("The total energy does not read as a number");
+    const double value = LineNumbers{lines_, parts[3], {}}.Double("The total energy");
+    if (!std::exchange(scfEnd_, std::nullopt)) {
+      context_.Note("A total energy follows no end of an SCF and is left out.", lines_.GetLineNumber());
+      return;
+    }
     ValueInfo& info = context_.record.values;
     StepData& step = context_.record.CurrentStep();
     const bool isFirst = !info.hasEnergy1;
     (isFirst ? info.hasEnergy1 : info.hasEnergy2) = true;
     (isFirst ? info.energy1Name : info.energy2Name) = ToUtf8(Sprintf("E(%s/%s)", parts[0], After(parts[1], "(")));
-    (isFirst ? step.energy1 : step.energy2) = *value;
+    (isFirst ? step.energy1 : step.energy2) = value;
+  }
+
+  void NoteScfWithoutEnergy() {
+    if (const auto line = std::exchange(scfEnd_, std::nullopt))
+      context_.Note("The SCF ended here gives no total energy, which is left out.", *line);
   }
 
   ReaderContext& context_;
@@ -298,6 +342,7 @@ class CrystalOutput {
   bool isMolecule_ = false;
   std::vector<double> populations_, spins_;
   std::map<int, double> coreCharges_;  // by element
+  std::optional<std::int64_t> scfEnd_;  // the line that ended an SCF whose energy is still to come
 };
 
 void ReadCrystalInputLines(ReaderContext& context) {
@@ -306,11 +351,14 @@ void ReadCrystalInputLines(ReaderContext& context) {
   if (!ContainsIgnoringCase(lines.Require("the keyword CRYSTAL"), "CRYSTAL"))
     lines.Fail("Expected the keyword CRYSTAL");
   const SpaceGroupSetting setting = ReadDeckSetting(lines);
-  Listing listing{ParseDeckCell(lines.Require("the cell"), setting)};
-  const int count = Tokens{lines.Require("the atom count")}.NextInt();
+  Listing listing{ReadDeckCell(lines, setting)};
+  lines.Require("the atom count");
+  const int count = LineNumbers{lines}.Int("The atom count");
   for (int i = 0; i < count; ++i) {
-    Tokens tokens{lines.Require("the last atom"), ","};
-    listing.sites.push_back({tokens.NextInt(), tokens.NextVector()});
+    lines.Require("the last atom");
+    LineNumbers row{lines, ","};
+    const int number = row.Int("The atomic number");
+    listing.sites.push_back({number, row.Vector("A coordinate")});
   }
   SetListedCrystal(context, listing, setting);
   FinishCrystal(context);
@@ -341,19 +389,23 @@ void ReadCrystal14Output(ReaderContext& context) {
 
 IsoDataSet LoadCrystalGrid(const Path& file) {
   TextFileReader lines{file};
-  Tokens header{lines.Require("the size of the grid")};
+  lines.Require("the size of the grid");
+  LineNumbers header{lines};
   IsoDataSet grid{.name = ToUtf8(file.filename().string())};
-  for (int* count : {&grid.countC, &grid.countB, &grid.countA}) *count = header.NextInt();
+  for (int* count : {&grid.countC, &grid.countB, &grid.countA}) *count = header.Int("A count of the grid");
   CheckGridSize(lines, grid, 2);
   grid.values.resize(grid.PointCount());
   lines.Skip(1, "the values");
 
-  Tokens tokens{""};
+  std::optional<LineNumbers> row;
   for (int i = 0; i < grid.countA; ++i) {
     for (int j = 0; j < grid.countB; ++j) {
       for (int k = 0; k < grid.countC; ++k) {
-        while (tokens.AtEnd()) tokens = Tokens{lines.Require("the last value")};
-        grid.values[grid.Index(i, j, k)] = tokens.NextDouble();
+        while (!row || row->AtEnd()) {
+          lines.Require("the last value");
+          row.emplace(lines);
+        }
+        grid.values[grid.Index(i, j, k)] = row->Double("A value of the grid");
       }
     }
   }

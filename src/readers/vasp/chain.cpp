@@ -112,8 +112,8 @@ void TakeEnergiesOfOutcars(ReaderContext& context, const std::vector<Path>& imag
     } catch (const Error& error) {
       ShowMessage(Sprintf("The OUTCAR of image %s gives no energy: %s", name, error.what()));
     }
-    if (!image || !image->values.hasEnergy1) continue;
-    const double energy = image->steps.back().energy1;
+    if (!image || !image->values.hasEnergy1 || !image->steps.back().energy1) continue;
+    const double energy = *image->steps.back().energy1;
     chain.steps[i].energy1 = energy;
     context.AddInfo(Sprintf("Image %s: E(tot) = %.6f eV", name, energy));
   }

@@ -8,11 +8,13 @@ PropertyItem PlotEnergy(const molData& record) {
   PropertyItem item = MakeXyItem("Energy", "Step", "Energy");
   item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
   item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
-  const auto addCurve = [&](const std::string& name, double StepData::*energy) {
+  // A step without an energy has no point on the curve.
+  const auto addCurve = [&](const std::string& name, std::optional<double> StepData::*energy) {
     std::vector<double> numbers, energies;
-    for (const StepData& step : record.steps) {
-      energies.push_back(step.*energy);
-      numbers.push_back(static_cast<double>(energies.size()));
+    for (std::size_t i = 0; i < record.steps.size(); ++i) {
+      if (!(record.steps[i].*energy)) continue;
+      energies.push_back(*(record.steps[i].*energy));
+      numbers.push_back(static_cast<double>(i + 1));
     }
     item.record.AddCurve(name, std::move(numbers), std::move(energies));
   };

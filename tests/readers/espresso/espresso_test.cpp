@@ -230,7 +230,7 @@ TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
     EXPECT_NEAR(record.cell->Constants().gamma, 60, 1e-6);
     EXPECT_NEAR(record.atoms[0].GetPosition(0).DistanceTo(record.atoms[1].GetPosition(0)), 2.3372, 1e-4);
     EXPECT_EQ(record.values.energy1Name, "E(tot)");
-    EXPECT_NEAR(record.CurrentStep().energy1, -15.61435344, 1e-8);  // Ry, as printed
+    EXPECT_NEAR(record.CurrentStep().energy1.value(), -15.61435344, 1e-8);  // Ry, as printed
     const PropertyItem& bands = Bands(record);
     EXPECT_EQ(bands.name, "PWSCF-Band");
     EXPECT_EQ(bands.type, PropertyType::BandBlocks);
@@ -331,7 +331,7 @@ TEST(Espresso, XmlTakesItsCellAnywhereAndItsLastBands) {
       }
     }
     EXPECT_NEAR(nearest, 2.55 * std::sqrt(3.0) * kAngstromPerBohr, 1e-6);
-    EXPECT_NEAR(record->CurrentStep().energy1, -15.8, 1e-9);  // Ry, as the text output prints it
+    EXPECT_NEAR(record->CurrentStep().energy1.value(), -15.8, 1e-9);  // Ry, as the text output prints it
     const PropertyItem& item = Bands(*record);
     EXPECT_NEAR(item.record.fermiEnergy.value(), 0.25 * kEvPerHartree, 1e-9);
     const std::vector<double> energies = FirstPointEnergies(item);
@@ -518,7 +518,7 @@ print(atoms.calc.get_fermi_level(), *atoms.calc.get_eigenvalues(kpt=0, spin=0))
   const std::vector<std::string_view> lines = Split(printed, '\n');
   const molData record = OpenAll(sample, ReadWholeFile(sample)).at(0)->Current();
   // ASE's reader of these files turns Ry into eV with the CODATA 2006 rydberg.
-  EXPECT_NEAR(record.CurrentStep().energy1, RequireDouble(lines[0]) / 13.60569193, 1e-6);
+  EXPECT_NEAR(record.CurrentStep().energy1.value(), RequireDouble(lines[0]) / 13.60569193, 1e-6);
   for (int row = 0; row < 3; ++row)
     EXPECT_THAT(record.cell->Vectors()[row], IsNear(Tokens{lines[1 + row]}.NextVector(), 1e-5));
   EXPECT_EQ(Symbols(record), "Ti Ti O O O O");

@@ -221,7 +221,8 @@ std::string GulpOutput(std::string_view group, int total, std::string_view const
       "%s"
       "--------------------------------------------------------------------------------\n"
       "*  Output for configuration   1                                                *\n"
-      "%s",
+      "%s"
+      "  Job Finished at 17:15.50 18th April      2013\n",
       total, std::string{group}, std::string{constants}, std::string{sites}, std::string{final});
 }
 
@@ -273,8 +274,8 @@ TEST(GulpOutput, CellTakesTheDigitsOfItsLatticeVectors) {
               1e-9);
   const std::string first = "4.594012    0.000000    0.000000";
   const std::pair<std::string, const char*> damages[] = {
-      {"4.594012    0.000000", "rutile.gout, line 7: A lattice vector is not three numbers"},
-      {"4.594012    0.000000    0.0000.00", "rutile.gout, line 7: A lattice vector is not three numbers"},
+      {"4.594012    0.000000", "rutile.gout, line 7: A lattice vector \"\" is not a number"},
+      {"4.594012    0.000000    0.0000.00", "rutile.gout, line 7: A lattice vector \"0.0000.00\" is not a number"},
       {first + "\n" + first, "rutile.gout, line 10: The lattice has a fourth vector"}};
   for (const auto& [row, message] : damages) {
     const std::string damaged = ReplaceAll(rutile, first, row);
@@ -423,13 +424,28 @@ TEST(GulpOutput, CutOffOrGarbledTableFails) {
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "b =       4.5940", "b =       ****")); },
               FailsWith("bad.gout, line 8: The cell constant \"****\" is not a number"));
   EXPECT_THAT([&] { OpenText("bad.gout", ReplaceAll(text, "shells =      3", "shells =      ***")); },
-              FailsWith("bad.gout, line 3: The number of atoms does not read as a whole number"));
+              FailsWith("bad.gout, line 3: The number of atoms and shells \"***\" is not a whole number"));
   // A coordinate of the final table that overflowed, is no number or is cut.
   const std::string final = GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites, kRutileFinal);
   for (const char* damaged : {"**********", "abc", "1.2.3", ""}) {
     const std::string text =
         ReplaceAll(final, "0.303000    0.000000    0.000000", Sprintf("0.303000    %s    0.000000", damaged));
     EXPECT_THAT([&] { OpenText("bad.gout", text); }, FailsWith("bad.gout, line")) << damaged;
+  }
+  // A run cut before its closing line may lack its final coordinates, and says so; one that stopped on an error has
+  // ended.
+  const std::string finished = "  Job Finished at 17:15.50 18th April      2013\n";
+  const std::string unfinished = text.substr(0, text.size() - finished.size());
+  for (const auto& [output, said] :
+       {std::pair{text, false}, {unfinished, true}, {unfinished + "  !! ERROR : optimisation failed\n", false}}) {
+    const CapturedMessages messages;
+    EXPECT_EQ(Symbols(OpenText("run.gout", output)), "Ti O O");
+    if (said) {
+      EXPECT_THAT(messages.texts,
+                  testing::ElementsAre("run.gout: The file ends inside the rest of the output, which is left out."));
+    } else {
+      EXPECT_THAT(messages.texts, testing::ElementsAre());
+    }
   }
   // A final table of other sites than the input's shows the input's geometry, and says so.
   const CapturedMessages messages;

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <tuple>
 
 #include "base/constants.h"
@@ -21,11 +22,12 @@ TEST(MolecularLog, EachProgramsCarbonMonoxideGivesStepsEnergyChargesAndItsStretc
   const struct {
     const char* name;
     int steps, modes;
-    double energy, intensity;  // the stretch's IR intensity as the file prints it; 0 where it prints none
+    std::optional<double> energy;  // none where the log prints none
+    double intensity;              // the stretch's IR intensity as the file prints it; 0 where it prints none
   } logs[] = {{"gaussian.out", 2, 1, -113.25, 70.1234},
               {"gamess_us.out", 2, 2, -113.25, 1.5},
               {"gamess_uk.out", 2, 6, -113.25, 0},
-              {"adf.out", 2, 1, 0, 0},
+              {"adf.out", 2, 1, std::nullopt, 0},
               {"turbomole.out", 2, 2, -113.25, 70.12}};
   for (const auto& [name, steps, modes, energy, intensity] : logs) {
     SCOPED_TRACE(name);
@@ -218,12 +220,14 @@ TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
   const std::string cycle2 =
       " Coordinates in Geometry Cycle 2\n   Atom  X  Y  Z  (Angstrom)\n   1.C   0.000000  0.000000  0.000000\n"
       "   2.O   0.000000  0.000000  1.128000\n >>>> CORORT\n";
-  const std::string adf = fixture("adf.out");
-  ASSERT_TRUE(adf.ends_with(cycle2));
-  const molData converged = OpenText("run.out", adf + " GEOMETRY CONVERGED\n" + cycle2);
+  const std::string end = " <Oct29-2007> <16:01:22>  NORMAL TERMINATION\n <Oct29-2007> <16:01:22>  END\n";
+  const std::string whole = fixture("adf.out");
+  ASSERT_TRUE(whole.ends_with(cycle2 + end));
+  const std::string adf = whole.substr(0, whole.size() - end.size());
+  const molData converged = OpenText("run.out", adf + " GEOMETRY CONVERGED\n" + cycle2 + end);
   EXPECT_EQ(converged.NumberOfSteps(), 3);
   EXPECT_THAT(converged.atoms[1].GetPosition(2), IsNear({0, 0, 1.128}));
-  EXPECT_THAT([&] { OpenText("run.out", adf + cycle2 + cycle2); },
+  EXPECT_THAT([&] { OpenText("run.out", adf + cycle2 + cycle2 + end); },
               FailsWith("line 44: Geometry cycle 2 comes where cycle 3 belongs"));
 
   // An embedded cluster: atoms without basis functions are in the coordinates, not in the basis set's table.
@@ -241,7 +245,7 @@ TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
                "   ---------------------------------------------------------------------------\n"
                "   total:    2     77     31\n"
                "   ---------------------------------------------------------------------------\n"
-               "   |  total energy      =   -275.10000000000  |\n");
+               "   |  total energy      =   -275.10000000000  |\n ricc2 ended normally\n");
   EXPECT_EQ(Symbols(embedded), "Mg O Mg Mg");
 
   // An unrestricted run prints each spin's populations, without charges, under the heading of the charges.
@@ -333,6 +337,124 @@ TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
   }
 }
 
+// ADF ends each run with "NORMAL TERMINATION" or, where it echoes the logs, with the last log's "END"; Turbomole each
+// module with "... ended normally"; MPQC with "End Time:". A run that stopped on an error has ended.
+TEST(MolecularLog, AdfTurbomoleAndMpqcSayTheyWereCutBeforeTheirClosingLine) {
+  const std::string note = "run.out: The file ends inside the rest of the output, which is left out.";
+  const struct {
+    const char* name;
+    std::string end, symbols;
+  } logs[] = {{"adf.out", " <Oct29-2007> <16:01:22>  NORMAL TERMINATION\n <Oct29-2007> <16:01:22>  END\n", "C O"},
+              {"adf_frequencies.out", " NORMAL TERMINATION\n", "C O"},
+              {"turbomole.out", " ridft ended normally\n", "C O"},
+              {"mpqc_water.out", "  End Time: Sun Jan  9 18:51:15 2011\n", "O H H"}};
+  // Runs whose logs are echoed, the last cut inside its log: a fragment's run ended, the molecule's did not.
+  const std::string logs2 =
+      " (LOGFILE)\n <Oct29-2007> <15:58:44>  ADF 2007.01  RunTime: Oct29-2007 15:58:44\n"
+      " <Oct29-2007> <15:58:45>  NORMAL TERMINATION\n <Oct29-2007> <15:58:45>  END\n"
+      " <Oct29-2007> <15:58:47>  ADF 2007.01  RunTime: Oct29-2007 15:58:47\n";
+  for (const auto& [name, end, symbols] : logs) {
+    const std::string text = ReadWholeFile(FixturePath("molecular") / name);
+    ASSERT_TRUE(text.ends_with(end)) << name;
+    const std::string cut = text.substr(0, text.size() - end.size());
+    std::vector<std::pair<std::string, bool>> cases{{text, false}, {cut, true}};
+    if (std::string_view{name} == "adf.out") {
+      cases.insert(cases.end(), {{cut + " NORMAL TERMINATION\n" + logs2, true},
+                                 {cut + " NORMAL TERMINATION\n" + logs2 + " <Oct29-2007> <16:01:22>  END\n", false}});
+    } else if (std::string_view{name} == "turbomole.out") {
+      cases.push_back({cut + " ridft ended abnormally\n", false});
+    }
+    for (const auto& [log, said] : cases) {
+      SCOPED_TRACE(log.substr(log.size() - 60));
+      const CapturedMessages messages;
+      EXPECT_EQ(Symbols(OpenText("run.out", log)), symbols);
+      if (said) {
+        EXPECT_THAT(messages.texts, ElementsAre(note));
+      } else {
+        EXPECT_THAT(messages.texts, ElementsAre());
+      }
+    }
+  }
+}
+
+// A line that always follows an energy, or the final geometry, tells that its line was lost: the energy is then
+// absent and said to be, never 0, and the geometry's loss is said.
+TEST(MolecularLog, AnEnergyOrFinalGeometryLostIsSaid) {
+  const std::string turbomole = ReadWholeFile(FixturePath("molecular") / "turbomole.out");
+  const std::string total = "   |  total energy      =   -113.25000000000  |\n";
+  const std::string kinetic = "   :  kinetic energy    =    112.00000000000  :\n";
+  const std::string vibration =
+      "         *  zero point VIBRATIONAL energy  :      0.0050000  Hartree  *\n"
+      "         *    SCF-energy                   :   -113.2500000  *\n"
+      "         *    SCF + E(vib0)                :   -113.2450000  *\n";
+  const std::string scf = "         *    SCF-energy                   :   -113.2500000  *\n";
+  const std::string withBox = ReplaceAll(turbomole, total, total + kinetic);
+  const std::string withBoxes = ReplaceAll(withBox, " all done\n", vibration + " all done\n");
+  const std::string adf = ReadWholeFile(FixturePath("molecular") / "adf.out");
+  const std::string cycle2 = " Coordinates in Geometry Cycle 2\n";
+  const std::string converged = " <Oct29-2007> <16:00:58>  Geometry Converged\n";
+  const struct {
+    std::string text, note;
+    int steps;
+    bool hasEnergy;
+  } cases[] = {
+      {withBoxes, "", 2, true},
+      {ReplaceAll(withBox, total, ""), "run.out, line 15: The energy before this line is lost, and its step has none.",
+       2, false},
+      // Where aoforce gives the energy too, the step keeps that one.
+      {ReplaceAll(withBoxes, scf, ""), "run.out, line 43: The energy before this line is lost, and its step has none.",
+       2, true},
+      {ReplaceAll(adf, cycle2, converged + cycle2), "", 2, false},
+      {ReplaceAll(adf, cycle2, converged),
+       "run.out, line 34: The final geometry of the optimisation is missing; the cycle before it is shown last.", 1,
+       false},
+  };
+  for (const auto& [text, note, steps, hasEnergy] : cases) {
+    SCOPED_TRACE(note);
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", text);
+    EXPECT_EQ(record.NumberOfSteps(), steps);
+    EXPECT_EQ(record.steps.back().energy1.has_value(), hasEnergy);
+    if (note.empty()) {
+      EXPECT_THAT(messages.texts, ElementsAre());
+    } else {
+      EXPECT_THAT(messages.texts, ElementsAre(note));
+    }
+  }
+}
+
+// A job file of an optimisation: grad and statpt for the geometry of the cycle before, whose energy statpt prints,
+// then dscf for the next geometry.
+TEST(MolecularLog, ATurbomoleJobFileGivesTheEnergyOfItsFirstGeometry) {
+  const auto coordinates = [](const char* z) {
+    return Sprintf(
+        "      atomic coordinates            atom    charge  isotop\n"
+        "  0.00000000  0.00000000  0.00000000    c      6.000     0\n"
+        "  0.00000000  0.00000000  %s    o      8.000     0\n\n",
+        z);
+  };
+  const std::string statptEnergy = "  ENERGY =    -113.2000000000 a.u.; # of cycle =    6\n";
+  const std::string job = " grad (node54) : TURBOMOLE V7.3\n" + coordinates("2.26767120") + " grad ended normally\n" +
+                          " statpt (node54) : TURBOMOLE V7.3\n" + statptEnergy + " statpt ended normally\n" +
+                          " dscf (node54) : TURBOMOLE V7.3\n" + coordinates("2.13161100") +
+                          "   |  total energy      =   -113.25000000000  |\n dscf ended normally\n";
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("job.1", job);
+    ASSERT_EQ(record.NumberOfSteps(), 2);
+    EXPECT_EQ(record.steps[0].energy1, -113.2);
+    EXPECT_EQ(record.steps[1].energy1, -113.25);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const CapturedMessages messages;
+  const molData lost = OpenText("job.1", ReplaceAll(job, statptEnergy, ""));
+  EXPECT_FALSE(lost.steps[0].energy1);
+  EXPECT_EQ(lost.steps[1].energy1, -113.25);
+  EXPECT_THAT(messages.texts,
+              ElementsAre("job.1, line 8: The energy before this line is lost, and its step has none."));
+  EXPECT_THAT(lost.source.infoText, HasSubstr("SCF Energy\n"));
+}
+
 // A log may print only the orbitals about the gap: they keep their numbers.
 TEST(MolecularLog, GaussianOrbitalsKeepTheirNumbers) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
@@ -401,9 +523,9 @@ TEST(MolecularLog, StepsWithoutTheirEnergyAreNamed) {
   }
   const CapturedMessages said;
   const molData record = OpenText("run.out", ReplaceAll(text, first, ""));
-  EXPECT_EQ(record.steps[0].energy1, 0);
+  EXPECT_FALSE(record.steps[0].energy1);
   EXPECT_THAT(said.texts,
-              ElementsAre(HasSubstr("run.out: Step 1 of 5 gives no energy; the energy curve shows 0 there.")));
+              ElementsAre(HasSubstr("run.out: Step 1 of 5 gives no energy, and has no point on the energy curve.")));
 }
 
 // A block of final energies whose total energy's line was lost leaves its step without an energy, and says so.
@@ -512,7 +634,7 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"adf.out", " Coordinates in Geometry Cycle 1\n", "", "line 33: Geometry cycle 2 comes where cycle 1 belongs",
        nullptr},
       {"adf.out", " Coordinates in Geometry Cycle 2\n", " Coordinates in Geometry Cycle\n",
-       "line 34: The geometry cycle has no number", nullptr},
+       "line 34: The geometry cycle \"\" is not a whole number", nullptr},
       {"turbomole.out", "0.00000000  2.26767120", "0.00000000  2.2676.7120", "line 4: \"2.2676.7120\" is not", nullptr},
       // The precise table followed by a block whose column number does not read.
       {"gaussian.out", "   3     2     8         -0.60000\n",
@@ -531,7 +653,7 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "  0.00000000  0.00000000  2.13161100    o      8.000\n\n NORMAL",
        "line 23: An atom's row has 5 columns, and its heading names 6", nullptr},
       {"turbomole.out", "     frequency         i12.50  2170.50\n", "",
-       "line 27: Modes 1 to 2 have no row of frequencies", "vibrations"},
+       "line 27: A table of vibrations is left out: modes 1 to 2 have no row of frequencies", "vibrations"},
       {"turbomole.out", "          y  0.10000  0.00000\n",
        "          y  0.10000  0.00000\n          y  0.10000  0.00000\n",
        "line 37: The row of z of atom 1 is out of its place", "vibrations"},
@@ -665,7 +787,7 @@ TEST(MolecularLog, MpqcGivesTheOptimisedWater) {
   const molData record = OpenFixture("mpqc_water.out");
   EXPECT_EQ(record.NumberOfSteps(), 5);
   EXPECT_NEAR(record.atoms[0].GetPosition(4).DistanceTo(record.atoms[1].GetPosition(4)), 0.989, 1e-3);
-  EXPECT_NEAR(record.steps[4].energy1, -74.9659, 1e-4);
+  EXPECT_NEAR(record.steps[4].energy1.value(), -74.9659, 1e-4);
   EXPECT_NEAR(record.atoms[0].GetCharge(4) + 2 * record.atoms[1].GetCharge(4), 0, 1e-5);
   EXPECT_LT(record.atoms[0].GetCharge(4), -0.3);
 }
@@ -727,6 +849,67 @@ std::optional<Path> SamplesFolder() {
     if (std::filesystem::is_directory(folder / "gaussian")) return folder;
   }
   return std::nullopt;
+}
+
+// Lines of the real samples whose loss or repetition changed what they open as, unsaid; and each output cut before
+// its closing line.
+TEST(MolecularLog, SamplesWithALineLostOrCutSaySo) {
+  const std::optional<Path> samples = SamplesFolder();
+  if (!samples) GTEST_SKIP() << "the samples folder is not there";
+  const auto lines = [&](const char* name) {
+    std::vector<std::string> all;
+    std::istringstream text{ReadWholeFile(*samples / name)};
+    for (std::string line; std::getline(text, line);) all.push_back(line);
+    return all;
+  };
+  const auto join = [](const std::vector<std::string>& kept) {
+    std::string text;
+    for (const std::string& line : kept) text += line + "\n";
+    return text;
+  };
+  // The line, from 1, that is removed (or, negative, given twice), and what the message says.
+  const struct {
+    const char* name;
+    int line;
+    const char* said;
+  } cases[] = {
+      {"crystal/MgO.out", 535, "gives no total energy"},
+      {"crystal/MgO.out", -535, "follows no end of an SCF"},
+      {"crystal/Si.out", 551, "gives no total energy"},
+      {"crystal/MgO.out", 162, "the conventional cell of the input is shown"},
+      {"turbomole/ridft.out", 1093, "The energy before this line is lost"},
+      {"turbomole/vib.out", 3122, "The energy before this line is lost"},
+      {"adf/ADF2007.01-dvb_gopt.adfout", 5978, "The final geometry of the optimisation is missing"},
+  };
+  for (const auto& [name, line, said] : cases) {
+    SCOPED_TRACE(Sprintf("%s %d", name, line));
+    std::vector<std::string> kept = lines(name);
+    const std::size_t at = static_cast<std::size_t>(std::abs(line) - 1);
+    ASSERT_LT(at, kept.size());
+    if (line > 0) {
+      kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(at));
+    } else {
+      kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(at), kept[at]);
+    }
+    const CapturedMessages messages;
+    OpenText(Path{name}.filename(), join(kept));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(said)));
+  }
+  for (const char* name :
+       {"adf/ADF2007.01-NH3.adfout", "adf/ADF2007.01-dvb_gopt.adfout", "adf/ADF2007.01-dvb_ir.adfout",
+        "turbomole/ridft.out", "turbomole/vib.out", "gulp/example21.gout", "gulp/example8.got"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> kept = lines(name);
+    {
+      const CapturedMessages messages;
+      OpenText(Path{name}.filename(), join(kept));
+      EXPECT_THAT(messages.texts, ElementsAre());
+    }
+    kept.resize(kept.size() * 9 / 10);
+    const CapturedMessages messages;
+    OpenText(Path{name}.filename(), join(kept));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside")));
+  }
 }
 
 // cclib's reading of one log, as the script below prints it.
