@@ -68,7 +68,7 @@ TEST(EnergyScan, EthaneMethylTurnHasPeriod120AndEndsOnTheLastPoint) {
   EXPECT_EQ(record.NumberOfSteps(), 1 + 5);
   EXPECT_EQ(record.zMatrices[0][5].dihedral.value, 360.0);
   EXPECT_EQ(record.values.energy1Name, "E(MM)");
-  for (int s = 1; s < 6; ++s) EXPECT_NE(record.steps[s].energy1, 0.0);
+  for (int s = 1; s < 6; ++s) EXPECT_NE(record.steps[s].energy1.value_or(0), 0.0);
 }
 
 // Every point of a scan builds an engine, and methylamine's engine logs its estimated rows: once a scan, not once

@@ -229,7 +229,7 @@ TEST_F(WorkspaceTest, MoleculeInfoGivesTheValuesThatItNames) {
   const std::string info = MoleculeInfoText(record);
   EXPECT_THAT(info, testing::HasSubstr("Mulliken Charge: -0.2000 to 0.2000, sum 0.0000\n"));
   EXPECT_THAT(info, testing::HasSubstr(Sprintf("SCF Energy = %.6f\n", record.CurrentStep().energy1.value())));
-  EXPECT_NE(record.CurrentStep().energy1, 0);
+  EXPECT_NE(record.CurrentStep().energy1.value_or(0), 0);
   // The other lines stay as the reader wrote them.
   EXPECT_THAT(info, testing::StartsWith(Split(record.source.infoText, '\n')[0]));
   EXPECT_EQ(std::ranges::count(info, '\n'), std::ranges::count(record.source.infoText, '\n'));

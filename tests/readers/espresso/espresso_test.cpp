@@ -435,7 +435,7 @@ TEST(Espresso, AnOutputCutBeforeItsClosingLineSaysSo) {
        {std::pair{text, false}, {text.substr(0, text.size() - 1), false}, {error, false}, {cut, true}}) {
     const CapturedMessages messages;
     const molData record = OpenText("si.out", damaged);
-    EXPECT_NEAR(record.CurrentStep().energy1, -15.61435344, 1e-8);
+    EXPECT_NEAR(record.CurrentStep().energy1.value_or(NAN), -15.61435344, 1e-8);
     if (said) {
       EXPECT_THAT(messages.texts,
                   testing::ElementsAre("si.out: The file ends inside the rest of the output, which is left out."));

@@ -45,7 +45,7 @@ TEST(LogSteps, GaussianStandardTablesStandForTheStepsOnlyOneToOne) {
     ASSERT_EQ(record.NumberOfSteps(), 3);
     for (int step = 0; step < 3; ++step) {
       EXPECT_THAT(record.atoms[1].GetPosition(step), IsNear({1.10 + 0.02 * step, 0, 0}, 1e-9));
-      EXPECT_DOUBLE_EQ(record.steps[step].energy1, -113.1 - 0.1 * step);
+      EXPECT_DOUBLE_EQ(record.steps[step].energy1.value_or(NAN), -113.1 - 0.1 * step);
     }
     EXPECT_THAT(messages.texts, IsEmpty());
   }
@@ -54,9 +54,9 @@ TEST(LogSteps, GaussianStandardTablesStandForTheStepsOnlyOneToOne) {
     const CapturedMessages messages;
     const molData record = OpenText("run.out", ReplaceAll(dynamics, ScfDone(-113.3), ""));
     ASSERT_EQ(record.NumberOfSteps(), 3);
-    EXPECT_DOUBLE_EQ(record.steps[0].energy1, -113.1);
-    EXPECT_DOUBLE_EQ(record.steps[1].energy1, -113.2);
-    EXPECT_EQ(record.steps[2].energy1, 0);
+    EXPECT_DOUBLE_EQ(record.steps[0].energy1.value_or(NAN), -113.1);
+    EXPECT_DOUBLE_EQ(record.steps[1].energy1.value_or(NAN), -113.2);
+    EXPECT_FALSE(record.steps[2].energy1.has_value());
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("Step 3 of 3 gives no energy")));
   }
   // Each input table with its standard one: the steps are in the standard orientation.
@@ -67,8 +67,8 @@ TEST(LogSteps, GaussianStandardTablesStandForTheStepsOnlyOneToOne) {
   const molData record = OpenText("run.out", optimisation);
   ASSERT_EQ(record.NumberOfSteps(), 2);
   EXPECT_THAT(record.atoms[1].GetPosition(1), IsNear({0, 0, 1.12}, 1e-9));
-  EXPECT_DOUBLE_EQ(record.steps[0].energy1, -113.1);
-  EXPECT_DOUBLE_EQ(record.steps[1].energy1, -113.2);
+  EXPECT_DOUBLE_EQ(record.steps[0].energy1.value_or(NAN), -113.1);
+  EXPECT_DOUBLE_EQ(record.steps[1].energy1.value_or(NAN), -113.2);
   // Each job pairs its own tables: a dynamics job, then an optimisation.
   const molData both =
       OpenText("run.out", dynamics + " Link1:  Proceeding to internal job step number  2.\n" + optimisation);
@@ -87,7 +87,7 @@ TEST(LogSteps, GamessScfWithoutItsFinalEnergySaysSo) {
   for (const bool lost : {false, true}) {
     const CapturedMessages messages;
     const molData record = OpenText("run.out", ReplaceAll(text, final, iterations + (lost ? "" : final)));
-    EXPECT_EQ(record.steps.at(1).energy1, lost ? 0 : -113.25);
+    EXPECT_EQ(record.steps.at(1).energy1, lost ? std::optional<double>{} : std::optional{-113.25});
     if (lost) {
       EXPECT_THAT(messages.texts,
                   ElementsAre("run.out, line 25: The SCF gives no final energy (\"FINAL ... ENERGY IS\"); its step has "
@@ -111,7 +111,7 @@ TEST(LogSteps, GamessUkKeepsTheScfEnergyUnderItsName) {
     const molData record = OpenText("run.out", ReplaceAll(text, mp2, lines));
     EXPECT_EQ(record.steps.at(1).energy1, -113.25);
     EXPECT_EQ(record.values.energy1Name, "SCF Energy");
-    EXPECT_EQ(record.steps[1].energy2, second);
+    EXPECT_EQ(record.steps[1].energy2, second == 0 ? std::optional<double>{} : std::optional{second});
     EXPECT_EQ(record.values.energy2Name, second == 0 ? "" : "MP2 Energy");
     EXPECT_THAT(messages.texts, IsEmpty());
   }
@@ -119,7 +119,7 @@ TEST(LogSteps, GamessUkKeepsTheScfEnergyUnderItsName) {
   const std::string block = " mp2 calculation\n mp2 correlation energy   -0.25\n";
   const CapturedMessages messages;
   const molData record = OpenText("run.out", ReplaceAll(text, mp2, block));
-  EXPECT_EQ(record.steps.at(1).energy2, 0);
+  EXPECT_FALSE(record.steps.at(1).energy2.has_value());
   EXPECT_THAT(messages.texts,
               ElementsAre("run.out, line 28: The MP2 calculation gives no total energy; its step has none."));
   EXPECT_EQ(OpenText("run.out", ReplaceAll(text, mp2, block + mp2)).steps.at(1).energy2, -113.5);

@@ -281,7 +281,7 @@ TEST(MolecularLog, GamessMp2EnergyIsTheSecondEnergyBesideTheScf) {
     const molData record = OpenText("run.out", ReplaceAll(text, total, lines));
     EXPECT_EQ(record.steps.at(1).energy1, -113.25);
     EXPECT_EQ(record.values.energy1Name, "SCF Energy");
-    EXPECT_EQ(record.steps.at(1).energy2, secondEnergy);
+    EXPECT_EQ(record.steps.at(1).energy2, secondEnergy == 0 ? std::optional<double>{} : std::optional{secondEnergy});
     EXPECT_EQ(record.values.energy2Name, secondEnergy == 0 ? "" : "MP2 Energy");
     EXPECT_THAT(messages.texts, ElementsAre());
   }
@@ -290,7 +290,7 @@ TEST(MolecularLog, GamessMp2EnergyIsTheSecondEnergyBesideTheScf) {
   const CapturedMessages messages;
   EXPECT_EQ(OpenText("run.out", ReplaceAll(text, total, total + results + mp2)).steps.at(1).energy2, -113.4);
   EXPECT_THAT(messages.texts, ElementsAre());
-  EXPECT_EQ(OpenText("run.out", ReplaceAll(text, total, total + results)).steps.at(1).energy2, 0);
+  EXPECT_FALSE(OpenText("run.out", ReplaceAll(text, total, total + results)).steps.at(1).energy2.has_value());
   EXPECT_THAT(messages.texts,
               ElementsAre("run.out, line 27: The results of the MP2 correction give no E(MP2); its step has none."));
 }
@@ -1008,10 +1008,10 @@ TEST(MolecularLog, GaussianAndGamessSamplesAgreeWithCclib) {
     // the correction in hartree to the SCF energy in eV, so that one is not compared.
     ASSERT_TRUE(log.scfEnergy.has_value());
     EXPECT_EQ(record.values.energy1Name, "SCF Energy");
-    EXPECT_NEAR(record.steps.back().energy1, *log.scfEnergy, 1e-6);
+    EXPECT_NEAR(record.steps.back().energy1.value_or(NAN), *log.scfEnergy, 1e-6);
     if (log.mp2Energy && !log.name.starts_with("gamess-uk")) {
       EXPECT_EQ(record.values.energy2Name, "MP2 Energy");
-      EXPECT_NEAR(record.steps.back().energy2, *log.mp2Energy, 1e-6);
+      EXPECT_NEAR(record.steps.back().energy2.value_or(NAN), *log.mp2Energy, 1e-6);
     }
     // Both spins of an open shell, each orbital with its energy as the coefficients print it (four decimals). cclib
     // keeps the last table; GAMESS-US outputs keep the first as well.
