@@ -12,7 +12,7 @@ LineNumbers::LineNumbers(const TextFileReader& lines, std::string_view text, std
     : lines_{lines}, tokens_{text, alsoSeparating} {}
 
 void LineNumbers::FailAtNext(std::string_view what, bool whole) const {
-  lines_.Fail(NumberRefusal(what, tokens_.Peek(), whole));
+  RefuseNumber(lines_, what, tokens_.Peek(), whole);
 }
 
 double LineNumbers::Double(std::string_view what) {
@@ -56,14 +56,18 @@ void RequireRowEndsHere(const TextFileReader& lines, const Tokens& row, std::siz
                      ToUtf8(row.Rest().substr(0, 80))));
 }
 
+void RefuseNumber(const TextFileReader& lines, std::string_view what, std::string_view text, bool whole) {
+  lines.Fail(NumberRefusal(what, text, whole));
+}
+
 double RequireDouble(const TextFileReader& lines, std::string_view word, std::string_view what) {
   if (const std::optional<double> value = ParseDouble(word)) return *value;
-  lines.Fail(NumberRefusal(what, word));
+  RefuseNumber(lines, what, word);
 }
 
 int RequireInt(const TextFileReader& lines, std::string_view word, std::string_view what) {
   if (const std::optional<int> value = ParseInt(word)) return *value;
-  lines.Fail(NumberRefusal(what, word, true));
+  RefuseNumber(lines, what, word, true);
 }
 
 void RequireRowNumber(const TextFileReader& lines, std::optional<int> number, int expected, std::string_view row) {

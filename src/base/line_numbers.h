@@ -58,6 +58,11 @@ class LineNumbers {
 // Fails unless the row has no word left after its `count` numbers.
 void RequireRowEndsHere(const TextFileReader& lines, const Tokens& row, std::size_t count);
 
+// For a reader that finds a field of the line to be no number itself, such as a column of fixed width: fails with the
+// one refusal, `what "text" is not a number` ("is not a whole number" when `whole`).
+[[noreturn]] void RefuseNumber(const TextFileReader& lines, std::string_view what, std::string_view text,
+                               bool whole = false);
+
 // A word of the line, such as one of SplitWords, that must be one number.
 double RequireDouble(const TextFileReader& lines, std::string_view word, std::string_view what = {});
 int RequireInt(const TextFileReader& lines, std::string_view word, std::string_view what = {});

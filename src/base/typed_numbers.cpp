@@ -85,12 +85,10 @@ std::optional<int> ReadTypedInteger(std::string_view text) {
 }
 
 std::string NotANumberMessage(std::string_view what, std::string_view text, bool whole) {
-  const std::string quoted = ToUtf8(Trim(text).substr(0, 80));
   what = Trim(what);
   if (what.ends_with(':')) what.remove_suffix(1);
-  const char* kind = whole ? "a whole number" : "a number";
-  if (what.empty()) return Sprintf("\"%s\" is not %s.", quoted, kind);
-  return Sprintf("%s: \"%s\" is not %s.", what, quoted, kind);
+  const std::string refusal = NumberRefusal({}, text, whole) + ".";
+  return what.empty() ? refusal : Sprintf("%s: %s", what, refusal);
 }
 
 double RequireTypedNumber(std::string_view text, std::string_view what) {
