@@ -673,8 +673,9 @@ TEST(EhtFiles, RefuseACountOrARowThatIsNotWhole) {
   const CapturedMessages messages;
   const PropertyItem cut = Read(EhtDos, ReplaceAll(kEhtDos, "3 2.01\n", "")).at(0);
   EXPECT_THAT(cut.record.dataSets[0].series[0].y, ElementsAre(0, 0.01));
-  EXPECT_THAT(messages.texts, ElementsAre("data ends at the energy 0.01, below the 2.01 of its header: the energies "
-                                          "above it are left out."));
+  EXPECT_THAT(messages.texts,
+              ElementsAre("data: The file ends at the energy 0.01, below the 2.01 of its header: the energies "
+                          "above it are left out."));
 }
 
 // A title whose words are parted by tabs says as much as one with blanks: the energies still count from E_F.

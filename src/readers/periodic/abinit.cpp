@@ -138,10 +138,10 @@ class AbinitOutput {
     // A finished run prints the heading of every dataset it lists: one lost would give its results to the one before.
     const int datasetCount = variables_.Integer("ndtset", 1);
     if (isWhole && hasFinalEcho_ && datasetCount > 1 && std::cmp_not_equal(datasets_.size(), datasetCount)) {
-      ShowMessage(
-          Sprintf("%s: The output holds the headings of %zu datasets, where the run lists %d; the structures "
-                  "and energies shown may belong to other datasets.",
-                  ToUtf8(context_.file.filename().string()), datasets_.size(), datasetCount));
+      context_.Note(
+          Sprintf("The output holds the headings of %zu datasets, where the run lists %d; the structures and "
+                  "energies shown may belong to other datasets.",
+                  datasets_.size(), datasetCount));
     }
 
     std::vector<Snapshot> snapshots;
@@ -213,10 +213,10 @@ class AbinitOutput {
     } else if (hasFinalEcho_ && hasPrintedEnergy_ && datasets_.size() > 1 && variables_.Numbers("iscf", 1, 7)[0] >= 0) {
       // A self-consistent dataset of a run that printed energies has its etotal in the echo; a non-self-consistent
       // one (a band structure, iscf < 0) has none.
-      ShowMessage(
-          Sprintf("%s: The echo after the computation gives no etotal for dataset %d, though its cycles are "
+      context_.Note(
+          Sprintf("The echo after the computation gives no etotal for dataset %d, though its cycles are "
                   "self-consistent; it is shown without it.",
-                  ToUtf8(context_.file.filename().string()), dataset));
+                  dataset));
     }
     return structure;
   }

@@ -42,7 +42,8 @@ std::vector<Matrix4> GenerateOperations(const std::vector<SymOp>& given) {
     }
   }
   std::vector<Matrix4> operations;
-  for (const SymOp& operation : group) operations.push_back(Matrix4::Affine(operation.Rotation(), operation.Translation()));
+  for (const SymOp& operation : group)
+    operations.push_back(Matrix4::Affine(operation.Rotation(), operation.Translation()));
   return operations;
 }
 
@@ -74,7 +75,7 @@ void ReadSchakalFileLines(ReaderContext& context) {
   for (const AtomSite& site : sites) context.AddBaseAtom(site.element, site.position);
   if (!listed.empty()) {
     if (!symbol.empty()) context.record.cell->symbolText = symbol;
-    ApplyListedOperations(context.record, GenerateOperations(listed));
+    ApplyListedOperations(context, GenerateOperations(listed));
   } else if (!symbol.empty() && !ApplySpaceGroupText(context.record, symbol)) {
     throw Error{Sprintf("\"%s\" is no space group.", ToUtf8(symbol))};
   }

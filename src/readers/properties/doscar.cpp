@@ -42,8 +42,7 @@ class DoscarReader {
         lines_.Fail(Sprintf("The file ends before atom %d of the %d that its first line announces", atomCount_ + 1,
                             announcedAtoms_));
     } catch (const Error& error) {
-      ShowMessage(Sprintf("%s\nOnly the first %d atoms of the %s could be read.", Placed(lines_, error), atomCount_,
-                          flavour_.fileWord));
+      context_.Note(error, Sprintf("Only the first %d atoms of the %s could be read.", atomCount_, flavour_.fileWord));
     }
     return std::move(items_);
   }

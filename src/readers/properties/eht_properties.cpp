@@ -109,18 +109,20 @@ void RequireOnGrid(const TextFileReader& lines, const EnergyGrid& grid, std::spa
   RequireRising(lines, energies);
   const double steps = (energy - energies[energies.size() - 2]) / grid.step;
   if (std::abs(steps - std::round(steps)) > 0.25 || (std::round(steps) != 1 && steps < kGapInSteps))
-    lines.Fail(Sprintf("The energy %g lies %g above the row before, where the header's step is %g: a row is lost or "
-                       "out of place",
-                       energy, energy - energies[energies.size() - 2], grid.step));
+    lines.Fail(
+        Sprintf("The energy %g lies %g above the row before, where the header's step is %g: a row is lost or "
+                "out of place",
+                energy, energy - energies[energies.size() - 2], grid.step));
   if (energy - grid.highest >= grid.step + grid.rounding)
     lines.Fail(Sprintf("The energy %g lies beyond the %g of the header", energy, grid.highest));
 }
 
 // A table that stops below the highest energy of its header is kept, and the rest named as left out.
-void NoteCutShort(const TextFileReader& lines, const std::vector<double>& energies, const EnergyGrid& grid) {
+void NoteCutShort(const PropertyContext& context, const std::vector<double>& energies, const EnergyGrid& grid) {
   if (energies.empty() || energies.back() >= grid.highest - grid.rounding) return;
-  ShowMessage(Sprintf("%s ends at the energy %g, below the %g of its header: the energies above it are left out.",
-                      ToUtf8(lines.GetFileName().filename().string()), energies.back(), grid.highest));
+  context.Note(
+      Sprintf("The file ends at the energy %g, below the %g of its header: the energies above it are left out.",
+              energies.back(), grid.highest));
 }
 
 // The last such line from the current one on.
@@ -133,11 +135,11 @@ std::optional<double> FindFermiEnergy(TextFileReader& lines) {
 }
 
 // The engine always writes the line; a file that lost it is drawn without a Fermi level.
-void NoteWithoutFermiEnergy(const TextFileReader& lines, const PropertyRecord& record) {
+void NoteWithoutFermiEnergy(const PropertyContext& context, const PropertyRecord& record) {
   if (record.fermiEnergy || record.dataSets.empty() || record.dataSets[0].series[0].y.empty()) return;
-  ShowMessage(Sprintf("%s gives no Fermi energy (its \"#FERMI_ENERGY:\" line is missing): the energies are drawn from 0 "
-                      "eV, without a Fermi level.",
-                      ToUtf8(lines.GetFileName().filename().string())));
+  context.Note(
+      "The file gives no Fermi energy (its \"#FERMI_ENERGY:\" line is missing): the energies are drawn from 0 "
+      "eV, without a Fermi level.");
 }
 
 }  // namespace
@@ -207,9 +209,9 @@ PropertyItems ReadEhtDosFile(PropertyContext& context) {
     add(std::max(density, 0.0), energy);
     if (energy >= grid.highest - grid.rounding) break;
   }
-  NoteCutShort(lines, energies, grid);
+  NoteCutShort(context, energies, grid);
   item.record.fermiEnergy = FindFermiEnergy(lines);
-  NoteWithoutFermiEnergy(lines, item.record);
+  NoteWithoutFermiEnergy(context, item.record);
   return OnlyItem(std::move(item));
 }
 
@@ -234,9 +236,9 @@ PropertyItems ReadEhtCoopFile(PropertyContext& context) {
       curves[curve].series[0].y.push_back(values.back());
     }
   }
-  if (!curves.empty()) NoteCutShort(lines, energies, grid);
+  if (!curves.empty()) NoteCutShort(context, energies, grid);
   item.record.fermiEnergy = FindFermiEnergy(lines);
-  NoteWithoutFermiEnergy(lines, item.record);
+  NoteWithoutFermiEnergy(context, item.record);
   return OnlyItem(std::move(item));
 }
 

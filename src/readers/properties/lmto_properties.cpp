@@ -32,8 +32,8 @@ std::array<int, 4> CountsOf(const DosHeader& header) {
 
 bool HasEnergies(const DosHeader& header) { return std::isfinite(header.highest - header.lowest + header.fermiEnergy); }
 
-PropertyItem ReadDensities(PropertyType type, const DosHeader& header, const std::vector<std::string>& classes,
-                           const std::function<double()>& nextValue) {
+PropertyItem ReadDensities(const PropertyContext& context, PropertyType type, const DosHeader& header,
+                           const std::vector<std::string>& classes, const std::function<double()>& nextValue) {
   PropertyItem item{.type = type, .record = {.fermiEnergy = header.fermiEnergy}};
   // The points span the range from Emin to Emax inclusive, as the energy column of the program's COPL files shows.
   const double step = header.pointCount > 1 ? (header.highest - header.lowest) / (header.pointCount - 1) : 0;
@@ -49,7 +49,7 @@ PropertyItem ReadDensities(PropertyType type, const DosHeader& header, const std
       }
     }
   }
-  if (faulty) ShowMessage("Some Values were faulty! Set them to zero...");
+  if (faulty) context.Note("Some Values were faulty! Set them to zero...");
   if (type != PropertyType::LmtoAdos) item.warning = SpacingWarning(step * kEvPerRydberg, "DOS-file");
   return item;
 }
@@ -106,7 +106,7 @@ PropertyItems ReadDosFile(PropertyContext& context) {
   for (int i = 0; i < header.classCount; ++i) classes.push_back(ToUtf8(Trim(bytes.Take(kLabelLength))));
   bytes.Take(2 * marker);
   const PropertyType type = wide ? PropertyType::LmtoDosWide : PropertyType::LmtoDos;
-  return OnlyItem(ReadDensities(type, header, classes, [&] { return bytes.Read<double>(); }));
+  return OnlyItem(ReadDensities(context, type, header, classes, [&] { return bytes.Read<double>(); }));
 }
 
 PropertyItems ReadAdosFile(PropertyContext& context) {
@@ -126,7 +126,7 @@ PropertyItems ReadAdosFile(PropertyContext& context) {
     RequireRowEndsHere(lines, value, 1);
     return density;
   };
-  return OnlyItem(ReadDensities(PropertyType::LmtoAdos, header, classes, nextValue));
+  return OnlyItem(ReadDensities(context, PropertyType::LmtoAdos, header, classes, nextValue));
 }
 
 // The band count, the Fermi energy, a word and the spin count. Then panels: the point count and the letters of the two

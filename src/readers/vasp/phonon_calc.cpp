@@ -168,7 +168,7 @@ void ReadPhononCalc(ReaderContext& context) {
     record.properties.push_back(ComputePhononDispersion(model, setup.path));
     record.properties.back().name = ToUtf8(context.file.filename().string());
   } catch (const Error& problem) {
-    ShowMessage(Sprintf("The phonons cannot be computed: %s", problem.what()));
+    context.Note(Sprintf("The phonons cannot be computed: %s", problem.what()));
   }
   record.SelectStep(1);
 }
