@@ -281,7 +281,7 @@ TEST(PropertyReaders, DamagedFilesGiveCurvesOrAnError) {
   }
   EXPECT_THAT([] { Read(Cohpcar, kCohpcar.substr(0, kCohpcar.size() - 9)); }, FailsWith("Corrupt File?"));
   EXPECT_THAT([] { Read(DensityOfEnergy, "\n\n\n\n\n1 0 2 0.5 1\n0 1 2\n1 3\n"); },
-              FailsWith("Corrupt File?\nAborting!\ndata, line 8: Expected a number in the line \"1 3\""));
+              FailsWith("Corrupt File?\nAborting!\ndata, line 8: An integrated density \"\" is not a number"));
   EXPECT_THAT([] { Read(EhtDos, "#COOP DATA\n"); }, FailsWith("Aborting!2\ndata, line 1: \"#DOS DATA\" is expected"));
   EXPECT_THAT([] { Read(LmtoEign, "1\n"); }, FailsWith("not supported"));
   EXPECT_THAT([] { Read(BandstructDat, "\n1 -1 2\n2 -3 4\n"); }, FailsWith("line 1: The first line is empty"));
@@ -410,8 +410,8 @@ TEST(Doscar, RefusesADamagedTotalAndNamesTheAtomsItLeavesOut) {
     std::string text, message;
   };
   const Case leftOut[] = {
-      {ReplaceAll(kLobsterDoscar, "-1 1 2 3 4", "-1 1 2 abc 4"), "line 10: Expected a number"},
-      {ReplaceAll(kLobsterDoscar, "-1 1 2 3 4", "-1 1 2 3"), "line 10: Expected a number"},
+      {ReplaceAll(kLobsterDoscar, "-1 1 2 3 4", "-1 1 2 abc 4"), "line 10: A density \"abc\" is not a number"},
+      {ReplaceAll(kLobsterDoscar, "-1 1 2 3 4", "-1 1 2 3"), "line 10: A density \"\" is not a number"},
       {ReplaceAll(kLobsterDoscar, " 1 5 6 7 8", " 1 5 6 7 8 9"), "line 11: The row holds more than 5 numbers"},
       {ReplaceAll(kLobsterDoscar, "1 -1 2 5 1.0; Z= 31", "1 -1 3 5 1.0; Z= 31"), "atom 1 does not repeat the point"},
       {totalOnly, "line 9: The file ends before atom 1 of the 3 that its first line announces"},
@@ -425,7 +425,8 @@ TEST(Doscar, RefusesADamagedTotalAndNamesTheAtomsItLeavesOut) {
   const Case refused[] = {
       {ReplaceAll(kLobsterDoscar, "-1 0.1 0.2 1 2\n", "-1 0.1 0.2 1 2\n-1 0.1 0.2 1 2\n"),
        "line 8: The energy 4 does not rise above the 4 of the row before"},
-      {ReplaceAll(kLobsterDoscar, "-1 0.1 0.2 1 2\n", "-1 0.1 0.2 1 ****\n"), "line 7: Expected a number"},
+      {ReplaceAll(kLobsterDoscar, "-1 0.1 0.2 1 2\n", "-1 0.1 0.2 1 ****\n"),
+       "line 7: An integrated density \"****\" is not a number"},
       // Without its Fermi energy the weight would pass for it.
       {ReplaceAll(kLobsterDoscar, "\n 6 4 2 5 1.0\n", "\n 6 4 2 1.0\n"), "line 6: The energy range is not"},
       {ReplaceAll(kLobsterDoscar, "\n 6 4 2 5 1.0\n", "\n 6 4 2 5 1.0 7\n"), "line 6: The energy range is not"},
@@ -536,7 +537,7 @@ TEST(Eigenval, KeepsEveryColumnOfAProcar) {
     EXPECT_NEAR(weights.Get(1, 0, 1, 0, column(name)), weight, 1e-6) << name;
   EXPECT_THAT(procar("s q d tot").warning, HasSubstr("PROCAR, line 8: \"q\" is no orbital"));
   EXPECT_THAT(procar("s p tot").warning, HasSubstr("PROCAR, line 9: The row holds more than 4 numbers"));
-  EXPECT_THAT(procar("s p d f tot").warning, HasSubstr("PROCAR, line 9: Expected a number"));
+  EXPECT_THAT(procar("s p d f tot").warning, HasSubstr("PROCAR, line 9: A weight \"\" is not a number"));
 }
 
 // A damaged line is refused where it stands: it would shift the bands, or read an occupation or a weight as another
@@ -544,10 +545,10 @@ TEST(Eigenval, KeepsEveryColumnOfAProcar) {
 TEST(Eigenval, RefusesALineThatDoesNotHoldItsNumbers) {
   const std::string clean = Eigenval({"0 0 0", ".5 0 0"});
   for (const auto& [from, to, message] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-           {" 1 1.0 1.5 1.0 1.0", " 1 1.5 1.0 1.0", "line 12: Expected a number in the line \"1 1.5 1.0 1.0\""},
+           {" 1 1.0 1.5 1.0 1.0", " 1 1.5 1.0 1.0", "line 12: The band's occupation \"\" is not a number"},
            {" 1 1.0 1.5 1.0 1.0", " 2 1.0 1.5 1.0 1.0", "line 12: Band 1 is expected"},
            {" 1 1.0 1.5 1.0 1.0", " 1 1.0 1.5 1.0 1.0 7", "line 12: The row holds more than 5 numbers"},
-           {".5 0 0 0.1", "0 0 0.1", "line 11: Expected a number"},
+           {".5 0 0 0.1", "0 0 0.1", "line 11: The weight of the k-point \"\" is not a number"},
            {"\n.5 0 0 0.1", "\n0 0 0 0 0.1", "line 11: The row holds more than 4 numbers"},
            {" 1 0.0 0.5 1.0 1.0", " 1 0.0", "line 9: A band's line must hold its number and 2 or 4 values"},
        }) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/line_numbers.h"
 #include "base/constants.h"
 #include "base/text.h"
 #include "readers/properties/band_path.h"
@@ -112,19 +113,19 @@ PropertyItems ReadDosFile(PropertyContext& context) {
 PropertyItems ReadAdosFile(PropertyContext& context) {
   TextFileReader& lines = context.lines;
   lines.Skip(1, "the counts");
-  Tokens numbers{lines.Require("the counts")};
-  const DosHeader header{numbers.NextInt(),    numbers.NextInt(),    numbers.NextInt(),   numbers.NextInt(),
-                         numbers.NextDouble(), numbers.NextDouble(), numbers.NextDouble()};
+  lines.Require("the counts");
+  LineNumbers numbers{lines};
+  const DosHeader header{numbers.Int("A count"),      numbers.Int("A count"),      numbers.Int("A count"),
+                         numbers.Int("A count"),      numbers.Double("Emin"),      numbers.Double("Emax"),
+                         numbers.Double("The Fermi energy")};
   CheckRoomFor(lines, {header.classCount, header.rowCount, header.spinCount, header.pointCount}, "densities");
   if (!HasEnergies(header)) lines.Fail("The energies are no numbers");
   std::vector<std::string> classes;
   for (int i = 0; i < header.classCount; ++i) classes.push_back(ToUtf8(Tokens{lines.Require("the classes")}.Next()));
   // One value a line.
   const auto nextValue = [&] {
-    Tokens value{lines.Require("the last density")};
-    const double density = value.NextDouble();
-    RequireRowEndsHere(lines, value, 1);
-    return density;
+    lines.Require("the last density");
+    return LineNumbers{lines}.Exactly(1, "A density")[0];
   };
   return OnlyItem(ReadDensities(context, PropertyType::LmtoAdos, header, classes, nextValue));
 }
@@ -133,21 +134,23 @@ PropertyItems ReadAdosFile(PropertyContext& context) {
 // ends, and for every point and spin a line with k followed by the energies. "X X" ends the file.
 PropertyItems ReadBndsFile(PropertyContext& context) {
   TextFileReader& lines = context.lines;
-  Tokens header{lines.Require("the band count")};
-  const int bandCount = header.NextInt();
-  PropertyItem item{.type = PropertyType::LmtoBnds, .record = {.fermiEnergy = header.NextDouble()}};
-  const int spinCount = header.Skip().NextInt();
+  lines.Require("the band count");
+  LineNumbers header{lines};
+  const int bandCount = header.Int("The band count");
+  PropertyItem item{.type = PropertyType::LmtoBnds, .record = {.fermiEnergy = header.Double("The Fermi energy")}};
+  const int spinCount = header.Skip().Int("The spin count");
   while (lines.ReadFilledLine() && !Contains(lines.Line(), "X X")) {
-    Tokens panel{lines.Line()};
-    const int pointCount = panel.NextInt();
+    LineNumbers panel{lines};
+    const int pointCount = panel.Int("The point count");
     if (pointCount == 0) break;
-    std::string name = ToUtf8(panel.Next());
-    name += " " + ToUtf8(panel.Next());
+    std::string name = ToUtf8(panel.Word());
+    name += " " + ToUtf8(panel.Word());
     CheckRoomFor(lines, {pointCount, spinCount, bandCount}, "energies");
     std::vector<BandPoint> points(pointCount);
     for (BandPoint& point : points) {
       for (int spin = 1; spin <= spinCount; ++spin) {
-        point.k = Tokens{lines.Require("a k-point")}.NextVector();
+        lines.Require("a k-point");
+        point.k = LineNumbers{lines}.Vector("A coordinate of the k-point");
         ReadNumbers(lines, static_cast<std::size_t>(spin) * bandCount, point.energies, "the last band");
       }
     }
