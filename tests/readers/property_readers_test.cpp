@@ -626,7 +626,7 @@ TEST(KspaceCohp, ReadsTheFilesOfTheFolderByNumber) {
                "a b spins 2 kpoints 1\nheader\nCOHP matrix for band at energy 1.1\n"
                "basis 2s 2p\n2s 1 2\n2p x 4\n");
   EXPECT_THAT([&] { ReadFile(folder / "KspaceCOHPBand2.lobster", KspaceCohp); },
-              FailsWith("KspaceCOHPBand10.lobster, line 6: Expected a number"));
+              FailsWith("Aborting!\nKspaceCOHPBand10.lobster, line 6: A weight \"x\" is not a number"));
 }
 
 TEST(LmtoDos, ReadsFortranRecordsWithBothMarkerSizes) {
@@ -696,10 +696,11 @@ TEST(LobsterFiles, RowsHoldTheirNumbersAndTheTitlesCount) {
   const std::string line = "#lobster Spin 1 Kpoint 1 band 1 2\n0 0 0 0 1 9\n0 0 1 0.5 -0.25 9\n";
   for (const auto& [type, text, message] : std::initializer_list<std::tuple<PropertyType, std::string, const char*>>{
            {Fatband, ReplaceAll(fatband, "1 2 .2", "1 2 .2 .3"), "line 4: The row holds more than 3 numbers"},
-           {Fatband, ReplaceAll(fatband, "1 2 .2", "1 .2"), "line 4: Expected a number"},
+           {Fatband, ReplaceAll(fatband, "1 2 .2", "1 .2"), "line 4: \"\" is not a number"},
            {Fatband, fatband + "# K-Point 2 : .1 0", "line 5: The file ends after the heading of a k-point"},
            {WavefunctionPlot, line + "0 0 2 1 0 9\n", "line 4: There are more rows than the 2"},
-           {WavefunctionPlot, ReplaceAll(line, "0 0 1 0.5 -0.25 9", "0 0 1 0.5 -0.25"), "line 3: Expected a number"},
+           {WavefunctionPlot, ReplaceAll(line, "0 0 1 0.5 -0.25 9", "0 0 1 0.5 -0.25"),
+            "line 3: The imaginary part \"\" is not a number"},
        }) {
     EXPECT_THAT([&] { Read(type, text); }, FailsWith(std::string{"data, "} + message)) << text;
   }
@@ -719,7 +720,8 @@ TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
       "  -0.300      0.000000      0.000000         0.000         0.000\n"
       "  -0.299      1.000000      0.500000         1.000         1.000\n";
   for (const auto& [type, text, message] : std::initializer_list<std::tuple<PropertyType, std::string, const char*>>{
-           {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 **** 4"), "line 4: \"****\" is not a number"},
+           {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 **** 4"),
+            "line 4: An energy \"****\" is not a number"},
            {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 3"),
             "line 4: This k-point has 1 energies, the first 2"},
            {BandstructDat, "1 -1 2\n2 -3\n", "line 2: This k-point has 1 energies, the first 2"},
@@ -732,7 +734,7 @@ TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
            {LmtoAdos, "1\n1 1 2 2 -1 0.5 0.1\nFe x\n1\n2 5\n3\n4\n", "line 5: The row holds more than 1 number"},
            {OutputtDos,
             " EMIN= -1 EMAX= 1\n ENERGY CHANNEL: 1 TO 2\n EF= 0.5 NDOS= 1\n# ENERGY  1 Total\n-1 1 0\n1 4 x\n",
-            "line 6: Expected a number"},
+            "line 6: An integrated density \"x\" is not a number"},
            // A density cut out would let the integral pass for it; a row lost would go unseen but for the count.
            {AbinitDos, abinitDos + "-0.298 2.0 1 1\n", "line 5: A row holds 4 numbers, and the first 5"},
            {AbinitDos, abinitDos, "line 5: The densities of spin 1 are given at 2 energies, and the heading counts 3"},

@@ -23,9 +23,7 @@ std::optional<int> ReadCaptionedCount(TextFileReader& lines, std::string_view ca
   if (Contains(count, caption) && !ParseInt(count))
     lines.Fail(Sprintf("The count in \"%s\" is missing", Trim(lines.Line())));
   if (!Contains(words.Next(), caption)) return std::nullopt;
-  const std::optional<int> number = ParseInt(count);
-  if (!number) lines.Fail(NumberRefusal("The count", count, true));
-  return number;
+  return RequireInt(lines, count, "The count");
 }
 
 // A block holds an energy a line, one for each orbital.
@@ -34,15 +32,14 @@ std::vector<BandPoint> ReadKPointBlocks(TextFileReader& lines, std::size_t bandC
   std::vector<BandPoint> points;
   do {
     if (Contains(lines.Line(), kKPointMarker)) {
-      points.push_back({.k = Tokens{After(lines.Line(), ":"), "(),"}.NextVector()});
+      points.push_back(
+          {.k = LineNumbers{lines, After(lines.Line(), ":"), "(),"}.Vector("A coordinate of the k-point")});
     } else if (Contains(lines.Line(), "#")) {
       break;
     } else {
       if (points.back().energies.size() == bandCount)
         lines.Fail(Sprintf("K-point %d has more energies than the %d orbitals", points.size(), bandCount));
-      Tokens energy{lines.Line()};
-      points.back().energies.push_back(energy.NextDouble());
-      RequireRowEndsHere(lines, energy, 1);
+      points.back().energies.push_back(LineNumbers{lines}.Exactly(1, "The energy")[0]);
     }
   } while (lines.ReadFilledLine());
   return points;
@@ -66,10 +63,10 @@ struct EnergyGrid {
 };
 
 double HeaderNumber(TextFileReader& lines, double& rounding) {
-  Tokens words{lines.Line()};
+  LineNumbers words{lines};
   words.Skip();
-  rounding += HalfUnit(words.Peek());
-  return words.NextDouble();
+  rounding += HalfUnit(words.Words().Peek());
+  return words.Double("The energy");
 }
 
 // The marker, the lowest and the highest energy, the step and a line that is not needed.
@@ -129,7 +126,8 @@ void NoteCutShort(const PropertyContext& context, const std::vector<double>& ene
 std::optional<double> FindFermiEnergy(TextFileReader& lines) {
   std::optional<double> energy;
   do {
-    if (ContainsIgnoringCase(lines.Line(), "FERMI_ENERGY")) energy = Tokens{After(lines.Line(), ":")}.NextDouble();
+    if (ContainsIgnoringCase(lines.Line(), "FERMI_ENERGY"))
+      energy = LineNumbers{lines, After(lines.Line(), ":"), {}}.Double("The Fermi energy");
   } while (lines.ReadNextLine());
   return energy;
 }
@@ -191,10 +189,10 @@ PropertyItems ReadEhtDosFile(PropertyContext& context) {
   std::vector<double> energies;  // of the rows, without the zeros at the gaps
   double meanStep = 0;
   while (lines.ReadFilledLine() && !Contains(lines.Line(), "#")) {
-    Tokens values{lines.Line()};
-    const double density = values.NextDouble();
-    const double energy = values.NextDouble();
-    RequireRowEndsHere(lines, values, 2);
+    LineNumbers values{lines};
+    const double density = values.Double("The density");
+    const double energy = values.Double("The energy");
+    values.End();
     energies.push_back(energy);
     RequireOnGrid(lines, grid, energies);
     const double step = series.y.empty() ? 0 : energy - series.y.back();

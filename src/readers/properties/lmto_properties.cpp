@@ -5,8 +5,8 @@
 #include <array>
 #include <cstring>
 
-#include "base/line_numbers.h"
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "readers/properties/band_path.h"
 #include "readers/properties/property_parsing.h"
@@ -115,8 +115,12 @@ PropertyItems ReadAdosFile(PropertyContext& context) {
   lines.Skip(1, "the counts");
   lines.Require("the counts");
   LineNumbers numbers{lines};
-  const DosHeader header{numbers.Int("A count"),      numbers.Int("A count"),      numbers.Int("A count"),
-                         numbers.Int("A count"),      numbers.Double("Emin"),      numbers.Double("Emax"),
+  const DosHeader header{numbers.Int("A count"),
+                         numbers.Int("A count"),
+                         numbers.Int("A count"),
+                         numbers.Int("A count"),
+                         numbers.Double("Emin"),
+                         numbers.Double("Emax"),
                          numbers.Double("The Fermi energy")};
   CheckRoomFor(lines, {header.classCount, header.rowCount, header.spinCount, header.pointCount}, "densities");
   if (!HasEnergies(header)) lines.Fail("The energies are no numbers");
