@@ -269,7 +269,7 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"si.fdf", ReplaceAll(Siesta("Ang", "1").text, kFcc, "0 .5 .5\n" + kFcc)},
        "si.fdf, line 12: The block LatticeVectors has 4 lines, not 3"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; **** \\\n# ]"},
-       "a.ascii, line 6: Expected three numbers"},
+       "a.ascii, line 6: An imaginary displacement \"****\" is not a number"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; 0; 2 \\\n# ]"},
        "a.ascii, line 6: A line of the mode holds more than six numbers"},
       {Fplo("Space group      : 19x - P63/MMC\n"), "a.out, line 2: Expected a whole number"},
@@ -956,9 +956,9 @@ LOCAL ROT MATRIX:    0.0000000-0.7071068 0.7071068
     const char* damaged;
     const char* message;
   } cases[] = {{"ATOMS:  1 75_P4", "ATOMS:  0 75_P4", "a.struct, line 5: The second line counts 0 atoms, but more"},
-               {"Z:  8.0", "Z:  8.O", "a.struct, line 10: The number after \"Z:\" does not read"},
+               {"Z:  8.0", "Z:  8.O", "a.struct, line 10: The nuclear charge \"8.O\" is not a number"},
                {"1 75_P4", "1 7S_P4", "a.struct, line 2: \"7S_P4\" does not begin with the number of a space group"},
-               {"RMT=    1.6000", "RMT=    ****", "a.struct, line 10: The number after \"RMT=\" does not read"}};
+               {"RMT=    1.6000", "RMT=    ****", "a.struct, line 10: The muffin-tin radius \"****\" is not a number"}};
   for (const auto& c : cases) {
     EXPECT_THAT([&] { OpenPath(folder.Write("a.struct", ReplaceAll(text, c.clean, c.damaged))); }, FailsWith(c.message))
         << c.damaged;
