@@ -239,7 +239,8 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"geom.out.gen", "1 C\nO\n1 1 0 0 0\n2 1 0 0 1\n"}, "line 4: More lines follow the 1 atoms"},
       {{"geom.out.gen", "1 S\nSi\n1 1 0 0 0\n1 1 0 0 0\n5 0 0\n0 5 0\n0 0 5\n"},
        "line 4: The line of the origin holds more than three numbers"},
-      {{"geom.out.gen", "2 C\nSi\n1 1 0 0 0\n2 1 0 **** 0\n"}, "geom.out.gen, line 4: Expected three numbers"},
+      {{"geom.out.gen", "2 C\nSi\n1 1 0 0 0\n2 1 0 **** 0\n"},
+       "geom.out.gen, line 4: A coordinate \"****\" is not a number"},
       {{"CONFIG", "t\n0 abc\nAr 1\n0 0 0\n"}, "CONFIG, line 2: The boundary \"abc\" is not a whole number"},
       {{"CONFIG", "t\n0 0 2x\nAr 1\n0 0 0\n"}, "CONFIG, line 2: \"2x\" is not a number"},
       // "0 3 32" with the level cut out: the boundary key would pass for the level and the count for the key.

@@ -545,8 +545,8 @@ TEST(PhononCalc, APathThatJumpsNamesBothEnds) {
   // A count or a displacement that is no number was read as 0, and taken for a missing line.
   const std::string text = ReadWholeFile(write(9));
   for (const auto& [from, to, message] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-           {"ATOMSDISPLACE: 0.01", "ATOMSDISPLACE: 0.0l", "setup, line 2: Expected a number"},
-           {"ATOM: 3", "ATOM: 3x", "setup, line 4: Expected a whole number"}}) {
+           {"ATOMSDISPLACE: 0.01", "ATOMSDISPLACE: 0.0l", "setup, line 2: ATOMSDISPLACE \"0.0l\" is not a number"},
+           {"ATOM: 3", "ATOM: 3x", "setup, line 4: A count of atoms \"3x\" is not a whole number"}}) {
     folder.Write("setup", ReplaceAll(text, from, to));
     EXPECT_THAT([&] { LoadFile(folder / "setup", {}); }, FailsWith(message));
   }
