@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/text_file_reader.h"
@@ -63,11 +64,8 @@ void ReadLobsterCharges(const Path& path, molData& record) {
     for (const int column : {0, 1}) {
       if (!(column == 0 ? mulliken : loewdin)) continue;
       const std::string_view word = tokens.Next();
-      const std::optional<double> value = ParseDouble(word);
-      if (!value)
-        lines.Fail(word.empty() ? std::string{"a row is cut short"}
-                                : Sprintf("\"%s\" is no charge", std::string{word}));
-      row.charges[column] = *value;
+      if (word.empty()) lines.Fail("a row is cut short");
+      row.charges[column] = RequireDouble(lines, word, "The charge");
     }
     rows.push_back(row);
   }

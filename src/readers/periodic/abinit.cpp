@@ -1,5 +1,6 @@
 // ABINIT: the first dataset of an input file, and every geometry of an output file.
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "geometry/crystal.h"
 #include "readers/periodic/abinit_variables.h"
@@ -162,7 +163,7 @@ class AbinitOutput {
 
   void ReadBlock(std::string_view line) {
     if (line.starts_with("== DATASET")) {
-      const int number = Tokens{After(line, "DATASET")}.NextInt();
+      const int number = LineNumbers{lines_, After(line, "DATASET"), {}}.Int("The dataset's number");
       if (std::ranges::any_of(datasets_, [&](const Dataset& dataset) { return dataset.number == number; }))
         lines_.Fail(Sprintf("Dataset %d begins a second time", number));
       datasets_.push_back({number});
@@ -229,8 +230,9 @@ class AbinitOutput {
       if (lines_.Line().starts_with("---OUTPUT")) lines_.Fail("The step before ends without its total energy");
       if (Contains(lines_.Line(), "Cartesian coordinates (xcart)")) {
         for (AtomSite& site : step.sites) {
-          Tokens tokens{lines_.Require("the last atom")};
-          site.position = tokens.NextVector() * kAngstromPerBohr;
+          lines_.Require("the last atom");
+          LineNumbers tokens{lines_};
+          site.position = tokens.Vector("A coordinate") * kAngstromPerBohr;
           if (!tokens.AtEnd()) lines_.Fail("A row of xcart holds more than three numbers");
         }
         // A row given twice would give the next atom the place of the one before.
@@ -242,7 +244,7 @@ class AbinitOutput {
       }
     }
     if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
-    step.energy = Tokens{After(lines_.Line(), "=")}.NextDouble();
+    step.energy = LineNumbers{lines_, After(lines_.Line(), "="), {}}.Double("The total energy");
     return step;
   }
 
