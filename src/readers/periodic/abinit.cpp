@@ -202,7 +202,7 @@ class AbinitOutput {
   void ReadEcho() {
     AbinitVariables echoed;
     while (!lines_.Require("the end of the variables").starts_with("====="))
-      echoed.AddLine(Field(lines_.Line(), 1, lines_.Line().size()));
+      echoed.AddLine(Field(lines_.Line(), 1, lines_.Line().size()), lines_.Here());
     variables_ = std::move(echoed);
   }
 
@@ -278,7 +278,7 @@ void ReadAbinitInput(ReaderContext& context) {
     if (Contains(context.lines.Line(), "-outvars:")) context.lines.Fail("This is an output file");
     if (context.lines.GetLineNumber() <= 3 && Contains(context.lines.Line(), "**** DERIVATIVE DATABASE ****"))
       isDatabase = true;
-    variables.AddLine(context.lines.Line());
+    variables.AddLine(context.lines.Line(), context.lines.Here());
   }
   variables.SelectDataset(variables.FirstDataset());
   if (isDatabase) RequireDatabaseHeader(variables);
