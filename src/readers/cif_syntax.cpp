@@ -136,6 +136,11 @@ std::vector<CifBlock> ParseCif(std::string text, const std::string& source) {
     // Unlike cif::read_memory this puts up with a tag that stands twice.
     tao::pegtl::memory_input<> input{text.data(), text.size(), source};
     tao::pegtl::parse<cif::rules::file, LinedAction, cif::Errors>(input, static_cast<cif::Document&>(document));
+  } catch (const tao::pegtl::parse_error& problem) {
+    const std::vector<tao::pegtl::position>& at = problem.positions();
+    const std::string what = Sprintf("Not a valid CIF file: %s", std::string{problem.message()});
+    if (at.empty()) throw Error{what};
+    throw Error{Place{source, static_cast<std::int64_t>(at.front().line)}, what};
   } catch (const std::runtime_error& problem) {
     throw Error{Sprintf("Not a valid CIF file: %s", problem.what())};
   }
