@@ -311,7 +311,10 @@ void ReadCifFile(ReaderContext& context) {
       SpellOutZeros(blocks[i]);
       ReadBlock(blocks[i], context);
     } catch (const Error& problem) {
-      problems.push_back(Sprintf("Data block %s: %s", blocks[i].name, problem.what()));
+      // A refusal that names no line, such as that of a tag that is missing, is placed at the block's heading.
+      const std::string text = Sprintf("Data block %s: %s", blocks[i].name, problem.what());
+      problems.push_back(
+          problem.HasPlace() || blocks[i].line <= 0 ? text : Placed(context.PlaceOfLine(blocks[i].line), Error{text}));
       context.DiscardRecord();
     }
     ReportProgress(context.progress, static_cast<double>(i + 1) / static_cast<double>(blocks.size()));
