@@ -1,18 +1,28 @@
 #include "base/line_numbers.h"
 
+#include <utility>
+
 #include "base/numbers.h"
 #include "base/text.h"
 
 namespace osprey {
 
 LineNumbers::LineNumbers(const TextFileReader& lines, std::string_view alsoSeparating)
-    : lines_{lines}, tokens_{lines.Line(), alsoSeparating} {}
+    : lines_{&lines}, tokens_{lines.Line(), alsoSeparating} {}
 
 LineNumbers::LineNumbers(const TextFileReader& lines, std::string_view text, std::string_view alsoSeparating)
-    : lines_{lines}, tokens_{text, alsoSeparating} {}
+    : lines_{&lines}, tokens_{text, alsoSeparating} {}
+
+LineNumbers::LineNumbers(Place place, std::string_view text, std::string_view alsoSeparating)
+    : place_{std::move(place)}, tokens_{text, alsoSeparating} {}
+
+void LineNumbers::Fail(std::string_view problem) const {
+  if (lines_) lines_->Fail(problem);
+  throw Error{place_, problem};
+}
 
 void LineNumbers::FailAtNext(std::string_view what, bool whole) const {
-  lines_.Fail(NumberRefusal(what, tokens_.Peek(), whole));
+  Fail(NumberRefusal(what, tokens_.Peek(), whole));
 }
 
 double LineNumbers::Double(std::string_view what) {
@@ -48,22 +58,35 @@ std::vector<double> LineNumbers::Rest(std::string_view what) {
   return values;
 }
 
-void LineNumbers::End() const { RequireRowEndsHere(lines_, tokens_, numbersRead_); }
+namespace {
+
+std::string RowTooLong(const Tokens& row, std::size_t count) {
+  return Sprintf("The row holds more than %d %s: \"%s\"", count, count == 1 ? "number" : "numbers",
+                 ToUtf8(row.Rest().substr(0, 80)));
+}
+
+}  // namespace
+
+void LineNumbers::End() const {
+  if (!tokens_.AtEnd()) Fail(RowTooLong(tokens_, numbersRead_));
+}
 
 void RequireRowEndsHere(const TextFileReader& lines, const Tokens& row, std::size_t count) {
-  if (row.AtEnd()) return;
-  lines.Fail(Sprintf("The row holds more than %d %s: \"%s\"", count, count == 1 ? "number" : "numbers",
-                     ToUtf8(row.Rest().substr(0, 80))));
+  if (!row.AtEnd()) lines.Fail(RowTooLong(row, count));
+}
+
+void RefuseNumber(const TextFileReader& lines, std::string_view what, std::string_view text, bool whole) {
+  lines.Fail(NumberRefusal(what, text, whole));
 }
 
 double RequireDouble(const TextFileReader& lines, std::string_view word, std::string_view what) {
   if (const std::optional<double> value = ParseDouble(word)) return *value;
-  lines.Fail(NumberRefusal(what, word));
+  RefuseNumber(lines, what, word);
 }
 
 int RequireInt(const TextFileReader& lines, std::string_view word, std::string_view what) {
   if (const std::optional<int> value = ParseInt(word)) return *value;
-  lines.Fail(NumberRefusal(what, word, true));
+  RefuseNumber(lines, what, word, true);
 }
 
 void RequireRowNumber(const TextFileReader& lines, std::optional<int> number, int expected, std::string_view row) {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "base/text_file_reader.h"
 #include "base/tokens.h"
 #include "base/vector3.h"
@@ -27,6 +28,8 @@ class LineNumbers {
   // The line read last; or `text`, a part of it, which must outlive this object. Words are separated as by Tokens.
   explicit LineNumbers(const TextFileReader& lines, std::string_view alsoSeparating = {});
   LineNumbers(const TextFileReader& lines, std::string_view text, std::string_view alsoSeparating);
+  // For a line that the reader has kept, such as a row of a card read before: `text` at `place`.
+  LineNumbers(Place place, std::string_view text, std::string_view alsoSeparating = {});
 
   double Double(std::string_view what);
   int Int(std::string_view what);
@@ -49,14 +52,21 @@ class LineNumbers {
 
  private:
   [[noreturn]] void FailAtNext(std::string_view what, bool whole) const;
+  [[noreturn]] void Fail(std::string_view problem) const;
 
-  const TextFileReader& lines_;
+  const TextFileReader* lines_ = nullptr;  // or else place_
+  Place place_;
   Tokens tokens_;
   std::size_t numbersRead_ = 0;
 };
 
 // Fails unless the row has no word left after its `count` numbers.
 void RequireRowEndsHere(const TextFileReader& lines, const Tokens& row, std::size_t count);
+
+// For a reader that finds a field of the line to be no number itself, such as a column of fixed width: fails with the
+// one refusal, `what "text" is not a number` ("is not a whole number" when `whole`).
+[[noreturn]] void RefuseNumber(const TextFileReader& lines, std::string_view what, std::string_view text,
+                               bool whole = false);
 
 // A word of the line, such as one of SplitWords, that must be one number.
 double RequireDouble(const TextFileReader& lines, std::string_view word, std::string_view what = {});

@@ -96,17 +96,15 @@ bool LooksWhole(std::string_view text) {
 }  // namespace
 
 std::string NotANumberMessage(std::string_view what, std::string_view text, bool whole) {
-  const std::string quoted = ToUtf8(Trim(text).substr(0, 80));
   what = Trim(what);
   if (what.ends_with(':')) what.remove_suffix(1);
   // A count that is too large is a whole number all the same.
-  const std::string range = Sprintf("lies beyond the whole numbers from %d to %d", std::numeric_limits<int>::min(),
-                                    std::numeric_limits<int>::max());
-  const std::string kind = whole && LooksWhole(Trim(text)) ? range
-                           : whole                         ? "is not a whole number"
-                                                           : "is not a number";
-  if (what.empty()) return Sprintf("\"%s\" %s.", quoted, kind);
-  return Sprintf("%s: \"%s\" %s.", what, quoted, kind);
+  const std::string refusal =
+      whole && LooksWhole(Trim(text))
+          ? Sprintf("\"%s\" lies beyond the whole numbers from %d to %d.", ToUtf8(Trim(text).substr(0, 80)),
+                    std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
+          : NumberRefusal({}, text, whole) + ".";
+  return what.empty() ? refusal : Sprintf("%s: %s", what, refusal);
 }
 
 double RequireTypedNumber(std::string_view text, std::string_view what) {

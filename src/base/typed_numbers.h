@@ -15,7 +15,8 @@ std::optional<double> ReadTypedNumber(std::string_view text);
 // A whole number within the range of an int, decimal or with a "0x" prefix.
 std::optional<int> ReadTypedInteger(std::string_view text);
 
-// The message for a text that is no number: `what: "text" is not a number.` (or "is not a whole number").
+// The message for a text that is no number: `what: "text" is not a number.` (or "is not a whole number"), worded as
+// NumberRefusal in base/numbers.h words it for a data file.
 std::string NotANumberMessage(std::string_view what, std::string_view text, bool whole = false);
 
 // As above, but throw an Error with that message.

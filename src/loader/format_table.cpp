@@ -35,9 +35,9 @@ FormatTest LineHas(auto... markers) {
           [=](FormatProbe& probe) { return (Contains(probe.lines[probe.index], markers) || ...); }};
 }
 
-FormatTest LineHasInAnyCase(std::string_view marker) {
+FormatTest LineHasInAnyCase(auto... markers) {
   return {DetectionPhase::EveryLine,
-          [=](FormatProbe& probe) { return ContainsIgnoringCase(probe.lines[probe.index], marker); }};
+          [=](FormatProbe& probe) { return (ContainsIgnoringCase(probe.lines[probe.index], markers) || ...); }};
 }
 
 FormatTest WhateverTheName(FormatTest test) { return {DetectionPhase::Name, std::move(test.holds)}; }
@@ -71,18 +71,69 @@ Condition FirstSection(std::string_view heading) {
   };
 }
 
-// netCDF classic and 64-bit files begin with "CDF" and a version byte; netCDF-4 files are HDF5, with its signature.
+// netCDF classic and 64-bit files begin with "CDF" and a version byte.
 FormatTest BeginsAsNetcdf() {
   return {DetectionPhase::Signature, [](FormatProbe& probe) {
             const std::string_view first = probe.Line(0);
-            return first.starts_with("\x89HDF") ||
-                   (first.size() > 3 && first.starts_with("CDF") && (first[3] == 1 || first[3] == 2 || first[3] == 5));
+            return first.size() > 3 && first.starts_with("CDF") && (first[3] == 1 || first[3] == 2 || first[3] == 5);
           }};
 }
 
-void RefuseNetcdf(ReaderContext&) {
-  throw Error{"The file is a binary netCDF file, which wxOsprey does not read; open the program's text output instead "
-              "(of ABINIT, the .abo file)."};
+FormatTest BeginsAsHdf5() {
+  return {DetectionPhase::Signature, [](FormatProbe& probe) { return probe.Line(0).starts_with("\x89HDF"); }};
+}
+
+constexpr const char* kNetcdfRefusal =
+    "The file is a binary netCDF file, which wxOsprey does not read; open the program's text output instead (of "
+    "ABINIT, the .abo file).";
+
+void RefuseNetcdf(ReaderContext&) { throw Error{kNetcdfRefusal}; }
+
+// netCDF-4 files are HDF5 files too; those are named ".nc".
+void RefuseHdf5(ReaderContext& context) {
+  if (ToLower(context.lines.GetFileName().extension().string()) == ".nc") throw Error{kNetcdfRefusal};
+  throw Error{"The file is a binary HDF5 file (such as phonopy's force_constants.hdf5), which wxOsprey does not read; "
+              "open the program's text output instead."};
+}
+
+// Kinds of file that no reader takes, told by their lines, and tried before a reader that their name fits would refuse
+// them with a text of its own.
+FormatTest BeginsAsMolden() {
+  return {DetectionPhase::Name,
+          [](FormatProbe& probe) { return StartsWithIgnoringCase(Trim(probe.Line(0)), "[Molden Format]"); }};
+}
+
+FormatTest HasTriposSection() {
+  return {DetectionPhase::Name, [](FormatProbe& probe) {
+            return std::ranges::any_of(probe.lines, [](const std::string& line) { return line.starts_with("@<TRIPOS>"); });
+          }};
+}
+
+// VASP 5 heads each frame of an XDATCAR "Direct configuration=     1", after the species and their counts.
+FormatTest HasXdatcarFrame() {
+  return {DetectionPhase::Name, [](FormatProbe& probe) {
+            for (std::size_t at = 0; at < 10; ++at) {
+              const std::string_view line = Trim(probe.Line(at));
+              if (line.starts_with("Direct configuration=") || line.starts_with("Cartesian configuration="))
+                return true;
+            }
+            return false;
+          }};
+}
+
+void RefuseMolden(ReaderContext&) {
+  throw Error{"The file is in the Molden format, which wxOsprey does not read; open the output of the program that "
+              "wrote it instead."};
+}
+
+void RefuseMol2(ReaderContext&) {
+  throw Error{"The file is a Tripos MOL2 file, which wxOsprey does not read; save the molecule as an MDL molfile, PDB "
+              "or XYZ file instead."};
+}
+
+void RefuseXdatcar(ReaderContext&) {
+  throw Error{"The file is a VASP XDATCAR, the positions of a run, which wxOsprey does not read; open the run's "
+              "OUTCAR or vasprun.xml instead."};
 }
 
 bool SecondLineIsOurs(FormatProbe& probe) { return Contains(probe.Line(1), "wxOsprey"); }
@@ -109,6 +160,10 @@ std::vector<FormatRule> MakeTable() {
   // clang-format off
   return {
     {BeginsAsNetcdf(), "netCDF\n", RefuseNetcdf},
+    {BeginsAsHdf5(), "HDF5\n", RefuseHdf5},
+    {BeginsAsMolden(), "Molden\n", RefuseMolden},
+    {HasTriposSection(), "MOL2\n", RefuseMol2},
+    {HasXdatcarFrame(), "XDATCAR\n", RefuseXdatcar},
     {WhateverTheName(FirstLineHas("OSPREYINTERNAL")), "wxOsprey\n", ReadNativeStructureFile, Format::Native},
     {NameHas(".MOL", ".SD"), "MD-MOL\n", ReadMdMolFile, Format::MdMol, Kind::Molecule},
     {NameHas(".GOUT"), "GULP\n", ReadGulpOutput, Format::Gulp},
@@ -197,8 +252,8 @@ std::vector<FormatRule> MakeTable() {
     {LineHas("ASW-") & OnLines(2, 2), "ASW CTRL\n", nullptr, Format::Asw, Kind::Crystal},
     {LineHas("SystemName", "Systemname", "systemname", "SIESTA"), "SIESTA-Input\n", ReadSiestaInput, Format::Siesta},
     {LineHas("ABINIT") & OnLines(1, 2) & Not(LineHas("#").holds), "ABINIT OUT\n", ReadAbinitOutput, Format::Abinit},
-    // An input that takes its atoms from another file need not give znucl.
-    {LineHas("znucl", "xyzfile \"", "structure \"poscar:"), "ABINIT IN\n", ReadAbinitInput, Format::Abinit,
+    // An input that takes its atoms from another file need not give znucl. ABINIT reads its keywords in any case.
+    {LineHasInAnyCase("znucl", "xyzfile \"", "structure \"poscar:"), "ABINIT IN\n", ReadAbinitInput, Format::Abinit,
      Kind::Crystal},
     {LineHas("PROGRAM CPMD "), "CPMD\n", ReadCpmdOutput, Format::Cpmd, Kind::Dynamics},
 

@@ -35,6 +35,11 @@ std::vector<PropertyItem> ReadFileItems(const Path& path, PropertyType type, con
     return ReadItems({lines, type, options.variant, structure, options.progress}, ToUtf8(path.string()));
   } catch (const std::bad_alloc&) {
     throw Error{NeedsMoreMemory(path)};
+  } catch (const Error& refusal) {
+    // A file of another kind, such as a POSCAR kept as "POSCAR.lobster.spin_DOS", is refused as what its name said.
+    const std::string why = WhatTheNameMade(path, type);
+    if (why.empty()) throw;
+    throw Error{Sprintf("%s\n%s", refusal.what(), why)};
   }
 }
 

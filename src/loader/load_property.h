@@ -16,6 +16,9 @@ namespace osprey {
 bool IsPropertyFileName(const Path& path);
 // From the first line or else the name; Unknown when neither tells.
 PropertyType PropertyTypeOfFile(const Path& path);
+// "Its name, which holds "_DOS", made it an ABINIT DOS file.": for the refusal of a file that its name alone made a
+// property file of that type. Empty when the name does not make it one.
+std::string WhatTheNameMade(const Path& path, PropertyType type);
 
 struct PropertyOptions {
   int variant = 0;  // see PropertyContext

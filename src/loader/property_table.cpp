@@ -52,43 +52,50 @@ struct NameRule {
   std::string_view marker;
   Where where;
   PropertyType type;
+  std::string_view kind;  // what the name makes of the file, for a refusal
   std::string_view alsoAnywhere{};
 };
 
 // The first that fits the upper-cased name decides.
 constexpr NameRule kNameRules[] = {
-    {"+DOS", Where::Anywhere, FploDos},
-    {".OUTPUTT", Where::AfterStart, OutputtDos},
-    {".DOS", Where::AfterStart, EhtDos},
-    {"_DOS", Where::AfterStart, AbinitDos},
-    {"PDOS", Where::Start, ElkPdos},
-    {"_EIG", Where::AfterStart, AbinitBands},
-    {"BAND.OUT", Where::Start, ElkBands},
-    {"DOSCAR", Where::Start, Doscar},
-    {"DENSITYOFENERGY.LOBSTER", Where::Start, DensityOfEnergy},
-    {"EIGENVAL", Where::Start, VaspBands},
-    {"COHPCAR", Where::Start, Cohpcar},
-    {"KSPACECOHPBAND", Where::Start, KspaceCohp},
-    {"COOPCAR", Where::Start, Coopcar},
-    {"FATBAND", Where::Anywhere, Fatband, "LOBSTER"},
-    {"COPL", Where::Start, LmtoCopl},
-    {"ADOS", Where::Start, LmtoAdos},
-    {"DOS.DAT", Where::Start, DosDat},
-    {"BANDSTRUCT.DAT", Where::Start, BandstructDat},
-    {"DOS", Where::Start, LmtoDos},
-    {"BNDS", Where::Start, LmtoBnds},
-    {".BAND", Where::AfterStart, EhtBands},
-    {".COOP", Where::AfterStart, EhtCoop},
-    {"EIGN", Where::Start, LmtoEign},
-    {"PAWWAVEFUNCTIONPLOTOF", Where::Start, WavefunctionPlot},
-    {"LCAOWAVEFUNCTIONAFTERLSO", Where::Start, WavefunctionPlot},
-    {"LCAOWAVEFUNCTIONBEFORELSO", Where::Start, WavefunctionPlot},
+    {"+DOS", Where::Anywhere, FploDos, "an FPLO DOS file"},
+    {".OUTPUTT", Where::AfterStart, OutputtDos, "a WIEN2k DOS file"},
+    {".DOS", Where::AfterStart, EhtDos, "an extended-Hueckel DOS file"},
+    {"_DOS", Where::AfterStart, AbinitDos, "an ABINIT DOS file"},
+    {"PDOS", Where::Start, ElkPdos, "an Elk DOS file"},
+    {"_EIG", Where::AfterStart, AbinitBands, "an ABINIT band file"},
+    {"BAND.OUT", Where::Start, ElkBands, "an Elk band file"},
+    {"DOSCAR", Where::Start, Doscar, "a VASP DOSCAR"},
+    {"DENSITYOFENERGY.LOBSTER", Where::Start, DensityOfEnergy, "a LOBSTER DOE file"},
+    {"EIGENVAL", Where::Start, VaspBands, "a VASP EIGENVAL file"},
+    {"COHPCAR", Where::Start, Cohpcar, "a LOBSTER COHPCAR"},
+    {"KSPACECOHPBAND", Where::Start, KspaceCohp, "a LOBSTER k-space COHP file"},
+    {"COOPCAR", Where::Start, Coopcar, "a LOBSTER COOPCAR"},
+    {"FATBAND", Where::Anywhere, Fatband, "a LOBSTER fat-band file", "LOBSTER"},
+    {"COPL", Where::Start, LmtoCopl, "an LMTO COHP file"},
+    {"ADOS", Where::Start, LmtoAdos, "an LMTO DOS file"},
+    {"DOS.DAT", Where::Start, DosDat, "a DFTB+ DOS file"},
+    {"BANDSTRUCT.DAT", Where::Start, BandstructDat, "a DFTB+ band file"},
+    {"DOS", Where::Start, LmtoDos, "an LMTO DOS file"},
+    {"BNDS", Where::Start, LmtoBnds, "an LMTO band file"},
+    {".BAND", Where::AfterStart, EhtBands, "an extended-Hueckel band file"},
+    {".COOP", Where::AfterStart, EhtCoop, "an extended-Hueckel COOP file"},
+    {"EIGN", Where::Start, LmtoEign, "an LMTO fat-band file"},
+    {"PAWWAVEFUNCTIONPLOTOF", Where::Start, WavefunctionPlot, "a LOBSTER wave-function plot"},
+    {"LCAOWAVEFUNCTIONAFTERLSO", Where::Start, WavefunctionPlot, "a LOBSTER wave-function plot"},
+    {"LCAOWAVEFUNCTIONBEFORELSO", Where::Start, WavefunctionPlot, "a LOBSTER wave-function plot"},
 };
 
 bool Fits(const NameRule& rule, std::string_view name) {
   const std::size_t at = name.find(rule.marker);
   if (at == name.npos || !Contains(name, rule.alsoAnywhere)) return false;
   return rule.where == Where::Anywhere || (rule.where == Where::Start) == (at == 0);
+}
+
+const NameRule* NameRuleOf(const Path& path) {
+  const std::string name = ToUpper(path.filename().string());
+  const NameRule* rule = std::ranges::find_if(kNameRules, [&](const NameRule& row) { return Fits(row, name); });
+  return rule == std::end(kNameRules) ? nullptr : rule;
 }
 
 }  // namespace
@@ -114,9 +121,14 @@ PropertyType PropertyTypeOfFile(const Path& path) {
     if (Field(lines.Line(), 4, 4) == "DOSS") return CrystalDos;
     if (Field(lines.Line(), 4, 4) == "BAND") return CrystalBands;
   }
-  const std::string name = ToUpper(path.filename().string());
-  const NameRule* rule = std::ranges::find_if(kNameRules, [&](const NameRule& row) { return Fits(row, name); });
-  return rule == std::end(kNameRules) ? Unknown : rule->type;
+  const NameRule* rule = NameRuleOf(path);
+  return rule ? rule->type : Unknown;
+}
+
+std::string WhatTheNameMade(const Path& path, PropertyType type) {
+  const NameRule* rule = NameRuleOf(path);
+  if (!rule || rule->type != type) return {};
+  return Sprintf("Its name, which holds \"%s\", made it %s.", ToUtf8(rule->marker), rule->kind);
 }
 
 }  // namespace osprey

@@ -66,7 +66,7 @@ std::string MissingAngles(const CifBlock& block) {
 }
 
 // Where the group leaves the angle free, as a monoclinic beta, the default is said, since it may well be wrong.
-void CheckDefaultAngles(const CifBlock& block, const CellRecord& cell) {
+void CheckDefaultAngles(const CifBlock& block, const CellRecord& cell, ReaderContext& context) {
   const std::string missing = MissingAngles(block);
   if (missing.empty()) return;
   std::vector<Matrix4> operations;
@@ -84,8 +84,7 @@ void CheckDefaultAngles(const CifBlock& block, const CellRecord& cell) {
     if (!FindGroupFault(CellRecord{tilted}, operations)) free.emplace_back(kAngleTags[i]);
   }
   if (!free.empty())
-    ShowMessage(Sprintf("%s: %s %s not given and taken as 90 degrees.", block.source, Join(free, ", "),
-                        free.size() > 1 ? "are" : "is"));
+    context.Note(Sprintf("%s %s not given and taken as 90 degrees.", Join(free, ", "), free.size() > 1 ? "are" : "is"));
 }
 
 class SiteElements {
@@ -187,7 +186,8 @@ void ReadDisplacements(const CifBlock& block, molData& record) {
   }
 }
 
-void ReadSymmetry(const CifBlock& block, molData& record) {
+void ReadSymmetry(const CifBlock& block, ReaderContext& context) {
+  molData& record = context.record;
   std::vector<Matrix4> operations;
   const Column texts = block.Column({"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"});
   for (const std::string& text : texts) {
@@ -201,7 +201,7 @@ void ReadSymmetry(const CifBlock& block, molData& record) {
     block.Fail(text, Sprintf("The symmetry operation \"%s\" %s%s", text, fault->problem,
                              missing.empty() ? "" : Sprintf(" (%s is not given, and taken as 90 degrees)", missing)));
   }
-  if (!operations.empty()) return ApplyListedOperations(record, operations);
+  if (!operations.empty()) return ApplyListedOperations(context, operations);
 
   const std::string_view symbol = SpaceGroupSymbol(block);
   const std::string_view choice = block.Value({"_space_group_it_coordinate_system_code"});
@@ -212,7 +212,7 @@ void ReadSymmetry(const CifBlock& block, molData& record) {
       symbol.empty() ? block.Value({"_space_group_name_hall", "_symmetry_space_group_name_hall"}) : symbol;
   if (ApplySpaceGroupText(record, number)) {
     if (!name.empty())
-      ShowMessage(Sprintf("The symbol \"%s\" is unknown; the standard setting of group %s is assumed.", name, number));
+      context.Note(Sprintf("The symbol \"%s\" is unknown; the standard setting of group %s is assumed.", name, number));
   } else if (!name.empty() && ReplaceAll(name, " ", "") != "P1") {
     throw Error{Sprintf("The space group \"%s\" is unknown, and its operations are not listed", name)};
   }
@@ -247,8 +247,8 @@ void ReadCrystal(const CifBlock& block, ReaderContext& context) {
   if (!SpaceGroupSymbol(block).empty()) context.AddInfo(Sprintf("Spacegroup: %s", SpaceGroupSymbol(block)));
   ReadFractionalSites(block, context);
   ReadDisplacements(block, context.record);
-  ReadSymmetry(block, context.record);
-  CheckDefaultAngles(block, *context.record.cell);
+  ReadSymmetry(block, context);
+  CheckDefaultAngles(block, *context.record.cell, context);
   context.record.source.dataKind = Kind::Crystal;
   RebuildCrystal(context.record, context.preferences.open_molec_crys);
   WarnOfDisplacedSites(context);
@@ -312,14 +312,17 @@ void ReadCifFile(ReaderContext& context) {
       ReadBlock(blocks[i], context);
     } catch (const Error& problem) {
       if (blocks.size() == 1 && dynamic_cast<const TooLargeToShow*>(&problem)) throw;  // no other format reads it
-      problems.push_back(Sprintf("Data block %s: %s", blocks[i].name, problem.what()));
+      // A refusal that names no line, such as that of a tag that is missing, is placed at the block's heading.
+      const std::string text = Sprintf("Data block %s: %s", blocks[i].name, problem.what());
+      problems.push_back(
+          problem.HasPlace() || blocks[i].line <= 0 ? text : Placed(context.PlaceOfLine(blocks[i].line), Error{text}));
       context.DiscardRecord();
     }
     ReportProgress(context.progress, static_cast<double>(i + 1) / static_cast<double>(blocks.size()));
   }
   if (problems.empty()) return;
   if (!context.HasData()) throw Error{problems.front()};
-  ShowMessage("Not all structures could be read.\n" + Join(problems, "\n"));
+  context.Note("Not all structures could be read.\n" + Join(problems, "\n"));
 }
 
 }  // namespace osprey

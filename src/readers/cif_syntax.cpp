@@ -37,6 +37,7 @@ void Tidy(std::string& text) {
 // gemmi keeps the line of a tag, but not of each value of a loop; these take note of it, in the order of the file.
 struct LinedDocument : cif::Document {
   std::vector<int> loopValueLines;
+  std::vector<int> blockLines;  // of each block's heading
 };
 
 template <typename Rule>
@@ -48,6 +49,15 @@ struct LinedAction<cif::rules::loop_value> {
   static void apply(const Input& in, cif::Document& out) {
     cif::Action<cif::rules::loop_value>::apply(in, out);
     static_cast<LinedDocument&>(out).loopValueLines.push_back(static_cast<int>(in.iterator().line));
+  }
+};
+
+template <>
+struct LinedAction<cif::rules::datablockname> {
+  template <typename Input>
+  static void apply(const Input& in, cif::Document& out) {
+    cif::Action<cif::rules::datablockname>::apply(in, out);
+    static_cast<LinedDocument&>(out).blockLines.push_back(static_cast<int>(in.iterator().line));
   }
 };
 
@@ -136,12 +146,20 @@ std::vector<CifBlock> ParseCif(std::string text, const std::string& source) {
     // Unlike cif::read_memory this puts up with a tag that stands twice.
     tao::pegtl::memory_input<> input{text.data(), text.size(), source};
     tao::pegtl::parse<cif::rules::file, LinedAction, cif::Errors>(input, static_cast<cif::Document&>(document));
+  } catch (const tao::pegtl::parse_error& problem) {
+    const std::vector<tao::pegtl::position>& at = problem.positions();
+    const std::string what = Sprintf("Not a valid CIF file: %s", std::string{problem.message()});
+    if (at.empty()) throw Error{what};
+    throw Error{Place{source, static_cast<std::int64_t>(at.front().line)}, what};
   } catch (const std::runtime_error& problem) {
     throw Error{Sprintf("Not a valid CIF file: %s", problem.what())};
   }
   std::vector<CifBlock> blocks;
   const int* valueLines = document.loopValueLines.data();
-  for (const cif::Block& block : document.blocks) blocks.push_back(Convert(block, source, valueLines));
+  for (std::size_t i = 0; i < document.blocks.size(); ++i) {
+    blocks.push_back(Convert(document.blocks[i], source, valueLines));
+    if (i < document.blockLines.size()) blocks.back().line = document.blockLines[i];
+  }
   return blocks;
 }
 

@@ -15,6 +15,7 @@ inline bool IsCifNull(std::string_view value) { return value.empty() || value ==
 struct CifBlock {
   std::string name;
   std::string source;  // the file's name
+  int line = 0;        // of its heading "data_..."; 0 where it is not known
   // By tag, in lower case and with "_" for ".", so that "_cell.length_a" is "_cell_length_a". A value outside a loop is
   // a column of one. Quotes are removed.
   std::map<std::string, std::vector<std::string>, std::less<>> columns;

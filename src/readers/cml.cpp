@@ -170,7 +170,8 @@ CellConstants ReadCellConstants(const XmlNode& crystal) {
   return {values[0], values[1], values[2], values[3], values[4], values[5]};
 }
 
-void ReadSymmetry(const XmlNode& symmetry, molData& record) {
+void ReadSymmetry(const XmlNode& symmetry, ReaderContext& context) {
+  molData& record = context.record;
   std::vector<Matrix4> operations;
   for (const XmlNode& child : symmetry.children) {
     if (child.name != "transform3" && child.name != "matrix") continue;
@@ -183,7 +184,7 @@ void ReadSymmetry(const XmlNode& symmetry, molData& record) {
   }
   const std::string symbol{symmetry.Attribute("spaceGroup").value_or("")};
   record.cell->symbolText = symbol;
-  if (!operations.empty()) return ApplyListedOperations(record, operations);
+  if (!operations.empty()) return ApplyListedOperations(context, operations);
   if (!symbol.empty() && !ApplySpaceGroupText(record, symbol))
     throw Error{Sprintf("The space group \"%s\" is unknown, and its operations are not listed.", symbol)};
 }
@@ -198,7 +199,7 @@ void ReadCrystal(const XmlNode& crystal, const std::vector<Values>& atoms, Reade
                                            fractional ? *fractional : cell.ToFractional(CartesianPosition(atom)));
     site.occupancy = NumberOf(atom, "occupancy", 1);
   }
-  if (const XmlNode* symmetry = crystal.Child("symmetry")) ReadSymmetry(*symmetry, context.record);
+  if (const XmlNode* symmetry = crystal.Child("symmetry")) ReadSymmetry(*symmetry, context);
 }
 
 }  // namespace

@@ -71,13 +71,6 @@ std::vector<std::pair<OrbitalLabel, std::size_t>> Labels(std::string_view line) 
   return labels;
 }
 
-std::vector<double> Numbers(std::string_view text) {
-  std::vector<double> values;
-  for (std::string_view word : SplitWords(text))
-    if (const auto v = ParseDouble(word)) values.push_back(*v);
-  return values;
-}
-
 class EhtReportReader {
  public:
   explicit EhtReportReader(ReaderContext& context) : context_{context} {
@@ -161,10 +154,25 @@ class EhtReportReader {
     }
   }
 
-  static double EnergyOf(std::string_view line) {
-    const std::optional<double> energy = ParseDouble(Tokens{After(line, ":")}.Next());
-    if (!energy) throw Error(NumberRefusal("The energy of the report", Tokens{After(line, ":")}.Next()) + ".");
-    return *energy;
+  // The file's place of lines_[index], which holds the file's lines as they are.
+  Place PlaceOf(std::size_t index) const { return context_.PlaceOfLine(static_cast<std::int64_t>(index) + 1); }
+
+  // Every word of `text`, a part of lines_[index], each of which must be a number: one that is none would move the
+  // numbers after it into other columns.
+  std::vector<double> Numbers(std::size_t index, std::string_view text, std::string_view what) const {
+    std::vector<double> values;
+    for (const std::string_view word : SplitWords(text)) values.push_back(Number(index, word, what));
+    return values;
+  }
+
+  double Number(std::size_t index, std::string_view word, std::string_view what) const {
+    const std::optional<double> value = ParseDouble(word);
+    if (!value) throw Error{PlaceOf(index), NumberRefusal(what, word)};
+    return *value;
+  }
+
+  double EnergyOf(std::size_t index) const {
+    return Number(index, Tokens{After(lines_[index], ":")}.Next(), "The energy of the report");
   }
 
   void ReadLattice() {
@@ -172,14 +180,14 @@ class EhtReportReader {
     if (!at) return;
     const std::string_view given = Trim(After(lines_[*at], ":"));
     const std::optional<int> dimension = ParseInt(Tokens{given}.Next());
-    if (!dimension) throw Error(NumberRefusal("The dimensionality of the report", given, true) + ".");
+    if (!dimension) throw Error{PlaceOf(*at), NumberRefusal("The dimensionality of the report", given, true)};
     dimension_ = std::clamp(*dimension, 0, 3);
     if (dimension_ == 0) return;
     std::vector<Vector3> vectors;
     for (std::size_t i = *at + 1; i < lines_.size() && int(vectors.size()) < dimension_; ++i) {
       const std::string_view line = Trim(lines_[i]);
       if (!line.starts_with("(")) continue;
-      const std::vector<double> v = Numbers(After(line, ")"));
+      const std::vector<double> v = Numbers(i, After(line, ")"), "A coordinate of a lattice vector");
       if (v.size() < 3) throw Error(Sprintf("A lattice vector of the report is cut off: \"%s\".", std::string{line}));
       vectors.push_back({v[0], v[1], v[2]});
     }
@@ -228,16 +236,14 @@ class EhtReportReader {
       const std::string_view line = lines_[i];
       const std::size_t arrow = line.find(":--->");
       if (arrow == line.npos) break;
-      const std::vector<double> numbers = Numbers(line.substr(arrow + 5));
-      if (numbers.empty()) break;
+      // "1:--->  -34.0181  [2.000 Electrons]"
       MolecularOrbital orbital;
-      orbital.energy = numbers[0];
+      orbital.energy = Number(i, Tokens{line.substr(arrow + 5)}.Next(), "The energy of an orbital");
       set_.orbitals.push_back(orbital);
-      const std::vector<double> electrons = Numbers(After(line, "["));
-      occupations_.push_back(electrons.empty() ? 0.0 : std::abs(electrons[0]));
+      occupations_.push_back(std::abs(Number(i, Tokens{After(line, "[")}.Next(), "The occupation of an orbital")));
     }
-    if (const auto energy = Last("Total_Energy:")) energy_ = EnergyOf(lines_[*energy]);
-    else if (const auto average = Last("#Average Energy:")) energy_ = EnergyOf(lines_[*average]);
+    if (const auto energy = Last("Total_Energy:")) energy_ = EnergyOf(*energy);
+    else if (const auto average = Last("#Average Energy:")) energy_ = EnergyOf(*average);
     for (std::size_t k = 0; k < occupations_.size(); ++k)
       if (occupations_[k] > 1e-6) set_.homo = int(k) + 1;
     if (set_.homo && *set_.homo < int(set_.orbitals.size())) set_.lumo = *set_.homo + 1;
@@ -262,15 +268,15 @@ class EhtReportReader {
         aoColumns.clear();
         for (const auto& [label, end] : labels) aoColumns.push_back(label);
       } else if (moRows) {
-        const std::vector<double> values = Numbers(line);
+        const std::vector<double> values = Numbers(i, line, "A coefficient");
         if (values.empty()) continue;
         for (std::size_t c = 0; c + 1 < values.size() && c < aoColumns.size(); ++c)
           AddTerm(MoIndex(values[0]), aoColumns[c], values[c + 1]);
       } else if (labels.empty()) {
         moColumns.clear();
-        for (double v : Numbers(line)) moColumns.push_back(MoIndex(v));
+        for (double v : Numbers(i, line, "The number of an orbital")) moColumns.push_back(MoIndex(v));
       } else {
-        const std::vector<double> values = Numbers(line.substr(labels.front().second));
+        const std::vector<double> values = Numbers(i, line.substr(labels.front().second), "A coefficient");
         for (std::size_t c = 0; c < values.size() && c < moColumns.size(); ++c)
           AddTerm(moColumns[c], labels.front().first, values[c]);
       }

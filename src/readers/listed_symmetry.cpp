@@ -15,7 +15,8 @@ namespace {
 constexpr double kSamePlace = 0.05;  // angstrom
 constexpr std::size_t kMostImages = 2'000'000;
 
-std::optional<SpaceGroupSetting> SettingOf(std::span<const Matrix4> operations, std::string_view symbol) {
+std::optional<SpaceGroupSetting> SettingOf(std::span<const Matrix4> operations, std::string_view symbol,
+                                           ReaderContext& context) {
   std::set<SymOp> distinct;
   for (const Matrix4& operation : operations) {
     const std::optional<SymOp> exact = SymOp::From(operation.Linear(), operation.TransformPoint({}));
@@ -24,7 +25,7 @@ std::optional<SpaceGroupSetting> SettingOf(std::span<const Matrix4> operations, 
   }
   const std::optional<SpaceGroupSetting> named = ParseSpaceGroupText(symbol);
   if (distinct.size() < operations.size() && named && AllOperations(*named).size() > distinct.size()) {
-    ShowMessage(
+    context.Note(
         Sprintf("The file repeats symmetry operations and lists fewer than %s has. Atoms may be missing.", symbol));
   }
   return FindSettingOfOperations(std::vector<SymOp>{distinct.begin(), distinct.end()});
@@ -115,11 +116,12 @@ std::optional<OperationFault> FindGroupFault(const CellRecord& cell, std::span<c
                         "makes with the others a set that is no group"};
 }
 
-void ApplyListedOperations(molData& record, std::span<const Matrix4> operations) {
+void ApplyListedOperations(ReaderContext& context, std::span<const Matrix4> operations) {
+  molData& record = context.record;
   CellRecord& cell = record.cell.value();
   if (const std::optional<OperationFault> fault = FindGroupFault(cell, operations))
     throw Error{Sprintf("Symmetry operation %d of %d %s.", fault->index + 1, operations.size(), fault->problem)};
-  const std::optional<SpaceGroupSetting> setting = SettingOf(operations, cell.symbolText);
+  const std::optional<SpaceGroupSetting> setting = SettingOf(operations, cell.symbolText, context);
   if (setting) ApplySpaceGroupSetting(cell, *setting);
   if (setting == cell.setting) return;
 

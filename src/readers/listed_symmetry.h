@@ -20,7 +20,7 @@ std::optional<OperationFault> FindGroupFault(const CellRecord& cell, std::span<c
 
 // Gives the record's cell the setting that has exactly these operations, after FindGroupFault, whose fault is refused.
 // When there is none, as for a shifted origin, the base atoms are expanded with the operations and the cell is P1.
-void ApplyListedOperations(molData& record, std::span<const Matrix4> operations);
+void ApplyListedOperations(ReaderContext& context, std::span<const Matrix4> operations);
 
 // For a symbol or a number; false when the text is neither. What the text leaves open is taken from the cell's angles.
 bool ApplySpaceGroupText(molData& record, std::string_view text);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -121,7 +122,7 @@ class PdbReader {
 
   // In their columns the coordinates have their decimal points and last digits in place: a number cut out before them
   // moves the others up, and a field would then hold the end of one number and the start of the next.
-  static PlacedAtom PlaceOf(std::string_view line) {
+  static PlacedAtom PlaceOf(const TextFileReader& lines, std::string_view line) {
     const auto x = ParseDouble(Field(line, 30, 8)), y = ParseDouble(Field(line, 38, 8)),
                z = ParseDouble(Field(line, 46, 8));
     const auto isInPlace = [&](std::size_t end) { return line[end - 4] == '.' && IsDigit(line[end - 1]); };
@@ -131,8 +132,7 @@ class PdbReader {
       for (const std::size_t at : {kEndOfCoordinates, kEndOfOccupancy}) {
         const std::string_view field = Field(line, at, 6);
         if (!IsBlank(field) && (!ParseDouble(field) || !IsDigit(field.back())))
-          throw Error{Sprintf("The atom's %s \"%s\" is not a number",
-                              at == kEndOfCoordinates ? "occupancy" : "B factor", Trim(field))};
+          RefuseNumber(lines, at == kEndOfCoordinates ? "The atom's occupancy" : "The atom's B factor", field);
       }
       return {{*x, *y, *z}, ParseDouble(Field(line, 54, 6))};
     }
@@ -150,7 +150,7 @@ class PdbReader {
     if (numbers.size() < columns || line[29] != ' ' ||
         words[2].data() + words[2].size() < line.data() + kEndOfCoordinates || decimals(0) != decimals(1) ||
         decimals(1) != decimals(2))
-      throw Error{"The atom's coordinates are not three numbers"};
+      lines.Fail("The atom's coordinates are not three numbers");
     return {{numbers[0], numbers[1], numbers[2]}, columns > 3 ? std::optional{numbers[3]} : std::nullopt};
   }
 
@@ -164,10 +164,10 @@ class PdbReader {
     if (line.size() < 40) context_.lines.Fail("The atom has no coordinates");
     // A name never begins with a point: "1.2.3" in place of the serial would leave one there.
     if (!IsNumberField(Field(line, 6, 5), true) || line[11] == '.')
-      context_.lines.Fail(Sprintf("The atom's serial number \"%s\" is not a number", Tokens{line.substr(6)}.Next()));
+      RefuseNumber(context_.lines, "The atom's serial number", Tokens{line.substr(6)}.Next(), true);
     if (!IsBlank(Field(line, 22, 4)) && !IsNumberField(Field(line, 22, 4), false))
-      context_.lines.Fail(Sprintf("The atom's residue number \"%s\" is not a number", Trim(Field(line, 22, 4))));
-    const PlacedAtom place = PlaceOf(line);
+      RefuseNumber(context_.lines, "The atom's residue number", Field(line, 22, 4), true);
+    const PlacedAtom place = PlaceOf(context_.lines, line);
     // A line given twice would add an atom on top of its twin.
     const std::optional<int> serial = ParseInt(Field(line, 6, 5));
     if (serial && !placeOfSerial_.emplace(*serial, place.position).second && placeOfSerial_[*serial] == place.position)
@@ -185,8 +185,7 @@ class PdbReader {
   void ReadDisplacement(std::string_view line) {
     // As in an atom's line, "1.2.3" in place of the serial would leave a point after its field.
     if (!IsNumberField(Field(line, 6, 5), true) || (line.size() > 11 && line[11] == '.'))
-      context_.lines.Fail(
-          Sprintf("The displacement's serial number \"%s\" is not a number", Tokens{line.substr(6)}.Next()));
+      RefuseNumber(context_.lines, "The displacement's serial number", Tokens{line.substr(6)}.Next(), true);
     if (!record_.steps.empty() || details_.empty() || details_.back().serial != ParseInt(Field(line, 6, 5))) return;
     constexpr std::size_t kEndOfTensor = 70;
     for (int i = 0; i < 6; ++i) {
@@ -194,7 +193,7 @@ class PdbReader {
           (line.size() > kEndOfTensor && line[kEndOfTensor] != ' '))
         context_.lines.Fail("The displacement is not six whole numbers in their columns");
     }
-    const auto u = [&](int i) { return RequireInt(Field(line, 28 + 7 * i, 7)) * 1e-4; };
+    const auto u = [&](int i) { return RequireInt(context_.lines, Field(line, 28 + 7 * i, 7), "A displacement") * 1e-4; };
     const TensorRecord tensor{{u(0), u(3), u(4)}, {u(3), u(1), u(5)}, {u(4), u(5), u(2)}};
     if (displacements_.empty() || displacements_.back().first != details_.size() - 1) {
       displacements_.emplace_back(details_.size() - 1, tensor);
@@ -204,15 +203,16 @@ class PdbReader {
   }
 
   void ReadCell(std::string_view line) {
-    const auto length = [&](int i) { return RequireDouble(Field(line, 6 + 9 * i, 9)); };
-    const auto angle = [&](int i) { return RequireDouble(Field(line, 33 + 7 * i, 7)); };
-    try {
-      constants_ = CellConstants{length(0), length(1), length(2), angle(0), angle(1), angle(2)};
-    } catch (const Error&) {
-      // Columns shifted: six words, each a whole number.
+    const std::optional<double> columns[] = {ParseDouble(Field(line, 6, 9)),  ParseDouble(Field(line, 15, 9)),
+                                             ParseDouble(Field(line, 24, 9)), ParseDouble(Field(line, 33, 7)),
+                                             ParseDouble(Field(line, 40, 7)), ParseDouble(Field(line, 47, 7))};
+    if (std::ranges::all_of(columns, [](const std::optional<double>& column) { return column.has_value(); })) {
+      constants_ = CellConstants{*columns[0], *columns[1], *columns[2], *columns[3], *columns[4], *columns[5]};
+    } else {
+      // Columns shifted: six words, each a number.
       const std::vector<std::string_view> words = SplitWords(Field(line, 6, line.size()));
       if (words.size() < 6) context_.lines.Fail("The cell is not three lengths and three angles");
-      const auto word = [&](int i) { return RequireDouble(words[i]); };
+      const auto word = [&](int i) { return RequireDouble(context_.lines, words[i], "A cell constant"); };
       constants_ = CellConstants{word(0), word(1), word(2), word(3), word(4), word(5)};
     }
     symbol_ = ToUtf8(Trim(Field(line, 55, 11)));
@@ -223,7 +223,7 @@ class PdbReader {
   void ReadConnections(std::string_view line) {
     // Serials beyond the field's width, in letters and digits, are passed over.
     if (!IsJustifiedNumber(Field(line, 6, 5), true))
-      context_.lines.Fail(Sprintf("The bond record's atom \"%s\" is not a number", Trim(Field(line, 6, 5))));
+      RefuseNumber(context_.lines, "The bond record's atom", Field(line, 6, 5), true);
     const std::optional<int> from = ParseInt(Field(line, 6, 5));
     bool hadGap = false;
     for (int i = 1; i <= 4; ++i) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -106,7 +107,7 @@ class XyzReader {
     const bool isAtom = PositionOfWords(words.First().subspan(1)).has_value();
     const std::optional<int> count = isAtom ? std::nullopt : ParseInt(words.kept[0]);
     if (!isAtom && !count && words.count == 1 && ParseDouble(words.kept[0]))
-      lines_.Fail(Sprintf("The atom count \"%s\" is not a whole number", words.kept[0]));
+      RefuseNumber(lines_, "The atom count", words.kept[0], true);
     return count;
   }
 

@@ -58,6 +58,15 @@ TEST(LineNumbers, RefuseWhatIsNoNumberByItsFileAndLine) {
   }
 }
 
+// A line kept by the reader is refused by the place it was read at, in the same words.
+TEST(LineNumbers, AKeptLineIsRefusedByItsPlace) {
+  LineNumbers row{Place{"a.in", 7}, "0.5 x"};
+  EXPECT_EQ(row.Double({}), 0.5);
+  EXPECT_EQ(RefusalOf([&] { row.Double("A coordinate"); }), "a.in, line 7: A coordinate \"x\" is not a number");
+  EXPECT_EQ(RefusalOf([&] { LineNumbers{Place{"a.in", 8}, "1 2"}.Skip().End(); }),
+            "a.in, line 8: The row holds more than 0 numbers: \"2\"");
+}
+
 // Tokens stop at the first word that is no number; a row that must be numbers to its end is refused there instead.
 TEST(LineNumbers, TheRestOfARowIsRefusedAtAWordWhereTokensStop) {
   AtLine at{"0.5 1.5 6-31G 2"};

@@ -95,11 +95,46 @@ TEST(LoadFile, RefusesBinaryNetcdfBeforeAnyReaderTriesIt) {
   using namespace std::string_literals;
   for (const std::string& signature : {"CDF\x01\0\0\0\x01"s, "CDF\x02\0\0\0\x01"s, "\x89HDF\r\n\x1a\n\0\0"s}) {
     const Path file = folder.Write("runo_GSR.nc", signature + "\n" + input);
-    EXPECT_EQ(Candidates(file, ReadWholeFile(file)), "netCDF");
+    EXPECT_EQ(Candidates(file, ReadWholeFile(file)), signature.starts_with("CDF") ? "netCDF" : "HDF5");
     EXPECT_THAT([&] { LoadFile(file, {}); }, FailsWith("is a binary netCDF file, which wxOsprey does not read"));
   }
   // The same text without the signature is an input.
   EXPECT_EQ(Candidates("runo_GSR.nc", "CDF\n" + input), "ABINIT IN");
+  // An HDF5 file of another name is no netCDF file.
+  const Path hdf5 = folder.Write("force_constants.hdf5", "\x89HDF\r\n\x1a\n\0\0"s + "\n" + input);
+  EXPECT_EQ(Candidates(hdf5, ReadWholeFile(hdf5)), "HDF5");
+  EXPECT_THAT([&] { LoadFile(hdf5, {}); }, FailsWith("is a binary HDF5 file (such as phonopy's force_constants.hdf5)"));
+}
+
+// Kinds that no reader takes are told by their lines, before a reader that their name fits refuses them as its own.
+TEST(LoadFile, SaysWhatAFileOfAKindThatNoReaderTakesIs) {
+  const TemporaryFolder folder;
+  const std::string xdatcar =
+      "Si2 by vasp 5.4\n 1\n 27.156736 0.000000 0.000000\n 0 27.156736 0\n 0 0 27.156736\n Si\n 2\n"
+      "Direct configuration=     1\n 0 0 0\n 0.25 0.25 0.25\n";
+  const std::array<std::string, 4> cases[] = {
+      {"dynmat.mold", "[Molden Format]\n[FREQ]\n 100.0\n", "Molden",
+       "The file is in the Molden format, which wxOsprey does not read"},
+      {"water.mol2", "# written by hand\n@<TRIPOS>MOLECULE\nwater\n 3 2\n", "MOL2",
+       "The file is a Tripos MOL2 file, which wxOsprey does not read"},
+      {"XDATCAR", xdatcar, "XDATCAR", "The file is a VASP XDATCAR, the positions of a run"},
+      {"a.mol", "\n\n\nnone\n", "MD-MOL", "Expected the numbers of atoms and bonds"}};
+  for (const auto& [name, text, candidate, refusal] : cases) {
+    const Path file = folder.Write(name, text);
+    EXPECT_THAT(Candidates(file, text), testing::StartsWith(candidate)) << name;
+    EXPECT_THAT([&] { LoadFile(file, {}); }, FailsWith(refusal)) << name;
+  }
+}
+
+// ABINIT reads its keywords in any case.
+TEST(LoadFile, TakesAnAbinitInputWhateverTheCaseOfItsKeywords) {
+  const TemporaryFolder folder;
+  for (const char* keyword : {"znucl", "ZNUCL", "Znucl"}) {
+    const std::string text = Sprintf("ACELL 3*10.26\nNTYPAT 1\n%s 14\nNATOM 1\nTYPAT 1\nXRED 0 0 0\n", keyword);
+    const Path file = folder.Write("si.txt", text);
+    EXPECT_EQ(Candidates(file, text), "ABINIT IN") << keyword;
+    EXPECT_EQ(LoadFile(file, {}).at(0)->Current().atoms[0].element, 14) << keyword;
+  }
 }
 
 // Memory runs out inside a reader as it would at any allocation: the user learns which file, and how large it is.
@@ -177,6 +212,20 @@ TEST(Properties, TheNameOrTheFirstLineTellsTheType) {
   EXPECT_EQ(PropertyTypeOfFile(folder.Write("DOSCAR", "-%-0BAND")), CrystalBands);
   EXPECT_TRUE(IsPropertyFileName("a/COOPCAR.lobster"));
   EXPECT_FALSE(IsPropertyFileName("ENDOSULFAN.cif"));
+}
+
+// A structure kept under a name that makes it a property file is refused with what the name made of it.
+TEST(Properties, ARefusalSaysThatTheNameMadeTheType) {
+  const TemporaryFolder folder;
+  const Path poscar = folder.Write("POSCAR.lobster.spin_DOS", "KF\n1.0\n4 0 0\n0 4 0\n0 0 4\nK1 F1\n1 1\nDirect\n"
+                                                              "0 0 0\n0.5 0.5 0.5\n");
+  ASSERT_EQ(PropertyTypeOfFile(poscar), PropertyType::AbinitDos);
+  EXPECT_THAT([&] { LoadPropertyFile(poscar, PropertyType::AbinitDos, {}); },
+              FailsWith("POSCAR.lobster.spin_DOS, line 1: "));
+  EXPECT_THAT([&] { LoadPropertyFile(poscar, PropertyType::AbinitDos, {}); },
+              FailsWith("\nIts name, which holds \"_DOS\", made it an ABINIT DOS file."));
+  // A type that the user chose is not put down to the name.
+  EXPECT_EQ(WhatTheNameMade(poscar, PropertyType::Doscar), "");
 }
 
 TEST(Grids, ALobsterCutAlongALineGetsNoPage) {

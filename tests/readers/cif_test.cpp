@@ -171,6 +171,12 @@ TEST(Cif, ABrokenBlockIsReportedAndSparesTheOthers) {
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(c.second)));
   }
   EXPECT_THAT([&] { OpenText("a.cif", good + "O .2 .2"); }, FailsWith("Not a valid CIF"));
+  // A broken syntax is refused by its line, in the words of every other refusal.
+  EXPECT_THAT([&] { OpenText("a.cif", "data_a\nloop_\n_atom_site_label\n_atom_site_fract_x\nO .2 .2\n"); },
+              FailsWith("a.cif, line 2: Not a valid CIF file: "));
+  // A tag that is missing is refused at the heading of its block.
+  EXPECT_THAT([&] { OpenText("a.cif", "\ndata_a\n_cell_length_a 4\n_cell_length_b 4\n_atom_site_fract_x 0\n"); },
+              FailsWith("a.cif, line 2: Data block a: _cell_length_c is missing"));
 }
 
 // The damaged value is named by its line; an angle left out is 90 degrees only where the group allows it; listed

@@ -225,8 +225,12 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.pdb", ReplaceAll(kProtein, "ATOM      4", "ATOM      1.2.3"),
        "a.pdb, line 6: The atom's serial number \"1.2.3"},
       {"a.pdb", ReplaceAll(kProtein, "VAL A   2", "VAL A"), "a.pdb, line 5: The atom's coordinates are not three"},
-      {"a.pdb", ReplaceAll(kProtein, "PRO A   3", "PRO A 1.2.3"), "a.pdb, line 6: The atom's residue number \"1.2"},
-      {"a.pdb", ReplaceAll(kProtein, "ATOM      4", "ATOM    abc"), "a.pdb, line 6: The atom's serial number \"abc\""},
+      {"a.pdb", ReplaceAll(kProtein, "PRO A   3", "PRO A 1.2.3"),
+       "a.pdb, line 6: The atom's residue number \"1.2\" is not a whole number"},
+      {"a.pdb", ReplaceAll(kProtein, "ATOM      4", "ATOM    abc"),
+       "a.pdb, line 6: The atom's serial number \"abc\" is not a whole number"},
+      {"a.pdb", ReplaceAll(kProtein, "    6    1    2", "    x    1    2"),
+       "a.pdb, line 10: The bond record's atom \"x\" is not a whole number"},
       {"a.pdb",
        ReplaceAll(kProtein, "HETATM    5",
                   "ATOM      4 CD   PRO A   3       5.000   3.000   3.000  1.00 10.00\nHETATM    5"),
@@ -239,7 +243,7 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
        "a.pdb, line 10: The bond record's"},
       {"a.pdb", ReplaceAll(kProtein, "    200    300\n", "    200      1.2.3\n"), "a.pdb, line 3: The displacement"},
       {"a.pdb", ReplaceAll(kProtein, "ANISOU    1", "ANISOU    1.2.3"),
-       "a.pdb, line 3: The displacement's serial number \"1.2.3\""},
+       "a.pdb, line 3: The displacement's serial number \"1.2.3\" is not a whole number"},
       {"a.pdb", "MODEL\nHETATM    1  O   HOH     1       0.000   0.000   0.000\n",
        "a.pdb, line 3: The file ends inside model 1"},
       {"a.mol", ReplaceAll(kCyanide, "  1  2  3", "  1  9  3"), "no atom 9"},
@@ -319,7 +323,20 @@ TEST(EhtReport, AbsurdCountsAndOrbitalNumbers) {
   EXPECT_THAT([&] { OpenText("a.out", ReplaceAll(report, "Total_Energy: -13.6", "Total_Energy: -l3.6")); },
               FailsWith("The energy of the report \"-l3.6\" is not a number"));
   EXPECT_THAT([&] { OpenText("a.out", report + "#Dimensionality: x\n"); },
-              FailsWith("The dimensionality of the report \"x\" is not a whole number"));
+              FailsWith("a.out, line 11: The dimensionality of the report \"x\" is not a whole number"));
+}
+
+// A word that is no number in a row of coefficients would move the coefficients after it into other columns.
+TEST(EhtReport, RefusesARowWithAWordThatIsNoNumber) {
+  const std::array<std::string, 2> cases[] = {
+      {HydrogenReport("1", "                   H(  1) 1s  H(  1) 2s\n  1  0.5  abc  0.7\n"),
+       "a.out, line 8: A coefficient \"abc\" is not a number"},
+      {HydrogenReport("1", "   1  ****\nH(  1) 1s  0.5\n"), "a.out, line 7: The number of an orbital \"****\""},
+      {ReplaceAll(HydrogenReport("1", ""), "-13.6  [1.000", "-13.6  [l.000"),
+       "a.out, line 9: The occupation of an orbital \"l.000\" is not a number"},
+      {ReplaceAll(HydrogenReport("1", ""), "1:--->  -13.6", "1:--->  ****"),
+       "a.out, line 9: The energy of an orbital \"****\" is not a number"}};
+  for (const auto& [report, refusal] : cases) EXPECT_THAT([&] { OpenText("a.out", report); }, FailsWith(refusal));
 }
 
 }  // namespace

@@ -239,8 +239,9 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"geom.out.gen", "1 C\nO\n1 1 0 0 0\n2 1 0 0 1\n"}, "line 4: More lines follow the 1 atoms"},
       {{"geom.out.gen", "1 S\nSi\n1 1 0 0 0\n1 1 0 0 0\n5 0 0\n0 5 0\n0 0 5\n"},
        "line 4: The line of the origin holds more than three numbers"},
-      {{"geom.out.gen", "2 C\nSi\n1 1 0 0 0\n2 1 0 **** 0\n"}, "geom.out.gen, line 4: Expected three numbers"},
-      {{"CONFIG", "t\n0 abc\nAr 1\n0 0 0\n"}, "CONFIG, line 2: Expected a whole number"},
+      {{"geom.out.gen", "2 C\nSi\n1 1 0 0 0\n2 1 0 **** 0\n"},
+       "geom.out.gen, line 4: A coordinate \"****\" is not a number"},
+      {{"CONFIG", "t\n0 abc\nAr 1\n0 0 0\n"}, "CONFIG, line 2: The boundary \"abc\" is not a whole number"},
       {{"CONFIG", "t\n0 0 2x\nAr 1\n0 0 0\n"}, "CONFIG, line 2: \"2x\" is not a number"},
       // "0 3 32" with the level cut out: the boundary key would pass for the level and the count for the key.
       {{"CONFIG", "t\n3 32\n8 0 0\n0 8 0\n0 0 8\nAl 1\n0 0 0\n"}, "CONFIG, line 2: The level of the configuration, 3,"},
@@ -269,7 +270,7 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"si.fdf", ReplaceAll(Siesta("Ang", "1").text, kFcc, "0 .5 .5\n" + kFcc)},
        "si.fdf, line 12: The block LatticeVectors has 4 lines, not 3"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; **** \\\n# ]"},
-       "a.ascii, line 6: Expected three numbers"},
+       "a.ascii, line 6: An imaginary displacement \"****\" is not a number"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; 0; 2 \\\n# ]"},
        "a.ascii, line 6: A line of the mode holds more than six numbers"},
       {Fplo("Space group      : 19x - P63/MMC\n"), "a.out, line 2: Expected a whole number"},
@@ -299,13 +300,14 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 .1 .1 (0.5x)\n"}, "si, line 2: Expected a number"},
       {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "INPUT, line 5: A cell constant \"\" is not a number"},
-      {Abinit("xred 0 0 0 1/4 1/4"), "xred has 5 values, but needs 6"},
-      {Abinit("xred 0 0 0\n0 0 0\n1/4 1/4 1/4"), "xred has 9 values, but takes 6"},
+      {Abinit("xred 0 0 0 1/4 1/4"), "si.abi, line 3: xred has 5 values, but needs 6"},
+      {Abinit("xred 0 0 0\n0 0 0\n1/4 1/4 1/4"), "si.abi, line 5: xred has 9 values, but takes 6"},
       {Abinit("xred 5*0 1/0"), "divides by zero"},
-      {Abinit("xred 5*0 1.2.3"), "xred: \"1.2.3\" is not a number"},
+      {Abinit("xred 5*0 1.2.3"), "si.abi, line 3: xred: \"1.2.3\" is not a number"},
+      {Abinit("xred 0 0 0\n 1/4 1/4 1.2.3"), "si.abi, line 4: xred: \"1.2.3\" is not a number"},
       // The name of rprim lost: its values would go on acell's line and the cell would be cubic.
       {Abinit("acell 3*10.18\n0 .5 .5\n.5 0 .5\n.5 .5 0\nxred 0 0 0 1/4 1/4 1/4"), "acell has 12 values, but takes 3"},
-      {Abinit("natom 2000000000"), "natom cannot be"},
+      {Abinit("natom 2000000000"), "si.abi, line 3: natom cannot be"},
       {Abinit("acell 3*10 spgroup 227 natrd 1 xred .1 .2 .33"), "natom is 2"},
       {{"CONFIG", "t\n0 0 2\nAr 1\n0 0 0\n"}, "after 1 of 2 atoms"},
       {{"CONFIG", "t\n0 0\nAr 1\n0 0 0\n1 1 1\nAr 2\n"}, "name of an atom"},
@@ -1051,9 +1053,9 @@ LOCAL ROT MATRIX:    0.0000000-0.7071068 0.7071068
     const char* damaged;
     const char* message;
   } cases[] = {{"ATOMS:  1 75_P4", "ATOMS:  0 75_P4", "a.struct, line 5: The second line counts 0 atoms, but more"},
-               {"Z:  8.0", "Z:  8.O", "a.struct, line 10: The number after \"Z:\" does not read"},
+               {"Z:  8.0", "Z:  8.O", "a.struct, line 10: The nuclear charge \"8.O\" is not a number"},
                {"1 75_P4", "1 7S_P4", "a.struct, line 2: \"7S_P4\" does not begin with the number of a space group"},
-               {"RMT=    1.6000", "RMT=    ****", "a.struct, line 10: The number after \"RMT=\" does not read"}};
+               {"RMT=    1.6000", "RMT=    ****", "a.struct, line 10: The muffin-tin radius \"****\" is not a number"}};
   for (const auto& c : cases) {
     EXPECT_THAT([&] { OpenPath(folder.Write("a.struct", ReplaceAll(text, c.clean, c.damaged))); }, FailsWith(c.message))
         << c.damaged;

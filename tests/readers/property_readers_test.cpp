@@ -281,7 +281,7 @@ TEST(PropertyReaders, DamagedFilesGiveCurvesOrAnError) {
   }
   EXPECT_THAT([] { Read(Cohpcar, kCohpcar.substr(0, kCohpcar.size() - 9)); }, FailsWith("Corrupt File?"));
   EXPECT_THAT([] { Read(DensityOfEnergy, "\n\n\n\n\n1 0 2 0.5 1\n0 1 2\n1 3\n"); },
-              FailsWith("Corrupt File?\nAborting!\ndata, line 8: Expected a number in the line \"1 3\""));
+              FailsWith("Corrupt File?\nAborting!\ndata, line 8: An integrated density \"\" is not a number"));
   EXPECT_THAT([] { Read(EhtDos, "#COOP DATA\n"); }, FailsWith("Aborting!2\ndata, line 1: \"#DOS DATA\" is expected"));
   EXPECT_THAT([] { Read(LmtoEign, "1\n"); }, FailsWith("not supported"));
   EXPECT_THAT([] { Read(BandstructDat, "\n1 -1 2\n2 -3 4\n"); }, FailsWith("line 1: The first line is empty"));
@@ -410,8 +410,8 @@ TEST(Doscar, RefusesADamagedTotalAndNamesTheAtomsItLeavesOut) {
     std::string text, message;
   };
   const Case leftOut[] = {
-      {ReplaceAll(kLobsterDoscar, "-1 1 2 3 4", "-1 1 2 abc 4"), "line 10: Expected a number"},
-      {ReplaceAll(kLobsterDoscar, "-1 1 2 3 4", "-1 1 2 3"), "line 10: Expected a number"},
+      {ReplaceAll(kLobsterDoscar, "-1 1 2 3 4", "-1 1 2 abc 4"), "line 10: A density \"abc\" is not a number"},
+      {ReplaceAll(kLobsterDoscar, "-1 1 2 3 4", "-1 1 2 3"), "line 10: A density \"\" is not a number"},
       {ReplaceAll(kLobsterDoscar, " 1 5 6 7 8", " 1 5 6 7 8 9"), "line 11: The row holds more than 5 numbers"},
       {ReplaceAll(kLobsterDoscar, "1 -1 2 5 1.0; Z= 31", "1 -1 3 5 1.0; Z= 31"), "atom 1 does not repeat the point"},
       {totalOnly, "line 9: The file ends before atom 1 of the 3 that its first line announces"},
@@ -425,7 +425,8 @@ TEST(Doscar, RefusesADamagedTotalAndNamesTheAtomsItLeavesOut) {
   const Case refused[] = {
       {ReplaceAll(kLobsterDoscar, "-1 0.1 0.2 1 2\n", "-1 0.1 0.2 1 2\n-1 0.1 0.2 1 2\n"),
        "line 8: The energy 4 does not rise above the 4 of the row before"},
-      {ReplaceAll(kLobsterDoscar, "-1 0.1 0.2 1 2\n", "-1 0.1 0.2 1 ****\n"), "line 7: Expected a number"},
+      {ReplaceAll(kLobsterDoscar, "-1 0.1 0.2 1 2\n", "-1 0.1 0.2 1 ****\n"),
+       "line 7: An integrated density \"****\" is not a number"},
       // Without its Fermi energy the weight would pass for it.
       {ReplaceAll(kLobsterDoscar, "\n 6 4 2 5 1.0\n", "\n 6 4 2 1.0\n"), "line 6: The energy range is not"},
       {ReplaceAll(kLobsterDoscar, "\n 6 4 2 5 1.0\n", "\n 6 4 2 5 1.0 7\n"), "line 6: The energy range is not"},
@@ -536,7 +537,7 @@ TEST(Eigenval, KeepsEveryColumnOfAProcar) {
     EXPECT_NEAR(weights.Get(1, 0, 1, 0, column(name)), weight, 1e-6) << name;
   EXPECT_THAT(procar("s q d tot").warning, HasSubstr("PROCAR, line 8: \"q\" is no orbital"));
   EXPECT_THAT(procar("s p tot").warning, HasSubstr("PROCAR, line 9: The row holds more than 4 numbers"));
-  EXPECT_THAT(procar("s p d f tot").warning, HasSubstr("PROCAR, line 9: Expected a number"));
+  EXPECT_THAT(procar("s p d f tot").warning, HasSubstr("PROCAR, line 9: A weight \"\" is not a number"));
 }
 
 // A damaged line is refused where it stands: it would shift the bands, or read an occupation or a weight as another
@@ -544,10 +545,10 @@ TEST(Eigenval, KeepsEveryColumnOfAProcar) {
 TEST(Eigenval, RefusesALineThatDoesNotHoldItsNumbers) {
   const std::string clean = Eigenval({"0 0 0", ".5 0 0"});
   for (const auto& [from, to, message] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-           {" 1 1.0 1.5 1.0 1.0", " 1 1.5 1.0 1.0", "line 12: Expected a number in the line \"1 1.5 1.0 1.0\""},
+           {" 1 1.0 1.5 1.0 1.0", " 1 1.5 1.0 1.0", "line 12: The band's occupation \"\" is not a number"},
            {" 1 1.0 1.5 1.0 1.0", " 2 1.0 1.5 1.0 1.0", "line 12: Band 1 is expected"},
            {" 1 1.0 1.5 1.0 1.0", " 1 1.0 1.5 1.0 1.0 7", "line 12: The row holds more than 5 numbers"},
-           {".5 0 0 0.1", "0 0 0.1", "line 11: Expected a number"},
+           {".5 0 0 0.1", "0 0 0.1", "line 11: The weight of the k-point \"\" is not a number"},
            {"\n.5 0 0 0.1", "\n0 0 0 0 0.1", "line 11: The row holds more than 4 numbers"},
            {" 1 0.0 0.5 1.0 1.0", " 1 0.0", "line 9: A band's line must hold its number and 2 or 4 values"},
        }) {
@@ -633,7 +634,7 @@ TEST(KspaceCohp, ReadsTheFilesOfTheFolderByNumber) {
                "a b spins 2 kpoints 1\nheader\nCOHP matrix for band at energy 1.1\n"
                "basis 2s 2p\n2s 1 2\n2p x 4\n");
   EXPECT_THAT([&] { ReadFile(folder / "KspaceCOHPBand2.lobster", KspaceCohp); },
-              FailsWith("KspaceCOHPBand10.lobster, line 6: Expected a number"));
+              FailsWith("Aborting!\nKspaceCOHPBand10.lobster, line 6: A weight \"x\" is not a number"));
 }
 
 TEST(LmtoDos, ReadsFortranRecordsWithBothMarkerSizes) {
@@ -681,8 +682,9 @@ TEST(EhtFiles, RefuseACountOrARowThatIsNotWhole) {
   const CapturedMessages messages;
   const PropertyItem cut = Read(EhtDos, ReplaceAll(kEhtDos, "3 2.01\n", "")).at(0);
   EXPECT_THAT(cut.record.dataSets[0].series[0].y, ElementsAre(0, 0.01));
-  EXPECT_THAT(messages.texts, ElementsAre("data ends at the energy 0.01, below the 2.01 of its header: the energies "
-                                          "above it are left out."));
+  EXPECT_THAT(messages.texts,
+              ElementsAre("data: The file ends at the energy 0.01, below the 2.01 of its header: the energies "
+                          "above it are left out."));
 }
 
 // A title whose words are parted by tabs says as much as one with blanks: the energies still count from E_F.
@@ -702,10 +704,11 @@ TEST(LobsterFiles, RowsHoldTheirNumbersAndTheTitlesCount) {
   const std::string line = "#lobster Spin 1 Kpoint 1 band 1 2\n0 0 0 0 1 9\n0 0 1 0.5 -0.25 9\n";
   for (const auto& [type, text, message] : std::initializer_list<std::tuple<PropertyType, std::string, const char*>>{
            {Fatband, ReplaceAll(fatband, "1 2 .2", "1 2 .2 .3"), "line 4: The row holds more than 3 numbers"},
-           {Fatband, ReplaceAll(fatband, "1 2 .2", "1 .2"), "line 4: Expected a number"},
+           {Fatband, ReplaceAll(fatband, "1 2 .2", "1 .2"), "line 4: \"\" is not a number"},
            {Fatband, fatband + "# K-Point 2 : .1 0", "line 5: The file ends after the heading of a k-point"},
            {WavefunctionPlot, line + "0 0 2 1 0 9\n", "line 4: There are more rows than the 2"},
-           {WavefunctionPlot, ReplaceAll(line, "0 0 1 0.5 -0.25 9", "0 0 1 0.5 -0.25"), "line 3: Expected a number"},
+           {WavefunctionPlot, ReplaceAll(line, "0 0 1 0.5 -0.25 9", "0 0 1 0.5 -0.25"),
+            "line 3: The imaginary part \"\" is not a number"},
        }) {
     EXPECT_THAT([&] { Read(type, text); }, FailsWith(std::string{"data, "} + message)) << text;
   }
@@ -725,7 +728,8 @@ TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
       "  -0.300      0.000000      0.000000         0.000         0.000\n"
       "  -0.299      1.000000      0.500000         1.000         1.000\n";
   for (const auto& [type, text, message] : std::initializer_list<std::tuple<PropertyType, std::string, const char*>>{
-           {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 **** 4"), "line 4: \"****\" is not a number"},
+           {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 **** 4"),
+            "line 4: An energy \"****\" is not a number"},
            {BandBlocks, ReplaceAll(blocks, ".1 0 0 3 4", ".1 0 0 3"),
             "line 4: This k-point has 1 energies, the first 2"},
            {BandstructDat, "1 -1 2\n2 -3\n", "line 2: This k-point has 1 energies, the first 2"},
@@ -738,7 +742,7 @@ TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
            {LmtoAdos, "1\n1 1 2 2 -1 0.5 0.1\nFe x\n1\n2 5\n3\n4\n", "line 5: The row holds more than 1 number"},
            {OutputtDos,
             " EMIN= -1 EMAX= 1\n ENERGY CHANNEL: 1 TO 2\n EF= 0.5 NDOS= 1\n# ENERGY  1 Total\n-1 1 0\n1 4 x\n",
-            "line 6: Expected a number"},
+            "line 6: An integrated density \"x\" is not a number"},
            // A density cut out would let the integral pass for it; a row lost would go unseen but for the count.
            {AbinitDos, abinitDos + "-0.298 2.0 1 1\n", "line 5: A row holds 4 numbers, and the first 5"},
            {AbinitDos, abinitDos, "line 5: The densities of spin 1 are given at 2 energies, and the heading counts 3"},

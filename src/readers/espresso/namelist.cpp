@@ -102,13 +102,15 @@ EspressoCard CardOfLine(std::string_view line) {
 }
 
 bool IsCardName(std::string_view line) {
-  static const char* const kCards[] = {"ATOMIC_SPECIES", "ATOMIC_POSITIONS", "K_POINTS",         "CELL_PARAMETERS",
-                                       "OCCUPATIONS",    "CONSTRAINTS",      "ATOMIC_VELOCITIES", "ATOMIC_FORCES",
-                                       "ADDITIONAL_K_POINTS", "SOLVENTS", "HUBBARD"};
+  static const char* const kCards[] = {"ATOMIC_SPECIES",    "ATOMIC_POSITIONS", "K_POINTS",
+                                       "CELL_PARAMETERS",   "OCCUPATIONS",      "CONSTRAINTS",
+                                       "ATOMIC_VELOCITIES", "ATOMIC_FORCES",    "ADDITIONAL_K_POINTS",
+                                       "SOLVENTS",          "HUBBARD"};
   const std::string upper = ToUpper(Trim(line));
   for (const char* card : kCards) {
     const std::string_view name{card};
-    if (upper.starts_with(name) && (upper.size() == name.size() || !IsLetter(upper[name.size()]) || upper[name.size()] == '{'))
+    if (upper.starts_with(name) &&
+        (upper.size() == name.size() || !IsLetter(upper[name.size()]) || upper[name.size()] == '{'))
       return true;
   }
   return false;
@@ -139,11 +141,13 @@ const EspressoCard* EspressoInput::Card(std::string_view name) const {
   return nullptr;
 }
 
-EspressoInput ParseEspressoInput(std::string_view text) {
-  EspressoInput input;
+EspressoInput ParseEspressoInput(std::string_view text, std::string_view file) {
+  EspressoInput input{.file = std::string{file}};
   std::optional<NamelistBody> body;
   std::string open;  // the namelist being read
+  std::int64_t number = 0;
   for (const std::string_view rawLine : Split(text, '\n')) {
+    ++number;
     const std::string_view line = WithoutComment(rawLine);
     if (IsBlank(line)) continue;
     if (body) {
@@ -162,7 +166,9 @@ EspressoInput ParseEspressoInput(std::string_view text) {
       input.cards.push_back(CardOfLine(trimmed));
       continue;
     }
-    if (!input.cards.empty()) input.cards.back().lines.emplace_back(Trim(line));
+    if (input.cards.empty()) continue;
+    input.cards.back().lines.emplace_back(Trim(line));
+    input.cards.back().lineNumbers.push_back(number);
   }
   if (body) throw Error{"The namelist &" + open + " does not end with \"/\"."};
   return input;

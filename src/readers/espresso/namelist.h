@@ -8,6 +8,7 @@
 // Names are kept in lower case, with their index ("celldm(1)"); values as written, without quotes.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,14 +18,16 @@
 namespace osprey {
 
 struct EspressoCard {
-  std::string name;    // upper case: "ATOMIC_POSITIONS"
-  std::string option;  // lower case, without braces or parentheses: "crystal", "alat= 8.68"
-  std::vector<std::string> lines;  // up to the next card or namelist, comments and blank lines left out
+  std::string name;                       // upper case: "ATOMIC_POSITIONS"
+  std::string option;                     // lower case, without braces or parentheses: "crystal", "alat= 8.68"
+  std::vector<std::string> lines;         // up to the next card or namelist, comments and blank lines left out
+  std::vector<std::int64_t> lineNumbers;  // of `lines` in the file, from 1
 };
 
 struct EspressoInput {
   std::map<std::string, std::map<std::string, std::string>> namelists;  // "system" -> "ibrav" -> "2"
   std::vector<EspressoCard> cards;
+  std::string file;  // the name, without its folder, for refusals that name a card's line
 
   std::optional<std::string> Find(std::string_view namelist, std::string_view name) const;
   // Throws for a value that is no number.
@@ -33,6 +36,6 @@ struct EspressoInput {
 };
 
 // Throws for a namelist without its closing "/".
-EspressoInput ParseEspressoInput(std::string_view text);
+EspressoInput ParseEspressoInput(std::string_view text, std::string_view file = {});
 
 }  // namespace osprey

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -61,8 +62,8 @@ Matrix3 CellParameters(const EspressoInput& input, std::optional<double> alat) {
   }
   Matrix3 vectors;
   for (int row = 0; row < 3; ++row) {
-    Tokens numbers{card->lines[row]};
-    vectors[row] = numbers.NextVector() * factor;
+    LineNumbers numbers{{input.file, card->lineNumbers[row]}, card->lines[row]};
+    vectors[row] = numbers.Vector("A coordinate of a cell vector") * factor;
   }
   return vectors;
 }
@@ -94,19 +95,20 @@ std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& inp
   }
   std::vector<AtomSite> sites;
   for (int i = 0; i < count; ++i) {
-    Tokens words{card->lines[i]};
-    const int element = context.ElementOf(words.Next());
-    sites.push_back({element, words.NextVector() * factor});
+    LineNumbers words{{input.file, card->lineNumbers[i]}, card->lines[i]};
+    const int element = context.ElementOf(words.Word());
+    sites.push_back({element, words.Vector("A coordinate") * factor});
     // pw.x takes a label and three coordinates, then three if_pos flags or nothing; a row that lost a number would
     // otherwise take a flag for a coordinate.
-    const std::vector<std::string_view> flags = SplitWords(words.Rest());
+    const std::vector<std::string_view> flags = SplitWords(words.Words().Rest());
     const bool fits = flags.empty() || (flags.size() == 3 && std::ranges::all_of(flags, [](std::string_view flag) {
                                           return flag == "0" || flag == "1";
                                         }));
     if (!fits)
-      throw Error{Sprintf("Row %d of ATOMIC_POSITIONS, \"%s\", is no label with three coordinates and, if any, three "
-                          "flags 0 or 1.",
-                          i + 1, card->lines[i])};
+      throw Error{
+          Sprintf("Row %d of ATOMIC_POSITIONS, \"%s\", is no label with three coordinates and, if any, three "
+                  "flags 0 or 1.",
+                  i + 1, card->lines[i])};
   }
   return sites;
 }
@@ -134,13 +136,13 @@ EspressoCell EspressoCellOfInput(const EspressoInput& input) {
   const Matrix3 vectors = *lattice * kAngstromPerBohr;
   const bool finite = vectors[0].IsFinite() && vectors[1].IsFinite() && vectors[2].IsFinite();
   if (!finite || !(std::abs(vectors.Determinant()) > 1e-6))
-    throw Error{Sprintf("ibrav = %d with celldm = %g %g %g %g %g %g gives no cell of positive volume.", ibrav, celldm[0],
-                        celldm[1], celldm[2], celldm[3], celldm[4], celldm[5])};
+    throw Error{Sprintf("ibrav = %d with celldm = %g %g %g %g %g %g gives no cell of positive volume.", ibrav,
+                        celldm[0], celldm[1], celldm[2], celldm[3], celldm[4], celldm[5])};
   return {vectors, alat};
 }
 
 void ReadPwInput(ReaderContext& context) {
-  const EspressoInput input = ParseEspressoInput(context.WholeText());
+  const EspressoInput input = ParseEspressoInput(context.WholeText(), ToUtf8(context.file.filename().string()));
   const EspressoCell cell = EspressoCellOfInput(input);
   bool fractional = false;
   const std::vector<AtomSite> sites = Positions(context, input, cell, fractional);

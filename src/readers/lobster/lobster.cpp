@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/text_file_reader.h"
@@ -63,10 +64,8 @@ void ReadLobsterCharges(const Path& path, molData& record) {
     for (const int column : {0, 1}) {
       if (!(column == 0 ? mulliken : loewdin)) continue;
       const std::string_view word = tokens.Next();
-      const std::optional<double> value = ParseDouble(word);
-      if (!value) lines.Fail(word.empty() ? std::string{"a row is cut short"}
-                                          : Sprintf("\"%s\" is no charge", std::string{word}));
-      row.charges[column] = *value;
+      if (word.empty()) lines.Fail("a row is cut short");
+      row.charges[column] = RequireDouble(lines, word, "The charge");
     }
     rows.push_back(row);
   }
@@ -116,7 +115,8 @@ IsoDataSet ReadLobsterWaveFunction(TextFileReader& lines, const Progress& progre
     }
   }
   if (lines.ReadFilledLine() && Tokens{lines.Line()}.TryDouble()) {
-    lines.Fail(Sprintf("The grid holds more points than the %d x %d x %d of its heading", counts[0], counts[1], counts[2]));
+    lines.Fail(
+        Sprintf("The grid holds more points than the %d x %d x %d of its heading", counts[0], counts[1], counts[2]));
   }
   set.name = "Lobster 3D";
   set.layout = GridLayout::RepeatsFarPlane;
@@ -125,7 +125,6 @@ IsoDataSet ReadLobsterWaveFunction(TextFileReader& lines, const Progress& progre
   set.UpdateRange();
   return set;
 }
-
 
 std::vector<IsoDataSet> LoadLobsterGrid(const GridSource& source, const molData&, const Progress& progress) {
   TextFileReader lines;
@@ -136,7 +135,8 @@ std::vector<IsoDataSet> LoadLobsterGrid(const GridSource& source, const molData&
 void AddLobsterGrids(ReaderContext& context, const std::vector<Path>& files) {
   for (const char* prefix : {"PAWWaveFunctionPlotOf", "LCAOWaveFunction"})
     for (const Path& file : files)
-      if (file.filename().string().starts_with(prefix) && IsUsableFile(file)) context.AddGrid({file, GridType::Lobster});
+      if (file.filename().string().starts_with(prefix) && IsUsableFile(file))
+        context.AddGrid({file, GridType::Lobster});
 }
 
 void AddLobsterCompanions(ReaderContext& context) {
@@ -147,7 +147,7 @@ void AddLobsterCompanions(ReaderContext& context) {
     try {
       ReadLobsterCharges(charges, context.record);
     } catch (const Error& problem) {
-      ShowMessage(Sprintf("%s is left out: %s", ToUtf8(charges.filename().string()), problem.what()));
+      context.Note(Sprintf("%s is left out: %s", ToUtf8(charges.filename().string()), problem.what()));
     }
   }
   AddLobsterGrids(context, FolderEntries(folder));

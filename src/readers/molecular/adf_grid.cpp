@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
 #include "readers/molecular/cube.h"
@@ -19,25 +20,27 @@ std::vector<IsoDataSet> LoadAdfGrid(const GridSource& source, const molData& rec
 IsoDataSet ReadAdfTextGrid(TextFileReader& lines) {
   const auto nextItem = [&] {
     lines.Skip(3, "the end of the grid's header");
-    return Tokens{lines.Require("the end of the grid's header")};
+    lines.Require("the end of the grid's header");
+    return LineNumbers{lines};
   };
-  GridBox box{.origin = nextItem().NextVector() * kAngstromPerBohr};
+  GridBox box{.origin = nextItem().Vector("A coordinate of the origin") * kAngstromPerBohr};
   IsoDataSet set{.name = "Density",
-                 .countA = nextItem().NextInt(),
-                 .countB = nextItem().NextInt(),
-                 .countC = nextItem().NextInt(),
+                 .countA = nextItem().Int("A count of points"),
+                 .countB = nextItem().Int("A count of points"),
+                 .countC = nextItem().Int("A count of points"),
                  .layout = GridLayout::Open};
   CheckGridSize(lines, set, 2);
   nextItem();
   for (int axis = 0; axis < 3; ++axis)
-    box.edges[axis] = nextItem().NextVector() * (set.Counts()[axis] * kAngstromPerBohr);
+    box.edges[axis] = nextItem().Vector("A coordinate of an axis") * (set.Counts()[axis] * kAngstromPerBohr);
   set.box = box;
 
   if (!lines.SkipTo("Density")) lines.Fail("The file holds no density");
   lines.Skip(1, "the density");
   while (set.values.size() < set.PointCount()) {
-    Tokens tokens{lines.Require("the end of the density")};
-    while (set.values.size() < set.PointCount() && !tokens.AtEnd()) set.values.push_back(tokens.NextDouble());
+    lines.Require("the end of the density");
+    LineNumbers tokens{lines};
+    while (set.values.size() < set.PointCount() && !tokens.AtEnd()) set.values.push_back(tokens.Double("A density"));
   }
   set.UpdateRange();
   return set;

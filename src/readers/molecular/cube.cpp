@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -13,49 +14,56 @@ namespace osprey {
 namespace {
 
 std::vector<std::string> ReadOrbitalList(TextFileReader& lines) {
-  Tokens tokens{lines.Require("the list of orbitals")};
-  const int count = tokens.NextInt();
+  lines.Require("the list of orbitals");
+  std::optional<LineNumbers> tokens{lines};
+  const int count = tokens->Int("The count of orbitals");
   lines.CheckCount(count, 2, "orbitals");
   std::vector<std::string> names;
   while (std::ssize(names) < count) {
-    if (tokens.AtEnd()) tokens = Tokens{lines.Require("the end of the list of orbitals")};
-    names.push_back(Sprintf("MO %d", tokens.NextInt()));
+    if (tokens->AtEnd()) {
+      lines.Require("the end of the list of orbitals");
+      tokens.emplace(lines);
+    }
+    names.push_back(Sprintf("MO %d", tokens->Int("The number of an orbital")));
   }
   return names;
 }
 
 // Each line of the header holds its numbers and nothing more.
-void RequireEnd(const TextFileReader& lines, const Tokens& tokens) {
-  if (!tokens.AtEnd()) lines.Fail(Sprintf("\"%s\" is one word too many", ToUtf8(Tokens{tokens}.Next())));
+void RequireEnd(const TextFileReader& lines, LineNumbers& row) {
+  if (!row.AtEnd()) lines.Fail(Sprintf("\"%s\" is one word too many", ToUtf8(row.Words().Peek())));
 }
 
 CubeHeader ParseHeaderLines(TextFileReader& lines) {
   CubeHeader header;
   lines.Skip(2, "the atom count");
-  Tokens first{lines.Require("the atom count")};
-  const std::int64_t atomCount = first.NextInt();
-  const Vector3 origin = first.NextVector();
-  const int valuesPerPoint = first.TryInt().value_or(1);
+  lines.Require("the atom count");
+  LineNumbers first{lines};
+  const std::int64_t atomCount = first.Int("The atom count");
+  const Vector3 origin = first.Vector("A coordinate of the origin");
+  const int valuesPerPoint = first.AtEnd() ? 1 : first.Int("The count of values a point");
   RequireEnd(lines, first);
 
   double unit = kAngstromPerBohr;
   for (int axis = 0; axis < 3; ++axis) {
-    Tokens tokens{lines.Require("the axes")};
-    const std::int64_t count = tokens.NextInt();
+    lines.Require("the axes");
+    LineNumbers tokens{lines};
+    const std::int64_t count = tokens.Int("The count of points along an axis");
     if (count == 0) lines.Fail("An axis has no points");
     lines.CheckCount(std::abs(count), 2, "grid points");
     if (count < 0) unit = 1;
     header.counts[axis] = static_cast<int>(std::abs(count));
-    header.box.edges[axis] = tokens.NextVector() * header.counts[axis];
+    header.box.edges[axis] = tokens.Vector("A coordinate of an axis") * header.counts[axis];
     RequireEnd(lines, tokens);
   }
   header.box = {origin * unit, header.box.edges * unit};
 
   for (std::int64_t i = 0; i < std::abs(atomCount); ++i) {
-    Tokens tokens{lines.Require("the last atom")};
-    const int element = tokens.NextInt();
-    header.coreCharges.push_back(tokens.NextDouble());
-    header.atoms.push_back({IsElement(element) ? element : kGhostElement, tokens.NextVector() * unit});
+    lines.Require("the last atom");
+    LineNumbers tokens{lines};
+    const int element = tokens.Int("The atomic number");
+    header.coreCharges.push_back(tokens.Double("The core charge"));
+    header.atoms.push_back({IsElement(element) ? element : kGhostElement, tokens.Vector("A coordinate") * unit});
     RequireEnd(lines, tokens);
   }
   if (atomCount < 0) {
@@ -91,22 +99,23 @@ std::vector<IsoDataSet> ReadCubeGridValues(TextFileReader& lines, const CubeHead
                     .box = header.box});
     sets.back().values.resize(sets.back().PointCount());
   }
-  Tokens tokens{""};
+  std::optional<LineNumbers> tokens;
   for (int i = 0; i < countA; ++i) {
     ReportProgress(progress, 1.0 * i / countA);
     for (int j = 0; j < countB; ++j) {
       for (int k = 0; k < countC; ++k) {
         for (IsoDataSet& set : sets) {
-          while (tokens.AtEnd()) tokens = Tokens{lines.Require("the end of the grid")};
-          const std::optional<double> value = tokens.TryDouble();
-          if (!value) lines.Fail(NumberRefusal("A value of the grid", tokens.Next()));
-          set.values[set.Index(i, j, k)] = *value;
+          while (!tokens || tokens->AtEnd()) {
+            lines.Require("the end of the grid");
+            tokens.emplace(lines);
+          }
+          set.values[set.Index(i, j, k)] = tokens->Double("A value of the grid");
         }
       }
     }
   }
   // A value beyond the counts means the grid is not the one its header gives.
-  if (!tokens.AtEnd()) lines.Fail("The grid holds more values than its counts give");
+  if (tokens && !tokens->AtEnd()) lines.Fail("The grid holds more values than its counts give");
   while (lines.ReadNextLine()) {
     if (Tokens{lines.Line()}.TryDouble()) lines.Fail("The grid holds more values than its counts give");
   }

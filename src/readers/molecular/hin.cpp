@@ -2,6 +2,7 @@
 // type flags charge x y z ...".
 #include "readers/molecular/molecular.h"
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -37,9 +38,9 @@ AtomSite ReadAtom(const TextFileReader& lines, ReaderContext& context, MoleculeA
   if (!fits) lines.Fail("An atom's number of bonds does not match the bonds that follow it");
   if (*number != ++molecule.count)
     lines.Fail(Sprintf("The atom numbered %d should be atom %d of its molecule", *number, molecule.count));
-  RequireDouble(lines, words[6]);  // the charge
-  return {context.ElementOf(words[3]),
-          Vector3{RequireDouble(lines, words[7]), RequireDouble(lines, words[8]), RequireDouble(lines, words[9])}};
+  RequireDouble(lines, words[6], "The charge");
+  const auto coordinate = [&](std::size_t at) { return RequireDouble(lines, words[at], "A coordinate"); };
+  return {context.ElementOf(words[3]), Vector3{coordinate(7), coordinate(8), coordinate(9)}};
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // ABINIT: the first dataset of an input file, and every geometry of an output file.
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "geometry/crystal.h"
 #include "readers/periodic/abinit_variables.h"
@@ -138,10 +139,10 @@ class AbinitOutput {
     // A finished run prints the heading of every dataset it lists: one lost would give its results to the one before.
     const int datasetCount = variables_.Integer("ndtset", 1);
     if (isWhole && hasFinalEcho_ && datasetCount > 1 && std::cmp_not_equal(datasets_.size(), datasetCount)) {
-      ShowMessage(
-          Sprintf("%s: The output holds the headings of %zu datasets, where the run lists %d; the structures "
-                  "and energies shown may belong to other datasets.",
-                  ToUtf8(context_.file.filename().string()), datasets_.size(), datasetCount));
+      context_.Note(
+          Sprintf("The output holds the headings of %zu datasets, where the run lists %d; the structures and "
+                  "energies shown may belong to other datasets.",
+                  datasets_.size(), datasetCount));
     }
 
     std::vector<Snapshot> snapshots;
@@ -162,7 +163,7 @@ class AbinitOutput {
 
   void ReadBlock(std::string_view line) {
     if (line.starts_with("== DATASET")) {
-      const int number = Tokens{After(line, "DATASET")}.NextInt();
+      const int number = LineNumbers{lines_, After(line, "DATASET"), {}}.Int("The dataset's number");
       if (std::ranges::any_of(datasets_, [&](const Dataset& dataset) { return dataset.number == number; }))
         lines_.Fail(Sprintf("Dataset %d begins a second time", number));
       datasets_.push_back({number});
@@ -201,7 +202,7 @@ class AbinitOutput {
   void ReadEcho() {
     AbinitVariables echoed;
     while (!lines_.Require("the end of the variables").starts_with("====="))
-      echoed.AddLine(Field(lines_.Line(), 1, lines_.Line().size()));
+      echoed.AddLine(Field(lines_.Line(), 1, lines_.Line().size()), lines_.Here());
     variables_ = std::move(echoed);
   }
 
@@ -213,10 +214,10 @@ class AbinitOutput {
     } else if (hasFinalEcho_ && hasPrintedEnergy_ && datasets_.size() > 1 && variables_.Numbers("iscf", 1, 7)[0] >= 0) {
       // A self-consistent dataset of a run that printed energies has its etotal in the echo; a non-self-consistent
       // one (a band structure, iscf < 0) has none.
-      ShowMessage(
-          Sprintf("%s: The echo after the computation gives no etotal for dataset %d, though its cycles are "
+      context_.Note(
+          Sprintf("The echo after the computation gives no etotal for dataset %d, though its cycles are "
                   "self-consistent; it is shown without it.",
-                  ToUtf8(context_.file.filename().string()), dataset));
+                  dataset));
     }
     return structure;
   }
@@ -229,8 +230,9 @@ class AbinitOutput {
       if (lines_.Line().starts_with("---OUTPUT")) lines_.Fail("The step before ends without its total energy");
       if (Contains(lines_.Line(), "Cartesian coordinates (xcart)")) {
         for (AtomSite& site : step.sites) {
-          Tokens tokens{lines_.Require("the last atom")};
-          site.position = tokens.NextVector() * kAngstromPerBohr;
+          lines_.Require("the last atom");
+          LineNumbers tokens{lines_};
+          site.position = tokens.Vector("A coordinate") * kAngstromPerBohr;
           if (!tokens.AtEnd()) lines_.Fail("A row of xcart holds more than three numbers");
         }
         // A row given twice would give the next atom the place of the one before.
@@ -242,7 +244,7 @@ class AbinitOutput {
       }
     }
     if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
-    step.energy = Tokens{After(lines_.Line(), "=")}.NextDouble();
+    step.energy = LineNumbers{lines_, After(lines_.Line(), "="), {}}.Double("The total energy");
     return step;
   }
 
@@ -276,7 +278,7 @@ void ReadAbinitInput(ReaderContext& context) {
     if (Contains(context.lines.Line(), "-outvars:")) context.lines.Fail("This is an output file");
     if (context.lines.GetLineNumber() <= 3 && Contains(context.lines.Line(), "**** DERIVATIVE DATABASE ****"))
       isDatabase = true;
-    variables.AddLine(context.lines.Line());
+    variables.AddLine(context.lines.Line(), context.lines.Here());
   }
   variables.SelectDataset(variables.FirstDataset());
   if (isDatabase) RequireDatabaseHeader(variables);

@@ -26,15 +26,19 @@ double ParseValue(std::string_view word) {
 
 }  // namespace
 
-void AbinitVariables::AddLine(std::string_view line) {
+void AbinitVariables::AddLine(std::string_view line, const Place& place) {
+  if (!place.file.empty()) file_ = place.file;
   const std::size_t stop = line.find_first_of("#!\"");
   const std::string text = ToLower(line.substr(0, stop));
   for (const std::string_view word : SplitWords(text, "=,")) {
     if (IsLetter(word[0]) && !word.starts_with("sqrt(") && !LengthUnitOf(word)) {
       current_ = word;
       words_[current_].clear();
+      wordLines_[current_].clear();
+      nameLines_[current_] = place.number;
     } else {
       words_[current_].emplace_back(word);
+      wordLines_[current_].push_back(place.number);
     }
   }
   if (stop == line.npos || line[stop] != '"') return;
@@ -42,7 +46,23 @@ void AbinitVariables::AddLine(std::string_view line) {
   const std::string_view rest = line.substr(stop + 1);
   const std::size_t end = rest.find('"');
   texts_[current_] = rest.substr(0, end);
-  if (end != rest.npos) AddLine(rest.substr(end + 1));
+  if (end != rest.npos) AddLine(rest.substr(end + 1), place);
+}
+
+std::int64_t AbinitVariables::LineOf(std::string_view name, std::size_t word) const {
+  const std::vector<std::int64_t>* lines = Find(wordLines_, name);
+  if (lines && word < lines->size() && (*lines)[word] > 0) return (*lines)[word];
+  // The name of a variable given in a dataset only is looked up as the words are.
+  const std::string number = std::to_string(dataset_);
+  for (const std::string& key : {std::string{name} + number, std::string{name}}) {
+    if (const auto found = nameLines_.find(key); found != nameLines_.end()) return found->second;
+  }
+  return 0;
+}
+
+Error AbinitVariables::Placed(std::string_view name, std::size_t word, std::string_view problem) const {
+  const std::int64_t line = LineOf(name, word);
+  return line > 0 ? Error{Place{file_, line}, problem} : Error{std::string{problem}};
 }
 
 int AbinitVariables::FirstDataset() const {
@@ -68,8 +88,10 @@ std::vector<double> AbinitVariables::Numbers(std::string_view name, std::size_t 
   if (!words) throw Error{Sprintf("The variable %s is missing.", name)};
   std::vector<double> values;
   double unit = 1;
+  std::size_t at = 0;
   try {
-    for (const std::string& word : *words) {
+    for (; at < words->size(); ++at) {
+      const std::string& word = (*words)[at];
       if (const std::optional<double> factor = LengthUnitOf(word)) {
         unit = *factor;
       } else if (values.size() < count && !Contains(word, "*")) {
@@ -80,9 +102,11 @@ std::vector<double> AbinitVariables::Numbers(std::string_view name, std::size_t 
       }
     }
   } catch (const Error& problem) {
-    throw Error{Sprintf("%s: %s", name, problem.what())};
+    throw Placed(name, at, Sprintf("%s: %s", name, problem.what()));
   }
-  if (values.size() < count) throw Error{Sprintf("%s has %d values, but needs %d.", name, values.size(), count)};
+  if (values.size() < count)
+    throw Placed(name, words->empty() ? 0 : words->size() - 1,
+                 Sprintf("%s has %d values, but needs %d.", name, values.size(), count));
   for (double& value : values) value *= unit;
   return values;
 }
@@ -99,7 +123,8 @@ std::vector<double> AbinitVariables::ExactNumbers(std::string_view name, std::si
                                                 : std::max(RequireInt(Before(word, "*")), 0);
     given += static_cast<std::size_t>(repeats);
   }
-  if (given > count) throw Error{Sprintf("%s has %d values, but takes %d.", name, given, count)};
+  if (given > count)
+    throw Placed(name, words->size() - 1, Sprintf("%s has %d values, but takes %d.", name, given, count));
   return values;
 }
 
@@ -128,8 +153,14 @@ std::vector<std::string> AbinitVariables::KeepFrom(const AbinitVariables& earlie
   std::vector<std::string> kept;
   for (const std::string_view name : names) {
     if (HasInAnyDataset(name) || !earlier.HasInAnyDataset(name)) continue;
-    for (const auto& [key, values] : earlier.words_)
-      if (IsFormOf(key, name)) words_[key] = values;
+    for (const auto& [key, values] : earlier.words_) {
+      if (!IsFormOf(key, name)) continue;
+      words_[key] = values;
+      wordLines_[key] = earlier.wordLines_.at(key);
+      if (const auto line = earlier.nameLines_.find(key); line != earlier.nameLines_.end())
+        nameLines_[key] = line->second;
+    }
+    if (file_.empty()) file_ = earlier.file_;
     kept.emplace_back(name);
   }
   return kept;
@@ -139,7 +170,7 @@ int AbinitVariables::Integer(std::string_view name, int otherwise) const {
   constexpr double kLargest = 1e6;  // of a count or a code
   const double value = Numbers(name, 1, otherwise)[0];
   if (value < 0 || value > kLargest || value != std::floor(value))
-    throw Error{Sprintf("%s cannot be %g.", name, value)};
+    throw Placed(name, 0, Sprintf("%s cannot be %g.", name, value));
   return static_cast<int>(value);
 }
 

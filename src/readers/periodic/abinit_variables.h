@@ -7,12 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
+
 namespace osprey {
 
 class AbinitVariables {
  public:
-  // A variable's values may go on over any number of lines.
-  void AddLine(std::string_view line);
+  // A variable's values may go on over any number of lines. With the line's place, a value that does not read is
+  // refused by its file and line.
+  void AddLine(std::string_view line, const Place& place = {});
 
   // A name with the number of this dataset after it then holds over the bare name.
   void SelectDataset(int number) { dataset_ = number; }
@@ -38,7 +41,14 @@ class AbinitVariables {
   const Value* Find(const std::map<std::string, Value>& values, std::string_view name) const;
   const std::vector<std::string>* Find(std::string_view name) const;
 
+  // The line of the value that `words` gives, or of the variable's name.
+  std::int64_t LineOf(std::string_view name, std::size_t word) const;
+  Error Placed(std::string_view name, std::size_t word, std::string_view problem) const;
+
   std::map<std::string, std::vector<std::string>> words_;
+  std::map<std::string, std::vector<std::int64_t>> wordLines_;  // parallel to words_; 0 where not known
+  std::map<std::string, std::int64_t> nameLines_;
+  std::string file_;
   std::map<std::string, std::string> texts_;
   std::string current_;  // the variable that further values belong to
   int dataset_ = 0;

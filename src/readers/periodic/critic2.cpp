@@ -28,13 +28,13 @@ void ReadAtoms(ReaderContext& context, std::optional<int> count) {
     if (columns == 0) columns = words.size();
     if (words.size() != columns)
       lines.Fail(Sprintf("The atom's row has %d columns, and the first %d", words.size(), columns));
-    Tokens tokens{line};
+    LineNumbers tokens{lines, line, {}};
     ++rows;
     // Numbered rows: one lost or given twice would give the sites after it other elements.
-    if (words.size() >= 5 && Tokens{words[3]}.TryDouble()) RequireRowNumber(lines, tokens.TryInt(), rows);
-    const Vector3 fractional = tokens.NextVector();
-    while (tokens.TryInt()) continue;  // the species number
-    context.AddBaseAtom(context.ElementOf(tokens.Next()), fractional);
+    if (words.size() >= 5 && Tokens{words[3]}.TryDouble()) RequireRowNumber(lines, tokens.Words().TryInt(), rows);
+    const Vector3 fractional = tokens.Vector("A coordinate");
+    while (tokens.Words().TryInt()) continue;  // the species number
+    context.AddBaseAtom(context.ElementOf(tokens.Word()), fractional);
   }
   if (count && rows != *count) lines.Fail(Sprintf("The cell has %d atoms, and the list %d", *count, rows));
 }
@@ -62,13 +62,13 @@ void ReadCritic2FileLines(ReaderContext& context) {
     if (Contains(lines.Line(), "+ List of atoms in the unit cell (cryst")) {
       ReadAtoms(context, atomCount);
     } else if (Contains(lines.Line(), "Number of atoms in the unit cell:")) {
-      atomCount = RequireInt(Trim(After(lines.Line(), ":")));
+      atomCount = RequireInt(lines, Trim(After(lines.Line(), ":")), "The atom count");
     } else if (ContainsIgnoringCase(lines.Line(), "crys to car (xcar = B * xcrys")) {
       // xcar = B xcrys: the cell's vectors are the columns.
       namedBohr = Contains(ToLower(lines.Line()), ", bohr)");
       vectors = ReadVectorLines(lines, "the matrix of the cell").Transposed();
     } else if (Contains(lines.Line(), "Lattice parameters (ang):")) {
-      lengths = Tokens{After(lines.Line(), ":")}.NextVector();
+      lengths = LineNumbers{lines, After(lines.Line(), ":"), {}}.Vector("A lattice parameter");
     }
   }
   if (!vectors) throw Error{"The report has no matrix of the cell."};

@@ -20,9 +20,9 @@ GenKind ParseKind(std::string_view word, const TextFileReader& lines) {
 void ReadDftbFileLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   const auto next = [&](std::string_view what) { return RequireContent(lines, "#", what); };
-  Tokens header{next("the atom count")};
-  const int count = header.NextInt();
-  const GenKind kind = ParseKind(header.Next(), lines);
+  LineNumbers header{lines, next("the atom count"), {}};
+  const int count = header.Int("The atom count");
+  const GenKind kind = ParseKind(header.Word(), lines);
   lines.CheckCount(count, 9, "atoms");
 
   std::vector<int> species;
@@ -31,11 +31,11 @@ void ReadDftbFileLines(ReaderContext& context) {
   // The atoms are numbered 1, 2, 3: a line lost or given twice would move the rest, and the origin and lattice.
   std::vector<AtomSite> sites;
   for (int i = 0; i < count; ++i) {
-    Tokens tokens{next("the last atom")};
-    RequireRowNumber(lines, tokens.NextInt(), i + 1, "line of atom");
-    const int number = tokens.NextInt();
+    LineNumbers tokens{lines, next("the last atom"), {}};
+    RequireRowNumber(lines, tokens.Int("The atom's number"), i + 1, "line of atom");
+    const int number = tokens.Int("The species' number");
     if (number < 1 || number > std::ssize(species)) lines.Fail(Sprintf("There is no species %d", number));
-    sites.push_back({species[number - 1], tokens.NextVector()});
+    sites.push_back({species[number - 1], tokens.Vector("A coordinate")});
   }
   if (kind == GenKind::Cluster) {
     if (lines.ReadNextLine()) {
@@ -47,8 +47,8 @@ void ReadDftbFileLines(ReaderContext& context) {
 
   // Exactly three numbers a line, so that an atom line is not taken for the origin.
   const auto threeNumbers = [&](std::string_view what) {
-    Tokens tokens{next(what)};
-    const Vector3 row = tokens.NextVector();
+    LineNumbers tokens{lines, next(what), {}};
+    const Vector3 row = tokens.Vector("A coordinate");
     if (!tokens.AtEnd()) lines.Fail(Sprintf("The line of %s holds more than three numbers", what));
     return row;
   };

@@ -44,7 +44,8 @@ std::optional<Matrix3> ReadCell(TextFileReader& lines, const Layout& layout) {
 Vector3 CentreOf(const std::optional<Matrix3>& cell) { return cell ? Vector3{0.5, 0.5, 0.5} * *cell : Vector3{}; }
 
 Vector3 ReadPosition(TextFileReader& lines, const Layout& layout) {
-  const Vector3 position = Tokens{lines.Require("the position of an atom")}.NextVector();
+  lines.Require("the position of an atom");
+  const Vector3 position = LineNumbers{lines}.Vector("A coordinate of an atom");
   lines.Skip(std::clamp(layout.level, 0, 2), "the velocity or force of an atom");
   return position;
 }
@@ -91,11 +92,11 @@ class HistoryReader {
   // "timestep", the step's number, the atom count, the level, the boundary and the time step.
   void ReadRecord() {
     const std::uint64_t start = lines_.Tell().offset;
-    Tokens header{lines_.Line()};
-    const int stepNumber = header.Skip().NextInt(), count = header.NextInt();
-    const int level = header.NextInt();
-    layout_ = CheckedLayout(lines_, level, header.NextInt());
-    const double timeStep = header.AtEnd() ? 0 : header.NextDouble();
+    LineNumbers header{lines_};
+    const int stepNumber = header.Skip().Int("The step's number"), count = header.Int("The atom count");
+    const int level = header.Int("The level");
+    layout_ = CheckedLayout(lines_, level, header.Int("The boundary"));
+    const double timeStep = header.AtEnd() ? 0 : header.Double("The time step");
     if (count < 1) lines_.Fail("The record has no atoms");
     const std::optional<Matrix3> cell = ReadCell(lines_, layout_);
     ReadAtoms(count, CentreOf(cell));
@@ -116,13 +117,14 @@ class HistoryReader {
   // "name index mass charge", then the position.
   void ReadAtoms(int count, const Vector3& shift) {
     for (int i = 0; i < count; ++i) {
-      Tokens tokens{lines_.Require("the last atom")};
+      lines_.Require("the last atom");
+      LineNumbers tokens{lines_};
       if (i == std::ssize(atoms_)) atoms_.emplace_back();
       ListedAtom& atom = atoms_[i];
-      const std::string_view name = tokens.Next();
+      const std::string_view name = tokens.Word();
       if (name == "timestep") lines_.Fail(Sprintf("The record has only %d of its %d atoms", i, count));
-      atom.index = tokens.NextInt();
-      atom.charge = tokens.Skip().NextDouble();
+      atom.index = tokens.Int("The atom's index");
+      atom.charge = tokens.Skip().Double("The atom's charge");
       if (atom.name != name) atom.site.element = context_.ElementOf(atom.name = name);
       atom.site.position = ReadPosition(lines_, layout_) + shift;
     }
@@ -160,11 +162,12 @@ class HistoryReader {
 void ReadDlPolyConfigLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   lines.Skip(1, "the title");
-  Tokens header{lines.Require("the level of the configuration")};
-  const int level = header.NextInt();
-  const Layout layout = CheckedLayout(lines, level, header.AtEnd() ? 1 : header.NextInt());
+  lines.Require("the level of the configuration");
+  LineNumbers header{lines};
+  const int level = header.Int("The level");
+  const Layout layout = CheckedLayout(lines, level, header.AtEnd() ? 1 : header.Int("The boundary"));
   // The atom count is optional. Where just one number follows it, older versions have the step's number in its place.
-  const std::vector<double> rest = LineNumbers{lines, header.Rest(), {}}.Rest({});
+  const std::vector<double> rest = header.Rest({});
   const double statedCount = rest.empty() || rest.size() == 2 ? 0 : rest[0];
 
   const std::optional<Matrix3> cell = ReadCell(lines, layout);

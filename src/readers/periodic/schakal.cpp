@@ -5,6 +5,7 @@
 // the cards generate together are applied as a file's listed operations are.
 #include <set>
 
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "readers/listed_symmetry.h"
 #include "readers/periodic/input_syntax.h"
@@ -42,7 +43,8 @@ std::vector<Matrix4> GenerateOperations(const std::vector<SymOp>& given) {
     }
   }
   std::vector<Matrix4> operations;
-  for (const SymOp& operation : group) operations.push_back(Matrix4::Affine(operation.Rotation(), operation.Translation()));
+  for (const SymOp& operation : group)
+    operations.push_back(Matrix4::Affine(operation.Rotation(), operation.Translation()));
   return operations;
 }
 
@@ -52,19 +54,20 @@ void ReadSchakalFileLines(ReaderContext& context) {
   std::vector<SymOp> listed;
   std::string symbol;
   while (lines.ReadNextLine()) {
-    Tokens tokens{lines.Line()};
-    const std::string card = ToUpper(tokens.Next());
+    LineNumbers tokens{lines};
+    const std::string card = ToUpper(tokens.Word());
     if (card == "END") break;
     if (card == "CELL") {
-      const Vector3 lengths = tokens.NextVector(), angles = tokens.AtEnd() ? Vector3{90, 90, 90} : tokens.NextVector();
+      const Vector3 lengths = tokens.Vector("A cell length");
+      const Vector3 angles = tokens.AtEnd() ? Vector3{90, 90, 90} : tokens.Vector("A cell angle");
       context.SetCell(CellRecord{CellConstants{lengths.x, lengths.y, lengths.z, angles.x, angles.y, angles.z}});
     } else if (card == "ATOM") {
-      const int element = context.ElementOf(tokens.Next());
-      sites.push_back({element, NextFractions(tokens)});
+      const int element = context.ElementOf(tokens.Word());
+      sites.push_back({element, NextFractions(tokens.Words())});
     } else if (card == "SP" || card == "SPGR") {
-      symbol = tokens.Rest();
+      symbol = tokens.Words().Rest();
     } else if (card == "SYMM" || card == "DUPL") {
-      listed.push_back(ParseCard(lines, tokens.Rest()));
+      listed.push_back(ParseCard(lines, tokens.Words().Rest()));
     }
   }
   if (!context.record.cell) {
@@ -74,7 +77,7 @@ void ReadSchakalFileLines(ReaderContext& context) {
   for (const AtomSite& site : sites) context.AddBaseAtom(site.element, site.position);
   if (!listed.empty()) {
     if (!symbol.empty()) context.record.cell->symbolText = symbol;
-    ApplyListedOperations(context.record, GenerateOperations(listed));
+    ApplyListedOperations(context, GenerateOperations(listed));
   } else if (!symbol.empty() && !ApplySpaceGroupText(context.record, symbol)) {
     throw Error{Sprintf("\"%s\" is no space group.", ToUtf8(symbol))};
   }

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
 #include "geometry/translations.h"
@@ -44,29 +45,35 @@ void ReadKeywords(std::string_view line, VSimFile& file) {
 // "#metaData: qpt=[qx;qy;qz;frequency \", a line "#; x; y; z; ix; iy; iz \" for each atom, and "# ]".
 PhononMode ReadMode(TextFileReader& lines, int index) {
   constexpr std::string_view kPunctuation = "#!;\\]";
-  Tokens header{After(lines.Line(), "["), kPunctuation};
-  PhononMode mode{.index = index, .q = header.NextVector(), .frequency = header.NextDouble()};
+  LineNumbers header{lines, After(lines.Line(), "["), kPunctuation};
+  PhononMode mode{.index = index, .q = header.Vector("A coordinate of q"), .frequency = header.Double("The frequency")};
   while (!Contains(lines.Line(), "]")) {
-    Tokens tokens{lines.Require("the end of the mode"), kPunctuation};
+    lines.Require("the end of the mode");
+    LineNumbers tokens{lines, kPunctuation};
     if (tokens.AtEnd()) continue;
-    mode.real.push_back(tokens.NextVector());
+    mode.real.push_back(tokens.Vector("A displacement"));
     // A real mode may leave its imaginary part out.
-    mode.imaginary.push_back(tokens.AtEnd() ? Vector3{} : tokens.NextVector());
+    mode.imaginary.push_back(tokens.AtEnd() ? Vector3{} : tokens.Vector("An imaginary displacement"));
     if (!tokens.AtEnd()) lines.Fail("A line of the mode holds more than six numbers");
   }
   return mode;
 }
 
+Vector3 CellLine(TextFileReader& lines) {
+  lines.Require("the cell");
+  return LineNumbers{lines}.Vector("A number of the cell");
+}
+
 VSimFile ParseVSimFile(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   VSimFile file{.isFromPhonopy = ContainsIgnoringCase(lines.Require("the title"), "phonopy"),
-                .firstCellLine = Tokens{lines.Require("the cell")}.NextVector(),
-                .secondCellLine = Tokens{lines.Require("the cell")}.NextVector()};
+                .firstCellLine = CellLine(lines),
+                .secondCellLine = CellLine(lines)};
   for (int modeIndex = 0; lines.ReadNextLine();) {
     const std::string_view line = lines.Line();
-    if (Tokens tokens{StripComment(line, "#!")}; !tokens.AtEnd()) {
-      const Vector3 position = tokens.NextVector();
-      file.sites.push_back({context.ElementOf(tokens.Next()), position});
+    if (LineNumbers tokens{lines, StripComment(line, "#!"), {}}; !tokens.AtEnd()) {
+      const Vector3 position = tokens.Vector("A coordinate");
+      file.sites.push_back({context.ElementOf(tokens.Word()), position});
     } else if (Contains(line, "#keyword") || Contains(line, "!keyword")) {
       ReadKeywords(line, file);
     } else if (Contains(line, "#metaData")) {

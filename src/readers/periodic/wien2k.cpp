@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "geometry/lattice.h"
@@ -39,19 +40,19 @@ std::vector<Vector3> CentringOf(std::string_view type, const TextFileReader& lin
 
 // Numbers in columns of ten may touch, but files edited by hand do not keep to the columns.
 template <std::size_t kCount>
-std::array<double, kCount> ParseColumns(std::string_view text) {
+std::array<double, kCount> ParseColumns(const TextFileReader& lines, std::string_view text) {
   // Where the words do not give them all, the columns do.
   const std::vector<double> words = Tokens{text}.DoublesUntilWord();
   std::array<double, kCount> values{};
   for (std::size_t i = 0; i < kCount; ++i)
-    values[i] = words.size() >= kCount ? words[i] : RequireDouble(Field(text, 10 * i, 10));
+    values[i] = words.size() >= kCount ? words[i] : RequireDouble(lines, Field(text, 10 * i, 10), "A column");
   return values;
 }
 
 // The lengths are in bohr whatever the line before says. Positions refer to the conventional cell, except that an R
 // lattice has hexagonal constants and rhombohedral positions.
-CellRecord ParseCell(std::string_view line, const std::string& type) {
-  const auto [a, b, c, alpha, beta, gamma] = ParseColumns<6>(line);
+CellRecord ParseCell(const TextFileReader& lines, const std::string& type) {
+  const auto [a, b, c, alpha, beta, gamma] = ParseColumns<6>(lines, lines.Line());
   const auto angle = [](double degrees) { return degrees == 0 ? 90 : degrees; };
   const CellConstants constants{a * kAngstromPerBohr, b * kAngstromPerBohr, c * kAngstromPerBohr,
                                 angle(alpha),         angle(beta),          angle(gamma)};
@@ -69,24 +70,25 @@ Vector3 ReadPosition(TextFileReader& lines) {
 AtomClass ReadAtomClass(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   AtomClass atoms{.positions = {ReadPosition(lines)}};
-  const int multiplicity = Tokens{After(lines.Require("the multiplicity"), "MULT=")}.NextInt();
+  lines.Require("the multiplicity");
+  const int multiplicity = LineNumbers{lines, After(lines.Line(), "MULT="), {}}.Int("MULT");
   while (std::ssize(atoms.positions) < multiplicity) atoms.positions.push_back(ReadPosition(lines));
 
   // "Fe1        NPT=  781  R0=0.00005000 RMT=    2.0000   Z: 26.0"; the charge and the radius may be left out.
   const std::string_view line = lines.Require("the name of an atom");
-  const auto numberAfter = [&](std::string_view key) -> std::optional<double> {
+  const auto numberAfter = [&](std::string_view key, std::string_view what) -> std::optional<double> {
     if (!Contains(line, key)) return std::nullopt;
-    if (const std::optional<double> value = Tokens{After(line, key)}.TryDouble()) return value;
-    lines.Fail(Sprintf("The number after \"%s\" does not read", key));
+    return LineNumbers{lines, After(line, key), {}}.Double(what);
   };
-  const std::optional<double> charge = numberAfter("Z:");
+  const std::optional<double> charge = numberAfter("Z:", "The nuclear charge");
   atoms.element = charge ? ElementOfNumber(context, std::round(*charge)) : context.ElementOf(Field(line, 0, 2));
-  if (const std::optional<double> radius = numberAfter("RMT="))
+  if (const std::optional<double> radius = numberAfter("RMT=", "The muffin-tin radius"))
     context.record.secondRadii[atoms.element] = *radius * kAngstromPerBohr;
 
   for (Vector3& row : atoms.localAxes.rows) {
     const std::string_view text = lines.Require("the local rotation matrix");
-    const auto [x, y, z] = ParseColumns<3>(Contains(text, ":") ? After(text, ":") : Field(text, 20, text.size()));
+    const auto [x, y, z] =
+        ParseColumns<3>(lines, Contains(text, ":") ? After(text, ":") : Field(text, 20, text.size()));
     row = {x, y, z};
   }
   return atoms;
@@ -96,12 +98,13 @@ AtomClass ReadAtomClass(ReaderContext& context) {
 std::vector<Operation> ReadOperations(TextFileReader& lines) {
   std::vector<Operation> operations;
   if (!lines.SkipTo("NUMBER OF SYMMETRY")) return operations;
-  for (int count = Tokens{lines.Line()}.NextInt(); count > 0; --count) {
+  for (int count = LineNumbers{lines}.Int("The count of symmetry operations"); count > 0; --count) {
     Operation& operation = operations.emplace_back();
     for (int row = 0; row < 3; ++row) {
-      Tokens tokens{lines.Require("the last symmetry operation")};
-      operation.rotation[row] = tokens.NextVector();
-      operation.translation[row] = tokens.NextDouble();
+      lines.Require("the last symmetry operation");
+      LineNumbers tokens{lines};
+      operation.rotation[row] = tokens.Vector("A column of a rotation");
+      operation.translation[row] = tokens.Double("A translation");
     }
     lines.Skip(1, "the last symmetry operation");
   }
@@ -168,9 +171,10 @@ void ReadWien2kStructLines(ReaderContext& context) {
   const int groupNumber = SpaceGroupNumber(lines);
   const std::string type{Trim(Field(header, 0, 4))};
   const std::vector<Vector3> centring = CentringOf(type, lines);
-  const int classCount = RequireInt(Field(header, 27, 3));
+  const int classCount = RequireInt(lines, Field(header, 27, 3), "The count of atom classes");
   lines.Skip(1, "the cell");
-  const CellRecord cell = ParseCell(lines.Require("the cell"), type);
+  lines.Require("the cell");
+  const CellRecord cell = ParseCell(lines, type);
   std::vector<AtomClass> classes;
   while (std::ssize(classes) < classCount) classes.push_back(ReadAtomClass(context));
   if (lines.ReadNextLine()) {

@@ -1,5 +1,6 @@
 // ABINIT's _DOS and _EIG files.
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "readers/properties/band_path.h"
 #include "readers/properties/property_parsing.h"
@@ -18,9 +19,9 @@ struct DosColumns {
 
 // The number of columns in "(columns 2-6)" at the start of the text.
 int ColumnCount(const TextFileReader& lines, std::string_view text) {
-  Tokens range{Before(text, ")"), "-"};
-  const int first = range.NextInt();
-  const int last = range.NextInt();
+  LineNumbers range{lines, Before(text, ")"), "-"};
+  const int first = range.Int("A column");
+  const int last = range.Int("A column");
   if (first < 1 || last < first || last > 1000) lines.Fail("These are no columns");
   return last - first + 1;
 }
@@ -30,12 +31,12 @@ DosColumns ReadDosHeader(TextFileReader& lines, PropertyRecord& record) {
   while (Contains(lines.RequireFilledLine("the densities"), "#")) {
     const std::string_view line = lines.Line();
     if (Contains(line, "Fermi energy :")) {
-      record.fermiEnergy = Tokens{After(line, ":")}.NextDouble();
+      record.fermiEnergy = LineNumbers{lines, After(line, ":"), {}}.Double("The Fermi energy");
     } else if (Contains(line, " energies (in")) {
       // "at   901 energies (in Hartree) covering the interval"
-      columns.energies = Tokens{After(line, " at ")}.NextInt();
+      columns.energies = LineNumbers{lines, After(line, " at "), {}}.Int("The count of energies");
     } else if (Contains(line, "nsppol")) {
-      columns.spins = Tokens{After(line, "="), ","}.NextInt() == 2 ? 2 : 1;
+      columns.spins = LineNumbers{lines, After(line, "="), ","}.Int("nsppol") == 2 ? 2 : 1;
     } else if (Contains(line, "Local DOS (columns")) {
       const std::string_view densities = After(line, "(columns");
       const std::string_view integrals = After(densities, "(columns");
@@ -54,8 +55,8 @@ void ReadEigenvalues(TextFileReader& lines, std::vector<BandPoint>& points, doub
   for (BandPoint& point : points) {
     const std::vector<std::string_view> fields = Split(lines.RequireFilledLine("the last k-point"), '=');
     if (fields.size() < 4) lines.Fail("A k-point is expected");
-    const int bandCount = Tokens{fields[1], ","}.NextInt();
-    point.k = Tokens{fields[3]}.NextVector();
+    const int bandCount = LineNumbers{lines, fields[1], ","}.Int("nband");
+    point.k = LineNumbers{lines, fields[3], {}}.Vector("A coordinate of the k-point");
     CheckRoomFor(lines, {bandCount}, "bands");
     std::vector<double> energies;
     ReadNumbers(lines, bandCount, energies, "the last band");
@@ -105,15 +106,16 @@ PropertyItems ReadAbinitDos(PropertyContext& context) {
     const std::size_t words = SplitWords(lines.Line()).size();
     if (rowWords == 0) rowWords = words;
     if (words != rowWords) lines.Fail(Sprintf("A row holds %d numbers, and the first %d", words, rowWords));
-    Tokens values{lines.Line()};
-    const double energy = values.NextDouble();
+    LineNumbers values{lines};
+    const double energy = values.Double("The energy");
     for (int row = 0; row < columns.densities; ++row) {
-      set.At(row, spin).x.push_back(values.NextDouble());
+      set.At(row, spin).x.push_back(values.Double("A density"));
       set.At(row, spin).y.push_back(energy);
     }
     RequireRising(lines, set.At(0, spin).y);
     if (columns.integrals != columns.densities) continue;
-    for (int row = 0; row < columns.densities; ++row) set.At(row, spin).integral.push_back(values.NextDouble());
+    for (int row = 0; row < columns.densities; ++row)
+      set.At(row, spin).integral.push_back(values.Double("An integrated density"));
   }
   if (set.series.front().y.size() != set.series.back().y.size()) lines.Fail("The file ends before the end of spin 2");
   checkCount(spin);
@@ -126,12 +128,13 @@ PropertyItems ReadAbinitEig(PropertyContext& context) {
   TextFileReader& lines = context.lines;
   PropertyItem item{.type = PropertyType::AbinitBands};
   if (Contains(lines.Require("the k-point count"), "Fermi")) {
-    item.record.fermiEnergy = Tokens{After(lines.Line(), "=")}.NextDouble() * EvPerUnit(lines.Line());
+    item.record.fermiEnergy =
+        LineNumbers{lines, After(lines.Line(), "="), {}}.Double("The Fermi energy") * EvPerUnit(lines.Line());
     while (!Contains(lines.Require("the k-point count"), "nkpt")) continue;
   }
   const int spinCount = Contains(lines.Line(), "SPIN UP") ? 2 : 1;
   const double evPerUnit = EvPerUnit(lines.Line());
-  const int kPointCount = Tokens{After(lines.Line(), "=")}.NextInt();
+  const int kPointCount = LineNumbers{lines, After(lines.Line(), "="), {}}.Int("nkpt");
   CheckRoomFor(lines, {kPointCount}, "k-points");
 
   std::vector<BandPoint> points(kPointCount);

@@ -13,7 +13,7 @@ namespace {
 void AddSiestaSegments(TextFileReader& lines, PropertyRecord& record, std::span<const BandPoint> points,
                        int spinCount) {
   constexpr double kSamePosition = 1e-5;
-  const int labelCount = lines.ReadFilledLine() ? Tokens{lines.Line()}.NextInt() : 0;
+  const int labelCount = lines.ReadFilledLine() ? LineNumbers{lines}.Int("The count of special points") : 0;
   std::size_t first = 0;
   std::string start = "s";
   const auto addUpTo = [&](std::size_t last, const std::string& end) {
@@ -22,11 +22,12 @@ void AddSiestaSegments(TextFileReader& lines, PropertyRecord& record, std::span<
     start = end;
   };
   for (int i = 0; i < labelCount; ++i) {
-    Tokens label{lines.Require("the last special point"), "'\\"};
-    const double position = label.NextDouble();
+    lines.Require("the last special point");
+    LineNumbers label{lines, "'\\"};
+    const double position = label.Double("The position of a special point");
     std::size_t last = std::min(i == 0 ? first : first + 1, points.size() - 1);
     while (last + 1 < points.size() && points[last].k.x < position - kSamePosition) ++last;
-    addUpTo(last, label.AtEnd() ? "?" : ToUtf8(label.Next()));
+    addUpTo(last, label.AtEnd() ? "?" : ToUtf8(label.Word()));
   }
   if (record.dataSets.empty()) {
     AddSegment(record, kWholePathName, points, spinCount);
@@ -44,14 +45,14 @@ PropertyItems ReadBandstructDat(PropertyContext& context) {
   context.lines.Unread();
   std::vector<BandPoint> points;
   while (context.lines.ReadFilledLine()) {
-    Tokens values{StripComment(context.lines.Line(), "#")};
+    LineNumbers values{context.lines, StripComment(context.lines.Line(), "#"), {}};
     if (values.AtEnd()) continue;
-    const double position = values.NextDouble();
-    BandPoint point{{position, 0, 0}, LineNumbers{context.lines, values.Rest(), {}}.Rest({})};
+    const double position = values.Double("The position of the k-point");
+    BandPoint point{{position, 0, 0}, values.Rest("An energy")};
     // The first line gives the number of bands; a longer one keeps as many of its energies.
     if (!points.empty() && point.energies.size() < points[0].energies.size()) {
-      context.lines.Fail(Sprintf("This k-point has %d energies, the first %d", point.energies.size(),
-                                 points[0].energies.size()));
+      context.lines.Fail(
+          Sprintf("This k-point has %d energies, the first %d", point.energies.size(), points[0].energies.size()));
     }
     if (!points.empty()) point.energies.resize(points[0].energies.size());
     points.push_back(std::move(point));
@@ -67,15 +68,15 @@ PropertyItems ReadBandOutFile(PropertyContext& context) {
   std::vector<BandPoint> points;
   std::size_t index = 0;
   while (lines.ReadNextLine()) {
-    Tokens values{StripComment(lines.Line(), "#")};
+    LineNumbers values{lines, StripComment(lines.Line(), "#"), {}};
     if (values.AtEnd()) {
       index = 0;
       continue;
     }
-    const double position = values.NextDouble();
+    const double position = values.Double("The position of the k-point");
     if (index == points.size()) points.push_back({.k = {position, 0, 0}});
-    points[index++].energies.push_back(values.NextDouble());
-    RequireRowEndsHere(lines, values, 2);
+    points[index++].energies.push_back(values.Double("The energy"));
+    values.End();
   }
   PropertyItem item{.type = PropertyType::ElkBands, .record = {.fermiEnergy = 0}};
   AddSegment(item.record, kWholePathName, points);
@@ -87,12 +88,14 @@ PropertyItems ReadBandOutFile(PropertyContext& context) {
 PropertyItems ReadBandColumnsFile(PropertyContext& context) {
   TextFileReader& lines = context.lines;
   PropertyItem item{.type = PropertyType::SiestaBands};
-  item.record.fermiEnergy = Tokens{lines.Require("the Fermi energy")}.NextDouble();
+  lines.Require("the Fermi energy");
+  item.record.fermiEnergy = LineNumbers{lines}.Double("The Fermi energy");
   lines.Skip(2, "the counts");
-  Tokens counts{lines.Require("the counts")};
-  const int bandCount = counts.NextInt();
-  const int spinCount = counts.NextInt();
-  const int kPointCount = counts.NextInt();
+  lines.Require("the counts");
+  LineNumbers counts{lines};
+  const int bandCount = counts.Int("The count of bands");
+  const int spinCount = counts.Int("The count of spins");
+  const int kPointCount = counts.Int("The count of k-points");
   CheckRoomFor(lines, {bandCount, spinCount, kPointCount}, "energies");
   std::vector<BandPoint> points(kPointCount);
   for (BandPoint& point : points) {
@@ -109,12 +112,13 @@ PropertyItems ReadBandColumnsFile(PropertyContext& context) {
 PropertyItems ReadBandBlocksFile(PropertyContext& context) {
   TextFileReader& lines = context.lines;
   lines.Skip(1, "the block length");
-  const int blockLength = RequireCount(lines, Tokens{lines.Require("the block length")}.NextInt(), "points in a block");
+  lines.Require("the block length");
+  const int blockLength = RequireCount(lines, LineNumbers{lines}.Int("The block length"), "points in a block");
   std::vector<BandPoint> points;
   while (lines.ReadFilledLine()) {
-    Tokens values{lines.Line()};
-    const Vector3 k = values.NextVector();
-    points.push_back({k, LineNumbers{lines, values.Rest(), {}}.Rest({})});
+    LineNumbers values{lines};
+    const Vector3 k = values.Vector("A coordinate of the k-point");
+    points.push_back({k, values.Rest("An energy")});
     if (points.size() > 1 && points.back().energies.size() != points[0].energies.size()) {
       lines.Fail(Sprintf("This k-point has %d energies, the first %d", points.back().energies.size(),
                          points[0].energies.size()));

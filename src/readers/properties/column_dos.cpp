@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "readers/properties/property_parsing.h"
 
@@ -14,10 +15,10 @@ namespace {
 PropertySeries ReadColumnBlock(TextFileReader& lines) {
   PropertySeries series;
   while (lines.ReadNextLine() && !(IsBlank(lines.Line()) && !series.y.empty())) {
-    Tokens values{StripComment(lines.Line(), "#")};
+    LineNumbers values{lines, StripComment(lines.Line(), "#"), {}};
     if (values.AtEnd()) continue;
-    series.y.push_back(values.NextDouble());
-    series.x.push_back(values.NextDouble());
+    series.y.push_back(values.Double("The energy"));
+    series.x.push_back(values.Double("The density"));
     RequireRising(lines, series.y);
   }
   return series;
@@ -49,8 +50,9 @@ OutputtHeader ReadOutputtHeader(TextFileReader& lines) {
   while (!Contains(lines.Require("the column heads"), " ENERGY  ")) {
     const std::string_view line = lines.Line();
     if (Contains(line, "FERMI ENERGY=")) header.fermiEnergy = Tokens{AfterSecondEquals(line)}.TryDouble();
-    if (Contains(line, "NDOS=")) header.setCount = Tokens{After(line, "NDOS=")}.NextInt();
-    if (Contains(line, "ENERGY CHANNEL")) header.channelCount = Tokens{After(line, ":")}.Skip(2).NextInt();
+    if (Contains(line, "NDOS=")) header.setCount = LineNumbers{lines, After(line, "NDOS="), {}}.Int("NDOS");
+    if (Contains(line, "ENERGY CHANNEL"))
+      header.channelCount = LineNumbers{lines, After(line, ":"), {}}.Skip(2).Int("The count of energy channels");
     if (ContainsIgnoringCase(line, "states/Ry")) header.evPerUnit = kEvPerRydberg;
   }
   return header;
@@ -120,14 +122,15 @@ PropertyItems ReadOutputtDos(PropertyContext& context) {
   while (Contains(lines.Require("the densities"), "smearing")) continue;
   lines.Unread();
   for (int channel = 0; channel < header.channelCount; ++channel) {
-    Tokens values{lines.Require("the last energy")};
-    const double energy = values.NextDouble() * header.evPerUnit;
+    lines.Require("the last energy");
+    LineNumbers values{lines};
+    const double energy = values.Double("The energy") * header.evPerUnit;
     for (PropertyData& set : item.record.dataSets) {
-      set.series[0].x.push_back(values.NextDouble() / header.evPerUnit);
+      set.series[0].x.push_back(values.Double("A density") / header.evPerUnit);
       set.series[0].y.push_back(energy);
-      values.NextDouble();
+      values.Double("An integrated density");
     }
-    RequireRowEndsHere(lines, values, 1 + 2 * item.record.dataSets.size());
+    values.End();
   }
   return OnlyItem(std::move(item));
 }

@@ -2,6 +2,7 @@
 // lines of fixed columns, and then its values in fields of twelve characters.
 #include <algorithm>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "readers/properties/band_path.h"
@@ -29,12 +30,13 @@ std::optional<Block> ReadBlock(TextFileReader& lines, std::string_view marker) {
   } while (Field(lines.Line(), 4, 4) != marker);
 
   const std::string_view header = lines.Line();
-  Block block{.rowCount = marker == "BAND" ? RequireInt(Field(header, 8, 5)) : 1,
-              .pointCount = RequireInt(Field(header, 13, 5)),
-              .step = RequireDouble(Field(header, 30, kFieldWidth)),
-              .fermiEnergy = RequireDouble(Field(header, 42, kFieldWidth))};
+  Block block{.rowCount = marker == "BAND" ? RequireInt(lines, Field(header, 8, 5), "The count of bands") : 1,
+              .pointCount = RequireInt(lines, Field(header, 13, 5), "The count of points"),
+              .step = RequireDouble(lines, Field(header, 30, kFieldWidth), "The step"),
+              .fermiEnergy = RequireDouble(lines, Field(header, 42, kFieldWidth), "The Fermi energy")};
   CheckRoomFor(lines, {block.rowCount, block.pointCount}, "values");
-  block.firstEnergy = RequireDouble(Field(lines.Require("the energies of a block"), kFieldWidth, kFieldWidth));
+  lines.Require("the energies of a block");
+  block.firstEnergy = RequireDouble(lines, Field(lines.Line(), kFieldWidth, kFieldWidth), "The first energy");
   block.thirdLine = ToUtf8(lines.Require("the name of a block"));
 
   // The header's counts are held against the values: the block ends with a line, and the next line begins a block.
@@ -43,7 +45,7 @@ std::optional<Block> ReadBlock(TextFileReader& lines, std::string_view marker) {
   while (block.values.size() < count) {
     std::string_view line = lines.Require("the end of a block");
     for (; !IsBlank(line) && block.values.size() < count; line = Field(line, kFieldWidth, line.size())) {
-      block.values.push_back(RequireDouble(Field(line, 0, kFieldWidth)));
+      block.values.push_back(RequireDouble(lines, Field(line, 0, kFieldWidth), "A value"));
     }
     if (!IsBlank(line)) tooMany();
   }

@@ -1,6 +1,7 @@
 // The DOSCAR layout of VASP and LOBSTER, which LOBSTER's density of energy shares: five title lines, then blocks of a
 // header (Emax, Emin, point count, Fermi energy) and one line a point. The first block is the total, with integrals;
 // every other block is an atom, with its values orbital by orbital and the spins within each.
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "preferences/elements.h"
@@ -42,8 +43,7 @@ class DoscarReader {
         lines_.Fail(Sprintf("The file ends before atom %d of the %d that its first line announces", atomCount_ + 1,
                             announcedAtoms_));
     } catch (const Error& error) {
-      ShowMessage(Sprintf("%s\nOnly the first %d atoms of the %s could be read.", Placed(lines_, error), atomCount_,
-                          flavour_.fileWord));
+      context_.Note(error, Sprintf("Only the first %d atoms of the %s could be read.", atomCount_, flavour_.fileWord));
     }
     return std::move(items_);
   }
@@ -57,14 +57,15 @@ class DoscarReader {
     lines_.Skip(3, "the title");
     const bool shifted = CountsFromFermiLevel(lines_.Require("the title"));
     isLobster_ = Contains(lines_.Line(), "LOBSTER");
-    Tokens header{lines_.Require("the energy range"), ";"};
+    lines_.Require("the energy range");
+    LineNumbers header{lines_, ";"};
     blank_.type = flavour_.type;
-    blank_.record.dataMax = header.NextDouble();
-    blank_.record.dataMin = header.NextDouble();
-    pointCount_ = header.NextInt();
-    blank_.record.fermiEnergy = header.NextDouble();
+    blank_.record.dataMax = header.Double("Emax");
+    blank_.record.dataMin = header.Double("Emin");
+    pointCount_ = header.Int("The point count");
+    blank_.record.fermiEnergy = header.Double("The Fermi energy");
     // "Emax Emin points Efermi weight": with a number cut out the weight would pass for the Fermi energy.
-    if (!header.TryDouble() || !header.AtEnd())
+    if (!header.Words().TryDouble() || !header.AtEnd())
       lines_.Fail("The energy range is not Emax, Emin, the point count, the Fermi energy and a weight");
     shift_ = shifted ? *blank_.record.fermiEnergy : 0;
   }
@@ -88,8 +89,7 @@ class DoscarReader {
       lines_.Fail(Sprintf("The header of atom %d does not repeat the point count %d", atomCount_ + 1, pointCount_));
     const std::string_view fields = After(lines_.Line(), ";");
     const std::string_view number = Trim(After(Before(fields, ";"), "="));
-    const std::optional<int> element = number.empty() ? 0 : ParseInt(number);
-    if (!element) lines_.Fail(Sprintf("\"%s\" is no atomic number", number));
+    const int element = number.empty() ? 0 : RequireInt(lines_, number, "The atomic number");
     std::vector<std::string> orbitals;
     for (const std::string_view name : SplitWords(After(fields, ";"))) orbitals.push_back(ToUtf8(name));
     // LOBSTER names the orbitals of every atom after its number: a header cut short would pass for VASP's.
@@ -104,7 +104,7 @@ class DoscarReader {
       items_.back().warning = items_[0].warning;
     }
     std::vector<PropertyData>& sets = items_.back().record.dataSets;
-    block.name = Sprintf("%s%d", *element > 0 ? ElementSymbol(*element) : flavour_.word, sets.size() + 1);
+    block.name = Sprintf("%s%d", element > 0 ? ElementSymbol(element) : flavour_.word, sets.size() + 1);
     sets.push_back(std::move(block));
     ++atomCount_;
     ReportProgress(context_.progress, lines_.FractionRead());
@@ -132,18 +132,22 @@ class DoscarReader {
     for (PropertySeries& series : block.series) series.x.reserve(pointCount_);
     std::vector<double> energies;
     for (int point = 0; point < pointCount_; ++point) {
-      Tokens values{lines_.Require("the end of a block")};
-      energies.push_back(values.NextDouble() + shift_);
+      lines_.Require("the end of a block");
+      std::optional<LineNumbers> values{lines_};
+      energies.push_back(values->Double("The energy") + shift_);
       RequireRising(lines_, energies);
       for (PropertySeries& series : block.series) {
-        if (layout.wrapped && values.AtEnd()) values = Tokens{lines_.Require("the end of a block")};
-        series.x.push_back(values.NextDouble());
-        for (int i = 0; i < layout.skipped; ++i) values.NextDouble();
+        if (layout.wrapped && values->AtEnd()) {
+          lines_.Require("the end of a block");
+          values.emplace(lines_);
+        }
+        series.x.push_back(values->Double("A density"));
+        for (int i = 0; i < layout.skipped; ++i) values->Double("A magnetisation");
       }
       if (layout.integrals) {
-        for (PropertySeries& series : block.series) series.integral.push_back(values.NextDouble());
+        for (PropertySeries& series : block.series) series.integral.push_back(values->Double("An integrated density"));
       }
-      RequireRowEndsHere(lines_, values, 1 + block.series.size() * (1 + layout.skipped + layout.integrals));
+      values->End();
     }
     for (PropertySeries& series : block.series) series.y = energies;
     return block;

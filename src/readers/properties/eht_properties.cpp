@@ -23,9 +23,7 @@ std::optional<int> ReadCaptionedCount(TextFileReader& lines, std::string_view ca
   if (Contains(count, caption) && !ParseInt(count))
     lines.Fail(Sprintf("The count in \"%s\" is missing", Trim(lines.Line())));
   if (!Contains(words.Next(), caption)) return std::nullopt;
-  const std::optional<int> number = ParseInt(count);
-  if (!number) lines.Fail(NumberRefusal("The count", count, true));
-  return number;
+  return RequireInt(lines, count, "The count");
 }
 
 // A block holds an energy a line, one for each orbital.
@@ -34,15 +32,14 @@ std::vector<BandPoint> ReadKPointBlocks(TextFileReader& lines, std::size_t bandC
   std::vector<BandPoint> points;
   do {
     if (Contains(lines.Line(), kKPointMarker)) {
-      points.push_back({.k = Tokens{After(lines.Line(), ":"), "(),"}.NextVector()});
+      points.push_back(
+          {.k = LineNumbers{lines, After(lines.Line(), ":"), "(),"}.Vector("A coordinate of the k-point")});
     } else if (Contains(lines.Line(), "#")) {
       break;
     } else {
       if (points.back().energies.size() == bandCount)
         lines.Fail(Sprintf("K-point %d has more energies than the %d orbitals", points.size(), bandCount));
-      Tokens energy{lines.Line()};
-      points.back().energies.push_back(energy.NextDouble());
-      RequireRowEndsHere(lines, energy, 1);
+      points.back().energies.push_back(LineNumbers{lines}.Exactly(1, "The energy")[0]);
     }
   } while (lines.ReadFilledLine());
   return points;
@@ -66,10 +63,10 @@ struct EnergyGrid {
 };
 
 double HeaderNumber(TextFileReader& lines, double& rounding) {
-  Tokens words{lines.Line()};
+  LineNumbers words{lines};
   words.Skip();
-  rounding += HalfUnit(words.Peek());
-  return words.NextDouble();
+  rounding += HalfUnit(words.Words().Peek());
+  return words.Double("The energy");
 }
 
 // The marker, the lowest and the highest energy, the step and a line that is not needed.
@@ -109,35 +106,38 @@ void RequireOnGrid(const TextFileReader& lines, const EnergyGrid& grid, std::spa
   RequireRising(lines, energies);
   const double steps = (energy - energies[energies.size() - 2]) / grid.step;
   if (std::abs(steps - std::round(steps)) > 0.25 || (std::round(steps) != 1 && steps < kGapInSteps))
-    lines.Fail(Sprintf("The energy %g lies %g above the row before, where the header's step is %g: a row is lost or "
-                       "out of place",
-                       energy, energy - energies[energies.size() - 2], grid.step));
+    lines.Fail(
+        Sprintf("The energy %g lies %g above the row before, where the header's step is %g: a row is lost or "
+                "out of place",
+                energy, energy - energies[energies.size() - 2], grid.step));
   if (energy - grid.highest >= grid.step + grid.rounding)
     lines.Fail(Sprintf("The energy %g lies beyond the %g of the header", energy, grid.highest));
 }
 
 // A table that stops below the highest energy of its header is kept, and the rest named as left out.
-void NoteCutShort(const TextFileReader& lines, const std::vector<double>& energies, const EnergyGrid& grid) {
+void NoteCutShort(const PropertyContext& context, const std::vector<double>& energies, const EnergyGrid& grid) {
   if (energies.empty() || energies.back() >= grid.highest - grid.rounding) return;
-  ShowMessage(Sprintf("%s ends at the energy %g, below the %g of its header: the energies above it are left out.",
-                      ToUtf8(lines.GetFileName().filename().string()), energies.back(), grid.highest));
+  context.Note(
+      Sprintf("The file ends at the energy %g, below the %g of its header: the energies above it are left out.",
+              energies.back(), grid.highest));
 }
 
 // The last such line from the current one on.
 std::optional<double> FindFermiEnergy(TextFileReader& lines) {
   std::optional<double> energy;
   do {
-    if (ContainsIgnoringCase(lines.Line(), "FERMI_ENERGY")) energy = Tokens{After(lines.Line(), ":")}.NextDouble();
+    if (ContainsIgnoringCase(lines.Line(), "FERMI_ENERGY"))
+      energy = LineNumbers{lines, After(lines.Line(), ":"), {}}.Double("The Fermi energy");
   } while (lines.ReadNextLine());
   return energy;
 }
 
 // The engine always writes the line; a file that lost it is drawn without a Fermi level.
-void NoteWithoutFermiEnergy(const TextFileReader& lines, const PropertyRecord& record) {
+void NoteWithoutFermiEnergy(const PropertyContext& context, const PropertyRecord& record) {
   if (record.fermiEnergy || record.dataSets.empty() || record.dataSets[0].series[0].y.empty()) return;
-  ShowMessage(Sprintf("%s gives no Fermi energy (its \"#FERMI_ENERGY:\" line is missing): the energies are drawn from 0 "
-                      "eV, without a Fermi level.",
-                      ToUtf8(lines.GetFileName().filename().string())));
+  context.Note(
+      "The file gives no Fermi energy (its \"#FERMI_ENERGY:\" line is missing): the energies are drawn from 0 "
+      "eV, without a Fermi level.");
 }
 
 }  // namespace
@@ -189,10 +189,10 @@ PropertyItems ReadEhtDosFile(PropertyContext& context) {
   std::vector<double> energies;  // of the rows, without the zeros at the gaps
   double meanStep = 0;
   while (lines.ReadFilledLine() && !Contains(lines.Line(), "#")) {
-    Tokens values{lines.Line()};
-    const double density = values.NextDouble();
-    const double energy = values.NextDouble();
-    RequireRowEndsHere(lines, values, 2);
+    LineNumbers values{lines};
+    const double density = values.Double("The density");
+    const double energy = values.Double("The energy");
+    values.End();
     energies.push_back(energy);
     RequireOnGrid(lines, grid, energies);
     const double step = series.y.empty() ? 0 : energy - series.y.back();
@@ -207,9 +207,9 @@ PropertyItems ReadEhtDosFile(PropertyContext& context) {
     add(std::max(density, 0.0), energy);
     if (energy >= grid.highest - grid.rounding) break;
   }
-  NoteCutShort(lines, energies, grid);
+  NoteCutShort(context, energies, grid);
   item.record.fermiEnergy = FindFermiEnergy(lines);
-  NoteWithoutFermiEnergy(lines, item.record);
+  NoteWithoutFermiEnergy(context, item.record);
   return OnlyItem(std::move(item));
 }
 
@@ -234,9 +234,9 @@ PropertyItems ReadEhtCoopFile(PropertyContext& context) {
       curves[curve].series[0].y.push_back(values.back());
     }
   }
-  if (!curves.empty()) NoteCutShort(lines, energies, grid);
+  if (!curves.empty()) NoteCutShort(context, energies, grid);
   item.record.fermiEnergy = FindFermiEnergy(lines);
-  NoteWithoutFermiEnergy(lines, item.record);
+  NoteWithoutFermiEnergy(context, item.record);
   return OnlyItem(std::move(item));
 }
 

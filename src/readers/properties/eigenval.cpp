@@ -3,6 +3,7 @@
 // has one.
 #include <algorithm>
 
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "property/property_kind.h"
 #include "readers/properties/band_path.h"
@@ -67,10 +68,11 @@ void ReadBandTable(TextFileReader& lines, BandWeights& weights, int spin, int kP
   } while (!Trim(lines.Line()).starts_with("band"));
   const std::vector<int> columns = ProjectionColumns(lines, lines.RequireFilledLine("the table of a band"));
   for (int ion = 0; ion < weights.rowCount; ++ion) {
-    Tokens values{lines.Require("the last ion")};
-    if (values.NextInt() != ion + 1) lines.Fail(Sprintf("Ion %d is expected", ion + 1));
-    for (const int column : columns) weights.Set(spin, band, kPoint, ion, column, values.NextDouble());
-    RequireRowEndsHere(lines, values, columns.size() + 1);
+    lines.Require("the last ion");
+    LineNumbers values{lines};
+    if (values.Int("The ion's number") != ion + 1) lines.Fail(Sprintf("Ion %d is expected", ion + 1));
+    for (const int column : columns) weights.Set(spin, band, kPoint, ion, column, values.Double("A weight"));
+    values.End();
   }
 }
 
@@ -88,10 +90,11 @@ BandWeights ReadProcar(TextFileReader& lines, int spinCount, int kPointCount, in
   lines.Skip(1, "the counts");
   const std::vector<std::string_view> fields = Split(lines.Require("the counts"), ':');
   if (fields.size() < 4) lines.Fail("The counts of k-points, bands and ions are missing");
-  if (Tokens{fields[1]}.NextInt() != kPointCount || Tokens{fields[2]}.NextInt() != bandCount) {
+  if (LineNumbers{lines, fields[1], {}}.Int("The count of k-points") != kPointCount ||
+      LineNumbers{lines, fields[2], {}}.Int("The count of bands") != bandCount) {
     lines.Fail("Its k-points and bands are not those of the EIGENVAL file");
   }
-  const int ionCount = Tokens{fields[3]}.NextInt();
+  const int ionCount = LineNumbers{lines, fields[3], {}}.Int("The count of ions");
   CheckRoomFor(lines, {spinCount, kPointCount, bandCount, ionCount}, "weights");
   BandWeights weights{spinCount, bandCount, kPointCount, ionCount, kProjectionCount};
   for (int spin = 0; spin < spinCount; ++spin) {
@@ -106,11 +109,13 @@ BandWeights ReadProcar(TextFileReader& lines, int spinCount, int kPointCount, in
 
 PropertyItems ReadVaspEigenvalProcar(PropertyContext& context) {
   TextFileReader& lines = context.lines;
-  const int spinCount = Tokens{lines.Require("the spin count")}.Skip(3).NextInt();
+  lines.Require("the spin count");
+  const int spinCount = LineNumbers{lines}.Skip(3).Int("The spin count");
   lines.Skip(4, "the counts");
-  Tokens counts{lines.Require("the counts")};
-  const int kPointCount = counts.Skip().NextInt();
-  const int bandCount = counts.NextInt();
+  lines.Require("the counts");
+  LineNumbers counts{lines};
+  const int kPointCount = counts.Skip().Int("The count of k-points");
+  const int bandCount = counts.Int("The count of bands");
   CheckRoomFor(lines, {spinCount, kPointCount, bandCount}, "energies");
 
   // A k-point's line holds its three coordinates and its weight. A band's line holds its number, its energy for each
@@ -118,18 +123,21 @@ PropertyItems ReadVaspEigenvalProcar(PropertyContext& context) {
   std::vector<BandPoint> points(kPointCount);
   std::size_t rowLength = 0;
   for (BandPoint& point : points) {
-    Tokens k{lines.RequireFilledLine("the last k-point")};
-    point.k = k.NextVector();
-    k.NextDouble();
-    RequireRowEndsHere(lines, k, 4);
+    lines.RequireFilledLine("the last k-point");
+    LineNumbers k{lines};
+    point.k = k.Vector("A coordinate of the k-point");
+    k.Double("The weight of the k-point");
+    k.End();
     point.energies.resize(static_cast<std::size_t>(spinCount) * bandCount);
     for (int band = 0; band < bandCount; ++band) {
-      Tokens values{lines.Require("the last band")};
+      lines.Require("the last band");
+      LineNumbers values{lines};
       if (rowLength == 0) rowLength = BandRowLength(lines, spinCount);
-      if (values.NextInt() != band + 1) lines.Fail(Sprintf("Band %d is expected", band + 1));
-      for (int spin = 0; spin < spinCount; ++spin) point.energies[spin * bandCount + band] = values.NextDouble();
-      for (std::size_t i = 1 + spinCount; i < rowLength; ++i) values.NextDouble();
-      RequireRowEndsHere(lines, values, rowLength);
+      if (values.Int("The band's number") != band + 1) lines.Fail(Sprintf("Band %d is expected", band + 1));
+      for (int spin = 0; spin < spinCount; ++spin)
+        point.energies[spin * bandCount + band] = values.Double("The band's energy");
+      for (std::size_t i = 1 + spinCount; i < rowLength; ++i) values.Double("The band's occupation");
+      values.End();
     }
   }
   RequireNoFurtherRow(lines, kPointCount);

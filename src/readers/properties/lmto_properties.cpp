@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "readers/properties/band_path.h"
 #include "readers/properties/property_parsing.h"
@@ -32,8 +33,8 @@ std::array<int, 4> CountsOf(const DosHeader& header) {
 
 bool HasEnergies(const DosHeader& header) { return std::isfinite(header.highest - header.lowest + header.fermiEnergy); }
 
-PropertyItem ReadDensities(PropertyType type, const DosHeader& header, const std::vector<std::string>& classes,
-                           const std::function<double()>& nextValue) {
+PropertyItem ReadDensities(const PropertyContext& context, PropertyType type, const DosHeader& header,
+                           const std::vector<std::string>& classes, const std::function<double()>& nextValue) {
   PropertyItem item{.type = type, .record = {.fermiEnergy = header.fermiEnergy}};
   // The points span the range from Emin to Emax inclusive, as the energy column of the program's COPL files shows.
   const double step = header.pointCount > 1 ? (header.highest - header.lowest) / (header.pointCount - 1) : 0;
@@ -49,7 +50,7 @@ PropertyItem ReadDensities(PropertyType type, const DosHeader& header, const std
       }
     }
   }
-  if (faulty) ShowMessage("Some Values were faulty! Set them to zero...");
+  if (faulty) context.Note("Some Values were faulty! Set them to zero...");
   if (type != PropertyType::LmtoAdos) item.warning = SpacingWarning(step * kEvPerRydberg, "DOS-file");
   return item;
 }
@@ -106,48 +107,54 @@ PropertyItems ReadDosFile(PropertyContext& context) {
   for (int i = 0; i < header.classCount; ++i) classes.push_back(ToUtf8(Trim(bytes.Take(kLabelLength))));
   bytes.Take(2 * marker);
   const PropertyType type = wide ? PropertyType::LmtoDosWide : PropertyType::LmtoDos;
-  return OnlyItem(ReadDensities(type, header, classes, [&] { return bytes.Read<double>(); }));
+  return OnlyItem(ReadDensities(context, type, header, classes, [&] { return bytes.Read<double>(); }));
 }
 
 PropertyItems ReadAdosFile(PropertyContext& context) {
   TextFileReader& lines = context.lines;
   lines.Skip(1, "the counts");
-  Tokens numbers{lines.Require("the counts")};
-  const DosHeader header{numbers.NextInt(),    numbers.NextInt(),    numbers.NextInt(),   numbers.NextInt(),
-                         numbers.NextDouble(), numbers.NextDouble(), numbers.NextDouble()};
+  lines.Require("the counts");
+  LineNumbers numbers{lines};
+  const DosHeader header{numbers.Int("A count"),
+                         numbers.Int("A count"),
+                         numbers.Int("A count"),
+                         numbers.Int("A count"),
+                         numbers.Double("Emin"),
+                         numbers.Double("Emax"),
+                         numbers.Double("The Fermi energy")};
   CheckRoomFor(lines, {header.classCount, header.rowCount, header.spinCount, header.pointCount}, "densities");
   if (!HasEnergies(header)) lines.Fail("The energies are no numbers");
   std::vector<std::string> classes;
   for (int i = 0; i < header.classCount; ++i) classes.push_back(ToUtf8(Tokens{lines.Require("the classes")}.Next()));
   // One value a line.
   const auto nextValue = [&] {
-    Tokens value{lines.Require("the last density")};
-    const double density = value.NextDouble();
-    RequireRowEndsHere(lines, value, 1);
-    return density;
+    lines.Require("the last density");
+    return LineNumbers{lines}.Exactly(1, "A density")[0];
   };
-  return OnlyItem(ReadDensities(PropertyType::LmtoAdos, header, classes, nextValue));
+  return OnlyItem(ReadDensities(context, PropertyType::LmtoAdos, header, classes, nextValue));
 }
 
 // The band count, the Fermi energy, a word and the spin count. Then panels: the point count and the letters of the two
 // ends, and for every point and spin a line with k followed by the energies. "X X" ends the file.
 PropertyItems ReadBndsFile(PropertyContext& context) {
   TextFileReader& lines = context.lines;
-  Tokens header{lines.Require("the band count")};
-  const int bandCount = header.NextInt();
-  PropertyItem item{.type = PropertyType::LmtoBnds, .record = {.fermiEnergy = header.NextDouble()}};
-  const int spinCount = header.Skip().NextInt();
+  lines.Require("the band count");
+  LineNumbers header{lines};
+  const int bandCount = header.Int("The band count");
+  PropertyItem item{.type = PropertyType::LmtoBnds, .record = {.fermiEnergy = header.Double("The Fermi energy")}};
+  const int spinCount = header.Skip().Int("The spin count");
   while (lines.ReadFilledLine() && !Contains(lines.Line(), "X X")) {
-    Tokens panel{lines.Line()};
-    const int pointCount = panel.NextInt();
+    LineNumbers panel{lines};
+    const int pointCount = panel.Int("The point count");
     if (pointCount == 0) break;
-    std::string name = ToUtf8(panel.Next());
-    name += " " + ToUtf8(panel.Next());
+    std::string name = ToUtf8(panel.Word());
+    name += " " + ToUtf8(panel.Word());
     CheckRoomFor(lines, {pointCount, spinCount, bandCount}, "energies");
     std::vector<BandPoint> points(pointCount);
     for (BandPoint& point : points) {
       for (int spin = 1; spin <= spinCount; ++spin) {
-        point.k = Tokens{lines.Require("a k-point")}.NextVector();
+        lines.Require("a k-point");
+        point.k = LineNumbers{lines}.Vector("A coordinate of the k-point");
         ReadNumbers(lines, static_cast<std::size_t>(spin) * bandCount, point.energies, "the last band");
       }
     }

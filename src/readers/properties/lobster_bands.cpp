@@ -1,6 +1,7 @@
 // LOBSTER's fat bands, k-space COHP bands and wave-function plots.
 #include <algorithm>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "readers/properties/property_parsing.h"
@@ -24,9 +25,9 @@ std::vector<std::vector<double>> ReadFatbandBlock(TextFileReader& lines, std::si
       isHeaded |= Contains(lines.Line(), "K-Point");
       continue;
     }
-    Tokens values{lines.Line()};
-    for (double& value : block.emplace_back(columnCount)) value = values.NextDouble();
-    RequireRowEndsHere(lines, values, columnCount);
+    LineNumbers values{lines};
+    for (double& value : block.emplace_back(columnCount)) value = values.Double({});
+    values.End();
   }
   // A file cut there would pass for one of fewer k-points.
   if (block.empty() && isHeaded) lines.Fail("The file ends after the heading of a k-point");
@@ -55,9 +56,10 @@ std::vector<Path> KspaceFiles(const Path& chosen) {
 
 // Takes the counts and the orbitals from the first file.
 void ReadKspaceHeader(PropertyRecord& record, const std::vector<Path>& files, TextFileReader& lines) {
-  Tokens header{lines.Require("the counts")};
-  const int spinCount = header.Skip(3).NextInt();
-  const int kPointCount = header.Skip().NextInt();
+  lines.Require("the counts");
+  LineNumbers header{lines};
+  const int spinCount = header.Skip(3).Int("The count of spins");
+  const int kPointCount = header.Skip().Int("The count of k-points");
   if (!lines.SkipTo(kMatrixMarker)) lines.Fail("There is no matrix");
   for (Tokens names = Tokens{lines.Require("the orbitals")}.Skip(); !names.AtEnd();) {
     record.orbitalNames.push_back(ToUtf8(names.Next()));
@@ -78,12 +80,15 @@ void ReadKspaceMatrices(PropertyRecord& record, TextFileReader& lines, int band)
       if (!lines.SkipTo(kMatrixMarker)) lines.Fail("The file ends before its last matrix");
       PropertySeries& series = record.dataSets[0].At(band, spin);
       series.x.push_back(kPoint);
-      series.y.push_back(Tokens{lines.Line(), "(),:"}.Skip(6).NextDouble());
+      series.y.push_back(LineNumbers{lines, "(),:"}.Skip(6).Double("The energy"));
       lines.Skip(1, "the orbitals");
       for (int row = 0; row < weights.rowCount; ++row) {
-        Tokens values = Tokens{lines.Require("the end of a matrix")}.Skip();
+        lines.Require("the end of a matrix");
+        LineNumbers values{lines};
+        values.Skip();
         // Only the lower triangle is needed.
-        for (int column = 0; column <= row; ++column) weights.Set(spin, band, kPoint, row, column, values.NextDouble());
+        for (int column = 0; column <= row; ++column)
+          weights.Set(spin, band, kPoint, row, column, values.Double("A weight"));
       }
     }
   }
@@ -95,7 +100,7 @@ void PrepareKspaceRecord(PropertyRecord& record, const std::vector<Path>& files)
   try {
     ReadKspaceHeader(record, files, lines);
   } catch (const Error& problem) {
-    throw Error{Placed(lines, problem)};
+    lines.Fail(problem);
   }
 }
 
@@ -104,7 +109,7 @@ void ReadKspaceBand(PropertyRecord& record, const Path& file, int band) {
   try {
     ReadKspaceMatrices(record, lines, band);
   } catch (const Error& problem) {
-    throw Error{Placed(lines, problem)};
+    lines.Fail(problem);
   }
 }
 
@@ -122,7 +127,8 @@ PropertyItems ReadLobsterFatband(PropertyContext& context) {
   // Without a line that gives it, the energies count from the Fermi level.
   const bool givesFermi = Contains(lines.Line(), "FERMI");
   PropertyItem item{.type = PropertyType::Fatband};
-  item.record.fermiEnergy = givesFermi ? Tokens{After(lines.Line(), ":")}.NextDouble() : 0;
+  item.record.fermiEnergy =
+      givesFermi ? LineNumbers{lines, After(lines.Line(), ":"), {}}.Double("The Fermi energy") : 0;
   if (!givesFermi) lines.Unread();
 
   std::vector<PropertyData>& sets = item.record.dataSets;
@@ -159,18 +165,19 @@ PropertyItems ReadLobsterKspaceCohpBand(PropertyContext& context) {
 PropertyItems ReadLobsterWavefunctionPlot(PropertyContext& context) {
   constexpr std::size_t kPointWords = 6;
   TextFileReader& lines = context.lines;
-  const int pointCount = Tokens{lines.Require("the title")}.Skip(7).NextInt();
+  lines.Require("the title");
+  const int pointCount = LineNumbers{lines}.Skip(7).Int("The count of points");
   CheckRoomFor(lines, {pointCount}, "points");
   PropertyItem item{.type = PropertyType::WavefunctionPlot};
   PropertySeries& series = item.record.AddCurve(ToUtf8(lines.GetFileName().filename().string()), {}, {});
   for (int point = 0; point < pointCount; ++point) {
     const std::string line = ReplaceAll(lines.Require("the last point"), ",", ".");
-    Tokens values{line};
-    for (int i = 0; i < 3; ++i) values.NextDouble();
-    series.x.push_back(values.NextDouble());
-    series.y.push_back(values.NextDouble());
-    values.NextDouble();
-    RequireRowEndsHere(lines, values, kPointWords);
+    LineNumbers values{lines, line, {}};
+    for (int i = 0; i < 3; ++i) values.Double("A coordinate");
+    series.x.push_back(values.Double("The distance"));
+    series.y.push_back(values.Double("The real part"));
+    values.Double("The imaginary part");
+    values.End();
   }
   RequireNoFurtherRow(lines, pointCount);
   return OnlyItem(std::move(item));

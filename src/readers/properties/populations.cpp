@@ -1,6 +1,7 @@
 // COHPCAR and COOPCAR of LOBSTER, and COPL of the LMTO program: a title; the counts of interactions, spins and points
 // with Emin, Emax and the Fermi energy; a line for each interaction; then for each energy, spin by spin, the value and
 // the integral of every interaction.
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "property/property_kind.h"
 #include "readers/properties/property_parsing.h"
@@ -26,13 +27,14 @@ PropertyItems ReadPopulations(PropertyContext& context, PropertyType type, std::
                               std::string_view fileWord) {
   TextFileReader& lines = context.lines;
   const bool shifted = CountsFromFermiLevel(lines.Require("the title")) && type != PropertyType::LmtoCopl;
-  Tokens header{lines.Require("the counts")};
-  const int interactionCount = header.NextInt();
-  const int spinCount = header.NextInt();
-  const int pointCount = header.NextInt();
+  lines.Require("the counts");
+  LineNumbers header{lines};
+  const int interactionCount = header.Int("The count of interactions");
+  const int spinCount = header.Int("The count of spins");
+  const int pointCount = header.Int("The count of points");
   PropertyItem item{.type = type};
   PropertyRecord& record = item.record;
-  record.fermiEnergy = header.Skip(2).NextDouble();
+  record.fermiEnergy = header.Skip(2).Double("The Fermi energy");
   CheckRoomFor(lines, {interactionCount, spinCount, pointCount, 2}, "values");
 
   for (int i = 0; i < interactionCount; ++i) {
@@ -44,16 +46,17 @@ PropertyItems ReadPopulations(PropertyContext& context, PropertyType type, std::
   }
   std::vector<double> energies;
   for (int point = 0; point < pointCount; ++point) {
-    Tokens values{lines.Require("the last energy")};
-    energies.push_back(values.NextDouble() + (shifted ? *record.fermiEnergy : 0));
+    lines.Require("the last energy");
+    LineNumbers values{lines};
+    energies.push_back(values.Double("The energy") + (shifted ? *record.fermiEnergy : 0));
     RequireRising(lines, energies);
     for (int spin = 0; spin < spinCount; ++spin) {
       for (PropertyData& interaction : record.dataSets) {
-        interaction.series[spin].x.push_back(values.NextDouble());
-        interaction.series[spin].integral.push_back(values.NextDouble());
+        interaction.series[spin].x.push_back(values.Double("A population"));
+        interaction.series[spin].integral.push_back(values.Double("An integrated population"));
       }
     }
-    RequireRowEndsHere(lines, values, 1 + 2 * spinCount * interactionCount);
+    values.End();
     ReportProgress(context.progress, lines.FractionRead());
   }
   RequireNoFurtherRow(lines, pointCount);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 
@@ -64,8 +65,9 @@ void RequireNoFurtherRow(TextFileReader& lines, std::int64_t count) {
 
 void ReadNumbers(TextFileReader& lines, std::size_t count, std::vector<double>& numbers, std::string_view what) {
   while (numbers.size() < count) {
-    Tokens tokens{lines.Require(what)};
-    while (numbers.size() < count && !tokens.AtEnd()) numbers.push_back(tokens.NextDouble());
+    lines.Require(what);
+    LineNumbers tokens{lines};
+    while (numbers.size() < count && !tokens.AtEnd()) numbers.push_back(tokens.Double({}));
     // The next item begins on a line of its own: a number too many here means that one is missing before.
     if (!tokens.AtEnd()) lines.Fail(Sprintf("The line holds more than the %d numbers that it ends", count));
   }

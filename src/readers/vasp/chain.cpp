@@ -110,7 +110,7 @@ void TakeEnergiesOfOutcars(ReaderContext& context, const std::vector<Path>& imag
     try {
       image = ReadImage(context, images[i] / "OUTCAR");
     } catch (const Error& error) {
-      ShowMessage(Sprintf("The OUTCAR of image %s gives no energy: %s", name, error.what()));
+      context.Note(Sprintf("The OUTCAR of image %s gives no energy: %s", name, error.what()));
     }
     if (!image || !image->values.hasEnergy1 || !image->steps.back().energy1) continue;
     const double energy = *image->steps.back().energy1;

@@ -13,13 +13,13 @@ namespace osprey {
 namespace {
 
 // False when there is no such file, or it could not be read.
-bool TryCompanion(const ReaderContext& context, const Path& path, const std::function<void()>& read) {
+bool TryCompanion(ReaderContext& context, const Path& path, const std::function<void()>& read) {
   if (context.file.empty() || !IsUsableFile(path)) return false;
   try {
     read();
     return true;
   } catch (const Error& problem) {
-    ShowMessage(Sprintf("%s is left out: %s", ToUtf8(path.filename().string()), problem.what()));
+    context.Note(Sprintf("%s is left out: %s", ToUtf8(path.filename().string()), problem.what()));
     return false;
   }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -103,13 +104,13 @@ IsoDataSet ReadGridBlock(TextFileReader& lines, const Counts& counts, const Cell
   // with values that are not the grid's.
   std::size_t perLine = 0, read = 0;
   while (set.values.size() < set.PointCount()) {
-    Tokens tokens{lines.Require("the end of the grid")};
+    lines.Require("the end of the grid");
+    LineNumbers tokens{lines};
     if (!lines.LineIsComplete()) lines.Fail("The file ends inside the grid");
     read = 0;
     for (; !tokens.AtEnd(); ++read) {
-      const std::optional<double> number = tokens.TryDouble();
-      if (!number) lines.Fail(NumberRefusal("A value of the grid", tokens.Next()));
-      if (set.values.size() < set.PointCount()) set.values.push_back(*number / divisor);
+      const double number = tokens.Double("A value of the grid");
+      if (set.values.size() < set.PointCount()) set.values.push_back(number / divisor);
     }
     if (perLine == 0) perLine = read;
     if (read > perLine || (read < perLine && set.values.size() < set.PointCount()))

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -33,9 +34,10 @@ struct PhononSetup {
 // "0,0,0 - 0.5,0,0 G X 20"
 QSegment ParseSegment(TextFileReader& lines) {
   constexpr int kMostPoints = 10000;
-  Tokens tokens{lines.Line(), ","};
+  LineNumbers row{lines, ","};
+  Tokens& tokens = row.Words();
   QSegment segment{NextFractions(tokens), NextFractions(tokens.Skip()), ToUtf8(tokens.Next()), ToUtf8(tokens.Next()),
-                   tokens.NextInt()};
+                   row.Int("The number of q-points")};
   if (segment.points < 0 || segment.points > kMostPoints) lines.Fail("The number of q-points is out of range");
   return segment;
 }
@@ -43,13 +45,13 @@ QSegment ParseSegment(TextFileReader& lines) {
 // A key whose value is no number is refused by its line.
 void ReadSetupLine(TextFileReader& lines, PhononSetup& setup) {
   const std::string_view line = lines.Line();
-  Tokens values{After(line, ":")};
+  LineNumbers values{lines, After(line, ":"), {}};
   if (Contains(line, "ATOMSDISPLACE:")) {
-    setup.displacement = values.NextDouble();
+    setup.displacement = values.Double("ATOMSDISPLACE");
   } else if (Contains(line, "ATOMSCOUNT:")) {
-    setup.displacedAtoms = values.NextInt();
+    setup.displacedAtoms = values.Int("ATOMSCOUNT");
   } else if (Contains(line, "ATOM:")) {
-    while (!values.AtEnd()) setup.atomCount += values.NextInt();
+    while (!values.AtEnd()) setup.atomCount += values.Int("A count of atoms");
   }
 }
 
@@ -168,7 +170,7 @@ void ReadPhononCalc(ReaderContext& context) {
     record.properties.push_back(ComputePhononDispersion(model, setup.path));
     record.properties.back().name = ToUtf8(context.file.filename().string());
   } catch (const Error& problem) {
-    ShowMessage(Sprintf("The phonons cannot be computed: %s", problem.what()));
+    context.Note(Sprintf("The phonons cannot be computed: %s", problem.what()));
   }
   record.SelectStep(1);
 }

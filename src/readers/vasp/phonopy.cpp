@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "base/text_file_reader.h"
 #include "base/tokens.h"
@@ -10,8 +11,11 @@
 namespace osprey {
 namespace {
 
-double NumberAfterColon(std::string_view line) { return Tokens{After(line, ":")}.NextDouble(); }
-Tokens InBrackets(std::string_view line) { return Tokens{After(line, "["), ",]"}; }
+// Of the line read last, or of `line`, a part of it.
+double NumberAfterColon(const TextFileReader& lines, std::string_view line, std::string_view what) {
+  return LineNumbers{lines, After(line, ":"), {}}.Double(what);
+}
+LineNumbers InBrackets(const TextFileReader& lines) { return LineNumbers{lines, After(lines.Line(), "["), ",]"}; }
 
 // For each atom a heading, then x, y and z on a line each.
 std::vector<Vector3> ReadDisplacements(TextFileReader& lines, const molData& record) {
@@ -21,7 +25,7 @@ std::vector<Vector3> ReadDisplacements(TextFileReader& lines, const molData& rec
     Vector3 vector;
     for (int axis = 0; axis < 3; ++axis) {
       const std::string_view line = lines.Require("the end of an eigenvector");
-      vector[axis] = (Contains(line, "[") ? InBrackets(line) : Tokens{line}).NextDouble();
+      vector[axis] = (Contains(line, "[") ? InBrackets(lines) : LineNumbers{lines}).Double("A displacement");
     }
     const double mass = atom.GetMass(record.elements);
     displacements.push_back(mass > 0 ? vector / std::sqrt(mass) : vector);
@@ -47,7 +51,7 @@ std::vector<VibrationSet> ReadFrophoLayout(TextFileReader& lines, const molData&
     const std::string_view line = lines.Line();
     if (Contains(line, "point:")) sets.push_back({.name = ToUtf8(line), .factors = factors});
     if (!Contains(line, "eigenfunction:")) continue;
-    const double eigenvalue = NumberAfterColon(After(line, ":"));
+    const double eigenvalue = NumberAfterColon(lines, After(line, ":"), "The eigenvalue");
     const int number = Tokens{line, ":"}.TryInt().value_or(0);
     CurrentSet(sets, factors)
         .modes.push_back({.number = number,
@@ -66,14 +70,15 @@ std::vector<VibrationSet> ReadYamlLayout(TextFileReader& lines, const molData& r
   while (lines.ReadNextLine()) {
     const std::string_view line = lines.Line();
     if (Contains(line, "nqpoint:")) {
-      onlyFirst = firstOfManyOnly && NumberAfterColon(line) > kManyPoints;
+      onlyFirst = firstOfManyOnly && NumberAfterColon(lines, line, "nqpoint") > kManyPoints;
     } else if (Contains(line, "q-position:")) {
       if (onlyFirst && !sets.empty()) break;
       sets.push_back({.name = ToUtf8(line), .factors = kFromTerahertz});
     } else if (Contains(line, "frequency:")) {
       std::vector<VibrationMode>& modes = CurrentSet(sets, kFromTerahertz).modes;
-      modes.push_back(
-          {.number = static_cast<int>(modes.size()) + 1, .frequency = NumberAfterColon(line), .intensity = 1});
+      modes.push_back({.number = static_cast<int>(modes.size()) + 1,
+                       .frequency = NumberAfterColon(lines, line, "The frequency"),
+                       .intensity = 1});
     } else if (Contains(line, "eigenvector:") && !sets.empty() && !sets.back().modes.empty()) {
       sets.back().modes.back().displacements = ReadDisplacements(lines, record);
     }
@@ -92,11 +97,14 @@ void ConvertToTerahertz(VibrationSet& set, double factor, const std::string& pri
 TensorRecord ReadTensor(TextFileReader& lines) {
   if (Contains(lines.Line(), "- # atom")) {
     TensorRecord tensor;
-    for (Vector3& row : tensor.rows) row = InBrackets(lines.Require("the end of a matrix")).NextVector();
+    for (Vector3& row : tensor.rows) {
+      lines.Require("the end of a matrix");
+      row = InBrackets(lines).Vector("A component of the matrix");
+    }
     return tensor;
   }
-  Tokens tokens = InBrackets(lines.Line());
-  const Vector3 diagonal = tokens.NextVector(), off = tokens.NextVector();
+  LineNumbers tokens = InBrackets(lines);
+  const Vector3 diagonal = tokens.Vector("A component of the matrix"), off = tokens.Vector("A component of the matrix");
   return {{diagonal.x, off.z, off.y}, {off.z, diagonal.y, off.x}, {off.y, off.x, diagonal.z}};
 }
 
@@ -156,13 +164,13 @@ void ReadThermalDisplacements(const Path& path, molData& record) {
   while (lines.ReadNextLine()) {
     const std::string_view line = lines.Line();
     if (Contains(line, "natom:")) {
-      atomCount = std::max(0, Tokens{After(line, ":")}.NextInt());
+      atomCount = std::max(0, LineNumbers{lines, After(line, ":"), {}}.Int("natom"));
       // The file may be that of another cell than the structure's, whose atoms would take the matrices of others.
       if (atomCount != structureAtoms)
         lines.Fail(Sprintf("The matrices are of %d atoms, the structure has %d", atomCount, structureAtoms));
     } else if (Contains(line, "temperature:")) {
       requireWholeBlock();
-      temperatures.push_back(NumberAfterColon(line));
+      temperatures.push_back(NumberAfterColon(lines, line, "The temperature"));
       next = 0;
     } else if (!temperatures.empty() && next < atomCount &&
                (Contains(line, "- # atom") || Contains(line, "] # atom"))) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -111,9 +112,8 @@ PoscarData ParsePoscar(TextFileReader& lines) {
   if (scaleNumbers.size() == 2) lines.Fail("The scale line holds two numbers, not one or three");
   Matrix3 vectors;
   for (Vector3& vector : vectors.rows) {
-    const std::optional<Vector3> read = Tokens{lines.Require("the lattice vectors")}.TryVector();
-    if (!read) lines.Fail("A lattice vector does not read as three numbers");
-    vector = *read;
+    lines.Require("the lattice vectors");
+    vector = LineNumbers{lines}.Vector("A coordinate of a lattice vector");
   }
   const Vector3 scale = ScaleFactors(scaleNumbers, vectors);
   poscar.cell.SetVectors(vectors * Matrix3::Diagonal(scale));
@@ -125,11 +125,11 @@ PoscarData ParsePoscar(TextFileReader& lines) {
   while (std::ssize(poscar.positions) < total) {
     const std::optional<Vector3> position = lines.ReadNextLine() ? Tokens{lines.Line()}.TryVector() : std::nullopt;
     if (!position && !IsBlank(lines.Line()) && !lines.AtEnd())
-      lines.Fail(Sprintf("The position of atom %d does not read as three numbers", poscar.positions.size() + 1));
+      LineNumbers{lines}.Vector(Sprintf("A coordinate of atom %d", poscar.positions.size() + 1));
     if (!position) {
-      throw Error{
+      lines.Fail(
           "The number of atoms found is less than\nthe sum of atomic types defined.\nAbort reading file!\nPlease check "
-          "the file!"};
+          "the file!");
     }
     poscar.positions.push_back(cartesian ? position->MultiplyComponents(scale) : poscar.cell.ToCartesian(*position));
   }

@@ -176,7 +176,8 @@ class VasprunParser {
         Warn(Sprintf("NEDOS \"%s\" is no count of points: the densities are not held against it", Trim(text)));
       }
     } else if (path == "/kpoints/varray[kpointlist]/v") {
-      if (sites_.empty()) kPoints_.push_back(RequireVector(text, "the k points"));  // a GW run lists its full mesh later
+      if (sites_.empty())
+        kPoints_.push_back(RequireVector(text, "the k points"));  // a GW run lists its full mesh later
     } else if (path == "/kpoints/varray[weights]/v") {
       const std::optional<double> weight = ParseDouble(Trim(text));
       if (!weight && sites_.empty()) {
@@ -187,8 +188,9 @@ class VasprunParser {
     } else if (path == "/kpoints" && sites_.empty() && !isLineMode_ && !isMesh_ && !weights_.empty() &&
                weights_.size() != kPoints_.size()) {
       // Without a <generation> the weights tell the mesh from the path: a row more or fewer would shift them.
-      Warn(Sprintf("The k-point list holds %d points and its weights %d: the list is taken as a mesh, with no band plot",
-                   kPoints_.size(), weights_.size()));
+      Warn(
+          Sprintf("The k-point list holds %d points and its weights %d: the list is taken as a mesh, with no band plot",
+                  kPoints_.size(), weights_.size()));
     } else if (path == "/kpoints/generation/i[divisions]" && isLineMode_) {
       lines_.divisions = ParseInt(text).value_or(0);
     } else if (path == "/kpoints/generation/v" && isLineMode_) {
@@ -252,8 +254,8 @@ class VasprunParser {
       if (const auto row = ReadRow(text, eigenvalueFields_)) {
         eigenvalues_.back().back().push_back((*row)[0]);
       } else if (eigenvalueProblem_.empty()) {
-        eigenvalueProblem_ =
-            Sprintf("A row of the eigenvalues reads %s, where the array has %d fields.", Quoted(text), eigenvalueFields_);
+        eigenvalueProblem_ = Sprintf("A row of the eigenvalues reads %s, where the array has %d fields.", Quoted(text),
+                                     eigenvalueFields_);
       }
     } else if (path == "/dos/total/array/set/set/r" || path == "/dos/partial/array/set/set/set/r") {
       const bool isTotal = path == "/dos/total/array/set/set/r";
@@ -302,9 +304,9 @@ class VasprunParser {
         return ReadVasprunDos(tables, total ? "DOS" : "partial DOS", total, orbitals);
       });
       if (added && starred > 0) {
-        ShowMessage(Sprintf("The %s of %s leaves out %d %s whose values VASP printed as stars.",
-                            total ? "density of states" : "projected density of states",
-                            ToUtf8(context_.file.filename().string()), starred, starred == 1 ? "point" : "points"));
+        context_.Note(Sprintf("The %s leaves out %d %s whose values VASP printed as stars.",
+                              total ? "density of states" : "projected density of states", starred,
+                              starred == 1 ? "point" : "points"));
       }
     }
   }
@@ -318,7 +320,8 @@ class VasprunParser {
       ++dos_.back().starred.back();
       ++starredRows_;
     } else if (dosProblem_.empty()) {
-      dosProblem_ = Sprintf("A row of the densities reads %s, where the array has %d fields.", Quoted(text), fieldCount);
+      dosProblem_ =
+          Sprintf("A row of the densities reads %s, where the array has %d fields.", Quoted(text), fieldCount);
     }
   }
 
@@ -374,7 +377,7 @@ class VasprunParser {
       if (!item.record.dataSets.empty()) context_.record.properties.push_back(std::move(item));
       return true;
     } catch (const Error& problem) {
-      ShowMessage(Sprintf("A plot of %s is left out: %s", ToUtf8(context_.file.filename().string()), problem.what()));
+      context_.Note(Sprintf("A plot is left out: %s", problem.what()));
       return false;
     }
   }
@@ -396,13 +399,11 @@ class VasprunParser {
       const std::string problem = !step.forceProblem.empty()
                                       ? step.forceProblem
                                       : Sprintf("it lists %d forces for %d atoms", step.forces.size(), sites_.size());
-      ShowMessage(Sprintf("The forces of step %d of %s are left out: %s.", record.NumberOfSteps(),
-                          ToUtf8(context_.file.filename().string()), problem));
+      context_.Note(Sprintf("The forces of step %d are left out: %s.", record.NumberOfSteps(), problem));
     }
 
     if (!step.energyProblem.empty()) {
-      ShowMessage(Sprintf("The energies of step %d of %s are left out: %s.", record.NumberOfSteps(),
-                          ToUtf8(context_.file.filename().string()), step.energyProblem));
+      context_.Note(Sprintf("The energies of step %d are left out: %s.", record.NumberOfSteps(), step.energyProblem));
       return;
     }
     if (!step.freeEnergy) return;
@@ -435,9 +436,9 @@ class VasprunParser {
   KPointLines lines_;
   std::vector<Table> eigenvalues_;
   std::vector<DosTables> dos_;
-  std::size_t eigenvalueFields_ = 0;  // the energy and the occupation
-  std::size_t totalFields_ = 0;    // of the total density's array: the energy, the density and its integral
-  std::size_t partialFields_ = 0;  // of the projected densities' array
+  std::size_t eigenvalueFields_ = 0;       // the energy and the occupation
+  std::size_t totalFields_ = 0;            // of the total density's array: the energy, the density and its integral
+  std::size_t partialFields_ = 0;          // of the projected densities' array
   std::optional<std::size_t> pointCount_;  // NEDOS
   std::string eigenvalueProblem_, dosProblem_;  // the first row that is not whole
   int starredRows_ = 0;

@@ -159,7 +159,15 @@ TEST(Espresso, APositionRowHoldsThreeCoordinatesAndThreeFlagsOrNone) {
   for (const char* rows : {"Si 0.0 0.0 0.0 1 1 1\nSi 0.25 0.25   1 1 1\n", "Si 0 0 0\nSi 0.25 0.25 0.25 1 1\n",
                            "Si 0 0 0\nSi 0.25 0.25 0.25 0.5\n", "Si 0 0 0\nSi 0.25 0.25 0.25 1 1 2\n"}) {
     EXPECT_THAT([&] { open(rows); }, FailsWith("Row 2 of ATOMIC_POSITIONS")) << rows;
-  }
+  }  // A coordinate that is no number is refused by its line, as is one of a cell vector.
+  EXPECT_THAT([&] { open("Si 0 0 0\nSi 0.25 abc 0.25\n"); },
+              FailsWith("a.in, line 13: A coordinate \"abc\" is not a number"));
+  EXPECT_THAT(
+      [&] {
+        OpenText("a.in", PwInput("ibrav=0, nat=2",
+                                 "CELL_PARAMETERS angstrom\n4 0 0\n0 4 ****\n0 0 4\n" + std::string{kSiliconSites}));
+      },
+      FailsWith("a.in, line 13: A coordinate of a cell vector \"****\" is not a number"));
 }
 
 // Written by ASE's espresso-in writer: a cell in angstrom and positions in crystal or angstrom coordinates.

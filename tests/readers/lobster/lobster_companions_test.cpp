@@ -15,15 +15,15 @@ constexpr const char* kSilicon =
 // A 2 x 2 x 2 grid along the cube's edges: x y z, distance, real and imaginary part.
 std::string WaveFunction(int points) {
   std::string text = "#lobster Spin 1 Kpoint 1 band 1 2 2 2\n";
-  for (int i = 0; i < points; ++i)
-    text += Sprintf("%d %d %d 0 %d 0\n", i / 4, (i / 2) % 2, i % 2, i + 1);
+  for (int i = 0; i < points; ++i) text += Sprintf("%d %d %d 0 %d 0\n", i / 4, (i / 2) % 2, i % 2, i + 1);
   return text;
 }
 
 TEST(LobsterCompanions, ChargesAndWaveFunctionsBesideAPwxInput) {
   const TemporaryFolder folder;
-  folder.Write("CHARGE.lobster", "MULLIKEN and LOEWDIN POPULATION ANALYSIS\n\n  atom#  atom  Mulliken charge  Loewdin "
-                                 "charge\n  1  Si  0.10  0.05\n  2  Si  -0.10  -0.05\n\n");
+  folder.Write("CHARGE.lobster",
+               "MULLIKEN and LOEWDIN POPULATION ANALYSIS\n\n  atom#  atom  Mulliken charge  Loewdin "
+               "charge\n  1  Si  0.10  0.05\n  2  Si  -0.10  -0.05\n\n");
   folder.Write("PAWWaveFunctionPlotOf_band1", WaveFunction(8));
   folder.Write("LCAOWaveFunction_short", WaveFunction(7));
   // a wave function along a line: its heading has no three counts, and it is no page
@@ -40,7 +40,8 @@ TEST(LobsterCompanions, ChargesAndWaveFunctionsBesideAPwxInput) {
   EXPECT_EQ(record.values.charge1Name, "Mulliken");
 
   // the count and the space group come before the lines of the pages
-  EXPECT_EQ(record.source.infoText, "PWSCF\n2 Atoms found\nSpcgrp P1\nLOBSTER 3D Data-Module\nLOBSTER 3D Data-Module\n");
+  EXPECT_EQ(record.source.infoText,
+            "PWSCF\n2 Atoms found\nSpcgrp P1\nLOBSTER 3D Data-Module\nLOBSTER 3D Data-Module\n");
   ASSERT_EQ(record.surfacePages.size(), 2u);
   const GridSource& good = record.surfacePages[0].source;
   EXPECT_EQ(good.file.filename(), "PAWWaveFunctionPlotOf_band1");
@@ -75,16 +76,17 @@ TEST(LobsterCompanions, ALineOfBlanksDoesNotEndTheTableOfCharges) {
 // A garbled charge or a row cut short: the file is named and no charge is set, rather than a 0 shown as a charge.
 TEST(LobsterCompanions, ChargesThatCannotBeReadAreLeftOutWholeAndSaid) {
   const char* rows[] = {"  1  Si  0.10  0.05\n  2  Si  -0.1x  -0.05\n", "  1  Si  0.10  0.05\n  2  Si  -0.10\n"};
-  const char* said[] = {"\"-0.1x\" is no charge", "cut short"};
+  const char* said[] = {"The charge \"-0.1x\" is not a number", "cut short"};
   for (int i = 0; i < 2; ++i) {
     const TemporaryFolder folder;
     folder.Write("CHARGE.lobster", std::string{"MULLIKEN and LOEWDIN POPULATION ANALYSIS\n\n  atom#  atom  Mulliken "
-                                               "charge  Loewdin charge\n"} + rows[i] + "\n");
+                                               "charge  Loewdin charge\n"} +
+                                       rows[i] + "\n");
     const CapturedMessages messages;
     const molData record = LoadFile(folder.Write("si.in", kSilicon), {}).at(0)->Current();
     ASSERT_EQ(messages.texts.size(), 1u) << rows[i];
-    EXPECT_THAT(messages.texts[0], testing::AllOf(testing::HasSubstr("CHARGE.lobster is left out"),
-                                                  testing::HasSubstr(said[i])));
+    EXPECT_THAT(messages.texts[0],
+                testing::AllOf(testing::HasSubstr("CHARGE.lobster is left out"), testing::HasSubstr(said[i])));
     EXPECT_FALSE(record.values.hasCharge1 || record.values.hasCharge2) << rows[i];
     for (const AtomRecord& atom : record.atoms) EXPECT_EQ(atom.GetValue(AtomValue::Charge1, 0), 0) << rows[i];
   }

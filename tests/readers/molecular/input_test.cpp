@@ -242,7 +242,7 @@ TEST(Cube, ALineThatDoesNotReadWholeIsRefusedByLine) {
     const char* message;
   } cases[] = {{"2 2 0 0\n", "2 2 0 0 0\n", "a.cube, line 4: \"0\" is one word too many"},
                {"8 0 1 1 1\n", "8 0 1 1 1 9\n", "a.cube, line 7: \"9\" is one word too many"},
-               {"8 0 1 1 1\n", "8 0 1 **** 1\n", "a.cube, line 7: Expected three numbers"}};
+               {"8 0 1 1 1\n", "8 0 1 **** 1\n", "a.cube, line 7: A coordinate \"****\" is not a number"}};
   for (const auto& c : cases)
     EXPECT_THAT([&] { OpenText("a.cube", ReplaceAll(cube, c.clean, c.damaged)); }, FailsWith(c.message)) << c.damaged;
   const TemporaryFolder folder;

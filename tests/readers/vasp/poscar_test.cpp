@@ -81,8 +81,9 @@ TEST(Poscar, SaysWhatIsWrong) {
       {ReplaceAll(kPoscar, "\n1 1\n", "\n1 abc\n"), "\"abc\" is not a whole number"},
       {ReplaceAll(kPoscar, "\n1 1\n", "\n1 1.2.3\n"), "\"1.2.3\" is not a whole number"},
       {ReplaceAll(kPoscar, "\n1 1\n", "\n1\n"), "2 species, 1 counts"},
-      {ReplaceAll(kPoscar, "0.5 0.5 0.5", "0.5 **** 0.5"), "line 10: The position of atom 2 does not read"},
-      {ReplaceAll(kPoscar, "0 4 0\n", "0 4\n"), "POSCAR, line 4: A lattice vector does not read"},
+      {ReplaceAll(kPoscar, "0.5 0.5 0.5", "0.5 **** 0.5"), "line 10: A coordinate of atom 2 \"****\" is not a number"},
+      {ReplaceAll(kPoscar, "0 4 0\n", "0 4\n"),
+       "POSCAR, line 4: A coordinate of a lattice vector \"\" is not a number"},
       {ReplaceAll(kPoscar, "KBr\n1.0\n", "KBr\n1.0 2.0\n"), "POSCAR, line 2: The scale line holds two numbers"},
       {kPoscar + "0.5 0.5 0.5\n", "POSCAR, line 11: A position row follows the 2 atoms that the counts give"}};
   for (const auto& [text, message] : cases) {
@@ -193,8 +194,9 @@ print(ph.get_mesh_dict()["frequencies"][0][5], ph.get_thermal_displacement_matri
   EXPECT_EQ(set.name, "mesh.yaml, frequencies in THz");
 
   // The file does not say its unit: it is read as THz, also where a frequency is too high for one.
-  folder.Write("mesh.yaml", "nqpoint: 1\nphonon:\n- q-position: [ 0, 0, 0 ]\n  band:\n  - # 1\n    frequency: 33\n"
-                            "  - # 2\n    frequency: 200\n");
+  folder.Write("mesh.yaml",
+               "nqpoint: 1\nphonon:\n- q-position: [ 0, 0, 0 ]\n  band:\n  - # 1\n    frequency: 33\n"
+               "  - # 2\n    frequency: 200\n");
   const VibrationSet fast = Open(folder / "POSCAR").vibrations.at(0);
   ASSERT_EQ(fast.modes.size(), 2u);
   EXPECT_EQ(fast.modes[1].frequency * fast.factors.toTerahertz, 200);

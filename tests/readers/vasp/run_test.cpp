@@ -279,7 +279,7 @@ TEST(Vasprun, AnEnergyThatDoesNotReadLeavesOutTheStepsEnergiesAndSaysSo) {
     const molData record = OpenText("vasprun.xml", text);
     ASSERT_EQ(record.NumberOfSteps(), 2) << energy;
     EXPECT_FALSE(record.values.hasEnergy2) << energy;
-    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The energies of step 1 of vasprun.xml are left out: e_fr_energy "
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("vasprun.xml: The energies of step 1 are left out: e_fr_energy "
                                                       "reads \"" +
                                                       std::string{energy} + "\""),
                                             HasSubstr("The energies of step 2")));
@@ -287,8 +287,7 @@ TEST(Vasprun, AnEnergyThatDoesNotReadLeavesOutTheStepsEnergiesAndSaysSo) {
   const CapturedMessages messages;
   const molData record = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "'e_fr_energy'>-10.5<", "'e_fr_energy'>*****<"));
   EXPECT_EQ(record.steps.at(1).energy2, -21.25);
-  EXPECT_THAT(messages.texts,
-              ElementsAre(HasSubstr("The energies of step 1 of vasprun.xml are left out: e_fr_energy")));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("vasprun.xml: The energies of step 1 are left out: e_fr_energy")));
 }
 
 // The array's fields name the orbitals: a value beyond them is no orbital of its own.
@@ -336,7 +335,7 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
     const molData record = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "<v>1 2 3</v>", Sprintf("<v>%s</v>", force)));
     ASSERT_EQ(record.NumberOfSteps(), 2) << force;
     EXPECT_TRUE(record.atoms[0].forces.empty()) << force;
-    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The forces of step 1 of vasprun.xml are left out: the force of "
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("vasprun.xml: The forces of step 1 are left out: the force of "
                                                       "atom 1 reads \"" +
                                                       std::string{force} + "\""),
                                             HasSubstr("The forces of step 2")));
@@ -365,14 +364,14 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
   for (const auto& [from, to, message, kept] : cases) {
     const CapturedMessages messages;
     const molData record = OpenText("vasprun.xml", ReplaceAll(withFields, from, to));
-    EXPECT_THAT(messages.texts, ElementsAre("A plot of vasprun.xml is left out: " + message));
+    EXPECT_THAT(messages.texts, ElementsAre("vasprun.xml: A plot is left out: " + message));
     ASSERT_EQ(record.properties.size(), 2u) << to;
     EXPECT_EQ(record.properties[0].type, kept) << to;
   }
   // A peak too high for its column is printed as stars; the curve goes on without it.
   const CapturedMessages messages;
   const molData record = OpenText("vasprun.xml", ReplaceAll(withFields, "<r>1 4 6</r>", "<r>1 ****** 6</r>"));
-  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The density of states of vasprun.xml leaves out 1 point whose")));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("vasprun.xml: The density of states leaves out 1 point whose")));
   EXPECT_THAT(record.properties.at(1).record.dataSets.at(0).GetSeries(0, 0)->x, ElementsAre(2));
 
   // A position, cell or k-point row of a number more or fewer is refused: its numbers would be another's.
@@ -388,8 +387,9 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
         {"<total>", "<i name='efermi'>1.2.3</i><total>", "vasprun.xml: The Fermi energy \"1.2.3\" is not a number"},
         {"</varray></kpoints>", "</varray><varray name='weights'><v>1</v><v>****</v></varray></kpoints>",
          "vasprun.xml: The weight of k-point 2 \"****\" is not a number"},
-        {"<i name='efermi'>1.5</i>", "", "vasprun.xml: The file gives no Fermi energy (efermi): the plots are drawn "
-                                         "from 0 eV"}}) {
+        {"<i name='efermi'>1.5</i>", "",
+         "vasprun.xml: The file gives no Fermi energy (efermi): the plots are drawn "
+         "from 0 eV"}}) {
     const CapturedMessages said;
     OpenText("vasprun.xml", ReplaceAll(withFields, from, to));
     EXPECT_THAT(said.texts, testing::Contains(HasSubstr(message))) << to;
@@ -547,8 +547,8 @@ TEST(PhononCalc, APathThatJumpsNamesBothEnds) {
   // A count or a displacement that is no number was read as 0, and taken for a missing line.
   const std::string text = ReadWholeFile(write(9));
   for (const auto& [from, to, message] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-           {"ATOMSDISPLACE: 0.01", "ATOMSDISPLACE: 0.0l", "setup, line 2: Expected a number"},
-           {"ATOM: 3", "ATOM: 3x", "setup, line 4: Expected a whole number"}}) {
+           {"ATOMSDISPLACE: 0.01", "ATOMSDISPLACE: 0.0l", "setup, line 2: ATOMSDISPLACE \"0.0l\" is not a number"},
+           {"ATOM: 3", "ATOM: 3x", "setup, line 4: A count of atoms \"3x\" is not a whole number"}}) {
     folder.Write("setup", ReplaceAll(text, from, to));
     EXPECT_THAT([&] { LoadFile(folder / "setup", {}); }, FailsWith(message));
   }
