@@ -246,7 +246,17 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"CONFIG", "t\n3 32\n8 0 0\n0 8 0\n0 0 8\nAl 1\n0 0 0\n"}, "CONFIG, line 2: The level of the configuration, 3,"},
       {{"CONFIG", "t\n0 32\nAl 1\n0 0 0\n"}, "CONFIG, line 2: The boundary key, 32, is not one of 0 to 7"},
       {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, "\n1 Si 0 0 0", "\nSi 0 0 0")},
-       "si.dat, line 4: Expected the number of an atom, not \"Si\""},
+       "si.dat, line 4: The number of an atom \"Si\" is not a whole number"},
+      // A block's first line lost: its rows are no keywords, and its last closes nothing.
+      {without(OpenMx("Ang", "1"), "<Atoms.UnitVectors\n"), "si.dat, line 8: A row of numbers stands where a keyword"},
+      {without(OpenMx("Ang", "1"), "<Atoms.SpeciesAndCoordinates\n"), "si.dat, line 3: A row of numbers stands"},
+      {{"si.dat", " Si Si7.0-s2p2d1 Si_PBE19\nDefinition.of.Atomic.Species>\n" + OpenMx("Ang", "1").text},
+       "si.dat, line 2: \"Definition.of.Atomic.Species>\" closes a block that does not begin"},
+      {{"si.dat", "<Definition.of.Atomic.Species\n Si Si7.0-s2p2d1 Si_PBE19\n" + OpenMx("Ang", "1").text},
+       "si.dat, line 5: The block Definition.of.Atomic.Species of line 1 has no closing line"},
+      {{"si.dat", OpenMx("Ang", "1").text + "<Band.kpath\n15 0 0 0 .5 0 0 G X\n"}, "ends inside the block Band.kpath"},
+      {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, kFccBohr, kFccBohr + "0 0 1\n")},
+       "si.dat, line 12: The block Atoms.UnitVectors holds more than three vectors"},
       {without(OpenMx("Ang", "1"), "1 Si 0 0 0 2 2\n"), "Atoms.Number is 2"},
       {{"a.dat", "Species.Number 1\n<Atoms.SpeciesAndCoordinates\n1 Si 0 0 0\n"}, "before the end of the atoms"},
       {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, "1 Si 0 0 0 2 2", "1 Si 0 0 2 2 on")},
@@ -326,6 +336,26 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "elk.in, line 11: A line of numbers follows the atoms that the block counts"},
   };
   for (const auto& [file, message] : cases) EXPECT_THAT([&] { OpenText(file.name, file.text); }, FailsWith(message));
+}
+
+// The atoms are numbered in their order as everywhere; the numbers that the file gives stay in their labels.
+TEST(OpenMx, AtomsKeepTheNumbersOfTheFileInTheirLabels) {
+  const std::string atoms =
+      "Atoms.Number 3\n<Atoms.SpeciesAndCoordinates\n7 Cr 0 0 0 7 7\n3 O 1.3 1.3 0 3 3\n9 O 2.9 2.9 0 3 3\n"
+      "Atoms.SpeciesAndCoordinates>\n";
+  const std::string cell =
+      "Atoms.UnitVectors.Unit Ang\n<Atoms.UnitVectors\n4.4 0 0\n0 4.4 0\n0 0 2.9\nAtoms.UnitVectors>\n";
+  for (const std::string& text : {atoms, atoms + cell}) {
+    SCOPED_TRACE(text);
+    const molData record = OpenText("cro2.dat", "Species.Number 2\n" + text);
+    std::vector<std::string> labels, siteLabels;
+    for (const AtomRecord& atom : record.atoms) {
+      if (!atom.isLatticeImage) labels.push_back(atom.label);
+    }
+    for (const AtomRecord& site : record.CurrentStep().baseAtoms) siteLabels.push_back(site.label);
+    EXPECT_THAT(labels, ElementsAre("Cr7", "O3", "O9"));
+    if (record.cell) EXPECT_THAT(siteLabels, ElementsAre("Cr7", "O3", "O9"));
+  }
 }
 
 // LMTO reads NBAS sites: one given twice is no second atom.
