@@ -266,18 +266,27 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"a.fdf", "SystemName x\n%include a.fdf\n"}, "without end"},
       {without(Siesta("Ang", "1"), "2 14 Si\n"), "Species 2 is not"},
       {{"a.fdf", Siesta("Ang", "1").text + "Number_Of_Atoms 3\n"}, "only 2 atoms"},
-      {Siesta("Ang", "1", "Ang"), "si.fdf, line 13: LatticeConstant \"Ang\" holds no number"},
-      {Siesta("Ang", "1", "****"), "si.fdf, line 13: LatticeConstant \"****\" holds no number"},
+      {Siesta("Ang", "1", "Ang"), "si.fdf, line 13: LatticeConstant \"Ang\" is not a number"},
+      {Siesta("Ang", "1", "****"), "si.fdf, line 13: LatticeConstant \"****\" is not a number"},
       {Siesta("Ang", "1", ""), "si.fdf, line 13: LatticeConstant has no value"},
-      {{"a.fdf", Siesta("Ang", "1").text + "NumberOfAtoms\n"}, "a.fdf, line 18: NumberOfAtoms has no value"},
+      {{"a.fdf", Siesta("Ang", "1").text + "NumberOfAtoms\n"},
+       "a.fdf, line 18: NumberOfAtoms \"\" is not a whole number"},
       {{"a.fdf", Siesta("Ang", "1").text + "NumberOfAtoms 2.5\n"}, "line 18: NumberOfAtoms \"2.5\" is not"},
-      {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 ****\n")}, "line 10: Expected 3 numbers"},
-      {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 .5 .5\n")}, "line 10: Expected 3 numbers"},
-      {Siesta("Ang", "1.2.3"), "si.fdf, line 4: Expected three coordinates and a species"},
+      {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 ****\n")},
+       "line 10: A lattice vector \"****\" is not a number"},
+      {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 .5 .5\n")},
+       "line 10: The row holds more than 3 numbers"},
+      {Siesta("Ang", "1.2.3"), "si.fdf, line 4: A coordinate \"1.2.3\" is not a number"},
       {{"a.fdf", Siesta("Ang", "1").text + "NumberOfAtoms 1\n"}, "a.fdf, line 4: NumberOfAtoms is 1, but 2 atoms are"},
       {without(Siesta("Ang", "1"), "latticeconstant 5.43 Ang\n"), "si.fdf, line 9: The block LatticeVectors needs a"},
       {{"si.fdf", ReplaceAll(Siesta("Ang", "1").text, kFcc, "0 .5 .5\n" + kFcc)},
        "si.fdf, line 12: The block LatticeVectors has 4 lines, not 3"},
+      // A block's first or last line lost: its rows are no labels, its end closes nothing, or it runs into the next.
+      {without(Siesta("Ang", "1"), "%block LatticeVectors\n"), "si.fdf, line 8: A row of numbers stands where a label"},
+      {without(Siesta("Ang", "1"), "%block LatticeVectors\n" + kFcc),
+       "si.fdf, line 8: \"%endblock LatticeVectors\" ends a block that does not begin"},
+      {without(Siesta("Ang", "1"), "%endblock\n # NumberOfAtoms 1\n"),
+       "si.fdf, line 6: The block Atomic_Coordinates.And-AtomicSpecies of line 2 has no %endblock"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; **** \\\n# ]"},
        "a.ascii, line 6: Expected three numbers"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; 0; 2 \\\n# ]"},
@@ -561,10 +570,10 @@ constraints
   EXPECT_NEAR(inBohr.zMatrices.at(0).at(2).angle.value, ToDegrees(1.5), 1e-9);
   // A factor that does not read is not taken for 1.
   EXPECT_THAT([&] { OpenPath(folder.Write("c.fdf", ReplaceAll(text, "r1 2.0 -0.957311", "r1 2.O -0.957311"))); },
-              FailsWith("Expected a number in the line \"r2 r1 2.O -0.957311\""));
+              FailsWith("c.fdf, line 14: The factor of a constraint \"2.O\" is not a number"));
   // A line whose last value was cut names the line, not a name "".
   EXPECT_THAT([&] { OpenPath(folder.Write("d.fdf", ReplaceAll(text, "r2 hoh 90 1 1 0", "r2 hoh"))); },
-              FailsWith("The Z-matrix line \"2 1 2 0 r2 hoh\" lacks a value."));
+              FailsWith("d.fdf, line 6: The Z-matrix line lacks a value."));
 }
 
 TEST(Crystal, TheMonoclinicAngleIsBeta) {
