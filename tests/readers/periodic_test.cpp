@@ -343,6 +343,16 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       // An atom line given twice: the programs take the second for a block's name and stop.
       {{"elk.in", "avec\n1 0 0\n0 1 0\n0 0 1\natoms\n1\n'Si.in'\n2\n0 0 0\n0 0 0\n.25 .25 .25\n"},
        "elk.in, line 11: A line of numbers follows the atoms that the block counts"},
+      // The line "avec" lost, at the start, after a blank line or after a block's value; or a row of it repeated.
+      {{"elk.in", "1 0 0\n0 1 0\n0 0 1\natoms\n1\n'Si.in'\n1\n0 0 0\n"},
+       "elk.in, line 1: A line of numbers stands where the name of a block belongs"},
+      {{"elk.in", "tasks\n0\n\n1 0 0\n0 1 0\n0 0 1\natoms\n1\n'Si.in'\n1\n0 0 0\n"},
+       "elk.in, line 4: A line of numbers"},
+      {{"elk.in", "scale\n2\n1 0 0\n0 1 0\n0 0 1\natoms\n1\n'Si.in'\n1\n0 0 0\n"}, "elk.in, line 3: A line of numbers"},
+      {{"elk.in", "avec\n1 0 0\n0 1 0\n0 0 1\n0 0 1\natoms\n1\n'Si.in'\n1\n0 0 0\n"},
+       "elk.in, line 5: A line of numbers"},
+      {{"elk.in", "avec\n1 0 0\n0 1 0\n0 0 x\natoms\n1\n'Si.in'\n1\n0 0 0\n"},
+       "elk.in, line 4: A lattice vector \"x\" is not a number"},
   };
   for (const auto& [file, message] : cases) EXPECT_THAT([&] { OpenText(file.name, file.text); }, FailsWith(message));
 }

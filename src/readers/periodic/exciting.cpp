@@ -19,8 +19,21 @@ void OfferGrids(ReaderContext& context) {
 }
 
 // A value may be followed by any remark.
-Tokens NextValues(TextFileReader& lines, std::string_view what) {
-  return Tokens{RequireContent(lines, "!#", what), ",'\":"};
+LineNumbers NextValues(TextFileReader& lines, std::string_view what) {
+  return LineNumbers{lines, RequireContent(lines, "!#", what), ",'\":"};
+}
+
+// A position, whose coordinates may be given as quotients, as "1/3".
+Vector3 NextPosition(LineNumbers& row) {
+  Vector3 position;
+  for (int axis = 0; axis < 3; ++axis)
+    position[axis] = Contains(row.Words().Peek(), "/") ? RequireFraction(row.Word()) : row.Double("A coordinate");
+  return position;
+}
+
+// Whether the line begins with a number, as a row of a block does and a block's name never.
+bool BeginsWithNumber(std::string_view line) {
+  return Tokens{StripComment(line, "!#"), ",'\":"}.TryDouble().has_value();
 }
 
 // A count of species or of a species' atoms: the programs stop on one below 1, and so does this reader, since the
@@ -36,10 +49,10 @@ std::vector<AtomSite> ReadAtomsBlock(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   std::vector<AtomSite> sites;
   for (int species = NextCount(lines, "number of species"); species > 0; --species) {
-    const int element = context.ElementOf(Path{NextValues(lines, "a species").Next()}.filename().string());
+    const int element = context.ElementOf(Path{NextValues(lines, "a species").Word()}.filename().string());
     for (int count = NextCount(lines, "number of atoms"); count > 0; --count) {
-      Tokens tokens = NextValues(lines, "the last atom");
-      sites.push_back({element, NextFractions(tokens)});
+      LineNumbers row = NextValues(lines, "the last atom");
+      sites.push_back({element, NextPosition(row)});
     }
   }
   return sites;
@@ -212,22 +225,37 @@ void ReadExcitingInputLines(ReaderContext& context) {
                                                     {"scalez", &cartesianScales.z}};
   bool isCartesian = false;
   std::vector<AtomSite> sites;
+  // The programs take the first line, the line after a blank one and the line after a block's values for the name of
+  // a block, and stop at one that is a row of numbers: the line that named its block is lost. The blocks that this
+  // reader passes over have rows of their own.
+  bool nameBelongsHere = true;
   while (lines.ReadNextLine()) {
+    const std::string_view content = Trim(lines.Line());
+    if (content.empty()) {
+      nameBelongsHere = true;
+      continue;
+    }
+    if (content.starts_with('!') || content.starts_with('#')) continue;
+    if (nameBelongsHere && BeginsWithNumber(content))
+      lines.Fail(
+          "A line of numbers stands where the name of a block belongs: the line that names its block may be lost");
     const std::string block{Trim(StripComment(lines.Line(), "!#:"))};
+    nameBelongsHere = true;
     if (block == "avec") {
-      for (Vector3& row : vectors.rows) row = NextValues(lines, "the lattice vectors").NextVector();
+      for (Vector3& row : vectors.rows) row = NextValues(lines, "the lattice vectors").Vector("A lattice vector");
     } else if (block == "atoms") {
       sites = ReadAtomsBlock(context);
       // The programs take the next line for a block's name: a line of numbers there is an atom line given once more.
       if (lines.ReadFilledLine()) {
-        if (Tokens{StripComment(lines.Line(), "!#")}.TryDouble())
-          lines.Fail("A line of numbers follows the atoms that the block counts");
+        if (BeginsWithNumber(lines.Line())) lines.Fail("A line of numbers follows the atoms that the block counts");
         lines.Unread();
       }
     } else if (block == "molecule") {
-      isCartesian = ContainsIgnoringCase(NextValues(lines, "the value of molecule").Next(), "t");
+      isCartesian = ContainsIgnoringCase(NextValues(lines, "the value of molecule").Word(), "t");
     } else if (factors.contains(block)) {
-      *factors.at(block) = NextValues(lines, "the scale").NextDouble();
+      *factors.at(block) = NextValues(lines, "the scale").Double("The scale");
+    } else {
+      nameBelongsHere = false;
     }
   }
   const Matrix3 lattice =
