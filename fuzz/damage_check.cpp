@@ -10,15 +10,17 @@
 // holds exactly what the clean file holds. A copy that gives a message and also holds something else is counted apart
 // ("said, and changed"), so that a message about one thing cannot hide a change of another from whoever reads the
 // figures; `--verbose` prints them. Any other outcome is a finding, printed with the damage that caused it; then the
-// exit status is 1. A clean file that is refused or gives a message is a finding too: the files are taken to be sound.
+// exit status is 1. A clean file that is refused or gives a message is a finding too: the files are taken to be sound;
+// but one of no format that the program reads (no reader fits its name and lines, as real_files_check tells) is only
+// counted ("no reader").
 // `--most` bounds the copies of one file (a seeded choice among all of them), so that a bounded, repeatable sample can
 // run in CI; `--verbose` prints the outcome of every copy, `--quiet` only the findings. `--known` names a list of
 // damages that some formats cannot tell from a sound file, and of clean files that no reader takes or that are
 // incomplete by nature (fuzz/damage_known.txt): those are counted apart and are no finding.
+#include <fnmatch.h>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fnmatch.h>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -46,8 +48,8 @@ constexpr int kMostGrids = 3;
 
 // Names of text that a damaged title, label or comment may change without harm, and of the place of an atom in its
 // file, which a repeated line moves.
-const std::set<std::string, std::less<>> kTextOnly{"title",      "commentLine", "comment",   "name",
-                                                   "fileName",   "symbolText",  "infoText", "fileIndex"};
+const std::set<std::string, std::less<>> kTextOnly{"title",    "commentLine", "comment",  "name",
+                                                   "fileName", "symbolText",  "infoText", "fileIndex"};
 
 // The numbers kept of a read, in an order that does not depend on the folder it was read from.
 struct Snapshot {
@@ -124,8 +126,8 @@ struct Outcome {
 
 // Reads the file and keeps what it holds and every message shown meanwhile. A message that the clean file gives too
 // says nothing of the damage.
-Outcome Read(const Path& path, const PreferenceSet& preferences, Snapshot& snapshot,
-             std::vector<std::string>& messages, const std::vector<std::string>& cleanMessages = {}) {
+Outcome Read(const Path& path, const PreferenceSet& preferences, Snapshot& snapshot, std::vector<std::string>& messages,
+             const std::vector<std::string>& cleanMessages = {}) {
   const MessageHandler keep{[&](const std::string& text) { messages.push_back(text); }};
   std::string format;
   try {
@@ -253,12 +255,12 @@ class Workbench {
 
 struct Tally {
   int copies = 0, refused = 0, said = 0, saidAndChanged = 0, unchanged = 0, untellable = 0, findings = 0;
-  int files = 0, cleanFiles = 0, setAside = 0, cleanFindings = 0;  // of the clean files
+  int files = 0, cleanFiles = 0, setAside = 0, noReader = 0, cleanFindings = 0;  // of the clean files
 
   void Add(const Tally& other) {
     copies += other.copies, refused += other.refused, said += other.said, saidAndChanged += other.saidAndChanged;
     unchanged += other.unchanged, untellable += other.untellable, findings += other.findings;
-    files += other.files, cleanFiles += other.cleanFiles, setAside += other.setAside;
+    files += other.files, cleanFiles += other.cleanFiles, setAside += other.setAside, noReader += other.noReader;
     cleanFindings += other.cleanFindings;
   }
 };
@@ -269,15 +271,16 @@ constexpr std::string_view kRefusedClean = "refused clean", kSaidClean = "said c
 // A damage that cannot be told from a sound file of some format, such as a row removed from a table without a count;
 // or a clean file that no reader takes or that is incomplete by nature, refused or said as it stands.
 struct Untellable {
-  std::string files;   // a pattern of file names, as "*.cif", or with a "/" of paths, as "*/AlN-vas/vasprun.xml"
-  std::vector<std::string> formats;  // patterns of the names of the formats the clean file may be read as, as "ABINIT IN"
-  std::string what;    // as Damage::what, or kRefusedClean or kSaidClean
+  std::string files;  // a pattern of file names, as "*.cif", or with a "/" of paths, as "*/AlN-vas/vasprun.xml"
+  std::vector<std::string>
+      formats;       // patterns of the names of the formats the clean file may be read as, as "ABINIT IN"
+  std::string what;  // as Damage::what, or kRefusedClean or kSaidClean
   std::string why;
 };
 
-// Lines "file pattern | formats | damage | why"; "#" begins a comment. The formats, split by commas, are patterns of the
-// loader's names of formats, as FormatReadAs gives them: the entry holds only for a file read as one of them, since a
-// file name such as "*.out" is shared by programs that can tell a damage and programs that cannot. A refused clean
+// Lines "file pattern | formats | damage | why"; "#" begins a comment. The formats, split by commas, are patterns of
+// the loader's names of formats, as FormatReadAs gives them: the entry holds only for a file read as one of them, since
+// a file name such as "*.out" is shared by programs that can tell a damage and programs that cannot. A refused clean
 // file was read as no format, so its entry gives "-" there.
 std::vector<Untellable> ReadUntellable(const Path& path) {
   std::vector<Untellable> list;
@@ -289,8 +292,8 @@ std::vector<Untellable> ReadUntellable(const Path& path) {
       throw Error{Sprintf("%s: \"%s\" is not \"file pattern | format | damage | why\"", path.string(), line)};
     std::vector<std::string> formats;
     for (const std::string_view format : Split(fields[1], ',')) formats.emplace_back(Trim(format));
-    list.push_back({std::string{Trim(fields[0])}, std::move(formats), std::string{Trim(fields[2])},
-                    std::string{Trim(fields[3])}});
+    list.push_back(
+        {std::string{Trim(fields[0])}, std::move(formats), std::string{Trim(fields[2])}, std::string{Trim(fields[3])}});
   }
   return list;
 }
@@ -307,9 +310,11 @@ const Untellable* CannotBeTold(const Options& options, const Path& path, std::st
   const std::string formatName = format.empty() ? "-" : std::string{format};
   for (const Untellable& entry : options.untellable) {
     // A pattern with a "/" names one file of the samples by its path; one without, files by their name.
-    const std::string name = entry.files.find('/') == std::string::npos ? path.filename().string() : path.generic_string();
+    const std::string name =
+        entry.files.find('/') == std::string::npos ? path.filename().string() : path.generic_string();
     const auto fits = [&](const std::string& format) { return fnmatch(format.c_str(), formatName.c_str(), 0) == 0; };
-    if (entry.what == what && fnmatch(entry.files.c_str(), name.c_str(), 0) == 0 && std::ranges::any_of(entry.formats, fits))
+    if (entry.what == what && fnmatch(entry.files.c_str(), name.c_str(), 0) == 0 &&
+        std::ranges::any_of(entry.formats, fits))
       return &entry;
   }
   return nullptr;
@@ -326,10 +331,17 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
   std::vector<std::string> cleanMessages;
   const Outcome first = Read(bench.Put(clean), preferences, original, cleanMessages);
   ++tally.files;
+  // A file of no format that the program reads (a JSON, a picture) is rightly refused, and its copies too.
+  if (first.kind == Outcome::Refused && OpenClean(bench.Put(clean), preferences).kind == CleanOpen::NoReader) {
+    ++tally.noReader;
+    if (!quiet) std::printf("%s: no reader takes it\n", path.c_str());
+    return;
+  }
   const bool refused = first.kind == Outcome::Refused || first.kind == Outcome::Failed;
   if (refused || first.kind == Outcome::Said) {
     const std::string_view what = refused ? kRefusedClean : kSaidClean;
-    if (const Untellable* known = first.kind != Outcome::Failed ? CannotBeTold(options, path, first.format, what) : nullptr) {
+    if (const Untellable* known =
+            first.kind != Outcome::Failed ? CannotBeTold(options, path, first.format, what) : nullptr) {
       ++tally.setAside;
       if (!quiet) std::printf("%s: %s, as listed: %s\n", path.c_str(), std::string{what}.c_str(), known->why.c_str());
     } else {
@@ -381,10 +393,11 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
     }
   }
   if (!quiet)
-    std::printf("%s (%s): %d copies, %d refused, %d said, %d said and changed, %d unchanged, %d cannot be told, "
-                "%d findings\n",
-                path.c_str(), first.format.c_str(), here.copies, here.refused, here.said, here.saidAndChanged,
-                here.unchanged, here.untellable, here.findings);
+    std::printf(
+        "%s (%s): %d copies, %d refused, %d said, %d said and changed, %d unchanged, %d cannot be told, "
+        "%d findings\n",
+        path.c_str(), first.format.c_str(), here.copies, here.refused, here.said, here.saidAndChanged, here.unchanged,
+        here.untellable, here.findings);
   tally.Add(here);
 }
 
@@ -427,17 +440,18 @@ int Main(int count, char** arguments) {
     }
   }
   if (roots.empty()) {
-    std::fprintf(stderr, "usage: damage_check [--seed N] [--most N] [--known FILE] [--quiet | --verbose] FILE_OR_FOLDER ...\n");
+    std::fprintf(stderr,
+                 "usage: damage_check [--seed N] [--most N] [--known FILE] [--quiet | --verbose] FILE_OR_FOLDER ...\n");
     return 2;
   }
   std::minstd_rand random{seed};
   Tally tally;
   for (const Path& file : FilesOf(roots)) CheckFile(file, options, random, tally);
-  std::printf("clean files: %d, read clean %d, set aside as listed %d, refused or said unlisted %d\n", tally.files,
-              tally.cleanFiles, tally.setAside, tally.cleanFindings);
-  std::printf("damaged copies: %d, refused %d, said %d, said and changed %d, unchanged %d, cannot be told %d, other %d\n",
-              tally.copies, tally.refused, tally.said, tally.saidAndChanged, tally.unchanged, tally.untellable,
-              tally.findings);
+  std::printf("clean files: %d, read clean %d, set aside as listed %d, no reader %d, refused or said unlisted %d\n",
+              tally.files, tally.cleanFiles, tally.setAside, tally.noReader, tally.cleanFindings);
+  std::printf(
+      "damaged copies: %d, refused %d, said %d, said and changed %d, unchanged %d, cannot be told %d, other %d\n",
+      tally.copies, tally.refused, tally.said, tally.saidAndChanged, tally.unchanged, tally.untellable, tally.findings);
   return tally.findings == 0 && tally.cleanFindings == 0 ? 0 : 1;
 }
 
