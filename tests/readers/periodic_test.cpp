@@ -829,6 +829,19 @@ TEST(Elk, AReportLineThatDoesNotReadWholeIsRefusedByLine) {
 
 // Each iteration prints the charges and moments in the spheres: the last table stands, and one that lost a row, has
 // one twice or lost a value leaves its values out with a message, rather than showing an earlier iteration's.
+// Every species gives its sphere: without the line, the species' spheres would take another size unsaid.
+TEST(Elk, ASpeciesWithoutItsMuffinTinRadiusIsSaid) {
+  const std::string report = ReadWholeFile(FixturePath("periodic/elk/INFO.OUT"));
+  const std::string radius = " muffin-tin radius :    1.800000000\n";
+  ASSERT_TRUE(Contains(report, radius));
+  EXPECT_NEAR(OpenText("INFO.OUT", report).secondRadii.at(3), 1.8 * kAngstromPerBohr, 1e-12);
+  const CapturedMessages messages;
+  const molData record = OpenText("INFO.OUT", ReplaceAll(report, radius, ""));
+  EXPECT_FALSE(record.secondRadii.contains(3));
+  EXPECT_THAT(messages.texts, ElementsAre("INFO.OUT, line 29: The species gives no muffin-tin radius; its spheres are "
+                                          "drawn at the size of the style."));
+}
+
 TEST(Elk, ALastTableOfSpheresThatIsNotWholeIsLeftOutWithAMessage) {
   const std::string report = ReadWholeFile(FixturePath("periodic/elk/INFO.OUT"));
   const std::string charge = "   atom    1                 :    2.171667414     (   0.000000000    )\n",

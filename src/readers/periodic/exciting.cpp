@@ -91,8 +91,12 @@ class InfoReader {
     } else if (label == "species") {
       element_ = context_.ElementOf(Before(After(line, "("), ")"));
       speciesHasPositions_ = false;
+      speciesLine_ = lines_.GetLineNumber();
+      hasRadius_ = false;
     } else if (label == "muffin-tin radius") {
-      context_.record.secondRadii[element_] = values.NextDouble() * kAngstromPerBohr;
+      context_.record.secondRadii[element_] =
+          LineNumbers{lines_, values.Rest(), {}}.Double("The muffin-tin radius") * kAngstromPerBohr;
+      hasRadius_ = true;
     } else if (Contains(label, "loop number")) {
       // Each loop of the self-consistent cycle gives its total energy: the last one's line lost would leave the
       // loop before's in its place.
@@ -122,6 +126,11 @@ class InfoReader {
     if (Tokens{Trim(lines_.Require("the atoms"))}.TryInt()) {
       if (speciesHasPositions_) lines_.Fail("The atomic positions follow no heading of their species");
       speciesHasPositions_ = true;
+      // The programs give every species its sphere; the line lost, its atoms would take the size of the style.
+      if (!hasRadius_) {
+        context_.Note("The species gives no muffin-tin radius; its spheres are drawn at the size of the style.",
+                      speciesLine_);
+      }
     }
     lines_.Unread();
     // A row is "1 : x y z ..." or "atom 1 Al : x y z ..."; what is neither ends the table.
@@ -205,6 +214,8 @@ class InfoReader {
   std::optional<Matrix3> lattice_;
   int element_ = kGhostElement;      // of the species named last
   bool speciesHasPositions_ = true;  // none has been named yet
+  std::int64_t speciesLine_ = 0;     // of its heading
+  bool hasRadius_ = true;            // the species named last has its muffin-tin radius
   std::int64_t loopLine_ = 0;        // of a loop whose total energy has not come yet
   Snapshot next_;
   std::vector<Snapshot> snapshots_;
