@@ -799,14 +799,15 @@ TEST(Elk, AReportLineThatDoesNotReadWholeIsRefusedByLine) {
     const char* clean;
     const char* damaged;
     const char* message;
-  } cases[] = {{"   1 :   0.50000000  0.50000000  0.50000000", "   1 :   0.50000000  0.5000O000  0.50000000",
-                "INFO.OUT, line 51: The position of an atom does not read as three numbers"},
-               {"2.171627336     (", "2.17l627336     (", "INFO.OUT, line 156: \"2.17l627336\" is not a number"},
-               {"-8.26322827263", "-8.263228272.63", "INFO.OUT, line 139: Expected a number"},
-               {"   1 :   0.50000000  0.50000000  0.50000000", "   1 :   0.50000000  0.50000000",
-                "INFO.OUT, line 51: The row of an atom holds 5 numbers, and its table 6"},
-               // The hydrogen's heading lost: its atom would be another lithium.
-               {"Species :    2 (H)\n", "", "INFO.OUT, line 50: The atomic positions follow no heading of their"}};
+  } cases[] = {
+      {"   1 :   0.50000000  0.50000000  0.50000000", "   1 :   0.50000000  0.5000O000  0.50000000",
+       "INFO.OUT, line 51: A coordinate \"0.5000O000\" is not a number"},
+      {"2.171627336     (", "2.17l627336     (", "INFO.OUT, line 156: \"2.17l627336\" is not a number"},
+      {"-8.26322827263", "-8.263228272.63", "INFO.OUT, line 139: The total energy \"-8.263228272.63\" is not a number"},
+      {"   1 :   0.50000000  0.50000000  0.50000000", "   1 :   0.50000000  0.50000000",
+       "INFO.OUT, line 51: The row of an atom holds 5 numbers, and its table 6"},
+      // The hydrogen's heading lost: its atom would be another lithium.
+      {"Species :    2 (H)\n", "", "INFO.OUT, line 50: The atomic positions follow no heading of their"}};
   for (const auto& c : cases) {
     ASSERT_NE(ReplaceAll(report, c.clean, c.damaged), report) << c.clean;
     EXPECT_THAT([&] { OpenText("INFO.OUT", ReplaceAll(report, c.clean, c.damaged)); }, FailsWith(c.message));

@@ -83,8 +83,10 @@ class InfoReader {
   }
 
  private:
+  // The numbers after the label of a line "label : values".
+  LineNumbers Numbers(std::string_view line) const { return LineNumbers{lines_, After(line, ":"), {}}; }
+
   void ReadBlock(const std::string& line) {
-    Tokens values{After(line, ":")};
     const std::string_view label = Trim(Before(line, ":"));
     if (label.starts_with("lattice vectors")) {
       lattice_ = ReadVectorLines(lines_, "the lattice vectors") * kAngstromPerBohr;
@@ -94,8 +96,7 @@ class InfoReader {
       speciesLine_ = lines_.GetLineNumber();
       hasRadius_ = false;
     } else if (label == "muffin-tin radius") {
-      context_.record.secondRadii[element_] =
-          LineNumbers{lines_, values.Rest(), {}}.Double("The muffin-tin radius") * kAngstromPerBohr;
+      context_.record.secondRadii[element_] = Numbers(line).Double("The muffin-tin radius") * kAngstromPerBohr;
       hasRadius_ = true;
     } else if (Contains(label, "loop number")) {
       // Each loop of the self-consistent cycle gives its total energy: the last one's line lost would leave the
@@ -104,12 +105,13 @@ class InfoReader {
     } else if (Contains(label, "atomic positions") && Contains(line, ":")) {
       ReadPositions(!Contains(Before(label, ","), "cartesian"), Contains(label, "magnetic fields") ? 6 : 0);
     } else if (label == "total number of atoms per unit cell" && !next_.sites.empty()) {
-      if (values.NextInt() != std::ssize(next_.sites)) lines_.Fail("The number of atoms listed is another");
+      if (Numbers(line).Int("The number of atoms") != std::ssize(next_.sites))
+        lines_.Fail("The number of atoms listed is another");
       AddSnapshot();
     } else if (label == "total energy at this optimization step") {
-      next_.energy = values.NextDouble();
+      next_.energy = Numbers(line).Double("The total energy");
     } else if (label == "total energy" && !snapshots_.empty()) {
-      snapshots_.back().energy = values.NextDouble();
+      snapshots_.back().energy = Numbers(line).Double("The total energy");
       loopLine_ = 0;
     } else if (label == "charges" || label == "electron charges") {
       ReadSpheres(electrons_);
@@ -139,16 +141,15 @@ class InfoReader {
       return Contains(line, ":") && !label.empty() && (IsDigit(label[0]) || label.starts_with("atom "));
     };
     while (isRow(lines_.Require("the last atom"))) {
-      const std::optional<Vector3> position = Tokens{After(lines_.Line(), ":")}.TryVector();
       if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
-      if (!position) lines_.Fail("The position of an atom does not read as three numbers");
+      const Vector3 position = LineNumbers{lines_, After(lines_.Line(), ":"), {}}.Vector("A coordinate");
       // A number cut out of "x y z bx by bz" would move a field component into the position.
       const std::size_t read = SplitWords(After(lines_.Line(), ":")).size();
       if (numbers == 0) numbers = read;
       if (read != numbers) lines_.Fail(Sprintf("The row of an atom holds %d numbers, and its table %d", read, numbers));
       Tokens words{Before(lines_.Line(), ":")};
       const int element = words.Next() == "atom" && !words.Skip().AtEnd() ? context_.ElementOf(words.Next()) : element_;
-      next_.sites.push_back({element, isFractional ? *position * *lattice_ : *position * kAngstromPerBohr});
+      next_.sites.push_back({element, isFractional ? position * *lattice_ : position * kAngstromPerBohr});
     }
     if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
     lines_.Unread();
@@ -293,11 +294,12 @@ void ReadExcitingOutput(ReaderContext& context) {
 // which need not be the cell.
 std::vector<IsoDataSet> LoadElkGrid(const GridSource& source, const molData& record, const Progress& progress) {
   TextFileReader lines{source.file};
-  Tokens header{lines.Require("the size of the grid")};
+  lines.Require("the size of the grid");
+  LineNumbers header{lines};
   std::vector<IsoDataSet> sets(1);
   IsoDataSet& grid = sets[0];
   grid.name = ToUtf8(source.file.stem().string());
-  for (int* count : {&grid.countA, &grid.countB, &grid.countC}) *count = header.NextInt();
+  for (int* count : {&grid.countA, &grid.countB, &grid.countC}) *count = header.Int("A count of points");
   CheckGridSize(lines, grid, 8);
   if (std::ranges::min(grid.Counts()) < 2) lines.Fail("A grid needs two points along each axis");
 
@@ -306,9 +308,10 @@ std::vector<IsoDataSet> LoadElkGrid(const GridSource& source, const molData& rec
                               grid.Index(0, 0, grid.countC - 1)};
   grid.values.resize(grid.PointCount());
   for (std::size_t i = 0; i < grid.values.size(); ++i) {
-    Tokens tokens{lines.Require("the last value")};
-    const Vector3 point = tokens.NextVector() * kAngstromPerBohr;
-    grid.values[i] = tokens.NextDouble();
+    lines.Require("the last value");
+    LineNumbers row{lines};
+    const Vector3 point = row.Vector("A coordinate") * kAngstromPerBohr;
+    grid.values[i] = row.Double("A value");
     if (i == 0) box.origin = point;
     for (int axis = 0; axis < 3; ++axis) {
       if (i == lastOnAxis[axis])
