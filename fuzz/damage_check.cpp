@@ -72,11 +72,18 @@ struct Snapshot {
     return {};
   }
 
-  static std::string FirstDifference(const std::string& a, const std::string& b) {
-    const auto [left, right] = std::ranges::mismatch(a, b);
-    const std::size_t at = left - a.begin();
-    const std::size_t lineStart = a.rfind('\n', at) == std::string::npos ? 0 : a.rfind('\n', at) + 1;
-    return "the structure, at \"" + a.substr(lineStart, std::min<std::size_t>(80, a.find('\n', at) - lineStart)) + "\"";
+  // The line of the copy where the trees part, and the clean file's.
+  static std::string FirstDifference(const std::string& copy, const std::string& clean) {
+    const std::size_t at = std::ranges::mismatch(copy, clean).in1 - copy.begin();
+    return Sprintf("the structure, at \"%s\" (clean \"%s\")", LineAt(copy, at), LineAt(clean, at));
+  }
+
+  // The line that holds `at`, or that ends there, at most 80 characters of it.
+  static std::string LineAt(const std::string& text, std::size_t at) {
+    const std::size_t before = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+    const std::size_t start = before == std::string::npos ? 0 : before + 1;
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    return text.substr(start, std::min<std::size_t>(80, end - start));
   }
 };
 
