@@ -58,6 +58,10 @@ struct Snapshot {
   std::vector<std::vector<OrbitalSet>> orbitals;
   std::vector<std::vector<PropertyRecord>> curves;
   std::vector<std::vector<std::string>> grids;
+  // A grid is loaded only when it is shown, so one that does not load (a companion file of another kind, say) leaves
+  // the file open: its refusal is kept, and for a copy it counts as the copy's refusal unless the clean file gives it
+  // too.
+  std::vector<std::string> gridRefusals;
 
   // The first kind of data that differs, or nothing.
   std::string Difference(const Snapshot& other) const {
@@ -100,7 +104,17 @@ void TreeText(const XmlNode& node, std::string& out) {
   }
 }
 
-Snapshot Take(const Documents& documents) {
+// The grid pages that are compared: the file's own grid first, since a damage of its values shows there alone.
+std::vector<const SurfacePage*> PagesToCompare(const molData& record, const Path& path) {
+  std::vector<const SurfacePage*> pages;
+  for (const SurfacePage& page : record.surfacePages) pages.push_back(&page);
+  std::ranges::stable_partition(
+      pages, [&](const SurfacePage* page) { return page->source.file.filename() == path.filename(); });
+  if (pages.size() > kMostGrids) pages.resize(kMostGrids);
+  return pages;
+}
+
+Snapshot Take(const Documents& documents, const Path& path) {
   Snapshot snapshot;
   for (const auto& document : documents) {
     for (const molData& record : document->records) {
@@ -112,8 +126,15 @@ Snapshot Take(const Documents& documents) {
       auto& curves = snapshot.curves.emplace_back();
       for (const PropertyItem& item : record.properties) curves.push_back(item.record);
       auto& grids = snapshot.grids.emplace_back();
-      for (const SurfacePage& page : record.surfacePages | std::views::take(kMostGrids)) {
-        for (const IsoDataSet& grid : LoadVolumetricData(page.source, record)) {
+      for (const SurfacePage* page : PagesToCompare(record, path)) {
+        std::vector<IsoDataSet> loaded;
+        try {
+          loaded = LoadVolumetricData(page->source, record);
+        } catch (const Error& refusal) {
+          grids.push_back("refused " + page->source.file.filename().string());
+          snapshot.gridRefusals.push_back(refusal.what());
+        }
+        for (const IsoDataSet& grid : loaded) {
           const std::string_view bytes{reinterpret_cast<const char*>(grid.values.data()),
                                        grid.values.size() * sizeof(double)};
           grids.push_back(Sprintf("%s %d %d %d %x", grid.name, grid.countA, grid.countB, grid.countC,
@@ -132,21 +153,25 @@ struct Outcome {
 };
 
 // Reads the file and keeps what it holds and every message shown meanwhile. A message that the clean file gives too
-// says nothing of the damage.
+// says nothing of the damage, nor does a grid that does not load for it either; `clean` is nothing for the clean file.
 Outcome Read(const Path& path, const PreferenceSet& preferences, Snapshot& snapshot, std::vector<std::string>& messages,
-             const std::vector<std::string>& cleanMessages = {}) {
+             const std::vector<std::string>& cleanMessages = {}, const Snapshot* clean = nullptr) {
   const MessageHandler keep{[&](const std::string& text) { messages.push_back(text); }};
   std::string format;
   try {
     const Documents documents = OpenAsBatch(path, {}, preferences);
     format = FormatReadAs(path, documents);
-    snapshot = Take(documents);
+    snapshot = Take(documents, path);
   } catch (const Cancelled&) {
     return {Outcome::Refused, "cancelled"};
   } catch (const Error& error) {
     return {Outcome::Refused, error.what()};
   } catch (const std::exception& error) {
     return {Outcome::Failed, std::string{"a fault: "} + error.what()};
+  }
+  for (const std::string& refusal : snapshot.gridRefusals) {
+    if (clean && std::ranges::find(clean->gridRefusals, refusal) == clean->gridRefusals.end())
+      return {Outcome::Refused, "a grid: " + refusal, format};
   }
   for (const std::string& message : messages)
     if (std::ranges::find(cleanMessages, message) == cleanMessages.end()) return {Outcome::Said, message, format};
@@ -243,7 +268,7 @@ std::vector<Damage> AllDamages(const std::vector<std::string>& lines) {
 class Workbench {
  public:
   explicit Workbench(const Path& original) : copy_{folder_ / original.filename()} {
-    for (const auto& entry : std::filesystem::directory_iterator{original.parent_path()}) {
+    for (const auto& entry : std::filesystem::directory_iterator{std::filesystem::absolute(original).parent_path()}) {
       if (entry.path().filename() == original.filename()) continue;
       std::error_code ignored;
       std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), folder_ / entry.path().filename(),
@@ -373,7 +398,7 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
   for (const Damage& damage : damages) {
     Snapshot read;
     std::vector<std::string> messages;
-    Outcome outcome = Read(bench.Put(Apply(lines, damage)), preferences, read, messages, cleanMessages);
+    Outcome outcome = Read(bench.Put(Apply(lines, damage)), preferences, read, messages, cleanMessages, &original);
     ++here.copies;
     std::string difference;
     if (outcome.kind == Outcome::Unchanged || outcome.kind == Outcome::Said) difference = read.Difference(original);

@@ -26,6 +26,11 @@ expect "said and changed" 1 "said and changed [1-9]" "$tools/damage_check" --qui
 # The refused clean file alone, whose copies are not made: its finding is what fails the run.
 expect "clean finding alone" 1 "refused or said unlisted 1" "$tools/damage_check" --quiet "$fixtures/INCAR"
 
+# A grid beside the file that does not load is refused only when it is shown, so the POSCAR beside a broken ELFCAR
+# opens clean, and a copy counts as refused only for a grid that the clean file loads.
+expect "grid beside" 0 "read clean 1, set aside as listed 0, no reader 0, refused or said unlisted 0" \
+  "$tools/damage_check" --quiet "$2/tests/fixtures/damage_check_grid/POSCAR"
+
 # A file of no format that the program reads is no finding.
 mkdir "$work/foreign" && printf '{"energy": -1.5}\n' >"$work/foreign/data.json"
 expect "no reader" 0 "no reader 1, refused or said unlisted 0" "$tools/damage_check" --quiet "$work/foreign"
