@@ -237,9 +237,10 @@ void ReadExcitingInputLines(ReaderContext& context) {
                                                     {"scalez", &cartesianScales.z}};
   bool isCartesian = false;
   std::vector<AtomSite> sites;
-  // The programs take the first line, the line after a blank one and the line after a block's values for the name of
-  // a block, and stop at one that is a row of numbers: the line that named its block is lost. The blocks that this
-  // reader passes over have rows of their own.
+  // The programs take the line after a block's values for the name of the next block, and stop at one that is a row
+  // of numbers: the line that named its block is lost. Of the blocks that this reader passes over, those of a varying
+  // length (tasks, notes) end at a blank line, so the first line, the line after a blank one and the line after a
+  // block read here are taken for names.
   bool nameBelongsHere = true;
   while (lines.ReadNextLine()) {
     const std::string_view content = Trim(lines.Line());
