@@ -256,7 +256,7 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "si.dat, line 5: The block Definition.of.Atomic.Species of line 1 has no closing line"},
       {{"si.dat", OpenMx("Ang", "1").text + "<Band.kpath\n15 0 0 0 .5 0 0 G X\n"}, "ends inside the block Band.kpath"},
       {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, kFccBohr, kFccBohr + "0 0 1\n")},
-       "si.dat, line 12: The block Atoms.UnitVectors holds more than three vectors"},
+       "si.dat, line 12: The block Atoms.UnitVectors does not end after its three vectors"},
       {without(OpenMx("Ang", "1"), "1 Si 0 0 0 2 2\n"), "Atoms.Number is 2"},
       {{"a.dat", "Species.Number 1\n<Atoms.SpeciesAndCoordinates\n1 Si 0 0 0\n"}, "before the end of the atoms"},
       {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, "1 Si 0 0 0 2 2", "1 Si 0 0 2 2 on")},

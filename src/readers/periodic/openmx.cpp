@@ -57,7 +57,7 @@ Matrix3 ReadVectorsBlock(TextFileReader& lines) {
   for (Vector3& row : vectors.rows)
     row = LineNumbers{lines, RequireContent(lines, "#", "the cell vectors"), {}}.Vector("A cell vector");
   if (!IsEndOf(RequireContent(lines, "#", "the end of the cell vectors"), "Atoms.UnitVectors"))
-    lines.Fail("The block Atoms.UnitVectors holds more than three vectors");
+    lines.Fail("The block Atoms.UnitVectors does not end after its three vectors");
   return vectors;
 }
 
