@@ -10,15 +10,17 @@
 // holds exactly what the clean file holds. A copy that gives a message and also holds something else is counted apart
 // ("said, and changed"), so that a message about one thing cannot hide a change of another from whoever reads the
 // figures; `--verbose` prints them. Any other outcome is a finding, printed with the damage that caused it; then the
-// exit status is 1. A clean file that is refused or gives a message is a finding too: the files are taken to be sound.
+// exit status is 1. A clean file that is refused or gives a message is a finding too: the files are taken to be sound;
+// but one of no format that the program reads (no reader fits its name and lines, as real_files_check tells) is only
+// counted ("no reader").
 // `--most` bounds the copies of one file (a seeded choice among all of them), so that a bounded, repeatable sample can
 // run in CI; `--verbose` prints the outcome of every copy, `--quiet` only the findings. `--known` names a list of
 // damages that some formats cannot tell from a sound file, and of clean files that no reader takes or that are
 // incomplete by nature (fuzz/damage_known.txt): those are counted apart and are no finding.
+#include <fnmatch.h>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fnmatch.h>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -46,8 +48,8 @@ constexpr int kMostGrids = 3;
 
 // Names of text that a damaged title, label or comment may change without harm, and of the place of an atom in its
 // file, which a repeated line moves.
-const std::set<std::string, std::less<>> kTextOnly{"title",      "commentLine", "comment",   "name",
-                                                   "fileName",   "symbolText",  "infoText", "fileIndex"};
+const std::set<std::string, std::less<>> kTextOnly{"title",    "commentLine", "comment",  "name",
+                                                   "fileName", "symbolText",  "infoText", "fileIndex"};
 
 // The numbers kept of a read, in an order that does not depend on the folder it was read from.
 struct Snapshot {
@@ -56,6 +58,10 @@ struct Snapshot {
   std::vector<std::vector<OrbitalSet>> orbitals;
   std::vector<std::vector<PropertyRecord>> curves;
   std::vector<std::vector<std::string>> grids;
+  // A grid is loaded only when it is shown, so one that does not load (a companion file of another kind, say) leaves
+  // the file open: its refusal is kept, and for a copy it counts as the copy's refusal unless the clean file gives it
+  // too.
+  std::vector<std::string> gridRefusals;
 
   // The first kind of data that differs, or nothing.
   std::string Difference(const Snapshot& other) const {
@@ -70,11 +76,18 @@ struct Snapshot {
     return {};
   }
 
-  static std::string FirstDifference(const std::string& a, const std::string& b) {
-    const auto [left, right] = std::ranges::mismatch(a, b);
-    const std::size_t at = left - a.begin();
-    const std::size_t lineStart = a.rfind('\n', at) == std::string::npos ? 0 : a.rfind('\n', at) + 1;
-    return "the structure, at \"" + a.substr(lineStart, std::min<std::size_t>(80, a.find('\n', at) - lineStart)) + "\"";
+  // The line of the copy where the trees part, and the clean file's.
+  static std::string FirstDifference(const std::string& copy, const std::string& clean) {
+    const std::size_t at = std::ranges::mismatch(copy, clean).in1 - copy.begin();
+    return Sprintf("the structure, at \"%s\" (clean \"%s\")", LineAt(copy, at), LineAt(clean, at));
+  }
+
+  // The line that holds `at`, or that ends there, at most 80 characters of it.
+  static std::string LineAt(const std::string& text, std::size_t at) {
+    const std::size_t before = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+    const std::size_t start = before == std::string::npos ? 0 : before + 1;
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    return text.substr(start, std::min<std::size_t>(80, end - start));
   }
 };
 
@@ -91,7 +104,17 @@ void TreeText(const XmlNode& node, std::string& out) {
   }
 }
 
-Snapshot Take(const Documents& documents) {
+// The grid pages that are compared: the file's own grid first, since a damage of its values shows there alone.
+std::vector<const SurfacePage*> PagesToCompare(const molData& record, const Path& path) {
+  std::vector<const SurfacePage*> pages;
+  for (const SurfacePage& page : record.surfacePages) pages.push_back(&page);
+  std::ranges::stable_partition(
+      pages, [&](const SurfacePage* page) { return page->source.file.filename() == path.filename(); });
+  if (pages.size() > kMostGrids) pages.resize(kMostGrids);
+  return pages;
+}
+
+Snapshot Take(const Documents& documents, const Path& path) {
   Snapshot snapshot;
   for (const auto& document : documents) {
     for (const molData& record : document->records) {
@@ -103,8 +126,15 @@ Snapshot Take(const Documents& documents) {
       auto& curves = snapshot.curves.emplace_back();
       for (const PropertyItem& item : record.properties) curves.push_back(item.record);
       auto& grids = snapshot.grids.emplace_back();
-      for (const SurfacePage& page : record.surfacePages | std::views::take(kMostGrids)) {
-        for (const IsoDataSet& grid : LoadVolumetricData(page.source, record)) {
+      for (const SurfacePage* page : PagesToCompare(record, path)) {
+        std::vector<IsoDataSet> loaded;
+        try {
+          loaded = LoadVolumetricData(page->source, record);
+        } catch (const Error& refusal) {
+          grids.push_back("refused " + page->source.file.filename().string());
+          snapshot.gridRefusals.push_back(refusal.what());
+        }
+        for (const IsoDataSet& grid : loaded) {
           const std::string_view bytes{reinterpret_cast<const char*>(grid.values.data()),
                                        grid.values.size() * sizeof(double)};
           grids.push_back(Sprintf("%s %d %d %d %x", grid.name, grid.countA, grid.countB, grid.countC,
@@ -123,21 +153,25 @@ struct Outcome {
 };
 
 // Reads the file and keeps what it holds and every message shown meanwhile. A message that the clean file gives too
-// says nothing of the damage.
-Outcome Read(const Path& path, const PreferenceSet& preferences, Snapshot& snapshot,
-             std::vector<std::string>& messages, const std::vector<std::string>& cleanMessages = {}) {
+// says nothing of the damage, nor does a grid that does not load for it either; `clean` is nothing for the clean file.
+Outcome Read(const Path& path, const PreferenceSet& preferences, Snapshot& snapshot, std::vector<std::string>& messages,
+             const std::vector<std::string>& cleanMessages = {}, const Snapshot* clean = nullptr) {
   const MessageHandler keep{[&](const std::string& text) { messages.push_back(text); }};
   std::string format;
   try {
     const Documents documents = OpenAsBatch(path, {}, preferences);
     format = FormatReadAs(path, documents);
-    snapshot = Take(documents);
+    snapshot = Take(documents, path);
   } catch (const Cancelled&) {
     return {Outcome::Refused, "cancelled"};
   } catch (const Error& error) {
     return {Outcome::Refused, error.what()};
   } catch (const std::exception& error) {
     return {Outcome::Failed, std::string{"a fault: "} + error.what()};
+  }
+  for (const std::string& refusal : snapshot.gridRefusals) {
+    if (clean && std::ranges::find(clean->gridRefusals, refusal) == clean->gridRefusals.end())
+      return {Outcome::Refused, "a grid: " + refusal, format};
   }
   for (const std::string& message : messages)
     if (std::ranges::find(cleanMessages, message) == cleanMessages.end()) return {Outcome::Said, message, format};
@@ -234,7 +268,7 @@ std::vector<Damage> AllDamages(const std::vector<std::string>& lines) {
 class Workbench {
  public:
   explicit Workbench(const Path& original) : copy_{folder_ / original.filename()} {
-    for (const auto& entry : std::filesystem::directory_iterator{original.parent_path()}) {
+    for (const auto& entry : std::filesystem::directory_iterator{std::filesystem::absolute(original).parent_path()}) {
       if (entry.path().filename() == original.filename()) continue;
       std::error_code ignored;
       std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), folder_ / entry.path().filename(),
@@ -253,12 +287,12 @@ class Workbench {
 
 struct Tally {
   int copies = 0, refused = 0, said = 0, saidAndChanged = 0, unchanged = 0, untellable = 0, findings = 0;
-  int files = 0, cleanFiles = 0, setAside = 0, cleanFindings = 0;  // of the clean files
+  int files = 0, cleanFiles = 0, setAside = 0, noReader = 0, cleanFindings = 0;  // of the clean files
 
   void Add(const Tally& other) {
     copies += other.copies, refused += other.refused, said += other.said, saidAndChanged += other.saidAndChanged;
     unchanged += other.unchanged, untellable += other.untellable, findings += other.findings;
-    files += other.files, cleanFiles += other.cleanFiles, setAside += other.setAside;
+    files += other.files, cleanFiles += other.cleanFiles, setAside += other.setAside, noReader += other.noReader;
     cleanFindings += other.cleanFindings;
   }
 };
@@ -269,15 +303,16 @@ constexpr std::string_view kRefusedClean = "refused clean", kSaidClean = "said c
 // A damage that cannot be told from a sound file of some format, such as a row removed from a table without a count;
 // or a clean file that no reader takes or that is incomplete by nature, refused or said as it stands.
 struct Untellable {
-  std::string files;   // a pattern of file names, as "*.cif", or with a "/" of paths, as "*/AlN-vas/vasprun.xml"
-  std::vector<std::string> formats;  // patterns of the names of the formats the clean file may be read as, as "ABINIT IN"
-  std::string what;    // as Damage::what, or kRefusedClean or kSaidClean
+  std::string files;  // a pattern of file names, as "*.cif", or with a "/" of paths, as "*/AlN-vas/vasprun.xml"
+  std::vector<std::string>
+      formats;       // patterns of the names of the formats the clean file may be read as, as "ABINIT IN"
+  std::string what;  // as Damage::what, or kRefusedClean or kSaidClean
   std::string why;
 };
 
-// Lines "file pattern | formats | damage | why"; "#" begins a comment. The formats, split by commas, are patterns of the
-// loader's names of formats, as FormatReadAs gives them: the entry holds only for a file read as one of them, since a
-// file name such as "*.out" is shared by programs that can tell a damage and programs that cannot. A refused clean
+// Lines "file pattern | formats | damage | why"; "#" begins a comment. The formats, split by commas, are patterns of
+// the loader's names of formats, as FormatReadAs gives them: the entry holds only for a file read as one of them, since
+// a file name such as "*.out" is shared by programs that can tell a damage and programs that cannot. A refused clean
 // file was read as no format, so its entry gives "-" there.
 std::vector<Untellable> ReadUntellable(const Path& path) {
   std::vector<Untellable> list;
@@ -289,8 +324,8 @@ std::vector<Untellable> ReadUntellable(const Path& path) {
       throw Error{Sprintf("%s: \"%s\" is not \"file pattern | format | damage | why\"", path.string(), line)};
     std::vector<std::string> formats;
     for (const std::string_view format : Split(fields[1], ',')) formats.emplace_back(Trim(format));
-    list.push_back({std::string{Trim(fields[0])}, std::move(formats), std::string{Trim(fields[2])},
-                    std::string{Trim(fields[3])}});
+    list.push_back(
+        {std::string{Trim(fields[0])}, std::move(formats), std::string{Trim(fields[2])}, std::string{Trim(fields[3])}});
   }
   return list;
 }
@@ -307,9 +342,11 @@ const Untellable* CannotBeTold(const Options& options, const Path& path, std::st
   const std::string formatName = format.empty() ? "-" : std::string{format};
   for (const Untellable& entry : options.untellable) {
     // A pattern with a "/" names one file of the samples by its path; one without, files by their name.
-    const std::string name = entry.files.find('/') == std::string::npos ? path.filename().string() : path.generic_string();
+    const std::string name =
+        entry.files.find('/') == std::string::npos ? path.filename().string() : path.generic_string();
     const auto fits = [&](const std::string& format) { return fnmatch(format.c_str(), formatName.c_str(), 0) == 0; };
-    if (entry.what == what && fnmatch(entry.files.c_str(), name.c_str(), 0) == 0 && std::ranges::any_of(entry.formats, fits))
+    if (entry.what == what && fnmatch(entry.files.c_str(), name.c_str(), 0) == 0 &&
+        std::ranges::any_of(entry.formats, fits))
       return &entry;
   }
   return nullptr;
@@ -326,10 +363,17 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
   std::vector<std::string> cleanMessages;
   const Outcome first = Read(bench.Put(clean), preferences, original, cleanMessages);
   ++tally.files;
+  // A file of no format that the program reads (a JSON, a picture) is rightly refused, and its copies too.
+  if (first.kind == Outcome::Refused && OpenClean(bench.Put(clean), preferences).kind == CleanOpen::NoReader) {
+    ++tally.noReader;
+    if (!quiet) std::printf("%s: no reader takes it\n", path.c_str());
+    return;
+  }
   const bool refused = first.kind == Outcome::Refused || first.kind == Outcome::Failed;
   if (refused || first.kind == Outcome::Said) {
     const std::string_view what = refused ? kRefusedClean : kSaidClean;
-    if (const Untellable* known = first.kind != Outcome::Failed ? CannotBeTold(options, path, first.format, what) : nullptr) {
+    if (const Untellable* known =
+            first.kind != Outcome::Failed ? CannotBeTold(options, path, first.format, what) : nullptr) {
       ++tally.setAside;
       if (!quiet) std::printf("%s: %s, as listed: %s\n", path.c_str(), std::string{what}.c_str(), known->why.c_str());
     } else {
@@ -354,7 +398,7 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
   for (const Damage& damage : damages) {
     Snapshot read;
     std::vector<std::string> messages;
-    Outcome outcome = Read(bench.Put(Apply(lines, damage)), preferences, read, messages, cleanMessages);
+    Outcome outcome = Read(bench.Put(Apply(lines, damage)), preferences, read, messages, cleanMessages, &original);
     ++here.copies;
     std::string difference;
     if (outcome.kind == Outcome::Unchanged || outcome.kind == Outcome::Said) difference = read.Difference(original);
@@ -381,10 +425,11 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
     }
   }
   if (!quiet)
-    std::printf("%s (%s): %d copies, %d refused, %d said, %d said and changed, %d unchanged, %d cannot be told, "
-                "%d findings\n",
-                path.c_str(), first.format.c_str(), here.copies, here.refused, here.said, here.saidAndChanged,
-                here.unchanged, here.untellable, here.findings);
+    std::printf(
+        "%s (%s): %d copies, %d refused, %d said, %d said and changed, %d unchanged, %d cannot be told, "
+        "%d findings\n",
+        path.c_str(), first.format.c_str(), here.copies, here.refused, here.said, here.saidAndChanged, here.unchanged,
+        here.untellable, here.findings);
   tally.Add(here);
 }
 
@@ -427,17 +472,18 @@ int Main(int count, char** arguments) {
     }
   }
   if (roots.empty()) {
-    std::fprintf(stderr, "usage: damage_check [--seed N] [--most N] [--known FILE] [--quiet | --verbose] FILE_OR_FOLDER ...\n");
+    std::fprintf(stderr,
+                 "usage: damage_check [--seed N] [--most N] [--known FILE] [--quiet | --verbose] FILE_OR_FOLDER ...\n");
     return 2;
   }
   std::minstd_rand random{seed};
   Tally tally;
   for (const Path& file : FilesOf(roots)) CheckFile(file, options, random, tally);
-  std::printf("clean files: %d, read clean %d, set aside as listed %d, refused or said unlisted %d\n", tally.files,
-              tally.cleanFiles, tally.setAside, tally.cleanFindings);
-  std::printf("damaged copies: %d, refused %d, said %d, said and changed %d, unchanged %d, cannot be told %d, other %d\n",
-              tally.copies, tally.refused, tally.said, tally.saidAndChanged, tally.unchanged, tally.untellable,
-              tally.findings);
+  std::printf("clean files: %d, read clean %d, set aside as listed %d, no reader %d, refused or said unlisted %d\n",
+              tally.files, tally.cleanFiles, tally.setAside, tally.noReader, tally.cleanFindings);
+  std::printf(
+      "damaged copies: %d, refused %d, said %d, said and changed %d, unchanged %d, cannot be told %d, other %d\n",
+      tally.copies, tally.refused, tally.said, tally.saidAndChanged, tally.unchanged, tally.untellable, tally.findings);
   return tally.findings == 0 && tally.cleanFindings == 0 ? 0 : 1;
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# damage_check and real_files_check on two small files: a clean INCAR, which opens as no structure, and a two-frame
-# XYZ trajectory, whose damaged copies include ones that say something and also hold fewer frames.
+# damage_check and real_files_check on small files: a clean INCAR, which opens as no structure, a two-frame XYZ
+# trajectory, whose damaged copies include ones that say something and also hold fewer frames, and (for
+# real_files_check alone) an XYZ file of an unknown element, which opens with a message.
 #   fuzz/damage_check_test.sh BUILD_FUZZ_DIR SOURCE_DIR
 set -uo pipefail
-tools=$1 fixtures=$2/tests/fixtures/damage_check
+tools=$1 fixtures=$2/tests/fixtures/damage_check said=$2/tests/fixtures/real_files_check
 work=$(mktemp -d) && trap 'rm -rf "$work"' EXIT
 failed=0
 expect() {  # expect NAME STATUS PATTERN COMMAND...: the status and a line of the output
@@ -22,6 +23,17 @@ expect() {  # expect NAME STATUS PATTERN COMMAND...: the status and a line of th
 # fewer frames is counted apart.
 expect "refused clean file" 1 "^FINDING .*INCAR: refused clean" "$tools/damage_check" --quiet "$fixtures"
 expect "said and changed" 1 "said and changed [1-9]" "$tools/damage_check" --quiet "$fixtures"
+# The refused clean file alone, whose copies are not made: its finding is what fails the run.
+expect "clean finding alone" 1 "refused or said unlisted 1" "$tools/damage_check" --quiet "$fixtures/INCAR"
+
+# A grid beside the file that does not load is refused only when it is shown, so the POSCAR beside a broken ELFCAR
+# opens clean, and a copy counts as refused only for a grid that the clean file loads.
+expect "grid beside" 0 "read clean 1, set aside as listed 0, no reader 0, refused or said unlisted 0" \
+  "$tools/damage_check" --quiet "$2/tests/fixtures/damage_check_grid/POSCAR"
+
+# A file of no format that the program reads is no finding.
+mkdir "$work/foreign" && printf '{"energy": -1.5}\n' >"$work/foreign/data.json"
+expect "no reader" 0 "no reader 1, refused or said unlisted 0" "$tools/damage_check" --quiet "$work/foreign"
 
 # Listed with the format it is read as, the INCAR is set aside and the trajectory's end cannot be told.
 printf '%s\n' 'INCAR | - | refused clean | settings alone' '*.xyz | XMol-XYZ | cut inside | a shorter trajectory' \
@@ -37,4 +49,20 @@ expect "as listed" 0 "clean 1, said 0, refused 1" "$tools/real_files_check" --li
 printf '%s\n' 't:two.xyz | clean' 't:INCAR | clean' >"$work/wrong"
 expect "no longer clean" 1 "^FAILS t:INCAR: listed clean, now refused" "$tools/real_files_check" --list "$work/wrong" \
   "t=$fixtures"
+# A clean file is held to the format it is read as, and a said file to what it says and to opening at all.
+printf '%s\n' 't:two.xyz | clean | read as XMol-XYZ' 't:INCAR | refused | settings alone' \
+  's:said.xyz | said | "is no known element": the file names the element Qq' >"$work/said"
+expect "said as listed" 0 "said 1, refused 1" "$tools/real_files_check" --list "$work/said" "t=$fixtures" "s=$said"
+printf '%s\n' 't:two.xyz | clean | read as GULP' >"$work/format"
+expect "another format" 1 "^FAILS t:two.xyz: listed clean, now clean \(read as XMol-XYZ, not as GULP\)" \
+  "$tools/real_files_check" --list "$work/format" "t=$fixtures"
+printf '%s\n' 's:said.xyz | said | "cut off": the file ends early' >"$work/message"
+expect "another message" 1 "^FAILS s:said.xyz: listed said, now said \(no message says \"cut off\"\)" \
+  "$tools/real_files_check" --list "$work/message" "s=$said"
+printf '%s\n' 't:INCAR | said | "ICHAIN": settings alone' >"$work/refused"
+expect "said no longer opens" 1 "^FAILS t:INCAR: listed said, now refused \(it no longer opens\)" \
+  "$tools/real_files_check" --list "$work/refused" "t=$fixtures"
+printf '%s\n' 's:said.xyz | said | an unknown element' >"$work/unquoted"
+expect "said without its message" 2 "begins with a part of its message in double quotes" \
+  "$tools/real_files_check" --list "$work/unquoted" "s=$said"
 exit $failed

@@ -6,15 +6,16 @@
 // Each NAME=FOLDER is a root of real files, such as samples=../shared/samples; a root that is not at hand is passed
 // over with a note. The list (fuzz/real_files.txt) holds lines "name:path | outcome | why", the path relative to its
 // root and perhaps a pattern ("pymatgen:*.json"); an exact path comes before any pattern, and of the patterns the first
-// that fits. The outcomes are "clean" (opens without a message; why names the format it is read as), "said" (opens
-// with one), "refused" (a reader refuses it as it stands) and "no reader" (no reader takes a file of its name and
-// lines); all but "clean" give why. A file
-// listed clean that no longer opens clean, one listed said that no longer opens, and any fault end in exit status 1,
-// each named. `--write` prints the list as the files now open, to be edited into the committed one.
-#include <cstdio>
-#include <filesystem>
+// that fits. The outcomes are "clean" (opens without a message; why, "read as NAME", names the format it is read as),
+// "said" (opens with a message; why begins with a part of it in double quotes), "refused" (a reader refuses it as it
+// stands) and "no reader" (no reader takes a file of its name and lines); all but "clean" give why. A file listed clean
+// that no longer opens clean or is read as another format, one listed said that no longer opens or says something else,
+// and any fault end in exit status 1, each named. `--write` prints the list as the files now open, to be edited into
+// the committed one.
 #include <fnmatch.h>
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -33,7 +34,17 @@ struct Expected {
   std::string root, path;  // path: relative to the root, or a pattern of such paths
   CleanOpen::Kind kind;
   std::string why;
+  std::string format;  // of a clean file whose why is "read as NAME"
+  std::string said;    // of a said file: the part of its why in double quotes, which one of its messages holds
 };
+
+// The part of a said file's message that begins its why, in double quotes, which the message may hold too: the why
+// runs to its last double quote, and what follows it says why in words without any.
+std::optional<std::string> Quoted(std::string_view why) {
+  const std::size_t close = why.rfind('"');
+  if (!why.starts_with('"') || close < 2) return std::nullopt;
+  return std::string{why.substr(1, close - 1)};
+}
 
 std::optional<CleanOpen::Kind> KindOfName(std::string_view name) {
   for (const CleanOpen::Kind kind : {CleanOpen::Clean, CleanOpen::Said, CleanOpen::Refused, CleanOpen::NoReader}) {
@@ -57,7 +68,18 @@ std::vector<Expected> ReadList(const Path& path) {
     if (fields.size() < 2 || fields.size() > 3 || where.find(':') == where.npos || !kind ||
         (*kind != CleanOpen::Clean && why.empty()))
       throw Error{Sprintf("%s, line %d: \"%s\" is not \"root:path | outcome | why\"", path.string(), number, line)};
-    list.push_back({std::string{Before(where, ":")}, std::string{After(where, ":")}, *kind, why});
+    Expected entry{std::string{Before(where, ":")}, std::string{After(where, ":")}, *kind, why};
+    if (*kind == CleanOpen::Clean && why.starts_with("read as ")) entry.format = Trim(After(why, "read as "));
+    if (*kind == CleanOpen::Said) {
+      const std::optional<std::string> said = Quoted(why);
+      if (!said)
+        throw Error{
+            Sprintf("%s, line %d: the why of a said file begins with a part of its message in double quotes: "
+                    "\"%s\"",
+                    path.string(), number, line)};
+      entry.said = *said;
+    }
+    list.push_back(std::move(entry));
   }
   return list;
 }
@@ -68,8 +90,7 @@ const Expected* Find(const std::vector<Expected>& list, const std::map<std::stri
                      const std::string& root, const std::string& path) {
   if (const auto found = exact.find(root + ":" + path); found != exact.end()) return found->second;
   for (const Expected& entry : list) {
-    if (entry.root == root && IsPattern(entry.path) && fnmatch(entry.path.c_str(), path.c_str(), 0) == 0)
-      return &entry;
+    if (entry.root == root && IsPattern(entry.path) && fnmatch(entry.path.c_str(), path.c_str(), 0) == 0) return &entry;
   }
   return nullptr;
 }
@@ -89,6 +110,21 @@ std::vector<std::string> FilesUnder(const Path& folder) {
 std::string OneLine(std::string text) {
   std::ranges::replace(text, '\n', ' ');
   return text.size() > 400 ? text.substr(0, 400) + "..." : text;
+}
+
+// Why the file does not open as listed, or nothing when it does.
+std::optional<std::string> Failure(const Expected* expected, const CleanOpen& open) {
+  if (open.kind == CleanOpen::Failed) return "a fault";
+  if (!expected) return std::nullopt;
+  if (expected->kind == CleanOpen::Clean && open.kind != CleanOpen::Clean) return "not clean";
+  if (expected->kind == CleanOpen::Clean && !expected->format.empty() && open.format != expected->format)
+    return "read as " + open.format + ", not as " + expected->format;
+  if (expected->kind != CleanOpen::Said) return std::nullopt;
+  if (open.kind != CleanOpen::Clean && open.kind != CleanOpen::Said) return "it no longer opens";
+  const auto says = [&](const std::string& message) { return Contains(message, expected->said); };
+  if (open.kind == CleanOpen::Said && std::ranges::none_of(open.messages, says))
+    return "no message says \"" + expected->said + "\"";
+  return std::nullopt;
 }
 
 int Main(int count, char** arguments) {
@@ -133,18 +169,19 @@ int Main(int count, char** arguments) {
       const CleanOpen open = OpenClean(folder / path, preferences);
       ++counts[open.kind];
       const std::string name = root + ":" + path;
-      const std::string detail = open.kind == CleanOpen::Clean ? "read as " + open.format : OneLine(open.detail);
+      const std::string detail = open.kind == CleanOpen::Clean  ? "read as " + open.format
+                                 : open.kind == CleanOpen::Said ? "\"" + OneLine(open.detail) + "\""
+                                                                : OneLine(open.detail);
       if (write) {
         std::printf("%s | %s%s%s\n", name.c_str(), KindName(open.kind), detail.empty() ? "" : " | ", detail.c_str());
         continue;
       }
       const Expected* expected = Find(list, exact, root, path);
       const bool opens = open.kind == CleanOpen::Clean || open.kind == CleanOpen::Said;
-      if (open.kind == CleanOpen::Failed || (expected && expected->kind == CleanOpen::Clean && open.kind != CleanOpen::Clean) ||
-          (expected && expected->kind == CleanOpen::Said && !opens)) {
+      if (const std::optional<std::string> failure = Failure(expected, open)) {
         ++failing;
-        std::printf("FAILS %s: listed %s, now %s: %s\n", name.c_str(),
-                    expected ? KindName(expected->kind) : "-", KindName(open.kind), detail.c_str());
+        std::printf("FAILS %s: listed %s, now %s (%s): %s\n", name.c_str(), expected ? KindName(expected->kind) : "-",
+                    KindName(open.kind), failure->c_str(), detail.c_str());
       } else if (!expected) {
         ++unlisted;
         std::printf("not listed: %s | %s | %s\n", name.c_str(), KindName(open.kind), detail.c_str());

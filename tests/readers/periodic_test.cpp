@@ -247,7 +247,17 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"CONFIG", "t\n3 32\n8 0 0\n0 8 0\n0 0 8\nAl 1\n0 0 0\n"}, "CONFIG, line 2: The level of the configuration, 3,"},
       {{"CONFIG", "t\n0 32\nAl 1\n0 0 0\n"}, "CONFIG, line 2: The boundary key, 32, is not one of 0 to 7"},
       {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, "\n1 Si 0 0 0", "\nSi 0 0 0")},
-       "si.dat, line 4: Expected the number of an atom, not \"Si\""},
+       "si.dat, line 4: The number of an atom \"Si\" is not a whole number"},
+      // A block's first line lost: its rows are no keywords, and its last closes nothing.
+      {without(OpenMx("Ang", "1"), "<Atoms.UnitVectors\n"), "si.dat, line 8: A row of numbers stands where a keyword"},
+      {without(OpenMx("Ang", "1"), "<Atoms.SpeciesAndCoordinates\n"), "si.dat, line 3: A row of numbers stands"},
+      {{"si.dat", " Si Si7.0-s2p2d1 Si_PBE19\nDefinition.of.Atomic.Species>\n" + OpenMx("Ang", "1").text},
+       "si.dat, line 2: \"Definition.of.Atomic.Species>\" closes a block that does not begin"},
+      {{"si.dat", "<Definition.of.Atomic.Species\n Si Si7.0-s2p2d1 Si_PBE19\n" + OpenMx("Ang", "1").text},
+       "si.dat, line 5: The block Definition.of.Atomic.Species of line 1 has no closing line"},
+      {{"si.dat", OpenMx("Ang", "1").text + "<Band.kpath\n15 0 0 0 .5 0 0 G X\n"}, "ends inside the block Band.kpath"},
+      {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, kFccBohr, kFccBohr + "0 0 1\n")},
+       "si.dat, line 12: The block Atoms.UnitVectors does not end after its three vectors"},
       {without(OpenMx("Ang", "1"), "1 Si 0 0 0 2 2\n"), "Atoms.Number is 2"},
       {{"a.dat", "Species.Number 1\n<Atoms.SpeciesAndCoordinates\n1 Si 0 0 0\n"}, "before the end of the atoms"},
       {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, "1 Si 0 0 0 2 2", "1 Si 0 0 2 2 on")},
@@ -257,18 +267,27 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"a.fdf", "SystemName x\n%include a.fdf\n"}, "without end"},
       {without(Siesta("Ang", "1"), "2 14 Si\n"), "Species 2 is not"},
       {{"a.fdf", Siesta("Ang", "1").text + "Number_Of_Atoms 3\n"}, "only 2 atoms"},
-      {Siesta("Ang", "1", "Ang"), "si.fdf, line 13: LatticeConstant \"Ang\" holds no number"},
-      {Siesta("Ang", "1", "****"), "si.fdf, line 13: LatticeConstant \"****\" holds no number"},
+      {Siesta("Ang", "1", "Ang"), "si.fdf, line 13: LatticeConstant \"Ang\" is not a number"},
+      {Siesta("Ang", "1", "****"), "si.fdf, line 13: LatticeConstant \"****\" is not a number"},
       {Siesta("Ang", "1", ""), "si.fdf, line 13: LatticeConstant has no value"},
-      {{"a.fdf", Siesta("Ang", "1").text + "NumberOfAtoms\n"}, "a.fdf, line 18: NumberOfAtoms has no value"},
+      {{"a.fdf", Siesta("Ang", "1").text + "NumberOfAtoms\n"},
+       "a.fdf, line 18: NumberOfAtoms \"\" is not a whole number"},
       {{"a.fdf", Siesta("Ang", "1").text + "NumberOfAtoms 2.5\n"}, "line 18: NumberOfAtoms \"2.5\" is not"},
-      {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 ****\n")}, "line 10: Expected 3 numbers"},
-      {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 .5 .5\n")}, "line 10: Expected 3 numbers"},
-      {Siesta("Ang", "1.2.3"), "si.fdf, line 4: Expected three coordinates and a species"},
+      {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 ****\n")},
+       "line 10: A lattice vector \"****\" is not a number"},
+      {{"a.fdf", ReplaceAll(Siesta("Ang", "1").text, ".5 0 .5\n", ".5 0 .5 .5\n")},
+       "line 10: The row holds more than 3 numbers"},
+      {Siesta("Ang", "1.2.3"), "si.fdf, line 4: A coordinate \"1.2.3\" is not a number"},
       {{"a.fdf", Siesta("Ang", "1").text + "NumberOfAtoms 1\n"}, "a.fdf, line 4: NumberOfAtoms is 1, but 2 atoms are"},
       {without(Siesta("Ang", "1"), "latticeconstant 5.43 Ang\n"), "si.fdf, line 9: The block LatticeVectors needs a"},
       {{"si.fdf", ReplaceAll(Siesta("Ang", "1").text, kFcc, "0 .5 .5\n" + kFcc)},
        "si.fdf, line 12: The block LatticeVectors has 4 lines, not 3"},
+      // A block's first or last line lost: its rows are no labels, its end closes nothing, or it runs into the next.
+      {without(Siesta("Ang", "1"), "%block LatticeVectors\n"), "si.fdf, line 8: A row of numbers stands where a label"},
+      {without(Siesta("Ang", "1"), "%block LatticeVectors\n" + kFcc),
+       "si.fdf, line 8: \"%endblock LatticeVectors\" ends a block that does not begin"},
+      {without(Siesta("Ang", "1"), "%endblock\n # NumberOfAtoms 1\n"),
+       "si.fdf, line 6: The block Atomic_Coordinates.And-AtomicSpecies of line 2 has no %endblock"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; **** \\\n# ]"},
        "a.ascii, line 6: An imaginary displacement \"****\" is not a number"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; 0; 2 \\\n# ]"},
@@ -326,8 +345,38 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       // An atom line given twice: the programs take the second for a block's name and stop.
       {{"elk.in", "avec\n1 0 0\n0 1 0\n0 0 1\natoms\n1\n'Si.in'\n2\n0 0 0\n0 0 0\n.25 .25 .25\n"},
        "elk.in, line 11: A line of numbers follows the atoms that the block counts"},
+      // The line "avec" lost, at the start, after a blank line or after a block's value; or a row of it repeated.
+      {{"elk.in", "1 0 0\n0 1 0\n0 0 1\natoms\n1\n'Si.in'\n1\n0 0 0\n"},
+       "elk.in, line 1: A line of numbers stands where the name of a block belongs"},
+      {{"elk.in", "tasks\n0\n\n1 0 0\n0 1 0\n0 0 1\natoms\n1\n'Si.in'\n1\n0 0 0\n"},
+       "elk.in, line 4: A line of numbers"},
+      {{"elk.in", "scale\n2\n1 0 0\n0 1 0\n0 0 1\natoms\n1\n'Si.in'\n1\n0 0 0\n"}, "elk.in, line 3: A line of numbers"},
+      {{"elk.in", "avec\n1 0 0\n0 1 0\n0 0 1\n0 0 1\natoms\n1\n'Si.in'\n1\n0 0 0\n"},
+       "elk.in, line 5: A line of numbers"},
+      {{"elk.in", "avec\n1 0 0\n0 1 0\n0 0 x\natoms\n1\n'Si.in'\n1\n0 0 0\n"},
+       "elk.in, line 4: A lattice vector \"x\" is not a number"},
   };
   for (const auto& [file, message] : cases) EXPECT_THAT([&] { OpenText(file.name, file.text); }, FailsWith(message));
+}
+
+// The atoms are numbered in their order as everywhere; the numbers that the file gives stay in their labels.
+TEST(OpenMx, AtomsKeepTheNumbersOfTheFileInTheirLabels) {
+  const std::string atoms =
+      "Atoms.Number 3\n<Atoms.SpeciesAndCoordinates\n7 Cr 0 0 0 7 7\n3 O 1.3 1.3 0 3 3\n9 O 2.9 2.9 0 3 3\n"
+      "Atoms.SpeciesAndCoordinates>\n";
+  const std::string cell =
+      "Atoms.UnitVectors.Unit Ang\n<Atoms.UnitVectors\n4.4 0 0\n0 4.4 0\n0 0 2.9\nAtoms.UnitVectors>\n";
+  for (const std::string& text : {atoms, atoms + cell}) {
+    SCOPED_TRACE(text);
+    const molData record = OpenText("cro2.dat", "Species.Number 2\n" + text);
+    std::vector<std::string> labels, siteLabels;
+    for (const AtomRecord& atom : record.atoms) {
+      if (!atom.isLatticeImage) labels.push_back(atom.label);
+    }
+    for (const AtomRecord& site : record.CurrentStep().baseAtoms) siteLabels.push_back(site.label);
+    EXPECT_THAT(labels, ElementsAre("Cr7", "O3", "O9"));
+    if (record.cell) EXPECT_THAT(siteLabels, ElementsAre("Cr7", "O3", "O9"));
+  }
 }
 
 // LMTO reads NBAS sites: one given twice is no second atom.
@@ -533,10 +582,10 @@ constraints
   EXPECT_NEAR(inBohr.zMatrices.at(0).at(2).angle.value, ToDegrees(1.5), 1e-9);
   // A factor that does not read is not taken for 1.
   EXPECT_THAT([&] { OpenPath(folder.Write("c.fdf", ReplaceAll(text, "r1 2.0 -0.957311", "r1 2.O -0.957311"))); },
-              FailsWith("Expected a number in the line \"r2 r1 2.O -0.957311\""));
+              FailsWith("c.fdf, line 14: The factor of a constraint \"2.O\" is not a number"));
   // A line whose last value was cut names the line, not a name "".
   EXPECT_THAT([&] { OpenPath(folder.Write("d.fdf", ReplaceAll(text, "r2 hoh 90 1 1 0", "r2 hoh"))); },
-              FailsWith("The Z-matrix line \"2 1 2 0 r2 hoh\" lacks a value."));
+              FailsWith("d.fdf, line 6: The Z-matrix line lacks a value."));
 }
 
 TEST(Crystal, TheMonoclinicAngleIsBeta) {
@@ -843,14 +892,15 @@ TEST(Elk, AReportLineThatDoesNotReadWholeIsRefusedByLine) {
     const char* clean;
     const char* damaged;
     const char* message;
-  } cases[] = {{"   1 :   0.50000000  0.50000000  0.50000000", "   1 :   0.50000000  0.5000O000  0.50000000",
-                "INFO.OUT, line 51: The position of an atom does not read as three numbers"},
-               {"2.171627336     (", "2.17l627336     (", "INFO.OUT, line 156: \"2.17l627336\" is not a number"},
-               {"-8.26322827263", "-8.263228272.63", "INFO.OUT, line 139: Expected a number"},
-               {"   1 :   0.50000000  0.50000000  0.50000000", "   1 :   0.50000000  0.50000000",
-                "INFO.OUT, line 51: The row of an atom holds 5 numbers, and its table 6"},
-               // The hydrogen's heading lost: its atom would be another lithium.
-               {"Species :    2 (H)\n", "", "INFO.OUT, line 50: The atomic positions follow no heading of their"}};
+  } cases[] = {
+      {"   1 :   0.50000000  0.50000000  0.50000000", "   1 :   0.50000000  0.5000O000  0.50000000",
+       "INFO.OUT, line 51: A coordinate \"0.5000O000\" is not a number"},
+      {"2.171627336     (", "2.17l627336     (", "INFO.OUT, line 156: \"2.17l627336\" is not a number"},
+      {"-8.26322827263", "-8.263228272.63", "INFO.OUT, line 139: The total energy \"-8.263228272.63\" is not a number"},
+      {"   1 :   0.50000000  0.50000000  0.50000000", "   1 :   0.50000000  0.50000000",
+       "INFO.OUT, line 51: The row of an atom holds 5 numbers, and its table 6"},
+      // The hydrogen's heading lost: its atom would be another lithium.
+      {"Species :    2 (H)\n", "", "INFO.OUT, line 50: The atomic positions follow no heading of their"}};
   for (const auto& c : cases) {
     ASSERT_NE(ReplaceAll(report, c.clean, c.damaged), report) << c.clean;
     EXPECT_THAT([&] { OpenText("INFO.OUT", ReplaceAll(report, c.clean, c.damaged)); }, FailsWith(c.message));
@@ -873,6 +923,19 @@ TEST(Elk, AReportLineThatDoesNotReadWholeIsRefusedByLine) {
 
 // Each iteration prints the charges and moments in the spheres: the last table stands, and one that lost a row, has
 // one twice or lost a value leaves its values out with a message, rather than showing an earlier iteration's.
+// Every species gives its sphere: without the line, the species' spheres would take another size unsaid.
+TEST(Elk, ASpeciesWithoutItsMuffinTinRadiusIsSaid) {
+  const std::string report = ReadWholeFile(FixturePath("periodic/elk/INFO.OUT"));
+  const std::string radius = " muffin-tin radius :    1.800000000\n";
+  ASSERT_TRUE(Contains(report, radius));
+  EXPECT_NEAR(OpenText("INFO.OUT", report).secondRadii.at(3), 1.8 * kAngstromPerBohr, 1e-12);
+  const CapturedMessages messages;
+  const molData record = OpenText("INFO.OUT", ReplaceAll(report, radius, ""));
+  EXPECT_FALSE(record.secondRadii.contains(3));
+  EXPECT_THAT(messages.texts, ElementsAre("INFO.OUT, line 29: The species gives no muffin-tin radius; its spheres are "
+                                          "drawn at the size of the style."));
+}
+
 TEST(Elk, ALastTableOfSpheresThatIsNotWholeIsLeftOutWithAMessage) {
   const std::string report = ReadWholeFile(FixturePath("periodic/elk/INFO.OUT"));
   const std::string charge = "   atom    1                 :    2.171667414     (   0.000000000    )\n",

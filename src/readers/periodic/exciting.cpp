@@ -19,8 +19,21 @@ void OfferGrids(ReaderContext& context) {
 }
 
 // A value may be followed by any remark.
-Tokens NextValues(TextFileReader& lines, std::string_view what) {
-  return Tokens{RequireContent(lines, "!#", what), ",'\":"};
+LineNumbers NextValues(TextFileReader& lines, std::string_view what) {
+  return LineNumbers{lines, RequireContent(lines, "!#", what), ",'\":"};
+}
+
+// A position, whose coordinates may be given as quotients, as "1/3".
+Vector3 NextPosition(LineNumbers& row) {
+  Vector3 position;
+  for (int axis = 0; axis < 3; ++axis)
+    position[axis] = Contains(row.Words().Peek(), "/") ? RequireFraction(row.Word()) : row.Double("A coordinate");
+  return position;
+}
+
+// Whether the line begins with a number, as a row of a block does and a block's name never.
+bool BeginsWithNumber(std::string_view line) {
+  return Tokens{StripComment(line, "!#"), ",'\":"}.TryDouble().has_value();
 }
 
 // A count of species or of a species' atoms: the programs stop on one below 1, and so does this reader, since the
@@ -36,10 +49,10 @@ std::vector<AtomSite> ReadAtomsBlock(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   std::vector<AtomSite> sites;
   for (int species = NextCount(lines, "number of species"); species > 0; --species) {
-    const int element = context.ElementOf(Path{NextValues(lines, "a species").Next()}.filename().string());
+    const int element = context.ElementOf(Path{NextValues(lines, "a species").Word()}.filename().string());
     for (int count = NextCount(lines, "number of atoms"); count > 0; --count) {
-      Tokens tokens = NextValues(lines, "the last atom");
-      sites.push_back({element, NextFractions(tokens)});
+      LineNumbers row = NextValues(lines, "the last atom");
+      sites.push_back({element, NextPosition(row)});
     }
   }
   return sites;
@@ -70,16 +83,21 @@ class InfoReader {
   }
 
  private:
+  // The numbers after the label of a line "label : values".
+  LineNumbers Numbers(std::string_view line) const { return LineNumbers{lines_, After(line, ":"), {}}; }
+
   void ReadBlock(const std::string& line) {
-    Tokens values{After(line, ":")};
     const std::string_view label = Trim(Before(line, ":"));
     if (label.starts_with("lattice vectors")) {
       lattice_ = ReadVectorLines(lines_, "the lattice vectors") * kAngstromPerBohr;
     } else if (label == "species") {
       element_ = context_.ElementOf(Before(After(line, "("), ")"));
       speciesHasPositions_ = false;
+      speciesLine_ = lines_.GetLineNumber();
+      hasRadius_ = false;
     } else if (label == "muffin-tin radius") {
-      context_.record.secondRadii[element_] = values.NextDouble() * kAngstromPerBohr;
+      context_.record.secondRadii[element_] = Numbers(line).Double("The muffin-tin radius") * kAngstromPerBohr;
+      hasRadius_ = true;
     } else if (Contains(label, "loop number")) {
       // Each loop of the self-consistent cycle gives its total energy: the last one's line lost would leave the
       // loop before's in its place.
@@ -87,12 +105,13 @@ class InfoReader {
     } else if (Contains(label, "atomic positions") && Contains(line, ":")) {
       ReadPositions(!Contains(Before(label, ","), "cartesian"), Contains(label, "magnetic fields") ? 6 : 0);
     } else if (label == "total number of atoms per unit cell" && !next_.sites.empty()) {
-      if (values.NextInt() != std::ssize(next_.sites)) lines_.Fail("The number of atoms listed is another");
+      if (Numbers(line).Int("The number of atoms") != std::ssize(next_.sites))
+        lines_.Fail("The number of atoms listed is another");
       AddSnapshot();
     } else if (label == "total energy at this optimization step") {
-      next_.energy = values.NextDouble();
+      next_.energy = Numbers(line).Double("The total energy");
     } else if (label == "total energy" && !snapshots_.empty()) {
-      snapshots_.back().energy = values.NextDouble();
+      snapshots_.back().energy = Numbers(line).Double("The total energy");
       loopLine_ = 0;
     } else if (label == "charges" || label == "electron charges") {
       ReadSpheres(electrons_);
@@ -109,6 +128,11 @@ class InfoReader {
     if (Tokens{Trim(lines_.Require("the atoms"))}.TryInt()) {
       if (speciesHasPositions_) lines_.Fail("The atomic positions follow no heading of their species");
       speciesHasPositions_ = true;
+      // The programs give every species its sphere; the line lost, its atoms would take the size of the style.
+      if (!hasRadius_) {
+        context_.Note("The species gives no muffin-tin radius; its spheres are drawn at the size of the style.",
+                      speciesLine_);
+      }
     }
     lines_.Unread();
     // A row is "1 : x y z ..." or "atom 1 Al : x y z ..."; what is neither ends the table.
@@ -117,16 +141,15 @@ class InfoReader {
       return Contains(line, ":") && !label.empty() && (IsDigit(label[0]) || label.starts_with("atom "));
     };
     while (isRow(lines_.Require("the last atom"))) {
-      const std::optional<Vector3> position = Tokens{After(lines_.Line(), ":")}.TryVector();
       if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
-      if (!position) lines_.Fail("The position of an atom does not read as three numbers");
+      const Vector3 position = LineNumbers{lines_, After(lines_.Line(), ":"), {}}.Vector("A coordinate");
       // A number cut out of "x y z bx by bz" would move a field component into the position.
       const std::size_t read = SplitWords(After(lines_.Line(), ":")).size();
       if (numbers == 0) numbers = read;
       if (read != numbers) lines_.Fail(Sprintf("The row of an atom holds %d numbers, and its table %d", read, numbers));
       Tokens words{Before(lines_.Line(), ":")};
       const int element = words.Next() == "atom" && !words.Skip().AtEnd() ? context_.ElementOf(words.Next()) : element_;
-      next_.sites.push_back({element, isFractional ? *position * *lattice_ : *position * kAngstromPerBohr});
+      next_.sites.push_back({element, isFractional ? position * *lattice_ : position * kAngstromPerBohr});
     }
     if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
     lines_.Unread();
@@ -192,6 +215,8 @@ class InfoReader {
   std::optional<Matrix3> lattice_;
   int element_ = kGhostElement;      // of the species named last
   bool speciesHasPositions_ = true;  // none has been named yet
+  std::int64_t speciesLine_ = 0;     // of its heading
+  bool hasRadius_ = true;            // the species named last has its muffin-tin radius
   std::int64_t loopLine_ = 0;        // of a loop whose total energy has not come yet
   Snapshot next_;
   std::vector<Snapshot> snapshots_;
@@ -212,22 +237,38 @@ void ReadExcitingInputLines(ReaderContext& context) {
                                                     {"scalez", &cartesianScales.z}};
   bool isCartesian = false;
   std::vector<AtomSite> sites;
+  // The programs take the line after a block's values for the name of the next block, and stop at one that is a row
+  // of numbers: the line that named its block is lost. Of the blocks that this reader passes over, those of a varying
+  // length (tasks, notes) end at a blank line, so the first line, the line after a blank one and the line after a
+  // block read here are taken for names.
+  bool nameBelongsHere = true;
   while (lines.ReadNextLine()) {
+    const std::string_view content = Trim(lines.Line());
+    if (content.empty()) {
+      nameBelongsHere = true;
+      continue;
+    }
+    if (content.starts_with('!') || content.starts_with('#')) continue;
+    if (nameBelongsHere && BeginsWithNumber(content))
+      lines.Fail(
+          "A line of numbers stands where the name of a block belongs: the line that names its block may be lost");
     const std::string block{Trim(StripComment(lines.Line(), "!#:"))};
+    nameBelongsHere = true;
     if (block == "avec") {
-      for (Vector3& row : vectors.rows) row = NextValues(lines, "the lattice vectors").NextVector();
+      for (Vector3& row : vectors.rows) row = NextValues(lines, "the lattice vectors").Vector("A lattice vector");
     } else if (block == "atoms") {
       sites = ReadAtomsBlock(context);
       // The programs take the next line for a block's name: a line of numbers there is an atom line given once more.
       if (lines.ReadFilledLine()) {
-        if (Tokens{StripComment(lines.Line(), "!#")}.TryDouble())
-          lines.Fail("A line of numbers follows the atoms that the block counts");
+        if (BeginsWithNumber(lines.Line())) lines.Fail("A line of numbers follows the atoms that the block counts");
         lines.Unread();
       }
     } else if (block == "molecule") {
-      isCartesian = ContainsIgnoringCase(NextValues(lines, "the value of molecule").Next(), "t");
+      isCartesian = ContainsIgnoringCase(NextValues(lines, "the value of molecule").Word(), "t");
     } else if (factors.contains(block)) {
-      *factors.at(block) = NextValues(lines, "the scale").NextDouble();
+      *factors.at(block) = NextValues(lines, "the scale").Double("The scale");
+    } else {
+      nameBelongsHere = false;
     }
   }
   const Matrix3 lattice =
@@ -254,11 +295,12 @@ void ReadExcitingOutput(ReaderContext& context) {
 // which need not be the cell.
 std::vector<IsoDataSet> LoadElkGrid(const GridSource& source, const molData& record, const Progress& progress) {
   TextFileReader lines{source.file};
-  Tokens header{lines.Require("the size of the grid")};
+  lines.Require("the size of the grid");
+  LineNumbers header{lines};
   std::vector<IsoDataSet> sets(1);
   IsoDataSet& grid = sets[0];
   grid.name = ToUtf8(source.file.stem().string());
-  for (int* count : {&grid.countA, &grid.countB, &grid.countC}) *count = header.NextInt();
+  for (int* count : {&grid.countA, &grid.countB, &grid.countC}) *count = header.Int("A count of points");
   CheckGridSize(lines, grid, 8);
   if (std::ranges::min(grid.Counts()) < 2) lines.Fail("A grid needs two points along each axis");
 
@@ -267,9 +309,10 @@ std::vector<IsoDataSet> LoadElkGrid(const GridSource& source, const molData& rec
                               grid.Index(0, 0, grid.countC - 1)};
   grid.values.resize(grid.PointCount());
   for (std::size_t i = 0; i < grid.values.size(); ++i) {
-    Tokens tokens{lines.Require("the last value")};
-    const Vector3 point = tokens.NextVector() * kAngstromPerBohr;
-    grid.values[i] = tokens.NextDouble();
+    lines.Require("the last value");
+    LineNumbers row{lines};
+    const Vector3 point = row.Vector("A coordinate") * kAngstromPerBohr;
+    grid.values[i] = row.Double("A value");
     if (i == 0) box.origin = point;
     for (int axis = 0; axis < 3; ++axis) {
       if (i == lastOnAxis[axis])

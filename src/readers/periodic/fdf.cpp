@@ -1,6 +1,7 @@
 #include "readers/periodic/fdf.h"
 
 #include "base/error.h"
+#include "base/numbers.h"
 #include "base/text.h"
 
 namespace osprey {
@@ -46,14 +47,23 @@ void FdfFile::Read(TextFileReader& lines) {
     if (line.empty()) continue;
     const Place place = lines.Here();
     Tokens tokens{line, "<=:"};
-    const std::string key = FdfKey(tokens.Next());
+    const std::string_view label = tokens.Next();
+    const std::string key = FdfKey(label);
     if (key == "%include") {
       ReadIncluded(lines, tokens.Rest());
     } else if (key == "%endblock" || key == "%end") {
+      // SIESTA stops at an end without its beginning: the block's first line is lost, and its rows were read as
+      // labels.
+      if (!open_) lines.Fail(Sprintf("\"%s\" ends a block that does not begin", ToUtf8(line)));
       closeBlock();
     } else if (key == "%block") {
-      closeBlock();
-      open_.emplace(FdfKey(tokens.Next()), Block{});
+      if (open_) {
+        lines.Fail(Sprintf("The block %s of line %d has no %%endblock before this block begins", ToUtf8(openedName_),
+                           openedAt_.number));
+      }
+      openedName_ = tokens.Next();
+      open_.emplace(FdfKey(openedName_), Block{});
+      openedAt_ = place;
       if (!blocks_.contains(open_->first)) places_[open_->first].clear();
       // "%block Label < file" takes the block's lines from that file.
       if (!Contains(line, "<")) continue;
@@ -62,6 +72,9 @@ void FdfFile::Read(TextFileReader& lines) {
     } else if (open_) {
       open_->second.emplace_back(line);
       if (!blocks_.contains(open_->first)) places_[open_->first].push_back(place);
+    } else if (ParseDouble(label)) {
+      // A label begins with a letter: this is a row of a block whose "%block" line is lost, which SIESTA stops at.
+      lines.Fail("A row of numbers stands where a label belongs: the line that begins its block may be lost");
     } else {
       const std::string_view value = tokens.Rest();
       if (values_.emplace(key, value.starts_with('=') || value.starts_with(':') ? Trim(value.substr(1)) : value).second)
@@ -75,6 +88,39 @@ void FdfFile::ReadIncluded(const TextFileReader& from, std::string_view name) {
   name = Tokens{name, "\"'"}.Next();
   if (std::optional<TextFileReader> included = includes_.Open(from, name)) return Read(*included);
   ShowMessage(Sprintf("The included file %s is missing.", ToUtf8(name)));
+}
+
+FdfRow::FdfRow(const FdfFile& fdf, std::string_view label, std::size_t row, std::string_view alsoSeparating)
+    : FdfRow{fdf, label, row, fdf.FindBlock(label)->at(row), alsoSeparating} {}
+
+FdfRow::FdfRow(const FdfFile& fdf, std::string_view label, std::size_t row, std::string_view text,
+               std::string_view alsoSeparating)
+    : fdf_{fdf}, label_{label}, row_{row}, tokens_{text, alsoSeparating} {}
+
+double FdfRow::Double(std::string_view what) {
+  const std::optional<double> value = tokens_.TryDouble();
+  if (!value) Fail(NumberRefusal(what, tokens_.Peek()));
+  ++numbersRead_;
+  return *value;
+}
+
+int FdfRow::Int(std::string_view what) {
+  const std::optional<int> value = tokens_.TryInt();
+  if (!value) Fail(NumberRefusal(what, tokens_.Peek(), true));
+  ++numbersRead_;
+  return *value;
+}
+
+Vector3 FdfRow::Vector(std::string_view what) {
+  Vector3 vector;
+  for (int axis = 0; axis < 3; ++axis) vector[axis] = Double(what);
+  return vector;
+}
+
+void FdfRow::End() const {
+  if (tokens_.AtEnd()) return;
+  Fail(Sprintf("The row holds more than %d %s: \"%s\"", numbersRead_, numbersRead_ == 1 ? "number" : "numbers",
+               ToUtf8(tokens_.Rest().substr(0, 80))));
 }
 
 }  // namespace osprey

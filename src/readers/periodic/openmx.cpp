@@ -1,5 +1,6 @@
 // OpenMX input: keywords in any case and order, and blocks from "<Name" to "Name>".
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "readers/periodic/input_syntax.h"
@@ -9,28 +10,68 @@
 namespace osprey {
 namespace {
 
+struct OpenMxSite {
+  AtomSite site;
+  std::string label;  // the species and the atom's number as the file gives them: "Cr7"
+};
+
 struct OpenMxInput {
   std::optional<int> atomCount;
-  std::vector<AtomSite> sites;
+  std::int64_t atomCountLine = 0;
+  std::vector<OpenMxSite> sites;
   std::optional<Matrix3> vectors;
   std::string siteUnit = "ANG";
   std::string vectorUnit = "ANG";
+  std::int64_t siteUnitLine = 0, vectorUnitLine = 0;
 };
 
-std::vector<AtomSite> ReadAtomsBlock(ReaderContext& context) {
-  std::vector<AtomSite> sites;
+// The line read last, without its comment.
+std::string_view Content(const TextFileReader& lines) { return StripComment(lines.Line(), "#"); }
+
+bool IsEndOf(std::string_view line, std::string_view block) {
+  return EqualsIgnoringCase(Tokens{line}.Next(), std::string{block} + ">");
+}
+
+std::vector<OpenMxSite> ReadAtomsBlock(ReaderContext& context) {
+  std::vector<OpenMxSite> sites;
+  TextFileReader& lines = context.lines;
   while (true) {
     // "number species x y z up down", and for a spin that turns or a constraint further columns.
-    Tokens tokens{RequireContent(context.lines, "#", "the end of the atoms")};
-    const std::string_view number = tokens.Next();
-    if (EqualsIgnoringCase(number, "ATOMS.SPECIESANDCOORDINATES>")) return sites;
-    if (!ParseInt(number)) context.lines.Fail(Sprintf("Expected the number of an atom, not \"%s\"", ToUtf8(number)));
-    const int element = context.ElementOf(tokens.Next());
-    const Vector3 position = tokens.NextVector();
+    const std::string_view line = RequireContent(lines, "#", "the end of the atoms");
+    if (IsEndOf(line, "Atoms.SpeciesAndCoordinates")) return sites;
+    LineNumbers row{lines, line, {}};
+    const int number = row.Int("The number of an atom");
+    const std::string_view species = row.Word();
+    const int element = context.ElementOf(species);
+    const Vector3 position = row.Vector("A coordinate");
     // Both counts of electrons, or none, as this program writes the block; one alone is a row that lost a number.
-    if (tokens.TryDouble() && !tokens.TryDouble())
-      context.lines.Fail("Expected the electrons of spin up and down after the position");
-    sites.push_back({element, position});
+    if (row.Words().TryDouble() && !row.Words().TryDouble())
+      lines.Fail("Expected the electrons of spin up and down after the position");
+    sites.push_back({{element, position}, Sprintf("%s%d", ToUtf8(species), number)});
+  }
+}
+
+// The three rows of the cell vectors, and the line that closes their block.
+Matrix3 ReadVectorsBlock(TextFileReader& lines) {
+  Matrix3 vectors;
+  for (Vector3& row : vectors.rows)
+    row = LineNumbers{lines, RequireContent(lines, "#", "the cell vectors"), {}}.Vector("A cell vector");
+  if (!IsEndOf(RequireContent(lines, "#", "the end of the cell vectors"), "Atoms.UnitVectors"))
+    lines.Fail("The block Atoms.UnitVectors does not end after its three vectors");
+  return vectors;
+}
+
+// A block that this reader does not read: its lines up to the one that closes it. Blocks do not nest, so a block that
+// begins inside it is one whose closing line is lost.
+void SkipBlock(TextFileReader& lines, std::string_view opening) {
+  const std::string name{opening.substr(1)};
+  const std::int64_t start = lines.GetLineNumber();
+  while (true) {
+    if (!lines.ReadNextLine()) lines.Fail(Sprintf("The file ends inside the block %s of line %d", ToUtf8(name), start));
+    const std::string_view first = Tokens{Content(lines)}.Next();
+    if (IsEndOf(first, name)) return;
+    if (first.starts_with('<'))
+      lines.Fail(Sprintf("The block %s of line %d has no closing line before this block begins", ToUtf8(name), start));
   }
 }
 
@@ -38,45 +79,63 @@ OpenMxInput ParseOpenMXInput(ReaderContext& context) {
   OpenMxInput input;
   TextFileReader& lines = context.lines;
   while (lines.ReadNextLine()) {
-    Tokens tokens{StripComment(lines.Line(), "#")};
-    const std::string keyword = ToUpper(tokens.Next());
+    LineNumbers row{lines, Content(lines), {}};
+    const std::string_view word = row.Word();
+    const std::string keyword = ToUpper(word);
+    if (keyword.empty()) continue;
     if (keyword == "ATOMS.NUMBER") {
-      input.atomCount = tokens.NextInt();
-    } else if (keyword == "ATOMS.UNITVECTORS.UNIT" && !tokens.AtEnd()) {
-      input.vectorUnit = ToUpper(tokens.Next());
-    } else if (keyword == "ATOMS.SPECIESANDCOORDINATES.UNIT" && !tokens.AtEnd()) {
-      input.siteUnit = ToUpper(tokens.Next());
+      input.atomCount = row.Int("Atoms.Number");
+      input.atomCountLine = lines.GetLineNumber();
+    } else if (keyword == "ATOMS.UNITVECTORS.UNIT" && !row.AtEnd()) {
+      input.vectorUnit = ToUpper(row.Word());
+      input.vectorUnitLine = lines.GetLineNumber();
+    } else if (keyword == "ATOMS.SPECIESANDCOORDINATES.UNIT" && !row.AtEnd()) {
+      input.siteUnit = ToUpper(row.Word());
+      input.siteUnitLine = lines.GetLineNumber();
     } else if (keyword == "<ATOMS.SPECIESANDCOORDINATES") {
       input.sites = ReadAtomsBlock(context);
     } else if (keyword == "<ATOMS.UNITVECTORS") {
-      for (Vector3& row : input.vectors.emplace().rows)
-        row = Tokens{RequireContent(lines, "#", "the cell vectors")}.NextVector();
+      input.vectors = ReadVectorsBlock(lines);
+    } else if (keyword.starts_with('<')) {
+      SkipBlock(lines, word);
+    } else if (keyword.ends_with('>')) {
+      // A block's first line lost: its rows would be passed over as unknown keywords.
+      lines.Fail(Sprintf("\"%s\" closes a block that does not begin", ToUtf8(word)));
+    } else if (ParseDouble(keyword)) {
+      lines.Fail("A row of numbers stands where a keyword belongs: the line that begins its block may be lost");
     }
   }
   return input;
 }
 
-double LengthFactor(const std::string& unit) {
+double LengthFactor(const ReaderContext& context, const std::string& unit, std::int64_t line) {
   if (unit.starts_with("ANG")) return 1;
   if (unit == "AU") return kAngstromPerBohr;
-  throw Error{Sprintf("\"%s\" is no unit of length.", ToUtf8(unit))};
+  throw Error{context.PlaceOfLine(line), Sprintf("\"%s\" is no unit of length.", ToUtf8(unit))};
 }
 
 void ReadOpenMXFileLines(ReaderContext& context) {
   OpenMxInput input = ParseOpenMXInput(context);
   if (input.atomCount && *input.atomCount != std::ssize(input.sites))
-    throw Error{Sprintf("Atoms.Number is %d, but %d atoms are listed.", *input.atomCount, input.sites.size())};
-  if (input.vectors) *input.vectors = *input.vectors * LengthFactor(input.vectorUnit);
+    throw Error{context.PlaceOfLine(input.atomCountLine),
+                Sprintf("Atoms.Number is %d, but %d atoms are listed.", *input.atomCount, input.sites.size())};
+  if (input.vectors) *input.vectors = *input.vectors * LengthFactor(context, input.vectorUnit, input.vectorUnitLine);
 
   const bool isFractional = input.siteUnit == "FRAC";
   if (isFractional && !input.vectors) throw Error{"The coordinates are fractional, but there are no cell vectors."};
-  const Matrix3 toCartesian = isFractional ? *input.vectors : Matrix3::Identity() * LengthFactor(input.siteUnit);
-  for (AtomSite& site : input.sites) site.position = site.position * toCartesian;
+  const Matrix3 toCartesian =
+      isFractional ? *input.vectors : Matrix3::Identity() * LengthFactor(context, input.siteUnit, input.siteUnitLine);
+  std::vector<AtomSite> sites;
+  for (OpenMxSite& site : input.sites) sites.push_back({site.site.element, site.site.position * toCartesian});
 
   // The atoms are shown where the file puts them, also outside the cell.
-  context.AddStep(input.sites);
-  if (!input.vectors || input.sites.empty()) return;
-  SetCrystal(context, CellRecord{*input.vectors}, input.sites);
+  context.AddStep(sites);
+  // The loader numbers the atoms in their order; the numbers that the file gives them stay in their labels.
+  for (std::size_t i = 0; i < sites.size(); ++i) context.AtomOfSite(static_cast<int>(i)).label = input.sites[i].label;
+  if (!input.vectors || sites.empty()) return;
+  SetCrystal(context, CellRecord{*input.vectors}, sites);
+  std::vector<AtomRecord>& baseAtoms = context.record.CurrentStep().baseAtoms;
+  for (std::size_t i = 0; i < baseAtoms.size(); ++i) baseAtoms[i].label = input.sites[i].label;
   FinishCrystal(context);
 }
 

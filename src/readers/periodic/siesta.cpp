@@ -21,18 +21,17 @@ double LengthUnitOf(std::string_view word, double otherwise) {
 }
 
 // The numbers of a block of `rows` lines, each of which holds exactly `perRow` of them.
-std::vector<double> BlockNumbers(const FdfFile& fdf, std::string_view label, std::size_t rows, std::size_t perRow) {
+std::vector<double> BlockNumbers(const FdfFile& fdf, std::string_view label, std::size_t rows, std::size_t perRow,
+                                 std::string_view what) {
   const FdfFile::Block& block = *fdf.FindBlock(label);
   if (block.size() < rows) fdf.Fail(label, Sprintf("The block %s has %d lines, not %d", label, block.size(), rows));
   if (block.size() > rows)
     fdf.Fail(label, rows, Sprintf("The block %s has %d lines, not %d", label, block.size(), rows));
   std::vector<double> numbers;
   for (std::size_t row = 0; row < rows; ++row) {
-    Tokens tokens{block[row], ","};
-    const std::vector<double> values = tokens.DoublesUntilWord();
-    if (values.size() != perRow || !tokens.AtEnd())
-      fdf.Fail(label, row, Sprintf("Expected %d numbers in \"%s\"", perRow, ToUtf8(block[row])));
-    numbers.insert(numbers.end(), values.begin(), values.end());
+    FdfRow numbersOfRow{fdf, label, row, ","};
+    for (std::size_t k = 0; k < perRow; ++k) numbers.push_back(numbersOfRow.Double(what));
+    numbersOfRow.End();
   }
   return numbers;
 }
@@ -48,20 +47,22 @@ class SiestaFrame {
 
   const std::optional<Matrix3>& lattice() const { return lattice_; }
 
-  int ElementOfSpecies(int number) const {
+  // The species number that comes next in the row.
+  int ElementOfSpecies(FdfRow& row) const {
+    const int number = row.Int("The species");
     const auto found = species_.find(number);
-    if (found == species_.end()) throw Error{Sprintf("Species %d is not in the block ChemicalSpeciesLabel.", number)};
+    if (found == species_.end()) row.Fail(Sprintf("Species %d is not in the block ChemicalSpeciesLabel.", number));
     return found->second;
   }
 
   // Coordinates of the named format, times this matrix, are Cartesian and in angstrom.
-  Matrix3 ToCartesian(std::string_view format) const {
+  Matrix3 ToCartesian(const FdfFile& fdf, std::string_view format) const {
     const std::string key = FdfKey(format);
     if (key.empty() || key == "bohr" || key == "notscaledcartesianbohr") return Matrix3::Identity() * kAngstromPerBohr;
     if (key == "ang" || key == "notscaledcartesianang") return Matrix3::Identity();
     if (key == "scaledcartesian" || key == "latticeconstant") return Matrix3::Identity() * latticeConstant_;
     if (key != "fractional" && key != "scaledbylatticevectors")
-      throw Error{Sprintf("\"%s\" is no format of coordinates.", ToUtf8(format))};
+      fdf.Fail("AtomicCoordinatesFormat", Sprintf("\"%s\" is no format of coordinates.", ToUtf8(format)));
     if (!lattice_) throw Error{"The coordinates are fractional, but there is no lattice."};
     return *lattice_;
   }
@@ -74,9 +75,9 @@ class SiestaFrame {
       return;
     }
     const char* last = text.data() + text.size();
+    // The unit may follow the number without a blank, as in "10.26Bohr".
     const char* end = ScanDouble(text.data(), last, latticeConstant_);
-    if (end == text.data())
-      fdf.Fail("LatticeConstant", Sprintf("LatticeConstant \"%s\" holds no number", ToUtf8(text)));
+    if (end == text.data()) fdf.Fail("LatticeConstant", NumberRefusal("LatticeConstant", Tokens{text}.Next()));
     // SIESTA takes a length without its unit in its default unit, bohr.
     if (Trim({end, last}).empty()) {
       context.Note(
@@ -96,13 +97,13 @@ class SiestaFrame {
         fdf.Fail(label, 0, Sprintf("The block %s needs a LatticeConstant, which the file does not give", label));
     }
     if (fdf.FindBlock("LatticeVectors")) {
-      const std::vector<double> numbers = BlockNumbers(fdf, "LatticeVectors", 3, 3);
+      const std::vector<double> numbers = BlockNumbers(fdf, "LatticeVectors", 3, 3, "A lattice vector");
       Matrix3 vectors;
       for (int row = 0; row < 3; ++row)
         vectors.rows[row] = {numbers[3 * row], numbers[3 * row + 1], numbers[3 * row + 2]};
       lattice_ = vectors * latticeConstant_;
     } else if (fdf.FindBlock("LatticeParameters")) {
-      const std::vector<double> numbers = BlockNumbers(fdf, "LatticeParameters", 1, 6);
+      const std::vector<double> numbers = BlockNumbers(fdf, "LatticeParameters", 1, 6, "A lattice parameter");
       const Vector3 lengths = Vector3{numbers[0], numbers[1], numbers[2]} * latticeConstant_;
       lattice_ = BuildCellMatrix({lengths.x, lengths.y, lengths.z, numbers[3], numbers[4], numbers[5]});
     } else if (latticeConstant_ > 1) {
@@ -113,11 +114,10 @@ class SiestaFrame {
   // A negative atomic number stands for basis functions without an atom.
   void ReadSpecies(const FdfFile& fdf, const FdfFile::Block& block, ReaderContext& context) {
     for (std::size_t row = 0; row < block.size(); ++row) {
-      Tokens tokens{block[row]};
-      const std::optional<int> number = tokens.TryInt(), atomicNumber = tokens.TryInt();
-      if (!number || !atomicNumber)
-        fdf.Fail("ChemicalSpeciesLabel", row, Sprintf("Expected two whole numbers in \"%s\"", ToUtf8(block[row])));
-      species_[*number] = ElementOfNumber(context, std::max(*atomicNumber, kGhostElement));
+      FdfRow numbers{fdf, "ChemicalSpeciesLabel", row};
+      const int number = numbers.Int("The species' number");
+      const int atomicNumber = numbers.Int("The atomic number");
+      species_[number] = ElementOfNumber(context, std::max(atomicNumber, kGhostElement));
     }
   }
 
@@ -131,8 +131,9 @@ class SiestaFrame {
 class SiestaZMatrix {
  public:
   SiestaZMatrix(const FdfFile& fdf, const SiestaFrame& frame)
-      : frame_{frame},
-        lengthFactor_{LengthUnitOf(fdf.Value("ZM.UnitsLength"), kAngstromPerBohr)},
+      : fdf_{fdf},
+        frame_{frame},
+        lengthFactor_{LengthFactor(fdf)},
         angleFactor_{StartsWithIgnoringCase(fdf.Value("ZM.UnitsAngle"), "deg") ? 1 : ToDegrees(1)} {}
 
   void Read(const FdfFile::Block& block, molData& record) {
@@ -152,71 +153,86 @@ class SiestaZMatrix {
   }
 
  private:
+  static constexpr std::string_view kLabel = "Zmatrix";
+
   struct Section {
     std::string heading;
-    std::vector<std::string_view> lines;
+    std::vector<std::size_t> rows;  // of the block
   };
+
+  static double LengthFactor(const FdfFile& fdf) {
+    try {
+      return LengthUnitOf(fdf.Value("ZM.UnitsLength"), kAngstromPerBohr);
+    } catch (const Error& problem) {
+      fdf.Fail("ZM.UnitsLength", problem.what());
+    }
+  }
 
   static std::vector<Section> SplitSections(const FdfFile::Block& block) {
     constexpr std::string_view kHeadings[] = {"molecule", "cartesian", "scaled",    "fractional",
                                               "variable", "constant",  "constraint"};
     std::vector<Section> sections;
-    for (const std::string& line : block) {
-      const std::string key = ToLower(line);
+    for (std::size_t row = 0; row < block.size(); ++row) {
+      const std::string key = ToLower(block[row]);
       if (std::ranges::any_of(kHeadings, [&](std::string_view heading) { return key.starts_with(heading); })) {
         sections.push_back({key});
       } else if (!sections.empty()) {
-        sections.back().lines.push_back(line);
+        sections.back().rows.push_back(row);
       }
     }
     return sections;
   }
 
+  FdfRow Row(std::size_t row) const { return FdfRow{fdf_, kLabel, row}; }
+
   // "name value", or as a constraint "name other factor offset".
   void ReadNames(const Section& section) {
-    for (const std::string_view line : section.lines) {
-      Tokens tokens{line};
-      const std::string name{tokens.Next()};
-      double value = ValueOf(tokens.Next()).value;
+    for (const std::size_t row : section.rows) {
+      FdfRow numbers = Row(row);
+      const std::string name{numbers.Word()};
+      double value = ValueOf(numbers).value;
       if (section.heading.starts_with("constraint")) {
-        value *= tokens.AtEnd() ? 1 : tokens.NextDouble();
-        value += tokens.AtEnd() ? 0 : tokens.NextDouble();
+        value *= numbers.AtEnd() ? 1 : numbers.Double("The factor of a constraint");
+        value += numbers.AtEnd() ? 0 : numbers.Double("The offset of a constraint");
       }
       names_[ToLower(name)] = {
           .value = value, .variable = ToUtf8(name), .isStatic = section.heading.starts_with("constant")};
     }
   }
 
-  ZMatrixValue ValueOf(std::string_view word) const {
+  // A number, or a name that the sections of names give a value.
+  ZMatrixValue ValueOf(FdfRow& row) const {
+    const std::string_view word = row.Word();
+    if (word.empty()) row.Fail("The Z-matrix line lacks a value.");
     if (const std::optional<double> number = ParseDouble(word)) return {.value = *number};
     const auto found = names_.find(ToLower(word));
-    if (found == names_.end()) throw Error{Sprintf("The Z-matrix gives \"%s\" no value.", ToUtf8(word))};
+    if (found == names_.end()) row.Fail(Sprintf("The Z-matrix gives \"%s\" no value.", ToUtf8(word)));
     return found->second;
   }
 
   Matrix3 ToCartesian(const Section& section) const {
-    if (Contains(section.heading, "frac")) return frame_.ToCartesian("Fractional");
-    if (Contains(section.heading, "scaled")) return frame_.ToCartesian("ScaledCartesian");
+    if (Contains(section.heading, "frac")) return frame_.ToCartesian(fdf_, "Fractional");
+    if (Contains(section.heading, "scaled")) return frame_.ToCartesian(fdf_, "ScaledCartesian");
     return Matrix3::Identity() * lengthFactor_;
   }
 
   // "species i j k distance angle dihedral", then three flags that are 1 for a value that may vary.
-  ZMatrixLine ParseLine(std::string_view text, int earlierLines) const {
-    Tokens tokens{text};
-    ZMatrixLine line{.elementIndex = frame_.ElementOfSpecies(tokens.NextInt())};
+  ZMatrixLine ParseLine(std::size_t row, int earlierLines) const {
+    FdfRow numbers = Row(row);
+    ZMatrixLine line{.elementIndex = frame_.ElementOfSpecies(numbers)};
     const std::array values{&line.distance, &line.angle, &line.dihedral};
-    const std::array references{tokens.NextInt(), tokens.NextInt(), tokens.NextInt()};
-    for (ZMatrixValue* value : values) {
-      const std::string_view word = tokens.Next();
-      if (word.empty()) throw Error{Sprintf("The Z-matrix line \"%s\" lacks a value.", ToUtf8(text))};
-      *value = ValueOf(word);
-    }
+    std::array<int, 3> references{};
+    for (int& reference : references) reference = numbers.Int("The number of a line referred to");
+    for (ZMatrixValue* value : values) *value = ValueOf(numbers);
     for (int i = 0; i < 3; ++i) {
-      if (const std::optional<int> varies = tokens.TryInt(); varies && values[i]->variable.empty())
-        values[i]->isStatic = *varies != 1;
+      if (!numbers.AtEnd()) {
+        const int varies = numbers.Int("A flag of the Z-matrix");
+        if (values[i]->variable.empty()) values[i]->isStatic = varies != 1;
+      }
       if (i >= earlierLines) continue;
       if (references[i] < 1 || references[i] > earlierLines)
-        throw Error{Sprintf("The Z-matrix line \"%s\" refers to no earlier line.", ToUtf8(text))};
+        numbers.Fail(
+            Sprintf("The Z-matrix line \"%s\" refers to no earlier line.", ToUtf8(fdf_.FindBlock(kLabel)->at(row))));
       values[i]->reference = references[i];
     }
     return line;
@@ -224,8 +240,8 @@ class SiestaZMatrix {
 
   ZMatrix ReadMolecule(const Section& section) const {
     ZMatrix lines;
-    for (const std::string_view text : section.lines) {
-      ZMatrixLine line = ParseLine(text, static_cast<int>(lines.size()));
+    for (const std::size_t row : section.rows) {
+      ZMatrixLine line = ParseLine(row, static_cast<int>(lines.size()));
       Vector3 values{line.distance.value, line.angle.value, line.dihedral.value};
       if (!lines.empty()) {
         values = values.MultiplyComponents({lengthFactor_, angleFactor_, angleFactor_});
@@ -244,14 +260,16 @@ class SiestaZMatrix {
 
   // "species x y z".
   void ReadPlainAtoms(const Section& section, molData& record) const {
-    for (const std::string_view line : section.lines) {
-      Tokens tokens{line};
-      const int element = frame_.ElementOfSpecies(tokens.NextInt());
-      const Vector3 position{ValueOf(tokens.Next()).value, ValueOf(tokens.Next()).value, ValueOf(tokens.Next()).value};
+    for (const std::size_t row : section.rows) {
+      FdfRow numbers = Row(row);
+      const int element = frame_.ElementOfSpecies(numbers);
+      Vector3 position;
+      for (int axis = 0; axis < 3; ++axis) position[axis] = ValueOf(numbers).value;
       record.AddAtom(element, position * ToCartesian(section));
     }
   }
 
+  const FdfFile& fdf_;
   const SiestaFrame& frame_;
   double lengthFactor_;
   double angleFactor_;
@@ -261,34 +279,25 @@ class SiestaZMatrix {
 // "x y z species". SIESTA reads no more lines than NumberOfAtoms says; a line more would be an atom left out, or a
 // repeated one taken in another's place, so it is refused.
 std::vector<AtomSite> ReadCoordinates(const FdfFile& fdf, const FdfFile::Block& block, const SiestaFrame& frame) {
-  const Matrix3 toCartesian = frame.ToCartesian(Tokens{fdf.Value("AtomicCoordinatesFormat")}.Next());
+  constexpr std::string_view kLabel = "AtomicCoordinatesAndAtomicSpecies";
+  const Matrix3 toCartesian = frame.ToCartesian(fdf, Tokens{fdf.Value("AtomicCoordinatesFormat")}.Next());
   int count = static_cast<int>(block.size());
-  if (fdf.Has("NumberOfAtoms") && fdf.Value("NumberOfAtoms").empty())
-    fdf.Fail("NumberOfAtoms", "NumberOfAtoms has no value");
-  if (const std::string_view stated = fdf.Value("NumberOfAtoms"); !stated.empty()) {
-    Tokens tokens{stated};
-    const std::optional<int> number = tokens.TryInt();
-    if (!number || *number < 0 || !tokens.AtEnd())
-      fdf.Fail("NumberOfAtoms", Sprintf("NumberOfAtoms \"%s\" is not a whole number", ToUtf8(stated)));
-    count = *number;
+  if (fdf.Has("NumberOfAtoms")) {
+    FdfRow stated{fdf, "NumberOfAtoms", 0, fdf.Value("NumberOfAtoms"), {}};
+    count = stated.Int("NumberOfAtoms");
+    stated.End();
+    if (count < 0) stated.Fail(Sprintf("NumberOfAtoms is %d", count));
+    if (count > std::ssize(block))
+      stated.Fail(Sprintf("NumberOfAtoms is %d, but only %d atoms are listed.", count, block.size()));
   }
-  if (count > std::ssize(block))
-    throw Error{Sprintf("NumberOfAtoms is %d, but only %d atoms are listed.", count, block.size())};
-  if (count < std::ssize(block)) {
-    fdf.Fail("AtomicCoordinatesAndAtomicSpecies", count,
-             Sprintf("NumberOfAtoms is %d, but %d atoms are listed", count, block.size()));
-  }
+  if (count < std::ssize(block))
+    fdf.Fail(kLabel, count, Sprintf("NumberOfAtoms is %d, but %d atoms are listed", count, block.size()));
   std::vector<AtomSite> sites;
   for (int i = 0; i < count; ++i) {
     // The species may be followed by a label or a number, which SIESTA passes over.
-    Tokens tokens{block[i], ","};
-    const std::optional<Vector3> position = tokens.TryVector();
-    const std::optional<int> species = tokens.TryInt();
-    if (!position || !species) {
-      fdf.Fail("AtomicCoordinatesAndAtomicSpecies", i,
-               Sprintf("Expected three coordinates and a species in \"%s\"", ToUtf8(block[i])));
-    }
-    sites.push_back({frame.ElementOfSpecies(*species), *position * toCartesian});
+    FdfRow row{fdf, kLabel, static_cast<std::size_t>(i), ","};
+    const Vector3 position = row.Vector("A coordinate");
+    sites.push_back({frame.ElementOfSpecies(row), position * toCartesian});
   }
   return sites;
 }
