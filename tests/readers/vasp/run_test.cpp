@@ -128,9 +128,41 @@ TEST(Outcar, APotentialsMassThatDoesNotReadOrDoesNotMatchTheKindsIsRefused) {
       {ReplaceAll(pb, "207.200", "***") + o, "line 12: POMASS \"***\" is not a number"},
       {pb + ReplaceAll(o, "=    6.000", "=    abc"), "line 13: ZVAL \"abc\" is not a number"},
       {o, "line 13: The file gives the mass and valence (POMASS, ZVAL) of 1 potentials, for 2 kinds"},
-      {pb + pb + o, "line 15: The file gives the mass and valence (POMASS, ZVAL) of 3 potentials, for 2 kinds"}};
+      {pb + pb + o, "line 15: The file gives the mass and valence (POMASS, ZVAL) of 3 potentials, for 2 kinds"},
+      // Each potential's header has a title: one whose mass line was lost would take the summary's rounded mass.
+      {"   TITEL  = PAW_PBE Pb_d 06Sep2000\n   TITEL  = PAW_PBE O 08Apr2002\n" + o,
+       "line 15: The file gives the mass and valence (POMASS, ZVAL) of 1 potentials, for 2 kinds"},
+      {"   TITEL  = PAW_PBE Pb_d 06Sep2000\n",
+       "line 13: The file gives the mass and valence (POMASS, ZVAL) of 0 potentials, for 2 kinds"}};
   for (const auto& [potentials, message] : cases) {
     EXPECT_THAT([&] { open(potentials); }, FailsWith(message)) << potentials;
+  }
+}
+
+// Without the potentials' own lines, the summary under its heading gives every kind its mass and valence: a line or a
+// value lost would give an ion the program's mass, or another kind's.
+TEST(Outcar, ASummaryOfMassesOrValencesThatIsNotWholeIsRefused) {
+  const std::string summary = "   POMASS = 207.20 16.00\n   ZVAL   =  14.00  6.00\n";
+  const std::string headed = "  Mass of Ions in am\n   POMASS = 207.20 16.00\n  Ionic Valenz\n   ZVAL   =  14.00  6.00\n";
+  const std::string whole = ReplaceAll(kHeader, summary, headed) + Step(1) + kEnd;
+  ASSERT_NE(whole, kHeader + Step(1) + kEnd);
+  const molData record = OpenText("OUTCAR", whole);
+  EXPECT_EQ(record.atoms[0].Extras().mass, 207.2);
+  EXPECT_EQ(record.atoms[1].Extras().mass, 16.0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"   POMASS = 207.20 16.00\n", "line 14: The line POMASS does not follow \"Mass of Ions in am\""},
+      {"   ZVAL   =  14.00  6.00\n", "line 16: The line ZVAL does not follow \"Ionic Valenz\""},
+      {"207.20 ", "line 14: The POMASS line does not give a number for each of the 2 kinds of ions"},
+      {"207.20", "line 14: The POMASS line does not give a number for each of the 2 kinds of ions"},
+      {"  6.00", "line 16: The ZVAL line does not give a number for each of the 2 kinds of ions"},
+  };
+  for (const auto& [lost, message] : cases) {
+    EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(whole, lost, "")); }, FailsWith(message)) << lost;
+  }
+  for (const auto& [from, to] : {std::pair{"207.20", "abc"}, {"207.20", "******"}, {"207.20", "20.7.2"}}) {
+    EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(whole, from, to)); },
+                FailsWith("line 14: The POMASS line does not give a number for each of the 2 kinds of ions"))
+        << to;
   }
 }
 
