@@ -416,7 +416,8 @@ TEST(Doscar, RefusesADamagedTotalAndNamesTheAtomsItLeavesOut) {
       {ReplaceAll(kLobsterDoscar, "1 -1 2 5 1.0; Z= 31", "1 -1 3 5 1.0; Z= 31"), "atom 1 does not repeat the point"},
       {totalOnly, "line 9: The file ends before atom 1 of the 3 that its first line announces"},
       // Its number cut out, the atom would be named by its place instead of its element.
-      {ReplaceAll(kLobsterDoscar, "1.0; Z= 31; 4s", "1.0; Z= ; 4s"), "line 9: The header of atom 1 gives no atomic number"},
+      {ReplaceAll(kLobsterDoscar, "1.0; Z= 31; 4s", "1.0; Z= ; 4s"),
+       "line 9: The header of atom 1 gives no atomic number"},
   };
   for (const auto& [text, message] : leftOut) {
     const CapturedMessages messages;
@@ -706,7 +707,8 @@ TEST(LobsterFiles, RefuseATitleCutShortBeforeItSaysWhereTheEnergiesCountFrom) {
     if (sample.type != Doscar && sample.type != Cohpcar && sample.type != Coopcar) continue;
     const int titleLine = sample.type == Doscar ? 5 : 1;
     for (const char* rest : {"Energy is", "Energy is shifted such that the Fermi level"}) {
-      const std::string cut = ReplaceAll(sample.text, "Energy is shifted such that the Fermi level lies at 0 eV.", rest);
+      const std::string cut =
+          ReplaceAll(sample.text, "Energy is shifted such that the Fermi level lies at 0 eV.", rest);
       ASSERT_NE(cut, sample.text);
       EXPECT_THAT([&] { Read(sample.type, cut); },
                   FailsWith(Sprintf("data, line %d: The title is cut short before it says where the energies count",

@@ -14,7 +14,6 @@
 namespace osprey {
 namespace {
 
-
 // The tables that wait for their step's positions.
 struct IonTables {
   std::optional<std::vector<double>> electrons;
@@ -71,8 +70,8 @@ class OutcarParser {
       // Without the potentials' own lines the summary is all there is: a value lost would give an ion the
       // program's mass, or another kind's.
       if (potentials_.empty() && (values.empty() || (!counts_.empty() && values.size() != counts_.size()))) {
-        lines_.Fail(Sprintf("The %s line does not give a number for each of the %d kinds of ions",
-                            Before(line, " "), counts_.size()));
+        lines_.Fail(Sprintf("The %s line does not give a number for each of the %d kinds of ions", Before(line, " "),
+                            counts_.size()));
       }
     } else if (line == "Mass of Ions in am" || line == "Ionic Valenz") {
       const std::string_view key = line[0] == 'M' ? "POMASS" : "ZVAL";
