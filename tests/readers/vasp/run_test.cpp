@@ -143,7 +143,8 @@ TEST(Outcar, APotentialsMassThatDoesNotReadOrDoesNotMatchTheKindsIsRefused) {
 // value lost would give an ion the program's mass, or another kind's.
 TEST(Outcar, ASummaryOfMassesOrValencesThatIsNotWholeIsRefused) {
   const std::string summary = "   POMASS = 207.20 16.00\n   ZVAL   =  14.00  6.00\n";
-  const std::string headed = "  Mass of Ions in am\n   POMASS = 207.20 16.00\n  Ionic Valenz\n   ZVAL   =  14.00  6.00\n";
+  const std::string headed =
+      "  Mass of Ions in am\n   POMASS = 207.20 16.00\n  Ionic Valenz\n   ZVAL   =  14.00  6.00\n";
   const std::string whole = ReplaceAll(kHeader, summary, headed) + Step(1) + kEnd;
   ASSERT_NE(whole, kHeader + Step(1) + kEnd);
   const molData record = OpenText("OUTCAR", whole);
@@ -320,6 +321,25 @@ TEST(Vasprun, AnEnergyThatDoesNotReadLeavesOutTheStepsEnergiesAndSaysSo) {
   const molData record = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "'e_fr_energy'>-10.5<", "'e_fr_energy'>*****<"));
   EXPECT_EQ(record.steps.at(1).energy2, -21.25);
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("vasprun.xml: The energies of step 1 are left out: e_fr_energy")));
+}
+
+// A line lost from a step leaves out what it belonged to, and says so: E(0) paired with another electronic step's
+// free energy, or a step without its free energy or its forces, would pass for what the run gave.
+TEST(Vasprun, ALostEnergyOrForceLineLeavesOutWhatItBelongedToAndSaysSo) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<i name='e_0_energy'>-5.25</i>", "The energies of step 1 are left out: its last electronic step gives no e_0_"},
+      {"<i name='e_fr_energy'>-5</i>", "The energies of step 1 are left out: its last electronic step gives no e_fr_"},
+      {"<i name='e_fr_energy'>-10.5</i>", "The energies of step 1 are left out: it gives no e_fr_energy."},
+      {"<v>1 2 3</v>", "The forces of step 1 are left out: it lists 0 forces for 1 atoms."},
+  };
+  for (const auto& [lost, message] : cases) {
+    const std::string text = ReplaceAll(Vasprun(), lost, "");
+    ASSERT_NE(text, Vasprun()) << lost;
+    const CapturedMessages messages;
+    const molData record = OpenText("vasprun.xml", text);
+    ASSERT_EQ(record.NumberOfSteps(), 2) << lost;
+    EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(std::string{"vasprun.xml: "} + message))) << lost;
+  }
 }
 
 // The array's fields name the orbitals: a value beyond them is no orbital of its own.
