@@ -132,6 +132,15 @@ class OutcarParser {
       ReadLattice();
     } else if (line.starts_with("POSITION") && Contains(line, "TOTAL-FORCE")) {
       ReadPositions();
+    } else if (line.starts_with("FREE ENERGIE OF THE ION-ELECTRON SYSTEM")) {
+      // A rule, then the step's energy: without that line the step would pass for one that gave none.
+      const TextFileReader::Position heading = lines_.Tell();
+      if (lines_.ReadNextLine() && lines_.ReadNextLine()) {
+        const std::string_view energy = Trim(lines_.Line());
+        if (!energy.starts_with("free  energy") || !Contains(energy, "TOTEN"))
+          lines_.Fail("The energy (TOTEN) does not follow \"FREE ENERGIE OF THE ION-ELECTRON SYSTEM\"");
+      }
+      lines_.Seek(heading);
     } else if (line.starts_with("free  energy") && Contains(line, "TOTEN")) {
       TakeEnergy(LineNumbers{lines_, After(line, "="), {}}.Double("The energy"));
     } else if (line == "total charge") {

@@ -167,6 +167,16 @@ TEST(Outcar, ASummaryOfMassesOrValencesThatIsNotWholeIsRefused) {
   }
 }
 
+// The step's energy follows its heading and a rule: a step that lost that line would open as one without an energy.
+TEST(Outcar, AStepsEnergyLostBelowItsHeadingIsRefused) {
+  const std::string heading = "  FREE ENERGIE OF THE ION-ELECTRON SYSTEM (eV)\n  " + std::string(51, '-') + "\n";
+  const std::string whole = kHeader + ReplaceAll(Step(1), Energy(-10.5), heading + Energy(-10.5)) + kEnd;
+  ASSERT_NE(whole, kHeader + Step(1) + kEnd);
+  EXPECT_EQ(OpenText("OUTCAR", whole).steps.at(0).energy1, -10.5);
+  EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(whole, Energy(-10.5), "")); },
+              FailsWith("line 41: The energy (TOTEN) does not follow \"FREE ENERGIE OF THE ION-ELECTRON SYSTEM\""));
+}
+
 // Some archives keep OUTCARs without their first lines; other files of that name are not taken for one.
 TEST(Outcar, OneCutAtTheTopIsKnownByItsHeader) {
   for (const char* first : {" INCAR:", " POTCAR:"}) {
