@@ -99,6 +99,10 @@ TEST(Outcar, ARowOrNumberThatDoesNotReadWholeIsRefusedByLine) {
                {" 2 0 0 0 9 7\n", " 2 0 0 *** 9 7\n", "line 27: A value of the ion \"***\" is not a number"},
                // Cut short, the row's last value would be another column than the total.
                {" 2 0 0 0 9 7\n", " 2 0 0 0 9\n", "line 27: The row of an ion holds 4 values under 5 columns"},
+               // A row repeated or lost would give each ion after it another's value.
+               {" 2 0 0 0 9 7\n", " 1 0 0 0 9 12\n 2 0 0 0 9 7\n", "line 27: The row of ion 2 is numbered 1"},
+               {" 2 0 0 0 9 7\n", " 2 0 0 0 9 7\n 2 0 0 0 9 7\n", "line 28: The table holds more rows than the 2"},
+               {" 2 0 0 0 9 7\n", " 3 0 0 0 9 7\n", "line 27: The row of ion 2 is numbered 3"},
                {"0.1 0 0\n", "0.1 0\n", "line 8: A reciprocal lattice vector \"\" is not a number"},
                // A digit more runs two columns together: split by scanning, they would be 2, 0, -3.094992.
                {"     2.000000000  0.000000000  0.000000000", "     2.0000000000-3.094992000  0.000000000",
