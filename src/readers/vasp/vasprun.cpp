@@ -371,7 +371,16 @@ class VasprunParser {
   // A band run moves no ions.
   KPathSource PathOfInitialCell() const {
     KPathSource source{.lines = lines_};
-    if (initial_.basis.size() != 3 || sites_.empty() || initial_.positions.size() != sites_.size()) return source;
+    if (initial_.basis.size() != 3 || sites_.empty() || initial_.positions.size() != sites_.size()) {
+      // Without its cell the path's points are plotted without their names: said when the cell is there, but damaged.
+      if (!initial_.basis.empty() || !initial_.positions.empty()) {
+        context_.Note(
+            Sprintf("The band plot's points are not named: the initial structure gives %d cell vectors and %d "
+                    "positions for %d atoms.",
+                    initial_.basis.size(), initial_.positions.size(), sites_.size()));
+      }
+      return source;
+    }
     const Matrix3 cell{initial_.basis[0], initial_.basis[1], initial_.basis[2]};
     const std::optional<Matrix3> inverse = Invert3x3(cell);
     if (!inverse) return source;

@@ -464,6 +464,31 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
 
 // Without a <generation>, a hybrid-functional band run lists its mesh with weights and its path with none. A list of
 // unequal weights alone is a mesh.
+// The initial cell names the points of a band path: one whose rows were lost or repeated leaves the names out, and
+// says so.
+TEST(Vasprun, ADamagedInitialCellLeavesTheBandPathUnnamedAndSaysSo) {
+  const std::string initial =
+      "<structure name='initialpos'><crystal><varray name='basis'><v>4 0 0</v><v>0 4 0</v><v>0 0 4</v></varray>"
+      "</crystal><varray name='positions'><v>0.5 0.5 0</v></varray></structure>\n";
+  std::string whole = Vasprun();
+  whole.insert(whole.find("<calculation>"), initial);
+  {
+    const CapturedMessages messages;
+    EXPECT_EQ(OpenText("vasprun.xml", whole).properties.at(0).type, PropertyType::VaspBands);
+    EXPECT_THAT(messages.texts, testing::IsEmpty());
+  }
+  for (const auto& [from, to, counts] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+           {"<v>0 4 0</v>", "", "2 cell vectors and 1 positions"},
+           {"<v>0.5 0.5 0</v>", "<v>0.5 0.5 0</v><v>0.5 0.5 0</v>", "3 cell vectors and 2 positions"}}) {
+    const CapturedMessages messages;
+    OpenText("vasprun.xml", ReplaceAll(whole, initial, ReplaceAll(initial, from, to)));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(std::string{"The band plot's points are not named: the initial "
+                                                                  "structure gives "} +
+                                                      counts + " for 1 atoms.")))
+        << counts;
+  }
+}
+
 TEST(Vasprun, TheWeightlessPointsOfAListAreItsPath) {
   const auto withWeights = [](const char* weights) {
     return OpenText("vasprun.xml",
