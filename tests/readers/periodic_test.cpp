@@ -809,6 +809,12 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
        "The step before ends without its total energy"}};
   for (const auto& [damaged, message] : damages)
     EXPECT_THAT([&] { OpenText("relax.abo", damaged); }, FailsWith(message)) << message;
+  // Without the heading of its one dataset the steps would be passed over for the echoed structure.
+  std::string headless = text;
+  const std::size_t heading = headless.find(dataset);
+  headless.erase(heading, headless.find('\n', heading) + 1 - heading);
+  EXPECT_THAT([&] { OpenText("relax.abo", headless); },
+              FailsWith("A step is printed before the heading of its dataset (== DATASET)"));
 }
 
 // Two self-consistent datasets of one iron atom, in the layout of ABINIT 9.6.
