@@ -716,6 +716,11 @@ TEST(LobsterFiles, RefuseATitleCutShortBeforeItSaysWhereTheEnergiesCountFrom) {
           << cut;
     }
   }
+  // VASP's DOSCAR has the run's SYSTEM for its title, which may say anything.
+  EXPECT_NO_THROW(Read(Doscar, ReplaceAll(kLobsterDoscar,
+                                          "DOS and projected DOS file by LOBSTER. Energy is shifted such "
+                                          "that the Fermi level lies at 0 eV.",
+                                          "Energy is shifted")));
 }
 
 // A row holds its numbers; a wave function along a line holds the points its title counts.

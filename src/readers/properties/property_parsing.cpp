@@ -14,7 +14,8 @@ bool CountsFromFermiLevel(const TextFileReader& lines) {
   std::string words;
   for (const std::string_view word : SplitWords(lines.Line())) (words += word) += ' ';
   if (Contains(words, "Fermi level lies at ")) return true;
-  if (Contains(words, "Energy is ") || Contains(words, "shifted "))
+  // Only LOBSTER's own titles: the title of VASP's DOSCAR is the run's SYSTEM, which may say anything.
+  if (Contains(words, "LOBSTER") && (Contains(words, "Energy is ") || Contains(words, "shifted ")))
     lines.Fail("The title is cut short before it says where the energies count from");
   return false;
 }

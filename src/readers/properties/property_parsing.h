@@ -18,8 +18,8 @@ namespace osprey {
 inline constexpr std::string_view kCorruptFile = "Corrupt File?\nAborting!";
 
 // Whether the title, the current line, says that the energies count from the Fermi level. A title that begins to say
-// where they count from ("Energy is shifted ...") and is cut short before it says so is refused: read as it stands,
-// every energy would lose the shift.
+// where they count from ("... by LOBSTER. Energy is shifted ...") and is cut short before it says so is refused: read
+// as it stands, every energy would lose the shift.
 bool CountsFromFermiLevel(const TextFileReader& lines);
 
 // A count from a header, which must be at least 1.
