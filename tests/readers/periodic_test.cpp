@@ -316,6 +316,11 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "a.out, line 5: Expected a number"},
       {{"CTRL", "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nDIM NBAS=2x\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n"},
        "Expected a whole number in the line \"2x\""},
+      // The category's first line lost, its space group would pass to the one above.
+      {{"CTRL",
+        "IO VERBOS=40\n          SPCGRP=Pm-3m USESYM=F\nSTRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\n"
+        "CLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n"},
+       "CTRL, line 2: SPCGRP= stands in the category IO, not in SYMGRP"},
       {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 .1 .1 (0.5x)\n"}, "si, line 2: Expected a number"},
       {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "INPUT, line 5: A cell constant \"\" is not a number"},
@@ -695,10 +700,11 @@ TEST(Crystal, TheEchoOfASlabOrPolymerNamesItsConstants) {
   EXPECT_EQ(chain.cell->Constants(), (CellConstants{2.91893114, 500, 500, 90, 90, 90}));
   EXPECT_THAT(chain.atoms[1].GetPosition(0), IsNear({1.45946557, 2, -1}, 1e-6));
   // A nanotube rolled from a slab: the echo is the slab's, the structure the tube's periodic along a.
-  const std::string tube = ReplaceAll(ReplaceAll(ReplaceAll(head, "     2.91893114     2.91893114   500.00000000",
-                                                            "     2.91893114   500.00000000   500.00000000"),
-                                                 "Y/B ", "Y(ANGSTROM)"),
-                                      "5.000000000000E-01  5.000000000000E-01", "5.000000000000E-01  2.000000000000E+00");
+  const std::string tube =
+      ReplaceAll(ReplaceAll(ReplaceAll(head, "     2.91893114     2.91893114   500.00000000",
+                                       "     2.91893114   500.00000000   500.00000000"),
+                            "Y/B ", "Y(ANGSTROM)"),
+                 "5.000000000000E-01  5.000000000000E-01", "5.000000000000E-01  2.000000000000E+00");
   EXPECT_EQ(OpenText("tube.out", tube).cell->Constants(), (CellConstants{2.91893114, 500, 500, 90, 90, 90}));
   EXPECT_THAT(messages.texts, ElementsAre());
 
@@ -803,6 +809,12 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
        "The step before ends without its total energy"}};
   for (const auto& [damaged, message] : damages)
     EXPECT_THAT([&] { OpenText("relax.abo", damaged); }, FailsWith(message)) << message;
+  // Without the heading of its one dataset the steps would be passed over for the echoed structure.
+  std::string headless = text;
+  const std::size_t heading = headless.find(dataset);
+  headless.erase(heading, headless.find('\n', heading) + 1 - heading);
+  EXPECT_THAT([&] { OpenText("relax.abo", headless); },
+              FailsWith("A step is printed before the heading of its dataset (== DATASET)"));
 }
 
 // Two self-consistent datasets of one iron atom, in the layout of ABINIT 9.6.

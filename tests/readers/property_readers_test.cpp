@@ -415,6 +415,9 @@ TEST(Doscar, RefusesADamagedTotalAndNamesTheAtomsItLeavesOut) {
       {ReplaceAll(kLobsterDoscar, " 1 5 6 7 8", " 1 5 6 7 8 9"), "line 11: The row holds more than 5 numbers"},
       {ReplaceAll(kLobsterDoscar, "1 -1 2 5 1.0; Z= 31", "1 -1 3 5 1.0; Z= 31"), "atom 1 does not repeat the point"},
       {totalOnly, "line 9: The file ends before atom 1 of the 3 that its first line announces"},
+      // Its number cut out, the atom would be named by its place instead of its element.
+      {ReplaceAll(kLobsterDoscar, "1.0; Z= 31; 4s", "1.0; Z= ; 4s"),
+       "line 9: The header of atom 1 gives no atomic number"},
   };
   for (const auto& [text, message] : leftOut) {
     const CapturedMessages messages;
@@ -696,6 +699,28 @@ TEST(LobsterFiles, TitlesWithTabsShiftByTheFermiEnergyAlike) {
     PropertyItem item = Read(sample.type, tabbed).back();
     EXPECT_THAT(item.record.dataSets.back().At(sample.row, sample.column).y, Near(sample.y)) << tabbed;
   }
+}
+
+// A title cut short before it says that the energies count from E_F would give every energy without its shift.
+TEST(LobsterFiles, RefuseATitleCutShortBeforeItSaysWhereTheEnergiesCountFrom) {
+  for (const Sample& sample : kSamples) {
+    if (sample.type != Doscar && sample.type != Cohpcar && sample.type != Coopcar) continue;
+    const int titleLine = sample.type == Doscar ? 5 : 1;
+    for (const char* rest : {"Energy is", "Energy is shifted such that the Fermi level"}) {
+      const std::string cut =
+          ReplaceAll(sample.text, "Energy is shifted such that the Fermi level lies at 0 eV.", rest);
+      ASSERT_NE(cut, sample.text);
+      EXPECT_THAT([&] { Read(sample.type, cut); },
+                  FailsWith(Sprintf("data, line %d: The title is cut short before it says where the energies count",
+                                    titleLine)))
+          << cut;
+    }
+  }
+  // VASP's DOSCAR has the run's SYSTEM for its title, which may say anything.
+  EXPECT_NO_THROW(Read(Doscar, ReplaceAll(kLobsterDoscar,
+                                          "DOS and projected DOS file by LOBSTER. Energy is shifted such "
+                                          "that the Fermi level lies at 0 eV.",
+                                          "Energy is shifted")));
 }
 
 // A row holds its numbers; a wave function along a line holds the points its title counts.

@@ -167,7 +167,9 @@ class AbinitOutput {
       if (std::ranges::any_of(datasets_, [&](const Dataset& dataset) { return dataset.number == number; }))
         lines_.Fail(Sprintf("Dataset %d begins a second time", number));
       datasets_.push_back({number});
-    } else if (line.starts_with("---OUTPUT") && !datasets_.empty()) {
+    } else if (line.starts_with("---OUTPUT")) {
+      // Every step belongs to a dataset: without the heading the steps would be passed over.
+      if (datasets_.empty()) lines_.Fail("A step is printed before the heading of its dataset (== DATASET)");
       datasets_.back().steps.push_back(ReadStep(datasets_.back().number));
       context_.ReportProgress();
     } else if (Contains(line, "echo values of variables after computation")) {

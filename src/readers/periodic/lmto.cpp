@@ -29,6 +29,11 @@ std::map<std::string, std::string> ReadCategories(TextFileReader& lines) {
     const std::string_view line = StripComment(lines.Line(), "#");
     Tokens tokens{line};
     if (!line.empty() && !IsSpace(line[0])) name = tokens.Next();
+    // A space group whose category lost its first line would pass to the category above, and count for nothing.
+    for (const std::string_view word : SplitWords(tokens.Rest())) {
+      if (word.starts_with("SPCGRP=") && name != "SYMGRP")
+        lines.Fail(Sprintf("SPCGRP= stands in the category %s, not in SYMGRP", name));
+    }
     categories[name].append(tokens.Rest()).push_back(' ');
   }
   return categories;

@@ -55,7 +55,8 @@ class DoscarReader {
     const std::optional<int> atoms = counts.TryInt();
     if (flavour_.announcesAtoms && atoms && counts.TryInt() && counts.TryInt() == 1) announcedAtoms_ = *atoms;
     lines_.Skip(3, "the title");
-    const bool shifted = CountsFromFermiLevel(lines_.Require("the title"));
+    lines_.Require("the title");
+    const bool shifted = CountsFromFermiLevel(lines_);
     isLobster_ = Contains(lines_.Line(), "LOBSTER");
     lines_.Require("the energy range");
     LineNumbers header{lines_, ";"};
@@ -89,12 +90,15 @@ class DoscarReader {
       lines_.Fail(Sprintf("The header of atom %d does not repeat the point count %d", atomCount_ + 1, pointCount_));
     const std::string_view fields = After(lines_.Line(), ";");
     const std::string_view number = Trim(After(Before(fields, ";"), "="));
-    const int element = number.empty() ? 0 : RequireInt(lines_, number, "The atomic number");
     std::vector<std::string> orbitals;
     for (const std::string_view name : SplitWords(After(fields, ";"))) orbitals.push_back(ToUtf8(name));
     // LOBSTER names the orbitals of every atom after its number: a header cut short would pass for VASP's.
     if ((isLobster_ || Contains(lines_.Line(), ";")) && orbitals.empty())
       lines_.Fail(Sprintf("The header of atom %d names no orbitals after its atomic number", atomCount_ + 1));
+    // LOBSTER's "; Z= 26;": without its number the atom would be named by its place alone.
+    if (number.empty() && Contains(fields, "="))
+      lines_.Fail(Sprintf("The header of atom %d gives no atomic number", atomCount_ + 1));
+    const int element = number.empty() ? 0 : RequireInt(lines_, number, "The atomic number");
 
     PropertyData block = ReadDosBlock(AtomLayout(orbitals.size()));
     const PropertyRecord& last = items_.back().record;

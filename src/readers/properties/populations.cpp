@@ -26,7 +26,8 @@ std::string NameOfAtoms(std::string_view label) {
 PropertyItems ReadPopulations(PropertyContext& context, PropertyType type, std::string (*nameOf)(std::string_view),
                               std::string_view fileWord) {
   TextFileReader& lines = context.lines;
-  const bool shifted = CountsFromFermiLevel(lines.Require("the title")) && type != PropertyType::LmtoCopl;
+  lines.Require("the title");
+  const bool shifted = CountsFromFermiLevel(lines) && type != PropertyType::LmtoCopl;
   lines.Require("the counts");
   LineNumbers header{lines};
   const int interactionCount = header.Int("The count of interactions");

@@ -10,10 +10,14 @@ namespace osprey {
 
 // "... such that the Fermi level lies at 0 eV": a damaged "0" leaves the words that say it. The words are compared
 // with the blanks between them collapsed, as a title whose words are parted by tabs says the same.
-bool CountsFromFermiLevel(std::string_view title) {
+bool CountsFromFermiLevel(const TextFileReader& lines) {
   std::string words;
-  for (const std::string_view word : SplitWords(title)) (words += word) += ' ';
-  return Contains(words, "Fermi level lies at ");
+  for (const std::string_view word : SplitWords(lines.Line())) (words += word) += ' ';
+  if (Contains(words, "Fermi level lies at ")) return true;
+  // Only LOBSTER's own titles: the title of VASP's DOSCAR is the run's SYSTEM, which may say anything.
+  if (Contains(words, "LOBSTER") && (Contains(words, "Energy is ") || Contains(words, "shifted ")))
+    lines.Fail("The title is cut short before it says where the energies count from");
+  return false;
 }
 
 int RequireCount(const TextFileReader& lines, int count, std::string_view what) {

@@ -17,8 +17,10 @@ namespace osprey {
 // Every report of a file that cannot be read begins so.
 inline constexpr std::string_view kCorruptFile = "Corrupt File?\nAborting!";
 
-// The title by which a file says that its energies count from the Fermi level.
-bool CountsFromFermiLevel(std::string_view title);
+// Whether the title, the current line, says that the energies count from the Fermi level. A title that begins to say
+// where they count from ("... by LOBSTER. Energy is shifted ...") and is cut short before it says so is refused: read
+// as it stands, every energy would lose the shift.
+bool CountsFromFermiLevel(const TextFileReader& lines);
 
 // A count from a header, which must be at least 1.
 int RequireCount(const TextFileReader& lines, int count, std::string_view what);

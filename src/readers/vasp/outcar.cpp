@@ -14,7 +14,6 @@
 namespace osprey {
 namespace {
 
-
 // The tables that wait for their step's positions.
 struct IonTables {
   std::optional<std::vector<double>> electrons;
@@ -63,8 +62,23 @@ class OutcarParser {
       // "POMASS =  207.200; ZVAL   =    4.000    mass and valenz"
       if (!potential.mass) lines_.Fail(NumberRefusal("POMASS", Before(After(line, "="), ";")));
       if (!potential.valence) lines_.Fail(NumberRefusal("ZVAL", Tokens{After(After(line, ";"), "=")}.Peek()));
+    } else if (line.starts_with("TITEL")) {
+      ++potentialTitles_;
     } else if (line.starts_with("POMASS") || line.starts_with("ZVAL")) {
-      (line[0] == 'P' ? summaryMasses_ : summaryValences_) = SummaryValues(After(line, "="));
+      std::vector<double>& values = line[0] == 'P' ? summaryMasses_ : summaryValences_;
+      values = SummaryValues(After(line, "="));
+      // Without the potentials' own lines the summary is all there is: a value lost would give an ion the
+      // program's mass, or another kind's.
+      if (potentials_.empty() && (values.empty() || (!counts_.empty() && values.size() != counts_.size()))) {
+        lines_.Fail(Sprintf("The %s line does not give a number for each of the %d kinds of ions", Before(line, " "),
+                            counts_.size()));
+      }
+    } else if (line == "Mass of Ions in am" || line == "Ionic Valenz") {
+      const std::string_view key = line[0] == 'M' ? "POMASS" : "ZVAL";
+      const TextFileReader::Position heading = lines_.Tell();
+      if (potentials_.empty() && (!lines_.ReadNextLine() || !Trim(lines_.Line()).starts_with(key)))
+        lines_.Fail(Sprintf("The line %s does not follow \"%s\"", key, line));
+      lines_.Seek(heading);
     } else if (Contains(line, "NKPTS")) {
       kPointCount_ = IntAfter(line, "NKPTS");
       if (Contains(line, "NBANDS")) bandCount_ = IntAfter(line, "NBANDS");
@@ -83,8 +97,8 @@ class OutcarParser {
       total += count;
     }
     if (total > std::int64_t(lines_.Size())) lines_.Fail("The file is too short for its atoms");
-    // Each potential prints its mass and valence once, in the order of the kinds of ions.
-    if (!potentials_.empty() && potentials_.size() != counts_.size()) {
+    // Each potential prints its mass and valence once, in the order of the kinds of ions, below its title.
+    if ((!potentials_.empty() && potentials_.size() != counts_.size()) || potentials_.size() < potentialTitles_) {
       lines_.Fail(Sprintf("The file gives the mass and valence (POMASS, ZVAL) of %d potentials, for %d kinds of ions",
                           potentials_.size(), counts_.size()));
     }
@@ -118,6 +132,15 @@ class OutcarParser {
       ReadLattice();
     } else if (line.starts_with("POSITION") && Contains(line, "TOTAL-FORCE")) {
       ReadPositions();
+    } else if (line.starts_with("FREE ENERGIE OF THE ION-ELECTRON SYSTEM")) {
+      // A rule, then the step's energy: without that line the step would pass for one that gave none.
+      const TextFileReader::Position heading = lines_.Tell();
+      if (lines_.ReadNextLine() && lines_.ReadNextLine()) {
+        const std::string_view energy = Trim(lines_.Line());
+        if (!energy.starts_with("free  energy") || !Contains(energy, "TOTEN"))
+          lines_.Fail("The energy (TOTEN) does not follow \"FREE ENERGIE OF THE ION-ELECTRON SYSTEM\"");
+      }
+      lines_.Seek(heading);
     } else if (line.starts_with("free  energy") && Contains(line, "TOTEN")) {
       TakeEnergy(LineNumbers{lines_, After(line, "="), {}}.Double("The energy"));
     } else if (line == "total charge") {
@@ -313,6 +336,7 @@ class OutcarParser {
   std::vector<std::string> symbols_;
   std::vector<VaspSpecies> potentials_;
   std::vector<double> summaryMasses_, summaryValences_;
+  std::size_t potentialTitles_ = 0;  // TITEL lines of the potentials' headers
   std::vector<AtomSite> sites_;
 
   std::optional<Matrix3> lattice_;

@@ -65,11 +65,18 @@ std::optional<std::vector<double>> ReadTotalsPerIon(TextFileReader& lines, int i
     if (IsBlank(lines.Line()) && totals.empty()) return std::vector<double>{};
     if (IsBlank(lines.Line())) return std::nullopt;
     LineNumbers numbers{lines};
-    numbers.Int("The ion's number");
+    // The rows count the ions: one repeated or lost would give each ion after it another's value.
+    if (const int ion = numbers.Int("The ion's number"); ion != std::ssize(totals) + 1)
+      lines.Fail(Sprintf("The row of ion %d is numbered %d", totals.size() + 1, ion));
     const std::vector<double> row = numbers.Rest("A value of the ion");
     if (row.empty() || row.size() != columns)
       lines.Fail(Sprintf("The row of an ion holds %d values under %d columns", row.size(), columns));
     totals.push_back(row.back());
+  }
+  if (lines.ReadNextLine()) {
+    const std::string_view next = Trim(lines.Line());
+    if (!next.empty() && IsDigit(next[0])) lines.Fail(Sprintf("The table holds more rows than the %d ions", ionCount));
+    lines.Unread();
   }
   return totals;
 }

@@ -83,7 +83,8 @@ PropertyItem ReadVasprunDos(const std::vector<DosTables>& tables, const char* ti
 
 struct PendingStep {
   std::vector<Vector3> basis, positions, forces;
-  std::string forceProblem;  // the first row of the forces that is not three numbers
+  bool forcesListed = false;  // the step has an array of forces, even one that lost every row
+  std::string forceProblem;   // the first row of the forces that is not three numbers
   std::optional<double> freeEnergy, energy0;
   std::optional<double> electronicFreeEnergy, electronicEnergy0;  // of the last electronic step
   std::string energyProblem;  // an energy of the step, or of its last electronic step, that does not read
@@ -217,18 +218,31 @@ class VasprunParser {
 
   void EndInCalculation(std::string_view path, std::string_view text) {
     if (path.starts_with("/projected")) return;
+    if (path == "/scstep") {
+      // E(0) is taken from the last electronic step and its e_fr_energy together: one of them lost would pair the
+      // other with the step before's.
+      if (scstepFreeEnergy_ != scstepEnergy0_ && electronicProblem_.empty())
+        electronicProblem_ =
+            Sprintf("its last electronic step gives no %s", scstepFreeEnergy_ ? "e_0_energy" : "e_fr_energy");
+      scstepFreeEnergy_ = scstepEnergy0_ = false;
+      return;
+    }
     if (path.starts_with("/scstep/")) {  // most elements of a relaxation
       // Each electronic step begins with e_fr_energy: only the last one's energies count.
       if (path == "/scstep/energy/i[e_fr_energy]") {
         electronicProblem_.clear();
         step_.electronicFreeEnergy = ReadEnergy("e_fr_energy", text, electronicProblem_);
+        scstepFreeEnergy_ = true;
       } else if (path == "/scstep/energy/i[e_0_energy]") {
         step_.electronicEnergy0 = ReadEnergy("e_0_energy", text, electronicProblem_);
+        scstepEnergy0_ = true;
       }
       return;
     }
     if (path == "/structure/varray[positions]/v") {
       step_.positions.push_back(RequireVector(text, "the positions"));
+    } else if (path == "/varray[forces]") {
+      step_.forcesListed = true;
     } else if (path == "/varray[forces]/v") {
       // VASP prints a force above 1e4 eV/A as stars.
       const std::optional<std::vector<double>> force = ReadRow(text, 3);
@@ -357,7 +371,16 @@ class VasprunParser {
   // A band run moves no ions.
   KPathSource PathOfInitialCell() const {
     KPathSource source{.lines = lines_};
-    if (initial_.basis.size() != 3 || sites_.empty() || initial_.positions.size() != sites_.size()) return source;
+    if (initial_.basis.size() != 3 || sites_.empty() || initial_.positions.size() != sites_.size()) {
+      // Without its cell the path's points are plotted without their names: said when the cell is there, but damaged.
+      if (!initial_.basis.empty() || !initial_.positions.empty()) {
+        context_.Note(
+            Sprintf("The band plot's points are not named: the initial structure gives %d cell vectors and %d "
+                    "positions for %d atoms.",
+                    initial_.basis.size(), initial_.positions.size(), sites_.size()));
+      }
+      return source;
+    }
     const Matrix3 cell{initial_.basis[0], initial_.basis[1], initial_.basis[2]};
     const std::optional<Matrix3> inverse = Invert3x3(cell);
     if (!inverse) return source;
@@ -395,7 +418,7 @@ class VasprunParser {
     const bool forcesWhole = step.forceProblem.empty() && step.forces.size() == sites_.size();
     for (int i = 0; forcesWhole && i < record.atoms.size(); ++i)
       record.atoms[i].forces.Set(record.Frame(), step.forces[i]);
-    if (!forcesWhole && (!step.forces.empty() || !step.forceProblem.empty())) {
+    if (!forcesWhole && (step.forcesListed || !step.forces.empty() || !step.forceProblem.empty())) {
       const std::string problem = !step.forceProblem.empty()
                                       ? step.forceProblem
                                       : Sprintf("it lists %d forces for %d atoms", step.forces.size(), sites_.size());
@@ -406,7 +429,13 @@ class VasprunParser {
       context_.Note(Sprintf("The energies of step %d are left out: %s.", record.NumberOfSteps(), step.energyProblem));
       return;
     }
-    if (!step.freeEnergy) return;
+    if (!step.freeEnergy) {
+      // A step that gives other energies and not its free energy has lost its line.
+      if (step.energy0 || step.electronicFreeEnergy || step.electronicEnergy0)
+        context_.Note(
+            Sprintf("The energies of step %d are left out: it gives no e_fr_energy.", record.NumberOfSteps()));
+      return;
+    }
     data.energy1 = *step.freeEnergy;
     record.values.hasEnergy1 = true;
     record.values.energy1Name = "E(free)";
@@ -420,7 +449,8 @@ class VasprunParser {
   }
 
   ReaderContext& context_;
-  std::string electronicProblem_;  // of the last electronic step, until its ionic step ends
+  std::string electronicProblem_;                          // of the last electronic step, until its ionic step ends
+  bool scstepFreeEnergy_ = false, scstepEnergy0_ = false;  // what the electronic step being read has given
   std::string path_;
   std::vector<std::size_t> lengths_;  // of the path outside each open element
 

@@ -99,6 +99,10 @@ TEST(Outcar, ARowOrNumberThatDoesNotReadWholeIsRefusedByLine) {
                {" 2 0 0 0 9 7\n", " 2 0 0 *** 9 7\n", "line 27: A value of the ion \"***\" is not a number"},
                // Cut short, the row's last value would be another column than the total.
                {" 2 0 0 0 9 7\n", " 2 0 0 0 9\n", "line 27: The row of an ion holds 4 values under 5 columns"},
+               // A row repeated or lost would give each ion after it another's value.
+               {" 2 0 0 0 9 7\n", " 1 0 0 0 9 12\n 2 0 0 0 9 7\n", "line 27: The row of ion 2 is numbered 1"},
+               {" 2 0 0 0 9 7\n", " 2 0 0 0 9 7\n 2 0 0 0 9 7\n", "line 28: The table holds more rows than the 2"},
+               {" 2 0 0 0 9 7\n", " 3 0 0 0 9 7\n", "line 27: The row of ion 2 is numbered 3"},
                {"0.1 0 0\n", "0.1 0\n", "line 8: A reciprocal lattice vector \"\" is not a number"},
                // A digit more runs two columns together: split by scanning, they would be 2, 0, -3.094992.
                {"     2.000000000  0.000000000  0.000000000", "     2.0000000000-3.094992000  0.000000000",
@@ -128,10 +132,53 @@ TEST(Outcar, APotentialsMassThatDoesNotReadOrDoesNotMatchTheKindsIsRefused) {
       {ReplaceAll(pb, "207.200", "***") + o, "line 12: POMASS \"***\" is not a number"},
       {pb + ReplaceAll(o, "=    6.000", "=    abc"), "line 13: ZVAL \"abc\" is not a number"},
       {o, "line 13: The file gives the mass and valence (POMASS, ZVAL) of 1 potentials, for 2 kinds"},
-      {pb + pb + o, "line 15: The file gives the mass and valence (POMASS, ZVAL) of 3 potentials, for 2 kinds"}};
+      {pb + pb + o, "line 15: The file gives the mass and valence (POMASS, ZVAL) of 3 potentials, for 2 kinds"},
+      // Each potential's header has a title: one whose mass line was lost would take the summary's rounded mass.
+      {"   TITEL  = PAW_PBE Pb_d 06Sep2000\n   TITEL  = PAW_PBE O 08Apr2002\n" + o,
+       "line 15: The file gives the mass and valence (POMASS, ZVAL) of 1 potentials, for 2 kinds"},
+      {"   TITEL  = PAW_PBE Pb_d 06Sep2000\n",
+       "line 13: The file gives the mass and valence (POMASS, ZVAL) of 0 potentials, for 2 kinds"}};
   for (const auto& [potentials, message] : cases) {
     EXPECT_THAT([&] { open(potentials); }, FailsWith(message)) << potentials;
   }
+}
+
+// Without the potentials' own lines, the summary under its heading gives every kind its mass and valence: a line or a
+// value lost would give an ion the program's mass, or another kind's.
+TEST(Outcar, ASummaryOfMassesOrValencesThatIsNotWholeIsRefused) {
+  const std::string summary = "   POMASS = 207.20 16.00\n   ZVAL   =  14.00  6.00\n";
+  const std::string headed =
+      "  Mass of Ions in am\n   POMASS = 207.20 16.00\n  Ionic Valenz\n   ZVAL   =  14.00  6.00\n";
+  const std::string whole = ReplaceAll(kHeader, summary, headed) + Step(1) + kEnd;
+  ASSERT_NE(whole, kHeader + Step(1) + kEnd);
+  const molData record = OpenText("OUTCAR", whole);
+  EXPECT_EQ(record.atoms[0].Extras().mass, 207.2);
+  EXPECT_EQ(record.atoms[1].Extras().mass, 16.0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"   POMASS = 207.20 16.00\n", "line 14: The line POMASS does not follow \"Mass of Ions in am\""},
+      {"   ZVAL   =  14.00  6.00\n", "line 16: The line ZVAL does not follow \"Ionic Valenz\""},
+      {"207.20 ", "line 14: The POMASS line does not give a number for each of the 2 kinds of ions"},
+      {"207.20", "line 14: The POMASS line does not give a number for each of the 2 kinds of ions"},
+      {"  6.00", "line 16: The ZVAL line does not give a number for each of the 2 kinds of ions"},
+  };
+  for (const auto& [lost, message] : cases) {
+    EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(whole, lost, "")); }, FailsWith(message)) << lost;
+  }
+  for (const auto& [from, to] : {std::pair{"207.20", "abc"}, {"207.20", "******"}, {"207.20", "20.7.2"}}) {
+    EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(whole, from, to)); },
+                FailsWith("line 14: The POMASS line does not give a number for each of the 2 kinds of ions"))
+        << to;
+  }
+}
+
+// The step's energy follows its heading and a rule: a step that lost that line would open as one without an energy.
+TEST(Outcar, AStepsEnergyLostBelowItsHeadingIsRefused) {
+  const std::string heading = "  FREE ENERGIE OF THE ION-ELECTRON SYSTEM (eV)\n  " + std::string(51, '-') + "\n";
+  const std::string whole = kHeader + ReplaceAll(Step(1), Energy(-10.5), heading + Energy(-10.5)) + kEnd;
+  ASSERT_NE(whole, kHeader + Step(1) + kEnd);
+  EXPECT_EQ(OpenText("OUTCAR", whole).steps.at(0).energy1, -10.5);
+  EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(whole, Energy(-10.5), "")); },
+              FailsWith("line 41: The energy (TOTEN) does not follow \"FREE ENERGIE OF THE ION-ELECTRON SYSTEM\""));
 }
 
 // Some archives keep OUTCARs without their first lines; other files of that name are not taken for one.
@@ -290,6 +337,25 @@ TEST(Vasprun, AnEnergyThatDoesNotReadLeavesOutTheStepsEnergiesAndSaysSo) {
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("vasprun.xml: The energies of step 1 are left out: e_fr_energy")));
 }
 
+// A line lost from a step leaves out what it belonged to, and says so: E(0) paired with another electronic step's
+// free energy, or a step without its free energy or its forces, would pass for what the run gave.
+TEST(Vasprun, ALostEnergyOrForceLineLeavesOutWhatItBelongedToAndSaysSo) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<i name='e_0_energy'>-5.25</i>", "The energies of step 1 are left out: its last electronic step gives no e_0_"},
+      {"<i name='e_fr_energy'>-5</i>", "The energies of step 1 are left out: its last electronic step gives no e_fr_"},
+      {"<i name='e_fr_energy'>-10.5</i>", "The energies of step 1 are left out: it gives no e_fr_energy."},
+      {"<v>1 2 3</v>", "The forces of step 1 are left out: it lists 0 forces for 1 atoms."},
+  };
+  for (const auto& [lost, message] : cases) {
+    const std::string text = ReplaceAll(Vasprun(), lost, "");
+    ASSERT_NE(text, Vasprun()) << lost;
+    const CapturedMessages messages;
+    const molData record = OpenText("vasprun.xml", text);
+    ASSERT_EQ(record.NumberOfSteps(), 2) << lost;
+    EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(std::string{"vasprun.xml: "} + message))) << lost;
+  }
+}
+
 // The array's fields name the orbitals: a value beyond them is no orbital of its own.
 TEST(Vasprun, ProjectedDensitiesHaveTheOrbitalsOfTheFields) {
   const std::string fields = "<partial><array><field>energy</field><field>s</field><set>";
@@ -398,6 +464,31 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
 
 // Without a <generation>, a hybrid-functional band run lists its mesh with weights and its path with none. A list of
 // unequal weights alone is a mesh.
+// The initial cell names the points of a band path: one whose rows were lost or repeated leaves the names out, and
+// says so.
+TEST(Vasprun, ADamagedInitialCellLeavesTheBandPathUnnamedAndSaysSo) {
+  const std::string initial =
+      "<structure name='initialpos'><crystal><varray name='basis'><v>4 0 0</v><v>0 4 0</v><v>0 0 4</v></varray>"
+      "</crystal><varray name='positions'><v>0.5 0.5 0</v></varray></structure>\n";
+  std::string whole = Vasprun();
+  whole.insert(whole.find("<calculation>"), initial);
+  {
+    const CapturedMessages messages;
+    EXPECT_EQ(OpenText("vasprun.xml", whole).properties.at(0).type, PropertyType::VaspBands);
+    EXPECT_THAT(messages.texts, testing::IsEmpty());
+  }
+  for (const auto& [from, to, counts] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+           {"<v>0 4 0</v>", "", "2 cell vectors and 1 positions"},
+           {"<v>0.5 0.5 0</v>", "<v>0.5 0.5 0</v><v>0.5 0.5 0</v>", "3 cell vectors and 2 positions"}}) {
+    const CapturedMessages messages;
+    OpenText("vasprun.xml", ReplaceAll(whole, initial, ReplaceAll(initial, from, to)));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(std::string{"The band plot's points are not named: the initial "
+                                                                  "structure gives "} +
+                                                      counts + " for 1 atoms.")))
+        << counts;
+  }
+}
+
 TEST(Vasprun, TheWeightlessPointsOfAListAreItsPath) {
   const auto withWeights = [](const char* weights) {
     return OpenText("vasprun.xml",
