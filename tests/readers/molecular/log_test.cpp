@@ -166,7 +166,7 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
   EXPECT_EQ(OpenText("run.out", counted).NumberOfSteps(), record.NumberOfSteps());
   // The route's count of excited states holds the listing to it: a last state lost leaves no other trace.
   for (const auto& [route, states] :
-       {std::pair{"opt td(nstates=1) freq", 1}, {"opt TD(NStates=2) freq", 0}, {"opt td(50-50,nstates=1) freq", 1}}) {
+       {std::pair{"opt td(nstates=1) freq", 1}, {"opt TD(NStates=2) freq", 0}, {"opt td(50-50,nstates=1) freq", 0}}) {
     const CapturedMessages said;
     EXPECT_EQ(std::ssize(OpenText("run.out", ReplaceAll(text, "opt freq", route)).excitedStates), states) << route;
     EXPECT_EQ(said.texts.size(), states == 0 ? 1 : 0) << route;
@@ -179,6 +179,35 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
                              ReplaceAll(text, "opt freq", "opt td(nstates=1) freq");
     EXPECT_EQ(OpenText("run.out", jobs).excitedStates.size(), 1u);
     EXPECT_THAT(said.texts, ElementsAre());
+  }
+  // A job's first table repeats no table of the job before, even one that ended its optimisation: without its SCF
+  // energy it has none, and says so.
+  {
+    const CapturedMessages said;
+    const std::string completed = " Optimization completed.\n";
+    const std::string jobs =
+        text.substr(0, text.find(completed) + completed.size()) + " Normal termination of Gaussian 09.\n" +
+        " Link1:  Proceeding to internal job step number  2.\n" +
+        ReplaceAll(text, " SCF Done:  E(RPBE-PBE) =  -113.250000     A.U. after    7 cycles\n", "");
+    const molData record = OpenText("run.out", jobs);
+    ASSERT_EQ(record.NumberOfSteps(), 3);
+    EXPECT_EQ(record.steps[0].energy1, -113.25);
+    EXPECT_FALSE(record.steps[1].energy1);
+    EXPECT_THAT(said.texts, testing::Contains(HasSubstr("Steps 2, 3 of 3 give no energy")));
+  }
+  // The heading of the MP2 correction without its "E2 = ... EUMP2 = ..." line: the step has no MP2 energy, and says so.
+  {
+    const std::string headed =
+        ReplaceAll(text, " E2 =", " Spin components of T(2) and E(2):\n ANorm=    0.1007309534D+01\n E2 =");
+    const CapturedMessages sound;
+    EXPECT_EQ(OpenText("run.out", headed).steps[1].energy2, -113.5);
+    EXPECT_THAT(sound.texts, ElementsAre());
+    const CapturedMessages said;
+    const molData lostMp2 =
+        OpenText("run.out", ReplaceAll(headed, " E2 =    -0.2500000000D+00 EUMP2 =    -0.11350000000000D+03\n", ""));
+    EXPECT_FALSE(lostMp2.values.hasEnergy2);
+    EXPECT_THAT(said.texts, ElementsAre("run.out, line 21: The results of the MP2 correction give no \"EUMP2\"; its "
+                                        "step has no MP2 energy."));
   }
   // The SCF energy's line lost: the MP2 energy is still shown, and the lost one named.
   const CapturedMessages messages;
@@ -694,6 +723,11 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"gaussian.out", "     2  O   -0.200000\n", "     2  O   -0.200000\n     2  O   -0.200000\n",
        "line 51: The charges have more rows than there are atoms", "charges"},
       {"gaussian.out", "     1  C    0.200000\n", "", "line 49: The charge of atom 1 is out of its place", "charges"},
+      // A charge cut out of a row of charges and spin densities would leave the spin density for it.
+      {"gaussian.out", " Mulliken charges:\n               1\n     1  C    0.200000\n     2  O   -0.200000\n",
+       " Mulliken charges and spin densities:\n               1          2\n     1  C    0.000000\n"
+       "     2  O   -0.200000   0.000000\n",
+       "line 49: The row of the charge of atom 1 holds 1 numbers, not 2", "charges"},
       {"gaussian.out", "<S**2>=0.000\n",
        "<S**2>=0.000\n Excited State   1:      Singlet-PI     9.5000 eV  130.51 nm  f=0.0100  <S**2>=0.000\n",
        "line 56: The row of excited state 2 is out of its place", "excited states"},
@@ -708,6 +742,14 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        " CARBON      6.0     0.0000000000        0.0000000000        0.0000000000\n"
        " CARBON      6.0     0.0000000000        0.0000000000        0.0000000000\n",
        "line 7: The run has 2 atoms, and its first table lists 3", nullptr},
+      // A block of modes that lost its frequencies, or its intensities while another gives them.
+      {"gamess_us.out", "       FREQUENCY:        12.50 I   2170.50\n", "",
+       "line 50: A block of modes has lost its frequencies", "vibrations"},
+      {"gamess_us.out", "          Z  0.10000  -0.60000\n",
+       "          Z  0.10000  -0.60000\n\n                          3\n       FREQUENCY:      2200.00\n\n"
+       "  1   C   X  0.10000\n          Y  0.10000\n          Z  0.10000\n"
+       "  2   O   X  0.10000\n          Y  0.10000\n          Z  0.10000\n",
+       "line 62: The blocks of modes do not all give IR intensities (at modes 3 to 3)", "vibrations"},
       {"gamess_us.out", "                      1          2\n", "", "line 31: A block of orbitals is not numbered",
        "orbitals"},
       {"gamess_us.out", "                      1          2\n", "                      1.2.3          2\n",
