@@ -143,6 +143,9 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, bool& 
     const std::string_view frequencies = NextRow(lines);
     // The precise table is followed by the usual one, under a heading of its own, which ends the reading.
     const bool isPrecise = frequencies.starts_with("Frequencies --- ");
+    // The rows that follow the frequencies: a block that has lost them would end the table there.
+    if (frequencies.starts_with("Reduced masses") || frequencies.starts_with("Red. masses"))
+      lines.Fail(Sprintf("Modes %d to %d have no row of frequencies", set.modes.size() + 1, set.modes.size() + columns));
     if (!isPrecise && !frequencies.starts_with("Frequencies -- ")) break;
     const std::span<VibrationMode> modes = AddModes(set, RequireRowEnd(lines, frequencies, columns).numbers);
     for (Tokens label{labels}; VibrationMode & mode : modes) mode.name = ToUtf8(label.Next());

@@ -712,6 +712,12 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "       Frequencies ---  2180.5000\n    IR Intensities ---    70.1234\n Coord Atom Element:\n"
        "   1     1     6          0.00000\n   2     1     6          0.00000\n   3     1     6          0.80000\n",
        "line 78: Modes 2 to 2 move other atoms than the modes before", "vibrations"},
+      {"gaussian.out", "   3     2     8         -0.60000\n",
+       "   3     2     8         -0.60000\n                           2\n                          SG\n"
+       "    Reduced masses ---    13.4388\n    IR Intensities ---    70.1234\n Coord Atom Element:\n"
+       "   1     1     6          0.00000\n   2     1     6          0.00000\n   3     1     6          0.80000\n"
+       "   1     2     8          0.00000\n   2     2     8          0.00000\n   3     2     8         -0.60000\n",
+       "line 73: Modes 2 to 2 have no row of frequencies", "vibrations"},
       // Rows lost or given twice in tables that a count, a numbering or another table holds them to.
       {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  2  0  0.000000  0.000000  1.128000",
        "line 17: The row of centre 2 lacks a number", nullptr},
