@@ -95,6 +95,7 @@ class GaussianReader {
         lines_.Fail(Sprintf("The job has %d atoms, and its table lists %d", count, SiteCount(record_)));
     } else if (line.starts_with("SCF Done:")) {
       SayIfMp2EnergyLost();
+      energiesBorrowed_ = false;
       StoreEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()));
       hasScfEnergy_ = true;
     } else if (line.starts_with("Spin components of T(2) and E(2)")) {
@@ -110,6 +111,12 @@ class GaussianReader {
     } else if (line.starts_with("E2 =")) {
       // "E2 = -0.25D+00 EUMP2 = -0.1135D+03": cut short, it would lose the MP2 energy unsaid.
       lines_.Fail("The MP2 line \"E2 = ...\" does not give EUMP2");
+    } else if (line.starts_with("Step number") && std::exchange(energiesBorrowed_, false)) {
+      // An optimisation goes on from the table after a completed one, as a scan does to its next point: that table
+      // was no repeat, and its step has lost its own SCF energy.
+      StepData& step = record_.CurrentStep();
+      step.energy1.reset();
+      step.energy2.reset();
     } else if (line.starts_with("Optimization completed")) {
       tableRepeats_ = true;
     } else if (StartsWithIgnoringCase(line, "Full point group")) {
@@ -179,7 +186,8 @@ class GaussianReader {
     const StepData before{.energy1 = std::as_const(record_).CurrentStep().energy1,
                           .energy2 = std::as_const(record_).CurrentStep().energy2};
     StepData& step = context_.AddStep(table.sites, table.lattice);
-    if (std::exchange(tableRepeats_, false)) {
+    energiesBorrowed_ = std::exchange(tableRepeats_, false);
+    if (energiesBorrowed_) {
       step.energy1 = before.energy1;
       step.energy2 = before.energy2;
     }
@@ -385,6 +393,7 @@ class GaussianReader {
   int standardFor_ = 0;
   bool standardsMayStand_ = true;
   bool tableRepeats_ = false;  // the next one, as the last geometry of an optimisation
+  bool energiesBorrowed_ = false;  // by the latest step, from the step before, as such a repeat
   bool isEnded_ = false;       // the last job has printed its closing line
   bool hasNaturalCharges_ = false;
   bool hasZMatrix_ = false;

@@ -195,6 +195,19 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
     EXPECT_FALSE(record.steps[1].energy1);
     EXPECT_THAT(said.texts, testing::Contains(HasSubstr("Steps 2, 3 of 3 give no energy")));
   }
+  // A scan goes on from the table after a completed optimisation, which is then its next point's and no repeat: without
+  // its own SCF energy it has none.
+  {
+    const std::string orbitals = "     Molecular Orbital Coefficients:";
+    const std::string step = " Step number   1 out of a maximum of   20 on scan point     2 out of     3\n";
+    const std::string scf = " SCF Done:  E(RPBE-PBE) =  -113.300000     A.U. after    7 cycles\n";
+    const CapturedMessages sound;
+    EXPECT_EQ(OpenText("run.out", ReplaceAll(text, orbitals, scf + step + orbitals)).steps[1].energy1, -113.3);
+    EXPECT_THAT(sound.texts, ElementsAre());
+    const CapturedMessages said;
+    EXPECT_FALSE(OpenText("run.out", ReplaceAll(text, orbitals, step + orbitals)).steps[1].energy1);
+    EXPECT_THAT(said.texts, ElementsAre(HasSubstr("Step 2 of 2 gives no energy")));
+  }
   // The heading of the MP2 correction without its "E2 = ... EUMP2 = ..." line: the step has no MP2 energy, and says so.
   {
     const std::string headed =
