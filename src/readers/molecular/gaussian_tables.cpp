@@ -80,6 +80,11 @@ std::optional<bool> ReadModeRows(TextFileReader& lines, std::span<VibrationMode>
   for (std::string_view text; IsModeRow(text = NextRow(lines));) {
     const RowEnd row = RequireRowEnd(lines, text, 3 * modes.size());
     const int number = AtomNumberOfRow(lines, row.head);
+    // "atom atomic-number": with the atom's number cut out, the atomic number would pass for it. The atoms come in
+    // order, frozen ones left out.
+    if (SplitWords(row.head).size() != 2) lines.Fail(Sprintf("The row of atom %d lacks a number", number));
+    if (!moving.empty() && number <= moving.back())
+      lines.Fail(Sprintf("The row of atom %d is out of its place", number));
     CheckAtomNumber(lines, number, atomCount);
     moving.push_back(number);
     for (std::size_t i = 0; i < modes.size(); ++i)
@@ -143,8 +148,10 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, bool& 
     const std::string_view frequencies = NextRow(lines);
     // The precise table is followed by the usual one, under a heading of its own, which ends the reading.
     const bool isPrecise = frequencies.starts_with("Frequencies --- ");
-    // The rows that follow the frequencies: a block that has lost them would end the table there.
-    if (frequencies.starts_with("Reduced masses") || frequencies.starts_with("Red. masses"))
+    // A block after the first, or one whose next row is that which follows the frequencies, has lost them, or its
+    // labels, or has a row given twice: the modes would end there.
+    if (!isPrecise && !frequencies.starts_with("Frequencies -- ") &&
+        (!set.modes.empty() || frequencies.starts_with("Reduced masses") || frequencies.starts_with("Red. masses")))
       lines.Fail(Sprintf("Modes %d to %d have no row of frequencies", set.modes.size() + 1, set.modes.size() + columns));
     if (!isPrecise && !frequencies.starts_with("Frequencies -- ")) break;
     const std::span<VibrationMode> modes = AddModes(set, RequireRowEnd(lines, frequencies, columns).numbers);
@@ -165,8 +172,10 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, bool& 
   }
   // A block whose column numbers do not read would end the modes there, above its labels and frequencies.
   const TextFileReader::Position end = lines.Tell();
-  const bool blockFollows = lines.ReadNextLine() && lines.ReadNextLine() && lines.ReadNextLine() &&
-                            Trim(lines.Line()).starts_with("Frequencies --");
+  // So would one that has lost its column numbers, above its frequencies.
+  bool blockFollows = false;
+  for (int row = 0; row < 3 && !blockFollows && lines.ReadNextLine(); ++row)
+    blockFollows = Trim(lines.Line()).starts_with("Frequencies --");
   lines.Seek(end);
   if (blockFollows && !set.modes.empty()) {
     NextRow(lines);

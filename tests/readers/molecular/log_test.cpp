@@ -731,6 +731,14 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "   1     1     6          0.00000\n   2     1     6          0.00000\n   3     1     6          0.80000\n"
        "   1     2     8          0.00000\n   2     2     8          0.00000\n   3     2     8         -0.60000\n",
        "line 73: Modes 2 to 2 have no row of frequencies", "vibrations"},
+      // A block of the precise table that lost its column numbers, or has them twice.
+      {"gaussian.out", "   3     2     8         -0.60000\n",
+       "   3     2     8         -0.60000\n                          SG\n       Frequencies ---  2180.5000\n",
+       "line 71: A row of column numbers does not read", "vibrations"},
+      {"gaussian.out", "   3     2     8         -0.60000\n",
+       "   3     2     8         -0.60000\n                           2\n                           2\n"
+       "                          SG\n       Frequencies ---  2180.5000\n",
+       "line 73: Modes 2 to 2 have no row of frequencies", "vibrations"},
       // Rows lost or given twice in tables that a count, a numbering or another table holds them to.
       {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  2  0  0.000000  0.000000  1.128000",
        "line 17: The row of centre 2 lacks a number", nullptr},
@@ -841,6 +849,16 @@ TEST(MolecularLog, GaussianModesAreReadFromThePreciseTable) {
                                                       "    2   8     0.00", "    *   8     0.00"));
   EXPECT_TRUE(none.vibrations.empty());
   EXPECT_THAT(both.texts, ElementsAre(HasSubstr("A table of vibrations is left out")));
+
+  // So is one whose row lost its atomic number, which the atom's would pass for, or comes out of order.
+  for (const auto& [clean, damaged] :
+       {std::pair{"     1   6     0.00   0.00   0.80\n", "     1     0.00   0.00   0.80\n"},
+        {"     2   8     0.00   0.00  -0.60\n", "     1   6     0.00   0.00   0.80\n"}}) {
+    SCOPED_TRACE(damaged);
+    const molData lost =
+        OpenText("run.out", ReplaceAll(ReplaceAll(text, "   3     2     8", "   3     3     8"), clean, damaged));
+    EXPECT_TRUE(lost.vibrations.empty());
+  }
 }
 
 // Written by MPQC 2.3.1 for an HF/STO-3G optimisation of water, whose minimum is at 0.989 A and -74.9659 hartree.
