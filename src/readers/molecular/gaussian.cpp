@@ -38,7 +38,10 @@ class GaussianReader {
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
-    isEnded_ |= IsJobEnd(LastLineWithoutBreak(lines_));
+    // Without its last line break the closing line may have been cut, and with it the jobs after it: whole, it ends
+    // with the date's full stop.
+    const std::string_view last = LastLineWithoutBreak(lines_);
+    isEnded_ |= IsJobEnd(last) && last.ends_with('.');
     SayIfMp2EnergyLost();
     EndJobsTables();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
@@ -93,9 +96,16 @@ class GaussianReader {
       // The count of the atoms of the table before.
       if (const int count = RequireInt(lines_, Tokens{After(line, "=")}.Next()); count != SiteCount(record_))
         lines_.Fail(Sprintf("The job has %d atoms, and its table lists %d", count, SiteCount(record_)));
+    } else if (line.starts_with("KE=") && Contains(line, "PE=")) {
+      // The energies' parts, printed right after the SCF's own line where they are printed at all.
+      if (!std::exchange(scfBeforeParts_, false) && !std::exchange(scfEnergyLost_, true))
+        context_.Note("The parts of an SCF energy (\"KE= ... PE=\") follow no \"SCF Done\" line; the SCF energy of "
+                      "its step is missing",
+                      lines_.GetLineNumber());
     } else if (line.starts_with("SCF Done:")) {
       SayIfMp2EnergyLost();
       energiesBorrowed_ = false;
+      scfBeforeParts_ = true;
       StoreEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()));
       hasScfEnergy_ = true;
     } else if (line.starts_with("Spin components of T(2) and E(2)")) {
@@ -400,6 +410,7 @@ class GaussianReader {
   bool pointGroupLost_ = false;
   bool hasScfEnergy_ = false;           // since the last MP2 energy
   bool scfEnergyLost_ = false;          // and said so
+  bool scfBeforeParts_ = false;         // an SCF energy since the last line of its parts
   std::int64_t mp2Line_ = 0;            // of the heading of an MP2 correction that has not given EUMP2 yet
   bool mp2EnergyLost_ = false;          // and said so
   bool pointGroupDue_ = false;          // after the framework group, before the table that it belongs to

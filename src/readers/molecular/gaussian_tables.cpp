@@ -145,6 +145,10 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, bool& 
   lines.Unread();
   while (const std::size_t columns = ReadColumnNumbers(lines).size()) {
     const std::string labels{NextRow(lines)};
+    // Symmetries, "AU" or "A'", never numbers: the column numbers given twice would take their place.
+    if (const std::vector<std::string_view> words = SplitWords(labels);
+        !words.empty() && std::ranges::all_of(words, [](std::string_view word) { return ParseInt(word).has_value(); }))
+      lines.Fail("The column numbers of a block of modes are given twice");
     const std::string_view frequencies = NextRow(lines);
     // The precise table is followed by the usual one, under a heading of its own, which ends the reading.
     const bool isPrecise = frequencies.starts_with("Frequencies --- ");

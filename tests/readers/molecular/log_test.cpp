@@ -222,6 +222,20 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
     EXPECT_THAT(said.texts, ElementsAre("run.out, line 21: The results of the MP2 correction give no \"EUMP2\"; its "
                                         "step has no MP2 energy."));
   }
+  // The parts of the SCF energy follow its line, where they are printed: alone, they tell of it lost.
+  {
+    const std::string scf = " SCF Done:  E(RPBE-PBE) =  -113.250000     A.U. after    7 cycles\n";
+    const std::string parts = scf + " KE= 1.1D+02 PE=-3.1D+02 EE= 7.1D+01\n";
+    const std::string withParts = ReplaceAll(ReplaceAll(text, " E2 =    -0.2500000000D+00 EUMP2 =    -0.11350000000000D+03\n",
+                                                        ""), scf, parts);
+    const CapturedMessages sound;
+    EXPECT_EQ(OpenText("run.out", withParts).steps[0].energy1, -113.25);
+    EXPECT_THAT(sound.texts, ElementsAre());
+    const CapturedMessages said;
+    OpenText("run.out", ReplaceAll(withParts, scf, ""));
+    EXPECT_THAT(said.texts, testing::Contains(HasSubstr("run.out, line 20: The parts of an SCF energy (\"KE= ... PE=\") "
+                                                        "follow no \"SCF Done\" line")));
+  }
   // The SCF energy's line lost: the MP2 energy is still shown, and the lost one named.
   const CapturedMessages messages;
   const molData lost =
@@ -342,7 +356,7 @@ TEST(MolecularLog, GamessMp2EnergyIsTheSecondEnergyBesideTheScf) {
 TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
   const std::string gaussian = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
   const std::string gamess = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
-  const std::string gaussianEnd = " Normal termination of Gaussian 16\n",
+  const std::string gaussianEnd = " Normal termination of Gaussian 16 at Thu Apr  5 09:06:04 2018.\n",
                     gamessEnd = " EXECUTION OF GAMESS TERMINATED NORMALLY\n";
   ASSERT_TRUE(gaussian.ends_with(gaussianEnd));
   ASSERT_TRUE(gamess.ends_with(gamessEnd));
@@ -355,6 +369,7 @@ TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
   for (const auto& [text, said] : {
            std::pair{gaussian, false},
            {gaussian.substr(0, gaussian.size() - 1), false},  // a last line without its break is whole
+           {gaussian.substr(0, gaussian.size() - 10), true},  // unless it was cut, before its date's full stop
            {cutGaussian, true},
            {cutGaussian + " Error termination via Lnk1e in /opt/g16/l9999.exe at Thu Apr  5 09:06:04 2018.\n", false},
            {gaussian + " Link1:  Proceeding to internal job step number  2.\n" + cutGaussian, true},
@@ -738,7 +753,7 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"gaussian.out", "   3     2     8         -0.60000\n",
        "   3     2     8         -0.60000\n                           2\n                           2\n"
        "                          SG\n       Frequencies ---  2180.5000\n",
-       "line 73: Modes 2 to 2 have no row of frequencies", "vibrations"},
+       "line 72: The column numbers of a block of modes are given twice", "vibrations"},
       // Rows lost or given twice in tables that a count, a numbering or another table holds them to.
       {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  2  0  0.000000  0.000000  1.128000",
        "line 17: The row of centre 2 lacks a number", nullptr},
