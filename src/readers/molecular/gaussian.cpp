@@ -20,9 +20,11 @@ bool IsExcitedState(std::string_view line) {
   return BeginsWithDigit(Trim(After(line, "Excited State"))) || Contains(line, " eV ") || Contains(line, "f=");
 }
 
-// Each job of the file ends with its own line, the last one's counts. One that stopped on an error has ended too.
+// Each job of the file ends with its own line, the last one's counts. One that stopped on an error has ended too. A
+// file cut inside that line may have lost the jobs after it: whole, it ends with the date's full stop.
 bool IsJobEnd(std::string_view line) {
-  return line.starts_with("Normal termination of Gaussian") || line.starts_with("Error termination");
+  return (line.starts_with("Normal termination of Gaussian") || line.starts_with("Error termination")) &&
+         line.ends_with('.');
 }
 
 Orientation OrientationOf(std::string_view line) {
@@ -38,10 +40,7 @@ class GaussianReader {
 
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
-    // Without its last line break the closing line may have been cut, and with it the jobs after it: whole, it ends
-    // with the date's full stop.
-    const std::string_view last = LastLineWithoutBreak(lines_);
-    isEnded_ |= IsJobEnd(last) && last.ends_with('.');
+    isEnded_ |= IsJobEnd(LastLineWithoutBreak(lines_));
     SayIfMp2EnergyLost();
     EndJobsTables();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);

@@ -370,6 +370,7 @@ TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
            std::pair{gaussian, false},
            {gaussian.substr(0, gaussian.size() - 1), false},  // a last line without its break is whole
            {gaussian.substr(0, gaussian.size() - 10), true},  // unless it was cut, before its date's full stop
+           {gaussian.substr(0, gaussian.size() - 10) + "\n", true},
            {cutGaussian, true},
            {cutGaussian + " Error termination via Lnk1e in /opt/g16/l9999.exe at Thu Apr  5 09:06:04 2018.\n", false},
            {gaussian + " Link1:  Proceeding to internal job step number  2.\n" + cutGaussian, true},
