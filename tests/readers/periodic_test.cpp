@@ -1003,6 +1003,29 @@ TEST(Fplo, ARunCutBeforeItsClosingLineSaysSo) {
   EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));
 }
 
+// Each SCF iteration prints its energies before its own line: one lost leaves the step with the energy of the iteration
+// before, and one whose total was cut out would show the kinetic energy.
+TEST(Fplo, EachIterationsEnergiesAreHeldToTheirHeadingAndNamedWhenLost) {
+  const std::string heading = "            total energy         kinetic energy    potential energy    ex.-corr. energy\n";
+  const std::string first = "EE:       -1707.8442035023        1731.27193345      -3353.85762139        -85.25851557\n";
+  const std::string last = "EE:       -1707.6339038406        1723.93838624      -3347.21672870        -84.35556138\n";
+  const auto run = [&](const std::string& lastEnergies) {
+    return Fplo("").text + "SCF: iteration  0  dimension  0\n" + heading + first + "SCF: iteration  1  dimension  1\n" +
+           heading + lastEnergies + "SCF: iteration  2  dimension  2  CONVERGED\nTERMINATION: Finished : SCF calculation\n";
+  };
+  {
+    const CapturedMessages sound;
+    EXPECT_EQ(OpenText("a.out", run(last)).steps.at(0).energy1, -1707.6339038406);
+    EXPECT_THAT(sound.texts, ElementsAre());
+  }
+  const CapturedMessages said;
+  EXPECT_EQ(OpenText("a.out", run("")).steps.at(0).energy1, -1707.8442035023);
+  EXPECT_THAT(said.texts, ElementsAre("a.out, line 14: SCF iteration 2 gives no energies (EE); the energy shown may be "
+                                      "that of the iteration before."));
+  EXPECT_THAT([&] { OpenText("a.out", run(ReplaceAll(last, "-1707.6339038406", ""))); },
+              FailsWith("a.out, line 14: The line EE holds 3 numbers, and its heading names 4 energies"));
+}
+
 TEST(Elk, AnOptimisationOfExcitingHasSteps) {
   const molData record = OpenText("INFO.OUT", R"(EXCITING started
  Lattice vectors (cartesian) :

@@ -83,6 +83,9 @@ class PwscfOutput {
         bands_ = {};
         spinDown_ = false;
         downPointsDiffer_ = false;
+        // Each calculation prints its own after its bands: an earlier one's would shift these.
+        fermiEnergy_.reset();
+        highestOccupied_.reset();
       } else if (Contains(line, "SPIN DOWN")) {
         spinDown_ = true;
         downPoint_ = 0;

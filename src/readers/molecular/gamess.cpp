@@ -43,7 +43,7 @@ class GamessReader {
     SayIfScfEnergyLost();
     SayIfMp2EnergyLost();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
-    if (!modes_.modes.empty()) record_.vibrations.push_back(std::move(modes_));
+    if (!modes_.modes.empty() && !modesLost_) record_.vibrations.push_back(std::move(modes_));
     if (intensitiesLost_) context_.Note("IR intensities that do not fit their columns are shown as 0.");
     AddStepCountLines(context_);
     SayStepsWithoutEnergy(context_);
@@ -97,8 +97,21 @@ class GamessReader {
       });
     } else if (line.starts_with("FREQUENCIES IN CM**-1")) {
       modes_.modes.clear();
+      modesLost_ = false;
+      blocksGiveIntensities_.reset();
     } else if (line.starts_with("FREQUENCY:")) {
-      ReadOptionalTable(context_, "vibrations", [&] { ReadModes(ParseFrequencies(lines_, After(line, ":"))); });
+      bool read = false;
+      ReadOptionalTable(context_, "vibrations", [&] {
+        ReadModes(ParseFrequencies(lines_, After(line, ":")));
+        read = true;
+      });
+      // The modes after a block left out would take its numbers.
+      modesLost_ |= !read;
+    } else if (line.starts_with("REDUCED MASS:") || line.starts_with("IR INTENSITY:")) {
+      // A block of modes reads these rows after its frequencies: here they have lost them, and the modes after would
+      // take the numbers of the block's.
+      ReadOptionalTable(context_, "vibrations", [&] { lines_.Fail("A block of modes has lost its frequencies"); });
+      modesLost_ = true;
     } else if (line.starts_with("TOTAL NUMBER OF ATOMS") && Contains(line, "=")) {
       // It follows the first table, which a row lost or given twice there would have made the molecule.
       const int count = RequireInt(lines_, Tokens{After(line, "=")}.Next());
@@ -195,7 +208,9 @@ class GamessReader {
   void ReadModes(const std::vector<double>& frequencies) {
     VibrationSet block;
     const std::span<VibrationMode> modes = AddModes(block, frequencies);
+    bool givesIntensities = false;
     for (std::string_view row; !(row = NextRow(lines_)).empty();) {
+      givesIntensities |= row.starts_with("IR INTENSITY:");
       Tokens values{After(row, ":")};
       for (VibrationMode& mode : modes) {
         if (row.starts_with("SYMMETRY:")) mode.name = ToUtf8(values.Next());
@@ -206,6 +221,11 @@ class GamessReader {
         intensitiesLost_ |= !ParseDouble(intensity);
       }
     }
+    // Every block of a run gives them, or none: one without has lost their row, and its modes would show none.
+    if (blocksGiveIntensities_.value_or(givesIntensities) != givesIntensities)
+      lines_.Fail(Sprintf("The blocks of modes do not all give IR intensities (at modes %d to %d)",
+                          modes_.modes.size() + 1, modes_.modes.size() + modes.size()));
+    blocksGiveIntensities_ = givesIntensities;
     ReadComponentRows(lines_, modes, SiteCount(record_));
     for (VibrationMode& mode : modes) {
       mode.number = static_cast<int>(modes_.modes.size());
@@ -297,6 +317,8 @@ class GamessReader {
   std::array<std::optional<int>, 2> occupied_;  // alpha (or both), beta
   bool betaNext_ = false;
   VibrationSet modes_{.name = "Gamess-us-Vibration"};
+  bool modesLost_ = false;  // a block of them, which leaves the rest out
+  std::optional<bool> blocksGiveIntensities_;  // the blocks of modes read so far
 };
 
 }  // namespace

@@ -20,9 +20,11 @@ bool IsExcitedState(std::string_view line) {
   return BeginsWithDigit(Trim(After(line, "Excited State"))) || Contains(line, " eV ") || Contains(line, "f=");
 }
 
-// Each job of the file ends with its own line, the last one's counts. One that stopped on an error has ended too.
+// Each job of the file ends with its own line, the last one's counts. One that stopped on an error has ended too. A
+// file cut inside that line may have lost the jobs after it: whole, it ends with the date's full stop.
 bool IsJobEnd(std::string_view line) {
-  return line.starts_with("Normal termination of Gaussian") || line.starts_with("Error termination");
+  return (line.starts_with("Normal termination of Gaussian") || line.starts_with("Error termination")) &&
+         line.ends_with('.');
 }
 
 Orientation OrientationOf(std::string_view line) {
@@ -39,6 +41,7 @@ class GaussianReader {
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
     isEnded_ |= IsJobEnd(LastLineWithoutBreak(lines_));
+    SayIfMp2EnergyLost();
     EndJobsTables();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
     // Each listing holds as many states as the route asks for: a last one lost leaves no other trace.
@@ -77,6 +80,8 @@ class GaussianReader {
     } else if (line.starts_with("Entering Link 1") || line.starts_with("Initial command:") ||
                line.starts_with("Link1:")) {
       isEnded_ = false;
+      // Its first table is no repeat of the last one of the job before.
+      tableRepeats_ = false;
       EndJobsTables();
       requestedStates_.reset();
     }
@@ -90,14 +95,37 @@ class GaussianReader {
       // The count of the atoms of the table before.
       if (const int count = RequireInt(lines_, Tokens{After(line, "=")}.Next()); count != SiteCount(record_))
         lines_.Fail(Sprintf("The job has %d atoms, and its table lists %d", count, SiteCount(record_)));
+    } else if (line.starts_with("KE=") && Contains(line, "PE=")) {
+      // The energies' parts, printed right after the SCF's own line where they are printed at all.
+      if (!std::exchange(scfBeforeParts_, false) && !std::exchange(scfEnergyLost_, true))
+        context_.Note("The parts of an SCF energy (\"KE= ... PE=\") follow no \"SCF Done\" line; the SCF energy of "
+                      "its step is missing",
+                      lines_.GetLineNumber());
     } else if (line.starts_with("SCF Done:")) {
+      SayIfMp2EnergyLost();
+      energiesBorrowed_ = false;
+      scfBeforeParts_ = true;
       StoreEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()));
       hasScfEnergy_ = true;
+    } else if (line.starts_with("Spin components of T(2) and E(2)")) {
+      // The heading of the MP2 correction, whose "E2 = ... EUMP2 = ..." line follows.
+      SayIfMp2EnergyLost();
+      mp2Line_ = lines_.GetLineNumber();
     } else if (line.starts_with("E2") && Contains(line, "EUMP2")) {
+      mp2Line_ = 0;
       StoreMp2Energy(RequireDouble(lines_, Tokens{After(After(line, "EUMP2"), "=")}.Next()));
+    } else if (line.starts_with("E2(")) {
+      // A double hybrid names its own total, "E2(B2PLYP) = ... E(B2PLYP) = ...", which is not read.
+      mp2Line_ = 0;
     } else if (line.starts_with("E2 =")) {
       // "E2 = -0.25D+00 EUMP2 = -0.1135D+03": cut short, it would lose the MP2 energy unsaid.
       lines_.Fail("The MP2 line \"E2 = ...\" does not give EUMP2");
+    } else if (line.starts_with("Step number") && std::exchange(energiesBorrowed_, false)) {
+      // An optimisation goes on from the table after a completed one, as a scan does to its next point: that table
+      // was no repeat, and its step has lost its own SCF energy.
+      StepData& step = record_.CurrentStep();
+      step.energy1.reset();
+      step.energy2.reset();
     } else if (line.starts_with("Optimization completed")) {
       tableRepeats_ = true;
     } else if (StartsWithIgnoringCase(line, "Full point group")) {
@@ -151,6 +179,7 @@ class GaussianReader {
   // they do so one to one: each right after its own table, as in an optimisation. A dynamics run prints its standard
   // table once, and keeps its input tables as its steps.
   void ReadOrientation(Orientation orientation) {
+    SayIfMp2EnergyLost();
     if (std::exchange(pointGroupDue_, false)) LosePointGroup("The point group does not follow the framework group");
     if (orientation_ != Orientation::None && orientation != orientation_ && orientation != Orientation::Standard)
       return;
@@ -166,7 +195,8 @@ class GaussianReader {
     const StepData before{.energy1 = std::as_const(record_).CurrentStep().energy1,
                           .energy2 = std::as_const(record_).CurrentStep().energy2};
     StepData& step = context_.AddStep(table.sites, table.lattice);
-    if (std::exchange(tableRepeats_, false)) {
+    energiesBorrowed_ = std::exchange(tableRepeats_, false);
+    if (energiesBorrowed_) {
       step.energy1 = before.energy1;
       step.energy2 = before.energy2;
     }
@@ -281,18 +311,27 @@ class GaussianReader {
     record_.pointGroupName = ToUtf8(name);
   }
 
-  // "td(nstates=5)" or "cis=(nstates=10,root=2)" on the route; "50-50" asks for singlets and triplets, twice as many.
+  // "td(nstates=5)" or "cis=(nstates=10,root=2)" on the route; "50-50" asks for as many singlets and triplets, twice
+  // as many states.
   void ReadRequestedStates(std::string_view route) {
     const std::string upper = ToUpper(route);
-    if (!Contains(upper, "NSTATES=") || Contains(upper, "50-50")) return;
+    if (!Contains(upper, "NSTATES=")) return;
     requestedStates_ = ParseInt(Tokens{After(upper, "NSTATES="), ",)"}.Next());
     if (requestedStates_ && *requestedStates_ < 1) requestedStates_.reset();
+    if (requestedStates_ && Contains(upper, "50-50")) *requestedStates_ *= 2;
   }
 
   void LosePointGroup(std::string_view problem) {
     record_.pointGroupName.clear();
     if (!std::exchange(pointGroupLost_, true))
       context_.Note(Sprintf("%s; it is left out.", problem), lines_.GetLineNumber());
+  }
+
+  // The MP2 correction of a step without its total would leave the step showing no MP2 energy, or another step's.
+  void SayIfMp2EnergyLost() {
+    const std::int64_t line = std::exchange(mp2Line_, 0);
+    if (line == 0 || std::exchange(mp2EnergyLost_, true)) return;
+    context_.Note("The results of the MP2 correction give no \"EUMP2\"; its step has no MP2 energy.", line);
   }
 
   void StoreMp2Energy(double energy) {
@@ -310,9 +349,22 @@ class GaussianReader {
 
   void ReadCharges(AtomValue kind, const char* name, int headingRows) {
     ReadOptionalTable(context_, "charges", [&] {
-      lines_.Skip(headingRows, "the charges");
+      // The columns are numbered, "1 2" for charges and spin densities, or named, "Atom No Charge Core ...": a row
+      // with a number cut out would give the next column's for the charge.
+      std::size_t columns = 0;
+      for (int i = 0; i < headingRows; ++i) {
+        const std::vector<std::string_view> words = SplitWords(NextRow(lines_));
+        if (!words.empty() && std::ranges::all_of(words, [](std::string_view word) { return ParseInt(word).has_value(); }))
+          columns = words.size();
+        if (words.size() > 2 && words[0] == "Atom" && words[1] == "No") columns = words.size() - 2;
+      }
       std::vector<double> charges(SiteCount(record_));
-      for (int i = 0; i < std::ssize(charges); ++i) charges[i] = ChargeOfRow(lines_, NextRow(lines_), i + 1);
+      for (int i = 0; i < std::ssize(charges); ++i) {
+        const std::string_view row = NextRow(lines_);
+        charges[i] = ChargeOfRow(lines_, row, i + 1);
+        if (const std::size_t numbers = SplitRowEnd(row).numbers.size(); columns != 0 && numbers != columns)
+          lines_.Fail(Sprintf("The row of the charge of atom %d holds %d numbers, not %d", i + 1, numbers, columns));
+      }
       if (IsChargeRow(NextRow(lines_))) lines_.Fail("The charges have more rows than there are atoms");
       lines_.Unread();
       StoreCharges(context_, charges, kind, name);
@@ -350,12 +402,16 @@ class GaussianReader {
   int standardFor_ = 0;
   bool standardsMayStand_ = true;
   bool tableRepeats_ = false;  // the next one, as the last geometry of an optimisation
+  bool energiesBorrowed_ = false;  // by the latest step, from the step before, as such a repeat
   bool isEnded_ = false;       // the last job has printed its closing line
   bool hasNaturalCharges_ = false;
   bool hasZMatrix_ = false;
   bool pointGroupLost_ = false;
   bool hasScfEnergy_ = false;           // since the last MP2 energy
   bool scfEnergyLost_ = false;          // and said so
+  bool scfBeforeParts_ = false;         // an SCF energy since the last line of its parts
+  std::int64_t mp2Line_ = 0;            // of the heading of an MP2 correction that has not given EUMP2 yet
+  bool mp2EnergyLost_ = false;          // and said so
   bool pointGroupDue_ = false;          // after the framework group, before the table that it belongs to
   bool statesLost_ = false;             // of the listing being read
   std::optional<bool> statesShowSpin_;  // the same

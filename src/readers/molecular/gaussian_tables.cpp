@@ -80,6 +80,11 @@ std::optional<bool> ReadModeRows(TextFileReader& lines, std::span<VibrationMode>
   for (std::string_view text; IsModeRow(text = NextRow(lines));) {
     const RowEnd row = RequireRowEnd(lines, text, 3 * modes.size());
     const int number = AtomNumberOfRow(lines, row.head);
+    // "atom atomic-number": with the atom's number cut out, the atomic number would pass for it. The atoms come in
+    // order, frozen ones left out.
+    if (SplitWords(row.head).size() != 2) lines.Fail(Sprintf("The row of atom %d lacks a number", number));
+    if (!moving.empty() && number <= moving.back())
+      lines.Fail(Sprintf("The row of atom %d is out of its place", number));
     CheckAtomNumber(lines, number, atomCount);
     moving.push_back(number);
     for (std::size_t i = 0; i < modes.size(); ++i)
@@ -140,9 +145,18 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, bool& 
   lines.Unread();
   while (const std::size_t columns = ReadColumnNumbers(lines).size()) {
     const std::string labels{NextRow(lines)};
+    // Symmetries, "AU" or "A'", never numbers: the column numbers given twice would take their place.
+    if (const std::vector<std::string_view> words = SplitWords(labels);
+        !words.empty() && std::ranges::all_of(words, [](std::string_view word) { return ParseInt(word).has_value(); }))
+      lines.Fail("The column numbers of a block of modes are given twice");
     const std::string_view frequencies = NextRow(lines);
     // The precise table is followed by the usual one, under a heading of its own, which ends the reading.
     const bool isPrecise = frequencies.starts_with("Frequencies --- ");
+    // A block after the first, or one whose next row is that which follows the frequencies, has lost them, or its
+    // labels, or has a row given twice: the modes would end there.
+    if (!isPrecise && !frequencies.starts_with("Frequencies -- ") &&
+        (!set.modes.empty() || frequencies.starts_with("Reduced masses") || frequencies.starts_with("Red. masses")))
+      lines.Fail(Sprintf("Modes %d to %d have no row of frequencies", set.modes.size() + 1, set.modes.size() + columns));
     if (!isPrecise && !frequencies.starts_with("Frequencies -- ")) break;
     const std::span<VibrationMode> modes = AddModes(set, RequireRowEnd(lines, frequencies, columns).numbers);
     for (Tokens label{labels}; VibrationMode & mode : modes) mode.name = ToUtf8(label.Next());
@@ -162,8 +176,10 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, bool& 
   }
   // A block whose column numbers do not read would end the modes there, above its labels and frequencies.
   const TextFileReader::Position end = lines.Tell();
-  const bool blockFollows = lines.ReadNextLine() && lines.ReadNextLine() && lines.ReadNextLine() &&
-                            Trim(lines.Line()).starts_with("Frequencies --");
+  // So would one that has lost its column numbers, above its frequencies.
+  bool blockFollows = false;
+  for (int row = 0; row < 3 && !blockFollows && lines.ReadNextLine(); ++row)
+    blockFollows = Trim(lines.Line()).starts_with("Frequencies --");
   lines.Seek(end);
   if (blockFollows && !set.modes.empty()) {
     NextRow(lines);

@@ -37,6 +37,11 @@ void ReadFploFileLines(ReaderContext& context) {
   std::optional<Matrix3> lattice;
   int spaceGroup = 0;
   bool isMolecule = false;
+  // Each SCF iteration from the first on prints its energies, "EE:" under a heading that names them, before its own
+  // line: one lost would leave the step with the energy of the iteration before, and one cut short with another
+  // column's.
+  std::size_t energyColumns = 0;
+  bool iterationHasEnergy = true, energyLost = false;
   const auto readBlock = [&] {
     const std::string_view line = Trim(lines.Line());
     const std::string_view label = Trim(Before(line, ":"));
@@ -49,8 +54,22 @@ void ReadFploFileLines(ReaderContext& context) {
       spaceGroup = values.NextInt();
     } else if (label == "Structure type") {
       isMolecule = values.Next() == "Molecule";
+    } else if (Contains(line, "total energy") && Contains(line, "kinetic energy")) {
+      energyColumns = 0;
+      for (std::string_view rest = line; Contains(rest, "energy"); rest = After(rest, "energy")) ++energyColumns;
     } else if (label == "EE" && !snapshots.empty()) {
+      iterationHasEnergy = true;
+      if (const std::size_t count = SplitWords(After(line, ":")).size(); energyColumns != 0 && count != energyColumns)
+        lines.Fail(Sprintf("The line EE holds %d numbers, and its heading names %d energies", count, energyColumns));
       snapshots.back().energy = values.NextDouble();
+    } else if (line.starts_with("SCF: iteration")) {
+      const std::optional<int> iteration = ParseInt(Tokens{After(line, "iteration")}.Next());
+      if (iteration && *iteration > 0 && !std::exchange(iterationHasEnergy, false) && !std::exchange(energyLost, true))
+        context.Note(Sprintf("SCF iteration %d gives no energies (EE); the energy shown may be that of the iteration "
+                             "before.",
+                             *iteration),
+                     lines.GetLineNumber());
+      if (iteration && *iteration == 0) iterationHasEnergy = false;
     }
   };
   bool isWhole = true, isFinished = false;

@@ -263,6 +263,15 @@ TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
                 testing::ElementsAre("si_bands.out: The output gives no Fermi energy or highest occupied level; the "
                                      "bands are drawn from 0 eV."));
   }
+  // Each calculation prints its own level after its bands: without it, an earlier calculation's is not taken.
+  {
+    const std::string scf = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+    const std::string level = "     highest occupied, lowest unoccupied level (ev):     6.5928    7.0457\n";
+    ASSERT_NE(scf.find(level), std::string::npos);
+    const CapturedMessages said;
+    EXPECT_EQ(Bands(OpenAll("si.out", scf + ReplaceAll(scf, level, "")).at(0)->Current()).record.fermiEnergy, 0);
+    EXPECT_THAT(said.texts, testing::Contains(testing::HasSubstr("The output gives no Fermi energy")));
+  }
   EXPECT_EQ(FirstPointEnergies(Bands(OpenFixture("si_spin.out"))).size(), 16u);
   EXPECT_NEAR(Bands(OpenFixture("si_spin.out")).record.fermiEnergy.value(), 6.7395, 1e-4);
   // Older versions head each k point's block "band energies (ev):" and print no plane-wave count.

@@ -34,7 +34,7 @@ std::string ScfDone(double energy) {
 // A dynamics run prints its standard table once, before the first SCF; an optimisation one after each input table.
 TEST(LogSteps, GaussianStandardTablesStandForTheStepsOnlyOneToOne) {
   const std::string head = " This is part of the Gaussian(R) 16 program.\n # BOMD(MaxPoints=2) B3LYP/STO-3G\n";
-  const std::string end = " Normal termination of Gaussian 16\n";
+  const std::string end = " Normal termination of Gaussian 16 at Thu Apr  5 09:06:04 2018.\n";
   const std::string dynamics = head + GaussianTable("Input orientation:", 1.10, false) +
                                GaussianTable("Standard orientation:", 1.10, true) + ScfDone(-113.1) +
                                GaussianTable("Input orientation:", 1.12, false) + ScfDone(-113.2) +

@@ -166,7 +166,7 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
   EXPECT_EQ(OpenText("run.out", counted).NumberOfSteps(), record.NumberOfSteps());
   // The route's count of excited states holds the listing to it: a last state lost leaves no other trace.
   for (const auto& [route, states] :
-       {std::pair{"opt td(nstates=1) freq", 1}, {"opt TD(NStates=2) freq", 0}, {"opt td(50-50,nstates=1) freq", 1}}) {
+       {std::pair{"opt td(nstates=1) freq", 1}, {"opt TD(NStates=2) freq", 0}, {"opt td(50-50,nstates=1) freq", 0}}) {
     const CapturedMessages said;
     EXPECT_EQ(std::ssize(OpenText("run.out", ReplaceAll(text, "opt freq", route)).excitedStates), states) << route;
     EXPECT_EQ(said.texts.size(), states == 0 ? 1 : 0) << route;
@@ -179,6 +179,62 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
                              ReplaceAll(text, "opt freq", "opt td(nstates=1) freq");
     EXPECT_EQ(OpenText("run.out", jobs).excitedStates.size(), 1u);
     EXPECT_THAT(said.texts, ElementsAre());
+  }
+  // A job's first table repeats no table of the job before, even one that ended its optimisation: without its SCF
+  // energy it has none, and says so.
+  {
+    const CapturedMessages said;
+    const std::string completed = " Optimization completed.\n";
+    const std::string jobs =
+        text.substr(0, text.find(completed) + completed.size()) + " Normal termination of Gaussian 09.\n" +
+        " Link1:  Proceeding to internal job step number  2.\n" +
+        ReplaceAll(text, " SCF Done:  E(RPBE-PBE) =  -113.250000     A.U. after    7 cycles\n", "");
+    const molData record = OpenText("run.out", jobs);
+    ASSERT_EQ(record.NumberOfSteps(), 3);
+    EXPECT_EQ(record.steps[0].energy1, -113.25);
+    EXPECT_FALSE(record.steps[1].energy1);
+    EXPECT_THAT(said.texts, testing::Contains(HasSubstr("Steps 2, 3 of 3 give no energy")));
+  }
+  // A scan goes on from the table after a completed optimisation, which is then its next point's and no repeat: without
+  // its own SCF energy it has none.
+  {
+    const std::string orbitals = "     Molecular Orbital Coefficients:";
+    const std::string step = " Step number   1 out of a maximum of   20 on scan point     2 out of     3\n";
+    const std::string scf = " SCF Done:  E(RPBE-PBE) =  -113.300000     A.U. after    7 cycles\n";
+    const CapturedMessages sound;
+    EXPECT_EQ(OpenText("run.out", ReplaceAll(text, orbitals, scf + step + orbitals)).steps[1].energy1, -113.3);
+    EXPECT_THAT(sound.texts, ElementsAre());
+    const CapturedMessages said;
+    EXPECT_FALSE(OpenText("run.out", ReplaceAll(text, orbitals, step + orbitals)).steps[1].energy1);
+    EXPECT_THAT(said.texts, ElementsAre(HasSubstr("Step 2 of 2 gives no energy")));
+  }
+  // The heading of the MP2 correction without its "E2 = ... EUMP2 = ..." line: the step has no MP2 energy, and says so.
+  {
+    const std::string headed =
+        ReplaceAll(text, " E2 =", " Spin components of T(2) and E(2):\n ANorm=    0.1007309534D+01\n E2 =");
+    const CapturedMessages sound;
+    EXPECT_EQ(OpenText("run.out", headed).steps[1].energy2, -113.5);
+    EXPECT_THAT(sound.texts, ElementsAre());
+    const CapturedMessages said;
+    const molData lostMp2 =
+        OpenText("run.out", ReplaceAll(headed, " E2 =    -0.2500000000D+00 EUMP2 =    -0.11350000000000D+03\n", ""));
+    EXPECT_FALSE(lostMp2.values.hasEnergy2);
+    EXPECT_THAT(said.texts, ElementsAre("run.out, line 21: The results of the MP2 correction give no \"EUMP2\"; its "
+                                        "step has no MP2 energy."));
+  }
+  // The parts of the SCF energy follow its line, where they are printed: alone, they tell of it lost.
+  {
+    const std::string scf = " SCF Done:  E(RPBE-PBE) =  -113.250000     A.U. after    7 cycles\n";
+    const std::string parts = scf + " KE= 1.1D+02 PE=-3.1D+02 EE= 7.1D+01\n";
+    const std::string withParts = ReplaceAll(ReplaceAll(text, " E2 =    -0.2500000000D+00 EUMP2 =    -0.11350000000000D+03\n",
+                                                        ""), scf, parts);
+    const CapturedMessages sound;
+    EXPECT_EQ(OpenText("run.out", withParts).steps[0].energy1, -113.25);
+    EXPECT_THAT(sound.texts, ElementsAre());
+    const CapturedMessages said;
+    OpenText("run.out", ReplaceAll(withParts, scf, ""));
+    EXPECT_THAT(said.texts, testing::Contains(HasSubstr("run.out, line 20: The parts of an SCF energy (\"KE= ... PE=\") "
+                                                        "follow no \"SCF Done\" line")));
   }
   // The SCF energy's line lost: the MP2 energy is still shown, and the lost one named.
   const CapturedMessages messages;
@@ -300,7 +356,7 @@ TEST(MolecularLog, GamessMp2EnergyIsTheSecondEnergyBesideTheScf) {
 TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
   const std::string gaussian = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
   const std::string gamess = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
-  const std::string gaussianEnd = " Normal termination of Gaussian 16\n",
+  const std::string gaussianEnd = " Normal termination of Gaussian 16 at Thu Apr  5 09:06:04 2018.\n",
                     gamessEnd = " EXECUTION OF GAMESS TERMINATED NORMALLY\n";
   ASSERT_TRUE(gaussian.ends_with(gaussianEnd));
   ASSERT_TRUE(gamess.ends_with(gamessEnd));
@@ -313,6 +369,8 @@ TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
   for (const auto& [text, said] : {
            std::pair{gaussian, false},
            {gaussian.substr(0, gaussian.size() - 1), false},  // a last line without its break is whole
+           {gaussian.substr(0, gaussian.size() - 10), true},  // unless it was cut, before its date's full stop
+           {gaussian.substr(0, gaussian.size() - 10) + "\n", true},
            {cutGaussian, true},
            {cutGaussian + " Error termination via Lnk1e in /opt/g16/l9999.exe at Thu Apr  5 09:06:04 2018.\n", false},
            {gaussian + " Link1:  Proceeding to internal job step number  2.\n" + cutGaussian, true},
@@ -683,6 +741,20 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "       Frequencies ---  2180.5000\n    IR Intensities ---    70.1234\n Coord Atom Element:\n"
        "   1     1     6          0.00000\n   2     1     6          0.00000\n   3     1     6          0.80000\n",
        "line 78: Modes 2 to 2 move other atoms than the modes before", "vibrations"},
+      {"gaussian.out", "   3     2     8         -0.60000\n",
+       "   3     2     8         -0.60000\n                           2\n                          SG\n"
+       "    Reduced masses ---    13.4388\n    IR Intensities ---    70.1234\n Coord Atom Element:\n"
+       "   1     1     6          0.00000\n   2     1     6          0.00000\n   3     1     6          0.80000\n"
+       "   1     2     8          0.00000\n   2     2     8          0.00000\n   3     2     8         -0.60000\n",
+       "line 73: Modes 2 to 2 have no row of frequencies", "vibrations"},
+      // A block of the precise table that lost its column numbers, or has them twice.
+      {"gaussian.out", "   3     2     8         -0.60000\n",
+       "   3     2     8         -0.60000\n                          SG\n       Frequencies ---  2180.5000\n",
+       "line 71: A row of column numbers does not read", "vibrations"},
+      {"gaussian.out", "   3     2     8         -0.60000\n",
+       "   3     2     8         -0.60000\n                           2\n                           2\n"
+       "                          SG\n       Frequencies ---  2180.5000\n",
+       "line 72: The column numbers of a block of modes are given twice", "vibrations"},
       // Rows lost or given twice in tables that a count, a numbering or another table holds them to.
       {"gaussian.out", "  2  8  0  0.000000  0.000000  1.128000", "  2  0  0.000000  0.000000  1.128000",
        "line 17: The row of centre 2 lacks a number", nullptr},
@@ -694,6 +766,11 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"gaussian.out", "     2  O   -0.200000\n", "     2  O   -0.200000\n     2  O   -0.200000\n",
        "line 51: The charges have more rows than there are atoms", "charges"},
       {"gaussian.out", "     1  C    0.200000\n", "", "line 49: The charge of atom 1 is out of its place", "charges"},
+      // A charge cut out of a row of charges and spin densities would leave the spin density for it.
+      {"gaussian.out", " Mulliken charges:\n               1\n     1  C    0.200000\n     2  O   -0.200000\n",
+       " Mulliken charges and spin densities:\n               1          2\n     1  C    0.000000\n"
+       "     2  O   -0.200000   0.000000\n",
+       "line 49: The row of the charge of atom 1 holds 1 numbers, not 2", "charges"},
       {"gaussian.out", "<S**2>=0.000\n",
        "<S**2>=0.000\n Excited State   1:      Singlet-PI     9.5000 eV  130.51 nm  f=0.0100  <S**2>=0.000\n",
        "line 56: The row of excited state 2 is out of its place", "excited states"},
@@ -708,6 +785,14 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        " CARBON      6.0     0.0000000000        0.0000000000        0.0000000000\n"
        " CARBON      6.0     0.0000000000        0.0000000000        0.0000000000\n",
        "line 7: The run has 2 atoms, and its first table lists 3", nullptr},
+      // A block of modes that lost its frequencies, or its intensities while another gives them.
+      {"gamess_us.out", "       FREQUENCY:        12.50 I   2170.50\n", "",
+       "line 50: A block of modes has lost its frequencies", "vibrations"},
+      {"gamess_us.out", "          Z  0.10000  -0.60000\n",
+       "          Z  0.10000  -0.60000\n\n                          3\n       FREQUENCY:      2200.00\n\n"
+       "  1   C   X  0.10000\n          Y  0.10000\n          Z  0.10000\n"
+       "  2   O   X  0.10000\n          Y  0.10000\n          Z  0.10000\n",
+       "line 62: The blocks of modes do not all give IR intensities (at modes 3 to 3)", "vibrations"},
       {"gamess_us.out", "                      1          2\n", "", "line 31: A block of orbitals is not numbered",
        "orbitals"},
       {"gamess_us.out", "                      1          2\n", "                      1.2.3          2\n",
@@ -780,6 +865,16 @@ TEST(MolecularLog, GaussianModesAreReadFromThePreciseTable) {
                                                       "    2   8     0.00", "    *   8     0.00"));
   EXPECT_TRUE(none.vibrations.empty());
   EXPECT_THAT(both.texts, ElementsAre(HasSubstr("A table of vibrations is left out")));
+
+  // So is one whose row lost its atomic number, which the atom's would pass for, or comes out of order.
+  for (const auto& [clean, damaged] :
+       {std::pair{"     1   6     0.00   0.00   0.80\n", "     1     0.00   0.00   0.80\n"},
+        {"     2   8     0.00   0.00  -0.60\n", "     1   6     0.00   0.00   0.80\n"}}) {
+    SCOPED_TRACE(damaged);
+    const molData lost =
+        OpenText("run.out", ReplaceAll(ReplaceAll(text, "   3     2     8", "   3     3     8"), clean, damaged));
+    EXPECT_TRUE(lost.vibrations.empty());
+  }
 }
 
 // Written by MPQC 2.3.1 for an HF/STO-3G optimisation of water, whose minimum is at 0.989 A and -74.9659 hartree.
