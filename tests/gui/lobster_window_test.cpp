@@ -194,7 +194,7 @@ TEST_F(AppTest, LobsterWaveFunctionsStopOpeningAtAFileThatDoesNotRead) {
   Pump();
   EXPECT_EQ(workspace().propertyBook.pages.size(), 1u);
   ASSERT_EQ(user.messages.size(), 1u);
-  EXPECT_THAT(user.messages[0], testing::HasSubstr("\"x y z\""));
+  EXPECT_THAT(user.messages[0], testing::HasSubstr("PAWWaveFunctionPlotOf_2, line 2: A coordinate \"x\" is not a number"));
 }
 
 }  // namespace
