@@ -29,7 +29,6 @@ constexpr const char* kAtomTypes = R"(
 0x0702 (#*) :general sp nitrogen
 0x0703 (~*,~*) :aromatic sp2 nitrogen
 0x0704 (-*,-*,-*,-*) :ammonium nitrogen
-0x0705 (-C(=O)) :amide nitrogen
 0x0706 (~C,-*) :planar nitrogen of a five-ring or guanidinium
 0x0706 (-C(~*,~*),-*,-*) :planar nitrogen on an aromatic ring
 0x0705 (-C(=O)) :amide nitrogen
