@@ -343,7 +343,8 @@ Judgement Judge(const std::string& name, const Optimised& run) {
     }
   }
   // Single bonds between two unsaturated atoms keep their heavy atoms in one plane (biphenyl, which is twisted by
-  // 44 degrees, and bonds to sp atoms aside); about C(=O)-O the carbonyl O and the O's other atom stand cis (Z).
+  // 44 degrees, and bonds to sp atoms aside); about C(=O)-O the carbonyl O and the O's other atom, an acid's H
+  // too, stand cis (Z).
   for (const auto& b : m.bond_list) {
     if (b->bt.GetValue() != kSingle) continue;
     const atom* x = b->atmr[0];
@@ -356,13 +357,14 @@ Judgement Judge(const std::string& name, const Optimised& run) {
     if (!conjugated && !ester && !aryl_ether) continue;
     for (const connection& cx : x->cr_list)
       for (const connection& cy : y->cr_list) {
-        if (cx.partner == y || cy.partner == x || Z(cx.partner) == 1 || Z(cy.partner) == 1) continue;
+        if (cx.partner == y || cy.partner == x) continue;
         const double phi = std::fabs(Dihedral(at(cx.partner), at(x), at(y), at(cy.partner)));
-        const double off = std::min(phi, 180.0 - phi);
-        if (off > 15.0 && !kTwisted.contains(name)) j.conformer = false, j.note = Sprintf("%.0f", phi);
         const bool carbonyl_o = (Z(cx.partner) == 8 && cx.link->bt.GetValue() == kDouble && Z(y) == 8) ||
                                 (Z(cy.partner) == 8 && cy.link->bt.GetValue() == kDouble && Z(x) == 8);
-        if (ester && carbonyl_o && phi > 30.0) j.conformer = false;
+        if (ester && carbonyl_o && phi > 30.0) j.conformer = false, j.note = Sprintf("%.0f (E)", phi);
+        if (Z(cx.partner) == 1 || Z(cy.partner) == 1) continue;
+        const double off = std::min(phi, 180.0 - phi);
+        if (off > 15.0 && !kTwisted.contains(name)) j.conformer = false, j.note = Sprintf("%.0f", phi);
       }
   }
   return j;
@@ -386,8 +388,8 @@ const std::vector<std::string> kMolecules = {
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
 // the force field's own hydrogen van der Waals radius, ketene's C=C held at 1.44 A by a published row, and angles
 // of five-membered hetero rings that one ring angle of 108 degrees does not judge well.
-const std::set<std::string> kOutside = {"styrene", "stilbene", "benzoic_acid", "cinnamaldehyde",
-                                        "ketene",  "thiophene", "oxazole",     "caffeine"};
+const std::set<std::string> kOutside = {"styrene", "stilbene", "cinnamaldehyde", "ketene",
+                                        "thiophene", "oxazole", "caffeine"};
 
 // The table of the guide, and the molecules that must stay within the limits.
 TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
