@@ -390,12 +390,11 @@ const std::vector<std::string> kMolecules = {
     "glycine_zwitterion", "guanidinium"};
 
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
-// the force field's own hydrogen van der Waals radius; ketene's C=C held at 1.44 A by a published row; angles of
-// five-membered hetero rings that one ring angle of 108 degrees does not judge well; and, since rows without a
-// source give way to the defaults, the five-ring N-H that no ring torsion keeps in the plane and the C-O-C angles
-// that the default constant holds more loosely.
-const std::set<std::string> kOutside = {"styrene", "stilbene", "cinnamaldehyde", "ketene",  "thiophene", "oxazole",
-                                        "caffeine", "furan",   "imidazole",      "pyrrole", "indole",    "anisole"};
+// the force field's own hydrogen van der Waals radius; angles of five-membered hetero rings that one ring angle
+// of 108 degrees does not judge well; and, since rows without a source give way to the defaults, the five-ring
+// N-H that no ring torsion keeps in the plane and the C-O-C angles that the default constant holds more loosely.
+const std::set<std::string> kOutside = {"styrene", "stilbene", "cinnamaldehyde", "thiophene", "oxazole", "caffeine",
+                                        "furan",   "imidazole", "pyrrole",       "indole",    "anisole"};
 
 // The table of the guide, and the molecules that must stay within the limits.
 TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
@@ -444,6 +443,9 @@ TEST(EverydayMolecules, BondsRingsGroupsAndCharges) {
   // Styrene's ring-vinyl bond: two three-bonded carbons, one of them aromatic (1.475 A measured).
   const Optimised styrene = Optimise(ReadFixture("styrene"));
   EXPECT_NEAR(length(styrene, 6, 3, 6, 3, kSingle), 1.48, 0.02);
+  // Ketene's C=C (1.314 A, microwave), which the published row held at 1.44 A, the length of its single bond.
+  const Optimised ketene = Optimise(ReadFixture("ketene"));
+  EXPECT_NEAR(length(ketene, 6, 2, 6, 3, kDouble), 1.314, 0.02);
   // Pyridine's ring: aromatic all round, C-N 1.338 A.
   const Optimised pyridine = Optimise(ReadFixture("pyridine"));
   EXPECT_NEAR(length(pyridine, 6, 3, 7, 2, kConjugated), 1.338, 0.02);

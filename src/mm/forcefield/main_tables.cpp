@@ -56,7 +56,7 @@ constexpr const char* kBonds = R"(
 0x0600 0x0600 S 1.540 633.6   // published
 0x0603 0x0603 C 1.395 1400.0  // published
 0x0602 0x0601 S 1.440 1340.0  // published
-0x0602 0x0601 D 1.440 1340.0  // published
+0x0602 0x0601 D 1.310 1340.0  // published constant; the published 1.440 A is the single bond's: allene 1.308, ketene 1.314 A (microwave)
 0x0600 0x0100 S 1.090 686.3   // C(sp3)-H 1.09 A; 2950 cm-1
 0x0601 0x0100 S 1.090 733.6   // C(sp2)-H 1.08-1.10 A; 3050 cm-1
 0x0603 0x0100 S 1.080 733.6   // aromatic C-H 1.08 A; 3050 cm-1
