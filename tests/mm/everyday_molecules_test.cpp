@@ -391,10 +391,10 @@ const std::vector<std::string> kMolecules = {
 
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
 // the force field's own hydrogen van der Waals radius; angles of five-membered hetero rings that one ring angle
-// of 108 degrees does not judge well; and, since rows without a source give way to the defaults, the five-ring
-// N-H that no ring torsion keeps in the plane and the C-O-C angles that the default constant holds more loosely.
-const std::set<std::string> kOutside = {"styrene", "stilbene", "cinnamaldehyde", "thiophene", "oxazole", "caffeine",
-                                        "furan",   "imidazole", "pyrrole",       "indole",    "anisole"};
+// of 108 degrees does not judge well; and, since rows without a source give way to the defaults, the C-O-C angles
+// of furan and anisole, which the default constant holds more loosely than water's did.
+const std::set<std::string> kOutside = {"styrene", "stilbene", "cinnamaldehyde", "thiophene",
+                                        "oxazole", "caffeine", "furan",          "anisole"};
 
 // The table of the guide, and the molecules that must stay within the limits.
 TEST(EverydayMolecules, TableAgainstTextbookGeometry) {

@@ -56,10 +56,11 @@ void AddFormalCharges(model& m) {
   }
 }
 
-// Three-bonded centres that stay flat: sp2, aromatic and guanidinium carbons and amide nitrogens.
+// Three-bonded centres that stay flat: sp2, aromatic and guanidinium carbons, amide nitrogens and the planar
+// nitrogens of five-membered rings, guanidinium and anilines.
 bool IsPlanarCentre(const atom& a) {
   switch (a.atmtp) {
-    case 0x0601: case 0x0603: case 0x0604: case 0x0705: return true;
+    case 0x0601: case 0x0603: case 0x0604: case 0x0705: case 0x0706: return true;
     default: return false;
   }
 }
