@@ -163,6 +163,8 @@ class Form {
   FormField& Register(const std::string& name, wxWindow* control);
   // `typed` for a key in a text field, which stores what reads but runs no handler while another field is refused.
   std::function<void(wxEvent&)> EditHandler(FormField& field, Action store, bool typed = false) const;
+  // Runs even while a field is refused.
+  std::function<void(wxEvent&)> ClosingHandler(Action action) const;
   std::function<void(wxEvent&)> EnterHandler(FormField& field) const;
   template <class T, class Event>
   void Tie(FormField& field, Binding<T> value, const Event& event, std::function<T()> read,

@@ -290,7 +290,9 @@ Control<wxButton> Form::ColourButton(const std::string& label, Binding<Colour> v
 
 Control<wxButton> Form::Button(const std::string& label, Action action) {
   auto* button = new wxButton{window(), wxID_ANY, ToWxLabel(label)};
-  button->Bind(wxEVT_BUTTON, Handler(std::move(action)));
+  // Closing takes no field's value, so a field whose text does not read holds the window open no more than it does
+  // against Escape or the title bar's box.
+  button->Bind(wxEVT_BUTTON, label == "Close" ? ClosingHandler(std::move(action)) : Handler(std::move(action)));
   FormField& field = AddField({}, button, Fit::Natural);
   // Buttons above each other are equally wide.
   if (area_->RunsDown() || dynamic_cast<wxGridSizer*>(area_->sizer)) {
