@@ -67,6 +67,7 @@ TEST_F(FormTest, TextThatIsNoNumberIsRefusedWhereItWasTypedAndNeverStored) {
   Tick(window, "Ticked");
   EXPECT_EQ(searches, 0);
   EXPECT_FALSE(ticked);
+  EXPECT_FALSE(Find<wxCheckBox>(window, "Ticked").GetValue());  // shows what is stored, not the refused click
   EXPECT_THAT(user.messages, ElementsAre("Accuracy: \"2*0.05\" is not a number.",
                                          "Accuracy: \"2*0.05\" is not a number."));
 

@@ -54,6 +54,8 @@ struct FormField {
   Action onEnter;
   bool enterOnLeave = false;  // a text field edited since its last Enter is entered when the focus leaves it
   bool editedSinceEnter = false;
+  // The control shows a change that was refused before it was stored: the next load shows the stored value again.
+  bool reshow = false;
   std::function<bool()> enabled;
 
   void SetWidth(int characters) const;

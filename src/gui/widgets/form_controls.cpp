@@ -107,7 +107,8 @@ void Form::Tie(FormField& field, Binding<T> value, const Event& event, std::func
   field.load = [=, &field, form = shared_.get()] {
     const bool refilled = refill && refill();
     T now = value.get();
-    if ((!refilled && *shown == now) || (typed && form->beingEdited == &field)) return;
+    if ((!refilled && !field.reshow && *shown == now) || (typed && form->beingEdited == &field)) return;
+    field.reshow = false;
     show(now);
     *shown = std::move(now);
   };

@@ -77,7 +77,10 @@ void Form::Shared::Handle(const Action& action, bool evenIfRefused) {
       const auto found = refused.find(&field);
       if (found != refused.end() && &field != beingEdited && field.control) refusals.push_back(found->second);
     }
-    if (!evenIfRefused && !refusals.empty()) throw Error{Join(refusals, "\n")};
+    if (!evenIfRefused && !refusals.empty()) {
+      for (FormField& field : fields) field.reshow = field.reshow || &field == beingEdited;
+      throw Error{Join(refusals, "\n")};
+    }
     action();
   });
   Guarded([this] { Load(); });
