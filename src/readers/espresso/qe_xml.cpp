@@ -1,6 +1,7 @@
 // The XML data file of pw.x. Of its `output` element: the atoms and the cell (bohr), the total energy (hartree), and
 // the bands (hartree, k points in 2 pi / alat), read as a stream.
 #include <algorithm>
+#include <array>
 
 #include "base/constants.h"
 #include "base/numbers.h"
@@ -50,6 +51,10 @@ class QEXml {
     if (Place() == "band_structure") {
       bands_ = {};
       bandsDamaged_ = false;
+      lsda_ = false;
+      spinBands_ = {};
+      spinCounts_ = 0;
+      spinsUneven_ = false;
     }
     if (Place() == "atomic_structure") {
       const std::optional<std::string_view> count = attributes.Find("nat");
@@ -82,8 +87,11 @@ class QEXml {
       context_.Note("The total energy is left out: its element holds no etot.");
     } else if (place == "band_structure/nbnd") {
       bandCount_ = RequireInt(text, "nbnd");
+    } else if (place == "band_structure/lsda") {
+      // xs:boolean
+      lsda_ = Trim(text) == "true" || Trim(text) == "1";
     } else if (place == "band_structure/nbnd_up" || place == "band_structure/nbnd_dw") {
-      spinBands_ += RequireInt(text, place.substr(place.rfind('/') + 1));
+      spinBands_[place.ends_with("_dw") ? 1 : 0] = RequireInt(text, place.substr(place.rfind('/') + 1));
       ++spinCounts_;
     } else if (place == "band_structure/fermi_energy") {
       fermiEnergy_ = RequireDouble(text, "The Fermi energy") * kEvPerHartree;
@@ -93,7 +101,7 @@ class QEXml {
       bands_.kPoints.push_back(VectorOf(text));
     } else if (place == "band_structure/ks_energies/eigenvalues") {
       std::vector<double> energies = RequireDoubles(text, "An energy of a k point");
-      const int count = bandCount_ > 0 ? bandCount_ : spinBands_;
+      const int count = bandCount_ > 0 ? bandCount_ : spinBands_[0] + spinBands_[1];
       // A list shorter than its size or than the bands would give the energies of some bands to others; so would the
       // bands of one spin alone, which the energies of both follow.
       if ((eigenvalueCount_ && std::ssize(energies) != *eigenvalueCount_) || std::ssize(energies) < count ||
@@ -102,6 +110,13 @@ class QEXml {
       if (count > 0 && std::ssize(energies) > count) energies.resize(count);
       for (double& energy : energies) energy *= kEvPerHartree;
       bands_.energies.push_back(std::move(energies));
+    } else if (place == "band_structure") {
+      // A collinear spin-polarised run gives at each k point the energies of spin up, then those of spin down, as
+      // the text output lists them under its two headings. The page splits them in halves.
+      if (lsda_) {
+        bands_.spinCount = 2;
+        if (spinBands_[0] != spinBands_[1]) spinsUneven_ = true;
+      }
     } else if (place == "band_structure/ks_energies") {
       // Each element is one k point with its energies. Without either, the point would be drawn at a place or with
       // energies that the file does not give, so the bands are left out.
@@ -127,6 +142,11 @@ class QEXml {
 
   void Finish() {
     if (structureSites_.empty()) throw Error{"The XML file holds no output structure."};
+    if (spinsUneven_ && !bandsDamaged_) {
+      bands_ = {};
+      context_.Note(Sprintf("The bands are left out: the run gives %d bands of spin up and %d of spin down.",
+                            spinBands_[0], spinBands_[1]));
+    }
     if (bandsDamaged_) {
       bands_ = {};
       const std::string note =
@@ -151,8 +171,10 @@ class QEXml {
   bool energyGiven_ = false;
   std::optional<int> atomCount_;  // the structure's nat
   int bandCount_ = 0;
-  int spinBands_ = 0;
-  int spinCounts_ = 0;  // of nbnd_up and nbnd_dw, which come together
+  bool lsda_ = false;                  // two collinear spins
+  std::array<int, 2> spinBands_ = {};  // nbnd_up and nbnd_dw
+  int spinCounts_ = 0;                 // of nbnd_up and nbnd_dw, which come together
+  bool spinsUneven_ = false;
   std::optional<int> eigenvalueCount_;  // the `size` of the eigenvalues being read
   std::optional<double> fermiEnergy_;
   std::optional<double> highestOccupied_;
