@@ -55,6 +55,8 @@ class QEXml {
       spinBands_ = {};
       spinCounts_ = 0;
       spinsUneven_ = false;
+      kPointCount_.reset();
+      listedKPoints_.reset();
     }
     if (Place() == "atomic_structure") {
       const std::optional<std::string_view> count = attributes.Find("nat");
@@ -93,6 +95,8 @@ class QEXml {
     } else if (place == "band_structure/nbnd_up" || place == "band_structure/nbnd_dw") {
       spinBands_[place.ends_with("_dw") ? 1 : 0] = RequireInt(text, place.substr(place.rfind('/') + 1));
       ++spinCounts_;
+    } else if (place == "band_structure/nks") {
+      kPointCount_ = RequireInt(text, "nks");
     } else if (place == "band_structure/fermi_energy") {
       fermiEnergy_ = RequireDouble(text, "The Fermi energy") * kEvPerHartree;
     } else if (place == "band_structure/highestOccupiedLevel") {
@@ -117,6 +121,8 @@ class QEXml {
         bands_.spinCount = 2;
         if (spinBands_[0] != spinBands_[1]) spinsUneven_ = true;
       }
+      // A k point lost from the list would leave a band structure that ends early, or jumps over it.
+      if (kPointCount_ && *kPointCount_ != std::ssize(bands_.kPoints)) listedKPoints_ = bands_.kPoints.size();
     } else if (place == "band_structure/ks_energies") {
       // Each element is one k point with its energies. Without either, the point would be drawn at a place or with
       // energies that the file does not give, so the bands are left out.
@@ -142,6 +148,11 @@ class QEXml {
 
   void Finish() {
     if (structureSites_.empty()) throw Error{"The XML file holds no output structure."};
+    if (listedKPoints_ && !bandsDamaged_ && !spinsUneven_) {
+      bands_ = {};
+      context_.Note(Sprintf("The bands are left out: %d k points of the %d announced (nks) are listed.",
+                            *listedKPoints_, kPointCount_.value_or(0)));
+    }
     if (spinsUneven_ && !bandsDamaged_) {
       bands_ = {};
       context_.Note(Sprintf("The bands are left out: the run gives %d bands of spin up and %d of spin down.",
@@ -175,6 +186,8 @@ class QEXml {
   std::array<int, 2> spinBands_ = {};  // nbnd_up and nbnd_dw
   int spinCounts_ = 0;                 // of nbnd_up and nbnd_dw, which come together
   bool spinsUneven_ = false;
+  std::optional<int> kPointCount_;          // nks of the last band structure
+  std::optional<std::size_t> listedKPoints_;  // where they are not nks
   std::optional<int> eigenvalueCount_;  // the `size` of the eigenvalues being read
   std::optional<double> fermiEnergy_;
   std::optional<double> highestOccupied_;

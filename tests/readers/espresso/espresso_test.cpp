@@ -440,6 +440,13 @@ TEST(Espresso, XmlCountsAreHeldAgainstTheirElements) {
     EXPECT_EQ(record.atoms.empty(), false) << element;
     EXPECT_THAT(messages, testing::ElementsAre(HasSubstr(said))) << element;
   }
+  // A k point lost whole would give a band structure that jumps over it.
+  const std::size_t point = text.find("<ks_energies>", text.find("<ks_energies>", output) + 1);
+  const std::size_t pointEnd = text.find("</ks_energies>", point) + std::string_view{"</ks_energies>\n"}.size();
+  const CapturedMessages said;
+  EXPECT_TRUE(OpenText("si.xml", text.substr(0, point) + text.substr(pointEnd)).properties.empty());
+  EXPECT_THAT(said.texts, testing::ElementsAre("si.xml: The bands are left out: 2 k points of the 3 announced (nks) "
+                                               "are listed."));
 }
 
 // A smeared run cut inside its bands, before its Fermi energy, or one energy cut out: no page, rather than one of the
