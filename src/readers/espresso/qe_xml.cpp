@@ -54,9 +54,8 @@ class QEXml {
       lsda_ = false;
       spinBands_ = {};
       spinCounts_ = 0;
-      spinsUneven_ = false;
       kPointCount_.reset();
-      listedKPoints_.reset();
+      bandsFault_.reset();
     }
     if (Place() == "atomic_structure") {
       const std::optional<std::string_view> count = attributes.Find("nat");
@@ -115,14 +114,18 @@ class QEXml {
       for (double& energy : energies) energy *= kEvPerHartree;
       bands_.energies.push_back(std::move(energies));
     } else if (place == "band_structure") {
-      // A collinear spin-polarised run gives at each k point the energies of spin up, then those of spin down, as
-      // the text output lists them under its two headings. The page splits them in halves.
-      if (lsda_) {
-        bands_.spinCount = 2;
-        if (spinBands_[0] != spinBands_[1]) spinsUneven_ = true;
+      // A collinear spin-polarised run gives the band count of each spin, and at each k point the energies of spin up,
+      // then those of spin down, as the text output lists them under its two headings. The page splits them in halves.
+      bands_.spinCount = lsda_ ? 2 : 1;
+      if (lsda_ != (spinCounts_ == 2)) {
+        bandsFault_ = lsda_ ? "the spin-polarised run (lsda) lacks the band counts of its spins (nbnd_up, nbnd_dw)"
+                            : "the band counts of two spins (nbnd_up, nbnd_dw) come without lsda";
+      } else if (lsda_ && spinBands_[0] != spinBands_[1]) {
+        bandsFault_ = Sprintf("the run gives %d bands of spin up and %d of spin down", spinBands_[0], spinBands_[1]);
+      } else if (kPointCount_ && *kPointCount_ != std::ssize(bands_.kPoints)) {
+        // A k point lost from the list would leave a band structure that ends early, or jumps over it.
+        bandsFault_ = Sprintf("%d k points of the %d announced (nks) are listed", bands_.kPoints.size(), *kPointCount_);
       }
-      // A k point lost from the list would leave a band structure that ends early, or jumps over it.
-      if (kPointCount_ && *kPointCount_ != std::ssize(bands_.kPoints)) listedKPoints_ = bands_.kPoints.size();
     } else if (place == "band_structure/ks_energies") {
       // Each element is one k point with its energies. Without either, the point would be drawn at a place or with
       // energies that the file does not give, so the bands are left out.
@@ -148,21 +151,14 @@ class QEXml {
 
   void Finish() {
     if (structureSites_.empty()) throw Error{"The XML file holds no output structure."};
-    if (listedKPoints_ && !bandsDamaged_ && !spinsUneven_) {
-      bands_ = {};
-      context_.Note(Sprintf("The bands are left out: %d k points of the %d announced (nks) are listed.",
-                            *listedKPoints_, kPointCount_.value_or(0)));
-    }
-    if (spinsUneven_ && !bandsDamaged_) {
-      bands_ = {};
-      context_.Note(Sprintf("The bands are left out: the run gives %d bands of spin up and %d of spin down.",
-                            spinBands_[0], spinBands_[1]));
-    }
     if (bandsDamaged_) {
       bands_ = {};
       const std::string note =
           "The bands are left out: a k point lacks its coordinates, or its energies are not those of the bands.";
       context_.Note(note);
+    } else if (bandsFault_) {
+      bands_ = {};
+      context_.Note("The bands are left out: " + *bandsFault_ + ".");
     }
     bands_.fermiEnergy = fermiEnergy_.value_or(highestOccupied_.value_or(0));
     if (!fermiEnergy_ && !highestOccupied_ && !bands_.energies.empty())
@@ -185,9 +181,8 @@ class QEXml {
   bool lsda_ = false;                  // two collinear spins
   std::array<int, 2> spinBands_ = {};  // nbnd_up and nbnd_dw
   int spinCounts_ = 0;                 // of nbnd_up and nbnd_dw, which come together
-  bool spinsUneven_ = false;
-  std::optional<int> kPointCount_;          // nks of the last band structure
-  std::optional<std::size_t> listedKPoints_;  // where they are not nks
+  std::optional<int> kPointCount_;         // nks of the last band structure
+  std::optional<std::string> bandsFault_;  // why its bands cannot be shown
   std::optional<int> eigenvalueCount_;  // the `size` of the eigenvalues being read
   std::optional<double> fermiEnergy_;
   std::optional<double> highestOccupied_;

@@ -635,6 +635,15 @@ for k in range(len(calc.get_ibz_k_points())):
     const CapturedMessages said;
     EXPECT_TRUE(OpenText("si.xml", ReplaceAll(xml, "<nbnd_dw>8</nbnd_dw>", "<nbnd_dw>7</nbnd_dw>")).properties.empty());
     EXPECT_THAT(said.texts, testing::ElementsAre(HasSubstr("8 bands of spin up and 7 of spin down")));
+    // The band structure's lsda line lost or garbled would make one spin of the bands of both.
+    const std::size_t flag = xml.find("<lsda>true</lsda>", xml.find("<band_structure>"));
+    const std::size_t start = xml.rfind('\n', flag) + 1, end = xml.find('\n', flag) + 1;
+    for (const std::string& damaged : {xml.substr(0, start) + xml.substr(end),
+                                       xml.substr(0, flag) + "<lsda>tru</lsda>" + xml.substr(end - 1)}) {
+      const CapturedMessages lost;
+      EXPECT_TRUE(OpenText("si.xml", damaged).properties.empty());
+      EXPECT_THAT(lost.texts, testing::ElementsAre(HasSubstr("(nbnd_up, nbnd_dw) come without lsda")));
+    }
   }
   // The spin-down list at other points, or not all of the announced ones, is refused by name.
   for (const auto& [from, to, why] :
