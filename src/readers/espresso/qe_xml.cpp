@@ -178,9 +178,9 @@ class QEXml {
   bool energyGiven_ = false;
   std::optional<int> atomCount_;  // the structure's nat
   int bandCount_ = 0;
-  bool lsda_ = false;                  // two collinear spins
-  std::array<int, 2> spinBands_ = {};  // nbnd_up and nbnd_dw
-  int spinCounts_ = 0;                 // of nbnd_up and nbnd_dw, which come together
+  bool lsda_ = false;                      // two collinear spins
+  std::array<int, 2> spinBands_ = {};      // nbnd_up and nbnd_dw
+  int spinCounts_ = 0;                     // of nbnd_up and nbnd_dw, which come together
   std::optional<int> kPointCount_;         // nks of the last band structure
   std::optional<std::string> bandsFault_;  // why its bands cannot be shown
   std::optional<int> eigenvalueCount_;  // the `size` of the eigenvalues being read

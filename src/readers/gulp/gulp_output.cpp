@@ -290,7 +290,8 @@ class OutputReader {
   // The final geometries of a molecule after its first: the earlier ones but the first, then the last.
   static std::vector<const std::vector<GulpSite>*> LaterFinals(const OutputConfiguration& configuration) {
     std::vector<const std::vector<GulpSite>*> later;
-    for (std::size_t i = 1; i < configuration.earlierFinals.size(); ++i) later.push_back(&configuration.earlierFinals[i]);
+    for (std::size_t i = 1; i < configuration.earlierFinals.size(); ++i)
+      later.push_back(&configuration.earlierFinals[i]);
     later.push_back(&configuration.sites);
     return later;
   }

@@ -638,8 +638,8 @@ for k in range(len(calc.get_ibz_k_points())):
     // The band structure's lsda line lost or garbled would make one spin of the bands of both.
     const std::size_t flag = xml.find("<lsda>true</lsda>", xml.find("<band_structure>"));
     const std::size_t start = xml.rfind('\n', flag) + 1, end = xml.find('\n', flag) + 1;
-    for (const std::string& damaged : {xml.substr(0, start) + xml.substr(end),
-                                       xml.substr(0, flag) + "<lsda>tru</lsda>" + xml.substr(end - 1)}) {
+    for (const std::string& damaged :
+         {xml.substr(0, start) + xml.substr(end), xml.substr(0, flag) + "<lsda>tru</lsda>" + xml.substr(end - 1)}) {
       const CapturedMessages lost;
       EXPECT_TRUE(OpenText("si.xml", damaged).properties.empty());
       EXPECT_THAT(lost.texts, testing::ElementsAre(HasSubstr("(nbnd_up, nbnd_dw) come without lsda")));

@@ -289,7 +289,9 @@ TEST(GulpOutput, AClustersFinalTablesAreItsSteps) {
   const struct {
     std::vector<std::string> finals;
     std::vector<double> chlorine;  // x of each step
-  } cases[] = {{{}, {2.5}}, {{"2.400000"}, {2.4}}, {{"2.400000", "2.300000"}, {2.4, 2.3}},
+  } cases[] = {{{}, {2.5}},
+               {{"2.400000"}, {2.4}},
+               {{"2.400000", "2.300000"}, {2.4, 2.3}},
                {{"2.400000", "2.350000", "2.300000"}, {2.4, 2.35, 2.3}}};
   for (const auto& [finals, chlorine] : cases) {
     std::string text = input;
