@@ -98,6 +98,12 @@ class QEXml {
       kPointCount_ = RequireInt(text, "nks");
     } else if (place == "band_structure/fermi_energy") {
       fermiEnergy_ = RequireDouble(text, "The Fermi energy") * kEvPerHartree;
+    } else if (place == "band_structure/two_fermi_energies") {
+      // Those of spin up and spin down, of a run of fixed magnetisation: the page takes that of spin up, as the text
+      // output's "the spin up/dw Fermi energies are".
+      const std::vector<double> energies = RequireDoubles(text, "A Fermi energy");
+      if (energies.size() != 2) throw Error{Sprintf("two_fermi_energies holds %zu numbers, not two.", energies.size())};
+      fermiEnergy_ = energies[0] * kEvPerHartree;
     } else if (place == "band_structure/highestOccupiedLevel") {
       highestOccupied_ = RequireDouble(text, "The highest occupied level") * kEvPerHartree;
     } else if (place == "band_structure/ks_energies/k_point") {

@@ -635,6 +635,18 @@ for k in range(len(calc.get_ibz_k_points())):
     const CapturedMessages said;
     EXPECT_TRUE(OpenText("si.xml", ReplaceAll(xml, "<nbnd_dw>8</nbnd_dw>", "<nbnd_dw>7</nbnd_dw>")).properties.empty());
     EXPECT_THAT(said.texts, testing::ElementsAre(HasSubstr("8 bands of spin up and 7 of spin down")));
+    // A run of fixed magnetisation gives a Fermi energy for each spin: both files give the page that of spin up.
+    const std::string fermi = "<fermi_energy>2.476712958924897e-1</fermi_energy>";
+    const std::string line = "the Fermi energy is     6.7395 ev";
+    ASSERT_TRUE(Contains(xml, fermi) && Contains(text, line));
+    const molData fromXml =
+        OpenText("si.xml", ReplaceAll(xml, fermi, "<two_fermi_energies>2.5e-1 2.4e-1</two_fermi_energies>"));
+    const molData fromText =
+        OpenText("si.out", ReplaceAll(text, line, "the spin up/dw Fermi energies are    6.8029   6.5307 ev"));
+    EXPECT_NEAR(Bands(fromXml).record.fermiEnergy.value(), 0.25 * kEvPerHartree, 1e-9);
+    EXPECT_NEAR(Bands(fromXml).record.fermiEnergy.value(), Bands(fromText).record.fermiEnergy.value(), 1e-4);
+    EXPECT_THAT([&] { OpenText("si.xml", ReplaceAll(xml, fermi, "<two_fermi_energies>0.25</two_fermi_energies>")); },
+                FailsWith("two_fermi_energies holds 1 numbers, not two."));
     // The band structure's lsda line lost or garbled would make one spin of the bands of both.
     const std::size_t flag = xml.find("<lsda>true</lsda>", xml.find("<band_structure>"));
     const std::size_t start = xml.rfind('\n', flag) + 1, end = xml.find('\n', flag) + 1;
