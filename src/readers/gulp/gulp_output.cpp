@@ -275,6 +275,8 @@ class OutputReader {
         for (std::size_t i = 0; i < final->size(); ++i) {
           AtomRecord& atom = record.atoms[i];
           atom.SetPosition(record.Frame(), (*final)[i].position);
+          // A shell stays hidden as in the first step.
+          atom.SwitchFrameFlags(AtomFlag::Shown, record.Frame(), atom.HasFrameFlags(AtomFlag::Shown, 0));
           if ((*final)[i].charge) atom.SetCharge(record.Frame(), *(*final)[i].charge);
         }
       }
