@@ -58,6 +58,9 @@ void AddEspressoResult(ReaderContext& context, const EspressoResult& result) {
     record.values.energy1Name = "E(tot)";
   }
   if (std::optional<PropertyItem> item = BandItemOf(result.bands)) record.properties.push_back(std::move(*item));
+  // A molecule in a box, say: its one k point's energies are no band structure, and no page is made of them.
+  if (result.bands.energies.size() == 1)
+    context.AddInfo("The bands of the one k point are no band structure, so not shown");
   // The counts head the lines of the files found beside the output.
   if (!result.sites.empty()) context.AddCountLines(result.sites.size());
 }

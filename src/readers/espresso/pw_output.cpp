@@ -264,8 +264,6 @@ class PwscfOutput {
     }
     if (!isEnded_) context_.NoteCutOff("the rest of the output");
     AddEspressoResult(context_, {*geometry.cell, geometry.sites, geometry.fractional, energy_, bands_});
-    // A molecule in a box, say: its one k point's energies are no band structure, and no page is made of them.
-    if (bands_.energies.size() == 1) context_.AddInfo("The bands of the one k point are no band structure, so not shown");
   }
 
   // An output cut inside its bands has fewer k points than it announced, or a last one with fewer energies (and no

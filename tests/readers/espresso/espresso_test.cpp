@@ -679,6 +679,18 @@ for k in range(len(calc.get_ibz_k_points())):
   EXPECT_TRUE(record.properties.empty());
   EXPECT_THAT(record.source.infoText, HasSubstr("The bands of the one k point are no band structure, so not shown"));
   EXPECT_THAT(said.texts, testing::ElementsAre());
+  // So does the XML file of a run of one k point.
+  const std::string xml = ReadWholeFile(FixturePath("espresso/si_scf.xml"));
+  const std::size_t secondPoint = xml.find("<ks_energies>", xml.find("</ks_energies>"));
+  const std::size_t afterPoints = xml.rfind("</ks_energies>") + std::string_view{"</ks_energies>"}.size();
+  ASSERT_TRUE(Contains(xml, "<nks>3</nks>") && secondPoint < afterPoints);
+  const std::string onePoint =
+      ReplaceAll(xml.substr(0, secondPoint) + xml.substr(afterPoints), "<nks>3</nks>", "<nks>1</nks>");
+  const CapturedMessages saidOfXml;
+  const molData fromXml = OpenAll("si.xml", onePoint).at(0)->Current();
+  EXPECT_TRUE(fromXml.properties.empty());
+  EXPECT_THAT(fromXml.source.infoText, HasSubstr("The bands of the one k point are no band structure, so not shown"));
+  EXPECT_THAT(saidOfXml.texts, testing::ElementsAre());
 }
 
 }  // namespace
