@@ -315,7 +315,18 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
         " *** GNMAX= 1.0 ETOT= -1.5O ***\n"},
        "a.out, line 5: Expected a number"},
       {{"CTRL", "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nDIM NBAS=2x\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n"},
-       "Expected a whole number in the line \"2x\""},
+       "CTRL, line 2: NBAS= \"2x\" is not a whole number"},
+      // A category goes on over lines: the refusal names the line of the word refused.
+      {{"CTRL", "STRUC ALAT=10\n  PLAT=1 0 0 0 1 0\n  0 x 1\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n"},
+       "CTRL, line 3: PLAT= \"x\" is not a number"},
+      {{"CTRL", "STRUC ALAT=10\n  PLAT=1 0 0 0 1 0\n  0 0\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n"},
+       "CTRL, line 3: PLAT= \"\" is not a number"},
+      {{"CTRL", "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nCLASS ATOM=A\n   Z=1.2.3\nSITE ATOM=A POS=0 0 0\n"},
+       "CTRL, line 3: Z= \"1.2.3\" is not a number"},
+      {{"CTRL", "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n  ATOM=A POS=0 abc 0\n"},
+       "CTRL, line 4: POS= \"abc\" is not a number"},
+      {{"CTRL", "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n  ATOM=B POS=0 0 0\n"},
+       "CTRL, line 4: There is no class B"},
       // The category's first line lost, its space group would pass to the one above.
       {{"CTRL",
         "IO VERBOS=40\n          SPCGRP=Pm-3m USESYM=F\nSTRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\n"

@@ -15,10 +15,17 @@ double RequireFraction(std::string_view word) {
   return quotient;
 }
 
-Vector3 NextFractions(Tokens& tokens) {
+Vector3 NextFractions(Tokens& tokens, std::string_view what) {
   Vector3 vector;
-  for (int axis = 0; axis < 3; ++axis)
-    vector[axis] = Contains(tokens.Peek(), "/") ? RequireFraction(tokens.Next()) : tokens.NextDouble();
+  for (int axis = 0; axis < 3; ++axis) {
+    if (Contains(tokens.Peek(), "/")) {
+      vector[axis] = RequireFraction(tokens.Next());
+    } else if (const std::optional<double> value = tokens.TryDouble()) {
+      vector[axis] = *value;
+    } else {
+      throw Error{NumberRefusal(what, tokens.Peek())};
+    }
+  }
   return vector;
 }
 
