@@ -292,8 +292,8 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "a.ascii, line 6: An imaginary displacement \"****\" is not a number"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; 0; 2 \\\n# ]"},
        "a.ascii, line 6: A line of the mode holds more than six numbers"},
-      {Fplo("Space group      : 19x - P63/MMC\n"), "a.out, line 2: Expected a whole number"},
-      {Fplo("EE:       -1707.8442O35\n"), "a.out, line 10: Expected a number"},
+      {Fplo("Space group      : 19x - P63/MMC\n"), "a.out, line 2: The space group \"19x\" is not a whole number"},
+      {Fplo("EE:       -1707.8442O35\n"), "a.out, line 10: The energy \"-1707.8442O35\" is not a number"},
       {{"si.out", kCrystalHead + ReplaceAll(CrystalGeometry(5.43, .125, -.125), "\n 2 F", "\n x F")},
        "si.out, line 16: The row of atom 2 is out of its place"},
       {{"si.out", kCrystalHead + ReplaceAll(CrystalGeometry(5.43, .125, -.125), "\n\n CRYSTALLOGRAPHIC CELL",
@@ -313,7 +313,7 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"a.out",
         " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n"
         " *** GNMAX= 1.0 ETOT= -1.5O ***\n"},
-       "a.out, line 5: Expected a number"},
+       "a.out, line 5: ETOT \"-1.5O\" is not a number"},
       {{"CTRL", "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nDIM NBAS=2x\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n"},
        "CTRL, line 2: NBAS= \"2x\" is not a whole number"},
       // A category goes on over lines: the refusal names the line of the word refused.
@@ -1391,6 +1391,7 @@ TEST(Cpmd, ModesTakeTheirDisplacementsFromTheCompanionLog) {
   const molData other = OpenPath(output);
   EXPECT_THAT(other.vibrations.at(0).modes[5].displacements, ElementsAre(Vector3{}, Vector3{}));
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("not those of this output")));
+  EXPECT_THAT(other.source.infoText, HasSubstr("The modes of VIB1.log are not those of this output."));
 }
 
 }  // namespace
