@@ -246,6 +246,8 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       // "0 3 32" with the level cut out: the boundary key would pass for the level and the count for the key.
       {{"CONFIG", "t\n3 32\n8 0 0\n0 8 0\n0 0 8\nAl 1\n0 0 0\n"}, "CONFIG, line 2: The level of the configuration, 3,"},
       {{"CONFIG", "t\n0 32\nAl 1\n0 0 0\n"}, "CONFIG, line 2: The boundary key, 32, is not one of 0 to 7"},
+      {{"CONFIG", "t\n0 1\n8 0 0\n0 8 x\n0 0 8\nAl 1\n0 0 0\n"},
+       "CONFIG, line 4: A number of the cell vectors \"x\" is not a number"},
       {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, "\n1 Si 0 0 0", "\nSi 0 0 0")},
        "si.dat, line 4: The number of an atom \"Si\" is not a whole number"},
       // A block's first line lost: its rows are no keywords, and its last closes nothing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/error.h"
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 
@@ -39,7 +40,11 @@ void NamingTheLine(const TextFileReader& lines, const std::function<void()>& rea
 
 Matrix3 ReadVectorLines(TextFileReader& lines, std::string_view what) {
   Matrix3 matrix;
-  for (Vector3& row : matrix.rows) row = Tokens{lines.Require(what), ","}.NextVector();
+  const std::string number = Sprintf("A number of %s", what);
+  for (Vector3& row : matrix.rows) {
+    lines.Require(what);
+    row = LineNumbers{lines, ","}.Vector(number);
+  }
   return matrix;
 }
 
