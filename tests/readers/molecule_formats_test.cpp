@@ -323,6 +323,7 @@ TEST(MoleculeFormats, AnUnknownSymbolBecomesAVisibleDummyWithOneWarning) {
   EXPECT_EQ(Symbols(record), "X X O");
   EXPECT_TRUE(record.display.showXAtom);
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("\"Og\"")));
+  EXPECT_THAT(record.source.infoText, HasSubstr("\"Og\" is no known element and is read as the dummy atom X."));
 }
 
 }  // namespace

@@ -325,7 +325,8 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "CTRL, line 3: PLAT= \"\" is not a number"},
       {{"CTRL", "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nCLASS ATOM=A\n   Z=1.2.3\nSITE ATOM=A POS=0 0 0\n"},
        "CTRL, line 3: Z= \"1.2.3\" is not a number"},
-      {{"CTRL", "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n  ATOM=A POS=0 abc 0\n"},
+      {{"CTRL",
+        "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n  ATOM=A POS=0 abc 0\n"},
        "CTRL, line 4: POS= \"abc\" is not a number"},
       {{"CTRL", "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n  ATOM=B POS=0 0 0\n"},
        "CTRL, line 4: There is no class B"},
@@ -594,6 +595,15 @@ constraints
   const ZMatrixLine& third = record.zMatrices.at(0).at(2);
   EXPECT_THAT((std::array{third.distance.isStatic, third.angle.isStatic, third.dihedral.isStatic}),
               ElementsAre(false, true, true));
+
+  // A missing included file may hold only settings: the structure is read, and the line that names the file is said.
+  const CapturedMessages messages;
+  const molData without = OpenPath(folder.Write("c.fdf", text + "%include units.fdf\n%include gone.fdf\n"));
+  EXPECT_EQ(Symbols(without), "O H H O");
+  const std::string said =
+      Sprintf("c.fdf, line %d: The included file gone.fdf is missing.", std::ranges::count(text, '\n') + 2);
+  EXPECT_THAT(messages.texts, ElementsAre(said));
+  EXPECT_THAT(without.source.infoText, HasSubstr(said));
 
   const molData inBohr = OpenPath(folder.Write("b.fdf", ReplaceAll(text, "104.512162", "1.5")));
   EXPECT_THAT(inBohr.atoms[0].GetPosition(0), IsNear(o * kAngstromPerBohr));
@@ -1019,12 +1029,14 @@ TEST(Fplo, ARunCutBeforeItsClosingLineSaysSo) {
 // Each SCF iteration prints its energies before its own line: one lost leaves the step with the energy of the iteration
 // before, and one whose total was cut out would show the kinetic energy.
 TEST(Fplo, EachIterationsEnergiesAreHeldToTheirHeadingAndNamedWhenLost) {
-  const std::string heading = "            total energy         kinetic energy    potential energy    ex.-corr. energy\n";
+  const std::string heading =
+      "            total energy         kinetic energy    potential energy    ex.-corr. energy\n";
   const std::string first = "EE:       -1707.8442035023        1731.27193345      -3353.85762139        -85.25851557\n";
   const std::string last = "EE:       -1707.6339038406        1723.93838624      -3347.21672870        -84.35556138\n";
   const auto run = [&](const std::string& lastEnergies) {
     return Fplo("").text + "SCF: iteration  0  dimension  0\n" + heading + first + "SCF: iteration  1  dimension  1\n" +
-           heading + lastEnergies + "SCF: iteration  2  dimension  2  CONVERGED\nTERMINATION: Finished : SCF calculation\n";
+           heading + lastEnergies +
+           "SCF: iteration  2  dimension  2  CONVERGED\nTERMINATION: Finished : SCF calculation\n";
   };
   {
     const CapturedMessages sound;

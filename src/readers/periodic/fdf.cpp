@@ -92,7 +92,7 @@ void FdfFile::Read(TextFileReader& lines) {
 void FdfFile::ReadIncluded(const TextFileReader& from, std::string_view name) {
   name = Tokens{name, "\"'"}.Next();
   if (std::optional<TextFileReader> included = includes_.Open(from, name)) return Read(*included);
-  ShowMessage(Sprintf("The included file %s is missing.", ToUtf8(name)));
+  notes_.emplace_back(from.Here(), Sprintf("The included file %s is missing.", ToUtf8(name)));
 }
 
 LineNumbers FdfFile::Row(std::string_view label, std::size_t row, std::string_view alsoSeparating) const {

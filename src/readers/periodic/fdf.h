@@ -28,6 +28,8 @@ class FdfFile {
   // Throws an Error with the file and the line of the label's value, or of line `row` of its block.
   [[noreturn]] void Fail(std::string_view label, std::string_view problem) const;
   [[noreturn]] void Fail(std::string_view label, std::size_t row, std::string_view problem) const;
+  // What was left out, each with the line that names it: an included file that is missing.
+  const std::vector<std::pair<Place, std::string>>& Notes() const { return notes_; }
   // The numbers of line `row` of the label's block, which must exist, or of `text`, the label's value or a part of a
   // line of its block, which must outlive them: a refusal names the file and the line of that row.
   //   LineNumbers row = fdf.Row("LatticeVectors", 2);
@@ -43,6 +45,7 @@ class FdfFile {
   void ReadIncluded(const TextFileReader& from, std::string_view name);
 
   Includes includes_;
+  std::vector<std::pair<Place, std::string>> notes_;
   std::map<std::string, std::string> values_;
   std::map<std::string, Block> blocks_;
   std::map<std::string, std::vector<Place>> places_;   // of a value, or of each block line

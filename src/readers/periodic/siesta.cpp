@@ -306,6 +306,13 @@ std::vector<AtomSite> ReadCoordinates(const FdfFile& fdf, const FdfFile::Block& 
 
 void ReadSiestaInput(ReaderContext& context) {
   const FdfFile fdf{context.lines};
+  for (const auto& [place, note] : fdf.Notes()) {
+    if (place.file == context.PlaceOfLine(0).file) {
+      context.Note(note, place.number);
+    } else {
+      context.Note(Error{place, note}.what());
+    }
+  }
   const SiestaFrame frame{fdf, context};
   if (const FdfFile::Block* zMatrix = fdf.FindBlock("Zmatrix")) {
     SiestaZMatrix{fdf, frame}.Read(*zMatrix, context.record);
