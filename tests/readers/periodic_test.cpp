@@ -335,7 +335,10 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
         "IO VERBOS=40\n          SPCGRP=Pm-3m USESYM=F\nSTRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\n"
         "CLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n"},
        "CTRL, line 2: SPCGRP= stands in the category IO, not in SYMGRP"},
-      {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 .1 .1 (0.5x)\n"}, "si, line 2: Expected a number"},
+      {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 .1 .1 (0.5x)\n"},
+       "si, line 2: The occupancy \"0.5x\" is not a number"},
+      {{"si", "crystal torino A=10\n B=1O\nATOM=Si1 Z=14 X=.1 .1 .1\n"}, "si, line 2: B= \"1O\" is not a number"},
+      {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 abc .1\n"}, "si, line 2: X= \"abc\" is not a number"},
       {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "INPUT, line 5: A cell constant \"\" is not a number"},
       {Abinit("xred 0 0 0 1/4 1/4"), "si.abi, line 3: xred has 5 values, but needs 6"},

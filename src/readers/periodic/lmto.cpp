@@ -98,18 +98,19 @@ std::map<std::string_view, int> ReadClasses(const Category& category, ReaderCont
   return elements;
 }
 
-CellConstants ParseConstants(const Assignments& header) {
+CellConstants ParseConstants(const ReaderContext& context, const Category& lines, const Assignments& header) {
   const auto number = [&](std::string_view key, double otherwise) {
     const std::optional<std::string_view> value = FindValue(header, key);
-    return value ? Tokens{*value}.NextDouble() : otherwise;
+    return value ? ReadNumber(context, lines, *value, Sprintf("%s=", key)) : otherwise;
   };
   const double unit = Tokens{FindValue(header, "ATUNITS").value_or("")}.Next() == "T" ? kAngstromPerBohr : 1;
   return {number("A", 0) * unit, number("B", 0) * unit, number("C", 0) * unit,
           number("ALPHA", 90),   number("BETA", 90),    number("GAMMA", 90)};
 }
 
-void SetKeywordCell(ReaderContext& context, const Assignments& header) {
-  const CellConstants constants = ParseConstants(header);
+void SetKeywordCell(ReaderContext& context, const Category& lines) {
+  const Assignments header = SplitAssignments(lines.text);
+  const CellConstants constants = ParseConstants(context, lines, header);
   const std::optional<std::string_view> symbol = FindValue(header, "SPCGRP");
   if (!symbol) return context.SetCell(CellRecord{constants});
   std::optional<SpaceGroupSetting> setting = ParseSpaceGroupText(*symbol);
@@ -126,11 +127,13 @@ void SetKeywordCell(ReaderContext& context, const Assignments& header) {
 void AddKeywordAtom(ReaderContext& context, std::string_view line) {
   const Assignments entry = SplitAssignments(line);
   if (entry.size() < 2) context.lines.Fail("Expected the position of the atom");
-  const int element = entry.size() > 2 ? ElementOfNumber(context, Tokens{entry[1].value}.NextDouble())
-                                       : context.ElementOf(entry[0].value);
-  Tokens tokens{entry[std::min<std::size_t>(2, entry.size() - 1)].value, "()"};
-  AtomRecord& atom = context.AddBaseAtom(element, NextFractions(tokens));
-  atom.occupancy = tokens.AtEnd() ? 1 : tokens.NextDouble();
+  const int element = entry.size() > 2
+                          ? ElementOfNumber(context, LineNumbers{context.lines, entry[1].value, {}}.Double("Z="))
+                          : context.ElementOf(entry[0].value);
+  const Assignment& position = entry[std::min<std::size_t>(2, entry.size() - 1)];
+  LineNumbers row{context.lines, position.value, "()"};
+  AtomRecord& atom = context.AddBaseAtom(element, NextFractions(row.Words(), Sprintf("%s=", position.key)));
+  atom.occupancy = row.AtEnd() ? 1 : row.Double("The occupancy");
 }
 
 }  // namespace
@@ -184,17 +187,18 @@ void ReadLmtoCtrl(ReaderContext& context) {
 
 void ReadKeywordCrystal(ReaderContext& context) {
   TextFileReader& lines = context.lines;
-  std::string header;
+  Category header;
   while (lines.ReadNextLine()) {
     if (Contains(lines.Line(), "ATOM=")) {
       NamingTheLine(lines, [&] { AddKeywordAtom(context, lines.Line()); });
     } else if (!context.HasData()) {
-      header.append(Before(lines.Line(), "crystal torino"))
+      header.lines.emplace_back(header.text.size(), lines.GetLineNumber());
+      header.text.append(Before(lines.Line(), "crystal torino"))
           .append(After(lines.Line(), "crystal torino"))
           .push_back(' ');
     }
   }
-  SetKeywordCell(context, SplitAssignments(header));
+  SetKeywordCell(context, header);
   FinishCrystal(context);
 }
 
