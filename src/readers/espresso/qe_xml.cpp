@@ -16,7 +16,8 @@ namespace {
 
 Vector3 VectorOf(std::string_view text) {
   const std::vector<double> numbers = RequireDoubles(text, "A coordinate");
-  if (numbers.size() != 3) throw Error{Sprintf("A vector of the XML file holds %zu numbers, not three.", numbers.size())};
+  if (numbers.size() != 3)
+    throw Error{Sprintf("A vector of the XML file holds %zu numbers, not three.", numbers.size())};
   return {numbers[0], numbers[1], numbers[2]};
 }
 
@@ -26,8 +27,9 @@ class QEXml {
 
   void Read() {
     const XmlHandlers handlers{
-        .start = [this](std::string_view name, const XmlAttributes& attributes) { Start(name, attributes); },
-        .end = [this](std::string_view name, std::string_view text) { End(name, text); },
+        .start = [this](std::string_view name,
+                        const XmlAttributes& attributes) { AtThisLine([&] { Start(name, attributes); }); },
+        .end = [this](std::string_view name, std::string_view text) { AtThisLine([&] { End(name, text); }); },
         .progress = context_.progress};
     // The structure read before the cut is shown; what the output holds after it, such as the bands, is not.
     if (ParseXmlFile(context_.file, handlers) == XmlEnd::CutOff) context_.NoteCutOff("the rest of the output");
@@ -35,6 +37,17 @@ class QEXml {
   }
 
  private:
+  // A refusal of what an element holds names the line of its tag.
+  template <class Action>
+  void AtThisLine(const Action& action) const {
+    try {
+      action();
+    } catch (const Error& problem) {
+      if (problem.HasPlace() || XmlLine() == 0) throw;
+      throw Error{context_.PlaceOfLine(XmlLine()), problem.what()};
+    }
+  }
+
   // The element's place below `output`, such as "band_structure/ks_energies/eigenvalues"; empty elsewhere.
   std::string_view Place() const { return place_; }
 
@@ -152,7 +165,7 @@ class QEXml {
   std::optional<int> atomCount_;  // the structure's nat
   int bandCount_ = 0;
   int spinBands_ = 0;
-  int spinCounts_ = 0;  // of nbnd_up and nbnd_dw, which come together
+  int spinCounts_ = 0;                  // of nbnd_up and nbnd_dw, which come together
   std::optional<int> eigenvalueCount_;  // the `size` of the eigenvalues being read
   std::optional<double> fermiEnergy_;
   std::optional<double> highestOccupied_;
