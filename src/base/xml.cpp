@@ -190,8 +190,9 @@ class Parser {
   int skippedLines_ = 0;
 };
 
+// `lastLine`, where known, is that of the end of the text, which a document cut off is refused at.
 template <class Parse>
-XmlNode BuildTree(const std::string& source, const Parse& parse) {
+XmlNode BuildTree(const std::string& source, const Parse& parse, std::int64_t lastLine = 0) {
   constexpr std::size_t kDeepest = 256;  // the tree is walked and freed by recursion
   XmlNode document;
   std::vector<XmlNode*> open{&document};
@@ -205,7 +206,10 @@ XmlNode BuildTree(const std::string& source, const Parse& parse) {
                                  },
                              .end = [&](std::string_view, std::string_view) { open.pop_back(); },
                              .text = [&](std::string_view text) { open.back()->text += text; }};
-  if (parse(handlers) == XmlEnd::CutOff) throw Error{source + ": The XML document is cut off"};
+  if (parse(handlers) == XmlEnd::CutOff) {
+    if (lastLine > 0) throw Error{{source, lastLine}, "The XML document is cut off"};
+    throw Error{source + ": The XML document is cut off"};
+  }
   return std::move(document.children.front());
 }
 
@@ -284,7 +288,11 @@ XmlNode ReadXmlTree(const Path& path) {
 }
 
 XmlNode ParseXmlTree(std::string_view text, std::string source) {
-  return BuildTree(std::move(source), [&](const XmlHandlers& handlers) { return ParseXmlText(text, handlers); });
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  const std::string_view content = text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  const auto lastLine = static_cast<std::int64_t>(std::ranges::count(content, '\n')) + 1;
+  return BuildTree(
+      source, [&](const XmlHandlers& handlers) { return ParseXmlText(text, handlers); }, lastLine);
 }
 
 std::string EscapeXml(std::string_view text) {

@@ -303,7 +303,7 @@ TEST(Cml, RefusalsNameTheLineOfTheElement) {
       {molecule, "atomRefs2='a b'", "atomRefs2='a c'", "a.cml, line 6: A bond names the unknown atom \"c\""},
       {molecule, "</atomArray>", "<atom id='b' elementType='O' x3='1' y3='0' z3='0'/></atomArray>",
        "a.cml, line 5: The atom \"b\" is given twice"},
-      {molecule, "</molecule>\n", "</mol", "a.cml: The XML document is cut off"},
+      {molecule, "</molecule>\n", "</mol", "a.cml, line 7: The XML document is cut off"},
       {crystal, ">4<", ">4x<", "a.cml, line 2: The cell constant a \"4x\" is not a number"},
       {crystal, "1 0 0 0 0 1 0 0 0 0 1 0", "1 0 0 0 0 1 0 0 0 0 1",
        "a.cml, line 4: The operation \"1 0 0 0 0 1 0 0 0 0 1\" is not a matrix"},
