@@ -155,6 +155,11 @@ TEST(VaspCompanions, ChargeTablesThatAreNotWholeAreLeftOutWithAMessage) {
     EXPECT_FALSE(name == "ACF.dat" ? record.values.hasCharge1 : record.values.hasCharge2) << text;
     EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(name + " is left out: " + name + ", line"))) << text;
   }
+  const TemporaryFolder own;
+  own.Write("ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n2 2 2 2.5 **** 1 1\n" + rule + "\n");
+  const CapturedMessages messages;
+  Open(own.Write("POSCAR", kPoscar));
+  EXPECT_THAT(messages.texts, testing::Contains(HasSubstr("ACF.dat, line 4: The charge \"****\" is not a number")));
 }
 
 TEST(VaspCompanions, PhonopysOwnMeshAndThermalFilesAreRead) {
