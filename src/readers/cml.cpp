@@ -18,17 +18,6 @@ struct Values : std::map<std::string, std::string, std::less<>> {
   std::int64_t line = 0;
 };
 
-// A refusal of what an element holds names the element's line.
-template <class Action>
-decltype(auto) AtLine(const ReaderContext& context, std::int64_t line, const Action& action) {
-  try {
-    return action();
-  } catch (const Error& problem) {
-    if (problem.HasPlace() || line == 0) throw;
-    throw Error{context.PlaceOfLine(line), problem.what()};
-  }
-}
-
 Values ValuesOf(const XmlNode& node) {
   Values values;
   values.insert(node.attributes.begin(), node.attributes.end());
@@ -134,7 +123,7 @@ void ReadMolecule(const XmlNode& molecule, const std::vector<Values>& atoms, Rea
   std::vector<AtomSite> sites;
   std::vector<double> charges;
   for (const Values& atom : atoms) {
-    AtLine(context, atom.line, [&] {
+    context.AtLine(atom.line, [&] {
       sites.push_back({context.ElementOf(Get(atom, "elementType")), CartesianPosition(atom)});
       charges.push_back(NumberOf(atom, "formalCharge", 0));
     });
@@ -155,7 +144,7 @@ void ReadMolecule(const XmlNode& molecule, const std::vector<Values>& atoms, Rea
   };
   std::set<std::pair<AtomId, AtomId>> joined;
   for (const Values& bond : ItemsOf(context, molecule, "bond"))
-    AtLine(context, bond.line, [&] {
+    context.AtLine(bond.line, [&] {
       const std::string ends = Sprintf("%s %s %s %s", Get(bond, "atomRefs2"), Get(bond, "atomRefs"),
                                        Get(bond, "atomRef1"), Get(bond, "atomRef2"));
       Tokens ids{ends};
@@ -177,7 +166,7 @@ CellConstants ReadCellConstants(const ReaderContext& context, const XmlNode& cry
   constexpr std::array<std::string_view, 6> kNames{"a", "b", "c", "alpha", "beta", "gamma"};
   std::array<double, 6> values{0, 0, 0, 90, 90, 90};
   for (const XmlNode& child : crystal.children)
-    AtLine(context, child.line, [&] {
+    context.AtLine(child.line, [&] {
       if (child.name == "cellParameter") {
         const Vector3 three = ThreeNumbers(child.text, "cellParameter");
         const bool isAngle = child.Attribute("type") == "angle" || child.Attribute("parameterType") == "angle";
@@ -198,7 +187,7 @@ void ReadSymmetry(const XmlNode& symmetry, ReaderContext& context) {
   molData& record = context.record;
   std::vector<Matrix4> operations;
   for (const XmlNode& child : symmetry.children)
-    AtLine(context, child.line, [&] {
+    context.AtLine(child.line, [&] {
       if (child.name != "transform3" && child.name != "matrix") return;
       // Three rows of four, or the whole matrix with its last row 0 0 0 1.
       const std::vector<std::string_view> numbers = SplitWords(child.text);
@@ -220,7 +209,7 @@ void ReadCrystal(const XmlNode& crystal, const std::vector<Values>& atoms, Reade
   const CellRecord cell{ReadCellConstants(context, crystal)};
   context.SetCell(cell);
   for (const Values& atom : atoms)
-    AtLine(context, atom.line, [&] {
+    context.AtLine(atom.line, [&] {
       const std::optional<Vector3> fractional = Coordinates(atom, "Fract");
       AtomRecord& site = context.AddBaseAtom(context.ElementOf(Get(atom, "elementType")),
                                              fractional ? *fractional : cell.ToFractional(CartesianPosition(atom)));

@@ -40,12 +40,7 @@ class QEXml {
   // A refusal of what an element holds names the line of its tag.
   template <class Action>
   void AtThisLine(const Action& action) const {
-    try {
-      action();
-    } catch (const Error& problem) {
-      if (problem.HasPlace() || XmlLine() == 0) throw;
-      throw Error{context_.PlaceOfLine(XmlLine()), problem.what()};
-    }
+    context_.AtLine(XmlLine(), action);
   }
 
   // The element's place below `output`, such as "band_structure/ks_energies/eigenvalues"; empty elsewhere.

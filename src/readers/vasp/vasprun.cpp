@@ -132,12 +132,7 @@ class VasprunParser {
   // A refusal of what an element holds names the line of its tag.
   template <class Action>
   void AtThisLine(const Action& action) const {
-    try {
-      action();
-    } catch (const Error& problem) {
-      if (problem.HasPlace() || XmlLine() == 0) throw;
-      throw Error{context_.PlaceOfLine(XmlLine()), problem.what()};
-    }
+    context_.AtLine(XmlLine(), action);
   }
 
   // The path holds the elements below the root, each as "/tag" or "/tag[name]".
