@@ -27,7 +27,12 @@ bool AnyReaderFits(const Path& path) {
 
 std::string FormatReadAs(const Path& path, const Documents& documents) {
   // A property file's record names its companion structure's format first.
-  if (IsPropertyFileName(path)) return std::string{Trim(FindPropertyRule(PropertyTypeOfFile(path)).typeName)};
+  // A kind whose record gives no name (ABINIT's DOS, say) is named by its type code.
+  if (IsPropertyFileName(path)) {
+    const PropertyType type = PropertyTypeOfFile(path);
+    const std::string name{Trim(FindPropertyRule(type).typeName)};
+    return name.empty() ? Sprintf("property type %d", static_cast<int>(type)) : name;
+  }
   for (const auto& document : documents) {
     for (const molData& record : document->records) return std::string{Trim(Before(record.source.infoText, "\n"))};
   }

@@ -1,7 +1,7 @@
 // Opens every real file at hand as a batch run does and holds the outcome to a committed list, so that a reader that
 // comes to refuse or warn about a sound file shows.
 //
-//   real_files_check [--list FILE] [--write] [--verbose] NAME=FOLDER ...
+//   real_files_check [--list FILE] [--write] [--verbose] [--dump FOLDER] NAME=FOLDER ...
 //
 // Each NAME=FOLDER is a root of real files, such as samples=../shared/samples; a root that is not at hand is passed
 // over with a note. The list (fuzz/real_files.txt) holds lines "name:path | outcome | why", the path relative to its
@@ -11,7 +11,8 @@
 // stands) and "no reader" (no reader takes a file of its name and lines); all but "clean" give why. A file listed clean
 // that no longer opens clean or is read as another format, one listed said that no longer opens or says something else,
 // and any fault end in exit status 1, each named. `--write` prints the list as the files now open, to be edited into
-// the committed one.
+// the committed one. `--dump FOLDER` writes beside it, for each file, what it opened as: the outcome, its messages and
+// each record's tree as the native archive holds it, so that two builds can be compared file by file with `diff -r`.
 #include <fnmatch.h>
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +26,9 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "base/xml.h"
 #include "fuzz/clean_open.h"
+#include "readers/native/archive.h"
 
 namespace osprey {
 namespace {
@@ -127,8 +130,27 @@ std::optional<std::string> Failure(const Expected* expected, const CleanOpen& op
   return std::nullopt;
 }
 
+void TreeText(const XmlNode& node, int depth, std::string& out) {
+  out.append(2 * depth, ' ');
+  out += node.name;
+  if (!node.text.empty()) out += " " + node.text;
+  out += '\n';
+  for (const XmlNode& child : node.children) TreeText(child, depth + 1, out);
+}
+
+// What `--dump` writes of one file.
+std::string DumpText(const CleanOpen& open) {
+  std::string text = Sprintf("%s | %s\n", KindName(open.kind), open.format.c_str());
+  for (const std::string& message : open.messages) text += "message: " + message + "\n";
+  if (open.kind == CleanOpen::Refused || open.kind == CleanOpen::Failed) text += "refusal: " + open.detail + "\n";
+  for (const auto& document : open.documents) {
+    for (const molData& record : document->records) TreeText(native::RecordToTree(record), 0, text);
+  }
+  return text;
+}
+
 int Main(int count, char** arguments) {
-  Path listPath;
+  Path listPath, dumpFolder;
   bool write = false, verbose = false;
   std::vector<std::pair<std::string, Path>> roots;
   for (int k = 1; k < count; ++k) {
@@ -139,6 +161,8 @@ int Main(int count, char** arguments) {
       write = true;
     } else if (argument == "--verbose") {
       verbose = true;
+    } else if (argument == "--dump" && k + 1 < count) {
+      dumpFolder = arguments[++k];
     } else if (argument.find('=') != argument.npos) {
       roots.emplace_back(std::string{Before(argument, "=")}, Path{std::string{After(argument, "=")}});
     } else {
@@ -147,7 +171,7 @@ int Main(int count, char** arguments) {
     }
   }
   if (roots.empty() || (listPath.empty() && !write)) {
-    std::fprintf(stderr, "usage: real_files_check [--list FILE] [--write] [--verbose] NAME=FOLDER ...\n");
+    std::fprintf(stderr, "usage: real_files_check [--list FILE] [--write] [--verbose] [--dump FOLDER] NAME=FOLDER ...\n");
     return 2;
   }
   const std::vector<Expected> list = listPath.empty() ? std::vector<Expected>{} : ReadList(listPath);
@@ -169,6 +193,11 @@ int Main(int count, char** arguments) {
       const CleanOpen open = OpenClean(folder / path, preferences);
       ++counts[open.kind];
       const std::string name = root + ":" + path;
+      if (!dumpFolder.empty()) {
+        const Path dump = dumpFolder / root / (path + ".txt");
+        std::filesystem::create_directories(dump.parent_path());
+        WriteFileSafely(dump, DumpText(open));
+      }
       const std::string detail = open.kind == CleanOpen::Clean  ? "read as " + open.format
                                  : open.kind == CleanOpen::Said ? "\"" + OneLine(open.detail) + "\""
                                                                 : OneLine(open.detail);

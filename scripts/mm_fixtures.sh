@@ -114,3 +114,30 @@ acetate CC(=O)[O-]
 glycine_zwitterion [NH3+]CC(=O)[O-]
 guanidinium NC(=[NH2+])N
 LIST
+# A carboxylic acid's O-H stands cis to its C=O (the Z or syn form, measured for formic and acetic acid and the
+# form of benzoic acid's crystal dimers); the 3D guess above may give the E form, which the force field's barrier
+# of 13 kcal/mol then keeps. ASE turns the hydrogen about the C-O bond into the Z form; the rest stays as it is.
+/usr/bin/python3 - "$out" <<'PY'
+import sys
+from ase.io import read, write
+from ase.neighborlist import NeighborList, natural_cutoffs
+
+for name in ("acetic_acid", "benzoic_acid"):
+    path = f"{sys.argv[1]}/{name}.xyz"
+    atoms = read(path)
+    with open(path) as f:
+        title = f.read().split("\n")[1]
+    neighbours = NeighborList(natural_cutoffs(atoms), self_interaction=False, bothways=True)
+    neighbours.update(atoms)
+    symbol = atoms.get_chemical_symbols()
+    near = lambda i: list(neighbours.get_neighbors(i)[0])
+    for o in range(len(atoms)):
+        h = [i for i in near(o) if symbol[i] == "H"]
+        c = [i for i in near(o) if symbol[i] == "C"]
+        if symbol[o] != "O" or len(h) != 1 or len(c) != 1:
+            continue
+        carbonyl = [x for x in near(c[0]) if symbol[x] == "O" and x != o and len(near(x)) == 1]
+        if carbonyl:
+            atoms.set_dihedral(carbonyl[0], c[0], o, h[0], 0.0, indices=[h[0]])
+    write(path, atoms, format="xyz", comment=title)
+PY

@@ -2,23 +2,32 @@
 """Bond-stretch constants of the molecular-mechanics tables from textbook stretching wavenumbers.
 
 k = mu omega^2 of the two atoms' reduced mass (a diatomic view of the bond), in kcal/mol/A^2, the unit of the
-table rows (src/mm/forcefield/main_tables.cpp). Run it and copy the figures into the rows it names.
+table rows (src/mm/forcefield/main_tables.cpp). Run it and copy the figures into the rows it names. Only bonds with
+a stretching band of their own are listed; a bond whose stretch the tables give only as part of a mixed or split
+band (C-C single bonds, C-O of esters, the two S=O of a sulfone) has no constant here and keeps the default.
 """
 import math
 
 AMU = 1.66054e-27
 C = 2.99792458e10  # cm/s
-MASS = {"H": 1.008, "C": 12.011, "N": 14.007, "O": 15.999, "S": 32.06}
+MASS = {"H": 1.008, "C": 12.011, "N": 14.007, "O": 15.999, "F": 18.998, "P": 30.974, "S": 32.06, "Cl": 35.45,
+        "Br": 79.904, "I": 126.904}
 
-# bond, wavenumber (cm^-1) from the usual infrared correlation tables
+# bond, atoms, wavenumber (cm^-1): the usual infrared correlation tables, or the fundamental of the named molecule
+# (gas-phase infrared spectra)
 BONDS = [("C.3-H", "C", "H", 2950), ("C.2-H", "C", "H", 3050), ("C.1-H", "C", "H", 3300),
          ("O.3-H", "O", "H", 3650), ("N.3-H", "N", "H", 3400), ("S.3-H", "S", "H", 2570),
-         ("C.2=O.2", "C", "O", 1715), ("C.2=C.2", "C", "C", 1650)]
+         ("C.2=O.2", "C", "O", 1715), ("C.2=C.2", "C", "C", 1650),
+         ("C.3-O.3 (methanol)", "C", "O", 1033), ("C.3-N.3 (methylamine)", "C", "N", 1044),
+         ("C.3-F (fluoromethane)", "C", "F", 1049), ("C.3-Cl (chloromethane)", "C", "Cl", 732),
+         ("C.3-Br (bromomethane)", "C", "Br", 611), ("C.3-I (iodomethane)", "C", "I", 533),
+         ("C#N (nitriles)", "C", "N", 2250), ("C=N (imines, oximes)", "C", "N", 1660),
+         ("S=O (sulfoxides)", "S", "O", 1050), ("P-H (phosphine)", "P", "H", 2323)]
 
 for name, a, b, wavenumber in BONDS:
     mu = MASS[a] * MASS[b] / (MASS[a] + MASS[b]) * AMU
     k = 4 * math.pi ** 2 * (C * wavenumber) ** 2 * mu  # N/m
-    print(f"{name:8s} {wavenumber:5d} cm-1  k = {k * 1e-20 * 6.02214e23 / 4184:7.1f} kcal/mol/A^2")
+    print(f"{name:24s} {wavenumber:5d} cm-1  k = {k * 1e-20 * 6.02214e23 / 4184:7.1f} kcal/mol/A^2")
 
 # water's bending constant, 0.70 aJ/rad^2, per square degree
 print("H-O-H bend", round(0.70 * 602.214 / 4.184 / (180 / math.pi) ** 2, 4), "kcal/mol/deg^2")

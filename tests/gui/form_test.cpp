@@ -67,6 +67,7 @@ TEST_F(FormTest, TextThatIsNoNumberIsRefusedWhereItWasTypedAndNeverStored) {
   Tick(window, "Ticked");
   EXPECT_EQ(searches, 0);
   EXPECT_FALSE(ticked);
+  EXPECT_FALSE(Find<wxCheckBox>(window, "Ticked").GetValue());  // shows what is stored, not the refused click
   EXPECT_THAT(user.messages, ElementsAre("Accuracy: \"2*0.05\" is not a number.",
                                          "Accuracy: \"2*0.05\" is not a number."));
 
@@ -81,6 +82,24 @@ TEST_F(FormTest, TextThatIsNoNumberIsRefusedWhereItWasTypedAndNeverStored) {
   EXPECT_EQ(cycles, 5);
   EXPECT_EQ(searches, 1);
   EXPECT_EQ(Find<wxTextCtrl>(window, "Accuracy:").GetToolTipText(), "");
+}
+
+// Closing uses no field, so a field that does not read must not hold the window open; other buttons still wait.
+TEST_F(FormTest, CloseActsWhileAFieldIsRefused) {
+  int steps = 10, closes = 0, builds = 0;
+  form.Integer("Steps", steps);
+  Form buttons = form.Buttons();
+  buttons.Button("Build", [&] { ++builds; });
+  buttons.Button("Close", [&] { ++closes; });
+  window.Present();
+
+  Type(window, "Steps", "2*0.05");
+  Click(window, "Build");
+  Click(window, "Close");
+  EXPECT_EQ(builds, 0);
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(steps, 10);
+  EXPECT_THAT(user.messages, ElementsAre("Steps: \"2*0.05\" is not a whole number."));
 }
 
 // A shown text that starts empty and grows later must not keep the width of its first, empty text.

@@ -20,6 +20,8 @@ std::string LabelsOf(wxWindow& window) {
   std::string text;
   for (wxWindow* child : window.GetChildren()) {
     if (auto* label = dynamic_cast<wxStaticText*>(child)) text += FromWx(label->GetLabel()) + "\n";
+    if (auto* shown = dynamic_cast<wxTextCtrl*>(child); shown && !shown->IsEditable())
+      text += FromWx(shown->GetValue()) + "\n";
     text += LabelsOf(*child);
   }
   return text;
@@ -155,6 +157,23 @@ TEST_F(AppTest, MechanicsMessageWrapsAndNothingMoves) {
   EXPECT_EQ(window.GetSize(), size);
   EXPECT_EQ(close.GetScreenPosition(), where);
   std::filesystem::remove(file);
+
+  // Caffeine's message runs to many more lines than the window shows: it scrolls, whole, in a read-only text, and
+  // still nothing moves.
+  Open(FixturePath("mm/caffeine.xyz"));
+  Send(Command::Mechanics);
+  wxTopLevelWindow& caffeine = Window("Mechanics: caffeine");
+  const wxSize caffeine_size = caffeine.GetSize();
+  const wxPoint caffeine_close = Find<wxButton>(caffeine, "Close").GetScreenPosition();
+  Click(caffeine, "Calc Energy");
+  auto* message = FirstOf<wxTextCtrl>(caffeine);
+  ASSERT_NE(message, nullptr);
+  EXPECT_FALSE(message->IsEditable());
+  const std::string shown = FromWx(message->GetValue());
+  EXPECT_THAT(shown, HasSubstr("No torsion parameters for C.2-C.ar-N.pl3-C.3 (1)"));
+  EXPECT_THAT(shown, HasSubstr("\nDefault constants for angle *-C.2-* ?? (6)"));
+  EXPECT_EQ(caffeine.GetSize(), caffeine_size);
+  EXPECT_EQ(Find<wxButton>(caffeine, "Close").GetScreenPosition(), caffeine_close);
 }
 
 TEST_F(AppTest, EsffWindowGivesItsFixedEnergyAndAddsNoFrame) {

@@ -282,7 +282,9 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
 struct Judgement {
   double bond = 0, angle = 0;  // largest differences from the textbook, Angstrom and degrees
   std::string bond_worst, angle_worst;
-  bool planar = true, conformer = true, defaults = false;
+  bool planar = true, conformer = true;
+  int defaults = 0;       // bonded terms that rest on a default constant or on no row at all
+  bool no_row = false;    // some atom without a type, or some term that no row covers
   int bonds = 0;
   std::string note;
 };
@@ -314,7 +316,9 @@ Judgement Judge(const std::string& name, const Optimised& run) {
   for (std::size_t i = 0; i < m.atom_list.size(); ++i) index[m.atom_list[i].get()] = static_cast<int>(i);
   const auto& p = run.last.positions;
   auto at = [&](const atom* a) { return p[index.at(a)]; };
-  j.defaults = !run.energy.missing.empty();
+  j.defaults = run.energy.default_terms;
+  for (const char* what : {"No atom type", "Default bond parameters", "Default angle parameters", "No torsion"})
+    j.no_row = j.no_row || run.energy.missing.find(what) != std::string::npos;
   j.bonds = static_cast<int>(m.bond_list.size());
   for (const auto& b : m.bond_list) {
     const double textbook = TextbookLength(*b);
@@ -343,7 +347,8 @@ Judgement Judge(const std::string& name, const Optimised& run) {
     }
   }
   // Single bonds between two unsaturated atoms keep their heavy atoms in one plane (biphenyl, which is twisted by
-  // 44 degrees, and bonds to sp atoms aside); about C(=O)-O the carbonyl O and the O's other atom stand cis (Z).
+  // 44 degrees, and bonds to sp atoms aside); about C(=O)-O the carbonyl O and the O's other atom, an acid's H
+  // too, stand cis (Z).
   for (const auto& b : m.bond_list) {
     if (b->bt.GetValue() != kSingle) continue;
     const atom* x = b->atmr[0];
@@ -356,13 +361,14 @@ Judgement Judge(const std::string& name, const Optimised& run) {
     if (!conjugated && !ester && !aryl_ether) continue;
     for (const connection& cx : x->cr_list)
       for (const connection& cy : y->cr_list) {
-        if (cx.partner == y || cy.partner == x || Z(cx.partner) == 1 || Z(cy.partner) == 1) continue;
+        if (cx.partner == y || cy.partner == x) continue;
         const double phi = std::fabs(Dihedral(at(cx.partner), at(x), at(y), at(cy.partner)));
-        const double off = std::min(phi, 180.0 - phi);
-        if (off > 15.0 && !kTwisted.contains(name)) j.conformer = false, j.note = Sprintf("%.0f", phi);
         const bool carbonyl_o = (Z(cx.partner) == 8 && cx.link->bt.GetValue() == kDouble && Z(y) == 8) ||
                                 (Z(cy.partner) == 8 && cy.link->bt.GetValue() == kDouble && Z(x) == 8);
-        if (ester && carbonyl_o && phi > 30.0) j.conformer = false;
+        if (ester && carbonyl_o && phi > 30.0) j.conformer = false, j.note = Sprintf("%.0f (E)", phi);
+        if (Z(cx.partner) == 1 || Z(cy.partner) == 1) continue;
+        const double off = std::min(phi, 180.0 - phi);
+        if (off > 15.0 && !kTwisted.contains(name)) j.conformer = false, j.note = Sprintf("%.0f", phi);
       }
   }
   return j;
@@ -384,33 +390,36 @@ const std::vector<std::string> kMolecules = {
     "glycine_zwitterion", "guanidinium"};
 
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
-// the force field's own hydrogen van der Waals radius, ketene's C=C held at 1.44 A by a published row, and angles
-// of five-membered hetero rings that one ring angle of 108 degrees does not judge well.
-const std::set<std::string> kOutside = {"styrene", "stilbene", "benzoic_acid", "cinnamaldehyde",
-                                        "ketene",  "thiophene", "oxazole",     "caffeine"};
+// the force field's own hydrogen van der Waals radius; angles of five-membered hetero rings that one ring angle
+// of 108 degrees does not judge well; and, since rows without a source give way to the defaults, the C-O-C angles
+// of furan and anisole, which the default constant holds more loosely than water's did.
+const std::set<std::string> kOutside = {"styrene", "stilbene", "cinnamaldehyde", "thiophene",
+                                        "oxazole", "caffeine", "furan",          "anisole"};
 
 // The table of the guide, and the molecules that must stay within the limits.
 TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
   std::ostringstream table;
   table << "| molecule | bonds | largest bond error (A) | largest angle error (deg) | flat sp2 centres | planar "
-           "conjugation, Z esters | defaults |\n|---|---|---|---|---|---|---|\n";
-  int good = 0;
+           "conjugation, Z esters | terms on defaults |\n|---|---|---|---|---|---|---|\n";
+  int good = 0, without_defaults = 0;
   for (const std::string& name : kMolecules) {
     SCOPED_TRACE(name);
     const Optimised run = Optimise(ReadFixture(name));
     const Judgement j = Judge(name, run);
-    const bool within = j.bond <= 0.05 && j.angle <= 5.0 && j.planar && j.conformer && !j.defaults;
+    const bool within = j.bond <= 0.05 && j.angle <= 5.0 && j.planar && j.conformer;
     good += within;
+    without_defaults += within && j.defaults == 0;
     if (!kOutside.contains(name)) {
       EXPECT_TRUE(within) << "bond " << j.bond << " " << j.bond_worst << ", angle " << j.angle << " " << j.angle_worst
-                          << ", flat " << j.planar << ", conformer " << j.conformer << ", defaults " << j.defaults;
+                          << ", flat " << j.planar << ", conformer " << j.conformer;
     }
     table << Sprintf("| %s | %d | %.3f %s | %.1f %s | %s | %s | %s |\n", name, j.bonds, j.bond, j.bond_worst, j.angle,
                      j.angle_worst, j.planar ? "yes" : "**no**", j.conformer ? "yes" : "**no** " + j.note,
-                     j.defaults ? "**yes**" : "no");
+                     j.defaults == 0 ? "none" : Sprintf("%d%s", j.defaults, j.no_row ? " (some with no row)" : ""));
   }
-  table << Sprintf("\n%d of %d molecules within 0.05 A and 5 degrees, flat, planar and without defaults.\n", good,
-                   static_cast<int>(kMolecules.size()));
+  table << Sprintf("\n%d of %d molecules within 0.05 A and 5 degrees, flat and planar; %d of them with no term on "
+                   "defaults.\n",
+                   good, static_cast<int>(kMolecules.size()), without_defaults);
   if (const char* file = std::getenv("OSPREY_MM_TABLE")) std::ofstream(file) << table.str();
   std::cout << table.str();
 }
@@ -422,7 +431,7 @@ TEST(EverydayMolecules, BondsRingsGroupsAndCharges) {
     const model& m = *o.built.engine_model;
     for (const auto& b : m.bond_list) {
       const atom *x = b->atmr[0], *y = b->atmr[1];
-      if (Z(x) != z1) std::swap(x, y);
+      if (Z(x) != z1 || Count(x) != n1) std::swap(x, y);
       if (Z(x) == z1 && Z(y) == z2 && Count(x) == n1 && Count(y) == n2 && (order < 0 || b->bt.GetValue() == order)) {
         const auto& p = o.last.positions;
         return Distance(p[x->index], p[y->index]);
@@ -434,13 +443,17 @@ TEST(EverydayMolecules, BondsRingsGroupsAndCharges) {
   // Styrene's ring-vinyl bond: two three-bonded carbons, one of them aromatic (1.475 A measured).
   const Optimised styrene = Optimise(ReadFixture("styrene"));
   EXPECT_NEAR(length(styrene, 6, 3, 6, 3, kSingle), 1.48, 0.02);
+  // Ketene's C=C (1.314 A, microwave), which the published row held at 1.44 A, the length of its single bond.
+  const Optimised ketene = Optimise(ReadFixture("ketene"));
+  EXPECT_NEAR(length(ketene, 6, 2, 6, 3, kDouble), 1.314, 0.02);
   // Pyridine's ring: aromatic all round, C-N 1.338 A.
   const Optimised pyridine = Optimise(ReadFixture("pyridine"));
   EXPECT_NEAR(length(pyridine, 6, 3, 7, 2, kConjugated), 1.338, 0.02);
   // Furan: an aromatic ring of aromatic carbons; its oxygen typed, and a start of a few hundred kJ/mol, not 2,808.
   const BuiltModel furan = BuildModel(ReadFixture("furan"), molData{}.elements);
   const EnergyResult start = CalcEnergy(*furan.engine_model);
-  EXPECT_TRUE(start.missing.empty()) << start.missing;
+  EXPECT_EQ(start.missing.find("No atom type"), std::string::npos) << start.missing;
+  EXPECT_EQ(start.missing.find("Default bond parameters"), std::string::npos) << start.missing;
   EXPECT_LT(start.energy, 500.0);
   for (const auto& a : furan.engine_model->atom_list) {
     if (Z(a.get()) == 6) {

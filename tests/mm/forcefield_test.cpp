@@ -115,7 +115,7 @@ TEST(TypingRules, NeighboursTakeDistinctBondsAndUnknownSymbolsAreWildcards) {
 
 TEST(TriposTables, TypingChargesAndLookups) {
   const tripos52_tables t = tripos52_tables::Builtin();
-  EXPECT_EQ(t.atomtypes.size(), 30u);
+  EXPECT_EQ(t.atomtypes.size(), 29u);
   EXPECT_EQ(t.vdw.size(), 26u);
   EXPECT_EQ(t.charges.size(), 19u);
   for (const tripos52_atomtype& row : t.atomtypes)  // an unknown symbol would match any element or bond
@@ -167,7 +167,7 @@ TEST(TriposTables, TypingChargesAndLookups) {
   t.PrintAtomTypes(list);
   EXPECT_NE(list.str().find("1: 0x0100 (-*) \"general hydrogen\""), std::string::npos);
   EXPECT_NE(list.str().find("0x0f00"), std::string::npos);
-  EXPECT_NE(list.str().find("30 entries."), std::string::npos);
+  EXPECT_NE(list.str().find("29 entries."), std::string::npos);
 }
 
 // The order of the rows decides: the last matching atom-type row of an element, the first bond row of a key (an
@@ -430,9 +430,10 @@ TEST(TriposEngine, OwnTorsionRowsGiveTheirBarriers) {
   }
 }
 
-// The log says once, when the engine is built, how many terms rest on rows that borrow a constant or on the
-// defaults, and which; a molecule with neither says nothing.
-TEST(TriposEngine, LogNamesTheEstimatedRows) {
+// The log says once, when the engine is built, how many terms rest on the default constant beside a row's own
+// length or angle or on the defaults of a term that no row covers, and which; a molecule with neither says
+// nothing.
+TEST(TriposEngine, LogNamesTheDefaults) {
   struct Logged : model {
     std::vector<std::string> lines;
     void PrintToLog(const std::string& text) override { lines.push_back(text); }
@@ -451,15 +452,17 @@ TEST(TriposEngine, LogNamesTheEstimatedRows) {
     return m.lines;
   };
   EXPECT_TRUE(logged(6, methyl).empty());  // ethane: published and measured rows only
+  // Methylamine: the C-N stretch has its own constant (1044 cm-1); the angles at nitrogen keep 107 degrees but
+  // no constant of their own.
   const std::vector<std::string> amine = logged(7, {{1, 1, 60}, {1, 1, 180}});
   ASSERT_EQ(amine.size(), 1u);
   EXPECT_EQ(amine[0],
-            "Tripos 5.2: 4 of 21 bonded terms use estimated values (4 from rows that borrow another row's constant, 0 "
-            "from the defaults for terms no row covers).\n"
-            "Estimated rows: angle *-N.3-* ?? (3), bond C.3-N.3 S (1)");
+            "Tripos 5.2: 3 of 21 bonded terms rest on default values (3 take the default constant with their row's "
+            "length or angle, 0 the defaults for terms no row covers).\n"
+            "Default constants for angle *-N.3-* ?? (3)");
   const std::vector<std::string> selane = logged(34, {{1, 1, 60}, {1, 1, 180}});
   ASSERT_EQ(selane.size(), 1u);
-  EXPECT_NE(selane[0].find("Tripos 5.2: 10 of 21 bonded terms use estimated values (0 from rows"), std::string::npos)
+  EXPECT_NE(selane[0].find("Tripos 5.2: 10 of 21 bonded terms rest on default values (0 take the default constant"), std::string::npos)
       << selane[0];
   EXPECT_NE(selane[0].find("\nDefault bond parameters for C.3-untyped (1)\n"), std::string::npos) << selane[0];
 }

@@ -71,9 +71,9 @@ TEST(EnergyScan, EthaneMethylTurnHasPeriod120AndEndsOnTheLastPoint) {
   for (int s = 1; s < 6; ++s) EXPECT_NE(record.steps[s].energy1.value_or(0), 0.0);
 }
 
-// Every point of a scan builds an engine, and methylamine's engine logs its estimated rows: once a scan, not once
-// a point.
-TEST(EnergyScan, LogsEachEstimateOnce) {
+// Every point of a scan builds an engine, and methylamine's engine logs the terms on defaults: once a scan, not
+// once a point.
+TEST(EnergyScan, LogsTheDefaultsOnce) {
   molData record = EthaneZMatrix(7, 2);
   std::vector<std::string> log;
   const ScanRequest request{.line = 5, .coordinate = ScanCoordinate::Dihedral, .start = 0, .end = 360, .steps = 36,
@@ -81,7 +81,7 @@ TEST(EnergyScan, LogsEachEstimateOnce) {
   const ScanResult scan = ScanEnergy(record, record.elements, request);
   ASSERT_EQ(scan.energies.size(), 37u);
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_TRUE(log[0].starts_with("Tripos 5.2: 4 of ")) << log[0];
+  EXPECT_TRUE(log[0].starts_with("Tripos 5.2: 3 of ")) << log[0];
 }
 
 // Shown from an earlier step of a run, the new steps start from that step: an atom that no Z-matrix line places

@@ -11,6 +11,7 @@
 
 #include <wx/grid.h>
 #include <wx/progdlg.h>
+#include <wx/textctrl.h>
 
 #include "base/error.h"
 #include "base/files.h"
@@ -65,13 +66,26 @@ wxStaticText* FixedLabel(Form& form, int columns, int rows) {
   return label;
 }
 
+// A read-only text of a fixed size that wraps what it is given and scrolls when it holds more lines than it shows.
+wxTextCtrl* FixedMessage(Form& form, int columns, int rows) {
+  auto* text = new wxTextCtrl{form.window(), wxID_ANY, {}, wxDefaultPosition, wxDefaultSize,
+                              wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP | wxBORDER_NONE};
+  text->SetBackgroundColour(form.window()->GetBackgroundColour());
+  const wxSize size{columns * text->GetCharWidth(), rows * text->GetCharHeight()};
+  text->SetInitialSize(size);
+  text->SetMinSize(size);
+  text->SetMaxSize(size);
+  form.Add("", text);
+  return text;
+}
+
 class MechanicsWindow : public ToolWindow {
  public:
   explicit MechanicsWindow(const ToolContext& context) : ToolWindow{context} {
     Form top = form.Row();
     top.Button("Calc Energy", [this] { Guard([this] { CalcEnergy(); }); });
     energy_label_ = FixedLabel(top, 36, 1);
-    message_label_ = FixedLabel(form, kMessageColumns, 7);
+    message_ = FixedMessage(form, kMessageColumns, 7);
     Form runs = form.Grid(2);
     runs.Button("Geometry Optimization", [this] { Guard([this] { GeomOpt(); }); });
     runs.Button("Show Energy Curve", [this] {
@@ -99,15 +113,15 @@ class MechanicsWindow : public ToolWindow {
     ShowMessages();
   }
 
-  // The energy and the messages keep the size they were given: a long message wraps, and neither the window nor its
-  // buttons move.
+  // The energy and the messages keep the size they were given: a long message wraps and scrolls, and neither the
+  // window nor its buttons move.
   void ShowMessages() {
     energy_label_->SetLabelText(wxString::FromUTF8(energy_text_));
     std::string text = defaults_text_;
     for (const std::string* part : {&missing_text_, &bonds_text_, &status_})
       if (!part->empty()) text += (text.empty() ? "" : "\n") + *part;
-    message_label_->SetLabelText(wxString::FromUTF8(text));
-    message_label_->Wrap(message_label_->GetMinSize().x);
+    message_->ChangeValue(wxString::FromUTF8(text));
+    message_->ShowPosition(0);
   }
 
   mm::BuiltModel Build() {
@@ -385,7 +399,7 @@ class MechanicsWindow : public ToolWindow {
   std::string bonds_text_;
   std::string status_;
   wxStaticText* energy_label_ = nullptr;
-  wxStaticText* message_label_ = nullptr;
+  wxTextCtrl* message_ = nullptr;
   ParameterEditor* editor_ = nullptr;  // a child window: destroyed with this one
 };
 

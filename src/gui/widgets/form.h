@@ -54,6 +54,8 @@ struct FormField {
   Action onEnter;
   bool enterOnLeave = false;  // a text field edited since its last Enter is entered when the focus leaves it
   bool editedSinceEnter = false;
+  // The control shows a change that was refused before it was stored: the next load shows the stored value again.
+  bool reshow = false;
   std::function<bool()> enabled;
 
   void SetWidth(int characters) const;
@@ -163,6 +165,8 @@ class Form {
   FormField& Register(const std::string& name, wxWindow* control);
   // `typed` for a key in a text field, which stores what reads but runs no handler while another field is refused.
   std::function<void(wxEvent&)> EditHandler(FormField& field, Action store, bool typed = false) const;
+  // Runs even while a field is refused.
+  std::function<void(wxEvent&)> ClosingHandler(Action action) const;
   std::function<void(wxEvent&)> EnterHandler(FormField& field) const;
   template <class T, class Event>
   void Tie(FormField& field, Binding<T> value, const Event& event, std::function<T()> read,

@@ -107,7 +107,8 @@ void Form::Tie(FormField& field, Binding<T> value, const Event& event, std::func
   field.load = [=, &field, form = shared_.get()] {
     const bool refilled = refill && refill();
     T now = value.get();
-    if ((!refilled && *shown == now) || (typed && form->beingEdited == &field)) return;
+    if ((!refilled && !field.reshow && *shown == now) || (typed && form->beingEdited == &field)) return;
+    field.reshow = false;
     show(now);
     *shown = std::move(now);
   };
@@ -290,7 +291,9 @@ Control<wxButton> Form::ColourButton(const std::string& label, Binding<Colour> v
 
 Control<wxButton> Form::Button(const std::string& label, Action action) {
   auto* button = new wxButton{window(), wxID_ANY, ToWxLabel(label)};
-  button->Bind(wxEVT_BUTTON, Handler(std::move(action)));
+  // Closing takes no field's value, so a field whose text does not read holds the window open no more than it does
+  // against Escape or the title bar's box.
+  button->Bind(wxEVT_BUTTON, label == "Close" ? ClosingHandler(std::move(action)) : Handler(std::move(action)));
   FormField& field = AddField({}, button, Fit::Natural);
   // Buttons above each other are equally wide.
   if (area_->RunsDown() || dynamic_cast<wxGridSizer*>(area_->sizer)) {

@@ -68,16 +68,19 @@ void Form::Shared::Load() {
   }
 }
 
-void Form::Shared::Handle(const Action& action, bool typed) {
+void Form::Shared::Handle(const Action& action, bool evenIfRefused) {
   if (loading) return;
   Guarded([&] {
     // All at once, in the order of the fields, so that one press does not name one of them and hide the rest.
     std::vector<std::string> refusals;
     for (const FormField& field : fields) {
       const auto found = refused.find(&field);
-      if (!typed && found != refused.end() && &field != beingEdited && field.control) refusals.push_back(found->second);
+      if (found != refused.end() && &field != beingEdited && field.control) refusals.push_back(found->second);
     }
-    if (!refusals.empty()) throw Error{Join(refusals, "\n")};
+    if (!evenIfRefused && !refusals.empty()) {
+      for (FormField& field : fields) field.reshow = field.reshow || &field == beingEdited;
+      throw Error{Join(refusals, "\n")};
+    }
     action();
   });
   Guarded([this] { Load(); });
@@ -245,6 +248,12 @@ std::function<void(wxEvent&)> Form::Handler(Action action) const {
   // The copies outlive a handler that destroys its own control.
   return [shared = shared_, action = std::move(action)](wxEvent&) {
     std::shared_ptr { shared } -> Handle(Action{action});
+  };
+}
+
+std::function<void(wxEvent&)> Form::ClosingHandler(Action action) const {
+  return [shared = shared_, action = std::move(action)](wxEvent&) {
+    std::shared_ptr { shared } -> Handle(Action{action}, /*evenIfRefused=*/true);
   };
 }
 

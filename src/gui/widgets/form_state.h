@@ -20,9 +20,9 @@ struct Form::Shared {
   std::map<const FormField*, std::string> refused;  // text fields whose text does not read, with the message
 
   void Load();
-  // Runs the action under the guard, then loads. Unless `typed`, a refused field other than the one being edited
-  // refuses the action with that field's message.
-  void Handle(const Action& action, bool typed = false);
+  // Runs the action under the guard, then loads. Unless `evenIfRefused` (a key typed in a field, a Close button), a
+  // refused field other than the one being edited refuses the action with that field's message.
+  void Handle(const Action& action, bool evenIfRefused = false);
   void Refuse(const FormField& field, const std::string& message);
   void Accept(const FormField& field);
 };

@@ -2,12 +2,15 @@
 //
 // Atom types, van der Waals rows and charge increments are those of the force field. Of the bond, angle and
 // torsion rows only those marked "published" are the force field's own; the others are this program's, each with
-// its source beside it: lengths from the table of mean bond lengths in organic molecules of the textbooks, stretch
-// constants from the stretching wavenumber (k = mu omega^2 of the bond's two atoms, scripts/mm_force_constants.py)
-// or taken from a published row of the same bond order (rows marked "as published" or "borrowed" take another
-// row's constant and count as estimates), angles by the centre's hybridisation, torsion barriers
-// from measured gas-phase rotation barriers spread over the torsions about the bond: a term V(1 + cos 3phi) rises
-// by 2V from staggered to eclipsed, and all N torsions about the bond eclipse at once, so V = barrier / 2N.
+// its source beside it: lengths from the table of mean bond lengths in organic molecules of the textbooks or the
+// microwave structure of the molecule named, stretch constants from the stretching wavenumber of the infrared
+// tables or of the molecule named (k = mu omega^2 of the bond's two atoms, scripts/mm_force_constants.py), angles
+// by the centre's hybridisation or as measured in the molecule named, torsion barriers from measured gas-phase
+// rotation barriers spread over the torsions about the bond: a term V(1 + cos 3phi) rises by 2V from staggered to
+// eclipsed, and all N torsions about the bond eclipse at once, so V = barrier / 2N.
+// A row marked "constant: the default" knows its length or angle but no constant: its terms take the constant of
+// a term that no row covers (500 kcal/mol/A^2, 0.020 kcal/mol/deg^2) and are counted with the defaults. A torsion
+// without a measured barrier has no row: it falls to the defaults (no barrier) and is named as such.
 // Specific rows stand before the wildcard rows (0xFFFF) that would also match them.
 #include <string>
 
@@ -29,7 +32,6 @@ constexpr const char* kAtomTypes = R"(
 0x0702 (#*) :general sp nitrogen
 0x0703 (~*,~*) :aromatic sp2 nitrogen
 0x0704 (-*,-*,-*,-*) :ammonium nitrogen
-0x0705 (-C(=O)) :amide nitrogen
 0x0706 (~C,-*) :planar nitrogen of a five-ring or guanidinium
 0x0706 (-C(~*,~*),-*,-*) :planar nitrogen on an aromatic ring
 0x0705 (-C(=O)) :amide nitrogen
@@ -54,7 +56,7 @@ constexpr const char* kBonds = R"(
 0x0600 0x0600 S 1.540 633.6   // published
 0x0603 0x0603 C 1.395 1400.0  // published
 0x0602 0x0601 S 1.440 1340.0  // published
-0x0602 0x0601 D 1.440 1340.0  // published
+0x0602 0x0601 D 1.310 1340.0  // published constant; the published 1.440 A is the single bond's: allene 1.308, ketene 1.314 A (microwave)
 0x0600 0x0100 S 1.090 686.3   // C(sp3)-H 1.09 A; 2950 cm-1
 0x0601 0x0100 S 1.090 733.6   // C(sp2)-H 1.08-1.10 A; 3050 cm-1
 0x0603 0x0100 S 1.080 733.6   // aromatic C-H 1.08 A; 3050 cm-1
@@ -65,62 +67,62 @@ constexpr const char* kBonds = R"(
 0x1000 0x0100 S 1.340 547.4   // S-H 1.34 A; 2570 cm-1
 0x0601 0x0601 D 1.335 1386.5  // C=C 1.335 A; 1650 cm-1
 0x0601 0x0801 D 1.220 1711.2  // C=O 1.22 A; 1715 cm-1
-0x0600 0x0601 S 1.500 633.6   // C(sp3)-C(sp2) 1.50 A; as published C-C single
-0x0600 0x0603 S 1.510 633.6   // C(sp3)-C(aromatic) 1.51 A; as published C-C single
-0x0600 0x0602 S 1.460 633.6   // C(sp3)-C(sp) 1.46 A; as published C-C single
-0x0601 0x0601 S 1.470 633.6   // C(sp2)-C(sp2) single 1.47 A; as published C-C single
-0x0600 0x0800 S 1.430 633.6   // C-O 1.43 A; as published C-C single
-0x0601 0x0800 S 1.340 633.6   // C(sp2)-O of acids and esters 1.34 A; as published C-C single
-0x0603 0x0800 S 1.360 633.6   // aromatic C-O 1.36 A; as published C-C single
-0x0600 0x0700 S 1.470 633.6   // C-N 1.47 A; as published C-C single
-0x0601 0x0705 S 1.345 633.6   // amide C-N 1.345 A; as published C-C single
-0x0600 0x0705 S 1.460 633.6   // C(sp3)-N of amides 1.46 A; as published C-C single
-0x0602 0x0702 T 1.160 1400.0  // C#N 1.16 A; as published C#C triple
-0x0600 0x0900 S 1.350 633.6   // C-F 1.35 A; as published C-C single
-0x0600 0x1100 S 1.770 633.6   // C-Cl 1.77 A; as published C-C single
-0x0603 0x1100 S 1.740 633.6   // aromatic C-Cl 1.74 A; as published C-C single
-0x0600 0x2300 S 1.940 633.6   // C-Br 1.94 A; as published C-C single
-0x0600 0x3500 S 2.140 633.6   // C-I 2.14 A; as published C-C single
-0x0600 0x1000 S 1.820 633.6   // C-S 1.82 A; as published C-C single
-0x0603 0x0601 S 1.480 633.6   // C(ar)-C(sp2): styrene, benzaldehyde 1.47-1.49 A; as published C-C single
-0x0603 0x0603 S 1.487 633.6   // C(ar)-C(ar): biphenyl 1.487 A; as published C-C single
-0x0603 0x0602 S 1.440 633.6   // C(ar)-C(sp): benzonitrile 1.44 A; as published C-C single
-0x0603 0x0703 C 1.338 1400.0  // pyridine C-N 1.338 A (microwave); as published aromatic C~C
-0x0603 0x0706 C 1.370 1400.0  // pyrrole C-N 1.370 A (microwave); as published aromatic C~C
-0x0603 0x0800 C 1.362 1400.0  // furan C-O 1.362 A (microwave); as published aromatic C~C
-0x0603 0x1000 C 1.714 1400.0  // thiophene C-S 1.714 A (microwave); as published aromatic C~C
-0x0603 0x0802 C 1.260 1400.0  // carboxylate C-O 1.25-1.26 A; as published aromatic C~C
-0x0703 0x0802 C 1.220 1400.0  // nitro N-O 1.22 A; as published aromatic C~C
-0x0604 0x0706 C 1.330 1400.0  // guanidinium C-N 1.33 A; as published aromatic C~C
-0x0603 0x0706 S 1.400 633.6   // C(ar)-N of anilines 1.40 A; as published C-C single
-0x0603 0x0705 S 1.410 633.6   // C(ar)-N of anilides 1.41 A; as published C-C single
-0x0603 0x0703 S 1.468 633.6   // C(ar)-NO2 1.468 A; as published C-C single
-0x0600 0x0703 S 1.489 633.6   // nitromethane C-N 1.489 A (microwave); as published C-C single
-0x0600 0x0706 S 1.450 633.6   // C(sp3)-N of N-methylanilines and -pyrroles 1.45 A; as published C-C single
-0x0600 0x0704 S 1.490 633.6   // C-N+ of alkylammonium 1.49-1.50 A; as published C-C single
+0x0600 0x0601 S 1.500 500.0   // C(sp3)-C(sp2) 1.50 A; constant: the default
+0x0600 0x0603 S 1.510 500.0   // C(sp3)-C(aromatic) 1.51 A; constant: the default
+0x0600 0x0602 S 1.460 500.0   // C(sp3)-C(sp) 1.46 A; constant: the default
+0x0601 0x0601 S 1.470 500.0   // C(sp2)-C(sp2) single 1.47 A; constant: the default
+0x0600 0x0800 S 1.430 620.8   // C-O 1.43 A; 1033 cm-1 (methanol)
+0x0601 0x0800 S 1.340 500.0   // C(sp2)-O of acids and esters 1.34 A; constant: the default
+0x0603 0x0800 S 1.360 500.0   // aromatic C-O 1.36 A; constant: the default
+0x0600 0x0700 S 1.470 597.7   // C-N 1.47 A; 1044 cm-1 (methylamine)
+0x0601 0x0705 S 1.345 500.0   // amide C-N 1.345 A; constant: the default
+0x0600 0x0705 S 1.460 500.0   // C(sp3)-N of amides 1.46 A; constant: the default
+0x0602 0x0702 T 1.160 2776.0  // C#N 1.16 A; 2250 cm-1 (nitriles)
+0x0600 0x0900 S 1.350 686.7   // C-F 1.35 A; 1049 cm-1 (fluoromethane)
+0x0600 0x1100 S 1.770 407.7   // C-Cl 1.77 A; 732 cm-1 (chloromethane)
+0x0603 0x1100 S 1.740 500.0   // aromatic C-Cl 1.74 A; constant: the default
+0x0600 0x2300 S 1.940 330.6   // C-Br 1.94 A; 611 cm-1 (bromomethane)
+0x0600 0x3500 S 2.140 264.3   // C-I 2.14 A; 533 cm-1 (iodomethane)
+0x0600 0x1000 S 1.820 500.0   // C-S 1.82 A; constant: the default
+0x0603 0x0601 S 1.480 500.0   // C(ar)-C(sp2): styrene, benzaldehyde 1.47-1.49 A; constant: the default
+0x0603 0x0603 S 1.487 500.0   // C(ar)-C(ar): biphenyl 1.487 A; constant: the default
+0x0603 0x0602 S 1.440 500.0   // C(ar)-C(sp): benzonitrile 1.44 A; constant: the default
+0x0603 0x0703 C 1.338 500.0   // pyridine C-N 1.338 A (microwave); constant: the default
+0x0603 0x0706 C 1.370 500.0   // pyrrole C-N 1.370 A (microwave); constant: the default
+0x0603 0x0800 C 1.362 500.0   // furan C-O 1.362 A (microwave); constant: the default
+0x0603 0x1000 C 1.714 500.0   // thiophene C-S 1.714 A (microwave); constant: the default
+0x0603 0x0802 C 1.260 500.0   // carboxylate C-O 1.25-1.26 A; constant: the default
+0x0703 0x0802 C 1.220 500.0   // nitro N-O 1.22 A; constant: the default
+0x0604 0x0706 C 1.330 500.0   // guanidinium C-N 1.33 A; constant: the default
+0x0603 0x0706 S 1.400 500.0   // C(ar)-N of anilines 1.40 A; constant: the default
+0x0603 0x0705 S 1.410 500.0   // C(ar)-N of anilides 1.41 A; constant: the default
+0x0603 0x0703 S 1.468 500.0   // C(ar)-NO2 1.468 A; constant: the default
+0x0600 0x0703 S 1.489 500.0   // nitromethane C-N 1.489 A (microwave); constant: the default
+0x0600 0x0706 S 1.450 500.0   // C(sp3)-N of N-methylanilines and -pyrroles 1.45 A; constant: the default
+0x0600 0x0704 S 1.490 500.0   // C-N+ of alkylammonium 1.49-1.50 A; constant: the default
 0x0706 0x0100 S 1.010 921.8   // N-H 1.01 A; 3400 cm-1
 0x0701 0x0100 S 1.020 921.8   // imine N-H 1.02 A (methanimine); 3400 cm-1
-0x0601 0x0701 D 1.280 1340.0  // C=N 1.28 A; as published C=C(sp) double
-0x0701 0x0800 S 1.410 633.6   // oxime N-O 1.41 A; as published C-C single
-0x0700 0x0700 S 1.447 633.6   // hydrazine N-N 1.447 A; as published C-C single
-0x0700 0x0800 S 1.453 633.6   // hydroxylamine N-O 1.453 A; as published C-C single
-0x0800 0x0800 S 1.475 633.6   // hydrogen peroxide O-O 1.475 A; as published C-C single
-0x0601 0x1001 D 1.611 1340.0  // C=S 1.611 A (thioformaldehyde, microwave); as published C=C(sp) double
-0x0602 0x0801 D 1.160 1340.0  // C=O of CO2 and ketene 1.16 A; as published C=C(sp) double
-0x0601 0x0900 S 1.345 633.6   // vinyl fluoride C-F 1.345 A; as published C-C single
-0x0603 0x0900 S 1.360 633.6   // C(ar)-F 1.36 A; as published C-C single
-0x0601 0x1100 S 1.750 633.6   // C(sp2)-Cl: vinyl 1.73, acyl 1.79 A; as published C-C single
-0x0603 0x2300 S 1.899 633.6   // C(ar)-Br 1.899 A; as published C-C single
-0x0601 0x2300 S 1.890 633.6   // vinyl bromide C-Br 1.89 A; as published C-C single
-0x0603 0x3500 S 2.095 633.6   // C(ar)-I 2.095 A; as published C-C single
-0x0603 0x1000 S 1.770 633.6   // C(ar)-S of thioanisole 1.77 A; as published C-C single
-0x1000 0x1000 S 2.030 633.6   // S-S of dimethyl disulfide 2.03 A; as published C-C single
-0x0600 0x1002 S 1.800 633.6   // dimethyl sulfoxide C-S 1.80 A (microwave); as published C-C single
-0x1002 0x0801 D 1.485 1340.0  // dimethyl sulfoxide S=O 1.485 A (microwave); as published C=C(sp) double
-0x0600 0x1003 S 1.771 633.6   // dimethyl sulfone C-S 1.771 A; as published C-C single
-0x1003 0x0801 D 1.431 1340.0  // dimethyl sulfone S=O 1.431 A; as published C=C(sp) double
-0x0600 0x0F00 S 1.843 633.6   // trimethylphosphine C-P 1.843 A; as published C-C single
-0x0F00 0x0100 S 1.420 633.6   // phosphine P-H 1.42 A; as published C-C single
+0x0601 0x0701 D 1.280 1511.0  // C=N 1.28 A; 1660 cm-1 (imines and oximes)
+0x0701 0x0800 S 1.410 500.0   // oxime N-O 1.41 A; constant: the default
+0x0700 0x0700 S 1.447 500.0   // hydrazine N-N 1.447 A; constant: the default
+0x0700 0x0800 S 1.453 500.0   // hydroxylamine N-O 1.453 A; constant: the default
+0x0800 0x0800 S 1.475 500.0   // hydrogen peroxide O-O 1.475 A; constant: the default
+0x0601 0x1001 D 1.611 500.0   // C=S 1.611 A (thioformaldehyde, microwave); constant: the default
+0x0602 0x0801 D 1.160 500.0   // C=O of CO2 and ketene 1.16 A; constant: the default
+0x0601 0x0900 S 1.345 500.0   // vinyl fluoride C-F 1.345 A; constant: the default
+0x0603 0x0900 S 1.360 500.0   // C(ar)-F 1.36 A; constant: the default
+0x0601 0x1100 S 1.750 500.0   // C(sp2)-Cl: vinyl 1.73, acyl 1.79 A; constant: the default
+0x0603 0x2300 S 1.899 500.0   // C(ar)-Br 1.899 A; constant: the default
+0x0601 0x2300 S 1.890 500.0   // vinyl bromide C-Br 1.89 A; constant: the default
+0x0603 0x3500 S 2.095 500.0   // C(ar)-I 2.095 A; constant: the default
+0x0603 0x1000 S 1.770 500.0   // C(ar)-S of thioanisole 1.77 A; constant: the default
+0x1000 0x1000 S 2.030 500.0   // S-S of dimethyl disulfide 2.03 A; constant: the default
+0x0600 0x1002 S 1.800 500.0   // dimethyl sulfoxide C-S 1.80 A (microwave); constant: the default
+0x1002 0x0801 D 1.485 997.9   // dimethyl sulfoxide S=O 1.485 A (microwave); 1050 cm-1 (sulfoxides)
+0x0600 0x1003 S 1.771 500.0   // dimethyl sulfone C-S 1.771 A; constant: the default
+0x1003 0x0801 D 1.431 500.0   // dimethyl sulfone S=O 1.431 A; constant: the default
+0x0600 0x0F00 S 1.843 500.0   // trimethylphosphine C-P 1.843 A; constant: the default
+0x0F00 0x0100 S 1.420 446.7   // phosphine P-H 1.42 A; 2323 cm-1 (phosphine)
 0xFFFF 0x0100 S 1.008 700.0   // published
 )";
 
@@ -130,35 +132,35 @@ constexpr const char* kAngles = R"(
 0x2300 0x0601 0x2300 ?? 120.0 0.020  // published; wins over the later row of the same key
 0x2300 0x0601 0x2300 ?? 122.0 0.030  // published
 0xFFFF 0x0601 0x0100 ?? 120.0 0.012  // published
-0xFFFF 0x0601 0xFFFF ?? 120.0 0.020  // sp2 carbon 120; as published Br-C(sp2)-Br
-0xFFFF 0x0603 0xFFFF ?? 120.0 0.020  // aromatic carbon 120; as published sp2 centre Br-C(sp2)-Br
-0xFFFF 0x0602 0xFFFF ?? 180.0 0.040  // sp carbon 180; as published sp centre
+0xFFFF 0x0601 0xFFFF ?? 120.0 0.020  // sp2 carbon 120; constant: the default
+0xFFFF 0x0603 0xFFFF ?? 120.0 0.020  // aromatic carbon 120; constant: the default
+0xFFFF 0x0602 0xFFFF ?? 180.0 0.020  // sp carbon 180; constant: the default
 0xFFFF 0x0600 0xFFFF ?? 109.5 0.020  // published
-0xFFFF 0x0700 0xFFFF ?? 107.0 0.020  // sp3 nitrogen 107 (ammonia 106.7); as published sp3 centre
-0xFFFF 0x0704 0xFFFF ?? 109.5 0.020  // ammonium nitrogen 109.5; as published sp3 centre
-0xFFFF 0x0705 0xFFFF ?? 120.0 0.020  // amide nitrogen 120; as published sp2 centre
-0xFFFF 0x0701 0xFFFF ?? 120.0 0.020  // sp2 nitrogen 120; as published sp2 centre
-0xFFFF 0x0703 0xFFFF ?? 120.0 0.020  // aromatic nitrogen 120; as published sp2 centre
-0xFFFF 0x0702 0xFFFF ?? 180.0 0.040  // sp nitrogen 180; as published sp centre
-0x0601 0x0800 0x0100 ?? 106.5 0.031  // C(=O)-O-H of acids 106-107 (formic acid); constant borrowed from the water row
-0x0603 0x0800 0x0100 ?? 109.0 0.031  // phenol C-O-H 109; constant borrowed from the water row
-0x0603 0x0800 0x0603 ?? 106.5 0.031  // furan C-O-C 106.5; constant borrowed from the water row
-0x0601 0x0800 0xFFFF ?? 116.0 0.031  // ester and enol-ether C-O-C 115-118 (methyl acetate 114.8); constant borrowed from the water row
-0x0603 0x0800 0xFFFF ?? 118.0 0.031  // anisole C-O-C 118; constant borrowed from the water row
-0x0802 0x0603 0x0802 ?? 125.0 0.020  // carboxylate O-C-O 125; as published Br-C(sp2)-Br
-0x0802 0x0703 0x0802 ?? 125.0 0.020  // nitro O-N-O 125 (nitromethane 125.3); as published Br-C(sp2)-Br
-0x0601 0x0701 0x0100 ?? 110.5 0.020  // C=N-H 110.5 (methanimine); as published Br-C(sp2)-Br
-0x0601 0x0701 0x0800 ?? 111.0 0.020  // oxime C=N-O 111; as published Br-C(sp2)-Br
-0xFFFF 0x0706 0xFFFF ?? 120.0 0.020  // planar nitrogen 120; as published sp2 centre Br-C(sp2)-Br
-0xFFFF 0x0604 0xFFFF ?? 120.0 0.020  // guanidinium carbon 120; as published sp2 centre Br-C(sp2)-Br
-0x0603 0x1000 0x0603 ?? 92.0 0.020   // thiophene C-S-C 92.2 (microwave); as published sp3 sulphur
-0x0603 0x1000 0xFFFF ?? 103.5 0.020  // thioanisole C-S-C 103.5; as published sp3 sulphur
-0x1000 0x1000 0xFFFF ?? 104.0 0.020  // dimethyl disulfide C-S-S 104; as published sp3 sulphur
-0xFFFF 0x1002 0x0801 ?? 106.5 0.020  // dimethyl sulfoxide C-S=O 106.5; as published sp3 sulphur
-0xFFFF 0x1002 0xFFFF ?? 96.5 0.020   // dimethyl sulfoxide C-S-C 96.5; as published sp3 sulphur
-0x0801 0x1003 0x0801 ?? 121.0 0.020  // dimethyl sulfone O=S=O 121; as published sp3 sulphur
-0xFFFF 0x1003 0xFFFF ?? 106.0 0.020  // dimethyl sulfone C-S-C 103, C-S=O 107.5; as published sp3 sulphur
-0xFFFF 0x0F00 0xFFFF ?? 98.5 0.020   // trimethylphosphine C-P-C 98.6; as published sp3 sulphur
+0xFFFF 0x0700 0xFFFF ?? 107.0 0.020  // sp3 nitrogen 107 (ammonia 106.7); constant: the default
+0xFFFF 0x0704 0xFFFF ?? 109.5 0.020  // ammonium nitrogen 109.5; constant: the default
+0xFFFF 0x0705 0xFFFF ?? 120.0 0.020  // amide nitrogen 120; constant: the default
+0xFFFF 0x0701 0xFFFF ?? 120.0 0.020  // sp2 nitrogen 120; constant: the default
+0xFFFF 0x0703 0xFFFF ?? 120.0 0.020  // aromatic nitrogen 120; constant: the default
+0xFFFF 0x0702 0xFFFF ?? 180.0 0.020  // sp nitrogen 180; constant: the default
+0x0601 0x0800 0x0100 ?? 106.5 0.020  // C(=O)-O-H of acids 106-107 (formic acid); constant: the default
+0x0603 0x0800 0x0100 ?? 109.0 0.020  // phenol C-O-H 109; constant: the default
+0x0603 0x0800 0x0603 ?? 106.5 0.020  // furan C-O-C 106.5; constant: the default
+0x0601 0x0800 0xFFFF ?? 116.0 0.020  // ester and enol-ether C-O-C 115-118 (methyl acetate 114.8); constant: the default
+0x0603 0x0800 0xFFFF ?? 118.0 0.020  // anisole C-O-C 118; constant: the default
+0x0802 0x0603 0x0802 ?? 125.0 0.020  // carboxylate O-C-O 125; constant: the default
+0x0802 0x0703 0x0802 ?? 125.0 0.020  // nitro O-N-O 125 (nitromethane 125.3); constant: the default
+0x0601 0x0701 0x0100 ?? 110.5 0.020  // C=N-H 110.5 (methanimine); constant: the default
+0x0601 0x0701 0x0800 ?? 111.0 0.020  // oxime C=N-O 111; constant: the default
+0xFFFF 0x0706 0xFFFF ?? 120.0 0.020  // planar nitrogen 120; constant: the default
+0xFFFF 0x0604 0xFFFF ?? 120.0 0.020  // guanidinium carbon 120; constant: the default
+0x0603 0x1000 0x0603 ?? 92.0 0.020   // thiophene C-S-C 92.2 (microwave); constant: the default
+0x0603 0x1000 0xFFFF ?? 103.5 0.020  // thioanisole C-S-C 103.5; constant: the default
+0x1000 0x1000 0xFFFF ?? 104.0 0.020  // dimethyl disulfide C-S-S 104; constant: the default
+0xFFFF 0x1002 0x0801 ?? 106.5 0.020  // dimethyl sulfoxide C-S=O 106.5; constant: the default
+0xFFFF 0x1002 0xFFFF ?? 96.5 0.020   // dimethyl sulfoxide C-S-C 96.5; constant: the default
+0x0801 0x1003 0x0801 ?? 121.0 0.020  // dimethyl sulfone O=S=O 121; constant: the default
+0xFFFF 0x1003 0xFFFF ?? 106.0 0.020  // dimethyl sulfone C-S-C 103, C-S=O 107.5; constant: the default
+0xFFFF 0x0F00 0xFFFF ?? 98.5 0.020   // trimethylphosphine C-P-C 98.6; constant: the default
 0xFFFF 0x0800 0xFFFF ?? 104.5 0.031  // sp3 oxygen 104.5 (water); water's bending constant 0.70 aJ/rad^2
 0xFFFF 0x1000 0xFFFF ?? 97.0 0.020   // published
 )";
@@ -169,43 +171,22 @@ constexpr const char* kTorsions = R"(
 0xFFFF 0x0601 0x0600 0x0601 ?S? 0.126 +3.0  // published
 0x0601 0x0601 0x0600 0xFFFF ?S? 0.126 -3.0  // published
 0xFFFF 0x0600 0x0600 0xFFFF ?S? 0.161 +3.0  // ethane barrier 2.9 kcal/mol = 9 torsions x 2V
-0xFFFF 0x0601 0x0600 0xFFFF ?S? 0.126 +3.0  // as published X-C(sp2)-C(sp3)-C(sp2), staggered
 0xFFFF 0x0603 0x0600 0xFFFF ?S? 0.000 +3.0  // toluene's methyl turns freely (barrier 0.014 kcal/mol)
 0xFFFF 0x0602 0x0600 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
 0xFFFF 0x0600 0x0800 0xFFFF ?S? 0.178 +3.0  // methanol barrier 1.07 kcal/mol = 3 torsions x 2V
 0xFFFF 0x0600 0x0700 0xFFFF ?S? 0.165 +3.0  // methylamine barrier 1.98 kcal/mol = 6 torsions x 2V
 0xFFFF 0x0601 0x0705 0xFFFF ?S? 2.000 -2.0  // amide C-N barrier 16 kcal/mol = 4 torsions x 2V, planar
 0xFFFF 0x0601 0x0601 0xFFFF ?D? 12.500 -2.0  // published
-0xFFFF 0x0601 0x0701 0xFFFF ?D? 12.500 -2.0  // C=N planar; as published C=C
 0xFFFF 0x0601 0x0601 0xFFFF ?S? 0.750 -2.0  // conjugated C(sp2)-C(sp2), planar: 6 kcal/mol = 4 torsions x 2V
 0xFFFF 0x0603 0x0601 0xFFFF ?S? 0.600 -2.0  // C(ar)-C(sp2), planar: 4.8 kcal/mol = 4 torsions x 2V (benzaldehyde 4.7-4.9)
 0xFFFF 0x0603 0x0603 0xFFFF ?S? 0.250 -2.0  // biphenyl: 2 kcal/mol = 4 torsions x 2V; the rings' H twist it
 0xFFFF 0x0603 0x0800 0xFFFF ?S? 0.850 -2.0  // phenol and anisole, planar: 3.4 kcal/mol = 2 torsions x 2V
 0x0801 0x0601 0x0800 0xFFFF ?S? 3.000 -1.0  // esters and acids Z: O=C-O-X cis
 0xFFFF 0x0601 0x0800 0xFFFF ?S? 5.000 -2.0  // ester C(=O)-O planar: barrier 13 kcal/mol with the row above
-0xFFFF 0x0603 0x0705 0xFFFF ?S? 0.600 -2.0  // anilide C(ar)-N, planar: borrowed from the C(ar)-C(sp2) row
-0xFFFF 0x0603 0x0706 0xFFFF ?S? 0.600 -2.0  // aniline C(ar)-N, planar: borrowed from the C(ar)-C(sp2) row
-0xFFFF 0x0603 0x0703 0xFFFF ?S? 0.600 -2.0  // nitrobenzene C(ar)-N, planar: borrowed from the C(ar)-C(sp2) row
 0xFFFF 0x0600 0x0703 0xFFFF ?S? 0.000 +3.0  // nitromethane's methyl turns freely (six-fold barrier 0.006 kcal/mol)
 0xFFFF 0x0603 0x0602 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
 0xFFFF 0x0601 0x0602 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
 0xFFFF 0x0601 0x0602 0xFFFF ?D? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
-0xFFFF 0x0600 0x0704 0xFFFF ?S? 0.165 +3.0  // alkylammonium C-N: borrowed from the methylamine row
-0xFFFF 0x0700 0x0700 0xFFFF ?S? 0.165 +3.0  // hydrazine N-N: borrowed from the methylamine row
-0xFFFF 0x0700 0x0800 0xFFFF ?S? 0.178 +3.0  // hydroxylamine N-O: borrowed from the methanol row
-0xFFFF 0x0800 0x0800 0xFFFF ?S? 0.178 +3.0  // hydrogen peroxide O-O: borrowed from the methanol row
-0xFFFF 0x0600 0x0F00 0xFFFF ?S? 0.212 +3.0  // C-P: borrowed from the methanethiol row
-0xFFFF 0x0600 0x1002 0xFFFF ?S? 0.212 +3.0  // sulfoxide C-S: borrowed from the methanethiol row
-0xFFFF 0x0600 0x1003 0xFFFF ?S? 0.212 +3.0  // sulfone C-S: borrowed from the methanethiol row
-0xFFFF 0x0603 0x1000 0xFFFF ?S? 0.850 -2.0  // thioanisole, planar: borrowed from the phenol row
-0xFFFF 0x0701 0x0800 0xFFFF ?S? 0.850 -2.0  // oxime N-O, planar: borrowed from the phenol row
-0xFFFF 0x0600 0x0705 0xFFFF ?S? 0.000 +3.0  // N-methyl of amides: borrowed from toluene's free methyl
-0xFFFF 0x0600 0x0706 0xFFFF ?S? 0.000 +3.0  // N-methyl on a ring: borrowed from toluene's free methyl
-0xFFFF 0x0603 0x0703 0xFFFF ?C? 2.000 -2.0  // aromatic ring C~N; as published aromatic C~C
-0xFFFF 0x0603 0x0706 0xFFFF ?C? 2.000 -2.0  // aromatic ring C~N; as published aromatic C~C
-0xFFFF 0x0603 0x0800 0xFFFF ?C? 2.000 -2.0  // aromatic ring C~O; as published aromatic C~C
-0xFFFF 0x0603 0x1000 0xFFFF ?C? 2.000 -2.0  // aromatic ring C~S; as published aromatic C~C
-0xFFFF 0x0604 0x0706 0xFFFF ?C? 2.000 -2.0  // guanidinium C~N; as published aromatic C~C
 0xFFFF 0x0603 0x0603 0xFFFF ?C? 2.000 -2.0  // published
 0xFFFF 0x0602 0x0602 0xFFFF ?T? 0.000 +1.0  // published
 0xFFFF 0x0600 0x1000 0xFFFF ?S? 0.212 +3.0  // methanethiol barrier 1.27 kcal/mol = 3 torsions x 2V

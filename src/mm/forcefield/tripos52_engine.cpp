@@ -56,16 +56,18 @@ void AddFormalCharges(model& m) {
   }
 }
 
-// Three-bonded centres that stay flat: sp2, aromatic and guanidinium carbons and amide nitrogens.
+// Three-bonded centres that stay flat: sp2, aromatic and guanidinium carbons, amide nitrogens and the planar
+// nitrogens of five-membered rings, guanidinium and anilines.
 bool IsPlanarCentre(const atom& a) {
   switch (a.atmtp) {
-    case 0x0601: case 0x0603: case 0x0604: case 0x0705: return true;
+    case 0x0601: case 0x0603: case 0x0604: case 0x0705: case 0x0706: return true;
     default: return false;
   }
 }
 
-// The out-of-plane constant, kcal/mol/deg^2 as the angle rows: that of the published sp2 angle rows. An estimate:
-// it keeps a carbonyl's oxygen in the plane of its carbon's other bonds against the pull of the 1-4 terms.
+// The out-of-plane constant: no published value is at hand, so it is the default angle constant, 0.020
+// kcal/mol/deg^2, the stiffness of an angle that no row covers. It keeps a carbonyl's oxygen in the plane of its
+// carbon's other bonds against the pull of the 1-4 terms; the log says that it has no source.
 constexpr double kOutOfPlaneK = 0.020 * 13744.5;  // kJ/mol/rad^2
 
 }  // namespace
@@ -85,19 +87,18 @@ eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
         // the 1.1 A of a bond to hydrogen.
         const double reach = CovalentRadius(a.el.GetAtomicNumber()) + CovalentRadius(b.el.GetAtomicNumber());
         if (!p.found && reach > 0) t.r0 = reach * 0.1;
-        if (!p.estimate.empty()) ++estimated[p.estimate];
+        if (!p.default_constant.empty()) ++default_constants[p.default_constant];
         return p.found;
       },
       .angle = [&](const atom& a, const atom& b, const atom& c, bondtype, bondtype, AngleTerm& t) {
         const AngleParameters p = tables.GetAngleBendParams(a.atmtp, b.atmtp, c.atmtp);
         t.theta0 = p.theta0, t.k = p.k;
-        if (!p.estimate.empty()) ++estimated[p.estimate];
+        if (!p.default_constant.empty()) ++default_constants[p.default_constant];
         return p.found;
       },
       .torsion = [&](const std::array<const atom*, 4>& q, const std::array<bondtype, 3>& bt, TorsionTerm& t) {
         const TorsionParameters p = tables.GetTorsionParams(q[0]->atmtp, q[1]->atmtp, q[2]->atmtp, q[3]->atmtp, bt[1]);
         SetSeries(t, p.V, p.n);
-        if (!p.estimate.empty()) ++estimated[p.estimate];
         return p.found;
       },
   };
@@ -111,29 +112,36 @@ eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
                                t.psi0 = 0, t.k = kOutOfPlaneK;
                                return true;
                              });
-  if (const std::string text = EstimatesText(); !text.empty()) m.PrintToLog(text);
+  if (const std::string text = DefaultsText(); !text.empty()) m.PrintToLog(text);
 }
 
 int eng1_mm_tripos52_bt::DefaultTerms() const {
   int defaults = 0;
-  for (const auto* list : {&missing.bonds, &missing.angles, &missing.torsions})
+  for (const auto* list : {&missing.bonds, &missing.angles, &missing.torsions, &default_constants})
     for (const auto& [key, count] : *list) defaults += count;
   return defaults;
 }
 
-std::string eng1_mm_tripos52_bt::EstimatesText() const {
-  int from_rows = 0;
-  for (const auto& [row, count] : estimated) from_rows += count;
-  const int defaults = DefaultTerms();
-  if (from_rows + defaults == 0) return "";
-  const std::size_t terms = bonded.bonds.size() + bonded.angles.size() + bonded.torsions.size();
-  std::string text = Sprintf("Tripos 5.2: %d of %d bonded terms use estimated values (%d from rows that borrow "
-                             "another row's constant, %d from the defaults for terms no row covers).",
-                             from_rows + defaults, static_cast<int>(terms), from_rows, defaults);
-  AppendMissingLine(text, "Estimated rows:", estimated);
-  MissingParameters defaults_only = missing;
-  defaults_only.untyped.clear();
-  if (!defaults_only.empty()) text += "\n" + defaults_only.Text();
+std::string eng1_mm_tripos52_bt::DefaultsText() const {
+  std::string text;
+  if (const int defaults = DefaultTerms(); defaults > 0) {
+    int constants = 0;
+    for (const auto& [row, count] : default_constants) constants += count;
+    const std::size_t terms = bonded.bonds.size() + bonded.angles.size() + bonded.torsions.size();
+    text = Sprintf("Tripos 5.2: %d of %d bonded terms rest on default values (%d take the default constant with "
+                   "their row's length or angle, %d the defaults for terms no row covers).",
+                   defaults, static_cast<int>(terms), constants, defaults - constants);
+    AppendMissingLine(text, "Default constants for", default_constants);
+    MissingParameters defaults_only = missing;
+    defaults_only.untyped.clear();
+    if (!defaults_only.empty()) text += "\n" + defaults_only.Text();
+  }
+  if (!oop.empty()) {
+    text += text.empty() ? "" : "\n";
+    text += Sprintf("Tripos 5.2: %d out-of-plane terms keep sp2 centres flat with the default angle constant, "
+                    "0.020 kcal/mol/deg^2, which has no published source.",
+                    static_cast<int>(oop.size()));
+  }
   return text;
 }
 

@@ -29,16 +29,17 @@ class eng1_mm_tripos52_bt : public virtual eng1_mm {
   void ComputeBT3(int gradient_level) override;
   void ComputeBT4(int gradient_level) override;
 
-  // How many bonded terms rest on estimates, rows that borrow another row's constant or the defaults, and
-  // which; empty when none do. Written to the model's log once when the engine is built.
-  std::string EstimatesText() const;
-  int DefaultTerms() const;  // bonded terms that no row covers
+  // How many bonded terms rest on defaults, a row's length or angle with the default constant or the defaults of
+  // a term that no row covers, and which; then what the out-of-plane terms rest on. Empty when there is nothing
+  // to say. Written to the model's log once when the engine is built.
+  std::string DefaultsText() const;
+  int DefaultTerms() const;  // bonded terms with a default constant or no row at all
 
   const tripos52_tables& tables;
   BondedTerms bonded;
   std::vector<OutOfPlaneTerm> oop;
   MissingParameters missing;              // atoms and terms that took default values
-  std::map<std::string, int> estimated;  // terms by the estimated row they use
+  std::map<std::string, int> default_constants;  // terms by the row that gives no constant of its own
 };
 
 class eng1_mm_tripos52_bp : public eng1_mm_tripos52_bt, public engine_bp {

@@ -23,6 +23,10 @@ std::vector<std::string> Tokens(std::string_view line) {
 
 bool Matches(int row, int type) { return row == kAnyType || row == type; }
 
+// The constants of a term that no row covers, in engine units: 500 kcal/mol/A^2 and 0.02 kcal/mol/deg^2.
+constexpr double kDefaultBondK = 209340.0;
+constexpr double kDefaultAngleK = 274.89;
+
 // "bond 0x0600-0x0800 S", as the row is written.
 template <std::size_t N, std::size_t B>
 std::string RowName(const char* kind, const int (&types)[N], const bondtype (&bt)[B]) {
@@ -126,10 +130,9 @@ void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text) 
     const std::vector<std::string> t = Tokens(row);
     if (t.size() < kMinimumTokens[kind]) continue;
     ReadRow(tables, kind, t, row, false);
-    if (line.find("as published") == std::string_view::npos && line.find("borrowed") == std::string_view::npos) continue;
-    if (kind == 1) tables.bonds.back().estimate = true;
-    if (kind == 2) tables.angles.back().estimate = true;
-    if (kind == 3) tables.torsions.back().estimate = true;
+    if (line.find("constant: the default") == std::string_view::npos) continue;
+    if (kind == 1) tables.bonds.back().default_constant = true;
+    if (kind == 2) tables.angles.back().default_constant = true;
   }
 }
 
@@ -180,8 +183,9 @@ BondParameters tripos52_tables::GetBondStretchParams(int t1, int t2, bondtype bt
     return r.bt == bt && ((Matches(r.types[0], t1) && Matches(r.types[1], t2)) ||
                           (Matches(r.types[0], t2) && Matches(r.types[1], t1)));
   });
-  if (!row) return {0.11, 209340.0, false};
-  return {row->r0 * 0.1, row->k * 418.68, true, row->estimate ? RowName("bond", row->types, {row->bt}) : ""};
+  if (!row) return {0.11, kDefaultBondK, false};
+  if (row->default_constant) return {row->r0 * 0.1, kDefaultBondK, true, RowName("bond", row->types, {row->bt})};
+  return {row->r0 * 0.1, row->k * 418.68, true};
 }
 
 AngleParameters tripos52_tables::GetAngleBendParams(int t1, int t2, int t3) const {
@@ -189,8 +193,9 @@ AngleParameters tripos52_tables::GetAngleBendParams(int t1, int t2, int t3) cons
     return r.types[1] == t2 && ((Matches(r.types[0], t1) && Matches(r.types[2], t3)) ||
                                 (Matches(r.types[0], t3) && Matches(r.types[2], t1)));
   });
-  if (!row) return {2.0943951023931953, 274.89, false};
-  return {kPi * row->theta0 / 180.0, row->k * 13744.5, true, row->estimate ? RowName("angle", row->types, row->bt) : ""};
+  if (!row) return {2.0943951023931953, kDefaultAngleK, false};
+  if (row->default_constant) return {kPi * row->theta0 / 180.0, kDefaultAngleK, true, RowName("angle", row->types, row->bt)};
+  return {kPi * row->theta0 / 180.0, row->k * 13744.5, true};
 }
 
 TorsionParameters tripos52_tables::GetTorsionParams(int t1, int t2, int t3, int t4, bondtype middle) const {
@@ -201,7 +206,7 @@ TorsionParameters tripos52_tables::GetTorsionParams(int t1, int t2, int t3, int 
     return forwards || backwards;
   });
   if (!row) return {0.0, 1.0, false};
-  return {row->V * 4.1868, row->n, true, row->estimate ? RowName("torsion", row->types, row->bt) : ""};
+  return {row->V * 4.1868, row->n, true};
 }
 
 bool tripos52_tables::HasVDWRow(int type) const {

@@ -31,21 +31,20 @@ struct tripos52_bond {
   bondtype bt;
   double r0, k;  // A, kcal/mol/A^2
   bool loaded = false;
-  bool estimate = false;  // its constant borrowed from another row
+  bool default_constant = false;  // its length from a source, its constant the default
 };
 struct tripos52_angle {
   int types[3];
   bondtype bt[2];
   double theta0, k;  // degrees, kcal/mol/degree^2
   bool loaded = false;
-  bool estimate = false;
+  bool default_constant = false;  // its angle from a source, its constant the default
 };
 struct tripos52_torsion {
   int types[4];
   bondtype bt[3];
   double V, n;  // kcal/mol; periodicity with the phase in its sign
   bool loaded = false;
-  bool estimate = false;
 };
 struct tripos52_vdw {
   int type;
@@ -57,11 +56,12 @@ struct tripos52_charge {
   double delta;  // moves from the first type to the second
 };
 
-// Parameters in engine units; `found` false when the defaults were taken. `estimate` names the row when its
-// constant is borrowed from another row ("bond 0x0600-0x0800 S"), and is empty otherwise.
-struct BondParameters { double r0, k; bool found; std::string estimate = {}; };
-struct AngleParameters { double theta0, k; bool found; std::string estimate = {}; };
-struct TorsionParameters { double V, n; bool found; std::string estimate = {}; };
+// Parameters in engine units; `found` false when the defaults were taken. `default_constant` names the row when
+// it gives a length or angle but no constant of its own, so that the term takes the default constant
+// ("bond C.3-N.3 S"), and is empty otherwise.
+struct BondParameters { double r0, k; bool found; std::string default_constant = {}; };
+struct AngleParameters { double theta0, k; bool found; std::string default_constant = {}; };
+struct TorsionParameters { double V, n; bool found; };
 struct PairParameters { float A, B, qq; };
 
 class tripos52_tables {
@@ -95,8 +95,9 @@ class tripos52_tables {
   std::vector<tripos52_charge> charges;
 };
 
-// Reads the rows of one kind from text, one row a line; "//" starts a comment. A row whose comment says "as
-// published" or "borrowed" takes its constant from another row and is marked an estimate.
+// Reads the rows of one kind from text, one row a line; "//" starts a comment. A bond or angle row whose comment
+// says "constant: the default" has a length or angle from a source but no constant of its own: its terms take the
+// default constant and are counted with the defaults.
 void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text);
 
 // Reads a ".t52" parameter file: line 1 an atom type, line 2 ignored, then blocks of bond, angle, torsion, van der

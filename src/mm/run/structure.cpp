@@ -165,6 +165,7 @@ EnergyResult CalcEnergy(model& m) {
   result.energy = e->energy;
   if (const auto* tripos = dynamic_cast<const eng1_mm_tripos52_bt*>(e)) {
     result.missing = tripos->missing.Text();
+    AppendMissingLine(result.missing, "Default constants for", tripos->default_constants);
     result.default_terms = tripos->DefaultTerms();
     result.terms = static_cast<int>(tripos->bonded.bonds.size() + tripos->bonded.angles.size() +
                                     tripos->bonded.torsions.size());

@@ -31,7 +31,7 @@ BuiltModel BuildModel(const molData& record, const ElementTable& elements);
 struct EnergyResult {
   double energy = 0;          // kJ/mol
   std::string missing;        // atoms and terms that took default parameters
-  int default_terms = 0;      // bonded terms that no row covers
+  int default_terms = 0;      // bonded terms with a default constant or no row at all
   int terms = 0;              // bonded terms
   bool has_engine = false;
 };

@@ -1,6 +1,7 @@
 // The XML data file of pw.x. Of its `output` element: the atoms and the cell (bohr), the total energy (hartree), and
 // the bands (hartree, k points in 2 pi / alat), read as a stream.
 #include <algorithm>
+#include <array>
 
 #include "base/constants.h"
 #include "base/numbers.h"
@@ -16,8 +17,7 @@ namespace {
 
 Vector3 VectorOf(std::string_view text) {
   const std::vector<double> numbers = RequireDoubles(text, "A coordinate");
-  if (numbers.size() != 3)
-    throw Error{Sprintf("A vector of the XML file holds %zu numbers, not three.", numbers.size())};
+  if (numbers.size() != 3) throw Error{Sprintf("A vector of the XML file holds %zu numbers, not three.", numbers.size())};
   return {numbers[0], numbers[1], numbers[2]};
 }
 
@@ -58,6 +58,11 @@ class QEXml {
     if (Place() == "band_structure") {
       bands_ = {};
       bandsDamaged_ = false;
+      lsda_ = false;
+      spinBands_ = {};
+      spinCounts_ = 0;
+      kPointCount_.reset();
+      bandsFault_.reset();
     }
     if (Place() == "atomic_structure") {
       const std::optional<std::string_view> count = attributes.Find("nat");
@@ -90,18 +95,29 @@ class QEXml {
       context_.Note("The total energy is left out: its element holds no etot.");
     } else if (place == "band_structure/nbnd") {
       bandCount_ = RequireInt(text, "nbnd");
+    } else if (place == "band_structure/lsda") {
+      // xs:boolean
+      lsda_ = Trim(text) == "true" || Trim(text) == "1";
     } else if (place == "band_structure/nbnd_up" || place == "band_structure/nbnd_dw") {
-      spinBands_ += RequireInt(text, place.substr(place.rfind('/') + 1));
+      spinBands_[place.ends_with("_dw") ? 1 : 0] = RequireInt(text, place.substr(place.rfind('/') + 1));
       ++spinCounts_;
+    } else if (place == "band_structure/nks") {
+      kPointCount_ = RequireInt(text, "nks");
     } else if (place == "band_structure/fermi_energy") {
       fermiEnergy_ = RequireDouble(text, "The Fermi energy") * kEvPerHartree;
+    } else if (place == "band_structure/two_fermi_energies") {
+      // Those of spin up and spin down, of a run of fixed magnetisation: the page takes that of spin up, as the text
+      // output's "the spin up/dw Fermi energies are".
+      const std::vector<double> energies = RequireDoubles(text, "A Fermi energy");
+      if (energies.size() != 2) throw Error{Sprintf("two_fermi_energies holds %zu numbers, not two.", energies.size())};
+      fermiEnergy_ = energies[0] * kEvPerHartree;
     } else if (place == "band_structure/highestOccupiedLevel") {
       highestOccupied_ = RequireDouble(text, "The highest occupied level") * kEvPerHartree;
     } else if (place == "band_structure/ks_energies/k_point") {
       bands_.kPoints.push_back(VectorOf(text));
     } else if (place == "band_structure/ks_energies/eigenvalues") {
       std::vector<double> energies = RequireDoubles(text, "An energy of a k point");
-      const int count = bandCount_ > 0 ? bandCount_ : spinBands_;
+      const int count = bandCount_ > 0 ? bandCount_ : spinBands_[0] + spinBands_[1];
       // A list shorter than its size or than the bands would give the energies of some bands to others; so would the
       // bands of one spin alone, which the energies of both follow.
       if ((eigenvalueCount_ && std::ssize(energies) != *eigenvalueCount_) || std::ssize(energies) < count ||
@@ -110,6 +126,19 @@ class QEXml {
       if (count > 0 && std::ssize(energies) > count) energies.resize(count);
       for (double& energy : energies) energy *= kEvPerHartree;
       bands_.energies.push_back(std::move(energies));
+    } else if (place == "band_structure") {
+      // A collinear spin-polarised run gives the band count of each spin, and at each k point the energies of spin up,
+      // then those of spin down, as the text output lists them under its two headings. The page splits them in halves.
+      bands_.spinCount = lsda_ ? 2 : 1;
+      if (lsda_ != (spinCounts_ == 2)) {
+        bandsFault_ = lsda_ ? "the spin-polarised run (lsda) lacks the band counts of its spins (nbnd_up, nbnd_dw)"
+                            : "the band counts of two spins (nbnd_up, nbnd_dw) come without lsda";
+      } else if (lsda_ && spinBands_[0] != spinBands_[1]) {
+        bandsFault_ = Sprintf("the run gives %d bands of spin up and %d of spin down", spinBands_[0], spinBands_[1]);
+      } else if (kPointCount_ && *kPointCount_ != std::ssize(bands_.kPoints)) {
+        // A k point lost from the list would leave a band structure that ends early, or jumps over it.
+        bandsFault_ = Sprintf("%d k points of the %d announced (nks) are listed", bands_.kPoints.size(), *kPointCount_);
+      }
     } else if (place == "band_structure/ks_energies") {
       // Each element is one k point with its energies. Without either, the point would be drawn at a place or with
       // energies that the file does not give, so the bands are left out.
@@ -140,6 +169,9 @@ class QEXml {
       const std::string note =
           "The bands are left out: a k point lacks its coordinates, or its energies are not those of the bands.";
       context_.Note(note);
+    } else if (bandsFault_) {
+      bands_ = {};
+      context_.Note("The bands are left out: " + *bandsFault_ + ".");
     }
     bands_.fermiEnergy = fermiEnergy_.value_or(highestOccupied_.value_or(0));
     if (!fermiEnergy_ && !highestOccupied_ && !bands_.energies.empty())
@@ -159,8 +191,11 @@ class QEXml {
   bool energyGiven_ = false;
   std::optional<int> atomCount_;  // the structure's nat
   int bandCount_ = 0;
-  int spinBands_ = 0;
-  int spinCounts_ = 0;                  // of nbnd_up and nbnd_dw, which come together
+  bool lsda_ = false;                      // two collinear spins
+  std::array<int, 2> spinBands_ = {};      // nbnd_up and nbnd_dw
+  int spinCounts_ = 0;                     // of nbnd_up and nbnd_dw, which come together
+  std::optional<int> kPointCount_;         // nks of the last band structure
+  std::optional<std::string> bandsFault_;  // why its bands cannot be shown
   std::optional<int> eigenvalueCount_;  // the `size` of the eigenvalues being read
   std::optional<double> fermiEnergy_;
   std::optional<double> highestOccupied_;

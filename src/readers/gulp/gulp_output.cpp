@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "base/line_numbers.h"
 #include "base/numbers.h"
@@ -25,6 +26,8 @@ struct OutputConfiguration {
   std::optional<CellConstants> ofVectors;
   std::vector<GulpSite> sites;
   bool fractional = true;
+  // Of a molecule, the final geometries before the last, each a step before it.
+  std::vector<std::vector<GulpSite>> earlierFinals;
 };
 
 // "a =  4.2120    alpha =  90.0000", "a   4.212000 Angstrom ..." or "alpha=  90.000000  beta=  90.000000 ...": each
@@ -231,6 +234,10 @@ class OutputReader {
       finals[i].charge = current_->sites[i].charge;
       finals[i].occupancy = current_->sites[i].occupancy;
     }
+    // A molecule's final tables are steps of one run; a crystal's last one replaces the sites.
+    if (!fractional && !current_->fractional && finalTaken_.contains(current_))
+      current_->earlierFinals.push_back(current_->sites);
+    finalTaken_.insert(current_);
     current_->sites = std::move(finals);
     current_->fractional = fractional;
   }
@@ -258,6 +265,23 @@ class OutputReader {
     } else if (configuration.fractional) {
       throw Error{"The GULP output gives fractional coordinates without a cell."};
     }
+    if (!configuration.earlierFinals.empty() && !completed.cell) {
+      // The first final geometry is step 1, the last the last step; the charges are those of the input.
+      completed.sites = configuration.earlierFinals.front();
+      CompleteGulpRecord(context_, completed);
+      molData& record = context_.record;
+      for (const std::vector<GulpSite>* final : LaterFinals(configuration)) {
+        record.AddStep();
+        for (std::size_t i = 0; i < final->size(); ++i) {
+          AtomRecord& atom = record.atoms[i];
+          atom.SetPosition(record.Frame(), (*final)[i].position);
+          // A shell stays hidden as in the first step.
+          atom.SwitchFrameFlags(AtomFlag::Shown, record.Frame(), atom.HasFrameFlags(AtomFlag::Shown, 0));
+          if ((*final)[i].charge) atom.SetCharge(record.Frame(), *(*final)[i].charge);
+        }
+      }
+      return;
+    }
     if (!CompleteGulpRecord(context_, completed)) {
       context_.Note("Only the asymmetric unit is shown: its expansion does not give the atom count.");
     } else if (completed.cell) {
@@ -265,8 +289,18 @@ class OutputReader {
     }
   }
 
+  // The final geometries of a molecule after its first: the earlier ones but the first, then the last.
+  static std::vector<const std::vector<GulpSite>*> LaterFinals(const OutputConfiguration& configuration) {
+    std::vector<const std::vector<GulpSite>*> later;
+    for (std::size_t i = 1; i < configuration.earlierFinals.size(); ++i)
+      later.push_back(&configuration.earlierFinals[i]);
+    later.push_back(&configuration.sites);
+    return later;
+  }
+
   ReaderContext& context_;
   std::map<int, OutputConfiguration> configurations_;
+  std::set<const OutputConfiguration*> finalTaken_;  // whose sites are a final table
   bool keywordsDone_ = false;
   GulpJob job_;  // the keywords of the run; an output gives no library or output lines
   OutputConfiguration* current_ = nullptr;

@@ -228,6 +228,24 @@ std::vector<double> FirstPointEnergies(const PropertyItem& item) {
   return energies;
 }
 
+// The energies of a band page along its whole path, segment after segment: [spin][band][point].
+std::vector<std::vector<std::vector<double>>> PathEnergies(const PropertyItem& item) {
+  const PropertyRecord& record = item.record;
+  const int spins = record.dataSets.at(0).columnCount, bands = record.dataSets.at(0).rowCount;
+  std::vector<std::vector<std::vector<double>>> energies(spins, std::vector<std::vector<double>>(bands));
+  for (const PropertyData& segment : record.dataSets) {
+    EXPECT_EQ(segment.columnCount, spins);
+    EXPECT_EQ(segment.rowCount, bands);
+    for (int spin = 0; spin < spins; ++spin) {
+      for (int band = 0; band < bands; ++band) {
+        const std::vector<double>& y = segment.GetSeries(band, spin)->y;
+        energies[spin][band].insert(energies[spin][band].end(), y.begin(), y.end());
+      }
+    }
+  }
+  return energies;
+}
+
 // One pw.x 6.7 run of silicon (ibrav 2, celldm(1) 10.2), written by both verbosities and as XML.
 TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
   for (const char* name : {"si_scf.out", "si_scf_high.out", "si_scf.xml"}) {
@@ -245,14 +263,23 @@ TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
     // An insulator's page has the highest occupied level as its Fermi energy.
     EXPECT_NEAR(bands.record.fermiEnergy.value(), 6.5928, 1e-3);
   }
-  // Text and XML give the same energies.
+  // Text and XML give the same bands: as many, of as many spins, with the same energies at every point.
   for (const auto& [text, xml] : {std::pair{"si_scf.out", "si_scf.xml"}, std::pair{"si_bands.out", "si_bands.xml"},
                                   std::pair{"si_spin.out", "si_spin.xml"}}) {
-    const std::vector<double> fromText = FirstPointEnergies(Bands(OpenFixture(text)));
-    const std::vector<double> fromXml = FirstPointEnergies(Bands(OpenFixture(xml)));
-    ASSERT_EQ(fromText.size(), fromXml.size()) << text;
-    ASSERT_FALSE(fromText.empty());
-    for (std::size_t i = 0; i < fromText.size(); ++i) EXPECT_NEAR(fromText[i], fromXml[i], 1e-3) << text << i;
+    SCOPED_TRACE(xml);
+    const auto fromText = PathEnergies(Bands(OpenFixture(text)));
+    const auto fromXml = PathEnergies(Bands(OpenFixture(xml)));
+    ASSERT_EQ(fromText.size(), fromXml.size());
+    for (std::size_t spin = 0; spin < fromText.size(); ++spin) {
+      ASSERT_EQ(fromText[spin].size(), fromXml[spin].size());
+      ASSERT_FALSE(fromText[spin].empty());
+      for (std::size_t band = 0; band < fromText[spin].size(); ++band) {
+        const std::vector<double>& a = fromText[spin][band];
+        const std::vector<double>& b = fromXml[spin][band];
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 1e-3) << spin << " " << band << " " << k;
+      }
+    }
   }
   // A bands run prints no Fermi energy and still has its bands, drawn from 0 eV, which is said; a spin-polarised run
   // both spins.
@@ -414,6 +441,13 @@ TEST(Espresso, XmlCountsAreHeldAgainstTheirElements) {
     EXPECT_EQ(record.atoms.empty(), false) << element;
     EXPECT_THAT(messages, testing::ElementsAre(HasSubstr(said))) << element;
   }
+  // A k point lost whole would give a band structure that jumps over it.
+  const std::size_t point = text.find("<ks_energies>", text.find("<ks_energies>", output) + 1);
+  const std::size_t pointEnd = text.find("</ks_energies>", point) + std::string_view{"</ks_energies>\n"}.size();
+  const CapturedMessages said;
+  EXPECT_TRUE(OpenText("si.xml", text.substr(0, point) + text.substr(pointEnd)).properties.empty());
+  EXPECT_THAT(said.texts, testing::ElementsAre("si.xml: The bands are left out: 2 k points of the 3 announced (nks) "
+                                               "are listed."));
 }
 
 // A smeared run cut inside its bands, before its Fermi energy, or one energy cut out: no page, rather than one of the
@@ -573,6 +607,56 @@ TEST(Espresso, SpinPolarisedBandsHaveTwoSpinsAndOneKPointNone) {
     EXPECT_EQ(segment.GetSeries(0, 1)->y.at(0), -5.5282);
     EXPECT_EQ(segment.GetSeries(7, 0)->y.at(1), 13.8925);
     EXPECT_THAT(said.texts, testing::ElementsAre());
+  }
+  // The XML file of the same run gives the energies of each spin at each point as ASE reads them from the text.
+  {
+    const std::string printed = RunPython(R"(
+import sys
+from ase.io import read
+calc = read(sys.argv[1], format="espresso-out").calc
+for k in range(len(calc.get_ibz_k_points())):
+    for spin in range(calc.get_number_of_spins()): print(k, spin, *calc.get_eigenvalues(kpt=k, spin=spin))
+)",
+                                          {FixturePath("espresso/si_spin.out").string()});
+    const auto energies = PathEnergies(Bands(OpenFixture("si_spin.xml")));
+    ASSERT_EQ(energies.size(), 2u);
+    int rows = 0;
+    for (const std::string_view line : Split(printed, '\n')) {
+      if (Trim(line).empty()) continue;
+      Tokens words{line};
+      const int k = words.NextInt(), spin = words.NextInt();
+      for (const std::vector<double>& band : energies[spin]) EXPECT_NEAR(band.at(k), words.NextDouble(), 1e-3) << k;
+      EXPECT_TRUE(words.AtEnd());
+      ++rows;
+    }
+    EXPECT_EQ(rows, 6);
+    // Bands of the two spins in other numbers could not be told apart in the list of both: they are left out.
+    const std::string xml = ReadWholeFile(FixturePath("espresso/si_spin.xml"));
+    ASSERT_TRUE(Contains(xml, "<nbnd_dw>8</nbnd_dw>"));
+    const CapturedMessages said;
+    EXPECT_TRUE(OpenText("si.xml", ReplaceAll(xml, "<nbnd_dw>8</nbnd_dw>", "<nbnd_dw>7</nbnd_dw>")).properties.empty());
+    EXPECT_THAT(said.texts, testing::ElementsAre(HasSubstr("8 bands of spin up and 7 of spin down")));
+    // A run of fixed magnetisation gives a Fermi energy for each spin: both files give the page that of spin up.
+    const std::string fermi = "<fermi_energy>2.476712958924897e-1</fermi_energy>";
+    const std::string line = "the Fermi energy is     6.7395 ev";
+    ASSERT_TRUE(Contains(xml, fermi) && Contains(text, line));
+    const molData fromXml =
+        OpenText("si.xml", ReplaceAll(xml, fermi, "<two_fermi_energies>2.5e-1 2.4e-1</two_fermi_energies>"));
+    const molData fromText =
+        OpenText("si.out", ReplaceAll(text, line, "the spin up/dw Fermi energies are    6.8029   6.5307 ev"));
+    EXPECT_NEAR(Bands(fromXml).record.fermiEnergy.value(), 0.25 * kEvPerHartree, 1e-9);
+    EXPECT_NEAR(Bands(fromXml).record.fermiEnergy.value(), Bands(fromText).record.fermiEnergy.value(), 1e-4);
+    EXPECT_THAT([&] { OpenText("si.xml", ReplaceAll(xml, fermi, "<two_fermi_energies>0.25</two_fermi_energies>")); },
+                FailsWith("two_fermi_energies holds 1 numbers, not two."));
+    // The band structure's lsda line lost or garbled would make one spin of the bands of both.
+    const std::size_t flag = xml.find("<lsda>true</lsda>", xml.find("<band_structure>"));
+    const std::size_t start = xml.rfind('\n', flag) + 1, end = xml.find('\n', flag) + 1;
+    for (const std::string& damaged :
+         {xml.substr(0, start) + xml.substr(end), xml.substr(0, flag) + "<lsda>tru</lsda>" + xml.substr(end - 1)}) {
+      const CapturedMessages lost;
+      EXPECT_TRUE(OpenText("si.xml", damaged).properties.empty());
+      EXPECT_THAT(lost.texts, testing::ElementsAre(HasSubstr("(nbnd_up, nbnd_dw) come without lsda")));
+    }
   }
   // The spin-down list at other points, or not all of the announced ones, is refused by name.
   for (const auto& [from, to, why] :

@@ -257,6 +257,62 @@ TEST(GulpOutput, FinalSitesAreExpandedAndKeepTheInputsCharges) {
   EXPECT_EQ(record.atoms[0].occupancy, 1);
 }
 
+// A cluster's final tables are the steps of its run, each at its own positions, with the input's charges and its
+// shells hidden; a crystal's last table replaces its sites (above).
+TEST(GulpOutput, AClustersFinalTablesAreItsSteps) {
+  const auto final = [](std::string_view x) {
+    return Sprintf(
+        "  Final cartesian coordinates of atoms :\n\n"
+        "--------------------------------------------------------------------------------\n"
+        "   No.  Atomic        x           y          z          Radius\n"
+        "        Label       (Angs)      (Angs)     (Angs)       (Angs) \n"
+        "--------------------------------------------------------------------------------\n"
+        "     1  Na    c     0.000000    0.000000    0.000000    0.000000\n"
+        "     2  Cl    c     %s    0.000000    0.000000    0.000000\n"
+        "     3  Cl    s     %s    0.000000    0.000000    0.000000\n"
+        "--------------------------------------------------------------------------------\n",
+        std::string{x}, std::string{x});
+  };
+  const std::string input =
+      "*  Input for Configuration =   1                                               *\n"
+      "  Total number atoms/shells =      3\n"
+      "  Dimensionality = 0               :  Cluster\n"
+      "  Cartesian coordinates of cluster :\n\n"
+      "--------------------------------------------------------------------------------\n"
+      "   No.  Atomic       x           y          z         Charge      Occupancy\n"
+      "        Label      (Angs)      (Angs)     (Angs)        (e)         (Frac)  \n"
+      "--------------------------------------------------------------------------------\n"
+      "      1 Na    c    0.000000    0.000000    0.000000     1.00000    1.000000    \n"
+      "      2 Cl    c    2.500000    0.000000    0.000000     1.00000    1.000000    \n"
+      "      3 Cl    s    2.500000    0.000000    0.000000    -2.00000    1.000000    \n"
+      "--------------------------------------------------------------------------------\n"
+      "*  Output for configuration   1                                                *\n";
+  const std::string end = "  Job Finished at 17:15.50 18th April      2013\n";
+  const struct {
+    std::vector<std::string> finals;
+    std::vector<double> chlorine;  // x of each step
+  } cases[] = {{{}, {2.5}},
+               {{"2.400000"}, {2.4}},
+               {{"2.400000", "2.300000"}, {2.4, 2.3}},
+               {{"2.400000", "2.350000", "2.300000"}, {2.4, 2.35, 2.3}}};
+  for (const auto& [finals, chlorine] : cases) {
+    std::string text = input;
+    for (const std::string& x : finals) text += final(x);
+    const molData record = OpenText("nacl.gout", text + end);
+    SCOPED_TRACE(finals.size());
+    EXPECT_FALSE(record.cell);
+    ASSERT_EQ(record.NumberOfSteps(), std::ssize(chlorine));
+    for (int frame = 0; frame < record.NumberOfSteps(); ++frame) {
+      EXPECT_THAT(record.atoms[1].GetPosition(frame), IsNear({chlorine[frame], 0, 0}));
+      EXPECT_EQ(record.atoms[1].GetCharge(frame), 1);
+      EXPECT_EQ(record.atoms[2].GetCharge(frame), -2);
+      // The shell is paired with its core and hidden in every step.
+      EXPECT_TRUE(record.atoms[1].IsShown(frame));
+      EXPECT_FALSE(record.atoms[2].IsShown(frame));
+    }
+  }
+}
+
 // The constants are printed with four decimals, the lattice vectors before them with six: a primitive cell takes the
 // vectors' digits. A centred cell's vectors are those of its primitive cell, and other vectors are another cell.
 TEST(GulpOutput, CellTakesTheDigitsOfItsLatticeVectors) {

@@ -73,6 +73,44 @@ TEST(MolecularLog, AnAdfRunOffersTheGridsBesideIt) {
               testing::EndsWith("ADF T41-Module\nCPMD Cube-Module\nCPMD Cube-Module\nCPMD Cube-Module\n"));
 }
 
+// The formatted checkpoint of run.log in job/ is job.fchk beside that folder; the cubes are those in it, empty ones
+// passed over.
+TEST(MolecularLog, AGaussianRunOffersItsCheckpointAndTheCubesBesideIt) {
+  const TemporaryFolder folder;
+  const Path run = folder.Write("job/run.log", ReadWholeFile(FixturePath("molecular") / "gaussian.out"));
+  folder.Write("job.fchk", "checkpoint");
+  folder.Write("job/run.fchk", "not the companion");
+  folder.Write("job/density.cube", "grid");
+  folder.Write("job/empty.cube", "");
+  const molData record = LoadFile(run, {}).at(0)->Current();
+  std::vector<std::pair<GridType, Path>> pages;
+  for (const SurfacePage& page : record.surfacePages) pages.emplace_back(page.source.type, page.source.file);
+  EXPECT_THAT(pages, ElementsAre(std::pair{GridType::GaussianCheckpoint, folder / "job.fchk"},
+                                 std::pair{GridType::GaussianCube, folder / "job/density.cube"}));
+  EXPECT_THAT(record.source.infoText, testing::EndsWith("Gauss FCHK-Module\nGaussian Cube-Module\n"));
+}
+
+// Rows of atomic number -2 are the translation vectors of a periodic run, whatever its functional.
+TEST(MolecularLog, AGaussianPeriodicRunTakesItsCellFromItsTranslationRows) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string translations =
+      "  3 -2  0  3.000000  0.000000  0.000000\n  4 -2  0  1.000000  2.500000  0.000000\n"
+      "  5 -2  0  0.000000  0.000000  4.000000\n";
+  std::string periodic = ReplaceAll(text, "PBEPBE/STO-3G opt freq", "HSEH1PBE/STO-3G opt");
+  for (const std::string oxygen :
+       {"  2  8  0  1.128000  0.000000  0.000000\n", "  2  8  0  0.000000  0.000000  1.128000\n"}) {
+    ASSERT_TRUE(Contains(periodic, oxygen));
+    periodic = ReplaceAll(periodic, oxygen, oxygen + translations);
+  }
+  const molData record = OpenText("run.out", periodic);
+  ASSERT_TRUE(record.Is(Kind::Crystal));
+  EXPECT_EQ(record.cell->Vectors(), (Matrix3{{3, 0, 0}, {1, 2.5, 0}, {0, 0, 4}}));
+  // The oxygen at 1.128 angstrom along z is a fraction 1.128 / 4 of the third vector.
+  const std::vector<AtomRecord>& sites = record.CurrentStep().baseAtoms;
+  ASSERT_EQ(sites.size(), 2u);
+  EXPECT_THAT(sites[1].GetPosition(0), IsNear({0, 0, 0.282}, 1e-9));
+}
+
 // The total is the last of three columns; a row that lacks one must not pass another column off as the total.
 TEST(MolecularLog, AGamessUkDipoleIsItsTotalColumnOrNothing) {
   const std::string whole = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
