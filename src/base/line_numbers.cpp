@@ -18,6 +18,7 @@ LineNumbers::LineNumbers(Place place, std::string_view text, std::string_view al
 
 void LineNumbers::Fail(std::string_view problem) const {
   if (lines_) lines_->Fail(problem);
+  if (place_.number == 0) throw Error{std::string{problem}};
   throw Error{place_, problem};
 }
 

@@ -28,7 +28,8 @@ class LineNumbers {
   // The line read last; or `text`, a part of it, which must outlive this object. Words are separated as by Tokens.
   explicit LineNumbers(const TextFileReader& lines, std::string_view alsoSeparating = {});
   LineNumbers(const TextFileReader& lines, std::string_view text, std::string_view alsoSeparating);
-  // For a line that the reader has kept, such as a row of a card read before: `text` at `place`.
+  // For a line that the reader has kept, such as a row of a card read before: `text` at `place`, or nowhere named
+  // when its number is 0.
   LineNumbers(Place place, std::string_view text, std::string_view alsoSeparating = {});
 
   double Double(std::string_view what);
@@ -50,9 +51,11 @@ class LineNumbers {
   bool AtEnd() const { return tokens_.AtEnd(); }
   Tokens& Words() { return tokens_; }
 
+  // A refusal of this row that is no number's: "a.out, line 12: problem".
+  [[noreturn]] void Fail(std::string_view problem) const;
+
  private:
   [[noreturn]] void FailAtNext(std::string_view what, bool whole) const;
-  [[noreturn]] void Fail(std::string_view problem) const;
 
   const TextFileReader* lines_ = nullptr;  // or else place_
   Place place_;

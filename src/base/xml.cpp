@@ -63,6 +63,9 @@ std::size_t Latin1ToUtf8(char* text, std::size_t length) {
   return converted;
 }
 
+class Parser;
+thread_local const Parser* tReporting = nullptr;  // the parser whose handler runs
+
 class Parser {
  public:
   Parser(const XmlHandlers& handlers, std::string source) : handlers_{handlers}, source_{std::move(source)} {
@@ -102,6 +105,8 @@ class Parser {
     return got;
   }
 
+  std::int64_t Line() const { return XML_GetCurrentLineNumber(expat_.get()) + skippedLines_; }
+
   XmlEnd Finish() {
     if (Parse({}, true)) return XmlEnd::Complete;
     switch (XML_GetErrorCode(expat_.get())) {
@@ -132,9 +137,8 @@ class Parser {
   }
 
   [[noreturn]] void Fail() const {
-    throw Error{Sprintf("%s, line %d: Malformed XML: %s", source_,
-                        XML_GetCurrentLineNumber(expat_.get()) + skippedLines_,
-                        XML_ErrorString(XML_GetErrorCode(expat_.get())))};
+    throw Error{
+        Sprintf("%s, line %d: Malformed XML: %s", source_, Line(), XML_ErrorString(XML_GetErrorCode(expat_.get())))};
   }
 
   // An exception must not unwind through the C library, so it waits until XML_Parse has returned.
@@ -142,12 +146,14 @@ class Parser {
   static void Guarded(void* data, const Action& action) noexcept {
     Parser& self = *static_cast<Parser*>(data);
     if (self.thrown_) return;
+    const Parser* const outer = std::exchange(tReporting, &self);
     try {
       action(self);
     } catch (...) {
       self.thrown_ = std::current_exception();
       XML_StopParser(self.expat_.get(), XML_FALSE);
     }
+    tReporting = outer;
   }
 
   void ReportText() const {
@@ -184,21 +190,26 @@ class Parser {
   int skippedLines_ = 0;
 };
 
+// `lastLine`, where known, is that of the end of the text, which a document cut off is refused at.
 template <class Parse>
-XmlNode BuildTree(const std::string& source, const Parse& parse) {
+XmlNode BuildTree(const std::string& source, const Parse& parse, std::int64_t lastLine = 0) {
   constexpr std::size_t kDeepest = 256;  // the tree is walked and freed by recursion
   XmlNode document;
   std::vector<XmlNode*> open{&document};
-  const XmlHandlers handlers{
-      .start =
-          [&](std::string_view name, const XmlAttributes& attributes) {
-            if (open.size() > kDeepest) throw Error{source + ": The XML elements are nested too deeply"};
-            name = name.substr(name.find(':') + 1);
-            open.push_back(&open.back()->children.emplace_back(XmlNode{std::string{name}, attributes.All()}));
-          },
-      .end = [&](std::string_view, std::string_view) { open.pop_back(); },
-      .text = [&](std::string_view text) { open.back()->text += text; }};
-  if (parse(handlers) == XmlEnd::CutOff) throw Error{source + ": The XML document is cut off"};
+  const XmlHandlers handlers{.start =
+                                 [&](std::string_view name, const XmlAttributes& attributes) {
+                                   if (open.size() > kDeepest)
+                                     throw Error{source + ": The XML elements are nested too deeply"};
+                                   name = name.substr(name.find(':') + 1);
+                                   open.push_back(&open.back()->children.emplace_back(XmlNode{
+                                       .name = std::string{name}, .attributes = attributes.All(), .line = XmlLine()}));
+                                 },
+                             .end = [&](std::string_view, std::string_view) { open.pop_back(); },
+                             .text = [&](std::string_view text) { open.back()->text += text; }};
+  if (parse(handlers) == XmlEnd::CutOff) {
+    if (lastLine > 0) throw Error{{source, lastLine}, "The XML document is cut off"};
+    throw Error{source + ": The XML document is cut off"};
+  }
   return std::move(document.children.front());
 }
 
@@ -213,6 +224,8 @@ void Collect(const XmlNode& node, std::string_view name, std::vector<const XmlNo
 }
 
 }  // namespace
+
+std::int64_t XmlLine() { return tReporting ? tReporting->Line() : 0; }
 
 std::optional<std::string_view> XmlAttributes::Find(std::string_view name) const {
   for (const char* const* pair = pairs_; *pair; pair += 2) {
@@ -274,8 +287,12 @@ XmlNode ReadXmlTree(const Path& path) {
                    [&](const XmlHandlers& handlers) { return ParseXmlFile(path, handlers); });
 }
 
-XmlNode ParseXmlTree(std::string_view text) {
-  return BuildTree("Text", [&](const XmlHandlers& handlers) { return ParseXmlText(text, handlers); });
+XmlNode ParseXmlTree(std::string_view text, std::string source) {
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  const std::string_view content = text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  const auto lastLine = static_cast<std::int64_t>(std::ranges::count(content, '\n')) + 1;
+  return BuildTree(
+      source, [&](const XmlHandlers& handlers) { return ParseXmlText(text, handlers); }, lastLine);
 }
 
 std::string EscapeXml(std::string_view text) {

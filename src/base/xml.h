@@ -2,6 +2,7 @@
 // loaded.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ struct XmlHandlers {
   Progress progress;
 };
 
+// The line of the tag being reported, during a call of a handler; 0 outside one.
+std::int64_t XmlLine();
+
 // A document is cut off when it is sound as far as it goes, like that of a run that has not finished.
 enum class XmlEnd { Complete, CutOff };
 
@@ -47,7 +51,8 @@ enum class XmlEnd { Complete, CutOff };
 struct XmlNode {
   std::string name;  // without a namespace prefix
   std::vector<std::pair<std::string, std::string>> attributes;
-  std::string text;  // its own, without that of its children
+  std::string text;       // its own, without that of its children
+  std::int64_t line = 0;  // of its start tag
   std::vector<XmlNode> children;
 
   std::optional<std::string_view> Attribute(std::string_view attributeName) const;
@@ -57,9 +62,9 @@ struct XmlNode {
   std::vector<const XmlNode*> FindAll(std::string_view elementName) const;
 };
 
-// The root element. These also throw for a document that is cut off.
+// The root element. These also throw for a document that is cut off; `source` names the text in a refusal.
 XmlNode ReadXmlTree(const Path& path);
-XmlNode ParseXmlTree(std::string_view text);
+XmlNode ParseXmlTree(std::string_view text, std::string source = "Text");
 
 // For element text and for attribute values. Control characters that XML cannot hold are left out.
 std::string EscapeXml(std::string_view text);

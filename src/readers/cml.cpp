@@ -12,11 +12,16 @@
 namespace osprey {
 namespace {
 
-// Of one atom or bond. The old dialect's two "atomRef" values become "atomRef1" and "atomRef2".
-using Values = std::map<std::string, std::string, std::less<>>;
+// Of one atom or bond, with the line of its element. The old dialect's two "atomRef" values become "atomRef1" and
+// "atomRef2".
+struct Values : std::map<std::string, std::string, std::less<>> {
+  std::int64_t line = 0;
+};
 
 Values ValuesOf(const XmlNode& node) {
-  Values values{node.attributes.begin(), node.attributes.end()};
+  Values values;
+  values.insert(node.attributes.begin(), node.attributes.end());
+  values.line = node.line;
   for (const XmlNode& child : node.children) {
     const std::string name{child.Attribute("builtin").value_or("")};
     if (name == "atomRef" || name == "atomRefs") {
@@ -34,7 +39,7 @@ std::string_view Get(const Values& values, std::string_view name) {
 }
 
 // `kind` is "atom" or "bond".
-std::vector<Values> ItemsOf(const XmlNode& molecule, const std::string& kind) {
+std::vector<Values> ItemsOf(const ReaderContext& context, const XmlNode& molecule, const std::string& kind) {
   std::vector<Values> items;
   for (const XmlNode* node : molecule.FindAll(kind)) items.push_back(ValuesOf(*node));
   if (!items.empty()) return items;
@@ -45,12 +50,15 @@ std::vector<Values> ItemsOf(const XmlNode& molecule, const std::string& kind) {
       if (name == "id" || name == "title" || name == "dictRef") continue;
       const std::vector<std::string_view> words = SplitWords(list);
       if (length && words.size() != *length)
-        throw Error{Sprintf("The lists of an %sArray differ in length: \"%s\" has %d words, the one before it %d.",
+        throw Error{context.PlaceOfLine(array->line),
+                    Sprintf("The lists of an %sArray differ in length: \"%s\" has %d words, the one before it %d.",
                             kind, name, words.size(), *length)};
       length = words.size();
       items.resize(std::max(items.size(), first + words.size()));
-      for (std::size_t i = 0; i < words.size(); ++i)
+      for (std::size_t i = 0; i < words.size(); ++i) {
         items[first + i][name == "atomID" || name == "atomId" ? "id" : name] = words[i];
+        items[first + i].line = array->line;
+      }
     }
   }
   return items;
@@ -102,11 +110,12 @@ BondType BondTypeOfOrder(std::string_view order) {
   return BondType::Single;
 }
 
-void RefuseRepeatedIds(const std::vector<Values>& atoms) {
+void RefuseRepeatedIds(const ReaderContext& context, const std::vector<Values>& atoms) {
   std::set<std::string_view> ids;
   for (const Values& atom : atoms) {
     const std::string_view id = Get(atom, "id");
-    if (!id.empty() && !ids.insert(id).second) throw Error{Sprintf("The atom \"%s\" is given twice.", id)};
+    if (!id.empty() && !ids.insert(id).second)
+      throw Error{context.PlaceOfLine(atom.line), Sprintf("The atom \"%s\" is given twice.", id)};
   }
 }
 
@@ -114,14 +123,16 @@ void ReadMolecule(const XmlNode& molecule, const std::vector<Values>& atoms, Rea
   std::vector<AtomSite> sites;
   std::vector<double> charges;
   for (const Values& atom : atoms) {
-    sites.push_back({context.ElementOf(Get(atom, "elementType")), CartesianPosition(atom)});
-    charges.push_back(NumberOf(atom, "formalCharge", 0));
+    context.AtLine(atom.line, [&] {
+      sites.push_back({context.ElementOf(Get(atom, "elementType")), CartesianPosition(atom)});
+      charges.push_back(NumberOf(atom, "formalCharge", 0));
+    });
   }
   StepData& step = context.AddStep(sites);
   if (!context.record.HasSteps()) SetFormalCharges(context.record, charges);
 
   // An atom or a bond given twice is a line repeated, which would add an atom or hide where a bond was lost.
-  RefuseRepeatedIds(atoms);
+  RefuseRepeatedIds(context, atoms);
   std::unordered_map<std::string_view, AtomId> atomOfId;
   for (int i = 0; i < std::ssize(atoms); ++i) {
     const std::string_view id = Get(atoms[i], "id");
@@ -132,83 +143,89 @@ void ReadMolecule(const XmlNode& molecule, const std::vector<Values>& atoms, Rea
     return atomOfId[id];
   };
   std::set<std::pair<AtomId, AtomId>> joined;
-  for (const Values& bond : ItemsOf(molecule, "bond")) {
-    const std::string ends = Sprintf("%s %s %s %s", Get(bond, "atomRefs2"), Get(bond, "atomRefs"),
-                                     Get(bond, "atomRef1"), Get(bond, "atomRef2"));
-    Tokens ids{ends};
-    const std::string_view first = ids.Next(), second = ids.Next();
-    const AtomId from = atomNamed(first), to = atomNamed(second);
-    if (!joined.insert(std::minmax(from, to)).second)
-      throw Error{Sprintf("The bond between \"%s\" and \"%s\" is given twice.", first, second)};
-    if (bond.contains("order") && Get(bond, "order").empty())
-      throw Error{Sprintf("The bond between \"%s\" and \"%s\" has an empty order.", first, second)};
-    step.bonds.push_back({from, to, BondTypeOfOrder(Get(bond, "order"))});
-  }
+  for (const Values& bond : ItemsOf(context, molecule, "bond"))
+    context.AtLine(bond.line, [&] {
+      const std::string ends = Sprintf("%s %s %s %s", Get(bond, "atomRefs2"), Get(bond, "atomRefs"),
+                                       Get(bond, "atomRef1"), Get(bond, "atomRef2"));
+      Tokens ids{ends};
+      const std::string_view first = ids.Next(), second = ids.Next();
+      const AtomId from = atomNamed(first), to = atomNamed(second);
+      if (!joined.insert(std::minmax(from, to)).second)
+        throw Error{Sprintf("The bond between \"%s\" and \"%s\" is given twice.", first, second)};
+      if (bond.contains("order") && Get(bond, "order").empty())
+        throw Error{Sprintf("The bond between \"%s\" and \"%s\" has an empty order.", first, second)};
+      step.bonds.push_back({from, to, BondTypeOfOrder(Get(bond, "order"))});
+    });
   // In an animation each frame has bonds of its own, or none.
   step.bondsSetByHand = !step.bonds.empty();
   context.record.bondsFromFile = !step.bonds.empty() && !context.record.HasSteps();
 }
 
 // A constant is named "a", "cml:a", "iucr:_cell_length_a" or "acell"; a cellParameter holds three.
-CellConstants ReadCellConstants(const XmlNode& crystal) {
+CellConstants ReadCellConstants(const ReaderContext& context, const XmlNode& crystal) {
   constexpr std::array<std::string_view, 6> kNames{"a", "b", "c", "alpha", "beta", "gamma"};
   std::array<double, 6> values{0, 0, 0, 90, 90, 90};
-  for (const XmlNode& child : crystal.children) {
-    if (child.name == "cellParameter") {
-      const Vector3 three = ThreeNumbers(child.text, "cellParameter");
-      const bool isAngle = child.Attribute("type") == "angle" || child.Attribute("parameterType") == "angle";
-      for (int i = 0; i < 3; ++i) values[isAngle ? i + 3 : i] = three[i];
-    }
-    for (const auto& [key, text] : child.attributes) {
-      if (key != "title" && key != "dictRef" && key != "builtin") continue;
-      std::string_view name = std::string_view{text}.substr(text.find_last_of(":_") + 1);
-      if (name.ends_with("cell")) name.remove_suffix(4);
-      if (const auto* at = std::ranges::find(kNames, name); at != kNames.end())
-        values[at - kNames.begin()] = RequireDouble(child.text);
-    }
-  }
+  for (const XmlNode& child : crystal.children)
+    context.AtLine(child.line, [&] {
+      if (child.name == "cellParameter") {
+        const Vector3 three = ThreeNumbers(child.text, "cellParameter");
+        const bool isAngle = child.Attribute("type") == "angle" || child.Attribute("parameterType") == "angle";
+        for (int i = 0; i < 3; ++i) values[isAngle ? i + 3 : i] = three[i];
+      }
+      for (const auto& [key, text] : child.attributes) {
+        if (key != "title" && key != "dictRef" && key != "builtin") continue;
+        std::string_view name = std::string_view{text}.substr(text.find_last_of(":_") + 1);
+        if (name.ends_with("cell")) name.remove_suffix(4);
+        if (const auto* at = std::ranges::find(kNames, name); at != kNames.end())
+          values[at - kNames.begin()] = RequireDouble(child.text, Sprintf("The cell constant %s", *at));
+      }
+    });
   return {values[0], values[1], values[2], values[3], values[4], values[5]};
 }
 
 void ReadSymmetry(const XmlNode& symmetry, ReaderContext& context) {
   molData& record = context.record;
   std::vector<Matrix4> operations;
-  for (const XmlNode& child : symmetry.children) {
-    if (child.name != "transform3" && child.name != "matrix") continue;
-    // Three rows of four, or the whole matrix with its last row 0 0 0 1.
-    const std::vector<std::string_view> numbers = SplitWords(child.text);
-    if (numbers.size() != 12 && numbers.size() != 16)
-      throw Error{Sprintf("The operation \"%s\" is not a matrix of 12 or 16 numbers.", Trim(child.text))};
-    Matrix4& operation = operations.emplace_back(Matrix4::Identity());
-    for (int i = 0; i < 12; ++i) operation[i / 4][i % 4] = RequireDouble(numbers[i]);
-  }
+  for (const XmlNode& child : symmetry.children)
+    context.AtLine(child.line, [&] {
+      if (child.name != "transform3" && child.name != "matrix") return;
+      // Three rows of four, or the whole matrix with its last row 0 0 0 1.
+      const std::vector<std::string_view> numbers = SplitWords(child.text);
+      if (numbers.size() != 12 && numbers.size() != 16)
+        throw Error{Sprintf("The operation \"%s\" is not a matrix of 12 or 16 numbers.", Trim(child.text))};
+      Matrix4& operation = operations.emplace_back(Matrix4::Identity());
+      for (int i = 0; i < 12; ++i) operation[i / 4][i % 4] = RequireDouble(numbers[i], "A number of the operation");
+    });
   const std::string symbol{symmetry.Attribute("spaceGroup").value_or("")};
   record.cell->symbolText = symbol;
   if (!operations.empty()) return ApplyListedOperations(context, operations);
   if (!symbol.empty() && !ApplySpaceGroupText(record, symbol))
-    throw Error{Sprintf("The space group \"%s\" is unknown, and its operations are not listed.", symbol)};
+    throw Error{context.PlaceOfLine(symmetry.line),
+                Sprintf("The space group \"%s\" is unknown, and its operations are not listed.", symbol)};
 }
 
 void ReadCrystal(const XmlNode& crystal, const std::vector<Values>& atoms, ReaderContext& context) {
-  RefuseRepeatedIds(atoms);
-  const CellRecord cell{ReadCellConstants(crystal)};
+  RefuseRepeatedIds(context, atoms);
+  const CellRecord cell{ReadCellConstants(context, crystal)};
   context.SetCell(cell);
-  for (const Values& atom : atoms) {
-    const std::optional<Vector3> fractional = Coordinates(atom, "Fract");
-    AtomRecord& site = context.AddBaseAtom(context.ElementOf(Get(atom, "elementType")),
-                                           fractional ? *fractional : cell.ToFractional(CartesianPosition(atom)));
-    site.occupancy = NumberOf(atom, "occupancy", 1);
-  }
+  for (const Values& atom : atoms)
+    context.AtLine(atom.line, [&] {
+      const std::optional<Vector3> fractional = Coordinates(atom, "Fract");
+      AtomRecord& site = context.AddBaseAtom(context.ElementOf(Get(atom, "elementType")),
+                                             fractional ? *fractional : cell.ToFractional(CartesianPosition(atom)));
+      site.occupancy = NumberOf(atom, "occupancy", 1);
+    });
   if (const XmlNode* symmetry = crystal.Child("symmetry")) ReadSymmetry(*symmetry, context);
 }
 
 }  // namespace
 
 void ReadCmlFile(ReaderContext& context) {
-  const XmlNode root = ParseXmlTree(context.WholeText());
+  const XmlNode root =
+      ParseXmlTree(context.WholeText(), context.file.empty() ? "Text" : ToUtf8(context.file.filename().string()));
   const bool isAnimation = ContainsIgnoringCase(root.Attribute("convention").value_or(""), "ANIMATION");
   for (const XmlNode* molecule : root.name == "molecule" ? std::vector{&root} : root.FindAll("molecule")) {
-    const std::vector<Values> atoms = ItemsOf(*molecule, "atom");
+    const std::vector<Values> atoms = ItemsOf(context, *molecule, "atom");
     if (atoms.empty()) continue;
     const XmlNode* crystal = molecule->Child("crystal") ? molecule->Child("crystal") : root.Child("crystal");
     if (crystal || !isAnimation || context.record.cell) context.BeginNextStructure();

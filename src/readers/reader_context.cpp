@@ -74,7 +74,7 @@ int ReaderContext::ElementOf(std::string_view symbol) {
 
   constexpr std::size_t kMostWarnings = 5;
   if (unknownSymbols_.size() < kMostWarnings && unknownSymbols_.emplace(symbol).second)
-    ShowMessage(Sprintf("\"%s\" is no known element and is read as the dummy atom X.", ToUtf8(symbol.substr(0, 40))));
+    Note(Sprintf("\"%s\" is no known element and is read as the dummy atom X.", ToUtf8(symbol.substr(0, 40))));
   record.display.showXAtom = true;
   return kGhostElement;
 }

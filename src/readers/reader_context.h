@@ -95,6 +95,17 @@ class ReaderContext {
   void Note(std::string_view note, std::int64_t line);
   // This file and one of its lines, for an Error or a note that names a line other than the one read last.
   Place PlaceOfLine(std::int64_t line) const;
+  // Runs `action`; an Error of it that names no place is given line `line` of this file (none when it is 0). For the
+  // readers that do not stand on the line they read, such as those of XML, whose refusals name the element's line.
+  template <class Action>
+  decltype(auto) AtLine(std::int64_t line, const Action& action) const {
+    try {
+      return action();
+    } catch (const Error& problem) {
+      if (problem.HasPlace() || line == 0) throw;
+      throw Error{PlaceOfLine(line), problem.what()};
+    }
+  }
   // For a file that ends inside `what` ("step 12") after something complete was read: warns, and notes it in the info
   // text. The reader keeps only what is complete.
   void NoteCutOff(std::string_view what);

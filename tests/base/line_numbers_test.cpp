@@ -65,6 +65,14 @@ TEST(LineNumbers, AKeptLineIsRefusedByItsPlace) {
   EXPECT_EQ(RefusalOf([&] { row.Double("A coordinate"); }), "a.in, line 7: A coordinate \"x\" is not a number");
   EXPECT_EQ(RefusalOf([&] { LineNumbers{Place{"a.in", 8}, "1 2"}.Skip().End(); }),
             "a.in, line 8: The row holds more than 0 numbers: \"2\"");
+  // A row whose line is not known names none, rather than a line 0, so that whoever knows it can add it.
+  try {
+    LineNumbers{Place{}, "x"}.Double("A coordinate");
+    ADD_FAILURE() << "not refused";
+  } catch (const Error& problem) {
+    EXPECT_FALSE(problem.HasPlace());
+    EXPECT_STREQ(problem.what(), "A coordinate \"x\" is not a number");
+  }
 }
 
 // Tokens stop at the first word that is no number; a row that must be numbers to its end is refused there instead.

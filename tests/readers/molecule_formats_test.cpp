@@ -284,12 +284,46 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
   for (const auto& c : cases) EXPECT_THAT([&] { OpenText(c[0], c[1]); }, FailsWith(c[2]));
 }
 
+// A refusal of what an element holds names the line of that element, as a damage run needs to find it.
+TEST(Cml, RefusalsNameTheLineOfTheElement) {
+  const std::string molecule =
+      "<molecule>\n<atomArray>\n<atom id='a' elementType='C' x3='0' y3='0' z3='0'/>\n"
+      "<atom id='b' elementType='O' x3='1' y3='0' z3='0'/>\n</atomArray>\n"
+      "<bondArray><bond atomRefs2='a b' order='1'/></bondArray>\n</molecule>\n";
+  const std::string crystal =
+      "<molecule><crystal>\n<scalar title='a'>4</scalar><scalar title='b'>5</scalar><scalar "
+      "title='c'>6</scalar>\n<symmetry spaceGroup='P 1'>\n"
+      "<transform3>1 0 0 0 0 1 0 0 0 0 1 0</transform3>\n</symmetry>\n</crystal>\n"
+      "<atom id='a' elementType='C' xFract='0' yFract='0' zFract='0'/>\n</molecule>\n";
+  // The text, what is damaged in it, and into what.
+  const std::array<std::string, 4> cases[] = {
+      {molecule, "y3='0' z3='0'/>\n</atomArray>", "y3='abc' z3='0'/>\n</atomArray>",
+       "a.cml, line 4: The atom \"b\" has no number as its y3: \"abc\""},
+      {molecule, "order='1'", "order='x'", "a.cml, line 6: The bond order \"x\" is none that CML knows"},
+      {molecule, "atomRefs2='a b'", "atomRefs2='a c'", "a.cml, line 6: A bond names the unknown atom \"c\""},
+      {molecule, "</atomArray>", "<atom id='b' elementType='O' x3='1' y3='0' z3='0'/></atomArray>",
+       "a.cml, line 5: The atom \"b\" is given twice"},
+      {molecule, "</molecule>\n", "</mol", "a.cml, line 7: The XML document is cut off"},
+      {crystal, ">4<", ">4x<", "a.cml, line 2: The cell constant a \"4x\" is not a number"},
+      {crystal, "1 0 0 0 0 1 0 0 0 0 1 0", "1 0 0 0 0 1 0 0 0 0 1",
+       "a.cml, line 4: The operation \"1 0 0 0 0 1 0 0 0 0 1\" is not a matrix"},
+      {crystal, "1 0 0 0 0 1 0 0 0 0 1 0", "1 0 0 0 0 1 0 0 0 0 1 1.2.3",
+       "a.cml, line 4: A number of the operation \"1.2.3\" is not a number"},
+  };
+  for (const auto& [text, sound, damaged, refusal] : cases) {
+    ASSERT_NO_THROW(OpenText("a.cml", text));
+    const std::string bad = ReplaceAll(text, sound, damaged);
+    EXPECT_THAT([&] { OpenText("a.cml", bad); }, FailsWith(refusal)) << bad;
+  }
+}
+
 TEST(MoleculeFormats, AnUnknownSymbolBecomesAVisibleDummyWithOneWarning) {
   CapturedMessages messages;
   const molData record = OpenText("a.xyz", "3\n\nOg 0 0 0\nOg 0 0 4\nOW 0 0 8\n");
   EXPECT_EQ(Symbols(record), "X X O");
   EXPECT_TRUE(record.display.showXAtom);
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("\"Og\"")));
+  EXPECT_THAT(record.source.infoText, HasSubstr("\"Og\" is no known element and is read as the dummy atom X."));
 }
 
 }  // namespace

@@ -246,6 +246,8 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       // "0 3 32" with the level cut out: the boundary key would pass for the level and the count for the key.
       {{"CONFIG", "t\n3 32\n8 0 0\n0 8 0\n0 0 8\nAl 1\n0 0 0\n"}, "CONFIG, line 2: The level of the configuration, 3,"},
       {{"CONFIG", "t\n0 32\nAl 1\n0 0 0\n"}, "CONFIG, line 2: The boundary key, 32, is not one of 0 to 7"},
+      {{"CONFIG", "t\n0 1\n8 0 0\n0 8 x\n0 0 8\nAl 1\n0 0 0\n"},
+       "CONFIG, line 4: A number of the cell vectors \"x\" is not a number"},
       {{"si.dat", ReplaceAll(OpenMx("Ang", "1").text, "\n1 Si 0 0 0", "\nSi 0 0 0")},
        "si.dat, line 4: The number of an atom \"Si\" is not a whole number"},
       // A block's first line lost: its rows are no keywords, and its last closes nothing.
@@ -292,8 +294,12 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "a.ascii, line 6: An imaginary displacement \"****\" is not a number"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; 0; 2 \\\n# ]"},
        "a.ascii, line 6: A line of the mode holds more than six numbers"},
-      {Fplo("Space group      : 19x - P63/MMC\n"), "a.out, line 2: Expected a whole number"},
-      {Fplo("EE:       -1707.8442O35\n"), "a.out, line 10: Expected a number"},
+      {Fplo("Space group      : 19x - P63/MMC\n"), "a.out, line 2: The space group \"19x\" is not a whole number"},
+      {Fplo("EE:       -1707.8442O35\n"), "a.out, line 10: The energy \"-1707.8442O35\" is not a number"},
+      {{"a.out", ReplaceAll(Fplo("").text, " a2 : 0 4 0", " a2 : 0 4x 0")},
+       "a.out, line 4: A lattice vector \"4x\" is not a number"},
+      {{"a.out", ReplaceAll(Fplo("").text, "1   0.0 0.0 0.0", "1   0.0 abc 0.0")},
+       "a.out, line 8: A coordinate \"abc\" is not a number"},
       {{"si.out", kCrystalHead + ReplaceAll(CrystalGeometry(5.43, .125, -.125), "\n 2 F", "\n x F")},
        "si.out, line 16: The row of atom 2 is out of its place"},
       {{"si.out", kCrystalHead + ReplaceAll(CrystalGeometry(5.43, .125, -.125), "\n\n CRYSTALLOGRAPHIC CELL",
@@ -308,20 +314,38 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"si.out", kCrystalHead + CrystalGeometry(5.43, .125, -.125) + " TOTAL ATOMIC SPINS  :\n  0.1  ****\n"},
        "si.out, line 30: A value of an atom \"****\" is not a number"},
       {Cpmd("CELL\n10.26121 1 **** 0 0 0", "1 1 1"), "si.inp, line 5: A value of the cell \"****\" is not a number"},
+      {Cpmd("CELL\n10.26121 1 1 0 0 0", "1 abc 1"), "si.inp, line 12: A coordinate \"abc\" is not a number"},
+      {{"si.inp", ReplaceAll(Cpmd("CELL\n10.26121 1 1 0 0 0", "1 1 1").text, " 2\n", " 2x\n")},
+       "si.inp, line 10: The number of atoms \"2x\" is not a whole number"},
       {Cpmd("CELL\n10.26121 1 1 0 0 0", "1 1 1\n1 1 1"),
        "si.inp, line 13: A row of coordinates follows the 2 atoms of Si_MT.psp"},
       {{"a.out",
         " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n"
         " *** GNMAX= 1.0 ETOT= -1.5O ***\n"},
-       "a.out, line 5: Expected a number"},
+       "a.out, line 5: ETOT \"-1.5O\" is not a number"},
       {{"CTRL", "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nDIM NBAS=2x\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n"},
-       "Expected a whole number in the line \"2x\""},
+       "CTRL, line 2: NBAS= \"2x\" is not a whole number"},
+      // A category goes on over lines: the refusal names the line of the word refused.
+      {{"CTRL", "STRUC ALAT=10\n  PLAT=1 0 0 0 1 0\n  0 x 1\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n"},
+       "CTRL, line 3: PLAT= \"x\" is not a number"},
+      {{"CTRL", "STRUC ALAT=10\n  PLAT=1 0 0 0 1 0\n  0 0\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n"},
+       "CTRL, line 3: PLAT= \"\" is not a number"},
+      {{"CTRL", "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nCLASS ATOM=A\n   Z=1.2.3\nSITE ATOM=A POS=0 0 0\n"},
+       "CTRL, line 3: Z= \"1.2.3\" is not a number"},
+      {{"CTRL",
+        "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n  ATOM=A POS=0 abc 0\n"},
+       "CTRL, line 4: POS= \"abc\" is not a number"},
+      {{"CTRL", "STRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\nCLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n  ATOM=B POS=0 0 0\n"},
+       "CTRL, line 4: There is no class B"},
       // The category's first line lost, its space group would pass to the one above.
       {{"CTRL",
         "IO VERBOS=40\n          SPCGRP=Pm-3m USESYM=F\nSTRUC ALAT=10 PLAT=1 0 0 0 1 0 0 0 1\n"
         "CLASS ATOM=A Z=14\nSITE ATOM=A POS=0 0 0\n"},
        "CTRL, line 2: SPCGRP= stands in the category IO, not in SYMGRP"},
-      {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 .1 .1 (0.5x)\n"}, "si, line 2: Expected a number"},
+      {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 .1 .1 (0.5x)\n"},
+       "si, line 2: The occupancy \"0.5x\" is not a number"},
+      {{"si", "crystal torino A=10\n B=1O\nATOM=Si1 Z=14 X=.1 .1 .1\n"}, "si, line 2: B= \"1O\" is not a number"},
+      {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 abc .1\n"}, "si, line 2: X= \"abc\" is not a number"},
       {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "INPUT, line 5: A cell constant \"\" is not a number"},
       {Abinit("xred 0 0 0 1/4 1/4"), "si.abi, line 3: xred has 5 values, but needs 6"},
@@ -581,6 +605,15 @@ constraints
   const ZMatrixLine& third = record.zMatrices.at(0).at(2);
   EXPECT_THAT((std::array{third.distance.isStatic, third.angle.isStatic, third.dihedral.isStatic}),
               ElementsAre(false, true, true));
+
+  // A missing included file may hold only settings: the structure is read, and the line that names the file is said.
+  const CapturedMessages messages;
+  const molData without = OpenPath(folder.Write("c.fdf", text + "%include units.fdf\n%include gone.fdf\n"));
+  EXPECT_EQ(Symbols(without), "O H H O");
+  const std::string said =
+      Sprintf("c.fdf, line %d: The included file gone.fdf is missing.", std::ranges::count(text, '\n') + 2);
+  EXPECT_THAT(messages.texts, ElementsAre(said));
+  EXPECT_THAT(without.source.infoText, HasSubstr(said));
 
   const molData inBohr = OpenPath(folder.Write("b.fdf", ReplaceAll(text, "104.512162", "1.5")));
   EXPECT_THAT(inBohr.atoms[0].GetPosition(0), IsNear(o * kAngstromPerBohr));
@@ -1006,12 +1039,14 @@ TEST(Fplo, ARunCutBeforeItsClosingLineSaysSo) {
 // Each SCF iteration prints its energies before its own line: one lost leaves the step with the energy of the iteration
 // before, and one whose total was cut out would show the kinetic energy.
 TEST(Fplo, EachIterationsEnergiesAreHeldToTheirHeadingAndNamedWhenLost) {
-  const std::string heading = "            total energy         kinetic energy    potential energy    ex.-corr. energy\n";
+  const std::string heading =
+      "            total energy         kinetic energy    potential energy    ex.-corr. energy\n";
   const std::string first = "EE:       -1707.8442035023        1731.27193345      -3353.85762139        -85.25851557\n";
   const std::string last = "EE:       -1707.6339038406        1723.93838624      -3347.21672870        -84.35556138\n";
   const auto run = [&](const std::string& lastEnergies) {
     return Fplo("").text + "SCF: iteration  0  dimension  0\n" + heading + first + "SCF: iteration  1  dimension  1\n" +
-           heading + lastEnergies + "SCF: iteration  2  dimension  2  CONVERGED\nTERMINATION: Finished : SCF calculation\n";
+           heading + lastEnergies +
+           "SCF: iteration  2  dimension  2  CONVERGED\nTERMINATION: Finished : SCF calculation\n";
   };
   {
     const CapturedMessages sound;
@@ -1380,6 +1415,7 @@ TEST(Cpmd, ModesTakeTheirDisplacementsFromTheCompanionLog) {
   const molData other = OpenPath(output);
   EXPECT_THAT(other.vibrations.at(0).modes[5].displacements, ElementsAre(Vector3{}, Vector3{}));
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("not those of this output")));
+  EXPECT_THAT(other.source.infoText, HasSubstr("The modes of VIB1.log are not those of this output."));
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ class QEXml {
 
   void Read() {
     const XmlHandlers handlers{
-        .start = [this](std::string_view name, const XmlAttributes& attributes) { Start(name, attributes); },
-        .end = [this](std::string_view name, std::string_view text) { End(name, text); },
+        .start = [this](std::string_view name,
+                        const XmlAttributes& attributes) { AtThisLine([&] { Start(name, attributes); }); },
+        .end = [this](std::string_view name, std::string_view text) { AtThisLine([&] { End(name, text); }); },
         .progress = context_.progress};
     // The structure read before the cut is shown; what the output holds after it, such as the bands, is not.
     if (ParseXmlFile(context_.file, handlers) == XmlEnd::CutOff) context_.NoteCutOff("the rest of the output");
@@ -36,6 +37,12 @@ class QEXml {
   }
 
  private:
+  // A refusal of what an element holds names the line of its tag.
+  template <class Action>
+  void AtThisLine(const Action& action) const {
+    context_.AtLine(XmlLine(), action);
+  }
+
   // The element's place below `output`, such as "band_structure/ks_energies/eigenvalues"; empty elsewhere.
   std::string_view Place() const { return place_; }
 

@@ -18,15 +18,11 @@ using Counts = std::array<int, 3>;
 constexpr int kPointWords = 6;
 
 std::array<double, kPointWords> ReadPoint(TextFileReader& lines) {
-  Tokens tokens{lines.Require("the end of the grid")};
+  lines.Require("the end of the grid");
+  const std::vector<double> numbers = LineNumbers{lines}.Exactly(kPointWords, "A value of the point");
   std::array<double, kPointWords> values{};
-  for (double& value : values) {
-    const std::optional<double> number = tokens.TryDouble();
-    if (!number) break;
-    value = *number;
-    if (&value == &values.back() && tokens.AtEnd()) return values;
-  }
-  lines.Fail(Sprintf("A point of the grid must hold %d numbers, not \"%s\"", kPointWords, Trim(lines.Line())));
+  std::ranges::copy(numbers, values.begin());
+  return values;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace {
 struct InputGroups {
   std::map<std::string, std::string> values;  // by "$GROUP KEY", in upper case
   std::vector<std::string> data;              // the lines of $DATA
+  std::vector<std::int64_t> dataLines;        // and their numbers in the file
 
   std::string operator[](const std::string& key) const { return values.contains(key) ? values.at(key) : ""; }
 };
@@ -31,7 +32,10 @@ InputGroups ReadGroups(TextFileReader& lines) {
   while (lines.ReadNextLine()) {
     const std::string line = ToUpper(Trim(StripComment(lines.Line(), "!")));
     if (group == "$DATA" && !line.starts_with("$END")) {
-      if (!Trim(lines.Line()).starts_with('!')) groups.data.push_back(ToUtf8(Trim(lines.Line())));
+      if (!Trim(lines.Line()).starts_with('!')) {
+        groups.data.push_back(ToUtf8(Trim(lines.Line())));
+        groups.dataLines.push_back(lines.GetLineNumber());
+      }
       continue;
     }
     const std::string spaced = ReplaceAll(line, "=", " = ");
@@ -134,10 +138,11 @@ GamessInputSettings SettingsOf(const InputGroups& groups) {
 }
 
 // "label charge x y z"; the other lines are an atom's basis set.
-void ReadCartesianAtoms(ReaderContext& context, const std::vector<std::string>& rows, double unit) {
+void ReadCartesianAtoms(ReaderContext& context, const InputGroups& groups, std::size_t first, double unit) {
   std::vector<AtomSite> sites;
   std::vector<std::string> unknown;  // charges of no element: negative, or beyond the table
-  for (const std::string& row : rows) {
+  for (std::size_t at = first; at < groups.data.size(); ++at) {
+    const std::string& row = groups.data[at];
     // Whole words, so that "1.2.3" is no 1.2 and 0.3.
     const std::vector<std::string_view> words = SplitWords(row, ",");
     const std::string_view label = words.empty() ? std::string_view{} : words[0];
@@ -150,7 +155,8 @@ void ReadCartesianAtoms(ReaderContext& context, const std::vector<std::string>& 
       const bool hasDecimals =
           std::ranges::any_of(std::span{words}.subspan(1), [](std::string_view word) { return Contains(word, "."); });
       if (words.size() > 4 || (hasDecimals && numbers.size() >= 2))
-        throw Error{"This $DATA line is not an atom (name, charge, x, y, z): " + std::string{Trim(row)}};
+        throw Error{context.PlaceOfLine(groups.dataLines[at]),
+                    "This $DATA line is not an atom (name, charge, x, y, z): " + std::string{Trim(row)}};
       continue;
     }
     const bool isElement = numbers[0] >= 0 && numbers[0] < kElementCount;
@@ -183,7 +189,7 @@ void ReadGamessInput(ReaderContext& context) {
     const auto blank = std::find_if_not(first, groups.data.end(), isText);
     ReadZMatrixRows(context, {first, blank}, {blank, groups.data.end()}, unit);
   } else {
-    ReadCartesianAtoms(context, {first, groups.data.end()}, unit);
+    ReadCartesianAtoms(context, groups, static_cast<std::size_t>(first - groups.data.begin()), unit);
     const bool listsAll =
         groups["$CONTRL COORD"] == "CART" || EqualsIgnoringCase(Tokens{settings.pointGroup}.Next(), "C1");
     const std::string note =

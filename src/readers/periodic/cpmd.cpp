@@ -115,10 +115,10 @@ class CpmdInput {
   std::vector<double> ReadNumbers(std::size_t count) {
     std::vector<double> numbers;
     while (numbers.size() < count) {
-      Tokens tokens{lines_.Require("the end of the cell"), ","};
-      numbers.push_back(tokens.NextDouble());
-      std::ranges::copy(LineNumbers{lines_, tokens.Rest(), ","}.Rest("A value of the cell"),
-                        std::back_inserter(numbers));
+      lines_.Require("the end of the cell");
+      LineNumbers row{lines_, ","};
+      numbers.push_back(row.Double("A value of the cell"));
+      std::ranges::copy(row.Rest("A value of the cell"), std::back_inserter(numbers));
     }
     return numbers;
   }
@@ -130,9 +130,11 @@ class CpmdInput {
     const int element = context_.ElementOf(name);
     Tokens tokens{lines_.Require("the number of atoms")};
     if (!Tokens{tokens}.TryInt() || Tokens{tokens}.TryVector()) tokens = Tokens{lines_.Require("the number of atoms")};
-    const int count = tokens.NextInt();
-    for (int n = count; n > 0; --n)
-      sites_.push_back({element, Tokens{lines_.Require("the last atom"), ","}.NextVector()});
+    const int count = LineNumbers{lines_}.Int("The number of atoms");
+    for (int n = count; n > 0; --n) {
+      lines_.Require("the last atom");
+      sites_.push_back({element, LineNumbers{lines_, ","}.Vector("A coordinate")});
+    }
     // Another species or a keyword follows; a further row of coordinates means the count does not fit.
     if (lines_.ReadNextLine()) {
       if (Tokens{lines_.Line(), ","}.TryVector())
@@ -207,14 +209,15 @@ class CpmdOutput {
       isFinal_ = true;
     } else if (Contains(line, "TOTAL STEP NR.") && Contains(line, "GEOMETRY STEP NR.")) {
       // The step's energy is on the next line.
-      if (!Contains(lines_.Require("the energy of the step"), "GNMAX=")) lines_.Fail("The step's energy (ETOT) is missing");
+      if (!Contains(lines_.Require("the energy of the step"), "GNMAX="))
+        lines_.Fail("The step's energy (ETOT) is missing");
       lines_.Unread();
     } else if (Contains(line, "GNMAX=") && !snapshots_.empty()) {
       if (!Contains(line, " ETOT=")) lines_.Fail("The step's energy (ETOT) is missing");
-      snapshots_.back().energy = Tokens{After(line, " ETOT=")}.NextDouble();
+      snapshots_.back().energy = LineNumbers{lines_, After(line, " ETOT="), {}}.Double("ETOT");
     } else if (Contains(line, "TOTAL ENERGY") && isFinal_ && !snapshots_.empty()) {
       if (!Contains(line, "TOTAL ENERGY =")) lines_.Fail("The final energy is missing");
-      snapshots_.back().energy = Tokens{After(line, "TOTAL ENERGY =")}.NextDouble();
+      snapshots_.back().energy = LineNumbers{lines_, After(line, "TOTAL ENERGY ="), {}}.Double("The total energy");
       hasFinalEnergy_ = true;
     } else if (Contains(line, "KINETIC ENERGY =") && isFinal_ && !hasFinalEnergy_) {
       lines_.Fail("The final energy is missing: the kinetic energy comes first");
@@ -230,9 +233,9 @@ class CpmdOutput {
       if (i > 0) line = lines_.Require("the cell");
       if (!Contains(line, Sprintf("LATTICE VECTOR A%d(BOHR):", i + 1)))
         lines_.Fail(Sprintf("The lattice vector A%d is missing", i + 1));
-      Tokens tokens{After(line, ":")};
-      lattice[i] = tokens.NextVector();
-      if (!tokens.AtEnd()) lines_.Fail("A lattice vector holds more than three numbers");
+      LineNumbers row{lines_, After(line, ":"), {}};
+      lattice[i] = row.Vector("A lattice vector");
+      if (!row.AtEnd()) lines_.Fail("A lattice vector holds more than three numbers");
     }
     if (lines_.LineIsComplete()) lattice_ = lattice * kAngstromPerBohr;
   }
@@ -248,16 +251,16 @@ class CpmdOutput {
         // The table ends at a line without numbers: one that holds coordinates is a row whose start is damaged.
         const std::vector<std::string_view> words = SplitWords(lines_.Line());
         if (std::ranges::count_if(words, [](std::string_view word) { return ParseDouble(word).has_value(); }) >= 3)
-          lines_.Fail(Sprintf("An atom's row does not begin with its number and symbol: \"%s\"",
-                              ToUtf8(Trim(lines_.Line()))));
+          lines_.Fail(
+              Sprintf("An atom's row does not begin with its number and symbol: \"%s\"", ToUtf8(Trim(lines_.Line()))));
         break;
       }
       const int element = context_.ElementOf(tokens.Next());
       const std::vector<double> values = tokens.DoublesUntilWord();
       if (numbers == 0 && values.size() >= 3) numbers = values.size();
       if (values.size() != numbers || numbers < 3 || !tokens.AtEnd()) {
-        lines_.Fail(Sprintf("An atom's row holds %d numbers, not %d: \"%s\"", values.size(), std::max<std::size_t>(numbers, 3),
-                            ToUtf8(Trim(lines_.Line()))));
+        lines_.Fail(Sprintf("An atom's row holds %d numbers, not %d: \"%s\"", values.size(),
+                            std::max<std::size_t>(numbers, 3), ToUtf8(Trim(lines_.Line()))));
       }
       snapshot.sites.push_back({element, Vector3{values[0], values[1], values[2]} * kAngstromPerBohr});
     }
@@ -280,10 +283,9 @@ class CpmdOutput {
       TextFileReader lines{*path};
       while (lines.ReadNextLine() && !Trim(lines.Line()).starts_with("Harmonic frequencies")) continue;
       bool intensitiesLost = false;  // only the displacements are taken
-      if (!lines.AtEnd())
-        companion = ReadGaussianVibrations(lines, snapshots_[0].sites.size(), intensitiesLost).modes;
+      if (!lines.AtEnd()) companion = ReadGaussianVibrations(lines, snapshots_[0].sites.size(), intensitiesLost).modes;
     } catch (const Error& error) {
-      ShowMessage(Sprintf("%s gives no modes: %s", kCompanion, error.what()));
+      context_.Note(Sprintf("%s gives no modes: %s", kCompanion, error.what()));
       return;
     }
     std::vector<VibrationMode>& modes = frequencies_.modes;
@@ -292,7 +294,7 @@ class CpmdOutput {
       constexpr double kSameFrequency = 0.5;  // cm-1; both files print two decimals
       while (next < modes.size() && std::abs(modes[next].frequency - mode.frequency) > kSameFrequency) ++next;
       if (next == modes.size()) {
-        ShowMessage(Sprintf("The modes of %s are not those of this output.", kCompanion));
+        context_.Note(Sprintf("The modes of %s are not those of this output.", kCompanion));
         for (VibrationMode& unmatched : modes) unmatched.displacements.assign(unmatched.displacements.size(), {});
         return;
       }
@@ -306,9 +308,10 @@ class CpmdOutput {
     const std::size_t atomCount = snapshots_[0].sites.size();
     VibrationSet set{.name = "CPMD"};
     while (set.modes.size() < 3 * atomCount) {
-      for (Tokens tokens{lines_.Require("the last frequency")}; !tokens.AtEnd();) {
+      lines_.Require("the last frequency");
+      for (LineNumbers row{lines_}; !row.AtEnd();) {
         set.modes.push_back({.number = static_cast<int>(set.modes.size()) + 1,
-                             .frequency = tokens.NextDouble(),
+                             .frequency = row.Double("A frequency"),
                              .displacements = std::vector<Vector3>(atomCount)});
       }
     }

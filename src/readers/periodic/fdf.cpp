@@ -31,10 +31,15 @@ const FdfFile::Block* FdfFile::FindBlock(std::string_view label) const {
 
 void FdfFile::Fail(std::string_view label, std::string_view problem) const { Fail(label, 0, problem); }
 
-void FdfFile::Fail(std::string_view label, std::size_t row, std::string_view problem) const {
+Place FdfFile::PlaceOf(std::string_view label, std::size_t row) const {
   const auto found = places_.find(FdfKey(label));
-  if (found == places_.end() || row >= found->second.size()) throw Error{std::string{problem}};
-  throw Error{found->second[row], problem};
+  return found == places_.end() || row >= found->second.size() ? Place{} : found->second[row];
+}
+
+void FdfFile::Fail(std::string_view label, std::size_t row, std::string_view problem) const {
+  const Place place = PlaceOf(label, row);
+  if (place.number == 0) throw Error{std::string{problem}};
+  throw Error{place, problem};
 }
 
 void FdfFile::Read(TextFileReader& lines) {
@@ -87,40 +92,16 @@ void FdfFile::Read(TextFileReader& lines) {
 void FdfFile::ReadIncluded(const TextFileReader& from, std::string_view name) {
   name = Tokens{name, "\"'"}.Next();
   if (std::optional<TextFileReader> included = includes_.Open(from, name)) return Read(*included);
-  ShowMessage(Sprintf("The included file %s is missing.", ToUtf8(name)));
+  notes_.emplace_back(from.Here(), Sprintf("The included file %s is missing.", ToUtf8(name)));
 }
 
-FdfRow::FdfRow(const FdfFile& fdf, std::string_view label, std::size_t row, std::string_view alsoSeparating)
-    : FdfRow{fdf, label, row, fdf.FindBlock(label)->at(row), alsoSeparating} {}
-
-FdfRow::FdfRow(const FdfFile& fdf, std::string_view label, std::size_t row, std::string_view text,
-               std::string_view alsoSeparating)
-    : fdf_{fdf}, label_{label}, row_{row}, tokens_{text, alsoSeparating} {}
-
-double FdfRow::Double(std::string_view what) {
-  const std::optional<double> value = tokens_.TryDouble();
-  if (!value) Fail(NumberRefusal(what, tokens_.Peek()));
-  ++numbersRead_;
-  return *value;
+LineNumbers FdfFile::Row(std::string_view label, std::size_t row, std::string_view alsoSeparating) const {
+  return Numbers(label, row, FindBlock(label)->at(row), alsoSeparating);
 }
 
-int FdfRow::Int(std::string_view what) {
-  const std::optional<int> value = tokens_.TryInt();
-  if (!value) Fail(NumberRefusal(what, tokens_.Peek(), true));
-  ++numbersRead_;
-  return *value;
-}
-
-Vector3 FdfRow::Vector(std::string_view what) {
-  Vector3 vector;
-  for (int axis = 0; axis < 3; ++axis) vector[axis] = Double(what);
-  return vector;
-}
-
-void FdfRow::End() const {
-  if (tokens_.AtEnd()) return;
-  Fail(Sprintf("The row holds more than %d %s: \"%s\"", numbersRead_, numbersRead_ == 1 ? "number" : "numbers",
-               ToUtf8(tokens_.Rest().substr(0, 80))));
+LineNumbers FdfFile::Numbers(std::string_view label, std::size_t row, std::string_view text,
+                             std::string_view alsoSeparating) const {
+  return LineNumbers{PlaceOf(label, row), text, alsoSeparating};
 }
 
 }  // namespace osprey

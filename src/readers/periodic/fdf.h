@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/line_numbers.h"
 #include "base/vector3.h"
 #include "readers/periodic/input_syntax.h"
 
@@ -27,49 +28,30 @@ class FdfFile {
   // Throws an Error with the file and the line of the label's value, or of line `row` of its block.
   [[noreturn]] void Fail(std::string_view label, std::string_view problem) const;
   [[noreturn]] void Fail(std::string_view label, std::size_t row, std::string_view problem) const;
+  // What was left out, each with the line that names it: an included file that is missing.
+  const std::vector<std::pair<Place, std::string>>& Notes() const { return notes_; }
+  // The numbers of line `row` of the label's block, which must exist, or of `text`, the label's value or a part of a
+  // line of its block, which must outlive them: a refusal names the file and the line of that row.
+  //   LineNumbers row = fdf.Row("LatticeVectors", 2);
+  //   const Vector3 c = row.Vector("A lattice vector");
+  //   row.End();
+  LineNumbers Row(std::string_view label, std::size_t row, std::string_view alsoSeparating = {}) const;
+  LineNumbers Numbers(std::string_view label, std::size_t row, std::string_view text,
+                      std::string_view alsoSeparating = {}) const;
 
  private:
+  Place PlaceOf(std::string_view label, std::size_t row) const;  // line 0 when it is not known
   void Read(TextFileReader& lines);
   void ReadIncluded(const TextFileReader& from, std::string_view name);
 
   Includes includes_;
+  std::vector<std::pair<Place, std::string>> notes_;
   std::map<std::string, std::string> values_;
   std::map<std::string, Block> blocks_;
   std::map<std::string, std::vector<Place>> places_;   // of a value, or of each block line
   std::optional<std::pair<std::string, Block>> open_;  // the block being read
   std::string openedName_;                             // its label as the file writes it
   Place openedAt_;                                     // the line that began it
-};
-
-// The numbers of a label's value or of a line of its block, read as base/line_numbers.h reads those of a line: a
-// refusal names the file and the line in the same words.
-//   FdfRow row{fdf, "LatticeVectors", 2};
-//   const Vector3 c = row.Vector("A lattice vector");
-//   row.End();
-class FdfRow {
- public:
-  // Line `row` of the label's block, which must exist.
-  FdfRow(const FdfFile& fdf, std::string_view label, std::size_t row, std::string_view alsoSeparating = {});
-  // `text`, the label's value or a part of a line of its block, which must outlive this object.
-  FdfRow(const FdfFile& fdf, std::string_view label, std::size_t row, std::string_view text,
-         std::string_view alsoSeparating);
-
-  double Double(std::string_view what);
-  int Int(std::string_view what);
-  Vector3 Vector(std::string_view what);
-  // Fails unless the row ends here.
-  void End() const;
-
-  std::string_view Word() { return tokens_.Next(); }
-  bool AtEnd() const { return tokens_.AtEnd(); }
-  [[noreturn]] void Fail(std::string_view problem) const { fdf_.Fail(label_, row_, problem); }
-
- private:
-  const FdfFile& fdf_;
-  std::string label_;
-  std::size_t row_;
-  Tokens tokens_;
-  std::size_t numbersRead_ = 0;
 };
 
 }  // namespace osprey

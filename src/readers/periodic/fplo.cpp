@@ -1,5 +1,6 @@
 // FPLO's output: the lattice vectors and the Cartesian sites of the primitive cell, in bohr, for each geometry.
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -12,7 +13,8 @@ namespace {
 
 Matrix3 ReadLattice(TextFileReader& lines) {
   Matrix3 lattice;
-  for (Vector3& row : lattice.rows) row = Tokens{After(lines.Require("the lattice vectors"), ":")}.NextVector();
+  for (Vector3& row : lattice.rows)
+    row = LineNumbers{lines, After(lines.Require("the lattice vectors"), ":"), {}}.Vector("A lattice vector");
   return lattice * kAngstromPerBohr;
 }
 
@@ -22,10 +24,11 @@ std::vector<AtomSite> ReadSites(ReaderContext& context, int count) {
   if (!lines.SkipTo("Element")) lines.Fail("The file ends before the sites");
   std::vector<AtomSite> sites;
   while (std::ssize(sites) < count) {
-    Tokens tokens{lines.Require("the last site")};
-    const int element = context.ElementOf(tokens.Skip().Next());
-    while (ParseInt(tokens.Peek())) tokens.Skip();
-    sites.push_back({element, tokens.NextVector() * kAngstromPerBohr});
+    lines.Require("the last site");
+    LineNumbers row{lines};
+    const int element = context.ElementOf(row.Skip().Word());
+    while (ParseInt(row.Words().Peek())) row.Skip();
+    sites.push_back({element, row.Vector("A coordinate") * kAngstromPerBohr});
     if (!lines.LineIsComplete()) lines.Fail("The line is cut off");
   }
   return sites;
@@ -45,15 +48,15 @@ void ReadFploFileLines(ReaderContext& context) {
   const auto readBlock = [&] {
     const std::string_view line = Trim(lines.Line());
     const std::string_view label = Trim(Before(line, ":"));
-    Tokens values{After(line, ":")};
+    LineNumbers values{lines, After(line, ":"), {}};
     if (line == "lattice vectors") {
       lattice = ReadLattice(lines);
     } else if (label == "Number of sites") {
-      AppendIfMoved(snapshots, {ReadSites(context, values.NextInt()), lattice}, 1e-7);
+      AppendIfMoved(snapshots, {ReadSites(context, values.Int("The number of sites")), lattice}, 1e-7);
     } else if (label == "Space group") {
-      spaceGroup = values.NextInt();
+      spaceGroup = values.Int("The space group");
     } else if (label == "Structure type") {
-      isMolecule = values.Next() == "Molecule";
+      isMolecule = values.Word() == "Molecule";
     } else if (Contains(line, "total energy") && Contains(line, "kinetic energy")) {
       energyColumns = 0;
       for (std::string_view rest = line; Contains(rest, "energy"); rest = After(rest, "energy")) ++energyColumns;
@@ -61,7 +64,7 @@ void ReadFploFileLines(ReaderContext& context) {
       iterationHasEnergy = true;
       if (const std::size_t count = SplitWords(After(line, ":")).size(); energyColumns != 0 && count != energyColumns)
         lines.Fail(Sprintf("The line EE holds %d numbers, and its heading names %d energies", count, energyColumns));
-      snapshots.back().energy = values.NextDouble();
+      snapshots.back().energy = values.Double("The energy");
     } else if (line.starts_with("SCF: iteration")) {
       const std::optional<int> iteration = ParseInt(Tokens{After(line, "iteration")}.Next());
       if (iteration && *iteration > 0 && !std::exchange(iterationHasEnergy, false) && !std::exchange(energyLost, true))

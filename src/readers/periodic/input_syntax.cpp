@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/error.h"
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 
@@ -15,10 +16,17 @@ double RequireFraction(std::string_view word) {
   return quotient;
 }
 
-Vector3 NextFractions(Tokens& tokens) {
+Vector3 NextFractions(Tokens& tokens, std::string_view what) {
   Vector3 vector;
-  for (int axis = 0; axis < 3; ++axis)
-    vector[axis] = Contains(tokens.Peek(), "/") ? RequireFraction(tokens.Next()) : tokens.NextDouble();
+  for (int axis = 0; axis < 3; ++axis) {
+    if (Contains(tokens.Peek(), "/")) {
+      vector[axis] = RequireFraction(tokens.Next());
+    } else if (const std::optional<double> value = tokens.TryDouble()) {
+      vector[axis] = *value;
+    } else {
+      throw Error{NumberRefusal(what, tokens.Peek())};
+    }
+  }
   return vector;
 }
 
@@ -32,7 +40,11 @@ void NamingTheLine(const TextFileReader& lines, const std::function<void()>& rea
 
 Matrix3 ReadVectorLines(TextFileReader& lines, std::string_view what) {
   Matrix3 matrix;
-  for (Vector3& row : matrix.rows) row = Tokens{lines.Require(what), ","}.NextVector();
+  const std::string number = Sprintf("A number of %s", what);
+  for (Vector3& row : matrix.rows) {
+    lines.Require(what);
+    row = LineNumbers{lines, ","}.Vector(number);
+  }
   return matrix;
 }
 

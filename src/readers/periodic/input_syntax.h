@@ -15,7 +15,7 @@ namespace osprey {
 
 // A number, or a quotient such as "1/3". Throws for anything else.
 double RequireFraction(std::string_view word);
-Vector3 NextFractions(Tokens& tokens);
+Vector3 NextFractions(Tokens& tokens, std::string_view what = {});
 
 // Calls `read`. An Error that names no line is given the file's name and the line that reading had come to, which is
 // the line that did not read.

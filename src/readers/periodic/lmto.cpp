@@ -2,6 +2,7 @@
 #include <map>
 
 #include "base/constants.h"
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "readers/listed_symmetry.h"
@@ -21,9 +22,43 @@ std::string_view RequireValue(const Assignments& assignments, std::string_view k
   return *value;
 }
 
-// A category begins with its name in the first column, and goes on over the indented lines.
-std::map<std::string, std::string> ReadCategories(TextFileReader& lines) {
-  std::map<std::string, std::string> categories;
+// A category begins with its name in the first column, and goes on over the indented lines: its text is theirs, one
+// after another.
+struct Category {
+  std::string text;
+  std::vector<std::pair<std::size_t, std::int64_t>> lines;  // where in the text each line begins, and its number
+
+  // The line of the file that `part`, a view of the text, begins in; 0 for another view.
+  std::int64_t LineOf(std::string_view part) const {
+    if (text.empty() || part.data() < text.data() || part.data() > text.data() + text.size()) return 0;
+    const std::size_t at = static_cast<std::size_t>(part.data() - text.data());
+    const auto after = std::ranges::upper_bound(lines, at, {}, &std::pair<std::size_t, std::int64_t>::first);
+    return after == lines.begin() ? 0 : std::prev(after)->second;
+  }
+};
+
+// The numbers of `value`, a part of the category, read by `read`: a refusal names the line of the word refused, or of
+// the end of the value where one is missing.
+template <class Read>
+auto ReadNumbers(const ReaderContext& context, const Category& category, std::string_view value, const Read& read) {
+  LineNumbers row{Place{}, value};
+  try {
+    return read(row);
+  } catch (const Error& problem) {
+    const std::string_view rest = row.Words().Rest();
+    const std::int64_t line = category.LineOf(!rest.empty() || value.empty() ? rest : value.substr(value.size() - 1));
+    if (problem.HasPlace() || line == 0) throw;
+    throw Error{context.PlaceOfLine(line), problem.what()};
+  }
+}
+
+double ReadNumber(const ReaderContext& context, const Category& category, std::string_view value,
+                  std::string_view what) {
+  return ReadNumbers(context, category, value, [&](LineNumbers& row) { return row.Double(what); });
+}
+
+std::map<std::string, Category> ReadCategories(TextFileReader& lines) {
+  std::map<std::string, Category> categories;
   std::string name;
   while (lines.ReadNextLine()) {
     const std::string_view line = StripComment(lines.Line(), "#");
@@ -34,7 +69,9 @@ std::map<std::string, std::string> ReadCategories(TextFileReader& lines) {
       if (word.starts_with("SPCGRP=") && name != "SYMGRP")
         lines.Fail(Sprintf("SPCGRP= stands in the category %s, not in SYMGRP", name));
     }
-    categories[name].append(tokens.Rest()).push_back(' ');
+    Category& category = categories[name];
+    category.lines.emplace_back(category.text.size(), lines.GetLineNumber());
+    category.text.append(tokens.Rest()).push_back(' ');
   }
   return categories;
 }
@@ -50,29 +87,30 @@ std::vector<Assignments> SplitAtomEntries(std::string_view category) {
 }
 
 // The element of each class. Empty spheres have Z=0 and become the ghost.
-std::map<std::string_view, int> ReadClasses(std::string_view category, ReaderContext& context) {
+std::map<std::string_view, int> ReadClasses(const Category& category, ReaderContext& context) {
   std::map<std::string_view, int> elements;
-  for (const Assignments& entry : SplitAtomEntries(category)) {
-    const int element = ElementOfNumber(context, Tokens{RequireValue(entry, "Z")}.NextDouble());
+  for (const Assignments& entry : SplitAtomEntries(category.text)) {
+    const int element = ElementOfNumber(context, ReadNumber(context, category, RequireValue(entry, "Z"), "Z="));
     elements[entry[0].value] = element;
     if (const auto radius = FindValue(entry, "R"))
-      context.record.secondRadii[element] = Tokens{*radius}.NextDouble() * kAngstromPerBohr;
+      context.record.secondRadii[element] = ReadNumber(context, category, *radius, "R=") * kAngstromPerBohr;
   }
   return elements;
 }
 
-CellConstants ParseConstants(const Assignments& header) {
+CellConstants ParseConstants(const ReaderContext& context, const Category& lines, const Assignments& header) {
   const auto number = [&](std::string_view key, double otherwise) {
     const std::optional<std::string_view> value = FindValue(header, key);
-    return value ? Tokens{*value}.NextDouble() : otherwise;
+    return value ? ReadNumber(context, lines, *value, Sprintf("%s=", key)) : otherwise;
   };
   const double unit = Tokens{FindValue(header, "ATUNITS").value_or("")}.Next() == "T" ? kAngstromPerBohr : 1;
   return {number("A", 0) * unit, number("B", 0) * unit, number("C", 0) * unit,
           number("ALPHA", 90),   number("BETA", 90),    number("GAMMA", 90)};
 }
 
-void SetKeywordCell(ReaderContext& context, const Assignments& header) {
-  const CellConstants constants = ParseConstants(header);
+void SetKeywordCell(ReaderContext& context, const Category& lines) {
+  const Assignments header = SplitAssignments(lines.text);
+  const CellConstants constants = ParseConstants(context, lines, header);
   const std::optional<std::string_view> symbol = FindValue(header, "SPCGRP");
   if (!symbol) return context.SetCell(CellRecord{constants});
   std::optional<SpaceGroupSetting> setting = ParseSpaceGroupText(*symbol);
@@ -89,38 +127,51 @@ void SetKeywordCell(ReaderContext& context, const Assignments& header) {
 void AddKeywordAtom(ReaderContext& context, std::string_view line) {
   const Assignments entry = SplitAssignments(line);
   if (entry.size() < 2) context.lines.Fail("Expected the position of the atom");
-  const int element = entry.size() > 2 ? ElementOfNumber(context, Tokens{entry[1].value}.NextDouble())
-                                       : context.ElementOf(entry[0].value);
-  Tokens tokens{entry[std::min<std::size_t>(2, entry.size() - 1)].value, "()"};
-  AtomRecord& atom = context.AddBaseAtom(element, NextFractions(tokens));
-  atom.occupancy = tokens.AtEnd() ? 1 : tokens.NextDouble();
+  const int element = entry.size() > 2
+                          ? ElementOfNumber(context, LineNumbers{context.lines, entry[1].value, {}}.Double("Z="))
+                          : context.ElementOf(entry[0].value);
+  const Assignment& position = entry[std::min<std::size_t>(2, entry.size() - 1)];
+  LineNumbers row{context.lines, position.value, "()"};
+  AtomRecord& atom = context.AddBaseAtom(element, NextFractions(row.Words(), Sprintf("%s=", position.key)));
+  atom.occupancy = row.AtEnd() ? 1 : row.Double("The occupancy");
 }
 
 }  // namespace
 
 void ReadLmtoCtrl(ReaderContext& context) {
-  std::map<std::string, std::string> categories = ReadCategories(context.lines);
-  const Assignments structure = SplitAssignments(categories["STRUC"]);
-  const double alat = Tokens{RequireValue(structure, "ALAT")}.NextDouble() * kAngstromPerBohr;
-  Tokens plat{RequireValue(structure, "PLAT")};
-  const CellRecord cell{Matrix3{NextFractions(plat), NextFractions(plat), NextFractions(plat)} * alat};
+  std::map<std::string, Category> categories = ReadCategories(context.lines);
+  const Category& struc = categories["STRUC"];
+  const Assignments structure = SplitAssignments(struc.text);
+  const double alat = ReadNumber(context, struc, RequireValue(structure, "ALAT"), "ALAT=") * kAngstromPerBohr;
+  const Matrix3 lattice = ReadNumbers(context, struc, RequireValue(structure, "PLAT"), [](LineNumbers& row) {
+    return Matrix3{NextFractions(row.Words(), "PLAT="), NextFractions(row.Words(), "PLAT="),
+                   NextFractions(row.Words(), "PLAT=")};
+  });
+  const CellRecord cell{lattice * alat};
   const std::optional<SpaceGroupSetting> group =
-      ParseSpaceGroupText(FindValue(SplitAssignments(categories["SYMGRP"]), "SPCGRP").value_or(""));
+      ParseSpaceGroupText(FindValue(SplitAssignments(categories["SYMGRP"].text), "SPCGRP").value_or(""));
 
   const std::map<std::string_view, int> elements = ReadClasses(categories["CLASS"], context);
   std::vector<AtomSite> sites;
-  for (const Assignments& entry : SplitAtomEntries(categories["SITE"])) {
-    if (!elements.contains(entry[0].value)) throw Error{Sprintf("There is no class %s.", ToUtf8(entry[0].value))};
+  const Category& site = categories["SITE"];
+  for (const Assignments& entry : SplitAtomEntries(site.text)) {
+    if (!elements.contains(entry[0].value))
+      throw Error{context.PlaceOfLine(site.LineOf(entry[0].value)),
+                  Sprintf("There is no class %s.", ToUtf8(entry[0].value))};
     // X= is fractional, and unambiguous only where the primitive cell is the conventional one.
     const bool isFractional = FindValue(entry, "X") && (!group || CentringTranslations(*group).empty());
-    Tokens tokens{RequireValue(entry, isFractional ? "X" : "POS")};
-    const Vector3 position = NextFractions(tokens);
+    const std::string_view key = isFractional ? "X" : "POS";
+    const Vector3 position = ReadNumbers(context, site, RequireValue(entry, key), [&](LineNumbers& row) {
+      return NextFractions(row.Words(), Sprintf("%s=", key));
+    });
     sites.push_back({elements.at(entry[0].value), isFractional ? cell.ToCartesian(position) : position * alat});
   }
-  const std::optional<std::string_view> nbas = FindValue(SplitAssignments(categories["DIM"]), "NBAS");
-  const int stated = nbas ? Tokens{*nbas}.NextInt() : 0;
+  const Category& dim = categories["DIM"];
+  const std::optional<std::string_view> nbas = FindValue(SplitAssignments(dim.text), "NBAS");
+  const int stated = nbas ? ReadNumbers(context, dim, *nbas, [](LineNumbers& row) { return row.Int("NBAS="); }) : 0;
   if (std::ssize(sites) < stated)
-    throw Error{Sprintf("NBAS is %d, but only %d sites are listed.", stated, sites.size())};
+    throw Error{context.PlaceOfLine(dim.LineOf(*nbas)),
+                Sprintf("NBAS is %d, but only %d sites are listed.", stated, sites.size())};
   // The program reads NBAS sites; a site given twice, or one more, would be another atom here only.
   if (stated > 0 && std::ssize(sites) > stated) {
     const std::string note = Sprintf(
@@ -136,17 +187,18 @@ void ReadLmtoCtrl(ReaderContext& context) {
 
 void ReadKeywordCrystal(ReaderContext& context) {
   TextFileReader& lines = context.lines;
-  std::string header;
+  Category header;
   while (lines.ReadNextLine()) {
     if (Contains(lines.Line(), "ATOM=")) {
       NamingTheLine(lines, [&] { AddKeywordAtom(context, lines.Line()); });
     } else if (!context.HasData()) {
-      header.append(Before(lines.Line(), "crystal torino"))
+      header.lines.emplace_back(header.text.size(), lines.GetLineNumber());
+      header.text.append(Before(lines.Line(), "crystal torino"))
           .append(After(lines.Line(), "crystal torino"))
           .push_back(' ');
     }
   }
-  SetKeywordCell(context, SplitAssignments(header));
+  SetKeywordCell(context, header);
   FinishCrystal(context);
 }
 

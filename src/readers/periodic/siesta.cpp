@@ -29,7 +29,7 @@ std::vector<double> BlockNumbers(const FdfFile& fdf, std::string_view label, std
     fdf.Fail(label, rows, Sprintf("The block %s has %d lines, not %d", label, block.size(), rows));
   std::vector<double> numbers;
   for (std::size_t row = 0; row < rows; ++row) {
-    FdfRow numbersOfRow{fdf, label, row, ","};
+    LineNumbers numbersOfRow = fdf.Row(label, row, ",");
     for (std::size_t k = 0; k < perRow; ++k) numbers.push_back(numbersOfRow.Double(what));
     numbersOfRow.End();
   }
@@ -48,7 +48,7 @@ class SiestaFrame {
   const std::optional<Matrix3>& lattice() const { return lattice_; }
 
   // The species number that comes next in the row.
-  int ElementOfSpecies(FdfRow& row) const {
+  int ElementOfSpecies(LineNumbers& row) const {
     const int number = row.Int("The species");
     const auto found = species_.find(number);
     if (found == species_.end()) row.Fail(Sprintf("Species %d is not in the block ChemicalSpeciesLabel.", number));
@@ -114,7 +114,7 @@ class SiestaFrame {
   // A negative atomic number stands for basis functions without an atom.
   void ReadSpecies(const FdfFile& fdf, const FdfFile::Block& block, ReaderContext& context) {
     for (std::size_t row = 0; row < block.size(); ++row) {
-      FdfRow numbers{fdf, "ChemicalSpeciesLabel", row};
+      LineNumbers numbers = fdf.Row("ChemicalSpeciesLabel", row);
       const int number = numbers.Int("The species' number");
       const int atomicNumber = numbers.Int("The atomic number");
       species_[number] = ElementOfNumber(context, std::max(atomicNumber, kGhostElement));
@@ -183,12 +183,12 @@ class SiestaZMatrix {
     return sections;
   }
 
-  FdfRow Row(std::size_t row) const { return FdfRow{fdf_, kLabel, row}; }
+  LineNumbers Row(std::size_t row) const { return fdf_.Row(kLabel, row); }
 
   // "name value", or as a constraint "name other factor offset".
   void ReadNames(const Section& section) {
     for (const std::size_t row : section.rows) {
-      FdfRow numbers = Row(row);
+      LineNumbers numbers = Row(row);
       const std::string name{numbers.Word()};
       double value = ValueOf(numbers).value;
       if (section.heading.starts_with("constraint")) {
@@ -201,7 +201,7 @@ class SiestaZMatrix {
   }
 
   // A number, or a name that the sections of names give a value.
-  ZMatrixValue ValueOf(FdfRow& row) const {
+  ZMatrixValue ValueOf(LineNumbers& row) const {
     const std::string_view word = row.Word();
     if (word.empty()) row.Fail("The Z-matrix line lacks a value.");
     if (const std::optional<double> number = ParseDouble(word)) return {.value = *number};
@@ -218,7 +218,7 @@ class SiestaZMatrix {
 
   // "species i j k distance angle dihedral", then three flags that are 1 for a value that may vary.
   ZMatrixLine ParseLine(std::size_t row, int earlierLines) const {
-    FdfRow numbers = Row(row);
+    LineNumbers numbers = Row(row);
     ZMatrixLine line{.elementIndex = frame_.ElementOfSpecies(numbers)};
     const std::array values{&line.distance, &line.angle, &line.dihedral};
     std::array<int, 3> references{};
@@ -261,7 +261,7 @@ class SiestaZMatrix {
   // "species x y z".
   void ReadPlainAtoms(const Section& section, molData& record) const {
     for (const std::size_t row : section.rows) {
-      FdfRow numbers = Row(row);
+      LineNumbers numbers = Row(row);
       const int element = frame_.ElementOfSpecies(numbers);
       Vector3 position;
       for (int axis = 0; axis < 3; ++axis) position[axis] = ValueOf(numbers).value;
@@ -283,7 +283,7 @@ std::vector<AtomSite> ReadCoordinates(const FdfFile& fdf, const FdfFile::Block& 
   const Matrix3 toCartesian = frame.ToCartesian(fdf, Tokens{fdf.Value("AtomicCoordinatesFormat")}.Next());
   int count = static_cast<int>(block.size());
   if (fdf.Has("NumberOfAtoms")) {
-    FdfRow stated{fdf, "NumberOfAtoms", 0, fdf.Value("NumberOfAtoms"), {}};
+    LineNumbers stated = fdf.Numbers("NumberOfAtoms", 0, fdf.Value("NumberOfAtoms"));
     count = stated.Int("NumberOfAtoms");
     stated.End();
     if (count < 0) stated.Fail(Sprintf("NumberOfAtoms is %d", count));
@@ -295,7 +295,7 @@ std::vector<AtomSite> ReadCoordinates(const FdfFile& fdf, const FdfFile::Block& 
   std::vector<AtomSite> sites;
   for (int i = 0; i < count; ++i) {
     // The species may be followed by a label or a number, which SIESTA passes over.
-    FdfRow row{fdf, kLabel, static_cast<std::size_t>(i), ","};
+    LineNumbers row = fdf.Row(kLabel, static_cast<std::size_t>(i), ",");
     const Vector3 position = row.Vector("A coordinate");
     sites.push_back({frame.ElementOfSpecies(row), position * toCartesian});
   }
@@ -306,6 +306,13 @@ std::vector<AtomSite> ReadCoordinates(const FdfFile& fdf, const FdfFile::Block& 
 
 void ReadSiestaInput(ReaderContext& context) {
   const FdfFile fdf{context.lines};
+  for (const auto& [place, note] : fdf.Notes()) {
+    if (place.file == context.PlaceOfLine(0).file) {
+      context.Note(note, place.number);
+    } else {
+      context.Note(Error{place, note}.what());
+    }
+  }
   const SiestaFrame frame{fdf, context};
   if (const FdfFile::Block* zMatrix = fdf.FindBlock("Zmatrix")) {
     SiestaZMatrix{fdf, frame}.Read(*zMatrix, context.record);

@@ -1,6 +1,7 @@
 #include "readers/vasp/charges.h"
 
 #include "base/error.h"
+#include "base/line_numbers.h"
 #include "base/text.h"
 #include "base/text_file_reader.h"
 #include "base/tokens.h"
@@ -17,13 +18,10 @@ void ReadBaderCharges(const Path& path, molData& record) {
   while (!closed && lines.ReadNextLine()) {
     closed = Contains(lines.Line(), kRule) && !electrons.empty();
     if (closed || IsBlank(lines.Line()) || Contains(lines.Line(), kRule)) continue;
-    Tokens tokens{lines.Line()};
-    const std::optional<int> index = tokens.TryInt();
-    const std::optional<Vector3> position = tokens.TryVector();
-    const std::optional<double> charge = tokens.TryDouble();
-    if (!index || !position || !charge)
-      lines.Fail(Sprintf("The row \"%s\" is not understood", ToUtf8(Trim(lines.Line()))));
-    electrons.push_back(*charge);
+    LineNumbers row{lines};
+    row.Int("The atom's number");
+    row.Vector("A coordinate");
+    electrons.push_back(row.Double("The charge"));
   }
   if (!closed) lines.Fail("The file ends inside the table of charges");
   const auto atomCount = std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage);

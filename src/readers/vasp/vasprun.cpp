@@ -104,8 +104,9 @@ class VasprunParser {
   void Read() {
     const XmlEnd end = ParseXmlFile(
         context_.file,
-        {.start = [this](std::string_view name, const XmlAttributes& attributes) { Start(name, attributes); },
-         .end = [this](std::string_view, std::string_view text) { End(text); },
+        {.start = [this](std::string_view name,
+                         const XmlAttributes& attributes) { AtThisLine([&] { Start(name, attributes); }); },
+         .end = [this](std::string_view, std::string_view text) { AtThisLine([&] { End(text); }); },
          .progress = context_.progress});
     const bool cutInsideStep = end == XmlEnd::CutOff && !step_.energy0;
     if (!cutInsideStep) CommitStep();
@@ -127,6 +128,12 @@ class VasprunParser {
 
  private:
   void Warn(const std::string& problem) const { context_.Note(problem + "."); }
+
+  // A refusal of what an element holds names the line of its tag.
+  template <class Action>
+  void AtThisLine(const Action& action) const {
+    context_.AtLine(XmlLine(), action);
+  }
 
   // The path holds the elements below the root, each as "/tag" or "/tag[name]".
   void Start(std::string_view tag, const XmlAttributes& attributes) {

@@ -423,8 +423,9 @@ TEST(Espresso, XmlCountsAreHeldAgainstTheirElements) {
   EXPECT_THAT([&] { OpenText("si.xml", lost); }, FailsWith("holds 1 atoms, but its nat says 2"));
   EXPECT_THAT([&] { OpenText("si.xml", twice); }, FailsWith("holds 3 atoms, but its nat says 2"));
   const std::size_t close = text.find("</atom>", atom);
+  const std::string atomLine = Sprintf("si.xml, line %d: ", std::count(text.begin(), text.begin() + atom, '\n') + 1);
   EXPECT_THAT([&] { OpenText("si.xml", text.substr(0, close) + " 0.5" + text.substr(close)); },
-              FailsWith("A vector of the XML file holds 4 numbers, not three."));
+              FailsWith(atomLine + "A vector of the XML file holds 4 numbers, not three."));
 
   const auto without = [&](std::string_view element) {
     const std::size_t at = text.find(element, output);

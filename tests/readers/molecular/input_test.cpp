@@ -185,7 +185,7 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   EXPECT_THROW(OpenText("a.inp", Before(text, "NITROGEN")), Error);
   // A letter typed for a digit leaves no atom out unsaid.
   EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "7.0 0 O 2.0")); },
-              FailsWith("not an atom (name, charge, x, y, z): NITROGEN 7.0 0 O 2.0"));
+              FailsWith("a.inp, line 9: This $DATA line is not an atom (name, charge, x, y, z): NITROGEN 7.0 0 O 2.0"));
   // A number cut out leaves a line as short as a shell's, but with decimals.
   EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "7.0 0 2.0")); },
               FailsWith("not an atom (name, charge, x, y, z): NITROGEN 7.0 0 2.0"));

@@ -155,6 +155,11 @@ TEST(VaspCompanions, ChargeTablesThatAreNotWholeAreLeftOutWithAMessage) {
     EXPECT_FALSE(name == "ACF.dat" ? record.values.hasCharge1 : record.values.hasCharge2) << text;
     EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(name + " is left out: " + name + ", line"))) << text;
   }
+  const TemporaryFolder own;
+  own.Write("ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n2 2 2 2.5 **** 1 1\n" + rule + "\n");
+  const CapturedMessages messages;
+  Open(own.Write("POSCAR", kPoscar));
+  EXPECT_THAT(messages.texts, testing::Contains(HasSubstr("ACF.dat, line 4: The charge \"****\" is not a number")));
 }
 
 TEST(VaspCompanions, PhonopysOwnMeshAndThermalFilesAreRead) {
@@ -534,8 +539,10 @@ TEST(VaspGrid, ALobsterGridSpansItsOwnPoints) {
   // Each point's line holds its six numbers, and the heading's counts are held against the lines.
   for (const auto& [damaged, message] : std::initializer_list<std::pair<std::string, std::string>>{
            {text + "9 9 9 0 1 0\n", "line 14: The grid holds more points than the 2 x 2 x 3 of its heading"},
-           {ReplaceAll(text, "0 0 2.5 0 1 0\n", "0 0 2.5 0 1\n"), "line 3: A point of the grid must hold 6 numbers"},
-           {ReplaceAll(text, "0 0 2.5 0 1 0\n", "0 0 2.5 0 1 0 7\n"), "line 3: A point of the grid must hold 6"},
+           {ReplaceAll(text, "0 0 2.5 0 1 0\n", "0 0 2.5 0 1\n"), "line 3: A value of the point \"\" is not a number"},
+           {ReplaceAll(text, "0 0 2.5 0 1 0\n", "0 0 2.5 abc 1 0\n"), "line 3: A value of the point \"abc\" is not"},
+           {ReplaceAll(text, "0 0 2.5 0 1 0\n", "0 0 2.5 0 1 0 7\n"),
+            "line 3: The row holds more than 6 numbers: \"7\""},
            {ReplaceAll(text, "2 2 3", "2 x 3"), "line 1: The heading does not give the three counts"},
        }) {
     EXPECT_THAT([&] { LoadGrid("LCAOWaveFunction1", damaged); }, FailsWith(message));

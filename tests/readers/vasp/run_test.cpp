@@ -440,12 +440,13 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("vasprun.xml: The density of states leaves out 1 point whose")));
   EXPECT_THAT(record.properties.at(1).record.dataSets.at(0).GetSeries(0, 0)->x, ElementsAre(2));
 
-  // A position, cell or k-point row of a number more or fewer is refused: its numbers would be another's.
-  for (const auto& [from, to] :
-       {std::pair{"<v>0.5 0.5 0</v>", "<v>0.5 0.5 0 0.25</v>"}, {"<v>0.5 0.5 0</v>", "<v>0.5 0.5</v>"}}) {
-    EXPECT_THAT([&] { OpenText("vasprun.xml", ReplaceAll(Vasprun(), from, to)); },
-                FailsWith("A row of the positions is not three numbers"))
-        << to;
+  // A position, cell or k-point row of a number more or fewer is refused, at its line: its numbers would be
+  // another's.
+  for (const auto& [from, to, refusal] :
+       {std::tuple{"<v>0.5 0.5 0</v>", "<v>0.5 0.5 0 0.25</v>", "vasprun.xml, line 6: A row of the positions is not"},
+        {"<v>0.5 0.5 0</v>", "<v>0.5 0.5</v>", "vasprun.xml, line 6: A row of the positions is not three numbers"},
+        {"<v>0.5 0 0</v>", "<v>0.5 0</v>", "vasprun.xml, line 3: A row of the k points is not three numbers"}}) {
+    EXPECT_THAT([&] { OpenText("vasprun.xml", ReplaceAll(Vasprun(), from, to)); }, FailsWith(refusal)) << to;
   }
   // A count or a Fermi energy that does not read is said, rather than passed over.
   for (const auto& [from, to, message] :
