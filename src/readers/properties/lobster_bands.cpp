@@ -163,7 +163,6 @@ PropertyItems ReadLobsterKspaceCohpBand(PropertyContext& context) {
 // The eighth word of the title is the point count; a point is x, y, z, the distance along the line, and the real and
 // the imaginary part of the value.
 PropertyItems ReadLobsterWavefunctionPlot(PropertyContext& context) {
-  constexpr std::size_t kPointWords = 6;
   TextFileReader& lines = context.lines;
   lines.Require("the title");
   const int pointCount = LineNumbers{lines}.Skip(7).Int("The count of points");
