@@ -200,7 +200,13 @@ class VasprunParser {
           Sprintf("The k-point list holds %d points and its weights %d: the list is taken as a mesh, with no band plot",
                   kPoints_.size(), weights_.size()));
     } else if (path == "/kpoints/generation/i[divisions]" && isLineMode_) {
-      lines_.divisions = ParseInt(text).value_or(0);
+      const std::optional<int> divisions = ParseInt(Trim(text));
+      // The path is then split where its points are named, as a list without its generation.
+      if (!divisions)
+        Warn(Sprintf("The divisions of the k-point path, \"%s\", are no whole number: the path is split at the special "
+                     "points it names",
+                     Trim(text)));
+      lines_.divisions = divisions.value_or(0);
     } else if (path == "/kpoints/generation/v" && isLineMode_) {
       ++lines_.vertexCount;
     } else if (path == "/structure[initialpos]/crystal/varray[basis]/v") {

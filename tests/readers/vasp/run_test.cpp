@@ -392,6 +392,12 @@ TEST(Vasprun, AMeshGivesItsDensitiesAndNoBands) {
   const std::string line = "<kpoints><generation param=\"listgenerated\"><i name=\"divisions\">3</i>";
   const molData bands = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "<kpoints>", line + "</generation>"));
   EXPECT_EQ(bands.properties.at(0).type, PropertyType::VaspBands);
+  // Divisions that do not read leave the path to be split at its named points, and say so.
+  const CapturedMessages said;
+  const molData garbled =
+      OpenText("vasprun.xml", ReplaceAll(Vasprun(), "<kpoints>", ReplaceAll(line, ">3<", ">3x<") + "</generation>"));
+  EXPECT_EQ(garbled.properties.at(0).type, PropertyType::VaspBands);
+  EXPECT_THAT(said.texts, ElementsAre(HasSubstr("The divisions of the k-point path, \"3x\", are no whole number")));
 }
 
 // A row that is not whole leaves out what it belongs to, and says so; the steps stay.
