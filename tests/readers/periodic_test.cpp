@@ -310,6 +310,11 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {Cpmd("CELL\n10.26121 1 **** 0 0 0", "1 1 1"), "si.inp, line 5: A value of the cell \"****\" is not a number"},
       {Cpmd("CELL\n10.26121 1 1 0 0 0", "1 1 1\n1 1 1"),
        "si.inp, line 13: A row of coordinates follows the 2 atoms of Si_MT.psp"},
+      // Without its line "&SYSTEM" or "CELL" the input has no cell, which CPMD does not run without.
+      {{"h2.inp", "&CPMD\n&END\n SYMMETRY\n  1\n CELL\n  8.00 1.0 1.0 0.0 0.0 0.0\n&END\n&ATOMS\n*H_MT_LDA.psp\n"
+                  " LMAX=S\n  1\n 4.371 4.000 4.000\n&END\n"},
+       "h2.inp, line 8: The atoms have no cell: CELL is missing from the section &SYSTEM"},
+      {Cpmd("SYMMETRY\n1\n10.26121 1 1 0 0 0", "1 1 1"), "si.inp, line 8: The atoms have no cell: CELL is missing from the section &SYSTEM"},
       {{"a.out",
         " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n"
         " *** GNMAX= 1.0 ETOT= -1.5O ***\n"},

@@ -80,6 +80,7 @@ class CpmdInput {
       if (line.starts_with('&')) {
         section = Tokens{line}.Next();
         isFragment_ &= section == "&ATOMS";
+        if (section == "&ATOMS" && !atoms_) atoms_ = lines_.Here();
       } else if (section == "&SYSTEM") {
         ReadSystemKeyword(line);
       } else if (section == "&ATOMS" && line.starts_with('*')) {
@@ -87,6 +88,9 @@ class CpmdInput {
       }
     }
     if (section == "&ATOMS" && !isFragment_) lines_.Fail("The file ends inside the section &ATOMS");
+    // CPMD stops without a cell; so does an input whose line "&SYSTEM" or "CELL" was lost, whose keywords it passes over.
+    if (!isFragment_ && !vectors_ && !constants_)
+      throw Error{atoms_.value_or(lines_.Here()), "The atoms have no cell: CELL is missing from the section &SYSTEM"};
     if (isFragment_) context_.AddInfo("Without a section &SYSTEM, lengths are taken as angstrom");
     Build(isAngstrom_ || isFragment_ ? 1 : kAngstromPerBohr);
   }
@@ -157,6 +161,7 @@ class CpmdInput {
   ReaderContext& context_;
   TextFileReader& lines_;
   bool isFragment_ = true;
+  std::optional<Place> atoms_;  // where the section &ATOMS begins
   bool isAngstrom_ = false;
   Symmetry symmetry_ = Symmetry::Triclinic;
   std::string scaleLine_;
