@@ -930,8 +930,6 @@ TEST(MolecularLog, CutOffAnywhereItShowsBothAtomsOrFails) {
   }
 }
 
-}  // namespace
-}  // namespace osprey
 
 namespace osprey {
 namespace {
@@ -1126,6 +1124,64 @@ TEST(MolecularLog, GaussianAndGamessSamplesAgreeWithCclib) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace osprey
+
+// The headings of a Gaussian log's tables, lost or given twice with their rules: the table is refused, or its rows,
+// passed over, are said to be left out.
+TEST(MolecularLog, GaussianTablesThatLostTheirHeadingSaySo) {
+  const std::string rule = " ---------------------------------------------------------------------\n";
+  const auto table = [&](const char* heading, const char* z) {
+    return Sprintf("                         %s\n", heading) + rule +
+           " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
+           " Number     Number       Type             X           Y           Z\n" +
+           rule + Sprintf("      1          8           0        0.000000    0.000000    %s\n", z) +
+           "      2          1           0        0.000000    0.790649   -0.476637\n" + rule;
+  };
+  const std::string standard = table("Standard orientation:", "0.119159");
+  const std::string charges = " Mulliken charges:\n               1\n     1  O   -0.319889\n     2  H    0.319889\n";
+  const std::string dipole = " Dipole moment (field-independent basis, Debye):\n";
+  const std::string text =
+      " This is part of the Gaussian(R) 09 program.\n #P MP2/STO-3G\n" + table("Input orientation:", "0.000000") +
+      " Largest concise Abelian subgroup C2      NOp   2\n" + standard +
+      " SCF Done:  E(RHF) =  -74.9629282887     A.U. after    5 cycles\n" + charges +
+      " Sum of Mulliken charges =   0.00000\n" + dipole +
+      "    X=              0.0000    Y=              0.0000    Z=             -1.5994  Tot=              1.5994\n"
+      " Quadrupole moment (field-independent basis, Debye-Ang):\n"
+      " Normal termination of Gaussian 09 at Wed Feb 19 07:06:51 2014.\n";
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("w.log", text);
+    EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({0, 0, 0.119159}));
+    EXPECT_TRUE(record.dipole);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const struct {
+    std::string from, to, said;
+  } said[] = {
+      {"                         Standard orientation:\n", "",
+       "w.log, line 13: A table of coordinates has lost its heading, as \"Standard orientation:\", and is left out."},
+      {" Mulliken charges:\n", "", "w.log, line 24: Mulliken charges have lost their heading and are left out."},
+      {dipole, "", "w.log, line 27: The dipole before the quadrupole has lost its heading and is left out."},
+  };
+  for (const auto& [from, to, note] : said) {
+    SCOPED_TRACE(note);
+    const CapturedMessages messages;
+    OpenText("w.log", ReplaceAll(text, from, to));
+    EXPECT_THAT(messages.texts, ElementsAre(note));
+  }
+  // A line of the table's head given twice, or its last rule, would leave the table without rows.
+  const std::string head = " Center     Atomic      Atomic             Coordinates (Angstroms)\n";
+  const std::string columns = " Number     Number       Type             X           Y           Z\n";
+  for (const std::string& line : {rule, head, columns}) {
+    SCOPED_TRACE(line);
+    EXPECT_THAT([&] { OpenText("w.log", ReplaceAll(text, standard, ReplaceAll(standard, line, line + line))); },
+                testing::ThrowsMessage<Error>(HasSubstr("is not a rule, \"Center ...\", \"Number ...\" and a rule")));
+  }
+  EXPECT_THAT([&] { OpenText("w.log", ReplaceAll(text, standard, ReplaceAll(standard, columns + rule, columns + rule + rule))); },
+              testing::ThrowsMessage<Error>(HasSubstr("w.log, line 17: The table of an orientation has no rows")));
 }
 
 }  // namespace
