@@ -41,6 +41,12 @@ class OutcarParser {
   }
 
  private:
+  static std::string SingleSpaced(std::string_view text) {
+    std::string out;
+    for (const std::string_view word : SplitWords(text)) out += (out.empty() ? "" : " ") + std::string{word};
+    return out;
+  }
+
   int IonCount() const { return std::accumulate(counts_.begin(), counts_.end(), 0); }
 
   // The number after "key =" in the line read last, of which `line` is a part.
@@ -54,6 +60,7 @@ class OutcarParser {
       const std::vector<std::string_view> words = SplitWords(line);
       const bool hasFamily = words.size() > 2 && IsLetter(words[2][0]);
       symbols_.push_back(SymbolOfPotential(words.size() > 1 ? words[hasFamily ? 2 : 1] : ""));
+      potentialLines_.push_back(SingleSpaced(After(line, "POTCAR:")));
     } else if (line.starts_with("ions per type")) {
       ReadCounts(After(line, "="));
     } else if (line.starts_with("POMASS") && Contains(line, "; ZVAL")) {
@@ -64,6 +71,7 @@ class OutcarParser {
       if (!potential.valence) lines_.Fail(NumberRefusal("ZVAL", Tokens{After(After(line, ";"), "=")}.Peek()));
     } else if (line.starts_with("TITEL")) {
       ++potentialTitles_;
+      titles_.push_back(SingleSpaced(After(line, "=")));
     } else if (line.starts_with("POMASS") || line.starts_with("ZVAL")) {
       std::vector<double>& values = line[0] == 'P' ? summaryMasses_ : summaryValences_;
       values = SummaryValues(After(line, "="));
@@ -101,6 +109,18 @@ class OutcarParser {
     if ((!potentials_.empty() && potentials_.size() != counts_.size()) || potentials_.size() < potentialTitles_) {
       lines_.Fail(Sprintf("The file gives the mass and valence (POMASS, ZVAL) of %d potentials, for %d kinds of ions",
                           potentials_.size(), counts_.size()));
+    }
+    // The list of potentials ("POTCAR: ...") comes before their headers, each of which begins with its line again and
+    // has its title: a line of the list lost or given twice would give the kinds of ions other elements.
+    if (!titles_.empty()) {
+      const std::vector<std::string> twice = [&] {
+        std::vector<std::string> both = titles_;
+        both.insert(both.end(), titles_.begin(), titles_.end());
+        return both;
+      }();
+      if (potentialLines_ != twice)
+        lines_.Fail(Sprintf("The list of potentials (\"POTCAR:\") does not fit the titles of their %d headers (TITEL)",
+                            titles_.size()));
     }
   }
 
@@ -337,6 +357,7 @@ class OutcarParser {
   std::vector<VaspSpecies> potentials_;
   std::vector<double> summaryMasses_, summaryValences_;
   std::size_t potentialTitles_ = 0;  // TITEL lines of the potentials' headers
+  std::vector<std::string> titles_, potentialLines_;  // their words, and those of the lines "POTCAR: ..."
   std::vector<AtomSite> sites_;
 
   std::optional<Matrix3> lattice_;
