@@ -65,6 +65,7 @@ class GamessReader {
  private:
   void Handle(std::string_view line) {
     isEnded_ |= IsClosingLine(line);
+    SayIfHeadingLost(line);
     // An optimisation prints its last geometry once more, without another SCF.
     tableRepeats_ |= Contains(line, "EQUILIBRIUM GEOMETRY LOCATED");
     if (line.starts_with("ATOM ") && line.ends_with("COORDINATES (BOHR)")) {
@@ -89,7 +90,10 @@ class GamessReader {
       StoreSecondEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()), "MP2 Energy");
     } else if (line == "TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS") {
       ReadOptionalTable(context_, "charges", [&] { ReadCharges(); });
+    } else if (line == "ELECTROSTATIC MOMENTS") {
+      momentsLine_ = lines_.GetLineNumber();
     } else if (line.starts_with("DX ") && line.ends_with("(DEBYE)")) {
+      momentsLine_ = 0;
       // "dx dy dz length".
       ReadOptionalTable(context_, "the dipole", [&] {
         const std::vector<double> numbers = RequireRowEnd(lines_, NextRow(lines_), 4).numbers;
@@ -124,11 +128,33 @@ class GamessReader {
     } else if (line.starts_with("SYMMETRIES FOR INITIAL GUESS ORBITALS") && record_.orbitalSets.empty()) {
       CountOrbitals();
     } else if (line == "EIGENVECTORS" || line == "MOLECULAR ORBITALS" || line == "gvb natural orbitals") {
+      // The count comes with the symmetries of the initial guess, which every run prints.
+      if (orbitalCount_ == 0 && !std::exchange(orbitalCountLost_, true))
+        context_.Note("The orbitals are left out: the count of orbitals, under \"SYMMETRIES FOR INITIAL GUESS "
+                      "ORBITALS\", is missing.",
+                      lines_.GetLineNumber());
       if (orbitalCount_ > 0 && orbitalCount_ <= kMostOrbitals)
         ReadOptionalTable(context_, "orbitals", [&] { ReadOrbitalSets(line != "gvb natural orbitals"); });
     } else if (Contains(line, "BETA SET") && (line.starts_with("-") || line.starts_with("*"))) {
       // " ----- BETA SET -----" over a heading of its own: the table that follows is the beta set.
       betaNext_ = true;
+    }
+  }
+
+  // Headings that were lost, by what is left of them: a boxed heading leaves its two rules one under the other; the
+  // atoms' populations leave their row of column names; the electrostatic moments print the dipole under "DX DY DZ
+  // /D/ (DEBYE)" five lines on.
+  void SayIfHeadingLost(std::string_view line) {
+    const std::int64_t here = lines_.GetLineNumber();
+    const bool isRule = line.size() >= 5 && line.find_first_not_of('-') == std::string_view::npos;
+    if (isRule && ruleLine_ == here - 1 && rule_ == line)
+      context_.Note("A heading between two rules is lost; what it heads is left out.", here);
+    if (isRule) rule_ = line, ruleLine_ = here;
+    if (line.starts_with("ATOM ") && Contains(line, "MULL.POP."))
+      context_.Note("The atoms' populations have lost their heading; their charges are left out.", here);
+    if (momentsLine_ > 0 && here > momentsLine_ + 5) {
+      context_.Note("The dipole has lost its heading (\"DX DY DZ /D/ (DEBYE)\") and is left out.",
+                    std::exchange(momentsLine_, 0));
     }
   }
 
@@ -314,6 +340,10 @@ class GamessReader {
   bool intensitiesLost_ = false;
   int functionCount_ = 0;
   int orbitalCount_ = 0;
+  bool orbitalCountLost_ = false;  // and said so
+  std::string rule_;               // the last line of dashes, and where
+  std::int64_t ruleLine_ = 0;
+  std::int64_t momentsLine_ = 0;   // of the heading of electrostatic moments whose dipole has not come yet
   std::array<std::optional<int>, 2> occupied_;  // alpha (or both), beta
   bool betaNext_ = false;
   VibrationSet modes_{.name = "Gamess-us-Vibration"};

@@ -1184,5 +1184,41 @@ TEST(MolecularLog, GaussianTablesThatLostTheirHeadingSaySo) {
               testing::ThrowsMessage<Error>(HasSubstr("w.log, line 17: The table of an orientation has no rows")));
 }
 
+
+// GAMESS-US headings lost: what they head is said to be left out, by the rules, column names or count they leave.
+TEST(MolecularLog, GamessUsTablesThatLostTheirHeadingSaySo) {
+  const std::string overline = "          ------------------\n";
+  const std::string moments =
+      "          ---------------------\n          ELECTROSTATIC MOMENTS\n          ---------------------\n\n"
+      " POINT   1           X           Y           Z (BOHR)    CHARGE\n"
+      "                 0.075831    0.100631    0.000000        0.00 (A.U.)\n";
+  const std::string dipole = "         DX          DY          DZ         /D/  (DEBYE)\n";
+  const std::string text =
+      ReplaceAll(ReplaceAll(ReadWholeFile(FixturePath("molecular") / "gamess_us.out"), "          MOLECULAR ORBITALS\n",
+                            overline + "          MOLECULAR ORBITALS\n"),
+                 dipole, moments + dipole);
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", text);
+    EXPECT_EQ(record.orbitalSets.size(), 1);
+    EXPECT_TRUE(record.dipole);
+    EXPECT_TRUE(record.values.hasCharge1);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const std::pair<std::string, const char*> cases[] = {
+      {" SYMMETRIES FOR INITIAL GUESS ORBITALS FOLLOW.   BOTH SET(S).\n", "the count of orbitals"},
+      {"          MOLECULAR ORBITALS\n", "A heading between two rules is lost"},
+      {"          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS\n", "The atoms' populations have lost their heading"},
+      {dipole, "The dipole has lost its heading"},
+  };
+  for (const auto& [lost, said] : cases) {
+    SCOPED_TRACE(said);
+    ASSERT_NE(text.find(lost), std::string::npos);
+    const CapturedMessages messages;
+    OpenText("run.out", ReplaceAll(text, lost, ""));
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "), HasSubstr(said))));
+  }
+}
+
 }  // namespace
 }  // namespace osprey
