@@ -1220,5 +1220,36 @@ TEST(MolecularLog, GamessUsTablesThatLostTheirHeadingSaySo) {
   }
 }
 
+
+// GAMESS-UK headings lost: what they head is said to be left out, by the table, rules or column names they leave.
+TEST(MolecularLog, GamessUkTablesThatLostTheirHeadingSaySo) {
+  const std::string eigenvectors = " eigenvectors\n ------------\n";
+  const std::string condensed = " ----- condensed to atoms -----\n\n\n";
+  const std::string text = ReplaceAll(
+      ReplaceAll(ReadWholeFile(FixturePath("molecular") / "gamess_uk.out"), eigenvectors, " ------------\n" + eigenvectors),
+      " --- total gross population", condensed + " --- total gross population");
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", text);
+    EXPECT_EQ(record.orbitalSets.size(), 1);
+    EXPECT_TRUE(record.dipole);
+    EXPECT_TRUE(record.values.hasCharge1);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const std::pair<std::string, const char*> cases[] = {
+      {"  m.o. irrep        orbital         orbital       orbital\n", "their table of energies"},
+      {" eigenvectors\n", "A heading between two rules is lost"},
+      {" --- total gross population on atoms ---\n", "The total gross populations on atoms have lost their heading"},
+      {" dipole moments\n", "The dipole has lost its heading"},
+  };
+  for (const auto& [lost, said] : cases) {
+    SCOPED_TRACE(said);
+    ASSERT_NE(text.find(lost), std::string::npos);
+    const CapturedMessages messages;
+    OpenText("run.out", ReplaceAll(text, lost, ""));
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "), HasSubstr(said))));
+  }
+}
+
 }  // namespace
 }  // namespace osprey
