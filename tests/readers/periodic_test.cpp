@@ -1115,6 +1115,34 @@ TEST(Cpmd, AGeometryOptimisationThatDoesNotReadWholeIsRefusedByLine) {
   }
 }
 
+// Headings of an optimisation lost: the first table without its heading, or a step's table without its heading, are
+// refused; the final results are known by either of their two headings.
+TEST(Cpmd, AnOptimisationThatLostAHeadingIsRefusedOrReadTheSame) {
+  const std::string gradients = "   ATOM   COORDINATES   GRADIENTS (-FORCES)\n";
+  const std::string text =
+      " PROGRAM CPMD STARTED\n ***************************** ATOMS ****************************\n"
+      " NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n" +
+      gradients + " 1 H 1.0000 1.0000 1.0000 0.1 0 0\n\n *** TOTAL STEP NR. 10 GEOMETRY STEP NR. 1 ***\n"
+      " *** GNMAX= 1.0 ETOT= -1.5 ***\n" + gradients + " 1 H 1.5000 1.0000 1.0000 0.1 0 0\n\n"
+      " *** TOTAL STEP NR. 19 GEOMETRY STEP NR. 2 ***\n *** GNMAX= 1.0 ETOT= -1.7 ***\n"
+      " =              END OF GEOMETRY OPTIMIZATION                    =\n *   FINAL RESULTS   *\n" +
+      gradients + " 1 H 1.5000 1.0000 1.0000 0.1 0 0\n\n (K+E1+L+N+X) TOTAL ENERGY = -1.75 A.U.\n"
+      " PROGRAM CPMD ENDED AT:   2016-07-15 12:18:56.253\n";
+  const auto energies = [](const molData& record) {
+    std::vector<double> all;
+    for (const StepData& step : record.steps) all.push_back(step.energy1.value());
+    return all;
+  };
+  EXPECT_THAT(energies(OpenText("a.out", text)), ElementsAre(-1.5, -1.75));
+  for (const char* heading : {" =              END OF GEOMETRY OPTIMIZATION                    =\n", " *   FINAL RESULTS   *\n"})
+    EXPECT_THAT(energies(OpenText("a.out", ReplaceAll(text, heading, ""))), ElementsAre(-1.5, -1.75)) << heading;
+  EXPECT_THAT([&] { OpenText("a.out", ReplaceAll(text, " NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n", "")); },
+              FailsWith("a.out, line 3: The table of atoms has lost its heading"));
+  const std::size_t second = text.find(gradients, text.find(gradients) + 1);
+  EXPECT_THAT([&] { OpenText("a.out", std::string{text}.erase(second, gradients.size())); },
+              FailsWith("a.out, line 13: The geometry step has lost its table of coordinates and gradients"));
+}
+
 // Atoms on the diagonals of a tetragonal cell. The local z axis of the first points along its diagonal.
 TEST(Wien2k, FieldGradientsTurnWithTheirAtoms) {
   const TemporaryFolder folder;

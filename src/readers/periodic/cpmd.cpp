@@ -201,17 +201,27 @@ class CpmdOutput {
   void ReadBlock(std::string_view line) {
     if (Contains(line, "X(BOHR)")) {
       ReadAtoms(Contains(line, "MBL") ? 4 : 0);  // the coordinates, and the atom's block of the Hessian
+    } else if (line.starts_with(" *****") && Contains(line, " ATOMS ")) {
+      // The box over the first geometry: its table without the heading would be passed over.
+      if (!Contains(lines_.Require("the atoms"), "X(BOHR)"))
+        lines_.Fail("The table of atoms has lost its heading (\"NR TYPE X(BOHR) ...\")");
+      lines_.Unread();
     } else if (Contains(line, "ATOM ") && Contains(line, "COORDINATES") && Contains(line, "GRADIENTS")) {
+      stepHasTable_ = true;
       ReadAtoms(6);
     } else if (line.starts_with(" *") && Contains(line, " ATOMIC COORDINATES ")) {
       if (!Contains(line, "**")) lines_.Skip(1, "the atoms");  // the lower edge of a box
       ReadAtoms(0);
     } else if (Contains(line, "LATTICE VECTOR A") && Contains(line, "(BOHR):")) {
       ReadLattice(line);
-    } else if (Contains(line, "FINAL RESULTS")) {
+    } else if (Contains(line, "FINAL RESULTS") || Contains(line, "END OF GEOMETRY OPTIMIZATION")) {
+      // Either heading, should the other be lost, begins the final results.
       isFinal_ = true;
     } else if (Contains(line, "TOTAL STEP NR.") && Contains(line, "GEOMETRY STEP NR.")) {
-      // The step's energy is on the next line.
+      // Each geometry step prints its table of coordinates and gradients before this line, and then its energy on
+      // the next line: one whose table lost its heading would give its energy to the step before.
+      if (!std::exchange(stepHasTable_, false))
+        lines_.Fail("The geometry step has lost its table of coordinates and gradients");
       if (!Contains(lines_.Require("the energy of the step"), "GNMAX=")) lines_.Fail("The step's energy (ETOT) is missing");
       lines_.Unread();
     } else if (Contains(line, "GNMAX=") && !snapshots_.empty()) {
@@ -325,6 +335,7 @@ class CpmdOutput {
   std::vector<Snapshot> snapshots_;
   std::optional<Matrix3> lattice_;
   VibrationSet frequencies_;
+  bool stepHasTable_ = false;  // a table of coordinates and gradients has come since the last geometry step
   bool isFinal_ = false;
   bool hasFinalEnergy_ = false;
 };
