@@ -192,6 +192,17 @@ class GaussianReader {
                     lines_.GetLineNumber());
     if (line.starts_with("Sum of Mulliken charges") && !std::exchange(chargesHeaded_, false))
       context_.Note("Mulliken charges have lost their heading and are left out.", lines_.GetLineNumber());
+    // The blocks of orbitals are read under their heading, "Molecular Orbital Coefficients": a row of eigenvalues
+    // met here under a row of occupations, "(A1)--O" or "O", belongs to a block whose heading was lost.
+    const auto isOccupation = [](std::string_view word) {
+      return word == "O" || word == "V" || word.ends_with(")--O") || word.ends_with(")--V");
+    };
+    const std::vector<std::string_view> above = SplitWords(twoBefore_);  // now the line of text before this one
+    if (line.starts_with("Eigenvalues --") && !above.empty() && std::ranges::all_of(above, isOccupation) &&
+        !std::exchange(orbitalsLost_, true))
+      context_.Note("A block of orbitals has lost its heading (\"Molecular Orbital Coefficients\"); the orbitals are "
+                    "left out.",
+                    lines_.GetLineNumber());
     if (line.starts_with("Quadrupole moment") && !std::exchange(dipoleHeaded_, false))
       context_.Note("The dipole before the quadrupole has lost its heading and is left out.", lines_.GetLineNumber());
   }
@@ -405,6 +416,7 @@ class GaussianReader {
   // replaces what was read before.
   void ReadOrbitals(Spin spin) {
     const bool followsAlpha = std::exchange(lastSpin_, Spin::Both) == Spin::Alpha;
+    bool read = false;
     ReadOptionalTable(context_, "orbitals", [&] {
       // The count gives each block its rows; without it a block could not be told from the next.
       if (functionCount_ == 0) lines_.Fail("The number of basis functions is not given before the orbitals");
@@ -412,7 +424,10 @@ class GaussianReader {
       if (spin != Spin::Beta || !followsAlpha) record_.orbitalSets.clear();
       record_.orbitalSets.push_back(std::move(set));
       lastSpin_ = spin;
+      read = true;
     });
+    // The blocks left unread after a table that was left out have been said with it.
+    orbitalsLost_ |= !read;
   }
 
   void AddGrids() {
@@ -436,6 +451,7 @@ class GaussianReader {
   bool isEnded_ = false;       // the last job has printed its closing line
   bool hasNaturalCharges_ = false;
   bool chargesHeaded_ = false, dipoleHeaded_ = false;  // since the last sum of charges, or quadrupole
+  bool orbitalsLost_ = false;                           // by their heading, and said so
   std::string oneBefore_, twoBefore_;                   // the lines of text before this one
   bool hasZMatrix_ = false;
   bool pointGroupLost_ = false;

@@ -194,6 +194,11 @@ OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
     const std::size_t columns = numbers.size(), first = set.orbitals.size();
     // With "pop=regular" only the orbitals about the gap are printed.
     if (first == 0) set.firstNumber = numbers[0];
+    // The blocks number their orbitals on from the block before; numbers that start again belong to the next set,
+    // whose heading ("Beta Molecular Orbital Coefficients") was lost.
+    if (first > 0 && numbers[0] != set.firstNumber + static_cast<int>(first))
+      lines.Fail(Sprintf("A block of orbitals begins at %d, after orbital %d", numbers[0],
+                         set.firstNumber + static_cast<int>(first) - 1));
     // "(A1)--O", or "V" alone. A mark too few would move the labels, and the HOMO, of the columns after it.
     const std::vector<std::string_view> symmetries = SplitWords(NextRow(lines));
     if (symmetries.size() != columns)

@@ -1251,5 +1251,28 @@ TEST(MolecularLog, GamessUkTablesThatLostTheirHeadingSaySo) {
   }
 }
 
+
+// Orbitals whose heading was lost: a block alone is said to be left out; a beta set would run on from the alpha set.
+TEST(MolecularLog, GaussianOrbitalsThatLostTheirHeadingSaySo) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string heading = "     Molecular Orbital Coefficients:\n";
+  const std::size_t at = text.find(heading), end = text.find("     Density Matrix:\n");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  const std::string block = text.substr(at + heading.size(), end - at - heading.size());
+  {
+    const CapturedMessages messages;
+    EXPECT_TRUE(OpenText("run.out", ReplaceAll(text, heading, "")).orbitalSets.empty());
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line 41: "),
+                                                  HasSubstr("A block of orbitals has lost its heading"))));
+  }
+  const std::string alpha = "     Alpha Molecular Orbital Coefficients:\n" + block;
+  const std::string beta = "     Beta  Molecular Orbital Coefficients:\n" + block;
+  EXPECT_EQ(OpenText("run.out", ReplaceAll(text, heading + block, alpha + beta)).orbitalSets.size(), 2);
+  const CapturedMessages messages;
+  EXPECT_TRUE(OpenText("run.out", ReplaceAll(text, heading + block, alpha + block)).orbitalSets.empty());
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("A block of orbitals begins at 1, after orbital 2")));
+}
+
 }  // namespace
 }  // namespace osprey
