@@ -811,7 +811,16 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
       {ReplaceAll(text, row, ReplaceAll(row, "\n", " 0\n")), "relax.abo, line 56: A row of xcart holds more than"},
       {ReplaceAll(text, row, row + row), "relax.abo, line 57: xcart holds more rows than the 2 atoms"},
       {ReplaceAll(text, " Total energy (etotal) [Ha]= -8.97745656333871E+00\n", ""),
-       "The step before ends without its total energy"}};
+       "The step before ends without its total energy"},
+      // A step's heading, or the heading of one of its tables, lost would leave it the geometry of the step before.
+      {ReplaceAll(text, "---OUTPUT-----------------------------------------------------------------------\n", ""),
+       "relax.abo, line 53: A step has lost its heading (---OUTPUT---)"},
+      {ReplaceAll(text, " Cartesian coordinates (xcart) [bohr]\n", ""),
+       "relax.abo, line 56: The step's Cartesian coordinates have lost their heading (xcart)"},
+      {ReplaceAll(text, " Scale of Primitive Cell (acell) [bohr]\n", ""),
+       "relax.abo, line 67: The step's cell has lost the heading of its scale (acell) above it"},
+      {ReplaceAll(text, " Real space primitive translations (rprimd) [bohr]\n", ""),
+       "relax.abo, line 68: The step's cell has lost its heading (rprimd)"}};
   for (const auto& [damaged, message] : damages)
     EXPECT_THAT([&] { OpenText("relax.abo", damaged); }, FailsWith(message)) << message;
   // Without the heading of its one dataset the steps would be passed over for the echoed structure.

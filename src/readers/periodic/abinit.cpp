@@ -172,6 +172,9 @@ class AbinitOutput {
       if (datasets_.empty()) lines_.Fail("A step is printed before the heading of its dataset (== DATASET)");
       datasets_.back().steps.push_back(ReadStep(datasets_.back().number));
       context_.ReportProgress();
+    } else if (Contains(line, "Cartesian coordinates (xcart)")) {
+      // Each step's coordinates are read under its heading.
+      lines_.Fail("A step has lost its heading (---OUTPUT---)");
     } else if (Contains(line, "echo values of variables after computation")) {
       const std::int64_t heading = lines_.GetLineNumber();
       AbinitVariables input = std::move(variables_);
@@ -227,10 +230,26 @@ class AbinitOutput {
   // The cell is printed only when it varies.
   Snapshot ReadStep(int dataset) {
     Snapshot step = datasets_.back().steps.empty() ? EchoedStructure(dataset) : datasets_.back().steps.back();
+    bool hasCoordinates = false, isScaled = false;
     while (!Contains(lines_.Require("the energy of the step"), "Total energy (etotal)")) {
       // Without it, the next step's geometry would be taken for this one's.
       if (lines_.Line().starts_with("---OUTPUT")) lines_.Fail("The step before ends without its total energy");
+      // The coordinates come first, and the cell's scale (acell) right above the cell (rprimd): a table whose heading
+      // was lost would leave the step the geometry of the one before.
+      if (Contains(lines_.Line(), "Reduced coordinates (xred)") && !hasCoordinates)
+        lines_.Fail("The step's Cartesian coordinates have lost their heading (xcart)");
+      if (Contains(lines_.Line(), "Scale of Primitive Cell (acell)")) {
+        lines_.Require("the cell");
+        if (!Contains(lines_.Require("the cell"), "(rprimd)")) lines_.Fail("The step's cell has lost its heading (rprimd)");
+        lines_.Unread();
+        isScaled = true;
+        continue;
+      }
+      if (Contains(lines_.Line(), "(rprimd)") && !std::exchange(isScaled, false)) {
+        lines_.Fail("The step's cell has lost the heading of its scale (acell) above it");
+      }
       if (Contains(lines_.Line(), "Cartesian coordinates (xcart)")) {
+        hasCoordinates = true;
         for (AtomSite& site : step.sites) {
           lines_.Require("the last atom");
           LineNumbers tokens{lines_};
