@@ -161,7 +161,12 @@ class AbinitOutput {
     std::vector<Snapshot> steps;  // of a relaxation or of dynamics
   };
 
+  static bool IsRule(std::string_view line) {
+    return line.size() >= 5 && line.find_first_not_of('-') == std::string_view::npos;
+  }
+
   void ReadBlock(std::string_view line) {
+    const std::string above = std::exchange(lineAbove_, IsBlank(line) ? lineAbove_ : std::string{Trim(line)});
     if (line.starts_with("== DATASET")) {
       const int number = LineNumbers{lines_, After(line, "DATASET"), {}}.Int("The dataset's number");
       if (std::ranges::any_of(datasets_, [&](const Dataset& dataset) { return dataset.number == number; }))
@@ -172,8 +177,8 @@ class AbinitOutput {
       if (datasets_.empty()) lines_.Fail("A step is printed before the heading of its dataset (== DATASET)");
       datasets_.back().steps.push_back(ReadStep(datasets_.back().number));
       context_.ReportProgress();
-    } else if (Contains(line, "Cartesian coordinates (xcart)")) {
-      // Each step's coordinates are read under its heading.
+    } else if (Contains(line, "Cartesian coordinates (xcart)") && !IsRule(above)) {
+      // Each step's coordinates are read under its heading. A log also prints those a step begins from, under a rule.
       lines_.Fail("A step has lost its heading (---OUTPUT---)");
     } else if (Contains(line, "echo values of variables after computation")) {
       const std::int64_t heading = lines_.GetLineNumber();
@@ -275,6 +280,7 @@ class AbinitOutput {
   std::vector<Dataset> datasets_;
   bool hasPrintedEnergy_ = false;  // a self-consistent cycle printed its total energy
   bool hasFinalEcho_ = false;
+  std::string lineAbove_;  // the last line that is not blank
 };
 
 // A derivative database writes each of these, with exactly its count; one whose name line is lost would give its rows
