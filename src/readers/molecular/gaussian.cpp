@@ -82,6 +82,7 @@ class GaussianReader {
       isEnded_ = false;
       // Its first table is no repeat of the last one of the job before.
       tableRepeats_ = false;
+      vibrationsHeaded_ = false;
       EndJobsTables();
       requestedStates_.reset();
     }
@@ -203,6 +204,12 @@ class GaussianReader {
       context_.Note("A block of orbitals has lost its heading (\"Molecular Orbital Coefficients\"); the orbitals are "
                     "left out.",
                     lines_.GetLineNumber());
+    // So are the modes, under "Harmonic frequencies", which each job that computes them prints.
+    if (line.starts_with("Harmonic frequencies")) vibrationsHeaded_ = true;
+    if (line.starts_with("Frequencies -- ") && !vibrationsHeaded_ && !std::exchange(vibrationsLost_, true))
+      context_.Note("The modes have lost their heading (\"Harmonic frequencies\") and are left out.",
+                    lines_.GetLineNumber());
+    if (line.starts_with("Electronic spatial extent")) chargesHeaded_ = false;
     if (line.starts_with("Quadrupole moment") && !std::exchange(dipoleHeaded_, false))
       context_.Note("The dipole before the quadrupole has lost its heading and is left out.", lines_.GetLineNumber());
   }
@@ -452,6 +459,8 @@ class GaussianReader {
   bool hasNaturalCharges_ = false;
   bool chargesHeaded_ = false, dipoleHeaded_ = false;  // since the last sum of charges, or quadrupole
   bool orbitalsLost_ = false;                           // by their heading, and said so
+  bool vibrationsHeaded_ = false;                       // in this job
+  bool vibrationsLost_ = false;                         // by their heading, and said so
   std::string oneBefore_, twoBefore_;                   // the lines of text before this one
   bool hasZMatrix_ = false;
   bool pointGroupLost_ = false;

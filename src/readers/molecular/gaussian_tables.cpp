@@ -43,6 +43,8 @@ std::optional<bool> ReadPropertyRows(TextFileReader& lines, std::span<VibrationM
   std::optional<bool> intensitiesRead;
   SeekRow(lines, kMostHeadingRows, [&](std::string_view row) {
     if (row.starts_with("IR Inten")) intensitiesRead = ReadIntensities(row, modes);
+    // The rows of the modes' properties name them; a row of numbers is an atom's, under a heading that was lost.
+    if (BeginsWithDigit(Trim(row))) lines.Fail("The rows of the atoms of a block of modes have lost their heading");
     return isAtomHeading(row);
   });
   return intensitiesRead;
@@ -91,6 +93,8 @@ std::optional<bool> ReadModeRows(TextFileReader& lines, std::span<VibrationMode>
       modes[i].displacements[number - 1] = {row.numbers[3 * i], row.numbers[3 * i + 1], row.numbers[3 * i + 2]};
   }
   CheckEndOfModeRows(lines, lines.Line(), 3 * modes.size());
+  // Some atom moves in every mode: none means the heading was given twice, and the rows were passed over.
+  if (moving.empty()) lines.Fail("A block of modes has no rows of atoms under its heading");
   lines.Unread();
   return intensitiesRead;
 }
@@ -152,12 +156,10 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, bool& 
     const std::string_view frequencies = NextRow(lines);
     // The precise table is followed by the usual one, under a heading of its own, which ends the reading.
     const bool isPrecise = frequencies.starts_with("Frequencies --- ");
-    // A block after the first, or one whose next row is that which follows the frequencies, has lost them, or its
-    // labels, or has a row given twice: the modes would end there.
-    if (!isPrecise && !frequencies.starts_with("Frequencies -- ") &&
-        (!set.modes.empty() || frequencies.starts_with("Reduced masses") || frequencies.starts_with("Red. masses")))
+    // A block that has lost its frequencies, or its labels, or has a row given twice: the modes would end there, or
+    // be read from the next job's table.
+    if (!isPrecise && !frequencies.starts_with("Frequencies -- "))
       lines.Fail(Sprintf("Modes %d to %d have no row of frequencies", set.modes.size() + 1, set.modes.size() + columns));
-    if (!isPrecise && !frequencies.starts_with("Frequencies -- ")) break;
     const std::span<VibrationMode> modes = AddModes(set, RequireRowEnd(lines, frequencies, columns).numbers);
     for (Tokens label{labels}; VibrationMode & mode : modes) mode.name = ToUtf8(label.Next());
     std::vector<int> moving;

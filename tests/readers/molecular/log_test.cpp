@@ -1147,7 +1147,9 @@ TEST(MolecularLog, GaussianTablesThatLostTheirHeadingSaySo) {
       " This is part of the Gaussian(R) 09 program.\n #P MP2/STO-3G\n" + table("Input orientation:", "0.000000") +
       " Largest concise Abelian subgroup C2      NOp   2\n" + standard +
       " SCF Done:  E(RHF) =  -74.9629282887     A.U. after    5 cycles\n" + charges +
-      " Sum of Mulliken charges =   0.00000\n" + dipole +
+      " Sum of Mulliken charges =   0.00000\n Mulliken charges with hydrogens summed into heavy atoms:\n"
+      "               1\n     1  O    0.000000\n Electronic spatial extent (au):  <R**2>=             18.3662\n" +
+      charges + " Sum of Mulliken charges =   0.00000\n" + dipole +
       "    X=              0.0000    Y=              0.0000    Z=             -1.5994  Tot=              1.5994\n"
       " Quadrupole moment (field-independent basis, Debye-Ang):\n"
       " Normal termination of Gaussian 09 at Wed Feb 19 07:06:51 2014.\n";
@@ -1163,8 +1165,12 @@ TEST(MolecularLog, GaussianTablesThatLostTheirHeadingSaySo) {
   } said[] = {
       {"                         Standard orientation:\n", "",
        "w.log, line 13: A table of coordinates has lost its heading, as \"Standard orientation:\", and is left out."},
-      {" Mulliken charges:\n", "", "w.log, line 24: Mulliken charges have lost their heading and are left out."},
-      {dipole, "", "w.log, line 27: The dipole before the quadrupole has lost its heading and is left out."},
+      {"cycles\n Mulliken charges:\n", "cycles\n", "w.log, line 24: Mulliken charges have lost their heading and are left out."},
+      // The second table's heading lost, after the sum of the first with its hydrogens summed.
+      {" Electronic spatial extent (au):  <R**2>=             18.3662\n Mulliken charges:\n",
+       " Electronic spatial extent (au):  <R**2>=             18.3662\n",
+       "w.log, line 33: Mulliken charges have lost their heading and are left out."},
+      {dipole, "", "w.log, line 36: The dipole before the quadrupole has lost its heading and is left out."},
   };
   for (const auto& [from, to, note] : said) {
     SCOPED_TRACE(note);
@@ -1272,6 +1278,31 @@ TEST(MolecularLog, GaussianOrbitalsThatLostTheirHeadingSaySo) {
   const CapturedMessages messages;
   EXPECT_TRUE(OpenText("run.out", ReplaceAll(text, heading + block, alpha + block)).orbitalSets.empty());
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("A block of orbitals begins at 1, after orbital 2")));
+}
+
+
+// The usual table of modes whose heading, a block's labels or its atoms' heading was lost or given twice: the modes
+// are said to be left out, not read from another job or left without their displacements.
+TEST(MolecularLog, GaussianModesThatLostAHeadingSaySo) {
+  const std::string fixture = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string heading = " Harmonic frequencies (cm**-1), IR intensities (KM/Mole), Raman scattering\n";
+  const std::size_t precise = fixture.find(heading), usual = fixture.find(heading, precise + 1);
+  ASSERT_NE(usual, std::string::npos);
+  const std::string text = std::string{fixture}.erase(precise, usual - precise);
+  ASSERT_EQ(OpenText("run.out", text).vibrations.at(0).modes.at(0).frequency, 2170.5);
+  const std::string labels = "                     SG\n", atoms = "  Atom  AN      X      Y      Z\n";
+  const std::pair<std::string, const char*> cases[] = {
+      {ReplaceAll(text, heading, ""), "The modes have lost their heading (\"Harmonic frequencies\")"},
+      {ReplaceAll(text, labels, labels + labels), "Modes 1 to 1 have no row of frequencies"},
+      {ReplaceAll(text, atoms, ""), "The rows of the atoms of a block of modes have lost their heading"},
+      {ReplaceAll(text, atoms, atoms + atoms), "A block of modes has no rows of atoms under its heading"},
+  };
+  for (const auto& [damaged, said] : cases) {
+    SCOPED_TRACE(said);
+    const CapturedMessages messages;
+    EXPECT_TRUE(OpenText("run.out", damaged).vibrations.empty());
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "), HasSubstr(said))));
+  }
 }
 
 }  // namespace
