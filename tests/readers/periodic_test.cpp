@@ -1152,6 +1152,22 @@ TEST(Cpmd, AnOptimisationThatLostAHeadingIsRefusedOrReadTheSame) {
               FailsWith("a.out, line 13: The geometry step has lost its table of coordinates and gradients"));
 }
 
+// Each SCF cycle prints its atomic charges under "TOTAL ATOMIC CHARGES:" after the charge normalization: without the
+// heading the row would be passed over, and an earlier cycle's charges shown.
+TEST(Crystal, ChargesThatLostTheirHeadingAreSaidToBeLeftOut) {
+  const std::string charges = " CHARGE NORMALIZATION FACTOR   1.00000000\n TOTAL ATOMIC CHARGES:\n  14.0000000  14.0000000\n";
+  const std::string text = kCrystalHead + CrystalGeometry(5.43, .125, -.125) + charges + kCrystalEnd;
+  {
+    const CapturedMessages messages;
+    OpenText("si.out", text);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const CapturedMessages messages;
+  OpenText("si.out", ReplaceAll(text, " TOTAL ATOMIC CHARGES:\n", ""));
+  EXPECT_THAT(messages.texts,
+              ElementsAre(HasSubstr("The atomic charges after the charge normalization have lost their heading")));
+}
+
 // Atoms on the diagonals of a tetragonal cell. The local z axis of the first points along its diagonal.
 TEST(Wien2k, FieldGradientsTurnWithTheirAtoms) {
   const TemporaryFolder folder;
