@@ -1305,5 +1305,18 @@ TEST(MolecularLog, GaussianModesThatLostAHeadingSaySo) {
   }
 }
 
+
+// Turbomole's modes are read under their heading: without it they are said to be left out.
+TEST(MolecularLog, TurbomoleModesThatLostTheirHeadingSaySo) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "turbomole.out");
+  const std::string heading = " NORMAL MODES and VIBRATIONAL FREQUENCIES (cm**(-1))\n";
+  ASSERT_NE(text.find(heading), std::string::npos);
+  ASSERT_FALSE(OpenText("run.out", text).vibrations.empty());
+  const CapturedMessages messages;
+  EXPECT_TRUE(OpenText("run.out", ReplaceAll(text, heading, "")).vibrations.empty());
+  EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line 26: "),
+                                                HasSubstr("The modes have lost their heading"))));
+}
+
 }  // namespace
 }  // namespace osprey
