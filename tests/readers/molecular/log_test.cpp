@@ -1318,5 +1318,33 @@ TEST(MolecularLog, TurbomoleModesThatLostTheirHeadingSaySo) {
                                                 HasSubstr("The modes have lost their heading"))));
 }
 
+
+// ADF: a table of gross charges that lost its heading, and a section's title lost from its box of stars, are said.
+TEST(MolecularLog, AdfHeadingsLostAreSaid) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "adf.out");
+  const std::string heading = " Gross Charges per Atom (Z minus electrons)\n ============================================================\n    0.2000";
+  ASSERT_NE(text.find(heading), std::string::npos);
+  const std::string stars = "                                        ***********************************\n";
+  const std::string box = stars + "                                        *  R U N   T Y P E : FREQUENCIES  *\n" + stars;
+  const std::string boxed = ReplaceAll(text, " G E O M E T R Y  ***", box + " G E O M E T R Y  ***");
+  {
+    const CapturedMessages messages;
+    EXPECT_TRUE(OpenText("run.out", text).values.hasCharge1);
+    OpenText("run.out", boxed);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  {
+    const CapturedMessages messages;
+    EXPECT_FALSE(OpenText("run.out", ReplaceAll(text, heading, " ============================================================\n    0.2000"))
+                     .values.hasCharge1);
+    EXPECT_THAT(messages.texts,
+                ElementsAre("run.out, line 18: A table of gross charges has lost its heading and is left out."));
+  }
+  const CapturedMessages messages;
+  OpenText("run.out", ReplaceAll(boxed, "                                        *  R U N   T Y P E : FREQUENCIES  *\n", ""));
+  EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line 7: "),
+                                                HasSubstr("The title of a section between two rules of stars"))));
+}
+
 }  // namespace
 }  // namespace osprey
