@@ -1168,6 +1168,25 @@ TEST(Crystal, ChargesThatLostTheirHeadingAreSaidToBeLeftOut) {
               ElementsAre(HasSubstr("The atomic charges after the charge normalization have lost their heading")));
 }
 
+// FPLO's sites are numbered rows under a count, after the lattice vectors; the space group stands above the point
+// group. A line of them lost, cut or given twice would give the sites other places, elements or no cell.
+TEST(Fplo, SitesCellOrGroupThatLostALineAreRefused) {
+  const std::string row = "   1   Ti     1      1   0.0 0.0 0.0\n";
+  const std::string group = "Space group      : 194 - P63/MMC\nPoint group      :  32 - D6H\n";
+  const std::string text = Fplo("").text + group;
+  ASSERT_NE(text.find(row), std::string::npos);
+  EXPECT_EQ(OpenText("a.out", text).NumberOfSteps(), 1);
+  const std::pair<std::string, const char*> cases[] = {
+      {ReplaceAll(text, row, "   Ti     1      1   0.0 0.0 0.0\n"), "a.out, line 8: The row of site 1 is out of its place"},
+      {ReplaceAll(text, row, row + row), "a.out, line 9: The sites' rows run past the 1 that the heading counts"},
+      {ReplaceAll(text, "lattice vectors\n", ""), "The crystal's sites come without lattice vectors before them."},
+      {ReplaceAll(text, "Space group      : 194 - P63/MMC\n", ""),
+       "The line of the space group above the point group is lost"},
+  };
+  for (const auto& [damaged, message] : cases)
+    EXPECT_THAT([&] { OpenText("a.out", damaged); }, FailsWith(message)) << message;
+}
+
 // Atoms on the diagonals of a tetragonal cell. The local z axis of the first points along its diagonal.
 TEST(Wien2k, FieldGradientsTurnWithTheirAtoms) {
   const TemporaryFolder folder;
