@@ -206,10 +206,16 @@ class GaussianReader {
                     lines_.GetLineNumber());
     // So are the modes, under "Harmonic frequencies", which each job that computes them prints.
     if (line.starts_with("Harmonic frequencies")) vibrationsHeaded_ = true;
-    if (line.starts_with("Frequencies -- ") && !vibrationsHeaded_ && !std::exchange(vibrationsLost_, true))
+    if (line.starts_with("Frequencies --") && !vibrationsHeaded_ && !std::exchange(vibrationsLost_, true))
       context_.Note("The modes have lost their heading (\"Harmonic frequencies\") and are left out.",
                     lines_.GetLineNumber());
     if (line.starts_with("Electronic spatial extent")) chargesHeaded_ = false;
+    // The natural charges' columns, under their summary's heading; the summaries of each spin that follow are not read.
+    if (line.starts_with("Natural  ---") && twoBefore_ == "Natural Population" &&
+        !twoBefore.starts_with("Summary of Natural Population Analysis"))
+      context_.Note("The natural charges have lost their heading (\"Summary of Natural Population Analysis\") and are "
+                    "left out.",
+                    lines_.GetLineNumber());
     if (line.starts_with("Quadrupole moment") && !std::exchange(dipoleHeaded_, false))
       context_.Note("The dipole before the quadrupole has lost its heading and is left out.", lines_.GetLineNumber());
   }

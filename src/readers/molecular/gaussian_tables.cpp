@@ -123,6 +123,7 @@ std::optional<bool> ReadPreciseModeRows(TextFileReader& lines, std::span<Vibrati
       modes[i].displacements[*number - 1][*coordinate - 1] = row.numbers[i];
   }
   if (expected != 1) lines.Fail(Sprintf("Atom %d lacks the rows of some of its coordinates", atomOfRow));
+  if (moving.empty()) lines.Fail("A block of modes has no rows of atoms under its heading");
   CheckEndOfModeRows(lines, lines.Line(), modes.size());
   // A row of one mode whose number was cut holds whole numbers only, as the next block's column numbers do; those run
   // on by one.

@@ -1303,6 +1303,49 @@ TEST(MolecularLog, GaussianModesThatLostAHeadingSaySo) {
     EXPECT_TRUE(OpenText("run.out", damaged).vibrations.empty());
     EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "), HasSubstr(said))));
   }
+  // The precise table first: its heading lost, the usual one would be read in its place; its atoms' heading given
+  // twice would leave its modes without displacements.
+  const std::string coordinates = " Coord Atom Element:\n";
+  ASSERT_NE(fixture.find(coordinates), std::string::npos);
+  for (const auto& [damaged, said] :
+       {std::pair{std::string{fixture}.erase(precise, heading.size()), "The modes have lost their heading"},
+        {ReplaceAll(fixture, coordinates, coordinates + coordinates), "A block of modes has no rows of atoms"}}) {
+    SCOPED_TRACE(said);
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", damaged);
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "), HasSubstr(said))));
+  }
+}
+
+// The natural charges are read under their summary's heading; without it they are said to be left out. The
+// summaries of each spin of an open shell, which are not read, and the breakdown of the populations after the table,
+// are no heading lost.
+TEST(MolecularLog, GaussianNaturalChargesThatLostTheirHeadingSaySo) {
+  const std::string fixture = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string heading = " Summary of Natural Population Analysis:\n";
+  const std::string table = heading +
+                            "\n                                       Natural Population \n"
+                            "                Natural  -----------------------------------------------\n"
+                            "    Atom  No    Charge         Core      Valence    Rydberg      Total\n"
+                            " -----------------------------------------------------------------------\n"
+                            "      C    1    0.30000      2.00000     3.60000    0.10000     5.70000\n"
+                            "      O    2   -0.30000      2.00000     6.20000    0.10000     8.30000\n"
+                            " =======================================================================\n"
+                            "   * Total *    0.00000      4.00000     9.80000    0.20000    14.00000\n\n"
+                            "                                 Natural Population      \n"
+                            " --------------------------------------------------------\n";
+  const std::string text = ReplaceAll(fixture, " Dipole moment", table + table + " Dipole moment");
+  {
+    const CapturedMessages messages;
+    EXPECT_TRUE(OpenText("run.out", text).values.hasCharge2);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const CapturedMessages messages;
+  std::string lost = text;
+  lost.erase(lost.find(heading), heading.size());
+  OpenText("run.out", lost);
+  EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "),
+                                                HasSubstr("The natural charges have lost their heading"))));
 }
 
 
