@@ -66,6 +66,12 @@ class GamessReader {
   void Handle(std::string_view line) {
     isEnded_ |= IsClosingLine(line);
     SayIfHeadingLost(line);
+    // The columns of the unique atoms follow their heading, which is read no further; those of all atoms are read
+    // under theirs, and met here only if it was lost.
+    if (const std::string above = std::exchange(lineAbove_, std::string{line});
+        line.starts_with("ATOM ") && Contains(line, "CHARGE") && Contains(line, "X") &&
+        !above.starts_with("COORDINATES OF SYMMETRY UNIQUE ATOMS"))
+      lines_.Fail("A table of atoms has lost its heading");
     // An optimisation prints its last geometry once more, without another SCF.
     tableRepeats_ |= Contains(line, "EQUILIBRIUM GEOMETRY LOCATED");
     if (line.starts_with("ATOM ") && line.ends_with("COORDINATES (BOHR)")) {
@@ -171,7 +177,13 @@ class GamessReader {
   }
 
   void ReadAtoms(int headingRows, double unit) {
-    lines_.Skip(headingRows, "the atoms");
+    // "CHARGE X Y Z" under the heading, and a rule under that where the table has one: a line of them given twice
+    // would leave the table without rows.
+    for (int row = 0; row < headingRows; ++row) {
+      const std::string_view text = Trim(lines_.Require("the atoms"));
+      if (!(row == 0 ? Contains(text, "CHARGE") : text.starts_with("-----")))
+        lines_.Fail("The heading of a table of atoms is not followed by its columns");
+    }
     std::vector<AtomSite> sites;
     for (std::string_view text; !(text = NextRow(lines_)).empty() && !text.starts_with("-----");) {
       // A row whose second word is a number is an atom, "label charge x y z", and must read whole; another ends the
@@ -194,6 +206,8 @@ class GamessReader {
                                       : ElementOfLabel(context_, Tokens{text}.Next());
       sites.push_back({element, Vector3{numbers[1], numbers[2], numbers[3]} * unit});
     }
+    // Under its rule the table begins with its first atom.
+    if (sites.empty() && headingRows == 2) lines_.Fail("The table of atoms has no rows under its rule");
     if (sites.empty()) return;
     // Each table lists the atoms of the first: a row lost or given twice would move the atoms after it.
     if (!record_.atoms.empty() && std::ssize(sites) < record_.atoms.size()) lines_.Fail("Atoms are missing");
@@ -341,6 +355,7 @@ class GamessReader {
   int functionCount_ = 0;
   int orbitalCount_ = 0;
   bool orbitalCountLost_ = false;  // and said so
+  std::string lineAbove_;          // the line of text before this one
   std::string rule_;               // the last line of dashes, and where
   std::int64_t ruleLine_ = 0;
   std::int64_t momentsLine_ = 0;   // of the heading of electrostatic moments whose dipole has not come yet

@@ -196,7 +196,8 @@ class GamessUkReader {
             Sprintf("Nuclear coordinate row %zu holds another element than that row of the first block", sites.size()));
       }
     }
-    if (sites.empty()) return;
+    // A block of nuclear coordinates always holds the atoms: none means its rule was given twice.
+    if (sites.empty()) lines_.Fail("The nuclear coordinates have no rows");
     if (isOptimisation_ && sites.size() != firstElements_.size()) {
       lines_.Fail(
           Sprintf("The nuclear coordinates hold %zu atoms, the first block %zu", sites.size(), firstElements_.size()));

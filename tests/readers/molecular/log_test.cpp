@@ -1389,5 +1389,27 @@ TEST(MolecularLog, AdfHeadingsLostAreSaid) {
                                                 HasSubstr("The title of a section between two rules of stars"))));
 }
 
+
+// GAMESS tables of atoms whose heading or rule was lost or given twice are refused, not left without rows.
+TEST(MolecularLog, GamessTablesOfAtomsWithoutTheirHeadingAreRefused) {
+  const std::string us = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const std::string heading = " COORDINATES OF ALL ATOMS ARE (ANGS)\n";
+  const std::string rule = " ------------------------------------------------------------\n";
+  const std::size_t second = us.find(heading, us.find(heading) + 1);
+  ASSERT_NE(second, std::string::npos);
+  const std::string uk = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
+  const std::string columns = "   x   y   z   chg  tag\n ============================================================\n";
+  ASSERT_NE(uk.find(columns), std::string::npos);
+  const std::pair<std::string, const char*> cases[] = {
+      {ReplaceAll(us, heading, heading + heading), "run.out, line 9: The heading of a table of atoms is not followed"},
+      {ReplaceAll(us, rule, rule + rule), "run.out, line 11: The table of atoms has no rows under its rule"},
+      {std::string{us}.erase(second, heading.size()), "run.out, line 19: A table of atoms has lost its heading"},
+      {ReplaceAll(uk, columns, columns + " ============================================================\n"),
+       "run.out, line 16: The nuclear coordinates have no rows"},
+  };
+  for (const auto& [damaged, message] : cases)
+    EXPECT_THAT([&] { OpenText("run.out", damaged); }, FailsWith(message)) << message;
+}
+
 }  // namespace
 }  // namespace osprey
