@@ -61,6 +61,10 @@ class OutcarParser {
       const bool hasFamily = words.size() > 2 && IsLetter(words[2][0]);
       symbols_.push_back(SymbolOfPotential(words.size() > 1 ? words[hasFamily ? 2 : 1] : ""));
       potentialLines_.push_back(SingleSpaced(After(line, "POTCAR:")));
+      // The list comes as lines one under the other; each header's line stands alone.
+      const std::int64_t here = lines_.GetLineNumber();
+      if (listLines_ == potentialLines_.size() - 1 && (listLines_ == 0 || lastPotentialLine_ == here - 1)) ++listLines_;
+      lastPotentialLine_ = here;
     } else if (line.starts_with("ions per type")) {
       ReadCounts(After(line, "="));
     } else if (line.starts_with("POMASS") && Contains(line, "; ZVAL")) {
@@ -121,6 +125,12 @@ class OutcarParser {
       if (potentialLines_ != twice)
         lines_.Fail(Sprintf("The list of potentials (\"POTCAR:\") does not fit the titles of their %d headers (TITEL)",
                             titles_.size()));
+    } else if (listLines_ < potentialLines_.size()) {
+      // Without the titles, the headers' own lines give the list again.
+      const auto list = std::span{potentialLines_}.first(listLines_), headers = std::span{potentialLines_}.subspan(listLines_);
+      if (!std::ranges::equal(list, headers))
+        lines_.Fail(Sprintf("The list of %d potentials (\"POTCAR:\") does not fit the %d headers after it",
+                            list.size(), headers.size()));
     }
   }
 
@@ -358,6 +368,8 @@ class OutcarParser {
   std::vector<double> summaryMasses_, summaryValences_;
   std::size_t potentialTitles_ = 0;  // TITEL lines of the potentials' headers
   std::vector<std::string> titles_, potentialLines_;  // their words, and those of the lines "POTCAR: ..."
+  std::size_t listLines_ = 0;                         // the first of those, one under the other: the list
+  std::int64_t lastPotentialLine_ = 0;
   std::vector<AtomSite> sites_;
 
   std::optional<Matrix3> lattice_;

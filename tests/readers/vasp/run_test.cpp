@@ -160,6 +160,18 @@ TEST(Outcar, AListOfPotentialsThatDoesNotFitTheirHeadersIsRefused) {
                 FailsWith("The list of potentials (\"POTCAR:\") does not fit the titles of their 2 headers (TITEL)"))
         << list;
   }
+  // An OUTCAR kept without the titles: the headers' own lines give the list again.
+  const auto untitled = [&](const std::string& list) {
+    return OpenText("OUTCAR", ReplaceAll(ReplaceAll(" vasp.6.3.0 20Jan22\n INCAR:\n   ISIF = 3\n" + list + "\n" + headers,
+                                                    "   TITEL  = PAW_PBE Pb_d 06Sep2000\n", ""),
+                                         "   TITEL  = PAW_PBE O 08Apr2002\n", "") +
+                                  Lattice(2) + "   ions per type =               1   1\n" + Step(1) + kEnd);
+  };
+  EXPECT_EQ(Symbols(untitled(pb + o)), "Pb O");
+  for (const auto& [list, message] : {std::pair{o, "The list of 1 potentials (\"POTCAR:\") does not fit the 2 headers"},
+                                      {pb + pb + o, "The list of 3 potentials"},
+                                      {o + pb, "The list of 2 potentials"}})
+    EXPECT_THAT([&] { untitled(list); }, FailsWith(message)) << list;
 }
 
 // Without the potentials' own lines, the summary under its heading gives every kind its mass and valence: a line or a
