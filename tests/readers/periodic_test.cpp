@@ -311,10 +311,12 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {Cpmd("CELL\n10.26121 1 1 0 0 0", "1 1 1\n1 1 1"),
        "si.inp, line 13: A row of coordinates follows the 2 atoms of Si_MT.psp"},
       // Without its line "&SYSTEM" or "CELL" the input has no cell, which CPMD does not run without.
-      {{"h2.inp", "&CPMD\n&END\n SYMMETRY\n  1\n CELL\n  8.00 1.0 1.0 0.0 0.0 0.0\n&END\n&ATOMS\n*H_MT_LDA.psp\n"
-                  " LMAX=S\n  1\n 4.371 4.000 4.000\n&END\n"},
+      {{"h2.inp",
+        "&CPMD\n&END\n SYMMETRY\n  1\n CELL\n  8.00 1.0 1.0 0.0 0.0 0.0\n&END\n&ATOMS\n*H_MT_LDA.psp\n"
+        " LMAX=S\n  1\n 4.371 4.000 4.000\n&END\n"},
        "h2.inp, line 8: The atoms have no cell: CELL is missing from the section &SYSTEM"},
-      {Cpmd("SYMMETRY\n1\n10.26121 1 1 0 0 0", "1 1 1"), "si.inp, line 8: The atoms have no cell: CELL is missing from the section &SYSTEM"},
+      {Cpmd("SYMMETRY\n1\n10.26121 1 1 0 0 0", "1 1 1"),
+       "si.inp, line 8: The atoms have no cell: CELL is missing from the section &SYSTEM"},
       {{"a.out",
         " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n"
         " *** GNMAX= 1.0 ETOT= -1.5O ***\n"},
@@ -1131,11 +1133,15 @@ TEST(Cpmd, AnOptimisationThatLostAHeadingIsRefusedOrReadTheSame) {
   const std::string text =
       " PROGRAM CPMD STARTED\n ***************************** ATOMS ****************************\n"
       " NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n" +
-      gradients + " 1 H 1.0000 1.0000 1.0000 0.1 0 0\n\n *** TOTAL STEP NR. 10 GEOMETRY STEP NR. 1 ***\n"
-      " *** GNMAX= 1.0 ETOT= -1.5 ***\n" + gradients + " 1 H 1.5000 1.0000 1.0000 0.1 0 0\n\n"
+      gradients +
+      " 1 H 1.0000 1.0000 1.0000 0.1 0 0\n\n *** TOTAL STEP NR. 10 GEOMETRY STEP NR. 1 ***\n"
+      " *** GNMAX= 1.0 ETOT= -1.5 ***\n" +
+      gradients +
+      " 1 H 1.5000 1.0000 1.0000 0.1 0 0\n\n"
       " *** TOTAL STEP NR. 19 GEOMETRY STEP NR. 2 ***\n *** GNMAX= 1.0 ETOT= -1.7 ***\n"
       " =              END OF GEOMETRY OPTIMIZATION                    =\n *   FINAL RESULTS   *\n" +
-      gradients + " 1 H 1.5000 1.0000 1.0000 0.1 0 0\n\n (K+E1+L+N+X) TOTAL ENERGY = -1.75 A.U.\n"
+      gradients +
+      " 1 H 1.5000 1.0000 1.0000 0.1 0 0\n\n (K+E1+L+N+X) TOTAL ENERGY = -1.75 A.U.\n"
       " PROGRAM CPMD ENDED AT:   2016-07-15 12:18:56.253\n";
   const auto energies = [](const molData& record) {
     std::vector<double> all;
@@ -1143,7 +1149,8 @@ TEST(Cpmd, AnOptimisationThatLostAHeadingIsRefusedOrReadTheSame) {
     return all;
   };
   EXPECT_THAT(energies(OpenText("a.out", text)), ElementsAre(-1.5, -1.75));
-  for (const char* heading : {" =              END OF GEOMETRY OPTIMIZATION                    =\n", " *   FINAL RESULTS   *\n"})
+  for (const char* heading :
+       {" =              END OF GEOMETRY OPTIMIZATION                    =\n", " *   FINAL RESULTS   *\n"})
     EXPECT_THAT(energies(OpenText("a.out", ReplaceAll(text, heading, ""))), ElementsAre(-1.5, -1.75)) << heading;
   EXPECT_THAT([&] { OpenText("a.out", ReplaceAll(text, " NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n", "")); },
               FailsWith("a.out, line 3: The table of atoms has lost its heading"));
@@ -1155,7 +1162,8 @@ TEST(Cpmd, AnOptimisationThatLostAHeadingIsRefusedOrReadTheSame) {
 // Each SCF cycle prints its atomic charges under "TOTAL ATOMIC CHARGES:" after the charge normalization: without the
 // heading the row would be passed over, and an earlier cycle's charges shown.
 TEST(Crystal, ChargesThatLostTheirHeadingAreSaidToBeLeftOut) {
-  const std::string charges = " CHARGE NORMALIZATION FACTOR   1.00000000\n TOTAL ATOMIC CHARGES:\n  14.0000000  14.0000000\n";
+  const std::string charges =
+      " CHARGE NORMALIZATION FACTOR   1.00000000\n TOTAL ATOMIC CHARGES:\n  14.0000000  14.0000000\n";
   const std::string text = kCrystalHead + CrystalGeometry(5.43, .125, -.125) + charges + kCrystalEnd;
   {
     const CapturedMessages messages;
@@ -1177,7 +1185,8 @@ TEST(Fplo, SitesCellOrGroupThatLostALineAreRefused) {
   ASSERT_NE(text.find(row), std::string::npos);
   EXPECT_EQ(OpenText("a.out", text).NumberOfSteps(), 1);
   const std::pair<std::string, const char*> cases[] = {
-      {ReplaceAll(text, row, "   Ti     1      1   0.0 0.0 0.0\n"), "a.out, line 8: The row of site 1 is out of its place"},
+      {ReplaceAll(text, row, "   Ti     1      1   0.0 0.0 0.0\n"),
+       "a.out, line 8: The row of site 1 is out of its place"},
       {ReplaceAll(text, row, row + row), "a.out, line 9: The sites' rows run past the 1 that the heading counts"},
       {ReplaceAll(text, "lattice vectors\n", ""), "The crystal's sites come without lattice vectors before them."},
       {ReplaceAll(text, "Space group      : 194 - P63/MMC\n", ""),

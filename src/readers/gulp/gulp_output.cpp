@@ -141,7 +141,8 @@ class OutputReader {
     // Rows of three numbers, one under the other, up to this line: the cell's vectors, if their heading was lost.
     const int rowsAbove = std::exchange(vectorRows_, 0);
     if (const std::vector<std::string_view> words = SplitWords(line);
-        words.size() == 3 && std::ranges::all_of(words, [](std::string_view word) { return ParseDouble(word).has_value(); }))
+        words.size() == 3 &&
+        std::ranges::all_of(words, [](std::string_view word) { return ParseDouble(word).has_value(); }))
       vectorRows_ = rowsAbove + 1;
     if (IsBlank(line)) vectorRows_ = rowsAbove;
     if (!keywordsDone_ && !current_ && IsKeywordLine(line)) {
@@ -166,9 +167,10 @@ class OutputReader {
       // The vectors come right above: without their heading their rows are passed over, and the cell would be taken
       // to the parameters' fewer decimals.
       if (rowsAbove >= 3 && !current_->ofVectors)
-        context_.Note("The cell's vectors have lost their heading (\"Cartesian lattice vectors\") and are left out; "
-                      "the cell is taken from its parameters.",
-                      context_.lines.GetLineNumber());
+        context_.Note(
+            "The cell's vectors have lost their heading (\"Cartesian lattice vectors\") and are left out; "
+            "the cell is taken from its parameters.",
+            context_.lines.GetLineNumber());
       if (const auto constants = ReadConstants(context_.lines)) current_->constants = constants;
       // The vectors before the constants are the same cell with two more decimals, unless they are those of the
       // primitive cell of a centred one.

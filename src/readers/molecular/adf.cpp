@@ -134,7 +134,7 @@ void ReadAdfOutput(ReaderContext& context) {
   // other, and a frequency run whose type was lost would read its displaced geometries as steps.
   std::string rule;
   std::int64_t ruleLine = 0;
-  bool grossHeaded = false;                    // a table of gross charges has begun, unread, and not yet ended
+  bool grossHeaded = false;  // a table of gross charges has begun, unread, and not yet ended
   // The log says "Geometry Converged" before the final geometry's cycle: its heading lost would drop it unseen.
   std::optional<std::int64_t> converged;
   const auto endRun = [&] {
@@ -146,9 +146,10 @@ void ReadAdfOutput(ReaderContext& context) {
     if (line.size() >= 5 && line.find_first_not_of('*') == std::string_view::npos) {
       const std::int64_t here = context.lines.GetLineNumber();
       if (ruleLine == here - 1 && rule == line)
-        context.Note("The title of a section between two rules of stars is lost, as the run's type; what follows may "
-                     "be read otherwise.",
-                     here);
+        context.Note(
+            "The title of a section between two rules of stars is lost, as the run's type; what follows may "
+            "be read otherwise.",
+            here);
       rule = line, ruleLine = here;
     }
     if (Contains(line, "Amsterdam Density Functional  (ADF)") || line == "(LOGFILE)" ||

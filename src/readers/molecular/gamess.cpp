@@ -136,9 +136,10 @@ class GamessReader {
     } else if (line == "EIGENVECTORS" || line == "MOLECULAR ORBITALS" || line == "gvb natural orbitals") {
       // The count comes with the symmetries of the initial guess, which every run prints.
       if (orbitalCount_ == 0 && !std::exchange(orbitalCountLost_, true))
-        context_.Note("The orbitals are left out: the count of orbitals, under \"SYMMETRIES FOR INITIAL GUESS "
-                      "ORBITALS\", is missing.",
-                      lines_.GetLineNumber());
+        context_.Note(
+            "The orbitals are left out: the count of orbitals, under \"SYMMETRIES FOR INITIAL GUESS "
+            "ORBITALS\", is missing.",
+            lines_.GetLineNumber());
       if (orbitalCount_ > 0 && orbitalCount_ <= kMostOrbitals)
         ReadOptionalTable(context_, "orbitals", [&] { ReadOrbitalSets(line != "gvb natural orbitals"); });
     } else if (Contains(line, "BETA SET") && (line.starts_with("-") || line.starts_with("*"))) {
@@ -358,7 +359,7 @@ class GamessReader {
   std::string lineAbove_;          // the line of text before this one
   std::string rule_;               // the last line of dashes, and where
   std::int64_t ruleLine_ = 0;
-  std::int64_t momentsLine_ = 0;   // of the heading of electrostatic moments whose dipole has not come yet
+  std::int64_t momentsLine_ = 0;                // of the heading of electrostatic moments whose dipole has not come yet
   std::array<std::optional<int>, 2> occupied_;  // alpha (or both), beta
   bool betaNext_ = false;
   VibrationSet modes_{.name = "Gamess-us-Vibration"};

@@ -201,9 +201,10 @@ class GaussianReader {
     const std::vector<std::string_view> above = SplitWords(twoBefore_);  // now the line of text before this one
     if (line.starts_with("Eigenvalues --") && !above.empty() && std::ranges::all_of(above, isOccupation) &&
         !std::exchange(orbitalsLost_, true))
-      context_.Note("A block of orbitals has lost its heading (\"Molecular Orbital Coefficients\"); the orbitals are "
-                    "left out.",
-                    lines_.GetLineNumber());
+      context_.Note(
+          "A block of orbitals has lost its heading (\"Molecular Orbital Coefficients\"); the orbitals are "
+          "left out.",
+          lines_.GetLineNumber());
     // So are the modes, under "Harmonic frequencies", which each job that computes them prints.
     if (line.starts_with("Harmonic frequencies")) vibrationsHeaded_ = true;
     if (line.starts_with("Frequencies --") && !vibrationsHeaded_ && !std::exchange(vibrationsLost_, true))
@@ -213,9 +214,10 @@ class GaussianReader {
     // The natural charges' columns, under their summary's heading; the summaries of each spin that follow are not read.
     if (line.starts_with("Natural  ---") && twoBefore_ == "Natural Population" &&
         !twoBefore.starts_with("Summary of Natural Population Analysis"))
-      context_.Note("The natural charges have lost their heading (\"Summary of Natural Population Analysis\") and are "
-                    "left out.",
-                    lines_.GetLineNumber());
+      context_.Note(
+          "The natural charges have lost their heading (\"Summary of Natural Population Analysis\") and are "
+          "left out.",
+          lines_.GetLineNumber());
     if (line.starts_with("Quadrupole moment") && !std::exchange(dipoleHeaded_, false))
       context_.Note("The dipole before the quadrupole has lost its heading and is left out.", lines_.GetLineNumber());
   }
@@ -464,10 +466,10 @@ class GaussianReader {
   bool isEnded_ = false;       // the last job has printed its closing line
   bool hasNaturalCharges_ = false;
   bool chargesHeaded_ = false, dipoleHeaded_ = false;  // since the last sum of charges, or quadrupole
-  bool orbitalsLost_ = false;                           // by their heading, and said so
-  bool vibrationsHeaded_ = false;                       // in this job
-  bool vibrationsLost_ = false;                         // by their heading, and said so
-  std::string oneBefore_, twoBefore_;                   // the lines of text before this one
+  bool orbitalsLost_ = false;                          // by their heading, and said so
+  bool vibrationsHeaded_ = false;                      // in this job
+  bool vibrationsLost_ = false;                        // by their heading, and said so
+  std::string oneBefore_, twoBefore_;                  // the lines of text before this one
   bool hasZMatrix_ = false;
   bool pointGroupLost_ = false;
   bool hasScfEnergy_ = false;           // since the last MP2 energy

@@ -160,7 +160,8 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, bool& 
     // A block that has lost its frequencies, or its labels, or has a row given twice: the modes would end there, or
     // be read from the next job's table.
     if (!isPrecise && !frequencies.starts_with("Frequencies -- "))
-      lines.Fail(Sprintf("Modes %d to %d have no row of frequencies", set.modes.size() + 1, set.modes.size() + columns));
+      lines.Fail(
+          Sprintf("Modes %d to %d have no row of frequencies", set.modes.size() + 1, set.modes.size() + columns));
     const std::span<VibrationMode> modes = AddModes(set, RequireRowEnd(lines, frequencies, columns).numbers);
     for (Tokens label{labels}; VibrationMode & mode : modes) mode.name = ToUtf8(label.Next());
     std::vector<int> moving;

@@ -245,7 +245,8 @@ class AbinitOutput {
         lines_.Fail("The step's Cartesian coordinates have lost their heading (xcart)");
       if (Contains(lines_.Line(), "Scale of Primitive Cell (acell)")) {
         lines_.Require("the cell");
-        if (!Contains(lines_.Require("the cell"), "(rprimd)")) lines_.Fail("The step's cell has lost its heading (rprimd)");
+        if (!Contains(lines_.Require("the cell"), "(rprimd)"))
+          lines_.Fail("The step's cell has lost its heading (rprimd)");
         lines_.Unread();
         isScaled = true;
         continue;

@@ -88,7 +88,8 @@ class CpmdInput {
       }
     }
     if (section == "&ATOMS" && !isFragment_) lines_.Fail("The file ends inside the section &ATOMS");
-    // CPMD stops without a cell; so does an input whose line "&SYSTEM" or "CELL" was lost, whose keywords it passes over.
+    // CPMD stops without a cell; so does an input whose line "&SYSTEM" or "CELL" was lost, whose keywords it passes
+    // over.
     if (!isFragment_ && !vectors_ && !constants_)
       throw Error{atoms_.value_or(lines_.Here()), "The atoms have no cell: CELL is missing from the section &SYSTEM"};
     if (isFragment_) context_.AddInfo("Without a section &SYSTEM, lengths are taken as angstrom");

@@ -38,7 +38,8 @@ std::vector<AtomSite> ReadSites(ReaderContext& context, int count) {
     if (!lines.LineIsComplete()) lines.Fail("The line is cut off");
   }
   if (lines.ReadNextLine()) {
-    if (numberOfRow(lines.Line())) lines.Fail(Sprintf("The sites' rows run past the %d that the heading counts", count));
+    if (numberOfRow(lines.Line()))
+      lines.Fail(Sprintf("The sites' rows run past the %d that the heading counts", count));
     lines.Unread();
   }
   return sites;

@@ -127,10 +127,11 @@ class OutcarParser {
                             titles_.size()));
     } else if (listLines_ < potentialLines_.size()) {
       // Without the titles, the headers' own lines give the list again.
-      const auto list = std::span{potentialLines_}.first(listLines_), headers = std::span{potentialLines_}.subspan(listLines_);
+      const auto list = std::span{potentialLines_}.first(listLines_),
+                 headers = std::span{potentialLines_}.subspan(listLines_);
       if (!std::ranges::equal(list, headers))
-        lines_.Fail(Sprintf("The list of %d potentials (\"POTCAR:\") does not fit the %d headers after it",
-                            list.size(), headers.size()));
+        lines_.Fail(Sprintf("The list of %d potentials (\"POTCAR:\") does not fit the %d headers after it", list.size(),
+                            headers.size()));
     }
   }
 

@@ -415,8 +415,9 @@ TEST(GulpOutput, EveryConfigurationOpensOnce) {
 // cell would be the parameters' to four decimals, unsaid.
 TEST(GulpOutput, CellVectorsThatLostTheirHeadingAreSaidToBeLeftOut) {
   const std::string heading = "  Cartesian lattice vectors (Angstroms) :\n\n";
-  const std::string vectors = "        4.594000    0.000000    0.000000\n        0.000000    4.594000    0.000000\n"
-                              "        0.000000    0.000000    2.958000\n\n";
+  const std::string vectors =
+      "        4.594000    0.000000    0.000000\n        0.000000    4.594000    0.000000\n"
+      "        0.000000    0.000000    2.958000\n\n";
   const std::string text = GulpOutput("P 1", 3, heading + vectors + kRutileConstants, kRutileSites);
   {
     const CapturedMessages messages;

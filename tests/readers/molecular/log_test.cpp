@@ -930,7 +930,6 @@ TEST(MolecularLog, CutOffAnywhereItShowsBothAtomsOrFails) {
   }
 }
 
-
 namespace osprey {
 namespace {
 
@@ -1165,7 +1164,8 @@ TEST(MolecularLog, GaussianTablesThatLostTheirHeadingSaySo) {
   } said[] = {
       {"                         Standard orientation:\n", "",
        "w.log, line 13: A table of coordinates has lost its heading, as \"Standard orientation:\", and is left out."},
-      {"cycles\n Mulliken charges:\n", "cycles\n", "w.log, line 24: Mulliken charges have lost their heading and are left out."},
+      {"cycles\n Mulliken charges:\n", "cycles\n",
+       "w.log, line 24: Mulliken charges have lost their heading and are left out."},
       // The second table's heading lost, after the sum of the first with its hydrogens summed.
       {" Electronic spatial extent (au):  <R**2>=             18.3662\n Mulliken charges:\n",
        " Electronic spatial extent (au):  <R**2>=             18.3662\n",
@@ -1186,10 +1186,12 @@ TEST(MolecularLog, GaussianTablesThatLostTheirHeadingSaySo) {
     EXPECT_THAT([&] { OpenText("w.log", ReplaceAll(text, standard, ReplaceAll(standard, line, line + line))); },
                 testing::ThrowsMessage<Error>(HasSubstr("is not a rule, \"Center ...\", \"Number ...\" and a rule")));
   }
-  EXPECT_THAT([&] { OpenText("w.log", ReplaceAll(text, standard, ReplaceAll(standard, columns + rule, columns + rule + rule))); },
-              testing::ThrowsMessage<Error>(HasSubstr("w.log, line 17: The table of an orientation has no rows")));
+  EXPECT_THAT(
+      [&] {
+        OpenText("w.log", ReplaceAll(text, standard, ReplaceAll(standard, columns + rule, columns + rule + rule)));
+      },
+      testing::ThrowsMessage<Error>(HasSubstr("w.log, line 17: The table of an orientation has no rows")));
 }
-
 
 // GAMESS-US headings lost: what they head is said to be left out, by the rules, column names or count they leave.
 TEST(MolecularLog, GamessUsTablesThatLostTheirHeadingSaySo) {
@@ -1226,14 +1228,13 @@ TEST(MolecularLog, GamessUsTablesThatLostTheirHeadingSaySo) {
   }
 }
 
-
 // GAMESS-UK headings lost: what they head is said to be left out, by the table, rules or column names they leave.
 TEST(MolecularLog, GamessUkTablesThatLostTheirHeadingSaySo) {
   const std::string eigenvectors = " eigenvectors\n ------------\n";
   const std::string condensed = " ----- condensed to atoms -----\n\n\n";
-  const std::string text = ReplaceAll(
-      ReplaceAll(ReadWholeFile(FixturePath("molecular") / "gamess_uk.out"), eigenvectors, " ------------\n" + eigenvectors),
-      " --- total gross population", condensed + " --- total gross population");
+  const std::string text = ReplaceAll(ReplaceAll(ReadWholeFile(FixturePath("molecular") / "gamess_uk.out"),
+                                                 eigenvectors, " ------------\n" + eigenvectors),
+                                      " --- total gross population", condensed + " --- total gross population");
   {
     const CapturedMessages messages;
     const molData record = OpenText("run.out", text);
@@ -1257,7 +1258,6 @@ TEST(MolecularLog, GamessUkTablesThatLostTheirHeadingSaySo) {
   }
 }
 
-
 // Orbitals whose heading was lost: a block alone is said to be left out; a beta set would run on from the alpha set.
 TEST(MolecularLog, GaussianOrbitalsThatLostTheirHeadingSaySo) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
@@ -1279,7 +1279,6 @@ TEST(MolecularLog, GaussianOrbitalsThatLostTheirHeadingSaySo) {
   EXPECT_TRUE(OpenText("run.out", ReplaceAll(text, heading + block, alpha + block)).orbitalSets.empty());
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("A block of orbitals begins at 1, after orbital 2")));
 }
-
 
 // The usual table of modes whose heading, a block's labels or its atoms' heading was lost or given twice: the modes
 // are said to be left out, not read from another job or left without their displacements.
@@ -1348,7 +1347,6 @@ TEST(MolecularLog, GaussianNaturalChargesThatLostTheirHeadingSaySo) {
                                                 HasSubstr("The natural charges have lost their heading"))));
 }
 
-
 // Turbomole's modes are read under their heading: without it they are said to be left out.
 TEST(MolecularLog, TurbomoleModesThatLostTheirHeadingSaySo) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "turbomole.out");
@@ -1357,18 +1355,20 @@ TEST(MolecularLog, TurbomoleModesThatLostTheirHeadingSaySo) {
   ASSERT_FALSE(OpenText("run.out", text).vibrations.empty());
   const CapturedMessages messages;
   EXPECT_TRUE(OpenText("run.out", ReplaceAll(text, heading, "")).vibrations.empty());
-  EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line 26: "),
-                                                HasSubstr("The modes have lost their heading"))));
+  EXPECT_THAT(messages.texts,
+              ElementsAre(AllOf(HasSubstr("run.out, line 26: "), HasSubstr("The modes have lost their heading"))));
 }
-
 
 // ADF: a table of gross charges that lost its heading, and a section's title lost from its box of stars, are said.
 TEST(MolecularLog, AdfHeadingsLostAreSaid) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "adf.out");
-  const std::string heading = " Gross Charges per Atom (Z minus electrons)\n ============================================================\n    0.2000";
+  const std::string heading =
+      " Gross Charges per Atom (Z minus electrons)\n ============================================================\n    "
+      "0.2000";
   ASSERT_NE(text.find(heading), std::string::npos);
   const std::string stars = "                                        ***********************************\n";
-  const std::string box = stars + "                                        *  R U N   T Y P E : FREQUENCIES  *\n" + stars;
+  const std::string box =
+      stars + "                                        *  R U N   T Y P E : FREQUENCIES  *\n" + stars;
   const std::string boxed = ReplaceAll(text, " G E O M E T R Y  ***", box + " G E O M E T R Y  ***");
   {
     const CapturedMessages messages;
@@ -1378,17 +1378,19 @@ TEST(MolecularLog, AdfHeadingsLostAreSaid) {
   }
   {
     const CapturedMessages messages;
-    EXPECT_FALSE(OpenText("run.out", ReplaceAll(text, heading, " ============================================================\n    0.2000"))
-                     .values.hasCharge1);
+    EXPECT_FALSE(
+        OpenText("run.out",
+                 ReplaceAll(text, heading, " ============================================================\n    0.2000"))
+            .values.hasCharge1);
     EXPECT_THAT(messages.texts,
                 ElementsAre("run.out, line 18: A table of gross charges has lost its heading and is left out."));
   }
   const CapturedMessages messages;
-  OpenText("run.out", ReplaceAll(boxed, "                                        *  R U N   T Y P E : FREQUENCIES  *\n", ""));
+  OpenText("run.out",
+           ReplaceAll(boxed, "                                        *  R U N   T Y P E : FREQUENCIES  *\n", ""));
   EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line 7: "),
                                                 HasSubstr("The title of a section between two rules of stars"))));
 }
-
 
 // GAMESS tables of atoms whose heading or rule was lost or given twice are refused, not left without rows.
 TEST(MolecularLog, GamessTablesOfAtomsWithoutTheirHeadingAreRefused) {
@@ -1398,7 +1400,8 @@ TEST(MolecularLog, GamessTablesOfAtomsWithoutTheirHeadingAreRefused) {
   const std::size_t second = us.find(heading, us.find(heading) + 1);
   ASSERT_NE(second, std::string::npos);
   const std::string uk = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
-  const std::string columns = "   x   y   z   chg  tag\n ============================================================\n";
+  const std::string columns =
+      "   x   y   z   chg  tag\n ============================================================\n";
   ASSERT_NE(uk.find(columns), std::string::npos);
   const std::pair<std::string, const char*> cases[] = {
       {ReplaceAll(us, heading, heading + heading), "run.out, line 9: The heading of a table of atoms is not followed"},

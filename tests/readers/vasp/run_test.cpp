@@ -147,11 +147,12 @@ TEST(Outcar, APotentialsMassThatDoesNotReadOrDoesNotMatchTheKindsIsRefused) {
 // or given twice would give the kinds of ions other elements.
 TEST(Outcar, AListOfPotentialsThatDoesNotFitTheirHeadersIsRefused) {
   const std::string pb = " POTCAR:    PAW_PBE Pb_d 06Sep2000\n", o = " POTCAR:    PAW_PBE O 08Apr2002\n";
-  const std::string headers = pb + "   TITEL  = PAW_PBE Pb_d 06Sep2000\n   POMASS =  207.200; ZVAL   =   14.000    mass\n" +
+  const std::string headers = pb +
+                              "   TITEL  = PAW_PBE Pb_d 06Sep2000\n   POMASS =  207.200; ZVAL   =   14.000    mass\n" +
                               o + "   TITEL  = PAW_PBE O 08Apr2002\n   POMASS =   16.000; ZVAL   =    6.000    mass\n";
   const auto open = [&](const std::string& list) {
-    const std::string header = " vasp.6.3.0 20Jan22\n INCAR:\n   ISIF = 3\n" + list + headers +
-                               Lattice(2) + "   ions per type =               1   1\n";
+    const std::string header = " vasp.6.3.0 20Jan22\n INCAR:\n   ISIF = 3\n" + list + headers + Lattice(2) +
+                               "   ions per type =               1   1\n";
     return OpenText("OUTCAR", header + Step(1) + kEnd);
   };
   EXPECT_EQ(Symbols(open(pb + o)), "Pb O");
@@ -162,10 +163,11 @@ TEST(Outcar, AListOfPotentialsThatDoesNotFitTheirHeadersIsRefused) {
   }
   // An OUTCAR kept without the titles: the headers' own lines give the list again.
   const auto untitled = [&](const std::string& list) {
-    return OpenText("OUTCAR", ReplaceAll(ReplaceAll(" vasp.6.3.0 20Jan22\n INCAR:\n   ISIF = 3\n" + list + "\n" + headers,
-                                                    "   TITEL  = PAW_PBE Pb_d 06Sep2000\n", ""),
-                                         "   TITEL  = PAW_PBE O 08Apr2002\n", "") +
-                                  Lattice(2) + "   ions per type =               1   1\n" + Step(1) + kEnd);
+    return OpenText("OUTCAR",
+                    ReplaceAll(ReplaceAll(" vasp.6.3.0 20Jan22\n INCAR:\n   ISIF = 3\n" + list + "\n" + headers,
+                                          "   TITEL  = PAW_PBE Pb_d 06Sep2000\n", ""),
+                               "   TITEL  = PAW_PBE O 08Apr2002\n", "") +
+                        Lattice(2) + "   ions per type =               1   1\n" + Step(1) + kEnd);
   };
   EXPECT_EQ(Symbols(untitled(pb + o)), "Pb O");
   for (const auto& [list, message] : {std::pair{o, "The list of 1 potentials (\"POTCAR:\") does not fit the 2 headers"},
