@@ -3,13 +3,14 @@
 //   damage_check [--seed N] [--most N] [--known FILE] [--quiet | --verbose] FILE_OR_FOLDER ...
 //
 // For every line that holds numbers, one number is changed to "****" (what Fortran prints for a value too wide for
-// its field), "abc" or "1.2.3", or cut out; lines are also cut short, removed and repeated, and the file is cut at a
-// line. Each copy is opened as a batch run opens a file, beside the same neighbours as the original, and what it holds
-// (atoms, cell, steps, charges, forces, vibrations, orbitals, curves and grids) is compared with what the clean file
-// gives. Three outcomes are sound: the copy is refused with a message, a message says what was left out, or the copy
-// holds exactly what the clean file holds. A copy that gives a message and also holds something else is counted apart
-// ("said, and changed"), so that a message about one thing cannot hide a change of another from whoever reads the
-// figures; `--verbose` prints them. Any other outcome is a finding, printed with the damage that caused it; then the
+// its field), "abc" or "1.2.3", or cut out; such lines are also cut short, removed and repeated, and the file is cut
+// inside one. Every other line that is not blank (a heading, a keyword, a closing line) is removed and repeated, and
+// the file is cut after it. Each copy is opened as a batch run opens a file, beside the same neighbours as the
+// original, and what it holds (atoms, cell, steps, charges, forces, vibrations, orbitals, curves and grids) is compared
+// with what the clean file gives. Three outcomes are sound: the copy is refused with a message, a message says what was
+// left out, or the copy holds exactly what the clean file holds. A copy that gives a message and also holds something
+// else is counted apart ("said, and changed"), so that a message about one thing cannot hide a change of another from
+// whoever reads the figures; `--verbose` prints them. Any other outcome is a finding, printed with the damage that caused it; then the
 // exit status is 1. A clean file that is refused or gives a message is a finding too: the files are taken to be sound;
 // but one of no format that the program reads (no reader fits its name and lines, as real_files_check tells) is only
 // counted ("no reader").
@@ -253,7 +254,14 @@ std::vector<Damage> AllDamages(const std::vector<std::string>& lines) {
                            Sprintf("%s: \"%s\" %s", where, word, name), name});
       }
     }
-    if (!numbers) continue;
+    if (!numbers) {
+      // A heading, a keyword or a closing line: lost, doubled, or the last line of a file cut after it.
+      if (words.empty()) continue;
+      damages.push_back({Damage::Remove, n, {}, where + " removed", "removed"});
+      damages.push_back({Damage::Repeat, n, {}, where + " repeated", "repeated"});
+      damages.push_back({Damage::EndInside, n, line, "cut after " + where, "cut inside"});
+      continue;
+    }
     // Whole words, the later half gone.
     const std::string shortened = words.size() < 2 ? "" : line.substr(0, words[(words.size() + 1) / 2 - 1].second);
     damages.push_back({Damage::Replace, n, shortened, where + " cut short", "cut short"});

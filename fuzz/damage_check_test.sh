@@ -26,6 +26,12 @@ expect "said and changed" 1 "said and changed [1-9]" "$tools/damage_check" --qui
 # The refused clean file alone, whose copies are not made: its finding is what fails the run.
 expect "clean finding alone" 1 "refused or said unlisted 1" "$tools/damage_check" --quiet "$fixtures/INCAR"
 
+# A line without numbers (here the title of an XYZ frame) is removed and repeated too, and the file is cut after it.
+mkdir "$work/title" && printf '2\nwater\nH 0 0 0\nH 0 0 0.74\n' >"$work/title/water.xyz"
+for damage in "line 2 removed" "line 2 repeated" "cut after line 2"; do
+  expect "$damage" 0 "water.xyz, $damage: " "$tools/damage_check" --verbose "$work/title"
+done
+
 # A grid beside the file that does not load is refused only when it is shown, so the POSCAR beside a broken ELFCAR
 # opens clean, and a copy counts as refused only for a grid that the clean file loads.
 expect "grid beside" 0 "read clean 1, set aside as listed 0, no reader 0, refused or said unlisted 0" \

@@ -1,6 +1,7 @@
 #include "readers/cif_syntax.h"
 
 #include <gemmi/cif.hpp>
+#include <set>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -83,6 +84,12 @@ CifBlock Convert(const cif::Block& source, const std::string& file, const int*& 
       block.columns[NormalTag(item.pair[0])] = {Unquoted(item.pair[1])};
       block.lines[NormalTag(item.pair[0])] = {item.line_number};
     } else if (item.type == cif::ItemType::Loop) {
+      // A name given twice, as by a line repeated, would shift every column after it by one.
+      std::set<std::string> names;
+      for (const std::string& tag : item.loop.tags) {
+        if (!names.insert(NormalTag(tag)).second)
+          throw Error{Place{file, item.line_number}, Sprintf("The loop names %s twice", tag)};
+      }
       for (std::size_t c = 0; c < item.loop.width(); ++c) {
         std::vector<std::string>& column = block.columns[NormalTag(item.loop.tags[c])] = {};
         std::vector<int>& lines = block.lines[NormalTag(item.loop.tags[c])] = {};

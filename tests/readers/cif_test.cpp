@@ -197,6 +197,10 @@ TEST(Cif, RefusesWhatDoesNotReadWholeByItsLine) {
        "a.cif, line 10: The symmetry operation \"-x,1/2+y,2z\" changes the cell's lengths or angles"},
       {Cif("5 6 7 90 99 90", ReplaceAll(monoclinic, "1/2+z", "z+0.3"), sites),
        "a.cif, line 12: The symmetry operation \"x,1/2-y,z+0.3\" makes with the others a set that is no group"},
+      // A loop's name given twice, as by a line repeated, would shift the columns after it.
+      {ReplaceAll(Cif("5 6 7 90 90 90", "", "C1 0 0 0\nO1 .5 .5 .5\nN1 .2 .2 .2\nH1 .1 .1 .1\nS1 .3 .3 .3"),
+                  "_atom_site_label", "_atom_site_label\n_atom_site_label"),
+       "a.cif, line 9: The loop names _atom_site_label twice"},
   };
   for (const auto& [text, message] : cases) EXPECT_THAT([&] { OpenText("a.cif", text); }, FailsWith(message));
   CapturedMessages messages;

@@ -319,6 +319,13 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "si.inp, line 10: The number of atoms \"2x\" is not a whole number"},
       {Cpmd("CELL\n10.26121 1 1 0 0 0", "1 1 1\n1 1 1"),
        "si.inp, line 13: A row of coordinates follows the 2 atoms of Si_MT.psp"},
+      // Without its line "&SYSTEM" or "CELL" the input has no cell, which CPMD does not run without.
+      {{"h2.inp",
+        "&CPMD\n&END\n SYMMETRY\n  1\n CELL\n  8.00 1.0 1.0 0.0 0.0 0.0\n&END\n&ATOMS\n*H_MT_LDA.psp\n"
+        " LMAX=S\n  1\n 4.371 4.000 4.000\n&END\n"},
+       "h2.inp, line 8: The atoms have no cell: CELL is missing from the section &SYSTEM"},
+      {Cpmd("SYMMETRY\n1\n10.26121 1 1 0 0 0", "1 1 1"),
+       "si.inp, line 8: The atoms have no cell: CELL is missing from the section &SYSTEM"},
       {{"a.out",
         " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n"
         " *** GNMAX= 1.0 ETOT= -1.5O ***\n"},
@@ -839,7 +846,16 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
       {ReplaceAll(text, row, ReplaceAll(row, "\n", " 0\n")), "relax.abo, line 56: A row of xcart holds more than"},
       {ReplaceAll(text, row, row + row), "relax.abo, line 57: xcart holds more rows than the 2 atoms"},
       {ReplaceAll(text, " Total energy (etotal) [Ha]= -8.97745656333871E+00\n", ""),
-       "The step before ends without its total energy"}};
+       "The step before ends without its total energy"},
+      // A step's heading, or the heading of one of its tables, lost would leave it the geometry of the step before.
+      {ReplaceAll(text, "---OUTPUT-----------------------------------------------------------------------\n", ""),
+       "relax.abo, line 53: A step has lost its heading (---OUTPUT---)"},
+      {ReplaceAll(text, " Cartesian coordinates (xcart) [bohr]\n", ""),
+       "relax.abo, line 56: The step's Cartesian coordinates have lost their heading (xcart)"},
+      {ReplaceAll(text, " Scale of Primitive Cell (acell) [bohr]\n", ""),
+       "relax.abo, line 67: The step's cell has lost the heading of its scale (acell) above it"},
+      {ReplaceAll(text, " Real space primitive translations (rprimd) [bohr]\n", ""),
+       "relax.abo, line 68: The step's cell has lost its heading (rprimd)"}};
   for (const auto& [damaged, message] : damages)
     EXPECT_THAT([&] { OpenText("relax.abo", damaged); }, FailsWith(message)) << message;
   // Without the heading of its one dataset the steps would be passed over for the echoed structure.
@@ -1143,6 +1159,76 @@ TEST(Cpmd, AGeometryOptimisationThatDoesNotReadWholeIsRefusedByLine) {
     EXPECT_THAT([&] { OpenText("a.out", ReplaceAll(text, cases[i].first, damaged[i])); }, FailsWith(cases[i].second))
         << damaged[i];
   }
+}
+
+// Headings of an optimisation lost: the first table without its heading, or a step's table without its heading, are
+// refused; the final results are known by either of their two headings.
+TEST(Cpmd, AnOptimisationThatLostAHeadingIsRefusedOrReadTheSame) {
+  const std::string gradients = "   ATOM   COORDINATES   GRADIENTS (-FORCES)\n";
+  const std::string text =
+      " PROGRAM CPMD STARTED\n ***************************** ATOMS ****************************\n"
+      " NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 1.0 1.0 3\n ****\n" +
+      gradients +
+      " 1 H 1.0000 1.0000 1.0000 0.1 0 0\n\n *** TOTAL STEP NR. 10 GEOMETRY STEP NR. 1 ***\n"
+      " *** GNMAX= 1.0 ETOT= -1.5 ***\n" +
+      gradients +
+      " 1 H 1.5000 1.0000 1.0000 0.1 0 0\n\n"
+      " *** TOTAL STEP NR. 19 GEOMETRY STEP NR. 2 ***\n *** GNMAX= 1.0 ETOT= -1.7 ***\n"
+      " =              END OF GEOMETRY OPTIMIZATION                    =\n *   FINAL RESULTS   *\n" +
+      gradients +
+      " 1 H 1.5000 1.0000 1.0000 0.1 0 0\n\n (K+E1+L+N+X) TOTAL ENERGY = -1.75 A.U.\n"
+      " PROGRAM CPMD ENDED AT:   2016-07-15 12:18:56.253\n";
+  const auto energies = [](const molData& record) {
+    std::vector<double> all;
+    for (const StepData& step : record.steps) all.push_back(step.energy1.value());
+    return all;
+  };
+  EXPECT_THAT(energies(OpenText("a.out", text)), ElementsAre(-1.5, -1.75));
+  for (const char* heading :
+       {" =              END OF GEOMETRY OPTIMIZATION                    =\n", " *   FINAL RESULTS   *\n"})
+    EXPECT_THAT(energies(OpenText("a.out", ReplaceAll(text, heading, ""))), ElementsAre(-1.5, -1.75)) << heading;
+  EXPECT_THAT([&] { OpenText("a.out", ReplaceAll(text, " NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n", "")); },
+              FailsWith("a.out, line 3: The table of atoms has lost its heading"));
+  const std::size_t second = text.find(gradients, text.find(gradients) + 1);
+  EXPECT_THAT([&] { OpenText("a.out", std::string{text}.erase(second, gradients.size())); },
+              FailsWith("a.out, line 13: The geometry step has lost its table of coordinates and gradients"));
+}
+
+// Each SCF cycle prints its atomic charges under "TOTAL ATOMIC CHARGES:" after the charge normalization: without the
+// heading the row would be passed over, and an earlier cycle's charges shown.
+TEST(Crystal, ChargesThatLostTheirHeadingAreSaidToBeLeftOut) {
+  const std::string charges =
+      " CHARGE NORMALIZATION FACTOR   1.00000000\n TOTAL ATOMIC CHARGES:\n  14.0000000  14.0000000\n";
+  const std::string text = kCrystalHead + CrystalGeometry(5.43, .125, -.125) + charges + kCrystalEnd;
+  {
+    const CapturedMessages messages;
+    OpenText("si.out", text);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const CapturedMessages messages;
+  OpenText("si.out", ReplaceAll(text, " TOTAL ATOMIC CHARGES:\n", ""));
+  EXPECT_THAT(messages.texts,
+              ElementsAre(HasSubstr("The atomic charges after the charge normalization have lost their heading")));
+}
+
+// FPLO's sites are numbered rows under a count, after the lattice vectors; the space group stands above the point
+// group. A line of them lost, cut or given twice would give the sites other places, elements or no cell.
+TEST(Fplo, SitesCellOrGroupThatLostALineAreRefused) {
+  const std::string row = "   1   Ti     1      1   0.0 0.0 0.0\n";
+  const std::string group = "Space group      : 194 - P63/MMC\nPoint group      :  32 - D6H\n";
+  const std::string text = Fplo("").text + group;
+  ASSERT_NE(text.find(row), std::string::npos);
+  EXPECT_EQ(OpenText("a.out", text).NumberOfSteps(), 1);
+  const std::pair<std::string, const char*> cases[] = {
+      {ReplaceAll(text, row, "   Ti     1      1   0.0 0.0 0.0\n"),
+       "a.out, line 8: The row of site 1 is out of its place"},
+      {ReplaceAll(text, row, row + row), "a.out, line 9: The sites' rows run past the 1 that the heading counts"},
+      {ReplaceAll(text, "lattice vectors\n", ""), "The crystal's sites come without lattice vectors before them."},
+      {ReplaceAll(text, "Space group      : 194 - P63/MMC\n", ""),
+       "The line of the space group above the point group is lost"},
+  };
+  for (const auto& [damaged, message] : cases)
+    EXPECT_THAT([&] { OpenText("a.out", damaged); }, FailsWith(message)) << message;
 }
 
 // Atoms on the diagonals of a tetragonal cell. The local z axis of the first points along its diagonal.

@@ -141,6 +141,13 @@ class OutputReader {
   explicit OutputReader(ReaderContext& context) : context_{context} {}
 
   void Examine(std::string_view line) {
+    // Rows of three numbers, one under the other, up to this line: the cell's vectors, if their heading was lost.
+    const int rowsAbove = std::exchange(vectorRows_, 0);
+    if (const std::vector<std::string_view> words = SplitWords(line);
+        words.size() == 3 &&
+        std::ranges::all_of(words, [](std::string_view word) { return ParseDouble(word).has_value(); }))
+      vectorRows_ = rowsAbove + 1;
+    if (IsBlank(line)) vectorRows_ = rowsAbove;
     if (!keywordsDone_ && !current_ && IsKeywordLine(line)) {
       if (!job_.keywords.empty()) job_.keywords += ' ';
       job_.keywords += Tokens{Trim(line).substr(1)}.Next();
@@ -160,6 +167,13 @@ class OutputReader {
       const std::optional<Matrix3> vectors = ReadVectors(context_.lines);
       current_->ofVectors = vectors ? std::optional{ConstantsOfVectors(*vectors)} : std::nullopt;
     } else if (Contains(line, "Full cell parameters") || Contains(line, "Cell parameters (Angstroms/Degrees)")) {
+      // The vectors come right above: without their heading their rows are passed over, and the cell would be taken
+      // to the parameters' fewer decimals.
+      if (rowsAbove >= 3 && !current_->ofVectors)
+        context_.Note(
+            "The cell's vectors have lost their heading (\"Cartesian lattice vectors\") and are left out; "
+            "the cell is taken from its parameters.",
+            context_.lines.GetLineNumber());
       if (const auto constants = ReadConstants(context_.lines)) current_->constants = constants;
       // The vectors before the constants are the same cell with two more decimals, unless they are those of the
       // primitive cell of a centred one.
@@ -298,6 +312,7 @@ class OutputReader {
     return later;
   }
 
+  int vectorRows_ = 0;  // rows of three numbers, blank lines aside, up to the line read last
   ReaderContext& context_;
   std::map<int, OutputConfiguration> configurations_;
   std::set<const OutputConfiguration*> finalTaken_;  // whose sites are a final table

@@ -130,6 +130,11 @@ void ReadAdfOutput(ReaderContext& context) {
   // line "<Oct29-2007> <16:01:22>  END".
   bool ended = true;
   bool echoesLogs = false;
+  // The titles of the sections, as the run's type, stand in boxes of stars: one lost leaves two rules one under the
+  // other, and a frequency run whose type was lost would read its displaced geometries as steps.
+  std::string rule;
+  std::int64_t ruleLine = 0;
+  bool grossHeaded = false;  // a table of gross charges has begun, unread, and not yet ended
   // The log says "Geometry Converged" before the final geometry's cycle: its heading lost would drop it unseen.
   std::optional<std::int64_t> converged;
   const auto endRun = [&] {
@@ -138,6 +143,15 @@ void ReadAdfOutput(ReaderContext& context) {
       context.Note("The final geometry of the optimisation is missing; the cycle before it is shown last.", *line);
   };
   WalkLog(context, [&](std::string_view line) {
+    if (line.size() >= 5 && line.find_first_not_of('*') == std::string_view::npos) {
+      const std::int64_t here = context.lines.GetLineNumber();
+      if (ruleLine == here - 1 && rule == line)
+        context.Note(
+            "The title of a section between two rules of stars is lost, as the run's type; what follows may "
+            "be read otherwise.",
+            here);
+      rule = line, ruleLine = here;
+    }
     if (Contains(line, "Amsterdam Density Functional  (ADF)") || line == "(LOGFILE)" ||
         (line.starts_with('<') && Contains(line, "RunTime:"))) {
       echoesLogs |= line == "(LOGFILE)";
@@ -164,9 +178,19 @@ void ReadAdfOutput(ReaderContext& context) {
       readStep(Table::Cartesian);
     } else if (line.starts_with("G E O M E T R Y  ***")) {
       readStep(Table::Atoms);
+    } else if (line.starts_with("Net Total:") && !std::exchange(grossHeaded, false)) {
+      // It ends the table of gross charges, whose heading was lost: the charges shown would be an earlier table's.
+      charges.clear();
+      context.Note("A table of gross charges has lost its heading and is left out.", context.lines.GetLineNumber());
     } else if (line.starts_with("Gross Charges per Atom")) {
       charges.clear();
-      ReadOptionalTable(context, "charges", [&] { charges = ReadGrossCharges(context.lines); });
+      bool read = false;
+      ReadOptionalTable(context, "charges", [&] {
+        charges = ReadGrossCharges(context.lines);
+        read = true;
+      });
+      // A table passed over, or left out, leaves its Net Total behind.
+      grossHeaded = !read;
     } else if (line.starts_with("Vibrations and Normal Modes")) {
       ReadOptionalTable(context, "vibrations",
                         [&] { record.vibrations.push_back(ReadAdfVibrations(context.lines, SiteCount(record))); });

@@ -65,6 +65,13 @@ class GamessReader {
  private:
   void Handle(std::string_view line) {
     isEnded_ |= IsClosingLine(line);
+    SayIfHeadingLost(line);
+    // The columns of the unique atoms follow their heading, which is read no further; those of all atoms are read
+    // under theirs, and met here only if it was lost.
+    if (const std::string above = std::exchange(lineAbove_, std::string{line});
+        line.starts_with("ATOM ") && Contains(line, "CHARGE") && Contains(line, "X") &&
+        !above.starts_with("COORDINATES OF SYMMETRY UNIQUE ATOMS"))
+      lines_.Fail("A table of atoms has lost its heading");
     // An optimisation prints its last geometry once more, without another SCF.
     tableRepeats_ |= Contains(line, "EQUILIBRIUM GEOMETRY LOCATED");
     if (line.starts_with("ATOM ") && line.ends_with("COORDINATES (BOHR)")) {
@@ -89,7 +96,10 @@ class GamessReader {
       StoreSecondEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()), "MP2 Energy");
     } else if (line == "TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS") {
       ReadOptionalTable(context_, "charges", [&] { ReadCharges(); });
+    } else if (line == "ELECTROSTATIC MOMENTS") {
+      momentsLine_ = lines_.GetLineNumber();
     } else if (line.starts_with("DX ") && line.ends_with("(DEBYE)")) {
+      momentsLine_ = 0;
       // "dx dy dz length".
       ReadOptionalTable(context_, "the dipole", [&] {
         const std::vector<double> numbers = RequireRowEnd(lines_, NextRow(lines_), 4).numbers;
@@ -124,11 +134,34 @@ class GamessReader {
     } else if (line.starts_with("SYMMETRIES FOR INITIAL GUESS ORBITALS") && record_.orbitalSets.empty()) {
       CountOrbitals();
     } else if (line == "EIGENVECTORS" || line == "MOLECULAR ORBITALS" || line == "gvb natural orbitals") {
+      // The count comes with the symmetries of the initial guess, which every run prints.
+      if (orbitalCount_ == 0 && !std::exchange(orbitalCountLost_, true))
+        context_.Note(
+            "The orbitals are left out: the count of orbitals, under \"SYMMETRIES FOR INITIAL GUESS "
+            "ORBITALS\", is missing.",
+            lines_.GetLineNumber());
       if (orbitalCount_ > 0 && orbitalCount_ <= kMostOrbitals)
         ReadOptionalTable(context_, "orbitals", [&] { ReadOrbitalSets(line != "gvb natural orbitals"); });
     } else if (Contains(line, "BETA SET") && (line.starts_with("-") || line.starts_with("*"))) {
       // " ----- BETA SET -----" over a heading of its own: the table that follows is the beta set.
       betaNext_ = true;
+    }
+  }
+
+  // Headings that were lost, by what is left of them: a boxed heading leaves its two rules one under the other; the
+  // atoms' populations leave their row of column names; the electrostatic moments print the dipole under "DX DY DZ
+  // /D/ (DEBYE)" five lines on.
+  void SayIfHeadingLost(std::string_view line) {
+    const std::int64_t here = lines_.GetLineNumber();
+    const bool isRule = line.size() >= 5 && line.find_first_not_of('-') == std::string_view::npos;
+    if (isRule && ruleLine_ == here - 1 && rule_ == line)
+      context_.Note("A heading between two rules is lost; what it heads is left out.", here);
+    if (isRule) rule_ = line, ruleLine_ = here;
+    if (line.starts_with("ATOM ") && Contains(line, "MULL.POP."))
+      context_.Note("The atoms' populations have lost their heading; their charges are left out.", here);
+    if (momentsLine_ > 0 && here > momentsLine_ + 5) {
+      context_.Note("The dipole has lost its heading (\"DX DY DZ /D/ (DEBYE)\") and is left out.",
+                    std::exchange(momentsLine_, 0));
     }
   }
 
@@ -145,7 +178,13 @@ class GamessReader {
   }
 
   void ReadAtoms(int headingRows, double unit) {
-    lines_.Skip(headingRows, "the atoms");
+    // "CHARGE X Y Z" under the heading, and a rule under that where the table has one: a line of them given twice
+    // would leave the table without rows.
+    for (int row = 0; row < headingRows; ++row) {
+      const std::string_view text = Trim(lines_.Require("the atoms"));
+      if (!(row == 0 ? Contains(text, "CHARGE") : text.starts_with("-----")))
+        lines_.Fail("The heading of a table of atoms is not followed by its columns");
+    }
     std::vector<AtomSite> sites;
     for (std::string_view text; !(text = NextRow(lines_)).empty() && !text.starts_with("-----");) {
       // A row whose second word is a number is an atom, "label charge x y z", and must read whole; another ends the
@@ -168,6 +207,8 @@ class GamessReader {
                                       : ElementOfLabel(context_, Tokens{text}.Next());
       sites.push_back({element, Vector3{numbers[1], numbers[2], numbers[3]} * unit});
     }
+    // Under its rule the table begins with its first atom.
+    if (sites.empty() && headingRows == 2) lines_.Fail("The table of atoms has no rows under its rule");
     if (sites.empty()) return;
     // Each table lists the atoms of the first: a row lost or given twice would move the atoms after it.
     if (!record_.atoms.empty() && std::ssize(sites) < record_.atoms.size()) lines_.Fail("Atoms are missing");
@@ -314,6 +355,11 @@ class GamessReader {
   bool intensitiesLost_ = false;
   int functionCount_ = 0;
   int orbitalCount_ = 0;
+  bool orbitalCountLost_ = false;  // and said so
+  std::string lineAbove_;          // the line of text before this one
+  std::string rule_;               // the last line of dashes, and where
+  std::int64_t ruleLine_ = 0;
+  std::int64_t momentsLine_ = 0;                // of the heading of electrostatic moments whose dipole has not come yet
   std::array<std::optional<int>, 2> occupied_;  // alpha (or both), beta
   bool betaNext_ = false;
   VibrationSet modes_{.name = "Gamess-us-Vibration"};

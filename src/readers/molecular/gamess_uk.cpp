@@ -56,6 +56,7 @@ class GamessUkReader {
  private:
   void Handle(std::string_view line) {
     isEnded_ |= IsClosingLine(line);
+    SayIfHeadingLost(line);
     if (line == "molecular geometry" && record_.steps.empty()) {
       ReadMolecularGeometry();
     } else if (line.ends_with("nuclear coordinates")) {
@@ -96,17 +97,41 @@ class GamessUkReader {
       if (const auto energy = ParseDouble(words.back()); words.size() > 1 && energy) StoreEnergy(record_, *energy);
     } else if (line == "dipole moments") {
       ReadOptionalTable(context_, "the dipole", [&] { ReadDipole(); });
+    } else if (line.starts_with('-') && Contains(line, "condensed to atoms")) {
+      populationsDue_ = true;
     } else if (line.starts_with('-') && Contains(line, "total gross population on atoms")) {
+      populationsDue_ = false;
       ReadOptionalTable(context_, "charges", [&] { ReadCharges(); });
     } else if (line.starts_with('*') && Contains(line, "*    harmonic frequencies") && record_.vibrations.empty()) {
       ReadOptionalTable(context_, "vibrations", [&] { ReadGamessUkVibrations(); });
     } else if (line.starts_with("m.o.") && Contains(line, "irrep")) {
+      energiesDue_ = true;
       ReadOptionalTable(context_, "orbital energies", [&] { ReadOrbitalEnergies(); });
     } else if (line == "eigenvectors" || line == "molecular orbitals" || line == "gvb natural orbitals") {
-      if (!energies_.empty()) ReadOptionalTable(context_, "orbitals", [&] { ReadGamessUkOrbitals(); });
+      // Each set of orbitals follows its table of energies, which gives their count and the HOMO.
+      if (!std::exchange(energiesDue_, false)) {
+        context_.Note("The orbitals are left out: their table of energies (\"m.o. irrep ...\") is missing.",
+                      lines_.GetLineNumber());
+      } else if (!energies_.empty()) {
+        ReadOptionalTable(context_, "orbitals", [&] { ReadGamessUkOrbitals(); });
+      }
     } else if (line == "----- alpha set -----" || line == "----- beta set -----") {
       isBetaSet_ = line == "----- beta set -----";
     }
+  }
+
+  // Headings that were lost, by what is left of them: a boxed heading leaves its two rules one under the other, the
+  // dipole its row of column names, and the populations condensed to atoms are followed by their totals.
+  void SayIfHeadingLost(std::string_view line) {
+    const std::int64_t here = lines_.GetLineNumber();
+    const bool isRule = line.size() >= 5 && line.find_first_not_of('-') == std::string_view::npos;
+    if (isRule && ruleLine_ == here - 1 && rule_ == line)
+      context_.Note("A heading between two rules is lost; what it heads is left out.", here);
+    if (isRule) rule_ = line, ruleLine_ = here;
+    if (line.starts_with("nuclear") && Contains(line, "electronic") && Contains(line, "total"))
+      context_.Note("The dipole has lost its heading (\"dipole moments\") and is left out.", here);
+    if (std::exchange(populationsDue_, false) && !Contains(line, "total gross population on atoms"))
+      context_.Note("The total gross populations on atoms have lost their heading; their charges are left out.", here);
   }
 
   void SayIfTotalEnergyLost() {
@@ -171,7 +196,8 @@ class GamessUkReader {
             Sprintf("Nuclear coordinate row %zu holds another element than that row of the first block", sites.size()));
       }
     }
-    if (sites.empty()) return;
+    // A block of nuclear coordinates always holds the atoms: none means its rule was given twice.
+    if (sites.empty()) lines_.Fail("The nuclear coordinates have no rows");
     if (isOptimisation_ && sites.size() != firstElements_.size()) {
       lines_.Fail(
           Sprintf("The nuclear coordinates hold %zu atoms, the first block %zu", sites.size(), firstElements_.size()));
@@ -320,6 +346,10 @@ class GamessUkReader {
   bool isOptimisation_ = false;
   bool isEnded_ = false;  // by the closing line
   bool isBetaSet_ = false;              // the orbitals that come next
+  bool energiesDue_ = false;            // a table of orbital energies has come, and its orbitals not yet
+  bool populationsDue_ = false;         // the populations condensed to atoms have come, and their totals not yet
+  std::string rule_;                    // the last line of dashes, and where
+  std::int64_t ruleLine_ = 0;
   int point_ = -1;                      // of the nuclear coordinates read last
   std::int64_t finalEnergiesLine_ = 0;  // of a block of final energies that has not given its total yet
   bool totalEnergyLost_ = false;        // and said so

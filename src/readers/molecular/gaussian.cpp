@@ -82,6 +82,7 @@ class GaussianReader {
       isEnded_ = false;
       // Its first table is no repeat of the last one of the job before.
       tableRepeats_ = false;
+      vibrationsHeaded_ = false;
       EndJobsTables();
       requestedStates_.reset();
     }
@@ -142,13 +143,18 @@ class GaussianReader {
   }
 
   void HandleTable(std::string_view line) {
+    SayIfHeadingLost(line);
     if (line == "Total atomic charges:" || line == "Mulliken atomic charges:" || line == "Mulliken charges:" ||
         line == "Mulliken charges and spin densities:") {
+      chargesHeaded_ = true;
       ReadCharges(AtomValue::Charge1, "Mulliken Charge", 1);
+    } else if (Contains(line, "charges with hydrogens summed into heavy atoms")) {
+      chargesHeaded_ = true;
     } else if (line.starts_with("Summary of Natural Population Analysis")) {
       // An open shell has two more summaries, one for each spin.
       if (!std::exchange(hasNaturalCharges_, true)) ReadCharges(AtomValue::Charge2, "NPA Charge", 5);
     } else if (line == "Dipole moment (Debye):" || line == "Dipole moment (field-independent basis, Debye):") {
+      dipoleHeaded_ = true;
       // "X= x Y= y Z= z Tot= length".
       ReadOptionalTable(context_, "the dipole", [&] {
         const std::vector<std::string_view> words = SplitWords(NextRow(lines_), "=");
@@ -173,6 +179,47 @@ class GaussianReader {
     } else if (line.starts_with("Excited State ") && IsExcitedState(line) && !statesLost_) {
       ReadExcitedState(line);
     }
+  }
+
+  // The tables that the lines of their headings name, where the heading was lost: the rows that follow are passed over,
+  // and what they held would be missing unsaid. A table of coordinates begins with a rule and "Center ... Coordinates"
+  // under a heading that ends with a colon; the Mulliken charges end with their sum, and the dipole comes before the
+  // quadrupole.
+  void SayIfHeadingLost(std::string_view line) {
+    const std::string twoBefore = std::exchange(twoBefore_, oneBefore_);
+    const bool wasRule = std::exchange(oneBefore_, std::string{line}).starts_with("-----");
+    if (line.starts_with("Center") && Contains(line, "Coordinates (Angstroms)") && wasRule && !twoBefore.ends_with(':'))
+      context_.Note("A table of coordinates has lost its heading, as \"Standard orientation:\", and is left out.",
+                    lines_.GetLineNumber());
+    if (line.starts_with("Sum of Mulliken charges") && !std::exchange(chargesHeaded_, false))
+      context_.Note("Mulliken charges have lost their heading and are left out.", lines_.GetLineNumber());
+    // The blocks of orbitals are read under their heading, "Molecular Orbital Coefficients": a row of eigenvalues
+    // met here under a row of occupations, "(A1)--O" or "O", belongs to a block whose heading was lost.
+    const auto isOccupation = [](std::string_view word) {
+      return word == "O" || word == "V" || word.ends_with(")--O") || word.ends_with(")--V");
+    };
+    const std::vector<std::string_view> above = SplitWords(twoBefore_);  // now the line of text before this one
+    if (line.starts_with("Eigenvalues --") && !above.empty() && std::ranges::all_of(above, isOccupation) &&
+        !std::exchange(orbitalsLost_, true))
+      context_.Note(
+          "A block of orbitals has lost its heading (\"Molecular Orbital Coefficients\"); the orbitals are "
+          "left out.",
+          lines_.GetLineNumber());
+    // So are the modes, under "Harmonic frequencies", which each job that computes them prints.
+    if (line.starts_with("Harmonic frequencies")) vibrationsHeaded_ = true;
+    if (line.starts_with("Frequencies --") && !vibrationsHeaded_ && !std::exchange(vibrationsLost_, true))
+      context_.Note("The modes have lost their heading (\"Harmonic frequencies\") and are left out.",
+                    lines_.GetLineNumber());
+    if (line.starts_with("Electronic spatial extent")) chargesHeaded_ = false;
+    // The natural charges' columns, under their summary's heading; the summaries of each spin that follow are not read.
+    if (line.starts_with("Natural  ---") && twoBefore_ == "Natural Population" &&
+        !twoBefore.starts_with("Summary of Natural Population Analysis"))
+      context_.Note(
+          "The natural charges have lost their heading (\"Summary of Natural Population Analysis\") and are "
+          "left out.",
+          lines_.GetLineNumber());
+    if (line.starts_with("Quadrupole moment") && !std::exchange(dipoleHeaded_, false))
+      context_.Note("The dipole before the quadrupole has lost its heading and is left out.", lines_.GetLineNumber());
   }
 
   // Modes, dipole and cubes are in the standard orientation, so its tables stand for the steps of another kind where
@@ -219,11 +266,19 @@ class GaussianReader {
     constexpr int kDummy = -1, kTranslation = -2;
     std::vector<AtomSite> sites;
     std::vector<Vector3> translations;
-    lines_.Skip(2, "the atoms");
+    // A rule, "Center ...", "Number ..." and a rule: a line of them lost or given twice would leave no rows.
+    const auto require = [&](std::string_view start) {
+      const std::string_view line = Trim(lines_.Require("the atoms"));
+      if (!line.starts_with(start))
+        lines_.Fail("The table of an orientation is not a rule, \"Center ...\", \"Number ...\" and a rule");
+      return line;
+    };
+    require("-----");
+    require("Center");
     // "Center Number, Atomic Number[, Atomic Type]": the type came with version 03. A row without all of them has lost
     // one, and would take the type for the atomic number.
-    const std::size_t headWords = Contains(lines_.Require("the atoms"), "Type") ? 3 : 2;
-    lines_.Skip(1, "the atoms");
+    const std::size_t headWords = Contains(require("Number"), "Type") ? 3 : 2;
+    require("-----");
     // The centres are numbered 1, 2, 3, ...: a row lost, given twice or whose number was cut out breaks that.
     int center = 0;
     for (std::string_view text; !(text = NextRow(lines_)).starts_with("-----");) {
@@ -238,6 +293,7 @@ class GaussianReader {
         sites.push_back({context_.ElementOf(number), position});
       }
     }
+    if (center == 0) lines_.Fail("The table of an orientation has no rows");
     if (sites.empty()) return {};
     // A last row lost or given twice keeps the numbering.
     if (atomCount_ && std::ssize(sites) != *atomCount_)
@@ -375,6 +431,7 @@ class GaussianReader {
   // replaces what was read before.
   void ReadOrbitals(Spin spin) {
     const bool followsAlpha = std::exchange(lastSpin_, Spin::Both) == Spin::Alpha;
+    bool read = false;
     ReadOptionalTable(context_, "orbitals", [&] {
       // The count gives each block its rows; without it a block could not be told from the next.
       if (functionCount_ == 0) lines_.Fail("The number of basis functions is not given before the orbitals");
@@ -382,7 +439,10 @@ class GaussianReader {
       if (spin != Spin::Beta || !followsAlpha) record_.orbitalSets.clear();
       record_.orbitalSets.push_back(std::move(set));
       lastSpin_ = spin;
+      read = true;
     });
+    // The blocks left unread after a table that was left out have been said with it.
+    orbitalsLost_ |= !read;
   }
 
   void AddGrids() {
@@ -405,6 +465,11 @@ class GaussianReader {
   bool energiesBorrowed_ = false;  // by the latest step, from the step before, as such a repeat
   bool isEnded_ = false;       // the last job has printed its closing line
   bool hasNaturalCharges_ = false;
+  bool chargesHeaded_ = false, dipoleHeaded_ = false;  // since the last sum of charges, or quadrupole
+  bool orbitalsLost_ = false;                          // by their heading, and said so
+  bool vibrationsHeaded_ = false;                      // in this job
+  bool vibrationsLost_ = false;                        // by their heading, and said so
+  std::string oneBefore_, twoBefore_;                  // the lines of text before this one
   bool hasZMatrix_ = false;
   bool pointGroupLost_ = false;
   bool hasScfEnergy_ = false;           // since the last MP2 energy

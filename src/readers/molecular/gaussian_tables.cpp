@@ -43,6 +43,8 @@ std::optional<bool> ReadPropertyRows(TextFileReader& lines, std::span<VibrationM
   std::optional<bool> intensitiesRead;
   SeekRow(lines, kMostHeadingRows, [&](std::string_view row) {
     if (row.starts_with("IR Inten")) intensitiesRead = ReadIntensities(row, modes);
+    // The rows of the modes' properties name them; a row of numbers is an atom's, under a heading that was lost.
+    if (BeginsWithDigit(Trim(row))) lines.Fail("The rows of the atoms of a block of modes have lost their heading");
     return isAtomHeading(row);
   });
   return intensitiesRead;
@@ -91,6 +93,8 @@ std::optional<bool> ReadModeRows(TextFileReader& lines, std::span<VibrationMode>
       modes[i].displacements[number - 1] = {row.numbers[3 * i], row.numbers[3 * i + 1], row.numbers[3 * i + 2]};
   }
   CheckEndOfModeRows(lines, lines.Line(), 3 * modes.size());
+  // Some atom moves in every mode: none means the heading was given twice, and the rows were passed over.
+  if (moving.empty()) lines.Fail("A block of modes has no rows of atoms under its heading");
   lines.Unread();
   return intensitiesRead;
 }
@@ -119,6 +123,7 @@ std::optional<bool> ReadPreciseModeRows(TextFileReader& lines, std::span<Vibrati
       modes[i].displacements[*number - 1][*coordinate - 1] = row.numbers[i];
   }
   if (expected != 1) lines.Fail(Sprintf("Atom %d lacks the rows of some of its coordinates", atomOfRow));
+  if (moving.empty()) lines.Fail("A block of modes has no rows of atoms under its heading");
   CheckEndOfModeRows(lines, lines.Line(), modes.size());
   // A row of one mode whose number was cut holds whole numbers only, as the next block's column numbers do; those run
   // on by one.
@@ -152,12 +157,11 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, bool& 
     const std::string_view frequencies = NextRow(lines);
     // The precise table is followed by the usual one, under a heading of its own, which ends the reading.
     const bool isPrecise = frequencies.starts_with("Frequencies --- ");
-    // A block after the first, or one whose next row is that which follows the frequencies, has lost them, or its
-    // labels, or has a row given twice: the modes would end there.
-    if (!isPrecise && !frequencies.starts_with("Frequencies -- ") &&
-        (!set.modes.empty() || frequencies.starts_with("Reduced masses") || frequencies.starts_with("Red. masses")))
-      lines.Fail(Sprintf("Modes %d to %d have no row of frequencies", set.modes.size() + 1, set.modes.size() + columns));
-    if (!isPrecise && !frequencies.starts_with("Frequencies -- ")) break;
+    // A block that has lost its frequencies, or its labels, or has a row given twice: the modes would end there, or
+    // be read from the next job's table.
+    if (!isPrecise && !frequencies.starts_with("Frequencies -- "))
+      lines.Fail(
+          Sprintf("Modes %d to %d have no row of frequencies", set.modes.size() + 1, set.modes.size() + columns));
     const std::span<VibrationMode> modes = AddModes(set, RequireRowEnd(lines, frequencies, columns).numbers);
     for (Tokens label{labels}; VibrationMode & mode : modes) mode.name = ToUtf8(label.Next());
     std::vector<int> moving;
@@ -194,6 +198,11 @@ OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
     const std::size_t columns = numbers.size(), first = set.orbitals.size();
     // With "pop=regular" only the orbitals about the gap are printed.
     if (first == 0) set.firstNumber = numbers[0];
+    // The blocks number their orbitals on from the block before; numbers that start again belong to the next set,
+    // whose heading ("Beta Molecular Orbital Coefficients") was lost.
+    if (first > 0 && numbers[0] != set.firstNumber + static_cast<int>(first))
+      lines.Fail(Sprintf("A block of orbitals begins at %d, after orbital %d", numbers[0],
+                         set.firstNumber + static_cast<int>(first) - 1));
     // "(A1)--O", or "V" alone. A mark too few would move the labels, and the HOMO, of the columns after it.
     const std::vector<std::string_view> symmetries = SplitWords(NextRow(lines));
     if (symmetries.size() != columns)

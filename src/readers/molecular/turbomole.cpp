@@ -124,6 +124,7 @@ void ReadTurbomoleOutput(ReaderContext& context) {
   // Where the file prints an energy, a line that always follows it tells that it was lost: the kinetic energy in
   // the box of the total energy, "SCF + E(vib0)" after aoforce's "SCF-energy".
   bool hasBoxEnergy = false, hasVibrationEnergy = false;
+  bool modesHeadingLost = false;  // and said so
   const auto noteLostEnergy = [&](bool& read) {
     if (!std::exchange(read, false))
       context.Note("The energy before this line is lost, and its step has none.", context.lines.GetLineNumber());
@@ -167,6 +168,10 @@ void ReadTurbomoleOutput(ReaderContext& context) {
       ReadCharges(context, AtomValue::Charge2, "NPA Charge");
     } else if (line.starts_with("NORMAL MODES and VIBRATIONAL FREQUENCIES")) {
       record.vibrations = {{.name = "Turbomole-Vibration"}};
+    } else if (line.starts_with("mode  ") && record.vibrations.empty() && !std::exchange(modesHeadingLost, true)) {
+      // The rows of modes are read under their heading.
+      context.Note("The modes have lost their heading (\"NORMAL MODES and VIBRATIONAL FREQUENCIES\") and are left out.",
+                   context.lines.GetLineNumber());
     } else if (line.starts_with("mode  ") && !record.vibrations.empty()) {
       const std::vector<std::string_view> words = SplitWords(After(line, "mode"));
       const std::optional<int> first = words.empty() ? std::nullopt : ParseInt(words.front()),

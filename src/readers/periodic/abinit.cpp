@@ -161,7 +161,12 @@ class AbinitOutput {
     std::vector<Snapshot> steps;  // of a relaxation or of dynamics
   };
 
+  static bool IsRule(std::string_view line) {
+    return line.size() >= 5 && line.find_first_not_of('-') == std::string_view::npos;
+  }
+
   void ReadBlock(std::string_view line) {
+    const std::string above = std::exchange(lineAbove_, IsBlank(line) ? lineAbove_ : std::string{Trim(line)});
     if (line.starts_with("== DATASET")) {
       const int number = LineNumbers{lines_, After(line, "DATASET"), {}}.Int("The dataset's number");
       if (std::ranges::any_of(datasets_, [&](const Dataset& dataset) { return dataset.number == number; }))
@@ -172,6 +177,9 @@ class AbinitOutput {
       if (datasets_.empty()) lines_.Fail("A step is printed before the heading of its dataset (== DATASET)");
       datasets_.back().steps.push_back(ReadStep(datasets_.back().number));
       context_.ReportProgress();
+    } else if (Contains(line, "Cartesian coordinates (xcart)") && !IsRule(above)) {
+      // Each step's coordinates are read under its heading. A log also prints those a step begins from, under a rule.
+      lines_.Fail("A step has lost its heading (---OUTPUT---)");
     } else if (Contains(line, "echo values of variables after computation")) {
       const std::int64_t heading = lines_.GetLineNumber();
       AbinitVariables input = std::move(variables_);
@@ -227,10 +235,27 @@ class AbinitOutput {
   // The cell is printed only when it varies.
   Snapshot ReadStep(int dataset) {
     Snapshot step = datasets_.back().steps.empty() ? EchoedStructure(dataset) : datasets_.back().steps.back();
+    bool hasCoordinates = false, isScaled = false;
     while (!Contains(lines_.Require("the energy of the step"), "Total energy (etotal)")) {
       // Without it, the next step's geometry would be taken for this one's.
       if (lines_.Line().starts_with("---OUTPUT")) lines_.Fail("The step before ends without its total energy");
+      // The coordinates come first, and the cell's scale (acell) right above the cell (rprimd): a table whose heading
+      // was lost would leave the step the geometry of the one before.
+      if (Contains(lines_.Line(), "Reduced coordinates (xred)") && !hasCoordinates)
+        lines_.Fail("The step's Cartesian coordinates have lost their heading (xcart)");
+      if (Contains(lines_.Line(), "Scale of Primitive Cell (acell)")) {
+        lines_.Require("the cell");
+        if (!Contains(lines_.Require("the cell"), "(rprimd)"))
+          lines_.Fail("The step's cell has lost its heading (rprimd)");
+        lines_.Unread();
+        isScaled = true;
+        continue;
+      }
+      if (Contains(lines_.Line(), "(rprimd)") && !std::exchange(isScaled, false)) {
+        lines_.Fail("The step's cell has lost the heading of its scale (acell) above it");
+      }
       if (Contains(lines_.Line(), "Cartesian coordinates (xcart)")) {
+        hasCoordinates = true;
         for (AtomSite& site : step.sites) {
           lines_.Require("the last atom");
           LineNumbers tokens{lines_};
@@ -256,6 +281,7 @@ class AbinitOutput {
   std::vector<Dataset> datasets_;
   bool hasPrintedEnergy_ = false;  // a self-consistent cycle printed its total energy
   bool hasFinalEcho_ = false;
+  std::string lineAbove_;  // the last line that is not blank
 };
 
 // A derivative database writes each of these, with exactly its count; one whose name line is lost would give its rows

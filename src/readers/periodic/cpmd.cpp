@@ -80,6 +80,7 @@ class CpmdInput {
       if (line.starts_with('&')) {
         section = Tokens{line}.Next();
         isFragment_ &= section == "&ATOMS";
+        if (section == "&ATOMS" && !atoms_) atoms_ = lines_.Here();
       } else if (section == "&SYSTEM") {
         ReadSystemKeyword(line);
       } else if (section == "&ATOMS" && line.starts_with('*')) {
@@ -87,6 +88,10 @@ class CpmdInput {
       }
     }
     if (section == "&ATOMS" && !isFragment_) lines_.Fail("The file ends inside the section &ATOMS");
+    // CPMD stops without a cell; so does an input whose line "&SYSTEM" or "CELL" was lost, whose keywords it passes
+    // over.
+    if (!isFragment_ && !vectors_ && !constants_)
+      throw Error{atoms_.value_or(lines_.Here()), "The atoms have no cell: CELL is missing from the section &SYSTEM"};
     if (isFragment_) context_.AddInfo("Without a section &SYSTEM, lengths are taken as angstrom");
     Build(isAngstrom_ || isFragment_ ? 1 : kAngstromPerBohr);
   }
@@ -159,6 +164,7 @@ class CpmdInput {
   ReaderContext& context_;
   TextFileReader& lines_;
   bool isFragment_ = true;
+  std::optional<Place> atoms_;  // where the section &ATOMS begins
   bool isAngstrom_ = false;
   Symmetry symmetry_ = Symmetry::Triclinic;
   std::string scaleLine_;
@@ -198,17 +204,27 @@ class CpmdOutput {
   void ReadBlock(std::string_view line) {
     if (Contains(line, "X(BOHR)")) {
       ReadAtoms(Contains(line, "MBL") ? 4 : 0);  // the coordinates, and the atom's block of the Hessian
+    } else if (line.starts_with(" *****") && Contains(line, " ATOMS ")) {
+      // The box over the first geometry: its table without the heading would be passed over.
+      if (!Contains(lines_.Require("the atoms"), "X(BOHR)"))
+        lines_.Fail("The table of atoms has lost its heading (\"NR TYPE X(BOHR) ...\")");
+      lines_.Unread();
     } else if (Contains(line, "ATOM ") && Contains(line, "COORDINATES") && Contains(line, "GRADIENTS")) {
+      stepHasTable_ = true;
       ReadAtoms(6);
     } else if (line.starts_with(" *") && Contains(line, " ATOMIC COORDINATES ")) {
       if (!Contains(line, "**")) lines_.Skip(1, "the atoms");  // the lower edge of a box
       ReadAtoms(0);
     } else if (Contains(line, "LATTICE VECTOR A") && Contains(line, "(BOHR):")) {
       ReadLattice(line);
-    } else if (Contains(line, "FINAL RESULTS")) {
+    } else if (Contains(line, "FINAL RESULTS") || Contains(line, "END OF GEOMETRY OPTIMIZATION")) {
+      // Either heading, should the other be lost, begins the final results.
       isFinal_ = true;
     } else if (Contains(line, "TOTAL STEP NR.") && Contains(line, "GEOMETRY STEP NR.")) {
-      // The step's energy is on the next line.
+      // Each geometry step prints its table of coordinates and gradients before this line, and then its energy on
+      // the next line: one whose table lost its heading would give its energy to the step before.
+      if (!std::exchange(stepHasTable_, false))
+        lines_.Fail("The geometry step has lost its table of coordinates and gradients");
       if (!Contains(lines_.Require("the energy of the step"), "GNMAX="))
         lines_.Fail("The step's energy (ETOT) is missing");
       lines_.Unread();
@@ -323,6 +339,7 @@ class CpmdOutput {
   std::vector<Snapshot> snapshots_;
   std::optional<Matrix3> lattice_;
   VibrationSet frequencies_;
+  bool stepHasTable_ = false;  // a table of coordinates and gradients has come since the last geometry step
   bool isFinal_ = false;
   bool hasFinalEnergy_ = false;
 };

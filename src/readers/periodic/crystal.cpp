@@ -151,6 +151,14 @@ class CrystalOutput {
       spins_ = ReadAtomValues();
     } else if (Contains(line, "TOTAL ATOMIC CHARGES:")) {
       populations_ = ReadAtomValues();
+    } else if (Contains(line, "CHARGE NORMALIZATION FACTOR")) {
+      // The charges of the cycle follow; without their heading the row would be passed over for an earlier cycle's.
+      if (!Contains(RequireWholeLine("the atomic charges"), "TOTAL ATOMIC CHARGES:")) {
+        populations_.clear();
+        context_.Note("The atomic charges after the charge normalization have lost their heading and are left out.",
+                      lines_.GetLineNumber());
+      }
+      lines_.Unread();
     } else if (Contains(line, "ATOMS IN THE ASYMMETRIC UNIT") && Contains(line, ":")) {
       ReadPrimitiveAtoms(LineNumbers{lines_, After(line, ":"), {}}.Int("The number of atoms"));
     } else if (Contains(line, "LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR =")) {

@@ -23,13 +23,27 @@ std::vector<AtomSite> ReadSites(ReaderContext& context, int count) {
   TextFileReader& lines = context.lines;
   if (!lines.SkipTo("Element")) lines.Fail("The file ends before the sites");
   std::vector<AtomSite> sites;
+  // The rows are numbered 1, 2, 3 and name their element: a row lost, given twice or whose number was cut out would
+  // give the sites after it other places or elements.
+  const auto numberOfRow = [](std::string_view line) -> std::optional<int> {
+    const std::vector<std::string_view> words = SplitWords(line);
+    if (words.size() < 5 || !IsLetter(words[1][0])) return std::nullopt;
+    return ParseInt(words[0]);
+  };
   while (std::ssize(sites) < count) {
     lines.Require("the last site");
+    if (numberOfRow(lines.Line()) != std::ssize(sites) + 1)
+      lines.Fail(Sprintf("The row of site %d is out of its place", sites.size() + 1));
     LineNumbers row{lines};
     const int element = context.ElementOf(row.Skip().Word());
     while (ParseInt(row.Words().Peek())) row.Skip();
     sites.push_back({element, row.Vector("A coordinate") * kAngstromPerBohr});
     if (!lines.LineIsComplete()) lines.Fail("The line is cut off");
+  }
+  if (lines.ReadNextLine()) {
+    if (numberOfRow(lines.Line()))
+      lines.Fail(Sprintf("The sites' rows run past the %d that the heading counts", count));
+    lines.Unread();
   }
   return sites;
 }
@@ -55,6 +69,9 @@ void ReadFploFileLines(ReaderContext& context) {
       AppendIfMoved(snapshots, {ReadSites(context, values.Int("The number of sites")), lattice}, 1e-7);
     } else if (label == "Space group") {
       spaceGroup = values.Int("The space group");
+    } else if (label == "Point group" && spaceGroup == 0) {
+      // The space group is printed right above the point group.
+      lines.Fail("The line of the space group above the point group is lost");
     } else if (label == "Structure type") {
       isMolecule = values.Word() == "Molecule";
     } else if (Contains(line, "total energy") && Contains(line, "kinetic energy")) {
@@ -88,6 +105,8 @@ void ReadFploFileLines(ReaderContext& context) {
 
   for (Snapshot& snapshot : snapshots) {
     if (isMolecule) snapshot.lattice.reset();
+    // A crystal's sites follow its lattice vectors: without their heading the sites would have no cell.
+    if (!isMolecule && !snapshot.lattice) throw Error{"The crystal's sites come without lattice vectors before them."};
   }
   AddSnapshots(context, snapshots);
   AdoptSpaceGroup(context, spaceGroup);

@@ -41,6 +41,12 @@ class OutcarParser {
   }
 
  private:
+  static std::string SingleSpaced(std::string_view text) {
+    std::string out;
+    for (const std::string_view word : SplitWords(text)) out += (out.empty() ? "" : " ") + std::string{word};
+    return out;
+  }
+
   int IonCount() const { return std::accumulate(counts_.begin(), counts_.end(), 0); }
 
   // The number after "key =" in the line read last, of which `line` is a part.
@@ -54,6 +60,11 @@ class OutcarParser {
       const std::vector<std::string_view> words = SplitWords(line);
       const bool hasFamily = words.size() > 2 && IsLetter(words[2][0]);
       symbols_.push_back(SymbolOfPotential(words.size() > 1 ? words[hasFamily ? 2 : 1] : ""));
+      potentialLines_.push_back(SingleSpaced(After(line, "POTCAR:")));
+      // The list comes as lines one under the other; each header's line stands alone.
+      const std::int64_t here = lines_.GetLineNumber();
+      if (listLines_ == potentialLines_.size() - 1 && (listLines_ == 0 || lastPotentialLine_ == here - 1)) ++listLines_;
+      lastPotentialLine_ = here;
     } else if (line.starts_with("ions per type")) {
       ReadCounts(After(line, "="));
     } else if (line.starts_with("POMASS") && Contains(line, "; ZVAL")) {
@@ -64,6 +75,7 @@ class OutcarParser {
       if (!potential.valence) lines_.Fail(NumberRefusal("ZVAL", Tokens{After(After(line, ";"), "=")}.Peek()));
     } else if (line.starts_with("TITEL")) {
       ++potentialTitles_;
+      titles_.push_back(SingleSpaced(After(line, "=")));
     } else if (line.starts_with("POMASS") || line.starts_with("ZVAL")) {
       std::vector<double>& values = line[0] == 'P' ? summaryMasses_ : summaryValences_;
       values = SummaryValues(After(line, "="));
@@ -101,6 +113,25 @@ class OutcarParser {
     if ((!potentials_.empty() && potentials_.size() != counts_.size()) || potentials_.size() < potentialTitles_) {
       lines_.Fail(Sprintf("The file gives the mass and valence (POMASS, ZVAL) of %d potentials, for %d kinds of ions",
                           potentials_.size(), counts_.size()));
+    }
+    // The list of potentials ("POTCAR: ...") comes before their headers, each of which begins with its line again and
+    // has its title: a line of the list lost or given twice would give the kinds of ions other elements.
+    if (!titles_.empty()) {
+      const std::vector<std::string> twice = [&] {
+        std::vector<std::string> both = titles_;
+        both.insert(both.end(), titles_.begin(), titles_.end());
+        return both;
+      }();
+      if (potentialLines_ != twice)
+        lines_.Fail(Sprintf("The list of potentials (\"POTCAR:\") does not fit the titles of their %d headers (TITEL)",
+                            titles_.size()));
+    } else if (listLines_ < potentialLines_.size()) {
+      // Without the titles, the headers' own lines give the list again.
+      const auto list = std::span{potentialLines_}.first(listLines_),
+                 headers = std::span{potentialLines_}.subspan(listLines_);
+      if (!std::ranges::equal(list, headers))
+        lines_.Fail(Sprintf("The list of %d potentials (\"POTCAR:\") does not fit the %d headers after it", list.size(),
+                            headers.size()));
     }
   }
 
@@ -337,6 +368,9 @@ class OutcarParser {
   std::vector<VaspSpecies> potentials_;
   std::vector<double> summaryMasses_, summaryValences_;
   std::size_t potentialTitles_ = 0;  // TITEL lines of the potentials' headers
+  std::vector<std::string> titles_, potentialLines_;  // their words, and those of the lines "POTCAR: ..."
+  std::size_t listLines_ = 0;                         // the first of those, one under the other: the list
+  std::int64_t lastPotentialLine_ = 0;
   std::vector<AtomSite> sites_;
 
   std::optional<Matrix3> lattice_;

@@ -9,6 +9,8 @@
 namespace osprey {
 namespace {
 
+using testing::AllOf;
+using testing::ElementsAre;
 using testing::HasSubstr;
 
 int CountKind(const molData& record, AtomKind kind) {
@@ -463,6 +465,25 @@ TEST(GulpOutput, EveryConfigurationOpensOnce) {
   ASSERT_EQ(documents.size(), 2u);
   EXPECT_EQ(CountKind(documents[0]->Current(), AtomKind::Core), 6);
   EXPECT_EQ(CountKind(documents[1]->Current(), AtomKind::Core), 2);
+}
+
+// The input cell's vectors come right above its parameters: without their heading the rows are passed over, and the
+// cell would be the parameters' to four decimals, unsaid.
+TEST(GulpOutput, CellVectorsThatLostTheirHeadingAreSaidToBeLeftOut) {
+  const std::string heading = "  Cartesian lattice vectors (Angstroms) :\n\n";
+  const std::string vectors =
+      "        4.594000    0.000000    0.000000\n        0.000000    4.594000    0.000000\n"
+      "        0.000000    0.000000    2.958000\n\n";
+  const std::string text = GulpOutput("P 1", 3, heading + vectors + kRutileConstants, kRutileSites);
+  {
+    const CapturedMessages messages;
+    OpenText("run.gout", text);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const CapturedMessages messages;
+  OpenText("run.gout", ReplaceAll(text, heading, ""));
+  EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.gout, line 9: "),
+                                                HasSubstr("The cell's vectors have lost their heading"))));
 }
 
 TEST(GulpOutput, CutOffOrGarbledTableFails) {

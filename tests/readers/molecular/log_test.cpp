@@ -968,9 +968,6 @@ TEST(MolecularLog, CutOffAnywhereItShowsBothAtomsOrFails) {
   }
 }
 
-}  // namespace
-}  // namespace osprey
-
 namespace osprey {
 namespace {
 
@@ -1164,6 +1161,295 @@ TEST(MolecularLog, GaussianAndGamessSamplesAgreeWithCclib) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace osprey
+
+// The headings of a Gaussian log's tables, lost or given twice with their rules: the table is refused, or its rows,
+// passed over, are said to be left out.
+TEST(MolecularLog, GaussianTablesThatLostTheirHeadingSaySo) {
+  const std::string rule = " ---------------------------------------------------------------------\n";
+  const auto table = [&](const char* heading, const char* z) {
+    return Sprintf("                         %s\n", heading) + rule +
+           " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
+           " Number     Number       Type             X           Y           Z\n" +
+           rule + Sprintf("      1          8           0        0.000000    0.000000    %s\n", z) +
+           "      2          1           0        0.000000    0.790649   -0.476637\n" + rule;
+  };
+  const std::string standard = table("Standard orientation:", "0.119159");
+  const std::string charges = " Mulliken charges:\n               1\n     1  O   -0.319889\n     2  H    0.319889\n";
+  const std::string dipole = " Dipole moment (field-independent basis, Debye):\n";
+  const std::string text =
+      " This is part of the Gaussian(R) 09 program.\n #P MP2/STO-3G\n" + table("Input orientation:", "0.000000") +
+      " Largest concise Abelian subgroup C2      NOp   2\n" + standard +
+      " SCF Done:  E(RHF) =  -74.9629282887     A.U. after    5 cycles\n" + charges +
+      " Sum of Mulliken charges =   0.00000\n Mulliken charges with hydrogens summed into heavy atoms:\n"
+      "               1\n     1  O    0.000000\n Electronic spatial extent (au):  <R**2>=             18.3662\n" +
+      charges + " Sum of Mulliken charges =   0.00000\n" + dipole +
+      "    X=              0.0000    Y=              0.0000    Z=             -1.5994  Tot=              1.5994\n"
+      " Quadrupole moment (field-independent basis, Debye-Ang):\n"
+      " Normal termination of Gaussian 09 at Wed Feb 19 07:06:51 2014.\n";
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("w.log", text);
+    EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({0, 0, 0.119159}));
+    EXPECT_TRUE(record.dipole);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const struct {
+    std::string from, to, said;
+  } said[] = {
+      {"                         Standard orientation:\n", "",
+       "w.log, line 13: A table of coordinates has lost its heading, as \"Standard orientation:\", and is left out."},
+      {"cycles\n Mulliken charges:\n", "cycles\n",
+       "w.log, line 24: Mulliken charges have lost their heading and are left out."},
+      // The second table's heading lost, after the sum of the first with its hydrogens summed.
+      {" Electronic spatial extent (au):  <R**2>=             18.3662\n Mulliken charges:\n",
+       " Electronic spatial extent (au):  <R**2>=             18.3662\n",
+       "w.log, line 33: Mulliken charges have lost their heading and are left out."},
+      {dipole, "", "w.log, line 36: The dipole before the quadrupole has lost its heading and is left out."},
+  };
+  for (const auto& [from, to, note] : said) {
+    SCOPED_TRACE(note);
+    const CapturedMessages messages;
+    OpenText("w.log", ReplaceAll(text, from, to));
+    EXPECT_THAT(messages.texts, ElementsAre(note));
+  }
+  // A line of the table's head given twice, or its last rule, would leave the table without rows.
+  const std::string head = " Center     Atomic      Atomic             Coordinates (Angstroms)\n";
+  const std::string columns = " Number     Number       Type             X           Y           Z\n";
+  for (const std::string& line : {rule, head, columns}) {
+    SCOPED_TRACE(line);
+    EXPECT_THAT([&] { OpenText("w.log", ReplaceAll(text, standard, ReplaceAll(standard, line, line + line))); },
+                testing::ThrowsMessage<Error>(HasSubstr("is not a rule, \"Center ...\", \"Number ...\" and a rule")));
+  }
+  EXPECT_THAT(
+      [&] {
+        OpenText("w.log", ReplaceAll(text, standard, ReplaceAll(standard, columns + rule, columns + rule + rule)));
+      },
+      testing::ThrowsMessage<Error>(HasSubstr("w.log, line 17: The table of an orientation has no rows")));
+}
+
+// GAMESS-US headings lost: what they head is said to be left out, by the rules, column names or count they leave.
+TEST(MolecularLog, GamessUsTablesThatLostTheirHeadingSaySo) {
+  const std::string overline = "          ------------------\n";
+  const std::string moments =
+      "          ---------------------\n          ELECTROSTATIC MOMENTS\n          ---------------------\n\n"
+      " POINT   1           X           Y           Z (BOHR)    CHARGE\n"
+      "                 0.075831    0.100631    0.000000        0.00 (A.U.)\n";
+  const std::string dipole = "         DX          DY          DZ         /D/  (DEBYE)\n";
+  const std::string text =
+      ReplaceAll(ReplaceAll(ReadWholeFile(FixturePath("molecular") / "gamess_us.out"), "          MOLECULAR ORBITALS\n",
+                            overline + "          MOLECULAR ORBITALS\n"),
+                 dipole, moments + dipole);
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", text);
+    EXPECT_EQ(record.orbitalSets.size(), 1);
+    EXPECT_TRUE(record.dipole);
+    EXPECT_TRUE(record.values.hasCharge1);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const std::pair<std::string, const char*> cases[] = {
+      {" SYMMETRIES FOR INITIAL GUESS ORBITALS FOLLOW.   BOTH SET(S).\n", "the count of orbitals"},
+      {"          MOLECULAR ORBITALS\n", "A heading between two rules is lost"},
+      {"          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS\n", "The atoms' populations have lost their heading"},
+      {dipole, "The dipole has lost its heading"},
+  };
+  for (const auto& [lost, said] : cases) {
+    SCOPED_TRACE(said);
+    ASSERT_NE(text.find(lost), std::string::npos);
+    const CapturedMessages messages;
+    OpenText("run.out", ReplaceAll(text, lost, ""));
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "), HasSubstr(said))));
+  }
+}
+
+// GAMESS-UK headings lost: what they head is said to be left out, by the table, rules or column names they leave.
+TEST(MolecularLog, GamessUkTablesThatLostTheirHeadingSaySo) {
+  const std::string eigenvectors = " eigenvectors\n ------------\n";
+  const std::string condensed = " ----- condensed to atoms -----\n\n\n";
+  const std::string text = ReplaceAll(ReplaceAll(ReadWholeFile(FixturePath("molecular") / "gamess_uk.out"),
+                                                 eigenvectors, " ------------\n" + eigenvectors),
+                                      " --- total gross population", condensed + " --- total gross population");
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", text);
+    EXPECT_EQ(record.orbitalSets.size(), 1);
+    EXPECT_TRUE(record.dipole);
+    EXPECT_TRUE(record.values.hasCharge1);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const std::pair<std::string, const char*> cases[] = {
+      {"  m.o. irrep        orbital         orbital       orbital\n", "their table of energies"},
+      {" eigenvectors\n", "A heading between two rules is lost"},
+      {" --- total gross population on atoms ---\n", "The total gross populations on atoms have lost their heading"},
+      {" dipole moments\n", "The dipole has lost its heading"},
+  };
+  for (const auto& [lost, said] : cases) {
+    SCOPED_TRACE(said);
+    ASSERT_NE(text.find(lost), std::string::npos);
+    const CapturedMessages messages;
+    OpenText("run.out", ReplaceAll(text, lost, ""));
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "), HasSubstr(said))));
+  }
+}
+
+// Orbitals whose heading was lost: a block alone is said to be left out; a beta set would run on from the alpha set.
+TEST(MolecularLog, GaussianOrbitalsThatLostTheirHeadingSaySo) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string heading = "     Molecular Orbital Coefficients:\n";
+  const std::size_t at = text.find(heading), end = text.find("     Density Matrix:\n");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  const std::string block = text.substr(at + heading.size(), end - at - heading.size());
+  {
+    const CapturedMessages messages;
+    EXPECT_TRUE(OpenText("run.out", ReplaceAll(text, heading, "")).orbitalSets.empty());
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line 41: "),
+                                                  HasSubstr("A block of orbitals has lost its heading"))));
+  }
+  const std::string alpha = "     Alpha Molecular Orbital Coefficients:\n" + block;
+  const std::string beta = "     Beta  Molecular Orbital Coefficients:\n" + block;
+  EXPECT_EQ(OpenText("run.out", ReplaceAll(text, heading + block, alpha + beta)).orbitalSets.size(), 2);
+  const CapturedMessages messages;
+  EXPECT_TRUE(OpenText("run.out", ReplaceAll(text, heading + block, alpha + block)).orbitalSets.empty());
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("A block of orbitals begins at 1, after orbital 2")));
+}
+
+// The usual table of modes whose heading, a block's labels or its atoms' heading was lost or given twice: the modes
+// are said to be left out, not read from another job or left without their displacements.
+TEST(MolecularLog, GaussianModesThatLostAHeadingSaySo) {
+  const std::string fixture = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string heading = " Harmonic frequencies (cm**-1), IR intensities (KM/Mole), Raman scattering\n";
+  const std::size_t precise = fixture.find(heading), usual = fixture.find(heading, precise + 1);
+  ASSERT_NE(usual, std::string::npos);
+  const std::string text = std::string{fixture}.erase(precise, usual - precise);
+  ASSERT_EQ(OpenText("run.out", text).vibrations.at(0).modes.at(0).frequency, 2170.5);
+  const std::string labels = "                     SG\n", atoms = "  Atom  AN      X      Y      Z\n";
+  const std::pair<std::string, const char*> cases[] = {
+      {ReplaceAll(text, heading, ""), "The modes have lost their heading (\"Harmonic frequencies\")"},
+      {ReplaceAll(text, labels, labels + labels), "Modes 1 to 1 have no row of frequencies"},
+      {ReplaceAll(text, atoms, ""), "The rows of the atoms of a block of modes have lost their heading"},
+      {ReplaceAll(text, atoms, atoms + atoms), "A block of modes has no rows of atoms under its heading"},
+  };
+  for (const auto& [damaged, said] : cases) {
+    SCOPED_TRACE(said);
+    const CapturedMessages messages;
+    EXPECT_TRUE(OpenText("run.out", damaged).vibrations.empty());
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "), HasSubstr(said))));
+  }
+  // The precise table first: its heading lost, the usual one would be read in its place; its atoms' heading given
+  // twice would leave its modes without displacements.
+  const std::string coordinates = " Coord Atom Element:\n";
+  ASSERT_NE(fixture.find(coordinates), std::string::npos);
+  for (const auto& [damaged, said] :
+       {std::pair{std::string{fixture}.erase(precise, heading.size()), "The modes have lost their heading"},
+        {ReplaceAll(fixture, coordinates, coordinates + coordinates), "A block of modes has no rows of atoms"}}) {
+    SCOPED_TRACE(said);
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", damaged);
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "), HasSubstr(said))));
+  }
+}
+
+// The natural charges are read under their summary's heading; without it they are said to be left out. The
+// summaries of each spin of an open shell, which are not read, and the breakdown of the populations after the table,
+// are no heading lost.
+TEST(MolecularLog, GaussianNaturalChargesThatLostTheirHeadingSaySo) {
+  const std::string fixture = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string heading = " Summary of Natural Population Analysis:\n";
+  const std::string table = heading +
+                            "\n                                       Natural Population \n"
+                            "                Natural  -----------------------------------------------\n"
+                            "    Atom  No    Charge         Core      Valence    Rydberg      Total\n"
+                            " -----------------------------------------------------------------------\n"
+                            "      C    1    0.30000      2.00000     3.60000    0.10000     5.70000\n"
+                            "      O    2   -0.30000      2.00000     6.20000    0.10000     8.30000\n"
+                            " =======================================================================\n"
+                            "   * Total *    0.00000      4.00000     9.80000    0.20000    14.00000\n\n"
+                            "                                 Natural Population      \n"
+                            " --------------------------------------------------------\n";
+  const std::string text = ReplaceAll(fixture, " Dipole moment", table + table + " Dipole moment");
+  {
+    const CapturedMessages messages;
+    EXPECT_TRUE(OpenText("run.out", text).values.hasCharge2);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const CapturedMessages messages;
+  std::string lost = text;
+  lost.erase(lost.find(heading), heading.size());
+  OpenText("run.out", lost);
+  EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "),
+                                                HasSubstr("The natural charges have lost their heading"))));
+}
+
+// Turbomole's modes are read under their heading: without it they are said to be left out.
+TEST(MolecularLog, TurbomoleModesThatLostTheirHeadingSaySo) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "turbomole.out");
+  const std::string heading = " NORMAL MODES and VIBRATIONAL FREQUENCIES (cm**(-1))\n";
+  ASSERT_NE(text.find(heading), std::string::npos);
+  ASSERT_FALSE(OpenText("run.out", text).vibrations.empty());
+  const CapturedMessages messages;
+  EXPECT_TRUE(OpenText("run.out", ReplaceAll(text, heading, "")).vibrations.empty());
+  EXPECT_THAT(messages.texts,
+              ElementsAre(AllOf(HasSubstr("run.out, line 26: "), HasSubstr("The modes have lost their heading"))));
+}
+
+// ADF: a table of gross charges that lost its heading, and a section's title lost from its box of stars, are said.
+TEST(MolecularLog, AdfHeadingsLostAreSaid) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "adf.out");
+  const std::string heading =
+      " Gross Charges per Atom (Z minus electrons)\n ============================================================\n    "
+      "0.2000";
+  ASSERT_NE(text.find(heading), std::string::npos);
+  const std::string stars = "                                        ***********************************\n";
+  const std::string box =
+      stars + "                                        *  R U N   T Y P E : FREQUENCIES  *\n" + stars;
+  const std::string boxed = ReplaceAll(text, " G E O M E T R Y  ***", box + " G E O M E T R Y  ***");
+  {
+    const CapturedMessages messages;
+    EXPECT_TRUE(OpenText("run.out", text).values.hasCharge1);
+    OpenText("run.out", boxed);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  {
+    const CapturedMessages messages;
+    EXPECT_FALSE(
+        OpenText("run.out",
+                 ReplaceAll(text, heading, " ============================================================\n    0.2000"))
+            .values.hasCharge1);
+    EXPECT_THAT(messages.texts,
+                ElementsAre("run.out, line 18: A table of gross charges has lost its heading and is left out."));
+  }
+  const CapturedMessages messages;
+  OpenText("run.out",
+           ReplaceAll(boxed, "                                        *  R U N   T Y P E : FREQUENCIES  *\n", ""));
+  EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line 7: "),
+                                                HasSubstr("The title of a section between two rules of stars"))));
+}
+
+// GAMESS tables of atoms whose heading or rule was lost or given twice are refused, not left without rows.
+TEST(MolecularLog, GamessTablesOfAtomsWithoutTheirHeadingAreRefused) {
+  const std::string us = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const std::string heading = " COORDINATES OF ALL ATOMS ARE (ANGS)\n";
+  const std::string rule = " ------------------------------------------------------------\n";
+  const std::size_t second = us.find(heading, us.find(heading) + 1);
+  ASSERT_NE(second, std::string::npos);
+  const std::string uk = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
+  const std::string columns =
+      "   x   y   z   chg  tag\n ============================================================\n";
+  ASSERT_NE(uk.find(columns), std::string::npos);
+  const std::pair<std::string, const char*> cases[] = {
+      {ReplaceAll(us, heading, heading + heading), "run.out, line 9: The heading of a table of atoms is not followed"},
+      {ReplaceAll(us, rule, rule + rule), "run.out, line 11: The table of atoms has no rows under its rule"},
+      {std::string{us}.erase(second, heading.size()), "run.out, line 19: A table of atoms has lost its heading"},
+      {ReplaceAll(uk, columns, columns + " ============================================================\n"),
+       "run.out, line 16: The nuclear coordinates have no rows"},
+  };
+  for (const auto& [damaged, message] : cases)
+    EXPECT_THAT([&] { OpenText("run.out", damaged); }, FailsWith(message)) << message;
 }
 
 }  // namespace

@@ -143,6 +143,39 @@ TEST(Outcar, APotentialsMassThatDoesNotReadOrDoesNotMatchTheKindsIsRefused) {
   }
 }
 
+// The list of potentials comes first, and each potential's header begins with its line again: a line of the list lost
+// or given twice would give the kinds of ions other elements.
+TEST(Outcar, AListOfPotentialsThatDoesNotFitTheirHeadersIsRefused) {
+  const std::string pb = " POTCAR:    PAW_PBE Pb_d 06Sep2000\n", o = " POTCAR:    PAW_PBE O 08Apr2002\n";
+  const std::string headers = pb +
+                              "   TITEL  = PAW_PBE Pb_d 06Sep2000\n   POMASS =  207.200; ZVAL   =   14.000    mass\n" +
+                              o + "   TITEL  = PAW_PBE O 08Apr2002\n   POMASS =   16.000; ZVAL   =    6.000    mass\n";
+  const auto open = [&](const std::string& list) {
+    const std::string header = " vasp.6.3.0 20Jan22\n INCAR:\n   ISIF = 3\n" + list + headers + Lattice(2) +
+                               "   ions per type =               1   1\n";
+    return OpenText("OUTCAR", header + Step(1) + kEnd);
+  };
+  EXPECT_EQ(Symbols(open(pb + o)), "Pb O");
+  for (const std::string& list : {o, pb + pb + o, o + pb}) {
+    EXPECT_THAT([&] { open(list); },
+                FailsWith("The list of potentials (\"POTCAR:\") does not fit the titles of their 2 headers (TITEL)"))
+        << list;
+  }
+  // An OUTCAR kept without the titles: the headers' own lines give the list again.
+  const auto untitled = [&](const std::string& list) {
+    return OpenText("OUTCAR",
+                    ReplaceAll(ReplaceAll(" vasp.6.3.0 20Jan22\n INCAR:\n   ISIF = 3\n" + list + "\n" + headers,
+                                          "   TITEL  = PAW_PBE Pb_d 06Sep2000\n", ""),
+                               "   TITEL  = PAW_PBE O 08Apr2002\n", "") +
+                        Lattice(2) + "   ions per type =               1   1\n" + Step(1) + kEnd);
+  };
+  EXPECT_EQ(Symbols(untitled(pb + o)), "Pb O");
+  for (const auto& [list, message] : {std::pair{o, "The list of 1 potentials (\"POTCAR:\") does not fit the 2 headers"},
+                                      {pb + pb + o, "The list of 3 potentials"},
+                                      {o + pb, "The list of 2 potentials"}})
+    EXPECT_THAT([&] { untitled(list); }, FailsWith(message)) << list;
+}
+
 // Without the potentials' own lines, the summary under its heading gives every kind its mass and valence: a line or a
 // value lost would give an ion the program's mass, or another kind's.
 TEST(Outcar, ASummaryOfMassesOrValencesThatIsNotWholeIsRefused) {
