@@ -411,7 +411,9 @@ TEST(OpenMx, AtomsKeepTheNumbersOfTheFileInTheirLabels) {
     }
     for (const AtomRecord& site : record.CurrentStep().baseAtoms) siteLabels.push_back(site.label);
     EXPECT_THAT(labels, ElementsAre("Cr7", "O3", "O9"));
-    if (record.cell) EXPECT_THAT(siteLabels, ElementsAre("Cr7", "O3", "O9"));
+    if (record.cell) {
+      EXPECT_THAT(siteLabels, ElementsAre("Cr7", "O3", "O9"));
+    }
   }
 }
 

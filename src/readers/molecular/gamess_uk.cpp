@@ -241,8 +241,7 @@ class GamessUkReader {
   void ReadGamessUkVibrations() {
     VibrationSet set{.name = "Gamess-uk-Vibration"};
     for (const int atomCount = SiteCount(record_); std::ssize(set.modes) < 3 * atomCount;) {
-      const std::string_view row = SeekRow(
-          lines_, kMostHeadingRows, [](std::string_view text) { return Contains(text, ".") && HasOnlyNumbers(text); });
+      SeekRow(lines_, kMostHeadingRows, [](std::string_view text) { return Contains(text, ".") && HasOnlyNumbers(text); });
       const std::span<VibrationMode> modes = AddModes(set, LineNumbers{lines_}.Rest("A frequency"));
       for (VibrationMode& mode : modes) mode.name = "--";
       ReadComponentRows(lines_, modes, atomCount);
