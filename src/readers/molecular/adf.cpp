@@ -132,8 +132,7 @@ void ReadAdfOutput(ReaderContext& context) {
   bool echoesLogs = false;
   // The titles of the sections, as the run's type, stand in boxes of stars: one lost leaves two rules one under the
   // other, and a frequency run whose type was lost would read its displaced geometries as steps.
-  std::string rule;
-  std::int64_t ruleLine = 0;
+  BoxedHeadings boxes{'*'};
   bool grossHeaded = false;  // a table of gross charges has begun, unread, and not yet ended
   // The log says "Geometry Converged" before the final geometry's cycle: its heading lost would drop it unseen.
   std::optional<std::int64_t> converged;
@@ -143,14 +142,11 @@ void ReadAdfOutput(ReaderContext& context) {
       context.Note("The final geometry of the optimisation is missing; the cycle before it is shown last.", *line);
   };
   WalkLog(context, [&](std::string_view line) {
-    if (line.size() >= 5 && line.find_first_not_of('*') == std::string_view::npos) {
-      const std::int64_t here = context.lines.GetLineNumber();
-      if (ruleLine == here - 1 && rule == line)
-        context.Note(
-            "The title of a section between two rules of stars is lost, as the run's type; what follows may "
-            "be read otherwise.",
-            here);
-      rule = line, ruleLine = here;
+    if (const std::int64_t here = context.lines.GetLineNumber(); boxes.Lost(line, here)) {
+      context.Note(
+          "The title of a section between two rules of stars is lost, as the run's type; what follows may be read "
+          "otherwise.",
+          here);
     }
     if (Contains(line, "Amsterdam Density Functional  (ADF)") || line == "(LOGFILE)" ||
         (line.starts_with('<') && Contains(line, "RunTime:"))) {

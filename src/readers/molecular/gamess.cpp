@@ -153,10 +153,7 @@ class GamessReader {
   // /D/ (DEBYE)" five lines on.
   void SayIfHeadingLost(std::string_view line) {
     const std::int64_t here = lines_.GetLineNumber();
-    const bool isRule = line.size() >= 5 && line.find_first_not_of('-') == std::string_view::npos;
-    if (isRule && ruleLine_ == here - 1 && rule_ == line)
-      context_.Note("A heading between two rules is lost; what it heads is left out.", here);
-    if (isRule) rule_ = line, ruleLine_ = here;
+    if (boxes_.Lost(line, here)) context_.Note("A heading between two rules is lost; what it heads is left out.", here);
     if (line.starts_with("ATOM ") && Contains(line, "MULL.POP."))
       context_.Note("The atoms' populations have lost their heading; their charges are left out.", here);
     if (momentsLine_ > 0 && here > momentsLine_ + 5) {
@@ -357,8 +354,7 @@ class GamessReader {
   int orbitalCount_ = 0;
   bool orbitalCountLost_ = false;  // and said so
   std::string lineAbove_;          // the line of text before this one
-  std::string rule_;               // the last line of dashes, and where
-  std::int64_t ruleLine_ = 0;
+  BoxedHeadings boxes_{'-'};
   std::int64_t momentsLine_ = 0;                // of the heading of electrostatic moments whose dipole has not come yet
   std::array<std::optional<int>, 2> occupied_;  // alpha (or both), beta
   bool betaNext_ = false;

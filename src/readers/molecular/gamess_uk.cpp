@@ -124,10 +124,7 @@ class GamessUkReader {
   // dipole its row of column names, and the populations condensed to atoms are followed by their totals.
   void SayIfHeadingLost(std::string_view line) {
     const std::int64_t here = lines_.GetLineNumber();
-    const bool isRule = line.size() >= 5 && line.find_first_not_of('-') == std::string_view::npos;
-    if (isRule && ruleLine_ == here - 1 && rule_ == line)
-      context_.Note("A heading between two rules is lost; what it heads is left out.", here);
-    if (isRule) rule_ = line, ruleLine_ = here;
+    if (boxes_.Lost(line, here)) context_.Note("A heading between two rules is lost; what it heads is left out.", here);
     if (line.starts_with("nuclear") && Contains(line, "electronic") && Contains(line, "total"))
       context_.Note("The dipole has lost its heading (\"dipole moments\") and is left out.", here);
     if (std::exchange(populationsDue_, false) && !Contains(line, "total gross population on atoms"))
@@ -347,8 +344,7 @@ class GamessUkReader {
   bool isBetaSet_ = false;              // the orbitals that come next
   bool energiesDue_ = false;            // a table of orbital energies has come, and its orbitals not yet
   bool populationsDue_ = false;         // the populations condensed to atoms have come, and their totals not yet
-  std::string rule_;                    // the last line of dashes, and where
-  std::int64_t ruleLine_ = 0;
+  BoxedHeadings boxes_{'-'};
   int point_ = -1;                      // of the nuclear coordinates read last
   std::int64_t finalEnergiesLine_ = 0;  // of a block of final energies that has not given its total yet
   bool totalEnergyLost_ = false;        // and said so

@@ -98,6 +98,13 @@ std::string_view NextTextRow(TextFileReader& lines) {
   return row;
 }
 
+bool BoxedHeadings::Lost(std::string_view line, std::int64_t number) {
+  if (line.size() < 5 || line.find_first_not_of(rule_) != std::string_view::npos) return false;
+  const bool underAnEqualRule = lastLine_ == number - 1 && last_ == line;
+  last_ = line, lastLine_ = number;
+  return underAnEqualRule;
+}
+
 std::string_view SeekRow(TextFileReader& lines, int most, const std::function<bool(std::string_view)>& fits) {
   for (int i = 0; i < most; ++i) {
     if (const std::string_view row = NextRow(lines); fits(row)) return row;

@@ -1,9 +1,11 @@
 // What the readers of quantum-chemistry logs share: the walk over the lines, and the tables that they all print.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +34,19 @@ std::string_view NextRow(TextFileReader& lines);
 std::string_view NextTextRow(TextFileReader& lines);
 // Reads on, over at most `most` lines, to the first row that `fits`.
 std::string_view SeekRow(TextFileReader& lines, int most, const std::function<bool(std::string_view)>& fits);
+
+// A boxed heading stands between two equal rules of dashes or stars: one lost leaves the rules one under the other.
+class BoxedHeadings {
+ public:
+  explicit BoxedHeadings(char rule) : rule_{rule} {}
+  // True when `line`, the file's line `number`, is a rule right under an equal one. Give it every line.
+  bool Lost(std::string_view line, std::int64_t number);
+
+ private:
+  char rule_;
+  std::string last_;            // the last rule, and its line
+  std::int64_t lastLine_ = 0;
+};
 bool BeginsWithDigit(std::string_view row);
 
 // The numbers with a decimal point at the end of a row, where labels come first and columns may run together.
