@@ -119,11 +119,15 @@ BENCHMARK(LoadChgcarOfTwoBlocksOf200Cubed)->Unit(benchmark::kMillisecond);
 // Aim: 100 MB/s.
 void OpenGaussianLog(benchmark::State& state) {
   const std::string rule = " " + std::string(69, '-') + "\n";
-  std::string step = " Standard orientation:\n" + rule + " Center\n Number\n" + rule;
+  std::string step = " Standard orientation:\n" + rule +
+                     " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
+                     " Number     Number       Type             X           Y           Z\n" +
+                     rule;
   for (int i = 0; i < 50; ++i) step += Sprintf(" %6d          6           0    %12.6f%12.6f%12.6f\n", i + 1, GridPoint(i).x, GridPoint(i).y, 0.0);
   step += rule + " SCF Done:  E(RB3LYP) =  -382.308266580     A.U. after    7 cycles\n";
   for (int i = 0; i < 300; ++i) step += " Alpha  occ. eigenvalues --  -10.02022 -10.02017 -10.00811 -10.00811 -10.00679\n";
-  Open(state, "run.log", " Gaussian(R) 16\n" + Join(std::vector(3000, step), ""));
+  Open(state, "run.log",
+       " Gaussian(R) 16\n" + Join(std::vector(3000, step), "") + " Normal termination of Gaussian 16 at Thu Dec 31.\n");
 }
 BENCHMARK(OpenGaussianLog)->Unit(benchmark::kMillisecond);
 

@@ -186,9 +186,12 @@ class GaussianReader {
   // under a heading that ends with a colon; the Mulliken charges end with their sum, and the dipole comes before the
   // quadrupole.
   void SayIfHeadingLost(std::string_view line) {
-    const std::string twoBefore = std::exchange(twoBefore_, oneBefore_);
-    const bool wasRule = std::exchange(oneBefore_, std::string{line}).starts_with("-----");
-    if (line.starts_with("Center") && Contains(line, "Coordinates (Angstroms)") && wasRule && !twoBefore.ends_with(':'))
+    // What is asked of the two lines before this one; then they move on by one, without a copy of each line.
+    const bool wasRule = oneBefore_.starts_with("-----"), twoBeforeEndsWithColon = twoBefore_.ends_with(':');
+    const bool twoBeforeIsSummary = twoBefore_.starts_with("Summary of Natural Population Analysis");
+    std::swap(twoBefore_, oneBefore_);
+    oneBefore_.assign(line);
+    if (line.starts_with("Center") && Contains(line, "Coordinates (Angstroms)") && wasRule && !twoBeforeEndsWithColon)
       context_.Note("A table of coordinates has lost its heading, as \"Standard orientation:\", and is left out.",
                     lines_.GetLineNumber());
     if (line.starts_with("Sum of Mulliken charges") && !std::exchange(chargesHeaded_, false))
@@ -198,9 +201,9 @@ class GaussianReader {
     const auto isOccupation = [](std::string_view word) {
       return word == "O" || word == "V" || word.ends_with(")--O") || word.ends_with(")--V");
     };
-    const std::vector<std::string_view> above = SplitWords(twoBefore_);  // now the line of text before this one
-    if (line.starts_with("Eigenvalues --") && !above.empty() && std::ranges::all_of(above, isOccupation) &&
-        !std::exchange(orbitalsLost_, true))
+    if (line.starts_with("Eigenvalues --") && !orbitalsLost_ &&
+        std::ranges::all_of(SplitWords(twoBefore_), isOccupation) &&  // now the line of text before this one
+        !IsBlank(twoBefore_) && !std::exchange(orbitalsLost_, true))
       context_.Note(
           "A block of orbitals has lost its heading (\"Molecular Orbital Coefficients\"); the orbitals are "
           "left out.",
@@ -212,8 +215,7 @@ class GaussianReader {
                     lines_.GetLineNumber());
     if (line.starts_with("Electronic spatial extent")) chargesHeaded_ = false;
     // The natural charges' columns, under their summary's heading; the summaries of each spin that follow are not read.
-    if (line.starts_with("Natural  ---") && twoBefore_ == "Natural Population" &&
-        !twoBefore.starts_with("Summary of Natural Population Analysis"))
+    if (line.starts_with("Natural  ---") && twoBefore_ == "Natural Population" && !twoBeforeIsSummary)
       context_.Note(
           "The natural charges have lost their heading (\"Summary of Natural Population Analysis\") and are "
           "left out.",
