@@ -1,6 +1,6 @@
 // Damages real files one number or one line at a time and tells whether each copy still reads soundly.
 //
-//   damage_check [--seed N] [--most N] [--known FILE] [--quiet | --verbose] FILE_OR_FOLDER ...
+//   damage_check [--seed N] [--most N] [--contexts N] [--count] [--known FILE] [--quiet | --verbose] FILE_OR_FOLDER ...
 //
 // For every line that holds numbers, one number is changed to "****" (what Fortran prints for a value too wide for
 // its field), "abc" or "1.2.3", or cut out; such lines are also cut short, removed and repeated, and the file is cut
@@ -10,14 +10,17 @@
 // with what the clean file gives. Three outcomes are sound: the copy is refused with a message, a message says what was
 // left out, or the copy holds exactly what the clean file holds. A copy that gives a message and also holds something
 // else is counted apart ("said, and changed"), so that a message about one thing cannot hide a change of another from
-// whoever reads the figures; `--verbose` prints them. Any other outcome is a finding, printed with the damage that caused it; then the
-// exit status is 1. A clean file that is refused or gives a message is a finding too: the files are taken to be sound;
-// but one of no format that the program reads (no reader fits its name and lines, as real_files_check tells) is only
-// counted ("no reader").
+// whoever reads the figures; `--verbose` prints them. Any other outcome is a finding, printed with the damage that
+// caused it; then the exit status is 1. A clean file that is refused or gives a message is a finding too: the files are
+// taken to be sound; but one of no format that the program reads (no reader fits its name and lines, as
+// real_files_check tells) is only counted ("no reader").
 // `--most` bounds the copies of one file (a seeded choice among all of them), so that a bounded, repeatable sample can
 // run in CI; `--verbose` prints the outcome of every copy, `--quiet` only the findings. `--known` names a list of
 // damages that some formats cannot tell from a sound file, and of clean files that no reader takes or that are
 // incomplete by nature (fuzz/damage_known.txt): those are counted apart and are no finding.
+// `--contexts N` keeps the damages of the first and last N lines of each context (a line with the shapes of the lines
+// around it, numbers aside), so that a file of millions of numbers gives the copies of every kind of line it holds in a
+// bounded time; the copies passed over are counted. `--count` prints how many copies each file gives, and reads none.
 #include <fnmatch.h>
 #include <algorithm>
 #include <charconv>
@@ -231,9 +234,11 @@ std::optional<std::pair<std::size_t, std::size_t>> NumberIn(std::string_view wor
   return std::pair{first, last};
 }
 
-std::vector<Damage> AllDamages(const std::vector<std::string>& lines) {
-  std::vector<Damage> damages;
+// The damages of the lines whose `kept` is true (of every line when `kept` is empty); `add` takes each.
+template <typename Add>
+void EachDamage(const std::vector<std::string>& lines, const std::vector<bool>& kept, Add add) {
   for (std::size_t n = 0; n < lines.size(); ++n) {
+    if (!kept.empty() && !kept[n]) continue;
     const std::string& line = lines[n];
     const std::string where = "line " + std::to_string(n + 1);
     const auto words = Words(line);
@@ -250,26 +255,62 @@ std::vector<Damage> AllDamages(const std::vector<std::string>& lines) {
         const bool wholeWord = from == start && to == end;
         // A cut number takes the blank before it along, so that the columns after it move up.
         const std::size_t cutFrom = replacement.empty() && wholeWord && start > 0 ? start - 1 : from;
-        damages.push_back({Damage::Replace, n, line.substr(0, cutFrom) + replacement + line.substr(to),
-                           Sprintf("%s: \"%s\" %s", where, word, name), name});
+        add(Damage{Damage::Replace, n, line.substr(0, cutFrom) + replacement + line.substr(to),
+                   Sprintf("%s: \"%s\" %s", where, word, name), name});
       }
     }
     if (!numbers) {
       // A heading, a keyword or a closing line: lost, doubled, or the last line of a file cut after it.
       if (words.empty()) continue;
-      damages.push_back({Damage::Remove, n, {}, where + " removed", "removed"});
-      damages.push_back({Damage::Repeat, n, {}, where + " repeated", "repeated"});
-      damages.push_back({Damage::EndInside, n, line, "cut after " + where, "cut inside"});
+      add(Damage{Damage::Remove, n, {}, where + " removed", "removed"});
+      add(Damage{Damage::Repeat, n, {}, where + " repeated", "repeated"});
+      add(Damage{Damage::EndInside, n, line, "cut after " + where, "cut inside"});
       continue;
     }
     // Whole words, the later half gone.
     const std::string shortened = words.size() < 2 ? "" : line.substr(0, words[(words.size() + 1) / 2 - 1].second);
-    damages.push_back({Damage::Replace, n, shortened, where + " cut short", "cut short"});
-    damages.push_back({Damage::Remove, n, {}, where + " removed", "removed"});
-    damages.push_back({Damage::Repeat, n, {}, where + " repeated", "repeated"});
-    damages.push_back({Damage::EndInside, n, shortened, "cut inside " + where, "cut inside"});
+    add(Damage{Damage::Replace, n, shortened, where + " cut short", "cut short"});
+    add(Damage{Damage::Remove, n, {}, where + " removed", "removed"});
+    add(Damage{Damage::Repeat, n, {}, where + " repeated", "repeated"});
+    add(Damage{Damage::EndInside, n, shortened, "cut inside " + where, "cut inside"});
   }
-  return damages;
+}
+
+// A line with its numbers and digits as "#" and its blanks as one: the lines of a table or a grid share one shape.
+std::string Shape(std::string_view line) {
+  std::string shape;
+  for (const auto& [start, end] : Words(line)) {
+    std::string_view word = line.substr(start, end - start);
+    std::string kept{word};
+    if (const auto number = NumberIn(word))
+      kept = std::string{word.substr(0, number->first)} + "#" + std::string{word.substr(number->second)};
+    if (!shape.empty()) shape += ' ';
+    for (std::size_t k = 0; k < kept.size(); ++k)
+      if (!IsDigit(kept[k]) || shape.empty() || shape.back() != '#') shape += IsDigit(kept[k]) ? '#' : kept[k];
+  }
+  return shape;
+}
+
+// The lines that are the first or last `each` of the lines like them: a line is like another when it, the line before
+// and the line after have the shapes of theirs. The damages of a line deep inside a long table or grid repeat those of
+// its neighbours, which the file's readers treat alike; those at a table's first and last rows, at a heading and at the
+// first and last blocks of the file are kept, so a file of millions of numbers gives the copies of every kind of line
+// it holds.
+std::vector<bool> LinesOfEachContext(const std::vector<std::string>& lines, int each) {
+  std::vector<std::string> shapes;
+  shapes.reserve(lines.size());
+  for (const std::string& line : lines) shapes.push_back(Shape(line));
+  std::map<std::string, std::vector<std::size_t>> alike;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string& before = n > 0 ? shapes[n - 1] : "^";
+    const std::string& after = n + 1 < lines.size() ? shapes[n + 1] : "$";
+    alike[before + '\n' + shapes[n] + '\n' + after].push_back(n);
+  }
+  std::vector<bool> kept(lines.size(), false);
+  for (const auto& [context, numbers] : alike)
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+      if (k < static_cast<std::size_t>(each) || k + each >= numbers.size()) kept[numbers[k]] = true;
+  return kept;
 }
 
 // A folder that holds the neighbours of `original` as links and a copy of it that can be overwritten.
@@ -296,12 +337,13 @@ class Workbench {
 struct Tally {
   int copies = 0, refused = 0, said = 0, saidAndChanged = 0, unchanged = 0, untellable = 0, findings = 0;
   int files = 0, cleanFiles = 0, setAside = 0, noReader = 0, cleanFindings = 0;  // of the clean files
+  long long alike = 0;  // copies passed over as like those kept (--contexts)
 
   void Add(const Tally& other) {
     copies += other.copies, refused += other.refused, said += other.said, saidAndChanged += other.saidAndChanged;
     unchanged += other.unchanged, untellable += other.untellable, findings += other.findings;
     files += other.files, cleanFiles += other.cleanFiles, setAside += other.setAside, noReader += other.noReader;
-    cleanFindings += other.cleanFindings;
+    cleanFindings += other.cleanFindings, alike += other.alike;
   }
 };
 
@@ -340,7 +382,8 @@ std::vector<Untellable> ReadUntellable(const Path& path) {
 
 struct Options {
   int most = 0;
-  bool quiet = false, verbose = false;
+  int contexts = 0;  // the first and last so many lines of each context, or 0 for every line
+  bool count = false, quiet = false, verbose = false;
   std::vector<Untellable> untellable;
 };
 
@@ -397,7 +440,20 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
   std::vector<std::string> lines;
   for (const std::string_view line : Split(clean, '\n')) lines.emplace_back(line);
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  std::vector<Damage> damages = AllDamages(lines);
+  const std::vector<bool> kept =
+      options.contexts > 0 ? LinesOfEachContext(lines, options.contexts) : std::vector<bool>{};
+  long long all = 0, chosen = 0;
+  EachDamage(lines, {}, [&](const Damage&) { ++all; });
+  std::vector<Damage> damages;
+  EachDamage(lines, kept, [&](Damage damage) {
+    ++chosen;
+    if (!options.count) damages.push_back(std::move(damage));
+  });
+  if (options.count) {
+    std::printf("%s: %lld copies, %lld of them at the lines of each context\n", path.c_str(), all, chosen);
+    return;
+  }
+  tally.alike += all - chosen;
   if (most > 0 && static_cast<int>(damages.size()) > most) {
     std::shuffle(damages.begin(), damages.end(), random);
     damages.resize(most);
@@ -471,6 +527,10 @@ int Main(int count, char** arguments) {
       options.most = RequireInt(arguments[++k]);
     } else if (argument == "--known" && k + 1 < count) {
       options.untellable = ReadUntellable(arguments[++k]);
+    } else if (argument == "--contexts" && k + 1 < count) {
+      options.contexts = RequireInt(arguments[++k]);
+    } else if (argument == "--count") {
+      options.count = true;
     } else if (argument == "--quiet") {
       options.quiet = true;
     } else if (argument == "--verbose") {
@@ -480,8 +540,10 @@ int Main(int count, char** arguments) {
     }
   }
   if (roots.empty()) {
-    std::fprintf(stderr,
-                 "usage: damage_check [--seed N] [--most N] [--known FILE] [--quiet | --verbose] FILE_OR_FOLDER ...\n");
+    std::fprintf(
+        stderr,
+        "usage: damage_check [--seed N] [--most N] [--contexts N] [--count] [--known FILE] [--quiet | --verbose] "
+        "FILE_OR_FOLDER ...\n");
     return 2;
   }
   std::minstd_rand random{seed};
@@ -492,6 +554,7 @@ int Main(int count, char** arguments) {
   std::printf(
       "damaged copies: %d, refused %d, said %d, said and changed %d, unchanged %d, cannot be told %d, other %d\n",
       tally.copies, tally.refused, tally.said, tally.saidAndChanged, tally.unchanged, tally.untellable, tally.findings);
+  if (options.contexts > 0) std::printf("passed over as like those kept: %lld\n", tally.alike);
   return tally.findings == 0 && tally.cleanFindings == 0 ? 0 : 1;
 }
 

@@ -32,6 +32,19 @@ for damage in "line 2 removed" "line 2 repeated" "cut after line 2"; do
   expect "$damage" 0 "water.xyz, $damage: " "$tools/damage_check" --verbose "$work/title"
 done
 
+# With --contexts, the rows deep inside a table are passed over and counted, but the first and last rows are kept:
+# ten like atom lines give 16 copies each, the count line 8 and the title 3; the lines kept are the count, the title,
+# the first two atom lines (the first follows the title) and the last two (the last ends the file).
+mkdir "$work/table" && { printf '10\nten\n'; for k in 0 1 2 3 4 5 6 7 8 9; do printf 'H %d 0 0\n' "$k"; done; } \
+  >"$work/table/ten.xyz"
+expect "contexts counted" 0 "ten.xyz: 171 copies, 75 of them at the lines of each context" \
+  "$tools/damage_check" --count --contexts 1 "$work/table"
+expect "contexts passed over" 0 "passed over as like those kept: 96" "$tools/damage_check" --contexts 1 "$work/table"
+expect "contexts keep the last row" 0 "ten.xyz, line 12 removed: " "$tools/damage_check" --verbose --contexts 1 \
+  "$work/table"
+"$tools/damage_check" --verbose --contexts 1 "$work/table" | grep -q "line 7 removed" &&
+  echo "FAILED contexts: a row inside the table was damaged" && failed=1
+
 # A grid beside the file that does not load is refused only when it is shown, so the POSCAR beside a broken ELFCAR
 # opens clean, and a copy counts as refused only for a grid that the clean file loads.
 expect "grid beside" 0 "read clean 1, set aside as listed 0, no reader 0, refused or said unlisted 0" \

@@ -3,6 +3,8 @@
 # a time, each file's output in OUT/NAME.txt; then the figures summed over all files.
 #   fuzz/damage_full.sh BUILD_DIR OUT PROCESSES SECONDS ROOT...   # SECONDS bounds one file's run; 0 for no bound
 #   fuzz/damage_full.sh --sum OUT                                 # the figures of a run, also of one still going
+# DAMAGE_OPTIONS adds options to each damage_check, as DAMAGE_OPTIONS="--contexts 3". The largest files start first,
+# so that the run is not left waiting on one of them at its end.
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -21,6 +23,7 @@ sum() {
       }
     }
     END { for (i = 1; i <= count; i += 1) printf "%s: %d\n", order[i], sums[order[i]] }'
+  cat "$out"/*.txt | awk '/^passed over as like those kept: / { sum += $NF; seen = 1 } END { if (seen) print "passed over as like those kept: " sum }'
   echo "findings: $(cat "$out"/*.txt | grep -c '^FINDING')"
 }
 
@@ -32,15 +35,16 @@ fi
 build=$1 out=$2 processes=$3 seconds=$4
 shift 4
 mkdir -p "$out"
-export build out seconds source_dir
+export build out seconds source_dir DAMAGE_OPTIONS
 one() {  # one FILE
   local name
   name=$(echo "$1" | sed 's|^/||; s|/|__|g')
-  timeout "$seconds" "$build/fuzz/damage_check" --known "$source_dir/fuzz/damage_known.txt" "$1" >"$out/$name.txt" 2>&1
+  # shellcheck disable=SC2086
+  timeout "$seconds" "$build/fuzz/damage_check" ${DAMAGE_OPTIONS:-} --known "$source_dir/fuzz/damage_known.txt" "$1" >"$out/$name.txt" 2>&1
   [ $? = 124 ] && echo "timed out after $seconds s" >>"$out/$name.txt"
   return 0
 }
 export -f one
-find "$@" -type f ! -name '.*' ! -name README.md ! -name expected.json ! -name check -printf '%s\t%p\n' | sort -n |
+find "$@" -type f ! -name '.*' ! -name README.md ! -name expected.json ! -name check -printf '%s\t%p\n' | sort -rn |
   cut -f2 | xargs -d '\n' -P "$processes" -I{} bash -c 'one "$1"' _ {}
 sum "$out"
