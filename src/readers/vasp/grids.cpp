@@ -50,23 +50,76 @@ std::optional<std::size_t> CountValues(std::string_view line) {
 constexpr std::size_t kPointsPerOrphanLine = 20;
 constexpr std::size_t kFewestOrphanLines = 3;
 
+// The augmentation occupancies after a block: one heading "augmentation occupancies ATOM COUNT" for each atom in
+// turn, each followed by exactly COUNT values. A line lost or repeated inside them, a heading lost, or a file that ends
+// before the last atom's values is told, so that the further grid after them is never left out unsaid.
+class Augmentation {
+ public:
+  explicit Augmentation(std::size_t atoms) : atoms_{atoms} {}
+
+  // True for a line of this file's augmentation occupancies (a heading, or values that a heading still owes).
+  bool Take(TextFileReader& lines, std::size_t values) {
+    const std::string_view line = lines.Line();
+    if (values > 0) {
+      if (owed_ == 0) return false;
+      if (values > owed_)
+        lines.Fail(
+            Sprintf("The augmentation occupancies of atom %d hold more values than their heading's %d", atom_, count_));
+      owed_ -= values;
+      return true;
+    }
+    if (!Contains(line, "augmentation")) return false;
+    const std::vector<std::string_view> words = SplitWords(line);
+    const std::optional<int> atom = words.size() == 4 ? ParseInt(words[2]) : std::nullopt;
+    const std::optional<int> count = words.size() == 4 ? ParseInt(words[3]) : std::nullopt;
+    if (!atom || !count || *count < 0) lines.Fail("The augmentation heading gives no atom and count of values");
+    if (owed_ > 0)
+      lines.Fail(
+          Sprintf("The augmentation occupancies of atom %d hold fewer values than their heading's %d", atom_, count_));
+    if (*atom != atom_ + 1)
+      lines.Fail(Sprintf("The augmentation occupancies of atom %d follow those of atom %d", *atom, atom_));
+    atom_ = *atom, count_ = *count, owed_ = static_cast<std::size_t>(*count);
+    return true;
+  }
+
+  // At the next block's counts or at the end of the file: every atom's values must be whole.
+  void CheckWhole(TextFileReader& lines) const {
+    if (owed_ > 0) lines.Fail(Sprintf("The file ends inside the augmentation occupancies of atom %d", atom_));
+    if (atom_ > 0 && static_cast<std::size_t>(atom_) != atoms_)
+      lines.Fail(Sprintf("The augmentation occupancies end with atom %d of %zu", atom_, atoms_));
+  }
+
+ private:
+  std::size_t atoms_;
+  int atom_ = 0, count_ = 0;
+  std::size_t owed_ = 0;  // values that the last heading still owes
+};
+
 // The next block's counts. Lines of values may come before them (augmentation occupancies, the atoms' moments), but
-// not a block's worth that follows no augmentation heading: those are a block whose counts do not read, which would
-// be left out unsaid.
-bool FindGridHeader(TextFileReader& lines, const Counts& counts) {
+// not a block's worth outside the occupancies: those are a block whose counts do not read, which would be left out
+// unsaid.
+bool FindGridHeader(TextFileReader& lines, const Counts& counts, std::size_t atoms) {
   const std::size_t points = static_cast<std::size_t>(counts[0]) * counts[1] * counts[2];
   const std::size_t most = std::max(kFewestOrphanLines, points / kPointsPerOrphanLine);
-  std::size_t orphans = 0;  // lines of values since the block that no augmentation heading leads
-  bool augmentation = false;
+  std::size_t orphans = 0;  // lines of values since the block outside the augmentation occupancies
+  Augmentation augmentation{atoms};
   while (lines.ReadNextLine()) {
     const std::string_view line = lines.Line();
-    if (!Contains(line, ".") && ParseGridLine(line) == counts) return true;
-    if (!CountValues(line)) {
-      augmentation = Contains(line, "augmentation");
-    } else if (!augmentation && ++orphans >= most) {
+    if (!Contains(line, ".") && ParseGridLine(line) == counts) {
+      augmentation.CheckWhole(lines);
+      return true;
+    }
+    const std::size_t values = CountValues(line).value_or(0);
+    if (augmentation.Take(lines, values)) {
+      if (values == 0 && orphans > 0)
+        lines.Fail("A line of values lies outside the augmentation occupancies, before this heading");
+    } else if (values > 0 && ++orphans >= most) {
       lines.Fail("A block of values follows whose three point counts do not read");
     }
   }
+  augmentation.CheckWhole(lines);
+  // The atoms' moments lead the magnetisation's block; a file of one block ends without them.
+  if (orphans > 0) lines.Fail("The file ends after a line of values that no block follows");
   return false;
 }
 
@@ -144,13 +197,15 @@ IsoDataSet SpinDensity(const IsoDataSet& total, const IsoDataSet& difference, do
 }
 
 std::vector<IsoDataSet> ReadBlockFile(TextFileReader& lines, GridType type, const Progress& progress) {
-  const CellRecord cell = ParsePoscar(lines).cell;
+  const PoscarData poscar = ParsePoscar(lines);
+  const CellRecord& cell = poscar.cell;
+  const std::size_t atoms = poscar.positions.size();
   const double divisor = type == GridType::Locpot || type == GridType::Elfcar ? 1 : CellVolume(cell);
   const Counts counts = RequireGridLine(lines);
   std::vector<IsoDataSet> sets;
   sets.push_back(ReadGridBlock(lines, counts, cell, divisor, progress));
   const bool whole = ReadFurtherBlocks([&] {
-    if (!FindGridHeader(lines, counts)) return false;
+    if (!FindGridHeader(lines, counts, atoms)) return false;
     sets.push_back(ReadGridBlock(lines, counts, cell, divisor, progress));
     return true;
   });

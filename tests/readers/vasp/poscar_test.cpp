@@ -13,6 +13,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 
 const std::string kLattice = "4 0 0\n0 4 0\n0 0 5\n";
 const std::string kPoscar = "KBr\n1.0\n" + kLattice + "K_sv Br/1a2b3c\n1 1\nDirect\n0 0 0\n0.5 0.5 0.5\n";
@@ -387,6 +388,10 @@ TEST(VaspChain, PoscarImagesBecomeSteps) {
   EXPECT_THAT([&] { Open(folder / "INCAR"); }, FailsWith("other atoms"));
 }
 
+// The augmentation occupancies of both atoms of kPoscar, as VASP writes them after each block of a CHGCAR.
+const std::string kAugmentation =
+    "augmentation occupancies 1 2\n 0.1 0.2\naugmentation occupancies 2 3\n 0.3 0.4\n 0.5\n";
+
 std::vector<IsoDataSet> LoadGrid(const std::string& name, const std::string& contents, int steps = 1) {
   const TemporaryFolder folder;
   folder.Write(name, contents);
@@ -403,8 +408,7 @@ std::vector<std::string> Names(const std::vector<IsoDataSet>& sets) {
 
 TEST(VaspGrid, BlocksAreNamedAndScaledByTheKindOfFile) {
   const std::string total = "\n 1 2 2\n 8 24 16\n 16\n", difference = " 1 2 2\n 8 -8 0.8E+01 0.1234-101\n";
-  const std::vector<IsoDataSet> charge =
-      LoadGrid("CHGCAR", kPoscar + total + "augmentation occupancies 1 2\n 0.1 0.2\n" + difference);
+  const std::vector<IsoDataSet> charge = LoadGrid("CHGCAR", kPoscar + total + kAugmentation + difference);
   ASSERT_THAT(Names(charge), ElementsAre("Spin 1 + Spin 2", "Spin 1 - Spin 2", "Spin 1", "Spin 2"));
   EXPECT_NEAR(std::accumulate(charge[0].values.begin(), charge[0].values.end(), 0.0) * 80 / 4, 16, 1e-12)
       << "electrons";
@@ -416,9 +420,9 @@ TEST(VaspGrid, BlocksAreNamedAndScaledByTheKindOfFile) {
   for (int line = 0; line < 7; ++line) block += line < 6 ? " 1 2 3 4 5 6 7 8 9 10\n" : " 1 2 3 4\n";
   for (const char* counts : {" 4 4 x\n", " 4 ** 4\n"}) {
     const CapturedMessages messages;
-    EXPECT_THAT(Names(LoadGrid("CHGCAR", kPoscar + "\n 4 4 4\n" + block + "augmentation occupancies 1 2\n 0.1 0.2\n" +
-                                             " 0.5 0.5\n" + counts + block)),
-                ElementsAre("Spin 1 + Spin 2"));
+    EXPECT_THAT(
+        Names(LoadGrid("CHGCAR", kPoscar + "\n 4 4 4\n" + block + kAugmentation + " 0.5 0.5\n" + counts + block)),
+        ElementsAre("Spin 1 + Spin 2"));
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("whose three point counts do not read"))) << counts;
   }
 
@@ -437,6 +441,38 @@ TEST(VaspGrid, BlocksAreNamedAndScaledByTheKindOfFile) {
   EXPECT_THROW(LoadGrid("CHGCAR", kPoscar + "\n 2000 2000 2000\n 1 2\n"), Error);
 }
 
+// A line lost or repeated among the augmentation occupancies, or a file cut inside them or among the moments before the
+// magnetisation, would leave the magnetisation out unsaid: the total density is kept and the loss is said.
+TEST(VaspGrid, AugmentationOccupanciesThatAreNotWholeAreSaid) {
+  const std::string total = "\n 1 2 2\n 8 24 16\n 16\n", magnetisation = " 1 2 2\n 8 -8 0.8E+01 0.1\n";
+  const std::string moments = " 0.5 0.5\n";
+  ASSERT_EQ(LoadGrid("CHGCAR", kPoscar + total + kAugmentation + moments + magnetisation + kAugmentation).size(), 4u);
+  const std::string first = "augmentation occupancies 1 2\n 0.1 0.2\n";
+  const std::pair<std::string, const char*> cases[] = {
+      {total + first, "end with atom 1 of 2"},
+      {total + first + "augmentation occupancies 2 3\n 0.3 0.4\n",
+       "ends inside the augmentation occupancies of atom 2"},
+      {total + first + "augmentation occupancies 2 3\n 0.3 0.4\n 0.3 0.4\n 0.5\n",
+       "more values than their heading's 3"},
+      {total + first + " 0.3 0.4\n 0.5\n" + moments + magnetisation, "three point counts do not read"},
+      {total + "augmentation occupancies 1 2\n 0.1\naugmentation occupancies 2 3\n 0.3 0.4\n 0.5\n", "fewer values"},
+      {total + first + " 0.1 0.2\naugmentation occupancies 2 3\n 0.3 0.4\n 0.5\n",
+       "outside the augmentation occupancies"},
+      {total + first + "augmentation occupancies\n 0.3 0.4\n 0.5\n", "gives no atom and count"},
+      {total + "augmentation occupancies 2 3\n 0.3 0.4\n 0.5\n", "of atom 2 follow those of atom 0"},
+      {total + kAugmentation + moments, "ends after a line of values that no block follows"},
+      {total + kAugmentation + " 1 2\n", "ends after a line of values that no block follows"},
+      {total + kAugmentation + " 1 2\n" + " 8 -8 0.8E+01 0.1\n", "ends after a line of values that no block follows"}};
+  for (const auto& [text, message] : cases) {
+    const CapturedMessages messages;
+    EXPECT_THAT(Names(LoadGrid("CHGCAR", kPoscar + text)), ElementsAre("Spin 1 + Spin 2")) << text;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(message))) << text;
+  }
+  const CapturedMessages none;
+  EXPECT_EQ(LoadGrid("CHGCAR", kPoscar + total + kAugmentation).size(), 1u) << "a run without spin";
+  EXPECT_THAT(none.texts, IsEmpty());
+}
+
 // A value too many or too few on a line would shift every value after it.
 TEST(VaspGrid, ALineOfTheGridThatDoesNotReadWholeIsRefusedByLine) {
   const std::pair<const char*, const char*> cases[] = {
@@ -446,15 +482,17 @@ TEST(VaspGrid, ALineOfTheGridThatDoesNotReadWholeIsRefusedByLine) {
       {" 1 2\n 3 4\n 5 6 7\n", "line 15: This line of the grid holds 3"},
       // A repeated line fills the block a line early.
       {" 1 2\n 1 2\n 3 4\n 5 6\n", "line 16: The grid of 1 x 2 x 3 points is full before this line"},
-      {" 1 2 3 4\n 1 2 3 4\n 5 6\naugmentation occupancies 1 2\n 0.1 0.2\n", "line 15: The grid of 1 x 2 x 3"},
+      {" 1 2 3 4\n 1 2 3 4\n 5 6\naugmentation occupancies 1 2\n 0.1 0.2\naugmentation occupancies 2 1\n 0.3\n",
+       "line 15: The grid of 1 x 2 x 3"},
       {" 1 2\n 3 4\n 3 4\n 5 6\n\n 1 2 3\n 1 2\n 3 4\n 5 6\n", "line 16: The grid of 1 x 2 x 3"}};
   for (const auto& [values, message] : cases) {
     EXPECT_THAT([&] { LoadGrid("CHGCAR", kPoscar + "\n 1 2 3\n" + values); }, FailsWith(message)) << values;
   }
   // The atoms' moments may stand between a block and the next one's counts.
-  for (const char* whole : {" 1 2 3\n 4 5 6\n", " 1 2\n 3 4\n 5 6\n", " 1 2 3 4\n 5 6 0 0\n",
-                            " 1 2\n 3 4\n 5 6\n 0.5 0.5\n 0.5\n 1 2 3\n 1 2\n 3 4\n 5 6\n",
-                            " 1 2\n 3 4\n 5 6\n 1 2 3\n 1 2\n 3 4\n 5 6\naugmentation occupancies 1 2\n 0.1 0.2\n"})
+  for (const std::string& whole :
+       std::vector<std::string>{" 1 2 3\n 4 5 6\n", " 1 2\n 3 4\n 5 6\n", " 1 2 3 4\n 5 6 0 0\n",
+                                " 1 2\n 3 4\n 5 6\n 0.5 0.5\n 0.5\n 1 2 3\n 1 2\n 3 4\n 5 6\n",
+                                " 1 2\n 3 4\n 5 6\n 1 2 3\n 1 2\n 3 4\n 5 6\n" + kAugmentation})
     EXPECT_EQ(LoadGrid("CHGCAR", kPoscar + "\n 1 2 3\n" + whole).at(0).values.back(), 6.0 / 80) << whole;
 }
 
