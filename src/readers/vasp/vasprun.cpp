@@ -154,7 +154,11 @@ class VasprunParser {
     } else if (path_ == "/calculation/dos/total/array/set") {
       dos_.push_back({"TOTAL-DOS", {}});
     } else if (path_ == "/calculation/dos/partial/array/set/set") {
-      dos_.push_back({std::string{attributes["comment"]}, {}});
+      // VASP labels them "ion 1", "ion 2" and so on; another label is shown as it stands, and said.
+      const std::string comment{attributes["comment"]};
+      if (const std::string expected = Sprintf("ion %d", dos_.size() + 1); comment != expected && labelProblem_.empty())
+        labelProblem_ = Sprintf("The projected densities of %s are labelled \"%s\"", expected, ToUtf8(comment));
+      dos_.push_back({comment, {}});
     } else if (path_ == "/calculation/dos/total/array/set/set" ||
                path_ == "/calculation/dos/partial/array/set/set/set") {
       dos_.back().spins.emplace_back();
@@ -203,9 +207,10 @@ class VasprunParser {
       const std::optional<int> divisions = ParseInt(Trim(text));
       // The path is then split where its points are named, as a list without its generation.
       if (!divisions)
-        Warn(Sprintf("The divisions of the k-point path, \"%s\", are no whole number: the path is split at the special "
-                     "points it names",
-                     Trim(text)));
+        Warn(
+            Sprintf("The divisions of the k-point path, \"%s\", are no whole number: the path is split at the special "
+                    "points it names",
+                    Trim(text)));
       lines_.divisions = divisions.value_or(0);
     } else if (path == "/kpoints/generation/v" && isLineMode_) {
       ++lines_.vertexCount;
@@ -324,7 +329,8 @@ class VasprunParser {
       const int orbitals = total ? 0 : std::max(static_cast<int>(std::exchange(partialFields_, 0)) - 1, 0);
       if (total) totalFields_ = 0;
       const std::string problem = std::exchange(dosProblem_, {});
-      const int starred = std::exchange(starredRows_, 0);
+      const int starred = std::exchange(starredRows_, 0), wider = std::exchange(widerRows_, 0);
+      const std::string label = std::exchange(labelProblem_, {});
       const bool added = AddPlot([&] {
         if (!problem.empty()) throw Error{problem};
         CheckPointCount(tables);
@@ -335,6 +341,13 @@ class VasprunParser {
                               total ? "density of states" : "projected density of states", starred,
                               starred == 1 ? "point" : "points"));
       }
+      if (added && wider > 0) {
+        context_.Note(
+            Sprintf("The projected density of states reads the %d orbitals that its fields name, of %d %s that "
+                    "hold more values: the values beyond them are left out.",
+                    orbitals, wider, wider == 1 ? "row" : "rows"));
+      }
+      if (added && !label.empty()) context_.Note(label + ".");
     }
   }
 
@@ -342,6 +355,7 @@ class VasprunParser {
   // Values beyond the fields of the projections are not read.
   void ReadDosRow(std::string_view text, std::size_t fieldCount, bool more) {
     if (const auto row = ReadRow(text, fieldCount, more)) {
+      if (fieldCount > 0 && row->size() > fieldCount) ++widerRows_;
       dos_.back().spins.back().push_back(*row);
     } else if (Contains(text, "*")) {
       ++dos_.back().starred.back();
@@ -485,6 +499,8 @@ class VasprunParser {
   std::optional<std::size_t> pointCount_;  // NEDOS
   std::string eigenvalueProblem_, dosProblem_;  // the first row that is not whole
   int starredRows_ = 0;
+  int widerRows_ = 0;         // rows of the projected densities with values beyond the fields
+  std::string labelProblem_;  // the first projected density whose label is not its ion's
   std::optional<double> fermiEnergy_;
   bool fermiRead_ = false;  // the efermi tag, whether or not it holds a number
 };

@@ -389,13 +389,34 @@ TEST(Vasprun, ALostEnergyOrForceLineLeavesOutWhatItBelongedToAndSaysSo) {
   }
 }
 
-// The array's fields name the orbitals: a value beyond them is no orbital of its own.
+// The array's fields name the orbitals: a value beyond them is no orbital of its own, but it may be one whose field
+// line was lost, so it is said. A label that is not its ion's is shown as it stands, and said.
 TEST(Vasprun, ProjectedDensitiesHaveTheOrbitalsOfTheFields) {
   const std::string fields = "<partial><array><field>energy</field><field>s</field><set>";
-  const molData record = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "<partial><array><set>", fields));
-  const PropertyData& ion = record.properties.at(2).record.dataSets.at(0);
-  EXPECT_EQ(ion.rowCount, 1);
-  EXPECT_THAT(ion.GetSeries(0, 1)->x, ElementsAre(3));
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("vasprun.xml", ReplaceAll(Vasprun(), "<partial><array><set>", fields));
+    const PropertyData& ion = record.properties.at(2).record.dataSets.at(0);
+    EXPECT_EQ(ion.rowCount, 1);
+    EXPECT_THAT(ion.GetSeries(0, 1)->x, ElementsAre(3));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("reads the 1 orbitals that its fields name, of 2 rows that hold "
+                                                      "more values: the values beyond them are left out")));
+  }
+  const std::string both = "<field>energy</field><field>s</field><field>p</field><set>";
+  for (const auto& [label, message] : {std::pair{"ion 1", ""},
+                                       {"ion 2", "ion 1 are labelled \"ion 2\""},
+                                       {"ion ***", "ion 1 are labelled \"ion ***\""}}) {
+    const CapturedMessages messages;
+    const molData record =
+        OpenText("vasprun.xml", ReplaceAll(Vasprun(), "<partial><array><set><set comment='ion 1'>",
+                                           std::string{"<partial><array>"} + both + "<set comment='" + label + "'>"));
+    EXPECT_EQ(record.properties.at(2).record.dataSets.at(0).name, label);
+    if (*message == '\0') {
+      EXPECT_THAT(messages.texts, testing::IsEmpty());
+    } else {
+      EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(message)));
+    }
+  }
 }
 
 // The energy axis of both density pages takes in 0 eV, also where every energy lies below it.
