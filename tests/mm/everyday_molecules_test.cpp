@@ -15,6 +15,7 @@
 #include <set>
 #include <numbers>
 #include <sstream>
+#include <tuple>
 
 #include "base/text.h"
 #include "geometry/bonds.h"
@@ -560,6 +561,37 @@ TEST(EverydayMolecules, BondsRingsGroupsAndCharges) {
         if (Z(a.get()) == 8) o_charges[static_cast<int>(k++)] = a->charge;
       EXPECT_DOUBLE_EQ(o_charges[0], o_charges[1]);
     }
+  }
+}
+
+// Bonds whose stretch has a group band of its own in the infrared correlation tables take their constant from it
+// (k = mu omega^2), not the default: the log no longer names their rows among the default constants.
+TEST(EverydayMolecules, GroupBandsGiveStretchConstants) {
+  const std::vector<std::tuple<std::string, std::string, std::string>> kBonds = {
+      {"methyl_acetate", "C.2", "O.3"},     {"phenol", "C.ar", "O.3"},         {"anisole", "C.ar", "O.3"},
+      {"dimethyl_sulfide", "C.3", "S.3"},   {"dimethyl_disulfide", "S.3", "S.3"}, {"pyridine", "C.ar", "N.ar"},
+      {"acetate", "C.ar", "O.co2"},         {"nitromethane", "N.ar", "O.co2"}, {"dimethyl_sulfone", "O.2", "S.O2"},
+      {"ketene", "C.1", "O.2"}};
+  for (const auto& [name, a, b] : kBonds) {
+    SCOPED_TRACE(name);
+    const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
+    CalcEnergy(*built.engine_model);
+    const auto* tripos =
+        dynamic_cast<const eng1_mm_tripos52_bt*>(built.engine_model->GetCurrentSetup().GetCurrentEngine());
+    ASSERT_NE(tripos, nullptr);
+    bool found = false;
+    for (const BondTerm& t : tripos->bonded.bonds) {
+      const atom* x = tripos->stp->mm_atmtab[t.atoms[0]];
+      const atom* y = tripos->stp->mm_atmtab[t.atoms[1]];
+      const std::string tx = TypeName(x->atmtp), ty = TypeName(y->atmtp);
+      if ((tx != a || ty != b) && (tx != b || ty != a)) continue;
+      found = true;
+      EXPECT_GT(std::fabs(t.k - 209340.0), 1.0);  // not the default 500 kcal/mol/A^2
+    }
+    EXPECT_TRUE(found);
+    for (const auto& [row, count] : tripos->default_constants)
+      EXPECT_TRUE(!row.starts_with("bond " + a + "-" + b + " ") && !row.starts_with("bond " + b + "-" + a + " "))
+          << row;
   }
 }
 
