@@ -29,7 +29,8 @@ BONDS = [("C.3-H", "C", "H", 2950), ("C.2-H", "C", "H", 3050), ("C.1-H", "C", "H
          ("C.3-S (thiols, sulfides)", "C", "S", 700), ("S-S (disulfides)", "S", "S", 510),
          ("C-N ring (pyridines)", "C", "N", 1600), ("C-O (carboxylates, as.)", "C", "O", 1580),
          ("N-O (nitro, as.)", "N", "O", 1550), ("S=O (sulfones, as.)", "S", "O", 1320),
-         ("C=O (ketenes)", "C", "O", 2150)]
+         ("C=O (ketenes)", "C", "O", 2150), ("C(ar)-N (aromatic amines)", "C", "N", 1300),
+         ("N-O (oximes)", "N", "O", 945)]
 
 for name, a, b, wavenumber in BONDS:
     mu = MASS[a] * MASS[b] / (MASS[a] + MASS[b]) * AMU

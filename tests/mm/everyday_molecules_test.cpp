@@ -571,7 +571,7 @@ TEST(EverydayMolecules, GroupBandsGiveStretchConstants) {
       {"methyl_acetate", "C.2", "O.3"},     {"phenol", "C.ar", "O.3"},         {"anisole", "C.ar", "O.3"},
       {"dimethyl_sulfide", "C.3", "S.3"},   {"dimethyl_disulfide", "S.3", "S.3"}, {"pyridine", "C.ar", "N.ar"},
       {"acetate", "C.ar", "O.co2"},         {"nitromethane", "N.ar", "O.co2"}, {"dimethyl_sulfone", "O.2", "S.O2"},
-      {"ketene", "C.1", "O.2"}};
+      {"ketene", "C.1", "O.2"},             {"aniline", "C.ar", "N.pl3"},      {"acetone_oxime", "N.2", "O.3"}};
   for (const auto& [name, a, b] : kBonds) {
     SCOPED_TRACE(name);
     const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);

@@ -94,7 +94,7 @@ constexpr const char* kBonds = R"(
 0x0603 0x0802 C 1.260 1452.4  // carboxylate C-O 1.25-1.26 A; 1580 cm-1 (antisymmetric CO2- stretch)
 0x0703 0x0802 C 1.220 1521.6  // nitro N-O 1.22 A; 1550 cm-1 (antisymmetric NO2 stretch)
 0x0604 0x0706 C 1.330 500.0   // guanidinium C-N 1.33 A; constant: the default
-0x0603 0x0706 S 1.400 500.0   // C(ar)-N of anilines 1.40 A; constant: the default
+0x0603 0x0706 S 1.400 926.7   // C(ar)-N of anilines 1.40 A; 1300 cm-1 (C-N stretch of aromatic amines, 1340-1250)
 0x0603 0x0705 S 1.410 500.0   // C(ar)-N of anilides 1.41 A; constant: the default
 0x0603 0x0703 S 1.468 500.0   // C(ar)-NO2 1.468 A; constant: the default
 0x0600 0x0703 S 1.489 500.0   // nitromethane C-N 1.489 A (microwave); constant: the default
@@ -103,7 +103,7 @@ constexpr const char* kBonds = R"(
 0x0706 0x0100 S 1.010 921.8   // N-H 1.01 A; 3400 cm-1
 0x0701 0x0100 S 1.020 921.8   // imine N-H 1.02 A (methanimine); 3400 cm-1
 0x0601 0x0701 D 1.280 1511.0  // C=N 1.28 A; 1660 cm-1 (imines and oximes)
-0x0701 0x0800 S 1.410 500.0   // oxime N-O 1.41 A; constant: the default
+0x0701 0x0800 S 1.410 565.6   // oxime N-O 1.41 A; 945 cm-1 (N-O stretch of oximes, 960-930)
 0x0700 0x0700 S 1.447 500.0   // hydrazine N-N 1.447 A; constant: the default
 0x0700 0x0800 S 1.453 500.0   // hydroxylamine N-O 1.453 A; constant: the default
 0x0800 0x0800 S 1.475 500.0   // hydrogen peroxide O-O 1.475 A; constant: the default
