@@ -12,8 +12,8 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <set>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -568,10 +568,12 @@ TEST(EverydayMolecules, BondsRingsGroupsAndCharges) {
 // (k = mu omega^2), not the default: the log no longer names their rows among the default constants.
 TEST(EverydayMolecules, GroupBandsGiveStretchConstants) {
   const std::vector<std::tuple<std::string, std::string, std::string>> kBonds = {
-      {"methyl_acetate", "C.2", "O.3"},     {"phenol", "C.ar", "O.3"},         {"anisole", "C.ar", "O.3"},
-      {"dimethyl_sulfide", "C.3", "S.3"},   {"dimethyl_disulfide", "S.3", "S.3"}, {"pyridine", "C.ar", "N.ar"},
-      {"acetate", "C.ar", "O.co2"},         {"nitromethane", "N.ar", "O.co2"}, {"dimethyl_sulfone", "O.2", "S.O2"},
-      {"ketene", "C.1", "O.2"},             {"aniline", "C.ar", "N.pl3"},      {"acetone_oxime", "N.2", "O.3"}};
+      {"methyl_acetate", "C.2", "O.3"},     {"phenol", "C.ar", "O.3"},
+      {"anisole", "C.ar", "O.3"},           {"dimethyl_sulfide", "C.3", "S.3"},
+      {"dimethyl_disulfide", "S.3", "S.3"}, {"pyridine", "C.ar", "N.ar"},
+      {"acetate", "C.ar", "O.co2"},         {"nitromethane", "N.ar", "O.co2"},
+      {"dimethyl_sulfone", "O.2", "S.O2"},  {"ketene", "C.1", "O.2"},
+      {"aniline", "C.ar", "N.pl3"},         {"acetone_oxime", "N.2", "O.3"}};
   for (const auto& [name, a, b] : kBonds) {
     SCOPED_TRACE(name);
     const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
