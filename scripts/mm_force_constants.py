@@ -3,8 +3,10 @@
 
 k = mu omega^2 of the two atoms' reduced mass (a diatomic view of the bond), in kcal/mol/A^2, the unit of the
 table rows (src/mm/forcefield/main_tables.cpp). Run it and copy the figures into the rows it names. Only bonds with
-a stretching band of their own are listed; a bond whose stretch the tables give only as part of a mixed or split
-band (C-C single bonds, C-O of esters, the two S=O of a sulfone) has no constant here and keeps the default.
+a stretching band of their own in the correlation tables, or a fundamental of a named molecule, are listed; for a
+group of two like bonds (nitro, carboxylate, sulfone) the antisymmetric band stands for the bond. A bond whose
+stretch the tables give only as part of a mixed band (C-C single bonds between unlike carbons, amide C-N, the C-O
+of furan, the C-S of thiophene and thioanisole, C=S) has no constant here and keeps the default.
 """
 import math
 
@@ -22,7 +24,13 @@ BONDS = [("C.3-H", "C", "H", 2950), ("C.2-H", "C", "H", 3050), ("C.1-H", "C", "H
          ("C.3-F (fluoromethane)", "C", "F", 1049), ("C.3-Cl (chloromethane)", "C", "Cl", 732),
          ("C.3-Br (bromomethane)", "C", "Br", 611), ("C.3-I (iodomethane)", "C", "I", 533),
          ("C#N (nitriles)", "C", "N", 2250), ("C=N (imines, oximes)", "C", "N", 1660),
-         ("S=O (sulfoxides)", "S", "O", 1050), ("P-H (phosphine)", "P", "H", 2323)]
+         ("S=O (sulfoxides)", "S", "O", 1050), ("P-H (phosphine)", "P", "H", 2323),
+         ("C(sp2)-O (esters)", "C", "O", 1200), ("C(ar)-O (phenols)", "C", "O", 1230),
+         ("C.3-S (thiols, sulfides)", "C", "S", 700), ("S-S (disulfides)", "S", "S", 510),
+         ("C-N ring (pyridines)", "C", "N", 1600), ("C-O (carboxylates, as.)", "C", "O", 1580),
+         ("N-O (nitro, as.)", "N", "O", 1550), ("S=O (sulfones, as.)", "S", "O", 1320),
+         ("C=O (ketenes)", "C", "O", 2150), ("C(ar)-N (aromatic amines)", "C", "N", 1300),
+         ("N-O (oximes)", "N", "O", 945)]
 
 for name, a, b, wavenumber in BONDS:
     mu = MASS[a] * MASS[b] / (MASS[a] + MASS[b]) * AMU

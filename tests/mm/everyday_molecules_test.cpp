@@ -12,9 +12,10 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <set>
 #include <numbers>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "base/text.h"
 #include "geometry/bonds.h"
@@ -230,6 +231,45 @@ bool InRing(const atom* start, int size) {
   return walk(start);
 }
 
+// The measured ring angles of thiophene, furan and pyrrole (microwave structures: Bak et al. 1961 and 1962,
+// Nygaard et al. 1969), at the heteroatom, at a carbon next to it and at a carbon beyond, for a lone ring of four
+// carbons and one O, N or S (`ring` its atoms in order from the centre). 0 for any other five-ring: oxazole,
+// imidazole and the five-rings of indole and caffeine, whose measured angles are not at hand, keep the ring angle
+// of 108.
+double MeasuredFiveRingAngle(const std::vector<const atom*>& ring) {
+  int hetero = -1;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    if (InRing(ring[i], 6)) return 0;  // fused to a six-ring
+    if (Z(ring[i]) == 6) continue;
+    if (hetero >= 0) return 0;
+    hetero = static_cast<int>(i);
+  }
+  if (hetero < 0) return 0;
+  static const std::map<int, std::array<double, 3>> kRings = {
+      {16, {92.2, 111.5, 112.5}}, {8, {106.5, 110.7, 106.1}}, {7, {109.8, 107.7, 107.4}}};
+  const auto it = kRings.find(Z(ring[hetero]));
+  if (it == kRings.end()) return 0;
+  const int n = static_cast<int>(ring.size());
+  const int apart = std::min(hetero, n - hetero);
+  return it->second[apart];
+}
+
+// The five-ring through a centre, its atoms in order from the centre; empty when there is none.
+std::vector<const atom*> FiveRing(const atom* centre) {
+  std::vector<const atom*> path{centre};
+  std::function<bool(const atom*)> walk = [&](const atom* here) {
+    for (const connection& c : here->cr_list) {
+      if (c.partner == centre && path.size() == 5) return true;
+      if (path.size() == 5 || std::find(path.begin(), path.end(), c.partner) != path.end()) continue;
+      path.push_back(c.partner);
+      if (walk(c.partner)) return true;
+      path.pop_back();
+    }
+    return false;
+  };
+  return walk(centre) ? path : std::vector<const atom*>{};
+}
+
 // The textbook angle at a centre; 0 when there is none to judge by.
 double TextbookAngle(const std::string& name, const atom* a, const atom* centre, const atom* c) {
   for (int size : {3, 4, 5}) {
@@ -253,6 +293,8 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
     if (reach(a, size - 2)) {
       if (size == 3) return 60.0;
       if (size == 4) return Z(centre) == 6 && Count(centre) == 4 && Count(a) == 4 && Count(c) == 4 ? 89.0 : 91.0;
+      if (size == 5)
+        if (const double measured = MeasuredFiveRingAngle(path); measured > 0) return measured;
       if (Z(centre) == 16) return 92.2;
       return 108.0;
     }
@@ -271,7 +313,10 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
   }
   if (n == 3) {
     if (z == 15 || z == 16) return z == 15 ? 98.6 : 0;
-    if (InRing(centre, 5)) return 126.0;  // outside a five-ring: half of what the ring leaves
+    if (InRing(centre, 5)) {  // outside a five-ring: half of what the ring's angle leaves
+      const double measured = MeasuredFiveRingAngle(FiveRing(centre));
+      return (360.0 - (measured > 0 ? measured : 108.0)) / 2;
+    }
     if (Terminal(centre, 8) == 2 && Z(a) == 8 && Z(c) == 8 && Count(a) == 1 && Count(c) == 1) return 125.0;
     return 120.0;
   }
@@ -390,11 +435,10 @@ const std::vector<std::string> kMolecules = {
     "glycine_zwitterion", "guanidinium"};
 
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
-// the force field's own hydrogen van der Waals radius; angles of five-membered hetero rings that one ring angle
-// of 108 degrees does not judge well; and, since rows without a source give way to the defaults, the C-O-C angles
-// of furan and anisole, which the default constant holds more loosely than water's did.
-const std::set<std::string> kOutside = {"styrene", "stilbene", "cinnamaldehyde", "thiophene",
-                                        "oxazole", "caffeine", "furan",          "anisole"};
+// the force field's own hydrogen van der Waals radius; the five-rings of oxazole and caffeine, judged by the one
+// ring angle of 108 degrees for want of their measured angles; and anisole's C-O-C angle, whose row has no
+// constant of its own and takes the default.
+const std::set<std::string> kOutside = {"styrene", "stilbene", "cinnamaldehyde", "oxazole", "caffeine", "anisole"};
 
 // The table of the guide, and the molecules that must stay within the limits.
 TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
@@ -517,6 +561,39 @@ TEST(EverydayMolecules, BondsRingsGroupsAndCharges) {
         if (Z(a.get()) == 8) o_charges[static_cast<int>(k++)] = a->charge;
       EXPECT_DOUBLE_EQ(o_charges[0], o_charges[1]);
     }
+  }
+}
+
+// Bonds whose stretch has a group band of its own in the infrared correlation tables take their constant from it
+// (k = mu omega^2), not the default: the log no longer names their rows among the default constants.
+TEST(EverydayMolecules, GroupBandsGiveStretchConstants) {
+  const std::vector<std::tuple<std::string, std::string, std::string>> kBonds = {
+      {"methyl_acetate", "C.2", "O.3"},     {"phenol", "C.ar", "O.3"},
+      {"anisole", "C.ar", "O.3"},           {"dimethyl_sulfide", "C.3", "S.3"},
+      {"dimethyl_disulfide", "S.3", "S.3"}, {"pyridine", "C.ar", "N.ar"},
+      {"acetate", "C.ar", "O.co2"},         {"nitromethane", "N.ar", "O.co2"},
+      {"dimethyl_sulfone", "O.2", "S.O2"},  {"ketene", "C.1", "O.2"},
+      {"aniline", "C.ar", "N.pl3"},         {"acetone_oxime", "N.2", "O.3"}};
+  for (const auto& [name, a, b] : kBonds) {
+    SCOPED_TRACE(name);
+    const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
+    CalcEnergy(*built.engine_model);
+    const auto* tripos =
+        dynamic_cast<const eng1_mm_tripos52_bt*>(built.engine_model->GetCurrentSetup().GetCurrentEngine());
+    ASSERT_NE(tripos, nullptr);
+    bool found = false;
+    for (const BondTerm& t : tripos->bonded.bonds) {
+      const atom* x = tripos->stp->mm_atmtab[t.atoms[0]];
+      const atom* y = tripos->stp->mm_atmtab[t.atoms[1]];
+      const std::string tx = TypeName(x->atmtp), ty = TypeName(y->atmtp);
+      if ((tx != a || ty != b) && (tx != b || ty != a)) continue;
+      found = true;
+      EXPECT_GT(std::fabs(t.k - 209340.0), 1.0);  // not the default 500 kcal/mol/A^2
+    }
+    EXPECT_TRUE(found);
+    for (const auto& [row, count] : tripos->default_constants)
+      EXPECT_TRUE(!row.starts_with("bond " + a + "-" + b + " ") && !row.starts_with("bond " + b + "-" + a + " "))
+          << row;
   }
 }
 

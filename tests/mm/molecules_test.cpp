@@ -107,9 +107,8 @@ const std::map<std::string, double> kHeteroAngles = {
 
 // These rest on rows that give a length or angle but no constant of their own, or on torsions that no row covers
 // (a methyl on an sp2 carbon); the others on published and sourced rows alone.
-const std::set<std::string> kOnDefaults = {"propene",      "ethyne",       "benzene",        "toluene",
-                                           "acetaldehyde", "acetone",      "methylamine",    "dimethylamine",
-                                           "trimethylamine", "methanethiol", "dimethyl_sulfide"};
+const std::set<std::string> kOnDefaults = {"propene", "ethyne",      "benzene",       "toluene",       "acetaldehyde",
+                                           "acetone", "methylamine", "dimethylamine", "trimethylamine"};
 
 TEST(Molecules, OptimiseToTextbookGeometryNamingTheDefaults) {
   const std::vector<std::string> names = {

@@ -72,8 +72,8 @@ constexpr const char* kBonds = R"(
 0x0600 0x0602 S 1.460 500.0   // C(sp3)-C(sp) 1.46 A; constant: the default
 0x0601 0x0601 S 1.470 500.0   // C(sp2)-C(sp2) single 1.47 A; constant: the default
 0x0600 0x0800 S 1.430 620.8   // C-O 1.43 A; 1033 cm-1 (methanol)
-0x0601 0x0800 S 1.340 500.0   // C(sp2)-O of acids and esters 1.34 A; constant: the default
-0x0603 0x0800 S 1.360 500.0   // aromatic C-O 1.36 A; constant: the default
+0x0601 0x0800 S 1.340 837.8   // C(sp2)-O of acids and esters 1.34 A; 1200 cm-1 (C-O stretch of esters)
+0x0603 0x0800 S 1.360 880.2   // aromatic C-O 1.36 A; 1230 cm-1 (C-O stretch of phenols)
 0x0600 0x0700 S 1.470 597.7   // C-N 1.47 A; 1044 cm-1 (methylamine)
 0x0601 0x0705 S 1.345 500.0   // amide C-N 1.345 A; constant: the default
 0x0600 0x0705 S 1.460 500.0   // C(sp3)-N of amides 1.46 A; constant: the default
@@ -83,18 +83,18 @@ constexpr const char* kBonds = R"(
 0x0603 0x1100 S 1.740 500.0   // aromatic C-Cl 1.74 A; constant: the default
 0x0600 0x2300 S 1.940 330.6   // C-Br 1.94 A; 611 cm-1 (bromomethane)
 0x0600 0x3500 S 2.140 264.3   // C-I 2.14 A; 533 cm-1 (iodomethane)
-0x0600 0x1000 S 1.820 500.0   // C-S 1.82 A; constant: the default
+0x0600 0x1000 S 1.820 363.1   // C-S 1.82 A; 700 cm-1 (C-S stretch of thiols and sulfides)
 0x0603 0x0601 S 1.480 500.0   // C(ar)-C(sp2): styrene, benzaldehyde 1.47-1.49 A; constant: the default
 0x0603 0x0603 S 1.487 500.0   // C(ar)-C(ar): biphenyl 1.487 A; constant: the default
 0x0603 0x0602 S 1.440 500.0   // C(ar)-C(sp): benzonitrile 1.44 A; constant: the default
-0x0603 0x0703 C 1.338 500.0   // pyridine C-N 1.338 A (microwave); constant: the default
+0x0603 0x0703 C 1.338 1403.8  // pyridine C-N 1.338 A (microwave); 1600 cm-1 (ring stretch of aromatics and pyridines)
 0x0603 0x0706 C 1.370 500.0   // pyrrole C-N 1.370 A (microwave); constant: the default
 0x0603 0x0800 C 1.362 500.0   // furan C-O 1.362 A (microwave); constant: the default
 0x0603 0x1000 C 1.714 500.0   // thiophene C-S 1.714 A (microwave); constant: the default
-0x0603 0x0802 C 1.260 500.0   // carboxylate C-O 1.25-1.26 A; constant: the default
-0x0703 0x0802 C 1.220 500.0   // nitro N-O 1.22 A; constant: the default
+0x0603 0x0802 C 1.260 1452.4  // carboxylate C-O 1.25-1.26 A; 1580 cm-1 (antisymmetric CO2- stretch)
+0x0703 0x0802 C 1.220 1521.6  // nitro N-O 1.22 A; 1550 cm-1 (antisymmetric NO2 stretch)
 0x0604 0x0706 C 1.330 500.0   // guanidinium C-N 1.33 A; constant: the default
-0x0603 0x0706 S 1.400 500.0   // C(ar)-N of anilines 1.40 A; constant: the default
+0x0603 0x0706 S 1.400 926.7   // C(ar)-N of anilines 1.40 A; 1300 cm-1 (C-N stretch of aromatic amines, 1340-1250)
 0x0603 0x0705 S 1.410 500.0   // C(ar)-N of anilides 1.41 A; constant: the default
 0x0603 0x0703 S 1.468 500.0   // C(ar)-NO2 1.468 A; constant: the default
 0x0600 0x0703 S 1.489 500.0   // nitromethane C-N 1.489 A (microwave); constant: the default
@@ -103,12 +103,12 @@ constexpr const char* kBonds = R"(
 0x0706 0x0100 S 1.010 921.8   // N-H 1.01 A; 3400 cm-1
 0x0701 0x0100 S 1.020 921.8   // imine N-H 1.02 A (methanimine); 3400 cm-1
 0x0601 0x0701 D 1.280 1511.0  // C=N 1.28 A; 1660 cm-1 (imines and oximes)
-0x0701 0x0800 S 1.410 500.0   // oxime N-O 1.41 A; constant: the default
+0x0701 0x0800 S 1.410 565.6   // oxime N-O 1.41 A; 945 cm-1 (N-O stretch of oximes, 960-930)
 0x0700 0x0700 S 1.447 500.0   // hydrazine N-N 1.447 A; constant: the default
 0x0700 0x0800 S 1.453 500.0   // hydroxylamine N-O 1.453 A; constant: the default
 0x0800 0x0800 S 1.475 500.0   // hydrogen peroxide O-O 1.475 A; constant: the default
 0x0601 0x1001 D 1.611 500.0   // C=S 1.611 A (thioformaldehyde, microwave); constant: the default
-0x0602 0x0801 D 1.160 500.0   // C=O of CO2 and ketene 1.16 A; constant: the default
+0x0602 0x0801 D 1.160 2689.3  // C=O of CO2 and ketene 1.16 A; 2150 cm-1 (C=C=O stretch of ketenes)
 0x0601 0x0900 S 1.345 500.0   // vinyl fluoride C-F 1.345 A; constant: the default
 0x0603 0x0900 S 1.360 500.0   // C(ar)-F 1.36 A; constant: the default
 0x0601 0x1100 S 1.750 500.0   // C(sp2)-Cl: vinyl 1.73, acyl 1.79 A; constant: the default
@@ -116,11 +116,11 @@ constexpr const char* kBonds = R"(
 0x0601 0x2300 S 1.890 500.0   // vinyl bromide C-Br 1.89 A; constant: the default
 0x0603 0x3500 S 2.095 500.0   // C(ar)-I 2.095 A; constant: the default
 0x0603 0x1000 S 1.770 500.0   // C(ar)-S of thioanisole 1.77 A; constant: the default
-0x1000 0x1000 S 2.030 500.0   // S-S of dimethyl disulfide 2.03 A; constant: the default
+0x1000 0x1000 S 2.030 353.6   // S-S of dimethyl disulfide 2.03 A; 510 cm-1 (S-S stretch of disulfides)
 0x0600 0x1002 S 1.800 500.0   // dimethyl sulfoxide C-S 1.80 A (microwave); constant: the default
 0x1002 0x0801 D 1.485 997.9   // dimethyl sulfoxide S=O 1.485 A (microwave); 1050 cm-1 (sulfoxides)
 0x0600 0x1003 S 1.771 500.0   // dimethyl sulfone C-S 1.771 A; constant: the default
-0x1003 0x0801 D 1.431 500.0   // dimethyl sulfone S=O 1.431 A; constant: the default
+0x1003 0x0801 D 1.431 1577.0  // dimethyl sulfone S=O 1.431 A; 1320 cm-1 (antisymmetric SO2 stretch of sulfones)
 0x0600 0x0F00 S 1.843 500.0   // trimethylphosphine C-P 1.843 A; constant: the default
 0x0F00 0x0100 S 1.420 446.7   // phosphine P-H 1.42 A; 2323 cm-1 (phosphine)
 0xFFFF 0x0100 S 1.008 700.0   // published
