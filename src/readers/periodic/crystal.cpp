@@ -110,6 +110,11 @@ class CrystalOutput {
     if (isMolecule_) {
       for (const CrystalSite& site : primitive_.sites) context_.record.AddAtom(site.Element(), site.fractional);
     } else if (primitive_.IsComplete()) {
+      // Each geometry lists the atoms of its primitive cell, then those of its crystallographic cell: a listing that
+      // follows no table of its own is a later geometry's, which the table shown is not.
+      if (listingWithoutPrimitive_ && crystallographic_.IsComplete())
+        context_.Note("The table of the last primitive cell's atoms is missing; an earlier geometry's is shown.",
+                      *listingWithoutPrimitive_);
       SetListedCrystal(context_, primitive_, {});
     } else if (setting_ && input_.IsComplete()) {
       // The output goes on to the primitive cell, whose atoms it counts: without them it is another cell that is shown.
@@ -277,9 +282,13 @@ class CrystalOutput {
     }
     primitive_ = {nextPrimitive_, std::move(sites)};
     crystallographic_ = {};
+    primitiveAwaitsListing_ = true;
   }
 
   void ReadCrystallographicAtoms() {
+    const std::int64_t heading = lines_.GetLineNumber();
+    listingWithoutPrimitive_ =
+        primitive_.sites.empty() || std::exchange(primitiveAwaitsListing_, false) ? std::nullopt : std::optional{heading};
     lines_.Skip(2, "the atoms");
     // Up to a blank line; a row that does not begin with its number is no row of the table.
     std::vector<CrystalSite> sites;
@@ -348,6 +357,8 @@ class CrystalOutput {
   Listing input_, primitive_, crystallographic_;
   std::optional<CellConstants> nextPrimitive_, nextCrystallographic_;  // cells whose atoms are still to come
   bool isMolecule_ = false;
+  bool primitiveAwaitsListing_ = false;                  // a table of the primitive cell's atoms, of the next listing
+  std::optional<std::int64_t> listingWithoutPrimitive_;  // the heading of the last listing, when it follows none
   std::vector<double> populations_, spins_;
   std::map<int, double> coreCharges_;  // by element
   std::optional<std::int64_t> scfEnd_;  // the line that ended an SCF whose energy is still to come
