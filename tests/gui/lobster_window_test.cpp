@@ -4,6 +4,7 @@
 namespace osprey {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -99,6 +100,20 @@ TEST_F(AppTest, LobsterDoesNotSaveAValueReadThatIsNoNumber) {
   Click(Window("LOBSTER"), "Save");
   EXPECT_THAT(user.messages, ElementsAre("COHPstartEnergy: \"****\" is not a number."));
   EXPECT_EQ(ReadWholeFile(folder / "lobsterin"), read);
+}
+
+// A folder where the lobsterin belongs is no lobsterin of default settings: the window says so, and Save names it.
+TEST_F(AppTest, LobsterSaysThatItsLobsterinIsAFolder) {
+  const Path folder = home / "run";
+  MakeFolder(folder / "lobsterin");
+  std::filesystem::copy_file(FixturePath("lobster/rocksalt/POSCAR"), folder / "POSCAR");
+  Open(folder / "POSCAR");
+  Send(Command::LobsterModule);
+  EXPECT_THAT(user.messages, ElementsAre(AllOf(HasSubstr((folder / "lobsterin").string()), HasSubstr("is a folder"))));
+  user.messages.clear();
+  Click(Window("LOBSTER"), "Save");
+  EXPECT_THAT(user.messages, ElementsAre(HasSubstr((folder / "lobsterin").string())));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "lobsterin"));
 }
 
 // What was typed stays as typed, to be refused by the keyword's name: no filter of keys makes "2*0.05" 20.05 or empties

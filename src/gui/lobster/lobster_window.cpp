@@ -182,6 +182,11 @@ class LobsterWindow : public ToolWindow {
 
   void LoadLobsterin() {
     const Path path = folder_ / "lobsterin";
+    if (std::error_code ignored; std::filesystem::is_directory(path, ignored)) {
+      // Not a run without a lobsterin: the pages would show defaults that are no file's.
+      ShowMessage(path.string() + " is a folder, not a lobsterin file: the pages show the default settings.");
+      return;
+    }
     if (!FileExists(path)) return;
     try {
       const std::vector<std::string> lines = ReadLines(path);
