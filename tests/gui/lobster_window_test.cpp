@@ -155,11 +155,13 @@ TEST_F(AppTest, LobsterWaveFunctionChooserOpensTheChosenFile) {
   Send(Command::LobsterModule);
   EXPECT_EQ(TextOf(Window("LOBSTER")), "COHPstartEnergy -10\nmyOption 3\n");
   EXPECT_EQ(Find<wxTextCtrl>(Window("LOBSTER"), "COHPstartEnergy:").GetValue(), "-10");
-  // The bond fields are labelled by what the chosen kind of line makes of them.
+  // The bond fields are labelled by what the chosen kind of line makes of them, and greyed with their labels.
   const auto bondField = [&](int field) {
     wxWindow& window = Window("LOBSTER");
-    return std::pair{Find<wxStaticText>(window, Sprintf("bond label %d", field)).GetLabel().utf8_string(),
-                     Find<wxTextCtrl>(window, Sprintf("bond field %d", field)).IsEnabled()};
+    const wxStaticText& label = Find<wxStaticText>(window, Sprintf("bond label %d", field));
+    const bool enabled = Find<wxTextCtrl>(window, Sprintf("bond field %d", field)).IsEnabled();
+    EXPECT_EQ(label.IsEnabled(), enabled) << field;
+    return std::pair{label.GetLabel().utf8_string(), enabled};
   };
   EXPECT_EQ(bondField(1), std::pair(std::string{"Atomnumber A:"}, false));
   Choose(Window("LOBSTER"), "Bonds:", "cohpGenerator");
