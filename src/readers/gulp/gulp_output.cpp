@@ -217,21 +217,22 @@ class OutputReader {
   // For a run that did not reach its closing line.
   void NoteCutOff() {
     if (context_.IsCutOffNoted()) return;
+    bool cellLost = false, cellNotReached = false;
     for (auto& [number, configuration] : configurations_) {
       if (!configuration.inputSites || configuration.finalCellTaken) continue;
-      if (configuration.finalCellBegun) {
-        ShowInputGeometry(configuration);
-        context_.Note("The file ends inside the final cell, which is left out with the final coordinates; "
-                      "the input's geometry is shown.");
-      } else {
-        // A run at constant volume prints no final cell; one at constant pressure prints it after the coordinates.
-        context_.Note("The file ends inside the rest of the output, which is left out; the final coordinates "
-                      "are shown in the input's cell.");
-      }
-      return;
+      if (configuration.finalCellBegun) ShowInputGeometry(configuration);
+      (configuration.finalCellBegun ? cellLost : cellNotReached) = true;
     }
-    if (std::ranges::any_of(configurations_, [](const auto& entry) { return !entry.second.sites.empty(); }))
+    if (cellLost) {
+      context_.Note("The file ends inside the final cell, which is left out with the final coordinates; "
+                    "the input's geometry is shown.");
+    } else if (cellNotReached) {
+      // A run at constant volume prints no final cell; one at constant pressure prints it after the coordinates.
+      context_.Note("The file ends inside the rest of the output, which is left out; the final coordinates "
+                    "are shown in the input's cell.");
+    } else if (std::ranges::any_of(configurations_, [](const auto& entry) { return !entry.second.sites.empty(); })) {
       context_.NoteCutOff("the rest of the output");
+    }
   }
 
   void Finish() {

@@ -609,6 +609,25 @@ TEST(GulpOutput, RunCutInsideItsFinalTablesShowsTheLastWholeGeometry) {
         break;
     }
   }
+  // A run of two configurations cut inside the second's final cell: the first keeps its final coordinates, which no
+  // final cell follows at constant volume; the second shows its input.
+  const std::string finished = "  Job Finished at 17:15.50 18th April      2013\n";
+  const std::string first = ReplaceAll(GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites, kRutileFinal),
+                                       finished, "");
+  const std::string second = ReplaceAll(ReplaceAll(text.substr(0, text.find("       gamma")), "Configuration =   1",
+                                                   "Configuration =   2"),
+                                        "configuration   1", "configuration   2");
+  const CapturedMessages messages;
+  const Documents documents = OpenAll("two.gout", first + second);
+  ASSERT_EQ(documents.size(), 2u);
+  const auto oxygenX = [&](int document) {
+    const molData& record = documents[document]->Current();
+    return record.cell->ToFractional(record.atoms[2].GetPosition(0)).x;
+  };
+  EXPECT_NEAR(oxygenX(0), 0.303, 1e-9);
+  EXPECT_NEAR(oxygenX(1), 0.3053, 1e-9);
+  EXPECT_NEAR(documents[1]->Current().cell->Constants().a, 4.594, 1e-9);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside the final cell")));
   // The input's own table cut leaves nothing whole.
   EXPECT_THAT([&] { OpenText("run.gout", text.substr(0, text.find("      3 O     s"))); },
               FailsWith("The GULP output ends inside a table of atoms."));
