@@ -97,9 +97,16 @@ std::optional<std::vector<GulpSite>> ReadTable(ReaderContext& context, bool colu
     std::optional<GulpSite> site = ScanGulpSite(Tokens{line}.Skip().Rest());
     if (!Tokens{line}.TryInt()) site.reset();
     const bool isWhole = columnsAfter ? site && site->hasOccupancy && site->garbled.empty() : IsFinalRow(line);
-    if ((!site || !isWhole) && !lines.LineIsComplete()) return std::nullopt;
-    if (!site || !isWhole)
-      lines.Fail(Sprintf("An atom line of the GULP output is not understood: \"%s\"", ToUtf8(line)));
+    if (!site || !isWhole) {
+      // The file's last line is a row cut short: the table is cut, not garbled.
+      const std::string text{line};
+      const TextFileReader::Position place = lines.Tell();
+      bool isLast = true;
+      while (isLast && lines.ReadNextLine()) isLast = IsBlank(lines.Line());
+      if (isLast) return std::nullopt;
+      lines.Seek(place);
+      lines.Fail(Sprintf("An atom line of the GULP output is not understood: \"%s\"", ToUtf8(text)));
+    }
     if (!columnsAfter) {
       site->charge.reset();
       site->occupancy = 1;

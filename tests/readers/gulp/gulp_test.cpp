@@ -609,6 +609,15 @@ TEST(GulpOutput, RunCutInsideItsFinalTablesShowsTheLastWholeGeometry) {
         break;
     }
   }
+  // The same of a row cut short at a blank, whose line still ends: the last line of the file, so the table is cut.
+  {
+    const std::string row = "     2  O     c     0.303000    0.303000";
+    ASSERT_TRUE(Contains(text, row + "    0.000000"));
+    const CapturedMessages messages;
+    const molData record = OpenText("run.gout", text.substr(0, text.find(row)) + row + "\n");
+    EXPECT_NEAR(record.cell->ToFractional(record.atoms[2].GetPosition(0)).x, 0.3053, 1e-9);
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside a table of final coordinates")));
+  }
   // A run of two configurations cut inside the second's final cell: the first keeps its final coordinates, which no
   // final cell follows at constant volume; the second shows its input.
   const std::string finished = "  Job Finished at 17:15.50 18th April      2013\n";
