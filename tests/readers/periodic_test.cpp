@@ -728,15 +728,28 @@ TEST(Crystal, AnEarlierPrimitiveCellShownInPlaceOfTheLastIsSaid) {
   for (const auto& [text, a, said] : cases) {
     const CapturedMessages messages;
     const molData record = OpenText("a.out", text);
-    EXPECT_NEAR(record.cell->Constants().a, a / (Contains(text, "SPACE GROUP") && Contains(text, "CRYSTAL06") ? 1
-                                                                                                              : std::sqrt(2)),
-                1e-5)
+    EXPECT_NEAR(record.cell->Constants().a,
+                a / (Contains(text, "SPACE GROUP") && Contains(text, "CRYSTAL06") ? 1 : std::sqrt(2)), 1e-5)
         << text;
     if (said) {
       EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(note))) << text;
     } else {
       EXPECT_THAT(messages.texts, ElementsAre()) << text;
     }
+  }
+  // The heading of the last geometry's cell lost: its atoms would take the earlier cell's constants unsaid.
+  const std::string primitive = " PRIMITIVE CELL - CENTRING CODE 5/0\n";
+  const std::string crystallographic = " CRYSTALLOGRAPHIC CELL (VOLUME= 1)\n";
+  const std::tuple<std::string, std::string, const char*> headings[] = {
+      {ReplaceAll(head06, group, ""), primitive, "a.out, line 30: The atoms of the last primitive cell"},
+      {kCrystalHead, primitive, "a.out, line 31: The atoms of the last primitive cell"},
+      {head06, crystallographic, "a.out, line 41: The atoms of the last crystallographic cell"}};
+  for (const auto& [start, heading, said] : headings) {
+    const std::string text = start + CrystalGeometry(5.2, .1, -.1) + ReplaceAll(last, heading, "") + kCrystalEnd;
+    const CapturedMessages messages;
+    OpenText("a.out", text);
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr(said), HasSubstr("follow no constants of their own"))))
+        << text;
   }
 }
 
