@@ -231,12 +231,14 @@ class OutputReader {
       (configuration.finalCellBegun ? cellLost : cellNotReached) = true;
     }
     if (cellLost) {
-      context_.Note("The file ends inside the final cell, which is left out with the final coordinates; "
-                    "the input's geometry is shown.");
+      context_.Note(
+          "The file ends inside the final cell, which is left out with the final coordinates; "
+          "the input's geometry is shown.");
     } else if (cellNotReached) {
       // A run at constant volume prints no final cell; one at constant pressure prints it after the coordinates.
-      context_.Note("The file ends inside the rest of the output, which is left out; the final coordinates "
-                    "are shown in the input's cell.");
+      context_.Note(
+          "The file ends inside the rest of the output, which is left out; the final coordinates "
+          "are shown in the input's cell.");
     } else if (std::ranges::any_of(configurations_, [](const auto& entry) { return !entry.second.sites.empty(); })) {
       context_.NoteCutOff("the rest of the output");
     }
@@ -249,8 +251,9 @@ class OutputReader {
       if (configuration.sites.empty()) continue;
       if (configuration.inputSites && configuration.finalCellBegun && !configuration.finalCellTaken) {
         ShowInputGeometry(configuration);
-        context_.Note("The final cell does not read whole and is left out with the final coordinates; "
-                      "the input's geometry is shown.");
+        context_.Note(
+            "The final cell does not read whole and is left out with the final coordinates; "
+            "the input's geometry is shown.");
       }
       if (!first) context_.BeginNextStructure();
       first = false;

@@ -447,10 +447,12 @@ TEST(GulpOutput, CentredCrystalTakesTheFullCellBesideThePrimitiveAndItsFinalCell
   const std::string whole = GulpOutput("R -3 C", 10, constants, sites, final);
   const std::string heading = "  Non-primitive lattice parameters :\n";
   const std::pair<std::string, const char*> losses[] = {
-      {whole.substr(0, whole.find(heading)), "The file ends inside the final cell, which is left out with the final "
-                                             "coordinates; the input's geometry is shown."},
-      {ReplaceAll(whole, heading, ""), "The final cell does not read whole and is left out with the final "
-                                       "coordinates; the input's geometry is shown."}};
+      {whole.substr(0, whole.find(heading)),
+       "The file ends inside the final cell, which is left out with the final "
+       "coordinates; the input's geometry is shown."},
+      {ReplaceAll(whole, heading, ""),
+       "The final cell does not read whole and is left out with the final "
+       "coordinates; the input's geometry is shown."}};
   for (const auto& [text, message] : losses) {
     const CapturedMessages messages;
     const molData shown = OpenText("corundum.gout", text);
@@ -621,11 +623,11 @@ TEST(GulpOutput, RunCutInsideItsFinalTablesShowsTheLastWholeGeometry) {
   // A run of two configurations cut inside the second's final cell: the first keeps its final coordinates, which no
   // final cell follows at constant volume; the second shows its input.
   const std::string finished = "  Job Finished at 17:15.50 18th April      2013\n";
-  const std::string first = ReplaceAll(GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites, kRutileFinal),
-                                       finished, "");
-  const std::string second = ReplaceAll(ReplaceAll(text.substr(0, text.find("       gamma")), "Configuration =   1",
-                                                   "Configuration =   2"),
-                                        "configuration   1", "configuration   2");
+  const std::string first =
+      ReplaceAll(GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites, kRutileFinal), finished, "");
+  const std::string second =
+      ReplaceAll(ReplaceAll(text.substr(0, text.find("       gamma")), "Configuration =   1", "Configuration =   2"),
+                 "configuration   1", "configuration   2");
   const CapturedMessages messages;
   const Documents documents = OpenAll("two.gout", first + second);
   ASSERT_EQ(documents.size(), 2u);
