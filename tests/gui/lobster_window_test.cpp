@@ -4,6 +4,7 @@
 namespace osprey {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -101,6 +102,20 @@ TEST_F(AppTest, LobsterDoesNotSaveAValueReadThatIsNoNumber) {
   EXPECT_EQ(ReadWholeFile(folder / "lobsterin"), read);
 }
 
+// A folder where the lobsterin belongs is no lobsterin of default settings: the window says so, and Save names it.
+TEST_F(AppTest, LobsterSaysThatItsLobsterinIsAFolder) {
+  const Path folder = home / "run";
+  MakeFolder(folder / "lobsterin");
+  std::filesystem::copy_file(FixturePath("lobster/rocksalt/POSCAR"), folder / "POSCAR");
+  Open(folder / "POSCAR");
+  Send(Command::LobsterModule);
+  EXPECT_THAT(user.messages, ElementsAre(AllOf(HasSubstr((folder / "lobsterin").string()), HasSubstr("is a folder"))));
+  user.messages.clear();
+  Click(Window("LOBSTER"), "Save");
+  EXPECT_THAT(user.messages, ElementsAre(HasSubstr((folder / "lobsterin").string())));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "lobsterin"));
+}
+
 // What was typed stays as typed, to be refused by the keyword's name: no filter of keys makes "2*0.05" 20.05 or empties
 // "abc", which would leave its keyword out unsaid.
 TEST_F(AppTest, LobsterNumberFieldsKeepWhatWasTypedAndRefuseIt) {
@@ -140,11 +155,13 @@ TEST_F(AppTest, LobsterWaveFunctionChooserOpensTheChosenFile) {
   Send(Command::LobsterModule);
   EXPECT_EQ(TextOf(Window("LOBSTER")), "COHPstartEnergy -10\nmyOption 3\n");
   EXPECT_EQ(Find<wxTextCtrl>(Window("LOBSTER"), "COHPstartEnergy:").GetValue(), "-10");
-  // The bond fields are labelled by what the chosen kind of line makes of them.
+  // The bond fields are labelled by what the chosen kind of line makes of them, and greyed with their labels.
   const auto bondField = [&](int field) {
     wxWindow& window = Window("LOBSTER");
-    return std::pair{Find<wxStaticText>(window, Sprintf("bond label %d", field)).GetLabel().utf8_string(),
-                     Find<wxTextCtrl>(window, Sprintf("bond field %d", field)).IsEnabled()};
+    const wxStaticText& label = Find<wxStaticText>(window, Sprintf("bond label %d", field));
+    const bool enabled = Find<wxTextCtrl>(window, Sprintf("bond field %d", field)).IsEnabled();
+    EXPECT_EQ(label.IsEnabled(), enabled) << field;
+    return std::pair{label.GetLabel().utf8_string(), enabled};
   };
   EXPECT_EQ(bondField(1), std::pair(std::string{"Atomnumber A:"}, false));
   Choose(Window("LOBSTER"), "Bonds:", "cohpGenerator");

@@ -702,6 +702,57 @@ TEST(Crystal, AnEnergyOrHeadingLostOrGivenTwiceIsSaid) {
                                           "cell of the input is shown."));
 }
 
+// An optimisation's last primitive table lost: a CRYSTAL06 output shows the last crystallographic cell, filled by its
+// space group; without the group's line too, the primitive cell shown is an earlier geometry's, and said to be.
+TEST(Crystal, AnEarlierPrimitiveCellShownInPlaceOfTheLastIsSaid) {
+  const std::string head06 = ReplaceAll(kCrystalHead, "CRYSTAL14", "CRYSTAL06");
+  const std::string group = " SPACE GROUP (CENTROSYMMETRIC)        :  F D 3 M\n";
+  const std::string last = CrystalGeometry(5.43, .125, -.125);
+  const std::string table = " ATOMS IN THE ASYMMETRIC UNIT    1 - ATOMS IN THE UNIT CELL:    2\n";
+  const std::string atoms = last.substr(last.find(table), last.find(" CRYSTALLOGRAPHIC") - last.find(table));
+  const std::string whole = CrystalGeometry(5.2, .1, -.1) + last + kCrystalEnd;
+  const std::string tableLost = CrystalGeometry(5.2, .1, -.1) + ReplaceAll(last, table, "") + kCrystalEnd;
+  const std::string rowsLost = CrystalGeometry(5.2, .1, -.1) + ReplaceAll(last, atoms, "") + kCrystalEnd;
+  const std::string note = "The table of the last primitive cell's atoms is missing; an earlier geometry's is shown.";
+  const struct {
+    std::string text;
+    double a;  // of the primitive cell shown
+    bool said;
+  } cases[] = {
+      {ReplaceAll(head06, group, "") + whole, 5.43, false},
+      {head06 + tableLost, 5.43, false},  // the crystallographic cell, filled by its group
+      {ReplaceAll(head06, group, "") + tableLost, 5.2, true},
+      {ReplaceAll(head06, group, "") + rowsLost, 5.2, true},
+      {kCrystalHead + tableLost, 5.2, true},
+  };
+  for (const auto& [text, a, said] : cases) {
+    const CapturedMessages messages;
+    const molData record = OpenText("a.out", text);
+    EXPECT_NEAR(record.cell->Constants().a,
+                a / (Contains(text, "SPACE GROUP") && Contains(text, "CRYSTAL06") ? 1 : std::sqrt(2)), 1e-5)
+        << text;
+    if (said) {
+      EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(note))) << text;
+    } else {
+      EXPECT_THAT(messages.texts, ElementsAre()) << text;
+    }
+  }
+  // The heading of the last geometry's cell lost: its atoms would take the earlier cell's constants unsaid.
+  const std::string primitive = " PRIMITIVE CELL - CENTRING CODE 5/0\n";
+  const std::string crystallographic = " CRYSTALLOGRAPHIC CELL (VOLUME= 1)\n";
+  const std::tuple<std::string, std::string, const char*> headings[] = {
+      {ReplaceAll(head06, group, ""), primitive, "a.out, line 30: The atoms of the last primitive cell"},
+      {kCrystalHead, primitive, "a.out, line 31: The atoms of the last primitive cell"},
+      {head06, crystallographic, "a.out, line 41: The atoms of the last crystallographic cell"}};
+  for (const auto& [start, heading, said] : headings) {
+    const std::string text = start + CrystalGeometry(5.2, .1, -.1) + ReplaceAll(last, heading, "") + kCrystalEnd;
+    const CapturedMessages messages;
+    OpenText("a.out", text);
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr(said), HasSubstr("follow no constants of their own"))))
+        << text;
+  }
+}
+
 // The input's echo of a slab names only the constants of its plane ("A B GAMMA"), that of a polymer only "A". The
 // structure is the primitive cell that follows, with its atoms.
 TEST(Crystal, TheEchoOfASlabOrPolymerNamesItsConstants) {

@@ -182,6 +182,11 @@ class LobsterWindow : public ToolWindow {
 
   void LoadLobsterin() {
     const Path path = folder_ / "lobsterin";
+    if (std::error_code ignored; std::filesystem::is_directory(path, ignored)) {
+      // Not a run without a lobsterin: the pages would show defaults that are no file's.
+      ShowMessage(path.string() + " is a folder, not a lobsterin file: the pages show the default settings.");
+      return;
+    }
     if (!FileExists(path)) return;
     try {
       const std::vector<std::string> lines = ReadLines(path);
@@ -314,16 +319,15 @@ class LobsterWindow : public ToolWindow {
     Form fields = page.Grid(5);
     for (int i = 0; i < 4; ++i) {
       const bool pair = i < 2;
+      // A label is greyed with its field.
+      const auto used = [this, pair] {
+        return settings_.bonds == LobsterBonds::CohpGenerator || (pair && settings_.bonds == LobsterBonds::CohpBetween);
+      };
       fields.Output("", [this, i] { return std::string{BondFieldLabel(settings_.bonds, i)}; })
           .Width(14)
-          .Named(Sprintf("bond label %d", i + 1));
-      fields.Text("", bondFields_[i])
-          .Width(8)
-          .Named(Sprintf("bond field %d", i + 1))
-          .EnabledIf([this, pair] {
-            return settings_.bonds == LobsterBonds::CohpGenerator ||
-                   (pair && settings_.bonds == LobsterBonds::CohpBetween);
-          });
+          .Named(Sprintf("bond label %d", i + 1))
+          .EnabledIf(used);
+      fields.Text("", bondFields_[i]).Width(8).Named(Sprintf("bond field %d", i + 1)).EnabledIf(used);
       if (i == 1) fields.Button("Add", [this] { AddBondRow(); });
       if (i == 3) fields.Button("Remove", [this] { RemoveBondRow(); });
     }

@@ -28,6 +28,11 @@ struct OutputConfiguration {
   bool fractional = true;
   // Of a molecule, the final geometries before the last, each a step before it.
   std::vector<std::vector<GulpSite>> earlierFinals;
+  // Of a crystal, the input's sites while its final coordinates wait for the final cell that goes with them.
+  std::optional<std::vector<GulpSite>> inputSites;
+  bool inputFractional = true;
+  bool finalCellBegun = false;  // its heading was read
+  bool finalCellTaken = false;
 };
 
 // "a =  4.2120    alpha =  90.0000", "a   4.212000 Angstrom ..." or "alpha=  90.000000  beta=  90.000000 ...": each
@@ -53,7 +58,8 @@ std::optional<std::string_view> ReadConstantsLine(std::string_view line, CellCon
   return std::nullopt;
 }
 
-// The six constants from the lines after a heading; nothing when they are not all there.
+// The six constants from the lines after a heading; nothing when they are not all there, or when the file ends
+// before them or inside their last line, whose value may be cut short.
 std::optional<CellConstants> ReadConstants(TextFileReader& lines) {
   constexpr unsigned kAllSix = 0b111111;
   CellConstants constants;
@@ -62,7 +68,7 @@ std::optional<CellConstants> ReadConstants(TextFileReader& lines) {
     if (const auto garbled = ReadConstantsLine(lines.Line(), constants, found))
       lines.Fail(NumberRefusal("The cell constant", *garbled));
   }
-  if (found != kAllSix) return std::nullopt;
+  if (found != kAllSix || !lines.LineIsComplete()) return std::nullopt;
   return constants;
 }
 
@@ -74,8 +80,9 @@ bool IsFinalRow(std::string_view line) {
 }
 
 // The rows of a table between dashed lines: "No. label kind x y z ...". With `columnsAfter`, the columns after the
-// coordinates are charge and occupancy; a final table has other columns there, which are not read.
-std::vector<GulpSite> ReadTable(ReaderContext& context, bool columnsAfter) {
+// coordinates are charge and occupancy; a final table has other columns there, which are not read. Nothing when the
+// file ends inside the table: its rows so far are no whole table.
+std::optional<std::vector<GulpSite>> ReadTable(ReaderContext& context, bool columnsAfter) {
   TextFileReader& lines = context.lines;
   int dashes = 0;
   std::vector<GulpSite> sites;
@@ -90,15 +97,23 @@ std::vector<GulpSite> ReadTable(ReaderContext& context, bool columnsAfter) {
     std::optional<GulpSite> site = ScanGulpSite(Tokens{line}.Skip().Rest());
     if (!Tokens{line}.TryInt()) site.reset();
     const bool isWhole = columnsAfter ? site && site->hasOccupancy && site->garbled.empty() : IsFinalRow(line);
-    if (!site || !isWhole)
-      lines.Fail(Sprintf("An atom line of the GULP output is not understood: \"%s\"", ToUtf8(line)));
+    if (!site || !isWhole) {
+      // The file's last line is a row cut short: the table is cut, not garbled.
+      const std::string text{line};
+      const TextFileReader::Position place = lines.Tell();
+      bool isLast = true;
+      while (isLast && lines.ReadNextLine()) isLast = IsBlank(lines.Line());
+      if (isLast) return std::nullopt;
+      lines.Seek(place);
+      lines.Fail(Sprintf("An atom line of the GULP output is not understood: \"%s\"", ToUtf8(text)));
+    }
     if (!columnsAfter) {
       site->charge.reset();
       site->occupancy = 1;
     }
     sites.push_back(*site);
   }
-  if (dashes < 3) lines.Fail("The GULP output ends inside a table of atoms.");
+  if (dashes < 3) return std::nullopt;
   return sites;
 }
 
@@ -184,26 +199,49 @@ class OutputReader {
     } else if (Contains(line, "Final cell parameters")) {
       // For a centred cell GULP prints the primitive one here, and the full one under "Non-primitive lattice
       // parameters", which follows.
+      current_->finalCellBegun = true;
       const std::optional<CellConstants> constants = ReadConstants(context_.lines);
-      if (constants && !IsCentred()) current_->constants = constants;
+      if (constants && !IsCentred()) TakeFinalCell(*constants);
     } else if (Contains(line, "Non-primitive lattice parameters")) {
-      if (const auto constants = ReadConstants(context_.lines)) current_->constants = constants;
+      if (const auto constants = ReadConstants(context_.lines)) TakeFinalCell(*constants);
     } else if (Contains(line, "Fractional coordinates of asymmetric unit")) {
-      current_->sites = ReadTable(context_, true);
+      current_->sites = RequireTable(true);
       current_->fractional = true;
     } else if (Contains(line, "Cartesian coordinates of cluster")) {
-      current_->sites = ReadTable(context_, true);
+      current_->sites = RequireTable(true);
       current_->fractional = false;
     } else if (Contains(line, "Final fractional coordinates of atoms") ||
                Contains(line, "Final asymmetric unit coordinates") ||
                Contains(line, "Final cartesian coordinates of atoms")) {
-      TakeFinal(ReadTable(context_, false), !Contains(line, "cartesian"));
+      std::optional<std::vector<GulpSite>> finals = ReadTable(context_, false);
+      // Cut inside, the geometries read before it are shown: the input's, or a cluster's earlier final ones.
+      if (!finals && current_->sites.empty()) context_.lines.Fail(kEndsInsideTable);
+      if (!finals) return context_.NoteCutOff("a table of final coordinates");
+      TakeFinal(std::move(*finals), !Contains(line, "cartesian"));
     }
   }
 
+  // For a run that did not reach its closing line.
   void NoteCutOff() {
-    if (std::ranges::any_of(configurations_, [](const auto& entry) { return !entry.second.sites.empty(); }))
+    if (context_.IsCutOffNoted()) return;
+    bool cellLost = false, cellNotReached = false;
+    for (auto& [number, configuration] : configurations_) {
+      if (!configuration.inputSites || configuration.finalCellTaken) continue;
+      if (configuration.finalCellBegun) ShowInputGeometry(configuration);
+      (configuration.finalCellBegun ? cellLost : cellNotReached) = true;
+    }
+    if (cellLost) {
+      context_.Note(
+          "The file ends inside the final cell, which is left out with the final coordinates; "
+          "the input's geometry is shown.");
+    } else if (cellNotReached) {
+      // A run at constant volume prints no final cell; one at constant pressure prints it after the coordinates.
+      context_.Note(
+          "The file ends inside the rest of the output, which is left out; the final coordinates "
+          "are shown in the input's cell.");
+    } else if (std::ranges::any_of(configurations_, [](const auto& entry) { return !entry.second.sites.empty(); })) {
       context_.NoteCutOff("the rest of the output");
+    }
   }
 
   void Finish() {
@@ -211,6 +249,12 @@ class OutputReader {
     bool first = true;
     for (auto& [number, configuration] : configurations_) {
       if (configuration.sites.empty()) continue;
+      if (configuration.inputSites && configuration.finalCellBegun && !configuration.finalCellTaken) {
+        ShowInputGeometry(configuration);
+        context_.Note(
+            "The final cell does not read whole and is left out with the final coordinates; "
+            "the input's geometry is shown.");
+      }
       if (!first) context_.BeginNextStructure();
       first = false;
       Complete(configuration);
@@ -234,6 +278,26 @@ class OutputReader {
   }
   bool IsCentred() const { return IsCentred(current_->spaceText); }
 
+  static constexpr const char* kEndsInsideTable = "The GULP output ends inside a table of atoms.";
+
+  std::vector<GulpSite> RequireTable(bool columnsAfter) {
+    std::optional<std::vector<GulpSite>> sites = ReadTable(context_, columnsAfter);
+    if (!sites) context_.lines.Fail(kEndsInsideTable);
+    return std::move(*sites);
+  }
+
+  // The final coordinates are fractions of the final cell: without it, the input's geometry is the last whole one.
+  static void ShowInputGeometry(OutputConfiguration& configuration) {
+    configuration.sites = std::move(*configuration.inputSites);
+    configuration.fractional = configuration.inputFractional;
+    configuration.inputSites.reset();
+  }
+
+  void TakeFinalCell(const CellConstants& constants) {
+    current_->constants = constants;
+    current_->finalCellTaken = true;
+  }
+
   // Final positions keep the charges and occupancies of the input's sites, line by line.
   void TakeFinal(std::vector<GulpSite> finals, bool fractional) {
     if (finals.size() != current_->sites.size()) {
@@ -252,6 +316,10 @@ class OutputReader {
     if (!fractional && !current_->fractional && finalTaken_.contains(current_))
       current_->earlierFinals.push_back(current_->sites);
     finalTaken_.insert(current_);
+    if (fractional && !current_->inputSites) {
+      current_->inputSites = current_->sites;
+      current_->inputFractional = current_->fractional;
+    }
     current_->sites = std::move(finals);
     current_->fractional = fractional;
   }

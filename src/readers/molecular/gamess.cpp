@@ -109,6 +109,7 @@ class GamessReader {
       modes_.modes.clear();
       modesLost_ = false;
       blocksGiveIntensities_.reset();
+      blocksGiveSymmetries_.reset();
     } else if (line.starts_with("FREQUENCY:")) {
       bool read = false;
       ReadOptionalTable(context_, "vibrations", [&] {
@@ -247,8 +248,10 @@ class GamessReader {
     VibrationSet block;
     const std::span<VibrationMode> modes = AddModes(block, frequencies);
     bool givesIntensities = false;
+    bool givesSymmetries = false;
     for (std::string_view row; !(row = NextRow(lines_)).empty();) {
       givesIntensities |= row.starts_with("IR INTENSITY:");
+      givesSymmetries |= row.starts_with("SYMMETRY:");
       Tokens values{After(row, ":")};
       for (VibrationMode& mode : modes) {
         if (row.starts_with("SYMMETRY:")) mode.name = ToUtf8(values.Next());
@@ -264,6 +267,11 @@ class GamessReader {
       lines_.Fail(Sprintf("The blocks of modes do not all give IR intensities (at modes %d to %d)",
                           modes_.modes.size() + 1, modes_.modes.size() + modes.size()));
     blocksGiveIntensities_ = givesIntensities;
+    // The same of their symmetries, whose names the modes would lack.
+    if (blocksGiveSymmetries_.value_or(givesSymmetries) != givesSymmetries)
+      lines_.Fail(Sprintf("The blocks of modes do not all give their symmetries (at modes %d to %d)",
+                          modes_.modes.size() + 1, modes_.modes.size() + modes.size()));
+    blocksGiveSymmetries_ = givesSymmetries;
     ReadComponentRows(lines_, modes, SiteCount(record_));
     for (VibrationMode& mode : modes) {
       mode.number = static_cast<int>(modes_.modes.size());
@@ -361,6 +369,7 @@ class GamessReader {
   VibrationSet modes_{.name = "Gamess-us-Vibration"};
   bool modesLost_ = false;  // a block of them, which leaves the rest out
   std::optional<bool> blocksGiveIntensities_;  // the blocks of modes read so far
+  std::optional<bool> blocksGiveSymmetries_;
 };
 
 }  // namespace

@@ -149,6 +149,11 @@ void ReadCartesianAtoms(ReaderContext& context, const InputGroups& groups, std::
     std::vector<double> numbers;
     for (std::size_t i = 1; i < words.size() && ParseDouble(words[i]); ++i) numbers.push_back(*ParseDouble(words[i]));
     if (label.empty() || !IsLetter(label[0])) continue;
+    // A shell line has at most three numbers, an atom four: a fifth is a number too many, and which of them would
+    // be the coordinates cannot be told.
+    if (numbers.size() > 4)
+      throw Error{context.PlaceOfLine(groups.dataLines[at]),
+                  "This $DATA line is not an atom (name, charge, x, y, z): " + std::string{Trim(row)}};
     if (numbers.size() < 4) {
       // A shell line has at most three words, and whole numbers ("S 3", "N31 6"): one of five words, or one with
       // decimal numbers, is an atom whose numbers do not read or lost one.

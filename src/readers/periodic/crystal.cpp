@@ -101,7 +101,10 @@ class CrystalOutput {
     if (GetSpaceGroupInfo(otherOrigin.number).choiceCount == 2) otherOrigin.originChoice = 3 - otherOrigin.originChoice;
     for (const SpaceGroupSetting& setting : {otherOrigin, *setting_}) {
       SetListedCrystal(context_, crystallographic_, setting);
-      if (std::cmp_equal(CountCellAtoms(context_.record), expected)) return true;
+      if (!std::cmp_equal(CountCellAtoms(context_.record), expected)) continue;
+      if (crystallographicCellReused_)
+        NoteCellReused("crystallographic", "CRYSTALLOGRAPHIC CELL", *crystallographicCellReused_);
+      return true;
     }
     return primitive_.sites.empty();
   }
@@ -110,6 +113,12 @@ class CrystalOutput {
     if (isMolecule_) {
       for (const CrystalSite& site : primitive_.sites) context_.record.AddAtom(site.Element(), site.fractional);
     } else if (primitive_.IsComplete()) {
+      // Each geometry lists the atoms of its primitive cell, then those of its crystallographic cell: a listing that
+      // follows no table of its own is a later geometry's, which the table shown is not.
+      if (listingWithoutPrimitive_ && crystallographic_.IsComplete())
+        context_.Note("The table of the last primitive cell's atoms is missing; an earlier geometry's is shown.",
+                      *listingWithoutPrimitive_);
+      if (primitiveCellReused_) NoteCellReused("primitive", "PRIMITIVE CELL", *primitiveCellReused_);
       SetListedCrystal(context_, primitive_, {});
     } else if (setting_ && input_.IsComplete()) {
       // The output goes on to the primitive cell, whose atoms it counts: without them it is another cell that is shown.
@@ -167,9 +176,11 @@ class CrystalOutput {
       if (!Trim(RequireWholeLine("the cell")).starts_with("PRIMITIVE CELL"))
         lines_.Fail("The lattice parameters are not followed by the cell they belong to");
       nextPrimitive_ = ReadConstants();
+      primitiveCellFresh_ = true;
     } else if (Contains(line, "LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - PRIMITIVE CELL") ||
                Contains(line, "PRIMITIVE CELL - CENTRING CODE")) {
       nextPrimitive_ = ReadConstants();
+      primitiveCellFresh_ = true;
     } else if (Contains(line, "TOTAL ENERGY(")) {
       ReadEnergy(line);
     } else if (Contains(line, "== SCF ENDED")) {
@@ -183,6 +194,7 @@ class CrystalOutput {
       input_.constants = ReadConstants();
     } else if (Contains(line, "CRYSTALLOGRAPHIC CELL (VOL")) {
       nextCrystallographic_ = ReadConstants();
+      crystallographicCellFresh_ = true;
     } else if (Contains(line, " COORDINATES IN THE CRYSTALLOGRAPHIC CELL")) {
       ReadCrystallographicAtoms();
     } else if (Contains(line, "SPACE GROUP") && Contains(line, ":")) {
@@ -197,6 +209,15 @@ class CrystalOutput {
       const int number = LineNumbers{lines_, After(line, "ATOMIC NUMBER"), ","}.Int("The atomic number");
       coreCharges_[number % 100] = LineNumbers{lines_, After(line, "NUCLEAR CHARGE"), ","}.Double("The nuclear charge");
     }
+  }
+
+  // Each geometry prints its cell before its atoms: atoms that follow none after an earlier table of the same cell have
+  // lost its heading, and take the constants printed before.
+  void NoteCellReused(std::string_view cell, std::string_view heading, std::int64_t line) {
+    context_.Note(Sprintf("The atoms of the last %s cell follow no constants of their own (\"%s\" is lost); those "
+                          "printed before them are taken.",
+                          cell, heading),
+                  line);
   }
 
   std::string_view RequireWholeLine(std::string_view what) {
@@ -265,6 +286,9 @@ class CrystalOutput {
 
   // Along an axis that is not periodic, coordinates are in angstrom and the cell has a nominal length.
   void ReadPrimitiveAtoms(int count) {
+    const bool isCellFresh = std::exchange(primitiveCellFresh_, false);
+    primitiveCellReused_ =
+        !primitive_.sites.empty() && !isCellFresh ? std::optional{lines_.GetLineNumber()} : std::nullopt;
     const std::string heading{lines_.Require("the atoms")};
     if (!Contains(heading, "***************")) SkipHeading("***************");
     std::vector<CrystalSite> sites = ReadSites(count, 2, 1);
@@ -277,9 +301,16 @@ class CrystalOutput {
     }
     primitive_ = {nextPrimitive_, std::move(sites)};
     crystallographic_ = {};
+    primitiveAwaitsListing_ = true;
   }
 
   void ReadCrystallographicAtoms() {
+    const std::int64_t heading = lines_.GetLineNumber();
+    listingWithoutPrimitive_ = primitive_.sites.empty() || std::exchange(primitiveAwaitsListing_, false)
+                                   ? std::nullopt
+                                   : std::optional{heading};
+    const bool isCellFresh = std::exchange(crystallographicCellFresh_, false);
+    crystallographicCellReused_ = listingsRead_++ > 0 && !isCellFresh ? std::optional{heading} : std::nullopt;
     lines_.Skip(2, "the atoms");
     // Up to a blank line; a row that does not begin with its number is no row of the table.
     std::vector<CrystalSite> sites;
@@ -348,6 +379,13 @@ class CrystalOutput {
   Listing input_, primitive_, crystallographic_;
   std::optional<CellConstants> nextPrimitive_, nextCrystallographic_;  // cells whose atoms are still to come
   bool isMolecule_ = false;
+  bool primitiveAwaitsListing_ = false;                  // a table of the primitive cell's atoms, of the next listing
+  std::optional<std::int64_t> listingWithoutPrimitive_;  // the heading of the last listing, when it follows none
+  // Whether the constants of the next cell were read since the last table of its atoms, and the heading of the last
+  // table when they were not.
+  bool primitiveCellFresh_ = false, crystallographicCellFresh_ = false;
+  std::optional<std::int64_t> primitiveCellReused_, crystallographicCellReused_;
+  int listingsRead_ = 0;  // of the crystallographic cell's atoms
   std::vector<double> populations_, spins_;
   std::map<int, double> coreCharges_;  // by element
   std::optional<std::int64_t> scfEnd_;  // the line that ended an SCF whose energy is still to come

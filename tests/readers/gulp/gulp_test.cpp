@@ -10,6 +10,7 @@ namespace osprey {
 namespace {
 
 using testing::AllOf;
+using testing::AnyOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -440,6 +441,28 @@ TEST(GulpOutput, CentredCrystalTakesTheFullCellBesideThePrimitiveAndItsFinalCell
   const auto aluminium = std::ranges::find(optimised.atoms, 13, &AtomRecord::element);
   ASSERT_NE(aluminium, optimised.atoms.end());
   EXPECT_NEAR(optimised.cell->ToFractional(aluminium->GetPosition(0)).z, 0.353, 1e-9);
+
+  // Without the full final cell, whether cut before it or its heading lost, the final coordinates have no cell of
+  // their own: the input's geometry is shown, and the loss said.
+  const std::string whole = GulpOutput("R -3 C", 10, constants, sites, final);
+  const std::string heading = "  Non-primitive lattice parameters :\n";
+  const std::pair<std::string, const char*> losses[] = {
+      {whole.substr(0, whole.find(heading)),
+       "The file ends inside the final cell, which is left out with the final "
+       "coordinates; the input's geometry is shown."},
+      {ReplaceAll(whole, heading, ""),
+       "The final cell does not read whole and is left out with the final "
+       "coordinates; the input's geometry is shown."}};
+  for (const auto& [text, message] : losses) {
+    const CapturedMessages messages;
+    const molData shown = OpenText("corundum.gout", text);
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(message)));
+    ASSERT_TRUE(shown.cell);
+    EXPECT_NEAR(shown.cell->Constants().c, 12.9933, 1e-9);
+    const auto input = std::ranges::find(shown.atoms, 13, &AtomRecord::element);
+    ASSERT_NE(input, shown.atoms.end());
+    EXPECT_NEAR(shown.cell->ToFractional(input->GetPosition(0)).z, 0.35216, 1e-9);
+  }
 }
 
 TEST(GulpOutput, RecordKeepsTheKeywordsOfTheBanner) {
@@ -529,6 +552,96 @@ TEST(GulpOutput, CutOffOrGarbledTableFails) {
   OpenText("bad.gout", ReplaceAll(final, "     3  O     s     0.304000    0.304000    0.000000    0.000000\n", ""));
   EXPECT_THAT(messages.texts, testing::ElementsAre(HasSubstr("bad.gout: The final coordinates hold 2 sites for the "
                                                              "input's 3 and are not shown; the input's geometry is.")));
+}
+
+// A run cut inside its final tables shows the last geometry that was read whole, and says what it left out: the
+// input's while the final coordinates or the final cell they belong to are cut, never a half table or a cell that
+// does not go with its coordinates.
+TEST(GulpOutput, RunCutInsideItsFinalTablesShowsTheLastWholeGeometry) {
+  const std::string finalCell =
+      "\n  Final cell parameters and derivatives :\n\n"
+      "--------------------------------------------------------------------------------\n"
+      "       a            4.600000 Angstrom     dE/de1(xx)     0.000000 eV/strain\n"
+      "       b            4.600000 Angstrom     dE/de2(yy)     0.000000 eV/strain\n"
+      "       c            2.970000 Angstrom     dE/de3(zz)     0.000000 eV/strain\n"
+      "       alpha       90.000000 Degrees      dE/de4(yz)     0.000000 eV/strain\n"
+      "       beta        90.000000 Degrees      dE/de5(xz)     0.000000 eV/strain\n"
+      "       gamma       90.000000 Degrees      dE/de6(xy)     0.000000 eV/strain\n"
+      "--------------------------------------------------------------------------------\n";
+  const std::string text =
+      GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites, std::string{kRutileFinal} + finalCell);
+  const std::size_t finalStart = text.find("  Final fractional");
+  const std::size_t tableClosed = text.find(finalCell) - 81 + 4;  // enough of its closing dashes
+  const std::size_t cellHeading = text.find("  Final cell parameters") + 23;
+  const std::size_t cellWhole = text.find("\n", text.find("       gamma")) + 1;
+  const std::size_t jobEnd = text.find("  Job Finished");
+  enum class Shown { Input, FinalInInputCell, Final };
+  for (std::size_t cut = finalStart; cut < jobEnd; ++cut) {
+    const Shown expected = cut < tableClosed   ? Shown::Input
+                           : cut < cellHeading ? Shown::FinalInInputCell
+                           : cut < cellWhole   ? Shown::Input
+                                               : Shown::Final;
+    SCOPED_TRACE(text.substr(0, cut).substr(text.rfind('\n', cut - 1) + 1));
+    const CapturedMessages messages;
+    const molData record = OpenText("run.gout", text.substr(0, cut));
+    ASSERT_TRUE(record.cell);
+    const double a = record.cell->Constants().a;
+    const double x = record.cell->ToFractional(record.atoms[2].GetPosition(0)).x;
+    ASSERT_EQ(messages.texts.size(), 1u);
+    const std::string& said = messages.texts.front();
+    switch (expected) {
+      case Shown::Input:
+        EXPECT_NEAR(a, 4.594, 1e-9);
+        EXPECT_NEAR(x, 0.3053, 1e-9);
+        EXPECT_THAT(said, AnyOf(HasSubstr("The file ends inside a table of final coordinates, which is left out."),
+                                HasSubstr("The file ends inside the rest of the output, which is left out."),
+                                HasSubstr("The file ends inside the final cell, which is left out with the final "
+                                          "coordinates; the input's geometry is shown.")));
+        break;
+      case Shown::FinalInInputCell:
+        EXPECT_NEAR(a, 4.594, 1e-9);
+        EXPECT_NEAR(x, 0.303, 1e-9);
+        EXPECT_THAT(said, HasSubstr("the final coordinates are shown in the input's cell"));
+        break;
+      case Shown::Final:
+        EXPECT_NEAR(a, 4.6, 1e-9);
+        EXPECT_NEAR(record.cell->Constants().gamma, 90, 1e-9);
+        EXPECT_NEAR(x, 0.303, 1e-9);
+        EXPECT_THAT(said, HasSubstr("The file ends inside the rest of the output, which is left out."));
+        break;
+    }
+  }
+  // The same of a row cut short at a blank, whose line still ends: the last line of the file, so the table is cut.
+  {
+    const std::string row = "     2  O     c     0.303000    0.303000";
+    ASSERT_TRUE(Contains(text, row + "    0.000000"));
+    const CapturedMessages messages;
+    const molData record = OpenText("run.gout", text.substr(0, text.find(row)) + row + "\n");
+    EXPECT_NEAR(record.cell->ToFractional(record.atoms[2].GetPosition(0)).x, 0.3053, 1e-9);
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside a table of final coordinates")));
+  }
+  // A run of two configurations cut inside the second's final cell: the first keeps its final coordinates, which no
+  // final cell follows at constant volume; the second shows its input.
+  const std::string finished = "  Job Finished at 17:15.50 18th April      2013\n";
+  const std::string first =
+      ReplaceAll(GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites, kRutileFinal), finished, "");
+  const std::string second =
+      ReplaceAll(ReplaceAll(text.substr(0, text.find("       gamma")), "Configuration =   1", "Configuration =   2"),
+                 "configuration   1", "configuration   2");
+  const CapturedMessages messages;
+  const Documents documents = OpenAll("two.gout", first + second);
+  ASSERT_EQ(documents.size(), 2u);
+  const auto oxygenX = [&](int document) {
+    const molData& record = documents[document]->Current();
+    return record.cell->ToFractional(record.atoms[2].GetPosition(0)).x;
+  };
+  EXPECT_NEAR(oxygenX(0), 0.303, 1e-9);
+  EXPECT_NEAR(oxygenX(1), 0.3053, 1e-9);
+  EXPECT_NEAR(documents[1]->Current().cell->Constants().a, 4.594, 1e-9);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside the final cell")));
+  // The input's own table cut leaves nothing whole.
+  EXPECT_THAT([&] { OpenText("run.gout", text.substr(0, text.find("      3 O     s"))); },
+              FailsWith("The GULP output ends inside a table of atoms."));
 }
 
 // The real files of the samples beside the checkout: BaSO4 in Pnma with shells on the oxygens (Ba, S and two O on 4c,

@@ -191,6 +191,27 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
               FailsWith("not an atom (name, charge, x, y, z): NITROGEN 7.0 0 2.0"));
   EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "7.0 0 1.2.3 2.0")); },
               FailsWith("not an atom (name, charge, x, y, z): NITROGEN 7.0 0 1.2.3 2.0"));
+  // A number too many, with basis lines under the atoms or without, in C1 or a point group of its own.
+  const std::string bare =
+      " $CONTRL COORD=UNIQUE $END\n $DATA\nwater\nCNV 2\n\nO 8.0 0 0 0\nH 1.0 0 0.76 0.59\n $END\n";
+  EXPECT_EQ(Symbols(OpenText("a.inp", bare)), "O H");
+  for (const auto& [input, clean, damaged, line] : {std::tuple{text, "7.0 0 0 2.0", "7.0 0 0 2.0 1.0", 9},
+                                                    {text, "8.0 0 0 0", "8.0 0 0 0 0", 5},
+                                                    {bare, "0 0.76 0.59", "0 0.76 0.59 1", 7},
+                                                    {bare, "0 0.76 0.59", "0 0.76 0.59, 1.5", 7}}) {
+    EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(input, clean, damaged)); },
+                FailsWith(Sprintf("a.inp, line %d: This $DATA line is not an atom (name, charge, x, y, z): ", line)))
+        << damaged;
+  }
+}
+
+// An atom's row of the output reads whole: a number too many is refused, not passed over.
+TEST(GamessOutput, AnAtomRowWithANumberTooManyIsRefused) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const std::string row = " OXYGEN      8.0     0.0000000000        0.0000000000        2.2676712000";
+  ASSERT_TRUE(Contains(text, row));
+  EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, row, row + "    1.0000000000")); },
+              FailsWith("run.out, line 5: An atom's row is not a label, a charge and three coordinates"));
 }
 
 TEST(Cube, MatchesAseValueForValueAndFailsWhenCutOff) {

@@ -680,8 +680,7 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"gaussian.out", "                           1         2\n", "                           1         *\n",
        "line 40: A row of column numbers does not read", "orbitals"},
       {"gamess_uk.out", "     2     1     0.12500000", "     2     1     ****",
-       "line 32: The orbital energy \"****\" is not a number",
-       "orbital energies"},
+       "line 32: The orbital energy \"****\" is not a number", "orbital energies"},
       {"gamess_uk.out", "  0.0000000  0.0000000  2.1316110  8.00  o\n", "",
        "line 25: The nuclear coordinates hold 1 atoms, the first block 2", nullptr},
       {"gamess_uk.out", "6.00  c\n  0.0000000  0.0000000  2.1316110", "8.00  o\n  0.0000000  0.0000000  2.1316110",
@@ -831,6 +830,12 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "  1   C   X  0.10000\n          Y  0.10000\n          Z  0.10000\n"
        "  2   O   X  0.10000\n          Y  0.10000\n          Z  0.10000\n",
        "line 62: The blocks of modes do not all give IR intensities (at modes 3 to 3)", "vibrations"},
+      {"gamess_us.out", "          Z  0.10000  -0.60000\n",
+       "          Z  0.10000  -0.60000\n\n                          3\n       FREQUENCY:      2200.00\n"
+       "        SYMMETRY:         A\n    IR INTENSITY:      0.10000\n\n"
+       "  1   C   X  0.10000\n          Y  0.10000\n          Z  0.10000\n"
+       "  2   O   X  0.10000\n          Y  0.10000\n          Z  0.10000\n",
+       "line 64: The blocks of modes do not all give their symmetries (at modes 3 to 3)", "vibrations"},
       {"gamess_us.out", "                      1          2\n", "", "line 31: A block of orbitals is not numbered",
        "orbitals"},
       {"gamess_us.out", "                      1          2\n", "                      1.2.3          2\n",
