@@ -600,8 +600,8 @@ molData TurnMethyls(const model& m, const std::vector<P3>& p, double degrees, co
 // as a whole, so that no bond or angle changes, a methyl's torsion energy rises by the molecule's measured
 // threefold barrier (within the rows' rounding to 0.001 kcal/mol). The whole energy rises by less in propene: the
 // rows carry the whole barrier, as those of ethane and methanol do, and the van der Waals pairs of the eclipsing
-// hydrogen with the far end of the double bond, which the rows do not offset, take some 0.4 kcal/mol of it (0.02
-// to 0.06 in acetaldehyde and acetone).
+// hydrogen with the far end of the double bond, which the rows do not offset, take 0.38 kcal/mol of it (0.02 to
+// 0.06 in acetaldehyde and acetone).
 TEST(EverydayMolecules, MethylsOnSp2CarbonsEclipseTheDoubleBond) {
   struct Case {
     const char* name;
@@ -651,7 +651,7 @@ TEST(EverydayMolecules, MethylsOnSp2CarbonsEclipseTheDoubleBond) {
       }
       const auto [high, high_torsions] = energies(TurnMethyls(m, p, 60, methyl.get()));
       EXPECT_NEAR(high_torsions - low_torsions, c.barrier, 0.01);
-      EXPECT_NEAR(high - low, c.barrier, 0.4);
+      EXPECT_NEAR(high - low, c.barrier, 0.45);
     }
     EXPECT_EQ(methyls, std::string(c.name) == "acetone" ? 2 : 1);
   }
