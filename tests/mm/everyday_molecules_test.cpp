@@ -17,11 +17,12 @@
 #include <sstream>
 #include <tuple>
 
+#include "base/matrix.h"
 #include "base/text.h"
 #include "geometry/bonds.h"
 #include "mm/engine/setup.h"
-#include "mm/run/dynamics.h"
 #include "mm/forcefield/tripos52_engine.h"
+#include "mm/run/dynamics.h"
 #include "mm/run/structure.h"
 #include "preferences/elements.h"
 #include "support/test_support.h"
@@ -318,6 +319,9 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
       return (360.0 - (measured > 0 ? measured : 108.0)) / 2;
     }
     if (Terminal(centre, 8) == 2 && Z(a) == 8 && Z(c) == 8 && Count(a) == 1 && Count(c) == 1) return 125.0;
+    // Propene's C=C-C, 124.3 degrees (microwave), which its angle row gives.
+    if (name == "propene" && Z(centre) == 6 && Z(a) == 6 && Z(c) == 6 && std::max(Count(a), Count(c)) == 4)
+      return 124.3;
     return 120.0;
   }
   if (n == 2) return 180.0;
@@ -561,6 +565,95 @@ TEST(EverydayMolecules, BondsRingsGroupsAndCharges) {
         if (Z(a.get()) == 8) o_charges[static_cast<int>(k++)] = a->charge;
       EXPECT_DOUBLE_EQ(o_charges[0], o_charges[1]);
     }
+  }
+}
+
+// The carbon with a double bond that a methyl carbon is bonded to; none when the atom is no such methyl.
+const atom* Sp2Partner(const atom* methyl) {
+  if (Z(methyl) != 6 || Count(methyl) != 4 || Terminal(methyl, 1) != 3) return nullptr;
+  for (const connection& l : methyl->cr_list)
+    if (Z(l.partner) != 1) return HasBond(l.partner, kDouble) ? l.partner : nullptr;
+  return nullptr;
+}
+// The atoms of a model at the given positions (Angstrom), every methyl on an sp2 carbon, or only `only`, turned by
+// `degrees` about its bond to that carbon; the bonds found from distances again.
+molData TurnMethyls(const model& m, const std::vector<P3>& p, double degrees, const atom* only = nullptr) {
+  molData turned;
+  turned.steps.resize(1);
+  for (const auto& a : m.atom_list) {
+    Vector3 x = V(p[a->index]);
+    const atom* methyl = Z(a.get()) == 1 ? a->cr_list[0].partner : nullptr;
+    if (methyl && (only ? methyl == only : Sp2Partner(methyl) != nullptr)) {
+      const Vector3 origin = V(p[methyl->index]);
+      x = origin +
+          Matrix3::Rotation(origin - V(p[Sp2Partner(methyl)->index]), degrees * std::numbers::pi / 180) * (x - origin);
+    }
+    turned.AddAtom(Z(a.get()), x);
+  }
+  BuildBonds(turned);
+  return turned;
+}
+
+// A methyl on an sp2 carbon ends with one C-H eclipsing the double bond, as the microwave spectra of propene,
+// acetaldehyde and acetone find it (the fixtures start with it staggered, where no force turns it: the methyls are
+// first turned by 10 degrees), and propene's C=C-C angle opens to its measured 124.3 degrees. Turned by 60 degrees
+// as a whole, so that no bond or angle changes, a methyl's torsion energy rises by the molecule's measured
+// threefold barrier (within the rows' rounding to 0.001 kcal/mol). The whole energy rises by less in propene: the
+// rows carry the whole barrier, as those of ethane and methanol do, and the van der Waals pairs of the eclipsing
+// hydrogen with the far end of the double bond, which the rows do not offset, take 0.38 kcal/mol of it (0.02 to
+// 0.06 in acetaldehyde and acetone).
+TEST(EverydayMolecules, MethylsOnSp2CarbonsEclipseTheDoubleBond) {
+  struct Case {
+    const char* name;
+    double barrier;  // kcal/mol
+  };
+  for (const Case& c : {Case{"propene", 1.98}, Case{"acetaldehyde", 1.16}, Case{"acetone", 0.78}}) {
+    SCOPED_TRACE(c.name);
+    const BuiltModel start = BuildModel(ReadFixture(c.name), molData{}.elements);
+    std::vector<P3> fixture;
+    for (const auto& a : start.engine_model->atom_list) {
+      const float* x = a->GetCRD(0);  // nm
+      fixture.push_back({x[0] * 10.0, x[1] * 10.0, x[2] * 10.0});
+    }
+    const Optimised run = Optimise(TurnMethyls(*start.engine_model, fixture, 10));
+    const model& m = *run.built.engine_model;
+    const auto& p = run.last.positions;
+    molData relaxed;
+    relaxed.steps.resize(1);
+    for (const auto& a : m.atom_list) relaxed.AddAtom(Z(a.get()), V(p[a->index]));
+    BuildBonds(relaxed);
+    // The whole energy and the torsion energy (kcal/mol) of a geometry.
+    auto energies = [](const molData& record) {
+      const BuiltModel built = BuildModel(record, record.elements);
+      const double whole = CalcEnergy(*built.engine_model).energy;
+      const auto* tripos =
+          dynamic_cast<const eng1_mm_tripos52_bt*>(built.engine_model->GetCurrentSetup().GetCurrentEngine());
+      EXPECT_NE(tripos, nullptr);
+      return std::pair{whole / 4.1868, tripos ? tripos->energy_bt3 / 4.1868 : 0.0};
+    };
+    const auto [low, low_torsions] = energies(relaxed);
+    int methyls = 0;
+    for (const auto& methyl : m.atom_list) {
+      const atom* sp2 = Sp2Partner(methyl.get());
+      if (!sp2) continue;
+      ++methyls;
+      const atom* end = nullptr;  // the other atom of the double bond
+      for (const connection& l : sp2->cr_list)
+        if (l.link->bt.GetValue() == kDouble) end = l.partner;
+      double eclipsed = 180;
+      for (const connection& l : methyl->cr_list)
+        if (Z(l.partner) == 1)
+          eclipsed = std::min(eclipsed,
+                              std::fabs(Dihedral(p[l.partner->index], p[methyl->index], p[sp2->index], p[end->index])));
+      EXPECT_LT(eclipsed, 2.0);
+      if (end->el.GetAtomicNumber() == 6) {  // propene's C=C-C, 124.3 degrees (microwave)
+        EXPECT_NEAR(Angle(p[end->index], p[sp2->index], p[methyl->index]), 124.3, 1.0);
+      }
+      const auto [high, high_torsions] = energies(TurnMethyls(m, p, 60, methyl.get()));
+      EXPECT_NEAR(high_torsions - low_torsions, c.barrier, 0.01);
+      EXPECT_NEAR(high - low, c.barrier, 0.45);
+    }
+    EXPECT_EQ(methyls, std::string(c.name) == "acetone" ? 2 : 1);
   }
 }
 

@@ -423,6 +423,10 @@ TEST(TriposEngine, OwnTorsionRowsGiveTheirBarriers) {
       {"methylamine", 6, 7, 0x0600, 0x0700, sp3, sp3, methyl, {{1, 1, 0}, {1, 1, 120}}, 60, 0, 1.98},
       {"methanethiol", 6, 16, 0x0600, 0x1000, sp3, sp3, methyl, {{1, 1, 0}}, 60, 0, 1.27},
       {"formamide", 6, 7, 0x0601, 0x0705, sp2, sp2, {{8, 2, 0}, {1, 1, 180}}, {{1, 1, 0}, {1, 1, 180}}, 0, 90, 16.0},
+      // A methyl on an sp2 carbon: lowest with a C-H eclipsing the double bond.
+      {"propene", 6, 6, 0x0600, 0x0601, sp3, sp2, methyl, {{6, 2, 0}, {1, 1, 180}}, 0, 60, 1.98},
+      {"acetaldehyde", 6, 6, 0x0600, 0x0601, sp3, sp2, methyl, {{8, 2, 0}, {1, 1, 180}}, 0, 60, 1.16},
+      {"acetone", 6, 6, 0x0600, 0x0601, sp3, sp2, methyl, {{8, 2, 0}, {6, 1, 180}}, 0, 60, 0.78},
   };
   for (const BarrierCase& c : cases) {
     const double barrier = TorsionEnergy(c, c.high) - TorsionEnergy(c, c.low);

@@ -105,8 +105,8 @@ const std::map<std::string, double> kHeteroAngles = {
     {"trimethylamine", 110.9},
 };
 
-// These rest on rows that give a length or angle but no constant of their own, or on torsions that no row covers
-// (a methyl on an sp2 carbon); the others on published and sourced rows alone.
+// These rest on rows that give a length or angle but no constant of their own; the others on published and sourced
+// rows alone.
 const std::set<std::string> kOnDefaults = {"propene", "ethyne",      "benzene",       "toluene",       "acetaldehyde",
                                            "acetone", "methylamine", "dimethylamine", "trimethylamine"};
 

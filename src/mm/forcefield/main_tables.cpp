@@ -7,7 +7,10 @@
 // tables or of the molecule named (k = mu omega^2 of the bond's two atoms, scripts/mm_force_constants.py), angles
 // by the centre's hybridisation or as measured in the molecule named, torsion barriers from measured gas-phase
 // rotation barriers spread over the torsions about the bond: a term V(1 + cos 3phi) rises by 2V from staggered to
-// eclipsed, and all N torsions about the bond eclipse at once, so V = barrier / 2N.
+// eclipsed, and all N torsions about the bond eclipse at once, so V = barrier / 2N. Where rows of other torsions
+// about the same bond (a published row, or one set from another molecule) already give part of the barrier, the
+// row takes what is left, its sign choosing which conformer is lowest. A row set from one molecule serves every
+// torsion of its types, and says so.
 // A row marked "constant: the default" knows its length or angle but no constant: its terms take the constant of
 // a term that no row covers (500 kcal/mol/A^2, 0.020 kcal/mol/deg^2) and are counted with the defaults. A torsion
 // without a measured barrier has no row: it falls to the defaults (no barrier) and is named as such.
@@ -132,6 +135,7 @@ constexpr const char* kAngles = R"(
 0x2300 0x0601 0x2300 ?? 120.0 0.020  // published; wins over the later row of the same key
 0x2300 0x0601 0x2300 ?? 122.0 0.030  // published
 0xFFFF 0x0601 0x0100 ?? 120.0 0.012  // published
+0x0601 0x0601 0x0600 ?? 124.3 0.020  // C=C-C(sp3) 124.3 (propene, microwave: Lide and Christensen 1961), for every such angle; constant: the default
 0xFFFF 0x0601 0xFFFF ?? 120.0 0.020  // sp2 carbon 120; constant: the default
 0xFFFF 0x0603 0xFFFF ?? 120.0 0.020  // aromatic carbon 120; constant: the default
 0xFFFF 0x0602 0xFFFF ?? 180.0 0.020  // sp carbon 180; constant: the default
@@ -170,6 +174,9 @@ constexpr const char* kTorsions = R"(
 0x0600 0x0600 0x0600 0x0600 ?S? 0.500 +3.0  // published
 0xFFFF 0x0601 0x0600 0x0601 ?S? 0.126 +3.0  // published
 0x0601 0x0601 0x0600 0xFFFF ?S? 0.126 -3.0  // published
+0x0100 0x0601 0x0600 0x0100 ?S? 0.204 +3.0  // propene barrier 1.98 kcal/mol (Lide and Mann 1957, microwave) = 6 torsions x 2V with the published C=C-C-X row (0.126, a C-H eclipsing C=C lowest): 6 x (0.126 + 0.204); for every H-C(sp2)-C(sp3)-H
+0x0801 0x0601 0x0600 0x0100 ?S? 0.011 +3.0  // acetaldehyde barrier 1.16 kcal/mol (Kilb, Lin and Wilson 1957, microwave) with propene's H-C-C-H row: 6 x (0.204 - 0.011), a C-H eclipsing C=O lowest; for every O=C-C-H
+0x0600 0x0601 0x0600 0x0100 ?S? 0.141 +3.0  // acetone barrier 0.78 kcal/mol (Swalen and Costain 1959, microwave) with acetaldehyde's O=C-C-H row: 6 x (0.141 - 0.011); for every C(sp3)-C(sp2)-C(sp3)-H
 0xFFFF 0x0600 0x0600 0xFFFF ?S? 0.161 +3.0  // ethane barrier 2.9 kcal/mol = 9 torsions x 2V
 0xFFFF 0x0603 0x0600 0xFFFF ?S? 0.000 +3.0  // toluene's methyl turns freely (barrier 0.014 kcal/mol)
 0xFFFF 0x0602 0x0600 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
