@@ -157,6 +157,7 @@ IsoDataSet ReadGridBlock(TextFileReader& lines, const Counts& counts, const Cell
   // with values that are not the grid's.
   std::size_t perLine = 0, read = 0;
   while (set.values.size() < set.PointCount()) {
+    const std::size_t owed = set.PointCount() - set.values.size();
     lines.Require("the end of the grid");
     LineNumbers tokens{lines};
     if (!lines.LineIsComplete()) lines.Fail("The file ends inside the grid");
@@ -168,6 +169,11 @@ IsoDataSet ReadGridBlock(TextFileReader& lines, const Counts& counts, const Cell
     if (perLine == 0) perLine = read;
     if (read > perLine || (read < perLine && set.values.size() < set.PointCount()))
       lines.Fail(Sprintf("This line of the grid holds %d values, the first %d", read, perLine));
+    // The last line holds what remains of the grid, or a whole line filled up with values that are not the grid's:
+    // one between lost a value, and the values taken for the grid's last would be another's.
+    if (read > owed && read != perLine)
+      lines.Fail(Sprintf("The grid's last line holds %d values, where %d remain of the grid and a whole line holds %d",
+                         read, owed, perLine));
     if (lines.GetLineNumber() % kLinesPerReport == 0) ReportProgress(progress, lines.FractionRead());
   }
   if (read == perLine) CheckBlockEnd(lines, counts);

@@ -160,8 +160,17 @@ class OutcarParser {
 
   bool ReadStepLine(std::string_view line) {
     if (line.starts_with("direct lattice vectors")) {
+      cellAwaited_ = false;
       ReadLattice();
+    } else if (line.starts_with("VOLUME and BASIS-vectors are now")) {
+      // Each step's cell follows, under "direct lattice vectors".
+      cellAwaited_ = true;
     } else if (line.starts_with("POSITION") && Contains(line, "TOTAL-FORCE")) {
+      if (std::exchange(cellAwaited_, false) && !std::exchange(lostCellSaid_, true))
+        context_.Note(Sprintf("The cell of step %d is lost (no \"direct lattice vectors\" under \"VOLUME and "
+                              "BASIS-vectors are now\"): the cell printed before it is shown",
+                              record_.NumberOfSteps() + 1),
+                      lines_.GetLineNumber());
       ReadPositions();
     } else if (line.starts_with("FREE ENERGIE OF THE ION-ELECTRON SYSTEM")) {
       // A rule, then the step's energy: without that line the step would pass for one that gave none.
@@ -272,7 +281,7 @@ class OutcarParser {
     for (int i = 0; i < std::ssize(forces); ++i) {
       if (forces[i]) record_.atoms[i].forces.Set(record_.Frame(), *forces[i]);
     }
-    ApplyTables();
+    ApplyTables(true);
     stepBegun_ = stepHasEnergy_ = false;
     if (earlyEnergy_) StoreEnergy(*std::exchange(earlyEnergy_, std::nullopt));
   }
@@ -302,12 +311,38 @@ class OutcarParser {
         context_.Note(Sprintf("A table of %s has no rows; its step is shown without it", name), lines_.GetLineNumber());
       return;
     }
+    // One table of each kind comes before each step's positions: a second means that a step's positions are lost.
+    if (totals && table && !std::exchange(lostPositionsSaid_, true))
+      context_.Note(
+          Sprintf("A second table of %s follows step %d: the positions of a step are lost, and it is left out", name,
+                  record_.NumberOfSteps()),
+          lines_.GetLineNumber());
     if (totals) table = std::move(totals);
   }
 
-  void ApplyTables() {
+  // VASP prints the same tables before every step's positions: a step without one that the first gives (or with one
+  // that the first lacks) has lost a heading, and shows another's values or none. `given`: a table of charges, of
+  // moments.
+  void CheckTablesLikeTheFirst(std::pair<bool, bool> given) {
+    if (!tablesOfFirstStep_) {
+      tablesOfFirstStep_ = given;
+      return;
+    }
+    if (given == *tablesOfFirstStep_ || emptyTableSaid_ || std::exchange(unlikeTablesSaid_, true)) return;
+    const bool charges = given.first != tablesOfFirstStep_->first;
+    const bool first = charges ? tablesOfFirstStep_->first : tablesOfFirstStep_->second;
+    context_.Note(Sprintf("Step %d has %s table of %s where the first step has %s: a heading is lost, and the steps "
+                          "without the table are shown without its values",
+                          record_.NumberOfSteps(), first ? "no" : "a", charges ? "total charge" : "magnetization",
+                          first ? "one" : "none"),
+                  lines_.GetLineNumber());
+  }
+
+  // `ofStep`: the tables before a step's positions; else those that a finished run prints after its last step.
+  void ApplyTables(bool ofStep) {
     const IonTables tables = std::exchange(tables_, {});
     const auto& [x, y, z] = tables.moments;
+    if (ofStep) CheckTablesLikeTheFirst({tables.electrons.has_value(), x.has_value()});
     for (int i = 0; i < record_.atoms.size(); ++i) {
       AtomRecord& atom = record_.atoms[i];
       if (tables.electrons) {
@@ -351,7 +386,7 @@ class OutcarParser {
     if (record_.steps.empty()) {
       throw NoCoordinatesError(context_.file, "OUTCAR", "not one written yet?");
     }
-    if (finished_ || !stepBegun_) ApplyTables();
+    if (finished_ || !stepBegun_) ApplyTables(false);
     if (!finished_)
       context_.NoteCutOff(stepBegun_ ? Sprintf("step %d", record_.NumberOfSteps() + 1) : "the rest of the run");
     if (bornCharges_) ApplyBornCharges();
@@ -367,7 +402,7 @@ class OutcarParser {
   std::vector<std::string> symbols_;
   std::vector<VaspSpecies> potentials_;
   std::vector<double> summaryMasses_, summaryValences_;
-  std::size_t potentialTitles_ = 0;  // TITEL lines of the potentials' headers
+  std::size_t potentialTitles_ = 0;                   // TITEL lines of the potentials' headers
   std::vector<std::string> titles_, potentialLines_;  // their words, and those of the lines "POTCAR: ..."
   std::size_t listLines_ = 0;                         // the first of those, one under the other: the list
   std::int64_t lastPotentialLine_ = 0;
@@ -376,6 +411,9 @@ class OutcarParser {
   std::optional<Matrix3> lattice_;
   IonTables tables_;
   bool emptyTableSaid_ = false;
+  std::optional<std::pair<bool, bool>> tablesOfFirstStep_;  // whether it gave a table of charges and of moments
+  bool unlikeTablesSaid_ = false, lostPositionsSaid_ = false;
+  bool cellAwaited_ = false, lostCellSaid_ = false;  // "VOLUME and BASIS-vectors are now" read, its cell not yet
   std::optional<double> earlyEnergy_;
   bool energiesComeEarly_ = false;
   bool stepBegun_ = false;  // the next one, whose positions are not yet read

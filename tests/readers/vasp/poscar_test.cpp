@@ -480,6 +480,8 @@ TEST(VaspGrid, ALineOfTheGridThatDoesNotReadWholeIsRefusedByLine) {
       {" 1 2\n 3\n 4 5\n 6\n", "line 14: This line of the grid holds 1"},
       {" 1 2\n 3 ****\n 5 6\n", "line 14: A value of the grid \"****\" is not"},
       {" 1 2\n 3 4\n 5 6 7\n", "line 15: This line of the grid holds 3"},
+      // A last line filled up with values that are not the grid's, which lost one of the grid's.
+      {" 1 2 3 4\n 6 0 0\n", "line 14: The grid's last line holds 3 values, where 2 remain"},
       // A repeated line fills the block a line early.
       {" 1 2\n 1 2\n 3 4\n 5 6\n", "line 16: The grid of 1 x 2 x 3 points is full before this line"},
       {" 1 2 3 4\n 1 2 3 4\n 5 6\naugmentation occupancies 1 2\n 0.1 0.2\naugmentation occupancies 2 1\n 0.3\n",

@@ -62,6 +62,37 @@ TEST(Outcar, EachStepHasItsOwnCellChargesMomentsForcesAndEnergy) {
   EXPECT_THAT(record.source.infoText, HasSubstr("2 Atoms found\n2 Steps found\nVASP total charge\nSymmetry: C_4v\n"));
 }
 
+// VASP prints the same tables and a cell under "VOLUME and BASIS-vectors are now" before every step's positions: a
+// lost heading would give a step another step's values, or none, without a word.
+TEST(Outcar, AStepThatLostTheHeadingOfATableOrOfItsCellSaysSo) {
+  const std::string volume = " VOLUME and BASIS-vectors are now :\n";
+  const std::string steps = kHeader + Step(1) + ReplaceAll(Step(2), "      direct", volume + "      direct") +
+                            ReplaceAll(Step(3), "      direct", volume + "      direct") + kEnd;
+  {
+    const CapturedMessages none;
+    EXPECT_EQ(OpenText("OUTCAR", steps).NumberOfSteps(), 3);
+    EXPECT_TRUE(none.texts.empty());
+  }
+  const std::size_t second = steps.find(" Iteration", steps.find("POSITION"));
+  const auto lose = [&](const std::string& line) {
+    std::string text = steps;
+    const std::size_t at = text.find(line, second);
+    return text.erase(at, line.size());
+  };
+  const std::pair<std::string, const char*> cases[] = {
+      {" total charge\n", "Step 2 has no table of total charge where the first step has one"},
+      {"# of ion  s  p  d  f  tot\n", "Step 2 has no table of total charge where the first step has one"},
+      {" magnetization (x)\n", "Step 2 has no table of magnetization where the first step has one"},
+      {" POSITION                                       TOTAL-FORCE (eV/Angst)\n",
+       "A second table of total charge follows step 1"},
+      {"      direct lattice vectors                 reciprocal lattice vectors\n", "The cell of step 2 is lost"}};
+  for (const auto& [line, message] : cases) {
+    const CapturedMessages messages;
+    OpenText("OUTCAR", lose(line));
+    EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(message))) << line;
+  }
+}
+
 // A table without rows, as a run that stopped on an error prints it, or a file that lost the one row of a single ion:
 // the step has no charges, and says so.
 TEST(Outcar, ATableOfChargesWithoutRowsLeavesItsStepWithoutThemAndSaysSo) {
