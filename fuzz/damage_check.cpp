@@ -19,8 +19,9 @@
 // damages that some formats cannot tell from a sound file, and of clean files that no reader takes or that are
 // incomplete by nature (fuzz/damage_known.txt): those are counted apart and are no finding.
 // `--contexts N` keeps the damages of the first and last N lines of each context (a line with the shapes of the lines
-// around it, numbers aside), so that a file of millions of numbers gives the copies of every kind of line it holds in a
-// bounded time; the copies passed over are counted. `--count` prints how many copies each file gives, and reads none.
+// around it, numbers aside), and of the first and last N numbers of each line, so that a file of millions of numbers
+// gives the copies of every kind of line it holds in a bounded time; the copies passed over are counted. `--count`
+// prints how many copies each file gives, and reads none.
 #include <fnmatch.h>
 #include <algorithm>
 #include <charconv>
@@ -234,20 +235,28 @@ std::optional<std::pair<std::size_t, std::size_t>> NumberIn(std::string_view wor
   return std::pair{first, last};
 }
 
-// The damages of the lines whose `kept` is true (of every line when `kept` is empty); `add` takes each.
+// The damages of the lines whose `kept` is true (of every line when `kept` is empty); `add` takes each. With `each`,
+// of a line's numbers only the first and last `each` are damaged: the columns between are alike.
 template <typename Add>
-void EachDamage(const std::vector<std::string>& lines, const std::vector<bool>& kept, Add add) {
+void EachDamage(const std::vector<std::string>& lines, const std::vector<bool>& kept, int each, Add add) {
   for (std::size_t n = 0; n < lines.size(); ++n) {
     if (!kept.empty() && !kept[n]) continue;
     const std::string& line = lines[n];
     const std::string where = "line " + std::to_string(n + 1);
     const auto words = Words(line);
+    std::size_t count = 0;
+    if (each > 0)
+      for (const auto& [start, end] : words)
+        count += NumberIn(std::string_view{line}.substr(start, end - start)) ? 1 : 0;
     bool numbers = false;
+    std::size_t k = 0;
     for (const auto& [start, end] : words) {
       const std::string word = line.substr(start, end - start);
       const auto number = NumberIn(word);
       if (!number) continue;
       numbers = true;
+      const std::size_t place = k++;
+      if (each > 0 && place >= static_cast<std::size_t>(each) && place + each < count) continue;
       const std::size_t from = start + number->first, to = start + number->second;
       const std::pair<const char*, std::string> changes[] = {
           {"stars", std::string(to - from, '*')}, {"abc", "abc"}, {"1.2.3", "1.2.3"}, {"cut", ""}};
@@ -443,9 +452,9 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
   const std::vector<bool> kept =
       options.contexts > 0 ? LinesOfEachContext(lines, options.contexts) : std::vector<bool>{};
   long long all = 0, chosen = 0;
-  EachDamage(lines, {}, [&](const Damage&) { ++all; });
+  EachDamage(lines, {}, 0, [&](const Damage&) { ++all; });
   std::vector<Damage> damages;
-  EachDamage(lines, kept, [&](Damage damage) {
+  EachDamage(lines, kept, options.contexts, [&](Damage damage) {
     ++chosen;
     if (!options.count) damages.push_back(std::move(damage));
   });

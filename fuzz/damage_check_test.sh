@@ -34,12 +34,13 @@ done
 
 # With --contexts, the rows deep inside a table are passed over and counted, but the first and last rows are kept:
 # ten like atom lines give 16 copies each, the count line 8 and the title 3; the lines kept are the count, the title,
-# the first two atom lines (the first follows the title) and the last two (the last ends the file).
+# the first two atom lines (the first follows the title) and the last two (the last ends the file); of each line's
+# three numbers the middle one is passed over, so a kept atom line gives 12 copies.
 mkdir "$work/table" && { printf '10\nten\n'; for k in 0 1 2 3 4 5 6 7 8 9; do printf 'H %d 0 0\n' "$k"; done; } \
   >"$work/table/ten.xyz"
-expect "contexts counted" 0 "ten.xyz: 171 copies, 75 of them at the lines of each context" \
+expect "contexts counted" 0 "ten.xyz: 171 copies, 59 of them at the lines of each context" \
   "$tools/damage_check" --count --contexts 1 "$work/table"
-expect "contexts passed over" 0 "passed over as like those kept: 96" "$tools/damage_check" --contexts 1 "$work/table"
+expect "contexts passed over" 0 "passed over as like those kept: 112" "$tools/damage_check" --contexts 1 "$work/table"
 expect "contexts keep the last row" 0 "ten.xyz, line 12 removed: " "$tools/damage_check" --verbose --contexts 1 \
   "$work/table"
 "$tools/damage_check" --verbose --contexts 1 "$work/table" | grep -q "line 7 removed" &&
