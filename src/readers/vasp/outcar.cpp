@@ -211,8 +211,15 @@ class OutcarParser {
       record_.pointGroupName = ToUtf8(Before(Tokens{After(line, "point symmetry")}.Next(), "."));
     } else if (line.starts_with("BORN EFFECTIVE CHARGES")) {
       const bool withoutLocalFields = Contains(line, "excluding");
+      const std::int64_t heading = lines_.GetLineNumber();
       auto tensors = ReadBornCharges(lines_, IonCount());
+      if (!tensors && !std::exchange(bornLostSaid_, true))
+        context_.Note("The table of Born effective charges under this heading does not read whole and is left out",
+                      heading);
       if (tensors && !(withoutLocalFields && bornCharges_)) bornCharges_ = std::move(tensors);
+    } else if (line.starts_with("LEPSILON=")) {
+      // "LEPSILON=     T    determine dielectric tensor": such a run prints the Born effective charges at its end.
+      asksBornCharges_ = Tokens{After(line, "=")}.Next() == "T";
     } else if (line.starts_with("Eigenvectors after division by SQRT(mass)")) {
       modesRepeat_ = true;
     } else if (line.starts_with("Eigenvectors and eigenvalues of the dynamical matrix")) {
@@ -390,6 +397,10 @@ class OutcarParser {
     if (!finished_)
       context_.NoteCutOff(stepBegun_ ? Sprintf("step %d", record_.NumberOfSteps() + 1) : "the rest of the run");
     if (bornCharges_) ApplyBornCharges();
+    if (finished_ && asksBornCharges_ && !bornCharges_ && !bornLostSaid_)
+      context_.Note(
+          "The run computed the dielectric response (LEPSILON = T), but no table of Born effective charges "
+          "is read: its heading is lost, and the atoms are shown without them");
     if (run_.fermiEnergy) run_.fermiBands = SelectFermiBands(eigenvalues_, *run_.fermiEnergy);
   }
 
@@ -413,7 +424,8 @@ class OutcarParser {
   bool emptyTableSaid_ = false;
   std::optional<std::pair<bool, bool>> tablesOfFirstStep_;  // whether it gave a table of charges and of moments
   bool unlikeTablesSaid_ = false, lostPositionsSaid_ = false;
-  bool cellAwaited_ = false, lostCellSaid_ = false;  // "VOLUME and BASIS-vectors are now" read, its cell not yet
+  bool cellAwaited_ = false, lostCellSaid_ = false;
+  bool asksBornCharges_ = false, bornLostSaid_ = false;  // "VOLUME and BASIS-vectors are now" read, its cell not yet
   std::optional<double> earlyEnergy_;
   bool energiesComeEarly_ = false;
   bool stepBegun_ = false;  // the next one, whose positions are not yet read

@@ -288,6 +288,27 @@ TEST(Outcar, ModesAreDisplacementsWithIntensitiesFromTheBornCharges) {
   EXPECT_EQ(read[0].intensity, 1);
 }
 
+// A run of LEPSILON = T prints its Born effective charges: a heading lost or given twice would leave them out unsaid.
+TEST(Outcar, BornChargesThatAreLostOrNotWholeAreSaid) {
+  const std::string born = " BORN EFFECTIVE CHARGES (including local field effects) (in |e|, cummulative output)\n" +
+                           kRule + " ion 1\n 1 2 0 0\n 2 0 2 0\n 3 0 0 2\n ion 2\n 1 -2 0 0\n 2 0 -2 0\n 3 0 0 -2\n";
+  const std::string run = kHeader + "   LEPSILON=     T    determine dielectric tensor\n" + Positions(1) + Energy(-1);
+  {
+    const CapturedMessages none;
+    EXPECT_EQ(OpenText("OUTCAR", run + born + kEnd).atoms[0].GetCharge(0), 2);
+    EXPECT_TRUE(none.texts.empty());
+  }
+  const std::string heading = born.substr(0, born.find('\n') + 1);
+  const std::pair<std::string, const char*> cases[] = {
+      {run + born.substr(heading.size()) + kEnd, "no table of Born effective charges is read: its heading is lost"},
+      {run + heading + born + kEnd, "Born effective charges under this heading does not read whole"}};
+  for (const auto& [text, message] : cases) {
+    const CapturedMessages messages;
+    EXPECT_FALSE(OpenText("OUTCAR", text).values.hasCharge2) << text;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(message))) << text;
+  }
+}
+
 TEST(VaspChain, OutcarImagesAreMatchedByPosition) {
   const TemporaryFolder folder;
   const std::string header = ReplaceAll(kHeader, "PAW_PBE O", "PAW_PBE Pb") + Lattice(10);
