@@ -130,6 +130,10 @@ void ReadAdfOutput(ReaderContext& context) {
   // line "<Oct29-2007> <16:01:22>  END".
   bool ended = true;
   bool echoesLogs = false;
+  // The molecule's run names its type in a box ("R U N   T Y P E : FREQUENCIES"); each log echoes every run so far,
+  // the fragments' each with its own END, so a log ends the output only once it has reached the molecule's run.
+  std::string runType;
+  bool logNamesRuns = false, logReachesRun = false;  // of the log under way
   // The titles of the sections, as the run's type, stand in boxes of stars: one lost leaves two rules one under the
   // other, and a frequency run whose type was lost would read its displaced geometries as steps.
   BoxedHeadings boxes{'*'};
@@ -151,13 +155,21 @@ void ReadAdfOutput(ReaderContext& context) {
     if (Contains(line, "Amsterdam Density Functional  (ADF)") || line == "(LOGFILE)" ||
         (line.starts_with('<') && Contains(line, "RunTime:"))) {
       echoesLogs |= line == "(LOGFILE)";
+      if (line == "(LOGFILE)") logNamesRuns = logReachesRun = false;
       ended = false;
-    } else if (IsLogEnd(line) || (line == "NORMAL TERMINATION" && !echoesLogs)) {
+    } else if (Contains(line, "R U N   T Y P E :")) {
+      std::string_view type = Trim(After(line, "T Y P E :"));
+      while (!type.empty() && (type.back() == '*' || type.back() == ' ')) type.remove_suffix(1);
+      runType = type;
+      if (Contains(line, "FREQUENCIES")) displacedGeometries = true;
+    } else if (line.starts_with('<') && Contains(line, "RunType") && Contains(line, ":")) {
+      logNamesRuns = true;
+      logReachesRun |= Trim(After(After(line, "RunType"), ":")) == runType;
+    } else if ((IsLogEnd(line) && (runType.empty() || !logNamesRuns || logReachesRun)) ||
+               (line == "NORMAL TERMINATION" && !echoesLogs)) {
       endRun();
     } else if (line.starts_with('<') && ContainsIgnoringCase(line, "Geometry Converged")) {
       converged = context.lines.GetLineNumber();
-    } else if (Contains(line, "R U N   T Y P E : FREQUENCIES")) {
-      displacedGeometries = true;
     } else if (line.starts_with("Coordinates in Geometry Cycle") || line.starts_with("Coordinates on Geometry Cycle")) {
       // The cycles of an optimisation are numbered from 1: a heading lost or cut would drop its step unseen. Once
       // converged ("GEOMETRY CONVERGED"), the final geometry is printed again under the last cycle's number, as a

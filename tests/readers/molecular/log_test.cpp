@@ -169,8 +169,9 @@ TEST(MolecularLog, GamessHomosAreTheCountsOfOccupiedOrbitalsOfEachSet) {
 
   // A closed shell prints both counts alike; a log without them leaves the HOMO to be guessed.
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
-  const std::string counts = " NUMBER OF OCCUPIED ORBITALS (ALPHA)          =    1\n"
-                             " NUMBER OF OCCUPIED ORBITALS (BETA )          =    1\n";
+  const std::string counts =
+      " NUMBER OF OCCUPIED ORBITALS (ALPHA)          =    1\n"
+      " NUMBER OF OCCUPIED ORBITALS (BETA )          =    1\n";
   const std::string atoms = " TOTAL NUMBER OF ATOMS";
   const molData closed = OpenText("run.out", ReplaceAll(text, atoms, counts + atoms));
   EXPECT_EQ(closed.orbitalSets.at(0).homo, 1);
@@ -264,15 +265,16 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
   {
     const std::string scf = " SCF Done:  E(RPBE-PBE) =  -113.250000     A.U. after    7 cycles\n";
     const std::string parts = scf + " KE= 1.1D+02 PE=-3.1D+02 EE= 7.1D+01\n";
-    const std::string withParts = ReplaceAll(ReplaceAll(text, " E2 =    -0.2500000000D+00 EUMP2 =    -0.11350000000000D+03\n",
-                                                        ""), scf, parts);
+    const std::string withParts =
+        ReplaceAll(ReplaceAll(text, " E2 =    -0.2500000000D+00 EUMP2 =    -0.11350000000000D+03\n", ""), scf, parts);
     const CapturedMessages sound;
     EXPECT_EQ(OpenText("run.out", withParts).steps[0].energy1, -113.25);
     EXPECT_THAT(sound.texts, ElementsAre());
     const CapturedMessages said;
     OpenText("run.out", ReplaceAll(withParts, scf, ""));
-    EXPECT_THAT(said.texts, testing::Contains(HasSubstr("run.out, line 20: The parts of an SCF energy (\"KE= ... PE=\") "
-                                                        "follow no \"SCF Done\" line")));
+    EXPECT_THAT(said.texts,
+                testing::Contains(HasSubstr("run.out, line 20: The parts of an SCF energy (\"KE= ... PE=\") "
+                                            "follow no \"SCF Done\" line")));
   }
   // The SCF energy's line lost: the MP2 energy is still shown, and the lost one named.
   const CapturedMessages messages;
@@ -367,7 +369,8 @@ TEST(MolecularLog, GamessMp2EnergyIsTheSecondEnergyBesideTheScf) {
   const std::string mp2 = "                     E(MP2)=      -113.4000000000\n";
   const std::string ci = " CI EIGENSTATE    1 TOTAL ENERGY =     -113.3000000000\n";
   const std::string mp2Total = "                       TOTAL ENERGY =    -113.4000000000\n";
-  for (const auto& [lines, secondEnergy] : {std::pair{total + mp2 + mp2Total, -113.4}, {total + mp2, -113.4},
+  for (const auto& [lines, secondEnergy] : {std::pair{total + mp2 + mp2Total, -113.4},
+                                            {total + mp2, -113.4},
                                             {total + ci + "                       TOTAL ENERGY =    -113.3\n", 0.0},
                                             {total, 0.0}}) {
     SCOPED_TRACE(lines);
@@ -457,6 +460,15 @@ TEST(MolecularLog, AdfTurbomoleAndMpqcSayTheyWereCutBeforeTheirClosingLine) {
     if (std::string_view{name} == "adf.out") {
       cases.insert(cases.end(), {{cut + " NORMAL TERMINATION\n" + logs2, true},
                                  {cut + " NORMAL TERMINATION\n" + logs2 + " <Oct29-2007> <16:01:22>  END\n", false}});
+      // A log that names its runs' types ends the output only at the molecule's run, whose type its box names: cut
+      // after a fragment's END, it is said.
+      const std::string box = "   *  R U N   T Y P E : GEOMETRY OPTIMIZATION  *\n";
+      const std::string fragment =
+          " (LOGFILE)\n <Oct29-2007> <15:58:45>  RunType   : CREATE\n"
+          " <Oct29-2007> <15:58:45>  NORMAL TERMINATION\n <Oct29-2007> <15:58:45>  END\n";
+      const std::string molecule = " <Oct29-2007> <15:58:47>  RunType   : GEOMETRY OPTIMIZATION\n" + end;
+      cases.insert(cases.end(), {{box + cut + " NORMAL TERMINATION\n" + fragment, true},
+                                 {box + cut + " NORMAL TERMINATION\n" + fragment + molecule, false}});
     } else if (std::string_view{name} == "turbomole.out") {
       cases.push_back({cut + " ridft ended abnormally\n", false});
     }
@@ -603,7 +615,8 @@ TEST(MolecularLog, GamessUkTakesTheHighestOccupiedOrbitalFromItsOccupancy) {
   EXPECT_EQ(OpenText("run.out", anion).orbitalSets.at(0).homo, 2);
   EXPECT_EQ(OpenText("run.out", anion).orbitalSets.at(0).lumo, 3);
   // A table without occupancies: the energies tell.
-  const std::string withoutOccupancies = ReplaceAll(ReplaceAll(anion, "        2.0000\n", "\n"), "        0.0000\n", "\n");
+  const std::string withoutOccupancies =
+      ReplaceAll(ReplaceAll(anion, "        2.0000\n", "\n"), "        0.0000\n", "\n");
   EXPECT_EQ(OpenText("run.out", withoutOccupancies).orbitalSets.at(0).homo, 1);
 }
 
@@ -939,7 +952,8 @@ TEST(MolecularLog, MpqcHoldsItsGeometryAndChargesToWhatElseItPrints) {
   EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, lastAtom, "")); },
               FailsWith("The geometry holds 2 atoms, its molecular formula 3"));
   const std::array<std::string, 3> cases[] = {
-      {"      2    H    0.182945  0.817055\n", "      2    H    0.182945  0.817055\n      2    H    0.182945  0.817055\n",
+      {"      2    H    0.182945  0.817055\n",
+       "      2    H    0.182945  0.817055\n      2    H    0.182945  0.817055\n",
        "The charge of atom 3 is out of its place"},
       {"-0.365890  3.772703", "3.772703", "The charge of atom 1 is not its nuclear charge less its populations"},
       {"3.772703  4.593187", "3.772703", "The charge of atom 1 is not its nuclear charge less its populations"},
@@ -953,9 +967,8 @@ TEST(MolecularLog, MpqcHoldsItsGeometryAndChargesToWhatElseItPrints) {
     const molData record = OpenText("run.out", ReplaceAll(text, clean, damaged));
     EXPECT_EQ(Symbols(record), "O H H");
     EXPECT_FALSE(record.values.hasCharge1);
-    EXPECT_THAT(messages.texts,
-                ElementsAre(AllOf(HasSubstr("A table of charges is left out"), HasSubstr("run.out, line "),
-                                  HasSubstr(problem))));
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("A table of charges is left out"),
+                                                  HasSubstr("run.out, line "), HasSubstr(problem))));
   }
 }
 
@@ -1054,7 +1067,7 @@ struct CclibLog {
   std::vector<double> charges;                 // Mulliken, of the last geometry
   std::vector<VibrationMode> modes;
   std::vector<std::pair<int, std::vector<double>>> orbitalSets;  // of each spin: the HOMO's index from 0, the energies
-  std::optional<double> scfEnergy, mp2Energy;                     // hartree, the last ones
+  std::optional<double> scfEnergy, mp2Energy;                    // hartree, the last ones
 };
 
 std::vector<CclibLog> ReadWithCclib(const Path& samples) {
