@@ -103,7 +103,13 @@ class GamessUkReader {
       populationsDue_ = false;
       ReadOptionalTable(context_, "charges", [&] { ReadCharges(); });
     } else if (line.starts_with('*') && Contains(line, "*    harmonic frequencies") && record_.vibrations.empty()) {
+      frequenciesTitled_ = true;
       ReadOptionalTable(context_, "vibrations", [&] { ReadGamessUkVibrations(); });
+    } else if (line.starts_with('*') && Contains(line, "(translation and rotation projected out)") &&
+               !std::exchange(frequenciesTitled_, false) && record_.vibrations.empty()) {
+      // The box's second line: its title above it, "harmonic frequencies", is lost with the modes under it.
+      context_.Note("The modes are left out: the title of their box (\"harmonic frequencies\") is lost.",
+                    lines_.GetLineNumber());
     } else if (line.starts_with("m.o.") && Contains(line, "irrep")) {
       energiesDue_ = true;
       ReadOptionalTable(context_, "orbital energies", [&] { ReadOrbitalEnergies(); });
@@ -238,7 +244,8 @@ class GamessUkReader {
   void ReadGamessUkVibrations() {
     VibrationSet set{.name = "Gamess-uk-Vibration"};
     for (const int atomCount = SiteCount(record_); std::ssize(set.modes) < 3 * atomCount;) {
-      SeekRow(lines_, kMostHeadingRows, [](std::string_view text) { return Contains(text, ".") && HasOnlyNumbers(text); });
+      SeekRow(lines_, kMostHeadingRows,
+              [](std::string_view text) { return Contains(text, ".") && HasOnlyNumbers(text); });
       const std::span<VibrationMode> modes = AddModes(set, LineNumbers{lines_}.Rest("A frequency"));
       for (VibrationMode& mode : modes) mode.name = "--";
       ReadComponentRows(lines_, modes, atomCount);
@@ -340,10 +347,11 @@ class GamessUkReader {
   molData& record_;
   TextFileReader& lines_;
   bool isOptimisation_ = false;
-  bool isEnded_ = false;  // by the closing line
-  bool isBetaSet_ = false;              // the orbitals that come next
-  bool energiesDue_ = false;            // a table of orbital energies has come, and its orbitals not yet
-  bool populationsDue_ = false;         // the populations condensed to atoms have come, and their totals not yet
+  bool isEnded_ = false;            // by the closing line
+  bool isBetaSet_ = false;          // the orbitals that come next
+  bool energiesDue_ = false;        // a table of orbital energies has come, and its orbitals not yet
+  bool frequenciesTitled_ = false;  // the box of the harmonic frequencies has begun
+  bool populationsDue_ = false;     // the populations condensed to atoms have come, and their totals not yet
   BoxedHeadings boxes_{'-'};
   int point_ = -1;                      // of the nuclear coordinates read last
   std::int64_t finalEnergiesLine_ = 0;  // of a block of final energies that has not given its total yet

@@ -112,6 +112,21 @@ TEST(MolecularLog, AGaussianPeriodicRunTakesItsCellFromItsTranslationRows) {
 }
 
 // The total is the last of three columns; a row that lacks one must not pass another column off as the total.
+// GAMESS-UK's box of the harmonic frequencies: without its title the modes would vanish unsaid.
+TEST(MolecularLog, GamessUkModesThatLostTheTitleOfTheirBoxSaySo) {
+  const std::string title = " **********    harmonic frequencies    **********\n";
+  const std::string boxed = ReplaceAll(ReadWholeFile(FixturePath("molecular") / "gamess_uk.out"), title,
+                                       title + " * (translation and rotation projected out) *\n");
+  {
+    const CapturedMessages none;
+    EXPECT_FALSE(OpenText("run.out", boxed).vibrations.empty());
+    EXPECT_THAT(none.texts, ElementsAre());
+  }
+  const CapturedMessages messages;
+  EXPECT_TRUE(OpenText("run.out", ReplaceAll(boxed, title, "")).vibrations.empty());
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("the title of their box (\"harmonic frequencies\") is lost")));
+}
+
 TEST(MolecularLog, AGamessUkDipoleIsItsTotalColumnOrNothing) {
   const std::string whole = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
   EXPECT_NEAR(OpenText("run.out", whole).dipole.value().z, 0.048 * kDebyePerAtomicUnit, 1e-9);
