@@ -57,17 +57,32 @@ class PwscfOutput {
       const std::string_view line = lines_.Line();
       if (Contains(line, "lattice parameter (alat)") || Contains(line, "lattice parameter (a_0)")) {
         ReadLatticeParameter(line);
+        // Each calculation's header gives its lattice parameter, then its axes, then its sites.
+        axesDue_ = true;
       } else if (Contains(line, "number of atoms/cell")) {
         atomCount_ = AtomCountOf(line);
       } else if (Contains(line, "crystal axes: (cart.")) {
+        axesDue_ = false;
+        sitesDue_ = true;
         ReadCrystalAxes();
       } else if (Contains(line, "site n.") && Contains(line, "atom") && Contains(line, "positions")) {
+        sitesDue_ = false;
+        if (std::exchange(axesDue_, false) && !std::exchange(axesLostSaid_, true))
+          context_.Note(
+              "The crystal axes of this calculation are lost (\"crystal axes: (cart. coord. in units of "
+              "alat)\"); its sites take the cell printed before",
+              lines_.GetLineNumber());
         ReadSites(Contains(line, "cryst. coord."));
       } else if (Trim(line).starts_with("CELL_PARAMETERS")) {
         ReadCellCard(line);
       } else if (Trim(line).starts_with("ATOMIC_POSITIONS")) {
         ReadPositionCard(line);
       } else if (Trim(line).starts_with("!") && Contains(line, "total energy")) {
+        if (std::exchange(sitesDue_, false) && !std::exchange(axesLostSaid_, true))
+          context_.Note(
+              "The sites of this calculation's header are lost (\"site n. atom positions\"); the energy "
+              "belongs to the sites printed before",
+              lines_.GetLineNumber());
         energy_ = NumberAfter(lines_, line, "=", "The total energy");
         geometryOfEnergy_ = current_;
         cycleHasEnergy_ = true;
@@ -286,6 +301,8 @@ class PwscfOutput {
     return std::nullopt;
   }
 
+  // A header read whose crystal axes, or whose sites, have not come yet; one of them lost, said once.
+  bool axesDue_ = false, sitesDue_ = false, axesLostSaid_ = false;
   ReaderContext& context_;
   TextFileReader& lines_;
   std::optional<double> alat_;  // angstrom
@@ -299,7 +316,7 @@ class PwscfOutput {
   bool downPointsDiffer_ = false;
   std::optional<double> fermiEnergy_;
   std::optional<double> highestOccupied_;
-  bool isEnded_ = false;              // by "JOB DONE."
+  bool isEnded_ = false;               // by "JOB DONE."
   bool cycleHasEnergy_ = false;        // since the last converged cycle
   bool lastCycleLost_ = false;         // the last converged cycle printed no total energy
   std::optional<double> kPointCount_;  // as announced

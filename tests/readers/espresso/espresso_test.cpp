@@ -246,6 +246,29 @@ std::vector<std::vector<std::vector<double>>> PathEnergies(const PropertyItem& i
   return energies;
 }
 
+// A calculation's header prints its crystal axes, then its sites: one lost would give the sites or the energy another
+// calculation's cell or sites without a word.
+TEST(Espresso, AHeaderThatLostItsAxesOrSitesSaysSo) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+  const auto lose = [&](std::string_view heading) {
+    std::string lost = text;
+    lost.erase(lost.find(heading), heading.size());
+    return lost;
+  };
+  const std::string_view axes = "     crystal axes: (cart. coord. in units of alat)\n";
+  const std::string_view sites = "     site n.     atom                  positions (alat units)\n";
+  ASSERT_TRUE(Contains(text, axes) && Contains(text, sites));
+  // One calculation without them has no cell or no atoms at all and is refused; a later calculation's (the final scf
+  // of a variable-cell relaxation) would take the earlier cell or sites, which is said.
+  for (const auto& [heading, message] : {std::pair{axes, "The crystal axes of this calculation are lost"},
+                                         {sites, "The sites of this calculation's header are lost"}}) {
+    EXPECT_THROW(OpenText("si.out", lose(heading)), Error);
+    const CapturedMessages messages;
+    OpenText("si.out", text + lose(heading));
+    EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(message)));
+  }
+}
+
 // One pw.x 6.7 run of silicon (ibrav 2, celldm(1) 10.2), written by both verbosities and as XML.
 TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
   for (const char* name : {"si_scf.out", "si_scf_high.out", "si_scf.xml"}) {
@@ -481,8 +504,9 @@ TEST(Espresso, AnOutputCutBeforeItsClosingLineSaysSo) {
   const std::size_t done = text.find("   JOB DONE.");
   ASSERT_NE(done, std::string::npos);
   const std::string cut = text.substr(0, done);
-  const std::string error = cut + " %%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%\n"
-                                  "     Error in routine cdiaghg (81):\n     S matrix not positive definite\n";
+  const std::string error = cut +
+                            " %%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%\n"
+                            "     Error in routine cdiaghg (81):\n     S matrix not positive definite\n";
   for (const auto& [damaged, said] :
        {std::pair{text, false}, {text.substr(0, text.size() - 1), false}, {error, false}, {cut, true}}) {
     const CapturedMessages messages;
@@ -511,7 +535,8 @@ TEST(Espresso, AnOutputsNumberThatDoesNotReadIsRefusedByLine) {
                       "si.out, line 36: The number of atoms \"2x\" is not a number"},
            {std::string{"0.126480995 0.1\n"}, std::string{"0.126480995 abc\n"},
             "si.out, line 138: A coordinate \"abc\" is not a number"},
-           {std::string{"lattice parameter (alat)  =      10.2000"}, std::string{"lattice parameter (alat)  =      1.2.3"},
+           {std::string{"lattice parameter (alat)  =      10.2000"},
+            std::string{"lattice parameter (alat)  =      1.2.3"},
             "si.out, line 34: The lattice parameter \"1.2.3\" is not a number"},
            {std::string{"lowest unoccupied level (ev):     6.5928"},
             std::string{"lowest unoccupied level (ev):     ******"},
@@ -600,7 +625,9 @@ TEST(Espresso, SpinPolarisedBandsHaveTwoSpinsAndOneKPointNone) {
     SCOPED_TRACE(count);
     const CapturedMessages said;
     const molData record =
-        OpenAll("si.out", ReplaceAll(text, announced, std::string{"number of k points=     "} + count)).at(0)->Current();
+        OpenAll("si.out", ReplaceAll(text, announced, std::string{"number of k points=     "} + count))
+            .at(0)
+            ->Current();
     const PropertyData& segment = Bands(record).record.dataSets.at(0);
     EXPECT_EQ(segment.rowCount, 8);
     EXPECT_EQ(segment.columnCount, 2);
