@@ -86,10 +86,13 @@ std::optional<std::vector<TensorRecord>> ReadBornCharges(TextFileReader& lines, 
   std::vector<TensorRecord> tensors;
   while (std::ssize(tensors) < ionCount) {
     if (!ReadTextLine(lines) || !Contains(lines.Line(), "ion")) return std::nullopt;
+    int component = 0;
     for (Vector3& row : tensors.emplace_back().rows) {
       if (!ReadWholeLine(lines)) return std::nullopt;
       LineNumbers numbers{lines};
-      row = numbers.Skip().Vector("A component of the tensor");
+      // The rows are numbered 1 to 3: one lost or repeated would give the ion another's row.
+      if (numbers.Int("The row's number") != ++component) return std::nullopt;
+      row = numbers.Vector("A component of the tensor");
       numbers.End();
     }
   }

@@ -301,7 +301,8 @@ TEST(Outcar, BornChargesThatAreLostOrNotWholeAreSaid) {
   const std::string heading = born.substr(0, born.find('\n') + 1);
   const std::pair<std::string, const char*> cases[] = {
       {run + born.substr(heading.size()) + kEnd, "no table of Born effective charges is read: its heading is lost"},
-      {run + heading + born + kEnd, "Born effective charges under this heading does not read whole"}};
+      {run + heading + born + kEnd, "Born effective charges under this heading does not read whole"},
+      {run + ReplaceAll(born, " 2 0 2 0\n", " 1 2 0 0\n") + kEnd, "does not read whole"}};
   for (const auto& [text, message] : cases) {
     const CapturedMessages messages;
     EXPECT_FALSE(OpenText("OUTCAR", text).values.hasCharge2) << text;
