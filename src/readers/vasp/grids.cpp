@@ -82,6 +82,8 @@ class Augmentation {
     return true;
   }
 
+  bool Seen() const { return atom_ > 0; }
+
   // At the next block's counts or at the end of the file: every atom's values must be whole.
   void CheckWhole(TextFileReader& lines) const {
     if (owed_ > 0) lines.Fail(Sprintf("The file ends inside the augmentation occupancies of atom %d", atom_));
@@ -118,8 +120,9 @@ bool FindGridHeader(TextFileReader& lines, const Counts& counts, std::size_t ato
     }
   }
   augmentation.CheckWhole(lines);
-  // The atoms' moments lead the magnetisation's block; a file of one block ends without them.
-  if (orphans > 0) lines.Fail("The file ends after a line of values that no block follows");
+  // In a CHGCAR the atoms' moments lead the magnetisation's block, after the occupancies; a file of one block ends
+  // with its occupancies.
+  if (orphans > 0 && augmentation.Seen()) lines.Fail("The file ends after a line of values that no block follows");
   return false;
 }
 
