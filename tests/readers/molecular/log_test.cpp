@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <sstream>
 #include <tuple>
 
@@ -1264,6 +1265,27 @@ TEST(MolecularLog, GaussianTablesThatLostTheirHeadingSaySo) {
       testing::ThrowsMessage<Error>(HasSubstr("w.log, line 17: The table of an orientation has no rows")));
 }
 
+// The whole log gives its orbitals, dipole and charges without a word.
+void ExpectOrbitalsDipoleAndChargesUnsaid(const std::string& text) {
+  const CapturedMessages messages;
+  const molData record = OpenText("run.out", text);
+  EXPECT_EQ(record.orbitalSets.size(), 1);
+  EXPECT_TRUE(record.dipole);
+  EXPECT_TRUE(record.values.hasCharge1);
+  EXPECT_THAT(messages.texts, ElementsAre());
+}
+
+// Each line lost from the log is said, with the file and line, in the words given beside it.
+void ExpectEachLossSaid(const std::string& text, std::span<const std::pair<std::string, const char*>> cases) {
+  for (const auto& [lost, said] : cases) {
+    SCOPED_TRACE(said);
+    ASSERT_NE(text.find(lost), std::string::npos);
+    const CapturedMessages messages;
+    OpenText("run.out", ReplaceAll(text, lost, ""));
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "), HasSubstr(said))));
+  }
+}
+
 // GAMESS-US headings lost: what they head is said to be left out, by the rules, column names or count they leave.
 TEST(MolecularLog, GamessUsTablesThatLostTheirHeadingSaySo) {
   const std::string overline = "          ------------------\n";
@@ -1276,27 +1298,14 @@ TEST(MolecularLog, GamessUsTablesThatLostTheirHeadingSaySo) {
       ReplaceAll(ReplaceAll(ReadWholeFile(FixturePath("molecular") / "gamess_us.out"), "          MOLECULAR ORBITALS\n",
                             overline + "          MOLECULAR ORBITALS\n"),
                  dipole, moments + dipole);
-  {
-    const CapturedMessages messages;
-    const molData record = OpenText("run.out", text);
-    EXPECT_EQ(record.orbitalSets.size(), 1);
-    EXPECT_TRUE(record.dipole);
-    EXPECT_TRUE(record.values.hasCharge1);
-    EXPECT_THAT(messages.texts, ElementsAre());
-  }
+  ExpectOrbitalsDipoleAndChargesUnsaid(text);
   const std::pair<std::string, const char*> cases[] = {
       {" SYMMETRIES FOR INITIAL GUESS ORBITALS FOLLOW.   BOTH SET(S).\n", "the count of orbitals"},
       {"          MOLECULAR ORBITALS\n", "A heading between two rules is lost"},
       {"          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS\n", "The atoms' populations have lost their heading"},
       {dipole, "The dipole has lost its heading"},
   };
-  for (const auto& [lost, said] : cases) {
-    SCOPED_TRACE(said);
-    ASSERT_NE(text.find(lost), std::string::npos);
-    const CapturedMessages messages;
-    OpenText("run.out", ReplaceAll(text, lost, ""));
-    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "), HasSubstr(said))));
-  }
+  ExpectEachLossSaid(text, cases);
 }
 
 // GAMESS-UK headings lost: what they head is said to be left out, by the table, rules or column names they leave.
@@ -1306,27 +1315,14 @@ TEST(MolecularLog, GamessUkTablesThatLostTheirHeadingSaySo) {
   const std::string text = ReplaceAll(ReplaceAll(ReadWholeFile(FixturePath("molecular") / "gamess_uk.out"),
                                                  eigenvectors, " ------------\n" + eigenvectors),
                                       " --- total gross population", condensed + " --- total gross population");
-  {
-    const CapturedMessages messages;
-    const molData record = OpenText("run.out", text);
-    EXPECT_EQ(record.orbitalSets.size(), 1);
-    EXPECT_TRUE(record.dipole);
-    EXPECT_TRUE(record.values.hasCharge1);
-    EXPECT_THAT(messages.texts, ElementsAre());
-  }
+  ExpectOrbitalsDipoleAndChargesUnsaid(text);
   const std::pair<std::string, const char*> cases[] = {
       {"  m.o. irrep        orbital         orbital       orbital\n", "their table of energies"},
       {" eigenvectors\n", "A heading between two rules is lost"},
       {" --- total gross population on atoms ---\n", "The total gross populations on atoms have lost their heading"},
       {" dipole moments\n", "The dipole has lost its heading"},
   };
-  for (const auto& [lost, said] : cases) {
-    SCOPED_TRACE(said);
-    ASSERT_NE(text.find(lost), std::string::npos);
-    const CapturedMessages messages;
-    OpenText("run.out", ReplaceAll(text, lost, ""));
-    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "), HasSubstr(said))));
-  }
+  ExpectEachLossSaid(text, cases);
 }
 
 // Orbitals whose heading was lost: a block alone is said to be left out; a beta set would run on from the alpha set.
