@@ -875,6 +875,12 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
                 ElementsAre("relax.abo, line 113: The echo after the computation lacks acell; the values of "
                             "the input echo are shown."));
     EXPECT_THAT(record.CellOfFrame(1)->Vectors(), IsNearMatrix(output.CellOfFrame(1)->Vectors(), 1e-9));
+    // So with its space group, which would otherwise fall to P1.
+    const CapturedMessages group;
+    const std::size_t after = text.find("echo values of variables after computation");
+    OpenText("relax.abo",
+             text.substr(0, after) + ReplaceAll(text.substr(after), "          spgroup           1\n", ""));
+    EXPECT_THAT(group.texts, ElementsAre(HasSubstr("The echo after the computation lacks spgroup")));
   }
 
   // A run whose structure comes from that echo (no steps were printed) takes its energy from it too: without the
@@ -889,6 +895,12 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
     const molData record = OpenText("relax.abo", ReplaceAll(single, "           etotal     -8.9975933175E+00\n", ""));
     EXPECT_FALSE(record.values.hasEnergy1);
     EXPECT_THAT(lost.texts, ElementsAre(HasSubstr("The echo after the computation gives no etotal")));
+    // A log prints the energies of the cycles, not the dataset's.
+    const std::string log = ReplaceAll(single, "    >>>>>>>>> Etotal= -8.99759331745270E+00\n",
+                                       " ETOT  7  -8.9975933174527    -1.350E-09 3.174E-10 2.201E-05\n");
+    const CapturedMessages lostFromLog;
+    OpenText("relax.log", ReplaceAll(log, "           etotal     -8.9975933175E+00\n", ""));
+    EXPECT_THAT(lostFromLog.texts, ElementsAre(HasSubstr("The echo after the computation gives no etotal")));
   }
 
   // A dataset begun twice would take the steps of the first for another run; a row of xcart holds three numbers.

@@ -68,7 +68,9 @@ std::vector<double> ReadGrossCharges(TextFileReader& lines) {
 VibrationSet ReadAdfVibrations(TextFileReader& lines, int atomCount) {
   VibrationSet set{.name = "ADF-Vibration"};
   const auto isFrequencies = [](std::string_view row) { return !row.empty() && SplitRowEnd(row).head.empty(); };
-  std::string_view row = SeekRow(lines, kMostHeadingRows, isFrequencies);
+  const auto isRule = [](std::string_view row) { return row.starts_with("-----"); };
+  std::string_view row =
+      SeekRow(lines, kMostHeadingRows, [&](std::string_view row) { return isFrequencies(row) || isRule(row); });
   for (; isFrequencies(row); row = NextTextRow(lines)) {
     const std::span<VibrationMode> modes = AddModes(set, SplitRowEnd(row).numbers);
     NextRow(lines);
@@ -84,6 +86,8 @@ VibrationSet ReadAdfVibrations(TextFileReader& lines, int atomCount) {
   // A row of an atom after the last: one given twice, or the geometry lost one.
   if (BeginsWithDigit(row) && ParseInt(Before(Trim(SplitRowEnd(row).head), ".")) && !SplitRowEnd(row).numbers.empty())
     lines.Fail("The modes have more rows than there are atoms");
+  // A rule where frequencies belong: the block has lost its frequencies.
+  if (isRule(row)) lines.Fail("A block of modes has lost its frequencies");
   lines.Unread();
   // A rule under the row that ended them makes it a block's frequencies, which do not read.
   const TextFileReader::Position place = lines.Tell();
@@ -145,8 +149,24 @@ void ReadAdfOutput(ReaderContext& context) {
     if (const auto line = std::exchange(converged, std::nullopt))
       context.Note("The final geometry of the optimisation is missing; the cycle before it is shown last.", *line);
   };
+  // A log's tables of coordinates ("Atom X Y Z (Angstrom)") stand under a heading that names them: that of an
+  // atomic fragment's run ("Coordinates"), of a geometry cycle or of a frequency displacement.
+  std::int64_t coordinatesHeading = 0;  // the line of the last
   WalkLog(context, [&](std::string_view line) {
-    if (const std::int64_t here = context.lines.GetLineNumber(); boxes.Lost(line, here)) {
+    const std::int64_t here = context.lines.GetLineNumber();
+    if (line == "Coordinates" ||
+        ((line.starts_with("Coordinates in ") || line.starts_with("Coordinates on ")) && IsDigit(line.back()))) {
+      coordinatesHeading = here;
+    } else if (line.starts_with("Atom ") && line.ends_with("(Angstrom)") && here != coordinatesHeading + 1 &&
+               !converged) {
+      // After "Geometry Converged" the final geometry's loss is said as such.
+      context.Note("A table of coordinates in the log has lost its heading; a geometry cycle may be left out.", here);
+    }
+    if (line.starts_with("The headers on the normal mode eigenvectors")) {
+      // It stands under the heading of the modes, which reads it with them.
+      context.Note("The normal modes have lost their heading (Vibrations and Normal Modes) and are left out.", here);
+    }
+    if (boxes.Lost(line, here)) {
       context.Note(
           "The title of a section between two rules of stars is lost, as the run's type; what follows may be read "
           "otherwise.",

@@ -165,6 +165,13 @@ class AbinitOutput {
     return line.size() >= 5 && line.find_first_not_of('-') == std::string_view::npos;
   }
 
+  // A log prints the energy of each self-consistent cycle ("ETOT  3  -7.1475123730445 ..."), where an output prints
+  // the dataset's own (">>>>>>>>> Etotal=").
+  static bool IsCycleEnergy(std::string_view line) {
+    const std::vector<std::string_view> words = SplitWords(line);
+    return words.size() >= 3 && words[0] == "ETOT" && std::ranges::all_of(words[1], IsDigit);
+  }
+
   void ReadBlock(std::string_view line) {
     const std::string above = std::exchange(lineAbove_, IsBlank(line) ? lineAbove_ : std::string{Trim(line)});
     if (line.starts_with("== DATASET")) {
@@ -188,7 +195,7 @@ class AbinitOutput {
       // This echo gives every variable of the structure again, as the computation left it; one that it lacks has lost
       // its line, and the input's value stands.
       const std::vector<std::string> kept = variables_.KeepFrom(
-          input, {"acell", "rprim", "natom", "ntypat", "typat", "znucl", "xred", "xcart", "xangst"});
+          input, {"acell", "rprim", "natom", "ntypat", "typat", "znucl", "xred", "xcart", "xangst", "spgroup"});
       if (!kept.empty()) {
         context_.Note(Sprintf("The echo after the computation lacks %s; the values of the input echo are shown.",
                               Join(kept, ", ")),
@@ -203,7 +210,7 @@ class AbinitOutput {
             "shown without it.",
             heading);
       }
-    } else if (Contains(line, ">>>>>>>>> Etotal=")) {
+    } else if (Contains(line, ">>>>>>>>> Etotal=") || IsCycleEnergy(line)) {
       hasPrintedEnergy_ = true;
     }
   }

@@ -532,6 +532,13 @@ TEST(MolecularLog, AnEnergyOrFinalGeometryLostIsSaid) {
       {ReplaceAll(adf, cycle2, converged),
        "run.out, line 34: The final geometry of the optimisation is missing; the cycle before it is shown last.", 1,
        false},
+      // The last cycle's heading lost, or cut, would leave its rows for none: the table under it says so.
+      {ReplaceAll(adf, cycle2, ""),
+       "run.out, line 34: A table of coordinates in the log has lost its heading; a geometry cycle may be left out.", 1,
+       false},
+      {ReplaceAll(adf, cycle2, " Coordinates in Geome\n"),
+       "run.out, line 35: A table of coordinates in the log has lost its heading; a geometry cycle may be left out.", 1,
+       false},
   };
   for (const auto& [text, note, steps, hasEnergy] : cases) {
     SCOPED_TRACE(note);
@@ -545,6 +552,25 @@ TEST(MolecularLog, AnEnergyOrFinalGeometryLostIsSaid) {
       EXPECT_THAT(messages.texts, ElementsAre(note));
     }
   }
+}
+
+// ADF prints a line of text under the heading of the modes, which is read with them: without the heading the modes
+// would vanish.
+TEST(MolecularLog, AdfModesThatLostTheirHeadingSaySo) {
+  const std::string heading = " Vibrations and Normal Modes  ***  (cartesian coordinates, NOT mass-weighted)  ***\n";
+  const std::string rule = " ============================================================\n";
+  const std::string text =
+      ReplaceAll(ReadWholeFile(FixturePath("molecular") / "adf.out"), heading + rule,
+                 heading + rule + " The headers on the normal mode eigenvectors below give the Frequency in cm-1\n");
+  {
+    const CapturedMessages none;
+    EXPECT_EQ(std::ssize(OpenText("run.out", text).vibrations.at(0).modes), 1);
+    EXPECT_THAT(none.texts, testing::IsEmpty());
+  }
+  const CapturedMessages said;
+  EXPECT_THAT(OpenText("run.out", ReplaceAll(text, heading, "")).vibrations, testing::IsEmpty());
+  EXPECT_THAT(said.texts, ElementsAre("run.out, line 21: The normal modes have lost their heading (Vibrations and "
+                                      "Normal Modes) and are left out."));
 }
 
 // A job file of an optimisation: grad and statpt for the geometry of the cycle before, whose energy statpt prints,
@@ -881,6 +907,7 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
       {"adf.out", "0.2000   -0.2000", "abc   -0.2000", "line 18: \"abc\" is not a number", "charges"},
       {"adf.out", "  2.O   0.000  0.000 -0.600\n", "  2.O   0.000  0.000 -0.600\n  2.O   0.000  0.000 -0.600\n",
        "line 27: The modes have more rows than there are atoms", "vibrations"},
+      {"adf.out", "             2170.500\n", "", "line 23: A block of modes has lost its frequencies", "vibrations"},
       {"adf.out", "  2.O   0.000  0.000 -0.600\n",
        "  2.O   0.000  0.000 -0.600\n\n             ****\n       ------------------\n"
        "  1.C   0.000  0.000  0.800\n  2.O   0.000  0.000 -0.600\n",
