@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Bond-stretch constants of the molecular-mechanics tables from textbook stretching wavenumbers.
+"""Bond-stretch, bending and out-of-plane constants of the molecular-mechanics tables from textbook wavenumbers.
 
 k = mu omega^2 of the two atoms' reduced mass (a diatomic view of the bond), in kcal/mol/A^2, the unit of the
 table rows (src/mm/forcefield/main_tables.cpp). Run it and copy the figures into the rows it names. Only bonds with
@@ -9,6 +9,8 @@ stretch the tables give only as part of a mixed band (C-C single bonds between u
 of furan, the C-S of thiophene and thioanisole, C=S) has no constant here and keeps the default.
 """
 import math
+
+import numpy as np
 
 AMU = 1.66054e-27
 C = 2.99792458e10  # cm/s
@@ -39,3 +41,219 @@ for name, a, b, wavenumber in BONDS:
 
 # water's bending constant, 0.70 aJ/rad^2, per square degree
 print("H-O-H bend", round(0.70 * 602.214 / 4.184 / (180 / math.pi) ** 2, 4), "kcal/mol/deg^2")
+
+# ---------------------------------------------------------------------------------------------------------------
+# Bending and out-of-plane constants (kcal/mol/deg^2, the unit of the angle rows).
+#
+# The rule is the stretch rule's: F = lambda / G, lambda = 4 pi^2 c^2 nu^2, stored without the factor 1/2 (the
+# force field's terms are E = k q^2), the mode treated as isolated. G is Wilson's G-matrix element of the mode's
+# coordinate S (Wilson, Decius and Cross, Molecular Vibrations, 1955): G = sum over atoms of |s_a|^2 / m_a, s_a the
+# derivative of S by the atom's position. For one angle 1-2-3 that is G = 1/(m1 r1^2) + 1/(m3 r2^2) +
+# (1/m2)(1/r1^2 + 1/r2^2 - 2 cos(theta)/(r1 r2)); below G is found from the s-vectors themselves (by central
+# differences, checked against that closed form on water), so that the same code serves a symmetry coordinate
+# S = sum c_i theta_i (normalised, sum c_i^2 = 1) and the out-of-plane angle as the program defines it.
+#
+# F of S is the second derivative of the force field's energy by S with the molecule's other internal coordinates
+# held: if the force-field terms of the row change by a_i per unit of S, E = k sum a_i^2 S^2 and
+# k = lambda / (G sum a_i^2). The sums, worked out from the coordinates and the redundancy of a flat centre (its
+# three angles sum to 360 degrees, so with the centre's other in-plane bend held an opened angle closes each of
+# its two neighbours by half):
+#  - benzene's e2g ring deformation, S = (2a1 - a2 - a3 + 2a4 - a5 - a6)/sqrt12 of the ring angles, the in-plane
+#    C-H bends held: each ring angle moves by c_i and its two C-C-H by -c_i/2, all terms of the one aromatic row:
+#    sum = sum c_i^2 (1 + 2/4) = 3/2;
+#  - a local in-plane C-H bend (theta1 - theta2)/sqrt2 of the two C-C-H at one carbon, the ring angles held:
+#    sum = 1/2 + 1/2 = 1;
+#  - an NH2 scissor at a flat nitrogen, S = H-N-H, its rock held: H-N-H by 1, each C-N-H by -1/2: sum = 3/2;
+#  - a pyramidal XH3 (ammonia, phosphine), whose three angles are independent: its symmetric (umbrella) and
+#    degenerate deformations S = sum c_i theta_i both give sum = 1; the row takes the mean of the three
+#    constants (one a1, two e), which keeps the trace of the molecule's bending force constants;
+#  - a linear centre: its term is k (1 + cos theta) = k delta^2 / 2 for a bend delta from straight, so each
+#    bend counts 1/2; acetylene's trans (pi g) and cis (pi u) bends S = (d1 +- d2)/sqrt2 give sum = 1/2, and the
+#    row takes the mean of the two constants.
+#
+# The out-of-plane terms are E = k psi^2 on the angle psi of each bond at a flat three-bonded centre against the
+# plane of the other two (psi = asin((u1 x u2) . u3 / sin(u1, u2)), src/mm/forcefield/out_of_plane.cpp). A flat
+# centre of four atoms has one out-of-plane internal coordinate: every psi_i of the centre is a_i psi_1 (a_i from
+# any out-of-plane motion of the centre), so the three terms give E = k (1 + a_2^2 + a_3^2) psi_1^2 and
+# k = lambda / (G_psi1 sum a_i^2), whichever psi is taken as S. Formaldehyde's b1 wag (1167 cm-1) is a mode of
+# this coordinate alone and moves no other term of the force field (no torsion, and the angles only to second
+# order): the constant reproduces it exactly in this view. Ethene's and benzene's wags also move the published
+# torsion terms; they are printed, for one centre alone, only for comparison.
+#
+# Geometries are the rows' own reference lengths and angles (the constant then holds at the force field's own
+# minimum); wavenumbers are gas-phase fundamentals (Shimanouchi, Tables of Molecular Vibrational Frequencies,
+# NSRDS-NBS 39, 1972; Herzberg, Infrared and Raman Spectra of Polyatomic Molecules, 1945) or the infrared
+# correlation tables.
+
+KCAL_PER_RAD2 = AMU * 1e-20 * 6.02214e23 / 4184  # s^-2 amu A^2 -> kcal/mol (per rad^2)
+DEG2 = (math.pi / 180) ** 2
+MH, MC, MN, MO, MP = MASS["H"], MASS["C"], MASS["N"], MASS["O"], MASS["P"]
+
+
+def unit(v):
+    return v / np.linalg.norm(v)
+
+
+def angle(x, i, j, k):
+    a, b = unit(x[i] - x[j]), unit(x[k] - x[j])
+    return math.acos(max(-1.0, min(1.0, float(a @ b))))
+
+
+def linear_bend(x, i, j, k):
+    """Signed bend from straight of i-j-k in the xz plane, for a molecule along z bent along x."""
+    a, b = x[j] - x[i], x[k] - x[j]
+    return math.atan2(a[0], a[2]) - math.atan2(b[0], b[2])
+
+
+def out_of_plane(x, c, p1, p2, q):
+    u1, u2, u3 = unit(x[p1] - x[c]), unit(x[p2] - x[c]), unit(x[q] - x[c])
+    return math.asin(float(np.cross(u1, u2) @ u3) / math.sqrt(1 - float(u1 @ u2) ** 2))
+
+
+def s_vectors(f, x, h=1e-5):
+    g = np.zeros_like(x)
+    for a in range(x.shape[0]):
+        for d in range(3):
+            xp, xm = x.copy(), x.copy()
+            xp[a, d] += h
+            xm[a, d] -= h
+            g[a, d] = (f(xp) - f(xm)) / (2 * h)
+    return g
+
+
+def g_element(f, x, masses):
+    s = s_vectors(f, x)
+    return float((s * s / np.array(masses)[:, None]).sum())
+
+
+def constant(x, masses, coordinate, weight, wavenumber):
+    """k in kcal/mol/rad^2 such that E = k weight S^2 gives S the wavenumber as an isolated mode; and G."""
+    g = g_element(coordinate, x, masses)
+    return (2 * math.pi * C * wavenumber) ** 2 / g * KCAL_PER_RAD2 / weight, g
+
+
+def benzene(rcc=1.395, rch=1.080):  # the aromatic rows' C-C and C-H
+    ring = [np.array([rcc * math.cos(math.pi / 3 * i), rcc * math.sin(math.pi / 3 * i), 0.0]) for i in range(6)]
+    return np.array(ring + [p * (rcc + rch) / rcc for p in ring]), [MC] * 6 + [MH] * 6
+
+
+def show(name, wavenumber, k, g, note=""):
+    print(f"{name:46s} {wavenumber:>9} cm-1  G {g:6.3f}  k = {k * DEG2:.4f}{note}")
+
+
+print()
+print("Bending constants (G in amu^-1 A^-2 rad^-2; k in kcal/mol/deg^2)")
+
+# Water, a check of the numerical G against the closed form (the row keeps 0.70 aJ/rad^2 of a full analysis).
+r, half = 0.96, math.radians(104.5) / 2
+xw = np.array([[0.0, 0.0, 0.0], [r * math.sin(half), 0, r * math.cos(half)], [-r * math.sin(half), 0, r * math.cos(half)]])
+kw, gw = constant(xw, [MO, MH, MH], lambda x: angle(x, 1, 0, 2), 1, 1595)
+assert abs(gw - (2 / (MH * r * r) + (2 - 2 * math.cos(2 * half)) / (MO * r * r))) < 1e-6 * gw
+show("water H-O-H (check of G)", 1595, kw, gw)
+
+# Aromatic carbon, X-C.ar-X: benzene's e2g ring deformation nu6, 606 cm-1 (sum 3/2).
+x, m = benzene()
+ring = [(lambda x, i=i: angle(x, (i - 1) % 6, i, (i + 1) % 6)) for i in range(6)]
+coeff = [2, -1, -1, 2, -1, -1]
+k, g = constant(x, m, lambda x: sum(c * f(x) for c, f in zip(coeff, ring)) / math.sqrt(12), 1.5, 606)
+show("C.ar: benzene e2g ring deformation", 606, k, g, "   <- row X-C.ar-X")
+# For comparison, benzene's in-plane C-H bending fundamentals on the local coordinate at one carbon (sum 1):
+for nu, band in ((1350, "a2g"), (1178, "e2g"), (1150, "b2u"), (1038, "e1u")):
+    k, g = constant(x, m, lambda x: (angle(x, 5, 0, 6) - angle(x, 1, 0, 6)) / math.sqrt(2), 1, nu)
+    show("  (comparison) benzene in-plane C-H bend " + band, nu, k, g)
+
+# sp carbon, X-C.1-X, linear: acetylene's trans (pi g) 612 and cis (pi u) 730 cm-1 bends (sum 1/2), the mean.
+xa = np.array([[0, 0, -0.602], [0, 0, 0.602], [0, 0, -0.602 - 1.06], [0, 0, 0.602 + 1.06]], float)
+ma = [MC, MC, MH, MH]
+d1, d2 = (lambda x: linear_bend(x, 2, 0, 1)), (lambda x: linear_bend(x, 0, 1, 3))
+kt, gt = constant(xa, ma, lambda x: (d1(x) + d2(x)) / math.sqrt(2), 0.5, 612)
+kc, gc = constant(xa, ma, lambda x: (d1(x) - d2(x)) / math.sqrt(2), 0.5, 730)
+show("  acetylene trans bend (pi g)", 612, kt, gt)
+show("  acetylene cis bend (pi u)", 730, kc, gc)
+show("C.1: acetylene, the mean", "612, 730", (kt + kc) / 2, float("nan"), "   <- row X-C.1-X")
+# For comparison, HCN's bend (712 cm-1), one linear term (sum 1/2):
+xh = np.array([[0, 0, 0], [0, 0, -1.06], [0, 0, 1.16]], float)
+k, g = constant(xh, [MC, MH, MN], lambda x: linear_bend(x, 1, 0, 2), 0.5, 712)
+show("  (comparison) HCN bend", 712, k, g)
+
+
+def pyramid_row(name, r, theta_deg, m_centre, umbrella, degenerate, row):
+    """XH3 with bonds r and angles theta: the mean of the umbrella (a1) and the two degenerate (e) constants."""
+    c = math.cos(math.radians(theta_deg))
+    sb = math.sqrt((1 - c) * 2 / 3)  # the bonds' sine against the axis: cos theta = 1 - 3/2 sin^2
+    cb = math.sqrt(1 - sb * sb)
+    x = np.array([[0.0, 0.0, 0.0]] + [r * np.array([sb * math.cos(2 * math.pi / 3 * i),
+                                                    sb * math.sin(2 * math.pi / 3 * i), cb]) for i in range(3)])
+    m = [m_centre, MH, MH, MH]
+    t = [lambda x, i=i, j=j: angle(x, i, 0, j) for i, j in ((1, 2), (2, 3), (3, 1))]
+    k1, g1 = constant(x, m, lambda x: (t[0](x) + t[1](x) + t[2](x)) / math.sqrt(3), 1, umbrella)
+    k2, g2 = constant(x, m, lambda x: (2 * t[0](x) - t[1](x) - t[2](x)) / math.sqrt(6), 1, degenerate)
+    show(f"  {name} umbrella (a1)", umbrella, k1, g1)
+    show(f"  {name} degenerate deformation (e)", degenerate, k2, g2)
+    show(f"{row.split()[0]}: {name}, the mean (a1 + 2 e) / 3", f"{umbrella}, {degenerate}", (k1 + 2 * k2) / 3,
+         float("nan"), "   <- row " + row.split()[1])
+
+
+# sp3 nitrogen, X-N.3-X: ammonia's nu2 (the mean of the inversion doublet 932 and 968, 950 cm-1) and nu4 (1627),
+# at the row's 107 degrees and N-H 1.01 A.
+pyramid_row("ammonia", 1.010, 107.0, MN, 950, 1627, "N.3 X-N.3-X")
+# Phosphine, X-P.3-X: phosphine's nu2 (992 cm-1) and nu4 (1118), at the row's 98.5 degrees and P-H 1.42 A.
+pyramid_row("phosphine", 1.420, 98.5, MP, 992, 1118, "P.3 X-P.3-X")
+
+# Planar nitrogen, X-N.pl3-X: the NH2 scissor of primary amines of the correlation tables (1650-1580 cm-1, as 1615),
+# on an aromatic carbon at the aniline row's C-N 1.40 A, N-H 1.01 A, angles 120 (sum 3/2).
+r, s60, c60 = 1.010, math.sin(math.radians(60)), math.cos(math.radians(60))
+xn = np.array([[0.0, 0.0, 0.0], [-1.40, 0.0, 0.0], [r * c60, r * s60, 0.0], [r * c60, -r * s60, 0.0]])
+k, g = constant(xn, [MN, MC, MH, MH], lambda x: angle(x, 2, 0, 3), 1.5, 1615)
+show("N.pl3: NH2 scissor of primary amines", 1615, k, g, "   <- row X-N.pl3-X")
+
+print()
+print("Out-of-plane constant (k in kcal/mol/rad^2 of psi; the program stores kJ/mol/rad^2)")
+
+
+def oop_constant(x, masses, centre, bonded, wavenumber):
+    p = bonded
+    psis = [(lambda x, k=k: out_of_plane(x, centre, p[k], p[(k + 1) % 3], p[(k + 2) % 3])) for k in range(3)]
+    lift = np.zeros_like(x)  # any out-of-plane motion: here the third partner lifted from the plane
+    lift[p[2]] = unit(np.cross(x[p[0]] - x[centre], x[p[1]] - x[centre]))
+    rates = [float((s_vectors(f, x) * lift).sum()) for f in psis]
+    return constant(x, masses, psis[0], sum((r / rates[0]) ** 2 for r in rates), wavenumber)
+
+
+# Formaldehyde at the rows' C=O 1.22, C-H 1.09 A and angles 120: its b1 wag nu4, 1167 cm-1.
+s120, c120 = math.sin(math.radians(120)), math.cos(math.radians(120))
+xf = np.array([[0, 0, 0], [0, 0, 1.22], [1.09 * s120, 0, 1.09 * c120], [-1.09 * s120, 0, 1.09 * c120]])
+k, g = oop_constant(xf, [MC, MO, MH, MH], 0, [1, 2, 3], 1167)
+print(f"{'formaldehyde b1 wag':46s} {1167:>9} cm-1  G {g:6.3f}  k = {k:.2f} kcal/mol/rad^2 = {k * 4.184:.1f} "
+      "kJ/mol/rad^2   <- the out-of-plane constant")
+# For comparison, ethene's CH2 wag (b1u, 949 cm-1) with the far CH2 as one mass, and benzene's C-H wag (a2u,
+# 673 cm-1), each at one centre alone and without the torsions they also move.
+xe = np.array([[0, 0, 0], [0, 0, 1.335], [1.09 * s120, 0, 1.09 * c120], [-1.09 * s120, 0, 1.09 * c120]])
+k, g = oop_constant(xe, [MC, MC + 2 * MH, MH, MH], 0, [1, 2, 3], 949)
+print(f"{'  (comparison) ethene b1u wag, one centre':46s} {949:>9} cm-1  G {g:6.3f}  k = {k:.2f} kcal/mol/rad^2")
+x, m = benzene()
+k, g = oop_constant(x, m, 0, [1, 5, 6], 673)
+print(f"{'  (comparison) benzene a2u wag, one centre':46s} {673:>9} cm-1  G {g:6.3f}  k = {k:.2f} kcal/mol/rad^2")
+
+# Check by another route: the mass-weighted Hessian of formaldehyde's three out-of-plane terms alone (E = k sum
+# psi^2, so a force constant of 2k) has one non-zero root, at sqrt2 times the wag's 1167 cm-1.
+k_oop = oop_constant(xf, [MC, MO, MH, MH], 0, [1, 2, 3], 1167)[0] / KCAL_PER_RAD2  # s^-2 amu
+psis = [(lambda x, k=k: out_of_plane(x, 0, [1, 2, 3][k], [1, 2, 3][(k + 1) % 3], [1, 2, 3][(k + 2) % 3]))
+        for k in range(3)]
+energy = lambda flat: k_oop * sum(f(flat.reshape(4, 3)) ** 2 for f in psis)
+h, n = 1e-4, 12
+hessian = np.zeros((n, n))
+for i in range(n):
+    for j in range(n):
+        def shifted(di, dj):
+            y = xf.flatten().astype(float)
+            y[i] += di
+            y[j] += dj
+            return energy(y)
+        hessian[i, j] = (shifted(h, h) - shifted(h, -h) - shifted(-h, h) + shifted(-h, -h)) / (4 * h * h)
+w = 1 / np.sqrt(np.repeat([MC, MO, MH, MH], 3))
+roots = np.linalg.eigvalsh(hessian * np.outer(w, w))
+wavenumber = math.sqrt(max(roots)) / (2 * math.pi * C)
+assert abs(wavenumber / math.sqrt(2) - 1167) < 1, wavenumber
+print(f"  check: the terms' own Hessian puts formaldehyde's wag at {wavenumber:.0f} cm-1 = sqrt2 x "
+      f"{wavenumber / math.sqrt(2):.0f}")

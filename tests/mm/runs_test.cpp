@@ -240,7 +240,7 @@ TEST(GeometryOptimisation, BenzeneStaysPlanarAndFramesGoDownhill) {
   for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_LE(frames[i].energy, frames[i - 1].energy + 1e-9);
   const EnergyResult final_energy = CalcEnergy(*built.engine_model);
   EXPECT_NEAR(final_energy.energy, frames.back().energy, 1e-3);
-  EXPECT_EQ(final_energy.missing, "Default constants for angle *-C.ar-* ?? (18)");  // 120 degrees, no constant of its own
+  EXPECT_EQ(final_energy.missing, "");  // every ring term has a row with its own constant
   AppendFrames(record, built, frames);
   EXPECT_EQ(record.NumberOfSteps(), static_cast<int>(frames.size()) + 1);
 

@@ -5,9 +5,12 @@
 // its source beside it: lengths from the table of mean bond lengths in organic molecules of the textbooks or the
 // microwave structure of the molecule named, stretch constants from the stretching wavenumber of the infrared
 // tables or of the molecule named (k = mu omega^2 of the bond's two atoms, scripts/mm_force_constants.py), angles
-// by the centre's hybridisation or as measured in the molecule named, torsion barriers from measured gas-phase
-// rotation barriers spread over the torsions about the bond: a term V(1 + cos 3phi) rises by 2V from staggered to
-// eclipsed, and all N torsions about the bond eclipse at once, so V = barrier / 2N. Where rows of other torsions
+// by the centre's hybridisation or as measured in the molecule named, bending constants from a bending fundamental
+// of the molecule named or a band of the infrared tables (F = lambda / G of Wilson's G element of the bend, or of
+// the symmetry coordinate of the mode with the angle terms it moves, the mode taken alone;
+// scripts/mm_force_constants.py), torsion barriers from measured gas-phase rotation barriers spread over the
+// torsions about the bond: a term V(1 + cos 3phi) rises by 2V from staggered to eclipsed, and all N torsions about
+// the bond eclipse at once, so V = barrier / 2N. Where rows of other torsions
 // about the same bond (a published row, or one set from another molecule) already give part of the barrier, the
 // row takes what is left, its sign choosing which conformer is lowest. A row set from one molecule serves every
 // torsion of its types, and says so.
@@ -137,10 +140,10 @@ constexpr const char* kAngles = R"(
 0xFFFF 0x0601 0x0100 ?? 120.0 0.012  // published
 0x0601 0x0601 0x0600 ?? 124.3 0.020  // C=C-C(sp3) 124.3 (propene, microwave: Lide and Christensen 1961), for every such angle; constant: the default
 0xFFFF 0x0601 0xFFFF ?? 120.0 0.020  // sp2 carbon 120; constant: the default
-0xFFFF 0x0603 0xFFFF ?? 120.0 0.020  // aromatic carbon 120; constant: the default
-0xFFFF 0x0602 0xFFFF ?? 180.0 0.020  // sp carbon 180; constant: the default
+0xFFFF 0x0603 0xFFFF ?? 120.0 0.020  // aromatic carbon 120; benzene's e2g ring deformation 606 cm-1 (0.0197)
+0xFFFF 0x0602 0xFFFF ?? 180.0 0.020  // sp carbon 180; acetylene's trans and cis bends 612 and 730 cm-1 (mean, 0.0196)
 0xFFFF 0x0600 0xFFFF ?? 109.5 0.020  // published
-0xFFFF 0x0700 0xFFFF ?? 107.0 0.020  // sp3 nitrogen 107 (ammonia 106.7); constant: the default
+0xFFFF 0x0700 0xFFFF ?? 107.0 0.024  // sp3 nitrogen 107 (ammonia 106.7); ammonia's bends 950 and 1627 cm-1 (mean)
 0xFFFF 0x0704 0xFFFF ?? 109.5 0.020  // ammonium nitrogen 109.5; constant: the default
 0xFFFF 0x0705 0xFFFF ?? 120.0 0.020  // amide nitrogen 120; constant: the default
 0xFFFF 0x0701 0xFFFF ?? 120.0 0.020  // sp2 nitrogen 120; constant: the default
@@ -155,7 +158,7 @@ constexpr const char* kAngles = R"(
 0x0802 0x0703 0x0802 ?? 125.0 0.020  // nitro O-N-O 125 (nitromethane 125.3); constant: the default
 0x0601 0x0701 0x0100 ?? 110.5 0.020  // C=N-H 110.5 (methanimine); constant: the default
 0x0601 0x0701 0x0800 ?? 111.0 0.020  // oxime C=N-O 111; constant: the default
-0xFFFF 0x0706 0xFFFF ?? 120.0 0.020  // planar nitrogen 120; constant: the default
+0xFFFF 0x0706 0xFFFF ?? 120.0 0.021  // planar nitrogen 120; 1615 cm-1 (NH2 scissor of primary amines, 1650-1580)
 0xFFFF 0x0604 0xFFFF ?? 120.0 0.020  // guanidinium carbon 120; constant: the default
 0x0603 0x1000 0x0603 ?? 92.0 0.020   // thiophene C-S-C 92.2 (microwave); constant: the default
 0x0603 0x1000 0xFFFF ?? 103.5 0.020  // thioanisole C-S-C 103.5; constant: the default
@@ -164,7 +167,7 @@ constexpr const char* kAngles = R"(
 0xFFFF 0x1002 0xFFFF ?? 96.5 0.020   // dimethyl sulfoxide C-S-C 96.5; constant: the default
 0x0801 0x1003 0x0801 ?? 121.0 0.020  // dimethyl sulfone O=S=O 121; constant: the default
 0xFFFF 0x1003 0xFFFF ?? 106.0 0.020  // dimethyl sulfone C-S-C 103, C-S=O 107.5; constant: the default
-0xFFFF 0x0F00 0xFFFF ?? 98.5 0.020   // trimethylphosphine C-P-C 98.6; constant: the default
+0xFFFF 0x0F00 0xFFFF ?? 98.5 0.029   // trimethylphosphine C-P-C 98.6; phosphine's bends 992 and 1118 cm-1 (mean)
 0xFFFF 0x0800 0xFFFF ?? 104.5 0.031  // sp3 oxygen 104.5 (water); water's bending constant 0.70 aJ/rad^2
 0xFFFF 0x1000 0xFFFF ?? 97.0 0.020   // published
 )";

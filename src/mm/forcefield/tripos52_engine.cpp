@@ -65,10 +65,11 @@ bool IsPlanarCentre(const atom& a) {
   }
 }
 
-// The out-of-plane constant: no published value is at hand, so it is the default angle constant, 0.020
-// kcal/mol/deg^2, the stiffness of an angle that no row covers. It keeps a carbonyl's oxygen in the plane of its
-// carbon's other bonds against the pull of the 1-4 terms; the log says that it has no source.
-constexpr double kOutOfPlaneK = 0.020 * 13744.5;  // kJ/mol/rad^2
+// The out-of-plane constant, one for every flat centre: the force field's published form has none, so it is set
+// from formaldehyde's out-of-plane wag (1167 cm-1) by F = lambda / G of the out-of-plane angle, the three terms of
+// the centre together (scripts/mm_force_constants.py); 16.75 kcal/mol/rad^2. It keeps a carbonyl's oxygen in the
+// plane of its carbon's other bonds against the pull of the 1-4 terms; the log says where it comes from.
+constexpr double kOutOfPlaneK = 70.1;  // kJ/mol/rad^2
 
 }  // namespace
 
@@ -138,8 +139,9 @@ std::string eng1_mm_tripos52_bt::DefaultsText() const {
   }
   if (!oop.empty()) {
     text += text.empty() ? "" : "\n";
-    text += Sprintf("Tripos 5.2: %d out-of-plane terms keep sp2 centres flat with the default angle constant, "
-                    "0.020 kcal/mol/deg^2, which has no published source.",
+    text += Sprintf("Tripos 5.2: %d out-of-plane terms keep sp2 centres flat; they are not part of the published "
+                    "force field, and their constant, 70.1 kJ/mol/rad^2, is set from formaldehyde's out-of-plane "
+                    "wag (1167 cm-1).",
                     static_cast<int>(oop.size()));
   }
   return text;
