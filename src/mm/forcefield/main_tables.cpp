@@ -13,7 +13,9 @@
 // torsion of its types, and says so.
 // A row marked "constant: the default" knows its length or angle but no constant: its terms take the constant of
 // a term that no row covers (500 kcal/mol/A^2, 0.020 kcal/mol/deg^2) and are counted with the defaults. A torsion
-// without a measured barrier has no row: it falls to the defaults (no barrier) and is named as such.
+// without a measured barrier has no row: it falls to the defaults (no barrier) and is named as such. A torsion that
+// needs no barrier of its own has a row of barrier 0 with the reason: about a bond to an sp carbon, or about a ring
+// bond of furan, thiophene or pyrrole, whose ring the C-C rows and the out-of-plane terms hold flat.
 // Specific rows stand before the wildcard rows (0xFFFF) that would also match them.
 #include <string>
 
