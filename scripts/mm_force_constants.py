@@ -5,8 +5,8 @@ k = mu omega^2 of the two atoms' reduced mass (a diatomic view of the bond), in 
 table rows (src/mm/forcefield/main_tables.cpp). Run it and copy the figures into the rows it names. Only bonds with
 a stretching band of their own in the correlation tables, or a fundamental of a named molecule, are listed; for a
 group of two like bonds (nitro, carboxylate, sulfone) the antisymmetric band stands for the bond. A bond whose
-stretch the tables give only as part of a mixed band (C-C single bonds between unlike carbons, amide C-N, the C-O
-of furan, the C-S of thiophene and thioanisole, C=S) has no constant here and keeps the default.
+stretch the tables give only as part of a mixed band (the C-C single bonds to aromatic carbons, the ring bonds of
+furan, thiophene and pyrrole, the C-S of thioanisole) has no constant here and keeps the default.
 """
 import math
 
@@ -32,7 +32,12 @@ BONDS = [("C.3-H", "C", "H", 2950), ("C.2-H", "C", "H", 3050), ("C.1-H", "C", "H
          ("C-N ring (pyridines)", "C", "N", 1600), ("C-O (carboxylates, as.)", "C", "O", 1580),
          ("N-O (nitro, as.)", "N", "O", 1550), ("S=O (sulfones, as.)", "S", "O", 1320),
          ("C=O (ketenes)", "C", "O", 2150), ("C(ar)-N (aromatic amines)", "C", "N", 1300),
-         ("N-O (oximes)", "N", "O", 945)]
+         ("N-O (oximes)", "N", "O", 945),
+         ("C.3-C.2 (propene)", "C", "C", 919), ("C.3-C.1 (acetonitrile)", "C", "C", 920),
+         ("C.2-C.2 (trans-butadiene)", "C", "C", 1205), ("C.2-N.am (formamide)", "C", "N", 1255),
+         ("C.3-NO2 (nitromethane, Raman)", "C", "N", 918), ("N-O (hydroxylamine)", "N", "O", 895),
+         ("C=S (thioformaldehyde)", "C", "S", 1059), ("C.2-F (vinyl fluoride)", "C", "F", 1157),
+         ("C.2-Cl (vinyl chloride)", "C", "Cl", 720)]
 
 for name, a, b, wavenumber in BONDS:
     mu = MASS[a] * MASS[b] / (MASS[a] + MASS[b]) * AMU

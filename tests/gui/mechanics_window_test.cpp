@@ -170,7 +170,7 @@ TEST_F(AppTest, MechanicsMessageWrapsAndNothingMoves) {
   ASSERT_NE(message, nullptr);
   EXPECT_FALSE(message->IsEditable());
   const std::string shown = FromWx(message->GetValue());
-  EXPECT_THAT(shown, HasSubstr("No torsion parameters for C.2-C.ar-N.pl3-C.3 (1)"));
+  EXPECT_THAT(shown, HasSubstr("No torsion parameters for C.2-N.am-C.3-H (9)"));
   EXPECT_THAT(shown, HasSubstr("\nDefault constants for angle *-C.2-* ?? (6)"));
   EXPECT_EQ(caffeine.GetSize(), caffeine_size);
   EXPECT_EQ(Find<wxButton>(caffeine, "Close").GetScreenPosition(), caffeine_close);

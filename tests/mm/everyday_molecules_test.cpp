@@ -595,7 +595,7 @@ molData TurnMethyls(const model& m, const std::vector<P3>& p, double degrees, co
 }
 
 // A methyl on an sp2 carbon ends with one C-H eclipsing the double bond, as the microwave spectra of propene,
-// acetaldehyde and acetone find it (the fixtures start with it staggered, where no force turns it: the methyls are
+// acetaldehyde, acetone, acetyl chloride and acetic acid find it (the fixtures start with it staggered, where no force turns it: the methyls are
 // first turned by 10 degrees), and propene's C=C-C angle opens to its measured 124.3 degrees. Turned by 60 degrees
 // as a whole, so that no bond or angle changes, a methyl's torsion energy rises by the molecule's measured
 // threefold barrier (within the rows' rounding to 0.001 kcal/mol). The whole energy rises by less in propene: the
@@ -607,7 +607,8 @@ TEST(EverydayMolecules, MethylsOnSp2CarbonsEclipseTheDoubleBond) {
     const char* name;
     double barrier;  // kcal/mol
   };
-  for (const Case& c : {Case{"propene", 1.98}, Case{"acetaldehyde", 1.16}, Case{"acetone", 0.78}}) {
+  for (const Case& c : {Case{"propene", 1.98}, Case{"acetaldehyde", 1.16}, Case{"acetone", 0.78},
+                        Case{"acetyl_chloride", 1.30}, Case{"acetic_acid", 0.48}}) {
     SCOPED_TRACE(c.name);
     const BuiltModel start = BuildModel(ReadFixture(c.name), molData{}.elements);
     std::vector<P3> fixture;
@@ -657,8 +658,9 @@ TEST(EverydayMolecules, MethylsOnSp2CarbonsEclipseTheDoubleBond) {
   }
 }
 
-// Bonds whose stretch has a group band of its own in the infrared correlation tables take their constant from it
-// (k = mu omega^2), not the default: the log no longer names their rows among the default constants.
+// Bonds whose stretch has a group band of its own in the infrared correlation tables, or a stretching fundamental
+// of a named molecule, take their constant from it (k = mu omega^2), not the default: the log no longer names their
+// rows among the default constants.
 TEST(EverydayMolecules, GroupBandsGiveStretchConstants) {
   const std::vector<std::tuple<std::string, std::string, std::string>> kBonds = {
       {"methyl_acetate", "C.2", "O.3"},     {"phenol", "C.ar", "O.3"},
@@ -666,7 +668,11 @@ TEST(EverydayMolecules, GroupBandsGiveStretchConstants) {
       {"dimethyl_disulfide", "S.3", "S.3"}, {"pyridine", "C.ar", "N.ar"},
       {"acetate", "C.ar", "O.co2"},         {"nitromethane", "N.ar", "O.co2"},
       {"dimethyl_sulfone", "O.2", "S.O2"},  {"ketene", "C.1", "O.2"},
-      {"aniline", "C.ar", "N.pl3"},         {"acetone_oxime", "N.2", "O.3"}};
+      {"aniline", "C.ar", "N.pl3"},         {"acetone_oxime", "N.2", "O.3"},
+      {"propene", "C.3", "C.2"},            {"acetonitrile", "C.3", "C.1"},
+      {"butadiene", "C.2", "C.2"},          {"formamide", "C.2", "N.am"},
+      {"nitromethane", "C.3", "N.ar"},      {"hydroxylamine", "N.3", "O.3"},
+      {"thioacetone", "C.2", "S.2"},        {"vinyl_chloride", "C.2", "Cl"}};
   for (const auto& [name, a, b] : kBonds) {
     SCOPED_TRACE(name);
     const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
@@ -687,6 +693,40 @@ TEST(EverydayMolecules, GroupBandsGiveStretchConstants) {
     for (const auto& [row, count] : tripos->default_constants)
       EXPECT_TRUE(!row.starts_with("bond " + a + "-" + b + " ") && !row.starts_with("bond " + b + "-" + a + " "))
           << row;
+  }
+}
+
+// The torsions about the ring C-O, C-S and C-N(H) bonds of furan, thiophene and pyrrole have rows without a barrier:
+// the ring's C-C torsion rows and the out-of-plane terms of its carbons and planar nitrogens hold it flat. Each such
+// ring, bent by some 0.1 A into a twisted boat, comes back flat, imidazole and oxazole too, with one C-C bond in
+// the ring. (Pyrimidine, with two C-C bonds of six, stays bent by 15 degrees: its ring C-N bonds keep no row.)
+TEST(EverydayMolecules, FiveRingsWithoutHeteroBondBarriersComeBackFlat) {
+  for (const char* name : {"furan", "thiophene", "pyrrole", "imidazole", "oxazole"}) {
+    SCOPED_TRACE(name);
+    const BuiltModel start = BuildModel(ReadFixture(name), molData{}.elements);
+    molData bent;
+    bent.steps.resize(1);
+    for (const auto& a : start.engine_model->atom_list) {
+      const float* x = a->GetCRD(0);  // nm; the fixtures lie in the xy plane
+      const double px = x[0] * 10.0, py = x[1] * 10.0;
+      bent.AddAtom(Z(a.get()), Vector3{px, py, x[2] * 10.0 + 0.08 * (px * px - py * py) + 0.08 * px * py});
+    }
+    BuildBonds(bent);
+    const Optimised run = Optimise(bent);
+    const model& m = *run.built.engine_model;
+    const auto& p = run.last.positions;
+    double worst = 0;
+    for (const auto& b : m.bond_list) {
+      const atom *x = b->atmr[0], *y = b->atmr[1];
+      if (!InRing(x, 5) && !InRing(x, 6)) continue;
+      for (const connection& cx : x->cr_list)
+        for (const connection& cy : y->cr_list) {
+          if (cx.partner == y || cy.partner == x || cx.partner == cy.partner) continue;
+          const double phi = std::fabs(Dihedral(p[cx.partner->index], p[x->index], p[y->index], p[cy.partner->index]));
+          worst = std::max(worst, std::min(phi, 180.0 - phi));
+        }
+    }
+    EXPECT_LT(worst, 1.0);
   }
 }
 

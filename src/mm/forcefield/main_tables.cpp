@@ -16,7 +16,9 @@
 // torsion of its types, and says so.
 // A row marked "constant: the default" knows its length or angle but no constant: its terms take the constant of
 // a term that no row covers (500 kcal/mol/A^2, 0.020 kcal/mol/deg^2) and are counted with the defaults. A torsion
-// without a measured barrier has no row: it falls to the defaults (no barrier) and is named as such.
+// without a measured barrier has no row: it falls to the defaults (no barrier) and is named as such. A torsion that
+// needs no barrier of its own has a row of barrier 0 with the reason: about a bond to an sp carbon, or about a ring
+// bond of furan, thiophene or pyrrole, whose ring the C-C rows and the out-of-plane terms hold flat.
 // Specific rows stand before the wildcard rows (0xFFFF) that would also match them.
 #include <string>
 
@@ -73,15 +75,15 @@ constexpr const char* kBonds = R"(
 0x1000 0x0100 S 1.340 547.4   // S-H 1.34 A; 2570 cm-1
 0x0601 0x0601 D 1.335 1386.5  // C=C 1.335 A; 1650 cm-1
 0x0601 0x0801 D 1.220 1711.2  // C=O 1.22 A; 1715 cm-1
-0x0600 0x0601 S 1.500 500.0   // C(sp3)-C(sp2) 1.50 A; constant: the default
+0x0600 0x0601 S 1.500 430.1   // C(sp3)-C(sp2) 1.50 A; 919 cm-1 (C-C stretch of propene, gas; Shimanouchi 1972)
 0x0600 0x0603 S 1.510 500.0   // C(sp3)-C(aromatic) 1.51 A; constant: the default
-0x0600 0x0602 S 1.460 500.0   // C(sp3)-C(sp) 1.46 A; constant: the default
-0x0601 0x0601 S 1.470 500.0   // C(sp2)-C(sp2) single 1.47 A; constant: the default
+0x0600 0x0602 S 1.460 431.1   // C(sp3)-C(sp) 1.46 A; 920 cm-1 (C-C stretch of acetonitrile, gas; Shimanouchi 1972)
+0x0601 0x0601 S 1.470 739.5   // C(sp2)-C(sp2) single 1.47 A; 1205 cm-1 (central C-C stretch of trans-butadiene, gas)
 0x0600 0x0800 S 1.430 620.8   // C-O 1.43 A; 1033 cm-1 (methanol)
 0x0601 0x0800 S 1.340 837.8   // C(sp2)-O of acids and esters 1.34 A; 1200 cm-1 (C-O stretch of esters)
 0x0603 0x0800 S 1.360 880.2   // aromatic C-O 1.36 A; 1230 cm-1 (C-O stretch of phenols)
 0x0600 0x0700 S 1.470 597.7   // C-N 1.47 A; 1044 cm-1 (methylamine)
-0x0601 0x0705 S 1.345 500.0   // amide C-N 1.345 A; constant: the default
+0x0601 0x0705 S 1.345 863.7   // amide C-N 1.345 A; 1255 cm-1 (C-N stretch of formamide, gas; Shimanouchi 1972)
 0x0600 0x0705 S 1.460 500.0   // C(sp3)-N of amides 1.46 A; constant: the default
 0x0602 0x0702 T 1.160 2776.0  // C#N 1.16 A; 2250 cm-1 (nitriles)
 0x0600 0x0900 S 1.350 686.7   // C-F 1.35 A; 1049 cm-1 (fluoromethane)
@@ -103,7 +105,7 @@ constexpr const char* kBonds = R"(
 0x0603 0x0706 S 1.400 926.7   // C(ar)-N of anilines 1.40 A; 1300 cm-1 (C-N stretch of aromatic amines, 1340-1250)
 0x0603 0x0705 S 1.410 500.0   // C(ar)-N of anilides 1.41 A; constant: the default
 0x0603 0x0703 S 1.468 500.0   // C(ar)-NO2 1.468 A; constant: the default
-0x0600 0x0703 S 1.489 500.0   // nitromethane C-N 1.489 A (microwave); constant: the default
+0x0600 0x0703 S 1.489 462.1   // nitromethane C-N 1.489 A (microwave); 918 cm-1 (C-N stretch of nitromethane, Raman of the liquid)
 0x0600 0x0706 S 1.450 500.0   // C(sp3)-N of N-methylanilines and -pyrroles 1.45 A; constant: the default
 0x0600 0x0704 S 1.490 500.0   // C-N+ of alkylammonium 1.49-1.50 A; constant: the default
 0x0706 0x0100 S 1.010 921.8   // N-H 1.01 A; 3400 cm-1
@@ -111,13 +113,13 @@ constexpr const char* kBonds = R"(
 0x0601 0x0701 D 1.280 1511.0  // C=N 1.28 A; 1660 cm-1 (imines and oximes)
 0x0701 0x0800 S 1.410 565.6   // oxime N-O 1.41 A; 945 cm-1 (N-O stretch of oximes, 960-930)
 0x0700 0x0700 S 1.447 500.0   // hydrazine N-N 1.447 A; constant: the default
-0x0700 0x0800 S 1.453 500.0   // hydroxylamine N-O 1.453 A; constant: the default
+0x0700 0x0800 S 1.453 507.3   // hydroxylamine N-O 1.453 A; 895 cm-1 (N-O stretch of hydroxylamine, gas; Giguere and Liu 1952)
 0x0800 0x0800 S 1.475 500.0   // hydrogen peroxide O-O 1.475 A; constant: the default
-0x0601 0x1001 D 1.611 500.0   // C=S 1.611 A (thioformaldehyde, microwave); constant: the default
+0x0601 0x1001 D 1.611 831.0   // C=S 1.611 A (thioformaldehyde, microwave); 1059 cm-1 (C=S stretch of thioformaldehyde, gas)
 0x0602 0x0801 D 1.160 2689.3  // C=O of CO2 and ketene 1.16 A; 2150 cm-1 (C=C=O stretch of ketenes)
-0x0601 0x0900 S 1.345 500.0   // vinyl fluoride C-F 1.345 A; constant: the default
+0x0601 0x0900 S 1.345 835.4   // vinyl fluoride C-F 1.345 A; 1157 cm-1 (C-F stretch of vinyl fluoride, gas; Shimanouchi 1972)
 0x0603 0x0900 S 1.360 500.0   // C(ar)-F 1.36 A; constant: the default
-0x0601 0x1100 S 1.750 500.0   // C(sp2)-Cl: vinyl 1.73, acyl 1.79 A; constant: the default
+0x0601 0x1100 S 1.750 394.4   // C(sp2)-Cl: vinyl 1.73, acyl 1.79 A; 720 cm-1 (C-Cl stretch of vinyl chloride, gas; Shimanouchi 1972), for acyl chlorides too
 0x0603 0x2300 S 1.899 500.0   // C(ar)-Br 1.899 A; constant: the default
 0x0601 0x2300 S 1.890 500.0   // vinyl bromide C-Br 1.89 A; constant: the default
 0x0603 0x3500 S 2.095 500.0   // C(ar)-I 2.095 A; constant: the default
@@ -180,6 +182,8 @@ constexpr const char* kTorsions = R"(
 0x0100 0x0601 0x0600 0x0100 ?S? 0.204 +3.0  // propene barrier 1.98 kcal/mol (Lide and Mann 1957, microwave) = 6 torsions x 2V with the published C=C-C-X row (0.126, a C-H eclipsing C=C lowest): 6 x (0.126 + 0.204); for every H-C(sp2)-C(sp3)-H
 0x0801 0x0601 0x0600 0x0100 ?S? 0.011 +3.0  // acetaldehyde barrier 1.16 kcal/mol (Kilb, Lin and Wilson 1957, microwave) with propene's H-C-C-H row: 6 x (0.204 - 0.011), a C-H eclipsing C=O lowest; for every O=C-C-H
 0x0600 0x0601 0x0600 0x0100 ?S? 0.141 +3.0  // acetone barrier 0.78 kcal/mol (Swalen and Costain 1959, microwave) with acetaldehyde's O=C-C-H row: 6 x (0.141 - 0.011); for every C(sp3)-C(sp2)-C(sp3)-H
+0x1100 0x0601 0x0600 0x0100 ?S? 0.228 +3.0  // acetyl chloride barrier 1.30 kcal/mol (Sinnott 1961, microwave) with acetaldehyde's O=C-C-H row: 6 x (0.228 - 0.011), a C-H eclipsing C=O lowest; for every Cl-C(sp2)-C(sp3)-H
+0x0800 0x0601 0x0600 0x0100 ?S? 0.091 +3.0  // acetic acid barrier 0.48 kcal/mol (Tabor 1957, microwave) with acetaldehyde's O=C-C-H row: 6 x (0.091 - 0.011), a C-H eclipsing C=O lowest; for every O-C(sp2)-C(sp3)-H, esters too
 0xFFFF 0x0600 0x0600 0xFFFF ?S? 0.161 +3.0  // ethane barrier 2.9 kcal/mol = 9 torsions x 2V
 0xFFFF 0x0603 0x0600 0xFFFF ?S? 0.000 +3.0  // toluene's methyl turns freely (barrier 0.014 kcal/mol)
 0xFFFF 0x0602 0x0600 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
@@ -198,8 +202,12 @@ constexpr const char* kTorsions = R"(
 0xFFFF 0x0601 0x0602 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
 0xFFFF 0x0601 0x0602 0xFFFF ?D? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
 0xFFFF 0x0603 0x0603 0xFFFF ?C? 2.000 -2.0  // published
+0xFFFF 0x0603 0x0706 0xFFFF ?C? 0.000 -2.0  // ring C-N of pyrrole, imidazole, indole: the ring's C-C rows and out-of-plane terms hold it flat
+0xFFFF 0x0603 0x0800 0xFFFF ?C? 0.000 -2.0  // ring C-O of furan, oxazole: the ring's C-C rows and out-of-plane terms hold it flat
+0xFFFF 0x0603 0x1000 0xFFFF ?C? 0.000 -2.0  // ring C-S of thiophene: the ring's C-C rows and out-of-plane terms hold it flat
 0xFFFF 0x0602 0x0602 0xFFFF ?T? 0.000 +1.0  // published
 0xFFFF 0x0600 0x1000 0xFFFF ?S? 0.212 +3.0  // methanethiol barrier 1.27 kcal/mol = 3 torsions x 2V
+0xFFFF 0x0600 0x0F00 0xFFFF ?S? 0.163 +3.0  // methylphosphine barrier 1.96 kcal/mol (Kojima, Breig and Lin 1961, microwave) = 6 torsions x 2V
 0xFFFF 0x1000 0x1000 0xFFFF ?S? 4.000 +3.0  // published
 )";
 
