@@ -328,16 +328,15 @@ TEST(Outcar, ModesThatAreLostOrNotWholeAreSaid) {
     return read;
   };
   for (const std::string& text : {once, twice, ReplaceAll(once, heading, heading + heading),
-                                  ReplaceAll(twice, divided + "\n" + heading, divided + "\n" + heading + heading)}) {
+                                  ReplaceAll(twice, divided + "\n" + heading, divided + "\n" + heading + heading),
+                                  ReplaceAll(twice, divided + "\n" + heading, divided + "\n")}) {
     const CapturedMessages none;
     const molData record = OpenText("OUTCAR", text);
     EXPECT_THAT(frequencies(record), ElementsAre(20, -0.5)) << text;
     EXPECT_NEAR(record.vibrations.at(0).modes.at(1).displacements.at(0).x, 0.963491 / std::sqrt(207.2), 1e-9);
     EXPECT_TRUE(none.texts.empty()) << text;
   }
-  const auto lose = [](const std::string& text, const std::string& line) {
-    return ReplaceAll(text, line, "");
-  };
+  const auto lose = [](std::string text, const std::string& line) { return text.erase(text.find(line), line.size()); };
   const std::tuple<std::string, std::vector<double>, const char*> cases[] = {
       {lose(once, heading), {}, "line 24: A mode's line (\"f  =\") comes before any heading \"Eigenvectors and"},
       {lose(twice, heading), {}, "the heading is lost, and the modes are left out"},
