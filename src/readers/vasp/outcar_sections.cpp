@@ -156,6 +156,8 @@ OutcarModes ReadOutcarVibrations(TextFileReader& lines, const molData& record) {
     return modes;
   }
   while (ReadTextLine(lines)) {
+    // The rule under the heading given twice.
+    if (modes.set.modes.empty() && Trim(lines.Line()).starts_with("---")) continue;
     if (!IsModeHeading(lines.Line())) {
       // The table ends on a rule, or on the heading of the same modes divided by the root of the mass. A row after a
       // mode's rows may be one of them given twice, so that mode is not taken either.

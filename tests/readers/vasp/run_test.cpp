@@ -328,6 +328,7 @@ TEST(Outcar, ModesThatAreLostOrNotWholeAreSaid) {
     return read;
   };
   for (const std::string& text : {once, twice, ReplaceAll(once, heading, heading + heading),
+                                  ReplaceAll(once, heading + kRule, heading + kRule + kRule),
                                   ReplaceAll(twice, divided + "\n" + heading, divided + "\n" + heading + heading),
                                   ReplaceAll(twice, divided + "\n" + heading, divided + "\n")}) {
     const CapturedMessages none;
