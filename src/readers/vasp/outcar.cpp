@@ -251,11 +251,11 @@ class OutcarParser {
     OutcarModes modes = ReadOutcarVibrations(lines_, record_);
     if (modes.strayLine) {
       modesSaid_ = true;
-      context_.Note(Sprintf("The table of modes does not read whole: a line of it is lost or given twice, and %s",
-                            modes.set.modes.empty()
-                                ? std::string{"the modes are left out"}
-                                : Sprintf("the modes after mode %d are left out", modes.set.modes.size())),
-                    *modes.strayLine);
+      context_.Note(
+          Sprintf("The table of modes does not read whole: a line of it is lost or given twice, and %s",
+                  modes.set.modes.empty() ? std::string{"the modes are left out"}
+                                          : Sprintf("the modes after mode %d are left out", modes.set.modes.size())),
+          *modes.strayLine);
     }
     modesRead_ = !modes.set.modes.empty();
     if (modesRead_) record_.vibrations.push_back(std::move(modes.set));
@@ -389,7 +389,9 @@ class OutcarParser {
   // prints each step's energy before its positions, as VASP 4 does, is not checked.
   void CheckFinalTables() {
     const std::pair given{tables_.electrons.has_value(), tables_.moments[0].has_value()};
-    if (!tablesOfFirstStep_ || energiesComeEarly_ || given == *tablesOfFirstStep_ || emptyTableSaid_ || unlikeTablesSaid_) return;
+    if (!tablesOfFirstStep_ || energiesComeEarly_ || given == *tablesOfFirstStep_ || emptyTableSaid_ ||
+        unlikeTablesSaid_)
+      return;
     const bool charges = given.first != tablesOfFirstStep_->first;
     const bool first = charges ? tablesOfFirstStep_->first : tablesOfFirstStep_->second;
     context_.Note(Sprintf("The end of the run has %s table of %s where the first step has %s: a heading is lost, and "

@@ -95,7 +95,8 @@ TEST(Outcar, AStepThatLostTheHeadingOfATableOrOfItsCellSaysSo) {
        "A second table of total charge follows step 1"},
       {"      direct lattice vectors                 reciprocal lattice vectors\n", second,
        "The cell of step 2 is lost"},
-      {" total charge\n", end, "line 105: The end of the run has no table of total charge where the first step has one"},
+      {" total charge\n", end,
+       "line 105: The end of the run has no table of total charge where the first step has one"},
       {"# of ion  s  p  d  f  tot\n", end, "The end of the run has no table of total charge"},
       {" magnetization (x)\n", end, "The end of the run has no table of magnetization where the first step has one"}};
   for (const auto& [line, from, message] : cases) {
@@ -344,7 +345,10 @@ TEST(Outcar, ModesThatAreLostOrNotWholeAreSaid) {
       {lose(once, "   1 f  =   20.0 THz\n"),
        {},
        "line 25: The table of modes does not read whole: a line of it is lost or given twice, and the modes are left"},
-      {lose(once, second), {20}, "line 30: The table of modes does not read whole: a line of it is lost or given twice, and the modes after mode 1"},
+      {lose(once, second),
+       {20},
+       "line 30: The table of modes does not read whole: a line of it is lost or given twice, and the modes after mode "
+       "1"},
       {ReplaceAll(once, row, row + row), {20}, "line 34: The table of modes does not read whole"},
       {lose(twice, divided), {20, -0.5}, "A second table of modes follows the first without \"Eigenvectors after"}};
   for (const auto& [text, read, message] : cases) {
