@@ -29,7 +29,11 @@ class OutcarParser {
     while (ReadWholeLine(lines_)) {
       // Most lines are rows of numbers, and no heading begins like one.
       const std::string_view line = Trim(lines_.Line());
-      if (line.empty() || IsDigit(line[0])) continue;
+      if (line.empty()) continue;
+      if (IsDigit(line[0])) {
+        CheckStrayModeLine(line);
+        continue;
+      }
       if (line[0] == '-') {
         stepBegun_ |= line.starts_with("-----") && Contains(line, "Iteration");
       } else if (!ReadStepLine(line) && !ReadElectronicLine(line) && record_.steps.empty()) {
@@ -191,6 +195,7 @@ class OutcarParser {
       record_.mdTimeStep = LineNumbers{lines_, line, {}}.Skip().Double("The time step");
     } else if (line.starts_with("General timing and accounting")) {
       finished_ = true;
+      finishedLine_ = lines_.GetLineNumber();
     } else {
       return false;
     }
@@ -220,16 +225,50 @@ class OutcarParser {
     } else if (line.starts_with("LEPSILON=")) {
       // "LEPSILON=     T    determine dielectric tensor": such a run prints the Born effective charges at its end.
       asksBornCharges_ = Tokens{After(line, "=")}.Next() == "T";
-    } else if (line.starts_with("Eigenvectors after division by SQRT(mass)")) {
-      modesRepeat_ = true;
-    } else if (line.starts_with("Eigenvectors and eigenvalues of the dynamical matrix")) {
-      if (std::exchange(modesRepeat_, false) || record_.atoms.empty()) return true;
-      VibrationSet set = ReadOutcarVibrations(lines_, record_);
-      if (!set.modes.empty()) record_.vibrations.push_back(std::move(set));
+    } else if (line.starts_with(kDividedModesHeading)) {
+      modesDivided_ = true;
+    } else if (line.starts_with(kModesHeading)) {
+      ReadModes();
     } else {
       return false;
     }
     return true;
+  }
+
+  // The modes come once, and (with NWRITE = 3) again under "Eigenvectors after division by SQRT(mass)", which are
+  // not taken: a second table without that line between them has lost it.
+  void ReadModes() {
+    modesHeadingRead_ = true;
+    if (modesDivided_ || record_.atoms.empty()) return;
+    if (modesRead_) {
+      modesDivided_ = true;
+      context_.Note(Sprintf("A second table of modes follows the first without \"%s\" between them: it is taken for "
+                            "the modes divided by the root of the mass, and left out",
+                            kDividedModesHeading),
+                    lines_.GetLineNumber());
+      return;
+    }
+    OutcarModes modes = ReadOutcarVibrations(lines_, record_);
+    if (modes.strayLine) {
+      modesSaid_ = true;
+      context_.Note(
+          Sprintf("The table of modes does not read whole: a line of it is lost or given twice, and %s",
+                  modes.set.modes.empty() ? std::string{"the modes are left out"}
+                                          : Sprintf("the modes after mode %d are left out", modes.set.modes.size())),
+          *modes.strayLine);
+    }
+    modesRead_ = !modes.set.modes.empty();
+    if (modesRead_) record_.vibrations.push_back(std::move(modes.set));
+  }
+
+  // The line of a mode before any heading of the modes: the heading is lost.
+  void CheckStrayModeLine(std::string_view line) {
+    if (modesHeadingRead_ || modesSaid_ || !IsModeHeading(line) || !Contains(line, "THz")) return;
+    modesSaid_ = true;
+    context_.Note(Sprintf("A mode's line (\"f  =\") comes before any heading \"%s\": the heading is lost, and the "
+                          "modes are left out",
+                          kModesHeading),
+                  lines_.GetLineNumber());
   }
 
   // Only the first listing of the run is kept.
@@ -345,6 +384,24 @@ class OutcarParser {
                   lines_.GetLineNumber());
   }
 
+  // A finished run prints its tables once more after its last step, as each step gives them: one heading of those
+  // lost would leave the last step with the values printed before its positions, or without them. A run that
+  // prints each step's energy before its positions, as VASP 4 does, is not checked.
+  void CheckFinalTables() {
+    const std::pair given{tables_.electrons.has_value(), tables_.moments[0].has_value()};
+    if (!tablesOfFirstStep_ || energiesComeEarly_ || given == *tablesOfFirstStep_ || emptyTableSaid_ ||
+        unlikeTablesSaid_)
+      return;
+    const bool charges = given.first != tablesOfFirstStep_->first;
+    const bool first = charges ? tablesOfFirstStep_->first : tablesOfFirstStep_->second;
+    context_.Note(Sprintf("The end of the run has %s table of %s where the first step has %s: a heading is lost, and "
+                          "%s",
+                          first ? "no" : "a", charges ? "total charge" : "magnetization", first ? "one" : "none",
+                          first ? "the last step is shown with the values printed before its positions"
+                                : "the steps before the end are shown without its values"),
+                  finishedLine_);
+  }
+
   // `ofStep`: the tables before a step's positions; else those that a finished run prints after its last step.
   void ApplyTables(bool ofStep) {
     const IonTables tables = std::exchange(tables_, {});
@@ -393,6 +450,7 @@ class OutcarParser {
     if (record_.steps.empty()) {
       throw NoCoordinatesError(context_.file, "OUTCAR", "not one written yet?");
     }
+    if (finished_) CheckFinalTables();
     if (finished_ || !stepBegun_) ApplyTables(false);
     if (!finished_)
       context_.NoteCutOff(stepBegun_ ? Sprintf("step %d", record_.NumberOfSteps() + 1) : "the rest of the run");
@@ -431,9 +489,11 @@ class OutcarParser {
   bool stepBegun_ = false;  // the next one, whose positions are not yet read
   bool stepHasEnergy_ = false;
   bool finished_ = false;
+  std::int64_t finishedLine_ = 0;
 
   std::optional<std::vector<TensorRecord>> bornCharges_;
-  bool modesRepeat_ = false;
+  bool modesHeadingRead_ = false, modesRead_ = false, modesSaid_ = false;
+  bool modesDivided_ = false;  // "Eigenvectors after division by SQRT(mass)" read: the modes that follow are not taken
   Eigenvalues eigenvalues_;
   int spin_ = 0, kPointCount_ = 0, bandCount_ = 0;
 };

@@ -19,8 +19,6 @@ bool ReadTextLine(TextFileReader& lines) {
   return false;
 }
 
-bool IsModeHeading(std::string_view line) { return Contains(line, "f  =") || Contains(line, "f/i="); }
-
 // "   1 f/i=    2.5 THz ...", a line of column names, then x y z dx dy dz for each atom.
 std::optional<VibrationMode> ReadMode(TextFileReader& lines, const molData& record) {
   const std::string_view heading = lines.Line();
@@ -28,6 +26,9 @@ std::optional<VibrationMode> ReadMode(TextFileReader& lines, const molData& reco
   LineNumbers value{lines, After(heading, "="), {}};
   const double frequency = value.Double("The frequency");
   VibrationMode mode{.number = number, .frequency = frequency, .intensity = 1, .name = std::string{value.Word()}};
+  // A line cut short inside its first number would give another frequency.
+  if (mode.name != "THz" && mode.name != "cm-1" && mode.name != "meV")
+    value.Fail(Sprintf("The frequency of mode %d is not followed by its unit (THz)", number));
   if (mode.name == "cm-1") mode.frequency /= kFromTerahertz.toWavenumber;
   if (mode.name == "meV") mode.frequency /= kFromTerahertz.toMilliEv;
   if (Contains(heading, "f/i=")) mode.frequency = -mode.frequency;
@@ -48,6 +49,8 @@ std::optional<VibrationMode> ReadMode(TextFileReader& lines, const molData& reco
 }  // namespace
 
 bool ReadWholeLine(TextFileReader& lines) { return lines.ReadNextLine() && lines.LineIsComplete(); }
+
+bool IsModeHeading(std::string_view line) { return Contains(line, "f  =") || Contains(line, "f/i="); }
 
 std::optional<std::vector<double>> ReadTotalsPerIon(TextFileReader& lines, int ionCount) {
   if (!ReadTextLine(lines)) return std::nullopt;
@@ -144,17 +147,31 @@ std::vector<FermiBand> SelectFermiBands(const Eigenvalues& eigenvalues, double f
   return selected;
 }
 
-VibrationSet ReadOutcarVibrations(TextFileReader& lines, const molData& record) {
-  VibrationSet set{.factors = kFromTerahertz};
-  if (!ReadWholeLine(lines)) return set;  // a rule
+OutcarModes ReadOutcarVibrations(TextFileReader& lines, const molData& record) {
+  OutcarModes modes{.set = {.factors = kFromTerahertz}};
+  if (!ReadWholeLine(lines)) return modes;  // a rule
+  // A heading given twice: the second one reads the modes.
+  if (Trim(lines.Line()).starts_with(kModesHeading)) {
+    lines.Unread();
+    return modes;
+  }
   while (ReadTextLine(lines)) {
+    // The rule under the heading given twice.
+    if (modes.set.modes.empty() && Trim(lines.Line()).starts_with("---")) continue;
     if (!IsModeHeading(lines.Line())) {
+      // The table ends on a rule, or on the heading of the same modes divided by the root of the mass. A row after a
+      // mode's rows may be one of them given twice, so that mode is not taken either.
+      const std::string_view line = Trim(lines.Line());
+      if (!line.starts_with("---") && !line.starts_with(kDividedModesHeading)) {
+        modes.strayLine = lines.GetLineNumber();
+        if (!modes.set.modes.empty() && !line.empty() && !IsLetter(line[0])) modes.set.modes.pop_back();
+      }
       lines.Unread();
       break;
     }
-    if (std::optional<VibrationMode> mode = ReadMode(lines, record)) set.modes.push_back(std::move(*mode));
+    if (std::optional<VibrationMode> mode = ReadMode(lines, record)) modes.set.modes.push_back(std::move(*mode));
   }
-  return set;
+  return modes;
 }
 
 void ComputeInfraredIntensities(molData& record) {

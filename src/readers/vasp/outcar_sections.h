@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/text_file_reader.h"
@@ -29,8 +30,19 @@ std::vector<double> ReadEigenvalues(TextFileReader& lines, int bandCount);
 using Eigenvalues = std::array<std::vector<std::vector<double>>, 2>;
 std::vector<FermiBand> SelectFermiBands(const Eigenvalues& eigenvalues, double fermiEnergy);
 
+inline constexpr std::string_view kModesHeading = "Eigenvectors and eigenvalues of the dynamical matrix";
+inline constexpr std::string_view kDividedModesHeading = "Eigenvectors after division by SQRT(mass)";
+
+// "   1 f  =  ..." or "   4 f/i=  ...": the line of a mode's frequency.
+bool IsModeHeading(std::string_view line);
+
+struct OutcarModes {
+  VibrationSet set;
+  std::optional<std::int64_t> strayLine;  // the table ends early on this line, which is neither a mode's nor its end
+};
+
 // The complete modes. The file's eigenvectors are divided by the root of the mass.
-VibrationSet ReadOutcarVibrations(TextFileReader& lines, const molData& record);
+OutcarModes ReadOutcarVibrations(TextFileReader& lines, const molData& record);
 
 // From the atoms' Born charges, relative to the strongest mode of each set.
 void ComputeInfraredIntensities(molData& record);

@@ -47,8 +47,13 @@ std::string Step(int n) {
          Table("magnetization (x)", n, 0) + Lattice(99.0 + n) + Positions(n) + Energy(-10.5 * n);
 }
 
+// A finished run prints the tables of its last step once more at its end.
+std::string End(int lastStep) {
+  return Table("total charge", 13 - lastStep, 7) + Table("magnetization (x)", lastStep, 0) + kEnd;
+}
+
 TEST(Outcar, EachStepHasItsOwnCellChargesMomentsForcesAndEnergy) {
-  const molData record = OpenText("OUTCAR", kHeader + Step(1) + Step(2) + kEnd);
+  const molData record = OpenText("OUTCAR", kHeader + Step(1) + Step(2) + End(2));
   EXPECT_EQ(Symbols(record), "Pb O");
   ASSERT_EQ(record.NumberOfSteps(), 2);
   for (int frame = 0; frame < 2; ++frame) {
@@ -62,35 +67,49 @@ TEST(Outcar, EachStepHasItsOwnCellChargesMomentsForcesAndEnergy) {
   EXPECT_THAT(record.source.infoText, HasSubstr("2 Atoms found\n2 Steps found\nVASP total charge\nSymmetry: C_4v\n"));
 }
 
-// VASP prints the same tables and a cell under "VOLUME and BASIS-vectors are now" before every step's positions: a
-// lost heading would give a step another step's values, or none, without a word.
+// VASP prints the same tables and a cell under "VOLUME and BASIS-vectors are now" before every step's positions, and
+// the tables again at the end of the run: a lost heading would give a step another step's values, or none, without a
+// word.
 TEST(Outcar, AStepThatLostTheHeadingOfATableOrOfItsCellSaysSo) {
   const std::string volume = " VOLUME and BASIS-vectors are now :\n";
   const std::string steps = kHeader + Step(1) + ReplaceAll(Step(2), "      direct", volume + "      direct") +
-                            ReplaceAll(Step(3), "      direct", volume + "      direct") + kEnd;
+                            ReplaceAll(Step(3), "      direct", volume + "      direct") + End(3);
   {
     const CapturedMessages none;
-    EXPECT_EQ(OpenText("OUTCAR", steps).NumberOfSteps(), 3);
+    const molData record = OpenText("OUTCAR", steps);
+    EXPECT_EQ(record.NumberOfSteps(), 3);
     EXPECT_TRUE(none.texts.empty());
   }
   const std::size_t second = steps.find(" Iteration", steps.find("POSITION"));
-  const auto lose = [&](const std::string& line) {
+  const std::size_t end = steps.rfind("TOTEN");
+  const auto lose = [&](const std::string& line, std::size_t from) {
     std::string text = steps;
-    const std::size_t at = text.find(line, second);
+    const std::size_t at = text.find(line, from);
     return text.erase(at, line.size());
   };
-  const std::pair<std::string, const char*> cases[] = {
-      {" total charge\n", "Step 2 has no table of total charge where the first step has one"},
-      {"# of ion  s  p  d  f  tot\n", "Step 2 has no table of total charge where the first step has one"},
-      {" magnetization (x)\n", "Step 2 has no table of magnetization where the first step has one"},
-      {" POSITION                                       TOTAL-FORCE (eV/Angst)\n",
+  const std::tuple<std::string, std::size_t, const char*> cases[] = {
+      {" total charge\n", second, "Step 2 has no table of total charge where the first step has one"},
+      {"# of ion  s  p  d  f  tot\n", second, "Step 2 has no table of total charge where the first step has one"},
+      {" magnetization (x)\n", second, "Step 2 has no table of magnetization where the first step has one"},
+      {" POSITION                                       TOTAL-FORCE (eV/Angst)\n", second,
        "A second table of total charge follows step 1"},
-      {"      direct lattice vectors                 reciprocal lattice vectors\n", "The cell of step 2 is lost"}};
-  for (const auto& [line, message] : cases) {
+      {"      direct lattice vectors                 reciprocal lattice vectors\n", second,
+       "The cell of step 2 is lost"},
+      {" total charge\n", end,
+       "line 105: The end of the run has no table of total charge where the first step has one"},
+      {"# of ion  s  p  d  f  tot\n", end, "The end of the run has no table of total charge"},
+      {" magnetization (x)\n", end, "The end of the run has no table of magnetization where the first step has one"}};
+  for (const auto& [line, from, message] : cases) {
     const CapturedMessages messages;
-    OpenText("OUTCAR", lose(line));
-    EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(message))) << line;
+    OpenText("OUTCAR", lose(line, from));
+    EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(message))) << line << from;
   }
+  // A run of one step, as a linear response prints it: the tables at the end tell that its own lost a heading.
+  const std::string one = kHeader + ReplaceAll(Step(1), " magnetization (x)\n", "") + End(1);
+  const CapturedMessages messages;
+  OpenText("OUTCAR", one);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The end of the run has a table of magnetization where the first "
+                                                    "step has none: a heading is lost, and the steps before the end")));
 }
 
 // A table without rows, as a run that stopped on an error prints it, or a file that lost the one row of a single ion:
@@ -118,7 +137,7 @@ TEST(Outcar, ARowOrNumberThatDoesNotReadWholeIsRefusedByLine) {
   const std::string bands =
       " E-fermi :   0.5\n NKPTS =  1   NBANDS =  2\n k-point  1 :  0 0 0\n band No.  energies\n"
       "  1  -1.0  2.0\n  2  0.3  0.0\n";
-  const std::string whole = kHeader + bands + Step(1) + kEnd;
+  const std::string whole = kHeader + bands + Step(1) + End(1);
   ASSERT_NO_THROW(OpenText("OUTCAR", whole));
   const struct {
     const char* clean;
@@ -154,7 +173,7 @@ TEST(Outcar, APotentialsMassThatDoesNotReadOrDoesNotMatchTheKindsIsRefused) {
   const std::string o = "   POMASS =   16.000; ZVAL   =    6.000    mass and valenz\n";
   const auto open = [&](const std::string& potentials) {
     return OpenText("OUTCAR",
-                    ReplaceAll(kHeader, "   ions per type", potentials + "   ions per type") + Step(1) + kEnd);
+                    ReplaceAll(kHeader, "   ions per type", potentials + "   ions per type") + Step(1) + End(1));
   };
   const molData record = open(pb + o);
   EXPECT_EQ(record.atoms[0].Extras().mass, 207.2);
@@ -184,7 +203,7 @@ TEST(Outcar, AListOfPotentialsThatDoesNotFitTheirHeadersIsRefused) {
   const auto open = [&](const std::string& list) {
     const std::string header = " vasp.6.3.0 20Jan22\n INCAR:\n   ISIF = 3\n" + list + headers + Lattice(2) +
                                "   ions per type =               1   1\n";
-    return OpenText("OUTCAR", header + Step(1) + kEnd);
+    return OpenText("OUTCAR", header + Step(1) + End(1));
   };
   EXPECT_EQ(Symbols(open(pb + o)), "Pb O");
   for (const std::string& list : {o, pb + pb + o, o + pb}) {
@@ -198,7 +217,7 @@ TEST(Outcar, AListOfPotentialsThatDoesNotFitTheirHeadersIsRefused) {
                     ReplaceAll(ReplaceAll(" vasp.6.3.0 20Jan22\n INCAR:\n   ISIF = 3\n" + list + "\n" + headers,
                                           "   TITEL  = PAW_PBE Pb_d 06Sep2000\n", ""),
                                "   TITEL  = PAW_PBE O 08Apr2002\n", "") +
-                        Lattice(2) + "   ions per type =               1   1\n" + Step(1) + kEnd);
+                        Lattice(2) + "   ions per type =               1   1\n" + Step(1) + End(1));
   };
   EXPECT_EQ(Symbols(untitled(pb + o)), "Pb O");
   for (const auto& [list, message] : {std::pair{o, "The list of 1 potentials (\"POTCAR:\") does not fit the 2 headers"},
@@ -213,8 +232,8 @@ TEST(Outcar, ASummaryOfMassesOrValencesThatIsNotWholeIsRefused) {
   const std::string summary = "   POMASS = 207.20 16.00\n   ZVAL   =  14.00  6.00\n";
   const std::string headed =
       "  Mass of Ions in am\n   POMASS = 207.20 16.00\n  Ionic Valenz\n   ZVAL   =  14.00  6.00\n";
-  const std::string whole = ReplaceAll(kHeader, summary, headed) + Step(1) + kEnd;
-  ASSERT_NE(whole, kHeader + Step(1) + kEnd);
+  const std::string whole = ReplaceAll(kHeader, summary, headed) + Step(1) + End(1);
+  ASSERT_NE(whole, kHeader + Step(1) + End(1));
   const molData record = OpenText("OUTCAR", whole);
   EXPECT_EQ(record.atoms[0].Extras().mass, 207.2);
   EXPECT_EQ(record.atoms[1].Extras().mass, 16.0);
@@ -238,8 +257,8 @@ TEST(Outcar, ASummaryOfMassesOrValencesThatIsNotWholeIsRefused) {
 // The step's energy follows its heading and a rule: a step that lost that line would open as one without an energy.
 TEST(Outcar, AStepsEnergyLostBelowItsHeadingIsRefused) {
   const std::string heading = "  FREE ENERGIE OF THE ION-ELECTRON SYSTEM (eV)\n  " + std::string(51, '-') + "\n";
-  const std::string whole = kHeader + ReplaceAll(Step(1), Energy(-10.5), heading + Energy(-10.5)) + kEnd;
-  ASSERT_NE(whole, kHeader + Step(1) + kEnd);
+  const std::string whole = kHeader + ReplaceAll(Step(1), Energy(-10.5), heading + Energy(-10.5)) + End(1);
+  ASSERT_NE(whole, kHeader + Step(1) + End(1));
   EXPECT_EQ(OpenText("OUTCAR", whole).steps.at(0).energy1, -10.5);
   EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(whole, Energy(-10.5), "")); },
               FailsWith("line 41: The energy (TOTEN) does not follow \"FREE ENERGIE OF THE ION-ELECTRON SYSTEM\""));
@@ -248,7 +267,7 @@ TEST(Outcar, AStepsEnergyLostBelowItsHeadingIsRefused) {
 // Some archives keep OUTCARs without their first lines; other files of that name are not taken for one.
 TEST(Outcar, OneCutAtTheTopIsKnownByItsHeader) {
   for (const char* first : {" INCAR:", " POTCAR:"}) {
-    const molData record = OpenText("OUTCAR", kHeader.substr(kHeader.find(first)) + Step(1) + Step(2) + kEnd);
+    const molData record = OpenText("OUTCAR", kHeader.substr(kHeader.find(first)) + Step(1) + Step(2) + End(2));
     EXPECT_EQ(record.NumberOfSteps(), 2) << first;
     EXPECT_EQ(Symbols(record), "Pb O") << first;
     EXPECT_EQ(record.source.formatCode, Format::Vasp) << first;
@@ -286,6 +305,66 @@ TEST(Outcar, ModesAreDisplacementsWithIntensitiesFromTheBornCharges) {
   EXPECT_THAT(read[1].displacements[0], IsNear(read[1].displacements[1], 1e-5)) << "a translation";
   EXPECT_NEAR(read[1].intensity, 0, 1e-6);
   EXPECT_EQ(read[0].intensity, 1);
+}
+
+// The modes come under their heading and a rule, each numbered, and end on a rule; with NWRITE = 3 they come again
+// divided by the root of the mass, which are not taken. A heading or a mode's line lost or given twice, or a row
+// given twice, would show fewer modes or the divided ones without a word.
+TEST(Outcar, ModesThatAreLostOrNotWholeAreSaid) {
+  const std::string heading = " Eigenvectors and eigenvalues of the dynamical matrix\n";
+  const std::string divided = " Eigenvectors after division by SQRT(mass)\n";
+  const std::string second = "   2 f/i=    0.5 THz\n";
+  const std::string row = " 0 0 0 0.963491 0 0\n";
+  const std::string modes = heading + kRule + "\n\n   1 f  =   20.0 THz\n X Y Z dx dy dz\n 0 0 0 -0.267742 0 0\n" +
+                            " 1 0 0 0.963491 0 0\n\n" + second + " X Y Z dx dy dz\n" + row + " 1 0 0 0.267742 0 0\n\n" +
+                            kRule;
+  const std::string run = kHeader + Positions(1) + Energy(-1);
+  const std::string once = run + modes + kEnd;
+  const std::string twice = run + modes + "\n" + divided + "\n" + ReplaceAll(modes, "0.963491", "0.5") + kEnd;
+  const auto frequencies = [](const molData& record) {
+    std::vector<double> read;
+    for (const VibrationSet& set : record.vibrations) {
+      for (const VibrationMode& mode : set.modes) read.push_back(mode.frequency);
+    }
+    return read;
+  };
+  for (const std::string& text : {once, twice, ReplaceAll(once, heading, heading + heading),
+                                  ReplaceAll(once, heading + kRule, heading + kRule + kRule),
+                                  ReplaceAll(twice, divided + "\n" + heading, divided + "\n" + heading + heading),
+                                  ReplaceAll(twice, divided + "\n" + heading, divided + "\n")}) {
+    const CapturedMessages none;
+    const molData record = OpenText("OUTCAR", text);
+    EXPECT_THAT(frequencies(record), ElementsAre(20, -0.5)) << text;
+    EXPECT_NEAR(record.vibrations.at(0).modes.at(1).displacements.at(0).x, 0.963491 / std::sqrt(207.2), 1e-9);
+    EXPECT_TRUE(none.texts.empty()) << text;
+  }
+  const auto lose = [](std::string text, const std::string& line) { return text.erase(text.find(line), line.size()); };
+  const std::tuple<std::string, std::vector<double>, const char*> cases[] = {
+      {lose(once, heading), {}, "line 24: A mode's line (\"f  =\") comes before any heading \"Eigenvectors and"},
+      {lose(twice, heading), {}, "the heading is lost, and the modes are left out"},
+      {lose(once, "   1 f  =   20.0 THz\n"),
+       {},
+       "line 25: The table of modes does not read whole: a line of it is lost or given twice, and the modes are left"},
+      {lose(once, second),
+       {20},
+       "line 30: The table of modes does not read whole: a line of it is lost or given twice, and the modes after mode "
+       "1"},
+      {ReplaceAll(once, row, row + row), {20}, "line 34: The table of modes does not read whole"},
+      {lose(twice, divided), {20, -0.5}, "A second table of modes follows the first without \"Eigenvectors after"}};
+  for (const auto& [text, read, message] : cases) {
+    const CapturedMessages messages;
+    EXPECT_THAT(frequencies(OpenText("OUTCAR", text)), testing::ElementsAreArray(read)) << text;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(message))) << text;
+  }
+  // A row or a column line lost leaves a mode a row short, and its rule or the next mode's line is no row; a mode's
+  // line cut inside its frequency would give another.
+  const std::string mode2 = second + " X Y Z dx dy dz\n" + row;
+  const std::pair<std::string, const char*> refused[] = {
+      {lose(mode2, row), "line 33: A coordinate of the position \"\" is not a number"},
+      {lose(mode2, " X Y Z dx dy dz\n"), "line 33: A coordinate of the position \"\" is not a number"},
+      {ReplaceAll(mode2, "0.5 THz", "0."), "line 30: The frequency of mode 2 is not followed by its unit (THz)"}};
+  for (const auto& [damaged, message] : refused)
+    EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(once, mode2, damaged)); }, FailsWith(message)) << damaged;
 }
 
 // A run of LEPSILON = T prints its Born effective charges: a heading lost or given twice would leave them out unsaid.
@@ -668,7 +747,7 @@ TEST(Vasprun, ALineModeRunIsCutIntoItsLines) {
 TEST(VaspRun, CutOffAnywhereItOpensWithItsCompleteStepsAndSaysSoOrFails) {
   const TemporaryFolder folder;
   for (const auto& [name, text] :
-       {std::pair{"OUTCAR", kHeader + Step(1) + Step(2) + kEnd}, {"vasprun.xml", Vasprun()}}) {
+       {std::pair{"OUTCAR", kHeader + Step(1) + Step(2) + End(2)}, {"vasprun.xml", Vasprun()}}) {
     std::set<int> stepCounts;
     for (std::size_t length = 0; length < text.size() - 2; length += 7) {
       const CapturedMessages messages;
