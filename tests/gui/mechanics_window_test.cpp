@@ -171,7 +171,7 @@ TEST_F(AppTest, MechanicsMessageWrapsAndNothingMoves) {
   EXPECT_FALSE(message->IsEditable());
   const std::string shown = FromWx(message->GetValue());
   EXPECT_THAT(shown, HasSubstr("No torsion parameters for C.2-N.am-C.3-H (9)"));
-  EXPECT_THAT(shown, HasSubstr("\nDefault constants for angle *-C.2-* ?? (6)"));
+  EXPECT_THAT(shown, HasSubstr("\nDefault constants for bond C.3-N.am S (2)"));
   EXPECT_EQ(caffeine.GetSize(), caffeine_size);
   EXPECT_EQ(Find<wxButton>(caffeine, "Close").GetScreenPosition(), caffeine_close);
 }
