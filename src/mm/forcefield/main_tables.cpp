@@ -7,7 +7,8 @@
 // tables or of the molecule named (k = mu omega^2 of the bond's two atoms, scripts/mm_force_constants.py), angles
 // by the centre's hybridisation or as measured in the molecule named, bending constants from a bending fundamental
 // of the molecule named or a band of the infrared tables (F = lambda / G of Wilson's G element of the bend, or of
-// the symmetry coordinate of the mode with the angle terms it moves, the mode taken alone;
+// the symmetry coordinate of the mode with the angle terms it moves, less the share of those terms whose row
+// already has its constant, the mode taken alone;
 // scripts/mm_force_constants.py), torsion barriers from measured gas-phase rotation barriers spread over the
 // torsions about the bond: a term V(1 + cos 3phi) rises by 2V from staggered to eclipsed, and all N torsions about
 // the bond eclipse at once, so V = barrier / 2N. Where rows of other torsions
