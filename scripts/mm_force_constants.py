@@ -212,6 +212,110 @@ xn = np.array([[0.0, 0.0, 0.0], [-1.40, 0.0, 0.0], [r * c60, r * s60, 0.0], [r *
 k, g = constant(xn, [MN, MC, MH, MH], lambda x: angle(x, 2, 0, 3), 1.5, 1615)
 show("N.pl3: NH2 scissor of primary amines", 1615, k, g, "   <- row X-N.pl3-X")
 
+
+# ---------------------------------------------------------------------------------------------------------------
+# Rows whose mode also moves terms of rows that already have their constant (the published X-C.2-H row, 0.012, the
+# aromatic row, 0.020): those terms' share is taken off first, F(S) = k_row sum_row a_i^2 + sum_other k_j a_j^2.
+
+
+def shared_constant(x, masses, coordinate, own, others, wavenumber):
+    """k of the row (kcal/mol/rad^2) whose terms move by sum a_i^2 = own per unit of S, when the mode also moves
+    terms of other rows, others = [(k in kcal/mol/deg^2, sum a_j^2)]."""
+    g = g_element(coordinate, x, masses)
+    total = (2 * math.pi * C * wavenumber) ** 2 / g * KCAL_PER_RAD2
+    return (total - sum(k / DEG2 * a for k, a in others)) / own, g
+
+
+def flat_centre(centre, partners):
+    """Three partners (element mass, bond length, direction in degrees in the xy plane) around a flat centre."""
+    x = [np.zeros(3)] + [r * np.array([math.cos(math.radians(t)), math.sin(math.radians(t)), 0.0])
+                         for _, r, t in partners]
+    return np.array(x), [centre] + [m for m, _, _ in partners]
+
+
+K_C2H = 0.012  # the published X-C.2-H row
+K_CAR = 0.020  # the aromatic row X-C.ar-X as stored
+
+# sp2 carbon, C=C-C(sp3) (the propene row): propene's C=C-C deformation nu14, 428 cm-1 (Shimanouchi 1972), at the
+# rows' C=C 1.335, C-C 1.50, C-H 1.09 A and 124.3 degrees. S = C=C-C; with the C-H rock held the C=C-H and C-C-H
+# angles (the published X-C.2-H row) each close by 1/2: own sum 1, theirs 2 x 1/4.
+t = 124.3
+x, m = flat_centre(MC, [(MC, 1.335, 0.0), (MC, 1.50, t), (MH, 1.09, t + (360 - t) / 2)])
+k, g = shared_constant(x, m, lambda x: angle(x, 1, 0, 2), 1, [(K_C2H, 0.5)], 428)
+show("C.2: propene C=C-C deformation", 428, k, g, "   <- row C.2=C.2-C.3")
+
+# sp2 carbon, the other angles between heavy atoms at it (X-C.2-X): acetaldehyde's C-C=O deformation nu10, 509
+# cm-1 (Shimanouchi 1972), at the rows' C=O 1.22, C-C 1.50, C-H 1.09 A and 120 degrees. S = C-C=O; with the C-H
+# rock held the two angles at the hydrogen (the published row) close by 1/2 each.
+x, m = flat_centre(MC, [(MO, 1.22, 0.0), (MC, 1.50, 120.0), (MH, 1.09, 240.0)])
+k, g = shared_constant(x, m, lambda x: angle(x, 1, 0, 2), 1, [(K_C2H, 0.5)], 509)
+show("C.2: acetaldehyde C-C=O deformation", 509, k, g, "   <- row X-C.2-X")
+# For comparison, acetone's C-C-C deformation nu8 (a1), 385 cm-1: S = C-C-C, each C-C=O closing by 1/2, all three
+# angles of the one row (sum 3/2).
+x, m = flat_centre(MC, [(MO, 1.22, 0.0), (MC, 1.50, 120.0), (MC, 1.50, 240.0)])
+k, g = constant(x, m, lambda x: angle(x, 2, 0, 3), 1.5, 385)
+show("  (comparison) acetone C-C-C deformation (a1)", 385, k, g)
+
+# Amide nitrogen, X-N.am-X: formamide's NH2 scissor nu5, 1572 cm-1 (gas; Shimanouchi 1972), at the rows' C-N
+# 1.345, N-H 1.01 A and 120 degrees; all three angles are the row's (sum 3/2, as the planar nitrogen's).
+x, m = flat_centre(MN, [(MC, 1.345, 0.0), (MH, 1.01, 120.0), (MH, 1.01, 240.0)])
+k, g = constant(x, m, lambda x: angle(x, 2, 0, 3), 1.5, 1572)
+show("N.am: formamide NH2 scissor", 1572, k, g, "   <- row X-N.am-X")
+
+# Aromatic nitrogen, X-N.ar-X: pyridine's ring deformation 6a (a1), benzene's e2g deformation with the nitrogen on
+# its axis, 601 cm-1 (gas) to 605 (liquid), as 603, on benzene's ring (the aromatic rows' C-C 1.395 and C-H 1.08 A,
+# angles 120) with the nitrogen in place of a C-H. S = (2a1 - a2 - a3 + 2a4 - a5 - a6)/sqrt12, a1 at the nitrogen:
+# the nitrogen's ring angle moves by 2/sqrt12 (own sum 1/3); the five ring carbons' angles and their C-C-H, held
+# against the C-H bends, are the aromatic row's, 3/2 sum c_i^2 = 3/2 x 8/12 = 1.
+x, m = benzene()
+x, m = np.delete(x, 6, axis=0), [MN] + m[1:6] + m[7:]
+ring = [(lambda x, i=i: angle(x, (i - 1) % 6, i, (i + 1) % 6)) for i in range(6)]
+coeff = [2, -1, -1, 2, -1, -1]
+k, g = shared_constant(x, m, lambda x: sum(c * f(x) for c, f in zip(coeff, ring)) / math.sqrt(12), 1 / 3,
+                       [(K_CAR, 1.0)], 603)
+show("N.ar: pyridine ring deformation 6a", 603, k, g, "   <- row X-N.ar-X")
+K_NAR = round(k * DEG2, 3)
+
+# Nitro O-N-O: nitromethane's NO2 deformation (scissor), 657 cm-1 (Raman of the liquid), at the rows' N-O 1.22,
+# C-N 1.489 A, O-N-O 125 degrees. S = O-N-O; with the NO2 rock held each C-N-O (the aromatic-nitrogen row above)
+# closes by 1/2.
+x, m = flat_centre(MN, [(MO, 1.22, 0.0), (MO, 1.22, 125.0), (MC, 1.489, 125.0 + 235.0 / 2)])
+k, g = shared_constant(x, m, lambda x: angle(x, 1, 0, 2), 1, [(K_NAR, 0.5)], 657)
+show("O.co2-N.ar-O.co2: nitromethane NO2 scissor", 657, k, g, "   <- row O-N-O (nitro)")
+
+# Carboxylate O-C-O: the formate ion's O-C-O deformation nu3, 760 cm-1 (aqueous; Ito and Bernstein, Can. J. Chem.
+# 34 (1956) 170), at the rows' C-O 1.26, C-H 1.08 A (the carboxylate carbon is typed aromatic), O-C-O 125
+# degrees. S = O-C-O; with the C-H rock held each O-C-H (the aromatic row) closes by 1/2.
+x, m = flat_centre(MC, [(MO, 1.26, 0.0), (MO, 1.26, 125.0), (MH, 1.08, 125.0 + 235.0 / 2)])
+k, g = shared_constant(x, m, lambda x: angle(x, 1, 0, 2), 1, [(K_CAR, 0.5)], 760)
+show("O.co2-C.ar-O.co2: formate O-C-O deformation", 760, k, g, "   <- row O-C-O (carboxylate)")
+
+
+def tetrahedral_row(name, r, m_centre, e_band, t2_band, row):
+    """XH4 with bonds r: the mean over the five bending modes (two e, three t2) of their constants."""
+    v = [np.array(p, float) / math.sqrt(3) * r for p in ((1, 1, 1), (1, -1, -1), (-1, 1, -1), (-1, -1, 1))]
+    x = np.array([np.zeros(3)] + v)
+    m = [m_centre, MH, MH, MH, MH]
+    t = {(i, j): (lambda x, i=i, j=j: angle(x, i, 0, j)) for i in range(1, 5) for j in range(i + 1, 5)}
+    e = lambda x: (2 * t[1, 2](x) - t[1, 3](x) - t[1, 4](x) - t[2, 3](x) - t[2, 4](x) + 2 * t[3, 4](x)) / math.sqrt(12)
+    f2 = lambda x: (t[1, 2](x) - t[3, 4](x)) / math.sqrt(2)
+    ke, ge = constant(x, m, e, 1, e_band)
+    kt, gt = constant(x, m, f2, 1, t2_band)
+    # Checks of the numerical G against the closed forms: the centre stays put in e; in t2 it moves by 4/sqrt2
+    # times the shift of a bisector's end.
+    assert abs(ge - 3 / (MH * r * r)) < 1e-6 * ge and abs(gt - (2 / MH + 16 / (3 * m_centre)) / (r * r)) < 1e-6 * gt
+    show(f"  {name} deformation (e)", e_band, ke, ge)
+    show(f"  {name} deformation (t2)", t2_band, kt, gt)
+    show(f"{row.split()[0]}: {name}, the mean (2 e + 3 t2) / 5", f"{e_band}, {t2_band}", (2 * ke + 3 * kt) / 5,
+         float("nan"), "   <- row " + row.split()[1])
+
+
+# Ammonium nitrogen, X-N.4-X: the ammonium ion's nu2 (e) 1680 and nu4 (t2) 1400 cm-1 (its salts and solutions:
+# Nakamoto, Infrared and Raman Spectra of Inorganic and Coordination Compounds), at the published X-H row's 1.008
+# A and 109.47 degrees. The six angles are the row's; the e and t2 coordinates are normalised and free of the
+# tetrahedron's redundancy (sum 1). The row takes the mean over the five modes, as ammonia's row takes its three.
+tetrahedral_row("ammonium ion", 1.008, MN, 1680, 1400, "N.4 X-N.4-X")
+
 print()
 print("Out-of-plane constant (k in kcal/mol/rad^2 of psi; the program stores kJ/mol/rad^2)")
 

@@ -158,9 +158,23 @@ TEST_F(AppTest, MechanicsMessageWrapsAndNothingMoves) {
   EXPECT_EQ(close.GetScreenPosition(), where);
   std::filesystem::remove(file);
 
-  // Caffeine's message runs to many more lines than the window shows: it scrolls, whole, in a read-only text, and
-  // still nothing moves.
-  Open(FixturePath("mm/caffeine.xyz"));
+  // Caffeine's message, the longest of the everyday molecules, with the methaneselenol's beside it runs to more
+  // lines than the window shows: it scrolls, whole, in a read-only text, and still nothing moves.
+  const std::filesystem::path both = std::filesystem::temp_directory_path() / "caffeine_and_selane.xyz";
+  {
+    std::ifstream caffeine_file(FixturePath("mm/caffeine.xyz"));
+    int count = 0;
+    std::string line;
+    caffeine_file >> count;
+    std::getline(caffeine_file, line);
+    std::getline(caffeine_file, line);
+    std::ofstream out(both);
+    out << count + 6 << "\ncaffeine and methaneselenol\n";
+    while (std::getline(caffeine_file, line))
+      if (!line.empty()) out << line << "\n";
+    out << "C 30 0 0\nSe 31.95 0 0\nH 32.3 1.4 0\nH 29.64 1.03 0\nH 29.64 -0.515 0.892\nH 29.64 -0.515 -0.892\n";
+  }
+  Open(both.string());
   Send(Command::Mechanics);
   wxTopLevelWindow& caffeine = Window("Mechanics: caffeine");
   const wxSize caffeine_size = caffeine.GetSize();
@@ -171,9 +185,11 @@ TEST_F(AppTest, MechanicsMessageWrapsAndNothingMoves) {
   EXPECT_FALSE(message->IsEditable());
   const std::string shown = FromWx(message->GetValue());
   EXPECT_THAT(shown, HasSubstr("No torsion parameters for C.2-N.am-C.3-H (9)"));
-  EXPECT_THAT(shown, HasSubstr("\nDefault constants for angle *-C.2-* ?? (6)"));
+  EXPECT_THAT(shown, HasSubstr("\nDefault constants for bond C.3-N.am S (2)"));
+  EXPECT_THAT(shown, HasSubstr("C.3-untyped"));
   EXPECT_EQ(caffeine.GetSize(), caffeine_size);
   EXPECT_EQ(Find<wxButton>(caffeine, "Close").GetScreenPosition(), caffeine_close);
+  std::filesystem::remove(both);
 }
 
 TEST_F(AppTest, EsffWindowGivesItsFixedEnergyAndAddsNoFrame) {

@@ -696,6 +696,23 @@ TEST(EverydayMolecules, GroupBandsGiveStretchConstants) {
   }
 }
 
+// Angle rows with a bending fundamental of a named molecule (propene's C=C-C, acetaldehyde's C-C=O, formamide's
+// NH2 scissor, pyridine's ring deformation, nitromethane's NO2 and formate's O-C-O deformations, the ammonium ion's
+// bends) take their constant from it: these molecules' angles are no longer among the default constants.
+TEST(EverydayMolecules, BendingFundamentalsGiveBendingConstants) {
+  for (const char* name : {"propene", "acetaldehyde", "acetone", "crotonaldehyde", "formamide", "pyridine",
+                           "nitromethane", "acetate", "ammonium", "methylammonium"}) {
+    SCOPED_TRACE(name);
+    const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
+    const EnergyResult energy = CalcEnergy(*built.engine_model);
+    const auto* tripos =
+        dynamic_cast<const eng1_mm_tripos52_bt*>(built.engine_model->GetCurrentSetup().GetCurrentEngine());
+    ASSERT_NE(tripos, nullptr);
+    for (const auto& [row, count] : tripos->default_constants) EXPECT_FALSE(row.starts_with("angle ")) << row;
+    EXPECT_EQ(energy.missing.find("Default angle parameters"), std::string::npos) << energy.missing;
+  }
+}
+
 // The torsions about the ring C-O, C-S and C-N(H) bonds of furan, thiophene and pyrrole have rows without a barrier:
 // the ring's C-C torsion rows and the out-of-plane terms of its carbons and planar nitrogens hold it flat. Each such
 // ring, bent by some 0.1 A into a twisted boat, comes back flat, imidazole and oxazole too, with one C-C bond in

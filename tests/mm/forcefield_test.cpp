@@ -458,12 +458,14 @@ TEST(TriposEngine, LogNamesTheDefaults) {
   EXPECT_TRUE(logged(6, methyl).empty());  // ethane: published and measured rows only
   // Methylamine: the C-N stretch and the angles at nitrogen have constants of their own (1044 cm-1, ammonia's bends).
   EXPECT_TRUE(logged(7, {{1, 1, 60}, {1, 1, 180}}).empty());
-  // Methylammonium: the angles at the nitrogen keep their 109.5 degrees but no constant of their own.
+  // Methylammonium: the angles at the nitrogen have the ammonium ion's constant, but the C-N+ bond keeps its 1.49 A
+  // with no constant of its own.
   const std::vector<std::string> ammonium = logged(7, {{1, 1, 60}, {1, 1, 180}, {1, 1, 300}});
   ASSERT_EQ(ammonium.size(), 1u);
   EXPECT_TRUE(ammonium[0].starts_with("Tripos 5.2: ")) << ammonium[0];
   EXPECT_NE(ammonium[0].find(" of 28 bonded terms rest on default values ("), std::string::npos) << ammonium[0];
-  EXPECT_NE(ammonium[0].find("\nDefault constants for angle *-N.4-* ?? (6)"), std::string::npos) << ammonium[0];
+  EXPECT_NE(ammonium[0].find("\nDefault constants for bond C.3-N.4 S (1)"), std::string::npos) << ammonium[0];
+  EXPECT_EQ(ammonium[0].find("N.4-* ??"), std::string::npos) << ammonium[0];
   const std::vector<std::string> selane = logged(34, {{1, 1, 60}, {1, 1, 180}});
   ASSERT_EQ(selane.size(), 1u);
   EXPECT_NE(selane[0].find("Tripos 5.2: 10 of 21 bonded terms rest on default values (0 take the default constant"), std::string::npos)

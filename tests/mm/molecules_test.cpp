@@ -107,7 +107,7 @@ const std::map<std::string, double> kHeteroAngles = {
 
 // These rest on rows that give a length or angle but no constant of their own; the others on published and sourced
 // rows alone.
-const std::set<std::string> kOnDefaults = {"propene", "toluene", "acetaldehyde", "acetone"};
+const std::set<std::string> kOnDefaults = {"toluene"};
 
 TEST(Molecules, OptimiseToTextbookGeometryNamingTheDefaults) {
   const std::vector<std::string> names = {

@@ -71,8 +71,8 @@ TEST(EnergyScan, EthaneMethylTurnHasPeriod120AndEndsOnTheLastPoint) {
   for (int s = 1; s < 6; ++s) EXPECT_NE(record.steps[s].energy1.value_or(0), 0.0);
 }
 
-// Every point of a scan builds an engine, and methylammonium's engine logs the terms on defaults (the angles at
-// its nitrogen): once a scan, not once a point.
+// Every point of a scan builds an engine, and methylammonium's engine logs the terms on defaults (its C-N+ bond):
+// once a scan, not once a point.
 TEST(EnergyScan, LogsTheDefaultsOnce) {
   molData record = EthaneZMatrix(7, 3);
   std::vector<std::string> log;
@@ -82,7 +82,7 @@ TEST(EnergyScan, LogsTheDefaultsOnce) {
   ASSERT_EQ(scan.energies.size(), 37u);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_TRUE(log[0].starts_with("Tripos 5.2: ")) << log[0];
-  EXPECT_NE(log[0].find("Default constants for angle *-N.4-* ?? (6)"), std::string::npos) << log[0];
+  EXPECT_NE(log[0].find("Default constants for bond C.3-N.4 S (1)"), std::string::npos) << log[0];
 }
 
 // Shown from an earlier step of a run, the new steps start from that step: an atom that no Z-matrix line places

@@ -7,7 +7,8 @@
 // tables or of the molecule named (k = mu omega^2 of the bond's two atoms, scripts/mm_force_constants.py), angles
 // by the centre's hybridisation or as measured in the molecule named, bending constants from a bending fundamental
 // of the molecule named or a band of the infrared tables (F = lambda / G of Wilson's G element of the bend, or of
-// the symmetry coordinate of the mode with the angle terms it moves, the mode taken alone;
+// the symmetry coordinate of the mode with the angle terms it moves, less the share of those terms whose row
+// already has its constant, the mode taken alone;
 // scripts/mm_force_constants.py), torsion barriers from measured gas-phase rotation barriers spread over the
 // torsions about the bond: a term V(1 + cos 3phi) rises by 2V from staggered to eclipsed, and all N torsions about
 // the bond eclipse at once, so V = barrier / 2N. Where rows of other torsions
@@ -140,24 +141,24 @@ constexpr const char* kAngles = R"(
 0x2300 0x0601 0x2300 ?? 120.0 0.020  // published; wins over the later row of the same key
 0x2300 0x0601 0x2300 ?? 122.0 0.030  // published
 0xFFFF 0x0601 0x0100 ?? 120.0 0.012  // published
-0x0601 0x0601 0x0600 ?? 124.3 0.020  // C=C-C(sp3) 124.3 (propene, microwave: Lide and Christensen 1961), for every such angle; constant: the default
-0xFFFF 0x0601 0xFFFF ?? 120.0 0.020  // sp2 carbon 120; constant: the default
+0x0601 0x0601 0x0600 ?? 124.3 0.016  // C=C-C(sp3) 124.3 (propene, microwave: Lide and Christensen 1961), for every such angle; propene's C=C-C deformation 428 cm-1 (gas; Shimanouchi 1972)
+0xFFFF 0x0601 0xFFFF ?? 120.0 0.025  // sp2 carbon 120; acetaldehyde's C-C=O deformation 509 cm-1 (gas; Shimanouchi 1972), for every such angle
 0xFFFF 0x0603 0xFFFF ?? 120.0 0.020  // aromatic carbon 120; benzene's e2g ring deformation 606 cm-1 (0.0197)
 0xFFFF 0x0602 0xFFFF ?? 180.0 0.020  // sp carbon 180; acetylene's trans and cis bends 612 and 730 cm-1 (mean, 0.0196)
 0xFFFF 0x0600 0xFFFF ?? 109.5 0.020  // published
 0xFFFF 0x0700 0xFFFF ?? 107.0 0.024  // sp3 nitrogen 107 (ammonia 106.7); ammonia's bends 950 and 1627 cm-1 (mean)
-0xFFFF 0x0704 0xFFFF ?? 109.5 0.020  // ammonium nitrogen 109.5; constant: the default
-0xFFFF 0x0705 0xFFFF ?? 120.0 0.020  // amide nitrogen 120; constant: the default
+0xFFFF 0x0704 0xFFFF ?? 109.5 0.023  // ammonium nitrogen 109.5; the ammonium ion's bends 1680 and 1400 cm-1 (mean; its salts and solutions)
+0xFFFF 0x0705 0xFFFF ?? 120.0 0.020  // amide nitrogen 120; formamide's NH2 scissor 1572 cm-1 (gas; Shimanouchi 1972; 0.0197)
 0xFFFF 0x0701 0xFFFF ?? 120.0 0.020  // sp2 nitrogen 120; constant: the default
-0xFFFF 0x0703 0xFFFF ?? 120.0 0.020  // aromatic nitrogen 120; constant: the default
+0xFFFF 0x0703 0xFFFF ?? 120.0 0.032  // aromatic nitrogen 120; pyridine's ring deformation 6a, 601 (gas) to 605 cm-1 (liquid), as 603; for the C-N-O of nitro groups too
 0xFFFF 0x0702 0xFFFF ?? 180.0 0.020  // sp nitrogen 180; constant: the default
 0x0601 0x0800 0x0100 ?? 106.5 0.020  // C(=O)-O-H of acids 106-107 (formic acid); constant: the default
 0x0603 0x0800 0x0100 ?? 109.0 0.020  // phenol C-O-H 109; constant: the default
 0x0603 0x0800 0x0603 ?? 106.5 0.020  // furan C-O-C 106.5; constant: the default
 0x0601 0x0800 0xFFFF ?? 116.0 0.020  // ester and enol-ether C-O-C 115-118 (methyl acetate 114.8); constant: the default
 0x0603 0x0800 0xFFFF ?? 118.0 0.020  // anisole C-O-C 118; constant: the default
-0x0802 0x0603 0x0802 ?? 125.0 0.020  // carboxylate O-C-O 125; constant: the default
-0x0802 0x0703 0x0802 ?? 125.0 0.020  // nitro O-N-O 125 (nitromethane 125.3); constant: the default
+0x0802 0x0603 0x0802 ?? 125.0 0.051  // carboxylate O-C-O 125; the formate ion's O-C-O deformation 760 cm-1 (aqueous; Ito and Bernstein 1956)
+0x0802 0x0703 0x0802 ?? 125.0 0.031  // nitro O-N-O 125 (nitromethane 125.3); nitromethane's NO2 deformation 657 cm-1 (Raman of the liquid)
 0x0601 0x0701 0x0100 ?? 110.5 0.020  // C=N-H 110.5 (methanimine); constant: the default
 0x0601 0x0701 0x0800 ?? 111.0 0.020  // oxime C=N-O 111; constant: the default
 0xFFFF 0x0706 0xFFFF ?? 120.0 0.021  // planar nitrogen 120; 1615 cm-1 (NH2 scissor of primary amines, 1650-1580)
