@@ -366,3 +366,26 @@ wavenumber = math.sqrt(max(roots)) / (2 * math.pi * C)
 assert abs(wavenumber / math.sqrt(2) - 1167) < 1, wavenumber
 print(f"  check: the terms' own Hessian puts formaldehyde's wag at {wavenumber:.0f} cm-1 = sqrt2 x "
       f"{wavenumber / math.sqrt(2):.0f}")
+
+print()
+print("Bending constants at two-bonded oxygens (k in kcal/mol/deg^2)")
+
+
+def bent_pair(m1, r1, m2, r2, theta_deg, m_centre=MO):
+    """Two partners at a two-bonded centre: the centre at the origin, the bonds in the xy plane."""
+    t = math.radians(theta_deg)
+    x = np.array([[0.0, 0.0, 0.0], [r1, 0.0, 0.0], [r2 * math.cos(t), r2 * math.sin(t), 0.0]])
+    return x, [m_centre, m1, m2]
+
+
+# C-O-H at an oxygen bonded to an sp2 or aromatic carbon (acids, phenols): methanol's O-H bend nu6 (a'), 1345 cm-1
+# (gas; Shimanouchi 1972), at the rows' C-O 1.43, O-H 0.96 A and the sp3 oxygen's 104.5 degrees. The centre's one
+# angle is the mode's coordinate (sum 1); the methyl's angles are held.
+x, m = bent_pair(MC, 1.43, MH, 0.96, 104.5)
+k, g = constant(x, m, lambda x: angle(x, 1, 0, 2), 1, 1345)
+show("O.3: methanol C-O-H bend", 1345, k, g, "   <- rows C(=O)-O-H, C.ar-O-H")
+# C-O-C at an oxygen bonded to an sp2 or aromatic carbon (esters, enol ethers, anisoles, furan): dimethyl ether's
+# C-O-C deformation nu7 (a1), 418 cm-1 (gas; Shimanouchi 1972), at the rows' C-O 1.43 A and 104.5 degrees (sum 1).
+x, m = bent_pair(MC, 1.43, MC, 1.43, 104.5)
+k, g = constant(x, m, lambda x: angle(x, 1, 0, 2), 1, 418)
+show("O.3: dimethyl ether C-O-C deformation", 418, k, g, "   <- rows C.2-O-X, C.ar-O-X, C.ar-O-C.ar")

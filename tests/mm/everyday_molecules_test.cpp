@@ -440,9 +440,8 @@ const std::vector<std::string> kMolecules = {
 
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
 // the force field's own hydrogen van der Waals radius; the five-rings of oxazole and caffeine, judged by the one
-// ring angle of 108 degrees for want of their measured angles; and anisole's C-O-C angle, whose row has no
-// constant of its own and takes the default.
-const std::set<std::string> kOutside = {"styrene", "stilbene", "cinnamaldehyde", "oxazole", "caffeine", "anisole"};
+// ring angle of 108 degrees for want of their measured angles.
+const std::set<std::string> kOutside = {"styrene", "stilbene", "cinnamaldehyde", "oxazole", "caffeine"};
 
 // The table of the guide, and the molecules that must stay within the limits.
 TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
@@ -698,10 +697,13 @@ TEST(EverydayMolecules, GroupBandsGiveStretchConstants) {
 
 // Angle rows with a bending fundamental of a named molecule (propene's C=C-C, acetaldehyde's C-C=O, formamide's
 // NH2 scissor, pyridine's ring deformation, nitromethane's NO2 and formate's O-C-O deformations, the ammonium ion's
-// bends) take their constant from it: these molecules' angles are no longer among the default constants.
+// bends, methanol's C-O-H bend and dimethyl ether's C-O-C deformation at the oxygens of acids, phenols, esters,
+// anisoles and furan) take their constant from it: these molecules' angles are no longer among the default
+// constants.
 TEST(EverydayMolecules, BendingFundamentalsGiveBendingConstants) {
   for (const char* name : {"propene", "acetaldehyde", "acetone", "crotonaldehyde", "formamide", "pyridine",
-                           "nitromethane", "acetate", "ammonium", "methylammonium"}) {
+                           "nitromethane", "acetate", "ammonium", "methylammonium", "acetic_acid", "benzoic_acid",
+                           "phenol", "methyl_acetate", "methyl_formate", "anisole", "furan"}) {
     SCOPED_TRACE(name);
     const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
     const EnergyResult energy = CalcEnergy(*built.engine_model);

@@ -152,11 +152,11 @@ constexpr const char* kAngles = R"(
 0xFFFF 0x0701 0xFFFF ?? 120.0 0.020  // sp2 nitrogen 120; constant: the default
 0xFFFF 0x0703 0xFFFF ?? 120.0 0.032  // aromatic nitrogen 120; pyridine's ring deformation 6a, 601 (gas) to 605 cm-1 (liquid), as 603; for the C-N-O of nitro groups too
 0xFFFF 0x0702 0xFFFF ?? 180.0 0.020  // sp nitrogen 180; constant: the default
-0x0601 0x0800 0x0100 ?? 106.5 0.020  // C(=O)-O-H of acids 106-107 (formic acid); constant: the default
-0x0603 0x0800 0x0100 ?? 109.0 0.020  // phenol C-O-H 109; constant: the default
-0x0603 0x0800 0x0603 ?? 106.5 0.020  // furan C-O-C 106.5; constant: the default
-0x0601 0x0800 0xFFFF ?? 116.0 0.020  // ester and enol-ether C-O-C 115-118 (methyl acetate 114.8); constant: the default
-0x0603 0x0800 0xFFFF ?? 118.0 0.020  // anisole C-O-C 118; constant: the default
+0x0601 0x0800 0x0100 ?? 106.5 0.038  // C(=O)-O-H of acids 106-107 (formic acid); methanol's C-O-H bend 1345 cm-1 (gas; Shimanouchi 1972), for every such angle
+0x0603 0x0800 0x0100 ?? 109.0 0.038  // phenol C-O-H 109; methanol's C-O-H bend 1345 cm-1 (gas; Shimanouchi 1972), for every such angle
+0x0603 0x0800 0x0603 ?? 106.5 0.029  // furan C-O-C 106.5; dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
+0x0601 0x0800 0xFFFF ?? 116.0 0.029  // ester and enol-ether C-O-C 115-118 (methyl acetate 114.8); dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
+0x0603 0x0800 0xFFFF ?? 118.0 0.029  // anisole C-O-C 118; dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0802 0x0603 0x0802 ?? 125.0 0.051  // carboxylate O-C-O 125; the formate ion's O-C-O deformation 760 cm-1 (aqueous; Ito and Bernstein 1956)
 0x0802 0x0703 0x0802 ?? 125.0 0.031  // nitro O-N-O 125 (nitromethane 125.3); nitromethane's NO2 deformation 657 cm-1 (Raman of the liquid)
 0x0601 0x0701 0x0100 ?? 110.5 0.020  // C=N-H 110.5 (methanimine); constant: the default
