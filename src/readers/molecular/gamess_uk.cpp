@@ -57,6 +57,7 @@ class GamessUkReader {
   void Handle(std::string_view line) {
     isEnded_ |= IsClosingLine(line);
     SayIfHeadingLost(line);
+    SayIfSummaryEnergyLost(line);
     if (line == "molecular geometry" && record_.steps.empty()) {
       ReadMolecularGeometry();
     } else if (line.ends_with("nuclear coordinates")) {
@@ -88,8 +89,11 @@ class GamessUkReader {
         StoreSecondEnergy(record_, RequireDouble(lines_, Tokens{After(line, ")")}.Next(), "The MP2 energy"),
                           "MP2 Energy");
       }
+    } else if (line.starts_with("nuclear energy") && Contains(line, "=")) {
+      // An optimisation ends with a summary of the last point's energies, its total with more digits.
+      summaryLine_ = lines_.GetLineNumber();
     } else if (line.starts_with("total energy")) {
-      finalEnergiesLine_ = 0;
+      finalEnergiesLine_ = summaryLine_ = 0;
       // "total energy -74.96" or "... = -74.96"; one without its number is refused, not passed over.
       const std::vector<std::string_view> words = SplitWords(After(line, "total energy"), "=");
       if (words.empty()) lines_.Fail("The total energy has no value");
@@ -135,6 +139,21 @@ class GamessUkReader {
       context_.Note("The dipole has lost its heading (\"dipole moments\") and is left out.", here);
     if (std::exchange(populationsDue_, false) && !Contains(line, "total gross population on atoms"))
       context_.Note("The total gross populations on atoms have lost their heading; their charges are left out.", here);
+    // The heading of nuclear coordinates reads their column names with them: these alone mean that it was lost.
+    if (const std::vector<std::string_view> words = SplitWords(line);
+        words == std::vector<std::string_view>{"x", "y", "z", "chg", "tag"}) {
+      context_.Note(
+          "A table of nuclear coordinates has lost its heading (\"point N nuclear coordinates\"); its step is "
+          "left out.",
+          here);
+    }
+  }
+
+  // The summary gives the nuclear, electronic and total energies one under the other.
+  void SayIfSummaryEnergyLost(std::string_view line) {
+    if (summaryLine_ == 0 || line.starts_with("electronic energy") || line.starts_with("total energy")) return;
+    context_.Note("The summary of the energies gives no total energy; the last point keeps the one of its own cycles.",
+                  std::exchange(summaryLine_, 0));
   }
 
   void SayIfTotalEnergyLost() {
@@ -354,6 +373,7 @@ class GamessUkReader {
   bool populationsDue_ = false;     // the populations condensed to atoms have come, and their totals not yet
   BoxedHeadings boxes_{'-'};
   int point_ = -1;                      // of the nuclear coordinates read last
+  std::int64_t summaryLine_ = 0;        // of a summary of the energies whose total has not yet come
   std::int64_t finalEnergiesLine_ = 0;  // of a block of final energies that has not given its total yet
   bool totalEnergyLost_ = false;        // and said so
   std::int64_t mp2Line_ = 0;            // of an MP2 calculation that has not given its total yet

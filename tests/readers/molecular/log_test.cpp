@@ -697,6 +697,50 @@ TEST(MolecularLog, GamessUkFinalEnergiesWithoutTheirTotalAreNamed) {
   }
 }
 
+// An optimisation ends with a summary of the last point's energies, whose total gives more digits than the point's own
+// cycles: without it the point keeps its own, and says so. A table of nuclear coordinates whose heading was lost, or
+// cut, would drop its point unseen.
+TEST(MolecularLog, GamessUkSummaryOrCoordinatesThatLostALineSaySo) {
+  const std::string fixture = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
+  const std::string total = " total energy      =    -113.250000000012\n";
+  const std::string text = ReplaceAll(fixture, "  m.o. irrep",
+                                      " nuclear energy    =     22.340000000000\n electronic energy =   "
+                                      "-135.590000000012\n" +
+                                          total + "  m.o. irrep");
+  const std::string heading = "   point   1    nuclear coordinates\n";
+  const struct {
+    std::string text, note;
+    int steps;
+    double energy;
+  } cases[] = {
+      {text, "", 2, -113.250000000012},
+      {ReplaceAll(text, total, ""),
+       "run.out, line 29: The summary of the energies gives no total energy; the last point keeps the one of its own "
+       "cycles.",
+       2, -113.25},
+      {ReplaceAll(fixture, heading, ""),
+       "run.out, line 21: A table of nuclear coordinates has lost its heading (\"point N nuclear coordinates\"); its "
+       "step is left out.",
+       1, -113.25},
+      {ReplaceAll(fixture, heading, "   point   1    nuclear coord\n"),
+       "run.out, line 22: A table of nuclear coordinates has lost its heading (\"point N nuclear coordinates\"); its "
+       "step is left out.",
+       1, -113.25},
+  };
+  for (const auto& [damaged, note, steps, energy] : cases) {
+    SCOPED_TRACE(note);
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", damaged);
+    EXPECT_EQ(record.NumberOfSteps(), steps);
+    EXPECT_EQ(record.steps.back().energy1, energy);
+    if (note.empty()) {
+      EXPECT_THAT(messages.texts, testing::IsEmpty());
+    } else {
+      EXPECT_THAT(messages.texts, ElementsAre(note));
+    }
+  }
+}
+
 // A number that does not read, a row with a number too many or a mark too few is never read as another structure or
 // as shifted columns: the file is refused by its line, or the table is left out with a message that names it.
 TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
