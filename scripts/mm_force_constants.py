@@ -4,9 +4,10 @@
 k = mu omega^2 of the two atoms' reduced mass (a diatomic view of the bond), in kcal/mol/A^2, the unit of the
 table rows (src/mm/forcefield/main_tables.cpp). Run it and copy the figures into the rows it names. Only bonds with
 a stretching band of their own in the correlation tables, or a fundamental of a named molecule, are listed; for a
-group of two like bonds (nitro, carboxylate, sulfone) the antisymmetric band stands for the bond. A bond whose
-stretch the tables give only as part of a mixed band (the C-C single bonds to aromatic carbons, the ring bonds of
-furan, thiophene and pyrrole, the C-S of thioanisole) has no constant here and keeps the default.
+group of two like bonds (nitro, carboxylate, sulfone) the antisymmetric band stands for the bond. A single bond at
+an aromatic carbon, whose stretch the spectra give only mixed into the ring's modes, shares the constant of the
+same atoms' bond at an sp2 carbon (SHARED below); the ring C-S of thiophene, the C-S of thioanisole and a C-Br at
+an aromatic carbon have none to share and keep the default.
 """
 import math
 
@@ -43,6 +44,14 @@ for name, a, b, wavenumber in BONDS:
     mu = MASS[a] * MASS[b] / (MASS[a] + MASS[b]) * AMU
     k = 4 * math.pi ** 2 * (C * wavenumber) ** 2 * mu  # N/m
     print(f"{name:24s} {wavenumber:5d} cm-1  k = {k * 1e-20 * 6.02214e23 / 4184:7.1f} kcal/mol/A^2")
+
+# bond at an aromatic carbon: the bond (of BONDS, or a published row) whose constant it shares
+SHARED = [("C.3-C.ar", "C.3-C.2 (propene)"), ("C.ar-C.2, C.ar-C.ar single", "C.2-C.2 (trans-butadiene)"),
+          ("C.ar-C.1", "C.1-C.2 single (published, 1340.0)"), ("C.ar-F", "C.2-F (vinyl fluoride)"),
+          ("C.ar-Cl", "C.2-Cl (vinyl chloride)"), ("C.ar-O.3 ring (furan)", "C(ar)-O (phenols)"),
+          ("C.ar-N.pl3 ring (pyrrole)", "C(ar)-N (aromatic amines)")]
+for bond, source in SHARED:
+    print(f"{bond:28s} shares {source}")
 
 # water's bending constant, 0.70 aJ/rad^2, per square degree
 print("H-O-H bend", round(0.70 * 602.214 / 4.184 / (180 / math.pi) ** 2, 4), "kcal/mol/deg^2")

@@ -695,6 +695,46 @@ TEST(EverydayMolecules, GroupBandsGiveStretchConstants) {
   }
 }
 
+// A single bond at an aromatic carbon, whose stretch is mixed into the ring's modes, takes the constant of the same
+// atoms' bond at an sp2 carbon (the ring C-O and C-N of furan and pyrrole that of phenol's and aniline's C(ar)-O and
+// C(ar)-N): not the default, and the same constant as the bond it shares.
+TEST(EverydayMolecules, BondsAtAromaticCarbonsShareTheConstantsOfSp2Carbons) {
+  // The constant (kJ/mol/nm^2) of the longest bond, the single one, between atoms of the two types in a molecule.
+  auto constant = [](const std::string& name, const std::string& a, const std::string& b) {
+    const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
+    CalcEnergy(*built.engine_model);
+    const auto* tripos =
+        dynamic_cast<const eng1_mm_tripos52_bt*>(built.engine_model->GetCurrentSetup().GetCurrentEngine());
+    EXPECT_NE(tripos, nullptr);
+    if (!tripos) return 0.0;
+    const BondTerm* single = nullptr;
+    for (const BondTerm& t : tripos->bonded.bonds) {
+      const std::string tx = TypeName(tripos->stp->mm_atmtab[t.atoms[0]]->atmtp);
+      const std::string ty = TypeName(tripos->stp->mm_atmtab[t.atoms[1]]->atmtp);
+      if (((tx == a && ty == b) || (tx == b && ty == a)) && (!single || t.r0 > single->r0)) single = &t;
+    }
+    EXPECT_NE(single, nullptr) << "no bond " << a << "-" << b << " in " << name;
+    return single ? single->k : 0.0;
+  };
+  struct Case {
+    const char *name, *a, *b;           // the bond at an aromatic carbon
+    const char *from = nullptr, *from_a = nullptr, *from_b = nullptr;  // the bond whose constant it shares
+  };
+  for (const Case& c : {Case{"toluene", "C.3", "C.ar", "propene", "C.3", "C.2"},
+                        Case{"acetate", "C.3", "C.ar", "propene", "C.3", "C.2"},
+                        Case{"benzaldehyde", "C.ar", "C.2", "butadiene", "C.2", "C.2"},
+                        Case{"biphenyl", "C.ar", "C.ar", "butadiene", "C.2", "C.2"},
+                        Case{"fluorobenzene", "C.ar", "F"},  // vinyl fluoride's: no fixture
+                        Case{"chlorobenzene", "C.ar", "Cl", "vinyl_chloride", "C.2", "Cl"},
+                        Case{"furan", "C.ar", "O.3", "phenol", "C.ar", "O.3"},
+                        Case{"pyrrole", "C.ar", "N.pl3", "aniline", "C.ar", "N.pl3"}}) {
+    SCOPED_TRACE(c.name);
+    const double k = constant(c.name, c.a, c.b);
+    EXPECT_GT(std::fabs(k - 209340.0), 1.0);  // not the default 500 kcal/mol/A^2
+    if (c.from) EXPECT_NEAR(k, constant(c.from, c.from_a, c.from_b), 1e-6 * k);
+  }
+}
+
 // Angle rows with a bending fundamental of a named molecule (propene's C=C-C, acetaldehyde's C-C=O, formamide's
 // NH2 scissor, pyridine's ring deformation, nitromethane's NO2 and formate's O-C-O deformations, the ammonium ion's
 // bends, methanol's C-O-H bend and dimethyl ether's C-O-C deformation at the oxygens of acids, phenols, esters,
@@ -718,9 +758,9 @@ TEST(EverydayMolecules, BendingFundamentalsGiveBendingConstants) {
 // The torsions about the ring C-O, C-S and C-N(H) bonds of furan, thiophene and pyrrole have rows without a barrier:
 // the ring's C-C torsion rows and the out-of-plane terms of its carbons and planar nitrogens hold it flat. Each such
 // ring, bent by some 0.1 A into a twisted boat, comes back flat, imidazole and oxazole too, with one C-C bond in
-// the ring. (Pyrimidine, with two C-C bonds of six, stays bent by 15 degrees: its ring C-N bonds keep no row.)
-TEST(EverydayMolecules, FiveRingsWithoutHeteroBondBarriersComeBackFlat) {
-  for (const char* name : {"furan", "thiophene", "pyrrole", "imidazole", "oxazole"}) {
+// the ring; pyridine and pyrimidine, whose ring C-N bonds take the aromatic C-C row, as flat as benzene.
+TEST(EverydayMolecules, BentHeteroaromaticRingsComeBackFlat) {
+  for (const char* name : {"furan", "thiophene", "pyrrole", "imidazole", "oxazole", "pyridine", "pyrimidine"}) {
     SCOPED_TRACE(name);
     const BuiltModel start = BuildModel(ReadFixture(name), molData{}.elements);
     molData bent;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <set>
 #include <numbers>
 #include <sstream>
 
@@ -105,10 +104,6 @@ const std::map<std::string, double> kHeteroAngles = {
     {"trimethylamine", 110.9},
 };
 
-// These rest on rows that give a length or angle but no constant of their own; the others on published and sourced
-// rows alone.
-const std::set<std::string> kOnDefaults = {"toluene"};
-
 TEST(Molecules, OptimiseToTextbookGeometryNamingTheDefaults) {
   const std::vector<std::string> names = {
       "methane",       "ethane",        "propane",      "butane",         "isobutane",      "cyclohexane",
@@ -118,9 +113,7 @@ TEST(Molecules, OptimiseToTextbookGeometryNamingTheDefaults) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     Optimised o = Optimise(ReadXyz(name));
-    EXPECT_EQ(o.energy.missing.empty(), !kOnDefaults.contains(name)) << o.energy.missing;
-    for (const char* never : {"No atom type", "Default bond parameters", "Default angle parameters"})
-      EXPECT_EQ(o.energy.missing.find(never), std::string::npos) << o.energy.missing;
+    EXPECT_TRUE(o.energy.missing.empty()) << o.energy.missing;  // published and sourced rows alone
     const model& m = *o.built.engine_model;
     std::map<const atom*, int> index;
     for (std::size_t i = 0; i < m.atom_list.size(); ++i) index[m.atom_list[i].get()] = static_cast<int>(i);

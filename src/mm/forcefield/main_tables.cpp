@@ -15,6 +15,9 @@
 // about the same bond (a published row, or one set from another molecule) already give part of the barrier, the
 // row takes what is left, its sign choosing which conformer is lowest. A row set from one molecule serves every
 // torsion of its types, and says so.
+// A single bond at an aromatic carbon, whose stretch the spectra give only mixed into the ring's modes, takes the
+// constant of the same atoms' bond at an sp2 carbon, the aromatic carbon being one (or of the same atoms' bond to an
+// aromatic carbon, as long, for the ring C-O and C-N of furan and pyrrole); its row names the bond it shares.
 // A row marked "constant: the default" knows its length or angle but no constant: its terms take the constant of
 // a term that no row covers (500 kcal/mol/A^2, 0.020 kcal/mol/deg^2) and are counted with the defaults. A torsion
 // without a measured barrier has no row: it falls to the defaults (no barrier) and is named as such. A torsion that
@@ -77,7 +80,7 @@ constexpr const char* kBonds = R"(
 0x0601 0x0601 D 1.335 1386.5  // C=C 1.335 A; 1650 cm-1
 0x0601 0x0801 D 1.220 1711.2  // C=O 1.22 A; 1715 cm-1
 0x0600 0x0601 S 1.500 430.1   // C(sp3)-C(sp2) 1.50 A; 919 cm-1 (C-C stretch of propene, gas; Shimanouchi 1972)
-0x0600 0x0603 S 1.510 500.0   // C(sp3)-C(aromatic) 1.51 A; constant: the default
+0x0600 0x0603 S 1.510 430.1   // C(sp3)-C(aromatic) 1.51 A; the C(sp3)-C(sp2) constant (propene 919 cm-1), the aromatic carbon as an sp2 carbon
 0x0600 0x0602 S 1.460 431.1   // C(sp3)-C(sp) 1.46 A; 920 cm-1 (C-C stretch of acetonitrile, gas; Shimanouchi 1972)
 0x0601 0x0601 S 1.470 739.5   // C(sp2)-C(sp2) single 1.47 A; 1205 cm-1 (central C-C stretch of trans-butadiene, gas)
 0x0600 0x0800 S 1.430 620.8   // C-O 1.43 A; 1033 cm-1 (methanol)
@@ -89,16 +92,16 @@ constexpr const char* kBonds = R"(
 0x0602 0x0702 T 1.160 2776.0  // C#N 1.16 A; 2250 cm-1 (nitriles)
 0x0600 0x0900 S 1.350 686.7   // C-F 1.35 A; 1049 cm-1 (fluoromethane)
 0x0600 0x1100 S 1.770 407.7   // C-Cl 1.77 A; 732 cm-1 (chloromethane)
-0x0603 0x1100 S 1.740 500.0   // aromatic C-Cl 1.74 A; constant: the default
+0x0603 0x1100 S 1.740 394.4   // aromatic C-Cl 1.74 A; the C(sp2)-Cl constant (vinyl chloride 720 cm-1), the aromatic carbon as an sp2 carbon
 0x0600 0x2300 S 1.940 330.6   // C-Br 1.94 A; 611 cm-1 (bromomethane)
 0x0600 0x3500 S 2.140 264.3   // C-I 2.14 A; 533 cm-1 (iodomethane)
 0x0600 0x1000 S 1.820 363.1   // C-S 1.82 A; 700 cm-1 (C-S stretch of thiols and sulfides)
-0x0603 0x0601 S 1.480 500.0   // C(ar)-C(sp2): styrene, benzaldehyde 1.47-1.49 A; constant: the default
-0x0603 0x0603 S 1.487 500.0   // C(ar)-C(ar): biphenyl 1.487 A; constant: the default
-0x0603 0x0602 S 1.440 500.0   // C(ar)-C(sp): benzonitrile 1.44 A; constant: the default
+0x0603 0x0601 S 1.480 739.5   // C(ar)-C(sp2): styrene, benzaldehyde 1.47-1.49 A; the C(sp2)-C(sp2) single-bond constant (trans-butadiene 1205 cm-1), the aromatic carbon as an sp2 carbon
+0x0603 0x0603 S 1.487 739.5   // C(ar)-C(ar): biphenyl 1.487 A; the C(sp2)-C(sp2) single-bond constant (trans-butadiene 1205 cm-1), the aromatic carbons as sp2 carbons
+0x0603 0x0602 S 1.440 1340.0  // C(ar)-C(sp): benzonitrile 1.44 A; the published C(sp)-C(sp2) constant, the aromatic carbon as an sp2 carbon
 0x0603 0x0703 C 1.338 1403.8  // pyridine C-N 1.338 A (microwave); 1600 cm-1 (ring stretch of aromatics and pyridines)
-0x0603 0x0706 C 1.370 500.0   // pyrrole C-N 1.370 A (microwave); constant: the default
-0x0603 0x0800 C 1.362 500.0   // furan C-O 1.362 A (microwave); constant: the default
+0x0603 0x0706 C 1.370 926.7   // pyrrole C-N 1.370 A (microwave); the constant of the same atoms' C(ar)-N bond in anilines (1300 cm-1)
+0x0603 0x0800 C 1.362 880.2   // furan C-O 1.362 A (microwave); the constant of the same atoms' C(ar)-O bond in phenols (1230 cm-1), as long
 0x0603 0x1000 C 1.714 500.0   // thiophene C-S 1.714 A (microwave); constant: the default
 0x0603 0x0802 C 1.260 1452.4  // carboxylate C-O 1.25-1.26 A; 1580 cm-1 (antisymmetric CO2- stretch)
 0x0703 0x0802 C 1.220 1521.6  // nitro N-O 1.22 A; 1550 cm-1 (antisymmetric NO2 stretch)
@@ -119,7 +122,7 @@ constexpr const char* kBonds = R"(
 0x0601 0x1001 D 1.611 831.0   // C=S 1.611 A (thioformaldehyde, microwave); 1059 cm-1 (C=S stretch of thioformaldehyde, gas)
 0x0602 0x0801 D 1.160 2689.3  // C=O of CO2 and ketene 1.16 A; 2150 cm-1 (C=C=O stretch of ketenes)
 0x0601 0x0900 S 1.345 835.4   // vinyl fluoride C-F 1.345 A; 1157 cm-1 (C-F stretch of vinyl fluoride, gas; Shimanouchi 1972)
-0x0603 0x0900 S 1.360 500.0   // C(ar)-F 1.36 A; constant: the default
+0x0603 0x0900 S 1.360 835.4   // C(ar)-F 1.36 A; the C(sp2)-F constant (vinyl fluoride 1157 cm-1), the aromatic carbon as an sp2 carbon
 0x0601 0x1100 S 1.750 394.4   // C(sp2)-Cl: vinyl 1.73, acyl 1.79 A; 720 cm-1 (C-Cl stretch of vinyl chloride, gas; Shimanouchi 1972), for acyl chlorides too
 0x0603 0x2300 S 1.899 500.0   // C(ar)-Br 1.899 A; constant: the default
 0x0601 0x2300 S 1.890 500.0   // vinyl bromide C-Br 1.89 A; constant: the default
@@ -184,6 +187,7 @@ constexpr const char* kTorsions = R"(
 0x0801 0x0601 0x0600 0x0100 ?S? 0.011 +3.0  // acetaldehyde barrier 1.16 kcal/mol (Kilb, Lin and Wilson 1957, microwave) with propene's H-C-C-H row: 6 x (0.204 - 0.011), a C-H eclipsing C=O lowest; for every O=C-C-H
 0x0600 0x0601 0x0600 0x0100 ?S? 0.141 +3.0  // acetone barrier 0.78 kcal/mol (Swalen and Costain 1959, microwave) with acetaldehyde's O=C-C-H row: 6 x (0.141 - 0.011); for every C(sp3)-C(sp2)-C(sp3)-H
 0x1100 0x0601 0x0600 0x0100 ?S? 0.228 +3.0  // acetyl chloride barrier 1.30 kcal/mol (Sinnott 1961, microwave) with acetaldehyde's O=C-C-H row: 6 x (0.228 - 0.011), a C-H eclipsing C=O lowest; for every Cl-C(sp2)-C(sp3)-H
+0x0705 0x0601 0x0600 0x0100 ?S? 0.000 +3.0  // acetamide barrier some 25 cm-1, 0.07 kcal/mol (Ilyushin et al. 2004, microwave), which acetaldehyde's O=C-C-H row gives alone: 6 x 0.011; for every N(amide)-C(sp2)-C(sp3)-H
 0x0800 0x0601 0x0600 0x0100 ?S? 0.091 +3.0  // acetic acid barrier 0.48 kcal/mol (Tabor 1957, microwave) with acetaldehyde's O=C-C-H row: 6 x (0.091 - 0.011), a C-H eclipsing C=O lowest; for every O-C(sp2)-C(sp3)-H, esters too
 0xFFFF 0x0600 0x0600 0xFFFF ?S? 0.161 +3.0  // ethane barrier 2.9 kcal/mol = 9 torsions x 2V
 0xFFFF 0x0603 0x0600 0xFFFF ?S? 0.000 +3.0  // toluene's methyl turns freely (barrier 0.014 kcal/mol)
@@ -203,6 +207,7 @@ constexpr const char* kTorsions = R"(
 0xFFFF 0x0601 0x0602 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
 0xFFFF 0x0601 0x0602 0xFFFF ?D? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
 0xFFFF 0x0603 0x0603 0xFFFF ?C? 2.000 -2.0  // published
+0xFFFF 0x0603 0x0703 0xFFFF ?C? 2.000 -2.0  // ring C-N of pyridine-like rings, a bond of the aromatic ring as benzene's: the published aromatic row
 0xFFFF 0x0603 0x0706 0xFFFF ?C? 0.000 -2.0  // ring C-N of pyrrole, imidazole, indole: the ring's C-C rows and out-of-plane terms hold it flat
 0xFFFF 0x0603 0x0800 0xFFFF ?C? 0.000 -2.0  // ring C-O of furan, oxazole: the ring's C-C rows and out-of-plane terms hold it flat
 0xFFFF 0x0603 0x1000 0xFFFF ?C? 0.000 -2.0  // ring C-S of thiophene: the ring's C-C rows and out-of-plane terms hold it flat
