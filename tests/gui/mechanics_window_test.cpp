@@ -45,6 +45,7 @@ TEST_F(AppTest, MechanicsComputesOptimisesAndLoadsParameters) {
   mm::BuiltModel built = mm::BuildModel(record(), record().elements);
   EXPECT_NEAR(energy, mm::CalcEnergy(*built.engine_model).energy, 1e-9);
   EXPECT_THAT(LabelsOf(window), HasSubstr(Sprintf("E = %.8f kJ/mol", energy)));
+  EXPECT_THAT(LabelsOf(window), HasSubstr("None of the 54 bonded terms rests on default parameters."));
   EXPECT_FALSE(Find<wxButton>(window, "Scan Range").IsEnabled());  // no Z-matrix
 
   // The dynamics options only show the fixed run settings; cancelling runs nothing.

@@ -149,9 +149,10 @@ class MechanicsWindow : public ToolWindow {
     }
     energy_text_ = EnergyText(result.energy);
     missing_text_ = result.missing;
-    defaults_text_ = result.default_terms > 0 ? Sprintf("%d of %d bonded terms rest on default parameters.",
-                                                         result.default_terms, result.terms)
-                                              : "";
+    defaults_text_ = result.default_terms > 0
+                         ? Sprintf("%d of %d bonded terms rest on default parameters.", result.default_terms,
+                                   result.terms)
+                         : Sprintf("None of the %d bonded terms rests on default parameters.", result.terms);
     context().Changed();
   }
 
