@@ -271,6 +271,22 @@ std::vector<const atom*> FiveRing(const atom* centre) {
   return walk(centre) ? path : std::vector<const atom*>{};
 }
 
+// The ring of `size` atoms through a - centre - c, its atoms in order from the centre; empty when there is none.
+std::vector<const atom*> RingThrough(const atom* a, const atom* centre, const atom* c, int size) {
+  std::vector<const atom*> path{centre, a};
+  std::function<bool(const atom*, int)> reach = [&](const atom* here, int left) {
+    if (left == 0) return here == c;
+    for (const connection& l : here->cr_list) {
+      if (std::find(path.begin(), path.end(), l.partner) != path.end()) continue;
+      path.push_back(l.partner);
+      if (reach(l.partner, left - 1)) return true;
+      path.pop_back();
+    }
+    return false;
+  };
+  return reach(a, size - 2) ? path : std::vector<const atom*>{};
+}
+
 // The textbook angle at a centre; 0 when there is none to judge by.
 double TextbookAngle(const std::string& name, const atom* a, const atom* centre, const atom* c) {
   for (int size : {3, 4, 5}) {
@@ -279,19 +295,7 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
     // is 125.3 by its symmetry, cyclobutane's about 114).
     if (size < 5 && Z(a) == 1 && Z(c) == 1) return 109.5;
     // Both neighbours on one small ring with the centre: the ring's own angle.
-    std::vector<const atom*> path{centre};
-    std::function<bool(const atom*, int)> reach = [&](const atom* here, int left) {
-      if (left == 0) return here == c;
-      for (const connection& l : here->cr_list) {
-        if (std::find(path.begin(), path.end(), l.partner) != path.end()) continue;
-        path.push_back(l.partner);
-        if (reach(l.partner, left - 1)) return true;
-        path.pop_back();
-      }
-      return false;
-    };
-    path.push_back(a);
-    if (reach(a, size - 2)) {
+    if (const std::vector<const atom*> path = RingThrough(a, centre, c, size); !path.empty()) {
       if (size == 3) return 60.0;
       if (size == 4) return Z(centre) == 6 && Count(centre) == 4 && Count(a) == 4 && Count(c) == 4 ? 89.0 : 91.0;
       if (size == 5)
@@ -315,6 +319,9 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
   if (n == 3) {
     if (z == 15 || z == 16) return z == 15 ? 98.6 : 0;
     if (InRing(centre, 5)) {  // outside a five-ring: half of what the ring's angle leaves
+      // At a carbon shared with a six-ring (indole, caffeine) the six-ring's angle is that ring's own 120, and the
+      // angle outside both is what the two leave of 360.
+      if (InRing(centre, 6)) return RingThrough(a, centre, c, 6).empty() ? 360.0 - 108.0 - 120.0 : 120.0;
       const double measured = MeasuredFiveRingAngle(FiveRing(centre));
       return (360.0 - (measured > 0 ? measured : 108.0)) / 2;
     }
@@ -439,9 +446,9 @@ const std::vector<std::string> kMolecules = {
     "glycine_zwitterion", "guanidinium"};
 
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
-// the force field's own hydrogen van der Waals radius; the five-rings of oxazole and caffeine, judged by the one
-// ring angle of 108 degrees for want of their measured angles.
-const std::set<std::string> kOutside = {"styrene", "stilbene", "cinnamaldehyde", "oxazole", "caffeine"};
+// the force field's own hydrogen van der Waals radius; the five-ring of oxazole, judged by the one ring angle of
+// 108 degrees for want of its measured angles.
+const std::set<std::string> kOutside = {"styrene", "stilbene", "cinnamaldehyde", "oxazole"};
 
 // The table of the guide, and the molecules that must stay within the limits.
 TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
