@@ -249,7 +249,8 @@ class OutcarParser {
       return;
     }
     OutcarModes modes = ReadOutcarVibrations(lines_, record_);
-    if (modes.strayLine) {
+    // A table of all 3N modes that ends on another line has lost only its closing rule: nothing is left out.
+    if (modes.strayLine && modes.set.modes.size() != 3 * record_.atoms.size()) {
       modesSaid_ = true;
       context_.Note(
           Sprintf("The table of modes does not read whole: a line of it is lost or given twice, and %s",

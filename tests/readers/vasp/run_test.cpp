@@ -356,6 +356,17 @@ TEST(Outcar, ModesThatAreLostOrNotWholeAreSaid) {
     EXPECT_THAT(frequencies(OpenText("OUTCAR", text)), testing::ElementsAreArray(read)) << text;
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(message))) << text;
   }
+  // A table of all six modes of the two atoms that lost only its closing rule keeps them all, and nothing is said;
+  // with its last row given twice in place of the rule, the last mode is left out and said.
+  std::string all = heading + kRule + "\n";
+  for (int k = 1; k <= 6; ++k) all += Sprintf("   %d f  =   %d.0 THz\n X Y Z dx dy dz\n", k, 7 - k) + row + row + "\n";
+  {
+    const CapturedMessages none;
+    EXPECT_EQ(frequencies(OpenText("OUTCAR", run + all + kEnd)).size(), 6u);
+    EXPECT_TRUE(none.texts.empty());
+    EXPECT_THAT(frequencies(OpenText("OUTCAR", run + all + row + kEnd)), ElementsAre(6, 5, 4, 3, 2));
+    EXPECT_THAT(none.texts, ElementsAre(HasSubstr("the modes after mode 5 are left out")));
+  }
   // A row or a column line lost leaves a mode a row short, and its rule or the next mode's line is no row; a mode's
   // line cut inside its frequency would give another.
   const std::string mode2 = second + " X Y Z dx dy dz\n" + row;
