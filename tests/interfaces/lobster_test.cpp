@@ -468,6 +468,27 @@ TEST(IcohpBond, AMissingAtomChangesNothing) {
   EXPECT_EQ(record.atoms.size(), before.atoms.size());
 }
 
+// CsCl of two atoms is drawn with caesium's images at the cell's corners, numbered 3 on. A list that names atom 3
+// names no atom of the structure: the images go when the crystal is extended, and the bond would end at one gone.
+TEST(IcohpBond, TheCellsImagesAreNotAtomsOfTheList) {
+  const std::vector<std::string> cif{"data_CsCl", "_cell_length_a 4.1 _cell_length_b 4.1 _cell_length_c 4.1",
+                                     "_cell_angle_alpha 90 _cell_angle_beta 90 _cell_angle_gamma 90",
+                                     "loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y",
+                                     "_atom_site_fract_z Cs1 0 0 0 Cl1 0.5 0.5 0.5"};
+  IcohpList list{.hasTranslation = true, .least = {-1, 0, 0}};
+  for (const char* third : {"3", "Cs3"}) {
+    SCOPED_TRACE(third);
+    molData record = OspreyMoleculeFromText(cif, {}, Format::Cif).at(0)->Current();
+    ASSERT_GT(std::ranges::count(record.atoms, true, &AtomRecord::isLatticeImage), 0);
+    for (const bool asFirst : {false, true}) {
+      IcohpRow row{.number = 1, .atomA = "Cs1", .atomB = third, .distance = 4.1, .translation = {-1, 0, 0}};
+      if (asFirst) std::swap(row.atomA, row.atomB);
+      EXPECT_THAT([&] { ShowIcohpBond(record, list, row); }, FailsWith(std::string{"no atom "} + third));
+    }
+    EXPECT_TRUE(record.CurrentStep().bonds.empty());
+  }
+}
+
 }  // namespace
 }  // namespace osprey
 

@@ -14,15 +14,21 @@ namespace osprey {
 namespace {
 
 // LOBSTER labels atoms by element and their place in the structure: "Cl5" is the fifth atom. A row of an orbital-wise
-// list names the orbital after the atom ("O3_2s", "Fe1[3d_xy]"); the bond is drawn between the atoms.
+// list names the orbital after the atom ("O3_2s", "Fe1[3d_xy]"); the bond is drawn between the atoms. Only the
+// structure's own atoms are named: the images drawn at the cell's faces, numbered after them, are the view's, and
+// go when the crystal is extended.
 const AtomRecord& FindLabelled(const molData& record, const std::string& label) {
   const std::string_view atomLabel = std::string_view{label}.substr(0, label.find_first_of("_["));
   const AtomLabel parsed = ParseAtomLabel(atomLabel);
-  const AtomRecord* atom = parsed.number ? FindAtomByNumber(record, *parsed.number, parsed.element) : nullptr;
+  std::optional<int> number = parsed.number;
+  std::optional<int> element = parsed.element;
   // A label that is a plain number names the atom of that number, whatever its element.
-  if (const std::optional<int> number = ParseInt(atomLabel); !parsed.element && number)
-    atom = FindAtomByNumber(record, *number);
-  if (atom == nullptr) throw Error(fmt::sprintf("The structure has no atom %s.", label));
+  if (const std::optional<int> plain = ParseInt(atomLabel); !parsed.element && plain) number = plain, element = {};
+  const auto atom = std::ranges::find_if(record.atoms, [&](const AtomRecord& candidate) {
+    return number && !candidate.isLatticeImage && candidate.number == *number &&
+           candidate.element == element.value_or(candidate.element);
+  });
+  if (atom == record.atoms.end()) throw Error(fmt::sprintf("The structure has no atom %s.", label));
   return *atom;
 }
 
