@@ -174,6 +174,12 @@ void ReaderContext::Note(std::string_view note, std::int64_t line) {
   ShowMessage(placed);
 }
 
+bool ReaderContext::NoteOnce(std::string_view note, std::int64_t line) {
+  if (!notedOnce_.emplace(note).second) return false;
+  Note(note, line);
+  return true;
+}
+
 void ReaderContext::NoteCutOff(std::string_view what) {
   cutOffNoted_ = true;
   Note(Sprintf("The file ends inside %s, which is left out.", what));

@@ -93,6 +93,11 @@ class ReaderContext {
   // file's name in front ("NAME: note"). With a line, both begin "NAME, line 12: ".
   void Note(std::string_view note);
   void Note(std::string_view note, std::int64_t line);
+  // The same, the first time this text is given for the file; later ones are passed over. For a loss that each table
+  // of a kind may show, such as a heading that every step's table prints: one message for the file, at the line of
+  // the first. True when it was said now.
+  bool NoteOnce(std::string_view note, std::int64_t line);
+  bool WasNoted(std::string_view note) const { return notedOnce_.contains(note); }
   // This file and one of its lines, for an Error or a note that names a line other than the one read last.
   Place PlaceOfLine(std::int64_t line) const;
   // Runs `action`; an Error of it that names no place is given line `line` of this file (none when it is 0). For the
@@ -122,6 +127,7 @@ class ReaderContext {
   std::vector<int> atomOfSite_;
   std::unordered_map<std::size_t, std::vector<int>> otherAtomsOfSite_;
   std::set<std::string, std::less<>> unknownSymbols_;
+  std::set<std::string, std::less<>> notedOnce_;
   std::size_t sitesRead_ = 0;
   std::size_t emptyPlaces_ = 0;
   double reportedFraction_ = 0;
