@@ -59,22 +59,44 @@ struct Image {
   Vector3 fractional;
 };
 
-// About how many images the sites have, without making them: each site has as many as the operations, divided by the
-// number of operations that leave it in its place. Sites that fall onto one another are counted apart.
+// How many images the sites have, without making them: each site has as many as the operations, divided by the
+// number of operations that leave it in its place, unless one of its images falls onto a site before it, whose images
+// it then repeats. Images fall onto one another as DistinctImages merges them; only a near miss between the images of
+// two sites that stand apart from each other's images is not counted.
 double ImagesWithoutMaking(const std::vector<AtomRecord>& sites, const CellRecord& cell,
-                           const std::vector<SymOp>& operations) {
+                           const std::vector<SymOp>& operations, bool sameElement) {
+  std::vector<Vector3> places;
+  for (const AtomRecord& site : sites) places.push_back(site.HasPosition(0) ? site.GetPosition(0) : Vector3{});
+  std::vector<Vector3> cartesian;
+  for (const Vector3& place : places) cartesian.push_back(cell.ToCartesian(place));
+  const NeighbourGrid grid{cartesian, kMergeDistance, cell.Vectors()};
+  const auto repeatsEarlierSite = [&](int index, const Vector3& place) {
+    const AtomRecord& site = sites[index];
+    if (!IsFullyOccupied(site)) return false;
+    bool repeats = false;
+    grid.ForEachNear(cell.ToCartesian(place), [&](const NeighbourGrid::Neighbour& near) {
+      const AtomRecord& other = sites[near.index];
+      repeats |= near.index < index && other.HasPosition(0) && IsFullyOccupied(other) &&
+                 site.IsGhost() == other.IsGhost() && (!sameElement || other.element == site.element);
+    });
+    return repeats;
+  };
   double images = 0;
-  for (const AtomRecord& site : sites) {
+  for (int index = 0; index < std::ssize(sites); ++index) {
+    const AtomRecord& site = sites[index];
     if (!site.HasPosition(0)) continue;
     const double merge = IsFullyOccupied(site) ? kMergeDistance : kPartialMergeDistance;
-    const Vector3 start = site.GetPosition(0);
+    const Vector3 start = places[index];
     int staying = 0;
+    bool repeats = false;
     for (const SymOp& operation : operations) {
-      Vector3 shift = operation.Apply(start) - start;
+      const Vector3 image = operation.Apply(start);
+      Vector3 shift = image - start;
       for (int axis = 0; axis < 3; ++axis) shift[axis] -= std::round(shift[axis]);
       staying += cell.ToCartesian(shift).Length() < merge ? 1 : 0;
+      if ((repeats = repeatsEarlierSite(index, image))) break;
     }
-    images += static_cast<double>(operations.size()) / std::max(staying, 1);
+    if (!repeats) images += static_cast<double>(operations.size()) / std::max(staying, 1);
   }
   return images;
 }
@@ -310,9 +332,8 @@ std::vector<AtomRecord> FillCellBySymmetry(const std::vector<AtomRecord>& sites,
                                            const FillOptions& options) {
   const std::vector<SymOp> operations = CellOperations(cell);
   const double mostImages = MostAtomsInCell(options.withRange ? cell.range : CellRange{}, options.rangeTolerance);
-  // A cell of 10^5 sites in F m -3 m would take 10^7 atoms and many gigabytes before it is refused. The count of the
-  // images is exact only once they are made, so only a count well beyond the most is refused before.
-  if (const double images = ImagesWithoutMaking(sites, cell, operations); images > 2 * mostImages)
+  // A cell of 10^5 sites in F m -3 m would take 10^7 atoms, many gigabytes and half a minute before it is refused.
+  if (const double images = ImagesWithoutMaking(sites, cell, operations, options.sameElement); images > mostImages)
     RefuseImages(images, sites, operations, mostImages, "some");
   const std::vector<Image> images = DistinctImages(sites, cell, operations, options.sameElement, mostImages);
 

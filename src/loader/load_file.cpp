@@ -140,7 +140,7 @@ Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const 
       // Another format would not fit either, and a file that is too large for memory is not an unknown one.
       throw Error{NeedsMoreMemory(file)};
     } catch (const TooLargeToShow& problem) {
-      throw Error{Sprintf("The file %s is sound. %s", file.empty() ? "." : ToUtf8(file.string()), problem.what())};
+      throw Error{file.empty() ? std::string{problem.what()} : Sprintf("%s: %s", ToUtf8(file.string()), problem.what())};
     } catch (const std::exception& problem) {
       if (!dynamic_cast<const Error*>(&problem)) unforeseen = std::current_exception();
       if (!reason.empty()) continue;

@@ -40,10 +40,15 @@ class PlotPainter {
       if (settings.ticksMirrored) DrawTickMark(Opposite(side), pixel);
     }
     if (!settings.ticksShown) return;
-    for (const PlotLabel& tick : computed ? Thinned(axis, ticks) : Joined(axis, ticks)) {
+    if (!computed) {
+      for (const PlacedName& name : Spread(axis, ticks))
+        DrawLabel(side, KeptFromNeighbours(side, name.pixel, name.text), kTickLength + kTickTextGap, name.text);
+      return;
+    }
+    for (const PlotLabel& tick : Thinned(axis, ticks)) {
       const double pixel = layout_.ToPixel(axis, tick.position);
-      const double inside = KeptFromNeighbours(side, pixel, tick.text);
-      if (inside == pixel || !computed) DrawLabel(side, inside, kTickLength + kTickTextGap, tick.text);
+      if (KeptFromNeighbours(side, pixel, tick.text) == pixel)
+        DrawLabel(side, pixel, kTickLength + kTickTextGap, tick.text);
     }
   }
 
@@ -160,23 +165,46 @@ class PlotPainter {
     return ticks;
   }
 
-  // Names that would touch, as at a jump of a band path, become one: "U|K".
-  std::vector<PlotLabel> Joined(PlotAxisId axis, const std::vector<PlotLabel>& ticks) const {
+  struct PlacedName {
+    double pixel;
+    std::string text;
+  };
+
+  // Names at one place, as at a jump of a band path that a file gives so, become one: "U|K". Names of ticks that
+  // are merely close, as at the ends of a short segment, are each drawn: where they would touch, a run of them is
+  // spread about its middle, just far enough apart, while the ticks stay where they are.
+  std::vector<PlacedName> Spread(PlotAxisId axis, const std::vector<PlotLabel>& ticks) const {
     const PlotSide side = layout_.Side(axis);
-    std::vector<PlotLabel> labels;
+    std::vector<PlacedName> names;
     for (const PlotLabel& tick : ticks) {
-      if (!labels.empty()) {
-        PlotLabel& last = labels.back();
-        const double room = std::abs(layout_.ToPixel(axis, tick.position) - layout_.ToPixel(axis, last.position));
-        if (room < (Extent(side, last.text) + Extent(side, tick.text)) / 2) {
-          last.position = (last.position + tick.position) / 2;
-          if (last.text != tick.text) last.text += "|" + tick.text;
-          continue;
-        }
+      const double pixel = layout_.ToPixel(axis, tick.position);
+      if (!names.empty() && std::abs(pixel - names.back().pixel) < 0.5) {
+        if (names.back().text != tick.text) names.back().text += "|" + tick.text;
+      } else {
+        names.push_back({pixel, tick.text});
       }
-      labels.push_back(tick);
     }
-    return labels;
+    std::ranges::sort(names, {}, &PlacedName::pixel);
+    const auto needed = [&](std::size_t i) {
+      return (Extent(side, names[i - 1].text) + Extent(side, names[i].text)) / 2 + kTickTextGap;
+    };
+    for (std::size_t first = 0; first < names.size();) {
+      // The run that touches: each laid at the least distance from the one before it, about their middle.
+      std::size_t end = first + 1;
+      while (end < names.size() && names[end].pixel - names[end - 1].pixel < needed(end)) ++end;
+      if (end - first > 1) {
+        std::vector<double> laid{0};
+        for (std::size_t i = first + 1; i < end; ++i) laid.push_back(laid.back() + needed(i));
+        double middle = 0, laidMiddle = 0;
+        for (std::size_t i = first; i < end; ++i) {
+          middle += names[i].pixel / static_cast<double>(end - first);
+          laidMiddle += laid[i - first] / static_cast<double>(end - first);
+        }
+        for (std::size_t i = first; i < end; ++i) names[i].pixel = middle - laidMiddle + laid[i - first];
+      }
+      first = end;
+    }
+    return names;
   }
 
   double TitleBaseline() const {

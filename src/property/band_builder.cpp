@@ -60,12 +60,21 @@ std::vector<PlacedSegment> PlaceSegments(const PropertyRecord& record, const Sel
                        EndsOf(*placed.back().data).end == ends.start;
     const double step = segment.series[0].factor;
     // A jump in the path takes one step.
-    const double origin = placed.empty() || joint ? end : end + std::min(step, placed.back().step);
+    const double previousEnd = end;
+    const bool jumps = !placed.empty() && !joint;
+    const double origin = jumps ? end + std::min(step, placed.back().step) : end;
     const double start = origin + (segment.omitsStartPoint ? step : 0);
     end = start + (PointCount(segment) - 1) * step;
     placed.push_back({&segment, firstKPoints[index], joint && !segment.omitsStartPoint ? 1 : 0, start, step});
     if (ends.start.empty()) continue;
-    if (!joint) labels.push_back({origin, ends.start});
+    // At a jump the name of the point left and that of the point reached stand as one, "U|K", over the step between
+    // them; the ends of a segment, however short, keep a name each.
+    if (jumps && !labels.empty() && labels.back().position == previousEnd) {
+      labels.back().position = (previousEnd + origin) / 2;
+      if (labels.back().text != ends.start) labels.back().text += "|" + ends.start;
+    } else if (!joint) {
+      labels.push_back({origin, ends.start});
+    }
     labels.push_back({end, ends.end});
   }
   return placed;

@@ -3,6 +3,10 @@
 #include <map>
 #include <string_view>
 
+#include "base/error.h"
+#include "base/text.h"
+#include "base/typed_numbers.h"
+
 namespace osprey {
 namespace {
 
@@ -22,6 +26,17 @@ const std::map<std::string, CommandLine::Answer> kAnswers{{"-h", CommandLine::An
 
 constexpr std::string_view kEndOfOptions = "--";
 
+// What an option's argument is, for "option -c needs a file".
+std::string_view ArgumentOf(StartupStep::Kind kind) {
+  switch (kind) {
+    case Script: return "a script";
+    case Module: return "a module";
+    case TrajectoryStride:
+    case TrajectoryStart: return "a number";
+    default: return "a file";
+  }
+}
+
 // The options that take no argument are read first, from every argument up to "--".
 void ReadSwitches(const std::vector<std::string>& arguments, CommandLine& line) {
   for (auto argument = arguments.begin(); argument != arguments.end() && *argument != kEndOfOptions; ++argument) {
@@ -35,6 +50,14 @@ void ReadSwitches(const std::vector<std::string>& arguments, CommandLine& line) 
 
 bool CommandLine::HasJob() const { return !steps.empty() && steps.back().kind >= DiffractionJob; }
 
+int TrajectoryCount(const StartupStep& step) {
+  const bool stride = step.kind == TrajectoryStride;
+  const int count = RequireTypedInteger(step.argument, stride ? "-f" : "-b");
+  // The reader takes a stride below 1 for every record; one typed so is a mistake to say, not to read as 1.
+  if (stride && count < 1) throw Error{Sprintf("-f: the stride is 1 or more (1 takes every record), not %d.", count)};
+  return count;
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   ReadSwitches(arguments, line);
@@ -45,14 +68,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (*argument == kEndOfOptions) {
       options = false;
     } else if (const auto option = kOptionsWithArgument.find(*argument); option != kOptionsWithArgument.end()) {
-      if (++argument == arguments.end()) break;
-      line.steps.push_back({option->second, *argument});
+      const auto refuse = [&](std::string refusal) {
+        line.answer = CommandLine::Answer::Refusal;
+        line.refusal = std::move(refusal);
+        return line;
+      };
+      if (std::next(argument) == arguments.end())
+        return refuse(Sprintf("option %s needs %s", option->first, std::string{ArgumentOf(option->second)}));
+      const StartupStep step{option->second, *++argument};
+      if (step.kind == TrajectoryStride || step.kind == TrajectoryStart) {
+        try {
+          TrajectoryCount(step);
+        } catch (const Error& problem) {
+          return refuse(problem.what());
+        }
+      }
+      line.steps.push_back(step);
     } else if (const auto answer = kAnswers.find(*argument); answer != kAnswers.end()) {
       line.answer = answer->second;
       return line;
     } else if (*argument != "-d" && !kStereoOptions.contains(*argument)) {
       line.answer = CommandLine::Answer::Refusal;
-      line.unknownOption = *argument;
+      line.refusal = Sprintf("unknown option \"%s\"", *argument);
       return line;
     }
   }

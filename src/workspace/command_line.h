@@ -36,21 +36,24 @@ struct CommandLine {
     None,
     Usage,    // -h, --help
     Version,  // --version
-    Refusal,  // an option that the program does not know
+    Refusal,  // an option that the program does not know, one without its argument, a count that is no number
   };
 
   bool plainVisual = false;  // -d: the views ask for no particular OpenGL attributes
   std::optional<StereoMode> stereo;
   std::vector<StartupStep> steps;
   Answer answer = Answer::None;
-  std::string unknownOption;  // with Refusal
+  std::string refusal;  // with Refusal: what is wrong, as "option -c needs a file"
 
   bool HasJob() const;
 };
 
 // Without the program's name. "--" ends the options: what follows are files, whatever their names. An option that
-// lacks its argument in last place is ignored.
+// lacks its argument in last place, and a count of -b or -f that is no number, are refused as an unknown option is.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The number of -b or -f. Throws Error when it is no whole number, or a stride below 1.
+int TrajectoryCount(const StartupStep& step);
 
 // What -h prints: the options, briefly.
 std::string UsageText();

@@ -17,14 +17,6 @@ bool TakesCount(const StartupStep& step) {
   return step.kind == Step::TrajectoryStride || step.kind == Step::TrajectoryStart;
 }
 
-int CountOf(const StartupStep& step) {
-  const bool stride = step.kind == Step::TrajectoryStride;
-  const int count = RequireTypedInteger(step.argument, stride ? "-f" : "-b");
-  // The reader takes a stride below 1 for every record; one typed so is a mistake to say, not to read as 1.
-  if (stride && count < 1) throw Error{Sprintf("-f: the stride is 1 or more (1 takes every record), not %d.", count)};
-  return count;
-}
-
 // A structure remembers its file as named here. Its companions (INCAR, ...) are found beside it, so the name must still
 // hold after a file dialog has moved the working folder.
 void RunStep(const StartupStep& step, FileOpener& opener) {
@@ -35,8 +27,8 @@ void RunStep(const StartupStep& step, FileOpener& opener) {
     case Step::Property64: opener.OpenPropertyFile(file, kWideRecordVariant); break;
     case Step::Script: opener.LoadScript(step.argument); break;
     case Step::Module: opener.LoadModule(step.argument); break;
-    case Step::TrajectoryStride: opener.trajectorySelection.stride = CountOf(step); break;
-    case Step::TrajectoryStart: opener.trajectorySelection.skip = CountOf(step); break;
+    case Step::TrajectoryStride: opener.trajectorySelection.stride = TrajectoryCount(step); break;
+    case Step::TrajectoryStart: opener.trajectorySelection.skip = TrajectoryCount(step); break;
     default: break;  // jobs run before any window exists
   }
 }
@@ -76,7 +68,7 @@ void RunStartup(const CommandLine& line, const Path& plugInFolder, FileOpener& o
   const bool batch = IsBatchRun(line);
   // A count that is no number refuses the command line before anything opens.
   for (const StartupStep& step : line.steps)
-    if (TakesCount(step)) CountOf(step);
+    if (TakesCount(step)) TrajectoryCount(step);
   std::vector<StartupStep> steps = line.steps;
   const auto loadsEarly = [&](const StartupStep& step) { return batch && step.kind == Step::Module; };
   const auto later = std::stable_partition(steps.begin(), steps.end(), loadsEarly);

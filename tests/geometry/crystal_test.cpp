@@ -221,27 +221,35 @@ TEST(Fill, AFailureLeavesTheStructureAsItWas) {
   EXPECT_TRUE(record.atoms == before.atoms && record.cell == before.cell);
 }
 
-// Over 6 x 6 x 6 cells a cell may hold some 18,500 atoms, and a general site of F m -3 m has 192 images.
+// Over 6 x 6 x 6 cells a cell may hold some 18,500 atoms, and a general site of F m -3 m has 192 images: 120 sites are
+// refused before any image is made. Sites given twice repeat their images, which are not counted again.
 TEST(Fill, ACrystalOfMoreAtomsThanAreShownIsRefusedBeforeTheyAreMade) {
-  const auto sites = [](int count) {
+  const auto sites = [](int count, int times) {
     Sites general;
-    for (int n = 0; n < count; ++n)
-      general.push_back({6, {0.011 + 0.0093 * (n % 20), 0.052 + 0.0089 * (n / 20), 0.13}});
+    for (int n = 0; n < count * times; ++n)
+      general.push_back({6, {0.011 + 0.0093 * (n % count % 20), 0.052 + 0.0089 * (n % count / 20), 0.13}});
     return general;
   };
-  const std::pair<int, const char*> cases[] = {
-      {250, "The crystal is too large to show: 250 sites and 192 symmetry operations make some 1"},  // reckoned
-      {120, "too large to show: 120 sites and 192 symmetry operations make more than 4000000 atoms in the range shown"},
-  };
-  for (const auto& [count, message] : cases) {
-    molData record = MakeCrystal("Fm-3m", {400, 400, 400}, sites(count));
+  const auto refusal = [&](const Sites& given) {
+    molData record = MakeCrystal("Fm-3m", {400, 400, 400}, given);
     const molData before = record;
     CellRecord wide = *record.cell;
     wide.range.max = {6, 6, 6};
-    EXPECT_THAT([&] { ApplyCellToStructure(record, wide); },
-                testing::ThrowsMessage<TooLargeToShow>(testing::HasSubstr(message)));
+    std::string message;
+    try {
+      ApplyCellToStructure(record, wide);
+    } catch (const TooLargeToShow& problem) {
+      message = problem.what();
+    }
     EXPECT_TRUE(record.atoms == before.atoms && record.cell == before.cell);
-  }
+    return message;
+  };
+  EXPECT_THAT(refusal(sites(250, 1)),
+              testing::StartsWith("The crystal is too large to show: 250 sites and 192 symmetry operations make some "));
+  const std::string once = refusal(sites(120, 1)), twice = refusal(sites(120, 2));
+  EXPECT_THAT(once, testing::StartsWith("The crystal is too large to show: 120 sites and 192 symmetry operations make some "));
+  EXPECT_THAT(twice, testing::StartsWith("The crystal is too large to show: 240 sites and 192 symmetry operations make some "));
+  EXPECT_EQ(After(once, "make some "), After(twice, "make some "));
 }
 
 TEST(Fill, ChangingTheOriginWithTheAtomsKeepsDiamond) {

@@ -113,6 +113,13 @@ TEST_F(Program, AnswersHelpVersionAndAnUnknownOptionWithoutADisplay) {
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.output, "");
   EXPECT_THAT(unknown.errors, StartsWith("wxosprey: unknown option \"--frob\"\nUsage: "));
+  // An option without its argument would open an empty window and wait there; a count that is no number alike.
+  for (const auto& [arguments, said] : {std::pair<std::vector<std::string>, std::string>{{water, "-c"}, "option -c needs a file"},
+                                        {{"-b", "x", water}, "-b: \"x\" is not a whole number."}}) {
+    const ProcessResult refused = Run(arguments, false);
+    EXPECT_EQ(refused.status, 2) << said;
+    EXPECT_THAT(refused.errors, StartsWith("wxosprey: " + said + "\nUsage: "));
+  }
 }
 
 TEST_F(Program, AFileWhoseNameBeginsWithADashOpensAfterTwoDashes) {

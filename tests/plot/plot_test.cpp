@@ -217,10 +217,22 @@ TEST(Plot, WeightScaleReachesZero) {
   EXPECT_EQ(plot.WeightExtent(), std::nullopt);
 }
 
-TEST(PlotPainter, JoinsNamesThatWouldTouch) {
+// Names at one place, as a jump of a band path gives them, are one; names merely close are each drawn, apart, where
+// their ticks are not.
+TEST(PlotPainter, JoinsNamesAtOnePlaceAndSpreadsNamesThatWouldTouch) {
   Plot plot;
-  plot.axes[X] = {.userRange = Interval{0, 100}, .ticksShown = true, .tickLabels = {{0, "L"}, {50, "U"}, {51, "K"}}};
-  EXPECT_THAT(Paint(plot).texts, ElementsAre(testing::Key("L"), testing::Key("U|K")));
+  plot.axes[X] = {.userRange = Interval{0, 100},
+                  .ticksShown = true,
+                  .tickLabels = {{0, "L"}, {30, "U"}, {30, "K"}, {50, "K'"}, {51, "Sigma1"}, {80, "M"}}};
+  const PlotLayout layout{plot};
+  const RecordingSurface surface = Paint(plot);
+  EXPECT_THAT(surface.texts, testing::UnorderedElementsAre(testing::Key("L"), testing::Key("U|K"), testing::Key("K'"),
+                                                           testing::Key("Sigma1"), testing::Key("M")));
+  const double left = surface.texts.at("K'").at.x, right = surface.texts.at("Sigma1").at.x;
+  const double tickLeft = layout.ToPixel(X, 50), tickRight = layout.ToPixel(X, 51);
+  EXPECT_GT(right - left, tickRight - tickLeft + 10);             // moved apart
+  EXPECT_NEAR((left + right) / 2, (tickLeft + tickRight) / 2, 1e-9);  // about their ticks' middle
+  EXPECT_DOUBLE_EQ(surface.texts.at("M").at.x, layout.ToPixel(X, 80));  // a name with room stays
 }
 
 TEST(PlotPainter, NamesLabelledSamplesBesideThemAndKeepsTheHigherWhereTheyMeet) {

@@ -203,16 +203,19 @@ TEST_F(PropertyTest, BandSegmentsJoinWhereTheyRepeatAPoint) {
   EXPECT_THAT(plot.curves[0].y, ElementsAre(0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11));
   EXPECT_THAT(plot.curves[0].weight, ElementsAre(0, 0, 0, 0, testing::Gt(0), 0, 0, 0, 0, 0, 0));
   EXPECT_EQ(plot.axes[X].tickLabels,
-            (std::vector<PlotLabel>{{0, "\u0393"}, {2, "X"}, {5, "M"}, {8, "K"}, {9, "U"}, {11, "L"}}));
+            (std::vector<PlotLabel>{{0, "\u0393"}, {2, "X"}, {5, "M"}, {8.5, "K|U"}, {11, "L"}}));
 }
 
-// A point keeps its whole name on the axis; only the spellings of Gamma become the letter.
+// A point keeps its whole name on the axis; only the spellings of Gamma become the letter. A jump of the path names
+// both its points as one; a segment, however short, has a name at each end.
 TEST_F(PropertyTest, BandTicksShowWholeNames) {
-  Add(Bands({"Gamma X", "X1 A1", "\u03a31 GM", "G' Z1"}));
+  PropertyItem item = Bands({"Gamma X", "X1 A1", "\u03a31 GM", "G' Z1", "Z1 K'", "K' Sigma1"});
+  item.record.dataSets[5].series[0].factor = 0.01;
+  Add(item);
   const Plot plot = FirstPlot();
   std::vector<std::string> names;
   for (const PlotLabel& label : plot.axes[X].tickLabels) names.push_back(label.text);
-  EXPECT_THAT(names, ElementsAre("\u0393", "X", "X1", "A1", "\u03a31", "\u0393", "\u0393'", "Z1"));
+  EXPECT_THAT(names, ElementsAre("\u0393", "X|X1", "A1|\u03a31", "\u0393|\u0393'", "Z1", "K'", "Sigma1"));
 }
 
 TEST_F(PropertyTest, KspaceBandsTakeTheirOwnSpinAndSumTheLowerTriangle) {

@@ -248,12 +248,6 @@ TEST_F(Startup, OnlyTheFirstStartWritesTheGroupRelations) {
   EXPECT_FALSE(FileExists(relations));
 }
 
-TEST_F(Startup, ATrajectoryCountThatIsNoNumberRefusesTheCommandLineBeforeAnythingOpens) {
-  EXPECT_THAT([&] { Run({neon, "-f", "2x"}); }, FailsWith("-f: \"2x\" is not a whole number."));
-  EXPECT_THAT([&] { Run({neon, "-b", "abc"}); }, FailsWith("-b: \"abc\" is not a whole number."));
-  EXPECT_THAT([&] { Run({neon, "-f", "0"}); }, FailsWith("-f: the stride is 1 or more (1 takes every record), not 0."));
-  EXPECT_EQ(workspace.Current(), nullptr);
-}
 
 TEST_F(Startup, ThePowderJobComputesACrystalAndRefusesAMolecule) {
   const std::string salt = folder.Write("salt.cif", ReadWholeFile(SourcePath("examples/rock_salt.cif")));
@@ -271,7 +265,27 @@ TEST(CommandLine, OptionsConsumeTheirArgumentAndAJobEndsIt) {
   EXPECT_EQ(line.stereo, StereoMode::CyanRed);
   EXPECT_TRUE(line.plainVisual && line.HasJob());
   EXPECT_EQ(line.answer, CommandLine::Answer::None);
-  EXPECT_THAT(ParseCommandLine({"-c"}).steps, IsEmpty());
+}
+
+// As an unknown option is: before anything opens, so that no window waits for a file that was never named.
+TEST(CommandLine, AnOptionWithoutItsArgumentOrACountThatIsNoNumberIsRefused) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-c"}, "option -c needs a file"},
+      {{"water.xyz", "-x"}, "option -x needs a file"},
+      {{"-p"}, "option -p needs a file"},
+      {{"-s"}, "option -s needs a script"},
+      {{"-gom"}, "option -gom needs a module"},
+      {{"-b"}, "option -b needs a number"},
+      {{"water.xyz", "-f", "2x"}, "-f: \"2x\" is not a whole number."},
+      {{"-b", "abc", "water.xyz"}, "-b: \"abc\" is not a whole number."},
+      {{"-f", "0", "water.xyz"}, "-f: the stride is 1 or more (1 takes every record), not 0."},
+      {{"--frob"}, "unknown option \"--frob\""}};
+  for (const auto& [arguments, refusal] : cases) {
+    const CommandLine line = ParseCommandLine(arguments);
+    EXPECT_EQ(line.answer, CommandLine::Answer::Refusal) << refusal;
+    EXPECT_EQ(line.refusal, refusal);
+  }
+  EXPECT_EQ(ParseCommandLine({"-b", "3", "-f", "2"}).answer, CommandLine::Answer::None);
 }
 
 TEST(CommandLine, HelpVersionAndAnUnknownOptionAreAnsweredAndTwoDashesEndTheOptions) {
@@ -279,18 +293,18 @@ TEST(CommandLine, HelpVersionAndAnUnknownOptionAreAnsweredAndTwoDashesEndTheOpti
   const struct {
     std::vector<std::string> arguments;
     CommandLine::Answer answer;
-    std::string unknown;
+    std::string refusal;
   } cases[] = {{{"--help"}, Usage, ""},
                {{"water.xyz", "-h"}, Usage, ""},
                {{"--version", "--help"}, Version, ""},
-               {{"-s", "quit.scr", "--frob", "water.xyz"}, Refusal, "--frob"},
-               {{"-", "--help"}, Refusal, "-"},
+               {{"-s", "quit.scr", "--frob", "water.xyz"}, Refusal, "unknown option \"--frob\""},
+               {{"-", "--help"}, Refusal, "unknown option \"-\""},
                {{"-s", "-h"}, None, ""},  // the script's name
                {{"--", "--help", "-rg"}, None, ""}};
-  for (const auto& [arguments, answer, unknown] : cases) {
+  for (const auto& [arguments, answer, refusal] : cases) {
     const CommandLine line = ParseCommandLine(arguments);
     EXPECT_EQ(line.answer, answer) << arguments.front();
-    EXPECT_EQ(line.unknownOption, unknown);
+    EXPECT_EQ(line.refusal, refusal);
   }
   const CommandLine line = ParseCommandLine({"-d", "a.xyz", "--", "-x", "-d", "--", "-rg"});
   using enum StartupStep::Kind;

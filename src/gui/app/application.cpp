@@ -50,7 +50,7 @@ std::optional<UserFolders> FindUserFolders() {
 int Answer(const CommandLine& line) {
   using enum CommandLine::Answer;
   if (line.answer == Refusal) {
-    std::fprintf(stderr, "wxosprey: unknown option \"%s\"\n%s", line.unknownOption.c_str(), UsageText().c_str());
+    std::fprintf(stderr, "wxosprey: %s\n%s", line.refusal.c_str(), UsageText().c_str());
     return kUsageError;
   }
   const std::string text = line.answer == Usage ? UsageText() : "wxosprey " + ProgramVersionText() + "\n";
