@@ -142,6 +142,24 @@ TEST(Lobsterin, ANumberThatLobsterCannotReadIsNamed) {
   EXPECT_EQ(LobsterNumberRefusal(ParseText("BWDF x\nCOHPsteps 400")), "BWDF: \"x\" is not a number.");
 }
 
+// What the window shows of a run's folder: its lobsterin with tabs as blanks, the defaults without one, and the defaults
+// with the reason where it cannot be taken.
+TEST(Lobsterin, TheFolderOfARunGivesItsLobsterinOrSaysWhyNot) {
+  TemporaryFolder folder;
+  EXPECT_EQ(ReadFolderLobsterin(folder.path()).settings, LobsterSettings{});
+  EXPECT_EQ(ReadFolderLobsterin(folder.path()).problem, std::nullopt);
+  folder.Write("lobsterin", "COHPstartEnergy\t-12\ncohpbetween atom 1 atom 2\n");
+  const FolderLobsterin read = ReadFolderLobsterin(folder.path());
+  EXPECT_EQ(read.text, "COHPstartEnergy -12\ncohpbetween atom 1 atom 2\n");
+  EXPECT_EQ(read.settings.Value("COHPstartEnergy"), "-12");
+  EXPECT_EQ(read.problem, std::nullopt);
+  std::filesystem::remove(folder.path() / "lobsterin");
+  std::filesystem::create_directory(folder.path() / "lobsterin");
+  const FolderLobsterin notAFile = ReadFolderLobsterin(folder.path());
+  EXPECT_THAT(notAFile.problem, testing::Optional(testing::HasSubstr("is a folder, not a lobsterin file")));
+  EXPECT_EQ(notAFile.settings, LobsterSettings{});
+}
+
 TEST(Lobsterin, PreviewCutsOnlyVeryLongLines) {
   const std::string umlauts = [] {
     std::string text = "x";

@@ -24,18 +24,6 @@ namespace {
 // A table cell shows no more: a long text is slow to measure and draw.
 constexpr std::size_t kLongestCell = 200;
 
-std::vector<std::string> ReadLines(const Path& path) {
-  std::vector<std::string> lines;
-  TextFileReader reader{path};
-  while (reader.ReadNextLine()) {
-    if (reader.AtEnd() && reader.Line().empty()) break;
-    // A tab parts words as a blank does, and shows as one.
-    std::string& line = lines.emplace_back(reader.Line());
-    std::replace(line.begin(), line.end(), '\t', ' ');
-  }
-  return lines;
-}
-
 // The label of a bond field: that of the page as it opens, then the meaning the chosen kind of line gives the field.
 std::string_view BondFieldLabel(LobsterBonds bonds, int field) {
   static constexpr std::array<std::string_view, 4> kOpening{"Atomnumber A:", "Atomnumber B:", "Min.Distance:",
@@ -181,20 +169,10 @@ class LobsterWindow : public ToolWindow {
   }
 
   void LoadLobsterin() {
-    const Path path = folder_ / "lobsterin";
-    if (std::error_code ignored; std::filesystem::is_directory(path, ignored)) {
-      // Not a run without a lobsterin: the pages would show defaults that are no file's.
-      ShowMessage(path.string() + " is a folder, not a lobsterin file: the pages show the default settings.");
-      return;
-    }
-    if (!FileExists(path)) return;
-    try {
-      const std::vector<std::string> lines = ReadLines(path);
-      settings_ = ParseLobsterin(lines);
-      for (const std::string& line : lines) preview_ += line + "\n";
-    } catch (const Error& error) {
-      ShowMessage(error.what());
-    }
+    FolderLobsterin read = ReadFolderLobsterin(folder_);
+    if (read.problem) return ShowMessage(*read.problem);
+    settings_ = std::move(read.settings);
+    preview_ = std::move(read.text);
   }
 
   void BuildBasic(Form page) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/error.h"
+#include "base/text_file_reader.h"
 #include "base/numbers.h"
 #include "base/typed_numbers.h"
 #include "base/text.h"
@@ -449,6 +450,32 @@ std::optional<LobsterBondRow> MakeBondRow(LobsterBonds kind, const std::array<st
     }
   }
   return std::nullopt;
+}
+
+FolderLobsterin ReadFolderLobsterin(const Path& folder) {
+  FolderLobsterin read;
+  const Path path = folder / "lobsterin";
+  // Not a run without a lobsterin: the pages would show defaults that are no file's.
+  if (std::error_code ignored; std::filesystem::is_directory(path, ignored)) {
+    read.problem = path.string() + " is a folder, not a lobsterin file: the pages show the default settings.";
+    return read;
+  }
+  if (!FileExists(path)) return read;
+  try {
+    std::vector<std::string> lines;
+    TextFileReader reader{path};
+    while (reader.ReadNextLine()) {
+      if (reader.AtEnd() && reader.Line().empty()) break;
+      // A tab parts words as a blank does, and shows as one.
+      std::string& line = lines.emplace_back(reader.Line());
+      std::ranges::replace(line, '\t', ' ');
+    }
+    read.settings = ParseLobsterin(lines);
+    for (const std::string& line : lines) read.text += line + "\n";
+  } catch (const Error& error) {
+    read = {.problem = error.what()};
+  }
+  return read;
 }
 
 }  // namespace osprey

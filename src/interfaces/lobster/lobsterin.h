@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/files.h"
+
 namespace osprey {
 
 // The pages of the dialog, in the order of their kinds.
@@ -99,6 +101,16 @@ struct LobsterSettings {
 
 LobsterSettings ParseLobsterin(std::span<const std::string> lines);
 std::string WriteLobsterin(const LobsterSettings& settings);
+
+// The lobsterin of a run's folder, as the window shows it: its settings and its text (a tab read as a blank). A folder
+// without one gives the defaults and no text; where it cannot be taken (a folder of that name, a line that does not
+// read), `problem` says why and the defaults stand.
+struct FolderLobsterin {
+  LobsterSettings settings;
+  std::string text;
+  std::optional<std::string> problem;
+};
+FolderLobsterin ReadFolderLobsterin(const Path& folder);
 // The message for a value that LOBSTER reads as a number, or as a whole one for COHPsteps, and that is written but
 // does not read so ("1-2e", "****"); nothing while all read. A decimal comma reads, as it is written as a point.
 std::optional<std::string> LobsterNumberRefusal(std::string_view keyword, std::string_view value);
