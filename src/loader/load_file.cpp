@@ -142,9 +142,13 @@ Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const 
     } catch (const TooLargeToShow& problem) {
       throw Error{file.empty() ? std::string{problem.what()} : Sprintf("%s: %s", ToUtf8(file.string()), problem.what())};
     } catch (const std::exception& problem) {
-      if (!dynamic_cast<const Error*>(&problem)) unforeseen = std::current_exception();
+      const bool own = dynamic_cast<const Error*>(&problem) != nullptr;
+      if (!own) unforeseen = std::current_exception();
       if (!reason.empty()) continue;
-      reason = Sprintf("\n%s", problem.what());
+      // A library's own text ("vector::_M_range_check: ...") says nothing to the user; it is the reader's fault.
+      reason = own ? Sprintf("\n%s", problem.what())
+                   : Sprintf("\nThe reader of %s files failed on it without saying why, a fault of the program.",
+                             std::string{Trim(rule->typeName)});
       stop = request.lines.Tell();
       lastLine = request.lines.Line();
     }
