@@ -1,5 +1,6 @@
 // Protein Data Bank files. The columns are fixed; here they count from 0.
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 #include "base/line_numbers.h"
@@ -26,10 +27,12 @@ bool IsStandardResidue(std::string_view residue) {
 // The symbol is right-justified in the name's first two columns, so " CA " is carbon and "CA  " calcium. Hydrogen names
 // of four characters, and programs that justify to the left, break that rule.
 std::string_view SymbolInName(std::string_view name, std::string_view residue) {
-  constexpr std::pair<std::string_view, std::string_view> kIonNames[] = {
-      {"SOD", "Na"}, {"POT", "K"}, {"CLA", "Cl"}, {"CAL", "Ca"}, {"CES", "Cs"}};
-  for (const auto& [ion, symbol] : kIonNames) {
-    if (residue == ion && Trim(name) == ion) return symbol;
+  // The ions of the CHARMM force field's topology, named so in the files of its programs: residue, atom, element.
+  constexpr std::array<std::string_view, 3> kIonNames[] = {{"SOD", "SOD", "Na"}, {"POT", "POT", "K"},
+                                                           {"CLA", "CLA", "Cl"}, {"CAL", "CAL", "Ca"},
+                                                           {"CES", "CES", "Cs"}, {"ZN2", "ZN", "Zn"}};
+  for (const auto& [ionResidue, ion, symbol] : kIonNames) {
+    if (residue == ionResidue && Trim(name) == ion) return symbol;
   }
   // A lower-case letter after the first belongs to its symbol, also in a name written right-justified ("  Si").
   const auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };

@@ -106,8 +106,11 @@ TEST(Pdb, ReadsTheListedAtomsAtTheirFirstLocation) {
   const std::string names =
       "ATOM      1   Si MOL     1       0.000   0.000   0.000  1.00  0.00\n"
       "ATOM      2   Na MOL     1       1.000   0.000   0.000  1.00  0.00\n"
-      "ATOM      3  Na  MOL     1       2.000   0.000   0.000  1.00  0.00\n";
-  EXPECT_EQ(Symbols(OpenText("a.pdb", names)), "Si Na Na");
+      "ATOM      3  Na  MOL     1       2.000   0.000   0.000  1.00  0.00\n"
+      // CHARMM's ions, whose names are not their symbols: its zinc is no Z.
+      "ATOM      4  ZN  ZN2    98       3.000   0.000   0.000  1.00   .00      ION1\n"
+      "ATOM      5  SOD SOD    99       4.000   0.000   0.000  1.00   .00      ION1\n";
+  EXPECT_EQ(Symbols(OpenText("a.pdb", names)), "Si Na Na Zn Na");
 }
 
 TEST(Pdb, ModelsAreStepsWithTheirOwnCells) {
