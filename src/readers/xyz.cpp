@@ -70,21 +70,40 @@ std::optional<Vector3> PositionOfWords(std::span<const std::string_view> words) 
   return Vector3{numbers[0], numbers[1], numbers[2]};
 }
 
-// The columns of an atom's line that an extended XYZ comment names, as "Properties=species:S:1:pos:R:3": the sum of
-// every third field. None without them, or where they do not read.
-std::optional<std::size_t> ColumnsOfProperties(std::string_view comment) {
+// The columns of an atom's line that an extended XYZ comment names, as "Properties=species:S:1:pos:R:3:Z:I:1": each
+// property's name, type and number of columns. An atom is its "species" (a symbol) or "Z" (an atomic number), at
+// "pos"; where the comment names neither, the first column is taken for the atom, and the position follows it.
+struct PropertyColumns {
+  std::size_t count = 0;    // of every atom's line
+  std::size_t element = 0;  // the column of the species or of Z
+  std::size_t position = 1;
+};
+
+// None without them, or where they do not read.
+std::optional<PropertyColumns> ColumnsOfProperties(std::string_view comment) {
   const std::size_t at = comment.find("Properties=");
   if (at == std::string_view::npos) return std::nullopt;
   const std::vector<std::string_view> value = SplitWords(comment.substr(at + 11), "\"");
   if (value.empty()) return std::nullopt;
   const std::vector<std::string_view> fields = SplitWords(value[0], ":");
-  std::size_t columns = 0;
-  for (std::size_t i = 2; i < fields.size(); i += 3) {
-    const std::optional<int> count = ParseInt(fields[i]);
+  if (fields.size() % 3 != 0) return std::nullopt;
+  PropertyColumns columns;
+  std::optional<std::size_t> species, number, position;
+  for (std::size_t i = 0; i < fields.size(); i += 3) {
+    const std::optional<int> count = ParseInt(fields[i + 2]);
     if (!count || *count < 1) return std::nullopt;
-    columns += *count;
+    if (fields[i] == "species" && *count == 1) species = columns.count;
+    if (fields[i] == "Z" && *count == 1) number = columns.count;
+    if (fields[i] == "pos" && *count == 3) position = columns.count;
+    columns.count += *count;
   }
-  return fields.size() % 3 == 0 && columns > 0 ? std::optional{columns} : std::nullopt;
+  // Only the first words of a line are kept (LineWords::kKept).
+  const std::optional<std::size_t> element = species ? species : number;
+  if (element && position && *element < LineWords::kKept && *position + 3 <= LineWords::kKept) {
+    columns.element = *element;
+    columns.position = *position;
+  }
+  return columns;
 }
 
 class XyzReader {
@@ -125,15 +144,18 @@ class XyzReader {
   bool ReadSite(std::size_t index) {
     const LineWords words = WordsOf(lines_.Line());
     if (words.count == 0 || words.kept[0].find_first_of("=\"") != std::string_view::npos) return false;
-    const std::optional<Vector3> position = PositionOfWords(words.First().subspan(1));
+    const PropertyColumns layout = columns_.value_or(PropertyColumns{});
+    if (words.count <= std::max(layout.element, layout.position)) return false;
+    const std::optional<Vector3> position = PositionOfWords(words.First().subspan(layout.position));
     if (!position) return false;
-    if (columns_ && words.count != *columns_ && lines_.LineIsComplete())
-      lines_.Fail(Sprintf("The atom has %d columns, not the %d of the comment's Properties", words.count, *columns_));
+    if (columns_ && words.count != columns_->count && lines_.LineIsComplete())
+      lines_.Fail(
+          Sprintf("The atom has %d columns, not the %d of the comment's Properties", words.count, columns_->count));
     // Where the atoms have further columns, a number cut out of a line would move one of them into the position.
     if (firstColumns_ == 0) firstColumns_ = words.count;
     if (words.count != firstColumns_ && std::max(words.count, firstColumns_) > 4 && lines_.LineIsComplete())
       lines_.Fail(Sprintf("The atom has %d columns, and the first of its frame %d", words.count, firstColumns_));
-    const std::string_view symbol = words.kept[0];
+    const std::string_view symbol = words.kept[layout.element];
     if (index == sites_.size()) {
       sites_.emplace_back();
       symbolOfSite_.push_back(kNoSymbol);
@@ -210,8 +232,8 @@ class XyzReader {
   ReaderContext& context_;
   TextFileReader& lines_;
   std::vector<AtomSite> sites_;
-  std::optional<std::size_t> columns_;  // of each atom's line, as the frame's comment names them
-  std::size_t firstColumns_ = 0;        // of the frame's first atom; 0 before it
+  std::optional<PropertyColumns> columns_;  // of each atom's line, as the frame's comment names them
+  std::size_t firstColumns_ = 0;           // of the frame's first atom; 0 before it
   // The symbols met, each looked up once, and the one that each site had in the frame before.
   std::uint32_t SymbolIndex(std::string_view symbol) {
     const auto [place, isNew] = indexOfSymbol_.try_emplace(std::string{symbol}, symbols_.size());

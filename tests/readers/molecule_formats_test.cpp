@@ -12,7 +12,11 @@ TEST(Xyz, ReadsEveryDialect) {
                            " 2 \r\nFile\r\nO1 0 0 0\r\nCl2\t1.5 -2 3 0.1 x",  //
                            "2\n1 2 3 4\n8 0 0 0\n17 0.15D+01-2.0 3\n\n\n",    //
                            "O 0 0 0 2\nCL 1.5 -2 3 1\n",                      //
-                           "8 0 0 0\n17 1.5 -2 3\n"}) {
+                           "8 0 0 0\n17 1.5 -2 3\n",
+                           // Extended XYZ, whose comment names the columns: the atom may be its atomic number, and
+                           // the position need not follow it.
+                           "2\nProperties=pos:R:3:Z:I:1:masses:R:1 charge=-1\n0 0 0 8 16.0\n1.5 -2 3 17 35.5\n",
+                           "2\nProperties=tags:I:1:pos:R:3:species:S:1\n7 0 0 0 O\n7 1.5 -2 3 Cl\n"}) {
     const molData record = OpenText("a.xyz", text);
     EXPECT_EQ(Symbols(record), "O Cl") << text;
     EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({1.5, -2, 3})) << text;
