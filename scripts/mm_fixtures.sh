@@ -101,6 +101,29 @@ formamide NC=O
 acetamide CC(=O)N
 propyne CC#C
 acetonitrile CC#N
+benzocaine CCOC(=O)c1ccc(N)cc1
+phenyl_acetate CC(=O)Oc1ccccc1
+aspirin CC(=O)Oc1ccccc1C(=O)O
+methyl_acrylate C=CC(=O)OC
+ethyl_benzoate CCOC(=O)c1ccccc1
+cinnamic_acid OC(=O)/C=C/c1ccccc1
+dimethyl_carbonate COC(=O)OC
+benzofuran c1ccc2occc2c1
+isoxazole c1cnoc1
+nitrotoluene Cc1ccc(cc1)[N+](=O)[O-]
+nitroaniline Nc1ccc(cc1)[N+](=O)[O-]
+phenacetin CCOc1ccc(NC(C)=O)cc1
+dimethylaniline CN(C)c1ccccc1
+salicylic_acid OC(=O)c1ccccc1O
+sulfanilamide Nc1ccc(cc1)S(N)(=O)=O
+glycine NCC(=O)O
+alanine_dipeptide CC(=O)N[C@@H](C)C(=O)NC
+n_methylacetamide CNC(C)=O
+dmf CN(C)C=O
+lidocaine CCN(CC)CC(=O)Nc1c(C)cccc1C
+trimethyl_phosphate COP(=O)(OC)OC
+diphenyl_ether c1ccc(cc1)Oc1ccccc1
+pyrazine c1cnccn1
 LIST
 while read -r name smiles; do
   [ -z "$name" ] && continue
@@ -113,6 +136,7 @@ methylammonium C[NH3+]
 acetate CC(=O)[O-]
 glycine_zwitterion [NH3+]CC(=O)[O-]
 guanidinium NC(=[NH2+])N
+propanoate CCC(=O)[O-]
 LIST
 # A carboxylic acid's O-H stands cis to its C=O (the Z or syn form, measured for formic and acetic acid and the
 # form of benzoic acid's crystal dimers); the 3D guess above may give the E form, which the force field's barrier
@@ -122,7 +146,7 @@ import sys
 from ase.io import read, write
 from ase.neighborlist import NeighborList, natural_cutoffs
 
-for name in ("acetic_acid", "benzoic_acid"):
+for name in ("acetic_acid", "benzoic_acid", "aspirin", "cinnamic_acid", "salicylic_acid", "glycine"):
     path = f"{sys.argv[1]}/{name}.xyz"
     atoms = read(path)
     with open(path) as f:

@@ -153,7 +153,7 @@ TEST_F(AppTest, MechanicsMessageWrapsAndNothingMoves) {
   const wxSize size = window.GetSize();
   const wxPoint where = close.GetScreenPosition();
   Click(window, "Calc Energy");
-  EXPECT_THAT(LabelsOf(window), HasSubstr("bonded terms rest on default parameters."));
+  EXPECT_THAT(LabelsOf(window), HasSubstr("bonded terms rest on default parameters: "));
   EXPECT_THAT(LabelsOf(window), HasSubstr("C.3-untyped"));
   EXPECT_EQ(window.GetSize(), size);
   EXPECT_EQ(close.GetScreenPosition(), where);
@@ -185,7 +185,7 @@ TEST_F(AppTest, MechanicsMessageWrapsAndNothingMoves) {
   ASSERT_NE(message, nullptr);
   EXPECT_FALSE(message->IsEditable());
   const std::string shown = FromWx(message->GetValue());
-  EXPECT_THAT(shown, HasSubstr("No torsion parameters for C.2-N.am-C.3-H (9)"));
+  EXPECT_THAT(shown, HasSubstr("C.ar-N.pl3-C.3-H (6)"));
   EXPECT_THAT(shown, HasSubstr("\nDefault constants for bond C.3-N.am S (2)"));
   EXPECT_THAT(shown, HasSubstr("C.3-untyped"));
   EXPECT_EQ(caffeine.GetSize(), caffeine_size);

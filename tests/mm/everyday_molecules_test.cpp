@@ -173,8 +173,10 @@ double TextbookLength(const bond& b) {
   if (zx == 6 && zy == 17) return Count(x) == 4 ? 1.77 : Aromatic(x) ? 1.74 : 1.75;
   if (zx == 6 && zy == 35) return Count(x) == 4 ? 1.94 : 1.90;
   if (zx == 7 && zy == 7) return 1.447;
-  if (zx == 7 && zy == 8) return conj ? 1.22 : Count(x) == 2 ? 1.41 : 1.453;
+  if (zx == 7 && zy == 8) return conj ? (Count(x) == 2 ? 1.40 : 1.22) : Count(x) == 2 ? 1.41 : 1.453;  // isoxazole's ring N-O 1.40
+  if (zx == 7 && zy == 16) return Count(y) == 4 ? 1.62 : 0;  // sulfonamide S-N 1.60-1.65
   if (zx == 8 && zy == 8) return 1.475;
+  if (zx == 8 && zy == 15) return order == kDouble ? 1.45 : 1.57;  // phosphate P=O about 1.45, P-O about 1.57
   if (zx == 8 && zy == 16) return Count(y) == 4 ? 1.431 : 1.485;
   if (zx == 16 && zy == 16) return 2.03;
   return 0;
@@ -198,6 +200,7 @@ double HeteroAngle(const std::string& name, const atom* a, const atom* centre, c
     if (pair == "Ha") return 109.0;
     if (pair == "2X") return 115.0;
     if (pair == "Xa") return 118.0;
+    if (pair == "2a" || pair == "aa") return 0;  // aryl esters and diaryl ethers: no measured angle at hand
     return pair == "HX" ? 108.5 : 111.7;
   }
   if (z == 16) {
@@ -287,6 +290,28 @@ std::vector<const atom*> RingThrough(const atom* a, const atom* centre, const at
   return reach(a, size - 2) ? path : std::vector<const atom*>{};
 }
 
+// The angles at the carbon of an acid or ester, as measured: acetic acid's C-C-O 110.6 and C-C=O 126.6 (gas
+// electron diffraction), methyl acetate's C-C-O about 111, so X-C-O 111, O=C-O 123 and C-C=O what the flat
+// carbon leaves, 126; H-C-O of formates and O-C-O of carbonates unjudged (0). -1 when the centre is no such carbon.
+double AcidOrEsterAngle(const atom* a, const atom* centre, const atom* c) {
+  if (Z(centre) != 6 || Count(centre) != 3) return -1;
+  const atom *carbonyl = nullptr, *single = nullptr;
+  int singles = 0;
+  for (const connection& l : centre->cr_list) {
+    if (Z(l.partner) != 8) continue;
+    if (l.link->bt.GetValue() == kDouble) carbonyl = l.partner;
+    if (l.link->bt.GetValue() == kSingle && Count(l.partner) == 2) single = l.partner, ++singles;
+  }
+  if (!carbonyl || !single) return -1;
+  if (singles > 1) return 0;
+  if (a == carbonyl || c == carbonyl) {
+    const atom* other = a == carbonyl ? c : a;
+    return other == single ? 123.0 : Z(other) == 6 ? 126.0 : 0.0;
+  }
+  const atom* x = a == single ? c : a;
+  return Z(x) == 6 ? 111.0 : 0.0;
+}
+
 // The textbook angle at a centre; 0 when there is none to judge by.
 double TextbookAngle(const std::string& name, const atom* a, const atom* centre, const atom* c) {
   for (int size : {3, 4, 5}) {
@@ -326,6 +351,7 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
       return (360.0 - (measured > 0 ? measured : 108.0)) / 2;
     }
     if (Terminal(centre, 8) == 2 && Z(a) == 8 && Z(c) == 8 && Count(a) == 1 && Count(c) == 1) return 125.0;
+    if (const double measured = AcidOrEsterAngle(a, centre, c); measured >= 0) return measured;
     // Propene's C=C-C, 124.3 degrees (microwave), which its angle row gives.
     if (name == "propene" && Z(centre) == 6 && Z(a) == 6 && Z(c) == 6 && std::max(Count(a), Count(c)) == 4)
       return 124.3;
@@ -363,7 +389,7 @@ const char* Symbol(const atom* a) { return a->el.GetSymbol(); }
 
 // Measured twisted about a conjugated single bond: benzophenone's rings by about 30 degrees, benzamide's amide
 // group by about 25 (gas-phase electron diffraction).
-const std::set<std::string> kTwisted = {"benzophenone", "benzamide"};
+const std::set<std::string> kTwisted = {"benzophenone", "benzamide", "phenyl_acetate", "aspirin", "diphenyl_ether"};
 
 Judgement Judge(const std::string& name, const Optimised& run) {
   Judgement j;
@@ -410,8 +436,9 @@ Judgement Judge(const std::string& name, const Optimised& run) {
     const atom* x = b->atmr[0];
     const atom* y = b->atmr[1];
     const bool ester = (Z(x) == 8 || Z(y) == 8) && (Count(x) == 3 || Count(y) == 3) && Count(x) >= 2 && Count(y) >= 2;
-    const bool conjugated = Unsaturated(x) && Unsaturated(y) && !(Aromatic(x) && Aromatic(y)) && Count(x) == 3 &&
-                            Count(y) == 3;
+    auto ring_aromatic = [](const atom* r) { return Aromatic(r) && (InRing(r, 5) || InRing(r, 6)); };
+    const bool conjugated = Unsaturated(x) && Unsaturated(y) && !(ring_aromatic(x) && ring_aromatic(y)) &&
+                            Count(x) == 3 && Count(y) == 3;
     const bool aryl_ether = ((Z(x) == 8 && Aromatic(y)) || (Z(y) == 8 && Aromatic(x))) && Count(x) == 2 + (Z(x) != 8) &&
                             Count(y) == 2 + (Z(y) != 8);
     if (!conjugated && !ester && !aryl_ether) continue;
@@ -443,12 +470,22 @@ const std::vector<std::string> kMolecules = {
     "imidazole", "pyrrole", "indole", "naphthalene", "quinoline", "caffeine", "cyclobutane", "cubane", "oxetane",
     "azetidine", "butadiene", "hexatriene", "acrolein", "crotonaldehyde", "anisole", "phenol", "methyl_acetate",
     "methyl_formate", "acetic_acid", "formamide", "acetamide", "ammonium", "methylammonium", "acetate",
-    "glycine_zwitterion", "guanidinium"};
+    "glycine_zwitterion", "guanidinium", "benzocaine", "phenyl_acetate", "aspirin", "methyl_acrylate",
+    "ethyl_benzoate", "cinnamic_acid", "dimethyl_carbonate", "benzofuran", "isoxazole", "nitrotoluene",
+    "nitroaniline", "phenacetin", "dimethylaniline", "salicylic_acid", "sulfanilamide", "glycine",
+    "alanine_dipeptide", "n_methylacetamide", "dmf", "lidocaine", "trimethyl_phosphate", "diphenyl_ether", "pyrazine",
+    "propanoate"};
 
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
 // the force field's own hydrogen van der Waals radius; the five-ring of oxazole, judged by the one ring angle of
 // 108 degrees for want of its measured angles.
-const std::set<std::string> kOutside = {"styrene", "stilbene", "cinnamaldehyde", "oxazole"};
+// Of the molecules added with the ester and acid angles: cinnamic acid twisted as cinnamaldehyde; benzofuran's
+// five-ring judged by 108; salicylic acid's COOH turned some 20 degrees from the ring, where the hydrogen bond to
+// its OH holds it flat; lidocaine's CH2 between amine and amide opened to some 115 degrees; and sulfanilamide and
+// trimethyl phosphate, whose S-N and P-O bonds and O-P-O angles have no row of their own (the message names them).
+const std::set<std::string> kOutside = {"styrene",        "stilbene",   "cinnamaldehyde", "oxazole",
+                                        "cinnamic_acid",  "benzofuran", "salicylic_acid", "lidocaine",
+                                        "sulfanilamide",  "trimethyl_phosphate"};
 
 // The table of the guide, and the molecules that must stay within the limits.
 TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
@@ -672,7 +709,7 @@ TEST(EverydayMolecules, GroupBandsGiveStretchConstants) {
       {"methyl_acetate", "C.2", "O.3"},     {"phenol", "C.ar", "O.3"},
       {"anisole", "C.ar", "O.3"},           {"dimethyl_sulfide", "C.3", "S.3"},
       {"dimethyl_disulfide", "S.3", "S.3"}, {"pyridine", "C.ar", "N.ar"},
-      {"acetate", "C.ar", "O.co2"},         {"nitromethane", "N.ar", "O.co2"},
+      {"acetate", "C.2", "O.co2"},         {"nitromethane", "N.ar", "O.co2"},
       {"dimethyl_sulfone", "O.2", "S.O2"},  {"ketene", "C.1", "O.2"},
       {"aniline", "C.ar", "N.pl3"},         {"acetone_oxime", "N.2", "O.3"},
       {"propene", "C.3", "C.2"},            {"acetonitrile", "C.3", "C.1"},
@@ -728,8 +765,7 @@ TEST(EverydayMolecules, BondsAtAromaticCarbonsShareTheConstantsOfSp2Carbons) {
     const char *from = nullptr, *from_a = nullptr, *from_b = nullptr;  // the bond whose constant it shares
   };
   for (const Case& c : {Case{"toluene", "C.3", "C.ar", "propene", "C.3", "C.2"},
-                        Case{"acetate", "C.3", "C.ar", "propene", "C.3", "C.2"},
-                        Case{"benzaldehyde", "C.ar", "C.2", "butadiene", "C.2", "C.2"},
+                                                Case{"benzaldehyde", "C.ar", "C.2", "butadiene", "C.2", "C.2"},
                         Case{"biphenyl", "C.ar", "C.ar", "butadiene", "C.2", "C.2"},
                         Case{"fluorobenzene", "C.ar", "F"},  // vinyl fluoride's: no fixture
                         Case{"chlorobenzene", "C.ar", "Cl", "vinyl_chloride", "C.2", "Cl"},
@@ -840,6 +876,49 @@ TEST(EverydayMolecules, DefaultBondTakesTheCovalentRadii) {
   for (const BondTerm& t : tripos->bonded.bonds)
     if (std::fabs(t.r0 - 0.196) < 1e-9) ++checked;
   EXPECT_EQ(checked, 1);
+}
+
+// What the message says of the molecules the force field met later. A carboxylate's carbon is C.2 with its O.co2
+// (it was C.ar, whose free-rotor row turned propanoate's C-C-C-O without a word): the torsions about its C-C bond
+// have no row and are named. The N(amide)-C(sp3) bond of N-alkyl amides and peptides has its row (N-methylacetamide's
+// methyl barrier), so no phi of the dipeptide is named. A four-bonded phosphorus and the C-O-P of a phosphate take
+// the rows of trimethylphosphine and water, set for other atoms: counted and named as such. A row for bonds of any
+// type is named without "??". The window shows the same words as the log.
+TEST(EverydayMolecules, MessageNamesWhatRestsOnDefaults) {
+  auto engine_of = [](const BuiltModel& built) {
+    return dynamic_cast<const eng1_mm_tripos52_bt*>(built.engine_model->GetCurrentSetup().GetCurrentEngine());
+  };
+  for (const char* name : {"acetate", "propanoate"}) {
+    SCOPED_TRACE(name);
+    const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
+    const EnergyResult energy = CalcEnergy(*built.engine_model);
+    for (const auto& a : built.engine_model->atom_list)
+      if (Z(a.get()) == 6 && Terminal(a.get(), 8) == 2) EXPECT_EQ(TypeName(a->atmtp), "C.2");
+    EXPECT_NE(energy.message.find("-C.3-C.2-O.co2 ("), std::string::npos) << energy.message;
+  }
+  for (const char* name : {"alanine_dipeptide", "n_methylacetamide"}) {
+    const EnergyResult energy = CalcEnergy(*BuildModel(ReadFixture(name), molData{}.elements).engine_model);
+    for (const char* phi : {"C.2-N.am-C.3-", "H-N.am-C.3-", "-C.3-N.am-"})
+      EXPECT_EQ(energy.message.find(phi), std::string::npos) << energy.message;
+  }
+  const EnergyResult phosphate = CalcEnergy(*BuildModel(ReadFixture("trimethyl_phosphate"), molData{}.elements).engine_model);
+  EXPECT_NE(phosphate.message.find("Rows set for other atoms for angle *-O.3-* (set for H, C) (3), angle *-P.3-* (set "
+                                   "for H, C) (6)"),
+            std::string::npos)
+      << phosphate.message;
+  EXPECT_NE(phosphate.message.find(", 9 the angle of a row set for other atoms,"), std::string::npos) << phosphate.message;
+  const BuiltModel sulfone = BuildModel(ReadFixture("dimethyl_sulfone"), molData{}.elements);
+  const EnergyResult energy = CalcEnergy(*sulfone.engine_model);
+  EXPECT_NE(energy.message.find("angle *-S.O2-* (5)"), std::string::npos) << energy.message;
+  EXPECT_EQ(energy.message.find("??"), std::string::npos) << energy.message;
+  ASSERT_NE(engine_of(sulfone), nullptr);
+  EXPECT_EQ(engine_of(sulfone)->DefaultsText(), "Tripos 5.2: " + energy.message);  // no centre held flat
+  // The bonds the force field made: said while the view shows none, not once it shows them.
+  molData record = ReadFixture("dimethyl_sulfone");  // the view's bonds from distances
+  EXPECT_EQ(MadeBondsMessage(record, BuildModel(record, record.elements)), "");
+  record.CurrentStep().bonds.clear();
+  EXPECT_NE(MadeBondsMessage(record, BuildModel(record, record.elements)).find("made 10 bonds of its own"),
+            std::string::npos);
 }
 
 }  // namespace

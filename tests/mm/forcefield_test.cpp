@@ -115,7 +115,7 @@ TEST(TypingRules, NeighboursTakeDistinctBondsAndUnknownSymbolsAreWildcards) {
 
 TEST(TriposTables, TypingChargesAndLookups) {
   const tripos52_tables t = tripos52_tables::Builtin();
-  EXPECT_EQ(t.atomtypes.size(), 29u);
+  EXPECT_EQ(t.atomtypes.size(), 30u);
   EXPECT_EQ(t.vdw.size(), 26u);
   EXPECT_EQ(t.charges.size(), 19u);
   for (const tripos52_atomtype& row : t.atomtypes)  // an unknown symbol would match any element or bond
@@ -167,7 +167,7 @@ TEST(TriposTables, TypingChargesAndLookups) {
   t.PrintAtomTypes(list);
   EXPECT_NE(list.str().find("1: 0x0100 (-*) \"general hydrogen\""), std::string::npos);
   EXPECT_NE(list.str().find("0x0f00"), std::string::npos);
-  EXPECT_NE(list.str().find("29 entries."), std::string::npos);
+  EXPECT_NE(list.str().find("30 entries."), std::string::npos);
 }
 
 // The order of the rows decides: the last matching atom-type row of an element, the first bond row of a key (an
@@ -463,12 +463,12 @@ TEST(TriposEngine, LogNamesTheDefaults) {
   const std::vector<std::string> ammonium = logged(7, {{1, 1, 60}, {1, 1, 180}, {1, 1, 300}});
   ASSERT_EQ(ammonium.size(), 1u);
   EXPECT_TRUE(ammonium[0].starts_with("Tripos 5.2: ")) << ammonium[0];
-  EXPECT_NE(ammonium[0].find(" of 28 bonded terms rest on default values ("), std::string::npos) << ammonium[0];
+  EXPECT_NE(ammonium[0].find(" of 28 bonded terms rest on default parameters: "), std::string::npos) << ammonium[0];
   EXPECT_NE(ammonium[0].find("\nDefault constants for bond C.3-N.4 S (1)"), std::string::npos) << ammonium[0];
   EXPECT_EQ(ammonium[0].find("N.4-* ??"), std::string::npos) << ammonium[0];
   const std::vector<std::string> selane = logged(34, {{1, 1, 60}, {1, 1, 180}});
   ASSERT_EQ(selane.size(), 1u);
-  EXPECT_NE(selane[0].find("Tripos 5.2: 10 of 21 bonded terms rest on default values (0 take the default constant"), std::string::npos)
+  EXPECT_NE(selane[0].find("Tripos 5.2: 10 of 21 bonded terms rest on default parameters: 0 take the default constant"), std::string::npos)
       << selane[0];
   EXPECT_NE(selane[0].find("\nDefault bond parameters for C.3-untyped (1)\n"), std::string::npos) << selane[0];
 }

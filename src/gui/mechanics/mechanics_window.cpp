@@ -118,7 +118,7 @@ class MechanicsWindow : public ToolWindow {
   void ShowMessages() {
     energy_label_->SetLabelText(wxString::FromUTF8(energy_text_));
     std::string text = defaults_text_;
-    for (const std::string* part : {&missing_text_, &bonds_text_, &status_})
+    for (const std::string* part : {&bonds_text_, &status_})
       if (!part->empty()) text += (text.empty() ? "" : "\n") + *part;
     message_->ChangeValue(wxString::FromUTF8(text));
     message_->ShowPosition(0);
@@ -127,15 +127,7 @@ class MechanicsWindow : public ToolWindow {
   mm::BuiltModel Build() {
     mm::BuiltModel built = mm::BuildModel(record(), record().elements);
     built.engine_model->tripos52 = &ProgramTables();
-    // A structure of many atoms whose file gives no bonds is shown without them; the force field bonds it anyway.
-    int shown = 0;
-    if (!record().steps.empty())
-      for (const BondRecord& b : record().CurrentStep().bonds) shown += static_cast<int>(b.type) > 0 && b.shown;
-    bonds_text_ = built.bonds_from_distances > 0 && shown == 0
-                      ? Sprintf("The file gives no bonds and the view shows none: the force field made %d bonds of "
-                                "its own from distances. Action > Goodies > Calculate Bonds draws bonds in the view.",
-                                built.bonds_from_distances)
-                      : "";
+    bonds_text_ = mm::MadeBondsMessage(record(), built);
     return built;
   }
 
@@ -148,11 +140,7 @@ class MechanicsWindow : public ToolWindow {
       return;
     }
     energy_text_ = EnergyText(result.energy);
-    missing_text_ = result.missing;
-    defaults_text_ = result.default_terms > 0
-                         ? Sprintf("%d of %d bonded terms rest on default parameters.", result.default_terms,
-                                   result.terms)
-                         : Sprintf("None of the %d bonded terms rests on default parameters.", result.terms);
+    defaults_text_ = result.message;
     context().Changed();
   }
 
@@ -395,7 +383,6 @@ class MechanicsWindow : public ToolWindow {
   };
 
   std::string energy_text_ = "E = ";
-  std::string missing_text_;
   std::string defaults_text_;
   std::string bonds_text_;
   std::string status_;

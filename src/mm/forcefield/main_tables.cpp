@@ -38,6 +38,7 @@ constexpr const char* kAtomTypes = R"(
 0x0602 (#*) :general sp carbon
 0x0602 (=*,=*) :allenic sp carbon
 0x0603 (~*,~*) :aromatic sp2 carbon
+0x0601 (~O(nA=1),~O(nA=1)) :carboxylate carbon
 0x0604 (~N,~N,~N) :guanidinium carbon
 0x0700 (-*) :general sp3 nitrogen
 0x0701 (=*) :general sp2 nitrogen
@@ -103,7 +104,7 @@ constexpr const char* kBonds = R"(
 0x0603 0x0706 C 1.370 926.7   // pyrrole C-N 1.370 A (microwave); the constant of the same atoms' C(ar)-N bond in anilines (1300 cm-1)
 0x0603 0x0800 C 1.362 880.2   // furan C-O 1.362 A (microwave); the constant of the same atoms' C(ar)-O bond in phenols (1230 cm-1), as long
 0x0603 0x1000 C 1.714 500.0   // thiophene C-S 1.714 A (microwave); constant: the default
-0x0603 0x0802 C 1.260 1452.4  // carboxylate C-O 1.25-1.26 A; 1580 cm-1 (antisymmetric CO2- stretch)
+0x0601 0x0802 C 1.260 1452.4  // carboxylate C-O 1.25-1.26 A; 1580 cm-1 (antisymmetric CO2- stretch)
 0x0703 0x0802 C 1.220 1521.6  // nitro N-O 1.22 A; 1550 cm-1 (antisymmetric NO2 stretch)
 0x0604 0x0706 C 1.330 500.0   // guanidinium C-N 1.33 A; constant: the default
 0x0603 0x0706 S 1.400 926.7   // C(ar)-N of anilines 1.40 A; 1300 cm-1 (C-N stretch of aromatic amines, 1340-1250)
@@ -145,6 +146,8 @@ constexpr const char* kAngles = R"(
 0x2300 0x0601 0x2300 ?? 122.0 0.030  // published
 0xFFFF 0x0601 0x0100 ?? 120.0 0.012  // published
 0x0601 0x0601 0x0600 ?? 124.3 0.016  // C=C-C(sp3) 124.3 (propene, microwave: Lide and Christensen 1961), for every such angle; propene's C=C-C deformation 428 cm-1 (gas; Shimanouchi 1972)
+0x0800 0x0601 0x0801 ?? 122.8 0.025  // O=C-O of acids and esters: acetic acid 122.8, what its flat carbon leaves beside C-C=O 126.6 and C-C-O 110.6 (gas electron diffraction: Derissen 1971); the C-C=O deformation's constant (acetaldehyde 509 cm-1) as the row below
+0x0800 0x0601 0xFFFF ?? 111.0 0.025  // X-C(=O)-O of acids and esters: acetic acid's C-C-O 110.6 (gas electron diffraction: Derissen 1971), methyl acetate's 111; the C-C=O deformation's constant (acetaldehyde 509 cm-1) as the row below
 0xFFFF 0x0601 0xFFFF ?? 120.0 0.025  // sp2 carbon 120; acetaldehyde's C-C=O deformation 509 cm-1 (gas; Shimanouchi 1972), for every such angle
 0xFFFF 0x0603 0xFFFF ?? 120.0 0.020  // aromatic carbon 120; benzene's e2g ring deformation 606 cm-1 (0.0197)
 0xFFFF 0x0602 0xFFFF ?? 180.0 0.020  // sp carbon 180; acetylene's trans and cis bends 612 and 730 cm-1 (mean, 0.0196)
@@ -160,7 +163,7 @@ constexpr const char* kAngles = R"(
 0x0603 0x0800 0x0603 ?? 106.5 0.029  // furan C-O-C 106.5; dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0601 0x0800 0xFFFF ?? 116.0 0.029  // ester and enol-ether C-O-C 115-118 (methyl acetate 114.8); dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0603 0x0800 0xFFFF ?? 118.0 0.029  // anisole C-O-C 118; dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
-0x0802 0x0603 0x0802 ?? 125.0 0.051  // carboxylate O-C-O 125; the formate ion's O-C-O deformation 760 cm-1 (aqueous; Ito and Bernstein 1956)
+0x0802 0x0601 0x0802 ?? 125.0 0.051  // carboxylate O-C-O 125; the formate ion's O-C-O deformation 760 cm-1 (aqueous; Ito and Bernstein 1956)
 0x0802 0x0703 0x0802 ?? 125.0 0.031  // nitro O-N-O 125 (nitromethane 125.3); nitromethane's NO2 deformation 657 cm-1 (Raman of the liquid)
 0x0601 0x0701 0x0100 ?? 110.5 0.020  // C=N-H 110.5 (methanimine); constant: the default
 0x0601 0x0701 0x0800 ?? 111.0 0.020  // oxime C=N-O 111; constant: the default
@@ -170,11 +173,11 @@ constexpr const char* kAngles = R"(
 0x0603 0x1000 0xFFFF ?? 103.5 0.020  // thioanisole C-S-C 103.5; constant: the default
 0x1000 0x1000 0xFFFF ?? 104.0 0.020  // dimethyl disulfide C-S-S 104; constant: the default
 0xFFFF 0x1002 0x0801 ?? 106.5 0.020  // dimethyl sulfoxide C-S=O 106.5; constant: the default
-0xFFFF 0x1002 0xFFFF ?? 96.5 0.020   // dimethyl sulfoxide C-S-C 96.5; constant: the default
+0xFFFF 0x1002 0xFFFF ?? 96.5 0.020   // dimethyl sulfoxide C-S-C 96.5; wildcards for: C; constant: the default
 0x0801 0x1003 0x0801 ?? 121.0 0.020  // dimethyl sulfone O=S=O 121; constant: the default
-0xFFFF 0x1003 0xFFFF ?? 106.0 0.020  // dimethyl sulfone C-S-C 103, C-S=O 107.5; constant: the default
-0xFFFF 0x0F00 0xFFFF ?? 98.5 0.029   // trimethylphosphine C-P-C 98.6; phosphine's bends 992 and 1118 cm-1 (mean)
-0xFFFF 0x0800 0xFFFF ?? 104.5 0.031  // sp3 oxygen 104.5 (water); water's bending constant 0.70 aJ/rad^2
+0xFFFF 0x1003 0xFFFF ?? 106.0 0.020  // dimethyl sulfone C-S-C 103, C-S=O 107.5; wildcards for: C O; constant: the default
+0xFFFF 0x0F00 0xFFFF ?? 98.5 0.029   // trimethylphosphine C-P-C 98.6; phosphine's bends 992 and 1118 cm-1 (mean); wildcards for: H C
+0xFFFF 0x0800 0xFFFF ?? 104.5 0.031  // sp3 oxygen 104.5 (water); water's bending constant 0.70 aJ/rad^2; wildcards for: H C
 0xFFFF 0x1000 0xFFFF ?? 97.0 0.020   // published
 )";
 
@@ -202,6 +205,8 @@ constexpr const char* kTorsions = R"(
 0xFFFF 0x0603 0x0800 0xFFFF ?S? 0.850 -2.0  // phenol and anisole, planar: 3.4 kcal/mol = 2 torsions x 2V
 0x0801 0x0601 0x0800 0xFFFF ?S? 3.000 -1.0  // esters and acids Z: O=C-O-X cis
 0xFFFF 0x0601 0x0800 0xFFFF ?S? 5.000 -2.0  // ester C(=O)-O planar: barrier 13 kcal/mol with the row above
+0xFFFF 0x0603 0x0703 0xFFFF ?S? 0.363 -2.0  // nitrobenzene, planar: 2.9 kcal/mol (far-infrared torsion of the vapour) = 4 torsions x 2V
+0xFFFF 0x0705 0x0600 0xFFFF ?S? 0.019 +3.0  // N-methylacetamide's N-methyl barrier 79 cm-1, 0.23 kcal/mol (microwave) = 6 torsions x 2V; for every N(amide)-C(sp3) bond, the peptides' phi too
 0xFFFF 0x0600 0x0703 0xFFFF ?S? 0.000 +3.0  // nitromethane's methyl turns freely (six-fold barrier 0.006 kcal/mol)
 0xFFFF 0x0603 0x0602 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
 0xFFFF 0x0601 0x0602 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined

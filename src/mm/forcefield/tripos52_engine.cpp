@@ -95,6 +95,7 @@ eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
         const AngleParameters p = tables.GetAngleBendParams(a.atmtp, b.atmtp, c.atmtp);
         t.theta0 = p.theta0, t.k = p.k;
         if (!p.default_constant.empty()) ++default_constants[p.default_constant];
+        if (!p.borrowed.empty()) ++borrowed_rows[p.borrowed];
         return p.found;
       },
       .torsion = [&](const std::array<const atom*, 4>& q, const std::array<bondtype, 3>& bt, TorsionTerm& t) {
@@ -113,37 +114,42 @@ eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
                                t.psi0 = 0, t.k = kOutOfPlaneK;
                                return true;
                              });
-  if (const std::string text = DefaultsText(); !text.empty()) m.PrintToLog(text);
+  if (DefaultTerms() > 0 || !oop.empty()) m.PrintToLog(DefaultsText());
 }
 
 int eng1_mm_tripos52_bt::DefaultTerms() const {
   int defaults = 0;
-  for (const auto* list : {&missing.bonds, &missing.angles, &missing.torsions, &default_constants})
+  for (const auto* list : {&missing.bonds, &missing.angles, &missing.torsions, &default_constants, &borrowed_rows})
     for (const auto& [key, count] : *list) defaults += count;
   return defaults;
 }
 
-std::string eng1_mm_tripos52_bt::DefaultsText() const {
-  std::string text;
-  if (const int defaults = DefaultTerms(); defaults > 0) {
-    int constants = 0;
+std::string eng1_mm_tripos52_bt::DefaultsMessage() const {
+  const int defaults = DefaultTerms();
+  std::string text = DefaultsSentence(defaults, static_cast<int>(bonded.bonds.size() + bonded.angles.size() +
+                                                                 bonded.torsions.size()));
+  if (defaults > 0) {
+    int constants = 0, borrowed = 0;
     for (const auto& [row, count] : default_constants) constants += count;
-    const std::size_t terms = bonded.bonds.size() + bonded.angles.size() + bonded.torsions.size();
-    text = Sprintf("Tripos 5.2: %d of %d bonded terms rest on default values (%d take the default constant with "
-                   "their row's length or angle, %d the defaults for terms no row covers).",
-                   defaults, static_cast<int>(terms), constants, defaults - constants);
-    AppendMissingLine(text, "Default constants for", default_constants);
-    MissingParameters defaults_only = missing;
-    defaults_only.untyped.clear();
-    if (!defaults_only.empty()) text += "\n" + defaults_only.Text();
+    for (const auto& [row, count] : borrowed_rows) borrowed += count;
+    text.pop_back();
+    text += Sprintf(": %d take the default constant with their row's length or angle, %d the angle of a row set "
+                    "for other atoms, %d the defaults for terms no row covers.",
+                    constants, borrowed, defaults - constants - borrowed);
   }
-  if (!oop.empty()) {
-    text += text.empty() ? "" : "\n";
-    text += Sprintf("Tripos 5.2: %d out-of-plane terms keep sp2 centres flat; they are not part of the published "
+  AppendMissingLine(text, "Default constants for", default_constants);
+  AppendMissingLine(text, "Rows set for other atoms for", borrowed_rows);
+  if (!missing.empty()) text += "\n" + missing.Text();
+  return text;
+}
+
+std::string eng1_mm_tripos52_bt::DefaultsText() const {
+  std::string text = "Tripos 5.2: " + DefaultsMessage();
+  if (!oop.empty())
+    text += Sprintf("\nTripos 5.2: %d out-of-plane terms keep sp2 centres flat; they are not part of the published "
                     "force field, and their constant, 70.1 kJ/mol/rad^2, is set from formaldehyde's out-of-plane "
                     "wag (1167 cm-1).",
                     static_cast<int>(oop.size()));
-  }
   return text;
 }
 

@@ -29,17 +29,21 @@ class eng1_mm_tripos52_bt : public virtual eng1_mm {
   void ComputeBT3(int gradient_level) override;
   void ComputeBT4(int gradient_level) override;
 
-  // How many bonded terms rest on defaults, a row's length or angle with the default constant or the defaults of
-  // a term that no row covers, and which; then what the out-of-plane terms rest on. Empty when there is nothing
-  // to say. Written to the model's log once when the engine is built.
+  // How many bonded terms rest on defaults (a row's length or angle with the default constant, the angle of a
+  // row set for other atoms, or the defaults of a term that no row covers) and which, the untyped atoms too: the
+  // words of the Mechanics window.
+  std::string DefaultsMessage() const;
+  // The same after "Tripos 5.2: ", then what the out-of-plane terms rest on: written to the model's log once when
+  // the engine is built, unless nothing rests on defaults and no centre is held flat.
   std::string DefaultsText() const;
-  int DefaultTerms() const;  // bonded terms with a default constant or no row at all
+  int DefaultTerms() const;  // bonded terms with a default constant, a borrowed row or no row at all
 
   const tripos52_tables& tables;
   BondedTerms bonded;
   std::vector<OutOfPlaneTerm> oop;
   MissingParameters missing;              // atoms and terms that took default values
   std::map<std::string, int> default_constants;  // terms by the row that gives no constant of its own
+  std::map<std::string, int> borrowed_rows;      // terms by the wildcard row set for other elements
 };
 
 class eng1_mm_tripos52_bp : public eng1_mm_tripos52_bt, public engine_bp {

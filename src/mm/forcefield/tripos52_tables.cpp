@@ -1,5 +1,6 @@
 #include "mm/forcefield/tripos52_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -32,8 +33,12 @@ template <std::size_t N, std::size_t B>
 std::string RowName(const char* kind, const int (&types)[N], const bondtype (&bt)[B]) {
   std::string name = kind;
   for (std::size_t i = 0; i < N; ++i) name += (i ? "-" : " ") + TypeName(types[i]);
+  // A row for bonds of any type says nothing more; one for given bonds names them, "*" for any.
+  bool any = true;
+  for (const bondtype b : bt) any = any && b.GetValue() < 0;
+  if (any) return name;
   name += ' ';
-  for (const bondtype b : bt) name += b.GetValue() < 0 ? '?' : b.GetSymbol2();
+  for (const bondtype b : bt) name += b.GetValue() < 0 ? '*' : b.GetSymbol2();
   return name;
 }
 
@@ -130,6 +135,10 @@ void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text) 
     const std::vector<std::string> t = Tokens(row);
     if (t.size() < kMinimumTokens[kind]) continue;
     ReadRow(tables, kind, t, row, false);
+    if (const std::size_t at = line.find("wildcards for:"); kind == 2 && at != std::string_view::npos) {
+      const std::string_view list = line.substr(at + 14, line.find(';', at) - at - 14);
+      for (const std::string& symbol : Tokens(list)) tables.angles.back().serves.push_back(element(symbol).GetAtomicNumber());
+    }
     if (line.find("constant: the default") == std::string_view::npos) continue;
     if (kind == 1) tables.bonds.back().default_constant = true;
     if (kind == 2) tables.angles.back().default_constant = true;
@@ -194,8 +203,22 @@ AngleParameters tripos52_tables::GetAngleBendParams(int t1, int t2, int t3) cons
                                 (Matches(r.types[0], t3) && Matches(r.types[2], t1)));
   });
   if (!row) return {2.0943951023931953, kDefaultAngleK, false};
-  if (row->default_constant) return {kPi * row->theta0 / 180.0, kDefaultAngleK, true, RowName("angle", row->types, row->bt)};
-  return {kPi * row->theta0 / 180.0, row->k * 13744.5, true};
+  AngleParameters p{kPi * row->theta0 / 180.0, row->k * 13744.5, true};
+  if (row->default_constant) p.k = kDefaultAngleK, p.default_constant = RowName("angle", row->types, row->bt);
+  // The ends that a wildcard took: t1 and t3 in the row's order or the other.
+  const bool forwards = Matches(row->types[0], t1) && Matches(row->types[2], t3);
+  const int ends[2] = {forwards ? t1 : t3, forwards ? t3 : t1};
+  bool borrowed = false;
+  for (int k = 0; k < 2; ++k)
+    if (row->types[2 * k] == kAnyType && !row->serves.empty() &&
+        std::find(row->serves.begin(), row->serves.end(), ends[k] >> 8) == row->serves.end())
+      borrowed = true;
+  if (borrowed) {
+    std::string elements;
+    for (const int z : row->serves) elements += std::string(elements.empty() ? "" : ", ") + element(z).GetSymbol();
+    p.borrowed = RowName("angle", row->types, row->bt) + " (set for " + elements + ")";
+  }
+  return p;
 }
 
 TorsionParameters tripos52_tables::GetTorsionParams(int t1, int t2, int t3, int t4, bondtype middle) const {
@@ -251,6 +274,11 @@ std::string TypeName(int type) {
   if (type < 0) return "untyped";
   const auto it = kNames.find(type);
   return it != kNames.end() ? it->second : Sprintf("0x%04X", type);
+}
+
+std::string DefaultsSentence(int defaults, int terms) {
+  return defaults > 0 ? Sprintf("%d of %d bonded terms rest on default parameters.", defaults, terms)
+                      : Sprintf("None of the %d bonded terms rests on default parameters.", terms);
 }
 
 void AppendMissingLine(std::string& text, const char* what, const std::map<std::string, int>& items) {

@@ -39,6 +39,7 @@ struct tripos52_angle {
   double theta0, k;  // degrees, kcal/mol/degree^2
   bool loaded = false;
   bool default_constant = false;  // its angle from a source, its constant the default
+  std::vector<int> serves;  // the elements its wildcards were set for; empty for any
 };
 struct tripos52_torsion {
   int types[4];
@@ -60,7 +61,8 @@ struct tripos52_charge {
 // it gives a length or angle but no constant of its own, so that the term takes the default constant
 // ("bond C.3-N.3 S"), and is empty otherwise.
 struct BondParameters { double r0, k; bool found; std::string default_constant = {}; };
-struct AngleParameters { double theta0, k; bool found; std::string default_constant = {}; };
+// `borrowed` names a wildcard row that serves an element it was not set for ("angle *-P.3-* (set for H, C)").
+struct AngleParameters { double theta0, k; bool found; std::string default_constant = {}; std::string borrowed = {}; };
 struct TorsionParameters { double V, n; bool found; };
 struct PairParameters { float A, B, qq; };
 
@@ -97,7 +99,9 @@ class tripos52_tables {
 
 // Reads the rows of one kind from text, one row a line; "//" starts a comment. A bond or angle row whose comment
 // says "constant: the default" has a length or angle from a source but no constant of its own: its terms take the
-// default constant and are counted with the defaults.
+// default constant and are counted with the defaults. An angle row whose comment says "wildcards for: H C" was set
+// for those elements at its wildcards; a term that it serves with another element there borrows it, and is counted
+// with the defaults.
 void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text);
 
 // Reads a ".t52" parameter file: line 1 an atom type, line 2 ignored, then blocks of bond, angle, torsion, van der
@@ -116,6 +120,9 @@ struct MissingParameters {
 };
 // "C.ar", "N.3", "*" for the wildcard, "untyped" for -1, the number for a type without a name.
 std::string TypeName(int type);
+// "N of M bonded terms rest on default parameters." or "None of the M bonded terms rests on default parameters.":
+// the window's and the log's first words on the defaults.
+std::string DefaultsSentence(int defaults, int terms);
 // A line "what name (count), name (count)" after any text already there; nothing for no items.
 void AppendMissingLine(std::string& text, const char* what, const std::map<std::string, int>& items);
 

@@ -166,11 +166,23 @@ EnergyResult CalcEnergy(model& m) {
   if (const auto* tripos = dynamic_cast<const eng1_mm_tripos52_bt*>(e)) {
     result.missing = tripos->missing.Text();
     AppendMissingLine(result.missing, "Default constants for", tripos->default_constants);
+    AppendMissingLine(result.missing, "Rows set for other atoms for", tripos->borrowed_rows);
     result.default_terms = tripos->DefaultTerms();
     result.terms = static_cast<int>(tripos->bonded.bonds.size() + tripos->bonded.angles.size() +
                                     tripos->bonded.torsions.size());
+    result.message = tripos->DefaultsMessage();
   }
   return result;
+}
+
+std::string MadeBondsMessage(const molData& record, const BuiltModel& built) {
+  int shown = 0;
+  if (!record.steps.empty())
+    for (const BondRecord& b : record.CurrentStep().bonds) shown += static_cast<int>(b.type) > 0 && b.shown;
+  if (built.bonds_from_distances == 0 || shown > 0) return "";
+  return Sprintf("The file gives no bonds and the view shows none: the force field made %d bonds of its own from "
+                 "distances. Action > Goodies > Calculate Bonds draws bonds in the view.",
+                 built.bonds_from_distances);
 }
 
 EnergyResult StoreEnergy(molData& record, model& m) {

@@ -33,9 +33,13 @@ struct EnergyResult {
   std::string missing;        // atoms and terms that took default parameters
   int default_terms = 0;      // bonded terms with a default constant or no row at all
   int terms = 0;              // bonded terms
+  std::string message;        // the force field's own words on its defaults, as the log has them
   bool has_engine = false;
 };
 EnergyResult CalcEnergy(model& m);
+// What to say when the file gives no bonds and the view shows none, but the force field made its own from
+// distances; empty otherwise.
+std::string MadeBondsMessage(const molData& record, const BuiltModel& built);
 // The energy of the model, made from the record's current frame, kept on the record's current step: Calc Energy
 // does this, and so does a run before its first frame, so that its start has a true energy on the curve.
 EnergyResult StoreEnergy(molData& record, model& m);
