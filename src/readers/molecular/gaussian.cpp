@@ -12,7 +12,9 @@
 namespace osprey {
 namespace {
 
-enum class Orientation { None, Standard, Input, ZMatrix };
+// The input's own frame is headed "Input orientation:", or "Z-Matrix orientation:" where the geometry was given as a
+// Z-matrix: an optimisation of one may print that for its first geometry and input tables for the others.
+enum class Orientation { None, Standard, Input };
 enum class Spin { Both, Alpha, Beta };
 
 // "Excited State 1: ...", also with its number damaged.
@@ -27,11 +29,34 @@ bool IsJobEnd(std::string_view line) {
          line.ends_with('.');
 }
 
+// The correlated totals above MP2, each on the line of its correction: "E3= ... EUMP3= ...", "E4(SDQ)= ...
+// UMP4(SDQ)= ...", "DEMP5 = ... MP5 = ..." and "CCSD(T)= ...". The name of the level, and the text of its number;
+// nothing for another line, and for one of another total ("ROMP3="), which is not read. A line cut before its total
+// would lose that level unsaid.
+std::optional<std::pair<std::string, std::string_view>> CorrelatedTotal(const TextFileReader& lines,
+                                                                        std::string_view line) {
+  std::string name, total;
+  if (line.starts_with("E3=")) {
+    name = "MP3", total = "EUMP3=";
+  } else if (line.starts_with("E4(") && Contains(line, ")=")) {
+    name = Sprintf("MP4(%s)", Before(After(line, "("), ")"));
+    total = "U" + name + "=";
+  } else if (line.starts_with("DEMP5 =")) {
+    name = "MP5", total = " MP5 =";
+  } else if (line.starts_with("CCSD(T)= ")) {
+    return std::pair{std::string{"CCSD(T)"}, Tokens{After(line, "=")}.Next()};
+  } else {
+    return std::nullopt;
+  }
+  if (!Contains(line, total) && std::ranges::count(line, '=') > 1) return std::nullopt;
+  if (!Contains(line, total)) lines.Fail(Sprintf("The %s line does not give its total, \"%s\"", name, Trim(total)));
+  return std::pair{name, Tokens{After(line, total)}.Next()};
+}
+
 Orientation OrientationOf(std::string_view line) {
   if (!line.ends_with(':')) return Orientation::None;
   if (line == "Standard orientation:" || line == "Before rotation:") return Orientation::Standard;
-  if (line == "Input orientation:") return Orientation::Input;
-  return line == "Z-Matrix orientation:" ? Orientation::ZMatrix : Orientation::None;
+  return line == "Input orientation:" || line == "Z-Matrix orientation:" ? Orientation::Input : Orientation::None;
 }
 
 class GaussianReader {
@@ -42,6 +67,7 @@ class GaussianReader {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
     isEnded_ |= IsJobEnd(LastLineWithoutBreak(lines_));
     SayIfMp2EnergyLost();
+    SettleSecondEnergies();
     EndJobsTables();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
     // Each listing holds as many states as the route asks for: a last one lost leaves no other trace.
@@ -85,9 +111,13 @@ class GaussianReader {
       vibrationsHeaded_ = false;
       EndJobsTables();
       requestedStates_.reset();
+      geometryLeftOut_ = false;
+      standardDue_ = false;
     }
     if (line.starts_with('#') && !requestedStates_) ReadRequestedStates(line);
     if (const Orientation orientation = OrientationOf(line); orientation != Orientation::None) {
+      // A table that is passed over has its heading too.
+      FollowLine(line);
       ReadOrientation(orientation);
     } else if (line.starts_with("NAtoms=") && Contains(line, "NQM=")) {
       // The count of the job's atoms, before its first table.
@@ -98,16 +128,21 @@ class GaussianReader {
         lines_.Fail(Sprintf("The job has %d atoms, and its table lists %d", count, SiteCount(record_)));
     } else if (line.starts_with("KE=") && Contains(line, "PE=")) {
       // The energies' parts, printed right after the SCF's own line where they are printed at all.
-      if (!std::exchange(scfBeforeParts_, false) && !std::exchange(scfEnergyLost_, true))
-        context_.Note("The parts of an SCF energy (\"KE= ... PE=\") follow no \"SCF Done\" line; the SCF energy of "
-                      "its step is missing",
-                      lines_.GetLineNumber());
+      if (!std::exchange(scfBeforeParts_, false))
+        context_.NoteOnce(
+            "The parts of an SCF energy (\"KE= ... PE=\") follow no \"SCF Done\" line; the SCF energy of "
+            "its step is missing",
+            lines_.GetLineNumber());
     } else if (line.starts_with("SCF Done:")) {
       SayIfMp2EnergyLost();
       energiesBorrowed_ = false;
       scfBeforeParts_ = true;
-      StoreEnergy(record_, RequireDouble(lines_, Tokens{After(line, "=")}.Next()));
-      hasScfEnergy_ = true;
+      const double energy = RequireDouble(lines_, Tokens{After(line, "=")}.Next());
+      // The energy of a geometry whose table was left out goes with it, not to the step before.
+      if (IsEnergyOfStep()) {
+        StoreEnergy(record_, energy);
+        hasScfEnergy_ = true;
+      }
     } else if (line.starts_with("Spin components of T(2) and E(2)")) {
       // The heading of the MP2 correction, whose "E2 = ... EUMP2 = ..." line follows.
       SayIfMp2EnergyLost();
@@ -115,6 +150,8 @@ class GaussianReader {
     } else if (line.starts_with("E2") && Contains(line, "EUMP2")) {
       mp2Line_ = 0;
       StoreMp2Energy(RequireDouble(lines_, Tokens{After(After(line, "EUMP2"), "=")}.Next()));
+    } else if (const auto total = CorrelatedTotal(lines_, line)) {
+      StoreCorrelatedEnergy(RequireDouble(lines_, total->second), total->first + " Energy");
     } else if (line.starts_with("E2(")) {
       // A double hybrid names its own total, "E2(B2PLYP) = ... E(B2PLYP) = ...", which is not read.
       mp2Line_ = 0;
@@ -165,10 +202,12 @@ class GaussianReader {
       });
     } else if (line.starts_with("Harmonic frequencies") && record_.vibrations.empty()) {
       ReadOptionalTable(context_, "vibrations", [&] {
-        bool intensitiesLost = false;
-        VibrationSet set = ReadGaussianVibrations(lines_, SiteCount(record_), intensitiesLost);
-        if (intensitiesLost) context_.Note("IR intensities that do not fit their columns are shown as 0.");
-        if (!set.modes.empty()) record_.vibrations.push_back(std::move(set));
+        ModeIntensities intensities;
+        VibrationSet set = ReadGaussianVibrations(lines_, SiteCount(record_), intensities);
+        if (intensities.lost) context_.Note("IR intensities that do not fit their columns are shown as 0.");
+        if (set.modes.empty()) return;
+        record_.vibrations.push_back(std::move(set));
+        record_.values.hasInfraredIntensities = intensities.given;
       });
     } else if (Contains(line.substr(0, 40), "Molecular Orbital Coefficients")) {
       ReadOrbitals(line.starts_with("Alpha") ? Spin::Alpha : line.starts_with("Beta") ? Spin::Beta : Spin::Both);
@@ -189,11 +228,9 @@ class GaussianReader {
     // What is asked of the two lines before this one; then they move on by one, without a copy of each line.
     const bool wasRule = oneBefore_.starts_with("-----"), twoBeforeEndsWithColon = twoBefore_.ends_with(':');
     const bool twoBeforeIsSummary = twoBefore_.starts_with("Summary of Natural Population Analysis");
-    std::swap(twoBefore_, oneBefore_);
-    oneBefore_.assign(line);
+    FollowLine(line);
     if (line.starts_with("Center") && Contains(line, "Coordinates (Angstroms)") && wasRule && !twoBeforeEndsWithColon)
-      context_.Note("A table of coordinates has lost its heading, as \"Standard orientation:\", and is left out.",
-                    lines_.GetLineNumber());
+      SayTableLeftOut();
     if (line.starts_with("Sum of Mulliken charges") && !std::exchange(chargesHeaded_, false))
       context_.Note("Mulliken charges have lost their heading and are left out.", lines_.GetLineNumber());
     // The blocks of orbitals are read under their heading, "Molecular Orbital Coefficients": a row of eigenvalues
@@ -201,18 +238,18 @@ class GaussianReader {
     const auto isOccupation = [](std::string_view word) {
       return word == "O" || word == "V" || word.ends_with(")--O") || word.ends_with(")--V");
     };
-    if (line.starts_with("Eigenvalues --") && !orbitalsLost_ &&
+    if (IsEigenvalueRow(line) && !orbitalsLost_ &&
         std::ranges::all_of(SplitWords(twoBefore_), isOccupation) &&  // now the line of text before this one
-        !IsBlank(twoBefore_) && !std::exchange(orbitalsLost_, true))
-      context_.Note(
+        !IsBlank(twoBefore_))
+      context_.NoteOnce(
           "A block of orbitals has lost its heading (\"Molecular Orbital Coefficients\"); the orbitals are "
           "left out.",
           lines_.GetLineNumber());
     // So are the modes, under "Harmonic frequencies", which each job that computes them prints.
     if (line.starts_with("Harmonic frequencies")) vibrationsHeaded_ = true;
-    if (line.starts_with("Frequencies --") && !vibrationsHeaded_ && !std::exchange(vibrationsLost_, true))
-      context_.Note("The modes have lost their heading (\"Harmonic frequencies\") and are left out.",
-                    lines_.GetLineNumber());
+    if (line.starts_with("Frequencies --") && !vibrationsHeaded_)
+      context_.NoteOnce("The modes have lost their heading (\"Harmonic frequencies\") and are left out.",
+                        lines_.GetLineNumber());
     if (line.starts_with("Electronic spatial extent")) chargesHeaded_ = false;
     // The natural charges' columns, under their summary's heading; the summaries of each spin that follow are not read.
     if (line.starts_with("Natural  ---") && twoBefore_ == "Natural Population" && !twoBeforeIsSummary)
@@ -222,6 +259,28 @@ class GaussianReader {
           lines_.GetLineNumber());
     if (line.starts_with("Quadrupole moment") && !std::exchange(dipoleHeaded_, false))
       context_.Note("The dipole before the quadrupole has lost its heading and is left out.", lines_.GetLineNumber());
+  }
+
+  void FollowLine(std::string_view line) {
+    std::swap(twoBefore_, oneBefore_);
+    oneBefore_.assign(line);
+  }
+
+  // A table that lost its heading after an input table, which has not had its standard one yet, is that standard
+  // table: the step is still the one whose energies come next. Any other is a geometry of its own, and the energies
+  // computed for it go with it, unless its standard table follows and makes its step.
+  void SayTableLeftOut() {
+    geometryLeftOut_ = !std::exchange(standardDue_, false);
+    context_.NoteOnce("A table of coordinates has lost its heading, as \"Standard orientation:\", and is left out.",
+                      lines_.GetLineNumber());
+  }
+
+  // Whether an energy is the latest step's; else it belongs to a geometry left out, and is said to go with it.
+  bool IsEnergyOfStep() {
+    if (!geometryLeftOut_) return true;
+    context_.NoteOnce("An energy follows a table of coordinates that was left out, and is left out with it.",
+                      lines_.GetLineNumber());
+    return false;
   }
 
   // Modes, dipole and cubes are in the standard orientation, so its tables stand for the steps of another kind where
@@ -234,6 +293,7 @@ class GaussianReader {
       return;
     OrientationTable table = ReadOrientationTable();
     if (table.sites.empty()) return;
+    standardDue_ = orientation == Orientation::Input;
     const bool standsForLast = orientation == Orientation::Standard && orientation_ != Orientation::None &&
                                orientation_ != Orientation::Standard;
     if (standsForLast) return StandFor(table);
@@ -244,10 +304,15 @@ class GaussianReader {
     const StepData before{.energy1 = std::as_const(record_).CurrentStep().energy1,
                           .energy2 = std::as_const(record_).CurrentStep().energy2};
     StepData& step = context_.AddStep(table.sites, table.lattice);
+    geometryLeftOut_ = false;
     energiesBorrowed_ = std::exchange(tableRepeats_, false);
     if (energiesBorrowed_) {
       step.energy1 = before.energy1;
       step.energy2 = before.energy2;
+      if (const int frame = record_.Frame(); frame > 0 && frame - 1 < std::ssize(secondEnergies_)) {
+        SecondEnergy borrowed = secondEnergies_[frame - 1];  // before the list grows
+        SecondEnergyOf(frame) = std::move(borrowed);
+      }
     }
     hasNaturalCharges_ = false;
     if (keepsTable && standardsMayStand_) {
@@ -381,28 +446,61 @@ class GaussianReader {
 
   void LosePointGroup(std::string_view problem) {
     record_.pointGroupName.clear();
-    if (!std::exchange(pointGroupLost_, true))
-      context_.Note(Sprintf("%s; it is left out.", problem), lines_.GetLineNumber());
+    context_.NoteOnce(Sprintf("%s; it is left out.", problem), lines_.GetLineNumber());
   }
 
   // The MP2 correction of a step without its total would leave the step showing no MP2 energy, or another step's.
   void SayIfMp2EnergyLost() {
     const std::int64_t line = std::exchange(mp2Line_, 0);
-    if (line == 0 || std::exchange(mp2EnergyLost_, true)) return;
-    context_.Note("The results of the MP2 correction give no \"EUMP2\"; its step has no MP2 energy.", line);
+    if (line == 0) return;
+    context_.NoteOnce("The results of the MP2 correction give no \"EUMP2\"; its step has no MP2 energy.", line);
   }
 
   void StoreMp2Energy(double energy) {
-    if (record_.steps.empty()) return;
+    if (record_.steps.empty() || !IsEnergyOfStep()) return;
     // The SCF comes first in every step: without its line the step would show another energy's place empty.
-    if (!hasScfEnergy_ && !std::exchange(scfEnergyLost_, true)) {
-      context_.Note("The MP2 energy follows no \"SCF Done\" line; the SCF energy of its step is missing",
-                    lines_.GetLineNumber());
+    if (!hasScfEnergy_) {
+      context_.NoteOnce("The MP2 energy follows no \"SCF Done\" line; the SCF energy of its step is missing",
+                        lines_.GetLineNumber());
     }
     hasScfEnergy_ = false;
+    StoreSecondEnergy(record_, energy, "MP2 Energy");
+    SecondEnergyOf(record_.Frame()) = {.mp2 = energy, .name = "MP2 Energy"};
+  }
+
+  // Each level's total comes after those below it, MP2 first: the step keeps the last.
+  void StoreCorrelatedEnergy(double energy, std::string name) {
+    if (record_.steps.empty() || !IsEnergyOfStep()) return;
     record_.CurrentStep().energy2 = energy;
     record_.values.hasEnergy2 = true;
+    SecondEnergyOf(record_.Frame()).name = std::move(name);
+  }
+
+  struct SecondEnergy {
+    std::optional<double> mp2;
+    std::string name;  // of the step's second energy
+  };
+
+  SecondEnergy& SecondEnergyOf(int frame) {
+    if (frame >= std::ssize(secondEnergies_)) secondEnergies_.resize(frame + 1);
+    return secondEnergies_[frame];
+  }
+
+  // One name stands for the second energy of every step. Where the steps' levels differ, as those of the jobs of a
+  // compound method do, each shows the MP2 energy that every correlated level computes first.
+  void SettleSecondEnergies() {
+    std::vector<std::string> names;
+    for (int i = 0; i < std::ssize(record_.steps) && i < std::ssize(secondEnergies_); ++i) {
+      const std::string& name = secondEnergies_[i].name;
+      if (record_.steps[i].energy2 && std::ranges::find(names, name) == names.end()) names.push_back(name);
+    }
+    if (names.size() == 1) record_.values.energy2Name = names[0];
+    if (names.size() < 2) return;
+    for (int i = 0; i < std::ssize(record_.steps) && i < std::ssize(secondEnergies_); ++i)
+      if (record_.steps[i].energy2) record_.steps[i].energy2 = secondEnergies_[i].mp2;
     record_.values.energy2Name = "MP2 Energy";
+    context_.Note(Sprintf("The steps' correlated energies are of several levels (%s); each step shows its MP2 energy.",
+                          Join(names, ", ")));
   }
 
   void ReadCharges(AtomValue kind, const char* name, int headingRows) {
@@ -465,20 +563,19 @@ class GaussianReader {
   bool standardsMayStand_ = true;
   bool tableRepeats_ = false;  // the next one, as the last geometry of an optimisation
   bool energiesBorrowed_ = false;  // by the latest step, from the step before, as such a repeat
+  bool standardDue_ = false;       // the last table was of the input's frame: its standard one may follow
+  bool geometryLeftOut_ = false;   // since the latest step, with its table, and the energies that follow are its
   bool isEnded_ = false;       // the last job has printed its closing line
   bool hasNaturalCharges_ = false;
   bool chargesHeaded_ = false, dipoleHeaded_ = false;  // since the last sum of charges, or quadrupole
-  bool orbitalsLost_ = false;                          // by their heading, and said so
+  bool orbitalsLost_ = false;                          // with a table left out, and said with it
   bool vibrationsHeaded_ = false;                      // in this job
-  bool vibrationsLost_ = false;                        // by their heading, and said so
   std::string oneBefore_, twoBefore_;                  // the lines of text before this one
   bool hasZMatrix_ = false;
-  bool pointGroupLost_ = false;
   bool hasScfEnergy_ = false;           // since the last MP2 energy
-  bool scfEnergyLost_ = false;          // and said so
   bool scfBeforeParts_ = false;         // an SCF energy since the last line of its parts
-  std::int64_t mp2Line_ = 0;            // of the heading of an MP2 correction that has not given EUMP2 yet
-  bool mp2EnergyLost_ = false;          // and said so
+  std::vector<SecondEnergy> secondEnergies_;  // of each step that has one
+  std::int64_t mp2Line_ = 0;                  // of the heading of an MP2 correction that has not given EUMP2 yet
   bool pointGroupDue_ = false;          // after the framework group, before the table that it belongs to
   bool statesLost_ = false;             // of the listing being read
   std::optional<bool> statesShowSpin_;  // the same

@@ -141,9 +141,9 @@ std::optional<bool> ReadPreciseModeRows(TextFileReader& lines, std::span<Vibrati
 
 }  // namespace
 
-VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, bool& intensitiesLost) {
+VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, ModeIntensities& intensities) {
   VibrationSet set{.name = "Gaussian-Vibration"};
-  intensitiesLost = false;
+  intensities = {};
   std::optional<bool> hasIntensities;           // as the first block has them, so have the others
   std::optional<std::vector<int>> movingAtoms;  // those that have rows in the first block
   SeekRow(lines, kMostHeadingRows, BeginsWithDigit);
@@ -176,7 +176,8 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, bool& 
       lines.Fail(Sprintf("The blocks of modes do not all give IR intensities (at modes %d to %d)",
                          modes.front().number + 1, modes.back().number + 1));
     hasIntensities = intensitiesRead.has_value();
-    if (!intensitiesRead.value_or(true)) intensitiesLost = true;
+    intensities.given = *hasIntensities;
+    if (!intensitiesRead.value_or(true)) intensities.lost = true;
   }
   // A block whose column numbers do not read would end the modes there, above its labels and frequencies.
   const TextFileReader::Position end = lines.Tell();
@@ -247,7 +248,7 @@ OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
   };
   const auto beginsBlock = [&](std::string_view row) {
     const std::vector<std::string_view> words = SplitWords(row);
-    return row.starts_with("Eigenvalues") || (!words.empty() && std::ranges::all_of(words, isMark));
+    return IsEigenvalueRow(row) || (!words.empty() && std::ranges::all_of(words, isMark));
   };
   const TextFileReader::Position end = lines.Tell();
   if (beginsBlock(NextRow(lines))) lines.Fail("A block of orbitals is not numbered");
@@ -259,6 +260,10 @@ OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount) {
   }
   if (set.orbitals.empty()) lines.Fail("The table of orbitals holds no block");
   return set;
+}
+
+bool IsEigenvalueRow(std::string_view row) {
+  return row.starts_with("Eigenvalues --") || row.starts_with("EIGENVALUES --");
 }
 
 ExcitedState ParseExcitedState(const TextFileReader& lines, std::string_view line, int number) {

@@ -5,9 +5,15 @@
 
 namespace osprey {
 
-// `intensitiesLost` tells of intensities too large for their columns, which stay 0.
-VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, bool& intensitiesLost);
+// Whether the blocks of modes give IR intensities, and whether some were too large for their columns and stay 0.
+struct ModeIntensities {
+  bool given = false;
+  bool lost = false;
+};
+VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, ModeIntensities& intensities);
 OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount);
+// The energies of a block of orbitals: "Eigenvalues --", which version 03 prints in capitals.
+bool IsEigenvalueRow(std::string_view row);
 
 // "Excited State 1: Singlet-A1 10.1773 eV 121.82 nm f=0.0123 <S**2>=0.000", the state of that number.
 ExcitedState ParseExcitedState(const TextFileReader& lines, std::string_view line, int number);

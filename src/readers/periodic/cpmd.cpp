@@ -298,8 +298,8 @@ class CpmdOutput {
     try {
       TextFileReader lines{*path};
       while (lines.ReadNextLine() && !Trim(lines.Line()).starts_with("Harmonic frequencies")) continue;
-      bool intensitiesLost = false;  // only the displacements are taken
-      if (!lines.AtEnd()) companion = ReadGaussianVibrations(lines, snapshots_[0].sites.size(), intensitiesLost).modes;
+      ModeIntensities intensities;  // only the displacements are taken
+      if (!lines.AtEnd()) companion = ReadGaussianVibrations(lines, snapshots_[0].sites.size(), intensities).modes;
     } catch (const Error& error) {
       context_.Note(Sprintf("%s gives no modes: %s", kCompanion, error.what()));
       return;

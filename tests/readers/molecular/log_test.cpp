@@ -210,11 +210,17 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
   const molData record = OpenFixture("gaussian.out");
   EXPECT_FALSE(record.cell);
   EXPECT_EQ(record.steps[1].energy2, -113.5);
+  // Its modes give their IR intensities, which a frequency run without them does not.
+  EXPECT_TRUE(record.values.hasInfraredIntensities);
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const molData without = OpenText("run.out", ReplaceAll(ReplaceAll(text, "    IR Intensities ---    70.1234\n", ""),
+                                                         " IR Inten    --     70.1234\n", ""));
+  EXPECT_EQ(without.vibrations.at(0).modes.at(0).intensity, 0);
+  EXPECT_FALSE(without.values.hasInfraredIntensities);
   EXPECT_EQ(record.orbitalSets.at(0).homo, 1);
   EXPECT_EQ(record.orbitalSets[0].firstNumber, 1);
   EXPECT_THAT(record.excitedStates, ElementsAre(ExcitedState{"SingletPI", 8.5, "eV", 145.86, "nm", 0.0812}));
   // The job's count of atoms, which each table is held to.
-  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
   const std::string counted =
       ReplaceAll(ReplaceAll(text, "opt freq\n", "opt freq\n NAtoms=      2 NQM=        2 NQMF=       0\n"),
                  "     3 basis functions,", " NAtoms=    2 NActive=    2 NUniq=    2\n     3 basis functions,");
@@ -300,6 +306,104 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
 
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("run.out, line 20: The MP2 energy follows no \"SCF Done\" line"),
                                           HasSubstr("holds the results of an SCF but not its energy")));
+}
+
+// An optimisation from a Z-matrix prints that table for its first geometry and input tables for the others: each
+// geometry is a step, in its standard orientation, with the energy computed for it. A geometry whose table lost its
+// heading is left out with its energy, which the step before must not take.
+TEST(MolecularLog, GaussianOptimisationGivesEachGeometryItsOwnEnergy) {
+  const std::string zMatrix = ReadWholeFile(FixturePath("molecular") / "gaussian_zmatrix_opt.out");
+  const std::string input = ReplaceAll(zMatrix, "Z-Matrix orientation:", "Input orientation:");
+  for (const auto& [first, text] : {std::pair{"Z-matrix", zMatrix}, {"input", input}}) {
+    SCOPED_TRACE(first);
+    {
+      const CapturedMessages messages;
+      const molData record = OpenText("run.out", text);
+      // The last geometry is printed again after the optimisation has ended, and keeps its energy.
+      ASSERT_EQ(record.NumberOfSteps(), 4);
+      std::vector<std::optional<double>> energies;
+      for (const StepData& step : record.steps) energies.push_back(step.energy1);
+      EXPECT_THAT(energies, ElementsAre(-75.85, -75.86, -75.865, -75.865));
+      EXPECT_THAT(record.atoms[1].GetPosition(1), IsNear({0, 0, 1.08}));
+      EXPECT_THAT(messages.texts, ElementsAre());
+    }
+    // The second geometry's heading lost.
+    const std::size_t heading = text.find(" Input orientation:", text.find("Step number   1"));
+    ASSERT_NE(heading, std::string::npos);
+    std::string lost = text;
+    lost.erase(heading, lost.find('\n', heading) + 1 - heading);
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", lost);
+    ASSERT_EQ(record.NumberOfSteps(), 3);
+    EXPECT_EQ(record.steps[0].energy1, -75.85);
+    EXPECT_EQ(record.steps[1].energy1, -75.865);
+    EXPECT_THAT(record.atoms[1].GetPosition(1), IsNear({0, 0, 1.09}));
+    EXPECT_THAT(messages.texts,
+                ElementsAre(HasSubstr("run.out, line 30: A table of coordinates has lost its heading"),
+                            HasSubstr("line 47: An energy follows a table of coordinates that was left out, and is "
+                                      "left out with it.")));
+  }
+  // Every input table lost its heading: each is said to be left out, once for the file, and the standard tables make
+  // the steps, with their energies.
+  const CapturedMessages messages;
+  const molData record = OpenText("run.out", ReplaceAll(input, " Input orientation:", ""));
+  ASSERT_EQ(record.NumberOfSteps(), 4);
+  EXPECT_EQ(record.steps[1].energy1, -75.86);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("A table of coordinates has lost its heading")));
+}
+
+// The correlated totals above MP2 each follow their own correction, MP2's first: the step holds the last, under
+// its name. Jobs of several levels, as a compound method runs, show each step's MP2 energy and say so.
+TEST(MolecularLog, GaussianHoldsTheHighestCorrelatedTotalOfEachStep) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string mp2 = " E2 =    -0.2500000000D+00 EUMP2 =    -0.11350000000000D+03\n";
+  const std::string mp4 =
+      " MP4(R+Q)=  0.15009599D-01\n"
+      " E3=        0.51752640D-01        EUMP3=      -0.11360000000D+03\n"
+      " E4(DQ)=   -0.24141833D-01        UMP4(DQ)=   -0.11370000000D+03\n"
+      " E4(SDQ)=  -0.46277656D-01        UMP4(SDQ)=  -0.11371000000D+03\n";
+  const std::string ccsdt =
+      " DE(Corr)= -0.70712464     E(CORR)=     -113.81031934     Delta=-1.64D-08\n"
+      " T5(CCSD)= -0.1234D-01\n CCSD(T)= -0.11390000000D+03\n";
+  const struct {
+    std::string lines;
+    double energy;
+    const char* name;
+  } levels[] = {
+      {"", -113.5, "MP2 Energy"},
+      {" E3=       -0.10518801D-01     EUMP3=      -0.11360000000D+03\n", -113.6, "MP3 Energy"},
+      {mp4, -113.71, "MP4(SDQ) Energy"},
+      {mp4 + " E4(SDTQ)= -0.32671209D-02        UMP4(SDTQ)= -0.11372000000D+03\n", -113.72, "MP4(SDTQ) Energy"},
+      {mp4 + " DEMP5 =  -0.11048812312D-02 MP5 =  -0.11380000000D+03\n", -113.8, "MP5 Energy"},
+      {mp4 + ccsdt, -113.9, "CCSD(T) Energy"},
+  };
+  for (const auto& [lines, energy, name] : levels) {
+    SCOPED_TRACE(name);
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", ReplaceAll(text, mp2, mp2 + lines));
+    EXPECT_EQ(record.steps.at(0).energy2, energy);
+    EXPECT_EQ(record.steps.at(1).energy2, energy);
+    EXPECT_EQ(record.values.energy2Name, name);
+    EXPECT_THAT(record.source.infoText, HasSubstr(name));
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  // A line of another total is not read; one cut before its total would lose that level unsaid.
+  EXPECT_EQ(
+      OpenText("run.out", ReplaceAll(text, mp2, mp2 + " E3=  -0.10D-01  ROMP3=  -0.11360D+03\n")).steps[0].energy2,
+      -113.5);
+  for (const auto& [cut, said] : {std::pair{" E3=       -0.10518801D-01\n", "The MP3 line does not give its total"},
+                                  {" E4(SDQ)=  -0.46277656D-01\n", "The MP4(SDQ) line does not give its total"}}) {
+    EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, mp2, mp2 + cut)); },
+                testing::ThrowsMessage<Error>(AllOf(HasSubstr("run.out, line 22: "), HasSubstr(said))));
+  }
+  const CapturedMessages messages;
+  const molData jobs = OpenText("run.out", text + " Link1:  Proceeding to internal job step number  2.\n" +
+                                               ReplaceAll(text, mp2, mp2 + mp4 + ccsdt));
+  ASSERT_EQ(jobs.NumberOfSteps(), 4);
+  for (const StepData& step : jobs.steps) EXPECT_EQ(step.energy2, -113.5);
+  EXPECT_EQ(jobs.values.energy2Name, "MP2 Energy");
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("of several levels (MP2 Energy, CCSD(T) Energy); each step shows "
+                                                    "its MP2 energy")));
 }
 
 // A line cut short may have lost the end of the group's name with the count of its operations. Version 03 prints
@@ -1153,6 +1257,7 @@ struct CclibLog {
   std::vector<std::pair<int, Vector3>> atoms;  // atomic number, angstrom: the last geometry
   std::vector<double> charges;                 // Mulliken, of the last geometry
   std::vector<VibrationMode> modes;
+  std::vector<double> intensities;                               // IR, km/mol, of the modes where the file gives them
   std::vector<std::pair<int, std::vector<double>>> orbitalSets;  // of each spin: the HOMO's index from 0, the energies
   std::optional<double> scfEnergy, mp2Energy;                    // hartree, the last ones
 };
@@ -1175,6 +1280,7 @@ for name in sorted(glob.glob("gaussian/*") + glob.glob("gamess-us/*") + glob.glo
     for f, disps in zip(getattr(data, "vibfreqs", []), getattr(data, "vibdisps", [])):
         print("mode", f)
         for d in disps: print("move", *d)
+    for ir in getattr(data, "vibirs", []): print("ir", ir)
     if hasattr(data, "mocoeffs"):
         for homo, energies in zip(data.homos, data.moenergies):
             print("orbitals", homo)
@@ -1196,6 +1302,7 @@ for name in sorted(glob.glob("gaussian/*") + glob.glob("gamess-us/*") + glob.glo
     if (kind == "mp2") logs.back().mp2Energy = tokens.NextDouble();
     if (kind == "mode") logs.back().modes.push_back({.frequency = tokens.NextDouble()});
     if (kind == "move") logs.back().modes.back().displacements.push_back(tokens.NextVector());
+    if (kind == "ir") logs.back().intensities.push_back(tokens.NextDouble());
     if (kind == "orbitals") logs.back().orbitalSets.emplace_back(tokens.NextInt(), std::vector<double>{});
     if (kind == "energy") logs.back().orbitalSets.back().second.push_back(tokens.NextDouble());
   }
@@ -1239,6 +1346,13 @@ TEST(MolecularLog, GaussianAndGamessSamplesAgreeWithCclib) {
     }
     if (!log.modes.empty())
       ExpectSameModes(record.vibrations.at(0).modes, log.modes, !log.name.starts_with("gamess-uk"));
+    // Gaussian prints every mode with its intensity, to four decimals.
+    if (!log.intensities.empty() && log.name.starts_with("gaussian/")) {
+      EXPECT_TRUE(record.values.hasInfraredIntensities);
+      const std::vector<VibrationMode>& modes = record.vibrations.at(0).modes;
+      ASSERT_EQ(modes.size(), log.intensities.size());
+      for (std::size_t i = 0; i < modes.size(); ++i) EXPECT_NEAR(modes[i].intensity, log.intensities[i], 1e-4) << i;
+    }
     // The SCF energy of the last step under its own name, and a correlated one beside it. cclib's GAMESS-UK MP2 adds
     // the correction in hartree to the SCF energy in eV, so that one is not compared.
     ASSERT_TRUE(log.scfEnergy.has_value());
@@ -1404,9 +1518,11 @@ TEST(MolecularLog, GaussianOrbitalsThatLostTheirHeadingSaySo) {
   ASSERT_NE(at, std::string::npos);
   ASSERT_NE(end, std::string::npos);
   const std::string block = text.substr(at + heading.size(), end - at - heading.size());
-  {
+  // Version 03 prints the energies' row in capitals.
+  for (const std::string& version : {text, ReplaceAll(text, "Eigenvalues --", "EIGENVALUES --")}) {
+    EXPECT_EQ(OpenText("run.out", version).orbitalSets.size(), 1);
     const CapturedMessages messages;
-    EXPECT_TRUE(OpenText("run.out", ReplaceAll(text, heading, "")).orbitalSets.empty());
+    EXPECT_TRUE(OpenText("run.out", ReplaceAll(version, heading, "")).orbitalSets.empty());
     EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line 41: "),
                                                   HasSubstr("A block of orbitals has lost its heading"))));
   }
