@@ -417,6 +417,29 @@ TEST(OpenMx, AtomsKeepTheNumbersOfTheFileInTheirLabels) {
   }
 }
 
+// An output prints its input between the rules under its banner; the eigenvalues and the rest that follow are no
+// input. The fixture is cut from a run of OpenMX 3.9.
+TEST(OpenMx, AnOutputOpensWithTheInputItEchoes) {
+  const std::string text = Fixture("openmx/cro2.out");
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("CrO2.out", text);
+    EXPECT_EQ(Symbols(record), "Cr Cr O O O O");
+    EXPECT_EQ(record.cell->Constants(), (CellConstants{8.3336878 * kAngstromPerBohr, 8.3336878 * kAngstromPerBohr,
+                                                       5.4991007 * kAngstromPerBohr, 90, 90, 90}));
+    EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({2.204999, 2.204999, 1.4549995}));
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  // Inside the echo a block that lost its first line is refused as in an input, and an echo cut short is said.
+  EXPECT_THAT([&] { OpenText("CrO2.out", ReplaceAll(text, "<Atoms.UnitVectors\n", "")); },
+              FailsWith("CrO2.out, line 39: A row of numbers stands where a keyword belongs"));
+  const CapturedMessages messages;
+  const molData cut = OpenText("CrO2.out", text.substr(0, text.find("scf.XcType")));
+  EXPECT_EQ(Symbols(cut), "Cr Cr O O O O");
+  EXPECT_THAT(messages.texts,
+              ElementsAre("CrO2.out: The file ends inside the echo of the input, whose rest is missing."));
+}
+
 // LMTO reads NBAS sites: one given twice is no second atom.
 TEST(Lmto, SitesBeyondNbasAreLeftOutWithAMessage) {
   const std::string ctrl =
@@ -633,6 +656,34 @@ constraints
   // A line whose last value was cut names the line, not a name "".
   EXPECT_THAT([&] { OpenPath(folder.Write("d.fdf", ReplaceAll(text, "r2 hoh 90 1 1 0", "r2 hoh"))); },
               FailsWith("d.fdf, line 6: The Z-matrix line lacks a value."));
+}
+
+// An output dumps its input between two rules that say so; what follows, such as the rows of its cell, is no input.
+// The fixture is cut from a run of SIESTA 4.0.
+TEST(Siesta, AnOutputOpensWithTheInputItDumps) {
+  const std::string text = Fixture("siesta/mgo.out");
+  const Matrix3 printed{{0, 2.05, 2.05}, {2.05, 0, 2.05}, {2.05, 2.05, 0}};  // by "outcell: Unit cell vectors"
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("out", text);
+    EXPECT_EQ(Symbols(record), "Mg O");
+    EXPECT_THAT(record.cell->Vectors(), IsNearMatrix(printed, 1e-9));
+    EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({2.05, 2.05, 2.05}));
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  // Inside the dump a block that lost a line is refused as in an input, and a dump cut short is said.
+  const std::pair<std::string, const char*> damaged[] = {
+      {ReplaceAll(text, "%block LatticeVectors\n", ""), "out, line 35: A row of numbers stands where a label belongs"},
+      {ReplaceAll(text, "%endblock LatticeVectors\n", ""),
+       "out, line 45: The dump of the input ends inside the block LatticeVectors of line 35"},
+  };
+  for (const auto& [damagedText, message] : damaged)
+    EXPECT_THAT([&] { OpenText("out", damagedText); }, FailsWith(message)) << message;
+  const CapturedMessages messages;
+  const molData cut = OpenText("out", text.substr(0, text.find("kgrid_cutoff")));
+  EXPECT_THAT(cut.cell->Vectors(), IsNearMatrix(printed, 1e-9));
+  EXPECT_THAT(messages.texts,
+              ElementsAre(HasSubstr("out, line 15: The file ends inside the dump of the input that begins here")));
 }
 
 TEST(Crystal, TheMonoclinicAngleIsBeta) {
