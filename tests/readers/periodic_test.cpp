@@ -753,6 +753,48 @@ TEST(Crystal, AnEnergyOrHeadingLostOrGivenTwiceIsSaid) {
                                           "cell of the input is shown."));
 }
 
+// Once an optimisation moves the SCF to its log, each point prints its energy after its geometry, with no end of an
+// SCF before it. The last point's is the energy that the optimisation ends with.
+TEST(Crystal, EachPointOfAnOptimisationKeepsItsOwnEnergy) {
+  const std::string first = " COORDINATE AND CELL OPTIMIZATION - POINT    1\n" + CrystalGeometry(5.2, .1, -.1) +
+                            " == SCF ENDED - CONVERGENCE ON ENERGY      E(AU) -3.1667551155490E+03 CYCLES  15\n"
+                            " TOTAL ENERGY(DFT)(AU)( 15) -3.1667551155490E+03 DE-1.7E-07 tester 2.5E-09\n"
+                            " - INFORMATION ON SCF MOVED TO SCFOUT.LOG\n";
+  // A point without an energy has lost its line.
+  const auto point = [](int n, double a, const std::string& energy) {
+    return Sprintf(" COORDINATE AND CELL OPTIMIZATION - POINT    %d\n", n) + CrystalGeometry(a, .11, -.11) +
+           (energy.empty() ? "" : Sprintf(" TOTAL ENERGY(DFT)(AU)(  7) %s     DE (AU)   -4.785E-05\n", energy));
+  };
+  const std::string second = point(2, 5.3, "-3.1667551633987E+03");
+  const std::string end = " * OPT END - CONVERGED * E(AU):  -3.166755184129E+03  POINTS    3 *\n" +
+                          CrystalGeometry(5.43, .11, -.11) + kCrystalEnd;
+  {
+    const CapturedMessages messages;
+    const molData record =
+        OpenText("a.out", kCrystalHead + first + second + point(3, 5.43, "-3.1667551841291E+03") + end);
+    EXPECT_EQ(record.steps[0].energy1, -3166.7551155490);
+    EXPECT_NEAR(record.steps[0].energy2.value(), -3166.755184129, 1e-9);  // as OPT END prints it
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  // The energy of the last points lost: the earlier one shown is said not to be theirs. An energy given twice is left
+  // out. Each is said once for the file, however many points show it.
+  const std::string twice = second + second.substr(second.find(" TOTAL ENERGY"));
+  const struct {
+    std::string text;
+    const char* note;
+  } cases[] = {
+      {first + second + point(3, 5.4, "") + point(4, 5.43, ""),
+       "a.out, line 55: The optimisation point that begins here gives no total energy, which is left out."},
+      {first + twice + twice, "a.out, line 55: A total energy follows no end of an SCF and is left out."},
+  };
+  for (const auto& [text, note] : cases) {
+    const CapturedMessages messages;
+    const molData record = OpenText("a.out", kCrystalHead + text + end);
+    EXPECT_EQ(record.steps[0].energy2, -3166.7551633987);
+    EXPECT_THAT(messages.texts, ElementsAre(note)) << text;
+  }
+}
+
 // An optimisation's last primitive table lost: a CRYSTAL06 output shows the last crystallographic cell, filled by its
 // space group; without the group's line too, the primitive cell shown is an earlier geometry's, and said to be.
 TEST(Crystal, AnEarlierPrimitiveCellShownInPlaceOfTheLastIsSaid) {

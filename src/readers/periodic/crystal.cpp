@@ -90,7 +90,10 @@ class CrystalOutput {
     // A run cut before its closing line lacks its last energy and charges, which must not go unsaid.
     const bool hasStructure = input_.IsComplete() || !primitive_.sites.empty() || crystallographic_.IsComplete();
     if (!isTerminated && hasStructure) context_.NoteCutOff("the rest of the output");
-    if (isTerminated) NoteScfWithoutEnergy();
+    if (isTerminated) {
+      NoteScfWithoutEnergy();
+      NotePointWithoutEnergy();
+    }
   }
 
   // The listed atoms are those of one primitive cell, which tells which origin is meant.
@@ -164,8 +167,8 @@ class CrystalOutput {
       // The charges of the cycle follow; without their heading the row would be passed over for an earlier cycle's.
       if (!Contains(RequireWholeLine("the atomic charges"), "TOTAL ATOMIC CHARGES:")) {
         populations_.clear();
-        context_.Note("The atomic charges after the charge normalization have lost their heading and are left out.",
-                      lines_.GetLineNumber());
+        context_.NoteOnce("The atomic charges after the charge normalization have lost their heading and are left out.",
+                          lines_.GetLineNumber());
       }
       lines_.Unread();
     } else if (Contains(line, "ATOMS IN THE ASYMMETRIC UNIT") && Contains(line, ":")) {
@@ -186,6 +189,11 @@ class CrystalOutput {
     } else if (Contains(line, "== SCF ENDED")) {
       NoteScfWithoutEnergy();
       scfEnd_ = lines_.GetLineNumber();
+    } else if (Contains(line, "INFORMATION ON SCF MOVED TO SCFOUT.LOG")) {
+      isScfInLog_ = true;
+    } else if (Contains(line, "OPTIMIZATION - POINT")) {
+      NotePointWithoutEnergy();
+      point_ = lines_.GetLineNumber();
     } else if (Contains(line, "NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:")) {
       const int count = LineNumbers{lines_, After(line, ":"), {}}.Int("The number of atoms");
       SkipHeading("ATOM AT. N.");
@@ -350,13 +358,16 @@ class CrystalOutput {
 
   // "TOTAL ENERGY(method)(unit)(cycles) value". The first is energy 1, the latest of the others energy 2.
   // Each follows the line that ends its SCF ("== SCF ENDED - CONVERGENCE ON ENERGY ..."): one without the other is a
-  // line lost or given twice, and the energy is left out rather than taken for another's.
+  // line lost or given twice, and the energy is left out rather than taken for another's. Once an optimisation has
+  // moved the SCF to its log ("INFORMATION ON SCF MOVED TO SCFOUT.LOG"), each point's energy follows the heading of
+  // its point ("COORDINATE OPTIMIZATION - POINT    2") instead.
   void ReadEnergy(std::string_view line) {
     const std::vector<std::string_view> parts = Split(After(line, "TOTAL ENERGY("), ')');
     if (parts.size() < 4 || !lines_.LineIsComplete()) return;
     const double value = LineNumbers{lines_, parts[3], {}}.Double("The total energy");
-    if (!std::exchange(scfEnd_, std::nullopt)) {
-      context_.Note("A total energy follows no end of an SCF and is left out.", lines_.GetLineNumber());
+    const bool hasPoint = std::exchange(point_, std::nullopt) && isScfInLog_;
+    if (!std::exchange(scfEnd_, std::nullopt) && !hasPoint) {
+      context_.NoteOnce("A total energy follows no end of an SCF and is left out.", lines_.GetLineNumber());
       return;
     }
     ValueInfo& info = context_.record.values;
@@ -369,7 +380,12 @@ class CrystalOutput {
 
   void NoteScfWithoutEnergy() {
     if (const auto line = std::exchange(scfEnd_, std::nullopt))
-      context_.Note("The SCF ended here gives no total energy, which is left out.", *line);
+      context_.NoteOnce("The SCF ended here gives no total energy, which is left out.", *line);
+  }
+
+  void NotePointWithoutEnergy() {
+    if (const auto line = std::exchange(point_, std::nullopt); line && isScfInLog_)
+      context_.NoteOnce("The optimisation point that begins here gives no total energy, which is left out.", *line);
   }
 
   ReaderContext& context_;
@@ -387,8 +403,10 @@ class CrystalOutput {
   std::optional<std::int64_t> primitiveCellReused_, crystallographicCellReused_;
   int listingsRead_ = 0;  // of the crystallographic cell's atoms
   std::vector<double> populations_, spins_;
-  std::map<int, double> coreCharges_;  // by element
+  std::map<int, double> coreCharges_;   // by element
   std::optional<std::int64_t> scfEnd_;  // the line that ended an SCF whose energy is still to come
+  std::optional<std::int64_t> point_;   // the heading of an optimisation point whose energy is still to come
+  bool isScfInLog_ = false;             // the SCF of the later points is not printed
 };
 
 void ReadCrystalInputLines(ReaderContext& context) {
