@@ -899,6 +899,9 @@ TEST(Crystal, TheEchoOfASlabOrPolymerNamesItsConstants) {
               FailsWith("slab.out, line 6: The cell constant GAMMA \"\" is not a number"));
   EXPECT_THAT([&] { OpenText("slab.out", ReplaceAll(head, "        A           B        GAMMA\n", "")); },
               FailsWith("slab.out, line 5: The cell's constants are not under their names"));
+  // A word of the names' row that is no name may stand for a constant whose value the next row lacks.
+  EXPECT_THAT([&] { OpenText("slab.out", ReplaceAll(head, "GAMMA\n", "GAMMA VOLUMX\n")); },
+              FailsWith("slab.out, line 5: The cell's constants are not under their names"));
 }
 
 // A slab names its cell "PRIMITIVE CELL" without a centring code; along its axis that is not periodic the
@@ -929,6 +932,45 @@ TEST(Crystal, ASlabGivesItsAtomsAndCell) {
   EXPECT_EQ(record.cell->Constants(), (CellConstants{2.97691955, 2.97691955, 500, 90, 90, 90}));
   EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({1.488459775, 1.488459775, 2.105}, 1e-6));
   EXPECT_THAT(messages.texts, ElementsAre());
+}
+
+// The line under the heading of the atoms names their columns: of a nanotube, y and z are in angstrom. The fixture is
+// cut from a run of CRYSTAL14 that rolls a sheet of graphene into a tube; each row prints its distance from the axis.
+TEST(Crystal, TheColumnsOfATubesAtomsAreNamedUnderTheirHeading) {
+  const std::string text = Fixture("crystal/tube.out");
+  const std::string heading = " ATOMS IN THE ASYMMETRIC UNIT    1 - ATOMS IN THE UNIT CELL:   24\n";
+  const std::string cellHeading = " LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR = 0.5291772083 ANGSTROM\n";
+  const auto expectTube = [](const molData& record) {
+    EXPECT_EQ(record.cell->Constants(), (CellConstants{2.47, 500, 500, 90, 90, 90}));
+    const std::vector<Vector3> positions = Positions(record);
+    ASSERT_EQ(positions.size(), 24);
+    EXPECT_THAT(positions[0], IsNear({1.235, 4.0232815127, -0.70941308167}, 1e-9));
+    // The atoms below the axis are shown at the far side of the nominal cell.
+    for (const Vector3& p : positions)
+      EXPECT_NEAR(std::hypot(std::remainder(p.y, 500), std::remainder(p.z, 500)), 4.085, 5e-4);  // "R(ANGS)"
+  };
+  for (const std::string& sound : {text, ReplaceAll(text, heading, heading + heading)}) {
+    const CapturedMessages messages;
+    expectTube(OpenText("tube.out", sound));
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  // The cell's first heading line lost: the constants under "PRIMITIVE CELL" are the tube's, and that is said.
+  {
+    const CapturedMessages messages;
+    expectTube(OpenText("tube.out", ReplaceAll(text, cellHeading, "")));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("tube.out, line 45: The line \"LATTICE PARAMETERS (ANGSTROMS AND "
+                                                      "DEGREES) - BOHR = ...\" above the primitive cell is lost")));
+  }
+  // Without their cell, the atoms would take the sheet's; without the names of their columns, y and z would be
+  // taken for fractions.
+  const std::pair<std::string, const char*> damaged[] = {
+      {ReplaceAll(text, cellHeading + " PRIMITIVE CELL\n", ""),
+       "tube.out, line 48: The atoms follow no cell of their own"},
+      {ReplaceAll(text, "     ATOM              X/A             Y(ANGSTROM)         Z(ANGSTROM)   R(ANGS)\n", ""),
+       "tube.out, line 51: The table of atoms has lost the line that names its columns"},
+  };
+  for (const auto& [damagedText, message] : damaged)
+    EXPECT_THAT([&] { OpenText("tube.out", damagedText); }, FailsWith(message)) << message;
 }
 
 TEST(Crystal, TheGridsThirdAxisRunsFastest) {

@@ -123,6 +123,10 @@ class CrystalOutput {
                       *listingWithoutPrimitive_);
       if (primitiveCellReused_) NoteCellReused("primitive", "PRIMITIVE CELL", *primitiveCellReused_);
       SetListedCrystal(context_, primitive_, {});
+    } else if (primitiveCellLost_) {
+      throw Error{context_.PlaceOfLine(*primitiveCellLost_),
+                  "The atoms of the primitive cell follow no constants of their cell, whose heading (\"LATTICE "
+                  "PARAMETERS (ANGSTROMS AND DEGREES)\") is lost"};
     } else if (setting_ && input_.IsComplete()) {
       // The output goes on to the primitive cell, whose atoms it counts: without them it is another cell that is shown.
       if (nextPrimitive_)
@@ -178,6 +182,14 @@ class CrystalOutput {
       // polymer, "PRIMITIVE CELL": without it the constants would be taken for another cell's.
       if (!Trim(RequireWholeLine("the cell")).starts_with("PRIMITIVE CELL"))
         lines_.Fail("The lattice parameters are not followed by the cell they belong to");
+      nextPrimitive_ = ReadConstants();
+      primitiveCellFresh_ = true;
+    } else if (Trim(line) == "PRIMITIVE CELL") {
+      // The line is the second of its heading, whose first is lost; it names the cell whose constants follow.
+      context_.NoteOnce(
+          "The line \"LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR = ...\" above the primitive "
+          "cell is lost; the constants under \"PRIMITIVE CELL\" are taken.",
+          lines_.GetLineNumber());
       nextPrimitive_ = ReadConstants();
       primitiveCellFresh_ = true;
     } else if (Contains(line, "LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - PRIMITIVE CELL") ||
@@ -241,8 +253,9 @@ class CrystalOutput {
   // A row of names, "A B C ALPHA BETA GAMMA" (some add "VOLUME"), and a row of their values. A slab names only
   // "A B GAMMA" and a polymer "A": along an axis that is not periodic the cell has the nominal length that the
   // tables of the primitive cell print.
+  static constexpr double kNominalLength = 500;
+
   CellConstants ReadConstants() {
-    constexpr double kNominalLength = 500;
     CellConstants constants{.b = kNominalLength, .c = kNominalLength};
     const std::pair<std::string_view, double*> named[] = {{"A", &constants.a},       {"B", &constants.b},
                                                           {"C", &constants.c},       {"ALPHA", &constants.alpha},
@@ -292,20 +305,42 @@ class CrystalOutput {
     return sites;
   }
 
-  // Along an axis that is not periodic, coordinates are in angstrom and the cell has a nominal length.
+  // The line under the heading names the columns, "ATOM X/A Y/B Z(ANGSTROM)": along an axis that is not periodic,
+  // coordinates are in angstrom and the cell has a nominal length. A rule follows, then the rows.
+  std::string ReadColumnNames() {
+    std::optional<std::string> columns;
+    for (std::string_view line = RequireWholeLine("the atoms"); !Contains(line, "***************");
+         line = RequireWholeLine("the atoms")) {
+      if (Tokens{line}.TryInt()) lines_.Fail("The atoms' rows come before the rule under the names of their columns");
+      if (Contains(line, "X/A") || Contains(line, "X(ANG")) columns = line;
+    }
+    if (!columns)
+      lines_.Fail("The table of atoms has lost the line that names its columns, such as \"ATOM X/A Y/B Z/C\"");
+    return *columns;
+  }
+
   void ReadPrimitiveAtoms(int count) {
+    const std::int64_t heading = lines_.GetLineNumber();
     const bool isCellFresh = std::exchange(primitiveCellFresh_, false);
-    primitiveCellReused_ =
-        !primitive_.sites.empty() && !isCellFresh ? std::optional{lines_.GetLineNumber()} : std::nullopt;
-    const std::string heading{lines_.Require("the atoms")};
-    if (!Contains(heading, "***************")) SkipHeading("***************");
+    primitiveCellReused_ = !primitive_.sites.empty() && !isCellFresh ? std::optional{heading} : std::nullopt;
+    const std::string columns = ReadColumnNames();
     std::vector<CrystalSite> sites = ReadSites(count, 2, 1);
-    isMolecule_ = Contains(heading, "X(ANG");
-    if (!isMolecule_ && !nextPrimitive_) nextPrimitive_ = input_.constants;
+    isMolecule_ = Contains(columns, "X(ANG");
+    // Every geometry prints its cell before its atoms: without it, the atoms' fractions have no cell.
+    primitiveCellLost_ = !isMolecule_ && !nextPrimitive_ ? std::optional{heading} : std::nullopt;
+    // An axis along which coordinates are in angstrom is not periodic: a cell that is, is another geometry's.
+    const bool isYInAngstrom = Contains(columns, "Y(ANG"), isZInAngstrom = Contains(columns, "Z(ANG");
+    if (!isMolecule_ && nextPrimitive_ &&
+        ((isYInAngstrom && nextPrimitive_->b != kNominalLength) ||
+         (isZInAngstrom && nextPrimitive_->c != kNominalLength))) {
+      throw Error{context_.PlaceOfLine(heading),
+                  "The atoms follow no cell of their own: the cell before them is periodic along an axis on which "
+                  "their coordinates are in angstrom, so the heading of their cell is lost"};
+    }
     for (CrystalSite& site : sites) {
       if (isMolecule_ || !nextPrimitive_) break;
-      if (Contains(heading, "Y(ANG")) site.fractional.y /= nextPrimitive_->b;
-      if (Contains(heading, "Z(ANG")) site.fractional.z /= nextPrimitive_->c;
+      if (isYInAngstrom) site.fractional.y /= nextPrimitive_->b;
+      if (isZInAngstrom) site.fractional.z /= nextPrimitive_->c;
     }
     primitive_ = {nextPrimitive_, std::move(sites)};
     crystallographic_ = {};
@@ -401,7 +436,8 @@ class CrystalOutput {
   // table when they were not.
   bool primitiveCellFresh_ = false, crystallographicCellFresh_ = false;
   std::optional<std::int64_t> primitiveCellReused_, crystallographicCellReused_;
-  int listingsRead_ = 0;  // of the crystallographic cell's atoms
+  std::optional<std::int64_t> primitiveCellLost_;  // the heading of the last table of atoms, when no cell came before
+  int listingsRead_ = 0;                           // of the crystallographic cell's atoms
   std::vector<double> populations_, spins_;
   std::map<int, double> coreCharges_;   // by element
   std::optional<std::int64_t> scfEnd_;  // the line that ended an SCF whose energy is still to come
