@@ -417,6 +417,29 @@ TEST(OpenMx, AtomsKeepTheNumbersOfTheFileInTheirLabels) {
   }
 }
 
+// An output prints its input between the rules under its banner; the eigenvalues and the rest that follow are no
+// input. The fixture is cut from a run of OpenMX 3.9.
+TEST(OpenMx, AnOutputOpensWithTheInputItEchoes) {
+  const std::string text = Fixture("openmx/cro2.out");
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("CrO2.out", text);
+    EXPECT_EQ(Symbols(record), "Cr Cr O O O O");
+    EXPECT_EQ(record.cell->Constants(), (CellConstants{8.3336878 * kAngstromPerBohr, 8.3336878 * kAngstromPerBohr,
+                                                       5.4991007 * kAngstromPerBohr, 90, 90, 90}));
+    EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({2.204999, 2.204999, 1.4549995}));
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  // Inside the echo a block that lost its first line is refused as in an input, and an echo cut short is said.
+  EXPECT_THAT([&] { OpenText("CrO2.out", ReplaceAll(text, "<Atoms.UnitVectors\n", "")); },
+              FailsWith("CrO2.out, line 39: A row of numbers stands where a keyword belongs"));
+  const CapturedMessages messages;
+  const molData cut = OpenText("CrO2.out", text.substr(0, text.find("scf.XcType")));
+  EXPECT_EQ(Symbols(cut), "Cr Cr O O O O");
+  EXPECT_THAT(messages.texts,
+              ElementsAre("CrO2.out: The file ends inside the echo of the input, whose rest is missing."));
+}
+
 // LMTO reads NBAS sites: one given twice is no second atom.
 TEST(Lmto, SitesBeyondNbasAreLeftOutWithAMessage) {
   const std::string ctrl =
@@ -635,6 +658,34 @@ constraints
               FailsWith("d.fdf, line 6: The Z-matrix line lacks a value."));
 }
 
+// An output dumps its input between two rules that say so; what follows, such as the rows of its cell, is no input.
+// The fixture is cut from a run of SIESTA 4.0.
+TEST(Siesta, AnOutputOpensWithTheInputItDumps) {
+  const std::string text = Fixture("siesta/mgo.out");
+  const Matrix3 printed{{0, 2.05, 2.05}, {2.05, 0, 2.05}, {2.05, 2.05, 0}};  // by "outcell: Unit cell vectors"
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("out", text);
+    EXPECT_EQ(Symbols(record), "Mg O");
+    EXPECT_THAT(record.cell->Vectors(), IsNearMatrix(printed, 1e-9));
+    EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({2.05, 2.05, 2.05}));
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  // Inside the dump a block that lost a line is refused as in an input, and a dump cut short is said.
+  const std::pair<std::string, const char*> damaged[] = {
+      {ReplaceAll(text, "%block LatticeVectors\n", ""), "out, line 35: A row of numbers stands where a label belongs"},
+      {ReplaceAll(text, "%endblock LatticeVectors\n", ""),
+       "out, line 45: The dump of the input ends inside the block LatticeVectors of line 35"},
+  };
+  for (const auto& [damagedText, message] : damaged)
+    EXPECT_THAT([&] { OpenText("out", damagedText); }, FailsWith(message)) << message;
+  const CapturedMessages messages;
+  const molData cut = OpenText("out", text.substr(0, text.find("kgrid_cutoff")));
+  EXPECT_THAT(cut.cell->Vectors(), IsNearMatrix(printed, 1e-9));
+  EXPECT_THAT(messages.texts,
+              ElementsAre(HasSubstr("out, line 15: The file ends inside the dump of the input that begins here")));
+}
+
 TEST(Crystal, TheMonoclinicAngleIsBeta) {
   const molData record = OpenText("INPUT", "x\nCRYSTAL\n0 0 1\n14\n5 6 7 105\n1\n8 .1 .2 .3\n");
   EXPECT_EQ(record.cell->Constants(), (CellConstants{5, 6, 7, 90, 105, 90}));
@@ -700,6 +751,48 @@ TEST(Crystal, AnEnergyOrHeadingLostOrGivenTwiceIsSaid) {
   EXPECT_EQ(conventional.cell->Constants(), (CellConstants{5.43, 5.43, 5.43, 90, 90, 90}));
   EXPECT_THAT(messages.texts, ElementsAre("a.out: The table of the primitive cell's atoms is missing; the conventional "
                                           "cell of the input is shown."));
+}
+
+// Once an optimisation moves the SCF to its log, each point prints its energy after its geometry, with no end of an
+// SCF before it. The last point's is the energy that the optimisation ends with.
+TEST(Crystal, EachPointOfAnOptimisationKeepsItsOwnEnergy) {
+  const std::string first = " COORDINATE AND CELL OPTIMIZATION - POINT    1\n" + CrystalGeometry(5.2, .1, -.1) +
+                            " == SCF ENDED - CONVERGENCE ON ENERGY      E(AU) -3.1667551155490E+03 CYCLES  15\n"
+                            " TOTAL ENERGY(DFT)(AU)( 15) -3.1667551155490E+03 DE-1.7E-07 tester 2.5E-09\n"
+                            " - INFORMATION ON SCF MOVED TO SCFOUT.LOG\n";
+  // A point without an energy has lost its line.
+  const auto point = [](int n, double a, const std::string& energy) {
+    return Sprintf(" COORDINATE AND CELL OPTIMIZATION - POINT    %d\n", n) + CrystalGeometry(a, .11, -.11) +
+           (energy.empty() ? "" : Sprintf(" TOTAL ENERGY(DFT)(AU)(  7) %s     DE (AU)   -4.785E-05\n", energy));
+  };
+  const std::string second = point(2, 5.3, "-3.1667551633987E+03");
+  const std::string end = " * OPT END - CONVERGED * E(AU):  -3.166755184129E+03  POINTS    3 *\n" +
+                          CrystalGeometry(5.43, .11, -.11) + kCrystalEnd;
+  {
+    const CapturedMessages messages;
+    const molData record =
+        OpenText("a.out", kCrystalHead + first + second + point(3, 5.43, "-3.1667551841291E+03") + end);
+    EXPECT_EQ(record.steps[0].energy1, -3166.7551155490);
+    EXPECT_NEAR(record.steps[0].energy2.value(), -3166.755184129, 1e-9);  // as OPT END prints it
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  // The energy of the last points lost: the earlier one shown is said not to be theirs. An energy given twice is left
+  // out. Each is said once for the file, however many points show it.
+  const std::string twice = second + second.substr(second.find(" TOTAL ENERGY"));
+  const struct {
+    std::string text;
+    const char* note;
+  } cases[] = {
+      {first + second + point(3, 5.4, "") + point(4, 5.43, ""),
+       "a.out, line 55: The optimisation point that begins here gives no total energy, which is left out."},
+      {first + twice + twice, "a.out, line 55: A total energy follows no end of an SCF and is left out."},
+  };
+  for (const auto& [text, note] : cases) {
+    const CapturedMessages messages;
+    const molData record = OpenText("a.out", kCrystalHead + text + end);
+    EXPECT_EQ(record.steps[0].energy2, -3166.7551633987);
+    EXPECT_THAT(messages.texts, ElementsAre(note)) << text;
+  }
 }
 
 // An optimisation's last primitive table lost: a CRYSTAL06 output shows the last crystallographic cell, filled by its
@@ -806,6 +899,9 @@ TEST(Crystal, TheEchoOfASlabOrPolymerNamesItsConstants) {
               FailsWith("slab.out, line 6: The cell constant GAMMA \"\" is not a number"));
   EXPECT_THAT([&] { OpenText("slab.out", ReplaceAll(head, "        A           B        GAMMA\n", "")); },
               FailsWith("slab.out, line 5: The cell's constants are not under their names"));
+  // A word of the names' row that is no name may stand for a constant whose value the next row lacks.
+  EXPECT_THAT([&] { OpenText("slab.out", ReplaceAll(head, "GAMMA\n", "GAMMA VOLUMX\n")); },
+              FailsWith("slab.out, line 5: The cell's constants are not under their names"));
 }
 
 // A slab names its cell "PRIMITIVE CELL" without a centring code; along its axis that is not periodic the
@@ -836,6 +932,45 @@ TEST(Crystal, ASlabGivesItsAtomsAndCell) {
   EXPECT_EQ(record.cell->Constants(), (CellConstants{2.97691955, 2.97691955, 500, 90, 90, 90}));
   EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({1.488459775, 1.488459775, 2.105}, 1e-6));
   EXPECT_THAT(messages.texts, ElementsAre());
+}
+
+// The line under the heading of the atoms names their columns: of a nanotube, y and z are in angstrom. The fixture is
+// cut from a run of CRYSTAL14 that rolls a sheet of graphene into a tube; each row prints its distance from the axis.
+TEST(Crystal, TheColumnsOfATubesAtomsAreNamedUnderTheirHeading) {
+  const std::string text = Fixture("crystal/tube.out");
+  const std::string heading = " ATOMS IN THE ASYMMETRIC UNIT    1 - ATOMS IN THE UNIT CELL:   24\n";
+  const std::string cellHeading = " LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR = 0.5291772083 ANGSTROM\n";
+  const auto expectTube = [](const molData& record) {
+    EXPECT_EQ(record.cell->Constants(), (CellConstants{2.47, 500, 500, 90, 90, 90}));
+    const std::vector<Vector3> positions = Positions(record);
+    ASSERT_EQ(positions.size(), 24);
+    EXPECT_THAT(positions[0], IsNear({1.235, 4.0232815127, -0.70941308167}, 1e-9));
+    // The atoms below the axis are shown at the far side of the nominal cell.
+    for (const Vector3& p : positions)
+      EXPECT_NEAR(std::hypot(std::remainder(p.y, 500), std::remainder(p.z, 500)), 4.085, 5e-4);  // "R(ANGS)"
+  };
+  for (const std::string& sound : {text, ReplaceAll(text, heading, heading + heading)}) {
+    const CapturedMessages messages;
+    expectTube(OpenText("tube.out", sound));
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  // The cell's first heading line lost: the constants under "PRIMITIVE CELL" are the tube's, and that is said.
+  {
+    const CapturedMessages messages;
+    expectTube(OpenText("tube.out", ReplaceAll(text, cellHeading, "")));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("tube.out, line 45: The line \"LATTICE PARAMETERS (ANGSTROMS AND "
+                                                      "DEGREES) - BOHR = ...\" above the primitive cell is lost")));
+  }
+  // Without their cell, the atoms would take the sheet's; without the names of their columns, y and z would be
+  // taken for fractions.
+  const std::pair<std::string, const char*> damaged[] = {
+      {ReplaceAll(text, cellHeading + " PRIMITIVE CELL\n", ""),
+       "tube.out, line 48: The atoms follow no cell of their own"},
+      {ReplaceAll(text, "     ATOM              X/A             Y(ANGSTROM)         Z(ANGSTROM)   R(ANGS)\n", ""),
+       "tube.out, line 51: The table of atoms has lost the line that names its columns"},
+  };
+  for (const auto& [damagedText, message] : damaged)
+    EXPECT_THAT([&] { OpenText("tube.out", damagedText); }, FailsWith(message)) << message;
 }
 
 TEST(Crystal, TheGridsThirdAxisRunsFastest) {

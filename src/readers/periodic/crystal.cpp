@@ -90,7 +90,10 @@ class CrystalOutput {
     // A run cut before its closing line lacks its last energy and charges, which must not go unsaid.
     const bool hasStructure = input_.IsComplete() || !primitive_.sites.empty() || crystallographic_.IsComplete();
     if (!isTerminated && hasStructure) context_.NoteCutOff("the rest of the output");
-    if (isTerminated) NoteScfWithoutEnergy();
+    if (isTerminated) {
+      NoteScfWithoutEnergy();
+      NotePointWithoutEnergy();
+    }
   }
 
   // The listed atoms are those of one primitive cell, which tells which origin is meant.
@@ -120,6 +123,10 @@ class CrystalOutput {
                       *listingWithoutPrimitive_);
       if (primitiveCellReused_) NoteCellReused("primitive", "PRIMITIVE CELL", *primitiveCellReused_);
       SetListedCrystal(context_, primitive_, {});
+    } else if (primitiveCellLost_) {
+      throw Error{context_.PlaceOfLine(*primitiveCellLost_),
+                  "The atoms of the primitive cell follow no constants of their cell, whose heading (\"LATTICE "
+                  "PARAMETERS (ANGSTROMS AND DEGREES)\") is lost"};
     } else if (setting_ && input_.IsComplete()) {
       // The output goes on to the primitive cell, whose atoms it counts: without them it is another cell that is shown.
       if (nextPrimitive_)
@@ -164,8 +171,8 @@ class CrystalOutput {
       // The charges of the cycle follow; without their heading the row would be passed over for an earlier cycle's.
       if (!Contains(RequireWholeLine("the atomic charges"), "TOTAL ATOMIC CHARGES:")) {
         populations_.clear();
-        context_.Note("The atomic charges after the charge normalization have lost their heading and are left out.",
-                      lines_.GetLineNumber());
+        context_.NoteOnce("The atomic charges after the charge normalization have lost their heading and are left out.",
+                          lines_.GetLineNumber());
       }
       lines_.Unread();
     } else if (Contains(line, "ATOMS IN THE ASYMMETRIC UNIT") && Contains(line, ":")) {
@@ -177,6 +184,14 @@ class CrystalOutput {
         lines_.Fail("The lattice parameters are not followed by the cell they belong to");
       nextPrimitive_ = ReadConstants();
       primitiveCellFresh_ = true;
+    } else if (Trim(line) == "PRIMITIVE CELL") {
+      // The line is the second of its heading, whose first is lost; it names the cell whose constants follow.
+      context_.NoteOnce(
+          "The line \"LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR = ...\" above the primitive "
+          "cell is lost; the constants under \"PRIMITIVE CELL\" are taken.",
+          lines_.GetLineNumber());
+      nextPrimitive_ = ReadConstants();
+      primitiveCellFresh_ = true;
     } else if (Contains(line, "LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - PRIMITIVE CELL") ||
                Contains(line, "PRIMITIVE CELL - CENTRING CODE")) {
       nextPrimitive_ = ReadConstants();
@@ -186,6 +201,11 @@ class CrystalOutput {
     } else if (Contains(line, "== SCF ENDED")) {
       NoteScfWithoutEnergy();
       scfEnd_ = lines_.GetLineNumber();
+    } else if (Contains(line, "INFORMATION ON SCF MOVED TO SCFOUT.LOG")) {
+      isScfInLog_ = true;
+    } else if (Contains(line, "OPTIMIZATION - POINT")) {
+      NotePointWithoutEnergy();
+      point_ = lines_.GetLineNumber();
     } else if (Contains(line, "NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:")) {
       const int count = LineNumbers{lines_, After(line, ":"), {}}.Int("The number of atoms");
       SkipHeading("ATOM AT. N.");
@@ -233,8 +253,9 @@ class CrystalOutput {
   // A row of names, "A B C ALPHA BETA GAMMA" (some add "VOLUME"), and a row of their values. A slab names only
   // "A B GAMMA" and a polymer "A": along an axis that is not periodic the cell has the nominal length that the
   // tables of the primitive cell print.
+  static constexpr double kNominalLength = 500;
+
   CellConstants ReadConstants() {
-    constexpr double kNominalLength = 500;
     CellConstants constants{.b = kNominalLength, .c = kNominalLength};
     const std::pair<std::string_view, double*> named[] = {{"A", &constants.a},       {"B", &constants.b},
                                                           {"C", &constants.c},       {"ALPHA", &constants.alpha},
@@ -284,20 +305,42 @@ class CrystalOutput {
     return sites;
   }
 
-  // Along an axis that is not periodic, coordinates are in angstrom and the cell has a nominal length.
+  // The line under the heading names the columns, "ATOM X/A Y/B Z(ANGSTROM)": along an axis that is not periodic,
+  // coordinates are in angstrom and the cell has a nominal length. A rule follows, then the rows.
+  std::string ReadColumnNames() {
+    std::optional<std::string> columns;
+    for (std::string_view line = RequireWholeLine("the atoms"); !Contains(line, "***************");
+         line = RequireWholeLine("the atoms")) {
+      if (Tokens{line}.TryInt()) lines_.Fail("The atoms' rows come before the rule under the names of their columns");
+      if (Contains(line, "X/A") || Contains(line, "X(ANG")) columns = line;
+    }
+    if (!columns)
+      lines_.Fail("The table of atoms has lost the line that names its columns, such as \"ATOM X/A Y/B Z/C\"");
+    return *columns;
+  }
+
   void ReadPrimitiveAtoms(int count) {
+    const std::int64_t heading = lines_.GetLineNumber();
     const bool isCellFresh = std::exchange(primitiveCellFresh_, false);
-    primitiveCellReused_ =
-        !primitive_.sites.empty() && !isCellFresh ? std::optional{lines_.GetLineNumber()} : std::nullopt;
-    const std::string heading{lines_.Require("the atoms")};
-    if (!Contains(heading, "***************")) SkipHeading("***************");
+    primitiveCellReused_ = !primitive_.sites.empty() && !isCellFresh ? std::optional{heading} : std::nullopt;
+    const std::string columns = ReadColumnNames();
     std::vector<CrystalSite> sites = ReadSites(count, 2, 1);
-    isMolecule_ = Contains(heading, "X(ANG");
-    if (!isMolecule_ && !nextPrimitive_) nextPrimitive_ = input_.constants;
+    isMolecule_ = Contains(columns, "X(ANG");
+    // Every geometry prints its cell before its atoms: without it, the atoms' fractions have no cell.
+    primitiveCellLost_ = !isMolecule_ && !nextPrimitive_ ? std::optional{heading} : std::nullopt;
+    // An axis along which coordinates are in angstrom is not periodic: a cell that is, is another geometry's.
+    const bool isYInAngstrom = Contains(columns, "Y(ANG"), isZInAngstrom = Contains(columns, "Z(ANG");
+    if (!isMolecule_ && nextPrimitive_ &&
+        ((isYInAngstrom && nextPrimitive_->b != kNominalLength) ||
+         (isZInAngstrom && nextPrimitive_->c != kNominalLength))) {
+      throw Error{context_.PlaceOfLine(heading),
+                  "The atoms follow no cell of their own: the cell before them is periodic along an axis on which "
+                  "their coordinates are in angstrom, so the heading of their cell is lost"};
+    }
     for (CrystalSite& site : sites) {
       if (isMolecule_ || !nextPrimitive_) break;
-      if (Contains(heading, "Y(ANG")) site.fractional.y /= nextPrimitive_->b;
-      if (Contains(heading, "Z(ANG")) site.fractional.z /= nextPrimitive_->c;
+      if (isYInAngstrom) site.fractional.y /= nextPrimitive_->b;
+      if (isZInAngstrom) site.fractional.z /= nextPrimitive_->c;
     }
     primitive_ = {nextPrimitive_, std::move(sites)};
     crystallographic_ = {};
@@ -350,13 +393,16 @@ class CrystalOutput {
 
   // "TOTAL ENERGY(method)(unit)(cycles) value". The first is energy 1, the latest of the others energy 2.
   // Each follows the line that ends its SCF ("== SCF ENDED - CONVERGENCE ON ENERGY ..."): one without the other is a
-  // line lost or given twice, and the energy is left out rather than taken for another's.
+  // line lost or given twice, and the energy is left out rather than taken for another's. Once an optimisation has
+  // moved the SCF to its log ("INFORMATION ON SCF MOVED TO SCFOUT.LOG"), each point's energy follows the heading of
+  // its point ("COORDINATE OPTIMIZATION - POINT    2") instead.
   void ReadEnergy(std::string_view line) {
     const std::vector<std::string_view> parts = Split(After(line, "TOTAL ENERGY("), ')');
     if (parts.size() < 4 || !lines_.LineIsComplete()) return;
     const double value = LineNumbers{lines_, parts[3], {}}.Double("The total energy");
-    if (!std::exchange(scfEnd_, std::nullopt)) {
-      context_.Note("A total energy follows no end of an SCF and is left out.", lines_.GetLineNumber());
+    const bool hasPoint = std::exchange(point_, std::nullopt) && isScfInLog_;
+    if (!std::exchange(scfEnd_, std::nullopt) && !hasPoint) {
+      context_.NoteOnce("A total energy follows no end of an SCF and is left out.", lines_.GetLineNumber());
       return;
     }
     ValueInfo& info = context_.record.values;
@@ -369,7 +415,12 @@ class CrystalOutput {
 
   void NoteScfWithoutEnergy() {
     if (const auto line = std::exchange(scfEnd_, std::nullopt))
-      context_.Note("The SCF ended here gives no total energy, which is left out.", *line);
+      context_.NoteOnce("The SCF ended here gives no total energy, which is left out.", *line);
+  }
+
+  void NotePointWithoutEnergy() {
+    if (const auto line = std::exchange(point_, std::nullopt); line && isScfInLog_)
+      context_.NoteOnce("The optimisation point that begins here gives no total energy, which is left out.", *line);
   }
 
   ReaderContext& context_;
@@ -385,10 +436,13 @@ class CrystalOutput {
   // table when they were not.
   bool primitiveCellFresh_ = false, crystallographicCellFresh_ = false;
   std::optional<std::int64_t> primitiveCellReused_, crystallographicCellReused_;
-  int listingsRead_ = 0;  // of the crystallographic cell's atoms
+  std::optional<std::int64_t> primitiveCellLost_;  // the heading of the last table of atoms, when no cell came before
+  int listingsRead_ = 0;                           // of the crystallographic cell's atoms
   std::vector<double> populations_, spins_;
-  std::map<int, double> coreCharges_;  // by element
+  std::map<int, double> coreCharges_;   // by element
   std::optional<std::int64_t> scfEnd_;  // the line that ended an SCF whose energy is still to come
+  std::optional<std::int64_t> point_;   // the heading of an optimisation point whose energy is still to come
+  bool isScfInLog_ = false;             // the SCF of the later points is not printed
 };
 
 void ReadCrystalInputLines(ReaderContext& context) {

@@ -15,6 +15,9 @@ std::string FdfKey(std::string_view label) {
 FdfFile::FdfFile(TextFileReader& lines) {
   Read(lines);
   if (open_) lines.Fail(Sprintf("The file ends inside the block \"%s\"", ToUtf8(open_->first)));
+  if (echo_ == Echo::Inside) {
+    notes_.emplace_back(dumpAt_, "The file ends inside the dump of the input that begins here, whose rest is missing.");
+  }
 }
 
 std::string_view FdfFile::Value(std::string_view label) const {
@@ -48,6 +51,24 @@ void FdfFile::Read(TextFileReader& lines) {
     open_.reset();
   };
   while (lines.ReadNextLine()) {
+    // SIESTA's output dumps its input between two such rules; the rest of it is no input, whose rows would read as
+    // labels or as rows of numbers that lost their block.
+    if (echo_ == Echo::None && Contains(lines.Line(), "Dump of input data file")) {
+      values_.clear();
+      blocks_.clear();
+      places_.clear();
+      echo_ = Echo::Inside;
+      dumpAt_ = lines.Here();
+      continue;
+    }
+    if (echo_ == Echo::Inside && Contains(lines.Line(), "End of input data file")) {
+      if (open_) {
+        lines.Fail(Sprintf("The dump of the input ends inside the block %s of line %d", ToUtf8(openedName_),
+                           openedAt_.number));
+      }
+      echo_ = Echo::Ended;
+      return;
+    }
     const std::string_view line = Trim(StripComment(lines.Line(), "#!;"));
     if (line.empty()) continue;
     const Place place = lines.Here();

@@ -15,7 +15,7 @@ namespace osprey {
 // In lower case and without ".", "_" and "-", none of which count in a label.
 std::string FdfKey(std::string_view label);
 
-// Of a label that is given twice, the first counts.
+// Of a label that is given twice, the first counts. Of SIESTA's output, the dump of its input is read.
 class FdfFile {
  public:
   using Block = std::vector<std::string>;  // its lines, without comments and empty lines
@@ -52,6 +52,10 @@ class FdfFile {
   std::optional<std::pair<std::string, Block>> open_;  // the block being read
   std::string openedName_;                             // its label as the file writes it
   Place openedAt_;                                     // the line that began it
+  // An output holds its input between two lines that say so: the rest is not read.
+  enum class Echo { None, Inside, Ended };
+  Echo echo_ = Echo::None;
+  Place dumpAt_;  // the line that begins the dump
 };
 
 }  // namespace osprey

@@ -75,10 +75,33 @@ void SkipBlock(TextFileReader& lines, std::string_view opening) {
   }
 }
 
+bool IsRule(std::string_view line) {
+  line = Trim(line);
+  return line.size() >= 10 && line.find_first_not_of('*') == line.npos;
+}
+
+// The output prints its input between the rules under its banner ("This calculation was performed by OpenMX") and
+// the next rule; the rest is no input, whose rows would read as keywords or as rows of numbers that lost their block.
+enum class Echo { None, Banner, BannerClosed, Inside };
+
 OpenMxInput ParseOpenMXInput(ReaderContext& context) {
   OpenMxInput input;
   TextFileReader& lines = context.lines;
+  Echo echo = Echo::None;
   while (lines.ReadNextLine()) {
+    if (echo == Echo::None && Contains(lines.Line(), "This calculation was performed by OpenMX")) {
+      echo = Echo::Banner;
+      continue;
+    }
+    if (echo == Echo::Banner || echo == Echo::BannerClosed) {
+      if (IsRule(lines.Line())) {
+        echo = Echo::BannerClosed;
+        continue;
+      }
+      if (echo == Echo::Banner) continue;
+      echo = Echo::Inside;
+    }
+    if (echo == Echo::Inside && IsRule(lines.Line())) return input;
     LineNumbers row{lines, Content(lines), {}};
     const std::string_view word = row.Word();
     const std::string keyword = ToUpper(word);
@@ -105,6 +128,7 @@ OpenMxInput ParseOpenMXInput(ReaderContext& context) {
       lines.Fail("A row of numbers stands where a keyword belongs: the line that begins its block may be lost");
     }
   }
+  if (echo != Echo::None) context.Note("The file ends inside the echo of the input, whose rest is missing.");
   return input;
 }
 
