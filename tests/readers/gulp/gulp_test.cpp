@@ -644,6 +644,46 @@ TEST(GulpOutput, RunCutInsideItsFinalTablesShowsTheLastWholeGeometry) {
               FailsWith("The GULP output ends inside a table of atoms."));
 }
 
+// An optimisation prints its final coordinates after its final energy, and at constant pressure its final cell after
+// them: coordinates that lost their heading are left out with that cell, and said, so that the input's coordinates are
+// not shown in the final cell.
+TEST(GulpOutput, FinalCoordinatesThatLostTheirHeadingLeaveTheInputsGeometryAndAreSaid) {
+  const std::string finalCell =
+      "\n  Final cell parameters and derivatives :\n\n"
+      "--------------------------------------------------------------------------------\n"
+      "       a            4.600000 Angstrom     dE/de1(xx)     0.000000 eV/strain\n"
+      "       b            4.600000 Angstrom     dE/de2(yy)     0.000000 eV/strain\n"
+      "       c            2.970000 Angstrom     dE/de3(zz)     0.000000 eV/strain\n"
+      "       alpha       90.000000 Degrees      dE/de4(yz)     0.000000 eV/strain\n"
+      "       beta        90.000000 Degrees      dE/de5(xz)     0.000000 eV/strain\n"
+      "       gamma       90.000000 Degrees      dE/de6(xy)     0.000000 eV/strain\n"
+      "--------------------------------------------------------------------------------\n";
+  const std::string energy = "  Final energy =    -149.46253307 eV\n  Final Gnorm  =       0.00000000\n\n";
+  const std::string fractional = "  Final fractional coordinates of atoms :\n";
+  const std::string asymmetric = "  Final asymmetric unit coordinates :\n";
+  for (const std::string& heading : {fractional, asymmetric}) {
+    for (const std::string& cell : {finalCell, std::string{}}) {
+      const std::string text = GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites,
+                                          energy + ReplaceAll(kRutileFinal, fractional, heading) + cell);
+      SCOPED_TRACE(heading + cell);
+      {
+        const CapturedMessages none;
+        const molData record = OpenText("run.gout", text);
+        EXPECT_NEAR(record.cell->Constants().a, cell.empty() ? 4.594 : 4.6, 1e-9);
+        EXPECT_NEAR(record.cell->ToFractional(record.atoms[2].GetPosition(0)).x, 0.303, 1e-9);
+        EXPECT_TRUE(none.texts.empty());
+      }
+      const CapturedMessages messages;
+      const molData record = OpenText("run.gout", ReplaceAll(text, heading, ""));
+      EXPECT_NEAR(record.cell->Constants().a, 4.594, 1e-9);
+      EXPECT_NEAR(record.cell->ToFractional(record.atoms[2].GetPosition(0)).x, 0.3053, 1e-9);
+      EXPECT_THAT(messages.texts,
+                  ElementsAre(HasSubstr("run.gout, line 22: The final coordinates after the final energy have lost "
+                                        "their heading")));
+    }
+  }
+}
+
 // The real files of the samples beside the checkout: BaSO4 in Pnma with shells on the oxygens (Ba, S and two O on 4c,
 // one O on 8d: 24 cores and 16 shells, by the multiplicities of the International Tables), its output, and LiMg3O4.
 TEST(GulpSamples, OpenWithTheirSitesExpanded) {
