@@ -177,6 +177,10 @@ TEST(GulpInput, BadInputIsReportedByName) {
       {"opti\ncell\n4 4 4 90 90 1 1 1 1 1 1\nfrac\nNa 0 0 0\n", "bad.gin, line 3: A GULP cell is six constants and"},
       {"opti\ncell\n4 4 4 90 90 90 1 1 1 1 1 2\nfrac\nNa 0 0 0\n", "perhaps six flags of 0 or 1"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\nQ 9 9\n", "not known"},
+      // A symbol whose "space" is lost would leave the crystal in P 1.
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nP N M A\n", "bad.gin, line 5: The space group \"P N M A\" stands "
+                                                            "without \"space\" before it"},
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nbuck\nNa core Na core 100 0.3 0 0 10\np 21/c\n", "\"p 21/c\""},
       // A malformed atom line is named, not taken for the end of its block.
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nCl 0.5 0,5 0.5\nK 0 0.5 0\n", "\"Cl 0.5 0,5 0.5\""},
       {"opti\ncart\nO core 0 0 0\nH core 0.96 0\nH core 0 0.96 0\n", "\"H core 0.96 0\""},
