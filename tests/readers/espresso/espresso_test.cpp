@@ -617,6 +617,25 @@ print(atoms.calc.get_fermi_level(), *atoms.calc.get_eigenvalues(kpt=0, spin=0))
 
 // A collinear spin-polarised run lists its k points under each spin; older versions announce both lists together.
 // The page shows the two spins at the same points. Of one k point, as of a molecule in a box, there is no band page.
+// A log of two runs: the page holds the bands of the last run only, also where its "End of self-consistent
+// calculation" is lost.
+TEST(Espresso, ALogOfSeveralRunsShowsTheBandsOfItsLastRunOnly) {
+  const std::string run = ReadWholeFile(FixturePath("espresso/si_spin.out"));
+  const std::string end = "     End of self-consistent calculation\n";
+  ASSERT_TRUE(Contains(run, end));
+  for (const std::string& last : {run, ReplaceAll(run, end, "")}) {
+    SCOPED_TRACE(last.size());
+    const CapturedMessages said;
+    const molData record = OpenAll("si.out", run + last).at(0)->Current();
+    const PropertyData& segment = Bands(record).record.dataSets.at(0);
+    EXPECT_EQ(segment.rowCount, 8);
+    EXPECT_EQ(segment.columnCount, 2);
+    EXPECT_EQ(segment.GetSeries(0, 1)->y.at(0), -5.5282);
+    EXPECT_EQ(segment.GetSeries(7, 0)->y.at(1), 13.8925);
+    EXPECT_THAT(said.texts, testing::ElementsAre());
+  }
+}
+
 TEST(Espresso, SpinPolarisedBandsHaveTwoSpinsAndOneKPointNone) {
   const std::string text = ReadWholeFile(FixturePath("espresso/si_spin.out"));
   const std::string announced = "number of k points=     3";
