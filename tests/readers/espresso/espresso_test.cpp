@@ -147,6 +147,26 @@ TEST(Espresso, InputsThatLackWhatTheLatticeOrTheAtomsNeedFailSayingWhat) {
                                    "left out."));
 }
 
+// A refusal names the line of the value at fault: of ibrav, of celldm(1) or A for the lattice they give together, of
+// the card, or of &SYSTEM for a value that it lacks.
+TEST(Espresso, AnInputsRefusalNamesItsLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ibrav = 4\ncelldm(1) = 4.6\nnat = 2",
+       "a.in, line 6: ibrav = 4 with celldm = 4.6 0 0 0 0 0 gives no cell of positive volume."},
+      {"ibrav = 4\nnat = 2, A = 2.46", "a.in, line 6: ibrav = 4 with celldm"},
+      {"nat = 2\nibrav = 17, celldm(1) = 10", "a.in, line 6: ibrav = 17 is no lattice of pw.x."},
+      {"nat = 2\nibrav = 2", "a.in, line 6: ibrav = 2 needs celldm(1) or A."},
+      {"ibrav = 2, celldm(1) = 10", "a.in, line 4: &SYSTEM gives no nat."},
+      {"ibrav = 2,\ncelldm(1) = 1x, nat = 2", "a.in, line 6: celldm(1) \"1x\""},
+      {"ibrav = 2, celldm(1) = 10, nat = 3", "a.in, line 11: ATOMIC_POSITIONS lists 2 atoms, nat says 3."},
+      {"ibrav = 0, nat = 2", "a.in, line 5: ibrav = 0 needs a CELL_PARAMETERS card."},
+  };
+  for (const auto& [system, message] : cases)
+    EXPECT_THAT([&] { OpenText("a.in", PwInput(system, kSiliconSites)); }, FailsWith(message)) << system;
+  EXPECT_THAT([&] { OpenText("a.in", "&control\n calculation='scf'\n/\n&system\n ibrav=2\n"); },
+              FailsWith("a.in, line 4: The namelist &system does not end"));
+}
+
 // pw.x stops at a row of ATOMIC_POSITIONS that is neither 4 nor 7 fields ("wrong number of columns"); a number cut
 // from a row of flags would otherwise shift a flag into the coordinates.
 TEST(Espresso, APositionRowHoldsThreeCoordinatesAndThreeFlagsOrNone) {
