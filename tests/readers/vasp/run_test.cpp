@@ -787,6 +787,25 @@ TEST(Vasprun, TheWeightlessPointsOfAListAreItsPath) {
   EXPECT_EQ(withWeights("<v>0.25</v><v>0.25</v><v>0.25</v>").properties.at(0).type, PropertyType::VaspBands);
 }
 
+// Eigenvalues of fewer points than the list, of its weightless path or of all: the structure opens, without the plot.
+TEST(Vasprun, EigenvaluesThatDoNotCoverTheKPointsLeaveOutTheBandPlotAndSaySo) {
+  const std::string shorter =
+      ReplaceAll(ReplaceAll(Vasprun(), "<set><r>-2 1</r></set></set>", "</set>"), "<set><r>4 1</r></set></set>", "</set>");
+  ASSERT_NE(shorter, Vasprun());
+  for (const char* weights : {"<v>0.5</v><v>0.5</v><v>0</v>", "<v>1</v><v>1</v><v>1</v>", "<v>1</v><v>0</v><v>0</v>"}) {
+    SCOPED_TRACE(weights);
+    const CapturedMessages messages;
+    const molData record = OpenText(
+        "vasprun.xml", ReplaceAll(shorter, "</varray></kpoints>",
+                                  Sprintf("</varray><varray name='weights'>%s</varray></kpoints>", weights)));
+    EXPECT_EQ(record.atoms.size(), OpenText("vasprun.xml", Vasprun()).atoms.size());
+    for (const PropertyItem& item : record.properties) EXPECT_NE(item.type, PropertyType::VaspBands);
+    EXPECT_THAT(messages.texts,
+                testing::Contains(HasSubstr("vasprun.xml: A plot is left out: The eigenvalues do not match the "
+                                            "k-points.")));
+  }
+}
+
 TEST(Vasprun, ALineModePathIsCutAtItsRepeatedPoints) {
   EXPECT_THAT(SegmentKPath({{0, 0, 0}, {0.2, 0, 0}, {0.5, 0, 0}, {0.5, 0, 0}, {0.5, 0.2, 0}, {0.5, 0.5, 0}}),
               ElementsAre(KPathSegment{"G X", 0, 2}, KPathSegment{"X S", 3, 5}));
