@@ -28,10 +28,12 @@ bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r'
 // Reads "name = value" pairs of one namelist body, which may span lines and hold several pairs a line.
 class NamelistBody {
  public:
-  explicit NamelistBody(std::map<std::string, std::string>& values) : values_{values} {}
+  NamelistBody(std::map<std::string, std::string>& values, std::map<std::string, std::int64_t>& lines)
+      : values_{values}, lines_{lines} {}
 
-  // False at the closing "/".
-  bool Add(std::string_view text) {
+  // False at the closing "/". `line`: its number in the file.
+  bool Add(std::string_view text, std::int64_t line) {
+    line_ = line;
     std::size_t i = 0;
     while (i < text.size()) {
       while (i < text.size() && IsSeparator(text[i])) ++i;
@@ -79,11 +81,14 @@ class NamelistBody {
       value = std::string{text.substr(start, i - start)};
     }
     values_[name_] = value;
+    lines_[name_] = line_;
     expectingValue_ = false;
     return i;
   }
 
   std::map<std::string, std::string>& values_;
+  std::map<std::string, std::int64_t>& lines_;
+  std::int64_t line_ = 0;
   std::string name_;
   bool expectingValue_ = false;
 };
@@ -130,8 +135,21 @@ std::optional<double> EspressoInput::Number(std::string_view namelist, std::stri
   const std::optional<std::string> text = Find(namelist, name);
   if (!text) return std::nullopt;
   const std::optional<double> value = ParseDouble(*text);
-  if (!value) throw Error{NumberRefusal(name, *text)};
+  if (!value) throw RefusalAt(PlaceOf(namelist, name), NumberRefusal(name, *text));
   return value;
+}
+
+Error RefusalAt(const Place& place, std::string_view problem) {
+  return place.number > 0 ? Error{place, problem} : Error{std::string{problem}};
+}
+
+Place EspressoInput::PlaceOf(std::string_view namelist, std::string_view name) const {
+  if (const auto group = lineNumbers.find(std::string{namelist}); group != lineNumbers.end()) {
+    if (const auto value = group->second.find(std::string{name}); value != group->second.end())
+      return {file, value->second};
+  }
+  const auto heading = namelistLines.find(std::string{namelist});
+  return {file, heading == namelistLines.end() ? 0 : heading->second};
 }
 
 const EspressoCard* EspressoInput::Card(std::string_view name) const {
@@ -146,31 +164,41 @@ EspressoInput ParseEspressoInput(std::string_view text, std::string_view file) {
   std::optional<NamelistBody> body;
   std::string open;  // the namelist being read
   std::int64_t number = 0;
+  const auto add = [&](std::string_view part) {
+    try {
+      if (!body->Add(part, number)) body.reset();
+    } catch (const Error& problem) {
+      if (problem.HasPlace()) throw;
+      throw Error{Place{input.file, number}, problem.what()};
+    }
+  };
   for (const std::string_view rawLine : Split(text, '\n')) {
     ++number;
     const std::string_view line = WithoutComment(rawLine);
     if (IsBlank(line)) continue;
     if (body) {
-      if (!body->Add(line)) body.reset();
+      add(line);
       continue;
     }
     const std::string_view trimmed = Trim(line);
     if (trimmed.starts_with('&')) {
       const std::size_t end = trimmed.find_first_of(" \t,/");
       open = ToLower(trimmed.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
-      body.emplace(input.namelists[open]);
-      if (end != std::string_view::npos && !body->Add(trimmed.substr(end))) body.reset();
+      body.emplace(input.namelists[open], input.lineNumbers[open]);
+      input.namelistLines[open] = number;
+      if (end != std::string_view::npos) add(trimmed.substr(end));
       continue;
     }
     if (IsCardName(trimmed)) {
       input.cards.push_back(CardOfLine(trimmed));
+      input.cards.back().line = number;
       continue;
     }
     if (input.cards.empty()) continue;
     input.cards.back().lines.emplace_back(Trim(line));
     input.cards.back().lineNumbers.push_back(number);
   }
-  if (body) throw Error{"The namelist &" + open + " does not end with \"/\"."};
+  if (body) throw RefusalAt(input.PlaceOf(open), "The namelist &" + open + " does not end with \"/\".");
   return input;
 }
 

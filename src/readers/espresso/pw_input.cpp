@@ -32,7 +32,7 @@ CardUnit UnitOf(const EspressoCard& card) {
 
 double Required(const EspressoInput& input, std::string_view name) {
   const std::optional<double> value = input.Number("system", name);
-  if (!value) throw Error{Sprintf("&SYSTEM gives no %s.", std::string{name})};
+  if (!value) throw RefusalAt(input.PlaceOf("system"), Sprintf("&SYSTEM gives no %s.", std::string{name}));
   return *value;
 }
 
@@ -41,24 +41,26 @@ int RequiredInteger(const EspressoInput& input, std::string_view name) {
   constexpr double kLargest = 1e7;
   const double value = Required(input, name);
   if (!(std::abs(value) <= kLargest) || value != std::round(value))
-    throw Error{Sprintf("%s = %g is no whole number that pw.x takes.", std::string{name}, value)};
+    throw RefusalAt(input.PlaceOf("system", name),
+                Sprintf("%s = %g is no whole number that pw.x takes.", std::string{name}, value));
   return static_cast<int>(value);
 }
 
 Matrix3 CellParameters(const EspressoInput& input, std::optional<double> alat) {
   const EspressoCard* card = input.Card("CELL_PARAMETERS");
-  if (!card) throw Error{"ibrav = 0 needs a CELL_PARAMETERS card."};
-  if (card->lines.size() < 3) throw Error{"The CELL_PARAMETERS card has fewer than three vectors."};
+  if (!card) throw RefusalAt(input.PlaceOf("system", "ibrav"), "ibrav = 0 needs a CELL_PARAMETERS card.");
+  const Place place{input.file, card->line};
+  if (card->lines.size() < 3) throw Error{place, "The CELL_PARAMETERS card has fewer than three vectors."};
   const CardUnit unit = UnitOf(*card);
   double factor = kAngstromPerBohr;  // bohr
   if (unit.word == "angstrom") {
     factor = 1;
   } else if (unit.word == "alat" || (unit.word.empty() && alat)) {
     const std::optional<double> length = unit.alat ? unit.alat : alat;
-    if (!length) throw Error{"CELL_PARAMETERS in alat need celldm(1) or A."};
+    if (!length) throw Error{place, "CELL_PARAMETERS in alat need celldm(1) or A."};
     factor = *length * kAngstromPerBohr;
   } else if (!unit.word.empty() && unit.word != "bohr") {
-    throw Error{Sprintf("CELL_PARAMETERS in \"%s\" are not read.", unit.word)};
+    throw Error{place, Sprintf("CELL_PARAMETERS in \"%s\" are not read.", unit.word)};
   }
   Matrix3 vectors;
   for (int row = 0; row < 3; ++row) {
@@ -71,27 +73,28 @@ Matrix3 CellParameters(const EspressoInput& input, std::optional<double> alat) {
 std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& input, const EspressoCell& cell,
                                 bool& fractional) {
   const int count = RequiredInteger(input, "nat");
-  if (count < 1) throw Error{"&SYSTEM gives no atoms (nat)."};
+  if (count < 1) throw RefusalAt(input.PlaceOf("system", "nat"), "&SYSTEM gives no atoms (nat).");
   const EspressoCard* card = input.Card("ATOMIC_POSITIONS");
   if (!card) throw Error{"The input has no ATOMIC_POSITIONS card."};
+  const Place place{input.file, card->line};
   if (std::ssize(card->lines) < count)
-    throw Error{Sprintf("ATOMIC_POSITIONS lists %d atoms, nat says %d.", card->lines.size(), count)};
+    throw Error{place, Sprintf("ATOMIC_POSITIONS lists %d atoms, nat says %d.", card->lines.size(), count)};
   // pw.x reads nat of them; a row given twice would move the atoms after it and leave the last out.
   if (std::ssize(card->lines) > count)
     context.Note(Sprintf("ATOMIC_POSITIONS lists %d rows, nat says %d: the rows after the first %d are left out.",
                          card->lines.size(), count, count));
   const CardUnit unit = UnitOf(*card);
-  if (unit.word == "crystal_sg") throw Error{"Sorry, Wyckoff-Positions are not yet supported!"};
+  if (unit.word == "crystal_sg") throw Error{place, "Sorry, Wyckoff-Positions are not yet supported!"};
   fractional = unit.word == "crystal";
   double factor = 1;
   if (unit.word == "bohr") {
     factor = kAngstromPerBohr;
   } else if (unit.word.empty() || unit.word == "alat") {
     const std::optional<double> alat = unit.alat ? unit.alat : cell.alat;
-    if (!alat) throw Error{"ATOMIC_POSITIONS in alat need celldm(1), A or a unit."};
+    if (!alat) throw Error{place, "ATOMIC_POSITIONS in alat need celldm(1), A or a unit."};
     factor = *alat * kAngstromPerBohr;
   } else if (!fractional && unit.word != "angstrom") {
-    throw Error{Sprintf("ATOMIC_POSITIONS in \"%s\" are not read.", unit.word)};
+    throw Error{place, Sprintf("ATOMIC_POSITIONS in \"%s\" are not read.", unit.word)};
   }
   std::vector<AtomSite> sites;
   for (int i = 0; i < count; ++i) {
@@ -106,6 +109,7 @@ std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& inp
                                         }));
     if (!fits)
       throw Error{
+          Place{input.file, card->lineNumbers[i]},
           Sprintf("Row %d of ATOMIC_POSITIONS, \"%s\", is no label with three coordinates and, if any, three "
                   "flags 0 or 1.",
                   i + 1, card->lines[i])};
@@ -116,7 +120,8 @@ std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& inp
 }  // namespace
 
 EspressoCell EspressoCellOfInput(const EspressoInput& input) {
-  if (input.Find("system", "space_group")) throw Error{"Sorry, Spacegroups are not yet supported!"};
+  if (input.Find("system", "space_group"))
+    throw RefusalAt(input.PlaceOf("system", "space_group"), "Sorry, Spacegroups are not yet supported!");
   const int ibrav = RequiredInteger(input, "ibrav");
   Celldm celldm{};
   std::optional<double> alat;
@@ -129,15 +134,17 @@ EspressoCell EspressoCellOfInput(const EspressoInput& input) {
     if (celldm[0] > 0) alat = celldm[0];
   }
   if (ibrav == 0) return {CellParameters(input, alat), alat};
-  if (!alat) throw Error{Sprintf("ibrav = %d needs celldm(1) or A.", ibrav)};
+  const Place ofIbrav = input.PlaceOf("system", "ibrav");
+  if (!alat) throw Error{ofIbrav, Sprintf("ibrav = %d needs celldm(1) or A.", ibrav)};
   const std::optional<Matrix3> lattice = EspressoLattice(ibrav, celldm);
-  if (!lattice) throw Error{Sprintf("ibrav = %d is no lattice of pw.x.", ibrav)};
+  if (!lattice) throw Error{ofIbrav, Sprintf("ibrav = %d is no lattice of pw.x.", ibrav)};
   // A cosine that no such lattice can have (a rhombohedral one below -1/2, any above 1) or a ratio of 0.
   const Matrix3 vectors = *lattice * kAngstromPerBohr;
   const bool finite = vectors[0].IsFinite() && vectors[1].IsFinite() && vectors[2].IsFinite();
   if (!finite || !(std::abs(vectors.Determinant()) > 1e-6))
-    throw Error{Sprintf("ibrav = %d with celldm = %g %g %g %g %g %g gives no cell of positive volume.", ibrav,
-                        celldm[0], celldm[1], celldm[2], celldm[3], celldm[4], celldm[5])};
+    throw RefusalAt(input.PlaceOf("system", input.Find("system", "a") ? "a" : "celldm(1)"),
+                Sprintf("ibrav = %d with celldm = %g %g %g %g %g %g gives no cell of positive volume.", ibrav,
+                        celldm[0], celldm[1], celldm[2], celldm[3], celldm[4], celldm[5]));
   return {vectors, alat};
 }
 

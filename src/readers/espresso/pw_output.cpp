@@ -95,12 +95,11 @@ class PwscfOutput {
         kPointCount_ = NumberAfter(lines_, line, "=", "The number of k points");
       } else if (Contains(line, "End of self-consistent calculation") ||
                  Contains(line, "End of band structure calculation")) {
-        bands_ = {};
-        spinDown_ = false;
-        downPointsDiffer_ = false;
-        // Each calculation prints its own after its bands: an earlier one's would shift these.
-        fermiEnergy_.reset();
-        highestOccupied_.reset();
+        ForgetBands();
+      } else if (Contains(line, "Program PWSCF") && Contains(line, "starts")) {
+        // A log of several runs: each run's bands are its own, also where the line above is lost.
+        ForgetBands();
+        kPointCount_.reset();
       } else if (Contains(line, "SPIN DOWN")) {
         spinDown_ = true;
         downPoint_ = 0;
@@ -212,6 +211,16 @@ class PwscfOutput {
     }
     current_.sites = std::move(sites);
     current_.fractional = fractional;
+  }
+
+  // The bands printed before, which the calculation that follows replaces.
+  void ForgetBands() {
+    bands_ = {};
+    spinDown_ = false;
+    downPointsDiffer_ = false;
+    // Each calculation prints its own after its bands: an earlier one's would shift these.
+    fermiEnergy_.reset();
+    highestOccupied_.reset();
   }
 
   // The k point's line, a blank line, its energies up to a blank line, and with high verbosity its occupations.

@@ -191,7 +191,19 @@ struct GinReader {
       job.outputLines += std::string{Trim(line)} + "\n";
     } else if (option == "libr") {
       job.library = std::string{Trim(Tokens{StripComment(line, "#")}.Skip().Rest())};
+    } else if (constants && spaceText.empty() && IsSpaceGroupSymbol(line)) {
+      // The symbol under "space", which is lost: the crystal would be taken for P 1, with only its asymmetric unit.
+      throw Error{Sprintf("The space group \"%s\" stands without \"space\" before it", ToUtf8(Trim(line)))};
     }
+  }
+
+  // "P N M A", "p 21/c" or "F M -3 M": a line of a symbol's words alone, no option, no number of a potential.
+  static bool IsSpaceGroupSymbol(std::string_view line) {
+    const std::string_view text = Trim(StripComment(line, "#"));
+    if (text.empty() || std::string_view{"PABCFIRpabcfir"}.find(text.front()) == std::string_view::npos ||
+        text.find('.') != std::string_view::npos)
+      return false;
+    return ParseSpaceGroupText(text).has_value();
   }
 
   std::optional<CellRecord> Cell() const {

@@ -33,7 +33,13 @@ struct OutputConfiguration {
   bool inputFractional = true;
   bool finalCellBegun = false;  // its heading was read
   bool finalCellTaken = false;
+  // The line of "Final energy =", after which an optimisation prints its final coordinates, until their heading.
+  std::optional<std::int64_t> finalCoordinatesDue;
 };
+
+constexpr std::string_view kFinalCoordinatesLost =
+    "The final coordinates after the final energy have lost their heading (\"Final fractional coordinates of atoms\" "
+    "or the like) and are left out, with the final cell; the input's geometry is shown.";
 
 // "a =  4.2120    alpha =  90.0000", "a   4.212000 Angstrom ..." or "alpha=  90.000000  beta=  90.000000 ...": each
 // name followed by its value. A centred cell's input section gives the primitive constants and then the full ones on
@@ -163,6 +169,9 @@ class OutputReader {
         std::ranges::all_of(words, [](std::string_view word) { return ParseDouble(word).has_value(); }))
       vectorRows_ = rowsAbove + 1;
     if (IsBlank(line)) vectorRows_ = rowsAbove;
+    // Any table of final coordinates, read below or not, such as those of a defect's regions.
+    if (current_ && Trim(line).starts_with("Final") && Contains(line, "coordinates"))
+      current_->finalCoordinatesDue.reset();
     if (!keywordsDone_ && !current_ && IsKeywordLine(line)) {
       if (!job_.keywords.empty()) job_.keywords += ' ';
       job_.keywords += Tokens{Trim(line).substr(1)}.Next();
@@ -174,6 +183,8 @@ class OutputReader {
       current_ = &configurations_[NumberAfter(context_.lines, "configuration")];
     } else if (!current_) {
       return;
+    } else if (Trim(line).starts_with("Final energy =")) {
+      current_->finalCoordinatesDue = context_.lines.GetLineNumber();
     } else if (Contains(line, "Total number atoms/shells =")) {
       current_->totalCount = RequireInt(context_.lines, SplitWords(line).back(), "The number of atoms and shells");
     } else if (Contains(line, "Space group") && Contains(line, ":")) {
@@ -196,14 +207,8 @@ class OutputReader {
       if (current_->constants && ofVectors && !IsCentred() && SameCell(*ofVectors, *current_->constants))
         current_->constants = ofVectors;
       current_->ofVectors.reset();
-    } else if (Contains(line, "Final cell parameters")) {
-      // For a centred cell GULP prints the primitive one here, and the full one under "Non-primitive lattice
-      // parameters", which follows.
-      current_->finalCellBegun = true;
-      const std::optional<CellConstants> constants = ReadConstants(context_.lines);
-      if (constants && !IsCentred()) TakeFinalCell(*constants);
-    } else if (Contains(line, "Non-primitive lattice parameters")) {
-      if (const auto constants = ReadConstants(context_.lines)) TakeFinalCell(*constants);
+    } else if (Contains(line, "Final cell parameters") || Contains(line, "Non-primitive lattice parameters")) {
+      ReadFinalCell(line);
     } else if (Contains(line, "Fractional coordinates of asymmetric unit")) {
       current_->sites = RequireTable(true);
       current_->fractional = true;
@@ -244,11 +249,14 @@ class OutputReader {
     }
   }
 
-  void Finish() {
+  // `ended`: the run reached its closing line; a file cut before the final coordinates has said so.
+  void Finish(bool ended) {
     job_.type = GulpJobTypeOfKeywords(job_.keywords);
     bool first = true;
     for (auto& [number, configuration] : configurations_) {
       if (configuration.sites.empty()) continue;
+      if (ended && configuration.finalCoordinatesDue)
+        context_.NoteOnce(kFinalCoordinatesLost, *configuration.finalCoordinatesDue);
       if (configuration.inputSites && configuration.finalCellBegun && !configuration.finalCellTaken) {
         ShowInputGeometry(configuration);
         context_.Note(
@@ -291,6 +299,24 @@ class OutputReader {
     configuration.sites = std::move(*configuration.inputSites);
     configuration.fractional = configuration.inputFractional;
     configuration.inputSites.reset();
+  }
+
+  // The final cell follows the final coordinates: after coordinates that lost their heading it is not taken, as it
+  // would show the input's coordinates in it.
+  void ReadFinalCell(std::string_view line) {
+    if (current_->finalCoordinatesDue) {
+      context_.NoteOnce(kFinalCoordinatesLost, *current_->finalCoordinatesDue);
+      return;
+    }
+    if (Contains(line, "Non-primitive lattice parameters")) {
+      if (const auto constants = ReadConstants(context_.lines)) TakeFinalCell(*constants);
+      return;
+    }
+    // For a centred cell GULP prints the primitive one here, and the full one under "Non-primitive lattice
+    // parameters", which follows.
+    current_->finalCellBegun = true;
+    const std::optional<CellConstants> constants = ReadConstants(context_.lines);
+    if (constants && !IsCentred()) TakeFinalCell(*constants);
   }
 
   void TakeFinalCell(const CellConstants& constants) {
@@ -402,7 +428,7 @@ void ReadGulpOutput(ReaderContext& context) {
     reader.Examine(line);
   }
   if (!ended) reader.NoteCutOff();
-  reader.Finish();
+  reader.Finish(ended);
 }
 
 }  // namespace osprey

@@ -46,12 +46,15 @@ std::vector<KPathSegment> SegmentKPath(const std::vector<Vector3>& kPoints, cons
 PropertyItem ReadVasprunBands(const std::vector<Vector3>& kPoints,
                               const std::vector<std::vector<std::vector<double>>>& energies,
                               const KPathSource& source) {
-  const std::size_t bandCount = energies.at(0).at(0).size();
-  for (const auto& ofSpin : energies) {
-    const auto isWhole = [&](const std::vector<double>& bands) { return bands.size() == bandCount; };
-    if (ofSpin.size() != kPoints.size() || !std::ranges::all_of(ofSpin, isWhole))
-      throw Error{"The eigenvalues do not match the k-points."};
-  }
+  // Each spin gives every k-point the same number of bands; a list of k-points that the eigenvalues do not cover, as
+  // the weightless points of a path may be, gives no plot.
+  const auto fits = [&](const std::vector<std::vector<double>>& ofSpin) {
+    const auto isWhole = [&](const std::vector<double>& bands) { return bands.size() == energies[0][0].size(); };
+    return ofSpin.size() == kPoints.size() && std::ranges::all_of(ofSpin, isWhole);
+  };
+  if (kPoints.empty() || energies.empty() || energies[0].empty() || !std::ranges::all_of(energies, fits))
+    throw Error{"The eigenvalues do not match the k-points."};
+  const std::size_t bandCount = energies[0][0].size();
 
   PropertyItem item{.type = PropertyType::VaspBands,
                     .title = "BAND",

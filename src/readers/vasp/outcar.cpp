@@ -14,10 +14,14 @@
 namespace osprey {
 namespace {
 
+constexpr std::string_view kBornChargesLost =
+    "The table of Born effective charges under this heading does not read whole and is left out";
+
 // The tables that wait for their step's positions.
 struct IonTables {
   std::optional<std::vector<double>> electrons;
   std::array<std::optional<std::vector<double>>, 3> moments;  // a collinear run prints only the first
+  int ionicStep = 0;  // of the electronic iterations they were printed in ("Iteration 3(  5)"); 0 before any
 };
 
 class OutcarParser {
@@ -35,7 +39,7 @@ class OutcarParser {
         continue;
       }
       if (line[0] == '-') {
-        stepBegun_ |= line.starts_with("-----") && Contains(line, "Iteration");
+        if (line.starts_with("-----") && Contains(line, "Iteration")) ReadIterationRule(line);
       } else if (!ReadStepLine(line) && !ReadElectronicLine(line) && record_.steps.empty()) {
         ReadHeaderLine(line);
       }
@@ -49,6 +53,13 @@ class OutcarParser {
     std::string out;
     for (const std::string_view word : SplitWords(text)) out += (out.empty() ? "" : " ") + std::string{word};
     return out;
+  }
+
+  // "----- Iteration    3(  12)  -----": the ionic step and its electronic iteration.
+  void ReadIterationRule(std::string_view line) {
+    stepBegun_ = true;
+    const std::string_view numbers = Trim(After(line, "Iteration"));
+    ionicStep_ = ParseInt(Before(numbers, "(")).value_or(0);
   }
 
   int IonCount() const { return std::accumulate(counts_.begin(), counts_.end(), 0); }
@@ -177,12 +188,17 @@ class OutcarParser {
                       lines_.GetLineNumber());
       ReadPositions();
     } else if (line.starts_with("FREE ENERGIE OF THE ION-ELECTRON SYSTEM")) {
-      // A rule, then the step's energy: without that line the step would pass for one that gave none.
+      // A rule, then the step's energy: a step that lost that line is kept without one, and says so.
       const TextFileReader::Position heading = lines_.Tell();
+      const std::int64_t headingLine = lines_.GetLineNumber();
       if (lines_.ReadNextLine() && lines_.ReadNextLine()) {
         const std::string_view energy = Trim(lines_.Line());
-        if (!energy.starts_with("free  energy") || !Contains(energy, "TOTEN"))
-          lines_.Fail("The energy (TOTEN) does not follow \"FREE ENERGIE OF THE ION-ELECTRON SYSTEM\"");
+        if (!energy.starts_with("free  energy") || !Contains(energy, "TOTEN")) {
+          stepEnergyLost_ = true;
+          context_.NoteOnce("The energy (TOTEN) does not follow \"FREE ENERGIE OF THE ION-ELECTRON SYSTEM\": its step "
+                            "is kept without an energy",
+                            headingLine);
+        }
       }
       lines_.Seek(heading);
     } else if (line.starts_with("free  energy") && Contains(line, "TOTEN")) {
@@ -218,9 +234,7 @@ class OutcarParser {
       const bool withoutLocalFields = Contains(line, "excluding");
       const std::int64_t heading = lines_.GetLineNumber();
       auto tensors = ReadBornCharges(lines_, IonCount());
-      if (!tensors && !std::exchange(bornLostSaid_, true))
-        context_.Note("The table of Born effective charges under this heading does not read whole and is left out",
-                      heading);
+      if (!tensors) context_.NoteOnce(kBornChargesLost, heading);
       if (tensors && !(withoutLocalFields && bornCharges_)) bornCharges_ = std::move(tensors);
     } else if (line.starts_with("LEPSILON=")) {
       // "LEPSILON=     T    determine dielectric tensor": such a run prints the Born effective charges at its end.
@@ -329,12 +343,19 @@ class OutcarParser {
       if (forces[i]) record_.atoms[i].forces.Set(record_.Frame(), *forces[i]);
     }
     ApplyTables(true);
-    stepBegun_ = stepHasEnergy_ = false;
+    stepBegun_ = stepHasEnergy_ = stepEnergyLost_ = false;
     if (earlyEnergy_) StoreEnergy(*std::exchange(earlyEnergy_, std::nullopt));
   }
 
   void TakeEnergy(std::optional<double> energy) {
     if (record_.steps.empty()) energiesComeEarly_ = true;
+    // Each step gives one energy: a second before the next positions means that a step lost its heading
+    // "POSITION ... TOTAL-FORCE", which a cell whose one ion prints no tables would not tell otherwise.
+    if ((energiesComeEarly_ ? earlyEnergy_.has_value() : stepHasEnergy_) && !std::exchange(lostPositionsSaid_, true))
+      context_.Note(Sprintf("A second energy (TOTEN) follows step %d: the positions of a step are lost, and it is "
+                            "left out",
+                            record_.NumberOfSteps()),
+                    lines_.GetLineNumber());
     if (energiesComeEarly_) {
       earlyEnergy_ = energy;
     } else if (energy && !stepHasEnergy_) {
@@ -359,12 +380,18 @@ class OutcarParser {
       return;
     }
     // One table of each kind comes before each step's positions: a second means that a step's positions are lost.
-    if (totals && table && !std::exchange(lostPositionsSaid_, true))
+    // A noncollinear run also prints them inside the electronic iterations, so a table of the same ionic step
+    // replaces the one before.
+    const bool sameStep = ionicStep_ != 0 && tables_.ionicStep == ionicStep_;
+    if (totals && table && !sameStep && !std::exchange(lostPositionsSaid_, true))
       context_.Note(
           Sprintf("A second table of %s follows step %d: the positions of a step are lost, and it is left out", name,
                   record_.NumberOfSteps()),
           lines_.GetLineNumber());
-    if (totals) table = std::move(totals);
+    if (totals) {
+      table = std::move(totals);
+      tables_.ionicStep = ionicStep_;
+    }
   }
 
   // VASP prints the same tables before every step's positions: a step without one that the first gives (or with one
@@ -444,7 +471,7 @@ class OutcarParser {
   }
 
   void Finish() {
-    if (!finished_ && !record_.steps.empty() && !stepHasEnergy_) {
+    if (!finished_ && !record_.steps.empty() && !stepHasEnergy_ && !stepEnergyLost_) {
       record_.TruncateSteps(record_.NumberOfSteps() - 1);
       stepBegun_ = true;
     }
@@ -456,7 +483,7 @@ class OutcarParser {
     if (!finished_)
       context_.NoteCutOff(stepBegun_ ? Sprintf("step %d", record_.NumberOfSteps() + 1) : "the rest of the run");
     if (bornCharges_) ApplyBornCharges();
-    if (finished_ && asksBornCharges_ && !bornCharges_ && !bornLostSaid_)
+    if (finished_ && asksBornCharges_ && !bornCharges_ && !context_.WasNoted(kBornChargesLost))
       context_.Note(
           "The run computed the dielectric response (LEPSILON = T), but no table of Born effective charges "
           "is read: its heading is lost, and the atoms are shown without them");
@@ -483,12 +510,14 @@ class OutcarParser {
   bool emptyTableSaid_ = false;
   std::optional<std::pair<bool, bool>> tablesOfFirstStep_;  // whether it gave a table of charges and of moments
   bool unlikeTablesSaid_ = false, lostPositionsSaid_ = false;
-  bool cellAwaited_ = false, lostCellSaid_ = false;
-  bool asksBornCharges_ = false, bornLostSaid_ = false;  // "VOLUME and BASIS-vectors are now" read, its cell not yet
+  bool cellAwaited_ = false, lostCellSaid_ = false;  // "VOLUME and BASIS-vectors are now" read, its cell not yet
+  bool asksBornCharges_ = false;
   std::optional<double> earlyEnergy_;
   bool energiesComeEarly_ = false;
   bool stepBegun_ = false;  // the next one, whose positions are not yet read
   bool stepHasEnergy_ = false;
+  bool stepEnergyLost_ = false;  // its heading read, the energy not
+  int ionicStep_ = 0;            // of the last "Iteration" rule
   bool finished_ = false;
   std::int64_t finishedLine_ = 0;
 

@@ -147,6 +147,26 @@ TEST(Espresso, InputsThatLackWhatTheLatticeOrTheAtomsNeedFailSayingWhat) {
                                    "left out."));
 }
 
+// A refusal names the line of the value at fault: of ibrav, of celldm(1) or A for the lattice they give together, of
+// the card, or of &SYSTEM for a value that it lacks.
+TEST(Espresso, AnInputsRefusalNamesItsLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ibrav = 4\ncelldm(1) = 4.6\nnat = 2",
+       "a.in, line 6: ibrav = 4 with celldm = 4.6 0 0 0 0 0 gives no cell of positive volume."},
+      {"ibrav = 4\nnat = 2, A = 2.46", "a.in, line 6: ibrav = 4 with celldm"},
+      {"nat = 2\nibrav = 17, celldm(1) = 10", "a.in, line 6: ibrav = 17 is no lattice of pw.x."},
+      {"nat = 2\nibrav = 2", "a.in, line 6: ibrav = 2 needs celldm(1) or A."},
+      {"ibrav = 2, celldm(1) = 10", "a.in, line 4: &SYSTEM gives no nat."},
+      {"ibrav = 2,\ncelldm(1) = 1x, nat = 2", "a.in, line 6: celldm(1) \"1x\""},
+      {"ibrav = 2, celldm(1) = 10, nat = 3", "a.in, line 11: ATOMIC_POSITIONS lists 2 atoms, nat says 3."},
+      {"ibrav = 0, nat = 2", "a.in, line 5: ibrav = 0 needs a CELL_PARAMETERS card."},
+  };
+  for (const auto& [system, message] : cases)
+    EXPECT_THAT([&] { OpenText("a.in", PwInput(system, kSiliconSites)); }, FailsWith(message)) << system;
+  EXPECT_THAT([&] { OpenText("a.in", "&control\n calculation='scf'\n/\n&system\n ibrav=2\n"); },
+              FailsWith("a.in, line 4: The namelist &system does not end"));
+}
+
 // pw.x stops at a row of ATOMIC_POSITIONS that is neither 4 nor 7 fields ("wrong number of columns"); a number cut
 // from a row of flags would otherwise shift a flag into the coordinates.
 TEST(Espresso, APositionRowHoldsThreeCoordinatesAndThreeFlagsOrNone) {
@@ -617,6 +637,25 @@ print(atoms.calc.get_fermi_level(), *atoms.calc.get_eigenvalues(kpt=0, spin=0))
 
 // A collinear spin-polarised run lists its k points under each spin; older versions announce both lists together.
 // The page shows the two spins at the same points. Of one k point, as of a molecule in a box, there is no band page.
+// A log of two runs: the page holds the bands of the last run only, also where its "End of self-consistent
+// calculation" is lost.
+TEST(Espresso, ALogOfSeveralRunsShowsTheBandsOfItsLastRunOnly) {
+  const std::string run = ReadWholeFile(FixturePath("espresso/si_spin.out"));
+  const std::string end = "     End of self-consistent calculation\n";
+  ASSERT_TRUE(Contains(run, end));
+  for (const std::string& last : {run, ReplaceAll(run, end, "")}) {
+    SCOPED_TRACE(last.size());
+    const CapturedMessages said;
+    const molData record = OpenAll("si.out", run + last).at(0)->Current();
+    const PropertyData& segment = Bands(record).record.dataSets.at(0);
+    EXPECT_EQ(segment.rowCount, 8);
+    EXPECT_EQ(segment.columnCount, 2);
+    EXPECT_EQ(segment.GetSeries(0, 1)->y.at(0), -5.5282);
+    EXPECT_EQ(segment.GetSeries(7, 0)->y.at(1), 13.8925);
+    EXPECT_THAT(said.texts, testing::ElementsAre());
+  }
+}
+
 TEST(Espresso, SpinPolarisedBandsHaveTwoSpinsAndOneKPointNone) {
   const std::string text = ReadWholeFile(FixturePath("espresso/si_spin.out"));
   const std::string announced = "number of k points=     3";

@@ -177,6 +177,10 @@ TEST(GulpInput, BadInputIsReportedByName) {
       {"opti\ncell\n4 4 4 90 90 1 1 1 1 1 1\nfrac\nNa 0 0 0\n", "bad.gin, line 3: A GULP cell is six constants and"},
       {"opti\ncell\n4 4 4 90 90 90 1 1 1 1 1 2\nfrac\nNa 0 0 0\n", "perhaps six flags of 0 or 1"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\nQ 9 9\n", "not known"},
+      // A symbol whose "space" is lost would leave the crystal in P 1.
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nP N M A\n", "bad.gin, line 5: The space group \"P N M A\" stands "
+                                                            "without \"space\" before it"},
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nbuck\nNa core Na core 100 0.3 0 0 10\np 21/c\n", "\"p 21/c\""},
       // A malformed atom line is named, not taken for the end of its block.
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nCl 0.5 0,5 0.5\nK 0 0.5 0\n", "\"Cl 0.5 0,5 0.5\""},
       {"opti\ncart\nO core 0 0 0\nH core 0.96 0\nH core 0 0.96 0\n", "\"H core 0.96 0\""},
@@ -642,6 +646,46 @@ TEST(GulpOutput, RunCutInsideItsFinalTablesShowsTheLastWholeGeometry) {
   // The input's own table cut leaves nothing whole.
   EXPECT_THAT([&] { OpenText("run.gout", text.substr(0, text.find("      3 O     s"))); },
               FailsWith("The GULP output ends inside a table of atoms."));
+}
+
+// An optimisation prints its final coordinates after its final energy, and at constant pressure its final cell after
+// them: coordinates that lost their heading are left out with that cell, and said, so that the input's coordinates are
+// not shown in the final cell.
+TEST(GulpOutput, FinalCoordinatesThatLostTheirHeadingLeaveTheInputsGeometryAndAreSaid) {
+  const std::string finalCell =
+      "\n  Final cell parameters and derivatives :\n\n"
+      "--------------------------------------------------------------------------------\n"
+      "       a            4.600000 Angstrom     dE/de1(xx)     0.000000 eV/strain\n"
+      "       b            4.600000 Angstrom     dE/de2(yy)     0.000000 eV/strain\n"
+      "       c            2.970000 Angstrom     dE/de3(zz)     0.000000 eV/strain\n"
+      "       alpha       90.000000 Degrees      dE/de4(yz)     0.000000 eV/strain\n"
+      "       beta        90.000000 Degrees      dE/de5(xz)     0.000000 eV/strain\n"
+      "       gamma       90.000000 Degrees      dE/de6(xy)     0.000000 eV/strain\n"
+      "--------------------------------------------------------------------------------\n";
+  const std::string energy = "  Final energy =    -149.46253307 eV\n  Final Gnorm  =       0.00000000\n\n";
+  const std::string fractional = "  Final fractional coordinates of atoms :\n";
+  const std::string asymmetric = "  Final asymmetric unit coordinates :\n";
+  for (const std::string& heading : {fractional, asymmetric}) {
+    for (const std::string& cell : {finalCell, std::string{}}) {
+      const std::string text = GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites,
+                                          energy + ReplaceAll(kRutileFinal, fractional, heading) + cell);
+      SCOPED_TRACE(heading + cell);
+      {
+        const CapturedMessages none;
+        const molData record = OpenText("run.gout", text);
+        EXPECT_NEAR(record.cell->Constants().a, cell.empty() ? 4.594 : 4.6, 1e-9);
+        EXPECT_NEAR(record.cell->ToFractional(record.atoms[2].GetPosition(0)).x, 0.303, 1e-9);
+        EXPECT_TRUE(none.texts.empty());
+      }
+      const CapturedMessages messages;
+      const molData record = OpenText("run.gout", ReplaceAll(text, heading, ""));
+      EXPECT_NEAR(record.cell->Constants().a, 4.594, 1e-9);
+      EXPECT_NEAR(record.cell->ToFractional(record.atoms[2].GetPosition(0)).x, 0.3053, 1e-9);
+      EXPECT_THAT(messages.texts,
+                  ElementsAre(HasSubstr("run.gout, line 22: The final coordinates after the final energy have lost "
+                                        "their heading")));
+    }
+  }
 }
 
 // The real files of the samples beside the checkout: BaSO4 in Pnma with shells on the oxygens (Ba, S and two O on 4c,

@@ -43,7 +43,7 @@ std::string Positions(double x, const std::string& atoms = "") {
 std::string Energy(double energy) { return Sprintf("  free  energy   TOTEN  =  %g eV\n", energy); }
 
 std::string Step(int n) {
-  return kRule.substr(1, 30) + " Iteration 1( 1) ---\n" + Table("total charge", 13 - n, 7) +
+  return kRule.substr(1, 30) + Sprintf(" Iteration %d( 1) ---\n", n) + Table("total charge", 13 - n, 7) +
          Table("magnetization (x)", n, 0) + Lattice(99.0 + n) + Positions(n) + Energy(-10.5 * n);
 }
 
@@ -92,7 +92,7 @@ TEST(Outcar, AStepThatLostTheHeadingOfATableOrOfItsCellSaysSo) {
       {"# of ion  s  p  d  f  tot\n", second, "Step 2 has no table of total charge where the first step has one"},
       {" magnetization (x)\n", second, "Step 2 has no table of magnetization where the first step has one"},
       {" POSITION                                       TOTAL-FORCE (eV/Angst)\n", second,
-       "A second table of total charge follows step 1"},
+       "A second energy (TOTEN) follows step 1: the positions of a step are lost"},
       {"      direct lattice vectors                 reciprocal lattice vectors\n", second,
        "The cell of step 2 is lost"},
       {" total charge\n", end,
@@ -254,14 +254,80 @@ TEST(Outcar, ASummaryOfMassesOrValencesThatIsNotWholeIsRefused) {
   }
 }
 
-// The step's energy follows its heading and a rule: a step that lost that line would open as one without an energy.
-TEST(Outcar, AStepsEnergyLostBelowItsHeadingIsRefused) {
+// The step's energy follows its heading and a rule: a step that lost that line is kept without an energy, and says
+// so, as are the steps around it with theirs.
+TEST(Outcar, AStepsEnergyLostBelowItsHeadingLeavesThatStepWithoutOneAndSaysSo) {
   const std::string heading = "  FREE ENERGIE OF THE ION-ELECTRON SYSTEM (eV)\n  " + std::string(51, '-') + "\n";
-  const std::string whole = kHeader + ReplaceAll(Step(1), Energy(-10.5), heading + Energy(-10.5)) + End(1);
-  ASSERT_NE(whole, kHeader + Step(1) + End(1));
-  EXPECT_EQ(OpenText("OUTCAR", whole).steps.at(0).energy1, -10.5);
-  EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(whole, Energy(-10.5), "")); },
-              FailsWith("line 41: The energy (TOTEN) does not follow \"FREE ENERGIE OF THE ION-ELECTRON SYSTEM\""));
+  std::string whole = kHeader;
+  for (int n = 1; n <= 5; ++n) whole += ReplaceAll(Step(n), Energy(-10.5 * n), heading + Energy(-10.5 * n));
+  whole += End(5);
+  {
+    const CapturedMessages none;
+    const molData record = OpenText("OUTCAR", whole);
+    ASSERT_EQ(record.NumberOfSteps(), 5);
+    EXPECT_EQ(record.steps[2].energy1, -31.5);
+    EXPECT_TRUE(none.texts.empty());
+  }
+  // Of the last step too: the heading tells that the file goes on past it.
+  for (const int lost : {3, 5}) {
+    const CapturedMessages messages;
+    const molData record = OpenText("OUTCAR", ReplaceAll(whole, Energy(-10.5 * lost), ""));
+    ASSERT_EQ(record.NumberOfSteps(), 5) << lost;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(record.steps[i].energy1, i + 1 == lost ? std::nullopt : std::optional{-10.5 * (i + 1)}) << lost;
+    EXPECT_THAT(messages.texts,
+                ElementsAre(HasSubstr(Sprintf("line %d: The energy (TOTEN) does not follow \"FREE ENERGIE OF THE "
+                                              "ION-ELECTRON SYSTEM\": its step is kept without an energy",
+                                              1 + std::ranges::count(whole.substr(0, whole.find(Energy(-10.5 * lost))),
+                                                                     '\n') - 2))))
+        << lost;
+  }
+}
+
+// A noncollinear run prints its tables inside the electronic iterations too: the last of a step are its own, and
+// nothing is lost. A step that lost its positions and energy still shows as a second table after another step's.
+TEST(Outcar, TablesPrintedInsideAStepsIterationsGiveWayToItsLast) {
+  const std::string early = kRule.substr(1, 30) + " Iteration 1( 5) ---\n" + Table("total charge", 1, 1) +
+                            Table("magnetization (x)", 9, 9);
+  const std::string whole = kHeader + early + Step(1) + Step(2) + End(2);
+  {
+    const CapturedMessages none;
+    const molData record = OpenText("OUTCAR", whole);
+    ASSERT_EQ(record.NumberOfSteps(), 2);
+    EXPECT_EQ(record.atoms[0].GetCharge(0), 2);
+    EXPECT_EQ(record.atoms[0].moments[0], (Vector3{0, 0, 1}));
+    EXPECT_TRUE(none.texts.empty());
+  }
+  const std::string step1 = Step(1);
+  const std::string tail = step1.substr(step1.find(Lattice(100)));
+  const CapturedMessages messages;
+  OpenText("OUTCAR", ReplaceAll(whole, tail, ""));
+  EXPECT_THAT(messages.texts, testing::Contains(HasSubstr("A second table of total charge follows step 0: the "
+                                                          "positions of a step are lost")));
+}
+
+// A cell of one ion may print no tables: its energies tell a step whose heading "POSITION ... TOTAL-FORCE" is lost.
+TEST(Outcar, AStepOfOneIonThatLostItsPositionsHeadingIsSaid) {
+  const std::string header =
+      " vasp.6.3.0 20Jan22\n POTCAR:    PAW_PBE Al 04Jan2001\n POTCAR:    PAW_PBE Al 04Jan2001\n" + Lattice(4) +
+      "   ions per type =               1\n   POMASS =  26.98\n   ZVAL   =   3.00\n";
+  const auto step = [](int n) {
+    return kRule.substr(1, 30) + Sprintf(" Iteration %d( 1) ---\n", n) + Lattice(4) +
+           Positions(0, Sprintf(" 0 0 %d 0 0 0\n", n)) + Energy(-3.5 * n);
+  };
+  const std::string whole = header + step(1) + step(2) + step(3) + kEnd;
+  {
+    const CapturedMessages none;
+    EXPECT_EQ(OpenText("OUTCAR", whole).NumberOfSteps(), 3);
+    EXPECT_TRUE(none.texts.empty());
+  }
+  const std::string heading = Positions(0).substr(0, Positions(0).find('\n') + 1);
+  const std::size_t second = whole.find(heading, whole.find(heading) + 1);
+  const CapturedMessages messages;
+  const molData record = OpenText("OUTCAR", std::string{whole}.erase(second, heading.size()));
+  EXPECT_EQ(record.NumberOfSteps(), 2);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("A second energy (TOTEN) follows step 1: the positions of a step "
+                                                    "are lost, and it is left out")));
 }
 
 // Some archives keep OUTCARs without their first lines; other files of that name are not taken for one.
@@ -719,6 +785,25 @@ TEST(Vasprun, TheWeightlessPointsOfAListAreItsPath) {
   ASSERT_EQ(mesh.properties.size(), 2u);
   for (const PropertyItem& item : mesh.properties) EXPECT_NE(item.type, PropertyType::VaspBands);
   EXPECT_EQ(withWeights("<v>0.25</v><v>0.25</v><v>0.25</v>").properties.at(0).type, PropertyType::VaspBands);
+}
+
+// Eigenvalues of fewer points than the list, of its weightless path or of all: the structure opens, without the plot.
+TEST(Vasprun, EigenvaluesThatDoNotCoverTheKPointsLeaveOutTheBandPlotAndSaySo) {
+  const std::string shorter =
+      ReplaceAll(ReplaceAll(Vasprun(), "<set><r>-2 1</r></set></set>", "</set>"), "<set><r>4 1</r></set></set>", "</set>");
+  ASSERT_NE(shorter, Vasprun());
+  for (const char* weights : {"<v>0.5</v><v>0.5</v><v>0</v>", "<v>1</v><v>1</v><v>1</v>", "<v>1</v><v>0</v><v>0</v>"}) {
+    SCOPED_TRACE(weights);
+    const CapturedMessages messages;
+    const molData record = OpenText(
+        "vasprun.xml", ReplaceAll(shorter, "</varray></kpoints>",
+                                  Sprintf("</varray><varray name='weights'>%s</varray></kpoints>", weights)));
+    EXPECT_EQ(record.atoms.size(), OpenText("vasprun.xml", Vasprun()).atoms.size());
+    for (const PropertyItem& item : record.properties) EXPECT_NE(item.type, PropertyType::VaspBands);
+    EXPECT_THAT(messages.texts,
+                testing::Contains(HasSubstr("vasprun.xml: A plot is left out: The eigenvalues do not match the "
+                                            "k-points.")));
+  }
 }
 
 TEST(Vasprun, ALineModePathIsCutAtItsRepeatedPoints) {
