@@ -135,6 +135,9 @@ std::optional<bool> EndOfModule(std::string_view line) {
   return std::nullopt;
 }
 
+// A gradient alone: a job file of an optimisation begins its cycle with one, where the energy's module gives none.
+bool IsGradientModule(std::string_view module) { return module == "grad" || module == "rdgrad" || module == "egrad"; }
+
 // The correlated modules close with their method's total, "*   Final CC2 energy   :   -76.2275301569   *", after
 // those of the methods on the way ("Final MP2 energy"). Its name, "CC2 Energy", or none.
 std::optional<std::string> CorrelatedEnergyName(std::string_view line) {
@@ -194,6 +197,10 @@ void ReadTurbomoleOutput(ReaderContext& context) {
   bool hasStatptEnergy = false;  // the module's
   std::vector<StatptEnergy> statptEnergies;
   bool scfGradient = false;  // grad or rdgrad ran
+  // A job file names each module before it runs, "next step = dscf", and ends after the energy of its new geometry,
+  // where it names the gradient of the next cycle, or statpt ("relax") after ricc2, which gives both.
+  std::string nextStep;  // named after the last banner
+  bool jobCycle = false;  // the file begins its cycle with "OPTIMIZATION CYCLE 5", and must name the next
   // Where the file prints an energy, a line that always follows it tells that it was lost: the kinetic energy in
   // the box of the total energy, "SCF + E(vib0)" after aoforce's "SCF-energy".
   bool hasBoxEnergy = false, hasVibrationEnergy = false;
@@ -211,10 +218,15 @@ void ReadTurbomoleOutput(ReaderContext& context) {
       ended = false;
       module = std::move(*banner);
       hasStatptEnergy = false;
+      nextStep.clear();
       if (module == "grad" || module == "rdgrad") scfGradient = true;
     } else if (const std::optional<bool> normal = EndOfModule(line)) {
       // The first of "all done" and "ended normally" ends it.
       if (!std::exchange(ended, true) && module == "statpt" && *normal) noteLostEnergy(hasStatptEnergy);
+    } else if (line.starts_with("OPTIMIZATION CYCLE")) {
+      jobCycle = true;
+    } else if (line.starts_with("next step =")) {
+      nextStep = Trim(After(line, "="));
     } else if (line.starts_with("| Atomic coordinate, charge and isotop information")) {
       addGeometry(ReadBoxedAtoms(context, counts));
     } else if (line.starts_with("atomic coordinates") && Contains(line, "charge")) {
@@ -285,7 +297,12 @@ void ReadTurbomoleOutput(ReaderContext& context) {
                    lostModes->line);
     }
   }
-  if (!ended) NoteCutBeforeClosingLine(context);
+  // Cut at its end, the last line has no line break, and was not walked.
+  if (const std::string_view last = LastLineWithoutBreak(context.lines); last.starts_with("next step ="))
+    nextStep = Trim(After(last, "="));
+  const bool cycleEnded =
+      (nextStep.empty() && !jobCycle) || IsGradientModule(nextStep) || (nextStep == "relax" && !IsGradientModule(module));
+  if (!ended || !cycleEnded) NoteCutBeforeClosingLine(context);
   AddStepCountLines(context);
   AddVibrationLine(context);
   AddValueLines(context);

@@ -637,6 +637,32 @@ TEST(MolecularLog, TurbomoleModulesBeginAndEndAsEachVersionPrintsThem) {
       }
     }
   }
+  // A job file ends after the energy of its new geometry, where it names the next cycle's gradient (or statpt, after
+  // ricc2): cut between modules, it names one of its own cycle, or none where it begins "OPTIMIZATION CYCLE".
+  const auto module = [&](const char* name) {
+    return Sprintf(" %s (linux8) : TURBOMOLE V7.1 ( 20661 ) 10 Jun 2016\n", name) + geometry +
+           Sprintf("   ****  %s : all done  ****\n", name);
+  };
+  const struct {
+    std::string job;
+    bool cut;
+  } jobs[] = {{module("dscf") + "next step = grad\n", false},
+              {module("ricc2") + "next step = relax\n", false},
+              {module("grad") + "next step = relax\n", true},
+              {module("grad") + "next step = relax\n" + module("statpt") + "next step = dscf\n", true},
+              {module("dscf") + "next step = ricc2\n", true},
+              {module("grad") + "next step = relax", true},
+              {"OPTIMIZATION CYCLE 5\n" + module("grad") + "next step = relax\n" + module("statpt"), true},
+              {"OPTIMIZATION CYCLE 5\n" + module("statpt") + "next step = dscf\n" + module("dscf") +
+                   "next step = grad\nCONVERGENCY CRITERIA FULFILLED IN CYCLE 5\n",
+               false}};
+  for (const auto& [job, cut] : jobs) {
+    SCOPED_TRACE(job);
+    const CapturedMessages messages;
+    OpenText("job.1", job);
+    EXPECT_EQ(std::ranges::count(messages.texts, "job.1: The file ends inside the rest of the output, which is left out."),
+              cut ? 1 : 0);
+  }
 }
 
 // A job file of a CC2 optimisation: statpt for the geometry of the cycle before, whose CC2 energy it prints (that
