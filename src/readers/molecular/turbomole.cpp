@@ -19,16 +19,16 @@ constexpr int kMostHeadingRows = 12;
 // Of each symbol, how many atoms bear it.
 using SymbolCounts = std::map<std::string, int, std::less<>>;
 
-// Rows "x y z symbol ...", up to a blank line, with as many columns after the coordinates as `heading` names
-// ("atomic coordinates atom charge isotop").
-std::vector<AtomSite> ReadAtoms(ReaderContext& context, std::string_view heading, SymbolCounts& counts) {
+// Rows "x y z symbol ...", from `row` up to a blank line, each of `columns` words: three more than its heading
+// names ("atomic coordinates atom charge isotop").
+std::vector<AtomSite> ReadAtoms(ReaderContext& context, std::string_view row, std::size_t columns,
+                                SymbolCounts& counts) {
   std::vector<AtomSite> sites;
   counts.clear();
-  const std::size_t columns = 3 + SplitWords(After(heading, "atomic coordinates")).size();
   // No two atoms share a place: a row given twice would give the atoms another count, where embedding atoms let the
   // basis set's table count fewer.
   std::set<std::array<double, 3>> places;
-  for (std::string_view row = NextTextRow(context.lines); !row.empty(); row = NextRow(context.lines)) {
+  for (; !row.empty(); row = NextRow(context.lines)) {
     const std::vector<std::string_view> words = SplitWords(row);
     if (words.size() != columns)
       context.lines.Fail(Sprintf("An atom's row has %d columns, and its heading names %d", words.size(), columns));
@@ -41,6 +41,24 @@ std::vector<AtomSite> ReadAtoms(ReaderContext& context, std::string_view heading
     sites.push_back({symbol == "q" ? kGhostElement : context.ElementOf(symbol), position});
   }
   return sites;
+}
+
+std::size_t ColumnsOfHeading(std::string_view heading) {
+  return 3 + SplitWords(After(heading, "atomic coordinates")).size();
+}
+
+// Every module prints its geometry in a box, "| Atomic coordinate, charge and isotop information |", a rule and
+// the heading: rows that lost their heading are read as those of the first row, whose columns the others share.
+std::vector<AtomSite> ReadBoxedAtoms(ReaderContext& context, SymbolCounts& counts) {
+  std::string_view row = NextTextRow(context.lines);
+  if (row.starts_with('+')) row = NextTextRow(context.lines);
+  if (row.starts_with("atomic coordinates"))
+    return ReadAtoms(context, NextTextRow(context.lines), ColumnsOfHeading(row), counts);
+  if (!row.starts_with('-') && !BeginsWithDigit(row))
+    context.lines.Fail("The box of a geometry holds neither its heading (\"atomic coordinates\") nor its atoms");
+  const std::size_t columns = SplitWords(row).size();
+  if (columns < 4) context.lines.Fail("An atom's row has no symbol after its coordinates");
+  return ReadAtoms(context, row, columns, counts);
 }
 
 // Rows "1c charge ..." or "1 c charge ...", with `numbers` numbers where the heading names them.
@@ -100,6 +118,64 @@ void CheckAtomCounts(TextFileReader& lines, const SymbolCounts& counts) {
   }
 }
 
+// A module's banner: " ridft (node54) : TURBOMOLE V7.3 ( 22135 ) ...", " dscf(wooki) : TURBOMOLE V5-9-0 ..." or,
+// from 7.4 on, " dscf (host) : TURBOMOLE rev. V7.5.0 ...". The module's name, or none.
+std::optional<std::string> ModuleOfBanner(std::string_view line) {
+  if (!Contains(line, ": TURBOMOLE V") && !Contains(line, ": TURBOMOLE rev. V")) return std::nullopt;
+  const std::string_view first = Tokens{line}.Next();
+  return std::string{first.substr(0, first.find('('))};
+}
+
+// Every module ends with "****  dscf : all done  ****", which 7.2 and later follow with "dscf ended normally"; one
+// that stops on an error ends with "dscf ended abnormally". True for a normal end, false for an abnormal one.
+std::optional<bool> EndOfModule(std::string_view line) {
+  if ((line.starts_with("****") && line.ends_with(": all done  ****")) || line.ends_with("ended normally"))
+    return true;
+  if (line.ends_with("ended abnormally")) return false;
+  return std::nullopt;
+}
+
+// A gradient alone: a job file of an optimisation begins its cycle with one, where the energy's module gives none.
+bool IsGradientModule(std::string_view module) { return module == "grad" || module == "rdgrad" || module == "egrad"; }
+
+// The correlated modules close with their method's total, "*   Final CC2 energy   :   -76.2275301569   *", after
+// those of the methods on the way ("Final MP2 energy"). Its name, "CC2 Energy", or none.
+std::optional<std::string> CorrelatedEnergyName(std::string_view line) {
+  if (!line.starts_with('*')) return std::nullopt;
+  const std::string_view text = Trim(line.substr(1));
+  const std::size_t end = text.find(" energy");
+  if (!text.starts_with("Final ") || end == std::string_view::npos || !Contains(text.substr(end), ":"))
+    return std::nullopt;
+  return std::string{Trim(text.substr(6, end - 6))} + " Energy";
+}
+
+// statpt's energy, "ENERGY =    -382.0507295676 a.u.; # of cycle =    6", is that of the geometry before it, of
+// the method whose gradient it took: the SCF energy where grad or rdgrad gave the gradient, else the correlated
+// total that the module of the cycle prints, as ricc2's CC2 energy (its gradient of the cycle before comes at the
+// end of the job file before).
+struct StatptEnergy {
+  std::size_t step = 0;
+  double energy = 0;
+  std::int64_t line = 0;
+};
+
+void StoreStatptEnergies(ReaderContext& context, std::span<const StatptEnergy> energies, bool scfGradient) {
+  molData& record = context.record;
+  for (const auto& [step, energy, line] : energies) {
+    StepData& data = record.steps[step];
+    if (scfGradient) {
+      if (data.energy1) continue;
+      data.energy1 = energy;
+      record.values.hasEnergy1 = true;
+      record.values.energy1Name = "SCF Energy";
+    } else if (record.values.hasEnergy2) {
+      if (!data.energy2) data.energy2 = energy;
+    } else {
+      context.NoteOnce("statpt's energy is left out: the file shows no module whose gradient it took.", line);
+    }
+  }
+}
+
 }  // namespace
 
 void ReadTurbomoleOutput(ReaderContext& context) {
@@ -115,33 +191,46 @@ void ReadTurbomoleOutput(ReaderContext& context) {
   const auto loseUnreadModes = [&] {
     if (!lostModes) lostModes = std::exchange(unreadModes, std::nullopt);
   };
-  // Each module begins with its banner, " ridft (node54) : TURBOMOLE V7.3 ...", and ends with "ridft ended normally"
-  // (or abnormally): a job file holds several.
+  // A job file holds several modules, each from its banner to its end.
   bool ended = true;
   std::string module;  // of the last banner
-  // statpt prints the energy of the geometry that grad printed before it.
-  bool hasStatptEnergy = false;
+  bool hasStatptEnergy = false;  // the module's
+  std::vector<StatptEnergy> statptEnergies;
+  bool scfGradient = false;  // grad or rdgrad ran
+  // A job file names each module before it runs, "next step = dscf", and ends after the energy of its new geometry,
+  // where it names the gradient of the next cycle, or statpt ("relax") after ricc2, which gives both.
+  std::string nextStep;  // named after the last banner
+  bool jobCycle = false;  // the file begins its cycle with "OPTIMIZATION CYCLE 5", and must name the next
   // Where the file prints an energy, a line that always follows it tells that it was lost: the kinetic energy in
   // the box of the total energy, "SCF + E(vib0)" after aoforce's "SCF-energy".
   bool hasBoxEnergy = false, hasVibrationEnergy = false;
-  bool modesHeadingLost = false;  // and said so
   const auto noteLostEnergy = [&](bool& read) {
     if (!std::exchange(read, false))
       context.Note("The energy before this line is lost, and its step has none.", context.lines.GetLineNumber());
   };
+  const auto addGeometry = [&](const std::vector<AtomSite>& sites) {
+    // A row lost or given twice, where no basis table follows to count them.
+    RequireFirstAtoms(context.lines, sites, elements);
+    AddStepIfMoved(context, sites);
+  };
   WalkLog(context, [&](std::string_view line) {
-    if (Contains(line, ": TURBOMOLE V")) {
+    if (std::optional<std::string> banner = ModuleOfBanner(line)) {
       ended = false;
-      module = Tokens{line}.Next();
+      module = std::move(*banner);
       hasStatptEnergy = false;
-    } else if (line.ends_with("ended normally") || line.ends_with("ended abnormally")) {
-      ended = true;
-      if (module == "statpt" && line.ends_with("normally")) noteLostEnergy(hasStatptEnergy);
+      nextStep.clear();
+      if (module == "grad" || module == "rdgrad") scfGradient = true;
+    } else if (const std::optional<bool> normal = EndOfModule(line)) {
+      // The first of "all done" and "ended normally" ends it.
+      if (!std::exchange(ended, true) && module == "statpt" && *normal) noteLostEnergy(hasStatptEnergy);
+    } else if (line.starts_with("OPTIMIZATION CYCLE")) {
+      jobCycle = true;
+    } else if (line.starts_with("next step =")) {
+      nextStep = Trim(After(line, "="));
+    } else if (line.starts_with("| Atomic coordinate, charge and isotop information")) {
+      addGeometry(ReadBoxedAtoms(context, counts));
     } else if (line.starts_with("atomic coordinates") && Contains(line, "charge")) {
-      const std::vector<AtomSite> sites = ReadAtoms(context, line, counts);
-      // A row lost or given twice, where no basis table follows to count them.
-      RequireFirstAtoms(context.lines, sites, elements);
-      AddStepIfMoved(context, sites);
+      addGeometry(ReadAtoms(context, NextTextRow(context.lines), ColumnsOfHeading(line), counts));
     } else if (line.starts_with("type") &&
                SplitWords(line) == std::vector<std::string_view>{"type", "atoms", "prim", "cont", "basis"}) {
       if (!counts.empty()) CheckAtomCounts(context.lines, counts);
@@ -153,11 +242,14 @@ void ReadTurbomoleOutput(ReaderContext& context) {
       noteLostEnergy(hasBoxEnergy);
     } else if (line.starts_with('*') && Contains(line, "SCF + E(vib0)")) {
       noteLostEnergy(hasVibrationEnergy);
+    } else if (std::optional<std::string> method = CorrelatedEnergyName(line)) {
+      StoreSecondEnergy(record, RequireDouble(context.lines, Tokens{After(line, ":")}.Next(), "The energy"),
+                        method->c_str());
     } else if (line.starts_with("ENERGY =") && Contains(line, "# of cycle")) {
-      // statpt's, "ENERGY =    -382.0507295676 a.u.; # of cycle =    6", of the geometry that grad printed before it.
       const double energy = RequireDouble(context.lines, Tokens{After(line, "=")}.Next(), "The energy");
       hasStatptEnergy = true;
-      if (!record.steps.empty() && !record.CurrentStep().energy1) StoreEnergy(record, energy);
+      if (!record.steps.empty())
+        statptEnergies.push_back({record.steps.size() - 1, energy, context.lines.GetLineNumber()});
     } else if (line.starts_with("atomic populations from total density")) {
       // The natural analysis prints this heading too, without a column of charges below it.
       if (const std::string_view columns = NextTextRow(context.lines);
@@ -168,11 +260,15 @@ void ReadTurbomoleOutput(ReaderContext& context) {
       ReadCharges(context, AtomValue::Charge2, "NPA Charge");
     } else if (line.starts_with("NORMAL MODES and VIBRATIONAL FREQUENCIES")) {
       record.vibrations = {{.name = "Turbomole-Vibration"}};
-    } else if (line.starts_with("mode  ") && record.vibrations.empty() && !std::exchange(modesHeadingLost, true)) {
-      // The rows of modes are read under their heading.
-      context.Note("The modes have lost their heading (\"NORMAL MODES and VIBRATIONAL FREQUENCIES\") and are left out.",
-                   context.lines.GetLineNumber());
-    } else if (line.starts_with("mode  ") && !record.vibrations.empty()) {
+    } else if (line.starts_with("mode  ") && record.vibrations.empty()) {
+      // The rows of modes are read under their heading. freeh's table of the spectrum, "mode  symmetry  wave number
+      // ...", holds no modes.
+      if (ParseInt(Tokens{After(line, "mode")}.Next())) {
+        context.NoteOnce(
+            "The modes have lost their heading (\"NORMAL MODES and VIBRATIONAL FREQUENCIES\") and are left out.",
+            context.lines.GetLineNumber());
+      }
+    } else if (line.starts_with("mode  ")) {
       const std::vector<std::string_view> words = SplitWords(After(line, "mode"));
       const std::optional<int> first = words.empty() ? std::nullopt : ParseInt(words.front()),
                                last = words.empty() ? std::nullopt : ParseInt(words.back());
@@ -184,12 +280,16 @@ void ReadTurbomoleOutput(ReaderContext& context) {
       unreadModes.reset();
       ReadOptionalTable(context, "vibrations", [&] {
         ReadModes(context.lines, After(line, "frequency"), SiteCount(record), record.vibrations[0]);
+        // Each block's row "intensity (km/mol)" gives its modes' infrared intensities.
+        record.values.hasInfraredIntensities = true;
       });
     }
   });
   if (unreadModes) loseUnreadModes();
+  StoreStatptEnergies(context, statptEnergies, scfGradient);
   if (lostModes) {
     record.vibrations.clear();
+    record.values.hasInfraredIntensities = false;
     const std::string note = "A table of vibrations is left out";
     // A block that did not read has been named already.
     if (!Contains(record.source.infoText, note)) {
@@ -197,7 +297,12 @@ void ReadTurbomoleOutput(ReaderContext& context) {
                    lostModes->line);
     }
   }
-  if (!ended) NoteCutBeforeClosingLine(context);
+  // Cut at its end, the last line has no line break, and was not walked.
+  if (const std::string_view last = LastLineWithoutBreak(context.lines); last.starts_with("next step ="))
+    nextStep = Trim(After(last, "="));
+  const bool cycleEnded =
+      (nextStep.empty() && !jobCycle) || IsGradientModule(nextStep) || (nextStep == "relax" && !IsGradientModule(module));
+  if (!ended || !cycleEnded) NoteCutBeforeClosingLine(context);
   AddStepCountLines(context);
   AddVibrationLine(context);
   AddValueLines(context);

@@ -709,6 +709,153 @@ TEST(MolecularLog, ATurbomoleJobFileGivesTheEnergyOfItsFirstGeometry) {
   EXPECT_THAT(lost.source.infoText, HasSubstr("SCF Energy\n"));
 }
 
+// Each version's banner and end of a module, as 5.9 ("dscf(wooki) : TURBOMOLE V5-9-0", "****  dscf : all done  ****"
+// and no more), 7.3 and 7.5 ("TURBOMOLE rev. V7.5.0") print them: the whole output is complete, the one cut before
+// the end is said to be cut.
+TEST(MolecularLog, TurbomoleModulesBeginAndEndAsEachVersionPrintsThem) {
+  const std::string geometry =
+      "      atomic coordinates            atom    charge  isotop\n"
+      "  0.00000000  0.00000000  0.00000000    c      6.000     0\n"
+      "  0.00000000  0.00000000  2.13161100    o      8.000     0\n\n"
+      "                 |  total energy      =   -113.25000000000  |\n";
+  const struct {
+    const char *banner, *end;
+  } versions[] = {
+      {" dscf(wooki) : TURBOMOLE V5-9-0 29 Nov 2006 at 22:06:41\n", "   ****  dscf : all done  ****\n"},
+      {" ridft (node54-004.cm.cluster) : TURBOMOLE V7.3 ( 22135 ) 9 Jul 2018 at 10:31:25\n",
+       "   ****  ridft : all done  ****\n\n    2018-07-09 10:31:40.123\n\n ridft ended normally\n"},
+      {" dscf (kennedy10) : TURBOMOLE rev. V7.5.0 compiled 13 Jun 2020 at 23:29:25\n",
+       "   ****  dscf : all done  ****\n\n dscf ended normally\n"},
+  };
+  for (const auto& [banner, end] : versions) {
+    SCOPED_TRACE(banner);
+    for (const bool cut : {false, true}) {
+      const CapturedMessages messages;
+      const molData record = OpenText("run.out", std::string{banner} + geometry + (cut ? "" : end));
+      EXPECT_EQ(record.steps.at(0).energy1, -113.25);
+      if (cut) {
+        EXPECT_THAT(messages.texts,
+                    ElementsAre("run.out: The file ends inside the rest of the output, which is left out."));
+      } else {
+        EXPECT_THAT(messages.texts, ElementsAre());
+      }
+    }
+  }
+  // A job file ends after the energy of its new geometry, where it names the next cycle's gradient (or statpt, after
+  // ricc2): cut between modules, it names one of its own cycle, or none where it begins "OPTIMIZATION CYCLE".
+  const auto module = [&](const char* name) {
+    return Sprintf(" %s (linux8) : TURBOMOLE V7.1 ( 20661 ) 10 Jun 2016\n", name) + geometry +
+           Sprintf("   ****  %s : all done  ****\n", name);
+  };
+  const struct {
+    std::string job;
+    bool cut;
+  } jobs[] = {{module("dscf") + "next step = grad\n", false},
+              {module("ricc2") + "next step = relax\n", false},
+              {module("grad") + "next step = relax\n", true},
+              {module("grad") + "next step = relax\n" + module("statpt") + "next step = dscf\n", true},
+              {module("dscf") + "next step = ricc2\n", true},
+              {module("grad") + "next step = relax", true},
+              {"OPTIMIZATION CYCLE 5\n" + module("grad") + "next step = relax\n" + module("statpt"), true},
+              {"OPTIMIZATION CYCLE 5\n" + module("statpt") + "next step = dscf\n" + module("dscf") +
+                   "next step = grad\nCONVERGENCY CRITERIA FULFILLED IN CYCLE 5\n",
+               false}};
+  for (const auto& [job, cut] : jobs) {
+    SCOPED_TRACE(job);
+    const CapturedMessages messages;
+    OpenText("job.1", job);
+    EXPECT_EQ(std::ranges::count(messages.texts, "job.1: The file ends inside the rest of the output, which is left out."),
+              cut ? 1 : 0);
+  }
+}
+
+// A job file of a CC2 optimisation: statpt for the geometry of the cycle before, whose CC2 energy it prints (that
+// of ricc2 at the end of the file before), then dscf and ricc2 for the next geometry. Each energy stands with its
+// kind; statpt's is the SCF energy only where grad gave the gradient.
+TEST(MolecularLog, ATurbomoleJobFileKeepsEachEnergyWithItsKind) {
+  const auto module = [](const char* name, const char* z, const std::string& body) {
+    return Sprintf(
+        " %s (oliver) : TURBOMOLE rev. V7.4.1 (2bfdd732) compiled 4 Nov 2019 at 15:12:03\n"
+        "              +--------------------------------------------------+\n"
+        "              | Atomic coordinate, charge and isotop information |\n"
+        "              +--------------------------------------------------+\n\n"
+        "                    atomic coordinates            atom    charge  isotop\n"
+        "          0.00000000   -0.00000000    0.33082209    o      8.000     0\n"
+        "          0.00000000    1.45589283   %s    h      1.000     0\n\n"
+        "%s   ****  %s : all done  ****\n",
+        name, z, body, name);
+  };
+  const std::string statpt =
+      module("statpt", "-0.95353550", "  ENERGY =     -76.2219355233 a.u.; # of cycle =    1\n");
+  const std::string dscf = module("dscf", "-0.91000000", "                 |  total energy      =    -76.02440415851  |\n");
+  const std::string ricc2 = module("ricc2", "-0.91000000",
+                                   "              *   Final MP2 energy      :    -76.2207500140       *\n"
+                                   "     *   Final CC2 energy                        :    -76.2275301569      *\n");
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("job.1", statpt + dscf + ricc2);
+    ASSERT_EQ(record.NumberOfSteps(), 2);
+    EXPECT_FALSE(record.steps[0].energy1);
+    EXPECT_EQ(record.steps[0].energy2, -76.2219355233);
+    EXPECT_EQ(record.steps[1].energy1, -76.02440415851);
+    EXPECT_EQ(record.steps[1].energy2, -76.2275301569);
+    EXPECT_EQ(record.values.energy1Name, "SCF Energy");
+    EXPECT_EQ(record.values.energy2Name, "CC2 Energy");
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  {
+    // grad's gradient: statpt's energy is the SCF energy.
+    const CapturedMessages messages;
+    const molData record = OpenText("job.1", module("grad", "-0.95353550", "") + statpt + dscf);
+    ASSERT_EQ(record.NumberOfSteps(), 2);
+    EXPECT_EQ(record.steps[0].energy1, -76.2219355233);
+    EXPECT_FALSE(record.values.hasEnergy2);
+    EXPECT_THAT(messages.texts, ElementsAre());
+    // statpt, which 7.1 and later end with "all done" only, lost its energy.
+    const molData lost = OpenText("job.1", ReplaceAll(module("grad", "-0.95353550", "") + statpt + dscf,
+                                                      "  ENERGY =     -76.2219355233 a.u.; # of cycle =    1\n", ""));
+    EXPECT_FALSE(lost.steps.at(0).energy1);
+    EXPECT_THAT(messages.texts,
+                ElementsAre("job.1, line 20: The energy before this line is lost, and its step has none."));
+  }
+  const CapturedMessages messages;
+  const molData record = OpenText("job.1", statpt + dscf);
+  EXPECT_FALSE(record.steps.at(0).energy1 || record.steps[0].energy2);
+  EXPECT_THAT(messages.texts, ElementsAre("job.1, line 10: statpt's energy is left out: the file shows no module "
+                                          "whose gradient it took."));
+}
+
+// Every module prints its geometry under a box: a lost heading leaves its rows there, which are read all the same; a
+// box that holds no geometry refuses the file.
+TEST(MolecularLog, ATurbomoleGeometryThatLostItsHeadingUnderItsBoxIsRead) {
+  const auto geometry = [](const char* z) {
+    return Sprintf(
+        "              +--------------------------------------------------+\n"
+        "              | Atomic coordinate, charge and isotop information |\n"
+        "              +--------------------------------------------------+\n\n\n"
+        "              atomic coordinates              atom shells charge pseudo isotop\n"
+        "    -2.69178510   -0.00050666   -0.44721427    c      3    6.000    0     0\n"
+        "    -1.69856481   -0.00052273    %s    o      3    8.000    0     0\n\n",
+        z);
+  };
+  const std::string heading = "              atomic coordinates              atom shells charge pseudo isotop\n";
+  const std::string job = " grad(wooki) : TURBOMOLE V5-9-0 29 Nov 2006\n" + geometry("2.06488754") +
+                          "   ****  grad : all done  ****\n dscf(wooki) : TURBOMOLE V5-9-0 29 Nov 2006\n" +
+                          geometry("2.16488754") + "   ****  dscf : all done  ****\n";
+  const molData whole = OpenText("job.last", job);
+  ASSERT_EQ(whole.NumberOfSteps(), 2);
+  const std::size_t second = job.rfind(heading);
+  const std::string lost = job.substr(0, second) + job.substr(second + heading.size());
+  const CapturedMessages messages;
+  const molData read = OpenText("job.last", lost);
+  EXPECT_EQ(read.NumberOfSteps(), 2);
+  EXPECT_EQ(read.atoms, whole.atoms);
+  EXPECT_THAT(messages.texts, ElementsAre());
+  const std::string garbled = job.substr(0, second) + ReplaceAll(job.substr(second), "coordinates", "coordinaXes");
+  EXPECT_THAT([&] { OpenText("job.last", garbled); },
+              FailsWith("job.last, line 18: The box of a geometry holds neither its heading"));
+}
+
 // A log may print only the orbitals about the gap: they keep their numbers.
 TEST(MolecularLog, GaussianOrbitalsKeepTheirNumbers) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
@@ -1601,14 +1748,31 @@ TEST(MolecularLog, GaussianNaturalChargesThatLostTheirHeadingSaySo) {
                                                 HasSubstr("The natural charges have lost their heading"))));
 }
 
-// Turbomole's modes are read under their heading: without it they are said to be left out.
-TEST(MolecularLog, TurbomoleModesThatLostTheirHeadingSaySo) {
+// Turbomole's modes are read under their heading, with the infrared intensities of the file: without it they are
+// said to be left out. freeh's table of the spectrum, without modes, is no such loss.
+TEST(MolecularLog, TurbomoleModesAreReadUnderTheirHeadingWithTheirIntensities) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "turbomole.out");
   const std::string heading = " NORMAL MODES and VIBRATIONAL FREQUENCIES (cm**(-1))\n";
   ASSERT_NE(text.find(heading), std::string::npos);
-  ASSERT_FALSE(OpenText("run.out", text).vibrations.empty());
+  const molData record = OpenText("run.out", text);
+  ASSERT_EQ(record.vibrations.at(0).modes.size(), 2u);
+  EXPECT_EQ(record.vibrations[0].modes[1].intensity, 70.12);
+  EXPECT_TRUE(record.values.hasInfraredIntensities);
+  const std::string spectrum =
+      "    VIBRATIONAL SPECTRUM :\n\n"
+      "   mode     symmetry     wave number     intensity     selection rules\n"
+      "                          cm**(-1)         km/mol\n"
+      "     7        a              42.02      10.2927900       YES     YES\n\n";
+  {
+    const CapturedMessages none;
+    const std::string freeh = text.substr(0, text.find(heading)) + spectrum + " all done\n ridft ended normally\n";
+    EXPECT_TRUE(OpenText("run.out", freeh).vibrations.empty());
+    EXPECT_THAT(none.texts, ElementsAre());
+  }
   const CapturedMessages messages;
-  EXPECT_TRUE(OpenText("run.out", ReplaceAll(text, heading, "")).vibrations.empty());
+  const molData lost = OpenText("run.out", ReplaceAll(text, heading, ""));
+  EXPECT_TRUE(lost.vibrations.empty());
+  EXPECT_FALSE(lost.values.hasInfraredIntensities);
   EXPECT_THAT(messages.texts,
               ElementsAre(AllOf(HasSubstr("run.out, line 26: "), HasSubstr("The modes have lost their heading"))));
 }
