@@ -114,7 +114,7 @@ TEST(BadInput, FilesThatOnceCrashed) {
        "       mode               1e39\n",
        true},
       // The spins belong to the two sites of a primitive cell without constants; the atoms came from the one site of
-      // the conventional cell.
+      // the conventional cell. A primitive cell's atoms without their cell are refused.
       {"==> a.out <==\n"
        " *                                CRYSTAL14                                  *\n"
        " ATOMS IN THE ASYMMETRIC UNIT    1 - ATOMS IN THE UNIT CELL:    2\n"
@@ -131,7 +131,7 @@ TEST(BadInput, FilesThatOnceCrashed) {
        "   1  14     1.250000000000E-01  1.250000000000E-01  1.250000000000E-01\n"
        " TOTAL ATOMIC SPINS  :\n"
        "   0.0000000  0.0000000\n",
-       true},
+       false},
       // A cell 5e-6 angstrom thin, in which spglib crashes.
       {"==> CHGCAR <==\nunknown system\n0.5291772083\n15 0 0.000008\n1 1e-5 2\n0 0 15\nO\n1\nDirect\n0 1e-300 0\n",
        false},
