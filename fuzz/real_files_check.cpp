@@ -98,13 +98,16 @@ const Expected* Find(const std::vector<Expected>& list, const std::map<std::stri
   return nullptr;
 }
 
-// The files under a root, sorted, by their paths relative to it.
+// The files under a root, sorted, by their paths relative to it. A link is named as it stands under the root, not as
+// its target, so that a dump of it stays inside the dump's folder.
 std::vector<std::string> FilesUnder(const Path& folder) {
   std::vector<std::string> files;
+  const Path root = folder.lexically_normal().filename().empty() ? folder.lexically_normal().parent_path()
+                                                                   : folder.lexically_normal();
   for (const auto& entry : std::filesystem::recursive_directory_iterator{folder}) {
     const std::string name = entry.path().filename().string();
     if (entry.is_regular_file() && !name.starts_with('.'))
-      files.push_back(std::filesystem::relative(entry.path(), folder).generic_string());
+      files.push_back(entry.path().lexically_normal().lexically_relative(root).generic_string());
   }
   std::ranges::sort(files);
   return files;
