@@ -150,12 +150,13 @@ class GamessReader {
   }
 
   // Headings that were lost, by what is left of them: a boxed heading leaves its two rules one under the other; the
-  // atoms' populations leave their row of column names; the electrostatic moments print the dipole under "DX DY DZ
-  // /D/ (DEBYE)" five lines on.
+  // atoms' populations leave their row of column names, which an unrestricted run's spin populations, not read, also
+  // print under a heading of their own; the electrostatic moments print the dipole under "DX DY DZ /D/ (DEBYE)" five
+  // lines on.
   void SayIfHeadingLost(std::string_view line) {
     const std::int64_t here = lines_.GetLineNumber();
     if (boxes_.Lost(line, here)) context_.Note("A heading between two rules is lost; what it heads is left out.", here);
-    if (line.starts_with("ATOM ") && Contains(line, "MULL.POP."))
+    if (line.starts_with("ATOM ") && Contains(line, "MULL.POP.") && !lineAbove_.starts_with("ATOMIC SPIN POPULATION"))
       context_.Note("The atoms' populations have lost their heading; their charges are left out.", here);
     if (momentsLine_ > 0 && here > momentsLine_ + 5) {
       context_.Note("The dipole has lost its heading (\"DX DY DZ /D/ (DEBYE)\") and is left out.",

@@ -360,7 +360,12 @@ TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
                "   |  total energy      =   -275.10000000000  |\n ricc2 ended normally\n");
   EXPECT_EQ(Symbols(embedded), "Mg O Mg Mg");
 
-  // An unrestricted run prints each spin's populations, without charges, under the heading of the charges.
+  // An unrestricted run prints each spin's populations, without charges, under the heading of the charges, and the
+  // spin populations under one of their own.
+  const std::string spinPopulations =
+      "     ATOMIC SPIN POPULATION (ALPHA MINUS BETA)\n"
+      "       ATOM         MULL.POP.                    LOW.POP.\n"
+      "    1 CARBON        0.700000                     0.650000\n    2 OXYGEN        0.300000          0.350000\n\n";
   const std::string spin =
       "          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS\n"
       "       ATOM         MULL.POP.          LOW.POP.\n"
@@ -371,7 +376,7 @@ TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
       "  ATOM PAIR DIST  ORDER\n    1   2  1.128  2.500\n\n";
   const std::string gamess = fixture("gamess_us.out");
   const std::string charges = "          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS\n";
-  const molData unrestricted = OpenText("run.out", ReplaceAll(gamess, charges, spin + spin + charges));
+  const molData unrestricted = OpenText("run.out", ReplaceAll(gamess, charges, spin + spin + spinPopulations + charges));
   EXPECT_NEAR(unrestricted.atoms[1].GetCharge(1), -0.2, 1e-9);
   EXPECT_THAT(messages.texts, ElementsAre());
 }
