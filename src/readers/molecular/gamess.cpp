@@ -43,7 +43,11 @@ class GamessReader {
     SayIfScfEnergyLost();
     SayIfMp2EnergyLost();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
-    if (!modes_.modes.empty() && !modesLost_) record_.vibrations.push_back(std::move(modes_));
+    if (!modes_.modes.empty() && !modesLost_) {
+      // Every block gives its row of IR intensities, or none does.
+      record_.values.hasInfraredIntensities = blocksGiveIntensities_.value_or(false);
+      record_.vibrations.push_back(std::move(modes_));
+    }
     if (intensitiesLost_) context_.Note("IR intensities that do not fit their columns are shown as 0.");
     AddStepCountLines(context_);
     SayStepsWithoutEnergy(context_);

@@ -49,6 +49,23 @@ TEST(MolecularLog, EachProgramsCarbonMonoxideGivesStepsEnergyChargesAndItsStretc
   }
 }
 
+// The infrared stick spectrum is drawn from modes marked as carrying the file's intensities: a run that prints none
+// has no such spectrum.
+TEST(MolecularLog, GamessModesWithIrIntensitiesAreMarkedSo) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const molData record = OpenText("run.out", text);
+  EXPECT_TRUE(record.values.hasInfraredIntensities);
+  ASSERT_EQ(record.vibrations.size(), 1);
+  EXPECT_EQ(record.vibrations[0].modes[0].intensity, 0);
+  EXPECT_EQ(record.vibrations[0].modes[1].intensity, 1.5);
+  const molData without =
+      OpenText("run.out", ReplaceAll(text, "    IR INTENSITY:      0.00000     1.50000\n", ""));
+  EXPECT_EQ(without.vibrations.at(0).modes.size(), 2);
+  EXPECT_FALSE(without.values.hasInfraredIntensities);
+  // GAMESS-UK's modes come without them.
+  EXPECT_FALSE(OpenFixture("gamess_uk.out").values.hasInfraredIntensities);
+}
+
 // Its two Cartesian tables are geometries displaced for the numerical frequencies, not steps.
 TEST(MolecularLog, AnAdfFrequencyRunShowsItsEquilibrium) {
   const molData record = OpenFixture("adf_frequencies.out");
