@@ -120,8 +120,8 @@ class GamessUkReader {
     } else if (line == "eigenvectors" || line == "molecular orbitals" || line == "gvb natural orbitals") {
       // Each set of orbitals follows its table of energies, which gives their count and the HOMO.
       if (!std::exchange(energiesDue_, false)) {
-        context_.Note("The orbitals are left out: their table of energies (\"m.o. irrep ...\") is missing.",
-                      lines_.GetLineNumber());
+        context_.NoteOnce("The orbitals are left out: their table of energies (\"m.o. irrep ...\") is missing.",
+                          lines_.GetLineNumber());
       } else if (!energies_.empty()) {
         ReadOptionalTable(context_, "orbitals", [&] { ReadGamessUkOrbitals(); });
       }
@@ -136,13 +136,14 @@ class GamessUkReader {
     const std::int64_t here = lines_.GetLineNumber();
     if (boxes_.Lost(line, here)) context_.Note("A heading between two rules is lost; what it heads is left out.", here);
     if (line.starts_with("nuclear") && Contains(line, "electronic") && Contains(line, "total"))
-      context_.Note("The dipole has lost its heading (\"dipole moments\") and is left out.", here);
+      context_.NoteOnce("The dipole has lost its heading (\"dipole moments\") and is left out.", here);
     if (std::exchange(populationsDue_, false) && !Contains(line, "total gross population on atoms"))
-      context_.Note("The total gross populations on atoms have lost their heading; their charges are left out.", here);
+      context_.NoteOnce("The total gross populations on atoms have lost their heading; their charges are left out.",
+                        here);
     // The heading of nuclear coordinates reads their column names with them: these alone mean that it was lost.
     if (const std::vector<std::string_view> words = SplitWords(line);
         words == std::vector<std::string_view>{"x", "y", "z", "chg", "tag"}) {
-      context_.Note(
+      context_.NoteOnce(
           "A table of nuclear coordinates has lost its heading (\"point N nuclear coordinates\"); its step is "
           "left out.",
           here);
@@ -157,15 +158,14 @@ class GamessUkReader {
   }
 
   void SayIfTotalEnergyLost() {
-    if (finalEnergiesLine_ == 0 || std::exchange(totalEnergyLost_, true)) return;
-    context_.Note("The final energies give no total energy; its step has none.", finalEnergiesLine_);
+    if (finalEnergiesLine_ != 0)
+      context_.NoteOnce("The final energies give no total energy; its step has none.", finalEnergiesLine_);
   }
 
   // The block of an MP2 calculation ends with its total.
   void SayIfMp2EnergyLost() {
     const std::int64_t line = std::exchange(mp2Line_, 0);
-    if (line == 0 || std::exchange(mp2EnergyLost_, true)) return;
-    context_.Note("The MP2 calculation gives no total energy; its step has none.", line);
+    if (line != 0) context_.NoteOnce("The MP2 calculation gives no total energy; its step has none.", line);
   }
 
   // The tag is free, and the charge is the valence charge under a core potential: so the tag's element, if it has one.
@@ -375,9 +375,7 @@ class GamessUkReader {
   int point_ = -1;                      // of the nuclear coordinates read last
   std::int64_t summaryLine_ = 0;        // of a summary of the energies whose total has not yet come
   std::int64_t finalEnergiesLine_ = 0;  // of a block of final energies that has not given its total yet
-  bool totalEnergyLost_ = false;        // and said so
   std::int64_t mp2Line_ = 0;            // of an MP2 calculation that has not given its total yet
-  bool mp2EnergyLost_ = false;          // and said so
   std::vector<double> energies_;        // of the latest table of orbitals, which has one for each basis function
   std::vector<std::optional<double>> occupancies_;  // of the same, where it prints them
   std::vector<int> firstElements_;                  // of the first block of nuclear coordinates

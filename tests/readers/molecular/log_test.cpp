@@ -1418,6 +1418,62 @@ TEST(MolecularLog, GamessUkTablesThatLostTheirHeadingSaySo) {
   ExpectEachLossSaid(text, cases);
 }
 
+// A heading lost from a table that each step prints, as a version or a damaged copy may leave out of every one, is
+// said once for the file, at the first.
+TEST(MolecularLog, GamessHeadingsLostFromEveryStepsTableAreSaidOnce) {
+  const std::string us = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const std::string uk = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
+  const std::string populations = "          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS\n";
+  const std::string dipole = "         DX          DY          DZ         /D/  (DEBYE)\n";
+  const std::string moments =
+      "          ---------------------\n          ELECTROSTATIC MOMENTS\n          ---------------------\n\n"
+      " POINT   1           X           Y           Z (BOHR)    CHARGE\n"
+      "                 0.075831    0.100631    0.000000        0.00 (A.U.)\n" +
+      dipole + "     0.000000    0.000000    0.122000    0.122000\n";
+  const std::string usMoments = ReplaceAll(us, dipole + "     0.000000    0.000000    0.122000    0.122000\n", moments);
+  const std::string grossPopulations = " --- total gross population on atoms ---\n";
+  const std::string condensed = " ----- condensed to atoms -----\n\n\n" + grossPopulations;
+  const std::string ukDipole = " dipole moments\n";
+  // Each table twice, the second as the next step's.
+  const auto twice = [](const std::string& text, std::string_view from, std::string_view to) {
+    const std::size_t begin = text.find(from), end = text.find(to, begin);
+    EXPECT_NE(end, std::string::npos);
+    const std::string block = text.substr(begin, end - begin);
+    return text.substr(0, end) + block + text.substr(end);
+  };
+  const auto without = [](std::string text, std::initializer_list<std::string_view> headings) {
+    for (const std::string_view heading : headings) text = ReplaceAll(text, std::string{heading}, "");
+    return text;
+  };
+  const std::string usPopulations = twice(us, populations, "         DX");
+  const std::string usDipoles = twice(usMoments, "          -----------", "     FREQUENCIES");
+  const std::string ukPopulations = twice(ReplaceAll(uk, grossPopulations, condensed), " ----- condensed", ukDipole);
+  const std::string ukDipoles = twice(uk, ukDipole, " *****");
+  const struct {
+    std::string sound, damaged;
+    const char* said;
+  } cases[] = {
+      {usPopulations, without(usPopulations, {populations}), "The atoms' populations have lost their heading"},
+      {usDipoles, without(usDipoles, {dipole}), "The dipole has lost its heading"},
+      {ukPopulations, without(ukPopulations, {grossPopulations}),
+       "The total gross populations on atoms have lost their heading"},
+      {ukDipoles, without(ukDipoles, {ukDipole}), "The dipole has lost its heading"},
+      {uk, without(uk, {"   point   0    nuclear coordinates\n", "   point   1    nuclear coordinates\n"}),
+       "A table of nuclear coordinates has lost its heading"},
+  };
+  for (const auto& [sound, damaged, said] : cases) {
+    SCOPED_TRACE(said);
+    {
+      const CapturedMessages messages;
+      OpenText("run.out", sound);
+      EXPECT_THAT(messages.texts, ElementsAre());
+    }
+    const CapturedMessages messages;
+    OpenText("run.out", damaged);
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "), HasSubstr(said))));
+  }
+}
+
 // Orbitals whose heading was lost: a block alone is said to be left out; a beta set would run on from the alpha set.
 TEST(MolecularLog, GaussianOrbitalsThatLostTheirHeadingSaySo) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
