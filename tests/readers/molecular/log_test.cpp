@@ -802,6 +802,10 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "line 40: A row of column numbers does not read", "orbitals"},
       {"gamess_uk.out", "     2     1     0.12500000", "     2     1     ****",
        "line 32: The orbital energy \"****\" is not a number", "orbital energies"},
+      // A column more than the first row's would be read as the occupancy.
+      {"gamess_uk.out", "     2     1     0.12500000          3.4014        0.0000",
+       "     2     1     0.12500000          3.4014        2.0000        0.0000",
+       "line 32: An orbital's row is not its number, its irrep and its energy as in the first row", "orbital energies"},
       {"gamess_uk.out", "  0.0000000  0.0000000  2.1316110  8.00  o\n", "",
        "line 25: The nuclear coordinates hold 1 atoms, the first block 2", nullptr},
       {"gamess_uk.out", "6.00  c\n  0.0000000  0.0000000  2.1316110", "8.00  o\n  0.0000000  0.0000000  2.1316110",
