@@ -33,6 +33,9 @@ bool IsClosingLine(std::string_view line) {
   return line.starts_with("end of") && Contains(line, "G A M E S S   program");
 }
 
+// The orbitals that come next: an unrestricted run prints a set of each spin, under its own marker.
+enum class Spin { Both, Alpha, Beta };
+
 class GamessUkReader {
  public:
   explicit GamessUkReader(ReaderContext& context) : context_{context}, record_{context.record}, lines_{context.lines} {}
@@ -43,6 +46,7 @@ class GamessUkReader {
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
     SayIfTotalEnergyLost();
     SayIfMp2EnergyLost();
+    SayIfBetaOrbitalsLost();
     AddStepCountLines(context_);
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {
@@ -115,18 +119,39 @@ class GamessUkReader {
       context_.Note("The modes are left out: the title of their box (\"harmonic frequencies\") is lost.",
                     lines_.GetLineNumber());
     } else if (line.starts_with("m.o.") && Contains(line, "irrep")) {
+      if (spin_ == Spin::Alpha) alphaOrbitalsDue_ = lines_.GetLineNumber();
+      if (spin_ == Spin::Beta && alphaOrbitalsCame_) betaOrbitalsDue_ = lines_.GetLineNumber();
       energiesDue_ = true;
       ReadOptionalTable(context_, "orbital energies", [&] { ReadOrbitalEnergies(); });
     } else if (line == "eigenvectors" || line == "molecular orbitals" || line == "gvb natural orbitals") {
       // Each set of orbitals follows its table of energies, which gives their count and the HOMO.
-      if (!std::exchange(energiesDue_, false)) {
+      if (spin_ == Spin::Alpha) {
+        alphaOrbitalsCame_ = true;
+        alphaOrbitalsDue_ = 0;
+      }
+      if (spin_ == Spin::Beta) betaOrbitalsDue_ = 0;
+      if (spin_ == Spin::Beta && alphaOrbitalsDue_ != 0) {
+        // Alone they would be taken for the alpha set.
+        context_.NoteOnce(
+            "The alpha orbitals have lost their heading (\"eigenvectors\"); they are left out, and the beta ones "
+            "with them.",
+            std::exchange(alphaOrbitalsDue_, 0));
+        record_.orbitalSets.clear();
+        energiesDue_ = false;
+        spin_ = Spin::Both;
+      } else if (!std::exchange(energiesDue_, false)) {
         context_.NoteOnce("The orbitals are left out: their table of energies (\"m.o. irrep ...\") is missing.",
                           lines_.GetLineNumber());
       } else if (!energies_.empty()) {
         ReadOptionalTable(context_, "orbitals", [&] { ReadGamessUkOrbitals(); });
       }
-    } else if (line == "----- alpha set -----" || line == "----- beta set -----") {
-      isBetaSet_ = line == "----- beta set -----";
+    } else if (line == "----- alpha set -----") {
+      SayIfBetaOrbitalsLost();
+      spin_ = Spin::Alpha;
+      alphaOrbitalsCame_ = alphaOrbitalsRead_ = false;
+      alphaOrbitalsDue_ = 0;
+    } else if (line == "----- beta set -----") {
+      spin_ = Spin::Beta;
     }
   }
 
@@ -166,6 +191,15 @@ class GamessUkReader {
   void SayIfMp2EnergyLost() {
     const std::int64_t line = std::exchange(mp2Line_, 0);
     if (line != 0) context_.NoteOnce("The MP2 calculation gives no total energy; its step has none.", line);
+  }
+
+  // An unrestricted run prints the orbitals of both spins or of neither: the alpha ones alone have lost the heading of
+  // the beta ones.
+  void SayIfBetaOrbitalsLost() {
+    if (betaOrbitalsDue_ == 0) return;
+    context_.NoteOnce("The beta orbitals have lost their heading (\"eigenvectors\") and are left out; the alpha ones "
+                      "are shown alone.",
+                      std::exchange(betaOrbitalsDue_, 0));
   }
 
   // The tag is free, and the charge is the valence charge under a core potential: so the tag's element, if it has one.
@@ -323,6 +357,7 @@ class GamessUkReader {
 
   // Blocks of the orbitals' energies, their numbers, and one row for each basis function.
   void ReadGamessUkOrbitals() {
+    const std::int64_t headingLine = lines_.GetLineNumber();
     OrbitalSet set;
     const int homo = HighestOccupied();
     const auto kept = static_cast<std::size_t>(
@@ -357,8 +392,15 @@ class GamessUkReader {
       set.homo = homo;
       set.lumo = homo + 1;
     }
-    // An unrestricted run prints the alpha set and then the beta set, each with its table of energies.
-    if (!std::exchange(isBetaSet_, false) || record_.orbitalSets.size() != 1) record_.orbitalSets.clear();
+    // An unrestricted run prints the alpha set and then the beta set, each with its table of energies. The beta set
+    // alone would be taken for the alpha one.
+    const Spin spin = std::exchange(spin_, spin_ == Spin::Beta ? Spin::Both : spin_);
+    if (spin != Spin::Beta || record_.orbitalSets.size() != 1) record_.orbitalSets.clear();
+    if (spin == Spin::Beta && !alphaOrbitalsRead_) {
+      context_.NoteOnce("The beta orbitals are left out: the alpha ones before them are not read.", headingLine);
+      return;
+    }
+    alphaOrbitalsRead_ |= spin == Spin::Alpha;
     record_.orbitalSets.push_back(std::move(set));
   }
 
@@ -367,7 +409,7 @@ class GamessUkReader {
   TextFileReader& lines_;
   bool isOptimisation_ = false;
   bool isEnded_ = false;            // by the closing line
-  bool isBetaSet_ = false;          // the orbitals that come next
+  Spin spin_ = Spin::Both;          // of the orbitals that come next
   bool energiesDue_ = false;        // a table of orbital energies has come, and its orbitals not yet
   bool frequenciesTitled_ = false;  // the box of the harmonic frequencies has begun
   bool populationsDue_ = false;     // the populations condensed to atoms have come, and their totals not yet
@@ -379,6 +421,11 @@ class GamessUkReader {
   std::vector<double> energies_;        // of the latest table of orbitals, which has one for each basis function
   std::vector<std::optional<double>> occupancies_;  // of the same, where it prints them
   std::vector<int> firstElements_;                  // of the first block of nuclear coordinates
+  // Of an unrestricted run's latest sets: the line of the table of energies of one whose heading has not come yet.
+  std::int64_t alphaOrbitalsDue_ = 0;
+  std::int64_t betaOrbitalsDue_ = 0;  // where the alpha ones came
+  bool alphaOrbitalsCame_ = false;    // their heading
+  bool alphaOrbitalsRead_ = false;
 };
 
 }  // namespace

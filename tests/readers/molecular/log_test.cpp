@@ -670,6 +670,47 @@ TEST(MolecularLog, OpenShellOrbitalsKeepBothSpins) {
   }
 }
 
+// An unrestricted GAMESS-UK run prints the orbitals of both spins, each under its heading: one set alone has lost the
+// other's, and the beta set alone would be taken for the alpha one.
+TEST(MolecularLog, GamessUkOpenShellOrbitalsOfOneSpinAloneSaySo) {
+  const std::string fixture = ReplaceAll(ReadWholeFile(FixturePath("molecular") / "gamess_uk.out"),
+                                         " eigenvectors\n ------------", " eigenvectors\n ============");
+  const std::string from = " total energy (mp2) -113.5000000000\n";
+  const std::size_t start = fixture.find(from) + from.size(), end = fixture.find(" --- total");
+  const std::string table = fixture.substr(start, end - start);
+  const std::string text = fixture.substr(0, start) + "  ----- alpha set -----\n" + table +
+                           "  ----- beta set -----\n" + ReplaceAll(table, "0.1250", "0.1350") + fixture.substr(end);
+  // The text with its `n`th `from` replaced.
+  const auto replaced = [&](std::size_t n, const std::string& from, const std::string& to) {
+    std::size_t at = text.find(from);
+    for (; n > 1; --n) at = text.find(from, at + 1);
+    EXPECT_NE(at, std::string::npos);
+    return std::string{text}.replace(at, from.size(), to);
+  };
+  const std::string heading = " eigenvectors\n";
+  const struct {
+    std::string text;
+    std::size_t sets;
+    std::vector<std::string> said;
+  } cases[] = {
+      {text, 2, {}},
+      {replaced(1, heading, ""), 0, {"line 30: The alpha orbitals have lost their heading"}},
+      {replaced(2, heading, ""), 1, {"line 48: The beta orbitals have lost their heading"}},
+      {replaced(1, "0.9900", "****"), 0,
+       {"A table of orbitals is left out", "line 54: The beta orbitals are left out: the alpha ones"}},
+  };
+  for (const auto& [damaged, sets, said] : cases) {
+    SCOPED_TRACE(said.empty() ? "sound" : said.back());
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", damaged);
+    EXPECT_EQ(record.orbitalSets.size(), sets);
+    if (sets > 0 && !record.orbitalSets.empty()) EXPECT_EQ(record.orbitalSets[0].orbitals.at(1).energy, 0.125);
+    EXPECT_EQ(messages.texts.size(), said.size());
+    for (std::size_t i = 0; i < std::min(said.size(), messages.texts.size()); ++i)
+      EXPECT_THAT(messages.texts[i], HasSubstr(said[i]));
+  }
+}
+
 // GAMESS-UK prints each orbital's occupancy: the highest occupied is the last occupied one, also where an anion's
 // lies above zero; without occupancies it is the last below zero.
 TEST(MolecularLog, GamessUkTakesTheHighestOccupiedOrbitalFromItsOccupancy) {
