@@ -87,11 +87,14 @@ class GamessUkReader {
       SayIfMp2EnergyLost();
       mp2Line_ = lines_.GetLineNumber();
     } else if (line.starts_with("total energy (")) {
-      // "total energy (mp2) -75.00": a correlated method's, which is never the SCF's. Only MP2 has a place of its own.
-      if (line.starts_with("total energy (mp2)")) {
+      // "total energy (mp2) -75.00": a correlated method's, which is never the SCF's. A perturbation series of higher
+      // order prints its totals in turn, and its last is the run's.
+      const std::string_view method = After(line, "(").substr(0, 4);
+      if (method.size() == 4 && method.starts_with("mp") && IsDigit(method[2]) && method[3] == ')') {
         mp2Line_ = 0;
-        StoreSecondEnergy(record_, RequireDouble(lines_, Tokens{After(line, ")")}.Next(), "The MP2 energy"),
-                          "MP2 Energy");
+        const std::string name = ToUpper(method.substr(0, 3));
+        StoreSecondEnergy(record_, RequireDouble(lines_, Tokens{After(line, ")")}.Next(), "The " + name + " energy"),
+                          (name + " Energy").c_str());
       }
     } else if (line.starts_with("nuclear energy") && Contains(line, "=")) {
       // An optimisation ends with a summary of the last point's energies, its total with more digits.
