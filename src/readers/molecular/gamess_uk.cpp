@@ -200,9 +200,10 @@ class GamessUkReader {
   // the beta ones.
   void SayIfBetaOrbitalsLost() {
     if (betaOrbitalsDue_ == 0) return;
-    context_.NoteOnce("The beta orbitals have lost their heading (\"eigenvectors\") and are left out; the alpha ones "
-                      "are shown alone.",
-                      std::exchange(betaOrbitalsDue_, 0));
+    context_.NoteOnce(
+        "The beta orbitals have lost their heading (\"eigenvectors\") and are left out; the alpha ones "
+        "are shown alone.",
+        std::exchange(betaOrbitalsDue_, 0));
   }
 
   // The tag is free, and the charge is the valence charge under a core potential: so the tag's element, if it has one.

@@ -58,8 +58,7 @@ TEST(MolecularLog, GamessModesWithIrIntensitiesAreMarkedSo) {
   ASSERT_EQ(record.vibrations.size(), 1);
   EXPECT_EQ(record.vibrations[0].modes[0].intensity, 0);
   EXPECT_EQ(record.vibrations[0].modes[1].intensity, 1.5);
-  const molData without =
-      OpenText("run.out", ReplaceAll(text, "    IR INTENSITY:      0.00000     1.50000\n", ""));
+  const molData without = OpenText("run.out", ReplaceAll(text, "    IR INTENSITY:      0.00000     1.50000\n", ""));
   EXPECT_EQ(without.vibrations.at(0).modes.size(), 2);
   EXPECT_FALSE(without.values.hasInfraredIntensities);
   // GAMESS-UK's modes come without them.
@@ -393,7 +392,8 @@ TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
       "  ATOM PAIR DIST  ORDER\n    1   2  1.128  2.500\n\n";
   const std::string gamess = fixture("gamess_us.out");
   const std::string charges = "          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS\n";
-  const molData unrestricted = OpenText("run.out", ReplaceAll(gamess, charges, spin + spin + spinPopulations + charges));
+  const molData unrestricted =
+      OpenText("run.out", ReplaceAll(gamess, charges, spin + spin + spinPopulations + charges));
   EXPECT_NEAR(unrestricted.atoms[1].GetCharge(1), -0.2, 1e-9);
   EXPECT_THAT(messages.texts, ElementsAre());
 }
@@ -678,8 +678,8 @@ TEST(MolecularLog, GamessUkOpenShellOrbitalsOfOneSpinAloneSaySo) {
   const std::string from = " total energy (mp2) -113.5000000000\n";
   const std::size_t start = fixture.find(from) + from.size(), end = fixture.find(" --- total");
   const std::string table = fixture.substr(start, end - start);
-  const std::string text = fixture.substr(0, start) + "  ----- alpha set -----\n" + table +
-                           "  ----- beta set -----\n" + ReplaceAll(table, "0.1250", "0.1350") + fixture.substr(end);
+  const std::string text = fixture.substr(0, start) + "  ----- alpha set -----\n" + table + "  ----- beta set -----\n" +
+                           ReplaceAll(table, "0.1250", "0.1350") + fixture.substr(end);
   // The text with its `n`th `from` replaced.
   const auto replaced = [&](std::size_t n, const std::string& from, const std::string& to) {
     std::size_t at = text.find(from);
@@ -696,7 +696,8 @@ TEST(MolecularLog, GamessUkOpenShellOrbitalsOfOneSpinAloneSaySo) {
       {text, 2, {}},
       {replaced(1, heading, ""), 0, {"line 30: The alpha orbitals have lost their heading"}},
       {replaced(2, heading, ""), 1, {"line 48: The beta orbitals have lost their heading"}},
-      {replaced(1, "0.9900", "****"), 0,
+      {replaced(1, "0.9900", "****"),
+       0,
        {"A table of orbitals is left out", "line 54: The beta orbitals are left out: the alpha ones"}},
   };
   for (const auto& [damaged, sets, said] : cases) {
