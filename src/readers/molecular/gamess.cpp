@@ -43,7 +43,11 @@ class GamessReader {
     SayIfScfEnergyLost();
     SayIfMp2EnergyLost();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
-    if (!modes_.modes.empty() && !modesLost_) record_.vibrations.push_back(std::move(modes_));
+    if (!modes_.modes.empty() && !modesLost_) {
+      // Every block gives its row of IR intensities, or none does.
+      record_.values.hasInfraredIntensities = blocksGiveIntensities_.value_or(false);
+      record_.vibrations.push_back(std::move(modes_));
+    }
     if (intensitiesLost_) context_.Note("IR intensities that do not fit their columns are shown as 0.");
     AddStepCountLines(context_);
     SayStepsWithoutEnergy(context_);
@@ -136,8 +140,8 @@ class GamessReader {
       CountOrbitals();
     } else if (line == "EIGENVECTORS" || line == "MOLECULAR ORBITALS" || line == "gvb natural orbitals") {
       // The count comes with the symmetries of the initial guess, which every run prints.
-      if (orbitalCount_ == 0 && !std::exchange(orbitalCountLost_, true))
-        context_.Note(
+      if (orbitalCount_ == 0)
+        context_.NoteOnce(
             "The orbitals are left out: the count of orbitals, under \"SYMMETRIES FOR INITIAL GUESS "
             "ORBITALS\", is missing.",
             lines_.GetLineNumber());
@@ -150,29 +154,29 @@ class GamessReader {
   }
 
   // Headings that were lost, by what is left of them: a boxed heading leaves its two rules one under the other; the
-  // atoms' populations leave their row of column names; the electrostatic moments print the dipole under "DX DY DZ
-  // /D/ (DEBYE)" five lines on.
+  // atoms' populations leave their row of column names, which an unrestricted run's spin populations, not read, also
+  // print under a heading of their own; the electrostatic moments print the dipole under "DX DY DZ /D/ (DEBYE)" five
+  // lines on.
   void SayIfHeadingLost(std::string_view line) {
     const std::int64_t here = lines_.GetLineNumber();
     if (boxes_.Lost(line, here)) context_.Note("A heading between two rules is lost; what it heads is left out.", here);
-    if (line.starts_with("ATOM ") && Contains(line, "MULL.POP."))
-      context_.Note("The atoms' populations have lost their heading; their charges are left out.", here);
+    if (line.starts_with("ATOM ") && Contains(line, "MULL.POP.") && !lineAbove_.starts_with("ATOMIC SPIN POPULATION"))
+      context_.NoteOnce("The atoms' populations have lost their heading; their charges are left out.", here);
     if (momentsLine_ > 0 && here > momentsLine_ + 5) {
-      context_.Note("The dipole has lost its heading (\"DX DY DZ /D/ (DEBYE)\") and is left out.",
-                    std::exchange(momentsLine_, 0));
+      context_.NoteOnce("The dipole has lost its heading (\"DX DY DZ /D/ (DEBYE)\") and is left out.",
+                        std::exchange(momentsLine_, 0));
     }
   }
 
   void SayIfScfEnergyLost() {
     const std::int64_t line = std::exchange(scfLine_, 0);
-    if (line == 0 || std::exchange(scfEnergyLost_, true)) return;
-    context_.Note("The SCF gives no final energy (\"FINAL ... ENERGY IS\"); its step has none.", line);
+    if (line != 0)
+      context_.NoteOnce("The SCF gives no final energy (\"FINAL ... ENERGY IS\"); its step has none.", line);
   }
 
   void SayIfMp2EnergyLost() {
     const std::int64_t line = std::exchange(mp2Line_, 0);
-    if (line == 0 || std::exchange(mp2EnergyLost_, true)) return;
-    context_.Note("The results of the MP2 correction give no E(MP2); its step has none.", line);
+    if (line != 0) context_.NoteOnce("The results of the MP2 correction give no E(MP2); its step has none.", line);
   }
 
   void ReadAtoms(int headingRows, double unit) {
@@ -353,14 +357,11 @@ class GamessReader {
   bool lastInBohr_ = false;
   bool tableRepeats_ = false;  // the next table, as the last geometry of an optimisation
   std::int64_t scfLine_ = 0;   // of the heading of an SCF that has not given its final energy yet
-  bool scfEnergyLost_ = false;  // and said so
-  std::int64_t mp2Line_ = 0;    // of the results of an MP2 correction that have not given E(MP2) yet
-  bool mp2EnergyLost_ = false;  // and said so
+  std::int64_t mp2Line_ = 0;   // of the results of an MP2 correction that have not given E(MP2) yet
   bool isEnded_ = false;  // by the closing line
   bool intensitiesLost_ = false;
   int functionCount_ = 0;
   int orbitalCount_ = 0;
-  bool orbitalCountLost_ = false;  // and said so
   std::string lineAbove_;          // the line of text before this one
   BoxedHeadings boxes_{'-'};
   std::int64_t momentsLine_ = 0;                // of the heading of electrostatic moments whose dipole has not come yet

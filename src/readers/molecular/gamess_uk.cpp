@@ -33,6 +33,9 @@ bool IsClosingLine(std::string_view line) {
   return line.starts_with("end of") && Contains(line, "G A M E S S   program");
 }
 
+// The orbitals that come next: an unrestricted run prints a set of each spin, under its own marker.
+enum class Spin { Both, Alpha, Beta };
+
 class GamessUkReader {
  public:
   explicit GamessUkReader(ReaderContext& context) : context_{context}, record_{context.record}, lines_{context.lines} {}
@@ -43,6 +46,7 @@ class GamessUkReader {
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
     SayIfTotalEnergyLost();
     SayIfMp2EnergyLost();
+    SayIfBetaOrbitalsLost();
     AddStepCountLines(context_);
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {
@@ -83,11 +87,14 @@ class GamessUkReader {
       SayIfMp2EnergyLost();
       mp2Line_ = lines_.GetLineNumber();
     } else if (line.starts_with("total energy (")) {
-      // "total energy (mp2) -75.00": a correlated method's, which is never the SCF's. Only MP2 has a place of its own.
-      if (line.starts_with("total energy (mp2)")) {
+      // "total energy (mp2) -75.00": a correlated method's, which is never the SCF's. A perturbation series of higher
+      // order prints its totals in turn, and its last is the run's.
+      const std::string_view method = After(line, "(").substr(0, 4);
+      if (method.size() == 4 && method.starts_with("mp") && IsDigit(method[2]) && method[3] == ')') {
         mp2Line_ = 0;
-        StoreSecondEnergy(record_, RequireDouble(lines_, Tokens{After(line, ")")}.Next(), "The MP2 energy"),
-                          "MP2 Energy");
+        const std::string name = ToUpper(method.substr(0, 3));
+        StoreSecondEnergy(record_, RequireDouble(lines_, Tokens{After(line, ")")}.Next(), "The " + name + " energy"),
+                          (name + " Energy").c_str());
       }
     } else if (line.starts_with("nuclear energy") && Contains(line, "=")) {
       // An optimisation ends with a summary of the last point's energies, its total with more digits.
@@ -115,18 +122,39 @@ class GamessUkReader {
       context_.Note("The modes are left out: the title of their box (\"harmonic frequencies\") is lost.",
                     lines_.GetLineNumber());
     } else if (line.starts_with("m.o.") && Contains(line, "irrep")) {
+      if (spin_ == Spin::Alpha) alphaOrbitalsDue_ = lines_.GetLineNumber();
+      if (spin_ == Spin::Beta && alphaOrbitalsCame_) betaOrbitalsDue_ = lines_.GetLineNumber();
       energiesDue_ = true;
       ReadOptionalTable(context_, "orbital energies", [&] { ReadOrbitalEnergies(); });
     } else if (line == "eigenvectors" || line == "molecular orbitals" || line == "gvb natural orbitals") {
       // Each set of orbitals follows its table of energies, which gives their count and the HOMO.
-      if (!std::exchange(energiesDue_, false)) {
-        context_.Note("The orbitals are left out: their table of energies (\"m.o. irrep ...\") is missing.",
-                      lines_.GetLineNumber());
+      if (spin_ == Spin::Alpha) {
+        alphaOrbitalsCame_ = true;
+        alphaOrbitalsDue_ = 0;
+      }
+      if (spin_ == Spin::Beta) betaOrbitalsDue_ = 0;
+      if (spin_ == Spin::Beta && alphaOrbitalsDue_ != 0) {
+        // Alone they would be taken for the alpha set.
+        context_.NoteOnce(
+            "The alpha orbitals have lost their heading (\"eigenvectors\"); they are left out, and the beta ones "
+            "with them.",
+            std::exchange(alphaOrbitalsDue_, 0));
+        record_.orbitalSets.clear();
+        energiesDue_ = false;
+        spin_ = Spin::Both;
+      } else if (!std::exchange(energiesDue_, false)) {
+        context_.NoteOnce("The orbitals are left out: their table of energies (\"m.o. irrep ...\") is missing.",
+                          lines_.GetLineNumber());
       } else if (!energies_.empty()) {
         ReadOptionalTable(context_, "orbitals", [&] { ReadGamessUkOrbitals(); });
       }
-    } else if (line == "----- alpha set -----" || line == "----- beta set -----") {
-      isBetaSet_ = line == "----- beta set -----";
+    } else if (line == "----- alpha set -----") {
+      SayIfBetaOrbitalsLost();
+      spin_ = Spin::Alpha;
+      alphaOrbitalsCame_ = alphaOrbitalsRead_ = false;
+      alphaOrbitalsDue_ = 0;
+    } else if (line == "----- beta set -----") {
+      spin_ = Spin::Beta;
     }
   }
 
@@ -136,13 +164,14 @@ class GamessUkReader {
     const std::int64_t here = lines_.GetLineNumber();
     if (boxes_.Lost(line, here)) context_.Note("A heading between two rules is lost; what it heads is left out.", here);
     if (line.starts_with("nuclear") && Contains(line, "electronic") && Contains(line, "total"))
-      context_.Note("The dipole has lost its heading (\"dipole moments\") and is left out.", here);
+      context_.NoteOnce("The dipole has lost its heading (\"dipole moments\") and is left out.", here);
     if (std::exchange(populationsDue_, false) && !Contains(line, "total gross population on atoms"))
-      context_.Note("The total gross populations on atoms have lost their heading; their charges are left out.", here);
+      context_.NoteOnce("The total gross populations on atoms have lost their heading; their charges are left out.",
+                        here);
     // The heading of nuclear coordinates reads their column names with them: these alone mean that it was lost.
     if (const std::vector<std::string_view> words = SplitWords(line);
         words == std::vector<std::string_view>{"x", "y", "z", "chg", "tag"}) {
-      context_.Note(
+      context_.NoteOnce(
           "A table of nuclear coordinates has lost its heading (\"point N nuclear coordinates\"); its step is "
           "left out.",
           here);
@@ -157,15 +186,24 @@ class GamessUkReader {
   }
 
   void SayIfTotalEnergyLost() {
-    if (finalEnergiesLine_ == 0 || std::exchange(totalEnergyLost_, true)) return;
-    context_.Note("The final energies give no total energy; its step has none.", finalEnergiesLine_);
+    if (finalEnergiesLine_ != 0)
+      context_.NoteOnce("The final energies give no total energy; its step has none.", finalEnergiesLine_);
   }
 
   // The block of an MP2 calculation ends with its total.
   void SayIfMp2EnergyLost() {
     const std::int64_t line = std::exchange(mp2Line_, 0);
-    if (line == 0 || std::exchange(mp2EnergyLost_, true)) return;
-    context_.Note("The MP2 calculation gives no total energy; its step has none.", line);
+    if (line != 0) context_.NoteOnce("The MP2 calculation gives no total energy; its step has none.", line);
+  }
+
+  // An unrestricted run prints the orbitals of both spins or of neither: the alpha ones alone have lost the heading of
+  // the beta ones.
+  void SayIfBetaOrbitalsLost() {
+    if (betaOrbitalsDue_ == 0) return;
+    context_.NoteOnce(
+        "The beta orbitals have lost their heading (\"eigenvectors\") and are left out; the alpha ones "
+        "are shown alone.",
+        std::exchange(betaOrbitalsDue_, 0));
   }
 
   // The tag is free, and the charge is the valence charge under a core potential: so the tag's element, if it has one.
@@ -323,6 +361,7 @@ class GamessUkReader {
 
   // Blocks of the orbitals' energies, their numbers, and one row for each basis function.
   void ReadGamessUkOrbitals() {
+    const std::int64_t headingLine = lines_.GetLineNumber();
     OrbitalSet set;
     const int homo = HighestOccupied();
     const auto kept = static_cast<std::size_t>(
@@ -357,8 +396,15 @@ class GamessUkReader {
       set.homo = homo;
       set.lumo = homo + 1;
     }
-    // An unrestricted run prints the alpha set and then the beta set, each with its table of energies.
-    if (!std::exchange(isBetaSet_, false) || record_.orbitalSets.size() != 1) record_.orbitalSets.clear();
+    // An unrestricted run prints the alpha set and then the beta set, each with its table of energies. The beta set
+    // alone would be taken for the alpha one.
+    const Spin spin = std::exchange(spin_, spin_ == Spin::Beta ? Spin::Both : spin_);
+    if (spin != Spin::Beta || record_.orbitalSets.size() != 1) record_.orbitalSets.clear();
+    if (spin == Spin::Beta && !alphaOrbitalsRead_) {
+      context_.NoteOnce("The beta orbitals are left out: the alpha ones before them are not read.", headingLine);
+      return;
+    }
+    alphaOrbitalsRead_ |= spin == Spin::Alpha;
     record_.orbitalSets.push_back(std::move(set));
   }
 
@@ -367,7 +413,7 @@ class GamessUkReader {
   TextFileReader& lines_;
   bool isOptimisation_ = false;
   bool isEnded_ = false;            // by the closing line
-  bool isBetaSet_ = false;          // the orbitals that come next
+  Spin spin_ = Spin::Both;          // of the orbitals that come next
   bool energiesDue_ = false;        // a table of orbital energies has come, and its orbitals not yet
   bool frequenciesTitled_ = false;  // the box of the harmonic frequencies has begun
   bool populationsDue_ = false;     // the populations condensed to atoms have come, and their totals not yet
@@ -375,12 +421,15 @@ class GamessUkReader {
   int point_ = -1;                      // of the nuclear coordinates read last
   std::int64_t summaryLine_ = 0;        // of a summary of the energies whose total has not yet come
   std::int64_t finalEnergiesLine_ = 0;  // of a block of final energies that has not given its total yet
-  bool totalEnergyLost_ = false;        // and said so
   std::int64_t mp2Line_ = 0;            // of an MP2 calculation that has not given its total yet
-  bool mp2EnergyLost_ = false;          // and said so
   std::vector<double> energies_;        // of the latest table of orbitals, which has one for each basis function
   std::vector<std::optional<double>> occupancies_;  // of the same, where it prints them
   std::vector<int> firstElements_;                  // of the first block of nuclear coordinates
+  // Of an unrestricted run's latest sets: the line of the table of energies of one whose heading has not come yet.
+  std::int64_t alphaOrbitalsDue_ = 0;
+  std::int64_t betaOrbitalsDue_ = 0;  // where the alpha ones came
+  bool alphaOrbitalsCame_ = false;    // their heading
+  bool alphaOrbitalsRead_ = false;
 };
 
 }  // namespace

@@ -99,20 +99,29 @@ TEST(LogSteps, GamessScfWithoutItsFinalEnergySaysSo) {
   }
 }
 
-// GAMESS-UK prints the SCF's total in its final energies, and a correlated method's as "total energy (mp3)".
+// GAMESS-UK prints the SCF's total in its final energies, and a correlated method's as "total energy (mp3)": an MP3
+// run's is its last, after the MP2 one.
 TEST(LogSteps, GamessUkKeepsTheScfEnergyUnderItsName) {
   const std::string text = Fixture("gamess_uk.out");
   const std::string mp2 = " total energy (mp2) -113.5000000000\n";
+  const std::string mp3 = " total energy (mp3) -113.6000000000\n";
   ASSERT_TRUE(Contains(text, mp2));
-  for (const auto& [lines, second] : {std::pair{mp2, -113.5}, {std::string{" total energy (mp3) -113.6000000000\n"}, 0.0},
-                                      {mp2 + " total energy (mp3) -113.6000000000\n", -113.5}}) {
+  const struct {
+    std::string lines;
+    std::optional<double> second;
+    const char* name;
+  } cases[] = {{mp2, -113.5, "MP2 Energy"},
+               {mp3, -113.6, "MP3 Energy"},
+               {mp2 + mp3, -113.6, "MP3 Energy"},
+               {" total energy (a.u.) -113.6000000000\n", std::nullopt, ""}};
+  for (const auto& [lines, second, name] : cases) {
     SCOPED_TRACE(lines);
     const CapturedMessages messages;
     const molData record = OpenText("run.out", ReplaceAll(text, mp2, lines));
     EXPECT_EQ(record.steps.at(1).energy1, -113.25);
     EXPECT_EQ(record.values.energy1Name, "SCF Energy");
-    EXPECT_EQ(record.steps[1].energy2, second == 0 ? std::optional<double>{} : std::optional{second});
-    EXPECT_EQ(record.values.energy2Name, second == 0 ? "" : "MP2 Energy");
+    EXPECT_EQ(record.steps[1].energy2, second);
+    EXPECT_EQ(record.values.energy2Name, name);
     EXPECT_THAT(messages.texts, IsEmpty());
   }
   // The block of an MP2 calculation that lost its total says so.

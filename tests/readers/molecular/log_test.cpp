@@ -49,6 +49,22 @@ TEST(MolecularLog, EachProgramsCarbonMonoxideGivesStepsEnergyChargesAndItsStretc
   }
 }
 
+// The infrared stick spectrum is drawn from modes marked as carrying the file's intensities: a run that prints none
+// has no such spectrum.
+TEST(MolecularLog, GamessModesWithIrIntensitiesAreMarkedSo) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const molData record = OpenText("run.out", text);
+  EXPECT_TRUE(record.values.hasInfraredIntensities);
+  ASSERT_EQ(record.vibrations.size(), 1);
+  EXPECT_EQ(record.vibrations[0].modes[0].intensity, 0);
+  EXPECT_EQ(record.vibrations[0].modes[1].intensity, 1.5);
+  const molData without = OpenText("run.out", ReplaceAll(text, "    IR INTENSITY:      0.00000     1.50000\n", ""));
+  EXPECT_EQ(without.vibrations.at(0).modes.size(), 2);
+  EXPECT_FALSE(without.values.hasInfraredIntensities);
+  // GAMESS-UK's modes come without them.
+  EXPECT_FALSE(OpenFixture("gamess_uk.out").values.hasInfraredIntensities);
+}
+
 // Its two Cartesian tables are geometries displaced for the numerical frequencies, not steps.
 TEST(MolecularLog, AnAdfFrequencyRunShowsItsEquilibrium) {
   const molData record = OpenFixture("adf_frequencies.out");
@@ -464,7 +480,12 @@ TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
                "   |  total energy      =   -275.10000000000  |\n ricc2 ended normally\n");
   EXPECT_EQ(Symbols(embedded), "Mg O Mg Mg");
 
-  // An unrestricted run prints each spin's populations, without charges, under the heading of the charges.
+  // An unrestricted run prints each spin's populations, without charges, under the heading of the charges, and the
+  // spin populations under one of their own.
+  const std::string spinPopulations =
+      "     ATOMIC SPIN POPULATION (ALPHA MINUS BETA)\n"
+      "       ATOM         MULL.POP.                    LOW.POP.\n"
+      "    1 CARBON        0.700000                     0.650000\n    2 OXYGEN        0.300000          0.350000\n\n";
   const std::string spin =
       "          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS\n"
       "       ATOM         MULL.POP.          LOW.POP.\n"
@@ -475,7 +496,8 @@ TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
       "  ATOM PAIR DIST  ORDER\n    1   2  1.128  2.500\n\n";
   const std::string gamess = fixture("gamess_us.out");
   const std::string charges = "          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS\n";
-  const molData unrestricted = OpenText("run.out", ReplaceAll(gamess, charges, spin + spin + charges));
+  const molData unrestricted =
+      OpenText("run.out", ReplaceAll(gamess, charges, spin + spin + spinPopulations + charges));
   EXPECT_NEAR(unrestricted.atoms[1].GetCharge(1), -0.2, 1e-9);
   EXPECT_THAT(messages.texts, ElementsAre());
 }
@@ -899,6 +921,48 @@ TEST(MolecularLog, OpenShellOrbitalsKeepBothSpins) {
   }
 }
 
+// An unrestricted GAMESS-UK run prints the orbitals of both spins, each under its heading: one set alone has lost the
+// other's, and the beta set alone would be taken for the alpha one.
+TEST(MolecularLog, GamessUkOpenShellOrbitalsOfOneSpinAloneSaySo) {
+  const std::string fixture = ReplaceAll(ReadWholeFile(FixturePath("molecular") / "gamess_uk.out"),
+                                         " eigenvectors\n ------------", " eigenvectors\n ============");
+  const std::string from = " total energy (mp2) -113.5000000000\n";
+  const std::size_t start = fixture.find(from) + from.size(), end = fixture.find(" --- total");
+  const std::string table = fixture.substr(start, end - start);
+  const std::string text = fixture.substr(0, start) + "  ----- alpha set -----\n" + table + "  ----- beta set -----\n" +
+                           ReplaceAll(table, "0.1250", "0.1350") + fixture.substr(end);
+  // The text with its `n`th `from` replaced.
+  const auto replaced = [&](std::size_t n, const std::string& from, const std::string& to) {
+    std::size_t at = text.find(from);
+    for (; n > 1; --n) at = text.find(from, at + 1);
+    EXPECT_NE(at, std::string::npos);
+    return std::string{text}.replace(at, from.size(), to);
+  };
+  const std::string heading = " eigenvectors\n";
+  const struct {
+    std::string text;
+    std::size_t sets;
+    std::vector<std::string> said;
+  } cases[] = {
+      {text, 2, {}},
+      {replaced(1, heading, ""), 0, {"line 30: The alpha orbitals have lost their heading"}},
+      {replaced(2, heading, ""), 1, {"line 48: The beta orbitals have lost their heading"}},
+      {replaced(1, "0.9900", "****"),
+       0,
+       {"A table of orbitals is left out", "line 54: The beta orbitals are left out: the alpha ones"}},
+  };
+  for (const auto& [damaged, sets, said] : cases) {
+    SCOPED_TRACE(said.empty() ? "sound" : said.back());
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", damaged);
+    EXPECT_EQ(record.orbitalSets.size(), sets);
+    if (sets > 0 && !record.orbitalSets.empty()) EXPECT_EQ(record.orbitalSets[0].orbitals.at(1).energy, 0.125);
+    EXPECT_EQ(messages.texts.size(), said.size());
+    for (std::size_t i = 0; i < std::min(said.size(), messages.texts.size()); ++i)
+      EXPECT_THAT(messages.texts[i], HasSubstr(said[i]));
+  }
+}
+
 // GAMESS-UK prints each orbital's occupancy: the highest occupied is the last occupied one, also where an anion's
 // lies above zero; without occupancies it is the last below zero.
 TEST(MolecularLog, GamessUkTakesTheHighestOccupiedOrbitalFromItsOccupancy) {
@@ -1031,6 +1095,10 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "line 40: A row of column numbers does not read", "orbitals"},
       {"gamess_uk.out", "     2     1     0.12500000", "     2     1     ****",
        "line 32: The orbital energy \"****\" is not a number", "orbital energies"},
+      // A column more than the first row's would be read as the occupancy.
+      {"gamess_uk.out", "     2     1     0.12500000          3.4014        0.0000",
+       "     2     1     0.12500000          3.4014        2.0000        0.0000",
+       "line 32: An orbital's row is not its number, its irrep and its energy as in the first row", "orbital energies"},
       {"gamess_uk.out", "  0.0000000  0.0000000  2.1316110  8.00  o\n", "",
        "line 25: The nuclear coordinates hold 1 atoms, the first block 2", nullptr},
       {"gamess_uk.out", "6.00  c\n  0.0000000  0.0000000  2.1316110", "8.00  o\n  0.0000000  0.0000000  2.1316110",
@@ -1655,6 +1723,62 @@ TEST(MolecularLog, GamessUkTablesThatLostTheirHeadingSaySo) {
       {" dipole moments\n", "The dipole has lost its heading"},
   };
   ExpectEachLossSaid(text, cases);
+}
+
+// A heading lost from a table that each step prints, as a version or a damaged copy may leave out of every one, is
+// said once for the file, at the first.
+TEST(MolecularLog, GamessHeadingsLostFromEveryStepsTableAreSaidOnce) {
+  const std::string us = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const std::string uk = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
+  const std::string populations = "          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS\n";
+  const std::string dipole = "         DX          DY          DZ         /D/  (DEBYE)\n";
+  const std::string moments =
+      "          ---------------------\n          ELECTROSTATIC MOMENTS\n          ---------------------\n\n"
+      " POINT   1           X           Y           Z (BOHR)    CHARGE\n"
+      "                 0.075831    0.100631    0.000000        0.00 (A.U.)\n" +
+      dipole + "     0.000000    0.000000    0.122000    0.122000\n";
+  const std::string usMoments = ReplaceAll(us, dipole + "     0.000000    0.000000    0.122000    0.122000\n", moments);
+  const std::string grossPopulations = " --- total gross population on atoms ---\n";
+  const std::string condensed = " ----- condensed to atoms -----\n\n\n" + grossPopulations;
+  const std::string ukDipole = " dipole moments\n";
+  // Each table twice, the second as the next step's.
+  const auto twice = [](const std::string& text, std::string_view from, std::string_view to) {
+    const std::size_t begin = text.find(from), end = text.find(to, begin);
+    EXPECT_NE(end, std::string::npos);
+    const std::string block = text.substr(begin, end - begin);
+    return text.substr(0, end) + block + text.substr(end);
+  };
+  const auto without = [](std::string text, std::initializer_list<std::string_view> headings) {
+    for (const std::string_view heading : headings) text = ReplaceAll(text, std::string{heading}, "");
+    return text;
+  };
+  const std::string usPopulations = twice(us, populations, "         DX");
+  const std::string usDipoles = twice(usMoments, "          -----------", "     FREQUENCIES");
+  const std::string ukPopulations = twice(ReplaceAll(uk, grossPopulations, condensed), " ----- condensed", ukDipole);
+  const std::string ukDipoles = twice(uk, ukDipole, " *****");
+  const struct {
+    std::string sound, damaged;
+    const char* said;
+  } cases[] = {
+      {usPopulations, without(usPopulations, {populations}), "The atoms' populations have lost their heading"},
+      {usDipoles, without(usDipoles, {dipole}), "The dipole has lost its heading"},
+      {ukPopulations, without(ukPopulations, {grossPopulations}),
+       "The total gross populations on atoms have lost their heading"},
+      {ukDipoles, without(ukDipoles, {ukDipole}), "The dipole has lost its heading"},
+      {uk, without(uk, {"   point   0    nuclear coordinates\n", "   point   1    nuclear coordinates\n"}),
+       "A table of nuclear coordinates has lost its heading"},
+  };
+  for (const auto& [sound, damaged, said] : cases) {
+    SCOPED_TRACE(said);
+    {
+      const CapturedMessages messages;
+      OpenText("run.out", sound);
+      EXPECT_THAT(messages.texts, ElementsAre());
+    }
+    const CapturedMessages messages;
+    OpenText("run.out", damaged);
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line "), HasSubstr(said))));
+  }
 }
 
 // Orbitals whose heading was lost: a block alone is said to be left out; a beta set would run on from the alpha set.
