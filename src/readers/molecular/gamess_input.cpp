@@ -5,6 +5,7 @@
 
 #include "base/constants.h"
 #include "base/line_numbers.h"
+#include "base/neighbour_grid.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -137,7 +138,83 @@ GamessInputSettings SettingsOf(const InputGroups& groups) {
   return settings;
 }
 
-// "label charge x y z"; the other lines are an atom's basis set.
+// The operations of a point group in GAMESS's master frame: the highest axis is z; a Cs plane, and the sigma-h of
+// CNH and DNH, is xy; a sigma-v of CNV is xz; DN, DNH and DND have a C2 axis along x; the cubic groups have their
+// C2 (or S4, C4) axes along x, y and z and a C3 along (1, 1, 1). Built from these generators; none for a group of
+// another name, or an axis order that does not read.
+std::optional<std::vector<Matrix3>> MasterFrameOperations(std::string_view group, std::string_view order) {
+  const std::string name = ToUpper(group);
+  const bool axial =
+      name == "CN" || name == "S2N" || name == "CNH" || name == "CNV" || name == "DN" || name == "DNH" || name == "DND";
+  const std::optional<int> n = axial ? ParseInt(order) : std::optional<int>{1};
+  constexpr int kHighestOrder = 100;
+  if (!n || *n < 1 || *n > kHighestOrder) return std::nullopt;
+  const Matrix3 mirrorXy = Matrix3::Diagonal({1, 1, -1}), mirrorXz = Matrix3::Diagonal({1, -1, 1});
+  const Matrix3 inversion = Matrix3::Diagonal({-1, -1, -1}), twofoldX = Matrix3::Diagonal({1, -1, -1});
+  const Matrix3 axis = Matrix3::Rotation({0, 0, 1}, 2 * kPi / *n);
+  const Matrix3 improper = mirrorXy * Matrix3::Rotation({0, 0, 1}, kPi / *n);  // S2n
+  const Matrix3 threefold{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};                    // (x, y, z) to (z, x, y)
+  const Matrix3 fourfoldZ = Matrix3::Rotation({0, 0, 1}, kPi / 2), twofoldZ = Matrix3::Diagonal({-1, -1, 1});
+  const std::map<std::string, std::vector<Matrix3>, std::less<>> generators{
+      {"C1", {}},
+      {"CS", {mirrorXy}},
+      {"CI", {inversion}},
+      {"CN", {axis}},
+      {"S2N", {improper}},
+      {"CNH", {axis, mirrorXy}},
+      {"CNV", {axis, mirrorXz}},
+      {"DN", {axis, twofoldX}},
+      {"DNH", {axis, twofoldX, mirrorXy}},
+      {"DND", {improper, twofoldX}},
+      {"T", {twofoldZ, twofoldX, threefold}},
+      {"TH", {twofoldZ, twofoldX, threefold, inversion}},
+      {"TD", {mirrorXy * fourfoldZ, threefold}},
+      {"O", {fourfoldZ, threefold}},
+      {"OH", {fourfoldZ, threefold, inversion}}};
+  const auto found = generators.find(name);
+  if (found == generators.end()) return std::nullopt;
+  // The closure: products of the operations found so far with the generators, until none is new.
+  std::vector<Matrix3> operations{Matrix3::Identity()};
+  const auto isKnown = [&](const Matrix3& m) {
+    return std::ranges::any_of(operations, [&](const Matrix3& k) {
+      double difference = 0;
+      for (int row = 0; row < 3; ++row) difference += (k[row] - m[row]).Length();
+      return difference < 1e-6;
+    });
+  };
+  constexpr std::size_t kLargestGroup = 2 * kHighestOrder * 2;
+  for (std::size_t i = 0; i < operations.size() && operations.size() <= kLargestGroup; ++i) {
+    for (const Matrix3& generator : found->second) {
+      const Matrix3 product = generator * operations[i];
+      if (!isKnown(product)) operations.push_back(product);
+    }
+  }
+  return operations;
+}
+
+// The images of the symmetry-unique atoms under the group's operations, each place once: an atom on an element of
+// symmetry, or one that the input lists with its images, is not doubled.
+std::vector<AtomSite> WithImages(const std::vector<AtomSite>& unique, const std::vector<Matrix3>& operations) {
+  constexpr double kSamePlace = 0.01;  // angstrom
+  std::vector<AtomSite> sites;
+  NeighbourGrid grid{kSamePlace};
+  for (const AtomSite& site : unique) {
+    for (const Matrix3& operation : operations) {
+      const Vector3 place = operation * site.position;
+      bool taken = false;
+      grid.ForEachNear(place, [&](const NeighbourGrid::Neighbour& near) {
+        taken |= near.offset.Length() < kSamePlace && sites[near.index].element == site.element;
+      });
+      if (taken) continue;
+      grid.Add(place);
+      sites.push_back({site.element, place});
+    }
+  }
+  return sites;
+}
+
+// "label charge x y z"; the other lines are an atom's basis set. Of a group other than C1, the symmetry-unique atoms
+// with their images, unless the frame is given by points of its own (a line after the group's), which is not read.
 void ReadCartesianAtoms(ReaderContext& context, const InputGroups& groups, std::size_t first, double unit) {
   std::vector<AtomSite> sites;
   std::vector<std::string> unknown;  // charges of no element: negative, or beyond the table
@@ -173,7 +250,20 @@ void ReadCartesianAtoms(ReaderContext& context, const InputGroups& groups, std::
     context.Note("These atoms have a nuclear charge of no known element and are read as the dummy atom X: " +
                  Join(unknown, " "));
   }
-  if (!sites.empty()) context.AddStep(sites);
+  if (sites.empty()) return;
+  // Every group but C1 has a line of its own after it: blank, or the points of the frame.
+  const std::vector<std::string_view> group = SplitWords(groups.data[1]);
+  const bool isC1 = !group.empty() && EqualsIgnoringCase(group[0], "C1");
+  const bool framed = !isC1 && groups.data.size() > 2 && !IsBlank(groups.data[2]);
+  const std::optional<std::vector<Matrix3>> operations =
+      group.empty() || framed ? std::nullopt : MasterFrameOperations(group[0], group.size() > 1 ? group[1] : "");
+  if (operations && groups["$CONTRL COORD"] != "CART") sites = WithImages(sites, *operations);
+  if (!operations && groups["$CONTRL COORD"] != "CART")
+    context.Note(
+        Sprintf("The input lists the symmetry-unique atoms of %s, in a frame that is not read; their "
+                "images are not added.",
+                std::string{Trim(groups.data[1])}));
+  context.AddStep(sites);
 }
 
 }  // namespace
@@ -195,11 +285,6 @@ void ReadGamessInput(ReaderContext& context) {
     ReadZMatrixRows(context, {first, blank}, {blank, groups.data.end()}, unit);
   } else {
     ReadCartesianAtoms(context, groups, static_cast<std::size_t>(first - groups.data.begin()), unit);
-    const bool listsAll =
-        groups["$CONTRL COORD"] == "CART" || EqualsIgnoringCase(Tokens{settings.pointGroup}.Next(), "C1");
-    const std::string note =
-        Sprintf("The input lists the symmetry-unique atoms of %s; their images are not added.", settings.pointGroup);
-    if (!listsAll) context.Note(note);
   }
   context.record.source.inputSettings = settings;
 }

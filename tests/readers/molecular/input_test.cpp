@@ -11,6 +11,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 
 Vector3 At(const molData& record, int index) { return record.atoms[index].GetPosition(0); }
 
@@ -154,6 +155,41 @@ TEST(GaussianInput, TakesFreezeCodesUnitsAndTranslationVectors) {
   EXPECT_EQ(chain.cell->Constants().a, 2.5);
 }
 
+// The symmetry-unique atoms of a point group in GAMESS's master frame, with their images: each molecule whole, an atom
+// on an element of symmetry once, and one listed with its images not doubled.
+TEST(GamessInput, TheUniqueAtomsOfAPointGroupBringTheirImages) {
+  const struct {
+    const char* group;
+    const char* atoms;
+    const char* symbols;
+    double distance;  // from the first atom to the second
+  } cases[] = {
+      {"CNV 2", "O 8.0 0 0 0\nH 1.0 0 0.757 0.586", "O H H", 0.957},          // water
+      {"CNV 3", "N 7.0 0 0 0.116\nH 1.0 0.940 0 -0.271", "N H H H", 1.017},   // ammonia, an H on the xz plane
+      {"DNH 4", "C 6.0 0 0 0.601\nH 1.0 0 0 1.664", "C C H H", 1.202},        // acetylene
+      {"TD", "C 6.0 0 0 0\nH 1.0 0.629 0.629 0.629", "C H H H H", 1.089},     // methane
+      {"OH", "S 16.0 0 0 0\nF 9.0 1.561 0 0", "S F F F F F F", 1.561},        // sulfur hexafluoride
+      {"CNH 2", "C 6.0 1.415 0.230 0\nC 6.0 -1.415 -0.230 0", "C C", 2.867},  // listed with its image
+      {"CI", "C 6.0 0.7 0.1 0.2", "C C", 1.470},
+      {"CS", "C 6.0 0.7 0.1 0.2\nH 1.0 0 1 0", "C C H", 0.4},
+  };
+  for (const auto& [group, atoms, symbols, distance] : cases) {
+    const CapturedMessages messages;
+    const molData molecule =
+        OpenText("a.inp", Sprintf(" $CONTRL RUNTYP=ENERGY $END\n $DATA\nt\n%s\n\n%s\n $END\n", group, atoms));
+    EXPECT_EQ(Symbols(molecule), symbols) << group;
+    EXPECT_NEAR((At(molecule, 1) - At(molecule, 0)).Length(), distance, 2e-3) << group;
+    EXPECT_THAT(messages.texts, IsEmpty()) << group;
+  }
+  // Methane's hydrogens stand at the corners of a tetrahedron: every H-C-H angle is 109.47 degrees.
+  const molData methane =
+      OpenText("a.inp", " $CONTRL RUNTYP=ENERGY $END\n $DATA\nt\nTD\n\nC 6.0 0 0 0\nH 1.0 0.629 0.629 0.629\n $END\n");
+  for (int a = 1; a <= 4; ++a) {
+    for (int b = a + 1; b <= 4; ++b)
+      EXPECT_NEAR(ToDegrees(std::acos(At(methane, a).Normalized().Dot(At(methane, b).Normalized()))), 109.47, 0.01);
+  }
+}
+
 TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   const std::string text =
       " $contrl scftyp=uhf icharg=-1 mult=2 units=bohr runtyp=optimize $end\n $DATA\nanion\nC1\nOXYGEN 8.0 0 0 0\n S "
@@ -169,7 +205,9 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   EXPECT_TRUE(settings.exchange == GamessExchange::B3 && settings.correlation == GamessCorrelation::Lyp);
 
   const CapturedMessages messages;
-  EXPECT_THAT(OpenText("a.inp", ReplaceAll(text, "C1\n", "CNV 2\n\n")).source.infoText, HasSubstr("symmetry-unique"));
+  // A frame given by points of its own is not read: the unique atoms alone are shown, and said.
+  EXPECT_THAT(OpenText("a.inp", ReplaceAll(text, "C1\n", "CNV 2\n0 0 0 0 0 1\n")).source.infoText,
+              HasSubstr("symmetry-unique"));
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("symmetry-unique")));
   const molData unknown = OpenText("a.inp", ReplaceAll(text, "7.0 0 0 2.0", "170.0 0 0 2.0"));
   EXPECT_EQ(Symbols(unknown), "O X");
@@ -194,7 +232,7 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   // A number too many, with basis lines under the atoms or without, in C1 or a point group of its own.
   const std::string bare =
       " $CONTRL COORD=UNIQUE $END\n $DATA\nwater\nCNV 2\n\nO 8.0 0 0 0\nH 1.0 0 0.76 0.59\n $END\n";
-  EXPECT_EQ(Symbols(OpenText("a.inp", bare)), "O H");
+  EXPECT_EQ(Symbols(OpenText("a.inp", bare)), "O H H");
   for (const auto& [input, clean, damaged, line] : {std::tuple{text, "7.0 0 0 2.0", "7.0 0 0 2.0 1.0", 9},
                                                     {text, "8.0 0 0 0", "8.0 0 0 0 0", 5},
                                                     {bare, "0 0.76 0.59", "0 0.76 0.59 1", 7},
