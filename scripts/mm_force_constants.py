@@ -8,6 +8,16 @@ group of two like bonds (nitro, carboxylate, sulfone) the antisymmetric band sta
 an aromatic carbon, whose stretch the spectra give only mixed into the ring's modes, shares the constant of the
 same atoms' bond at an sp2 carbon (SHARED below); the ring C-S of thiophene, the C-S of thioanisole and a C-Br at
 an aromatic carbon have none to share and keep the default.
+
+The scale. k = mu omega^2 (and F = lambda / G below) is the spectroscopic force constant: the curvature of a
+harmonic V = k q^2 / 2 that puts the mode at its band. The engine's terms are E = k q^2, with no factor 1/2, so a
+mode of one such term alone comes out sqrt2 above its band (chloromethane's C-Cl: 407.7 kcal/mol/A^2, the
+2.83 mdyn/A that 732 cm-1 needs, is 815 of curvature, 1035 cm-1). That is the scale of the force field's own
+published rows, which hold the spectroscopic constant in the same E = k q^2: their C(sp3)-C(sp3) 633.6 is
+4.40 mdyn/A, against ethane's C-C stretching force constant of about 4.5, and their X-H 700.0 is 4.86 mdyn/A,
+against about 5.0 for C-H (SCALE below; their C#C and aromatic 1400.0, 9.73 mdyn/A, fit neither scale: acetylene's
+C#C is about 15.6 mdyn/A). Every row of this script keeps that one scale, so that its rows and the published ones
+weigh alike; vibrational frequencies from the tables come out some 40 per cent high, the published rows' as ours.
 """
 import math
 
@@ -40,6 +50,13 @@ BONDS = [("C.3-H", "C", "H", 2950), ("C.2-H", "C", "H", 3050), ("C.1-H", "C", "H
          ("C=S (thioformaldehyde)", "C", "S", 1059), ("C.2-F (vinyl fluoride)", "C", "F", 1157),
          ("C.2-Cl (vinyl chloride)", "C", "Cl", 720)]
 
+# the published stretch rows against textbook stretching force constants (mdyn/A; 1 mdyn/A = 143.93 kcal/mol/A^2)
+SCALE = [("C.3-C.3", 633.6, "ethane C-C", 4.5), ("*-H", 700.0, "C-H", 5.0), ("C.1#C.1", 1400.0, "acetylene C#C", 15.6)]
+MDYN = 100 * 1e-20 * 6.02214e23 / 4184
+for row, k, bond, f in SCALE:
+    print(f"published {row:8s} {k:7.1f} kcal/mol/A^2 = {k / MDYN:5.2f} mdyn/A;  {bond} {f:5.1f} mdyn/A:"
+          f" row / f = {k / MDYN / f:4.2f}")
+
 for name, a, b, wavenumber in BONDS:
     mu = MASS[a] * MASS[b] / (MASS[a] + MASS[b]) * AMU
     k = 4 * math.pi ** 2 * (C * wavenumber) ** 2 * mu  # N/m
@@ -59,8 +76,9 @@ print("H-O-H bend", round(0.70 * 602.214 / 4.184 / (180 / math.pi) ** 2, 4), "kc
 # ---------------------------------------------------------------------------------------------------------------
 # Bending and out-of-plane constants (kcal/mol/deg^2, the unit of the angle rows).
 #
-# The rule is the stretch rule's: F = lambda / G, lambda = 4 pi^2 c^2 nu^2, stored without the factor 1/2 (the
-# force field's terms are E = k q^2), the mode treated as isolated. G is Wilson's G-matrix element of the mode's
+# The rule is the stretch rule's: F = lambda / G, lambda = 4 pi^2 c^2 nu^2, the spectroscopic constant of a
+# harmonic F q^2 / 2, stored as the k of the force field's E = k q^2 (the published rows' scale, above), the mode
+# treated as isolated; in the engine the mode comes out sqrt2 above its band. G is Wilson's G-matrix element of the mode's
 # coordinate S (Wilson, Decius and Cross, Molecular Vibrations, 1955): G = sum over atoms of |s_a|^2 / m_a, s_a the
 # derivative of S by the atom's position. For one angle 1-2-3 that is G = 1/(m1 r1^2) + 1/(m3 r2^2) +
 # (1/m2)(1/r1^2 + 1/r2^2 - 2 cos(theta)/(r1 r2)); below G is found from the s-vectors themselves (by central
@@ -91,8 +109,9 @@ print("H-O-H bend", round(0.70 * 602.214 / 4.184 / (180 / math.pi) ** 2, 4), "kc
 # any out-of-plane motion of the centre), so the three terms give E = k (1 + a_2^2 + a_3^2) psi_1^2 and
 # k = lambda / (G_psi1 sum a_i^2), whichever psi is taken as S. Formaldehyde's b1 wag (1167 cm-1) is a mode of
 # this coordinate alone and moves no other term of the force field (no torsion, and the angles only to second
-# order): the constant reproduces it exactly in this view. Ethene's and benzene's wags also move the published
-# torsion terms; they are printed, for one centre alone, only for comparison.
+# order): the constant is exact for it in this view (in the engine sqrt2 above, as the check below finds).
+# Ethene's and benzene's wags also move the published torsion terms; they are printed, for one centre alone, only
+# for comparison.
 #
 # Geometries are the rows' own reference lengths and angles (the constant then holds at the force field's own
 # minimum); wavenumbers are gas-phase fundamentals (Shimanouchi, Tables of Molecular Vibrational Frequencies,
@@ -141,7 +160,8 @@ def g_element(f, x, masses):
 
 
 def constant(x, masses, coordinate, weight, wavenumber):
-    """k in kcal/mol/rad^2 such that E = k weight S^2 gives S the wavenumber as an isolated mode; and G."""
+    """k in kcal/mol/rad^2 such that (k weight) S^2 / 2 gives S the wavenumber as an isolated mode; and G. In the
+    engine's E = k weight S^2 the mode comes out sqrt2 above it, on the scale of the published rows."""
     g = g_element(coordinate, x, masses)
     return (2 * math.pi * C * wavenumber) ** 2 / g * KCAL_PER_RAD2 / weight, g
 

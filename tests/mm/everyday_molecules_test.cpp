@@ -166,7 +166,7 @@ double TextbookLength(const bond& b) {
   if (zx == 6 && zy == 16) {
     if (order == kDouble) return 1.611;
     if (conj) return 1.714;
-    if (Count(y) == 4) return 1.771;  // sulfone
+    if (Count(y) == 4) return Aromatic(x) ? 1.76 : 1.771;  // sulfone; an aryl sulfonamide's C(ar)-S about 1.76
     if (Count(y) == 3) return 1.80;   // sulfoxide
     return Aromatic(x) ? 1.77 : 1.82;
   }
@@ -194,13 +194,14 @@ double HeteroAngle(const std::string& name, const atom* a, const atom* centre, c
   if (z == 8) {
     if (Z(a) == 8 || Z(c) == 8) return 100.0;  // H-O-O
     if (Z(a) == 7 || Z(c) == 7) return 101.4;  // N-O-H
+    if (Z(a) == 15 || Z(c) == 15) return 119.0;  // trimethyl phosphate's C-O-P, 118-120
     if (pair == "HH") return 104.5;
-    if (pair == "aa") return 106.5;
+    if (pair == "aa") return 120.0;  // diphenyl ether, about 120 (furan's ring angle is judged with its ring)
     if (pair == "2H") return 106.5;
     if (pair == "Ha") return 109.0;
     if (pair == "2X") return 115.0;
     if (pair == "Xa") return 118.0;
-    if (pair == "2a" || pair == "aa") return 0;  // aryl esters and diaryl ethers: no measured angle at hand
+    if (pair == "2a") return 0;  // aryl esters: no measured angle at hand
     return pair == "HX" ? 108.5 : 111.7;
   }
   if (z == 16) {
@@ -335,7 +336,11 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
     if (z == 16 && n == 3) return 0;
     return HeteroAngle(name, a, centre, c);
   }
-  if (z == 7 && n == 2 && Aromatic(centre)) return 117.0;  // pyridine 116.9, pyrimidine 115.5, quinoline 117
+  if (z == 7 && n == 2 && Aromatic(centre)) {  // pyridine 116.9 (microwave), pyrimidine 115.5, pyrazine 115.6
+    static const std::map<std::string, double> kRings = {{"pyridine", 116.9}, {"pyrimidine", 115.5}, {"pyrazine", 115.6}};
+    const auto it = kRings.find(name);
+    return it != kRings.end() ? it->second : 117.0;  // quinoline 117
+  }
   if (z == 7 && n == 2 && !HasBond(centre, kTriple)) return HeteroAngle(name, a, centre, c);
   if (n == 4) {
     if (z == 16) return 0;  // the sulfone's own spread of angles
@@ -347,7 +352,15 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
       // At a carbon shared with a six-ring (indole, caffeine) the six-ring's angle is that ring's own 120, and the
       // angle outside both is what the two leave of 360.
       if (InRing(centre, 6)) return RingThrough(a, centre, c, 6).empty() ? 360.0 - 108.0 - 120.0 : 120.0;
-      const double measured = MeasuredFiveRingAngle(FiveRing(centre));
+      // Beside the ring oxygen, furan's measured split: O-C2-H 115.9, C3-C2-H 133.4 (microwave). Oxazole's,
+      // isoxazole's and benzofuran's are not at hand: not judged. Elsewhere half of what the ring's angle leaves.
+      const std::vector<const atom*> ring = FiveRing(centre);
+      const bool beside_oxygen = Z(ring[1]) == 8 || Z(ring.back()) == 8;  // the ring's atoms in order from the centre
+      if (beside_oxygen) {
+        if (name != "furan") return 0;
+        return Z(a) == 8 || Z(c) == 8 ? 115.9 : 133.4;
+      }
+      const double measured = MeasuredFiveRingAngle(ring);
       return (360.0 - (measured > 0 ? measured : 108.0)) / 2;
     }
     if (Terminal(centre, 8) == 2 && Z(a) == 8 && Z(c) == 8 && Count(a) == 1 && Count(c) == 1) return 125.0;
@@ -477,15 +490,11 @@ const std::vector<std::string> kMolecules = {
     "propanoate"};
 
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
-// the force field's own hydrogen van der Waals radius; the five-ring of oxazole, judged by the one ring angle of
-// 108 degrees for want of its measured angles.
-// Of the molecules added with the ester and acid angles: cinnamic acid twisted as cinnamaldehyde; benzofuran's
-// five-ring judged by 108; salicylic acid's COOH turned some 20 degrees from the ring, where the hydrogen bond to
-// its OH holds it flat; lidocaine's CH2 between amine and amide opened to some 115 degrees; and sulfanilamide and
-// trimethyl phosphate, whose S-N and P-O bonds and O-P-O angles have no row of their own (the message names them).
-const std::set<std::string> kOutside = {"styrene",        "stilbene",   "cinnamaldehyde", "oxazole",
-                                        "cinnamic_acid",  "benzofuran", "salicylic_acid", "lidocaine",
-                                        "sulfanilamide",  "trimethyl_phosphate"};
+// the force field's own hydrogen van der Waals radius (cinnamic acid as cinnamaldehyde); salicylic acid's COOH
+// turned some 20 degrees from the ring, where the hydrogen bond to its OH holds it flat; lidocaine's CH2 between
+// amine and amide opened to some 115 degrees.
+const std::set<std::string> kOutside = {"styrene",       "stilbene",       "cinnamaldehyde",
+                                        "cinnamic_acid", "salicylic_acid", "lidocaine"};
 
 // The table of the guide, and the molecules that must stay within the limits.
 TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
@@ -881,8 +890,8 @@ TEST(EverydayMolecules, DefaultBondTakesTheCovalentRadii) {
 // What the message says of the molecules the force field met later. A carboxylate's carbon is C.2 with its O.co2
 // (it was C.ar, whose free-rotor row turned propanoate's C-C-C-O without a word): the torsions about its C-C bond
 // have no row and are named. The N(amide)-C(sp3) bond of N-alkyl amides and peptides has its row (N-methylacetamide's
-// methyl barrier), so no phi of the dipeptide is named. A four-bonded phosphorus and the C-O-P of a phosphate take
-// the rows of trimethylphosphine and water, set for other atoms: counted and named as such. A row for bonds of any
+// methyl barrier), so no phi of the dipeptide is named. The angles at a sulfonamide's sulphur that have its N take
+// the sulfone's row, set for other atoms: counted and named as such. A row for bonds of any
 // type is named without "??". The window shows the same words as the log.
 TEST(EverydayMolecules, MessageNamesWhatRestsOnDefaults) {
   auto engine_of = [](const BuiltModel& built) {
@@ -901,12 +910,22 @@ TEST(EverydayMolecules, MessageNamesWhatRestsOnDefaults) {
     for (const char* phi : {"C.2-N.am-C.3-", "H-N.am-C.3-", "-C.3-N.am-"})
       EXPECT_EQ(energy.message.find(phi), std::string::npos) << energy.message;
   }
+  // A phosphate has its own P=O, P-O, O-P-O and C-O-P rows, with their measured lengths and angles and the default
+  // constant: named as such, and no longer as rows set for other atoms.
   const EnergyResult phosphate = CalcEnergy(*BuildModel(ReadFixture("trimethyl_phosphate"), molData{}.elements).engine_model);
-  EXPECT_NE(phosphate.message.find("Rows set for other atoms for angle *-O.3-* (set for H, C) (3), angle *-P.3-* (set "
-                                   "for H, C) (6)"),
+  EXPECT_NE(phosphate.message.find("Default constants for angle C.3-O.3-P.3 (3), angle O.2-P.3-O.3 (3), angle "
+                                   "O.3-P.3-O.3 (3), bond P.3-O.2 D (1), bond P.3-O.3 S (3)"),
             std::string::npos)
       << phosphate.message;
-  EXPECT_NE(phosphate.message.find(", 9 the angle of a row set for other atoms,"), std::string::npos) << phosphate.message;
+  EXPECT_EQ(phosphate.message.find("Rows set for other atoms"), std::string::npos) << phosphate.message;
+  // The sulfonamide's N at the sulphur takes the sulfone's row, set for C and O.
+  const EnergyResult sulfonamide = CalcEnergy(*BuildModel(ReadFixture("sulfanilamide"), molData{}.elements).engine_model);
+  EXPECT_NE(sulfonamide.message.find("Rows set for other atoms for angle *-S.O2-* (set for C, O) (3)"), std::string::npos)
+      << sulfonamide.message;
+  EXPECT_NE(sulfonamide.message.find(", 3 the angle of a row set for other atoms,"), std::string::npos)
+      << sulfonamide.message;
+  EXPECT_NE(sulfonamide.message.find("bond C.ar-S.O2 S (1), bond S.O2-N.3 S (1)"), std::string::npos)
+      << sulfonamide.message;
   const BuiltModel sulfone = BuildModel(ReadFixture("dimethyl_sulfone"), molData{}.elements);
   const EnergyResult energy = CalcEnergy(*sulfone.engine_model);
   EXPECT_NE(energy.message.find("angle *-S.O2-* (5)"), std::string::npos) << energy.message;

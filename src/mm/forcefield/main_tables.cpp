@@ -23,6 +23,11 @@
 // without a measured barrier has no row: it falls to the defaults (no barrier) and is named as such. A torsion that
 // needs no barrier of its own has a row of barrier 0 with the reason: about a bond to an sp carbon, or about a ring
 // bond of furan, thiophene or pyrrole, whose ring the C-C rows and the out-of-plane terms hold flat.
+// An angle row whose comment says "in a five-ring" serves only an angle whose three atoms lie in one five-membered
+// ring (furan's C-O-C, not diphenyl ether's, of the same types). One that says "beside it: A" gives, at a
+// three-bonded centre, the angle measured beside its own: from its third atom to the centre's other neighbour
+// (furan's C3-C2-H beside O-C2-H), which the rows' types alone cannot tell from benzene's C-C-H; that angle keeps the
+// constant of its own row.
 // Specific rows stand before the wildcard rows (0xFFFF) that would also match them.
 #include <string>
 
@@ -136,6 +141,10 @@ constexpr const char* kBonds = R"(
 0x1003 0x0801 D 1.431 1577.0  // dimethyl sulfone S=O 1.431 A; 1320 cm-1 (antisymmetric SO2 stretch of sulfones)
 0x0600 0x0F00 S 1.843 500.0   // trimethylphosphine C-P 1.843 A; constant: the default
 0x0F00 0x0100 S 1.420 446.7   // phosphine P-H 1.42 A; 2323 cm-1 (phosphine)
+0x0F00 0x0801 D 1.450 500.0   // phosphate P=O about 1.45 A (trimethyl phosphate, measured); constant: the default
+0x0F00 0x0800 S 1.570 500.0   // phosphate P-O about 1.57 A (trimethyl phosphate, measured); constant: the default
+0x1003 0x0700 S 1.620 500.0   // sulfonamide S-N 1.60-1.65 A (measured), as 1.62; constant: the default
+0x0603 0x1003 S 1.760 500.0   // C(ar)-SO2 of aryl sulfonamides and sulfones about 1.76 A (measured); constant: the default
 0xFFFF 0x0100 S 1.008 700.0   // published
 )";
 
@@ -149,6 +158,7 @@ constexpr const char* kAngles = R"(
 0x0800 0x0601 0x0801 ?? 122.8 0.025  // O=C-O of acids and esters: acetic acid 122.8, what its flat carbon leaves beside C-C=O 126.6 and C-C-O 110.6 (gas electron diffraction: Derissen 1971); the C-C=O deformation's constant (acetaldehyde 509 cm-1) as the row below
 0x0800 0x0601 0xFFFF ?? 111.0 0.025  // X-C(=O)-O of acids and esters: acetic acid's C-C-O 110.6 (gas electron diffraction: Derissen 1971), methyl acetate's 111; the C-C=O deformation's constant (acetaldehyde 509 cm-1) as the row below
 0xFFFF 0x0601 0xFFFF ?? 120.0 0.025  // sp2 carbon 120; acetaldehyde's C-C=O deformation 509 cm-1 (gas; Shimanouchi 1972), for every such angle
+0x0800 0x0603 0x0100 ?? 115.9 0.020  // furan O-C2-H 115.9, C3-C2-H beside it: 133.4 (microwave); the aromatic carbon's constant as the row below, for every such centre (oxazole, isoxazole, benzofuran)
 0xFFFF 0x0603 0xFFFF ?? 120.0 0.020  // aromatic carbon 120; benzene's e2g ring deformation 606 cm-1 (0.0197)
 0xFFFF 0x0602 0xFFFF ?? 180.0 0.020  // sp carbon 180; acetylene's trans and cis bends 612 and 730 cm-1 (mean, 0.0196)
 0xFFFF 0x0600 0xFFFF ?? 109.5 0.020  // published
@@ -156,11 +166,13 @@ constexpr const char* kAngles = R"(
 0xFFFF 0x0704 0xFFFF ?? 109.5 0.023  // ammonium nitrogen 109.5; the ammonium ion's bends 1680 and 1400 cm-1 (mean; its salts and solutions)
 0xFFFF 0x0705 0xFFFF ?? 120.0 0.020  // amide nitrogen 120; formamide's NH2 scissor 1572 cm-1 (gas; Shimanouchi 1972; 0.0197)
 0xFFFF 0x0701 0xFFFF ?? 120.0 0.020  // sp2 nitrogen 120; constant: the default
+0x0603 0x0703 0x0603 ?? 116.0 0.032  // C-N-C of six-membered aromatic rings: pyridine 116.9 (microwave), pyrimidine 115.5, pyrazine 115.6 (measured), as 116.0 (serving the five-rings of imidazole and oxazole too, whose closure sets their angle); pyridine's ring deformation as the row below
 0xFFFF 0x0703 0xFFFF ?? 120.0 0.032  // aromatic nitrogen 120; pyridine's ring deformation 6a, 601 (gas) to 605 cm-1 (liquid), as 603; for the C-N-O of nitro groups too
 0xFFFF 0x0702 0xFFFF ?? 180.0 0.020  // sp nitrogen 180; constant: the default
 0x0601 0x0800 0x0100 ?? 106.5 0.038  // C(=O)-O-H of acids 106-107 (formic acid); methanol's C-O-H bend 1345 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0603 0x0800 0x0100 ?? 109.0 0.038  // phenol C-O-H 109; methanol's C-O-H bend 1345 cm-1 (gas; Shimanouchi 1972), for every such angle
-0x0603 0x0800 0x0603 ?? 106.5 0.029  // furan C-O-C 106.5; dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
+0x0603 0x0800 0x0603 ?? 106.5 0.029  // furan C-O-C 106.5, in a five-ring; dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
+0x0603 0x0800 0x0603 ?? 120.0 0.029  // diphenyl ether C-O-C about 120 (measured); dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0601 0x0800 0xFFFF ?? 116.0 0.029  // ester and enol-ether C-O-C 115-118 (methyl acetate 114.8); dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0603 0x0800 0xFFFF ?? 118.0 0.029  // anisole C-O-C 118; dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0802 0x0601 0x0802 ?? 125.0 0.051  // carboxylate O-C-O 125; the formate ion's O-C-O deformation 760 cm-1 (aqueous; Ito and Bernstein 1956)
@@ -176,7 +188,10 @@ constexpr const char* kAngles = R"(
 0xFFFF 0x1002 0xFFFF ?? 96.5 0.020   // dimethyl sulfoxide C-S-C 96.5; wildcards for: C; constant: the default
 0x0801 0x1003 0x0801 ?? 121.0 0.020  // dimethyl sulfone O=S=O 121; constant: the default
 0xFFFF 0x1003 0xFFFF ?? 106.0 0.020  // dimethyl sulfone C-S-C 103, C-S=O 107.5; wildcards for: C O; constant: the default
+0x0801 0x0F00 0x0800 ?? 109.5 0.020  // O=P-O of phosphates 109.5 by the four-bonded phosphorus's hybridisation (sp3); constant: the default
+0x0800 0x0F00 0x0800 ?? 109.5 0.020  // O-P-O of phosphates 109.5 by the four-bonded phosphorus's hybridisation (sp3); constant: the default
 0xFFFF 0x0F00 0xFFFF ?? 98.5 0.029   // trimethylphosphine C-P-C 98.6; phosphine's bends 992 and 1118 cm-1 (mean); wildcards for: H C
+0x0600 0x0800 0x0F00 ?? 119.0 0.020  // C-O-P of phosphates: trimethyl phosphate 118-120 (measured), as 119; constant: the default
 0xFFFF 0x0800 0xFFFF ?? 104.5 0.031  // sp3 oxygen 104.5 (water); water's bending constant 0.70 aJ/rad^2; wildcards for: H C
 0xFFFF 0x1000 0xFFFF ?? 97.0 0.020   // published
 )";

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 
 #include "base/text.h"
 #include "mm/forcefield/out_of_plane.h"
@@ -65,6 +66,33 @@ bool IsPlanarCentre(const atom& a) {
   }
 }
 
+// Whether a - centre - c lie in one five-membered ring: a and c joined by a path of three bonds that passes
+// neither through the centre nor twice through an atom.
+bool InFiveRing(const atom& a, const atom& centre, const atom& c) {
+  for (const connection& x : a.cr_list) {
+    if (x.partner == &centre || x.partner == &c) continue;
+    for (const connection& y : x.partner->cr_list) {
+      if (y.partner == &centre || y.partner == &a || y.partner == &c) continue;
+      for (const connection& z : y.partner->cr_list)
+        if (z.partner == &c) return true;
+    }
+  }
+  return false;
+}
+
+// The angle (radians) that a row measured beside its own gives a - centre - c at a three-bonded centre: where the
+// row keys the centre's third neighbour, the centre and c (or a), in that order; 0 when none does.
+double AngleBesideRow(const tripos52_tables& tables, const atom& a, const atom& centre, const atom& c) {
+  if (centre.cr_list.size() != 3) return 0;
+  const atom* third = nullptr;
+  for (const connection& l : centre.cr_list)
+    if (l.partner != &a && l.partner != &c) third = l.partner;
+  for (const atom* end : {&c, &a})
+    if (const double beside = tables.AngleBeside(third->atmtp, centre.atmtp, end->atmtp); beside > 0)
+      return std::numbers::pi * beside / 180.0;
+  return 0;
+}
+
 // The out-of-plane constant, one for every flat centre: the force field's published form has none, so it is set
 // from formaldehyde's out-of-plane wag (1167 cm-1) by F = lambda / G of the out-of-plane angle, the three terms of
 // the centre together (scripts/mm_force_constants.py); 16.75 kcal/mol/rad^2. It keeps a carbonyl's oxygen in the
@@ -92,8 +120,11 @@ eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
         return p.found;
       },
       .angle = [&](const atom& a, const atom& b, const atom& c, bondtype, bondtype, AngleTerm& t) {
-        const AngleParameters p = tables.GetAngleBendParams(a.atmtp, b.atmtp, c.atmtp);
+        const AngleParameters p = tables.GetAngleBendParams(a.atmtp, b.atmtp, c.atmtp, InFiveRing(a, b, c));
         t.theta0 = p.theta0, t.k = p.k;
+        // Beside an angle that its row gives as measured with its neighbour (furan's O-C2-H and C3-C2-H), the
+        // neighbour takes the measured angle too, with its own row's constant.
+        if (const double beside = AngleBesideRow(tables, a, b, c); beside > 0) t.theta0 = beside;
         if (!p.default_constant.empty()) ++default_constants[p.default_constant];
         if (!p.borrowed.empty()) ++borrowed_rows[p.borrowed];
         return p.found;

@@ -139,6 +139,9 @@ void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text) 
       const std::string_view list = line.substr(at + 14, line.find(';', at) - at - 14);
       for (const std::string& symbol : Tokens(list)) tables.angles.back().serves.push_back(element(symbol).GetAtomicNumber());
     }
+    if (kind == 2 && line.find("in a five-ring") != std::string_view::npos) tables.angles.back().five_ring = true;
+    if (const std::size_t at = line.find("beside it: "); kind == 2 && at != std::string_view::npos)
+      tables.angles.back().beside = RequireDouble(std::string(Tokens(line.substr(at + 11)).front()));
     if (line.find("constant: the default") == std::string_view::npos) continue;
     if (kind == 1) tables.bonds.back().default_constant = true;
     if (kind == 2) tables.angles.back().default_constant = true;
@@ -197,9 +200,9 @@ BondParameters tripos52_tables::GetBondStretchParams(int t1, int t2, bondtype bt
   return {row->r0 * 0.1, row->k * 418.68, true};
 }
 
-AngleParameters tripos52_tables::GetAngleBendParams(int t1, int t2, int t3) const {
+AngleParameters tripos52_tables::GetAngleBendParams(int t1, int t2, int t3, bool in_five_ring) const {
   const tripos52_angle* row = Lookup(angles, [&](const tripos52_angle& r) {
-    return r.types[1] == t2 && ((Matches(r.types[0], t1) && Matches(r.types[2], t3)) ||
+    return r.types[1] == t2 && (in_five_ring || !r.five_ring) && ((Matches(r.types[0], t1) && Matches(r.types[2], t3)) ||
                                 (Matches(r.types[0], t3) && Matches(r.types[2], t1)));
   });
   if (!row) return {2.0943951023931953, kDefaultAngleK, false};
@@ -219,6 +222,12 @@ AngleParameters tripos52_tables::GetAngleBendParams(int t1, int t2, int t3) cons
     p.borrowed = RowName("angle", row->types, row->bt) + " (set for " + elements + ")";
   }
   return p;
+}
+
+double tripos52_tables::AngleBeside(int first, int centre, int end) const {
+  for (const tripos52_angle& r : angles)
+    if (r.beside > 0 && r.types[0] == first && r.types[1] == centre && r.types[2] == end) return r.beside;
+  return 0;
 }
 
 TorsionParameters tripos52_tables::GetTorsionParams(int t1, int t2, int t3, int t4, bondtype middle) const {

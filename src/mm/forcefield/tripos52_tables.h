@@ -40,6 +40,9 @@ struct tripos52_angle {
   bool loaded = false;
   bool default_constant = false;  // its angle from a source, its constant the default
   std::vector<int> serves;  // the elements its wildcards were set for; empty for any
+  bool five_ring = false;   // serves only an angle whose three atoms lie in one five-membered ring
+  double beside = 0;        // degrees; at a three-bonded centre, the angle between the row's third atom and the
+                            // centre's other neighbour, as measured beside the row's angle; 0 for none
 };
 struct tripos52_torsion {
   int types[4];
@@ -76,7 +79,12 @@ class tripos52_tables {
   void SetPartialCharges(model& m) const;
   double GetBondChargeIncrement(const bond& b) const;
   BondParameters GetBondStretchParams(int t1, int t2, bondtype bt) const;
-  AngleParameters GetAngleBendParams(int t1, int t2, int t3) const;
+  // `in_five_ring`: the three atoms lie in one five-membered ring.
+  AngleParameters GetAngleBendParams(int t1, int t2, int t3, bool in_five_ring = false) const;
+  // The angle (degrees) that a row gives beside its own at a three-bonded centre: from the neighbour of type
+  // `other` to the one of type `end`, the centre's third neighbour being of type `first` (exactly the row's types,
+  // in its order); 0 when no row gives one.
+  double AngleBeside(int first, int centre, int end) const;
   TorsionParameters GetTorsionParams(int t1, int t2, int t3, int t4, bondtype middle) const;
   PairParameters GetVDWParams(const atom& a, const atom& b, bool is14) const;
   bool HasVDWRow(int type) const;
@@ -101,7 +109,8 @@ class tripos52_tables {
 // says "constant: the default" has a length or angle from a source but no constant of its own: its terms take the
 // default constant and are counted with the defaults. An angle row whose comment says "wildcards for: H C" was set
 // for those elements at its wildcards; a term that it serves with another element there borrows it, and is counted
-// with the defaults.
+// with the defaults. An angle row whose comment says "in a five-ring" serves only angles inside a five-membered
+// ring; one that says "beside it: 133.4" gives the angle measured beside its own (`beside`).
 void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text);
 
 // Reads a ".t52" parameter file: line 1 an atom type, line 2 ignored, then blocks of bond, angle, torsion, van der
