@@ -1,7 +1,10 @@
 #include "loader/finish_record.h"
 
-#include "base/typed_numbers.h"
+#include <array>
+#include <fstream>
+
 #include "base/text.h"
+#include "base/typed_numbers.h"
 #include "geometry/crystal.h"
 #include "geometry/outline.h"
 #include "geometry/steps.h"
@@ -47,9 +50,29 @@ CellRange ReadCellRangeFile(const Path& path, CellRange range) {
   return range;
 }
 
+// The kind of compression whose mark a file begins with, or none: no reader takes such a file, whose bytes would
+// otherwise reach a message as the number or word that a reader expected.
+std::optional<std::string_view> CompressionOf(const Path& path) {
+  std::ifstream file{path, std::ios::binary};
+  std::array<char, 10> head{};
+  file.read(head.data(), head.size());
+  const std::string_view start{head.data(), static_cast<std::size_t>(file.gcount())};
+  constexpr std::pair<std::string_view, std::string_view> kMarks[] = {
+      {"\x1f\x8b", "gzip"}, {"\xfd\x37zXZ", "xz"}, {"\x28\xb5\x2f\xfd", "zstd"}, {"PK\x03\x04", "zip"}};
+  for (const auto& [mark, name] : kMarks) {
+    if (start.starts_with(mark)) return name;
+  }
+  // "BZh", the block size and the mark of the first block.
+  if (start.size() == 10 && start.starts_with("BZh") && start.substr(4) == "1AY&SY") return "bzip2";
+  return std::nullopt;
+}
+
 }  // namespace
 
 TextFileReader OpenInputFile(const Path& path) {
+  if (const std::optional<std::string_view> compression = CompressionOf(path))
+    throw Error{Sprintf("The file %s is compressed (%s), which the program does not read: decompress it first.",
+                        ToUtf8(path.filename().string()), std::string{*compression})};
   try {
     std::error_code ignored;
     return TextFileReader{std::filesystem::absolute(path, ignored)};
@@ -89,7 +112,8 @@ std::unique_ptr<OspreyMolecule> FinishDocument(molData record, const PreferenceS
   PostReadSetup(record);
   ComputeStructureExtent(record);
   std::unique_ptr<OspreyMolecule> document = MakeDocument(std::move(record), preferences);
-  if (const molData& shown = document->Current(); (isVasp || shown.source.formatCode == Format::Gulp) && shown.values.hasEnergy1) {
+  if (const molData& shown = document->Current();
+      (isVasp || shown.source.formatCode == Format::Gulp) && shown.values.hasEnergy1) {
     std::vector<double> energies;
     for (const StepData& step : shown.steps)
       if (step.energy1) energies.push_back(*step.energy1);

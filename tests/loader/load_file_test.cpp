@@ -76,6 +76,14 @@ TEST(LoadFile, AFailedAttemptLeavesNothingBehind) {
 TEST(LoadFile, ReportsWhyNothingOpened) {
   const TemporaryFolder folder;
   EXPECT_THAT([&] { LoadFile(folder / "NEWMOL", {}); }, FailsWith("Could not open File!"));
+  // A compressed file is named so, not read as text whose bytes would reach the message.
+  for (const auto& [bytes, kind] : {std::pair<std::string, std::string>{"\x1f\x8b\x08\x00\x00\x00", "gzip"},
+                                    {"\xfd\x37zXZ\x00\x00\x04", "xz"},
+                                    {"BZh91AY&SY\x12", "bzip2"}}) {
+    folder.Write("OUTCAR", bytes);
+    EXPECT_THAT([&] { LoadFile(folder / "OUTCAR", {}); },
+                FailsWith("The file OUTCAR is compressed (" + kind + "), which the program does not read"));
+  }
   EXPECT_THAT([&] { LoadFile(folder.Write("out", "Moldy Copyright"), {}); },
               FailsWith("Moldy is recognised but not supported"));
   EXPECT_THAT([&] { LoadFile(folder.Write("a.xyz", "2\nMoldy Copyright\nH"), {}); }, FailsWith("atom 1 of 2"));
