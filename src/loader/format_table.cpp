@@ -233,6 +233,9 @@ std::vector<FormatRule> MakeTable() {
     {LineHas("Program PWSCF"), "PWSCF\n", ReadPwscfOutput, Format::Espresso, Kind::Dynamics},
     {LineHas("CRYSTAL06"), "CRYSTAL06\n", ReadCrystal06Output, Format::CrystalOutput},
     {LineHas("CRYSTAL14"), "CRYSTAL14\n", ReadCrystal14Output, Format::Crystal},
+    // CRYSTAL09 prints its output as CRYSTAL14 does. A job script may echo the input deck first, so the banner can
+    // stand hundreds of lines down.
+    {LineHas("CRYSTAL09"), "CRYSTAL09\n", ReadCrystal14Output, Format::Crystal},
     {LineHas("ELK"), "EXCTING-INFO-File\n", ReadExcitingOutput, Format::Elk},
     {LineHas("FULL-POTENTIAL LOCAL-ORBITAL", "FPLO bandstructure package"), "FPLO\n", ReadFploFile, Format::Fplo},
     {LineHas("TURBOMOLE"), "TurboMol\n", ReadTurbomoleOutput, Format::Turbomole, Kind::Molecule},

@@ -973,6 +973,23 @@ TEST(Crystal, TheColumnsOfATubesAtomsAreNamedUnderTheirHeading) {
     EXPECT_THAT([&] { OpenText("tube.out", damagedText); }, FailsWith(message)) << message;
 }
 
+// A job script that echoes the input deck before CRYSTAL09 starts: the deck must not be taken for the file. Cut from
+// the end of a run on a 2x2x2 supercell of SrTiO3 with a vacancy (a ghost, atomic number 0) and two iron atoms.
+TEST(Crystal, AnOutputAfterTheEchoOfItsDeckIsReadAsTheOutput) {
+  const CapturedMessages messages;
+  const molData record = OpenText("vo.cryst.out", Fixture("crystal/echoed_deck.cryst.out"));
+  EXPECT_EQ(record.source.infoText.substr(0, record.source.infoText.find('\n')), "CRYSTAL09");
+  EXPECT_EQ(record.cell->Constants(), (CellConstants{7.84213992, 7.84213992, 7.83565847, 90, 90, 90}));
+  const std::string symbols = Symbols(record);
+  EXPECT_EQ(std::ranges::count(symbols, ' ') + 1, 40);
+  EXPECT_THAT(symbols, testing::StartsWith("X O O O"));
+  EXPECT_THAT(symbols, HasSubstr("O Fe Fe Ti"));
+  EXPECT_THAT(Positions(record)[1], IsNear({0, 0, (1 - 4.989380436176E-01) * 7.83565847}, 1e-9));
+  EXPECT_EQ(record.values.energy1Name, "E(DFT/AU)");
+  EXPECT_EQ(record.steps[0].energy1, -4.8524571921947E+03);
+  EXPECT_THAT(messages.texts, IsEmpty());
+}
+
 TEST(Crystal, TheGridsThirdAxisRunsFastest) {
   const TemporaryFolder folder;
   const IsoDataSet grid = LoadCrystalGrid(folder.Write("g", "2 1 3\n9 9\n1 2 3\n\n4 5 6\n"));
