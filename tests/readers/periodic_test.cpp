@@ -968,6 +968,11 @@ TEST(Crystal, TheColumnsOfATubesAtomsAreNamedUnderTheirHeading) {
        "tube.out, line 48: The atoms follow no cell of their own"},
       {ReplaceAll(text, "     ATOM              X/A             Y(ANGSTROM)         Z(ANGSTROM)   R(ANGS)\n", ""),
        "tube.out, line 51: The table of atoms has lost the line that names its columns"},
+      // A row that lost a coordinate, or its distance from the axis, would take the next column for z.
+      {ReplaceAll(text, "0.26260105068E+01   4.085", "  4.085"),
+       "tube.out, line 55: The atom's row holds 7 words where its table's columns call for 8"},
+      {ReplaceAll(text, "0.26260105068E+01   4.085", "0.26260105068E+01"),
+       "tube.out, line 55: The atom's row holds 7 words where its table's columns call for 8"},
   };
   for (const auto& [damagedText, message] : damaged)
     EXPECT_THAT([&] { OpenText("tube.out", damagedText); }, FailsWith(message)) << message;
