@@ -290,6 +290,11 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "si.fdf, line 8: \"%endblock LatticeVectors\" ends a block that does not begin"},
       {without(Siesta("Ang", "1"), "%endblock\n # NumberOfAtoms 1\n"),
        "si.fdf, line 6: The block Atomic_Coordinates.And-AtomicSpecies of line 2 has no %endblock"},
+      // SIESTA's log of the labels it looked up is no input, nor are the structure files that it writes.
+      {{"fdf-37522.log", Fixture("siesta/fdf-37522.log")},
+       "fdf-37522.log, line 13: The file is SIESTA's log of the labels that a run looked up"},
+      {{"MgO.STRUCT_OUT", "  0 2.05 2.05\n 2.05 0 2.05\n 2.05 2.05 0\n 2\n 1 12 0 0 0\n 2 8 .5 .5 .5\n"},
+       "The file is a SIESTA structure file (STRUCT_OUT or STRUCT_NEXT_ITER)"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; **** \\\n# ]"},
        "a.ascii, line 6: An imaginary displacement \"****\" is not a number"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; 0; 2 \\\n# ]"},
