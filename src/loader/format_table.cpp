@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/error.h"
+#include "base/numbers.h"
 #include "base/text.h"
 #include "readers/espresso/espresso.h"
 #include "readers/gulp/gulp.h"
@@ -121,6 +122,22 @@ FormatTest HasXdatcarFrame() {
           }};
 }
 
+// SIESTA writes the cell and atoms of a step to SystemLabel.STRUCT_OUT (and the next to .STRUCT_NEXT_ITER): three
+// lattice vectors in angstrom, the atom count, then species, atomic number and fractions. The name fits WIEN2k's.
+FormatTest BeginsAsSiestaStruct() {
+  return {DetectionPhase::Name, [](FormatProbe& probe) {
+            const auto hasName = [&](std::string_view end) { return probe.name.ends_with(end); };
+            const std::vector<std::string_view> first = SplitWords(probe.Line(0));
+            return (hasName(".STRUCT_OUT") || hasName(".STRUCT_NEXT_ITER") || hasName(".STRUCT_IN")) &&
+                   first.size() == 3 && std::ranges::all_of(first, [](auto word) { return !!ParseDouble(word); });
+          }};
+}
+
+void RefuseSiestaStruct(ReaderContext&) {
+  throw Error{"The file is a SIESTA structure file (STRUCT_OUT or STRUCT_NEXT_ITER), the cell and atoms of a step of a "
+              "run, which wxOsprey does not read; open the run's fdf input or its output instead."};
+}
+
 void RefuseMolden(ReaderContext&) {
   throw Error{"The file is in the Molden format, which wxOsprey does not read; open the output of the program that "
               "wrote it instead."};
@@ -164,6 +181,7 @@ std::vector<FormatRule> MakeTable() {
     {BeginsAsMolden(), "Molden\n", RefuseMolden},
     {HasTriposSection(), "MOL2\n", RefuseMol2},
     {HasXdatcarFrame(), "XDATCAR\n", RefuseXdatcar},
+    {BeginsAsSiestaStruct(), "SIESTA STRUCT\n", RefuseSiestaStruct},
     {WhateverTheName(FirstLineHas("OSPREYINTERNAL")), "wxOsprey\n", ReadNativeStructureFile, Format::Native},
     {NameHas(".MOL", ".SD"), "MD-MOL\n", ReadMdMolFile, Format::MdMol, Kind::Molecule},
     {NameHas(".GOUT"), "GULP\n", ReadGulpOutput, Format::Gulp},
@@ -233,6 +251,9 @@ std::vector<FormatRule> MakeTable() {
     {LineHas("Program PWSCF"), "PWSCF\n", ReadPwscfOutput, Format::Espresso, Kind::Dynamics},
     {LineHas("CRYSTAL06"), "CRYSTAL06\n", ReadCrystal06Output, Format::CrystalOutput},
     {LineHas("CRYSTAL14"), "CRYSTAL14\n", ReadCrystal14Output, Format::Crystal},
+    // CRYSTAL09 prints its output as CRYSTAL14 does. A job script may echo the input deck first, so the banner can
+    // stand hundreds of lines down.
+    {LineHas("CRYSTAL09"), "CRYSTAL09\n", ReadCrystal14Output, Format::Crystal},
     {LineHas("ELK"), "EXCTING-INFO-File\n", ReadExcitingOutput, Format::Elk},
     {LineHas("FULL-POTENTIAL LOCAL-ORBITAL", "FPLO bandstructure package"), "FPLO\n", ReadFploFile, Format::Fplo},
     {LineHas("TURBOMOLE"), "TurboMol\n", ReadTurbomoleOutput, Format::Turbomole, Kind::Molecule},

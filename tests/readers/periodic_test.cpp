@@ -290,6 +290,11 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "si.fdf, line 8: \"%endblock LatticeVectors\" ends a block that does not begin"},
       {without(Siesta("Ang", "1"), "%endblock\n # NumberOfAtoms 1\n"),
        "si.fdf, line 6: The block Atomic_Coordinates.And-AtomicSpecies of line 2 has no %endblock"},
+      // SIESTA's log of the labels it looked up is no input, nor are the structure files that it writes.
+      {{"fdf-37522.log", Fixture("siesta/fdf-37522.log")},
+       "fdf-37522.log, line 13: The file is SIESTA's log of the labels that a run looked up"},
+      {{"MgO.STRUCT_OUT", "  0 2.05 2.05\n 2.05 0 2.05\n 2.05 2.05 0\n 2\n 1 12 0 0 0\n 2 8 .5 .5 .5\n"},
+       "The file is a SIESTA structure file (STRUCT_OUT or STRUCT_NEXT_ITER)"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; **** \\\n# ]"},
        "a.ascii, line 6: An imaginary displacement \"****\" is not a number"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; 0; 2 \\\n# ]"},
@@ -968,9 +973,31 @@ TEST(Crystal, TheColumnsOfATubesAtomsAreNamedUnderTheirHeading) {
        "tube.out, line 48: The atoms follow no cell of their own"},
       {ReplaceAll(text, "     ATOM              X/A             Y(ANGSTROM)         Z(ANGSTROM)   R(ANGS)\n", ""),
        "tube.out, line 51: The table of atoms has lost the line that names its columns"},
+      // A row that lost a coordinate, or its distance from the axis, would take the next column for z.
+      {ReplaceAll(text, "0.26260105068E+01   4.085", "  4.085"),
+       "tube.out, line 55: The atom's row holds 7 words where its table's columns call for 8"},
+      {ReplaceAll(text, "0.26260105068E+01   4.085", "0.26260105068E+01"),
+       "tube.out, line 55: The atom's row holds 7 words where its table's columns call for 8"},
   };
   for (const auto& [damagedText, message] : damaged)
     EXPECT_THAT([&] { OpenText("tube.out", damagedText); }, FailsWith(message)) << message;
+}
+
+// A job script that echoes the input deck before CRYSTAL09 starts: the deck must not be taken for the file. Cut from
+// the end of a run on a 2x2x2 supercell of SrTiO3 with a vacancy (a ghost, atomic number 0) and two iron atoms.
+TEST(Crystal, AnOutputAfterTheEchoOfItsDeckIsReadAsTheOutput) {
+  const CapturedMessages messages;
+  const molData record = OpenText("vo.cryst.out", Fixture("crystal/echoed_deck.cryst.out"));
+  EXPECT_EQ(record.source.infoText.substr(0, record.source.infoText.find('\n')), "CRYSTAL09");
+  EXPECT_EQ(record.cell->Constants(), (CellConstants{7.84213992, 7.84213992, 7.83565847, 90, 90, 90}));
+  const std::string symbols = Symbols(record);
+  EXPECT_EQ(std::ranges::count(symbols, ' ') + 1, 40);
+  EXPECT_THAT(symbols, testing::StartsWith("X O O O"));
+  EXPECT_THAT(symbols, HasSubstr("O Fe Fe Ti"));
+  EXPECT_THAT(Positions(record)[1], IsNear({0, 0, (1 - 4.989380436176E-01) * 7.83565847}, 1e-9));
+  EXPECT_EQ(record.values.energy1Name, "E(DFT/AU)");
+  EXPECT_EQ(record.steps[0].energy1, -4.8524571921947E+03);
+  EXPECT_THAT(messages.texts, IsEmpty());
 }
 
 TEST(Crystal, TheGridsThirdAxisRunsFastest) {

@@ -62,6 +62,21 @@ void ReadCartesianRows(ReaderContext& context, const std::vector<std::string>& r
   context.AddStep(sites);
 }
 
+// "geom=allcheck", "Geom(Check)", "geom=(checkpoint,modify)": the atoms, and with AllCheck the title, charge and
+// multiplicity too, come from the checkpoint file of an earlier job. The word as written, or "".
+std::string_view CheckpointGeometry(const std::vector<std::string>& route) {
+  for (const std::string& line : route) {
+    for (const std::string_view word : SplitWords(line)) {
+      if (!StartsWithIgnoringCase(word, "GEOM")) continue;
+      Tokens options{word.substr(4), "=(,)"};
+      for (std::string_view option = options.Next(); !option.empty(); option = options.Next()) {
+        if (StartsWithIgnoringCase(option, "CHECK") || StartsWithIgnoringCase(option, "ALLCHECK")) return word;
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 void ReadGaussianInput(ReaderContext& context) {
@@ -69,7 +84,9 @@ void ReadGaussianInput(ReaderContext& context) {
   while (!Trim(lines.Require("the route line")).starts_with('#')) {
   }
   lines.Unread();
-  const std::string route = ToUpper(Join(ReadSection(lines), " "));
+  std::vector<std::int64_t> routeLines;
+  const std::vector<std::string> routeSection = ReadSection(lines, &routeLines);
+  const std::string route = ToUpper(Join(routeSection, " "));
   const double unit = StatesBohr(route) ? kAngstromPerBohr : 1;
   std::vector<std::string> title = ReadSection(lines);
   // An empty title is a second blank line.
@@ -80,8 +97,17 @@ void ReadGaussianInput(ReaderContext& context) {
   std::vector<std::string> rows = ReadSection(lines, &lineNumbers);
   const std::vector<std::string_view> spins = rows.empty() ? std::vector<std::string_view>{} : SplitWords(rows[0], ",");
   if (rows.size() < 2 || spins.empty() ||
-      !std::ranges::all_of(spins, [](auto word) { return ParseInt(word).has_value(); }))
+      !std::ranges::all_of(spins, [](auto word) { return ParseInt(word).has_value(); })) {
+    if (const std::string_view option = CheckpointGeometry(routeSection); !option.empty()) {
+      const auto line =
+          std::ranges::find_if(routeSection, [&](const std::string& text) { return Contains(text, option); });
+      throw Error{context.PlaceOfLine(routeLines[line - routeSection.begin()]),
+                  Sprintf("The route takes the geometry from the checkpoint file (%s), which wxOsprey does not read; "
+                          "open the output of the run instead.",
+                          ToUtf8(option))};
+    }
     lines.Fail("Charge, multiplicity and atoms do not follow the title");
+  }
   rows.erase(rows.begin());
   lineNumbers.erase(lineNumbers.begin());
   if (SplitWords(rows[0], ",").size() > 1) {

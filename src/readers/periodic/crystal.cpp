@@ -209,7 +209,8 @@ class CrystalOutput {
     } else if (Contains(line, "NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:")) {
       const int count = LineNumbers{lines_, After(line, ":"), {}}.Int("The number of atoms");
       SkipHeading("ATOM AT. N.");
-      input_.sites = ReadSites(count, 1, 0);
+      // "ATOM AT. N.              COORDINATES": the row's number, the atomic number, x, y and z.
+      input_.sites = ReadSites(count, 5, 1, 0);
     } else if (Contains(line, "LATTICE PARAMETERS  (ANGSTROMS AND DEGREES) - CONVENTIONAL CELL")) {
       input_.constants = ReadConstants();
     } else if (Contains(line, "CRYSTALLOGRAPHIC CELL (VOL")) {
@@ -287,14 +288,23 @@ class CrystalOutput {
     return {number, row.Skip(wordsBetween).Vector("A coordinate")};
   }
 
+  // A row of a table whose columns are named "ATOM X/A Y(ANGSTROM) Z(ANGSTROM) R(ANGS)" is "1 T 6 C x y z r": ATOM
+  // stands for four words, the row's number, T or F, the atomic number and the symbol.
+  static std::size_t RowWords(std::string_view columns) { return SplitWords(columns).size() + 3; }
+
+  // Of the line read last. With a number lost, the next column (a tube's distance from its axis) would be read as z.
+  void RequireRowWords(std::size_t words) {
+    if (const std::size_t found = SplitWords(lines_.Line()).size(); found != words)
+      lines_.Fail(Sprintf("The atom's row holds %d words where its table's columns call for %d", found, words));
+  }
+
   // The rows are numbered 1, 2, 3: one lost or given twice would move every atom after it.
-  std::vector<CrystalSite> ReadSites(int count, int wordsBefore, int wordsBetween) {
+  std::vector<CrystalSite> ReadSites(int count, std::size_t words, int wordsBefore, int wordsBetween) {
     std::vector<CrystalSite> sites;
-    std::size_t words = 0;
     for (int i = 0; i < count; ++i) {
       const std::string_view line = RequireWholeLine("the atoms");
       RequireRowNumber(lines_, Tokens{line}.TryInt(), i + 1);
-      words = SplitWords(line).size();
+      RequireRowWords(words);
       sites.push_back(ReadSite(wordsBefore, wordsBetween));
     }
     if (count > 0 && lines_.ReadNextLine()) {
@@ -324,7 +334,7 @@ class CrystalOutput {
     const bool isCellFresh = std::exchange(primitiveCellFresh_, false);
     primitiveCellReused_ = !primitive_.sites.empty() && !isCellFresh ? std::optional{heading} : std::nullopt;
     const std::string columns = ReadColumnNames();
-    std::vector<CrystalSite> sites = ReadSites(count, 2, 1);
+    std::vector<CrystalSite> sites = ReadSites(count, RowWords(columns), 2, 1);
     isMolecule_ = Contains(columns, "X(ANG");
     // Every geometry prints its cell before its atoms: without it, the atoms' fractions have no cell.
     primitiveCellLost_ = !isMolecule_ && !nextPrimitive_ ? std::optional{heading} : std::nullopt;
@@ -354,13 +364,19 @@ class CrystalOutput {
                                    : std::optional{heading};
     const bool isCellFresh = std::exchange(crystallographicCellFresh_, false);
     crystallographicCellReused_ = listingsRead_++ > 0 && !isCellFresh ? std::optional{heading} : std::nullopt;
-    lines_.Skip(2, "the atoms");
+    // The names of the columns, then a rule.
+    const std::string_view columns = RequireWholeLine("the atoms");
+    if (!Contains(columns, "X/A"))
+      lines_.Fail("The table of atoms has lost the line that names its columns, such as \"ATOM X/A Y/B Z/C\"");
+    const std::size_t words = RowWords(columns);
+    lines_.Skip(1, "the atoms");
     // Up to a blank line; a row that does not begin with its number is no row of the table.
     std::vector<CrystalSite> sites;
     for (std::string_view line = RequireWholeLine("the atoms"); !IsBlank(line) || sites.empty();
          line = RequireWholeLine("the atoms")) {
       if (IsBlank(line)) continue;
       if (!Tokens{line}.TryInt()) lines_.Fail("An atom's row does not begin with its number");
+      RequireRowWords(words);
       sites.push_back(ReadSite(2, 1));
     }
     crystallographic_ = {nextCrystallographic_, std::move(sites)};

@@ -14,7 +14,7 @@ std::string FdfKey(std::string_view label) {
 
 FdfFile::FdfFile(TextFileReader& lines) {
   Read(lines);
-  if (open_) lines.Fail(Sprintf("The file ends inside the block \"%s\"", ToUtf8(open_->first)));
+  if (open_) FailBlock(lines, Sprintf("The file ends inside the block \"%s\"", ToUtf8(open_->first)));
   if (echo_ == Echo::Inside) {
     notes_.emplace_back(dumpAt_, "The file ends inside the dump of the input that begins here, whose rest is missing.");
   }
@@ -69,6 +69,7 @@ void FdfFile::Read(TextFileReader& lines) {
       echo_ = Echo::Ended;
       return;
     }
+    isLookupLog_ |= Contains(lines.Line(), "# default value");
     const std::string_view line = Trim(StripComment(lines.Line(), "#!;"));
     if (line.empty()) continue;
     const Place place = lines.Here();
@@ -80,12 +81,12 @@ void FdfFile::Read(TextFileReader& lines) {
     } else if (key == "%endblock" || key == "%end") {
       // SIESTA stops at an end without its beginning: the block's first line is lost, and its rows were read as
       // labels.
-      if (!open_) lines.Fail(Sprintf("\"%s\" ends a block that does not begin", ToUtf8(line)));
+      if (!open_) FailBlock(lines, Sprintf("\"%s\" ends a block that does not begin", ToUtf8(line)));
       closeBlock();
     } else if (key == "%block") {
       if (open_) {
-        lines.Fail(Sprintf("The block %s of line %d has no %%endblock before this block begins", ToUtf8(openedName_),
-                           openedAt_.number));
+        FailBlock(lines, Sprintf("The block %s of line %d has no %%endblock before this block begins",
+                                 ToUtf8(openedName_), openedAt_.number));
       }
       openedName_ = tokens.Next();
       open_.emplace(FdfKey(openedName_), Block{});
@@ -107,6 +108,13 @@ void FdfFile::Read(TextFileReader& lines) {
         places_[key] = {place};
     }
   }
+}
+
+void FdfFile::FailBlock(const TextFileReader& lines, const std::string& problem) const {
+  if (!isLookupLog_) lines.Fail(problem);
+  lines.Fail(
+      "The file is SIESTA's log of the labels that a run looked up (\"# default value\"), not an input: its blocks "
+      "are begun again or not ended. Open the run's fdf input or its output instead");
 }
 
 // Such a file often holds only settings, so the structure may be whole without it.

@@ -43,6 +43,7 @@ class FdfFile {
   Place PlaceOf(std::string_view label, std::size_t row) const;  // line 0 when it is not known
   void Read(TextFileReader& lines);
   void ReadIncluded(const TextFileReader& from, std::string_view name);
+  [[noreturn]] void FailBlock(const TextFileReader& lines, const std::string& problem) const;
 
   Includes includes_;
   std::vector<std::pair<Place, std::string>> notes_;
@@ -56,6 +57,9 @@ class FdfFile {
   enum class Echo { None, Inside, Ended };
   Echo echo_ = Echo::None;
   Place dumpAt_;  // the line that begins the dump
+  // SIESTA logs each label that a run looked up, "PAO.Filter  F  # default value", to fdf-NNNNN.log: a record of the
+  // run that begins a block each time it was looked up and seldom ends it, not an input.
+  bool isLookupLog_ = false;
 };
 
 }  // namespace osprey

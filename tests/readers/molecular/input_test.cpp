@@ -45,6 +45,14 @@ TEST(MolecularInput, EveryFormOfHydrogenPeroxideGivesItsGeometry) {
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nO 0 0 0\nH 0 1.2.3 0\n\n"); },
               FailsWith("a.gjf, line 7: \"H 0 1.2.3 0\" is no atom"));
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0.5 1\nO 0 0 0\n\n"); }, FailsWith("Charge, multiplicity"));
+  // A job that takes its geometry from the checkpoint file of an earlier one holds no atoms; the route says why.
+  const std::pair<const char*, const char*> fromCheckpoint[] = {
+      {"%chk=PhCCCC.chk\r\n%mem=100MB\r\n%nproc=1\r\n#p b3lyp/sto-3g guess=read geom=allcheck pop=full\r\n",
+       "a.gjf, line 4: The route takes the geometry from the checkpoint file (geom=allcheck)"},
+      {"#p HF\n Geom(Check) guess=read\n\nt\n\n0 1\n\n",
+       "a.gjf, line 2: The route takes the geometry from the checkpoint file (Geom(Check))"},
+  };
+  for (const auto& [text, message] : fromCheckpoint) EXPECT_THAT([&] { OpenText("a.gjf", text); }, FailsWith(message));
 }
 
 // Rows that close with 1 or -1 give a second bond angle at the first reference in place of a dihedral; the sign picks
