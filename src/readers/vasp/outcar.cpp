@@ -106,6 +106,8 @@ class OutcarParser {
       if (potentials_.empty() && (!lines_.ReadNextLine() || !Trim(lines_.Line()).starts_with(key)))
         lines_.Fail(Sprintf("The line %s does not follow \"%s\"", key, line));
       lines_.Seek(heading);
+    } else if (line.starts_with("position of ions in cartesian coordinates") && !startPositions_) {
+      ReadStartPositions();
     } else if (Contains(line, "NKPTS")) {
       kPointCount_ = IntAfter(line, "NKPTS");
       if (Contains(line, "NBANDS")) bandCount_ = IntAfter(line, "NBANDS");
@@ -317,6 +319,32 @@ class OutcarParser {
     run_.reciprocalVectors = reciprocal;
   }
 
+  // The header's "position of ions in cartesian coordinates  (Angst):", one row an ion: the start of the run, which
+  // stands for its only geometry where a single point prints no table of positions and forces.
+  void ReadStartPositions() {
+    std::vector<Vector3> positions;
+    for (int i = 0; i < IonCount(); ++i) {
+      if (!ReadWholeLine(lines_)) return;
+      positions.push_back(LineNumbers{lines_, lines_.Line(), {}}.Vector("A position of an ion"));
+    }
+    startPositions_ = std::move(positions);
+  }
+
+  // A finished run of one energy and no table of positions ("POSITION ... TOTAL-FORCE"), as a single point may be
+  // printed: its geometry is the one it started from.
+  bool AddStartAsStep() {
+    if (!finished_ || !earlyEnergy_ || lostPositionsSaid_ || !startPositions_ || !lattice_ ||
+        std::ssize(*startPositions_) != IonCount() || IonCount() == 0 || symbols_.size() < counts_.size())
+      return false;
+    sites_ = SitesOfSpecies(context_, Species(), counts_);
+    for (std::size_t i = 0; i < sites_.size(); ++i) sites_[i].position = (*startPositions_)[i];
+    context_.AddStep(sites_, lattice_);
+    ApplySpecies(record_, Species(), counts_);
+    ApplyTables(true);
+    StoreEnergy(*std::exchange(earlyEnergy_, std::nullopt));
+    return true;
+  }
+
   void ReadPositions() {
     stepBegun_ = true;
     if (!lattice_ || IonCount() == 0 || symbols_.size() < counts_.size() || !ReadWholeLine(lines_)) return;
@@ -475,7 +503,7 @@ class OutcarParser {
       record_.TruncateSteps(record_.NumberOfSteps() - 1);
       stepBegun_ = true;
     }
-    if (record_.steps.empty()) {
+    if (record_.steps.empty() && !AddStartAsStep()) {
       throw NoCoordinatesError(context_.file, "OUTCAR", "not one written yet?");
     }
     if (finished_) CheckFinalTables();
@@ -506,6 +534,7 @@ class OutcarParser {
   std::vector<AtomSite> sites_;
 
   std::optional<Matrix3> lattice_;
+  std::optional<std::vector<Vector3>> startPositions_;  // the header's, in angstrom
   IonTables tables_;
   bool emptyTableSaid_ = false;
   std::optional<std::pair<bool, bool>> tablesOfFirstStep_;  // whether it gave a table of charges and of moments

@@ -306,6 +306,24 @@ TEST(Outcar, TablesPrintedInsideAStepsIterationsGiveWayToItsLast) {
                                                           "positions of a step are lost")));
 }
 
+// A single point may print no table of positions and forces: its geometry is the start the header prints, with the
+// run's energy. One that stops before its end, or whose energies are several, still gives no geometry.
+TEST(Outcar, ASinglePointWithoutATableOfPositionsIsItsStart) {
+  const std::string start = " position of ions in cartesian coordinates  (Angst):\n   0.0 0.0 0.0\n   1.9 0.1 0.2\n\n";
+  const std::string run = kHeader + start + kRule.substr(1, 30) + " Iteration 1( 1) ---\n" +
+                          Table("total charge", 12, 7) + Energy(-21.25) + Table("total charge", 12, 7) + kEnd;
+  const CapturedMessages none;
+  const molData record = OpenText("OUTCAR", run);
+  EXPECT_EQ(Symbols(record), "Pb O");
+  ASSERT_EQ(record.NumberOfSteps(), 1);
+  EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({1.9, 0.1, 0.2}));
+  EXPECT_EQ(record.CurrentStep().energy1, -21.25);
+  EXPECT_EQ(record.CellOfFrame(0)->Vectors(), Matrix3::Identity() * 2);
+  EXPECT_TRUE(none.texts.empty());
+  EXPECT_THROW(OpenText("OUTCAR", ReplaceAll(run, kEnd, "")), Error);
+  EXPECT_THROW(OpenText("OUTCAR", ReplaceAll(run, Energy(-21.25), Energy(-21.25) + Energy(-21.5))), Error);
+}
+
 // A cell of one ion may print no tables: its energies tell a step whose heading "POSITION ... TOTAL-FORCE" is lost.
 TEST(Outcar, AStepOfOneIonThatLostItsPositionsHeadingIsSaid) {
   const std::string header =
