@@ -1,6 +1,7 @@
 // Damages real files one number or one line at a time and tells whether each copy still reads soundly.
 //
-//   damage_check [--seed N] [--most N] [--contexts N] [--count] [--known FILE] [--quiet | --verbose] FILE_OR_FOLDER ...
+//   damage_check [--seed N] [--most N] [--contexts N] [--count] [--known FILE] [--listed FILE] [--quiet | --verbose]
+//                FILE_OR_FOLDER ...
 //
 // For every line that holds numbers, one number is changed to "****" (what Fortran prints for a value too wide for
 // its field), "abc" or "1.2.3", or cut out; such lines are also cut short, removed and repeated, and the file is cut
@@ -17,7 +18,8 @@
 // `--most` bounds the copies of one file (a seeded choice among all of them), so that a bounded, repeatable sample can
 // run in CI; `--verbose` prints the outcome of every copy, `--quiet` only the findings. `--known` names a list of
 // damages that some formats cannot tell from a sound file, and of clean files that no reader takes or that are
-// incomplete by nature (fuzz/damage_known.txt): those are counted apart and are no finding.
+// incomplete by nature (fuzz/damage_known.txt): those are counted apart and are no finding. `--listed` names
+// fuzz/real_files.txt, whose clean files listed as refused, said or of no reader, each with why, are set aside too.
 // `--contexts N` keeps the damages of the first and last N lines of each context (a line with the shapes of the lines
 // around it, numbers aside), and of the first and last N numbers of each line, so that a file of millions of numbers
 // gives the copies of every kind of line it holds in a bounded time; the copies passed over are counted. `--count`
@@ -389,12 +391,48 @@ std::vector<Untellable> ReadUntellable(const Path& path) {
   return list;
 }
 
+// The clean files that fuzz/real_files.txt lists as refused, said or of no reader, each with why: "root:path |
+// outcome | why", the path perhaps a pattern. A file is one of them where its own path ends with the listed one.
+struct Listed {
+  std::string files;  // "*/" and the listed path
+  std::string outcome, why;
+};
+
+std::vector<Listed> ReadListed(const Path& path) {
+  std::vector<Listed> list;
+  const std::string text = ReadWholeFile(path);
+  for (const std::string_view line : Split(text, '\n')) {
+    if (IsBlank(line) || Trim(line).starts_with('#')) continue;
+    const std::vector<std::string_view> fields = Split(line, '|');
+    if (fields.size() != 3 || Trim(fields[0]).find(':') == std::string_view::npos) continue;
+    const std::string outcome{Trim(fields[1])};
+    if (outcome == "refused" || outcome == "said" || outcome == "no reader")
+      list.push_back({"*/" + std::string{After(Trim(fields[0]), ":")}, outcome, std::string{Trim(fields[2])}});
+  }
+  return list;
+}
+
 struct Options {
   int most = 0;
   int contexts = 0;  // the first and last so many lines of each context, or 0 for every line
   bool count = false, quiet = false, verbose = false;
   std::vector<Untellable> untellable;
+  std::vector<Listed> listed;
 };
+
+// The list's entry for a clean file refused or said as it stands: an exact path before any pattern, as the list reads.
+const Listed* ListedAs(const Options& options, const Path& path, bool refused) {
+  const std::string name = path.generic_string();
+  const Listed* found = nullptr;
+  for (const Listed& entry : options.listed) {
+    if (fnmatch(entry.files.c_str(), name.c_str(), 0) != 0) continue;
+    const bool exact = entry.files.find_first_of("*?[", 1) == std::string::npos;
+    if (exact || !found) found = &entry;
+    if (exact) break;
+  }
+  if (!found || (found->outcome == "said") == refused) return nullptr;
+  return found;
+}
 
 // The entry for this damage of a file whose clean copy was read as `format`; "-" stands for no format.
 const Untellable* CannotBeTold(const Options& options, const Path& path, std::string_view format,
@@ -432,10 +470,14 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
   const bool refused = first.kind == Outcome::Refused || first.kind == Outcome::Failed;
   if (refused || first.kind == Outcome::Said) {
     const std::string_view what = refused ? kRefusedClean : kSaidClean;
-    if (const Untellable* known =
-            first.kind != Outcome::Failed ? CannotBeTold(options, path, first.format, what) : nullptr) {
+    const Untellable* known =
+        first.kind != Outcome::Failed ? CannotBeTold(options, path, first.format, what) : nullptr;
+    const Listed* listed = first.kind != Outcome::Failed && !known ? ListedAs(options, path, refused) : nullptr;
+    if (known || listed) {
       ++tally.setAside;
-      if (!quiet) std::printf("%s: %s, as listed: %s\n", path.c_str(), std::string{what}.c_str(), known->why.c_str());
+      if (!quiet)
+        std::printf("%s: %s, as listed: %s\n", path.c_str(), std::string{what}.c_str(),
+                    known ? known->why.c_str() : listed->why.c_str());
     } else {
       ++tally.cleanFindings;
       std::printf("FINDING %s: %s (%s): %s\n", path.c_str(), std::string{what}.c_str(),
@@ -536,6 +578,8 @@ int Main(int count, char** arguments) {
       options.most = RequireInt(arguments[++k]);
     } else if (argument == "--known" && k + 1 < count) {
       options.untellable = ReadUntellable(arguments[++k]);
+    } else if (argument == "--listed" && k + 1 < count) {
+      options.listed = ReadListed(arguments[++k]);
     } else if (argument == "--contexts" && k + 1 < count) {
       options.contexts = RequireInt(arguments[++k]);
     } else if (argument == "--count") {
@@ -551,7 +595,8 @@ int Main(int count, char** arguments) {
   if (roots.empty()) {
     std::fprintf(
         stderr,
-        "usage: damage_check [--seed N] [--most N] [--contexts N] [--count] [--known FILE] [--quiet | --verbose] "
+        "usage: damage_check [--seed N] [--most N] [--contexts N] [--count] [--known FILE] [--listed FILE] "
+        "[--quiet | --verbose] "
         "FILE_OR_FOLDER ...\n");
     return 2;
   }
