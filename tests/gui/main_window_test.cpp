@@ -248,14 +248,29 @@ TEST_F(MainWindow, ShortcutsAreTheTablesAndGenericOutputWaitsForModules) {
   EXPECT_TRUE(modules.IsEnabled());
 }
 
-// The menu state allows them where the data exist, but no window shows the spectra yet.
-TEST_F(MainWindow, SpectraWithoutAWindowStayDisabled) {
+// Chemistry > Spektra > IR draws the stick spectrum of modes that carry the file's infrared intensities, a line a mode
+// at its frequency as high as its intensity; UV/VIS has no window yet and stays disabled where the data exist.
+TEST_F(MainWindow, TheInfraredSpectrumOfARunIsDrawnFromItsIntensities) {
   Open("examples/water.xyz");
-  record().values.hasInfraredIntensities = true;
+  EXPECT_FALSE(Item(Command::Infrared).IsEnabled());
+  record().excitedStates.push_back({});
   workspace().Notify(Notice::Changed, workspace().Current());
   Pump();
-  ASSERT_TRUE(MenuAllows(workspace(), Command::Infrared));
-  EXPECT_FALSE(Item(Command::Infrared).IsEnabled());
+  ASSERT_TRUE(MenuAllows(workspace(), Command::UvVis));
+  EXPECT_FALSE(Item(Command::UvVis).IsEnabled());
+
+  Open(FixturePath("molecular") / "gamess_us.out");
+  ASSERT_TRUE(Item(Command::Infrared).IsEnabled());
+  const VibrationSet& set = record().vibrations.at(0);
+  Send(Command::Infrared);
+  const PropertyItem& item = workspace().propertyBook.pages.back().item;
+  EXPECT_EQ(item.name, "IR");
+  const PropertySeries& lines = item.record.dataSets.at(0).series.at(0);
+  for (const VibrationMode& mode : set.modes) {
+    const auto at = std::ranges::find(lines.x, mode.frequency * set.factors.toWavenumber);
+    ASSERT_NE(at, lines.x.end()) << mode.frequency;
+    EXPECT_EQ(lines.y[at - lines.x.begin()], mode.intensity);
+  }
 }
 
 TEST_F(MainWindow, MergeMoleculesLeavesTheFirstStructureReadyToMerge) {
