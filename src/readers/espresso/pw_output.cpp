@@ -97,9 +97,7 @@ class PwscfOutput {
                  Contains(line, "End of band structure calculation")) {
         ForgetBands();
       } else if (Contains(line, "Program PWSCF") && Contains(line, "starts")) {
-        // A log of several runs: each run's bands are its own, also where the line above is lost.
-        ForgetBands();
-        kPointCount_.reset();
+        ForgetRun();
       } else if (Contains(line, "SPIN DOWN")) {
         spinDown_ = true;
         downPoint_ = 0;
@@ -211,6 +209,21 @@ class PwscfOutput {
     }
     current_.sites = std::move(sites);
     current_.fractional = fractional;
+  }
+
+  // A log of several runs: the last is shown, and it must end as every run does. Its geometry, energy and bands are
+  // its own, also where a line of it is lost; an earlier run's would be shown as this one's.
+  void ForgetRun() {
+    ForgetBands();
+    kPointCount_.reset();
+    alat_.reset();
+    atomCount_ = 0;
+    current_ = {};
+    geometryOfEnergy_ = {};
+    energy_.reset();
+    axesDue_ = sitesDue_ = false;
+    cycleHasEnergy_ = lastCycleLost_ = false;
+    isEnded_ = false;
   }
 
   // The bands printed before, which the calculation that follows replaces.

@@ -278,13 +278,15 @@ TEST(Espresso, AHeaderThatLostItsAxesOrSitesSaysSo) {
   const std::string_view axes = "     crystal axes: (cart. coord. in units of alat)\n";
   const std::string_view sites = "     site n.     atom                  positions (alat units)\n";
   ASSERT_TRUE(Contains(text, axes) && Contains(text, sites));
-  // One calculation without them has no cell or no atoms at all and is refused; a later calculation's (the final scf
-  // of a variable-cell relaxation) would take the earlier cell or sites, which is said.
+  // One calculation without them has no cell or no atoms at all and is refused; a later calculation's of the same run
+  // (the final scf of a variable-cell relaxation, whose header follows the first's) would take the earlier cell or
+  // sites, which is said.
   for (const auto& [heading, message] : {std::pair{axes, "The crystal axes of this calculation are lost"},
                                          {sites, "The sites of this calculation's header are lost"}}) {
     EXPECT_THROW(OpenText("si.out", lose(heading)), Error);
     const CapturedMessages messages;
-    OpenText("si.out", text + lose(heading));
+    const std::string lost = lose(heading);
+    OpenText("si.out", text + lost.substr(lost.find("     bravais-lattice index")));
     EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(message)));
   }
 }
@@ -654,6 +656,31 @@ TEST(Espresso, ALogOfSeveralRunsShowsTheBandsOfItsLastRunOnly) {
     EXPECT_EQ(segment.GetSeries(7, 0)->y.at(1), 13.8925);
     EXPECT_THAT(said.texts, testing::ElementsAre());
   }
+}
+
+// A log of several runs shows its last, which ends with "JOB DONE." as each does: one cut inside it says so and shows
+// what that run has read, or refuses it, but never an earlier run's geometry or energy.
+TEST(Espresso, ALogOfSeveralRunsCutInsideItsLastSaysSo) {
+  const std::string first = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+  const std::string site = "tau(   2) = (  -0.2500000   0.2500000   0.2500000  )";
+  ASSERT_TRUE(Contains(first, site));
+  const std::string last = ReplaceAll(first, site, "tau(   2) = (  -0.2600000   0.2500000   0.2500000  )");
+  const auto before = [&](std::string_view text) { return last.substr(0, last.find(text)); };
+  const auto secondSite = [](const molData& record) { return record.CurrentStep().baseAtoms.at(1).GetPosition(0); };
+  const Vector3 moved = secondSite(OpenText("si.out", last));
+  EXPECT_LT(secondSite(OpenText("si.out", first + last)).DistanceTo(moved), 1e-9);
+  ASSERT_GT(moved.DistanceTo(secondSite(OpenText("si.out", first))), 1e-3);
+  for (const auto& [cut, energy] : {std::pair{before("   JOB DONE."), std::optional{-15.61435344}},
+                                    {before("!    total energy"), std::optional<double>{}}}) {
+    SCOPED_TRACE(cut.size());
+    const CapturedMessages messages;
+    const molData record = OpenText("si.out", first + cut);
+    EXPECT_THAT(messages.texts, testing::Contains(HasSubstr("The file ends inside the rest of the output")));
+    EXPECT_LT(secondSite(record).DistanceTo(moved), 1e-9);
+    EXPECT_EQ(record.CurrentStep().energy1.has_value(), energy.has_value());
+  }
+  EXPECT_THAT([&] { OpenText("si.out", first + before("     crystal axes:")); },
+              FailsWith("could not find a valid set of"));
 }
 
 TEST(Espresso, SpinPolarisedBandsHaveTwoSpinsAndOneKPointNone) {
