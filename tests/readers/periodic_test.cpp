@@ -676,11 +676,21 @@ TEST(Siesta, AnOutputOpensWithTheInputItDumps) {
     EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({2.05, 2.05, 2.05}));
     EXPECT_THAT(messages.texts, ElementsAre());
   }
-  // Inside the dump a block that lost a line is refused as in an input, and a dump cut short is said.
+  // Inside the dump a block that lost a line is refused as in an input, and a dump cut short is said. A dump that
+  // lost a label, which reads as SIESTA's default, is told by the coordinates that SIESTA read and the cell it took.
+  const std::string format = "AtomicCoordinatesFormat ScaledCartesian # Format for coordinates\n";
+  const std::string read = "siesta:      3.87394   3.87394   3.87394  2        2\n";
+  const std::string took = "        2.050000    2.050000    0.000000\n";
+  ASSERT_TRUE(Contains(text, format) && Contains(text, read) && Contains(text, took));
   const std::pair<std::string, const char*> damaged[] = {
       {ReplaceAll(text, "%block LatticeVectors\n", ""), "out, line 35: A row of numbers stands where a label belongs"},
       {ReplaceAll(text, "%endblock LatticeVectors\n", ""),
        "out, line 45: The dump of the input ends inside the block LatticeVectors of line 35"},
+      {ReplaceAll(text, format, ""), "out, line 67: SIESTA read atom 2 at (3.87394, 3.87394, 3.87394) bohr, but the "
+                                     "dump of the input puts it elsewhere"},
+      {ReplaceAll(text, read, ""), "out, line 68: SIESTA read 1 atoms, but the dump of the input lists 2"},
+      {ReplaceAll(text, took, "        2.050000    2.050000    0.100000\n"),
+       "out, line 87: The cell that SIESTA took is not that of the dump of the input"},
   };
   for (const auto& [damagedText, message] : damaged)
     EXPECT_THAT([&] { OpenText("out", damagedText); }, FailsWith(message)) << message;

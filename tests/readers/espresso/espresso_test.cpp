@@ -507,8 +507,10 @@ TEST(Espresso, AnOutputCutInsideItsBandsHasNoBandPage) {
   const std::size_t energies = text.find("\n\n", text.find("bands (ev)", up + 1)) + 2;
   const std::size_t energy = text.find_first_not_of(' ', energies);
   const std::string oneCutOut = text.substr(0, energy) + text.substr(text.find(' ', energy));
-  for (const std::string& damaged :
-       {text.substr(0, inside) + "\n", text.substr(0, between) + "\n", text.substr(0, spinDown) + "\n", oneCutOut}) {
+  // Without the line between the spins, spin down would be read as more points of spin up.
+  const std::string downLost = ReplaceAll(text, " ------ SPIN DOWN ----------\n", "");
+  for (const std::string& damaged : {text.substr(0, inside) + "\n", text.substr(0, between) + "\n",
+                                     text.substr(0, spinDown) + "\n", oneCutOut, downLost}) {
     std::vector<std::string> messages;
     const MessageHandler keep{[&](const std::string& message) { messages.push_back(message); }};
     const molData record = OpenAll("si.out", damaged).at(0)->Current();
@@ -765,8 +767,10 @@ for k in range(len(calc.get_ibz_k_points())):
   }
   // Only the first k point: the bands are not shown, and the info text says why.
   const std::size_t second = text.find("          k = 0.5000-0.5000 0.5000");
+  const std::size_t down = text.find(" ------ SPIN DOWN");
+  const std::size_t secondDown = text.find("          k = 0.5000-0.5000 0.5000", down);
   const std::size_t fermi = text.find("     the Fermi energy is");
-  std::string single = text.substr(0, second) + text.substr(fermi);
+  std::string single = text.substr(0, second) + text.substr(down, secondDown - down) + text.substr(fermi);
   single = ReplaceAll(single, announced, "number of k points=     1");
   const CapturedMessages said;
   const molData record = OpenAll("si.out", single).at(0)->Current();
