@@ -435,9 +435,21 @@ TEST(OpenMx, AnOutputOpensWithTheInputItEchoes) {
     EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({2.204999, 2.204999, 1.4549995}));
     EXPECT_THAT(messages.texts, ElementsAre());
   }
-  // Inside the echo a block that lost its first line is refused as in an input, and an echo cut short is said.
-  EXPECT_THAT([&] { OpenText("CrO2.out", ReplaceAll(text, "<Atoms.UnitVectors\n", "")); },
-              FailsWith("CrO2.out, line 39: A row of numbers stands where a keyword belongs"));
+  // Inside the echo a block that lost its first line is refused as in an input, and an echo cut short is said. The
+  // echo has no count of its keywords: one whose unit is lost or wrong is told by the cell of the grid and the atoms
+  // that the run prints.
+  const std::string vectorUnit = "Atoms.UnitVectors.Unit             AU\n";
+  const std::string siteUnit = "Atoms.SpeciesAndCoordinates.Unit   Ang\n";
+  ASSERT_TRUE(Contains(text, vectorUnit) && Contains(text, siteUnit));
+  for (const auto& [damaged, message] : {
+           std::pair{ReplaceAll(text, "<Atoms.UnitVectors\n", ""),
+                     "CrO2.out, line 39: A row of numbers stands where a keyword belongs"},
+           {ReplaceAll(text, vectorUnit, ""), "CrO2.out, line 70: The cell vectors of the input are not in the unit"},
+           {ReplaceAll(text, siteUnit, "Atoms.SpeciesAndCoordinates.Unit   AU\n"),
+            "CrO2.out, line 104: The atoms of the input are not in the unit of those that the run prints"},
+       }) {
+    EXPECT_THAT([&] { OpenText("CrO2.out", damaged); }, FailsWith(message)) << message;
+  }
   const CapturedMessages messages;
   const molData cut = OpenText("CrO2.out", text.substr(0, text.find("scf.XcType")));
   EXPECT_EQ(Symbols(cut), "Cr Cr O O O O");

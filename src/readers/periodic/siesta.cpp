@@ -339,10 +339,10 @@ class SiestaRunCheck {
       row.Word();
       const Vector3 position = row.Vector("A coordinate") * kAngstromPerBohr;
       if (atom < positions_.size() && position.DistanceTo(positions_[atom]) > kSamePosition)
-        lines_.Fail(Sprintf("SIESTA read atom %d at (%.5f, %.5f, %.5f) bohr, but the dump of the input puts it "
-                            "elsewhere: a line of the dump, such as AtomicCoordinatesFormat, may be lost",
-                            atom + 1, position.x / kAngstromPerBohr, position.y / kAngstromPerBohr,
-                            position.z / kAngstromPerBohr));
+        lines_.Fail(Sprintf(
+            "SIESTA read atom %d at (%.5f, %.5f, %.5f) bohr, but the dump of the input puts it "
+            "elsewhere: a line of the dump, such as AtomicCoordinatesFormat, may be lost",
+            atom + 1, position.x / kAngstromPerBohr, position.y / kAngstromPerBohr, position.z / kAngstromPerBohr));
       ++atom;
     }
     if (atom != positions_.size())
@@ -364,8 +364,9 @@ class SiestaRunCheck {
       return false;
     };
     if (automaticCell_ || !lattice_ || differs())
-      lines_.Fail("The cell that SIESTA took is not that of the dump of the input: a line of the dump, such as "
-                  "LatticeConstant, may be lost");
+      lines_.Fail(
+          "The cell that SIESTA took is not that of the dump of the input: a line of the dump, such as "
+          "LatticeConstant, may be lost");
   }
 
   TextFileReader& lines_;
