@@ -435,9 +435,21 @@ TEST(OpenMx, AnOutputOpensWithTheInputItEchoes) {
     EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({2.204999, 2.204999, 1.4549995}));
     EXPECT_THAT(messages.texts, ElementsAre());
   }
-  // Inside the echo a block that lost its first line is refused as in an input, and an echo cut short is said.
-  EXPECT_THAT([&] { OpenText("CrO2.out", ReplaceAll(text, "<Atoms.UnitVectors\n", "")); },
-              FailsWith("CrO2.out, line 39: A row of numbers stands where a keyword belongs"));
+  // Inside the echo a block that lost its first line is refused as in an input, and an echo cut short is said. The
+  // echo has no count of its keywords: one whose unit is lost or wrong is told by the cell of the grid and the atoms
+  // that the run prints.
+  const std::string vectorUnit = "Atoms.UnitVectors.Unit             AU\n";
+  const std::string siteUnit = "Atoms.SpeciesAndCoordinates.Unit   Ang\n";
+  ASSERT_TRUE(Contains(text, vectorUnit) && Contains(text, siteUnit));
+  for (const auto& [damaged, message] : {
+           std::pair{ReplaceAll(text, "<Atoms.UnitVectors\n", ""),
+                     "CrO2.out, line 39: A row of numbers stands where a keyword belongs"},
+           {ReplaceAll(text, vectorUnit, ""), "CrO2.out, line 70: The cell vectors of the input are not in the unit"},
+           {ReplaceAll(text, siteUnit, "Atoms.SpeciesAndCoordinates.Unit   AU\n"),
+            "CrO2.out, line 104: The atoms of the input are not in the unit of those that the run prints"},
+       }) {
+    EXPECT_THAT([&] { OpenText("CrO2.out", damaged); }, FailsWith(message)) << message;
+  }
   const CapturedMessages messages;
   const molData cut = OpenText("CrO2.out", text.substr(0, text.find("scf.XcType")));
   EXPECT_EQ(Symbols(cut), "Cr Cr O O O O");
@@ -676,11 +688,21 @@ TEST(Siesta, AnOutputOpensWithTheInputItDumps) {
     EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({2.05, 2.05, 2.05}));
     EXPECT_THAT(messages.texts, ElementsAre());
   }
-  // Inside the dump a block that lost a line is refused as in an input, and a dump cut short is said.
+  // Inside the dump a block that lost a line is refused as in an input, and a dump cut short is said. A dump that
+  // lost a label, which reads as SIESTA's default, is told by the coordinates that SIESTA read and the cell it took.
+  const std::string format = "AtomicCoordinatesFormat ScaledCartesian # Format for coordinates\n";
+  const std::string read = "siesta:      3.87394   3.87394   3.87394  2        2\n";
+  const std::string took = "        2.050000    2.050000    0.000000\n";
+  ASSERT_TRUE(Contains(text, format) && Contains(text, read) && Contains(text, took));
   const std::pair<std::string, const char*> damaged[] = {
       {ReplaceAll(text, "%block LatticeVectors\n", ""), "out, line 35: A row of numbers stands where a label belongs"},
       {ReplaceAll(text, "%endblock LatticeVectors\n", ""),
        "out, line 45: The dump of the input ends inside the block LatticeVectors of line 35"},
+      {ReplaceAll(text, format, ""), "out, line 67: SIESTA read atom 2 at (3.87394, 3.87394, 3.87394) bohr, but the "
+                                     "dump of the input puts it elsewhere"},
+      {ReplaceAll(text, read, ""), "out, line 68: SIESTA read 1 atoms, but the dump of the input lists 2"},
+      {ReplaceAll(text, took, "        2.050000    2.050000    0.100000\n"),
+       "out, line 87: The cell that SIESTA took is not that of the dump of the input"},
   };
   for (const auto& [damagedText, message] : damaged)
     EXPECT_THAT([&] { OpenText("out", damagedText); }, FailsWith(message)) << message;

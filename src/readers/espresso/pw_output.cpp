@@ -96,10 +96,10 @@ class PwscfOutput {
       } else if (Contains(line, "End of self-consistent calculation") ||
                  Contains(line, "End of band structure calculation")) {
         ForgetBands();
-      } else if (Contains(line, "Program PWSCF") && Contains(line, "starts")) {
-        // A log of several runs: each run's bands are its own, also where the line above is lost.
-        ForgetBands();
-        kPointCount_.reset();
+      } else if (Trim(line).starts_with("Program PWSCF")) {  // "Program PWSCF v.6.7MaX starts on ...", or cut short
+        ForgetRun();
+      } else if (Contains(line, "SPIN UP")) {
+        spinUp_ = true;
       } else if (Contains(line, "SPIN DOWN")) {
         spinDown_ = true;
         downPoint_ = 0;
@@ -213,10 +213,25 @@ class PwscfOutput {
     current_.fractional = fractional;
   }
 
+  // A log of several runs: the last is shown, and it must end as every run does. Its geometry, energy and bands are
+  // its own, also where a line of it is lost; an earlier run's would be shown as this one's.
+  void ForgetRun() {
+    ForgetBands();
+    kPointCount_.reset();
+    alat_.reset();
+    atomCount_ = 0;
+    current_ = {};
+    geometryOfEnergy_ = {};
+    energy_.reset();
+    axesDue_ = sitesDue_ = false;
+    cycleHasEnergy_ = lastCycleLost_ = false;
+    isEnded_ = false;
+  }
+
   // The bands printed before, which the calculation that follows replaces.
   void ForgetBands() {
     bands_ = {};
-    spinDown_ = false;
+    spinUp_ = spinDown_ = false;
     downPointsDiffer_ = false;
     // Each calculation prints its own after its bands: an earlier one's would shift these.
     fermiEnergy_.reset();
@@ -300,6 +315,8 @@ class PwscfOutput {
       if (bands_.energies[point].size() != expected)
         return Sprintf("k point %d has %d energies, the first %d", point + 1, bands_.energies[point].size(), expected);
     }
+    // Without its line, the points of spin down would be read as more points of spin up.
+    if (spinUp_ && !spinDown_) return "the bands of spin up are followed by none of spin down (\"SPIN DOWN\")";
     if (spinDown_ && downPoint_ != bands_.energies.size())
       return Sprintf("%d of %d k points have spin-down energies", downPoint_, bands_.energies.size());
     if (downPointsDiffer_) return "the k points of spin down are not those of spin up";
@@ -320,7 +337,7 @@ class PwscfOutput {
   Geometry geometryOfEnergy_;
   std::optional<double> energy_;  // Ry
   EspressoBands bands_;
-  bool spinDown_ = false;
+  bool spinUp_ = false, spinDown_ = false;  // by "------ SPIN UP ----", "------ SPIN DOWN ----"
   std::size_t downPoint_ = 0;
   bool downPointsDiffer_ = false;
   std::optional<double> fermiEnergy_;

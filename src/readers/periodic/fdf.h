@@ -30,6 +30,8 @@ class FdfFile {
   [[noreturn]] void Fail(std::string_view label, std::size_t row, std::string_view problem) const;
   // What was left out, each with the line that names it: an included file that is missing.
   const std::vector<std::pair<Place, std::string>>& Notes() const { return notes_; }
+  // SIESTA's output, whose dump of the input was read to its end: the lines that follow are the run's own.
+  bool IsDumpRead() const { return echo_ == Echo::Ended; }
   // The numbers of line `row` of the label's block, which must exist, or of `text`, the label's value or a part of a
   // line of its block, which must outlive them: a refusal names the file and the line of that row.
   //   LineNumbers row = fdf.Row("LatticeVectors", 2);

@@ -1,4 +1,6 @@
 // OpenMX input: keywords in any case and order, and blocks from "<Name" to "Name>".
+#include <cmath>
+
 #include "base/constants.h"
 #include "base/line_numbers.h"
 #include "base/numbers.h"
@@ -23,6 +25,8 @@ struct OpenMxInput {
   std::string siteUnit = "ANG";
   std::string vectorUnit = "ANG";
   std::int64_t siteUnitLine = 0, vectorUnitLine = 0;
+  std::string mdType;     // "Opt", "NVT_NH", ...
+  bool isOutput = false;  // the echo of an output, read to its end
 };
 
 // The line read last, without its comment.
@@ -101,7 +105,10 @@ OpenMxInput ParseOpenMXInput(ReaderContext& context) {
       if (echo == Echo::Banner) continue;
       echo = Echo::Inside;
     }
-    if (echo == Echo::Inside && IsRule(lines.Line())) return input;
+    if (echo == Echo::Inside && IsRule(lines.Line())) {
+      input.isOutput = true;
+      return input;
+    }
     LineNumbers row{lines, Content(lines), {}};
     const std::string_view word = row.Word();
     const std::string keyword = ToUpper(word);
@@ -109,6 +116,8 @@ OpenMxInput ParseOpenMXInput(ReaderContext& context) {
     if (keyword == "ATOMS.NUMBER") {
       input.atomCount = row.Int("Atoms.Number");
       input.atomCountLine = lines.GetLineNumber();
+    } else if (keyword == "MD.TYPE" && !row.AtEnd()) {
+      input.mdType = ToUpper(row.Word());
     } else if (keyword == "ATOMS.UNITVECTORS.UNIT" && !row.AtEnd()) {
       input.vectorUnit = ToUpper(row.Word());
       input.vectorUnitLine = lines.GetLineNumber();
@@ -138,11 +147,117 @@ double LengthFactor(const ReaderContext& context, const std::string& unit, std::
   throw Error{context.PlaceOfLine(line), Sprintf("\"%s\" is no unit of length.", ToUtf8(unit))};
 }
 
+// After the echo of its input, an output prints the cell of its grid and, at its end, the atoms of the last step:
+//     Num. of grids of a-, b-, and c-axes = 24, 24, 42
+//     gtv_a =  0.244874630529,  0.000000000000,  0.000000000000     (bohr, a vector of the cell over its grid)
+//   <coordinates.forces
+//     4
+//       1    Al     1.55508   0.89812   0.00253   0.000011531424 ...   (angstrom)
+// The echo has no count of its keywords: without its line Atoms.UnitVectors.Unit or Atoms.SpeciesAndCoordinates.Unit,
+// its numbers would be taken in the default unit, angstrom. A relaxation moves the cell and the atoms a little, but
+// not by the factor between two units, so each unit is held against the nearest reading of what the run printed.
+struct OpenMxRun {
+  std::optional<Matrix3> cell;     // bohr
+  std::vector<Vector3> positions;  // angstrom, of the last step
+  std::int64_t cellLine = 0, positionsLine = 0;
+};
+
+OpenMxRun ReadOpenMxRun(TextFileReader& lines) {
+  OpenMxRun run;
+  std::optional<std::vector<double>> grids;
+  Matrix3 cell;
+  int vectors = 0;
+  while (lines.ReadNextLine()) {
+    const std::string_view line = Trim(lines.Line());
+    if (line.starts_with("Num. of grids of a-, b-, and c-axes =")) {
+      grids = LineNumbers{lines, After(line, "="), ","}.Rest("A number of grid points");
+    } else if (line.starts_with("gtv_") && line.size() > 4 && line[4] >= 'a' && line[4] <= 'c' && grids &&
+               grids->size() == 3) {
+      const int axis = line[4] - 'a';
+      cell[axis] = LineNumbers{lines, After(line, "="), ","}.Vector("A vector of the grid") * (*grids)[axis];
+      if (++vectors == 3 && !run.cell) {
+        run.cell = cell;
+        run.cellLine = lines.GetLineNumber();
+      }
+    } else if (line.starts_with("<coordinates.forces")) {
+      run.positionsLine = lines.GetLineNumber();
+      const int count =
+          LineNumbers{lines, RequireContent(lines, "#", "the number of atoms"), {}}.Int("The number of atoms");
+      run.positions.clear();
+      for (int i = 0; i < count; ++i) {
+        LineNumbers row{lines, RequireContent(lines, "#", "an atom and its force"), {}};
+        row.Int("The number of an atom");
+        row.Word();
+        run.positions.push_back(row.Vector("A coordinate"));
+      }
+    }
+  }
+  return run;
+}
+
+// How far the farthest atom is from where the run put it, as the nearest image in the cell.
+double FarthestFrom(const std::vector<Vector3>& read, const std::vector<Vector3>& printed, const CellRecord* cell) {
+  double farthest = 0;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    Vector3 apart = printed[i] - read[i];
+    if (cell) {
+      Vector3 fractional = apart * cell->Inverse();
+      fractional = {fractional.x - std::round(fractional.x), fractional.y - std::round(fractional.y),
+                    fractional.z - std::round(fractional.z)};
+      apart = fractional * cell->Vectors();
+    }
+    farthest = std::max(farthest, apart.Length());
+  }
+  return farthest;
+}
+
+void CheckAgainstRun(const ReaderContext& context, const OpenMxInput& input, const OpenMxRun& run) {
+  constexpr double kUnits[] = {1, kAngstromPerBohr};
+  if (input.vectors && run.cell) {
+    // The length of each vector read, against the printed one in each unit.
+    const auto misfit = [&](double angstromPerUnit) {
+      double worst = 0;
+      for (int axis = 0; axis < 3; ++axis)
+        worst = std::max(worst, std::abs(std::log((*input.vectors)[axis].Length() * angstromPerUnit /
+                                                  ((*run.cell)[axis].Length() * kAngstromPerBohr))));
+      return worst;
+    };
+    const double read = misfit(LengthFactor(context, input.vectorUnit, input.vectorUnitLine));
+    if (std::ranges::any_of(kUnits, [&](double unit) { return misfit(unit) < read; }))
+      throw Error{context.PlaceOfLine(run.cellLine),
+                  "The cell vectors of the input are not in the unit of the cell that the run prints: the line "
+                  "Atoms.UnitVectors.Unit of the echo may be lost"};
+  }
+  // A molecular dynamics run moves its atoms anywhere.
+  if (input.mdType.starts_with("NV") || input.mdType.starts_with("NP")) return;
+  if (run.positions.size() != input.sites.size()) return;
+  std::optional<CellRecord> cell;
+  if (input.vectors) cell.emplace(*input.vectors * LengthFactor(context, input.vectorUnit, input.vectorUnitLine));
+  if (input.siteUnit == "FRAC" && !cell) return;
+  const auto farthest = [&](const std::optional<Matrix3>& toCartesian) {
+    std::vector<Vector3> read;
+    for (const OpenMxSite& site : input.sites) read.push_back(site.site.position * *toCartesian);
+    return FarthestFrom(read, run.positions, cell ? &*cell : nullptr);
+  };
+  std::vector<std::optional<Matrix3>> readings;
+  for (const double unit : kUnits) readings.push_back(Matrix3::Identity() * unit);
+  if (cell) readings.push_back(cell->Vectors());
+  const std::optional<Matrix3> read =
+      input.siteUnit == "FRAC" ? std::optional<Matrix3>{cell->Vectors()}
+                               : Matrix3::Identity() * LengthFactor(context, input.siteUnit, input.siteUnitLine);
+  const double distance = farthest(read);
+  if (std::ranges::any_of(readings, [&](const auto& other) { return farthest(other) < distance; }))
+    throw Error{context.PlaceOfLine(run.positionsLine),
+                "The atoms of the input are not in the unit of those that the run prints: the line "
+                "Atoms.SpeciesAndCoordinates.Unit of the echo may be lost"};
+}
+
 void ReadOpenMXFileLines(ReaderContext& context) {
   OpenMxInput input = ParseOpenMXInput(context);
   if (input.atomCount && *input.atomCount != std::ssize(input.sites))
     throw Error{context.PlaceOfLine(input.atomCountLine),
                 Sprintf("Atoms.Number is %d, but %d atoms are listed.", *input.atomCount, input.sites.size())};
+  if (input.isOutput) CheckAgainstRun(context, input, ReadOpenMxRun(context.lines));
   if (input.vectors) *input.vectors = *input.vectors * LengthFactor(context, input.vectorUnit, input.vectorUnitLine);
 
   const bool isFractional = input.siteUnit == "FRAC";

@@ -302,6 +302,79 @@ std::vector<AtomSite> ReadCoordinates(const FdfFile& fdf, const FdfFile::Block& 
   return sites;
 }
 
+// After the dump of its input, SIESTA's output prints the coordinates it read and the cell it took:
+//   siesta: Atomic coordinates (Bohr) and species
+//   siesta:      1.43052   1.13384   0.00000  2        2
+//   siesta: Automatic unit cell vectors (Ang):          (only where the input gives no cell)
+//   outcell: Unit cell vectors (Ang):
+//           7.147558    0.000000    0.000000
+// The dump has no count of its labels: one that lost a line, such as the unit of the coordinates or of the lattice
+// constant, reads as other atoms or another cell, which these tell.
+class SiestaRunCheck {
+ public:
+  SiestaRunCheck(ReaderContext& context, const std::vector<Vector3>& positions, const std::optional<Matrix3>& lattice)
+      : lines_{context.lines}, positions_{positions}, lattice_{lattice} {}
+
+  void Check() {
+    while (lines_.ReadNextLine()) {
+      const std::string_view line = lines_.Line();
+      if (line.starts_with("siesta: Atomic coordinates (Bohr) and species")) {
+        CheckCoordinates();
+      } else if (line.starts_with("siesta: Automatic unit cell vectors")) {
+        automaticCell_ = true;
+      } else if (line.starts_with("outcell: Unit cell vectors (Ang):")) {
+        return CheckCell();
+      }
+    }
+  }
+
+ private:
+  // As printed: five decimals of bohr, six of angstrom.
+  static constexpr double kSamePosition = 1e-4, kSameVector = 1e-5;  // angstrom
+
+  void CheckCoordinates() {
+    std::size_t atom = 0;
+    while (lines_.ReadNextLine() && Trim(lines_.Line()) != "siesta:" && !IsBlank(lines_.Line())) {
+      LineNumbers row{lines_};
+      row.Word();
+      const Vector3 position = row.Vector("A coordinate") * kAngstromPerBohr;
+      if (atom < positions_.size() && position.DistanceTo(positions_[atom]) > kSamePosition)
+        lines_.Fail(Sprintf(
+            "SIESTA read atom %d at (%.5f, %.5f, %.5f) bohr, but the dump of the input puts it "
+            "elsewhere: a line of the dump, such as AtomicCoordinatesFormat, may be lost",
+            atom + 1, position.x / kAngstromPerBohr, position.y / kAngstromPerBohr, position.z / kAngstromPerBohr));
+      ++atom;
+    }
+    if (atom != positions_.size())
+      lines_.Fail(Sprintf("SIESTA read %d atoms, but the dump of the input lists %d", atom, positions_.size()));
+  }
+
+  void CheckCell() {
+    Matrix3 cell;
+    for (Vector3& row : cell.rows) {
+      lines_.Require("a cell vector");
+      row = LineNumbers{lines_}.Vector("A cell vector");
+    }
+    if (automaticCell_ && !lattice_) return;
+    const auto differs = [&] {
+      for (int row = 0; row < 3; ++row) {
+        if (cell.rows[row].DistanceTo(lattice_->rows[row]) > kSameVector * std::max(1.0, cell.rows[row].Length()))
+          return true;
+      }
+      return false;
+    };
+    if (automaticCell_ || !lattice_ || differs())
+      lines_.Fail(
+          "The cell that SIESTA took is not that of the dump of the input: a line of the dump, such as "
+          "LatticeConstant, may be lost");
+  }
+
+  TextFileReader& lines_;
+  const std::vector<Vector3>& positions_;  // angstrom
+  const std::optional<Matrix3>& lattice_;  // angstrom
+  bool automaticCell_ = false;             // SIESTA made the cell, the input giving none
+};
+
 }  // namespace
 
 void ReadSiestaInput(ReaderContext& context) {
@@ -319,7 +392,13 @@ void ReadSiestaInput(ReaderContext& context) {
     if (frame.lattice()) context.SetCell(CellRecord{*frame.lattice()});
     context.record.source.dataKind = Kind::Molecule;
   } else if (const FdfFile::Block* block = fdf.FindBlock("AtomicCoordinatesAndAtomicSpecies")) {
-    AddSnapshots(context, std::array{Snapshot{ReadCoordinates(fdf, *block, frame), frame.lattice()}});
+    const std::vector<AtomSite> sites = ReadCoordinates(fdf, *block, frame);
+    if (fdf.IsDumpRead()) {
+      std::vector<Vector3> positions;
+      for (const AtomSite& site : sites) positions.push_back(site.position);
+      SiestaRunCheck{context, positions, frame.lattice()}.Check();
+    }
+    AddSnapshots(context, std::array{Snapshot{sites, frame.lattice()}});
   }
   if (context.HasData()) return;
   throw Error{

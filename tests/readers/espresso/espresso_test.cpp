@@ -278,13 +278,15 @@ TEST(Espresso, AHeaderThatLostItsAxesOrSitesSaysSo) {
   const std::string_view axes = "     crystal axes: (cart. coord. in units of alat)\n";
   const std::string_view sites = "     site n.     atom                  positions (alat units)\n";
   ASSERT_TRUE(Contains(text, axes) && Contains(text, sites));
-  // One calculation without them has no cell or no atoms at all and is refused; a later calculation's (the final scf
-  // of a variable-cell relaxation) would take the earlier cell or sites, which is said.
+  // One calculation without them has no cell or no atoms at all and is refused; a later calculation's of the same run
+  // (the final scf of a variable-cell relaxation, whose header follows the first's) would take the earlier cell or
+  // sites, which is said.
   for (const auto& [heading, message] : {std::pair{axes, "The crystal axes of this calculation are lost"},
                                          {sites, "The sites of this calculation's header are lost"}}) {
     EXPECT_THROW(OpenText("si.out", lose(heading)), Error);
     const CapturedMessages messages;
-    OpenText("si.out", text + lose(heading));
+    const std::string lost = lose(heading);
+    OpenText("si.out", text + lost.substr(lost.find("     bravais-lattice index")));
     EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(message)));
   }
 }
@@ -505,8 +507,10 @@ TEST(Espresso, AnOutputCutInsideItsBandsHasNoBandPage) {
   const std::size_t energies = text.find("\n\n", text.find("bands (ev)", up + 1)) + 2;
   const std::size_t energy = text.find_first_not_of(' ', energies);
   const std::string oneCutOut = text.substr(0, energy) + text.substr(text.find(' ', energy));
-  for (const std::string& damaged :
-       {text.substr(0, inside) + "\n", text.substr(0, between) + "\n", text.substr(0, spinDown) + "\n", oneCutOut}) {
+  // Without the line between the spins, spin down would be read as more points of spin up.
+  const std::string downLost = ReplaceAll(text, " ------ SPIN DOWN ----------\n", "");
+  for (const std::string& damaged : {text.substr(0, inside) + "\n", text.substr(0, between) + "\n",
+                                     text.substr(0, spinDown) + "\n", oneCutOut, downLost}) {
     std::vector<std::string> messages;
     const MessageHandler keep{[&](const std::string& message) { messages.push_back(message); }};
     const molData record = OpenAll("si.out", damaged).at(0)->Current();
@@ -656,6 +660,31 @@ TEST(Espresso, ALogOfSeveralRunsShowsTheBandsOfItsLastRunOnly) {
   }
 }
 
+// A log of several runs shows its last, which ends with "JOB DONE." as each does: one cut inside it says so and shows
+// what that run has read, or refuses it, but never an earlier run's geometry or energy.
+TEST(Espresso, ALogOfSeveralRunsCutInsideItsLastSaysSo) {
+  const std::string first = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+  const std::string site = "tau(   2) = (  -0.2500000   0.2500000   0.2500000  )";
+  ASSERT_TRUE(Contains(first, site));
+  const std::string last = ReplaceAll(first, site, "tau(   2) = (  -0.2600000   0.2500000   0.2500000  )");
+  const auto before = [&](std::string_view text) { return last.substr(0, last.find(text)); };
+  const auto secondSite = [](const molData& record) { return record.CurrentStep().baseAtoms.at(1).GetPosition(0); };
+  const Vector3 moved = secondSite(OpenText("si.out", last));
+  EXPECT_LT(secondSite(OpenText("si.out", first + last)).DistanceTo(moved), 1e-9);
+  ASSERT_GT(moved.DistanceTo(secondSite(OpenText("si.out", first))), 1e-3);
+  for (const auto& [cut, energy] : {std::pair{before("   JOB DONE."), std::optional{-15.61435344}},
+                                    {before("!    total energy"), std::optional<double>{}}}) {
+    SCOPED_TRACE(cut.size());
+    const CapturedMessages messages;
+    const molData record = OpenText("si.out", first + cut);
+    EXPECT_THAT(messages.texts, testing::Contains(HasSubstr("The file ends inside the rest of the output")));
+    EXPECT_LT(secondSite(record).DistanceTo(moved), 1e-9);
+    EXPECT_EQ(record.CurrentStep().energy1.has_value(), energy.has_value());
+  }
+  EXPECT_THAT([&] { OpenText("si.out", first + before("     crystal axes:")); },
+              FailsWith("could not find a valid set of"));
+}
+
 TEST(Espresso, SpinPolarisedBandsHaveTwoSpinsAndOneKPointNone) {
   const std::string text = ReadWholeFile(FixturePath("espresso/si_spin.out"));
   const std::string announced = "number of k points=     3";
@@ -738,8 +767,10 @@ for k in range(len(calc.get_ibz_k_points())):
   }
   // Only the first k point: the bands are not shown, and the info text says why.
   const std::size_t second = text.find("          k = 0.5000-0.5000 0.5000");
+  const std::size_t down = text.find(" ------ SPIN DOWN");
+  const std::size_t secondDown = text.find("          k = 0.5000-0.5000 0.5000", down);
   const std::size_t fermi = text.find("     the Fermi energy is");
-  std::string single = text.substr(0, second) + text.substr(fermi);
+  std::string single = text.substr(0, second) + text.substr(down, secondDown - down) + text.substr(fermi);
   single = ReplaceAll(single, announced, "number of k points=     1");
   const CapturedMessages said;
   const molData record = OpenAll("si.out", single).at(0)->Current();
