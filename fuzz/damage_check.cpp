@@ -498,17 +498,17 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
   std::vector<Damage> damages;
   EachDamage(lines, kept, options.contexts, [&](Damage damage) {
     ++chosen;
-    if (!options.count) damages.push_back(std::move(damage));
+    if (options.count) return;
+    if (most <= 0 || std::ssize(damages) < most) return damages.push_back(std::move(damage));
+    // A seeded sample that holds `most` damages at a time, not all of them: a file of long rows has millions.
+    if (const long long slot = std::uniform_int_distribution<long long>{0, chosen - 1}(random); slot < most)
+      damages[slot] = std::move(damage);
   });
   if (options.count) {
     std::printf("%s: %lld copies, %lld of them at the lines of each context\n", path.c_str(), all, chosen);
     return;
   }
   tally.alike += all - chosen;
-  if (most > 0 && static_cast<int>(damages.size()) > most) {
-    std::shuffle(damages.begin(), damages.end(), random);
-    damages.resize(most);
-  }
   Tally here;
   for (const Damage& damage : damages) {
     Snapshot read;
