@@ -475,7 +475,7 @@ TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
                "    mg       1     42     14   def2-TZVP   [5s4p2d|14s10p2d]\n"
                "    o        1     35     17   def2-TZVP   [5s3p1d|11s6p1d]\n"
                "   ---------------------------------------------------------------------------\n"
-               "   total:    2     77     31\n"
+               "   total:    4     77     31\n"
                "   ---------------------------------------------------------------------------\n"
                "   |  total energy      =   -275.10000000000  |\n ricc2 ended normally\n");
   EXPECT_EQ(Symbols(embedded), "Mg O Mg Mg");
@@ -732,7 +732,7 @@ TEST(MolecularLog, ATurbomoleJobFileGivesTheEnergyOfItsFirstGeometry) {
 }
 
 // Each version's banner and end of a module, as 5.9 ("dscf(wooki) : TURBOMOLE V5-9-0", "****  dscf : all done  ****"
-// and no more), 7.3 and 7.5 ("TURBOMOLE rev. V7.5.0") print them: the whole output is complete, the one cut before
+// and its time stamp), 7.3 and 7.5 ("TURBOMOLE rev. V7.5.0") print them: the whole output is complete, the one cut before
 // the end is said to be cut.
 TEST(MolecularLog, TurbomoleModulesBeginAndEndAsEachVersionPrintsThem) {
   const std::string geometry =
@@ -743,7 +743,8 @@ TEST(MolecularLog, TurbomoleModulesBeginAndEndAsEachVersionPrintsThem) {
   const struct {
     const char *banner, *end;
   } versions[] = {
-      {" dscf(wooki) : TURBOMOLE V5-9-0 29 Nov 2006 at 22:06:41\n", "   ****  dscf : all done  ****\n"},
+      {" dscf(wooki) : TURBOMOLE V5-9-0 29 Nov 2006 at 22:06:41\n",
+       "   ****  dscf : all done  ****\n\n    2007-08-13 16:24:40.654\n"},
       {" ridft (node54-004.cm.cluster) : TURBOMOLE V7.3 ( 22135 ) 9 Jul 2018 at 10:31:25\n",
        "   ****  ridft : all done  ****\n\n    2018-07-09 10:31:40.123\n\n ridft ended normally\n"},
       {" dscf (kennedy10) : TURBOMOLE rev. V7.5.0 compiled 13 Jun 2020 at 23:29:25\n",
@@ -804,7 +805,7 @@ TEST(MolecularLog, ATurbomoleJobFileKeepsEachEnergyWithItsKind) {
         "                    atomic coordinates            atom    charge  isotop\n"
         "          0.00000000   -0.00000000    0.33082209    o      8.000     0\n"
         "          0.00000000    1.45589283   %s    h      1.000     0\n\n"
-        "%s   ****  %s : all done  ****\n",
+        "%s   ****  %s : all done  ****\n\n    2020-12-26 14:39:15.304\n",
         name, z, body, name);
   };
   const std::string statpt =
@@ -838,7 +839,7 @@ TEST(MolecularLog, ATurbomoleJobFileKeepsEachEnergyWithItsKind) {
                                                       "  ENERGY =     -76.2219355233 a.u.; # of cycle =    1\n", ""));
     EXPECT_FALSE(lost.steps.at(0).energy1);
     EXPECT_THAT(messages.texts,
-                ElementsAre("job.1, line 20: The energy before this line is lost, and its step has none."));
+                ElementsAre("job.1, line 22: The energy before this line is lost, and its step has none."));
   }
   const CapturedMessages messages;
   const molData record = OpenText("job.1", statpt + dscf);
@@ -863,7 +864,7 @@ TEST(MolecularLog, ATurbomoleGeometryThatLostItsHeadingUnderItsBoxIsRead) {
   const std::string heading = "              atomic coordinates              atom shells charge pseudo isotop\n";
   const std::string job = " grad(wooki) : TURBOMOLE V5-9-0 29 Nov 2006\n" + geometry("2.06488754") +
                           "   ****  grad : all done  ****\n dscf(wooki) : TURBOMOLE V5-9-0 29 Nov 2006\n" +
-                          geometry("2.16488754") + "   ****  dscf : all done  ****\n";
+                          geometry("2.16488754") + "   ****  dscf : all done  ****\n    2006-11-29 22:06:41.304\n";
   const molData whole = OpenText("job.last", job);
   ASSERT_EQ(whole.NumberOfSteps(), 2);
   const std::size_t second = job.rfind(heading);
@@ -1872,6 +1873,85 @@ TEST(MolecularLog, GaussianNaturalChargesThatLostTheirHeadingSaySo) {
                                                 HasSubstr("The natural charges have lost their heading"))));
 }
 
+// What tells a Turbomole log that it lost a line: the basis set's total counts every atom of the coordinates, the
+// embedding of a cluster too; freeh's spectrum lists three modes an atom; a correlated box of energies ends with its
+// method's total; each module's "all done" is followed by its time stamp, and the next module's license box by its
+// banner.
+TEST(MolecularLog, TurbomoleLogsTellTheLinesTheyLost) {
+  const auto geometry = [](bool whole) {
+    return std::string{"      atomic coordinates            atom    charge  isotop\n"
+                       "  0.00000000  0.00000000  0.00000000    mg    12.000     0\n"} +
+           (whole ? "  0.00000000  0.00000000  3.97000000    o      8.000     0\n" : "") +
+           "  3.97000000  0.00000000  0.00000000    mg    12.000     0\n\n";
+  };
+  const std::string basis =
+      "   type   atoms  prim   cont   basis\n"
+      "   ---------------------------------------------------------------------------\n"
+      "    mg       1     42     14   def2-TZVP   [5s4p2d|14s10p2d]\n"
+      "   ---------------------------------------------------------------------------\n"
+      "   total:    3     42     14\n"
+      "   ---------------------------------------------------------------------------\n";
+  const std::string spectrum =
+      "   mode     symmetry     wave number     intensity     selection rules\n"
+      "                          cm**(-1)         km/mol\n"
+      "     1                        0.00       0.0000000        -       -\n"
+      "     9        a            1170.50      70.1200000       YES     YES\n"
+      " -----------------------------------------\n";
+  const std::string scf = "   |  total energy      =   -275.10000000000  |\n";
+  const std::string box =
+      "     **********************************************************************\n"
+      "     *   RHF  energy                             :   -275.1000000000      *\n"
+      "     *   correlation energy                      :     -0.3471278042      *\n"
+      "     *                                                                    *\n"
+      "     *   Final CC2 energy                        :   -275.4471278042      *\n"
+      "     **********************************************************************\n";
+  const std::string mp2 = "              *   Final MP2 energy      :   -275.4000000000       *\n";
+  const std::string done = "   ****  dscf : all done  ****\n\n\n    2021-03-10 09:06:37.727\n\n";
+  const std::string license =
+      "  ========================================================================\n"
+      "                license information\n"
+      "  ========================================================================\n\n"
+      "   OpenMP run-time library returned nthreads =  8\n";
+  const std::string dscf = " dscf (host) : TURBOMOLE rev. V7.4.1\n" + geometry(true) + basis + scf + done;
+  const std::string ricc2 = " ricc2 (host) : TURBOMOLE rev. V7.4.1\n" + geometry(true) + mp2 + box +
+                            "   ****  ricc2 : all done  ****\n\n    2021-03-10 09:06:39.407\n";
+  const std::string cut = "run.out: The file ends inside the rest of the output, which is left out.";
+  const struct {
+    std::string text, outcome;  // the refusal or the message; none for a sound log
+    const char* energy2Name;
+  } cases[] = {
+      {dscf + license + ricc2, "", "CC2 Energy"},
+      {ReplaceAll(dscf, geometry(true), geometry(false)) + license + ricc2,
+       "line 10: The basis set's table counts 3 atoms in all, and the coordinates 2", nullptr},
+      {" freeh (host) : TURBOMOLE V7.3\n" + geometry(true) + spectrum + " freeh ended normally\n", "", ""},
+      {" freeh (host) : TURBOMOLE V7.3\n" + geometry(false) + spectrum + " freeh ended normally\n",
+       "line 9: The spectrum lists 9 modes, and the geometry 2 atoms, of 3 modes each", nullptr},
+      {dscf + license + ReplaceAll(ricc2, "     *   Final CC2 energy                        :   -275.4471278042      *\n",
+                                   ""),
+       "run.out, line 35: The box of energies that ends here has lost its method's total; the step keeps that of the "
+       "method before it, if any.",
+       "MP2 Energy"},
+      {dscf.substr(0, dscf.size() - done.size()) + "   ****  dscf : all done  ****\n\n", cut, ""},
+      {dscf + license, cut, ""},
+      {dscf + license.substr(0, 80), cut, ""},
+  };
+  for (const auto& [text, outcome, energy2Name] : cases) {
+    SCOPED_TRACE(text);
+    if (!energy2Name) {
+      EXPECT_THAT([&] { OpenText("run.out", text); }, FailsWith("run.out, " + outcome));
+      continue;
+    }
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", text);
+    EXPECT_EQ(record.values.energy2Name, energy2Name);
+    if (outcome.empty()) {
+      EXPECT_THAT(messages.texts, ElementsAre());
+    } else {
+      EXPECT_THAT(messages.texts, ElementsAre(outcome));
+    }
+  }
+}
+
 // Turbomole's modes are read under their heading, with the infrared intensities of the file: without it they are
 // said to be left out. freeh's table of the spectrum, without modes, is no such loss.
 TEST(MolecularLog, TurbomoleModesAreReadUnderTheirHeadingWithTheirIntensities) {
@@ -1886,7 +1966,9 @@ TEST(MolecularLog, TurbomoleModesAreReadUnderTheirHeadingWithTheirIntensities) {
       "    VIBRATIONAL SPECTRUM :\n\n"
       "   mode     symmetry     wave number     intensity     selection rules\n"
       "                          cm**(-1)         km/mol\n"
-      "     7        a              42.02      10.2927900       YES     YES\n\n";
+      "     1                        0.00       0.0000000        -       -\n"
+      "     5                        0.00       0.0000000        -       -\n"
+      "     6        a            2170.50      70.1200000       YES     YES\n\n";
   {
     const CapturedMessages none;
     const std::string freeh = text.substr(0, text.find(heading)) + spectrum + " all done\n ridft ended normally\n";
