@@ -198,6 +198,23 @@ TEST(MolecularLog, GamessHomosAreTheCountsOfOccupiedOrbitalsOfEachSet) {
   EXPECT_EQ(open.orbitalSets[0].lumo, 3);
   EXPECT_EQ(open.orbitalSets[1].homo, 1);
   EXPECT_EQ(open.orbitalSets[1].lumo, 2);
+  // The beta set's heading given twice leaves its count; lost, the beta orbitals would take the alpha set's.
+  const std::string uhf = ReadWholeFile(FixturePath("molecular") / "gamess_us_uhf.out");
+  const std::string beta = " ----- BETA SET ----- \n\n          ------------\n          EIGENVECTORS\n";
+  ASSERT_NE(uhf.find(beta), std::string::npos);
+  for (const auto& [damaged, sets] : {std::pair{beta + "          EIGENVECTORS\n", 2}, {beta.substr(23), 1}}) {
+    SCOPED_TRACE(damaged);
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", ReplaceAll(uhf, beta, damaged));
+    ASSERT_EQ(record.orbitalSets.size(), sets);
+    EXPECT_EQ(record.orbitalSets.back().homo, sets == 2 ? 1 : 2);
+    if (sets == 2) {
+      EXPECT_THAT(messages.texts, ElementsAre());
+    } else {
+      EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("A table of orbitals is left out"),
+                                                    HasSubstr("have lost their heading (\"----- BETA SET -----\")"))));
+    }
+  }
 
   // A closed shell prints both counts alike; a log without them leaves the HOMO to be guessed.
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
