@@ -243,11 +243,12 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
   const molData record = OpenFixture("gaussian.out");
   EXPECT_FALSE(record.cell);
   EXPECT_EQ(record.steps[1].energy2, -113.5);
-  // Its modes give their IR intensities, which a frequency run without them does not.
+  // Its modes give their IR intensities, which a frequency run whose heading names none does not.
   EXPECT_TRUE(record.values.hasInfraredIntensities);
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
-  const molData without = OpenText("run.out", ReplaceAll(ReplaceAll(text, "    IR Intensities ---    70.1234\n", ""),
-                                                         " IR Inten    --     70.1234\n", ""));
+  const std::string rowsLost = ReplaceAll(ReplaceAll(text, "    IR Intensities ---    70.1234\n", ""),
+                                          " IR Inten    --     70.1234\n", "");
+  const molData without = OpenText("run.out", ReplaceAll(rowsLost, " IR intensities (KM/Mole),", ""));
   EXPECT_EQ(without.vibrations.at(0).modes.at(0).intensity, 0);
   EXPECT_FALSE(without.values.hasInfraredIntensities);
   EXPECT_EQ(record.orbitalSets.at(0).homo, 1);
@@ -572,6 +573,8 @@ TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
            {gaussian.substr(0, gaussian.size() - 10), true},  // unless it was cut, before its date's full stop
            {gaussian.substr(0, gaussian.size() - 10) + "\n", true},
            {cutGaussian, true},
+           // Its closing line, and the start of the next job step.
+           {gaussian + " (Enter C:\\G03W\\l1.exe)\n", true},
            {cutGaussian + " Error termination via Lnk1e in /opt/g16/l9999.exe at Thu Apr  5 09:06:04 2018.\n", false},
            {gaussian + " Link1:  Proceeding to internal job step number  2.\n" + cutGaussian, true},
            {gaussian + " Link1:  Proceeding to internal job step number  2.\n" + gaussian, false},
@@ -1208,7 +1211,14 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "       Frequencies ---  2180.5000\n    Reduced masses ---    13.4388\n Coord Atom Element:\n"
        "   1     1     6          0.00000\n   2     1     6          0.00000\n   3     1     6          0.80000\n"
        "   1     2     8          0.00000\n   2     2     8          0.00000\n   3     2     8         -0.60000\n",
-       "line 81: The blocks of modes do not all give IR intensities (at modes 2 to 2)", "vibrations"},
+       "line 81: Modes 2 to 2 have lost their row of IR intensities (\"IR Inten\")", "vibrations"},
+      // The only block, under a heading that names IR intensities, without them; without an atom's rows, which are
+      // left out only for a frozen atom, where the squares of the others' displacements sum to 1.
+      {"gaussian.out", "    IR Intensities ---    70.1234\n", "",
+       "line 69: Modes 1 to 1 have lost their row of IR intensities (\"IR Inten\")", "vibrations"},
+      {"gaussian.out", "   1     2     8          0.00000\n   2     2     8          0.00000\n   3     2     8         -0.60000\n",
+       "", "line 67: The displacements of mode 1 are not those of a whole mode: a row of an atom is lost",
+       "vibrations"},
       {"gaussian.out", "   3     2     8         -0.60000\n",
        "   3     2     8         -0.60000\n                           2\n                          SG\n"
        "       Frequencies ---  2180.5000\n    IR Intensities ---    70.1234\n Coord Atom Element:\n"
@@ -1316,13 +1326,16 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
 // The precise table comes first, and the usual one, with two decimals, after it under a heading of its own.
 TEST(MolecularLog, GaussianModesAreReadFromThePreciseTable) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
-  const molData record = OpenText("run.out", ReplaceAll(ReplaceAll(text, "0.80000", "0.80012"), "70.1234", "70.4321"));
+  // Displacements of five decimals, whose squares sum to 1 within their rounding.
+  const molData record = OpenText(
+      "run.out",
+      ReplaceAll(ReplaceAll(ReplaceAll(text, "0.80000", "0.79999"), "-0.60000", "-0.60001"), "70.1234", "70.4321"));
   ASSERT_EQ(std::ssize(record.vibrations.at(0).modes), 1);
   const VibrationMode& stretch = record.vibrations[0].modes[0];
   EXPECT_EQ(stretch.frequency, 2170.5);
   EXPECT_EQ(stretch.name, "SG");
   EXPECT_EQ(stretch.intensity, 70.4321);
-  EXPECT_THAT(stretch.displacements, ElementsAre(Vector3{0, 0, 0.80012}, Vector3{0, 0, -0.6}));
+  EXPECT_THAT(stretch.displacements, ElementsAre(Vector3{0, 0, 0.79999}, Vector3{0, 0, -0.60001}));
 
   // Intensities too large for their columns are stars: they are shown as 0, and said to be.
   {
