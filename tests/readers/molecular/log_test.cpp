@@ -2013,6 +2013,32 @@ TEST(MolecularLog, TurbomoleModesAreReadUnderTheirHeadingWithTheirIntensities) {
               ElementsAre(AllOf(HasSubstr("run.out, line 26: "), HasSubstr("The modes have lost their heading"))));
 }
 
+// The geometry's heading names its columns: a table of one atom, with a coordinate cut out, would read the next
+// column as one.
+TEST(MolecularLog, AnAdfAtomAloneHoldsTheColumnsOfItsHeading) {
+  const std::string row = "    1  Mo              0.0000    0.0000    0.0000     42.00      6.00       97.9054\n";
+  const std::string log =
+      " *   Amsterdam Density Functional  (ADF)         2013.01   *\n"
+      " G E O M E T R Y  ***  Single Atom  ***\n\n ATOMS\n"
+      " =====                            X Y Z                    CHARGE\n"
+      "                                (Angstrom)             Nucl     +Core       At.Mass\n"
+      "                       --------------------------    ----------------       -------\n" +
+      row + "\n NORMAL TERMINATION\n";
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", log);
+    EXPECT_EQ(Symbols(record), "Mo");
+    EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({0, 0, 0}));
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  EXPECT_THAT(
+      [&] {
+        OpenText("run.out",
+                 ReplaceAll(log, row, "    1  Mo              0.0000    0.0000     42.00      6.00       97.9054\n"));
+      },
+      FailsWith("run.out, line 8: The row of atom 1 has 6 columns, not 7"));
+}
+
 // ADF: a table of gross charges that lost its heading, and a section's title lost from its box of stars, are said.
 TEST(MolecularLog, AdfHeadingsLostAreSaid) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "adf.out");
