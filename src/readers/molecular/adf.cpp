@@ -23,7 +23,12 @@ Geometry ReadAtomRows(ReaderContext& context, std::size_t firstColumn) {
   Geometry sites;
   int number = 0;
   std::size_t columns = 0;  // of the first row: every row of a table has as many
-  std::string_view row = SeekRow(lines, kMostHeadingRows, BeginsWithDigit);
+  std::string_view row = SeekRow(lines, kMostHeadingRows, [&](std::string_view text) {
+    // The geometry's heading names the columns after the coordinates, "(Angstrom)  Nucl  +Core  At.Mass": a table
+    // of one atom has no other row to hold its columns to.
+    if (text.starts_with("(Angstrom)") && Contains(text, "Nucl")) columns = 1 + 3 + SplitWords(text).size() - 1;
+    return BeginsWithDigit(text);
+  });
   for (; BeginsWithDigit(row); row = NextRow(lines)) {
     // A row lost or given twice would give the atoms after it other places.
     const std::string_view head = Trim(std::string_view{row.begin(), std::ranges::find_if(row, IsLetter)});

@@ -150,6 +150,8 @@ class GamessReader {
     } else if (Contains(line, "BETA SET") && (line.starts_with("-") || line.starts_with("*"))) {
       // " ----- BETA SET -----" over a heading of its own: the table that follows is the beta set.
       betaNext_ = true;
+    } else if (Contains(line, "ALPHA SET") && line.starts_with("-")) {
+      alphaNext_ = true;
     }
   }
 
@@ -317,8 +319,10 @@ class GamessReader {
     std::size_t lastColumns = 0;  // of the block read last
     while (true) {
       const std::string_view row = NextTextRow(lines_);
-      if (sets.empty() ? row.starts_with("-----") || Contains(row, "ALPHA SET") : Contains(row, "** BETA SET"))
+      if (sets.empty() ? row.starts_with("-----") || Contains(row, "ALPHA SET") : Contains(row, "** BETA SET")) {
+        alphaNext_ |= sets.empty() && Contains(row, "ALPHA SET");
         continue;
+      }
       const std::optional<int> first = Tokens{row}.TryInt();
       // A row given twice at the end of a block would end the orbitals there.
       if (first && !sets.empty() && SplitRowEnd(row).numbers.size() == lastColumns)
@@ -346,7 +350,14 @@ class GamessReader {
       NextRow(lines_);
       ReadOrbitalRows(lines_, std::span{orbitals}.last(columns), functionCount_);
     }
+    // A heading given twice reads as a table without orbitals, which leaves the set to the one after it.
+    if (sets.empty()) return;
+    // " ----- ALPHA SET -----" is followed by the beta set's heading and table: one without it would take the alpha
+    // set's count of occupied orbitals.
+    if (alphaRead_ && !betaNext_ && !alphaNext_)
+      lines_.Fail("The orbitals after the alpha set's have lost their heading (\"----- BETA SET -----\")");
     const bool beta = std::exchange(betaNext_, false);
+    alphaRead_ = std::exchange(alphaNext_, false) && !beta;
     if (canonical) MarkOccupied(sets, beta ? 1 : 0);
     std::ranges::move(sets, std::back_inserter(record_.orbitalSets));
   }
@@ -367,6 +378,7 @@ class GamessReader {
   std::int64_t momentsLine_ = 0;                // of the heading of electrostatic moments whose dipole has not come yet
   std::array<std::optional<int>, 2> occupied_;  // alpha (or both), beta
   bool betaNext_ = false;
+  bool alphaNext_ = false, alphaRead_ = false;  // the next table is headed as the alpha set; the last was
   VibrationSet modes_{.name = "Gamess-us-Vibration"};
   bool modesLost_ = false;  // a block of them, which leaves the rest out
   std::optional<bool> blocksGiveIntensities_;  // the blocks of modes read so far

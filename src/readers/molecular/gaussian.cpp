@@ -104,7 +104,7 @@ class GaussianReader {
     if (IsJobEnd(line)) {
       isEnded_ = true;
     } else if (line.starts_with("Entering Link 1") || line.starts_with("Initial command:") ||
-               line.starts_with("Link1:")) {
+               line.starts_with("Link1:") || (line.starts_with("(Enter ") && line.ends_with("l1.exe)"))) {
       isEnded_ = false;
       // Its first table is no repeat of the last one of the job before.
       tableRepeats_ = false;
@@ -203,7 +203,10 @@ class GaussianReader {
     } else if (line.starts_with("Harmonic frequencies") && record_.vibrations.empty()) {
       ReadOptionalTable(context_, "vibrations", [&] {
         ModeIntensities intensities;
-        VibrationSet set = ReadGaussianVibrations(lines_, SiteCount(record_), intensities);
+        // "Harmonic frequencies (cm**-1), IR intensities (KM/Mole), ...": every block gives them, and each mode's
+        // displacements are normalised.
+        VibrationSet set = ReadGaussianVibrations(lines_, SiteCount(record_), intensities,
+                                                  {.intensities = Contains(line, "IR intensities"), .normalised = true});
         if (intensities.lost) context_.Note("IR intensities that do not fit their columns are shown as 0.");
         if (set.modes.empty()) return;
         record_.vibrations.push_back(std::move(set));

@@ -1,5 +1,7 @@
 #include "readers/molecular/gaussian_tables.h"
 
+#include <cmath>
+
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -141,7 +143,25 @@ std::optional<bool> ReadPreciseModeRows(TextFileReader& lines, std::span<Vibrati
 
 }  // namespace
 
-VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, ModeIntensities& intensities) {
+// A row of an atom lost reads as an atom that does not move: the squares of the mode's printed displacements, each
+// rounded to `half` or less, would no longer sum to 1 within their rounding.
+void CheckNormalised(const TextFileReader& lines, std::span<const VibrationMode> modes, double half) {
+  for (const VibrationMode& mode : modes) {
+    double sum = 0, bound = 0;
+    for (const Vector3& displacement : mode.displacements) {
+      for (int axis = 0; axis < 3; ++axis) {
+        sum += displacement[axis] * displacement[axis];
+        bound += 2 * std::abs(displacement[axis]) * half + half * half;
+      }
+    }
+    if (std::abs(sum - 1) > bound + 1e-9)
+      lines.Fail(Sprintf("The displacements of mode %d are not those of a whole mode: a row of an atom is lost",
+                         mode.number + 1));
+  }
+}
+
+VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, ModeIntensities& intensities,
+                                    ModeTableKind kind) {
   VibrationSet set{.name = "Gaussian-Vibration"};
   intensities = {};
   std::optional<bool> hasIntensities;           // as the first block has them, so have the others
@@ -172,6 +192,10 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, ModeIn
       lines.Fail(Sprintf("Modes %d to %d move other atoms than the modes before", modes.front().number + 1,
                          modes.back().number + 1));
     movingAtoms = std::move(moving);
+    if (kind.normalised) CheckNormalised(lines, modes, isPrecise ? 0.5e-5 : 0.005);
+    if (kind.intensities && !intensitiesRead)
+      lines.Fail(Sprintf("Modes %d to %d have lost their row of IR intensities (\"IR Inten\")", modes.front().number + 1,
+                         modes.back().number + 1));
     if (hasIntensities.value_or(intensitiesRead.has_value()) != intensitiesRead.has_value())
       lines.Fail(Sprintf("The blocks of modes do not all give IR intensities (at modes %d to %d)",
                          modes.front().number + 1, modes.back().number + 1));

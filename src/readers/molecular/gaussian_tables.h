@@ -10,7 +10,14 @@ struct ModeIntensities {
   bool given = false;
   bool lost = false;
 };
-VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, ModeIntensities& intensities);
+// What the table's heading promises: IR intensities in every block, and displacements of each mode whose squares sum
+// to 1, as they do in a log.
+struct ModeTableKind {
+  bool intensities = false;
+  bool normalised = false;
+};
+VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, ModeIntensities& intensities,
+                                    ModeTableKind kind = {});
 OrbitalSet ReadGaussianOrbitals(TextFileReader& lines, int functionCount);
 // The energies of a block of orbitals: "Eigenvalues --", which version 03 prints in capitals.
 bool IsEigenvalueRow(std::string_view row);

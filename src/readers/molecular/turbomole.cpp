@@ -101,6 +101,7 @@ void ReadModes(TextFileReader& lines, std::string_view frequencies, int atomCoun
 // The basis set's table, "type atoms prim cont basis", after the geometry: rows "c 100 46 31 def2-TZVPP ...", where
 // a type may have several rows, one a basis. A coordinate row lost would move the atoms after it. Atoms without basis
 // functions, as the embedding of a cluster, are not counted, so the coordinates may hold more of a type.
+// The row "total:  39  945  369" under the table counts every atom of the coordinates, the embedding too.
 void CheckAtomCounts(TextFileReader& lines, const SymbolCounts& counts) {
   NextRow(lines);  // a rule
   SymbolCounts listed;
@@ -108,6 +109,15 @@ void CheckAtomCounts(TextFileReader& lines, const SymbolCounts& counts) {
     Tokens words{row};
     const std::string type = ToLower(words.Next());
     listed[type] += RequireInt(lines, words.Next());
+  }
+  if (const std::string_view row = NextRow(lines); row.starts_with("total:")) {
+    const int total = RequireInt(lines, Tokens{After(row, ":")}.Next());
+    int read = 0;
+    for (const auto& [type, count] : counts) read += count;
+    if (total != read)
+      lines.Fail(Sprintf("The basis set's table counts %d atoms in all, and the coordinates %d", total, read));
+  } else {
+    lines.Unread();
   }
   for (const auto& [type, count] : listed) {
     const auto found = counts.find(type);
@@ -133,6 +143,27 @@ std::optional<bool> EndOfModule(std::string_view line) {
     return true;
   if (line.ends_with("ended abnormally")) return false;
   return std::nullopt;
+}
+
+// Each module's "all done" is followed by its time stamp, "2021-03-10 09:06:37.727": a file that ends right after it
+// was cut there, and may have lost the modules after it.
+bool EndsAfterThisLine(TextFileReader& lines) {
+  const TextFileReader::Position place = lines.Tell();
+  bool ends = true;
+  while (ends && lines.ReadNextLine()) ends = IsBlank(lines.Line());
+  lines.Seek(place);
+  return ends;
+}
+
+// freeh's spectrum, "mode  symmetry  wave number  intensity  selection rules", lists three modes an atom, numbered
+// from 1: the geometry above it has no count of its own.
+void CheckSpectrum(TextFileReader& lines, int atomCount) {
+  NextTextRow(lines);  // the units
+  int last = 0;
+  for (std::string_view row; BeginsWithDigit(row = NextTextRow(lines));) last = RequireInt(lines, Tokens{row}.Next());
+  lines.Unread();
+  if (last != 3 * atomCount)
+    lines.Fail(Sprintf("The spectrum lists %d modes, and the geometry %d atoms, of 3 modes each", last, atomCount));
 }
 
 // A gradient alone: a job file of an optimisation begins its cycle with one, where the energy's module gives none.
@@ -204,6 +235,11 @@ void ReadTurbomoleOutput(ReaderContext& context) {
   // Where the file prints an energy, a line that always follows it tells that it was lost: the kinetic energy in
   // the box of the total energy, "SCF + E(vib0)" after aoforce's "SCF-energy".
   bool hasBoxEnergy = false, hasVibrationEnergy = false;
+  // A correlated module's box of energies gives the SCF's ("*   RHF  energy   :") and ends with its method's total:
+  // that lost would leave the total of the method before it as the step's.
+  std::int64_t boxedScfLine = 0;  // until the box's total
+  // After a module's end, the next one's license box or thread count; cut there, the file has lost that module.
+  bool moduleDue = false;
   const auto noteLostEnergy = [&](bool& read) {
     if (!std::exchange(read, false))
       context.Note("The energy before this line is lost, and its step has none.", context.lines.GetLineNumber());
@@ -214,8 +250,10 @@ void ReadTurbomoleOutput(ReaderContext& context) {
     AddStepIfMoved(context, sites);
   };
   WalkLog(context, [&](std::string_view line) {
+    if (ended && (line.starts_with("=====") || line.starts_with("OpenMP run-time library"))) moduleDue = true;
     if (std::optional<std::string> banner = ModuleOfBanner(line)) {
       ended = false;
+      moduleDue = false;
       module = std::move(*banner);
       hasStatptEnergy = false;
       nextStep.clear();
@@ -223,6 +261,7 @@ void ReadTurbomoleOutput(ReaderContext& context) {
     } else if (const std::optional<bool> normal = EndOfModule(line)) {
       // The first of "all done" and "ended normally" ends it.
       if (!std::exchange(ended, true) && module == "statpt" && *normal) noteLostEnergy(hasStatptEnergy);
+      if (line.starts_with("****") && EndsAfterThisLine(context.lines)) ended = false;
     } else if (line.starts_with("OPTIMIZATION CYCLE")) {
       jobCycle = true;
     } else if (line.starts_with("next step =")) {
@@ -242,7 +281,15 @@ void ReadTurbomoleOutput(ReaderContext& context) {
       noteLostEnergy(hasBoxEnergy);
     } else if (line.starts_with('*') && Contains(line, "SCF + E(vib0)")) {
       noteLostEnergy(hasVibrationEnergy);
+    } else if (line.starts_with('*') && (Contains(line, "RHF  energy") || Contains(line, "UHF  energy"))) {
+      boxedScfLine = context.lines.GetLineNumber();
+    } else if (boxedScfLine != 0 && line.find_first_not_of('*') == std::string_view::npos) {
+      context.Note("The box of energies that ends here has lost its method's total; the step keeps that of the method "
+                   "before it, if any.",
+                   context.lines.GetLineNumber());
+      boxedScfLine = 0;
     } else if (std::optional<std::string> method = CorrelatedEnergyName(line)) {
+      boxedScfLine = 0;
       StoreSecondEnergy(record, RequireDouble(context.lines, Tokens{After(line, ":")}.Next(), "The energy"),
                         method->c_str());
     } else if (line.starts_with("ENERGY =") && Contains(line, "# of cycle")) {
@@ -263,7 +310,10 @@ void ReadTurbomoleOutput(ReaderContext& context) {
     } else if (line.starts_with("mode  ") && record.vibrations.empty()) {
       // The rows of modes are read under their heading. freeh's table of the spectrum, "mode  symmetry  wave number
       // ...", holds no modes.
-      if (ParseInt(Tokens{After(line, "mode")}.Next())) {
+      if (SplitWords(line) == std::vector<std::string_view>{"mode", "symmetry", "wave", "number", "intensity",
+                                                            "selection", "rules"}) {
+        if (SiteCount(record) > 0) CheckSpectrum(context.lines, SiteCount(record));
+      } else if (ParseInt(Tokens{After(line, "mode")}.Next())) {
         context.NoteOnce(
             "The modes have lost their heading (\"NORMAL MODES and VIBRATIONAL FREQUENCIES\") and are left out.",
             context.lines.GetLineNumber());
@@ -302,7 +352,7 @@ void ReadTurbomoleOutput(ReaderContext& context) {
     nextStep = Trim(After(last, "="));
   const bool cycleEnded =
       (nextStep.empty() && !jobCycle) || IsGradientModule(nextStep) || (nextStep == "relax" && !IsGradientModule(module));
-  if (!ended || !cycleEnded) NoteCutBeforeClosingLine(context);
+  if (!ended || !cycleEnded || moduleDue) NoteCutBeforeClosingLine(context);
   AddStepCountLines(context);
   AddVibrationLine(context);
   AddValueLines(context);

@@ -198,6 +198,23 @@ TEST(MolecularLog, GamessHomosAreTheCountsOfOccupiedOrbitalsOfEachSet) {
   EXPECT_EQ(open.orbitalSets[0].lumo, 3);
   EXPECT_EQ(open.orbitalSets[1].homo, 1);
   EXPECT_EQ(open.orbitalSets[1].lumo, 2);
+  // The beta set's heading given twice leaves its count; lost, the beta orbitals would take the alpha set's.
+  const std::string uhf = ReadWholeFile(FixturePath("molecular") / "gamess_us_uhf.out");
+  const std::string beta = " ----- BETA SET ----- \n\n          ------------\n          EIGENVECTORS\n";
+  ASSERT_NE(uhf.find(beta), std::string::npos);
+  for (const auto& [damaged, sets] : {std::pair{beta + "          EIGENVECTORS\n", 2}, {beta.substr(23), 1}}) {
+    SCOPED_TRACE(damaged);
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", ReplaceAll(uhf, beta, damaged));
+    ASSERT_EQ(record.orbitalSets.size(), sets);
+    EXPECT_EQ(record.orbitalSets.back().homo, sets == 2 ? 1 : 2);
+    if (sets == 2) {
+      EXPECT_THAT(messages.texts, ElementsAre());
+    } else {
+      EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("A table of orbitals is left out"),
+                                                    HasSubstr("have lost their heading (\"----- BETA SET -----\")"))));
+    }
+  }
 
   // A closed shell prints both counts alike; a log without them leaves the HOMO to be guessed.
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
@@ -226,11 +243,12 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
   const molData record = OpenFixture("gaussian.out");
   EXPECT_FALSE(record.cell);
   EXPECT_EQ(record.steps[1].energy2, -113.5);
-  // Its modes give their IR intensities, which a frequency run without them does not.
+  // Its modes give their IR intensities, which a frequency run whose heading names none does not.
   EXPECT_TRUE(record.values.hasInfraredIntensities);
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
-  const molData without = OpenText("run.out", ReplaceAll(ReplaceAll(text, "    IR Intensities ---    70.1234\n", ""),
-                                                         " IR Inten    --     70.1234\n", ""));
+  const std::string rowsLost = ReplaceAll(ReplaceAll(text, "    IR Intensities ---    70.1234\n", ""),
+                                          " IR Inten    --     70.1234\n", "");
+  const molData without = OpenText("run.out", ReplaceAll(rowsLost, " IR intensities (KM/Mole),", ""));
   EXPECT_EQ(without.vibrations.at(0).modes.at(0).intensity, 0);
   EXPECT_FALSE(without.values.hasInfraredIntensities);
   EXPECT_EQ(record.orbitalSets.at(0).homo, 1);
@@ -475,7 +493,7 @@ TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
                "    mg       1     42     14   def2-TZVP   [5s4p2d|14s10p2d]\n"
                "    o        1     35     17   def2-TZVP   [5s3p1d|11s6p1d]\n"
                "   ---------------------------------------------------------------------------\n"
-               "   total:    2     77     31\n"
+               "   total:    4     77     31\n"
                "   ---------------------------------------------------------------------------\n"
                "   |  total energy      =   -275.10000000000  |\n ricc2 ended normally\n");
   EXPECT_EQ(Symbols(embedded), "Mg O Mg Mg");
@@ -555,6 +573,8 @@ TEST(MolecularLog, ALogCutBeforeItsClosingLineSaysSo) {
            {gaussian.substr(0, gaussian.size() - 10), true},  // unless it was cut, before its date's full stop
            {gaussian.substr(0, gaussian.size() - 10) + "\n", true},
            {cutGaussian, true},
+           // Its closing line, and the start of the next job step.
+           {gaussian + " (Enter C:\\G03W\\l1.exe)\n", true},
            {cutGaussian + " Error termination via Lnk1e in /opt/g16/l9999.exe at Thu Apr  5 09:06:04 2018.\n", false},
            {gaussian + " Link1:  Proceeding to internal job step number  2.\n" + cutGaussian, true},
            {gaussian + " Link1:  Proceeding to internal job step number  2.\n" + gaussian, false},
@@ -732,7 +752,7 @@ TEST(MolecularLog, ATurbomoleJobFileGivesTheEnergyOfItsFirstGeometry) {
 }
 
 // Each version's banner and end of a module, as 5.9 ("dscf(wooki) : TURBOMOLE V5-9-0", "****  dscf : all done  ****"
-// and no more), 7.3 and 7.5 ("TURBOMOLE rev. V7.5.0") print them: the whole output is complete, the one cut before
+// and its time stamp), 7.3 and 7.5 ("TURBOMOLE rev. V7.5.0") print them: the whole output is complete, the one cut before
 // the end is said to be cut.
 TEST(MolecularLog, TurbomoleModulesBeginAndEndAsEachVersionPrintsThem) {
   const std::string geometry =
@@ -743,7 +763,8 @@ TEST(MolecularLog, TurbomoleModulesBeginAndEndAsEachVersionPrintsThem) {
   const struct {
     const char *banner, *end;
   } versions[] = {
-      {" dscf(wooki) : TURBOMOLE V5-9-0 29 Nov 2006 at 22:06:41\n", "   ****  dscf : all done  ****\n"},
+      {" dscf(wooki) : TURBOMOLE V5-9-0 29 Nov 2006 at 22:06:41\n",
+       "   ****  dscf : all done  ****\n\n    2007-08-13 16:24:40.654\n"},
       {" ridft (node54-004.cm.cluster) : TURBOMOLE V7.3 ( 22135 ) 9 Jul 2018 at 10:31:25\n",
        "   ****  ridft : all done  ****\n\n    2018-07-09 10:31:40.123\n\n ridft ended normally\n"},
       {" dscf (kennedy10) : TURBOMOLE rev. V7.5.0 compiled 13 Jun 2020 at 23:29:25\n",
@@ -804,7 +825,7 @@ TEST(MolecularLog, ATurbomoleJobFileKeepsEachEnergyWithItsKind) {
         "                    atomic coordinates            atom    charge  isotop\n"
         "          0.00000000   -0.00000000    0.33082209    o      8.000     0\n"
         "          0.00000000    1.45589283   %s    h      1.000     0\n\n"
-        "%s   ****  %s : all done  ****\n",
+        "%s   ****  %s : all done  ****\n\n    2020-12-26 14:39:15.304\n",
         name, z, body, name);
   };
   const std::string statpt =
@@ -838,7 +859,7 @@ TEST(MolecularLog, ATurbomoleJobFileKeepsEachEnergyWithItsKind) {
                                                       "  ENERGY =     -76.2219355233 a.u.; # of cycle =    1\n", ""));
     EXPECT_FALSE(lost.steps.at(0).energy1);
     EXPECT_THAT(messages.texts,
-                ElementsAre("job.1, line 20: The energy before this line is lost, and its step has none."));
+                ElementsAre("job.1, line 22: The energy before this line is lost, and its step has none."));
   }
   const CapturedMessages messages;
   const molData record = OpenText("job.1", statpt + dscf);
@@ -863,7 +884,7 @@ TEST(MolecularLog, ATurbomoleGeometryThatLostItsHeadingUnderItsBoxIsRead) {
   const std::string heading = "              atomic coordinates              atom shells charge pseudo isotop\n";
   const std::string job = " grad(wooki) : TURBOMOLE V5-9-0 29 Nov 2006\n" + geometry("2.06488754") +
                           "   ****  grad : all done  ****\n dscf(wooki) : TURBOMOLE V5-9-0 29 Nov 2006\n" +
-                          geometry("2.16488754") + "   ****  dscf : all done  ****\n";
+                          geometry("2.16488754") + "   ****  dscf : all done  ****\n    2006-11-29 22:06:41.304\n";
   const molData whole = OpenText("job.last", job);
   ASSERT_EQ(whole.NumberOfSteps(), 2);
   const std::size_t second = job.rfind(heading);
@@ -1190,7 +1211,14 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
        "       Frequencies ---  2180.5000\n    Reduced masses ---    13.4388\n Coord Atom Element:\n"
        "   1     1     6          0.00000\n   2     1     6          0.00000\n   3     1     6          0.80000\n"
        "   1     2     8          0.00000\n   2     2     8          0.00000\n   3     2     8         -0.60000\n",
-       "line 81: The blocks of modes do not all give IR intensities (at modes 2 to 2)", "vibrations"},
+       "line 81: Modes 2 to 2 have lost their row of IR intensities (\"IR Inten\")", "vibrations"},
+      // The only block, under a heading that names IR intensities, without them; without an atom's rows, which are
+      // left out only for a frozen atom, where the squares of the others' displacements sum to 1.
+      {"gaussian.out", "    IR Intensities ---    70.1234\n", "",
+       "line 69: Modes 1 to 1 have lost their row of IR intensities (\"IR Inten\")", "vibrations"},
+      {"gaussian.out", "   1     2     8          0.00000\n   2     2     8          0.00000\n   3     2     8         -0.60000\n",
+       "", "line 67: The displacements of mode 1 are not those of a whole mode: a row of an atom is lost",
+       "vibrations"},
       {"gaussian.out", "   3     2     8         -0.60000\n",
        "   3     2     8         -0.60000\n                           2\n                          SG\n"
        "       Frequencies ---  2180.5000\n    IR Intensities ---    70.1234\n Coord Atom Element:\n"
@@ -1298,13 +1326,16 @@ TEST(MolecularLog, DamagedRowsAreRefusedOrLeftOutByName) {
 // The precise table comes first, and the usual one, with two decimals, after it under a heading of its own.
 TEST(MolecularLog, GaussianModesAreReadFromThePreciseTable) {
   const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
-  const molData record = OpenText("run.out", ReplaceAll(ReplaceAll(text, "0.80000", "0.80012"), "70.1234", "70.4321"));
+  // Displacements of five decimals, whose squares sum to 1 within their rounding.
+  const molData record = OpenText(
+      "run.out",
+      ReplaceAll(ReplaceAll(ReplaceAll(text, "0.80000", "0.79999"), "-0.60000", "-0.60001"), "70.1234", "70.4321"));
   ASSERT_EQ(std::ssize(record.vibrations.at(0).modes), 1);
   const VibrationMode& stretch = record.vibrations[0].modes[0];
   EXPECT_EQ(stretch.frequency, 2170.5);
   EXPECT_EQ(stretch.name, "SG");
   EXPECT_EQ(stretch.intensity, 70.4321);
-  EXPECT_THAT(stretch.displacements, ElementsAre(Vector3{0, 0, 0.80012}, Vector3{0, 0, -0.6}));
+  EXPECT_THAT(stretch.displacements, ElementsAre(Vector3{0, 0, 0.79999}, Vector3{0, 0, -0.60001}));
 
   // Intensities too large for their columns are stars: they are shown as 0, and said to be.
   {
@@ -1872,6 +1903,85 @@ TEST(MolecularLog, GaussianNaturalChargesThatLostTheirHeadingSaySo) {
                                                 HasSubstr("The natural charges have lost their heading"))));
 }
 
+// What tells a Turbomole log that it lost a line: the basis set's total counts every atom of the coordinates, the
+// embedding of a cluster too; freeh's spectrum lists three modes an atom; a correlated box of energies ends with its
+// method's total; each module's "all done" is followed by its time stamp, and the next module's license box by its
+// banner.
+TEST(MolecularLog, TurbomoleLogsTellTheLinesTheyLost) {
+  const auto geometry = [](bool whole) {
+    return std::string{"      atomic coordinates            atom    charge  isotop\n"
+                       "  0.00000000  0.00000000  0.00000000    mg    12.000     0\n"} +
+           (whole ? "  0.00000000  0.00000000  3.97000000    o      8.000     0\n" : "") +
+           "  3.97000000  0.00000000  0.00000000    mg    12.000     0\n\n";
+  };
+  const std::string basis =
+      "   type   atoms  prim   cont   basis\n"
+      "   ---------------------------------------------------------------------------\n"
+      "    mg       1     42     14   def2-TZVP   [5s4p2d|14s10p2d]\n"
+      "   ---------------------------------------------------------------------------\n"
+      "   total:    3     42     14\n"
+      "   ---------------------------------------------------------------------------\n";
+  const std::string spectrum =
+      "   mode     symmetry     wave number     intensity     selection rules\n"
+      "                          cm**(-1)         km/mol\n"
+      "     1                        0.00       0.0000000        -       -\n"
+      "     9        a            1170.50      70.1200000       YES     YES\n"
+      " -----------------------------------------\n";
+  const std::string scf = "   |  total energy      =   -275.10000000000  |\n";
+  const std::string box =
+      "     **********************************************************************\n"
+      "     *   RHF  energy                             :   -275.1000000000      *\n"
+      "     *   correlation energy                      :     -0.3471278042      *\n"
+      "     *                                                                    *\n"
+      "     *   Final CC2 energy                        :   -275.4471278042      *\n"
+      "     **********************************************************************\n";
+  const std::string mp2 = "              *   Final MP2 energy      :   -275.4000000000       *\n";
+  const std::string done = "   ****  dscf : all done  ****\n\n\n    2021-03-10 09:06:37.727\n\n";
+  const std::string license =
+      "  ========================================================================\n"
+      "                license information\n"
+      "  ========================================================================\n\n"
+      "   OpenMP run-time library returned nthreads =  8\n";
+  const std::string dscf = " dscf (host) : TURBOMOLE rev. V7.4.1\n" + geometry(true) + basis + scf + done;
+  const std::string ricc2 = " ricc2 (host) : TURBOMOLE rev. V7.4.1\n" + geometry(true) + mp2 + box +
+                            "   ****  ricc2 : all done  ****\n\n    2021-03-10 09:06:39.407\n";
+  const std::string cut = "run.out: The file ends inside the rest of the output, which is left out.";
+  const struct {
+    std::string text, outcome;  // the refusal or the message; none for a sound log
+    const char* energy2Name;
+  } cases[] = {
+      {dscf + license + ricc2, "", "CC2 Energy"},
+      {ReplaceAll(dscf, geometry(true), geometry(false)) + license + ricc2,
+       "line 10: The basis set's table counts 3 atoms in all, and the coordinates 2", nullptr},
+      {" freeh (host) : TURBOMOLE V7.3\n" + geometry(true) + spectrum + " freeh ended normally\n", "", ""},
+      {" freeh (host) : TURBOMOLE V7.3\n" + geometry(false) + spectrum + " freeh ended normally\n",
+       "line 9: The spectrum lists 9 modes, and the geometry 2 atoms, of 3 modes each", nullptr},
+      {dscf + license + ReplaceAll(ricc2, "     *   Final CC2 energy                        :   -275.4471278042      *\n",
+                                   ""),
+       "run.out, line 35: The box of energies that ends here has lost its method's total; the step keeps that of the "
+       "method before it, if any.",
+       "MP2 Energy"},
+      {dscf.substr(0, dscf.size() - done.size()) + "   ****  dscf : all done  ****\n\n", cut, ""},
+      {dscf + license, cut, ""},
+      {dscf + license.substr(0, 80), cut, ""},
+  };
+  for (const auto& [text, outcome, energy2Name] : cases) {
+    SCOPED_TRACE(text);
+    if (!energy2Name) {
+      EXPECT_THAT([&] { OpenText("run.out", text); }, FailsWith("run.out, " + outcome));
+      continue;
+    }
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", text);
+    EXPECT_EQ(record.values.energy2Name, energy2Name);
+    if (outcome.empty()) {
+      EXPECT_THAT(messages.texts, ElementsAre());
+    } else {
+      EXPECT_THAT(messages.texts, ElementsAre(outcome));
+    }
+  }
+}
+
 // Turbomole's modes are read under their heading, with the infrared intensities of the file: without it they are
 // said to be left out. freeh's table of the spectrum, without modes, is no such loss.
 TEST(MolecularLog, TurbomoleModesAreReadUnderTheirHeadingWithTheirIntensities) {
@@ -1886,7 +1996,9 @@ TEST(MolecularLog, TurbomoleModesAreReadUnderTheirHeadingWithTheirIntensities) {
       "    VIBRATIONAL SPECTRUM :\n\n"
       "   mode     symmetry     wave number     intensity     selection rules\n"
       "                          cm**(-1)         km/mol\n"
-      "     7        a              42.02      10.2927900       YES     YES\n\n";
+      "     1                        0.00       0.0000000        -       -\n"
+      "     5                        0.00       0.0000000        -       -\n"
+      "     6        a            2170.50      70.1200000       YES     YES\n\n";
   {
     const CapturedMessages none;
     const std::string freeh = text.substr(0, text.find(heading)) + spectrum + " all done\n ridft ended normally\n";
@@ -1899,6 +2011,32 @@ TEST(MolecularLog, TurbomoleModesAreReadUnderTheirHeadingWithTheirIntensities) {
   EXPECT_FALSE(lost.values.hasInfraredIntensities);
   EXPECT_THAT(messages.texts,
               ElementsAre(AllOf(HasSubstr("run.out, line 26: "), HasSubstr("The modes have lost their heading"))));
+}
+
+// The geometry's heading names its columns: a table of one atom, with a coordinate cut out, would read the next
+// column as one.
+TEST(MolecularLog, AnAdfAtomAloneHoldsTheColumnsOfItsHeading) {
+  const std::string row = "    1  Mo              0.0000    0.0000    0.0000     42.00      6.00       97.9054\n";
+  const std::string log =
+      " *   Amsterdam Density Functional  (ADF)         2013.01   *\n"
+      " G E O M E T R Y  ***  Single Atom  ***\n\n ATOMS\n"
+      " =====                            X Y Z                    CHARGE\n"
+      "                                (Angstrom)             Nucl     +Core       At.Mass\n"
+      "                       --------------------------    ----------------       -------\n" +
+      row + "\n NORMAL TERMINATION\n";
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", log);
+    EXPECT_EQ(Symbols(record), "Mo");
+    EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({0, 0, 0}));
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  EXPECT_THAT(
+      [&] {
+        OpenText("run.out",
+                 ReplaceAll(log, row, "    1  Mo              0.0000    0.0000     42.00      6.00       97.9054\n"));
+      },
+      FailsWith("run.out, line 8: The row of atom 1 has 6 columns, not 7"));
 }
 
 // ADF: a table of gross charges that lost its heading, and a section's title lost from its box of stars, are said.
