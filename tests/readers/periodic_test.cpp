@@ -1421,21 +1421,36 @@ TEST(Cpmd, AnOptimisationThatLostAHeadingIsRefusedOrReadTheSame) {
               FailsWith("a.out, line 13: The geometry step has lost its table of coordinates and gradients"));
 }
 
-// Each SCF cycle prints its atomic charges under "TOTAL ATOMIC CHARGES:" after the charge normalization: without the
-// heading the row would be passed over, and an earlier cycle's charges shown.
+// Each SCF cycle prints its atomic charges under "TOTAL ATOMIC CHARGES:" after the charge normalization, and its spins
+// under "TOTAL ATOMIC SPINS  :" after the summed spin density: without the heading the row would be passed over, and
+// an earlier cycle's values shown.
 TEST(Crystal, ChargesThatLostTheirHeadingAreSaidToBeLeftOut) {
   const std::string charges =
       " CHARGE NORMALIZATION FACTOR   1.00000000\n TOTAL ATOMIC CHARGES:\n  14.0000000  14.0000000\n";
+  const std::string spins = " SUMMED SPIN DENSITY           0.00000000\n TOTAL ATOMIC SPINS  :\n   1.5  -0.5\n";
   const std::string text = kCrystalHead + CrystalGeometry(5.43, .125, -.125) + charges + kCrystalEnd;
   {
     const CapturedMessages messages;
     OpenText("si.out", text);
     EXPECT_THAT(messages.texts, ElementsAre());
   }
-  const CapturedMessages messages;
-  OpenText("si.out", ReplaceAll(text, " TOTAL ATOMIC CHARGES:\n", ""));
-  EXPECT_THAT(messages.texts,
-              ElementsAre(HasSubstr("The atomic charges after the charge normalization have lost their heading")));
+  const std::pair<std::string, const char*> lost[] = {
+      {ReplaceAll(text, " TOTAL ATOMIC CHARGES:\n", ""),
+       "The atomic charges after the charge normalization have lost their heading"},
+      {ReplaceAll(text, charges, charges + spins + spins), ""},
+      {ReplaceAll(text, charges, charges + spins + ReplaceAll(spins, " TOTAL ATOMIC SPINS  :\n", "")),
+       "si.out, line 36: The atomic spins after the summed spin density have lost their heading"},
+  };
+  for (const auto& [damaged, note] : lost) {
+    const CapturedMessages messages;
+    const molData record = OpenText("si.out", damaged);
+    if (*note == 0) {
+      EXPECT_THAT(messages.texts, ElementsAre());
+      EXPECT_THAT(record.atoms[1].moments[0], IsNear({0, 0, -0.5}));
+    } else {
+      EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(note)));
+    }
+  }
 }
 
 // A row of the atoms' values given twice, the nuclear charge of a pseudopotential lost or cut, or the table of the

@@ -185,6 +185,14 @@ class CrystalOutput {
                           lines_.GetLineNumber());
       }
       lines_.Unread();
+    } else if (Trim(line).starts_with("SUMMED SPIN DENSITY")) {
+      // So do the spins after the summed spin density.
+      if (!Contains(RequireWholeLine("the atomic spins"), "TOTAL ATOMIC SPINS")) {
+        spins_.clear();
+        context_.NoteOnce("The atomic spins after the summed spin density have lost their heading and are left out.",
+                          lines_.GetLineNumber());
+      }
+      lines_.Unread();
     } else if (Contains(line, "ATOMS IN THE ASYMMETRIC UNIT") && Contains(line, ":")) {
       ReadPrimitiveAtoms(LineNumbers{lines_, After(line, ":"), {}}.Int("The number of atoms"));
     } else if (Contains(line, "LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR =")) {
