@@ -203,6 +203,8 @@ class OutcarParser {
         }
       }
       lines_.Seek(heading);
+    } else if (line.starts_with("FORCES acting on ions")) {
+      forcesHeading_ = lines_.GetLineNumber();
     } else if (line.starts_with("free  energy") && Contains(line, "TOTEN")) {
       TakeEnergy(LineNumbers{lines_, After(line, "="), {}}.Double("The energy"));
     } else if (line == "total charge") {
@@ -342,6 +344,11 @@ class OutcarParser {
     ApplySpecies(record_, Species(), counts_);
     ApplyTables(true);
     StoreEnergy(*std::exchange(earlyEnergy_, std::nullopt));
+    // A run that computed forces prints them again beside the positions, under a heading that is lost.
+    if (forcesHeading_)
+      context_.Note("The forces printed here are followed by no table of positions and forces (\"POSITION ... "
+                    "TOTAL-FORCE\" is lost): the start of the run is shown, without its forces",
+                    *forcesHeading_);
     return true;
   }
 
@@ -535,6 +542,7 @@ class OutcarParser {
 
   std::optional<Matrix3> lattice_;
   std::optional<std::vector<Vector3>> startPositions_;  // the header's, in angstrom
+  std::optional<std::int64_t> forcesHeading_;           // the last "FORCES acting on ions"
   IonTables tables_;
   bool emptyTableSaid_ = false;
   std::optional<std::pair<bool, bool>> tablesOfFirstStep_;  // whether it gave a table of charges and of moments
