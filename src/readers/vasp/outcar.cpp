@@ -329,6 +329,11 @@ class OutcarParser {
       if (!ReadWholeLine(lines_)) return;
       positions.push_back(LineNumbers{lines_, lines_.Line(), {}}.Vector("A position of an ion"));
     }
+    // A row given twice would move each ion after it, and pass the last over; a blank line ends the rows.
+    if (ReadWholeLine(lines_)) {
+      if (Tokens{lines_.Line()}.TryVector()) lines_.Fail("There are more positions than ions");
+      lines_.Unread();
+    }
     startPositions_ = std::move(positions);
   }
 
