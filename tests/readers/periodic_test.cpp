@@ -1443,21 +1443,70 @@ TEST(Cpmd, AnOptimisationThatLostAHeadingIsRefusedOrReadTheSame) {
               FailsWith("a.out, line 13: The geometry step has lost its table of coordinates and gradients"));
 }
 
-// Each SCF cycle prints its atomic charges under "TOTAL ATOMIC CHARGES:" after the charge normalization: without the
-// heading the row would be passed over, and an earlier cycle's charges shown.
+// Each SCF cycle prints its atomic charges under "TOTAL ATOMIC CHARGES:" after the charge normalization, and its spins
+// under "TOTAL ATOMIC SPINS  :" after the summed spin density: without the heading the row would be passed over, and
+// an earlier cycle's values shown.
 TEST(Crystal, ChargesThatLostTheirHeadingAreSaidToBeLeftOut) {
   const std::string charges =
       " CHARGE NORMALIZATION FACTOR   1.00000000\n TOTAL ATOMIC CHARGES:\n  14.0000000  14.0000000\n";
+  const std::string spins = " SUMMED SPIN DENSITY           0.00000000\n TOTAL ATOMIC SPINS  :\n   1.5  -0.5\n";
   const std::string text = kCrystalHead + CrystalGeometry(5.43, .125, -.125) + charges + kCrystalEnd;
   {
     const CapturedMessages messages;
     OpenText("si.out", text);
     EXPECT_THAT(messages.texts, ElementsAre());
   }
-  const CapturedMessages messages;
-  OpenText("si.out", ReplaceAll(text, " TOTAL ATOMIC CHARGES:\n", ""));
-  EXPECT_THAT(messages.texts,
-              ElementsAre(HasSubstr("The atomic charges after the charge normalization have lost their heading")));
+  const std::pair<std::string, const char*> lost[] = {
+      {ReplaceAll(text, " TOTAL ATOMIC CHARGES:\n", ""),
+       "The atomic charges after the charge normalization have lost their heading"},
+      {ReplaceAll(text, charges, charges + spins + spins), ""},
+      {ReplaceAll(text, charges, charges + spins + ReplaceAll(spins, " TOTAL ATOMIC SPINS  :\n", "")),
+       "si.out, line 36: The atomic spins after the summed spin density have lost their heading"},
+  };
+  for (const auto& [damaged, note] : lost) {
+    const CapturedMessages messages;
+    const molData record = OpenText("si.out", damaged);
+    if (*note == 0) {
+      EXPECT_THAT(messages.texts, ElementsAre());
+      EXPECT_THAT(record.atoms[1].moments[0], IsNear({0, 0, -0.5}));
+    } else {
+      EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(note)));
+    }
+  }
+}
+
+// A row of the atoms' values given twice, the nuclear charge of a pseudopotential lost or cut, or the table of the
+// last geometry's atoms lost would give other charges, none, or an earlier geometry unsaid.
+TEST(Crystal, ValuesOrAtomsThatLostOrRepeatedALineAreRefusedOrSaid) {
+  const std::string charges = " TOTAL ATOMIC CHARGES:\n  3.2\n  4.8\n TTTTTTTTTTTTTT MOQGAD\n";
+  const std::string core = " ATOMIC NUMBER  14, NUCLEAR CHARGE  4.000, GIVEN IN INPUT       PSEUDOPOTENTIAL\n";
+  const std::string geometry = CrystalGeometry(5.43, .125, -.125, 214);
+  const std::string text = kCrystalHead + geometry + core + charges + kCrystalEnd;
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("si.out", text);
+    EXPECT_NEAR(record.atoms[1].GetCharge(0), -0.8, 1e-9);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const std::string table = " ATOMS IN THE ASYMMETRIC UNIT    1 - ATOMS IN THE UNIT CELL:    2\n";
+  const std::string listing = geometry.substr(geometry.find(" CRYSTALLOGRAPHIC"));
+  const std::string lastTableLost =
+      ReplaceAll(ReplaceAll(CrystalGeometry(5.2, .1, -.1, 214), table, ""), listing, "");
+  const std::pair<std::string, const char*> refused[] = {
+      {ReplaceAll(text, "  3.2\n", "  3.2\n  3.2\n"), "si.out, line 33: The values run past the 2 atoms"},
+      {ReplaceAll(text, "CHARGE  4.000, GIVEN", "CHARGE  4"), "si.out, line 29: The nuclear charge's line is cut short"},
+  };
+  for (const auto& [damaged, refusal] : refused) EXPECT_THAT([&] { OpenText("si.out", damaged); }, FailsWith(refusal));
+  const std::pair<std::string, const char*> said[] = {
+      {ReplaceAll(text, core, ""), "The nuclear charge of the pseudopotential of atomic number 214 is not given"},
+      {kCrystalHead + geometry + lastTableLost + core + charges + kCrystalEnd,
+       "The table of the last primitive cell's atoms is missing; an earlier geometry's is shown."},
+  };
+  for (const auto& [damaged, note] : said) {
+    const CapturedMessages messages;
+    OpenText("si.out", damaged);
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(note))) << damaged;
+  }
 }
 
 // FPLO's sites are numbered rows under a count, after the lattice vectors; the space group stands above the point

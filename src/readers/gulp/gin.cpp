@@ -3,6 +3,7 @@
 // "library" and "output". Lines from "title" to "end" are text. What is not structure is kept as the record's GulpJob.
 #include <map>
 #include <ranges>
+#include <utility>
 
 #include "base/line_numbers.h"
 #include "base/numbers.h"
@@ -149,6 +150,16 @@ struct GinReader {
     }
   }
 
+  // "fractional 8" or "species 4": GULP lets an input count the lines of its block, or not. A line of a counted block
+  // lost or given twice would make another structure.
+  void RequireCount(std::string_view line, std::int64_t heading, std::size_t found, std::string_view what) const {
+    const std::vector<std::string_view> words = SplitWords(StripComment(line, "#"));
+    const std::optional<int> count = words.size() == 2 ? ParseInt(words[1]) : std::nullopt;
+    if (count && !std::cmp_equal(*count, found))
+      throw Error{context.PlaceOfLine(heading),
+                  Sprintf("The block counts %d %s lines, but %d follow", *count, what, found)};
+  }
+
   void SkipTitle() {
     while (context.lines.ReadNextLine()) {
       if (OptionOf(context.lines.Line()) == "end") return;
@@ -175,7 +186,9 @@ struct GinReader {
       }
       if (!sites.empty()) Complete(true);
       fractional = option == "frac";
+      const std::int64_t heading = context.lines.GetLineNumber();
       sites = ReadSites();
+      RequireCount(line, heading, sites.size(), "atom");
     } else if (option == "spac") {
       spaceText = ValueText(context, line, "the space group");
     } else if (option == "orig") {
@@ -184,7 +197,10 @@ struct GinReader {
       if (!word.empty() && !number) throw Error{Sprintf("The origin \"%s\" is not a whole number", ToUtf8(word))};
       origin = number.value_or(1);
     } else if (option == "spec") {
+      const std::int64_t heading = context.lines.GetLineNumber();
+      const std::size_t before = job.species.size();
       ReadSpecies();
+      RequireCount(line, heading, job.species.size() - before, "species");
     } else if (option == "conn") {
       ReadConnect(line);
     } else if (option == "outp") {

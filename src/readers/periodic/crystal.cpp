@@ -118,9 +118,14 @@ class CrystalOutput {
     } else if (primitive_.IsComplete()) {
       // Each geometry lists the atoms of its primitive cell, then those of its crystallographic cell: a listing that
       // follows no table of its own is a later geometry's, which the table shown is not.
-      if (listingWithoutPrimitive_ && crystallographic_.IsComplete())
-        context_.Note("The table of the last primitive cell's atoms is missing; an earlier geometry's is shown.",
-                      *listingWithoutPrimitive_);
+      // So does a cell that follows the last table, since each geometry prints its atoms right after its cell.
+      constexpr std::string_view kLost = "The table of the last primitive cell's atoms is missing; an earlier "
+                                         "geometry's is shown.";
+      if (listingWithoutPrimitive_ && crystallographic_.IsComplete()) {
+        context_.Note(kLost, *listingWithoutPrimitive_);
+      } else if (primitiveCellFresh_) {
+        context_.Note(kLost);
+      }
       if (primitiveCellReused_) NoteCellReused("primitive", "PRIMITIVE CELL", *primitiveCellReused_);
       SetListedCrystal(context_, primitive_, {});
     } else if (primitiveCellLost_) {
@@ -151,8 +156,13 @@ class CrystalOutput {
     // The values follow the listing that was read last, which need not be the one that made the atoms.
     const std::size_t atomCount = isMolecule_ ? record.atoms.size() : record.CurrentStep().baseAtoms.size();
     if (atomCount != sites.size()) return;
-    if (populations_.size() == sites.size() &&
-        std::ranges::all_of(sites, [&](auto& s) { return !!NuclearCharge(s); })) {
+    const auto withoutCore = std::ranges::find_if(sites, [&](auto& s) { return !NuclearCharge(s); });
+    if (populations_.size() == sites.size() && withoutCore != sites.end()) {
+      // Each element with a pseudopotential prints its nuclear charge, without which its population is no charge.
+      context_.Note(Sprintf("The nuclear charge of the pseudopotential of atomic number %d is not given (\"ATOMIC "
+                            "NUMBER %d, NUCLEAR CHARGE ...\" is lost); the atomic charges are left out.",
+                            withoutCore->number, withoutCore->number));
+    } else if (populations_.size() == sites.size()) {
       for (int i = 0; i < std::ssize(sites); ++i) atom(i).SetCharge(0, *NuclearCharge(sites[i]) - populations_[i]);
       record.values.hasCharge1 = true;
       record.values.charge1Name = "total atomic charge";
@@ -172,6 +182,14 @@ class CrystalOutput {
       if (!Contains(RequireWholeLine("the atomic charges"), "TOTAL ATOMIC CHARGES:")) {
         populations_.clear();
         context_.NoteOnce("The atomic charges after the charge normalization have lost their heading and are left out.",
+                          lines_.GetLineNumber());
+      }
+      lines_.Unread();
+    } else if (Trim(line).starts_with("SUMMED SPIN DENSITY")) {
+      // So do the spins after the summed spin density.
+      if (!Contains(RequireWholeLine("the atomic spins"), "TOTAL ATOMIC SPINS")) {
+        spins_.clear();
+        context_.NoteOnce("The atomic spins after the summed spin density have lost their heading and are left out.",
                           lines_.GetLineNumber());
       }
       lines_.Unread();
@@ -227,6 +245,8 @@ class CrystalOutput {
       }
     } else if (Contains(line, ", NUCLEAR CHARGE")) {
       // " ATOM   1 ATOMIC NUMBER 214, NUCLEAR CHARGE  4.000, TYPE OF PSEUDOPOTENTIAL ..."
+      // A line cut inside the charge would give another charge: the kind of pseudopotential follows it.
+      if (!Contains(After(line, "NUCLEAR CHARGE"), ",")) lines_.Fail("The nuclear charge's line is cut short");
       const int number = LineNumbers{lines_, After(line, "ATOMIC NUMBER"), ","}.Int("The atomic number");
       coreCharges_[number % 100] = LineNumbers{lines_, After(line, "NUCLEAR CHARGE"), ","}.Double("The nuclear charge");
     }
@@ -396,6 +416,13 @@ class CrystalOutput {
       if (more.empty() || values.size() + more.size() > ValueSites().size())
         lines_.Fail(Sprintf("The line does not hold values of the %d atoms", ValueSites().size()));
       values.insert(values.end(), more.begin(), more.end());
+    }
+    // A row given twice fills the count early, and the last row would be passed over.
+    if (!values.empty() && lines_.ReadNextLine()) {
+      const std::vector<std::string_view> words = SplitWords(lines_.Line());
+      if (!words.empty() && std::ranges::all_of(words, [](std::string_view word) { return !!ParseDouble(word); }))
+        lines_.Fail(Sprintf("The values run past the %d atoms", ValueSites().size()));
+      lines_.Unread();
     }
     return values;
   }

@@ -203,6 +203,8 @@ class OutcarParser {
         }
       }
       lines_.Seek(heading);
+    } else if (line.starts_with("FORCES acting on ions")) {
+      forcesHeading_ = lines_.GetLineNumber();
     } else if (line.starts_with("free  energy") && Contains(line, "TOTEN")) {
       TakeEnergy(LineNumbers{lines_, After(line, "="), {}}.Double("The energy"));
     } else if (line == "total charge") {
@@ -327,6 +329,11 @@ class OutcarParser {
       if (!ReadWholeLine(lines_)) return;
       positions.push_back(LineNumbers{lines_, lines_.Line(), {}}.Vector("A position of an ion"));
     }
+    // A row given twice would move each ion after it, and pass the last over; a blank line ends the rows.
+    if (ReadWholeLine(lines_)) {
+      if (Tokens{lines_.Line()}.TryVector()) lines_.Fail("There are more positions than ions");
+      lines_.Unread();
+    }
     startPositions_ = std::move(positions);
   }
 
@@ -342,6 +349,11 @@ class OutcarParser {
     ApplySpecies(record_, Species(), counts_);
     ApplyTables(true);
     StoreEnergy(*std::exchange(earlyEnergy_, std::nullopt));
+    // A run that computed forces prints them again beside the positions, under a heading that is lost.
+    if (forcesHeading_)
+      context_.Note("The forces printed here are followed by no table of positions and forces (\"POSITION ... "
+                    "TOTAL-FORCE\" is lost): the start of the run is shown, without its forces",
+                    *forcesHeading_);
     return true;
   }
 
@@ -535,6 +547,7 @@ class OutcarParser {
 
   std::optional<Matrix3> lattice_;
   std::optional<std::vector<Vector3>> startPositions_;  // the header's, in angstrom
+  std::optional<std::int64_t> forcesHeading_;           // the last "FORCES acting on ions"
   IonTables tables_;
   bool emptyTableSaid_ = false;
   std::optional<std::pair<bool, bool>> tablesOfFirstStep_;  // whether it gave a table of charges and of moments

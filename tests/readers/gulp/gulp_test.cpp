@@ -198,6 +198,11 @@ TEST(GulpInput, BadInputIsReportedByName) {
       // The line is named, and an origin that is no number is not taken for the first.
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 **** 0\n", "bad.gin, line 4: An atom line"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\n227\norigin 2x\n", "bad.gin, line 7: The origin \"2x\""},
+      // A line of a block that gives its count, lost, given twice or cut off, makes another structure.
+      {"opti\ncell 4 4 4 90 90 90\nfrac 2\nNa 0 0 0\nspace\n225\n", "bad.gin, line 3: The block counts 2 atom lines, but 1"},
+      {"opti\ncell 4 4 4 90 90 90\nfractional 1\nNa 0 0 0\nNa 0 0 0\n", "counts 1 atom lines, but 2 follow"},
+      {"opti\ncart 2\nO core 0 0 0\n", "bad.gin, line 2: The block counts 2 atom lines"},
+      {"opti\ncart\nNa 0 0 0\nspecies 2\nNa core 1\nbuck\n", "bad.gin, line 4: The block counts 2 species lines"},
       // A word after the cell's constants is no flag, and not passed over.
       {"opti\ncell 4 4 4 90 90 90 x\ncart\nNa 0 0 0\n", "bad.gin, line 2: The cell constant \"x\" is not a number"},
   };

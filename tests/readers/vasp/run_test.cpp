@@ -322,6 +322,12 @@ TEST(Outcar, ASinglePointWithoutATableOfPositionsIsItsStart) {
   EXPECT_TRUE(none.texts.empty());
   EXPECT_THROW(OpenText("OUTCAR", ReplaceAll(run, kEnd, "")), Error);
   EXPECT_THROW(OpenText("OUTCAR", ReplaceAll(run, Energy(-21.25), Energy(-21.25) + Energy(-21.5))), Error);
+  EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(run, "   0.0 0.0 0.0\n", "   0.0 0.0 0.0\n   0.0 0.0 0.0\n")); },
+              FailsWith("There are more positions than ions"));
+  // A run that printed its forces has lost the table that gives them beside the positions.
+  const CapturedMessages said;
+  OpenText("OUTCAR", ReplaceAll(run, kEnd, " FORCES acting on ions\n   -.574E-05 0.823E-05 0.176E-04\n" + kEnd));
+  EXPECT_THAT(said.texts, ElementsAre(HasSubstr("are followed by no table of positions and forces")));
 }
 
 // A cell of one ion may print no tables: its energies tell a step whose heading "POSITION ... TOTAL-FORCE" is lost.
