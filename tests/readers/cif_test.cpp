@@ -142,6 +142,21 @@ TEST(Cif, ReadsMixedSitesAndMacromolecularFiles) {
   }
 }
 
+// Of the conformers of an atom the first is shown; one whose residue number does not read would look like another atom.
+TEST(Cif, RefusesAnAtomSiteWhoseResidueNumberDoesNotRead) {
+  const std::string conformers =
+      "data_x loop_ _atom_site.type_symbol _atom_site.label_atom_id _atom_site.label_alt_id _atom_site.label_asym_id\n"
+      "_atom_site.label_seq_id _atom_site.Cartn_x _atom_site.Cartn_y _atom_site.Cartn_z _atom_site.auth_seq_id\n"
+      "N N . A 1 0 0 0 1\nC CA A A 1 1 0 0 1\nC CA B A 1 1 1 0 1\nO O . A 1 2 0 0 1\nO O . B . 3 0 0 ?\n";
+  EXPECT_EQ(Symbols(OpenText("a.cif", conformers)), "N C O O");
+  for (const auto& [from, to, message] :
+       {std::tuple{"A A 1 1 0 0 1", "A A **** 1 0 0 1", "a.cif, line 4: The residue number \"****\" is not a whole"},
+        {"A A 1 1 0 0 1", "A A 1 1 0 0 abc", "a.cif, line 4: The residue number \"abc\" is not a whole"},
+        {"B A 1 1 1 0 1", "B A 1.2.3 1 1 0 1", "a.cif, line 5: The residue number \"1.2.3\" is not a whole"}}) {
+    EXPECT_THAT([&] { OpenText("a.cif", ReplaceAll(conformers, from, to)); }, FailsWith(message)) << to;
+  }
+}
+
 TEST(Cif, PutsUpWithOldDatabaseAndDiffractometerFiles) {
   const std::string dots =
       ReplaceAll(Cif("4 4 4 90 90 90", "", "F .5 . . d Mn . . . a"), "_z", "_z _atom_site_Wyckoff_symbol");
