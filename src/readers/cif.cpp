@@ -289,8 +289,16 @@ void ReadCartesianSites(const CifBlock& block, ReaderContext& context) {
     context.AddStep(std::exchange(sites, {}));
     alternatesSeen.clear();
   }
-  if (const auto constants = ReadCellConstants(block))
-    SetCellOfListedAtoms(context, *constants, SpaceGroupSymbol(block));
+  const std::optional<CellConstants> constants = ReadCellConstants(block);
+  if (!constants) return;
+  // The group is not applied to the listed atoms, but it tells whether an angle left out may be 90 degrees.
+  if (!MissingAngles(block).empty()) {
+    molData group;
+    group.cell = CellRecord{*constants};
+    ApplySpaceGroupText(group, SpaceGroupSymbol(block));
+    CheckDefaultAngles(block, *group.cell, context);
+  }
+  SetCellOfListedAtoms(context, *constants, SpaceGroupSymbol(block));
 }
 
 void ReadBlock(const CifBlock& block, ReaderContext& context) {
