@@ -266,11 +266,16 @@ void ReadCartesianSites(const CifBlock& block, ReaderContext& context) {
   std::vector<AtomSite> sites;
   std::set<std::array<std::string_view, 4>> alternatesSeen;
   // A row given twice would be an atom on top of its twin, and a model number that does not read would begin a
-  // model in the middle of one: the ids are unique, and each model's rows come together.
+  // model in the middle of one: the ids are unique, and each model's rows come together. A residue number that does
+  // not read would make an alternate conformer look like another atom, which would then be shown beside the first.
   std::set<std::string_view> idsSeen, modelsEnded;
   for (std::size_t row = 0; row < positions.x.size(); ++row) {
     if (row < ids.size() && !IsCifNull(ids[row]) && !idsSeen.insert(ids[row]).second)
       block.Fail(ids[row], Sprintf("The atom site \"%s\" is given twice", ids[row]));
+    for (const Column residues : {identity[2], identity[3]}) {
+      if (row < residues.size() && !IsCifNull(residues[row]) && !ParseInt(residues[row]))
+        block.Fail(residues[row], NumberRefusal("The residue number", residues[row], true));
+    }
     if (row < models.size() && !IsCifNull(models[row])) {
       if (!ParseInt(models[row])) block.Fail(models[row], NumberRefusal("The model number", models[row], true));
       if (modelsEnded.contains(models[row]))
@@ -284,8 +289,16 @@ void ReadCartesianSites(const CifBlock& block, ReaderContext& context) {
     context.AddStep(std::exchange(sites, {}));
     alternatesSeen.clear();
   }
-  if (const auto constants = ReadCellConstants(block))
-    SetCellOfListedAtoms(context, *constants, SpaceGroupSymbol(block));
+  const std::optional<CellConstants> constants = ReadCellConstants(block);
+  if (!constants) return;
+  // The group is not applied to the listed atoms, but it tells whether an angle left out may be 90 degrees.
+  if (!MissingAngles(block).empty()) {
+    molData group;
+    group.cell = CellRecord{*constants};
+    ApplySpaceGroupText(group, SpaceGroupSymbol(block));
+    CheckDefaultAngles(block, *group.cell, context);
+  }
+  SetCellOfListedAtoms(context, *constants, SpaceGroupSymbol(block));
 }
 
 void ReadBlock(const CifBlock& block, ReaderContext& context) {

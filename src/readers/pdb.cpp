@@ -131,12 +131,15 @@ class PdbReader {
     const auto isInPlace = [&](std::size_t end) { return line[end - 4] == '.' && IsDigit(line[end - 1]); };
     if (x && y && z && line.size() >= kEndOfCoordinates && isInPlace(38) && isInPlace(46) && isInPlace(54)) {
       // An occupancy or B factor that does not read would be taken for 1, or has moved the element's column; one that
-      // a cut before it has moved no longer ends at its column's end.
+      // a cut before it has moved no longer ends at its column's end, and one widened runs into the blank after it,
+      // pushing a segment name such as "ADNA" into the element's columns.
       for (const std::size_t at : {kEndOfCoordinates, kEndOfOccupancy}) {
         const std::string_view field = Field(line, at, 6);
         if (!IsBlank(field) && (!ParseDouble(field) || !IsDigit(field.back())))
           RefuseNumber(lines, at == kEndOfCoordinates ? "The atom's occupancy" : "The atom's B factor", field);
       }
+      if (line.size() > kEndOfB && line[kEndOfB] != ' ')
+        RefuseNumber(lines, "The atom's B factor", Tokens{line.substr(kEndOfOccupancy)}.Next());
       return {{*x, *y, *z}, ParseDouble(Field(line, 54, 6))};
     }
     // A long name or serial number shifts the columns to the right in some programs' files. The words must then be

@@ -142,6 +142,43 @@ TEST(Cif, ReadsMixedSitesAndMacromolecularFiles) {
   }
 }
 
+// Of the conformers of an atom the first is shown; one whose residue number does not read would look like another atom.
+TEST(Cif, RefusesAnAtomSiteWhoseResidueNumberDoesNotRead) {
+  const std::string conformers =
+      "data_x loop_ _atom_site.type_symbol _atom_site.label_atom_id _atom_site.label_alt_id _atom_site.label_asym_id\n"
+      "_atom_site.label_seq_id _atom_site.Cartn_x _atom_site.Cartn_y _atom_site.Cartn_z _atom_site.auth_seq_id\n"
+      "N N . A 1 0 0 0 1\nC CA A A 1 1 0 0 1\nC CA B A 1 1 1 0 1\nO O . A 1 2 0 0 1\nO O . B . 3 0 0 ?\n";
+  EXPECT_EQ(Symbols(OpenText("a.cif", conformers)), "N C O O");
+  for (const auto& [from, to, message] :
+       {std::tuple{"A A 1 1 0 0 1", "A A **** 1 0 0 1", "a.cif, line 4: The residue number \"****\" is not a whole"},
+        {"A A 1 1 0 0 1", "A A 1 1 0 0 abc", "a.cif, line 4: The residue number \"abc\" is not a whole"},
+        {"B A 1 1 1 0 1", "B A 1.2.3 1 1 0 1", "a.cif, line 5: The residue number \"1.2.3\" is not a whole"}}) {
+    EXPECT_THAT([&] { OpenText("a.cif", ReplaceAll(conformers, from, to)); }, FailsWith(message)) << to;
+  }
+}
+
+// The group of a macromolecular file is not applied to its atoms, yet it tells whether an angle left out is 90 degrees.
+TEST(Cif, AMacromolecularCellWithoutAnAngleIsRefusedOrSaidAsItsGroupAllows) {
+  const auto entry = [](std::string_view angles, std::string_view group) {
+    return Sprintf("data_x\n_cell.length_a 39.4\n_cell.length_b 39.4\n_cell.length_c 79.7\n%s\n"
+                   "_symmetry.space_group_name_H-M '%s'\n"
+                   "loop_ _atom_site.type_symbol _atom_site.Cartn_x _atom_site.Cartn_y _atom_site.Cartn_z\nC 1 2 3\n",
+                   angles, group);
+  };
+  EXPECT_THAT([&] { OpenText("a.cif", entry("_cell.angle_alpha 90\n_cell.angle_beta 90", "P 63 2 2")); },
+              FailsWith("_cell_angle_gamma is not given, and its default of 90 degrees does not fit the space group"));
+  const std::tuple<std::string_view, std::string_view, std::vector<std::string>> cases[] = {
+      {"_cell.angle_alpha 90\n_cell.angle_beta 90\n_cell.angle_gamma 120", "P 63 2 2", {}},
+      {"", "P 21 21 21", {}},
+      {"_cell.angle_alpha 90\n_cell.angle_gamma 90", "P 1 21 1",
+       {"a.cif: _cell_angle_beta is not given and taken as 90 degrees."}}};
+  for (const auto& [angles, group, said] : cases) {
+    CapturedMessages messages;
+    EXPECT_EQ(OpenText("a.cif", entry(angles, group)).cell->Constants().a, 39.4) << group;
+    EXPECT_EQ(messages.texts, said) << group;
+  }
+}
+
 TEST(Cif, PutsUpWithOldDatabaseAndDiffractometerFiles) {
   const std::string dots =
       ReplaceAll(Cif("4 4 4 90 90 90", "", "F .5 . . d Mn . . . a"), "_z", "_z _atom_site_Wyckoff_symbol");

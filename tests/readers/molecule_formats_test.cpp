@@ -229,6 +229,8 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
        "a.pdb, line 7: The atom's coordinates are not three"},
       {"a.pdb", ReplaceAll(kProtein, "0.40 10.00", " abc 10.00"), "a.pdb, line 4: The atom's occupancy \"abc\""},
       {"a.pdb", ReplaceAll(kProtein, "  0.50 10.00", "  10.00"), "a.pdb, line 8: The atom's B factor \"0\""},
+      {"a.pdb", "ATOM   2266  N3  CYT   102      27.188   8.920    .287  1.00   1.2.3      ADNA\n",
+       "a.pdb, line 1: The atom's B factor \"1.2.3\" is not a number"},
       {"a.pdb", ReplaceAll(kProtein, "ATOM      4", "ATOM      1.2.3"),
        "a.pdb, line 6: The atom's serial number \"1.2.3"},
       {"a.pdb", ReplaceAll(kProtein, "VAL A   2", "VAL A"), "a.pdb, line 5: The atom's coordinates are not three"},
