@@ -571,6 +571,34 @@ TEST(VSim, ANegativeWaveVectorTurnsTheOtherWay) {
               ElementsAre(IsNear({1, 0, 0}), IsNear({0, 1, 0}), IsNear({-1, 0, 0}), IsNear({0, -1, 0})));
 }
 
+// Phonopy writes three modes for each atom, each with a row for each atom.
+TEST(VSim, AModeOrARowLostIsSaidOrRefused) {
+  const std::string head = "# Phonopy generated file for v_sim 3.6\n4 0 4\n0 0 4\n0 0 0 Si\n";
+  const auto mode = [](const std::string& rows) { return "#metaData: qpt=[0;0;0;1.5 \\\n" + rows + "# ]\n"; };
+  const std::string row = "#; 1; 0; 0; 0; 0; 0 \\\n";
+  const std::string whole = head + mode(row) + mode(row) + mode(row);
+  {
+    const CapturedMessages messages;
+    EXPECT_EQ(OpenText("anime.ascii", whole).vibrations.at(0).modes.size(), 3);
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
+  const struct {
+    std::string text, message;
+  } said[] = {
+      {head + mode(row) + mode(row), "anime.ascii: The file gives 2 of the 3 modes that phonopy writes for its atoms; the rest are left out."},
+      {whole.substr(0, whole.size() - 4), "anime.ascii: The file ends inside a mode, which is left out."},
+  };
+  for (const auto& [text, message] : said) {
+    const CapturedMessages messages;
+    EXPECT_EQ(OpenText("anime.ascii", text).vibrations.at(0).modes.size(), 2);
+    EXPECT_THAT(messages.texts, ElementsAre(message));
+  }
+  for (const std::string& rows : {std::string{}, row + row}) {
+    EXPECT_THAT([&] { OpenText("anime.ascii", head + mode(rows) + mode(row) + mode(row)); },
+                FailsWith("The mode gives"));
+  }
+}
+
 // Five records with velocities, in a growing oblique cell. In the third the atoms have changed places.
 std::string History() {
   std::string text = "timestep test\n1 3 2\n";
