@@ -371,6 +371,11 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {Abinit("acell 3*10 spgroup 227 natrd 1 xred .1 .2 .33"), "natom is 2"},
       {{"CONFIG", "t\n0 0 2\nAr 1\n0 0 0\n"}, "after 1 of 2 atoms"},
       {{"CONFIG", "t\n0 0\nAr 1\n0 0 0\n1 1 1\nAr 2\n"}, "name of an atom"},
+      // Cut inside the last atom's lines: its force, or digits of its position.
+      {{"CONFIG", "t\n2 0\nAr 1\n0 0 0\n1 1 1\n2 2"}, "CONFIG, line 6: A velocity or force of an atom \"\" is not"},
+      {{"CONFIG", "t\n1 0\nAr 1\n0 0 0\n1 1 1\nAr 2\n0 0 0\n"}, "The file ends before the velocity or force"},
+      {{"CONFIG", "t\n0 0\nAr 1\n  1.5000  2.5000  3.5000\nAr 2\n  1.5000  2.5000  3.5"},
+       "CONFIG, line 6: The line is cut off"},
       {{"HISTORY", "t\n0 0 1\ntimestep 1 2000000000 0 0 0.1\nAr 1 40 0\n0 0 0\n"}, "before the last atom"},
       {{"a.log", "TITL x\nCELL 5 5 5\nATOM C 0 0 0\nSPGR Q 2\n"}, "no space group"},
       {{"si.out", ReplaceAll(kCrystalHead, "F D 3 M", "Q 9 9")}, "The space group \"Q 9 9\" is not known"},
