@@ -792,6 +792,12 @@ TEST(AbinitDos, TheFermiEnergyOfTheHeadingIsReadOrItsLossSaid) {
     EXPECT_FALSE(Read(AbinitDos, heading + rows).at(0).record.fermiEnergy);
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The heading gives no Fermi energy")));
   }
+  {
+    // Another program's file that its name brings here need not give one.
+    const CapturedMessages messages;
+    Read(AbinitDos, "# total density of states output by another program\n" + rows);
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
   EXPECT_THAT([&] { Read(AbinitDos, heading + "# Fermi energy\n" + rows); },
               FailsWith("data, line 4: The Fermi energy \"\" is not a number"));
 }

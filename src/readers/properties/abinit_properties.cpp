@@ -30,8 +30,10 @@ int ColumnCount(const TextFileReader& lines, std::string_view text) {
 // from 0.
 DosColumns ReadDosHeader(const PropertyContext& context, TextFileReader& lines, PropertyRecord& record) {
   DosColumns columns;
+  bool isAbinit = false;  // and not another program's file that its name brings here
   while (Contains(lines.RequireFilledLine("the densities"), "#")) {
     const std::string_view line = lines.Line();
+    isAbinit |= Contains(line, "ABINIT");
     if (Trim(After(line, "#")).starts_with("Fermi energy")) {
       record.fermiEnergy = LineNumbers{lines, After(line, ":"), {}}.Double("The Fermi energy");
     } else if (Contains(line, " energies (in")) {
@@ -46,7 +48,7 @@ DosColumns ReadDosHeader(const PropertyContext& context, TextFileReader& lines, 
       columns.integrals = integrals.empty() ? 0 : ColumnCount(lines, integrals);
     }
   }
-  if (!record.fermiEnergy)
+  if (isAbinit && !record.fermiEnergy)
     context.Note("The heading gives no Fermi energy; the energies are shown as the file gives them.");
   lines.Unread();
   return columns;
