@@ -1078,6 +1078,15 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
     EXPECT_THAT(group.texts, ElementsAre(HasSubstr("The echo after the computation lacks spgroup")));
   }
 
+  // ABINIT echoes acell even at its default: the input echo without it says so.
+  {
+    const CapturedMessages lost;
+    OpenText("relax.abo",
+             ReplaceAll(text, "            acell      8.1258223714E+00  8.3147949847E+00  7.9368497581E+00 Bohr\n", ""));
+    EXPECT_THAT(lost.texts, ElementsAre("relax.abo, line 4: The echo of the input gives no acell; the cell is shown at "
+                                        "1 bohr, ABINIT's default."));
+  }
+
   // A run whose structure comes from that echo (no steps were printed) takes its energy from it too: without the
   // etotal line, which it gives when the run printed a total energy, the structure has no energy, and says so.
   {
