@@ -10,6 +10,7 @@ namespace osprey {
 namespace {
 
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
@@ -1365,6 +1366,84 @@ TEST(Elk, AnOptimisationOfExcitingHasSteps) {
   ASSERT_EQ(record.NumberOfSteps(), 2);
   EXPECT_THAT(record.atoms[0].GetPosition(1), IsNear(Vector3{2, 1, 1} * kAngstromPerBohr));
   EXPECT_EQ(std::pair(record.steps[0].energy1.value(), record.steps[1].energy1.value()), std::pair(-1.0, -2.0));
+}
+
+// Every table of positions gives each atom, counted from 1, and every step of an optimisation its energy.
+TEST(Elk, AnOptimisationThatLostALineRefusesOrSaysIt) {
+  const std::string report = R"(EXCITING started
+ Lattice vectors (cartesian) :
+ 10 0 0
+ 0 10 0
+ 0 0 10
+ Species :    1 (N)
+     muffin-tin radius : 1.5
+     atomic positions (lattice) :
+       1 :   0.1 0.1 0.1
+       2 :   0.2 0.2 0.2
+ Total number of atoms per unit cell : 2
+ Total energy : -1
+ Total energy at this optimization step : -2
+ Atomic positions at this step (lattice) :
+ atom     1    N :    0.3 0.1 0.1
+ atom     2    N :    0.2 0.2 0.2
+
+ Total energy at this optimization step : -3
+ Atomic positions at this step (lattice) :
+ atom     1    N :    0.4 0.1 0.1
+ atom     2    N :    0.2 0.2 0.2
+
+ Electron charges :
+     charge in muffin-tin spheres :
+                  atom     1     N          :         6.5
+                  atom     2     N          :         6.6
+     total charge in muffin-tins            :       13.1
+ EXCITING stopped
+)";
+  const auto energies = [](const molData& record) {
+    std::vector<double> values;
+    for (const auto& step : record.steps) values.push_back(step.energy1.value_or(0));
+    return values;
+  };
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("INFO.OUT", report);
+    EXPECT_THAT(energies(record), ElementsAre(-1, -2, -3));
+    EXPECT_EQ(record.atoms[1].GetCharge(2), 6.6);
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
+  const std::string step = " atom     1    N :    0.4 0.1 0.1\n";
+  const std::string species = "       2 :   0.2 0.2 0.2\n";
+  const struct {
+    std::string clean, damaged, message;
+  } refused[] = {
+      {step, "", "INFO.OUT, line 20: The row of atom 1 is out of its place"},
+      {" atom     2    N :    0.2 0.2 0.2\n\n Electron", "\n Electron",
+       "INFO.OUT, line 21: The table lists 1 atoms, and the cell has 2"},
+      {step, step + step, "INFO.OUT, line 21: The row of atom 2 is out of its place"},
+      {step, " atom    N :    0.4 0.1 0.1\n", "INFO.OUT, line 20: The row of atom 1 is out of its place"},
+      {species, "       1 :   0.2 0.2 0.2\n", "INFO.OUT, line 10: The row of atom 2 is out of its place"},
+  };
+  for (const auto& [clean, damaged, message] : refused) {
+    EXPECT_THAT([&] { OpenText("INFO.OUT", ReplaceAll(report, clean, damaged)); }, FailsWith(message)) << damaged;
+  }
+  const struct {
+    std::string clean, damaged, message;
+    std::vector<double> energies;
+  } said[] = {
+      {" Total energy at this optimization step : -3\n", "",
+       "INFO.OUT, line 18: A step of the optimisation gives no total energy of its own.", {-1, -2, 0}},
+      {" Atomic positions at this step (lattice) :\n" + step, step,
+       "INFO.OUT, line 18: A step of the optimisation gives no atomic positions; it is left out.", {-1, -2}},
+      // The heading of the charges lost, their table is still read.
+      {" Electron charges :\n", "", "", {-1, -2, -3}},
+  };
+  for (const auto& [clean, damaged, message, expected] : said) {
+    const CapturedMessages messages;
+    const molData record = OpenText("INFO.OUT", ReplaceAll(report, clean, damaged));
+    EXPECT_THAT(energies(record), ElementsAreArray(expected)) << clean;
+    EXPECT_EQ(record.atoms[1].GetCharge(record.Frame()), 6.6) << clean;
+    EXPECT_EQ(messages.texts, message.empty() ? std::vector<std::string>{} : std::vector{message}) << clean;
+  }
 }
 
 TEST(Cpmd, ARepeatedGeometryIsOneStep) {
