@@ -10,6 +10,7 @@ namespace osprey {
 namespace {
 
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
@@ -371,6 +372,11 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {Abinit("acell 3*10 spgroup 227 natrd 1 xred .1 .2 .33"), "natom is 2"},
       {{"CONFIG", "t\n0 0 2\nAr 1\n0 0 0\n"}, "after 1 of 2 atoms"},
       {{"CONFIG", "t\n0 0\nAr 1\n0 0 0\n1 1 1\nAr 2\n"}, "name of an atom"},
+      // Cut inside the last atom's lines: its force, or digits of its position.
+      {{"CONFIG", "t\n2 0\nAr 1\n0 0 0\n1 1 1\n2 2"}, "CONFIG, line 6: A velocity or force of an atom \"\" is not"},
+      {{"CONFIG", "t\n1 0\nAr 1\n0 0 0\n1 1 1\nAr 2\n0 0 0\n"}, "The file ends before the velocity or force"},
+      {{"CONFIG", "t\n0 0\nAr 1\n  1.5000  2.5000  3.5000\nAr 2\n  1.5000  2.5000  3.5"},
+       "CONFIG, line 6: The line is cut off"},
       {{"HISTORY", "t\n0 0 1\ntimestep 1 2000000000 0 0 0.1\nAr 1 40 0\n0 0 0\n"}, "before the last atom"},
       {{"a.log", "TITL x\nCELL 5 5 5\nATOM C 0 0 0\nSPGR Q 2\n"}, "no space group"},
       {{"si.out", ReplaceAll(kCrystalHead, "F D 3 M", "Q 9 9")}, "The space group \"Q 9 9\" is not known"},
@@ -581,6 +587,34 @@ TEST(VSim, ANegativeWaveVectorTurnsTheOtherWay) {
   EXPECT_EQ(mode.frequency * record.vibrations[0].factors.toWavenumber, 7.5);
   EXPECT_THAT(mode.displacements,
               ElementsAre(IsNear({1, 0, 0}), IsNear({0, 1, 0}), IsNear({-1, 0, 0}), IsNear({0, -1, 0})));
+}
+
+// Phonopy writes three modes for each atom, each with a row for each atom.
+TEST(VSim, AModeOrARowLostIsSaidOrRefused) {
+  const std::string head = "# Phonopy generated file for v_sim 3.6\n4 0 4\n0 0 4\n0 0 0 Si\n";
+  const auto mode = [](const std::string& rows) { return "#metaData: qpt=[0;0;0;1.5 \\\n" + rows + "# ]\n"; };
+  const std::string row = "#; 1; 0; 0; 0; 0; 0 \\\n";
+  const std::string whole = head + mode(row) + mode(row) + mode(row);
+  {
+    const CapturedMessages messages;
+    EXPECT_EQ(OpenText("anime.ascii", whole).vibrations.at(0).modes.size(), 3);
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
+  const struct {
+    std::string text, message;
+  } said[] = {
+      {head + mode(row) + mode(row), "anime.ascii: The file gives 2 of the 3 modes that phonopy writes for its atoms; the rest are left out."},
+      {whole.substr(0, whole.size() - 4), "anime.ascii: The file ends inside a mode, which is left out."},
+  };
+  for (const auto& [text, message] : said) {
+    const CapturedMessages messages;
+    EXPECT_EQ(OpenText("anime.ascii", text).vibrations.at(0).modes.size(), 2);
+    EXPECT_THAT(messages.texts, ElementsAre(message));
+  }
+  for (const std::string& rows : {std::string{}, row + row}) {
+    EXPECT_THAT([&] { OpenText("anime.ascii", head + mode(rows) + mode(row) + mode(row)); },
+                FailsWith("The mode gives"));
+  }
 }
 
 // Five records with velocities, in a growing oblique cell. In the third the atoms have changed places.
@@ -1067,6 +1101,15 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
     EXPECT_THAT(group.texts, ElementsAre(HasSubstr("The echo after the computation lacks spgroup")));
   }
 
+  // ABINIT echoes acell even at its default: the input echo without it says so.
+  {
+    const CapturedMessages lost;
+    OpenText("relax.abo",
+             ReplaceAll(text, "            acell      8.1258223714E+00  8.3147949847E+00  7.9368497581E+00 Bohr\n", ""));
+    EXPECT_THAT(lost.texts, ElementsAre("relax.abo, line 4: The echo of the input gives no acell; the cell is shown at "
+                                        "1 bohr, ABINIT's default."));
+  }
+
   // A run whose structure comes from that echo (no steps were printed) takes its energy from it too: without the
   // etotal line, which it gives when the run printed a total energy, the structure has no energy, and says so.
   {
@@ -1345,6 +1388,84 @@ TEST(Elk, AnOptimisationOfExcitingHasSteps) {
   ASSERT_EQ(record.NumberOfSteps(), 2);
   EXPECT_THAT(record.atoms[0].GetPosition(1), IsNear(Vector3{2, 1, 1} * kAngstromPerBohr));
   EXPECT_EQ(std::pair(record.steps[0].energy1.value(), record.steps[1].energy1.value()), std::pair(-1.0, -2.0));
+}
+
+// Every table of positions gives each atom, counted from 1, and every step of an optimisation its energy.
+TEST(Elk, AnOptimisationThatLostALineRefusesOrSaysIt) {
+  const std::string report = R"(EXCITING started
+ Lattice vectors (cartesian) :
+ 10 0 0
+ 0 10 0
+ 0 0 10
+ Species :    1 (N)
+     muffin-tin radius : 1.5
+     atomic positions (lattice) :
+       1 :   0.1 0.1 0.1
+       2 :   0.2 0.2 0.2
+ Total number of atoms per unit cell : 2
+ Total energy : -1
+ Total energy at this optimization step : -2
+ Atomic positions at this step (lattice) :
+ atom     1    N :    0.3 0.1 0.1
+ atom     2    N :    0.2 0.2 0.2
+
+ Total energy at this optimization step : -3
+ Atomic positions at this step (lattice) :
+ atom     1    N :    0.4 0.1 0.1
+ atom     2    N :    0.2 0.2 0.2
+
+ Electron charges :
+     charge in muffin-tin spheres :
+                  atom     1     N          :         6.5
+                  atom     2     N          :         6.6
+     total charge in muffin-tins            :       13.1
+ EXCITING stopped
+)";
+  const auto energies = [](const molData& record) {
+    std::vector<double> values;
+    for (const auto& step : record.steps) values.push_back(step.energy1.value_or(0));
+    return values;
+  };
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("INFO.OUT", report);
+    EXPECT_THAT(energies(record), ElementsAre(-1, -2, -3));
+    EXPECT_EQ(record.atoms[1].GetCharge(2), 6.6);
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
+  const std::string step = " atom     1    N :    0.4 0.1 0.1\n";
+  const std::string species = "       2 :   0.2 0.2 0.2\n";
+  const struct {
+    std::string clean, damaged, message;
+  } refused[] = {
+      {step, "", "INFO.OUT, line 20: The row of atom 1 is out of its place"},
+      {" atom     2    N :    0.2 0.2 0.2\n\n Electron", "\n Electron",
+       "INFO.OUT, line 21: The table lists 1 atoms, and the cell has 2"},
+      {step, step + step, "INFO.OUT, line 21: The row of atom 2 is out of its place"},
+      {step, " atom    N :    0.4 0.1 0.1\n", "INFO.OUT, line 20: The row of atom 1 is out of its place"},
+      {species, "       1 :   0.2 0.2 0.2\n", "INFO.OUT, line 10: The row of atom 2 is out of its place"},
+  };
+  for (const auto& [clean, damaged, message] : refused) {
+    EXPECT_THAT([&] { OpenText("INFO.OUT", ReplaceAll(report, clean, damaged)); }, FailsWith(message)) << damaged;
+  }
+  const struct {
+    std::string clean, damaged, message;
+    std::vector<double> energies;
+  } said[] = {
+      {" Total energy at this optimization step : -3\n", "",
+       "INFO.OUT, line 18: A step of the optimisation gives no total energy of its own.", {-1, -2, 0}},
+      {" Atomic positions at this step (lattice) :\n" + step, step,
+       "INFO.OUT, line 18: A step of the optimisation gives no atomic positions; it is left out.", {-1, -2}},
+      // The heading of the charges lost, their table is still read.
+      {" Electron charges :\n", "", "", {-1, -2, -3}},
+  };
+  for (const auto& [clean, damaged, message, expected] : said) {
+    const CapturedMessages messages;
+    const molData record = OpenText("INFO.OUT", ReplaceAll(report, clean, damaged));
+    EXPECT_THAT(energies(record), ElementsAreArray(expected)) << clean;
+    EXPECT_EQ(record.atoms[1].GetCharge(record.Frame()), 6.6) << clean;
+    EXPECT_EQ(messages.texts, message.empty() ? std::vector<std::string>{} : std::vector{message}) << clean;
+  }
 }
 
 TEST(Cpmd, ARepeatedGeometryIsOneStep) {

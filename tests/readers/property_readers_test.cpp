@@ -15,6 +15,7 @@ using enum PropertyType;
 using testing::DoubleNear;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::Pointwise;
 
 std::vector<PropertyItem> ReadFile(const Path& path, PropertyType type, int variant = 0) {
@@ -774,6 +775,31 @@ TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
        }) {
     EXPECT_THAT([&] { Read(type, text); }, FailsWith(std::string{"data, "} + message)) << text;
   }
+}
+
+// The heading's Fermi energy is the origin of the energies: its line lost is said, and cut short refused.
+TEST(AbinitDos, TheFermiEnergyOfTheHeadingIsReadOrItsLossSaid) {
+  const std::string heading = "#\n# ABINIT package : DOS file\n# nsppol = 1, nkpt =    6, nband(1)=   8\n";
+  const std::string fermi = "# Fermi energy :      -0.25843138\n";
+  const std::string rows = "  -0.800      0.000000      0.000000\n  -0.799      1.000000      0.001000\n";
+  {
+    const CapturedMessages messages;
+    EXPECT_EQ(Read(AbinitDos, heading + fermi + rows).at(0).record.fermiEnergy, -0.25843138);
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
+  {
+    const CapturedMessages messages;
+    EXPECT_FALSE(Read(AbinitDos, heading + rows).at(0).record.fermiEnergy);
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The heading gives no Fermi energy")));
+  }
+  {
+    // Another program's file that its name brings here need not give one.
+    const CapturedMessages messages;
+    Read(AbinitDos, "# total density of states output by another program\n" + rows);
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
+  EXPECT_THAT([&] { Read(AbinitDos, heading + "# Fermi energy\n" + rows); },
+              FailsWith("data, line 4: The Fermi energy \"\" is not a number"));
 }
 
 // A count too large for the file is named as the header gives it.

@@ -129,7 +129,11 @@ class AbinitOutput {
 
   void Read() {
     if (!lines_.SkipTo("echo values of preprocessed input variables")) lines_.Fail("There is no echo of the input");
+    const std::int64_t echoLine = lines_.GetLineNumber();
     ReadEcho();
+    // ABINIT echoes acell even at its default: without it, the cell would shrink to 1 bohr unseen.
+    if (!variables_.HasInAnyDataset("acell"))
+      context_.Note("The echo of the input gives no acell; the cell is shown at 1 bohr, ABINIT's default.", echoLine);
     bool isWhole = true;
     while (isWhole && lines_.ReadNextLine())
       isWhole = ReadUnlessCutOff(context_, true, "a step", [&] { ReadBlock(lines_.Line()); });

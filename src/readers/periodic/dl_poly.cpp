@@ -46,7 +46,11 @@ Vector3 CentreOf(const std::optional<Matrix3>& cell) { return cell ? Vector3{0.5
 Vector3 ReadPosition(TextFileReader& lines, const Layout& layout) {
   lines.Require("the position of an atom");
   const Vector3 position = LineNumbers{lines}.Vector("A coordinate of an atom");
-  lines.Skip(std::clamp(layout.level, 0, 2), "the velocity or force of an atom");
+  // The velocity and force are not kept, but each is three numbers: a file cut inside the line has lost the atom's end.
+  for (int i = 0; i < layout.level; ++i) {
+    lines.Require("the velocity or force of an atom");
+    LineNumbers{lines}.Vector("A velocity or force of an atom");
+  }
   return position;
 }
 
@@ -172,11 +176,15 @@ void ReadDlPolyConfigLines(ReaderContext& context) {
 
   const std::optional<Matrix3> cell = ReadCell(lines, layout);
   std::vector<AtomSite> sites;
+  std::size_t lastLineLength = 0;
   while (lines.ReadNextLine()) {
     if (IsBlank(lines.Line())) continue;
     if (Tokens{lines.Line()}.TryVector()) lines.Fail("Expected the name of an atom");
     const int element = context.ElementOf(Tokens{lines.Line()}.Next());
     sites.push_back({element, ReadPosition(lines, layout) + CentreOf(cell)});
+    // The lines have fixed widths, so a last line that is shorter than the atom's before has lost digits.
+    if (!lines.LineIsComplete() && lines.Line().size() < lastLineLength) lines.Fail("The line is cut off");
+    lastLineLength = lines.Line().size();
   }
   if (std::ssize(sites) < statedCount)
     lines.Fail(Sprintf("The file ends after %d of %g atoms", sites.size(), statedCount));

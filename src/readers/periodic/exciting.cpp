@@ -70,6 +70,7 @@ class InfoReader {
       isStopped |= Contains(line, " stopped") && (Contains(line, "elk version") || Contains(line, "exciting"));
     }
     if (snapshots_.empty()) lines_.Fail("There is no complete list of atoms");
+    if (isWhole) SayStepWithoutPositions();
     if (loopLine_ != 0) {
       snapshots_.back().energy.reset();
       context_.Note(
@@ -98,26 +99,45 @@ class InfoReader {
     } else if (label == "muffin-tin radius") {
       context_.record.secondRadii[element_] = Numbers(line).Double("The muffin-tin radius") * kAngstromPerBohr;
       hasRadius_ = true;
-    } else if (Contains(label, "loop number")) {
-      // Each loop of the self-consistent cycle gives its total energy: the last one's line lost would leave the
-      // loop before's in its place.
+    } else if (Contains(label, "loop number") || Contains(label, "iteration number") ||
+               Contains(label, "performing final scf iteration")) {
+      // Each loop of the self-consistent cycle gives its total energy (Elk's "Loop number", exciting's "SCF iteration
+      // number", its hybrids' iterations and its final iteration): the last one's line lost would leave the loop
+      // before's in its place.
       loopLine_ = lines_.GetLineNumber();
     } else if (Contains(label, "atomic positions") && Contains(line, ":")) {
+      const bool isStep = Contains(label, "at this step");
+      if (!isStep) SayStepWithoutPositions();
+      if (isStep && hasStepEnergies_ && !next_.energy)
+        context_.Note("A step of the optimisation gives no total energy of its own.", lines_.GetLineNumber());
       ReadPositions(!Contains(Before(label, ","), "cartesian"), Contains(label, "magnetic fields") ? 6 : 0);
     } else if (label == "total number of atoms per unit cell" && !next_.sites.empty()) {
-      if (Numbers(line).Int("The number of atoms") != std::ssize(next_.sites))
-        lines_.Fail("The number of atoms listed is another");
+      atomCount_ = Numbers(line).Int("The number of atoms");
+      if (atomCount_ != std::ssize(next_.sites)) lines_.Fail("The number of atoms listed is another");
       AddSnapshot();
     } else if (label == "total energy at this optimization step") {
+      SayStepWithoutPositions();
       next_.energy = Numbers(line).Double("The total energy");
+      hasStepEnergies_ = true;
+      stepEnergyLine_ = lines_.GetLineNumber();
     } else if (label == "total energy" && !snapshots_.empty()) {
       snapshots_.back().energy = Numbers(line).Double("The total energy");
       loopLine_ = 0;
-    } else if (label == "charges" || label == "electron charges") {
+    } else if (label == "charges" || label == "electron charges" || label == "charge in muffin-tin spheres") {
+      // exciting names the spheres' table under its heading: the heading lost, the table is still the last one.
+      // So for the moments.
       ReadSpheres(electrons_);
-    } else if (label == "moments") {
+    } else if (label == "moments" || label == "moment in muffin-tin spheres") {
       ReadSpheres(moments_);
     }
+  }
+
+  // An optimisation gives each step's total energy, then its positions: an energy that no table has taken is of a
+  // step whose table was lost.
+  void SayStepWithoutPositions() {
+    if (!next_.energy) return;
+    context_.Note("A step of the optimisation gives no atomic positions; it is left out.", stepEnergyLine_);
+    next_.energy.reset();
   }
 
   // At first the atoms come species by species, as "1 : x y z". After a move they may come all at once, with symbols.
@@ -140,18 +160,25 @@ class InfoReader {
       const std::string_view label = Trim(Before(line, ":"));
       return Contains(line, ":") && !label.empty() && (IsDigit(label[0]) || label.starts_with("atom "));
     };
-    while (isRow(lines_.Require("the last atom"))) {
+    bool isNamed = false;
+    for (int row = 1; isRow(lines_.Require("the last atom")); ++row) {
       if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
       const Vector3 position = LineNumbers{lines_, After(lines_.Line(), ":"), {}}.Vector("A coordinate");
       // A number cut out of "x y z bx by bz" would move a field component into the position.
       const std::size_t read = SplitWords(After(lines_.Line(), ":")).size();
       if (numbers == 0) numbers = read;
       if (read != numbers) lines_.Fail(Sprintf("The row of an atom holds %d numbers, and its table %d", read, numbers));
+      // The rows count from 1, in a species' table and in one of all atoms: a row lost or repeated would be unseen.
       Tokens words{Before(lines_.Line(), ":")};
-      const int element = words.Next() == "atom" && !words.Skip().AtEnd() ? context_.ElementOf(words.Next()) : element_;
+      isNamed = words.Peek() == "atom";
+      RequireRowNumber(lines_, words.Skip(isNamed ? 1 : 0).TryInt(), row);
+      const int element = isNamed && !words.AtEnd() ? context_.ElementOf(words.Next()) : element_;
       next_.sites.push_back({element, isFractional ? position * *lattice_ : position * kAngstromPerBohr});
     }
     if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
+    // A table of all atoms gives as many as the cell has.
+    if (isNamed && atomCount_ && std::ssize(next_.sites) != atomCount_)
+      lines_.Fail(Sprintf("The table lists %d atoms, and the cell has %d", next_.sites.size(), atomCount_));
     lines_.Unread();
     if (!snapshots_.empty() && next_.sites.size() == snapshots_.back().sites.size()) AddSnapshot();
   }
@@ -178,8 +205,12 @@ class InfoReader {
       // "atom 1 : 2.17 ( 0.00 )": the core leakage in brackets is not read.
       rows.push_back(LineNumbers{lines_, Before(After(lines_.Line(), ":"), "("), {}}.Rest({}));
     }
-    const bool isWhole = !snapshots_.empty() && rows.size() == snapshots_.back().sites.size() &&
-                         std::ranges::none_of(rows, &std::vector<double>::empty);
+    // A value is one number, or a moment three: a row of another count has lost one, or stands beside such rows.
+    const auto isValue = [&](const std::vector<double>& row) {
+      return (row.size() == 1 || row.size() == 3) && row.size() == rows.front().size();
+    };
+    const bool isWhole =
+        !snapshots_.empty() && rows.size() == snapshots_.back().sites.size() && std::ranges::all_of(rows, isValue);
     spheres.rows = isWhole ? std::move(rows) : std::vector<std::vector<double>>{};
     spheres.lostAt = isWhole ? 0 : heading;
   }
@@ -218,6 +249,9 @@ class InfoReader {
   std::int64_t speciesLine_ = 0;     // of its heading
   bool hasRadius_ = true;            // the species named last has its muffin-tin radius
   std::int64_t loopLine_ = 0;        // of a loop whose total energy has not come yet
+  int atomCount_ = 0;                // as the report's heading gives it
+  bool hasStepEnergies_ = false;     // of an optimisation
+  std::int64_t stepEnergyLine_ = 0;
   Snapshot next_;
   std::vector<Snapshot> snapshots_;
   Spheres electrons_{"muffin-tin charges"}, moments_{"muffin-tin moments"};

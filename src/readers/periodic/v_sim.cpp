@@ -33,6 +33,7 @@ struct VSimFile {
   double lengthFactor = 1;
   std::vector<AtomSite> sites;
   std::vector<PhononMode> modes;
+  bool isCut = false;  // inside a mode
 };
 
 void ReadKeywords(std::string_view line, VSimFile& file) {
@@ -77,8 +78,15 @@ VSimFile ParseVSimFile(ReaderContext& context) {
     } else if (Contains(line, "#keyword") || Contains(line, "!keyword")) {
       ReadKeywords(line, file);
     } else if (Contains(line, "#metaData")) {
-      const auto read = [&] { file.modes.push_back(ReadMode(lines, modeIndex)); };
-      if (Contains(line, "qpt=")) ReadUnlessCutOff(context, !file.sites.empty(), "a mode", read);
+      // A mode gives one row for each atom: a row lost or repeated would move the displacements to other atoms.
+      const auto read = [&] {
+        PhononMode mode = ReadMode(lines, modeIndex);
+        if (mode.real.size() != file.sites.size())
+          lines.Fail(Sprintf("The mode gives %d displacements, and the file has %d atoms", mode.real.size(),
+                             file.sites.size()));
+        file.modes.push_back(std::move(mode));
+      };
+      if (Contains(line, "qpt=")) file.isCut |= !ReadUnlessCutOff(context, !file.sites.empty(), "a mode", read);
       ++modeIndex;
     }
   }
@@ -134,6 +142,11 @@ VibrationMode ModeInCopies(const PhononMode& mode, const VSimFile& file, const s
 void ReadVSimFileLines(ReaderContext& context) {
   VSimFile file = ParseVSimFile(context);
   if (file.sites.empty()) return;
+  // Phonopy writes the three modes of each atom at the wave vector: with fewer, the file has lost some.
+  if (const std::size_t written = 3 * file.sites.size();
+      file.isFromPhonopy && !file.isCut && !file.modes.empty() && file.modes.size() < written)
+    context.Note(Sprintf("The file gives %d of the %d modes that phonopy writes for its atoms; the rest are left out.",
+                         file.modes.size(), written));
   const CellRecord unit{LatticeOf(file)};
   if (!file.reduced) {
     for (AtomSite& site : file.sites) site.position = unit.ToFractional(site.position * file.lengthFactor);

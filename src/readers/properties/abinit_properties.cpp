@@ -26,11 +26,15 @@ int ColumnCount(const TextFileReader& lines, std::string_view text) {
   return last - first + 1;
 }
 
-DosColumns ReadDosHeader(TextFileReader& lines, PropertyRecord& record) {
+// ABINIT's heading gives the Fermi energy, which the energies are measured from; the line lost, they would be shown
+// from 0.
+DosColumns ReadDosHeader(const PropertyContext& context, TextFileReader& lines, PropertyRecord& record) {
   DosColumns columns;
+  bool isAbinit = false;  // and not another program's file that its name brings here
   while (Contains(lines.RequireFilledLine("the densities"), "#")) {
     const std::string_view line = lines.Line();
-    if (Contains(line, "Fermi energy :")) {
+    isAbinit |= Contains(line, "ABINIT");
+    if (Trim(After(line, "#")).starts_with("Fermi energy")) {
       record.fermiEnergy = LineNumbers{lines, After(line, ":"), {}}.Double("The Fermi energy");
     } else if (Contains(line, " energies (in")) {
       // "at   901 energies (in Hartree) covering the interval"
@@ -44,6 +48,8 @@ DosColumns ReadDosHeader(TextFileReader& lines, PropertyRecord& record) {
       columns.integrals = integrals.empty() ? 0 : ColumnCount(lines, integrals);
     }
   }
+  if (isAbinit && !record.fermiEnergy)
+    context.Note("The heading gives no Fermi energy; the energies are shown as the file gives them.");
   lines.Unread();
   return columns;
 }
@@ -85,7 +91,7 @@ void AddSharingSegments(PropertyRecord& record, std::span<const BandPoint> point
 PropertyItems ReadAbinitDos(PropertyContext& context) {
   TextFileReader& lines = context.lines;
   PropertyItem item{.type = PropertyType::AbinitDos};
-  const DosColumns columns = ReadDosHeader(lines, item.record);
+  const DosColumns columns = ReadDosHeader(context, lines, item.record);
   PropertyData& set = item.record.AddDataSet("TOTAL-DOS", columns.densities, columns.spins);
   // Every row holds as many numbers as the first, and every spin as many energies as the heading counts: a number
   // cut out would move the next column into the density, a row lost would go unseen.
