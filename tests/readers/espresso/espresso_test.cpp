@@ -237,6 +237,15 @@ const PropertyItem& Bands(const molData& record) {
   return record.properties.at(0);
 }
 
+// The spin-polarised run of si_spin.out: its eight bands of both spins, spin down's first and spin up's last.
+void ExpectSpinBandsOfSi(const molData& record) {
+  const PropertyData& segment = Bands(record).record.dataSets.at(0);
+  EXPECT_EQ(segment.rowCount, 8);
+  EXPECT_EQ(segment.columnCount, 2);
+  EXPECT_EQ(segment.GetSeries(0, 1)->y.at(0), -5.5282);
+  EXPECT_EQ(segment.GetSeries(7, 0)->y.at(1), 13.8925);
+}
+
 // The energies of the first k point of a band page: the first point of each band of its first segment, those of
 // spin up before those of spin down.
 std::vector<double> FirstPointEnergies(const PropertyItem& item) {
@@ -651,11 +660,7 @@ TEST(Espresso, ALogOfSeveralRunsShowsTheBandsOfItsLastRunOnly) {
     SCOPED_TRACE(last.size());
     const CapturedMessages said;
     const molData record = OpenAll("si.out", run + last).at(0)->Current();
-    const PropertyData& segment = Bands(record).record.dataSets.at(0);
-    EXPECT_EQ(segment.rowCount, 8);
-    EXPECT_EQ(segment.columnCount, 2);
-    EXPECT_EQ(segment.GetSeries(0, 1)->y.at(0), -5.5282);
-    EXPECT_EQ(segment.GetSeries(7, 0)->y.at(1), 13.8925);
+    ExpectSpinBandsOfSi(record);
     EXPECT_THAT(said.texts, testing::ElementsAre());
   }
 }
@@ -696,11 +701,7 @@ TEST(Espresso, SpinPolarisedBandsHaveTwoSpinsAndOneKPointNone) {
         OpenAll("si.out", ReplaceAll(text, announced, std::string{"number of k points=     "} + count))
             .at(0)
             ->Current();
-    const PropertyData& segment = Bands(record).record.dataSets.at(0);
-    EXPECT_EQ(segment.rowCount, 8);
-    EXPECT_EQ(segment.columnCount, 2);
-    EXPECT_EQ(segment.GetSeries(0, 1)->y.at(0), -5.5282);
-    EXPECT_EQ(segment.GetSeries(7, 0)->y.at(1), 13.8925);
+    ExpectSpinBandsOfSi(record);
     EXPECT_THAT(said.texts, testing::ElementsAre());
   }
   // The XML file of the same run gives the energies of each spin at each point as ASE reads them from the text.

@@ -563,20 +563,23 @@ TEST(GulpOutput, CutOffOrGarbledTableFails) {
                                                              "input's 3 and are not shown; the input's geometry is.")));
 }
 
+// The final cell of an optimisation at constant pressure, as GULP prints it after the final coordinates.
+constexpr const char* kRutileFinalCell =
+    "\n  Final cell parameters and derivatives :\n\n"
+    "--------------------------------------------------------------------------------\n"
+    "       a            4.600000 Angstrom     dE/de1(xx)     0.000000 eV/strain\n"
+    "       b            4.600000 Angstrom     dE/de2(yy)     0.000000 eV/strain\n"
+    "       c            2.970000 Angstrom     dE/de3(zz)     0.000000 eV/strain\n"
+    "       alpha       90.000000 Degrees      dE/de4(yz)     0.000000 eV/strain\n"
+    "       beta        90.000000 Degrees      dE/de5(xz)     0.000000 eV/strain\n"
+    "       gamma       90.000000 Degrees      dE/de6(xy)     0.000000 eV/strain\n"
+    "--------------------------------------------------------------------------------\n";
+
 // A run cut inside its final tables shows the last geometry that was read whole, and says what it left out: the
 // input's while the final coordinates or the final cell they belong to are cut, never a half table or a cell that
 // does not go with its coordinates.
 TEST(GulpOutput, RunCutInsideItsFinalTablesShowsTheLastWholeGeometry) {
-  const std::string finalCell =
-      "\n  Final cell parameters and derivatives :\n\n"
-      "--------------------------------------------------------------------------------\n"
-      "       a            4.600000 Angstrom     dE/de1(xx)     0.000000 eV/strain\n"
-      "       b            4.600000 Angstrom     dE/de2(yy)     0.000000 eV/strain\n"
-      "       c            2.970000 Angstrom     dE/de3(zz)     0.000000 eV/strain\n"
-      "       alpha       90.000000 Degrees      dE/de4(yz)     0.000000 eV/strain\n"
-      "       beta        90.000000 Degrees      dE/de5(xz)     0.000000 eV/strain\n"
-      "       gamma       90.000000 Degrees      dE/de6(xy)     0.000000 eV/strain\n"
-      "--------------------------------------------------------------------------------\n";
+  const std::string finalCell = kRutileFinalCell;
   const std::string text =
       GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites, std::string{kRutileFinal} + finalCell);
   const std::size_t finalStart = text.find("  Final fractional");
@@ -657,16 +660,7 @@ TEST(GulpOutput, RunCutInsideItsFinalTablesShowsTheLastWholeGeometry) {
 // them: coordinates that lost their heading are left out with that cell, and said, so that the input's coordinates are
 // not shown in the final cell.
 TEST(GulpOutput, FinalCoordinatesThatLostTheirHeadingLeaveTheInputsGeometryAndAreSaid) {
-  const std::string finalCell =
-      "\n  Final cell parameters and derivatives :\n\n"
-      "--------------------------------------------------------------------------------\n"
-      "       a            4.600000 Angstrom     dE/de1(xx)     0.000000 eV/strain\n"
-      "       b            4.600000 Angstrom     dE/de2(yy)     0.000000 eV/strain\n"
-      "       c            2.970000 Angstrom     dE/de3(zz)     0.000000 eV/strain\n"
-      "       alpha       90.000000 Degrees      dE/de4(yz)     0.000000 eV/strain\n"
-      "       beta        90.000000 Degrees      dE/de5(xz)     0.000000 eV/strain\n"
-      "       gamma       90.000000 Degrees      dE/de6(xy)     0.000000 eV/strain\n"
-      "--------------------------------------------------------------------------------\n";
+  const std::string finalCell = kRutileFinalCell;
   const std::string energy = "  Final energy =    -149.46253307 eV\n  Final Gnorm  =       0.00000000\n\n";
   const std::string fractional = "  Final fractional coordinates of atoms :\n";
   const std::string asymmetric = "  Final asymmetric unit coordinates :\n";
