@@ -237,6 +237,11 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
        "a.xyz, line 4: The atom has 4 columns, and the first of its frame 5"},
       {"a.xyz", "2\n\nH 0 0 0.4\nH 0 0 1 -0.4\n",
        "a.xyz, line 4: The atom has 5 columns, and the first of its frame 4"},
+      // A count that lost its line or its digit: the first atom would stand as the comment.
+      {"a.xyz", "1\nH 4.371 4.0 4.0\nH 3.629 4.0 4.0\n2\n2\nH 4.386 4.0 4.0\nH 3.613 4.0 4.0\n",
+       "a.xyz, line 2: The comment line of step 1 reads as an atom: the atom count 1 above it does not fit"},
+      {"a.xyz", "2\n1\nH 4.371 4.0 4.0\nH 3.629 4.0 4.0\n1\nH 4.386 4.0 4.0\nH 3.613 4.0 4.0\n",
+       "a.xyz, line 6: The comment line of step 2 reads as an atom"},
       {"a.xyz", "Lattice=\"4.2 0 0 0 4.2 0 0 0 4.2\" Properties=species:S:1:pos:R:3\nAl 0 0 0\n",
        "a.xyz, line 1: A comment"},
       {"a.pdb", ReplaceAll(kProtein, "  12.000", "********"), "line 8"},
