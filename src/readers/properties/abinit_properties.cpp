@@ -26,11 +26,19 @@ int ColumnCount(const TextFileReader& lines, std::string_view text) {
   return last - first + 1;
 }
 
+// The heading begins "# ABINIT package : DOS file", which tells the file from others whose names hold "_DOS", such as
+// FHI-aims' KS_DOS_total.dat. Its lines of text stand between lines of a bare "#", never two of which follow each
+// other: two do where a line between them, such as the Fermi energy's, was lost.
 DosColumns ReadDosHeader(TextFileReader& lines, PropertyRecord& record) {
   DosColumns columns;
+  bool isAbinit = false, afterBare = false;
   while (Contains(lines.RequireFilledLine("the densities"), "#")) {
     const std::string_view line = lines.Line();
-    if (Contains(line, "Fermi energy :")) {
+    const bool isBare = Trim(line) == "#";
+    if (isBare && afterBare) lines.Fail("The heading has lost the line between two lines of \"#\"");
+    afterBare = isBare;
+    isAbinit |= Contains(line, "ABINIT package : DOS file");
+    if (Contains(line, "Fermi energy")) {
       record.fermiEnergy = LineNumbers{lines, After(line, ":"), {}}.Double("The Fermi energy");
     } else if (Contains(line, " energies (in")) {
       // "at   901 energies (in Hartree) covering the interval"
@@ -44,6 +52,7 @@ DosColumns ReadDosHeader(TextFileReader& lines, PropertyRecord& record) {
       columns.integrals = integrals.empty() ? 0 : ColumnCount(lines, integrals);
     }
   }
+  if (!isAbinit) lines.Fail("The heading lacks \"# ABINIT package : DOS file\": this is no ABINIT DOS file");
   lines.Unread();
   return columns;
 }
