@@ -61,6 +61,11 @@ bool LooksLikeBond(std::string_view line) {
   return ParseInt(Field(line, 0, 3)) && ParseInt(Field(line, 3, 3)) && ParseInt(Field(line, 6, 3));
 }
 
+bool LooksLikeAtom(std::string_view line) {
+  const std::vector<std::string_view> words = SplitWords(line);
+  return words.size() >= 4 && ParseDouble(words[0]) && ParseDouble(words[1]) && ParseDouble(words[2]);
+}
+
 // A bond line given twice, or one beyond the count, means that the block is not the one the counts line describes.
 void ReadBondBlock(ReaderContext& context, int count) {
   std::set<std::pair<int, int>> joined;
@@ -93,15 +98,48 @@ void ReadBondBlock(ReaderContext& context, int count) {
   if (context.lines.ReadNextLine()) {
     if (LooksLikeBond(context.lines.Line()))
       context.lines.Fail(Sprintf("The bond lines run past the %d that the counts line gives", count));
+    // An atom line here means that the counts line lost its atom count, and the bond count took its place.
+    if (LooksLikeAtom(context.lines.Line()))
+      context.lines.Fail("An atom line follows the bonds that the counts line gives");
     context.lines.Unread();
   }
   context.record.bondsFromFile = count > 0;
 }
 
+// An SD file's data items after "M  END": each a heading "> <name>", its lines of value and a blank line; then "$$$$".
+// Anything else after a blank line is no data item: the "$$$$" that closed the record was lost, and the next
+// molecule would be read as data.
+void CheckDataLine(TextFileReader& lines, bool& afterBlank, bool& hasData) {
+  const std::string_view line = lines.Line();
+  if (IsBlank(line)) {
+    afterBlank = true;
+    return;
+  }
+  if (afterBlank && !line.starts_with('>'))
+    lines.Fail("A line after the molecule's \"M  END\" is no data item; the \"$$$$\" that closes the molecule is missing");
+  hasData = hasData || line.starts_with('>');
+  afterBlank = false;
+}
+
+struct RecordEnd {
+  bool closed = false;   // by "$$$$"
+  bool hasData = false;  // data items, which only SD files have
+};
+
 // Reads to the end of the record. "M  CHG" lines replace all charges of the atom block.
-void ReadProperties(TextFileReader& lines, std::vector<double>& charges) {
-  bool isFirst = true;
-  while (lines.ReadNextLine() && !lines.Line().starts_with("$$$$")) {
+RecordEnd ReadProperties(TextFileReader& lines, std::vector<double>& charges) {
+  bool isFirst = true, afterEnd = false, afterBlank = false;
+  RecordEnd end;
+  while (lines.ReadNextLine()) {
+    if (lines.Line().starts_with("$$$$")) {
+      end.closed = true;
+      break;
+    }
+    if (afterEnd) {
+      CheckDataLine(lines, afterBlank, end.hasData);
+      continue;
+    }
+    if (lines.Line().starts_with("M  END")) afterEnd = afterBlank = true;
     if (!lines.Line().starts_with("M  CHG")) continue;
     if (std::exchange(isFirst, false)) std::ranges::fill(charges, 0);
     // A count, then that many pairs of an atom's number and its charge.
@@ -115,6 +153,12 @@ void ReadProperties(TextFileReader& lines, std::vector<double>& charges) {
       charges[number - 1] = RequireInt(lines, words[i + 1], "The charge");
     }
   }
+  return end;
+}
+
+bool IsSdFile(const Path& file) {
+  const std::string extension = ToLower(file.extension().string());
+  return extension == ".sd" || extension == ".sdf";
 }
 
 void ReadRecord(ReaderContext& context) {
@@ -126,10 +170,17 @@ void ReadRecord(ReaderContext& context) {
   const std::optional<int> atomCount = ParseInt(Field(counts, 0, 3)), bondCount = ParseInt(Field(counts, 3, 3));
   if (!atomCount || !bondCount || *atomCount < 0 || *bondCount < 0)
     lines.Fail("Expected the numbers of atoms and bonds");
+  // Eleven fields three wide, then the version in six: a number cut out moves it, and the counts with it.
+  if (const std::size_t version = counts.find("V2000"); version != std::string_view::npos && version != 34)
+    lines.Fail(Sprintf("The counts line's \"V2000\" stands at column %d, not 35: its fields have moved", version + 1));
 
   std::vector<double> charges = ReadAtomBlock(context, *atomCount);
   ReadBondBlock(context, *bondCount);
-  ReadProperties(lines, charges);
+  const RecordEnd end = ReadProperties(lines, charges);
+  // Every record of an SD file ends with "$$$$"; without it the file was cut, perhaps before further molecules.
+  if (!end.closed && (end.hasData || !context.earlierStructures.empty() || IsSdFile(context.file)))
+    context.Note(Sprintf("The file ends before the \"$$$$\" line that closes molecule %d; any molecules after it "
+                         "are lost", context.earlierStructures.size() + 1));
   SetFormalCharges(context.record, charges);
   context.record.source.commentLine = name;
   if (!name.empty()) context.AddInfo(name);

@@ -169,6 +169,13 @@ class XyzReader {
     return true;
   }
 
+  // The number of columns of a line that reads as an element and three coordinates, else 0.
+  static std::size_t ColumnsOfAtomLike(std::string_view line) {
+    const LineWords words = WordsOf(line);
+    if (words.count < 4 || !GuessElement(words.kept[0]) || !PositionOfWords(words.First().subspan(1))) return 0;
+    return words.count;
+  }
+
   [[noreturn]] void FailAtSite() const { lines_.Fail("Expected an element and three coordinates"); }
 
   // False when a frame after the first is cut off.
@@ -181,6 +188,8 @@ class XyzReader {
     if (isFirst) context_.record.source.commentLine = ToUtf8(Trim(lines_.Line()));
     columns_ = ColumnsOfProperties(lines_.Line());
     firstColumns_ = 0;
+    const std::int64_t commentLine = lines_.GetLineNumber();
+    const std::size_t commentColumns = ColumnsOfAtomLike(lines_.Line());
 
     // A first frame that is cut off fails the file, so its atoms are made as they are read, a run of sites at a time;
     // a later one is held whole until it is known to be complete.
@@ -191,6 +200,12 @@ class XyzReader {
       if (!isRead && lines_.LineIsComplete() && !(IsBlank(lines_.Line()) && !lines_.ReadFilledLine())) FailAtSite();
       if (!isRead && isFirst) lines_.Fail(Sprintf("The file ends before atom %d of %d", i + 1, count));
       if (!isRead) return false;
+      // A comment that reads as an atom of the frame's columns is one: the count above it is not the frame's, as
+      // when a digit of it or the line was lost.
+      if (i == 0 && commentColumns == firstColumns_)
+        throw Error{context_.PlaceOfLine(commentLine),
+                    Sprintf("The comment line of step %d reads as an atom: the atom count %d above it does not fit",
+                            context_.record.NumberOfSteps() + (isFirst ? 0 : 1), count)};
       if (isFirst && (i % run == run - 1 || i == count - 1)) {
         context_.AddSites({sites_.data(), static_cast<std::size_t>(i % run + 1)},
                           static_cast<std::size_t>(i / run * run));

@@ -6,6 +6,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 
 TEST(Xyz, ReadsEveryDialect) {
   for (const char* text : {"2\n\nO 0 0 0\nCl 1.5 -2 3\n",                     //
@@ -155,6 +156,25 @@ TEST(Mol, EachRecordOfAnSdFileIsAStructure) {
   }
 }
 
+// A record of an SD file ends with "$$$$": without it the file was cut, perhaps before further molecules.
+TEST(Mol, AnSdFileThatEndsInsideARecordSaysSo) {
+  const std::string record = std::string{kCyanide} + "M  END\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"a.sdf", record}, {"a.sd", record}, {"a.mol", record + "> <id>\n7\n"},
+      {"a.sdf", record + "> <id>\n7\n\n$$$$\n" + record}};
+  for (const auto& [name, text] : cases) {
+    CapturedMessages messages;
+    EXPECT_EQ(Symbols(OpenAll(name, text).back()->Current()), "C N");
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("ends before the \"$$$$\" line that closes molecule"))) << text;
+  }
+  for (const std::string& sound : {record, record + "\n"}) {
+    CapturedMessages messages;
+    OpenText("a.mol", sound);
+    OpenText("a.sdf", sound + "> <id>\n7\n\n$$$$\n");
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
+}
+
 TEST(Cml, ReadsEveryDialect) {
   for (const char* text : {
            R"(<c:cml xmlns:c="x"><c:molecule><c:atomArray><c:atom id="p" elementType="C" x3="0" y3="0" z3="0"/>
@@ -217,6 +237,11 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
        "a.xyz, line 4: The atom has 4 columns, and the first of its frame 5"},
       {"a.xyz", "2\n\nH 0 0 0.4\nH 0 0 1 -0.4\n",
        "a.xyz, line 4: The atom has 5 columns, and the first of its frame 4"},
+      // A count that lost its line or its digit: the first atom would stand as the comment.
+      {"a.xyz", "1\nH 4.371 4.0 4.0\nH 3.629 4.0 4.0\n2\n2\nH 4.386 4.0 4.0\nH 3.613 4.0 4.0\n",
+       "a.xyz, line 2: The comment line of step 1 reads as an atom: the atom count 1 above it does not fit"},
+      {"a.xyz", "2\n1\nH 4.371 4.0 4.0\nH 3.629 4.0 4.0\n1\nH 4.386 4.0 4.0\nH 3.613 4.0 4.0\n",
+       "a.xyz, line 6: The comment line of step 2 reads as an atom"},
       {"a.xyz", "Lattice=\"4.2 0 0 0 4.2 0 0 0 4.2\" Properties=species:S:1:pos:R:3\nAl 0 0 0\n",
        "a.xyz, line 1: A comment"},
       {"a.pdb", ReplaceAll(kProtein, "  12.000", "********"), "line 8"},
@@ -275,6 +300,15 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       // The first atom's number cut with its blank: "  12  3  0" would read as a bond from atom 1 to atom 2.
       {"a.mol", ReplaceAll(kCyanide, "  1  2  3  0", "  12  3  0"), "a.mol, line 7: The bond's field \"2  \" is not"},
       {"a.mol", ReplaceAll(kCyanide, "  1  2  3  0", "  1  1  3  0"), "a.mol, line 7: A bond joins atom 1 to itself"},
+      // The atom count cut with its blank: the bond count takes its place, and the last atom is left over.
+      {"a.mol", ReplaceAll(kCyanide, "  2  1  0  0", "  1  0  0"),
+       "a.mol, line 4: The counts line's \"V2000\" stands at column 32, not 35"},
+      {"a.mol", ReplaceAll(kCyanide, "  2  1  0  0  0  0  0  0  0  0999 V2000", "  1  0"),
+       "a.mol, line 6: An atom line follows the bonds"},
+      // The "$$$$" between two records lost: the second molecule would be read as data of the first.
+      {"a.sdf", Sprintf("%sM  END\n> <id>\n7\n\n%sM  END\n$$$$\n", kCyanide, kCyanide),
+       "a.sdf, line 14: A line after the molecule's \"M  END\" is no data item"},
+      {"a.sdf", Sprintf("%sM  END\n%sM  END\n$$$$\n", kCyanide, kCyanide), "a.sdf, line 11: A line after"},
       {"a.mol", ReplaceAll(kCyanide, "  1  2  3  0\n", "  1  2  3  0\n  1  2  3  0\n"),
        "a.mol, line 8: The bond lines run past the 1"},
       {"a.mol",

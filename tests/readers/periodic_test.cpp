@@ -1564,6 +1564,36 @@ TEST(Cpmd, AnOptimisationThatLostAHeadingIsRefusedOrReadTheSame) {
               FailsWith("a.out, line 13: The geometry step has lost its table of coordinates and gradients"));
 }
 
+// A dynamics run prints its geometries in boxes titled "ATOMIC COORDINATES", and its final energy under the box
+// "FINAL RESULTS": a box that lost its title, or a title or an edge given twice, would lose a step or the energy.
+TEST(Cpmd, ADynamicsRunWhoseBoxesAreDamagedIsRefused) {
+  const std::string edge = " ****************************************************************\n";
+  const std::string title = " *                      ATOMIC COORDINATES                      *\n";
+  const std::string empty = " *                                                              *\n";
+  const std::string final = " *                        FINAL RESULTS                         *\n";
+  const auto box = [&](const char* x) {
+    return edge + title + edge + Sprintf("       1       H           %s       0.000966       0.001047\n", x) + edge;
+  };
+  const std::string text = " PROGRAM CPMD STARTED\n NR TYPE X(BOHR) Y(BOHR) Z(BOHR) MBL\n 1 H 1.0 0.0 0.0 3\n ****\n" +
+                           box("0.702013") + "\n" + edge + empty + final + empty + edge + "\n" + box("0.740084") +
+                           " (K+E1+L+N+X)           TOTAL ENERGY =           -1.11604886 A.U.\n"
+                           " PROGRAM CPMD ENDED AT:   2016-07-25 17:12:19.667\n";
+  const molData record = OpenText("a.out", text);
+  ASSERT_EQ(record.NumberOfSteps(), 3);
+  EXPECT_EQ(record.steps[2].energy1, -1.11604886);
+  const std::string firstBox = edge + title + edge;
+  const std::pair<std::string, std::string> cases[] = {
+      {edge + edge, "a.out, line 6: The table of atoms below has lost its heading"},
+      {edge + title + title + edge, "a.out, line 7: The box of the atomic coordinates has no lower edge"},
+      {edge + title + edge + edge, "a.out, line 8: The table of atoms below has lost its heading"}};
+  for (const auto& [damaged, refusal] : cases) {
+    const std::string bad = std::string{text}.replace(text.find(firstBox), firstBox.size(), damaged);
+    EXPECT_THAT([&] { OpenText("a.out", bad); }, FailsWith(refusal)) << damaged;
+  }
+  EXPECT_THAT([&] { OpenText("a.out", ReplaceAll(text, final, "")); },
+              FailsWith("a.out, line 12: A box of the output has lost its title"));
+}
+
 // Each SCF cycle prints its atomic charges under "TOTAL ATOMIC CHARGES:" after the charge normalization, and its spins
 // under "TOTAL ATOMIC SPINS  :" after the summed spin density: without the heading the row would be passed over, and
 // an earlier cycle's values shown.

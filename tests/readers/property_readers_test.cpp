@@ -124,7 +124,7 @@ const Sample kSamples[] = {
      0},
     {ElkBands, "0 -1\n0.5 -2\n \n0 3\n0.5 4\n \n", {"BAND 1"}, 1, 0, {0, 0.5}, {3, 4}, 0},
     {AbinitDos,
-     "# nsppol = 2, nkpt = 8\n# Fermi energy :  0.26\n# Local DOS (columns 2-3) and integrated local DOS (columns "
+     "# ABINIT package : DOS file\n# nsppol = 2, nkpt = 8\n# Fermi energy :  0.26\n# Local DOS (columns 2-3) and integrated local DOS (columns "
      "4-5),\n"
      "0.1 1 2 0 0\n0.2 3 4 1 1\n# Spin-dn DOS\n0.1 5 6 0 0\n0.2 7 8 1 1\n",
      {"TOTAL-DOS"},
@@ -750,7 +750,7 @@ TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
       "-%-0BAND    2    2 0.00000E+00 0.50000E-01-0.25000E+00\n-0.10000E+01 0.10000E+01\n  0  0  0  4  0  4\n"
       " 0.10000E+00-0.20000E+00 0.30000E+00\n-0.40000E+00\n";
   const std::string abinitDos =
-      "# nsppol = 1, nkpt =   10\n# at     3 energies (in Hartree) covering the interval\n"
+      "# ABINIT package : DOS file\n# nsppol = 1, nkpt =   10\n# at     3 energies (in Hartree) covering the interval\n"
       "  -0.300      0.000000      0.000000         0.000         0.000\n"
       "  -0.299      1.000000      0.500000         1.000         1.000\n";
   for (const auto& [type, text, message] : std::initializer_list<std::tuple<PropertyType, std::string, const char*>>{
@@ -770,8 +770,17 @@ TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
             " EMIN= -1 EMAX= 1\n ENERGY CHANNEL: 1 TO 2\n EF= 0.5 NDOS= 1\n# ENERGY  1 Total\n-1 1 0\n1 4 x\n",
             "line 6: An integrated density \"x\" is not a number"},
            // A density cut out would let the integral pass for it; a row lost would go unseen but for the count.
-           {AbinitDos, abinitDos + "-0.298 2.0 1 1\n", "line 5: A row holds 4 numbers, and the first 5"},
-           {AbinitDos, abinitDos, "line 5: The densities of spin 1 are given at 2 energies, and the heading counts 3"},
+           {AbinitDos, abinitDos + "-0.298 2.0 1 1\n", "line 6: A row holds 4 numbers, and the first 5"},
+           {AbinitDos, abinitDos, "line 6: The densities of spin 1 are given at 2 energies, and the heading counts 3"},
+           // The Fermi energy's line lost between its lines of "#", or cut short, would leave the file without it.
+           {AbinitDos, "#\n# ABINIT package : DOS file\n#\n#\n" + abinitDos,
+            "line 4: The heading has lost the line between two lines of \"#\""},
+           {AbinitDos, "# ABINIT package : DOS file\n# Fermi energy\n" + abinitDos, "line 2: The Fermi energy"},
+           // FHI-aims' KS_DOS_total.dat, whose name holds "_DOS": its spin-down density would pass for an integral.
+           {AbinitDos,
+            "# total density of states output by FHI-aims, for a spin polarized system\n"
+            "#    Energy (eV)      DOS(spin up)   DOS(spin down)\n     -5.61577910      0.09655095      0.10160034\n",
+            "line 3: The heading lacks \"# ABINIT package : DOS file\": this is no ABINIT DOS file"},
        }) {
     EXPECT_THAT([&] { Read(type, text); }, FailsWith(std::string{"data, "} + message)) << text;
   }

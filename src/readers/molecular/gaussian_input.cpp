@@ -13,13 +13,24 @@
 namespace osprey {
 namespace {
 
-// The lines up to the next blank one, and where each of them stands.
-std::vector<std::string> ReadSection(TextFileReader& lines, std::vector<std::int64_t>* lineNumbers = nullptr) {
-  std::vector<std::string> section;
-  while (lines.ReadNextLine() && !IsBlank(lines.Line())) {
+// The lines up to the next blank one, where each of them stands, and whether a blank line closed them.
+struct Section {
+  std::vector<std::string> rows;
+  std::vector<std::int64_t> lineNumbers;
+  bool closed = false;
+};
+
+Section ReadSection(TextFileReader& lines) {
+  Section section;
+  while (lines.ReadNextLine()) {
+    if (IsBlank(lines.Line())) {
+      // Not by the empty line after the file's last line break.
+      section.closed = !lines.AtEnd();
+      break;
+    }
     if (const std::string_view text = Trim(StripComment(lines.Line(), "!")); !text.empty()) {
-      section.emplace_back(text);
-      if (lineNumbers) lineNumbers->push_back(lines.GetLineNumber());
+      section.rows.emplace_back(text);
+      section.lineNumbers.push_back(lines.GetLineNumber());
     }
   }
   return section;
@@ -31,24 +42,34 @@ bool StatesBohr(const std::string& route) {
   return first == "AU" || first == "BOHR" || ((first == "DEG" || first == "RAD") && second == "AU");
 }
 
-void ReadCartesianRows(ReaderContext& context, const std::vector<std::string>& rows,
-                       const std::vector<std::int64_t>& lineNumbers, double unit) {
+// ONIOM's layer follows the coordinates, then perhaps a link atom: "C 0 0.0 0.0 0.0 H", "H-H_ 0 x y z L C 4".
+bool IsLayer(std::string_view word) {
+  return EqualsIgnoringCase(word, "H") || EqualsIgnoringCase(word, "M") || EqualsIgnoringCase(word, "L");
+}
+
+void ReadCartesianRows(ReaderContext& context, const Section& section, double unit) {
   std::vector<AtomSite> sites;
   std::vector<Vector3> translations;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string& row = rows[i];
+  for (std::size_t i = 0; i < section.rows.size(); ++i) {
+    const std::string& row = section.rows[i];
+    const Place place = context.PlaceOfLine(section.lineNumbers[i]);
     // The label's options may hold commas.
     const std::string_view label = Tokens{row, Contains(row, "(") ? "" : ","}.Next();
-    // Each a whole number: "1.2.3" is no 1.2 and 0.3, which would pass for a freeze code and three coordinates.
+    // Each a whole number: "1.2.3" is no 1.2 and 0.3, which would pass for a freeze code and three coordinates; and
+    // a coordinate that does not read, as "****", is no end of the numbers before a layer.
     std::vector<double> numbers;
+    bool isWhole = true;
     for (const std::string_view word : SplitWords(After(row, label), ",")) {
       const std::optional<double> number = ParseDouble(word);
-      if (!number) break;
+      if (!number) {
+        isWhole = IsLayer(word);
+        break;
+      }
       numbers.push_back(*number);
     }
     const bool hasFreezeCode = numbers.size() > 3 && numbers[0] == std::round(numbers[0]);
-    if (numbers.size() < 3 || (numbers.size() > 3 && !hasFreezeCode))
-      throw Error{context.PlaceOfLine(lineNumbers[i]), Sprintf("\"%s\" is no atom with three coordinates.", ToUtf8(row))};
+    if (!isWhole || numbers.size() < 3 || (numbers.size() > 3 && !hasFreezeCode))
+      throw Error{place, Sprintf("\"%s\" is no atom with three coordinates.", ToUtf8(row))};
     const std::size_t x = hasFreezeCode ? 1 : 0;
     const Vector3 position = Vector3{numbers[x], numbers[x + 1], numbers[x + 2]} * unit;
     if (EqualsIgnoringCase(label, "Tv")) {
@@ -84,24 +105,23 @@ void ReadGaussianInput(ReaderContext& context) {
   while (!Trim(lines.Require("the route line")).starts_with('#')) {
   }
   lines.Unread();
-  std::vector<std::int64_t> routeLines;
-  const std::vector<std::string> routeSection = ReadSection(lines, &routeLines);
-  const std::string route = ToUpper(Join(routeSection, " "));
+  const Section routeSection = ReadSection(lines);
+  const std::string route = ToUpper(Join(routeSection.rows, " "));
   const double unit = StatesBohr(route) ? kAngstromPerBohr : 1;
-  std::vector<std::string> title = ReadSection(lines);
+  const std::vector<std::string> title = ReadSection(lines).rows;
   // An empty title is a second blank line.
   if (title.empty() && lines.ReadNextLine() && !IsBlank(lines.Line())) lines.Unread();
   context.record.source.commentLine = ToUtf8(Join(title, " "));
 
-  std::vector<std::int64_t> lineNumbers;
-  std::vector<std::string> rows = ReadSection(lines, &lineNumbers);
+  Section molecule = ReadSection(lines);
+  std::vector<std::string>& rows = molecule.rows;
   const std::vector<std::string_view> spins = rows.empty() ? std::vector<std::string_view>{} : SplitWords(rows[0], ",");
   if (rows.size() < 2 || spins.empty() ||
       !std::ranges::all_of(spins, [](auto word) { return ParseInt(word).has_value(); })) {
-    if (const std::string_view option = CheckpointGeometry(routeSection); !option.empty()) {
+    if (const std::string_view option = CheckpointGeometry(routeSection.rows); !option.empty()) {
       const auto line =
-          std::ranges::find_if(routeSection, [&](const std::string& text) { return Contains(text, option); });
-      throw Error{context.PlaceOfLine(routeLines[line - routeSection.begin()]),
+          std::ranges::find_if(routeSection.rows, [&](const std::string& text) { return Contains(text, option); });
+      throw Error{context.PlaceOfLine(routeSection.lineNumbers[line - routeSection.rows.begin()]),
                   Sprintf("The route takes the geometry from the checkpoint file (%s), which wxOsprey does not read; "
                           "open the output of the run instead.",
                           ToUtf8(option))};
@@ -109,17 +129,24 @@ void ReadGaussianInput(ReaderContext& context) {
     lines.Fail("Charge, multiplicity and atoms do not follow the title");
   }
   rows.erase(rows.begin());
-  lineNumbers.erase(lineNumbers.begin());
+  molecule.lineNumbers.erase(molecule.lineNumbers.begin());
+  const auto heading = std::ranges::find_if(rows, [](const std::string& row) { return row.ends_with(':'); });
+  // Gaussian needs the blank line that closes the atoms; a file that ends in them may have lost some. Variables
+  // after a heading such as "Variables:" may run to the end.
+  const bool cutInAtoms = !molecule.closed && heading == rows.end();
+  const std::int64_t lastLine = molecule.lineNumbers.back();
   if (SplitWords(rows[0], ",").size() > 1) {
-    ReadCartesianRows(context, rows, lineNumbers, unit);
+    ReadCartesianRows(context, molecule, unit);
   } else {
-    const auto heading = std::ranges::find_if(rows, [](const std::string& row) { return row.ends_with(':'); });
     std::vector<std::string> definitions{heading, rows.end()};
     rows.erase(heading, rows.end());
     while (lines.ReadNextLine() && !StartsWithIgnoringCase(Trim(lines.Line()), "--Link1--"))
       definitions.emplace_back(lines.Line());
     ReadZMatrixRows(context, rows, definitions, unit);
   }
+  if (cutInAtoms)
+    context.Note("The file ends in the atoms, without the blank line that closes them; any atoms after the last are lost",
+                 lastLine);
   MakeCrystalOfStep(context);
 }
 

@@ -202,7 +202,13 @@ class CpmdOutput {
 
  private:
   void ReadBlock(std::string_view line) {
-    if (Contains(line, "X(BOHR)")) {
+    if (IsBoxEdge(line) && NextIs(IsAtomRow)) {
+      // The lower edge of the box over a table of atoms: its title "ATOMIC COORDINATES" is lost.
+      lines_.Fail("The table of atoms below has lost its heading (\"ATOMIC COORDINATES\")");
+    } else if (IsEmptyBoxLine(line) && NextIs(IsEmptyBoxLine)) {
+      // A box's title stands between two such lines: without it, "FINAL RESULTS" would go unread.
+      lines_.Fail("A box of the output has lost its title");
+    } else if (Contains(line, "X(BOHR)")) {
       ReadAtoms(Contains(line, "MBL") ? 4 : 0);  // the coordinates, and the atom's block of the Hessian
     } else if (line.starts_with(" *****") && Contains(line, " ATOMS ")) {
       // The box over the first geometry: its table without the heading would be passed over.
@@ -213,7 +219,9 @@ class CpmdOutput {
       stepHasTable_ = true;
       ReadAtoms(6);
     } else if (line.starts_with(" *") && Contains(line, " ATOMIC COORDINATES ")) {
-      if (!Contains(line, "**")) lines_.Skip(1, "the atoms");  // the lower edge of a box
+      // The lower edge of a box; a title given twice would stand in its place, and the table would seem empty.
+      if (!Contains(line, "**") && !IsBoxEdge(lines_.Require("the atoms")))
+        lines_.Fail("The box of the atomic coordinates has no lower edge");
       ReadAtoms(0);
     } else if (Contains(line, "LATTICE VECTOR A") && Contains(line, "(BOHR):")) {
       ReadLattice(line);
@@ -240,6 +248,30 @@ class CpmdOutput {
     } else if (Contains(line, "HARMONIC FREQUENCIES") && !snapshots_.empty()) {
       ReadFrequencies();
     }
+  }
+
+  // " ********": a box's upper or lower edge.
+  static bool IsBoxEdge(std::string_view line) {
+    const std::string_view text = Trim(line);
+    return text.size() >= 8 && text.find_first_not_of('*') == std::string_view::npos;
+  }
+  // " *       *": the line of a box above and below its title.
+  static bool IsEmptyBoxLine(std::string_view line) {
+    const std::string_view text = Trim(line);
+    return text.size() >= 8 && text.front() == '*' && text.back() == '*' && IsBlank(text.substr(1, text.size() - 2));
+  }
+  // "1 H 0.702013 0.000966 0.001047"
+  static bool IsAtomRow(std::string_view line) {
+    Tokens tokens{line};
+    if (!tokens.TryInt() || tokens.Peek().empty() || !IsLetter(tokens.Peek()[0])) return false;
+    tokens.Next();
+    return tokens.TryVector().has_value();
+  }
+  bool NextIs(bool (*test)(std::string_view)) {
+    if (!lines_.ReadNextLine()) return false;
+    const bool is = test(lines_.Line());
+    lines_.Unread();
+    return is;
   }
 
   // "A1", "A2" and "A3", each on its line.

@@ -26,14 +26,19 @@ int ColumnCount(const TextFileReader& lines, std::string_view text) {
   return last - first + 1;
 }
 
-// ABINIT's heading gives the Fermi energy, which the energies are measured from; the line lost, they would be shown
-// from 0.
+// The heading begins "# ABINIT package : DOS file", which tells the file from others whose names hold "_DOS", such as
+// FHI-aims' KS_DOS_total.dat. It gives the Fermi energy, which the energies are measured from; the line lost, they
+// would be shown from 0. Its lines of text stand between lines of a bare "#", never two of which follow each other:
+// two do where a line between them, such as the Fermi energy's, was lost.
 DosColumns ReadDosHeader(const PropertyContext& context, TextFileReader& lines, PropertyRecord& record) {
   DosColumns columns;
-  bool isAbinit = false;  // and not another program's file that its name brings here
+  bool isAbinit = false, afterBare = false;
   while (Contains(lines.RequireFilledLine("the densities"), "#")) {
     const std::string_view line = lines.Line();
-    isAbinit |= Contains(line, "ABINIT");
+    const bool isBare = Trim(line) == "#";
+    if (isBare && afterBare) lines.Fail("The heading has lost the line between two lines of \"#\"");
+    afterBare = isBare;
+    isAbinit |= Contains(line, "ABINIT package : DOS file");
     if (Trim(After(line, "#")).starts_with("Fermi energy")) {
       record.fermiEnergy = LineNumbers{lines, After(line, ":"), {}}.Double("The Fermi energy");
     } else if (Contains(line, " energies (in")) {
@@ -48,7 +53,8 @@ DosColumns ReadDosHeader(const PropertyContext& context, TextFileReader& lines, 
       columns.integrals = integrals.empty() ? 0 : ColumnCount(lines, integrals);
     }
   }
-  if (isAbinit && !record.fermiEnergy)
+  if (!isAbinit) lines.Fail("The heading lacks \"# ABINIT package : DOS file\": this is no ABINIT DOS file");
+  if (!record.fermiEnergy)
     context.Note("The heading gives no Fermi energy; the energies are shown as the file gives them.");
   lines.Unread();
   return columns;

@@ -154,6 +154,40 @@ TEST(HyperChem, ReadsEveryMoleculeOfTheSystem) {
               FailsWith("a.hin, line 5: The atom numbered 1 should be atom 2"));
 }
 
+// A coordinate that does not read is no end of the numbers: with a freeze code in front, "C 0 0 0 ****" would read
+// as the atom at the origin. Only ONIOM's layer may follow the coordinates.
+TEST(GaussianInput, ACoordinateThatDoesNotReadRefusesItsLine) {
+  const std::string input = "# HF\n\nco\n\n0 1\nC 0 0.000000 0.000000 -0.643075\nO 0 0.000000 0.000000 0.482306\n\n";
+  for (const char* damaged : {"********", "abc", "-0.6.3"}) {
+    EXPECT_THAT([&] { OpenText("a.gjf", ReplaceAll(input, "-0.643075", damaged)); },
+                FailsWith("a.gjf, line 6: \"C 0 0.000000 0.000000 "))
+        << damaged;
+  }
+  const molData oniom = OpenText("a.gjf", ReplaceAll(input, "-0.643075", "-0.643075 H") + "\n");
+  EXPECT_THAT(At(oniom, 0), IsNear({0, 0, -0.643075}));
+}
+
+// Gaussian needs the blank line that closes the atoms: an input that ends in them says that it may have lost some.
+// Variables after "Variables:" may run to the end.
+TEST(GaussianInput, AnInputThatEndsInItsAtomsSaysSo) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"# HF\n\nt\n\n0 1\nO 0 0 0\nH 0 0 1\n", "a.gjf, line 7: The file ends in the atoms"},
+      {"# HF\n\nt\n\n0 1\nO\nH 1 0.96", "a.com, line 7: The file ends in the atoms"},
+      {"# HF\n\nt\n\n0 1\nO 0 0 0\nH 0 0 1\n\n", nullptr},
+      {"# HF\n\nt\n\n0 1\nO\nH 1 r\n\nr=0.96", nullptr},
+      {"# HF\n\nt\n\n0 1\nO\nH 1 r\n Variables:\nr=0.96\n", nullptr}};
+  for (const auto& [text, note] : cases) {
+    CapturedMessages messages;
+    const molData record = OpenText(Contains(text, "O 0") ? "a.gjf" : "a.com", text);
+    EXPECT_EQ(Symbols(record), "O H");
+    if (note) {
+      EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(note))) << text;
+    } else {
+      EXPECT_THAT(messages.texts, IsEmpty()) << text;
+    }
+  }
+}
+
 TEST(GaussianInput, TakesFreezeCodesUnitsAndTranslationVectors) {
   const molData molecule = OpenText("a.gjf", "# HF Units=AU\n\nt\n\n0 1\nC(Iso=13,Spin=1) -1 0. 0. 2.\nBq 0 0 0");
   EXPECT_EQ(Symbols(molecule), "C X");
