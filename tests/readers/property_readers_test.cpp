@@ -801,12 +801,9 @@ TEST(AbinitDos, TheFermiEnergyOfTheHeadingIsReadOrItsLossSaid) {
     EXPECT_FALSE(Read(AbinitDos, heading + rows).at(0).record.fermiEnergy);
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The heading gives no Fermi energy")));
   }
-  {
-    // Another program's file that its name brings here need not give one.
-    const CapturedMessages messages;
-    Read(AbinitDos, "# total density of states output by another program\n" + rows);
-    EXPECT_THAT(messages.texts, IsEmpty());
-  }
+  // Another program's file that its name brings here is no ABINIT DOS file, whose columns it need not have.
+  EXPECT_THAT([&] { Read(AbinitDos, "# total density of states output by another program\n" + rows); },
+              FailsWith("this is no ABINIT DOS file"));
   EXPECT_THAT([&] { Read(AbinitDos, heading + "# Fermi energy\n" + rows); },
               FailsWith("data, line 4: The Fermi energy \"\" is not a number"));
 }
