@@ -66,6 +66,8 @@ class GaussianReader {
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
     isEnded_ |= IsJobEnd(LastLineWithoutBreak(lines_));
+    // The last framework group, whose point group the file lost after it, where no table came to tell.
+    if (std::exchange(pointGroupDue_, false)) LosePointGroup("The point group does not follow the framework group");
     SayIfMp2EnergyLost();
     SettleSecondEnergies();
     EndJobsTables();

@@ -459,6 +459,13 @@ TEST(MolecularLog, GaussianPointGroupIsWholeOrLeftOutWithAMessage) {
       EXPECT_THAT(messages.texts[0], HasSubstr(message));
     }
   }
+  // The last framework group of a job whose table came before it, as where symmetry is turned off: its point group
+  // lost, no later table tells.
+  const CapturedMessages messages;
+  const molData record = OpenText("run.out", ReplaceAll(text, " Normal termination", " Framework group  C1[X(CO)]\n"
+                                                                                      " Normal termination"));
+  EXPECT_EQ(record.pointGroupName, "");
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The point group does not follow the framework group")));
 }
 
 // Layouts that real runs write, which a damaged file could be taken for.
