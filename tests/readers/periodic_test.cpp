@@ -1264,7 +1264,7 @@ TEST(Elk, AReportLineThatDoesNotReadWholeIsRefusedByLine) {
     const molData record =
         OpenText("INFO.OUT", ReplaceAll(report, " total energy                :     -8.26309710827\n", ""));
     EXPECT_FALSE(record.values.hasEnergy1);
-    EXPECT_THAT(lost.texts, ElementsAre("INFO.OUT, line 177: The last loop of the self-consistent cycle gives no total "
+    EXPECT_THAT(lost.texts, ElementsAre("INFO.OUT, line 180: The last loop of the self-consistent cycle gives no total "
                                         "energy; the structure is shown without one."));
   }
   // Cut before its closing banner, the report may lack its last energy and charges, and says so.
@@ -1388,6 +1388,30 @@ TEST(Elk, AnOptimisationOfExcitingHasSteps) {
   ASSERT_EQ(record.NumberOfSteps(), 2);
   EXPECT_THAT(record.atoms[0].GetPosition(1), IsNear(Vector3{2, 1, 1} * kAngstromPerBohr));
   EXPECT_EQ(std::pair(record.steps[0].energy1.value(), record.steps[1].energy1.value()), std::pair(-1.0, -2.0));
+}
+
+// A cycle that runs out of loops prints its total energy under the box that says so: that line lost would leave the
+// last loop's energy in its place.
+TEST(Elk, ACycleThatRanOutOfLoopsGivesItsEnergyOrSaysSo) {
+  const std::string report = R"(EXCITING started
+ Lattice vectors (cartesian) :
+ 10 0 0
+ 0 10 0
+ 0 0 10
+ Species :    1 (N)
+     atomic positions (lattice) :
+       1 :   0.1 0.1 0.1
+ Total number of atoms per unit cell : 1
+ SCF iteration number :   60
+ Total energy : -1.5
+| Reached self-consistent loops maximum :   60                                 +
+ Total energy : -1.6
+ EXCITING stopped
+)";
+  EXPECT_EQ(OpenText("INFO.OUT", report).CurrentStep().energy1, -1.6);
+  const CapturedMessages messages;
+  const molData lost = OpenText("INFO.OUT", ReplaceAll(report, " Total energy : -1.6\n", ""));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The last loop of the self-consistent cycle gives no total")));
 }
 
 // Every table of positions gives each atom, counted from 1, and every step of an optimisation its energy.

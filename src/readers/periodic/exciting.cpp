@@ -100,10 +100,11 @@ class InfoReader {
       context_.record.secondRadii[element_] = Numbers(line).Double("The muffin-tin radius") * kAngstromPerBohr;
       hasRadius_ = true;
     } else if (Contains(label, "loop number") || Contains(label, "iteration number") ||
-               Contains(label, "performing final scf iteration")) {
+               Contains(label, "performing final scf iteration") ||
+               Contains(label, "reached self-consistent loops maximum")) {
       // Each loop of the self-consistent cycle gives its total energy (Elk's "Loop number", exciting's "SCF iteration
-      // number", its hybrids' iterations and its final iteration): the last one's line lost would leave the loop
-      // before's in its place.
+      // number", its hybrids' iterations and its final iteration, or the summary after a cycle that ran out of
+      // loops): the last one's line lost would leave the loop before's in its place.
       loopLine_ = lines_.GetLineNumber();
     } else if (Contains(label, "atomic positions") && Contains(line, ":")) {
       const bool isStep = Contains(label, "at this step");
