@@ -1399,6 +1399,7 @@ TEST(Elk, ACycleThatRanOutOfLoopsGivesItsEnergyOrSaysSo) {
  0 10 0
  0 0 10
  Species :    1 (N)
+     muffin-tin radius : 1.5
      atomic positions (lattice) :
        1 :   0.1 0.1 0.1
  Total number of atoms per unit cell : 1
