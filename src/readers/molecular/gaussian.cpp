@@ -66,6 +66,7 @@ class GaussianReader {
   void Read() {
     WalkLog(context_, [this](std::string_view line) { Handle(line); });
     isEnded_ |= IsJobEnd(LastLineWithoutBreak(lines_));
+    SayIfCcsdtEnergyLost();
     // The last framework group, whose point group the file lost after it, where no table came to tell.
     if (std::exchange(pointGroupDue_, false)) LosePointGroup("The point group does not follow the framework group");
     SayIfMp2EnergyLost();
@@ -135,10 +136,21 @@ class GaussianReader {
             "The parts of an SCF energy (\"KE= ... PE=\") follow no \"SCF Done\" line; the SCF energy of "
             "its step is missing",
             lines_.GetLineNumber());
+    } else if (Contains(line, "-V/T") && (line.starts_with("NFock=") || line.starts_with("Convg"))) {
+      // The SCF's convergence, which every version prints on the line under "SCF Done".
+      if (!std::exchange(scfBeforeConvergence_, false))
+        context_.NoteOnce("The convergence of an SCF (\"-V/T\") follows no \"SCF Done\" line; the SCF energy of its "
+                          "step is missing",
+                          lines_.GetLineNumber());
+    } else if (line.starts_with("T5(CCSD)=")) {
+      // The last of the triples' corrections, right before the CCSD(T) total.
+      ccsdtLine_ = lines_.GetLineNumber();
     } else if (line.starts_with("SCF Done:")) {
       SayIfMp2EnergyLost();
+      SayIfCcsdtEnergyLost();
       energiesBorrowed_ = false;
       scfBeforeParts_ = true;
+      scfBeforeConvergence_ = true;
       const double energy = RequireDouble(lines_, Tokens{After(line, "=")}.Next());
       // The energy of a geometry whose table was left out goes with it, not to the step before.
       if (IsEnergyOfStep()) {
@@ -153,6 +165,7 @@ class GaussianReader {
       mp2Line_ = 0;
       StoreMp2Energy(RequireDouble(lines_, Tokens{After(After(line, "EUMP2"), "=")}.Next()));
     } else if (const auto total = CorrelatedTotal(lines_, line)) {
+      if (total->first == "CCSD(T)") ccsdtLine_ = 0;
       StoreCorrelatedEnergy(RequireDouble(lines_, total->second), total->first + " Energy");
     } else if (line.starts_with("E2(")) {
       // A double hybrid names its own total, "E2(B2PLYP) = ... E(B2PLYP) = ...", which is not read.
@@ -236,7 +249,8 @@ class GaussianReader {
     FollowLine(line);
     if (line.starts_with("Center") && Contains(line, "Coordinates (Angstroms)") && wasRule && !twoBeforeEndsWithColon)
       SayTableLeftOut();
-    if (line.starts_with("Sum of Mulliken charges") && !std::exchange(chargesHeaded_, false))
+    if ((line.starts_with("Sum of Mulliken charges") || line.starts_with("Sum of Mulliken atomic charges")) &&
+        !std::exchange(chargesHeaded_, false))
       context_.Note("Mulliken charges have lost their heading and are left out.", lines_.GetLineNumber());
     // The blocks of orbitals are read under their heading, "Molecular Orbital Coefficients": a row of eigenvalues
     // met here under a row of occupations, "(A1)--O" or "O", belongs to a block whose heading was lost.
@@ -461,6 +475,14 @@ class GaussianReader {
     context_.NoteOnce("The results of the MP2 correction give no \"EUMP2\"; its step has no MP2 energy.", line);
   }
 
+  // The triples' corrections of a step without its CCSD(T) total would leave it the total of the level before.
+  void SayIfCcsdtEnergyLost() {
+    if (const std::int64_t line = std::exchange(ccsdtLine_, 0); line != 0)
+      context_.NoteOnce("The triples' corrections give no \"CCSD(T)\" total; its step keeps the total of the level "
+                        "before it",
+                        line);
+  }
+
   void StoreMp2Energy(double energy) {
     if (record_.steps.empty() || !IsEnergyOfStep()) return;
     // The SCF comes first in every step: without its line the step would show another energy's place empty.
@@ -579,6 +601,8 @@ class GaussianReader {
   bool hasZMatrix_ = false;
   bool hasScfEnergy_ = false;           // since the last MP2 energy
   bool scfBeforeParts_ = false;         // an SCF energy since the last line of its parts
+  bool scfBeforeConvergence_ = false;   // and since the last line of its convergence
+  std::int64_t ccsdtLine_ = 0;          // of the triples' last correction, whose CCSD(T) total has not come yet
   std::vector<SecondEnergy> secondEnergies_;  // of each step that has one
   std::int64_t mp2Line_ = 0;                  // of the heading of an MP2 correction that has not given EUMP2 yet
   bool pointGroupDue_ = false;          // after the framework group, before the table that it belongs to

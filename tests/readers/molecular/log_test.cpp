@@ -468,6 +468,40 @@ TEST(MolecularLog, GaussianPointGroupIsWholeOrLeftOutWithAMessage) {
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The point group does not follow the framework group")));
 }
 
+// Lines that every version prints with a value, whose loss would leave the step another value unsaid: the SCF's
+// convergence under "SCF Done", the sum under the Mulliken charges (also as version 09 words it), and the CCSD(T)
+// total under the triples' corrections.
+TEST(MolecularLog, GaussianValuesThatLostTheirLineAreSaid) {
+  const std::string fixture = ReadWholeFile(FixturePath("molecular") / "gaussian.out");
+  const std::string scf = " SCF Done:  E(RPBE-PBE) =  -113.250000     A.U. after    7 cycles\n";
+  const std::string convergence = "             NFock=  7  Conv=0.24D-08     -V/T= 2.0092\n";
+  const std::string triples = " T5(CCSD)=  0.60431348D-02\n";
+  const std::string ccsdt = " CCSD(T)= -0.11345000000D+03\n";
+  const std::string charges = " Mulliken atomic charges:\n               1\n     1  C    0.200000\n     2  O   -0.200000\n";
+  const std::string sum = " Sum of Mulliken atomic charges =   0.00000\n";
+  std::string text = ReplaceAll(fixture, scf, scf + convergence);
+  text = ReplaceAll(text, " E2 =    -0.2500000000D+00 EUMP2 =    -0.11350000000000D+03\n",
+                    " E2 =    -0.2500000000D+00 EUMP2 =    -0.11350000000000D+03\n" + triples + ccsdt);
+  text = ReplaceAll(text, " Mulliken charges:\n               1\n     1  C    0.200000\n     2  O   -0.200000\n",
+                    charges + sum);
+  {
+    const CapturedMessages none;
+    const molData record = OpenText("run.out", text);
+    EXPECT_EQ(record.values.energy2Name, "CCSD(T) Energy");
+    EXPECT_EQ(record.atoms[0].GetCharge(record.Frame()), 0.2);
+    EXPECT_THAT(none.texts, testing::IsEmpty());
+  }
+  const std::pair<std::string, std::string> cases[] = {
+      {scf, "The convergence of an SCF (\"-V/T\") follows no \"SCF Done\" line"},
+      {ccsdt, "The triples' corrections give no \"CCSD(T)\" total"},
+      {" Mulliken atomic charges:\n", "Mulliken charges have lost their heading"}};
+  for (const auto& [lost, note] : cases) {
+    const CapturedMessages messages;
+    OpenText("run.out", ReplaceAll(text, lost, ""));
+    EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(note))) << lost;
+  }
+}
+
 // Layouts that real runs write, which a damaged file could be taken for.
 TEST(MolecularLog, SoundLayoutsOpenWithoutAWord) {
   const auto fixture = [](const char* name) { return ReadWholeFile(FixturePath("molecular") / name); };
