@@ -361,6 +361,9 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 abc .1\n"}, "si, line 2: X= \"abc\" is not a number"},
       {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "INPUT, line 5: A cell constant \"\" is not a number"},
+      // A row of an atom given twice fills the count, and the last atom's row stands where a keyword belongs.
+      {{"INPUT", "MgO\nCRYSTAL\n0 0 0\n225\n4.21\n2\n12 0. 0. 0.\n12 0. 0. 0.\n8 .5 .5 .5\nEND\n"},
+       "INPUT, line 9: There are more atoms than the count, 2"},
       {Abinit("xred 0 0 0 1/4 1/4"), "si.abi, line 3: xred has 5 values, but needs 6"},
       {Abinit("xred 0 0 0\n0 0 0\n1/4 1/4 1/4"), "si.abi, line 5: xred has 9 values, but takes 6"},
       {Abinit("xred 5*0 1/0"), "divides by zero"},

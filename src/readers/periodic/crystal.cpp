@@ -503,6 +503,12 @@ void ReadCrystalInputLines(ReaderContext& context) {
     const int number = row.Int("The atomic number");
     listing.sites.push_back({number, row.Vector("A coordinate")});
   }
+  // A keyword follows the atoms: a row of an atom given twice would take the place of the last, unseen.
+  if (lines.ReadNextLine()) {
+    Tokens after{lines.Line(), ","};
+    if (after.TryInt() && after.TryVector()) lines.Fail(Sprintf("There are more atoms than the count, %d", count));
+    lines.Unread();
+  }
   SetListedCrystal(context, listing, setting);
   FinishCrystal(context);
 }
