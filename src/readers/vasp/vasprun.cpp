@@ -121,8 +121,9 @@ class VasprunParser {
       context_.NoteCutOff(cutInsideStep ? Sprintf("step %d", record.NumberOfSteps() + 1)
                                         : "the results after the last step");
     for (PropertyItem& item : record.properties) item.record.fermiEnergy = fermiEnergy_;
-    // VASP always writes it; one that is no number has been named already.
-    if (!fermiRead_ && !record.properties.empty() && end == XmlEnd::Complete)
+    // VASP always writes it, first in its densities of states; one that is no number has been named already. A file
+    // cut before them has said so.
+    if (!fermiRead_ && !record.properties.empty() && (end == XmlEnd::Complete || dosBegun_))
       Warn("The file gives no Fermi energy (efermi): the plots are drawn from 0 eV, without a Fermi level");
   }
 
@@ -153,6 +154,7 @@ class VasprunParser {
       eigenvalues_.back().emplace_back();
     } else if (path_ == "/calculation/dos/total/array/set") {
       dos_.push_back({"TOTAL-DOS", {}});
+      dosBegun_ = true;
     } else if (path_ == "/calculation/dos/partial/array/set/set") {
       // VASP labels them "ion 1", "ion 2" and so on; another label is shown as it stands, and said.
       const std::string comment{attributes["comment"]};
@@ -503,6 +505,7 @@ class VasprunParser {
   std::string labelProblem_;  // the first projected density whose label is not its ion's
   std::optional<double> fermiEnergy_;
   bool fermiRead_ = false;  // the efermi tag, whether or not it holds a number
+  bool dosBegun_ = false;   // the densities of states, which begin with it
 };
 
 }  // namespace

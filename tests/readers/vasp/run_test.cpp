@@ -754,6 +754,11 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
     OpenText("vasprun.xml", ReplaceAll(withFields, from, to));
     EXPECT_THAT(said.texts, testing::Contains(HasSubstr(message))) << to;
   }
+  // So it is in a file cut after its densities of states, which the lost Fermi energy would shift unsaid.
+  const std::string cut = ReplaceAll(withFields, "<i name='efermi'>1.5</i>", "");
+  const CapturedMessages said;
+  OpenText("vasprun.xml", cut.substr(0, cut.find("</dos>") + 6));
+  EXPECT_THAT(said.texts, testing::Contains(HasSubstr("The file gives no Fermi energy (efermi)")));
 }
 
 // Without a <generation>, a hybrid-functional band run lists its mesh with weights and its path with none. A list of
