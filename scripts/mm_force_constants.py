@@ -279,11 +279,13 @@ show("C.2: propene C=C-C deformation", 428, k, g, "   <- row C.2=C.2-C.3")
 x, m = flat_centre(MC, [(MO, 1.22, 0.0), (MC, 1.50, 120.0), (MH, 1.09, 240.0)])
 k, g = shared_constant(x, m, lambda x: angle(x, 1, 0, 2), 1, [(K_C2H, 0.5)], 509)
 show("C.2: acetaldehyde C-C=O deformation", 509, k, g, "   <- row X-C.2-X")
-# For comparison, acetone's C-C-C deformation nu8 (a1), 385 cm-1: S = C-C-C, each C-C=O closing by 1/2, all three
-# angles of the one row (sum 3/2).
-x, m = flat_centre(MC, [(MO, 1.22, 0.0), (MC, 1.50, 120.0), (MC, 1.50, 240.0)])
-k, g = constant(x, m, lambda x: angle(x, 2, 0, 3), 1.5, 385)
-show("  (comparison) acetone C-C-C deformation (a1)", 385, k, g)
+# sp2 carbon, C(sp3)-C(sp2)-C(sp3) (the acetone row): acetone's C-C-C deformation nu8 (a1), 385 cm-1 (Shimanouchi
+# 1972), at the rows' C=O 1.22, C-C 1.50 A and C-C-C 116.6 degrees. S = C-C-C, each C-C=O (the X-C.2-X row's
+# constant, 0.025, as the C(sp3)-C=O row has it) closing by 1/2: own sum 1, theirs 2 x 1/4.
+t = 116.6
+x, m = flat_centre(MC, [(MO, 1.22, 0.0), (MC, 1.50, 180.0 - t / 2), (MC, 1.50, 180.0 + t / 2)])
+k, g = shared_constant(x, m, lambda x: angle(x, 2, 0, 3), 1, [(0.025, 0.5)], 385)
+show("C.2: acetone C-C-C deformation (a1)", 385, k, g, "   <- row C.3-C.2-C.3")
 
 # Amide nitrogen, X-N.am-X: formamide's NH2 scissor nu5, 1572 cm-1 (gas; Shimanouchi 1972), at the rows' C-N
 # 1.345, N-H 1.01 A and 120 degrees; all three angles are the row's (sum 3/2, as the planar nitrogen's).

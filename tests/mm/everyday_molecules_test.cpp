@@ -2,7 +2,8 @@
 // with bonds and formal charges) optimised by the Tripos 5.2 engine and judged against textbook geometry: mean bond
 // lengths of organic compounds by bond kind (Allen et al., J. Chem. Soc. Perkin Trans. 2 (1987) S1, and microwave
 // structures of the named molecules), angles by the centre's hybridisation with the measured angles at two-bonded
-// O, N and S centres, flat sp2 centres, and conjugated single bonds in their planar form (esters and acids Z).
+// O, N and S centres and at the carbons of acids, esters, ketones and aldehydes, flat sp2 centres, and conjugated
+// single bonds in their planar form (esters and acids Z).
 // With OSPREY_MM_TABLE set to a file name, the test writes the table of the guide there.
 #include <gtest/gtest.h>
 
@@ -313,6 +314,29 @@ double AcidOrEsterAngle(const atom* a, const atom* centre, const atom* c) {
   return Z(x) == 6 ? 111.0 : 0.0;
 }
 
+// The angles at the carbon of a ketone or aldehyde with sp3 carbons on it, as measured: acetone's C-C-C, 116.0 to
+// 117.2 degrees by microwave and electron diffraction, as their mean 116.6, and its C-C=O what that leaves, 121.7;
+// acetaldehyde's C-C=O 123.9 (Kilb, Lin and Wilson 1957, microwave), its angles at the hydrogen unjudged (0).
+// -1 when the centre is no such carbon.
+double KetoneOrAldehydeAngle(const atom* a, const atom* centre, const atom* c) {
+  if (Z(centre) != 6 || Count(centre) != 3) return -1;
+  const atom* carbonyl = nullptr;
+  int carbons = 0, hydrogens = 0;
+  for (const connection& l : centre->cr_list) {
+    const atom* x = l.partner;
+    if (Z(x) == 8 && Count(x) == 1 && l.link->bt.GetValue() == kDouble) carbonyl = x;
+    carbons += Z(x) == 6 && Count(x) == 4;
+    hydrogens += Z(x) == 1;
+  }
+  if (!carbonyl) return -1;
+  if (carbons == 2) return a == carbonyl || c == carbonyl ? 121.7 : 116.6;
+  if (carbons == 1 && hydrogens == 1) {
+    if (a != carbonyl && c != carbonyl) return 0.0;
+    return Z(a == carbonyl ? c : a) == 6 ? 123.9 : 0.0;
+  }
+  return -1;
+}
+
 // The textbook angle at a centre; 0 when there is none to judge by.
 double TextbookAngle(const std::string& name, const atom* a, const atom* centre, const atom* c) {
   for (int size : {3, 4, 5}) {
@@ -365,6 +389,7 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
     }
     if (Terminal(centre, 8) == 2 && Z(a) == 8 && Z(c) == 8 && Count(a) == 1 && Count(c) == 1) return 125.0;
     if (const double measured = AcidOrEsterAngle(a, centre, c); measured >= 0) return measured;
+    if (const double measured = KetoneOrAldehydeAngle(a, centre, c); measured >= 0) return measured;
     // Propene's C=C-C, 124.3 degrees (microwave), which its angle row gives.
     if (name == "propene" && Z(centre) == 6 && Z(a) == 6 && Z(c) == 6 && std::max(Count(a), Count(c)) == 4)
       return 124.3;
@@ -648,7 +673,8 @@ molData TurnMethyls(const model& m, const std::vector<P3>& p, double degrees, co
 
 // A methyl on an sp2 carbon ends with one C-H eclipsing the double bond, as the microwave spectra of propene,
 // acetaldehyde, acetone, acetyl chloride and acetic acid find it (the fixtures start with it staggered, where no force turns it: the methyls are
-// first turned by 10 degrees), and propene's C=C-C angle opens to its measured 124.3 degrees. Turned by 60 degrees
+// first turned by 10 degrees), and propene's C=C-C angle opens to its measured 124.3 degrees, as acetone's C-C-C
+// closes to its 116.6 and acetaldehyde's C-C=O opens past 121. Turned by 60 degrees
 // as a whole, so that no bond or angle changes, a methyl's torsion energy rises by the molecule's measured
 // threefold barrier (within the rows' rounding to 0.001 kcal/mol). The whole energy rises by less in propene: the
 // rows carry the whole barrier, as those of ethane and methanol do, and the van der Waals pairs of the eclipsing
@@ -701,6 +727,16 @@ TEST(EverydayMolecules, MethylsOnSp2CarbonsEclipseTheDoubleBond) {
       EXPECT_LT(eclipsed, 2.0);
       if (end->el.GetAtomicNumber() == 6) {  // propene's C=C-C, 124.3 degrees (microwave)
         EXPECT_NEAR(Angle(p[end->index], p[sp2->index], p[methyl->index]), 124.3, 1.0);
+      }
+      // Acetone's C-C-C closes to its measured 116.0 to 117.2 degrees, acetaldehyde's C-C=O opens towards its 123.9
+      // (microwave): both were held at 120.
+      for (const connection& l : sp2->cr_list) {
+        if (l.partner != methyl.get() && Z(l.partner) == 6 && Count(l.partner) == 4) {
+          EXPECT_NEAR(Angle(p[l.partner->index], p[sp2->index], p[methyl->index]), 116.6, 0.8);
+        }
+      }
+      if (std::string(c.name) == "acetaldehyde") {
+        EXPECT_GT(Angle(p[end->index], p[sp2->index], p[methyl->index]), 121.0);
       }
       const auto [high, high_torsions] = energies(TurnMethyls(m, p, 60, methyl.get()));
       EXPECT_NEAR(high_torsions - low_torsions, c.barrier, 0.01);
@@ -783,7 +819,9 @@ TEST(EverydayMolecules, BondsAtAromaticCarbonsShareTheConstantsOfSp2Carbons) {
     SCOPED_TRACE(c.name);
     const double k = constant(c.name, c.a, c.b);
     EXPECT_GT(std::fabs(k - 209340.0), 1.0);  // not the default 500 kcal/mol/A^2
-    if (c.from) EXPECT_NEAR(k, constant(c.from, c.from_a, c.from_b), 1e-6 * k);
+    if (c.from) {
+      EXPECT_NEAR(k, constant(c.from, c.from_a, c.from_b), 1e-6 * k);
+    }
   }
 }
 
@@ -901,8 +939,11 @@ TEST(EverydayMolecules, MessageNamesWhatRestsOnDefaults) {
     SCOPED_TRACE(name);
     const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
     const EnergyResult energy = CalcEnergy(*built.engine_model);
-    for (const auto& a : built.engine_model->atom_list)
-      if (Z(a.get()) == 6 && Terminal(a.get(), 8) == 2) EXPECT_EQ(TypeName(a->atmtp), "C.2");
+    for (const auto& a : built.engine_model->atom_list) {
+      if (Z(a.get()) == 6 && Terminal(a.get(), 8) == 2) {
+        EXPECT_EQ(TypeName(a->atmtp), "C.2");
+      }
+    }
     EXPECT_NE(energy.message.find("-C.3-C.2-O.co2 ("), std::string::npos) << energy.message;
   }
   for (const char* name : {"alanine_dipeptide", "n_methylacetamide"}) {

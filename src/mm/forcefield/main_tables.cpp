@@ -157,6 +157,8 @@ constexpr const char* kAngles = R"(
 0x0601 0x0601 0x0600 ?? 124.3 0.016  // C=C-C(sp3) 124.3 (propene, microwave: Lide and Christensen 1961), for every such angle; propene's C=C-C deformation 428 cm-1 (gas; Shimanouchi 1972)
 0x0800 0x0601 0x0801 ?? 122.8 0.025  // O=C-O of acids and esters: acetic acid 122.8, what its flat carbon leaves beside C-C=O 126.6 and C-C-O 110.6 (gas electron diffraction: Derissen 1971); the C-C=O deformation's constant (acetaldehyde 509 cm-1) as the row below
 0x0800 0x0601 0xFFFF ?? 111.0 0.025  // X-C(=O)-O of acids and esters: acetic acid's C-C-O 110.6 (gas electron diffraction: Derissen 1971), methyl acetate's 111; the C-C=O deformation's constant (acetaldehyde 509 cm-1) as the row below
+0x0600 0x0601 0x0600 ?? 116.6 0.009  // C(sp3)-C(sp2)-C(sp3): acetone's C-C-C, 116.0 to 117.2 by microwave and electron diffraction, as their mean; acetone's C-C-C deformation 385 cm-1 (gas; Shimanouchi 1972) less the share of its two C-C=O terms; for every such angle
+0x0600 0x0601 0x0801 ?? 121.7 0.025  // C(sp3)-C=O: what acetone's flat carbon leaves beside its C-C-C of 116.6 (acetaldehyde's opens to 123.9: Kilb, Lin and Wilson 1957, microwave); the C-C=O deformation's constant (acetaldehyde 509 cm-1) as the row below
 0xFFFF 0x0601 0xFFFF ?? 120.0 0.025  // sp2 carbon 120; acetaldehyde's C-C=O deformation 509 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0800 0x0603 0x0100 ?? 115.9 0.020  // furan O-C2-H 115.9, C3-C2-H beside it: 133.4 (microwave); the aromatic carbon's constant as the row below, for every such centre (oxazole, isoxazole, benzofuran)
 0xFFFF 0x0603 0xFFFF ?? 120.0 0.020  // aromatic carbon 120; benzene's e2g ring deformation 606 cm-1 (0.0197)
