@@ -124,6 +124,7 @@ lidocaine CCN(CC)CC(=O)Nc1c(C)cccc1C
 trimethyl_phosphate COP(=O)(OC)OC
 diphenyl_ether c1ccc(cc1)Oc1ccccc1
 pyrazine c1cnccn1
+sulfamethoxazole Cc1cc(NS(=O)(=O)c2ccc(N)cc2)no1
 LIST
 while read -r name smiles; do
   [ -z "$name" ] && continue

@@ -512,7 +512,7 @@ const std::vector<std::string> kMolecules = {
     "ethyl_benzoate", "cinnamic_acid", "dimethyl_carbonate", "benzofuran", "isoxazole", "nitrotoluene",
     "nitroaniline", "phenacetin", "dimethylaniline", "salicylic_acid", "sulfanilamide", "glycine",
     "alanine_dipeptide", "n_methylacetamide", "dmf", "lidocaine", "trimethyl_phosphate", "diphenyl_ether", "pyrazine",
-    "propanoate"};
+    "propanoate", "sulfamethoxazole"};
 
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
 // the force field's own hydrogen van der Waals radius (cinnamic acid as cinnamaldehyde); salicylic acid's COOH

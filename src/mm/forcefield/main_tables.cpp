@@ -144,6 +144,7 @@ constexpr const char* kBonds = R"(
 0x0F00 0x0801 D 1.450 500.0   // phosphate P=O about 1.45 A (trimethyl phosphate, measured); constant: the default
 0x0F00 0x0800 S 1.570 500.0   // phosphate P-O about 1.57 A (trimethyl phosphate, measured); constant: the default
 0x1003 0x0700 S 1.620 500.0   // sulfonamide S-N 1.60-1.65 A (measured), as 1.62; constant: the default
+0x1003 0x0706 S 1.620 500.0   // the same S-N where the nitrogen bears an aromatic ring and is planar (the sulfa drugs): as 1.62; constant: the default
 0x0603 0x1003 S 1.760 500.0   // C(ar)-SO2 of aryl sulfonamides and sulfones about 1.76 A (measured); constant: the default
 0xFFFF 0x0100 S 1.008 700.0   // published
 )";
