@@ -337,6 +337,17 @@ double KetoneOrAldehydeAngle(const atom* a, const atom* centre, const atom* c) {
   return -1;
 }
 
+// Measured angles at the carbons of three alkanes: propane's C-C-C 112.4 (microwave: Lide 1960), cyclohexane's
+// 111.4 (gas electron diffraction), ethane's H-C-C 111.2 and the H-C-H of 107.7 that it leaves a methyl group (gas
+// electron diffraction and infrared spectra); 0 elsewhere.
+double MeasuredAlkaneAngle(const std::string& name, const atom* a, const atom* centre, const atom* c) {
+  if (Z(centre) != 6) return 0;
+  const int hydrogens = (Z(a) == 1) + (Z(c) == 1);
+  if ((name == "propane" || name == "cyclohexane") && hydrogens == 0) return name == "propane" ? 112.4 : 111.4;
+  if (name == "ethane") return hydrogens == 2 ? 107.7 : 111.2;
+  return 0;
+}
+
 // The textbook angle at a centre; 0 when there is none to judge by.
 double TextbookAngle(const std::string& name, const atom* a, const atom* centre, const atom* c) {
   for (int size : {3, 4, 5}) {
@@ -368,6 +379,7 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
   if (z == 7 && n == 2 && !HasBond(centre, kTriple)) return HeteroAngle(name, a, centre, c);
   if (n == 4) {
     if (z == 16) return 0;  // the sulfone's own spread of angles
+    if (const double measured = MeasuredAlkaneAngle(name, a, centre, c); measured > 0) return measured;
     return 109.5;
   }
   if (n == 3) {
