@@ -1241,6 +1241,29 @@ TEST(Elk, InputReportAndGridAgree) {
   EXPECT_EQ(grid.layout, GridLayout::Open);
 }
 
+// With "molecule" true the positions are Cartesian, in bohr; the value reads as Fortran reads a logical one. The
+// line "molecule" lost, its value stands where a block's name belongs; given twice, the name is taken for its value:
+// the programs stop at either, and so does the reader, where the positions would be read as fractions.
+TEST(Elk, AMoleculesPositionsAreCartesianAndItsFlagMustRead) {
+  const std::string cell = "avec\n8 0 0\n0 8 0\n0 0 8\n\natoms\n1\n'N.in'\n2\n0 0 -1.037\n0 0 1.037\n";
+  for (const char* value : {".true.", "T", ".t.", "true"}) {
+    const molData record = OpenText("elk.in", Sprintf("molecule\n  %s\n\n", value) + cell);
+    EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({0, 0, -1.037 * kAngstromPerBohr}, 1e-12)) << value;
+  }
+  // As a crystal the positions are fractions of the cell (the view may move an atom by whole cells).
+  const molData crystal = OpenText("elk.in", "molecule\n  .false.\n\n" + cell);
+  const double z = crystal.cell->ToFractional(crystal.atoms[0].GetPosition(0)).z;
+  EXPECT_NEAR(z - std::round(z), -0.037, 1e-9);
+  for (const auto& [text, message] : {
+           std::pair{"tasks\n  0\n\n  .true.\n\n" + cell, "elk.in, line 4: A value stands where the name of a block"},
+           {"molecule\nmolecule\n  .true.\n\n" + cell,
+            "elk.in, line 2: The value of molecule, \"molecule\", is no logical value (.true. or .false.)."},
+           {"tasks\n  0\n\n  '/usr/share/elk-lapw/species/'\n\n" + cell, "elk.in, line 4: A value stands"},
+       }) {
+    EXPECT_THAT([&] { OpenText("elk.in", text); }, FailsWith(message));
+  }
+}
+
 // A position, a charge or an energy that does not read is refused, rather than ending its table or left out.
 TEST(Elk, AReportLineThatDoesNotReadWholeIsRefusedByLine) {
   const std::string report = ReadWholeFile(FixturePath("periodic/elk/INFO.OUT"));

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "readers/espresso/namelist.h"
 #include "readers/reader_context.h"
@@ -12,6 +13,10 @@ namespace osprey {
 void ReadPwInput(ReaderContext& context);
 void ReadPwscfOutput(ReaderContext& context);
 void ReadQEXml(ReaderContext& context);
+
+// What follows a row's three coordinates in ATOMIC_POSITIONS, of an input or as pw.x prints the card: nothing, or the
+// three if_pos flags, each 0 or 1. A row that lost a number would otherwise take a flag for a coordinate.
+bool IsPositionRowEnd(std::string_view rest);
 
 // The lattice of an input, in angstrom (rows), and its lattice parameter alat in bohr where one is given.
 struct EspressoCell {

@@ -101,13 +101,7 @@ std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& inp
     LineNumbers words{{input.file, card->lineNumbers[i]}, card->lines[i]};
     const int element = context.ElementOf(words.Word());
     sites.push_back({element, words.Vector("A coordinate") * factor});
-    // pw.x takes a label and three coordinates, then three if_pos flags or nothing; a row that lost a number would
-    // otherwise take a flag for a coordinate.
-    const std::vector<std::string_view> flags = SplitWords(words.Words().Rest());
-    const bool fits = flags.empty() || (flags.size() == 3 && std::ranges::all_of(flags, [](std::string_view flag) {
-                                          return flag == "0" || flag == "1";
-                                        }));
-    if (!fits)
+    if (!IsPositionRowEnd(words.Words().Rest()))
       throw Error{
           Place{input.file, card->lineNumbers[i]},
           Sprintf("Row %d of ATOMIC_POSITIONS, \"%s\", is no label with three coordinates and, if any, three "
@@ -118,6 +112,12 @@ std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& inp
 }
 
 }  // namespace
+
+bool IsPositionRowEnd(std::string_view rest) {
+  const std::vector<std::string_view> flags = SplitWords(rest);
+  return flags.empty() ||
+         (flags.size() == 3 && std::ranges::all_of(flags, [](std::string_view flag) { return flag == "0" || flag == "1"; }));
+}
 
 EspressoCell EspressoCellOfInput(const EspressoInput& input) {
   if (input.Find("system", "space_group"))

@@ -207,6 +207,8 @@ class PwscfOutput {
       LineNumbers words{lines_};
       const int element = context_.ElementOf(words.Word());
       const Vector3 position = words.Vector("A coordinate");
+      if (!IsPositionRowEnd(words.Words().Rest()))
+        words.Fail("The row of ATOMIC_POSITIONS is no label with three coordinates and, if any, three flags 0 or 1");
       sites.push_back({element, fractional ? position : position * factor});
     }
     current_.sites = std::move(sites);

@@ -1,5 +1,6 @@
 // Elk and exciting: the input of blocks (elk.in, exciting.in), the report INFO.OUT, and the grids of "plot3d".
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "base/constants.h"
@@ -34,6 +35,25 @@ Vector3 NextPosition(LineNumbers& row) {
 // Whether the line begins with a number, as a row of a block does and a block's name never.
 bool BeginsWithNumber(std::string_view line) {
   return Tokens{StripComment(line, "!#"), ",'\":"}.TryDouble().has_value();
+}
+
+// A logical value as Fortran reads one: an optional period, then T or F in either case; the rest of the word is not
+// read (".true.", "F", ".t.").
+std::optional<bool> FortranLogical(std::string_view word) {
+  if (word.starts_with('.')) word.remove_prefix(1);
+  if (word.empty()) return {};
+  if (word[0] == 't' || word[0] == 'T') return true;
+  if (word[0] == 'f' || word[0] == 'F') return false;
+  return {};
+}
+
+// Whether the line begins with a value that no block's name can be: a number, a quoted text (a species' folder) or a
+// logical value.
+bool BeginsWithValue(std::string_view line) {
+  const std::string_view word = Tokens{StripComment(line, "!#")}.Peek();
+  if (word.starts_with('\'') || word.starts_with('"')) return true;
+  const bool logical = word.size() == 1 || (word.starts_with('.') && word.size() > 1);
+  return BeginsWithNumber(line) || (logical && FortranLogical(word).has_value());
 }
 
 // A count of species or of a species' atoms: the programs stop on one below 1, and so does this reader, since the
@@ -284,9 +304,11 @@ void ReadExcitingInputLines(ReaderContext& context) {
       continue;
     }
     if (content.starts_with('!') || content.starts_with('#')) continue;
-    if (nameBelongsHere && BeginsWithNumber(content))
-      lines.Fail(
-          "A line of numbers stands where the name of a block belongs: the line that names its block may be lost");
+    if (nameBelongsHere && BeginsWithValue(content))
+      lines.Fail(BeginsWithNumber(content)
+                     ? "A line of numbers stands where the name of a block belongs: the line that names its block may "
+                       "be lost"
+                     : "A value stands where the name of a block belongs: the line that names its block may be lost");
     const std::string block{Trim(StripComment(lines.Line(), "!#:"))};
     nameBelongsHere = true;
     if (block == "avec") {
@@ -299,7 +321,11 @@ void ReadExcitingInputLines(ReaderContext& context) {
         lines.Unread();
       }
     } else if (block == "molecule") {
-      isCartesian = ContainsIgnoringCase(NextValues(lines, "the value of molecule").Word(), "t");
+      // The programs stop at a value that does not read as a logical one: the value's line may be lost.
+      const std::string_view word = NextValues(lines, "the value of molecule").Word();
+      const std::optional<bool> value = FortranLogical(word);
+      if (!value) lines.Fail(Sprintf("The value of molecule, \"%s\", is no logical value (.true. or .false.).", word));
+      isCartesian = *value;
     } else if (factors.contains(block)) {
       *factors.at(block) = NextValues(lines, "the scale").Double("The scale");
     } else {

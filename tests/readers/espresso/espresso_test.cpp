@@ -554,11 +554,12 @@ TEST(Espresso, AnOutputCutBeforeItsClosingLineSaysSo) {
   }
 }
 
-// A number of the output that does not read is refused by its line, in the words of every reader.
+// A number of the output that does not read, or a row that lost one, is refused by its line, in the words of every
+// reader.
 TEST(Espresso, AnOutputsNumberThatDoesNotReadIsRefusedByLine) {
   const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));
   const std::string end = "     End of self-consistent calculation\n";
-  const std::string card = "ATOMIC_POSITIONS (alat)\nSi 0.0 0.0 0.0\nSi 0.126480996 0.126480995 0.1\n";
+  const std::string card = "ATOMIC_POSITIONS (alat)\nSi 0.0 0.0 0.0 0 0 0\nSi 0.126480996 0.126480995 0.1\n";
   ASSERT_TRUE(Contains(text, end));
   const std::string relaxed = ReplaceAll(text, end, card + end);
   ASSERT_NO_THROW(OpenText("si.out", relaxed));
@@ -568,6 +569,9 @@ TEST(Espresso, AnOutputsNumberThatDoesNotReadIsRefusedByLine) {
                       "si.out, line 36: The number of atoms \"2x\" is not a number"},
            {std::string{"0.126480995 0.1\n"}, std::string{"0.126480995 abc\n"},
             "si.out, line 138: A coordinate \"abc\" is not a number"},
+           // A fixed atom's row that lost a coordinate: its first flag would be taken for it.
+           {std::string{"Si 0.0 0.0 0.0 0 0 0\n"}, std::string{"Si 0.0 0.0 0 0 0\n"},
+            "si.out, line 137: The row of ATOMIC_POSITIONS is no label with three coordinates and, if any, three flags"},
            {std::string{"lattice parameter (alat)  =      10.2000"},
             std::string{"lattice parameter (alat)  =      1.2.3"},
             "si.out, line 34: The lattice parameter \"1.2.3\" is not a number"},
