@@ -9,6 +9,7 @@
 //   !    total energy              =     -15.79441848 Ry
 //           k = 0.0000 0.0000 0.0000 (   113 PWs)   bands (ev):
 //      the Fermi energy is     6.4756 ev   /   highest occupied, lowest unoccupied level (ev):     6.2539    6.8838
+#include <algorithm>
 #include <cmath>
 
 #include "base/constants.h"
@@ -36,6 +37,19 @@ std::vector<double> NumbersSplitAtSigns(const TextFileReader& lines, std::string
     spaced += c;
   }
   return LineNumbers{lines, spaced, {}}.Rest(what);
+}
+
+// A row of ATOMIC_POSITIONS as pw.x prints it: a species' label (a symbol, with a digit, a letter, "_" or "-" after
+// it, of three characters at most), three coordinates with their decimals and, for a fixed atom, three flags.
+bool IsPositionRow(std::string_view line) {
+  Tokens words{line};
+  const std::string_view label = words.Next();
+  if (label.empty() || label.size() > 3 || !IsLetter(label[0]) ||
+      !std::ranges::all_of(label, [](char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '-'; }))
+    return false;
+  for (int axis = 0; axis < 3; ++axis)
+    if (!Contains(words.Peek(), ".") || !words.TryDouble()) return false;
+  return IsPositionRowEnd(words.Rest());
 }
 
 double NumberAfter(const TextFileReader& lines, std::string_view line, std::string_view key, std::string_view what) {
@@ -108,6 +122,11 @@ class PwscfOutput {
       } else if (Contains(line, "JOB DONE.") || Contains(line, "Error in routine")) {
         // The closing line, or the box of an error that stopped the run: either way it has ended.
         isEnded_ = true;
+      } else if (IsPositionRow(line)) {
+        // pw.x prints such rows only under the heading of their card, as many as the atoms: this one's card lost its
+        // heading, or one of its rows is given twice. The geometry would be an earlier one, or lack an atom.
+        lines_.Fail(
+            "A row of ATOMIC_POSITIONS stands outside its card: the card's heading is lost, or a row is given twice");
       } else {
         ReadFermiEnergy(line);
       }

@@ -569,6 +569,11 @@ TEST(Espresso, AnOutputsNumberThatDoesNotReadIsRefusedByLine) {
                       "si.out, line 36: The number of atoms \"2x\" is not a number"},
            {std::string{"0.126480995 0.1\n"}, std::string{"0.126480995 abc\n"},
             "si.out, line 138: A coordinate \"abc\" is not a number"},
+           // The card's heading lost, or a row given twice: the geometry would be the header's, or lack an atom.
+           {std::string{"ATOMIC_POSITIONS (alat)\n"}, std::string{},
+            "si.out, line 136: A row of ATOMIC_POSITIONS stands outside its card"},
+           {std::string{"0.126480995 0.1\n"}, std::string{"0.126480995 0.1\nSi 0.126480996 0.126480995 0.1\n"},
+            "si.out, line 139: A row of ATOMIC_POSITIONS stands outside its card"},
            // A fixed atom's row that lost a coordinate: its first flag would be taken for it.
            {std::string{"Si 0.0 0.0 0.0 0 0 0\n"}, std::string{"Si 0.0 0.0 0 0 0\n"},
             "si.out, line 137: The row of ATOMIC_POSITIONS is no label with three coordinates and, if any, three flags"},
