@@ -1113,6 +1113,37 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
                                         "1 bohr, ABINIT's default."));
   }
 
+  // A step that prints no cell of its own starts from the cell that its dataset printed ("R(1)= ..."), which is the
+  // echo's: where the echo lost its line "rprim", which it leaves out where rprim is the unit matrix, the cell would
+  // be that matrix, unsaid.
+  {
+    const std::string cellOfStep =
+        " Scale of Primitive Cell (acell) [bohr]\n"
+        "  8.12582237140827E+00  8.31479498469683E+00  7.93684975811970E+00\n"
+        " Real space primitive translations (rprimd) [bohr]\n"
+        "  8.12582237140827E+00  0.00000000000000E+00  0.00000000000000E+00\n"
+        "  4.03109259895702E+00  7.27228355443966E+00  0.00000000000000E+00\n"
+        "  4.20588958415228E+00  1.92891780699552E+00  6.44851556427832E+00\n";
+    const std::string printed =
+        "== DATASET  1 ==================================================================\n"
+        " Real(R)+Recip(G) space primitive vectors, cartesian coordinates (Bohr,Bohr^-1):\n"
+        " R(1)=  8.1258224  0.0000000  0.0000000  G(1)=  0.1230645 -0.0682157 -0.0598608\n"
+        " R(2)=  4.0310926  7.2722836  0.0000000  G(2)=  0.0000000  0.1375084 -0.0411323\n"
+        " R(3)=  4.2058896  1.9289178  6.4485156  G(3)=  0.0000000  0.0000000  0.1550744\n";
+    ASSERT_TRUE(Contains(text, cellOfStep));
+    const std::string start = ReplaceAll(
+        ReplaceAll(text, "== DATASET  1 ==================================================================\n", printed),
+        cellOfStep, "");
+    const std::string echoedCell = "            rprim      1.0000000000E+00  0.0000000000E+00  0.0000000000E+00\n"
+                                   "                       4.8480962025E-01  8.7461970714E-01  0.0000000000E+00\n"
+                                   "                       5.2991926423E-01  2.4303317636E-01  8.1247796806E-01\n";
+    ASSERT_TRUE(Contains(start, echoedCell));
+    for (const std::string& damaged : {start, ReplaceAll(start, echoedCell, "")}) {
+      EXPECT_THAT(OpenText("relax.abo", damaged).CellOfFrame(0)->Vectors(),
+                  IsNearMatrix(output.CellOfFrame(0)->Vectors(), 1e-6));
+    }
+  }
+
   // A run whose structure comes from that echo (no steps were printed) takes its energy from it too: without the
   // etotal line, which it gives when the run printed a total energy, the structure has no energy, and says so.
   {
@@ -1322,10 +1353,17 @@ TEST(Elk, ALastTableOfSpheresThatIsNotWholeIsLeftOutWithAMessage) {
   ASSERT_TRUE(Contains(report, charge) && Contains(report, moment));
   const molData clean = OpenText("INFO.OUT", report);
   ASSERT_TRUE(clean.values.hasCharge1);
+  const auto withoutLast = [&](std::string_view heading) {
+    std::string text = report;
+    return text.erase(text.rfind(heading), heading.size());
+  };
   const struct {
     std::string text;
     const char* message;  // none when the last table is whole
   } cases[] = {
+      // The last loop's table lost its heading: the loop before's would stand.
+      {withoutLast("Charges :\n"), "INFO.OUT, line 215: The last table of muffin-tin charges has lost its heading"},
+      {withoutLast("Moments :\n"), "INFO.OUT, line 227: The last table of muffin-tin moments has lost its heading"},
       {ReplaceAll(report, charge, charge + charge), "INFO.OUT, line 210: The last table of muffin-tin charges"},
       {ReplaceAll(report, moment, ""), "INFO.OUT, line 224: The last table of muffin-tin moments"},
       {ReplaceAll(report, moment, "   atom    1                 :\n"),

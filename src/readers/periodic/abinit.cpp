@@ -1,4 +1,6 @@
 // ABINIT: the first dataset of an input file, and every geometry of an output file.
+#include <cmath>
+
 #include "base/constants.h"
 #include "base/line_numbers.h"
 #include "base/text.h"
@@ -162,7 +164,8 @@ class AbinitOutput {
  private:
   struct Dataset {
     int number = 0;
-    std::vector<Snapshot> steps;  // of a relaxation or of dynamics
+    std::vector<Snapshot> steps;     // of a relaxation or of dynamics
+    std::optional<Matrix3> lattice;  // angstrom: the primitive vectors it prints before its first step
   };
 
   static bool IsRule(std::string_view line) {
@@ -183,6 +186,9 @@ class AbinitOutput {
       if (std::ranges::any_of(datasets_, [&](const Dataset& dataset) { return dataset.number == number; }))
         lines_.Fail(Sprintf("Dataset %d begins a second time", number));
       datasets_.push_back({number});
+    } else if (Contains(line, "Real(R)+Recip(G) space primitive vectors") && !datasets_.empty() &&
+               datasets_.back().steps.empty() && !datasets_.back().lattice) {
+      datasets_.back().lattice = ReadPrimitiveVectors();
     } else if (line.starts_with("---OUTPUT")) {
       // Every step belongs to a dataset: without the heading the steps would be passed over.
       if (datasets_.empty()) lines_.Fail("A step is printed before the heading of its dataset (== DATASET)");
@@ -243,9 +249,37 @@ class AbinitOutput {
     return structure;
   }
 
-  // The cell is printed only when it varies.
+  // Whether two cells (angstrom) agree to the seven decimals in bohr of the printed vectors.
+  static bool IsSameCell(const Matrix3& a, const Matrix3& b) {
+    for (int k = 0; k < 3; ++k)
+      for (int axis = 0; axis < 3; ++axis)
+        if (std::fabs(a.rows[k][axis] - b.rows[k][axis]) > 1e-5 * kAngstromPerBohr) return false;
+    return true;
+  }
+
+  // "R(1)=  0.0000000  5.1300000  5.1300000  G(1)= ...": the cell that a dataset starts from, in bohr.
+  Matrix3 ReadPrimitiveVectors() {
+    Matrix3 vectors;
+    for (int k = 0; k < 3; ++k) {
+      const std::string key = Sprintf("R(%d)=", k + 1);
+      const std::string_view line = lines_.Require("the primitive vectors");
+      if (!Contains(line, key)) lines_.Fail(Sprintf("A primitive vector of the dataset's cell is lost (%s)", key));
+      LineNumbers row{lines_, Before(After(line, key), "G("), {}};
+      vectors.rows[k] = row.Vector("A primitive vector");
+      row.End();
+    }
+    return vectors * kAngstromPerBohr;
+  }
+
+  // The cell is printed only when it varies. The first step starts from the cell that its dataset printed: the
+  // echo's acell and rprim, to the seven decimals of the print, unless a line of the echo is lost (rprim, which the
+  // echo leaves out where it is the unit matrix) or the dataset takes its cell from another.
   Snapshot ReadStep(int dataset) {
     Snapshot step = datasets_.back().steps.empty() ? EchoedStructure(dataset) : datasets_.back().steps.back();
+    const std::optional<Matrix3>& printed = datasets_.back().lattice;
+    if (datasets_.back().steps.empty() && printed &&
+        (!step.lattice || !IsSameCell(*step.lattice, *printed)))
+      step.lattice = printed;
     bool hasCoordinates = false, isScaled = false;
     while (!Contains(lines_.Require("the energy of the step"), "Total energy (etotal)")) {
       // Without it, the next step's geometry would be taken for this one's.

@@ -150,7 +150,11 @@ class InfoReader {
       ReadSpheres(electrons_);
     } else if (label == "moments" || label == "moment in muffin-tin spheres") {
       ReadSpheres(moments_);
+    } else if (IsSphereRow(label) && Contains(line, ":")) {
+      LeaveOutHeadlessTable();
     }
+    if (label.empty()) isInCharges_ = false;
+    if (label == "core" || label == "valence" || label.starts_with("muffin-tins (core leakage)")) isInCharges_ = true;
   }
 
   // An optimisation gives each step's total energy, then its positions: an energy that no table has taken is of a
@@ -215,6 +219,7 @@ class InfoReader {
     const char* name;
     std::vector<std::vector<double>> rows;  // by atom
     std::int64_t lostAt = 0;                // the line of the last table, when it was not whole
+    bool headingLost = false;               // that table's rows stood under no heading
   };
 
   // The "atom ... : values" lines up to the total.
@@ -234,13 +239,34 @@ class InfoReader {
         !snapshots_.empty() && rows.size() == snapshots_.back().sites.size() && std::ranges::all_of(rows, isValue);
     spheres.rows = isWhole ? std::move(rows) : std::vector<std::vector<double>>{};
     spheres.lostAt = isWhole ? 0 : heading;
+    spheres.headingLost = false;
+  }
+
+  // "atom 1", the label of a row of the spheres' table (exciting's tables of positions and forces name the species
+  // too: "atom 1 C").
+  static bool IsSphereRow(std::string_view label) {
+    if (!label.starts_with("atom ")) return false;
+    Tokens rest{label.substr(5)};
+    return rest.TryInt().has_value() && rest.AtEnd();
+  }
+
+  // A row "atom 1 : 2.17" that no heading took: its table ("Charges :" or "Moments :") lost its heading, and the
+  // table of an earlier loop would stand. The charges' table gives the core and valence charges, or its spheres' core
+  // leakage, above its rows.
+  void LeaveOutHeadlessTable() {
+    Spheres& spheres = isInCharges_ ? electrons_ : moments_;
+    spheres.rows.clear();
+    if (!spheres.headingLost) spheres.lostAt = lines_.GetLineNumber();  // its first row
+    spheres.headingLost = true;
   }
 
   void SayLost(const Spheres& spheres) const {
     if (spheres.lostAt == 0) return;
-    context_.Note(
-        Sprintf("The last table of %s does not give one value for each atom; they are left out.", spheres.name),
-        spheres.lostAt);
+    context_.Note(Sprintf(spheres.headingLost ? "The last table of %s has lost its heading; they are left out."
+                                              : "The last table of %s does not give one value for each atom; they "
+                                                "are left out.",
+                          spheres.name),
+                  spheres.lostAt);
   }
 
   void StoreAtomValues() {
@@ -273,6 +299,7 @@ class InfoReader {
   int atomCount_ = 0;                // as the report's heading gives it
   bool hasStepEnergies_ = false;     // of an optimisation
   std::int64_t stepEnergyLine_ = 0;
+  bool isInCharges_ = false;         // lines of the charges' table stand above, with no blank line between
   Snapshot next_;
   std::vector<Snapshot> snapshots_;
   Spheres electrons_{"muffin-tin charges"}, moments_{"muffin-tin moments"};
