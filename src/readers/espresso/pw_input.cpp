@@ -115,8 +115,8 @@ std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& inp
 
 bool IsPositionRowEnd(std::string_view rest) {
   const std::vector<std::string_view> flags = SplitWords(rest);
-  return flags.empty() ||
-         (flags.size() == 3 && std::ranges::all_of(flags, [](std::string_view flag) { return flag == "0" || flag == "1"; }));
+  const auto isFlag = [](std::string_view flag) { return flag == "0" || flag == "1"; };
+  return flags.empty() || (flags.size() == 3 && std::ranges::all_of(flags, isFlag));
 }
 
 EspressoCell EspressoCellOfInput(const EspressoInput& input) {

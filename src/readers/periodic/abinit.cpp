@@ -277,8 +277,7 @@ class AbinitOutput {
   Snapshot ReadStep(int dataset) {
     Snapshot step = datasets_.back().steps.empty() ? EchoedStructure(dataset) : datasets_.back().steps.back();
     const std::optional<Matrix3>& printed = datasets_.back().lattice;
-    if (datasets_.back().steps.empty() && printed &&
-        (!step.lattice || !IsSameCell(*step.lattice, *printed)))
+    if (datasets_.back().steps.empty() && printed && (!step.lattice || !IsSameCell(*step.lattice, *printed)))
       step.lattice = printed;
     bool hasCoordinates = false, isScaled = false;
     while (!Contains(lines_.Require("the energy of the step"), "Total energy (etotal)")) {

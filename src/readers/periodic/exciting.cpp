@@ -299,7 +299,7 @@ class InfoReader {
   int atomCount_ = 0;                // as the report's heading gives it
   bool hasStepEnergies_ = false;     // of an optimisation
   std::int64_t stepEnergyLine_ = 0;
-  bool isInCharges_ = false;         // lines of the charges' table stand above, with no blank line between
+  bool isInCharges_ = false;  // lines of the charges' table stand above, with no blank line between
   Snapshot next_;
   std::vector<Snapshot> snapshots_;
   Spheres electrons_{"muffin-tin charges"}, moments_{"muffin-tin moments"};

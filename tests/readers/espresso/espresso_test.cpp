@@ -576,7 +576,8 @@ TEST(Espresso, AnOutputsNumberThatDoesNotReadIsRefusedByLine) {
             "si.out, line 139: A row of ATOMIC_POSITIONS stands outside its card"},
            // A fixed atom's row that lost a coordinate: its first flag would be taken for it.
            {std::string{"Si 0.0 0.0 0.0 0 0 0\n"}, std::string{"Si 0.0 0.0 0 0 0\n"},
-            "si.out, line 137: The row of ATOMIC_POSITIONS is no label with three coordinates and, if any, three flags"},
+            "si.out, line 137: The row of ATOMIC_POSITIONS is no label with three coordinates and, if any, three "
+            "flags"},
            {std::string{"lattice parameter (alat)  =      10.2000"},
             std::string{"lattice parameter (alat)  =      1.2.3"},
             "si.out, line 34: The lattice parameter \"1.2.3\" is not a number"},
