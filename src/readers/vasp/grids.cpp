@@ -2,6 +2,8 @@
 #include "readers/vasp/vasp.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "base/line_numbers.h"
 #include "base/numbers.h"
@@ -51,8 +53,10 @@ constexpr std::size_t kPointsPerOrphanLine = 20;
 constexpr std::size_t kFewestOrphanLines = 3;
 
 // The augmentation occupancies after a block: one heading "augmentation occupancies ATOM COUNT" for each atom in
-// turn, each followed by exactly COUNT values. A line lost or repeated inside them, a heading lost, or a file that ends
-// before the last atom's values is told, so that the further grid after them is never left out unsaid.
+// turn, each followed by exactly COUNT values; a noncollinear run may follow them with their imaginary parts, atom by
+// atom again under "augmentation occupancies (imaginary part) ATOM COUNT", of the same counts. A line lost or repeated
+// inside them, a heading lost, or a file that ends before the last atom's values is told, so that the further grid
+// after them is never left out unsaid.
 class Augmentation {
  public:
   explicit Augmentation(std::size_t atoms) : atoms_{atoms} {}
@@ -70,14 +74,29 @@ class Augmentation {
     }
     if (!Contains(line, "augmentation")) return false;
     const std::vector<std::string_view> words = SplitWords(line);
-    const std::optional<int> atom = words.size() == 4 ? ParseInt(words[2]) : std::nullopt;
-    const std::optional<int> count = words.size() == 4 ? ParseInt(words[3]) : std::nullopt;
+    const bool imaginary = words.size() == 6 && words[2] == "(imaginary" && words[3] == "part)";
+    const std::size_t at = imaginary ? 4 : 2;
+    const std::optional<int> atom = words.size() == at + 2 ? ParseInt(words[at]) : std::nullopt;
+    const std::optional<int> count = words.size() == at + 2 ? ParseInt(words[at + 1]) : std::nullopt;
     if (!atom || !count || *count < 0) lines.Fail("The augmentation heading gives no atom and count of values");
     if (owed_ > 0)
       lines.Fail(
           Sprintf("The augmentation occupancies of atom %d hold fewer values than their heading's %d", atom_, count_));
+    if (imaginary != imaginary_) {
+      if (!imaginary) lines.Fail("The augmentation occupancies of an atom follow the imaginary parts");
+      if (static_cast<std::size_t>(atom_) != atoms_)
+        lines.Fail(Sprintf("The imaginary parts of the augmentation occupancies follow atom %d of %zu", atom_, atoms_));
+      imaginary_ = true, atom_ = 0;
+    }
     if (*atom != atom_ + 1)
       lines.Fail(Sprintf("The augmentation occupancies of atom %d follow those of atom %d", *atom, atom_));
+    if (imaginary && std::cmp_greater(*atom, counts_.size()))
+      lines.Fail(Sprintf("The imaginary parts of the augmentation occupancies reach atom %d of %zu", *atom, atoms_));
+    if (imaginary && *count != counts_[*atom - 1])
+      lines.Fail(Sprintf("The imaginary part of the augmentation occupancies of atom %d holds %d values, its real "
+                         "part %d",
+                         *atom, *count, counts_[*atom - 1]));
+    if (!imaginary) counts_.push_back(*count);
     atom_ = *atom, count_ = *count, owed_ = static_cast<std::size_t>(*count);
     return true;
   }
@@ -94,7 +113,16 @@ class Augmentation {
  private:
   std::size_t atoms_;
   int atom_ = 0, count_ = 0;
-  std::size_t owed_ = 0;  // values that the last heading still owes
+  std::size_t owed_ = 0;     // values that the last heading still owes
+  bool imaginary_ = false;   // the imaginary parts have begun
+  std::vector<int> counts_;  // of each atom's real part
+};
+
+// Values left over between two blocks, other than the atoms' moments: a line of the block before given twice, which
+// shifted every point after it, so that block is not whole either.
+class BlockBeforeNotWhole : public Error {
+ public:
+  using Error::Error;
 };
 
 // The next block's counts. Lines of values may come before them (augmentation occupancies, the atoms' moments), but
@@ -103,20 +131,29 @@ class Augmentation {
 bool FindGridHeader(TextFileReader& lines, const Counts& counts, std::size_t atoms) {
   const std::size_t points = static_cast<std::size_t>(counts[0]) * counts[1] * counts[2];
   const std::size_t most = std::max(kFewestOrphanLines, points / kPointsPerOrphanLine);
-  std::size_t orphans = 0;  // lines of values since the block outside the augmentation occupancies
+  std::size_t orphans = 0;       // lines of values since the block outside the augmentation occupancies
+  std::size_t orphanValues = 0;  // and their values
   Augmentation augmentation{atoms};
   while (lines.ReadNextLine()) {
     const std::string_view line = lines.Line();
     if (!Contains(line, ".") && ParseGridLine(line) == counts) {
       augmentation.CheckWhole(lines);
+      // Between two blocks stand only the atoms' moments, one value for each atom, or nothing: other values are a
+      // line of the block before given twice, which would shift every point after it.
+      if (orphanValues != 0 && orphanValues != atoms)
+        throw BlockBeforeNotWhole{
+            lines.Here(), Sprintf("%zu values stand before this block, where only the moments of the %zu atoms belong: "
+                                  "a line of the block before is given twice",
+                                  orphanValues, atoms)};
       return true;
     }
     const std::size_t values = CountValues(line).value_or(0);
     if (augmentation.Take(lines, values)) {
       if (values == 0 && orphans > 0)
         lines.Fail("A line of values lies outside the augmentation occupancies, before this heading");
-    } else if (values > 0 && ++orphans >= most) {
-      lines.Fail("A block of values follows whose three point counts do not read");
+    } else if (values > 0) {
+      orphanValues += values;
+      if (++orphans >= most) lines.Fail("A block of values follows whose three point counts do not read");
     }
   }
   augmentation.CheckWhole(lines);
@@ -184,12 +221,15 @@ IsoDataSet ReadGridBlock(TextFileReader& lines, const Counts& counts, const Cell
   return set;
 }
 
-// Reads further blocks while `readNext` gives any. False after a block that is broken, which is left out.
+// Reads further blocks while `readNext` gives any. False after a block that is broken, which is left out; a block
+// found not whole only once the next is sought is the caller's to leave out.
 bool ReadFurtherBlocks(const std::function<bool()>& readNext) {
   try {
     while (readNext()) {
     }
     return true;
+  } catch (const BlockBeforeNotWhole&) {
+    throw;
   } catch (const Error& problem) {
     ShowMessage(Sprintf("A further grid of the file is left out: %s", problem.what()));
     return false;
@@ -213,11 +253,19 @@ std::vector<IsoDataSet> ReadBlockFile(TextFileReader& lines, GridType type, cons
   const Counts counts = RequireGridLine(lines);
   std::vector<IsoDataSet> sets;
   sets.push_back(ReadGridBlock(lines, counts, cell, divisor, progress));
-  const bool whole = ReadFurtherBlocks([&] {
-    if (!FindGridHeader(lines, counts, atoms)) return false;
-    sets.push_back(ReadGridBlock(lines, counts, cell, divisor, progress));
-    return true;
-  });
+  bool whole = false;
+  try {
+    whole = ReadFurtherBlocks([&] {
+      if (!FindGridHeader(lines, counts, atoms)) return false;
+      sets.push_back(ReadGridBlock(lines, counts, cell, divisor, progress));
+      return true;
+    });
+  } catch (const BlockBeforeNotWhole& problem) {
+    // The first block broken, nothing of the file is whole; a further one, it is left out with those after it.
+    if (sets.size() == 1) throw;
+    sets.pop_back();
+    ShowMessage(Sprintf("A further grid of the file is left out: %s", problem.what()));
+  }
 
   const bool twoSpins = whole && sets.size() == 2;
   for (std::size_t i = 0; i < sets.size(); ++i) {

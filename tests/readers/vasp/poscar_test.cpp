@@ -493,9 +493,19 @@ TEST(VaspGrid, ALineOfTheGridThatDoesNotReadWholeIsRefusedByLine) {
   // The atoms' moments may stand between a block and the next one's counts.
   for (const std::string& whole :
        std::vector<std::string>{" 1 2 3\n 4 5 6\n", " 1 2\n 3 4\n 5 6\n", " 1 2 3 4\n 5 6 0 0\n",
-                                " 1 2\n 3 4\n 5 6\n 0.5 0.5\n 0.5\n 1 2 3\n 1 2\n 3 4\n 5 6\n",
+                                " 1 2\n 3 4\n 5 6\n 0.5 0.5\n 1 2 3\n 1 2\n 3 4\n 5 6\n",
                                 " 1 2\n 3 4\n 5 6\n 1 2 3\n 1 2\n 3 4\n 5 6\n" + kAugmentation})
     EXPECT_EQ(LoadGrid("CHGCAR", kPoscar + "\n 1 2 3\n" + whole).at(0).values.back(), 6.0 / 80) << whole;
+  // A line given twice in a block of full lines fills it a line early: the values left over before the next block's
+  // counts are not one for each atom. The first block so broken, the file is refused; a further one is left out with
+  // those after it.
+  EXPECT_THAT([&] { LoadGrid("ELFCAR", kPoscar + "\n 1 2 2\n 1 2 3 4\n 1 2 3 4\n 1 2 2\n 5 6 7 8\n"); },
+              FailsWith("line 15: 4 values stand before this block, where only the moments of the 2 atoms belong"));
+  const CapturedMessages messages;
+  const std::vector<IsoDataSet> sets =
+      LoadGrid("PARCHG", kPoscar + "\n 1 2 2\n 1 2 3 4\n 1 2 2\n 5 6 7 8\n 5 6 7 8\n 1 2 2\n 9 9 9 9\n");
+  EXPECT_EQ(sets.size(), 1u);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("line 17: 4 values stand before this block")));
 }
 
 // A dynamics run writes its CHG every tenth step: each step shows the snapshot of its ten, and a step past the last
