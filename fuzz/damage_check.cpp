@@ -34,6 +34,7 @@
 #include <random>
 #include <ranges>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -187,7 +188,8 @@ Outcome Read(const Path& path, const PreferenceSet& preferences, Snapshot& snaps
 
 // One change to one line, kept small so that a large file's many damages take little room; Apply makes the text.
 struct Damage {
-  enum Kind { Replace, Remove, Repeat, EndInside } kind;
+  // RemoveEvery and RepeatEvery change every line of the same text as `line`: a heading lost or doubled at each place.
+  enum Kind { Replace, Remove, Repeat, EndInside, RemoveEvery, RepeatEvery } kind;
   std::size_t line;     // from 0
   std::string changed;  // the line's new text, for Replace and EndInside
   std::string description;
@@ -195,9 +197,14 @@ struct Damage {
 };
 
 std::string Apply(const std::vector<std::string>& lines, const Damage& damage) {
+  const bool every = damage.kind == Damage::RemoveEvery || damage.kind == Damage::RepeatEvery;
   std::string out;
   for (std::size_t n = 0; n < lines.size(); ++n) {
-    if (n != damage.line) {
+    if (every && lines[n] == lines[damage.line]) {
+      if (damage.kind == Damage::RepeatEvery) out += lines[n] + '\n' + lines[n] + '\n';
+      continue;
+    }
+    if (n != damage.line || every) {
       out += lines[n] + '\n';
       continue;
     }
@@ -237,10 +244,20 @@ std::optional<std::pair<std::size_t, std::size_t>> NumberIn(std::string_view wor
   return std::pair{first, last};
 }
 
+bool HoldsNumber(std::string_view line) {
+  return std::ranges::any_of(Words(line), [&](const auto& word) {
+    return NumberIn(line.substr(word.first, word.second - word.first)).has_value();
+  });
+}
+
 // The damages of the lines whose `kept` is true (of every line when `kept` is empty); `add` takes each. With `each`,
 // of a line's numbers only the first and last `each` are damaged: the columns between are alike.
 template <typename Add>
 void EachDamage(const std::vector<std::string>& lines, const std::vector<bool>& kept, int each, Add add) {
+  // Of each line that holds no number, where it first stands and at how many places.
+  std::unordered_map<std::string_view, std::pair<std::size_t, int>> headings;
+  for (std::size_t n = 0; n < lines.size(); ++n)
+    if (!HoldsNumber(lines[n])) headings.try_emplace(lines[n], n, 0).first->second.second++;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     if (!kept.empty() && !kept[n]) continue;
     const std::string& line = lines[n];
@@ -271,11 +288,17 @@ void EachDamage(const std::vector<std::string>& lines, const std::vector<bool>& 
       }
     }
     if (!numbers) {
-      // A heading, a keyword or a closing line: lost, doubled, or the last line of a file cut after it.
+      // A heading, a keyword or a closing line: lost, doubled, or the last line of a file cut after it; and one that
+      // stands at several places, such as a step's heading, lost or doubled at all of them at once.
       if (words.empty()) continue;
       add(Damage{Damage::Remove, n, {}, where + " removed", "removed"});
       add(Damage{Damage::Repeat, n, {}, where + " repeated", "repeated"});
       add(Damage{Damage::EndInside, n, line, "cut after " + where, "cut inside"});
+      if (const auto& [first, places] = headings.at(line); places > 1 && first == n) {
+        const std::string all = Sprintf("the %d lines like %s", places, where);
+        add(Damage{Damage::RemoveEvery, n, {}, all + " removed", "removed"});
+        add(Damage{Damage::RepeatEvery, n, {}, all + " repeated", "repeated"});
+      }
       continue;
     }
     // Whole words, the later half gone.
@@ -284,6 +307,8 @@ void EachDamage(const std::vector<std::string>& lines, const std::vector<bool>& 
     add(Damage{Damage::Remove, n, {}, where + " removed", "removed"});
     add(Damage{Damage::Repeat, n, {}, where + " repeated", "repeated"});
     add(Damage{Damage::EndInside, n, shortened, "cut inside " + where, "cut inside"});
+    // A file that ends right after a whole row: an atom's last line, a table's last row.
+    if (n + 1 < lines.size()) add(Damage{Damage::EndInside, n, line, "cut after " + where, "cut inside"});
   }
 }
 
@@ -321,6 +346,10 @@ std::vector<bool> LinesOfEachContext(const std::vector<std::string>& lines, int 
   for (const auto& [context, numbers] : alike)
     for (std::size_t k = 0; k < numbers.size(); ++k)
       if (k < static_cast<std::size_t>(each) || k + each >= numbers.size()) kept[numbers[k]] = true;
+  // A heading is damaged at every place it stands: a reader may take a step's heading otherwise at one step than at
+  // another, and headings are few beside the rows.
+  for (std::size_t n = 0; n < lines.size(); ++n)
+    if (!HoldsNumber(lines[n])) kept[n] = true;
   return kept;
 }
 

@@ -32,15 +32,27 @@ for damage in "line 2 removed" "line 2 repeated" "cut after line 2"; do
   expect "$damage" 0 "water.xyz, $damage: " "$tools/damage_check" --verbose "$work/title"
 done
 
+# A heading that stands at several places is also removed and repeated at all of them at once, and kept at each
+# place under --contexts; the file is cut right after a whole row too.
+# (A trajectory cut after a frame is a shorter one, listed so.)
+mkdir "$work/steps" && for k in 0 1 2 3 4; do printf '1\nstep\nH 0 0 %d\n' "$k"; done >"$work/steps/steps.xyz"
+printf '%s\n' '*.xyz | XMol-XYZ | cut inside | a shorter trajectory' >"$work/frames"
+for damage in "the 5 lines like line 2 removed" "the 5 lines like line 2 repeated" "cut after line 3"; do
+  expect "$damage" 0 "steps.xyz, $damage: " "$tools/damage_check" --verbose --known "$work/frames" "$work/steps"
+done
+expect "heading inside kept" 0 "steps.xyz, line 8 removed: " "$tools/damage_check" --verbose --contexts 1 \
+  --known "$work/frames" "$work/steps"
+
 # With --contexts, the rows deep inside a table are passed over and counted, but the first and last rows are kept:
-# ten like atom lines give 16 copies each, the count line 8 and the title 3; the lines kept are the count, the title,
-# the first two atom lines (the first follows the title) and the last two (the last ends the file); of each line's
-# three numbers the middle one is passed over, so a kept atom line gives 12 copies.
+# ten like atom lines give 17 copies each (the last 16: a cut after it is the file itself), the count line 9 and the
+# title 3; the lines kept are the count, the title, the first two atom lines (the first follows the title) and the
+# last two (the last ends the file); of each line's three numbers the middle one is passed over, so a kept atom line
+# gives 13 copies, the last 12.
 mkdir "$work/table" && { printf '10\nten\n'; for k in 0 1 2 3 4 5 6 7 8 9; do printf 'H %d 0 0\n' "$k"; done; } \
   >"$work/table/ten.xyz"
-expect "contexts counted" 0 "ten.xyz: 171 copies, 59 of them at the lines of each context" \
+expect "contexts counted" 0 "ten.xyz: 181 copies, 63 of them at the lines of each context" \
   "$tools/damage_check" --count --contexts 1 "$work/table"
-expect "contexts passed over" 0 "passed over as like those kept: 112" "$tools/damage_check" --contexts 1 "$work/table"
+expect "contexts passed over" 0 "passed over as like those kept: 118" "$tools/damage_check" --contexts 1 "$work/table"
 expect "contexts keep the last row" 0 "ten.xyz, line 12 removed: " "$tools/damage_check" --verbose --contexts 1 \
   "$work/table"
 "$tools/damage_check" --verbose --contexts 1 "$work/table" | grep -q "line 7 removed" &&
