@@ -33,9 +33,10 @@
 #include <optional>
 #include <random>
 #include <ranges>
+#include <regex>
 #include <set>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
@@ -397,25 +398,56 @@ struct Untellable {
   std::vector<std::string>
       formats;       // patterns of the names of the formats the clean file may be read as, as "ABINIT IN"
   std::string what;  // as Damage::what, or kRefusedClean or kSaidClean
+  // The layout, where a damage can be told at most lines and not at some: the damaged line of the clean file (for a
+  // cut, its last whole line) and the line after it must match these, where given.
+  std::optional<std::regex> at, before;
   std::string why;
 };
 
-// Lines "file pattern | formats | damage | why"; "#" begins a comment. The formats, split by commas, are patterns of
-// the loader's names of formats, as FormatReadAs gives them: the entry holds only for a file read as one of them, since
-// a file name such as "*.out" is shared by programs that can tell a damage and programs that cannot. A refused clean
-// file was read as no format, so its entry gives "-" there.
+// "cut inside at /Normal termination/ before /Initial command/": the damage, then where it stands.
+Untellable ParseDamage(std::string_view field, const Path& path) {
+  static const std::regex form{R"(^(.*?)(?:\s+at\s+/(.*?)/)?(?:\s+before\s+/(.*?)/)?$)"};
+  std::match_results<std::string_view::const_iterator> parts;
+  if (!std::regex_match(field.begin(), field.end(), parts, form) || parts[1].length() == 0)
+    throw Error{Sprintf("%s: \"%s\" is no damage", path.string(), field)};
+  Untellable entry;
+  entry.what = parts[1].str();
+  static const std::set<std::string, std::less<>> kinds{
+      "stars", "abc", "1.2.3", "cut", "cut short", "removed", "repeated", "cut inside", "refused clean", "said clean"};
+  if (!kinds.contains(entry.what)) throw Error{Sprintf("%s: \"%s\" is no damage", path.string(), field)};
+  try {
+    if (parts[2].matched) entry.at.emplace(parts[2].str());
+    if (parts[3].matched) entry.before.emplace(parts[3].str());
+  } catch (const std::regex_error&) {
+    throw Error{Sprintf("%s: \"%s\" holds a pattern that does not read", path.string(), field)};
+  }
+  return entry;
+}
+
+// Lines "file pattern | formats | damage | why", parted by " | "; "#" begins a comment. The formats, split by commas,
+// are patterns of the loader's names of formats, as FormatReadAs gives them: the entry holds only for a file read as
+// one of them, since a file name such as "*.out" is shared by programs that can tell a damage and programs that
+// cannot. A refused clean file was read as no format, so its entry gives "-" there.
 std::vector<Untellable> ReadUntellable(const Path& path) {
   std::vector<Untellable> list;
   const std::string text = ReadWholeFile(path);
   for (const std::string_view line : Split(text, '\n')) {
     if (IsBlank(line) || Trim(line).starts_with('#')) continue;
-    const std::vector<std::string_view> fields = Split(line, '|');
+    // The fields are parted by " | ", so that a layout's pattern may hold "|" of its own.
+    std::vector<std::string_view> fields;
+    for (std::string_view rest = line;;) {
+      const std::size_t bar = rest.find(" | ");
+      fields.push_back(rest.substr(0, bar));
+      if (bar == std::string_view::npos) break;
+      rest.remove_prefix(bar + 3);
+    }
     if (fields.size() != 4 || IsBlank(fields[1]) || IsBlank(fields[3]))
       throw Error{Sprintf("%s: \"%s\" is not \"file pattern | format | damage | why\"", path.string(), line)};
-    std::vector<std::string> formats;
-    for (const std::string_view format : Split(fields[1], ',')) formats.emplace_back(Trim(format));
-    list.push_back(
-        {std::string{Trim(fields[0])}, std::move(formats), std::string{Trim(fields[2])}, std::string{Trim(fields[3])}});
+    Untellable entry = ParseDamage(Trim(fields[2]), path);
+    entry.files = Trim(fields[0]);
+    for (const std::string_view format : Split(fields[1], ',')) entry.formats.emplace_back(Trim(format));
+    entry.why = Trim(fields[3]);
+    list.push_back(std::move(entry));
   }
   return list;
 }
@@ -463,20 +495,35 @@ const Listed* ListedAs(const Options& options, const Path& path, bool refused) {
   return found;
 }
 
-// The entry for this damage of a file whose clean copy was read as `format`; "-" stands for no format.
-const Untellable* CannotBeTold(const Options& options, const Path& path, std::string_view format,
-                               std::string_view what) {
+// The entry for this damage of a file whose clean copy was read as `format`; "-" stands for no format. `line` and
+// `next` are the damaged line of the clean file and the one after it, for the entries that name a layout.
+const Untellable* CannotBeTold(const Options& options, const Path& path, std::string_view format, std::string_view what,
+                               std::string_view line = {}, std::string_view next = {}) {
   const std::string formatName = format.empty() ? "-" : std::string{format};
   for (const Untellable& entry : options.untellable) {
     // A pattern with a "/" names one file of the samples by its path; one without, files by their name.
     const std::string name =
         entry.files.find('/') == std::string::npos ? path.filename().string() : path.generic_string();
     const auto fits = [&](const std::string& format) { return fnmatch(format.c_str(), formatName.c_str(), 0) == 0; };
+    const auto matches = [](const std::optional<std::regex>& pattern, std::string_view text) {
+      return !pattern || std::regex_search(text.begin(), text.end(), *pattern);
+    };
     if (entry.what == what && fnmatch(entry.files.c_str(), name.c_str(), 0) == 0 &&
-        std::ranges::any_of(entry.formats, fits))
+        std::ranges::any_of(entry.formats, fits) && matches(entry.at, line) && matches(entry.before, next))
       return &entry;
   }
   return nullptr;
+}
+
+// The lines that an entry's layout is held to: the damaged line and the one after it; for a cut, the last line the
+// copy holds whole and the first it lacks or holds cut.
+std::pair<std::string_view, std::string_view> PlaceOf(const std::vector<std::string>& lines, const Damage& damage) {
+  std::size_t at = damage.line;
+  if (damage.kind == Damage::EndInside && damage.changed != lines[at]) {
+    if (at == 0) return {{}, lines[0]};
+    --at;
+  }
+  return {lines[at], at + 1 < lines.size() ? std::string_view{lines[at + 1]} : std::string_view{}};
 }
 
 void CheckFile(const Path& path, const Options& options, std::minstd_rand& random, Tally& tally) {
@@ -499,8 +546,7 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
   const bool refused = first.kind == Outcome::Refused || first.kind == Outcome::Failed;
   if (refused || first.kind == Outcome::Said) {
     const std::string_view what = refused ? kRefusedClean : kSaidClean;
-    const Untellable* known =
-        first.kind != Outcome::Failed ? CannotBeTold(options, path, first.format, what) : nullptr;
+    const Untellable* known = first.kind != Outcome::Failed ? CannotBeTold(options, path, first.format, what) : nullptr;
     const Listed* listed = first.kind != Outcome::Failed && !known ? ListedAs(options, path, refused) : nullptr;
     if (known || listed) {
       ++tally.setAside;
@@ -558,7 +604,8 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
     if (verbose) std::printf("%s, %s: %s\n", path.c_str(), damage.description.c_str(), outcome.detail.c_str());
     if (outcome.kind == Outcome::Refused) ++here.refused;
     if (outcome.kind == Outcome::Said) ++(changedToo ? here.saidAndChanged : here.said);
-    if (outcome.kind == Outcome::Changed && CannotBeTold(options, path, first.format, damage.what)) {
+    const auto [line, next] = PlaceOf(lines, damage);
+    if (outcome.kind == Outcome::Changed && CannotBeTold(options, path, first.format, damage.what, line, next)) {
       ++here.untellable;
       continue;
     }
@@ -622,11 +669,10 @@ int Main(int count, char** arguments) {
     }
   }
   if (roots.empty()) {
-    std::fprintf(
-        stderr,
-        "usage: damage_check [--seed N] [--most N] [--contexts N] [--count] [--known FILE] [--listed FILE] "
-        "[--quiet | --verbose] "
-        "FILE_OR_FOLDER ...\n");
+    std::fprintf(stderr,
+                 "usage: damage_check [--seed N] [--most N] [--contexts N] [--count] [--known FILE] [--listed FILE] "
+                 "[--quiet | --verbose] "
+                 "FILE_OR_FOLDER ...\n");
     return 2;
   }
   std::minstd_rand random{seed};

@@ -75,6 +75,15 @@ expect "listed" 0 "set aside as listed 1" "$tools/damage_check" --quiet --known 
 printf '%s\n' 'INCAR | - | refused clean | settings alone' '*.xyz | GULP | cut inside | not this one' >"$work/other"
 expect "another format" 1 "^FINDING .*two.xyz, cut inside" "$tools/damage_check" --quiet --known "$work/other" "$fixtures"
 
+# An entry that names a layout holds only there: a trajectory cut where the next frame's count stands is a shorter
+# one, and cut elsewhere it is a finding.
+printf '%s\n' '*.xyz | XMol-XYZ | cut inside before /^1$/ | a shorter trajectory' >"$work/layout"
+expect "layout holds" 0 "steps.xyz, cut after line 3: .*" "$tools/damage_check" --verbose --known "$work/layout" \
+  "$work/steps/steps.xyz"
+printf '%s\n' '*.xyz | XMol-XYZ | cut inside at /^step$/ | not this one' >"$work/elsewhere"
+expect "layout elsewhere" 1 "^FINDING .*steps.xyz, cut after line 3" "$tools/damage_check" --quiet \
+  --known "$work/elsewhere" "$work/steps/steps.xyz"
+
 # real_files_check holds files to their listed outcomes.
 printf '%s\n' 't:two.xyz | clean | read as XMol-XYZ' 't:INCAR | refused | settings alone' >"$work/list"
 expect "as listed" 0 "clean 1, said 0, refused 1" "$tools/real_files_check" --list "$work/list" "t=$fixtures"
