@@ -760,6 +760,11 @@ TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
             "line 4: This k-point has 1 energies, the first 2"},
            {BandstructDat, "1 -1 2\n2 -3\n", "line 2: This k-point has 1 energies, the first 2"},
            {ElkBands, "0 -1\n0.5 -2 7\n \n", "line 2: The row holds more than 2 numbers"},
+           // A band that lost a row, or the file cut inside a band after the first, would shift or drop energies.
+           {ElkBands, "0 -1\n0.5 -2\n \n0 3\n \n", "line 5: Band 2 has 1 k-points, the first 2"},
+           {ElkBands, "0 -1\n0.5 -2\n \n0 3\n", "line 5: The file ends inside band 2, after 1 of its 2 k-points"},
+           {ElkBands, "0 -1\n \n0 3\n0.5 4\n", "line 4: Band 2 has more k-points than the first, 1"},
+           {ElkBands, "0 -1\n0.5 -2\n \n0.5 4\n1 5\n", "line 4: This k-point of band 2 stands at 0.5"},
            {SiestaBands, ReplaceAll(siesta, "0.0 1\n 2\n0.2 3 4", "0.0 1\n0.2 3 4"), "line 6: The line holds more"},
            {CrystalBands, ReplaceAll(crystal, "-0.40000E+00\n", "-0.40000E+00 0.50000E+00\n"),
             "line 5: The block holds more than the 4 values of its header"},
@@ -783,6 +788,20 @@ TEST(ColumnFiles, RefuseALineWithoutItsNumbers) {
             "line 3: The heading lacks \"# ABINIT package : DOS file\": this is no ABINIT DOS file"},
        }) {
     EXPECT_THAT([&] { Read(type, text); }, FailsWith(std::string{"data, "} + message)) << text;
+  }
+}
+
+// A band file has no count, but a blank line closes each band: one that ends inside its only band is said.
+TEST(ElkBands, AFileThatEndsInsideItsFirstBandIsSaid) {
+  for (const auto& [text, note] : std::initializer_list<std::pair<std::string, bool>>{
+           {"0 -1\n0.5 -2\n \n", false}, {"0 -1\n0.5 -2\n \n0 3\n0.5 4\n", false}, {"0 -1\n0.5 -2\n", true}}) {
+    const CapturedMessages messages;
+    EXPECT_EQ(Read(ElkBands, text).at(0).record.dataSets.at(0).series.at(0).x.size(), 2) << text;
+    if (note) {
+      EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("ends inside its first band"))) << text;
+    } else {
+      EXPECT_THAT(messages.texts, IsEmpty()) << text;
+    }
   }
 }
 

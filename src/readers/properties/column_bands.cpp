@@ -1,5 +1,6 @@
 // Band structures in plain columns: DFTB+, exciting/Elk, SIESTA, and the text that the Quantum ESPRESSO readers make.
 #include <algorithm>
+#include <cmath>
 
 #include "base/line_numbers.h"
 #include "base/text.h"
@@ -62,22 +63,44 @@ PropertyItems ReadBandstructDat(PropertyContext& context) {
   return OnlyItem(std::move(item));
 }
 
-// Lines of a position and an energy in hartree from the Fermi level, with a blank line after each band.
+// Lines of a position and an energy in hartree from the Fermi level, with a blank line after each band. Every band
+// has the k-points of the first, at the same positions, so a band that lost a row or a file cut inside one shows.
 PropertyItems ReadBandOutFile(PropertyContext& context) {
+  constexpr double kSamePosition = 1e-6;
   TextFileReader& lines = context.lines;
   std::vector<BandPoint> points;
-  std::size_t index = 0;
+  std::size_t index = 0;  // in the band being read
+  int band = 1;
+  const auto checkWhole = [&] {
+    if (band == 1 || index == points.size()) return;
+    if (lines.AtEnd())
+      lines.Fail(Sprintf("The file ends inside band %d, after %d of its %d k-points", band, index, points.size()));
+    lines.Fail(Sprintf("Band %d has %d k-points, the first %d", band, index, points.size()));
+  };
   while (lines.ReadNextLine()) {
     LineNumbers values{lines, StripComment(lines.Line(), "#"), {}};
     if (values.AtEnd()) {
+      if (lines.AtEnd()) break;  // the empty line after the last line break
+      if (index > 0) checkWhole(), ++band;
       index = 0;
       continue;
     }
     const double position = values.Double("The position of the k-point");
-    if (index == points.size()) points.push_back({.k = {position, 0, 0}});
+    if (band == 1) {
+      points.push_back({.k = {position, 0, 0}});
+    } else if (index == points.size()) {
+      lines.Fail(Sprintf("Band %d has more k-points than the first, %d", band, points.size()));
+    } else if (std::abs(points[index].k.x - position) > kSamePosition) {
+      lines.Fail(Sprintf("This k-point of band %d stands at %g, the same of the first band at %g", band, position,
+                         points[index].k.x));
+    }
     points[index++].energies.push_back(values.Double("The energy"));
     values.End();
   }
+  if (index > 0) checkWhole();
+  if (band == 1 && index > 0)
+    context.Note(
+        "The file ends inside its first band, before the blank line that closes it: the band may be cut short.");
   PropertyItem item{.type = PropertyType::ElkBands, .record = {.fermiEnergy = 0}};
   AddSegment(item.record, kWholePathName, points);
   return OnlyItem(std::move(item));
