@@ -120,7 +120,8 @@ eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
         return p.found;
       },
       .angle = [&](const atom& a, const atom& b, const atom& c, bondtype, bondtype, AngleTerm& t) {
-        const AngleParameters p = tables.GetAngleBendParams(a.atmtp, b.atmtp, c.atmtp, InFiveRing(a, b, c));
+        const AngleParameters p = tables.GetAngleBendParams(a.atmtp, b.atmtp, c.atmtp, InFiveRing(a, b, c),
+                                                             static_cast<int>(b.cr_list.size()));
         t.theta0 = p.theta0, t.k = p.k;
         // Beside an angle that its row gives as measured with its neighbour (furan's O-C2-H and C3-C2-H), the
         // neighbour takes the measured angle too, with its own row's constant.
