@@ -143,10 +143,11 @@ double TextbookLength(const bond& b) {
   if (zx == 6 && zy == 7) {
     if (order == kTriple) return 1.16;
     if (order == kDouble) return 1.28;
-    if (conj) return Terminal(x, 7) == 0 && Count(x) == 3 && Count(y) == 3 && !InRing(y, 5) ? 1.33
-                     : Count(y) == 3 ? 1.37 : 1.338;
+    if (conj) return Terminal(x, 7) == 0 && Count(x) == 3 && Count(y) == 3 && !InRing(y, 5) && !InRing(y, 6) ? 1.33
+                     : Count(y) == 3 && InRing(y, 5) ? 1.37 : 1.338;  // pyridinium's ring C-N as pyridine's
     if (Terminal(y, 8) == 2) return Aromatic(x) ? 1.468 : 1.489;          // nitro
-    if (Count(y) == 4) return 1.49;                                          // ammonium
+    if (Count(y) == 4) return Aromatic(x) ? 0 : 1.49;  // alkylammonium; anilinium's not at hand
+    if (Count(y) == 2 && HasBond(y, kDouble) && Aromatic(x)) return 1.43;  // trans-azobenzene C-N 1.43 (X-ray, GED)
     bool amide = false;
     for (const connection& c : y->cr_list)
       for (const connection& d : c.partner->cr_list) amide = amide || (Z(d.partner) == 8 && d.link->bt.GetValue() == kDouble);
@@ -163,7 +164,7 @@ double TextbookLength(const bond& b) {
     return 1.43;
   }
   if (zx == 6 && zy == 9) return Count(x) == 4 ? 1.35 : Aromatic(x) ? 1.36 : 1.345;
-  if (zx == 6 && zy == 15) return 1.843;
+  if (zx == 6 && zy == 15) return Count(y) == 4 ? (Aromatic(x) ? 0 : 1.809) : 1.843;  // trimethylphosphine oxide 1.809 (GED)
   if (zx == 6 && zy == 16) {
     if (order == kDouble) return 1.611;
     if (conj) return 1.714;
@@ -173,12 +174,17 @@ double TextbookLength(const bond& b) {
   }
   if (zx == 6 && zy == 17) return Count(x) == 4 ? 1.77 : Aromatic(x) ? 1.74 : 1.75;
   if (zx == 6 && zy == 35) return Count(x) == 4 ? 1.94 : 1.90;
-  if (zx == 7 && zy == 7) return 1.447;
+  if (zx == 7 && zy == 7) return order == kDouble ? 1.25 : 1.447;  // trans-azobenzene N=N 1.25-1.26 (X-ray, GED)
   if (zx == 7 && zy == 8) return conj ? (Count(x) == 2 ? 1.40 : 1.22) : Count(x) == 2 ? 1.41 : 1.453;  // isoxazole's ring N-O 1.40
   if (zx == 7 && zy == 16) return Count(y) == 4 ? 1.62 : 0;  // sulfonamide S-N 1.60-1.65
   if (zx == 8 && zy == 8) return 1.475;
   if (zx == 8 && zy == 15) return order == kDouble ? 1.45 : 1.57;  // phosphate P=O about 1.45, P-O about 1.57
-  if (zx == 8 && zy == 16) return Count(y) == 4 ? 1.431 : 1.485;
+  if (zx == 8 && zy == 16) {
+    if (Count(y) == 3) return 1.485;
+    if (Count(x) == 2) return 1.57;               // a sulfonate ester's S-O(C), about 1.57
+    if (Terminal(y, 8) == 3) return 1.46;         // a sulfonate's three S-O alike, about 1.46
+    return 1.431;
+  }
   if (zx == 16 && zy == 16) return 2.03;
   return 0;
 }
@@ -196,6 +202,7 @@ double HeteroAngle(const std::string& name, const atom* a, const atom* centre, c
     if (Z(a) == 8 || Z(c) == 8) return 100.0;  // H-O-O
     if (Z(a) == 7 || Z(c) == 7) return 101.4;  // N-O-H
     if (Z(a) == 15 || Z(c) == 15) return 119.0;  // trimethyl phosphate's C-O-P, 118-120
+    if (Z(a) == 16 || Z(c) == 16) return 117.0;  // a sulfonate ester's C-O-S, about 117
     if (pair == "HH") return 104.5;
     if (pair == "aa") return 120.0;  // diphenyl ether, about 120 (furan's ring angle is judged with its ring)
     if (pair == "2H") return 106.5;
@@ -211,7 +218,11 @@ double HeteroAngle(const std::string& name, const atom* a, const atom* centre, c
     if (pair == "Xa") return 103.5;
     return pair == "HX" ? 96.5 : 98.9;
   }
-  if (z == 7 && Count(centre) == 2) return Z(a) == 1 || Z(c) == 1 ? 110.5 : 111.0;
+  if (z == 7 && Count(centre) == 2) {
+    if (Z(a) == 1 || Z(c) == 1) return 110.5;
+    if (Z(a) == 8 || Z(c) == 8) return 111.0;
+    return Z(a) == 7 || Z(c) == 7 ? 114.0 : 0.0;  // trans-azobenzene's C-N=N 114 (X-ray, GED); an imine's C=N-C not at hand
+  }
   if (z == 7 && Count(centre) == 3 && !Unsaturated(centre)) {
     static const std::map<std::string, double> kAmines = {
         {"methylamine", 107.0}, {"dimethylamine", 108.0}, {"trimethylamine", 110.9}, {"hydrazine", 107.0},
@@ -348,6 +359,13 @@ double MeasuredAlkaneAngle(const std::string& name, const atom* a, const atom* c
   return 0;
 }
 
+// The angles at a four-bonded phosphorus: trimethylphosphine oxide's C-P-C about 104 and O=P-C about 114 (gas
+// electron diffraction); a phosphate's by the centre's hybridisation, 109.5; the others' are not at hand (0).
+double FourBondedPhosphorusAngle(const std::string& name, const atom* a, const atom* c) {
+  if (name == "trimethylphosphine_oxide") return Z(a) == 6 && Z(c) == 6 ? 104.0 : 114.0;
+  return Z(a) == 8 && Z(c) == 8 ? 109.5 : 0.0;
+}
+
 // The textbook angle at a centre; 0 when there is none to judge by.
 double TextbookAngle(const std::string& name, const atom* a, const atom* centre, const atom* c) {
   for (int size : {3, 4, 5}) {
@@ -371,6 +389,7 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
     if (z == 16 && n == 3) return 0;
     return HeteroAngle(name, a, centre, c);
   }
+  if (z == 7 && n == 3 && Aromatic(centre) && InRing(centre, 6)) return 0;  // pyridinium's C-N-C: not at hand
   if (z == 7 && n == 2 && Aromatic(centre)) {  // pyridine 116.9 (microwave), pyrimidine 115.5, pyrazine 115.6
     static const std::map<std::string, double> kRings = {{"pyridine", 116.9}, {"pyrimidine", 115.5}, {"pyrazine", 115.6}};
     const auto it = kRings.find(name);
@@ -379,6 +398,7 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
   if (z == 7 && n == 2 && !HasBond(centre, kTriple)) return HeteroAngle(name, a, centre, c);
   if (n == 4) {
     if (z == 16) return 0;  // the sulfone's own spread of angles
+    if (z == 15) return FourBondedPhosphorusAngle(name, a, c);
     if (const double measured = MeasuredAlkaneAngle(name, a, centre, c); measured > 0) return measured;
     return 109.5;
   }
@@ -425,9 +445,14 @@ struct Optimised {
   BuiltModel built;
   Frame last;
   EnergyResult energy;
+  std::vector<P3> first;  // the builder's geometry, Angstrom
 };
 Optimised Optimise(const molData& record, int steps = 5000) {
   Optimised run{.built = BuildModel(record, record.elements)};
+  for (const auto& a : run.built.engine_model->atom_list) {
+    const float* x = a->GetCRD(0);  // nm
+    run.first.push_back({x[0] * 10.0, x[1] * 10.0, x[2] * 10.0});
+  }
   GeomOptSettings settings{.ask_settings = false, .limit_steps = true, .max_steps = steps, .limit_gradient = true,
                            .min_gradient = 1e-4};
   DoGeomOpt(*run.built.engine_model, settings, [&](const Frame& f) { return run.last = f, false; });
@@ -440,6 +465,64 @@ const char* Symbol(const atom* a) { return a->el.GetSymbol(); }
 // Measured twisted about a conjugated single bond: benzophenone's rings by about 30 degrees, benzamide's amide
 // group by about 25 (gas-phase electron diffraction).
 const std::set<std::string> kTwisted = {"benzophenone", "benzamide", "phenyl_acetate", "aspirin", "diphenyl_ether"};
+
+// About a double bond every torsion keeps the builder's E or Z form, which is the measured isomer's, within 15
+// degrees of the bond's plane (methanimine's H-C=N-H, the oximes' C-C=N-O, azobenzene's C-N=N-C).
+void JudgeDoubleBonds(const Optimised& run, Judgement& j) {
+  const auto& p = run.last.positions;
+  const auto& q = run.first;
+  for (const auto& b : run.built.engine_model->bond_list) {
+    if (b->bt.GetValue() != kDouble) continue;
+    const atom *x = b->atmr[0], *y = b->atmr[1];
+    for (const connection& cx : x->cr_list)
+      for (const connection& cy : y->cr_list) {
+        if (cx.partner == y || cy.partner == x) continue;
+        const int a = cx.partner->index, d = cy.partner->index;
+        if (Angle(p[a], p[x->index], p[y->index]) > 170 || Angle(p[x->index], p[y->index], p[d]) > 170) continue;
+        const double phi = std::fabs(Dihedral(p[a], p[x->index], p[y->index], p[d]));
+        const double start = std::fabs(Dihedral(q[a], q[x->index], q[y->index], q[d]));
+        if ((phi < 90) != (start < 90) || std::min(phi, 180 - phi) > 15)
+          j.conformer = false, j.note = Sprintf("%.0f about %s=%s", phi, Symbol(x), Symbol(y));
+      }
+  }
+}
+
+// About the single bond from a ring carbon to a three-bonded nitrogen (aryl amines, anilides), to a two-bonded
+// sulphur (thioanisole) or to the nitrogen of an azo group or imine, the heavy atoms stay within 30 degrees of the
+// ring's plane: trans-formanilide is planar (microwave), acetanilide's crystal 18 degrees off planar, aryl amines
+// near planar (the lone pair conjugated with the ring), thioanisole planar (electron diffraction and microwave),
+// trans-azobenzene planar (X-ray). A ring with heavy atoms at both ortho carbons (lidocaine's) and the nitrogen of a
+// sulfonamide are not judged.
+void JudgeArylBonds(const Optimised& run, Judgement& j) {
+  const auto& p = run.last.positions;
+  auto substituted = [](const atom* ring, const atom* from) {
+    for (const connection& l : ring->cr_list)
+      if (l.partner != from && Z(l.partner) != 1 && !Aromatic(l.partner)) return true;
+    return false;
+  };
+  for (const auto& b : run.built.engine_model->bond_list) {
+    if (b->bt.GetValue() != kSingle) continue;
+    const atom *x = b->atmr[0], *y = b->atmr[1];
+    if (!Aromatic(x)) std::swap(x, y);
+    if (!Aromatic(x) || Aromatic(y) || !(InRing(x, 5) || InRing(x, 6))) continue;
+    bool sulfonamide = false;
+    for (const connection& l : y->cr_list) sulfonamide = sulfonamide || Z(l.partner) == 16;
+    const bool amine = Z(y) == 7 && Count(y) == 3 && !sulfonamide;
+    const bool thioether = Z(y) == 16 && Count(y) == 2;
+    const bool azo = Z(y) == 7 && Count(y) == 2 && HasBond(y, kDouble);
+    if (!amine && !thioether && !azo) continue;
+    int ortho = 0;
+    for (const connection& l : x->cr_list) ortho += Aromatic(l.partner) && substituted(l.partner, x);
+    if (ortho == 2) continue;
+    for (const connection& cx : x->cr_list)
+      for (const connection& cy : y->cr_list) {
+        if (cx.partner == y || cy.partner == x || Z(cx.partner) == 1 || Z(cy.partner) == 1) continue;
+        const double phi = std::fabs(Dihedral(p[cx.partner->index], p[x->index], p[y->index], p[cy.partner->index]));
+        if (std::min(phi, 180 - phi) > 30)
+          j.conformer = false, j.note = Sprintf("%.0f about C(ar)-%s", phi, Symbol(y));
+      }
+  }
+}
 
 Judgement Judge(const std::string& name, const Optimised& run) {
   Judgement j;
@@ -504,6 +587,8 @@ Judgement Judge(const std::string& name, const Optimised& run) {
         if (off > 15.0 && !kTwisted.contains(name)) j.conformer = false, j.note = Sprintf("%.0f", phi);
       }
   }
+  JudgeDoubleBonds(run, j);
+  //JUDGEARYL
   return j;
 }
 
@@ -755,6 +840,41 @@ TEST(EverydayMolecules, MethylsOnSp2CarbonsEclipseTheDoubleBond) {
       EXPECT_NEAR(high - low, c.barrier, 0.45);
     }
     EXPECT_EQ(methyls, std::string(c.name) == "acetone" ? 2 : 1);
+  }
+}
+
+// A double bond to nitrogen holds its plane as C=C does: the oximes, methanimine and an imine keep their E or Z
+// form (every torsion about the bond on the builder's side, which is the measured isomer's, and within 5 degrees of
+// the plane), and
+// trans-azobenzene keeps its N=N 1.25 A, C-N=N 114 degrees and C-N=N-C 180 (X-ray and gas electron diffraction).
+// Without a row the bonds turned to some 90 degrees and azobenzene's N=N took the covalent radii's 1.42 A.
+TEST(EverydayMolecules, DoubleBondsToNitrogenHoldTheirPlane) {
+  for (const char* name : {"methanimine", "acetone_oxime", "acetaldoxime", "cyclohexanone_oxime",
+                           "benzylidenemethylamine", "azobenzene"}) {
+    SCOPED_TRACE(name);
+    const Optimised run = Optimise(ReadFixture(name));
+    const auto& p = run.last.positions;
+    int torsions = 0;
+    for (const auto& b : run.built.engine_model->bond_list) {
+      const atom *x = b->atmr[0], *y = b->atmr[1];
+      if (b->bt.GetValue() != kDouble || (Z(x) != 7 && Z(y) != 7)) continue;
+      for (const connection& cx : x->cr_list)
+        for (const connection& cy : y->cr_list) {
+          if (cx.partner == y || cy.partner == x) continue;
+          const std::array<int, 4> q = {cx.partner->index, x->index, y->index, cy.partner->index};
+          const double start = Dihedral(run.first[q[0]], run.first[q[1]], run.first[q[2]], run.first[q[3]]);
+          const double now = Dihedral(p[q[0]], p[q[1]], p[q[2]], p[q[3]]);
+          EXPECT_EQ(std::fabs(now) > 90, std::fabs(start) > 90) << start << " -> " << now;
+          EXPECT_LT(std::min(std::fabs(now), 180 - std::fabs(now)), 5.0);
+          ++torsions;
+          if (Z(x) == 7 && Z(y) == 7) {
+            EXPECT_NEAR(Distance(p[x->index], p[y->index]), 1.25, 0.02);
+            EXPECT_NEAR(Angle(p[q[0]], p[q[1]], p[q[2]]), 114.0, 3.0);
+            EXPECT_NEAR(std::fabs(now), 180.0, 5.0);
+          }
+        }
+    }
+    EXPECT_GE(torsions, 1);
   }
 }
 

@@ -125,6 +125,8 @@ constexpr const char* kBonds = R"(
 0x0706 0x0100 S 1.010 921.8   // N-H 1.01 A; 3400 cm-1
 0x0701 0x0100 S 1.020 921.8   // imine N-H 1.02 A (methanimine); 3400 cm-1
 0x0601 0x0701 D 1.280 1511.0  // C=N 1.28 A; 1660 cm-1 (imines and oximes)
+0x0701 0x0701 D 1.250 500.0 k=default  // trans-azobenzene N=N 1.25 A (X-ray; 1.26 by gas electron diffraction)
+0x0603 0x0701 S 1.430 500.0 k=default  // trans-azobenzene C(ar)-N 1.43 A (X-ray, gas electron diffraction)
 0x0701 0x0800 S 1.410 565.6   // oxime N-O 1.41 A; 945 cm-1 (N-O stretch of oximes, 960-930)
 0x0700 0x0700 S 1.447 500.0 k=default  // hydrazine N-N 1.447 A; the default constant
 0x0700 0x0800 S 1.453 507.3   // hydroxylamine N-O 1.453 A; 895 cm-1 (N-O stretch of hydroxylamine, gas; Giguere and Liu 1952)
@@ -185,6 +187,7 @@ constexpr const char* kAngles = R"(
 0x0802 0x0601 0x0802 ?? 125.0 0.051  // carboxylate O-C-O 125; the formate ion's O-C-O deformation 760 cm-1 (aqueous; Ito and Bernstein 1956)
 0x0802 0x0703 0x0802 ?? 125.0 0.031  // nitro O-N-O 125 (nitromethane 125.3); nitromethane's NO2 deformation 657 cm-1 (Raman of the liquid)
 0x0601 0x0701 0x0100 ?? 110.5 0.020 k=default  // C=N-H 110.5 (methanimine); the default constant
+0x0603 0x0701 0x0701 ?? 114.0 0.020 k=default  // trans-azobenzene C-N=N 114 (X-ray, gas electron diffraction)
 0x0601 0x0701 0x0800 ?? 111.0 0.020 k=default  // oxime C=N-O 111; the default constant
 0xFFFF 0x0706 0xFFFF ?? 120.0 0.021  // planar nitrogen 120; 1615 cm-1 (NH2 scissor of primary amines, 1650-1580)
 0xFFFF 0x0604 0xFFFF ?? 120.0 0.020 k=default  // guanidinium carbon 120; the default constant
@@ -221,6 +224,8 @@ constexpr const char* kTorsions = R"(
 0xFFFF 0x0600 0x0700 0xFFFF ?S? 0.165 +3.0  // methylamine barrier 1.98 kcal/mol = 6 torsions x 2V
 0xFFFF 0x0601 0x0705 0xFFFF ?S? 2.000 -2.0  // amide C-N barrier 16 kcal/mol = 4 torsions x 2V, planar
 0xFFFF 0x0601 0x0601 0xFFFF ?D? 12.500 -2.0  // published
+0xFFFF 0x0601 0x0701 0xFFFF ?D? 12.500 -2.0  // C=N of imines and oximes, planar: a double bond holds its plane (their E and Z isomers keep apart), as the published C=C row
+0xFFFF 0x0701 0x0701 0xFFFF ?D? 12.500 -2.0  // N=N of azo compounds, planar (trans-azobenzene, X-ray): a double bond holds its plane, as the published C=C row
 0xFFFF 0x0601 0x0601 0xFFFF ?S? 0.750 -2.0  // conjugated C(sp2)-C(sp2), planar: 6 kcal/mol = 4 torsions x 2V
 0xFFFF 0x0603 0x0601 0xFFFF ?S? 0.600 -2.0  // C(ar)-C(sp2), planar: 4.8 kcal/mol = 4 torsions x 2V (benzaldehyde 4.7-4.9)
 0xFFFF 0x0603 0x0603 0xFFFF ?S? 0.250 -2.0  // biphenyl: 2 kcal/mol = 4 torsions x 2V; the rings' H twist it
