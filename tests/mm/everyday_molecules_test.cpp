@@ -878,6 +878,70 @@ TEST(EverydayMolecules, DoubleBondsToNitrogenHoldTheirPlane) {
   }
 }
 
+// The atoms of a model at the given positions (Angstrom), the side of the bond `fixed`-`moving` that holds `moving`
+// turned rigidly by `degrees` about it; the bonds found from distances again.
+molData TurnAbout(const model& m, const std::vector<P3>& p, const atom* fixed, const atom* moving, double degrees) {
+  std::set<const atom*> side{moving};
+  std::vector<const atom*> todo{moving};
+  while (!todo.empty()) {
+    const atom* a = todo.back();
+    todo.pop_back();
+    for (const connection& c : a->cr_list)
+      if (c.partner != fixed && side.insert(c.partner).second) todo.push_back(c.partner);
+  }
+  const Vector3 origin = V(p[moving->index]);
+  const Matrix3 turn = Matrix3::Rotation(origin - V(p[fixed->index]), degrees * std::numbers::pi / 180);
+  molData turned;
+  turned.steps.resize(1);
+  for (const auto& a : m.atom_list) {
+    const Vector3 x = V(p[a->index]);
+    turned.AddAtom(Z(a.get()), side.contains(a.get()) ? origin + turn * (x - origin) : x);
+  }
+  BuildBonds(turned);
+  return turned;
+}
+
+// The torsion energy (kJ/mol) of a geometry.
+double TorsionEnergy(const molData& record) {
+  const BuiltModel built = BuildModel(record, record.elements);
+  CalcEnergy(*built.engine_model);
+  const auto* tripos = dynamic_cast<const eng1_mm_tripos52_bt*>(built.engine_model->GetCurrentSetup().GetCurrentEngine());
+  EXPECT_NE(tripos, nullptr);
+  return tripos ? tripos->energy_bt3 : 0.0;
+}
+
+// N-methylacetamide's N-methyl barrier, 79 cm-1 or 0.226 kcal/mol (microwave), acts: the methyl turned rigidly in
+// 15-degree steps changes the torsion energy by it. Its row stood on every neighbour of the flat nitrogen, whose C
+// and H stand 180 degrees apart about the bond, so each threefold term was cancelled by its twin and the energy
+// stayed flat. The dipeptide's phi, the same bond, feels it as well: its C-terminal half turned about N-CA.
+TEST(EverydayMolecules, AmideNitrogenMethylFeelsItsBarrier) {
+  const double barrier = 0.226 * 4.1868;  // kJ/mol
+  for (const char* name : {"n_methylacetamide", "alanine_dipeptide"}) {
+    SCOPED_TRACE(name);
+    const Optimised run = Optimise(ReadFixture(name));
+    const model& m = *run.built.engine_model;
+    std::vector<P3> p;
+    for (const auto& a : m.atom_list) p.push_back(run.last.positions[a->index]);
+    int bonds = 0;
+    for (const auto& b : m.bond_list) {
+      const atom *n = b->atmr[0], *c = b->atmr[1];
+      if (Z(n) != 7) std::swap(n, c);
+      if (Z(n) != 7 || Z(c) != 6 || Count(c) != 4) continue;
+      bool amide = false;
+      for (const connection& l : n->cr_list) amide = amide || (l.partner != c && Count(l.partner) == 3 && Z(l.partner) == 6);
+      if (!amide) continue;
+      ++bonds;
+      double low = 1e9, high = -1e9;
+      for (int step = 0; step < 8; ++step) {
+        const double e = TorsionEnergy(TurnAbout(m, p, n, c, 15.0 * step));
+        low = std::min(low, e), high = std::max(high, e);
+      }
+      EXPECT_NEAR(high - low, barrier, 0.1 * barrier);
+    }
+    EXPECT_EQ(bonds, std::string(name) == "n_methylacetamide" ? 1 : 2);
+  }
+}
+
 // Bonds whose stretch has a group band of its own in the infrared correlation tables, or a stretching fundamental
 // of a named molecule, take their constant from it (k = mu omega^2), not the default: the log no longer names their
 // rows among the default constants.

@@ -233,7 +233,8 @@ constexpr const char* kTorsions = R"(
 0x0801 0x0601 0x0800 0xFFFF ?S? 3.000 -1.0  // esters and acids Z: O=C-O-X cis
 0xFFFF 0x0601 0x0800 0xFFFF ?S? 5.000 -2.0  // ester C(=O)-O planar: barrier 13 kcal/mol with the row above
 0xFFFF 0x0603 0x0703 0xFFFF ?S? 0.363 -2.0  // nitrobenzene, planar: 2.9 kcal/mol (far-infrared torsion of the vapour) = 4 torsions x 2V
-0xFFFF 0x0705 0x0600 0xFFFF ?S? 0.019 +3.0  // N-methylacetamide's N-methyl barrier 79 cm-1, 0.23 kcal/mol (microwave) = 6 torsions x 2V; for every N(amide)-C(sp3) bond, the peptides' phi too
+0x0601 0x0705 0x0600 0xFFFF ?S? 0.0377 +3.0  // N-methylacetamide's N-methyl barrier 79 cm-1, 0.226 kcal/mol (microwave) = 3 torsions x 2V, those from the carbonyl carbon; for every C(=O)-N(amide)-C(sp3) bond, the peptides' phi too
+0xFFFF 0x0705 0x0600 0xFFFF ?S? 0.000 +3.0  // the amide nitrogen's other neighbours stand 180 degrees from its carbonyl carbon about the bond: a threefold term on them would cancel the row above
 0xFFFF 0x0600 0x0703 0xFFFF ?S? 0.000 +3.0  // nitromethane's methyl turns freely (six-fold barrier 0.006 kcal/mol)
 0xFFFF 0x0603 0x0602 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
 0xFFFF 0x0601 0x0602 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
