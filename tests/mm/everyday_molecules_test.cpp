@@ -942,6 +942,25 @@ TEST(EverydayMolecules, AmideNitrogenMethylFeelsItsBarrier) {
   }
 }
 
+// The oxygen is the negative end of an S=O bond (dimethyl sulfoxide's dipole of 3.96 D has its oxygen negative):
+// the sulfoxide's S=O increment gives S +0.2 and O -0.2, the sulfone's S +0.4 and each O -0.2. They had the signs
+// the other way round.
+TEST(EverydayMolecules, SulfurOxygenBondsHaveTheirOxygenNegative) {
+  for (const auto& [name, sulphur] : {std::pair{"dimethyl_sulfoxide", 0.2}, std::pair{"dimethyl_sulfone", 0.4}}) {
+    SCOPED_TRACE(name);
+    const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
+    CalcEnergy(*built.engine_model);
+    for (const auto& a : built.engine_model->atom_list) {
+      if (Z(a.get()) == 16) {
+        EXPECT_NEAR(a->charge, sulphur, 1e-12);
+      }
+      if (Z(a.get()) == 8) {
+        EXPECT_NEAR(a->charge, -0.2, 1e-12);
+      }
+    }
+  }
+}
+
 // Bonds whose stretch has a group band of its own in the infrared correlation tables, or a stretching fundamental
 // of a named molecule, take their constant from it (k = mu omega^2), not the default: the log no longer names their
 // rows among the default constants.

@@ -294,8 +294,8 @@ constexpr const char* kCharges = R"(
 0x0801 0x0601 D +0.100
 0x0900 0x0100 S +0.500
 0x0900 0x0600 S +0.125
-0x1002 0x0801 D +0.200
-0x1003 0x0801 D +0.200
+0x1002 0x0801 D -0.200  // the oxygen is the negative end of S=O: dimethyl sulfoxide's dipole, 3.96 D, has its oxygen negative
+0x1003 0x0801 D -0.200  // as the sulfoxide's
 0x1100 0x0600 S +0.150
 0x2300 0x0600 S +0.175
 0x3500 0x0600 S +0.200
