@@ -961,6 +961,40 @@ TEST(EverydayMolecules, SulfurOxygenBondsHaveTheirOxygenNegative) {
   }
 }
 
+// A sulfonate's three S-O bonds are alike, about 1.46 A, and its oxygens one type sharing the charge; a sulfonate
+// ester's S-O(C) is about 1.57 A and its C-O-S about 117 degrees (measured). The anion's O(-) was typed O.3 and its
+// S-O took the covalent radii's 1.71 A; the ester's S-O came out 1.71 A and its C-O-S water's 104.5 degrees.
+TEST(EverydayMolecules, SulfonatesAndTheirEsters) {
+  const Optimised anion = Optimise(ReadFixture("methanesulfonate"));
+  std::vector<double> lengths, charges;
+  std::set<int> types;
+  for (const auto& a : anion.built.engine_model->atom_list) {
+    if (Z(a.get()) != 8) continue;
+    const atom* s = a->cr_list[0].partner;
+    lengths.push_back(Distance(anion.last.positions[a->index], anion.last.positions[s->index]));
+    charges.push_back(a->charge);
+    types.insert(a->atmtp);
+  }
+  ASSERT_EQ(lengths.size(), 3u);
+  EXPECT_EQ(types.size(), 1u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(lengths[k], 1.46, 0.02);
+    EXPECT_NEAR(charges[k], -1.0 / 3, 1e-9);
+  }
+  const Optimised ester = Optimise(ReadFixture("methyl_mesylate"));
+  const auto& p = ester.last.positions;
+  int found = 0;
+  for (const auto& o : ester.built.engine_model->atom_list) {
+    if (Z(o.get()) != 8 || Count(o.get()) != 2) continue;
+    const atom *s = o->cr_list[0].partner, *c = o->cr_list[1].partner;
+    if (Z(s) != 16) std::swap(s, c);
+    EXPECT_NEAR(Distance(p[o->index], p[s->index]), 1.57, 0.02);
+    EXPECT_NEAR(Angle(p[c->index], p[o->index], p[s->index]), 117.0, 3.0);
+    ++found;
+  }
+  EXPECT_EQ(found, 1);
+}
+
 // Bonds whose stretch has a group band of its own in the infrared correlation tables, or a stretching fundamental
 // of a named molecule, take their constant from it (k = mu omega^2), not the default: the log no longer names their
 // rows among the default constants.

@@ -68,6 +68,7 @@ constexpr const char* kAtomTypes = R"(
 0x1002 (=O) :sulfoxide sulphur
 0x1003 (=O,=O) :sulfone sulphur
 0x1000 (~*,~*) :sulphur of an aromatic ring
+0x1003 (~O,~O,~O) :sulfonate sulphur
 0x1100 (-*) :general chlorine
 0x2300 (-*) :general bromine
 0x3500 (-*) :general iodine
@@ -149,6 +150,8 @@ constexpr const char* kBonds = R"(
 0x0F00 0x0100 S 1.420 446.7   // phosphine P-H 1.42 A; 2323 cm-1 (phosphine)
 0x0F00 0x0801 D 1.450 500.0 k=default  // phosphate P=O about 1.45 A (trimethyl phosphate, measured); the default constant
 0x0F00 0x0800 S 1.570 500.0 k=default  // phosphate P-O about 1.57 A (trimethyl phosphate, measured); the default constant
+0x1003 0x0802 C 1.460 500.0 k=default  // sulfonate S-O about 1.46 A, the three alike (crystal structures of methanesulfonates); the default constant
+0x1003 0x0800 S 1.570 500.0 k=default  // sulfonate ester S-O(C) about 1.57 A (methyl methanesulfonate, measured); the default constant
 0x1003 0x0700 S 1.620 500.0 k=default  // sulfonamide S-N 1.60-1.65 A (measured), as 1.62; the default constant
 0x1003 0x0706 S 1.620 500.0 k=default  // the same S-N where the nitrogen bears an aromatic ring and is planar (the sulfa drugs): as 1.62; the default constant
 0x0603 0x1003 S 1.760 500.0 k=default  // C(ar)-SO2 of aryl sulfonamides and sulfones about 1.76 A (measured); the default constant
@@ -201,6 +204,7 @@ constexpr const char* kAngles = R"(
 0x0801 0x0F00 0x0800 ?? 109.5 0.020 k=default  // O=P-O of phosphates 109.5 by the four-bonded phosphorus's hybridisation (sp3); the default constant
 0x0800 0x0F00 0x0800 ?? 109.5 0.020 k=default  // O-P-O of phosphates 109.5 by the four-bonded phosphorus's hybridisation (sp3); the default constant
 0xFFFF 0x0F00 0xFFFF ?? 98.5 0.029 for=H,C  // trimethylphosphine C-P-C 98.6; phosphine's bends 992 and 1118 cm-1 (mean)
+0x0600 0x0800 0x1003 ?? 117.0 0.020 k=default  // sulfonate ester C-O-S about 117 (methyl methanesulfonate, measured); the default constant
 0x0600 0x0800 0x0F00 ?? 119.0 0.020 k=default  // C-O-P of phosphates: trimethyl phosphate 118-120 (measured), as 119; the default constant
 0xFFFF 0x0800 0xFFFF ?? 104.5 0.031 for=H,C  // sp3 oxygen 104.5 (water); water's bending constant 0.70 aJ/rad^2
 0xFFFF 0x1000 0xFFFF ?? 97.0 0.020   // published
