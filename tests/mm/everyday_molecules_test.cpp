@@ -995,6 +995,37 @@ TEST(EverydayMolecules, SulfonatesAndTheirEsters) {
   EXPECT_EQ(found, 1);
 }
 
+// A four-bonded phosphorus has its own angles: trimethylphosphine oxide's C-P-C about 104 and O=P-C about 114
+// degrees (gas electron diffraction); the others at such a centre 109.5, named with their default constant, as
+// the C-P-C is. They took the phosphine's C-P-C of 98.5, and the C-P-C was not named. Trimethylphosphine keeps its
+// own 98.6.
+TEST(EverydayMolecules, FourBondedPhosphorusHasItsOwnAngles) {
+  const Optimised oxide = Optimise(ReadFixture("trimethylphosphine_oxide"));
+  const auto& p = oxide.last.positions;
+  for (const auto& centre : oxide.built.engine_model->atom_list) {
+    if (Z(centre.get()) != 15) continue;
+    const auto& l = centre->cr_list;
+    ASSERT_EQ(l.size(), 4u);
+    for (std::size_t i = 0; i < l.size(); ++i)
+      for (std::size_t k = i + 1; k < l.size(); ++k) {
+        const bool oxygen = Z(l[i].partner) == 8 || Z(l[k].partner) == 8;
+        EXPECT_NEAR(Angle(p[l[i].partner->index], p[centre->index], p[l[k].partner->index]), oxygen ? 114.0 : 104.0, 2.0);
+      }
+  }
+  EXPECT_NE(oxide.energy.message.find("angle C.3-P.3-C.3 at 4 bonds (3)"), std::string::npos) << oxide.energy.message;
+  EXPECT_NE(oxide.energy.message.find("angle O.2-P.3-C.3 (3)"), std::string::npos) << oxide.energy.message;
+  const EnergyResult aryl = CalcEnergy(*BuildModel(ReadFixture("triphenylphosphine_oxide"), molData{}.elements).engine_model);
+  EXPECT_NE(aryl.message.find("angle *-P.3-* at 4 bonds (6)"), std::string::npos) << aryl.message;
+  const Optimised phosphine = Optimise(ReadFixture("trimethylphosphine"));
+  for (const auto& centre : phosphine.built.engine_model->atom_list) {
+    if (Z(centre.get()) != 15) continue;
+    const auto& l = centre->cr_list;
+    const auto& q = phosphine.last.positions;
+    EXPECT_NEAR(Angle(q[l[0].partner->index], q[centre->index], q[l[1].partner->index]), 98.6, 1.5);
+  }
+  EXPECT_EQ(phosphine.energy.message.find("-P.3-"), std::string::npos) << phosphine.energy.message;
+}
+
 // Bonds whose stretch has a group band of its own in the infrared correlation tables, or a stretching fundamental
 // of a named molecule, take their constant from it (k = mu omega^2), not the default: the log no longer names their
 // rows among the default constants.

@@ -203,7 +203,10 @@ constexpr const char* kAngles = R"(
 0xFFFF 0x1003 0xFFFF ?? 106.0 0.020 k=default for=C,O  // dimethyl sulfone C-S-C 103, C-S=O 107.5; the default constant
 0x0801 0x0F00 0x0800 ?? 109.5 0.020 k=default  // O=P-O of phosphates 109.5 by the four-bonded phosphorus's hybridisation (sp3); the default constant
 0x0800 0x0F00 0x0800 ?? 109.5 0.020 k=default  // O-P-O of phosphates 109.5 by the four-bonded phosphorus's hybridisation (sp3); the default constant
-0xFFFF 0x0F00 0xFFFF ?? 98.5 0.029 for=H,C  // trimethylphosphine C-P-C 98.6; phosphine's bends 992 and 1118 cm-1 (mean)
+0x0801 0x0F00 0x0600 ?? 114.0 0.020 k=default  // trimethylphosphine oxide O=P-C about 114, what its C-P-C of 104 leaves (gas electron diffraction); the default constant
+0x0600 0x0F00 0x0600 ?? 104.0 0.020 centre=4 k=default  // trimethylphosphine oxide C-P-C about 104 (gas electron diffraction), at a four-bonded phosphorus; the default constant
+0xFFFF 0x0F00 0xFFFF ?? 109.5 0.020 centre=4 k=default  // any other angle at a four-bonded phosphorus 109.5 by its hybridisation (sp3); the default constant
+0xFFFF 0x0F00 0xFFFF ?? 98.5 0.029 centre=3 for=H,C  // trimethylphosphine C-P-C 98.6; phosphine's bends 992 and 1118 cm-1 (mean)
 0x0600 0x0800 0x1003 ?? 117.0 0.020 k=default  // sulfonate ester C-O-S about 117 (methyl methanesulfonate, measured); the default constant
 0x0600 0x0800 0x0F00 ?? 119.0 0.020 k=default  // C-O-P of phosphates: trimethyl phosphate 118-120 (measured), as 119; the default constant
 0xFFFF 0x0800 0xFFFF ?? 104.5 0.031 for=H,C  // sp3 oxygen 104.5 (water); water's bending constant 0.70 aJ/rad^2
