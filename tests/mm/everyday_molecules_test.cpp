@@ -493,13 +493,15 @@ void JudgeDoubleBonds(const Optimised& run, Judgement& j) {
 // near planar (the lone pair conjugated with the ring), thioanisole planar (electron diffraction and microwave),
 // trans-azobenzene planar (X-ray). A ring with heavy atoms at both ortho carbons (lidocaine's) and the nitrogen of a
 // sulfonamide are not judged.
-void JudgeArylBonds(const Optimised& run, Judgement& j) {
+// The largest angle (degrees) by which such a torsion leaves the plane, and the bond's other atom; 0 without one.
+std::pair<double, const atom*> WorstArylTwist(const Optimised& run) {
   const auto& p = run.last.positions;
   auto substituted = [](const atom* ring, const atom* from) {
     for (const connection& l : ring->cr_list)
       if (l.partner != from && Z(l.partner) != 1 && !Aromatic(l.partner)) return true;
     return false;
   };
+  std::pair<double, const atom*> worst{0, nullptr};
   for (const auto& b : run.built.engine_model->bond_list) {
     if (b->bt.GetValue() != kSingle) continue;
     const atom *x = b->atmr[0], *y = b->atmr[1];
@@ -518,10 +520,15 @@ void JudgeArylBonds(const Optimised& run, Judgement& j) {
       for (const connection& cy : y->cr_list) {
         if (cx.partner == y || cy.partner == x || Z(cx.partner) == 1 || Z(cy.partner) == 1) continue;
         const double phi = std::fabs(Dihedral(p[cx.partner->index], p[x->index], p[y->index], p[cy.partner->index]));
-        if (std::min(phi, 180 - phi) > 30)
-          j.conformer = false, j.note = Sprintf("%.0f about C(ar)-%s", phi, Symbol(y));
+        if (std::min(phi, 180 - phi) > worst.first) worst = {std::min(phi, 180 - phi), y};
       }
   }
+  return worst;
+}
+
+void JudgeArylBonds(const Optimised& run, Judgement& j) {
+  const auto [twist, other] = WorstArylTwist(run);
+  if (twist > 30) j.conformer = false, j.note = Sprintf("%.0f off planar about C(ar)-%s", twist, Symbol(other));
 }
 
 Judgement Judge(const std::string& name, const Optimised& run) {
@@ -588,7 +595,7 @@ Judgement Judge(const std::string& name, const Optimised& run) {
       }
   }
   JudgeDoubleBonds(run, j);
-  //JUDGEARYL
+  JudgeArylBonds(run, j);
   return j;
 }
 
@@ -609,14 +616,19 @@ const std::vector<std::string> kMolecules = {
     "ethyl_benzoate", "cinnamic_acid", "dimethyl_carbonate", "benzofuran", "isoxazole", "nitrotoluene",
     "nitroaniline", "phenacetin", "dimethylaniline", "salicylic_acid", "sulfanilamide", "glycine",
     "alanine_dipeptide", "n_methylacetamide", "dmf", "lidocaine", "trimethyl_phosphate", "diphenyl_ether", "pyrazine",
-    "propanoate", "sulfamethoxazole"};
+    "propanoate", "sulfamethoxazole", "acetaldoxime", "benzaldehyde_oxime", "cyclohexanone_oxime",
+    "benzylidenemethylamine", "azobenzene", "formanilide", "benzanilide", "methylaniline", "methanesulfonate",
+    "methyl_mesylate", "dimethyl_methylphosphonate", "trimethylphosphine_oxide", "triphenylphosphine_oxide"};
 
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
 // the force field's own hydrogen van der Waals radius (cinnamic acid as cinnamaldehyde); salicylic acid's COOH
 // turned some 20 degrees from the ring, where the hydrogen bond to its OH holds it flat; lidocaine's CH2 between
-// amine and amide opened to some 115 degrees.
-const std::set<std::string> kOutside = {"styrene",       "stilbene",       "cinnamaldehyde",
-                                        "cinnamic_acid", "salicylic_acid", "lidocaine"};
+// amine and amide opened to some 115 degrees; the anilides and N,N-dimethylaniline turned some 50 degrees from
+// their ring's plane and N-methylaniline 32, by the same hydrogen radius against the shared conjugation barrier.
+const std::set<std::string> kOutside = {"styrene",     "stilbene",    "cinnamaldehyde", "cinnamic_acid",
+                                        "salicylic_acid", "lidocaine", "acetanilide",   "paracetamol",
+                                        "phenacetin",  "formanilide", "benzanilide",    "dimethylaniline",
+                                        "methylaniline"};
 
 // The table of the guide, and the molecules that must stay within the limits.
 TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
@@ -1024,6 +1036,26 @@ TEST(EverydayMolecules, FourBondedPhosphorusHasItsOwnAngles) {
     EXPECT_NEAR(Angle(q[l[0].partner->index], q[centre->index], q[l[1].partner->index]), 98.6, 1.5);
   }
   EXPECT_EQ(phosphine.energy.message.find("-P.3-"), std::string::npos) << phosphine.energy.message;
+}
+
+// About the bond from a ring carbon to an aryl amine's or anilide's nitrogen, a thioether's sulphur or an azo
+// nitrogen, a conjugation term holds the planar form that the measured structures have (thioanisole by electron
+// diffraction and microwave, trans-azobenzene by X-ray, aryl amines near planar): without one the nonbonded pairs
+// turned them all to 90 degrees. The anilides keep some 50 degrees: their ring's ortho hydrogen meets the amide's
+// C=O and N-H, and the force field's hydrogen radius pushes harder than the shared barrier holds.
+TEST(EverydayMolecules, ArylAminesAnilidesAndThioethersLeanToTheirRingsPlane) {
+  struct Case {
+    const char* name;
+    double within;  // degrees off planar
+  };
+  for (const Case& c : {Case{"thioanisole", 5}, Case{"azobenzene", 5}, Case{"methylaniline", 35},
+                        Case{"acetanilide", 60}, Case{"formanilide", 60}, Case{"benzanilide", 60},
+                        Case{"paracetamol", 60}}) {
+    SCOPED_TRACE(c.name);
+    const auto [twist, other] = WorstArylTwist(Optimise(ReadFixture(c.name)));
+    ASSERT_NE(other, nullptr);
+    EXPECT_LT(twist, c.within);
+  }
 }
 
 // Bonds whose stretch has a group band of its own in the infrared correlation tables, or a stretching fundamental
