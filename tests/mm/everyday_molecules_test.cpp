@@ -618,7 +618,8 @@ const std::vector<std::string> kMolecules = {
     "alanine_dipeptide", "n_methylacetamide", "dmf", "lidocaine", "trimethyl_phosphate", "diphenyl_ether", "pyrazine",
     "propanoate", "sulfamethoxazole", "acetaldoxime", "benzaldehyde_oxime", "cyclohexanone_oxime",
     "benzylidenemethylamine", "azobenzene", "formanilide", "benzanilide", "methylaniline", "methanesulfonate",
-    "methyl_mesylate", "dimethyl_methylphosphonate", "trimethylphosphine_oxide", "triphenylphosphine_oxide"};
+    "methyl_mesylate", "dimethyl_methylphosphonate", "trimethylphosphine_oxide", "triphenylphosphine_oxide",
+    "anilinium", "pyridinium"};
 
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
 // the force field's own hydrogen van der Waals radius (cinnamic acid as cinnamaldehyde); salicylic acid's COOH
@@ -1055,6 +1056,31 @@ TEST(EverydayMolecules, ArylAminesAnilidesAndThioethersLeanToTheirRingsPlane) {
     const auto [twist, other] = WorstArylTwist(Optimise(ReadFixture(c.name)));
     ASSERT_NE(other, nullptr);
     EXPECT_LT(twist, c.within);
+  }
+}
+
+// A charged nitrogen takes its charged type: anilinium's NH3+, with four neighbours, is N.4 (it was N.pl3, the
+// type of an aniline's flat nitrogen, and took the aryl amines' planar torsion row), and pyridinium's NH+, in a
+// six-membered aromatic ring, N.ar with pyridine's ring C-N of 1.338 A (it was N.pl3, the planar nitrogen of a
+// five-ring, with pyrrole's 1.370); its C-N-C keeps the aromatic nitrogen's 120, not pyridine's 116. Aniline and
+// pyrrole keep N.pl3.
+TEST(EverydayMolecules, ChargedNitrogensTakeChargedTypes) {
+  for (const auto& [name, type] : {std::pair{"anilinium", "N.4"}, std::pair{"pyridinium", "N.ar"},
+                                   std::pair{"aniline", "N.pl3"}, std::pair{"pyrrole", "N.pl3"}}) {
+    SCOPED_TRACE(name);
+    const Optimised run = Optimise(ReadFixture(name));
+    const auto& p = run.last.positions;
+    for (const auto& n : run.built.engine_model->atom_list) {
+      if (Z(n.get()) != 7) continue;
+      EXPECT_EQ(TypeName(n->atmtp), type);
+      if (std::string(name) != "pyridinium") continue;
+      std::vector<const atom*> ring;
+      for (const connection& l : n->cr_list)
+        if (Z(l.partner) == 6) ring.push_back(l.partner);
+      ASSERT_EQ(ring.size(), 2u);
+      for (const atom* c : ring) EXPECT_NEAR(Distance(p[n->index], p[c->index]), 1.338, 0.02);
+      EXPECT_NEAR(Angle(p[ring[0]->index], p[n->index], p[ring[1]->index]), 120.0, 3.0);
+    }
   }
 }
 

@@ -55,7 +55,8 @@ constexpr const char* kAtomTypes = R"(
 0x0703 (~*,~*) :aromatic sp2 nitrogen
 0x0704 (-*,-*,-*,-*) :ammonium nitrogen
 0x0706 (~C,-*) :planar nitrogen of a five-ring or guanidinium
-0x0706 (-C(~*,~*),-*,-*) :planar nitrogen on an aromatic ring
+0x0703 ([~*~*~*~*~*~]) :nitrogen of a six-membered aromatic ring
+0x0706 (-C(~*,~*),-*,-*,nA=3) :planar nitrogen on an aromatic ring
 0x0705 (-C(=O)) :amide nitrogen
 0x0800 (-*) :general sp3 oxygen
 0x0801 (=*) :general sp2 oxygen
@@ -178,7 +179,7 @@ constexpr const char* kAngles = R"(
 0xFFFF 0x0704 0xFFFF ?? 109.5 0.023  // ammonium nitrogen 109.5; the ammonium ion's bends 1680 and 1400 cm-1 (mean; its salts and solutions)
 0xFFFF 0x0705 0xFFFF ?? 120.0 0.020  // amide nitrogen 120; formamide's NH2 scissor 1572 cm-1 (gas; Shimanouchi 1972; 0.0197)
 0xFFFF 0x0701 0xFFFF ?? 120.0 0.020 k=default  // sp2 nitrogen 120; the default constant
-0x0603 0x0703 0x0603 ?? 116.0 0.032  // C-N-C of six-membered aromatic rings: pyridine 116.9 (microwave), pyrimidine 115.5, pyrazine 115.6 (measured), as 116.0 (serving the five-rings of imidazole and oxazole too, whose closure sets their angle); pyridine's ring deformation as the row below
+0x0603 0x0703 0x0603 ?? 116.0 0.032 centre=2  // C-N-C of six-membered aromatic rings: pyridine 116.9 (microwave), pyrimidine 115.5, pyrazine 115.6 (measured), as 116.0 (serving the five-rings of imidazole and oxazole too, whose closure sets their angle); pyridine's ring deformation as the row below
 0xFFFF 0x0703 0xFFFF ?? 120.0 0.032  // aromatic nitrogen 120; pyridine's ring deformation 6a, 601 (gas) to 605 cm-1 (liquid), as 603; for the C-N-O of nitro groups too
 0xFFFF 0x0702 0xFFFF ?? 180.0 0.020 k=default  // sp nitrogen 180; the default constant
 0x0601 0x0800 0x0100 ?? 106.5 0.038  // C(=O)-O-H of acids 106-107 (formic acid); methanol's C-O-H bend 1345 cm-1 (gas; Shimanouchi 1972), for every such angle
