@@ -1,6 +1,7 @@
 // The built-in rows of the Tripos 5.2 tables, one row a line in the format of the tables ("//" starts a comment).
 //
-// Atom types, van der Waals rows and charge increments are those of the force field. Of the bond, angle and
+// Atom types, van der Waals rows and charge increments are those of the force field, apart from the types that the
+// guide names as this program's and the sign of the two S=O increments, whose rows say why. Of the bond, angle and
 // torsion rows only those marked "published" are the force field's own; the others are this program's, each with
 // its source beside it: lengths from the table of mean bond lengths in organic molecules of the textbooks or the
 // microwave structure of the molecule named, stretch constants from the stretching wavenumber of the infrared

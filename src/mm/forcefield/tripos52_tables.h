@@ -58,7 +58,7 @@ struct tripos52_vdw {
 struct tripos52_charge {
   int types[2];
   bondtype bt;
-  double delta;  // moves from the first type to the second
+  double delta;  // taken from the first type's atom and given to the second's: F-H +0.5 gives F -0.5, H +0.5
 };
 
 // Parameters in engine units; `found` false when the defaults were taken. `default_constant` names the row when
