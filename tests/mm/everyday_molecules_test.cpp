@@ -143,10 +143,13 @@ double TextbookLength(const bond& b) {
   if (zx == 6 && zy == 7) {
     if (order == kTriple) return 1.16;
     if (order == kDouble) return 1.28;
-    if (conj) return Terminal(x, 7) == 0 && Count(x) == 3 && Count(y) == 3 && !InRing(y, 5) && !InRing(y, 6) ? 1.33
-                     : Count(y) == 3 && InRing(y, 5) ? 1.37 : 1.338;  // pyridinium's ring C-N as pyridine's
+    if (conj) {
+      if (Count(y) == 3 && InRing(y, 5)) return 1.37;   // pyrrole
+      if (Count(y) == 3 && InRing(y, 6)) return 1.338;  // pyridinium's ring C-N as pyridine's
+      return Terminal(x, 7) == 0 && Count(x) == 3 && Count(y) == 3 ? 1.33 : 1.338;
+    }
     if (Terminal(y, 8) == 2) return Aromatic(x) ? 1.468 : 1.489;          // nitro
-    if (Count(y) == 4) return Aromatic(x) ? 0 : 1.49;  // alkylammonium; anilinium's not at hand
+    if (Count(y) == 4) return Aromatic(x) ? 0 : 1.49;                     // alkylammonium; anilinium's not at hand
     if (Count(y) == 2 && HasBond(y, kDouble) && Aromatic(x)) return 1.43;  // trans-azobenzene C-N 1.43 (X-ray, GED)
     bool amide = false;
     for (const connection& c : y->cr_list)
@@ -164,7 +167,8 @@ double TextbookLength(const bond& b) {
     return 1.43;
   }
   if (zx == 6 && zy == 9) return Count(x) == 4 ? 1.35 : Aromatic(x) ? 1.36 : 1.345;
-  if (zx == 6 && zy == 15) return Count(y) == 4 ? (Aromatic(x) ? 0 : 1.809) : 1.843;  // trimethylphosphine oxide 1.809 (GED)
+  if (zx == 6 && zy == 15 && Count(y) == 4) return Aromatic(x) ? 0 : 1.809;  // trimethylphosphine oxide (GED)
+  if (zx == 6 && zy == 15) return 1.843;
   if (zx == 6 && zy == 16) {
     if (order == kDouble) return 1.611;
     if (conj) return 1.714;
@@ -181,8 +185,8 @@ double TextbookLength(const bond& b) {
   if (zx == 8 && zy == 15) return order == kDouble ? 1.45 : 1.57;  // phosphate P=O about 1.45, P-O about 1.57
   if (zx == 8 && zy == 16) {
     if (Count(y) == 3) return 1.485;
-    if (Count(x) == 2) return 1.57;               // a sulfonate ester's S-O(C), about 1.57
-    if (Terminal(y, 8) == 3) return 1.46;         // a sulfonate's three S-O alike, about 1.46
+    if (Count(x) == 2) return 1.57;        // a sulfonate ester's S-O(C), about 1.57
+    if (Terminal(y, 8) == 3) return 1.46;  // a sulfonate's three S-O alike, about 1.46
     return 1.431;
   }
   if (zx == 16 && zy == 16) return 2.03;
@@ -221,7 +225,8 @@ double HeteroAngle(const std::string& name, const atom* a, const atom* centre, c
   if (z == 7 && Count(centre) == 2) {
     if (Z(a) == 1 || Z(c) == 1) return 110.5;
     if (Z(a) == 8 || Z(c) == 8) return 111.0;
-    return Z(a) == 7 || Z(c) == 7 ? 114.0 : 0.0;  // trans-azobenzene's C-N=N 114 (X-ray, GED); an imine's C=N-C not at hand
+    // trans-azobenzene's C-N=N 114 (X-ray, gas electron diffraction); an imine's C=N-C not at hand
+    return Z(a) == 7 || Z(c) == 7 ? 114.0 : 0.0;
   }
   if (z == 7 && Count(centre) == 3 && !Unsaturated(centre)) {
     static const std::map<std::string, double> kAmines = {
@@ -918,7 +923,8 @@ molData TurnAbout(const model& m, const std::vector<P3>& p, const atom* fixed, c
 double TorsionEnergy(const molData& record) {
   const BuiltModel built = BuildModel(record, record.elements);
   CalcEnergy(*built.engine_model);
-  const auto* tripos = dynamic_cast<const eng1_mm_tripos52_bt*>(built.engine_model->GetCurrentSetup().GetCurrentEngine());
+  const auto* tripos =
+      dynamic_cast<const eng1_mm_tripos52_bt*>(built.engine_model->GetCurrentSetup().GetCurrentEngine());
   EXPECT_NE(tripos, nullptr);
   return tripos ? tripos->energy_bt3 : 0.0;
 }
@@ -941,7 +947,8 @@ TEST(EverydayMolecules, AmideNitrogenMethylFeelsItsBarrier) {
       if (Z(n) != 7) std::swap(n, c);
       if (Z(n) != 7 || Z(c) != 6 || Count(c) != 4) continue;
       bool amide = false;
-      for (const connection& l : n->cr_list) amide = amide || (l.partner != c && Count(l.partner) == 3 && Z(l.partner) == 6);
+      for (const connection& l : n->cr_list)
+        amide = amide || (l.partner != c && Count(l.partner) == 3 && Z(l.partner) == 6);
       if (!amide) continue;
       ++bonds;
       double low = 1e9, high = -1e9;
@@ -1022,12 +1029,14 @@ TEST(EverydayMolecules, FourBondedPhosphorusHasItsOwnAngles) {
     for (std::size_t i = 0; i < l.size(); ++i)
       for (std::size_t k = i + 1; k < l.size(); ++k) {
         const bool oxygen = Z(l[i].partner) == 8 || Z(l[k].partner) == 8;
-        EXPECT_NEAR(Angle(p[l[i].partner->index], p[centre->index], p[l[k].partner->index]), oxygen ? 114.0 : 104.0, 2.0);
+        EXPECT_NEAR(Angle(p[l[i].partner->index], p[centre->index], p[l[k].partner->index]), oxygen ? 114.0 : 104.0,
+                    2.0);
       }
   }
   EXPECT_NE(oxide.energy.message.find("angle C.3-P.3-C.3 at 4 bonds (3)"), std::string::npos) << oxide.energy.message;
   EXPECT_NE(oxide.energy.message.find("angle O.2-P.3-C.3 (3)"), std::string::npos) << oxide.energy.message;
-  const EnergyResult aryl = CalcEnergy(*BuildModel(ReadFixture("triphenylphosphine_oxide"), molData{}.elements).engine_model);
+  const EnergyResult aryl =
+      CalcEnergy(*BuildModel(ReadFixture("triphenylphosphine_oxide"), molData{}.elements).engine_model);
   EXPECT_NE(aryl.message.find("angle *-P.3-* at 4 bonds (6)"), std::string::npos) << aryl.message;
   const Optimised phosphine = Optimise(ReadFixture("trimethylphosphine"));
   for (const auto& centre : phosphine.built.engine_model->atom_list) {
@@ -1049,9 +1058,9 @@ TEST(EverydayMolecules, ArylAminesAnilidesAndThioethersLeanToTheirRingsPlane) {
     const char* name;
     double within;  // degrees off planar
   };
-  for (const Case& c : {Case{"thioanisole", 5}, Case{"azobenzene", 5}, Case{"methylaniline", 35},
-                        Case{"acetanilide", 60}, Case{"formanilide", 60}, Case{"benzanilide", 60},
-                        Case{"paracetamol", 60}}) {
+  for (const Case& c :
+       {Case{"thioanisole", 5}, Case{"azobenzene", 5}, Case{"methylaniline", 35}, Case{"acetanilide", 60},
+        Case{"formanilide", 60}, Case{"benzanilide", 60}, Case{"paracetamol", 60}}) {
     SCOPED_TRACE(c.name);
     const auto [twist, other] = WorstArylTwist(Optimise(ReadFixture(c.name)));
     ASSERT_NE(other, nullptr);

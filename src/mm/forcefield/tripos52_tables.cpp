@@ -135,7 +135,9 @@ namespace {
 void ReadField(tripos52_tables& tables, int kind, const std::string& field, const std::string& row) {
   const std::size_t eq = field.find('=');
   const std::string key = field.substr(0, eq), value = eq == std::string::npos ? "" : field.substr(eq + 1);
-  auto fail = [&] { throw Error("The row \"" + row + "\" has the field \"" + field + "\", which is no field of its kind."); };
+  auto fail = [&] {
+    throw Error("The row \"" + row + "\" has the field \"" + field + "\", which is no field of its kind.");
+  };
   if (key == "k" && value == "default" && kind == 1) {
     tables.bonds.back().default_constant = true;
     return;
@@ -227,11 +229,12 @@ BondParameters tripos52_tables::GetBondStretchParams(int t1, int t2, bondtype bt
   return {row->r0 * 0.1, row->k * 418.68, true};
 }
 
-AngleParameters tripos52_tables::GetAngleBendParams(int t1, int t2, int t3, bool in_five_ring,
-                                                    int centre_bonds) const {
+AngleParameters tripos52_tables::GetAngleBendParams(int t1, int t2, int t3, bool in_five_ring, int centre_bonds) const {
   const tripos52_angle* row = Lookup(angles, [&](const tripos52_angle& r) {
-    return r.types[1] == t2 && (in_five_ring || !r.five_ring) && (r.centre_bonds == 0 || r.centre_bonds == centre_bonds) &&
-           ((Matches(r.types[0], t1) && Matches(r.types[2], t3)) || (Matches(r.types[0], t3) && Matches(r.types[2], t1)));
+    return r.types[1] == t2 && (in_five_ring || !r.five_ring) &&
+           (r.centre_bonds == 0 || r.centre_bonds == centre_bonds) &&
+           ((Matches(r.types[0], t1) && Matches(r.types[2], t3)) ||
+            (Matches(r.types[0], t3) && Matches(r.types[2], t1)));
   });
   if (!row) return {2.0943951023931953, kDefaultAngleK, false};
   AngleParameters p{kPi * row->theta0 / 180.0, row->k * 13744.5, true};
