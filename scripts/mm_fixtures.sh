@@ -125,6 +125,18 @@ trimethyl_phosphate COP(=O)(OC)OC
 diphenyl_ether c1ccc(cc1)Oc1ccccc1
 pyrazine c1cnccn1
 sulfamethoxazole Cc1cc(NS(=O)(=O)c2ccc(N)cc2)no1
+acetaldoxime C/C=N/O
+benzaldehyde_oxime O/N=C/c1ccccc1
+cyclohexanone_oxime ON=C1CCCCC1
+benzylidenemethylamine C/N=C/c1ccccc1
+azobenzene c1ccc(cc1)/N=N/c1ccccc1
+formanilide O=C/N/c1ccccc1
+benzanilide O=C(Nc1ccccc1)c1ccccc1
+methylaniline CNc1ccccc1
+methyl_mesylate CS(=O)(=O)OC
+dimethyl_methylphosphonate COP(C)(=O)OC
+trimethylphosphine_oxide CP(C)(C)=O
+triphenylphosphine_oxide O=P(c1ccccc1)(c1ccccc1)c1ccccc1
 LIST
 while read -r name smiles; do
   [ -z "$name" ] && continue
@@ -138,6 +150,9 @@ acetate CC(=O)[O-]
 glycine_zwitterion [NH3+]CC(=O)[O-]
 guanidinium NC(=[NH2+])N
 propanoate CCC(=O)[O-]
+methanesulfonate CS(=O)(=O)[O-]
+anilinium [NH3+]c1ccccc1
+pyridinium c1cc[nH+]cc1
 LIST
 # A carboxylic acid's O-H stands cis to its C=O (the Z or syn form, measured for formic and acetic acid and the
 # form of benzoic acid's crystal dimers); the 3D guess above may give the E form, which the force field's barrier

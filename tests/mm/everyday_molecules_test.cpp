@@ -143,10 +143,14 @@ double TextbookLength(const bond& b) {
   if (zx == 6 && zy == 7) {
     if (order == kTriple) return 1.16;
     if (order == kDouble) return 1.28;
-    if (conj) return Terminal(x, 7) == 0 && Count(x) == 3 && Count(y) == 3 && !InRing(y, 5) ? 1.33
-                     : Count(y) == 3 ? 1.37 : 1.338;
+    if (conj) {
+      if (Count(y) == 3 && InRing(y, 5)) return 1.37;   // pyrrole
+      if (Count(y) == 3 && InRing(y, 6)) return 1.338;  // pyridinium's ring C-N as pyridine's
+      return Terminal(x, 7) == 0 && Count(x) == 3 && Count(y) == 3 ? 1.33 : 1.338;
+    }
     if (Terminal(y, 8) == 2) return Aromatic(x) ? 1.468 : 1.489;          // nitro
-    if (Count(y) == 4) return 1.49;                                          // ammonium
+    if (Count(y) == 4) return Aromatic(x) ? 0 : 1.49;                     // alkylammonium; anilinium's not at hand
+    if (Count(y) == 2 && HasBond(y, kDouble) && Aromatic(x)) return 1.43;  // trans-azobenzene C-N 1.43 (X-ray, GED)
     bool amide = false;
     for (const connection& c : y->cr_list)
       for (const connection& d : c.partner->cr_list) amide = amide || (Z(d.partner) == 8 && d.link->bt.GetValue() == kDouble);
@@ -163,6 +167,7 @@ double TextbookLength(const bond& b) {
     return 1.43;
   }
   if (zx == 6 && zy == 9) return Count(x) == 4 ? 1.35 : Aromatic(x) ? 1.36 : 1.345;
+  if (zx == 6 && zy == 15 && Count(y) == 4) return Aromatic(x) ? 0 : 1.809;  // trimethylphosphine oxide (GED)
   if (zx == 6 && zy == 15) return 1.843;
   if (zx == 6 && zy == 16) {
     if (order == kDouble) return 1.611;
@@ -173,12 +178,17 @@ double TextbookLength(const bond& b) {
   }
   if (zx == 6 && zy == 17) return Count(x) == 4 ? 1.77 : Aromatic(x) ? 1.74 : 1.75;
   if (zx == 6 && zy == 35) return Count(x) == 4 ? 1.94 : 1.90;
-  if (zx == 7 && zy == 7) return 1.447;
+  if (zx == 7 && zy == 7) return order == kDouble ? 1.25 : 1.447;  // trans-azobenzene N=N 1.25-1.26 (X-ray, GED)
   if (zx == 7 && zy == 8) return conj ? (Count(x) == 2 ? 1.40 : 1.22) : Count(x) == 2 ? 1.41 : 1.453;  // isoxazole's ring N-O 1.40
   if (zx == 7 && zy == 16) return Count(y) == 4 ? 1.62 : 0;  // sulfonamide S-N 1.60-1.65
   if (zx == 8 && zy == 8) return 1.475;
   if (zx == 8 && zy == 15) return order == kDouble ? 1.45 : 1.57;  // phosphate P=O about 1.45, P-O about 1.57
-  if (zx == 8 && zy == 16) return Count(y) == 4 ? 1.431 : 1.485;
+  if (zx == 8 && zy == 16) {
+    if (Count(y) == 3) return 1.485;
+    if (Count(x) == 2) return 1.57;        // a sulfonate ester's S-O(C), about 1.57
+    if (Terminal(y, 8) == 3) return 1.46;  // a sulfonate's three S-O alike, about 1.46
+    return 1.431;
+  }
   if (zx == 16 && zy == 16) return 2.03;
   return 0;
 }
@@ -196,6 +206,7 @@ double HeteroAngle(const std::string& name, const atom* a, const atom* centre, c
     if (Z(a) == 8 || Z(c) == 8) return 100.0;  // H-O-O
     if (Z(a) == 7 || Z(c) == 7) return 101.4;  // N-O-H
     if (Z(a) == 15 || Z(c) == 15) return 119.0;  // trimethyl phosphate's C-O-P, 118-120
+    if (Z(a) == 16 || Z(c) == 16) return 117.0;  // a sulfonate ester's C-O-S, about 117
     if (pair == "HH") return 104.5;
     if (pair == "aa") return 120.0;  // diphenyl ether, about 120 (furan's ring angle is judged with its ring)
     if (pair == "2H") return 106.5;
@@ -211,7 +222,12 @@ double HeteroAngle(const std::string& name, const atom* a, const atom* centre, c
     if (pair == "Xa") return 103.5;
     return pair == "HX" ? 96.5 : 98.9;
   }
-  if (z == 7 && Count(centre) == 2) return Z(a) == 1 || Z(c) == 1 ? 110.5 : 111.0;
+  if (z == 7 && Count(centre) == 2) {
+    if (Z(a) == 1 || Z(c) == 1) return 110.5;
+    if (Z(a) == 8 || Z(c) == 8) return 111.0;
+    // trans-azobenzene's C-N=N 114 (X-ray, gas electron diffraction); an imine's C=N-C not at hand
+    return Z(a) == 7 || Z(c) == 7 ? 114.0 : 0.0;
+  }
   if (z == 7 && Count(centre) == 3 && !Unsaturated(centre)) {
     static const std::map<std::string, double> kAmines = {
         {"methylamine", 107.0}, {"dimethylamine", 108.0}, {"trimethylamine", 110.9}, {"hydrazine", 107.0},
@@ -348,6 +364,13 @@ double MeasuredAlkaneAngle(const std::string& name, const atom* a, const atom* c
   return 0;
 }
 
+// The angles at a four-bonded phosphorus: trimethylphosphine oxide's C-P-C about 104 and O=P-C about 114 (gas
+// electron diffraction); a phosphate's by the centre's hybridisation, 109.5; the others' are not at hand (0).
+double FourBondedPhosphorusAngle(const std::string& name, const atom* a, const atom* c) {
+  if (name == "trimethylphosphine_oxide") return Z(a) == 6 && Z(c) == 6 ? 104.0 : 114.0;
+  return Z(a) == 8 && Z(c) == 8 ? 109.5 : 0.0;
+}
+
 // The textbook angle at a centre; 0 when there is none to judge by.
 double TextbookAngle(const std::string& name, const atom* a, const atom* centre, const atom* c) {
   for (int size : {3, 4, 5}) {
@@ -371,6 +394,7 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
     if (z == 16 && n == 3) return 0;
     return HeteroAngle(name, a, centre, c);
   }
+  if (z == 7 && n == 3 && Aromatic(centre) && InRing(centre, 6)) return 0;  // pyridinium's C-N-C: not at hand
   if (z == 7 && n == 2 && Aromatic(centre)) {  // pyridine 116.9 (microwave), pyrimidine 115.5, pyrazine 115.6
     static const std::map<std::string, double> kRings = {{"pyridine", 116.9}, {"pyrimidine", 115.5}, {"pyrazine", 115.6}};
     const auto it = kRings.find(name);
@@ -379,6 +403,7 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
   if (z == 7 && n == 2 && !HasBond(centre, kTriple)) return HeteroAngle(name, a, centre, c);
   if (n == 4) {
     if (z == 16) return 0;  // the sulfone's own spread of angles
+    if (z == 15) return FourBondedPhosphorusAngle(name, a, c);
     if (const double measured = MeasuredAlkaneAngle(name, a, centre, c); measured > 0) return measured;
     return 109.5;
   }
@@ -425,9 +450,14 @@ struct Optimised {
   BuiltModel built;
   Frame last;
   EnergyResult energy;
+  std::vector<P3> first;  // the builder's geometry, Angstrom
 };
 Optimised Optimise(const molData& record, int steps = 5000) {
   Optimised run{.built = BuildModel(record, record.elements)};
+  for (const auto& a : run.built.engine_model->atom_list) {
+    const float* x = a->GetCRD(0);  // nm
+    run.first.push_back({x[0] * 10.0, x[1] * 10.0, x[2] * 10.0});
+  }
   GeomOptSettings settings{.ask_settings = false, .limit_steps = true, .max_steps = steps, .limit_gradient = true,
                            .min_gradient = 1e-4};
   DoGeomOpt(*run.built.engine_model, settings, [&](const Frame& f) { return run.last = f, false; });
@@ -440,6 +470,71 @@ const char* Symbol(const atom* a) { return a->el.GetSymbol(); }
 // Measured twisted about a conjugated single bond: benzophenone's rings by about 30 degrees, benzamide's amide
 // group by about 25 (gas-phase electron diffraction).
 const std::set<std::string> kTwisted = {"benzophenone", "benzamide", "phenyl_acetate", "aspirin", "diphenyl_ether"};
+
+// About a double bond every torsion keeps the builder's E or Z form, which is the measured isomer's, within 15
+// degrees of the bond's plane (methanimine's H-C=N-H, the oximes' C-C=N-O, azobenzene's C-N=N-C).
+void JudgeDoubleBonds(const Optimised& run, Judgement& j) {
+  const auto& p = run.last.positions;
+  const auto& q = run.first;
+  for (const auto& b : run.built.engine_model->bond_list) {
+    if (b->bt.GetValue() != kDouble) continue;
+    const atom *x = b->atmr[0], *y = b->atmr[1];
+    for (const connection& cx : x->cr_list)
+      for (const connection& cy : y->cr_list) {
+        if (cx.partner == y || cy.partner == x) continue;
+        const int a = cx.partner->index, d = cy.partner->index;
+        if (Angle(p[a], p[x->index], p[y->index]) > 170 || Angle(p[x->index], p[y->index], p[d]) > 170) continue;
+        const double phi = std::fabs(Dihedral(p[a], p[x->index], p[y->index], p[d]));
+        const double start = std::fabs(Dihedral(q[a], q[x->index], q[y->index], q[d]));
+        if ((phi < 90) != (start < 90) || std::min(phi, 180 - phi) > 15)
+          j.conformer = false, j.note = Sprintf("%.0f about %s=%s", phi, Symbol(x), Symbol(y));
+      }
+  }
+}
+
+// About the single bond from a ring carbon to a three-bonded nitrogen (aryl amines, anilides), to a two-bonded
+// sulphur (thioanisole) or to the nitrogen of an azo group or imine, the heavy atoms stay within 30 degrees of the
+// ring's plane: trans-formanilide is planar (microwave), acetanilide's crystal 18 degrees off planar, aryl amines
+// near planar (the lone pair conjugated with the ring), thioanisole planar (electron diffraction and microwave),
+// trans-azobenzene planar (X-ray). A ring with heavy atoms at both ortho carbons (lidocaine's) and the nitrogen of a
+// sulfonamide are not judged.
+// The largest angle (degrees) by which such a torsion leaves the plane, and the bond's other atom; 0 without one.
+std::pair<double, const atom*> WorstArylTwist(const Optimised& run) {
+  const auto& p = run.last.positions;
+  auto substituted = [](const atom* ring, const atom* from) {
+    for (const connection& l : ring->cr_list)
+      if (l.partner != from && Z(l.partner) != 1 && !Aromatic(l.partner)) return true;
+    return false;
+  };
+  std::pair<double, const atom*> worst{0, nullptr};
+  for (const auto& b : run.built.engine_model->bond_list) {
+    if (b->bt.GetValue() != kSingle) continue;
+    const atom *x = b->atmr[0], *y = b->atmr[1];
+    if (!Aromatic(x)) std::swap(x, y);
+    if (!Aromatic(x) || Aromatic(y) || !(InRing(x, 5) || InRing(x, 6))) continue;
+    bool sulfonamide = false;
+    for (const connection& l : y->cr_list) sulfonamide = sulfonamide || Z(l.partner) == 16;
+    const bool amine = Z(y) == 7 && Count(y) == 3 && !sulfonamide;
+    const bool thioether = Z(y) == 16 && Count(y) == 2;
+    const bool azo = Z(y) == 7 && Count(y) == 2 && HasBond(y, kDouble);
+    if (!amine && !thioether && !azo) continue;
+    int ortho = 0;
+    for (const connection& l : x->cr_list) ortho += Aromatic(l.partner) && substituted(l.partner, x);
+    if (ortho == 2) continue;
+    for (const connection& cx : x->cr_list)
+      for (const connection& cy : y->cr_list) {
+        if (cx.partner == y || cy.partner == x || Z(cx.partner) == 1 || Z(cy.partner) == 1) continue;
+        const double phi = std::fabs(Dihedral(p[cx.partner->index], p[x->index], p[y->index], p[cy.partner->index]));
+        if (std::min(phi, 180 - phi) > worst.first) worst = {std::min(phi, 180 - phi), y};
+      }
+  }
+  return worst;
+}
+
+void JudgeArylBonds(const Optimised& run, Judgement& j) {
+  const auto [twist, other] = WorstArylTwist(run);
+  if (twist > 30) j.conformer = false, j.note = Sprintf("%.0f off planar about C(ar)-%s", twist, Symbol(other));
+}
 
 Judgement Judge(const std::string& name, const Optimised& run) {
   Judgement j;
@@ -504,6 +599,8 @@ Judgement Judge(const std::string& name, const Optimised& run) {
         if (off > 15.0 && !kTwisted.contains(name)) j.conformer = false, j.note = Sprintf("%.0f", phi);
       }
   }
+  JudgeDoubleBonds(run, j);
+  JudgeArylBonds(run, j);
   return j;
 }
 
@@ -524,14 +621,20 @@ const std::vector<std::string> kMolecules = {
     "ethyl_benzoate", "cinnamic_acid", "dimethyl_carbonate", "benzofuran", "isoxazole", "nitrotoluene",
     "nitroaniline", "phenacetin", "dimethylaniline", "salicylic_acid", "sulfanilamide", "glycine",
     "alanine_dipeptide", "n_methylacetamide", "dmf", "lidocaine", "trimethyl_phosphate", "diphenyl_ether", "pyrazine",
-    "propanoate", "sulfamethoxazole"};
+    "propanoate", "sulfamethoxazole", "acetaldoxime", "benzaldehyde_oxime", "cyclohexanone_oxime",
+    "benzylidenemethylamine", "azobenzene", "formanilide", "benzanilide", "methylaniline", "methanesulfonate",
+    "methyl_mesylate", "dimethyl_methylphosphonate", "trimethylphosphine_oxide", "triphenylphosphine_oxide",
+    "anilinium", "pyridinium"};
 
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
 // the force field's own hydrogen van der Waals radius (cinnamic acid as cinnamaldehyde); salicylic acid's COOH
 // turned some 20 degrees from the ring, where the hydrogen bond to its OH holds it flat; lidocaine's CH2 between
-// amine and amide opened to some 115 degrees.
-const std::set<std::string> kOutside = {"styrene",       "stilbene",       "cinnamaldehyde",
-                                        "cinnamic_acid", "salicylic_acid", "lidocaine"};
+// amine and amide opened to some 115 degrees; the anilides and N,N-dimethylaniline turned some 50 degrees from
+// their ring's plane and N-methylaniline 32, by the same hydrogen radius against the shared conjugation barrier.
+const std::set<std::string> kOutside = {"styrene",     "stilbene",    "cinnamaldehyde", "cinnamic_acid",
+                                        "salicylic_acid", "lidocaine", "acetanilide",   "paracetamol",
+                                        "phenacetin",  "formanilide", "benzanilide",    "dimethylaniline",
+                                        "methylaniline"};
 
 // The table of the guide, and the molecules that must stay within the limits.
 TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
@@ -755,6 +858,238 @@ TEST(EverydayMolecules, MethylsOnSp2CarbonsEclipseTheDoubleBond) {
       EXPECT_NEAR(high - low, c.barrier, 0.45);
     }
     EXPECT_EQ(methyls, std::string(c.name) == "acetone" ? 2 : 1);
+  }
+}
+
+// A double bond to nitrogen holds its plane as C=C does: the oximes, methanimine and an imine keep their E or Z
+// form (every torsion about the bond on the builder's side, which is the measured isomer's, and within 5 degrees of
+// the plane), and
+// trans-azobenzene keeps its N=N 1.25 A, C-N=N 114 degrees and C-N=N-C 180 (X-ray and gas electron diffraction).
+// Without a row the bonds turned to some 90 degrees and azobenzene's N=N took the covalent radii's 1.42 A.
+TEST(EverydayMolecules, DoubleBondsToNitrogenHoldTheirPlane) {
+  for (const char* name : {"methanimine", "acetone_oxime", "acetaldoxime", "cyclohexanone_oxime",
+                           "benzylidenemethylamine", "azobenzene"}) {
+    SCOPED_TRACE(name);
+    const Optimised run = Optimise(ReadFixture(name));
+    const auto& p = run.last.positions;
+    int torsions = 0;
+    for (const auto& b : run.built.engine_model->bond_list) {
+      const atom *x = b->atmr[0], *y = b->atmr[1];
+      if (b->bt.GetValue() != kDouble || (Z(x) != 7 && Z(y) != 7)) continue;
+      for (const connection& cx : x->cr_list)
+        for (const connection& cy : y->cr_list) {
+          if (cx.partner == y || cy.partner == x) continue;
+          const std::array<int, 4> q = {cx.partner->index, x->index, y->index, cy.partner->index};
+          const double start = Dihedral(run.first[q[0]], run.first[q[1]], run.first[q[2]], run.first[q[3]]);
+          const double now = Dihedral(p[q[0]], p[q[1]], p[q[2]], p[q[3]]);
+          EXPECT_EQ(std::fabs(now) > 90, std::fabs(start) > 90) << start << " -> " << now;
+          EXPECT_LT(std::min(std::fabs(now), 180 - std::fabs(now)), 5.0);
+          ++torsions;
+          if (Z(x) == 7 && Z(y) == 7) {
+            EXPECT_NEAR(Distance(p[x->index], p[y->index]), 1.25, 0.02);
+            EXPECT_NEAR(Angle(p[q[0]], p[q[1]], p[q[2]]), 114.0, 3.0);
+            EXPECT_NEAR(std::fabs(now), 180.0, 5.0);
+          }
+        }
+    }
+    EXPECT_GE(torsions, 1);
+  }
+}
+
+// The atoms of a model at the given positions (Angstrom), the side of the bond `fixed`-`moving` that holds `moving`
+// turned rigidly by `degrees` about it; the bonds found from distances again.
+molData TurnAbout(const model& m, const std::vector<P3>& p, const atom* fixed, const atom* moving, double degrees) {
+  std::set<const atom*> side{moving};
+  std::vector<const atom*> todo{moving};
+  while (!todo.empty()) {
+    const atom* a = todo.back();
+    todo.pop_back();
+    for (const connection& c : a->cr_list)
+      if (c.partner != fixed && side.insert(c.partner).second) todo.push_back(c.partner);
+  }
+  const Vector3 origin = V(p[moving->index]);
+  const Matrix3 turn = Matrix3::Rotation(origin - V(p[fixed->index]), degrees * std::numbers::pi / 180);
+  molData turned;
+  turned.steps.resize(1);
+  for (const auto& a : m.atom_list) {
+    const Vector3 x = V(p[a->index]);
+    turned.AddAtom(Z(a.get()), side.contains(a.get()) ? origin + turn * (x - origin) : x);
+  }
+  BuildBonds(turned);
+  return turned;
+}
+
+// The torsion energy (kJ/mol) of a geometry.
+double TorsionEnergy(const molData& record) {
+  const BuiltModel built = BuildModel(record, record.elements);
+  CalcEnergy(*built.engine_model);
+  const auto* tripos =
+      dynamic_cast<const eng1_mm_tripos52_bt*>(built.engine_model->GetCurrentSetup().GetCurrentEngine());
+  EXPECT_NE(tripos, nullptr);
+  return tripos ? tripos->energy_bt3 : 0.0;
+}
+
+// N-methylacetamide's N-methyl barrier, 79 cm-1 or 0.226 kcal/mol (microwave), acts: the methyl turned rigidly in
+// 15-degree steps changes the torsion energy by it. Its row stood on every neighbour of the flat nitrogen, whose C
+// and H stand 180 degrees apart about the bond, so each threefold term was cancelled by its twin and the energy
+// stayed flat. The dipeptide's phi, the same bond, feels it as well: its C-terminal half turned about N-CA.
+TEST(EverydayMolecules, AmideNitrogenMethylFeelsItsBarrier) {
+  const double barrier = 0.226 * 4.1868;  // kJ/mol
+  for (const char* name : {"n_methylacetamide", "alanine_dipeptide"}) {
+    SCOPED_TRACE(name);
+    const Optimised run = Optimise(ReadFixture(name));
+    const model& m = *run.built.engine_model;
+    std::vector<P3> p;
+    for (const auto& a : m.atom_list) p.push_back(run.last.positions[a->index]);
+    int bonds = 0;
+    for (const auto& b : m.bond_list) {
+      const atom *n = b->atmr[0], *c = b->atmr[1];
+      if (Z(n) != 7) std::swap(n, c);
+      if (Z(n) != 7 || Z(c) != 6 || Count(c) != 4) continue;
+      bool amide = false;
+      for (const connection& l : n->cr_list)
+        amide = amide || (l.partner != c && Count(l.partner) == 3 && Z(l.partner) == 6);
+      if (!amide) continue;
+      ++bonds;
+      double low = 1e9, high = -1e9;
+      for (int step = 0; step < 8; ++step) {
+        const double e = TorsionEnergy(TurnAbout(m, p, n, c, 15.0 * step));
+        low = std::min(low, e), high = std::max(high, e);
+      }
+      EXPECT_NEAR(high - low, barrier, 0.1 * barrier);
+    }
+    EXPECT_EQ(bonds, std::string(name) == "n_methylacetamide" ? 1 : 2);
+  }
+}
+
+// The oxygen is the negative end of an S=O bond (dimethyl sulfoxide's dipole of 3.96 D has its oxygen negative):
+// the sulfoxide's S=O increment gives S +0.2 and O -0.2, the sulfone's S +0.4 and each O -0.2. They had the signs
+// the other way round.
+TEST(EverydayMolecules, SulfurOxygenBondsHaveTheirOxygenNegative) {
+  for (const auto& [name, sulphur] : {std::pair{"dimethyl_sulfoxide", 0.2}, std::pair{"dimethyl_sulfone", 0.4}}) {
+    SCOPED_TRACE(name);
+    const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
+    CalcEnergy(*built.engine_model);
+    for (const auto& a : built.engine_model->atom_list) {
+      if (Z(a.get()) == 16) {
+        EXPECT_NEAR(a->charge, sulphur, 1e-12);
+      }
+      if (Z(a.get()) == 8) {
+        EXPECT_NEAR(a->charge, -0.2, 1e-12);
+      }
+    }
+  }
+}
+
+// A sulfonate's three S-O bonds are alike, about 1.46 A, and its oxygens one type sharing the charge; a sulfonate
+// ester's S-O(C) is about 1.57 A and its C-O-S about 117 degrees (measured). The anion's O(-) was typed O.3 and its
+// S-O took the covalent radii's 1.71 A; the ester's S-O came out 1.71 A and its C-O-S water's 104.5 degrees.
+TEST(EverydayMolecules, SulfonatesAndTheirEsters) {
+  const Optimised anion = Optimise(ReadFixture("methanesulfonate"));
+  std::vector<double> lengths, charges;
+  std::set<int> types;
+  for (const auto& a : anion.built.engine_model->atom_list) {
+    if (Z(a.get()) != 8) continue;
+    const atom* s = a->cr_list[0].partner;
+    lengths.push_back(Distance(anion.last.positions[a->index], anion.last.positions[s->index]));
+    charges.push_back(a->charge);
+    types.insert(a->atmtp);
+  }
+  ASSERT_EQ(lengths.size(), 3u);
+  EXPECT_EQ(types.size(), 1u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(lengths[k], 1.46, 0.02);
+    EXPECT_NEAR(charges[k], -1.0 / 3, 1e-9);
+  }
+  const Optimised ester = Optimise(ReadFixture("methyl_mesylate"));
+  const auto& p = ester.last.positions;
+  int found = 0;
+  for (const auto& o : ester.built.engine_model->atom_list) {
+    if (Z(o.get()) != 8 || Count(o.get()) != 2) continue;
+    const atom *s = o->cr_list[0].partner, *c = o->cr_list[1].partner;
+    if (Z(s) != 16) std::swap(s, c);
+    EXPECT_NEAR(Distance(p[o->index], p[s->index]), 1.57, 0.02);
+    EXPECT_NEAR(Angle(p[c->index], p[o->index], p[s->index]), 117.0, 3.0);
+    ++found;
+  }
+  EXPECT_EQ(found, 1);
+}
+
+// A four-bonded phosphorus has its own angles: trimethylphosphine oxide's C-P-C about 104 and O=P-C about 114
+// degrees (gas electron diffraction); the others at such a centre 109.5, named with their default constant, as
+// the C-P-C is. They took the phosphine's C-P-C of 98.5, and the C-P-C was not named. Trimethylphosphine keeps its
+// own 98.6.
+TEST(EverydayMolecules, FourBondedPhosphorusHasItsOwnAngles) {
+  const Optimised oxide = Optimise(ReadFixture("trimethylphosphine_oxide"));
+  const auto& p = oxide.last.positions;
+  for (const auto& centre : oxide.built.engine_model->atom_list) {
+    if (Z(centre.get()) != 15) continue;
+    const auto& l = centre->cr_list;
+    ASSERT_EQ(l.size(), 4u);
+    for (std::size_t i = 0; i < l.size(); ++i)
+      for (std::size_t k = i + 1; k < l.size(); ++k) {
+        const bool oxygen = Z(l[i].partner) == 8 || Z(l[k].partner) == 8;
+        EXPECT_NEAR(Angle(p[l[i].partner->index], p[centre->index], p[l[k].partner->index]), oxygen ? 114.0 : 104.0,
+                    2.0);
+      }
+  }
+  EXPECT_NE(oxide.energy.message.find("angle C.3-P.3-C.3 at 4 bonds (3)"), std::string::npos) << oxide.energy.message;
+  EXPECT_NE(oxide.energy.message.find("angle O.2-P.3-C.3 (3)"), std::string::npos) << oxide.energy.message;
+  const EnergyResult aryl =
+      CalcEnergy(*BuildModel(ReadFixture("triphenylphosphine_oxide"), molData{}.elements).engine_model);
+  EXPECT_NE(aryl.message.find("angle *-P.3-* at 4 bonds (6)"), std::string::npos) << aryl.message;
+  const Optimised phosphine = Optimise(ReadFixture("trimethylphosphine"));
+  for (const auto& centre : phosphine.built.engine_model->atom_list) {
+    if (Z(centre.get()) != 15) continue;
+    const auto& l = centre->cr_list;
+    const auto& q = phosphine.last.positions;
+    EXPECT_NEAR(Angle(q[l[0].partner->index], q[centre->index], q[l[1].partner->index]), 98.6, 1.5);
+  }
+  EXPECT_EQ(phosphine.energy.message.find("-P.3-"), std::string::npos) << phosphine.energy.message;
+}
+
+// About the bond from a ring carbon to an aryl amine's or anilide's nitrogen, a thioether's sulphur or an azo
+// nitrogen, a conjugation term holds the planar form that the measured structures have (thioanisole by electron
+// diffraction and microwave, trans-azobenzene by X-ray, aryl amines near planar): without one the nonbonded pairs
+// turned them all to 90 degrees. The anilides keep some 50 degrees: their ring's ortho hydrogen meets the amide's
+// C=O and N-H, and the force field's hydrogen radius pushes harder than the shared barrier holds.
+TEST(EverydayMolecules, ArylAminesAnilidesAndThioethersLeanToTheirRingsPlane) {
+  struct Case {
+    const char* name;
+    double within;  // degrees off planar
+  };
+  for (const Case& c :
+       {Case{"thioanisole", 5}, Case{"azobenzene", 5}, Case{"methylaniline", 35}, Case{"acetanilide", 60},
+        Case{"formanilide", 60}, Case{"benzanilide", 60}, Case{"paracetamol", 60}}) {
+    SCOPED_TRACE(c.name);
+    const auto [twist, other] = WorstArylTwist(Optimise(ReadFixture(c.name)));
+    ASSERT_NE(other, nullptr);
+    EXPECT_LT(twist, c.within);
+  }
+}
+
+// A charged nitrogen takes its charged type: anilinium's NH3+, with four neighbours, is N.4 (it was N.pl3, the
+// type of an aniline's flat nitrogen, and took the aryl amines' planar torsion row), and pyridinium's NH+, in a
+// six-membered aromatic ring, N.ar with pyridine's ring C-N of 1.338 A (it was N.pl3, the planar nitrogen of a
+// five-ring, with pyrrole's 1.370); its C-N-C keeps the aromatic nitrogen's 120, not pyridine's 116. Aniline and
+// pyrrole keep N.pl3.
+TEST(EverydayMolecules, ChargedNitrogensTakeChargedTypes) {
+  for (const auto& [name, type] : {std::pair{"anilinium", "N.4"}, std::pair{"pyridinium", "N.ar"},
+                                   std::pair{"aniline", "N.pl3"}, std::pair{"pyrrole", "N.pl3"}}) {
+    SCOPED_TRACE(name);
+    const Optimised run = Optimise(ReadFixture(name));
+    const auto& p = run.last.positions;
+    for (const auto& n : run.built.engine_model->atom_list) {
+      if (Z(n.get()) != 7) continue;
+      EXPECT_EQ(TypeName(n->atmtp), type);
+      if (std::string(name) != "pyridinium") continue;
+      std::vector<const atom*> ring;
+      for (const connection& l : n->cr_list)
+        if (Z(l.partner) == 6) ring.push_back(l.partner);
+      ASSERT_EQ(ring.size(), 2u);
+      for (const atom* c : ring) EXPECT_NEAR(Distance(p[n->index], p[c->index]), 1.338, 0.02);
+      EXPECT_NEAR(Angle(p[ring[0]->index], p[n->index], p[ring[1]->index]), 120.0, 3.0);
+    }
   }
 }
 

@@ -115,7 +115,7 @@ TEST(TypingRules, NeighboursTakeDistinctBondsAndUnknownSymbolsAreWildcards) {
 
 TEST(TriposTables, TypingChargesAndLookups) {
   const tripos52_tables t = tripos52_tables::Builtin();
-  EXPECT_EQ(t.atomtypes.size(), 30u);
+  EXPECT_EQ(t.atomtypes.size(), 32u);
   EXPECT_EQ(t.vdw.size(), 26u);
   EXPECT_EQ(t.charges.size(), 19u);
   for (const tripos52_atomtype& row : t.atomtypes)  // an unknown symbol would match any element or bond
@@ -167,7 +167,7 @@ TEST(TriposTables, TypingChargesAndLookups) {
   t.PrintAtomTypes(list);
   EXPECT_NE(list.str().find("1: 0x0100 (-*) \"general hydrogen\""), std::string::npos);
   EXPECT_NE(list.str().find("0x0f00"), std::string::npos);
-  EXPECT_NE(list.str().find("30 entries."), std::string::npos);
+  EXPECT_NE(list.str().find("32 entries."), std::string::npos);
 }
 
 // The order of the rows decides: the last matching atom-type row of an element, the first bond row of a key (an
@@ -206,6 +206,39 @@ TEST(TriposTables, RowOrderAndIncrements) {
   EXPECT_NEAR(t.GetBondStretchParams(0x0600, 0x0600, bondtype(1)).r0, 0.154, 1e-12);
   t.AddBondStretch({{0x0E00, 0x0600}, bondtype(1), 1.87, 300.0});
   EXPECT_NEAR(t.GetBondStretchParams(0x0600, 0x0E00, bondtype(1)).r0, 0.187, 1e-12);
+}
+
+// What a built-in row does stands in its fields; its comment, where its source is cited, changes nothing.
+TEST(TriposTables, RowsActByTheirFieldsNotTheirComments) {
+  tripos52_tables t;
+  ReadTriposRows(t, 2,
+                 "0x0603 0x0800 0x0603 ?? 106.5 0.029  // in a five-ring; beside it: 133.4; constant: the default\n"
+                 "0x0603 0x0800 0x0603 ?? 120.0 0.029\n"
+                 "0xFFFF 0x0F00 0xFFFF ?? 98.5 0.029  // wildcards for: H C\n");
+  EXPECT_NEAR(t.GetAngleBendParams(0x0603, 0x0800, 0x0603, false).theta0 * 180 / std::numbers::pi, 106.5, 1e-9);
+  EXPECT_EQ(t.GetAngleBendParams(0x0603, 0x0800, 0x0603, false).default_constant, "");
+  EXPECT_EQ(t.AngleBeside(0x0603, 0x0800, 0x0603), 0);
+  EXPECT_EQ(t.GetAngleBendParams(0x0800, 0x0F00, 0x0600).borrowed, "");
+
+  tripos52_tables f;
+  ReadTriposRows(f, 1, "0x0600 0x0F00 S 1.843 500.0 k=default  // trimethylphosphine\n");
+  ReadTriposRows(f, 2,
+                 "0x0603 0x0800 0x0603 ?? 106.5 0.029 ring=5 k=default  // furan\n"
+                 "0x0603 0x0800 0x0603 ?? 120.0 0.029  // diphenyl ether\n"
+                 "0x0800 0x0603 0x0100 ?? 115.9 0.020 beside=133.4\n"
+                 "0x0600 0x0F00 0x0600 ?? 104.0 0.020 centre=4 k=default\n"
+                 "0xFFFF 0x0F00 0xFFFF ?? 98.5 0.029 for=H,C\n");
+  EXPECT_EQ(f.GetBondStretchParams(0x0600, 0x0F00, bondtype(1)).default_constant, "bond C.3-P.3 S");
+  EXPECT_NEAR(f.GetAngleBendParams(0x0603, 0x0800, 0x0603, false).theta0 * 180 / std::numbers::pi, 120.0, 1e-9);
+  EXPECT_EQ(f.GetAngleBendParams(0x0603, 0x0800, 0x0603, true).default_constant, "angle C.ar-O.3-C.ar");
+  EXPECT_EQ(f.AngleBeside(0x0800, 0x0603, 0x0100), 133.4);
+  EXPECT_NEAR(f.GetAngleBendParams(0x0600, 0x0F00, 0x0600, false, 3).theta0 * 180 / std::numbers::pi, 98.5, 1e-9);
+  EXPECT_EQ(f.GetAngleBendParams(0x0600, 0x0F00, 0x0600, false, 4).default_constant, "angle C.3-P.3-C.3 at 4 bonds");
+  EXPECT_EQ(f.GetAngleBendParams(0x0800, 0x0F00, 0x0600, false, 3).borrowed, "angle *-P.3-* (set for H, C)");
+  EXPECT_THAT([&] { ReadTriposRows(f, 2, "0xFFFF 0x0F00 0xFFFF ?? 98.5 0.029 wild=H\n"); },
+              FailsWith("the field \"wild=H\""));
+  EXPECT_THAT([&] { ReadTriposRows(f, 3, "0xFFFF 0x0600 0x0600 0xFFFF ?S? 0.161 +3.0 k=default\n"); },
+              FailsWith("no field of its kind"));
 }
 
 // Written in the layout of a ".t52" file: an atom type for silicon, then its rows.

@@ -1,6 +1,7 @@
 // The built-in rows of the Tripos 5.2 tables, one row a line in the format of the tables ("//" starts a comment).
 //
-// Atom types, van der Waals rows and charge increments are those of the force field. Of the bond, angle and
+// Atom types, van der Waals rows and charge increments are those of the force field, apart from the types that the
+// guide names as this program's and the sign of the two S=O increments, whose rows say why. Of the bond, angle and
 // torsion rows only those marked "published" are the force field's own; the others are this program's, each with
 // its source beside it: lengths from the table of mean bond lengths in organic molecules of the textbooks or the
 // microwave structure of the molecule named, stretch constants from the stretching wavenumber of the infrared
@@ -18,16 +19,20 @@
 // A single bond at an aromatic carbon, whose stretch the spectra give only mixed into the ring's modes, takes the
 // constant of the same atoms' bond at an sp2 carbon, the aromatic carbon being one (or of the same atoms' bond to an
 // aromatic carbon, as long, for the ring C-O and C-N of furan and pyrrole); its row names the bond it shares.
-// A row marked "constant: the default" knows its length or angle but no constant: its terms take the constant of
-// a term that no row covers (500 kcal/mol/A^2, 0.020 kcal/mol/deg^2) and are counted with the defaults. A torsion
-// without a measured barrier has no row: it falls to the defaults (no barrier) and is named as such. A torsion that
-// needs no barrier of its own has a row of barrier 0 with the reason: about a bond to an sp carbon, or about a ring
-// bond of furan, thiophene or pyrrole, whose ring the C-C rows and the out-of-plane terms hold flat.
-// An angle row whose comment says "in a five-ring" serves only an angle whose three atoms lie in one five-membered
-// ring (furan's C-O-C, not diphenyl ether's, of the same types). One that says "beside it: A" gives, at a
-// three-bonded centre, the angle measured beside its own: from its third atom to the centre's other neighbour
-// (furan's C3-C2-H beside O-C2-H), which the rows' types alone cannot tell from benzene's C-C-H; that angle keeps the
-// constant of its own row.
+// What a row does beyond its types and values stands in fields after its values, never in its comment:
+//   k=default     the row knows its length or angle but no constant: its terms take the constant of a term that no
+//                 row covers (500 kcal/mol/A^2, 0.020 kcal/mol/deg^2) and are counted with the defaults;
+//   for=H,C       an angle row's wildcards were set for these elements; a term it serves with another element there
+//                 borrows it and is counted with the defaults;
+//   ring=5        an angle row serves only an angle whose three atoms lie in one five-membered ring (furan's C-O-C,
+//                 not diphenyl ether's, of the same types);
+//   beside=A      at a three-bonded centre, the angle measured beside the row's own, from its third atom to the
+//                 centre's other neighbour (furan's C3-C2-H beside O-C2-H), which the rows' types alone cannot tell
+//                 from benzene's C-C-H; that angle keeps the constant of its own row;
+//   centre=N      an angle row serves only a centre of N bonds (four-bonded phosphorus apart from the phosphines).
+// A torsion without a measured barrier has no row: it falls to the defaults (no barrier) and is named as such. A
+// torsion that needs no barrier of its own has a row of barrier 0 with the reason: about a bond to an sp carbon, or
+// about a ring bond of furan, thiophene or pyrrole, whose ring the C-C rows and the out-of-plane terms hold flat.
 // Specific rows stand before the wildcard rows (0xFFFF) that would also match them.
 #include <string>
 
@@ -51,7 +56,8 @@ constexpr const char* kAtomTypes = R"(
 0x0703 (~*,~*) :aromatic sp2 nitrogen
 0x0704 (-*,-*,-*,-*) :ammonium nitrogen
 0x0706 (~C,-*) :planar nitrogen of a five-ring or guanidinium
-0x0706 (-C(~*,~*),-*,-*) :planar nitrogen on an aromatic ring
+0x0703 ([~*~*~*~*~*~]) :nitrogen of a six-membered aromatic ring
+0x0706 (-C(~*,~*),-*,-*,nA=3) :planar nitrogen on an aromatic ring
 0x0705 (-C(=O)) :amide nitrogen
 0x0800 (-*) :general sp3 oxygen
 0x0801 (=*) :general sp2 oxygen
@@ -64,6 +70,7 @@ constexpr const char* kAtomTypes = R"(
 0x1002 (=O) :sulfoxide sulphur
 0x1003 (=O,=O) :sulfone sulphur
 0x1000 (~*,~*) :sulphur of an aromatic ring
+0x1003 (~O,~O,~O) :sulfonate sulphur
 0x1100 (-*) :general chlorine
 0x2300 (-*) :general bromine
 0x3500 (-*) :general iodine
@@ -94,7 +101,7 @@ constexpr const char* kBonds = R"(
 0x0603 0x0800 S 1.360 880.2   // aromatic C-O 1.36 A; 1230 cm-1 (C-O stretch of phenols)
 0x0600 0x0700 S 1.470 597.7   // C-N 1.47 A; 1044 cm-1 (methylamine)
 0x0601 0x0705 S 1.345 863.7   // amide C-N 1.345 A; 1255 cm-1 (C-N stretch of formamide, gas; Shimanouchi 1972)
-0x0600 0x0705 S 1.460 500.0   // C(sp3)-N of amides 1.46 A; constant: the default
+0x0600 0x0705 S 1.460 500.0 k=default  // C(sp3)-N of amides 1.46 A; the default constant
 0x0602 0x0702 T 1.160 2776.0  // C#N 1.16 A; 2250 cm-1 (nitriles)
 0x0600 0x0900 S 1.350 686.7   // C-F 1.35 A; 1049 cm-1 (fluoromethane)
 0x0600 0x1100 S 1.770 407.7   // C-Cl 1.77 A; 732 cm-1 (chloromethane)
@@ -108,44 +115,48 @@ constexpr const char* kBonds = R"(
 0x0603 0x0703 C 1.338 1403.8  // pyridine C-N 1.338 A (microwave); 1600 cm-1 (ring stretch of aromatics and pyridines)
 0x0603 0x0706 C 1.370 926.7   // pyrrole C-N 1.370 A (microwave); the constant of the same atoms' C(ar)-N bond in anilines (1300 cm-1)
 0x0603 0x0800 C 1.362 880.2   // furan C-O 1.362 A (microwave); the constant of the same atoms' C(ar)-O bond in phenols (1230 cm-1), as long
-0x0603 0x1000 C 1.714 500.0   // thiophene C-S 1.714 A (microwave); constant: the default
+0x0603 0x1000 C 1.714 500.0 k=default  // thiophene C-S 1.714 A (microwave); the default constant
 0x0601 0x0802 C 1.260 1452.4  // carboxylate C-O 1.25-1.26 A; 1580 cm-1 (antisymmetric CO2- stretch)
 0x0703 0x0802 C 1.220 1521.6  // nitro N-O 1.22 A; 1550 cm-1 (antisymmetric NO2 stretch)
-0x0604 0x0706 C 1.330 500.0   // guanidinium C-N 1.33 A; constant: the default
+0x0604 0x0706 C 1.330 500.0 k=default  // guanidinium C-N 1.33 A; the default constant
 0x0603 0x0706 S 1.400 926.7   // C(ar)-N of anilines 1.40 A; 1300 cm-1 (C-N stretch of aromatic amines, 1340-1250)
-0x0603 0x0705 S 1.410 500.0   // C(ar)-N of anilides 1.41 A; constant: the default
-0x0603 0x0703 S 1.468 500.0   // C(ar)-NO2 1.468 A; constant: the default
+0x0603 0x0705 S 1.410 500.0 k=default  // C(ar)-N of anilides 1.41 A; the default constant
+0x0603 0x0703 S 1.468 500.0 k=default  // C(ar)-NO2 1.468 A; the default constant
 0x0600 0x0703 S 1.489 462.1   // nitromethane C-N 1.489 A (microwave); 918 cm-1 (C-N stretch of nitromethane, Raman of the liquid)
-0x0600 0x0706 S 1.450 500.0   // C(sp3)-N of N-methylanilines and -pyrroles 1.45 A; constant: the default
-0x0600 0x0704 S 1.490 500.0   // C-N+ of alkylammonium 1.49-1.50 A; constant: the default
+0x0600 0x0706 S 1.450 500.0 k=default  // C(sp3)-N of N-methylanilines and -pyrroles 1.45 A; the default constant
+0x0600 0x0704 S 1.490 500.0 k=default  // C-N+ of alkylammonium 1.49-1.50 A; the default constant
 0x0706 0x0100 S 1.010 921.8   // N-H 1.01 A; 3400 cm-1
 0x0701 0x0100 S 1.020 921.8   // imine N-H 1.02 A (methanimine); 3400 cm-1
 0x0601 0x0701 D 1.280 1511.0  // C=N 1.28 A; 1660 cm-1 (imines and oximes)
+0x0701 0x0701 D 1.250 500.0 k=default  // trans-azobenzene N=N 1.25 A (X-ray; 1.26 by gas electron diffraction)
+0x0603 0x0701 S 1.430 500.0 k=default  // trans-azobenzene C(ar)-N 1.43 A (X-ray, gas electron diffraction)
 0x0701 0x0800 S 1.410 565.6   // oxime N-O 1.41 A; 945 cm-1 (N-O stretch of oximes, 960-930)
-0x0700 0x0700 S 1.447 500.0   // hydrazine N-N 1.447 A; constant: the default
+0x0700 0x0700 S 1.447 500.0 k=default  // hydrazine N-N 1.447 A; the default constant
 0x0700 0x0800 S 1.453 507.3   // hydroxylamine N-O 1.453 A; 895 cm-1 (N-O stretch of hydroxylamine, gas; Giguere and Liu 1952)
-0x0800 0x0800 S 1.475 500.0   // hydrogen peroxide O-O 1.475 A; constant: the default
+0x0800 0x0800 S 1.475 500.0 k=default  // hydrogen peroxide O-O 1.475 A; the default constant
 0x0601 0x1001 D 1.611 831.0   // C=S 1.611 A (thioformaldehyde, microwave); 1059 cm-1 (C=S stretch of thioformaldehyde, gas)
 0x0602 0x0801 D 1.160 2689.3  // C=O of CO2 and ketene 1.16 A; 2150 cm-1 (C=C=O stretch of ketenes)
 0x0601 0x0900 S 1.345 835.4   // vinyl fluoride C-F 1.345 A; 1157 cm-1 (C-F stretch of vinyl fluoride, gas; Shimanouchi 1972)
 0x0603 0x0900 S 1.360 835.4   // C(ar)-F 1.36 A; the C(sp2)-F constant (vinyl fluoride 1157 cm-1), the aromatic carbon as an sp2 carbon
 0x0601 0x1100 S 1.750 394.4   // C(sp2)-Cl: vinyl 1.73, acyl 1.79 A; 720 cm-1 (C-Cl stretch of vinyl chloride, gas; Shimanouchi 1972), for acyl chlorides too
-0x0603 0x2300 S 1.899 500.0   // C(ar)-Br 1.899 A; constant: the default
-0x0601 0x2300 S 1.890 500.0   // vinyl bromide C-Br 1.89 A; constant: the default
-0x0603 0x3500 S 2.095 500.0   // C(ar)-I 2.095 A; constant: the default
-0x0603 0x1000 S 1.770 500.0   // C(ar)-S of thioanisole 1.77 A; constant: the default
+0x0603 0x2300 S 1.899 500.0 k=default  // C(ar)-Br 1.899 A; the default constant
+0x0601 0x2300 S 1.890 500.0 k=default  // vinyl bromide C-Br 1.89 A; the default constant
+0x0603 0x3500 S 2.095 500.0 k=default  // C(ar)-I 2.095 A; the default constant
+0x0603 0x1000 S 1.770 500.0 k=default  // C(ar)-S of thioanisole 1.77 A; the default constant
 0x1000 0x1000 S 2.030 353.6   // S-S of dimethyl disulfide 2.03 A; 510 cm-1 (S-S stretch of disulfides)
-0x0600 0x1002 S 1.800 500.0   // dimethyl sulfoxide C-S 1.80 A (microwave); constant: the default
+0x0600 0x1002 S 1.800 500.0 k=default  // dimethyl sulfoxide C-S 1.80 A (microwave); the default constant
 0x1002 0x0801 D 1.485 997.9   // dimethyl sulfoxide S=O 1.485 A (microwave); 1050 cm-1 (sulfoxides)
-0x0600 0x1003 S 1.771 500.0   // dimethyl sulfone C-S 1.771 A; constant: the default
+0x0600 0x1003 S 1.771 500.0 k=default  // dimethyl sulfone C-S 1.771 A; the default constant
 0x1003 0x0801 D 1.431 1577.0  // dimethyl sulfone S=O 1.431 A; 1320 cm-1 (antisymmetric SO2 stretch of sulfones)
-0x0600 0x0F00 S 1.843 500.0   // trimethylphosphine C-P 1.843 A; constant: the default
+0x0600 0x0F00 S 1.843 500.0 k=default  // trimethylphosphine C-P 1.843 A; the default constant
 0x0F00 0x0100 S 1.420 446.7   // phosphine P-H 1.42 A; 2323 cm-1 (phosphine)
-0x0F00 0x0801 D 1.450 500.0   // phosphate P=O about 1.45 A (trimethyl phosphate, measured); constant: the default
-0x0F00 0x0800 S 1.570 500.0   // phosphate P-O about 1.57 A (trimethyl phosphate, measured); constant: the default
-0x1003 0x0700 S 1.620 500.0   // sulfonamide S-N 1.60-1.65 A (measured), as 1.62; constant: the default
-0x1003 0x0706 S 1.620 500.0   // the same S-N where the nitrogen bears an aromatic ring and is planar (the sulfa drugs): as 1.62; constant: the default
-0x0603 0x1003 S 1.760 500.0   // C(ar)-SO2 of aryl sulfonamides and sulfones about 1.76 A (measured); constant: the default
+0x0F00 0x0801 D 1.450 500.0 k=default  // phosphate P=O about 1.45 A (trimethyl phosphate, measured); the default constant
+0x0F00 0x0800 S 1.570 500.0 k=default  // phosphate P-O about 1.57 A (trimethyl phosphate, measured); the default constant
+0x1003 0x0802 C 1.460 500.0 k=default  // sulfonate S-O about 1.46 A, the three alike (crystal structures of methanesulfonates); the default constant
+0x1003 0x0800 S 1.570 500.0 k=default  // sulfonate ester S-O(C) about 1.57 A (methyl methanesulfonate, measured); the default constant
+0x1003 0x0700 S 1.620 500.0 k=default  // sulfonamide S-N 1.60-1.65 A (measured), as 1.62; the default constant
+0x1003 0x0706 S 1.620 500.0 k=default  // the same S-N where the nitrogen bears an aromatic ring and is planar (the sulfa drugs): as 1.62; the default constant
+0x0603 0x1003 S 1.760 500.0 k=default  // C(ar)-SO2 of aryl sulfonamides and sulfones about 1.76 A (measured); the default constant
 0xFFFF 0x0100 S 1.008 700.0   // published
 )";
 
@@ -161,41 +172,46 @@ constexpr const char* kAngles = R"(
 0x0600 0x0601 0x0600 ?? 116.6 0.009  // C(sp3)-C(sp2)-C(sp3): acetone's C-C-C, 116.0 to 117.2 by microwave and electron diffraction, as their mean; acetone's C-C-C deformation 385 cm-1 (gas; Shimanouchi 1972) less the share of its two C-C=O terms; for every such angle
 0x0600 0x0601 0x0801 ?? 121.7 0.025  // C(sp3)-C=O: what acetone's flat carbon leaves beside its C-C-C of 116.6 (acetaldehyde's opens to 123.9: Kilb, Lin and Wilson 1957, microwave); the C-C=O deformation's constant (acetaldehyde 509 cm-1) as the row below
 0xFFFF 0x0601 0xFFFF ?? 120.0 0.025  // sp2 carbon 120; acetaldehyde's C-C=O deformation 509 cm-1 (gas; Shimanouchi 1972), for every such angle
-0x0800 0x0603 0x0100 ?? 115.9 0.020  // furan O-C2-H 115.9, C3-C2-H beside it: 133.4 (microwave); the aromatic carbon's constant as the row below, for every such centre (oxazole, isoxazole, benzofuran)
+0x0800 0x0603 0x0100 ?? 115.9 0.020 beside=133.4  // furan O-C2-H 115.9, C3-C2-H beside it: 133.4 (microwave); the aromatic carbon's constant as the row below, for every such centre (oxazole, isoxazole, benzofuran)
 0xFFFF 0x0603 0xFFFF ?? 120.0 0.020  // aromatic carbon 120; benzene's e2g ring deformation 606 cm-1 (0.0197)
 0xFFFF 0x0602 0xFFFF ?? 180.0 0.020  // sp carbon 180; acetylene's trans and cis bends 612 and 730 cm-1 (mean, 0.0196)
 0xFFFF 0x0600 0xFFFF ?? 109.5 0.020  // published
 0xFFFF 0x0700 0xFFFF ?? 107.0 0.024  // sp3 nitrogen 107 (ammonia 106.7); ammonia's bends 950 and 1627 cm-1 (mean)
 0xFFFF 0x0704 0xFFFF ?? 109.5 0.023  // ammonium nitrogen 109.5; the ammonium ion's bends 1680 and 1400 cm-1 (mean; its salts and solutions)
 0xFFFF 0x0705 0xFFFF ?? 120.0 0.020  // amide nitrogen 120; formamide's NH2 scissor 1572 cm-1 (gas; Shimanouchi 1972; 0.0197)
-0xFFFF 0x0701 0xFFFF ?? 120.0 0.020  // sp2 nitrogen 120; constant: the default
-0x0603 0x0703 0x0603 ?? 116.0 0.032  // C-N-C of six-membered aromatic rings: pyridine 116.9 (microwave), pyrimidine 115.5, pyrazine 115.6 (measured), as 116.0 (serving the five-rings of imidazole and oxazole too, whose closure sets their angle); pyridine's ring deformation as the row below
+0xFFFF 0x0701 0xFFFF ?? 120.0 0.020 k=default  // sp2 nitrogen 120; the default constant
+0x0603 0x0703 0x0603 ?? 116.0 0.032 centre=2  // C-N-C of six-membered aromatic rings: pyridine 116.9 (microwave), pyrimidine 115.5, pyrazine 115.6 (measured), as 116.0 (serving the five-rings of imidazole and oxazole too, whose closure sets their angle); pyridine's ring deformation as the row below
 0xFFFF 0x0703 0xFFFF ?? 120.0 0.032  // aromatic nitrogen 120; pyridine's ring deformation 6a, 601 (gas) to 605 cm-1 (liquid), as 603; for the C-N-O of nitro groups too
-0xFFFF 0x0702 0xFFFF ?? 180.0 0.020  // sp nitrogen 180; constant: the default
+0xFFFF 0x0702 0xFFFF ?? 180.0 0.020 k=default  // sp nitrogen 180; the default constant
 0x0601 0x0800 0x0100 ?? 106.5 0.038  // C(=O)-O-H of acids 106-107 (formic acid); methanol's C-O-H bend 1345 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0603 0x0800 0x0100 ?? 109.0 0.038  // phenol C-O-H 109; methanol's C-O-H bend 1345 cm-1 (gas; Shimanouchi 1972), for every such angle
-0x0603 0x0800 0x0603 ?? 106.5 0.029  // furan C-O-C 106.5, in a five-ring; dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
+0x0603 0x0800 0x0603 ?? 106.5 0.029 ring=5  // furan C-O-C 106.5, in a five-ring; dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0603 0x0800 0x0603 ?? 120.0 0.029  // diphenyl ether C-O-C about 120 (measured); dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0601 0x0800 0xFFFF ?? 116.0 0.029  // ester and enol-ether C-O-C 115-118 (methyl acetate 114.8); dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0603 0x0800 0xFFFF ?? 118.0 0.029  // anisole C-O-C 118; dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0802 0x0601 0x0802 ?? 125.0 0.051  // carboxylate O-C-O 125; the formate ion's O-C-O deformation 760 cm-1 (aqueous; Ito and Bernstein 1956)
 0x0802 0x0703 0x0802 ?? 125.0 0.031  // nitro O-N-O 125 (nitromethane 125.3); nitromethane's NO2 deformation 657 cm-1 (Raman of the liquid)
-0x0601 0x0701 0x0100 ?? 110.5 0.020  // C=N-H 110.5 (methanimine); constant: the default
-0x0601 0x0701 0x0800 ?? 111.0 0.020  // oxime C=N-O 111; constant: the default
+0x0601 0x0701 0x0100 ?? 110.5 0.020 k=default  // C=N-H 110.5 (methanimine); the default constant
+0x0603 0x0701 0x0701 ?? 114.0 0.020 k=default  // trans-azobenzene C-N=N 114 (X-ray, gas electron diffraction)
+0x0601 0x0701 0x0800 ?? 111.0 0.020 k=default  // oxime C=N-O 111; the default constant
 0xFFFF 0x0706 0xFFFF ?? 120.0 0.021  // planar nitrogen 120; 1615 cm-1 (NH2 scissor of primary amines, 1650-1580)
-0xFFFF 0x0604 0xFFFF ?? 120.0 0.020  // guanidinium carbon 120; constant: the default
-0x0603 0x1000 0x0603 ?? 92.0 0.020   // thiophene C-S-C 92.2 (microwave); constant: the default
-0x0603 0x1000 0xFFFF ?? 103.5 0.020  // thioanisole C-S-C 103.5; constant: the default
-0x1000 0x1000 0xFFFF ?? 104.0 0.020  // dimethyl disulfide C-S-S 104; constant: the default
-0xFFFF 0x1002 0x0801 ?? 106.5 0.020  // dimethyl sulfoxide C-S=O 106.5; constant: the default
-0xFFFF 0x1002 0xFFFF ?? 96.5 0.020   // dimethyl sulfoxide C-S-C 96.5; wildcards for: C; constant: the default
-0x0801 0x1003 0x0801 ?? 121.0 0.020  // dimethyl sulfone O=S=O 121; constant: the default
-0xFFFF 0x1003 0xFFFF ?? 106.0 0.020  // dimethyl sulfone C-S-C 103, C-S=O 107.5; wildcards for: C O; constant: the default
-0x0801 0x0F00 0x0800 ?? 109.5 0.020  // O=P-O of phosphates 109.5 by the four-bonded phosphorus's hybridisation (sp3); constant: the default
-0x0800 0x0F00 0x0800 ?? 109.5 0.020  // O-P-O of phosphates 109.5 by the four-bonded phosphorus's hybridisation (sp3); constant: the default
-0xFFFF 0x0F00 0xFFFF ?? 98.5 0.029   // trimethylphosphine C-P-C 98.6; phosphine's bends 992 and 1118 cm-1 (mean); wildcards for: H C
-0x0600 0x0800 0x0F00 ?? 119.0 0.020  // C-O-P of phosphates: trimethyl phosphate 118-120 (measured), as 119; constant: the default
-0xFFFF 0x0800 0xFFFF ?? 104.5 0.031  // sp3 oxygen 104.5 (water); water's bending constant 0.70 aJ/rad^2; wildcards for: H C
+0xFFFF 0x0604 0xFFFF ?? 120.0 0.020 k=default  // guanidinium carbon 120; the default constant
+0x0603 0x1000 0x0603 ?? 92.0 0.020 k=default  // thiophene C-S-C 92.2 (microwave); the default constant
+0x0603 0x1000 0xFFFF ?? 103.5 0.020 k=default  // thioanisole C-S-C 103.5; the default constant
+0x1000 0x1000 0xFFFF ?? 104.0 0.020 k=default  // dimethyl disulfide C-S-S 104; the default constant
+0xFFFF 0x1002 0x0801 ?? 106.5 0.020 k=default  // dimethyl sulfoxide C-S=O 106.5; the default constant
+0xFFFF 0x1002 0xFFFF ?? 96.5 0.020 k=default for=C  // dimethyl sulfoxide C-S-C 96.5; the default constant
+0x0801 0x1003 0x0801 ?? 121.0 0.020 k=default  // dimethyl sulfone O=S=O 121; the default constant
+0xFFFF 0x1003 0xFFFF ?? 106.0 0.020 k=default for=C,O  // dimethyl sulfone C-S-C 103, C-S=O 107.5; the default constant
+0x0801 0x0F00 0x0800 ?? 109.5 0.020 k=default  // O=P-O of phosphates 109.5 by the four-bonded phosphorus's hybridisation (sp3); the default constant
+0x0800 0x0F00 0x0800 ?? 109.5 0.020 k=default  // O-P-O of phosphates 109.5 by the four-bonded phosphorus's hybridisation (sp3); the default constant
+0x0801 0x0F00 0x0600 ?? 114.0 0.020 k=default  // trimethylphosphine oxide O=P-C about 114, what its C-P-C of 104 leaves (gas electron diffraction); the default constant
+0x0600 0x0F00 0x0600 ?? 104.0 0.020 centre=4 k=default  // trimethylphosphine oxide C-P-C about 104 (gas electron diffraction), at a four-bonded phosphorus; the default constant
+0xFFFF 0x0F00 0xFFFF ?? 109.5 0.020 centre=4 k=default  // any other angle at a four-bonded phosphorus 109.5 by its hybridisation (sp3); the default constant
+0xFFFF 0x0F00 0xFFFF ?? 98.5 0.029 centre=3 for=H,C  // trimethylphosphine C-P-C 98.6; phosphine's bends 992 and 1118 cm-1 (mean)
+0x0600 0x0800 0x1003 ?? 117.0 0.020 k=default  // sulfonate ester C-O-S about 117 (methyl methanesulfonate, measured); the default constant
+0x0600 0x0800 0x0F00 ?? 119.0 0.020 k=default  // C-O-P of phosphates: trimethyl phosphate 118-120 (measured), as 119; the default constant
+0xFFFF 0x0800 0xFFFF ?? 104.5 0.031 for=H,C  // sp3 oxygen 104.5 (water); water's bending constant 0.70 aJ/rad^2
 0xFFFF 0x1000 0xFFFF ?? 97.0 0.020   // published
 )";
 
@@ -217,14 +233,21 @@ constexpr const char* kTorsions = R"(
 0xFFFF 0x0600 0x0700 0xFFFF ?S? 0.165 +3.0  // methylamine barrier 1.98 kcal/mol = 6 torsions x 2V
 0xFFFF 0x0601 0x0705 0xFFFF ?S? 2.000 -2.0  // amide C-N barrier 16 kcal/mol = 4 torsions x 2V, planar
 0xFFFF 0x0601 0x0601 0xFFFF ?D? 12.500 -2.0  // published
+0xFFFF 0x0601 0x0701 0xFFFF ?D? 12.500 -2.0  // C=N of imines and oximes, planar: a double bond holds its plane (their E and Z isomers keep apart), as the published C=C row
+0xFFFF 0x0701 0x0701 0xFFFF ?D? 12.500 -2.0  // N=N of azo compounds, planar (trans-azobenzene, X-ray): a double bond holds its plane, as the published C=C row
 0xFFFF 0x0601 0x0601 0xFFFF ?S? 0.750 -2.0  // conjugated C(sp2)-C(sp2), planar: 6 kcal/mol = 4 torsions x 2V
 0xFFFF 0x0603 0x0601 0xFFFF ?S? 0.600 -2.0  // C(ar)-C(sp2), planar: 4.8 kcal/mol = 4 torsions x 2V (benzaldehyde 4.7-4.9)
 0xFFFF 0x0603 0x0603 0xFFFF ?S? 0.250 -2.0  // biphenyl: 2 kcal/mol = 4 torsions x 2V; the rings' H twist it
 0xFFFF 0x0603 0x0800 0xFFFF ?S? 0.850 -2.0  // phenol and anisole, planar: 3.4 kcal/mol = 2 torsions x 2V
+0xFFFF 0x0603 0x0701 0xFFFF ?S? 1.200 -2.0  // azobenzene's C(ar)-N, planar (trans-azobenzene, X-ray): the C(ar)-C(sp2) row's 4.8 kcal/mol (benzaldehyde), the sp2 nitrogen as an sp2 carbon, = 2 torsions x 2V
+0xFFFF 0x0603 0x0706 0xFFFF ?S? 0.425 -2.0  // aryl amines, planar (aniline's lone pair conjugated with the ring; N-methylaniline and N,N-dimethylaniline near planar, measured): phenol's 3.4 kcal/mol (the row above), the nitrogen's lone pair as the oxygen's, = 4 torsions x 2V
+0xFFFF 0x0603 0x0705 0xFFFF ?S? 0.425 -2.0  // anilides, planar (trans-formanilide planar by microwave, acetanilide's crystal 18 degrees off): the aryl amines' row, phenol's 3.4 kcal/mol = 4 torsions x 2V
+0xFFFF 0x0603 0x1000 0xFFFF ?S? 0.850 -2.0  // thioanisole, planar (electron diffraction and microwave): anisole's row, phenol's 3.4 kcal/mol = 2 torsions x 2V
 0x0801 0x0601 0x0800 0xFFFF ?S? 3.000 -1.0  // esters and acids Z: O=C-O-X cis
 0xFFFF 0x0601 0x0800 0xFFFF ?S? 5.000 -2.0  // ester C(=O)-O planar: barrier 13 kcal/mol with the row above
 0xFFFF 0x0603 0x0703 0xFFFF ?S? 0.363 -2.0  // nitrobenzene, planar: 2.9 kcal/mol (far-infrared torsion of the vapour) = 4 torsions x 2V
-0xFFFF 0x0705 0x0600 0xFFFF ?S? 0.019 +3.0  // N-methylacetamide's N-methyl barrier 79 cm-1, 0.23 kcal/mol (microwave) = 6 torsions x 2V; for every N(amide)-C(sp3) bond, the peptides' phi too
+0x0601 0x0705 0x0600 0xFFFF ?S? 0.0377 +3.0  // N-methylacetamide's N-methyl barrier 79 cm-1, 0.226 kcal/mol (microwave) = 3 torsions x 2V, those from the carbonyl carbon; for every C(=O)-N(amide)-C(sp3) bond, the peptides' phi too
+0xFFFF 0x0705 0x0600 0xFFFF ?S? 0.000 +3.0  // the amide nitrogen's other neighbours stand 180 degrees from its carbonyl carbon about the bond: a threefold term on them would cancel the row above
 0xFFFF 0x0600 0x0703 0xFFFF ?S? 0.000 +3.0  // nitromethane's methyl turns freely (six-fold barrier 0.006 kcal/mol)
 0xFFFF 0x0603 0x0602 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
 0xFFFF 0x0601 0x0602 0xFFFF ?S? 0.000 +3.0  // about a bond to an sp carbon the torsion is undefined
@@ -284,8 +307,8 @@ constexpr const char* kCharges = R"(
 0x0801 0x0601 D +0.100
 0x0900 0x0100 S +0.500
 0x0900 0x0600 S +0.125
-0x1002 0x0801 D +0.200
-0x1003 0x0801 D +0.200
+0x1002 0x0801 D -0.200  // the oxygen is the negative end of S=O: dimethyl sulfoxide's dipole, 3.96 D, has its oxygen negative
+0x1003 0x0801 D -0.200  // as the sulfoxide's
 0x1100 0x0600 S +0.150
 0x2300 0x0600 S +0.175
 0x3500 0x0600 S +0.200

@@ -36,9 +36,9 @@ void SetSeries(TorsionTerm& term, double V, double n) {
   term.cos_n = {slots[0], -slots[1], slots[2], 0};
 }
 
-// A formal charge is added to the atom's partial charge. On an oxygen of a carboxylate or nitro group, or a
-// nitrogen of a guanidinium, it is shared by the like atoms that the group's conjugated bonds join to its centre,
-// which are one resonance form's choice of the same atom.
+// A formal charge is added to the atom's partial charge. On an oxygen of a carboxylate, nitro group or sulfonate,
+// or a nitrogen of a guanidinium, it is shared by the like atoms that the group's conjugated bonds join to its
+// centre, which are one resonance form's choice of the same atom.
 void AddFormalCharges(model& m) {
   for (const auto& a : m.atom_list) {
     if (a->formal_charge == 0) continue;
@@ -46,7 +46,8 @@ void AddFormalCharges(model& m) {
     for (const connection& c : a->cr_list) {
       if (c.link->bt.GetValue() != kConjugated || a->cr_list.size() > 3) continue;
       const atom* centre = c.partner;
-      const bool group = centre->atmtp == 0x0604 || (a->atmtp == 0x0802 && centre->cr_list.size() == 3);
+      const bool group =
+          centre->atmtp == 0x0604 || (a->atmtp == 0x0802 && (centre->cr_list.size() == 3 || centre->atmtp == 0x1003));
       if (!group) continue;
       for (const connection& other : centre->cr_list)
         if (other.partner != a.get() && other.link->bt.GetValue() == kConjugated && other.partner->atmtp == a->atmtp)
@@ -120,7 +121,8 @@ eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
         return p.found;
       },
       .angle = [&](const atom& a, const atom& b, const atom& c, bondtype, bondtype, AngleTerm& t) {
-        const AngleParameters p = tables.GetAngleBendParams(a.atmtp, b.atmtp, c.atmtp, InFiveRing(a, b, c));
+        const AngleParameters p = tables.GetAngleBendParams(a.atmtp, b.atmtp, c.atmtp, InFiveRing(a, b, c),
+                                                             static_cast<int>(b.cr_list.size()));
         t.theta0 = p.theta0, t.k = p.k;
         // Beside an angle that its row gives as measured with its neighbour (furan's O-C2-H and C3-C2-H), the
         // neighbour takes the measured angle too, with its own row's constant.

@@ -129,22 +129,51 @@ const tripos52_tables& tripos52_tables::Standard() {
   return tables;
 }
 
+namespace {
+
+// One field "key=value" after a built-in row's values (see ReadTriposRows).
+void ReadField(tripos52_tables& tables, int kind, const std::string& field, const std::string& row) {
+  const std::size_t eq = field.find('=');
+  const std::string key = field.substr(0, eq), value = eq == std::string::npos ? "" : field.substr(eq + 1);
+  auto fail = [&] {
+    throw Error("The row \"" + row + "\" has the field \"" + field + "\", which is no field of its kind.");
+  };
+  if (key == "k" && value == "default" && kind == 1) {
+    tables.bonds.back().default_constant = true;
+    return;
+  }
+  if (kind != 2) fail();
+  tripos52_angle& angle = tables.angles.back();
+  if (key == "k" && value == "default") {
+    angle.default_constant = true;
+  } else if (key == "for" && !value.empty()) {
+    for (std::string_view symbol : Split(value, ',')) {
+      const element e{std::string(symbol)};
+      if (!e.IsDefined()) fail();
+      angle.serves.push_back(e.GetAtomicNumber());
+    }
+  } else if (key == "ring" && value == "5") {
+    angle.five_ring = true;
+  } else if (key == "beside") {
+    angle.beside = RequireDouble(value);
+  } else if (key == "centre") {
+    angle.centre_bonds = RequireTypedInteger(value, "a number of bonds");
+  } else {
+    fail();
+  }
+}
+
+}  // namespace
+
 void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text) {
   for (std::string_view line : Split(text, '\n')) {
     const std::string row(Trim(StripComment(line, "/")));
     const std::vector<std::string> t = Tokens(row);
     if (t.size() < kMinimumTokens[kind]) continue;
     ReadRow(tables, kind, t, row, false);
-    if (const std::size_t at = line.find("wildcards for:"); kind == 2 && at != std::string_view::npos) {
-      const std::string_view list = line.substr(at + 14, line.find(';', at) - at - 14);
-      for (const std::string& symbol : Tokens(list)) tables.angles.back().serves.push_back(element(symbol).GetAtomicNumber());
-    }
-    if (kind == 2 && line.find("in a five-ring") != std::string_view::npos) tables.angles.back().five_ring = true;
-    if (const std::size_t at = line.find("beside it: "); kind == 2 && at != std::string_view::npos)
-      tables.angles.back().beside = RequireDouble(std::string(Tokens(line.substr(at + 11)).front()));
-    if (line.find("constant: the default") == std::string_view::npos) continue;
-    if (kind == 1) tables.bonds.back().default_constant = true;
-    if (kind == 2) tables.angles.back().default_constant = true;
+    // An atom type's description follows its rule.
+    if (kind != 0)
+      for (std::size_t i = kMinimumTokens[kind]; i < t.size(); ++i) ReadField(tables, kind, t[i], row);
   }
 }
 
@@ -200,14 +229,19 @@ BondParameters tripos52_tables::GetBondStretchParams(int t1, int t2, bondtype bt
   return {row->r0 * 0.1, row->k * 418.68, true};
 }
 
-AngleParameters tripos52_tables::GetAngleBendParams(int t1, int t2, int t3, bool in_five_ring) const {
+AngleParameters tripos52_tables::GetAngleBendParams(int t1, int t2, int t3, bool in_five_ring, int centre_bonds) const {
   const tripos52_angle* row = Lookup(angles, [&](const tripos52_angle& r) {
-    return r.types[1] == t2 && (in_five_ring || !r.five_ring) && ((Matches(r.types[0], t1) && Matches(r.types[2], t3)) ||
-                                (Matches(r.types[0], t3) && Matches(r.types[2], t1)));
+    return r.types[1] == t2 && (in_five_ring || !r.five_ring) &&
+           (r.centre_bonds == 0 || r.centre_bonds == centre_bonds) &&
+           ((Matches(r.types[0], t1) && Matches(r.types[2], t3)) ||
+            (Matches(r.types[0], t3) && Matches(r.types[2], t1)));
   });
   if (!row) return {2.0943951023931953, kDefaultAngleK, false};
   AngleParameters p{kPi * row->theta0 / 180.0, row->k * 13744.5, true};
-  if (row->default_constant) p.k = kDefaultAngleK, p.default_constant = RowName("angle", row->types, row->bt);
+  // A row for one kind of centre says which ("angle C.3-P.3-C.3 at 4 bonds").
+  const std::string name =
+      RowName("angle", row->types, row->bt) + (row->centre_bonds > 0 ? Sprintf(" at %d bonds", row->centre_bonds) : "");
+  if (row->default_constant) p.k = kDefaultAngleK, p.default_constant = name;
   // The ends that a wildcard took: t1 and t3 in the row's order or the other.
   const bool forwards = Matches(row->types[0], t1) && Matches(row->types[2], t3);
   const int ends[2] = {forwards ? t1 : t3, forwards ? t3 : t1};
@@ -219,7 +253,7 @@ AngleParameters tripos52_tables::GetAngleBendParams(int t1, int t2, int t3, bool
   if (borrowed) {
     std::string elements;
     for (const int z : row->serves) elements += std::string(elements.empty() ? "" : ", ") + element(z).GetSymbol();
-    p.borrowed = RowName("angle", row->types, row->bt) + " (set for " + elements + ")";
+    p.borrowed = name + " (set for " + elements + ")";
   }
   return p;
 }

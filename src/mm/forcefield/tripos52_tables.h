@@ -43,6 +43,7 @@ struct tripos52_angle {
   bool five_ring = false;   // serves only an angle whose three atoms lie in one five-membered ring
   double beside = 0;        // degrees; at a three-bonded centre, the angle between the row's third atom and the
                             // centre's other neighbour, as measured beside the row's angle; 0 for none
+  int centre_bonds = 0;     // serves only a centre of this many bonds; 0 for any
 };
 struct tripos52_torsion {
   int types[4];
@@ -57,7 +58,7 @@ struct tripos52_vdw {
 struct tripos52_charge {
   int types[2];
   bondtype bt;
-  double delta;  // moves from the first type to the second
+  double delta;  // taken from the first type's atom and given to the second's: F-H +0.5 gives F -0.5, H +0.5
 };
 
 // Parameters in engine units; `found` false when the defaults were taken. `default_constant` names the row when
@@ -79,8 +80,8 @@ class tripos52_tables {
   void SetPartialCharges(model& m) const;
   double GetBondChargeIncrement(const bond& b) const;
   BondParameters GetBondStretchParams(int t1, int t2, bondtype bt) const;
-  // `in_five_ring`: the three atoms lie in one five-membered ring.
-  AngleParameters GetAngleBendParams(int t1, int t2, int t3, bool in_five_ring = false) const;
+  // `in_five_ring`: the three atoms lie in one five-membered ring; `centre_bonds`: the centre's number of bonds.
+  AngleParameters GetAngleBendParams(int t1, int t2, int t3, bool in_five_ring = false, int centre_bonds = 0) const;
   // The angle (degrees) that a row gives beside its own at a three-bonded centre: from the neighbour of type
   // `other` to the one of type `end`, the centre's third neighbour being of type `first` (exactly the row's types,
   // in its order); 0 when no row gives one.
@@ -105,12 +106,11 @@ class tripos52_tables {
   std::vector<tripos52_charge> charges;
 };
 
-// Reads the rows of one kind from text, one row a line; "//" starts a comment. A bond or angle row whose comment
-// says "constant: the default" has a length or angle from a source but no constant of its own: its terms take the
-// default constant and are counted with the defaults. An angle row whose comment says "wildcards for: H C" was set
-// for those elements at its wildcards; a term that it serves with another element there borrows it, and is counted
-// with the defaults. An angle row whose comment says "in a five-ring" serves only angles inside a five-membered
-// ring; one that says "beside it: 133.4" gives the angle measured beside its own (`beside`).
+// Reads the rows of one kind from text, one row a line; "//" starts a comment, which changes nothing. After a
+// row's values stand its fields, each "key=value": "k=default" on a bond or angle row (a length or angle from a
+// source, the default constant: its terms are counted with the defaults), and on an angle row "for=H,C" (the
+// elements its wildcards were set for, `serves`), "ring=5" (`five_ring`), "beside=133.4" (`beside`) and "centre=4"
+// (`centre_bonds`). A field that is no such one throws an Error naming it.
 void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text);
 
 // Reads a ".t52" parameter file: line 1 an atom type, line 2 ignored, then blocks of bond, angle, torsion, van der

@@ -128,6 +128,15 @@ void PerceiveAromaticRings(model& m) {
 void ConjugateDelocalisedGroups(model& m) {
   for (auto& centre : m.atom_list) {
     const atom* x = centre.get();
+    // A sulfonate's three S-O bonds, as a carboxylate's two C-O.
+    if (Z(x) == 16 && Neighbours(x) == 4) {
+      std::vector<bond*> oxygens;
+      for (const connection& c : x->cr_list)
+        if (Z(c.partner) == 8 && Neighbours(c.partner) == 1) oxygens.push_back(c.link);
+      if (oxygens.size() == 3)
+        for (bond* b : oxygens) b->bt = bondtype(kConjugated);
+      continue;
+    }
     if (Neighbours(x) != 3 || (Z(x) != 6 && Z(x) != 7)) continue;
     std::vector<bond*> oxygens, nitrogens;
     bool others_single = true;  // the bonds to anything but those nitrogens

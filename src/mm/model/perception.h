@@ -20,9 +20,9 @@ std::vector<bond*> BondByDistances(model& m);
 // pyridone or the six-ring of caffeine) keeps the ring as it is.
 void PerceiveAromaticRings(model& m);
 
-// A carbon or nitrogen with two oxygens that have no other bond (carboxylate, nitro), and a three-bonded carbon with
-// two or three three-bonded nitrogens and only single bonds to anything else (guanidinium, amidinium), gets
-// conjugated bonds to them.
+// A carbon or nitrogen with two oxygens that have no other bond (carboxylate, nitro), a four-bonded sulphur with
+// three such oxygens (sulfonate), and a three-bonded carbon with two or three three-bonded nitrogens and only single
+// bonds to anything else (guanidinium, amidinium), gets conjugated bonds to them.
 void ConjugateDelocalisedGroups(model& m);
 
 }  // namespace osprey::mm
