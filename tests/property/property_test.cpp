@@ -174,6 +174,20 @@ TEST_F(PropertyTest, LineSpectraAreBroadenedInWavenumbers) {
   EXPECT_THAT(BroadenLines({.x = {1}, .y = {0}}, {0, 2}, 10).y, testing::Each(0));
 }
 
+// The tallest stick of a vibrational spectrum stands below the frame; a curve of another kind reaches it.
+TEST_F(PropertyTest, SticksOfASpectrumStandClearOfTheFrame) {
+  PropertyItem sticks = MakeXyItem("IR-Spectra", "Wave Number (cm-1)", "IR Intensity (km/mol)", VibrationalSpectrum);
+  sticks.record.AddCurve("IR", {999.9, 1000, 1000.1}, {0, 98.4, 0});
+  Add(sticks);
+  const Interval range = *FirstPlot().axes[Y].userRange;
+  EXPECT_EQ(range.min, 0);
+  EXPECT_GT(range.max, 98.4 * 1.03);
+  EXPECT_LT(range.max, 98.4 * 1.1);
+  book.ClosePage(0);
+  Add(Bands({"G X"}));
+  EXPECT_EQ(FirstPlot().axes[Y].userRange->max, 2);
+}
+
 TEST_F(PropertyTest, ReflectionsKeepTheirNamesThroughSmoothing) {
   PropertyItem item{.type = Diffraction};
   std::vector<PropertySeries>& series = item.record.AddDataSet("Intensity", 2, 1).series;

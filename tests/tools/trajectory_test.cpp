@@ -550,13 +550,11 @@ TEST(StickSpectrum, SortsModesSoThatOnlyCloseLinesShareAValley) {
   EXPECT_THAT([&] { StickSpectrum(record, StickKind::Infrared); }, FailsWith("No Data available!"));
   record.values.hasInfraredIntensities = true;
   EXPECT_EQ(Curve(StickSpectrum(record, StickKind::Infrared)).x.size(), 9);
-  // Intensities in km/mol stand far above 1: the height reaches above the strongest line, which thus stays clear of
-  // the frame, and the width 10 % beyond the last.
+  // Intensities in km/mol stand far above 1: the height reaches the strongest line, the width 10 % beyond the last.
   record.vibrations.front().modes.push_back({.frequency = 500, .intensity = 50});
   const PropertyItem strong = StickSpectrum(record, StickKind::Vibrational);
   EXPECT_EQ(strong.record.dataMin, 0);
-  EXPECT_GT(strong.record.dataMax, 51);
-  EXPECT_LT(strong.record.dataMax, 55);
+  EXPECT_EQ(strong.record.dataMax, 50);
   EXPECT_DOUBLE_EQ(strong.record.xRange->min, 0);
   EXPECT_DOUBLE_EQ(strong.record.xRange->max, 3300);
   record.vibrations.clear();
@@ -581,8 +579,7 @@ TEST(StickSpectrum, LeavesOutImaginaryModesAndNamesTheUnitOfTheIntensities) {
                                                DoubleNear(3400.34, 1e-9)));
     EXPECT_THAT(*spectrum.title, testing::EndsWith(" (2 imaginary modes left out)"));
     EXPECT_EQ(spectrum.record.xRange->min, 0);
-    EXPECT_GT(spectrum.record.dataMax, 3.1);
-    EXPECT_LT(spectrum.record.dataMax, 3.5);
+    EXPECT_EQ(spectrum.record.dataMax, 3.1);
   }
   EXPECT_EQ(StickSpectrum(record, StickKind::Infrared).yLabel, "IR Intensity (D^2/amu A^2)");
   record.vibrations[0].modes.erase(record.vibrations[0].modes.begin());

@@ -15,7 +15,6 @@ constexpr double kFootBelow = 0.9999;  // of the wave number
 constexpr double kFootAbove = 1.0001;
 constexpr double kRoomRight = 1.1;
 constexpr double kLeastHeight = 1.01;
-constexpr double kRoomAbove = 1.05;  // of the tallest line, so that it stands clear of the frame
 
 struct Line {
   double wave;
@@ -75,7 +74,7 @@ PropertyItem StickSpectrum(const molData& record, StickKind kind) {
   if (share) std::ranges::stable_sort(lines, {}, &Line::wave);  // files list them either way
   PropertyItem item = MakeSpectrum(kind, set.intensityUnit, imaginary);
   std::vector<double> x, y;
-  double low = 0, high = 1, tallest = 0;
+  double low = 0, high = 1;
   for (std::size_t t = 0; t < lines.size(); ++t) {
     const Line* before = t > 0 ? &lines[t - 1] : nullptr;
     const Line* after = t + 1 < lines.size() ? &lines[t + 1] : nullptr;
@@ -86,12 +85,11 @@ PropertyItem StickSpectrum(const molData& record, StickKind kind) {
     }
     low = std::min(low, lines[t].wave);
     high = std::max(high, kRoomRight * lines[t].wave);
-    tallest = std::max(tallest, lines[t].height);
   }
   item.record.AddCurve(item.name, std::move(x), std::move(y));
   item.record.SetWindowFromData();
   item.record.dataMin = std::min(item.record.dataMin, 0.0);
-  item.record.dataMax = std::max(kRoomAbove * tallest, kLeastHeight);
+  item.record.dataMax = std::max(item.record.dataMax, kLeastHeight);
   item.record.xRange = Interval{low, high};
   return item;
 }
