@@ -67,8 +67,7 @@ std::vector<PlacedSegment> PlaceSegments(const PropertyRecord& record, const Sel
     const double start = origin + (segment.omitsStartPoint ? step : 0);
     end = start + (PointCount(segment) - 1) * step;
     const bool named = jumps && !ends.start.empty() && !EndsOf(*placed.back().data).end.empty();
-    placed.push_back(
-        {&segment, firstKPoints[index], joint && !segment.omitsStartPoint ? 1 : 0, named, start, step});
+    placed.push_back({&segment, firstKPoints[index], joint && !segment.omitsStartPoint ? 1 : 0, named, start, step});
     if (ends.start.empty()) continue;
     // At a jump the name of the point left and that of the point reached stand as one, "U|K", over the step between
     // them; the ends of a segment, however short, keep a name each.

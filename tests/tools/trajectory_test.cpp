@@ -575,8 +575,8 @@ TEST(StickSpectrum, LeavesOutImaginaryModesAndNamesTheUnitOfTheIntensities) {
                                   {.frequency = 3400, .intensity = 0.53}}}};
   for (const StickKind kind : {StickKind::Infrared, StickKind::Vibrational}) {
     const PropertyItem spectrum = StickSpectrum(record, kind);
-    EXPECT_THAT(Curve(spectrum).x, ElementsAre(1499.85, 1500, 1500.15, DoubleNear(3399.66, 1e-9), 3400,
-                                               DoubleNear(3400.34, 1e-9)));
+    EXPECT_THAT(Curve(spectrum).x,
+                ElementsAre(1499.85, 1500, 1500.15, DoubleNear(3399.66, 1e-9), 3400, DoubleNear(3400.34, 1e-9)));
     EXPECT_THAT(*spectrum.title, testing::EndsWith(" (2 imaginary modes left out)"));
     EXPECT_EQ(spectrum.record.xRange->min, 0);
     EXPECT_EQ(spectrum.record.dataMax, 3.1);

@@ -206,10 +206,10 @@ TEST_F(Startup, AVmdScriptOpensItsFilesUnderTheirOwnNamesAndWithTheSelection) {
 
 // A start beyond the frames of a sound file is said as such, not as a file that no reader recognises.
 TEST_F(Startup, AStartBeyondTheFramesSaysHowManyTheFileHas) {
-  const Path history = folder.Write("HISTORY", Join(std::vector<std::string>(5, "timestep 1 1 0 0\nAr 1 40 0\n0 0 0\n"), ""));
+  const Path history =
+      folder.Write("HISTORY", Join(std::vector<std::string>(5, "timestep 1 1 0 0\nAr 1 40 0\n0 0 0\n"), ""));
   Run({"-b", "10", history});
-  EXPECT_THAT(messages.texts,
-              ElementsAre(history.string() + ": The file has 5 frames, and -b 10 skips them all."));
+  EXPECT_THAT(messages.texts, ElementsAre(history.string() + ": The file has 5 frames, and -b 10 skips them all."));
   EXPECT_TRUE(opener.AnythingFailed());
 }
 

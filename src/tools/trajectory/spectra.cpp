@@ -28,8 +28,7 @@ PropertyItem MakeSpectrum(StickKind kind, const std::string& unit, int imaginary
       kind == StickKind::Vibrational
           ? MakeXyItem("VibSpectra", "Wave Number (cm-1)", "rel.Intensity", PropertyType::VibrationalSpectrum)
           : MakeXyItem("IR-Spectra", "Wave Number (cm-1)", intensity, PropertyType::VibrationalSpectrum);
-  if (imaginary > 0)
-    *item.title += Sprintf(" (%d imaginary mode%s left out)", imaginary, imaginary == 1 ? "" : "s");
+  if (imaginary > 0) *item.title += Sprintf(" (%d imaginary mode%s left out)", imaginary, imaginary == 1 ? "" : "s");
   item.name = kind == StickKind::Vibrational ? "VIB" : "IR";
   item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
   item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
@@ -65,11 +64,12 @@ PropertyItem StickSpectrum(const molData& record, StickKind kind) {
   int imaginary = 0;
   // An imaginary mode, as of a transition state, is stored with a negative frequency: it has no place on the axis.
   for (const VibrationMode& mode : set.modes) {
-    if (mode.frequency < 0) ++imaginary;
-    else lines.push_back({mode.frequency * set.factors.toWavenumber, mode.intensity});
+    if (mode.frequency < 0)
+      ++imaginary;
+    else
+      lines.push_back({mode.frequency * set.factors.toWavenumber, mode.intensity});
   }
-  if (lines.empty())
-    throw Error{Sprintf("Every mode is imaginary (%d): the spectrum has no line to draw.", imaginary)};
+  if (lines.empty()) throw Error{Sprintf("Every mode is imaginary (%d): the spectrum has no line to draw.", imaginary)};
   const bool share = kind == StickKind::Vibrational;
   if (share) std::ranges::stable_sort(lines, {}, &Line::wave);  // files list them either way
   PropertyItem item = MakeSpectrum(kind, set.intensityUnit, imaginary);
