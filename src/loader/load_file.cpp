@@ -141,6 +141,9 @@ Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const 
       throw Error{NeedsMoreMemory(file)};
     } catch (const TooLargeToShow& problem) {
       throw Error{file.empty() ? std::string{problem.what()} : Sprintf("%s: %s", ToUtf8(file.string()), problem.what())};
+    } catch (const SelectionBeyondFile& problem) {
+      throw Error{file.empty() ? std::string{problem.what()}
+                               : Sprintf("%s: %s", ToUtf8(file.string()), problem.what())};
     } catch (const std::exception& problem) {
       const bool own = dynamic_cast<const Error*>(&problem) != nullptr;
       if (!own) unforeseen = std::current_exception();

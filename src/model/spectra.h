@@ -33,6 +33,7 @@ struct VibrationSet {
   std::string name;
   FrequencyFactors factors = kFromWavenumber;
   bool massWeighted = false;  // the displacements still carry the factor sqrt(mass)
+  std::string intensityUnit;  // of the infrared intensities, as the file gives them ("km/mol"); empty when unknown
   std::vector<VibrationMode> modes;
   bool operator==(const VibrationSet&) const = default;
 };

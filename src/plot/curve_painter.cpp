@@ -19,7 +19,15 @@ class CurvePainter {
     for (std::size_t i = 0; i < points_.size(); ++i) points_[i] = Pixel(curve.x[i], curve.y[i]);
   }
 
-  void DrawLine() const { DrawClipped(points_); }
+  void DrawLine() const {
+    std::size_t first = 0;
+    for (const std::size_t next : curve_.breaks) {
+      if (next <= first || next >= points_.size()) continue;
+      DrawClipped(std::span{points_}.subspan(first, next - first));
+      first = next;
+    }
+    DrawClipped(std::span{points_}.subspan(first));
+  }
 
   void DrawFill() const {
     if (points_.size() < 2) return;
@@ -36,7 +44,7 @@ class CurvePainter {
   void DrawFatBand() const {
     for (std::size_t i = 0; i < points_.size(); ++i) {
       if (IsFat(i)) DrawDisc(points_[i], Radius(i));
-      if (i == 0 || !(IsFat(i) || IsFat(i - 1))) continue;
+      if (i == 0 || BeginsRun(i) || !(IsFat(i) || IsFat(i - 1))) continue;
       const PlotPoint& a = points_[i - 1];
       const PlotPoint& b = points_[i];
       const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -54,7 +62,7 @@ class CurvePainter {
   void DrawWeightColours(const Interval& range) const {
     for (std::size_t i = 1; i < points_.size(); ++i) {
       const auto segment = ClipCurveSegment(points_[i - 1], points_[i], layout_.area());
-      if (!segment) continue;
+      if (!segment || BeginsRun(i)) continue;
       const PlotPoint ends[] = {segment->first, segment->second};
       surface_.DrawLines(ends, {PaletteColour((Weight(i) - range.min) / range.Length()), 2 * LineWidth()});
     }
@@ -106,6 +114,7 @@ class CurvePainter {
   double Weight(std::size_t i) const { return i < curve_.weight.size() ? curve_.weight[i] : 0; }
   double Radius(std::size_t i) const { return std::max(0.0, Weight(i)) * kRadiusPerWeight * LineWidth(); }
   bool IsFat(std::size_t i) const { return Radius(i) >= LineWidth(); }
+  bool BeginsRun(std::size_t i) const { return std::ranges::find(curve_.breaks, i) != curve_.breaks.end(); }
 
   void DrawClipped(std::span<const PlotPoint> points) const {
     const PlotPen pen{curve_.colour, LineWidth(), curve_.dashed};

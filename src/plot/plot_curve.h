@@ -47,6 +47,8 @@ struct PlotCurve {
   std::vector<double> integral;  // one a sample, or empty
   std::vector<double> weight;    // one a sample; only the two weighted styles need it
   std::vector<std::string> pointLabels;  // one a sample, or empty; a text shown beside its sample, as a reflection
+  // Samples that no line leads to: each begins a run of its own, as the first point after a jump of a band path.
+  std::vector<std::size_t> breaks;
   // True for y(x). False for x(y), as in a density of states. It decides towards which axis the curve is filled, and
   // whether the integral is drawn against Y2 or against X2.
   bool integralAlongX = true;

@@ -172,7 +172,8 @@ class PlotPainter {
 
   // Names at one place, as at a jump of a band path that a file gives so, become one: "U|K". Names of ticks that
   // are merely close, as at the ends of a short segment, are each drawn: where they would touch, a run of them is
-  // spread about its middle, just far enough apart, while the ticks stay where they are.
+  // spread about its middle, just far enough apart, while the ticks stay where they are. A run stays between the
+  // first and the last tick, so that the name of a path's end stands at the frame's corner, not beyond it.
   std::vector<PlacedName> Spread(PlotAxisId axis, const std::vector<PlotLabel>& ticks) const {
     const PlotSide side = layout_.Side(axis);
     std::vector<PlacedName> names;
@@ -185,6 +186,8 @@ class PlotPainter {
       }
     }
     std::ranges::sort(names, {}, &PlacedName::pixel);
+    if (names.empty()) return names;
+    const double lowest = names.front().pixel, highest = names.back().pixel;
     const auto needed = [&](std::size_t i) {
       return (Extent(side, names[i - 1].text) + Extent(side, names[i].text)) / 2 + kTickTextGap;
     };
@@ -200,7 +203,10 @@ class PlotPainter {
           middle += names[i].pixel / static_cast<double>(end - first);
           laidMiddle += laid[i - first] / static_cast<double>(end - first);
         }
-        for (std::size_t i = first; i < end; ++i) names[i].pixel = middle - laidMiddle + laid[i - first];
+        double origin = middle - laidMiddle;
+        const double floor = first > 0 ? names[first - 1].pixel + needed(first) : lowest;
+        if (floor + laid.back() <= highest) origin = std::clamp(origin, floor, highest - laid.back());
+        for (std::size_t i = first; i < end; ++i) names[i].pixel = origin + laid[i - first];
       }
       first = end;
     }

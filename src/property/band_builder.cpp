@@ -41,6 +41,7 @@ struct PlacedSegment {
   const PropertyData* data;
   int firstKPoint;  // counted through all segments of the record
   int skipped;      // 1 when its first point repeats the one before
+  bool jumps;       // the path jumps from the named end of the segment before to its named start: no line joins them
   double start;     // the x of its first point
   double step;
 };
@@ -65,7 +66,8 @@ std::vector<PlacedSegment> PlaceSegments(const PropertyRecord& record, const Sel
     const double origin = jumps ? end + std::min(step, placed.back().step) : end;
     const double start = origin + (segment.omitsStartPoint ? step : 0);
     end = start + (PointCount(segment) - 1) * step;
-    placed.push_back({&segment, firstKPoints[index], joint && !segment.omitsStartPoint ? 1 : 0, start, step});
+    const bool named = jumps && !ends.start.empty() && !EndsOf(*placed.back().data).end.empty();
+    placed.push_back({&segment, firstKPoints[index], joint && !segment.omitsStartPoint ? 1 : 0, named, start, step});
     if (ends.start.empty()) continue;
     // At a jump the name of the point left and that of the point reached stand as one, "U|K", over the step between
     // them; the ends of a segment, however short, keep a name each.
@@ -106,6 +108,7 @@ std::vector<PlotCurve> BuildBands(const PropertyRecord& record, const PageSettin
       if (settings.markAtom) curve.style = WeightedStyle(slot);
       for (const PlacedSegment& segment : segments) {
         const PropertySeries* series = segment.data->GetSeries(band, spin);
+        if (segment.jumps && !curve.x.empty()) curve.breaks.push_back(curve.x.size());
         for (int i = segment.skipped; series && i < std::ssize(series->y); ++i) {
           const bool marked =
               settings.markAtom && TestAtomOrbitalWeight(record.bandWeights, segment.firstKPoint + i, band, spin,

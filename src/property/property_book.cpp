@@ -61,9 +61,16 @@ void Join(Plot& before, Plot& after) {
   (after.flipped ? after.margins.top : after.margins.left) = false;
 }
 
-// What the y axis shows without a range of the user's: the curves, or the data's window while there is none.
+// What the y axis shows without a range of the user's: the curves, or the data's window while there is none. The
+// sticks of a vibrational spectrum keep a twentieth of the height above them, so that the tallest does not run into
+// the frame.
 std::optional<Interval> FoundYRange(const Plot& plot, const PropertyItem& item, const PageSettings& settings) {
-  if (!plot.curves.empty()) return plot.DataExtent(Y);
+  constexpr double kRoomAboveSticks = 0.05;
+  if (!plot.curves.empty()) {
+    std::optional<Interval> extent = plot.DataExtent(Y);
+    if (extent && item.type == PropertyType::VibrationalSpectrum) extent->max += kRoomAboveSticks * extent->Length();
+    return extent;
+  }
   const Interval window{item.record.dataMin, item.record.dataMax};
   if (window.Length() == 0) return std::nullopt;
   return (window + -EnergyOrigin(item, settings)) * EnergyFactor(KindOf(item.type), settings.unitIndex);

@@ -53,8 +53,11 @@ bool CommandLine::HasJob() const { return !steps.empty() && steps.back().kind >=
 int TrajectoryCount(const StartupStep& step) {
   const bool stride = step.kind == TrajectoryStride;
   const int count = RequireTypedInteger(step.argument, stride ? "-f" : "-b");
-  // The reader takes a stride below 1 for every record; one typed so is a mistake to say, not to read as 1.
+  // The reader takes a stride below 1 for every record and a negative start for none skipped; one typed so is a
+  // mistake to say, not to read as 1 or 0.
   if (stride && count < 1) throw Error{Sprintf("-f: the stride is 1 or more (1 takes every record), not %d.", count)};
+  if (!stride && count < 0)
+    throw Error{Sprintf("-b: the records to skip are 0 or more (0 skips none), not %d.", count)};
   return count;
 }
 

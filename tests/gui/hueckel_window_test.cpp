@@ -33,6 +33,26 @@ TEST_F(AppTest, HueckelRunsTheJobAsTyped) {
   EXPECT_THAT(Shown(window, "Input"), Not(HasSubstr("charge iteration")));
 }
 
+// Until a system type is chosen the window writes no job: the box is empty, and Calc says what to do rather than run
+// a job that the window does not show.
+TEST_F(AppTest, HueckelRunsNoJobBeforeASystemTypeIsChosen) {
+  Open("examples/water.xyz");
+  Send(Command::Hueckel);
+  wxTopLevelWindow& window = Window("Hueckel");
+  auto Shown = [&](const std::string& name) { return FromWx(Find<wxTextCtrl>(window, name).GetValue()); };
+  EXPECT_EQ(Shown("Input"), "");
+  Click(window, "Calc");
+  ASSERT_EQ(user.messages.size(), 1u);
+  EXPECT_THAT(user.messages[0], HasSubstr("choose the \"Systemtype:\""));
+  EXPECT_EQ(Shown("Output"), "");
+  Choose(window, "Systemtype:", "molecular");
+  EXPECT_THAT(Shown("Input"), HasSubstr("electrons\n8\n"));
+  Type(window, "Input", "");
+  Click(window, "Calc");
+  ASSERT_EQ(user.messages.size(), 2u);
+  EXPECT_THAT(user.messages[1], HasSubstr("The job is empty"));
+}
+
 // A 3-D lattice: Band opens the path and the DOS box, DOS the COOP box. Without Band the written job has no k points,
 // and Calc says which fields give them instead of running a job that computes nothing; k points typed into the job
 // run. A number of k points that writes no job is told at Calc, not at every key.

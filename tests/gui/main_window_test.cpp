@@ -265,9 +265,16 @@ TEST_F(MainWindow, TheInfraredSpectrumOfARunIsDrawnFromItsIntensities) {
   Send(Command::Infrared);
   const PropertyItem& item = workspace().propertyBook.pages.back().item;
   EXPECT_EQ(item.name, "IR");
+  // The run's imaginary mode (12.50 I) has no place on the axis; the title counts it, the axis names the unit.
+  EXPECT_EQ(item.title, "IR-Spectra (1 imaginary mode left out)");
+  EXPECT_EQ(item.yLabel, "IR Intensity (D^2/amu A^2)");
   const PropertySeries& lines = item.record.dataSets.at(0).series.at(0);
   for (const VibrationMode& mode : set.modes) {
     const auto at = std::ranges::find(lines.x, mode.frequency * set.factors.toWavenumber);
+    if (mode.frequency < 0) {
+      EXPECT_EQ(at, lines.x.end()) << mode.frequency;
+      continue;
+    }
     ASSERT_NE(at, lines.x.end()) << mode.frequency;
     EXPECT_EQ(lines.y[at - lines.x.begin()], mode.intensity);
   }

@@ -109,7 +109,7 @@ TEST_F(AppTest, MechanicsComputesOptimisesAndLoadsParameters) {
   const int before_limited = record().NumberOfSteps();
   Click(window, "Geometry Optimization");
   EXPECT_EQ(record().NumberOfSteps(), before_limited + 1);
-  EXPECT_THAT(LabelsOf(window), HasSubstr("Stopped at the step limit of 0 after 1 step."));
+  EXPECT_THAT(LabelsOf(window), HasSubstr("Stopped at the step limit of 0 steps after the first, 1 in all."));
 
   // The curve runs over the steps 1 to n from an x axis that starts at 0, on the canvas of the other analyses.
   Click(window, "Show Energy Curve");

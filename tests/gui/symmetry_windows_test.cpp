@@ -25,6 +25,17 @@ TEST_F(AppTest, SymmetryWindowNamesAMoleculeAndDrawsItsAxes) {
   EXPECT_TRUE(record().symmetryDisplay.axes.empty());
 }
 
+// The program does not analyse vibrations: the controls for it are grey, also where the file gives modes.
+TEST_F(AppTest, SymmetryWindowOffersNoAnalysisOfVibrations) {
+  Open("tests/fixtures/molecular/gaussian.out");
+  ASSERT_TRUE(record().HasVibrations());
+  Send(Command::Symmetry);
+  wxWindow& window = Window("Symmetry: ");
+  for (const char* control : {"Vibration Symmetry", "Vib Nr.", "Vib.Freq:"})
+    EXPECT_FALSE(Find<wxWindow>(window, control).IsEnabled()) << control;
+  EXPECT_TRUE(Find<wxWindow>(window, "Molecular Symmetry").IsEnabled());
+}
+
 TEST_F(AppTest, UserPicksOneOfSeveralSettings) {
   user.completeDialog = [](wxDialog& dialog) {
     Choose(dialog, "Settings", "C2/m (12)");

@@ -367,7 +367,10 @@ TEST(GeometryOptimisation, SaysWhyItStopped) {
     else
       EXPECT_LT(frames, 2501);
   }
-  EXPECT_EQ(DescribeRunEnd(RunEnd::StepLimit, 1, {.max_steps = 0}), "Stopped at the step limit of 0 after 1 step.");
+  EXPECT_EQ(DescribeRunEnd(RunEnd::StepLimit, 1, {.max_steps = 0}),
+            "Stopped at the step limit of 0 steps after the first, 1 in all.");
+  EXPECT_EQ(DescribeRunEnd(RunEnd::StepLimit, 2501, {.max_steps = 2500}),
+            "Stopped at the step limit of 2500 steps after the first, 2501 in all.");
   EXPECT_EQ(DescribeRunEnd(RunEnd::Gradient, 12, {.min_gradient = 0.001}),
             "Converged after 12 steps: the gradient is below 0.001 kJ/(mol nm).");
 

@@ -206,6 +206,32 @@ TEST(PlotPainter, ShowsWeightsAsWidthsAndColours) {
   EXPECT_LT(surface.texts.at("0.0000").at.y, surface.texts.at("-0.5000").at.y);
 }
 
+// A break, as after a jump of a band path, ends the line, the fat band's strip and the coloured segment before it.
+TEST(PlotPainter, DrawsNothingAcrossABreak) {
+  Plot plot{.curves = {{.x = {0, 1, 2, 3}, .y = {0, 3, 1, 2}, .weight = {1, 1, 1, 1}, .breaks = {2}}}};
+  plot.axes[X].userRange = Interval{-1, 4};
+  plot.axes[Y].userRange = Interval{-1, 4};
+  const PlotLayout layout{plot};
+  const auto at = [&](int i) { return layout.DataToPixel(plot.curves[0].x[i], plot.curves[0].y[i], X, Y); };
+  const auto drawn = [&](const RecordingSurface& surface) {
+    std::vector<std::vector<PlotPoint>> curve;
+    std::ranges::copy_if(surface.lines, std::back_inserter(curve), [&](const std::vector<PlotPoint>& line) {
+      return std::ranges::find(line, at(0)) != line.end() || std::ranges::find(line, at(3)) != line.end();
+    });
+    return curve;
+  };
+  EXPECT_THAT(drawn(Paint(plot)), ElementsAre(ElementsAre(at(0), at(1)), ElementsAre(at(2), at(3))));
+  plot.curves[0].style = CurveStyle::FatBand;
+  EXPECT_EQ(Paint(plot).polygons.size(), 2u);  // the strips from 0 to 1 and from 2 to 3
+  plot.curves[0].style = CurveStyle::WeightColours;
+  plot.curves[0].weight = {0, 0.5, 1, 0.25};
+  std::size_t segments = 0;
+  for (const std::vector<PlotPoint>& line : Paint(plot).lines) {
+    for (int i = 0; i + 1 < 4; ++i) segments += line == std::vector<PlotPoint>{at(i), at(i + 1)};
+  }
+  EXPECT_EQ(segments, 2u);
+}
+
 TEST(Plot, WeightScaleReachesZero) {
   Plot plot{.curves = {{.x = {0, 1}, .y = {0, 1}, .weight = {0.2, 0.5}, .style = CurveStyle::WeightColours}}};
   EXPECT_EQ(plot.WeightExtent(), (Interval{0, 0.5}));
@@ -233,6 +259,14 @@ TEST(PlotPainter, JoinsNamesAtOnePlaceAndSpreadsNamesThatWouldTouch) {
   EXPECT_GT(right - left, tickRight - tickLeft + 10);             // moved apart
   EXPECT_NEAR((left + right) / 2, (tickLeft + tickRight) / 2, 1e-9);  // about their ticks' middle
   EXPECT_DOUBLE_EQ(surface.texts.at("M").at.x, layout.ToPixel(X, 80));  // a name with room stays
+
+  // Names at the end of the path stay inside: the last stands at its tick, the frame's corner, and the one before
+  // moves left of its own.
+  plot.axes[X].tickLabels = {{0, "G"}, {50, "M"}, {99, "L"}, {100, "H"}};
+  const RecordingSurface end = Paint(plot);
+  EXPECT_DOUBLE_EQ(end.texts.at("H").at.x, layout.ToPixel(X, 100));
+  EXPECT_LT(end.texts.at("L").at.x, layout.ToPixel(X, 99));
+  EXPECT_DOUBLE_EQ(end.texts.at("G").at.x, layout.ToPixel(X, 0));
 }
 
 TEST(PlotPainter, NamesLabelledSamplesBesideThemAndKeepsTheHigherWhereTheyMeet) {

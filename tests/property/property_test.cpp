@@ -174,6 +174,20 @@ TEST_F(PropertyTest, LineSpectraAreBroadenedInWavenumbers) {
   EXPECT_THAT(BroadenLines({.x = {1}, .y = {0}}, {0, 2}, 10).y, testing::Each(0));
 }
 
+// The tallest stick of a vibrational spectrum stands below the frame; a curve of another kind reaches it.
+TEST_F(PropertyTest, SticksOfASpectrumStandClearOfTheFrame) {
+  PropertyItem sticks = MakeXyItem("IR-Spectra", "Wave Number (cm-1)", "IR Intensity (km/mol)", VibrationalSpectrum);
+  sticks.record.AddCurve("IR", {999.9, 1000, 1000.1}, {0, 98.4, 0});
+  Add(sticks);
+  const Interval range = *FirstPlot().axes[Y].userRange;
+  EXPECT_EQ(range.min, 0);
+  EXPECT_GT(range.max, 98.4 * 1.03);
+  EXPECT_LT(range.max, 98.4 * 1.1);
+  book.ClosePage(0);
+  Add(Bands({"G X"}));
+  EXPECT_EQ(FirstPlot().axes[Y].userRange->max, 2);
+}
+
 TEST_F(PropertyTest, ReflectionsKeepTheirNamesThroughSmoothing) {
   PropertyItem item{.type = Diffraction};
   std::vector<PropertySeries>& series = item.record.AddDataSet("Intensity", 2, 1).series;
@@ -204,6 +218,8 @@ TEST_F(PropertyTest, BandSegmentsJoinWhereTheyRepeatAPoint) {
   EXPECT_THAT(plot.curves[0].weight, ElementsAre(0, 0, 0, 0, testing::Gt(0), 0, 0, 0, 0, 0, 0));
   EXPECT_EQ(plot.axes[X].tickLabels,
             (std::vector<PlotLabel>{{0, "\u0393"}, {2, "X"}, {5, "M"}, {8.5, "K|U"}, {11, "L"}}));
+  // No k-point lies between K and U: the band's line breaks there, at U's first point.
+  EXPECT_THAT(plot.curves[0].breaks, ElementsAre(8));
 }
 
 // A point keeps its whole name on the axis; only the spellings of Gamma become the letter. A jump of the path names
@@ -216,6 +232,14 @@ TEST_F(PropertyTest, BandTicksShowWholeNames) {
   std::vector<std::string> names;
   for (const PlotLabel& label : plot.axes[X].tickLabels) names.push_back(label.text);
   EXPECT_THAT(names, ElementsAre("\u0393", "X|X1", "A1|\u03a31", "\u0393|\u0393'", "Z1", "K'", "Sigma1"));
+  // Only the jumps break the line; where a point repeats, as at Z1 and K', it goes on.
+  EXPECT_THAT(plot.curves[0].breaks, ElementsAre(3, 6, 9));
+}
+
+// A path of which the file names no points is not known to jump: its line goes on.
+TEST_F(PropertyTest, BandsOfAnUnnamedPathAreNotBroken) {
+  Add(Bands({"BAND 1", "BAND 2"}));
+  EXPECT_THAT(FirstPlot().curves.at(0).breaks, ElementsAre());
 }
 
 TEST_F(PropertyTest, KspaceBandsTakeTheirOwnSpinAndSumTheLowerTriangle) {

@@ -45,7 +45,7 @@ std::unique_ptr<OspreyMolecule> DecoratedMolecule() {
   record.planeFaces = {{.planeIndices = {1, -1, 0}}};
   record.textLabels = {{kAwkwardText, 0.25, 0.5, 12}};
   record.zMatrices = {{{.elementIndex = 6, .atom = id(0)}, {6, id(1), "C2", {1.39, 1, "r", true}}}, {}};
-  record.vibrations = {{"set", kFromTerahertz, true, {{7, -3.5, 1, "A1g", {{0, 0, 1}, {0, 1, 0}}}}}};
+  record.vibrations = {{"set", kFromTerahertz, true, "km/mol", {{7, -3.5, 1, "A1g", {{0, 0, 1}, {0, 1, 0}}}}}};
   record.orbitalSets = {{1, std::nullopt, {{-0.5, "1a", {{1, 22, 0.7}}}}, 31}};
   record.excitedStates = {{"S1", 4.9, "eV", 253, "nm", 0.01}};
   record.values = {.hasMagmom2 = true, .charge1Name = "Mulliken"};

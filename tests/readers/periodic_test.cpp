@@ -653,7 +653,7 @@ TEST(DlPoly, SkipsAndStridesAndDropsACutRecord) {
   EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({8, 5, 5}));
   EXPECT_THAT(record.atoms[0].GetPosition(1), IsNear({14, 5, 5}));
   EXPECT_EQ(record.steps[0].stepIncrement, 300);
-  EXPECT_THAT([&] { OpenPath(file, {.skip = 5}); }, FailsWith("has only 5"));
+  EXPECT_THAT([&] { OpenPath(file, {.skip = 5}); }, FailsWith("The file has 5 frames, and -b 5 skips them all."));
 
   for (const int lost : {2, 30, 100}) {
     const CapturedMessages messages;

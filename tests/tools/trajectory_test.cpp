@@ -561,6 +561,37 @@ TEST(StickSpectrum, SortsModesSoThatOnlyCloseLinesShareAValley) {
   EXPECT_THAT([&] { StickSpectrum(record, StickKind::Vibrational); }, FailsWith("No Data available!"));
 }
 
+// A transition state's imaginary mode, stored with a negative frequency, has no place on the wave-number axis: it is
+// left out, and the title says how many were. The intensity axis names the unit of the file.
+TEST(StickSpectrum, LeavesOutImaginaryModesAndNamesTheUnitOfTheIntensities) {
+  molData record;
+  record.AddAtom(kC, {});
+  record.values.hasInfraredIntensities = true;
+  // As GAMESS-US prints the planar transition state of ammonia: the imaginary mode "825.18 I" is the strongest.
+  record.vibrations = {{.intensityUnit = "D^2/amu A^2",
+                        .modes = {{.frequency = -825.18, .intensity = 21.64},
+                                  {.frequency = 1500, .intensity = 3.1},
+                                  {.frequency = -20, .intensity = 0.1},
+                                  {.frequency = 3400, .intensity = 0.53}}}};
+  for (const StickKind kind : {StickKind::Infrared, StickKind::Vibrational}) {
+    const PropertyItem spectrum = StickSpectrum(record, kind);
+    EXPECT_THAT(Curve(spectrum).x,
+                ElementsAre(1499.85, 1500, 1500.15, DoubleNear(3399.66, 1e-9), 3400, DoubleNear(3400.34, 1e-9)));
+    EXPECT_THAT(*spectrum.title, testing::EndsWith(" (2 imaginary modes left out)"));
+    EXPECT_EQ(spectrum.record.xRange->min, 0);
+    EXPECT_EQ(spectrum.record.dataMax, 3.1);
+  }
+  EXPECT_EQ(StickSpectrum(record, StickKind::Infrared).yLabel, "IR Intensity (D^2/amu A^2)");
+  record.vibrations[0].modes.erase(record.vibrations[0].modes.begin());
+  record.vibrations[0].intensityUnit.clear();
+  const PropertyItem one = StickSpectrum(record, StickKind::Infrared);
+  EXPECT_EQ(one.title, "IR-Spectra (1 imaginary mode left out)");
+  EXPECT_EQ(one.yLabel, "IR Intensity");
+  record.vibrations[0].modes = {{.frequency = -825.18, .intensity = 21.64}};
+  EXPECT_THAT([&] { StickSpectrum(record, StickKind::Infrared); },
+              FailsWith("Every mode is imaginary (1): the spectrum has no line to draw."));
+}
+
 TEST(TensorSeries, AnAllEntryPlotsTheMeanOfItsAtoms) {
   molData record;
   record.tensorTemperatures = {100, 200};

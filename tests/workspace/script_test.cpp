@@ -204,6 +204,15 @@ TEST_F(Startup, AVmdScriptOpensItsFilesUnderTheirOwnNamesAndWithTheSelection) {
   EXPECT_EQ(record().NumberOfSteps(), 3);
 }
 
+// A start beyond the frames of a sound file is said as such, not as a file that no reader recognises.
+TEST_F(Startup, AStartBeyondTheFramesSaysHowManyTheFileHas) {
+  const Path history =
+      folder.Write("HISTORY", Join(std::vector<std::string>(5, "timestep 1 1 0 0\nAr 1 40 0\n0 0 0\n"), ""));
+  Run({"-b", "10", history});
+  EXPECT_THAT(messages.texts, ElementsAre(history.string() + ": The file has 5 frames, and -b 10 skips them all."));
+  EXPECT_TRUE(opener.AnythingFailed());
+}
+
 TEST_F(Startup, PlugInScriptsAlsoRunOnFilesOpenedLater) {
   Run({});
   EXPECT_THAT(host.calls, IsEmpty());
@@ -279,6 +288,7 @@ TEST(CommandLine, AnOptionWithoutItsArgumentOrACountThatIsNoNumberIsRefused) {
       {{"water.xyz", "-f", "2x"}, "-f: \"2x\" is not a whole number."},
       {{"-b", "abc", "water.xyz"}, "-b: \"abc\" is not a whole number."},
       {{"-f", "0", "water.xyz"}, "-f: the stride is 1 or more (1 takes every record), not 0."},
+      {{"-b", "-3", "water.xyz"}, "-b: the records to skip are 0 or more (0 skips none), not -3."},
       {{"--frob"}, "unknown option \"--frob\""}};
   for (const auto& [arguments, refusal] : cases) {
     const CommandLine line = ParseCommandLine(arguments);

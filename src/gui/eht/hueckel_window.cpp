@@ -39,8 +39,8 @@ std::vector<std::string> AtomNumbers(int count) {
 class HueckelWindow : public ToolWindow {
  public:
   explicit HueckelWindow(const ToolContext& context) : ToolWindow{context} {
+    // Until a system type is chosen the controls write no job, and the box shows none.
     if (const auto* moved = std::any_cast<HueckelState>(&record().source.inputSettings)) state_ = *moved;
-    else state_.input = Join(SampleEhtJob(), "");
     EhtJobOptions& o = state_.options;
     Form top = form.Row();
     Form system = top.Column();
@@ -156,6 +156,11 @@ class HueckelWindow : public ToolWindow {
 
   void Calc() {
     if (!state_.unwritten.empty()) throw Error(state_.unwritten);
+    if (Trim(state_.input).empty()) {
+      if (state_.options.system == EhtSystem::None)
+        throw Error("There is no job to run yet: choose the \"Systemtype:\", which writes it.");
+      throw Error("The job is empty: there is nothing to run.");
+    }
     // Only the band path gives the written lattice job k points; those of a typed job are the engine's to judge.
     const EhtJobOptions& o = state_.options;
     if (o.system == EhtSystem::Lattice && !o.band && state_.input == state_.composed)

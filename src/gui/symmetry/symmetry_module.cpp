@@ -29,12 +29,12 @@ class SymmetryModule : public ToolWindow {
   }
 
  private:
+  // There is no analysis of the symmetry of vibrations: its controls stay grey, as "Crystal Symmetry" does.
   void AddVibrationControls() {
-    const auto hasVibrations = [this] { return record().HasVibrations(); };
-    const int modes = hasVibrations() ? static_cast<int>(record().vibrations.front().modes.size()) : 0;
-    form.Row().Button("Vibration Symmetry", [this] { AskVibrationSymmetry(); }).EnabledIf(hasVibrations);
-    form.Slider("", vibration_, 1, std::max(modes, 2)).Named("Vib Nr.").EnabledIf(hasVibrations);
-    form.Text("Vib.Freq:", frequency_).EnabledIf(hasVibrations);
+    const int modes = record().HasVibrations() ? static_cast<int>(record().vibrations.front().modes.size()) : 0;
+    form.Row().Button("Vibration Symmetry", [] {}).Disabled();
+    form.Slider("", vibration_, 1, std::max(modes, 2)).Named("Vib Nr.").Disabled();
+    form.Text("Vib.Freq:", frequency_).Disabled();
   }
 
   void DrawElement(const PointGroupElement& element) {
@@ -48,20 +48,6 @@ class SymmetryModule : public ToolWindow {
     record().symmetryDisplay = {};
     Hide();
     context().Redraw();
-  }
-
-  // The answers are not evaluated: there is no analysis of vibrational symmetry.
-  void AskVibrationSymmetry() {
-    std::string atoms;
-    FormDialog whichAtoms{this, "Atome"};
-    whichAtoms.form.Text("Atomnummern der schwingenden Atome:", atoms);
-    if (!whichAtoms.Run()) return;
-
-    int group = 0;
-    FormDialog whichGroup{this, "Symetry"};
-    whichGroup.form.Choice("Symetry of atoms:", group,
-                           {"C1", "Cu", "Duh", "Dud", "C2v", "C3v", "C2h", "D2h", "D2d", "C3", "C4", "C5"});
-    whichGroup.Run();
   }
 
   PointGroup group_;

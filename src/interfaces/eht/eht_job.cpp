@@ -379,11 +379,4 @@ std::vector<std::string> ComposeJob(const molData& record, const EhtJobOptions& 
   return std::move(composer.out);
 }
 
-std::vector<std::string> SampleEhtJob() {
-  return {"; JOB_NAME\n", "A-B\n", "\n", "; Specification of the problem\n", "molecular\n", "\n", "; GEOMETRY\n",
-          "geometry\n", ";number of atoms\n", "2\n", "; atoms, coordinates in Angstroms\n", "1 H 0.0 0.0 -0.37\n",
-          "2 H 0.0 0.0 0.37\n", "\n", "; the number of electrons in our system \n", "electrons\n", "2\n", "\n",
-          "; PRINTING\n", "print\n", "hamiltonian\n", "wave function\n", "overlap matrix\n", "end_print\n"};
-}
-
 }  // namespace osprey

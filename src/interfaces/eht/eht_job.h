@@ -73,7 +73,4 @@ int AddSpecialPoint(const std::string& segment, int points, int ordinal, std::ve
 // names in a message the elements that the table lacks, which count nothing.
 std::vector<std::string> ComposeJob(const molData& record, const EhtJobOptions& options, const EhtKeptPieces& kept);
 
-// The job that the window holds before anything is chosen.
-std::vector<std::string> SampleEhtJob();
-
 }  // namespace osprey

@@ -96,7 +96,9 @@ std::string DescribeRunEnd(RunEnd end, int steps, const GeomOptSettings& setting
   const std::string after = Sprintf(" after %d step%s", steps, steps == 1 ? "" : "s");
   switch (end) {
     case RunEnd::NotRun: return "Nothing was run.";
-    case RunEnd::StepLimit: return Sprintf("Stopped at the step limit of %d", settings.max_steps) + after + ".";
+    // The limit counts the steps after the first: 2500 makes 2501.
+    case RunEnd::StepLimit:
+      return Sprintf("Stopped at the step limit of %d steps after the first, %d in all.", settings.max_steps, steps);
     case RunEnd::Gradient:
       return "Converged" + after + Sprintf(": the gradient is below %g kJ/(mol nm).", settings.min_gradient);
     case RunEnd::DeltaE:

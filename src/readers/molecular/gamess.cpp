@@ -46,6 +46,7 @@ class GamessReader {
     if (!modes_.modes.empty() && !modesLost_) {
       // Every block gives its row of IR intensities, or none does.
       record_.values.hasInfraredIntensities = blocksGiveIntensities_.value_or(false);
+      modes_.intensityUnit = "D^2/amu A^2";  // "IR INTENSITIES IN DEBYE**2/AMU-ANGSTROM**2"
       record_.vibrations.push_back(std::move(modes_));
     }
     if (intensitiesLost_) context_.Note("IR intensities that do not fit their columns are shown as 0.");

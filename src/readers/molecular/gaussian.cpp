@@ -224,6 +224,7 @@ class GaussianReader {
                                                   {.intensities = Contains(line, "IR intensities"), .normalised = true});
         if (intensities.lost) context_.Note("IR intensities that do not fit their columns are shown as 0.");
         if (set.modes.empty()) return;
+        set.intensityUnit = "km/mol";
         record_.vibrations.push_back(std::move(set));
         record_.values.hasInfraredIntensities = intensities.given;
       });

@@ -306,7 +306,7 @@ void ReadTurbomoleOutput(ReaderContext& context) {
     } else if (line.starts_with("Natural Population") || line.starts_with("Summary of Natural Population Analysis")) {
       ReadCharges(context, AtomValue::Charge2, "NPA Charge");
     } else if (line.starts_with("NORMAL MODES and VIBRATIONAL FREQUENCIES")) {
-      record.vibrations = {{.name = "Turbomole-Vibration"}};
+      record.vibrations = {{.name = "Turbomole-Vibration", .intensityUnit = "km/mol"}};
     } else if (line.starts_with("mode  ") && record.vibrations.empty()) {
       // The rows of modes are read under their heading. freeh's table of the spectrum, "mode  symmetry  wave number
       // ...", holds no modes.

@@ -297,6 +297,7 @@ void Fields(Of<VibrationSet>, auto&& field) {
   field("name", &VibrationSet::name);
   field("factors", &VibrationSet::factors);
   field("massWeighted", &VibrationSet::massWeighted);
+  field("intensityUnit", &VibrationSet::intensityUnit);
   field("mode", &VibrationSet::modes);
 }
 

@@ -77,7 +77,7 @@ class HistoryReader {
       if (!ReadUnlessCutOff(context_, steps > 0, Sprintf("step %d", steps + 1), [&] { ReadRecord(); })) break;
     }
     if (record_.steps.empty() && recordCount > 0)
-      throw Error{Sprintf("%d records are to be skipped, but the file has only %d.", skip, recordCount)};
+      throw SelectionBeyondFile{Sprintf("The file has %d frames, and -b %d skips them all.", recordCount, skip)};
     record_.values.hasCharge1 = true;
     record_.values.charge1Name = "Elementar Charge";
     record_.display.showSymbols = record_.display.showNumbers = false;

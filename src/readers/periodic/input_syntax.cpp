@@ -6,6 +6,7 @@
 #include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "readers/trajectory_selection.h"
 
 namespace osprey {
 
@@ -33,6 +34,8 @@ Vector3 NextFractions(Tokens& tokens, std::string_view what) {
 void NamingTheLine(const TextFileReader& lines, const std::function<void()>& read) {
   try {
     read();
+  } catch (const SelectionBeyondFile&) {
+    throw;  // the file is sound: no line of it is at fault
   } catch (const Error& problem) {
     lines.Fail(problem);
   }

@@ -186,6 +186,7 @@ void ComputeInfraredIntensities(molData& record) {
       strongest = std::max(strongest, mode.intensity);
     }
     for (VibrationMode& mode : set.modes) mode.intensity /= strongest > 0 ? strongest : 1;
+    set.intensityUnit = "relative";
     record.values.hasInfraredIntensities = true;
   }
 }

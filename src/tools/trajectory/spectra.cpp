@@ -21,11 +21,14 @@ struct Line {
   double height;
 };
 
-PropertyItem MakeSpectrum(StickKind kind) {
+// The sticks are the modes' intensities, in the unit that the file gives them: "IR Intensity (km/mol)".
+PropertyItem MakeSpectrum(StickKind kind, const std::string& unit, int imaginary) {
+  const std::string intensity = unit.empty() ? "IR Intensity" : "IR Intensity (" + unit + ")";
   PropertyItem item =
       kind == StickKind::Vibrational
           ? MakeXyItem("VibSpectra", "Wave Number (cm-1)", "rel.Intensity", PropertyType::VibrationalSpectrum)
-          : MakeXyItem("IR-Spectra", "Wave Number (cm-1)", "Transmittance", PropertyType::VibrationalSpectrum);
+          : MakeXyItem("IR-Spectra", "Wave Number (cm-1)", intensity, PropertyType::VibrationalSpectrum);
+  if (imaginary > 0) *item.title += Sprintf(" (%d imaginary mode%s left out)", imaginary, imaginary == 1 ? "" : "s");
   item.name = kind == StickKind::Vibrational ? "VIB" : "IR";
   item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
   item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
@@ -58,11 +61,18 @@ PropertyItem StickSpectrum(const molData& record, StickKind kind) {
   if (kind == StickKind::Infrared && !record.values.hasInfraredIntensities) throw Error{"No Data available!"};
   const VibrationSet& set = record.vibrations.front();
   std::vector<Line> lines;
-  for (const VibrationMode& mode : set.modes)
-    lines.push_back({mode.frequency * set.factors.toWavenumber, mode.intensity});
+  int imaginary = 0;
+  // An imaginary mode, as of a transition state, is stored with a negative frequency: it has no place on the axis.
+  for (const VibrationMode& mode : set.modes) {
+    if (mode.frequency < 0)
+      ++imaginary;
+    else
+      lines.push_back({mode.frequency * set.factors.toWavenumber, mode.intensity});
+  }
+  if (lines.empty()) throw Error{Sprintf("Every mode is imaginary (%d): the spectrum has no line to draw.", imaginary)};
   const bool share = kind == StickKind::Vibrational;
   if (share) std::ranges::stable_sort(lines, {}, &Line::wave);  // files list them either way
-  PropertyItem item = MakeSpectrum(kind);
+  PropertyItem item = MakeSpectrum(kind, set.intensityUnit, imaginary);
   std::vector<double> x, y;
   double low = 0, high = 1;
   for (std::size_t t = 0; t < lines.size(); ++t) {

@@ -1633,12 +1633,22 @@ TEST(MolecularLog, GaussianAndGamessSamplesAgreeWithCclib) {
     }
     if (!log.modes.empty())
       ExpectSameModes(record.vibrations.at(0).modes, log.modes, !log.name.starts_with("gamess-uk"));
-    // Gaussian prints every mode with its intensity, to four decimals.
-    if (!log.intensities.empty() && log.name.starts_with("gaussian/")) {
+    // Gaussian prints every mode with its intensity in km/mol, to four decimals; GAMESS-US in D^2/amu A^2, to five,
+    // which cclib turns into km/mol by its factor 42.255. cclib leaves out GAMESS-US's translations and rotations, so
+    // each of its modes is compared with the next of ours of its frequency.
+    if (!log.intensities.empty() && !log.name.starts_with("gamess-uk/")) {
+      const bool gamess = log.name.starts_with("gamess-us/");
+      const double factor = gamess ? 42.255 : 1;
       EXPECT_TRUE(record.values.hasInfraredIntensities);
+      EXPECT_EQ(record.vibrations.at(0).intensityUnit, gamess ? "D^2/amu A^2" : "km/mol");
       const std::vector<VibrationMode>& modes = record.vibrations.at(0).modes;
-      ASSERT_EQ(modes.size(), log.intensities.size());
-      for (std::size_t i = 0; i < modes.size(); ++i) EXPECT_NEAR(modes[i].intensity, log.intensities[i], 1e-4) << i;
+      ASSERT_EQ(log.modes.size(), log.intensities.size());
+      std::size_t next = 0;
+      for (std::size_t i = 0; i < log.modes.size(); ++i) {
+        while (next < modes.size() && std::abs(modes[next].frequency - log.modes[i].frequency) > 1e-3) ++next;
+        ASSERT_LT(next, modes.size()) << "no mode of " << log.modes[i].frequency << " cm-1";
+        EXPECT_NEAR(modes[next++].intensity * factor, log.intensities[i], (gamess ? 1e-5 : 1e-4) * factor) << i;
+      }
     }
     // The SCF energy of the last step under its own name, and a correlated one beside it. cclib's GAMESS-UK MP2 adds
     // the correction in hartree to the SCF energy in eV, so that one is not compared.
@@ -2033,6 +2043,7 @@ TEST(MolecularLog, TurbomoleModesAreReadUnderTheirHeadingWithTheirIntensities) {
   ASSERT_EQ(record.vibrations.at(0).modes.size(), 2u);
   EXPECT_EQ(record.vibrations[0].modes[1].intensity, 70.12);
   EXPECT_TRUE(record.values.hasInfraredIntensities);
+  EXPECT_EQ(record.vibrations[0].intensityUnit, "km/mol");
   const std::string spectrum =
       "    VIBRATIONAL SPECTRUM :\n\n"
       "   mode     symmetry     wave number     intensity     selection rules\n"

@@ -395,6 +395,7 @@ TEST(Outcar, ModesAreDisplacementsWithIntensitiesFromTheBornCharges) {
   EXPECT_THAT(read[1].displacements[0], IsNear(read[1].displacements[1], 1e-5)) << "a translation";
   EXPECT_NEAR(read[1].intensity, 0, 1e-6);
   EXPECT_EQ(read[0].intensity, 1);
+  EXPECT_EQ(record.vibrations[0].intensityUnit, "relative");
 }
 
 // The modes come under their heading and a rule, each numbered, and end on a rule; with NWRITE = 3 they come again
