@@ -606,7 +606,8 @@ TEST(VSim, AModeOrARowLostIsSaidOrRefused) {
   const struct {
     std::string text, message;
   } said[] = {
-      {head + mode(row) + mode(row), "anime.ascii: The file gives 2 of the 3 modes that phonopy writes for its atoms; the rest are left out."},
+      {head + mode(row) + mode(row),
+       "anime.ascii: The file gives 2 of the 3 modes that phonopy writes for its atoms; the rest are left out."},
       {whole.substr(0, whole.size() - 4), "anime.ascii: The file ends inside a mode, which is left out."},
   };
   for (const auto& [text, message] : said) {
@@ -735,8 +736,9 @@ TEST(Siesta, AnOutputOpensWithTheInputItDumps) {
       {ReplaceAll(text, "%block LatticeVectors\n", ""), "out, line 35: A row of numbers stands where a label belongs"},
       {ReplaceAll(text, "%endblock LatticeVectors\n", ""),
        "out, line 45: The dump of the input ends inside the block LatticeVectors of line 35"},
-      {ReplaceAll(text, format, ""), "out, line 67: SIESTA read atom 2 at (3.87394, 3.87394, 3.87394) bohr, but the "
-                                     "dump of the input puts it elsewhere"},
+      {ReplaceAll(text, format, ""),
+       "out, line 67: SIESTA read atom 2 at (3.87394, 3.87394, 3.87394) bohr, but the "
+       "dump of the input puts it elsewhere"},
       {ReplaceAll(text, read, ""), "out, line 68: SIESTA read 1 atoms, but the dump of the input lists 2"},
       {ReplaceAll(text, took, "        2.050000    2.050000    0.100000\n"),
        "out, line 87: The cell that SIESTA took is not that of the dump of the input"},
@@ -1107,8 +1109,9 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
   // ABINIT echoes acell even at its default: the input echo without it says so.
   {
     const CapturedMessages lost;
-    OpenText("relax.abo",
-             ReplaceAll(text, "            acell      8.1258223714E+00  8.3147949847E+00  7.9368497581E+00 Bohr\n", ""));
+    OpenText(
+        "relax.abo",
+        ReplaceAll(text, "            acell      8.1258223714E+00  8.3147949847E+00  7.9368497581E+00 Bohr\n", ""));
     EXPECT_THAT(lost.texts, ElementsAre("relax.abo, line 4: The echo of the input gives no acell; the cell is shown at "
                                         "1 bohr, ABINIT's default."));
   }
@@ -1134,9 +1137,10 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
     const std::string start = ReplaceAll(
         ReplaceAll(text, "== DATASET  1 ==================================================================\n", printed),
         cellOfStep, "");
-    const std::string echoedCell = "            rprim      1.0000000000E+00  0.0000000000E+00  0.0000000000E+00\n"
-                                   "                       4.8480962025E-01  8.7461970714E-01  0.0000000000E+00\n"
-                                   "                       5.2991926423E-01  2.4303317636E-01  8.1247796806E-01\n";
+    const std::string echoedCell =
+        "            rprim      1.0000000000E+00  0.0000000000E+00  0.0000000000E+00\n"
+        "                       4.8480962025E-01  8.7461970714E-01  0.0000000000E+00\n"
+        "                       5.2991926423E-01  2.4303317636E-01  8.1247796806E-01\n";
     ASSERT_TRUE(Contains(start, echoedCell));
     for (const std::string& damaged : {start, ReplaceAll(start, echoedCell, "")}) {
       EXPECT_THAT(OpenText("relax.abo", damaged).CellOfFrame(0)->Vectors(),
@@ -1190,6 +1194,40 @@ TEST(Abinit, ARelaxationStartsFromItsInputAndChangesItsCell) {
   headless.erase(heading, headless.find('\n', heading) + 1 - heading);
   EXPECT_THAT([&] { OpenText("relax.abo", headless); },
               FailsWith("A step is printed before the heading of its dataset (== DATASET)"));
+}
+
+// A log prints no primitive vectors of a dataset, only their volume and angles. The fixture is a log of ABINIT 9.6
+// (shortened): a fixed-cell relaxation of silicon in the two-atom cell, whose echo gives rprim on three lines.
+TEST(Abinit, ALogWhoseEchoLostTheCellsVectorsSaysSo) {
+  const std::string text = Fixture("abinit/fixed_cell_relax.log");
+  const double printedVolume = 250 * std::pow(kAngstromPerBohr, 3);  // "Unit cell volume ucvol=  2.5000000E+02"
+  {
+    const CapturedMessages none;
+    const molData record = OpenText("log", text);
+    ASSERT_EQ(record.NumberOfSteps(), 2);
+    EXPECT_NEAR(CellVolume(*record.CellOfFrame(1)), printedVolume, 1e-6);
+    EXPECT_THAT(none.texts, IsEmpty());
+  }
+  const std::string heading = "            rprim      0.0000000000E+00  5.0000000000E-01  5.0000000000E-01\n";
+  const std::string rows =
+      "                       5.0000000000E-01  0.0000000000E+00  5.0000000000E-01\n"
+      "                       5.0000000000E-01  5.0000000000E-01  0.0000000000E+00\n";
+  const std::size_t echo = text.find(heading);
+  ASSERT_NE(echo, std::string::npos);
+  for (const std::string& lost : {heading, heading + rows}) {
+    const CapturedMessages messages;
+    OpenText("log", std::string{text}.erase(echo, lost.size()));
+    EXPECT_THAT(messages.texts,
+                ElementsAre(HasSubstr("Dataset 1 prints a cell of 250 bohr^3, where the input echo gives "
+                                      "one of 1000 bohr^3 (angles 90 90 90): a line of the echo (rprim) "
+                                      "is lost")))
+        << lost;
+  }
+  // A dataset that takes its cell from another prints that cell, not the echo's.
+  const CapturedMessages none;
+  OpenText("log", ReplaceAll(std::string{text}.insert(echo, "          getcell          -1\n"), "ucvol=  2.5000000E+02",
+                             "ucvol=  2.8544131E+02"));
+  EXPECT_THAT(none.texts, IsEmpty());
 }
 
 // Two self-consistent datasets of one iron atom, in the layout of ABINIT 9.6.
@@ -1541,10 +1579,14 @@ TEST(Elk, AnOptimisationThatLostALineRefusesOrSaysIt) {
     std::string clean, damaged, message;
     std::vector<double> energies;
   } said[] = {
-      {" Total energy at this optimization step : -3\n", "",
-       "INFO.OUT, line 18: A step of the optimisation gives no total energy of its own.", {-1, -2, 0}},
-      {" Atomic positions at this step (lattice) :\n" + step, step,
-       "INFO.OUT, line 18: A step of the optimisation gives no atomic positions; it is left out.", {-1, -2}},
+      {" Total energy at this optimization step : -3\n",
+       "",
+       "INFO.OUT, line 18: A step of the optimisation gives no total energy of its own.",
+       {-1, -2, 0}},
+      {" Atomic positions at this step (lattice) :\n" + step,
+       step,
+       "INFO.OUT, line 18: A step of the optimisation gives no atomic positions; it is left out.",
+       {-1, -2}},
       // The heading of the charges lost, their table is still read.
       {" Electron charges :\n", "", "", {-1, -2, -3}},
   };
@@ -1730,11 +1772,11 @@ TEST(Crystal, ValuesOrAtomsThatLostOrRepeatedALineAreRefusedOrSaid) {
   }
   const std::string table = " ATOMS IN THE ASYMMETRIC UNIT    1 - ATOMS IN THE UNIT CELL:    2\n";
   const std::string listing = geometry.substr(geometry.find(" CRYSTALLOGRAPHIC"));
-  const std::string lastTableLost =
-      ReplaceAll(ReplaceAll(CrystalGeometry(5.2, .1, -.1, 214), table, ""), listing, "");
+  const std::string lastTableLost = ReplaceAll(ReplaceAll(CrystalGeometry(5.2, .1, -.1, 214), table, ""), listing, "");
   const std::pair<std::string, const char*> refused[] = {
       {ReplaceAll(text, "  3.2\n", "  3.2\n  3.2\n"), "si.out, line 33: The values run past the 2 atoms"},
-      {ReplaceAll(text, "CHARGE  4.000, GIVEN", "CHARGE  4"), "si.out, line 29: The nuclear charge's line is cut short"},
+      {ReplaceAll(text, "CHARGE  4.000, GIVEN", "CHARGE  4"),
+       "si.out, line 29: The nuclear charge's line is cut short"},
   };
   for (const auto& [damaged, refusal] : refused) EXPECT_THAT([&] { OpenText("si.out", damaged); }, FailsWith(refusal));
   const std::pair<std::string, const char*> said[] = {

@@ -5,6 +5,7 @@
 #include "base/line_numbers.h"
 #include "base/text.h"
 #include "geometry/crystal.h"
+#include "geometry/measure.h"
 #include "readers/periodic/abinit_variables.h"
 #include "readers/periodic/input_syntax.h"
 #include "readers/periodic/periodic_readers.h"
@@ -153,7 +154,10 @@ class AbinitOutput {
 
     std::vector<Snapshot> snapshots;
     for (Dataset& dataset : datasets_) {
-      if (dataset.steps.empty()) dataset.steps.push_back(EchoedStructure(dataset.number));
+      if (dataset.steps.empty()) {
+        dataset.steps.push_back(EchoedStructure(dataset.number));
+        if (dataset.steps.back().lattice) CheckEchoedCell(dataset, *dataset.steps.back().lattice);
+      }
       for (Snapshot& step : dataset.steps) AppendIfMoved(snapshots, std::move(step), kSameGeometry);
     }
     AddSnapshots(context_, snapshots);
@@ -162,10 +166,18 @@ class AbinitOutput {
   }
 
  private:
+  // "Unit cell volume ucvol=  2.5000000E+02 bohr^3", then "Angles (23,13,12)=  6.00000000E+01 ... degrees".
+  struct CellShape {
+    double volume = 0;  // bohr^3
+    std::optional<Vector3> angles;
+    std::int64_t line = 0;
+  };
+
   struct Dataset {
     int number = 0;
     std::vector<Snapshot> steps;     // of a relaxation or of dynamics
     std::optional<Matrix3> lattice;  // angstrom: the primitive vectors it prints before its first step
+    std::optional<CellShape> shape;  // that it prints before its first step
   };
 
   static bool IsRule(std::string_view line) {
@@ -189,6 +201,9 @@ class AbinitOutput {
     } else if (Contains(line, "Real(R)+Recip(G) space primitive vectors") && !datasets_.empty() &&
                datasets_.back().steps.empty() && !datasets_.back().lattice) {
       datasets_.back().lattice = ReadPrimitiveVectors();
+    } else if (Contains(line, "Unit cell volume ucvol=") && !datasets_.empty() && datasets_.back().steps.empty() &&
+               !datasets_.back().shape) {
+      datasets_.back().shape = ReadCellShape(line);
     } else if (line.starts_with("---OUTPUT")) {
       // Every step belongs to a dataset: without the heading the steps would be passed over.
       if (datasets_.empty()) lines_.Fail("A step is printed before the heading of its dataset (== DATASET)");
@@ -271,6 +286,36 @@ class AbinitOutput {
     return vectors * kAngstromPerBohr;
   }
 
+  CellShape ReadCellShape(std::string_view line) {
+    CellShape shape{.volume = LineNumbers{lines_, After(line, "="), {}}.Double("The cell's volume"),
+                    .line = lines_.GetLineNumber()};
+    if (lines_.ReadNextLine() && Contains(lines_.Line(), "Angles (23,13,12)=")) {
+      shape.angles = LineNumbers{lines_, After(lines_.Line(), "="), {}}.Vector("An angle of the cell");
+    } else {
+      lines_.Unread();
+    }
+    return shape;
+  }
+
+  // A log prints no primitive vectors of a dataset, only their volume and angles: an echo that lost rprim (which it
+  // leaves out only where it is the unit matrix) would give a cell of other ones. A dataset that takes its cell from
+  // another (getcell) differs from the echo by right.
+  void CheckEchoedCell(const Dataset& dataset, const Matrix3& lattice) {
+    if (dataset.lattice || !dataset.shape || variables_.Numbers("getcell", 1, 0)[0] != 0) return;
+    const Matrix3 bohr = lattice * (1 / kAngstromPerBohr);
+    const double volume = std::fabs(bohr.Determinant());
+    const Vector3 angles{AngleDegrees(bohr.rows[1], {}, bohr.rows[2]), AngleDegrees(bohr.rows[0], {}, bohr.rows[2]),
+                         AngleDegrees(bohr.rows[0], {}, bohr.rows[1])};
+    const CellShape& printed = *dataset.shape;
+    constexpr double kVolumeDigits = 1e-5, kAngleDigits = 1e-4;  // beyond the eight digits printed
+    const bool anglesFit = !printed.angles || ((angles - *printed.angles).Length() < kAngleDigits * 180);
+    if (std::fabs(volume - printed.volume) <= kVolumeDigits * printed.volume && anglesFit) return;
+    context_.Note(Sprintf("Dataset %d prints a cell of %.8g bohr^3, where the input echo gives one of %.8g bohr^3 "
+                          "(angles %.6g %.6g %.6g): a line of the echo (rprim) is lost, and the echo's cell is shown.",
+                          dataset.number, printed.volume, volume, angles.x, angles.y, angles.z),
+                  printed.line);
+  }
+
   // The cell is printed only when it varies. The first step starts from the cell that its dataset printed: the
   // echo's acell and rprim, to the seven decimals of the print, unless a line of the echo is lost (rprim, which the
   // echo leaves out where it is the unit matrix) or the dataset takes its cell from another.
@@ -279,7 +324,7 @@ class AbinitOutput {
     const std::optional<Matrix3>& printed = datasets_.back().lattice;
     if (datasets_.back().steps.empty() && printed && (!step.lattice || !IsSameCell(*step.lattice, *printed)))
       step.lattice = printed;
-    bool hasCoordinates = false, isScaled = false;
+    bool hasCoordinates = false, isScaled = false, cellPrinted = false;
     while (!Contains(lines_.Require("the energy of the step"), "Total energy (etotal)")) {
       // Without it, the next step's geometry would be taken for this one's.
       if (lines_.Line().starts_with("---OUTPUT")) lines_.Fail("The step before ends without its total energy");
@@ -312,8 +357,11 @@ class AbinitOutput {
         lines_.Unread();
       } else if (Contains(lines_.Line(), "(rprimd)")) {
         step.lattice = ReadVectorLines(lines_, "the cell") * kAngstromPerBohr;
+        cellPrinted = true;
       }
     }
+    if (datasets_.back().steps.empty() && !cellPrinted && step.lattice)
+      CheckEchoedCell(datasets_.back(), *step.lattice);
     if (!lines_.LineIsComplete()) lines_.Fail("The line is cut off");
     step.energy = LineNumbers{lines_, After(lines_.Line(), "="), {}}.Double("The total energy");
     return step;

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "base/tokens.h"
 #include "readers/lobster/lobster.h"
+#include "readers/property_context.h"
 #include "readers/vasp/poscar.h"
 
 namespace osprey {
@@ -93,9 +94,10 @@ class Augmentation {
     if (imaginary && std::cmp_greater(*atom, counts_.size()))
       lines.Fail(Sprintf("The imaginary parts of the augmentation occupancies reach atom %d of %zu", *atom, atoms_));
     if (imaginary && *count != counts_[*atom - 1])
-      lines.Fail(Sprintf("The imaginary part of the augmentation occupancies of atom %d holds %d values, its real "
-                         "part %d",
-                         *atom, *count, counts_[*atom - 1]));
+      lines.Fail(
+          Sprintf("The imaginary part of the augmentation occupancies of atom %d holds %d values, its real "
+                  "part %d",
+                  *atom, *count, counts_[*atom - 1]));
     if (!imaginary) counts_.push_back(*count);
     atom_ = *atom, count_ = *count, owed_ = static_cast<std::size_t>(*count);
     return true;
@@ -125,41 +127,62 @@ class BlockBeforeNotWhole : public Error {
   using Error::Error;
 };
 
+// The lines of values outside the augmentation occupancies since the block: the atoms' moments, one value for each
+// atom, or nothing.
+struct Orphans {
+  std::vector<std::string> lines;
+  std::size_t values = 0;
+
+  // One of the moments' lines given twice, without which they are whole.
+  bool MomentLineTwice(std::size_t atoms) const {
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      if (lines[i] == lines[i - 1] && values - CountValues(lines[i]).value_or(0) == atoms) return true;
+    }
+    return false;
+  }
+};
+
 // The next block's counts. Lines of values may come before them (augmentation occupancies, the atoms' moments), but
 // not a block's worth outside the occupancies: those are a block whose counts do not read, which would be left out
 // unsaid.
-bool FindGridHeader(TextFileReader& lines, const Counts& counts, std::size_t atoms) {
+bool FindGridHeader(TextFileReader& lines, const Counts& counts, std::size_t atoms, const PropertyContext& notes) {
   const std::size_t points = static_cast<std::size_t>(counts[0]) * counts[1] * counts[2];
   const std::size_t most = std::max(kFewestOrphanLines, points / kPointsPerOrphanLine);
-  std::size_t orphans = 0;       // lines of values since the block outside the augmentation occupancies
-  std::size_t orphanValues = 0;  // and their values
+  Orphans orphans;
   Augmentation augmentation{atoms};
   while (lines.ReadNextLine()) {
     const std::string_view line = lines.Line();
     if (!Contains(line, ".") && ParseGridLine(line) == counts) {
       augmentation.CheckWhole(lines);
-      // Between two blocks stand only the atoms' moments, one value for each atom, or nothing: other values are a
-      // line of the block before given twice, which would shift every point after it.
-      if (orphanValues != 0 && orphanValues != atoms)
-        throw BlockBeforeNotWhole{
-            lines.Here(), Sprintf("%zu values stand before this block, where only the moments of the %zu atoms belong: "
-                                  "a line of the block before is given twice",
-                                  orphanValues, atoms)};
+      // Other values than the moments are a line of the block before given twice, which would shift every point
+      // after it.
+      if (orphans.values != 0 && orphans.values != atoms) {
+        if (!orphans.MomentLineTwice(atoms))
+          throw BlockBeforeNotWhole{lines.Here(),
+                                    Sprintf("%zu values stand before this block, where only the moments of the %zu "
+                                            "atoms belong: a line of the block before is given twice",
+                                            orphans.values, atoms)};
+        notes.Note("A line of the atoms' moments before this block is given twice",
+                   lines.GetLineNumber());
+      }
       return true;
     }
     const std::size_t values = CountValues(line).value_or(0);
     if (augmentation.Take(lines, values)) {
-      if (values == 0 && orphans > 0)
+      if (values == 0 && !orphans.lines.empty())
         lines.Fail("A line of values lies outside the augmentation occupancies, before this heading");
     } else if (values > 0) {
-      orphanValues += values;
-      if (++orphans >= most) lines.Fail("A block of values follows whose three point counts do not read");
+      orphans.values += values;
+      orphans.lines.emplace_back(line);
+      if (orphans.lines.size() >= most) lines.Fail("A block of values follows whose three point counts do not read");
     }
   }
   augmentation.CheckWhole(lines);
-  // In a CHGCAR the atoms' moments lead the magnetisation's block, after the occupancies; a file of one block ends
-  // with its occupancies.
-  if (orphans > 0 && augmentation.Seen()) lines.Fail("The file ends after a line of values that no block follows");
+  // The atoms' moments lead the magnetisation's block, in a CHGCAR after the occupancies: a CHGCAR of one block ends
+  // with its occupancies, and a file that ends with values other than a moment for each atom was cut among them or
+  // inside the next block's counts. (A file of one block followed by the moments alone is taken as it stands.)
+  if (!orphans.lines.empty() && (augmentation.Seen() || orphans.values != atoms))
+    lines.Fail("The file ends after a line of values that no block follows");
   return false;
 }
 
@@ -223,7 +246,9 @@ IsoDataSet ReadGridBlock(TextFileReader& lines, const Counts& counts, const Cell
 
 // Reads further blocks while `readNext` gives any. False after a block that is broken, which is left out; a block
 // found not whole only once the next is sought is the caller's to leave out.
-bool ReadFurtherBlocks(const std::function<bool()>& readNext) {
+constexpr std::string_view kFurtherGridLeftOut = "A further grid of the file is left out";
+
+bool ReadFurtherBlocks(const std::function<bool()>& readNext, const PropertyContext& notes) {
   try {
     while (readNext()) {
     }
@@ -231,7 +256,7 @@ bool ReadFurtherBlocks(const std::function<bool()>& readNext) {
   } catch (const BlockBeforeNotWhole&) {
     throw;
   } catch (const Error& problem) {
-    ShowMessage(Sprintf("A further grid of the file is left out: %s", problem.what()));
+    notes.Note(problem, kFurtherGridLeftOut);
     return false;
   }
 }
@@ -245,7 +270,8 @@ IsoDataSet SpinDensity(const IsoDataSet& total, const IsoDataSet& difference, do
   return spin;
 }
 
-std::vector<IsoDataSet> ReadBlockFile(TextFileReader& lines, GridType type, const Progress& progress) {
+std::vector<IsoDataSet> ReadBlockFile(TextFileReader& lines, GridType type, const PropertyContext& notes) {
+  const Progress& progress = notes.progress;
   const PoscarData poscar = ParsePoscar(lines);
   const CellRecord& cell = poscar.cell;
   const std::size_t atoms = poscar.positions.size();
@@ -255,16 +281,18 @@ std::vector<IsoDataSet> ReadBlockFile(TextFileReader& lines, GridType type, cons
   sets.push_back(ReadGridBlock(lines, counts, cell, divisor, progress));
   bool whole = false;
   try {
-    whole = ReadFurtherBlocks([&] {
-      if (!FindGridHeader(lines, counts, atoms)) return false;
-      sets.push_back(ReadGridBlock(lines, counts, cell, divisor, progress));
-      return true;
-    });
+    whole = ReadFurtherBlocks(
+        [&] {
+          if (!FindGridHeader(lines, counts, atoms, notes)) return false;
+          sets.push_back(ReadGridBlock(lines, counts, cell, divisor, progress));
+          return true;
+        },
+        notes);
   } catch (const BlockBeforeNotWhole& problem) {
     // The first block broken, nothing of the file is whole; a further one, it is left out with those after it.
     if (sets.size() == 1) throw;
     sets.pop_back();
-    ShowMessage(Sprintf("A further grid of the file is left out: %s", problem.what()));
+    notes.Note(problem, kFurtherGridLeftOut);
   }
 
   const bool twoSpins = whole && sets.size() == 2;
@@ -299,7 +327,8 @@ bool SkipToNextSnapshot(TextFileReader& lines, const Counts& counts) {
   return false;
 }
 
-std::vector<IsoDataSet> ReadSnapshots(TextFileReader& lines, int stepCount, const Progress& progress) {
+std::vector<IsoDataSet> ReadSnapshots(TextFileReader& lines, int stepCount, const PropertyContext& notes) {
+  const Progress& progress = notes.progress;
   std::vector<IsoDataSet> sets;
   const auto readSnapshot = [&] {
     const CellRecord cell = ParsePoscar(lines).cell;
@@ -311,10 +340,12 @@ std::vector<IsoDataSet> ReadSnapshots(TextFileReader& lines, int stepCount, cons
     return true;
   };
   readSnapshot();
-  ReadFurtherBlocks([&] {
-    return std::ssize(sets) * kStepsPerSnapshot < stepCount && SkipToNextSnapshot(lines, sets.back().Counts()) &&
-           readSnapshot();
-  });
+  ReadFurtherBlocks(
+      [&] {
+        return std::ssize(sets) * kStepsPerSnapshot < stepCount && SkipToNextSnapshot(lines, sets.back().Counts()) &&
+               readSnapshot();
+      },
+      notes);
   return sets;
 }
 
@@ -334,8 +365,10 @@ std::vector<IsoDataSet> LoadVaspGrid(const GridSource& source, const molData& re
   if (!lines.Open(source.file))
     throw Error{Sprintf("Can not find 15 file %s!\nExiting Now!\n", ToUtf8(source.file.string()))};
   if (source.type == GridType::Lobster) return LoadLobsterGrid(source, record, progress);
-  if (source.type == GridType::Chg) return ReadSnapshots(lines, record.NumberOfSteps(), progress);
-  return ReadBlockFile(lines, source.type, progress);
+  // Its messages name the file and line, as a reader's do.
+  const PropertyContext notes{lines, PropertyType::Unknown, 0, record, progress};
+  if (source.type == GridType::Chg) return ReadSnapshots(lines, record.NumberOfSteps(), notes);
+  return ReadBlockFile(lines, source.type, notes);
 }
 
 }  // namespace osprey

@@ -21,7 +21,8 @@ constexpr std::string_view kBornChargesLost =
 struct IonTables {
   std::optional<std::vector<double>> electrons;
   std::array<std::optional<std::vector<double>>, 3> moments;  // a collinear run prints only the first
-  int ionicStep = 0;  // of the electronic iterations they were printed in ("Iteration 3(  5)"); 0 before any
+  int ionicStep = 0;         // of the electronic iterations they were printed in ("Iteration 3(  5)"); 0 before any
+  unsigned momentsRead = 0;  // of the last set of moments: a bit for each of x, y and z
 };
 
 class OutcarParser {
@@ -55,11 +56,18 @@ class OutcarParser {
     return out;
   }
 
-  // "----- Iteration    3(  12)  -----": the ionic step and its electronic iteration.
+  // "----- Iteration    3(  12)  -----": the ionic step and its electronic iteration. A run of more ionic steps than
+  // the field holds prints stars there, and the first electronic iteration begins the next step. The linear response
+  // of an NMR run iterates outside the ionic steps: "Iteration (   1)".
   void ReadIterationRule(std::string_view line) {
     stepBegun_ = true;
     const std::string_view numbers = Trim(After(line, "Iteration"));
-    ionicStep_ = ParseInt(Before(numbers, "(")).value_or(0);
+    const std::string_view ionic = Trim(Before(numbers, "("));
+    if (!ionic.empty() && ionic.find_first_not_of('*') == std::string_view::npos) {
+      if (ParseInt(Trim(Before(After(numbers, "("), ")"))) == 1) ++ionicStep_;
+      return;
+    }
+    ionicStep_ = ionic.empty() ? 0 : RequireInt(lines_, ionic, "The ionic step of an iteration");
   }
 
   int IonCount() const { return std::accumulate(counts_.begin(), counts_.end(), 0); }
@@ -106,6 +114,11 @@ class OutcarParser {
       if (potentials_.empty() && (!lines_.ReadNextLine() || !Trim(lines_.Line()).starts_with(key)))
         lines_.Fail(Sprintf("The line %s does not follow \"%s\"", key, line));
       lines_.Seek(heading);
+    } else if (line.starts_with("LNONCOLLINEAR")) {
+      noncollinear_ = Tokens{After(line, "=")}.Peek() == "T";
+    } else if (line.starts_with("NWRITE") && !nwrite_) {
+      // "NWRITE =      0    write-flag & timer": how much of each step is printed.
+      nwrite_ = ParseInt(Tokens{After(line, "=")}.Peek());
     } else if (line.starts_with("position of ions in cartesian coordinates") && !startPositions_) {
       ReadStartPositions();
     } else if (Contains(line, "NKPTS")) {
@@ -197,9 +210,10 @@ class OutcarParser {
         const std::string_view energy = Trim(lines_.Line());
         if (!energy.starts_with("free  energy") || !Contains(energy, "TOTEN")) {
           stepEnergyLost_ = true;
-          context_.NoteOnce("The energy (TOTEN) does not follow \"FREE ENERGIE OF THE ION-ELECTRON SYSTEM\": its step "
-                            "is kept without an energy",
-                            headingLine);
+          context_.NoteOnce(
+              "The energy (TOTEN) does not follow \"FREE ENERGIE OF THE ION-ELECTRON SYSTEM\": its step "
+              "is kept without an energy",
+              headingLine);
         }
       }
       lines_.Seek(heading);
@@ -210,7 +224,11 @@ class OutcarParser {
     } else if (line == "total charge") {
       ReadIonTable(tables_.electrons, line);
     } else if (line == "magnetization (x)" || line == "magnetization (y)" || line == "magnetization (z)") {
-      ReadIonTable(tables_.moments[line[line.size() - 2] - 'x'], line);
+      // A noncollinear run prints the three one under the other, x first: a table that its set holds already begins
+      // the next set, whose x is lost.
+      const int axis = line[line.size() - 2] - 'x';
+      if (axis == 0 || (tables_.momentsRead & (1u << axis))) tables_.momentsRead = 0;
+      if (ReadIonTable(tables_.moments[axis], line)) tables_.momentsRead |= 1u << axis;
     } else if (line.starts_with("Timestep:")) {
       record_.mdTimeStep = LineNumbers{lines_, line, {}}.Skip().Double("The time step");
     } else if (line.starts_with("General timing and accounting")) {
@@ -340,8 +358,8 @@ class OutcarParser {
   // A finished run of one energy and no table of positions ("POSITION ... TOTAL-FORCE"), as a single point may be
   // printed: its geometry is the one it started from.
   bool AddStartAsStep() {
-    if (!finished_ || !earlyEnergy_ || lostPositionsSaid_ || !startPositions_ || !lattice_ ||
-        std::ssize(*startPositions_) != IonCount() || IonCount() == 0 || symbols_.size() < counts_.size())
+    if (!finished_ || !earlyEnergy_ || lostPositionsSaid_ || stepsWithoutPositions_ > 0 || !startPositions_ ||
+        !lattice_ || std::ssize(*startPositions_) != IonCount() || IonCount() == 0 || symbols_.size() < counts_.size())
       return false;
     sites_ = SitesOfSpecies(context_, Species(), counts_);
     for (std::size_t i = 0; i < sites_.size(); ++i) sites_[i].position = (*startPositions_)[i];
@@ -351,9 +369,10 @@ class OutcarParser {
     StoreEnergy(*std::exchange(earlyEnergy_, std::nullopt));
     // A run that computed forces prints them again beside the positions, under a heading that is lost.
     if (forcesHeading_)
-      context_.Note("The forces printed here are followed by no table of positions and forces (\"POSITION ... "
-                    "TOTAL-FORCE\" is lost): the start of the run is shown, without its forces",
-                    *forcesHeading_);
+      context_.Note(
+          "The forces printed here are followed by no table of positions and forces (\"POSITION ... "
+          "TOTAL-FORCE\" is lost): the start of the run is shown, without its forces",
+          *forcesHeading_);
     return true;
   }
 
@@ -384,22 +403,61 @@ class OutcarParser {
     }
     ApplyTables(true);
     stepBegun_ = stepHasEnergy_ = stepEnergyLost_ = false;
+    // An energy of another ionic step belongs to one whose positions are not printed.
+    if (earlyEnergy_ && earlyEnergyStep_ != ionicStep_) PassStepWithoutPositions();
+    if (earlyEnergy_ && ionicStep_ != 0) energiesComeEarly_ = true;
+    positionsStep_ = ionicStep_;
     if (earlyEnergy_) StoreEnergy(*std::exchange(earlyEnergy_, std::nullopt));
   }
 
   void TakeEnergy(std::optional<double> energy) {
+    if (ionicStep_ != 0) return TakeEnergyOfIonicStep(energy);
     if (record_.steps.empty()) energiesComeEarly_ = true;
     // Each step gives one energy: a second before the next positions means that a step lost its heading
     // "POSITION ... TOTAL-FORCE", which a cell whose one ion prints no tables would not tell otherwise.
-    if ((energiesComeEarly_ ? earlyEnergy_.has_value() : stepHasEnergy_) && !std::exchange(lostPositionsSaid_, true))
-      context_.Note(Sprintf("A second energy (TOTEN) follows step %d: the positions of a step are lost, and it is "
-                            "left out",
-                            record_.NumberOfSteps()),
-                    lines_.GetLineNumber());
+    if (energiesComeEarly_ ? earlyEnergy_.has_value() : stepHasEnergy_) SaySecondEnergy();
     if (energiesComeEarly_) {
       earlyEnergy_ = energy;
     } else if (energy && !stepHasEnergy_) {
       StoreEnergy(*energy);
+    }
+  }
+
+  void SaySecondEnergy() {
+    if (!std::exchange(lostPositionsSaid_, true))
+      context_.Note(Sprintf("A second energy (TOTEN) follows step %d: the positions of a step are lost, and it is "
+                            "left out",
+                            record_.NumberOfSteps()),
+                    lines_.GetLineNumber());
+  }
+
+  // With the iterations' rules each energy goes to the positions of its own ionic step, which VASP 4 prints after
+  // the energy and later versions before it; an energy whose step prints no positions waits, and goes to no step.
+  void TakeEnergyOfIonicStep(std::optional<double> energy) {
+    const bool ofLastPositions = !record_.steps.empty() && positionsStep_ == ionicStep_;
+    if ((ofLastPositions && stepHasEnergy_) || (earlyEnergy_ && earlyEnergyStep_ == ionicStep_))
+      return SaySecondEnergy();
+    if (ofLastPositions) {
+      if (energy) StoreEnergy(*energy);
+      return;
+    }
+    if (earlyEnergy_) PassStepWithoutPositions();
+    earlyEnergy_ = energy;
+    earlyEnergyStep_ = ionicStep_;
+    earlyEnergyLine_ = lines_.GetLineNumber();
+  }
+
+  // The waiting energy's step printed no positions. NWRITE 0 and 1 print those of a dynamics run's first and last
+  // steps only, which is no damage; with more, its heading "POSITION ... TOTAL-FORCE" is lost.
+  void PassStepWithoutPositions() {
+    earlyEnergy_.reset();
+    if (nwrite_ && *nwrite_ < 2) {
+      ++stepsWithoutPositions_;
+    } else if (!std::exchange(lostPositionsSaid_, true)) {
+      context_.Note(Sprintf("Ionic step %d has an energy (TOTEN) but no positions: \"POSITION ... TOTAL-FORCE\" is "
+                            "lost, and the step is left out",
+                            earlyEnergyStep_),
+                    earlyEnergyLine_);
     }
   }
 
@@ -411,13 +469,14 @@ class OutcarParser {
 
   // A table without rows (a run that stopped on an error prints one, and so does a file that lost the row of its
   // one ion) leaves its step without those values, which is said once.
-  void ReadIonTable(std::optional<std::vector<double>>& table, std::string_view heading) {
+  // True when a table with rows is read.
+  bool ReadIonTable(std::optional<std::vector<double>>& table, std::string_view heading) {
     const std::string name{heading};
     std::optional<std::vector<double>> totals = ReadTotalsPerIon(lines_, IonCount());
     if (totals && totals->empty()) {
       if (!std::exchange(emptyTableSaid_, true))
         context_.Note(Sprintf("A table of %s has no rows; its step is shown without it", name), lines_.GetLineNumber());
-      return;
+      return false;
     }
     // One table of each kind comes before each step's positions: a second means that a step's positions are lost.
     // A noncollinear run also prints them inside the electronic iterations, so a table of the same ionic step
@@ -428,10 +487,29 @@ class OutcarParser {
           Sprintf("A second table of %s follows step %d: the positions of a step are lost, and it is left out", name,
                   record_.NumberOfSteps()),
           lines_.GetLineNumber());
-    if (totals) {
-      table = std::move(totals);
-      tables_.ionicStep = ionicStep_;
+    if (!totals) return false;
+    table = std::move(totals);
+    tables_.ionicStep = ionicStep_;
+    return true;
+  }
+
+  // A noncollinear run's moments are whole with all three tables of the last set; without one, the moments of its
+  // direction would be 0. The set is left out, and that is said once.
+  bool MomentsWhole(const IonTables& tables, bool ofStep) {
+    noncollinear_ |= tables.momentsRead > 1;
+    if (!noncollinear_ || tables.momentsRead == 0 || tables.momentsRead == 0b111) return true;
+    if (!emptyTableSaid_ && !std::exchange(partialMomentsSaid_, true)) {
+      std::string lost;
+      for (int axis = 0; axis < 3; ++axis)
+        if (!(tables.momentsRead & (1u << axis))) lost += Sprintf("%s(%c)", lost.empty() ? "" : ", ", 'x' + axis);
+      context_.Note(
+          Sprintf("The table of magnetization %s is lost (its heading or its line \"# of ion\"): %s", lost,
+                  ofStep ? Sprintf("step %d is shown without the moments printed before its positions",
+                                   record_.NumberOfSteps())
+                         : std::string{"the last step is shown with the moments printed before its positions"}),
+          ofStep ? lines_.GetLineNumber() : finishedLine_);
     }
+    return false;
   }
 
   // VASP prints the same tables before every step's positions: a step without one that the first gives (or with one
@@ -472,9 +550,10 @@ class OutcarParser {
 
   // `ofStep`: the tables before a step's positions; else those that a finished run prints after its last step.
   void ApplyTables(bool ofStep) {
-    const IonTables tables = std::exchange(tables_, {});
+    IonTables tables = std::exchange(tables_, {});
+    if (ofStep) CheckTablesLikeTheFirst({tables.electrons.has_value(), tables.moments[0].has_value()});
+    if (!MomentsWhole(tables, ofStep)) tables.moments = {};
     const auto& [x, y, z] = tables.moments;
-    if (ofStep) CheckTablesLikeTheFirst({tables.electrons.has_value(), x.has_value()});
     for (int i = 0; i < record_.atoms.size(); ++i) {
       AtomRecord& atom = record_.atoms[i];
       if (tables.electrons) {
@@ -515,10 +594,14 @@ class OutcarParser {
       record_.TruncateSteps(record_.NumberOfSteps() - 1);
       stepBegun_ = true;
     }
-    if (record_.steps.empty() && !AddStartAsStep()) {
-      throw NoCoordinatesError(context_.file, "OUTCAR", "not one written yet?");
-    }
-    if (finished_) CheckFinalTables();
+    // The start stands for a run that printed no positions, and its tables are those of the end.
+    const bool startAsStep = record_.steps.empty();
+    if (startAsStep && !AddStartAsStep()) throw NoCoordinatesError(context_.file, "OUTCAR", "not one written yet?");
+    if (finished_ && earlyEnergy_) PassStepWithoutPositions();
+    if (stepsWithoutPositions_ > 0)
+      context_.AddInfo(
+          Sprintf("Ionic steps without positions (NWRITE = %d), not shown: %d", *nwrite_, stepsWithoutPositions_));
+    if (finished_ && !startAsStep) CheckFinalTables();
     if (finished_ || !stepBegun_) ApplyTables(false);
     if (!finished_)
       context_.NoteCutOff(stepBegun_ ? Sprintf("step %d", record_.NumberOfSteps() + 1) : "the rest of the run");
@@ -550,11 +633,17 @@ class OutcarParser {
   std::optional<std::int64_t> forcesHeading_;           // the last "FORCES acting on ions"
   IonTables tables_;
   bool emptyTableSaid_ = false;
+  bool noncollinear_ = false, partialMomentsSaid_ = false;
   std::optional<std::pair<bool, bool>> tablesOfFirstStep_;  // whether it gave a table of charges and of moments
   bool unlikeTablesSaid_ = false, lostPositionsSaid_ = false;
   bool cellAwaited_ = false, lostCellSaid_ = false;  // "VOLUME and BASIS-vectors are now" read, its cell not yet
   bool asksBornCharges_ = false;
   std::optional<double> earlyEnergy_;
+  int earlyEnergyStep_ = 0;  // its ionic step
+  std::int64_t earlyEnergyLine_ = 0;
+  int positionsStep_ = 0;  // the ionic step of the positions read last
+  std::optional<int> nwrite_;
+  int stepsWithoutPositions_ = 0;  // that NWRITE does not print
   bool energiesComeEarly_ = false;
   bool stepBegun_ = false;  // the next one, whose positions are not yet read
   bool stepHasEnergy_ = false;

@@ -473,6 +473,46 @@ TEST(VaspGrid, AugmentationOccupanciesThatAreNotWholeAreSaid) {
   EXPECT_THAT(none.texts, IsEmpty());
 }
 
+// A spin-polarised LOCPOT has no augmentation occupancies: its blocks stand apart by the atoms' moments alone, one
+// value for each atom. Other values at the end are a file cut among them or inside the next block's counts.
+TEST(VaspGrid, ASpinFileCutOrWithARepeatedLineAmongTheMomentsIsSaid) {
+  const std::string total = "\n 1 2 2\n 8 24 16\n 16\n", magnetisation = " 1 2 2\n 8 -8 0.8E+01 0.1\n";
+  const std::string moments = "  0.100000000000E+01 -0.100000000000E+01\n";
+  const std::string imaginary =
+      "augmentation occupancies (imaginary part) 1 2\n 0.1 0.2\naugmentation occupancies (imaginary part) 2 3\n 0.3 "
+      "0.4\n"
+      " 0.5\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t sets;
+    const char* message;  // or none
+  };
+  const Case cases[] = {
+      {"LOCPOT", total + moments + magnetisation, 4, nullptr},
+      {"LOCPOT", total + "  0.100000000000E+01\n", 1, "line 16: The file ends after a line of values that no block"},
+      {"LOCPOT", total + moments + " 1 2\n", 1, "line 17: The file ends after a line of values that no block"},
+      // As the moments alone are the file of one block that the samples' oxygen LOCPOT is.
+      {"LOCPOT", total + moments, 1, nullptr},
+      {"LOCPOT", total + moments + moments + magnetisation, 4,
+       "line 17: A line of the atoms' moments before this block is given twice"},
+      {"CHGCAR", total + kAugmentation + moments + moments + magnetisation + kAugmentation, 4,
+       "line 22: A line of the atoms' moments before this block is given twice"},
+      {"CHGCAR", total + kAugmentation + imaginary + moments + magnetisation + kAugmentation + imaginary, 4, nullptr},
+      {"CHGCAR",
+       total + kAugmentation + ReplaceAll(imaginary, "2 3\n 0.3 0.4\n 0.5\n", "2 2\n 0.3 0.4\n") + moments +
+           magnetisation,
+       1, "line 22: The imaginary part of the augmentation occupancies of atom 2 holds 2 values, its real part 3"}};
+  for (const Case& c : cases) {
+    const CapturedMessages messages;
+    EXPECT_EQ(LoadGrid(c.name, kPoscar + c.text).size(), c.sets) << c.text;
+    if (c.message)
+      EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(c.message))) << c.text;
+    else
+      EXPECT_THAT(messages.texts, IsEmpty()) << c.text;
+  }
+}
+
 // A value too many or too few on a line would shift every value after it.
 TEST(VaspGrid, ALineOfTheGridThatDoesNotReadWholeIsRefusedByLine) {
   const std::pair<const char*, const char*> cases[] = {

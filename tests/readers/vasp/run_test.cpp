@@ -92,7 +92,7 @@ TEST(Outcar, AStepThatLostTheHeadingOfATableOrOfItsCellSaysSo) {
       {"# of ion  s  p  d  f  tot\n", second, "Step 2 has no table of total charge where the first step has one"},
       {" magnetization (x)\n", second, "Step 2 has no table of magnetization where the first step has one"},
       {" POSITION                                       TOTAL-FORCE (eV/Angst)\n", second,
-       "A second energy (TOTEN) follows step 1: the positions of a step are lost"},
+       "A second table of total charge follows step 1: the positions of a step are lost"},
       {"      direct lattice vectors                 reciprocal lattice vectors\n", second,
        "The cell of step 2 is lost"},
       {" total charge\n", end,
@@ -110,6 +110,37 @@ TEST(Outcar, AStepThatLostTheHeadingOfATableOrOfItsCellSaysSo) {
   OpenText("OUTCAR", one);
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The end of the run has a table of magnetization where the first "
                                                     "step has none: a heading is lost, and the steps before the end")));
+}
+
+// A noncollinear run prints the moments in three tables, x, y and z: one lost would set that direction to 0.
+TEST(Outcar, ANoncollinearSetOfMomentsThatLostATableIsSaid) {
+  const std::string header =
+      ReplaceAll(kHeader, " INCAR:\n", " INCAR:\n   LNONCOLLINEAR =      T non collinear calculations\n");
+  const std::string set =
+      Table("magnetization (x)", 1.5, 0) + Table("magnetization (y)", 0, 0.5) + Table("magnetization (z)", -2, 0);
+  const std::string run = header + kRule.substr(1, 30) + " Iteration 1( 1) ---\n" + set + Lattice(99) + Positions(1) +
+                          Energy(-3) + set + kEnd;
+  {
+    const CapturedMessages none;
+    const molData record = OpenText("OUTCAR", run);
+    EXPECT_EQ(record.atoms[0].moments[0], (Vector3{1.5, 0, -2}));
+    EXPECT_EQ(record.atoms[1].moments[0], (Vector3{0, 0.5, 0}));
+    EXPECT_THAT(none.texts, testing::IsEmpty());
+  }
+  for (const char* heading : {" magnetization (x)\n", " magnetization (y)\n", " magnetization (z)\n"}) {
+    for (const bool atEnd : {false, true}) {
+      std::string text = run;
+      const std::size_t at = atEnd ? text.rfind(heading) : text.find(heading);
+      const std::string lines[] = {heading, "# of ion  s  p  d  f  tot\n"};
+      for (const std::string& lost : lines) {
+        const CapturedMessages messages;
+        const molData record = OpenText("OUTCAR", std::string{text}.erase(text.find(lost, at), lost.size()));
+        EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(Sprintf("The table of %s is lost", Trim(heading)))))
+            << heading << atEnd << lost;
+        if (atEnd) EXPECT_EQ(record.atoms[0].moments[0], (Vector3{1.5, 0, -2})) << "the step's own set";
+      }
+    }
+  }
 }
 
 // A table without rows, as a run that stopped on an error prints it, or a file that lost the one row of a single ion:
@@ -276,10 +307,10 @@ TEST(Outcar, AStepsEnergyLostBelowItsHeadingLeavesThatStepWithoutOneAndSaysSo) {
     for (int i = 0; i < 5; ++i)
       EXPECT_EQ(record.steps[i].energy1, i + 1 == lost ? std::nullopt : std::optional{-10.5 * (i + 1)}) << lost;
     EXPECT_THAT(messages.texts,
-                ElementsAre(HasSubstr(Sprintf("line %d: The energy (TOTEN) does not follow \"FREE ENERGIE OF THE "
-                                              "ION-ELECTRON SYSTEM\": its step is kept without an energy",
-                                              1 + std::ranges::count(whole.substr(0, whole.find(Energy(-10.5 * lost))),
-                                                                     '\n') - 2))))
+                ElementsAre(HasSubstr(
+                    Sprintf("line %d: The energy (TOTEN) does not follow \"FREE ENERGIE OF THE "
+                            "ION-ELECTRON SYSTEM\": its step is kept without an energy",
+                            1 + std::ranges::count(whole.substr(0, whole.find(Energy(-10.5 * lost))), '\n') - 2))))
         << lost;
   }
 }
@@ -287,8 +318,8 @@ TEST(Outcar, AStepsEnergyLostBelowItsHeadingLeavesThatStepWithoutOneAndSaysSo) {
 // A noncollinear run prints its tables inside the electronic iterations too: the last of a step are its own, and
 // nothing is lost. A step that lost its positions and energy still shows as a second table after another step's.
 TEST(Outcar, TablesPrintedInsideAStepsIterationsGiveWayToItsLast) {
-  const std::string early = kRule.substr(1, 30) + " Iteration 1( 5) ---\n" + Table("total charge", 1, 1) +
-                            Table("magnetization (x)", 9, 9);
+  const std::string early =
+      kRule.substr(1, 30) + " Iteration 1( 5) ---\n" + Table("total charge", 1, 1) + Table("magnetization (x)", 9, 9);
   const std::string whole = kHeader + early + Step(1) + Step(2) + End(2);
   {
     const CapturedMessages none;
@@ -350,8 +381,49 @@ TEST(Outcar, AStepOfOneIonThatLostItsPositionsHeadingIsSaid) {
   const CapturedMessages messages;
   const molData record = OpenText("OUTCAR", std::string{whole}.erase(second, heading.size()));
   EXPECT_EQ(record.NumberOfSteps(), 2);
-  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("A second energy (TOTEN) follows step 1: the positions of a step "
-                                                    "are lost, and it is left out")));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("line 29: Ionic step 2 has an energy (TOTEN) but no positions: "
+                                                    "\"POSITION ... TOTAL-FORCE\" is lost, and the step is left out")));
+  EXPECT_EQ(record.steps[1].energy1, -3.5 * 3) << "each shown step keeps its own energy";
+}
+
+// The rules "Iteration N( M)" tell each energy's ionic step: it goes to that step's positions or to none, whichever
+// headings are lost. With NWRITE = 0 a dynamics run prints the positions of its first and last steps only.
+TEST(Outcar, EachEnergyGoesToThePositionsOfItsOwnIonicStep) {
+  const std::string header =
+      " vasp.6.3.0 20Jan22\n POTCAR:    PAW_PBE Al 04Jan2001\n POTCAR:    PAW_PBE Al 04Jan2001\n"
+      "   NWRITE =      2    write-flag & timer\n" +
+      Lattice(4) + "   ions per type =               1\n   POMASS =  26.98\n   ZVAL   =   3.00\n";
+  const auto step = [](int n, bool positions) {
+    return kRule.substr(1, 30) + Sprintf(" Iteration %6d(   1) ---\n", n) +
+           (positions ? Lattice(4) + Positions(0, Sprintf(" 0 0 %d 0 0 0\n", n)) : "") +
+           "  FREE ENERGIE OF THE ION-ELECTRON SYSTEM (eV)\n  ---\n" + Energy(-3.5 * n);
+  };
+  const auto energies = [](const molData& record) {
+    std::vector<double> values;
+    for (const StepData& one : record.steps) values.push_back(one.energy1.value_or(0));
+    return values;
+  };
+  const std::string md = ReplaceAll(header, "=      2", "=      0") + step(1, true) + step(2, false) + step(3, false) +
+                         step(4, true) + kEnd;
+  {
+    const CapturedMessages none;
+    const molData record = OpenText("OUTCAR", md);
+    EXPECT_THAT(energies(record), ElementsAre(-3.5, -14));
+    EXPECT_EQ(record.atoms[0].GetPosition(1).z, 4);
+    EXPECT_THAT(record.source.infoText, HasSubstr("Ionic steps without positions (NWRITE = 0), not shown: 2\n"));
+    EXPECT_THAT(none.texts, testing::IsEmpty());
+    // A count of the ionic step that overflowed its field is no damage.
+    EXPECT_THAT(energies(OpenText("OUTCAR", ReplaceAll(md, "     3(", "******("))), ElementsAre(-3.5, -14));
+  }
+  const std::string relaxation = header + step(1, true) + step(2, true) + step(3, true) + kEnd;
+  const std::string heading = Positions(0).substr(0, Positions(0).find('\n') + 1);
+  const CapturedMessages messages;
+  const molData record = OpenText("OUTCAR", std::string{relaxation}.erase(relaxation.find(heading), heading.size()));
+  EXPECT_THAT(energies(record), ElementsAre(-7, -10.5));
+  EXPECT_THAT(record.atoms[0].GetPosition(0).z, 2);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("line 22: Ionic step 1 has an energy (TOTEN) but no positions")));
+  EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(relaxation, "     2(", "    2x(")); },
+              FailsWith("line 24: The ionic step of an iteration \"2x\" is not a whole number"));
 }
 
 // Some archives keep OUTCARs without their first lines; other files of that name are not taken for one.
@@ -819,15 +891,15 @@ TEST(Vasprun, TheWeightlessPointsOfAListAreItsPath) {
 
 // Eigenvalues of fewer points than the list, of its weightless path or of all: the structure opens, without the plot.
 TEST(Vasprun, EigenvaluesThatDoNotCoverTheKPointsLeaveOutTheBandPlotAndSaySo) {
-  const std::string shorter =
-      ReplaceAll(ReplaceAll(Vasprun(), "<set><r>-2 1</r></set></set>", "</set>"), "<set><r>4 1</r></set></set>", "</set>");
+  const std::string shorter = ReplaceAll(ReplaceAll(Vasprun(), "<set><r>-2 1</r></set></set>", "</set>"),
+                                         "<set><r>4 1</r></set></set>", "</set>");
   ASSERT_NE(shorter, Vasprun());
   for (const char* weights : {"<v>0.5</v><v>0.5</v><v>0</v>", "<v>1</v><v>1</v><v>1</v>", "<v>1</v><v>0</v><v>0</v>"}) {
     SCOPED_TRACE(weights);
     const CapturedMessages messages;
-    const molData record = OpenText(
-        "vasprun.xml", ReplaceAll(shorter, "</varray></kpoints>",
-                                  Sprintf("</varray><varray name='weights'>%s</varray></kpoints>", weights)));
+    const molData record =
+        OpenText("vasprun.xml", ReplaceAll(shorter, "</varray></kpoints>",
+                                           Sprintf("</varray><varray name='weights'>%s</varray></kpoints>", weights)));
     EXPECT_EQ(record.atoms.size(), OpenText("vasprun.xml", Vasprun()).atoms.size());
     for (const PropertyItem& item : record.properties) EXPECT_NE(item.type, PropertyType::VaspBands);
     EXPECT_THAT(messages.texts,
