@@ -275,6 +275,8 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   const std::string bare =
       " $CONTRL COORD=UNIQUE $END\n $DATA\nwater\nCNV 2\n\nO 8.0 0 0 0\nH 1.0 0 0.76 0.59\n $END\n";
   EXPECT_EQ(Symbols(OpenText("a.inp", bare)), "O H H");
+  EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(bare, "CNV 2", "CNV 2x")); },
+              FailsWith("a.inp, line 4: The order of the main axis \"2x\" is not a whole number"));
   for (const auto& [input, clean, damaged, line] : {std::tuple{text, "7.0 0 0 2.0", "7.0 0 0 2.0 1.0", 9},
                                                     {text, "8.0 0 0 0", "8.0 0 0 0 0", 5},
                                                     {bare, "0 0.76 0.59", "0 0.76 0.59 1", 7},
@@ -283,6 +285,15 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
                 FailsWith(Sprintf("a.inp, line %d: This $DATA line is not an atom (name, charge, x, y, z): ", line)))
         << damaged;
   }
+  // The heading " $data" given twice: the second would be the title, and the title the point group.
+  const std::string water =
+      " $contrl scftyp=rhf mplevl=2\n         runtyp=energy exetyp=run\n         units=angs AIMPAC=.t. $end\n"
+      " $mp2    mp2prp=.t. $end\n $basis  gbasis=sto ngauss=3 $end\n $data\nwater\nC1\n"
+      " O  8   0.000000    0.000000    0.000000\n H  1   0.990000    0.000000    0.000000\n"
+      " H  1  -0.272881    0.951649    0.000000\n $END\n";
+  EXPECT_EQ(Symbols(OpenText("water.inp", water)), "O H H");
+  EXPECT_THAT([&] { OpenText("water.inp", ReplaceAll(water, " $data\n", " $data\n $data\n")); },
+              FailsWith("water.inp, line 7: $DATA stands inside $DATA, before its $END"));
 }
 
 // An atom's row of the output reads whole: a number too many is refused, not passed over.
