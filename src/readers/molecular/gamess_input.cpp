@@ -289,7 +289,8 @@ void ReadGamessInput(ReaderContext& context) {
 
   if (settings.isZMatrix || SplitWords(*first).size() == 1) {
     const auto blank = std::find_if_not(first, groups.data.end(), isText);
-    ReadZMatrixRows(context, {first, blank}, {blank, groups.data.end()}, unit);
+    ReadZMatrixRows(context, {first, blank}, {blank, groups.data.end()}, unit,
+                    std::span{groups.dataLines}.subspan(first - groups.data.begin()));
   } else {
     ReadCartesianAtoms(context, groups, static_cast<std::size_t>(first - groups.data.begin()), unit);
   }

@@ -55,7 +55,8 @@ ZMatrixValue DihedralOfTwoAngles(const ZMatrixLine& line, std::span<const Vector
 }  // namespace
 
 void ReadZMatrixRows(ReaderContext& context, const std::vector<std::string>& rows,
-                     const std::vector<std::string>& definitions, double angstromPerUnit) {
+                     const std::vector<std::string>& definitions, double angstromPerUnit,
+                     std::span<const std::int64_t> rowLines) {
   const Variables variables = ParseVariables(definitions);
   std::map<std::string, int> numberOfLabel;
   ZMatrix lines;
@@ -77,8 +78,14 @@ void ReadZMatrixRows(ReaderContext& context, const std::vector<std::string>& row
     }
     line.distance.value *= angstromPerUnit;
     // A closing 1 or -1 makes the last value a second bond angle; the row is kept with the dihedral that it implies.
-    if (const int side = lines.size() >= 3 ? tokens.TryInt().value_or(0) : 0; std::abs(side) == 1)
-      line.dihedral = DihedralOfTwoAngles(line, positions, side, lines.size() + 1);
+    const int side = lines.size() >= 3 ? tokens.TryInt().value_or(0) : 0;
+    if (side != 0 && side != 1 && side != -1) {
+      const std::string problem =
+          Sprintf("Row %d of the Z-matrix ends in %d, where only 0, 1 or -1 may stand", lines.size() + 1, side);
+      if (lines.size() < rowLines.size()) throw Error{context.PlaceOfLine(rowLines[lines.size()]), problem};
+      throw Error{problem + "."};
+    }
+    if (side != 0) line.dihedral = DihedralOfTwoAngles(line, positions, side, lines.size() + 1);
     positions.push_back(ZMatrixRowToCartesian(line, positions));
     lines.push_back(std::move(line));
     numberOfLabel[ToUpper(label)] = static_cast<int>(lines.size());

@@ -266,6 +266,11 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
     EXPECT_EQ(std::ssize(OpenText("run.out", ReplaceAll(text, "opt freq", route)).excitedStates), states) << route;
     EXPECT_EQ(said.texts.size(), states == 0 ? 1 : 0) << route;
   }
+  // A count beyond any job is refused by its line, before it is doubled for singlets and triplets.
+  for (const char* route : {"opt td(50-50,nstates=2147483647) freq", "opt td(nstates=1073741824) freq"}) {
+    EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, "opt freq", route)); },
+                FailsWith("more than 1000000")) << route;
+  }
   // Each job of a file has its own route.
   {
     const CapturedMessages said;
@@ -420,6 +425,28 @@ TEST(MolecularLog, GaussianHoldsTheHighestCorrelatedTotalOfEachStep) {
     EXPECT_EQ(record.values.energy2Name, name);
     EXPECT_THAT(record.source.infoText, HasSubstr(name));
     EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  // The route names the level whose total each step ends with: the line of that total lost, the step shows a lower
+  // level's, and says so.
+  const std::string sdtq = " E4(SDTQ)= -0.32671209D-02        UMP4(SDTQ)= -0.11372000000D+03\n";
+  const std::string mp5 = " DEMP5 =  -0.11048812312D-02 MP5 =  -0.11380000000D+03\n";
+  for (const auto& [route, lines, lost, level, shown] :
+       {std::tuple{"MP3/STO-3G", levels[1].lines, levels[1].lines, "MP3", "MP2 Energy"},
+        {"UMP4/STO-3G", mp4 + sdtq, sdtq, "MP4(SDTQ)", "MP4(SDQ) Energy"},
+        {"MP5/STO-3G", mp4 + sdtq + mp5, mp5, "MP5", "MP4(SDTQ) Energy"}}) {
+    SCOPED_TRACE(route);
+    const std::string named = ReplaceAll(ReplaceAll(text, "PBEPBE/STO-3G", route), mp2, mp2 + lines);
+    {
+      const CapturedMessages none;
+      OpenText("run.out", named);
+      EXPECT_THAT(none.texts, ElementsAre());
+    }
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", ReplaceAll(named, lost, ""));
+    EXPECT_EQ(record.values.energy2Name, shown);
+    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line 2: The route names"),
+                                                  HasSubstr(Sprintf("step 1 gives no %s total; it shows its %s.",
+                                                                    level, shown)))));
   }
   // A line of another total is not read; one cut before its total would lose that level unsaid.
   EXPECT_EQ(
