@@ -1036,6 +1036,10 @@ TEST(MolecularLog, GamessUkOpenShellOrbitalsOfOneSpinAloneSaySo) {
       {text, 2, {}},
       {replaced(1, heading, ""), 0, {"line 30: The alpha orbitals have lost their heading"}},
       {replaced(2, heading, ""), 1, {"line 48: The beta orbitals have lost their heading"}},
+      // Without the beta set's marker its table would replace the alpha one, unsaid.
+      {replaced(1, "  ----- beta set -----\n", ""),
+       1,
+       {"line 47: The beta orbitals have lost their heading (\"----- beta set -----\") and are left out"}},
       {replaced(1, "0.9900", "****"),
        0,
        {"A table of orbitals is left out", "line 54: The beta orbitals are left out: the alpha ones"}},
