@@ -234,6 +234,26 @@ TEST(MolecularLog, GamessHomosAreTheCountsOfOccupiedOrbitalsOfEachSet) {
     EXPECT_THAT(said.texts, testing::Contains(HasSubstr("gives the number of occupied orbitals of the"))) << lost;
     EXPECT_THAT(record.source.infoText, HasSubstr("gives the number of occupied orbitals of the")) << lost;
   }
+  // Under core potentials the counts kept follow those with the core electrons; one lost would leave the HOMO too
+  // high.
+  const std::string ecp = ReplaceAll(counts, "=    1", "=    2") +
+                          "\n     THE ECP RUN REMOVES    2 CORE ELECTRONS, AND THE SAME NUMBER OF PROTONS.\n" +
+                          " NUMBER OF OCCUPIED ORBITALS (ALPHA) KEPT IS    =    1\n"
+                          " NUMBER OF OCCUPIED ORBITALS (BETA ) KEPT IS    =    1\n";
+  for (const auto& [lost, homo] : {std::pair{"", std::optional{1}},
+                                   {" NUMBER OF OCCUPIED ORBITALS (ALPHA) KEPT IS    =    1\n", std::nullopt},
+                                   {" NUMBER OF OCCUPIED ORBITALS (BETA ) KEPT IS    =    1\n", std::optional{1}}}) {
+    SCOPED_TRACE(lost);
+    const CapturedMessages said;
+    const std::string damaged = std::string{lost}.empty() ? ecp : ReplaceAll(ecp, lost, "");
+    const molData record = OpenText("run.out", ReplaceAll(text, atoms, damaged + atoms));
+    EXPECT_EQ(record.orbitalSets.at(0).homo, homo);
+    if (std::string{lost}.empty()) {
+      EXPECT_THAT(said.texts, ElementsAre());
+    } else {
+      EXPECT_THAT(said.texts, ElementsAre(HasSubstr("line 9: The count of occupied")));
+    }
+  }
   // A count beyond the orbitals listed is none of them.
   const std::string tooMany = ReplaceAll(counts, "=    1", "=    9");
   EXPECT_EQ(OpenText("run.out", ReplaceAll(text, atoms, tooMany + atoms)).orbitalSets.at(0).homo, std::nullopt);
