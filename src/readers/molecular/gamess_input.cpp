@@ -284,6 +284,16 @@ void ReadGamessInput(ReaderContext& context) {
   // Rows "label r flag angle flag dihedral flag i j k", which are not those of COORD=ZMT.
   if (groups["$CONTRL COORD"] == "ZMTMPC")
     throw Error{"The input gives its atoms as a MOPAC Z-matrix (COORD=ZMTMPC), which is not read."};
+  // The line after the title names the point group: another line there, the title lost or given twice, would be
+  // taken for it.
+  // It is "GROUP NAXIS", or the group alone.
+  const std::vector<std::string_view> groupWords = SplitWords(groups.data[1]);
+  const std::string group = groupWords.empty() ? "" : ToUpper(groupWords[0]);
+  constexpr std::string_view kGroups[] = {"C1",  "CS",  "CI", "CN", "S2N", "CNH", "CNV", "DN",
+                                          "DNH", "DND", "T",  "TH", "TD",  "O",   "OH"};
+  if (groupWords.size() > 2 || std::ranges::find(kGroups, group) == std::end(kGroups))
+    throw Error{context.PlaceOfLine(groups.dataLines[1]),
+                Sprintf("\"%s\" stands where $DATA names its point group (C1, CS, CNV, ...)", Trim(groups.data[1]))};
   const GamessInputSettings settings = SettingsOf(groups);
   const double unit = groups["$CONTRL UNITS"] == "BOHR" ? kAngstromPerBohr : 1;
 

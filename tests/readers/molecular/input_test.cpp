@@ -299,6 +299,19 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   EXPECT_EQ(Symbols(OpenText("water.inp", water)), "O H H");
   EXPECT_THAT([&] { OpenText("water.inp", ReplaceAll(water, " $data\n", " $data\n $data\n")); },
               FailsWith("water.inp, line 7: $DATA stands inside $DATA, before its $END"));
+  // Without its title, the point group would be taken for it and the first atom for the point group.
+  EXPECT_THAT([&] { OpenText("water.inp", ReplaceAll(water, "water\n", "")); },
+              FailsWith("water.inp, line 8: \"O  8   0.000000    0.000000    0.000000\" stands where $DATA names"));
+  // The same of a Z-matrix, whose first atom "O" is also the name of a group: its second row would be its first.
+  const std::string zmt =
+      " $contrl scftyp=rhf mplevl=2\n         runtyp=energy exetyp=run\n         units=angs coord=zmt $end\n"
+      " $basis  gbasis=sto ngauss=3 $end\n $data\nwater\nC1 1\n O\n H 1 0.99\n H 1 0.99 2 106.0\n $end\n";
+  EXPECT_EQ(Symbols(OpenText("water.inp", zmt)), "O H H");
+  for (const auto& [lost, said] : {std::pair{"water\n", "line 8: Row 1 of the Z-matrix holds more than"},
+                                   {" O\n", "line 8: Row 1 of the Z-matrix holds more than"},
+                                   {" H 1 0.99\n", "line 9: Row 2 of the Z-matrix holds more than"}}) {
+    EXPECT_THAT([&] { OpenText("water.inp", ReplaceAll(zmt, lost, "")); }, FailsWith(said)) << lost;
+  }
 }
 
 // An atom's row of the output reads whole: a number too many is refused, not passed over.
