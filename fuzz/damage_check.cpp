@@ -33,6 +33,7 @@
 #include <optional>
 #include <random>
 #include <ranges>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -368,8 +369,25 @@ struct Untellable {
   std::vector<std::string>
       formats;       // patterns of the names of the formats the clean file may be read as, as "ABINIT IN"
   std::string what;  // as Damage::what, or kRefusedClean or kSaidClean
+  // Of the clean line that the damage touches, where the entry names one ("removed /^ *[A-Z]/"): the kind of line,
+  // such as an atom's, that the format cannot tell; none holds for every line.
+  std::optional<std::regex> line;
   std::string why;
 };
+
+// "removed" or "removed /PATTERN/": the damage, and the pattern (ECMAScript) of the lines it holds for.
+std::pair<std::string, std::optional<std::regex>> DamageOfEntry(const Path& path, std::string_view field) {
+  const std::string_view text = Trim(field);
+  const std::size_t slash = text.find(" /");
+  if (slash == std::string_view::npos) return {std::string{text}, std::nullopt};
+  if (!text.ends_with('/') || text.size() < slash + 3)
+    throw Error{Sprintf("%s: the pattern of \"%s\" does not end with \"/\"", path.string(), text)};
+  try {
+    return {std::string{Trim(text.substr(0, slash))}, std::regex{std::string{text.substr(slash + 2, text.size() - slash - 3)}}};
+  } catch (const std::regex_error& problem) {
+    throw Error{Sprintf("%s: the pattern of \"%s\" is no pattern: %s", path.string(), text, problem.what())};
+  }
+}
 
 // Lines "file pattern | formats | damage | why"; "#" begins a comment. The formats, split by commas, are patterns of
 // the loader's names of formats, as FormatReadAs gives them: the entry holds only for a file read as one of them, since
@@ -385,8 +403,9 @@ std::vector<Untellable> ReadUntellable(const Path& path) {
       throw Error{Sprintf("%s: \"%s\" is not \"file pattern | format | damage | why\"", path.string(), line)};
     std::vector<std::string> formats;
     for (const std::string_view format : Split(fields[1], ',')) formats.emplace_back(Trim(format));
-    list.push_back(
-        {std::string{Trim(fields[0])}, std::move(formats), std::string{Trim(fields[2])}, std::string{Trim(fields[3])}});
+    auto [what, pattern] = DamageOfEntry(path, fields[2]);
+    list.push_back({std::string{Trim(fields[0])}, std::move(formats), std::move(what), std::move(pattern),
+                    std::string{Trim(fields[3])}});
   }
   return list;
 }
@@ -434,9 +453,10 @@ const Listed* ListedAs(const Options& options, const Path& path, bool refused) {
   return found;
 }
 
-// The entry for this damage of a file whose clean copy was read as `format`; "-" stands for no format.
+// The entry for this damage of a file whose clean copy was read as `format`; "-" stands for no format. `line` is the
+// clean line that the damage touches.
 const Untellable* CannotBeTold(const Options& options, const Path& path, std::string_view format,
-                               std::string_view what) {
+                               std::string_view what, const std::string& line = {}) {
   const std::string formatName = format.empty() ? "-" : std::string{format};
   for (const Untellable& entry : options.untellable) {
     // A pattern with a "/" names one file of the samples by its path; one without, files by their name.
@@ -444,7 +464,7 @@ const Untellable* CannotBeTold(const Options& options, const Path& path, std::st
         entry.files.find('/') == std::string::npos ? path.filename().string() : path.generic_string();
     const auto fits = [&](const std::string& format) { return fnmatch(format.c_str(), formatName.c_str(), 0) == 0; };
     if (entry.what == what && fnmatch(entry.files.c_str(), name.c_str(), 0) == 0 &&
-        std::ranges::any_of(entry.formats, fits))
+        std::ranges::any_of(entry.formats, fits) && (!entry.line || std::regex_search(line, *entry.line)))
       return &entry;
   }
   return nullptr;
@@ -529,7 +549,7 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
     if (verbose) std::printf("%s, %s: %s\n", path.c_str(), damage.description.c_str(), outcome.detail.c_str());
     if (outcome.kind == Outcome::Refused) ++here.refused;
     if (outcome.kind == Outcome::Said) ++(changedToo ? here.saidAndChanged : here.said);
-    if (outcome.kind == Outcome::Changed && CannotBeTold(options, path, first.format, damage.what)) {
+    if (outcome.kind == Outcome::Changed && CannotBeTold(options, path, first.format, damage.what, lines[damage.line])) {
       ++here.untellable;
       continue;
     }

@@ -63,6 +63,14 @@ expect "listed" 0 "set aside as listed 1" "$tools/damage_check" --quiet --known 
 printf '%s\n' 'INCAR | - | refused clean | settings alone' '*.xyz | GULP | cut inside | not this one' >"$work/other"
 expect "another format" 1 "^FINDING .*two.xyz, cut inside" "$tools/damage_check" --quiet --known "$work/other" "$fixtures"
 
+# An entry with a pattern holds only for the lines it fits: the trajectory cut at the count line of its second frame.
+printf '%s\n' 'INCAR | - | refused clean | settings alone' '*.xyz | XMol-XYZ | cut inside /^2$/ | a shorter trajectory' \
+  >"$work/pattern"
+expect "pattern fits" 0 "set aside as listed 1" "$tools/damage_check" --quiet --known "$work/pattern" "$fixtures"
+printf '%s\n' 'INCAR | - | refused clean | settings alone' '*.xyz | XMol-XYZ | cut inside /^frame/ | not this one' \
+  >"$work/unfit"
+expect "pattern unfit" 1 "^FINDING .*two.xyz, cut inside" "$tools/damage_check" --quiet --known "$work/unfit" "$fixtures"
+
 # real_files_check holds files to their listed outcomes.
 printf '%s\n' 't:two.xyz | clean | read as XMol-XYZ' 't:INCAR | refused | settings alone' >"$work/list"
 expect "as listed" 0 "clean 1, said 0, refused 1" "$tools/real_files_check" --list "$work/list" "t=$fixtures"
