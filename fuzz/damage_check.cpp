@@ -383,7 +383,8 @@ std::pair<std::string, std::optional<std::regex>> DamageOfEntry(const Path& path
   if (!text.ends_with('/') || text.size() < slash + 3)
     throw Error{Sprintf("%s: the pattern of \"%s\" does not end with \"/\"", path.string(), text)};
   try {
-    return {std::string{Trim(text.substr(0, slash))}, std::regex{std::string{text.substr(slash + 2, text.size() - slash - 3)}}};
+    return {std::string{Trim(text.substr(0, slash))},
+            std::regex{std::string{text.substr(slash + 2, text.size() - slash - 3)}}};
   } catch (const std::regex_error& problem) {
     throw Error{Sprintf("%s: the pattern of \"%s\" is no pattern: %s", path.string(), text, problem.what())};
   }
@@ -455,8 +456,8 @@ const Listed* ListedAs(const Options& options, const Path& path, bool refused) {
 
 // The entry for this damage of a file whose clean copy was read as `format`; "-" stands for no format. `line` is the
 // clean line that the damage touches.
-const Untellable* CannotBeTold(const Options& options, const Path& path, std::string_view format,
-                               std::string_view what, const std::string& line = {}) {
+const Untellable* CannotBeTold(const Options& options, const Path& path, std::string_view format, std::string_view what,
+                               const std::string& line = {}) {
   const std::string formatName = format.empty() ? "-" : std::string{format};
   for (const Untellable& entry : options.untellable) {
     // A pattern with a "/" names one file of the samples by its path; one without, files by their name.
@@ -549,7 +550,8 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
     if (verbose) std::printf("%s, %s: %s\n", path.c_str(), damage.description.c_str(), outcome.detail.c_str());
     if (outcome.kind == Outcome::Refused) ++here.refused;
     if (outcome.kind == Outcome::Said) ++(changedToo ? here.saidAndChanged : here.said);
-    if (outcome.kind == Outcome::Changed && CannotBeTold(options, path, first.format, damage.what, lines[damage.line])) {
+    if (outcome.kind == Outcome::Changed &&
+        CannotBeTold(options, path, first.format, damage.what, lines[damage.line])) {
       ++here.untellable;
       continue;
     }

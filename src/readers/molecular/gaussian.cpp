@@ -467,7 +467,8 @@ class GaussianReader {
     requestedStates_ = ParseInt(Tokens{After(upper, "NSTATES="), ",)"}.Next());
     if (requestedStates_ && *requestedStates_ < 1) requestedStates_.reset();
     if (requestedStates_ && *requestedStates_ > kMostRequestedStates)
-      lines_.Fail(Sprintf("The route asks for %d excited states, more than %d", *requestedStates_, kMostRequestedStates));
+      lines_.Fail(
+          Sprintf("The route asks for %d excited states, more than %d", *requestedStates_, kMostRequestedStates));
     if (requestedStates_ && Contains(upper, "50-50")) *requestedStates_ *= 2;
   }
 

@@ -86,16 +86,17 @@ void ReadZMatrixRows(ReaderContext& context, const std::vector<std::string>& row
     // The first three rows hold no more than their references and values: a row lost or given twice above would
     // leave one where another belongs.
     if (lines.size() < 3 && !tokens.AtEnd())
-      ZMatrixRowRefused(context, rowLines, lines.size(),
-                        Sprintf("Row %d of the Z-matrix holds more than its label%s", lines.size() + 1,
-                                lines.empty() ? "" : Sprintf(" and %d pairs of a reference and a value", lines.size())));
+      ZMatrixRowRefused(
+          context, rowLines, lines.size(),
+          Sprintf("Row %d of the Z-matrix holds more than its label%s", lines.size() + 1,
+                  lines.empty() ? "" : Sprintf(" and %d pairs of a reference and a value", lines.size())));
     line.distance.value *= angstromPerUnit;
     // A closing 1 or -1 makes the last value a second bond angle; the row is kept with the dihedral that it implies.
     const int side = lines.size() >= 3 ? tokens.TryInt().value_or(0) : 0;
     if (side != 0 && side != 1 && side != -1) {
-      ZMatrixRowRefused(context, rowLines, lines.size(),
-                        Sprintf("Row %d of the Z-matrix ends in %d, where only 0, 1 or -1 may stand", lines.size() + 1,
-                                side));
+      ZMatrixRowRefused(
+          context, rowLines, lines.size(),
+          Sprintf("Row %d of the Z-matrix ends in %d, where only 0, 1 or -1 may stand", lines.size() + 1, side));
     }
     if (side != 0) line.dihedral = DihedralOfTwoAngles(line, positions, side, lines.size() + 1);
     positions.push_back(ZMatrixRowToCartesian(line, positions));

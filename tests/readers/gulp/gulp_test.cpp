@@ -178,8 +178,9 @@ TEST(GulpInput, BadInputIsReportedByName) {
       {"opti\ncell\n4 4 4 90 90 90 1 1 1 1 1 2\nfrac\nNa 0 0 0\n", "perhaps six flags of 0 or 1"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\nQ 9 9\n", "not known"},
       // A symbol whose "space" is lost would leave the crystal in P 1.
-      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nP N M A\n", "bad.gin, line 5: The space group \"P N M A\" stands "
-                                                            "without \"space\" before it"},
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nP N M A\n",
+       "bad.gin, line 5: The space group \"P N M A\" stands "
+       "without \"space\" before it"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nbuck\nNa core Na core 100 0.3 0 0 10\np 21/c\n", "\"p 21/c\""},
       // A malformed atom line is named, not taken for the end of its block.
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nCl 0.5 0,5 0.5\nK 0 0.5 0\n", "\"Cl 0.5 0,5 0.5\""},
@@ -199,7 +200,8 @@ TEST(GulpInput, BadInputIsReportedByName) {
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 **** 0\n", "bad.gin, line 4: An atom line"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\n227\norigin 2x\n", "bad.gin, line 7: The origin \"2x\""},
       // A line of a block that gives its count, lost, given twice or cut off, makes another structure.
-      {"opti\ncell 4 4 4 90 90 90\nfrac 2\nNa 0 0 0\nspace\n225\n", "bad.gin, line 3: The block counts 2 atom lines, but 1"},
+      {"opti\ncell 4 4 4 90 90 90\nfrac 2\nNa 0 0 0\nspace\n225\n",
+       "bad.gin, line 3: The block counts 2 atom lines, but 1"},
       {"opti\ncell 4 4 4 90 90 90\nfractional 1\nNa 0 0 0\nNa 0 0 0\n", "counts 1 atom lines, but 2 follow"},
       {"opti\ncart 2\nO core 0 0 0\n", "bad.gin, line 2: The block counts 2 atom lines"},
       {"opti\ncart\nNa 0 0 0\nspecies 2\nNa core 1\nbuck\n", "bad.gin, line 4: The block counts 2 species lines"},

@@ -288,8 +288,8 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
   }
   // A count beyond any job is refused by its line, before it is doubled for singlets and triplets.
   for (const char* route : {"opt td(50-50,nstates=2147483647) freq", "opt td(nstates=1073741824) freq"}) {
-    EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, "opt freq", route)); },
-                FailsWith("more than 1000000")) << route;
+    EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, "opt freq", route)); }, FailsWith("more than 1000000"))
+        << route;
   }
   // Each job of a file has its own route.
   {
@@ -464,9 +464,9 @@ TEST(MolecularLog, GaussianHoldsTheHighestCorrelatedTotalOfEachStep) {
     const CapturedMessages messages;
     const molData record = OpenText("run.out", ReplaceAll(named, lost, ""));
     EXPECT_EQ(record.values.energy2Name, shown);
-    EXPECT_THAT(messages.texts, ElementsAre(AllOf(HasSubstr("run.out, line 2: The route names"),
-                                                  HasSubstr(Sprintf("step 1 gives no %s total; it shows its %s.",
-                                                                    level, shown)))));
+    EXPECT_THAT(messages.texts,
+                ElementsAre(AllOf(HasSubstr("run.out, line 2: The route names"),
+                                  HasSubstr(Sprintf("step 1 gives no %s total; it shows its %s.", level, shown)))));
   }
   // A line of another total is not read; one cut before its total would lose that level unsaid.
   EXPECT_EQ(
