@@ -374,6 +374,16 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {Abinit("natom 2000000000"), "si.abi, line 3: natom cannot be"},
       {Abinit("acell 3*10 spgroup 227 natrd 1 xred .1 .2 .33"), "natom is 2"},
       {{"CONFIG", "t\n0 0 2\nAr 1\n0 0 0\n"}, "after 1 of 2 atoms"},
+      // A REVCON's header, "levcfg imcon natms engcfg", cut after the whole record of an atom.
+      {{"REVCON",
+        "DL_POLY BENCHMARK2\n         2         2         2  -7372007.48742    \n"
+        "     43.687000000000      0.000000000000      0.000000000000\n"
+        "      0.000000000000     32.904100000000      0.000000000000\n"
+        "      0.000000000000      0.000000000000     32.684100000000\n"
+        "HC               1\n    -19.24935866         11.48551018        -5.780087769    \n"
+        "   5.06465776321      -2.95161663558       7.65678898233    \n"
+        "  -1.27838063336       2.01391453815      -4.54566264987    \n"},
+       "REVCON, line 10: The file ends after 1 of 2 atoms"},
       {{"CONFIG", "t\n0 0\nAr 1\n0 0 0\n1 1 1\nAr 2\n"}, "name of an atom"},
       // Cut inside the last atom's lines: its force, or digits of its position.
       {{"CONFIG", "t\n2 0\nAr 1\n0 0 0\n1 1 1\n2 2"}, "CONFIG, line 6: A velocity or force of an atom \"\" is not"},
@@ -480,6 +490,9 @@ TEST(Lmto, SitesBeyondNbasAreLeftOutWithAMessage) {
 TEST(DlPoly, IsKnownByItsTitleUnderAnyName) {
   EXPECT_EQ(Symbols(OpenText("argon", "DL_POLY argon\n0 0\nAr 1\n0 0 0\n")), "Ar");
   EXPECT_EQ(Symbols(OpenText("argon", "DL_POLY argon\n0 0 1\ntimestep 1 1 0 0 0.1\nAr 1 40 0\n0 0 0\n")), "Ar");
+  // Some CONFIGs give the step's number and the time step after the boundary key, "nstep tstep", which count no atoms.
+  EXPECT_EQ(Symbols(OpenText("CONFIG", "DL_POLY\n         0         0     49873    0.2000000000E-02\nAr 1\n0 0 0\n")),
+            "Ar");
 }
 
 // Nothing but an Error may come of it, and whatever opens has whole geometries.

@@ -154,6 +154,10 @@ struct GinReader {
   // lost or given twice would make another structure.
   void RequireCount(std::string_view line, std::int64_t heading, std::size_t found, std::string_view what) const {
     const std::vector<std::string_view> words = SplitWords(StripComment(line, "#"));
+    // Other words may follow the option ("cartesian bohr"), but one that begins as a number is its count.
+    if (words.size() >= 2 && std::string_view{"+-.0123456789"}.find(words[1].front()) != std::string_view::npos &&
+        !ParseInt(words[1]))
+      throw Error{context.PlaceOfLine(heading), NumberRefusal("The count of the block", words[1], true)};
     const std::optional<int> count = words.size() == 2 ? ParseInt(words[1]) : std::nullopt;
     if (count && !std::cmp_equal(*count, found))
       throw Error{context.PlaceOfLine(heading),

@@ -169,8 +169,10 @@ class OutputReader {
         std::ranges::all_of(words, [](std::string_view word) { return ParseDouble(word).has_value(); }))
       vectorRows_ = rowsAbove + 1;
     if (IsBlank(line)) vectorRows_ = rowsAbove;
-    // Any table of final coordinates, read below or not, such as those of a defect's regions.
-    if (current_ && Trim(line).starts_with("Final") && Contains(line, "coordinates"))
+    // Any table of final coordinates, read below or not, such as those of a defect's regions. A crystal's Cartesian
+    // table comes after its fractional one, which it does not stand for.
+    if (current_ && Trim(line).starts_with("Final") && Contains(line, "coordinates") &&
+        !(current_->fractional && Contains(line, "Final Cartesian coordinates")))
       current_->finalCoordinatesDue.reset();
     if (!keywordsDone_ && !current_ && IsKeywordLine(line)) {
       if (!job_.keywords.empty()) job_.keywords += ' ';

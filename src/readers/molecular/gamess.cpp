@@ -54,7 +54,7 @@ class GamessReader {
     SayStepsWithoutEnergy(context_);
     AddVibrationLine(context_);
     // The log prints both counts, alpha and beta, closed shell or not: one alone has lost the other's line.
-    if (!record_.orbitalSets.empty() && occupied_[0].has_value() != occupied_[1].has_value()) {
+    if (!record_.orbitalSets.empty() && !keptLost_ && occupied_[0].has_value() != occupied_[1].has_value()) {
       context_.Note(Sprintf("The log gives the number of occupied orbitals of the %s spin only; the HOMO of the other "
                             "is guessed from the energies.",
                             occupied_[0] ? "alpha" : "beta"));
@@ -137,6 +137,10 @@ class GamessReader {
       functionCount_ = RequireInt(lines_, Tokens{After(line, "=")}.Next());
     } else if (line.starts_with("NUMBER OF OCCUPIED ORBITALS") && Contains(line, "=")) {
       ReadOccupiedCount(line);
+    } else if (line.starts_with("THE ECP RUN REMOVES") && Contains(line, "CORE ELECTRONS")) {
+      // The counts of occupied orbitals given before are those with the core electrons: those kept follow.
+      keptDue_ = {true, true};
+      keptLine_ = lines_.GetLineNumber();
     } else if (line.starts_with("SYMMETRIES FOR INITIAL GUESS ORBITALS") && record_.orbitalSets.empty()) {
       CountOrbitals();
     } else if (line == "EIGENVECTORS" || line == "MOLECULAR ORBITALS" || line == "gvb natural orbitals") {
@@ -296,10 +300,28 @@ class GamessReader {
   }
 
   // "NUMBER OF OCCUPIED ORBITALS (ALPHA)          =   35", and "(BETA )" after it; a line without a set counts both.
+  // Under core potentials, "NUMBER OF OCCUPIED ORBITALS (ALPHA) KEPT IS    =   26" follows.
   void ReadOccupiedCount(std::string_view line) {
     const int count = RequireInt(lines_, Tokens{After(line, "=")}.Next());
-    if (!Contains(line, "(BETA")) occupied_[0] = count;
-    if (!Contains(line, "(ALPHA")) occupied_[1] = count;
+    const bool kept = Contains(line, "KEPT IS");
+    for (std::size_t spin = 0; spin < occupied_.size(); ++spin) {
+      if (Contains(line, spin == 0 ? "(BETA" : "(ALPHA")) continue;
+      occupied_[spin] = count;
+      keptDue_[spin] = keptDue_[spin] && !kept;
+    }
+  }
+
+  // A count kept that was lost would leave the one with the core electrons, a HOMO too high.
+  void DropCountsNotKept() {
+    for (std::size_t spin = 0; spin < keptDue_.size(); ++spin) {
+      if (!std::exchange(keptDue_[spin], false)) continue;
+      occupied_[spin].reset();
+      keptLost_ = true;
+      context_.NoteOnce(Sprintf("The count of occupied %s orbitals kept under the core potentials (\"... KEPT IS\") "
+                                "is lost; the HOMO of that spin is not known.",
+                                spin == 0 ? "alpha" : "beta"),
+                        keptLine_);
+    }
   }
 
   // The log gives no HOMO: the counts of occupied orbitals do, the first for a closed shell or the alpha set, the
@@ -359,6 +381,7 @@ class GamessReader {
       lines_.Fail("The orbitals after the alpha set's have lost their heading (\"----- BETA SET -----\")");
     const bool beta = std::exchange(betaNext_, false);
     alphaRead_ = std::exchange(alphaNext_, false) && !beta;
+    DropCountsNotKept();
     if (canonical) MarkOccupied(sets, beta ? 1 : 0);
     std::ranges::move(sets, std::back_inserter(record_.orbitalSets));
   }
@@ -378,6 +401,9 @@ class GamessReader {
   BoxedHeadings boxes_{'-'};
   std::int64_t momentsLine_ = 0;                // of the heading of electrostatic moments whose dipole has not come yet
   std::array<std::optional<int>, 2> occupied_;  // alpha (or both), beta
+  std::array<bool, 2> keptDue_{};               // the count kept under core potentials, of alpha and beta
+  bool keptLost_ = false;
+  std::int64_t keptLine_ = 0;  // of the line that says that the core potentials remove electrons
   bool betaNext_ = false;
   bool alphaNext_ = false, alphaRead_ = false;  // the next table is headed as the alpha set; the last was
   VibrationSet modes_{.name = "Gamess-us-Vibration"};

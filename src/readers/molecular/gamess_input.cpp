@@ -32,6 +32,10 @@ InputGroups ReadGroups(TextFileReader& lines) {
   std::string group;
   while (lines.ReadNextLine()) {
     const std::string line = ToUpper(Trim(StripComment(lines.Line(), "!")));
+    // A group's heading within $DATA, its own given twice or another's, would be taken for its title, and the title
+    // for the point group.
+    if (group == "$DATA" && line.starts_with('$') && !line.starts_with("$END"))
+      lines.Fail(Sprintf("%s stands inside $DATA, before its $END", Tokens{line}.Next()));
     if (group == "$DATA" && !line.starts_with("$END")) {
       if (!Trim(lines.Line()).starts_with('!')) {
         groups.data.push_back(ToUtf8(Trim(lines.Line())));
@@ -253,6 +257,9 @@ void ReadCartesianAtoms(ReaderContext& context, const InputGroups& groups, std::
   if (sites.empty()) return;
   // Every group but C1 has a line of its own after it: blank, or the points of the frame.
   const std::vector<std::string_view> group = SplitWords(groups.data[1]);
+  // "CNV 2": an order that does not read whole would leave the atoms without their images.
+  if (group.size() > 1 && IsDigit(group[1].front()) && !ParseInt(group[1]))
+    throw Error{context.PlaceOfLine(groups.dataLines[1]), NumberRefusal("The order of the main axis", group[1], true)};
   const bool isC1 = !group.empty() && EqualsIgnoringCase(group[0], "C1");
   const bool framed = !isC1 && groups.data.size() > 2 && !IsBlank(groups.data[2]);
   const std::optional<std::vector<Matrix3>> operations =
@@ -277,12 +284,23 @@ void ReadGamessInput(ReaderContext& context) {
   // Rows "label r flag angle flag dihedral flag i j k", which are not those of COORD=ZMT.
   if (groups["$CONTRL COORD"] == "ZMTMPC")
     throw Error{"The input gives its atoms as a MOPAC Z-matrix (COORD=ZMTMPC), which is not read."};
+  // The line after the title names the point group: another line there, the title lost or given twice, would be
+  // taken for it.
+  // It is "GROUP NAXIS", or the group alone.
+  const std::vector<std::string_view> groupWords = SplitWords(groups.data[1]);
+  const std::string group = groupWords.empty() ? "" : ToUpper(groupWords[0]);
+  constexpr std::string_view kGroups[] = {"C1",  "CS",  "CI", "CN", "S2N", "CNH", "CNV", "DN",
+                                          "DNH", "DND", "T",  "TH", "TD",  "O",   "OH"};
+  if (groupWords.size() > 2 || std::ranges::find(kGroups, group) == std::end(kGroups))
+    throw Error{context.PlaceOfLine(groups.dataLines[1]),
+                Sprintf("\"%s\" stands where $DATA names its point group (C1, CS, CNV, ...)", Trim(groups.data[1]))};
   const GamessInputSettings settings = SettingsOf(groups);
   const double unit = groups["$CONTRL UNITS"] == "BOHR" ? kAngstromPerBohr : 1;
 
   if (settings.isZMatrix || SplitWords(*first).size() == 1) {
     const auto blank = std::find_if_not(first, groups.data.end(), isText);
-    ReadZMatrixRows(context, {first, blank}, {blank, groups.data.end()}, unit);
+    ReadZMatrixRows(context, {first, blank}, {blank, groups.data.end()}, unit,
+                    std::span{groups.dataLines}.subspan(first - groups.data.begin()));
   } else {
     ReadCartesianAtoms(context, groups, static_cast<std::size_t>(first - groups.data.begin()), unit);
   }

@@ -34,7 +34,7 @@ bool IsClosingLine(std::string_view line) {
 }
 
 // The orbitals that come next: an unrestricted run prints a set of each spin, under its own marker.
-enum class Spin { Both, Alpha, Beta };
+enum class Spin { Both, Alpha, Beta, Lost };  // Lost: of a set whose heading was lost, which is left out
 
 class GamessUkReader {
  public:
@@ -47,6 +47,7 @@ class GamessUkReader {
     SayIfTotalEnergyLost();
     SayIfMp2EnergyLost();
     SayIfBetaOrbitalsLost();
+    SayIfNamedLevelLost();
     AddStepCountLines(context_);
     AddVibrationLine(context_);
     if (!record_.orbitalSets.empty()) {
@@ -61,6 +62,7 @@ class GamessUkReader {
   void Handle(std::string_view line) {
     isEnded_ |= IsClosingLine(line);
     SayIfHeadingLost(line);
+    if (line.starts_with(">>>>>")) ReadEcho(line);
     SayIfSummaryEnergyLost(line);
     if (line == "molecular geometry" && record_.steps.empty()) {
       ReadMolecularGeometry();
@@ -122,6 +124,14 @@ class GamessUkReader {
       context_.Note("The modes are left out: the title of their box (\"harmonic frequencies\") is lost.",
                     lines_.GetLineNumber());
     } else if (line.starts_with("m.o.") && Contains(line, "irrep")) {
+      // A second set under the alpha heading has lost its own: the beta set's, which would replace the alpha one.
+      if (spin_ == Spin::Alpha && alphaOrbitalsRead_) {
+        context_.NoteOnce(
+            "The beta orbitals have lost their heading (\"----- beta set -----\") and are left out; the alpha ones "
+            "are shown alone.",
+            lines_.GetLineNumber());
+        spin_ = Spin::Lost;
+      }
       if (spin_ == Spin::Alpha) alphaOrbitalsDue_ = lines_.GetLineNumber();
       if (spin_ == Spin::Beta && alphaOrbitalsCame_) betaOrbitalsDue_ = lines_.GetLineNumber();
       energiesDue_ = true;
@@ -133,7 +143,10 @@ class GamessUkReader {
         alphaOrbitalsDue_ = 0;
       }
       if (spin_ == Spin::Beta) betaOrbitalsDue_ = 0;
-      if (spin_ == Spin::Beta && alphaOrbitalsDue_ != 0) {
+      if (spin_ == Spin::Lost) {
+        energiesDue_ = false;
+        spin_ = Spin::Both;
+      } else if (spin_ == Spin::Beta && alphaOrbitalsDue_ != 0) {
         // Alone they would be taken for the alpha set.
         context_.NoteOnce(
             "The alpha orbitals have lost their heading (\"eigenvectors\"); they are left out, and the beta ones "
@@ -194,6 +207,27 @@ class GamessUkReader {
   void SayIfMp2EnergyLost() {
     const std::int64_t line = std::exchange(mp2Line_, 0);
     if (line != 0) context_.NoteOnce("The MP2 calculation gives no total energy; its step has none.", line);
+  }
+
+  // The input's echo: " >>>>> SCFTYPE MP3" names the level whose total is the run's last.
+  void ReadEcho(std::string_view line) {
+    const std::string upper = ToUpper(line);
+    const std::vector<std::string_view> words = SplitWords(upper);
+    if (words.size() < 3 || words[1] != "SCFTYPE") return;
+    if (const std::string_view level = words[2];
+        level.size() == 3 && level.starts_with("MP") && IsDigit(level[2]) && level[2] > '2') {
+      namedLevel_ = std::string{level};
+      namedLine_ = lines_.GetLineNumber();
+    }
+  }
+
+  // A Moller-Plesset run prints its series' totals up to the level that its input names.
+  void SayIfNamedLevelLost() {
+    const std::string name = namedLevel_ + " Energy";
+    if (namedLevel_.empty() || !record_.values.hasEnergy2 || record_.values.energy2Name == name) return;
+    context_.Note(Sprintf("The input names %s, and the run gives no \"total energy (%s)\"; it shows its %s.",
+                          namedLevel_, ToLower(namedLevel_), record_.values.energy2Name),
+                  namedLine_);
   }
 
   // An unrestricted run prints the orbitals of both spins or of neither: the alpha ones alone have lost the heading of
@@ -422,6 +456,8 @@ class GamessUkReader {
   std::int64_t summaryLine_ = 0;        // of a summary of the energies whose total has not yet come
   std::int64_t finalEnergiesLine_ = 0;  // of a block of final energies that has not given its total yet
   std::int64_t mp2Line_ = 0;            // of an MP2 calculation that has not given its total yet
+  std::string namedLevel_;              // above MP2, by the input's echo; empty for another
+  std::int64_t namedLine_ = 0;          // of that echo
   std::vector<double> energies_;        // of the latest table of orbitals, which has one for each basis function
   std::vector<std::optional<double>> occupancies_;  // of the same, where it prints them
   std::vector<int> firstElements_;                  // of the first block of nuclear coordinates

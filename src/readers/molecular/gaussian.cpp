@@ -59,6 +59,9 @@ Orientation OrientationOf(std::string_view line) {
   return line == "Input orientation:" || line == "Z-Matrix orientation:" ? Orientation::Input : Orientation::None;
 }
 
+// Far beyond any excited-state job, and twice it still an int.
+constexpr int kMostRequestedStates = 1'000'000;
+
 class GaussianReader {
  public:
   explicit GaussianReader(ReaderContext& context) : context_{context}, record_{context.record}, lines_{context.lines} {}
@@ -70,6 +73,7 @@ class GaussianReader {
     // The last framework group, whose point group the file lost after it, where no table came to tell.
     if (std::exchange(pointGroupDue_, false)) LosePointGroup("The point group does not follow the framework group");
     SayIfMp2EnergyLost();
+    SayIfNamedLevelLost();
     SettleSecondEnergies();
     EndJobsTables();
     if (!isEnded_) NoteCutBeforeClosingLine(context_);
@@ -114,10 +118,12 @@ class GaussianReader {
       vibrationsHeaded_ = false;
       EndJobsTables();
       requestedStates_.reset();
+      namedLevel_.reset();
       geometryLeftOut_ = false;
       standardDue_ = false;
     }
     if (line.starts_with('#') && !requestedStates_) ReadRequestedStates(line);
+    if (line.starts_with('#') && !namedLevel_) ReadNamedLevel(line);
     if (const Orientation orientation = OrientationOf(line); orientation != Orientation::None) {
       // A table that is passed over has its heading too.
       FollowLine(line);
@@ -461,7 +467,37 @@ class GaussianReader {
     if (!Contains(upper, "NSTATES=")) return;
     requestedStates_ = ParseInt(Tokens{After(upper, "NSTATES="), ",)"}.Next());
     if (requestedStates_ && *requestedStates_ < 1) requestedStates_.reset();
+    if (requestedStates_ && *requestedStates_ > kMostRequestedStates)
+      lines_.Fail(
+          Sprintf("The route asks for %d excited states, more than %d", *requestedStates_, kMostRequestedStates));
     if (requestedStates_ && Contains(upper, "50-50")) *requestedStates_ *= 2;
+  }
+
+  // "#P MP5/STO-3G" or "# UMP4(SDQ)/6-31G* opt": a Moller-Plesset level above MP2, whose total comes last in each
+  // step. The route of a CCSD(T) job is held to its total by the triples' corrections.
+  void ReadNamedLevel(std::string_view route) {
+    namedLevel_ = "";
+    namedLine_ = lines_.GetLineNumber();
+    const std::string upper = ToUpper(route);
+    for (std::string_view word : SplitWords(upper, "/")) {
+      if (word.starts_with('#')) word.remove_prefix(1);
+      if (word.starts_with('U') || word.starts_with('R')) word.remove_prefix(1);
+      if (word == "MP4") word = "MP4(SDTQ)";
+      for (const std::string_view level : {"MP3", "MP4(DQ)", "MP4(SDQ)", "MP4(SDTQ)", "MP5"})
+        if (word == level) namedLevel_ = std::string{level};
+    }
+  }
+
+  // A step whose correlated total is of a lower level than the route names has lost the line of its own.
+  void SayIfNamedLevelLost() {
+    for (int i = 0; i < std::ssize(record_.steps) && i < std::ssize(secondEnergies_); ++i) {
+      const SecondEnergy& second = secondEnergies_[i];
+      if (!record_.steps[i].energy2 || second.named.empty() || second.name == second.named + " Energy") continue;
+      context_.NoteOnce(Sprintf("The route names %s, and step %d gives no %s total; it shows its %s.", second.named,
+                                i + 1, second.named, second.name),
+                        namedLine_);
+      return;
+    }
   }
 
   void LosePointGroup(std::string_view problem) {
@@ -493,7 +529,7 @@ class GaussianReader {
     }
     hasScfEnergy_ = false;
     StoreSecondEnergy(record_, energy, "MP2 Energy");
-    SecondEnergyOf(record_.Frame()) = {.mp2 = energy, .name = "MP2 Energy"};
+    SecondEnergyOf(record_.Frame()) = {.mp2 = energy, .name = "MP2 Energy", .named = namedLevel_.value_or("")};
   }
 
   // Each level's total comes after those below it, MP2 first: the step keeps the last.
@@ -506,7 +542,8 @@ class GaussianReader {
 
   struct SecondEnergy {
     std::optional<double> mp2;
-    std::string name;  // of the step's second energy
+    std::string name;   // of the step's second energy
+    std::string named;  // the correlated level that the job's route names, whose total the step is due
   };
 
   SecondEnergy& SecondEnergyOf(int frame) {
@@ -612,6 +649,8 @@ class GaussianReader {
   int functionCount_ = 0;
   std::optional<int> atomCount_;        // of the job
   std::optional<int> requestedStates_;  // excited states, as the job's route names them
+  std::optional<std::string> namedLevel_;  // the correlated level of the job's route, empty for another; read or not
+  std::int64_t namedLine_ = 0;             // of that route
   Spin lastSpin_ = Spin::Both;          // of the orbitals read last
 };
 

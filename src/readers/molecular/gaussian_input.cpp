@@ -142,7 +142,7 @@ void ReadGaussianInput(ReaderContext& context) {
     rows.erase(heading, rows.end());
     while (lines.ReadNextLine() && !StartsWithIgnoringCase(Trim(lines.Line()), "--Link1--"))
       definitions.emplace_back(lines.Line());
-    ReadZMatrixRows(context, rows, definitions, unit);
+    ReadZMatrixRows(context, rows, definitions, unit, molecule.lineNumbers);
   }
   if (cutInAtoms)
     context.Note("The file ends in the atoms, without the blank line that closes them; any atoms after the last are lost",

@@ -52,10 +52,18 @@ ZMatrixValue DihedralOfTwoAngles(const ZMatrixLine& line, std::span<const Vector
   return {.value = DihedralDegrees(*position, a, b, c), .reference = line.dihedral.reference};
 }
 
+// Named by its line in the file where the caller gives it.
+[[noreturn]] void ZMatrixRowRefused(ReaderContext& context, std::span<const std::int64_t> rowLines, std::size_t row,
+                                    const std::string& problem) {
+  if (row < rowLines.size()) throw Error{context.PlaceOfLine(rowLines[row]), problem};
+  throw Error{problem + "."};
+}
+
 }  // namespace
 
 void ReadZMatrixRows(ReaderContext& context, const std::vector<std::string>& rows,
-                     const std::vector<std::string>& definitions, double angstromPerUnit) {
+                     const std::vector<std::string>& definitions, double angstromPerUnit,
+                     std::span<const std::int64_t> rowLines) {
   const Variables variables = ParseVariables(definitions);
   std::map<std::string, int> numberOfLabel;
   ZMatrix lines;
@@ -75,10 +83,22 @@ void ReadZMatrixRows(ReaderContext& context, const std::vector<std::string>& row
       *value = ParseValue(tokens.Next(), variables);
       value->reference = reference;
     }
+    // The first three rows hold no more than their references and values: a row lost or given twice above would
+    // leave one where another belongs.
+    if (lines.size() < 3 && !tokens.AtEnd())
+      ZMatrixRowRefused(
+          context, rowLines, lines.size(),
+          Sprintf("Row %d of the Z-matrix holds more than its label%s", lines.size() + 1,
+                  lines.empty() ? "" : Sprintf(" and %d pairs of a reference and a value", lines.size())));
     line.distance.value *= angstromPerUnit;
     // A closing 1 or -1 makes the last value a second bond angle; the row is kept with the dihedral that it implies.
-    if (const int side = lines.size() >= 3 ? tokens.TryInt().value_or(0) : 0; std::abs(side) == 1)
-      line.dihedral = DihedralOfTwoAngles(line, positions, side, lines.size() + 1);
+    const int side = lines.size() >= 3 ? tokens.TryInt().value_or(0) : 0;
+    if (side != 0 && side != 1 && side != -1) {
+      ZMatrixRowRefused(
+          context, rowLines, lines.size(),
+          Sprintf("Row %d of the Z-matrix ends in %d, where only 0, 1 or -1 may stand", lines.size() + 1, side));
+    }
+    if (side != 0) line.dihedral = DihedralOfTwoAngles(line, positions, side, lines.size() + 1);
     positions.push_back(ZMatrixRowToCartesian(line, positions));
     lines.push_back(std::move(line));
     numberOfLabel[ToUpper(label)] = static_cast<int>(lines.size());

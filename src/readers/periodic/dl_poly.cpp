@@ -163,6 +163,16 @@ class HistoryReader {
   int interval_ = 1;
 };
 
+// The numbers after the boundary key. The atom count is optional: "natms", or "natms engcfg" (the configuration's
+// energy), as every REVCON and a CONFIG copied from one give it; some CONFIGs give "nstep tstep" there instead, the
+// step's number and a time step of a fraction of a picosecond, whose first number counts no atoms. 0 where there is no
+// count.
+double StatedAtomCount(const std::vector<double>& rest) {
+  if (rest.size() == 1) return rest[0];
+  const bool isTimeStep = rest.size() == 2 && rest[1] > 0 && rest[1] < 1;
+  return rest.size() == 2 && !isTimeStep ? rest[0] : 0;
+}
+
 void ReadDlPolyConfigLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   lines.Skip(1, "the title");
@@ -170,9 +180,8 @@ void ReadDlPolyConfigLines(ReaderContext& context) {
   LineNumbers header{lines};
   const int level = header.Int("The level");
   const Layout layout = CheckedLayout(lines, level, header.AtEnd() ? 1 : header.Int("The boundary"));
-  // The atom count is optional. Where just one number follows it, older versions have the step's number in its place.
   const std::vector<double> rest = header.Rest({});
-  const double statedCount = rest.empty() || rest.size() == 2 ? 0 : rest[0];
+  const double statedCount = StatedAtomCount(rest);
 
   const std::optional<Matrix3> cell = ReadCell(lines, layout);
   std::vector<AtomSite> sites;

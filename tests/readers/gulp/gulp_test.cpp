@@ -178,8 +178,9 @@ TEST(GulpInput, BadInputIsReportedByName) {
       {"opti\ncell\n4 4 4 90 90 90 1 1 1 1 1 2\nfrac\nNa 0 0 0\n", "perhaps six flags of 0 or 1"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\nQ 9 9\n", "not known"},
       // A symbol whose "space" is lost would leave the crystal in P 1.
-      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nP N M A\n", "bad.gin, line 5: The space group \"P N M A\" stands "
-                                                            "without \"space\" before it"},
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nP N M A\n",
+       "bad.gin, line 5: The space group \"P N M A\" stands "
+       "without \"space\" before it"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nbuck\nNa core Na core 100 0.3 0 0 10\np 21/c\n", "\"p 21/c\""},
       // A malformed atom line is named, not taken for the end of its block.
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nCl 0.5 0,5 0.5\nK 0 0.5 0\n", "\"Cl 0.5 0,5 0.5\""},
@@ -199,10 +200,16 @@ TEST(GulpInput, BadInputIsReportedByName) {
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 **** 0\n", "bad.gin, line 4: An atom line"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nspace\n227\norigin 2x\n", "bad.gin, line 7: The origin \"2x\""},
       // A line of a block that gives its count, lost, given twice or cut off, makes another structure.
-      {"opti\ncell 4 4 4 90 90 90\nfrac 2\nNa 0 0 0\nspace\n225\n", "bad.gin, line 3: The block counts 2 atom lines, but 1"},
+      {"opti\ncell 4 4 4 90 90 90\nfrac 2\nNa 0 0 0\nspace\n225\n",
+       "bad.gin, line 3: The block counts 2 atom lines, but 1"},
       {"opti\ncell 4 4 4 90 90 90\nfractional 1\nNa 0 0 0\nNa 0 0 0\n", "counts 1 atom lines, but 2 follow"},
       {"opti\ncart 2\nO core 0 0 0\n", "bad.gin, line 2: The block counts 2 atom lines"},
       {"opti\ncart\nNa 0 0 0\nspecies 2\nNa core 1\nbuck\n", "bad.gin, line 4: The block counts 2 species lines"},
+      // A count that does not read whole is no block without one.
+      {"opti mole defe bulk c6\ncell\n   8.849359   5.511278   7.122216  90.000000  90.000000  90.000000 0 0 0 0 0 0\n"
+       "fractional    8x\nBa   core  0.18403159   0.25000000   0.15871720    2.000000 0 0 0\n",
+       "bad.gin, line 4: The count of the block \"8x\" is not a whole number"},
+      {"opti\ncart\nNa 0 0 0\nspecies 1.5\nNa core 1\n", "bad.gin, line 4: The count of the block \"1.5\" is not"},
       // A word after the cell's constants is no flag, and not passed over.
       {"opti\ncell 4 4 4 90 90 90 x\ncart\nNa 0 0 0\n", "bad.gin, line 2: The cell constant \"x\" is not a number"},
   };
@@ -664,15 +671,26 @@ TEST(GulpOutput, FinalCoordinatesThatLostTheirHeadingLeaveTheInputsGeometryAndAr
   const std::string energy = "  Final energy =    -149.46253307 eV\n  Final Gnorm  =       0.00000000\n\n";
   const std::string fractional = "  Final fractional coordinates of atoms :\n";
   const std::string asymmetric = "  Final asymmetric unit coordinates :\n";
+  // At constant volume GULP prints the same atoms in Cartesian coordinates after them, with a heading of their own.
+  const std::string cartesian =
+      "\n  Final Cartesian coordinates :\n\n"
+      "--------------------------------------------------------------------------------\n"
+      "   No.  Atomic        x           y          z          Radius\n"
+      "        Label       (Angs)      (Angs)     (Angs)       (Angs) \n"
+      "--------------------------------------------------------------------------------\n"
+      "     1  Ti    c     0.000000    0.000000    0.000000    0.000000\n"
+      "     2  O     c     1.391982    1.391982    0.000000    0.000000\n"
+      "     3  O     s     1.396576    1.396576    0.000000    0.000000\n"
+      "--------------------------------------------------------------------------------\n";
   for (const std::string& heading : {fractional, asymmetric}) {
-    for (const std::string& cell : {finalCell, std::string{}}) {
+    for (const std::string& cell : {finalCell, std::string{}, cartesian}) {
       const std::string text = GulpOutput("P 42/M N M", 10, kRutileConstants, kRutileSites,
                                           energy + ReplaceAll(kRutileFinal, fractional, heading) + cell);
       SCOPED_TRACE(heading + cell);
       {
         const CapturedMessages none;
         const molData record = OpenText("run.gout", text);
-        EXPECT_NEAR(record.cell->Constants().a, cell.empty() ? 4.594 : 4.6, 1e-9);
+        EXPECT_NEAR(record.cell->Constants().a, cell == finalCell ? 4.6 : 4.594, 1e-9);
         EXPECT_NEAR(record.cell->ToFractional(record.atoms[2].GetPosition(0)).x, 0.303, 1e-9);
         EXPECT_TRUE(none.texts.empty());
       }

@@ -73,6 +73,12 @@ TEST(GaussianInput, RowsWithTwoBondAnglesPlaceTheAtomOnTheSideThatTheirSignNames
   EXPECT_NEAR(std::abs(std::remainder(record.CurrentZMatrix()->at(3).dihedral.value, 360)), 120, 1e-6);
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nC\nH 1 1\nH 1 1 2 90\nH 1 1 2 10 3 10 1\n\n"); },
               FailsWith("two bond angles of row 4"));
+  // Any other number at the row's end is no flag, and is not taken for 0; the extremes of an int too.
+  for (const std::string_view flag : {"5", "2147483647", "-2147483648"}) {
+    EXPECT_THAT(
+        [&] { OpenText("a.gjf", Sprintf("# HF\n\nt\n\n0 1\nC\nH 1 1\nH 1 1 2 90\nH 1 1 2 90 3 90 %s\n\n", flag)); },
+        FailsWith(Sprintf("a.gjf, line 9: Row 4 of the Z-matrix ends in %s, where only 0, 1 or -1", flag)));
+  }
 }
 
 // NWChem reads the same form of row: the atoms must have its distances and its handedness.
@@ -275,6 +281,8 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   const std::string bare =
       " $CONTRL COORD=UNIQUE $END\n $DATA\nwater\nCNV 2\n\nO 8.0 0 0 0\nH 1.0 0 0.76 0.59\n $END\n";
   EXPECT_EQ(Symbols(OpenText("a.inp", bare)), "O H H");
+  EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(bare, "CNV 2", "CNV 2x")); },
+              FailsWith("a.inp, line 4: The order of the main axis \"2x\" is not a whole number"));
   for (const auto& [input, clean, damaged, line] : {std::tuple{text, "7.0 0 0 2.0", "7.0 0 0 2.0 1.0", 9},
                                                     {text, "8.0 0 0 0", "8.0 0 0 0 0", 5},
                                                     {bare, "0 0.76 0.59", "0 0.76 0.59 1", 7},
@@ -282,6 +290,28 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
     EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(input, clean, damaged)); },
                 FailsWith(Sprintf("a.inp, line %d: This $DATA line is not an atom (name, charge, x, y, z): ", line)))
         << damaged;
+  }
+  // The heading " $data" given twice: the second would be the title, and the title the point group.
+  const std::string water =
+      " $contrl scftyp=rhf mplevl=2\n         runtyp=energy exetyp=run\n         units=angs AIMPAC=.t. $end\n"
+      " $mp2    mp2prp=.t. $end\n $basis  gbasis=sto ngauss=3 $end\n $data\nwater\nC1\n"
+      " O  8   0.000000    0.000000    0.000000\n H  1   0.990000    0.000000    0.000000\n"
+      " H  1  -0.272881    0.951649    0.000000\n $END\n";
+  EXPECT_EQ(Symbols(OpenText("water.inp", water)), "O H H");
+  EXPECT_THAT([&] { OpenText("water.inp", ReplaceAll(water, " $data\n", " $data\n $data\n")); },
+              FailsWith("water.inp, line 7: $DATA stands inside $DATA, before its $END"));
+  // Without its title, the point group would be taken for it and the first atom for the point group.
+  EXPECT_THAT([&] { OpenText("water.inp", ReplaceAll(water, "water\n", "")); },
+              FailsWith("water.inp, line 8: \"O  8   0.000000    0.000000    0.000000\" stands where $DATA names"));
+  // The same of a Z-matrix, whose first atom "O" is also the name of a group: its second row would be its first.
+  const std::string zmt =
+      " $contrl scftyp=rhf mplevl=2\n         runtyp=energy exetyp=run\n         units=angs coord=zmt $end\n"
+      " $basis  gbasis=sto ngauss=3 $end\n $data\nwater\nC1 1\n O\n H 1 0.99\n H 1 0.99 2 106.0\n $end\n";
+  EXPECT_EQ(Symbols(OpenText("water.inp", zmt)), "O H H");
+  for (const auto& [lost, said] : {std::pair{"water\n", "line 8: Row 1 of the Z-matrix holds more than"},
+                                   {" O\n", "line 8: Row 1 of the Z-matrix holds more than"},
+                                   {" H 1 0.99\n", "line 9: Row 2 of the Z-matrix holds more than"}}) {
+    EXPECT_THAT([&] { OpenText("water.inp", ReplaceAll(zmt, lost, "")); }, FailsWith(said)) << lost;
   }
 }
 

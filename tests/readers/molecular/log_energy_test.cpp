@@ -132,6 +132,17 @@ TEST(LogSteps, GamessUkKeepsTheScfEnergyUnderItsName) {
   EXPECT_THAT(messages.texts,
               ElementsAre("run.out, line 28: The MP2 calculation gives no total energy; its step has none."));
   EXPECT_EQ(OpenText("run.out", ReplaceAll(text, mp2, block + mp2)).steps.at(1).energy2, -113.5);
+  // The input's echo names the level whose total comes last: without that total's line the MP2 one is said.
+  const std::string named = ReplaceAll(text, " G A M E S S - U K\n", " G A M E S S - U K\n >>>>> SCFTYPE MP3\n");
+  {
+    const CapturedMessages none;
+    EXPECT_EQ(OpenText("run.out", ReplaceAll(named, mp2, mp2 + mp3)).steps.at(1).energy2, -113.6);
+    EXPECT_THAT(none.texts, IsEmpty());
+  }
+  const CapturedMessages lost;
+  EXPECT_EQ(OpenText("run.out", named).values.energy2Name, "MP2 Energy");
+  EXPECT_THAT(lost.texts, ElementsAre("run.out, line 2: The input names MP3, and the run gives no \"total energy "
+                                      "(mp3)\"; it shows its MP2 Energy."));
 }
 
 // A row of orbital energies holds the columns of the first; the table without its rule under the heading is whole.

@@ -234,6 +234,26 @@ TEST(MolecularLog, GamessHomosAreTheCountsOfOccupiedOrbitalsOfEachSet) {
     EXPECT_THAT(said.texts, testing::Contains(HasSubstr("gives the number of occupied orbitals of the"))) << lost;
     EXPECT_THAT(record.source.infoText, HasSubstr("gives the number of occupied orbitals of the")) << lost;
   }
+  // Under core potentials the counts kept follow those with the core electrons; one lost would leave the HOMO too
+  // high.
+  const std::string ecp = ReplaceAll(counts, "=    1", "=    2") +
+                          "\n     THE ECP RUN REMOVES    2 CORE ELECTRONS, AND THE SAME NUMBER OF PROTONS.\n" +
+                          " NUMBER OF OCCUPIED ORBITALS (ALPHA) KEPT IS    =    1\n"
+                          " NUMBER OF OCCUPIED ORBITALS (BETA ) KEPT IS    =    1\n";
+  for (const auto& [lost, homo] : {std::pair{"", std::optional{1}},
+                                   {" NUMBER OF OCCUPIED ORBITALS (ALPHA) KEPT IS    =    1\n", std::nullopt},
+                                   {" NUMBER OF OCCUPIED ORBITALS (BETA ) KEPT IS    =    1\n", std::optional{1}}}) {
+    SCOPED_TRACE(lost);
+    const CapturedMessages said;
+    const std::string damaged = std::string{lost}.empty() ? ecp : ReplaceAll(ecp, lost, "");
+    const molData record = OpenText("run.out", ReplaceAll(text, atoms, damaged + atoms));
+    EXPECT_EQ(record.orbitalSets.at(0).homo, homo);
+    if (std::string{lost}.empty()) {
+      EXPECT_THAT(said.texts, ElementsAre());
+    } else {
+      EXPECT_THAT(said.texts, ElementsAre(HasSubstr("line 9: The count of occupied")));
+    }
+  }
   // A count beyond the orbitals listed is none of them.
   const std::string tooMany = ReplaceAll(counts, "=    1", "=    9");
   EXPECT_EQ(OpenText("run.out", ReplaceAll(text, atoms, tooMany + atoms)).orbitalSets.at(0).homo, std::nullopt);
@@ -265,6 +285,11 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
     const CapturedMessages said;
     EXPECT_EQ(std::ssize(OpenText("run.out", ReplaceAll(text, "opt freq", route)).excitedStates), states) << route;
     EXPECT_EQ(said.texts.size(), states == 0 ? 1 : 0) << route;
+  }
+  // A count beyond any job is refused by its line, before it is doubled for singlets and triplets.
+  for (const char* route : {"opt td(50-50,nstates=2147483647) freq", "opt td(nstates=1073741824) freq"}) {
+    EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, "opt freq", route)); }, FailsWith("more than 1000000"))
+        << route;
   }
   // Each job of a file has its own route.
   {
@@ -420,6 +445,28 @@ TEST(MolecularLog, GaussianHoldsTheHighestCorrelatedTotalOfEachStep) {
     EXPECT_EQ(record.values.energy2Name, name);
     EXPECT_THAT(record.source.infoText, HasSubstr(name));
     EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  // The route names the level whose total each step ends with: the line of that total lost, the step shows a lower
+  // level's, and says so.
+  const std::string sdtq = " E4(SDTQ)= -0.32671209D-02        UMP4(SDTQ)= -0.11372000000D+03\n";
+  const std::string mp5 = " DEMP5 =  -0.11048812312D-02 MP5 =  -0.11380000000D+03\n";
+  for (const auto& [route, lines, lost, level, shown] :
+       {std::tuple{"MP3/STO-3G", levels[1].lines, levels[1].lines, "MP3", "MP2 Energy"},
+        {"UMP4/STO-3G", mp4 + sdtq, sdtq, "MP4(SDTQ)", "MP4(SDQ) Energy"},
+        {"MP5/STO-3G", mp4 + sdtq + mp5, mp5, "MP5", "MP4(SDTQ) Energy"}}) {
+    SCOPED_TRACE(route);
+    const std::string named = ReplaceAll(ReplaceAll(text, "PBEPBE/STO-3G", route), mp2, mp2 + lines);
+    {
+      const CapturedMessages none;
+      OpenText("run.out", named);
+      EXPECT_THAT(none.texts, ElementsAre());
+    }
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", ReplaceAll(named, lost, ""));
+    EXPECT_EQ(record.values.energy2Name, shown);
+    EXPECT_THAT(messages.texts,
+                ElementsAre(AllOf(HasSubstr("run.out, line 2: The route names"),
+                                  HasSubstr(Sprintf("step 1 gives no %s total; it shows its %s.", level, shown)))));
   }
   // A line of another total is not read; one cut before its total would lose that level unsaid.
   EXPECT_EQ(
@@ -1009,6 +1056,10 @@ TEST(MolecularLog, GamessUkOpenShellOrbitalsOfOneSpinAloneSaySo) {
       {text, 2, {}},
       {replaced(1, heading, ""), 0, {"line 30: The alpha orbitals have lost their heading"}},
       {replaced(2, heading, ""), 1, {"line 48: The beta orbitals have lost their heading"}},
+      // Without the beta set's marker its table would replace the alpha one, unsaid.
+      {replaced(1, "  ----- beta set -----\n", ""),
+       1,
+       {"line 47: The beta orbitals have lost their heading (\"----- beta set -----\") and are left out"}},
       {replaced(1, "0.9900", "****"),
        0,
        {"A table of orbitals is left out", "line 54: The beta orbitals are left out: the alpha ones"}},
