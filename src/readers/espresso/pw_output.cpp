@@ -122,6 +122,8 @@ class PwscfOutput {
       } else if (Contains(line, "JOB DONE.") || Contains(line, "Error in routine")) {
         // The closing line, or the box of an error that stopped the run: either way it has ended.
         isEnded_ = true;
+      } else if (Trim(line).starts_with("new positions in")) {
+        SkipDynamicsPositions();
       } else if (IsPositionRow(line)) {
         // pw.x prints such rows only under the heading of their card, as many as the atoms: this one's card lost its
         // heading, or one of its rows is given twice. The geometry would be an earlier one, or lack an atom.
@@ -232,6 +234,17 @@ class PwscfOutput {
     }
     current_.sites = std::move(sites);
     current_.fractional = fractional;
+  }
+
+  // Variable-cell damped dynamics prints each step's positions twice before the step's cards, which hold the same
+  // geometry and are read; each block's rows are the atoms':
+  //   new positions in cryst coord
+  // As       0.288384589   0.288384557   0.288384435
+  //   new positions in cart coord (alat unit)
+  void SkipDynamicsPositions() {
+    for (int row = 0; row < atomCount_ && lines_.ReadNextLine(); ++row) {
+      if (!IsPositionRow(lines_.Line())) return lines_.Unread();
+    }
   }
 
   // A log of several runs: the last is shown, and it must end as every run does. Its geometry, energy and bands are
