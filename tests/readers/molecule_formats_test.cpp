@@ -156,22 +156,28 @@ TEST(Mol, EachRecordOfAnSdFileIsAStructure) {
   }
 }
 
-// A record of an SD file ends with "$$$$": without it the file was cut, perhaps before further molecules.
+// A record of an SD file ends with "$$$$", which many writers leave out after the last, as RDKit's test files show: a
+// record whose "M  END" is whole has lost nothing, whatever data items follow it; one cut before it says so.
 TEST(Mol, AnSdFileThatEndsInsideARecordSaysSo) {
-  const std::string record = std::string{kCyanide} + "M  END\n";
-  const std::pair<std::string, std::string> cases[] = {
-      {"a.sdf", record}, {"a.sd", record}, {"a.mol", record + "> <id>\n7\n"},
-      {"a.sdf", record + "> <id>\n7\n\n$$$$\n" + record}};
-  for (const auto& [name, text] : cases) {
+  const std::string record = std::string{kCyanide} + "M  END\n", closed = record + "> <id>\n7\n\n$$$$\n";
+  const std::pair<std::string, std::string> cut[] = {{"a.sdf", kCyanide},
+                                                     {"a.sd", kCyanide + std::string{"M  CHG  1   2  -1\n"}},
+                                                     {"a.sdf", closed + kCyanide},
+                                                     {"a.mol", record + "$$$$\n" + kCyanide}};
+  for (const auto& [name, text] : cut) {
     CapturedMessages messages;
     EXPECT_EQ(Symbols(OpenAll(name, text).back()->Current()), "C N");
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("ends before the \"$$$$\" line that closes molecule"))) << text;
   }
-  for (const std::string& sound : {record, record + "\n"}) {
-    CapturedMessages messages;
-    OpenText("a.mol", sound);
-    OpenText("a.sdf", sound + "> <id>\n7\n\n$$$$\n");
-    EXPECT_THAT(messages.texts, IsEmpty());
+  const std::pair<std::string, std::size_t> sound[] = {
+      {record, 1}, {record + "\n", 1}, {record + "> <id>\n7\n", 1}, {record + "> <id>\n7\n\n", 1}, {closed, 1},
+      {closed + record, 2}, {closed + record + "> <id>\n8\n\n", 2}};
+  for (const char* name : {"a.sdf", "a.mol"}) {
+    for (const auto& [text, molecules] : sound) {
+      CapturedMessages messages;
+      EXPECT_EQ(OpenAll(name, text).size(), molecules) << text;
+      EXPECT_THAT(messages.texts, IsEmpty()) << name << "\n" << text;
+    }
   }
 }
 
