@@ -118,6 +118,22 @@ TEST(Pdb, ReadsTheListedAtomsAtTheirFirstLocation) {
   EXPECT_EQ(Symbols(OpenText("a.pdb", names)), "Si Na Na Zn Na");
 }
 
+// A PDBQT file keeps text after the B factor's columns 61-66 (AutoDock's charge and atom type, here with "foot" in
+// 67-70 as MDAnalysis's tyrosol.pdbqt has it); only a digit or point in column 67 is a B factor run on.
+TEST(Pdb, APdbqtFilesFieldsAfterTheBFactorAreNoPartOfIt) {
+  const std::string atoms =
+      "ATOM      1  C   UNL A 117      31.770  31.020  29.720  0.00  0.00foot+0.007 A \n"
+      "ATOM      7  O1  UNL A 117      32.630  34.390  30.940  0.00  0.00    -0.507 OA\n"
+      "ATOM      8  H9  UNL A 117      32.390  34.780  31.790  0.00  0.00    +0.292 HD\n";
+  CapturedMessages messages;
+  const molData record = OpenText("a.pdbqt", "ROOT\n" + atoms + "ENDROOT\nTORSDOF 4\n");
+  EXPECT_EQ(Symbols(record), "C O H");
+  EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({31.77, 31.02, 29.72}));
+  EXPECT_THAT(messages.texts, IsEmpty());
+  EXPECT_THAT([&] { OpenText("a.pdbqt", ReplaceAll(atoms, "0.00foot", "0.001oot")); },
+              FailsWith("a.pdbqt, line 1: The atom's B factor \"0.001oot+0.007\" is not a number"));
+}
+
 TEST(Pdb, ModelsAreStepsWithTheirOwnCells) {
   const auto model = [](double edge) {
     return Sprintf("CRYST1%9.3f%9.3f%9.3f  90.00  90.00  90.00\nMODEL\n", edge, edge, edge) +
