@@ -806,6 +806,15 @@ TEST(AbinitDos, TheFermiEnergyOfTheHeadingIsReadOrItsLossSaid) {
               FailsWith("this is no ABINIT DOS file"));
   EXPECT_THAT([&] { Read(AbinitDos, heading + "# Fermi energy\n" + rows); },
               FailsWith("data, line 4: The Fermi energy \"\" is not a number"));
+  // occopt 9 gives the quasi-Fermi levels of the electrons and of the holes, with no colon; the electrons' is taken.
+  const std::string levels = "# Fermi energy for electrons and holes      -0.20110000      -0.25540000\n";
+  for (const std::string& line : {levels, ReplaceAll(levels, "holes ", "holes : ")}) {
+    const CapturedMessages messages;
+    EXPECT_EQ(Read(AbinitDos, heading + line + rows).at(0).record.fermiEnergy, -0.2011) << line;
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
+  EXPECT_THAT([&] { Read(AbinitDos, heading + ReplaceAll(levels, "      -0.25540000", "") + rows); },
+              FailsWith("data, line 4: The Fermi energy of the holes \"\" is not a number"));
 }
 
 // A count too large for the file is named as the header gives it.
