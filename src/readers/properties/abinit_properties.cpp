@@ -66,7 +66,8 @@ DosColumns ReadDosHeader(const PropertyContext& context, TextFileReader& lines, 
       columns.integrals = integrals.empty() ? 0 : ColumnCount(lines, integrals);
     }
   }
-  if (!isAbinit) lines.Fail("The heading lacks \"# ABINIT package : DOS file\": this is no ABINIT DOS file");
+  if (!isAbinit)
+    throw OfAnotherKind{lines.Here(), "The heading lacks \"# ABINIT package : DOS file\": this is no ABINIT DOS file"};
   if (!record.fermiEnergy)
     context.Note("The heading gives no Fermi energy; the energies are shown as the file gives them.");
   lines.Unread();
