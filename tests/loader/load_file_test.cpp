@@ -35,6 +35,9 @@ TEST(Detection, OrdersTheCandidates) {
       {"job.txt", "%chk=a", ""},
       {"a.xml", "<?xml?>\n <i name='program'>vasp</i>", "VASP-XML-File"},
       {"a.xml", "program vasp\nQuantum ESPRESSO", "QE-XML-File, VASP"},
+      // vasprun.xml's root: without a generator, or with one of another program, for the reader to tell.
+      {"vasprun.xml", "<?xml?>\n<modeling>\n <incar>", "VASP-XML-File"},
+      {"vasprun.xml", "<?xml?>\n<modeling>\n <generator>\n  <i name='program'>other</i>", "VASP-XML-File"},
       {"a.cml", "<?xml?>\n<wxOsprey>", "wxOsprey Internal"},
       {"out", "start\n PROGRAM CPMD STARTED", "CPMD"},
       {"out", "\nx\n\nLMASA-47", "LMTO-ASA CTRL"},
