@@ -124,6 +124,9 @@ class PwscfOutput {
         isEnded_ = true;
       } else if (Trim(line).starts_with("new positions in")) {
         SkipDynamicsPositions();
+      } else if (Contains(line, "new unit-cell volume")) {
+        // A variable-cell step prints its volume, then its CELL_PARAMETERS and ATOMIC_POSITIONS cards.
+        cellCardDue_ = true;
       } else if (IsPositionRow(line)) {
         // pw.x prints such rows only under the heading of their card, as many as the atoms: this one's card lost its
         // heading, or one of its rows is given twice. The geometry would be an earlier one, or lack an atom.
@@ -216,10 +219,16 @@ class PwscfOutput {
       vectors[row] = LineNumbers{lines_}.Vector("A coordinate of the cell vector") * factor;
     }
     current_.cell = vectors;
+    cellCardDue_ = false;
   }
 
   void ReadPositionCard(std::string_view line) {
     if (atomCount_ < 1) lines_.Fail("ATOMIC_POSITIONS come before the number of atoms");
+    // Without its heading, the cell card's rows read as no card at all: the positions would stand in the cell before.
+    if (std::exchange(cellCardDue_, false) && !std::exchange(cellLostSaid_, true))
+      context_.Note("A variable-cell step's ATOMIC_POSITIONS follow its new unit-cell volume without a CELL_PARAMETERS "
+                    "card (its heading is lost): the positions are shown in the cell before",
+                    lines_.GetLineNumber());
     bool fractional = false;
     const double factor = CardFactor(Trim(line), fractional);
     std::vector<AtomSite> sites;
@@ -257,7 +266,7 @@ class PwscfOutput {
     current_ = {};
     geometryOfEnergy_ = {};
     energy_.reset();
-    axesDue_ = sitesDue_ = false;
+    axesDue_ = sitesDue_ = cellCardDue_ = false;
     cycleHasEnergy_ = lastCycleLost_ = false;
     isEnded_ = false;
   }
@@ -363,6 +372,8 @@ class PwscfOutput {
 
   // A header read whose crystal axes, or whose sites, have not come yet; one of them lost, said once.
   bool axesDue_ = false, sitesDue_ = false, axesLostSaid_ = false;
+  // A variable-cell step's volume read, whose cell card has not come yet; one lost, said once.
+  bool cellCardDue_ = false, cellLostSaid_ = false;
   ReaderContext& context_;
   TextFileReader& lines_;
   std::optional<double> alat_;  // angstrom

@@ -592,7 +592,8 @@ TEST(Espresso, AnOutputsNumberThatDoesNotReadIsRefusedByLine) {
 
 // A step of variable-cell damped dynamics (cell_dynamics 'w') prints its positions in crystal and in alat Cartesian
 // coordinates before its cards, as pw.x's test-suite run vc-md1 does: they add nothing to the cards, whose geometry is
-// read; a row of theirs given twice, or their heading lost, is still a row outside its card.
+// read; a row of theirs given twice, or their heading lost, is still a row outside its card. The step's volume comes
+// before its cell card, whose heading lost is said.
 TEST(Espresso, AVariableCellDynamicsStepReadsItsCards) {
   const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));
   const std::string end = "     End of self-consistent calculation\n";
@@ -627,6 +628,9 @@ TEST(Espresso, AVariableCellDynamicsStepReadsItsCards) {
        {ReplaceAll(step, positions, positions + row), ReplaceAll(step, "  new positions in cryst coord\n", "")}) {
     EXPECT_THAT([&] { OpenText("si.out", damaged); }, FailsWith("A row of ATOMIC_POSITIONS stands outside its card"));
   }
+  // The cell card's heading lost: its rows are no card, and the positions would stand in the cell before, unsaid.
+  OpenText("si.out", ReplaceAll(step, "CELL_PARAMETERS (alat= 10.20000000)\n", ""));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("without a CELL_PARAMETERS card (its heading is lost)")));
 }
 
 // The sites of an output are numbered and counted: one lost or given twice is refused by its line.
