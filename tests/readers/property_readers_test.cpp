@@ -274,6 +274,9 @@ TEST(PropertyReaders, DamagedFilesGiveCurvesOrAnError) {
       for (const std::string_view line : Split(text, '\n')) lines.emplace_back(line);
       try {
         EXPECT_FALSE(ReadPropertyText(lines, sample.type).front().record.dataSets.empty()) << text;
+      } catch (const OfAnotherKind& error) {
+        // A heading lost makes no corrupt file of the kind but one of another, which the file's content may tell.
+        EXPECT_THAT(error.what(), testing::ContainsRegex("Line [0-9]+: The heading lacks")) << text;
       } catch (const Error& error) {
         EXPECT_THAT(error.what(), testing::StartsWith("Corrupt File?\nAborting!"));
         EXPECT_THAT(error.what(), testing::ContainsRegex("Line [0-9]+")) << text;
