@@ -28,7 +28,9 @@ bool AnyReaderFits(const Path& path) {
 std::string FormatReadAs(const Path& path, const Documents& documents) {
   // A property file's record names its companion structure's format first.
   // A kind whose record gives no name (ABINIT's DOS, say) is named by its type code.
-  if (IsPropertyFileName(path)) {
+  // A file that its name alone made a property file, and whose content made it a structure, is named as that.
+  const bool isProperty = !documents.empty() && documents.front()->Current().source.propertyCode != 0;
+  if (IsPropertyFileName(path) && (isProperty || documents.empty())) {
     const PropertyType type = PropertyTypeOfFile(path);
     const std::string name{Trim(FindPropertyRule(type).typeName)};
     return name.empty() ? Sprintf("property type %d", static_cast<int>(type)) : name;

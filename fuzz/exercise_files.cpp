@@ -1,3 +1,4 @@
+#include <optional>
 #include <ranges>
 
 #include "base/text.h"
@@ -59,14 +60,20 @@ bool Show(OspreyMolecule& document, const PreferenceSet& preferences) {
 
 Documents OpenAsBatch(const Path& path, std::string_view options, const PreferenceSet& preferences) {
   Documents documents;
+  std::optional<OfAnotherKind> anotherKind;  // a file that its name alone made a property file: its content decides
   if (!options.empty() || IsPropertyFileName(path)) {
     const auto number = [](std::string_view word) { return ReadTypedInteger(Before(word, " ")).value_or(0); };
     const auto type = options.empty() ? PropertyTypeOfFile(path) : static_cast<PropertyType>(number(options));
-    documents.push_back(LoadPropertyFile(path, type, preferences, {.variant = number(After(options, " ")) & 3}));
-    return documents;
+    try {
+      documents.push_back(LoadPropertyFile(path, type, preferences, {.variant = number(After(options, " ")) & 3}));
+      return documents;
+    } catch (const OfAnotherKind& refusal) {
+      if (!options.empty()) throw;
+      anotherKind = refusal;
+    }
   }
   try {
-    return LoadFile(path, preferences);
+    return anotherKind ? LoadFileOfAnotherKind(path, *anotherKind, preferences) : LoadFile(path, preferences);
   } catch (const LoadFailure& failure) {
     if (failure.unforeseen) std::rethrow_exception(failure.unforeseen);
     throw;

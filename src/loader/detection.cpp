@@ -55,6 +55,9 @@ Format SniffXmlType(TextFileReader& file) {
   while (file.ReadNextLine()) {
     const std::string line = ToLower(file.Line());
     const std::string_view afterFirst = Field(line, 1, line.size());
+    // The root of a vasprun.xml: one without its generator is read without the check of the program, and one whose
+    // generator names another is refused by the reader, which says so.
+    if (Trim(line).starts_with("<modeling")) return Format::Vasp;
     if (Contains(afterFirst, "program")) {
       if (Contains(afterFirst, "vasp")) return Format::Vasp;
       if (Contains(afterFirst, "wxosprey")) return Format::NativeXml;

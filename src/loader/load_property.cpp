@@ -17,6 +17,8 @@ std::vector<PropertyItem> ReadItems(PropertyContext context, const std::string& 
   std::vector<PropertyItem> items;
   try {
     items = read(context);
+  } catch (const OfAnotherKind&) {
+    throw;
   } catch (const Error& error) {
     if (std::string_view{error.what()}.starts_with(kCorruptFile)) throw;
     throw Error{Sprintf("%s\n%s", kCorruptFile, Placed(context.lines, error))};
@@ -28,6 +30,12 @@ std::vector<PropertyItem> ReadItems(PropertyContext context, const std::string& 
   return items;
 }
 
+// A file of another kind, such as a POSCAR kept as "POSCAR.lobster.spin_DOS", is refused as what its name said.
+std::string WithWhatTheNameMade(const Error& refusal, const Path& path, PropertyType type) {
+  const std::string why = WhatTheNameMade(path, type);
+  return why.empty() ? std::string{refusal.what()} : Sprintf("%s\n%s", refusal.what(), why);
+}
+
 std::vector<PropertyItem> ReadFileItems(const Path& path, PropertyType type, const PropertyOptions& options,
                                         const molData& structure) {
   TextFileReader lines = OpenInputFile(path);
@@ -35,11 +43,10 @@ std::vector<PropertyItem> ReadFileItems(const Path& path, PropertyType type, con
     return ReadItems({lines, type, options.variant, structure, options.progress}, ToUtf8(path.string()));
   } catch (const std::bad_alloc&) {
     throw Error{NeedsMoreMemory(path)};
+  } catch (const OfAnotherKind& refusal) {
+    throw OfAnotherKind{WithWhatTheNameMade(refusal, path, type)};
   } catch (const Error& refusal) {
-    // A file of another kind, such as a POSCAR kept as "POSCAR.lobster.spin_DOS", is refused as what its name said.
-    const std::string why = WhatTheNameMade(path, type);
-    if (why.empty()) throw;
-    throw Error{Sprintf("%s\n%s", refusal.what(), why)};
+    throw Error{WithWhatTheNameMade(refusal, path, type)};
   }
 }
 
@@ -75,6 +82,17 @@ std::unique_ptr<OspreyMolecule> LoadPropertyFile(const Path& path, PropertyType 
   record.source.fileName = std::filesystem::absolute(path);
   record.source.title = ToUtf8(path.string());
   return MakeDocument(std::move(record), preferences);
+}
+
+Documents LoadFileOfAnotherKind(const Path& path, const OfAnotherKind& refusal, const PreferenceSet& preferences,
+                                const Progress& progress, const TrajectorySelection& selection) {
+  try {
+    return LoadFile(path, preferences, progress, selection);
+  } catch (const LoadFailure& failure) {
+    LoadFailure both{Sprintf("%s\n%s", failure.what(), refusal.what()), failure.title, failure.recentLines};
+    both.unforeseen = failure.unforeseen;
+    throw both;
+  }
 }
 
 std::unique_ptr<OspreyMolecule> MakePropertyDocument(std::vector<PropertyItem> items,

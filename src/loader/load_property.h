@@ -9,10 +9,13 @@
 
 #include "base/error.h"
 #include "document/osprey_molecule.h"
+#include "readers/property_context.h"
+#include "readers/trajectory_selection.h"
 
 namespace osprey {
 
-// Whether File > Open treats the file as a property file. Only its own name counts, not its folder.
+// Whether File > Open treats the file as a property file. Only its own name counts, not its folder; where the reader
+// of the kind it names finds none of that kind's headings (OfAnotherKind), its content decides.
 bool IsPropertyFileName(const Path& path);
 // From the first line or else the name; Unknown when neither tells.
 PropertyType PropertyTypeOfFile(const Path& path);
@@ -28,6 +31,10 @@ struct PropertyOptions {
 // A new document, which also holds the structure that lies beside the file (POSCAR, INIT, =.in) if that can be read.
 std::unique_ptr<OspreyMolecule> LoadPropertyFile(const Path& path, PropertyType type, const PreferenceSet& preferences,
                                                  const PropertyOptions& options = {});
+// For a file that its name made a property file but whose reader found none of its kind's headings: the structures
+// that its content makes of it, as LoadFile reads them. Where none does, the refusal gives both reasons.
+Documents LoadFileOfAnotherKind(const Path& path, const OfAnotherKind& refusal, const PreferenceSet& preferences,
+                                const Progress& progress = {}, const TrajectorySelection& selection = {});
 // A new document without atoms, for curves that the program computed.
 std::unique_ptr<OspreyMolecule> MakePropertyDocument(std::vector<PropertyItem> items, const PreferenceSet& preferences);
 std::vector<PropertyItem> ReadPropertyText(const std::vector<std::string>& lines, PropertyType type,

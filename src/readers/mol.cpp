@@ -109,7 +109,7 @@ void ReadBondBlock(ReaderContext& context, int count) {
 // An SD file's data items after "M  END": each a heading "> <name>", its lines of value and a blank line; then "$$$$".
 // Anything else after a blank line is no data item: the "$$$$" that closed the record was lost, and the next
 // molecule would be read as data.
-void CheckDataLine(TextFileReader& lines, bool& afterBlank, bool& hasData) {
+void CheckDataLine(TextFileReader& lines, bool& afterBlank) {
   const std::string_view line = lines.Line();
   if (IsBlank(line)) {
     afterBlank = true;
@@ -117,13 +117,12 @@ void CheckDataLine(TextFileReader& lines, bool& afterBlank, bool& hasData) {
   }
   if (afterBlank && !line.starts_with('>'))
     lines.Fail("A line after the molecule's \"M  END\" is no data item; the \"$$$$\" that closes the molecule is missing");
-  hasData = hasData || line.starts_with('>');
   afterBlank = false;
 }
 
 struct RecordEnd {
-  bool closed = false;   // by "$$$$"
-  bool hasData = false;  // data items, which only SD files have
+  bool closed = false;  // by "$$$$"
+  bool whole = false;   // by "M  END", after which come only data items
 };
 
 // Reads to the end of the record. "M  CHG" lines replace all charges of the atom block.
@@ -136,10 +135,10 @@ RecordEnd ReadProperties(TextFileReader& lines, std::vector<double>& charges) {
       break;
     }
     if (afterEnd) {
-      CheckDataLine(lines, afterBlank, end.hasData);
+      CheckDataLine(lines, afterBlank);
       continue;
     }
-    if (lines.Line().starts_with("M  END")) afterEnd = afterBlank = true;
+    if (lines.Line().starts_with("M  END")) afterEnd = afterBlank = end.whole = true;
     if (!lines.Line().starts_with("M  CHG")) continue;
     if (std::exchange(isFirst, false)) std::ranges::fill(charges, 0);
     // A count, then that many pairs of an atom's number and its charge.
@@ -177,8 +176,9 @@ void ReadRecord(ReaderContext& context) {
   std::vector<double> charges = ReadAtomBlock(context, *atomCount);
   ReadBondBlock(context, *bondCount);
   const RecordEnd end = ReadProperties(lines, charges);
-  // Every record of an SD file ends with "$$$$"; without it the file was cut, perhaps before further molecules.
-  if (!end.closed && (end.hasData || !context.earlierStructures.empty() || IsSdFile(context.file)))
+  // Every record of an SD file ends with "$$$$", which many writers leave out after the last: a record whose
+  // "M  END" is whole has lost nothing, one without it was cut, perhaps before further molecules.
+  if (!end.closed && !end.whole && (!context.earlierStructures.empty() || IsSdFile(context.file)))
     context.Note(Sprintf("The file ends before the \"$$$$\" line that closes molecule %d; any molecules after it "
                          "are lost", context.earlierStructures.size() + 1));
   SetFormalCharges(context.record, charges);

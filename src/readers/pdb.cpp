@@ -138,7 +138,8 @@ class PdbReader {
         if (!IsBlank(field) && (!ParseDouble(field) || !IsDigit(field.back())))
           RefuseNumber(lines, at == kEndOfCoordinates ? "The atom's occupancy" : "The atom's B factor", field);
       }
-      if (line.size() > kEndOfB && line[kEndOfB] != ' ')
+      // Text after column 66 is another field (a PDBQT file keeps its charge there): only a digit or a point goes on.
+      if (line.size() > kEndOfB && (IsDigit(line[kEndOfB]) || line[kEndOfB] == '.'))
         RefuseNumber(lines, "The atom's B factor", Tokens{line.substr(kEndOfOccupancy)}.Next());
       return {{*x, *y, *z}, ParseDouble(Field(line, 54, 6))};
     }

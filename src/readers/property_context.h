@@ -12,6 +12,13 @@
 
 namespace osprey {
 
+// Thrown by a reader that finds none of its kind's headings, in a file that only its name made of that kind (a POSCAR
+// kept as "POSCAR.lobster.spin_DOS"): no damaged file of this kind, so its content is to decide what it is.
+class OfAnotherKind : public Error {
+ public:
+  using Error::Error;
+};
+
 struct PropertyContext {
   TextFileReader& lines;  // at the first line; GetFileName() is empty for text in memory
   PropertyType type = PropertyType::Unknown;

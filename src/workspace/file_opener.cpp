@@ -59,20 +59,30 @@ void FileOpener::Register(std::unique_ptr<OspreyMolecule> document, std::string 
 }
 
 bool FileOpener::OpenStructureFile(const Path& path) {
-  if (IsPropertyFileName(path)) return OpenPropertyFile(path);
   return Attempt([&] {
-    Documents documents;
-    host_.RunWithProgress(ReadingTitle(path), [&](const Progress& progress) {
-      documents = LoadFile(path, workspace_.preferences(), progress, trajectorySelection);
-    });
-    std::map<Path, std::size_t> structuresOfFile;  // those of a VMD script come from other files
-    for (std::unique_ptr<OspreyMolecule>& document : documents) {
-      const Path file = document->Current().source.fileName;
-      const Path& name = file.filename() == path.filename() ? path : file;
-      Register(std::move(document), Numbered(name.string(), structuresOfFile[file]++));
-      RunScripts();
+    if (!IsPropertyFileName(path)) return AddStructures(path, nullptr);
+    try {
+      AddPropertyFile(path, 0);
+    } catch (const OfAnotherKind& refusal) {
+      AddStructures(path, &refusal);
     }
   });
+}
+
+// `refusal`: of the property file that the name made of it, whose kind's headings it lacks.
+void FileOpener::AddStructures(const Path& path, const OfAnotherKind* refusal) {
+  Documents documents;
+  host_.RunWithProgress(ReadingTitle(path), [&](const Progress& progress) {
+    documents = refusal ? LoadFileOfAnotherKind(path, *refusal, workspace_.preferences(), progress, trajectorySelection)
+                        : LoadFile(path, workspace_.preferences(), progress, trajectorySelection);
+  });
+  std::map<Path, std::size_t> structuresOfFile;  // those of a VMD script come from other files
+  for (std::unique_ptr<OspreyMolecule>& document : documents) {
+    const Path file = document->Current().source.fileName;
+    const Path& name = file.filename() == path.filename() ? path : file;
+    Register(std::move(document), Numbered(name.string(), structuresOfFile[file]++));
+    RunScripts();
+  }
 }
 
 void FileOpener::AddPropertyDocument(const Path& path, PropertyType type, int variant, std::string label) {
@@ -84,18 +94,20 @@ void FileOpener::AddPropertyDocument(const Path& path, PropertyType type, int va
 }
 
 bool FileOpener::OpenPropertyFile(const Path& path, int variant) {
-  return Attempt([&] {
-    const PropertyType type = PropertyTypeOfFile(path);
-    if (OspreyMolecule* document = workspace_.Current()) {
-      host_.RunWithProgress(ReadingTitle(path), [&](const Progress& progress) {
-        LoadProperty(*document, path, type, {variant, progress});
-      });
-      workspace_.Notify(Notice::PropertyAdded, document);
-    } else {
-      AddPropertyDocument(path, type, variant, path.string());
-    }
-    RunScripts();
-  });
+  return Attempt([&] { AddPropertyFile(path, variant); });
+}
+
+void FileOpener::AddPropertyFile(const Path& path, int variant) {
+  const PropertyType type = PropertyTypeOfFile(path);
+  if (OspreyMolecule* document = workspace_.Current()) {
+    host_.RunWithProgress(ReadingTitle(path), [&](const Progress& progress) {
+      LoadProperty(*document, path, type, {variant, progress});
+    });
+    workspace_.Notify(Notice::PropertyAdded, document);
+  } else {
+    AddPropertyDocument(path, type, variant, path.string());
+  }
+  RunScripts();
 }
 
 bool FileOpener::OpenPropertyFileAs(const Path& path, PropertyType type, int variant) {

@@ -11,11 +11,14 @@
 
 namespace osprey {
 
+class OfAnotherKind;
+
 class FileOpener {
  public:
   FileOpener(Workspace& workspace, WorkspaceHost& host) : workspace_{workspace}, host_{host} {}
 
-  // A file with the name of a property file goes on to OpenPropertyFile.
+  // A file with the name of a property file opens as OpenPropertyFile opens it, unless it lacks the headings of the
+  // kind that its name gives: then its content decides.
   bool OpenStructureFile(const Path& path);
   // Into the current structure; as a structure of its own while there is none.
   bool OpenPropertyFile(const Path& path, int variant = 0);
@@ -48,6 +51,8 @@ class FileOpener {
   bool Attempt(const std::function<void()>& action);
   void Register(std::unique_ptr<OspreyMolecule> document, std::string label);
   void AddPropertyDocument(const Path& path, PropertyType type, int variant, std::string label);
+  void AddPropertyFile(const Path& path, int variant);
+  void AddStructures(const Path& path, const OfAnotherKind* refusal);
 
   Workspace& workspace_;
   WorkspaceHost& host_;

@@ -35,6 +35,9 @@ TEST(Detection, OrdersTheCandidates) {
       {"job.txt", "%chk=a", ""},
       {"a.xml", "<?xml?>\n <i name='program'>vasp</i>", "VASP-XML-File"},
       {"a.xml", "program vasp\nQuantum ESPRESSO", "QE-XML-File, VASP"},
+      // vasprun.xml's root: without a generator, or with one of another program, for the reader to tell.
+      {"vasprun.xml", "<?xml?>\n<modeling>\n <incar>", "VASP-XML-File"},
+      {"vasprun.xml", "<?xml?>\n<modeling>\n <generator>\n  <i name='program'>other</i>", "VASP-XML-File"},
       {"a.cml", "<?xml?>\n<wxOsprey>", "wxOsprey Internal"},
       {"out", "start\n PROGRAM CPMD STARTED", "CPMD"},
       {"out", "\nx\n\nLMASA-47", "LMTO-ASA CTRL"},
@@ -222,7 +225,8 @@ TEST(Properties, TheNameOrTheFirstLineTellsTheType) {
   EXPECT_FALSE(IsPropertyFileName("ENDOSULFAN.cif"));
 }
 
-// A structure kept under a name that makes it a property file is refused with what the name made of it.
+// A structure kept under a name that makes it a property file is refused with what the name made of it; lacking the
+// headings of that kind, it is no corrupt file of it, and as its content says it is a structure.
 TEST(Properties, ARefusalSaysThatTheNameMadeTheType) {
   const TemporaryFolder folder;
   const Path poscar = folder.Write("POSCAR.lobster.spin_DOS", "KF\n1.0\n4 0 0\n0 4 0\n0 0 4\nK1 F1\n1 1\nDirect\n"
@@ -234,6 +238,15 @@ TEST(Properties, ARefusalSaysThatTheNameMadeTheType) {
               FailsWith("\nIts name, which holds \"_DOS\", made it an ABINIT DOS file."));
   // A type that the user chose is not put down to the name.
   EXPECT_EQ(WhatTheNameMade(poscar, PropertyType::Doscar), "");
+  try {
+    LoadPropertyFile(poscar, PropertyType::AbinitDos, {});
+    ADD_FAILURE() << "read as a DOS";
+  } catch (const OfAnotherKind& refusal) {
+    EXPECT_THAT(refusal.what(), testing::Not(HasSubstr("Corrupt File?")));
+    const molData record = std::move(LoadFileOfAnotherKind(poscar, refusal, {}).at(0)->Current());
+    EXPECT_TRUE(record.source.infoText.starts_with("VASP-POSCAR"));
+    EXPECT_NEAR(record.cell->Constants().a, 4, 1e-12);
+  }
 }
 
 TEST(Grids, ALobsterCutAlongALineGetsNoPage) {

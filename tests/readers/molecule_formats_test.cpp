@@ -118,6 +118,22 @@ TEST(Pdb, ReadsTheListedAtomsAtTheirFirstLocation) {
   EXPECT_EQ(Symbols(OpenText("a.pdb", names)), "Si Na Na Zn Na");
 }
 
+// A PDBQT file keeps text after the B factor's columns 61-66 (AutoDock's charge and atom type, here with "foot" in
+// 67-70 as MDAnalysis's tyrosol.pdbqt has it); only a digit or point in column 67 is a B factor run on.
+TEST(Pdb, APdbqtFilesFieldsAfterTheBFactorAreNoPartOfIt) {
+  const std::string atoms =
+      "ATOM      1  C   UNL A 117      31.770  31.020  29.720  0.00  0.00foot+0.007 A \n"
+      "ATOM      7  O1  UNL A 117      32.630  34.390  30.940  0.00  0.00    -0.507 OA\n"
+      "ATOM      8  H9  UNL A 117      32.390  34.780  31.790  0.00  0.00    +0.292 HD\n";
+  CapturedMessages messages;
+  const molData record = OpenText("a.pdbqt", "ROOT\n" + atoms + "ENDROOT\nTORSDOF 4\n");
+  EXPECT_EQ(Symbols(record), "C O H");
+  EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({31.77, 31.02, 29.72}));
+  EXPECT_THAT(messages.texts, IsEmpty());
+  EXPECT_THAT([&] { OpenText("a.pdbqt", ReplaceAll(atoms, "0.00foot", "0.001oot")); },
+              FailsWith("a.pdbqt, line 1: The atom's B factor \"0.001oot+0.007\" is not a number"));
+}
+
 TEST(Pdb, ModelsAreStepsWithTheirOwnCells) {
   const auto model = [](double edge) {
     return Sprintf("CRYST1%9.3f%9.3f%9.3f  90.00  90.00  90.00\nMODEL\n", edge, edge, edge) +
@@ -156,22 +172,28 @@ TEST(Mol, EachRecordOfAnSdFileIsAStructure) {
   }
 }
 
-// A record of an SD file ends with "$$$$": without it the file was cut, perhaps before further molecules.
+// A record of an SD file ends with "$$$$", which many writers leave out after the last, as RDKit's test files show: a
+// record whose "M  END" is whole has lost nothing, whatever data items follow it; one cut before it says so.
 TEST(Mol, AnSdFileThatEndsInsideARecordSaysSo) {
-  const std::string record = std::string{kCyanide} + "M  END\n";
-  const std::pair<std::string, std::string> cases[] = {
-      {"a.sdf", record}, {"a.sd", record}, {"a.mol", record + "> <id>\n7\n"},
-      {"a.sdf", record + "> <id>\n7\n\n$$$$\n" + record}};
-  for (const auto& [name, text] : cases) {
+  const std::string record = std::string{kCyanide} + "M  END\n", closed = record + "> <id>\n7\n\n$$$$\n";
+  const std::pair<std::string, std::string> cut[] = {{"a.sdf", kCyanide},
+                                                     {"a.sd", kCyanide + std::string{"M  CHG  1   2  -1\n"}},
+                                                     {"a.sdf", closed + kCyanide},
+                                                     {"a.mol", record + "$$$$\n" + kCyanide}};
+  for (const auto& [name, text] : cut) {
     CapturedMessages messages;
     EXPECT_EQ(Symbols(OpenAll(name, text).back()->Current()), "C N");
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("ends before the \"$$$$\" line that closes molecule"))) << text;
   }
-  for (const std::string& sound : {record, record + "\n"}) {
-    CapturedMessages messages;
-    OpenText("a.mol", sound);
-    OpenText("a.sdf", sound + "> <id>\n7\n\n$$$$\n");
-    EXPECT_THAT(messages.texts, IsEmpty());
+  const std::pair<std::string, std::size_t> sound[] = {
+      {record, 1}, {record + "\n", 1}, {record + "> <id>\n7\n", 1}, {record + "> <id>\n7\n\n", 1}, {closed, 1},
+      {closed + record, 2}, {closed + record + "> <id>\n8\n\n", 2}};
+  for (const char* name : {"a.sdf", "a.mol"}) {
+    for (const auto& [text, molecules] : sound) {
+      CapturedMessages messages;
+      EXPECT_EQ(OpenAll(name, text).size(), molecules) << text;
+      EXPECT_THAT(messages.texts, IsEmpty()) << name << "\n" << text;
+    }
   }
 }
 

@@ -274,6 +274,9 @@ TEST(PropertyReaders, DamagedFilesGiveCurvesOrAnError) {
       for (const std::string_view line : Split(text, '\n')) lines.emplace_back(line);
       try {
         EXPECT_FALSE(ReadPropertyText(lines, sample.type).front().record.dataSets.empty()) << text;
+      } catch (const OfAnotherKind& error) {
+        // A heading lost makes no corrupt file of the kind but one of another, which the file's content may tell.
+        EXPECT_THAT(error.what(), testing::ContainsRegex("Line [0-9]+: The heading lacks")) << text;
       } catch (const Error& error) {
         EXPECT_THAT(error.what(), testing::StartsWith("Corrupt File?\nAborting!"));
         EXPECT_THAT(error.what(), testing::ContainsRegex("Line [0-9]+")) << text;
@@ -825,6 +828,15 @@ TEST(AbinitDos, TheFermiEnergyOfTheHeadingIsReadOrItsLossSaid) {
               FailsWith("this is no ABINIT DOS file"));
   EXPECT_THAT([&] { Read(AbinitDos, heading + "# Fermi energy\n" + rows); },
               FailsWith("data, line 4: The Fermi energy \"\" is not a number"));
+  // occopt 9 gives the quasi-Fermi levels of the electrons and of the holes, with no colon; the electrons' is taken.
+  const std::string levels = "# Fermi energy for electrons and holes      -0.20110000      -0.25540000\n";
+  for (const std::string& line : {levels, ReplaceAll(levels, "holes ", "holes : ")}) {
+    const CapturedMessages messages;
+    EXPECT_EQ(Read(AbinitDos, heading + line + rows).at(0).record.fermiEnergy, -0.2011) << line;
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
+  EXPECT_THAT([&] { Read(AbinitDos, heading + ReplaceAll(levels, "      -0.25540000", "") + rows); },
+              FailsWith("data, line 4: The Fermi energy of the holes \"\" is not a number"));
 }
 
 // A count too large for the file is named as the header gives it.

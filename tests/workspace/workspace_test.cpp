@@ -159,6 +159,27 @@ TEST_F(WorkspaceTest, AFolderNameDoesNotMakeAPropertyFile) {
   EXPECT_TRUE(workspace.propertyBook.pages.empty());
 }
 
+// A name that makes a file a property file of a kind whose headings it lacks (pymatgen keeps POSCARs so): its content
+// decides, and it opens as the structure it is, not as curves of the structure shown. A file that no reader takes
+// either is refused with both reasons, and is not called corrupt.
+TEST_F(WorkspaceTest, AFileLackingTheHeadingsOfTheKindItsNameGivesOpensAsItsContentSays) {
+  Open(folder.Write("BAND/DOS/water.xyz", ReadWholeFile(SourcePath("examples/water.xyz"))));
+  const std::string poscar = "KF\n1.0\n4 0 0\n0 4 0\n0 0 4\nK F\n1 1\nDirect\n0 0 0\n0.5 0.5 0.5\n";
+  Open(folder.Write("POSCAR.lobster.spin_DOS", poscar));
+  EXPECT_EQ(workspace.Count(), 2);
+  EXPECT_TRUE(record().source.infoText.starts_with("VASP-POSCAR"));
+  EXPECT_TRUE(record().properties.empty());
+  EXPECT_THAT(messages.texts, testing::IsEmpty());
+  const Path aims = folder.Write("KS_DOS_total.dat", "# total density of states output by FHI-aims\n"
+                                                     "#    Energy (eV)      DOS\n     -5.61577910      0.09655095\n");
+  EXPECT_FALSE(opener.OpenStructureFile(aims));
+  ASSERT_EQ(messages.texts.size(), 1);
+  EXPECT_THAT(messages.texts[0], testing::HasSubstr("Can't recognize input file"));
+  EXPECT_THAT(messages.texts[0], testing::HasSubstr("this is no ABINIT DOS file\nIts name, which holds \"_DOS\""));
+  EXPECT_THAT(messages.texts[0], testing::Not(testing::HasSubstr("Corrupt File?")));
+  EXPECT_EQ(workspace.Count(), 2);
+}
+
 TEST_F(WorkspaceTest, TheBlocksOfOneFileHaveTabsOfTheirOwn) {
   OspreyMolecule& document = AddEmptyStructure(workspace, Kind::Crystal);
   for (const char* name : {"Fe/DOSCAR", "Fe/DOSCAR", "Fe/COHPCAR"}) {

@@ -122,6 +122,11 @@ class PwscfOutput {
       } else if (Contains(line, "JOB DONE.") || Contains(line, "Error in routine")) {
         // The closing line, or the box of an error that stopped the run: either way it has ended.
         isEnded_ = true;
+      } else if (Trim(line).starts_with("new positions in")) {
+        SkipDynamicsPositions();
+      } else if (Contains(line, "new unit-cell volume")) {
+        // A variable-cell step prints its volume, then its CELL_PARAMETERS and ATOMIC_POSITIONS cards.
+        cellCardDue_ = true;
       } else if (IsPositionRow(line)) {
         // pw.x prints such rows only under the heading of their card, as many as the atoms: this one's card lost its
         // heading, or one of its rows is given twice. The geometry would be an earlier one, or lack an atom.
@@ -214,10 +219,16 @@ class PwscfOutput {
       vectors[row] = LineNumbers{lines_}.Vector("A coordinate of the cell vector") * factor;
     }
     current_.cell = vectors;
+    cellCardDue_ = false;
   }
 
   void ReadPositionCard(std::string_view line) {
     if (atomCount_ < 1) lines_.Fail("ATOMIC_POSITIONS come before the number of atoms");
+    // Without its heading, the cell card's rows read as no card at all: the positions would stand in the cell before.
+    if (std::exchange(cellCardDue_, false) && !std::exchange(cellLostSaid_, true))
+      context_.Note("A variable-cell step's ATOMIC_POSITIONS follow its new unit-cell volume without a CELL_PARAMETERS "
+                    "card (its heading is lost): the positions are shown in the cell before",
+                    lines_.GetLineNumber());
     bool fractional = false;
     const double factor = CardFactor(Trim(line), fractional);
     std::vector<AtomSite> sites;
@@ -234,6 +245,17 @@ class PwscfOutput {
     current_.fractional = fractional;
   }
 
+  // Variable-cell damped dynamics prints each step's positions twice before the step's cards, which hold the same
+  // geometry and are read; each block's rows are the atoms':
+  //   new positions in cryst coord
+  // As       0.288384589   0.288384557   0.288384435
+  //   new positions in cart coord (alat unit)
+  void SkipDynamicsPositions() {
+    for (int row = 0; row < atomCount_ && lines_.ReadNextLine(); ++row) {
+      if (!IsPositionRow(lines_.Line())) return lines_.Unread();
+    }
+  }
+
   // A log of several runs: the last is shown, and it must end as every run does. Its geometry, energy and bands are
   // its own, also where a line of it is lost; an earlier run's would be shown as this one's.
   void ForgetRun() {
@@ -244,7 +266,7 @@ class PwscfOutput {
     current_ = {};
     geometryOfEnergy_ = {};
     energy_.reset();
-    axesDue_ = sitesDue_ = false;
+    axesDue_ = sitesDue_ = cellCardDue_ = false;
     cycleHasEnergy_ = lastCycleLost_ = false;
     isEnded_ = false;
   }
@@ -350,6 +372,8 @@ class PwscfOutput {
 
   // A header read whose crystal axes, or whose sites, have not come yet; one of them lost, said once.
   bool axesDue_ = false, sitesDue_ = false, axesLostSaid_ = false;
+  // A variable-cell step's volume read, whose cell card has not come yet; one lost, said once.
+  bool cellCardDue_ = false, cellLostSaid_ = false;
   ReaderContext& context_;
   TextFileReader& lines_;
   std::optional<double> alat_;  // angstrom

@@ -26,6 +26,19 @@ int ColumnCount(const TextFileReader& lines, std::string_view text) {
   return last - first + 1;
 }
 
+// "# Fermi energy :      -0.25843138", or of occopt 9, which keeps electrons in the conduction bands and holes in the
+// valence bands, their two quasi-Fermi levels: "# Fermi energy for electrons and holes   -0.2011  -0.2554". The
+// electrons' is taken, as ABINIT's own Fermi energy of every other occopt is that of the electrons.
+double FermiEnergy(const TextFileReader& lines, std::string_view line) {
+  if (!Contains(line, "electrons and holes")) return LineNumbers{lines, After(line, ":"), {}}.Double("The Fermi energy");
+  std::string_view levels = After(line, "electrons and holes");
+  if (Trim(levels).starts_with(':')) levels = After(levels, ":");
+  LineNumbers numbers{lines, levels, {}};
+  const double electrons = numbers.Double("The Fermi energy of the electrons");
+  numbers.Double("The Fermi energy of the holes");
+  return electrons;
+}
+
 // The heading begins "# ABINIT package : DOS file", which tells the file from others whose names hold "_DOS", such as
 // FHI-aims' KS_DOS_total.dat. It gives the Fermi energy, which the energies are measured from; the line lost, they
 // would be shown from 0. Its lines of text stand between lines of a bare "#", never two of which follow each other:
@@ -40,7 +53,7 @@ DosColumns ReadDosHeader(const PropertyContext& context, TextFileReader& lines, 
     afterBare = isBare;
     isAbinit |= Contains(line, "ABINIT package : DOS file");
     if (Trim(After(line, "#")).starts_with("Fermi energy")) {
-      record.fermiEnergy = LineNumbers{lines, After(line, ":"), {}}.Double("The Fermi energy");
+      record.fermiEnergy = FermiEnergy(lines, line);
     } else if (Contains(line, " energies (in")) {
       // "at   901 energies (in Hartree) covering the interval"
       columns.energies = LineNumbers{lines, After(line, " at "), {}}.Int("The count of energies");
@@ -53,7 +66,8 @@ DosColumns ReadDosHeader(const PropertyContext& context, TextFileReader& lines, 
       columns.integrals = integrals.empty() ? 0 : ColumnCount(lines, integrals);
     }
   }
-  if (!isAbinit) lines.Fail("The heading lacks \"# ABINIT package : DOS file\": this is no ABINIT DOS file");
+  if (!isAbinit)
+    throw OfAnotherKind{lines.Here(), "The heading lacks \"# ABINIT package : DOS file\": this is no ABINIT DOS file"};
   if (!record.fermiEnergy)
     context.Note("The heading gives no Fermi energy; the energies are shown as the file gives them.");
   lines.Unread();

@@ -590,6 +590,49 @@ TEST(Espresso, AnOutputsNumberThatDoesNotReadIsRefusedByLine) {
   }
 }
 
+// A step of variable-cell damped dynamics (cell_dynamics 'w') prints its positions in crystal and in alat Cartesian
+// coordinates before its cards, as pw.x's test-suite run vc-md1 does: they add nothing to the cards, whose geometry is
+// read; a row of theirs given twice, or their heading lost, is still a row outside its card. The step's volume comes
+// before its cell card, whose heading lost is said.
+TEST(Espresso, AVariableCellDynamicsStepReadsItsCards) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+  const std::string end = "     End of self-consistent calculation\n";
+  const std::string row = "Si      -0.288384589  -0.288384557  -0.288384435\n";
+  const std::string positions = "  new positions in cryst coord\nSi       0.288384589   0.288384557   0.288384435\n" + row;
+  const std::string dynamics =
+      "  new lattice vectors (alat unit) :\n   1.011830279  -0.002727642  -0.001933118\n"
+      "   0.498662997   0.880422136  -0.001933332\n   0.498663232   0.289755456   0.831377484\n"
+      "  new unit-cell volume =    255.9424 (a.u.)^3\n" +
+      positions +
+      "  new positions in cart coord (alat unit)\nSi       0.579409682   0.336674501   0.238641301\n"
+      "Si      -0.579409682  -0.336674501  -0.238641301\n\n"
+      "     Ekin =     0.00000000 Ry    T =    0.0 K  Etot =      -25.44016736\n"
+      "     new unit-cell volume =    255.94243 a.u.^3 (    37.92676 Ang^3 )\n     density =      6.55866 g/cm^3\n\n";
+  const std::string cards =
+      "CELL_PARAMETERS (alat= 10.20000000)\n   1.011830279  -0.002727642  -0.001933118\n"
+      "   0.498662997   0.880422136  -0.001933332\n   0.498663232   0.289755456   0.831377484\n\n"
+      "ATOMIC_POSITIONS (crystal)\nSi            0.2883845894        0.2883845573        0.2883844348\n"
+      "Si           -0.2883845894       -0.2883845573       -0.2883844348\n\n";
+  ASSERT_TRUE(Contains(text, end));
+  const molData cardsAlone = OpenText("si.out", ReplaceAll(text, end, cards + end));
+  const CapturedMessages messages;
+  const std::string step = ReplaceAll(text, end, dynamics + cards + end);
+  const molData record = OpenText("si.out", step);
+  EXPECT_THAT(messages.texts, testing::ElementsAre());
+  const double a = 10.2 * kAngstromPerBohr * Vector3{1.011830279, -0.002727642, -0.001933118}.Length();
+  EXPECT_NEAR(record.cell->Constants().a, a, 1e-6);
+  ASSERT_EQ(record.atoms.size(), 2u);
+  for (int atom = 0; atom < 2; ++atom)
+    EXPECT_THAT(record.atoms[atom].GetPosition(0), IsNear(cardsAlone.atoms[atom].GetPosition(0), 1e-12));
+  for (const std::string& damaged :
+       {ReplaceAll(step, positions, positions + row), ReplaceAll(step, "  new positions in cryst coord\n", "")}) {
+    EXPECT_THAT([&] { OpenText("si.out", damaged); }, FailsWith("A row of ATOMIC_POSITIONS stands outside its card"));
+  }
+  // The cell card's heading lost: its rows are no card, and the positions would stand in the cell before, unsaid.
+  OpenText("si.out", ReplaceAll(step, "CELL_PARAMETERS (alat= 10.20000000)\n", ""));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("without a CELL_PARAMETERS card (its heading is lost)")));
+}
+
 // The sites of an output are numbered and counted: one lost or given twice is refused by its line.
 TEST(Espresso, AnOutputsSiteLostOrGivenTwiceIsRefused) {
   const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));

@@ -623,6 +623,22 @@ std::string Vasprun() {
          "</modeling>\n";
 }
 
+// A vasprun.xml without its generator is read without the check of the program; one whose generator names another
+// program is refused with why, not with the bare "Can't recognize input file".
+TEST(Vasprun, WithoutItsGeneratorIsReadAndWithAnotherProgramsRefusedWithWhy) {
+  const std::string generator = "<generator><i name='program'>vasp </i></generator>";
+  ASSERT_TRUE(Contains(Vasprun(), generator));
+  const molData whole = OpenText("vasprun.xml", Vasprun());
+  const CapturedMessages messages;
+  const molData record = OpenText("vasprun.xml", ReplaceAll(Vasprun(), generator, ""));
+  EXPECT_THAT(messages.texts, ElementsAre());
+  ASSERT_EQ(record.NumberOfSteps(), whole.NumberOfSteps());
+  EXPECT_EQ(record.atoms[0].GetPosition(1), whole.atoms[0].GetPosition(1));
+  EXPECT_EQ(record.properties.size(), whole.properties.size());
+  EXPECT_THAT([] { OpenText("vasprun.xml", ReplaceAll(Vasprun(), ">vasp <", ">other<")); },
+              FailsWith("Not a vasprun.xml file? Stop reading."));
+}
+
 TEST(Vasprun, GivesStepsBandsAndDensities) {
   const molData record = OpenText("vasprun.xml", Vasprun());
   EXPECT_EQ(record.atoms[0].GetPosition(0), (Vector3{2.5, 2, 0}));
