@@ -766,7 +766,8 @@ TEST(Crystal, ChargesSpinsAndEnergies) {
   const molData record = OpenText("a.out", kCrystalHead + geometry + values + geometry);
   EXPECT_NEAR(record.atoms[0].GetCharge(0), 0.8, 1e-9);
   EXPECT_THAT(record.atoms[1].moments[0], IsNear({0, 0, -0.5}));
-  EXPECT_EQ(record.values.energy1Name + record.values.energy2Name, "E(DFT/AU)E(HF/AU)");
+  EXPECT_EQ(record.values.energy1Name, "E(DFT/AU), first geometry");
+  EXPECT_EQ(record.values.energy2Name, "E(HF/AU), last geometry");
   EXPECT_EQ(std::pair(record.steps[0].energy1.value(), record.steps[0].energy2.value()), std::pair(-150.0, -3.0));
 
   const std::string withCore = kCrystalHead + CrystalGeometry(5.43, .125, -.125, 214) + values;
@@ -1057,6 +1058,35 @@ TEST(Crystal, AnOutputAfterTheEchoOfItsDeckIsReadAsTheOutput) {
   EXPECT_EQ(record.values.energy1Name, "E(DFT/AU)");
   EXPECT_EQ(record.steps[0].energy1, -4.8524571921947E+03);
   EXPECT_THAT(messages.texts, IsEmpty());
+}
+
+// A version that no rule names, told by its banner and read in CRYSTAL14's layout. Cut from a CRYSTAL17 optimisation of
+// MgO: its first geometry and point, its last point and the final geometry. Energy 1 is the first point's.
+TEST(Crystal, ALaterVersionIsToldByItsBanner) {
+  const std::string text = Fixture("crystal/mgo_optimisation.out");
+  for (const std::string version : {"CRYSTAL17", "CRYSTAL23"}) {
+    const CapturedMessages messages;
+    const molData record = OpenText("main.out", ReplaceAll(text, "CRYSTAL17", version));
+    EXPECT_EQ(record.source.infoText, version + "\n2 Atoms found\nSpcgrp P1\n");
+    EXPECT_EQ(record.source.formatCode, Format::Crystal);
+    EXPECT_NEAR(record.cell->Constants().a, 2.74665816, 1e-9);
+    EXPECT_EQ(Symbols(record), "Mg O");
+    EXPECT_EQ(record.values.energy1Name, "E(HF/AU), first geometry");
+    EXPECT_EQ(record.values.energy2Name, "E(HF/AU), last geometry");
+    EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[0].energy2),
+              std::pair(std::optional{-2.7121814374988E+02}, std::optional{-2.7125962068879E+02}));
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
+  // Cut before its closing line, the run is said to be cut; a box of other words is no banner.
+  {
+    const CapturedMessages messages;
+    OpenText("main.out", text.substr(0, text.find(" EEEEEEEEEE TERMINATION")));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside the rest of the output")));
+  }
+  for (const std::string banner : {"CRYSTAL", "CRYSTAL 17", "CRYSTAL17 public", "CRYSTAL1"})
+    EXPECT_THAT([&] { OpenText("main.out", ReplaceAll(text, "CRYSTAL17  ", banner + "  ")); },
+                FailsWith("Can't recognize input file"))
+        << banner;
 }
 
 TEST(Crystal, TheGridsThirdAxisRunsFastest) {
