@@ -24,8 +24,8 @@ TEST(TooLarge, ACrystalOfMoreAtomsThanAreShownIsRefusedByNameAndAtOnce) {
   EXPECT_THAT(
       [&] { LoadFile(file, {}); },
       FailsWith(file.string() +
-                ": The crystal is too large to show: 60000 sites and 192 symmetry operations make more atoms in the range "
-                "shown than the 4000000"));
+                ": The crystal is too large to show: 60000 sites and 192 symmetry operations make more atoms in "
+                "the range shown than the 4000000"));
 }
 
 // 30,000 general sites make 5.8e6 atoms, beyond the 4e6 shown but within twice that: the count is known before any
@@ -46,8 +46,8 @@ TEST(TooLarge, TheCountOfImagesIsKnownBeforeTheyAreMade) {
   TemporaryFolder folder;
   const Path file = folder.Write("large.cif", large);
   EXPECT_THAT([&] { LoadFile(file, {}); },
-              FailsWith(": The crystal is too large to show: 30000 sites and 192 symmetry operations make more atoms in "
-                        "the range shown than the 4000000"));
+              FailsWith(": The crystal is too large to show: 30000 sites and 192 symmetry operations make more "
+                        "atoms in the range shown than the 4000000"));
 }
 
 }  // namespace

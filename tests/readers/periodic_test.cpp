@@ -837,8 +837,8 @@ TEST(Siesta, RestartsOriginsSuperCellsAndStepsOfAnOutput) {
     }
   }
   // An origin that SIESTA finds itself is not read.
-  EXPECT_THAT([&] { OpenText("out", withDump("%block AtomicCoordinatesOrigin\n COP\n%endblock AtomicCoordinatesOrigin\n")); },
-              FailsWith("The origin \"COP\" is not supported"));
+  const std::string found = "%block AtomicCoordinatesOrigin\n COP\n%endblock AtomicCoordinatesOrigin\n";
+  EXPECT_THAT([&] { OpenText("out", withDump(found)); }, FailsWith("The origin \"COP\" is not supported"));
 }
 
 TEST(Crystal, TheMonoclinicAngleIsBeta) {

@@ -284,7 +284,8 @@ Vector3 ReadOrigin(const FdfFile& fdf) {
   const FdfFile::Block* block = fdf.FindBlock(kLabel);
   if (!block) return {};
   if (!block->empty() && !ParseDouble(Tokens{block->front()}.Next()))
-    fdf.Fail(kLabel, 0, Sprintf("The origin \"%s\" is not supported, only three numbers", ToUtf8(Trim(block->front()))));
+    fdf.Fail(kLabel, 0,
+             Sprintf("The origin \"%s\" is not supported, only three numbers", ToUtf8(Trim(block->front()))));
   const std::vector<double> numbers = BlockNumbers(fdf, kLabel, 1, 3, "A coordinate of the origin");
   return {numbers[0], numbers[1], numbers[2]};
 }
