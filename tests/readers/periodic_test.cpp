@@ -1862,11 +1862,15 @@ TEST(Crystal, ValuesOrAtomsThatLostOrRepeatedALineAreRefusedOrSaid) {
       {ReplaceAll(text, core, ""), "The nuclear charge of the pseudopotential of atomic number 214 is not given"},
       {kCrystalHead + geometry + lastTableLost + core + charges + kCrystalEnd,
        "The table of the last primitive cell's atoms is missing; an earlier geometry's is shown."},
+      // The last cycle's charges lost a row: those of the cycle before are not theirs.
+      {ReplaceAll(text, charges, charges + ReplaceAll(charges, "  4.8\n", "\n")),
+       "si.out, line 34: The atomic charges under this heading have lost a row and are left out."},
   };
   for (const auto& [damaged, note] : said) {
     const CapturedMessages messages;
-    OpenText("si.out", damaged);
+    const molData record = OpenText("si.out", damaged);
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(note))) << damaged;
+    if (Contains(note, "lost a row")) EXPECT_FALSE(record.values.hasCharge1);
   }
 }
 

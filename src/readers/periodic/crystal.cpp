@@ -174,9 +174,9 @@ class CrystalOutput {
  private:
   void ReadBlock(std::string_view line) {
     if (Contains(line, "TOTAL ATOMIC SPINS  :")) {
-      spins_ = ReadAtomValues();
+      spins_ = ReadAtomValues("spins");
     } else if (Contains(line, "TOTAL ATOMIC CHARGES:")) {
-      populations_ = ReadAtomValues();
+      populations_ = ReadAtomValues("charges");
     } else if (Contains(line, "CHARGE NORMALIZATION FACTOR")) {
       // The charges of the cycle follow; without their heading the row would be passed over for an earlier cycle's.
       if (!Contains(RequireWholeLine("the atomic charges"), "TOTAL ATOMIC CHARGES:")) {
@@ -406,13 +406,19 @@ class CrystalOutput {
     return primitive_.sites.empty() ? input_.sites : primitive_.sites;
   }
 
-  // Empty when the block does not hold one value for each atom; a line that does not read whole is refused.
-  std::vector<double> ReadAtomValues() {
+  // Empty when the block does not hold one value for each atom; a line that does not read whole is refused. CRYSTAL
+  // prints a value for each atom under the heading: a blank line before the last is a row lost, and the values of an
+  // earlier cycle are not taken for them.
+  std::vector<double> ReadAtomValues(std::string_view what) {
+    const std::int64_t heading = lines_.GetLineNumber();
     std::vector<double> values;
     while (values.size() < ValueSites().size()) {
       RequireWholeLine("the values of the atoms");
       const std::vector<double> more = LineNumbers{lines_}.Rest("A value of an atom");
-      if (more.empty() && IsBlank(lines_.Line())) return {};
+      if (more.empty() && IsBlank(lines_.Line())) {
+        context_.NoteOnce(Sprintf("The atomic %s under this heading have lost a row and are left out.", what), heading);
+        return {};
+      }
       if (more.empty() || values.size() + more.size() > ValueSites().size())
         lines_.Fail(Sprintf("The line does not hold values of the %d atoms", ValueSites().size()));
       values.insert(values.end(), more.begin(), more.end());
