@@ -187,11 +187,16 @@ bool IsFirstOrderMethod(std::string_view line) {
   return words.size() == 3 && words[0] == "Method" && words[1] == ":";
 }
 
+bool IsFirstOrderTotal(std::string_view line) {
+  const std::vector<std::string_view> words = SplitWords(line);
+  return words.size() == 4 && words[0] == "Total" && words[1] == "Energy" && words[2] == ":";
+}
+
 void ReadFirstOrderTotal(ReaderContext& context, std::string_view methodLine, bool hasBoxedTotal) {
   const std::string method{SplitWords(methodLine)[2]};
   const std::int64_t at = context.lines.GetLineNumber();
   const std::string_view total = NextTextRow(context.lines);
-  if (!total.starts_with("Total Energy") || !Contains(total, ":")) {
+  if (!IsFirstOrderTotal(total)) {
     context.lines.Unread();
     if (!hasBoxedTotal) context.Note(Sprintf("The total energy of %s under this line is lost.", method), at);
     return;
@@ -324,6 +329,9 @@ void ReadTurbomoleOutput(ReaderContext& context) {
                         method->c_str());
     } else if (IsFirstOrderMethod(line)) {
       ReadFirstOrderTotal(context, line, moduleTotal);
+    } else if (IsFirstOrderTotal(line) && !moduleTotal) {
+      context.Note("The total energy on this line follows no \"Method\" line, which is lost; it is left out.",
+                   context.lines.GetLineNumber());
     } else if (line.starts_with("ENERGY =") && Contains(line, "# of cycle")) {
       const double energy = RequireDouble(context.lines, Tokens{After(line, "=")}.Next(), "The energy");
       hasStatptEnergy = true;

@@ -885,6 +885,12 @@ TEST(MolecularLog, ATurbomoleRimp2TotalIsHeldUnderItsMethod) {
   const molData lost = OpenText("rimp2.out", ReplaceAll(text, "            Total Energy    :    -75.0009789796\n", ""));
   EXPECT_FALSE(lost.steps.at(0).energy2);
   EXPECT_THAT(messages.texts, ElementsAre("rimp2.out, line 10: The total energy of MP2 under this line is lost."));
+  const CapturedMessages without;
+  EXPECT_FALSE(OpenText("rimp2.out", ReplaceAll(text, "            Method          :  MP2     \n", ""))
+                   .steps.at(0)
+                   .energy2);
+  EXPECT_THAT(without.texts, ElementsAre("rimp2.out, line 10: The total energy on this line follows no \"Method\" line, "
+                                         "which is lost; it is left out."));
 }
 
 // A job file of a CC2 optimisation: statpt for the geometry of the cycle before, whose CC2 energy it prints (that
