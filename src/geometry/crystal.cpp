@@ -59,12 +59,12 @@ struct Image {
   Vector3 fractional;
 };
 
-// How many images the sites have, without making them: each site has as many as the operations, divided by the
-// number of operations that leave it in its place, unless one of its images falls onto a site before it, whose images
-// it then repeats. Images fall onto one another as DistinctImages merges them; only a near miss between the images of
-// two sites that stand apart from each other's images is not counted.
+// How many images the sites have, without making them, up to the first count past `mostImages`: each site has as many
+// as the operations, divided by the number of operations that leave it in its place, unless one of its images falls
+// onto a site before it, whose images it then repeats. Images fall onto one another as DistinctImages merges them; only
+// a near miss between the images of two sites that stand apart from each other's images is not counted.
 double ImagesWithoutMaking(const std::vector<AtomRecord>& sites, const CellRecord& cell,
-                           const std::vector<SymOp>& operations, bool sameElement) {
+                           const std::vector<SymOp>& operations, bool sameElement, double mostImages) {
   std::vector<Vector3> places;
   for (const AtomRecord& site : sites) places.push_back(site.HasPosition(0) ? site.GetPosition(0) : Vector3{});
   std::vector<Vector3> cartesian;
@@ -97,17 +97,21 @@ double ImagesWithoutMaking(const std::vector<AtomRecord>& sites, const CellRecor
       if ((repeats = repeatsEarlierSite(index, image))) break;
     }
     if (!repeats) images += static_cast<double>(operations.size()) / std::max(staying, 1);
+    if (images > mostImages) break;
   }
   return images;
 }
 
-// `about`: "some" for a count reckoned, "more than" for one reached while the images are made.
-[[noreturn]] void RefuseImages(double images, const std::vector<AtomRecord>& sites,
-                               const std::vector<SymOp>& operations, double mostImages, std::string_view about) {
-  throw TooLargeToShow{
-      Sprintf("The crystal is too large to show: %d sites and %d symmetry operations make %s %.0f "
-              "atoms in the range shown, where the program shows %.0f at most.",
-              sites.size(), operations.size(), about, images * kMostAtomsShown / mostImages, kMostAtomsShown)};
+// Reckoned before any image is made, or reached while they are made.
+[[noreturn]] void RefuseImages(const std::vector<AtomRecord>& sites, const std::vector<SymOp>& operations,
+                               bool whileMaking) {
+  const std::string_view make = whileMaking ? "make more than %.0f atoms in the range shown, where the program shows "
+                                              "%.0f at most."
+                                            : "make more atoms in the range shown than the %.0f that the program "
+                                              "shows at most.";
+  throw TooLargeToShow{Sprintf("The crystal is too large to show: %d sites and %d symmetry operations ", sites.size(),
+                               operations.size()) +
+                       Sprintf(make, kMostAtomsShown, kMostAtomsShown)};
 }
 
 // The images that do not fall onto an earlier one, site by site. Past `mostImages` the crystal is refused before
@@ -139,8 +143,7 @@ std::vector<Image> DistinctImages(const std::vector<AtomRecord>& sites, const Ce
       const Vector3 fractional = apply(operations[operation], sites[site].GetPosition(0));
       const Vector3 place = cell.ToCartesian(fractional);
       if (isTaken(sites[site], place)) continue;
-      if (static_cast<double>(images.size()) + 1 > mostImages)
-        RefuseImages(mostImages, sites, operations, mostImages, "more than");
+      if (static_cast<double>(images.size()) + 1 > mostImages) RefuseImages(sites, operations, true);
       grid.Add(place);
       images.push_back({site, operation, fractional});
     }
@@ -333,8 +336,8 @@ std::vector<AtomRecord> FillCellBySymmetry(const std::vector<AtomRecord>& sites,
   const std::vector<SymOp> operations = CellOperations(cell);
   const double mostImages = MostAtomsInCell(options.withRange ? cell.range : CellRange{}, options.rangeTolerance);
   // A cell of 10^5 sites in F m -3 m would take 10^7 atoms, many gigabytes and half a minute before it is refused.
-  if (const double images = ImagesWithoutMaking(sites, cell, operations, options.sameElement); images > mostImages)
-    RefuseImages(images, sites, operations, mostImages, "some");
+  if (ImagesWithoutMaking(sites, cell, operations, options.sameElement, mostImages) > mostImages)
+    RefuseImages(sites, operations, false);
   const std::vector<Image> images = DistinctImages(sites, cell, operations, options.sameElement, mostImages);
 
   std::vector<AtomRecord> atoms, others;

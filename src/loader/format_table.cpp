@@ -133,6 +133,12 @@ FormatTest BeginsAsSiestaStruct() {
           }};
 }
 
+// " *                               CRYSTAL17                                     *"
+FormatTest HasCrystalBanner() {
+  return {DetectionPhase::EveryLine,
+          [](FormatProbe& probe) { return CrystalBannerName(probe.lines[probe.index]).has_value(); }};
+}
+
 void RefuseSiestaStruct(ReaderContext&) {
   throw Error{"The file is a SIESTA structure file (STRUCT_OUT or STRUCT_NEXT_ITER), the cell and atoms of a step of a "
               "run, which wxOsprey does not read; open the run's fdf input or its output instead."};
@@ -254,6 +260,8 @@ std::vector<FormatRule> MakeTable() {
     // CRYSTAL09 prints its output as CRYSTAL14 does. A job script may echo the input deck first, so the banner can
     // stand hundreds of lines down.
     {LineHas("CRYSTAL09"), "CRYSTAL09\n", ReadCrystal14Output, Format::Crystal},
+    // Later versions keep that layout. Their banner names them, and the reader puts that name at the info text's head.
+    {HasCrystalBanner(), "CRYSTAL", ReadCrystalOutputOfBanner, Format::Crystal},
     {LineHas("ELK"), "EXCTING-INFO-File\n", ReadExcitingOutput, Format::Elk},
     {LineHas("FULL-POTENTIAL LOCAL-ORBITAL", "FPLO bandstructure package"), "FPLO\n", ReadFploFile, Format::Fplo},
     {LineHas("TURBOMOLE"), "TurboMol\n", ReadTurbomoleOutput, Format::Turbomole, Kind::Molecule},

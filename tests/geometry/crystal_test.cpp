@@ -245,11 +245,14 @@ TEST(Fill, ACrystalOfMoreAtomsThanAreShownIsRefusedBeforeTheyAreMade) {
     return message;
   };
   EXPECT_THAT(refusal(sites(250, 1)),
-              testing::StartsWith("The crystal is too large to show: 250 sites and 192 symmetry operations make some "));
+              testing::StartsWith("The crystal is too large to show: 250 sites and 192 symmetry "
+                                  "operations make more atoms in the range shown than the 4000000"));
   const std::string once = refusal(sites(120, 1)), twice = refusal(sites(120, 2));
-  EXPECT_THAT(once, testing::StartsWith("The crystal is too large to show: 120 sites and 192 symmetry operations make some "));
-  EXPECT_THAT(twice, testing::StartsWith("The crystal is too large to show: 240 sites and 192 symmetry operations make some "));
-  EXPECT_EQ(After(once, "make some "), After(twice, "make some "));
+  EXPECT_THAT(once, testing::StartsWith("The crystal is too large to show: 120 sites and 192 symmetry "
+                                        "operations make more atoms in the range shown than the 4000000"));
+  EXPECT_THAT(twice, testing::StartsWith("The crystal is too large to show: 240 sites and 192 symmetry "
+                                         "operations make more atoms in the range shown than the 4000000"));
+  EXPECT_EQ(After(once, "make "), After(twice, "make "));
 }
 
 TEST(Fill, ChangingTheOriginWithTheAtomsKeepsDiamond) {

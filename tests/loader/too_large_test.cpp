@@ -23,7 +23,9 @@ TEST(TooLarge, ACrystalOfMoreAtomsThanAreShownIsRefusedByNameAndAtOnce) {
   const Path file = folder.Write("large.cif", cif);
   EXPECT_THAT(
       [&] { LoadFile(file, {}); },
-      FailsWith(file.string() + ": The crystal is too large to show: 60000 sites and 192 symmetry operations make some 5"));
+      FailsWith(file.string() +
+                ": The crystal is too large to show: 60000 sites and 192 symmetry operations make more atoms in "
+                "the range shown than the 4000000"));
 }
 
 // 30,000 general sites make 5.8e6 atoms, beyond the 4e6 shown but within twice that: the count is known before any
@@ -43,9 +45,9 @@ TEST(TooLarge, TheCountOfImagesIsKnownBeforeTheyAreMade) {
   }
   TemporaryFolder folder;
   const Path file = folder.Write("large.cif", large);
-  // "some": reckoned before, not "more than", reached while the images are made.
   EXPECT_THAT([&] { LoadFile(file, {}); },
-              FailsWith(": The crystal is too large to show: 30000 sites and 192 symmetry operations make some 5"));
+              FailsWith(": The crystal is too large to show: 30000 sites and 192 symmetry operations make more "
+                        "atoms in the range shown than the 4000000"));
 }
 
 }  // namespace

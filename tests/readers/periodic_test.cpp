@@ -476,6 +476,32 @@ TEST(OpenMx, AnOutputOpensWithTheInputItEchoes) {
               ElementsAre("CrO2.out: The file ends inside the echo of the input, whose rest is missing."));
 }
 
+// The steps of a relaxation or dynamics run, each headed "SCF history at MD= 1" as in OpenMX 3.9, are not read: the
+// output opens as its input, and says so.
+TEST(OpenMx, AnOutputOfSeveralStepsSaysTheyAreNotRead) {
+  const std::string text = Fixture("openmx/cro2.out");
+  const std::string cycle = "\n***********************************************************\n"
+                            "***********************************************************\n"
+                            "                  SCF history at MD= %d                    \n"
+                            "***********************************************************\n";
+  const std::size_t at = text.find("\n***********************************************************\n"
+                                   "***********************************************************\n"
+                                   "           Eigenvalues");
+  ASSERT_NE(at, std::string::npos);
+  for (const int steps : {1, 3}) {
+    std::string cycles;
+    for (int step = 1; step <= steps; ++step) cycles += Sprintf(cycle, step);
+    const CapturedMessages messages;
+    EXPECT_EQ(Symbols(OpenText("CrO2.out", text.substr(0, at) + cycles + text.substr(at))), "Cr Cr O O O O");
+    if (steps == 1) {
+      EXPECT_THAT(messages.texts, ElementsAre());
+    } else {
+      EXPECT_THAT(messages.texts, ElementsAre("CrO2.out: The run has 3 steps (a relaxation or dynamics), which are not "
+                                              "read: the structure shown is that of the input, without an energy."));
+    }
+  }
+}
+
 // LMTO reads NBAS sites: one given twice is no second atom.
 TEST(Lmto, SitesBeyondNbasAreLeftOutWithAMessage) {
   const std::string ctrl =
@@ -765,6 +791,71 @@ TEST(Siesta, AnOutputOpensWithTheInputItDumps) {
               ElementsAre(HasSubstr("out, line 15: The file ends inside the dump of the input that begins here")));
 }
 
+// A restart (MD.UseSaveXV or MD.UseStructFile) prints the atoms and cell of its file, which the dump does not hold,
+// under the line that says so; the restart of this fixture is written into the run of SIESTA 4.0 above as SIESTA's
+// source prints it, atom 2 moved. AtomicCoordinatesOrigin shifts the atoms in their format, and SuperCell repeats
+// them; each step of a relaxation begins "Begin CG opt. move". Each opens as the input, what is not read said.
+TEST(Siesta, RestartsOriginsSuperCellsAndStepsOfAnOutput) {
+  const std::string text = Fixture("siesta/mgo.out");
+  const std::string dumpEnd = "************************** End of input data file";
+  const std::string coordinates = "\nsiesta: Atomic coordinates (Bohr) and species\n";
+  const std::string atom2 = "siesta:      3.87394   3.87394   3.87394  2        2\n";
+  const std::string cell = "outcell: Unit cell vectors (Ang):\n        0.000000    2.050000    2.050000\n";
+  ASSERT_TRUE(Contains(text, dumpEnd) && Contains(text, coordinates) && Contains(text, atom2) && Contains(text, cell));
+  const auto withDump = [&](const std::string& labels) { return ReplaceAll(text, dumpEnd, labels + dumpEnd); };
+  const std::string restart =
+      ReplaceAll(ReplaceAll(ReplaceAll(withDump("MD.UseSaveXV   T\n"), coordinates,
+                                       "\n! Info in XV file prevails over previous structure input\n" + coordinates),
+                            atom2, "siesta:      3.80000   3.87394   3.87394  2        2\n"),
+                 cell, "outcell: Unit cell vectors (Ang):\n        0.000000    2.040000    2.050000\n");
+  const std::string origin = ReplaceAll(
+      ReplaceAll(withDump("%block AtomicCoordinatesOrigin\n  .010 0 0\n%endblock AtomicCoordinatesOrigin\n"),
+                 "siesta:      0.00000   0.00000   0.00000  1        1\n",
+                 "siesta:      0.07748   0.00000   0.00000  1        1\n"),
+      atom2, "siesta:      3.95142   3.87394   3.87394  2        2\n");
+  const std::string repeated =
+      ReplaceAll(withDump("%block SuperCell\n 2 0 0\n 0 1 0\n 0 0 1\n%endblock SuperCell\n"), atom2,
+                 atom2 + "siesta:      3.87394   7.74788   7.74788  1        3\n");
+  const std::string move = "                        Begin CG opt. move =      %d\n";
+  const std::string relaxed = ReplaceAll(text, "\noutcoor:", Sprintf(move, 0) + Sprintf(move, 1) + "\noutcoor:");
+  const struct {
+    std::string text;
+    const char* note;
+    double x1;  // of the first atom, angstrom
+  } cases[] = {
+      {restart,
+       "out, line 67: SIESTA took the structure of its run from a restart file (\"! Info in XV file prevails over "
+       "previous structure input\"); the structure shown is that of the input.",
+       0},
+      {origin, nullptr, 0.041},
+      {repeated, "out: The block SuperCell is not applied: the cell that SIESTA repeats is shown.", 0},
+      {relaxed,
+       "out: The run has 2 steps (a relaxation or dynamics), which are not read: the structure shown is that of the "
+       "input, without an energy.",
+       0},
+  };
+  for (const auto& [output, note, x1] : cases) {
+    const CapturedMessages messages;
+    const molData record = OpenText("out", output);
+    EXPECT_EQ(Symbols(record), "Mg O") << output;
+    // Where the file puts each site, up to a vector of the cell.
+    const auto isAt = [&](const AtomRecord& atom, const Vector3& place) {
+      const Vector3 apart = record.cell->ToFractional(atom.GetPosition(0) - place);
+      return (apart - Vector3{std::round(apart.x), std::round(apart.y), std::round(apart.z)}).Length() < 1e-9;
+    };
+    EXPECT_TRUE(isAt(record.atoms[0], {x1, 0, 0}));
+    EXPECT_TRUE(isAt(record.atoms[1], {2.05 + x1, 2.05, 2.05}));
+    if (note) {
+      EXPECT_THAT(messages.texts, ElementsAre(note));
+    } else {
+      EXPECT_THAT(messages.texts, ElementsAre());
+    }
+  }
+  // An origin that SIESTA finds itself is not read.
+  const std::string found = "%block AtomicCoordinatesOrigin\n COP\n%endblock AtomicCoordinatesOrigin\n";
+  EXPECT_THAT([&] { OpenText("out", withDump(found)); }, FailsWith("The origin \"COP\" is not supported"));
+}
+
 TEST(Crystal, TheMonoclinicAngleIsBeta) {
   const molData record = OpenText("INPUT", "x\nCRYSTAL\n0 0 1\n14\n5 6 7 105\n1\n8 .1 .2 .3\n");
   EXPECT_EQ(record.cell->Constants(), (CellConstants{5, 6, 7, 90, 105, 90}));
@@ -781,7 +872,8 @@ TEST(Crystal, ChargesSpinsAndEnergies) {
   const molData record = OpenText("a.out", kCrystalHead + geometry + values + geometry);
   EXPECT_NEAR(record.atoms[0].GetCharge(0), 0.8, 1e-9);
   EXPECT_THAT(record.atoms[1].moments[0], IsNear({0, 0, -0.5}));
-  EXPECT_EQ(record.values.energy1Name + record.values.energy2Name, "E(DFT/AU)E(HF/AU)");
+  EXPECT_EQ(record.values.energy1Name, "E(DFT/AU), first geometry");
+  EXPECT_EQ(record.values.energy2Name, "E(HF/AU), last geometry");
   EXPECT_EQ(std::pair(record.steps[0].energy1.value(), record.steps[0].energy2.value()), std::pair(-150.0, -3.0));
 
   const std::string withCore = kCrystalHead + CrystalGeometry(5.43, .125, -.125, 214) + values;
@@ -1072,6 +1164,35 @@ TEST(Crystal, AnOutputAfterTheEchoOfItsDeckIsReadAsTheOutput) {
   EXPECT_EQ(record.values.energy1Name, "E(DFT/AU)");
   EXPECT_EQ(record.steps[0].energy1, -4.8524571921947E+03);
   EXPECT_THAT(messages.texts, IsEmpty());
+}
+
+// A version that no rule names, told by its banner and read in CRYSTAL14's layout. Cut from a CRYSTAL17 optimisation of
+// MgO: its first geometry and point, its last point and the final geometry. Energy 1 is the first point's.
+TEST(Crystal, ALaterVersionIsToldByItsBanner) {
+  const std::string text = Fixture("crystal/mgo_optimisation.out");
+  for (const std::string version : {"CRYSTAL17", "CRYSTAL23"}) {
+    const CapturedMessages messages;
+    const molData record = OpenText("main.out", ReplaceAll(text, "CRYSTAL17", version));
+    EXPECT_EQ(record.source.infoText, version + "\n2 Atoms found\nSpcgrp P1\n");
+    EXPECT_EQ(record.source.formatCode, Format::Crystal);
+    EXPECT_NEAR(record.cell->Constants().a, 2.74665816, 1e-9);
+    EXPECT_EQ(Symbols(record), "Mg O");
+    EXPECT_EQ(record.values.energy1Name, "E(HF/AU), first geometry");
+    EXPECT_EQ(record.values.energy2Name, "E(HF/AU), last geometry");
+    EXPECT_EQ(std::pair(record.steps[0].energy1, record.steps[0].energy2),
+              std::pair(std::optional{-2.7121814374988E+02}, std::optional{-2.7125962068879E+02}));
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
+  // Cut before its closing line, the run is said to be cut; a box of other words is no banner.
+  {
+    const CapturedMessages messages;
+    OpenText("main.out", text.substr(0, text.find(" EEEEEEEEEE TERMINATION")));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside the rest of the output")));
+  }
+  for (const std::string banner : {"CRYSTAL", "CRYSTAL 17", "CRYSTAL17 public", "CRYSTAL1"})
+    EXPECT_THAT([&] { OpenText("main.out", ReplaceAll(text, "CRYSTAL17  ", banner + "  ")); },
+                FailsWith("Can't recognize input file"))
+        << banner;
 }
 
 TEST(Crystal, TheGridsThirdAxisRunsFastest) {
@@ -1796,11 +1917,15 @@ TEST(Crystal, ValuesOrAtomsThatLostOrRepeatedALineAreRefusedOrSaid) {
       {ReplaceAll(text, core, ""), "The nuclear charge of the pseudopotential of atomic number 214 is not given"},
       {kCrystalHead + geometry + lastTableLost + core + charges + kCrystalEnd,
        "The table of the last primitive cell's atoms is missing; an earlier geometry's is shown."},
+      // The last cycle's charges lost a row: those of the cycle before are not theirs.
+      {ReplaceAll(text, charges, charges + ReplaceAll(charges, "  4.8\n", "\n")),
+       "si.out, line 34: The atomic charges under this heading have lost a row and are left out."},
   };
   for (const auto& [damaged, note] : said) {
     const CapturedMessages messages;
-    OpenText("si.out", damaged);
+    const molData record = OpenText("si.out", damaged);
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(note))) << damaged;
+    if (Contains(note, "lost a row")) EXPECT_FALSE(record.values.hasCharge1);
   }
 }
 

@@ -180,6 +180,31 @@ std::optional<std::string> CorrelatedEnergyName(std::string_view line) {
   return std::string{Trim(text.substr(6, end - 6))} + " Energy";
 }
 
+// ricc2's first-order properties name the method and its total: "Method          :  MP2", then
+// "Total Energy    :    -75.0009789796". In rimp2's mode, which prints no box of energies, it is the only total.
+bool IsFirstOrderMethod(std::string_view line) {
+  const std::vector<std::string_view> words = SplitWords(line);
+  return words.size() == 3 && words[0] == "Method" && words[1] == ":";
+}
+
+bool IsFirstOrderTotal(std::string_view line) {
+  const std::vector<std::string_view> words = SplitWords(line);
+  return words.size() == 4 && words[0] == "Total" && words[1] == "Energy" && words[2] == ":";
+}
+
+void ReadFirstOrderTotal(ReaderContext& context, std::string_view methodLine, bool hasBoxedTotal) {
+  const std::string method{SplitWords(methodLine)[2]};
+  const std::int64_t at = context.lines.GetLineNumber();
+  const std::string_view total = NextTextRow(context.lines);
+  if (!IsFirstOrderTotal(total)) {
+    context.lines.Unread();
+    if (!hasBoxedTotal) context.Note(Sprintf("The total energy of %s under this line is lost.", method), at);
+    return;
+  }
+  const double energy = RequireDouble(context.lines, Tokens{After(total, ":")}.Next(), "The energy");
+  if (!hasBoxedTotal) StoreSecondEnergy(context.record, energy, (method + " Energy").c_str());
+}
+
 // statpt's energy, "ENERGY =    -382.0507295676 a.u.; # of cycle =    6", is that of the geometry before it, of
 // the method whose gradient it took: the SCF energy where grad or rdgrad gave the gradient, else the correlated
 // total that the module of the cycle prints, as ricc2's CC2 energy (its gradient of the cycle before comes at the
@@ -238,8 +263,13 @@ void ReadTurbomoleOutput(ReaderContext& context) {
   // A correlated module's box of energies gives the SCF's ("*   RHF  energy   :") and ends with its method's total:
   // that lost would leave the total of the method before it as the step's.
   std::int64_t boxedScfLine = 0;  // until the box's total
-  // After a module's end, the next one's license box or thread count; cut there, the file has lost that module.
+  bool moduleTotal = false;       // the module printed its method's total in a box
+  // After a module's end, the next one's license box (its title "license information" under a rule of "=") or thread
+  // count; cut there, the file has lost that module. A job script may print rules of its own after a module, so a rule
+  // counts only with the box's title under it, or as the file's last line when it has the box's form.
   bool moduleDue = false;
+  bool afterRule = false, endsInBoxRule = false;
+  const std::string licenseBoxRule = "  " + std::string(72, '=');  // as Turbomole 7 prints it
   const auto noteLostEnergy = [&](bool& read) {
     if (!std::exchange(read, false))
       context.Note("The energy before this line is lost, and its step has none.", context.lines.GetLineNumber());
@@ -250,10 +280,14 @@ void ReadTurbomoleOutput(ReaderContext& context) {
     AddStepIfMoved(context, sites);
   };
   WalkLog(context, [&](std::string_view line) {
-    if (ended && (line.starts_with("=====") || line.starts_with("OpenMP run-time library"))) moduleDue = true;
+    if (ended && (line.starts_with("OpenMP run-time library") || (afterRule && line == "license information")))
+      moduleDue = true;
+    afterRule = ended && line.starts_with("=====");
+    endsInBoxRule = afterRule && context.lines.Line() == licenseBoxRule;
     if (std::optional<std::string> banner = ModuleOfBanner(line)) {
       ended = false;
       moduleDue = false;
+      moduleTotal = false;
       module = std::move(*banner);
       hasStatptEnergy = false;
       nextStep.clear();
@@ -290,8 +324,14 @@ void ReadTurbomoleOutput(ReaderContext& context) {
       boxedScfLine = 0;
     } else if (std::optional<std::string> method = CorrelatedEnergyName(line)) {
       boxedScfLine = 0;
+      moduleTotal = true;
       StoreSecondEnergy(record, RequireDouble(context.lines, Tokens{After(line, ":")}.Next(), "The energy"),
                         method->c_str());
+    } else if (IsFirstOrderMethod(line)) {
+      ReadFirstOrderTotal(context, line, moduleTotal);
+    } else if (IsFirstOrderTotal(line) && !moduleTotal) {
+      context.Note("The total energy on this line follows no \"Method\" line, which is lost; it is left out.",
+                   context.lines.GetLineNumber());
     } else if (line.starts_with("ENERGY =") && Contains(line, "# of cycle")) {
       const double energy = RequireDouble(context.lines, Tokens{After(line, "=")}.Next(), "The energy");
       hasStatptEnergy = true;
@@ -352,7 +392,7 @@ void ReadTurbomoleOutput(ReaderContext& context) {
     nextStep = Trim(After(last, "="));
   const bool cycleEnded =
       (nextStep.empty() && !jobCycle) || IsGradientModule(nextStep) || (nextStep == "relax" && !IsGradientModule(module));
-  if (!ended || !cycleEnded || moduleDue) NoteCutBeforeClosingLine(context);
+  if (!ended || !cycleEnded || moduleDue || endsInBoxRule) NoteCutBeforeClosingLine(context);
   AddStepCountLines(context);
   AddVibrationLine(context);
   AddValueLines(context);

@@ -174,9 +174,9 @@ class CrystalOutput {
  private:
   void ReadBlock(std::string_view line) {
     if (Contains(line, "TOTAL ATOMIC SPINS  :")) {
-      spins_ = ReadAtomValues();
+      spins_ = ReadAtomValues("spins");
     } else if (Contains(line, "TOTAL ATOMIC CHARGES:")) {
-      populations_ = ReadAtomValues();
+      populations_ = ReadAtomValues("charges");
     } else if (Contains(line, "CHARGE NORMALIZATION FACTOR")) {
       // The charges of the cycle follow; without their heading the row would be passed over for an earlier cycle's.
       if (!Contains(RequireWholeLine("the atomic charges"), "TOTAL ATOMIC CHARGES:")) {
@@ -406,13 +406,19 @@ class CrystalOutput {
     return primitive_.sites.empty() ? input_.sites : primitive_.sites;
   }
 
-  // Empty when the block does not hold one value for each atom; a line that does not read whole is refused.
-  std::vector<double> ReadAtomValues() {
+  // Empty when the block does not hold one value for each atom; a line that does not read whole is refused. CRYSTAL
+  // prints a value for each atom under the heading: a blank line before the last is a row lost, and the values of an
+  // earlier cycle are not taken for them.
+  std::vector<double> ReadAtomValues(std::string_view what) {
+    const std::int64_t heading = lines_.GetLineNumber();
     std::vector<double> values;
     while (values.size() < ValueSites().size()) {
       RequireWholeLine("the values of the atoms");
       const std::vector<double> more = LineNumbers{lines_}.Rest("A value of an atom");
-      if (more.empty() && IsBlank(lines_.Line())) return {};
+      if (more.empty() && IsBlank(lines_.Line())) {
+        context_.NoteOnce(Sprintf("The atomic %s under this heading have lost a row and are left out.", what), heading);
+        return {};
+      }
       if (more.empty() || values.size() + more.size() > ValueSites().size())
         lines_.Fail(Sprintf("The line does not hold values of the %d atoms", ValueSites().size()));
       values.insert(values.end(), more.begin(), more.end());
@@ -434,7 +440,8 @@ class CrystalOutput {
     return found == coreCharges_.end() ? std::nullopt : std::optional{found->second};
   }
 
-  // "TOTAL ENERGY(method)(unit)(cycles) value". The first is energy 1, the latest of the others energy 2.
+  // "TOTAL ENERGY(method)(unit)(cycles) value". The first is energy 1, that of the input geometry; the latest of the
+  // others energy 2, that of the last geometry (an optimisation's last point).
   // Each follows the line that ends its SCF ("== SCF ENDED - CONVERGENCE ON ENERGY ..."): one without the other is a
   // line lost or given twice, and the energy is left out rather than taken for another's. Once an optimisation has
   // moved the SCF to its log ("INFORMATION ON SCF MOVED TO SCFOUT.LOG"), each point's energy follows the heading of
@@ -450,10 +457,18 @@ class CrystalOutput {
     }
     ValueInfo& info = context_.record.values;
     StepData& step = context_.record.CurrentStep();
-    const bool isFirst = !info.hasEnergy1;
-    (isFirst ? info.hasEnergy1 : info.hasEnergy2) = true;
-    (isFirst ? info.energy1Name : info.energy2Name) = ToUtf8(Sprintf("E(%s/%s)", parts[0], After(parts[1], "(")));
-    (isFirst ? step.energy1 : step.energy2) = value;
+    const std::string name = ToUtf8(Sprintf("E(%s/%s)", parts[0], After(parts[1], "(")));
+    if (!info.hasEnergy1) {
+      info.hasEnergy1 = true;
+      info.energy1Name = name;
+      step.energy1 = value;
+      return;
+    }
+    // The two belong to different geometries, which the names tell apart.
+    if (!info.hasEnergy2) info.energy1Name += ", first geometry";
+    info.hasEnergy2 = true;
+    info.energy2Name = name + ", last geometry";
+    step.energy2 = value;
   }
 
   void NoteScfWithoutEnergy() {
@@ -534,6 +549,24 @@ void ReadCrystal14Output(ReaderContext& context) {
     output.TakeValues();
   });
   if (context.record.cell) FinishCrystal(context);
+}
+
+std::optional<std::string> CrystalBannerName(std::string_view line) {
+  const std::string_view text = Trim(line);
+  if (text.size() < 3 || !text.starts_with('*') || !text.ends_with('*')) return std::nullopt;
+  const std::string_view name = Trim(text.substr(1, text.size() - 2));
+  const std::string_view version = After(name, "CRYSTAL");
+  if (!name.starts_with("CRYSTAL") || version.size() < 2 ||
+      !std::ranges::all_of(version, [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::string{name};
+}
+
+void ReadCrystalOutputOfBanner(ReaderContext& context) {
+  ReadCrystal14Output(context);
+  std::optional<std::string> name;
+  for (context.lines.Rewind(); !name && context.lines.ReadNextLine();) name = CrystalBannerName(context.lines.Line());
+  context.record.source.infoText.insert(0, name.value_or("CRYSTAL") + "\n");
 }
 
 IsoDataSet LoadCrystalGrid(const Path& file) {

@@ -160,6 +160,7 @@ struct OpenMxRun {
   std::optional<Matrix3> cell;     // bohr
   std::vector<Vector3> positions;  // angstrom, of the last step
   std::int64_t cellLine = 0, positionsLine = 0;
+  int steps = 0;  // each prints "SCF history at MD= 1"
 };
 
 OpenMxRun ReadOpenMxRun(TextFileReader& lines) {
@@ -169,7 +170,9 @@ OpenMxRun ReadOpenMxRun(TextFileReader& lines) {
   int vectors = 0;
   while (lines.ReadNextLine()) {
     const std::string_view line = Trim(lines.Line());
-    if (line.starts_with("Num. of grids of a-, b-, and c-axes =")) {
+    if (line.starts_with("SCF history at MD=")) {
+      ++run.steps;
+    } else if (line.starts_with("Num. of grids of a-, b-, and c-axes =")) {
       grids = LineNumbers{lines, After(line, "="), ","}.Rest("A number of grid points");
     } else if (line.starts_with("gtv_") && line.size() > 4 && line[4] >= 'a' && line[4] <= 'c' && grids &&
                grids->size() == 3) {
@@ -257,7 +260,11 @@ void ReadOpenMXFileLines(ReaderContext& context) {
   if (input.atomCount && *input.atomCount != std::ssize(input.sites))
     throw Error{context.PlaceOfLine(input.atomCountLine),
                 Sprintf("Atoms.Number is %d, but %d atoms are listed.", *input.atomCount, input.sites.size())};
-  if (input.isOutput) CheckAgainstRun(context, input, ReadOpenMxRun(context.lines));
+  if (input.isOutput) {
+    const OpenMxRun run = ReadOpenMxRun(context.lines);
+    CheckAgainstRun(context, input, run);
+    NoteStepsNotRead(context, run.steps);
+  }
   if (input.vectors) *input.vectors = *input.vectors * LengthFactor(context, input.vectorUnit, input.vectorUnitLine);
 
   const bool isFractional = input.siteUnit == "FRAC";

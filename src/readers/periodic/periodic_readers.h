@@ -1,6 +1,9 @@
 // The readers for the files of solid-state and molecular-dynamics codes. docs/file-formats.md says what each reads.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "readers/reader_context.h"
@@ -15,6 +18,12 @@ void ReadCritic2File(ReaderContext& context);
 void ReadCrystalInput(ReaderContext& context);
 void ReadCrystal06Output(ReaderContext& context);
 void ReadCrystal14Output(ReaderContext& context);
+// The box at the head of a CRYSTAL output names the program and its version, " *    CRYSTAL17    *": the name, or none
+// for another line.
+std::optional<std::string> CrystalBannerName(std::string_view line);
+// An output of a version that no other rule names is read as CRYSTAL14's, which later versions keep; the info text
+// begins with the name that its banner gives.
+void ReadCrystalOutputOfBanner(ReaderContext& context);
 void ReadDftbFile(ReaderContext& context);
 void ReadDlPolyConfig(ReaderContext& context);
 void ReadDlPolyTrajectory(ReaderContext& context);

@@ -278,9 +278,22 @@ class SiestaZMatrix {
 
 // "x y z species". SIESTA reads no more lines than NumberOfAtoms says; a line more would be an atom left out, or a
 // repeated one taken in another's place, so it is refused.
+// SIESTA shifts the atoms by AtomicCoordinatesOrigin, one row in the format and unit of the coordinates.
+Vector3 ReadOrigin(const FdfFile& fdf) {
+  constexpr std::string_view kLabel = "AtomicCoordinatesOrigin";
+  const FdfFile::Block* block = fdf.FindBlock(kLabel);
+  if (!block) return {};
+  if (!block->empty() && !ParseDouble(Tokens{block->front()}.Next()))
+    fdf.Fail(kLabel, 0,
+             Sprintf("The origin \"%s\" is not supported, only three numbers", ToUtf8(Trim(block->front()))));
+  const std::vector<double> numbers = BlockNumbers(fdf, kLabel, 1, 3, "A coordinate of the origin");
+  return {numbers[0], numbers[1], numbers[2]};
+}
+
 std::vector<AtomSite> ReadCoordinates(const FdfFile& fdf, const FdfFile::Block& block, const SiestaFrame& frame) {
   constexpr std::string_view kLabel = "AtomicCoordinatesAndAtomicSpecies";
   const Matrix3 toCartesian = frame.ToCartesian(fdf, Tokens{fdf.Value("AtomicCoordinatesFormat")}.Next());
+  const Vector3 origin = ReadOrigin(fdf);
   int count = static_cast<int>(block.size());
   if (fdf.Has("NumberOfAtoms")) {
     LineNumbers stated = fdf.Numbers("NumberOfAtoms", 0, fdf.Value("NumberOfAtoms"));
@@ -297,7 +310,7 @@ std::vector<AtomSite> ReadCoordinates(const FdfFile& fdf, const FdfFile::Block& 
     // The species may be followed by a label or a number, which SIESTA passes over.
     LineNumbers row = fdf.Row(kLabel, static_cast<std::size_t>(i), ",");
     const Vector3 position = row.Vector("A coordinate");
-    sites.push_back({frame.ElementOfSpecies(row), position * toCartesian});
+    sites.push_back({frame.ElementOfSpecies(row), (position + origin) * toCartesian});
   }
   return sites;
 }
@@ -310,22 +323,44 @@ std::vector<AtomSite> ReadCoordinates(const FdfFile& fdf, const FdfFile::Block& 
 //           7.147558    0.000000    0.000000
 // The dump has no count of its labels: one that lost a line, such as the unit of the coordinates or of the lattice
 // constant, reads as other atoms or another cell, which these tell.
+// A restart (MD.UseSaveXV, MD.UseStructFile) says so first, "! Info in XV file prevails over previous structure
+// input", and prints the atoms and cell of that file, which the dump does not hold. A SuperCell repeats the atoms.
+// Each step of a relaxation or dynamics begins "Begin CG opt. move =      0" or "Begin MD step =      1".
 class SiestaRunCheck {
  public:
-  SiestaRunCheck(ReaderContext& context, const std::vector<Vector3>& positions, const std::optional<Matrix3>& lattice)
-      : lines_{context.lines}, positions_{positions}, lattice_{lattice} {}
+  SiestaRunCheck(ReaderContext& context, const std::vector<Vector3>& positions, const std::optional<Matrix3>& lattice,
+                 bool isRepeated)
+      : context_{context}, lines_{context.lines}, positions_{positions}, lattice_{lattice}, isRepeated_{isRepeated} {}
 
   void Check() {
+    bool coordinatesRead = false, cellRead = false;
+    std::optional<std::int64_t> restart;
+    std::string restartText;
+    int steps = 0;
     while (lines_.ReadNextLine()) {
       const std::string_view line = lines_.Line();
-      if (line.starts_with("siesta: Atomic coordinates (Bohr) and species")) {
-        CheckCoordinates();
+      const bool isChecked = !restart && !isRepeated_;
+      if (Contains(line, "prevails over previous structure input")) {
+        restart = lines_.GetLineNumber();
+        restartText = ToUtf8(Trim(line));
+      } else if (line.starts_with("siesta: Atomic coordinates (Bohr) and species") &&
+                 !std::exchange(coordinatesRead, true)) {
+        if (isChecked) CheckCoordinates();
       } else if (line.starts_with("siesta: Automatic unit cell vectors")) {
         automaticCell_ = true;
-      } else if (line.starts_with("outcell: Unit cell vectors (Ang):")) {
-        return CheckCell();
+      } else if (line.starts_with("outcell: Unit cell vectors (Ang):") && !std::exchange(cellRead, true)) {
+        if (isChecked) CheckCell();
+      } else if (const std::string_view text = Trim(line);
+                 text.starts_with("Begin ") && (Contains(text, " opt. move =") || Contains(text, "MD step ="))) {
+        ++steps;
       }
     }
+    if (restart)
+      context_.Note(Sprintf("SIESTA took the structure of its run from a restart file (\"%s\"); the structure shown "
+                            "is that of the input.",
+                            restartText),
+                    *restart);
+    NoteStepsNotRead(context_, steps);
   }
 
  private:
@@ -369,11 +404,22 @@ class SiestaRunCheck {
           "LatticeConstant, may be lost");
   }
 
+  ReaderContext& context_;
   TextFileReader& lines_;
   const std::vector<Vector3>& positions_;  // angstrom
   const std::optional<Matrix3>& lattice_;  // angstrom
+  bool isRepeated_;                        // by a SuperCell, which is not applied
   bool automaticCell_ = false;             // SIESTA made the cell, the input giving none
 };
+
+// SIESTA repeats the cell by the rows of SuperCell, three integers each; the unit matrix repeats nothing.
+bool IsRepeatedBySuperCell(const FdfFile& fdf, ReaderContext& context) {
+  if (!fdf.FindBlock("SuperCell")) return false;
+  const std::vector<double> rows = BlockNumbers(fdf, "SuperCell", 3, 3, "A number of SuperCell");
+  if (rows == std::vector<double>{1, 0, 0, 0, 1, 0, 0, 0, 1}) return false;
+  context.Note("The block SuperCell is not applied: the cell that SIESTA repeats is shown.");
+  return true;
+}
 
 }  // namespace
 
@@ -393,10 +439,11 @@ void ReadSiestaInput(ReaderContext& context) {
     context.record.source.dataKind = Kind::Molecule;
   } else if (const FdfFile::Block* block = fdf.FindBlock("AtomicCoordinatesAndAtomicSpecies")) {
     const std::vector<AtomSite> sites = ReadCoordinates(fdf, *block, frame);
+    const bool isRepeated = IsRepeatedBySuperCell(fdf, context);
     if (fdf.IsDumpRead()) {
       std::vector<Vector3> positions;
       for (const AtomSite& site : sites) positions.push_back(site.position);
-      SiestaRunCheck{context, positions, frame.lattice()}.Check();
+      SiestaRunCheck{context, positions, frame.lattice(), isRepeated}.Check();
     }
     AddSnapshots(context, std::array{Snapshot{sites, frame.lattice()}});
   }

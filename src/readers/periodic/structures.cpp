@@ -130,4 +130,11 @@ void SetMoment(molData& record, AtomRecord& atom, int frame, const Vector3& mome
   record.values.hasMagmom2 = true;
 }
 
+void NoteStepsNotRead(ReaderContext& context, int steps) {
+  if (steps <= 1) return;
+  context.Note(Sprintf("The run has %d steps (a relaxation or dynamics), which are not read: the structure shown is "
+                       "that of the input, without an energy.",
+                       steps));
+}
+
 }  // namespace osprey

@@ -44,6 +44,9 @@ void FinishCrystal(ReaderContext& context);
 // The same as ReaderContext::ElementOf, for a number.
 int ElementOfNumber(ReaderContext& context, double atomicNumber);
 
+// An output read as the input that it echoes, whose run has `steps` geometries: more than one are said to be left out.
+void NoteStepsNotRead(ReaderContext& context, int steps);
+
 // A moment along z, or a vector whose length counts.
 void SetMoment(molData& record, AtomRecord& atom, int frame, const Vector3& moment);
 

@@ -874,6 +874,7 @@ TEST(MolecularLog, TurbomoleModulesBeginAndEndAsEachVersionPrintsThem) {
   }
   // A job file ends after the energy of its new geometry, where it names the next cycle's gradient (or statpt, after
   // ricc2): cut between modules, it names one of its own cycle, or none where it begins "OPTIMIZATION CYCLE".
+  const std::string licenseRule = "  " + std::string(72, '=');
   const auto module = [&](const char* name) {
     return Sprintf(" %s (linux8) : TURBOMOLE V7.1 ( 20661 ) 10 Jun 2016\n", name) + geometry +
            Sprintf("   ****  %s : all done  ****\n", name);
@@ -890,7 +891,12 @@ TEST(MolecularLog, TurbomoleModulesBeginAndEndAsEachVersionPrintsThem) {
               {"OPTIMIZATION CYCLE 5\n" + module("grad") + "next step = relax\n" + module("statpt"), true},
               {"OPTIMIZATION CYCLE 5\n" + module("statpt") + "next step = dscf\n" + module("dscf") +
                    "next step = grad\nCONVERGENCY CRITERIA FULFILLED IN CYCLE 5\n",
-               false}};
+               false},
+              // A rule of the job script's own after a module, and the rules of the next module's license box.
+              {module("dscf") + "next step = grad\n=====\n", false},
+              {module("dscf") + "next step = grad\n" + licenseRule + "\n job done\n", false},
+              {module("dscf") + "next step = grad\n" + licenseRule + "\n", true},
+              {module("dscf") + "next step = grad\n" + licenseRule + "\n                license information \n", true}};
   for (const auto& [job, cut] : jobs) {
     SCOPED_TRACE(job);
     const CapturedMessages messages;
@@ -898,6 +904,40 @@ TEST(MolecularLog, TurbomoleModulesBeginAndEndAsEachVersionPrintsThem) {
     EXPECT_EQ(std::ranges::count(messages.texts, "job.1: The file ends inside the rest of the output, which is left out."),
               cut ? 1 : 0);
   }
+}
+
+// ricc2 in rimp2's mode prints no box of energies: its MP2 total stands among the first-order properties, as in a
+// run of Turbomole 7.4 on water.
+TEST(MolecularLog, ATurbomoleRimp2TotalIsHeldUnderItsMethod) {
+  const std::string text =
+      " ricc2 (oliver-Inspiron-7591) : TURBOMOLE rev. V7.4.1 (2bfdd732) compiled 4 Nov 2019 at 15:12:03\n"
+      "      atomic coordinates            atom    charge  isotop\n"
+      "  0.00000000  0.00000000 -0.12000000    o      8.000     0\n"
+      "  1.43000000  0.00000000  0.96000000    h      1.000     0\n"
+      " -1.43000000  0.00000000  0.96000000    h      1.000     0\n\n"
+      "     running in rimp2 compatibility mode\n\n"
+      "        ------------------------------------------------\n"
+      "            Method          :  MP2     \n"
+      "            Total Energy    :    -75.0009789796\n"
+      "        ------------------------------------------------\n\n"
+      "   ****  ricc2 : all done  ****\n\n ricc2 ended normally\n";
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("rimp2.out", text);
+    EXPECT_EQ(record.values.energy2Name, "MP2 Energy");
+    EXPECT_EQ(record.steps.at(0).energy2, -75.0009789796);
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const CapturedMessages messages;
+  const molData lost = OpenText("rimp2.out", ReplaceAll(text, "            Total Energy    :    -75.0009789796\n", ""));
+  EXPECT_FALSE(lost.steps.at(0).energy2);
+  EXPECT_THAT(messages.texts, ElementsAre("rimp2.out, line 10: The total energy of MP2 under this line is lost."));
+  const CapturedMessages without;
+  EXPECT_FALSE(OpenText("rimp2.out", ReplaceAll(text, "            Method          :  MP2     \n", ""))
+                   .steps.at(0)
+                   .energy2);
+  EXPECT_THAT(without.texts, ElementsAre("rimp2.out, line 10: The total energy on this line follows no \"Method\" line, "
+                                         "which is lost; it is left out."));
 }
 
 // A job file of a CC2 optimisation: statpt for the geometry of the cycle before, whose CC2 energy it prints (that
