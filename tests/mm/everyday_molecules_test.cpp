@@ -1306,6 +1306,13 @@ TEST(EverydayMolecules, MessageNamesWhatRestsOnDefaults) {
             std::string::npos)
       << phosphate.message;
   EXPECT_EQ(phosphate.message.find("Rows set for other atoms"), std::string::npos) << phosphate.message;
+  // The ring bond of an aryl amine takes phenol's barrier, which is named: it is no measurement of the bond itself.
+  const EnergyResult aniline = CalcEnergy(*BuildModel(ReadFixture("methylaniline"), molData{}.elements).engine_model);
+  EXPECT_NE(aniline.message.find("Barriers of a like bond, none of their own being at hand, for torsion "
+                                 "*-C.ar-N.pl3-*"),
+            std::string::npos)
+      << aniline.message;
+  EXPECT_EQ(phosphate.message.find("Barriers of a like bond"), std::string::npos) << phosphate.message;
   // The sulfonamide's N at the sulphur takes the sulfone's row, set for C and O.
   const EnergyResult sulfonamide = CalcEnergy(*BuildModel(ReadFixture("sulfanilamide"), molData{}.elements).engine_model);
   EXPECT_NE(sulfonamide.message.find("Rows set for other atoms for angle *-S.O2-* (set for C, O) (3)"), std::string::npos)

@@ -29,7 +29,9 @@
 //   beside=A      at a three-bonded centre, the angle measured beside the row's own, from its third atom to the
 //                 centre's other neighbour (furan's C3-C2-H beside O-C2-H), which the rows' types alone cannot tell
 //                 from benzene's C-C-H; that angle keeps the constant of its own row;
-//   centre=N      an angle row serves only a centre of N bonds (four-bonded phosphorus apart from the phosphines).
+//   centre=N      an angle row serves only a centre of N bonds (four-bonded phosphorus apart from the phosphines);
+//   barrier=like  a torsion row's barrier is the measured one of a like bond, none of the bond's own being at hand:
+//                 its terms are named as such.
 // A torsion without a measured barrier has no row: it falls to the defaults (no barrier) and is named as such. A
 // torsion that needs no barrier of its own has a row of barrier 0 with the reason: about a bond to an sp carbon, or
 // about a ring bond of furan, thiophene or pyrrole, whose ring the C-C rows and the out-of-plane terms hold flat.
@@ -239,10 +241,10 @@ constexpr const char* kTorsions = R"(
 0xFFFF 0x0603 0x0601 0xFFFF ?S? 0.600 -2.0  // C(ar)-C(sp2), planar: 4.8 kcal/mol = 4 torsions x 2V (benzaldehyde 4.7-4.9)
 0xFFFF 0x0603 0x0603 0xFFFF ?S? 0.250 -2.0  // biphenyl: 2 kcal/mol = 4 torsions x 2V; the rings' H twist it
 0xFFFF 0x0603 0x0800 0xFFFF ?S? 0.850 -2.0  // phenol and anisole, planar: 3.4 kcal/mol = 2 torsions x 2V
-0xFFFF 0x0603 0x0701 0xFFFF ?S? 1.200 -2.0  // azobenzene's C(ar)-N, planar (trans-azobenzene, X-ray): the C(ar)-C(sp2) row's 4.8 kcal/mol (benzaldehyde), the sp2 nitrogen as an sp2 carbon, = 2 torsions x 2V
-0xFFFF 0x0603 0x0706 0xFFFF ?S? 0.425 -2.0  // aryl amines, planar (aniline's lone pair conjugated with the ring; N-methylaniline and N,N-dimethylaniline near planar, measured): phenol's 3.4 kcal/mol (the row above), the nitrogen's lone pair as the oxygen's, = 4 torsions x 2V
-0xFFFF 0x0603 0x0705 0xFFFF ?S? 0.425 -2.0  // anilides, planar (trans-formanilide planar by microwave, acetanilide's crystal 18 degrees off): the aryl amines' row, phenol's 3.4 kcal/mol = 4 torsions x 2V
-0xFFFF 0x0603 0x1000 0xFFFF ?S? 0.850 -2.0  // thioanisole, planar (electron diffraction and microwave): anisole's row, phenol's 3.4 kcal/mol = 2 torsions x 2V
+0xFFFF 0x0603 0x0701 0xFFFF ?S? 1.200 -2.0 barrier=like  // azobenzene's C(ar)-N, planar (trans-azobenzene, X-ray): the C(ar)-C(sp2) row's 4.8 kcal/mol (benzaldehyde), the sp2 nitrogen as an sp2 carbon, = 2 torsions x 2V
+0xFFFF 0x0603 0x0706 0xFFFF ?S? 0.425 -2.0 barrier=like  // aryl amines, planar (aniline's lone pair conjugated with the ring; N-methylaniline and N,N-dimethylaniline near planar, measured): phenol's 3.4 kcal/mol (the row above), the nitrogen's lone pair as the oxygen's, = 4 torsions x 2V
+0xFFFF 0x0603 0x0705 0xFFFF ?S? 0.425 -2.0 barrier=like  // anilides, planar (trans-formanilide planar by microwave, acetanilide's crystal 18 degrees off): the aryl amines' row, phenol's 3.4 kcal/mol = 4 torsions x 2V
+0xFFFF 0x0603 0x1000 0xFFFF ?S? 0.850 -2.0 barrier=like  // thioanisole, planar (electron diffraction and microwave): anisole's row, phenol's 3.4 kcal/mol = 2 torsions x 2V
 0x0801 0x0601 0x0800 0xFFFF ?S? 3.000 -1.0  // esters and acids Z: O=C-O-X cis
 0xFFFF 0x0601 0x0800 0xFFFF ?S? 5.000 -2.0  // ester C(=O)-O planar: barrier 13 kcal/mol with the row above
 0xFFFF 0x0603 0x0703 0xFFFF ?S? 0.363 -2.0  // nitrobenzene, planar: 2.9 kcal/mol (far-infrared torsion of the vapour) = 4 torsions x 2V

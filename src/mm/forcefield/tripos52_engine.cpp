@@ -134,6 +134,7 @@ eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
       .torsion = [&](const std::array<const atom*, 4>& q, const std::array<bondtype, 3>& bt, TorsionTerm& t) {
         const TorsionParameters p = tables.GetTorsionParams(q[0]->atmtp, q[1]->atmtp, q[2]->atmtp, q[3]->atmtp, bt[1]);
         SetSeries(t, p.V, p.n);
+        if (!p.like_barrier.empty()) ++like_barriers[p.like_barrier];
         return p.found;
       },
   };
@@ -147,7 +148,7 @@ eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
                                t.psi0 = 0, t.k = kOutOfPlaneK;
                                return true;
                              });
-  if (DefaultTerms() > 0 || !oop.empty()) m.PrintToLog(DefaultsText());
+  if (DefaultTerms() > 0 || !oop.empty() || !like_barriers.empty()) m.PrintToLog(DefaultsText());
 }
 
 int eng1_mm_tripos52_bt::DefaultTerms() const {
@@ -172,6 +173,7 @@ std::string eng1_mm_tripos52_bt::DefaultsMessage() const {
   }
   AppendMissingLine(text, "Default constants for", default_constants);
   AppendMissingLine(text, "Rows set for other atoms for", borrowed_rows);
+  AppendMissingLine(text, kLikeBarriersLine, like_barriers);
   if (!missing.empty()) text += "\n" + missing.Text();
   return text;
 }

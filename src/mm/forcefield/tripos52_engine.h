@@ -18,6 +18,9 @@
 
 namespace osprey::mm {
 
+// Names the torsions whose row takes a like bond's barrier, in the window and the log.
+inline constexpr const char* kLikeBarriersLine = "Barriers of a like bond, none of their own being at hand, for";
+
 // The bonded half shared by both engines.
 class eng1_mm_tripos52_bt : public virtual eng1_mm {
  public:
@@ -44,6 +47,8 @@ class eng1_mm_tripos52_bt : public virtual eng1_mm {
   MissingParameters missing;              // atoms and terms that took default values
   std::map<std::string, int> default_constants;  // terms by the row that gives no constant of its own
   std::map<std::string, int> borrowed_rows;      // terms by the wildcard row set for other elements
+  std::map<std::string, int> like_barriers;      // torsions by the row that gives them a like bond's barrier (not
+                                                 // counted with the defaults: the barrier is a measured one)
 };
 
 class eng1_mm_tripos52_bp : public eng1_mm_tripos52_bt, public engine_bp {

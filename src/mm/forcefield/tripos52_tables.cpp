@@ -142,6 +142,10 @@ void ReadField(tripos52_tables& tables, int kind, const std::string& field, cons
     tables.bonds.back().default_constant = true;
     return;
   }
+  if (key == "barrier" && value == "like" && kind == 3) {
+    tables.torsions.back().like_barrier = true;
+    return;
+  }
   if (kind != 2) fail();
   tripos52_angle& angle = tables.angles.back();
   if (key == "k" && value == "default") {
@@ -272,7 +276,7 @@ TorsionParameters tripos52_tables::GetTorsionParams(int t1, int t2, int t3, int 
     return forwards || backwards;
   });
   if (!row) return {0.0, 1.0, false};
-  return {row->V * 4.1868, row->n, true};
+  return {row->V * 4.1868, row->n, true, row->like_barrier ? RowName("torsion", row->types, row->bt) : std::string{}};
 }
 
 bool tripos52_tables::HasVDWRow(int type) const {

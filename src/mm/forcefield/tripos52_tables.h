@@ -50,6 +50,7 @@ struct tripos52_torsion {
   bondtype bt[3];
   double V, n;  // kcal/mol; periodicity with the phase in its sign
   bool loaded = false;
+  bool like_barrier = false;  // the barrier is a like bond's measured one, not the bond's own
 };
 struct tripos52_vdw {
   int type;
@@ -67,7 +68,8 @@ struct tripos52_charge {
 struct BondParameters { double r0, k; bool found; std::string default_constant = {}; };
 // `borrowed` names a wildcard row that serves an element it was not set for ("angle *-P.3-* (set for H, C)").
 struct AngleParameters { double theta0, k; bool found; std::string default_constant = {}; std::string borrowed = {}; };
-struct TorsionParameters { double V, n; bool found; };
+// `like_barrier` names a row whose barrier is that of a like bond ("torsion *-C.ar-N.pl3-*").
+struct TorsionParameters { double V, n; bool found; std::string like_barrier = {}; };
 struct PairParameters { float A, B, qq; };
 
 class tripos52_tables {
@@ -110,7 +112,8 @@ class tripos52_tables {
 // row's values stand its fields, each "key=value": "k=default" on a bond or angle row (a length or angle from a
 // source, the default constant: its terms are counted with the defaults), and on an angle row "for=H,C" (the
 // elements its wildcards were set for, `serves`), "ring=5" (`five_ring`), "beside=133.4" (`beside`) and "centre=4"
-// (`centre_bonds`). A field that is no such one throws an Error naming it.
+// (`centre_bonds`), and on a torsion row "barrier=like" (a like bond's barrier, `like_barrier`). A field that is no
+// such one throws an Error naming it.
 void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text);
 
 // Reads a ".t52" parameter file: line 1 an atom type, line 2 ignored, then blocks of bond, angle, torsion, van der

@@ -167,6 +167,7 @@ EnergyResult CalcEnergy(model& m) {
     result.missing = tripos->missing.Text();
     AppendMissingLine(result.missing, "Default constants for", tripos->default_constants);
     AppendMissingLine(result.missing, "Rows set for other atoms for", tripos->borrowed_rows);
+    AppendMissingLine(result.missing, kLikeBarriersLine, tripos->like_barriers);
     result.default_terms = tripos->DefaultTerms();
     result.terms = static_cast<int>(tripos->bonded.bonds.size() + tripos->bonded.angles.size() +
                                     tripos->bonded.torsions.size());
