@@ -38,7 +38,9 @@ InputGroups ReadGroups(TextFileReader& lines) {
       lines.Fail(Sprintf("%s stands inside $DATA, before its $END", Tokens{line}.Next()));
     if (group == "$DATA" && !line.starts_with("$END")) {
       if (!Trim(lines.Line()).starts_with('!')) {
-        groups.data.push_back(ToUtf8(Trim(lines.Line())));
+        // After the title, a "!" begins a comment here as in the groups.
+        const std::string_view text = groups.data.empty() ? lines.Line() : StripComment(lines.Line(), "!");
+        groups.data.push_back(ToUtf8(Trim(text)));
         groups.dataLines.push_back(lines.GetLineNumber());
       }
       continue;

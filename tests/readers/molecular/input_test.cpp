@@ -281,6 +281,10 @@ TEST(GamessInput, KeepsSettingsFromAnywhereAndSkipsBasisLines) {
   const std::string bare =
       " $CONTRL COORD=UNIQUE $END\n $DATA\nwater\nCNV 2\n\nO 8.0 0 0 0\nH 1.0 0 0.76 0.59\n $END\n";
   EXPECT_EQ(Symbols(OpenText("a.inp", bare)), "O H H");
+  // A comment after the point group or an atom is no part of it.
+  EXPECT_EQ(Symbols(OpenText("a.inp", ReplaceAll(bare, "CNV 2", "CNV 2 ! the molecular plane is xz"))), "O H H");
+  EXPECT_EQ(Symbols(OpenText("a.inp", ReplaceAll(text, "C1\n", "C1  ! no symmetry\n"))), "O N");
+  EXPECT_EQ(Symbols(OpenText("a.inp", ReplaceAll(bare, "0.59\n", "0.59 ! hydrogen\n"))), "O H H");
   EXPECT_THAT([&] { OpenText("a.inp", ReplaceAll(bare, "CNV 2", "CNV 2x")); },
               FailsWith("a.inp, line 4: The order of the main axis \"2x\" is not a whole number"));
   for (const auto& [input, clean, damaged, line] : {std::tuple{text, "7.0 0 0 2.0", "7.0 0 0 2.0 1.0", 9},
