@@ -1298,29 +1298,26 @@ TEST(EverydayMolecules, MessageNamesWhatRestsOnDefaults) {
     for (const char* phi : {"C.2-N.am-C.3-", "H-N.am-C.3-", "-C.3-N.am-"})
       EXPECT_EQ(energy.message.find(phi), std::string::npos) << energy.message;
   }
+  // The message of each fixture holds or lacks each of the texts.
+  const auto expectMessage = [](const char* fixture, std::initializer_list<std::pair<const char*, bool>> texts) {
+    const std::string message = CalcEnergy(*BuildModel(ReadFixture(fixture), molData{}.elements).engine_model).message;
+    for (const auto& [text, held] : texts)
+      EXPECT_EQ(message.find(text) != std::string::npos, held) << text << "\n" << message;
+  };
   // A phosphate has its own P=O, P-O, O-P-O and C-O-P rows, with their measured lengths and angles and the default
   // constant: named as such, and no longer as rows set for other atoms.
-  const EnergyResult phosphate = CalcEnergy(*BuildModel(ReadFixture("trimethyl_phosphate"), molData{}.elements).engine_model);
-  EXPECT_NE(phosphate.message.find("Default constants for angle C.3-O.3-P.3 (3), angle O.2-P.3-O.3 (3), angle "
-                                   "O.3-P.3-O.3 (3), bond P.3-O.2 D (1), bond P.3-O.3 S (3)"),
-            std::string::npos)
-      << phosphate.message;
-  EXPECT_EQ(phosphate.message.find("Rows set for other atoms"), std::string::npos) << phosphate.message;
+  expectMessage("trimethyl_phosphate", {{"Default constants for angle C.3-O.3-P.3 (3), angle O.2-P.3-O.3 (3), angle "
+                                         "O.3-P.3-O.3 (3), bond P.3-O.2 D (1), bond P.3-O.3 S (3)",
+                                         true},
+                                        {"Rows set for other atoms", false},
+                                        {"Barriers of a like bond", false}});
   // The ring bond of an aryl amine takes phenol's barrier, which is named: it is no measurement of the bond itself.
-  const EnergyResult aniline = CalcEnergy(*BuildModel(ReadFixture("methylaniline"), molData{}.elements).engine_model);
-  EXPECT_NE(aniline.message.find("Barriers of a like bond, none of their own being at hand, for torsion "
-                                 "*-C.ar-N.pl3-*"),
-            std::string::npos)
-      << aniline.message;
-  EXPECT_EQ(phosphate.message.find("Barriers of a like bond"), std::string::npos) << phosphate.message;
+  expectMessage("methylaniline",
+                {{"Barriers of a like bond, none of their own being at hand, for torsion *-C.ar-N.pl3-*", true}});
   // The sulfonamide's N at the sulphur takes the sulfone's row, set for C and O.
-  const EnergyResult sulfonamide = CalcEnergy(*BuildModel(ReadFixture("sulfanilamide"), molData{}.elements).engine_model);
-  EXPECT_NE(sulfonamide.message.find("Rows set for other atoms for angle *-S.O2-* (set for C, O) (3)"), std::string::npos)
-      << sulfonamide.message;
-  EXPECT_NE(sulfonamide.message.find(", 3 the angle of a row set for other atoms,"), std::string::npos)
-      << sulfonamide.message;
-  EXPECT_NE(sulfonamide.message.find("bond C.ar-S.O2 S (1), bond S.O2-N.3 S (1)"), std::string::npos)
-      << sulfonamide.message;
+  expectMessage("sulfanilamide", {{"Rows set for other atoms for angle *-S.O2-* (set for C, O) (3)", true},
+                                  {", 3 the angle of a row set for other atoms,", true},
+                                  {"bond C.ar-S.O2 S (1), bond S.O2-N.3 S (1)", true}});
   const BuiltModel sulfone = BuildModel(ReadFixture("dimethyl_sulfone"), molData{}.elements);
   const EnergyResult energy = CalcEnergy(*sulfone.engine_model);
   EXPECT_NE(energy.message.find("angle *-S.O2-* (5)"), std::string::npos) << energy.message;
