@@ -449,9 +449,10 @@ class OutcarParser {
 
   // The waiting energy's step printed no positions. NWRITE 0 and 1 print those of a dynamics run's first and last
   // steps only, which is no damage; with more, its heading "POSITION ... TOTAL-FORCE" is lost.
-  void PassStepWithoutPositions() {
+  // `last`: the finished run's last step, whose positions NWRITE 0 and 1 print as they print the first's.
+  void PassStepWithoutPositions(bool last = false) {
     earlyEnergy_.reset();
-    if (nwrite_ && *nwrite_ < 2) {
+    if (nwrite_ && *nwrite_ < 2 && earlyEnergyStep_ != 1 && !last) {
       ++stepsWithoutPositions_;
     } else if (!std::exchange(lostPositionsSaid_, true)) {
       context_.Note(Sprintf("Ionic step %d has an energy (TOTEN) but no positions: \"POSITION ... TOTAL-FORCE\" is "
@@ -597,7 +598,7 @@ class OutcarParser {
     // The start stands for a run that printed no positions, and its tables are those of the end.
     const bool startAsStep = record_.steps.empty();
     if (startAsStep && !AddStartAsStep()) throw NoCoordinatesError(context_.file, "OUTCAR", "not one written yet?");
-    if (finished_ && earlyEnergy_) PassStepWithoutPositions();
+    if (finished_ && earlyEnergy_) PassStepWithoutPositions(true);
     if (stepsWithoutPositions_ > 0)
       context_.AddInfo(
           Sprintf("Ionic steps without positions (NWRITE = %d), not shown: %d", *nwrite_, stepsWithoutPositions_));

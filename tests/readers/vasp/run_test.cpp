@@ -415,6 +415,15 @@ TEST(Outcar, EachEnergyGoesToThePositionsOfItsOwnIonicStep) {
     // A count of the ionic step that overflowed its field is no damage.
     EXPECT_THAT(energies(OpenText("OUTCAR", ReplaceAll(md, "     3(", "******("))), ElementsAre(-3.5, -14));
   }
+  // But NWRITE = 0 prints the first and the last step's positions: either without them has lost its heading.
+  for (const auto& [first, last, lost] : {std::tuple{false, true, 1}, {true, false, 4}}) {
+    const CapturedMessages said;
+    const std::string run = ReplaceAll(header, "=      2", "=      0") + step(1, first) + step(2, false) +
+                            step(3, false) + step(4, last) + kEnd;
+    EXPECT_EQ(energies(OpenText("OUTCAR", run)).size(), 1u) << lost;
+    EXPECT_THAT(said.texts,
+                ElementsAre(HasSubstr(Sprintf("Ionic step %d has an energy (TOTEN) but no positions", lost))));
+  }
   const std::string relaxation = header + step(1, true) + step(2, true) + step(3, true) + kEnd;
   const std::string heading = Positions(0).substr(0, Positions(0).find('\n') + 1);
   const CapturedMessages messages;
