@@ -59,49 +59,6 @@ struct Image {
   Vector3 fractional;
 };
 
-// How many images the sites have, without making them, up to the first count past `mostImages`: each site has as many
-// as the operations, divided by the number of operations that leave it in its place, unless one of its images falls
-// onto a site before it, whose images it then repeats. Images fall onto one another as DistinctImages merges them; only
-// a near miss between the images of two sites that stand apart from each other's images is not counted.
-double ImagesWithoutMaking(const std::vector<AtomRecord>& sites, const CellRecord& cell,
-                           const std::vector<SymOp>& operations, bool sameElement, double mostImages) {
-  std::vector<Vector3> places;
-  for (const AtomRecord& site : sites) places.push_back(site.HasPosition(0) ? site.GetPosition(0) : Vector3{});
-  std::vector<Vector3> cartesian;
-  for (const Vector3& place : places) cartesian.push_back(cell.ToCartesian(place));
-  const NeighbourGrid grid{cartesian, kMergeDistance, cell.Vectors()};
-  const auto repeatsEarlierSite = [&](int index, const Vector3& place) {
-    const AtomRecord& site = sites[index];
-    if (!IsFullyOccupied(site)) return false;
-    bool repeats = false;
-    grid.ForEachNear(cell.ToCartesian(place), [&](const NeighbourGrid::Neighbour& near) {
-      const AtomRecord& other = sites[near.index];
-      repeats |= near.index < index && other.HasPosition(0) && IsFullyOccupied(other) &&
-                 site.IsGhost() == other.IsGhost() && (!sameElement || other.element == site.element);
-    });
-    return repeats;
-  };
-  double images = 0;
-  for (int index = 0; index < std::ssize(sites); ++index) {
-    const AtomRecord& site = sites[index];
-    if (!site.HasPosition(0)) continue;
-    const double merge = IsFullyOccupied(site) ? kMergeDistance : kPartialMergeDistance;
-    const Vector3 start = places[index];
-    int staying = 0;
-    bool repeats = false;
-    for (const SymOp& operation : operations) {
-      const Vector3 image = operation.Apply(start);
-      Vector3 shift = image - start;
-      for (int axis = 0; axis < 3; ++axis) shift[axis] -= std::round(shift[axis]);
-      staying += cell.ToCartesian(shift).Length() < merge ? 1 : 0;
-      if ((repeats = repeatsEarlierSite(index, image))) break;
-    }
-    if (!repeats) images += static_cast<double>(operations.size()) / std::max(staying, 1);
-    if (images > mostImages) break;
-  }
-  return images;
-}
-
 // Reckoned before any image is made, or reached while they are made.
 [[noreturn]] void RefuseImages(const std::vector<AtomRecord>& sites, const std::vector<SymOp>& operations,
                                bool whileMaking) {
@@ -220,6 +177,45 @@ void ChangeAxes(molData& record, const Matrix3& axes) {
 }
 
 }  // namespace
+
+double ImagesWithoutMaking(const std::vector<AtomRecord>& sites, const CellRecord& cell,
+                           const std::vector<SymOp>& operations, bool sameElement, double mostImages) {
+  std::vector<Vector3> places;
+  for (const AtomRecord& site : sites) places.push_back(site.HasPosition(0) ? site.GetPosition(0) : Vector3{});
+  std::vector<Vector3> cartesian;
+  for (const Vector3& place : places) cartesian.push_back(cell.ToCartesian(place));
+  const NeighbourGrid grid{cartesian, kMergeDistance, cell.Vectors()};
+  const auto repeatsEarlierSite = [&](int index, const Vector3& place) {
+    const AtomRecord& site = sites[index];
+    if (!IsFullyOccupied(site)) return false;
+    bool repeats = false;
+    grid.ForEachNear(cell.ToCartesian(place), [&](const NeighbourGrid::Neighbour& near) {
+      const AtomRecord& other = sites[near.index];
+      repeats |= near.index < index && other.HasPosition(0) && IsFullyOccupied(other) &&
+                 site.IsGhost() == other.IsGhost() && (!sameElement || other.element == site.element);
+    });
+    return repeats;
+  };
+  double images = 0;
+  for (int index = 0; index < std::ssize(sites); ++index) {
+    const AtomRecord& site = sites[index];
+    if (!site.HasPosition(0)) continue;
+    const double merge = IsFullyOccupied(site) ? kMergeDistance : kPartialMergeDistance;
+    const Vector3 start = places[index];
+    int staying = 0;
+    bool repeats = false;
+    for (const SymOp& operation : operations) {
+      const Vector3 image = operation.Apply(start);
+      Vector3 shift = image - start;
+      for (int axis = 0; axis < 3; ++axis) shift[axis] -= std::round(shift[axis]);
+      staying += cell.ToCartesian(shift).Length() < merge ? 1 : 0;
+      if ((repeats = repeatsEarlierSite(index, image))) break;
+    }
+    if (!repeats) images += static_cast<double>(operations.size()) / std::max(staying, 1);
+    if (images > mostImages) break;
+  }
+  return images;
+}
 
 void ReplicateIntoRange(std::vector<AtomRecord>& atoms, const CellRecord& cell, int frame, double tolerance) {
   CheckRange(cell.range, tolerance, static_cast<double>(atoms.size()));

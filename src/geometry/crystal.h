@@ -51,6 +51,13 @@ struct FillOptions {
 std::vector<AtomRecord> FillCellBySymmetry(const std::vector<AtomRecord>& sites, const CellRecord& cell,
                                            const FillOptions& options = {});
 
+// How many images the sites have, without making them, up to the first count past `mostImages`: each site has as many
+// as the operations, divided by the number of operations that leave it in its place, unless one of its images falls
+// onto a site before it, whose images it then repeats. Images fall onto one another as FillCellBySymmetry merges
+// them; only a near miss between the images of two sites that stand apart from each other's images is not counted.
+double ImagesWithoutMaking(const std::vector<AtomRecord>& sites, const CellRecord& cell,
+                           const std::vector<SymOp>& operations, bool sameElement, double mostImages);
+
 // Replaces the record's atoms by the crystal of the step shown, and brings bonds and extent up to date. As a
 // molecular crystal the sites are shown as they are, without symmetry. A failure leaves the record as it was.
 void RebuildCrystal(molData& record, bool asMolecularCrystal = false);

@@ -247,12 +247,22 @@ TEST(Fill, ACrystalOfMoreAtomsThanAreShownIsRefusedBeforeTheyAreMade) {
   EXPECT_THAT(refusal(sites(250, 1)),
               testing::StartsWith("The crystal is too large to show: 250 sites and 192 symmetry "
                                   "operations make more atoms in the range shown than the 4000000"));
-  const std::string once = refusal(sites(120, 1)), twice = refusal(sites(120, 2));
-  EXPECT_THAT(once, testing::StartsWith("The crystal is too large to show: 120 sites and 192 symmetry "
-                                        "operations make more atoms in the range shown than the 4000000"));
-  EXPECT_THAT(twice, testing::StartsWith("The crystal is too large to show: 240 sites and 192 symmetry "
-                                         "operations make more atoms in the range shown than the 4000000"));
-  EXPECT_EQ(After(once, "make "), After(twice, "make "));
+  EXPECT_THAT(refusal(sites(120, 2)), testing::StartsWith("The crystal is too large to show: 240 sites and 192 symmetry "
+                                                         "operations make more atoms in the range shown than the 4000000"));
+  // The count itself: a site given twice adds no images, a site on a special position as many as its orbit has.
+  const molData crystal = MakeCrystal("Fm-3m", {400, 400, 400}, sites(120, 1));
+  const std::vector<SymOp> operations = CellOperations(*crystal.cell);
+  const auto count = [&](const Sites& given) {
+    const molData record = MakeCrystal("Fm-3m", {400, 400, 400}, given);
+    return ImagesWithoutMaking(record.CurrentStep().baseAtoms, *record.cell, operations, false, 1e300);
+  };
+  EXPECT_EQ(count(sites(120, 1)), 120 * 192);
+  EXPECT_EQ(count(sites(120, 2)), 120 * 192);
+  Sites withOrigin = sites(3, 1);
+  withOrigin.push_back({6, {0, 0, 0}});
+  EXPECT_EQ(count(withOrigin), 3 * 192 + 4);
+  // Past the bound the count stops at the first site beyond it.
+  EXPECT_EQ(ImagesWithoutMaking(crystal.CurrentStep().baseAtoms, *crystal.cell, operations, false, 1000), 6 * 192);
 }
 
 TEST(Fill, ChangingTheOriginWithTheAtomsKeepsDiamond) {
