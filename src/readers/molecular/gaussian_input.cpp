@@ -67,7 +67,9 @@ void ReadCartesianRows(ReaderContext& context, const Section& section, double un
       }
       numbers.push_back(*number);
     }
-    const bool hasFreezeCode = numbers.size() > 3 && numbers[0] == std::round(numbers[0]);
+    // Only a layer may follow the freeze code and three coordinates: a fifth number is no part of an atom, as the
+    // "0,1 0,1" of a charge line given twice.
+    const bool hasFreezeCode = numbers.size() == 4 && numbers[0] == std::round(numbers[0]);
     if (!isWhole || numbers.size() < 3 || (numbers.size() > 3 && !hasFreezeCode))
       throw Error{place, Sprintf("\"%s\" is no atom with three coordinates.", ToUtf8(row))};
     const std::size_t x = hasFreezeCode ? 1 : 0;

@@ -171,6 +171,10 @@ TEST(GaussianInput, ACoordinateThatDoesNotReadRefusesItsLine) {
   }
   const molData oniom = OpenText("a.gjf", ReplaceAll(input, "-0.643075", "-0.643075 H") + "\n");
   EXPECT_THAT(At(oniom, 0), IsNear({0, 0, -0.643075}));
+  // Nor a fifth number: the charge line of a counterpoise job given twice is no atom at (0, 1, 0).
+  EXPECT_THAT([] { OpenText("a.com", "# HF Counterpoise=2\n\nt\n\n0,1 0,1 0,1\n0,1 0,1 0,1\nO(Fragment=1) 0 0 0\n"
+                                     "H(Fragment=2) 0 0 1\n\n"); },
+              FailsWith("a.com, line 6: \"0,1 0,1 0,1\" is no atom with three coordinates."));
 }
 
 // Gaussian needs the blank line that closes the atoms: an input that ends in them says that it may have lost some.
