@@ -769,6 +769,17 @@ checkpoint: no
 EOF
   job mpqc h2o_mp2 mpqc.log mpqc -o h2o.out h2o.in
 
+  # Water, MP2 optimisation: each step's energy is the MP2 one.
+  input mpqc h2o_mp2_opt h2o.in <<EOF
+% water, MP2/6-31G* optimisation
+method: MP2
+basis: 6-31G*
+$water
+optimize: yes
+checkpoint: no
+EOF
+  job mpqc h2o_mp2_opt mpqc.log mpqc -o h2o.out h2o.in
+
   # Triplet methylene, UHF optimisation.
   input mpqc ch2_uhf ch2.in <<EOF
 % triplet methylene, UHF/6-31G* optimisation

@@ -735,6 +735,9 @@ TEST(LobsterFiles, RowsHoldTheirNumbersAndTheTitlesCount) {
            {Fatband, ReplaceAll(fatband, "1 2 .2", "1 2 .2 .3"), "line 4: The row holds more than 3 numbers"},
            {Fatband, ReplaceAll(fatband, "1 2 .2", "1 .2"), "line 4: \"\" is not a number"},
            {Fatband, fatband + "# K-Point 2 : .1 0", "line 5: The file ends after the heading of a k-point"},
+           // Cut inside its only k-point: the title's count of bands tells.
+           {Fatband, ReplaceAll(fatband, "1 2 .2\n", ""),
+            "line 3: This k-point has 1 rows, where the title gives 2 bands"},
            {WavefunctionPlot, line + "0 0 2 1 0 9\n", "line 4: There are more rows than the 2"},
            {WavefunctionPlot, ReplaceAll(line, "0 0 1 0.5 -0.25 9", "0 0 1 0.5 -0.25"),
             "line 3: The imaginary part \"\" is not a number"},

@@ -12,9 +12,15 @@ namespace {
 constexpr std::string_view kKspacePrefix = "KspaceCOHPBand";
 constexpr std::string_view kMatrixMarker = "matrix for";
 
+struct FatbandBlock {
+  std::vector<std::vector<double>> rows;
+  Place lastRow;
+};
+
 // The numbers of the lines up to the next one with "#"; none at the end of the file.
-std::vector<std::vector<double>> ReadFatbandBlock(TextFileReader& lines, std::size_t columnCount) {
-  std::vector<std::vector<double>> block;
+FatbandBlock ReadFatbandBlock(TextFileReader& lines, std::size_t columnCount) {
+  FatbandBlock result;
+  std::vector<std::vector<double>>& block = result.rows;
   bool isHeaded = false;
   while (lines.ReadFilledLine()) {
     if (Contains(lines.Line(), "#")) {
@@ -28,10 +34,11 @@ std::vector<std::vector<double>> ReadFatbandBlock(TextFileReader& lines, std::si
     LineNumbers values{lines};
     for (double& value : block.emplace_back(columnCount)) value = values.Double({});
     values.End();
+    result.lastRow = lines.Here();
   }
   // A file cut there would pass for one of fewer k-points.
   if (block.empty() && isHeaded) lines.Fail("The file ends after the heading of a k-point");
-  return block;
+  return result;
 }
 
 // One file a band, in the order of their numbers.
@@ -119,7 +126,11 @@ void ReadKspaceBand(PropertyRecord& record, const Path& file, int band) {
 PropertyItems ReadLobsterFatband(PropertyContext& context) {
   TextFileReader& lines = context.lines;
   std::vector<std::string> projections;
-  if (Contains(lines.Require("the title"), "LOBSTER FATBAND")) {
+  // "# FATBAND for o 2p NBANDS 36": a k-point has a row for each band, or for each band and spin.
+  std::optional<int> titleBands;
+  if (Contains(lines.Require("the title"), "NBANDS"))
+    titleBands = LineNumbers{lines, After(lines.Line(), "NBANDS"), {}}.Int("The count of bands");
+  if (Contains(lines.Line(), "LOBSTER FATBAND")) {
     for (const std::string_view name : SplitWords(After(lines.Line(), ":"))) projections.push_back(ToUtf8(name));
     lines.Require("the bands");
   }
@@ -132,11 +143,16 @@ PropertyItems ReadLobsterFatband(PropertyContext& context) {
   if (!givesFermi) lines.Unread();
 
   std::vector<PropertyData>& sets = item.record.dataSets;
-  for (auto block = ReadFatbandBlock(lines, 2 + projections.size()); !block.empty();
-       block = ReadFatbandBlock(lines, 2 + projections.size())) {
+  for (FatbandBlock read = ReadFatbandBlock(lines, 2 + projections.size()); !read.rows.empty();
+       read = ReadFatbandBlock(lines, 2 + projections.size())) {
+    const std::vector<std::vector<double>>& block = read.rows;
     const int bandCount = static_cast<int>(block.size());
     while (sets.size() < projections.size()) item.record.AddDataSet(projections[sets.size()], bandCount);
-    if (bandCount != sets[0].rowCount) lines.Fail("This k-point has another number of bands than the first");
+    if (bandCount != sets[0].rowCount)
+      throw Error{read.lastRow, "This k-point has another number of bands than the first"};
+    if (titleBands && bandCount != *titleBands && bandCount != 2 * *titleBands)
+      throw Error{read.lastRow,
+                  Sprintf("This k-point has %d rows, where the title gives %d bands", bandCount, *titleBands)};
     for (std::size_t projection = 0; projection < sets.size(); ++projection) {
       for (int band = 0; band < bandCount; ++band) {
         PropertySeries& series = sets[projection].At(band, 0);

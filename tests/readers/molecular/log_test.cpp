@@ -1512,6 +1512,48 @@ TEST(MolecularLog, MpqcGivesTheOptimisedWater) {
   EXPECT_LT(record.atoms[0].GetCharge(4), -0.3);
 }
 
+// A line lost from a geometry or after it: its unit, the heading of its rows, the heading of the charges, and the
+// energies of other geometries after the run's value (a frequency run's displaced ones, which are not printed).
+TEST(MolecularLog, MpqcTellsTheLinesAGeometryLost) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "mpqc_water.out");
+  const molData clean = OpenText("run.out", text);
+  const std::string secondUnit =
+      "    unit = \"angstrom\"\n    {  n atoms                        geometry                     }={\n"
+      "       1     O [    0.0000000000     0.0000000000     0.0953434727]";
+  ASSERT_NE(text.find(secondUnit), std::string::npos);
+  const std::string headingOfRows =
+      "    {  n atoms                        geometry                     }={\n"
+      "       1     O [    0.0000000000     0.0000000000     0.0953434727]";
+  EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, secondUnit, secondUnit.substr(secondUnit.find('{') - 4))); },
+              FailsWith("run.out, line 90: This geometry's unit is not named, the first one's \"angstrom\""));
+  EXPECT_THAT(
+      [&] { OpenText("run.out", ReplaceAll(text, headingOfRows, headingOfRows.substr(headingOfRows.find('\n') + 1))); },
+      FailsWith("run.out, line 93: The heading of the atoms' rows is lost"));
+  for (const auto& [lost, added] : {std::pair{"  Natural Population Analysis:\n", ""},
+                                    std::pair{"  End Time:", "  total scf energy =  -74.9000000000\n  End Time:"}}) {
+    SCOPED_TRACE(lost);
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", ReplaceAll(text, lost, added));
+    EXPECT_THAT(messages.texts, testing::IsEmpty());
+    EXPECT_EQ(record.NumberOfSteps(), clean.NumberOfSteps());
+    EXPECT_EQ(record.steps.back().energy1, clean.steps.back().energy1);
+    EXPECT_EQ(record.atoms[0].GetCharge(4), clean.atoms[0].GetCharge(4));
+  }
+  // An MP2 optimisation prints each step's MP2 energy after its SCF energy, and only the last again as the value.
+  std::istringstream lines(text);
+  std::string withMp2, line;
+  while (std::getline(lines, line)) {
+    withMp2 += line + "\n";
+    if (line.starts_with("  total scf energy ="))
+      withMp2 += Sprintf("  MP2 energy [au]:   %.12f\n", std::stod(std::string{After(line, "=")}) - 0.2);
+  }
+  const molData correlated = OpenText("run.out", ReplaceAll(withMp2, "Value of the MolecularEnergy:  -74.9659011923",
+                                                            "Value of the MolecularEnergy:  -75.1659011923"));
+  ASSERT_EQ(correlated.NumberOfSteps(), clean.NumberOfSteps());
+  for (int step = 0; step < clean.NumberOfSteps(); ++step)
+    EXPECT_NEAR(correlated.steps[step].energy1.value(), clean.steps[step].energy1.value() - 0.2, 1e-9) << step;
+}
+
 // The geometry is held to the molecular formula printed before it, the natural charges to their numbering and to the
 // nuclear charge less the populations of each row.
 TEST(MolecularLog, MpqcHoldsItsGeometryAndChargesToWhatElseItPrints) {
@@ -1520,6 +1562,11 @@ TEST(MolecularLog, MpqcHoldsItsGeometryAndChargesToWhatElseItPrints) {
   ASSERT_NE(text.find(lastAtom), std::string::npos);
   EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, lastAtom, "")); },
               FailsWith("The geometry holds 2 atoms, its molecular formula 3"));
+  // A step's geometry that lost its heading would leave its energy to the geometry before.
+  const std::string heading = "  Molecular formula: H2O\n  molecule<Molecule>: (\n";
+  ASSERT_NE(text.find(heading), std::string::npos);
+  EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, heading, "  Molecular formula: H2O\n")); },
+              FailsWith("run.out, line 53: The new geometry announced here is not printed after it"));
   const std::array<std::string, 3> cases[] = {
       {"      2    H    0.182945  0.817055\n",
        "      2    H    0.182945  0.817055\n      2    H    0.182945  0.817055\n",
