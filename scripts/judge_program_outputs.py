@@ -1,0 +1,212 @@
+#!/usr/bin/python3
+"""Holds what wxOsprey read of the cube, XYZ, PDB and MDL files of the program outputs to what ASE and gemmi read of them.
+
+    scripts/write_program_outputs.sh build/program-outputs
+    build/fuzz/real_files_check --list fuzz/real_files.txt --dump build/program-dump programs=build/program-outputs
+    scripts/judge_program_outputs.py build/program-outputs build/program-dump/programs
+
+For each such file that opened, it compares the atoms (elements, and positions of every frame to 1e-6 A), the number of
+frames, the cell, and of a cube the grid: its shape and box, and its values by their sum, extremes and their sum
+weighted by the place of each in the file (as the dump gives them, see GridText in fuzz/real_files_check.cpp). The
+values are read with numpy straight from the file. Prints one line a file and ends with status 1 when any differs.
+Run it with the Debian Python that has python3-ase and python3-gemmi.
+"""
+import math
+import pathlib
+import sys
+
+import numpy as np
+from ase.io import read
+
+BOHR = 0.529177249  # the reader's bohr in angstrom, which the cube's lengths are converted with
+TOLERANCE = 1e-6  # angstrom
+
+
+def parse_dump(path):
+    """The outcome, and of each record its atoms (element, flat positions), cell constants and grid lines."""
+    lines = path.read_text().splitlines()
+    outcome = lines[0].split(" | ")[0]
+    records, stack = [], []
+    for line in lines[1:]:
+        if line.startswith("grid "):
+            records[-1]["grids"].append(line)
+            continue
+        depth = (len(line) - len(line.lstrip(" "))) // 2
+        words = line.split()
+        if not words:
+            continue
+        del stack[depth:]
+        stack.append(words[0])
+        if stack == ["record"]:
+            records.append({"atoms": [], "constants": {}, "grids": []})
+        elif stack == ["record", "atom"]:
+            records[-1]["atoms"].append({"element": 0, "positions": [], "image": False})
+        elif stack == ["record", "atom", "element"]:
+            records[-1]["atoms"][-1]["element"] = int(words[1])
+        elif stack == ["record", "atom", "isLatticeImage"]:
+            records[-1]["atoms"][-1]["image"] = words[1] == "1"  # a copy drawn at the cell's edge, not in the file
+        elif stack == ["record", "atom", "positions"] and words[1] != "none":
+            records[-1]["atoms"][-1]["positions"] = [float(w) for w in words[1:]]
+        elif len(stack) == 4 and stack[:3] == ["record", "cell", "constants"]:
+            records[-1]["constants"][words[0]] = float(words[1])
+    return outcome, records
+
+
+def frames_of(record):
+    """The positions of each frame, as an array of the atoms' rows."""
+    atoms = [a for a in record["atoms"] if not a["image"]]
+    count = min(len(a["positions"]) for a in atoms) // 3 if atoms else 0
+    return [np.array([a["positions"][3 * f:3 * f + 3] for a in atoms]) for f in range(count)]
+
+
+def compare_frames(record, images, problems):
+    ours = frames_of(record)
+    if len(ours) != len(images):
+        problems.append(f"{len(ours)} frames, the judge reads {len(images)}")
+        return
+    numbers = [a["element"] for a in record["atoms"] if not a["image"]]
+    for f, (positions, image) in enumerate(zip(ours, images)):
+        if numbers != list(image.numbers):
+            problems.append(f"frame {f + 1}: elements {numbers} against {list(image.numbers)}")
+            return
+        worst = np.abs(positions - image.positions).max() if len(positions) else 0.0
+        if worst > TOLERANCE:
+            problems.append(f"frame {f + 1}: a position is {worst:.2e} A off")
+            return
+
+
+def xyz_images(path, problems):
+    """ASE's frames; where ASE refuses a symbol that is a number (LAMMPS writes an atom's type so unless told its
+    element), the frames as numpy reads them, that number taken as the atomic number."""
+    try:
+        return read(path, index=":", format="xyz")
+    except KeyError:
+        from ase import Atoms
+        problems.append("ASE refuses its numbers as symbols")
+        lines, images = path.read_text().splitlines(), []
+        while lines and lines[0].strip():
+            count = int(lines[0])
+            rows = [line.split() for line in lines[2:2 + count]]
+            images.append(Atoms(numbers=[int(r[0]) for r in rows], positions=[[float(x) for x in r[1:4]] for r in rows]))
+            lines = lines[2 + count:]
+        return images
+
+
+def cube_values(path):
+    """Header and values as the file gives them, read with numpy: counts, origin and steps in bohr, values."""
+    with open(path) as text:
+        text.readline(), text.readline()
+        first = text.readline().split()
+        natoms = int(first[0])
+        origin = np.array([float(w) for w in first[1:4]])
+        per_point = int(first[4]) if len(first) > 4 else 1
+        counts, steps = [], []
+        for _ in range(3):
+            words = text.readline().split()
+            counts.append(int(words[0]))
+            steps.append([float(w) for w in words[1:4]])
+        for _ in range(abs(natoms)):
+            text.readline()
+        rest = text.read().split()
+    if natoms < 0:
+        per_point = int(rest[0])
+        rest = rest[per_point + 1:]
+    values = np.array(rest, dtype=float).reshape(-1, per_point)
+    return counts, origin, np.array(steps), values.T
+
+
+def compare_cube(path, record, problems):
+    image = read(path, format="cube")
+    compare_frames(record, [image], problems)
+    counts, origin, steps, sets = cube_values(path)
+    unit = 1.0 if counts[0] < 0 else BOHR
+    counts = [abs(c) for c in counts]
+    edges = steps * np.array(counts)[:, None] * unit
+    if len(record["grids"]) != len(sets):
+        problems.append(f"{len(record['grids'])} grids, the file holds {len(sets)}")
+        return
+    for line, values in zip(record["grids"], sets):
+        fields = [f.split() for f in line.split(" | ")[1:]]
+        if [int(c) for c in fields[0]] != counts:
+            problems.append(f"grid counts {fields[0]} against {counts}")
+        box = np.array([float(x) for x in sum(fields[1:5], [])]).reshape(4, 3)
+        if np.abs(box[0] - origin * unit).max() > TOLERANCE or np.abs(box[1:] - edges).max() > TOLERANCE:
+            problems.append("grid box differs")
+        total, low, high, weighted = (float(x) for x in fields[5])
+        ours = np.array([total, low, high, weighted])
+        theirs = np.array([values.sum(), values.min(), values.max(), (np.arange(1, len(values) + 1) * values).sum()])
+        scale = np.abs(values).sum() * np.array([1, 0, 0, len(values)]) + np.abs(theirs)
+        if (np.abs(ours - theirs) > 1e-9 * scale + 1e-300).any():
+            problems.append(f"grid values differ: {ours} against {theirs}")
+    cell = image.cell.array
+    if np.abs(cell - edges).max() > 1e-5:  # ASE's bohr is CODATA 2014's, the reader's an older one
+        problems.append("the cell of the grid differs from ASE's")
+
+
+def pdb_images(path):
+    """The frames as gemmi reads them: its models, or, of a file whose frames each end in END (as CP2K writes them),
+    each such part, which gemmi reads as a file of its own."""
+    import gemmi
+    from ase import Atoms
+    parts, part = [], []
+    for line in path.read_text().splitlines(keepends=True):
+        part.append(line)
+        if line.rstrip() == "END":
+            parts.append("".join(part))
+            part = []
+    parts = [p for p in parts if "\nATOM" in p or "\nHETATM" in p or p.startswith(("ATOM", "HETATM"))]
+    structures = [gemmi.read_pdb_string(p) for p in parts] if len(parts) > 1 else [gemmi.read_structure(str(path))]
+    images = []
+    for structure in structures:
+        for model in structure:
+            # In the file's order: gemmi joins the residues that share a number, as those of a large box do whose
+            # numbers GROMACS writes modulo 10,000.
+            atoms = sorted((a for chain in model for residue in chain for a in residue), key=lambda a: a.serial)
+            images.append(Atoms(numbers=[a.element.atomic_number for a in atoms],
+                                positions=[a.pos.tolist() for a in atoms]))
+    return images, structures[0].cell
+
+
+def compare_pdb(path, record, problems):
+    images, cell = pdb_images(path)
+    compare_frames(record, images, problems)
+    constants = record["constants"]
+    if cell.is_crystal() and cell.a > 1.0:
+        theirs = [cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma]
+        ours = [constants.get(k, math.nan) for k in ("a", "b", "c", "alpha", "beta", "gamma")]
+        if not np.allclose(ours, theirs, atol=1e-3):
+            problems.append(f"cell {ours} against gemmi's {theirs}")
+    elif constants:
+        problems.append("a cell where gemmi reads none")
+
+
+def main(outputs, dumps):
+    failed = 0
+    for dump in sorted(dumps.rglob("*.txt")):
+        path = outputs / dump.relative_to(dumps).with_suffix("")
+        kind = path.suffix.lower()
+        if kind not in (".cube", ".xyz", ".pdb", ".mol", ".sdf") or not path.is_file():
+            continue
+        outcome, records = parse_dump(dump)
+        problems = []
+        if outcome != "clean" or len(records) != 1:
+            problems.append(f"{outcome}, {len(records)} records")
+        elif kind == ".cube":
+            compare_cube(path, records[0], problems)
+        elif kind == ".xyz":
+            notes = []
+            compare_frames(records[0], xyz_images(path, notes), problems)
+            problems += notes if problems else []
+        elif kind == ".pdb":
+            compare_pdb(path, records[0], problems)
+        else:  # an MDL molfile or an SD file of one molecule
+            compare_frames(records[0], [read(path, format="sdf")], problems)
+        frames = len(frames_of(records[0])) if records else 0
+        print(f"{'ok' if not problems else 'DIFFERS'} {path.relative_to(outputs)} ({frames} frames)"
+              + "".join(f"; {p}" for p in problems))
+        failed += bool(problems)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])))
