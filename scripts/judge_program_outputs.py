@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Holds what wxOsprey read of the cube, XYZ, PDB and MDL files of the program outputs to what ASE and gemmi read of them.
+"""Holds what wxOsprey read of the cube, XYZ, PDB and MDL files of the program outputs to what ASE and gemmi read.
 
     scripts/write_program_outputs.sh build/program-outputs
     build/fuzz/real_files_check --list fuzz/real_files.txt --dump build/program-dump programs=build/program-outputs
@@ -38,7 +38,7 @@ def parse_dump(path):
         del stack[depth:]
         stack.append(words[0])
         if stack == ["record"]:
-            records.append({"atoms": [], "constants": {}, "grids": []})
+            records.append({"atoms": [], "constants": {}, "grids": [], "lattices": []})
         elif stack == ["record", "atom"]:
             records[-1]["atoms"].append({"element": 0, "positions": [], "image": False})
         elif stack == ["record", "atom", "element"]:
@@ -47,6 +47,8 @@ def parse_dump(path):
             records[-1]["atoms"][-1]["image"] = words[1] == "1"  # a copy drawn at the cell's edge, not in the file
         elif stack == ["record", "atom", "positions"] and words[1] != "none":
             records[-1]["atoms"][-1]["positions"] = [float(w) for w in words[1:]]
+        elif stack == ["record", "step", "lattice"]:
+            records[-1]["lattices"].append(np.array([float(w) for w in words[1:10]]).reshape(3, 3))
         elif len(stack) == 4 and stack[:3] == ["record", "cell", "constants"]:
             records[-1]["constants"][words[0]] = float(words[1])
     return outcome, records
@@ -75,19 +77,29 @@ def compare_frames(record, images, problems):
             return
 
 
+def label_number(label):
+    """The atomic number of an atom's label as XYZ writers give it: a number (LAMMPS writes an atom's type so unless
+    told its element), or a symbol followed by more (CP2K's kinds, such as O1 or H_w)."""
+    from ase.data import atomic_numbers
+    if label.isdigit():
+        return int(label)
+    letters = label[:2].capitalize() if label[:2].isalpha() else label[:1].upper()
+    return atomic_numbers.get(letters, atomic_numbers.get(letters[:1]))
+
+
 def xyz_images(path, problems):
-    """ASE's frames; where ASE refuses a symbol that is a number (LAMMPS writes an atom's type so unless told its
-    element), the frames as numpy reads them, that number taken as the atomic number."""
+    """ASE's frames; where ASE refuses a label, the frames as numpy reads them, each label's element by label_number."""
     try:
         return read(path, index=":", format="xyz")
     except KeyError:
         from ase import Atoms
-        problems.append("ASE refuses its numbers as symbols")
+        problems.append("ASE refuses its labels")
         lines, images = path.read_text().splitlines(), []
         while lines and lines[0].strip():
             count = int(lines[0])
             rows = [line.split() for line in lines[2:2 + count]]
-            images.append(Atoms(numbers=[int(r[0]) for r in rows], positions=[[float(x) for x in r[1:4]] for r in rows]))
+            images.append(Atoms(numbers=[label_number(r[0]) for r in rows],
+                                positions=[[float(x) for x in r[1:4]] for r in rows]))
             lines = lines[2 + count:]
         return images
 
@@ -144,10 +156,19 @@ def compare_cube(path, record, problems):
 
 
 def pdb_images(path):
-    """The frames as gemmi reads them: its models, or, of a file whose frames each end in END (as CP2K writes them),
-    each such part, which gemmi reads as a file of its own."""
+    """The frames as ASE reads them, in the file's order, and the cell as gemmi reads it. Where ASE cannot read the file
+    (CP2K leaves the residue number blank), gemmi's frames: its models, or, of a file whose frames each end in END (as
+    CP2K writes them), each such part, its atoms in the order of their serial numbers."""
     import gemmi
+    import warnings
     from ase import Atoms
+    cell = gemmi.read_structure(str(path)).cell
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")  # of the residue numbers of a file of several models
+            return read(path, index=":", format="proteindatabank"), cell
+    except (IndexError, ValueError):
+        pass
     parts, part = [], []
     for line in path.read_text().splitlines(keepends=True):
         part.append(line)
@@ -159,17 +180,21 @@ def pdb_images(path):
     images = []
     for structure in structures:
         for model in structure:
-            # In the file's order: gemmi joins the residues that share a number, as those of a large box do whose
-            # numbers GROMACS writes modulo 10,000.
             atoms = sorted((a for chain in model for residue in chain for a in residue), key=lambda a: a.serial)
             images.append(Atoms(numbers=[a.element.atomic_number for a in atoms],
                                 positions=[a.pos.tolist() for a in atoms]))
-    return images, structures[0].cell
+    return images, cell
 
 
 def compare_pdb(path, record, problems):
     images, cell = pdb_images(path)
     compare_frames(record, images, problems)
+    # Each frame's own CRYST1, as ASE reads it (a along x, b in the xy plane), where the file's frames have one.
+    cells = [image.cell.array for image in images if image.cell.rank == 3]
+    if cells and len(cells) == len(record["lattices"]):
+        worst = max(np.abs(ours - theirs).max() for ours, theirs in zip(record["lattices"], cells))
+        if worst > 1e-3:
+            problems.append(f"a frame's cell is {worst:.2e} A off ASE's")
     constants = record["constants"]
     if cell.is_crystal() and cell.a > 1.0:
         theirs = [cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma]

@@ -925,6 +925,26 @@ cp2k_jobs() {
 &END MOTION" | input cp2k h2o_md md.inp
   job cp2k h2o_md md.out cp2k -i md.inp
 
+  # The same with the atoms of kinds of their own (O1, H_w) and the kinds' names in place of the elements
+  # (PRINT_ATOM_KIND); and the velocities, also as XYZ frames.
+  cp2k_water h2o MD | fill PRINT "" | fill MOTION "&MOTION
+  &MD
+    ENSEMBLE NVE
+    STEPS 3
+    TIMESTEP 0.5
+  &END MD
+  &PRINT
+    &TRAJECTORY
+      FORMAT XYZ
+      PRINT_ATOM_KIND
+    &END TRAJECTORY
+    &VELOCITIES
+    &END VELOCITIES
+  &END PRINT
+&END MOTION" | sed -e 's/^      O 3/      O1 3/' -e 's/^      H 3/      H_w 3/' -e 's/&KIND H$/\&KIND H_w\n      ELEMENT H/' \
+    -e 's/&KIND O$/\&KIND O1\n      ELEMENT O/' | input cp2k h2o_kinds md.inp
+  job cp2k h2o_kinds md.out cp2k -i md.inp
+
   # A few steps of an optimisation of water, the positions as PDB: each frame a REMARK with its energy, a CRYST1 and
   # the atoms, ended by END (no MODEL records).
   cp2k_water h2o GEO_OPT | fill PRINT "" | fill MOTION "&MOTION
@@ -1121,6 +1141,28 @@ end
 task dplot
 EOF
   job nwchem o2_spin o2.out nwchem o2.nw
+
+  # Five steps of Born-Oppenheimer dynamics of water (qmd): the frames in h2o_md.xyz, each comment line the step, the
+  # energy and the dipole, each row the velocity after the position.
+  input nwchem h2o_qmd h2o.nw <<EOF
+start h2o_md
+geometry units angstrom noautosym noautoz
+  O 0.0 0.0 0.1173
+  H 0.0 0.7572 -0.4692
+  H 0.0 -0.7572 -0.4692
+end
+basis
+  * library sto-3g
+end
+qmd
+  nstep_nucl 5
+  dt_nucl 10
+  targ_temp 300
+  thermostat svr 100
+end
+task scf qmd
+EOF
+  job nwchem h2o_qmd h2o.out nwchem h2o.nw
 }
 
 psi4_jobs() {
@@ -1265,9 +1307,35 @@ EOF
   job gromacs water_box trjconv.log sh -c 'echo 0 | gmx -quiet trjconv -f md.trr -s md.tpr -o traj.pdb'
   job gromacs water_box trjconv_conect.log sh -c 'echo 0 | gmx -quiet trjconv -f md.trr -s md.tpr -o conect.pdb -conect'
 
-  # A cube of 7 nm of water, 34,000 atoms in over 10,000 residues, whose numbers GROMACS writes modulo 10,000.
+  # The same box under pressure coupling, whose frames as PDB models have each its own CRYST1.
+  input gromacs water_npt npt.mdp <<EOF
+integrator = md
+nsteps = 100
+dt = 0.001
+nstxout = 25
+cutoff-scheme = Verlet
+coulombtype = PME
+rcoulomb = 0.55
+rvdw = 0.55
+tcoupl = berendsen
+tc-grps = System
+tau-t = 0.1
+ref-t = 300
+pcoupl = berendsen
+tau-p = 1.0
+compressibility = 4.5e-5
+ref-p = 1
+constraints = h-bonds
+EOF
+  cp "$out/gromacs/water_box/box.gro" "$out/gromacs/water_box/topol.top" "$out/gromacs/water_npt/"
+  job gromacs water_npt grompp.log gmx -quiet grompp -f npt.mdp -c box.gro -p topol.top -o npt.tpr -maxwarn 2
+  job gromacs water_npt mdrun.log gmx -quiet mdrun -nt 1 -deffnm npt
+  job gromacs water_npt trjconv.log sh -c 'echo 0 | gmx -quiet trjconv -f npt.trr -s npt.tpr -o npt.pdb'
+
+  # A cube of 10.2 nm of water, 104,000 atoms in 35,000 residues, whose serial numbers GROMACS writes modulo 100,000
+  # and residue numbers modulo 10,000.
   mkdir -p "$out/gromacs/large_box"
-  job gromacs large_box solvate.log gmx -quiet solvate -cs spc216.gro -box 7 7 7 -o box.gro
+  job gromacs large_box solvate.log gmx -quiet solvate -cs spc216.gro -box 10.2 10.2 10.2 -o box.gro
   job gromacs large_box editconf.log gmx -quiet editconf -f box.gro -o box.pdb
   rm -f "$out/gromacs/large_box/box.gro"
 }
