@@ -156,17 +156,17 @@ def compare_cube(path, record, problems):
 
 
 def pdb_images(path):
-    """The frames as ASE reads them, in the file's order, and the cell as gemmi reads it. Where ASE cannot read the file
-    (CP2K leaves the residue number blank), gemmi's frames: its models, or, of a file whose frames each end in END (as
-    CP2K writes them), each such part, its atoms in the order of their serial numbers."""
+    """The frames, each with its cell where its CRYST1 gives one (a along x, b in the xy plane), as ASE reads them, in
+    the file's order. Where ASE cannot read the file (CP2K leaves the residue number blank), gemmi's frames: its
+    models, or, of a file whose frames each end in END (as CP2K writes them), each such part, its atoms in the order of
+    their serial numbers."""
     import gemmi
     import warnings
     from ase import Atoms
-    cell = gemmi.read_structure(str(path)).cell
     try:
         with warnings.catch_warnings():
             warnings.simplefilter("ignore")  # of the residue numbers of a file of several models
-            return read(path, index=":", format="proteindatabank"), cell
+            return read(path, index=":", format="proteindatabank")
     except (IndexError, ValueError):
         pass
     parts, part = [], []
@@ -179,30 +179,33 @@ def pdb_images(path):
     structures = [gemmi.read_pdb_string(p) for p in parts] if len(parts) > 1 else [gemmi.read_structure(str(path))]
     images = []
     for structure in structures:
+        cell = structure.cell
         for model in structure:
             atoms = sorted((a for chain in model for residue in chain for a in residue), key=lambda a: a.serial)
             images.append(Atoms(numbers=[a.element.atomic_number for a in atoms],
-                                positions=[a.pos.tolist() for a in atoms]))
-    return images, cell
+                                positions=[a.pos.tolist() for a in atoms],
+                                cell=[cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma]
+                                if cell.is_crystal() and cell.a > 1.0 else None))
+    return images
 
 
 def compare_pdb(path, record, problems):
-    images, cell = pdb_images(path)
+    images = pdb_images(path)
     compare_frames(record, images, problems)
-    # Each frame's own CRYST1, as ASE reads it (a along x, b in the xy plane), where the file's frames have one.
+    # Each frame's own cell where the file's frames have one, and the structure's cell that of the last frame.
     cells = [image.cell.array for image in images if image.cell.rank == 3]
     if cells and len(cells) == len(record["lattices"]):
         worst = max(np.abs(ours - theirs).max() for ours, theirs in zip(record["lattices"], cells))
         if worst > 1e-3:
-            problems.append(f"a frame's cell is {worst:.2e} A off ASE's")
+            problems.append(f"a frame's cell is {worst:.2e} A off the file's")
     constants = record["constants"]
-    if cell.is_crystal() and cell.a > 1.0:
-        theirs = [cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma]
+    if cells:
+        theirs = list(images[-1].cell.cellpar())
         ours = [constants.get(k, math.nan) for k in ("a", "b", "c", "alpha", "beta", "gamma")]
         if not np.allclose(ours, theirs, atol=1e-3):
-            problems.append(f"cell {ours} against gemmi's {theirs}")
+            problems.append(f"cell {ours} against the last frame's {theirs}")
     elif constants:
-        problems.append("a cell where gemmi reads none")
+        problems.append("a cell where the file gives none")
 
 
 def main(outputs, dumps):

@@ -959,6 +959,30 @@ cp2k_jobs() {
 &END MOTION" | input cp2k h2o_opt opt.inp
   job cp2k h2o_opt opt.out cp2k -i opt.inp
 
+  # A few steps of dynamics at constant pressure in a skew cell, the frames as PDB, each with its own CRYST1.
+  cp2k_water h2o MD | fill PRINT "" | fill MOTION "&MOTION
+  &MD
+    ENSEMBLE NPT_I
+    STEPS 3
+    TIMESTEP 0.5
+    TEMPERATURE 300
+    &THERMOSTAT
+      TYPE CSVR
+    &END THERMOSTAT
+    &BAROSTAT
+      PRESSURE 10000
+      TIMECON 10
+    &END BAROSTAT
+  &END MD
+  &PRINT
+    &TRAJECTORY
+      FORMAT PDB
+    &END TRAJECTORY
+  &END PRINT
+&END MOTION" | sed -e 's/^&FORCE_EVAL$/&\n  STRESS_TENSOR ANALYTICAL/' -e 's/^      ABC 6.0 6.0 6.0$/&\n      ALPHA_BETA_GAMMA 90 80 100/' \
+    | input cp2k h2o_npt npt.inp
+  job cp2k h2o_npt npt.out cp2k -i npt.inp
+
   # Triplet O2 (UKS): the density and spin density, and the highest occupied orbital of each spin, every third point.
   input cp2k o2_spin o2.inp <<EOF
 &GLOBAL
