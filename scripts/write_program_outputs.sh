@@ -838,25 +838,29 @@ EOF
   job mpqc h2o_object_input mpqc.log mpqc -o h2o.out h2o.in
 }
 
-# The settings of a CP2K job on water in a box of 6 angstrom, Gaussian and plane waves with PBE in a minimal basis;
-# the sections of each job's print keys come in place of @PRINT@, and of its motion in place of @MOTION@.
-cp2k_water() {
+# A CP2K job: Gaussian and plane waves with PBE in a minimal basis, on the atoms and cell of SUBSYS (water in a box of
+# 6 angstrom unless given), with the print keys of PRINT and the motion of MOTION:
+#   cp2k_deck PROJECT RUN_TYPE [SUBSYS [PRINT [MOTION [DFT [FORCE_EVAL]]]]]
+# DFT and FORCE_EVAL are further keywords of those sections.
+cp2k_deck() {
   cat <<EOF
 &GLOBAL
   PROJECT $1
   RUN_TYPE $2
   PRINT_LEVEL LOW
 &END GLOBAL
-@MOTION@
+${5:-}
 &FORCE_EVAL
+${7:-}
   &DFT
     BASIS_SET_FILE_NAME BASIS_MOLOPT
     POTENTIAL_FILE_NAME GTH_POTENTIALS
+${6:-}
     &MGRID
       CUTOFF 200
     &END MGRID
     &SCF
-      MAX_SCF 30
+      MAX_SCF 50
       EPS_SCF 1e-5
       ADDED_MOS 2
     &END SCF
@@ -865,11 +869,17 @@ cp2k_water() {
       &END XC_FUNCTIONAL
     &END XC
     &PRINT
-@PRINT@
+${4:-}
     &END PRINT
   &END DFT
   &SUBSYS
-    &CELL
+${3:-$cp2k_water}
+  &END SUBSYS
+&END FORCE_EVAL
+EOF
+}
+
+cp2k_water="    &CELL
       ABC 6.0 6.0 6.0
     &END CELL
     &COORD
@@ -884,22 +894,31 @@ cp2k_water() {
     &KIND O
       BASIS_SET SZV-MOLOPT-GTH
       POTENTIAL GTH-PBE-q6
-    &END KIND
-  &END SUBSYS
-&END FORCE_EVAL
-EOF
-}
+    &END KIND"
 
-# fill TEMPLATE SECTION TEXT: puts TEXT (which may span lines) in place of @SECTION@.
-fill() {
-  python3 -c 'import sys; print(sys.stdin.read().replace("@" + sys.argv[1] + "@", sys.argv[2]), end="")' "$1" "$2"
+# The motion section of a run whose frames are written in FORMAT, with the lines MD (of &MD or &GEO_OPT, as the run
+# type wants) and further print keys PRINT:   cp2k_motion SECTION FORMAT MD [PRINT]
+cp2k_motion() {
+  cat <<EOF
+&MOTION
+  &$1
+$3
+  &END $1
+  &PRINT
+    &TRAJECTORY
+      FORMAT $2
+    &END TRAJECTORY
+${4:-}
+  &END PRINT
+&END MOTION
+EOF
 }
 
 cp2k_jobs() {
   command -v cp2k >/dev/null || { echo "cp2k is not installed, passed over"; return; }
   # Water: the electron density, two occupied orbitals and the lowest empty one, and the Hartree potential, each its
   # own cube (every second point, CP2K's default stride).
-  cp2k_water h2o ENERGY | fill MOTION "" | fill PRINT "      &E_DENSITY_CUBE
+  cp2k_deck h2o ENERGY "" "      &E_DENSITY_CUBE
       &END E_DENSITY_CUBE
       &MO_CUBES
         NHOMO 2
@@ -910,59 +929,30 @@ cp2k_jobs() {
   job cp2k h2o_cubes h2o.out cp2k -i h2o.inp
 
   # A few steps of dynamics of water: the positions as XYZ, whose comment lines give step, time and energy.
-  cp2k_water h2o MD | fill PRINT "" | fill MOTION "&MOTION
-  &MD
-    ENSEMBLE NVE
+  local nve="    ENSEMBLE NVE
     STEPS 5
     TIMESTEP 0.5
-    TEMPERATURE 300
-  &END MD
-  &PRINT
-    &TRAJECTORY
-      FORMAT XYZ
-    &END TRAJECTORY
-  &END PRINT
-&END MOTION" | input cp2k h2o_md md.inp
+    TEMPERATURE 300"
+  cp2k_deck h2o MD "" "" "$(cp2k_motion MD XYZ "$nve")" | input cp2k h2o_md md.inp
   job cp2k h2o_md md.out cp2k -i md.inp
 
   # The same with the atoms of kinds of their own (O1, H_w) and the kinds' names in place of the elements
   # (PRINT_ATOM_KIND); and the velocities, also as XYZ frames.
-  cp2k_water h2o MD | fill PRINT "" | fill MOTION "&MOTION
-  &MD
-    ENSEMBLE NVE
-    STEPS 3
-    TIMESTEP 0.5
-  &END MD
-  &PRINT
-    &TRAJECTORY
-      FORMAT XYZ
-      PRINT_ATOM_KIND
-    &END TRAJECTORY
-    &VELOCITIES
-    &END VELOCITIES
-  &END PRINT
-&END MOTION" | sed -e 's/^      O 3/      O1 3/' -e 's/^      H 3/      H_w 3/' -e 's/&KIND H$/\&KIND H_w\n      ELEMENT H/' \
-    -e 's/&KIND O$/\&KIND O1\n      ELEMENT O/' | input cp2k h2o_kinds md.inp
+  local kinds=$(sed -e 's/^      O 3/      O1 3/' -e 's/^      H 3/      H_w 3/' -e 's/&KIND H$/&_w\n      ELEMENT H/' \
+    -e 's/&KIND O$/&1\n      ELEMENT O/' <<<"$cp2k_water")
+  cp2k_deck h2o MD "$kinds" "" "$(cp2k_motion MD "XYZ
+      PRINT_ATOM_KIND" "$nve" "    &VELOCITIES
+    &END VELOCITIES")" | input cp2k h2o_kinds md.inp
   job cp2k h2o_kinds md.out cp2k -i md.inp
 
   # A few steps of an optimisation of water, the positions as PDB: each frame a REMARK with its energy, a CRYST1 and
   # the atoms, ended by END (no MODEL records).
-  cp2k_water h2o GEO_OPT | fill PRINT "" | fill MOTION "&MOTION
-  &GEO_OPT
-    MAX_ITER 4
-  &END GEO_OPT
-  &PRINT
-    &TRAJECTORY
-      FORMAT PDB
-    &END TRAJECTORY
-  &END PRINT
-&END MOTION" | input cp2k h2o_opt opt.inp
+  cp2k_deck h2o GEO_OPT "" "" "$(cp2k_motion GEO_OPT PDB "    MAX_ITER 4")" | input cp2k h2o_opt opt.inp
   job cp2k h2o_opt opt.out cp2k -i opt.inp
 
   # A few steps of dynamics at constant pressure in a skew cell, the frames as PDB, each with its own CRYST1.
-  cp2k_water h2o MD | fill PRINT "" | fill MOTION "&MOTION
-  &MD
-    ENSEMBLE NPT_I
+  cp2k_deck h2o MD "$(sed 's/^      ABC 6.0 6.0 6.0$/&\n      ALPHA_BETA_GAMMA 90 80 100/' <<<"$cp2k_water")" "" \
+    "$(cp2k_motion MD PDB "    ENSEMBLE NPT_I
     STEPS 3
     TIMESTEP 0.5
     TEMPERATURE 300
@@ -972,53 +962,11 @@ cp2k_jobs() {
     &BAROSTAT
       PRESSURE 10000
       TIMECON 10
-    &END BAROSTAT
-  &END MD
-  &PRINT
-    &TRAJECTORY
-      FORMAT PDB
-    &END TRAJECTORY
-  &END PRINT
-&END MOTION" | sed -e 's/^&FORCE_EVAL$/&\n  STRESS_TENSOR ANALYTICAL/' -e 's/^      ABC 6.0 6.0 6.0$/&\n      ALPHA_BETA_GAMMA 90 80 100/' \
-    | input cp2k h2o_npt npt.inp
+    &END BAROSTAT")" "" "  STRESS_TENSOR ANALYTICAL" | input cp2k h2o_npt npt.inp
   job cp2k h2o_npt npt.out cp2k -i npt.inp
 
   # Triplet O2 (UKS): the density and spin density, and the highest occupied orbital of each spin, every third point.
-  input cp2k o2_spin o2.inp <<EOF
-&GLOBAL
-  PROJECT o2
-  PRINT_LEVEL LOW
-&END GLOBAL
-&FORCE_EVAL
-  &DFT
-    BASIS_SET_FILE_NAME BASIS_MOLOPT
-    POTENTIAL_FILE_NAME GTH_POTENTIALS
-    UKS
-    MULTIPLICITY 3
-    &MGRID
-      CUTOFF 200
-    &END MGRID
-    &SCF
-      MAX_SCF 50
-      EPS_SCF 1e-5
-    &END SCF
-    &XC
-      &XC_FUNCTIONAL PBE
-      &END XC_FUNCTIONAL
-    &END XC
-    &PRINT
-      &E_DENSITY_CUBE
-        STRIDE 3
-      &END E_DENSITY_CUBE
-      &MO_CUBES
-        NHOMO 1
-        NLUMO 0
-        STRIDE 3
-      &END MO_CUBES
-    &END PRINT
-  &END DFT
-  &SUBSYS
-    &CELL
+  cp2k_deck o2 ENERGY "    &CELL
       ABC 5.0 5.0 6.0
     &END CELL
     &COORD
@@ -1028,45 +976,20 @@ cp2k_jobs() {
     &KIND O
       BASIS_SET SZV-MOLOPT-GTH
       POTENTIAL GTH-PBE-q6
-    &END KIND
-  &END SUBSYS
-&END FORCE_EVAL
-EOF
+    &END KIND" "      &E_DENSITY_CUBE
+        STRIDE 3
+      &END E_DENSITY_CUBE
+      &MO_CUBES
+        NHOMO 1
+        NLUMO 0
+        STRIDE 3
+      &END MO_CUBES" "" "    UKS
+    MULTIPLICITY 3" | input cp2k o2_spin o2.inp
   job cp2k o2_spin o2.out cp2k -i o2.inp
 
   # Silicon in the fcc primitive cell, k points: the density on every point of the skew grid, and the structure as
   # PDB (TOPOLOGY DUMP_PDB) with its CRYST1 of 60 degree angles.
-  input cp2k si si.inp <<EOF
-&GLOBAL
-  PROJECT si
-  PRINT_LEVEL LOW
-&END GLOBAL
-&FORCE_EVAL
-  &DFT
-    BASIS_SET_FILE_NAME BASIS_MOLOPT
-    POTENTIAL_FILE_NAME GTH_POTENTIALS
-    &MGRID
-      CUTOFF 150
-    &END MGRID
-    &KPOINTS
-      SCHEME MONKHORST-PACK 2 2 2
-    &END KPOINTS
-    &SCF
-      MAX_SCF 30
-      EPS_SCF 1e-5
-    &END SCF
-    &XC
-      &XC_FUNCTIONAL PBE
-      &END XC_FUNCTIONAL
-    &END XC
-    &PRINT
-      &E_DENSITY_CUBE
-        STRIDE 1
-      &END E_DENSITY_CUBE
-    &END PRINT
-  &END DFT
-  &SUBSYS
-    &CELL
+  cp2k_deck si ENERGY "    &CELL
       A 0.0 2.715 2.715
       B 2.715 0.0 2.715
       C 2.715 2.715 0.0
@@ -1083,56 +1006,61 @@ EOF
     &TOPOLOGY
       &DUMP_PDB
       &END DUMP_PDB
-    &END TOPOLOGY
-  &END SUBSYS
-&END FORCE_EVAL
-EOF
+    &END TOPOLOGY" "      &E_DENSITY_CUBE
+        STRIDE 1
+      &END E_DENSITY_CUBE" "" "    &KPOINTS
+      SCHEME MONKHORST-PACK 2 2 2
+    &END KPOINTS" | input cp2k si si.inp
   job cp2k si si.out cp2k -i si.inp
+}
+
+# A dplot task of NWChem, a grid of the run's orbitals VECTORS written as a cube OUTPUT: from -XY to XY angstrom along
+# x and y in POINTS intervals, from -Z to Z in ZPOINTS, of the density unless WHAT says otherwise:
+#   nwchem_dplot TITLE VECTORS OUTPUT XY POINTS Z ZPOINTS [WHAT]
+nwchem_dplot() {
+  cat <<EOF
+dplot
+  title $1
+  vectors $2
+  limitxyz
+   -$4 $4 $5
+   -$4 $4 $5
+   -$6 $6 $7
+${8:-}
+  gaussian
+  output $3
+end
+task dplot
+EOF
 }
 
 nwchem_jobs() {
   command -v nwchem >/dev/null || { echo "nwchem is not installed, passed over"; return; }
-  # Water, SCF, then dplot's density and the highest occupied orbital as cubes (NWChem turns the molecule first).
-  input nwchem h2o_dplot h2o.nw <<EOF
-start h2o
-title "water, density and an orbital on a grid"
-geometry units angstrom
-  O 0.0 0.0 0.1173
+  # The atoms of water, which end the geometry, and the basis.
+  local water="  O 0.0 0.0 0.1173
   H 0.0 0.7572 -0.4692
   H 0.0 -0.7572 -0.4692
 end
 basis
   * library sto-3g
-end
+end"
+  # Water, SCF, then dplot's density and the highest occupied orbital as cubes (NWChem turns the molecule first).
+  {
+    cat <<EOF
+start h2o
+title "water, density and an orbital on a grid"
+geometry units angstrom
+$water
 task scf energy
-dplot
-  title density
-  vectors h2o.movecs
-  limitxyz
-   -3.0 3.0 20
-   -3.0 3.0 20
-   -3.0 3.0 24
-  gaussian
-  output density.cube
-end
-task dplot
-dplot
-  title homo
-  vectors h2o.movecs
-  limitxyz
-   -3.0 3.0 20
-   -3.0 3.0 20
-   -3.0 3.0 24
-  orbitals view; 1; 5
-  gaussian
-  output homo.cube
-end
-task dplot
 EOF
+    nwchem_dplot density h2o.movecs density.cube 3.0 20 3.0 24
+    nwchem_dplot homo h2o.movecs homo.cube 3.0 20 3.0 24 "  orbitals view; 1; 5"
+  } | input nwchem h2o_dplot h2o.nw
   job nwchem h2o_dplot h2o.out nwchem h2o.nw
 
   # Triplet O2 optimised (the driver writes each step's geometry as o2-NNN.xyz), then its spin density as a cube.
-  input nwchem o2_spin o2.nw <<EOF
+  {
+    cat <<EOF
 start o2
 title "triplet O2, optimised, then its spin density on a grid"
 geometry units angstrom
@@ -1151,19 +1079,9 @@ driver
   maxiter 5
 end
 task dft optimize
-dplot
-  title spin density
-  vectors o2.movecs
-  limitxyz
-   -2.5 2.5 16
-   -2.5 2.5 16
-   -3.0 3.0 20
-  spin spindens
-  gaussian
-  output spin.cube
-end
-task dplot
 EOF
+    nwchem_dplot "spin density" o2.movecs spin.cube 2.5 16 3.0 20 "  spin spindens"
+  } | input nwchem o2_spin o2.nw
   job nwchem o2_spin o2.out nwchem o2.nw
 
   # Five steps of Born-Oppenheimer dynamics of water (qmd): the frames in h2o_md.xyz, each comment line the step, the
@@ -1171,13 +1089,7 @@ EOF
   input nwchem h2o_qmd h2o.nw <<EOF
 start h2o_md
 geometry units angstrom noautosym noautoz
-  O 0.0 0.0 0.1173
-  H 0.0 0.7572 -0.4692
-  H 0.0 -0.7572 -0.4692
-end
-basis
-  * library sto-3g
-end
+$water
 qmd
   nstep_nucl 5
   dt_nucl 10
