@@ -945,6 +945,11 @@ cp2k_jobs() {
     &END VELOCITIES")" | input cp2k h2o_kinds md.inp
   job cp2k h2o_kinds md.out cp2k -i md.inp
 
+  # The same in the layout ATOMIC, which CP2K also names .xyz: the coordinates alone, three numbers a row, without
+  # count, comment or element.
+  cp2k_deck h2o MD "" "" "$(cp2k_motion MD ATOMIC "${nve/STEPS 5/STEPS 2}")" | input cp2k h2o_atomic md.inp
+  job cp2k h2o_atomic md.out cp2k -i md.inp
+
   # A few steps of an optimisation of water, the positions as PDB: each frame a REMARK with its energy, a CRYST1 and
   # the atoms, ended by END (no MODEL records).
   cp2k_deck h2o GEO_OPT "" "" "$(cp2k_motion GEO_OPT PDB "    MAX_ITER 4")" | input cp2k h2o_opt opt.inp
