@@ -16,6 +16,7 @@
 // that two builds can be compared file by file with `diff -r` and the grids checked against another reader.
 #include <fnmatch.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -144,26 +145,30 @@ void TreeText(const XmlNode& node, int depth, std::string& out) {
 }
 
 // A loaded grid in a line that an independent reader can check: its name, counts, box (origin and the three edges, in
-// the atoms' coordinates) and values, these as their sum, their extremes and their sum weighted by the place of each
-// in the file's order (first axis slowest, counted from 1), which a value read into the wrong place changes.
+// the atoms' coordinates) and values, these as their sum, their extremes and two sums weighted by the place of each
+// in the file's order (first axis slowest, counted from 1): by the place itself, which a value read far from its
+// place changes, and by the place modulo 7 plus 1, which two neighbours read in each other's places change too.
 std::string GridText(const IsoDataSet& grid) {
-  double sum = 0, weighted = 0, place = 0;
+  double sum = 0, byPlace = 0, byPlaceMod7 = 0;
+  std::int64_t place = 0;
   for (int i = 0; i < grid.countA; ++i) {
     for (int j = 0; j < grid.countB; ++j) {
       for (int k = 0; k < grid.countC; ++k) {
         const double value = grid.At(i, j, k);
+        ++place;
         sum += value;
-        weighted += ++place * value;
+        byPlace += static_cast<double>(place) * value;
+        byPlaceMod7 += static_cast<double>(place % 7 + 1) * value;
       }
     }
   }
   const GridBox box = grid.box.value_or(GridBox{});  // none: the grid spans the record's cell, printed as zeros
   const Vector3 o = box.origin;
   const Matrix3& e = box.edges;
-  return Sprintf("grid %s | %d %d %d | %.9g %.9g %.9g | %.9g %.9g %.9g | %.9g %.9g %.9g | %.9g %.9g %.9g | %.12g %.12g "
-                 "%.12g %.12g\n",
+  return Sprintf("grid %s | %d %d %d | %.9g %.9g %.9g | %.9g %.9g %.9g | %.9g %.9g %.9g | %.9g %.9g %.9g | %.17g %.17g "
+                 "%.17g %.17g %.17g\n",
                  grid.name, grid.countA, grid.countB, grid.countC, o.x, o.y, o.z, e[0].x, e[0].y, e[0].z, e[1].x,
-                 e[1].y, e[1].z, e[2].x, e[2].y, e[2].z, sum, grid.minValue, grid.maxValue, weighted);
+                 e[1].y, e[1].z, e[2].x, e[2].y, e[2].z, sum, grid.minValue, grid.maxValue, byPlace, byPlaceMod7);
 }
 
 // The grids of the record's pages that come from the file itself, as they load when first shown.

@@ -6,7 +6,7 @@
     scripts/judge_program_outputs.py build/program-outputs build/program-dump/programs
 
 For each such file that opened, it compares the atoms (elements, and positions of every frame to 1e-6 A), the number of
-frames, the cell, and of a cube the grid: its shape and box, and its values by their sum, extremes and their sum
+frames, the cell, and of a cube the grid: its shape and box, and its values by their sum, extremes and two sums
 weighted by the place of each in the file (as the dump gives them, see GridText in fuzz/real_files_check.cpp). The
 values are read with numpy straight from the file. Prints one line a file and ends with status 1 when any differs.
 Run it with the Debian Python that has python3-ase and python3-gemmi.
@@ -144,11 +144,14 @@ def compare_cube(path, record, problems):
         box = np.array([float(x) for x in sum(fields[1:5], [])]).reshape(4, 3)
         if np.abs(box[0] - origin * unit).max() > TOLERANCE or np.abs(box[1:] - edges).max() > TOLERANCE:
             problems.append("grid box differs")
-        total, low, high, weighted = (float(x) for x in fields[5])
-        ours = np.array([total, low, high, weighted])
-        theirs = np.array([values.sum(), values.min(), values.max(), (np.arange(1, len(values) + 1) * values).sum()])
-        scale = np.abs(values).sum() * np.array([1, 0, 0, len(values)]) + np.abs(theirs)
-        if (np.abs(ours - theirs) > 1e-9 * scale + 1e-300).any():
+        ours = np.array([float(x) for x in fields[5]])
+        places = np.arange(1, len(values) + 1)
+        weights = [np.ones(len(values)), None, None, places, places % 7 + 1]
+        theirs = np.array([values.sum(), values.min(), values.max(), (places * values).sum(),
+                           ((places % 7 + 1) * values).sum()])
+        # The sums are of doubles added in another order; the extremes are values of the file as they stand.
+        scale = np.array([np.abs(w * values).sum() if w is not None else 0.0 for w in weights])
+        if (np.abs(ours - theirs) > 1e-12 * scale).any():
             problems.append(f"grid values differ: {ours} against {theirs}")
     cell = image.cell.array
     if np.abs(cell - edges).max() > 1e-5:  # ASE's bohr is CODATA 2014's, the reader's an older one
@@ -216,9 +219,12 @@ def main(outputs, dumps):
         if kind not in (".cube", ".xyz", ".pdb", ".mol", ".sdf") or not path.is_file():
             continue
         outcome, records = parse_dump(dump)
+        if outcome != "clean":  # the real-files check holds it to the outcome that fuzz/real_files.txt lists
+            print(f"{outcome} {path.relative_to(outputs)}")
+            continue
         problems = []
-        if outcome != "clean" or len(records) != 1:
-            problems.append(f"{outcome}, {len(records)} records")
+        if len(records) != 1:
+            problems.append(f"{len(records)} records")
         elif kind == ".cube":
             compare_cube(path, records[0], problems)
         elif kind == ".xyz":
