@@ -1104,6 +1104,42 @@ end
 task scf qmd
 EOF
   job nwchem h2o_qmd h2o.out nwchem h2o.nw
+
+  # Silicon in the fcc primitive cell with plane waves (pspw), then nwpw's own cube writer: the density, two
+  # orbitals (cubes of a negative atom count and a list of one orbital), the potential and the ELF on the skew grid of
+  # the cell, whose origin is its centre.
+  input nwchem si_pspw si.nw <<EOF
+start si
+geometry units angstrom noautosym nocenter noautoz
+  system crystal
+    lat_a 3.84
+    lat_b 3.84
+    lat_c 3.84
+    alpha 60
+    beta 60
+    gamma 60
+  end
+  Si 0.00 0.00 0.00
+  Si 0.25 0.25 0.25
+end
+nwpw
+  cutoff 10.0
+  ewald_ncut 8
+  lmbfgs
+end
+task pspw energy
+nwpw
+  dplot
+    density total density.cube
+    orbital 1 orbital1.cube
+    orbital 4 orbital4.cube
+    density potential potential.cube
+    elf elf.cube
+  end
+end
+task pspw pspw_dplot
+EOF
+  job nwchem si_pspw si.out nwchem si.nw
 }
 
 psi4_jobs() {
