@@ -165,10 +165,11 @@ std::string GridText(const IsoDataSet& grid) {
   const GridBox box = grid.box.value_or(GridBox{});  // none: the grid spans the record's cell, printed as zeros
   const Vector3 o = box.origin;
   const Matrix3& e = box.edges;
-  return Sprintf("grid %s | %d %d %d | %.9g %.9g %.9g | %.9g %.9g %.9g | %.9g %.9g %.9g | %.9g %.9g %.9g | %.17g %.17g "
-                 "%.17g %.17g %.17g\n",
-                 grid.name, grid.countA, grid.countB, grid.countC, o.x, o.y, o.z, e[0].x, e[0].y, e[0].z, e[1].x,
-                 e[1].y, e[1].z, e[2].x, e[2].y, e[2].z, sum, grid.minValue, grid.maxValue, byPlace, byPlaceMod7);
+  return Sprintf(
+      "grid %s | %d %d %d | %.9g %.9g %.9g | %.9g %.9g %.9g | %.9g %.9g %.9g | %.9g %.9g %.9g | %.17g %.17g "
+      "%.17g %.17g %.17g\n",
+      grid.name, grid.countA, grid.countB, grid.countC, o.x, o.y, o.z, e[0].x, e[0].y, e[0].z, e[1].x, e[1].y, e[1].z,
+      e[2].x, e[2].y, e[2].z, sum, grid.minValue, grid.maxValue, byPlace, byPlaceMod7);
 }
 
 // The grids of the record's pages that come from the file itself, as they load when first shown.
