@@ -33,8 +33,8 @@ def parse_dump(path):
             continue
         depth = (len(line) - len(line.lstrip(" "))) // 2
         words = line.split()
-        if not words:
-            continue
+        if not words or (depth == 0 and words[0] != "record"):
+            continue  # a line of a text that runs over several, such as the info text
         del stack[depth:]
         stack.append(words[0])
         if stack == ["record"]:
@@ -207,13 +207,13 @@ def compare_pdb(path, record, problems):
     cells = [image.cell.array for image in images if image.cell.rank == 3]
     if cells and len(cells) == len(record["lattices"]):
         worst = max(np.abs(ours - theirs).max() for ours, theirs in zip(record["lattices"], cells))
-        if worst > 1e-3:
+        if worst > 1e-5:
             problems.append(f"a frame's cell is {worst:.2e} A off the file's")
     constants = record["constants"]
     if cells:
         theirs = list(images[-1].cell.cellpar())
         ours = [constants.get(k, math.nan) for k in ("a", "b", "c", "alpha", "beta", "gamma")]
-        if not np.allclose(ours, theirs, atol=1e-3):
+        if not np.allclose(ours, theirs, rtol=0, atol=1e-5):
             problems.append(f"cell {ours} against the last frame's {theirs}")
     elif constants:
         problems.append("a cell where the file gives none")
