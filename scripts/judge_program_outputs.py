@@ -169,7 +169,7 @@ def compare_cube(path, record, problems):
 def pdb_images(path):
     """The frames, each with its cell where its CRYST1 gives one (a along x, b in the xy plane), as ASE reads them, in
     the file's order. Where ASE cannot read the file (CP2K leaves the residue number blank), gemmi's frames: its
-    models, or, of a file whose frames each end in END (as CP2K writes them), each such part, its atoms in the order of
+    models, or, of a file whose frames each end in END (as CP2K writes them), each such block, its atoms in the order of
     their serial numbers."""
     import gemmi
     import warnings
@@ -180,14 +180,14 @@ def pdb_images(path):
             return read(path, index=":", format="proteindatabank")
     except (IndexError, ValueError):
         pass
-    parts, part = [], []
+    blocks, block = [], []
     for line in path.read_text().splitlines(keepends=True):
-        part.append(line)
+        block.append(line)
         if line.rstrip() == "END":
-            parts.append("".join(part))
-            part = []
-    parts = [p for p in parts if "\nATOM" in p or "\nHETATM" in p or p.startswith(("ATOM", "HETATM"))]
-    structures = [gemmi.read_pdb_string(p) for p in parts] if len(parts) > 1 else [gemmi.read_structure(str(path))]
+            blocks.append("".join(block))
+            block = []
+    blocks = [b for b in blocks if "\nATOM" in b or "\nHETATM" in b or b.startswith(("ATOM", "HETATM"))]
+    structures = [gemmi.read_pdb_string(b) for b in blocks] if len(blocks) > 1 else [gemmi.read_structure(str(path))]
     images = []
     for structure in structures:
         cell = structure.cell
