@@ -12,9 +12,11 @@
 // that no longer opens clean or is read as another format, one listed said that no longer opens or says something else,
 // and any fault end in exit status 1, each named. `--write` prints the list as the files now open, to be edited into
 // the committed one. `--dump FOLDER` writes beside it, for each file, what it opened as: the outcome, its messages and
-// each record's tree as the native archive holds it, so that two builds can be compared file by file with `diff -r`.
+// each record's tree as the native archive holds it and a summary of each grid of the file's own (GridText), so
+// that two builds can be compared file by file with `diff -r` and the grids checked against another reader.
 #include <fnmatch.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -28,6 +30,7 @@
 #include "base/text.h"
 #include "base/xml.h"
 #include "fuzz/clean_open.h"
+#include "loader/load_grid.h"
 #include "readers/native/archive.h"
 
 namespace osprey {
@@ -141,13 +144,58 @@ void TreeText(const XmlNode& node, int depth, std::string& out) {
   for (const XmlNode& child : node.children) TreeText(child, depth + 1, out);
 }
 
+// A loaded grid in a line that an independent reader can check: its name, counts, box (origin and the three edges, in
+// the atoms' coordinates) and values, these as their sum, their extremes and two sums weighted by the place of each
+// in the file's order (first axis slowest, counted from 1): by the place itself, which a value read far from its
+// place changes, and by the place modulo 7 plus 1, which two neighbours read in each other's places change too.
+std::string GridText(const IsoDataSet& grid) {
+  double sum = 0, byPlace = 0, byPlaceMod7 = 0;
+  std::int64_t place = 0;
+  for (int i = 0; i < grid.countA; ++i) {
+    for (int j = 0; j < grid.countB; ++j) {
+      for (int k = 0; k < grid.countC; ++k) {
+        const double value = grid.At(i, j, k);
+        ++place;
+        sum += value;
+        byPlace += static_cast<double>(place) * value;
+        byPlaceMod7 += static_cast<double>(place % 7 + 1) * value;
+      }
+    }
+  }
+  const GridBox box = grid.box.value_or(GridBox{});  // none: the grid spans the record's cell, printed as zeros
+  const Vector3 o = box.origin;
+  const Matrix3& e = box.edges;
+  return Sprintf(
+      "grid %s | %d %d %d | %.9g %.9g %.9g | %.9g %.9g %.9g | %.9g %.9g %.9g | %.9g %.9g %.9g | %.17g %.17g "
+      "%.17g %.17g %.17g\n",
+      grid.name, grid.countA, grid.countB, grid.countC, o.x, o.y, o.z, e[0].x, e[0].y, e[0].z, e[1].x, e[1].y, e[1].z,
+      e[2].x, e[2].y, e[2].z, sum, grid.minValue, grid.maxValue, byPlace, byPlaceMod7);
+}
+
+// The grids of the record's pages that come from the file itself, as they load when first shown.
+std::string GridsText(const molData& record, const Path& file) {
+  std::string text;
+  for (const SurfacePage& page : record.surfacePages) {
+    if (page.source.file.filename() != file.filename()) continue;
+    try {
+      for (const IsoDataSet& grid : LoadVolumetricData(page.source, record)) text += GridText(grid);
+    } catch (const Error& refusal) {
+      text += Sprintf("grid refused: %s\n", refusal.what());
+    }
+  }
+  return text;
+}
+
 // What `--dump` writes of one file.
-std::string DumpText(const CleanOpen& open) {
+std::string DumpText(const CleanOpen& open, const Path& file) {
   std::string text = Sprintf("%s | %s\n", KindName(open.kind), open.format.c_str());
   for (const std::string& message : open.messages) text += "message: " + message + "\n";
   if (open.kind == CleanOpen::Refused || open.kind == CleanOpen::Failed) text += "refusal: " + open.detail + "\n";
   for (const auto& document : open.documents) {
-    for (const molData& record : document->records) TreeText(native::RecordToTree(record), 0, text);
+    for (const molData& record : document->records) {
+      TreeText(native::RecordToTree(record), 0, text);
+      text += GridsText(record, file);
+    }
   }
   return text;
 }
@@ -199,7 +247,7 @@ int Main(int count, char** arguments) {
       if (!dumpFolder.empty()) {
         const Path dump = dumpFolder / root / (path + ".txt");
         std::filesystem::create_directories(dump.parent_path());
-        WriteFileSafely(dump, DumpText(open));
+        WriteFileSafely(dump, DumpText(open, folder / path));
       }
       const std::string detail = open.kind == CleanOpen::Clean  ? "read as " + open.format
                                  : open.kind == CleanOpen::Said ? "\"" + OneLine(open.detail) + "\""

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Runs small, quick jobs of Debian's ABINIT, pw.x, Elk and MPQC into a folder, one subfolder a job, and leaves there
-# everything that each program wrote:
+# Runs small, quick jobs of Debian's ABINIT, pw.x, Elk, MPQC, CP2K, NWChem, Psi4, xtb, GROMACS and LAMMPS into a folder,
+# one subfolder a job, and leaves there everything that each program wrote:
 #
 #     scripts/write_program_outputs.sh build/program-outputs
 #
 # These are outputs of the real programs, so fuzz/real_files.txt lists them (root "programs") among the real files that
-# must open clean, and damage_check may take them too. The programs are large to install, so CI does not run this (the
-# jobs themselves take a minute or two); run it after changing the reader of one of these programs, then
+# must open clean, and damage_check may take them too; scripts/judge_program_outputs.py holds what was read of their
+# cube, XYZ, PDB and MDL files to ASE and gemmi. The programs are large to install, so CI does not run this (the jobs
+# themselves take a minute or two); run it after changing the reader of one of these programs or formats, then
 # real_files_check over the folder. The packages: abinit abinit-data quantum-espresso quantum-espresso-data elk-lapw
-# mpqc. A program that is not installed is passed over, and a job that fails is named at the end (its output stays, as
-# a user would have it).
+# mpqc cp2k nwchem psi4 xtb gromacs lammps. A program that is not installed is passed over, and a job that fails is
+# named at the end (its output stays, as a user would have it).
 #
-# Each job is a few seconds to a minute on one core: the four programs run side by side, each job in turn. The
-# settings are chosen for speed, not for converged numbers.
+# Each job is a few seconds to a minute on one core: the programs run side by side, each job in turn. The settings
+# are chosen for speed, not for converged numbers.
 set -uo pipefail
 
 out=$(realpath -m "${1:-program-outputs}")
@@ -848,10 +849,521 @@ EOF
   job mpqc h2o_object_input mpqc.log mpqc -o h2o.out h2o.in
 }
 
+# A CP2K job: Gaussian and plane waves with PBE in a minimal basis, on the atoms and cell of SUBSYS (water in a box of
+# 6 angstrom unless given), with the print keys of PRINT and the motion of MOTION:
+#   cp2k_deck PROJECT RUN_TYPE [SUBSYS [PRINT [MOTION [DFT [FORCE_EVAL]]]]]
+# DFT and FORCE_EVAL are further keywords of those sections.
+cp2k_deck() {
+  cat <<EOF
+&GLOBAL
+  PROJECT $1
+  RUN_TYPE $2
+  PRINT_LEVEL LOW
+&END GLOBAL
+${5:-}
+&FORCE_EVAL
+${7:-}
+  &DFT
+    BASIS_SET_FILE_NAME BASIS_MOLOPT
+    POTENTIAL_FILE_NAME GTH_POTENTIALS
+${6:-}
+    &MGRID
+      CUTOFF 200
+    &END MGRID
+    &SCF
+      MAX_SCF 50
+      EPS_SCF 1e-5
+      ADDED_MOS 2
+    &END SCF
+    &XC
+      &XC_FUNCTIONAL PBE
+      &END XC_FUNCTIONAL
+    &END XC
+    &PRINT
+${4:-}
+    &END PRINT
+  &END DFT
+  &SUBSYS
+${3:-$cp2k_water}
+  &END SUBSYS
+&END FORCE_EVAL
+EOF
+}
+
+cp2k_water="    &CELL
+      ABC 6.0 6.0 6.0
+    &END CELL
+    &COORD
+      O 3.000000 3.000000 3.117300
+      H 3.000000 3.857200 2.480800
+      H 3.000000 2.242800 2.530800
+    &END COORD
+    &KIND H
+      BASIS_SET SZV-MOLOPT-GTH
+      POTENTIAL GTH-PBE-q1
+    &END KIND
+    &KIND O
+      BASIS_SET SZV-MOLOPT-GTH
+      POTENTIAL GTH-PBE-q6
+    &END KIND"
+
+# The motion section of a run whose frames are written in FORMAT, with the lines MD (of &MD or &GEO_OPT, as the run
+# type wants) and further print keys PRINT:   cp2k_motion SECTION FORMAT MD [PRINT]
+cp2k_motion() {
+  cat <<EOF
+&MOTION
+  &$1
+$3
+  &END $1
+  &PRINT
+    &TRAJECTORY
+      FORMAT $2
+    &END TRAJECTORY
+${4:-}
+  &END PRINT
+&END MOTION
+EOF
+}
+
+cp2k_jobs() {
+  command -v cp2k >/dev/null || { echo "cp2k is not installed, passed over"; return; }
+  # Water: the electron density, two occupied orbitals and the lowest empty one, and the Hartree potential, each its
+  # own cube (every second point, CP2K's default stride).
+  cp2k_deck h2o ENERGY "" "      &E_DENSITY_CUBE
+      &END E_DENSITY_CUBE
+      &MO_CUBES
+        NHOMO 2
+        NLUMO 1
+      &END MO_CUBES
+      &V_HARTREE_CUBE
+      &END V_HARTREE_CUBE" | input cp2k h2o_cubes h2o.inp
+  job cp2k h2o_cubes h2o.out cp2k -i h2o.inp
+
+  # A few steps of dynamics of water: the positions as XYZ, whose comment lines give step, time and energy.
+  local nve="    ENSEMBLE NVE
+    STEPS 5
+    TIMESTEP 0.5
+    TEMPERATURE 300"
+  cp2k_deck h2o MD "" "" "$(cp2k_motion MD XYZ "$nve")" | input cp2k h2o_md md.inp
+  job cp2k h2o_md md.out cp2k -i md.inp
+
+  # The same with the atoms of kinds of their own (O1, H_w) and the kinds' names in place of the elements
+  # (PRINT_ATOM_KIND); and the velocities, also as XYZ frames.
+  local kinds=$(sed -e 's/^      O 3/      O1 3/' -e 's/^      H 3/      H_w 3/' -e 's/&KIND H$/&_w\n      ELEMENT H/' \
+    -e 's/&KIND O$/&1\n      ELEMENT O/' <<<"$cp2k_water")
+  cp2k_deck h2o MD "$kinds" "" "$(cp2k_motion MD "XYZ
+      PRINT_ATOM_KIND" "$nve" "    &VELOCITIES
+    &END VELOCITIES")" | input cp2k h2o_kinds md.inp
+  job cp2k h2o_kinds md.out cp2k -i md.inp
+
+  # The same in the layout ATOMIC, which CP2K also names .xyz: the coordinates alone, three numbers a row, without
+  # count, comment or element.
+  cp2k_deck h2o MD "" "" "$(cp2k_motion MD ATOMIC "${nve/STEPS 5/STEPS 2}")" | input cp2k h2o_atomic md.inp
+  job cp2k h2o_atomic md.out cp2k -i md.inp
+
+  # A few steps of an optimisation of water, the positions as PDB: each frame a REMARK with its energy, a CRYST1 and
+  # the atoms, ended by END (no MODEL records).
+  cp2k_deck h2o GEO_OPT "" "" "$(cp2k_motion GEO_OPT PDB "    MAX_ITER 4")" | input cp2k h2o_opt opt.inp
+  job cp2k h2o_opt opt.out cp2k -i opt.inp
+
+  # A few steps of dynamics at constant pressure in a skew cell, the frames as PDB, each with its own CRYST1.
+  cp2k_deck h2o MD "$(sed 's/^      ABC 6.0 6.0 6.0$/&\n      ALPHA_BETA_GAMMA 90 80 100/' <<<"$cp2k_water")" "" \
+    "$(cp2k_motion MD PDB "    ENSEMBLE NPT_I
+    STEPS 3
+    TIMESTEP 0.5
+    TEMPERATURE 300
+    &THERMOSTAT
+      TYPE CSVR
+    &END THERMOSTAT
+    &BAROSTAT
+      PRESSURE 10000
+      TIMECON 10
+    &END BAROSTAT")" "" "  STRESS_TENSOR ANALYTICAL" | input cp2k h2o_npt npt.inp
+  job cp2k h2o_npt npt.out cp2k -i npt.inp
+
+  # Triplet O2 (UKS): the density and spin density, and the highest occupied orbital of each spin, every third point.
+  cp2k_deck o2 ENERGY "    &CELL
+      ABC 5.0 5.0 6.0
+    &END CELL
+    &COORD
+      O 2.5 2.5 2.4
+      O 2.5 2.5 3.6
+    &END COORD
+    &KIND O
+      BASIS_SET SZV-MOLOPT-GTH
+      POTENTIAL GTH-PBE-q6
+    &END KIND" "      &E_DENSITY_CUBE
+        STRIDE 3
+      &END E_DENSITY_CUBE
+      &MO_CUBES
+        NHOMO 1
+        NLUMO 0
+        STRIDE 3
+      &END MO_CUBES" "" "    UKS
+    MULTIPLICITY 3" | input cp2k o2_spin o2.inp
+  job cp2k o2_spin o2.out cp2k -i o2.inp
+
+  # Silicon in the fcc primitive cell, k points: the density on every point of the skew grid, and the structure as
+  # PDB (TOPOLOGY DUMP_PDB) with its CRYST1 of 60 degree angles.
+  cp2k_deck si ENERGY "    &CELL
+      A 0.0 2.715 2.715
+      B 2.715 0.0 2.715
+      C 2.715 2.715 0.0
+    &END CELL
+    &COORD
+      SCALED
+      Si 0.00 0.00 0.00
+      Si 0.25 0.25 0.25
+    &END COORD
+    &KIND Si
+      BASIS_SET SZV-MOLOPT-GTH
+      POTENTIAL GTH-PBE-q4
+    &END KIND
+    &TOPOLOGY
+      &DUMP_PDB
+      &END DUMP_PDB
+    &END TOPOLOGY" "      &E_DENSITY_CUBE
+        STRIDE 1
+      &END E_DENSITY_CUBE" "" "    &KPOINTS
+      SCHEME MONKHORST-PACK 2 2 2
+    &END KPOINTS" | input cp2k si si.inp
+  job cp2k si si.out cp2k -i si.inp
+}
+
+# A dplot task of NWChem, a grid of the run's orbitals VECTORS written as a cube OUTPUT: from -XY to XY angstrom along
+# x and y in POINTS intervals, from -Z to Z in ZPOINTS, of the density unless WHAT says otherwise:
+#   nwchem_dplot TITLE VECTORS OUTPUT XY POINTS Z ZPOINTS [WHAT]
+nwchem_dplot() {
+  cat <<EOF
+dplot
+  title $1
+  vectors $2
+  limitxyz
+   -$4 $4 $5
+   -$4 $4 $5
+   -$6 $6 $7
+${8:-}
+  gaussian
+  output $3
+end
+task dplot
+EOF
+}
+
+nwchem_jobs() {
+  command -v nwchem >/dev/null || { echo "nwchem is not installed, passed over"; return; }
+  # The atoms of water, which end the geometry, and the basis.
+  local water="  O 0.0 0.0 0.1173
+  H 0.0 0.7572 -0.4692
+  H 0.0 -0.7572 -0.4692
+end
+basis
+  * library sto-3g
+end"
+  # Water, SCF, then dplot's density and the highest occupied orbital as cubes (NWChem turns the molecule first).
+  {
+    cat <<EOF
+start h2o
+title "water, density and an orbital on a grid"
+geometry units angstrom
+$water
+task scf energy
+EOF
+    nwchem_dplot density h2o.movecs density.cube 3.0 20 3.0 24
+    nwchem_dplot homo h2o.movecs homo.cube 3.0 20 3.0 24 "  orbitals view; 1; 5"
+  } | input nwchem h2o_dplot h2o.nw
+  job nwchem h2o_dplot h2o.out nwchem h2o.nw
+
+  # Triplet O2 optimised (the driver writes each step's geometry as o2-NNN.xyz), then its spin density as a cube.
+  {
+    cat <<EOF
+start o2
+title "triplet O2, optimised, then its spin density on a grid"
+geometry units angstrom
+  O 0.0 0.0 -0.65
+  O 0.0 0.0  0.65
+end
+basis
+  * library sto-3g
+end
+dft
+  mult 3
+  xc b3lyp
+end
+driver
+  xyz o2
+  maxiter 5
+end
+task dft optimize
+EOF
+    nwchem_dplot "spin density" o2.movecs spin.cube 2.5 16 3.0 20 "  spin spindens"
+  } | input nwchem o2_spin o2.nw
+  job nwchem o2_spin o2.out nwchem o2.nw
+
+  # Five steps of Born-Oppenheimer dynamics of water (qmd): the frames in h2o_md.xyz, each comment line the step, the
+  # energy and the dipole, each row the velocity after the position.
+  input nwchem h2o_qmd h2o.nw <<EOF
+start h2o_md
+geometry units angstrom noautosym noautoz
+$water
+qmd
+  nstep_nucl 5
+  dt_nucl 10
+  targ_temp 300
+  thermostat svr 100
+end
+task scf qmd
+EOF
+  job nwchem h2o_qmd h2o.out nwchem h2o.nw
+
+  # Silicon in the fcc primitive cell with plane waves (pspw), then nwpw's own cube writer: the density, two
+  # orbitals (cubes of a negative atom count and a list of one orbital), the potential and the ELF on the skew grid of
+  # the cell, whose origin is its centre.
+  input nwchem si_pspw si.nw <<EOF
+start si
+geometry units angstrom noautosym nocenter noautoz
+  system crystal
+    lat_a 3.84
+    lat_b 3.84
+    lat_c 3.84
+    alpha 60
+    beta 60
+    gamma 60
+  end
+  Si 0.00 0.00 0.00
+  Si 0.25 0.25 0.25
+end
+nwpw
+  cutoff 10.0
+  ewald_ncut 8
+  lmbfgs
+end
+task pspw energy
+nwpw
+  dplot
+    density total density.cube
+    orbital 1 orbital1.cube
+    orbital 4 orbital4.cube
+    density potential potential.cube
+    elf elf.cube
+  end
+end
+task pspw pspw_dplot
+EOF
+  job nwchem si_pspw si.out nwchem si.nw
+}
+
+psi4_jobs() {
+  command -v psi4 >/dev/null || { echo "psi4 is not installed, passed over"; return; }
+  # Water, RHF: cubeprop's densities (alpha, beta, total, spin), two orbitals and the electrostatic potential.
+  input psi4 h2o_cubes input.dat <<EOF
+memory 500 mb
+molecule h2o {
+0 1
+O 0.0 0.0 0.1173
+H 0.0 0.7572 -0.4692
+H 0.0 -0.7572 -0.4692
+symmetry c1
+}
+set basis sto-3g
+set cubeprop_tasks ['density', 'orbitals', 'esp']
+set cubeprop_orbitals [5, 6]
+set cubic_grid_spacing [0.3, 0.3, 0.3]
+set cubic_grid_overage [3.0, 3.0, 3.0]
+E, wfn = energy('scf', return_wfn=True)
+cubeprop(wfn)
+EOF
+  job psi4 h2o_cubes stdout.txt psi4 -n 1 input.dat output.dat
+
+  # Triplet methylene, UHF, in its own symmetry: the densities, the frontier orbitals of both spins and a basis
+  # function, on a coarser grid.
+  input psi4 ch2_uhf input.dat <<EOF
+memory 500 mb
+molecule ch2 {
+0 3
+C 0.0 0.0 -0.10
+H 0.0 1.00 0.50
+H 0.0 -1.00 0.50
+}
+set reference uhf
+set basis 6-31g
+set cubeprop_tasks ['density', 'frontier_orbitals', 'basis_functions']
+set cubeprop_basis_functions [1]
+set cubic_grid_spacing [0.4, 0.4, 0.4]
+E, wfn = energy('scf', return_wfn=True)
+cubeprop(wfn)
+EOF
+  job psi4 ch2_uhf stdout.txt psi4 -n 1 input.dat output.dat
+}
+
+xtb_jobs() {
+  command -v xtb >/dev/null || { echo "xtb is not installed, passed over"; return; }
+  # Water optimised with GFN2-xTB: xtbopt.xyz (the energy and gradient in its comment line), the steps in xtbopt.log
+  # (XYZ frames under another name), the topology as an MDL molfile, and a Molden file.
+  input xtb h2o_opt h2o.xyz <<EOF
+3
+water
+O 0.0 0.0 0.1173
+H 0.0 0.8572 -0.4692
+H 0.0 -0.7572 -0.4692
+EOF
+  job xtb h2o_opt xtb.out xtb h2o.xyz --opt --molden
+
+  # Benzene given as an SD file, optimised: xtbopt.sdf.
+  input xtb benzene_opt benzene.sdf <<EOF
+benzene
+  written by hand
+
+ 12 12  0  0  0  0  0  0  0  0999 V2000
+    0.0000    1.3970    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2098    0.6985    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2098   -0.6985    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000   -1.3970    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2098   -0.6985    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2098    0.6985    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    2.4810    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
+    2.1486    1.2405    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
+    2.1486   -1.2405    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000   -2.4810    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.1486   -1.2405    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.1486    1.2405    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  2  0  0  0  0
+  2  3  1  0  0  0  0
+  3  4  2  0  0  0  0
+  4  5  1  0  0  0  0
+  5  6  2  0  0  0  0
+  6  1  1  0  0  0  0
+  1  7  1  0  0  0  0
+  2  8  1  0  0  0  0
+  3  9  1  0  0  0  0
+  4 10  1  0  0  0  0
+  5 11  1  0  0  0  0
+  6 12  1  0  0  0  0
+M  END
+\$\$\$\$
+EOF
+  job xtb benzene_opt xtb.out xtb benzene.sdf --opt
+
+  # A short dynamics of benzene: the frames in xtb.trj, every ten femtoseconds.
+  input xtb benzene_md md.inp <<EOF
+\$md
+   time=0.1
+   step=1.0
+   dump=10.0
+   temp=300
+   hmass=2
+   shake=0
+\$end
+EOF
+  sed -n '5,16p' "$out/xtb/benzene_opt/benzene.sdf" | awk 'BEGIN { print 12; print "benzene" } { print $4, $1, $2, $3 }' \
+    >"$out/xtb/benzene_md/benzene.xyz"
+  job xtb benzene_md xtb.out xtb benzene.xyz --input md.inp --md
+}
+
+gromacs_jobs() {
+  command -v gmx >/dev/null || { echo "gmx is not installed, passed over"; return; }
+  export GMX_MAXBACKUP=-1
+  # SPC/E water in a cube of 1.2 nm, 20 steps of dynamics: the box by editconf as PDB (no element column), the frames
+  # by trjconv as PDB models (with and without CONECT records), and the box in a rhombic dodecahedron (a skew CRYST1).
+  mkdir -p "$out/gromacs/water_box"
+  job gromacs water_box solvate.log gmx -quiet solvate -cs spc216.gro -box 1.2 1.2 1.2 -o box.gro
+  local waters=$(( ($(wc -l <"$out/gromacs/water_box/box.gro") - 3) / 3 ))
+  input gromacs water_box topol.top <<EOF
+#include "oplsaa.ff/forcefield.itp"
+#include "oplsaa.ff/spce.itp"
+[ system ]
+water
+[ molecules ]
+SOL $waters
+EOF
+  input gromacs water_box md.mdp <<EOF
+integrator = md
+nsteps = 20
+dt = 0.001
+nstxout = 5
+cutoff-scheme = Verlet
+coulombtype = PME
+rcoulomb = 0.55
+rvdw = 0.55
+tcoupl = no
+constraints = h-bonds
+EOF
+  job gromacs water_box grompp.log gmx -quiet grompp -f md.mdp -c box.gro -p topol.top -o md.tpr -maxwarn 2
+  job gromacs water_box mdrun.log gmx -quiet mdrun -nt 1 -deffnm md
+  job gromacs water_box editconf.log gmx -quiet editconf -f box.gro -o box.pdb
+  job gromacs water_box dodecahedron.log gmx -quiet editconf -f box.gro -bt dodecahedron -d 0.3 -o dodecahedron.pdb
+  job gromacs water_box trjconv.log sh -c 'echo 0 | gmx -quiet trjconv -f md.trr -s md.tpr -o traj.pdb'
+  job gromacs water_box trjconv_conect.log sh -c 'echo 0 | gmx -quiet trjconv -f md.trr -s md.tpr -o conect.pdb -conect'
+
+  # The same box under pressure coupling, whose frames as PDB models have each its own CRYST1.
+  input gromacs water_npt npt.mdp <<EOF
+integrator = md
+nsteps = 100
+dt = 0.001
+nstxout = 25
+cutoff-scheme = Verlet
+coulombtype = PME
+rcoulomb = 0.55
+rvdw = 0.55
+tcoupl = berendsen
+tc-grps = System
+tau-t = 0.1
+ref-t = 300
+pcoupl = berendsen
+tau-p = 1.0
+compressibility = 4.5e-5
+ref-p = 1
+constraints = h-bonds
+EOF
+  cp "$out/gromacs/water_box/box.gro" "$out/gromacs/water_box/topol.top" "$out/gromacs/water_npt/"
+  job gromacs water_npt grompp.log gmx -quiet grompp -f npt.mdp -c box.gro -p topol.top -o npt.tpr -maxwarn 2
+  job gromacs water_npt mdrun.log gmx -quiet mdrun -nt 1 -deffnm npt
+  job gromacs water_npt trjconv.log sh -c 'echo 0 | gmx -quiet trjconv -f npt.trr -s npt.tpr -o npt.pdb'
+
+  # A cube of 10.2 nm of water, 104,000 atoms in 35,000 residues, whose serial numbers GROMACS writes modulo 100,000
+  # and residue numbers modulo 10,000.
+  mkdir -p "$out/gromacs/large_box"
+  job gromacs large_box solvate.log gmx -quiet solvate -cs spc216.gro -box 10.2 10.2 10.2 -o box.gro
+  job gromacs large_box editconf.log gmx -quiet editconf -f box.gro -o box.pdb
+  rm -f "$out/gromacs/large_box/box.gro"
+}
+
+lammps_jobs() {
+  command -v lmp >/dev/null || { echo "lmp is not installed, passed over"; return; }
+  # 64 atoms of silicon with Stillinger-Weber, 30 steps of dynamics: XYZ dumps every ten steps, one with the element
+  # named, one with the atom type (1) in its place as LAMMPS writes it unless told; and the last frame by write_dump.
+  input lammps si_md in.si <<EOF
+units metal
+atom_style atomic
+lattice diamond 5.431
+region box block 0 2 0 2 0 2
+create_box 1 box
+create_atoms 1 box
+mass 1 28.0855
+pair_style sw
+pair_coeff * * /usr/share/lammps/potentials/Si.sw Si
+velocity all create 600.0 4928459 loop geom
+fix 1 all nve
+thermo 10
+dump symbols all xyz 10 si.xyz
+dump_modify symbols element Si
+dump types all xyz 10 si_types.xyz
+run 30
+write_dump all xyz last.xyz modify element Si
+EOF
+  job lammps si_md stdout.txt lmp -in in.si -log log.lammps
+}
+
 abinit_jobs &
 espresso_jobs &
 elk_jobs &
 mpqc_jobs &
+cp2k_jobs &
+nwchem_jobs &
+psi4_jobs &
+xtb_jobs &
+gromacs_jobs &
+lammps_jobs &
 wait
 if [ -s "$failures" ]; then
   echo "These jobs failed; their outputs stay:"

@@ -1,0 +1,254 @@
+#!/usr/bin/python3
+"""Holds what wxOsprey read of the cube, XYZ, PDB and MDL files of the program outputs to what ASE and gemmi read.
+
+    scripts/write_program_outputs.sh build/program-outputs
+    build/fuzz/real_files_check --list fuzz/real_files.txt --dump build/program-dump programs=build/program-outputs
+    scripts/judge_program_outputs.py build/program-outputs build/program-dump/programs
+
+For each such file that opened, it compares the atoms (elements, and positions of every frame to 1e-6 A), the number of
+frames, the cell, and of a cube the grid: its shape and box, and its values by their sum, extremes and two sums
+weighted by the place of each in the file (as the dump gives them, see GridText in fuzz/real_files_check.cpp). The
+values are read with numpy straight from the file. Prints one line a file and ends with status 1 when any differs.
+Run it with the Debian Python that has python3-ase and python3-gemmi.
+"""
+import math
+import pathlib
+import sys
+
+import numpy as np
+from ase.io import read
+
+BOHR = 0.529177249  # the reader's bohr in angstrom, which the cube's lengths are converted with
+TOLERANCE = 1e-6  # angstrom
+
+
+def parse_dump(path):
+    """The outcome, and of each record its atoms (element, flat positions), cell constants and grid lines."""
+    lines = path.read_text().splitlines()
+    outcome = lines[0].split(" | ")[0]
+    records, stack = [], []
+    for line in lines[1:]:
+        if line.startswith("grid "):
+            records[-1]["grids"].append(line)
+            continue
+        depth = (len(line) - len(line.lstrip(" "))) // 2
+        words = line.split()
+        if not words or (depth == 0 and words[0] != "record"):
+            continue  # a line of a text that runs over several, such as the info text
+        del stack[depth:]
+        stack.append(words[0])
+        if stack == ["record"]:
+            records.append({"atoms": [], "constants": {}, "grids": [], "lattices": []})
+        elif stack == ["record", "atom"]:
+            records[-1]["atoms"].append({"element": 0, "positions": [], "image": False})
+        elif stack == ["record", "atom", "element"]:
+            records[-1]["atoms"][-1]["element"] = int(words[1])
+        elif stack == ["record", "atom", "isLatticeImage"]:
+            records[-1]["atoms"][-1]["image"] = words[1] == "1"  # a copy drawn at the cell's edge, not in the file
+        elif stack == ["record", "atom", "positions"] and words[1] != "none":
+            records[-1]["atoms"][-1]["positions"] = [float(w) for w in words[1:]]
+        elif stack == ["record", "step", "lattice"]:
+            records[-1]["lattices"].append(np.array([float(w) for w in words[1:10]]).reshape(3, 3))
+        elif len(stack) == 4 and stack[:3] == ["record", "cell", "constants"]:
+            records[-1]["constants"][words[0]] = float(words[1])
+    return outcome, records
+
+
+def frames_of(record):
+    """The positions of each frame, as an array of the atoms' rows."""
+    atoms = [a for a in record["atoms"] if not a["image"]]
+    count = min(len(a["positions"]) for a in atoms) // 3 if atoms else 0
+    return [np.array([a["positions"][3 * f:3 * f + 3] for a in atoms]) for f in range(count)]
+
+
+def compare_frames(record, images, problems):
+    ours = frames_of(record)
+    if len(ours) != len(images):
+        problems.append(f"{len(ours)} frames, the judge reads {len(images)}")
+        return
+    numbers = [a["element"] for a in record["atoms"] if not a["image"]]
+    for f, (positions, image) in enumerate(zip(ours, images)):
+        if numbers != list(image.numbers):
+            problems.append(f"frame {f + 1}: elements {numbers} against {list(image.numbers)}")
+            return
+        worst = np.abs(positions - image.positions).max() if len(positions) else 0.0
+        if worst > TOLERANCE:
+            problems.append(f"frame {f + 1}: a position is {worst:.2e} A off")
+            return
+
+
+def label_number(label):
+    """The atomic number of an atom's label as XYZ writers give it: a number (LAMMPS writes an atom's type so unless
+    told its element), or a symbol followed by more (CP2K's kinds, such as O1 or H_w)."""
+    from ase.data import atomic_numbers
+    if label.isdigit():
+        return int(label)
+    letters = label[:2].capitalize() if label[:2].isalpha() else label[:1].upper()
+    return atomic_numbers.get(letters, atomic_numbers.get(letters[:1]))
+
+
+def xyz_images(path, problems):
+    """ASE's frames; where ASE refuses a label, the frames as numpy reads them, each label's element by label_number."""
+    try:
+        return read(path, index=":", format="xyz")
+    except KeyError:
+        from ase import Atoms
+        problems.append("ASE refuses its labels")
+        lines, images = path.read_text().splitlines(), []
+        while lines and lines[0].strip():
+            count = int(lines[0])
+            rows = [line.split() for line in lines[2:2 + count]]
+            images.append(Atoms(numbers=[label_number(r[0]) for r in rows],
+                                positions=[[float(x) for x in r[1:4]] for r in rows]))
+            lines = lines[2 + count:]
+        return images
+
+
+def cube_values(path):
+    """Header and values as the file gives them, read with numpy: counts, origin and steps in bohr, the atoms' rows
+    (atomic number, charge and position in bohr), values."""
+    with open(path) as text:
+        text.readline(), text.readline()
+        first = text.readline().split()
+        natoms = int(first[0])
+        origin = np.array([float(w) for w in first[1:4]])
+        per_point = int(first[4]) if len(first) > 4 else 1
+        counts, steps = [], []
+        for _ in range(3):
+            words = text.readline().split()
+            counts.append(int(words[0]))
+            steps.append([float(w) for w in words[1:4]])
+        atoms = np.array([[float(w) for w in text.readline().split()] for _ in range(abs(natoms))]).reshape(-1, 5)
+        rest = text.read().split()
+    if natoms < 0:
+        per_point = int(rest[0])
+        rest = rest[per_point + 1:]
+    values = np.array(rest, dtype=float).reshape(-1, per_point)
+    return counts, origin, np.array(steps), atoms, values.T
+
+
+def compare_cube(path, record, problems):
+    counts, origin, steps, atoms, sets = cube_values(path)
+    unit = 1.0 if min(counts) < 0 else BOHR
+    counts = [abs(c) for c in counts]
+    edges = steps * np.array(counts)[:, None] * unit
+    try:
+        image = read(path, format="cube")
+    except ValueError:  # ASE reads no orbital cube (a negative atom count): the atoms as numpy reads them
+        from ase import Atoms
+        problems.append("ASE refuses its negative atom count")
+        image = Atoms(numbers=atoms[:, 0].astype(int), positions=atoms[:, 2:] * unit, cell=edges)
+    notes = problems[:]
+    del problems[:]
+    compare_frames(record, [image], problems)
+    if len(record["grids"]) != len(sets):
+        problems.append(f"{len(record['grids'])} grids, the file holds {len(sets)}")
+        return
+    for line, values in zip(record["grids"], sets):
+        fields = [f.split() for f in line.split(" | ")[1:]]
+        if [int(c) for c in fields[0]] != counts:
+            problems.append(f"grid counts {fields[0]} against {counts}")
+        box = np.array([float(x) for x in sum(fields[1:5], [])]).reshape(4, 3)
+        if np.abs(box[0] - origin * unit).max() > TOLERANCE or np.abs(box[1:] - edges).max() > TOLERANCE:
+            problems.append("grid box differs")
+        ours = np.array([float(x) for x in fields[5]])
+        places = np.arange(1, len(values) + 1)
+        weights = [np.ones(len(values)), None, None, places, places % 7 + 1]
+        theirs = np.array([values.sum(), values.min(), values.max(), (places * values).sum(),
+                           ((places % 7 + 1) * values).sum()])
+        # The sums are of doubles added in another order; the extremes are values of the file as they stand.
+        scale = np.array([np.abs(w * values).sum() if w is not None else 0.0 for w in weights])
+        if (np.abs(ours - theirs) > 1e-12 * scale).any():
+            problems.append(f"grid values differ: {ours} against {theirs}")
+    cell = image.cell.array
+    if np.abs(cell - edges).max() > 1e-5:  # ASE's bohr is CODATA 2014's, the reader's an older one
+        problems.append("the cell of the grid differs from ASE's")
+    problems += notes if problems else []
+
+
+def pdb_images(path):
+    """The frames, each with its cell where its CRYST1 gives one (a along x, b in the xy plane), as ASE reads them, in
+    the file's order. Where ASE cannot read the file (CP2K leaves the residue number blank), gemmi's frames: its
+    models, or, of a file whose frames each end in END (as CP2K writes them), each such block, its atoms in the order of
+    their serial numbers."""
+    import gemmi
+    import warnings
+    from ase import Atoms
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")  # of the residue numbers of a file of several models
+            return read(path, index=":", format="proteindatabank")
+    except (IndexError, ValueError):
+        pass
+    blocks, block = [], []
+    for line in path.read_text().splitlines(keepends=True):
+        block.append(line)
+        if line.rstrip() == "END":
+            blocks.append("".join(block))
+            block = []
+    blocks = [b for b in blocks if "\nATOM" in b or "\nHETATM" in b or b.startswith(("ATOM", "HETATM"))]
+    structures = [gemmi.read_pdb_string(b) for b in blocks] if len(blocks) > 1 else [gemmi.read_structure(str(path))]
+    images = []
+    for structure in structures:
+        cell = structure.cell
+        for model in structure:
+            atoms = sorted((a for chain in model for residue in chain for a in residue), key=lambda a: a.serial)
+            images.append(Atoms(numbers=[a.element.atomic_number for a in atoms],
+                                positions=[a.pos.tolist() for a in atoms],
+                                cell=[cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma]
+                                if cell.is_crystal() and cell.a > 1.0 else None))
+    return images
+
+
+def compare_pdb(path, record, problems):
+    images = pdb_images(path)
+    compare_frames(record, images, problems)
+    # Each frame's own cell where the file's frames have one, and the structure's cell that of the last frame.
+    cells = [image.cell.array for image in images if image.cell.rank == 3]
+    if cells and len(cells) == len(record["lattices"]):
+        worst = max(np.abs(ours - theirs).max() for ours, theirs in zip(record["lattices"], cells))
+        if worst > 1e-5:
+            problems.append(f"a frame's cell is {worst:.2e} A off the file's")
+    constants = record["constants"]
+    if cells:
+        theirs = list(images[-1].cell.cellpar())
+        ours = [constants.get(k, math.nan) for k in ("a", "b", "c", "alpha", "beta", "gamma")]
+        if not np.allclose(ours, theirs, rtol=0, atol=1e-5):
+            problems.append(f"cell {ours} against the last frame's {theirs}")
+    elif constants:
+        problems.append("a cell where the file gives none")
+
+
+def main(outputs, dumps):
+    failed = 0
+    for dump in sorted(dumps.rglob("*.txt")):
+        path = outputs / dump.relative_to(dumps).with_suffix("")
+        kind = path.suffix.lower()
+        if kind not in (".cube", ".xyz", ".pdb", ".mol", ".sdf") or not path.is_file():
+            continue
+        outcome, records = parse_dump(dump)
+        if outcome != "clean":  # the real-files check holds it to the outcome that fuzz/real_files.txt lists
+            print(f"{outcome} {path.relative_to(outputs)}")
+            continue
+        problems = []
+        if len(records) != 1:
+            problems.append(f"{len(records)} records")
+        elif kind == ".cube":
+            compare_cube(path, records[0], problems)
+        elif kind == ".xyz":
+            notes = []
+            compare_frames(records[0], xyz_images(path, notes), problems)
+            problems += notes if problems else []
+        elif kind == ".pdb":
+            compare_pdb(path, records[0], problems)
+        else:  # an MDL molfile or an SD file of one molecule
+            compare_frames(records[0], [read(path, format="sdf")], problems)
+        frames = len(frames_of(records[0])) if records else 0
+        print(f"{'ok' if not problems else 'DIFFERS'} {path.relative_to(outputs)} ({frames} frames)"
+              + "".join(f"; {p}" for p in problems))
+        failed += bool(problems)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])))
