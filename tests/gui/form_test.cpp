@@ -151,6 +151,13 @@ TEST_F(FormTest, ADialogLeavesRoomForItsTitleBar) {
   EXPECT_LE(placed->GetBottom() + kTitleBar, display.GetBottom());
 }
 
+// A window whose form holds nothing, as the module dialog of a plain molecule, asks the toolkit for no zero height,
+// which GTK refuses with an assertion under a window manager.
+TEST_F(FormTest, AnEmptyFormAsksForSomeHeight) {
+  window.Present();
+  EXPECT_GT(window.GetClientSize().y, 0);
+}
+
 TEST_F(FormTest, AHandlerMayDestroyItsOwnPage) {
   int value = 0;
   form.Page("Stays").Slider("Value", value, 0, 0);

@@ -273,6 +273,25 @@ TEST_F(AppTest, MechanicsScansAZMatrixFromItsGrid) {
   EXPECT_EQ(record().atoms, atoms);
 }
 
+// Before any energy is computed the curve has no point: it is refused with a message, not drawn from nothing.
+TEST_F(AppTest, EnergyCurveWithoutEnergiesIsSaid) {
+  Open(SourcePath("examples/benzene.mol"));
+  Send(Command::Mechanics);
+  wxTopLevelWindow& window = Window("Mechanics: ");
+  Click(window, "Show Energy Curve");
+  ASSERT_FALSE(user.messages.empty());
+  EXPECT_THAT(user.messages.back(), HasSubstr("No step has an energy yet"));
+  EXPECT_EQ(workspace().propertyBook.PageCount(), 0);
+
+  Click(window, "Calc Energy");
+  Click(window, "Show Energy Curve");
+  const PropertyBook& book = workspace().propertyBook;
+  ASSERT_EQ(book.PageCount(), 1);
+  const PropertyRecord& curve = book.pages[0].item.record;
+  EXPECT_EQ(curve.dataSets[0].series.at(0).y, std::vector<double>{record().steps[0].energy1.value()});
+  EXPECT_EQ(curve.xRange.value().max, 1);
+}
+
 // A run from a structure whose energy was never calculated starts its curve at the true energy of the start, and
 // the curve's plots stand whole on the display, beside their controls rather than under them.
 TEST_F(AppTest, EnergyCurveOfAFreshRunStartsAtItsEnergy) {

@@ -402,11 +402,13 @@ void ShowEnergyCurve(const ToolContext& context, const std::optional<std::string
     x.push_back(i + 1);
     y.push_back(*record.steps[i].energy1);
   }
+  // A step without an energy has no point, so the curve may have none at all.
+  if (y.empty()) throw Error{"No step has an energy yet: press Calc Energy or run an optimisation first."};
   PropertyItem item = MakeXyItem("Energy", "Step", "E (kJ/mol)");
   item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
   item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
-  // The energy axis always reaches 0, the step axis starts there.
-  item.record.xRange = Interval{0, static_cast<double>(x.size())};
+  // The energy axis always reaches 0, the step axis starts there and ends at the last step, with or without a point.
+  item.record.xRange = Interval{0, static_cast<double>(record.NumberOfSteps())};
   item.record.yRange = Interval{std::min(0.0, *std::min_element(y.begin(), y.end())),
                                 std::max(0.0, *std::max_element(y.begin(), y.end()))};
   item.record.AddCurve("Energy-Curve", x, y);

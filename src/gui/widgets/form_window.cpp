@@ -139,7 +139,8 @@ std::vector<wxRect> FormWindow::WindowsToAvoid() const { return ShownWindowRects
 
 void FormWindow::FitToForm() {
   wxSize size = form.window()->GetSizer()->GetMinSize();
-  size.IncTo({std::min(GetTextExtent(GetTitle()).x + kTitleBarButtons, kWidestTitleRoom), 0});
+  // An empty form has no height, which GTK refuses with an assertion once a window manager frames the window.
+  size.IncTo({std::min(GetTextExtent(GetTitle()).x + kTitleBarButtons, kWidestTitleRoom), 1});
   size.DecTo(DisplayArea(GetParent() ? GetParent() : this).GetSize() - kDecorations);
   SetClientSize(size);
   form.window()->FitInside();
