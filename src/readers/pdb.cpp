@@ -1,6 +1,7 @@
 // Protein Data Bank files. The columns are fixed; here they count from 0.
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/line_numbers.h"
@@ -176,9 +177,15 @@ class PdbReader {
       RefuseNumber(context_.lines, "The atom's residue number", Field(line, 22, 4), true);
     const PlacedAtom place = PlaceOf(context_.lines, line);
     // A line given twice would add an atom on top of its twin.
+    // Serials of a file of more atoms than the field holds start again at 0, so only the serial and the place together
+    // tell a twin.
     const std::optional<int> serial = ParseInt(Field(line, 6, 5));
-    if (serial && !placeOfSerial_.emplace(*serial, place.position).second && placeOfSerial_[*serial] == place.position)
-      context_.lines.Fail(Sprintf("Atom %d is given twice", *serial));
+    if (serial) {
+      const auto [first, last] = placeOfSerial_.equal_range(*serial);
+      if (std::any_of(first, last, [&](const auto& entry) { return entry.second == place.position; }))
+        context_.lines.Fail(Sprintf("Atom %d is given twice", *serial));
+      placeOfSerial_.emplace(*serial, place.position);
+    }
     if (serial && record_.steps.empty()) serialsListed_.insert(*serial);
     if (IsLaterAlternate(line)) return;
     sites_.push_back({ElementOfLine(line), place.position});
@@ -312,7 +319,7 @@ class PdbReader {
   std::vector<std::optional<CellConstants>> cellOfStep_;
   std::string symbol_;
   std::set<std::pair<int, int>> connections_;
-  std::unordered_map<int, Vector3> placeOfSerial_;  // of the model being read
+  std::unordered_multimap<int, Vector3> placeOfSerial_;  // of the model being read
   bool isInModel_ = false;                          // after MODEL, before its ENDMDL
   std::unordered_set<int> serialsListed_;           // of the first model
 };

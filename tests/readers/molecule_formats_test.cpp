@@ -291,6 +291,12 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
        ReplaceAll(kProtein, "HETATM    5",
                   "ATOM      4 CD   PRO A   3       5.000   3.000   3.000  1.00 10.00\nHETATM    5"),
        "a.pdb, line 7: Atom 4 is given twice"},
+      // Serials that start again at 0 past 99999, as one program writes them: a line given twice is still a twin.
+      {"a.pdb",
+       "ATOM      1  OW  SOL     1       2.300   6.280   1.130\nATOM      1  OW  SOL  9998       7.000   2.000   "
+       "1.000\n"
+       "ATOM      1  OW  SOL  9998       7.000   2.000   1.000\n",
+       "a.pdb, line 3: Atom 1 is given twice"},
       {"a.pdb", ReplaceAll(kProtein, "    300\n", "  1.2.3\n"), "a.pdb, line 3: "},
       {"a.pdb", ReplaceAll(kProtein, "    6    1    2", "    6         2"),
        "a.pdb, line 10: The bond record's partner"},
