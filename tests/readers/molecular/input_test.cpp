@@ -202,6 +202,12 @@ TEST(GaussianInput, TakesFreezeCodesUnitsAndTranslationVectors) {
   const molData molecule = OpenText("a.gjf", "# HF Units=AU\n\nt\n\n0 1\nC(Iso=13,Spin=1) -1 0. 0. 2.\nBq 0 0 0");
   EXPECT_EQ(Symbols(molecule), "C X");
   EXPECT_NEAR(At(molecule, 0).z, 1.058354, 1e-6);
+  // The options of a label as ASE writes them, a blank after each comma.
+  const molData heavy = OpenText("a.com",
+                                 "#P B3LYP/gen\n\nt\n\n0 1\nO(iso=16.0)  0 0 0.119262\n"
+                                 "H(spin=1, iso=2.014)  0 0.763239 -0.477047\nH  0 -0.763239 -0.477047\n\n");
+  EXPECT_EQ(Symbols(heavy), "O H H");
+  EXPECT_THAT(At(heavy, 1), IsNear({0, 0.763239, -0.477047}));
   const molData chain = OpenText("a.gjf", "# PBEPBE\n\nt\n\n0 1\nC 0.5 0 0\nTv 2.5 0 0\n\n");
   EXPECT_TRUE(chain.Is(Kind::Crystal));
   EXPECT_EQ(chain.cell->Constants().a, 2.5);
