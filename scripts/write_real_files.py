@@ -310,6 +310,12 @@ def openbabel_files(folder):
         lambda path: subprocess.run(["obabel", "-:[NH3+]CC(=O)[O-]", "-h", "--gen2d", "-O", path],
                                     check=True, capture_output=True),
         lambda path: expect(read(path, format="sdf"), 1e-4, charges=[1, 0, 0, 0, -1, 0, 0, 0, 0, 0]))
+    # Layouts that the program does not read, and refuses by name: MOL V3000 and Tripos MOL2.
+    listed["openbabel/options/benzene_v3000.mol"] = (obabel(source, "-x3"), "refused")
+    listed["openbabel/options/two_v3000.sd"] = (
+        lambda path: subprocess.run(["obabel", source, water_xyz, "-O", path, "-x3"], check=True, capture_output=True),
+        "refused")
+    listed["openbabel/options/benzene.mol2"] = (obabel(source), "refused")
     listed["openbabel/options/water.gzmat"] = (obabel(water_xyz), "no reader")  # a Gaussian input by its content
     listed["openbabel/options/water_zmatrix.gjf"] = (obabel(water_xyz, "-o", "gzmat"),
                                                      expect(water, 1e-4, distances_only=True))
@@ -376,8 +382,17 @@ def gemmi_files():
         structure.setup_entities()
         structure.write_pdb(path)
 
+    # The same two models as gemmi's mmCIF.
+    def models_mmcif(path):
+        models_pdb(path + ".pdb")
+        structure = gemmi.read_structure(path + ".pdb")
+        os.remove(path + ".pdb")
+        structure.setup_entities()
+        structure.make_mmcif_document().write_file(path)
+
     water_box = [Atoms(a.get_chemical_symbols(), a.positions, cell=[10, 10, 10], pbc=True) for a in water_steps[:2]]
     return {
+        "gemmi/options/water_models.cif": (models_mmcif, expect(water_box, 1e-3)),
         "gemmi/NaCl.cif": (small_cif, expect(salt, 1e-6)),
         "gemmi/options/NaCl_operations.cif": (lambda path: small_cif(path, operations=True), expect(salt, 1e-6)),
         "gemmi/options/water_models.pdb": (models_pdb, expect(water_box, 1e-3)),
