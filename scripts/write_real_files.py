@@ -157,6 +157,7 @@ ase_files = {
     "ase/options/ZnO.ascii": (shaken(zno), "v-sim", {}, 1e-6),
     "ase/options/velocities/CONFIG": (moving, "dlp4", {"levcfg": 1}, 1e-6),
     "ase/options/forces/CONFIG": (moving, "dlp4", {"levcfg": 2}, 1e-6),
+    "ase/options/molecule/CONFIG": (water, "dlp4", {}, 1e-6),  # no cell: imcon 0
     "ase/options/Si.gen": (shaken(silicon), "gen", {}, 1e-6),
     "ase/options/ZnO.struct": (zno, "struct", {"lattice": "H"}, 1e-5),
     "ase/options/Si.struct": (shaken(silicon), "struct", {}, 1e-5),
@@ -196,7 +197,7 @@ def ase_expect(name, atoms, format, tolerance):
     steps = images if format in ("extxyz", "xyz", "proteindatabank", "dmol-arc") else images[:1]
     if format in ("extxyz", "xyz"):  # the comment line's lattice and the further columns are not read
         return expect(steps, tolerance, periodic=False)
-    if format == "dlp4":  # DL_POLY's origin is the cell's centre: half of each edge is added
+    if format == "dlp4" and images[0].pbc.any():  # DL_POLY's origin is the cell's centre: half of each edge is added
         steps = [a.copy() for a in steps]
         for a in steps:
             a.positions += a.cell.lengths() / 2
@@ -310,6 +311,13 @@ def openbabel_files(folder):
         lambda path: subprocess.run(["obabel", "-:[NH3+]CC(=O)[O-]", "-h", "--gen2d", "-O", path],
                                     check=True, capture_output=True),
         lambda path: expect(read(path, format="sdf"), 1e-4, charges=[1, 0, 0, 0, -1, 0, 0, 0, 0, 0]))
+    glycine = os.path.join(folder, "openbabel/options/glycine.mol")
+    glycine_charges = [1, 0, 0, 0, -1, 0, 0, 0, 0, 0]
+    for name, flags in [("glycine.cml", []), ("glycine_a.cml", ["-xa"]), ("glycine.hin", []), ("glycine.pdb", [])]:
+        charges = glycine_charges if name.endswith(".cml") else None  # HyperChem's are partial ones; PDB's not read
+        listed[f"openbabel/options/{name}"] = (
+            obabel(glycine, *flags),
+            lambda path, charges=charges: expect(read(glycine, format="sdf"), 1e-3, charges=charges))
     # Layouts that the program does not read, and refuses by name: MOL V3000 and Tripos MOL2.
     listed["openbabel/options/benzene_v3000.mol"] = (obabel(source, "-x3"), "refused")
     listed["openbabel/options/two_v3000.sd"] = (
