@@ -88,6 +88,11 @@ for k in range(3):
 # them after the symbol.
 heavy = water.copy()
 heavy.set_masses([16.0, 2.014, 1.008])
+# Iron in the cubic cell of bcc (a = 2.87 angstrom) with opposite moments, so that pw.x's input names two species "Fe"
+# and "Fe1"; its first atom is held fixed.
+iron = bulk("Fe", "bcc", a=2.87, cubic=True)
+iron.set_initial_magnetic_moments([2.2, -2.2])
+iron.set_constraint(FixAtoms(indices=[0]))
 charged = shaken(salt)
 charged.set_initial_charges([0.8, -0.8] * 4)
 # A salt cell whose atoms move, with velocities (ASE units) and forces (eV/angstrom) for DL_POLY's levels 1 and 2.
@@ -123,6 +128,7 @@ ase_files = {
     "ase/options/vasp4/POSCAR": (shaken(rutile), "vasp", {"vasp5": False}, "refused"),  # its species are the POTCAR's
     "ase/options/short/POSCAR": (shaken(zno), "vasp", {"long_format": False, "direct": True}, 1e-5),
     "ase/options/held/POSCAR": (held, "vasp", {}, 1e-6),
+    "ase/options/interleaved/POSCAR": (mixed, "vasp", {}, 1e-6),  # species "Ti O Ti O", counts "1 2 1 2"
     "ase/options/wrapped/CONTCAR": (shaken(silicon), "vasp", {"wrap": True, "direct": True}, 1e-6),
     "ase/options/blocks.cif": ([shaken(rutile), shaken(salt)], "cif", {}, 1e-4),
     "ase/options/labelled.cif": (shaken(zno), "cif", {"labels": [["Zn_a", "Zn_b", "O_a", "O_b"]],
@@ -137,6 +143,8 @@ ase_files = {
     "ase/options/crystal.pwi": (shaken(zno), "espresso-in",
                                 {"crystal_coordinates": True, "pseudopotentials": {"Zn": "Zn.upf", "O": "O.upf"}},
                                 1e-6),
+    "ase/options/Fe_spins.pwi": (iron, "espresso-in", {"pseudopotentials": {"Fe": "Fe.upf"},
+                                                       "input_data": {"system": {"nspin": 2}}}, 1e-6),
     "ase/options/bohr.pwi": (shaken(silicon), "espresso-in",
                              {"input_data": {"system": {"ecutwfc": 30}}, "pseudopotentials": {"Si": "Si.upf"}}, 1e-6),
     "ase/options/water_route.com": (water, "gaussian-in",
@@ -166,6 +174,7 @@ ase_files = {
     "ase/options/water_steps.arc": (water_steps, "dmol-arc", {}, 1e-6),
     "ase/options/water.car": (water, "dmol-car", {}, 1e-6),
     "ase/options/ZnO.car": (shaken(zno), "dmol-car", {}, 1e-6),
+    "ase/options/Fe/elk.in": (iron, "elk-in", {}, 1e-6),
     "ase/options/ZnO/elk.in": (shaken(zno), "elk-in", {"parameters": {"tasks": 0, "ngridk": (4, 4, 3),
                                                                       "rgkmax": 7.0, "xctype": 20}}, 1e-6),
 }
@@ -240,6 +249,11 @@ try:
     velocities = np.random.default_rng(8).uniform(-0.01, 0.01, (count, 3)).tolist()
     corrector = np.random.default_rng(9).uniform(-0.01, 0.01, (count, 3, 3)).tolist()
     water_mol = Molecule(water.get_chemical_symbols(), water.positions)
+    water_mols = [Molecule(a.get_chemical_symbols(), a.positions) for a in water_steps]
+    # CsCl whose Cs site is half K, and with the oxidation states of its ions.
+    mixed_site = Structure(Lattice.cubic(4.123), [{"Cs": 0.5, "K": 0.5}, "Cl"], [[0, 0, 0], [0.5, 0.5, 0.5]])
+    ions = cscl.copy()
+    ions.add_oxidation_state_by_element({"Cs": 1, "Cl": -1})
 
     # The predictor-corrector block after the velocities, behind a stand-in preamble of three lines and two rows.
     def predictor(path):
@@ -268,6 +282,15 @@ try:
                                          from_structure(tio2, 1e-3)),
         "pymatgen/options/ZnS_symmetrized.cif": (lambda path: CifWriter(sphalerite, symprec=0.01).write_file(path),
                                                  from_structure(sphalerite, 1e-6)),
+        "pymatgen/options/mixed_site.cif": (lambda path: CifWriter(mixed_site).write_file(path),
+                                            expect(Atoms("CsKCl", cell=[4.123] * 3, pbc=True,
+                                                         scaled_positions=[(0, 0, 0), (0, 0, 0), (0.5, 0.5, 0.5)]))),
+        "pymatgen/options/ions.cif": (lambda path: CifWriter(ions).write_file(path), from_structure(cscl, 1e-6)),
+        "pymatgen/options/six/POSCAR": (
+            lambda path: write_text(path, Poscar(tio2).get_string(significant_figures=6)), from_structure(tio2, 1e-5)),
+        "pymatgen/options/water_frames.xyz": (
+            lambda path: XYZ(water_mols).write_file(path),
+            expect([Atoms([str(e) for e in m.species], m.cart_coords) for m in water_mols], 1e-6)),
         "pymatgen/options/TiO2.xyz": (lambda path: XYZ(tio2).write_file(path),  # as a molecule: no cell is written
                                       expect(Atoms([str(e) for e in tio2.species], tio2.cart_coords), 1e-6)),
         "pymatgen/options/water_zmatrix.gjf": (
@@ -318,7 +341,13 @@ def openbabel_files(folder):
         listed[f"openbabel/options/{name}"] = (
             obabel(glycine, *flags),
             lambda path, charges=charges: expect(read(glycine, format="sdf"), 1e-3, charges=charges))
-    # Layouts that the program does not read, and refuses by name: MOL V3000 and Tripos MOL2.
+    # Frames of different molecules in one XYZ file.
+    listed["openbabel/options/two.xyz"] = (
+        lambda path: subprocess.run(["obabel", source, water_xyz, "-O", path], check=True, capture_output=True),
+        expect([benzene, water], 1e-3))
+    # Layouts that the program does not read, and refuses by name: MOL V3000 and Tripos MOL2; and a molecule's CIF,
+    # which Open Babel writes with its Cartesian coordinates under the tags of fractional ones, and no cell.
+    listed["openbabel/options/benzene.cif"] = (obabel(source), "refused")
     listed["openbabel/options/benzene_v3000.mol"] = (obabel(source, "-x3"), "refused")
     listed["openbabel/options/two_v3000.sd"] = (
         lambda path: subprocess.run(["obabel", source, water_xyz, "-O", path, "-x3"], check=True, capture_output=True),
@@ -401,6 +430,8 @@ def gemmi_files():
     water_box = [Atoms(a.get_chemical_symbols(), a.positions, cell=[10, 10, 10], pbc=True) for a in water_steps[:2]]
     return {
         "gemmi/options/water_models.cif": (models_mmcif, expect(water_box, 1e-3)),
+        "gemmi/options/water_minimal.pdb": (lambda path: (models_pdb(path), gemmi.read_structure(path)
+                                                          .write_minimal_pdb(path)), expect(water_box, 1e-3)),
         "gemmi/NaCl.cif": (small_cif, expect(salt, 1e-6)),
         "gemmi/options/NaCl_operations.cif": (lambda path: small_cif(path, operations=True), expect(salt, 1e-6)),
         "gemmi/options/water_models.pdb": (models_pdb, expect(water_box, 1e-3)),
@@ -428,7 +459,7 @@ def all_files(folder):
 
 def read_dump(path):
     """The outcome of a dump's first line, and its records, each with its cell vectors and its atoms (element,
-    positions a step, charges, forces)."""
+    positions a step, charges)."""
     records, record, atom = [], None, None
     with open(path) as dump:
         lines = dump.read().splitlines()
@@ -503,16 +534,31 @@ def judge_one(name, wanted, dump):
     return problems
 
 
+def placements(atom, count):
+    """The atom's place in each step, None in a step that it is not part of: "none", or none given after its last."""
+    words, places, k = atom.get("positions", []), [], 0
+    while k < len(words):
+        if words[k] == "none":
+            places.append(None)
+            k += 1
+        else:
+            places.append([float(x) for x in words[k:k + 3]])
+            k += 3
+    return places + [None] * (count - len(places))
+
+
 def judge_record(name, wanted, record):
     atoms = [a for a in record["atoms"] if "isLatticeImage" not in a]
     problems = []
     count = len(wanted.steps)
-    for atom in atoms:
-        if len(atom.get("positions", [])) != 3 * count:
-            return [f"{name}: {len(atom.get('positions', [])) // 3} steps read, {count} written"]
+    read = max(len(placements(a, 0)) for a in atoms) if atoms else 0
+    if read != count:
+        return [f"{name}: {read} steps read, {count} written"]
     for step, (symbols, positions) in enumerate(wanted.steps):
-        elements = [int(a["element"][0]) for a in atoms]
-        places = np.array([[float(x) for x in a["positions"][3 * step:3 * step + 3]] for a in atoms])
+        present = [(int(a["element"][0]), places[step]) for a in atoms
+                   if (places := placements(a, count))[step] is not None]
+        elements = [element for element, _ in present]
+        places = np.array([place for _, place in present])
         numbers = [element_number(s) for s in symbols]
         if wanted.cell is not None:
             if record["cell"] is None:
@@ -534,7 +580,7 @@ def judge_record(name, wanted, record):
         if far > wanted.tolerance:
             problems.append(f"{name}, step {step + 1}: positions off by {far:.2g} angstrom")
     if wanted.charges is not None:
-        read = [float(a.get("charge1", ["nan"])[0]) for a in atoms]
+        read = [float(a.get("charge1", ["nan"])[0]) for a in atoms if placements(a, count)[0] is not None]
         if np.abs(np.array(read) - np.array(wanted.charges)).max() > 1e-6:
             problems.append(f"{name}: charges {read}, written {wanted.charges}")
     return problems
