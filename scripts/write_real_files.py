@@ -140,6 +140,8 @@ ase_files = {
     "ase/options/cell_forces.xyz": (salt_steps, "extxyz", {}, 1e-6),
     "ase/options/charges.xyz": (charged, "extxyz", {}, 1e-6),
     "ase/options/frames.xyz": (water_steps, "xyz", {}, 1e-6),
+    "ase/options/vec_cell.xyz": ([shaken(silicon, seed=k) for k in range(2)], "extxyz", {"vec_cell": True}, 1e-6),
+    "ase/options/plain.xyz": (shaken(zno), "extxyz", {"plain": True}, 1e-6),
     "ase/options/crystal.pwi": (shaken(zno), "espresso-in",
                                 {"crystal_coordinates": True, "pseudopotentials": {"Zn": "Zn.upf", "O": "O.upf"}},
                                 1e-6),

@@ -130,8 +130,20 @@ class XyzReader {
     return count;
   }
 
+  // ASE may give a periodic frame's cell as rows "VEC1" to "VEC3" after its atoms (extended XYZ with vec_cell), a
+  // lattice that is not interpreted, as that of the comment line is not. True when a line follows them.
+  bool PassCellRows() {
+    for (int axis = 1; axis <= 3; ++axis) {
+      Tokens tokens{lines_.Line()};
+      if (tokens.Next() != Sprintf("VEC%d", axis) || !tokens.TryVector() || !tokens.AtEnd()) return true;
+      if (!lines_.ReadFilledLine()) return false;
+    }
+    return true;
+  }
+
   // Some programs append notes to the last frame, but a further atom means that the count is wrong.
   bool BeginsFrame() {
+    if (!PassCellRows()) return false;
     if (AtomCount()) return true;
     Tokens tokens{lines_.Line()};
     if (GuessElement(tokens.Next()) && tokens.TryVector()) lines_.Fail("There are more atoms than the count says");

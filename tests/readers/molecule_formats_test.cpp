@@ -68,6 +68,20 @@ TEST(Xyz, KeepsOnlyWholeFramesOfAFileThatIsCutOff) {
   }
 }
 
+// ASE's extended XYZ with vec_cell gives each frame's cell as rows VEC1 to VEC3 after its atoms: no atoms, and no end
+// of the frames. A row of another number is an atom more than the count.
+TEST(Xyz, TheCellRowsAfterAFramesAtomsAreNoAtoms) {
+  const std::string frame = "2\n\nNa 0 0 0\nCl 2.82 0 0\nVEC1 0 2.82 2.82\nVEC2 2.82 0 2.82\nVEC3 2.82 2.82 0\n";
+  CapturedMessages messages;
+  const molData record = OpenText("a.xyz", frame + ReplaceAll(frame, "Cl 2.82", "Cl 2.9"));
+  EXPECT_EQ(Symbols(record), "Na Cl");
+  EXPECT_EQ(record.NumberOfSteps(), 2);
+  EXPECT_THAT(record.atoms[1].GetPosition(1), IsNear({2.9, 0, 0}));
+  EXPECT_THAT(messages.texts, IsEmpty());
+  EXPECT_THAT([&] { OpenText("a.xyz", ReplaceAll(frame, "VEC2", "VEC4")); },
+              FailsWith("a.xyz, line 6: There are more atoms than the count says"));
+}
+
 // What is left out is said with the file's name, and noted in the record's info.
 TEST(Xyz, TextAfterTheFramesIsLeftOutAndSaidWithTheFilesName) {
   CapturedMessages messages;
