@@ -317,6 +317,7 @@ def obabel(source, *options):
 # layout (CML's arrays, CML 1 and properties; an SD file of several records with properties; Gaussian's Z-matrix).
 def openbabel_files(folder):
     source = os.path.join(folder, "ase/benzene.pdb")
+    cscl = Atoms("CsCl", cell=[4.123] * 3, pbc=True, scaled_positions=[(0, 0, 0), (0.5, 0.5, 0.5)])
     listed = {}
     for suffix in ["cml", "hin", "mol", "sd", "xyz", "gjf", "inp", "pdb"]:
         listed[f"openbabel/benzene.{suffix}"] = (obabel(source, *(["-o", "gamin"] if suffix == "inp" else [])),
@@ -325,6 +326,21 @@ def openbabel_files(folder):
     crystal = os.path.join(folder, "pymatgen/CsCl.cif")
     for flags in ["a", "1", "p", "1a"]:
         listed[f"openbabel/options/benzene_{flags}.cml"] = (obabel(source, f"-x{flags}"), expect(benzene, 1e-3))
+    # CML without line breaks, with a namespace prefix on every element, with metadata and no XML declaration.
+    for name, flags in [("benzene_c.cml", "-xc"), ("benzene_prefixed.cml", "-xNcml"), ("benzene_mx.cml", "-xmx")]:
+        listed[f"openbabel/options/{name}"] = (obabel(source, flags), expect(benzene, 1e-3))
+    # Two molecules: each its own structure in CML (both forms), shown together from a HyperChem system.
+    def both(path):
+        flags = ["-xa"] if path.endswith("_a.cml") else []
+        subprocess.run(["obabel", source, water_xyz, "-O", path] + flags, check=True, capture_output=True)
+
+    for name in ["two.cml", "two_a.cml"]:
+        listed[f"openbabel/options/{name}"] = (both, expect(benzene, 1e-3))
+        listed[f"openbabel/options/{name}"][1].more = [expect(water, 1e-4)]
+    listed["openbabel/options/two.hin"] = (both, expect(benzene + water, 1e-3, periodic=False))
+    symmetrized = os.path.join(folder, "pymatgen/CsCl_symmetrized.cif")
+    for suffix in ["cml", "cif"]:
+        listed[f"openbabel/options/CsCl_symmetrized.{suffix}"] = (obabel(symmetrized), expect(cscl, 1e-4))
     two = expect(benzene, 1e-3)
     two.more = [expect(water, 1e-4)]
     listed["openbabel/options/two.sd"] = (
@@ -359,7 +375,6 @@ def openbabel_files(folder):
     listed["openbabel/options/water_zmatrix.gjf"] = (obabel(water_xyz, "-o", "gzmat"),
                                                      expect(water, 1e-4, distances_only=True))
     listed["openbabel/options/benzene_bonds.gjf"] = (obabel(source, "-xb"), expect(benzene, 1e-3))
-    cscl = Atoms("CsCl", cell=[4.123] * 3, pbc=True, scaled_positions=[(0, 0, 0), (0.5, 0.5, 0.5)])
     listed["openbabel/options/CsCl.cif"] = (obabel(crystal), expect(cscl, 1e-4))
     listed["openbabel/options/CsCl.pdb"] = (obabel(crystal), expect(cscl, 1e-3))
     listed["openbabel/options/CsCl.cml"] = (obabel(crystal), expect(cscl, 1e-4))
