@@ -230,6 +230,7 @@ try:
     from pymatgen.io.pwscf import PWInput
     from pymatgen.io.vasp import Poscar
     from pymatgen.io.xyz import XYZ
+    from pymatgen.symmetry.analyzer import SpacegroupAnalyzer
 
     def from_structure(structure, tolerance, distances_only=False):
         periodic = isinstance(structure, Structure)
@@ -246,6 +247,14 @@ try:
     tio2 = Structure(Lattice(moved.cell.array), moved.get_chemical_symbols(), moved.positions,
                      coords_are_cartesian=True, site_properties={"magmom": [1.5, -1.5, 0, 0, 0, 0]})
     sphalerite = Structure.from_spacegroup("F-43m", Lattice.cubic(5.41), ["Zn", "S"], [[0, 0, 0], [0.25, 0.25, 0.25]])
+    # Rutile and wurtzite as they stand, whose symmetrized CIFs list the operations of P4_2/mnm and P6_3mc; the writer
+    # moves wurtzite to the group's standard origin, a zinc at (1/3, 2/3, 0).
+    def refined(structure):
+        return SpacegroupAnalyzer(structure, symprec=0.01).get_refined_structure()
+
+    rutile_structure = Structure(Lattice(rutile.cell.array), rutile.get_chemical_symbols(), rutile.positions,
+                                 coords_are_cartesian=True)
+    wurtzite = Structure(Lattice(zno.cell.array), zno.get_chemical_symbols(), zno.positions, coords_are_cartesian=True)
     count = len(tio2)
     flags = [[False, False, False], [True, True, True], [True, True, False]] + [[True, True, True]] * (count - 3)
     velocities = np.random.default_rng(8).uniform(-0.01, 0.01, (count, 3)).tolist()
@@ -282,6 +291,10 @@ try:
                                          from_structure(tio2, 1e-6)),
         "pymatgen/options/figures.cif": (lambda path: CifWriter(tio2, significant_figures=4).write_file(path),
                                          from_structure(tio2, 1e-3)),
+        "pymatgen/options/TiO2_symmetrized.cif": (lambda path: CifWriter(rutile_structure, symprec=0.01)
+                                                  .write_file(path), from_structure(rutile_structure, 1e-6)),
+        "pymatgen/options/ZnO_symmetrized.cif": (lambda path: CifWriter(wurtzite, symprec=0.01).write_file(path),
+                                                 from_structure(refined(wurtzite), 1e-6)),
         "pymatgen/options/ZnS_symmetrized.cif": (lambda path: CifWriter(sphalerite, symprec=0.01).write_file(path),
                                                  from_structure(sphalerite, 1e-6)),
         "pymatgen/options/mixed_site.cif": (lambda path: CifWriter(mixed_site).write_file(path),
