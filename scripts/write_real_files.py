@@ -84,6 +84,13 @@ for k in range(3):
     s.calc = SinglePointCalculator(s, energy=-27.1 + 0.1 * k,
                                    forces=np.random.default_rng(30 + k).uniform(-1, 1, (8, 3)))
     salt_steps.append(s)
+# Twenty-five species of one atom each, at seeded places in a box: a species line longer than VASP's twenty.
+many = Atoms(["H", "He", "Li", "Be", "B", "C", "N", "O", "F", "Ne", "Na", "Mg", "Al", "Si", "P", "S", "Cl", "Ar", "K",
+              "Ca", "Sc", "Ti", "V", "Cr", "Mn"], cell=[10, 11, 12], pbc=True,
+             scaled_positions=np.random.default_rng(4).uniform(0, 1, (25, 3)))
+# Silicon's primitive cell with its third vector turned round: a left-handed cell.
+left = silicon.copy()
+left.set_cell(silicon.cell.array * [[1], [1], [-1]], scale_atoms=True)
 # A water molecule whose atoms have masses of their own (heavy hydrogen) and a nuclear spin, as Gaussian's input writes
 # them after the symbol.
 heavy = water.copy()
@@ -130,6 +137,10 @@ ase_files = {
     "ase/options/held/POSCAR": (held, "vasp", {}, 1e-6),
     "ase/options/interleaved/POSCAR": (mixed, "vasp", {}, 1e-6),  # species "Ti O Ti O", counts "1 2 1 2"
     "ase/options/wrapped/CONTCAR": (shaken(silicon), "vasp", {"wrap": True, "direct": True}, 1e-6),
+    "ase/options/species/POSCAR": (many, "vasp", {"direct": True}, 1e-6),
+    "ase/options/left/POSCAR": (left, "vasp", {}, 1e-6),
+    "ase/options/left.pwi": (left, "espresso-in", {"pseudopotentials": {"Si": "Si.upf"}}, 1e-6),
+    "ase/options/left.cif": (left, "cif", {}, 1e-4),
     "ase/options/blocks.cif": ([shaken(rutile), shaken(salt)], "cif", {}, 1e-4),
     "ase/options/labelled.cif": (shaken(zno), "cif", {"labels": [["Zn_a", "Zn_b", "O_a", "O_b"]],
                                                       "loop_keys": {"atom_site_charge": [["2", "2", "-2", "-2"]]}},
