@@ -331,77 +331,84 @@ except ImportError as problem:
     failed.append(f"pymatgen: {problem}")
 
 
-def obabel(source, *options):
+def obabel(sources, *options):
+    """What converts the files `sources` (one or a list) with Open Babel into the file of a path, with the options."""
+    sources = sources if isinstance(sources, list) else [sources]
+
     def convert(path):
-        subprocess.run(["obabel", source, "-O", path] + list(options), check=True, capture_output=True)
+        subprocess.run(["obabel", *sources, "-O", path, *options], check=True, capture_output=True)
     return convert
 
 
-# Open Babel converts ASE's benzene and water; its own formats of a molecule, some with the options that change their
-# layout (CML's arrays, CML 1 and properties; an SD file of several records with properties; Gaussian's Z-matrix).
+# Open Babel converts ASE's benzene and water, pymatgen's CsCl and a glycine of its own, into its formats of a molecule,
+# some with the options that change their layout.
 def openbabel_files(folder):
-    source = os.path.join(folder, "ase/benzene.pdb")
-    cscl = Atoms("CsCl", cell=[4.123] * 3, pbc=True, scaled_positions=[(0, 0, 0), (0.5, 0.5, 0.5)])
+    source, water_xyz = os.path.join(folder, "ase/benzene.pdb"), os.path.join(folder, "ase/water.xyz")
     listed = {}
     for suffix in ["cml", "hin", "mol", "sd", "xyz", "gjf", "inp", "pdb"]:
         listed[f"openbabel/benzene.{suffix}"] = (obabel(source, *(["-o", "gamin"] if suffix == "inp" else [])),
                                                  expect(benzene, 1e-3))  # the digits of a PDB file
-    water_xyz = os.path.join(folder, "ase/water.xyz")
-    crystal = os.path.join(folder, "pymatgen/CsCl.cif")
-    for flags in ["a", "1", "p", "1a"]:
-        listed[f"openbabel/options/benzene_{flags}.cml"] = (obabel(source, f"-x{flags}"), expect(benzene, 1e-3))
-    # CML without line breaks, with a namespace prefix on every element, with metadata and no XML declaration.
-    for name, flags in [("benzene_c.cml", "-xc"), ("benzene_prefixed.cml", "-xNcml"), ("benzene_mx.cml", "-xmx")]:
+    # CML's array form, CML 1, properties, no line breaks, a namespace prefix on every element, metadata without the
+    # XML declaration; Gaussian's Z-matrix (saved as .gjf, and under its own name) and an input with the bonds.
+    for name, flags in [("benzene_a.cml", "-xa"), ("benzene_1.cml", "-x1"), ("benzene_p.cml", "-xp"),
+                        ("benzene_1a.cml", "-x1a"), ("benzene_c.cml", "-xc"), ("benzene_prefixed.cml", "-xNcml"),
+                        ("benzene_mx.cml", "-xmx"), ("benzene_bonds.gjf", "-xb")]:
         listed[f"openbabel/options/{name}"] = (obabel(source, flags), expect(benzene, 1e-3))
-    # Two molecules: each its own structure in CML (both forms), shown together from a HyperChem system.
-    def both(path):
-        flags = ["-xa"] if path.endswith("_a.cml") else []
-        subprocess.run(["obabel", source, water_xyz, "-O", path] + flags, check=True, capture_output=True)
-
-    for name in ["two.cml", "two_a.cml"]:
-        listed[f"openbabel/options/{name}"] = (both, expect(benzene, 1e-3))
-        listed[f"openbabel/options/{name}"][1].more = [expect(water, 1e-4)]
-    listed["openbabel/options/two.hin"] = (both, expect(benzene + water, 1e-3, periodic=False))
-    symmetrized = os.path.join(folder, "pymatgen/CsCl_symmetrized.cif")
-    for suffix in ["cml", "cif"]:
-        listed[f"openbabel/options/CsCl_symmetrized.{suffix}"] = (obabel(symmetrized), expect(cscl, 1e-4))
-    two = expect(benzene, 1e-3)
-    two.more = [expect(water, 1e-4)]
-    listed["openbabel/options/two.sd"] = (
-        lambda path: subprocess.run(["obabel", source, water_xyz, "-O", path, "--append", "MW formula"],
-                                    check=True, capture_output=True), two)
-    # Glycine as a zwitterion, laid out flat by Open Babel (its 2D layout is deterministic; its 3D builder is not):
-    # the charges of N and of an O; the positions are held to ASE's reading of the file.
-    listed["openbabel/options/glycine.mol"] = (
-        lambda path: subprocess.run(["obabel", "-:[NH3+]CC(=O)[O-]", "-h", "--gen2d", "-O", path],
-                                    check=True, capture_output=True),
-        lambda path: expect(read(path, format="sdf"), 1e-4, charges=[1, 0, 0, 0, -1, 0, 0, 0, 0, 0]))
-    glycine = os.path.join(folder, "openbabel/options/glycine.mol")
-    glycine_charges = [1, 0, 0, 0, -1, 0, 0, 0, 0, 0]
-    for name, flags in [("glycine.cml", []), ("glycine_a.cml", ["-xa"]), ("glycine.hin", []), ("glycine.pdb", [])]:
-        charges = glycine_charges if name.endswith(".cml") else None  # HyperChem's are partial ones; PDB's not read
-        listed[f"openbabel/options/{name}"] = (
-            obabel(glycine, *flags),
-            lambda path, charges=charges: expect(read(glycine, format="sdf"), 1e-3, charges=charges))
-    # Frames of different molecules in one XYZ file.
-    listed["openbabel/options/two.xyz"] = (
-        lambda path: subprocess.run(["obabel", source, water_xyz, "-O", path], check=True, capture_output=True),
-        expect([benzene, water], 1e-3))
+    listed["openbabel/options/water_zmatrix.gjf"] = (obabel(water_xyz, "-o", "gzmat"),
+                                                     expect(water, 1e-4, distances_only=True))
+    listed["openbabel/options/water.gzmat"] = (obabel(water_xyz), "no reader")  # a Gaussian input by its content
+    listed.update(openbabel_two_molecules(source, water_xyz))
+    listed.update(openbabel_glycine(folder))
+    listed.update(openbabel_crystals(folder))
     # Layouts that the program does not read, and refuses by name: MOL V3000 and Tripos MOL2; and a molecule's CIF,
     # which Open Babel writes with its Cartesian coordinates under the tags of fractional ones, and no cell.
     listed["openbabel/options/benzene.cif"] = (obabel(source), "refused")
     listed["openbabel/options/benzene_v3000.mol"] = (obabel(source, "-x3"), "refused")
-    listed["openbabel/options/two_v3000.sd"] = (
-        lambda path: subprocess.run(["obabel", source, water_xyz, "-O", path, "-x3"], check=True, capture_output=True),
-        "refused")
+    listed["openbabel/options/two_v3000.sd"] = (obabel([source, water_xyz], "-x3"), "refused")
     listed["openbabel/options/benzene.mol2"] = (obabel(source), "refused")
-    listed["openbabel/options/water.gzmat"] = (obabel(water_xyz), "no reader")  # a Gaussian input by its content
-    listed["openbabel/options/water_zmatrix.gjf"] = (obabel(water_xyz, "-o", "gzmat"),
-                                                     expect(water, 1e-4, distances_only=True))
-    listed["openbabel/options/benzene_bonds.gjf"] = (obabel(source, "-xb"), expect(benzene, 1e-3))
-    listed["openbabel/options/CsCl.cif"] = (obabel(crystal), expect(cscl, 1e-4))
-    listed["openbabel/options/CsCl.pdb"] = (obabel(crystal), expect(cscl, 1e-3))
-    listed["openbabel/options/CsCl.cml"] = (obabel(crystal), expect(cscl, 1e-4))
+    return listed
+
+
+# Benzene and water: each its own structure in CML (both forms) and in an SD file with properties, frames of an XYZ
+# file, shown together from a HyperChem system.
+def openbabel_two_molecules(source, water_xyz):
+    listed = {}
+    for name, flags in [("two.cml", []), ("two_a.cml", ["-xa"]), ("two.sd", ["--append", "MW formula"])]:
+        two = expect(benzene, 1e-3)
+        two.more = [expect(water, 1e-4)]
+        listed[f"openbabel/options/{name}"] = (obabel([source, water_xyz], *flags), two)
+    listed["openbabel/options/two.xyz"] = (obabel([source, water_xyz]), expect([benzene, water], 1e-3))
+    listed["openbabel/options/two.hin"] = (obabel([source, water_xyz]), expect(benzene + water, 1e-3, periodic=False))
+    return listed
+
+
+# Glycine as a zwitterion, laid out flat by Open Babel (its 2D layout is deterministic; its 3D builder is not): the
+# charges of N and of an O, where the reader takes them (HyperChem's are partial ones; those of PDB are not read); the
+# positions are held to ASE's reading of the MOL file.
+def openbabel_glycine(folder):
+    glycine = os.path.join(folder, "openbabel/options/glycine.mol")
+    charges = [1, 0, 0, 0, -1, 0, 0, 0, 0, 0]
+    listed = {"openbabel/options/glycine.mol": (
+        lambda path: subprocess.run(["obabel", "-:[NH3+]CC(=O)[O-]", "-h", "--gen2d", "-O", path],
+                                    check=True, capture_output=True),
+        lambda path: expect(read(path, format="sdf"), 1e-4, charges=charges))}
+    for name, flags in [("glycine.cml", []), ("glycine_a.cml", ["-xa"]), ("glycine.hin", []), ("glycine.pdb", [])]:
+        held = charges if name.endswith(".cml") else None
+        listed[f"openbabel/options/{name}"] = (
+            obabel(glycine, *flags), lambda path, held=held: expect(read(glycine, format="sdf"), 1e-3, charges=held))
+    return listed
+
+
+# pymatgen's CsCl, as written and symmetrized, in CIF, PDB, CML and a Gaussian input with its translation vectors.
+def openbabel_crystals(folder):
+    cscl = Atoms("CsCl", cell=[4.123] * 3, pbc=True, scaled_positions=[(0, 0, 0), (0.5, 0.5, 0.5)])
+    crystal = os.path.join(folder, "pymatgen/CsCl.cif")
+    symmetrized = os.path.join(folder, "pymatgen/CsCl_symmetrized.cif")
+    listed = {}
+    for suffix in ["cml", "cif"]:
+        listed[f"openbabel/options/CsCl_symmetrized.{suffix}"] = (obabel(symmetrized), expect(cscl, 1e-4))
+    for suffix, tolerance in [("cif", 1e-4), ("pdb", 1e-3), ("cml", 1e-4)]:
+        listed[f"openbabel/options/CsCl.{suffix}"] = (obabel(crystal), expect(cscl, tolerance))
     listed["openbabel/options/CsCl.gjf"] = (obabel(crystal, "-xu"), expect(cscl, 1e-4))
     return listed
 
