@@ -159,12 +159,13 @@ TEST(HyperChem, ReadsEveryMoleculeOfTheSystem) {
   EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, firstAtom, firstAtom + firstAtom)); },
               FailsWith("a.hin, line 5: The atom numbered 1 should be atom 2"));
   // A molecule's first or last line lost would give its atoms to none or to the next molecule.
-  EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, "\nmol 1\n", "\n")); },
-              FailsWith("a.hin, line 3: An atom stands outside of its molecule's \"mol\" and \"endmol\""));
-  EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, "endmol 1\n", "")); },
-              FailsWith("a.hin, line 6: A molecule begins before the one before it ends"));
-  EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, "endmol 1\n", "endmol 1\nendmol 1\n")); },
-              FailsWith("a.hin, line 7: \"endmol\" ends no molecule"));
+  for (const auto& [from, to, message] :
+       {std::tuple{"\nmol 1\n", "\n", "line 3: An atom stands outside of its molecule's \"mol\" and \"endmol\""},
+        {"endmol 1\n", "", "line 6: A molecule begins before the one before it ends"},
+        {"endmol 1\n", "endmol 1\nendmol 1\n", "line 7: \"endmol\" ends no molecule"}}) {
+    EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, from, to)); }, FailsWith(std::string{"a.hin, "} + message))
+        << to;
+  }
 }
 
 // A coordinate that does not read is no end of the numbers: with a freeze code in front, "C 0 0 0 ****" would read
