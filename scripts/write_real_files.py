@@ -322,6 +322,10 @@ try:
         "pymatgen/options/water_zmatrix.gjf": (
             lambda path: GaussianInput(water_mol, functional="HF", basis_set="STO-3G").write_file(path),
             from_structure(water_mol, 1e-4, distances_only=True)),
+        "pymatgen/options/methane_zmatrix.gjf": (
+            lambda path: GaussianInput(methane, charge=0, spin_multiplicity=1, functional="MP2", basis_set="cc-pVDZ",
+                                       route_parameters={"opt": "", "freq": ""}).write_file(path),
+            from_structure(methane, 1e-4, distances_only=True)),
         "pymatgen/options/TiO2.pwi": (lambda path: PWInput(tio2, pseudo={"Ti": "Ti.upf", "O": "O.upf"},
                                                            control={"calculation": "scf"}).write_file(path),
                                       from_structure(tio2, 1e-5)),
@@ -356,6 +360,9 @@ def openbabel_files(folder):
         listed[f"openbabel/options/{name}"] = (obabel(source, flags), expect(benzene, 1e-3))
     listed["openbabel/options/water_zmatrix.gjf"] = (obabel(water_xyz, "-o", "gzmat"),
                                                      expect(water, 1e-4, distances_only=True))
+    # Its angles have two decimals of a degree, which place the far atoms to some 0.005 angstrom.
+    listed["openbabel/options/benzene_zmatrix.gjf"] = (obabel(source, "-o", "gzmat"),
+                                                       expect(benzene, 5e-3, distances_only=True))
     listed["openbabel/options/water.gzmat"] = (obabel(water_xyz), "no reader")  # a Gaussian input by its content
     listed.update(openbabel_two_molecules(source, water_xyz))
     listed.update(openbabel_glycine(folder))
