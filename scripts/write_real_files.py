@@ -100,6 +100,13 @@ heavy.set_masses([16.0, 2.014, 1.008])
 iron = bulk("Fe", "bcc", a=2.87, cubic=True)
 iron.set_initial_magnetic_moments([2.2, -2.2])
 iron.set_constraint(FixAtoms(indices=[0]))
+# Each atom's basis functions written out under it in GAMESS's $DATA (the 1s shells of STO-3G for O and H, Hehre,
+# Stewart and Pople 1969), and water with a moment on a hydrogen, which ASE writes as MULT=2 with UHF and, here, with
+# an $ECP group: a test of the layout, not of chemistry.
+sto3g = {"O": "S 3\n1 130.70932 0.15432897\n2 23.808861 0.53532814\n3 6.4436083 0.44463454\n",
+         "H": "S 3\n1 3.42525091 0.15432897\n2 0.62391373 0.53532814\n3 0.16885540 0.44463454\n"}
+spin_water = water.copy()
+spin_water.set_initial_magnetic_moments([0, 1, 0])
 charged = shaken(salt)
 charged.set_initial_charges([0.8, -0.8] * 4)
 # A salt cell whose atoms move, with velocities (ASE units) and forces (eV/angstrom) for DL_POLY's levels 1 and 2.
@@ -171,6 +178,9 @@ ase_files = {
     "ase/options/water_ccsd.inp": (water, "gamess-us-in",
                                    {"contrl": {"scftyp": "rhf", "cctyp": "ccsd(t)", "runtyp": "energy"},
                                     "basis": {"gbasis": "n31", "ngauss": 6, "ndfunc": 1}}, 1e-6),
+    "ase/options/water_basis.inp": (water, "gamess-us-in", {"basis": sto3g}, 1e-6),
+    "ase/options/water_ecp.inp": (spin_water, "gamess-us-in", {"xc": "B3LYP", "ecp": {"O": "O-ECP NONE",
+                                                                                        "H": "H-ECP NONE"}}, 1e-6),
     "ase/options/Si.cube": (shaken(silicon), "cube", {"data": np.arange(60.0).reshape(3, 4, 5)}, 1e-5),
     "ase/options/ZnO.cube": (shaken(zno), "cube", {"data": np.ones((2, 3, 7)), "origin": (0.5, 0.25, 0.0)}, 1e-5),
     "ase/options/water_models.pdb": (water_steps, "proteindatabank", {}, 1e-3),
