@@ -140,6 +140,7 @@ ase_files = {
     "ase/options/direct/POSCAR": (shaken(rutile), "vasp", {"direct": True}, 1e-6),
     "ase/options/sorted/POSCAR": (mixed, "vasp", {"sort": True}, 1e-6),
     "ase/options/vasp4/POSCAR": (shaken(rutile), "vasp", {"vasp5": False}, "refused"),  # its species are the POTCAR's
+    "ase/options/run/XDATCAR": (salt_steps, "vasp-xdatcar", {}, "refused"),  # not read, and named
     "ase/options/short/POSCAR": (shaken(zno), "vasp", {"long_format": False, "direct": True}, 1e-5),
     "ase/options/held/POSCAR": (held, "vasp", {}, 1e-6),
     "ase/options/interleaved/POSCAR": (mixed, "vasp", {}, 1e-6),  # species "Ti O Ti O", counts "1 2 1 2"
