@@ -138,10 +138,17 @@ TEST(Pdb, APdbqtFilesFieldsAfterTheBFactorAreNoPartOfIt) {
   const std::string atoms =
       "ATOM      1  C   UNL A 117      31.770  31.020  29.720  0.00  0.00foot+0.007 A \n"
       "ATOM      7  O1  UNL A 117      32.630  34.390  30.940  0.00  0.00    -0.507 OA\n"
-      "ATOM      8  H9  UNL A 117      32.390  34.780  31.790  0.00  0.00    +0.292 HD\n";
+      "ATOM      8  H9  UNL A 117      32.390  34.780  31.790  0.00  0.00    +0.292 HD\n"
+      // As Open Babel writes them: the types Cl and Br begin in column 78, where a PDB file's element would be C and
+      // B; a one-letter name right-justified.
+      "ATOM      9 CL   UNL     1      -0.866  -1.500   0.000  0.00  0.00    +0.000 Cl\n"
+      "ATOM     10 BR   UNL     1      -0.866   2.500   0.000  0.00  0.00    +0.000 Br\n"
+      "ATOM     11    C MOL     1       0.000   1.395   0.000  0.00  0.00    +0.000 A \n";
   CapturedMessages messages;
   const molData record = OpenText("a.pdbqt", "ROOT\n" + atoms + "ENDROOT\nTORSDOF 4\n");
-  EXPECT_EQ(Symbols(record), "C O H");
+  EXPECT_EQ(Symbols(record), "C O H Cl Br C");
+  // The charge is not read: one that does not read leaves the type where it is.
+  EXPECT_EQ(Symbols(OpenText("a.pdbqt", ReplaceAll(atoms, "+0.000 Br", "****** Br"))), "C O H Cl Br C");
   EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({31.77, 31.02, 29.72}));
   EXPECT_THAT(messages.texts, IsEmpty());
   EXPECT_THAT([&] { OpenText("a.pdbqt", ReplaceAll(atoms, "0.00foot", "0.001oot")); },
