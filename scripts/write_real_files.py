@@ -350,6 +350,10 @@ except ImportError as problem:
     failed.append(f"pymatgen: {problem}")
 
 
+def without_hydrogen(atoms):
+    return atoms[atoms.numbers != 1]
+
+
 def obabel(sources, *options):
     """What converts the files `sources` (one or a list) with Open Babel into the file of a path, with the options."""
     sources = sources if isinstance(sources, list) else [sources]
@@ -379,6 +383,15 @@ def openbabel_files(folder):
     listed["openbabel/options/benzene_zmatrix.gjf"] = (obabel(source, "-o", "gzmat"),
                                                        expect(benzene, 5e-3, distances_only=True))
     listed["openbabel/options/water.gzmat"] = (obabel(water_xyz), "no reader")  # a Gaussian input by its content
+    # AutoDock's PDBQT, whose atom types (A, Cl, Br) follow the charge; Open Babel leaves out the hydrogens on carbon.
+    listed["openbabel/options/benzene.pdbqt"] = (obabel(source), expect(without_hydrogen(benzene), 1e-3))
+    halides = os.path.join(folder, "openbabel/options/halides.mol")
+    listed["openbabel/options/halides.mol"] = (
+        lambda path: subprocess.run(["obabel", "-:Clc1ccc(Br)cc1", "-h", "--gen2d", "-O", path], check=True,
+                                    capture_output=True),
+        lambda path: expect(read(path, format="sdf"), 1e-4))
+    listed["openbabel/options/halides.pdbqt"] = (
+        obabel(halides), lambda path: expect(without_hydrogen(read(halides, format="sdf")), 1e-3))
     listed.update(openbabel_two_molecules(source, water_xyz))
     listed.update(openbabel_glycine(folder))
     listed.update(openbabel_crystals(folder))
