@@ -130,13 +130,20 @@ class XyzReader {
     return count;
   }
 
-  // ASE may give a periodic frame's cell as rows "VEC1" to "VEC3" after its atoms (extended XYZ with vec_cell), a
-  // lattice that is not interpreted, as that of the comment line is not. True when a line follows them.
+  // ASE (extended XYZ with vec_cell) and Open Babel (its extended XYZ, whose comment ends in "%PBC") may give a
+  // periodic frame's cell as rows after its atoms, a lattice that is not interpreted, as that of the comment line is
+  // not. True when a line follows them.
   bool PassCellRows() {
-    for (int axis = 1; axis <= 3; ++axis) {
+    static constexpr std::string_view kLayouts[][4] = {{"VEC1", "VEC2", "VEC3"},
+                                                       {"Vector1", "Vector2", "Vector3", "Offset"}};
+    const auto isRow = [&](std::string_view name) {
       Tokens tokens{lines_.Line()};
-      if (tokens.Next() != Sprintf("VEC%d", axis) || !tokens.TryVector() || !tokens.AtEnd()) return true;
-      if (!lines_.ReadFilledLine()) return false;
+      return !name.empty() && tokens.Next() == name && tokens.TryVector() && tokens.AtEnd();
+    };
+    for (const auto& names : kLayouts) {
+      for (std::size_t k = 0; k < std::size(names) && isRow(names[k]); ++k) {
+        if (!lines_.ReadFilledLine()) return false;
+      }
     }
     return true;
   }

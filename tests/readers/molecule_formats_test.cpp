@@ -68,8 +68,9 @@ TEST(Xyz, KeepsOnlyWholeFramesOfAFileThatIsCutOff) {
   }
 }
 
-// ASE's extended XYZ with vec_cell gives each frame's cell as rows VEC1 to VEC3 after its atoms: no atoms, and no end
-// of the frames. A row of another number is an atom more than the count.
+// ASE's extended XYZ with vec_cell gives each frame's cell as rows VEC1 to VEC3 after its atoms, and Open Babel's as
+// rows Vector1 to Vector3 and Offset: no atoms, and no end of the frames. A row of another number is an atom more than
+// the count.
 TEST(Xyz, TheCellRowsAfterAFramesAtomsAreNoAtoms) {
   const std::string frame = "2\n\nNa 0 0 0\nCl 2.82 0 0\nVEC1 0 2.82 2.82\nVEC2 2.82 0 2.82\nVEC3 2.82 2.82 0\n";
   CapturedMessages messages;
@@ -80,6 +81,11 @@ TEST(Xyz, TheCellRowsAfterAFramesAtomsAreNoAtoms) {
   EXPECT_THAT(messages.texts, IsEmpty());
   EXPECT_THAT([&] { OpenText("a.xyz", ReplaceAll(frame, "VEC2", "VEC4")); },
               FailsWith("a.xyz, line 6: There are more atoms than the count says"));
+  // Open Babel's, after a blank line.
+  const molData babel = OpenText("b.xyz",
+                                 "2\nNaCl %PBC\nNa 0 0 0\nCl 2.82 0 0\n\nVector1 0 2.82 2.82\n"
+                                 "Vector2 2.82 0 2.82\nVector3 2.82 2.82 0\nOffset 0 0 0\n");
+  EXPECT_EQ(Symbols(babel), "Na Cl");
 }
 
 // What is left out is said with the file's name, and noted in the record's info.
