@@ -434,7 +434,8 @@ def openbabel_glycine(folder):
     return listed
 
 
-# pymatgen's CsCl, as written and symmetrized, in CIF, PDB, CML and a Gaussian input with its translation vectors.
+# pymatgen's CsCl, as written and symmetrized, in CIF, PDB, CML and a Gaussian input with its translation vectors; ASE's
+# rutile in the formats of the periodic codes that Open Babel writes.
 def openbabel_crystals(folder):
     cscl = Atoms("CsCl", cell=[4.123] * 3, pbc=True, scaled_positions=[(0, 0, 0), (0.5, 0.5, 0.5)])
     crystal = os.path.join(folder, "pymatgen/CsCl.cif")
@@ -445,6 +446,16 @@ def openbabel_crystals(folder):
     for suffix, tolerance in [("cif", 1e-4), ("pdb", 1e-3), ("cml", 1e-4)]:
         listed[f"openbabel/options/CsCl.{suffix}"] = (obabel(crystal), expect(cscl, tolerance))
     listed["openbabel/options/CsCl.gjf"] = (obabel(crystal, "-xu"), expect(cscl, 1e-4))
+    # ASE's rutile as Open Babel's POSCAR (as it stands, sorted by element, and in VASP 4's layout, refused without its
+    # POTCAR), its extended XYZ with the cell after the atoms, and DL_POLY's CONFIG, where it leaves out the cell.
+    rutile_cif = os.path.join(folder, "ase/TiO2.cif")
+    for name, flags in [("TiO2/POSCAR", []), ("sorted/POSCAR", ["-xw"])]:
+        listed[f"openbabel/options/{name}"] = (obabel(rutile_cif, "-ovasp", *flags), expect(rutile, 1e-4))
+    listed["openbabel/options/vasp4/POSCAR"] = (obabel(rutile_cif, "-ovasp", "-x4"), "refused")
+    listed["openbabel/options/TiO2_ext.xyz"] = (obabel(rutile_cif, "-oexyz"), expect(rutile, 1e-4, periodic=False))
+    listed["openbabel/options/TiO2/CONFIG"] = (obabel(rutile_cif, "-oCONFIG"), expect(rutile, 1e-4, periodic=False))
+    listed["openbabel/options/benzene/CONFIG"] = (obabel(os.path.join(folder, "ase/benzene.pdb"), "-oCONFIG"),
+                                                  expect(benzene, 1e-3))
     return listed
 
 
