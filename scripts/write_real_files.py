@@ -454,6 +454,9 @@ def openbabel_crystals(folder):
     listed["openbabel/options/vasp4/POSCAR"] = (obabel(rutile_cif, "-ovasp", "-x4"), "refused")
     listed["openbabel/options/TiO2_ext.xyz"] = (obabel(rutile_cif, "-oexyz"), expect(rutile, 1e-4, periodic=False))
     listed["openbabel/options/TiO2/CONFIG"] = (obabel(rutile_cif, "-oCONFIG"), expect(rutile, 1e-4, periodic=False))
+    # ASE's cube of shaken silicon, copied by Open Babel: a negative atom count and the line of one orbital.
+    listed["openbabel/options/Si.cube"] = (obabel(os.path.join(folder, "ase/options/Si.cube")),
+                                           expect(shaken(silicon), 1e-5))
     listed["openbabel/options/benzene/CONFIG"] = (obabel(os.path.join(folder, "ase/benzene.pdb"), "-oCONFIG"),
                                                   expect(benzene, 1e-3))
     return listed

@@ -374,6 +374,23 @@ ase.io.cube.write_cube(open(sys.argv[1], "w"), atoms, np.arange(24.0).reshape(2,
               FailsWith("Can not find file " + source.file.string() + "!"));
 }
 
+// Open Babel writes a cube with a negative atom count and the line of one orbital: the grid is ASE's, value for value.
+TEST(Cube, OpenBabelsCopyOfAnAseCubeHoldsItsGrid) {
+  const TemporaryFolder folder;
+  RunPython(R"(
+import os, subprocess, sys, numpy as np, ase, ase.io.cube
+os.chdir(sys.argv[1])
+atoms = ase.Atoms("CO", [(0, 0, 0), (0, 0, 1.1)], cell=[(2, 0, 0), (1, 3, 0), (0, 0, 4)])
+ase.io.cube.write_cube(open("a.cube", "w"), atoms, np.arange(60.0).reshape(3, 4, 5) - 7)
+subprocess.run(["obabel", "a.cube", "-O", "b.cube"], check=True))",
+            {folder.path()});
+  const molData record = LoadFile(folder / "b.cube", {}).at(0)->Current();
+  EXPECT_NEAR(At(record, 1).z, 1.1, 1e-5);
+  const std::vector<IsoDataSet> sets = LoadVolumetricData(record.surfacePages.at(0).source, record);
+  ASSERT_EQ(sets.size(), 1U);
+  for (int n = 0; n < 60; ++n) EXPECT_EQ(sets[0].At(n / 20, n / 5 % 4, n % 5), n - 7) << n;
+}
+
 TEST(Cube, OrbitalsAreInterleavedAndANegativeCountMeansAngstrom) {
   const TemporaryFolder folder;
   const molData record =
