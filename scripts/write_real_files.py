@@ -692,6 +692,8 @@ def judge(folder, dump_folder):
     listed = all_files(folder)
     for name, (_, wanted) in listed.items():
         dump = os.path.join(dump_folder, name + ".txt")
+        if not os.path.exists(os.path.join(folder, name)):  # its writer is missing or failed, which writing named
+            continue
         if not os.path.exists(dump):
             problems.append(f"{name}: no dump")
             continue
