@@ -688,11 +688,12 @@ def distance_matrix(places):
 
 
 def judge(folder, dump_folder):
-    problems = []
+    problems, passed_over = [], 0
     listed = all_files(folder)
     for name, (_, wanted) in listed.items():
         dump = os.path.join(dump_folder, name + ".txt")
         if not os.path.exists(os.path.join(folder, name)):  # its writer is missing or failed, which writing named
+            passed_over += 1
             continue
         if not os.path.exists(dump):
             problems.append(f"{name}: no dump")
@@ -707,7 +708,7 @@ def judge(folder, dump_folder):
         problems += judge_one(name, wanted, dump)
     for line in problems:
         print(line)
-    print(f"judged {len(listed)} files: {len(problems)} problems")
+    print(f"judged {len(listed) - passed_over} files ({passed_over} not written): {len(problems)} problems")
     return 1 if problems else 0
 
 
