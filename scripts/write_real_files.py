@@ -37,6 +37,7 @@ class Expect:
     charges: list = None     # of the first step, where the reader takes them from the file
     distances_only: bool = False  # a Z-matrix places the molecule in a frame of its own
     more: list = field(default_factory=list)  # the records after the first, each an Expect
+    occupancies: list = None  # (element, occupancy) of each atom, in any order
 
 
 def expect(images, tolerance=1e-6, charges=None, periodic=None, distances_only=False):
@@ -84,6 +85,11 @@ for k in range(3):
     s.calc = SinglePointCalculator(s, energy=-27.1 + 0.1 * k,
                                    forces=np.random.default_rng(30 + k).uniform(-1, 1, (8, 3)))
     salt_steps.append(s)
+# A cubic fcc cell (a = 3.75 angstrom, a test of the layout) whose sites are three quarters Cu and one quarter Au,
+# which ASE's CIF writes as a row of each.
+alloy = bulk("Cu", "fcc", a=3.75, cubic=True)
+alloy.new_array("spacegroup_kinds", np.zeros(4, int))
+alloy.info["occupancy"] = {"0": {"Cu": 0.75, "Au": 0.25}}
 # Twenty-five species of one atom each, at seeded places in a box: a species line longer than VASP's twenty.
 many = Atoms(["H", "He", "Li", "Be", "B", "C", "N", "O", "F", "Ne", "Na", "Mg", "Al", "Si", "P", "S", "Cl", "Ar", "K",
               "Ca", "Sc", "Ti", "V", "Cr", "Mn"], cell=[10, 11, 12], pbc=True,
@@ -153,6 +159,7 @@ ase_files = {
     "ase/options/labelled.cif": (shaken(zno), "cif", {"labels": [["Zn_a", "Zn_b", "O_a", "O_b"]],
                                                       "loop_keys": {"atom_site_charge": [["2", "2", "-2", "-2"]]}},
                                  1e-4),
+    "ase/options/alloy.cif": (alloy, "cif", {}, 1e-4),
     "ase/options/unwrapped.cif": (shaken(silicon), "cif", {"wrap": False}, 1e-4),
     "ase/options/benzene.cif": (benzene, "cif", {}, 1e-4),
     "ase/options/forces.xyz": (water_steps, "extxyz", {}, 1e-6),
@@ -230,6 +237,11 @@ def attempt(folder, name, make):
 def ase_expect(name, atoms, format, tolerance):
     if isinstance(tolerance, str):  # the outcome of a file that is not read
         return tolerance
+    if atoms is alloy:
+        both = Atoms("Cu4Au4", cell=alloy.cell, pbc=True, positions=np.concatenate([alloy.positions] * 2))
+        wanted = expect(both, tolerance)
+        wanted.occupancies = [("Cu", 0.75)] * 4 + [("Au", 0.25)] * 4
+        return wanted
     images = atoms if isinstance(atoms, list) else [atoms]
     steps = images if format in ("extxyz", "xyz", "proteindatabank", "dmol-arc") else images[:1]
     if format in ("extxyz", "xyz"):  # the comment line's lattice and the further columns are not read
@@ -676,6 +688,10 @@ def judge_record(name, wanted, record):
             far = np.abs(places - np.array(positions)).max()
         if far > wanted.tolerance:
             problems.append(f"{name}, step {step + 1}: positions off by {far:.2g} angstrom")
+    if wanted.occupancies is not None:
+        read = sorted((int(a["element"][0]), float(a.get("occupancy", ["1"])[0])) for a in atoms)
+        if read != sorted((element_number(s), o) for s, o in wanted.occupancies):
+            problems.append(f"{name}: occupancies {read}, written {sorted(wanted.occupancies)}")
     if wanted.charges is not None:
         read = [float(a.get("charge1", ["nan"])[0]) for a in atoms if placements(a, count)[0] is not None]
         if np.abs(np.array(read) - np.array(wanted.charges)).max() > 1e-6:
