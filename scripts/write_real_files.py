@@ -301,6 +301,9 @@ try:
     water_mols = [Molecule(a.get_chemical_symbols(), a.positions) for a in water_steps]
     # CsCl whose Cs site is half K, and with the oxidation states of its ions.
     mixed_site = Structure(Lattice.cubic(4.123), [{"Cs": 0.5, "K": 0.5}, "Cl"], [[0, 0, 0], [0.5, 0.5, 0.5]])
+    mixed_expected = expect(Atoms("CsKCl", cell=[4.123] * 3, pbc=True,
+                                  scaled_positions=[(0, 0, 0), (0, 0, 0), (0.5, 0.5, 0.5)]))
+    mixed_expected.occupancies = [("Cs", 0.5), ("K", 0.5), ("Cl", 1.0)]
     ions = cscl.copy()
     ions.add_oxidation_state_by_element({"Cs": 1, "Cl": -1})
 
@@ -335,9 +338,7 @@ try:
                                                  from_structure(refined(wurtzite), 1e-6)),
         "pymatgen/options/ZnS_symmetrized.cif": (lambda path: CifWriter(sphalerite, symprec=0.01).write_file(path),
                                                  from_structure(sphalerite, 1e-6)),
-        "pymatgen/options/mixed_site.cif": (lambda path: CifWriter(mixed_site).write_file(path),
-                                            expect(Atoms("CsKCl", cell=[4.123] * 3, pbc=True,
-                                                         scaled_positions=[(0, 0, 0), (0, 0, 0), (0.5, 0.5, 0.5)]))),
+        "pymatgen/options/mixed_site.cif": (lambda path: CifWriter(mixed_site).write_file(path), mixed_expected),
         "pymatgen/options/ions.cif": (lambda path: CifWriter(ions).write_file(path), from_structure(cscl, 1e-6)),
         "pymatgen/options/six/POSCAR": (
             lambda path: write_text(path, Poscar(tio2).get_string(significant_figures=6)), from_structure(tio2, 1e-5)),
