@@ -537,9 +537,31 @@ def gemmi_files():
         structure.setup_entities()
         structure.make_mmcif_document().write_file(path)
 
+    # A water whose oxygen has two alternate locations (A 0.6, B 0.4): the first counts.
+    def alternates_pdb(path):
+        structure = gemmi.Structure()
+        structure.cell = gemmi.UnitCell(10, 10, 10, 90, 90, 90)
+        structure.spacegroup_hm = "P 1"
+        model, chain, residue = gemmi.Model("1"), gemmi.Chain("A"), gemmi.Residue()
+        residue.name, residue.seqid, residue.het_flag = "HOH", gemmi.SeqId(1, " "), "H"
+        step = water_steps[0]
+        for name, altloc, occupancy, position in [("O", "A", 0.6, step.positions[0]),
+                                                  ("O", "B", 0.4, step.positions[0] + 0.3),
+                                                  ("H1", " ", 1.0, step.positions[1]),
+                                                  ("H2", " ", 1.0, step.positions[2])]:
+            atom = gemmi.Atom()
+            atom.name, atom.altloc, atom.occ, atom.b_iso = name, altloc, occupancy, 20.0
+            atom.element, atom.pos = gemmi.Element(name[0]), gemmi.Position(*position)
+            residue.add_atom(atom)
+        chain.add_residue(residue)
+        model.add_chain(chain)
+        structure.add_model(model)
+        structure.write_pdb(path)
+
     water_box = [Atoms(a.get_chemical_symbols(), a.positions, cell=[10, 10, 10], pbc=True) for a in water_steps[:2]]
     return {
         "gemmi/options/water_models.cif": (models_mmcif, expect(water_box, 1e-3)),
+        "gemmi/options/water_alternates.pdb": (alternates_pdb, expect(water_box[0], 1e-3)),
         "gemmi/options/water_minimal.pdb": (lambda path: (models_pdb(path), gemmi.read_structure(path)
                                                           .write_minimal_pdb(path)), expect(water_box, 1e-3)),
         "gemmi/NaCl.cif": (small_cif, expect(salt, 1e-6)),
