@@ -1,25 +1,229 @@
 #!/usr/bin/env python3
-"""Writes small structures with ASE, pymatgen, Open Babel and gemmi, in the formats that wxOsprey reads, into a folder.
+"""Writes small structures with ASE, pymatgen, Open Babel and gemmi, in the formats that wxOsprey reads, into a folder,
+each writer with its defaults and with the options that change the layout of what it writes.
 
     scripts/write_real_files.py build/real-files
+    build/fuzz/real_files_check --list fuzz/real_files.txt written=build/real-files --dump build/real-files-dump
+    scripts/write_real_files.py --judge build/real-files build/real-files-dump/written
 
 These files come from programs other than ours, so fuzz/real_files.txt lists them (root "written") among the real files
 that must open clean, and damage_check may take them too. A writer that is missing or fails is named and passed over.
+
+With --judge, each file's dump (what real_files_check --dump wrote of it) is held to the object that the writer was
+given: the same elements at the same places (in the cell, whose lengths and angles must agree, as sites of it), the
+same number of steps and structures, and the charges where the reader takes them, each to the digits that the writer
+writes.
+A Z-matrix is held to the distances between its atoms.
 """
 import os
 import subprocess
 import sys
+from dataclasses import dataclass, field
 
 import numpy as np
 from ase import Atoms
 from ase.build import bulk, molecule
-from ase.io import write
+from ase.calculators.singlepoint import SinglePointCalculator
+from ase.constraints import FixAtoms, FixScaled
+from ase.io import read, write
 
-folder = sys.argv[1] if len(sys.argv) > 1 else "real-files"
+
+@dataclass
+class Expect:
+    """What a file must read as: its steps (symbols and Cartesian positions in angstrom), its cell if periodic."""
+    steps: list
+    cell: np.ndarray = None
+    tolerance: float = 1e-6  # angstrom, or the last digit that the writer writes
+    charges: list = None     # of the first step, where the reader takes them from the file
+    distances_only: bool = False  # a Z-matrix places the molecule in a frame of its own
+    more: list = field(default_factory=list)  # the records after the first, each an Expect
+    occupancies: list = None  # (element, occupancy) of each atom, in any order
+
+
+def expect(images, tolerance=1e-6, charges=None, periodic=None, distances_only=False):
+    images = images if isinstance(images, list) else [images]
+    first = images[0]
+    periodic = first.pbc.any() if periodic is None else periodic
+    steps = [(list(a.get_chemical_symbols()), a.get_positions()) for a in images]
+    return Expect(steps, first.cell.array.copy() if periodic else None, tolerance, charges, distances_only)
+
+
+# Rock salt with the cubic cell (ASE's bulk, a = 5.64 angstrom), rutile TiO2 (a = 4.594, c = 2.959, x = 0.305: the
+# textbook structure), wurtzite ZnO (a = 3.25, c = 5.2, and the u = 0.380 that ASE's bulk takes for that c/a), silicon
+# in its primitive cell of 60 degree angles, and water and benzene from ASE's table of molecules. "Shaken" copies have
+# each coordinate moved by up to 0.05 angstrom (a seeded draw), so that no coordinate lies on a special place and every
+# digit counts. They are test structures, not published ones.
+salt = bulk("NaCl", "rocksalt", a=5.64, cubic=True)
+rutile = Atoms("Ti2O4", cell=[4.594, 4.594, 2.959], pbc=True,
+               scaled_positions=[(0, 0, 0), (0.5, 0.5, 0.5), (0.305, 0.305, 0), (0.695, 0.695, 0),
+                                 (0.805, 0.195, 0.5), (0.195, 0.805, 0.5)])
+water = molecule("H2O", vacuum=3.0)
+benzene = molecule("C6H6")
+silicon = bulk("Si", "diamond", a=5.431)
+zno = bulk("ZnO", "wurtzite", a=3.25, c=5.2)
+
+
+def shaken(atoms, seed=1):
+    copy = atoms.copy()
+    copy.positions += np.random.default_rng(seed).uniform(-0.05, 0.05, copy.positions.shape)
+    return copy
+
+
+# Rutile with its species interleaved (Ti O O Ti O O), which a sorting writer groups.
+mixed = rutile[[0, 2, 3, 1, 4, 5]]
+# A shaken rutile whose first two atoms are held fixed, and whose third may move along c alone.
+held = shaken(rutile)
+held.set_constraint([FixAtoms(indices=[0, 1]), FixScaled(held.cell, 2, [True, True, False])])
+# Three steps of a moving water molecule and a shaken salt cell, with forces and energies as a calculator leaves them.
+water_steps, salt_steps = [], []
+for k in range(3):
+    w = shaken(water, seed=10 + k)
+    w.calc = SinglePointCalculator(w, energy=-14.2 - 0.01 * k, forces=np.full((3, 3), 0.1 * (k + 1)))
+    water_steps.append(w)
+    s = shaken(salt, seed=20 + k)
+    s.cell = salt.cell * (1 + 0.01 * k)
+    s.calc = SinglePointCalculator(s, energy=-27.1 + 0.1 * k,
+                                   forces=np.random.default_rng(30 + k).uniform(-1, 1, (8, 3)))
+    salt_steps.append(s)
+# A cubic fcc cell (a = 3.75 angstrom, a test of the layout) whose sites are three quarters Cu and one quarter Au,
+# which ASE's CIF writes as a row of each.
+alloy = bulk("Cu", "fcc", a=3.75, cubic=True)
+alloy.new_array("spacegroup_kinds", np.zeros(4, int))
+alloy.info["occupancy"] = {"0": {"Cu": 0.75, "Au": 0.25}}
+# Twenty-five species of one atom each, at seeded places in a box: a species line longer than VASP's twenty.
+many = Atoms(["H", "He", "Li", "Be", "B", "C", "N", "O", "F", "Ne", "Na", "Mg", "Al", "Si", "P", "S", "Cl", "Ar", "K",
+              "Ca", "Sc", "Ti", "V", "Cr", "Mn"], cell=[10, 11, 12], pbc=True,
+             scaled_positions=np.random.default_rng(4).uniform(0, 1, (25, 3)))
+# Silicon's primitive cell with its third vector turned round: a left-handed cell.
+left = silicon.copy()
+left.set_cell(silicon.cell.array * [[1], [1], [-1]], scale_atoms=True)
+# A water molecule whose atoms have masses of their own (heavy hydrogen) and a nuclear spin, as Gaussian's input writes
+# them after the symbol.
+heavy = water.copy()
+heavy.set_masses([16.0, 2.014, 1.008])
+# Iron in the cubic cell of bcc (a = 2.87 angstrom) with opposite moments, so that pw.x's input names two species "Fe"
+# and "Fe1"; its first atom is held fixed.
+iron = bulk("Fe", "bcc", a=2.87, cubic=True)
+iron.set_initial_magnetic_moments([2.2, -2.2])
+iron.set_constraint(FixAtoms(indices=[0]))
+# Each atom's basis functions written out under it in GAMESS's $DATA (the 1s shells of STO-3G for O and H, Hehre,
+# Stewart and Pople 1969), and water with a moment on a hydrogen, which ASE writes as MULT=2 with UHF and, here, with
+# an $ECP group: a test of the layout, not of chemistry.
+sto3g = {"O": "S 3\n1 130.70932 0.15432897\n2 23.808861 0.53532814\n3 6.4436083 0.44463454\n",
+         "H": "S 3\n1 3.42525091 0.15432897\n2 0.62391373 0.53532814\n3 0.16885540 0.44463454\n"}
+spin_water = water.copy()
+spin_water.set_initial_magnetic_moments([0, 1, 0])
+charged = shaken(salt)
+charged.set_initial_charges([0.8, -0.8] * 4)
+# A salt cell whose atoms move, with velocities (ASE units) and forces (eV/angstrom) for DL_POLY's levels 1 and 2.
+moving = shaken(salt, seed=5)
+moving.set_velocities(np.random.default_rng(6).uniform(-0.01, 0.01, (8, 3)))
+moving.calc = SinglePointCalculator(moving, forces=np.random.default_rng(7).uniform(-1, 1, (8, 3)))
+
+ase_files = {
+    "ase/NaCl.cif": (salt, "cif", {}, 1e-4),
+    "ase/TiO2.cif": (rutile, "cif", {}, 1e-4),
+    "ase/water.xyz": (water, "xyz", {}, 1e-6),
+    "ase/benzene_ext.xyz": (benzene, "extxyz", {}, 1e-6),
+    "ase/NaCl/POSCAR": (salt, "vasp", {}, 1e-6),
+    "ase/TiO2/POSCAR": (rutile, "vasp", {}, 1e-6),
+    "ase/Si/CONTCAR": (silicon, "vasp", {}, 1e-6),
+    "ase/pw/NaCl.pwi": (salt, "espresso-in", {"pseudopotentials": {"Na": "Na.upf", "Cl": "Cl.upf"}}, 1e-6),
+    "ase/NaCl.gen": (salt, "gen", {}, 1e-6),
+    "ase/water.gen": (water, "gen", {}, 1e-6),
+    "ase/TiO2.struct": (rutile, "struct", {}, 1e-5),
+    "ase/NaCl/CONFIG": (salt, "dlp4", {}, 1e-6),
+    "ase/elk/elk.in": (salt, "elk-in", {}, 1e-6),
+    "ase/NaCl.abi": (salt, "abinit-in", {}, 1e-6),
+    "ase/water.cube": (water, "cube", {"data": np.ones((4, 4, 4))}, 1e-5),
+    "ase/benzene.pdb": (benzene, "proteindatabank", {}, 1e-3),
+    "ase/TiO2.pdb": (rutile, "proteindatabank", {}, 1e-3),
+    "ase/TiO2.ascii": (rutile, "v-sim", {}, 1e-6),
+    "ase/water.com": (water, "gaussian-in", {}, 1e-6),
+    "ase/water.inp": (water, "gamess-us-in", {}, 1e-6),
+    "ase/NaCl.car": (salt, "dmol-car", {}, 1e-6),
+    # The options of each writer that change the layout.
+    "ase/options/direct/POSCAR": (shaken(rutile), "vasp", {"direct": True}, 1e-6),
+    "ase/options/sorted/POSCAR": (mixed, "vasp", {"sort": True}, 1e-6),
+    "ase/options/vasp4/POSCAR": (shaken(rutile), "vasp", {"vasp5": False}, "refused"),  # its species are the POTCAR's
+    "ase/options/run/XDATCAR": (salt_steps, "vasp-xdatcar", {}, "refused"),  # not read, and named
+    "ase/options/short/POSCAR": (shaken(zno), "vasp", {"long_format": False, "direct": True}, 1e-5),
+    "ase/options/held/POSCAR": (held, "vasp", {}, 1e-6),
+    "ase/options/interleaved/POSCAR": (mixed, "vasp", {}, 1e-6),  # species "Ti O Ti O", counts "1 2 1 2"
+    "ase/options/wrapped/CONTCAR": (shaken(silicon), "vasp", {"wrap": True, "direct": True}, 1e-6),
+    "ase/options/species/POSCAR": (many, "vasp", {"direct": True}, 1e-6),
+    "ase/options/left/POSCAR": (left, "vasp", {}, 1e-6),
+    "ase/options/left.pwi": (left, "espresso-in", {"pseudopotentials": {"Si": "Si.upf"}}, 1e-6),
+    "ase/options/left.cif": (left, "cif", {}, 1e-4),
+    "ase/options/blocks.cif": ([shaken(rutile), shaken(salt)], "cif", {}, 1e-4),
+    "ase/options/labelled.cif": (shaken(zno), "cif", {"labels": [["Zn_a", "Zn_b", "O_a", "O_b"]],
+                                                      "loop_keys": {"atom_site_charge": [["2", "2", "-2", "-2"]]}},
+                                 1e-4),
+    "ase/options/alloy.cif": (alloy, "cif", {}, 1e-4),
+    "ase/options/unwrapped.cif": (shaken(silicon), "cif", {"wrap": False}, 1e-4),
+    "ase/options/benzene.cif": (benzene, "cif", {}, 1e-4),
+    "ase/options/forces.xyz": (water_steps, "extxyz", {}, 1e-6),
+    "ase/options/cell_forces.xyz": (salt_steps, "extxyz", {}, 1e-6),
+    "ase/options/charges.xyz": (charged, "extxyz", {}, 1e-6),
+    "ase/options/frames.xyz": (water_steps, "xyz", {}, 1e-6),
+    "ase/options/vec_cell.xyz": ([shaken(silicon, seed=k) for k in range(2)], "extxyz", {"vec_cell": True}, 1e-6),
+    "ase/options/plain.xyz": (shaken(zno), "extxyz", {"plain": True}, 1e-6),
+    "ase/options/crystal.pwi": (shaken(zno), "espresso-in",
+                                {"crystal_coordinates": True, "pseudopotentials": {"Zn": "Zn.upf", "O": "O.upf"}},
+                                1e-6),
+    "ase/options/Fe_spins.pwi": (iron, "espresso-in", {"pseudopotentials": {"Fe": "Fe.upf"},
+                                                       "input_data": {"system": {"nspin": 2}}}, 1e-6),
+    "ase/options/bohr.pwi": (shaken(silicon), "espresso-in",
+                             {"input_data": {"system": {"ecutwfc": 30}}, "pseudopotentials": {"Si": "Si.upf"}}, 1e-6),
+    "ase/options/water_route.com": (water, "gaussian-in",
+                                    {"method": "B3LYP", "basis": "6-31G(d)", "charge": 0, "mult": 1,
+                                     "properties": ["energy", "forces"], "nprocshared": 4, "mem": "1GB",
+                                     "chk": "water.chk", "scf": "tight"}, 1e-6),
+    "ase/options/NaCl.com": (shaken(salt), "gaussian-in", {"method": "PBEPBE", "basis": "3-21G"}, 1e-6),
+    "ase/options/water_nuclei.com": (heavy, "gaussian-in",
+                                     {"method": "B3LYP", "basis": "gen", "spinlist": [None, 1, None],
+                                      "basis_set": "O 0\n6-31G*\n****\nH 0\n6-31G\n****"}, 1e-6),
+    "ase/options/water_sections.com": (shaken(water), "gaussian-in",
+                                       {"method": "HF", "basis": "gen", "basisfile": "@water.gbs/N",
+                                        "output_type": "N", "ioplist": ["6/7=3"], "extra": "pop=full",
+                                        "charge": 0, "mult": 1, "addsec": "1 2 3 4\n2 3 4 5"}, 1e-6),
+    "ase/options/water_ccsd.inp": (water, "gamess-us-in",
+                                   {"contrl": {"scftyp": "rhf", "cctyp": "ccsd(t)", "runtyp": "energy"},
+                                    "basis": {"gbasis": "n31", "ngauss": 6, "ndfunc": 1}}, 1e-6),
+    "ase/options/water_basis.inp": (water, "gamess-us-in", {"basis": sto3g}, 1e-6),
+    "ase/options/water_ecp.inp": (spin_water, "gamess-us-in", {"xc": "B3LYP", "ecp": {"O": "O-ECP NONE",
+                                                                                        "H": "H-ECP NONE"}}, 1e-6),
+    "ase/options/Si.cube": (shaken(silicon), "cube", {"data": np.arange(60.0).reshape(3, 4, 5)}, 1e-5),
+    "ase/options/ZnO.cube": (shaken(zno), "cube", {"data": np.ones((2, 3, 7)), "origin": (0.5, 0.25, 0.0)}, 1e-5),
+    "ase/options/water_models.pdb": (water_steps, "proteindatabank", {}, 1e-3),
+    "ase/options/ZnO_bare.pdb": (shaken(zno), "proteindatabank", {"write_arrays": False}, 1e-3),
+    "ase/options/ZnO.ascii": (shaken(zno), "v-sim", {}, 1e-6),
+    "ase/options/velocities/CONFIG": (moving, "dlp4", {"levcfg": 1}, 1e-6),
+    "ase/options/forces/CONFIG": (moving, "dlp4", {"levcfg": 2}, 1e-6),
+    "ase/options/molecule/CONFIG": (water, "dlp4", {}, 1e-6),  # no cell: imcon 0
+    "ase/options/Si.gen": (shaken(silicon), "gen", {}, 1e-6),
+    "ase/options/ZnO.struct": (zno, "struct", {"lattice": "H"}, 1e-5),
+    "ase/options/Si.struct": (shaken(silicon), "struct", {}, 1e-5),
+    "ase/options/ZnO.abi": (shaken(zno), "abinit-in", {"param": {"ecut": 20, "kpts": [4, 4, 3], "xc": "PBE",
+                                                                 "nband": 24, "toldfe": 1e-6}}, 1e-6),
+    "ase/options/water_steps.arc": (water_steps, "dmol-arc", {}, 1e-6),
+    "ase/options/water.car": (water, "dmol-car", {}, 1e-6),
+    "ase/options/ZnO.car": (shaken(zno), "dmol-car", {}, 1e-6),
+    "ase/options/Fe/elk.in": (iron, "elk-in", {}, 1e-6),
+    "ase/options/ZnO/elk.in": (shaken(zno), "elk-in", {"parameters": {"tasks": 0, "ngridk": (4, 4, 3),
+                                                                      "rgkmax": 7.0, "xctype": 20}}, 1e-6),
+}
+
+files = {}  # name: what it must read as
 failed = []
 
 
-def attempt(name, make):
+def write_text(path, text):
+    with open(path, "w") as file:
+        file.write(text)
+
+
+def attempt(folder, name, make):
     path = os.path.join(folder, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     try:
@@ -30,77 +234,248 @@ def attempt(name, make):
             os.remove(path)
 
 
-# Rock salt with the cubic cell (ASE's bulk, a = 5.64 angstrom), rutile TiO2 (a = 4.594, c = 2.959, x = 0.305: the
-# textbook structure) and water and benzene from ASE's table of molecules.
-salt = bulk("NaCl", "rocksalt", a=5.64, cubic=True)
-rutile = Atoms("Ti2O4", cell=[4.594, 4.594, 2.959], pbc=True,
-               scaled_positions=[(0, 0, 0), (0.5, 0.5, 0.5), (0.305, 0.305, 0), (0.695, 0.695, 0),
-                                 (0.805, 0.195, 0.5), (0.195, 0.805, 0.5)])
-water = molecule("H2O", vacuum=3.0)
-benzene = molecule("C6H6")
-silicon = bulk("Si", "diamond", a=5.431)
+def ase_expect(name, atoms, format, tolerance):
+    if isinstance(tolerance, str):  # the outcome of a file that is not read
+        return tolerance
+    if atoms is alloy:
+        both = Atoms("Cu4Au4", cell=alloy.cell, pbc=True, positions=np.concatenate([alloy.positions] * 2))
+        wanted = expect(both, tolerance)
+        wanted.occupancies = [("Cu", 0.75)] * 4 + [("Au", 0.25)] * 4
+        return wanted
+    images = atoms if isinstance(atoms, list) else [atoms]
+    steps = images if format in ("extxyz", "xyz", "proteindatabank", "dmol-arc") else images[:1]
+    if format in ("extxyz", "xyz"):  # the comment line's lattice and the further columns are not read
+        return expect(steps, tolerance, periodic=False)
+    if format == "dlp4" and images[0].pbc.any():  # DL_POLY's origin is the cell's centre: half of each edge is added
+        steps = [a.copy() for a in steps]
+        for a in steps:
+            a.positions += a.cell.lengths() / 2
+    if format == "cif":  # each data block is a structure of its own
+        wanted = expect(steps, tolerance)
+        wanted.more = [expect(a, tolerance) for a in images[1:]]
+        return wanted
+    return expect(steps, tolerance)
 
-ase_files = {
-    "ase/NaCl.cif": (salt, "cif"),
-    "ase/TiO2.cif": (rutile, "cif"),
-    "ase/water.xyz": (water, "xyz"),
-    "ase/benzene_ext.xyz": (benzene, "extxyz"),
-    "ase/NaCl/POSCAR": (salt, "vasp"),
-    "ase/TiO2/POSCAR": (rutile, "vasp"),
-    "ase/Si/CONTCAR": (silicon, "vasp"),
-    "ase/pw/NaCl.pwi": (salt, "espresso-in"),
-    "ase/NaCl.gen": (salt, "gen"),
-    "ase/water.gen": (water, "gen"),
-    "ase/TiO2.struct": (rutile, "struct"),
-    "ase/NaCl/CONFIG": (salt, "dlp4"),
-    "ase/elk/elk.in": (salt, "elk-in"),
-    "ase/NaCl.abi": (salt, "abinit-in"),
-    "ase/water.cube": (water, "cube"),
-    "ase/benzene.pdb": (benzene, "proteindatabank"),
-    "ase/TiO2.pdb": (rutile, "proteindatabank"),
-    "ase/TiO2.ascii": (rutile, "v-sim"),
-    "ase/water.com": (water, "gaussian-in"),
-    "ase/water.inp": (water, "gamess-us-in"),
-    "ase/NaCl.car": (salt, "dmol-car"),
-}
-for name, (atoms, format) in ase_files.items():
-    if format == "cube":
-        attempt(name, lambda path, a=atoms: write(path, a, format="cube", data=np.ones((4, 4, 4))))
-    elif format == "espresso-in":
-        attempt(name, lambda path, a=atoms: write(path, a, format=format,
-                                                  pseudopotentials={"Na": "Na.upf", "Cl": "Cl.upf"}))
-    else:
-        attempt(name, lambda path, a=atoms, f=format: write(path, a, format=f))
+
+for name, (atoms, format, options, tolerance) in ase_files.items():
+    files[name] = (lambda path, a=atoms, f=format, o=options: write(path, a, format=f, **o),
+                   ase_expect(name, atoms, format, tolerance))
 
 try:
     from pymatgen.core import Lattice, Molecule, Structure
     from pymatgen.io.cif import CifWriter
     from pymatgen.io.gaussian import GaussianInput
+    from pymatgen.io.pwscf import PWInput
     from pymatgen.io.vasp import Poscar
     from pymatgen.io.xyz import XYZ
+    from pymatgen.symmetry.analyzer import SpacegroupAnalyzer
 
-    # CsCl (a = 4.123 angstrom) and a methane molecule (C-H 1.089 angstrom).
+    def from_structure(structure, tolerance, distances_only=False):
+        periodic = isinstance(structure, Structure)
+        atoms = Atoms([site.specie.symbol for site in structure], positions=structure.cart_coords,
+                      cell=structure.lattice.matrix if periodic else None, pbc=periodic)
+        return expect(atoms, tolerance, distances_only=distances_only)
+
+    # CsCl (a = 4.123 angstrom) and a methane molecule (C-H 1.089 angstrom); a shaken rutile with magnetic moments on
+    # titanium, as a test of the writers' options.
     cscl = Structure(Lattice.cubic(4.123), ["Cs", "Cl"], [[0, 0, 0], [0.5, 0.5, 0.5]])
     d = 1.089 / 3 ** 0.5
     methane = Molecule(["C", "H", "H", "H", "H"], [[0, 0, 0], [d, d, d], [-d, -d, d], [-d, d, -d], [d, -d, -d]])
-    attempt("pymatgen/CsCl.cif", lambda path: CifWriter(cscl).write_file(path))
-    attempt("pymatgen/CsCl_symmetrized.cif", lambda path: CifWriter(cscl, symprec=0.01).write_file(path))
-    attempt("pymatgen/CsCl/POSCAR", lambda path: Poscar(cscl).write_file(path))
-    attempt("pymatgen/methane.xyz", lambda path: XYZ(methane).write_file(path))
-    attempt("pymatgen/methane.gjf", lambda path: GaussianInput(methane, functional="B3LYP", basis_set="6-31G(d)")
-            .write_file(path, cart_coords=True))
+    moved = shaken(rutile, seed=3)
+    tio2 = Structure(Lattice(moved.cell.array), moved.get_chemical_symbols(), moved.positions,
+                     coords_are_cartesian=True, site_properties={"magmom": [1.5, -1.5, 0, 0, 0, 0]})
+    sphalerite = Structure.from_spacegroup("F-43m", Lattice.cubic(5.41), ["Zn", "S"], [[0, 0, 0], [0.25, 0.25, 0.25]])
+    # Rutile and wurtzite as they stand, whose symmetrized CIFs list the operations of P4_2/mnm and P6_3mc; the writer
+    # moves wurtzite to the group's standard origin, a zinc at (1/3, 2/3, 0).
+    def refined(structure):
+        return SpacegroupAnalyzer(structure, symprec=0.01).get_refined_structure()
+
+    rutile_structure = Structure(Lattice(rutile.cell.array), rutile.get_chemical_symbols(), rutile.positions,
+                                 coords_are_cartesian=True)
+    wurtzite = Structure(Lattice(zno.cell.array), zno.get_chemical_symbols(), zno.positions, coords_are_cartesian=True)
+    count = len(tio2)
+    flags = [[False, False, False], [True, True, True], [True, True, False]] + [[True, True, True]] * (count - 3)
+    velocities = np.random.default_rng(8).uniform(-0.01, 0.01, (count, 3)).tolist()
+    corrector = np.random.default_rng(9).uniform(-0.01, 0.01, (count, 3, 3)).tolist()
+    water_mol = Molecule(water.get_chemical_symbols(), water.positions)
+    water_mols = [Molecule(a.get_chemical_symbols(), a.positions) for a in water_steps]
+    # CsCl whose Cs site is half K, and with the oxidation states of its ions.
+    mixed_site = Structure(Lattice.cubic(4.123), [{"Cs": 0.5, "K": 0.5}, "Cl"], [[0, 0, 0], [0.5, 0.5, 0.5]])
+    mixed_expected = expect(Atoms("CsKCl", cell=[4.123] * 3, pbc=True,
+                                  scaled_positions=[(0, 0, 0), (0, 0, 0), (0.5, 0.5, 0.5)]))
+    mixed_expected.occupancies = [("Cs", 0.5), ("K", 0.5), ("Cl", 1.0)]
+    ions = cscl.copy()
+    ions.add_oxidation_state_by_element({"Cs": 1, "Cl": -1})
+
+    # The predictor-corrector block after the velocities, behind a stand-in preamble of three lines and two rows.
+    def predictor(path):
+        poscar = Poscar(tio2, predictor_corrector=corrector, velocities=velocities,
+                        predictor_corrector_preamble="1\n0.5\n3\n" + "\n".join(["0 0 0"] * 2))
+        poscar.write_file(path)
+
+    pymatgen_files = {
+        "pymatgen/CsCl.cif": (lambda path: CifWriter(cscl).write_file(path), from_structure(cscl, 1e-6)),
+        "pymatgen/CsCl_symmetrized.cif": (lambda path: CifWriter(cscl, symprec=0.01).write_file(path),
+                                          from_structure(cscl, 1e-6)),
+        "pymatgen/CsCl/POSCAR": (lambda path: Poscar(cscl).write_file(path), from_structure(cscl, 1e-6)),
+        "pymatgen/methane.xyz": (lambda path: XYZ(methane).write_file(path), from_structure(methane, 1e-6)),
+        "pymatgen/methane.gjf": (lambda path: GaussianInput(methane, functional="B3LYP", basis_set="6-31G(d)")
+                                 .write_file(path, cart_coords=True), from_structure(methane, 1e-6)),
+        "pymatgen/options/held/POSCAR": (lambda path: Poscar(tio2, selective_dynamics=flags).write_file(path),
+                                         from_structure(tio2, 1e-6)),
+        "pymatgen/options/velocities/POSCAR": (lambda path: Poscar(tio2, velocities=velocities).write_file(path),
+                                               from_structure(tio2, 1e-6)),
+        "pymatgen/options/corrector/POSCAR": (predictor, from_structure(tio2, 1e-6)),
+        "pymatgen/options/cartesian/POSCAR": (
+            lambda path: write_text(path, Poscar(tio2).get_string(direct=False)), from_structure(tio2, 1e-6)),
+        "pymatgen/options/magmoms.cif": (lambda path: CifWriter(tio2, write_magmoms=True).write_file(path),
+                                         from_structure(tio2, 1e-6)),
+        "pymatgen/options/figures.cif": (lambda path: CifWriter(tio2, significant_figures=4).write_file(path),
+                                         from_structure(tio2, 1e-3)),
+        "pymatgen/options/TiO2_symmetrized.cif": (lambda path: CifWriter(rutile_structure, symprec=0.01)
+                                                  .write_file(path), from_structure(rutile_structure, 1e-6)),
+        "pymatgen/options/ZnO_symmetrized.cif": (lambda path: CifWriter(wurtzite, symprec=0.01).write_file(path),
+                                                 from_structure(refined(wurtzite), 1e-6)),
+        "pymatgen/options/ZnS_symmetrized.cif": (lambda path: CifWriter(sphalerite, symprec=0.01).write_file(path),
+                                                 from_structure(sphalerite, 1e-6)),
+        "pymatgen/options/mixed_site.cif": (lambda path: CifWriter(mixed_site).write_file(path), mixed_expected),
+        "pymatgen/options/ions.cif": (lambda path: CifWriter(ions).write_file(path), from_structure(cscl, 1e-6)),
+        "pymatgen/options/six/POSCAR": (
+            lambda path: write_text(path, Poscar(tio2).get_string(significant_figures=6)), from_structure(tio2, 1e-5)),
+        "pymatgen/options/water_frames.xyz": (
+            lambda path: XYZ(water_mols).write_file(path),
+            expect([Atoms([str(e) for e in m.species], m.cart_coords) for m in water_mols], 1e-6)),
+        "pymatgen/options/TiO2.xyz": (lambda path: XYZ(tio2).write_file(path),  # as a molecule: no cell is written
+                                      expect(Atoms([str(e) for e in tio2.species], tio2.cart_coords), 1e-6)),
+        "pymatgen/options/water_zmatrix.gjf": (
+            lambda path: GaussianInput(water_mol, functional="HF", basis_set="STO-3G").write_file(path),
+            from_structure(water_mol, 1e-4, distances_only=True)),
+        "pymatgen/options/methane_zmatrix.gjf": (
+            lambda path: GaussianInput(methane, charge=0, spin_multiplicity=1, functional="MP2", basis_set="cc-pVDZ",
+                                       route_parameters={"opt": "", "freq": ""}).write_file(path),
+            from_structure(methane, 1e-4, distances_only=True)),
+        "pymatgen/options/TiO2.pwi": (lambda path: PWInput(tio2, pseudo={"Ti": "Ti.upf", "O": "O.upf"},
+                                                           control={"calculation": "scf"}).write_file(path),
+                                      from_structure(tio2, 1e-5)),
+    }
+    files.update(pymatgen_files)
 except ImportError as problem:
     failed.append(f"pymatgen: {problem}")
 
-# Open Babel converts ASE's benzene and water; its own formats of a molecule.
-source = os.path.join(folder, "ase/benzene.pdb")
-for suffix in ["cml", "hin", "mol", "sd", "xyz", "gjf", "inp", "pdb"]:
-    def convert(path, suffix=suffix):
-        subprocess.run(["obabel", source, "-O", path] + (["-o", "gamin"] if suffix == "inp" else []),
-                       check=True, capture_output=True)
-    attempt(f"openbabel/benzene.{suffix}", convert)
 
-try:
+def without_hydrogen(atoms):
+    return atoms[atoms.numbers != 1]
+
+
+def obabel(sources, *options):
+    """What converts the files `sources` (one or a list) with Open Babel into the file of a path, with the options."""
+    sources = sources if isinstance(sources, list) else [sources]
+
+    def convert(path):
+        subprocess.run(["obabel", *sources, "-O", path, *options], check=True, capture_output=True)
+    return convert
+
+
+# Open Babel converts ASE's benzene and water, pymatgen's CsCl and a glycine of its own, into its formats of a molecule,
+# some with the options that change their layout.
+def openbabel_files(folder):
+    source, water_xyz = os.path.join(folder, "ase/benzene.pdb"), os.path.join(folder, "ase/water.xyz")
+    listed = {}
+    for suffix in ["cml", "hin", "mol", "sd", "xyz", "gjf", "inp", "pdb"]:
+        listed[f"openbabel/benzene.{suffix}"] = (obabel(source, *(["-o", "gamin"] if suffix == "inp" else [])),
+                                                 expect(benzene, 1e-3))  # the digits of a PDB file
+    # CML's array form, CML 1, properties, no line breaks, a namespace prefix on every element, metadata without the
+    # XML declaration; Gaussian's Z-matrix (saved as .gjf, and under its own name) and an input with the bonds.
+    for name, flags in [("benzene_a.cml", "-xa"), ("benzene_1.cml", "-x1"), ("benzene_p.cml", "-xp"),
+                        ("benzene_1a.cml", "-x1a"), ("benzene_c.cml", "-xc"), ("benzene_prefixed.cml", "-xNcml"),
+                        ("benzene_mx.cml", "-xmx"), ("benzene_bonds.gjf", "-xb")]:
+        listed[f"openbabel/options/{name}"] = (obabel(source, flags), expect(benzene, 1e-3))
+    listed["openbabel/options/water_zmatrix.gjf"] = (obabel(water_xyz, "-o", "gzmat"),
+                                                     expect(water, 1e-4, distances_only=True))
+    # Its angles have two decimals of a degree, which place the far atoms to some 0.005 angstrom.
+    listed["openbabel/options/benzene_zmatrix.gjf"] = (obabel(source, "-o", "gzmat"),
+                                                       expect(benzene, 5e-3, distances_only=True))
+    listed["openbabel/options/water.gzmat"] = (obabel(water_xyz), "no reader")  # a Gaussian input by its content
+    # AutoDock's PDBQT, whose atom types (A, Cl, Br) follow the charge; Open Babel leaves out the hydrogens on carbon.
+    listed["openbabel/options/benzene.pdbqt"] = (obabel(source), expect(without_hydrogen(benzene), 1e-3))
+    halides = os.path.join(folder, "openbabel/options/halides.mol")
+    listed["openbabel/options/halides.mol"] = (
+        lambda path: subprocess.run(["obabel", "-:Clc1ccc(Br)cc1", "-h", "--gen2d", "-O", path], check=True,
+                                    capture_output=True),
+        lambda path: expect(read(path, format="sdf"), 1e-4))
+    listed["openbabel/options/halides.pdbqt"] = (
+        obabel(halides), lambda path: expect(without_hydrogen(read(halides, format="sdf")), 1e-3))
+    listed.update(openbabel_two_molecules(source, water_xyz))
+    listed.update(openbabel_glycine(folder))
+    listed.update(openbabel_crystals(folder))
+    # Layouts that the program does not read, and refuses by name: MOL V3000 and Tripos MOL2; and a molecule's CIF,
+    # which Open Babel writes with its Cartesian coordinates under the tags of fractional ones, and no cell.
+    listed["openbabel/options/benzene.cif"] = (obabel(source), "refused")
+    listed["openbabel/options/benzene_v3000.mol"] = (obabel(source, "-x3"), "refused")
+    listed["openbabel/options/two_v3000.sd"] = (obabel([source, water_xyz], "-x3"), "refused")
+    listed["openbabel/options/benzene.mol2"] = (obabel(source), "refused")
+    return listed
+
+
+# Benzene and water: each its own structure in CML (both forms) and in an SD file with properties, frames of an XYZ
+# file, shown together from a HyperChem system.
+def openbabel_two_molecules(source, water_xyz):
+    listed = {}
+    for name, flags in [("two.cml", []), ("two_a.cml", ["-xa"]), ("two.sd", ["--append", "MW formula"])]:
+        two = expect(benzene, 1e-3)
+        two.more = [expect(water, 1e-4)]
+        listed[f"openbabel/options/{name}"] = (obabel([source, water_xyz], *flags), two)
+    listed["openbabel/options/two.xyz"] = (obabel([source, water_xyz]), expect([benzene, water], 1e-3))
+    listed["openbabel/options/two.hin"] = (obabel([source, water_xyz]), expect(benzene + water, 1e-3, periodic=False))
+    return listed
+
+
+# Glycine as a zwitterion, laid out flat by Open Babel (its 2D layout is deterministic; its 3D builder is not): the
+# charges of N and of an O, where the reader takes them (HyperChem's are partial ones; those of PDB are not read); the
+# positions are held to ASE's reading of the MOL file.
+def openbabel_glycine(folder):
+    glycine = os.path.join(folder, "openbabel/options/glycine.mol")
+    charges = [1, 0, 0, 0, -1, 0, 0, 0, 0, 0]
+    listed = {"openbabel/options/glycine.mol": (
+        lambda path: subprocess.run(["obabel", "-:[NH3+]CC(=O)[O-]", "-h", "--gen2d", "-O", path],
+                                    check=True, capture_output=True),
+        lambda path: expect(read(path, format="sdf"), 1e-4, charges=charges))}
+    for name, flags in [("glycine.cml", []), ("glycine_a.cml", ["-xa"]), ("glycine.hin", []), ("glycine.pdb", [])]:
+        held = charges if name.endswith(".cml") else None
+        listed[f"openbabel/options/{name}"] = (
+            obabel(glycine, *flags), lambda path, held=held: expect(read(glycine, format="sdf"), 1e-3, charges=held))
+    return listed
+
+
+# pymatgen's CsCl, as written and symmetrized, in CIF, PDB, CML and a Gaussian input with its translation vectors; ASE's
+# rutile in the formats of the periodic codes that Open Babel writes.
+def openbabel_crystals(folder):
+    cscl = Atoms("CsCl", cell=[4.123] * 3, pbc=True, scaled_positions=[(0, 0, 0), (0.5, 0.5, 0.5)])
+    crystal = os.path.join(folder, "pymatgen/CsCl.cif")
+    symmetrized = os.path.join(folder, "pymatgen/CsCl_symmetrized.cif")
+    listed = {}
+    for suffix in ["cml", "cif"]:
+        listed[f"openbabel/options/CsCl_symmetrized.{suffix}"] = (obabel(symmetrized), expect(cscl, 1e-4))
+    for suffix, tolerance in [("cif", 1e-4), ("pdb", 1e-3), ("cml", 1e-4)]:
+        listed[f"openbabel/options/CsCl.{suffix}"] = (obabel(crystal), expect(cscl, tolerance))
+    listed["openbabel/options/CsCl.gjf"] = (obabel(crystal, "-xu"), expect(cscl, 1e-4))
+    # ASE's rutile as Open Babel's POSCAR (as it stands, sorted by element, and in VASP 4's layout, refused without its
+    # POTCAR), its extended XYZ with the cell after the atoms, and DL_POLY's CONFIG, where it leaves out the cell.
+    rutile_cif = os.path.join(folder, "ase/TiO2.cif")
+    for name, flags in [("TiO2/POSCAR", []), ("sorted/POSCAR", ["-xw"])]:
+        listed[f"openbabel/options/{name}"] = (obabel(rutile_cif, "-ovasp", *flags), expect(rutile, 1e-4))
+    listed["openbabel/options/vasp4/POSCAR"] = (obabel(rutile_cif, "-ovasp", "-x4"), "refused")
+    listed["openbabel/options/TiO2_ext.xyz"] = (obabel(rutile_cif, "-oexyz"), expect(rutile, 1e-4, periodic=False))
+    listed["openbabel/options/TiO2/CONFIG"] = (obabel(rutile_cif, "-oCONFIG"), expect(rutile, 1e-4, periodic=False))
+    # ASE's cube of shaken silicon, copied by Open Babel: a negative atom count and the line of one orbital.
+    listed["openbabel/options/Si.cube"] = (obabel(os.path.join(folder, "ase/options/Si.cube")),
+                                           expect(shaken(silicon), 1e-5))
+    listed["openbabel/options/benzene/CONFIG"] = (obabel(os.path.join(folder, "ase/benzene.pdb"), "-oCONFIG"),
+                                                  expect(benzene, 1e-3))
+    return listed
+
+
+def gemmi_files():
     import gemmi
 
     # A small cell of rock salt written by gemmi as a small-molecule CIF, and ASE's benzene as PDB through gemmi.
@@ -115,26 +490,278 @@ try:
         site.occ = 1.0
         small.add_site(site)
 
-    def small_cif(path):
+    def small_cif(path, operations=False):
         document = gemmi.cif.Document()
         block = document.add_new_block("NaCl")
-        small.setup_cell_images()
-        block.set_pair("_cell_length_a", "5.64")
-        block.set_pair("_cell_length_b", "5.64")
-        block.set_pair("_cell_length_c", "5.64")
-        block.set_pair("_cell_angle_alpha", "90")
-        block.set_pair("_cell_angle_beta", "90")
-        block.set_pair("_cell_angle_gamma", "90")
+        for name, value in [("length_a", "5.64"), ("length_b", "5.64"), ("length_c", "5.64"), ("angle_alpha", "90"),
+                            ("angle_beta", "90"), ("angle_gamma", "90")]:
+            block.set_pair("_cell_" + name, value)
         block.set_pair("_symmetry_space_group_name_H-M", gemmi.cif.quote("F m -3 m"))
+        if operations:  # the group's operations written out, as gemmi lists them
+            group = gemmi.find_spacegroup_by_name("F m -3 m")
+            loop = block.init_loop("_space_group_symop_", ["id", "operation_xyz"])
+            for number, operation in enumerate(group.operations(), start=1):
+                loop.add_row([str(number), gemmi.cif.quote(operation.triplet())])
         loop = block.init_loop("_atom_site_", ["label", "type_symbol", "fract_x", "fract_y", "fract_z", "occupancy"])
         for site in small.sites:
             loop.add_row([site.label, site.type_symbol, str(site.fract.x), str(site.fract.y), str(site.fract.z), "1"])
         document.write_file(path)
 
-    attempt("gemmi/NaCl.cif", small_cif)
-    attempt("gemmi/benzene.pdb", lambda path: gemmi.read_structure(source).write_pdb(path))
-except ImportError as problem:
-    failed.append(f"gemmi: {problem}")
+    # Two models of a shaken water molecule with anisotropic displacements, in a cell of 10 angstrom, by gemmi.
+    def models_pdb(path):
+        structure = gemmi.Structure()
+        structure.cell = gemmi.UnitCell(10, 10, 10, 90, 90, 90)
+        structure.spacegroup_hm = "P 1"
+        for number, step in enumerate(water_steps[:2], start=1):
+            model = gemmi.Model(str(number))
+            chain = gemmi.Chain("A")
+            residue = gemmi.Residue()
+            residue.name, residue.seqid, residue.het_flag = "HOH", gemmi.SeqId(1, " "), "H"
+            for k, (symbol, position) in enumerate(zip(step.get_chemical_symbols(), step.positions)):
+                atom = gemmi.Atom()
+                atom.name, atom.element = ["O", "H1", "H2"][k], gemmi.Element(symbol)
+                atom.pos, atom.occ, atom.b_iso = gemmi.Position(*position), 1.0, 20.0
+                atom.aniso = gemmi.SMat33f(0.25, 0.3, 0.2, 0.01, 0.02, -0.03)
+                residue.add_atom(atom)
+            chain.add_residue(residue)
+            model.add_chain(chain)
+            structure.add_model(model)
+        structure.setup_entities()
+        structure.write_pdb(path)
 
-for line in failed:
-    print("not written:", line, file=sys.stderr)
+    # The same two models as gemmi's mmCIF.
+    def models_mmcif(path):
+        models_pdb(path + ".pdb")
+        structure = gemmi.read_structure(path + ".pdb")
+        os.remove(path + ".pdb")
+        structure.setup_entities()
+        structure.make_mmcif_document().write_file(path)
+
+    # A water whose oxygen has two alternate locations (A 0.6, B 0.4): the first counts.
+    def alternates_pdb(path):
+        structure = gemmi.Structure()
+        structure.cell = gemmi.UnitCell(10, 10, 10, 90, 90, 90)
+        structure.spacegroup_hm = "P 1"
+        model, chain, residue = gemmi.Model("1"), gemmi.Chain("A"), gemmi.Residue()
+        residue.name, residue.seqid, residue.het_flag = "HOH", gemmi.SeqId(1, " "), "H"
+        step = water_steps[0]
+        for name, altloc, occupancy, position in [("O", "A", 0.6, step.positions[0]),
+                                                  ("O", "B", 0.4, step.positions[0] + 0.3),
+                                                  ("H1", " ", 1.0, step.positions[1]),
+                                                  ("H2", " ", 1.0, step.positions[2])]:
+            atom = gemmi.Atom()
+            atom.name, atom.altloc, atom.occ, atom.b_iso = name, altloc, occupancy, 20.0
+            atom.element, atom.pos = gemmi.Element(name[0]), gemmi.Position(*position)
+            residue.add_atom(atom)
+        chain.add_residue(residue)
+        model.add_chain(chain)
+        structure.add_model(model)
+        structure.write_pdb(path)
+
+    water_box = [Atoms(a.get_chemical_symbols(), a.positions, cell=[10, 10, 10], pbc=True) for a in water_steps[:2]]
+    return {
+        "gemmi/options/water_models.cif": (models_mmcif, expect(water_box, 1e-3)),
+        "gemmi/options/water_alternates.pdb": (alternates_pdb, expect(water_box[0], 1e-3)),
+        "gemmi/options/water_minimal.pdb": (lambda path: (models_pdb(path), gemmi.read_structure(path)
+                                                          .write_minimal_pdb(path)), expect(water_box, 1e-3)),
+        "gemmi/NaCl.cif": (small_cif, expect(salt, 1e-6)),
+        "gemmi/options/NaCl_operations.cif": (lambda path: small_cif(path, operations=True), expect(salt, 1e-6)),
+        "gemmi/options/water_models.pdb": (models_pdb, expect(water_box, 1e-3)),
+    }
+
+
+def gemmi_benzene(folder):
+    import gemmi
+    source = os.path.join(folder, "ase/benzene.pdb")
+    return {"gemmi/benzene.pdb": (lambda path: gemmi.read_structure(source).write_pdb(path), expect(benzene, 1e-3))}
+
+
+def all_files(folder):
+    listed = dict(files)
+    listed.update(openbabel_files(folder))
+    try:
+        listed.update(gemmi_files())
+        listed.update(gemmi_benzene(folder))
+    except ImportError as problem:
+        failed.append(f"gemmi: {problem}")
+    return listed
+
+
+# --- The judge: what real_files_check --dump wrote of a file, held to what the writer was given. ---
+
+def read_dump(path):
+    """The outcome of a dump's first line, and its records, each with its cell vectors and its atoms (element,
+    positions a step, charges)."""
+    records, record, atom = [], None, None
+    with open(path) as dump:
+        lines = dump.read().splitlines()
+    outcome = lines[0] if lines else ""
+    for line in lines[1:]:
+        depth = (len(line) - len(line.lstrip(" "))) // 2
+        words = line.split()
+        if not words:
+            continue
+        if depth == 0:
+            record = {"cell": None, "atoms": []} if words[0] == "record" else None
+            if record is not None:
+                records.append(record)
+        elif record is None:
+            continue
+        elif depth == 1:
+            atom = {} if words[0] == "atom" else None
+            if atom is not None:
+                record["atoms"].append(atom)
+        elif depth == 2 and words[0] == "vectors" and record["cell"] is None:
+            record["cell"] = np.array([float(w) for w in words[1:10]]).reshape(3, 3)
+        elif depth == 2 and atom is not None and len(words) > 1:
+            atom[words[0]] = words[1:]
+    return outcome, records
+
+
+def lengths_angles(cell):
+    lengths = np.linalg.norm(cell, axis=1)
+    angles = [np.degrees(np.arccos(np.dot(cell[i], cell[j]) / lengths[i] / lengths[j]))
+              for i, j in [(1, 2), (0, 2), (0, 1)]]
+    return np.concatenate([lengths, angles])
+
+
+def element_number(symbol):
+    from ase.data import atomic_numbers
+    return atomic_numbers[symbol]
+
+
+def match_sites(name, wanted, found, cell, tolerance):
+    """Each wanted (element, fractional position) has one found atom of that element at that place, modulo the cell;
+    no found atom is left over."""
+    problems = []
+    left = list(found)
+    for element, fraction in wanted:
+        best = None
+        for k, (other, place) in enumerate(left):
+            if other != element:
+                continue
+            delta = fraction - place
+            delta -= np.round(delta)
+            if np.linalg.norm(delta @ cell) <= tolerance:
+                best = k
+                break
+        if best is None:
+            problems.append(f"{name}: no element {element} at fractional {np.round(fraction, 6)}")
+        else:
+            left.pop(best)
+    problems += [f"{name}: atom of element {e} at fractional {np.round(p, 6)} is not in the source" for e, p in left]
+    return problems
+
+
+def judge_one(name, wanted, dump):
+    outcome, records = read_dump(dump)
+    if not outcome.startswith(("clean", "said")):
+        return [f"{name}: {outcome}"]
+    wanted_records = [wanted] + wanted.more
+    if len(records) != len(wanted_records):
+        return [f"{name}: {len(records)} structures read, {len(wanted_records)} written"]
+    problems = []
+    for number, (one, record) in enumerate(zip(wanted_records, records)):
+        problems += judge_record(name if number == 0 else f"{name}, structure {number + 1}", one, record)
+    return problems
+
+
+def placements(atom, count):
+    """The atom's place in each step, None in a step that it is not part of: "none", or none given after its last."""
+    words, places, k = atom.get("positions", []), [], 0
+    while k < len(words):
+        if words[k] == "none":
+            places.append(None)
+            k += 1
+        else:
+            places.append([float(x) for x in words[k:k + 3]])
+            k += 3
+    return places + [None] * (count - len(places))
+
+
+def judge_record(name, wanted, record):
+    atoms = [a for a in record["atoms"] if "isLatticeImage" not in a]
+    problems = []
+    count = len(wanted.steps)
+    read = max(len(placements(a, 0)) for a in atoms) if atoms else 0
+    if read != count:
+        return [f"{name}: {read} steps read, {count} written"]
+    for step, (symbols, positions) in enumerate(wanted.steps):
+        present = [(int(a["element"][0]), places[step]) for a in atoms
+                   if (places := placements(a, count))[step] is not None]
+        elements = [element for element, _ in present]
+        places = np.array([place for _, place in present])
+        numbers = [element_number(s) for s in symbols]
+        if wanted.cell is not None:
+            if record["cell"] is None:
+                return [f"{name}: read without its cell"]
+            expected, read = lengths_angles(wanted.cell), lengths_angles(record["cell"])
+            if np.abs(expected - read).max() > max(wanted.tolerance, 1e-6) and step == 0:
+                problems.append(f"{name}: cell {np.round(read, 6)}, written {np.round(expected, 6)}")
+            fractions = np.linalg.solve(wanted.cell.T, np.array(positions).T).T
+            read_fractions = np.linalg.solve(record["cell"].T, places.T).T
+            problems += match_sites(f"{name}, step {step + 1}", list(zip(numbers, fractions)),
+                                    list(zip(elements, read_fractions)), wanted.cell, wanted.tolerance)
+            continue
+        if elements != numbers:
+            return problems + [f"{name}, step {step + 1}: elements {elements}, written {numbers}"]
+        if wanted.distances_only:
+            far = np.abs(distance_matrix(places) - distance_matrix(np.array(positions))).max()
+        else:
+            far = np.abs(places - np.array(positions)).max()
+        if far > wanted.tolerance:
+            problems.append(f"{name}, step {step + 1}: positions off by {far:.2g} angstrom")
+    if wanted.occupancies is not None:
+        read = sorted((int(a["element"][0]), float(a.get("occupancy", ["1"])[0])) for a in atoms)
+        if read != sorted((element_number(s), o) for s, o in wanted.occupancies):
+            problems.append(f"{name}: occupancies {read}, written {sorted(wanted.occupancies)}")
+    if wanted.charges is not None:
+        read = [float(a.get("charge1", ["nan"])[0]) for a in atoms if placements(a, count)[0] is not None]
+        if np.abs(np.array(read) - np.array(wanted.charges)).max() > 1e-6:
+            problems.append(f"{name}: charges {read}, written {wanted.charges}")
+    return problems
+
+
+def distance_matrix(places):
+    return np.linalg.norm(places[:, None, :] - places[None, :, :], axis=2)
+
+
+def judge(folder, dump_folder):
+    problems, passed_over = [], 0
+    listed = all_files(folder)
+    for name, (_, wanted) in listed.items():
+        dump = os.path.join(dump_folder, name + ".txt")
+        if not os.path.exists(os.path.join(folder, name)):  # its writer is missing or failed, which writing named
+            passed_over += 1
+            continue
+        if not os.path.exists(dump):
+            problems.append(f"{name}: no dump")
+            continue
+        if callable(wanted):  # held to another reader's reading of the file
+            wanted = wanted(os.path.join(folder, name))
+        if isinstance(wanted, str):
+            with open(dump) as text:
+                if not text.readline().startswith(wanted):
+                    problems.append(f"{name}: not {wanted}")
+            continue
+        problems += judge_one(name, wanted, dump)
+    for line in problems:
+        print(line)
+    print(f"judged {len(listed) - passed_over} files ({passed_over} not written): {len(problems)} problems")
+    return 1 if problems else 0
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--judge":
+        sys.exit(judge(sys.argv[2], sys.argv[3]))
+    folder = sys.argv[1] if len(sys.argv) > 1 else "real-files"
+    # Open Babel and gemmi convert files of ASE and pymatgen, which are written first.
+    listed = all_files(folder)
+    for name in sorted(listed, key=lambda n: n.startswith(("openbabel/", "gemmi/benzene"))):
+        attempt(folder, name, listed[name][0])
+    for line in failed:
+        print("not written:", line, file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()

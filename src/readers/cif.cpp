@@ -263,15 +263,20 @@ void ReadCartesianSites(const CifBlock& block, ReaderContext& context) {
   const Column identity[] = {block.Column({"_atom_site_label_asym_id"}), block.Column({"_atom_site_label_atom_id"}),
                              block.Column({"_atom_site_label_seq_id"}), block.Column({"_atom_site_auth_seq_id"})};
   const Column ids = block.Column({"_atom_site_id"});
+  const Column labels = block.Column({"_atom_site_label"});
   std::vector<AtomSite> sites;
+  std::vector<std::string> unplaced;
   std::set<std::array<std::string_view, 4>> alternatesSeen;
   // A row given twice would be an atom on top of its twin, and a model number that does not read would begin a
   // model in the middle of one: the ids are unique, and each model's rows come together. A residue number that does
   // not read would make an alternate conformer look like another atom, which would then be shown beside the first.
-  std::set<std::string_view> idsSeen, modelsEnded;
+  std::set<std::string_view> idsSeen, modelsEnded, labelsSeen;
   for (std::size_t row = 0; row < positions.x.size(); ++row) {
     if (row < ids.size() && !IsCifNull(ids[row]) && !idsSeen.insert(ids[row]).second)
       block.Fail(ids[row], Sprintf("The atom site \"%s\" is given twice", ids[row]));
+    // A molecule's sites as ASE writes them have a label each, and no id.
+    if (!At(labels, row).empty() && !labelsSeen.insert(labels[row]).second)
+      block.Fail(labels[row], Sprintf("The atom site \"%s\" is given twice", labels[row]));
     for (const Column residues : {identity[2], identity[3]}) {
       if (row < residues.size() && !IsCifNull(residues[row]) && !ParseInt(residues[row]))
         block.Fail(residues[row], NumberRefusal("The residue number", residues[row], true));
@@ -282,13 +287,18 @@ void ReadCartesianSites(const CifBlock& block, ReaderContext& context) {
         block.Fail(models[row], Sprintf("Model %s comes again after another model", models[row]));
     }
     const std::array key{At(identity[0], row), At(identity[1], row), At(identity[2], row), At(identity[3], row)};
-    if (At(alternates, row).empty() || alternatesSeen.insert(key).second)
+    if (!positions.Has(row)) {
+      unplaced.emplace_back(At(labels, row).empty() ? At(ids, row) : At(labels, row));
+    } else if (At(alternates, row).empty() || alternatesSeen.insert(key).second) {
       sites.push_back({elements[row], positions[row]});
+    }
     if (row + 1 < positions.x.size() && At(models, row + 1) == At(models, row)) continue;
     modelsEnded.insert(At(models, row));
-    context.AddStep(std::exchange(sites, {}));
+    if (!sites.empty()) context.AddStep(std::exchange(sites, {}));
     alternatesSeen.clear();
+    labelsSeen.clear();
   }
+  if (!unplaced.empty()) context.Note("These sites have no position and are left out: " + Join(unplaced, " "));
   const std::optional<CellConstants> constants = ReadCellConstants(block);
   if (!constants) return;
   // The group is not applied to the listed atoms, but it tells whether an angle left out may be 90 degrees.

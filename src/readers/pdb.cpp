@@ -39,7 +39,8 @@ std::string_view SymbolInName(std::string_view name, std::string_view residue) {
   const auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
   if (Trim(name) == residue || isLower(name[1]) || isLower(name[2]) || (name.substr(0, 2) == "  " && isLower(name[3])))
     return name;
-  if (!IsLetter(name[0])) return name.substr(name[1] == ' ' ? 2 : 1, 1);
+  // A name right-justified by some writers ("   C") has its symbol after all its blanks.
+  if (!IsLetter(name[0])) return name.substr(std::min(name.find_first_not_of(' ', 1), name.size() - 1), 1);
   const bool isOneLetter = (name[0] == 'H' && name[3] != ' ') || IsStandardResidue(residue);
   return name.substr(0, isOneLetter ? 1 : 2);
 }
@@ -68,7 +69,8 @@ struct PlacedAtom {
 
 class PdbReader {
  public:
-  explicit PdbReader(ReaderContext& context) : context_{context}, record_{context.record} {}
+  explicit PdbReader(ReaderContext& context)
+      : context_{context}, record_{context.record}, isPdbqt_{ToLower(context.file.extension().string()) == ".pdbqt"} {}
 
   void Read() {
     TextFileReader& lines = context_.lines;
@@ -162,8 +164,16 @@ class PdbReader {
     return {{numbers[0], numbers[1], numbers[2]}, columns > 3 ? std::optional{numbers[3]} : std::nullopt};
   }
 
-  int ElementOfLine(std::string_view line) {
-    const std::string_view column = Trim(Field(line, 76, 2));
+  // A PDBQT file keeps a partial charge in columns 71-76 and an AutoDock atom type in 78-79 ("A", "OA", "Cl"), so
+  // that columns 77-78 hold the first letter of the type ("C" of "Cl"), no element: the name tells it. So it does in
+  // a file of that layout under another name.
+  bool HasAtomType(std::string_view line) const {
+    const std::string_view charge = Trim(Field(line, 70, 6));
+    return isPdbqt_ || (line.size() > 77 && Contains(charge, ".") && ParseDouble(charge).has_value());
+  }
+
+  int ElementOfLine(std::string_view line) const {
+    const std::string_view column = HasAtomType(line) ? std::string_view{} : Trim(Field(line, 76, 2));
     const bool isSymbol = std::ranges::all_of(column, IsLetter) && GuessElement(column);
     return context_.ElementOf(isSymbol ? column : SymbolInName(Field(line, 12, 4), Trim(Field(line, 17, 3))));
   }
@@ -310,6 +320,7 @@ class PdbReader {
 
   ReaderContext& context_;
   molData& record_;
+  const bool isPdbqt_;
   std::vector<AtomSite> sites_;  // of the model being read
   std::vector<Details> details_;
   std::vector<std::pair<std::size_t, TensorRecord>> displacements_;  // few atoms have one: by index into details_

@@ -130,8 +130,27 @@ class XyzReader {
     return count;
   }
 
+  // ASE (extended XYZ with vec_cell) and Open Babel (its extended XYZ, whose comment ends in "%PBC") may give a
+  // periodic frame's cell as rows after its atoms, a lattice that is not interpreted, as that of the comment line is
+  // not. True when a line follows them.
+  bool PassCellRows() {
+    static constexpr std::string_view kLayouts[][4] = {{"VEC1", "VEC2", "VEC3"},
+                                                       {"Vector1", "Vector2", "Vector3", "Offset"}};
+    const auto isRow = [&](std::string_view name) {
+      Tokens tokens{lines_.Line()};
+      return !name.empty() && tokens.Next() == name && tokens.TryVector() && tokens.AtEnd();
+    };
+    for (const auto& names : kLayouts) {
+      for (std::size_t k = 0; k < std::size(names) && isRow(names[k]); ++k) {
+        if (!lines_.ReadFilledLine()) return false;
+      }
+    }
+    return true;
+  }
+
   // Some programs append notes to the last frame, but a further atom means that the count is wrong.
   bool BeginsFrame() {
+    if (!PassCellRows()) return false;
     if (AtomCount()) return true;
     Tokens tokens{lines_.Line()};
     if (GuessElement(tokens.Next()) && tokens.TryVector()) lines_.Fail("There are more atoms than the count says");

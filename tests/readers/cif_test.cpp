@@ -142,6 +142,22 @@ TEST(Cif, ReadsMixedSitesAndMacromolecularFiles) {
   }
 }
 
+// The Cartesian sites of a molecule as ASE writes them, without a cell: a site without its place is left out and named,
+// and a loop without one of the coordinates' tags holds no atom at all.
+TEST(Cif, ACartesianSiteWithoutItsPlaceIsLeftOutAndNamed) {
+  const std::string molecule =
+      "data_image0\nloop_\n _atom_site_type_symbol\n _atom_site_label\n _atom_site_Cartn_x\n _atom_site_Cartn_y\n"
+      " _atom_site_Cartn_z\n O O1 0.0 0.0 0.119262\n H H1 0.0 0.763239 -0.477047\n H H2 0.0 -0.763239 -0.477047\n";
+  CapturedMessages messages;
+  const molData water = OpenText("a.cif", ReplaceAll(molecule, "H1 0.0 0.763239", "H1 0.0 ?"));
+  EXPECT_EQ(Symbols(water), "O H");
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("no position and are left out: H1")));
+  EXPECT_THAT([&] { OpenText("a.cif", ReplaceAll(molecule, " _atom_site_Cartn_y\n", "")); }, FailsWith("a.cif"));
+  // Nor is a row given twice an atom on top of its twin.
+  EXPECT_THAT([&] { OpenText("a.cif", molecule + " H H2 0.0 -0.763239 -0.477047\n"); },
+              FailsWith("a.cif, line 11: The atom site \"H2\" is given twice"));
+}
+
 // Of the conformers of an atom the first is shown; one whose residue number does not read would look like another atom.
 TEST(Cif, RefusesAnAtomSiteWhoseResidueNumberDoesNotRead) {
   const std::string conformers =

@@ -68,6 +68,26 @@ TEST(Xyz, KeepsOnlyWholeFramesOfAFileThatIsCutOff) {
   }
 }
 
+// ASE's extended XYZ with vec_cell gives each frame's cell as rows VEC1 to VEC3 after its atoms, and Open Babel's as
+// rows Vector1 to Vector3 and Offset: no atoms, and no end of the frames. A row of another number is an atom more than
+// the count.
+TEST(Xyz, TheCellRowsAfterAFramesAtomsAreNoAtoms) {
+  const std::string frame = "2\n\nNa 0 0 0\nCl 2.82 0 0\nVEC1 0 2.82 2.82\nVEC2 2.82 0 2.82\nVEC3 2.82 2.82 0\n";
+  CapturedMessages messages;
+  const molData record = OpenText("a.xyz", frame + ReplaceAll(frame, "Cl 2.82", "Cl 2.9"));
+  EXPECT_EQ(Symbols(record), "Na Cl");
+  EXPECT_EQ(record.NumberOfSteps(), 2);
+  EXPECT_THAT(record.atoms[1].GetPosition(1), IsNear({2.9, 0, 0}));
+  EXPECT_THAT(messages.texts, IsEmpty());
+  EXPECT_THAT([&] { OpenText("a.xyz", ReplaceAll(frame, "VEC2", "VEC4")); },
+              FailsWith("a.xyz, line 6: There are more atoms than the count says"));
+  // Open Babel's, after a blank line.
+  const molData babel = OpenText("b.xyz",
+                                 "2\nNaCl %PBC\nNa 0 0 0\nCl 2.82 0 0\n\nVector1 0 2.82 2.82\n"
+                                 "Vector2 2.82 0 2.82\nVector3 2.82 2.82 0\nOffset 0 0 0\n");
+  EXPECT_EQ(Symbols(babel), "Na Cl");
+}
+
 // What is left out is said with the file's name, and noted in the record's info.
 TEST(Xyz, TextAfterTheFramesIsLeftOutAndSaidWithTheFilesName) {
   CapturedMessages messages;
@@ -124,10 +144,17 @@ TEST(Pdb, APdbqtFilesFieldsAfterTheBFactorAreNoPartOfIt) {
   const std::string atoms =
       "ATOM      1  C   UNL A 117      31.770  31.020  29.720  0.00  0.00foot+0.007 A \n"
       "ATOM      7  O1  UNL A 117      32.630  34.390  30.940  0.00  0.00    -0.507 OA\n"
-      "ATOM      8  H9  UNL A 117      32.390  34.780  31.790  0.00  0.00    +0.292 HD\n";
+      "ATOM      8  H9  UNL A 117      32.390  34.780  31.790  0.00  0.00    +0.292 HD\n"
+      // As Open Babel writes them: the types Cl and Br begin in column 78, where a PDB file's element would be C and
+      // B; a one-letter name right-justified.
+      "ATOM      9 CL   UNL     1      -0.866  -1.500   0.000  0.00  0.00    +0.000 Cl\n"
+      "ATOM     10 BR   UNL     1      -0.866   2.500   0.000  0.00  0.00    +0.000 Br\n"
+      "ATOM     11    C MOL     1       0.000   1.395   0.000  0.00  0.00    +0.000 A \n";
   CapturedMessages messages;
   const molData record = OpenText("a.pdbqt", "ROOT\n" + atoms + "ENDROOT\nTORSDOF 4\n");
-  EXPECT_EQ(Symbols(record), "C O H");
+  EXPECT_EQ(Symbols(record), "C O H Cl Br C");
+  // The charge is not read: one that does not read leaves the type where it is.
+  EXPECT_EQ(Symbols(OpenText("a.pdbqt", ReplaceAll(atoms, "+0.000 Br", "****** Br"))), "C O H Cl Br C");
   EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({31.77, 31.02, 29.72}));
   EXPECT_THAT(messages.texts, IsEmpty());
   EXPECT_THAT([&] { OpenText("a.pdbqt", ReplaceAll(atoms, "0.00foot", "0.001oot")); },

@@ -73,11 +73,16 @@ bool ReadFrame(ReaderContext& context, bool periodic) {
   TextFileReader& lines = context.lines;
   std::optional<PbcLine> pbc;
   std::optional<double> energy;
-  bool titled = false;
+  bool titled = false, dated = false;
   std::vector<AtomSite> sites;
   while (lines.ReadNextLine()) {
     const std::string_view line = Trim(lines.Line());
-    if (line.empty() || line.starts_with("!")) continue;
+    if (line.empty() || line.starts_with("!")) {
+      // The title is the line before the date, and may be blank, as ASE writes it: what follows the date is atoms.
+      dated = dated || line.starts_with("!DATE");
+      titled = titled || dated;
+      continue;
+    }
     if (line.starts_with("PBC")) {
       pbc = ReadPbcLine(line);
     } else if (line.starts_with("end")) {
@@ -108,7 +113,8 @@ bool ReadFrame(ReaderContext& context, bool periodic) {
       titled = true;
     }
   }
-  if (!sites.empty()) context.NoteCutOff("the last frame");
+  // A frame begun with its date or its cell, and no atom: the archive was cut.
+  if (!sites.empty() || dated || pbc) context.NoteCutOff("the last frame");
   return false;
 }
 

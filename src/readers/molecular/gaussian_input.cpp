@@ -47,14 +47,23 @@ bool IsLayer(std::string_view word) {
   return EqualsIgnoringCase(word, "H") || EqualsIgnoringCase(word, "M") || EqualsIgnoringCase(word, "L");
 }
 
+// The atom's label, with the options in parentheses that may follow its symbol: "C(Fragment=1)", "C(Iso=13,Spin=3)"
+// or, as ASE writes them, "H(spin=1, iso=2.014)" with a blank after each comma.
+std::string_view LabelOfRow(std::string_view row) {
+  const std::string_view first = Tokens{row, ","}.Next();
+  const std::size_t open = first.find('(');
+  if (open == first.npos) return first;
+  const std::size_t close = row.find(')', static_cast<std::size_t>(first.data() - row.data()) + open);
+  return close == row.npos ? Tokens{row}.Next() : row.substr(0, close + 1);
+}
+
 void ReadCartesianRows(ReaderContext& context, const Section& section, double unit) {
   std::vector<AtomSite> sites;
   std::vector<Vector3> translations;
   for (std::size_t i = 0; i < section.rows.size(); ++i) {
     const std::string& row = section.rows[i];
     const Place place = context.PlaceOfLine(section.lineNumbers[i]);
-    // The label's options may hold commas.
-    const std::string_view label = Tokens{row, Contains(row, "(") ? "" : ","}.Next();
+    const std::string_view label = LabelOfRow(row);
     // Each a whole number: "1.2.3" is no 1.2 and 0.3, which would pass for a freeze code and three coordinates; and
     // a coordinate that does not read, as "****", is no end of the numbers before a layer.
     std::vector<double> numbers;

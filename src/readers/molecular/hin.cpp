@@ -54,15 +54,19 @@ void ReadHinFile(ReaderContext& context) {
   while (lines.ReadNextLine()) {
     Tokens tokens{lines.Line()};
     const std::string_view keyword = tokens.Next();
+    // A molecule's "mol" or "endmol" line lost would give its atoms to another molecule, or to none.
     if (keyword == "mol") {
+      if (inMolecule) lines.Fail("A molecule begins before the one before it ends with \"endmol\"");
       inMolecule = hadMolecule = true;
       molecule = {};
     } else if (keyword == "endmol") {
+      if (!inMolecule) lines.Fail("\"endmol\" ends no molecule");
       if (molecule.highestPartner > molecule.count)
         lines.Fail(Sprintf("Atom %d is bonded to atom %d, which its molecule does not have", molecule.atomOfHighest,
                            molecule.highestPartner));
       inMolecule = false;
-    } else if (keyword == "atom" && inMolecule) {
+    } else if (keyword == "atom") {
+      if (!inMolecule) lines.Fail("An atom stands outside of its molecule's \"mol\" and \"endmol\"");
       sites.push_back(ReadAtom(context.lines, context, molecule));
     }
   }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "base/text.h"
 #include "readers/gulp/gulp.h"
@@ -748,6 +749,15 @@ TEST(CarFile, ArchiveFramesKeepTheirCartesianPositionsAndCells) {
   EXPECT_NEAR(record.cell->Constants().alpha, 60, 1e-9);
   ASSERT_TRUE(record.steps[1].lattice);
   EXPECT_NEAR((*record.steps[1].lattice)[0].Length(), 4.02796, 1e-9);
+  // An archive has no count of frames: one that ends after a frame's date or cell was cut inside the next frame.
+  const std::string archive = kArchive;
+  for (const char* last :
+       {"!DATE     Dec 29 00:12:21 2026\n", "PBC   4.02796   4.02796   4.02796  60.00000  60.00000  60.00000\n"}) {
+    const CapturedMessages messages;
+    const molData cut = OpenText("nacl.arc", archive.substr(0, archive.rfind(last) + std::strlen(last)));
+    EXPECT_EQ(cut.NumberOfSteps(), 1);
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside the last frame"))) << last;
+  }
 }
 
 TEST(CarFile, TitlesGiveTheFramesEnergiesAndAGroupCompletesTheCell) {
@@ -802,14 +812,18 @@ TEST(CarFile, MoleculeTakesTheElementColumn) {
   EXPECT_FALSE(record.cell);
   EXPECT_EQ(Symbols(record), "C N");
   EXPECT_THROW(OpenText("cut.car", "!BIOSYM archive 3\nPBC=ON\n\nC 0 0 0 X 1 c C 0\nend\n"), Error);
-  // A garbled first atom is named: passed over as a title, it was lost and gave the frame the energy 0.
-  EXPECT_THAT(
-      [] {
-        OpenText("bad.car",
-                 "!BIOSYM archive 3\nPBC=OFF\nwater -76.5\n!DATE\nO1 0 0 0x W 1 o O 0\n"
-                 "H1 0.96 0 0 W 1 h H 0\nend\nend\n");
-      },
-      testing::ThrowsMessage<Error>(HasSubstr("\"O1 0 0 0x W 1 o O 0\"")));
+  // A garbled first atom is named: passed over as a title, it was lost and gave the frame the energy 0. So also under
+  // the blank title that ASE writes: what follows the date is atoms.
+  for (const char* title : {"water -76.5", ""}) {
+    EXPECT_THAT(
+        [&] {
+          OpenText("bad.car", Sprintf("!BIOSYM archive 3\nPBC=OFF\n%s\n!DATE\nO1 0 0 0x W 1 o O 0\n"
+                                      "H1 0.96 0 0 W 1 h H 0\nend\nend\n",
+                                      title));
+        },
+        testing::ThrowsMessage<Error>(HasSubstr("\"O1 0 0 0x W 1 o O 0\"")))
+        << title;
+  }
 }
 
 }  // namespace

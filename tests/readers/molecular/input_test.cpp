@@ -158,6 +158,14 @@ TEST(HyperChem, ReadsEveryMoleculeOfTheSystem) {
               FailsWith("a.hin, line 4: The atom numbered 2 should be atom 1"));
   EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, firstAtom, firstAtom + firstAtom)); },
               FailsWith("a.hin, line 5: The atom numbered 1 should be atom 2"));
+  // A molecule's first or last line lost would give its atoms to none or to the next molecule.
+  for (const auto& [from, to, message] :
+       {std::tuple{"\nmol 1\n", "\n", "line 3: An atom stands outside of its molecule's \"mol\" and \"endmol\""},
+        {"endmol 1\n", "", "line 6: A molecule begins before the one before it ends"},
+        {"endmol 1\n", "endmol 1\nendmol 1\n", "line 7: \"endmol\" ends no molecule"}}) {
+    EXPECT_THAT([&] { OpenText("a.hin", ReplaceAll(text, from, to)); }, FailsWith(std::string{"a.hin, "} + message))
+        << to;
+  }
 }
 
 // A coordinate that does not read is no end of the numbers: with a freeze code in front, "C 0 0 0 ****" would read
@@ -202,6 +210,12 @@ TEST(GaussianInput, TakesFreezeCodesUnitsAndTranslationVectors) {
   const molData molecule = OpenText("a.gjf", "# HF Units=AU\n\nt\n\n0 1\nC(Iso=13,Spin=1) -1 0. 0. 2.\nBq 0 0 0");
   EXPECT_EQ(Symbols(molecule), "C X");
   EXPECT_NEAR(At(molecule, 0).z, 1.058354, 1e-6);
+  // The options of a label as ASE writes them, a blank after each comma.
+  const molData heavy = OpenText("a.com",
+                                 "#P B3LYP/gen\n\nt\n\n0 1\nO(iso=16.0)  0 0 0.119262\n"
+                                 "H(spin=1, iso=2.014)  0 0.763239 -0.477047\nH  0 -0.763239 -0.477047\n\n");
+  EXPECT_EQ(Symbols(heavy), "O H H");
+  EXPECT_THAT(At(heavy, 1), IsNear({0, 0.763239, -0.477047}));
   const molData chain = OpenText("a.gjf", "# PBEPBE\n\nt\n\n0 1\nC 0.5 0 0\nTv 2.5 0 0\n\n");
   EXPECT_TRUE(chain.Is(Kind::Crystal));
   EXPECT_EQ(chain.cell->Constants().a, 2.5);
@@ -358,6 +372,23 @@ ase.io.cube.write_cube(open(sys.argv[1], "w"), atoms, np.arange(24.0).reshape(2,
   std::filesystem::remove(source.file);
   EXPECT_THAT([&] { LoadVolumetricData(source, record); },
               FailsWith("Can not find file " + source.file.string() + "!"));
+}
+
+// Open Babel writes a cube with a negative atom count and the line of one orbital: the grid is ASE's, value for value.
+TEST(Cube, OpenBabelsCopyOfAnAseCubeHoldsItsGrid) {
+  const TemporaryFolder folder;
+  RunPython(R"(
+import os, subprocess, sys, numpy as np, ase, ase.io.cube
+os.chdir(sys.argv[1])
+atoms = ase.Atoms("CO", [(0, 0, 0), (0, 0, 1.1)], cell=[(2, 0, 0), (1, 3, 0), (0, 0, 4)])
+ase.io.cube.write_cube(open("a.cube", "w"), atoms, np.arange(60.0).reshape(3, 4, 5) - 7)
+subprocess.run(["obabel", "a.cube", "-O", "b.cube"], check=True))",
+            {folder.path()});
+  const molData record = LoadFile(folder / "b.cube", {}).at(0)->Current();
+  EXPECT_NEAR(At(record, 1).z, 1.1, 1e-5);
+  const std::vector<IsoDataSet> sets = LoadVolumetricData(record.surfacePages.at(0).source, record);
+  ASSERT_EQ(sets.size(), 1U);
+  for (int n = 0; n < 60; ++n) EXPECT_EQ(sets[0].At(n / 20, n / 5 % 4, n % 5), n - 7) << n;
 }
 
 TEST(Cube, OrbitalsAreInterleavedAndANegativeCountMeansAngstrom) {
