@@ -129,8 +129,8 @@ TEST_F(AppTest, AZoomTypedAsNoNumberKeepsTheZoomAndSaysSo) {
   EXPECT_EQ(record().view.zoom, 0.4);
 }
 
-// 803 x -5 is written back as 800 x -4; "abc" is refused where it was typed and kept for mending. Neither is given
-// to the window, which keeps its size.
+// 803 x -5 is written back as 800 x -4; "abc" is refused where it was typed and kept for mending; 99999 is wider than
+// any window can be, which would end the program. None is given to the window, which keeps its size.
 TEST_F(AppTest, ViewControlRoundsTheFrameSizeAndRefusesOneThatIsNoSize) {
   Open("examples/rutile.cif");
   Send(Command::ViewControl);
@@ -138,7 +138,8 @@ TEST_F(AppTest, ViewControlRoundsTheFrameSizeAndRefusesOneThatIsNoSize) {
   const wxSize before = frame->GetSize();
   for (const auto& [width, height, shownWidth, shownHeight, message] :
        {std::tuple{"803", "-5", "800", "-4", "positive number of pixels"},
-        {"abc", "600", "abc", "600", "X: \"abc\" is not a whole number."}}) {
+        {"abc", "600", "abc", "600", "X: \"abc\" is not a whole number."},
+        {"800", "99999", "800", "99996", "at most 32767 pixels"}}) {
     Type(window, "X: ", width);
     Type(window, "Y: ", height);
     Click(window, "Set Size");
@@ -147,7 +148,7 @@ TEST_F(AppTest, ViewControlRoundsTheFrameSizeAndRefusesOneThatIsNoSize) {
     EXPECT_THAT(user.messages.back(), testing::HasSubstr(message));
     EXPECT_EQ(frame->GetSize(), before);
   }
-  EXPECT_EQ(user.messages.size(), 2U);
+  EXPECT_EQ(user.messages.size(), 3U);
 }
 
 TEST_F(AppTest, ForceWindowStartsAtTenAndItsBoxesSetTheirFlags) {

@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "base/files.h"
+#include "base/text.h"
 #include "document/osprey_molecule.h"
 #include "geometry/outline.h"
 #include "geometry/species.h"
@@ -57,6 +58,9 @@ class ViewControlWindow : public ToolWindow {
       height->ChangeValue(wxString::Format("%d", height_));
       // Text that is no number reads as 0, which is written back; no window is given a size of 0 or less.
       if (width_ <= 0 || height_ <= 0) throw Error{"The size of the frame must be a positive number of pixels!"};
+      if (width_ > kMostFramePixels || height_ > kMostFramePixels) {
+        throw Error{Sprintf("The size of the frame can be at most %ld pixels!", kMostFramePixels)};
+      }
       context().parent()->SetSize(width_, height_);
       context().Redraw();
     });

@@ -27,6 +27,9 @@ std::string ViewSettingsText(const molData& record);
 // "Set Size" keeps a frame's width and height multiples of 4, truncating towards zero.
 long RoundFrameSize(long pixels);
 
+// The widest and tallest window that X and GTK can make, in pixels: a larger one ends the program.
+inline constexpr long kMostFramePixels = 32767;
+
 // The label of the origin button for the document's present state.
 std::string OriginButtonLabel(const OspreyMolecule& document);
 // "into Cellcenter" makes the cell's centre the origin (the shift is added to coordinates, as the measure window does);
