@@ -739,47 +739,23 @@ mpqc_jobs() {
     O    0.172   0.000   0.000
     H    0.745   0.000   0.754
     H    0.745   0.000  -0.754"
+  # One water job: mpqc_water NAME TITLE METHOD BASIS [LINES], LINES the input's lines after the molecule.
+  mpqc_water() {
+    printf '%% water, %s\nmethod: %s\nbasis: %s\n%s\n%s' "$2" "$3" "$4" "$water" "${5:+$5
+}" | input mpqc "$1" h2o.in
+    job mpqc "$1" mpqc.log mpqc -o h2o.out h2o.in
+  }
   # Water, one HF energy in a small basis.
-  input mpqc h2o_hf h2o.in <<EOF
-% water, HF/STO-3G energy
-method: HF
-basis: STO-3G
-$water
-EOF
-  job mpqc h2o_hf mpqc.log mpqc -o h2o.out h2o.in
-
+  mpqc_water h2o_hf "HF/STO-3G energy" HF STO-3G
   # Water, HF/6-31G* optimisation then frequencies.
-  input mpqc h2o_opt_freq h2o.in <<EOF
-% water, HF/6-31G* optimisation and frequencies
-method: HF
-basis: 6-31G*
-$water
-optimize: yes
+  mpqc_water h2o_opt_freq "HF/6-31G* optimisation and frequencies" HF "6-31G*" "optimize: yes
 frequencies: yes
-checkpoint: no
-EOF
-  job mpqc h2o_opt_freq mpqc.log mpqc -o h2o.out h2o.in
-
+checkpoint: no"
   # Water, MP2 energy.
-  input mpqc h2o_mp2 h2o.in <<EOF
-% water, MP2/6-31G* energy
-method: MP2
-basis: 6-31G*
-$water
-checkpoint: no
-EOF
-  job mpqc h2o_mp2 mpqc.log mpqc -o h2o.out h2o.in
-
+  mpqc_water h2o_mp2 "MP2/6-31G* energy" MP2 "6-31G*" "checkpoint: no"
   # Water, MP2 optimisation: each step's energy is the MP2 one.
-  input mpqc h2o_mp2_opt h2o.in <<EOF
-% water, MP2/6-31G* optimisation
-method: MP2
-basis: 6-31G*
-$water
-optimize: yes
-checkpoint: no
-EOF
-  job mpqc h2o_mp2_opt mpqc.log mpqc -o h2o.out h2o.in
+  mpqc_water h2o_mp2_opt "MP2/6-31G* optimisation" MP2 "6-31G*" "optimize: yes
+checkpoint: no"
 
   # Triplet methylene, UHF optimisation.
   input mpqc ch2_uhf ch2.in <<EOF
