@@ -519,6 +519,12 @@ TEST(DlPoly, IsKnownByItsTitleUnderAnyName) {
   // Some CONFIGs give the step's number and the time step after the boundary key, "nstep tstep", which count no atoms.
   EXPECT_EQ(Symbols(OpenText("CONFIG", "DL_POLY\n         0         0     49873    0.2000000000E-02\nAr 1\n0 0 0\n")),
             "Ar");
+  // Told apart by the atoms that follow, not by the size of the time step; "natms engcfg" is held to its count.
+  EXPECT_EQ(Symbols(OpenText("CONFIG", "DL_POLY\n         0         0        20    0.1500000000E+01\nAr 1\n0 0 0\n")),
+            "Ar");
+  EXPECT_EQ(Symbols(OpenText("REVCON", "DL_POLY\n         0         0         1    0.25\nAr 1\n0 0 0\n")), "Ar");
+  EXPECT_THAT([] { OpenText("REVCON", "DL_POLY\n         0         0         2  -7372007.48742\nAr 1\n0 0 0\n"); },
+              FailsWith("The file ends after 1 of 2 atoms"));
 }
 
 // Nothing but an Error may come of it, and whatever opens has whole geometries.
@@ -700,6 +706,31 @@ TEST(DlPoly, SkipsAndStridesAndDropsACutRecord) {
     EXPECT_EQ(OpenText("HISTORY", History().substr(0, History().size() - lost)).NumberOfSteps(), 4);
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("ends inside step 5")));
   }
+}
+
+// Three records of DL_POLY 4, whose header counts them ("keytrj imcon natms nframes nrecords"): a record's lines are
+// held to the atoms it announces, and the records to that count. A header of DL_POLY Classic counts no frames.
+TEST(DlPoly, RecordsAreHeldToTheirHeaderAndToTheAtomsTheyAnnounce) {
+  const std::string text = Fixture("dl_poly/HISTORY");
+  const molData whole = OpenText("HISTORY", text);
+  ASSERT_EQ(whole.NumberOfSteps(), 3);
+  EXPECT_NEAR(whole.CellOfFrame(2)->Constants().a, 16.54357094, 1e-6);  // as ASE reads it
+  const std::vector<std::string_view> lines = Split(text, '\n');
+  const auto without = [&](int first, int count) {
+    std::string cut;
+    for (int i = 0; i + 1 < std::ssize(lines); ++i)
+      if (i < first || i >= first + count) cut += std::string{lines[i]} + "\n";
+    return cut;
+  };
+  for (const int line : {14, 9, 6})  // the second record's "timestep", an atom's force, its name line
+    EXPECT_THAT([&] { OpenText("HISTORY", without(line, 1)); }, FailsWith("line")) << line;
+  const CapturedMessages messages;
+  EXPECT_EQ(OpenText("HISTORY", without(26, 12)).NumberOfSteps(), 2);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("ends after 2 of the 3 frames that its header counts")));
+  std::string classic = without(26, 12);
+  classic.replace(classic.find("\n") + 1, 72, "         2         3         2");
+  EXPECT_EQ(OpenText("HISTORY", classic).NumberOfSteps(), 2);
+  EXPECT_EQ(messages.texts.size(), 1);
 }
 
 TEST(Siesta, ZMatrixWithNamesIncludesAndPlainAtoms) {

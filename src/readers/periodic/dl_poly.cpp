@@ -69,15 +69,21 @@ class HistoryReader {
   explicit HistoryReader(ReaderContext& context) : context_{context}, record_{context.record}, lines_{context.lines} {}
 
   void Read() {
+    ReadHeader();
     const auto [skip, stride] = context_.selection;
     int recordCount = 0;
-    for (; SkipToRecord(); ++recordCount) {
-      if (recordCount < skip || (recordCount - std::max(skip, 0)) % std::max(stride, 1) != 0) continue;
+    for (; NextRecord(); ++recordCount) {
+      const bool chosen = recordCount >= skip && (recordCount - std::max(skip, 0)) % std::max(stride, 1) == 0;
       const int steps = record_.NumberOfSteps();
-      if (!ReadUnlessCutOff(context_, steps > 0, Sprintf("step %d", steps + 1), [&] { ReadRecord(); })) break;
+      const auto read = [&] { chosen ? ReadRecord() : SkipRecord(); };
+      if (!ReadUnlessCutOff(context_, steps > 0, Sprintf("step %d", steps + 1), read)) break;
     }
     if (record_.steps.empty() && recordCount > 0)
       throw SelectionBeyondFile{Sprintf("The file has %d frames, and -b %d skips them all.", recordCount, skip)};
+    // DL_POLY 4 keeps the count of the frames written in the header; DL_POLY Classic gives none.
+    if (statedFrames_ && recordCount < *statedFrames_ && !context_.IsCutOffNoted())
+      context_.Note(Sprintf("The file ends after %d of the %d frames that its header counts; the rest are lost.",
+                            recordCount, *statedFrames_));
     record_.values.hasCharge1 = true;
     record_.values.charge1Name = "Elementar Charge";
     record_.display.showSymbols = record_.display.showNumbers = false;
@@ -85,12 +91,41 @@ class HistoryReader {
   }
 
  private:
-  // A title may begin with the same word.
-  bool SkipToRecord() {
-    while (lines_.SkipTo("timestep")) {
-      if (Tokens tokens{lines_.Line()}; tokens.Next() == "timestep" && (tokens.TryInt() || lines_.AtEnd())) return true;
+  // The title (which may begin with "timestep"), then "keytrj imcon natms", to which DL_POLY 4 adds the number of
+  // frames and of lines in the file.
+  void ReadHeader() {
+    lines_.Skip(1, "the title");
+    lines_.Require("the first record");
+    if (Tokens{lines_.Line()}.Next() == "timestep") {
+      lines_.Unread();
+      return;
     }
-    return false;
+    LineNumbers header{lines_};
+    header.Int("The trajectory key");
+    header.Int("The boundary key");
+    header.Int("The atom count");
+    if (!header.AtEnd()) statedFrames_ = header.Int("The frame count");
+  }
+
+  // Each record begins right after the last line of the one before: a line lost or given twice there, or a record
+  // that has lost its "timestep" line, shows here.
+  bool NextRecord() {
+    if (!lines_.ReadFilledLine()) return false;
+    if (Tokens{lines_.Line()}.Next() != "timestep")
+      lines_.Fail("Expected the \"timestep\" line that begins a record, after the atoms of the record before");
+    return true;
+  }
+
+  // A record passed over by the selection: its header, and as many lines as it announces.
+  void SkipRecord() {
+    LineNumbers header{lines_};
+    header.Skip().Int("The step's number");
+    const int count = header.Int("The atom count");
+    const int level = header.Int("The level");
+    const Layout layout = CheckedLayout(lines_, level, header.Int("The boundary"));
+    if (count < 1) lines_.Fail("The record has no atoms");
+    lines_.CheckCount(count, 4, "atoms");
+    lines_.Skip((layout.boundary > kNoCell ? 3 : 0) + count * (2 + layout.level), "the end of the record");
   }
 
   // "timestep", the step's number, the atom count, the level, the boundary and the time step.
@@ -158,6 +193,7 @@ class HistoryReader {
   Layout layout_;
   std::vector<ListedAtom> atoms_;  // kept between records, to spare looking the names up again
   std::vector<AtomSite> sites_;
+  std::optional<int> statedFrames_;
   std::size_t lastLineLength_ = 0;
   int lastStepNumber_ = 0;
   int interval_ = 1;
@@ -165,12 +201,14 @@ class HistoryReader {
 
 // The numbers after the boundary key. The atom count is optional: "natms", or "natms engcfg" (the configuration's
 // energy), as every REVCON and a CONFIG copied from one give it; some CONFIGs give "nstep tstep" there instead, the
-// step's number and a time step of a fraction of a picosecond, whose first number counts no atoms. 0 where there is no
+// step's number and the time step, whose first number counts no atoms. The atoms that follow tell the two apart: a
+// pair whose first number is not the number of atoms held is a count that the file falls short of, unless the second
+// can be a time step, which is positive (a configuration's energy, of a bound system, is not). 0 where there is no
 // count.
-double StatedAtomCount(const std::vector<double>& rest) {
+double StatedAtomCount(const std::vector<double>& rest, std::size_t atomsHeld) {
   if (rest.size() == 1) return rest[0];
-  const bool isTimeStep = rest.size() == 2 && rest[1] > 0 && rest[1] < 1;
-  return rest.size() == 2 && !isTimeStep ? rest[0] : 0;
+  if (rest.size() != 2 || rest[0] == static_cast<double>(atomsHeld)) return rest.size() == 2 ? rest[0] : 0;
+  return rest[1] > 0 ? 0 : rest[0];
 }
 
 void ReadDlPolyConfigLines(ReaderContext& context) {
@@ -181,7 +219,6 @@ void ReadDlPolyConfigLines(ReaderContext& context) {
   const int level = header.Int("The level");
   const Layout layout = CheckedLayout(lines, level, header.AtEnd() ? 1 : header.Int("The boundary"));
   const std::vector<double> rest = header.Rest({});
-  const double statedCount = StatedAtomCount(rest);
 
   const std::optional<Matrix3> cell = ReadCell(lines, layout);
   std::vector<AtomSite> sites;
@@ -195,6 +232,7 @@ void ReadDlPolyConfigLines(ReaderContext& context) {
     if (!lines.LineIsComplete() && lines.Line().size() < lastLineLength) lines.Fail("The line is cut off");
     lastLineLength = lines.Line().size();
   }
+  const double statedCount = StatedAtomCount(rest, sites.size());
   if (std::ssize(sites) < statedCount)
     lines.Fail(Sprintf("The file ends after %d of %g atoms", sites.size(), statedCount));
   context.AddStep(sites);
