@@ -225,8 +225,8 @@ class PwscfOutput {
   void ReadPositionCard(std::string_view line) {
     if (atomCount_ < 1) lines_.Fail("ATOMIC_POSITIONS come before the number of atoms");
     // Without its heading, the cell card's rows read as no card at all: the positions would stand in the cell before.
-    if (std::exchange(cellCardDue_, false) && !std::exchange(cellLostSaid_, true))
-      context_.Note("A variable-cell step's ATOMIC_POSITIONS follow its new unit-cell volume without a CELL_PARAMETERS "
+    if (std::exchange(cellCardDue_, false))
+      context_.NoteOnce("A variable-cell step's ATOMIC_POSITIONS follow its new unit-cell volume without a CELL_PARAMETERS "
                     "card (its heading is lost): the positions are shown in the cell before",
                     lines_.GetLineNumber());
     bool fractional = false;
@@ -373,7 +373,7 @@ class PwscfOutput {
   // A header read whose crystal axes, or whose sites, have not come yet; one of them lost, said once.
   bool axesDue_ = false, sitesDue_ = false, axesLostSaid_ = false;
   // A variable-cell step's volume read, whose cell card has not come yet; one lost, said once.
-  bool cellCardDue_ = false, cellLostSaid_ = false;
+  bool cellCardDue_ = false;
   ReaderContext& context_;
   TextFileReader& lines_;
   std::optional<double> alat_;  // angstrom
