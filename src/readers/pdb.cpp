@@ -256,7 +256,8 @@ class PdbReader {
         hadGap = true;
         continue;
       }
-      if (!IsJustifiedNumber(field, true) || hadGap)
+      // A right-justified field ends at its column's end: a line that ends inside one has lost its last digits.
+      if (!IsJustifiedNumber(field, true) || hadGap || field.size() < 5)
         context_.lines.Fail(Sprintf("The bond record's partner \"%s\" is not in its column", Trim(field)));
       const std::optional<int> to = ParseInt(field);
       if (!from || !to) continue;

@@ -330,6 +330,9 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.pdb", ReplaceAll(kProtein, "CONECT    1    6", "CONECT    1    9"), "a.pdb, line 9: A bond joins atom 9"},
       {"a.pdb", ReplaceAll(kProtein, "CONECT    6    1    2", "CONECT    6   1    2"),
        "a.pdb, line 10: The bond record's"},
+      // Cut inside its last field, as gromos11_traj_vac.pdb's "CONECT   46   48" cut to "CONECT   46   4".
+      {"a.pdb", ReplaceAll(kProtein, "CONECT    6    1    2\n", "CONECT    6   1\n"),
+       "a.pdb, line 10: The bond record's partner \"1\" is not in its column"},
       {"a.pdb", ReplaceAll(kProtein, "    200    300\n", "    200      1.2.3\n"), "a.pdb, line 3: The displacement"},
       {"a.pdb", ReplaceAll(kProtein, "ANISOU    1", "ANISOU    1.2.3"),
        "a.pdb, line 3: The displacement's serial number \"1.2.3\" is not a whole number"},
