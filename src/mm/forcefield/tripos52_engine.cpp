@@ -171,10 +171,16 @@ std::string eng1_mm_tripos52_bt::DefaultsMessage() const {
                     "for other atoms, %d the defaults for terms no row covers.",
                     constants, borrowed, defaults - constants - borrowed);
   }
+  if (const std::string lines = MissingLines(); !lines.empty()) text += "\n" + lines;
+  return text;
+}
+
+std::string eng1_mm_tripos52_bt::MissingLines() const {
+  std::string text;
   AppendMissingLine(text, "Default constants for", default_constants);
   AppendMissingLine(text, "Rows set for other atoms for", borrowed_rows);
   AppendMissingLine(text, kLikeBarriersLine, like_barriers);
-  if (!missing.empty()) text += "\n" + missing.Text();
+  if (!missing.empty()) text += (text.empty() ? "" : "\n") + missing.Text();
   return text;
 }
 

@@ -164,10 +164,7 @@ EnergyResult CalcEnergy(model& m) {
   result.has_engine = true;
   result.energy = e->energy;
   if (const auto* tripos = dynamic_cast<const eng1_mm_tripos52_bt*>(e)) {
-    result.missing = tripos->missing.Text();
-    AppendMissingLine(result.missing, "Default constants for", tripos->default_constants);
-    AppendMissingLine(result.missing, "Rows set for other atoms for", tripos->borrowed_rows);
-    AppendMissingLine(result.missing, kLikeBarriersLine, tripos->like_barriers);
+    result.missing = tripos->MissingLines();
     result.default_terms = tripos->DefaultTerms();
     result.terms = static_cast<int>(tripos->bonded.bonds.size() + tripos->bonded.angles.size() +
                                     tripos->bonded.torsions.size());
