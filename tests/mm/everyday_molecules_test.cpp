@@ -1162,6 +1162,19 @@ TEST(EverydayMolecules, ConjugatedNitrogensPhosphateOxygensAndIsonitriles) {
   EXPECT_EQ(std::get<0>(types("cytosine")), (std::multiset<int>{0x0701, 0x0705, 0x0706}));
   EXPECT_EQ(std::get<0>(types("methyltetrazole")), (std::multiset<int>{0x0703, 0x0703, 0x0703, 0x0706}));
   EXPECT_EQ(std::get<1>(types("dimethyl_phosphate")), (std::multiset<int>{0x0802, 0x0802}));
+  {  // the anion's charge shared by its two bare oxygens
+    const BuiltModel built = BuildModel(ReadFixture("dimethyl_phosphate"), molData{}.elements);
+    CalcEnergy(*built.engine_model);
+    std::vector<double> charges;
+    double total = 0;
+    for (const auto& a : built.engine_model->atom_list) {
+      total += a->charge;
+      if (Z(a.get()) == 8 && Count(a.get()) == 1) charges.push_back(a->charge);
+    }
+    ASSERT_EQ(charges.size(), 2u);
+    EXPECT_NEAR(charges[0], charges[1], 1e-9);
+    EXPECT_NEAR(total, -1.0, 1e-9);
+  }
   EXPECT_EQ(std::get<1>(types("trimethyl_phosphate")), (std::multiset<int>{0x0801}));
   const auto isonitrile = types("methyl_isocyanide");
   EXPECT_EQ(std::get<0>(isonitrile), (std::multiset<int>{0x0702}));
