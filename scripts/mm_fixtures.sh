@@ -137,6 +137,18 @@ methyl_mesylate CS(=O)(=O)OC
 dimethyl_methylphosphonate COP(C)(=O)OC
 trimethylphosphine_oxide CP(C)(C)=O
 triphenylphosphine_oxide O=P(c1ccccc1)(c1ccccc1)c1ccccc1
+acetamidine CC(=N)N
+metformin CN(C)C(=N)NC(=N)N
+dimethylvinylamine C=CN(C)C
+cytosine Nc1cc[nH]c(=O)n1
+methyltetrazole Cc1nn[nH]n1
+pyridazine c1ccnnc1
+pyrazole c1cc[nH]n1
+triazole c1nc[nH]n1
+trimethyl_thiophosphate COP(=S)(OC)OC
+tolbutamide CCCCNC(=O)NS(=O)(=O)c1ccc(C)cc1
+methyl_isocyanide C[N+]#[C-]
+acetylacetone_enol C/C(O)=C/C(C)=O
 LIST
 while read -r name smiles; do
   [ -z "$name" ] && continue
@@ -153,6 +165,8 @@ propanoate CCC(=O)[O-]
 methanesulfonate CS(=O)(=O)[O-]
 anilinium [NH3+]c1ccccc1
 pyridinium c1cc[nH+]cc1
+dimethyl_phosphate COP(=O)([O-])OC
+methylguanidinium CNC(=[NH2+])N
 LIST
 # A carboxylic acid's O-H stands cis to its C=O (the Z or syn form, measured for formic and acetic acid and the
 # form of benzoic acid's crystal dimers); the 3D guess above may give the E form, which the force field's barrier

@@ -141,6 +141,7 @@ double TextbookLength(const bond& b) {
     return Aromatic(x) || Aromatic(y) ? 1.48 : 1.47;
   }
   if (zx == 6 && zy == 7) {
+    if (Count(x) == 1) return 1.166;  // an isonitrile's N#C: methyl isocyanide 1.166 (microwave)
     if (order == kTriple) return 1.16;
     if (order == kDouble) return 1.28;
     if (conj) {
@@ -151,11 +152,18 @@ double TextbookLength(const bond& b) {
     if (Terminal(y, 8) == 2) return Aromatic(x) ? 1.468 : 1.489;          // nitro
     if (Count(y) == 4) return Aromatic(x) ? 0 : 1.49;                     // alkylammonium; anilinium's not at hand
     if (Count(y) == 2 && HasBond(y, kDouble) && Aromatic(x)) return 1.43;  // trans-azobenzene C-N 1.43 (X-ray, GED)
+    if (Count(y) == 2 && Terminal(y, 6) == 1) return 1.424;                // methyl isocyanide C-N 1.424 (microwave)
     bool amide = false;
     for (const connection& c : y->cr_list)
       for (const connection& d : c.partner->cr_list) amide = amide || (Z(d.partner) == 8 && d.link->bt.GetValue() == kDouble);
     if (Count(x) == 3 && HasBond(x, kDouble) && amide) return 1.345;        // the amide C-N
     if (Aromatic(x)) return amide ? 1.41 : 1.40;
+    // The C-N of an amidine or guanidine: cytosine's C4-N4 about 1.33 (X-ray); an enamine's not at hand.
+    if (Count(x) == 3 && Count(y) == 3 && HasBond(x, kDouble)) {
+      for (const connection& c : x->cr_list)
+        if (c.link->bt.GetValue() == kDouble && Z(c.partner) == 7) return 1.33;
+      return 0;
+    }
     if (Count(x) == 4) return Unsaturated(y) || amide ? 1.45 : 1.47;
     return 1.47;
   }
@@ -178,11 +186,18 @@ double TextbookLength(const bond& b) {
   }
   if (zx == 6 && zy == 17) return Count(x) == 4 ? 1.77 : Aromatic(x) ? 1.74 : 1.75;
   if (zx == 6 && zy == 35) return Count(x) == 4 ? 1.94 : 1.90;
-  if (zx == 7 && zy == 7) return order == kDouble ? 1.25 : 1.447;  // trans-azobenzene N=N 1.25-1.26 (X-ray, GED)
+  if (zx == 7 && zy == 7) {
+    // A ring N-N: pyrazole's at its planar nitrogen 1.349, pyridazine's 1.330 (microwave).
+    if (conj) return Count(x) == 3 || Count(y) == 3 ? 1.349 : 1.330;
+    return order == kDouble ? 1.25 : 1.447;  // trans-azobenzene N=N 1.25-1.26 (X-ray, GED)
+  }
   if (zx == 7 && zy == 8) return conj ? (Count(x) == 2 ? 1.40 : 1.22) : Count(x) == 2 ? 1.41 : 1.453;  // isoxazole's ring N-O 1.40
   if (zx == 7 && zy == 16) return Count(y) == 4 ? 1.62 : 0;  // sulfonamide S-N 1.60-1.65
   if (zx == 8 && zy == 8) return 1.475;
-  if (zx == 8 && zy == 15) return order == kDouble ? 1.45 : 1.57;  // phosphate P=O about 1.45, P-O about 1.57
+  // Phosphate P=O about 1.45, P-O about 1.57; a phosphodiester anion's two alike P-O 1.485 (X-ray, the mean of
+  // small-molecule crystal structures: Parkinson et al. 1996).
+  if (zx == 8 && zy == 15) return Count(x) == 1 && Terminal(y, 8) >= 2 ? 1.485 : order == kDouble ? 1.45 : 1.57;
+  if (zx == 15 && zy == 16) return order == kDouble ? 1.940 : 0;  // trimethylphosphine sulfide P=S 1.940 (GED)
   if (zx == 8 && zy == 16) {
     if (Count(y) == 3) return 1.485;
     if (Count(x) == 2) return 1.57;        // a sulfonate ester's S-O(C), about 1.57
@@ -366,8 +381,14 @@ double MeasuredAlkaneAngle(const std::string& name, const atom* a, const atom* c
 
 // The angles at a four-bonded phosphorus: trimethylphosphine oxide's C-P-C about 104 and O=P-C about 114 (gas
 // electron diffraction); a phosphate's by the centre's hybridisation, 109.5; the others' are not at hand (0).
-double FourBondedPhosphorusAngle(const std::string& name, const atom* a, const atom* c) {
+double FourBondedPhosphorusAngle(const std::string& name, const atom* a, const atom* centre, const atom* c) {
   if (name == "trimethylphosphine_oxide") return Z(a) == 6 && Z(c) == 6 ? 104.0 : 114.0;
+  // A phosphodiester anion's O-P-O between its two bare oxygens 119.6 (X-ray, Parkinson et al. 1996); its others
+  // not at hand.
+  if (Terminal(centre, 8) >= 2) {
+    if (Count(a) == 1 && Count(c) == 1) return 119.6;
+    if (Count(a) == 1 || Count(c) == 1) return 0.0;
+  }
   return Z(a) == 8 && Z(c) == 8 ? 109.5 : 0.0;
 }
 
@@ -400,10 +421,11 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
     const auto it = kRings.find(name);
     return it != kRings.end() ? it->second : 117.0;  // quinoline 117
   }
-  if (z == 7 && n == 2 && !HasBond(centre, kTriple)) return HeteroAngle(name, a, centre, c);
+  if (z == 7 && n == 2 && (Terminal(centre, 6) == 1 || HasBond(centre, kTriple))) return 180.0;  // isonitriles
+  if (z == 7 && n == 2) return HeteroAngle(name, a, centre, c);
   if (n == 4) {
     if (z == 16) return 0;  // the sulfone's own spread of angles
-    if (z == 15) return FourBondedPhosphorusAngle(name, a, c);
+    if (z == 15) return FourBondedPhosphorusAngle(name, a, centre, c);
     if (const double measured = MeasuredAlkaneAngle(name, a, centre, c); measured > 0) return measured;
     return 109.5;
   }
@@ -531,6 +553,46 @@ std::pair<double, const atom*> WorstArylTwist(const Optimised& run) {
   return worst;
 }
 
+// A three-bonded nitrogen conjugated with a carbon's C=O, C=N or C=C (amides, amidines, guanidines and
+// guanidinium, enamines) is flat, and its neighbours, hydrogens included, lie in the plane of that carbon within 15
+// degrees, as their measured structures are planar; a nitrogen of a five-membered aromatic ring is flat. Aryl amines
+// (judged above) and the nitrogens of sulfonamides are not judged; one between two such carbons is held only flat.
+void JudgePlanarNitrogens(const Optimised& run, Judgement& j) {
+  const auto& p = run.last.positions;
+  auto conjugating = [](const atom* c, const atom* n) {
+    if (Z(c) != 6 || Count(c) != 3 || (Aromatic(c) && (InRing(c, 5) || InRing(c, 6)) && Z(n) == 7 && !HasBond(c, kDouble)))
+      return false;
+    for (const connection& l : c->cr_list)
+      if (l.partner != n && (l.link->bt.GetValue() == kDouble || l.link->bt.GetValue() == kConjugated)) return true;
+    return Z(n) == 7 && Count(c) == 3 && Aromatic(c) && !InRing(c, 5) && !InRing(c, 6);  // guanidinium
+  };
+  for (const auto& n : run.built.engine_model->atom_list) {
+    if (Z(n.get()) != 7 || Count(n.get()) != 3) continue;
+    bool sulfonamide = false, ring = Aromatic(n.get()) && InRing(n.get(), 5);
+    std::vector<const atom*> carbons;
+    for (const connection& l : n->cr_list) {
+      sulfonamide = sulfonamide || Z(l.partner) == 16;
+      if (l.link->bt.GetValue() != kDouble && conjugating(l.partner, n.get())) carbons.push_back(l.partner);
+    }
+    if (sulfonamide || (carbons.empty() && !ring)) continue;
+    const auto& l = n->cr_list;
+    const int c0 = n->index;
+    const double sum = Angle(p[l[0].partner->index], p[c0], p[l[1].partner->index]) +
+                       Angle(p[l[1].partner->index], p[c0], p[l[2].partner->index]) +
+                       Angle(p[l[0].partner->index], p[c0], p[l[2].partner->index]);
+    if (sum < 357.0) j.conformer = false, j.note = Sprintf("N %.0f pyramidal", sum);
+    if (carbons.size() != 1) continue;  // between two (metformin's NH) its groups may turn against each other
+    for (const atom* c : carbons)
+      for (const connection& cx : c->cr_list)
+        for (const connection& ny : n->cr_list) {
+          if (cx.partner == n.get() || ny.partner == c) continue;
+          const double phi = std::fabs(Dihedral(p[cx.partner->index], p[c->index], p[c0], p[ny.partner->index]));
+          if (std::min(phi, 180 - phi) > 15)
+            j.conformer = false, j.note = Sprintf("%.0f about C-N: %s-C-N-%s", phi, Symbol(cx.partner), Symbol(ny.partner));
+        }
+  }
+}
+
 void JudgeArylBonds(const Optimised& run, Judgement& j) {
   const auto [twist, other] = WorstArylTwist(run);
   if (twist > 30) j.conformer = false, j.note = Sprintf("%.0f off planar about C(ar)-%s", twist, Symbol(other));
@@ -601,6 +663,7 @@ Judgement Judge(const std::string& name, const Optimised& run) {
   }
   JudgeDoubleBonds(run, j);
   JudgeArylBonds(run, j);
+  JudgePlanarNitrogens(run, j);
   return j;
 }
 
@@ -624,17 +687,21 @@ const std::vector<std::string> kMolecules = {
     "propanoate", "sulfamethoxazole", "acetaldoxime", "benzaldehyde_oxime", "cyclohexanone_oxime",
     "benzylidenemethylamine", "azobenzene", "formanilide", "benzanilide", "methylaniline", "methanesulfonate",
     "methyl_mesylate", "dimethyl_methylphosphonate", "trimethylphosphine_oxide", "triphenylphosphine_oxide",
-    "anilinium", "pyridinium"};
+    "anilinium", "pyridinium", "acetamidine", "metformin", "dimethylvinylamine", "cytosine", "methyltetrazole",
+    "pyridazine", "pyrazole", "triazole", "dimethyl_phosphate", "trimethyl_thiophosphate", "tolbutamide",
+    "methylguanidinium", "methyl_isocyanide", "acetylacetone_enol"};
 
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
 // the force field's own hydrogen van der Waals radius (cinnamic acid as cinnamaldehyde); salicylic acid's COOH
 // turned some 20 degrees from the ring, where the hydrogen bond to its OH holds it flat; lidocaine's CH2 between
 // amine and amide opened to some 115 degrees; the anilides and N,N-dimethylaniline turned some 50 degrees from
-// their ring's plane and N-methylaniline 32, by the same hydrogen radius against the shared conjugation barrier.
+// their ring's plane and N-methylaniline 32, by the same hydrogen radius against the shared conjugation barrier;
+// acetylacetone's enol, whose chelating hydrogen bond the force field does not have, turned from planar; metformin's
+// dimethylamino group turned 29 degrees from the plane of its C=N.
 const std::set<std::string> kOutside = {"styrene",     "stilbene",    "cinnamaldehyde", "cinnamic_acid",
                                         "salicylic_acid", "lidocaine", "acetanilide",   "paracetamol",
                                         "phenacetin",  "formanilide", "benzanilide",    "dimethylaniline",
-                                        "methylaniline"};
+                                        "methylaniline", "acetylacetone_enol", "metformin"};
 
 // The table of the guide, and the molecules that must stay within the limits.
 TEST(EverydayMolecules, TableAgainstTextbookGeometry) {
@@ -1073,6 +1140,47 @@ TEST(EverydayMolecules, ArylAminesAnilidesAndThioethersLeanToTheirRingsPlane) {
 // six-membered aromatic ring, N.ar with pyridine's ring C-N of 1.338 A (it was N.pl3, the planar nitrogen of a
 // five-ring, with pyrrole's 1.370); its C-N-C keeps the aromatic nitrogen's 120, not pyridine's 116. Aniline and
 // pyrrole keep N.pl3.
+// The nitrogens conjugated with a C=N or C=C are planar, a ring nitrogen double-bonded to carbon beside a C=O is no
+// amide's, a five-ring NH between two ring nitrogens is planar, a phosphate anion's bare oxygens are alike, and an
+// isonitrile read without bonds keeps its triple bond.
+TEST(EverydayMolecules, ConjugatedNitrogensPhosphateOxygensAndIsonitriles) {
+  auto types = [](const std::string& name) {
+    const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
+    CalcEnergy(*built.engine_model);
+    std::multiset<int> nitrogens, oxygens;
+    std::multiset<int> orders;
+    for (const auto& a : built.engine_model->atom_list) {
+      if (Z(a.get()) == 7) nitrogens.insert(a->atmtp);
+      if (Z(a.get()) == 8 && Count(a.get()) == 1) oxygens.insert(a->atmtp);
+    }
+    for (const auto& b : built.engine_model->bond_list)
+      if (Z(b->atmr[0]) + Z(b->atmr[1]) == 13) orders.insert(b->bt.GetValue());
+    return std::tuple{nitrogens, oxygens, orders};
+  };
+  EXPECT_EQ(std::get<0>(types("acetamidine")), (std::multiset<int>{0x0701, 0x0706}));
+  EXPECT_EQ(std::get<0>(types("dimethylvinylamine")), (std::multiset<int>{0x0706}));
+  EXPECT_EQ(std::get<0>(types("cytosine")), (std::multiset<int>{0x0701, 0x0705, 0x0706}));
+  EXPECT_EQ(std::get<0>(types("methyltetrazole")), (std::multiset<int>{0x0703, 0x0703, 0x0703, 0x0706}));
+  EXPECT_EQ(std::get<1>(types("dimethyl_phosphate")), (std::multiset<int>{0x0802, 0x0802}));
+  {  // the anion's charge shared by its two bare oxygens
+    const BuiltModel built = BuildModel(ReadFixture("dimethyl_phosphate"), molData{}.elements);
+    CalcEnergy(*built.engine_model);
+    std::vector<double> charges;
+    double total = 0;
+    for (const auto& a : built.engine_model->atom_list) {
+      total += a->charge;
+      if (Z(a.get()) == 8 && Count(a.get()) == 1) charges.push_back(a->charge);
+    }
+    ASSERT_EQ(charges.size(), 2u);
+    EXPECT_NEAR(charges[0], charges[1], 1e-9);
+    EXPECT_NEAR(total, -1.0, 1e-9);
+  }
+  EXPECT_EQ(std::get<1>(types("trimethyl_phosphate")), (std::multiset<int>{0x0801}));
+  const auto isonitrile = types("methyl_isocyanide");
+  EXPECT_EQ(std::get<0>(isonitrile), (std::multiset<int>{0x0702}));
+  EXPECT_EQ(std::get<2>(isonitrile), (std::multiset<int>{kSingle, kTriple}));
+}
+
 TEST(EverydayMolecules, ChargedNitrogensTakeChargedTypes) {
   for (const auto& [name, type] : {std::pair{"anilinium", "N.4"}, std::pair{"pyridinium", "N.ar"},
                                    std::pair{"aniline", "N.pl3"}, std::pair{"pyrrole", "N.pl3"}}) {

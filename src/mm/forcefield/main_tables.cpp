@@ -58,9 +58,13 @@ constexpr const char* kAtomTypes = R"(
 0x0703 (~*,~*) :aromatic sp2 nitrogen
 0x0704 (-*,-*,-*,-*) :ammonium nitrogen
 0x0706 (~C,-*) :planar nitrogen of a five-ring or guanidinium
+0x0706 (~N,-*) :planar nitrogen of a five-ring between two ring nitrogens
 0x0703 ([~*~*~*~*~*~]) :nitrogen of a six-membered aromatic ring
 0x0706 (-C(~*,~*),-*,-*,nA=3) :planar nitrogen on an aromatic ring
+0x0706 (-C(=C),-*,-*,nA=3) :planar nitrogen of an enamine
+0x0706 (-C(=N),-*,-*,nA=3) :planar nitrogen of an amidine or guanidine
 0x0705 (-C(=O)) :amide nitrogen
+0x0701 (=C,-C(=O)) :sp2 nitrogen double-bonded to carbon beside a carbonyl
 0x0800 (-*) :general sp3 oxygen
 0x0801 (=*) :general sp2 oxygen
 0x0802 (~*) :carboxylate or nitro oxygen
@@ -121,19 +125,24 @@ constexpr const char* kBonds = R"(
 0x0601 0x0802 C 1.260 1452.4  // carboxylate C-O 1.25-1.26 A; 1580 cm-1 (antisymmetric CO2- stretch)
 0x0703 0x0802 C 1.220 1521.6  // nitro N-O 1.22 A; 1550 cm-1 (antisymmetric NO2 stretch)
 0x0604 0x0706 C 1.330 500.0 k=default  // guanidinium C-N 1.33 A; the default constant
+0x0601 0x0706 S 1.345 863.7   // C(sp2)-N of amidines, guanidines and enamines: the amide C-N row's 1.345 A and constant (formamide 1255 cm-1), the nitrogen's lone pair conjugated with the C=N or C=C as an amide's with its C=O
 0x0603 0x0706 S 1.400 926.7   // C(ar)-N of anilines 1.40 A; 1300 cm-1 (C-N stretch of aromatic amines, 1340-1250)
 0x0603 0x0705 S 1.410 500.0 k=default  // C(ar)-N of anilides 1.41 A; the default constant
 0x0603 0x0703 S 1.468 500.0 k=default  // C(ar)-NO2 1.468 A; the default constant
+0x0600 0x0702 S 1.424 500.0 k=default  // methyl isocyanide C-N 1.424 A (microwave), its N#C taking the C#N row; the default constant
 0x0600 0x0703 S 1.489 462.1   // nitromethane C-N 1.489 A (microwave); 918 cm-1 (C-N stretch of nitromethane, Raman of the liquid)
 0x0600 0x0706 S 1.450 500.0 k=default  // C(sp3)-N of N-methylanilines and -pyrroles 1.45 A; the default constant
 0x0600 0x0704 S 1.490 500.0 k=default  // C-N+ of alkylammonium 1.49-1.50 A; the default constant
 0x0706 0x0100 S 1.010 921.8   // N-H 1.01 A; 3400 cm-1
 0x0701 0x0100 S 1.020 921.8   // imine N-H 1.02 A (methanimine); 3400 cm-1
 0x0601 0x0701 D 1.280 1511.0  // C=N 1.28 A; 1660 cm-1 (imines and oximes)
+0x0601 0x0701 S 1.360 500.0 k=default  // C(sp2)-N single at an sp2 nitrogen: cytosine's C2-N3 1.36 A (X-ray); the default constant
 0x0701 0x0701 D 1.250 500.0 k=default  // trans-azobenzene N=N 1.25 A (X-ray; 1.26 by gas electron diffraction)
 0x0603 0x0701 S 1.430 500.0 k=default  // trans-azobenzene C(ar)-N 1.43 A (X-ray, gas electron diffraction)
 0x0701 0x0800 S 1.410 565.6   // oxime N-O 1.41 A; 945 cm-1 (N-O stretch of oximes, 960-930)
 0x0700 0x0700 S 1.447 500.0 k=default  // hydrazine N-N 1.447 A; the default constant
+0x0703 0x0703 C 1.330 500.0 k=default  // ring N-N of pyridazine 1.330 A (microwave), for every aromatic ring's N-N between two-bonded nitrogens (triazoles, tetrazoles); the default constant
+0x0703 0x0706 C 1.349 500.0 k=default  // ring N-N of pyrazole 1.349 A (microwave), for every aromatic ring's N-N at a planar nitrogen; the default constant
 0x0700 0x0800 S 1.453 507.3   // hydroxylamine N-O 1.453 A; 895 cm-1 (N-O stretch of hydroxylamine, gas; Giguere and Liu 1952)
 0x0800 0x0800 S 1.475 500.0 k=default  // hydrogen peroxide O-O 1.475 A; the default constant
 0x0601 0x1001 D 1.611 831.0   // C=S 1.611 A (thioformaldehyde, microwave); 1059 cm-1 (C=S stretch of thioformaldehyde, gas)
@@ -154,10 +163,13 @@ constexpr const char* kBonds = R"(
 0x0F00 0x0100 S 1.420 446.7   // phosphine P-H 1.42 A; 2323 cm-1 (phosphine)
 0x0F00 0x0801 D 1.450 500.0 k=default  // phosphate P=O about 1.45 A (trimethyl phosphate, measured); the default constant
 0x0F00 0x0800 S 1.570 500.0 k=default  // phosphate P-O about 1.57 A (trimethyl phosphate, measured); the default constant
+0x0F00 0x0802 C 1.485 500.0 k=default  // phosphodiester anion P-O, the two alike: 1.485 A, the mean of small-molecule crystal structures (X-ray; Parkinson et al., Acta Cryst. D52 (1996) 57); the default constant
+0x0F00 0x1001 D 1.940 500.0 k=default  // trimethylphosphine sulfide P=S 1.940 A (gas electron diffraction); the default constant
 0x1003 0x0802 C 1.460 500.0 k=default  // sulfonate S-O about 1.46 A, the three alike (crystal structures of methanesulfonates); the default constant
 0x1003 0x0800 S 1.570 500.0 k=default  // sulfonate ester S-O(C) about 1.57 A (methyl methanesulfonate, measured); the default constant
 0x1003 0x0700 S 1.620 500.0 k=default  // sulfonamide S-N 1.60-1.65 A (measured), as 1.62; the default constant
 0x1003 0x0706 S 1.620 500.0 k=default  // the same S-N where the nitrogen bears an aromatic ring and is planar (the sulfa drugs): as 1.62; the default constant
+0x1003 0x0705 S 1.620 500.0 k=default  // the same S-N where the nitrogen is an amide's (sulfonylureas): as 1.62; the default constant
 0x0603 0x1003 S 1.760 500.0 k=default  // C(ar)-SO2 of aryl sulfonamides and sulfones about 1.76 A (measured); the default constant
 0xFFFF 0x0100 S 1.008 700.0   // published
 )";
@@ -205,6 +217,7 @@ constexpr const char* kAngles = R"(
 0xFFFF 0x1002 0xFFFF ?? 96.5 0.020 k=default for=C  // dimethyl sulfoxide C-S-C 96.5; the default constant
 0x0801 0x1003 0x0801 ?? 121.0 0.020 k=default  // dimethyl sulfone O=S=O 121; the default constant
 0xFFFF 0x1003 0xFFFF ?? 106.0 0.020 k=default for=C,O  // dimethyl sulfone C-S-C 103, C-S=O 107.5; the default constant
+0x0802 0x0F00 0x0802 ?? 119.6 0.020 k=default  // O-P-O of a phosphodiester anion's two alike oxygens 119.6, the mean of small-molecule crystal structures (X-ray; Parkinson et al., Acta Cryst. D52 (1996) 57); the default constant
 0x0801 0x0F00 0x0800 ?? 109.5 0.020 k=default  // O=P-O of phosphates 109.5 by the four-bonded phosphorus's hybridisation (sp3); the default constant
 0x0800 0x0F00 0x0800 ?? 109.5 0.020 k=default  // O-P-O of phosphates 109.5 by the four-bonded phosphorus's hybridisation (sp3); the default constant
 0x0801 0x0F00 0x0600 ?? 114.0 0.020 k=default  // trimethylphosphine oxide O=P-C about 114, what its C-P-C of 104 leaves (gas electron diffraction); the default constant
@@ -234,9 +247,11 @@ constexpr const char* kTorsions = R"(
 0xFFFF 0x0600 0x0800 0xFFFF ?S? 0.178 +3.0  // methanol barrier 1.07 kcal/mol = 3 torsions x 2V
 0xFFFF 0x0600 0x0700 0xFFFF ?S? 0.165 +3.0  // methylamine barrier 1.98 kcal/mol = 6 torsions x 2V
 0xFFFF 0x0601 0x0705 0xFFFF ?S? 2.000 -2.0  // amide C-N barrier 16 kcal/mol = 4 torsions x 2V, planar
+0xFFFF 0x0601 0x0706 0xFFFF ?S? 2.000 -2.0 barrier=like  // C(sp2)-N of amidines, guanidines and enamines, planar: the amide C-N row's 16 kcal/mol, the nitrogen's lone pair conjugated with the C=N or C=C as an amide's with its C=O
+0xFFFF 0x0604 0x0706 0xFFFF ?C? 2.000 -2.0 barrier=like  // guanidinium C-N, planar: the amide C-N row's 16 kcal/mol, each nitrogen's lone pair conjugated as an amide's
 0xFFFF 0x0601 0x0601 0xFFFF ?D? 12.500 -2.0  // published
-0xFFFF 0x0601 0x0701 0xFFFF ?D? 12.500 -2.0  // C=N of imines and oximes, planar: a double bond holds its plane (their E and Z isomers keep apart), as the published C=C row
-0xFFFF 0x0701 0x0701 0xFFFF ?D? 12.500 -2.0  // N=N of azo compounds, planar (trans-azobenzene, X-ray): a double bond holds its plane, as the published C=C row
+0xFFFF 0x0601 0x0701 0xFFFF ?D? 12.500 -2.0 barrier=like  // C=N of imines and oximes, planar: a double bond holds its plane (their E and Z isomers keep apart), as the published C=C row
+0xFFFF 0x0701 0x0701 0xFFFF ?D? 12.500 -2.0 barrier=like  // N=N of azo compounds, planar (trans-azobenzene, X-ray): a double bond holds its plane, as the published C=C row
 0xFFFF 0x0601 0x0601 0xFFFF ?S? 0.750 -2.0  // conjugated C(sp2)-C(sp2), planar: 6 kcal/mol = 4 torsions x 2V
 0xFFFF 0x0603 0x0601 0xFFFF ?S? 0.600 -2.0  // C(ar)-C(sp2), planar: 4.8 kcal/mol = 4 torsions x 2V (benzaldehyde 4.7-4.9)
 0xFFFF 0x0603 0x0603 0xFFFF ?S? 0.250 -2.0  // biphenyl: 2 kcal/mol = 4 torsions x 2V; the rings' H twist it
@@ -257,6 +272,8 @@ constexpr const char* kTorsions = R"(
 0xFFFF 0x0603 0x0603 0xFFFF ?C? 2.000 -2.0  // published
 0xFFFF 0x0603 0x0703 0xFFFF ?C? 2.000 -2.0  // ring C-N of pyridine-like rings, a bond of the aromatic ring as benzene's: the published aromatic row
 0xFFFF 0x0603 0x0706 0xFFFF ?C? 0.000 -2.0  // ring C-N of pyrrole, imidazole, indole: the ring's C-C rows and out-of-plane terms hold it flat
+0xFFFF 0x0703 0x0703 0xFFFF ?C? 2.000 -2.0  // ring N-N of pyridazine, triazoles, tetrazoles, a bond of the aromatic ring as benzene's: the published aromatic row
+0xFFFF 0x0703 0x0706 0xFFFF ?C? 0.000 -2.0  // ring N-N at the planar nitrogen of pyrazole, triazoles, tetrazoles: as pyrrole's ring C-N, the ring's other rows and out-of-plane terms hold it flat
 0xFFFF 0x0603 0x0800 0xFFFF ?C? 0.000 -2.0  // ring C-O of furan, oxazole: the ring's C-C rows and out-of-plane terms hold it flat
 0xFFFF 0x0603 0x1000 0xFFFF ?C? 0.000 -2.0  // ring C-S of thiophene: the ring's C-C rows and out-of-plane terms hold it flat
 0xFFFF 0x0602 0x0602 0xFFFF ?T? 0.000 +1.0  // published

@@ -36,9 +36,9 @@ void SetSeries(TorsionTerm& term, double V, double n) {
   term.cos_n = {slots[0], -slots[1], slots[2], 0};
 }
 
-// A formal charge is added to the atom's partial charge. On an oxygen of a carboxylate, nitro group or sulfonate,
-// or a nitrogen of a guanidinium, it is shared by the like atoms that the group's conjugated bonds join to its
-// centre, which are one resonance form's choice of the same atom.
+// A formal charge is added to the atom's partial charge. On an oxygen of a carboxylate, nitro group, sulfonate or
+// phosphate anion, or a nitrogen of a guanidinium, it is shared by the like atoms that the group's conjugated bonds
+// join to its centre, which are one resonance form's choice of the same atom.
 void AddFormalCharges(model& m) {
   for (const auto& a : m.atom_list) {
     if (a->formal_charge == 0) continue;
@@ -47,7 +47,8 @@ void AddFormalCharges(model& m) {
       if (c.link->bt.GetValue() != kConjugated || a->cr_list.size() > 3) continue;
       const atom* centre = c.partner;
       const bool group =
-          centre->atmtp == 0x0604 || (a->atmtp == 0x0802 && (centre->cr_list.size() == 3 || centre->atmtp == 0x1003));
+          centre->atmtp == 0x0604 ||
+          (a->atmtp == 0x0802 && (centre->cr_list.size() == 3 || centre->atmtp == 0x1003 || centre->atmtp == 0x0F00));
       if (!group) continue;
       for (const connection& other : centre->cr_list)
         if (other.partner != a.get() && other.link->bt.GetValue() == kConjugated && other.partner->atmtp == a->atmtp)
@@ -171,10 +172,16 @@ std::string eng1_mm_tripos52_bt::DefaultsMessage() const {
                     "for other atoms, %d the defaults for terms no row covers.",
                     constants, borrowed, defaults - constants - borrowed);
   }
+  if (const std::string lines = MissingLines(); !lines.empty()) text += "\n" + lines;
+  return text;
+}
+
+std::string eng1_mm_tripos52_bt::MissingLines() const {
+  std::string text;
   AppendMissingLine(text, "Default constants for", default_constants);
   AppendMissingLine(text, "Rows set for other atoms for", borrowed_rows);
   AppendMissingLine(text, kLikeBarriersLine, like_barriers);
-  if (!missing.empty()) text += "\n" + missing.Text();
+  if (!missing.empty()) text += (text.empty() ? "" : "\n") + missing.Text();
   return text;
 }
 

@@ -40,6 +40,9 @@ class eng1_mm_tripos52_bt : public virtual eng1_mm {
   // the engine is built, unless nothing rests on defaults and no centre is held flat.
   std::string DefaultsText() const;
   int DefaultTerms() const;  // bonded terms with a default constant, a borrowed row or no row at all
+  // The lines that name the rows with the default constant, the rows set for other atoms, the like bonds' barriers
+  // and then the terms that no row covers, each line only when it names something.
+  std::string MissingLines() const;
 
   const tripos52_tables& tables;
   BondedTerms bonded;

@@ -128,12 +128,13 @@ void PerceiveAromaticRings(model& m) {
 void ConjugateDelocalisedGroups(model& m) {
   for (auto& centre : m.atom_list) {
     const atom* x = centre.get();
-    // A sulfonate's three S-O bonds, as a carboxylate's two C-O.
-    if (Z(x) == 16 && Neighbours(x) == 4) {
+    // A sulfonate's three S-O bonds, as a carboxylate's two C-O, and the two or more bare oxygens of a phosphate
+    // or phosphonate anion.
+    if ((Z(x) == 16 || Z(x) == 15) && Neighbours(x) == 4) {
       std::vector<bond*> oxygens;
       for (const connection& c : x->cr_list)
         if (Z(c.partner) == 8 && Neighbours(c.partner) == 1) oxygens.push_back(c.link);
-      if (oxygens.size() == 3)
+      if (Z(x) == 16 ? oxygens.size() == 3 : oxygens.size() >= 2)
         for (bond* b : oxygens) b->bt = bondtype(kConjugated);
       continue;
     }

@@ -34,6 +34,8 @@ int Valence(const atom& a) {
   }
 }
 
+constexpr double kIsonitrileReach = 0.122;  // nm: between an isonitrile's N#C, 1.17 A, and a C=N, 1.28
+
 double Length(const atom& a, const atom& b) {
   double sum = 0;
   for (int k = 0; k < 3; ++k) sum += (a.GetCRD(0)[k] - b.GetCRD(0)[k]) * (a.GetCRD(0)[k] - b.GetCRD(0)[k]);
@@ -56,6 +58,17 @@ void OrderBonds(const std::vector<bond*>& guessed) {
       }
       spare[end] = Valence(*end) - used;
     }
+  // An isonitrile's end carbon, bonded to its nitrogen alone and as near as a nitrile's (1.17 A against C=N's
+  // 1.28), is triple-bonded to it: with the nitrogen's valence of 3 it would be left a C=N.
+  for (bond* b : guessed) {
+    atom *c = b->atmr[0], *n = b->atmr[1];
+    if (c->el.GetAtomicNumber() != 6) std::swap(c, n);
+    if (c->el.GetAtomicNumber() != 6 || n->el.GetAtomicNumber() != 7 || c->cr_list.size() != 1 ||
+        n->cr_list.size() != 2 || b->bt.GetValue() != kSingle || Length(*c, *n) > kIsonitrileReach)
+      continue;
+    b->bt = bondtype(kTriple);
+    spare[c] = spare[n] = 0;
+  }
   auto open = [&](const bond* b) {
     return b->bt.GetValue() != kTriple && spare[b->atmr[0]] > 0 && spare[b->atmr[1]] > 0;
   };
@@ -164,10 +177,7 @@ EnergyResult CalcEnergy(model& m) {
   result.has_engine = true;
   result.energy = e->energy;
   if (const auto* tripos = dynamic_cast<const eng1_mm_tripos52_bt*>(e)) {
-    result.missing = tripos->missing.Text();
-    AppendMissingLine(result.missing, "Default constants for", tripos->default_constants);
-    AppendMissingLine(result.missing, "Rows set for other atoms for", tripos->borrowed_rows);
-    AppendMissingLine(result.missing, kLikeBarriersLine, tripos->like_barriers);
+    result.missing = tripos->MissingLines();
     result.default_terms = tripos->DefaultTerms();
     result.terms = static_cast<int>(tripos->bonded.bonds.size() + tripos->bonded.angles.size() +
                                     tripos->bonded.torsions.size());
