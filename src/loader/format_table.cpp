@@ -133,10 +133,12 @@ FormatTest BeginsAsSiestaStruct() {
           }};
 }
 
-// " *                               CRYSTAL17                                     *"
-FormatTest HasCrystalBanner() {
-  return {DetectionPhase::EveryLine,
-          [](FormatProbe& probe) { return CrystalBannerName(probe.lines[probe.index]).has_value(); }};
+// " *                               CRYSTAL17                                     *": of that version, or of any.
+FormatTest HasCrystalBanner(std::string_view version = {}) {
+  return {DetectionPhase::EveryLine, [version](FormatProbe& probe) {
+            const std::optional<std::string> name = CrystalBannerName(probe.lines[probe.index]);
+            return name && (version.empty() || *name == version);
+          }};
 }
 
 void RefuseSiestaStruct(ReaderContext&) {
@@ -255,12 +257,12 @@ std::vector<FormatRule> MakeTable() {
     {LineHas("* CRITIC2: analysis"), "CRITIC2\n", ReadCritic2File, Format::Critic2, Kind::Dynamics},
     {LineHas("p l o c"), "PLOC-NDDO\n", nullptr, Format::PlocNddo},
     {LineHas("Program PWSCF"), "PWSCF\n", ReadPwscfOutput, Format::Espresso, Kind::Dynamics},
-    {LineHas("CRYSTAL06"), "CRYSTAL06\n", ReadCrystal06Output, Format::CrystalOutput},
-    {LineHas("CRYSTAL14"), "CRYSTAL14\n", ReadCrystal14Output, Format::Crystal},
-    // CRYSTAL09 prints its output as CRYSTAL14 does. A job script may echo the input deck first, so the banner can
-    // stand hundreds of lines down.
-    {LineHas("CRYSTAL09"), "CRYSTAL09\n", ReadCrystal14Output, Format::Crystal},
-    // Later versions keep that layout. Their banner names them, and the reader puts that name at the info text's head.
+    // The banner alone tells the version: a title or a path may name another. A job script may echo the input deck
+    // first, so the banner can stand hundreds of lines down. CRYSTAL09 prints its output as CRYSTAL14 does.
+    {HasCrystalBanner("CRYSTAL06"), "CRYSTAL06\n", ReadCrystal06Output, Format::CrystalOutput},
+    {HasCrystalBanner("CRYSTAL14"), "CRYSTAL14\n", ReadCrystal14Output, Format::Crystal},
+    {HasCrystalBanner("CRYSTAL09"), "CRYSTAL09\n", ReadCrystal14Output, Format::Crystal},
+    // Later versions keep that layout, and the reader puts the banner's name at the info text's head.
     {HasCrystalBanner(), "CRYSTAL", ReadCrystalOutputOfBanner, Format::Crystal},
     {LineHas("ELK"), "EXCTING-INFO-File\n", ReadExcitingOutput, Format::Elk},
     {LineHas("FULL-POTENTIAL LOCAL-ORBITAL", "FPLO bandstructure package"), "FPLO\n", ReadFploFile, Format::Fplo},

@@ -912,6 +912,18 @@ TEST(Crystal, ChargesSpinsAndEnergies) {
   EXPECT_NEAR(OpenText("a.out", withCore + " ATOMIC NUMBER 14, NUCLEAR CHARGE 12.0, X\n").atoms[0].GetCharge(0), -1.2,
               1e-9);
 
+  // An SCF stopped at its limit of cycles gives the energy of its last cycle, and says so.
+  {
+    const CapturedMessages messages;
+    const molData unconverged = OpenText(
+        "main.out", kCrystalHead + geometry +
+                        "\n == SCF ENDED - TOO MANY CYCLES            E(AU) -3.1282821683361E+03 CYCLES  10\n\n"
+                        " TOTAL ENERGY(HF)(AU)(  10) -3.1282821683361E+03 DE-7.9E-05 tst 3.1E-04 PX 3.1E-02\n" +
+                        kCrystalEnd);
+    EXPECT_EQ(unconverged.steps[0].energy1, -3.1282821683361E+03);
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("did not converge (\"TOO MANY CYCLES\")")));
+  }
+
   // A run cut before its closing line lacks its last energy and charges, and says so.
   const CapturedMessages messages;
   OpenText("a.out", kCrystalHead + geometry + values + kCrystalEnd);
@@ -1182,9 +1194,7 @@ TEST(Crystal, TheColumnsOfATubesAtomsAreNamedUnderTheirHeading) {
 
 // A job script that echoes the input deck before CRYSTAL09 starts: the deck must not be taken for the file. Cut from
 // the end of a run on a 2x2x2 supercell of SrTiO3 with a vacancy (a ghost, atomic number 0) and two iron atoms.
-TEST(Crystal, AnOutputAfterTheEchoOfItsDeckIsReadAsTheOutput) {
-  const CapturedMessages messages;
-  const molData record = OpenText("vo.cryst.out", Fixture("crystal/echoed_deck.cryst.out"));
+void ExpectEchoedDeckRun(const molData& record) {
   EXPECT_EQ(record.source.infoText.substr(0, record.source.infoText.find('\n')), "CRYSTAL09");
   EXPECT_EQ(record.cell->Constants(), (CellConstants{7.84213992, 7.84213992, 7.83565847, 90, 90, 90}));
   const std::string symbols = Symbols(record);
@@ -1194,7 +1204,18 @@ TEST(Crystal, AnOutputAfterTheEchoOfItsDeckIsReadAsTheOutput) {
   EXPECT_THAT(Positions(record)[1], IsNear({0, 0, (1 - 4.989380436176E-01) * 7.83565847}, 1e-9));
   EXPECT_EQ(record.values.energy1Name, "E(DFT/AU)");
   EXPECT_EQ(record.steps[0].energy1, -4.8524571921947E+03);
-  EXPECT_THAT(messages.texts, IsEmpty());
+}
+
+TEST(Crystal, AnOutputAfterTheEchoOfItsDeckIsReadAsTheOutput) {
+  // The banner tells the version; the echoed title may name another.
+  for (const char* title : {"", " (deck from CRYSTAL06)", " (CRYSTAL14 basis)"}) {
+    const CapturedMessages messages;
+    const molData record =
+        OpenText("vo.cryst.out", ReplaceAll(Fixture("crystal/echoed_deck.cryst.out"), "SFTO_50%Fe\n",
+                                            Sprintf("SFTO_50%%Fe%s\n", title)));
+    ExpectEchoedDeckRun(record);
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
 }
 
 // A version that no rule names, told by its banner and read in CRYSTAL14's layout. Cut from a CRYSTAL17 optimisation of
@@ -1224,6 +1245,30 @@ TEST(Crystal, ALaterVersionIsToldByItsBanner) {
     EXPECT_THAT([&] { OpenText("main.out", ReplaceAll(text, "CRYSTAL17  ", banner + "  ")); },
                 FailsWith("Can't recognize input file"))
         << banner;
+}
+
+// A properties run (here a Mulliken analysis, ppan, of CRYSTAL17) prints the cell and atoms of the wave function that
+// it read: its vectors, and Cartesian positions in angstrom after the count of atoms.
+TEST(Crystal, APropertiesRunGivesItsCellAndAtoms) {
+  const std::string text = Fixture("crystal/mgo_ppan.out");
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("main.out", text);
+    EXPECT_THAT(record.source.infoText, testing::StartsWith("CRYSTAL17\n2 Atoms found\n"));
+    EXPECT_THAT(record.cell->Vectors()[0], IsNear({0, 2.105, 2.105}, 1e-9));
+    EXPECT_NEAR(record.cell->Constants().alpha, 60, 1e-9);
+    ASSERT_EQ(record.CurrentStep().baseAtoms.size(), 2);
+    EXPECT_EQ(Symbols(record).substr(0, 4), "Mg O");
+    EXPECT_THAT(record.cell->ToCartesian(record.CurrentStep().baseAtoms[1].GetPosition(0)),
+                IsNear({2.105, 2.105, 2.105}, 1e-9));
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
+  // A row lost or given twice, or the count lost, is refused.
+  const std::string row = "    2    8 O     2     2.105     2.105     2.105   3.804E-01       8.777\n";
+  for (const std::string& damaged :
+       {ReplaceAll(text, row, ""), ReplaceAll(text, row, row + row),
+        ReplaceAll(text, " N. OF ATOMS PER CELL         2", " N. OF ATOM PER CELL         2")})
+    EXPECT_THROW(OpenText("main.out", damaged), Error);
 }
 
 TEST(Crystal, TheGridsThirdAxisRunsFastest) {

@@ -1,6 +1,6 @@
 // BIOSYM car and arc files: "!BIOSYM archive N", "PBC=ON" or "PBC=OFF", then frames of a title (whose last word is
 // the frame's energy, where it is a number), a "!DATE" line, for a periodic file "PBC a b c alpha beta gamma [group]",
-// atom lines and "end". An atom line is: name x y z residue residue-number force-field-type element charge. Positions
+// then each molecule's atom lines closed by "end", and a second "end" that closes the frame. An atom line is: name x y z residue residue-number force-field-type element charge. Positions
 // are Cartesian, the cell having a along x and b in the xy plane. Under a group other than P1 the listed atoms are
 // completed by its operations, each place of the cell taken once.
 #include "base/numbers.h"
@@ -27,8 +27,9 @@ PbcLine ReadPbcLine(std::string_view line) {
   const std::vector<double> numbers = words.DoublesUntilWord();  // the space group follows
   if (numbers.size() < 6) throw Error{Sprintf("The PBC line gives no six cell constants: \"%s\"", std::string{line})};
   PbcLine pbc{BuildCellMatrix({numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]})};
-  std::string_view symbol = words.Next();  // "(P1)", "(FM-3M)", or without the brackets
-  if (symbol.starts_with('(') && symbol.ends_with(')')) symbol = symbol.substr(1, symbol.size() - 2);
+  // "(P1)", "(FM-3M)", "( P4 )", or without the brackets; the symbol may hold blanks ("P 4").
+  std::string_view symbol = words.Rest();
+  if (symbol.starts_with('(') && symbol.ends_with(')')) symbol = Trim(symbol.substr(1, symbol.size() - 2));
   pbc.symbol = std::string{symbol};
   if (pbc.symbol.empty()) return pbc;
   pbc.group = ParseSpaceGroupText(pbc.symbol);
@@ -45,6 +46,14 @@ std::vector<AtomSite> CompleteByGroup(const std::vector<AtomSite>& sites, const 
   for (const AtomRecord& atom : FillCellBySymmetry(listed, cell, {.withRange = false, .sameElement = true}))
     atoms.push_back({atom.element, atom.GetPosition(0)});
   return atoms;
+}
+
+// The last word of a title, where it is a number with a decimal point: the frame's energy. A whole number ends a
+// title such as "Configurations : 3   Configuration Index: 1", and is no energy.
+std::optional<double> TitleEnergy(std::string_view title) {
+  const std::string_view last = SplitWords(title).back();
+  if (!Contains(last, ".")) return std::nullopt;
+  return ParseDouble(last);
 }
 
 // The frame's energy, from the last word of its title.
@@ -68,16 +77,51 @@ std::optional<AtomSite> ScanAtomLine(ReaderContext& context, std::string_view li
   return AtomSite{context.ElementOf(symbol), *position};
 }
 
-// One frame: its title, a "!DATE" line, the PBC line, the atoms and "end". False when no frame is left.
+void EndFrame(ReaderContext& context, const std::optional<PbcLine>& pbc, std::vector<AtomSite>& sites,
+              const std::optional<double>& energy) {
+  std::optional<Matrix3> lattice;
+  if (pbc) {
+    lattice = pbc->lattice;
+    CellRecord cell{*lattice};
+    if (pbc->group) {
+      ApplySpaceGroupSetting(cell, *pbc->group);
+      cell.symbolText = pbc->symbol;
+      sites = CompleteByGroup(sites, cell);
+    }
+    if (!context.record.cell) context.SetCell(cell);
+  }
+  context.AddStep(sites, lattice);
+  SetFrameEnergy(context.record, energy);
+}
+
+// One frame: its title, a "!DATE" line, the PBC line, the molecules, each closed by "end", and the frame's "end".
+// False when no frame is left.
 bool ReadFrame(ReaderContext& context, bool periodic) {
   TextFileReader& lines = context.lines;
   std::optional<PbcLine> pbc;
   std::optional<double> energy;
   bool titled = false, dated = false;
+  bool moleculeEnded = false;  // by the "end" before this line
   std::vector<AtomSite> sites;
+  const auto endFrame = [&] {
+    if (periodic && !pbc) throw Error{"A frame of the periodic car file has no PBC line."};
+    EndFrame(context, pbc, sites, energy);
+    return true;
+  };
   while (lines.ReadNextLine()) {
     const std::string_view line = Trim(lines.Line());
-    if (line.empty() || line.starts_with("!")) {
+    if (line.empty()) continue;
+    if (moleculeEnded) {
+      // After a molecule's "end", the frame's own "end", or the next molecule's atoms. A writer that closes the
+      // frame with one "end" goes on with the next frame's title or date.
+      if (line.starts_with("end")) return endFrame();
+      if (!ScanAtomLine(context, line)) {
+        lines.Unread();
+        return endFrame();
+      }
+      moleculeEnded = false;
+    }
+    if (line.starts_with("!")) {
       // The title is the line before the date, and may be blank, as ASE writes it: what follows the date is atoms.
       dated = dated || line.starts_with("!DATE");
       titled = titled || dated;
@@ -86,22 +130,7 @@ bool ReadFrame(ReaderContext& context, bool periodic) {
     if (line.starts_with("PBC")) {
       pbc = ReadPbcLine(line);
     } else if (line.starts_with("end")) {
-      if (sites.empty()) continue;  // the end of a molecule, or of the frame before
-      if (periodic && !pbc) throw Error{"A frame of the periodic car file has no PBC line."};
-      std::optional<Matrix3> lattice;
-      if (pbc) {
-        lattice = pbc->lattice;
-        CellRecord cell{*lattice};
-        if (pbc->group) {
-          ApplySpaceGroupSetting(cell, *pbc->group);
-          cell.symbolText = pbc->symbol;
-          sites = CompleteByGroup(sites, cell);
-        }
-        if (!context.record.cell) context.SetCell(cell);
-      }
-      context.AddStep(sites, lattice);
-      SetFrameEnergy(context.record, energy);
-      return true;
+      moleculeEnded = !sites.empty();  // else the end of the frame before
     } else if (const std::optional<AtomSite> site = ScanAtomLine(context, line)) {
       sites.push_back(*site);
     } else if (!sites.empty() || titled || pbc) {
@@ -109,12 +138,14 @@ bool ReadFrame(ReaderContext& context, bool periodic) {
       // title it would give the frame the energy of its last word.
       throw Error{Sprintf("A car atom line is not understood: \"%s\"", std::string{line})};
     } else {
-      energy = ParseDouble(SplitWords(line).back());  // the title
+      energy = TitleEnergy(line);
       titled = true;
     }
   }
-  // A frame begun with its date or its cell, and no atom: the archive was cut.
+  // Without the frame's own "end" a further molecule may be lost; a frame begun with its date or its cell, and no
+  // atom: the archive was cut.
   if (!sites.empty() || dated || pbc) context.NoteCutOff("the last frame");
+  if (moleculeEnded) endFrame();
   return false;
 }
 

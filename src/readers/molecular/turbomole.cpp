@@ -296,6 +296,11 @@ void ReadTurbomoleOutput(ReaderContext& context) {
       // The first of "all done" and "ended normally" ends it.
       if (!std::exchange(ended, true) && module == "statpt" && *normal) noteLostEnergy(hasStatptEnergy);
       if (line.starts_with("****") && EndsAfterThisLine(context.lines)) ended = false;
+    } else if (line.starts_with("| Periodic system found") || line.starts_with("Direct space cell vectors")) {
+      // riper's periodic runs: their cell and energies are not read, and the cell's atoms stand alone.
+      context.NoteOnce("The cell and the energies of this periodic run (riper) are not read; its atoms are shown "
+                       "without the cell.",
+                       context.lines.GetLineNumber());
     } else if (line.starts_with("OPTIMIZATION CYCLE")) {
       jobCycle = true;
     } else if (line.starts_with("next step =")) {

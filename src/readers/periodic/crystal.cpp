@@ -82,18 +82,21 @@ class CrystalOutput {
   explicit CrystalOutput(ReaderContext& context) : context_{context}, lines_{context.lines} {
     bool isTerminated = false;
     while (lines_.ReadNextLine()) {
-      const bool hasEarlier = input_.IsComplete() || !primitive_.sites.empty() || crystallographic_.IsComplete();
-      if (!ReadUnlessCutOff(context_, hasEarlier, "a table", [&] { ReadBlock(lines_.Line()); })) return;
+      if (!ReadUnlessCutOff(context_, HasStructure(), "a table", [&] { ReadBlock(lines_.Line()); })) return;
       isTerminated |= Contains(lines_.Line(), "EEEEEEEEEE TERMINATION");
       context_.ReportProgress();
     }
     // A run cut before its closing line lacks its last energy and charges, which must not go unsaid.
-    const bool hasStructure = input_.IsComplete() || !primitive_.sites.empty() || crystallographic_.IsComplete();
-    if (!isTerminated && hasStructure) context_.NoteCutOff("the rest of the output");
+    if (!isTerminated && HasStructure()) context_.NoteCutOff("the rest of the output");
     if (isTerminated) {
       NoteScfWithoutEnergy();
       NotePointWithoutEnergy();
     }
+  }
+
+  bool HasStructure() const {
+    return input_.IsComplete() || !primitive_.sites.empty() || crystallographic_.IsComplete() ||
+           (propertiesLattice_ && !propertiesSites_.empty());
   }
 
   // The listed atoms are those of one primitive cell, which tells which origin is meant.
@@ -143,6 +146,12 @@ class CrystalOutput {
     } else if (crystallographic_.IsComplete() && !setting_) {
       // The listing holds one primitive cell: without the group its centred cell cannot be filled.
       throw Error{"The output lists the atoms of its crystallographic cell, but names no space group to fill it."};
+    } else if (propertiesLattice_ && !propertiesSites_.empty()) {
+      // A properties run alone: the cell and atoms of the wave function it read.
+      const CellRecord cell{*propertiesLattice_};
+      context_.SetCell(cell);
+      for (const CrystalSite& site : propertiesSites_)
+        context_.AddBaseAtom(site.Element(), cell.ToFractional(site.fractional));
     }
   }
 
@@ -193,6 +202,12 @@ class CrystalOutput {
                           lines_.GetLineNumber());
       }
       lines_.Unread();
+    } else if (Contains(line, "DIRECT LATTICE VECTOR COMPONENTS (ANGSTROM)")) {
+      ReadPropertiesLattice();
+    } else if (Trim(line).starts_with("N. OF ATOMS PER CELL")) {
+      propertiesAtomCount_ = LineNumbers{lines_, After(line, "CELL"), {}}.Int("The number of atoms");
+    } else if (Trim(line).starts_with("ATOM N.AT.  SHELL    X(A)")) {
+      ReadPropertiesAtoms();
     } else if (Contains(line, "ATOMS IN THE ASYMMETRIC UNIT") && Contains(line, ":")) {
       ReadPrimitiveAtoms(LineNumbers{lines_, After(line, ":"), {}}.Int("The number of atoms"));
     } else if (Contains(line, "LATTICE PARAMETERS (ANGSTROMS AND DEGREES) - BOHR =")) {
@@ -219,6 +234,11 @@ class CrystalOutput {
     } else if (Contains(line, "== SCF ENDED")) {
       NoteScfWithoutEnergy();
       scfEnd_ = lines_.GetLineNumber();
+      // "== SCF ENDED - TOO MANY CYCLES": the energy, charges and spins that follow are those of its last cycle.
+      if (Contains(line, "TOO MANY CYCLES"))
+        context_.NoteOnce("The SCF that ended here did not converge (\"TOO MANY CYCLES\"); its energy, charges and "
+                          "spins are those of its last cycle.",
+                          lines_.GetLineNumber());
     } else if (Contains(line, "INFORMATION ON SCF MOVED TO SCFOUT.LOG")) {
       isScfInLog_ = true;
     } else if (Contains(line, "OPTIMIZATION - POINT")) {
@@ -377,6 +397,35 @@ class CrystalOutput {
     primitiveAwaitsListing_ = true;
   }
 
+  // "DIRECT LATTICE VECTOR COMPONENTS (ANGSTROM)", then a row of each vector.
+  void ReadPropertiesLattice() {
+    Matrix3 lattice;
+    for (int i = 0; i < 3; ++i) {
+      RequireWholeLine("the cell's vectors");
+      LineNumbers row{lines_};
+      lattice[i] = row.Vector("A component of the cell's vectors");
+      row.End();
+    }
+    propertiesLattice_ = lattice;
+  }
+
+  // "ATOM N.AT.  SHELL    X(A)      Y(A)      Z(A)      EXAD       N.ELECT.", a rule, then a row of each atom,
+  // "1   12 MG    3     0.000     0.000     0.000   1.524E-01      11.223", and a rule.
+  void ReadPropertiesAtoms() {
+    if (!propertiesAtomCount_) lines_.Fail("The atoms of the cell follow no count (\"N. OF ATOMS PER CELL\")");
+    if (!Contains(RequireWholeLine("the atoms"), "*****")) lines_.Fail("The rule under the atoms' heading is lost");
+    std::vector<CrystalSite> sites;
+    for (int i = 0; i < *propertiesAtomCount_; ++i) {
+      const std::string_view line = RequireWholeLine("the atoms");
+      RequireRowNumber(lines_, Tokens{line}.TryInt(), i + 1);
+      RequireRowWords(9);
+      sites.push_back(ReadSite(1, 2));
+    }
+    if (!Contains(RequireWholeLine("the atoms"), "*****"))
+      lines_.Fail(Sprintf("The atoms' rows run past the %d that the cell counts", *propertiesAtomCount_));
+    propertiesSites_ = std::move(sites);
+  }
+
   void ReadCrystallographicAtoms() {
     const std::int64_t heading = lines_.GetLineNumber();
     listingWithoutPrimitive_ = primitive_.sites.empty() || std::exchange(primitiveAwaitsListing_, false)
@@ -486,6 +535,10 @@ class CrystalOutput {
   std::optional<SpaceGroupSetting> setting_;
   std::optional<std::string> unknownGroup_;  // named on a line that the atoms of the conventional cell need
   Listing input_, primitive_, crystallographic_;
+  // A properties run prints the cell's vectors and its atoms in angstrom, the count of atoms before them.
+  std::optional<Matrix3> propertiesLattice_;
+  std::optional<int> propertiesAtomCount_;
+  std::vector<CrystalSite> propertiesSites_;  // Cartesian
   std::optional<CellConstants> nextPrimitive_, nextCrystallographic_;  // cells whose atoms are still to come
   bool isMolecule_ = false;
   bool primitiveAwaitsListing_ = false;                  // a table of the primitive cell's atoms, of the next listing

@@ -103,8 +103,6 @@ class Augmentation {
     return true;
   }
 
-  bool Seen() const { return atom_ > 0; }
-
   // At the next block's counts or at the end of the file: every atom's values must be whole.
   void CheckWhole(TextFileReader& lines) const {
     if (owed_ > 0) lines.Fail(Sprintf("The file ends inside the augmentation occupancies of atom %d", atom_));
@@ -178,11 +176,10 @@ bool FindGridHeader(TextFileReader& lines, const Counts& counts, std::size_t ato
     }
   }
   augmentation.CheckWhole(lines);
-  // The atoms' moments lead the magnetisation's block, in a CHGCAR after the occupancies: a CHGCAR of one block ends
-  // with its occupancies, and a file that ends with values other than a moment for each atom was cut among them or
-  // inside the next block's counts. (A file of one block followed by the moments alone is taken as it stands.)
-  if (!orphans.lines.empty() && (augmentation.Seen() || orphans.values != atoms))
-    lines.Fail("The file ends after a line of values that no block follows");
+  // The atoms' moments lead the further block (the magnetisation, or the second spin), in a CHGCAR after the
+  // occupancies: a CHGCAR of one block ends with its occupancies, and a file that ends with values outside them, the
+  // moments whole or not, was cut before or inside the next block's counts.
+  if (!orphans.lines.empty()) lines.Fail("The file ends after a line of values that no block follows");
   return false;
 }
 
@@ -295,14 +292,17 @@ std::vector<IsoDataSet> ReadBlockFile(TextFileReader& lines, GridType type, cons
     notes.Note(problem, kFurtherGridLeftOut);
   }
 
+  // A spin-polarised ELFCAR or LOCPOT holds the function of each spin; a CHGCAR the density and the magnetisation,
+  // from which the densities of the two spins are made.
   const bool twoSpins = whole && sets.size() == 2;
+  const bool blocksOfSpins = type == GridType::Elfcar || type == GridType::Locpot;
   for (std::size_t i = 0; i < sets.size(); ++i) {
-    sets[i].name = twoSpins && type == GridType::Elfcar ? Sprintf("Spin %d", i + 1)
-                   : i == 0                             ? "Spin 1 + Spin 2"
-                   : i == 1                             ? "Spin 1 - Spin 2"
-                                                        : "VASP Data";
+    sets[i].name = twoSpins && blocksOfSpins ? Sprintf("Spin %d", i + 1)
+                   : i == 0                  ? "Spin 1 + Spin 2"
+                   : i == 1                  ? "Spin 1 - Spin 2"
+                                             : "VASP Data";
   }
-  if (twoSpins && type != GridType::Elfcar) {
+  if (twoSpins && !blocksOfSpins) {
     sets.push_back(SpinDensity(sets[0], sets[1], 1, "Spin 1"));
     sets.push_back(SpinDensity(sets[0], sets[1], -1, "Spin 2"));
   }

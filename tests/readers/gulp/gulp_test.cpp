@@ -803,6 +803,40 @@ TEST(CarFile, TitlesGiveTheFramesEnergiesAndAGroupCompletesTheCell) {
                Error);
 }
 
+// Open Babel's test2.car: a frame of two waters, each closed by "end", and the frame by a second "end"; its title ends
+// in a frame index, no energy.
+constexpr const char* kTwoWaters =
+    "!BIOSYM archive 3\nPBC=%s\nConfigurations     : 3                  Configuration Index:  1\n"
+    "!DATE Fri Jan 21 10:08:13 2000\n%s"
+    "OH      16.921415329   21.073143005   11.147052765 OHH  1      o2*     O  -0.840\n"
+    "HH1     17.083187103   22.015335083   11.234891891 OHH  1      h1o     H   0.420\n"
+    "HH2     17.728298187   20.590099335   11.339980125 OHH  1      h1o     H   0.420\nend\n"
+    "OH      20.267938614   27.747318268   20.321449280 OHH  1      o2*     O  -0.840\n"
+    "HH1     20.818796158   27.070302963   20.721185684 OHH  1      h1o     H   0.420\n"
+    "HH2     19.378934860   27.406221390   20.199258804 OHH  1      h1o     H   0.420\nend\n%s";
+
+TEST(CarFile, FrameOfSeveralMoleculesEndsAtItsSecondEnd) {
+  const molData molecule = OpenText("test2.car", Sprintf(kTwoWaters, "OFF", "", "end\n"));
+  EXPECT_EQ(molecule.NumberOfSteps(), 1);
+  EXPECT_EQ(Symbols(molecule), "O H H O H H");
+  EXPECT_THAT(molecule.atoms[3].GetPosition(0), IsNear(Vector3{20.267938614, 27.747318268, 20.321449280}, 1e-9));
+  EXPECT_FALSE(molecule.values.hasEnergy1);  // "Index:  1" is no energy
+  // Under P4 each of the six atoms gives four; the group may be written in brackets with blanks, or with a blank.
+  for (const char* group : {"P4", "( P4 )", "P 4", "(P 4)"}) {
+    const molData crystal = OpenText(
+        "test2.car", Sprintf(kTwoWaters, "ON",
+                             Sprintf("PBC   34.1679   34.1679   34.1679   90.0000   90.0000   90.0000  %s\n", group),
+                             "end\n"));
+    EXPECT_EQ(std::ranges::count(crystal.atoms, false, &AtomRecord::isLatticeImage), 24) << group;
+    ASSERT_TRUE(crystal.cell);
+    EXPECT_EQ(crystal.cell->setting.number, 75) << group;
+  }
+  // Without the frame's own "end" a further molecule may have been lost.
+  const CapturedMessages messages;
+  EXPECT_EQ(OpenText("test2.car", Sprintf(kTwoWaters, "OFF", "", "")).atoms.size(), 6);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside the last frame")));
+}
+
 TEST(CarFile, MoleculeTakesTheElementColumn) {
   const molData record =
       OpenText("protein.car",

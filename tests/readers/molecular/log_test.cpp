@@ -908,6 +908,30 @@ TEST(MolecularLog, TurbomoleModulesBeginAndEndAsEachVersionPrintsThem) {
 
 // ricc2 in rimp2's mode prints no box of energies: its MP2 total stands among the first-order properties, as in a
 // run of Turbomole 7.4 on water.
+// riper's periodic runs (cut from phonopy's silicon supercell): the atoms are read, the cell and energies are not,
+// and that is said.
+TEST(MolecularLog, ATurbomolePeriodicRunSaysItsCellIsNotRead) {
+  const std::string run =
+      " riper (hostname) : TURBOMOLE V7.3 ( 22142 ) 4 Jul 2018 at 18:12:42\n"
+      "                    atomic coordinates            atom    charge  isotop\n"
+      "          2.60949092    2.58949092    2.58949092    si    14.000     0\n"
+      "         12.94745385    2.58949092    2.58949092    si    14.000     0\n\n"
+      "              +--------------------------------------------------+\n"
+      "              | Periodic system found: PBC structure information |\n"
+      "              +--------------------------------------------------+\n\n"
+      "       Direct space cell vectors (au):\n"
+      "               a     31.07388880      0.00000000      0.00000000\n"
+      "               b      0.00000000     31.07388880      0.00000000\n"
+      "               c      0.00000000      0.00000000     31.07388880\n\n"
+      "              | FREE  ENERGY         =      -62488.0815781078    |\n"
+      "   ****  riper : all done  ****\n\n    2019-03-24 12:48:27.712\n";
+  const CapturedMessages messages;
+  const molData record = OpenText("supercell-001.out", run);
+  EXPECT_EQ(Symbols(record), "Si Si");
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The cell and the energies of this periodic run (riper) are not "
+                                                    "read")));
+}
+
 TEST(MolecularLog, ATurbomoleRimp2TotalIsHeldUnderItsMethod) {
   const std::string text =
       " ricc2 (oliver-Inspiron-7591) : TURBOMOLE rev. V7.4.1 (2bfdd732) compiled 4 Nov 2019 at 15:12:03\n"

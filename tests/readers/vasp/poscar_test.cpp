@@ -429,6 +429,24 @@ TEST(VaspGrid, BlocksAreNamedAndScaledByTheKindOfFile) {
   const std::vector<IsoDataSet> elf = LoadGrid("ELFCAR", kPoscar + total + difference);
   EXPECT_THAT(Names(elf), ElementsAre("Spin 1", "Spin 2"));
   EXPECT_EQ(elf[0].maxValue, 24);
+  // A spin-polarised LOCPOT holds the potential of each spin, and its values are those written. Cut from pymatgen's
+  // slab of dysprosium: its 48 x 48 x 672 points are 1 x 2 x 3 here, the moments of its nine atoms whole.
+  const std::string dysprosium =
+      "unknown system\n   1.00000000000000\n     1.786895   -3.094992    0.000000\n"
+      "     1.786895    3.094992    0.000000\n     0.000000    0.000000   51.349408\n   Dy\n     9\nDirect\n"
+      "  0.000000  0.000000  0.417621\n  0.333333  0.666667  0.361084\n  0.666667  0.333333  0.471063\n"
+      "  0.666667  0.333333  0.082378\n  0.000000  0.000000  0.028937\n  0.333333  0.666667  0.138915\n"
+      "  0.333333  0.666667  0.250000\n  0.666667  0.333333  0.194282\n  0.000000  0.000000  0.305718\n \n"
+      "    1    2    3\n -.91124652171E+01 -.91154648366E+01 -.89904032141E+01 -.87766463385E+01 "
+      "-.84912746094E+01\n -.81573067954E+01\n"
+      "  0.100000000000E+01  0.100000000000E+01  0.100000000000E+01  0.100000000000E+01  0.100000000000E+01\n"
+      "  0.100000000000E+01  0.100000000000E+01  0.100000000000E+01  0.100000000000E+01\n"
+      "    1    2    3\n -.90916192707E+01 -.90924753445E+01 -.89813358445E+01 -.87663935839E+01 "
+      "-.84813437402E+01\n -.81297821496E+01\n";
+  const std::vector<IsoDataSet> potential = LoadGrid("LOCPOT", dysprosium);
+  ASSERT_THAT(Names(potential), ElementsAre("Spin 1", "Spin 2"));
+  EXPECT_EQ(potential[0].At(0, 0, 0), -9.1124652171);
+  EXPECT_EQ(potential[1].minValue, -9.0924753445);
   EXPECT_EQ(LoadGrid("CHGCAR", kPoscar + total + difference + difference + difference).size(), 4u);
   EXPECT_EQ(LoadGrid("PARCHG", kPoscar + total + difference + difference + difference)[2].name, "VASP Data");
 
@@ -474,7 +492,7 @@ TEST(VaspGrid, AugmentationOccupanciesThatAreNotWholeAreSaid) {
 }
 
 // A spin-polarised LOCPOT has no augmentation occupancies: its blocks stand apart by the atoms' moments alone, one
-// value for each atom. Other values at the end are a file cut among them or inside the next block's counts.
+// value for each atom. Values at the end, the moments whole or not, are a file cut before or inside the next block.
 TEST(VaspGrid, ASpinFileCutOrWithARepeatedLineAmongTheMomentsIsSaid) {
   const std::string total = "\n 1 2 2\n 8 24 16\n 16\n", magnetisation = " 1 2 2\n 8 -8 0.8E+01 0.1\n";
   const std::string moments = "  0.100000000000E+01 -0.100000000000E+01\n";
@@ -489,12 +507,13 @@ TEST(VaspGrid, ASpinFileCutOrWithARepeatedLineAmongTheMomentsIsSaid) {
     const char* message;  // or none
   };
   const Case cases[] = {
-      {"LOCPOT", total + moments + magnetisation, 4, nullptr},
+      {"LOCPOT", total + moments + magnetisation, 2, nullptr},
       {"LOCPOT", total + "  0.100000000000E+01\n", 1, "line 16: The file ends after a line of values that no block"},
       {"LOCPOT", total + moments + " 1 2\n", 1, "line 17: The file ends after a line of values that no block"},
-      // As the moments alone are the file of one block that the samples' oxygen LOCPOT is.
-      {"LOCPOT", total + moments, 1, nullptr},
-      {"LOCPOT", total + moments + moments + magnetisation, 4,
+      // The moments stand only before a further block, which is lost.
+      {"LOCPOT", total + moments, 1, "line 16: The file ends after a line of values that no block"},
+      {"CHGCAR", total + moments, 1, "line 16: The file ends after a line of values that no block"},
+      {"LOCPOT", total + moments + moments + magnetisation, 2,
        "line 17: A line of the atoms' moments before this block is given twice"},
       {"CHGCAR", total + kAugmentation + moments + moments + magnetisation + kAugmentation, 4,
        "line 22: A line of the atoms' moments before this block is given twice"},
