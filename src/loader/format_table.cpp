@@ -191,7 +191,7 @@ std::vector<FormatRule> MakeTable() {
     {HasXdatcarFrame(), "XDATCAR\n", RefuseXdatcar},
     {BeginsAsSiestaStruct(), "SIESTA STRUCT\n", RefuseSiestaStruct},
     {WhateverTheName(FirstLineHas("OSPREYINTERNAL")), "wxOsprey\n", ReadNativeStructureFile, Format::Native},
-    {NameHas(".MOL", ".SD"), "MD-MOL\n", ReadMdMolFile, Format::MdMol, Kind::Molecule},
+    {NameHas(".MOL", ".SD", ".MDL"), "MD-MOL\n", ReadMdMolFile, Format::MdMol, Kind::Molecule},
     {NameHas(".GOUT"), "GULP\n", ReadGulpOutput, Format::Gulp},
     {NameHas(".GIN"), "GULP\n", ReadGinFile, Format::Gulp},
     {NameHas(".CUBE"), "CUBE-Files\n", ReadCubeStructure, Format::Gaussian, Kind::Molecule},

@@ -99,6 +99,7 @@ Vector3 CartesianPosition(const Values& atom) {
 
 // An order that is none of the known codes, such as a damaged "2", is refused rather than read as a single bond.
 BondType BondTypeOfOrder(std::string_view order) {
+  order = Trim(order);  // as Open Babel pads it: order=" 2"
   if (order == "2" || order == "D") return BondType::Double;
   if (order == "3" || order == "T") return BondType::Triple;
   if (order == "A" || order == "1.5") return BondType::Conjugated;
@@ -152,7 +153,7 @@ void ReadMolecule(const XmlNode& molecule, const std::vector<Values>& atoms, Rea
       const AtomId from = atomNamed(first), to = atomNamed(second);
       if (!joined.insert(std::minmax(from, to)).second)
         throw Error{Sprintf("The bond between \"%s\" and \"%s\" is given twice.", first, second)};
-      if (bond.contains("order") && Get(bond, "order").empty())
+      if (bond.contains("order") && Trim(Get(bond, "order")).empty())
         throw Error{Sprintf("The bond between \"%s\" and \"%s\" has an empty order.", first, second)};
       step.bonds.push_back({from, to, BondTypeOfOrder(Get(bond, "order"))});
     });

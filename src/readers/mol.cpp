@@ -5,6 +5,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "preferences/elements.h"
 #include "readers/structure_readers.h"
 
 namespace osprey {
@@ -36,7 +37,8 @@ AtomSite ReadAtom(ReaderContext& context, std::string_view line, std::vector<dou
   // After the isotope: 1 to 7 stand for +3 to -3, with a radical in the place of 0.
   const int code = words.size() > 5 ? RequireInt(context.lines, words[5], "The charge code") : 0;
   charges.push_back(code >= 1 && code <= 7 ? 4 - code : 0);
-  return {context.ElementOf(words[3]), *position};
+  // The format allows D and T for the isotopes of hydrogen.
+  return {words[3] == "T" ? kHydrogen : context.ElementOf(words[3]), *position};
 }
 
 // Returns the atoms' charges.
@@ -178,9 +180,14 @@ void ReadRecord(ReaderContext& context) {
   const RecordEnd end = ReadProperties(lines, charges);
   // Every record of an SD file ends with "$$$$", which many writers leave out after the last: a record whose
   // "M  END" is whole has lost nothing, one without it was cut, perhaps before further molecules.
-  if (!end.closed && !end.whole && (!context.earlierStructures.empty() || IsSdFile(context.file)))
+  // A MOL file ends with "M  END": one cut before it may have lost the "M  CHG" lines that set every charge.
+  if (!end.closed && !end.whole && (!context.earlierStructures.empty() || IsSdFile(context.file))) {
     context.Note(Sprintf("The file ends before the \"$$$$\" line that closes molecule %d; any molecules after it "
                          "are lost", context.earlierStructures.size() + 1));
+  } else if (!end.closed && !end.whole) {
+    context.Note("The file ends before the \"M  END\" line that closes the molecule: the lines after its bonds, "
+                 "such as the charges of \"M  CHG\", may be lost.");
+  }
   SetFormalCharges(context.record, charges);
   context.record.source.commentLine = name;
   if (!name.empty()) context.AddInfo(name);

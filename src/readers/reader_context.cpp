@@ -71,7 +71,11 @@ int ReaderContext::ElementOf(std::string_view symbol) {
   symbol = Trim(symbol);
   if (const auto number = ParseInt(symbol); number && IsElement(*number)) return *number;
   if (const auto element = GuessElement(symbol); element && std::ranges::count(kNoLabels, symbol) == 0) return *element;
+  return DummyOf(symbol);
+}
 
+int ReaderContext::DummyOf(std::string_view symbol) {
+  symbol = Trim(symbol);
   constexpr std::size_t kMostWarnings = 5;
   if (unknownSymbols_.size() < kMostWarnings && unknownSymbols_.emplace(symbol).second)
     Note(Sprintf("\"%s\" is no known element and is read as the dummy atom X.", ToUtf8(symbol.substr(0, 40))));

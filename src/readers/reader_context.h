@@ -63,6 +63,8 @@ class ReaderContext {
   // The element of a symbol, a label (GuessElement) or an atomic number. What is none of these is read as the ghost
   // "X", with one warning for each such text.
   int ElementOf(std::string_view symbol);
+  // The ghost "X" for a text that names no element, with that warning.
+  int DummyOf(std::string_view symbol);
 
   // Appends a step, which becomes the one shown. Site i moves the atom that site i of the step before made, if that is
   // of its element, and else makes a new atom; so with unchanging elements site i is record.atoms[i].

@@ -212,6 +212,24 @@ TEST(Mol, AnSdFileThatEndsInsideARecordSaysSo) {
     EXPECT_EQ(Symbols(OpenAll(name, text).back()->Current()), "C N");
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("ends before the \"$$$$\" line that closes molecule"))) << text;
   }
+  // A MOL file cut before its "M  END", as the first ten lines of RDKit's AtomProps2.mol, may have lost the "M  CHG"
+  // line that makes the chlorine -1; whole, under either name, it has not. "T", tritium, is hydrogen as "D" is.
+  const std::string chloride =
+      "\n  -ISIS-  05110910502D\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n"
+      "   -2.2855   -7.4625    0.0000 C   0  0  0  0  0  0  0  0  0  2  0  0\n"
+      "   -1.5711   -7.8750    0.0000 Cl  0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "   -2.2855   -6.6375    0.0000 T   0  0  0  0  0  0  0  0  0  0  0  0\n  1  2  1  0  0  0  0\n"
+      "  1  3  1  0  0  0  0\n";
+  for (const char* name : {"a.mol", "a.mdl"}) {
+    CapturedMessages messages;
+    const molData whole = OpenAll(name, chloride + "M  CHG  1   2  -1\nM  END\n").back()->Current();
+    EXPECT_EQ(Symbols(whole), "C Cl H");
+    EXPECT_EQ(whole.atoms[1].GetCharge(0), -1);
+    EXPECT_THAT(messages.texts, IsEmpty());
+    EXPECT_EQ(Symbols(OpenAll(name, chloride).back()->Current()), "C Cl H");
+    EXPECT_THAT(messages.texts,
+                ElementsAre(HasSubstr("The file ends before the \"M  END\" line that closes the molecule")));
+  }
   const std::pair<std::string, std::size_t> sound[] = {
       {record, 1}, {record + "\n", 1}, {record + "> <id>\n7\n", 1}, {record + "> <id>\n7\n\n", 1}, {closed, 1},
       {closed + record, 2}, {closed + record + "> <id>\n8\n\n", 2}};
@@ -237,7 +255,11 @@ TEST(Cml, ReadsEveryDialect) {
               <atom id="a1"><string builtin="elementType">C</string><coordinate3 builtin="xyz3">0 0 0</coordinate3></atom>
               <atom id="a2"><string builtin="elementType">O</string><coordinate3 builtin="xyz3">1 2 3</coordinate3></atom>
               <bond><string builtin="atomRef">a1</string><string builtin="atomRef">a2</string>
-              <string builtin="order">2</string></bond></molecule></list>)"}) {
+              <string builtin="order">2</string></bond></molecule></list>)",
+           // Open Babel pads the references and the order.
+           R"(<molecule><atomArray><atom id="a1" elementType="C" x3="0" y3="0" z3="0"/>
+              <atom id="a2" elementType="O" x3="1" y3="2" z3="3"/></atomArray>
+              <bondArray><bond atomRefs2=" a1  a2" order=" 2"/></bondArray></molecule>)"}) {
     const molData record = OpenText("a.cml", text);
     EXPECT_EQ(Symbols(record), "C O") << text;
     EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({1, 2, 3}));

@@ -291,6 +291,12 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "si.fdf, line 8: \"%endblock LatticeVectors\" ends a block that does not begin"},
       {without(Siesta("Ang", "1"), "%endblock\n # NumberOfAtoms 1\n"),
        "si.fdf, line 6: The block Atomic_Coordinates.And-AtomicSpecies of line 2 has no %endblock"},
+      // SIESTA passes over a "%" line that begins no block and the rows under it, and so does the reader; a row of
+      // numbers under no line at all is a block that lost its first line.
+      {{"si.fdf", ReplaceAll(Siesta("Ang", "1").text, "%block LatticeVectors\n",
+                             "%PDOS.kgrid_Monkhorst_Pack\n 4 0 0 .5\n%endblock PDOS.kgrid_Monkhorst_Pack\n1 2 3\n"
+                             "%block LatticeVectors\n")},
+       "si.fdf, line 11: A row of numbers stands where a label belongs"},
       // SIESTA's log of the labels it looked up is no input, nor are the structure files that it writes.
       {{"fdf-37522.log", Fixture("siesta/fdf-37522.log")},
        "fdf-37522.log, line 13: The file is SIESTA's log of the labels that a run looked up"},
@@ -733,6 +739,20 @@ TEST(DlPoly, RecordsAreHeldToTheirHeaderAndToTheAtomsTheyAnnounce) {
   EXPECT_EQ(messages.texts.size(), 1);
 }
 
+// A block whose first line lacks "block", which SIESTA passes over with its rows and runs on, as the log of a run of
+// an input with "%PDOS.kgrid_Monkhorst_Pack" shows.
+TEST(Siesta, ALineOfPercentThatBeginsNoBlockIsPassedOverAndSaid) {
+  const std::string mistyped = "%PDOS.kgrid_Monkhorst_Pack\n 4 0 0 .5\n 0 4 0 .5\n%endblock PDOS.kgrid_Monkhorst_Pack\n";
+  const CapturedMessages messages;
+  const molData record = OpenText("si.fdf", mistyped + Siesta("Ang", "1").text);
+  EXPECT_EQ(Symbols(record), "Si Si");
+  EXPECT_THAT(record.cell->Vectors(), IsNearMatrix(Matrix3{{0, 2.715, 2.715}, {2.715, 0, 2.715}, {2.715, 2.715, 0}},
+                                                   1e-9));
+  EXPECT_THAT(messages.texts, ElementsAre("si.fdf, line 1: \"%PDOS.kgrid_Monkhorst_Pack\" begins no block "
+                                          "(\"%block\" does); SIESTA passes over it and the rows under it, and so "
+                                          "does wxOsprey."));
+}
+
 TEST(Siesta, ZMatrixWithNamesIncludesAndPlainAtoms) {
   const TemporaryFolder folder;
   folder.Write("species.txt", "1 8 O\n2 1 H\n");
@@ -885,6 +905,43 @@ TEST(Siesta, RestartsOriginsSuperCellsAndStepsOfAnOutput) {
   // An origin that SIESTA finds itself is not read.
   const std::string found = "%block AtomicCoordinatesOrigin\n COP\n%endblock AtomicCoordinatesOrigin\n";
   EXPECT_THAT([&] { OpenText("out", withDump(found)); }, FailsWith("The origin \"COP\" is not supported"));
+  // A restart whose atoms and cell are the input's shows the run's structure: nothing is said.
+  const CapturedMessages messages;
+  const molData same = OpenText("out", ReplaceAll(withDump("MD.UseSaveXV   T\n"), coordinates,
+                                                  "\n! Info in XV file prevails over previous structure input\n" +
+                                                      coordinates));
+  EXPECT_EQ(Symbols(same), "Mg O");
+  EXPECT_THAT(messages.texts, ElementsAre());
+}
+
+// SIESTA 5 dumps no input: the output names the fdf it read and prints the species, the atoms in bohr and the cell,
+// which are read. The fixture is cut from a run of SIESTA 5.1 (a chain of six H, LatticeConstant 4 Ang, the vectors
+// 6 5 5 and the first atom at -2 .5 .5 in ScaledCartesian, as its fdf gives them).
+TEST(Siesta, AnOutputWithoutADumpOpensWithTheStructureItPrints) {
+  const std::string text = Fixture("siesta/h_chain_siesta5.out");
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("RUN.out", text);
+    EXPECT_EQ(Symbols(record), "H H H H H H");
+    EXPECT_THAT(record.cell->Vectors(), IsNearMatrix(Matrix3{{24, 0, 0}, {0, 20, 0}, {0, 0, 20}}, 1e-9));
+    EXPECT_THAT(Positions(record)[0], IsNear({16, 2, 2}, 1e-4));  // -8 in the cell
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  const std::string species = "Species number:   1 Atomic number:    1 Label: H\n";
+  const std::string atom6 = "siesta:     22.67671   3.77945   3.77945  1        6\n";
+  const std::string count = "initatomlists: Number of atoms, orbitals, and projectors:      6     6    30\n";
+  ASSERT_TRUE(Contains(text, species) && Contains(text, atom6) && Contains(text, count));
+  const std::pair<std::string, const char*> damaged[] = {
+      {ReplaceAll(text, species, ""), "RUN.out, line 46: Species 1 is not among those that the output lists"},
+      {ReplaceAll(text, atom6, ""), "RUN.out, line 46: The output lists 5 atoms, but its count"},
+      {ReplaceAll(text, "  1        2\n", "  1        3\n"), "RUN.out, line 48: The row of atom 3 is out of its place"},
+      {ReplaceAll(text, "   3.77945  1        4\n", "   3.7**45  1        4\n"), "RUN.out, line 50: A coordinate \"3.7**45\" is not a number"},
+      {text.substr(0, text.find("outcell:")),
+       "The SIESTA output prints no cell (\"outcell: Unit cell vectors (Ang):\"): open the input it read "
+       "(\"reinit: Reading from file h_chain_fc.fdf\") instead."},
+  };
+  for (const auto& [damagedText, message] : damaged)
+    EXPECT_THAT([&] { OpenText("RUN.out", damagedText); }, FailsWith(message)) << message;
 }
 
 TEST(Crystal, TheMonoclinicAngleIsBeta) {

@@ -45,17 +45,26 @@ class NamelistBody {
       }
       // A name, then "=". A word that no "=" follows is a further value of an array, which is not kept.
       std::size_t end = i;
-      while (end < text.size() && IsNameCharacter(text[end])) ++end;
+      // The index of "starting_ns_eigenvalue(5,2,2)" holds commas.
+      for (bool inIndex = false; end < text.size() && (IsNameCharacter(text[end]) || (inIndex && text[end] == ','));
+           ++end)
+        inIndex = text[end] == '(' || (inIndex && text[end] != ')');
       std::size_t next = end;
       while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
       if (end == i || next == text.size() || text[next] != '=') {
         if (name_.empty()) throw Error{Sprintf("\"%s\" is no assignment.", std::string{Trim(text)})};
         const std::size_t start = i;
-        while (i < text.size() && !IsSeparator(text[i]) && text[i] != '/') ++i;
+        while (i < text.size() && !IsSeparator(text[i]) && text[i] != '/' && text[i] != '=') ++i;
+        // A word that "=" follows is a name, which pw.x stops at when it does not read, as "celldm(****)".
+        std::size_t after = i;
+        while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+        if (i > start && after < text.size() && text[after] == '=')
+          throw Error{Sprintf("The name \"%s\" is damaged.", std::string{text.substr(start, i - start)})};
         if (i == start) ++i;
         continue;
       }
       name_ = ToLower(text.substr(i, end - i));
+      CheckIndex(name_);
       i = next + 1;
       expectingValue_ = true;
     }
@@ -65,6 +74,23 @@ class NamelistBody {
  private:
   static bool IsNameCharacter(char c) {
     return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '(' || c == ')' || c == '%';
+  }
+
+  // An element of an array, "celldm(3)" or "starting_ns_eigenvalue(1,2,1)", counts from 1. pw.x stops at an index
+  // that does not read, where the value would be lost and the variable keep its default; celldm has six.
+  static void CheckIndex(const std::string& name) {
+    const std::size_t open = name.find('(');
+    if (open == std::string::npos && name.find(')') == std::string::npos) return;
+    const std::size_t close = name.find(')');
+    if (open == std::string::npos || close != name.size() - 1 || open == 0)
+      throw Error{Sprintf("The name \"%s\" is damaged: its parentheses do not hold an index.", name)};
+    for (const std::string_view index : Split(std::string_view{name}.substr(open + 1, close - open - 1), ',')) {
+      const std::optional<int> number = ParseInt(Trim(index));
+      if (!number || *number < 1)
+        throw Error{Sprintf("The index of \"%s\" is not a whole number from 1: the name is damaged.", name)};
+      if (name.starts_with("celldm(") && *number > 6)
+        throw Error{Sprintf("\"%s\" is no value of celldm, which has six.", name)};
+    }
   }
 
   std::size_t ReadValue(std::string_view text, std::size_t i) {

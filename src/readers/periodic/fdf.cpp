@@ -53,7 +53,7 @@ void FdfFile::Read(TextFileReader& lines) {
   while (lines.ReadNextLine()) {
     // SIESTA's output dumps its input between two such rules; the rest of it is no input, whose rows would read as
     // labels or as rows of numbers that lost their block.
-    if (echo_ == Echo::None && Contains(lines.Line(), "Dump of input data file")) {
+    if ((echo_ == Echo::None || echo_ == Echo::Awaited) && Contains(lines.Line(), "Dump of input data file")) {
       values_.clear();
       blocks_.clear();
       places_.clear();
@@ -69,6 +69,8 @@ void FdfFile::Read(TextFileReader& lines) {
       echo_ = Echo::Ended;
       return;
     }
+    if (echo_ == Echo::None && lines.Line().starts_with("reinit: Reading from")) echo_ = Echo::Awaited;
+    if (echo_ == Echo::Awaited) continue;
     isLookupLog_ |= Contains(lines.Line(), "# default value");
     const std::string_view line = Trim(StripComment(lines.Line(), "#!;"));
     if (line.empty()) continue;
@@ -76,6 +78,23 @@ void FdfFile::Read(TextFileReader& lines) {
     Tokens tokens{line, "<=:"};
     const std::string_view label = tokens.Next();
     const std::string key = FdfKey(label);
+    // SIESTA passes over a line such as "%PDOS.kgrid_Monkhorst_Pack", which lacks its "block", and the rows of numbers
+    // under it up to their %endblock, and runs on.
+    if (std::exchange(isPassingOver_, false) && !open_) {
+      if (ParseDouble(label)) {
+        isPassingOver_ = true;
+        continue;
+      }
+      if (key == "%endblock" || key == "%end") continue;
+    }
+    if (key.starts_with('%') && key != "%include" && key != "%endblock" && key != "%end" && key != "%block" &&
+        !open_) {
+      notes_.emplace_back(place, Sprintf("\"%s\" begins no block (\"%%block\" does); SIESTA passes over it and the "
+                                         "rows under it, and so does wxOsprey.",
+                                         ToUtf8(line)));
+      isPassingOver_ = true;
+      continue;
+    }
     if (key == "%include") {
       ReadIncluded(lines, tokens.Rest());
     } else if (key == "%endblock" || key == "%end") {

@@ -32,6 +32,9 @@ class FdfFile {
   const std::vector<std::pair<Place, std::string>>& Notes() const { return notes_; }
   // SIESTA's output, whose dump of the input was read to its end: the lines that follow are the run's own.
   bool IsDumpRead() const { return echo_ == Echo::Ended; }
+  // SIESTA's output that names the input it read ("reinit: Reading from file h_chain.fdf") and dumps none, as SIESTA 5
+  // does: nothing of it was read, and the run's own lines hold the structure.
+  bool IsOutputWithoutDump() const { return echo_ == Echo::Awaited; }
   // The numbers of line `row` of the label's block, which must exist, or of `text`, the label's value or a part of a
   // line of its block, which must outlive them: a refusal names the file and the line of that row.
   //   LineNumbers row = fdf.Row("LatticeVectors", 2);
@@ -54,9 +57,11 @@ class FdfFile {
   std::map<std::string, std::vector<Place>> places_;   // of a value, or of each block line
   std::optional<std::pair<std::string, Block>> open_;  // the block being read
   std::string openedName_;                             // its label as the file writes it
+  bool isPassingOver_ = false;                         // the rows after a "%" line that begins no block
   Place openedAt_;                                     // the line that began it
-  // An output holds its input between two lines that say so: the rest is not read.
-  enum class Echo { None, Inside, Ended };
+  // An output holds its input between two lines that say so: the rest is not read. After its line "reinit: Reading
+  // from ..." the dump is awaited, and the lines before it are the run's.
+  enum class Echo { None, Awaited, Inside, Ended };
   Echo echo_ = Echo::None;
   Place dumpAt_;  // the line that begins the dump
   // SIESTA logs each label that a run looked up, "PAO.Filter  F  # default value", to fdf-NNNNN.log: a record of the

@@ -339,23 +339,24 @@ class SiestaRunCheck {
     int steps = 0;
     while (lines_.ReadNextLine()) {
       const std::string_view line = lines_.Line();
-      const bool isChecked = !restart && !isRepeated_;
+      // A restart's structure is told from the input's by the same lines; one that is the input's is no other.
+      const bool isChecked = !isRepeated_;
       if (Contains(line, "prevails over previous structure input")) {
         restart = lines_.GetLineNumber();
         restartText = ToUtf8(Trim(line));
       } else if (line.starts_with("siesta: Atomic coordinates (Bohr) and species") &&
                  !std::exchange(coordinatesRead, true)) {
-        if (isChecked) CheckCoordinates();
+        if (isChecked) isRestartOther_ |= !CheckCoordinates(restart.has_value());
       } else if (line.starts_with("siesta: Automatic unit cell vectors")) {
         automaticCell_ = true;
       } else if (line.starts_with("outcell: Unit cell vectors (Ang):") && !std::exchange(cellRead, true)) {
-        if (isChecked) CheckCell();
+        if (isChecked) isRestartOther_ |= !CheckCell(restart.has_value());
       } else if (const std::string_view text = Trim(line);
                  text.starts_with("Begin ") && (Contains(text, " opt. move =") || Contains(text, "MD step ="))) {
         ++steps;
       }
     }
-    if (restart)
+    if (restart && (isRestartOther_ || isRepeated_ || !coordinatesRead || !cellRead))
       context_.Note(Sprintf("SIESTA took the structure of its run from a restart file (\"%s\"); the structure shown "
                             "is that of the input.",
                             restartText),
@@ -367,30 +368,36 @@ class SiestaRunCheck {
   // As printed: five decimals of bohr, six of angstrom.
   static constexpr double kSamePosition = 1e-4, kSameVector = 1e-5;  // angstrom
 
-  void CheckCoordinates() {
+  // Whether the atoms are the dump's; otherwise, unless `mayDiffer`, refused.
+  bool CheckCoordinates(bool mayDiffer) {
     std::size_t atom = 0;
+    bool agrees = true;
     while (lines_.ReadNextLine() && Trim(lines_.Line()) != "siesta:" && !IsBlank(lines_.Line())) {
       LineNumbers row{lines_};
       row.Word();
       const Vector3 position = row.Vector("A coordinate") * kAngstromPerBohr;
-      if (atom < positions_.size() && position.DistanceTo(positions_[atom]) > kSamePosition)
+      if (atom < positions_.size() && position.DistanceTo(positions_[atom]) > kSamePosition && mayDiffer) {
+        agrees = false;
+      } else if (atom < positions_.size() && position.DistanceTo(positions_[atom]) > kSamePosition) {
         lines_.Fail(Sprintf(
             "SIESTA read atom %d at (%.5f, %.5f, %.5f) bohr, but the dump of the input puts it "
             "elsewhere: a line of the dump, such as AtomicCoordinatesFormat, may be lost",
             atom + 1, position.x / kAngstromPerBohr, position.y / kAngstromPerBohr, position.z / kAngstromPerBohr));
+      }
       ++atom;
     }
-    if (atom != positions_.size())
-      lines_.Fail(Sprintf("SIESTA read %d atoms, but the dump of the input lists %d", atom, positions_.size()));
+    if (atom == positions_.size()) return agrees;
+    if (mayDiffer) return false;
+    lines_.Fail(Sprintf("SIESTA read %d atoms, but the dump of the input lists %d", atom, positions_.size()));
   }
 
-  void CheckCell() {
+  bool CheckCell(bool mayDiffer) {
     Matrix3 cell;
     for (Vector3& row : cell.rows) {
       lines_.Require("a cell vector");
       row = LineNumbers{lines_}.Vector("A cell vector");
     }
-    if (automaticCell_ && !lattice_) return;
+    if (automaticCell_ && !lattice_) return true;
     const auto differs = [&] {
       for (int row = 0; row < 3; ++row) {
         if (cell.rows[row].DistanceTo(lattice_->rows[row]) > kSameVector * std::max(1.0, cell.rows[row].Length()))
@@ -398,10 +405,11 @@ class SiestaRunCheck {
       }
       return false;
     };
-    if (automaticCell_ || !lattice_ || differs())
-      lines_.Fail(
-          "The cell that SIESTA took is not that of the dump of the input: a line of the dump, such as "
-          "LatticeConstant, may be lost");
+    if (!automaticCell_ && lattice_ && !differs()) return true;
+    if (mayDiffer) return false;
+    lines_.Fail(
+        "The cell that SIESTA took is not that of the dump of the input: a line of the dump, such as "
+        "LatticeConstant, may be lost");
   }
 
   ReaderContext& context_;
@@ -410,6 +418,131 @@ class SiestaRunCheck {
   const std::optional<Matrix3>& lattice_;  // angstrom
   bool isRepeated_;                        // by a SuperCell, which is not applied
   bool automaticCell_ = false;             // SIESTA made the cell, the input giving none
+  bool isRestartOther_ = false;            // the restart's atoms or cell are not the input's
+};
+
+// SIESTA 5 dumps no input; it names the file it read and prints what the structure needs:
+//   reinit: Reading from file h_chain_fc.fdf
+//   Species number:   1 Atomic number:    1 Label: H
+//   siesta: Atomic coordinates (Bohr) and species
+//   siesta:    -15.11781   3.77945   3.77945  1        1
+//   initatomlists: Number of atoms, orbitals, and projectors:      6     6    30
+//   outcell: Unit cell vectors (Ang):
+//          24.000000    0.000000    0.000000
+// A molecule's cell is one that SIESTA made ("siesta: Automatic unit cell vectors", "System type = molecule"), which
+// is not shown, as of an input that gives none. The first coordinates and cell are those the run began with.
+class SiestaOutputStructure {
+ public:
+  explicit SiestaOutputStructure(ReaderContext& context) : context_{context}, lines_{context.lines} {}
+
+  void Read() {
+    std::optional<std::int64_t> restart;
+    int steps = 0;
+    while (lines_.ReadNextLine()) {
+      const std::string_view line = lines_.Line();
+      const std::string_view text = Trim(line);
+      if (line.starts_with("reinit: Reading from") && readFrom_.empty()) {
+        readFrom_ = ToUtf8(text);
+      } else if (text.starts_with("Species number:")) {
+        ReadSpecies();
+      } else if (Contains(line, "prevails over previous structure input")) {
+        restart = lines_.GetLineNumber();
+      } else if (line.starts_with("siesta: Atomic coordinates (Bohr) and species") && !coordinatesAt_) {
+        ReadCoordinates();
+      } else if (line.starts_with("initatomlists: Number of atoms") && !stated_) {
+        LineNumbers row{lines_, line.substr(line.rfind(':') + 1), {}};
+        stated_ = row.Int("The number of atoms");
+      } else if (line.starts_with("siesta: Automatic unit cell vectors") ||
+                 (line.starts_with("siesta: System type =") && IsFinite(After(line, "=")))) {
+        isMadeCell_ = true;
+      } else if (line.starts_with("outcell: Unit cell vectors (Ang):") && !cell_) {
+        ReadCell();
+      } else if (text.starts_with("Begin ") && (Contains(text, " opt. move =") || Contains(text, "MD step ="))) {
+        ++steps;
+      }
+    }
+    Finish(restart, steps);
+  }
+
+ private:
+  static bool IsFinite(std::string_view type) {
+    const std::string_view word = Trim(type);
+    return word == "molecule" || word == "atom";
+  }
+
+  void ReadSpecies() {
+    LineNumbers row{lines_, ":"};
+    row.Skip(2);
+    const int number = row.Int("The species' number");
+    row.Skip(2);
+    const int atomicNumber = row.Int("The atomic number");
+    species_.emplace(number, ElementOfNumber(context_, std::max(atomicNumber, kGhostElement)));
+  }
+
+  // "siesta: x y z species atom", in bohr.
+  void ReadCoordinates() {
+    coordinatesAt_ = lines_.GetLineNumber();
+    while (lines_.ReadNextLine() && Trim(lines_.Line()) != "siesta:" && !IsBlank(lines_.Line())) {
+      LineNumbers row{lines_};
+      row.Skip();
+      const Vector3 position = row.Vector("A coordinate") * kAngstromPerBohr;
+      const int number = row.Int("The species");
+      const auto found = species_.find(number);
+      if (found == species_.end())
+        row.Fail(Sprintf("Species %d is not among those that the output lists (\"Species number:\").", number));
+      const int atom = row.Int("The atom's number");
+      if (atom != std::ssize(sites_) + 1) row.Fail(Sprintf("The row of atom %d is out of its place", atom));
+      row.End();
+      sites_.push_back({found->second, position});
+    }
+  }
+
+  void ReadCell() {
+    Matrix3 cell;
+    for (Vector3& row : cell.rows) {
+      lines_.Require("a cell vector");
+      LineNumbers numbers{lines_};
+      row = numbers.Vector("A cell vector");
+      numbers.End();
+    }
+    cell_ = cell;
+  }
+
+  void Finish(const std::optional<std::int64_t>& restart, int steps) {
+    const std::string read = Sprintf("the input it read (\"%s\")", readFrom_);
+    if (!coordinatesAt_)
+      throw Error{Sprintf("The SIESTA output prints no atoms (\"siesta: Atomic coordinates (Bohr) and species\"): "
+                          "open %s instead.", read)};
+    if (!stated_) {
+      context_.Note("The output gives no count of its atoms (\"initatomlists: Number of atoms\"): the atoms it lists "
+                    "are shown, which a lost last row would not tell.",
+                    *coordinatesAt_);
+    } else if (*stated_ != std::ssize(sites_)) {
+      throw Error{context_.PlaceOfLine(*coordinatesAt_),
+                  Sprintf("The output lists %d atoms, but its count (\"initatomlists: Number of atoms\") is %d",
+                          sites_.size(), *stated_)};
+    }
+    if (!cell_ && !isMadeCell_)
+      throw Error{Sprintf("The SIESTA output prints no cell (\"outcell: Unit cell vectors (Ang):\"): open %s instead.",
+                          read)};
+    if (restart)
+      context_.Note("SIESTA took the structure of its run from a restart file; the structure shown is that file's.",
+                    *restart);
+    NoteStepsNotRead(context_, steps);
+    std::optional<Matrix3> lattice;
+    if (!isMadeCell_) lattice = cell_;
+    AddSnapshots(context_, std::array{Snapshot{sites_, lattice}});
+  }
+
+  ReaderContext& context_;
+  TextFileReader& lines_;
+  std::string readFrom_;        // the line that names the input
+  std::map<int, int> species_;  // element of each number
+  std::vector<AtomSite> sites_;
+  std::optional<std::int64_t> coordinatesAt_;
+  std::optional<int> stated_;
+  std::optional<Matrix3> cell_;  // angstrom
+  bool isMadeCell_ = false;
 };
 
 // SIESTA repeats the cell by the rows of SuperCell, three integers each; the unit matrix repeats nothing.
@@ -425,6 +558,10 @@ bool IsRepeatedBySuperCell(const FdfFile& fdf, ReaderContext& context) {
 
 void ReadSiestaInput(ReaderContext& context) {
   const FdfFile fdf{context.lines};
+  if (fdf.IsOutputWithoutDump()) {
+    context.lines.Rewind();
+    return SiestaOutputStructure{context}.Read();
+  }
   for (const auto& [place, note] : fdf.Notes()) {
     if (place.file == context.PlaceOfLine(0).file) {
       context.Note(note, place.number);

@@ -8,6 +8,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
+#include "preferences/elements.h"
 #include "readers/vasp/companions.h"
 #include "readers/vasp/vasp.h"
 
@@ -76,7 +77,14 @@ std::vector<VaspSpecies> SpeciesOf(const PoscarData& poscar, const Path& file, c
   const std::optional<Path> potcar = FindPotcar(file, runFolder);
   const std::vector<VaspSpecies> potentials = potcar ? ReadPotcarSpecies(*potcar) : std::vector<VaspSpecies>{};
   if (poscar.symbols.empty()) {
-    if (!potcar) throw Error{"The file names no elements, and there is no POTCAR beside it that does."};
+    // Some writers put the elements in the first line, which VASP 4 reads as a comment and takes no element from.
+    if (!potcar) {
+      throw Error{Sprintf("The file is a POSCAR of VASP 4, which names no elements: its first line (\"%s\") is a "
+                          "comment, which VASP does not read. VASP takes the elements from the POTCAR, and there is "
+                          "none beside it; put it there, or write the elements in a line above the counts, as VASP 5 "
+                          "does.",
+                          Trim(poscar.comment))};
+    }
     if (potentials.size() < poscar.counts.size()) {
       throw Error{Sprintf("The file counts %d species, but %s holds %d.", poscar.counts.size(),
                           ToUtf8(potcar->string()), potentials.size())};
@@ -87,7 +95,7 @@ std::vector<VaspSpecies> SpeciesOf(const PoscarData& poscar, const Path& file, c
   for (const std::string& symbol : poscar.symbols) {
     const std::size_t place = species.size();
     // A symbol that names no element, the dummy X among them, leaves the species to the POTCAR, as VASP reads it.
-    const std::optional<int> element = GuessElement(symbol);
+    const std::optional<int> element = ElementIndexOfSymbol(symbol);
     if ((!element || *element == kGhostElement) && place < potentials.size()) {
       species.push_back(potentials[place]);
       continue;
@@ -171,7 +179,11 @@ std::vector<AtomSite> SitesOfSpecies(ReaderContext& context, const std::vector<V
                                      const std::vector<int>& counts) {
   std::vector<AtomSite> sites;
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    sites.insert(sites.end(), counts[i], AtomSite{context.ElementOf(species.at(i).symbol)});
+    // A species is named by its symbol or its potential ("Fe_pv"); a word that only begins with one, such as
+    // "Hamburger", names none.
+    const std::string& symbol = species.at(i).symbol;
+    const int element = ElementIndexOfSymbol(symbol) ? context.ElementOf(symbol) : context.DummyOf(symbol);
+    sites.insert(sites.end(), counts[i], AtomSite{element});
   }
   return sites;
 }

@@ -160,6 +160,14 @@ TEST(Espresso, AnInputsRefusalNamesItsLine) {
       {"ibrav = 2,\ncelldm(1) = 1x, nat = 2", "a.in, line 6: celldm(1) \"1x\""},
       {"ibrav = 2, celldm(1) = 10, nat = 3", "a.in, line 11: ATOMIC_POSITIONS lists 2 atoms, nat says 3."},
       {"ibrav = 0, nat = 2", "a.in, line 5: ibrav = 0 needs a CELL_PARAMETERS card."},
+      // A name whose index is damaged, as in q-e's lattice-ibrav14-kauto.in, would leave celldm(6) at its default
+      // and the cell at another angle: pw.x stops there.
+      {"ibrav = 2, celldm(1) = 10,\n celldm(****) = 0.3, nat = 2",
+       "a.in, line 6: The name \"celldm(****)\" is damaged."},
+      {"ibrav = 2, celldm(1) = 10,\n celldm() = 0.3, nat = 2", "a.in, line 6: The index of \"celldm()\" is not a whole number"},
+      {"ibrav = 2, celldm(1) = 10,\n celldm(7) = 0.3, nat = 2", "a.in, line 6: \"celldm(7)\" is no value of celldm"},
+      {"ibrav = 2, celldm(1) = 10,\n starting_magnetization(x) = 0.3, nat = 2",
+       "a.in, line 6: The index of \"starting_magnetization(x)\" is not a whole number from 1"},
   };
   for (const auto& [system, message] : cases)
     EXPECT_THAT([&] { OpenText("a.in", PwInput(system, kSiliconSites)); }, FailsWith(message)) << system;

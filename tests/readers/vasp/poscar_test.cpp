@@ -73,7 +73,10 @@ TEST(Poscar, NamesTheGroupOfPrimitiveSiliconAndStaysInP1) {
 
 TEST(Poscar, SaysWhatIsWrong) {
   const std::pair<std::string, const char*> cases[] = {
-      {"x\n1\n" + kLattice + "1\nDirect\n0 0 0\n", "no POTCAR"},
+      // Of the old layout, whose first line is a comment also where it names the elements, as some writers do.
+      {"Na Cl\n1\n" + kLattice + "1 1\nDirect\n0 0 0\n.5 .5 .5\n",
+       "The file is a POSCAR of VASP 4, which names no elements: its first line (\"Na Cl\") is a comment, which VASP "
+       "does not read. VASP takes the elements from the POTCAR, and there is none beside it"},
       {"x\n1\n" + kLattice + "Fe\n2000000000\nDirect\n0 0 0\n", "less than"},
       {"x\n1\n" + kLattice + "Fe\n-1\nDirect\n0 0 0\n", "negative"},
       {"x\n0\n" + kLattice + "Fe\n1\nDirect\n0 0 0\n", "Invalid cell"},
@@ -96,7 +99,7 @@ TEST(Poscar, SaysWhatIsWrong) {
 // A species line whose symbol names no element, the dummy X among them, leaves that species to the POTCAR beside it,
 // which VASP itself reads; without a POTCAR the atoms stay dummies.
 TEST(Poscar, ASymbolThatNamesNoElementTakesThePotcarsSpecies) {
-  for (const char* line : {"X Br", "Qq Br"}) {
+  for (const char* line : {"X Br", "Qq Br", "Hamburger Br"}) {
     const TemporaryFolder folder;
     const Path poscar = folder.Write("POSCAR", ReplaceAll(kPoscar, "K_sv Br/1a2b3c", line));
     EXPECT_EQ(Symbols(Open(poscar)), "X Br") << line;
