@@ -93,8 +93,14 @@ class HistoryReader {
  private:
   // The title (which may begin with "timestep"), then "keytrj imcon natms", to which DL_POLY 4 adds the number of
   // frames and of lines in the file.
+  // A file cut down to its records begins with the first "timestep" line, and one without the header follows its
+  // title with it.
   void ReadHeader() {
-    lines_.Skip(1, "the title");
+    lines_.Require("the title");
+    if (BeginsRecord(lines_.Line())) {
+      lines_.Unread();
+      return;
+    }
     lines_.Require("the first record");
     if (Tokens{lines_.Line()}.Next() == "timestep") {
       lines_.Unread();
@@ -105,6 +111,11 @@ class HistoryReader {
     header.Int("The boundary key");
     header.Int("The atom count");
     if (!header.AtEnd()) statedFrames_ = header.Int("The frame count");
+  }
+
+  static bool BeginsRecord(std::string_view line) {
+    Tokens tokens{line};
+    return tokens.Next() == "timestep" && tokens.TryInt().has_value();
   }
 
   // Each record begins right after the last line of the one before: a line lost or given twice there, or a record
