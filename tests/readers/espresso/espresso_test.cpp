@@ -298,6 +298,13 @@ TEST(Espresso, AHeaderThatLostItsAxesOrSitesSaysSo) {
     OpenText("si.out", text + lost.substr(lost.find("     bravais-lattice index")));
     EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(message)));
   }
+  // Test suites cut the sites out of a header (aiida-quantumespresso's fixtures of pw.x 7): alone it is refused
+  // saying so; followed by a calculation that prints its own, as the final scf of a relaxation, it reads as that one.
+  EXPECT_THAT([&] { OpenText("aiida.out", lose(sites)); }, FailsWith("The output lists no sites"));
+  const CapturedMessages messages;
+  const molData last = OpenText("aiida.out", lose(sites) + text.substr(text.find("     bravais-lattice index")));
+  EXPECT_THAT(messages.texts, testing::IsEmpty());
+  EXPECT_EQ(Symbols(last), "Si Si");
 }
 
 // One pw.x 6.7 run of silicon (ibrav 2, celldm(1) 10.2), written by both verbosities and as XML.
