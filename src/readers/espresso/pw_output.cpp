@@ -52,6 +52,14 @@ bool IsPositionRow(std::string_view line) {
   return IsPositionRowEnd(words.Rest());
 }
 
+// A card's heading, "ATOMIC_POSITIONS (crystal)", "CELL_PARAMETERS alat" or the word alone; not a message about
+// it, as pw.x 6 prints one after reading an input without units: "ATOMIC_POSITIONS: units set to alat".
+bool IsCardHeading(std::string_view line, std::string_view card) {
+  const std::string_view text = Trim(line);
+  return text.starts_with(card) &&
+         (text.size() == card.size() || std::string_view{" \t({"}.find(text[card.size()]) != std::string_view::npos);
+}
+
 double NumberAfter(const TextFileReader& lines, std::string_view line, std::string_view key, std::string_view what) {
   return LineNumbers{lines, After(line, key), {}}.Double(what);
 }
@@ -87,9 +95,9 @@ class PwscfOutput {
               "alat)\"); its sites take the cell printed before",
               lines_.GetLineNumber());
         ReadSites(Contains(line, "cryst. coord."));
-      } else if (Trim(line).starts_with("CELL_PARAMETERS")) {
+      } else if (IsCardHeading(line, "CELL_PARAMETERS")) {
         ReadCellCard(line);
-      } else if (Trim(line).starts_with("ATOMIC_POSITIONS")) {
+      } else if (IsCardHeading(line, "ATOMIC_POSITIONS")) {
         ReadPositionCard(line);
       } else if (Trim(line).starts_with("!") && Contains(line, "total energy")) {
         // Said at the end if this is the energy shown: a later card or header gives the next energy its own sites.

@@ -307,6 +307,19 @@ TEST(Espresso, AHeaderThatLostItsAxesOrSitesSaysSo) {
   EXPECT_EQ(Symbols(last), "Si Si");
 }
 
+// pw.x 6 tells of an input card without units by the card's name and a colon, before the header: no card.
+TEST(Espresso, AMessageAboutACardIsNoCard) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+  const std::size_t banner = text.find('\n', text.find("Program PWSCF")) + 1;
+  const molData record = OpenText("al.scf.in", text.substr(0, banner) +
+                                                   "     DEPRECATED: no units specified in ATOMIC_POSITIONS card\n"
+                                                   "     Message from routine read_cards :\n"
+                                                   "     ATOMIC_POSITIONS: units set to alat\n" +
+                                                   text.substr(banner));
+  EXPECT_EQ(Symbols(record), "Si Si");
+  EXPECT_NEAR(record.CurrentStep().energy1.value(), -15.61435344, 1e-8);
+}
+
 // One pw.x 6.7 run of silicon (ibrav 2, celldm(1) 10.2), written by both verbosities and as XML.
 TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
   for (const char* name : {"si_scf.out", "si_scf_high.out", "si_scf.xml"}) {
