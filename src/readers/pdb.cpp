@@ -110,6 +110,11 @@ class PdbReader {
     const std::string_view type = Trim(Field(line, 0, 6));
     if (type == "MODEL" || type == "ENDMDL" || type == "END") EndModel();
     if (type == "MODEL" || type == "ENDMDL" || type == "END") isInModel_ = type == "MODEL";
+    // A cell stands before a model's atoms (some writers put one before each MODEL): one after them means that the
+    // model's ENDMDL is lost, and the model would take the next one's cell.
+    if (type == "CRYST1" && isInModel_ && !sites_.empty())
+      context_.lines.Fail(Sprintf("A cell (CRYST1) follows the atoms of model %d before its ENDMDL, which is lost",
+                                  record_.NumberOfSteps() + 1));
     if (type == "CRYST1") ReadCell(line);
     if (type == "ANISOU") ReadDisplacement(line);
     if (type == "CONECT") ReadConnections(line);

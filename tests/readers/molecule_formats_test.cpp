@@ -173,6 +173,9 @@ TEST(Pdb, ModelsAreStepsWithTheirOwnCells) {
   EXPECT_EQ(record.CellOfFrame(0)->Constants().a, 8);
   EXPECT_EQ(record.cell->Constants().a, 9);
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("inside model 3")));
+  // A model that lost its ENDMDL would take the next one's cell (MDAnalysis's cryst_then_model.pdb).
+  EXPECT_THAT([&] { OpenText("a.pdb", model(8) + ReplaceAll(model(9), "ENDMDL\n", "") + model(10)); },
+              FailsWith("a.pdb, line 10: A cell (CRYST1) follows the atoms of model 2 before its ENDMDL"));
   const molData withPlaceholder = OpenText("a.pdb", model(1));
   EXPECT_FALSE(withPlaceholder.cell);
   EXPECT_TRUE(withPlaceholder.Is(Kind::Molecule));

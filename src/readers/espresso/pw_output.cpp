@@ -52,6 +52,14 @@ bool IsPositionRow(std::string_view line) {
   return IsPositionRowEnd(words.Rest());
 }
 
+// A card's heading, "ATOMIC_POSITIONS (crystal)", "CELL_PARAMETERS alat" or the word alone; not a message about
+// it, as pw.x 6 prints one after reading an input without units: "ATOMIC_POSITIONS: units set to alat".
+bool IsCardHeading(std::string_view line, std::string_view card) {
+  const std::string_view text = Trim(line);
+  return text.starts_with(card) &&
+         (text.size() == card.size() || std::string_view{" \t({"}.find(text[card.size()]) != std::string_view::npos);
+}
+
 double NumberAfter(const TextFileReader& lines, std::string_view line, std::string_view key, std::string_view what) {
   return LineNumbers{lines, After(line, key), {}}.Double(what);
 }
@@ -87,16 +95,13 @@ class PwscfOutput {
               "alat)\"); its sites take the cell printed before",
               lines_.GetLineNumber());
         ReadSites(Contains(line, "cryst. coord."));
-      } else if (Trim(line).starts_with("CELL_PARAMETERS")) {
+      } else if (IsCardHeading(line, "CELL_PARAMETERS")) {
         ReadCellCard(line);
-      } else if (Trim(line).starts_with("ATOMIC_POSITIONS")) {
+      } else if (IsCardHeading(line, "ATOMIC_POSITIONS")) {
         ReadPositionCard(line);
       } else if (Trim(line).starts_with("!") && Contains(line, "total energy")) {
-        if (std::exchange(sitesDue_, false) && !std::exchange(axesLostSaid_, true))
-          context_.Note(
-              "The sites of this calculation's header are lost (\"site n. atom positions\"); the energy "
-              "belongs to the sites printed before",
-              lines_.GetLineNumber());
+        // Said at the end if this is the energy shown: a later card or header gives the next energy its own sites.
+        energyLacksSites_ = std::exchange(sitesDue_, false) ? std::optional{lines_.GetLineNumber()} : std::nullopt;
         energy_ = NumberAfter(lines_, line, "=", "The total energy");
         geometryOfEnergy_ = current_;
         cycleHasEnergy_ = true;
@@ -267,6 +272,7 @@ class PwscfOutput {
     geometryOfEnergy_ = {};
     energy_.reset();
     axesDue_ = sitesDue_ = cellCardDue_ = false;
+    energyLacksSites_.reset();
     cycleHasEnergy_ = lastCycleLost_ = false;
     isEnded_ = false;
   }
@@ -319,11 +325,20 @@ class PwscfOutput {
   void Finish() {
     const Geometry& geometry = energy_ ? geometryOfEnergy_ : current_;
     if (!geometry.cell || geometry.sites.empty()) {
+      // A header whose sites were cut out (as test suites do, keeping the structure in the XML beside it).
+      const char* why = geometry.cell ? "\nThe output lists no sites (\"site n. atom positions\") and no "
+                                        "ATOMIC_POSITIONS card."
+                                      : "";
       throw Error{
           Sprintf("Thought the file \n<%s>\n is a PWSCF-OUT file,\nbut I could not find a valid set of "
-                  "coordinates!\nPossible not one written yet?",
-                  ToUtf8(context_.file.string()))};
+                  "coordinates!\nPossible not one written yet?%s",
+                  ToUtf8(context_.file.string()), why)};
     }
+    if (energy_ && energyLacksSites_)
+      context_.Note(
+          "The sites of this calculation's header are lost (\"site n. atom positions\"); the energy belongs to the "
+          "sites printed before",
+          *energyLacksSites_);
     if (lastCycleLost_) {
       const std::string note = energy_
                                    ? "The last self-consistent cycle gives no total energy; the energy and geometry "
@@ -372,6 +387,8 @@ class PwscfOutput {
 
   // A header read whose crystal axes, or whose sites, have not come yet; one of them lost, said once.
   bool axesDue_ = false, sitesDue_ = false, axesLostSaid_ = false;
+  // The line of the last total energy, if its header's sites were lost.
+  std::optional<std::int64_t> energyLacksSites_;
   // A variable-cell step's volume read, whose cell card has not come yet; one lost, said once.
   bool cellCardDue_ = false;
   ReaderContext& context_;

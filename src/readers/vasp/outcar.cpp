@@ -25,6 +25,8 @@ struct IonTables {
   unsigned momentsRead = 0;  // of the last set of moments: a bit for each of x, y and z
 };
 
+constexpr std::size_t kMostCountsPrinted = 10;  // of "ions per type"
+
 class OutcarParser {
  public:
   OutcarParser(ReaderContext& context, TextFileReader& lines, std::vector<int> counts)
@@ -64,7 +66,8 @@ class OutcarParser {
     const std::string_view numbers = Trim(After(line, "Iteration"));
     const std::string_view ionic = Trim(Before(numbers, "("));
     if (!ionic.empty() && ionic.find_first_not_of('*') == std::string_view::npos) {
-      if (ParseInt(Trim(Before(After(numbers, "("), ")"))) == 1) ++ionicStep_;
+      if (RequireInt(lines_, Trim(Before(After(numbers, "("), ")")), "The electronic iteration of an iteration") == 1)
+        ++ionicStep_;
       return;
     }
     ionicStep_ = ionic.empty() ? 0 : RequireInt(lines_, ionic, "The ionic step of an iteration");
@@ -118,7 +121,7 @@ class OutcarParser {
       noncollinear_ = Tokens{After(line, "=")}.Peek() == "T";
     } else if (line.starts_with("NWRITE") && !nwrite_) {
       // "NWRITE =      0    write-flag & timer": how much of each step is printed.
-      nwrite_ = ParseInt(Tokens{After(line, "=")}.Peek());
+      nwrite_ = IntAfter(line, "NWRITE");
     } else if (line.starts_with("position of ions in cartesian coordinates") && !startPositions_) {
       ReadStartPositions();
     } else if (Contains(line, "NKPTS")) {
@@ -140,6 +143,13 @@ class OutcarParser {
     }
     if (total > std::int64_t(lines_.Size())) lines_.Fail("The file is too short for its atoms");
     // Each potential prints its mass and valence once, in the order of the kinds of ions, below its title.
+    // VASP 6 prints the counts of ten kinds at most: those of the others are not in the file.
+    if (counts_.size() == kMostCountsPrinted && potentials_.size() > kMostCountsPrinted) {
+      lines_.Fail(Sprintf("The line \"ions per type\" gives the counts of the first %d of the %d kinds of ions (POTCAR), "
+                          "as VASP prints no more: the kinds of the other ions are not in the file; open the run's "
+                          "vasprun.xml or CONTCAR instead",
+                          counts_.size(), potentials_.size()));
+    }
     if ((!potentials_.empty() && potentials_.size() != counts_.size()) || potentials_.size() < potentialTitles_) {
       lines_.Fail(Sprintf("The file gives the mass and valence (POMASS, ZVAL) of %d potentials, for %d kinds of ions",
                           potentials_.size(), counts_.size()));
@@ -156,12 +166,13 @@ class OutcarParser {
         lines_.Fail(Sprintf("The list of potentials (\"POTCAR:\") does not fit the titles of their %d headers (TITEL)",
                             titles_.size()));
     } else if (listLines_ < potentialLines_.size()) {
-      // Without the titles, the headers' own lines give the list again.
-      const auto list = std::span{potentialLines_}.first(listLines_),
-                 headers = std::span{potentialLines_}.subspan(listLines_);
-      if (!std::ranges::equal(list, headers))
-        lines_.Fail(Sprintf("The list of %d potentials (\"POTCAR:\") does not fit the %d headers after it", list.size(),
-                            headers.size()));
+      // Without the titles, the headers' own lines give the list again: the list is the first half. An OUTCAR cut
+      // down to its lines of note may have the first header's line right under the list's last.
+      const std::size_t half = potentialLines_.size() / 2;
+      const auto list = std::span{potentialLines_}.first(half), headers = std::span{potentialLines_}.subspan(half);
+      if (potentialLines_.size() % 2 != 0 || !std::ranges::equal(list, headers))
+        lines_.Fail(Sprintf("The list of %d potentials (\"POTCAR:\") does not fit the %d headers after it", listLines_,
+                            potentialLines_.size() - listLines_));
     }
   }
 
@@ -201,7 +212,7 @@ class OutcarParser {
                               "BASIS-vectors are now\"): the cell printed before it is shown",
                               record_.NumberOfSteps() + 1),
                       lines_.GetLineNumber());
-      ReadPositions();
+      ReadPositions(line);
     } else if (line.starts_with("FREE ENERGIE OF THE ION-ELECTRON SYSTEM")) {
       // A rule, then the step's energy: a step that lost that line is kept without one, and says so.
       const TextFileReader::Position heading = lines_.Tell();
@@ -376,7 +387,17 @@ class OutcarParser {
     return true;
   }
 
-  void ReadPositions() {
+  static bool SkipsWords(Tokens& tokens, int count) {
+    for (int i = 0; i < count; ++i)
+      if (tokens.Next().empty()) return false;
+    return true;
+  }
+
+  // `heading`: "POSITION  TOTAL-FORCE (eV/Angst)"; a vdW run of some VASP 5 builds adds a third column of vectors,
+  // "FORCE-w/o vdW (eV/Angst)", the force without the vdW term, which is not kept: three numbers, which may run
+  // together, or three words (it may be printed as NaN).
+  void ReadPositions(std::string_view heading) {
+    const bool withoutVdw = Contains(heading, "FORCE-w/o vdW");
     stepBegun_ = true;
     if (!lattice_ || IonCount() == 0 || symbols_.size() < counts_.size() || !ReadWholeLine(lines_)) return;
     if (sites_.empty()) sites_ = SitesOfSpecies(context_, Species(), counts_);
@@ -388,9 +409,10 @@ class OutcarParser {
       const std::optional<Vector3> position = tokens.TryVector();
       const bool hasForce = !tokens.AtEnd();
       forces.push_back(tokens.TryVector());
-      if (!position || !hasForce || !tokens.AtEnd()) {
-        lines_.Fail(
-            Sprintf("The position and force of an ion are not six numbers: \"%s\"", ToUtf8(Trim(lines_.Line()))));
+      if (!position || !hasForce || (withoutVdw && !tokens.TryVector() && !SkipsWords(tokens, 3)) || !tokens.AtEnd()) {
+        lines_.Fail(Sprintf("The position and force%s of an ion are not %s numbers: \"%s\"",
+                            withoutVdw ? "s (with and without vdW)" : "", withoutVdw ? "nine" : "six",
+                            ToUtf8(Trim(lines_.Line()))));
       }
       site.position = *position;
     }
@@ -599,6 +621,8 @@ class OutcarParser {
     const bool startAsStep = record_.steps.empty();
     if (startAsStep && !AddStartAsStep()) throw NoCoordinatesError(context_.file, "OUTCAR", "not one written yet?");
     if (finished_ && earlyEnergy_) PassStepWithoutPositions(true);
+    // Cut inside a later step, the waiting energy's step printed no positions all the same.
+    if (!finished_ && earlyEnergy_ && earlyEnergyStep_ != 0 && ionicStep_ > earlyEnergyStep_) PassStepWithoutPositions();
     if (stepsWithoutPositions_ > 0)
       context_.AddInfo(
           Sprintf("Ionic steps without positions (NWRITE = %d), not shown: %d", *nwrite_, stepsWithoutPositions_));

@@ -306,6 +306,26 @@ TEST(Espresso, AHeaderThatLostItsAxesOrSitesSaysSo) {
     OpenText("si.out", text + lost.substr(lost.find("     bravais-lattice index")));
     EXPECT_THAT(messages.texts, testing::Contains(HasSubstr(message)));
   }
+  // Test suites cut the sites out of a header (aiida-quantumespresso's fixtures of pw.x 7): alone it is refused
+  // saying so; followed by a calculation that prints its own, as the final scf of a relaxation, it reads as that one.
+  EXPECT_THAT([&] { OpenText("aiida.out", lose(sites)); }, FailsWith("The output lists no sites"));
+  const CapturedMessages messages;
+  const molData last = OpenText("aiida.out", lose(sites) + text.substr(text.find("     bravais-lattice index")));
+  EXPECT_THAT(messages.texts, testing::IsEmpty());
+  EXPECT_EQ(Symbols(last), "Si Si");
+}
+
+// pw.x 6 tells of an input card without units by the card's name and a colon, before the header: no card.
+TEST(Espresso, AMessageAboutACardIsNoCard) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+  const std::size_t banner = text.find('\n', text.find("Program PWSCF")) + 1;
+  const molData record = OpenText("al.scf.in", text.substr(0, banner) +
+                                                   "     DEPRECATED: no units specified in ATOMIC_POSITIONS card\n"
+                                                   "     Message from routine read_cards :\n"
+                                                   "     ATOMIC_POSITIONS: units set to alat\n" +
+                                                   text.substr(banner));
+  EXPECT_EQ(Symbols(record), "Si Si");
+  EXPECT_NEAR(record.CurrentStep().energy1.value(), -15.61435344, 1e-8);
 }
 
 // One pw.x 6.7 run of silicon (ibrav 2, celldm(1) 10.2), written by both verbosities and as XML.

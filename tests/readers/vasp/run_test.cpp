@@ -67,6 +67,23 @@ TEST(Outcar, EachStepHasItsOwnCellChargesMomentsForcesAndEnergy) {
   EXPECT_THAT(record.source.infoText, HasSubstr("2 Atoms found\n2 Steps found\nVASP total charge\nSymmetry: C_4v\n"));
 }
 
+// A vdW run of some VASP 5 builds prints the force without the vdW term after the total force (dpdata's OUTCAR.Ge.vdw).
+TEST(Outcar, APositionTableWithForcesWithoutVdwKeepsTheTotalForce) {
+  const std::string heading =
+      " POSITION                                       TOTAL-FORCE (eV/Angst),                                   "
+      "FORCE-w/o vdW (eV/Angst)\n";
+  const auto open = [&](const std::string& second) {
+    return OpenText("OUTCAR", kHeader + Lattice(99) + heading + kRule + " 0 0 0 0.5 0 0 0.4 0 0\n" + second + kRule +
+                                  Energy(-1) + kEnd);
+  };
+  const molData record = open(" 1.5 0 0 -0.25 0.1 0.2 -0.3 NaN 0.2\n");
+  EXPECT_EQ(record.atoms[1].GetPosition(0), (Vector3{1.5, 0, 0}));
+  EXPECT_EQ(record.atoms[1].forces[0], (Vector3{-0.25, 0.1, 0.2}));
+  for (const char* row : {" 1.5 0 0 -0.25 0.1 0.2\n", " 1.5 0 0 -0.25 0.1 -0.3 0.1 0.2\n", " 1.5 0 0 -0.25 ** 0.2 -0.3 0.1 0.2\n"})
+    EXPECT_THAT([&] { open(row); }, FailsWith("line 22: The position and forces (with and without vdW) of an ion are not nine"))
+        << row;
+}
+
 // VASP prints the same tables and a cell under "VOLUME and BASIS-vectors are now" before every step's positions, and
 // the tables again at the end of the run: a lost heading would give a step another step's values, or none, without a
 // word.
@@ -222,6 +239,12 @@ TEST(Outcar, APotentialsMassThatDoesNotReadOrDoesNotMatchTheKindsIsRefused) {
   for (const auto& [potentials, message] : cases) {
     EXPECT_THAT([&] { open(potentials); }, FailsWith(message)) << potentials;
   }
+  // VASP 6 prints the counts of ten kinds at most (dpdata's outcar.longit, of 16).
+  std::string sixteen, ten;
+  for (int kind = 0; kind < 16; ++kind) sixteen += o;
+  for (int kind = 0; kind < 10; ++kind) ten += "   1";
+  EXPECT_THAT([&] { OpenText("OUTCAR", " vasp.6.3.0\n" + sixteen + "   ions per type =    " + ten + "\n"); },
+              FailsWith("line 18: The line \"ions per type\" gives the counts of the first 10 of the 16 kinds"));
 }
 
 // The list of potentials comes first, and each potential's header begins with its line again: a line of the list lost
@@ -251,6 +274,11 @@ TEST(Outcar, AListOfPotentialsThatDoesNotFitTheirHeadersIsRefused) {
                         Lattice(2) + "   ions per type =               1   1\n" + Step(1) + End(1));
   };
   EXPECT_EQ(Symbols(untitled(pb + o)), "Pb O");
+  // Cut down to its lines of note, an OUTCAR may have the first header's line right under the list (custodian's).
+  EXPECT_EQ(Symbols(OpenText("OUTCAR", " vasp.5.4.4\n INCAR:\n" + pb + o + pb + "  local pseudopotential read in\n" + o +
+                                           Lattice(2) + "   ions per type =               1   1\n"
+                                           "   POMASS =  207.20 16.00\n   ZVAL   =  14.00  6.00\n" + Step(1) + End(1))),
+            "Pb O");
   for (const auto& [list, message] : {std::pair{o, "The list of 1 potentials (\"POTCAR:\") does not fit the 2 headers"},
                                       {pb + pb + o, "The list of 3 potentials"},
                                       {o + pb, "The list of 2 potentials"}})
@@ -433,6 +461,17 @@ TEST(Outcar, EachEnergyGoesToThePositionsOfItsOwnIonicStep) {
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("line 22: Ionic step 1 has an energy (TOTEN) but no positions")));
   EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(relaxation, "     2(", "    2x(")); },
               FailsWith("line 24: The ionic step of an iteration \"2x\" is not a whole number"));
+  // NWRITE and the count of an overflowed rule, whose value decides which steps may lack positions, read whole.
+  for (const auto& [clean, damaged, message] :
+       {std::tuple{"=      0", "=      0x", "line 4: NWRITE \"0x\" is not a whole number"},
+        {"     3(   1)", "******(   1x)", "The electronic iteration of an iteration \"1x\" is not a whole number"}})
+    EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(md, clean, damaged)); }, FailsWith(message)) << damaged;
+  // A step that lost its heading, in a run cut inside the next one, is said as such.
+  const CapturedMessages cut;
+  const std::string lost = std::string{relaxation}.erase(relaxation.rfind(heading), heading.size());
+  const std::string next = step(4, true);
+  OpenText("OUTCAR", lost.substr(0, lost.size() - kEnd.size()) + next.substr(0, next.find('\n') + 1));
+  EXPECT_THAT(cut.texts, testing::Contains(HasSubstr("Ionic step 3 has an energy (TOTEN) but no positions")));
 }
 
 // Some archives keep OUTCARs without their first lines; other files of that name are not taken for one.
