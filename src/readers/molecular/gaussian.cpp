@@ -187,7 +187,7 @@ class GaussianReader {
       step.energy2.reset();
     } else if (line.starts_with("Optimization completed")) {
       tableRepeats_ = true;
-    } else if (StartsWithIgnoringCase(line, "Full point group")) {
+    } else if (StartsWithIgnoringCase(line, "Full point group") || line.starts_with("Prev. full point group")) {
       ReadPointGroup(line);
     } else if (line.starts_with("Framework group")) {
       pointGroupDue_ = true;
@@ -448,14 +448,15 @@ class GaussianReader {
   }
 
   // "Full point group C2V NOp 4"; version 03 prints some groups without the count of operations ("Full point group
-  // TD"). A line cut inside "NOp" may have lost the end of the name.
+  // TD"). A line cut inside "NOp" may have lost the end of the name. A later geometry of the same symmetry may be
+  // given the group found before, "Prev. full point group C3V NOp 6".
   // It comes before the step's table, so before the first step too.
   void ReadPointGroup(std::string_view line) {
     pointGroupDue_ = false;
     Tokens words{line};
-    const std::string_view name = words.Skip(3).Next();
+    const std::string_view name = words.Skip(line.starts_with("Prev.") ? 4 : 3).Next();
     if (const std::string_view next = words.Next();
-        name.empty() || (line.starts_with("Full") && !next.empty() && next != "NOp"))
+        name.empty() || (!line.starts_with("FULL") && !next.empty() && next != "NOp"))
       return LosePointGroup("The point group is cut short");
     record_.pointGroupName = ToUtf8(name);
   }

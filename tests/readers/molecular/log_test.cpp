@@ -494,6 +494,11 @@ TEST(MolecularLog, GaussianPointGroupIsWholeOrLeftOutWithAMessage) {
   for (const auto& [line, group, message] :
        {std::tuple{" Framework group  C2V[C2(O),SGV(H2)]\n Full point group      C2V     NOp   4", "C2V", ""},
         {" Full point group                 TD\n Largest Abelian subgroup         D2      NOp   4", "TD", ""},
+        // A later geometry of a job given the group found before, as version 16 prints it.
+        {" Framework group  C3V[C3(S),3SGV(O)]\n Deg. of freedom     2\n Prev. full point group           C3V     NOp   6\n"
+         " Prev. largest Abelian subgroup   CS      NOp   2",
+         "C3V", ""},
+        {" Prev. full point group      C3V     NO", "", "line 11: The point group is cut"},
         {" Full point group      C2V     NO", "", "line 11: The point group is cut"},
         {" Full point group      ", "", "line 11: The point group is cut"},
         {" Framework group  C2V[C2(O),SGV(H2)]", "", "line 12: The point group does not follow the framework"}}) {
