@@ -2030,6 +2030,46 @@ TEST(MolecularLog, GaussianOrbitalsThatLostTheirHeadingSaySo) {
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("A block of orbitals begins at 1, after orbital 2")));
 }
 
+// A frequency job of one atom prints the heading of the modes and none under it, then the thermochemistry (the
+// layout of a lithium cation's run of version 16).
+TEST(MolecularLog, AGaussianFrequencyJobOfAnAtomHasNoModes) {
+  const std::string text =
+      " This is part of the Gaussian(R) 16 program.\n"
+      " #P Geom=AllCheck Guess=TCheck SCRF=Check GenChk RB3LYP/6-31G(d) Freq\n"
+      " NAtoms=      1 NQM=        1 NQMF=       0 NMMI=      0 NMMIF=      0\n"
+      "                         Standard orientation:                         \n"
+      " ---------------------------------------------------------------------\n"
+      " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
+      " Number     Number       Type             X           Y           Z\n"
+      " ---------------------------------------------------------------------\n"
+      "      1          3           0        0.000000    0.000000    0.000000\n"
+      " ---------------------------------------------------------------------\n"
+      " SCF Done:  E(RB3LYP) =  -7.28454439698     A.U. after    1 cycles\n"
+      " Low frequencies ---    0.0000    0.0000    0.0000\n"
+      " Diagonal vibrational polarizability:\n"
+      "        0.0000000       0.0000000       0.0000000\n"
+      " Harmonic frequencies (cm**-1), IR intensities (KM/Mole), Raman scattering\n"
+      " activities (A**4/AMU), depolarization ratios for plane and unpolarized\n"
+      " incident light, reduced masses (AMU), force constants (mDyne/A),\n"
+      " and normal coordinates:\n"
+      "\n"
+      " -------------------\n"
+      " - Thermochemistry -\n"
+      " -------------------\n"
+      " Temperature   298.150 Kelvin.  Pressure   1.00000 Atm.\n"
+      " Atom     1 has atomic number  3 and mass   7.01600\n"
+      " Molecular mass:     7.01600 amu.\n"
+      " Zero-point vibrational energy          0.0 (Joules/Mol)\n"
+      "                                    0.00000 (Kcal/Mol)\n"
+      " Normal termination of Gaussian 16 at Wed Aug 26 23:47:18 2020.\n";
+  const CapturedMessages messages;
+  const molData record = OpenText("run.out", text);
+  EXPECT_EQ(Symbols(record), "Li");
+  EXPECT_EQ(record.steps.at(0).energy1, -7.28454439698);
+  EXPECT_TRUE(record.vibrations.empty());
+  EXPECT_THAT(messages.texts, ElementsAre());
+}
+
 // The usual table of modes whose heading, a block's labels or its atoms' heading was lost or given twice: the modes
 // are said to be left out, not read from another job or left without their displacements.
 TEST(MolecularLog, GaussianModesThatLostAHeadingSaySo) {
