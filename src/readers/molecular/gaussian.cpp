@@ -466,12 +466,17 @@ class GaussianReader {
   void ReadRequestedStates(std::string_view route) {
     const std::string upper = ToUpper(route);
     if (!Contains(upper, "NSTATES=")) return;
-    requestedStates_ = ParseInt(Tokens{After(upper, "NSTATES="), ",)"}.Next());
-    if (requestedStates_ && *requestedStates_ < 1) requestedStates_.reset();
-    if (requestedStates_ && *requestedStates_ > kMostRequestedStates)
+    // The echo of a long route breaks its lines at their width, also right after the "=".
+    const std::string_view rest = Trim(After(upper, "NSTATES="));
+    if (rest.empty()) return;
+    const std::string_view count = Tokens{rest, ",)"}.Next();
+    requestedStates_ = ParseInt(count);
+    if (!requestedStates_ || *requestedStates_ < 1)
+      lines_.Fail(Sprintf("The route asks for \"%s\" excited states, where a count from 1 belongs", count));
+    if (*requestedStates_ > kMostRequestedStates)
       lines_.Fail(
           Sprintf("The route asks for %d excited states, more than %d", *requestedStates_, kMostRequestedStates));
-    if (requestedStates_ && Contains(upper, "50-50")) *requestedStates_ *= 2;
+    if (Contains(upper, "50-50")) *requestedStates_ *= 2;
   }
 
   // "#P MP5/STO-3G" or "# UMP4(SDQ)/6-31G* opt": a Moller-Plesset level above MP2, whose total comes last in each

@@ -286,10 +286,17 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
     EXPECT_EQ(std::ssize(OpenText("run.out", ReplaceAll(text, "opt freq", route)).excitedStates), states) << route;
     EXPECT_EQ(said.texts.size(), states == 0 ? 1 : 0) << route;
   }
-  // A count beyond any job is refused by its line, before it is doubled for singlets and triplets.
-  for (const char* route : {"opt td(50-50,nstates=2147483647) freq", "opt td(nstates=1073741824) freq"}) {
-    EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, "opt freq", route)); }, FailsWith("more than 1000000"))
-        << route;
+  // A count beyond any job is refused by its line, before it is doubled for singlets and triplets; so is one that is
+  // no count, beyond an int or below 1, which would otherwise hold the listing to nothing.
+  for (const auto& [route, said] :
+       {std::pair{"opt td(50-50,nstates=2147483647) freq", "more than 1000000"},
+        {"opt td(nstates=1073741824) freq", "more than 1000000"},
+        {"opt td(nstates=2147483648) freq", "line 2: The route asks for \"2147483648\" excited states"},
+        {"opt td(nstates=99999999999999999999) freq", "asks for \"99999999999999999999\" excited states"},
+        {"opt td(nstates=0) freq", "asks for \"0\" excited states, where a count from 1 belongs"},
+        {"opt td(nstates=-3) freq", "asks for \"-3\" excited states"},
+        {"opt td(nstates=x) freq", "asks for \"X\" excited states"}}) {
+    EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, "opt freq", route)); }, FailsWith(said)) << route;
   }
   // Each job of a file has its own route.
   {
