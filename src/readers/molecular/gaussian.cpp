@@ -479,28 +479,50 @@ class GaussianReader {
     if (Contains(upper, "50-50")) *requestedStates_ *= 2;
   }
 
-  // "#P MP5/STO-3G" or "# UMP4(SDQ)/6-31G* opt": a Moller-Plesset level above MP2, whose total comes last in each
-  // step. The route of a CCSD(T) job is held to its total by the triples' corrections.
+  // "#P MP5/STO-3G", "# UMP4(SDQ,FC)/6-31G* opt" or "#P CCSD/STO-3G": a Moller-Plesset level above MP2, whose total
+  // comes last in each step, or a coupled-cluster or quadratic CI method, which prints the Moller-Plesset totals up to
+  // the level of its first iteration before its own: CCD to MP4(DQ), CCSD, EOM-CCSD and QCISD to MP4(SDQ) at least.
+  // The route of a CCSD(T) job is held to its total by the triples' corrections.
   void ReadNamedLevel(std::string_view route) {
-    namedLevel_ = "";
+    namedLevel_ = NamedLevel{};
     namedLine_ = lines_.GetLineNumber();
     const std::string upper = ToUpper(route);
     for (std::string_view word : SplitWords(upper, "/")) {
       if (word.starts_with('#')) word.remove_prefix(1);
       if (word.starts_with('U') || word.starts_with('R')) word.remove_prefix(1);
-      if (word == "MP4") word = "MP4(SDTQ)";
-      for (const std::string_view level : {"MP3", "MP4(DQ)", "MP4(SDQ)", "MP4(SDTQ)", "MP5"})
-        if (word == level) namedLevel_ = std::string{level};
+      // "MP4", "MP4(SDQ)", "MP4(SDQ,FC)", "MP4=(DQ)", "CCSD(T,FC)": the method, then its options.
+      const std::string_view method = word.substr(0, word.find_first_of("(="));
+      const std::vector<std::string_view> options = SplitWords(word.substr(method.size()), "(=,)");
+      const auto has = [&](std::string_view option) { return std::ranges::find(options, option) != options.end(); };
+      std::string level;
+      if (method == "MP3" || method == "MP5") {
+        level = method;
+      } else if (method == "MP4") {
+        level = has("DQ") ? "MP4(DQ)" : has("SDQ") ? "MP4(SDQ)" : "MP4(SDTQ)";
+      } else if (method == "CCD") {
+        level = "MP4(DQ)";
+      } else if (method == "CCSD" || method == "EOMCCSD" || method == "QCISD") {
+        level = "MP4(SDQ)";
+      }
+      if (!level.empty()) namedLevel_ = {.method = ToUtf8(method.starts_with("MP") ? level : method), .level = level};
     }
+  }
+
+  // The correlated totals in the order in which a step prints them.
+  static int RankOfLevel(std::string_view level) {
+    constexpr std::string_view kLevels[] = {"MP2", "MP3", "MP4(DQ)", "MP4(SDQ)", "MP4(SDTQ)", "MP5", "CCSD(T)"};
+    return static_cast<int>(std::ranges::find(kLevels, level) - std::begin(kLevels));
   }
 
   // A step whose correlated total is of a lower level than the route names has lost the line of its own.
   void SayIfNamedLevelLost() {
     for (int i = 0; i < std::ssize(record_.steps) && i < std::ssize(secondEnergies_); ++i) {
       const SecondEnergy& second = secondEnergies_[i];
-      if (!record_.steps[i].energy2 || second.named.empty() || second.name == second.named + " Energy") continue;
-      context_.NoteOnce(Sprintf("The route names %s, and step %d gives no %s total; it shows its %s.", second.named,
-                                i + 1, second.named, second.name),
+      if (!record_.steps[i].energy2 || second.named.level.empty() ||
+          RankOfLevel(Before(second.name, " Energy")) >= RankOfLevel(second.named.level))
+        continue;
+      context_.NoteOnce(Sprintf("The route names %s, and step %d gives no %s total; it shows its %s.",
+                                second.named.method, i + 1, second.named.level, second.name),
                         namedLine_);
       return;
     }
@@ -535,7 +557,7 @@ class GaussianReader {
     }
     hasScfEnergy_ = false;
     StoreSecondEnergy(record_, energy, "MP2 Energy");
-    SecondEnergyOf(record_.Frame()) = {.mp2 = energy, .name = "MP2 Energy", .named = namedLevel_.value_or("")};
+    SecondEnergyOf(record_.Frame()) = {.mp2 = energy, .name = "MP2 Energy", .named = namedLevel_.value_or(NamedLevel{})};
   }
 
   // Each level's total comes after those below it, MP2 first: the step keeps the last.
@@ -546,10 +568,15 @@ class GaussianReader {
     SecondEnergyOf(record_.Frame()).name = std::move(name);
   }
 
+  // The method of a job's route, as the user wrote it, and the correlated level whose total each step is due.
+  struct NamedLevel {
+    std::string method, level;  // empty for another method
+  };
+
   struct SecondEnergy {
     std::optional<double> mp2;
-    std::string name;   // of the step's second energy
-    std::string named;  // the correlated level that the job's route names, whose total the step is due
+    std::string name;  // of the step's second energy
+    NamedLevel named;  // by the job's route
   };
 
   SecondEnergy& SecondEnergyOf(int frame) {
@@ -655,7 +682,7 @@ class GaussianReader {
   int functionCount_ = 0;
   std::optional<int> atomCount_;        // of the job
   std::optional<int> requestedStates_;  // excited states, as the job's route names them
-  std::optional<std::string> namedLevel_;  // the correlated level of the job's route, empty for another; read or not
+  std::optional<NamedLevel> namedLevel_;  // of the job's route; read or not
   std::int64_t namedLine_ = 0;             // of that route
   Spin lastSpin_ = Spin::Both;          // of the orbitals read last
 };

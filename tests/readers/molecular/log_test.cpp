@@ -453,14 +453,22 @@ TEST(MolecularLog, GaussianHoldsTheHighestCorrelatedTotalOfEachStep) {
     EXPECT_THAT(record.source.infoText, HasSubstr(name));
     EXPECT_THAT(messages.texts, ElementsAre());
   }
-  // The route names the level whose total each step ends with: the line of that total lost, the step shows a lower
-  // level's, and says so.
+  // The route names the level whose total each step ends with, or a coupled-cluster or quadratic CI method, which
+  // prints the Moller-Plesset totals up to its first iteration's level: the line of that total lost, the step shows a
+  // lower level's, and says so.
   const std::string sdtq = " E4(SDTQ)= -0.32671209D-02        UMP4(SDTQ)= -0.11372000000D+03\n";
   const std::string mp5 = " DEMP5 =  -0.11048812312D-02 MP5 =  -0.11380000000D+03\n";
-  for (const auto& [route, lines, lost, level, shown] :
-       {std::tuple{"MP3/STO-3G", levels[1].lines, levels[1].lines, "MP3", "MP2 Energy"},
-        {"UMP4/STO-3G", mp4 + sdtq, sdtq, "MP4(SDTQ)", "MP4(SDQ) Energy"},
-        {"MP5/STO-3G", mp4 + sdtq + mp5, mp5, "MP5", "MP4(SDTQ) Energy"}}) {
+  const std::string sdq = " E4(SDQ)=  -0.46277656D-01        UMP4(SDQ)=  -0.11371000000D+03\n";
+  const std::string dq = " E4(DQ)=   -0.24141833D-01        UMP4(DQ)=   -0.11370000000D+03\n";
+  for (const auto& [route, method, lines, lost, level, shown] :
+       {std::tuple{"MP3/STO-3G", "MP3", levels[1].lines, levels[1].lines, "MP3", "MP2 Energy"},
+        {"UMP4/STO-3G", "MP4(SDTQ)", mp4 + sdtq, sdtq, "MP4(SDTQ)", "MP4(SDQ) Energy"},
+        {"MP5/STO-3G", "MP5", mp4 + sdtq + mp5, mp5, "MP5", "MP4(SDTQ) Energy"},
+        {"MP4(SDQ,FC)/STO-3G", "MP4(SDQ)", mp4, sdq, "MP4(SDQ)", "MP4(DQ) Energy"},
+        {"CCSD/STO-3G", "CCSD", mp4, sdq, "MP4(SDQ)", "MP4(DQ) Energy"},
+        {"EOMCCSD=(nstates=1, root=1) STO-3G", "EOMCCSD", mp4, sdq, "MP4(SDQ)", "MP4(DQ) Energy"},
+        {"QCISD(T)/STO-3G", "QCISD", mp4 + sdtq, sdq + sdtq, "MP4(SDQ)", "MP4(DQ) Energy"},
+        {"CCD/STO-3G", "CCD", ReplaceAll(mp4, sdq, ""), dq, "MP4(DQ)", "MP3 Energy"}}) {
     SCOPED_TRACE(route);
     const std::string named = ReplaceAll(ReplaceAll(text, "PBEPBE/STO-3G", route), mp2, mp2 + lines);
     {
@@ -472,8 +480,16 @@ TEST(MolecularLog, GaussianHoldsTheHighestCorrelatedTotalOfEachStep) {
     const molData record = OpenText("run.out", ReplaceAll(named, lost, ""));
     EXPECT_EQ(record.values.energy2Name, shown);
     EXPECT_THAT(messages.texts,
-                ElementsAre(AllOf(HasSubstr("run.out, line 2: The route names"),
+                ElementsAre(AllOf(HasSubstr(std::string{"run.out, line 2: The route names "} + method + ","),
                                   HasSubstr(Sprintf("step 1 gives no %s total; it shows its %s.", level, shown)))));
+  }
+  // A CCSD(T) job shows its own total above the Moller-Plesset ones.
+  {
+    const CapturedMessages none;
+    const std::string named = ReplaceAll(ReplaceAll(text, "PBEPBE/STO-3G", "CCSD(T,FC)/STO-3G"), mp2, mp2 + mp4 + ccsdt);
+    EXPECT_EQ(OpenText("run.out", named).values.energy2Name, "CCSD(T) Energy");
+    EXPECT_EQ(OpenText("run.out", ReplaceAll(named, sdq, "")).values.energy2Name, "CCSD(T) Energy");
+    EXPECT_THAT(none.texts, ElementsAre());
   }
   // A line of another total is not read; one cut before its total would lose that level unsaid.
   EXPECT_EQ(
