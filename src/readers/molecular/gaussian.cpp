@@ -212,7 +212,6 @@ class GaussianReader {
       // An open shell has two more summaries, one for each spin.
       if (!std::exchange(hasNaturalCharges_, true)) ReadCharges(AtomValue::Charge2, "NPA Charge", 5);
     } else if (line == "Dipole moment (Debye):" || line == "Dipole moment (field-independent basis, Debye):") {
-      dipoleHeaded_ = true;
       // "X= x Y= y Z= z Tot= length".
       ReadOptionalTable(context_, "the dipole", [&] {
         const std::vector<std::string_view> words = SplitWords(NextRow(lines_), "=");
@@ -247,8 +246,7 @@ class GaussianReader {
 
   // The tables that the lines of their headings name, where the heading was lost: the rows that follow are passed over,
   // and what they held would be missing unsaid. A table of coordinates begins with a rule and "Center ... Coordinates"
-  // under a heading that ends with a colon; the Mulliken charges end with their sum, and the dipole comes before the
-  // quadrupole.
+  // under a heading that ends with a colon; the Mulliken charges end with their sum.
   void SayIfHeadingLost(std::string_view line) {
     // What is asked of the two lines before this one; then they move on by one, without a copy of each line.
     const bool wasRule = oneBefore_.starts_with("-----"), twoBeforeEndsWithColon = twoBefore_.ends_with(':');
@@ -283,8 +281,11 @@ class GaussianReader {
           "The natural charges have lost their heading (\"Summary of Natural Population Analysis\") and are "
           "left out.",
           lines_.GetLineNumber());
-    if (line.starts_with("Quadrupole moment") && !std::exchange(dipoleHeaded_, false))
-      context_.Note("The dipole before the quadrupole has lost its heading and is left out.", lines_.GetLineNumber());
+    // The dipole's row, "X= ... Tot= ...", is read under its heading, with or without a quadrupole after it.
+    if (line.starts_with("X=")) {
+      record_.dipole.reset();
+      context_.NoteOnce("The dipole has lost its heading (\"Dipole moment\") and is left out.", lines_.GetLineNumber());
+    }
   }
 
   void FollowLine(std::string_view line) {
@@ -665,7 +666,7 @@ class GaussianReader {
   bool geometryLeftOut_ = false;   // since the latest step, with its table, and the energies that follow are its
   bool isEnded_ = false;       // the last job has printed its closing line
   bool hasNaturalCharges_ = false;
-  bool chargesHeaded_ = false, dipoleHeaded_ = false;  // since the last sum of charges, or quadrupole
+  bool chargesHeaded_ = false;                         // since the last sum of charges
   bool orbitalsLost_ = false;                          // with a table left out, and said with it
   bool vibrationsHeaded_ = false;                      // in this job
   std::string oneBefore_, twoBefore_;                  // the lines of text before this one

@@ -1890,7 +1890,12 @@ TEST(MolecularLog, GaussianTablesThatLostTheirHeadingSaySo) {
       {" Electronic spatial extent (au):  <R**2>=             18.3662\n Mulliken charges:\n",
        " Electronic spatial extent (au):  <R**2>=             18.3662\n",
        "w.log, line 33: Mulliken charges have lost their heading and are left out."},
-      {dipole, "", "w.log, line 36: The dipole before the quadrupole has lost its heading and is left out."},
+      {dipole, "", "w.log, line 35: The dipole has lost its heading (\"Dipole moment\") and is left out."},
+      // A semi-empirical run prints no quadrupole after it.
+      {dipole + "    X=              0.0000    Y=              0.0000    Z=             -1.5994  Tot=              1.5994\n"
+                " Quadrupole moment (field-independent basis, Debye-Ang):\n",
+       "    X=              0.0000    Y=              0.0000    Z=             -1.5994  Tot=              1.5994\n",
+       "w.log, line 35: The dipole has lost its heading (\"Dipole moment\") and is left out."},
   };
   for (const auto& [from, to, note] : said) {
     SCOPED_TRACE(note);
