@@ -372,10 +372,10 @@ class GamessUkReader {
       occupancies.push_back(columns == 5 ? std::optional{numbers.Double("The occupancy")} : std::nullopt);
     }
     if (energies.empty()) lines_.Fail("The table of orbital energies has no rows");
-    if (std::ssize(energies) <= kMostOrbitals) {
-      energies_ = std::move(energies);
-      occupancies_ = std::move(occupancies);
-    }
+    if (std::ssize(energies) > kMostOrbitals)
+      lines_.Fail(Sprintf("The table of orbital energies lists %d, more than %d", energies.size(), kMostOrbitals));
+    energies_ = std::move(energies);
+    occupancies_ = std::move(occupancies);
   }
 
   // The last orbital occupied where every orbital has its occupancy; else the last below kHighestOccupied, which an

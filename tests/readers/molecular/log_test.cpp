@@ -188,6 +188,65 @@ TEST(MolecularLog, GamessOrbitalsAreCountedWithTheLineOfOccupiedOnesLostOrGivenT
   }
 }
 
+// A job of 1,045 basis functions (in the layouts of GAMESS-US 2018 and GAMESS-UK 7.0, whose columns hold such
+// numbers whole): its orbitals are read, not dropped unsaid. A count beyond any job is said.
+TEST(MolecularLog, GamessOrbitalsOfAThousandFunctionsAndMoreAreRead) {
+  constexpr int kFunctions = 1045;
+  const std::string us = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  std::string symmetries, usRows;
+  for (int i = 1; i <= kFunctions; ++i) {
+    symmetries += Sprintf("%6d=AG  %s", i, i % 7 == 0 || i == kFunctions ? "\n" : "");
+    usRows += Sprintf("%5d  C  1  S   %9.6f  %9.6f\n", i, i == 1 ? 1.0 : 0.0, i == kFunctions ? 1.0 : 0.0);
+  }
+  const std::string usOld = "    1=A        2=A\n", usOldRows =
+      "    1  C  1  S    0.990000   0.250000\n    2  C  1  Z    0.100000 -10.500000\n    3  O  2XXXX   0.010000   0.750000\n";
+  ASSERT_TRUE(Contains(us, usOld) && Contains(us, usOldRows));
+  const std::string usBig = ReplaceAll(ReplaceAll(ReplaceAll(us, usOld, symmetries), usOldRows, usRows),
+                                       "BASIS FUNCTIONS =    3", Sprintf("BASIS FUNCTIONS = %d", kFunctions));
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", usBig);
+    ASSERT_EQ(record.orbitalSets.size(), 1u);
+    ASSERT_EQ(record.orbitalSets[0].orbitals.size(), 2u);
+    EXPECT_EQ(record.orbitalSets[0].orbitals[1].terms.size(), kFunctions);
+    EXPECT_EQ(record.orbitalSets[0].orbitals[1].terms.back().coefficient, 1.0);
+    EXPECT_THAT(record.source.infoText, HasSubstr("with 2 out of 1045 Orbitals found"));
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", ReplaceAll(usBig, "  1045=AG", "100001=AG"));
+    EXPECT_TRUE(record.orbitalSets.empty());
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The orbitals are left out: the run counts 100001, more than "
+                                                      "100000.")));
+  }
+  // GAMESS-UK counts them by its table of energies, and keeps those up to the lowest virtual ones.
+  const std::string uk = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
+  const std::string ukEnergies =
+      "     1     1   -20.50000000       -557.8331        2.0000\n"
+      "     2     1     0.12500000          3.4014        0.0000\n"
+      "     3     1     0.90000000         24.4902        0.0000\n";
+  const std::string ukBlock =
+      "                -20.5000   0.1250   0.9000\n\n                    1        2        3\n\n"
+      "   1  1 c  s      0.9900   0.2500   0.1000\n   2  1 c  z      0.1000 -10.5000   0.1000\n"
+      "   3  2 o  s      0.0100   0.7500   0.1000\n";
+  ASSERT_TRUE(Contains(uk, ukEnergies) && Contains(uk, ukBlock));
+  std::string energies = "     1     1   -20.50000000       -557.8331        2.0000\n";
+  std::string block = "                -20.5000   0.1250\n\n                    1        2\n\n";
+  for (int i = 2; i <= kFunctions; ++i) energies += Sprintf("%6d     1 %14.8f %15.4f        0.0000\n", i, 0.1 * i, 2.7 * i);
+  for (int i = 1; i <= kFunctions; ++i)
+    block += Sprintf("%5d  1 c  s   %9.4f%9.4f\n", i, i == 1 ? 0.99 : 0.0, i == kFunctions ? 0.5 : 0.0);
+  const std::string ukBig = ReplaceAll(ReplaceAll(uk, ukEnergies, energies), ukBlock, block);
+  const CapturedMessages messages;
+  const molData record = OpenText("run.out", ukBig);
+  ASSERT_EQ(record.orbitalSets.size(), 1u);
+  ASSERT_EQ(record.orbitalSets[0].orbitals.size(), 2u);
+  EXPECT_EQ(record.orbitalSets[0].orbitals[1].terms.size(), kFunctions);
+  EXPECT_EQ(record.orbitalSets[0].orbitals[1].terms.back().coefficient, 0.5);
+  EXPECT_THAT(record.source.infoText, HasSubstr("2 Orbitals found out of 1045"));
+  EXPECT_THAT(messages.texts, ElementsAre());
+}
+
 // The log gives no HOMO but the counts of occupied orbitals: for a cation they are no guess from the energies.
 TEST(MolecularLog, GamessHomosAreTheCountsOfOccupiedOrbitalsOfEachSet) {
   const molData open = OpenFixture("gamess_us_uhf.out");
