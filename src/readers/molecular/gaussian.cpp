@@ -121,7 +121,10 @@ class GaussianReader {
       namedLevel_.reset();
       geometryLeftOut_ = false;
       standardDue_ = false;
+      atomCount_.reset();
+      jobHasTable_ = jobLeftOut_ = false;
     }
+    if (jobLeftOut_) return;
     if (line.starts_with('#') && !requestedStates_) ReadRequestedStates(line);
     if (line.starts_with('#') && !namedLevel_) ReadNamedLevel(line);
     if (const Orientation orientation = OrientationOf(line); orientation != Orientation::None) {
@@ -131,6 +134,8 @@ class GaussianReader {
     } else if (line.starts_with("NAtoms=") && Contains(line, "NQM=")) {
       // The count of the job's atoms, before its first table.
       atomCount_ = RequireInt(lines_, Tokens{After(line, "=")}.Next());
+      if (!record_.steps.empty() && *atomCount_ != SiteCount(record_))
+        LeaveJobOut(Sprintf("%d atoms, not %d", *atomCount_, SiteCount(record_)), lines_.GetLineNumber());
     } else if (line.starts_with("NAtoms=") && Contains(line, "NActive=") && !record_.steps.empty()) {
       // The count of the atoms of the table before.
       if (const int count = RequireInt(lines_, Tokens{After(line, "=")}.Next()); count != SiteCount(record_))
@@ -318,8 +323,14 @@ class GaussianReader {
     if (std::exchange(pointGroupDue_, false)) LosePointGroup("The point group does not follow the framework group");
     if (orientation_ != Orientation::None && orientation != orientation_ && orientation != Orientation::Standard)
       return;
+    const std::int64_t heading = lines_.GetLineNumber();
     OrientationTable table = ReadOrientationTable();
     if (table.sites.empty()) return;
+    if (!std::exchange(jobHasTable_, true) && IsOtherMolecule(table.sites))
+      return LeaveJobOut(std::ssize(table.sites) == SiteCount(record_)
+                             ? std::string{"other elements"}
+                             : Sprintf("%d atoms, not %d", table.sites.size(), SiteCount(record_)),
+                         heading);
     standardDue_ = orientation == Orientation::Input;
     const bool standsForLast = orientation == Orientation::Standard && orientation_ != Orientation::None &&
                                orientation_ != Orientation::Standard;
@@ -347,6 +358,29 @@ class GaussianReader {
       for (int i = 0; i < std::ssize(table.sites); ++i) table.atoms.push_back(&context_.AtomOfSite(i));
       otherTables_.push_back(std::move(table));
     }
+  }
+
+  // Whether the first table of a job holds other atoms than the steps so far: a file may hold the jobs of several
+  // molecules, one after another.
+  bool IsOtherMolecule(std::span<const AtomSite> sites) {
+    if (record_.steps.empty()) return false;
+    if (std::ssize(sites) != SiteCount(record_)) return true;
+    for (int i = 0; i < std::ssize(sites); ++i)
+      if (context_.AtomOfSite(i).element != sites[i].element) return true;
+    return false;
+  }
+
+  // The steps of a record are of one molecule: a job of another is passed over to its end, with all that it holds.
+  void LeaveJobOut(const std::string& how, std::int64_t line) {
+    jobLeftOut_ = true;
+    requestedStates_.reset();
+    namedLevel_ = NamedLevel{};
+    pointGroupDue_ = standardDue_ = false;
+    mp2Line_ = ccsdtLine_ = 0;
+    if (!std::exchange(otherMoleculeSaid_, true))
+      context_.Note(
+          Sprintf("A job of another molecule than the first job's (%s) is left out, as is each such job after it.", how),
+          line);
   }
 
   struct OrientationTable {
@@ -682,6 +716,9 @@ class GaussianReader {
   std::optional<bool> statesShowSpin_;  // the same
   int functionCount_ = 0;
   std::optional<int> atomCount_;        // of the job
+  bool jobHasTable_ = false;            // the job has read a table of its atoms
+  bool jobLeftOut_ = false;             // the job is of another molecule than the steps
+  bool otherMoleculeSaid_ = false;
   std::optional<int> requestedStates_;  // excited states, as the job's route names them
   std::optional<NamedLevel> namedLevel_;  // of the job's route; read or not
   std::int64_t namedLine_ = 0;             // of that route

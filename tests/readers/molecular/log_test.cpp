@@ -2117,6 +2117,40 @@ TEST(MolecularLog, GaussianOrbitalsThatLostTheirHeadingSaySo) {
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("A block of orbitals begins at 1, after orbital 2")));
 }
 
+// The steps of a record are of one molecule: a log of the jobs of ethane, then of methane, keeps ethane's and says
+// that the other job is left out, with its energy; so where the job lost its count of atoms, or has the count of the
+// first molecule and other elements. A later job of the first molecule is its step again.
+TEST(MolecularLog, AGaussianJobOfAnotherMoleculeIsLeftOutAndSaid) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian_two_molecules.out");
+  const std::string count = " NAtoms=      5 NQM=        5 NQMF=       0 NMMI=      0 NMMIF=      0\n";
+  const std::size_t second = text.find(" Initial command:", text.find(" Initial command:") + 1);
+  ASSERT_TRUE(Contains(text, count) && second != std::string::npos);
+  const std::string ethane = text.substr(0, second), fluoro = ReplaceAll(ethane, "      2          1    ",
+                                                                          "      2          9    ");
+  const auto said = [](int line, const char* how) {
+    return Sprintf("run.out, line %d: A job of another molecule than the first job's (%s) is left out, as is each such "
+                   "job after it.",
+                   line, how);
+  };
+  const struct {
+    std::string text, note;
+    int steps;
+  } cases[] = {{text, said(28, "5 atoms, not 8"), 1},
+               {ReplaceAll(text, count, ""), said(28, "5 atoms, not 8"), 1},
+               {text + ReplaceAll(ethane, "0.000000    0.765306", "0.000000    0.775306"), said(28, "5 atoms, not 8"), 2},
+               {ethane + fluoro, said(29, "other elements"), 1}};
+  for (const auto& [log, note, steps] : cases) {
+    SCOPED_TRACE(note);
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", log);
+    EXPECT_EQ(Symbols(record), "C H H H C H H H");
+    ASSERT_EQ(record.NumberOfSteps(), steps);
+    for (const StepData& step : record.steps) EXPECT_EQ(step.energy1, -79.8304207439);
+    EXPECT_THAT(record.atoms[7].GetPosition(steps - 1), IsNear({0.510273, 0.884352, -1.164490}));
+    EXPECT_THAT(messages.texts, ElementsAre(note));
+  }
+}
+
 // A frequency job of one atom prints the heading of the modes and none under it, then the thermochemistry (the
 // layout of a lithium cation's run of version 16).
 TEST(MolecularLog, AGaussianFrequencyJobOfAnAtomHasNoModes) {
