@@ -150,6 +150,10 @@ class GamessReader {
             "The orbitals are left out: the count of orbitals, under \"SYMMETRIES FOR INITIAL GUESS "
             "ORBITALS\", is missing.",
             lines_.GetLineNumber());
+      if (orbitalCount_ > kMostOrbitals)
+        context_.NoteOnce(Sprintf("The orbitals are left out: the run counts %d, more than %d.", orbitalCount_,
+                                  kMostOrbitals),
+                          lines_.GetLineNumber());
       if (orbitalCount_ > 0 && orbitalCount_ <= kMostOrbitals)
         ReadOptionalTable(context_, "orbitals", [&] { ReadOrbitalSets(line != "gvb natural orbitals"); });
     } else if (Contains(line, "BETA SET") && (line.starts_with("-") || line.starts_with("*"))) {

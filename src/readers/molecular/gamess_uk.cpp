@@ -221,12 +221,14 @@ class GamessUkReader {
     }
   }
 
-  // A Moller-Plesset run prints its series' totals up to the level that its input names.
+  // A Moller-Plesset run prints its series' totals up to the level that its input names, whatever else it lost.
   void SayIfNamedLevelLost() {
     const std::string name = namedLevel_ + " Energy";
-    if (namedLevel_.empty() || !record_.values.hasEnergy2 || record_.values.energy2Name == name) return;
-    context_.Note(Sprintf("The input names %s, and the run gives no \"total energy (%s)\"; it shows its %s.",
-                          namedLevel_, ToLower(namedLevel_), record_.values.energy2Name),
+    if (namedLevel_.empty() || (record_.values.hasEnergy2 && record_.values.energy2Name == name)) return;
+    const std::string shown =
+        record_.values.hasEnergy2 ? "it shows its " + record_.values.energy2Name : "it shows no correlated energy";
+    context_.Note(Sprintf("The input names %s, and the run gives no \"total energy (%s)\"; %s.", namedLevel_,
+                          ToLower(namedLevel_), shown),
                   namedLine_);
   }
 
@@ -370,10 +372,10 @@ class GamessUkReader {
       occupancies.push_back(columns == 5 ? std::optional{numbers.Double("The occupancy")} : std::nullopt);
     }
     if (energies.empty()) lines_.Fail("The table of orbital energies has no rows");
-    if (std::ssize(energies) <= kMostOrbitals) {
-      energies_ = std::move(energies);
-      occupancies_ = std::move(occupancies);
-    }
+    if (std::ssize(energies) > kMostOrbitals)
+      lines_.Fail(Sprintf("The table of orbital energies lists %d, more than %d", energies.size(), kMostOrbitals));
+    energies_ = std::move(energies);
+    occupancies_ = std::move(occupancies);
   }
 
   // The last orbital occupied where every orbital has its occupancy; else the last below kHighestOccupied, which an

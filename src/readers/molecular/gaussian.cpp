@@ -121,7 +121,10 @@ class GaussianReader {
       namedLevel_.reset();
       geometryLeftOut_ = false;
       standardDue_ = false;
+      atomCount_.reset();
+      jobHasTable_ = jobLeftOut_ = false;
     }
+    if (jobLeftOut_) return;
     if (line.starts_with('#') && !requestedStates_) ReadRequestedStates(line);
     if (line.starts_with('#') && !namedLevel_) ReadNamedLevel(line);
     if (const Orientation orientation = OrientationOf(line); orientation != Orientation::None) {
@@ -131,6 +134,8 @@ class GaussianReader {
     } else if (line.starts_with("NAtoms=") && Contains(line, "NQM=")) {
       // The count of the job's atoms, before its first table.
       atomCount_ = RequireInt(lines_, Tokens{After(line, "=")}.Next());
+      if (!record_.steps.empty() && *atomCount_ != SiteCount(record_))
+        LeaveJobOut(Sprintf("%d atoms, not %d", *atomCount_, SiteCount(record_)), lines_.GetLineNumber());
     } else if (line.starts_with("NAtoms=") && Contains(line, "NActive=") && !record_.steps.empty()) {
       // The count of the atoms of the table before.
       if (const int count = RequireInt(lines_, Tokens{After(line, "=")}.Next()); count != SiteCount(record_))
@@ -187,7 +192,7 @@ class GaussianReader {
       step.energy2.reset();
     } else if (line.starts_with("Optimization completed")) {
       tableRepeats_ = true;
-    } else if (StartsWithIgnoringCase(line, "Full point group")) {
+    } else if (StartsWithIgnoringCase(line, "Full point group") || line.starts_with("Prev. full point group")) {
       ReadPointGroup(line);
     } else if (line.starts_with("Framework group")) {
       pointGroupDue_ = true;
@@ -212,7 +217,6 @@ class GaussianReader {
       // An open shell has two more summaries, one for each spin.
       if (!std::exchange(hasNaturalCharges_, true)) ReadCharges(AtomValue::Charge2, "NPA Charge", 5);
     } else if (line == "Dipole moment (Debye):" || line == "Dipole moment (field-independent basis, Debye):") {
-      dipoleHeaded_ = true;
       // "X= x Y= y Z= z Tot= length".
       ReadOptionalTable(context_, "the dipole", [&] {
         const std::vector<std::string_view> words = SplitWords(NextRow(lines_), "=");
@@ -247,8 +251,7 @@ class GaussianReader {
 
   // The tables that the lines of their headings name, where the heading was lost: the rows that follow are passed over,
   // and what they held would be missing unsaid. A table of coordinates begins with a rule and "Center ... Coordinates"
-  // under a heading that ends with a colon; the Mulliken charges end with their sum, and the dipole comes before the
-  // quadrupole.
+  // under a heading that ends with a colon; the Mulliken charges end with their sum.
   void SayIfHeadingLost(std::string_view line) {
     // What is asked of the two lines before this one; then they move on by one, without a copy of each line.
     const bool wasRule = oneBefore_.starts_with("-----"), twoBeforeEndsWithColon = twoBefore_.ends_with(':');
@@ -283,8 +286,11 @@ class GaussianReader {
           "The natural charges have lost their heading (\"Summary of Natural Population Analysis\") and are "
           "left out.",
           lines_.GetLineNumber());
-    if (line.starts_with("Quadrupole moment") && !std::exchange(dipoleHeaded_, false))
-      context_.Note("The dipole before the quadrupole has lost its heading and is left out.", lines_.GetLineNumber());
+    // The dipole's row, "X= ... Tot= ...", is read under its heading, with or without a quadrupole after it.
+    if (line.starts_with("X=")) {
+      record_.dipole.reset();
+      context_.NoteOnce("The dipole has lost its heading (\"Dipole moment\") and is left out.", lines_.GetLineNumber());
+    }
   }
 
   void FollowLine(std::string_view line) {
@@ -317,8 +323,14 @@ class GaussianReader {
     if (std::exchange(pointGroupDue_, false)) LosePointGroup("The point group does not follow the framework group");
     if (orientation_ != Orientation::None && orientation != orientation_ && orientation != Orientation::Standard)
       return;
+    const std::int64_t heading = lines_.GetLineNumber();
     OrientationTable table = ReadOrientationTable();
     if (table.sites.empty()) return;
+    if (!std::exchange(jobHasTable_, true) && IsOtherMolecule(table.sites))
+      return LeaveJobOut(std::ssize(table.sites) == SiteCount(record_)
+                             ? std::string{"other elements"}
+                             : Sprintf("%d atoms, not %d", table.sites.size(), SiteCount(record_)),
+                         heading);
     standardDue_ = orientation == Orientation::Input;
     const bool standsForLast = orientation == Orientation::Standard && orientation_ != Orientation::None &&
                                orientation_ != Orientation::Standard;
@@ -346,6 +358,29 @@ class GaussianReader {
       for (int i = 0; i < std::ssize(table.sites); ++i) table.atoms.push_back(&context_.AtomOfSite(i));
       otherTables_.push_back(std::move(table));
     }
+  }
+
+  // Whether the first table of a job holds other atoms than the steps so far: a file may hold the jobs of several
+  // molecules, one after another.
+  bool IsOtherMolecule(std::span<const AtomSite> sites) {
+    if (record_.steps.empty()) return false;
+    if (std::ssize(sites) != SiteCount(record_)) return true;
+    for (int i = 0; i < std::ssize(sites); ++i)
+      if (context_.AtomOfSite(i).element != sites[i].element) return true;
+    return false;
+  }
+
+  // The steps of a record are of one molecule: a job of another is passed over to its end, with all that it holds.
+  void LeaveJobOut(const std::string& how, std::int64_t line) {
+    jobLeftOut_ = true;
+    requestedStates_.reset();
+    namedLevel_ = NamedLevel{};
+    pointGroupDue_ = standardDue_ = false;
+    mp2Line_ = ccsdtLine_ = 0;
+    if (!std::exchange(otherMoleculeSaid_, true))
+      context_.Note(
+          Sprintf("A job of another molecule than the first job's (%s) is left out, as is each such job after it.", how),
+          line);
   }
 
   struct OrientationTable {
@@ -448,14 +483,15 @@ class GaussianReader {
   }
 
   // "Full point group C2V NOp 4"; version 03 prints some groups without the count of operations ("Full point group
-  // TD"). A line cut inside "NOp" may have lost the end of the name.
+  // TD"). A line cut inside "NOp" may have lost the end of the name. A later geometry of the same symmetry may be
+  // given the group found before, "Prev. full point group C3V NOp 6".
   // It comes before the step's table, so before the first step too.
   void ReadPointGroup(std::string_view line) {
     pointGroupDue_ = false;
     Tokens words{line};
-    const std::string_view name = words.Skip(3).Next();
+    const std::string_view name = words.Skip(line.starts_with("Prev.") ? 4 : 3).Next();
     if (const std::string_view next = words.Next();
-        name.empty() || (line.starts_with("Full") && !next.empty() && next != "NOp"))
+        name.empty() || (!line.starts_with("FULL") && !next.empty() && next != "NOp"))
       return LosePointGroup("The point group is cut short");
     record_.pointGroupName = ToUtf8(name);
   }
@@ -465,36 +501,63 @@ class GaussianReader {
   void ReadRequestedStates(std::string_view route) {
     const std::string upper = ToUpper(route);
     if (!Contains(upper, "NSTATES=")) return;
-    requestedStates_ = ParseInt(Tokens{After(upper, "NSTATES="), ",)"}.Next());
-    if (requestedStates_ && *requestedStates_ < 1) requestedStates_.reset();
-    if (requestedStates_ && *requestedStates_ > kMostRequestedStates)
+    // The echo of a long route breaks its lines at their width, also right after the "=".
+    const std::string_view rest = Trim(After(upper, "NSTATES="));
+    if (rest.empty()) return;
+    const std::string_view count = Tokens{rest, ",)"}.Next();
+    requestedStates_ = ParseInt(count);
+    if (!requestedStates_ || *requestedStates_ < 1)
+      lines_.Fail(Sprintf("The route asks for \"%s\" excited states, where a count from 1 belongs", count));
+    if (*requestedStates_ > kMostRequestedStates)
       lines_.Fail(
           Sprintf("The route asks for %d excited states, more than %d", *requestedStates_, kMostRequestedStates));
-    if (requestedStates_ && Contains(upper, "50-50")) *requestedStates_ *= 2;
+    if (Contains(upper, "50-50")) *requestedStates_ *= 2;
   }
 
-  // "#P MP5/STO-3G" or "# UMP4(SDQ)/6-31G* opt": a Moller-Plesset level above MP2, whose total comes last in each
-  // step. The route of a CCSD(T) job is held to its total by the triples' corrections.
+  // "#P MP5/STO-3G", "# UMP4(SDQ,FC)/6-31G* opt" or "#P CCSD/STO-3G": a Moller-Plesset level above MP2, whose total
+  // comes last in each step, or a coupled-cluster or quadratic CI method, which prints the Moller-Plesset totals up to
+  // the level of its first iteration before its own: CCD to MP4(DQ), CCSD, EOM-CCSD and QCISD to MP4(SDQ) at least.
+  // The route of a CCSD(T) job is held to its total by the triples' corrections.
   void ReadNamedLevel(std::string_view route) {
-    namedLevel_ = "";
+    namedLevel_ = NamedLevel{};
     namedLine_ = lines_.GetLineNumber();
     const std::string upper = ToUpper(route);
     for (std::string_view word : SplitWords(upper, "/")) {
       if (word.starts_with('#')) word.remove_prefix(1);
       if (word.starts_with('U') || word.starts_with('R')) word.remove_prefix(1);
-      if (word == "MP4") word = "MP4(SDTQ)";
-      for (const std::string_view level : {"MP3", "MP4(DQ)", "MP4(SDQ)", "MP4(SDTQ)", "MP5"})
-        if (word == level) namedLevel_ = std::string{level};
+      // "MP4", "MP4(SDQ)", "MP4(SDQ,FC)", "MP4=(DQ)", "CCSD(T,FC)": the method, then its options.
+      const std::string_view method = word.substr(0, word.find_first_of("(="));
+      const std::vector<std::string_view> options = SplitWords(word.substr(method.size()), "(=,)");
+      const auto has = [&](std::string_view option) { return std::ranges::find(options, option) != options.end(); };
+      std::string level;
+      if (method == "MP3" || method == "MP5") {
+        level = method;
+      } else if (method == "MP4") {
+        level = has("DQ") ? "MP4(DQ)" : has("SDQ") ? "MP4(SDQ)" : "MP4(SDTQ)";
+      } else if (method == "CCD") {
+        level = "MP4(DQ)";
+      } else if (method == "CCSD" || method == "EOMCCSD" || method == "QCISD") {
+        level = "MP4(SDQ)";
+      }
+      if (!level.empty()) namedLevel_ = {.method = ToUtf8(method.starts_with("MP") ? level : method), .level = level};
     }
+  }
+
+  // The correlated totals in the order in which a step prints them.
+  static int RankOfLevel(std::string_view level) {
+    constexpr std::string_view kLevels[] = {"MP2", "MP3", "MP4(DQ)", "MP4(SDQ)", "MP4(SDTQ)", "MP5", "CCSD(T)"};
+    return static_cast<int>(std::ranges::find(kLevels, level) - std::begin(kLevels));
   }
 
   // A step whose correlated total is of a lower level than the route names has lost the line of its own.
   void SayIfNamedLevelLost() {
     for (int i = 0; i < std::ssize(record_.steps) && i < std::ssize(secondEnergies_); ++i) {
       const SecondEnergy& second = secondEnergies_[i];
-      if (!record_.steps[i].energy2 || second.named.empty() || second.name == second.named + " Energy") continue;
-      context_.NoteOnce(Sprintf("The route names %s, and step %d gives no %s total; it shows its %s.", second.named,
-                                i + 1, second.named, second.name),
+      if (!record_.steps[i].energy2 || second.named.level.empty() ||
+          RankOfLevel(Before(second.name, " Energy")) >= RankOfLevel(second.named.level))
+        continue;
+      context_.NoteOnce(Sprintf("The route names %s, and step %d gives no %s total; it shows its %s.",
+                                second.named.method, i + 1, second.named.level, second.name),
                         namedLine_);
       return;
     }
@@ -529,7 +592,7 @@ class GaussianReader {
     }
     hasScfEnergy_ = false;
     StoreSecondEnergy(record_, energy, "MP2 Energy");
-    SecondEnergyOf(record_.Frame()) = {.mp2 = energy, .name = "MP2 Energy", .named = namedLevel_.value_or("")};
+    SecondEnergyOf(record_.Frame()) = {.mp2 = energy, .name = "MP2 Energy", .named = namedLevel_.value_or(NamedLevel{})};
   }
 
   // Each level's total comes after those below it, MP2 first: the step keeps the last.
@@ -540,10 +603,15 @@ class GaussianReader {
     SecondEnergyOf(record_.Frame()).name = std::move(name);
   }
 
+  // The method of a job's route, as the user wrote it, and the correlated level whose total each step is due.
+  struct NamedLevel {
+    std::string method, level;  // empty for another method
+  };
+
   struct SecondEnergy {
     std::optional<double> mp2;
-    std::string name;   // of the step's second energy
-    std::string named;  // the correlated level that the job's route names, whose total the step is due
+    std::string name;  // of the step's second energy
+    NamedLevel named;  // by the job's route
   };
 
   SecondEnergy& SecondEnergyOf(int frame) {
@@ -632,7 +700,7 @@ class GaussianReader {
   bool geometryLeftOut_ = false;   // since the latest step, with its table, and the energies that follow are its
   bool isEnded_ = false;       // the last job has printed its closing line
   bool hasNaturalCharges_ = false;
-  bool chargesHeaded_ = false, dipoleHeaded_ = false;  // since the last sum of charges, or quadrupole
+  bool chargesHeaded_ = false;                         // since the last sum of charges
   bool orbitalsLost_ = false;                          // with a table left out, and said with it
   bool vibrationsHeaded_ = false;                      // in this job
   std::string oneBefore_, twoBefore_;                  // the lines of text before this one
@@ -648,8 +716,11 @@ class GaussianReader {
   std::optional<bool> statesShowSpin_;  // the same
   int functionCount_ = 0;
   std::optional<int> atomCount_;        // of the job
+  bool jobHasTable_ = false;            // the job has read a table of its atoms
+  bool jobLeftOut_ = false;             // the job is of another molecule than the steps
+  bool otherMoleculeSaid_ = false;
   std::optional<int> requestedStates_;  // excited states, as the job's route names them
-  std::optional<std::string> namedLevel_;  // the correlated level of the job's route, empty for another; read or not
+  std::optional<NamedLevel> namedLevel_;  // of the job's route; read or not
   std::int64_t namedLine_ = 0;             // of that route
   Spin lastSpin_ = Spin::Both;          // of the orbitals read last
 };

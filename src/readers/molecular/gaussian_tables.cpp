@@ -166,6 +166,8 @@ VibrationSet ReadGaussianVibrations(TextFileReader& lines, int atomCount, ModeIn
   intensities = {};
   std::optional<bool> hasIntensities;           // as the first block has them, so have the others
   std::optional<std::vector<int>> movingAtoms;  // those that have rows in the first block
+  // An atom has no modes: its job prints the heading, and the thermochemistry under it.
+  if (atomCount < 2) return set;
   SeekRow(lines, kMostHeadingRows, BeginsWithDigit);
   lines.Unread();
   while (const std::size_t columns = ReadColumnNumbers(lines).size()) {

@@ -15,6 +15,8 @@ namespace {
 
 using Variables = std::map<std::string, ZMatrixValue>;
 
+constexpr int kNoFlag = 2;  // for a row's last word that is no int: neither 0 nor a side
+
 Variables ParseVariables(const std::vector<std::string>& definitions) {
   Variables variables;
   bool constant = false;
@@ -92,11 +94,13 @@ void ReadZMatrixRows(ReaderContext& context, const std::vector<std::string>& row
                   lines.empty() ? "" : Sprintf(" and %d pairs of a reference and a value", lines.size())));
     line.distance.value *= angstromPerUnit;
     // A closing 1 or -1 makes the last value a second bond angle; the row is kept with the dihedral that it implies.
-    const int side = lines.size() >= 3 ? tokens.TryInt().value_or(0) : 0;
+    // A word that is no int is no flag either, and is not taken for 0.
+    const std::string_view flag = lines.size() >= 3 ? tokens.Next() : std::string_view{};
+    const int side = flag.empty() ? 0 : ParseInt(flag).value_or(kNoFlag);
     if (side != 0 && side != 1 && side != -1) {
-      ZMatrixRowRefused(
-          context, rowLines, lines.size(),
-          Sprintf("Row %d of the Z-matrix ends in %d, where only 0, 1 or -1 may stand", lines.size() + 1, side));
+      ZMatrixRowRefused(context, rowLines, lines.size(),
+                        Sprintf("Row %d of the Z-matrix ends in %s, where only 0, 1 or -1 may stand", lines.size() + 1,
+                                ToUtf8(flag)));
     }
     if (side != 0) line.dihedral = DihedralOfTwoAngles(line, positions, side, lines.size() + 1);
     positions.push_back(ZMatrixRowToCartesian(line, positions));

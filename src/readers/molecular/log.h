@@ -79,7 +79,9 @@ void ReadComponentRows(TextFileReader& lines, std::span<VibrationMode> modes, in
 // Appends modes with these frequencies, numbered on, and returns them.
 std::span<VibrationMode> AddModes(VibrationSet& set, const std::vector<double>& frequencies);
 
-inline constexpr int kMostOrbitals = 999;
+// Far above the basis of any job (a job of 1,000 or 10,000 functions is ordinary): a table that counts more is left
+// out, and said.
+inline constexpr int kMostOrbitals = 100'000;
 // A block of orbitals in columns, one row a basis function: "12 C 2 X ..." or "12 2 c x ...", from the next row on.
 void ReadOrbitalRows(TextFileReader& lines, std::span<MolecularOrbital> orbitals, int functionCount);
 

@@ -73,8 +73,9 @@ TEST(GaussianInput, RowsWithTwoBondAnglesPlaceTheAtomOnTheSideThatTheirSignNames
   EXPECT_NEAR(std::abs(std::remainder(record.CurrentZMatrix()->at(3).dihedral.value, 360)), 120, 1e-6);
   EXPECT_THAT([] { OpenText("a.gjf", "# HF\n\nt\n\n0 1\nC\nH 1 1\nH 1 1 2 90\nH 1 1 2 10 3 10 1\n\n"); },
               FailsWith("two bond angles of row 4"));
-  // Any other number at the row's end is no flag, and is not taken for 0; the extremes of an int too.
-  for (const std::string_view flag : {"5", "2147483647", "-2147483648"}) {
+  // Any other number or word at the row's end is no flag, and is not taken for 0; the extremes of an int and beyond
+  // them too.
+  for (const std::string_view flag : {"5", "2147483647", "-2147483648", "2147483648", "-2147483649", "1.0", "x"}) {
     EXPECT_THAT(
         [&] { OpenText("a.gjf", Sprintf("# HF\n\nt\n\n0 1\nC\nH 1 1\nH 1 1 2 90\nH 1 1 2 90 3 90 %s\n\n", flag)); },
         FailsWith(Sprintf("a.gjf, line 9: Row 4 of the Z-matrix ends in %s, where only 0, 1 or -1", flag)));

@@ -143,6 +143,11 @@ TEST(LogSteps, GamessUkKeepsTheScfEnergyUnderItsName) {
   EXPECT_EQ(OpenText("run.out", named).values.energy2Name, "MP2 Energy");
   EXPECT_THAT(lost.texts, ElementsAre("run.out, line 2: The input names MP3, and the run gives no \"total energy "
                                       "(mp3)\"; it shows its MP2 Energy."));
+  // Nor is it passed over where no lower total is held.
+  const CapturedMessages none;
+  EXPECT_FALSE(OpenText("run.out", ReplaceAll(named, mp2, "")).values.hasEnergy2);
+  EXPECT_THAT(none.texts, ElementsAre("run.out, line 2: The input names MP3, and the run gives no \"total energy "
+                                      "(mp3)\"; it shows no correlated energy."));
 }
 
 // A row of orbital energies holds the columns of the first; the table without its rule under the heading is whole.

@@ -188,6 +188,65 @@ TEST(MolecularLog, GamessOrbitalsAreCountedWithTheLineOfOccupiedOnesLostOrGivenT
   }
 }
 
+// A job of 1,045 basis functions (in the layouts of GAMESS-US 2018 and GAMESS-UK 7.0, whose columns hold such
+// numbers whole): its orbitals are read, not dropped unsaid. A count beyond any job is said.
+TEST(MolecularLog, GamessOrbitalsOfAThousandFunctionsAndMoreAreRead) {
+  constexpr int kFunctions = 1045;
+  const std::string us = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  std::string symmetries, usRows;
+  for (int i = 1; i <= kFunctions; ++i) {
+    symmetries += Sprintf("%6d=AG  %s", i, i % 7 == 0 || i == kFunctions ? "\n" : "");
+    usRows += Sprintf("%5d  C  1  S   %9.6f  %9.6f\n", i, i == 1 ? 1.0 : 0.0, i == kFunctions ? 1.0 : 0.0);
+  }
+  const std::string usOld = "    1=A        2=A\n", usOldRows =
+      "    1  C  1  S    0.990000   0.250000\n    2  C  1  Z    0.100000 -10.500000\n    3  O  2XXXX   0.010000   0.750000\n";
+  ASSERT_TRUE(Contains(us, usOld) && Contains(us, usOldRows));
+  const std::string usBig = ReplaceAll(ReplaceAll(ReplaceAll(us, usOld, symmetries), usOldRows, usRows),
+                                       "BASIS FUNCTIONS =    3", Sprintf("BASIS FUNCTIONS = %d", kFunctions));
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", usBig);
+    ASSERT_EQ(record.orbitalSets.size(), 1u);
+    ASSERT_EQ(record.orbitalSets[0].orbitals.size(), 2u);
+    EXPECT_EQ(record.orbitalSets[0].orbitals[1].terms.size(), kFunctions);
+    EXPECT_EQ(record.orbitalSets[0].orbitals[1].terms.back().coefficient, 1.0);
+    EXPECT_THAT(record.source.infoText, HasSubstr("with 2 out of 1045 Orbitals found"));
+    EXPECT_THAT(messages.texts, ElementsAre());
+  }
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", ReplaceAll(usBig, "  1045=AG", "100001=AG"));
+    EXPECT_TRUE(record.orbitalSets.empty());
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The orbitals are left out: the run counts 100001, more than "
+                                                      "100000.")));
+  }
+  // GAMESS-UK counts them by its table of energies, and keeps those up to the lowest virtual ones.
+  const std::string uk = ReadWholeFile(FixturePath("molecular") / "gamess_uk.out");
+  const std::string ukEnergies =
+      "     1     1   -20.50000000       -557.8331        2.0000\n"
+      "     2     1     0.12500000          3.4014        0.0000\n"
+      "     3     1     0.90000000         24.4902        0.0000\n";
+  const std::string ukBlock =
+      "                -20.5000   0.1250   0.9000\n\n                    1        2        3\n\n"
+      "   1  1 c  s      0.9900   0.2500   0.1000\n   2  1 c  z      0.1000 -10.5000   0.1000\n"
+      "   3  2 o  s      0.0100   0.7500   0.1000\n";
+  ASSERT_TRUE(Contains(uk, ukEnergies) && Contains(uk, ukBlock));
+  std::string energies = "     1     1   -20.50000000       -557.8331        2.0000\n";
+  std::string block = "                -20.5000   0.1250\n\n                    1        2\n\n";
+  for (int i = 2; i <= kFunctions; ++i) energies += Sprintf("%6d     1 %14.8f %15.4f        0.0000\n", i, 0.1 * i, 2.7 * i);
+  for (int i = 1; i <= kFunctions; ++i)
+    block += Sprintf("%5d  1 c  s   %9.4f%9.4f\n", i, i == 1 ? 0.99 : 0.0, i == kFunctions ? 0.5 : 0.0);
+  const std::string ukBig = ReplaceAll(ReplaceAll(uk, ukEnergies, energies), ukBlock, block);
+  const CapturedMessages messages;
+  const molData record = OpenText("run.out", ukBig);
+  ASSERT_EQ(record.orbitalSets.size(), 1u);
+  ASSERT_EQ(record.orbitalSets[0].orbitals.size(), 2u);
+  EXPECT_EQ(record.orbitalSets[0].orbitals[1].terms.size(), kFunctions);
+  EXPECT_EQ(record.orbitalSets[0].orbitals[1].terms.back().coefficient, 0.5);
+  EXPECT_THAT(record.source.infoText, HasSubstr("2 Orbitals found out of 1045"));
+  EXPECT_THAT(messages.texts, ElementsAre());
+}
+
 // The log gives no HOMO but the counts of occupied orbitals: for a cation they are no guess from the energies.
 TEST(MolecularLog, GamessHomosAreTheCountsOfOccupiedOrbitalsOfEachSet) {
   const molData open = OpenFixture("gamess_us_uhf.out");
@@ -286,10 +345,17 @@ TEST(MolecularLog, GaussianIsNoCrystalForItsFunctionalAndReadsMp2AndExcitedState
     EXPECT_EQ(std::ssize(OpenText("run.out", ReplaceAll(text, "opt freq", route)).excitedStates), states) << route;
     EXPECT_EQ(said.texts.size(), states == 0 ? 1 : 0) << route;
   }
-  // A count beyond any job is refused by its line, before it is doubled for singlets and triplets.
-  for (const char* route : {"opt td(50-50,nstates=2147483647) freq", "opt td(nstates=1073741824) freq"}) {
-    EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, "opt freq", route)); }, FailsWith("more than 1000000"))
-        << route;
+  // A count beyond any job is refused by its line, before it is doubled for singlets and triplets; so is one that is
+  // no count, beyond an int or below 1, which would otherwise hold the listing to nothing.
+  for (const auto& [route, said] :
+       {std::pair{"opt td(50-50,nstates=2147483647) freq", "more than 1000000"},
+        {"opt td(nstates=1073741824) freq", "more than 1000000"},
+        {"opt td(nstates=2147483648) freq", "line 2: The route asks for \"2147483648\" excited states"},
+        {"opt td(nstates=99999999999999999999) freq", "asks for \"99999999999999999999\" excited states"},
+        {"opt td(nstates=0) freq", "asks for \"0\" excited states, where a count from 1 belongs"},
+        {"opt td(nstates=-3) freq", "asks for \"-3\" excited states"},
+        {"opt td(nstates=x) freq", "asks for \"X\" excited states"}}) {
+    EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(text, "opt freq", route)); }, FailsWith(said)) << route;
   }
   // Each job of a file has its own route.
   {
@@ -446,14 +512,22 @@ TEST(MolecularLog, GaussianHoldsTheHighestCorrelatedTotalOfEachStep) {
     EXPECT_THAT(record.source.infoText, HasSubstr(name));
     EXPECT_THAT(messages.texts, ElementsAre());
   }
-  // The route names the level whose total each step ends with: the line of that total lost, the step shows a lower
-  // level's, and says so.
+  // The route names the level whose total each step ends with, or a coupled-cluster or quadratic CI method, which
+  // prints the Moller-Plesset totals up to its first iteration's level: the line of that total lost, the step shows a
+  // lower level's, and says so.
   const std::string sdtq = " E4(SDTQ)= -0.32671209D-02        UMP4(SDTQ)= -0.11372000000D+03\n";
   const std::string mp5 = " DEMP5 =  -0.11048812312D-02 MP5 =  -0.11380000000D+03\n";
-  for (const auto& [route, lines, lost, level, shown] :
-       {std::tuple{"MP3/STO-3G", levels[1].lines, levels[1].lines, "MP3", "MP2 Energy"},
-        {"UMP4/STO-3G", mp4 + sdtq, sdtq, "MP4(SDTQ)", "MP4(SDQ) Energy"},
-        {"MP5/STO-3G", mp4 + sdtq + mp5, mp5, "MP5", "MP4(SDTQ) Energy"}}) {
+  const std::string sdq = " E4(SDQ)=  -0.46277656D-01        UMP4(SDQ)=  -0.11371000000D+03\n";
+  const std::string dq = " E4(DQ)=   -0.24141833D-01        UMP4(DQ)=   -0.11370000000D+03\n";
+  for (const auto& [route, method, lines, lost, level, shown] :
+       {std::tuple{"MP3/STO-3G", "MP3", levels[1].lines, levels[1].lines, "MP3", "MP2 Energy"},
+        {"UMP4/STO-3G", "MP4(SDTQ)", mp4 + sdtq, sdtq, "MP4(SDTQ)", "MP4(SDQ) Energy"},
+        {"MP5/STO-3G", "MP5", mp4 + sdtq + mp5, mp5, "MP5", "MP4(SDTQ) Energy"},
+        {"MP4(SDQ,FC)/STO-3G", "MP4(SDQ)", mp4, sdq, "MP4(SDQ)", "MP4(DQ) Energy"},
+        {"CCSD/STO-3G", "CCSD", mp4, sdq, "MP4(SDQ)", "MP4(DQ) Energy"},
+        {"EOMCCSD=(nstates=1, root=1) STO-3G", "EOMCCSD", mp4, sdq, "MP4(SDQ)", "MP4(DQ) Energy"},
+        {"QCISD(T)/STO-3G", "QCISD", mp4 + sdtq, sdq + sdtq, "MP4(SDQ)", "MP4(DQ) Energy"},
+        {"CCD/STO-3G", "CCD", ReplaceAll(mp4, sdq, ""), dq, "MP4(DQ)", "MP3 Energy"}}) {
     SCOPED_TRACE(route);
     const std::string named = ReplaceAll(ReplaceAll(text, "PBEPBE/STO-3G", route), mp2, mp2 + lines);
     {
@@ -465,8 +539,16 @@ TEST(MolecularLog, GaussianHoldsTheHighestCorrelatedTotalOfEachStep) {
     const molData record = OpenText("run.out", ReplaceAll(named, lost, ""));
     EXPECT_EQ(record.values.energy2Name, shown);
     EXPECT_THAT(messages.texts,
-                ElementsAre(AllOf(HasSubstr("run.out, line 2: The route names"),
+                ElementsAre(AllOf(HasSubstr(std::string{"run.out, line 2: The route names "} + method + ","),
                                   HasSubstr(Sprintf("step 1 gives no %s total; it shows its %s.", level, shown)))));
+  }
+  // A CCSD(T) job shows its own total above the Moller-Plesset ones.
+  {
+    const CapturedMessages none;
+    const std::string named = ReplaceAll(ReplaceAll(text, "PBEPBE/STO-3G", "CCSD(T,FC)/STO-3G"), mp2, mp2 + mp4 + ccsdt);
+    EXPECT_EQ(OpenText("run.out", named).values.energy2Name, "CCSD(T) Energy");
+    EXPECT_EQ(OpenText("run.out", ReplaceAll(named, sdq, "")).values.energy2Name, "CCSD(T) Energy");
+    EXPECT_THAT(none.texts, ElementsAre());
   }
   // A line of another total is not read; one cut before its total would lose that level unsaid.
   EXPECT_EQ(
@@ -494,6 +576,11 @@ TEST(MolecularLog, GaussianPointGroupIsWholeOrLeftOutWithAMessage) {
   for (const auto& [line, group, message] :
        {std::tuple{" Framework group  C2V[C2(O),SGV(H2)]\n Full point group      C2V     NOp   4", "C2V", ""},
         {" Full point group                 TD\n Largest Abelian subgroup         D2      NOp   4", "TD", ""},
+        // A later geometry of a job given the group found before, as version 16 prints it.
+        {" Framework group  C3V[C3(S),3SGV(O)]\n Deg. of freedom     2\n Prev. full point group           C3V     NOp   6\n"
+         " Prev. largest Abelian subgroup   CS      NOp   2",
+         "C3V", ""},
+        {" Prev. full point group      C3V     NO", "", "line 11: The point group is cut"},
         {" Full point group      C2V     NO", "", "line 11: The point group is cut"},
         {" Full point group      ", "", "line 11: The point group is cut"},
         {" Framework group  C2V[C2(O),SGV(H2)]", "", "line 12: The point group does not follow the framework"}}) {
@@ -1886,7 +1973,12 @@ TEST(MolecularLog, GaussianTablesThatLostTheirHeadingSaySo) {
       {" Electronic spatial extent (au):  <R**2>=             18.3662\n Mulliken charges:\n",
        " Electronic spatial extent (au):  <R**2>=             18.3662\n",
        "w.log, line 33: Mulliken charges have lost their heading and are left out."},
-      {dipole, "", "w.log, line 36: The dipole before the quadrupole has lost its heading and is left out."},
+      {dipole, "", "w.log, line 35: The dipole has lost its heading (\"Dipole moment\") and is left out."},
+      // A semi-empirical run prints no quadrupole after it.
+      {dipole + "    X=              0.0000    Y=              0.0000    Z=             -1.5994  Tot=              1.5994\n"
+                " Quadrupole moment (field-independent basis, Debye-Ang):\n",
+       "    X=              0.0000    Y=              0.0000    Z=             -1.5994  Tot=              1.5994\n",
+       "w.log, line 35: The dipole has lost its heading (\"Dipole moment\") and is left out."},
   };
   for (const auto& [from, to, note] : said) {
     SCOPED_TRACE(note);
@@ -2047,6 +2139,80 @@ TEST(MolecularLog, GaussianOrbitalsThatLostTheirHeadingSaySo) {
   const CapturedMessages messages;
   EXPECT_TRUE(OpenText("run.out", ReplaceAll(text, heading + block, alpha + block)).orbitalSets.empty());
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("A block of orbitals begins at 1, after orbital 2")));
+}
+
+// The steps of a record are of one molecule: a log of the jobs of ethane, then of methane, keeps ethane's and says
+// that the other job is left out, with its energy; so where the job lost its count of atoms, or has the count of the
+// first molecule and other elements. A later job of the first molecule is its step again.
+TEST(MolecularLog, AGaussianJobOfAnotherMoleculeIsLeftOutAndSaid) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gaussian_two_molecules.out");
+  const std::string count = " NAtoms=      5 NQM=        5 NQMF=       0 NMMI=      0 NMMIF=      0\n";
+  const std::size_t second = text.find(" Initial command:", text.find(" Initial command:") + 1);
+  ASSERT_TRUE(Contains(text, count) && second != std::string::npos);
+  const std::string ethane = text.substr(0, second), fluoro = ReplaceAll(ethane, "      2          1    ",
+                                                                          "      2          9    ");
+  const auto said = [](int line, const char* how) {
+    return Sprintf("run.out, line %d: A job of another molecule than the first job's (%s) is left out, as is each such "
+                   "job after it.",
+                   line, how);
+  };
+  const struct {
+    std::string text, note;
+    int steps;
+  } cases[] = {{text, said(28, "5 atoms, not 8"), 1},
+               {ReplaceAll(text, count, ""), said(28, "5 atoms, not 8"), 1},
+               {text + ReplaceAll(ethane, "0.000000    0.765306", "0.000000    0.775306"), said(28, "5 atoms, not 8"), 2},
+               {ethane + fluoro, said(29, "other elements"), 1}};
+  for (const auto& [log, note, steps] : cases) {
+    SCOPED_TRACE(note);
+    const CapturedMessages messages;
+    const molData record = OpenText("run.out", log);
+    EXPECT_EQ(Symbols(record), "C H H H C H H H");
+    ASSERT_EQ(record.NumberOfSteps(), steps);
+    for (const StepData& step : record.steps) EXPECT_EQ(step.energy1, -79.8304207439);
+    EXPECT_THAT(record.atoms[7].GetPosition(steps - 1), IsNear({0.510273, 0.884352, -1.164490}));
+    EXPECT_THAT(messages.texts, ElementsAre(note));
+  }
+}
+
+// A frequency job of one atom prints the heading of the modes and none under it, then the thermochemistry (the
+// layout of a lithium cation's run of version 16).
+TEST(MolecularLog, AGaussianFrequencyJobOfAnAtomHasNoModes) {
+  const std::string text =
+      " This is part of the Gaussian(R) 16 program.\n"
+      " #P Geom=AllCheck Guess=TCheck SCRF=Check GenChk RB3LYP/6-31G(d) Freq\n"
+      " NAtoms=      1 NQM=        1 NQMF=       0 NMMI=      0 NMMIF=      0\n"
+      "                         Standard orientation:                         \n"
+      " ---------------------------------------------------------------------\n"
+      " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
+      " Number     Number       Type             X           Y           Z\n"
+      " ---------------------------------------------------------------------\n"
+      "      1          3           0        0.000000    0.000000    0.000000\n"
+      " ---------------------------------------------------------------------\n"
+      " SCF Done:  E(RB3LYP) =  -7.28454439698     A.U. after    1 cycles\n"
+      " Low frequencies ---    0.0000    0.0000    0.0000\n"
+      " Diagonal vibrational polarizability:\n"
+      "        0.0000000       0.0000000       0.0000000\n"
+      " Harmonic frequencies (cm**-1), IR intensities (KM/Mole), Raman scattering\n"
+      " activities (A**4/AMU), depolarization ratios for plane and unpolarized\n"
+      " incident light, reduced masses (AMU), force constants (mDyne/A),\n"
+      " and normal coordinates:\n"
+      "\n"
+      " -------------------\n"
+      " - Thermochemistry -\n"
+      " -------------------\n"
+      " Temperature   298.150 Kelvin.  Pressure   1.00000 Atm.\n"
+      " Atom     1 has atomic number  3 and mass   7.01600\n"
+      " Molecular mass:     7.01600 amu.\n"
+      " Zero-point vibrational energy          0.0 (Joules/Mol)\n"
+      "                                    0.00000 (Kcal/Mol)\n"
+      " Normal termination of Gaussian 16 at Wed Aug 26 23:47:18 2020.\n";
+  const CapturedMessages messages;
+  const molData record = OpenText("run.out", text);
+  EXPECT_EQ(Symbols(record), "Li");
+  EXPECT_EQ(record.steps.at(0).energy1, -7.28454439698);
+  EXPECT_TRUE(record.vibrations.empty());
+  EXPECT_THAT(messages.texts, ElementsAre());
 }
 
 // The usual table of modes whose heading, a block's labels or its atoms' heading was lost or given twice: the modes
