@@ -717,7 +717,8 @@ const std::vector<std::string> kMolecules = {
 // the force field's own hydrogen van der Waals radius (cinnamic acid as cinnamaldehyde); salicylic acid's COOH
 // turned some 20 degrees from the ring, where the hydrogen bond to its OH holds it flat; lidocaine's CH2 between
 // amine and amide opened to some 115 degrees; the anilides and N,N-dimethylaniline turned some 50 degrees from
-// their ring's plane and N-methylaniline 32, by the same hydrogen radius against the shared conjugation barrier;
+// their ring's plane and N-methylaniline 32, by the same hydrogen radius against the shared conjugation barrier
+// (the anilides by the amide nitrogen's C(ar)-N-C(=O) row of 120 too, their measured angle not being at hand);
 // acetylacetone's enol, whose chelating hydrogen bond the force field does not have, turned from planar; metformin's
 // dimethylamino group turned 29 degrees from the plane of its C=N.
 const std::set<std::string> kOutside = {"styrene",     "stilbene",    "cinnamaldehyde", "cinnamic_acid",
