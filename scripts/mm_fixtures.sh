@@ -149,6 +149,10 @@ trimethyl_thiophosphate COP(=S)(OC)OC
 tolbutamide CCCCNC(=O)NS(=O)(=O)c1ccc(C)cc1
 methyl_isocyanide C[N+]#[C-]
 acetylacetone_enol C/C(O)=C/C(C)=O
+oxirane C1CO1
+aziridine C1CN1
+cyclopropane C1CC1
+propylene_oxide CC1CO1
 LIST
 while read -r name smiles; do
   [ -z "$name" ] && continue

@@ -114,6 +114,13 @@ int Terminal(const atom* a, int z) {  // neighbours of element z that have no ot
   return n;
 }
 bool InRing(const atom* a, int size);
+// The atom that closes a three-membered ring with the bond x-y; null when none does.
+const atom* ThreeRingApex(const atom* x, const atom* y) {
+  for (const connection& c : x->cr_list)
+    for (const connection& d : c.partner->cr_list)
+      if (c.partner != y && d.partner == y) return c.partner;
+  return nullptr;
+}
 
 // The textbook length (Angstrom) of a bond, from its elements, order and the kinds of its two atoms; 0 when the
 // tables give none.
@@ -135,6 +142,10 @@ double TextbookLength(const bond& b) {
     if (order == kDouble) return Count(x) == 2 || Count(y) == 2 ? 1.31 : 1.335;
     if (order == kTriple) return 1.20;
     if (Count(x) == 2 || Count(y) == 2) return Count(x) == 4 || Count(y) == 4 ? 1.46 : 1.44;
+    // The ring C-C of oxirane 1.466 and aziridine 1.481 (microwave), of cyclopropane 1.510 (gas electron
+    // diffraction); one with another apex is not at hand.
+    if (const atom* apex = ThreeRingApex(x, y); apex && Count(x) == 4 && Count(y) == 4)
+      return Z(apex) == 8 ? 1.466 : Z(apex) == 7 ? 1.481 : Z(apex) == 6 && Count(apex) == 4 ? 1.510 : 0;
     if (Count(x) == 4 && Count(y) == 4) return InRing(x, 4) && InRing(y, 4) ? 1.555 : 1.53;
     if (Count(x) == 4 || Count(y) == 4) return Aromatic(x) || Aromatic(y) ? 1.51 : 1.50;
     if (Aromatic(x) && Aromatic(y)) return 1.487;
@@ -164,6 +175,7 @@ double TextbookLength(const bond& b) {
         if (c.link->bt.GetValue() == kDouble && Z(c.partner) == 7) return 1.33;
       return 0;
     }
+    if (Count(x) == 4 && ThreeRingApex(x, y) && !Unsaturated(y)) return 1.475;  // aziridine's ring C-N (microwave)
     if (Count(x) == 4) return Unsaturated(y) || amide ? 1.45 : 1.47;
     return 1.47;
   }
@@ -172,7 +184,7 @@ double TextbookLength(const bond& b) {
     if (conj) return Count(y) == 1 ? 1.26 : 1.362;
     if (Aromatic(x)) return 1.36;
     if (Count(x) == 3) return 1.34;
-    return 1.43;
+    return ThreeRingApex(x, y) ? 1.431 : 1.43;  // oxirane's ring C-O 1.431 (microwave)
   }
   if (zx == 6 && zy == 9) return Count(x) == 4 ? 1.35 : Aromatic(x) ? 1.36 : 1.345;
   if (zx == 6 && zy == 15 && Count(y) == 4) return Aromatic(x) ? 0 : 1.809;  // trimethylphosphine oxide (GED)
@@ -194,7 +206,7 @@ double TextbookLength(const bond& b) {
   if (zx == 7 && zy == 8) return conj ? (Count(x) == 2 ? 1.40 : 1.22) : Count(x) == 2 ? 1.41 : 1.453;  // isoxazole's ring N-O 1.40
   if (zx == 7 && zy == 16) return Count(y) == 4 ? 1.62 : 0;  // sulfonamide S-N 1.60-1.65
   if (zx == 8 && zy == 8) return 1.475;
-  // Phosphate P=O about 1.45, P-O about 1.57; a phosphodiester anion's two alike P-O 1.485 (X-ray, the mean of
+  // Phosphate P=O about 1.45, P-O about 1.57, typical values without a single source; a phosphodiester anion's two alike P-O 1.485 (X-ray, the mean of
   // small-molecule crystal structures: Parkinson et al. 1996).
   if (zx == 8 && zy == 15) return Count(x) == 1 && Terminal(y, 8) >= 2 ? 1.485 : order == kDouble ? 1.45 : 1.57;
   if (zx == 15 && zy == 16) return order == kDouble ? 1.940 : 0;  // trimethylphosphine sulfide P=S 1.940 (GED)
@@ -220,8 +232,8 @@ double HeteroAngle(const std::string& name, const atom* a, const atom* centre, c
   if (z == 8) {
     if (Z(a) == 8 || Z(c) == 8) return 100.0;  // H-O-O
     if (Z(a) == 7 || Z(c) == 7) return 101.4;  // N-O-H
-    if (Z(a) == 15 || Z(c) == 15) return 119.0;  // trimethyl phosphate's C-O-P, 118-120
-    if (Z(a) == 16 || Z(c) == 16) return 117.0;  // a sulfonate ester's C-O-S, about 117
+    if (Z(a) == 15 || Z(c) == 15) return 119.0;  // a phosphate's C-O-P, 118-120: typical, no single source
+    if (Z(a) == 16 || Z(c) == 16) return 117.0;  // a sulfonate ester's C-O-S, about 117: typical, no single source
     if (pair == "HH") return 104.5;
     if (pair == "aa") return 120.0;  // diphenyl ether, about 120 (furan's ring angle is judged with its ring)
     if (pair == "2H") return 106.5;
@@ -305,6 +317,13 @@ std::vector<const atom*> FiveRing(const atom* centre) {
     return false;
   };
   return walk(centre) ? path : std::vector<const atom*>{};
+}
+
+// Whether the three-ring through a carbon is of carbons alone.
+bool CarbonThreeRing(const atom* centre) {
+  for (const connection& l : centre->cr_list)
+    if (const atom* apex = ThreeRingApex(centre, l.partner)) return Z(centre) == 6 && Z(l.partner) == 6 && Z(apex) == 6;
+  return false;
 }
 
 // The ring of `size` atoms through a - centre - c, its atoms in order from the centre; empty when there is none.
@@ -397,7 +416,9 @@ double TextbookAngle(const std::string& name, const atom* a, const atom* centre,
   for (int size : {3, 4, 5}) {
     if (!InRing(centre, size)) continue;
     // Outside a three- or four-ring only H-C-H is judged: the other angles spread with the ring (cubane's C-C-H
-    // is 125.3 by its symmetry, cyclobutane's about 114).
+    // is 125.3 by its symmetry, cyclobutane's about 114). A three-ring opens it: cyclopropane's is 115.1 (gas
+    // electron diffraction); oxirane's and aziridine's are not at hand, nor judged.
+    if (size == 3 && Z(a) == 1 && Z(c) == 1) return CarbonThreeRing(centre) ? 115.1 : 0;
     if (size < 5 && Z(a) == 1 && Z(c) == 1) return 109.5;
     // Both neighbours on one small ring with the centre: the ring's own angle.
     if (const std::vector<const atom*> path = RingThrough(a, centre, c, size); !path.empty()) {
@@ -689,13 +710,15 @@ const std::vector<std::string> kMolecules = {
     "methyl_mesylate", "dimethyl_methylphosphonate", "trimethylphosphine_oxide", "triphenylphosphine_oxide",
     "anilinium", "pyridinium", "acetamidine", "metformin", "dimethylvinylamine", "cytosine", "methyltetrazole",
     "pyridazine", "pyrazole", "triazole", "dimethyl_phosphate", "trimethyl_thiophosphate", "tolbutamide",
-    "methylguanidinium", "methyl_isocyanide", "acetylacetone_enol"};
+    "methylguanidinium", "methyl_isocyanide", "acetylacetone_enol", "oxirane", "aziridine", "cyclopropane",
+    "propylene_oxide"};
 
 // Outside the limits, as the guide says: conjugated single bonds to a phenyl ring twisted by about 40 degrees by
 // the force field's own hydrogen van der Waals radius (cinnamic acid as cinnamaldehyde); salicylic acid's COOH
 // turned some 20 degrees from the ring, where the hydrogen bond to its OH holds it flat; lidocaine's CH2 between
 // amine and amide opened to some 115 degrees; the anilides and N,N-dimethylaniline turned some 50 degrees from
-// their ring's plane and N-methylaniline 32, by the same hydrogen radius against the shared conjugation barrier;
+// their ring's plane and N-methylaniline 32, by the same hydrogen radius against the shared conjugation barrier
+// (the anilides by the amide nitrogen's C(ar)-N-C(=O) row of 120 too, their measured angle not being at hand);
 // acetylacetone's enol, whose chelating hydrogen bond the force field does not have, turned from planar; metformin's
 // dimethylamino group turned 29 degrees from the plane of its C=N.
 const std::set<std::string> kOutside = {"styrene",     "stilbene",    "cinnamaldehyde", "cinnamic_acid",
@@ -1049,8 +1072,9 @@ TEST(EverydayMolecules, SulfurOxygenBondsHaveTheirOxygenNegative) {
 }
 
 // A sulfonate's three S-O bonds are alike, about 1.46 A, and its oxygens one type sharing the charge; a sulfonate
-// ester's S-O(C) is about 1.57 A and its C-O-S about 117 degrees (measured). The anion's O(-) was typed O.3 and its
-// S-O took the covalent radii's 1.71 A; the ester's S-O came out 1.71 A and its C-O-S water's 104.5 degrees.
+// ester's S-O(C) is about 1.57 A and its C-O-S about 117 degrees (typical values, without a single source). The
+// anion's O(-) was typed O.3 and its S-O took the covalent radii's 1.71 A; the ester's S-O came out 1.71 A and its
+// C-O-S water's 104.5 degrees.
 TEST(EverydayMolecules, SulfonatesAndTheirEsters) {
   const Optimised anion = Optimise(ReadFixture("methanesulfonate"));
   std::vector<double> lengths, charges;
@@ -1082,25 +1106,63 @@ TEST(EverydayMolecules, SulfonatesAndTheirEsters) {
   EXPECT_EQ(found, 1);
 }
 
+// The C-C of a three-membered ring has its ring's measured length: oxirane's 1.466 and aziridine's 1.481 A
+// (microwave), cyclopropane's 1.510 (gas electron diffraction), named with their default constant; a bond out of
+// the ring (propylene oxide's methyl) keeps the alkane's. They took the alkane's 1.54 A. Oxirane's comes out some
+// 0.02 A long, its C-O-C and C-C-O rows of 104.5 and 109.5 degrees pulling the ring's apex open.
+TEST(EverydayMolecules, ThreeMemberedRingsHaveTheirOwnCarbonBonds) {
+  const struct {
+    const char* name;
+    double ring, tolerance;
+    const char* row;
+  } kRings[] = {{"oxirane", 1.466, 0.025, "bond C.3-C.3 S in a three-ring with O.3 (1)"},
+                {"propylene_oxide", 1.466, 0.025, "bond C.3-C.3 S in a three-ring with O.3 (1)"},
+                {"aziridine", 1.481, 0.01, "bond C.3-C.3 S in a three-ring with N.3 (1)"},
+                {"cyclopropane", 1.510, 0.01, "bond C.3-C.3 S in a three-ring with C.3 (3)"}};
+  for (const auto& ring : kRings) {
+    SCOPED_TRACE(ring.name);
+    const Optimised run = Optimise(ReadFixture(ring.name));
+    const auto& p = run.last.positions;
+    int in_ring = 0, outside = 0;
+    for (const auto& b : run.built.engine_model->bond_list) {
+      const atom *x = b->atmr[0], *y = b->atmr[1];
+      if (Z(x) != 6 || Z(y) != 6) continue;
+      const bool closed = ThreeRingApex(x, y) != nullptr;
+      EXPECT_NEAR(Distance(p[x->index], p[y->index]), closed ? ring.ring : 1.54, closed ? ring.tolerance : 0.01);
+      ++(closed ? in_ring : outside);
+    }
+    EXPECT_EQ(in_ring, std::string(ring.name) == "cyclopropane" ? 3 : 1);
+    EXPECT_EQ(outside, std::string(ring.name) == "propylene_oxide" ? 1 : 0);
+    EXPECT_NE(run.energy.message.find(ring.row), std::string::npos) << run.energy.message;
+  }
+}
+
 // A four-bonded phosphorus has its own angles: trimethylphosphine oxide's C-P-C about 104 and O=P-C about 114
 // degrees (gas electron diffraction); the others at such a centre 109.5, named with their default constant, as
 // the C-P-C is. They took the phosphine's C-P-C of 98.5, and the C-P-C was not named. Trimethylphosphine keeps its
-// own 98.6.
-TEST(EverydayMolecules, FourBondedPhosphorusHasItsOwnAngles) {
+// own 98.6. Its P-C bonds are trimethylphosphine oxide's 1.809 A (gas electron diffraction), the phosphine's
+// 1.843, which they took before, by a row for a four-bonded phosphorus, named with its default constant.
+TEST(EverydayMolecules, FourBondedPhosphorusHasItsOwnAnglesAndBonds) {
   const Optimised oxide = Optimise(ReadFixture("trimethylphosphine_oxide"));
   const auto& p = oxide.last.positions;
   for (const auto& centre : oxide.built.engine_model->atom_list) {
     if (Z(centre.get()) != 15) continue;
     const auto& l = centre->cr_list;
     ASSERT_EQ(l.size(), 4u);
-    for (std::size_t i = 0; i < l.size(); ++i)
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      if (Z(l[i].partner) == 6) {
+        EXPECT_NEAR(Distance(p[l[i].partner->index], p[centre->index]), 1.809, 0.01);
+      }
       for (std::size_t k = i + 1; k < l.size(); ++k) {
         const bool oxygen = Z(l[i].partner) == 8 || Z(l[k].partner) == 8;
         EXPECT_NEAR(Angle(p[l[i].partner->index], p[centre->index], p[l[k].partner->index]), oxygen ? 114.0 : 104.0,
                     2.0);
       }
+    }
   }
   EXPECT_NE(oxide.energy.message.find("angle C.3-P.3-C.3 at 4 bonds (3)"), std::string::npos) << oxide.energy.message;
+  EXPECT_NE(oxide.energy.message.find("bond P.3-C.3 S, P.3 of 4 bonds (3)"), std::string::npos)
+      << oxide.energy.message;
   EXPECT_NE(oxide.energy.message.find("angle O.2-P.3-C.3 (3)"), std::string::npos) << oxide.energy.message;
   const EnergyResult aryl =
       CalcEnergy(*BuildModel(ReadFixture("triphenylphosphine_oxide"), molData{}.elements).engine_model);
@@ -1111,6 +1173,7 @@ TEST(EverydayMolecules, FourBondedPhosphorusHasItsOwnAngles) {
     const auto& l = centre->cr_list;
     const auto& q = phosphine.last.positions;
     EXPECT_NEAR(Angle(q[l[0].partner->index], q[centre->index], q[l[1].partner->index]), 98.6, 1.5);
+    EXPECT_NEAR(Distance(q[l[0].partner->index], q[centre->index]), 1.843, 0.01);
   }
   EXPECT_EQ(phosphine.energy.message.find("-P.3-"), std::string::npos) << phosphine.energy.message;
 }

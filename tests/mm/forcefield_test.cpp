@@ -241,6 +241,41 @@ TEST(TriposTables, RowsActByTheirFieldsNotTheirComments) {
               FailsWith("no field of its kind"));
 }
 
+// A bond row may ask for its first atom's number of bonds, whichever way round the bond is given, and for a
+// three-membered ring with an apex of a given type; a bond that is no such one falls to the row without the field.
+TEST(TriposTables, BondRowsServeTheirRingAndNumberOfBonds) {
+  tripos52_tables t;
+  ReadTriposRows(t, 1,
+                 "0x0F00 0x0600 S 1.809 500.0 first=4 k=default\n"
+                 "0x0600 0x0F00 S 1.843 500.0 k=default\n"
+                 "0x0600 0x0600 S 1.466 500.0 ring=3 apex=0x0800\n"
+                 "0x0600 0x0600 S 1.510 500.0 ring=3 k=default\n"
+                 "0x0600 0x0600 S 1.540 633.6\n");
+  auto length = [&](int t1, int t2, BondSite site) { return t.GetBondStretchParams(t1, t2, bondtype(1), site).r0; };
+  EXPECT_NEAR(length(0x0F00, 0x0600, {{4, 4}}), 0.1809, 1e-12);
+  EXPECT_NEAR(length(0x0600, 0x0F00, {{4, 4}}), 0.1809, 1e-12);
+  EXPECT_NEAR(length(0x0600, 0x0F00, {{4, 3}}), 0.1843, 1e-12);  // the carbon's four bonds are not the phosphorus's
+  EXPECT_NEAR(length(0x0600, 0x0F00, {}), 0.1843, 1e-12);
+  EXPECT_EQ(t.GetBondStretchParams(0x0600, 0x0F00, bondtype(1), {{4, 4}}).default_constant,
+            "bond P.3-C.3 S, P.3 of 4 bonds");
+  EXPECT_NEAR(length(0x0600, 0x0600, {{4, 4}, 0x0800}), 0.1466, 1e-12);
+  EXPECT_EQ(t.GetBondStretchParams(0x0600, 0x0600, bondtype(1), {{4, 4}, 0x0800}).default_constant, "");
+  EXPECT_NEAR(length(0x0600, 0x0600, {{4, 4}, 0x0700}), 0.1510, 1e-12);
+  EXPECT_EQ(t.GetBondStretchParams(0x0600, 0x0600, bondtype(1), {{4, 4}, 0x0700}).default_constant,
+            "bond C.3-C.3 S in a three-ring");
+  EXPECT_NEAR(length(0x0600, 0x0600, {{4, 4}}), 0.1540, 1e-12);
+  EXPECT_EQ(tripos52_tables::Builtin()
+                .GetBondStretchParams(0x0600, 0x0600, bondtype(1), {{4, 4}, 0x0600})
+                .default_constant,
+            "bond C.3-C.3 S in a three-ring with C.3");
+  for (const char* row : {"0x0600 0x0600 S 1.466 500.0 apex=0x0800", "0x0600 0x0600 S 1.466 500.0 ring=4"})
+    EXPECT_THAT([&] { ReadTriposRows(t, 1, row); }, FailsWith("no field of its kind"));
+  EXPECT_THAT([&] { ReadTriposRows(t, 1, "0x0600 0x0600 S 1.466 500.0 first=four"); },
+              FailsWith("\"four\" is not a whole number"));
+  EXPECT_THAT([&] { ReadTriposRows(t, 2, "0x0600 0x0F00 0x0600 ?? 104.0 0.020 first=4\n"); },
+              FailsWith("no field of its kind"));
+}
+
 // Written in the layout of a ".t52" file: an atom type for silicon, then its rows.
 constexpr const char* kSilicon =
     "0x0E00 (-*) :general silicon\n"

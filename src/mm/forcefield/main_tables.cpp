@@ -30,6 +30,10 @@
 //                 centre's other neighbour (furan's C3-C2-H beside O-C2-H), which the rows' types alone cannot tell
 //                 from benzene's C-C-H; that angle keeps the constant of its own row;
 //   centre=N      an angle row serves only a centre of N bonds (four-bonded phosphorus apart from the phosphines);
+//   first=N       a bond row serves only a bond whose atom of the row's first type has N bonds (the P-C of a
+//                 four-bonded phosphorus apart from the phosphines');
+//   ring=3        a bond row serves only a bond whose two atoms lie in one three-membered ring, and with
+//   apex=T        only one whose ring's third atom is of type T (oxirane's C-C, not cyclopropane's);
 //   barrier=like  a torsion row's barrier is the measured one of a like bond, none of the bond's own being at hand:
 //                 its terms are named as such.
 // A torsion without a measured barrier has no row: it falls to the defaults (no barrier) and is named as such. A
@@ -84,6 +88,9 @@ constexpr const char* kAtomTypes = R"(
 
 constexpr const char* kBonds = R"(
 0x0602 0x0602 T 1.204 1400.0  // published
+0x0600 0x0600 S 1.466 500.0 ring=3 apex=0x0800 k=default  // oxirane's ring C-C 1.466 A (microwave), for every such ring (propylene oxide); the default constant
+0x0600 0x0600 S 1.481 500.0 ring=3 apex=0x0700 k=default  // aziridine's ring C-C 1.481 A (microwave), for every such ring; the default constant
+0x0600 0x0600 S 1.510 500.0 ring=3 apex=0x0600 k=default  // cyclopropane's C-C 1.510 A (gas electron diffraction), for every such ring; the default constant
 0x0600 0x0600 S 1.540 633.6   // published
 0x0603 0x0603 C 1.395 1400.0  // published
 0x0602 0x0601 S 1.440 1340.0  // published
@@ -159,18 +166,19 @@ constexpr const char* kBonds = R"(
 0x1002 0x0801 D 1.485 997.9   // dimethyl sulfoxide S=O 1.485 A (microwave); 1050 cm-1 (sulfoxides)
 0x0600 0x1003 S 1.771 500.0 k=default  // dimethyl sulfone C-S 1.771 A; the default constant
 0x1003 0x0801 D 1.431 1577.0  // dimethyl sulfone S=O 1.431 A; 1320 cm-1 (antisymmetric SO2 stretch of sulfones)
+0x0F00 0x0600 S 1.809 500.0 first=4 k=default  // trimethylphosphine oxide P-C 1.809 A (gas electron diffraction), at a four-bonded phosphorus (phosphonates too); the default constant
 0x0600 0x0F00 S 1.843 500.0 k=default  // trimethylphosphine C-P 1.843 A; the default constant
 0x0F00 0x0100 S 1.420 446.7   // phosphine P-H 1.42 A; 2323 cm-1 (phosphine)
-0x0F00 0x0801 D 1.450 500.0 k=default  // phosphate P=O about 1.45 A (trimethyl phosphate, measured); the default constant
-0x0F00 0x0800 S 1.570 500.0 k=default  // phosphate P-O about 1.57 A (trimethyl phosphate, measured); the default constant
+0x0F00 0x0801 D 1.450 500.0 k=default  // phosphate P=O about 1.45 A, a typical value of phosphate esters without a single source (no measured structure of trimethyl phosphate at hand); the default constant
+0x0F00 0x0800 S 1.570 500.0 k=default  // phosphate P-O about 1.57 A, a typical value of phosphate esters without a single source (no measured structure of trimethyl phosphate at hand); the default constant
 0x0F00 0x0802 C 1.485 500.0 k=default  // phosphodiester anion P-O, the two alike: 1.485 A, the mean of small-molecule crystal structures (X-ray; Parkinson et al., Acta Cryst. D52 (1996) 57); the default constant
 0x0F00 0x1001 D 1.940 500.0 k=default  // trimethylphosphine sulfide P=S 1.940 A (gas electron diffraction); the default constant
-0x1003 0x0802 C 1.460 500.0 k=default  // sulfonate S-O about 1.46 A, the three alike (crystal structures of methanesulfonates); the default constant
-0x1003 0x0800 S 1.570 500.0 k=default  // sulfonate ester S-O(C) about 1.57 A (methyl methanesulfonate, measured); the default constant
-0x1003 0x0700 S 1.620 500.0 k=default  // sulfonamide S-N 1.60-1.65 A (measured), as 1.62; the default constant
+0x1003 0x0802 C 1.460 500.0 k=default  // sulfonate S-O about 1.46 A, the three alike: a typical value without a single source (no one crystal structure of a methanesulfonate at hand); the default constant
+0x1003 0x0800 S 1.570 500.0 k=default  // sulfonate ester S-O(C) about 1.57 A, a typical value without a single source (no measured structure of methyl methanesulfonate at hand); the default constant
+0x1003 0x0700 S 1.620 500.0 k=default  // sulfonamide S-N 1.60-1.65 A, the typical range without a single source, as 1.62; the default constant
 0x1003 0x0706 S 1.620 500.0 k=default  // the same S-N where the nitrogen bears an aromatic ring and is planar (the sulfa drugs): as 1.62; the default constant
 0x1003 0x0705 S 1.620 500.0 k=default  // the same S-N where the nitrogen is an amide's (sulfonylureas): as 1.62; the default constant
-0x0603 0x1003 S 1.760 500.0 k=default  // C(ar)-SO2 of aryl sulfonamides and sulfones about 1.76 A (measured); the default constant
+0x0603 0x1003 S 1.760 500.0 k=default  // C(ar)-SO2 of aryl sulfonamides and sulfones about 1.76 A, a typical value without a single source; the default constant
 0xFFFF 0x0100 S 1.008 700.0   // published
 )";
 
@@ -194,13 +202,13 @@ constexpr const char* kAngles = R"(
 0xFFFF 0x0704 0xFFFF ?? 109.5 0.023  // ammonium nitrogen 109.5; the ammonium ion's bends 1680 and 1400 cm-1 (mean; its salts and solutions)
 0xFFFF 0x0705 0xFFFF ?? 120.0 0.020  // amide nitrogen 120; formamide's NH2 scissor 1572 cm-1 (gas; Shimanouchi 1972; 0.0197)
 0xFFFF 0x0701 0xFFFF ?? 120.0 0.020 k=default  // sp2 nitrogen 120; the default constant
-0x0603 0x0703 0x0603 ?? 116.0 0.032 centre=2  // C-N-C of six-membered aromatic rings: pyridine 116.9 (microwave), pyrimidine 115.5, pyrazine 115.6 (measured), as 116.0 (serving the five-rings of imidazole and oxazole too, whose closure sets their angle); pyridine's ring deformation as the row below
+0x0603 0x0703 0x0603 ?? 116.0 0.032 centre=2  // C-N-C of six-membered aromatic rings: pyridine 116.9 (microwave), pyrimidine 115.5, pyrazine 115.6 (no single source at hand), as 116.0 (serving the five-rings of imidazole and oxazole too, whose closure sets their angle); pyridine's ring deformation as the row below
 0xFFFF 0x0703 0xFFFF ?? 120.0 0.032  // aromatic nitrogen 120; pyridine's ring deformation 6a, 601 (gas) to 605 cm-1 (liquid), as 603; for the C-N-O of nitro groups too
 0xFFFF 0x0702 0xFFFF ?? 180.0 0.020 k=default  // sp nitrogen 180; the default constant
 0x0601 0x0800 0x0100 ?? 106.5 0.038  // C(=O)-O-H of acids 106-107 (formic acid); methanol's C-O-H bend 1345 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0603 0x0800 0x0100 ?? 109.0 0.038  // phenol C-O-H 109; methanol's C-O-H bend 1345 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0603 0x0800 0x0603 ?? 106.5 0.029 ring=5  // furan C-O-C 106.5, in a five-ring; dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
-0x0603 0x0800 0x0603 ?? 120.0 0.029  // diphenyl ether C-O-C about 120 (measured); dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
+0x0603 0x0800 0x0603 ?? 120.0 0.029  // diphenyl ether C-O-C about 120, a typical value without a single source; dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0601 0x0800 0xFFFF ?? 116.0 0.029  // ester and enol-ether C-O-C 115-118 (methyl acetate 114.8); dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0603 0x0800 0xFFFF ?? 118.0 0.029  // anisole C-O-C 118; dimethyl ether's C-O-C deformation 418 cm-1 (gas; Shimanouchi 1972), for every such angle
 0x0802 0x0601 0x0802 ?? 125.0 0.051  // carboxylate O-C-O 125; the formate ion's O-C-O deformation 760 cm-1 (aqueous; Ito and Bernstein 1956)
@@ -224,8 +232,8 @@ constexpr const char* kAngles = R"(
 0x0600 0x0F00 0x0600 ?? 104.0 0.020 centre=4 k=default  // trimethylphosphine oxide C-P-C about 104 (gas electron diffraction), at a four-bonded phosphorus; the default constant
 0xFFFF 0x0F00 0xFFFF ?? 109.5 0.020 centre=4 k=default  // any other angle at a four-bonded phosphorus 109.5 by its hybridisation (sp3); the default constant
 0xFFFF 0x0F00 0xFFFF ?? 98.5 0.029 centre=3 for=H,C  // trimethylphosphine C-P-C 98.6; phosphine's bends 992 and 1118 cm-1 (mean)
-0x0600 0x0800 0x1003 ?? 117.0 0.020 k=default  // sulfonate ester C-O-S about 117 (methyl methanesulfonate, measured); the default constant
-0x0600 0x0800 0x0F00 ?? 119.0 0.020 k=default  // C-O-P of phosphates: trimethyl phosphate 118-120 (measured), as 119; the default constant
+0x0600 0x0800 0x1003 ?? 117.0 0.020 k=default  // sulfonate ester C-O-S about 117, a typical value without a single source (no measured structure of methyl methanesulfonate at hand); the default constant
+0x0600 0x0800 0x0F00 ?? 119.0 0.020 k=default  // C-O-P of phosphates 118-120, as 119, the typical range of phosphate esters without a single source (no measured structure of trimethyl phosphate at hand); the default constant
 0xFFFF 0x0800 0xFFFF ?? 104.5 0.031 for=H,C  // sp3 oxygen 104.5 (water); water's bending constant 0.70 aJ/rad^2
 0xFFFF 0x1000 0xFFFF ?? 97.0 0.020   // published
 )";

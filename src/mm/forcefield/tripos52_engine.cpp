@@ -95,6 +95,17 @@ double AngleBesideRow(const tripos52_tables& tables, const atom& a, const atom& 
   return 0;
 }
 
+// What a bond row may ask of the bond a-b: the atoms' numbers of bonds and the atom that closes a three-membered
+// ring with them.
+BondSite SiteOf(const atom& a, const atom& b) {
+  BondSite site{{static_cast<int>(a.cr_list.size()), static_cast<int>(b.cr_list.size())}};
+  for (const connection& x : a.cr_list)
+    if (x.partner != &b)
+      for (const connection& y : x.partner->cr_list)
+        if (y.partner == &b) site.apex = x.partner->atmtp;
+  return site;
+}
+
 // The out-of-plane constant, one for every flat centre: the force field's published form has none, so it is set
 // from formaldehyde's out-of-plane wag (1167 cm-1) by F = lambda / G of the out-of-plane angle, the three terms of
 // the centre together (scripts/mm_force_constants.py); 16.75 kcal/mol/rad^2. It keeps a carbonyl's oxygen in the
@@ -112,7 +123,7 @@ eng1_mm_tripos52_bt::eng1_mm_tripos52_bt() : tables(TablesOf(*this)) {
     if (a->atmtp < 0) ++missing.untyped[a->el.GetSymbol()];
   BondedParameters parameters{
       .bond = [&](const atom& a, const atom& b, bondtype bt, BondTerm& t) {
-        const BondParameters p = tables.GetBondStretchParams(a.atmtp, b.atmtp, bt);
+        const BondParameters p = tables.GetBondStretchParams(a.atmtp, b.atmtp, bt, SiteOf(a, b));
         t.r0 = p.r0, t.k = p.k;
         // A bond no row covers keeps the default constant but the length of the two atoms' covalent radii, not
         // the 1.1 A of a bond to hydrogen.

@@ -138,8 +138,19 @@ void ReadField(tripos52_tables& tables, int kind, const std::string& field, cons
   auto fail = [&] {
     throw Error("The row \"" + row + "\" has the field \"" + field + "\", which is no field of its kind.");
   };
-  if (key == "k" && value == "default" && kind == 1) {
-    tables.bonds.back().default_constant = true;
+  if (kind == 1) {
+    tripos52_bond& bond = tables.bonds.back();
+    if (key == "k" && value == "default") {
+      bond.default_constant = true;
+    } else if (key == "first") {
+      bond.first_bonds = RequireTypedInteger(value, "a number of bonds");
+    } else if (key == "ring" && value == "3") {
+      bond.three_ring = true;
+    } else if (key == "apex" && bond.three_ring) {
+      bond.apex = RequireTypedInteger(value, "a type");
+    } else {
+      fail();
+    }
     return;
   }
   if (key == "barrier" && value == "like" && kind == 3) {
@@ -223,13 +234,34 @@ void tripos52_tables::SetPartialCharges(model& m) const {
   }
 }
 
-BondParameters tripos52_tables::GetBondStretchParams(int t1, int t2, bondtype bt) const {
+namespace {
+
+// Whether a bond row serves the bond of atoms of types `first` and `second` (its own order) with `bonds_first`
+// bonds at the first; the ring's apex is the same either way round.
+bool ServesBond(const tripos52_bond& r, int first, int second, int bonds_first, const std::optional<int>& apex) {
+  return Matches(r.types[0], first) && Matches(r.types[1], second) &&
+         (r.first_bonds == 0 || r.first_bonds == bonds_first) &&
+         (!r.three_ring || (apex.has_value() && Matches(r.apex, *apex)));
+}
+
+// A row for one kind of bond says which: "bond P.3-C.3 S, P.3 of 4 bonds", "bond C.3-C.3 S in a three-ring with
+// O.3".
+std::string BondRowName(const tripos52_bond& r) {
+  std::string name = RowName("bond", r.types, {r.bt});
+  if (r.first_bonds > 0) name += Sprintf(", %s of %d bonds", TypeName(r.types[0]), r.first_bonds);
+  if (r.three_ring) name += " in a three-ring" + (r.apex == kAnyType ? std::string{} : " with " + TypeName(r.apex));
+  return name;
+}
+
+}  // namespace
+
+BondParameters tripos52_tables::GetBondStretchParams(int t1, int t2, bondtype bt, const BondSite& site) const {
   const tripos52_bond* row = Lookup(bonds, [&](const tripos52_bond& r) {
-    return r.bt == bt && ((Matches(r.types[0], t1) && Matches(r.types[1], t2)) ||
-                          (Matches(r.types[0], t2) && Matches(r.types[1], t1)));
+    return r.bt == bt &&
+           (ServesBond(r, t1, t2, site.bonds[0], site.apex) || ServesBond(r, t2, t1, site.bonds[1], site.apex));
   });
   if (!row) return {0.11, kDefaultBondK, false};
-  if (row->default_constant) return {row->r0 * 0.1, kDefaultBondK, true, RowName("bond", row->types, {row->bt})};
+  if (row->default_constant) return {row->r0 * 0.1, kDefaultBondK, true, BondRowName(*row)};
   return {row->r0 * 0.1, row->k * 418.68, true};
 }
 

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ struct tripos52_bond {
   double r0, k;  // A, kcal/mol/A^2
   bool loaded = false;
   bool default_constant = false;  // its length from a source, its constant the default
+  int first_bonds = 0;      // serves only a bond whose atom of the row's first type has this many bonds; 0 for any
+  bool three_ring = false;  // serves only a bond whose two atoms lie in one three-membered ring
+  int apex = kAnyType;      // with `three_ring`: the type of that ring's third atom
+};
+// What a bond row may ask of a bond beyond its types: the two atoms' numbers of bonds, in the order of the types
+// asked for, and the type of the atom that closes a three-membered ring with them (none when no ring does; a bond
+// in two such rings names either apex).
+struct BondSite {
+  int bonds[2] = {0, 0};
+  std::optional<int> apex;
 };
 struct tripos52_angle {
   int types[3];
@@ -81,7 +92,7 @@ class tripos52_tables {
   int DoAtomTyping(model& m) const;  // answers the number of untyped atoms
   void SetPartialCharges(model& m) const;
   double GetBondChargeIncrement(const bond& b) const;
-  BondParameters GetBondStretchParams(int t1, int t2, bondtype bt) const;
+  BondParameters GetBondStretchParams(int t1, int t2, bondtype bt, const BondSite& site = {}) const;
   // `in_five_ring`: the three atoms lie in one five-membered ring; `centre_bonds`: the centre's number of bonds.
   AngleParameters GetAngleBendParams(int t1, int t2, int t3, bool in_five_ring = false, int centre_bonds = 0) const;
   // The angle (degrees) that a row gives beside its own at a three-bonded centre: from the neighbour of type
@@ -110,8 +121,9 @@ class tripos52_tables {
 
 // Reads the rows of one kind from text, one row a line; "//" starts a comment, which changes nothing. After a
 // row's values stand its fields, each "key=value": "k=default" on a bond or angle row (a length or angle from a
-// source, the default constant: its terms are counted with the defaults), and on an angle row "for=H,C" (the
-// elements its wildcards were set for, `serves`), "ring=5" (`five_ring`), "beside=133.4" (`beside`) and "centre=4"
+// source, the default constant: its terms are counted with the defaults), on a bond row "first=4" (`first_bonds`),
+// "ring=3" (`three_ring`) and "apex=0x0800" (`apex`, after "ring=3"), on an angle row "for=H,C" (the elements its
+// wildcards were set for, `serves`), "ring=5" (`five_ring`), "beside=133.4" (`beside`) and "centre=4"
 // (`centre_bonds`), and on a torsion row "barrier=like" (a like bond's barrier, `like_barrier`). A field that is no
 // such one throws an Error naming it.
 void ReadTriposRows(tripos52_tables& tables, int kind, const std::string& text);
