@@ -365,7 +365,14 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "si, line 2: The occupancy \"0.5x\" is not a number"},
       {{"si", "crystal torino A=10\n B=1O\nATOM=Si1 Z=14 X=.1 .1 .1\n"}, "si, line 2: B= \"1O\" is not a number"},
       {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 abc .1\n"}, "si, line 2: X= \"abc\" is not a number"},
-      {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
+      // The geometry's first keyword: EXTERNAL's is in fort.34, and those of fewer dimensions than three are not read.
+      {{"INPUT", "x\nSLAB\n"}, "INPUT, line 2: The geometry of this input is SLAB, which is not read"},
+      {{"INPUT", "x\nPOLYMER\n"}, "INPUT, line 2: The geometry of this input is POLYMER, which is not read"},
+      {{"INPUT", "MgO bulk\nEXTERNAL\nEND\n"},
+       "INPUT, line 2: The geometry of this input is EXTERNAL: it is read from fort.34"},
+      {{"INPUT", "x\nOPTGEOM\n"}, "INPUT, line 2: Expected the keyword CRYSTAL"},
+      {{"INPUT", "S2\nMOLECULE\n1\n2\n16 0 0 0\nOPTGEOM\n"},
+       "INPUT, line 6: The atomic number \"OPTGEOM\" is not a whole number"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "INPUT, line 5: A cell constant \"\" is not a number"},
       // A row of an atom given twice fills the count, and the last atom's row stands where a keyword belongs.
       {{"INPUT", "MgO\nCRYSTAL\n0 0 0\n225\n4.21\n2\n12 0. 0. 0.\n12 0. 0. 0.\n8 .5 .5 .5\nEND\n"},
@@ -942,6 +949,27 @@ TEST(Siesta, AnOutputWithoutADumpOpensWithTheStructureItPrints) {
   };
   for (const auto& [damagedText, message] : damaged)
     EXPECT_THAT([&] { OpenText("RUN.out", damagedText); }, FailsWith(message)) << message;
+}
+
+// A MOLECULE deck (aiida-crystal17's sulfur dimer): the atoms in angstrom, as its output prints them, "1 T 16 S
+// 0.000000000000E+00 ..." and "2 T 16 S 1.890000000000E+00 ...". Of a point group other than C1 the images that the
+// group makes are not, which is said.
+TEST(Crystal, AMoleculeDeckGivesItsAtomsInAngstrom) {
+  const std::string deck = "Sulfur Dimer Molecule\nMOLECULE\n1\n2\n16 0 0 0\n16 1.89 0 0 \nOPTGEOM\nPRINTOPT\nEND\n";
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("INPUT", deck);
+    EXPECT_THAT(messages.texts, IsEmpty());
+    EXPECT_FALSE(record.cell);
+    EXPECT_EQ(Symbols(record), "S S");
+    EXPECT_THAT(Positions(record), ElementsAre(Vector3{0, 0, 0}, Vector3{1.89, 0, 0}));
+  }
+  const CapturedMessages messages;
+  const molData record = OpenText("INPUT", ReplaceAll(deck, "MOLECULE\n1\n", "MOLECULE\n15\n"));
+  EXPECT_EQ(Symbols(record), "S S");
+  EXPECT_THAT(messages.texts,
+              ElementsAre("INPUT, line 3: The atoms are those that the input gives: the images that its "
+                          "point group 15 makes are not shown."));
 }
 
 TEST(Crystal, TheMonoclinicAngleIsBeta) {

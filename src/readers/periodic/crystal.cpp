@@ -556,20 +556,16 @@ class CrystalOutput {
   bool isScfInLog_ = false;             // the SCF of the later points is not printed
 };
 
-void ReadCrystalInputLines(ReaderContext& context) {
-  TextFileReader& lines = context.lines;
-  lines.Skip(1, "the title");
-  if (!ContainsIgnoringCase(lines.Require("the keyword CRYSTAL"), "CRYSTAL"))
-    lines.Fail("Expected the keyword CRYSTAL");
-  const SpaceGroupSetting setting = ReadDeckSetting(lines);
-  Listing listing{ReadDeckCell(lines, setting)};
+// The atoms of a deck, after its cell or point group: their count, then a row "Z x y z" each.
+std::vector<CrystalSite> ReadDeckAtoms(TextFileReader& lines) {
   lines.Require("the atom count");
   const int count = LineNumbers{lines}.Int("The atom count");
+  std::vector<CrystalSite> sites;
   for (int i = 0; i < count; ++i) {
     lines.Require("the last atom");
     LineNumbers row{lines, ","};
     const int number = row.Int("The atomic number");
-    listing.sites.push_back({number, row.Vector("A coordinate")});
+    sites.push_back({number, row.Vector("A coordinate")});
   }
   // A keyword follows the atoms: a row of an atom given twice would take the place of the last, unseen.
   if (lines.ReadNextLine()) {
@@ -577,6 +573,42 @@ void ReadCrystalInputLines(ReaderContext& context) {
     if (after.TryInt() && after.TryVector()) lines.Fail(Sprintf("There are more atoms than the count, %d", count));
     lines.Unread();
   }
+  return sites;
+}
+
+// MOLECULE: the number of a point group, then the atoms, Cartesian in angstrom. Of a point group other than C1 (1),
+// whose operations make the other atoms, only the atoms given are shown.
+void ReadMoleculeDeck(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  lines.Require("the point group");
+  const int group = LineNumbers{lines}.Int("The point group");
+  const std::int64_t groupLine = lines.GetLineNumber();
+  std::vector<AtomSite> sites;
+  for (const CrystalSite& site : ReadDeckAtoms(lines)) sites.push_back({site.Element(), site.fractional});
+  if (group != 1)
+    context.Note(Sprintf("The atoms are those that the input gives: the images that its point group %d makes are not "
+                         "shown.",
+                         group),
+                 groupLine);
+  context.AddStep(sites);
+}
+
+void ReadCrystalInputLines(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  lines.Skip(1, "the title");
+  // The geometry's first keyword: CRYSTAL, SLAB, POLYMER, MOLECULE, HELIX or EXTERNAL.
+  const std::string keyword = ToUpper(Tokens{lines.Require("the keyword CRYSTAL")}.Peek());
+  if (keyword == "EXTERNAL")
+    lines.Fail(
+        "The geometry of this input is EXTERNAL: it is read from fort.34 beside it, a .gui file, which is not "
+        "read here; open the run's output instead");
+  if (keyword == "SLAB" || keyword == "POLYMER" || keyword == "HELIX")
+    lines.Fail(Sprintf("The geometry of this input is %s, which is not read; its output prints the atoms", keyword));
+  if (keyword == "MOLECULE") return ReadMoleculeDeck(context);
+  if (!ContainsIgnoringCase(lines.Line(), "CRYSTAL")) lines.Fail("Expected the keyword CRYSTAL");
+  const SpaceGroupSetting setting = ReadDeckSetting(lines);
+  Listing listing{ReadDeckCell(lines, setting)};
+  listing.sites = ReadDeckAtoms(lines);
   SetListedCrystal(context, listing, setting);
   FinishCrystal(context);
 }
