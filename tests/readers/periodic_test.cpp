@@ -1013,7 +1013,40 @@ TEST(Crystal, ChargesSpinsAndEnergies) {
   const CapturedMessages messages;
   OpenText("a.out", kCrystalHead + geometry + values + kCrystalEnd);
   OpenText("a.out", kCrystalHead + geometry);
-  EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));
+  EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out.",
+                                          "a.out: The file ends before it prints the atomic charges, which are left "
+                                          "out."));
+}
+
+// A CRYSTAL17 run of beryllium cut inside its SCF (cut from aiida-crystal17's cry17_incomplete_scf.out, without its
+// k points and basis set): each cycle prints "TOTAL ATOMIC CHARGES:", populations of 4.0 for Be, so charges of 0. Cut
+// anywhere, it says which charges it shows, or that it has none.
+TEST(Crystal, ARunCutInsideItsScfSaysWhichChargesItShows) {
+  const std::string text = Fixture("crystal/incomplete_scf.out");
+  const std::vector<std::string_view> lines = Split(text, '\n');
+  const auto cutAfter = [&](std::size_t count) {
+    std::string cut;
+    for (std::size_t i = 0; i < count; ++i) cut += std::string{lines[i]} + "\n";
+    return cut;
+  };
+  const struct {
+    std::size_t lines;  // kept
+    const char* said;   // the second message
+    bool charges;
+  } cuts[] = {
+      {lines.size() - 1, "main.out, line 236: The atomic charges shown are the last that the file prints", true},
+      {226, "main.out, line 224: The atomic charges shown are the last that the file prints", true},
+      // Before the charges of the atomic guess.
+      {200, "main.out: The file ends before it prints the atomic charges, which are left out.", false}};
+  for (const auto& [count, said, charges] : cuts) {
+    SCOPED_TRACE(count);
+    const CapturedMessages messages;
+    const molData record = OpenText("main.out", cutAfter(count));
+    EXPECT_EQ(record.values.hasCharge1, charges);
+    if (charges) EXPECT_NEAR(record.atoms[0].GetCharge(0), 0, 1e-9);
+    EXPECT_THAT(messages.texts, ElementsAre("main.out: The file ends inside the rest of the output, which is left out.",
+                                            HasSubstr(said)));
+  }
 }
 
 // Each energy belongs to the SCF that ends before it, and the atoms of the primitive cell to their heading: a line of
@@ -1324,7 +1357,8 @@ TEST(Crystal, ALaterVersionIsToldByItsBanner) {
   {
     const CapturedMessages messages;
     OpenText("main.out", text.substr(0, text.find(" EEEEEEEEEE TERMINATION")));
-    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside the rest of the output")));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside the rest of the output"),
+                                            HasSubstr("The file ends before it prints the atomic charges")));
   }
   for (const std::string banner : {"CRYSTAL", "CRYSTAL 17", "CRYSTAL17 public", "CRYSTAL1"})
     EXPECT_THAT([&] { OpenText("main.out", ReplaceAll(text, "CRYSTAL17  ", banner + "  ")); },

@@ -87,7 +87,8 @@ class CrystalOutput {
       context_.ReportProgress();
     }
     // A run cut before its closing line lacks its last energy and charges, which must not go unsaid.
-    if (!isTerminated && HasStructure()) context_.NoteCutOff("the rest of the output");
+    isCut_ = !isTerminated && HasStructure();
+    if (isCut_) context_.NoteCutOff("the rest of the output");
     if (isTerminated) {
       NoteScfWithoutEnergy();
       NotePointWithoutEnergy();
@@ -178,6 +179,13 @@ class CrystalOutput {
     }
     for (int i = 0; spins_.size() == sites.size() && i < std::ssize(sites); ++i)
       SetMoment(record, atom(i), 0, {0, 0, spins_[i]});
+    // Cut inside an SCF, the run shows the charges of the last cycle that it printed, or none when it was cut before
+    // the first: either is said, as the run's converged charges are not.
+    if (isCut_ && record.values.hasCharge1) {
+      context_.Note("The atomic charges shown are the last that the file prints before it ends.", populationsLine_);
+    } else if (isCut_) {
+      context_.Note("The file ends before it prints the atomic charges, which are left out.");
+    }
   }
 
  private:
@@ -185,6 +193,7 @@ class CrystalOutput {
     if (Contains(line, "TOTAL ATOMIC SPINS  :")) {
       spins_ = ReadAtomValues("spins");
     } else if (Contains(line, "TOTAL ATOMIC CHARGES:")) {
+      populationsLine_ = lines_.GetLineNumber();
       populations_ = ReadAtomValues("charges");
     } else if (Contains(line, "CHARGE NORMALIZATION FACTOR")) {
       // The charges of the cycle follow; without their heading the row would be passed over for an earlier cycle's.
@@ -550,6 +559,8 @@ class CrystalOutput {
   std::optional<std::int64_t> primitiveCellLost_;  // the heading of the last table of atoms, when no cell came before
   int listingsRead_ = 0;                           // of the crystallographic cell's atoms
   std::vector<double> populations_, spins_;
+  std::int64_t populationsLine_ = 0;    // of the heading of the charges read last
+  bool isCut_ = false;                  // the run ends before its closing line
   std::map<int, double> coreCharges_;   // by element
   std::optional<std::int64_t> scfEnd_;  // the line that ended an SCF whose energy is still to come
   std::optional<std::int64_t> point_;   // the heading of an optimisation point whose energy is still to come
