@@ -365,7 +365,14 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "si, line 2: The occupancy \"0.5x\" is not a number"},
       {{"si", "crystal torino A=10\n B=1O\nATOM=Si1 Z=14 X=.1 .1 .1\n"}, "si, line 2: B= \"1O\" is not a number"},
       {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 abc .1\n"}, "si, line 2: X= \"abc\" is not a number"},
-      {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
+      // The geometry's first keyword: EXTERNAL's is in fort.34, and those of fewer dimensions than three are not read.
+      {{"INPUT", "x\nSLAB\n"}, "INPUT, line 2: The geometry of this input is SLAB, which is not read"},
+      {{"INPUT", "x\nPOLYMER\n"}, "INPUT, line 2: The geometry of this input is POLYMER, which is not read"},
+      {{"INPUT", "MgO bulk\nEXTERNAL\nEND\n"},
+       "INPUT, line 2: The geometry of this input is EXTERNAL: it is read from fort.34"},
+      {{"INPUT", "x\nOPTGEOM\n"}, "INPUT, line 2: Expected the keyword CRYSTAL"},
+      {{"INPUT", "S2\nMOLECULE\n1\n2\n16 0 0 0\nOPTGEOM\n"},
+       "INPUT, line 6: The atomic number \"OPTGEOM\" is not a whole number"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "INPUT, line 5: A cell constant \"\" is not a number"},
       // A row of an atom given twice fills the count, and the last atom's row stands where a keyword belongs.
       {{"INPUT", "MgO\nCRYSTAL\n0 0 0\n225\n4.21\n2\n12 0. 0. 0.\n12 0. 0. 0.\n8 .5 .5 .5\nEND\n"},
@@ -944,6 +951,27 @@ TEST(Siesta, AnOutputWithoutADumpOpensWithTheStructureItPrints) {
     EXPECT_THAT([&] { OpenText("RUN.out", damagedText); }, FailsWith(message)) << message;
 }
 
+// A MOLECULE deck (aiida-crystal17's sulfur dimer): the atoms in angstrom, as its output prints them, "1 T 16 S
+// 0.000000000000E+00 ..." and "2 T 16 S 1.890000000000E+00 ...". Of a point group other than C1 the images that the
+// group makes are not, which is said.
+TEST(Crystal, AMoleculeDeckGivesItsAtomsInAngstrom) {
+  const std::string deck = "Sulfur Dimer Molecule\nMOLECULE\n1\n2\n16 0 0 0\n16 1.89 0 0 \nOPTGEOM\nPRINTOPT\nEND\n";
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("INPUT", deck);
+    EXPECT_THAT(messages.texts, IsEmpty());
+    EXPECT_FALSE(record.cell);
+    EXPECT_EQ(Symbols(record), "S S");
+    EXPECT_THAT(Positions(record), ElementsAre(Vector3{0, 0, 0}, Vector3{1.89, 0, 0}));
+  }
+  const CapturedMessages messages;
+  const molData record = OpenText("INPUT", ReplaceAll(deck, "MOLECULE\n1\n", "MOLECULE\n15\n"));
+  EXPECT_EQ(Symbols(record), "S S");
+  EXPECT_THAT(messages.texts,
+              ElementsAre("INPUT, line 3: The atoms are those that the input gives: the images that its "
+                          "point group 15 makes are not shown."));
+}
+
 TEST(Crystal, TheMonoclinicAngleIsBeta) {
   const molData record = OpenText("INPUT", "x\nCRYSTAL\n0 0 1\n14\n5 6 7 105\n1\n8 .1 .2 .3\n");
   EXPECT_EQ(record.cell->Constants(), (CellConstants{5, 6, 7, 90, 105, 90}));
@@ -985,7 +1013,40 @@ TEST(Crystal, ChargesSpinsAndEnergies) {
   const CapturedMessages messages;
   OpenText("a.out", kCrystalHead + geometry + values + kCrystalEnd);
   OpenText("a.out", kCrystalHead + geometry);
-  EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));
+  EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out.",
+                                          "a.out: The file ends before it prints the atomic charges, which are left "
+                                          "out."));
+}
+
+// A CRYSTAL17 run of beryllium cut inside its SCF (cut from aiida-crystal17's cry17_incomplete_scf.out, without its
+// k points and basis set): each cycle prints "TOTAL ATOMIC CHARGES:", populations of 4.0 for Be, so charges of 0. Cut
+// anywhere, it says which charges it shows, or that it has none.
+TEST(Crystal, ARunCutInsideItsScfSaysWhichChargesItShows) {
+  const std::string text = Fixture("crystal/incomplete_scf.out");
+  const std::vector<std::string_view> lines = Split(text, '\n');
+  const auto cutAfter = [&](std::size_t count) {
+    std::string cut;
+    for (std::size_t i = 0; i < count; ++i) cut += std::string{lines[i]} + "\n";
+    return cut;
+  };
+  const struct {
+    std::size_t lines;  // kept
+    const char* said;   // the second message
+    bool charges;
+  } cuts[] = {
+      {lines.size() - 1, "main.out, line 236: The atomic charges shown are the last that the file prints", true},
+      {226, "main.out, line 224: The atomic charges shown are the last that the file prints", true},
+      // Before the charges of the atomic guess.
+      {200, "main.out: The file ends before it prints the atomic charges, which are left out.", false}};
+  for (const auto& [count, said, charges] : cuts) {
+    SCOPED_TRACE(count);
+    const CapturedMessages messages;
+    const molData record = OpenText("main.out", cutAfter(count));
+    EXPECT_EQ(record.values.hasCharge1, charges);
+    if (charges) EXPECT_NEAR(record.atoms[0].GetCharge(0), 0, 1e-9);
+    EXPECT_THAT(messages.texts, ElementsAre("main.out: The file ends inside the rest of the output, which is left out.",
+                                            HasSubstr(said)));
+  }
 }
 
 // Each energy belongs to the SCF that ends before it, and the atoms of the primitive cell to their heading: a line of
@@ -1296,7 +1357,8 @@ TEST(Crystal, ALaterVersionIsToldByItsBanner) {
   {
     const CapturedMessages messages;
     OpenText("main.out", text.substr(0, text.find(" EEEEEEEEEE TERMINATION")));
-    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside the rest of the output")));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside the rest of the output"),
+                                            HasSubstr("The file ends before it prints the atomic charges")));
   }
   for (const std::string banner : {"CRYSTAL", "CRYSTAL 17", "CRYSTAL17 public", "CRYSTAL1"})
     EXPECT_THAT([&] { OpenText("main.out", ReplaceAll(text, "CRYSTAL17  ", banner + "  ")); },

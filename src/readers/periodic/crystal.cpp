@@ -87,7 +87,8 @@ class CrystalOutput {
       context_.ReportProgress();
     }
     // A run cut before its closing line lacks its last energy and charges, which must not go unsaid.
-    if (!isTerminated && HasStructure()) context_.NoteCutOff("the rest of the output");
+    isCut_ = !isTerminated && HasStructure();
+    if (isCut_) context_.NoteCutOff("the rest of the output");
     if (isTerminated) {
       NoteScfWithoutEnergy();
       NotePointWithoutEnergy();
@@ -178,6 +179,13 @@ class CrystalOutput {
     }
     for (int i = 0; spins_.size() == sites.size() && i < std::ssize(sites); ++i)
       SetMoment(record, atom(i), 0, {0, 0, spins_[i]});
+    // Cut inside an SCF, the run shows the charges of the last cycle that it printed, or none when it was cut before
+    // the first: either is said, as the run's converged charges are not.
+    if (isCut_ && record.values.hasCharge1) {
+      context_.Note("The atomic charges shown are the last that the file prints before it ends.", populationsLine_);
+    } else if (isCut_) {
+      context_.Note("The file ends before it prints the atomic charges, which are left out.");
+    }
   }
 
  private:
@@ -185,6 +193,7 @@ class CrystalOutput {
     if (Contains(line, "TOTAL ATOMIC SPINS  :")) {
       spins_ = ReadAtomValues("spins");
     } else if (Contains(line, "TOTAL ATOMIC CHARGES:")) {
+      populationsLine_ = lines_.GetLineNumber();
       populations_ = ReadAtomValues("charges");
     } else if (Contains(line, "CHARGE NORMALIZATION FACTOR")) {
       // The charges of the cycle follow; without their heading the row would be passed over for an earlier cycle's.
@@ -550,26 +559,24 @@ class CrystalOutput {
   std::optional<std::int64_t> primitiveCellLost_;  // the heading of the last table of atoms, when no cell came before
   int listingsRead_ = 0;                           // of the crystallographic cell's atoms
   std::vector<double> populations_, spins_;
+  std::int64_t populationsLine_ = 0;    // of the heading of the charges read last
+  bool isCut_ = false;                  // the run ends before its closing line
   std::map<int, double> coreCharges_;   // by element
   std::optional<std::int64_t> scfEnd_;  // the line that ended an SCF whose energy is still to come
   std::optional<std::int64_t> point_;   // the heading of an optimisation point whose energy is still to come
   bool isScfInLog_ = false;             // the SCF of the later points is not printed
 };
 
-void ReadCrystalInputLines(ReaderContext& context) {
-  TextFileReader& lines = context.lines;
-  lines.Skip(1, "the title");
-  if (!ContainsIgnoringCase(lines.Require("the keyword CRYSTAL"), "CRYSTAL"))
-    lines.Fail("Expected the keyword CRYSTAL");
-  const SpaceGroupSetting setting = ReadDeckSetting(lines);
-  Listing listing{ReadDeckCell(lines, setting)};
+// The atoms of a deck, after its cell or point group: their count, then a row "Z x y z" each.
+std::vector<CrystalSite> ReadDeckAtoms(TextFileReader& lines) {
   lines.Require("the atom count");
   const int count = LineNumbers{lines}.Int("The atom count");
+  std::vector<CrystalSite> sites;
   for (int i = 0; i < count; ++i) {
     lines.Require("the last atom");
     LineNumbers row{lines, ","};
     const int number = row.Int("The atomic number");
-    listing.sites.push_back({number, row.Vector("A coordinate")});
+    sites.push_back({number, row.Vector("A coordinate")});
   }
   // A keyword follows the atoms: a row of an atom given twice would take the place of the last, unseen.
   if (lines.ReadNextLine()) {
@@ -577,6 +584,42 @@ void ReadCrystalInputLines(ReaderContext& context) {
     if (after.TryInt() && after.TryVector()) lines.Fail(Sprintf("There are more atoms than the count, %d", count));
     lines.Unread();
   }
+  return sites;
+}
+
+// MOLECULE: the number of a point group, then the atoms, Cartesian in angstrom. Of a point group other than C1 (1),
+// whose operations make the other atoms, only the atoms given are shown.
+void ReadMoleculeDeck(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  lines.Require("the point group");
+  const int group = LineNumbers{lines}.Int("The point group");
+  const std::int64_t groupLine = lines.GetLineNumber();
+  std::vector<AtomSite> sites;
+  for (const CrystalSite& site : ReadDeckAtoms(lines)) sites.push_back({site.Element(), site.fractional});
+  if (group != 1)
+    context.Note(Sprintf("The atoms are those that the input gives: the images that its point group %d makes are not "
+                         "shown.",
+                         group),
+                 groupLine);
+  context.AddStep(sites);
+}
+
+void ReadCrystalInputLines(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  lines.Skip(1, "the title");
+  // The geometry's first keyword: CRYSTAL, SLAB, POLYMER, MOLECULE, HELIX or EXTERNAL.
+  const std::string keyword = ToUpper(Tokens{lines.Require("the keyword CRYSTAL")}.Peek());
+  if (keyword == "EXTERNAL")
+    lines.Fail(
+        "The geometry of this input is EXTERNAL: it is read from fort.34 beside it, a .gui file, which is not "
+        "read here; open the run's output instead");
+  if (keyword == "SLAB" || keyword == "POLYMER" || keyword == "HELIX")
+    lines.Fail(Sprintf("The geometry of this input is %s, which is not read; its output prints the atoms", keyword));
+  if (keyword == "MOLECULE") return ReadMoleculeDeck(context);
+  if (!ContainsIgnoringCase(lines.Line(), "CRYSTAL")) lines.Fail("Expected the keyword CRYSTAL");
+  const SpaceGroupSetting setting = ReadDeckSetting(lines);
+  Listing listing{ReadDeckCell(lines, setting)};
+  listing.sites = ReadDeckAtoms(lines);
   SetListedCrystal(context, listing, setting);
   FinishCrystal(context);
 }
