@@ -391,6 +391,26 @@ TEST(VaspChain, PoscarImagesBecomeSteps) {
   EXPECT_THAT([&] { Open(folder / "INCAR"); }, FailsWith("other atoms"));
 }
 
+// VASP runs the nudged elastic band when IMAGES > 0, ICHAIN = 0 being its default: the end points and the images
+// between them, each in its folder.
+TEST(VaspChain, ImagesWithoutIchainAreTheNudgedElasticBand) {
+  const TemporaryFolder folder;
+  for (int image = 0; image < 3; ++image) {
+    const std::string z = Sprintf("0.5 0.5 0.%d", 5 + image);
+    folder.Write(Sprintf("%02d/POSCAR", image), ReplaceAll(kPoscar, "0.5 0.5 0.5", z));
+  }
+  const molData record =
+      Open(folder.Write("INCAR", "IBRION = 3\nIMAGES = 1 ! one between the end points\nSPRING = -5\n"));
+  ASSERT_EQ(record.NumberOfSteps(), 3);
+  for (int step = 0; step < 3; ++step) EXPECT_THAT(record.atoms[1].GetPosition(step), IsNear({2, 2, 2.5 + 0.5 * step}));
+  // Of IMAGES = 2 one folder is missing: the images that are there are shown, and said to be fewer.
+  const CapturedMessages messages;
+  EXPECT_EQ(Open(folder.Write("INCAR", "IMAGES = 2\n")).NumberOfSteps(), 3);
+  EXPECT_THAT(messages.texts, testing::Contains(HasSubstr("asks for 2 images, the folders 00 to 03, but 3 folders")));
+  EXPECT_THAT([&] { Open(folder.Write("INCAR", "IMAGES = 0\nIBRION = 3\n")); }, FailsWith("unless ICHAIN names"));
+  EXPECT_THAT([&] { Open(folder.Write("INCAR", "IMAGES = ***\n")); }, FailsWith("IMAGES = *** is no whole number"));
+}
+
 // The augmentation occupancies of both atoms of kPoscar, as VASP writes them after each block of a CHGCAR.
 const std::string kAugmentation =
     "augmentation occupancies 1 2\n 0.1 0.2\naugmentation occupancies 2 3\n 0.3 0.4\n 0.5\n";
