@@ -189,7 +189,9 @@ print(ph.get_mesh_dict()["frequencies"][0][5], ph.get_thermal_displacement_matri
                                         {folder.path()});
   Tokens expected{printed};
   const double optical = expected.NextDouble();
+  const CapturedMessages withEigenvectors;
   const molData record = Open(folder / "POSCAR");
+  EXPECT_THAT(withEigenvectors.texts, IsEmpty());
   const VibrationSet& set = record.vibrations.at(0);
   ASSERT_EQ(set.modes.size(), 6u) << "27 q-points, so only the first";
   EXPECT_NEAR(set.modes[5].frequency * set.factors.toTerahertz, optical, 1e-6);
@@ -198,8 +200,12 @@ print(ph.get_mesh_dict()["frequencies"][0][5], ph.get_thermal_displacement_matri
   EXPECT_GT(moves[0].Length(), 0.05);
   EXPECT_NEAR(record.atoms[1].Extras().tensors.at(1)[0][0], expected.NextDouble(), 1e-5);
 
+  // phonopy's mesh without eigenvectors, its default: the frequencies, and the reason why no mode moves.
   std::filesystem::rename(folder / "plain.yaml", folder / "mesh.yaml");
+  const CapturedMessages withoutEigenvectors;
   EXPECT_NEAR(Open(folder / "POSCAR").vibrations.at(0).modes.at(5).frequency, optical, 1e-6);
+  EXPECT_THAT(withoutEigenvectors.texts,
+              ElementsAre(HasSubstr("mesh.yaml holds no eigenvectors: write it with EIGENVECTORS = .TRUE.")));
   EXPECT_EQ(set.name, "mesh.yaml, frequencies in THz");
 
   // The file does not say its unit: it is read as THz, also where a frequency is too high for one.
