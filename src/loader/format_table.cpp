@@ -147,7 +147,8 @@ FormatTest BeginsAsWannier90Input() {
   return {DetectionPhase::Name, [](FormatProbe& probe) {
             return probe.name.ends_with(".WIN") && std::ranges::any_of(probe.lines, [](const std::string& line) {
                      const std::string_view text = Trim(line);
-                     return StartsWithIgnoringCase(text, "num_wann") || StartsWithIgnoringCase(text, "begin unit_cell") ||
+                     return StartsWithIgnoringCase(text, "num_wann") ||
+                            StartsWithIgnoringCase(text, "begin unit_cell") ||
                             StartsWithIgnoringCase(text, "begin atoms_");
                    });
           }};

@@ -48,8 +48,8 @@ bool IsOneEditApart(std::string_view a, std::string_view b) {
 
 // pw.x stops at a name that its namelist does not hold, and the variable meant keeps its default: "celdm(6)" would
 // leave the cell's last angle at 90 degrees. The names are those of one version of pw.x, and inputs of others hold
-// names of their own ("twochem" of a later pw.x, kcw.x's &control), so only a name one edit from a name of its namelist, which
-// no version spells so, is taken for a damaged one; any other is passed over, as a name of another version.
+// names of their own ("twochem" of a later pw.x, kcw.x's &control), so only a name one edit from a name of its
+// namelist, which no version spells so, is taken for a damaged one; any other is passed over, as another version's.
 void CheckPwName(std::string_view namelist, std::string_view name) {
   const std::string_view base = name.substr(0, name.find('('));
   bool known = false;

@@ -715,7 +715,8 @@ VaspRun ReadOutcarSteps(ReaderContext& context) {
     const std::string_view name = Trim(lines.Require(what));
     if (SplitWords(name).size() != 1) {
       lines.Fail(Sprintf("The first line names VASP, but the file is no OUTCAR (it has no \"POTCAR:\" or \"ions per "
-                         "type\" line), nor a file whose next two lines name a POSCAR and an OUTCAR: \"%s\" names no file.",
+                         "type\" line), nor a file whose next two lines name a POSCAR and an OUTCAR: \"%s\" names no "
+                         "file.",
                          name));
     }
     return folder / name;

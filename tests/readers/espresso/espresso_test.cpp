@@ -185,7 +185,8 @@ TEST(Espresso, ANameOneLetterFromAVariableOfItsNamelistIsRefused) {
       {Sprintf(ibrav14, "celdm(6)"),
        "a.in, line 6: \"celdm(6)\" is no variable of the namelist &system, which pw.x would stop at; \"celldm\" may be "
        "meant."},
-      {Sprintf(ibrav14, "celldm(6) = 0.3, ecutwcf"), "a.in, line 6: \"ecutwcf\" is no variable of the namelist &system"},
+      {Sprintf(ibrav14, "celldm(6) = 0.3, ecutwcf"),
+       "a.in, line 6: \"ecutwcf\" is no variable of the namelist &system"},
       {Sprintf(ibrav14, "celldm(6) = 0.3, Nsat"), "\"nsat\" is no variable of the namelist &system"},
   };
   for (const auto& [system, message] : refused)
