@@ -970,6 +970,9 @@ TEST(Crystal, AMoleculeDeckGivesItsAtomsInAngstrom) {
   EXPECT_THAT(messages.texts,
               ElementsAre("INPUT, line 3: The atoms are those that the input gives: the images that its "
                           "point group 15 makes are not shown."));
+  // Another program's input whose line begins with the word is no deck of a molecule.
+  EXPECT_THAT([] { OpenText("INPUT", "# methylene\nmolecule ch2 {\n0 3\nC\nH 1 1.1\n}\n"); },
+              FailsWith("Expected the keyword CRYSTAL"));
 }
 
 TEST(Crystal, TheMonoclinicAngleIsBeta) {

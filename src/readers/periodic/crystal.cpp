@@ -607,8 +607,9 @@ void ReadMoleculeDeck(ReaderContext& context) {
 void ReadCrystalInputLines(ReaderContext& context) {
   TextFileReader& lines = context.lines;
   lines.Skip(1, "the title");
-  // The geometry's first keyword: CRYSTAL, SLAB, POLYMER, MOLECULE, HELIX or EXTERNAL.
-  const std::string keyword = ToUpper(Tokens{lines.Require("the keyword CRYSTAL")}.Peek());
+  // The geometry's first keyword, alone on its line: CRYSTAL, SLAB, POLYMER, MOLECULE, HELIX or EXTERNAL. (Another
+  // program's input, such as "molecule ch2 {", names no geometry of CRYSTAL's.)
+  const std::string keyword = ToUpper(Trim(lines.Require("the keyword CRYSTAL")));
   if (keyword == "EXTERNAL")
     lines.Fail(
         "The geometry of this input is EXTERNAL: it is read from fort.34 beside it, a .gui file, which is not "
