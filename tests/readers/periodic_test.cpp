@@ -1091,6 +1091,14 @@ TEST(Crystal, AnOptimisationCutShortSaysWhichGeometryItShows) {
     EXPECT_NEAR(record.cell->Constants().a, a, 1e-8);
     EXPECT_THAT(messages.texts, ElementsAreArray(said));
   }
+  // MgO prints one geometry before its first point: cut after that point's energy, it shows the input's, as a run cut
+  // in a later point does not.
+  const CapturedMessages messages;
+  OpenText("main.out", FirstLines(Fixture("crystal/mgo_optimisation.out"), 64));
+  EXPECT_THAT(messages.texts,
+              ElementsAre(kCut, "main.out, line 40: The geometry shown is the last that the file prints before it ends, "
+                                "the input's.",
+                          HasSubstr("The file ends before it prints the atomic charges")));
 }
 
 // Each energy belongs to the SCF that ends before it, and the atoms of the primitive cell to their heading: a line of

@@ -256,6 +256,7 @@ class CrystalOutput {
       point_ = lines_.GetLineNumber();
       const int number = LineNumbers{lines_, After(line, "POINT"), {}}.Int("The number of the optimisation point");
       geometryOf_ = Sprintf("that of optimisation point %d", number);
+      isOptimisation_ = true;
     } else if (Contains(line, "FINAL OPTIMIZED GEOMETRY")) {
       geometryOf_ = "the final optimised one";
     } else if (Contains(line, "NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:")) {
@@ -537,9 +538,10 @@ class CrystalOutput {
   }
 
   // A run cut inside an optimisation shows the last geometry that it printed, which a run cut sooner has too, of
-  // another point: the message names it, at the heading of its atoms.
+  // another point: the message names it, at the heading of its atoms. So it does of the input's, which a run cut in
+  // its first point shows, one table of atoms or several.
   void NoteGeometryOfCutRun() {
-    if (isCut_ && primitiveTables_ > 1)
+    if (isCut_ && (primitiveTables_ > 1 || isOptimisation_))
       context_.Note(Sprintf("The geometry shown is the last that the file prints before it ends, %s.",
                             shownGeometry_.second),
                     shownGeometry_.first);
@@ -576,6 +578,7 @@ class CrystalOutput {
   std::string geometryOf_ = "the input's";         // the geometry that the tables of atoms from here on are of
   int listingsRead_ = 0;                           // of the crystallographic cell's atoms
   int primitiveTables_ = 0;                        // of the primitive cell's atoms
+  bool isOptimisation_ = false;                    // a heading of an optimisation point was read
   std::pair<std::int64_t, std::string> shownGeometry_;  // the heading of the last of those tables, and its geometry
   std::vector<double> populations_, spins_;
   std::int64_t populationsLine_ = 0;    // of the heading of the charges read last
