@@ -1,3 +1,5 @@
+#include <ranges>
+
 #include "base/constants.h"
 #include "base/text.h"
 #include "geometry/lattice.h"
@@ -42,6 +44,13 @@ molData OpenPath(const Path& path, const TrajectorySelection& selection = {}) {
 }
 
 std::string Fixture(const Path& name) { return ReadWholeFile(FixturePath("periodic" / name)); }
+
+// The text up to the end of its line `count`, as a run cut there leaves it.
+std::string FirstLines(std::string_view text, std::size_t count) {
+  std::string cut;
+  for (const std::string_view line : Split(text, '\n') | std::views::take(count)) cut += std::string{line} + "\n";
+  return cut;
+}
 
 // Silicon with a = 5.43 angstrom = 10.26121 bohr, in many spellings.
 const std::string kFcc = "0 .5 .5\n.5 0 .5\n.5 .5 0\n";
@@ -1026,30 +1035,73 @@ TEST(Crystal, ChargesSpinsAndEnergies) {
 // anywhere, it says which charges it shows, or that it has none.
 TEST(Crystal, ARunCutInsideItsScfSaysWhichChargesItShows) {
   const std::string text = Fixture("crystal/incomplete_scf.out");
-  const std::vector<std::string_view> lines = Split(text, '\n');
-  const auto cutAfter = [&](std::size_t count) {
-    std::string cut;
-    for (std::size_t i = 0; i < count; ++i) cut += std::string{lines[i]} + "\n";
-    return cut;
-  };
+  const std::size_t lineCount = Split(text, '\n').size() - 1;
   const struct {
     std::size_t lines;  // kept
     const char* said;   // the second message
     bool charges;
   } cuts[] = {
-      {lines.size() - 1, "main.out, line 236: The atomic charges shown are the last that the file prints", true},
+      {lineCount, "main.out, line 236: The atomic charges shown are the last that the file prints", true},
       {226, "main.out, line 224: The atomic charges shown are the last that the file prints", true},
       // Before the charges of the atomic guess.
       {200, "main.out: The file ends before it prints the atomic charges, which are left out.", false}};
   for (const auto& [count, said, charges] : cuts) {
     SCOPED_TRACE(count);
     const CapturedMessages messages;
-    const molData record = OpenText("main.out", cutAfter(count));
+    const molData record = OpenText("main.out", FirstLines(text, count));
     EXPECT_EQ(record.values.hasCharge1, charges);
     if (charges) EXPECT_NEAR(record.atoms[0].GetCharge(0), 0, 1e-9);
     EXPECT_THAT(messages.texts, ElementsAre("main.out: The file ends inside the rest of the output, which is left out.",
                                             HasSubstr(said)));
   }
+}
+
+// A CRYSTAL17 optimisation of NiO stopped by its wall time inside point 20, before that point's energy (cut from
+// aiida-crystal17's nio_sto3g_afm_opt_walltime: the input geometry, the geometry for the wave function, the first
+// cycle of point 1's SCF, points 2, 19 and 20). Cut sooner, it shows an earlier point: the message names the
+// geometry shown, at the heading of its atoms, and the point whose energy the file does not give.
+TEST(Crystal, AnOptimisationCutShortSaysWhichGeometryItShows) {
+  const std::string text = Fixture("crystal/cut_optimisation.out");
+  constexpr std::string_view kCut = "main.out: The file ends inside the rest of the output, which is left out.";
+  constexpr std::string_view kCharges = "main.out, line 68: The atomic charges shown are the last that the file "
+                                        "prints before it ends.";
+  const struct {
+    std::size_t lines;  // kept
+    double a;
+    std::vector<std::string_view> said;
+  } cuts[] = {
+      {201, 3.07205406,
+       {kCut, "main.out, line 160: The optimisation point that begins here gives no total energy, which is left out.",
+        "main.out, line 167: The geometry shown is the last that the file prints before it ends, that of "
+        "optimisation point 20.",
+        kCharges}},
+      // After point 19's energy.
+      {142, 3.07326637,
+       {kCut,
+        "main.out, line 132: The geometry shown is the last that the file prints before it ends, that of "
+        "optimisation point 19.",
+        kCharges}},
+      // Before the first point: the geometry for the wave function, which follows the input's.
+      {64, 2.94439264,
+       {kCut, "main.out, line 55: The geometry shown is the last that the file prints before it ends, the input's.",
+        "main.out: The file ends before it prints the atomic charges, which are left out."}},
+      // A run that printed one geometry has no other to be taken for.
+      {46, 2.94439264, {kCut, "main.out: The file ends before it prints the atomic charges, which are left out."}}};
+  for (const auto& [count, a, said] : cuts) {
+    SCOPED_TRACE(count);
+    const CapturedMessages messages;
+    const molData record = OpenText("main.out", FirstLines(text, count));
+    EXPECT_NEAR(record.cell->Constants().a, a, 1e-8);
+    EXPECT_THAT(messages.texts, ElementsAreArray(said));
+  }
+  // MgO prints one geometry before its first point: cut after that point's energy, it shows the input's, as a run cut
+  // in a later point does not.
+  const CapturedMessages messages;
+  OpenText("main.out", FirstLines(Fixture("crystal/mgo_optimisation.out"), 64));
+  EXPECT_THAT(messages.texts,
+              ElementsAre(kCut, "main.out, line 40: The geometry shown is the last that the file prints before it ends, "
+                                "the input's.",
+                          HasSubstr("The file ends before it prints the atomic charges")));
 }
 
 // Each energy belongs to the SCF that ends before it, and the atoms of the primitive cell to their heading: a line of
@@ -1361,6 +1413,7 @@ TEST(Crystal, ALaterVersionIsToldByItsBanner) {
     const CapturedMessages messages;
     OpenText("main.out", text.substr(0, text.find(" EEEEEEEEEE TERMINATION")));
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside the rest of the output"),
+                                            HasSubstr("the final optimised one"),
                                             HasSubstr("The file ends before it prints the atomic charges")));
   }
   for (const std::string banner : {"CRYSTAL", "CRYSTAL 17", "CRYSTAL17 public", "CRYSTAL1"})

@@ -89,10 +89,9 @@ class CrystalOutput {
     // A run cut before its closing line lacks its last energy and charges, which must not go unsaid.
     isCut_ = !isTerminated && HasStructure();
     if (isCut_) context_.NoteCutOff("the rest of the output");
-    if (isTerminated) {
-      NoteScfWithoutEnergy();
-      NotePointWithoutEnergy();
-    }
+    // So must a last SCF or optimisation point whose energy the file does not reach, finished or cut.
+    NoteScfWithoutEnergy();
+    NotePointWithoutEnergy();
   }
 
   bool HasStructure() const {
@@ -118,6 +117,7 @@ class CrystalOutput {
 
   void TakePrimitiveCell() {
     if (isMolecule_) {
+      NoteGeometryOfCutRun();
       for (const CrystalSite& site : primitive_.sites) context_.record.AddAtom(site.Element(), site.fractional);
     } else if (primitive_.IsComplete()) {
       // Each geometry lists the atoms of its primitive cell, then those of its crystallographic cell: a listing that
@@ -131,6 +131,7 @@ class CrystalOutput {
         context_.Note(kLost);
       }
       if (primitiveCellReused_) NoteCellReused("primitive", "PRIMITIVE CELL", *primitiveCellReused_);
+      NoteGeometryOfCutRun();
       SetListedCrystal(context_, primitive_, {});
     } else if (primitiveCellLost_) {
       throw Error{context_.PlaceOfLine(*primitiveCellLost_),
@@ -253,6 +254,11 @@ class CrystalOutput {
     } else if (Contains(line, "OPTIMIZATION - POINT")) {
       NotePointWithoutEnergy();
       point_ = lines_.GetLineNumber();
+      const int number = LineNumbers{lines_, After(line, "POINT"), {}}.Int("The number of the optimisation point");
+      geometryOf_ = Sprintf("that of optimisation point %d", number);
+      isOptimisation_ = true;
+    } else if (Contains(line, "FINAL OPTIMIZED GEOMETRY")) {
+      geometryOf_ = "the final optimised one";
     } else if (Contains(line, "NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:")) {
       const int count = LineNumbers{lines_, After(line, ":"), {}}.Int("The number of atoms");
       SkipHeading("ATOM AT. N.");
@@ -402,6 +408,8 @@ class CrystalOutput {
       if (isZInAngstrom) site.fractional.z /= nextPrimitive_->c;
     }
     primitive_ = {nextPrimitive_, std::move(sites)};
+    shownGeometry_ = {heading, geometryOf_};
+    ++primitiveTables_;
     crystallographic_ = {};
     primitiveAwaitsListing_ = true;
   }
@@ -529,6 +537,16 @@ class CrystalOutput {
     step.energy2 = value;
   }
 
+  // A run cut inside an optimisation shows the last geometry that it printed, which a run cut sooner has too, of
+  // another point: the message names it, at the heading of its atoms. So it does of the input's, which a run cut in
+  // its first point shows, one table of atoms or several.
+  void NoteGeometryOfCutRun() {
+    if (isCut_ && (primitiveTables_ > 1 || isOptimisation_))
+      context_.Note(Sprintf("The geometry shown is the last that the file prints before it ends, %s.",
+                            shownGeometry_.second),
+                    shownGeometry_.first);
+  }
+
   void NoteScfWithoutEnergy() {
     if (const auto line = std::exchange(scfEnd_, std::nullopt))
       context_.NoteOnce("The SCF ended here gives no total energy, which is left out.", *line);
@@ -557,7 +575,11 @@ class CrystalOutput {
   bool primitiveCellFresh_ = false, crystallographicCellFresh_ = false;
   std::optional<std::int64_t> primitiveCellReused_, crystallographicCellReused_;
   std::optional<std::int64_t> primitiveCellLost_;  // the heading of the last table of atoms, when no cell came before
+  std::string geometryOf_ = "the input's";         // the geometry that the tables of atoms from here on are of
   int listingsRead_ = 0;                           // of the crystallographic cell's atoms
+  int primitiveTables_ = 0;                        // of the primitive cell's atoms
+  bool isOptimisation_ = false;                    // a heading of an optimisation point was read
+  std::pair<std::int64_t, std::string> shownGeometry_;  // the heading of the last of those tables, and its geometry
   std::vector<double> populations_, spins_;
   std::int64_t populationsLine_ = 0;    // of the heading of the charges read last
   bool isCut_ = false;                  // the run ends before its closing line
