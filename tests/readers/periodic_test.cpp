@@ -294,6 +294,10 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {without(Siesta("Ang", "1"), "latticeconstant 5.43 Ang\n"), "si.fdf, line 9: The block LatticeVectors needs a"},
       {{"si.fdf", ReplaceAll(Siesta("Ang", "1").text, kFcc, "0 .5 .5\n" + kFcc)},
        "si.fdf, line 12: The block LatticeVectors has 4 lines, not 3"},
+      // The same in SIESTA's log of the labels a run looked up, which is no input.
+      {{"fdf.1700000000.log", ReplaceAll(Siesta("Ang", "1").text, kFcc, "0 .5 .5\n" + kFcc)},
+       "The file is SIESTA's log of the labels that a run looked up, not an input, and does not read as one "
+       "(fdf.1700000000.log, line 12: The block LatticeVectors has 4 lines, not 3)."},
       // A block's first or last line lost: its rows are no labels, its end closes nothing, or it runs into the next.
       {without(Siesta("Ang", "1"), "%block LatticeVectors\n"), "si.fdf, line 8: A row of numbers stands where a label"},
       {without(Siesta("Ang", "1"), "%block LatticeVectors\n" + kFcc),

@@ -554,9 +554,14 @@ bool IsRepeatedBySuperCell(const FdfFile& fdf, ReaderContext& context) {
   return true;
 }
 
-}  // namespace
+// SIESTA records the labels that a run looked up, with their values, in fdf.log, fdf-<pid>.log or, from version 5 on,
+// fdf.<time>.log: a log, whose blocks are written as the run read them, not an input.
+bool IsFdfLogName(const Path& file) {
+  const std::string name = ToUtf8(file.filename().string());
+  return name.starts_with("fdf") && name.ends_with(".log");
+}
 
-void ReadSiestaInput(ReaderContext& context) {
+void ReadFdfFile(ReaderContext& context) {
   const FdfFile fdf{context.lines};
   if (fdf.IsOutputWithoutDump()) {
     context.lines.Rewind();
@@ -588,6 +593,19 @@ void ReadSiestaInput(ReaderContext& context) {
   throw Error{
       "Thought the file \n<" + ToUtf8(context.file.string()) +
       ">\n is a SIESTA input file,\nbut I could not find a valid set of coordinates!\nPossible not a complete file?"};
+}
+
+}  // namespace
+
+void ReadSiestaInput(ReaderContext& context) {
+  if (!IsFdfLogName(context.file)) return ReadFdfFile(context);
+  try {
+    ReadFdfFile(context);
+  } catch (const Error& problem) {
+    throw Error{Sprintf("The file is SIESTA's log of the labels that a run looked up, not an input, and does not read as "
+                        "one (%s). Open the run's fdf input or its output instead.",
+                        problem.what())};
+  }
 }
 
 }  // namespace osprey
