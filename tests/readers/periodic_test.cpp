@@ -730,6 +730,14 @@ TEST(DlPoly, RecordsAreHeldToTheirHeaderAndToTheAtomsTheyAnnounce) {
   };
   for (const int line : {14, 9, 6})  // the second record's "timestep", an atom's force, its name line
     EXPECT_THAT([&] { OpenText("HISTORY", without(line, 1)); }, FailsWith("line")) << line;
+  // An atom line that lost its charge would take the displacement after it (rsd) for the charge.
+  const auto withoutCharge = [&](std::string_view charge) {
+    return ReplaceAll(text, Sprintf("39.098300    0.994000    %s", charge), Sprintf("39.098300    %s", charge));
+  };
+  EXPECT_THAT([&] { OpenText("HISTORY", withoutCharge("0.008010")); },
+              FailsWith("HISTORY, line 11: The atom line has 4 fields, where that of the first atom, line 7, has 5"));
+  EXPECT_THAT([&] { OpenText("HISTORY", withoutCharge("0.025528")); },
+              FailsWith("HISTORY, line 11: The atom line has 5 fields, where that of the first atom, line 7, has 4"));
   const CapturedMessages messages;
   EXPECT_EQ(OpenText("HISTORY", without(26, 12)).NumberOfSteps(), 2);
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("ends after 2 of the 3 frames that its header counts")));

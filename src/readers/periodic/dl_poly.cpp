@@ -164,10 +164,17 @@ class HistoryReader {
       atom.ReserveFrames(static_cast<int>(std::clamp(frames * 1.02 + 1, 1.0, 1e7)));
   }
 
-  // "name index mass charge", then the position.
+  // "name index mass charge", to which DL_POLY 4 adds the atom's displacement (rsd), then the position. Every atom line
+  // of a file has as many fields as the first: one with a field fewer has lost one, and the displacement would pass
+  // for the charge.
   void ReadAtoms(int count, const Vector3& shift) {
     for (int i = 0; i < count; ++i) {
       lines_.Require("the last atom");
+      const std::size_t fields = SplitWords(lines_.Line()).size();
+      if (!firstAtomLine_) firstAtomLine_ = {lines_.GetLineNumber(), fields};
+      if (fields != firstAtomLine_->second)
+        lines_.Fail(Sprintf("The atom line has %d fields, where that of the first atom, line %d, has %d", fields,
+                            firstAtomLine_->first, firstAtomLine_->second));
       LineNumbers tokens{lines_};
       if (i == std::ssize(atoms_)) atoms_.emplace_back();
       ListedAtom& atom = atoms_[i];
@@ -205,6 +212,7 @@ class HistoryReader {
   std::vector<ListedAtom> atoms_;  // kept between records, to spare looking the names up again
   std::vector<AtomSite> sites_;
   std::optional<int> statedFrames_;
+  std::optional<std::pair<std::int64_t, std::size_t>> firstAtomLine_;  // its number and count of fields
   std::size_t lastLineLength_ = 0;
   int lastStepNumber_ = 0;
   int interval_ = 1;
