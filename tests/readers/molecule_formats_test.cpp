@@ -86,6 +86,11 @@ TEST(Xyz, TheCellRowsAfterAFramesAtomsAreNoAtoms) {
                                  "2\nNaCl %PBC\nNa 0 0 0\nCl 2.82 0 0\n\nVector1 0 2.82 2.82\n"
                                  "Vector2 2.82 0 2.82\nVector3 2.82 2.82 0\nOffset 0 0 0\n");
   EXPECT_EQ(Symbols(babel), "Na Cl");
+  // Rows are told by their form, a name and its number, not by a list of writers' names; atoms labelled with their
+  // numbers beyond the count are no rows.
+  EXPECT_EQ(OpenText("a.xyz", frame + ReplaceAll(frame, "VEC", "Lattice")).NumberOfSteps(), 2);
+  EXPECT_THAT([&] { OpenText("a.xyz", ReplaceAll(frame, "VEC", "Na")); },
+              FailsWith("a.xyz, line 5: There are more atoms than the count says"));
 }
 
 // What is left out is said with the file's name, and noted in the record's info.
