@@ -161,6 +161,12 @@ void RefuseXdatcar(ReaderContext&) {
               "OUTCAR or vasprun.xml instead."};
 }
 
+void RefuseLobsterList(ReaderContext&) {
+  throw Error{"The file is a LOBSTER list of integrated values of atom pairs (ICOHPLIST, ICOOPLIST or ICOBILIST), a "
+              "table with no structure or curves, which wxOsprey does not open alone; the LOBSTER tools show a run's "
+              "ICOHPLIST and ICOOPLIST beside its structure."};
+}
+
 bool SecondLineIsOurs(FormatProbe& probe) { return Contains(probe.Line(1), "wxOsprey"); }
 
 bool HasOutcarHeader(FormatProbe& probe) { return std::ranges::any_of(probe.lines, IsOutcarHeaderLine); }
@@ -191,6 +197,7 @@ std::vector<FormatRule> MakeTable() {
     {HasXdatcarFrame(), "XDATCAR\n", RefuseXdatcar},
     {BeginsAsSiestaStruct(), "SIESTA STRUCT\n", RefuseSiestaStruct},
     {WhateverTheName(FirstLineHas("OSPREYINTERNAL")), "wxOsprey\n", ReadNativeStructureFile, Format::Native},
+    {NameHas("ICOHPLIST", "ICOOPLIST", "ICOBILIST"), "LOBSTER list\n", RefuseLobsterList},
     {NameHas(".MOL", ".SD", ".MDL"), "MD-MOL\n", ReadMdMolFile, Format::MdMol, Kind::Molecule},
     {NameHas(".GOUT"), "GULP\n", ReadGulpOutput, Format::Gulp},
     {NameHas(".GIN"), "GULP\n", ReadGinFile, Format::Gulp},
