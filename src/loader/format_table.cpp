@@ -252,7 +252,9 @@ std::vector<FormatRule> MakeTable() {
     {FirstLineHas("ICSD"), "ICSD Data\n", nullptr, Format::Icsd, Kind::Crystal},
     {FirstLineHas("Corvid Vers"), "Corvid\n", nullptr, Format::Corvid, Kind::Dynamics},
     {FirstLineHas("DL_POLY") & HasTimestepRecord, "DL_POLY\n", ReadDlPolyTrajectory, Format::DlPoly, Kind::Dynamics},
-    {FirstLineHas("DL_POLY") & Not(Named("REVCON")), "DL_POLY\n", ReadDlPolyConfig, Format::DlPoly, Kind::Dynamics},
+    // A HISTORY that its reader refused is no configuration: its first record's cell would pass for a CONFIG's.
+    {FirstLineHas("DL_POLY") & Not(Named("REVCON", "HISTORY")), "DL_POLY\n", ReadDlPolyConfig, Format::DlPoly,
+     Kind::Dynamics},
     {FirstLineHas("GAMESS execut", "GAMESS VERSION ="), "GAMESS US\n", ReadGamessFile, Format::GamessUs, Kind::Molecule},
     {FirstLineHas("timestep") & Named("HISTORY"), "DL_POLY\n", ReadDlPolyTrajectory, Format::DlPoly, Kind::Dynamics},
 

@@ -127,8 +127,21 @@ class HistoryReader {
     return true;
   }
 
+  // "timestep", the step's number, the atom count, the level, the boundary and the time step, to which DL_POLY 4
+  // (whose header counts the frames) adds the time. A header that lost a field would take the next for it; each is
+  // held to that layout, or where the file's header does not tell, to the first record's.
+  void CheckRecordHeader() {
+    const std::size_t fields = SplitWords(lines_.Line()).size();
+    if (!recordFields_) recordFields_ = statedFrames_ ? 7 : std::max<std::size_t>(fields, 6);
+    if (fields != *recordFields_)
+      lines_.Fail(Sprintf("The record's header has %d fields, not the %d of \"timestep\", the step, the atom count, "
+                          "the level, the boundary and the time step%s",
+                          fields, *recordFields_, *recordFields_ > 6 ? ", then the time" : ""));
+  }
+
   // A record passed over by the selection: its header, and as many lines as it announces.
   void SkipRecord() {
+    CheckRecordHeader();
     LineNumbers header{lines_};
     header.Skip().Int("The step's number");
     const int count = header.Int("The atom count");
@@ -139,14 +152,14 @@ class HistoryReader {
     lines_.Skip((layout.boundary > kNoCell ? 3 : 0) + count * (2 + layout.level), "the end of the record");
   }
 
-  // "timestep", the step's number, the atom count, the level, the boundary and the time step.
   void ReadRecord() {
+    CheckRecordHeader();
     const std::uint64_t start = lines_.Tell().offset;
     LineNumbers header{lines_};
     const int stepNumber = header.Skip().Int("The step's number"), count = header.Int("The atom count");
     const int level = header.Int("The level");
     layout_ = CheckedLayout(lines_, level, header.Int("The boundary"));
-    const double timeStep = header.AtEnd() ? 0 : header.Double("The time step");
+    const double timeStep = header.Double("The time step");
     if (count < 1) lines_.Fail("The record has no atoms");
     const std::optional<Matrix3> cell = ReadCell(lines_, layout_);
     ReadAtoms(count, CentreOf(cell));
@@ -213,6 +226,7 @@ class HistoryReader {
   std::vector<AtomSite> sites_;
   std::optional<int> statedFrames_;
   std::optional<std::pair<std::int64_t, std::size_t>> firstAtomLine_;  // its number and count of fields
+  std::optional<std::size_t> recordFields_;                          // of each record's header
   std::size_t lastLineLength_ = 0;
   int lastStepNumber_ = 0;
   int interval_ = 1;
