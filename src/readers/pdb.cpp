@@ -95,6 +95,7 @@ class PdbReader {
     }
     if (record_.atoms.empty()) return;
     ApplyCells();
+    CheckPartnerless();
     AddBonds();
   }
 
@@ -326,7 +327,6 @@ class PdbReader {
 
   // CONECT records cover ligands and bridges only, so bonds from distances are added to them.
   void AddBonds() {
-    CheckPartnerless();
     if (connections_.empty()) return;
     std::unordered_map<int, AtomId> atomOfSerial;
     for (int i = 0; i < std::ssize(details_); ++i) {
@@ -353,7 +353,7 @@ class PdbReader {
   std::vector<std::optional<CellConstants>> cellOfStep_;
   std::string symbol_;
   std::set<std::pair<int, int>> connections_;
-  std::unordered_map<int, Place> partnerless_;  // serials of CONECT records without partners, at their first
+  std::unordered_map<int, Place> partnerless_;           // serials of CONECT records without partners, at their first
   std::unordered_multimap<int, Vector3> placeOfSerial_;  // of the model being read
   bool isInModel_ = false;                          // after MODEL, before its ENDMDL
   std::unordered_set<int> serialsListed_;           // of the first model

@@ -212,13 +212,13 @@ TEST(Properties, AddingCurvesLeavesTheStructureAsItIs) {
   EXPECT_EQ(record.source.infoText, info + "EHT DOS Property\nNew Property: total\n");
 }
 
+// abipy names a run's files after a prefix ("GaAs_COHPCAR.lobster").
 TEST(Properties, TheNameOrTheFirstLineTellsTheType) {
   using enum PropertyType;
   const std::pair<const char*, PropertyType> cases[] = {{"doscar", Doscar},       {"DOS.DAT", DosDat},
                                                         {"DOS", LmtoDos},         {"case.dos", EhtDos},
                                                         {".DOSX", Unknown},       {"FATBAND_a.lobster", Fatband},
                                                         {"FATBAND.dat", Unknown}, {"DOS/out.txt", Unknown},
-                                                        // abipy's names of a run's files, after a prefix
                                                         {"GaAs_COHPCAR.lobster", Cohpcar},
                                                         {"GaAs_COOPCAR.lobster", Coopcar},
                                                         {"GaAs_DOSCAR.lobster", Doscar},

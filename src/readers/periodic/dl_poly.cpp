@@ -226,7 +226,7 @@ class HistoryReader {
   std::vector<AtomSite> sites_;
   std::optional<int> statedFrames_;
   std::optional<std::pair<std::int64_t, std::size_t>> firstAtomLine_;  // its number and count of fields
-  std::optional<std::size_t> recordFields_;                          // of each record's header
+  std::optional<std::size_t> recordFields_;                            // of each record's header
   std::size_t lastLineLength_ = 0;
   int lastStepNumber_ = 0;
   int interval_ = 1;
