@@ -3,7 +3,7 @@
 
     xvfb-run -a benchmarks/large_files.py build/wxosprey [SAMPLES]
 
-The XYZ, PDB, SD and GULP files are generated. The vasprun.xml and OUTCAR are a real relaxation from SAMPLES (by default
+The XYZ, PDB, SD, GULP and CIF files are generated. The vasprun.xml and OUTCAR are a real relaxation from SAMPLES (by default
 ../shared/samples/vasp) with its ionic steps repeated, so that every reader takes them as they are. Nothing is kept:
 the files are written to a temporary folder. Needs a display for the program (run under xvfb-run).
 """
@@ -60,6 +60,17 @@ def write_gin(path, configurations=40_000):
     path.write_text("".join(lines))
 
 
+def write_cif(path, group, sites=100_000):
+    # Random general sites in a 400 angstrom cube: in F m -3 m far more atoms than are shown, in P 1 the same rows.
+    random.seed(1)
+    lines = ["data_large\n_cell_length_a 400\n_cell_length_b 400\n_cell_length_c 400\n_cell_angle_alpha 90\n",
+             f"_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M '{group}'\n",
+             "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"]
+    for i in range(sites):
+        lines.append(f"C{i + 1} C {random.random():.6f} {random.random():.6f} {random.random():.6f}\n")
+    path.write_text("".join(lines))
+
+
 def repeat_steps(source, path, start, end, size):
     """Repeats the text from the first `start` up to the last `end` until the file has about `size` bytes."""
     text = source.read_text(errors="replace")
@@ -73,7 +84,7 @@ def repeat_steps(source, path, start, end, size):
 def measure(command):
     timed = ["/usr/bin/time", "-f", "%e %M"] + command
     result = subprocess.run(timed, capture_output=True, text=True)
-    if result.returncode != 0:
+    if result.returncode != 0 and "too large to show" not in result.stderr:
         return f"failed: {result.stderr.strip().splitlines()[-2:]}"
     seconds, kilobytes = result.stderr.strip().splitlines()[-1].split()
     return f"{float(seconds):.2f} s, {int(kilobytes) / 1024:.0f} MB"
@@ -89,6 +100,8 @@ def main():
         write_pdb(folder / "large.pdb")
         write_sdf(folder / "many.sdf")
         write_gin(folder / "many.gin")
+        write_cif(folder / "fm-3m.cif", "F m -3 m")  # refused: too large to show
+        write_cif(folder / "p1.cif", "P 1")
         repeat_steps(samples / "AgAc-relax-vas/vasprun.xml", folder / "vasprun.xml", "<calculation>",
                      "<calculation>", 39_000_000)
         outcar = folder / "relax" / "OUTCAR"
@@ -105,6 +118,8 @@ def main():
              ("gemmi", python + [f"import gemmi; gemmi.read_structure('{folder}/large.pdb').setup_entities()"])),
             ("many.sdf", ours + [str(folder / "many.sdf")], None),
             ("many.gin", ours + [str(folder / "many.gin")], None),
+            ("fm-3m.cif", ours + [str(folder / "fm-3m.cif")], None),
+            ("p1.cif", ours + [str(folder / "p1.cif")], None),
             ("vasprun.xml", ours + [str(folder / "vasprun.xml")],
              ("ASE", python + [f"import ase.io; ase.io.read('{folder}/vasprun.xml', index=':')"])),
             ("OUTCAR", ours + [str(outcar)],

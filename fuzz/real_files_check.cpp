@@ -3,8 +3,8 @@
 //
 //   real_files_check [--list FILE] [--write] [--verbose] [--dump FOLDER] NAME=FOLDER ...
 //
-// Each NAME=FOLDER is a root of real files, such as samples=../shared/samples; a root that is not at hand is passed
-// over with a note. The list (fuzz/real_files.txt) holds lines "name:path | outcome | why", the path relative to its
+// Each NAME=FOLDER is a root of real files, such as samples=../shared/samples; a root that is not at hand, or a file
+// that the list gives under it and that is not there, fails. The list (fuzz/real_files.txt) holds lines "name:path | outcome | why", the path relative to its
 // root and perhaps a pattern ("pymatgen:*.json"); an exact path comes before any pattern, and of the patterns the first
 // that fits. The outcomes are "clean" (opens without a message; why, "read as NAME", names the format it is read as),
 // "said" (opens with a message; why begins with a part of it in double quotes), "refused" (a reader refuses it as it
@@ -234,8 +234,10 @@ int Main(int count, char** arguments) {
   std::map<CleanOpen::Kind, int> counts;
   int failing = 0, unlisted = 0;
   for (const auto& [root, folder] : roots) {
+    // A root that is named is to be checked: one that is missing fails, as a file of it that is missing does.
     if (!std::filesystem::is_directory(folder)) {
-      std::printf("%s (%s) is not at hand, passed over\n", root.c_str(), folder.c_str());
+      ++failing;
+      std::printf("FAILS %s: %s is not at hand\n", root.c_str(), folder.c_str());
       continue;
     }
     std::set<std::string> seen;
@@ -274,8 +276,10 @@ int Main(int count, char** arguments) {
       std::fflush(stdout);
     }
     for (const Expected& entry : list) {
-      if (entry.root == root && !IsPattern(entry.path) && !seen.contains(entry.path))
-        std::printf("listed, but not under %s: %s\n", folder.c_str(), entry.path.c_str());
+      if (entry.root == root && !IsPattern(entry.path) && !seen.contains(entry.path)) {
+        ++failing;
+        std::printf("FAILS %s:%s: listed, but not under %s\n", root.c_str(), entry.path.c_str(), folder.c_str());
+      }
     }
   }
   std::printf("real files: clean %d, said %d, refused %d, no reader %d, fault %d; unlisted %d, failing %d\n",

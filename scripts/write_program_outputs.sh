@@ -9,8 +9,8 @@
 # cube, XYZ, PDB and MDL files to ASE and gemmi. The programs are large to install, so CI does not run this (the jobs
 # themselves take a minute or two); run it after changing the reader of one of these programs or formats, then
 # real_files_check over the folder. The packages: abinit abinit-data quantum-espresso quantum-espresso-data elk-lapw
-# mpqc cp2k nwchem psi4 xtb gromacs lammps. A program that is not installed is passed over, and a job that fails is
-# named at the end (its output stays, as a user would have it).
+# mpqc cp2k nwchem psi4 xtb gromacs lammps. A program that is not installed, and a job that fails, are
+# named at the end and the exit status is 1 (the outputs of the jobs that ran stay, as a user would have them).
 #
 # Each job is a few seconds to a minute on one core: the programs run side by side, each job in turn. The settings
 # are chosen for speed, not for converged numbers.
@@ -49,7 +49,7 @@ input() {
 }
 
 abinit_jobs() {
-  command -v abinit >/dev/null || { echo "abinit is not installed, passed over"; return; }
+  command -v abinit >/dev/null || { echo "abinit is not installed" | tee -a "$failures"; return; }
   # Silicon in the two-atom fcc cell, one SCF.
   input abinit si_scf run.abi <<EOF
 pp_dirpath "$abinit_psp"
@@ -251,7 +251,7 @@ EOF
 }
 
 espresso_jobs() {
-  command -v pw.x >/dev/null || { echo "pw.x is not installed, passed over"; return; }
+  command -v pw.x >/dev/null || { echo "pw.x is not installed" | tee -a "$failures"; return; }
   local common="pseudo_dir='$espresso_pseudo', outdir='./tmp'"
   # Silicon, SCF, fcc lattice given by ibrav and celldm, positions in alat.
   input espresso si_scf si.scf.in <<EOF
@@ -519,7 +519,7 @@ EOF
 }
 
 elk_jobs() {
-  command -v elk-lapw >/dev/null || { echo "elk-lapw is not installed, passed over"; return; }
+  command -v elk-lapw >/dev/null || { echo "elk-lapw is not installed" | tee -a "$failures"; return; }
   # Silicon, ground state (task 0).
   input elk si_ground elk.in <<EOF
 tasks
@@ -734,7 +734,7 @@ EOF
 }
 
 mpqc_jobs() {
-  command -v mpqc >/dev/null || { echo "mpqc is not installed, passed over"; return; }
+  command -v mpqc >/dev/null || { echo "mpqc is not installed" | tee -a "$failures"; return; }
   local water="molecule:
     O    0.172   0.000   0.000
     H    0.745   0.000   0.754
@@ -1027,7 +1027,7 @@ EOF
 }
 
 nwchem_jobs() {
-  command -v nwchem >/dev/null || { echo "nwchem is not installed, passed over"; return; }
+  command -v nwchem >/dev/null || { echo "nwchem is not installed" | tee -a "$failures"; return; }
   # The atoms of water, which end the geometry, and the basis.
   local water="  O 0.0 0.0 0.1173
   H 0.0 0.7572 -0.4692
@@ -1173,7 +1173,7 @@ EOF
 }
 
 xtb_jobs() {
-  command -v xtb >/dev/null || { echo "xtb is not installed, passed over"; return; }
+  command -v xtb >/dev/null || { echo "xtb is not installed" | tee -a "$failures"; return; }
   # Water optimised with GFN2-xTB: xtbopt.xyz (the energy and gradient in its comment line), the steps in xtbopt.log
   # (XYZ frames under another name), the topology as an MDL molfile, and a Molden file.
   input xtb h2o_opt h2o.xyz <<EOF
@@ -1237,7 +1237,7 @@ EOF
 }
 
 gromacs_jobs() {
-  command -v gmx >/dev/null || { echo "gmx is not installed, passed over"; return; }
+  command -v gmx >/dev/null || { echo "gmx is not installed" | tee -a "$failures"; return; }
   export GMX_MAXBACKUP=-1
   # SPC/E water in a cube of 1.2 nm, 20 steps of dynamics: the box by editconf as PDB (no element column), the frames
   # by trjconv as PDB models (with and without CONECT records), and the box in a rhombic dodecahedron (a skew CRYST1).
@@ -1305,7 +1305,7 @@ EOF
 }
 
 lammps_jobs() {
-  command -v lmp >/dev/null || { echo "lmp is not installed, passed over"; return; }
+  command -v lmp >/dev/null || { echo "lmp is not installed" | tee -a "$failures"; return; }
   # 64 atoms of silicon with Stillinger-Weber, 30 steps of dynamics: XYZ dumps every ten steps, one with the element
   # named, one with the atom type (1) in its place as LAMMPS writes it unless told; and the last frame by write_dump.
   input lammps si_md in.si <<EOF
@@ -1342,7 +1342,9 @@ gromacs_jobs &
 lammps_jobs &
 wait
 if [ -s "$failures" ]; then
-  echo "These jobs failed; their outputs stay:"
+  echo "These programs are missing or their jobs failed; the outputs of those that ran stay:"
   cat "$failures"
+  rm -f "$failures"
+  exit 1
 fi
 rm -f "$failures"

@@ -727,12 +727,12 @@ def distance_matrix(places):
 
 
 def judge(folder, dump_folder):
-    problems, passed_over = [], 0
+    problems = []
     listed = all_files(folder)
     for name, (_, wanted) in listed.items():
         dump = os.path.join(dump_folder, name + ".txt")
-        if not os.path.exists(os.path.join(folder, name)):  # its writer is missing or failed, which writing named
-            passed_over += 1
+        if not os.path.exists(os.path.join(folder, name)):  # its writer is missing or failed
+            problems.append(f"{name}: not written")
             continue
         if not os.path.exists(dump):
             problems.append(f"{name}: no dump")
@@ -745,9 +745,10 @@ def judge(folder, dump_folder):
                     problems.append(f"{name}: not {wanted}")
             continue
         problems += judge_one(name, wanted, dump)
+    problems += [f"not written: {line}" for line in failed]  # a writer that could not be imported lists no file
     for line in problems:
         print(line)
-    print(f"judged {len(listed) - passed_over} files ({passed_over} not written): {len(problems)} problems")
+    print(f"judged {len(listed)} files: {len(problems)} problems")
     return 1 if problems else 0
 
 
@@ -761,6 +762,7 @@ def main():
         attempt(folder, name, listed[name][0])
     for line in failed:
         print("not written:", line, file=sys.stderr)
+    sys.exit(1 if failed else 0)  # every writer is a test package, which ./test installs
 
 
 if __name__ == "__main__":

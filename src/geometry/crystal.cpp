@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "base/error.h"
 #include "base/neighbour_grid.h"
@@ -176,43 +178,117 @@ void ChangeAxes(molData& record, const Matrix3& axes) {
   }
 }
 
+// The sites counted so far, each filed under every bin that its merging sphere reaches, so that a place is looked up
+// in its own bin alone: the count of a large crystal looks up millions of images and files only the sites they pass.
+class EarlierSites {
+ public:
+  EarlierSites(const CellRecord& cell, std::size_t sites) : cell_{cell}, places_(sites) {
+    for (int axis = 0; axis < 3; ++axis) {
+      const double height = 1 / cell.Inverse().Column(axis).Length();
+      bins_[axis] = static_cast<std::int64_t>(std::clamp(std::floor(height / (2 * kMergeDistance)), 1.0, 1e5));
+      reach_[axis] = kMergeDistance / height;
+    }
+  }
+
+  void Add(int index, const Vector3& fractional) {
+    places_[index] = WrapIntoCell(fractional);
+    std::array<std::int64_t, 3> low{}, high{};
+    for (int axis = 0; axis < 3; ++axis) {
+      low[axis] = static_cast<std::int64_t>(std::floor((places_[index][axis] - reach_[axis]) * bins_[axis]));
+      high[axis] = std::min(static_cast<std::int64_t>(std::floor((places_[index][axis] + reach_[axis]) * bins_[axis])),
+                            low[axis] + bins_[axis] - 1);
+    }
+    for (std::int64_t i = low[0]; i <= high[0]; ++i)
+      for (std::int64_t j = low[1]; j <= high[1]; ++j)
+        for (std::int64_t k = low[2]; k <= high[2]; ++k) {
+          int& head = heads_[Key({i, j, k})];
+          filed_.push_back({index, head - 1});
+          head = static_cast<int>(filed_.size());
+        }
+  }
+
+  // Calls `visit` with each site within the merging distance of the place.
+  template <class Visit>
+  void ForEachNear(const Vector3& fractional, const Visit& visit) const {
+    const Vector3 place = WrapIntoCell(fractional);
+    std::array<std::int64_t, 3> bin{};
+    for (int axis = 0; axis < 3; ++axis) bin[axis] = static_cast<std::int64_t>(std::floor(place[axis] * bins_[axis]));
+    const auto head = heads_.find(Key(bin));
+    for (int entry = head == heads_.end() ? -1 : head->second - 1; entry >= 0; entry = filed_[entry].next) {
+      const Vector3& other = places_[filed_[entry].index];
+      if (NearestImage(cell_, cell_.ToCartesian(other - place)).Length() <= kMergeDistance) visit(filed_[entry].index);
+    }
+  }
+
+ private:
+  struct Entry {
+    int index;
+    int next;  // the entry filed before it in the same bin, or -1
+  };
+
+  std::uint64_t Key(const std::array<std::int64_t, 3>& bin) const {
+    std::uint64_t key = 0;
+    for (int axis = 0; axis < 3; ++axis)
+      key = key * 100'003 + static_cast<std::uint64_t>((bin[axis] % bins_[axis] + bins_[axis]) % bins_[axis]);
+    return key;
+  }
+
+  const CellRecord& cell_;
+  std::array<std::int64_t, 3> bins_{};
+  Vector3 reach_;
+  std::vector<Vector3> places_;
+  std::unordered_map<std::uint64_t, int> heads_;  // the last entry of each bin, from 1
+  std::vector<Entry> filed_;
+};
+
+// As many images as the operations, divided by the number of them that leave the site in its place.
+double OrbitSize(const AtomRecord& site, const CellRecord& cell, const std::vector<SymOp>& operations) {
+  const double merge = IsFullyOccupied(site) ? kMergeDistance : kPartialMergeDistance;
+  const Vector3 place = site.GetPosition(0);
+  int staying = 0;
+  for (const SymOp& operation : operations) {
+    Vector3 shift = operation.Apply(place) - place;
+    for (int axis = 0; axis < 3; ++axis) shift[axis] -= std::round(shift[axis]);
+    staying += cell.ToCartesian(shift).Length() < merge ? 1 : 0;
+  }
+  return static_cast<double>(operations.size()) / std::max(staying, 1);
+}
+
+// The images of every site counted by itself, with no search: no fewer than ImagesWithoutMaking counts. Up to the
+// first count past `mostImages`.
+double OrbitsWithoutRepeats(const std::vector<AtomRecord>& sites, const CellRecord& cell,
+                            const std::vector<SymOp>& operations, double mostImages) {
+  double images = 0;
+  for (std::size_t i = 0; i < sites.size() && images <= mostImages; ++i)
+    images += sites[i].HasPosition(0) ? OrbitSize(sites[i], cell, operations) : 0;
+  return images;
+}
+
 }  // namespace
 
 double ImagesWithoutMaking(const std::vector<AtomRecord>& sites, const CellRecord& cell,
                            const std::vector<SymOp>& operations, bool sameElement, double mostImages) {
   std::vector<Vector3> places;
   for (const AtomRecord& site : sites) places.push_back(site.HasPosition(0) ? site.GetPosition(0) : Vector3{});
-  std::vector<Vector3> cartesian;
-  for (const Vector3& place : places) cartesian.push_back(cell.ToCartesian(place));
-  const NeighbourGrid grid{cartesian, kMergeDistance, cell.Vectors()};
-  const auto repeatsEarlierSite = [&](int index, const Vector3& place) {
+  // A site's images are looked up among the sites before it only: the count stops past the bound, so the search never
+  // grows with the sites after that, however many and close they are.
+  EarlierSites earlier{cell, sites.size()};
+  const auto repeatsEarlierSite = [&](int index) {
     const AtomRecord& site = sites[index];
     if (!IsFullyOccupied(site)) return false;
-    bool repeats = false;
-    grid.ForEachNear(cell.ToCartesian(place), [&](const NeighbourGrid::Neighbour& near) {
-      const AtomRecord& other = sites[near.index];
-      repeats |= near.index < index && other.HasPosition(0) && IsFullyOccupied(other) &&
-                 site.IsGhost() == other.IsGhost() && (!sameElement || other.element == site.element);
+    return std::ranges::any_of(operations, [&](const SymOp& operation) {
+      bool repeats = false;
+      earlier.ForEachNear(operation.Apply(places[index]), [&](int near) {
+        const AtomRecord& other = sites[near];
+        repeats |= site.IsGhost() == other.IsGhost() && (!sameElement || other.element == site.element);
+      });
+      return repeats;
     });
-    return repeats;
   };
   double images = 0;
-  for (int index = 0; index < std::ssize(sites); ++index) {
-    const AtomRecord& site = sites[index];
-    if (!site.HasPosition(0)) continue;
-    const double merge = IsFullyOccupied(site) ? kMergeDistance : kPartialMergeDistance;
-    const Vector3 start = places[index];
-    int staying = 0;
-    bool repeats = false;
-    for (const SymOp& operation : operations) {
-      const Vector3 image = operation.Apply(start);
-      Vector3 shift = image - start;
-      for (int axis = 0; axis < 3; ++axis) shift[axis] -= std::round(shift[axis]);
-      staying += cell.ToCartesian(shift).Length() < merge ? 1 : 0;
-      if ((repeats = repeatsEarlierSite(index, image))) break;
-    }
-    if (!repeats) images += static_cast<double>(operations.size()) / std::max(staying, 1);
-    if (images > mostImages) break;
+  for (int index = 0; index < std::ssize(sites) && images <= mostImages; ++index) {
+    if (sites[index].HasPosition(0) && !repeatsEarlierSite(index)) images += OrbitSize(sites[index], cell, operations);
+    if (sites[index].HasPosition(0) && IsFullyOccupied(sites[index])) earlier.Add(index, places[index]);
   }
   return images;
 }
@@ -331,8 +407,10 @@ std::vector<AtomRecord> FillCellBySymmetry(const std::vector<AtomRecord>& sites,
                                            const FillOptions& options) {
   const std::vector<SymOp> operations = CellOperations(cell);
   const double mostImages = MostAtomsInCell(options.withRange ? cell.range : CellRange{}, options.rangeTolerance);
-  // A cell of 10^5 sites in F m -3 m would take 10^7 atoms, many gigabytes and half a minute before it is refused.
-  if (ImagesWithoutMaking(sites, cell, operations, options.sameElement, mostImages) > mostImages)
+  // A cell of 10^5 sites in F m -3 m would take 10^7 atoms, many gigabytes and half a minute before it is refused. Only
+  // where the sites' own orbits pass the bound does it take the search for sites that repeat others.
+  if (OrbitsWithoutRepeats(sites, cell, operations, mostImages) > mostImages &&
+      ImagesWithoutMaking(sites, cell, operations, options.sameElement, mostImages) > mostImages)
     RefuseImages(sites, operations, false);
   const std::vector<Image> images = DistinctImages(sites, cell, operations, options.sameElement, mostImages);
 

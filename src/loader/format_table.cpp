@@ -141,6 +141,24 @@ FormatTest HasCrystalBanner(std::string_view version = {}) {
           }};
 }
 
+// Wannier90 reads seedname.win: "keyword = value" lines and "begin unit_cell_cart ... end unit_cell_cart" blocks, in
+// any case. VASP writes one (wannier90.win) whose first line may name VASP, which would make it pass for an OUTCAR.
+FormatTest BeginsAsWannier90Input() {
+  return {DetectionPhase::Name, [](FormatProbe& probe) {
+            return probe.name.ends_with(".WIN") && std::ranges::any_of(probe.lines, [](const std::string& line) {
+                     const std::string_view text = Trim(line);
+                     return StartsWithIgnoringCase(text, "num_wann") ||
+                            StartsWithIgnoringCase(text, "begin unit_cell") ||
+                            StartsWithIgnoringCase(text, "begin atoms_");
+                   });
+          }};
+}
+
+void RefuseWannier90Input(ReaderContext&) {
+  throw Error{"The file is a Wannier90 input (.win), which wxOsprey does not read; open the output of the calculation "
+              "that it belongs to (of VASP, the OUTCAR or vasprun.xml) instead."};
+}
+
 void RefuseSiestaStruct(ReaderContext&) {
   throw Error{"The file is a SIESTA structure file (STRUCT_OUT or STRUCT_NEXT_ITER), the cell and atoms of a step of a "
               "run, which wxOsprey does not read; open the run's fdf input or its output instead."};
@@ -196,6 +214,7 @@ std::vector<FormatRule> MakeTable() {
     {HasTriposSection(), "MOL2\n", RefuseMol2},
     {HasXdatcarFrame(), "XDATCAR\n", RefuseXdatcar},
     {BeginsAsSiestaStruct(), "SIESTA STRUCT\n", RefuseSiestaStruct},
+    {BeginsAsWannier90Input(), "Wannier90\n", RefuseWannier90Input},
     {WhateverTheName(FirstLineHas("OSPREYINTERNAL")), "wxOsprey\n", ReadNativeStructureFile, Format::Native},
     {NameHas("ICOHPLIST", "ICOOPLIST", "ICOBILIST"), "LOBSTER list\n", RefuseLobsterList},
     {NameHas(".MOL", ".SD", ".MDL"), "MD-MOL\n", ReadMdMolFile, Format::MdMol, Kind::Molecule},

@@ -125,6 +125,11 @@ std::string NeedsMoreMemory(const Path& file) {
 
 namespace {
 
+// A refusal of the file whatever its format, so that no other reader is tried: the message names the file.
+Error RefusalOfTheFile(const Path& file, const Error& problem) {
+  return Error{file.empty() ? std::string{problem.what()} : Sprintf("%s: %s", ToUtf8(file.string()), problem.what())};
+}
+
 Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const LoadRequest& request) {
   const Path file = request.lines.GetFileName();
   TextFileReader::Position stop = request.lines.Tell();
@@ -140,10 +145,9 @@ Documents LoadFirstThatReads(const std::vector<const FormatRule*>& rules, const 
       // Another format would not fit either, and a file that is too large for memory is not an unknown one.
       throw Error{NeedsMoreMemory(file)};
     } catch (const TooLargeToShow& problem) {
-      throw Error{file.empty() ? std::string{problem.what()} : Sprintf("%s: %s", ToUtf8(file.string()), problem.what())};
+      throw RefusalOfTheFile(file, problem);
     } catch (const SelectionBeyondFile& problem) {
-      throw Error{file.empty() ? std::string{problem.what()}
-                               : Sprintf("%s: %s", ToUtf8(file.string()), problem.what())};
+      throw RefusalOfTheFile(file, problem);
     } catch (const std::exception& problem) {
       const bool own = dynamic_cast<const Error*>(&problem) != nullptr;
       if (!own) unforeseen = std::current_exception();

@@ -53,6 +53,7 @@ struct ValueInfo {
   std::string charge2Name;
   std::string energy1Name;
   std::string energy2Name;
+  std::string energyUnit;  // of both energies, as "eV"; empty where the file does not say
 
   bool operator==(const ValueInfo&) const = default;
 };

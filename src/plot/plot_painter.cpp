@@ -168,12 +168,15 @@ class PlotPainter {
   struct PlacedName {
     double pixel;
     std::string text;
+    double tick = pixel;  // where its tick stands
   };
 
   // Names at one place, as at a jump of a band path that a file gives so, become one: "U|K". Names of ticks that
   // are merely close, as at the ends of a short segment, are each drawn: where they would touch, a run of them is
   // spread about its middle, just far enough apart, while the ticks stay where they are. A run stays between the
-  // first and the last tick, so that the name of a path's end stands at the frame's corner, not beyond it.
+  // first and the last tick, so that the name of a path's end stands at the frame's corner, not beyond it. A run that
+  // cannot be spread so that each name stays nearer its own tick than any other keeps its names at their ticks, and
+  // leaves out each that would touch the one kept before it.
   std::vector<PlacedName> Spread(PlotAxisId axis, const std::vector<PlotLabel>& ticks) const {
     const PlotSide side = layout_.Side(axis);
     std::vector<PlacedName> names;
@@ -188,6 +191,8 @@ class PlotPainter {
     std::ranges::sort(names, {}, &PlacedName::pixel);
     if (names.empty()) return names;
     const double lowest = names.front().pixel, highest = names.back().pixel;
+    std::vector<double> tickPixels;
+    for (const PlacedName& name : names) tickPixels.push_back(name.tick);
     const auto needed = [&](std::size_t i) {
       return (Extent(side, names[i - 1].text) + Extent(side, names[i].text)) / 2 + kTickTextGap;
     };
@@ -206,7 +211,17 @@ class PlotPainter {
         double origin = middle - laidMiddle;
         const double floor = first > 0 ? names[first - 1].pixel + needed(first) : lowest;
         if (floor + laid.back() <= highest) origin = std::clamp(origin, floor, highest - laid.back());
-        for (std::size_t i = first; i < end; ++i) names[i].pixel = origin + laid[i - first];
+        const auto nearestTick = [&](double pixel) {
+          return std::ranges::min(tickPixels, {}, [&](double tick) { return std::abs(tick - pixel); });
+        };
+        bool nearOwn = true;
+        for (std::size_t i = first; i < end; ++i) nearOwn &= nearestTick(origin + laid[i - first]) == names[i].tick;
+        for (std::size_t i = first; i < end; ++i) names[i].pixel = nearOwn ? origin + laid[i - first] : names[i].tick;
+        if (!nearOwn) {
+          for (std::size_t i = first + 1; i < end; ++i) {
+            if (names[i].pixel - names[i - 1].pixel < needed(i)) names.erase(names.begin() + i--), --end;
+          }
+        }
       }
       first = end;
     }

@@ -55,6 +55,16 @@ Plot MakePlot(const PropertyItem& item, const PageSettings& settings, const std:
   return plot;
 }
 
+// An integral has a scale of its own, so its axis is drawn, in place of the mirrored ticks of the axis across from it.
+void ShowIntegralAxis(Plot& plot) {
+  for (const PlotCurve& curve : plot.curves) {
+    if (!curve.showIntegral || curve.integral.empty()) continue;
+    const PlotAxisId axis = curve.integralAlongX ? Y2 : X2;
+    plot.axes[axis].ticksShown = true;
+    plot.axes[axis == X2 ? X : Y].ticksMirrored = false;
+  }
+}
+
 // Removes the margin between two plots.
 void Join(Plot& before, Plot& after) {
   (after.flipped ? before.margins.bottom : before.margins.right) = false;
@@ -157,6 +167,7 @@ PropertySheet PropertyBook::BuildSheet() const {
   }
 
   for (Plot& plot : sheet.plots) {
+    ShowIntegralAxis(plot);
     const int index = plot.number - 1;
     if (RangePage(*this, index, Y) != index) {
       for (const PlotAxisId axis : {Y, Y2}) plot.axes[axis].userRange = sheet.plots[0].axes[axis].userRange;

@@ -89,7 +89,7 @@ std::string SummedDosBlock(const PropertyRecord& record, const std::vector<doubl
   }
   std::string text;
   for (std::size_t point = 0; point < energies.size(); ++point) {
-    text += Sprintf("%.5f  ", energies[point] - record.fermiEnergy.value_or(0));
+    text += Sprintf("%.5f  ", energies[point]);
     for (const SeriesSum& sum : spins) text += Sprintf("%.5f  ", sum.total.x[point]);
     for (const SeriesSum& sum : spins) text += Sprintf("%.5f  ", sum.total.integral[point]);
     text += '\n';
@@ -99,16 +99,17 @@ std::string SummedDosBlock(const PropertyRecord& record, const std::vector<doubl
 
 std::string SaveDoscar(const PropertyRecord& record) {
   const std::vector<double>& energies = Energies(record);
-  const double fermi = record.fermiEnergy.value_or(0);
   const std::size_t setCount = record.dataSets.size();
   const int rowCount = record.RowCount();
   const int spinCount = record.ColumnCount();
-  const std::string header = Sprintf(" %f %f %i %f   1.0000", record.dataMax, record.dataMin, energies.size(), fermi);
+  // The energies as the page holds them, with the Fermi energy in the header, as VASP writes them: every reader takes
+  // it off once. (Rows counted from the Fermi level under VASP's header had it taken off twice.)
+  const std::string header = Sprintf(" %f %f %i %f   1.0000", record.dataMax, record.dataMin, energies.size(),
+                                     record.fermiEnergy.value_or(0));
 
   std::string text = Sprintf(" %d %d %d %d\n", setCount, setCount, spinCount, spinCount) +
                      "Num2a Num2b Num2c Num2d Num2e\n" +
-                     "Num3a\n CAR\nDOS and projected DOS file saved by wxOsprey. Energy is shifted such that the Fermi "
-                     "level lies at 0 eV.\n" +
+                     "Num3a\n CAR\nDOS and projected DOS file saved by wxOsprey.\n" +
                      header + '\n' + SummedDosBlock(record, energies);
   for (const PropertyData& set : record.dataSets) {
     text += header + Sprintf("; Z= %d;", ElementIndexOfSymbol(set.name).value_or(-1));
@@ -116,7 +117,7 @@ std::string SaveDoscar(const PropertyRecord& record) {
     text += '\n';
     const std::vector<PropertySeries> columns = OnGrid(set, rowCount, spinCount, energies);
     for (std::size_t point = 0; point < energies.size(); ++point) {
-      text += Sprintf("%.5f", energies[point] - fermi);
+      text += Sprintf("%.5f", energies[point]);
       for (const PropertySeries& column : columns) text += Sprintf("  %.5f", column.x[point]);
       text += '\n';
     }

@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "document/osprey_molecule.h"
+#include "loader/load_property.h"
 
 namespace osprey {
 namespace {
@@ -38,6 +39,13 @@ void TakePropertyPages(Workspace& workspace, OspreyMolecule& document) {
   NumberLikeNames(items);
   for (PropertyItem& item : items) book.AddProperty(std::move(item), workspace.preferences(), &document);
   if (book.HasPage(firstNew)) book.selected = firstNew;
+}
+
+void PlotCurves(Workspace& workspace, OspreyMolecule& document, PropertyItem item) {
+  AddProperties(document, {std::move(item)});
+  TakePropertyPages(workspace, document);
+  workspace.propertyBook.pages.back().ShowEachDataSet();
+  workspace.Notify(Notice::PropertyAdded, &document);
 }
 
 bool HasPropertyPages(const Workspace& workspace, const OspreyMolecule& document) {

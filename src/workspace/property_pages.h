@@ -15,6 +15,10 @@ void TakePropertyPages(Workspace& workspace, OspreyMolecule& document);
 
 bool HasPropertyPages(const Workspace& workspace, const OspreyMolecule& document);
 
+// Adds the item as a page of the document's on which every data set is already drawn, selects it and says so
+// (Notice::PropertyAdded).
+void PlotCurves(Workspace& workspace, OspreyMolecule& document, PropertyItem item);
+
 // The name of the file that the page's structure came from, without folder and extension.
 std::string StructureNameOf(const Workspace& workspace, const PropertyPage& page);
 

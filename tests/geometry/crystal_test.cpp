@@ -261,6 +261,12 @@ TEST(Fill, ACrystalOfMoreAtomsThanAreShownIsRefusedBeforeTheyAreMade) {
   Sites withOrigin = sites(3, 1);
   withOrigin.push_back({6, {0, 0, 0}});
   EXPECT_EQ(count(withOrigin), 3 * 192 + 4);
+  // A site given again as another of its images, across a face of the cell, or a hair beside itself.
+  Sites again = sites(2, 1);
+  again.push_back({6, {1 - 0.011, 0.052, 0.13}});
+  again.push_back({6, {0.13, 0.011 + 0.0093, 1 + 0.052}});
+  again.push_back({6, {0.0112, 0.0521, 0.1302}});
+  EXPECT_EQ(count(again), 2 * 192);
   // Past the bound the count stops at the first site beyond it.
   EXPECT_EQ(ImagesWithoutMaking(crystal.CurrentStep().baseAtoms, *crystal.cell, operations, false, 1000), 6 * 192);
 }

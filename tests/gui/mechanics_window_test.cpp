@@ -331,5 +331,26 @@ TEST_F(AppTest, EnergyCurveOfAFreshRunStartsAtItsEnergy) {
   EXPECT_TRUE(Find<wxButton>(window, "Scan Range").IsEnabled());
 }
 
+// After a dynamics run the energy curve is named for it, and Show MD Properties plots the temperatures of its steps.
+TEST_F(AppTest, ADynamicsRunNamesItsCurveAndShowsItsTemperatures) {
+  Open(FixturePath("mm/butane.xyz"));
+  Send(Command::Mechanics);
+  wxTopLevelWindow& window = Window("Mechanics: ");
+  Pump();
+  EXPECT_FALSE(Find<wxButton>(window, "Show MD Properties").IsEnabled());
+  user.completeDialog = [](wxDialog& dialog) { return FromWx(dialog.GetTitle()) == "Options"; };
+  Click(window, "Molecular Dynamics");
+  ASSERT_GT(record().NumberOfSteps(), 2);
+  Pump();
+  ASSERT_TRUE(Find<wxButton>(window, "Show MD Properties").IsEnabled());
+  Click(window, "Show Energy Curve");
+  Click(window, "Show MD Properties");
+  const PropertyBook& book = workspace().propertyBook;
+  ASSERT_EQ(book.PageCount(), 2);
+  EXPECT_EQ(book.pages[0].item.name, "Energy Curve MD");
+  EXPECT_EQ(book.pages[1].item.yLabel, "T (K)");
+  EXPECT_EQ(book.pages[1].item.record.dataSets.at(0).series.at(0).y.back(), record().steps.back().temperature);
+}
+
 }  // namespace
 }  // namespace osprey

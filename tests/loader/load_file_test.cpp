@@ -123,13 +123,21 @@ TEST(LoadFile, SaysWhatAFileOfAKindThatNoReaderTakesIs) {
   const std::string xdatcar =
       "Si2 by vasp 5.4\n 1\n 27.156736 0.000000 0.000000\n 0 27.156736 0\n 0 0 27.156736\n Si\n 2\n"
       "Direct configuration=     1\n 0 0 0\n 0.25 0.25 0.25\n";
+  // Wannier90's input as VASP writes it beside a run: the first line names VASP, as an OUTCAR's does.
+  const std::string win =
+      "! written by VASP 6.4.2 (LWANNIER90 = .TRUE.)\nnum_wann = 8\nnum_bands = 8\n\nbegin unit_cell_cart\n"
+      " -2.715 0.000 2.715\n 0.000 2.715 2.715\n -2.715 2.715 0.000\nend unit_cell_cart\n\nbegin atoms_frac\n"
+      "Si 0.00 0.00 0.00\nSi 0.25 0.25 0.25\nend atoms_frac\n\nmp_grid = 4 4 4\n";
   const std::array<std::string, 4> cases[] = {
       {"dynmat.mold", "[Molden Format]\n[FREQ]\n 100.0\n", "Molden",
        "The file is in the Molden format, which wxOsprey does not read"},
       {"water.mol2", "# written by hand\n@<TRIPOS>MOLECULE\nwater\n 3 2\n", "MOL2",
        "The file is a Tripos MOL2 file, which wxOsprey does not read"},
       {"XDATCAR", xdatcar, "XDATCAR", "The file is a VASP XDATCAR, the positions of a run"},
-      {"a.mol", "\n\n\nnone\n", "MD-MOL", "Expected the numbers of atoms and bonds"}};
+      {"a.mol", "\n\n\nnone\n", "MD-MOL", "Expected the numbers of atoms and bonds"},
+      {"wannier90.win", win, "Wannier90", "The file is a Wannier90 input (.win), which wxOsprey does not read"},
+      // The same text under another name: no OUTCAR, and no file whose lines name a POSCAR and an OUTCAR.
+      {"wannier90.txt", win, "VASP", "line 2: The first line names VASP, but the file is no OUTCAR"}};
   for (const auto& [name, text, candidate, refusal] : cases) {
     const Path file = folder.Write(name, text);
     EXPECT_THAT(Candidates(file, text), testing::StartsWith(candidate)) << name;

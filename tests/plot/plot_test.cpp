@@ -269,6 +269,28 @@ TEST(PlotPainter, JoinsNamesAtOnePlaceAndSpreadsNamesThatWouldTouch) {
   EXPECT_DOUBLE_EQ(end.texts.at("G").at.x, layout.ToPixel(X, 0));
 }
 
+// The hexagonal path of a delafossite (AgCoO2: a = 2.906, c = 12.438 angstrom), as its KPOINTS gives it, on a plot 300
+// pixels wide: its last three names crowd, and none may stand nearer another's tick than its own.
+TEST(PlotPainter, KeepsCrowdedNamesAtTheirTicksOrLeavesThemOut) {
+  Plot plot{.canvasWidth = 300};
+  plot.axes[X] = {.userRange = Interval{0, 7.576},
+                  .ticksShown = true,
+                  .tickLabels = {{0, "G"}, {1.248, "M"}, {1.968, "K"}, {3.409, "G"}, {3.662, "A"}, {4.910, "L"},
+                                 {5.630, "H"}, {7.071, "A"}, {7.071, "L"}, {7.324, "M"}, {7.324, "K"}, {7.576, "H"}}};
+  const PlotLayout layout{plot};
+  const RecordingSurface surface = Paint(plot);
+  std::vector<double> ticks;
+  for (const PlotLabel& tick : plot.axes[X].tickLabels) ticks.push_back(layout.ToPixel(X, tick.position));
+  const auto nearest = [&](double pixel) {
+    return std::ranges::min(ticks, {}, [&](double tick) { return std::abs(tick - pixel); });
+  };
+  for (const auto& [name, position] : {std::pair{"A|L", 7.071}, {"M|K", 7.324}, {"H", 7.576}, {"L", 4.910}}) {
+    if (surface.texts.contains(name))
+      EXPECT_DOUBLE_EQ(nearest(surface.texts.at(name).at.x), layout.ToPixel(X, position)) << name;
+  }
+  EXPECT_TRUE(surface.texts.contains("H"));
+}
+
 TEST(PlotPainter, NamesLabelledSamplesBesideThemAndKeepsTheHigherWhereTheyMeet) {
   Plot plot{.curves = {{.x = {0, 10, 20, 20.05, 25, 30, 38, 40, 50},
                         .y = {0, 100, 50, 10, 0.01, 5, 20, 30, 40},

@@ -1,5 +1,6 @@
 #include "base/constants.h"
 #include "base/text.h"
+#include "plot/plot_layout.h"
 #include "property/curve_builder.h"
 #include "property/merge.h"
 #include "property/property_script.h"
@@ -85,6 +86,25 @@ TEST_F(PropertyTest, CurveAndIntegralAreSummedAndScaledAlike) {
     settings.unitPerAtom = perAtom;
     settings.unitIndex = unit;
     EXPECT_EQ(ReadOut(), expected);
+  }
+}
+
+// The integral is drawn against an axis of its own, which spans it, not against the curve's.
+TEST_F(PropertyTest, TheIntegralHasAnAxisOfItsOwn) {
+  for (const PropertyType type : {Doscar, Cohpcar}) {
+    book = {};
+    PageSettings& settings = Add(Densities(type)).settings;
+    settings.axes[X].mirrorTics = true;
+    settings.slots[0].visible = settings.slots[0].integral = true;
+    const Plot plot = FirstPlot();
+    EXPECT_TRUE(plot.axes[X2].ticksShown) << static_cast<int>(type);
+    EXPECT_FALSE(plot.axes[X].ticksMirrored);
+    const PlotLayout layout{plot};
+    ASSERT_FALSE(layout.Ticks(X2).empty());
+    const Interval integral = *plot.DataExtent(X2);
+    EXPECT_NE(integral, *plot.DataExtent(X));
+    EXPECT_GE(layout.Ticks(X2).back().position, integral.min);
+    EXPECT_LE(layout.Ticks(X2).front().position, integral.max);
   }
 }
 

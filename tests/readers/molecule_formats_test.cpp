@@ -185,6 +185,8 @@ TEST(Pdb, APdbqtFilesFieldsAfterTheBFactorAreNoPartOfIt) {
   CapturedMessages messages;
   const molData record = OpenText("a.pdbqt", "ROOT\n" + atoms + "ENDROOT\nTORSDOF 4\n");
   EXPECT_EQ(Symbols(record), "C O H Cl Br C");
+  // The same layout in a file of another name is told by the charge in columns 71-76: Cl and Br stay themselves.
+  EXPECT_EQ(Symbols(OpenText("docked.pdb", atoms)), "C O H Cl Br C");
   // The charge is not read: one that does not read leaves the type where it is.
   EXPECT_EQ(Symbols(OpenText("a.pdbqt", ReplaceAll(atoms, "+0.000 Br", "****** Br"))), "C O H Cl Br C");
   EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({31.77, 31.02, 29.72}));

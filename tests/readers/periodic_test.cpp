@@ -1,3 +1,5 @@
+#include <ranges>
+
 #include "base/constants.h"
 #include "base/text.h"
 #include "geometry/lattice.h"
@@ -42,6 +44,13 @@ molData OpenPath(const Path& path, const TrajectorySelection& selection = {}) {
 }
 
 std::string Fixture(const Path& name) { return ReadWholeFile(FixturePath("periodic" / name)); }
+
+// The text up to the end of its line `count`, as a run cut there leaves it.
+std::string FirstLines(std::string_view text, std::size_t count) {
+  std::string cut;
+  for (const std::string_view line : Split(text, '\n') | std::views::take(count)) cut += std::string{line} + "\n";
+  return cut;
+}
 
 // Silicon with a = 5.43 angstrom = 10.26121 bohr, in many spellings.
 const std::string kFcc = "0 .5 .5\n.5 0 .5\n.5 .5 0\n";
@@ -365,7 +374,14 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "si, line 2: The occupancy \"0.5x\" is not a number"},
       {{"si", "crystal torino A=10\n B=1O\nATOM=Si1 Z=14 X=.1 .1 .1\n"}, "si, line 2: B= \"1O\" is not a number"},
       {{"si", "crystal torino A=10\nATOM=Si1 Z=14 X=.1 abc .1\n"}, "si, line 2: X= \"abc\" is not a number"},
-      {{"INPUT", "x\nSLAB\n"}, "keyword CRYSTAL"},
+      // The geometry's first keyword: EXTERNAL's is in fort.34, and those of fewer dimensions than three are not read.
+      {{"INPUT", "x\nSLAB\n"}, "INPUT, line 2: The geometry of this input is SLAB, which is not read"},
+      {{"INPUT", "x\nPOLYMER\n"}, "INPUT, line 2: The geometry of this input is POLYMER, which is not read"},
+      {{"INPUT", "MgO bulk\nEXTERNAL\nEND\n"},
+       "INPUT, line 2: The geometry of this input is EXTERNAL: it is read from fort.34"},
+      {{"INPUT", "x\nOPTGEOM\n"}, "INPUT, line 2: Expected the keyword CRYSTAL"},
+      {{"INPUT", "S2\nMOLECULE\n1\n2\n16 0 0 0\nOPTGEOM\n"},
+       "INPUT, line 6: The atomic number \"OPTGEOM\" is not a whole number"},
       {{"INPUT", "x\nCRYSTAL\n0 0 0\n14\n5 6 7\n"}, "INPUT, line 5: A cell constant \"\" is not a number"},
       // A row of an atom given twice fills the count, and the last atom's row stands where a keyword belongs.
       {{"INPUT", "MgO\nCRYSTAL\n0 0 0\n225\n4.21\n2\n12 0. 0. 0.\n12 0. 0. 0.\n8 .5 .5 .5\nEND\n"},
@@ -960,6 +976,30 @@ TEST(Siesta, AnOutputWithoutADumpOpensWithTheStructureItPrints) {
     EXPECT_THAT([&] { OpenText("RUN.out", damagedText); }, FailsWith(message)) << message;
 }
 
+// A MOLECULE deck (aiida-crystal17's sulfur dimer): the atoms in angstrom, as its output prints them, "1 T 16 S
+// 0.000000000000E+00 ..." and "2 T 16 S 1.890000000000E+00 ...". Of a point group other than C1 the images that the
+// group makes are not, which is said.
+TEST(Crystal, AMoleculeDeckGivesItsAtomsInAngstrom) {
+  const std::string deck = "Sulfur Dimer Molecule\nMOLECULE\n1\n2\n16 0 0 0\n16 1.89 0 0 \nOPTGEOM\nPRINTOPT\nEND\n";
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("INPUT", deck);
+    EXPECT_THAT(messages.texts, IsEmpty());
+    EXPECT_FALSE(record.cell);
+    EXPECT_EQ(Symbols(record), "S S");
+    EXPECT_THAT(Positions(record), ElementsAre(Vector3{0, 0, 0}, Vector3{1.89, 0, 0}));
+  }
+  const CapturedMessages messages;
+  const molData record = OpenText("INPUT", ReplaceAll(deck, "MOLECULE\n1\n", "MOLECULE\n15\n"));
+  EXPECT_EQ(Symbols(record), "S S");
+  EXPECT_THAT(messages.texts,
+              ElementsAre("INPUT, line 3: The atoms are those that the input gives: the images that its "
+                          "point group 15 makes are not shown."));
+  // Another program's input whose line begins with the word is no deck of a molecule.
+  EXPECT_THAT([] { OpenText("INPUT", "# methylene\nmolecule ch2 {\n0 3\nC\nH 1 1.1\n}\n"); },
+              FailsWith("Expected the keyword CRYSTAL"));
+}
+
 TEST(Crystal, TheMonoclinicAngleIsBeta) {
   const molData record = OpenText("INPUT", "x\nCRYSTAL\n0 0 1\n14\n5 6 7 105\n1\n8 .1 .2 .3\n");
   EXPECT_EQ(record.cell->Constants(), (CellConstants{5, 6, 7, 90, 105, 90}));
@@ -1001,7 +1041,83 @@ TEST(Crystal, ChargesSpinsAndEnergies) {
   const CapturedMessages messages;
   OpenText("a.out", kCrystalHead + geometry + values + kCrystalEnd);
   OpenText("a.out", kCrystalHead + geometry);
-  EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out."));
+  EXPECT_THAT(messages.texts, ElementsAre("a.out: The file ends inside the rest of the output, which is left out.",
+                                          "a.out: The file ends before it prints the atomic charges, which are left "
+                                          "out."));
+}
+
+// A CRYSTAL17 run of beryllium cut inside its SCF (cut from aiida-crystal17's cry17_incomplete_scf.out, without its
+// k points and basis set): each cycle prints "TOTAL ATOMIC CHARGES:", populations of 4.0 for Be, so charges of 0. Cut
+// anywhere, it says which charges it shows, or that it has none.
+TEST(Crystal, ARunCutInsideItsScfSaysWhichChargesItShows) {
+  const std::string text = Fixture("crystal/incomplete_scf.out");
+  const std::size_t lineCount = Split(text, '\n').size() - 1;
+  const struct {
+    std::size_t lines;  // kept
+    const char* said;   // the second message
+    bool charges;
+  } cuts[] = {
+      {lineCount, "main.out, line 236: The atomic charges shown are the last that the file prints", true},
+      {226, "main.out, line 224: The atomic charges shown are the last that the file prints", true},
+      // Before the charges of the atomic guess.
+      {200, "main.out: The file ends before it prints the atomic charges, which are left out.", false}};
+  for (const auto& [count, said, charges] : cuts) {
+    SCOPED_TRACE(count);
+    const CapturedMessages messages;
+    const molData record = OpenText("main.out", FirstLines(text, count));
+    EXPECT_EQ(record.values.hasCharge1, charges);
+    if (charges) EXPECT_NEAR(record.atoms[0].GetCharge(0), 0, 1e-9);
+    EXPECT_THAT(messages.texts, ElementsAre("main.out: The file ends inside the rest of the output, which is left out.",
+                                            HasSubstr(said)));
+  }
+}
+
+// A CRYSTAL17 optimisation of NiO stopped by its wall time inside point 20, before that point's energy (cut from
+// aiida-crystal17's nio_sto3g_afm_opt_walltime: the input geometry, the geometry for the wave function, the first
+// cycle of point 1's SCF, points 2, 19 and 20). Cut sooner, it shows an earlier point: the message names the
+// geometry shown, at the heading of its atoms, and the point whose energy the file does not give.
+TEST(Crystal, AnOptimisationCutShortSaysWhichGeometryItShows) {
+  const std::string text = Fixture("crystal/cut_optimisation.out");
+  constexpr std::string_view kCut = "main.out: The file ends inside the rest of the output, which is left out.";
+  constexpr std::string_view kCharges = "main.out, line 68: The atomic charges shown are the last that the file "
+                                        "prints before it ends.";
+  const struct {
+    std::size_t lines;  // kept
+    double a;
+    std::vector<std::string_view> said;
+  } cuts[] = {
+      {201, 3.07205406,
+       {kCut, "main.out, line 160: The optimisation point that begins here gives no total energy, which is left out.",
+        "main.out, line 167: The geometry shown is the last that the file prints before it ends, that of "
+        "optimisation point 20.",
+        kCharges}},
+      // After point 19's energy.
+      {142, 3.07326637,
+       {kCut,
+        "main.out, line 132: The geometry shown is the last that the file prints before it ends, that of "
+        "optimisation point 19.",
+        kCharges}},
+      // Before the first point: the geometry for the wave function, which follows the input's.
+      {64, 2.94439264,
+       {kCut, "main.out, line 55: The geometry shown is the last that the file prints before it ends, the input's.",
+        "main.out: The file ends before it prints the atomic charges, which are left out."}},
+      // A run that printed one geometry has no other to be taken for.
+      {46, 2.94439264, {kCut, "main.out: The file ends before it prints the atomic charges, which are left out."}}};
+  for (const auto& [count, a, said] : cuts) {
+    SCOPED_TRACE(count);
+    const CapturedMessages messages;
+    const molData record = OpenText("main.out", FirstLines(text, count));
+    EXPECT_NEAR(record.cell->Constants().a, a, 1e-8);
+    EXPECT_THAT(messages.texts, ElementsAreArray(said));
+  }
+  // MgO prints one geometry before its first point: cut after that point's energy, it shows the input's, as a run cut
+  // in a later point does not.
+  const CapturedMessages messages;
+  OpenText("main.out", FirstLines(Fixture("crystal/mgo_optimisation.out"), 64));
+  EXPECT_THAT(messages.texts,
+              ElementsAre(kCut, "main.out, line 40: The geometry shown is the last that the file prints before it ends, "
+                                "the input's.",
+                          HasSubstr("The file ends before it prints the atomic charges")));
 }
 
 // Each energy belongs to the SCF that ends before it, and the atoms of the primitive cell to their heading: a line of
@@ -1312,7 +1428,9 @@ TEST(Crystal, ALaterVersionIsToldByItsBanner) {
   {
     const CapturedMessages messages;
     OpenText("main.out", text.substr(0, text.find(" EEEEEEEEEE TERMINATION")));
-    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside the rest of the output")));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The file ends inside the rest of the output"),
+                                            HasSubstr("the final optimised one"),
+                                            HasSubstr("The file ends before it prints the atomic charges")));
   }
   for (const std::string banner : {"CRYSTAL", "CRYSTAL 17", "CRYSTAL17 public", "CRYSTAL1"})
     EXPECT_THAT([&] { OpenText("main.out", ReplaceAll(text, "CRYSTAL17  ", banner + "  ")); },

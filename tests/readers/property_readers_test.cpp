@@ -496,6 +496,16 @@ TEST(PropertySavers, SavedFilesReadBackAlike) {
   std::vector<PropertyItem> again = ReadFile(folder / "atoms", Doscar);
   EXPECT_EQ(again.at(1).record, dos[1].record);
   EXPECT_THAT(again[0].record.dataSets[0].At(0, 1).x, ElementsAre(6, 15));
+  // VASP's own layout, whose rows are absolute: ASE takes the header's Fermi energy (5) off them once.
+  const std::string vasp = ReplaceAll(ReplaceAll(kLobsterDoscar, "0.3456-101", "0.3"),
+                                      " DOS and projected DOS file by LOBSTER. Energy is shifted such that the Fermi "
+                                      "level lies at 0 eV.",
+                                      "unknown system");
+  SaveProperty(Read(Doscar, vasp).at(0), folder / "vasp");
+  const std::string ase =
+      "import sys\nfrom ase.calculators.vasp import VaspDos\nfermi = float(open(sys.argv[1]).readlines()[5].split()[3])\n"
+      "print(*VaspDos(sys.argv[1], efermi=fermi).energy)";
+  EXPECT_EQ(RunPython(ase, {(folder / "vasp").string()}), "-6.0 -4.0\n");
 
   const PropertyItem cohp = Read(Cohpcar, kCohpcar)[0];
   SaveProperty(cohp, folder / "cohp");

@@ -122,6 +122,22 @@ TEST(EnergyPlot, LeavesOutTheStepsWithoutAnEnergy) {
   const PropertySeries& curve = item.record.dataSets[0].series.at(0);
   EXPECT_THAT(curve.x, ElementsAre(1, 3));
   EXPECT_THAT(curve.y, ElementsAre(-1, -3));
+  EXPECT_EQ(item.yLabel, "Energy");
+  record.values.energyUnit = "eV";
+  EXPECT_EQ(PlotEnergy(record).yLabel, "Energy (eV)");
+
+  // A force-field run's curve, on axes that reach 0; and the temperatures of a dynamics run.
+  const PropertyItem run = PlotRunEnergy(record);
+  EXPECT_EQ(run.yLabel, "E (kJ/mol)");
+  EXPECT_EQ(run.record.yRange, (Interval{-3, 0}));
+  EXPECT_EQ(run.record.xRange, (Interval{0, 3}));
+  EXPECT_THAT([&] { PlotTemperature(record); }, FailsWith("No step has a temperature"));
+  record.steps[1].temperature = 300;
+  const PropertyItem heat = PlotTemperature(record);
+  EXPECT_THAT(heat.record.dataSets.at(0).series.at(0).x, ElementsAre(2));
+  EXPECT_EQ(heat.yLabel, "T (K)");
+  record.steps[0].energy1 = record.steps[2].energy1 = std::nullopt;
+  EXPECT_THAT([&] { PlotRunEnergy(record); }, FailsWith("No step has an energy yet"));
 }
 
 }  // namespace

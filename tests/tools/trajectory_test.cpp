@@ -587,6 +587,10 @@ TEST(StickSpectrum, LeavesOutImaginaryModesAndNamesTheUnitOfTheIntensities) {
   const PropertyItem one = StickSpectrum(record, StickKind::Infrared);
   EXPECT_EQ(one.title, "IR-Spectra (1 imaginary mode left out)");
   EXPECT_EQ(one.yLabel, "IR Intensity");
+  // Relative intensities, as those of an OUTCAR, are relative to the strongest mode drawn.
+  record.vibrations[0].intensityUnit = "relative";
+  record.vibrations[0].modes = {{.frequency = -300, .intensity = 1}, {.frequency = 900, .intensity = 0.36}};
+  EXPECT_EQ(std::ranges::max(Curve(StickSpectrum(record, StickKind::Infrared)).y), 1);
   record.vibrations[0].modes = {{.frequency = -825.18, .intensity = 21.64}};
   EXPECT_THAT([&] { StickSpectrum(record, StickKind::Infrared); },
               FailsWith("Every mode is imaginary (1): the spectrum has no line to draw."));

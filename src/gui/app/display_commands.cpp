@@ -3,7 +3,6 @@
 #include "document/osprey_molecule.h"
 #include "gui/app/features.h"
 #include "gui/app/frame_commands.h"
-#include "loader/load_property.h"
 #include "tools/trajectory/spectra.h"
 #include "workspace/display_options.h"
 #include "workspace/property_pages.h"
@@ -24,10 +23,7 @@ void RegisterPlaceholders(Commands& commands) {
 // the structure's plots. The menu offers it where the modes carry infrared intensities.
 void OnInfrared(AppContext& app) {
   OspreyMolecule& document = *app.workspace().Current();
-  AddProperties(document, {StickSpectrum(document.Current(), StickKind::Infrared)});
-  TakePropertyPages(app.workspace(), document);
-  app.workspace().propertyBook.pages.back().ShowEachDataSet();
-  app.workspace().Notify(Notice::PropertyAdded, &document);
+  PlotCurves(app.workspace(), document, StickSpectrum(document.Current(), StickKind::Infrared));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "base/guard.h"
 #include "document/osprey_molecule.h"
 #include "gui/app/tool_windows.h"
-#include "loader/load_property.h"
 #include "preferences/preference_store.h"
 #include "workspace/property_pages.h"
 
@@ -45,10 +44,7 @@ bool ToolContext::CanOpen(Command window) const { return app_->toolWindows().Can
 bool ToolContext::HasPlots() const { return HasPropertyPages(app_->workspace(), *document_); }
 
 void ToolContext::PlotCurves(PropertyItem item) const {
-  AddProperties(*document_, {std::move(item)});
-  TakePropertyPages(app_->workspace(), *document_);
-  app_->workspace().propertyBook.pages.back().ShowEachDataSet();
-  PropertyAdded();
+  osprey::PlotCurves(app_->workspace(), *document_, std::move(item));
 }
 
 bool ToolContext::IsOpen(Command window) const {

@@ -24,6 +24,7 @@
 #include "mm/forcefield/tripos52_tables.h"
 #include "mm/run/structure.h"
 #include "preferences/elements.h"
+#include "tools/animation/energy_plot.h"
 
 namespace osprey {
 namespace {
@@ -89,10 +90,13 @@ class MechanicsWindow : public ToolWindow {
     Form runs = form.Grid(2);
     runs.Button("Geometry Optimization", [this] { Guard([this] { GeomOpt(); }); });
     runs.Button("Show Energy Curve", [this] {
-      Guard([this] { ShowEnergyCurve(this->context(), PlotsTitle()); });
+      Guard([this] { ShowEnergyCurve(this->context(), PlotsTitle(), lastRun_); });
     });
     runs.Button("Molecular Dynamics", [this] { Guard([this] { MolDyn(); }); });
-    runs.Button("Show MD Properties", {}).Disabled();
+    // The temperatures of the steps, once a dynamics run has made them.
+    runs.Button("Show MD Properties", [this] {
+          Guard([this] { this->context().PlotCurves(PlotTemperature(this->record())); });
+        }).EnabledIf([this] { return lastRun_ == RunKind::Dynamics; });
     runs.Button("Edit Parameters", [this] { Guard([this] { EditParameters(); }); });
     runs.Button("Scan Range", [this] { Guard([this] { Scan(); }); }).EnabledIf([this] {
       return record().CurrentZMatrix() != nullptr;
@@ -165,6 +169,7 @@ class MechanicsWindow : public ToolWindow {
     }
     energy_text_ = EnergyText(last);
     status_ = mm::DescribeRunEnd(end, frames, settings);
+    lastRun_ = RunKind::Optimisation;
     context().Send(Command::TrajectoryControl);
   }
 
@@ -213,6 +218,7 @@ class MechanicsWindow : public ToolWindow {
       ShowMessageBox(this, "No force-field engine could be made for this structure.");
       return;
     }
+    lastRun_ = RunKind::Dynamics;
     status_ = (end == mm::RunEnd::Cancelled ? Sprintf("Cancelled after %d frames", frames)
                                             : Sprintf("Finished all %d steps", total)) +
               ". Trajectory written to " + settings.trajectory_file + ".";
@@ -313,8 +319,8 @@ class MechanicsWindow : public ToolWindow {
   // The first curve of this window opens the plots under a title of its own; later ones are further pages of them.
   // The title of the plots that this window's curves went to, while a page of them is left; none before the first.
   std::optional<std::string> PlotsTitle() const {
-    const std::array<std::string, 4> names = {"Energy Curve GeomOpt", "Energy-Curve", StructureName() + "-Energyscan",
-                                              "Energy Scan"};
+    const std::array<std::string, 5> names = {"Energy Curve GeomOpt", "Energy Curve MD", "Energy-Curve",
+                                              StructureName() + "-Energyscan", "Energy Scan"};
     for (const PropertyPage& page : context().workspace().propertyBook.pages)
       if (page.owner == &document() && std::ranges::find(names, page.item.name) != names.end() &&
           page.item.windowTitle)
@@ -382,6 +388,7 @@ class MechanicsWindow : public ToolWindow {
     std::string status1_, status2_;
   };
 
+  RunKind lastRun_ = RunKind::Optimisation;
   std::string energy_text_ = "E = ";
   std::string defaults_text_;
   std::string bonds_text_;
@@ -393,26 +400,9 @@ class MechanicsWindow : public ToolWindow {
 
 }  // namespace
 
-void ShowEnergyCurve(const ToolContext& context, const std::optional<std::string>& plotsTitle) {
-  const molData& record = context.record();
-  if (record.steps.empty()) return;
-  std::vector<double> x, y;
-  for (int i = 0; i < record.NumberOfSteps(); ++i) {
-    if (!record.steps[i].energy1) continue;
-    x.push_back(i + 1);
-    y.push_back(*record.steps[i].energy1);
-  }
-  // A step without an energy has no point, so the curve may have none at all.
-  if (y.empty()) throw Error{"No step has an energy yet: press Calc Energy or run an optimisation first."};
-  PropertyItem item = MakeXyItem("Energy", "Step", "E (kJ/mol)");
-  item.canvasWidth = PropertyItem::kAnalysisCanvasWidth;
-  item.canvasHeight = PropertyItem::kAnalysisCanvasHeight;
-  // The energy axis always reaches 0, the step axis starts there and ends at the last step, with or without a point.
-  item.record.xRange = Interval{0, static_cast<double>(record.NumberOfSteps())};
-  item.record.yRange = Interval{std::min(0.0, *std::min_element(y.begin(), y.end())),
-                                std::max(0.0, *std::max_element(y.begin(), y.end()))};
-  item.record.AddCurve("Energy-Curve", x, y);
-  item.name = plotsTitle ? "Energy-Curve" : "Energy Curve GeomOpt";
+void ShowEnergyCurve(const ToolContext& context, const std::optional<std::string>& plotsTitle, RunKind run) {
+  PropertyItem item = PlotRunEnergy(context.record());
+  item.name = plotsTitle ? "Energy-Curve" : run == RunKind::Dynamics ? "Energy Curve MD" : "Energy Curve GeomOpt";
   item.windowTitle = plotsTitle.value_or(item.name);
   context.PlotCurves(std::move(item));
 }

@@ -25,11 +25,52 @@ std::string_view WithoutComment(std::string_view line) {
 
 bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r'; }
 
+struct NamelistVariable {
+  std::string_view namelist, name;
+};
+
+constexpr NamelistVariable kPwVariables[] = {
+#include "pw_namelists.inc"
+};
+
+// Whether `a` becomes `b` by one letter lost, added, changed, or two neighbours swapped.
+bool IsOneEditApart(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1) return false;
+  std::size_t first = 0;
+  while (first < a.size() && a[first] == b[first]) ++first;
+  if (first == a.size()) return a.size() != b.size();
+  if (a.size() < b.size()) return a.substr(first) == b.substr(first + 1);
+  if (a.substr(first + 1) == b.substr(first + 1)) return true;
+  return first + 1 < a.size() && a[first] == b[first + 1] && a[first + 1] == b[first] &&
+         a.substr(first + 2) == b.substr(first + 2);
+}
+
+// pw.x stops at a name that its namelist does not hold, and the variable meant keeps its default: "celdm(6)" would
+// leave the cell's last angle at 90 degrees. The names are those of one version of pw.x, and inputs of others hold
+// names of their own ("twochem" of a later pw.x, kcw.x's &control), so only a name one edit from a name of its
+// namelist, which no version spells so, is taken for a damaged one; any other is passed over, as another version's.
+void CheckPwName(std::string_view namelist, std::string_view name) {
+  const std::string_view base = name.substr(0, name.find('('));
+  bool known = false;
+  std::string_view near;
+  for (const NamelistVariable& variable : kPwVariables) {
+    if (variable.namelist != namelist) continue;
+    known |= variable.name == base;
+    if (near.empty() && IsOneEditApart(variable.name, base)) near = variable.name;
+  }
+  if (!known && !near.empty()) {
+    throw Error{Sprintf("\"%s\" is no variable of the namelist &%s, which pw.x would stop at; \"%s\" may be meant.",
+                        std::string{name}, std::string{namelist}, std::string{near})};
+  }
+}
+
 // Reads "name = value" pairs of one namelist body, which may span lines and hold several pairs a line.
 class NamelistBody {
  public:
-  NamelistBody(std::map<std::string, std::string>& values, std::map<std::string, std::int64_t>& lines)
-      : values_{values}, lines_{lines} {}
+  NamelistBody(std::string_view namelist, std::map<std::string, std::string>& values,
+               std::map<std::string, std::int64_t>& lines)
+      : namelist_{namelist}, values_{values}, lines_{lines} {}
 
   // False at the closing "/". `line`: its number in the file.
   bool Add(std::string_view text, std::int64_t line) {
@@ -65,6 +106,7 @@ class NamelistBody {
       }
       name_ = ToLower(text.substr(i, end - i));
       CheckIndex(name_);
+      CheckPwName(namelist_, name_);
       i = next + 1;
       expectingValue_ = true;
     }
@@ -112,6 +154,7 @@ class NamelistBody {
     return i;
   }
 
+  std::string namelist_;
   std::map<std::string, std::string>& values_;
   std::map<std::string, std::int64_t>& lines_;
   std::int64_t line_ = 0;
@@ -210,7 +253,7 @@ EspressoInput ParseEspressoInput(std::string_view text, std::string_view file) {
     if (trimmed.starts_with('&')) {
       const std::size_t end = trimmed.find_first_of(" \t,/");
       open = ToLower(trimmed.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
-      body.emplace(input.namelists[open], input.lineNumbers[open]);
+      body.emplace(open, input.namelists[open], input.lineNumbers[open]);
       input.namelistLines[open] = number;
       if (end != std::string_view::npos) add(trimmed.substr(end));
       continue;

@@ -166,6 +166,26 @@ void CheckSpectrum(TextFileReader& lines, int atomCount) {
     lines.Fail(Sprintf("The spectrum lists %d modes, and the geometry %d atoms, of 3 modes each", last, atomCount));
 }
 
+// riper's cell under "Direct space cell vectors (au):", in bohr, a row a vector:
+// "a     31.07388880      0.00000000      0.00000000".
+Matrix3 ReadCellVectors(TextFileReader& lines) {
+  Matrix3 vectors;
+  for (int i = 0; i < 3; ++i) {
+    const std::string_view label = std::string_view{"abc"}.substr(i, 1);
+    const RowEnd row = RequireRowEnd(lines, NextTextRow(lines), 3);
+    if (row.head != label) lines.Fail(Sprintf("The cell's row of vector %s is lost", label));
+    vectors.rows[i] = Vector3{row.numbers[0], row.numbers[1], row.numbers[2]} * kAngstromPerBohr;
+  }
+  return vectors;
+}
+
+// A rule of "=" long enough not to be a job script's: the license box of a module, which Turbomole 7 opens with two
+// blanks and 72 of them.
+bool IsLicenseBoxRule(std::string_view line) {
+  constexpr std::size_t kLeastLength = 40;
+  return line.size() >= kLeastLength && line.find_first_not_of('=') == std::string_view::npos;
+}
+
 // A gradient alone: a job file of an optimisation begins its cycle with one, where the energy's module gives none.
 bool IsGradientModule(std::string_view module) { return module == "grad" || module == "rdgrad" || module == "egrad"; }
 
@@ -269,7 +289,12 @@ void ReadTurbomoleOutput(ReaderContext& context) {
   // counts only with the box's title under it, or as the file's last line when it has the box's form.
   bool moduleDue = false;
   bool afterRule = false, endsInBoxRule = false;
-  const std::string licenseBoxRule = "  " + std::string(72, '=');  // as Turbomole 7 prints it
+  // riper's periodic runs print the cell after the atoms, in as many dimensions as "Periodicity in 3 dimensions"
+  // says, and close the SCF with a box "FINAL ENERGIES" after "SCF converged within 37 cycles.": of that box the
+  // free energy (the total less T*S of the smearing) is the step's.
+  std::int64_t periodicLine = 0;   // of the box "Periodic system found"
+  std::optional<int> periodicity;  // of the last periodic module
+  bool finalEnergyDue = false, inFinalBox = false, hasFinalEnergy = false;
   const auto noteLostEnergy = [&](bool& read) {
     if (!std::exchange(read, false))
       context.Note("The energy before this line is lost, and its step has none.", context.lines.GetLineNumber());
@@ -283,7 +308,7 @@ void ReadTurbomoleOutput(ReaderContext& context) {
     if (ended && (line.starts_with("OpenMP run-time library") || (afterRule && line == "license information")))
       moduleDue = true;
     afterRule = ended && line.starts_with("=====");
-    endsInBoxRule = afterRule && context.lines.Line() == licenseBoxRule;
+    endsInBoxRule = afterRule && IsLicenseBoxRule(line);
     if (std::optional<std::string> banner = ModuleOfBanner(line)) {
       ended = false;
       moduleDue = false;
@@ -295,12 +320,29 @@ void ReadTurbomoleOutput(ReaderContext& context) {
     } else if (const std::optional<bool> normal = EndOfModule(line)) {
       // The first of "all done" and "ended normally" ends it.
       if (!std::exchange(ended, true) && module == "statpt" && *normal) noteLostEnergy(hasStatptEnergy);
+      if (std::exchange(finalEnergyDue, false)) noteLostEnergy(hasFinalEnergy);
+      inFinalBox = false;
       if (line.starts_with("****") && EndsAfterThisLine(context.lines)) ended = false;
-    } else if (line.starts_with("| Periodic system found") || line.starts_with("Direct space cell vectors")) {
-      // riper's periodic runs: their cell and energies are not read, and the cell's atoms stand alone.
-      context.NoteOnce("The cell and the energies of this periodic run (riper) are not read; its atoms are shown "
-                       "without the cell.",
-                       context.lines.GetLineNumber());
+    } else if (line.starts_with("| Periodic system found")) {
+      periodicLine = context.lines.GetLineNumber();
+    } else if (line.starts_with("Periodicity in") && line.ends_with("dimensions")) {
+      const std::vector<std::string_view> words = SplitWords(line);
+      periodicity = words.size() == 4 ? ParseInt(words[2]) : std::nullopt;
+    } else if (line.starts_with("Direct space cell vectors")) {
+      if (periodicLine == 0) periodicLine = context.lines.GetLineNumber();
+      // Of a chain or a slab, riper's layout of the vectors is not known here.
+      if (periodicity.value_or(3) == 3 && !record.steps.empty()) {
+        const Matrix3 vectors = ReadCellVectors(context.lines);
+        record.CurrentStep().lattice = vectors;
+        context.SetCell(CellRecord{vectors});
+      }
+    } else if (line.starts_with("SCF converged within")) {
+      finalEnergyDue = true;
+    } else if (line.starts_with('|') && Contains(line, "FINAL ENERGIES")) {
+      finalEnergyDue = inFinalBox = true;
+    } else if (line.starts_with("| FREE  ENERGY") && std::exchange(inFinalBox, false)) {
+      hasFinalEnergy = true;
+      StoreEnergy(record, RequireDouble(context.lines, Tokens{After(line, "=")}.Next(), "The energy"), "Free Energy");
     } else if (line.starts_with("OPTIMIZATION CYCLE")) {
       jobCycle = true;
     } else if (line.starts_with("next step =")) {
@@ -398,6 +440,9 @@ void ReadTurbomoleOutput(ReaderContext& context) {
   const bool cycleEnded =
       (nextStep.empty() && !jobCycle) || IsGradientModule(nextStep) || (nextStep == "relax" && !IsGradientModule(module));
   if (!ended || !cycleEnded || moduleDue || endsInBoxRule) NoteCutBeforeClosingLine(context);
+  if (periodicLine != 0 && !record.cell)
+    context.NoteOnce("The cell of this periodic run (riper) is not read; its atoms are shown without it.",
+                     periodicLine);
   AddStepCountLines(context);
   AddVibrationLine(context);
   AddValueLines(context);

@@ -71,6 +71,7 @@ void Fields(Of<ValueInfo>, auto&& field) {
   field("charge2Name", &ValueInfo::charge2Name);
   field("energy1Name", &ValueInfo::energy1Name);
   field("energy2Name", &ValueInfo::energy2Name);
+  field("energyUnit", &ValueInfo::energyUnit);
 }
 
 void Fields(Of<DisplayState>, auto&& field) {

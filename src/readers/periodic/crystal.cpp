@@ -87,11 +87,11 @@ class CrystalOutput {
       context_.ReportProgress();
     }
     // A run cut before its closing line lacks its last energy and charges, which must not go unsaid.
-    if (!isTerminated && HasStructure()) context_.NoteCutOff("the rest of the output");
-    if (isTerminated) {
-      NoteScfWithoutEnergy();
-      NotePointWithoutEnergy();
-    }
+    isCut_ = !isTerminated && HasStructure();
+    if (isCut_) context_.NoteCutOff("the rest of the output");
+    // So must a last SCF or optimisation point whose energy the file does not reach, finished or cut.
+    NoteScfWithoutEnergy();
+    NotePointWithoutEnergy();
   }
 
   bool HasStructure() const {
@@ -117,6 +117,7 @@ class CrystalOutput {
 
   void TakePrimitiveCell() {
     if (isMolecule_) {
+      NoteGeometryOfCutRun();
       for (const CrystalSite& site : primitive_.sites) context_.record.AddAtom(site.Element(), site.fractional);
     } else if (primitive_.IsComplete()) {
       // Each geometry lists the atoms of its primitive cell, then those of its crystallographic cell: a listing that
@@ -130,6 +131,7 @@ class CrystalOutput {
         context_.Note(kLost);
       }
       if (primitiveCellReused_) NoteCellReused("primitive", "PRIMITIVE CELL", *primitiveCellReused_);
+      NoteGeometryOfCutRun();
       SetListedCrystal(context_, primitive_, {});
     } else if (primitiveCellLost_) {
       throw Error{context_.PlaceOfLine(*primitiveCellLost_),
@@ -178,6 +180,13 @@ class CrystalOutput {
     }
     for (int i = 0; spins_.size() == sites.size() && i < std::ssize(sites); ++i)
       SetMoment(record, atom(i), 0, {0, 0, spins_[i]});
+    // Cut inside an SCF, the run shows the charges of the last cycle that it printed, or none when it was cut before
+    // the first: either is said, as the run's converged charges are not.
+    if (isCut_ && record.values.hasCharge1) {
+      context_.Note("The atomic charges shown are the last that the file prints before it ends.", populationsLine_);
+    } else if (isCut_) {
+      context_.Note("The file ends before it prints the atomic charges, which are left out.");
+    }
   }
 
  private:
@@ -185,6 +194,7 @@ class CrystalOutput {
     if (Contains(line, "TOTAL ATOMIC SPINS  :")) {
       spins_ = ReadAtomValues("spins");
     } else if (Contains(line, "TOTAL ATOMIC CHARGES:")) {
+      populationsLine_ = lines_.GetLineNumber();
       populations_ = ReadAtomValues("charges");
     } else if (Contains(line, "CHARGE NORMALIZATION FACTOR")) {
       // The charges of the cycle follow; without their heading the row would be passed over for an earlier cycle's.
@@ -244,6 +254,11 @@ class CrystalOutput {
     } else if (Contains(line, "OPTIMIZATION - POINT")) {
       NotePointWithoutEnergy();
       point_ = lines_.GetLineNumber();
+      const int number = LineNumbers{lines_, After(line, "POINT"), {}}.Int("The number of the optimisation point");
+      geometryOf_ = Sprintf("that of optimisation point %d", number);
+      isOptimisation_ = true;
+    } else if (Contains(line, "FINAL OPTIMIZED GEOMETRY")) {
+      geometryOf_ = "the final optimised one";
     } else if (Contains(line, "NUMBER OF IRREDUCIBLE ATOMS IN THE CONVENTIONAL CELL:")) {
       const int count = LineNumbers{lines_, After(line, ":"), {}}.Int("The number of atoms");
       SkipHeading("ATOM AT. N.");
@@ -393,6 +408,8 @@ class CrystalOutput {
       if (isZInAngstrom) site.fractional.z /= nextPrimitive_->c;
     }
     primitive_ = {nextPrimitive_, std::move(sites)};
+    shownGeometry_ = {heading, geometryOf_};
+    ++primitiveTables_;
     crystallographic_ = {};
     primitiveAwaitsListing_ = true;
   }
@@ -520,6 +537,16 @@ class CrystalOutput {
     step.energy2 = value;
   }
 
+  // A run cut inside an optimisation shows the last geometry that it printed, which a run cut sooner has too, of
+  // another point: the message names it, at the heading of its atoms. So it does of the input's, which a run cut in
+  // its first point shows, one table of atoms or several.
+  void NoteGeometryOfCutRun() {
+    if (isCut_ && (primitiveTables_ > 1 || isOptimisation_))
+      context_.Note(Sprintf("The geometry shown is the last that the file prints before it ends, %s.",
+                            shownGeometry_.second),
+                    shownGeometry_.first);
+  }
+
   void NoteScfWithoutEnergy() {
     if (const auto line = std::exchange(scfEnd_, std::nullopt))
       context_.NoteOnce("The SCF ended here gives no total energy, which is left out.", *line);
@@ -548,28 +575,30 @@ class CrystalOutput {
   bool primitiveCellFresh_ = false, crystallographicCellFresh_ = false;
   std::optional<std::int64_t> primitiveCellReused_, crystallographicCellReused_;
   std::optional<std::int64_t> primitiveCellLost_;  // the heading of the last table of atoms, when no cell came before
+  std::string geometryOf_ = "the input's";         // the geometry that the tables of atoms from here on are of
   int listingsRead_ = 0;                           // of the crystallographic cell's atoms
+  int primitiveTables_ = 0;                        // of the primitive cell's atoms
+  bool isOptimisation_ = false;                    // a heading of an optimisation point was read
+  std::pair<std::int64_t, std::string> shownGeometry_;  // the heading of the last of those tables, and its geometry
   std::vector<double> populations_, spins_;
+  std::int64_t populationsLine_ = 0;    // of the heading of the charges read last
+  bool isCut_ = false;                  // the run ends before its closing line
   std::map<int, double> coreCharges_;   // by element
   std::optional<std::int64_t> scfEnd_;  // the line that ended an SCF whose energy is still to come
   std::optional<std::int64_t> point_;   // the heading of an optimisation point whose energy is still to come
   bool isScfInLog_ = false;             // the SCF of the later points is not printed
 };
 
-void ReadCrystalInputLines(ReaderContext& context) {
-  TextFileReader& lines = context.lines;
-  lines.Skip(1, "the title");
-  if (!ContainsIgnoringCase(lines.Require("the keyword CRYSTAL"), "CRYSTAL"))
-    lines.Fail("Expected the keyword CRYSTAL");
-  const SpaceGroupSetting setting = ReadDeckSetting(lines);
-  Listing listing{ReadDeckCell(lines, setting)};
+// The atoms of a deck, after its cell or point group: their count, then a row "Z x y z" each.
+std::vector<CrystalSite> ReadDeckAtoms(TextFileReader& lines) {
   lines.Require("the atom count");
   const int count = LineNumbers{lines}.Int("The atom count");
+  std::vector<CrystalSite> sites;
   for (int i = 0; i < count; ++i) {
     lines.Require("the last atom");
     LineNumbers row{lines, ","};
     const int number = row.Int("The atomic number");
-    listing.sites.push_back({number, row.Vector("A coordinate")});
+    sites.push_back({number, row.Vector("A coordinate")});
   }
   // A keyword follows the atoms: a row of an atom given twice would take the place of the last, unseen.
   if (lines.ReadNextLine()) {
@@ -577,6 +606,43 @@ void ReadCrystalInputLines(ReaderContext& context) {
     if (after.TryInt() && after.TryVector()) lines.Fail(Sprintf("There are more atoms than the count, %d", count));
     lines.Unread();
   }
+  return sites;
+}
+
+// MOLECULE: the number of a point group, then the atoms, Cartesian in angstrom. Of a point group other than C1 (1),
+// whose operations make the other atoms, only the atoms given are shown.
+void ReadMoleculeDeck(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  lines.Require("the point group");
+  const int group = LineNumbers{lines}.Int("The point group");
+  const std::int64_t groupLine = lines.GetLineNumber();
+  std::vector<AtomSite> sites;
+  for (const CrystalSite& site : ReadDeckAtoms(lines)) sites.push_back({site.Element(), site.fractional});
+  if (group != 1)
+    context.Note(Sprintf("The atoms are those that the input gives: the images that its point group %d makes are not "
+                         "shown.",
+                         group),
+                 groupLine);
+  context.AddStep(sites);
+}
+
+void ReadCrystalInputLines(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  lines.Skip(1, "the title");
+  // The geometry's first keyword, alone on its line: CRYSTAL, SLAB, POLYMER, MOLECULE, HELIX or EXTERNAL. (Another
+  // program's input, such as "molecule ch2 {", names no geometry of CRYSTAL's.)
+  const std::string keyword = ToUpper(Trim(lines.Require("the keyword CRYSTAL")));
+  if (keyword == "EXTERNAL")
+    lines.Fail(
+        "The geometry of this input is EXTERNAL: it is read from fort.34 beside it, a .gui file, which is not "
+        "read here; open the run's output instead");
+  if (keyword == "SLAB" || keyword == "POLYMER" || keyword == "HELIX")
+    lines.Fail(Sprintf("The geometry of this input is %s, which is not read; its output prints the atoms", keyword));
+  if (keyword == "MOLECULE") return ReadMoleculeDeck(context);
+  if (!ContainsIgnoringCase(lines.Line(), "CRYSTAL")) lines.Fail("Expected the keyword CRYSTAL");
+  const SpaceGroupSetting setting = ReadDeckSetting(lines);
+  Listing listing{ReadDeckCell(lines, setting)};
+  listing.sites = ReadDeckAtoms(lines);
   SetListedCrystal(context, listing, setting);
   FinishCrystal(context);
 }

@@ -6,8 +6,10 @@
 #include <span>
 
 #include "base/neighbour_grid.h"
+#include "base/numbers.h"
 #include "base/text.h"
 #include "readers/vasp/companions.h"
+#include "readers/vasp/incar.h"
 #include "readers/vasp/outcar.h"
 #include "readers/vasp/poscar.h"
 
@@ -119,13 +121,31 @@ void TakeEnergiesOfOutcars(ReaderContext& context, const std::vector<Path>& imag
   }
 }
 
+// The intermediate images that IMAGES asks for, 0 when it is not given.
+int ImageCount(const IncarSettings& incar) {
+  const std::optional<std::string_view> text = incar.FindTag("IMAGES");
+  if (!text) return 0;
+  const std::optional<int> count = ParseInt(Trim(*text));
+  if (!count) throw Error{Sprintf("The INCAR's IMAGES = %s is no whole number.", std::string{*text})};
+  return *count;
+}
+
 }  // namespace
 
+// VASP runs a chain when ICHAIN names one, or when IMAGES > 0: then ICHAIN's default, 0, the nudged elastic band.
 void ReadIncarChain(ReaderContext& context) {
-  if (!ReadIncar(context.file).FindTag("ICHAIN"))
-    throw Error{"An INCAR holds no structure unless ICHAIN names a chain of images."};
+  const IncarSettings incar = ReadIncar(context.file);
+  const int imageCount = ImageCount(incar);
+  if (!incar.FindTag("ICHAIN") && imageCount <= 0)
+    throw Error{"An INCAR holds no structure unless ICHAIN names a chain of images or IMAGES asks for some."};
   const std::vector<Path> images = ImageFolders(context.file.parent_path());
   if (images.empty()) throw Error{"There are no image folders (00, 01, ...) beside the INCAR."};
+  // IMAGES counts those between the two end points, which have folders of their own.
+  if (imageCount > 0 && std::ssize(images) != imageCount + 2) {
+    context.Note(Sprintf("The INCAR asks for %d images, the folders 00 to %02d, but %d folders hold an OUTCAR or a "
+                         "POSCAR; only those are shown.",
+                         imageCount, imageCount + 1, images.size()));
+  }
 
   const bool fromOutcars =
       std::ranges::all_of(images, [](const Path& image) { return IsUsableFile(image / "OUTCAR"); });

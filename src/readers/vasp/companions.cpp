@@ -64,10 +64,17 @@ void ReadPhononCompanions(ReaderContext& context, std::string_view frophoLine) {
   for (const char* name : {"EIGENVECTORS.cm", "EIGENVECTORS.mev", "EIGENVECTORS.thz"}) {
     if (readModes(folder / name, "%d PHONOPY Vibrations", eigenvectors)) break;
   }
-  if (!record.HasVibrations()) {
-    readModes(folder / "mesh.yaml", "%d phonopy Vibrations",
-              [&](const Path& path) { return std::vector{ReadPhonopyFrequencies(path, record)}; });
-  }
+  // phonopy writes a mesh's eigenvectors only when asked: without them there are frequencies, and no motion to show.
+  const auto frequencies = [&](const Path& path) {
+    VibrationSet set = ReadPhonopyFrequencies(path, record);
+    if (std::ranges::all_of(set.modes, [](const VibrationMode& mode) { return mode.displacements.empty(); })) {
+      context.Note(Sprintf("%s holds no eigenvectors: write it with EIGENVECTORS = .TRUE. (or phonopy's --eigvecs) to "
+                           "see its modes move. Only its frequencies are read.",
+                           ToUtf8(path.filename().string())));
+    }
+    return std::vector{std::move(set)};
+  };
+  if (!record.HasVibrations()) readModes(folder / "mesh.yaml", "%d phonopy Vibrations", frequencies);
   const Path thermal = CompanionPath(context.file, "thermal_displacement_matrices.yaml");
   TryCompanion(context, thermal, [&] { ReadThermalDisplacements(thermal, record); });
 }

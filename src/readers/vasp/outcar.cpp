@@ -733,9 +733,20 @@ VaspRun ReadOutcarSteps(ReaderContext& context) {
   }
   lines.Seek(afterFirst);
 
-  // A pointer file: its next two lines name the POSCAR and the OUTCAR.
-  const Path poscar = folder / Trim(lines.Require("the name of the POSCAR"));
-  const Path outcar = folder / Trim(lines.Require("the name of the OUTCAR"));
+  // A pointer file: its next two lines name the POSCAR and the OUTCAR. A line of several words names no file, and a
+  // file of the kind is some other text whose first line names VASP (a Wannier90 input that VASP wrote, notes).
+  const auto nameOf = [&](std::string_view what) {
+    const std::string_view name = Trim(lines.Require(what));
+    if (SplitWords(name).size() != 1) {
+      lines.Fail(Sprintf("The first line names VASP, but the file is no OUTCAR (it has no \"POTCAR:\" or \"ions per "
+                         "type\" line), nor a file whose next two lines name a POSCAR and an OUTCAR: \"%s\" names no "
+                         "file.",
+                         name));
+    }
+    return folder / name;
+  };
+  const Path poscar = nameOf("the name of the POSCAR");
+  const Path outcar = nameOf("the name of the OUTCAR");
   std::vector<int> counts = CountsOfPoscar(poscar, folder);
   if (!IsUsableFile(outcar)) throw Error{Sprintf("Can not find 7 file %s!\nExiting Now!\n", ToUtf8(outcar.string()))};
   TextFileReader outcarLines{outcar};

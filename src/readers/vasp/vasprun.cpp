@@ -468,6 +468,7 @@ class VasprunParser {
     data.energy1 = *step.freeEnergy;
     record.values.hasEnergy1 = true;
     record.values.energy1Name = "E(free)";
+    record.values.energyUnit = "eV";
     // Many versions print a wrong e_0_energy here, but the right one for the last electronic step.
     const bool fromElectronic = step.electronicEnergy0 && step.electronicFreeEnergy;
     if (!fromElectronic && !step.energy0) return;

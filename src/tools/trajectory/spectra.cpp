@@ -70,6 +70,11 @@ PropertyItem StickSpectrum(const molData& record, StickKind kind) {
       lines.push_back({mode.frequency * set.factors.toWavenumber, mode.intensity});
   }
   if (lines.empty()) throw Error{Sprintf("Every mode is imaginary (%d): the spectrum has no line to draw.", imaginary)};
+  // Intensities relative to the strongest mode are made relative to the strongest one drawn, should that be left out.
+  if (set.intensityUnit == "relative") {
+    const double strongest = std::ranges::max(lines, {}, &Line::height).height;
+    for (Line& line : lines) line.height /= strongest > 0 ? strongest : 1;
+  }
   const bool share = kind == StickKind::Vibrational;
   if (share) std::ranges::stable_sort(lines, {}, &Line::wave);  // files list them either way
   PropertyItem item = MakeSpectrum(kind, set.intensityUnit, imaginary);

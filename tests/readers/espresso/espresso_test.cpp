@@ -175,6 +175,35 @@ TEST(Espresso, AnInputsRefusalNamesItsLine) {
               FailsWith("a.in, line 4: The namelist &system does not end"));
 }
 
+// pw.x stops at a name that its namelist does not hold: a letter lost from celldm(6) of q-e's
+// lattice-ibrav14-kauto.in would leave the cell's last angle at its default. Names of other versions of pw.x, and of
+// namelists that it does not read, are passed over.
+TEST(Espresso, ANameOneLetterFromAVariableOfItsNamelistIsRefused) {
+  const std::string ibrav14 = "ibrav = 14, celldm(1) = 10.0, celldm(2) = 1.5, celldm(3) = 2.0,\n celldm(4) = 0.1, "
+                              "celldm(5) = 0.2, %s = 0.3, nat = 2";
+  const std::pair<std::string, const char*> refused[] = {
+      {Sprintf(ibrav14, "celdm(6)"),
+       "a.in, line 6: \"celdm(6)\" is no variable of the namelist &system, which pw.x would stop at; \"celldm\" may be "
+       "meant."},
+      {Sprintf(ibrav14, "celldm(6) = 0.3, ecutwcf"),
+       "a.in, line 6: \"ecutwcf\" is no variable of the namelist &system"},
+      {Sprintf(ibrav14, "celldm(6) = 0.3, Nsat"), "\"nsat\" is no variable of the namelist &system"},
+  };
+  for (const auto& [system, message] : refused)
+    EXPECT_THAT([&] { OpenText("a.in", PwInput(system, kSiliconSites)); }, FailsWith(message)) << system;
+  EXPECT_THAT([&] { OpenText("a.in", ReplaceAll(PwInput("ibrav = 2, celldm(1) = 10, nat = 2", kSiliconSites),
+                                                "calculation", "calculaton")); },
+              FailsWith("a.in, line 2: \"calculaton\" is no variable of the namelist &control"));
+
+  // Names and a namelist (&FCP) of later versions of pw.x, then the cell that celldm(6) gives.
+  const std::string later = ReplaceAll(PwInput(Sprintf(ibrav14, "celldm(6)") + ", nbnd_cond = 4", kSiliconSites),
+                                       "/\n&SYSTEM", " twochem = .true.\n/\n&FCP\n fcp_mu = -4.5\n/\n&SYSTEM");
+  const molData record = OpenText("a.in", later);
+  // a, b, c = 10, 15, 20 bohr; cos(alpha, beta, gamma) = 0.1, 0.2, 0.3: b = b (cos gamma, sin gamma, 0).
+  const double b = 15 * kAngstromPerBohr;
+  EXPECT_THAT(record.cell->Vectors()[1], IsNear({b * 0.3, b * std::sqrt(1 - 0.09), 0}, 1e-5));
+}
+
 // pw.x stops at a row of ATOMIC_POSITIONS that is neither 4 nor 7 fields ("wrong number of columns"); a number cut
 // from a row of flags would otherwise shift a flag into the coordinates.
 TEST(Espresso, APositionRowHoldsThreeCoordinatesAndThreeFlagsOrNone) {

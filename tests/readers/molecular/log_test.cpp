@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <span>
@@ -979,10 +980,13 @@ TEST(MolecularLog, TurbomoleModulesBeginAndEndAsEachVersionPrintsThem) {
               {"OPTIMIZATION CYCLE 5\n" + module("statpt") + "next step = dscf\n" + module("dscf") +
                    "next step = grad\nCONVERGENCY CRITERIA FULFILLED IN CYCLE 5\n",
                false},
-              // A rule of the job script's own after a module, and the rules of the next module's license box.
+              // A rule of the job script's own after a module, and the rules of the next module's license box, as
+              // Turbomole 7 prints them and as another version may, of another length and indent.
               {module("dscf") + "next step = grad\n=====\n", false},
               {module("dscf") + "next step = grad\n" + licenseRule + "\n job done\n", false},
               {module("dscf") + "next step = grad\n" + licenseRule + "\n", true},
+              {module("dscf") + "next step = grad\n " + std::string(78, '=') + "\n", true},
+              {module("dscf") + "next step = grad\n" + std::string(40, '=') + "  \n", true},
               {module("dscf") + "next step = grad\n" + licenseRule + "\n                license information \n", true}};
   for (const auto& [job, cut] : jobs) {
     SCOPED_TRACE(job);
@@ -993,32 +997,55 @@ TEST(MolecularLog, TurbomoleModulesBeginAndEndAsEachVersionPrintsThem) {
   }
 }
 
-// ricc2 in rimp2's mode prints no box of energies: its MP2 total stands among the first-order properties, as in a
-// run of Turbomole 7.4 on water.
-// riper's periodic runs (cut from phonopy's silicon supercell): the atoms are read, the cell and energies are not,
-// and that is said.
-TEST(MolecularLog, ATurbomolePeriodicRunSaysItsCellIsNotRead) {
-  const std::string run =
-      " riper (hostname) : TURBOMOLE V7.3 ( 22142 ) 4 Jul 2018 at 18:12:42\n"
-      "                    atomic coordinates            atom    charge  isotop\n"
-      "          2.60949092    2.58949092    2.58949092    si    14.000     0\n"
-      "         12.94745385    2.58949092    2.58949092    si    14.000     0\n\n"
-      "              +--------------------------------------------------+\n"
-      "              | Periodic system found: PBC structure information |\n"
-      "              +--------------------------------------------------+\n\n"
-      "       Direct space cell vectors (au):\n"
-      "               a     31.07388880      0.00000000      0.00000000\n"
-      "               b      0.00000000     31.07388880      0.00000000\n"
-      "               c      0.00000000      0.00000000     31.07388880\n\n"
-      "              | FREE  ENERGY         =      -62488.0815781078    |\n"
-      "   ****  riper : all done  ****\n\n    2019-03-24 12:48:27.712\n";
-  const CapturedMessages messages;
-  const molData record = OpenText("supercell-001.out", run);
-  EXPECT_EQ(Symbols(record), "Si Si");
-  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The cell and the energies of this periodic run (riper) are not "
-                                                    "read")));
+// riper's periodic runs (cut from a run on a displaced 3x3x3 supercell of silicon, the first eight of its 216 atoms
+// kept): the cell in bohr as its vectors are printed, and the free energy of the box "FINAL ENERGIES". The file's own
+// fractional coordinates and volume judge the cell; a lost row of it, or a lost final energy, is told.
+TEST(MolecularLog, ATurbomolePeriodicRunGivesItsCellAndFinalEnergy) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "turbomole_riper.out");
+  {
+    const CapturedMessages messages;
+    const molData record = OpenText("supercell-001.out", text);
+    EXPECT_THAT(messages.texts, testing::IsEmpty());
+    ASSERT_TRUE(record.cell);
+    EXPECT_NEAR(CellVolume(*record.cell) / std::pow(kAngstromPerBohr, 3), 30004.5296, 1e-4);
+    const std::vector<Vector3> fractional{{0.08397697, 0.08333334, 0.08333334}, {0.41666667, 0.08333334, 0.08333334},
+                                          {0.75000001, 0.08333334, 0.08333334}, {0.08333334, 0.41666667, 0.08333334},
+                                          {0.41666667, 0.41666667, 0.08333334}, {0.75000001, 0.41666667, 0.08333334},
+                                          {0.08333334, 0.75000001, 0.08333334}, {0.41666667, 0.75000001, 0.08333334}};
+    ASSERT_EQ(record.atoms.size(), fractional.size());
+    for (std::size_t i = 0; i < fractional.size(); ++i) {
+      EXPECT_LT(record.cell->ToFractional(record.atoms[i].GetPosition(0)).DistanceTo(fractional[i]), 1e-8) << i;
+    }
+    ASSERT_EQ(record.steps.size(), 1U);
+    EXPECT_DOUBLE_EQ(record.steps[0].energy1.value(), -62488.0815781078);
+    EXPECT_EQ(record.values.energy1Name, "Free Energy");
+  }
+  const std::string freeEnergy = "              | FREE  ENERGY         =      -62488.0815781078    |\n";
+  const struct {
+    std::string text;
+    const char* said;  // nothing where refused
+  } damaged[] = {
+      {ReplaceAll(text, freeEnergy, ""), "The energy before this line is lost"},
+      {ReplaceAll(text, "|                FINAL ENERGIES                    |", "+"),
+       "The energy before this line is lost"},
+      {ReplaceAll(text, "Periodicity in 3 dimensions", "Periodicity in 2 dimensions"),
+       "The cell of this periodic run (riper) is not read"},
+      {ReplaceAll(text, "               b      0.00000000     31.07388880      0.00000000\n", ""), nullptr},
+  };
+  for (const auto& [copy, said] : damaged) {
+    SCOPED_TRACE(said ? said : "refused");
+    const CapturedMessages messages;
+    if (!said) {
+      EXPECT_THROW(OpenText("supercell-001.out", copy), Error);
+      continue;
+    }
+    OpenText("supercell-001.out", copy);
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(said)));
+  }
 }
 
+// ricc2 in rimp2's mode prints no box of energies: its MP2 total stands among the first-order properties, as in a
+// run of Turbomole 7.4 on water.
 TEST(MolecularLog, ATurbomoleRimp2TotalIsHeldUnderItsMethod) {
   const std::string text =
       " ricc2 (oliver-Inspiron-7591) : TURBOMOLE rev. V7.4.1 (2bfdd732) compiled 4 Nov 2019 at 15:12:03\n"

@@ -189,7 +189,9 @@ print(ph.get_mesh_dict()["frequencies"][0][5], ph.get_thermal_displacement_matri
                                         {folder.path()});
   Tokens expected{printed};
   const double optical = expected.NextDouble();
+  const CapturedMessages withEigenvectors;
   const molData record = Open(folder / "POSCAR");
+  EXPECT_THAT(withEigenvectors.texts, IsEmpty());
   const VibrationSet& set = record.vibrations.at(0);
   ASSERT_EQ(set.modes.size(), 6u) << "27 q-points, so only the first";
   EXPECT_NEAR(set.modes[5].frequency * set.factors.toTerahertz, optical, 1e-6);
@@ -198,8 +200,12 @@ print(ph.get_mesh_dict()["frequencies"][0][5], ph.get_thermal_displacement_matri
   EXPECT_GT(moves[0].Length(), 0.05);
   EXPECT_NEAR(record.atoms[1].Extras().tensors.at(1)[0][0], expected.NextDouble(), 1e-5);
 
+  // phonopy's mesh without eigenvectors, its default: the frequencies, and the reason why no mode moves.
   std::filesystem::rename(folder / "plain.yaml", folder / "mesh.yaml");
+  const CapturedMessages withoutEigenvectors;
   EXPECT_NEAR(Open(folder / "POSCAR").vibrations.at(0).modes.at(5).frequency, optical, 1e-6);
+  EXPECT_THAT(withoutEigenvectors.texts,
+              ElementsAre(HasSubstr("mesh.yaml holds no eigenvectors: write it with EIGENVECTORS = .TRUE.")));
   EXPECT_EQ(set.name, "mesh.yaml, frequencies in THz");
 
   // The file does not say its unit: it is read as THz, also where a frequency is too high for one.
@@ -389,6 +395,26 @@ TEST(VaspChain, PoscarImagesBecomeSteps) {
   EXPECT_THAT(record.atoms[1].GetPosition(1), IsNear({2, 2, 3.5}));
   folder.Write("02/POSCAR", ReplaceAll(kPoscar, "K_sv", "Na"));
   EXPECT_THAT([&] { Open(folder / "INCAR"); }, FailsWith("other atoms"));
+}
+
+// VASP runs the nudged elastic band when IMAGES > 0, ICHAIN = 0 being its default: the end points and the images
+// between them, each in its folder.
+TEST(VaspChain, ImagesWithoutIchainAreTheNudgedElasticBand) {
+  const TemporaryFolder folder;
+  for (int image = 0; image < 3; ++image) {
+    const std::string z = Sprintf("0.5 0.5 0.%d", 5 + image);
+    folder.Write(Sprintf("%02d/POSCAR", image), ReplaceAll(kPoscar, "0.5 0.5 0.5", z));
+  }
+  const molData record =
+      Open(folder.Write("INCAR", "IBRION = 3\nIMAGES = 1 ! one between the end points\nSPRING = -5\n"));
+  ASSERT_EQ(record.NumberOfSteps(), 3);
+  for (int step = 0; step < 3; ++step) EXPECT_THAT(record.atoms[1].GetPosition(step), IsNear({2, 2, 2.5 + 0.5 * step}));
+  // Of IMAGES = 2 one folder is missing: the images that are there are shown, and said to be fewer.
+  const CapturedMessages messages;
+  EXPECT_EQ(Open(folder.Write("INCAR", "IMAGES = 2\n")).NumberOfSteps(), 3);
+  EXPECT_THAT(messages.texts, testing::Contains(HasSubstr("asks for 2 images, the folders 00 to 03, but 3 folders")));
+  EXPECT_THAT([&] { Open(folder.Write("INCAR", "IMAGES = 0\nIBRION = 3\n")); }, FailsWith("unless ICHAIN names"));
+  EXPECT_THAT([&] { Open(folder.Write("INCAR", "IMAGES = ***\n")); }, FailsWith("IMAGES = *** is no whole number"));
 }
 
 // The augmentation occupancies of both atoms of kPoscar, as VASP writes them after each block of a CHGCAR.

@@ -693,6 +693,7 @@ TEST(Vasprun, GivesStepsBandsAndDensities) {
   EXPECT_EQ(record.atoms[0].GetPosition(1), (Vector3{3, 2, 0}));
   EXPECT_EQ(record.atoms[0].forces[1], (Vector3{1, 2, 3}));
   EXPECT_EQ(record.steps.at(1).energy2, -21.25);
+  EXPECT_EQ(record.values.energyUnit, "eV");  // named on the axis of the energy plot
 
   ASSERT_EQ(record.properties.size(), 3u);
   const PropertyRecord& bands = record.properties[0].record;
