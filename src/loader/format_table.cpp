@@ -179,6 +179,12 @@ void RefuseXdatcar(ReaderContext&) {
               "OUTCAR or vasprun.xml instead."};
 }
 
+void RefuseLobsterList(ReaderContext&) {
+  throw Error{"The file is a LOBSTER list of integrated values of atom pairs (ICOHPLIST, ICOOPLIST or ICOBILIST), a "
+              "table with no structure or curves, which wxOsprey does not open alone; the LOBSTER tools show a run's "
+              "ICOHPLIST and ICOOPLIST beside its structure."};
+}
+
 bool SecondLineIsOurs(FormatProbe& probe) { return Contains(probe.Line(1), "wxOsprey"); }
 
 bool HasOutcarHeader(FormatProbe& probe) { return std::ranges::any_of(probe.lines, IsOutcarHeaderLine); }
@@ -210,6 +216,7 @@ std::vector<FormatRule> MakeTable() {
     {BeginsAsSiestaStruct(), "SIESTA STRUCT\n", RefuseSiestaStruct},
     {BeginsAsWannier90Input(), "Wannier90\n", RefuseWannier90Input},
     {WhateverTheName(FirstLineHas("OSPREYINTERNAL")), "wxOsprey\n", ReadNativeStructureFile, Format::Native},
+    {NameHas("ICOHPLIST", "ICOOPLIST", "ICOBILIST"), "LOBSTER list\n", RefuseLobsterList},
     {NameHas(".MOL", ".SD", ".MDL"), "MD-MOL\n", ReadMdMolFile, Format::MdMol, Kind::Molecule},
     {NameHas(".GOUT"), "GULP\n", ReadGulpOutput, Format::Gulp},
     {NameHas(".GIN"), "GULP\n", ReadGinFile, Format::Gulp},
@@ -264,7 +271,9 @@ std::vector<FormatRule> MakeTable() {
     {FirstLineHas("ICSD"), "ICSD Data\n", nullptr, Format::Icsd, Kind::Crystal},
     {FirstLineHas("Corvid Vers"), "Corvid\n", nullptr, Format::Corvid, Kind::Dynamics},
     {FirstLineHas("DL_POLY") & HasTimestepRecord, "DL_POLY\n", ReadDlPolyTrajectory, Format::DlPoly, Kind::Dynamics},
-    {FirstLineHas("DL_POLY") & Not(Named("REVCON")), "DL_POLY\n", ReadDlPolyConfig, Format::DlPoly, Kind::Dynamics},
+    // A HISTORY that its reader refused is no configuration: its first record's cell would pass for a CONFIG's.
+    {FirstLineHas("DL_POLY") & Not(Named("REVCON", "HISTORY")), "DL_POLY\n", ReadDlPolyConfig, Format::DlPoly,
+     Kind::Dynamics},
     {FirstLineHas("GAMESS execut", "GAMESS VERSION ="), "GAMESS US\n", ReadGamessFile, Format::GamessUs, Kind::Molecule},
     {FirstLineHas("timestep") & Named("HISTORY"), "DL_POLY\n", ReadDlPolyTrajectory, Format::DlPoly, Kind::Dynamics},
 

@@ -46,7 +46,8 @@ constexpr PropertyRule kPropertyTable[] = {
 };
 // clang-format on
 
-enum class Where { Anywhere, Start, AfterStart };
+// StartOfWord: at the start, or after a prefix that ends in "_", as abipy names a run's files ("GaAs_COHPCAR.lobster").
+enum class Where { Anywhere, Start, AfterStart, StartOfWord };
 
 struct NameRule {
   std::string_view marker;
@@ -61,16 +62,16 @@ constexpr NameRule kNameRules[] = {
     {"+DOS", Where::Anywhere, FploDos, "an FPLO DOS file"},
     {".OUTPUTT", Where::AfterStart, OutputtDos, "a WIEN2k DOS file"},
     {".DOS", Where::AfterStart, EhtDos, "an extended-Hueckel DOS file"},
+    {"DOSCAR", Where::StartOfWord, Doscar, "a VASP DOSCAR"},
     {"_DOS", Where::AfterStart, AbinitDos, "an ABINIT DOS file"},
     {"PDOS", Where::Start, ElkPdos, "an Elk DOS file"},
     {"_EIG", Where::AfterStart, AbinitBands, "an ABINIT band file"},
     {"BAND.OUT", Where::Start, ElkBands, "an Elk band file"},
-    {"DOSCAR", Where::Start, Doscar, "a VASP DOSCAR"},
     {"DENSITYOFENERGY.LOBSTER", Where::Start, DensityOfEnergy, "a LOBSTER DOE file"},
     {"EIGENVAL", Where::Start, VaspBands, "a VASP EIGENVAL file"},
-    {"COHPCAR", Where::Start, Cohpcar, "a LOBSTER COHPCAR"},
+    {"COHPCAR", Where::StartOfWord, Cohpcar, "a LOBSTER COHPCAR"},
     {"KSPACECOHPBAND", Where::Start, KspaceCohp, "a LOBSTER k-space COHP file"},
-    {"COOPCAR", Where::Start, Coopcar, "a LOBSTER COOPCAR"},
+    {"COOPCAR", Where::StartOfWord, Coopcar, "a LOBSTER COOPCAR"},
     {"FATBAND", Where::Anywhere, Fatband, "a LOBSTER fat-band file", "LOBSTER"},
     {"COPL", Where::Start, LmtoCopl, "an LMTO COHP file"},
     {"ADOS", Where::Start, LmtoAdos, "an LMTO DOS file"},
@@ -89,6 +90,7 @@ constexpr NameRule kNameRules[] = {
 bool Fits(const NameRule& rule, std::string_view name) {
   const std::size_t at = name.find(rule.marker);
   if (at == name.npos || !Contains(name, rule.alsoAnywhere)) return false;
+  if (rule.where == Where::StartOfWord) return at == 0 || name[at - 1] == '_';
   return rule.where == Where::Anywhere || (rule.where == Where::Start) == (at == 0);
 }
 
@@ -112,6 +114,8 @@ bool IsPropertyFileName(const Path& path) {
   // "ENDOSULFAN.cif" is a structure, whatever its name holds.
   constexpr std::string_view kStructureEndings[] = {".cif", ".xyz", ".xmol", ".pdb", ".mol", ".sdf", ".cml", ".osp"};
   const std::string name = path.filename().string();
+  // LOBSTER's list of integrated COOPs of atom pairs is a table, no curves.
+  if (Contains(ToUpper(name), "ICOOPLIST")) return false;
   return std::ranges::count(kStructureEndings, ToLower(path.extension().string())) == 0 &&
          std::ranges::any_of(kMarkers, [&](std::string_view marker) { return Contains(name, marker); });
 }

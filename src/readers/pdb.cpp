@@ -95,6 +95,7 @@ class PdbReader {
     }
     if (record_.atoms.empty()) return;
     ApplyCells();
+    CheckPartnerless();
     AddBonds();
   }
 
@@ -254,6 +255,8 @@ class PdbReader {
     if (!IsJustifiedNumber(Field(line, 6, 5), true))
       RefuseNumber(context_.lines, "The bond record's atom", Field(line, 6, 5), true);
     const std::optional<int> from = ParseInt(Field(line, 6, 5));
+    if (from && IsBlank(line.substr(std::min<std::size_t>(line.size(), 11))))
+      partnerless_.emplace(*from, context_.lines.Here());
     bool hadGap = false;
     for (int i = 1; i <= 4; ++i) {
       const std::string_view field = Field(line, 6 + 5 * i, 5);
@@ -308,6 +311,20 @@ class PdbReader {
       record_.steps[i].lattice = BuildCellMatrix(cellOfStep_[i].value_or(*constants_));
   }
 
+  // A record of an atom without partners says that the atom has no listed bond (some writers give one for each atom).
+  // Of an atom that another record bonds, it is a record whose partners were lost.
+  void CheckPartnerless() const {
+    if (partnerless_.empty()) return;
+    for (const auto& [from, to] : connections_) {
+      for (const int serial : {from, to}) {
+        if (const auto lone = partnerless_.find(serial); lone != partnerless_.end())
+          throw Error{lone->second, Sprintf("The bond record of atom %d lists no partner, yet other records bond "
+                                            "that atom: its partners are lost",
+                                            serial)};
+      }
+    }
+  }
+
   // CONECT records cover ligands and bridges only, so bonds from distances are added to them.
   void AddBonds() {
     if (connections_.empty()) return;
@@ -336,6 +353,7 @@ class PdbReader {
   std::vector<std::optional<CellConstants>> cellOfStep_;
   std::string symbol_;
   std::set<std::pair<int, int>> connections_;
+  std::unordered_map<int, Place> partnerless_;           // serials of CONECT records without partners, at their first
   std::unordered_multimap<int, Vector3> placeOfSerial_;  // of the model being read
   bool isInModel_ = false;                          // after MODEL, before its ENDMDL
   std::unordered_set<int> serialsListed_;           // of the first model

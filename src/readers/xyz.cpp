@@ -130,22 +130,26 @@ class XyzReader {
     return count;
   }
 
-  // ASE (extended XYZ with vec_cell) and Open Babel (its extended XYZ, whose comment ends in "%PBC") may give a
-  // periodic frame's cell as rows after its atoms, a lattice that is not interpreted, as that of the comment line is
-  // not. True when a line follows them.
+  // Some writers give a periodic frame's cell as three rows after its atoms, a vector each under one name numbered 1
+  // to 3: ASE's extended XYZ with vec_cell and AMS "VEC1" to "VEC3", Open Babel's (whose comment ends in "%PBC")
+  // "Vector1" to "Vector3" after a blank line, then the origin, "Offset". The lattice is not interpreted, as that of
+  // the comment line is not. A row is told from an atom beyond the count by its form: a name of three letters or more
+  // and its number, in order; an atom's label ("C1", "OW1") has a shorter stem, and stays an atom. True when a line
+  // follows the rows.
   bool PassCellRows() {
-    static constexpr std::string_view kLayouts[][4] = {{"VEC1", "VEC2", "VEC3"},
-                                                       {"Vector1", "Vector2", "Vector3", "Offset"}};
-    const auto isRow = [&](std::string_view name) {
+    const auto rowName = [&] {
       Tokens tokens{lines_.Line()};
-      return !name.empty() && tokens.Next() == name && tokens.TryVector() && tokens.AtEnd();
+      const std::string_view name = tokens.Next();
+      return tokens.TryVector() && tokens.AtEnd() ? std::string{name} : std::string{};
     };
-    for (const auto& names : kLayouts) {
-      for (std::size_t k = 0; k < std::size(names) && isRow(names[k]); ++k) {
-        if (!lines_.ReadFilledLine()) return false;
-      }
+    const std::string first = rowName();
+    const std::string_view stem = std::string_view{first}.substr(0, first.empty() ? 0 : first.size() - 1);
+    if (stem.size() < 3 || !first.ends_with('1') || !std::ranges::all_of(stem, IsLetter)) return true;
+    for (const char number : {'1', '2', '3'}) {
+      if (rowName() != std::string{stem} + number) return true;
+      if (!lines_.ReadFilledLine()) return false;
     }
-    return true;
+    return rowName() != "Offset" || lines_.ReadFilledLine();
   }
 
   // Some programs append notes to the last frame, but a further atom means that the count is wrong.

@@ -220,17 +220,32 @@ TEST(Properties, AddingCurvesLeavesTheStructureAsItIs) {
   EXPECT_EQ(record.source.infoText, info + "EHT DOS Property\nNew Property: total\n");
 }
 
+// abipy names a run's files after a prefix ("GaAs_COHPCAR.lobster").
 TEST(Properties, TheNameOrTheFirstLineTellsTheType) {
   using enum PropertyType;
   const std::pair<const char*, PropertyType> cases[] = {{"doscar", Doscar},       {"DOS.DAT", DosDat},
                                                         {"DOS", LmtoDos},         {"case.dos", EhtDos},
                                                         {".DOSX", Unknown},       {"FATBAND_a.lobster", Fatband},
-                                                        {"FATBAND.dat", Unknown}, {"DOS/out.txt", Unknown}};
+                                                        {"FATBAND.dat", Unknown}, {"DOS/out.txt", Unknown},
+                                                        {"GaAs_COHPCAR.lobster", Cohpcar},
+                                                        {"GaAs_COOPCAR.lobster", Coopcar},
+                                                        {"GaAs_DOSCAR.lobster", Doscar},
+                                                        {"run_DOS_AT0001", AbinitDos}};
   for (const auto& [name, type] : cases) EXPECT_EQ(PropertyTypeOfFile(name), type) << name;
   const TemporaryFolder folder;
   EXPECT_EQ(PropertyTypeOfFile(folder.Write("DOSCAR", "-%-0BAND")), CrystalBands);
   EXPECT_TRUE(IsPropertyFileName("a/COOPCAR.lobster"));
   EXPECT_FALSE(IsPropertyFileName("ENDOSULFAN.cif"));
+  // LOBSTER's lists of atom pairs are tables, refused by name as such.
+  EXPECT_FALSE(IsPropertyFileName("ICOOPLIST.lobster"));
+  for (const char* name : {"ICOHPLIST.lobster", "ICOOPLIST.lobster", "ICOBILIST.lobster"}) {
+    EXPECT_THAT([&] { LoadFile(folder.Write(name, "  COOP#  atomMU  atomNU     distance     translation      ICOOP (at) "
+                                                  "eF   for spin  1\n      1     Na1     Na2      3.99586      -1   0   "
+                                                  "0           -0.00519\n"),
+                               {}); },
+                FailsWith("The file is a LOBSTER list of integrated values of atom pairs"))
+        << name;
+  }
 }
 
 // A structure kept under a name that makes it a property file is refused with what the name made of it; lacking the

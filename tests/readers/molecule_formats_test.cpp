@@ -86,6 +86,11 @@ TEST(Xyz, TheCellRowsAfterAFramesAtomsAreNoAtoms) {
                                  "2\nNaCl %PBC\nNa 0 0 0\nCl 2.82 0 0\n\nVector1 0 2.82 2.82\n"
                                  "Vector2 2.82 0 2.82\nVector3 2.82 2.82 0\nOffset 0 0 0\n");
   EXPECT_EQ(Symbols(babel), "Na Cl");
+  // Rows are told by their form, a name and its number, not by a list of writers' names; atoms labelled with their
+  // numbers beyond the count are no rows.
+  EXPECT_EQ(OpenText("a.xyz", frame + ReplaceAll(frame, "VEC", "Lattice")).NumberOfSteps(), 2);
+  EXPECT_THAT([&] { OpenText("a.xyz", ReplaceAll(frame, "VEC", "Na")); },
+              FailsWith("a.xyz, line 5: There are more atoms than the count says"));
 }
 
 // What is left out is said with the file's name, and noted in the record's info.
@@ -140,6 +145,33 @@ TEST(Pdb, ReadsTheListedAtomsAtTheirFirstLocation) {
 
 // A PDBQT file keeps text after the B factor's columns 61-66 (AutoDock's charge and atom type, here with "foot" in
 // 67-70 as MDAnalysis's tyrosol.pdbqt has it); only a digit or point in column 67 is a B factor run on.
+// Cut from a trajectory's model whose writer gives each bond a record of its own, from the lower serial.
+constexpr const char* kBondPerRecord = R"(MODEL
+ATOM      1  H1  VAL A   1      30.136  23.574   4.008  1.00  0.00
+ATOM      2  H2  VAL A   1      31.407  22.558   4.514  1.00  0.00
+ATOM      3  N   VAL A   1      31.083  23.273   3.895  1.00  0.00
+ATOM      4  H3  VAL A   1      31.212  22.951   2.957  1.00  0.00
+ATOM      5  CL  CL- B   6       3.903   0.305  11.378  1.00  0.00
+TER
+CONECT    1    3
+CONECT    2    3
+CONECT    3    4
+ENDMDL
+)";
+
+// A record without partners, as some writers give for an atom without bonds, is sound; of an atom that other records
+// bond, it has lost its partners.
+TEST(Pdb, ARecordWithoutPartnersIsAnAtomWithoutListedBonds) {
+  const molData record = OpenText("a.pdb", ReplaceAll(kBondPerRecord, "ENDMDL", "CONECT    5\nENDMDL"));
+  EXPECT_EQ(record.atoms.size(), 5);
+  EXPECT_EQ(record.CurrentStep().bonds.size(), 3);
+  // Its partner cut out, or the line cut short.
+  for (const char* lost : {"CONECT    3  \n", "CONECT    3\n"}) {
+    EXPECT_THAT([&] { OpenText("a.pdb", ReplaceAll(kBondPerRecord, "CONECT    3    4\n", lost)); },
+                FailsWith("a.pdb, line 10: The bond record of atom 3 lists no partner, yet other records bond that atom"));
+  }
+}
+
 TEST(Pdb, APdbqtFilesFieldsAfterTheBFactorAreNoPartOfIt) {
   const std::string atoms =
       "ATOM      1  C   UNL A 117      31.770  31.020  29.720  0.00  0.00foot+0.007 A \n"

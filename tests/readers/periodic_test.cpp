@@ -750,6 +750,22 @@ TEST(DlPoly, RecordsAreHeldToTheirHeaderAndToTheAtomsTheyAnnounce) {
   };
   for (const int line : {14, 9, 6})  // the second record's "timestep", an atom's force, its name line
     EXPECT_THAT([&] { OpenText("HISTORY", without(line, 1)); }, FailsWith("line")) << line;
+  // An atom line that lost its charge would take the displacement after it (rsd) for the charge.
+  const auto withoutCharge = [&](std::string_view charge) {
+    return ReplaceAll(text, Sprintf("39.098300    0.994000    %s", charge), Sprintf("39.098300    %s", charge));
+  };
+  EXPECT_THAT([&] { OpenText("HISTORY", withoutCharge("0.008010")); },
+              FailsWith("HISTORY, line 11: The atom line has 4 fields, where that of the first atom, line 7, has 5"));
+  EXPECT_THAT([&] { OpenText("HISTORY", withoutCharge("0.025528")); },
+              FailsWith("HISTORY, line 11: The atom line has 5 fields, where that of the first atom, line 7, has 4"));
+  // Without the first record's "timestep" line it is no configuration, whose cell that record's would pass for.
+  EXPECT_THAT([&] { OpenText("HISTORY", without(2, 1)); },
+              FailsWith("HISTORY, line 3: Expected the \"timestep\" line that begins a record"));
+  // A record's header that lost its time step would take the time for it, or have none.
+  EXPECT_THAT([&] { OpenText("HISTORY", ReplaceAll(text, "3            0.005000            0.005000", "3   0.005000")); },
+              FailsWith("HISTORY, line 3: The record's header has 6 fields, not the 7 of"));
+  EXPECT_THAT([&] { OpenText("HISTORY", "DL_POLY Classic\n 0 1 1\ntimestep 1 1 0 1\nAr 1 40 0\n0 0 0\n"); },
+              FailsWith("HISTORY, line 3: The record's header has 5 fields, not the 6 of"));
   const CapturedMessages messages;
   EXPECT_EQ(OpenText("HISTORY", without(26, 12)).NumberOfSteps(), 2);
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("ends after 2 of the 3 frames that its header counts")));

@@ -408,6 +408,21 @@ TEST(LobsterFiles, ReadAsPymatgenReadsThem) {
   EXPECT_EQ(next, expected.end());
 }
 
+// LOBSTER's DOSCAR of fragment orbitals (LCFO), cut after its first fragment: its first line counts the atoms, and
+// each block after the total is a fragment's, named where an atom's header has its number.
+TEST(Doscar, TheFragmentsOfALcfoDoscarAreLeftOutAndSaid) {
+  const CapturedMessages messages;
+  std::vector<PropertyItem> items = ReadFile(FixturePath("lobster/DOSCAR.LCFO.lobster"), Doscar);
+  ASSERT_EQ(items.size(), 1);
+  PropertyData& total = items[0].record.dataSets.at(0);
+  EXPECT_EQ(total.rowCount, 1);
+  EXPECT_EQ(total.At(0, 0).x.size(), 11);
+  EXPECT_EQ(total.At(0, 0).x[5], 17.54287);
+  EXPECT_EQ(total.At(0, 0).integral[5], 55.99986);
+  EXPECT_THAT(messages.texts, ElementsAre("DOSCAR.LCFO.lobster, line 18: The blocks after the total are of fragments' "
+                                          "orbitals (LOBSTER's LCFO), which wxOsprey does not read, and are left out."));
+}
+
 TEST(Doscar, RefusesADamagedTotalAndNamesTheAtomsItLeavesOut) {
   const std::string totalOnly = kLobsterDoscar.substr(0, kLobsterDoscar.find(" 1 -1 2 5 1.0; Z= 31"));
   struct Case {

@@ -197,7 +197,7 @@ TEST_F(Startup, AFileThatFailsIsReportedAndTheOthersStillOpen) {
 }
 
 TEST_F(Startup, AVmdScriptOpensItsFilesUnderTheirOwnNamesAndWithTheSelection) {
-  folder.Write("HISTORY", Join(std::vector<std::string>(7, "timestep 1 1 0 0\nAr 1 40 0\n0 0 0\n"), ""));
+  folder.Write("HISTORY", Join(std::vector<std::string>(7, "timestep 1 1 0 0 0.001\nAr 1 40 0\n0 0 0\n"), ""));
   Run({"-b", "1", "-f", "2", folder.Write("both.vmd", "mol new neon.xyz\nmol new HISTORY\n")});
   EXPECT_EQ(workspace.MenuLabel(0), neon);
   EXPECT_EQ(workspace.MenuLabel(1), folder / "HISTORY");
@@ -207,7 +207,7 @@ TEST_F(Startup, AVmdScriptOpensItsFilesUnderTheirOwnNamesAndWithTheSelection) {
 // A start beyond the frames of a sound file is said as such, not as a file that no reader recognises.
 TEST_F(Startup, AStartBeyondTheFramesSaysHowManyTheFileHas) {
   const Path history =
-      folder.Write("HISTORY", Join(std::vector<std::string>(5, "timestep 1 1 0 0\nAr 1 40 0\n0 0 0\n"), ""));
+      folder.Write("HISTORY", Join(std::vector<std::string>(5, "timestep 1 1 0 0 0.001\nAr 1 40 0\n0 0 0\n"), ""));
   Run({"-b", "10", history});
   EXPECT_THAT(messages.texts, ElementsAre(history.string() + ": The file has 5 frames, and -b 10 skips them all."));
   EXPECT_TRUE(opener.AnythingFailed());

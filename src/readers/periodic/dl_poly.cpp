@@ -127,8 +127,21 @@ class HistoryReader {
     return true;
   }
 
+  // "timestep", the step's number, the atom count, the level, the boundary and the time step, to which DL_POLY 4
+  // (whose header counts the frames) adds the time. A header that lost a field would take the next for it; each is
+  // held to that layout, or where the file's header does not tell, to the first record's.
+  void CheckRecordHeader() {
+    const std::size_t fields = SplitWords(lines_.Line()).size();
+    if (!recordFields_) recordFields_ = statedFrames_ ? 7 : std::max<std::size_t>(fields, 6);
+    if (fields != *recordFields_)
+      lines_.Fail(Sprintf("The record's header has %d fields, not the %d of \"timestep\", the step, the atom count, "
+                          "the level, the boundary and the time step%s",
+                          fields, *recordFields_, *recordFields_ > 6 ? ", then the time" : ""));
+  }
+
   // A record passed over by the selection: its header, and as many lines as it announces.
   void SkipRecord() {
+    CheckRecordHeader();
     LineNumbers header{lines_};
     header.Skip().Int("The step's number");
     const int count = header.Int("The atom count");
@@ -139,14 +152,14 @@ class HistoryReader {
     lines_.Skip((layout.boundary > kNoCell ? 3 : 0) + count * (2 + layout.level), "the end of the record");
   }
 
-  // "timestep", the step's number, the atom count, the level, the boundary and the time step.
   void ReadRecord() {
+    CheckRecordHeader();
     const std::uint64_t start = lines_.Tell().offset;
     LineNumbers header{lines_};
     const int stepNumber = header.Skip().Int("The step's number"), count = header.Int("The atom count");
     const int level = header.Int("The level");
     layout_ = CheckedLayout(lines_, level, header.Int("The boundary"));
-    const double timeStep = header.AtEnd() ? 0 : header.Double("The time step");
+    const double timeStep = header.Double("The time step");
     if (count < 1) lines_.Fail("The record has no atoms");
     const std::optional<Matrix3> cell = ReadCell(lines_, layout_);
     ReadAtoms(count, CentreOf(cell));
@@ -164,10 +177,17 @@ class HistoryReader {
       atom.ReserveFrames(static_cast<int>(std::clamp(frames * 1.02 + 1, 1.0, 1e7)));
   }
 
-  // "name index mass charge", then the position.
+  // "name index mass charge", to which DL_POLY 4 adds the atom's displacement (rsd), then the position. Every atom line
+  // of a file has as many fields as the first: one with a field fewer has lost one, and the displacement would pass
+  // for the charge.
   void ReadAtoms(int count, const Vector3& shift) {
     for (int i = 0; i < count; ++i) {
       lines_.Require("the last atom");
+      const std::size_t fields = SplitWords(lines_.Line()).size();
+      if (!firstAtomLine_) firstAtomLine_ = {lines_.GetLineNumber(), fields};
+      if (fields != firstAtomLine_->second)
+        lines_.Fail(Sprintf("The atom line has %d fields, where that of the first atom, line %d, has %d", fields,
+                            firstAtomLine_->first, firstAtomLine_->second));
       LineNumbers tokens{lines_};
       if (i == std::ssize(atoms_)) atoms_.emplace_back();
       ListedAtom& atom = atoms_[i];
@@ -205,6 +225,8 @@ class HistoryReader {
   std::vector<ListedAtom> atoms_;  // kept between records, to spare looking the names up again
   std::vector<AtomSite> sites_;
   std::optional<int> statedFrames_;
+  std::optional<std::pair<std::int64_t, std::size_t>> firstAtomLine_;  // its number and count of fields
+  std::optional<std::size_t> recordFields_;                            // of each record's header
   std::size_t lastLineLength_ = 0;
   int lastStepNumber_ = 0;
   int interval_ = 1;

@@ -38,7 +38,15 @@ class DoscarReader {
     ReadHeader();
     ReadTotal();
     try {
-      while (lines_.ReadFilledLine()) ReadAtom();
+      while (lines_.ReadFilledLine()) {
+        if (NamesAFragment(lines_.Line())) {
+          context_.Note("The blocks after the total are of fragments' orbitals (LOBSTER's LCFO), which wxOsprey does "
+                        "not read, and are left out.",
+                        lines_.GetLineNumber());
+          return std::move(items_);
+        }
+        ReadAtom();
+      }
       if (atomCount_ < announcedAtoms_)
         lines_.Fail(Sprintf("The file ends before atom %d of the %d that its first line announces", atomCount_ + 1,
                             announcedAtoms_));
@@ -82,6 +90,13 @@ class DoscarReader {
     item.record.dataSets[0].name = Sprintf("TOTAL-%s", flavour_.word);
     const std::vector<double>& energies = item.record.dataSets[0].series[0].y;
     item.warning = SpacingWarning((energies.back() - energies.front()) / pointCount_, flavour_.fileWord);
+  }
+
+  // LOBSTER's DOSCAR.LCFO gives a fragment's name where an atom's header has its number, "; NaCl; X 1a1 1e ...",
+  // and its first line counts the atoms, not the fragments.
+  bool NamesAFragment(std::string_view line) const {
+    const std::string_view name = Trim(Before(After(line, ";"), ";"));
+    return isLobster_ && Contains(line, ";") && !name.empty() && !Contains(name, "=");
   }
 
   // LOBSTER ends the header with "; Z= 26; 4s 3d_xy ...".
