@@ -761,9 +761,10 @@ TEST(DlPoly, RecordsAreHeldToTheirHeaderAndToTheAtomsTheyAnnounce) {
   // Without the first record's "timestep" line it is no configuration, whose cell that record's would pass for.
   EXPECT_THAT([&] { OpenText("HISTORY", without(2, 1)); },
               FailsWith("HISTORY, line 3: Expected the \"timestep\" line that begins a record"));
-  // A record's header that lost its time step would take the time for it, or have none.
+  // A record's header that lost its time step would take the time for it, or have none: each record's is held to the
+  // first's, so the first's loss shows at the second.
   EXPECT_THAT([&] { OpenText("HISTORY", ReplaceAll(text, "3            0.005000            0.005000", "3   0.005000")); },
-              FailsWith("HISTORY, line 3: The record's header has 6 fields, not the 7 of"));
+              FailsWith("HISTORY, line 15: The record's header has 7 fields, not the 6 of"));
   EXPECT_THAT([&] { OpenText("HISTORY", "DL_POLY Classic\n 0 1 1\ntimestep 1 1 0 1\nAr 1 40 0\n0 0 0\n"); },
               FailsWith("HISTORY, line 3: The record's header has 5 fields, not the 6 of"));
   const CapturedMessages messages;

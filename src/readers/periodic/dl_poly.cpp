@@ -127,12 +127,12 @@ class HistoryReader {
     return true;
   }
 
-  // "timestep", the step's number, the atom count, the level, the boundary and the time step, to which DL_POLY 4
-  // (whose header counts the frames) adds the time. A header that lost a field would take the next for it; each is
-  // held to that layout, or where the file's header does not tell, to the first record's.
+  // "timestep", the step's number, the atom count, the level, the boundary and the time step, to which DL_POLY 4 adds
+  // the time. A header that lost a field would take the next for it; each is held to the first record's (a lost time
+  // of the first record shows at the second).
   void CheckRecordHeader() {
     const std::size_t fields = SplitWords(lines_.Line()).size();
-    if (!recordFields_) recordFields_ = statedFrames_ ? 7 : std::max<std::size_t>(fields, 6);
+    if (!recordFields_) recordFields_ = std::max<std::size_t>(fields, 6);
     if (fields != *recordFields_)
       lines_.Fail(Sprintf("The record's header has %d fields, not the %d of \"timestep\", the step, the atom count, "
                           "the level, the boundary and the time step%s",
