@@ -79,6 +79,8 @@ class NamelistBody {
     while (i < text.size()) {
       while (i < text.size() && IsSeparator(text[i])) ++i;
       if (i == text.size()) break;
+      if (text[i] == '/' && !name_.empty() && expectingValue_)
+        throw Error{Sprintf("\"%s\" has no value: the namelist ends after its \"=\".", name_)};
       if (text[i] == '/') return false;
       if (!name_.empty() && expectingValue_) {
         i = ReadValue(text, i);
@@ -147,6 +149,12 @@ class NamelistBody {
       const std::size_t start = i;
       while (i < text.size() && !IsSeparator(text[i]) && text[i] != '/') ++i;
       value = std::string{text.substr(start, i - start)};
+      // A word that "=" follows is the next name: the value was lost ("ntyp =" cut short), and that name's value
+      // would be taken for it.
+      std::size_t after = i;
+      while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+      if (after < text.size() && text[after] == '=')
+        throw Error{Sprintf("\"%s\" has no value: the name \"%s\" stands after its \"=\".", name_, value)};
     }
     values_[name_] = value;
     lines_[name_] = line_;

@@ -168,6 +168,9 @@ TEST(Espresso, AnInputsRefusalNamesItsLine) {
       {"ibrav = 2, celldm(1) = 10,\n celldm(7) = 0.3, nat = 2", "a.in, line 6: \"celldm(7)\" is no value of celldm"},
       {"ibrav = 2, celldm(1) = 10,\n starting_magnetization(x) = 0.3, nat = 2",
        "a.in, line 6: The index of \"starting_magnetization(x)\" is not a whole number from 1"},
+      // A value lost from the end of its line would be the next line's name.
+      {"ibrav = 2, celldm(1) = 10, nat =\n ntyp = 1", "a.in, line 6: \"nat\" has no value: the name \"ntyp\" stands"},
+      {"ibrav = 2, nat = 2, celldm(1) =", "a.in, line 6: \"celldm(1)\" has no value: the namelist ends"},
   };
   for (const auto& [system, message] : cases)
     EXPECT_THAT([&] { OpenText("a.in", PwInput(system, kSiliconSites)); }, FailsWith(message)) << system;
