@@ -121,12 +121,17 @@ void TakeEnergiesOfOutcars(ReaderContext& context, const std::vector<Path>& imag
   }
 }
 
-// The intermediate images that IMAGES asks for, 0 when it is not given.
+// The intermediate images that IMAGES asks for, 0 when it is not given. VASP's image folders have two digits, 00 to
+// 99, the end points among them.
 int ImageCount(const IncarSettings& incar) {
+  constexpr int kMostImages = 98;
   const std::optional<std::string_view> text = incar.FindTag("IMAGES");
   if (!text) return 0;
   const std::optional<int> count = ParseInt(Trim(*text));
   if (!count) throw Error{Sprintf("The INCAR's IMAGES = %s is no whole number.", std::string{*text})};
+  if (*count > kMostImages)
+    throw Error{Sprintf("The INCAR's IMAGES = %d is more than the %d that the image folders 00 to 99 hold.", *count,
+                        kMostImages)};
   return *count;
 }
 

@@ -415,6 +415,8 @@ TEST(VaspChain, ImagesWithoutIchainAreTheNudgedElasticBand) {
   EXPECT_THAT(messages.texts, testing::Contains(HasSubstr("asks for 2 images, the folders 00 to 03, but 3 folders")));
   EXPECT_THAT([&] { Open(folder.Write("INCAR", "IMAGES = 0\nIBRION = 3\n")); }, FailsWith("unless ICHAIN names"));
   EXPECT_THAT([&] { Open(folder.Write("INCAR", "IMAGES = ***\n")); }, FailsWith("IMAGES = *** is no whole number"));
+  EXPECT_THAT([&] { Open(folder.Write("INCAR", "IMAGES = 2147483647\n")); },
+              FailsWith("IMAGES = 2147483647 is more than the 98 that the image folders 00 to 99 hold"));
 }
 
 // The augmentation occupancies of both atoms of kPoscar, as VASP writes them after each block of a CHGCAR.
