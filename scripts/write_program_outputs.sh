@@ -8,9 +8,9 @@
 # must open clean, and damage_check may take them too; scripts/judge_program_outputs.py holds what was read of their
 # cube, XYZ, PDB and MDL files to ASE and gemmi. The programs are large to install, so CI does not run this (the jobs
 # themselves take a minute or two); run it after changing the reader of one of these programs or formats, then
-# real_files_check over the folder. The packages: abinit abinit-data quantum-espresso quantum-espresso-data elk-lapw
-# mpqc cp2k nwchem psi4 xtb gromacs lammps. A program that is not installed, and a job that fails, are
-# named at the end and the exit status is 1 (the outputs of the jobs that ran stay, as a user would have them).
+# real_files_check over the folder. The packages are the group "programs" of scripts/packages.txt
+# (scripts/install_packages programs). A program that is not installed, and a job that fails, are named at the end
+# and the exit status is 1 (the outputs of the jobs that ran stay, as a user would have them).
 #
 # Each job is a few seconds to a minute on one core: the programs run side by side, each job in turn. The settings
 # are chosen for speed, not for converged numbers.
