@@ -133,7 +133,9 @@ class GamessReader {
       const int count = RequireInt(lines_, Tokens{After(line, "=")}.Next());
       if (!record_.atoms.empty() && count != record_.atoms.size())
         lines_.Fail(Sprintf("The run has %d atoms, and its first table lists %d", count, record_.atoms.size()));
-    } else if (line.starts_with("NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS")) {
+    } else if (line.starts_with("NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS") ||
+               line.starts_with("TOTAL NUMBER OF BASIS FUNCTIONS")) {
+      // The second is the heading of older versions (1999) and of semi-empirical runs (GBASIS=PM3).
       functionCount_ = RequireInt(lines_, Tokens{After(line, "=")}.Next());
     } else if (line.starts_with("NUMBER OF OCCUPIED ORBITALS") && Contains(line, "=")) {
       ReadOccupiedCount(line);

@@ -189,6 +189,18 @@ TEST(MolecularLog, GamessOrbitalsAreCountedWithTheLineOfOccupiedOnesLostOrGivenT
   }
 }
 
+// GAMESS of 1999 and the semi-empirical runs of later versions count the functions under another heading.
+TEST(MolecularLog, GamessOrbitalsAreCountedUnderTheOlderHeadingOfTheBasis) {
+  const std::string text = ReadWholeFile(FixturePath("molecular") / "gamess_us.out");
+  const std::string current = " NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS =    3\n";
+  ASSERT_NE(text.find(current), std::string::npos);
+  const molData clean = OpenText("run.out", text);
+  ASSERT_EQ(clean.orbitalSets.size(), 1);
+  const molData older = OpenText("run.out", ReplaceAll(text, current, " TOTAL NUMBER OF BASIS FUNCTIONS     =    3\n"));
+  EXPECT_EQ(older.orbitalSets, clean.orbitalSets);
+  EXPECT_EQ(older.source.infoText, clean.source.infoText);
+}
+
 // A job of 1,045 basis functions (in the layouts of GAMESS-US 2018 and GAMESS-UK 7.0, whose columns hold such
 // numbers whole): its orbitals are read, not dropped unsaid. A count beyond any job is said.
 TEST(MolecularLog, GamessOrbitalsOfAThousandFunctionsAndMoreAreRead) {
