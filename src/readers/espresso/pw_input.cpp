@@ -70,6 +70,120 @@ Matrix3 CellParameters(const EspressoInput& input, std::optional<double> alat) {
   return vectors;
 }
 
+// pw.x reads each coordinate of ATOMIC_POSITIONS as a simple algebraic expression without blanks: numbers joined by
+// "+", "-", "*", "/" and "^" (the power, binding first and from the right), with parentheses and signs, such as
+// "1/4", "2*(1/8)" or "-1/(2^2)". None for a text that is no such expression, or whose value is not finite.
+class CoordinateExpression {
+ public:
+  explicit CoordinateExpression(std::string_view text) : text_{text} {}
+
+  std::optional<double> Read() {
+    const std::optional<double> value = Sum();
+    if (!value || at_ != text_.size() || !std::isfinite(*value)) return std::nullopt;
+    return value;
+  }
+
+ private:
+  bool Take(char c) {
+    if (at_ == text_.size() || text_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+
+  std::optional<double> Sum() {
+    std::optional<double> value = Product();
+    while (value) {
+      if (Take('+')) {
+        const std::optional<double> term = Product();
+        value = term ? std::optional{*value + *term} : std::nullopt;
+      } else if (Take('-')) {
+        const std::optional<double> term = Product();
+        value = term ? std::optional{*value - *term} : std::nullopt;
+      } else {
+        break;
+      }
+    }
+    return value;
+  }
+
+  std::optional<double> Product() {
+    std::optional<double> value = Power();
+    while (value) {
+      if (Take('*')) {
+        const std::optional<double> factor = Power();
+        value = factor ? std::optional{*value * *factor} : std::nullopt;
+      } else if (Take('/')) {
+        const std::optional<double> divisor = Power();
+        value = divisor && *divisor != 0 ? std::optional{*value / *divisor} : std::nullopt;
+      } else {
+        break;
+      }
+    }
+    return value;
+  }
+
+  std::optional<double> Power() {
+    const std::optional<double> base = Signed();
+    if (!base || !Take('^')) return base;
+    const std::optional<double> exponent = Power();
+    return exponent ? std::optional{std::pow(*base, *exponent)} : std::nullopt;
+  }
+
+  std::optional<double> Signed() {
+    if (Take('-')) {
+      const std::optional<double> value = Signed();
+      return value ? std::optional{-*value} : std::nullopt;
+    }
+    if (Take('+')) return Signed();
+    if (Take('(')) {
+      const std::optional<double> value = Sum();
+      return value && Take(')') ? value : std::nullopt;
+    }
+    return Number();
+  }
+
+  // Digits with a decimal point and an exponent ("E" or Fortran's "D"), as a plain number of the card has them.
+  std::optional<double> Number() {
+    const std::size_t first = at_;
+    const auto digits = [&] {
+      const std::size_t start = at_;
+      while (at_ != text_.size() && IsDigit(text_[at_])) ++at_;
+      return at_ - start;
+    };
+    std::size_t count = digits();
+    if (Take('.')) count += digits();
+    if (count == 0) return std::nullopt;
+    std::string plain{text_.substr(first, at_ - first)};
+    if (at_ != text_.size() && (text_[at_] == 'e' || text_[at_] == 'E' || text_[at_] == 'd' || text_[at_] == 'D')) {
+      const std::size_t mark = at_++;
+      const std::size_t sign = at_;
+      if (!Take('+')) Take('-');
+      const std::string_view exponentSign = text_.substr(sign, at_ - sign);
+      const std::size_t exponentStart = at_;
+      if (digits() == 0) {
+        at_ = mark;  // no exponent: the letter ends the number, and the expression
+      } else {
+        plain.append("e").append(exponentSign).append(text_.substr(exponentStart, at_ - exponentStart));
+      }
+    }
+    return ParseDouble(plain);
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// A coordinate of the row: a number, or an expression of numbers.
+double Coordinate(LineNumbers& words) {
+  if (!words.AtEnd() && !ParseDouble(words.Words().Peek())) {
+    if (const std::optional<double> value = CoordinateExpression{words.Words().Peek()}.Read()) {
+      words.Skip();
+      return *value;
+    }
+  }
+  return words.Double("A coordinate");
+}
+
 std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& input, const EspressoCell& cell,
                                 bool& fractional) {
   const int count = RequiredInteger(input, "nat");
@@ -100,7 +214,9 @@ std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& inp
   for (int i = 0; i < count; ++i) {
     LineNumbers words{{input.file, card->lineNumbers[i]}, card->lines[i]};
     const int element = context.ElementOf(words.Word());
-    sites.push_back({element, words.Vector("A coordinate") * factor});
+    Vector3 position;
+    for (int axis = 0; axis < 3; ++axis) position[axis] = Coordinate(words);
+    sites.push_back({element, position * factor});
     if (!IsPositionRowEnd(words.Words().Rest()))
       throw Error{
           Place{input.file, card->lineNumbers[i]},

@@ -230,6 +230,27 @@ TEST(Espresso, APositionRowHoldsThreeCoordinatesAndThreeFlagsOrNone) {
       FailsWith("a.in, line 13: A coordinate of a cell vector \"****\" is not a number"));
 }
 
+// pw.x takes each coordinate as an algebraic expression (its test suite's eval_infix.in); what is no expression stays
+// refused by its line.
+TEST(Espresso, APositionMayBeAnExpression) {
+  const auto open = [](std::string_view second) {
+    return OpenText("a.in", PwInput("ibrav=2, celldm(1)=10, nat=2",
+                                    "ATOMIC_POSITIONS crystal\nSi 1-1 0/2 (1+1)*0\nSi " + std::string{second} + "\n"));
+  };
+  for (const auto& [row, expected] :
+       {std::pair{"1/4 2*(1/8) 1/(2/(1/2))", Vector3{0.25, 0.25, 0.25}}, {"-1/4+1 +0.5 -(-0.5)", {0.75, 0.5, 0.5}},
+        {"2^-2 2^(1/2)/2^1 1.0d0/4", {0.25, std::sqrt(0.5), 0.25}}, {"0.25 0.25 0.25 0 1 1", {0.25, 0.25, 0.25}},
+        {"1e-1*2.5 25E-2 0.125*2", {0.25, 0.25, 0.25}}}) {
+    const molData record = open(row);
+    ASSERT_EQ(Symbols(record), "Si Si") << row;
+    EXPECT_THAT(record.cell->ToFractional(record.atoms[0].GetPosition(0)), IsNear({0, 0, 0}, 1e-12)) << row;
+    EXPECT_THAT(record.cell->ToFractional(record.atoms[1].GetPosition(0)), IsNear(expected, 1e-12)) << row;
+  }
+  for (const char* row : {"1/0 0 0", "(1+1 0 0", "1+ 0 0", "2*x 0 0", "1 + 1 0 0", "1/4 1/4"}) {
+    EXPECT_THAT([&] { open(row); }, FailsWith("a.in, line 13:")) << row;
+  }
+}
+
 // Written by ASE's espresso-in writer: a cell in angstrom and positions in crystal or angstrom coordinates.
 TEST(Espresso, InputsThatAseWritesGiveItsAtoms) {
   const TemporaryFolder folder;
