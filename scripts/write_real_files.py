@@ -408,11 +408,14 @@ def openbabel_files(folder):
     listed.update(openbabel_two_molecules(source, water_xyz))
     listed.update(openbabel_glycine(folder))
     listed.update(openbabel_crystals(folder))
-    # Layouts that the program does not read, and refuses by name: MOL V3000 and Tripos MOL2; and a molecule's CIF,
-    # which Open Babel writes with its Cartesian coordinates under the tags of fractional ones, and no cell.
+    # MOL and SD in the V3000 layout.
+    listed["openbabel/options/benzene_v3000.mol"] = (obabel(source, "-x3"), expect(benzene, 1e-3))
+    two = expect(benzene, 1e-3)
+    two.more = [expect(water, 1e-4)]
+    listed["openbabel/options/two_v3000.sd"] = (obabel([source, water_xyz], "-x3"), two)
+    # Layouts that the program does not read, and refuses by name: Tripos MOL2; and a molecule's CIF, which Open Babel
+    # writes with its Cartesian coordinates under the tags of fractional ones, and no cell.
     listed["openbabel/options/benzene.cif"] = (obabel(source), "refused")
-    listed["openbabel/options/benzene_v3000.mol"] = (obabel(source, "-x3"), "refused")
-    listed["openbabel/options/two_v3000.sd"] = (obabel([source, water_xyz], "-x3"), "refused")
     listed["openbabel/options/benzene.mol2"] = (obabel(source), "refused")
     return listed
 

@@ -1,4 +1,5 @@
-// MOL files in the V2000 layout, and SD files, which are MOL records that end with "$$$$".
+// MOL files in the V2000 and V3000 layouts, and SD files, which are MOL records that end with "$$$$".
+#include <map>
 #include <set>
 
 #include "base/line_numbers.h"
@@ -22,23 +23,46 @@ BondType BondTypeOfCode(int code) {
   }
 }
 
-// The columns "x y z symbol isotope charge ...", ten wide for the coordinates; some programs only keep the words
-// apart. Each must read whole, so that "1.2.3" is not taken for 1.2.
-AtomSite ReadAtom(ReaderContext& context, std::string_view line, std::vector<double>& charges) {
-  const std::vector<std::string_view> words = SplitWords(line);
-  std::optional<Vector3> position;
-  const auto x = ParseDouble(Field(line, 0, 10)), y = ParseDouble(Field(line, 10, 10)),
-             z = ParseDouble(Field(line, 20, 10));
-  if (x && y && z) position = Vector3{*x, *y, *z};
-  if (!position && words.size() >= 3 && ParseDouble(words[0]) && ParseDouble(words[1]) && ParseDouble(words[2]))
-    position = Vector3{*ParseDouble(words[0]), *ParseDouble(words[1]), *ParseDouble(words[2])};
-  if (!position) context.lines.Fail("The atom's coordinates are not three numbers");
-  if (words.size() < 4) context.lines.Fail("The atom has no element");
+// An atom's symbol is an element's, or "D" or "T", which the format allows for the isotopes of hydrogen. Anything
+// else (a query atom "A" or "Q", a list "[C,N]", an R group "R#", a residue's template "Ala") is the dummy atom, said,
+// never the element that its first letters spell.
+int ElementOfSymbol(ReaderContext& context, std::string_view symbol) {
+  if (symbol == "D" || symbol == "T") return kHydrogen;
+  if (const std::optional<int> element = ElementIndexOfSymbol(symbol); element && symbol.size() <= 2) return *element;
+  return context.DummyOf(symbol);
+}
+
+// The columns "x y z symbol isotope charge ...", ten wide for the coordinates, which may then run together
+// ("0.4083-1013.1176"); some programs only keep the words apart, so the words are read. Each must read whole, so that
+// "1.2.3" is not taken for 1.2. Returns the count of the line's fields, the coordinates three.
+std::size_t ReadAtom(ReaderContext& context, std::string_view line, std::vector<AtomSite>& sites,
+                     std::vector<double>& charges) {
+  std::vector<std::string_view> words = SplitWords(line);
+  // The coordinates: the first words, where a sign after a digit begins the next ("-2.2790-15355.5894", a number
+  // wider than its field, which moves the rest of the line).
+  std::vector<double> coordinates;
+  std::size_t used = 0;
+  for (; used < words.size() && coordinates.size() < 3; ++used) {
+    std::string_view word = words[used];
+    while (!word.empty() && coordinates.size() < 3) {
+      std::size_t end = 1;
+      while (end < word.size() && !(word[end] == '-' && (IsDigit(word[end - 1]) || word[end - 1] == '.'))) ++end;
+      const std::optional<double> value = ParseDouble(word.substr(0, end));
+      if (!value) break;
+      coordinates.push_back(*value);
+      word.remove_prefix(end);
+    }
+    if (!word.empty()) break;
+  }
+  if (coordinates.size() != 3) context.lines.Fail("The atom's coordinates are not three numbers");
+  words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(used));
+  const Vector3 position{coordinates[0], coordinates[1], coordinates[2]};
+  if (words.empty()) context.lines.Fail("The atom has no element");
   // After the isotope: 1 to 7 stand for +3 to -3, with a radical in the place of 0.
-  const int code = words.size() > 5 ? RequireInt(context.lines, words[5], "The charge code") : 0;
+  const int code = words.size() > 2 ? RequireInt(context.lines, words[2], "The charge code") : 0;
   charges.push_back(code >= 1 && code <= 7 ? 4 - code : 0);
-  // The format allows D and T for the isotopes of hydrogen.
-  return {words[3] == "T" ? kHydrogen : context.ElementOf(words[3]), *position};
+  sites.push_back({ElementOfSymbol(context, words[0]), position});
+  return 3 + words.size();
 }
 
 // Returns the atoms' charges.
@@ -48,9 +72,8 @@ std::vector<double> ReadAtomBlock(ReaderContext& context, int count) {
   std::size_t fieldsOfFirst = 0;
   for (int i = 0; i < count; ++i) {
     const std::string_view line = context.lines.Require("the last atom");
-    sites.push_back(ReadAtom(context, line, charges));
     // A writer gives every atom as many fields: one fewer is a number cut out, which moved the charge code.
-    const std::size_t fields = SplitWords(line).size();
+    const std::size_t fields = ReadAtom(context, line, sites, charges);
     if (i == 0) fieldsOfFirst = fields;
     if (fields != fieldsOfFirst)
       context.lines.Fail(Sprintf("The atom line has %d fields, and the first %d", fields, fieldsOfFirst));
@@ -157,6 +180,149 @@ RecordEnd ReadProperties(TextFileReader& lines, std::vector<double>& charges) {
   return end;
 }
 
+// A line of a V3000 connection table: its words after "M  V30 ", joined with those of the lines that continue it (a
+// line that ends in "-" goes on in the next). A value in parentheses ("ATOMS=(3 1 2 3)") or in double quotes is one
+// word.
+std::vector<std::string> ReadV3000Words(TextFileReader& lines, std::string_view what) {
+  std::string text;
+  while (true) {
+    const std::string_view line = lines.Require(what);
+    if (!line.starts_with("M  V30 ")) lines.Fail("A line of the V3000 connection table does not begin with \"M  V30\"");
+    std::string_view content = line.substr(7);
+    while (!content.empty() && (content.back() == ' ' || content.back() == '\t' || content.back() == '\r'))
+      content.remove_suffix(1);
+    if (!content.ends_with('-')) {
+      text.append(content);
+      break;
+    }
+    text.append(content.substr(0, content.size() - 1));
+  }
+  std::vector<std::string> words;
+  std::string word;
+  int depth = 0;
+  bool quoted = false;
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == '(') ++depth;
+    if (!quoted && c == ')') --depth;
+    if ((c == ' ' || c == '\t') && !quoted && depth <= 0) {
+      if (!word.empty()) words.push_back(std::exchange(word, {}));
+      continue;
+    }
+    word += c;
+  }
+  if (quoted || depth != 0) lines.Fail("A quoted or parenthesised value of the V3000 line is not closed");
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+bool IsV3000Line(const std::vector<std::string>& words, std::string_view first, std::string_view second) {
+  return words.size() >= 2 && words[0] == first && words[1] == second;
+}
+
+// "CHG=-1" of an atom's or a bond's further words; none where the key is not given.
+std::optional<std::string_view> V3000Value(const std::vector<std::string>& words, std::size_t first,
+                                           std::string_view key) {
+  for (std::size_t i = first; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word.size() > key.size() && word.starts_with(key) && word[key.size()] == '=')
+      return word.substr(key.size() + 1);
+  }
+  return std::nullopt;
+}
+
+// The connection table of the V3000 layout, after the counts line that names it, to its "M  V30 END CTAB": the
+// counts, the atoms (index, type, x, y, z, atom-map number, then keywords such as CHG=) and the bonds (index, type,
+// the two atoms' indices, then keywords). Blocks of other things (SGROUP, COLLECTION, OBJ3D, ...) are passed over.
+// Returns the atoms' charges.
+std::vector<double> ReadV3000Table(ReaderContext& context) {
+  TextFileReader& lines = context.lines;
+  if (!IsV3000Line(ReadV3000Words(lines, "the connection table"), "BEGIN", "CTAB"))
+    lines.Fail("The V3000 counts line is not followed by \"M  V30 BEGIN CTAB\"");
+  std::vector<std::string> words = ReadV3000Words(lines, "the COUNTS line");
+  if (words.size() < 3 || words[0] != "COUNTS") lines.Fail("The connection table does not begin with its COUNTS line");
+  const int atomCount = RequireInt(lines, words[1], "The count of atoms");
+  const int bondCount = RequireInt(lines, words[2], "The count of bonds");
+  if (atomCount < 0 || bondCount < 0) lines.Fail("The COUNTS line gives a negative count");
+
+  std::vector<double> charges;
+  std::map<int, int> siteOfIndex;  // the atoms' own numbers, which the bonds name
+  bool atomsRead = false, bondsRead = false;
+  while (true) {
+    words = ReadV3000Words(lines, "the end of the connection table (\"M  V30 END CTAB\")");
+    if (IsV3000Line(words, "END", "CTAB")) break;
+    if (words.size() < 2 || words[0] != "BEGIN")
+      lines.Fail("A line of the connection table stands outside its blocks of atoms, bonds or other things");
+    const std::string block = words[1];
+    if (block == "ATOM") {
+      if (std::exchange(atomsRead, true)) lines.Fail("The connection table gives its atoms twice");
+      std::vector<AtomSite> sites;
+      while (true) {
+        words = ReadV3000Words(lines, "the end of the atoms (\"M  V30 END ATOM\")");
+        if (IsV3000Line(words, "END", "ATOM")) break;
+        if (std::ssize(sites) == atomCount)
+          lines.Fail(Sprintf("The atom lines run past the %d that the COUNTS line gives", atomCount));
+        // The type is an element, or a list of them ("[C,N]", "NOT [C,N]"), or a query atom.
+        const std::size_t typeWords = words.size() > 1 && words[1] == "NOT" ? 2 : 1;
+        if (words.size() < 5 + typeWords)
+          lines.Fail("The atom line is not an index, a type, three coordinates and an atom-map number");
+        const int index = RequireInt(lines, words[0], "The atom's index");
+        if (!siteOfIndex.emplace(index, std::ssize(sites)).second)
+          lines.Fail(Sprintf("Atom %d is given twice", index));
+        const std::string_view type = words[typeWords];
+        const std::size_t at = 1 + typeWords;
+        const Vector3 position{RequireDouble(lines, words[at], "A coordinate"),
+                               RequireDouble(lines, words[at + 1], "A coordinate"),
+                               RequireDouble(lines, words[at + 2], "A coordinate")};
+        RequireInt(lines, words[at + 3], "The atom-map number");
+        const std::optional<std::string_view> charge = V3000Value(words, at + 4, "CHG");
+        charges.push_back(charge ? RequireInt(lines, *charge, "The charge") : 0);
+        sites.push_back({ElementOfSymbol(context, type), position});
+      }
+      if (std::ssize(sites) != atomCount)
+        lines.Fail(Sprintf("The atoms end after %d, and the COUNTS line gives %d", sites.size(), atomCount));
+      context.AddStep(sites);
+    } else if (block == "BOND") {
+      if (!atomsRead) lines.Fail("The bonds come before the atoms");
+      if (std::exchange(bondsRead, true)) lines.Fail("The connection table gives its bonds twice");
+      std::set<std::pair<int, int>> joined;
+      int read = 0;
+      while (true) {
+        words = ReadV3000Words(lines, "the end of the bonds (\"M  V30 END BOND\")");
+        if (IsV3000Line(words, "END", "BOND")) break;
+        if (read++ == bondCount)
+          lines.Fail(Sprintf("The bond lines run past the %d that the COUNTS line gives", bondCount));
+        if (words.size() < 4) lines.Fail("The bond line is not an index, a type and two atoms");
+        RequireInt(lines, words[0], "The bond's index");
+        const int type = RequireInt(lines, words[1], "The bond's type");
+        const int first = RequireInt(lines, words[2], "The bond's atom"), second = RequireInt(lines, words[3], "The bond's atom");
+        if (first == second) lines.Fail(Sprintf("A bond joins atom %d to itself", first));
+        for (const int atom : {first, second})
+          if (!siteOfIndex.contains(atom)) lines.Fail(Sprintf("There is no atom %d", atom));
+        if (!joined.insert(std::minmax(first, second)).second)
+          lines.Fail(Sprintf("The bond between atoms %d and %d is given twice", first, second));
+        context.record.CurrentStep().bonds.push_back({context.AtomOfSite(siteOfIndex[first]).id,
+                                                      context.AtomOfSite(siteOfIndex[second]).id,
+                                                      BondTypeOfCode(type)});
+      }
+      if (read != bondCount)
+        lines.Fail(Sprintf("The bonds end after %d, and the COUNTS line gives %d", read, bondCount));
+      context.record.bondsFromFile = bondCount > 0;
+    } else {
+      // Groups, collections, 3D objects: what they say of the atoms is not shown.
+      while (true) {
+        words = ReadV3000Words(lines, Sprintf("the end of the block %s", block));
+        if (IsV3000Line(words, "END", block)) break;
+        if (IsV3000Line(words, "END", "CTAB"))
+          lines.Fail(Sprintf("The block %s of the connection table has no end (\"M  V30 END %s\")", block, block));
+      }
+    }
+  }
+  if (!atomsRead) lines.Fail("The connection table has no block of atoms");
+  if (bondCount > 0 && !bondsRead) lines.Fail(Sprintf("The connection table has no block of its %d bonds", bondCount));
+  return charges;
+}
+
 bool IsSdFile(const Path& file) {
   const std::string extension = ToLower(file.extension().string());
   return extension == ".sd" || extension == ".sdf";
@@ -167,16 +333,21 @@ void ReadRecord(ReaderContext& context) {
   const std::string name = ToUtf8(Trim(lines.Require("the molecule's name")));
   lines.Skip(2, "the counts line");
   const std::string_view counts = lines.Require("the counts line");
-  if (Contains(counts, "V3000")) lines.Fail("MOL files in the V3000 layout are not supported");
-  const std::optional<int> atomCount = ParseInt(Field(counts, 0, 3)), bondCount = ParseInt(Field(counts, 3, 3));
-  if (!atomCount || !bondCount || *atomCount < 0 || *bondCount < 0)
-    lines.Fail("Expected the numbers of atoms and bonds");
-  // Eleven fields three wide, then the version in six: a number cut out moves it, and the counts with it.
-  if (const std::size_t version = counts.find("V2000"); version != std::string_view::npos && version != 34)
-    lines.Fail(Sprintf("The counts line's \"V2000\" stands at column %d, not 35: its fields have moved", version + 1));
-
-  std::vector<double> charges = ReadAtomBlock(context, *atomCount);
-  ReadBondBlock(context, *bondCount);
+  std::vector<double> charges;
+  if (Contains(counts, "V3000")) {
+    // Its counts stand in the connection table.
+    charges = ReadV3000Table(context);
+  } else {
+    const std::optional<int> atomCount = ParseInt(Field(counts, 0, 3)), bondCount = ParseInt(Field(counts, 3, 3));
+    if (!atomCount || !bondCount || *atomCount < 0 || *bondCount < 0)
+      lines.Fail("Expected the numbers of atoms and bonds");
+    // Eleven fields three wide, then the version in six: a number cut out moves it, and the counts with it.
+    if (const std::size_t version = counts.find("V2000"); version != std::string_view::npos && version != 34)
+      lines.Fail(
+          Sprintf("The counts line's \"V2000\" stands at column %d, not 35: its fields have moved", version + 1));
+    charges = ReadAtomBlock(context, *atomCount);
+    ReadBondBlock(context, *bondCount);
+  }
   const RecordEnd end = ReadProperties(lines, charges);
   // Every record of an SD file ends with "$$$$", which many writers leave out after the last: a record whose
   // "M  END" is whole has lost nothing, one without it was cut, perhaps before further molecules.

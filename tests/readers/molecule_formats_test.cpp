@@ -279,6 +279,97 @@ TEST(Mol, AnSdFileThatEndsInsideARecordSaysSo) {
   }
 }
 
+// A coordinate wider than its ten columns runs into the one before and moves the rest of the line (RDKit's
+// atropisomer files); a symbol that is no element's, such as a residue's template, is the dummy atom, not the element
+// its first letters spell.
+TEST(Mol, AtomLinesAreReadByTheirWords) {
+  const std::string head = "\n  MJ221900\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n";
+  CapturedMessages messages;
+  const molData record =
+      OpenText("a.mol", head +
+                            "   -1.1945   -2.2790-15355.5894 F   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                            "    2.6048    0.4083-1013.1176 Cl  0  5  0  0  0  0  0  0  0  0  0  0\n"
+                            "  1  2  1  0  0  0  0\nM  END\n");
+  EXPECT_EQ(Symbols(record), "F Cl");
+  EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({-1.1945, -2.2790, -15355.5894}, 1e-9));
+  EXPECT_EQ(record.atoms[1].GetCharge(0), -1);
+  EXPECT_THAT(messages.texts, IsEmpty());
+  const molData residues = OpenText("a.mol", head +
+                                                 "    5.7500   -1.2500    0.0000 Ala 0  0  0  0  0  0  0  0  0  0  0  0\n"
+                                                 "    1.2500   -1.2500    0.0000 Cys 0  0  0  0  0  0  0  0  0  0  0  0\n"
+                                                 "  1  2  1  0  0  0  0\nM  END\n");
+  EXPECT_EQ(Symbols(residues), "X X");
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("\"Ala\" is no known element"), HasSubstr("\"Cys\"")));
+}
+
+// The V3000 layout, as RDKit and Open Babel write it: counts, atoms and bonds in the connection table, charges as
+// keywords, a line continued by its "-", groups passed over.
+constexpr const char* kV3000Glycine = R"(
+  -ISIS-  2D
+
+  0  0  0     0  0            999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 5 4 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N -1.2990 0.7500 0 0 CHG=1
+M  V30 2 C -0.4330 0.2500 0 0
+M  V30 3 C 0.4330 0.7500 0 0
+M  V30 4 O 1.2990 0.2500 0 0 CHG=-1
+M  V30 5 O 0.4330 1.7500 0 -
+M  V30 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 3 1 3 4
+M  V30 4 2 3 5
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 0 ATOMS=(2 4 5) LABEL="carboxylate group"
+M  V30 END SGROUP
+M  V30 END CTAB
+M  END
+)";
+
+TEST(Mol, TheV3000LayoutIsRead) {
+  for (const char* name : {"a.mol", "a.sdf"}) {
+    CapturedMessages messages;
+    const Documents documents = OpenAll(name, std::string{kV3000Glycine} + "$$$$\n" + kV3000Glycine);
+    ASSERT_EQ(documents.size(), 2U);
+    const molData& record = documents[1]->Current();
+    EXPECT_EQ(Symbols(record), "N C C O O");
+    EXPECT_EQ(record.atoms[0].GetCharge(0), 1);
+    EXPECT_EQ(record.atoms[3].GetCharge(0), -1);
+    EXPECT_EQ(record.atoms[4].GetCharge(0), 0);
+    EXPECT_THAT(record.atoms[4].GetPosition(0), IsNear({0.433, 1.75, 0}, 1e-12));
+    ASSERT_EQ(record.CurrentStep().bonds.size(), 4U);
+    EXPECT_EQ(record.CurrentStep().bonds[3].type, BondType::Double);
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
+  // An atom list or a query atom is the dummy atom, said.
+  CapturedMessages messages;
+  EXPECT_EQ(Symbols(OpenText("a.mol", ReplaceAll(kV3000Glycine, "M  V30 2 C", "M  V30 2 NOT [C,N]"))), "N X C O O");
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("\"[C,N]\" is no known element")));
+  // What was lost, given twice or garbled is refused with its line.
+  const std::tuple<const char*, const char*, const char*> damaged[] = {
+      {"COUNTS 5 4", "COUNTS 6 4", "line 14: The atoms end after 5, and the COUNTS line gives 6"},
+      {"M  V30 3 C", "M  V30 2 C", "line 10: Atom 2 is given twice"},
+      {"M  V30 4 2 3 5", "M  V30 4 2 3 9", "line 19: There is no atom 9"},
+      {"M  V30 4 2 3 5\n", "", "line 19: The bonds end after 3, and the COUNTS line gives 4"},
+      {"M  V30 END ATOM\n", "", "line 14: The atom lines run past the 5 that the COUNTS line gives"},
+      {"M  V30 END SGROUP\n", "", "line 23: The block SGROUP of the connection table has no end"},
+      {"0.7500 0 0 CHG=1", "1.2.3 0 0 CHG=1", "line 8: A coordinate \"1.2.3\" is not a number"},
+      {"CHG=-1", "CHG=x", "line 11: The charge \"x\" is not a whole number"},
+      {"group\"", "group", "line 22: A quoted or parenthesised value of the V3000 line is not closed"},
+      {"M  V30 BEGIN CTAB\n", "", "line 5: The V3000 counts line is not followed by \"M  V30 BEGIN CTAB\""},
+  };
+  for (const auto& [from, to, message] : damaged) {
+    const std::string text = ReplaceAll(kV3000Glycine, from, to);
+    ASSERT_NE(text, kV3000Glycine) << from;
+    EXPECT_THAT([&] { OpenText("a.mol", text); }, FailsWith(message)) << from;
+  }
+}
+
 TEST(Cml, ReadsEveryDialect) {
   for (const char* text : {
            R"(<c:cml xmlns:c="x"><c:molecule><c:atomArray><c:atom id="p" elementType="C" x3="0" y3="0" z3="0"/>
