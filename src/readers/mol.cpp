@@ -54,8 +54,16 @@ std::size_t ReadAtom(ReaderContext& context, std::string_view line, std::vector<
     }
     if (!word.empty()) break;
   }
-  if (coordinates.size() != 3) context.lines.Fail("The atom's coordinates are not three numbers");
-  words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(used));
+  if (coordinates.size() == 3) {
+    words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(used));
+  } else {
+    // The columns, where the symbol follows the last coordinate without the blank between them.
+    const auto x = ParseDouble(Field(line, 0, 10)), y = ParseDouble(Field(line, 10, 10)),
+               z = ParseDouble(Field(line, 20, 10));
+    if (!x || !y || !z || line.size() <= 30) context.lines.Fail("The atom's coordinates are not three numbers");
+    coordinates = {*x, *y, *z};
+    words = SplitWords(line.substr(30));
+  }
   const Vector3 position{coordinates[0], coordinates[1], coordinates[2]};
   if (words.empty()) context.lines.Fail("The atom has no element");
   // After the isotope: 1 to 7 stand for +3 to -3, with a radical in the place of 0.

@@ -283,18 +283,22 @@ TEST(Mol, AnSdFileThatEndsInsideARecordSaysSo) {
 // atropisomer files); a symbol that is no element's, such as a residue's template, is the dummy atom, not the element
 // its first letters spell.
 TEST(Mol, AtomLinesAreReadByTheirWords) {
-  const std::string head = "\n  MJ221900\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n";
+  const auto head = [](int atoms) {
+    return Sprintf("\n  MJ221900\n\n%3d  1  0  0  0  0  0  0  0  0999 V2000\n", atoms);
+  };
   CapturedMessages messages;
   const molData record =
-      OpenText("a.mol", head +
+      OpenText("a.mol", head(3) +
                             "   -1.1945   -2.2790-15355.5894 F   0  0  0  0  0  0  0  0  0  0  0  0\n"
                             "    2.6048    0.4083-1013.1176 Cl  0  5  0  0  0  0  0  0  0  0  0  0\n"
+                            "    1.0000    2.0000    3.0000O   0  0  0  0  0  0  0  0  0  0  0  0\n"
                             "  1  2  1  0  0  0  0\nM  END\n");
-  EXPECT_EQ(Symbols(record), "F Cl");
+  EXPECT_EQ(Symbols(record), "F Cl O");
+  EXPECT_THAT(record.atoms[2].GetPosition(0), IsNear({1, 2, 3}, 1e-12));
   EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({-1.1945, -2.2790, -15355.5894}, 1e-9));
   EXPECT_EQ(record.atoms[1].GetCharge(0), -1);
   EXPECT_THAT(messages.texts, IsEmpty());
-  const molData residues = OpenText("a.mol", head +
+  const molData residues = OpenText("a.mol", head(2) +
                                                  "    5.7500   -1.2500    0.0000 Ala 0  0  0  0  0  0  0  0  0  0  0  0\n"
                                                  "    1.2500   -1.2500    0.0000 Cys 0  0  0  0  0  0  0  0  0  0  0  0\n"
                                                  "  1  2  1  0  0  0  0\nM  END\n");
