@@ -159,7 +159,7 @@ struct RecordEnd {
 };
 
 // Reads to the end of the record. "M  CHG" lines replace all charges of the atom block.
-RecordEnd ReadProperties(TextFileReader& lines, std::vector<double>& charges) {
+RecordEnd ReadProperties(TextFileReader& lines, std::vector<double>& charges, bool v2000) {
   bool isFirst = true, afterEnd = false, afterBlank = false;
   RecordEnd end;
   while (lines.ReadNextLine()) {
@@ -172,6 +172,11 @@ RecordEnd ReadProperties(TextFileReader& lines, std::vector<double>& charges) {
       continue;
     }
     if (lines.Line().starts_with("M  END")) afterEnd = afterBlank = end.whole = true;
+    // A V2000 record holds no V3000 lines: its counts line has lost the "V3000" that names the layout, and the atoms
+    // in them would be lost.
+    if (v2000 && lines.Line().starts_with("M  V30"))
+      lines.Fail("A line of the V3000 layout stands in a record whose counts line does not say \"V3000\": the counts "
+                 "line may be cut");
     if (!lines.Line().starts_with("M  CHG")) continue;
     if (std::exchange(isFirst, false)) std::ranges::fill(charges, 0);
     // A count, then that many pairs of an atom's number and its charge.
@@ -341,8 +346,9 @@ void ReadRecord(ReaderContext& context) {
   const std::string name = ToUtf8(Trim(lines.Require("the molecule's name")));
   lines.Skip(2, "the counts line");
   const std::string_view counts = lines.Require("the counts line");
+  const bool v3000 = Contains(counts, "V3000");
   std::vector<double> charges;
-  if (Contains(counts, "V3000")) {
+  if (v3000) {
     // Its counts stand in the connection table.
     charges = ReadV3000Table(context);
   } else {
@@ -356,7 +362,7 @@ void ReadRecord(ReaderContext& context) {
     charges = ReadAtomBlock(context, *atomCount);
     ReadBondBlock(context, *bondCount);
   }
-  const RecordEnd end = ReadProperties(lines, charges);
+  const RecordEnd end = ReadProperties(lines, charges, !v3000);
   // Every record of an SD file ends with "$$$$", which many writers leave out after the last: a record whose
   // "M  END" is whole has lost nothing, one without it was cut, perhaps before further molecules.
   // A MOL file ends with "M  END": one cut before it may have lost the "M  CHG" lines that set every charge.

@@ -366,6 +366,8 @@ TEST(Mol, TheV3000LayoutIsRead) {
       {"CHG=-1", "CHG=x", "line 11: The charge \"x\" is not a whole number"},
       {"group\"", "group", "line 22: A quoted or parenthesised value of the V3000 line is not closed"},
       {"M  V30 BEGIN CTAB\n", "", "line 5: The V3000 counts line is not followed by \"M  V30 BEGIN CTAB\""},
+      // Read as a V2000 record of no atoms, the molecule would be lost.
+      {"999 V3000", "", "line 5: A line of the V3000 layout stands in a record whose counts line does not say"},
   };
   for (const auto& [from, to, message] : damaged) {
     const std::string text = ReplaceAll(kV3000Glycine, from, to);
