@@ -38,6 +38,10 @@ std::vector<Vector3> ReadDisplacements(TextFileReader& lines, const molData& rec
   return displacements;
 }
 
+std::size_t StructureAtoms(const molData& record) {
+  return static_cast<std::size_t>(std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage));
+}
+
 VibrationSet& CurrentSet(std::vector<VibrationSet>& sets, const FrequencyFactors& factors) {
   return sets.empty() ? sets.emplace_back(VibrationSet{.name = "Vibset", .factors = factors}) : sets.back();
 }
@@ -71,6 +75,11 @@ std::vector<VibrationSet> ReadYamlLayout(TextFileReader& lines, const molData& r
     const std::string_view line = lines.Line();
     if (Contains(line, "nqpoint:")) {
       onlyFirst = firstOfManyOnly && NumberAfterColon(lines, line, "nqpoint") > kManyPoints;
+    } else if (line.starts_with("natom:")) {
+      // The modes of another cell (the primitive one, or the unit cell beside a supercell) would move other atoms.
+      const int atoms = LineNumbers{lines, After(line, ":"), {}}.Int("natom");
+      if (atoms < 0 || static_cast<std::size_t>(atoms) != StructureAtoms(record))
+        lines.Fail(Sprintf("The modes are of %d atoms, the structure has %d", atoms, StructureAtoms(record)));
     } else if (Contains(line, "q-position:")) {
       if (onlyFirst && !sets.empty()) break;
       sets.push_back({.name = ToUtf8(line), .factors = kFromTerahertz});
@@ -148,10 +157,19 @@ VibrationSet ReadPhonopyFrequencies(const Path& path, const molData& record) {
   return all;
 }
 
+bool IsOfAnotherCell(const Path& path, const molData& record) {
+  TextFileReader lines{path};
+  while (lines.ReadNextLine() && !lines.Line().starts_with("phonon:")) {
+    if (!lines.Line().starts_with("natom:")) continue;
+    const std::optional<int> atoms = Tokens{After(lines.Line(), ":")}.TryInt();
+    return atoms && *atoms >= 0 && static_cast<std::size_t>(*atoms) != StructureAtoms(record);
+  }
+  return false;
+}
+
 void ReadThermalDisplacements(const Path& path, molData& record) {
   std::vector<std::vector<TensorRecord>> tensors(record.atoms.size());
-  const auto structureAtoms =
-      static_cast<std::size_t>(std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage));
+  const std::size_t structureAtoms = StructureAtoms(record);
   std::size_t atomCount = 0, next = 0;
   std::vector<double> temperatures;
   TextFileReader lines{path};

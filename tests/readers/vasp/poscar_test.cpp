@@ -246,6 +246,43 @@ TEST(VaspCompanions, ThermalMatricesOfAnotherCellOrCutShortAreLeftOut) {
   }
 }
 
+// phonopy's folder holds the unit cell, its supercells and the modes of the one cell whose "natom" they give: beside
+// a structure of another count they would be given to other atoms, or frequencies of another cell shown as its own.
+TEST(VaspCompanions, TheModesOfAnotherCellAreNotTheStructures) {
+  const auto mesh = [](int atoms, bool eigenvectors) {
+    std::string text = Sprintf("mesh: [ 1, 1, 1 ]\nnqpoint: 1\nnatom:   %d      \nphonon:\n"
+                               "- q-position: [ 0.0, 0.0, 0.0 ]\n  band:\n", atoms);
+    for (int band = 1; band <= 3 * atoms; ++band) {
+      text += Sprintf("  - # %d\n    frequency:     %d.5\n", band, band);
+      if (!eigenvectors) continue;
+      text += "    eigenvector:\n";
+      for (int atom = 1; atom <= atoms; ++atom)
+        text += Sprintf("    - # atom %d\n      - [  0.5, 0.0 ]\n      - [  0.0, 0.0 ]\n      - [  0.0, 0.0 ]\n", atom);
+    }
+    return text;
+  };
+  const TemporaryFolder folder;
+  const Path poscar = folder.Write("POSCAR", kPoscar);
+  folder.Write("mesh.yaml", mesh(2, true));
+  EXPECT_EQ(Open(poscar).vibrations.at(0).modes.size(), 6u);
+  // The mesh of another cell is passed over, as the supercells beside phonopy's unit cell pass it over.
+  for (const auto& [atoms, eigenvectors] : {std::pair{1, true}, {4, false}, {4, true}}) {
+    folder.Write("mesh.yaml", mesh(atoms, eigenvectors));
+    const CapturedMessages messages;
+    const molData record = Open(poscar);
+    EXPECT_FALSE(record.HasVibrations()) << atoms;
+    EXPECT_THAT(messages.texts, IsEmpty()) << atoms;
+    EXPECT_THAT(record.source.infoText, HasSubstr("mesh.yaml, of another cell, is not read")) << atoms;
+  }
+  // An eigenvector file is the structure's by its name: one of another cell is left out, and said.
+  std::filesystem::remove(folder / "mesh.yaml");
+  folder.Write("EIGENVECTORS.thz", mesh(1, true));
+  const CapturedMessages messages;
+  EXPECT_FALSE(Open(poscar).HasVibrations());
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("EIGENVECTORS.thz is left out: EIGENVECTORS.thz, line 3: The "
+                                                    "modes are of 1 atoms, the structure has 2")));
+}
+
 // A mesh.yaml that gives no mode is left out with its reason, not shown as a set of no vibrations.
 TEST(VaspCompanions, AMeshWithoutModesIsLeftOutWithAMessage) {
   const TemporaryFolder folder;
