@@ -775,10 +775,9 @@ def phonopy_files():
         "wien2k": ("case.struct", "case.structS", "case.structS-001.in"),
         "siesta": ("input.fdf", "supercell.fdf", "supercell-001.fdf"), "dftbp": ("geo.gen", "geo.genS", "geo.genS-001"),
         "crystal": ("crystal.d12", "supercell.d12", "supercell-001.d12")}
-    # Of these, the program rightly reads no structure (fuzz/real_files.txt says why): pw.x's cards without the
-    # namelists, which the run's header gives; SIESTA's species by number without their labels, which the including
-    # input gives; and CRYSTAL's inputs of an EXTERNAL geometry.
-    unread = {"qe": "no reader", "siesta": "refused", "crystal": "refused"}
+    # Of these, the program rightly reads no structure (fuzz/real_files.txt says why): SIESTA's species by number
+    # without their labels, which the including input gives, and CRYSTAL's inputs of an EXTERNAL geometry.
+    unread = {"siesta": "refused", "crystal": "refused"}
     listed = {}
     for name, (atoms, multiples) in cells.items():
         for mode, (unit_name, super_name, displaced_name) in formats.items():

@@ -50,7 +50,9 @@ TEST(Detection, OrdersTheCandidates) {
       {"out", Repeated("x\n", 1001) + "TURBOMOLE", ""},
       {"supercell-001.in", "avec\n1 0 0\n0 1 0\n0 0 1\natoms\n", "EXCTING-IN-File"},
       {"notes", "avec plaisir\natoms", ""},
-      {"input.fdf", "NumberOfAtoms 1\n", "SIESTA-Input"}};
+      {"input.fdf", "NumberOfAtoms 1\n", "SIESTA-Input"},
+      {"supercell-001.in", "!    ibrav = 0, nat = 1, ntyp = 1\nCELL_PARAMETERS bohr\nATOMIC_POSITIONS crystal\n", "PWSCF"},
+      {"supercell-001.in", "! nat = 1\nATOMIC_POSITIONS crystal\n", ""}};
   for (const auto& [name, text, expected] : cases) EXPECT_EQ(Candidates(name, text), expected) << name << ": " << text;
 }
 
