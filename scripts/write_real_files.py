@@ -599,7 +599,7 @@ def phonopy_files():
                                         (0.85, 0.85, 0.45), (0.6, 0.3, 0.9)])
     cells = {"Si": (silicon, [2, 2, 2]), "NaCl": (salt, [2, 2, 2]), "ZnO": (zno, [3, 3, 2]),
              "triclinic": (triclinic, [2, 2, 2])}
-    in_bohr = {"abinit", "qe", "wien2k", "elk", "siesta", "dftbp"}
+    in_bohr = {"abinit", "qe", "wien2k", "elk", "siesta", "dftbp", "turbomole", "fleur", "abacus"}
 
     def phonopy_atoms(atoms, scale=1.0):
         return PhonopyAtoms(symbols=atoms.get_chemical_symbols(), cell=atoms.cell.array * scale,
@@ -610,10 +610,16 @@ def phonopy_files():
 
     def structure_info(mode, cell):
         count, kinds = len(cell.symbols), list(dict.fromkeys(cell.symbols))
+        # FLEUR's species per atom, grouped by element as its writer orders the atoms, and the lines of the input
+        # around the structure: its title, then what follows the atoms.
+        fleur_species = [f"{number}.1" for s in kinds for symbol, number in zip(cell.symbols, cell.numbers)
+                         if symbol == s]
         return {"qe": (None, {s: f"{s}.pbe.UPF" for s in kinds}), "elk": (None, {s: f"{s}.in" for s in kinds}),
                 "siesta": (None, {s: k + 1 for k, s in enumerate(kinds)}),
                 "wien2k": ("case.struct", [781] * count, [0.0001] * count, [2.0] * count),
-                "crystal": (None, list(cell.numbers))}.get(mode)
+                "crystal": (None, list(cell.numbers)),
+                "fleur": (None, fleur_species, ["phonopy cell", "", "&comp kmax=3.5 /"]),
+                "abacus": (None, [f"{s}.upf" for s in kinds], [f"{s}.orb" for s in kinds])}.get(mode)
 
     def springs(supercell, displaced):
         """Forces of springs (1 eV/angstrom^2) between the atoms nearer than 4.2 angstrom in the perfect cell."""
@@ -774,23 +780,33 @@ def phonopy_files():
         "qe": ("unitcell.in", "supercell.in", "supercell-001.in"), "elk": ("elk.in", "supercell.in", "supercell-001.in"),
         "wien2k": ("case.struct", "case.structS", "case.structS-001.in"),
         "siesta": ("input.fdf", "supercell.fdf", "supercell-001.fdf"), "dftbp": ("geo.gen", "geo.genS", "geo.genS-001"),
-        "crystal": ("crystal.d12", "supercell.d12", "supercell-001.d12")}
+        "crystal": ("crystal.d12", "supercell.d12", "supercell-001.d12"),
+        "turbomole": ("control/coord", "supercell/coord", "supercell-001/coord"),
+        "aims": ("geometry.in", "geometry.in.supercell", "geometry.in-001"),
+        "castep": ("unitcell.cell", "supercell.cell", "supercell-001.cell"),
+        "fleur": ("fleur.in", "supercell.in", "supercell-001.in"), "abacus": ("STRU", "STRU.in", "STRU-001")}
     # Of these, the program rightly reads no structure (fuzz/real_files.txt says why): SIESTA's species by number
-    # without their labels, which the including input gives, and CRYSTAL's inputs of an EXTERNAL geometry.
-    unread = {"siesta": "refused", "crystal": "refused"}
+    # without their labels, which the including input gives, CRYSTAL's inputs of an EXTERNAL geometry, and the
+    # layouts of the codes that it has no reader for, which must not pass for another code's input of the same name.
+    unread = {"siesta": "refused", "crystal": "refused", "turbomole": "no reader", "aims": "no reader",
+              "castep": "no reader", "fleur": "no reader", "abacus": "no reader"}
     listed = {}
     for name, (atoms, multiples) in cells.items():
         for mode, (unit_name, super_name, displaced_name) in formats.items():
             scale = 1 / Bohr if mode in in_bohr else 1.0
             unit = phonopy_atoms(atoms, scale)
+            if mode == "abacus":  # its writer gives each atom its moment
+                unit.magnetic_moments = [0.0] * len(unit.symbols)
             phonon = Phonopy(unit, supercell_matrix=np.diag(multiples))
             phonon.generate_displacements(distance=0.01 * scale)
             info = structure_info(mode, unit)
             tolerance = 1e-5 if mode in in_bohr else 1e-6  # the unit as the codes take it differs in its 8th digit
             folder = f"phonopy/{name}/{mode}/"
             # CRYSTAL's writer adds ".d12", and the geometry's ".ext", to the name that it is given.
-            given = unit_name.removesuffix(".d12")
-            write_unit = (lambda u=unit, m=mode, i=info, g=given: write_crystal_structure(
+            # TURBOMOLE's writes a folder of its name with the coord and control files in it.
+            given = unit_name.removesuffix(".d12").removesuffix("/coord")
+            unit_info = info[1:] if mode == "fleur" else info  # its writer of one cell takes no file name
+            write_unit = (lambda u=unit, m=mode, i=unit_info, g=given: write_crystal_structure(
                 g, u, interface_mode=m, optional_structure_info=i))
             extra = {"supercell_matrix": np.diag(multiples)}
             write_all = (lambda p=phonon, m=mode, i=info, e=extra: write_supercells_with_displacements(
