@@ -171,6 +171,10 @@ void ReadThermalDisplacements(const Path& path, molData& record) {
   std::vector<std::vector<TensorRecord>> tensors(record.atoms.size());
   const std::size_t structureAtoms = StructureAtoms(record);
   std::size_t atomCount = 0, next = 0;
+  bool counted = false;
+  // phonopy follows each temperature's Cartesian matrices with those on the cell's axes (displacement_matrices_cif),
+  // numbered alike: those are no atom's Cartesian matrix.
+  bool cartesian = false;
   std::vector<double> temperatures;
   TextFileReader lines{path};
   // Each temperature gives every atom its matrix; an atom without one would take another temperature's.
@@ -186,12 +190,28 @@ void ReadThermalDisplacements(const Path& path, molData& record) {
       // The file may be that of another cell than the structure's, whose atoms would take the matrices of others.
       if (atomCount != structureAtoms)
         lines.Fail(Sprintf("The matrices are of %d atoms, the structure has %d", atomCount, structureAtoms));
+      counted = true;
     } else if (Contains(line, "temperature:")) {
+      // Without the count, no temperature could be told to reach every atom.
+      if (!counted) lines.Fail("The matrices give no count of their atoms (natom) before their first temperature");
       requireWholeBlock();
       temperatures.push_back(NumberAfterColon(lines, line, "The temperature"));
       next = 0;
-    } else if (!temperatures.empty() && next < atomCount &&
-               (Contains(line, "- # atom") || Contains(line, "] # atom"))) {
+      cartesian = true;
+    } else if (Trim(line) == "displacement_matrices_cif:") {
+      requireWholeBlock();
+      cartesian = false;
+    } else if (Trim(line) == "displacement_matrices:") {
+      cartesian = true;
+    } else if (!temperatures.empty() && cartesian && (Contains(line, "- # atom") || Contains(line, "] # atom"))) {
+      // Each row is numbered: a row lost or repeated would give the atoms after it the matrices of others, and the
+      // rows of a temperature whose line was lost would be taken for more atoms of the one before.
+      if (next == atomCount)
+        lines.Fail(Sprintf("The matrices at %g K hold more than their %d atoms", temperatures.back(), atomCount));
+      const std::optional<int> number = Tokens{After(line, "# atom")}.TryInt();
+      if (number != static_cast<int>(next + 1))
+        lines.Fail(Sprintf("The matrix of atom %d at %g K is numbered \"%s\"", next + 1, temperatures.back(),
+                           std::string{Trim(After(line, "# atom"))}));
       const TensorRecord tensor = ReadTensor(lines);
       if (next < tensors.size()) tensors[next].push_back(tensor);
       ++next;

@@ -219,30 +219,50 @@ print(ph.get_mesh_dict()["frequencies"][0][5], ph.get_thermal_displacement_matri
 }
 
 // Thermal matrices of another cell, or a temperature that does not reach every atom, would give atoms the matrices
-// of others: the file is left out with a message.
+// of others: the file is left out with a message. So would a row lost or repeated, whose atoms' numbers tell it, a
+// temperature's line lost, and the matrices on the cell's axes that phonopy writes after the Cartesian ones.
 TEST(VaspCompanions, ThermalMatricesOfAnotherCellOrCutShortAreLeftOut) {
   const auto matrices = [](int atoms, int atomsAt300) {
-    std::string text = Sprintf("natom: %d\nthermal_displacement_matrices:\n", atoms);
+    std::vector<std::string> lines{Sprintf("natom: %d", atoms), "thermal_displacement_matrices:"};
     for (const auto& [temperature, count] : {std::pair{100, atoms}, {300, atomsAt300}}) {
-      text += Sprintf("- temperature: %d\n  displacement_matrices:\n", temperature);
-      for (int atom = 1; atom <= count; ++atom) text += Sprintf("  - [ %d, 1, 1, 0, 0, 0 ] # atom %d\n", atom, atom);
+      lines.push_back(Sprintf("- temperature: %d", temperature));
+      for (const char* kind : {"displacement_matrices", "displacement_matrices_cif"}) {
+        lines.push_back(Sprintf("  %s:", kind));
+        for (int atom = 1; atom <= count; ++atom)
+          lines.push_back(Sprintf("  - [ %d, 1, 1, 0, 0, 0 ] # atom %d", std::string_view{kind}.ends_with("cif") ? 9 : atom, atom));
+      }
     }
-    return text;
+    return lines;
+  };
+  const auto text = [](std::vector<std::string> lines, int lost, int repeated = 0) {
+    if (repeated) lines.insert(lines.begin() + repeated, lines[repeated - 1]);
+    if (lost) lines.erase(lines.begin() + lost - 1);
+    std::string joined;
+    for (const std::string& line : lines) joined += line + "\n";
+    return joined;
   };
   const TemporaryFolder folder;
   const Path poscar = folder.Write("POSCAR", kPoscar);
-  folder.Write("thermal_displacement_matrices.yaml", matrices(2, 2));
-  EXPECT_EQ(Open(poscar).atoms[1].Extras().tensors.size(), 2u);
-  for (const auto& [text, message] :
-       {std::pair{matrices(3, 3), "line 1: The matrices are of 3 atoms, the structure has 2"},
-        {matrices(2, 1), "line 10: The matrices at 300 K end after 1 of the 2 atoms"}}) {
-    folder.Write("thermal_displacement_matrices.yaml", text);
+  folder.Write("thermal_displacement_matrices.yaml", text(matrices(2, 2), 0));
+  const std::vector<TensorRecord>& sound = Open(poscar).atoms[1].Extras().tensors;
+  ASSERT_EQ(sound.size(), 2u);
+  EXPECT_EQ(sound[1][0][0], 2) << "the Cartesian matrix, not the one on the cell's axes";
+  for (const auto& [damaged, message] :
+       {std::pair{text(matrices(3, 3), 0), "line 1: The matrices are of 3 atoms, the structure has 2"},
+        {text(matrices(2, 1), 0), "line 13: The matrices at 300 K end after 1 of the 2 atoms"},
+        {text(matrices(2, 2), 5), "line 5: The matrix of atom 1 at 100 K is numbered \"2\""},
+        {text(matrices(2, 2), 6), "line 6: The matrices at 100 K end after 1 of the 2 atoms"},
+        {text(matrices(2, 2), 0, 6), "line 7: The matrices at 100 K hold more than their 2 atoms"},
+        {text(matrices(2, 2), 10), "line 11: The matrices at 100 K hold more than their 2 atoms"},
+        {text(matrices(2, 2), 1), "line 2: The matrices give no count of their atoms (natom)"}}) {
+    folder.Write("thermal_displacement_matrices.yaml", damaged);
     const CapturedMessages messages;
     const molData record = Open(poscar);
-    EXPECT_FALSE(record.atoms[0].HasExtras() && !record.atoms[0].Extras().tensors.empty()) << text;
+    EXPECT_FALSE(record.atoms[0].HasExtras() && !record.atoms[0].Extras().tensors.empty()) << damaged;
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(std::string{"thermal_displacement_matrices.yaml is left out: "
                                                                   "thermal_displacement_matrices.yaml, "} +
-                                                      message)));
+                                                      message)))
+        << damaged;
   }
 }
 
