@@ -39,6 +39,7 @@ class Expect:
     more: list = field(default_factory=list)  # the records after the first, each an Expect
     occupancies: list = None  # (element, occupancy) of each atom, in any order
     vibrations: list = None  # of each set its modes, each (frequency, displacements of the atoms or None)
+    tensors: tuple = None  # the temperatures, and of each an atom's Cartesian displacement matrix (in file order)
     displacement_tolerance: float = 1e-6
 
 
@@ -749,6 +750,19 @@ def phonopy_files():
         phonon.set_modulations(multiples, [[[0.5, 0, 0], 1, 1.0, 0]])
         modulation = phonon.get_modulated_supercells()[0]
 
+        def thermal_run():
+            phonon.run_mesh(mesh, with_eigenvectors=True, is_mesh_symmetry=False)  # phonopy's matrices need all points
+            phonon.run_thermal_displacement_matrices(t_min=0, t_max=300, t_step=100)
+
+        def thermal():
+            """The POSCAR beside thermal_displacement_matrices.yaml: each atom's matrix at each temperature, to the
+            five decimals written."""
+            thermal_run()
+            matrices = phonon.thermal_displacement_matrices
+            wanted = expect(in_angstrom(unit))
+            wanted.tensors = (list(matrices.temperatures), np.array(matrices.thermal_displacement_matrices).real)
+            return wanted
+
         from phonopy.units import VaspToTHz
         folder = f"phonopy/{name}/phonons/"
         listed = {
@@ -772,6 +786,10 @@ def phonopy_files():
             folder + "MPOSCAR-001": (modulated, expect(in_angstrom(modulation), 1e-9)),
             f"phonopy/{name}/frequencies/POSCAR": (lambda path: write_text(path, poscar), frequencies(False)),
             f"phonopy/{name}/frequencies/mesh.yaml": (written(mesh_file(False), "mesh.yaml"), "no reader"),
+            f"phonopy/{name}/thermal/POSCAR": (lambda path: write_text(path, poscar), thermal()),
+            f"phonopy/{name}/thermal/thermal_displacement_matrices.yaml": (
+                written(lambda: (thermal_run(), phonon.write_yaml_thermal_displacement_matrices()),
+                        "thermal_displacement_matrices.yaml"), "no reader"),
         }
         return listed
 
@@ -865,6 +883,8 @@ def read_dump(path):
             modes = [] if words[0] == "vibrations" else None
             if modes is not None:
                 record["vibrations"].append(modes)
+            if words[0] == "tensorTemperatures":
+                record["temperatures"] = [float(w) for w in words[1:]]
         elif modes is not None:  # a set's modes, each with its fields
             if depth == 2 and words[0] == "mode":
                 modes.append({})
@@ -976,6 +996,8 @@ def judge_record(name, wanted, record):
             problems.append(f"{name}: occupancies {read}, written {sorted(wanted.occupancies)}")
     if wanted.vibrations is not None:
         problems += judge_vibrations(name, wanted, record["vibrations"])
+    if wanted.tensors is not None:
+        problems += judge_tensors(name, wanted.tensors, record.get("temperatures", []), atoms)
     if wanted.charges is not None:
         read = [float(a.get("charge1", ["nan"])[0]) for a in atoms if placements(a, count)[0] is not None]
         if np.abs(np.array(read) - np.array(wanted.charges)).max() > 1e-6:
@@ -1000,6 +1022,20 @@ def judge_vibrations(name, wanted, sets):
                 shown[:displacements.size] - displacements.ravel()).max() > wanted.displacement_tolerance):
             problems.append(f"{name}, mode {number + 1}: displacements {shown[:6]}..., written "
                             f"{displacements.ravel()[:6]}...")
+    return problems
+
+
+def judge_tensors(name, wanted, temperatures, atoms):
+    """The temperatures, and each atom's matrix at each of them, to the five decimals written."""
+    written_temperatures, matrices = wanted
+    if not np.allclose(temperatures, written_temperatures):
+        return [f"{name}: matrices at {temperatures} K read, at {written_temperatures} K written"]
+    problems = []
+    for number, atom in enumerate(atoms):
+        read = np.array([float(w) for w in atom.get("tensors", [])])
+        expected = matrices[:, number].ravel()
+        if read.shape != expected.shape or np.abs(read - expected).max() > 5.1e-6:
+            problems.append(f"{name}, atom {number + 1}: matrices {read[:9]}..., written {expected[:9]}...")
     return problems
 
 
