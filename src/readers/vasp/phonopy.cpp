@@ -17,11 +17,15 @@ double NumberAfterColon(const TextFileReader& lines, std::string_view line, std:
 }
 LineNumbers InBrackets(const TextFileReader& lines) { return LineNumbers{lines, After(lines.Line(), "["), ",]"}; }
 
-// For each atom a heading, then x, y and z on a line each.
-std::vector<Vector3> ReadDisplacements(TextFileReader& lines, const molData& record) {
+// For each atom a heading, then x, y and z on a line each. phonopy's YAML numbers the headings ("- # atom 2") and
+// writes each row in brackets: a heading or a row lost or repeated would give the atoms after it the rows of others.
+std::vector<Vector3> ReadDisplacements(TextFileReader& lines, const molData& record, bool numbered) {
   std::vector<Vector3> displacements;
   for (const AtomRecord& atom : record.atoms) {
-    lines.Skip(1, "the end of an eigenvector");
+    const std::string_view heading = lines.Require("the end of an eigenvector");
+    const int atomNumber = static_cast<int>(displacements.size()) + 1;
+    if (numbered && Tokens{After(heading, "# atom")}.TryInt() != atomNumber)
+      lines.Fail(Sprintf("The eigenvector's heading of atom %d is \"%s\"", atomNumber, std::string{Trim(heading)}));
     Vector3 vector;
     for (int axis = 0; axis < 3; ++axis) {
       const std::string_view line = lines.Require("the end of an eigenvector");
@@ -33,6 +37,8 @@ std::vector<Vector3> ReadDisplacements(TextFileReader& lines, const molData& rec
   // The file may be that of another cell than the structure's.
   if (lines.ReadNextLine()) {
     if (Contains(lines.Line(), "# atom")) lines.Fail("The eigenvectors have more atoms than the structure");
+    if (numbered && Trim(lines.Line()).starts_with("- ["))
+      lines.Fail(Sprintf("The eigenvector has more than three rows for atom %d", displacements.size()));
     lines.Unread();
   }
   return displacements;
@@ -61,27 +67,39 @@ std::vector<VibrationSet> ReadFrophoLayout(TextFileReader& lines, const molData&
         .modes.push_back({.number = number,
                           .frequency = std::copysign(std::sqrt(std::abs(eigenvalue)), eigenvalue),
                           .intensity = 1,
-                          .displacements = ReadDisplacements(lines, record)});
+                          .displacements = ReadDisplacements(lines, record, false)});
   }
   return sets;
 }
 
-// One set a q-point, with the frequencies as printed.
-std::vector<VibrationSet> ReadYamlLayout(TextFileReader& lines, const molData& record, bool firstOfManyOnly) {
+// One set a q-point, with the frequencies as printed. Of a mesh (mesh.yaml), more than 20 q-points give the first; and
+// as phonopy writes every band of every q-point it counts, a q-point of another number of modes than three an atom,
+// or fewer q-points than its count, lost some.
+std::vector<VibrationSet> ReadYamlLayout(TextFileReader& lines, const molData& record, bool isMesh) {
   constexpr int kManyPoints = 20;
   std::vector<VibrationSet> sets;
   bool onlyFirst = false;
+  std::optional<double> pointCount;
+  const auto requireAllModes = [&] {
+    const std::size_t modes = 3 * StructureAtoms(record);
+    if (isMesh && !sets.empty() && sets.back().modes.size() != modes)
+      lines.Fail(Sprintf("q-point %d has %d modes, the %d atoms have %d", sets.size(), sets.back().modes.size(),
+                         StructureAtoms(record), modes));
+  };
   while (lines.ReadNextLine()) {
     const std::string_view line = lines.Line();
     if (Contains(line, "nqpoint:")) {
-      onlyFirst = firstOfManyOnly && NumberAfterColon(lines, line, "nqpoint") > kManyPoints;
+      pointCount = NumberAfterColon(lines, line, "nqpoint");
+      onlyFirst = isMesh && *pointCount > kManyPoints;
     } else if (line.starts_with("natom:")) {
       // The modes of another cell (the primitive one, or the unit cell beside a supercell) would move other atoms.
       const int atoms = LineNumbers{lines, After(line, ":"), {}}.Int("natom");
       if (atoms < 0 || static_cast<std::size_t>(atoms) != StructureAtoms(record))
         lines.Fail(Sprintf("The modes are of %d atoms, the structure has %d", atoms, StructureAtoms(record)));
     } else if (Contains(line, "q-position:")) {
-      if (onlyFirst && !sets.empty()) break;
+      if (isMesh && !pointCount) lines.Fail("The modes give no count of their q-points (nqpoint) before the first");
+      requireAllModes();
+      if (onlyFirst && !sets.empty()) return sets;
       sets.push_back({.name = ToUtf8(line), .factors = kFromTerahertz});
     } else if (Contains(line, "frequency:")) {
       std::vector<VibrationMode>& modes = CurrentSet(sets, kFromTerahertz).modes;
@@ -89,9 +107,17 @@ std::vector<VibrationSet> ReadYamlLayout(TextFileReader& lines, const molData& r
                        .frequency = NumberAfterColon(lines, line, "The frequency"),
                        .intensity = 1});
     } else if (Contains(line, "eigenvector:") && !sets.empty() && !sets.back().modes.empty()) {
-      sets.back().modes.back().displacements = ReadDisplacements(lines, record);
+      // A mode's second eigenvector is the next mode's, whose frequency was lost.
+      if (!sets.back().modes.back().displacements.empty())
+        lines.Fail(Sprintf("Mode %d has a second eigenvector", sets.back().modes.size()));
+      sets.back().modes.back().displacements = ReadDisplacements(lines, record, true);
+    } else if (Contains(line, "# atom")) {
+      lines.Fail("The rows of an eigenvector stand without its heading (eigenvector:)");
     }
   }
+  requireAllModes();
+  if (isMesh && !onlyFirst && pointCount && static_cast<double>(sets.size()) != *pointCount)
+    lines.Fail(Sprintf("The file ends after %d of its %g q-points", sets.size(), *pointCount));
   return sets;
 }
 

@@ -209,11 +209,12 @@ print(ph.get_mesh_dict()["frequencies"][0][5], ph.get_thermal_displacement_matri
   EXPECT_EQ(set.name, "mesh.yaml, frequencies in THz");
 
   // The file does not say its unit: it is read as THz, also where a frequency is too high for one.
-  folder.Write("mesh.yaml",
-               "nqpoint: 1\nphonon:\n- q-position: [ 0, 0, 0 ]\n  band:\n  - # 1\n    frequency: 33\n"
-               "  - # 2\n    frequency: 200\n");
+  std::string fastMesh = "nqpoint: 1\nphonon:\n- q-position: [ 0, 0, 0 ]\n  band:\n";
+  for (const int band : {1, 2, 3, 4, 5, 6})
+    fastMesh += Sprintf("  - # %d\n    frequency: %d\n", band, band == 2 ? 200 : 33);
+  folder.Write("mesh.yaml", fastMesh);
   const VibrationSet fast = Open(folder / "POSCAR").vibrations.at(0);
-  ASSERT_EQ(fast.modes.size(), 2u);
+  ASSERT_EQ(fast.modes.size(), 6u);
   EXPECT_EQ(fast.modes[1].frequency * fast.factors.toTerahertz, 200);
   EXPECT_EQ(fast.modes[1].name, "THz");
 }
@@ -301,6 +302,54 @@ TEST(VaspCompanions, TheModesOfAnotherCellAreNotTheStructures) {
   EXPECT_FALSE(Open(poscar).HasVibrations());
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("EIGENVECTORS.thz is left out: EIGENVECTORS.thz, line 3: The "
                                                     "modes are of 1 atoms, the structure has 2")));
+}
+
+// phonopy writes every band of every q-point that it counts, each atom's heading numbered and three rows under it: a
+// line lost or repeated would give modes the rows of others, or a q-point fewer modes, and the mesh is left out.
+TEST(VaspCompanions, AMeshThatLostOrRepeatedALineIsLeftOut) {
+  std::vector<std::string> lines{"mesh: [ 1, 1, 2 ]", "nqpoint: 2", "natom: 2", "phonon:"};
+  for (const int point : {0, 1}) {
+    lines.push_back(Sprintf("- q-position: [ 0, 0, %d.5 ]", point));
+    lines.push_back("  band:");
+    for (int band = 1; band <= 6; ++band) {
+      for (const std::string& line : {Sprintf("  - # %d", band), Sprintf("    frequency: %d.5", band),
+                                      std::string{"    eigenvector:"}})
+        lines.push_back(line);
+      for (int atom = 1; atom <= 2; ++atom) {
+        lines.push_back(Sprintf("    - # atom %d", atom));
+        for (int axis = 0; axis < 3; ++axis) lines.push_back(Sprintf("      - [ 0.%d%d%d, 0.0 ]", band, atom, axis));
+      }
+    }
+  }
+  // The text without its lines first to last (from 1), and with line `repeated` twice.
+  const auto text = [&](int first, int last, int repeated = 0) {
+    std::string joined;
+    for (int number = 1; number <= std::ssize(lines); ++number) {
+      if (number < first || number > last) joined += lines[number - 1] + "\n";
+      if (number == repeated) joined += lines[number - 1] + "\n";
+    }
+    return joined;
+  };
+  const TemporaryFolder folder;
+  const Path poscar = folder.Write("POSCAR", kPoscar);
+  folder.Write("mesh.yaml", text(0, -1));
+  const molData sound = Open(poscar);
+  ASSERT_EQ(sound.vibrations.at(0).modes.size(), 12u);
+  EXPECT_NEAR(sound.vibrations[0].modes[1].displacements[1].z * std::sqrt(79.904), 0.222, 0.001);
+  for (const auto& [damaged, message] :
+       {std::pair{text(0, -1, 11), "line 14: The eigenvector's heading of atom 2 is \"- [ 0.112, 0.0 ]\""},
+        {text(0, -1, 17), "line 18: The eigenvector has more than three rows for atom 2"},
+        {text(19, 19), "line 19: Mode 1 has a second eigenvector"},
+        {text(20, 20), "line 20: The rows of an eigenvector stand without its heading (eigenvector:)"},
+        {text(18, 28), "line 62: q-point 1 has 5 modes, the 2 atoms have 6"},
+        {text(73, 140), "line 73: The file ends after 1 of its 2 q-points"},
+        {text(2, 2), "line 4: The modes give no count of their q-points (nqpoint) before the first"}}) {
+    folder.Write("mesh.yaml", damaged);
+    const CapturedMessages messages;
+    EXPECT_FALSE(Open(poscar).HasVibrations()) << damaged;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("mesh.yaml is left out: mesh.yaml, " + std::string{message})))
+        << damaged;
+  }
 }
 
 // A mesh.yaml that gives no mode is left out with its reason, not shown as a set of no vibrations.
