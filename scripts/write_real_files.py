@@ -38,6 +38,9 @@ class Expect:
     distances_only: bool = False  # a Z-matrix places the molecule in a frame of its own
     more: list = field(default_factory=list)  # the records after the first, each an Expect
     occupancies: list = None  # (element, occupancy) of each atom, in any order
+    vibrations: list = None  # of each set its modes, each (frequency, displacements of the atoms or None)
+    tensors: tuple = None  # the temperatures, and of each an atom's Cartesian displacement matrix (in file order)
+    displacement_tolerance: float = 1e-6
 
 
 def expect(images, tolerance=1e-6, charges=None, periodic=None, distances_only=False):
@@ -579,6 +582,268 @@ def gemmi_benzene(folder):
     return {"gemmi/benzene.pdb": (lambda path: gemmi.read_structure(source).write_pdb(path), expect(benzene, 1e-3))}
 
 
+# phonopy writes a unit cell, the perfect supercell and the displaced ones in the input format of each code, in that
+# code's unit of length (bohr for ABINIT, pw.x, WIEN2k, Elk, SIESTA and DFTB+'s source cell, angstrom for VASP and
+# CRYSTAL), and its own yaml files of phonons. The cells: silicon's primitive cell and rock salt's cubic one (as
+# above), wurtzite ZnO (as above), and a triclinic cell of four species at places of its own (a test of the layout,
+# not a published structure), its atoms interleaved by species. The phonons are of springs between each pair of atoms
+# nearer than 4.2 angstrom, a force model of no crystal, so that phonopy has forces to turn into modes.
+def phonopy_files():
+    import contextlib
+    import io
+    import shutil
+    import tempfile
+    from phonopy import Phonopy
+    from phonopy.interface.calculator import write_crystal_structure, write_supercells_with_displacements
+    from phonopy.structure.atoms import PhonopyAtoms
+    from phonopy.units import Bohr
+
+    triclinic = Atoms("OKOAlSiO", pbc=True, cell=[[5.1, 0, 0], [0.9, 6.2, 0], [-1.1, 0.7, 7.3]],
+                      scaled_positions=[(0.1, 0.2, 0.3), (0.45, 0.05, 0.6), (0.7, 0.4, 0.15), (0.3, 0.7, 0.8),
+                                        (0.85, 0.85, 0.45), (0.6, 0.3, 0.9)])
+    cells = {"Si": (silicon, [2, 2, 2]), "NaCl": (salt, [2, 2, 2]), "ZnO": (zno, [3, 3, 2]),
+             "triclinic": (triclinic, [2, 2, 2])}
+    in_bohr = {"abinit", "qe", "wien2k", "elk", "siesta", "dftbp", "turbomole", "fleur", "abacus"}
+
+    def phonopy_atoms(atoms, scale=1.0):
+        return PhonopyAtoms(symbols=atoms.get_chemical_symbols(), cell=atoms.cell.array * scale,
+                            scaled_positions=atoms.get_scaled_positions(wrap=False))
+
+    def in_angstrom(cell, scale=1.0):
+        return Atoms(cell.symbols, cell=np.array(cell.cell) * scale, pbc=True, scaled_positions=cell.scaled_positions)
+
+    def structure_info(mode, cell):
+        count, kinds = len(cell.symbols), list(dict.fromkeys(cell.symbols))
+        # FLEUR's species per atom, grouped by element as its writer orders the atoms, and the lines of the input
+        # around the structure: its title, then what follows the atoms.
+        fleur_species = [f"{number}.1" for s in kinds for symbol, number in zip(cell.symbols, cell.numbers)
+                         if symbol == s]
+        return {"qe": (None, {s: f"{s}.pbe.UPF" for s in kinds}), "elk": (None, {s: f"{s}.in" for s in kinds}),
+                "siesta": (None, {s: k + 1 for k, s in enumerate(kinds)}),
+                "wien2k": ("case.struct", [781] * count, [0.0001] * count, [2.0] * count),
+                "crystal": (None, list(cell.numbers)),
+                "fleur": (None, fleur_species, ["phonopy cell", "", "&comp kmax=3.5 /"]),
+                "abacus": (None, [f"{s}.upf" for s in kinds], [f"{s}.orb" for s in kinds])}.get(mode)
+
+    def springs(supercell, displaced):
+        """Forces of springs (1 eV/angstrom^2) between the atoms nearer than 4.2 angstrom in the perfect cell."""
+        lattice = np.array(supercell.cell)
+        shifts = np.array([(i, j, k) for i in (-1, 0, 1) for j in (-1, 0, 1) for k in (-1, 0, 1)]) @ lattice
+        start, moved = np.array(supercell.positions), np.array(displaced.positions)
+        forces = np.zeros_like(start)
+        for i in range(len(start)):
+            rest = (start[None, :, :] + shifts[:, None, :] - start[i]).reshape(-1, 3)
+            now = (moved[None, :, :] + shifts[:, None, :] - moved[i]).reshape(-1, 3)
+            length0, length = np.linalg.norm(rest, axis=1), np.linalg.norm(now, axis=1)
+            near = (length0 > 1e-8) & (length0 < 4.2)
+            forces[i] = ((length[near] - length0[near])[:, None] * now[near] / length[near][:, None]).sum(axis=0)
+        return forces
+
+    def written(write, file_name):
+        """What writes `file_name` of those that `write` writes into a folder of its own, at a path."""
+        def make(path):
+            with tempfile.TemporaryDirectory() as folder:
+                here = os.getcwd()
+                os.chdir(folder)
+                try:
+                    with contextlib.redirect_stdout(io.StringIO()):  # the writers print what they write
+                        write()
+                finally:
+                    os.chdir(here)
+                shutil.copyfile(os.path.join(folder, file_name), path)
+        return make
+
+    def phonon_files(name, atoms, multiples):
+        """The unit cell as phonopy's POSCAR, and its phonons: the mesh's frequencies with and without eigenvectors
+        beside it, the yaml files of a band path, of q-points and of the displacements, and the animations of its modes
+        at Gamma and at the edge of the zone along a*."""
+        from phonopy.interface.vasp import get_vasp_structure_lines, read_vasp_from_strings
+        from phonopy.phonon.animation import Animation
+        poscar = "\n".join(get_vasp_structure_lines(phonopy_atoms(atoms))) + "\n"
+        unit = read_vasp_from_strings(poscar)  # in the order of the POSCAR, as phonopy reads it in a run
+        phonon = Phonopy(unit, supercell_matrix=np.diag(multiples))
+        phonon.generate_displacements(distance=0.01)
+        phonon.forces = [springs(phonon.supercell, cell) for cell in phonon.supercells_with_displacements]
+        phonon.produce_force_constants()
+        mesh = [4, 4, 4] if len(unit.symbols) < 4 else [3, 3, 2]
+        path = [[[0, 0, 0], [0.5, 0, 0]], [[0.5, 0, 0], [0.5, 0.5, 0]]]
+        structure = expect(in_angstrom(unit))
+
+        def mesh_file(eigenvectors):
+            def make():
+                phonon.run_mesh(mesh, with_eigenvectors=eigenvectors)
+                phonon.write_yaml_mesh()
+            return make
+
+        def frequencies(eigenvectors):
+            """What the POSCAR beside mesh.yaml shows of its modes: of more than 20 q-points those of the first, in
+            THz; the real part of each eigenvector over the root of its atom's mass."""
+            phonon.run_mesh(mesh, with_eigenvectors=True)
+            result = phonon.get_mesh_dict()
+            points = range(len(result["qpoints"]) if len(result["qpoints"]) <= 20 else 1)
+            modes = []
+            for k in points:
+                for band, frequency in enumerate(result["frequencies"][k]):
+                    vector = result["eigenvectors"][k][:, band].real.reshape(-1, 3) / np.sqrt(unit.masses)[:, None]
+                    modes.append((frequency, vector if eigenvectors else None))
+            wanted = expect(in_angstrom(unit))
+            wanted.vibrations = [modes]
+            wanted.tolerance = 1e-9  # the digits of the frequencies
+            # The reader divides by the masses of the program's own table (silicon's 28.09 against phonopy's 28.0855).
+            wanted.displacement_tolerance = 1e-4
+            return wanted
+
+        def animation(q):
+            """The modes of an animation at q in phonopy's own orientation of the cell, copied over the cells that
+            hold a whole wave, each copy at its phase (phonopy's eigenvectors leave out the atom's place)."""
+            waves = Animation(q, phonon.dynamical_matrix)
+            waves._set_cell_oriented()
+            copies = [max(1, round(1 / abs(x))) if abs(x) > 1e-9 else 1 for x in q]
+            translations = [np.array((i, j, k)) for k in range(copies[2]) for j in range(copies[1])
+                            for i in range(copies[0])]
+            lattice = waves._lattice_oriented
+            fractions = np.linalg.solve(lattice.T, waves._positions_oriented.T).T
+            places = [fractions + t for t in translations]
+            copy = Atoms(list(unit.symbols) * len(places), cell=lattice * np.array(copies)[:, None], pbc=True,
+                         positions=np.concatenate(places) @ lattice)
+            wanted = expect(copy, 1e-6)  # and the frequencies, and each part of a displacement, to 1e-6
+            wanted.displacement_tolerance = 2e-6  # its real and imaginary parts' last digits, turned by the phase
+            modes = []
+            for band, value in enumerate(waves._eigenvalues):
+                waves._set_displacements(band)
+                u = waves._get_oriented_displacements(waves._displacements)
+                shown = [(u * np.exp(2j * np.pi * (place @ np.array(q)))[:, None]).real for place in places]
+                frequency = np.sign(value) * np.sqrt(abs(value)) * VaspToTHz
+                modes.append((frequency, np.concatenate(shown)))
+            wanted.vibrations = [modes]
+            return wanted
+
+        def frames(kind):
+            """The frames of the highest mode at Gamma as an animation of four frames (of each mode, for Jmol)
+            draws them: the positions moved by the imaginary part of the displacement at each frame's phase."""
+            waves = Animation([0, 0, 0], phonon.dynamical_matrix)
+            waves._set_cell_oriented()
+            last = 3 * len(unit.symbols) - 1
+            waves._set_displacements(last)
+            if kind == "poscar":  # the cell as it is
+                lattice, start, u = np.array(unit.cell), waves._positions @ np.array(unit.cell), waves._displacements
+            else:
+                lattice, start = waves._lattice_oriented, waves._positions_oriented
+                u = waves._get_oriented_displacements(waves._displacements)
+            if kind == "jmol":  # the cell's positions, once for each mode
+                return expect([Atoms(unit.symbols, start)] * (last + 1), 1e-9)
+            images = [Atoms(unit.symbols, start + (u * np.exp(2j * np.pi * i / 4)).imag, cell=lattice, pbc=True)
+                      for i in range(4)]
+            if kind == "xyz":
+                return expect(images, 1e-9, periodic=False)
+            if kind == "arc":  # the cell's lengths and angles to four decimals
+                return expect(images, 2e-4)
+            return expect(images[0], 1e-9)
+
+        def animated(kind, file_name):
+            last = 3 * len(unit.symbols)
+            return written(lambda: phonon.write_animation([0, 0, 0], anime_type=kind, band_index=last, amplitude=1,
+                                                          num_div=4), file_name)
+
+        def modulated(path):
+            with contextlib.redirect_stdout(io.StringIO()):
+                phonon.set_modulations(multiples, [[[0.5, 0, 0], 1, 1.0, 0]])
+            written(phonon.write_modulations, "MPOSCAR-001")(path)
+
+        phonon.set_modulations(multiples, [[[0.5, 0, 0], 1, 1.0, 0]])
+        modulation = phonon.get_modulated_supercells()[0]
+
+        def thermal_run():
+            phonon.run_mesh(mesh, with_eigenvectors=True, is_mesh_symmetry=False)  # phonopy's matrices need all points
+            phonon.run_thermal_displacement_matrices(t_min=0, t_max=300, t_step=100)
+
+        def thermal():
+            """The POSCAR beside thermal_displacement_matrices.yaml: each atom's matrix at each temperature, to the
+            five decimals written."""
+            thermal_run()
+            matrices = phonon.thermal_displacement_matrices
+            wanted = expect(in_angstrom(unit))
+            wanted.tensors = (list(matrices.temperatures), np.array(matrices.thermal_displacement_matrices).real)
+            return wanted
+
+        from phonopy.units import VaspToTHz
+        folder = f"phonopy/{name}/phonons/"
+        listed = {
+            folder + "POSCAR": (lambda path: write_text(path, poscar), frequencies(True)),
+            folder + "mesh.yaml": (written(mesh_file(True), "mesh.yaml"), "no reader"),
+            folder + "band.yaml": (written(lambda: (phonon.run_band_structure(path),
+                                                    phonon.write_yaml_band_structure()), "band.yaml"), "no reader"),
+            folder + "qpoints.yaml": (written(lambda: (phonon.run_qpoints([[0, 0, 0], [0.5, 0.5, 0.5]]),
+                                                       phonon.write_yaml_qpoints_phonon()), "qpoints.yaml"),
+                                      "no reader"),
+            folder + "phonopy_disp.yaml": (written(lambda: phonon.save("phonopy_disp.yaml"), "phonopy_disp.yaml"),
+                                           "no reader"),
+            folder + "anime.ascii": (written(lambda: phonon.write_animation([0, 0, 0]), "anime.ascii"),
+                                     animation([0, 0, 0])),
+            folder + "anime_X.ascii": (written(lambda: phonon.write_animation([0.5, 0, 0], filename="anime_X.ascii"),
+                                               "anime_X.ascii"), animation([0.5, 0, 0])),
+            folder + "anime.arc": (animated("arc", "anime.arc"), frames("arc")),
+            folder + "anime.xyz": (animated("xyz", "anime.xyz"), frames("xyz")),
+            folder + "anime.xyz_jmol": (animated("jmol", "anime.xyz_jmol"), frames("jmol")),
+            folder + "APOSCAR-000": (animated("poscar", "APOSCAR-000"), frames("poscar")),
+            folder + "MPOSCAR-001": (modulated, expect(in_angstrom(modulation), 1e-9)),
+            f"phonopy/{name}/frequencies/POSCAR": (lambda path: write_text(path, poscar), frequencies(False)),
+            f"phonopy/{name}/frequencies/mesh.yaml": (written(mesh_file(False), "mesh.yaml"), "no reader"),
+            f"phonopy/{name}/thermal/POSCAR": (lambda path: write_text(path, poscar), thermal()),
+            f"phonopy/{name}/thermal/thermal_displacement_matrices.yaml": (
+                written(lambda: (thermal_run(), phonon.write_yaml_thermal_displacement_matrices()),
+                        "thermal_displacement_matrices.yaml"), "no reader"),
+        }
+        return listed
+
+    formats = {  # the mode, then phonopy's names of the unit cell, the perfect supercell and the first displaced one
+        "vasp": ("POSCAR", "SPOSCAR", "POSCAR-001"), "abinit": ("unitcell.in", "supercell.in", "supercell-001.in"),
+        "qe": ("unitcell.in", "supercell.in", "supercell-001.in"), "elk": ("elk.in", "supercell.in", "supercell-001.in"),
+        "wien2k": ("case.struct", "case.structS", "case.structS-001.in"),
+        "siesta": ("input.fdf", "supercell.fdf", "supercell-001.fdf"), "dftbp": ("geo.gen", "geo.genS", "geo.genS-001"),
+        "crystal": ("crystal.d12", "supercell.d12", "supercell-001.d12"),
+        "turbomole": ("control/coord", "supercell/coord", "supercell-001/coord"),
+        "aims": ("geometry.in", "geometry.in.supercell", "geometry.in-001"),
+        "castep": ("unitcell.cell", "supercell.cell", "supercell-001.cell"),
+        "fleur": ("fleur.in", "supercell.in", "supercell-001.in"), "abacus": ("STRU", "STRU.in", "STRU-001")}
+    # Of these, the program rightly reads no structure (fuzz/real_files.txt says why): SIESTA's species by number
+    # without their labels, which the including input gives, CRYSTAL's inputs of an EXTERNAL geometry, and the
+    # layouts of the codes that it has no reader for, which must not pass for another code's input of the same name.
+    unread = {"siesta": "refused", "crystal": "refused", "turbomole": "no reader", "aims": "no reader",
+              "castep": "no reader", "fleur": "no reader", "abacus": "no reader"}
+    listed = {}
+    for name, (atoms, multiples) in cells.items():
+        for mode, (unit_name, super_name, displaced_name) in formats.items():
+            scale = 1 / Bohr if mode in in_bohr else 1.0
+            unit = phonopy_atoms(atoms, scale)
+            if mode == "abacus":  # its writer gives each atom its moment
+                unit.magnetic_moments = [0.0] * len(unit.symbols)
+            phonon = Phonopy(unit, supercell_matrix=np.diag(multiples))
+            phonon.generate_displacements(distance=0.01 * scale)
+            info = structure_info(mode, unit)
+            tolerance = 1e-5 if mode in in_bohr else 1e-6  # the unit as the codes take it differs in its 8th digit
+            folder = f"phonopy/{name}/{mode}/"
+            # CRYSTAL's writer adds ".d12", and the geometry's ".ext", to the name that it is given.
+            # TURBOMOLE's writes a folder of its name with the coord and control files in it.
+            given = unit_name.removesuffix(".d12").removesuffix("/coord")
+            unit_info = info[1:] if mode == "fleur" else info  # its writer of one cell takes no file name
+            write_unit = (lambda u=unit, m=mode, i=unit_info, g=given: write_crystal_structure(
+                g, u, interface_mode=m, optional_structure_info=i))
+            extra = {"supercell_matrix": np.diag(multiples)}
+            write_all = (lambda p=phonon, m=mode, i=info, e=extra: write_supercells_with_displacements(
+                m, p.supercell, p.supercells_with_displacements, i, additional_info=e))
+            cells_written = [(unit_name, write_unit, unit), (super_name, write_all, phonon.supercell),
+                             (displaced_name, write_all, phonon.supercells_with_displacements[0])]
+            for file_name, write, cell in cells_written:
+                listed[folder + file_name] = (written(write, file_name),
+                                              unread.get(mode) or expect(in_angstrom(cell, 1 / scale), tolerance))
+                if mode == "crystal":  # the geometry that the input takes as EXTERNAL, in CRYSTAL's fort.34 layout
+                    ext = file_name.replace(".d12", ".ext")
+                    listed[folder + ext] = (written(write, ext), "no reader")
+        listed.update(phonon_files(name, atoms, multiples))
+    return listed
+
+
 def all_files(folder):
     listed = dict(files)
     listed.update(openbabel_files(folder))
@@ -587,6 +852,10 @@ def all_files(folder):
         listed.update(gemmi_benzene(folder))
     except ImportError as problem:
         failed.append(f"gemmi: {problem}")
+    try:
+        listed.update(phonopy_files())
+    except ImportError as problem:
+        failed.append(f"phonopy: {problem}")
     return listed
 
 
@@ -595,7 +864,7 @@ def all_files(folder):
 def read_dump(path):
     """The outcome of a dump's first line, and its records, each with its cell vectors and its atoms (element,
     positions a step, charges)."""
-    records, record, atom = [], None, None
+    records, record, atom, modes = [], None, None, None
     with open(path) as dump:
         lines = dump.read().splitlines()
     outcome = lines[0] if lines else ""
@@ -604,9 +873,9 @@ def read_dump(path):
         words = line.split()
         if not words:
             continue
-        if depth == 0:
-            record = {"cell": None, "atoms": []} if words[0] == "record" else None
-            if record is not None:
+        if depth == 0:  # a record, or a line of a text that breaks across lines, such as the info text
+            if words[0] == "record":
+                record = {"cell": None, "atoms": [], "vibrations": []}
                 records.append(record)
         elif record is None:
             continue
@@ -614,6 +883,16 @@ def read_dump(path):
             atom = {} if words[0] == "atom" else None
             if atom is not None:
                 record["atoms"].append(atom)
+            modes = [] if words[0] == "vibrations" else None
+            if modes is not None:
+                record["vibrations"].append(modes)
+            if words[0] == "tensorTemperatures":
+                record["temperatures"] = [float(w) for w in words[1:]]
+        elif modes is not None:  # a set's modes, each with its fields
+            if depth == 2 and words[0] == "mode":
+                modes.append({})
+            elif depth == 3 and modes and len(words) > 1:
+                modes[-1][words[0]] = [float(w) for w in words[1:]] if words[0] != "name" else words[1:]
         elif depth == 2 and words[0] == "vectors" and record["cell"] is None:
             record["cell"] = np.array([float(w) for w in words[1:10]]).reshape(3, 3)
         elif depth == 2 and atom is not None and len(words) > 1:
@@ -718,10 +997,48 @@ def judge_record(name, wanted, record):
         read = sorted((int(a["element"][0]), float(a.get("occupancy", ["1"])[0])) for a in atoms)
         if read != sorted((element_number(s), o) for s, o in wanted.occupancies):
             problems.append(f"{name}: occupancies {read}, written {sorted(wanted.occupancies)}")
+    if wanted.vibrations is not None:
+        problems += judge_vibrations(name, wanted, record["vibrations"])
+    if wanted.tensors is not None:
+        problems += judge_tensors(name, wanted.tensors, record.get("temperatures", []), atoms)
     if wanted.charges is not None:
         read = [float(a.get("charge1", ["nan"])[0]) for a in atoms if placements(a, count)[0] is not None]
         if np.abs(np.array(read) - np.array(wanted.charges)).max() > 1e-6:
             problems.append(f"{name}: charges {read}, written {wanted.charges}")
+    return problems
+
+
+def judge_vibrations(name, wanted, sets):
+    """Each set's modes: their number, each one's frequency and displacements (of the atoms that are no lattice
+    image), to the digits written."""
+    if [len(modes) for modes in sets] != [len(modes) for modes in wanted.vibrations]:
+        return [f"{name}: sets of {[len(m) for m in sets]} modes read, of {[len(m) for m in wanted.vibrations]} written"]
+    problems = []
+    for number, (modes, read) in enumerate(((w, r) for ws, rs in zip(wanted.vibrations, sets) for w, r in zip(ws, rs))):
+        frequency, displacements = modes
+        if abs(read["frequency"][0] - frequency) > wanted.tolerance:
+            problems.append(f"{name}, mode {number + 1}: frequency {read['frequency'][0]}, written {frequency:.10f}")
+        shown = np.array(read.get("displacements", []))
+        if displacements is None and len(shown):
+            problems.append(f"{name}, mode {number + 1}: displacements read, none written")
+        elif displacements is not None and (len(shown) < displacements.size or np.abs(
+                shown[:displacements.size] - displacements.ravel()).max() > wanted.displacement_tolerance):
+            problems.append(f"{name}, mode {number + 1}: displacements {shown[:6]}..., written "
+                            f"{displacements.ravel()[:6]}...")
+    return problems
+
+
+def judge_tensors(name, wanted, temperatures, atoms):
+    """The temperatures, and each atom's matrix at each of them, to the five decimals written."""
+    written_temperatures, matrices = wanted
+    if not np.allclose(temperatures, written_temperatures):
+        return [f"{name}: matrices at {temperatures} K read, at {written_temperatures} K written"]
+    problems = []
+    for number, atom in enumerate(atoms):
+        read = np.array([float(w) for w in atom.get("tensors", [])])
+        expected = matrices[:, number].ravel()
+        if read.shape != expected.shape or np.abs(read - expected).max() > 5.1e-6:
+            problems.append(f"{name}, atom {number + 1}: matrices {read[:9]}..., written {expected[:9]}...")
     return problems
 
 

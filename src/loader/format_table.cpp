@@ -197,6 +197,21 @@ bool HasVaspStructureName(FormatProbe& probe) {
 // A DL_POLY trajectory's first record follows its two heading lines.
 bool HasTimestepRecord(FormatProbe& probe) { return Trim(probe.Line(2)).starts_with("timestep"); }
 
+// phonopy names the Elk inputs of its supercells "supercell-001.in": blocks of elk.in, the cell's first.
+bool BeginsLikeElkInput(FormatProbe& probe) {
+  return Trim(probe.Line(0)) == "avec" &&
+         std::ranges::any_of(probe.lines, [](const std::string& line) { return Trim(line) == "atoms"; });
+}
+
+// phonopy writes the cards of a pw.x input alone, under a comment that counts them: "!    ibrav = 0, nat = 2, ntyp = 1".
+bool BeginsLikePwCards(FormatProbe& probe) {
+  const std::string_view first = Trim(probe.Line(0));
+  return first.starts_with('!') && Contains(first, "ibrav") && Contains(first, "nat") &&
+         std::ranges::any_of(probe.lines, [](const std::string& line) {
+           return StartsWithIgnoringCase(Trim(line), "ATOMIC_POSITIONS");
+         });
+}
+
 bool BeginsLikeGaussianInput(FormatProbe& probe) {
   const auto first = std::ranges::find_if(probe.lines, [](const std::string& line) { return line[0] != '!'; });
   return first != probe.lines.end() && (first->starts_with('#') || first->starts_with('%'));
@@ -205,6 +220,8 @@ bool BeginsLikeGaussianInput(FormatProbe& probe) {
 std::vector<FormatRule> MakeTable() {
   const FormatTest vaspStructureName{DetectionPhase::Name, HasVaspStructureName};
   const FormatTest gaussianRoute{DetectionPhase::FirstLine, BeginsLikeGaussianInput};
+  const FormatTest elkBlocks{DetectionPhase::FirstLine, BeginsLikeElkInput};
+  const FormatTest pwCards{DetectionPhase::FirstLine, BeginsLikePwCards};
   // The order matters: within a phase the first rule that holds is tried. The type names are stored in files, as spelt.
   // clang-format off
   return {
@@ -244,11 +261,14 @@ std::vector<FormatRule> MakeTable() {
     {NameHas("HISTORY"), "DL_POLY\n", ReadDlPolyTrajectory, Format::DlPoly, Kind::Dynamics},
     {NameHas("INFO.OUT"), "EXCTING-INFO-File\n", ReadExcitingOutput, Format::Elk},
     {NameHas("EXCITING.IN", "ELK.IN"), "EXCTING-IN-File\n", ReadExcitingInput, Format::Elk, Kind::Crystal},
-    {NameHas("INPUT.SX", ".INP"), ""},
+    // A SIESTA input is often "input.fdf", which is no CRYSTAL input.
+    {NameHas("INPUT.SX", ".INP", ".FDF"), ""},
     {NameHas("INPUT"), "Crsytal-Input-File\n", ReadCrystalInput, Format::Crystal, Kind::Crystal},
     {NameHas("CTRL"), "LMTO-ASA CTRL\n", ReadLmtoCtrl, Format::Lmto, Kind::Crystal},
 
     {FirstLineHas(" mult "), "Tovian-MULT\n", nullptr, Format::Mult, Kind::Crystal},
+    {elkBlocks, "EXCTING-IN-File\n", ReadExcitingInput, Format::Elk, Kind::Crystal},
+    {pwCards, "PWSCF\n", ReadPwInput, Format::Espresso, Kind::Crystal},
     {FirstLineHas("!BIOSYM archive"), "GULP\n", ReadCarFile, Format::Gulp, Kind::Dynamics},
     {FirstLineHas("v_sim", "V_Sim"), "v_sim\n", ReadVSimFile, Format::VSim, Kind::Dynamics},
     {FirstLineHas("format sphinx"), ""},

@@ -1,5 +1,8 @@
 #include "loader/load_file.h"
 
+#include <cmath>
+
+#include "base/constants.h"
 #include "base/text.h"
 #include "loader/format_table.h"
 #include "loader/load_grid.h"
@@ -44,7 +47,12 @@ TEST(Detection, OrdersTheCandidates) {
       {"out", "x\ny\nLMASA-47 ABINIT", ""},
       {"out", "TITL\nMoldy Copyright\nTURBOMOLE\nTURBOMOLE", "Schakal, Moldy, TurboMol"},
       {"out", Repeated("x\n\n", 1000) + "TURBOMOLE", "TurboMol"},
-      {"out", Repeated("x\n", 1001) + "TURBOMOLE", ""}};
+      {"out", Repeated("x\n", 1001) + "TURBOMOLE", ""},
+      {"supercell-001.in", "avec\n1 0 0\n0 1 0\n0 0 1\natoms\n", "EXCTING-IN-File"},
+      {"notes", "avec plaisir\natoms", ""},
+      {"input.fdf", "NumberOfAtoms 1\n", "SIESTA-Input"},
+      {"supercell-001.in", "!    ibrav = 0, nat = 1, ntyp = 1\nCELL_PARAMETERS bohr\nATOMIC_POSITIONS crystal\n", "PWSCF"},
+      {"supercell-001.in", "! nat = 1\nATOMIC_POSITIONS crystal\n", ""}};
   for (const auto& [name, text, expected] : cases) EXPECT_EQ(Candidates(name, text), expected) << name << ": " << text;
 }
 
@@ -143,6 +151,33 @@ TEST(LoadFile, SaysWhatAFileOfAKindThatNoReaderTakesIs) {
     EXPECT_THAT(Candidates(file, text), testing::StartsWith(candidate)) << name;
     EXPECT_THAT([&] { LoadFile(file, {}); }, FailsWith(refusal)) << name;
   }
+}
+
+// phonopy writes its supercells in the layouts of the codes, under names of its own, without a line break at the end.
+TEST(LoadFile, OpensTheInputsThatPhonopyWritesUnderItsNames) {
+  const TemporaryFolder folder;
+  const Path elk = folder.Write("supercell-001.in",
+                                "avec\n"
+                                "    0.0000000000000000    5.1316642116000000    5.1316642116000000\n"
+                                "    5.1316642116000000    0.0000000000000000    5.1316642116000000\n"
+                                "    5.1316642116000000    5.1316642116000000    0.0000000000000000\n"
+                                "atoms\n 1\n 'Si.in'\n 2\n"
+                                "  0.0026039653146255  0.0000000000000000  0.0000000000000000\n"
+                                "  0.2500000000000000  0.2500000000000000  0.2499999999999999");
+  const molData record = LoadFile(elk, {}).at(0)->Current();
+  const std::vector<AtomRecord>& sites = record.CurrentStep().baseAtoms;
+  ASSERT_EQ(sites.size(), 2);
+  EXPECT_EQ(sites[0].element, 14);
+  EXPECT_NEAR(record.cell->Constants().a, 5.1316642116 * std::sqrt(2) * kAngstromPerBohr, 1e-9);
+  EXPECT_NEAR(sites[0].GetPosition(0).x, 0.0026039653146255, 1e-12);
+  // Its SIESTA supercells name their species by number only, for the input that includes them to label: the
+  // refusal is SIESTA's, not that of a CRYSTAL input, which the name "input" would make it.
+  const Path siesta = folder.Write("input.fdf",
+                                   "NumberOfAtoms 1\n\n%block LatticeVectors\n 10 0 0\n 0 10 0\n 0 0 10\n"
+                                   "%endblock LatticeVectors\n\nAtomicCoordinatesFormat  Fractional\n\nLatticeConstant 1.0 Bohr\n\n"
+                                   "%block AtomicCoordinatesAndAtomicSpecies\n 0 0 0 1\n"
+                                   "%endblock AtomicCoordinatesAndAtomicSpecies\n");
+  EXPECT_THAT([&] { LoadFile(siesta, {}); }, FailsWith("Species 1 is not in the block ChemicalSpeciesLabel"));
 }
 
 // ABINIT reads its keywords in any case.

@@ -319,6 +319,13 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
        "a.ascii, line 6: An imaginary displacement \"****\" is not a number"},
       {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n#metaData: qpt=[0;0;0;7.5 \\\n#; 1; 0; 0; 0; 1; 0; 2 \\\n# ]"},
        "a.ascii, line 6: A line of the mode holds more than six numbers"},
+      // A mode gives its imaginary parts on every row or on none: a row cut short after its real part lost them.
+      {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n0 0 0 Si\n#metaData: qpt=[.5;0;0;7.5 \\\n"
+                   "#; 1; 0; 0; 0; 1; 0 \\\n#; 1; 0; 0\n# ]"},
+       "a.ascii, line 8: A row of the mode leaves out the imaginary part that its first row gives"},
+      {{"a.ascii", "v_sim\n4 0 4\n0 0 4\n1 1 1 Si\n0 0 0 Si\n#metaData: qpt=[.5;0;0;7.5 \\\n"
+                   "#; 1; 0; 0\n#; 1; 0; 0; 0; 1; 0 \\\n# ]"},
+       "a.ascii, line 8: A row of the mode gives an imaginary part, which its first row leaves out"},
       {Fplo("Space group      : 19x - P63/MMC\n"), "a.out, line 2: The space group \"19x\" is not a whole number"},
       {Fplo("EE:       -1707.8442O35\n"), "a.out, line 10: The energy \"-1707.8442O35\" is not a number"},
       {{"a.out", ReplaceAll(Fplo("").text, " a2 : 0 4 0", " a2 : 0 4x 0")},

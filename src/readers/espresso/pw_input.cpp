@@ -227,6 +227,19 @@ std::vector<AtomSite> Positions(ReaderContext& context, const EspressoInput& inp
   return sites;
 }
 
+// phonopy writes the cards of a pw.x input alone (its supercells' "supercell-001.in"), for a header of the
+// namelists to complete, and the counts that the header needs in a comment on the first line:
+// "!    ibrav = 0, nat = 2, ntyp = 1". An input without namelists takes them as &SYSTEM's.
+void TakeCountsOfPhonopyComment(std::string_view text, EspressoInput& input) {
+  const std::string_view first = Trim(text.substr(0, text.find('\n')));
+  if (!input.namelists.empty() || !first.starts_with('!') || !Contains(first, "ibrav") || !Contains(first, "nat"))
+    return;
+  EspressoInput counts = ParseEspressoInput("&system " + std::string{first.substr(1)} + " /", input.file);
+  input.namelists["system"] = std::move(counts.namelists["system"]);
+  input.lineNumbers["system"] = std::move(counts.lineNumbers["system"]);
+  input.namelistLines["system"] = 1;
+}
+
 }  // namespace
 
 bool IsPositionRowEnd(std::string_view rest) {
@@ -265,7 +278,9 @@ EspressoCell EspressoCellOfInput(const EspressoInput& input) {
 }
 
 void ReadPwInput(ReaderContext& context) {
-  const EspressoInput input = ParseEspressoInput(context.WholeText(), ToUtf8(context.file.filename().string()));
+  const std::string text = context.WholeText();
+  EspressoInput input = ParseEspressoInput(text, ToUtf8(context.file.filename().string()));
+  TakeCountsOfPhonopyComment(text, input);
   const EspressoCell cell = EspressoCellOfInput(input);
   bool fractional = false;
   const std::vector<AtomSite> sites = Positions(context, input, cell, fractional);

@@ -94,9 +94,14 @@ void EndFrame(ReaderContext& context, const std::optional<PbcLine>& pbc, std::ve
   SetFrameEnergy(context.record, energy);
 }
 
+// Of the frames read, those whose title gave an energy, and the first that gave none.
+struct TitleEnergies {
+  int frames = 0, withEnergy = 0, firstWithout = 0;
+};
+
 // One frame: its title, a "!DATE" line, the PBC line, the molecules, each closed by "end", and the frame's "end".
 // False when no frame is left.
-bool ReadFrame(ReaderContext& context, bool periodic) {
+bool ReadFrame(ReaderContext& context, bool periodic, TitleEnergies& energies) {
   TextFileReader& lines = context.lines;
   std::optional<PbcLine> pbc;
   std::optional<double> energy;
@@ -106,6 +111,12 @@ bool ReadFrame(ReaderContext& context, bool periodic) {
   const auto endFrame = [&] {
     if (periodic && !pbc) throw Error{"A frame of the periodic car file has no PBC line."};
     EndFrame(context, pbc, sites, energy);
+    ++energies.frames;
+    if (energy) {
+      ++energies.withEnergy;
+    } else if (energies.firstWithout == 0) {
+      energies.firstWithout = energies.frames;
+    }
     return true;
   };
   while (lines.ReadNextLine()) {
@@ -142,9 +153,9 @@ bool ReadFrame(ReaderContext& context, bool periodic) {
       titled = true;
     }
   }
-  // Without the frame's own "end" a further molecule may be lost; a frame begun with its date or its cell, and no
-  // atom: the archive was cut.
-  if (!sites.empty() || dated || pbc) context.NoteCutOff("the last frame");
+  // Without the frame's own "end" a further molecule may be lost; a frame begun with its title, its date or its cell,
+  // and no atom: the archive was cut.
+  if (!sites.empty() || titled || pbc) context.NoteCutOff("the last frame");
   if (moleculeEnded) endFrame();
   return false;
 }
@@ -158,11 +169,16 @@ void ReadCarFile(ReaderContext& context) {
   const std::string_view pbc = lines.RequireFilledLine("the PBC line");
   if (!pbc.starts_with("PBC=")) throw Error{"The second line of a car file is \"PBC=ON\" or \"PBC=OFF\"."};
   const bool periodic = Contains(pbc, "ON");
+  TitleEnergies energies;
   NamingTheLine(lines, [&] {
-    while (ReadFrame(context, periodic)) {
+    while (ReadFrame(context, periodic, energies)) {
     }
   });
   if (context.record.atoms.empty()) throw Error{"The car file holds no atoms."};
+  // A writer gives every frame its energy or none: a title without one, or a title lost, has lost it.
+  if (energies.withEnergy > 0 && energies.withEnergy < energies.frames)
+    context.Note(Sprintf("Frame %d gives no energy in its title, as the other frames do: it has lost its energy.",
+                         energies.firstWithout));
 }
 
 }  // namespace osprey

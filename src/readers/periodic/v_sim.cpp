@@ -48,13 +48,21 @@ PhononMode ReadMode(TextFileReader& lines, int index) {
   constexpr std::string_view kPunctuation = "#!;\\]";
   LineNumbers header{lines, After(lines.Line(), "["), kPunctuation};
   PhononMode mode{.index = index, .q = header.Vector("A coordinate of q"), .frequency = header.Double("The frequency")};
+  bool withImaginary = false;
   while (!Contains(lines.Line(), "]")) {
     lines.Require("the end of the mode");
     LineNumbers tokens{lines, kPunctuation};
     if (tokens.AtEnd()) continue;
     mode.real.push_back(tokens.Vector("A displacement"));
-    // A real mode may leave its imaginary part out.
-    mode.imaginary.push_back(tokens.AtEnd() ? Vector3{} : tokens.Vector("An imaginary displacement"));
+    // A real mode may leave its imaginary part out, on every row alike: a row that differs has lost numbers.
+    const bool imaginary = !tokens.AtEnd();
+    if (mode.real.size() == 1) {
+      withImaginary = imaginary;
+    } else if (imaginary != withImaginary) {
+      lines.Fail(imaginary ? "A row of the mode gives an imaginary part, which its first row leaves out"
+                           : "A row of the mode leaves out the imaginary part that its first row gives");
+    }
+    mode.imaginary.push_back(imaginary ? tokens.Vector("An imaginary displacement") : Vector3{});
     if (!tokens.AtEnd()) lines.Fail("A line of the mode holds more than six numbers");
   }
   return mode;

@@ -74,7 +74,13 @@ void ReadPhononCompanions(ReaderContext& context, std::string_view frophoLine) {
     }
     return std::vector{std::move(set)};
   };
-  if (!record.HasVibrations()) readModes(folder / "mesh.yaml", "%d phonopy Vibrations", frequencies);
+  // phonopy's folder holds the unit cell and its supercells beside the mesh of one cell, which the others pass over.
+  const Path mesh = folder / "mesh.yaml";
+  if (!record.HasVibrations() && !context.file.empty() && IsUsableFile(mesh) && IsOfAnotherCell(mesh, record)) {
+    context.AddInfo("mesh.yaml, of another cell, is not read");
+  } else if (!record.HasVibrations()) {
+    readModes(mesh, "%d phonopy Vibrations", frequencies);
+  }
   const Path thermal = CompanionPath(context.file, "thermal_displacement_matrices.yaml");
   TryCompanion(context, thermal, [&] { ReadThermalDisplacements(thermal, record); });
 }

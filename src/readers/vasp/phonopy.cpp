@@ -17,11 +17,15 @@ double NumberAfterColon(const TextFileReader& lines, std::string_view line, std:
 }
 LineNumbers InBrackets(const TextFileReader& lines) { return LineNumbers{lines, After(lines.Line(), "["), ",]"}; }
 
-// For each atom a heading, then x, y and z on a line each.
-std::vector<Vector3> ReadDisplacements(TextFileReader& lines, const molData& record) {
+// For each atom a heading, then x, y and z on a line each. phonopy's YAML numbers the headings ("- # atom 2") and
+// writes each row in brackets: a heading or a row lost or repeated would give the atoms after it the rows of others.
+std::vector<Vector3> ReadDisplacements(TextFileReader& lines, const molData& record, bool numbered) {
   std::vector<Vector3> displacements;
   for (const AtomRecord& atom : record.atoms) {
-    lines.Skip(1, "the end of an eigenvector");
+    const std::string_view heading = lines.Require("the end of an eigenvector");
+    const int atomNumber = static_cast<int>(displacements.size()) + 1;
+    if (numbered && Tokens{After(heading, "# atom")}.TryInt() != atomNumber)
+      lines.Fail(Sprintf("The eigenvector's heading of atom %d is \"%s\"", atomNumber, std::string{Trim(heading)}));
     Vector3 vector;
     for (int axis = 0; axis < 3; ++axis) {
       const std::string_view line = lines.Require("the end of an eigenvector");
@@ -33,9 +37,15 @@ std::vector<Vector3> ReadDisplacements(TextFileReader& lines, const molData& rec
   // The file may be that of another cell than the structure's.
   if (lines.ReadNextLine()) {
     if (Contains(lines.Line(), "# atom")) lines.Fail("The eigenvectors have more atoms than the structure");
+    if (numbered && Trim(lines.Line()).starts_with("- ["))
+      lines.Fail(Sprintf("The eigenvector has more than three rows for atom %d", displacements.size()));
     lines.Unread();
   }
   return displacements;
+}
+
+std::size_t StructureAtoms(const molData& record) {
+  return static_cast<std::size_t>(std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage));
 }
 
 VibrationSet& CurrentSet(std::vector<VibrationSet>& sets, const FrequencyFactors& factors) {
@@ -57,22 +67,39 @@ std::vector<VibrationSet> ReadFrophoLayout(TextFileReader& lines, const molData&
         .modes.push_back({.number = number,
                           .frequency = std::copysign(std::sqrt(std::abs(eigenvalue)), eigenvalue),
                           .intensity = 1,
-                          .displacements = ReadDisplacements(lines, record)});
+                          .displacements = ReadDisplacements(lines, record, false)});
   }
   return sets;
 }
 
-// One set a q-point, with the frequencies as printed.
-std::vector<VibrationSet> ReadYamlLayout(TextFileReader& lines, const molData& record, bool firstOfManyOnly) {
+// One set a q-point, with the frequencies as printed. Of a mesh (mesh.yaml), more than 20 q-points give the first; and
+// as phonopy writes every band of every q-point it counts, a q-point of another number of modes than three an atom,
+// or fewer q-points than its count, lost some.
+std::vector<VibrationSet> ReadYamlLayout(TextFileReader& lines, const molData& record, bool isMesh) {
   constexpr int kManyPoints = 20;
   std::vector<VibrationSet> sets;
   bool onlyFirst = false;
+  std::optional<double> pointCount;
+  const auto requireAllModes = [&] {
+    const std::size_t modes = 3 * StructureAtoms(record);
+    if (isMesh && !sets.empty() && sets.back().modes.size() != modes)
+      lines.Fail(Sprintf("q-point %d has %d modes, the %d atoms have %d", sets.size(), sets.back().modes.size(),
+                         StructureAtoms(record), modes));
+  };
   while (lines.ReadNextLine()) {
     const std::string_view line = lines.Line();
     if (Contains(line, "nqpoint:")) {
-      onlyFirst = firstOfManyOnly && NumberAfterColon(lines, line, "nqpoint") > kManyPoints;
+      pointCount = NumberAfterColon(lines, line, "nqpoint");
+      onlyFirst = isMesh && *pointCount > kManyPoints;
+    } else if (line.starts_with("natom:")) {
+      // The modes of another cell (the primitive one, or the unit cell beside a supercell) would move other atoms.
+      const int atoms = LineNumbers{lines, After(line, ":"), {}}.Int("natom");
+      if (atoms < 0 || static_cast<std::size_t>(atoms) != StructureAtoms(record))
+        lines.Fail(Sprintf("The modes are of %d atoms, the structure has %d", atoms, StructureAtoms(record)));
     } else if (Contains(line, "q-position:")) {
-      if (onlyFirst && !sets.empty()) break;
+      if (isMesh && !pointCount) lines.Fail("The modes give no count of their q-points (nqpoint) before the first");
+      requireAllModes();
+      if (onlyFirst && !sets.empty()) return sets;
       sets.push_back({.name = ToUtf8(line), .factors = kFromTerahertz});
     } else if (Contains(line, "frequency:")) {
       std::vector<VibrationMode>& modes = CurrentSet(sets, kFromTerahertz).modes;
@@ -80,9 +107,17 @@ std::vector<VibrationSet> ReadYamlLayout(TextFileReader& lines, const molData& r
                        .frequency = NumberAfterColon(lines, line, "The frequency"),
                        .intensity = 1});
     } else if (Contains(line, "eigenvector:") && !sets.empty() && !sets.back().modes.empty()) {
-      sets.back().modes.back().displacements = ReadDisplacements(lines, record);
+      // A mode's second eigenvector is the next mode's, whose frequency was lost.
+      if (!sets.back().modes.back().displacements.empty())
+        lines.Fail(Sprintf("Mode %d has a second eigenvector", sets.back().modes.size()));
+      sets.back().modes.back().displacements = ReadDisplacements(lines, record, true);
+    } else if (Contains(line, "# atom")) {
+      lines.Fail("The rows of an eigenvector stand without its heading (eigenvector:)");
     }
   }
+  requireAllModes();
+  if (isMesh && !onlyFirst && pointCount && static_cast<double>(sets.size()) != *pointCount)
+    lines.Fail(Sprintf("The file ends after %d of its %g q-points", sets.size(), *pointCount));
   return sets;
 }
 
@@ -148,11 +183,24 @@ VibrationSet ReadPhonopyFrequencies(const Path& path, const molData& record) {
   return all;
 }
 
+bool IsOfAnotherCell(const Path& path, const molData& record) {
+  TextFileReader lines{path};
+  while (lines.ReadNextLine() && !lines.Line().starts_with("phonon:")) {
+    if (!lines.Line().starts_with("natom:")) continue;
+    const std::optional<int> atoms = Tokens{After(lines.Line(), ":")}.TryInt();
+    return atoms && *atoms >= 0 && static_cast<std::size_t>(*atoms) != StructureAtoms(record);
+  }
+  return false;
+}
+
 void ReadThermalDisplacements(const Path& path, molData& record) {
   std::vector<std::vector<TensorRecord>> tensors(record.atoms.size());
-  const auto structureAtoms =
-      static_cast<std::size_t>(std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage));
+  const std::size_t structureAtoms = StructureAtoms(record);
   std::size_t atomCount = 0, next = 0;
+  bool counted = false;
+  // phonopy follows each temperature's Cartesian matrices with those on the cell's axes (displacement_matrices_cif),
+  // numbered alike: those are no atom's Cartesian matrix.
+  bool cartesian = false;
   std::vector<double> temperatures;
   TextFileReader lines{path};
   // Each temperature gives every atom its matrix; an atom without one would take another temperature's.
@@ -168,12 +216,28 @@ void ReadThermalDisplacements(const Path& path, molData& record) {
       // The file may be that of another cell than the structure's, whose atoms would take the matrices of others.
       if (atomCount != structureAtoms)
         lines.Fail(Sprintf("The matrices are of %d atoms, the structure has %d", atomCount, structureAtoms));
+      counted = true;
     } else if (Contains(line, "temperature:")) {
+      // Without the count, no temperature could be told to reach every atom.
+      if (!counted) lines.Fail("The matrices give no count of their atoms (natom) before their first temperature");
       requireWholeBlock();
       temperatures.push_back(NumberAfterColon(lines, line, "The temperature"));
       next = 0;
-    } else if (!temperatures.empty() && next < atomCount &&
-               (Contains(line, "- # atom") || Contains(line, "] # atom"))) {
+      cartesian = true;
+    } else if (Trim(line) == "displacement_matrices_cif:") {
+      requireWholeBlock();
+      cartesian = false;
+    } else if (Trim(line) == "displacement_matrices:") {
+      cartesian = true;
+    } else if (!temperatures.empty() && cartesian && (Contains(line, "- # atom") || Contains(line, "] # atom"))) {
+      // Each row is numbered: a row lost or repeated would give the atoms after it the matrices of others, and the
+      // rows of a temperature whose line was lost would be taken for more atoms of the one before.
+      if (next == atomCount)
+        lines.Fail(Sprintf("The matrices at %g K hold more than their %d atoms", temperatures.back(), atomCount));
+      const std::optional<int> number = Tokens{After(line, "# atom")}.TryInt();
+      if (number != static_cast<int>(next + 1))
+        lines.Fail(Sprintf("The matrix of atom %d at %g K is numbered \"%s\"", next + 1, temperatures.back(),
+                           std::string{Trim(After(line, "# atom"))}));
       const TensorRecord tensor = ReadTensor(lines);
       if (next < tensors.size()) tensors[next].push_back(tensor);
       ++next;

@@ -14,6 +14,9 @@ std::vector<VibrationSet> ReadPhonopyEigenvectors(const Path& path, const molDat
 // mesh.yaml: the modes of all q-points, or of the first when there are more than 20.
 VibrationSet ReadPhonopyFrequencies(const Path& path, const molData& record);
 
+// Whether the file's head gives a count of atoms ("natom:") other than the structure's: the modes of another cell.
+bool IsOfAnotherCell(const Path& path, const molData& record);
+
 // Replaces the atoms' tensors by one for each temperature of thermal_displacement_matrices.yaml.
 void ReadThermalDisplacements(const Path& path, molData& record);
 

@@ -283,6 +283,30 @@ for position in atoms.positions: print(*position)
   }
 }
 
+// phonopy writes a displaced supercell as the cards alone, for a header of the namelists to complete, and counts them
+// in a comment: the count holds the rows to it, as nat would.
+TEST(Espresso, TheCardsThatPhonopyWritesAloneGiveItsCell) {
+  const std::string cards =
+      "!    ibrav = 0, nat = 2, ntyp = 1\nCELL_PARAMETERS bohr\n"
+      "    0.0000000000000000    5.1316642116000000    5.1316642116000000\n"
+      "    5.1316642116000000    0.0000000000000000    5.1316642116000000\n"
+      "    5.1316642116000000    5.1316642116000000    0.0000000000000000\n"
+      "ATOMIC_SPECIES\n Si   28.08550   Si.pbe.UPF\nATOMIC_POSITIONS crystal\n"
+      " Si   0.0026039653146255  0.0000000000000000  0.0000000000000000\n"
+      " Si   0.2500000000000000  0.2500000000000000  0.2499999999999999";
+  const molData record = OpenAll("supercell-001.in", cards).at(0)->Current();
+  const std::vector<AtomRecord>& sites = record.CurrentStep().baseAtoms;
+  ASSERT_EQ(sites.size(), 2u);
+  EXPECT_EQ(sites[1].element, 14);
+  EXPECT_NEAR(record.cell->Constants().a, 5.1316642116 * std::sqrt(2) * kAngstromPerBohr, 1e-9);
+  EXPECT_NEAR(sites[0].GetPosition(0).x, 0.0026039653146255, 1e-12);
+  for (const auto& [text, refusal] :
+       {std::pair{cards.substr(0, cards.rfind('\n')), "supercell-001.in, line 8: ATOMIC_POSITIONS lists 1 atoms, nat says 2"},
+        {ReplaceAll(cards, "nat = 2", "nat = 2x"), "supercell-001.in, line 1: "}}) {
+    EXPECT_THAT([&] { OpenAll("supercell-001.in", text); }, FailsWith(refusal)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace osprey
 

@@ -803,6 +803,33 @@ TEST(CarFile, TitlesGiveTheFramesEnergiesAndAGroupCompletesTheCell) {
                Error);
 }
 
+// phonopy's animation of a mode (anime.arc) gives each frame the energy 0 in its title, right-aligned.
+TEST(CarFile, AFrameThatLostItsTitleOrItsEnergyIsSaid) {
+  const std::string title = std::string(72, ' ') + "0.000000\n";
+  const std::string frame =
+      "!DATE\nPBC     3.8403    3.8403    3.8403   60.0000   60.0000   60.0000\n"
+      "Si       0.000000000    0.108942740    0.077034150 CORE    1 Si Si   0.0000    1\n"
+      "Si       1.920148464    0.999655493    0.706863178 CORE    2 Si Si   0.0000    2\nend\nend\n";
+  const std::string head = "!BIOSYM archive 3\nPBC=ON\n";
+  const CapturedMessages clean;
+  const molData whole = OpenText("anime.arc", head + title + frame + title + frame);
+  EXPECT_EQ(whole.NumberOfSteps(), 2);
+  EXPECT_TRUE(whole.values.hasEnergy1);
+  EXPECT_THAT(clean.texts, testing::IsEmpty());
+  const std::string cases[][2] = {
+      {head + title + frame + frame, "Frame 2 gives no energy in its title, as the other frames do"},
+      {head + frame + title + frame, "Frame 1 gives no energy"},
+      {head + title + frame + ReplaceAll(title, "0.000000", "1.2.3") + frame, "Frame 2 gives no energy"},
+      {head + title + frame + ReplaceAll(title, "0.000000", "********") + frame, "Frame 2 gives no energy"},
+      // A file that ends after the next frame's title was cut there.
+      {head + title + frame + title, "The file ends inside the last frame"}};
+  for (const auto& [text, message] : cases) {
+    const CapturedMessages messages;
+    OpenText("anime.arc", text);
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(message))) << text;
+  }
+}
+
 // Open Babel's test2.car: a frame of two waters, each closed by "end", and the frame by a second "end"; its title ends
 // in a frame index, no energy.
 constexpr const char* kTwoWaters =

@@ -209,40 +209,146 @@ print(ph.get_mesh_dict()["frequencies"][0][5], ph.get_thermal_displacement_matri
   EXPECT_EQ(set.name, "mesh.yaml, frequencies in THz");
 
   // The file does not say its unit: it is read as THz, also where a frequency is too high for one.
-  folder.Write("mesh.yaml",
-               "nqpoint: 1\nphonon:\n- q-position: [ 0, 0, 0 ]\n  band:\n  - # 1\n    frequency: 33\n"
-               "  - # 2\n    frequency: 200\n");
+  std::string fastMesh = "nqpoint: 1\nphonon:\n- q-position: [ 0, 0, 0 ]\n  band:\n";
+  for (const int band : {1, 2, 3, 4, 5, 6})
+    fastMesh += Sprintf("  - # %d\n    frequency: %d\n", band, band == 2 ? 200 : 33);
+  folder.Write("mesh.yaml", fastMesh);
   const VibrationSet fast = Open(folder / "POSCAR").vibrations.at(0);
-  ASSERT_EQ(fast.modes.size(), 2u);
+  ASSERT_EQ(fast.modes.size(), 6u);
   EXPECT_EQ(fast.modes[1].frequency * fast.factors.toTerahertz, 200);
   EXPECT_EQ(fast.modes[1].name, "THz");
 }
 
 // Thermal matrices of another cell, or a temperature that does not reach every atom, would give atoms the matrices
-// of others: the file is left out with a message.
+// of others: the file is left out with a message. So would a row lost or repeated, whose atoms' numbers tell it, a
+// temperature's line lost, and the matrices on the cell's axes that phonopy writes after the Cartesian ones.
 TEST(VaspCompanions, ThermalMatricesOfAnotherCellOrCutShortAreLeftOut) {
   const auto matrices = [](int atoms, int atomsAt300) {
-    std::string text = Sprintf("natom: %d\nthermal_displacement_matrices:\n", atoms);
+    std::vector<std::string> lines{Sprintf("natom: %d", atoms), "thermal_displacement_matrices:"};
     for (const auto& [temperature, count] : {std::pair{100, atoms}, {300, atomsAt300}}) {
-      text += Sprintf("- temperature: %d\n  displacement_matrices:\n", temperature);
-      for (int atom = 1; atom <= count; ++atom) text += Sprintf("  - [ %d, 1, 1, 0, 0, 0 ] # atom %d\n", atom, atom);
+      lines.push_back(Sprintf("- temperature: %d", temperature));
+      for (const char* kind : {"displacement_matrices", "displacement_matrices_cif"}) {
+        lines.push_back(Sprintf("  %s:", kind));
+        for (int atom = 1; atom <= count; ++atom)
+          lines.push_back(Sprintf("  - [ %d, 1, 1, 0, 0, 0 ] # atom %d", std::string_view{kind}.ends_with("cif") ? 9 : atom, atom));
+      }
+    }
+    return lines;
+  };
+  const auto text = [](std::vector<std::string> lines, int lost, int repeated = 0) {
+    if (repeated) lines.insert(lines.begin() + repeated, lines[repeated - 1]);
+    if (lost) lines.erase(lines.begin() + lost - 1);
+    std::string joined;
+    for (const std::string& line : lines) joined += line + "\n";
+    return joined;
+  };
+  const TemporaryFolder folder;
+  const Path poscar = folder.Write("POSCAR", kPoscar);
+  folder.Write("thermal_displacement_matrices.yaml", text(matrices(2, 2), 0));
+  const std::vector<TensorRecord>& sound = Open(poscar).atoms[1].Extras().tensors;
+  ASSERT_EQ(sound.size(), 2u);
+  EXPECT_EQ(sound[1][0][0], 2) << "the Cartesian matrix, not the one on the cell's axes";
+  for (const auto& [damaged, message] :
+       {std::pair{text(matrices(3, 3), 0), "line 1: The matrices are of 3 atoms, the structure has 2"},
+        {text(matrices(2, 1), 0), "line 13: The matrices at 300 K end after 1 of the 2 atoms"},
+        {text(matrices(2, 2), 5), "line 5: The matrix of atom 1 at 100 K is numbered \"2\""},
+        {text(matrices(2, 2), 6), "line 6: The matrices at 100 K end after 1 of the 2 atoms"},
+        {text(matrices(2, 2), 0, 6), "line 7: The matrices at 100 K hold more than their 2 atoms"},
+        {text(matrices(2, 2), 10), "line 11: The matrices at 100 K hold more than their 2 atoms"},
+        {text(matrices(2, 2), 1), "line 2: The matrices give no count of their atoms (natom)"}}) {
+    folder.Write("thermal_displacement_matrices.yaml", damaged);
+    const CapturedMessages messages;
+    const molData record = Open(poscar);
+    EXPECT_FALSE(record.atoms[0].HasExtras() && !record.atoms[0].Extras().tensors.empty()) << damaged;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(std::string{"thermal_displacement_matrices.yaml is left out: "
+                                                                  "thermal_displacement_matrices.yaml, "} +
+                                                      message)))
+        << damaged;
+  }
+}
+
+// phonopy's folder holds the unit cell, its supercells and the modes of the one cell whose "natom" they give: beside
+// a structure of another count they would be given to other atoms, or frequencies of another cell shown as its own.
+TEST(VaspCompanions, TheModesOfAnotherCellAreNotTheStructures) {
+  const auto mesh = [](int atoms, bool eigenvectors) {
+    std::string text = Sprintf("mesh: [ 1, 1, 1 ]\nnqpoint: 1\nnatom:   %d      \nphonon:\n"
+                               "- q-position: [ 0.0, 0.0, 0.0 ]\n  band:\n", atoms);
+    for (int band = 1; band <= 3 * atoms; ++band) {
+      text += Sprintf("  - # %d\n    frequency:     %d.5\n", band, band);
+      if (!eigenvectors) continue;
+      text += "    eigenvector:\n";
+      for (int atom = 1; atom <= atoms; ++atom)
+        text += Sprintf("    - # atom %d\n      - [  0.5, 0.0 ]\n      - [  0.0, 0.0 ]\n      - [  0.0, 0.0 ]\n", atom);
     }
     return text;
   };
   const TemporaryFolder folder;
   const Path poscar = folder.Write("POSCAR", kPoscar);
-  folder.Write("thermal_displacement_matrices.yaml", matrices(2, 2));
-  EXPECT_EQ(Open(poscar).atoms[1].Extras().tensors.size(), 2u);
-  for (const auto& [text, message] :
-       {std::pair{matrices(3, 3), "line 1: The matrices are of 3 atoms, the structure has 2"},
-        {matrices(2, 1), "line 10: The matrices at 300 K end after 1 of the 2 atoms"}}) {
-    folder.Write("thermal_displacement_matrices.yaml", text);
+  folder.Write("mesh.yaml", mesh(2, true));
+  EXPECT_EQ(Open(poscar).vibrations.at(0).modes.size(), 6u);
+  // The mesh of another cell is passed over, as the supercells beside phonopy's unit cell pass it over.
+  for (const auto& [atoms, eigenvectors] : {std::pair{1, true}, {4, false}, {4, true}}) {
+    folder.Write("mesh.yaml", mesh(atoms, eigenvectors));
     const CapturedMessages messages;
     const molData record = Open(poscar);
-    EXPECT_FALSE(record.atoms[0].HasExtras() && !record.atoms[0].Extras().tensors.empty()) << text;
-    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(std::string{"thermal_displacement_matrices.yaml is left out: "
-                                                                  "thermal_displacement_matrices.yaml, "} +
-                                                      message)));
+    EXPECT_FALSE(record.HasVibrations()) << atoms;
+    EXPECT_THAT(messages.texts, IsEmpty()) << atoms;
+    EXPECT_THAT(record.source.infoText, HasSubstr("mesh.yaml, of another cell, is not read")) << atoms;
+  }
+  // An eigenvector file is the structure's by its name: one of another cell is left out, and said.
+  std::filesystem::remove(folder / "mesh.yaml");
+  folder.Write("EIGENVECTORS.thz", mesh(1, true));
+  const CapturedMessages messages;
+  EXPECT_FALSE(Open(poscar).HasVibrations());
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("EIGENVECTORS.thz is left out: EIGENVECTORS.thz, line 3: The "
+                                                    "modes are of 1 atoms, the structure has 2")));
+}
+
+// phonopy writes every band of every q-point that it counts, each atom's heading numbered and three rows under it: a
+// line lost or repeated would give modes the rows of others, or a q-point fewer modes, and the mesh is left out.
+TEST(VaspCompanions, AMeshThatLostOrRepeatedALineIsLeftOut) {
+  std::vector<std::string> lines{"mesh: [ 1, 1, 2 ]", "nqpoint: 2", "natom: 2", "phonon:"};
+  for (const int point : {0, 1}) {
+    lines.push_back(Sprintf("- q-position: [ 0, 0, %d.5 ]", point));
+    lines.push_back("  band:");
+    for (int band = 1; band <= 6; ++band) {
+      for (const std::string& line : {Sprintf("  - # %d", band), Sprintf("    frequency: %d.5", band),
+                                      std::string{"    eigenvector:"}})
+        lines.push_back(line);
+      for (int atom = 1; atom <= 2; ++atom) {
+        lines.push_back(Sprintf("    - # atom %d", atom));
+        for (int axis = 0; axis < 3; ++axis) lines.push_back(Sprintf("      - [ 0.%d%d%d, 0.0 ]", band, atom, axis));
+      }
+    }
+  }
+  // The text without its lines first to last (from 1), and with line `repeated` twice.
+  const auto text = [&](int first, int last, int repeated = 0) {
+    std::string joined;
+    for (int number = 1; number <= std::ssize(lines); ++number) {
+      if (number < first || number > last) joined += lines[number - 1] + "\n";
+      if (number == repeated) joined += lines[number - 1] + "\n";
+    }
+    return joined;
+  };
+  const TemporaryFolder folder;
+  const Path poscar = folder.Write("POSCAR", kPoscar);
+  folder.Write("mesh.yaml", text(0, -1));
+  const molData sound = Open(poscar);
+  ASSERT_EQ(sound.vibrations.at(0).modes.size(), 12u);
+  EXPECT_NEAR(sound.vibrations[0].modes[1].displacements[1].z * std::sqrt(79.904), 0.222, 0.001);
+  for (const auto& [damaged, message] :
+       {std::pair{text(0, -1, 11), "line 14: The eigenvector's heading of atom 2 is \"- [ 0.112, 0.0 ]\""},
+        {text(0, -1, 17), "line 18: The eigenvector has more than three rows for atom 2"},
+        {text(19, 19), "line 19: Mode 1 has a second eigenvector"},
+        {text(20, 20), "line 20: The rows of an eigenvector stand without its heading (eigenvector:)"},
+        {text(18, 28), "line 62: q-point 1 has 5 modes, the 2 atoms have 6"},
+        {text(73, 140), "line 73: The file ends after 1 of its 2 q-points"},
+        {text(2, 2), "line 4: The modes give no count of their q-points (nqpoint) before the first"}}) {
+    folder.Write("mesh.yaml", damaged);
+    const CapturedMessages messages;
+    EXPECT_FALSE(Open(poscar).HasVibrations()) << damaged;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("mesh.yaml is left out: mesh.yaml, " + std::string{message})))
+        << damaged;
   }
 }
 
