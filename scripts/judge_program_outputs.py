@@ -8,8 +8,10 @@
 For each such file that opened, it compares the atoms (elements, and positions of every frame to 1e-6 A), the number of
 frames, the cell, and of a cube the grid: its shape and box, and its values by their sum, extremes and two sums
 weighted by the place of each in the file (as the dump gives them, see GridText in fuzz/real_files_check.cpp). The
-values are read with numpy straight from the file. Prints one line a file and ends with status 1 when any differs.
-Run it with the Debian Python that has python3-ase and python3-gemmi.
+values are read with numpy straight from the file. The grids of a VASP file (CHGCAR, CHG, PARCHG, LOCPOT, ELFCAR, by its
+name) are held to pymatgen's reading of it (the root "written" has such files, see docs/testing.md). Prints one line a
+file and ends with status 1 when any differs. Run it with the Debian Python that has python3-ase, python3-gemmi and
+python3-pymatgen.
 """
 import math
 import pathlib
@@ -152,18 +154,65 @@ def compare_cube(path, record, problems):
         if np.abs(box[0] - origin * unit).max() > TOLERANCE or np.abs(box[1:] - edges).max() > TOLERANCE:
             problems.append("grid box differs")
         ours = np.array([float(x) for x in fields[5]])
-        places = np.arange(1, len(values) + 1)
-        weights = [np.ones(len(values)), None, None, places, places % 7 + 1]
-        theirs = np.array([values.sum(), values.min(), values.max(), (places * values).sum(),
-                           ((places % 7 + 1) * values).sum()])
         # The sums are of doubles added in another order; the extremes are values of the file as they stand.
-        scale = np.array([np.abs(w * values).sum() if w is not None else 0.0 for w in weights])
+        theirs, scale = grid_summary(values)
         if (np.abs(ours - theirs) > 1e-12 * scale).any():
             problems.append(f"grid values differ: {ours} against {theirs}")
     cell = image.cell.array
     if np.abs(cell - edges).max() > 1e-5:  # ASE's bohr is CODATA 2014's, the reader's an older one
         problems.append("the cell of the grid differs from ASE's")
     problems += notes if problems else []
+
+
+def grid_summary(values):
+    """The sum, extremes and two sums weighted by place of values in the dump's order, with the scale of each sum."""
+    places = np.arange(1, len(values) + 1)
+    weights = [np.ones(len(values)), None, None, places, places % 7 + 1]
+    summary = np.array([values.sum(), values.min(), values.max(), (places * values).sum(),
+                        ((places % 7 + 1) * values).sum()])
+    return summary, np.array([np.abs(w * values).sum() if w is not None else 0.0 for w in weights])
+
+
+# The grids of a VASP file in the order of the reader's: a CHGCAR's density and magnetisation (and the densities of the
+# two spins made of them), the two spins of a LOCPOT or ELFCAR, a CHG's first block alone (its snapshots are steps).
+VASP_GRIDS = ("CHGCAR", "PARCHG", "LOCPOT", "ELFCAR", "CHG")
+
+
+def vasp_kind(path):
+    return next((kind for kind in VASP_GRIDS if kind in path.name.upper()), None)
+
+
+def compare_vasp_grid(path, record, problems):
+    """The grids against pymatgen's reading of the file: its blocks as the file holds them, a density's divided by the
+    cell's volume, in the order of the points with the first axis outermost."""
+    from pymatgen.io.vasp.outputs import VolumetricData
+    kind = vasp_kind(path)
+    poscar, data = VolumetricData.parse_file(str(path))[:2]
+    structure = poscar.structure
+    volume = structure.volume if kind not in ("LOCPOT", "ELFCAR") else 1.0
+    # A noncollinear file's three blocks of the magnetisation, whose length pymatgen also gives as "diff".
+    keys = ["total", "diff_x", "diff_y", "diff_z"] if "diff_x" in data else [k for k in ("total", "diff") if k in data]
+    blocks = [data[k] / volume for k in keys]
+    if kind == "CHG":
+        blocks = blocks[:1]
+    elif kind not in ("LOCPOT", "ELFCAR") and keys == ["total", "diff"]:
+        blocks += [(blocks[0] + blocks[1]) / 2, (blocks[0] - blocks[1]) / 2]
+    if len(record["grids"]) != len(blocks):
+        problems.append(f"{len(record['grids'])} grids, pymatgen reads {len(blocks)}")
+        return
+    for line, block in zip(record["grids"], blocks):
+        fields = [f.split() for f in line.split(" | ")[1:]]
+        if [int(c) for c in fields[0]] != list(block.shape):
+            problems.append(f"grid counts {fields[0]} against {list(block.shape)}")
+            continue
+        edges = np.array([float(x) for x in sum(fields[2:5], [])]).reshape(3, 3)
+        if np.abs(edges - structure.lattice.matrix).max() > TOLERANCE:
+            problems.append("the grid's box is not the cell")
+        theirs, scale = grid_summary(block.ravel())
+        ours = np.array([float(x) for x in fields[5]])
+        # The extremes too are divided by a volume of the reader's own reckoning, to the last digits of a double.
+        if (np.abs(ours - theirs) > 1e-12 * scale + 1e-14 * np.abs(theirs)).any():
+            problems.append(f"grid {line.split(' | ')[0][5:]} differs: {ours} against {theirs}")
 
 
 def pdb_images(path):
@@ -224,7 +273,7 @@ def main(outputs, dumps):
     for dump in sorted(dumps.rglob("*.txt")):
         path = outputs / dump.relative_to(dumps).with_suffix("")
         kind = path.suffix.lower()
-        if kind not in (".cube", ".xyz", ".pdb", ".mol", ".sdf") or not path.is_file():
+        if (kind not in (".cube", ".xyz", ".pdb", ".mol", ".sdf") and not vasp_kind(path)) or not path.is_file():
             continue
         outcome, records = parse_dump(dump)
         if outcome != "clean":  # the real-files check holds it to the outcome that fuzz/real_files.txt lists
@@ -235,6 +284,8 @@ def main(outputs, dumps):
             problems.append(f"{len(records)} records")
         elif kind == ".cube":
             compare_cube(path, records[0], problems)
+        elif vasp_kind(path):
+            compare_vasp_grid(path, records[0], problems)
         elif kind == ".xyz":
             notes = []
             compare_frames(records[0], xyz_images(path, notes), problems)
