@@ -478,8 +478,17 @@ TEST(VaspGrid, BlocksAreNamedAndScaledByTheKindOfFile) {
   ASSERT_THAT(Names(potential), ElementsAre("Spin 1", "Spin 2"));
   EXPECT_EQ(potential[0].At(0, 0, 0), -9.1124652171);
   EXPECT_EQ(potential[1].minValue, -9.0924753445);
-  EXPECT_EQ(LoadGrid("CHGCAR", kPoscar + total + difference + difference + difference).size(), 4u);
-  EXPECT_EQ(LoadGrid("PARCHG", kPoscar + total + difference + difference + difference)[2].name, "VASP Data");
+  // Four blocks are a noncollinear run's density and the three components of its magnetisation, each block followed
+  // by its occupancies and the moments as in pymatgen's NiO with spin-orbit coupling: no spin densities are made of
+  // them, and none is named the difference of two spins.
+  const std::string component = kAugmentation + " 0.0 2.0\n" + difference;
+  const std::vector<IsoDataSet> noncollinear =
+      LoadGrid("CHGCAR", kPoscar + total + component + component + ReplaceAll(component, "-8", "-4") + kAugmentation);
+  ASSERT_THAT(Names(noncollinear),
+              ElementsAre("Spin 1 + Spin 2", "Magnetisation x", "Magnetisation y", "Magnetisation z"));
+  EXPECT_DOUBLE_EQ(noncollinear[3].At(0, 1, 0), -4.0 / 80);
+  EXPECT_THAT(Names(LoadGrid("PARCHG", kPoscar + total + difference + difference + difference)),
+              ElementsAre("Spin 1 + Spin 2", "Magnetisation x", "Magnetisation y", "Magnetisation z"));
 
   const std::string snapshot = kPoscar + total + difference;
   EXPECT_EQ(LoadGrid("CHG", snapshot + snapshot + snapshot, 15).size(), 2u) << "only as many as the steps reach";
