@@ -8,10 +8,10 @@
 For each such file that opened, it compares the atoms (elements, and positions of every frame to 1e-6 A), the number of
 frames, the cell, and of a cube the grid: its shape and box, and its values by their sum, extremes and two sums
 weighted by the place of each in the file (as the dump gives them, see GridText in fuzz/real_files_check.cpp). The
-values are read with numpy straight from the file. The grids of a VASP file (CHGCAR, CHG, PARCHG, LOCPOT, ELFCAR, by its
-name) are held to pymatgen's reading of it (the root "written" has such files, see docs/testing.md). Prints one line a
-file and ends with status 1 when any differs. Run it with the Debian Python that has python3-ase, python3-gemmi and
-python3-pymatgen.
+values are read with numpy straight from the file. The grids of a VASP file (CHGCAR, CHG, PARCHG, AECCAR, LOCPOT or
+ELFCAR, by its name) are held to pymatgen's reading of it (the root "written" has such files, see docs/testing.md).
+Prints one line a file and ends with status 1 when any differs. Run it with the Debian Python that has python3-ase,
+python3-gemmi and python3-pymatgen.
 """
 import math
 import pathlib
@@ -175,7 +175,7 @@ def grid_summary(values):
 
 # The grids of a VASP file in the order of the reader's: a CHGCAR's density and magnetisation (and the densities of the
 # two spins made of them), the two spins of a LOCPOT or ELFCAR, a CHG's first block alone (its snapshots are steps).
-VASP_GRIDS = ("CHGCAR", "PARCHG", "LOCPOT", "ELFCAR", "CHG")
+VASP_GRIDS = ("CHGCAR", "PARCHG", "AECCAR", "LOCPOT", "ELFCAR", "CHG")
 
 
 def vasp_kind(path):

@@ -499,6 +499,20 @@ TEST(VaspGrid, BlocksAreNamedAndScaledByTheKindOfFile) {
   EXPECT_THROW(LoadGrid("CHGCAR", kPoscar + "\n 2000 2000 2000\n 1 2\n"), Error);
 }
 
+// The all-electron densities of LAECHG are single blocks in the layout of a CHGCAR, as in pymatgen's Bader test of
+// Fe3O4: opened alone they bring their own grid, and a POSCAR brings them from its folder.
+TEST(VaspGrid, AllElectronDensitiesAreChargeDensities) {
+  const std::string block =
+      "\n   1   2   2\n 0.86236058478E+01 0.76515265173E+01 0.68591314954E+01 0.62296441420E+01\n";
+  const TemporaryFolder folder;
+  const molData record = Open(folder.Write("AECCAR2", kPoscar + block));
+  ASSERT_EQ(record.surfacePages.size(), 1u);
+  const std::vector<IsoDataSet> density = LoadVolumetricData(record.surfacePages[0].source, record);
+  EXPECT_THAT(Names(density), ElementsAre("Spin 1 + Spin 2"));
+  EXPECT_DOUBLE_EQ(density[0].At(0, 1, 0), 7.6515265173 / 80);
+  EXPECT_DOUBLE_EQ(LoadGrid("AECCAR0", kPoscar + block)[0].maxValue, 8.6236058478 / 80);
+}
+
 // A line lost or repeated among the augmentation occupancies, or a file cut inside them or among the moments before the
 // magnetisation, would leave the magnetisation out unsaid: the total density is kept and the loss is said.
 TEST(VaspGrid, AugmentationOccupanciesThatAreNotWholeAreSaid) {
