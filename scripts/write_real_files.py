@@ -602,6 +602,22 @@ def grid_files(folder):
                                ("ELFCAR", Elfcar, "ELFCAR.gz")]:
         listed[f"pymatgen/grids/{name}"] = (rewritten(kind, source), structure_of(kind, source))
     listed["pymatgen/grids/vasp4/CHGCAR"] = (rewritten(Chgcar, "CHGCAR.nospin", vasp4_compatible=True), "refused")
+    # Bader's inputs: the all-electron core density, which pymatgen writes again only as a density without
+    # augmentation occupancies, and its sum with the valence's as pymatgen adds them up; a density without
+    # augmentation occupancies named as a partial one
+    def bare(source):
+        def write_bare(path):
+            density = Chgcar.from_file(tests + source)
+            Chgcar(density.poscar, density.data).write_file(path)
+        return write_bare
+
+    def summed(path):
+        core, valence = (Chgcar.from_file(tests + f"bader/AECCAR{n}.gz") for n in (0, 2))
+        core.linear_add(valence).write_file(path)
+
+    listed["pymatgen/grids/bader/AECCAR0"] = (bare("bader/AECCAR0.gz"), structure_of(Chgcar, "bader/AECCAR0.gz"))
+    listed["pymatgen/grids/bader/CHGCAR_sum"] = (summed, structure_of(Chgcar, "bader/AECCAR0.gz"))
+    listed["pymatgen/grids/PARCHG"] = (bare("CHGCAR.nospin"), structure_of(Chgcar, "CHGCAR.nospin"))
     for name, source, format in [("CHGCAR", "CHGCAR.nospin", "chgcar"), ("spin/CHGCAR", "CHGCAR.spin", "chgcar"),
                                  ("CHG", "CHGCAR.nospin", "chg"), ("spin/CHG", "CHGCAR.spin", "chg")]:
         listed[f"ase/grids/{name}"] = (ase_rewritten(source, format), structure_of(Chgcar, source))
