@@ -267,6 +267,14 @@ K_POINTS automatic
 4 4 4 1 1 1
 EOF
   job espresso si_scf si.scf.out pw.x -in si.scf.in
+  # Its charge density as pp.x writes a cube: the FFT grid of the skew cell, each column of points begun on a new line.
+  input espresso si_scf si.pp.in <<EOF
+&inputpp prefix='si', outdir='./tmp', filplot='si.rho', plot_num=0 /
+&plot iflag=3, output_format=6, fileout='si.rho.cube' /
+EOF
+  if command -v pp.x >/dev/null; then
+    job espresso si_scf si.pp.out pp.x -in si.pp.in
+  fi
 
   # The bands after that SCF along L-Gamma-X, in the same folder so that it finds the charge density.
   input espresso si_scf si.bands.in <<EOF
