@@ -10,6 +10,7 @@ frames, the cell, and of a cube the grid: its shape and box, and its values by t
 weighted by the place of each in the file (as the dump gives them, see GridText in fuzz/real_files_check.cpp). The
 values are read with numpy straight from the file. The grids of a VASP file (CHGCAR, CHG, PARCHG, AECCAR, LOCPOT or
 ELFCAR, by its name) are held to pymatgen's reading of it (the root "written" has such files, see docs/testing.md).
+Elk's plots beside its input or report (RHO3D.OUT and the like) are held to the places and values of their rows.
 Prints one line a file and ends with status 1 when any differs. Run it with the Debian Python that has python3-ase,
 python3-gemmi and python3-pymatgen.
 """
@@ -164,6 +165,33 @@ def compare_cube(path, record, problems):
     problems += notes if problems else []
 
 
+def compare_elk_grids(path, record, problems):
+    """Elk's plots beside its input or report, each grid NAME against NAME.OUT read with numpy: its counts, then a row
+    of each point's Cartesian place in bohr and its value, the first axis fastest; the points of an axis at i / N of
+    the box's edge."""
+    for line in record["grids"]:
+        fields = [f.split() for f in line.split(" | ")]
+        plot = path.parent / (fields[0][1] + ".OUT")
+        with open(plot) as text:
+            counts = [int(w) for w in text.readline().split()[:3]]
+        rows = np.loadtxt(plot, skiprows=1)
+        if [int(c) for c in fields[1]] != counts or len(rows) != np.prod(counts):
+            problems.append(f"{plot.name}: grid counts {fields[1]} against {counts} and {len(rows)} rows")
+            continue
+        places = rows[:, :3].reshape(counts[2], counts[1], counts[0], 3) * BOHR
+        origin = places[0, 0, 0]
+        edges = np.array([(places[0, 0, 1] - origin) * counts[0], (places[0, 1, 0] - origin) * counts[1],
+                          (places[1, 0, 0] - origin) * counts[2]])
+        box = np.array([float(x) for x in sum(fields[2:6], [])]).reshape(4, 3)
+        if np.abs(box[0] - origin).max() > TOLERANCE or np.abs(box[1:] - edges).max() > TOLERANCE:
+            problems.append(f"{plot.name}: grid box differs")
+        values = rows[:, 3].reshape(counts[2], counts[1], counts[0]).transpose(2, 1, 0).ravel()
+        theirs, scale = grid_summary(values)
+        ours = np.array([float(x) for x in fields[6]])
+        if (np.abs(ours - theirs) > 1e-12 * scale).any():
+            problems.append(f"{plot.name}: grid values differ: {ours} against {theirs}")
+
+
 def grid_summary(values):
     """The sum, extremes and two sums weighted by place of values in the dump's order, with the scale of each sum."""
     places = np.arange(1, len(values) + 1)
@@ -273,7 +301,9 @@ def main(outputs, dumps):
     for dump in sorted(dumps.rglob("*.txt")):
         path = outputs / dump.relative_to(dumps).with_suffix("")
         kind = path.suffix.lower()
-        if (kind not in (".cube", ".xyz", ".pdb", ".mol", ".sdf") and not vasp_kind(path)) or not path.is_file():
+        elk = path.name in ("elk.in", "INFO.OUT")
+        if (kind not in (".cube", ".xyz", ".pdb", ".mol", ".sdf") and not vasp_kind(path) and not elk) \
+                or not path.is_file():
             continue
         outcome, records = parse_dump(dump)
         if outcome != "clean":  # the real-files check holds it to the outcome that fuzz/real_files.txt lists
@@ -286,6 +316,10 @@ def main(outputs, dumps):
             compare_cube(path, records[0], problems)
         elif vasp_kind(path):
             compare_vasp_grid(path, records[0], problems)
+        elif elk:
+            if not records[0]["grids"]:
+                continue
+            compare_elk_grids(path, records[0], problems)
         elif kind == ".xyz":
             notes = []
             compare_frames(records[0], xyz_images(path, notes), problems)

@@ -559,6 +559,48 @@ rgkmax
 EOF
   job elk si_ground elk.log elk-lapw
 
+  # Silicon's density, Coulomb and exchange-correlation potentials and ELF as "plot3d" grids over the cell, of
+  # unlike counts along the three axes (RHO3D.OUT, VCL3D.OUT, VXC3D.OUT, ELF3D.OUT).
+  input elk si_plot3d elk.in <<EOF
+tasks
+  0
+  33
+  43
+  53
+
+sppath
+  '$elk_species/'
+
+avec
+  0.0 0.5 0.5
+  0.5 0.0 0.5
+  0.5 0.5 0.0
+
+scale
+  10.26
+
+atoms
+  1
+  'Si.in'
+  2
+  0.00 0.00 0.00  0.0 0.0 0.0
+  0.25 0.25 0.25  0.0 0.0 0.0
+
+ngridk
+  2 2 2
+
+rgkmax
+  5.0
+
+plot3d
+  0.0 0.0 0.0
+  1.0 0.0 0.0
+  0.0 1.0 0.0
+  0.0 0.0 1.0
+  6 5 4
+EOF
+  job elk si_plot3d elk.log elk-lapw
+
   # Spin-polarised bcc iron, a ferromagnet started by a small field.
   input elk fe_spin elk.in <<EOF
 tasks
