@@ -11,7 +11,8 @@ weighted by the place of each in the file (as the dump gives them, see GridText 
 values are read with numpy straight from the file. The grids of a VASP file (CHGCAR, CHG, PARCHG, AECCAR, LOCPOT or
 ELFCAR, by its name) are held to pymatgen's reading of it (the root "written" has such files, see docs/testing.md).
 Elk's plots beside its input or report (RHO3D.OUT and the like) are held to the places and values of their rows.
-Prints one line a file and ends with status 1 when any differs. Run it with the Debian Python that has python3-ase,
+With --grids first, only the files whose dump holds a grid are judged, and of those only the grids: so it runs over
+any root of real files. Prints one line a file and ends with status 1 when any differs. Run it with the Debian Python that has python3-ase,
 python3-gemmi and python3-pymatgen.
 """
 import math
@@ -130,7 +131,7 @@ def cube_values(path):
     return counts, origin, np.array(steps), atoms, values.T
 
 
-def compare_cube(path, record, problems):
+def compare_cube(path, record, problems, grids_only=False):
     counts, origin, steps, atoms, sets = cube_values(path)
     unit = 1.0 if min(counts) < 0 else BOHR
     counts = [abs(c) for c in counts]
@@ -143,7 +144,8 @@ def compare_cube(path, record, problems):
         image = Atoms(numbers=atoms[:, 0].astype(int), positions=atoms[:, 2:] * unit, cell=edges)
     notes = problems[:]
     del problems[:]
-    compare_frames(record, [image], problems)
+    if not grids_only:
+        compare_frames(record, [image], problems)
     if len(record["grids"]) != len(sets):
         problems.append(f"{len(record['grids'])} grids, the file holds {len(sets)}")
         return
@@ -296,7 +298,7 @@ def compare_pdb(path, record, problems):
         problems.append("a cell where the file gives none")
 
 
-def main(outputs, dumps):
+def main(outputs, dumps, grids_only=False):
     failed = 0
     for dump in sorted(dumps.rglob("*.txt")):
         path = outputs / dump.relative_to(dumps).with_suffix("")
@@ -304,6 +306,8 @@ def main(outputs, dumps):
         elk = path.name in ("elk.in", "INFO.OUT")
         if (kind not in (".cube", ".xyz", ".pdb", ".mol", ".sdf") and not vasp_kind(path) and not elk) \
                 or not path.is_file():
+            continue
+        if grids_only and "\ngrid " not in dump.read_text():
             continue
         outcome, records = parse_dump(dump)
         if outcome != "clean":  # the real-files check holds it to the outcome that fuzz/real_files.txt lists
@@ -313,7 +317,7 @@ def main(outputs, dumps):
         if len(records) != 1:
             problems.append(f"{len(records)} records")
         elif kind == ".cube":
-            compare_cube(path, records[0], problems)
+            compare_cube(path, records[0], problems, grids_only)
         elif vasp_kind(path):
             compare_vasp_grid(path, records[0], problems)
         elif elk:
@@ -336,4 +340,5 @@ def main(outputs, dumps):
 
 
 if __name__ == "__main__":
-    sys.exit(main(pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])))
+    grids = sys.argv[1:2] == ["--grids"]
+    sys.exit(main(pathlib.Path(sys.argv[1 + grids]), pathlib.Path(sys.argv[2 + grids]), grids))
