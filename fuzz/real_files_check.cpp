@@ -172,11 +172,12 @@ std::string GridText(const IsoDataSet& grid) {
       e[2].x, e[2].y, e[2].z, sum, grid.minValue, grid.maxValue, byPlace, byPlaceMod7);
 }
 
-// The grids of the record's pages that come from the file itself, as they load when first shown.
+// The grids of the record's pages that come from the file itself, as they load when first shown, and Elk's plots,
+// which no reader opens alone but only beside the input or report of their run.
 std::string GridsText(const molData& record, const Path& file) {
   std::string text;
   for (const SurfacePage& page : record.surfacePages) {
-    if (page.source.file.filename() != file.filename()) continue;
+    if (page.source.file.filename() != file.filename() && page.source.type != GridType::Elk) continue;
     try {
       for (const IsoDataSet& grid : LoadVolumetricData(page.source, record)) text += GridText(grid);
     } catch (const Error& refusal) {

@@ -8,8 +8,12 @@
 For each such file that opened, it compares the atoms (elements, and positions of every frame to 1e-6 A), the number of
 frames, the cell, and of a cube the grid: its shape and box, and its values by their sum, extremes and two sums
 weighted by the place of each in the file (as the dump gives them, see GridText in fuzz/real_files_check.cpp). The
-values are read with numpy straight from the file. Prints one line a file and ends with status 1 when any differs.
-Run it with the Debian Python that has python3-ase and python3-gemmi.
+values are read with numpy straight from the file. The grids of a VASP file (CHGCAR, CHG, PARCHG, AECCAR, LOCPOT or
+ELFCAR, by its name) are held to pymatgen's reading of it (the root "written" has such files, see docs/testing.md).
+Elk's plots beside its input or report (RHO3D.OUT and the like) are held to the places and values of their rows.
+With --grids first, only the files whose dump holds a grid are judged, and of those only the grids: so it runs over
+any root of real files. Prints one line a file and ends with status 1 when any differs. Run it with the Debian Python that has python3-ase,
+python3-gemmi and python3-pymatgen.
 """
 import math
 import pathlib
@@ -127,7 +131,7 @@ def cube_values(path):
     return counts, origin, np.array(steps), atoms, values.T
 
 
-def compare_cube(path, record, problems):
+def compare_cube(path, record, problems, grids_only=False):
     counts, origin, steps, atoms, sets = cube_values(path)
     unit = 1.0 if min(counts) < 0 else BOHR
     counts = [abs(c) for c in counts]
@@ -140,7 +144,8 @@ def compare_cube(path, record, problems):
         image = Atoms(numbers=atoms[:, 0].astype(int), positions=atoms[:, 2:] * unit, cell=edges)
     notes = problems[:]
     del problems[:]
-    compare_frames(record, [image], problems)
+    if not grids_only:
+        compare_frames(record, [image], problems)
     if len(record["grids"]) != len(sets):
         problems.append(f"{len(record['grids'])} grids, the file holds {len(sets)}")
         return
@@ -152,18 +157,92 @@ def compare_cube(path, record, problems):
         if np.abs(box[0] - origin * unit).max() > TOLERANCE or np.abs(box[1:] - edges).max() > TOLERANCE:
             problems.append("grid box differs")
         ours = np.array([float(x) for x in fields[5]])
-        places = np.arange(1, len(values) + 1)
-        weights = [np.ones(len(values)), None, None, places, places % 7 + 1]
-        theirs = np.array([values.sum(), values.min(), values.max(), (places * values).sum(),
-                           ((places % 7 + 1) * values).sum()])
         # The sums are of doubles added in another order; the extremes are values of the file as they stand.
-        scale = np.array([np.abs(w * values).sum() if w is not None else 0.0 for w in weights])
+        theirs, scale = grid_summary(values)
         if (np.abs(ours - theirs) > 1e-12 * scale).any():
             problems.append(f"grid values differ: {ours} against {theirs}")
     cell = image.cell.array
     if np.abs(cell - edges).max() > 1e-5:  # ASE's bohr is CODATA 2014's, the reader's an older one
         problems.append("the cell of the grid differs from ASE's")
     problems += notes if problems else []
+
+
+def compare_elk_grids(path, record, problems):
+    """Elk's plots beside its input or report, each grid NAME against NAME.OUT read with numpy: its counts, then a row
+    of each point's Cartesian place in bohr and its value, the first axis fastest; the points of an axis at i / N of
+    the box's edge."""
+    for line in record["grids"]:
+        fields = [f.split() for f in line.split(" | ")]
+        plot = path.parent / (fields[0][1] + ".OUT")
+        with open(plot) as text:
+            counts = [int(w) for w in text.readline().split()[:3]]
+        rows = np.loadtxt(plot, skiprows=1)
+        if [int(c) for c in fields[1]] != counts or len(rows) != np.prod(counts):
+            problems.append(f"{plot.name}: grid counts {fields[1]} against {counts} and {len(rows)} rows")
+            continue
+        places = rows[:, :3].reshape(counts[2], counts[1], counts[0], 3) * BOHR
+        origin = places[0, 0, 0]
+        edges = np.array([(places[0, 0, 1] - origin) * counts[0], (places[0, 1, 0] - origin) * counts[1],
+                          (places[1, 0, 0] - origin) * counts[2]])
+        box = np.array([float(x) for x in sum(fields[2:6], [])]).reshape(4, 3)
+        if np.abs(box[0] - origin).max() > TOLERANCE or np.abs(box[1:] - edges).max() > TOLERANCE:
+            problems.append(f"{plot.name}: grid box differs")
+        values = rows[:, 3].reshape(counts[2], counts[1], counts[0]).transpose(2, 1, 0).ravel()
+        theirs, scale = grid_summary(values)
+        ours = np.array([float(x) for x in fields[6]])
+        if (np.abs(ours - theirs) > 1e-12 * scale).any():
+            problems.append(f"{plot.name}: grid values differ: {ours} against {theirs}")
+
+
+def grid_summary(values):
+    """The sum, extremes and two sums weighted by place of values in the dump's order, with the scale of each sum."""
+    places = np.arange(1, len(values) + 1)
+    weights = [np.ones(len(values)), None, None, places, places % 7 + 1]
+    summary = np.array([values.sum(), values.min(), values.max(), (places * values).sum(),
+                        ((places % 7 + 1) * values).sum()])
+    return summary, np.array([np.abs(w * values).sum() if w is not None else 0.0 for w in weights])
+
+
+# The grids of a VASP file in the order of the reader's: a CHGCAR's density and magnetisation (and the densities of the
+# two spins made of them), the two spins of a LOCPOT or ELFCAR, a CHG's first block alone (its snapshots are steps).
+VASP_GRIDS = ("CHGCAR", "PARCHG", "AECCAR", "LOCPOT", "ELFCAR", "CHG")
+
+
+def vasp_kind(path):
+    return next((kind for kind in VASP_GRIDS if kind in path.name.upper()), None)
+
+
+def compare_vasp_grid(path, record, problems):
+    """The grids against pymatgen's reading of the file: its blocks as the file holds them, a density's divided by the
+    cell's volume, in the order of the points with the first axis outermost."""
+    from pymatgen.io.vasp.outputs import VolumetricData
+    kind = vasp_kind(path)
+    poscar, data = VolumetricData.parse_file(str(path))[:2]
+    structure = poscar.structure
+    volume = structure.volume if kind not in ("LOCPOT", "ELFCAR") else 1.0
+    # A noncollinear file's three blocks of the magnetisation, whose length pymatgen also gives as "diff".
+    keys = ["total", "diff_x", "diff_y", "diff_z"] if "diff_x" in data else [k for k in ("total", "diff") if k in data]
+    blocks = [data[k] / volume for k in keys]
+    if kind == "CHG":
+        blocks = blocks[:1]
+    elif kind not in ("LOCPOT", "ELFCAR") and keys == ["total", "diff"]:
+        blocks += [(blocks[0] + blocks[1]) / 2, (blocks[0] - blocks[1]) / 2]
+    if len(record["grids"]) != len(blocks):
+        problems.append(f"{len(record['grids'])} grids, pymatgen reads {len(blocks)}")
+        return
+    for line, block in zip(record["grids"], blocks):
+        fields = [f.split() for f in line.split(" | ")[1:]]
+        if [int(c) for c in fields[0]] != list(block.shape):
+            problems.append(f"grid counts {fields[0]} against {list(block.shape)}")
+            continue
+        edges = np.array([float(x) for x in sum(fields[2:5], [])]).reshape(3, 3)
+        if np.abs(edges - structure.lattice.matrix).max() > TOLERANCE:
+            problems.append("the grid's box is not the cell")
+        theirs, scale = grid_summary(block.ravel())
+        ours = np.array([float(x) for x in fields[5]])
+        # The extremes too are divided by a volume of the reader's own reckoning, to the last digits of a double.
+        if (np.abs(ours - theirs) > 1e-12 * scale + 1e-14 * np.abs(theirs)).any():
+            problems.append(f"grid {line.split(' | ')[0][5:]} differs: {ours} against {theirs}")
 
 
 def pdb_images(path):
@@ -219,12 +298,16 @@ def compare_pdb(path, record, problems):
         problems.append("a cell where the file gives none")
 
 
-def main(outputs, dumps):
+def main(outputs, dumps, grids_only=False):
     failed = 0
     for dump in sorted(dumps.rglob("*.txt")):
         path = outputs / dump.relative_to(dumps).with_suffix("")
         kind = path.suffix.lower()
-        if kind not in (".cube", ".xyz", ".pdb", ".mol", ".sdf") or not path.is_file():
+        elk = path.name in ("elk.in", "INFO.OUT")
+        if (kind not in (".cube", ".xyz", ".pdb", ".mol", ".sdf") and not vasp_kind(path) and not elk) \
+                or not path.is_file():
+            continue
+        if grids_only and "\ngrid " not in dump.read_text():
             continue
         outcome, records = parse_dump(dump)
         if outcome != "clean":  # the real-files check holds it to the outcome that fuzz/real_files.txt lists
@@ -234,7 +317,13 @@ def main(outputs, dumps):
         if len(records) != 1:
             problems.append(f"{len(records)} records")
         elif kind == ".cube":
-            compare_cube(path, records[0], problems)
+            compare_cube(path, records[0], problems, grids_only)
+        elif vasp_kind(path):
+            compare_vasp_grid(path, records[0], problems)
+        elif elk:
+            if not records[0]["grids"]:
+                continue
+            compare_elk_grids(path, records[0], problems)
         elif kind == ".xyz":
             notes = []
             compare_frames(records[0], xyz_images(path, notes), problems)
@@ -251,4 +340,5 @@ def main(outputs, dumps):
 
 
 if __name__ == "__main__":
-    sys.exit(main(pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])))
+    grids = sys.argv[1:2] == ["--grids"]
+    sys.exit(main(pathlib.Path(sys.argv[1 + grids]), pathlib.Path(sys.argv[2 + grids]), grids))

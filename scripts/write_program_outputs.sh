@@ -267,6 +267,14 @@ K_POINTS automatic
 4 4 4 1 1 1
 EOF
   job espresso si_scf si.scf.out pw.x -in si.scf.in
+  # Its charge density as pp.x writes a cube: the FFT grid of the skew cell, each column of points begun on a new line.
+  input espresso si_scf si.pp.in <<EOF
+&inputpp prefix='si', outdir='./tmp', filplot='si.rho', plot_num=0 /
+&plot iflag=3, output_format=6, fileout='si.rho.cube' /
+EOF
+  if command -v pp.x >/dev/null; then
+    job espresso si_scf si.pp.out pp.x -in si.pp.in
+  fi
 
   # The bands after that SCF along L-Gamma-X, in the same folder so that it finds the charge density.
   input espresso si_scf si.bands.in <<EOF
@@ -550,6 +558,48 @@ rgkmax
   6.0
 EOF
   job elk si_ground elk.log elk-lapw
+
+  # Silicon's density, Coulomb and exchange-correlation potentials and ELF as "plot3d" grids over the cell, of
+  # unlike counts along the three axes (RHO3D.OUT, VCL3D.OUT, VXC3D.OUT, ELF3D.OUT).
+  input elk si_plot3d elk.in <<EOF
+tasks
+  0
+  33
+  43
+  53
+
+sppath
+  '$elk_species/'
+
+avec
+  0.0 0.5 0.5
+  0.5 0.0 0.5
+  0.5 0.5 0.0
+
+scale
+  10.26
+
+atoms
+  1
+  'Si.in'
+  2
+  0.00 0.00 0.00  0.0 0.0 0.0
+  0.25 0.25 0.25  0.0 0.0 0.0
+
+ngridk
+  2 2 2
+
+rgkmax
+  5.0
+
+plot3d
+  0.0 0.0 0.0
+  1.0 0.0 0.0
+  0.0 1.0 0.0
+  0.0 0.0 1.0
+  6 5 4
+EOF
+  job elk si_plot3d elk.log elk-lapw
 
   # Spin-polarised bcc iron, a ferromagnet started by a small field.
   input elk fe_spin elk.in <<EOF

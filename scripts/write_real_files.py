@@ -841,6 +841,59 @@ def phonopy_files():
                     ext = file_name.replace(".d12", ".ext")
                     listed[folder + ext] = (written(write, ext), "no reader")
         listed.update(phonon_files(name, atoms, multiples))
+# The grids of pymatgen's test files (Debian's pymatgen-test-files, which CI installs), read and written again by
+# pymatgen's Chgcar, Locpot and Elfcar (a density, spin-polarised and noncollinear, a potential, an ELF of two spins, and
+# VASP 4's layout, which names no elements) and by ASE's VaspChargeDensity (CHGCAR and CHG, each with and without spin);
+# then the spin density's first block of a skew cell as ASE's cube with an origin, and that cube copied by Open Babel.
+# Each is held to the structure that the writer was given, to the digits that it writes.
+def grid_files(folder):
+    from ase.calculators.vasp import VaspChargeDensity
+    from pymatgen.io.ase import AseAtomsAdaptor
+    from pymatgen.io.vasp.outputs import Chgcar, Elfcar, Locpot
+    tests = "/usr/share/doc/pymatgen-test-files/examples/test_files/"
+
+    def rewritten(kind, source, **options):
+        return lambda path: kind.from_file(tests + source).write_file(path, **options)
+
+    def structure_of(kind, source, tolerance=1e-6):  # pymatgen writes the cell and the fractions with six decimals
+        return lambda path: expect(AseAtomsAdaptor.get_atoms(kind.from_file(tests + source).structure), tolerance)
+
+    def ase_rewritten(source, format):
+        return lambda path: VaspChargeDensity(tests + source).write(path, format=format)
+
+    listed = {}
+    for name, kind, source in [("nospin/CHGCAR", Chgcar, "CHGCAR.nospin"), ("spin/CHGCAR", Chgcar, "CHGCAR.spin"),
+                               ("noncollinear/CHGCAR", Chgcar, "CHGCAR.NiO_SOC.gz"), ("LOCPOT", Locpot, "LOCPOT"),
+                               ("ELFCAR", Elfcar, "ELFCAR.gz")]:
+        listed[f"pymatgen/grids/{name}"] = (rewritten(kind, source), structure_of(kind, source))
+    listed["pymatgen/grids/vasp4/CHGCAR"] = (rewritten(Chgcar, "CHGCAR.nospin", vasp4_compatible=True), "refused")
+    # Bader's inputs: the all-electron core density, which pymatgen writes again only as a density without
+    # augmentation occupancies, and its sum with the valence's as pymatgen adds them up; a density without
+    # augmentation occupancies named as a partial one
+    def bare(source):
+        def write_bare(path):
+            density = Chgcar.from_file(tests + source)
+            Chgcar(density.poscar, density.data).write_file(path)
+        return write_bare
+
+    def summed(path):
+        core, valence = (Chgcar.from_file(tests + f"bader/AECCAR{n}.gz") for n in (0, 2))
+        core.linear_add(valence).write_file(path)
+
+    listed["pymatgen/grids/bader/AECCAR0"] = (bare("bader/AECCAR0.gz"), structure_of(Chgcar, "bader/AECCAR0.gz"))
+    listed["pymatgen/grids/bader/CHGCAR_sum"] = (summed, structure_of(Chgcar, "bader/AECCAR0.gz"))
+    listed["pymatgen/grids/PARCHG"] = (bare("CHGCAR.nospin"), structure_of(Chgcar, "CHGCAR.nospin"))
+    for name, source, format in [("CHGCAR", "CHGCAR.nospin", "chgcar"), ("spin/CHGCAR", "CHGCAR.spin", "chgcar"),
+                                 ("CHG", "CHGCAR.nospin", "chg"), ("spin/CHG", "CHGCAR.spin", "chg")]:
+        listed[f"ase/grids/{name}"] = (ase_rewritten(source, format), structure_of(Chgcar, source))
+
+    def ase_cube(path):
+        density = VaspChargeDensity(tests + "CHGCAR.spin")
+        write(path, density.atoms[-1], data=density.chg[-1], origin=(0.3, -0.2, 0.1))
+
+    cube = os.path.join(folder, "ase/grids/Li.cube")
+    listed["ase/grids/Li.cube"] = (ase_cube, lambda path: expect(read(path, format="cube"), 1e-5))
+    listed["openbabel/grids/Li.cube"] = (obabel(cube), lambda path: expect(read(cube, format="cube"), 1e-5))
     return listed
 
 
@@ -856,6 +909,7 @@ def all_files(folder):
         listed.update(phonopy_files())
     except ImportError as problem:
         failed.append(f"phonopy: {problem}")
+    listed.update(grid_files(folder))
     return listed
 
 

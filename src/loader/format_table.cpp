@@ -190,7 +190,7 @@ bool SecondLineIsOurs(FormatProbe& probe) { return Contains(probe.Line(1), "wxOs
 bool HasOutcarHeader(FormatProbe& probe) { return std::ranges::any_of(probe.lines, IsOutcarHeaderLine); }
 
 bool HasVaspStructureName(FormatProbe& probe) {
-  return Named("POSCAR", "CHGCAR", "PARCHG", "ELFCAR", "LOCPOT", "CONTCAR")(probe) ||
+  return Named("POSCAR", "CHGCAR", "PARCHG", "ELFCAR", "LOCPOT", "CONTCAR", "AECCAR")(probe) ||
          (Contains(probe.name, "CHG") && After(probe.name, "CHG").empty());
 }
 

@@ -1723,6 +1723,24 @@ TEST(Elk, InputReportAndGridAgree) {
   EXPECT_EQ(grid.layout, GridLayout::Open);
 }
 
+// A plot's row given twice would move every point after it to its neighbour's place, and one lost would leave the last
+// point unread: both are refused, naming the file and line.
+TEST(Elk, APlotWithARowGivenTwiceOrLostIsRefused) {
+  const std::string plot = ReadWholeFile(FixturePath("periodic/elk/RHO3D.OUT"));
+  const std::string row = "   2.850000000       2.850000000       0.000000000      0.1654813034E-01\n";
+  ASSERT_TRUE(Contains(plot, row));
+  for (const auto& [text, message] :
+       {std::pair{ReplaceAll(plot, row, row + row), "RHO3D.OUT, line 26: The grid holds more points than the 4 x 3 x 2 "
+                                                     "of its first line"},
+        std::pair{ReplaceAll(plot, row, ""), "RHO3D.OUT, line 25: The file ends before the last value"}}) {
+    const TemporaryFolder folder;
+    const Path report = folder.Write("INFO.OUT", ReadWholeFile(FixturePath("periodic/elk/INFO.OUT")));
+    folder.Write("RHO3D.OUT", text);
+    const molData record = OpenPath(report);
+    EXPECT_THAT([&] { LoadVolumetricData(record.surfacePages.at(0).source, record); }, FailsWith(message));
+  }
+}
+
 // With "molecule" true the positions are Cartesian, in bohr; the value reads as Fortran reads a logical one. The
 // line "molecule" lost, its value stands where a block's name belongs; given twice, the name is taken for its value:
 // the programs stop at either, and so does the reader, where the positions would be read as fractions.

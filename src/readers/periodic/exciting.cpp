@@ -6,6 +6,7 @@
 #include "base/constants.h"
 #include "base/line_numbers.h"
 #include "base/text.h"
+#include "base/tokens.h"
 #include "readers/periodic/input_syntax.h"
 #include "readers/periodic/periodic_readers.h"
 #include "readers/periodic/structures.h"
@@ -407,6 +408,11 @@ std::vector<IsoDataSet> LoadElkGrid(const GridSource& source, const molData& rec
         box.edges[axis] = (point - box.origin) * grid.Counts()[axis] / (grid.Counts()[axis] - 1);
     }
     if (i % 65536 == 0) ReportProgress(progress, lines.FractionRead());
+  }
+  // A row beyond the counts is one given twice, which moved every point after it to its neighbour's place.
+  if (lines.ReadFilledLine() && Tokens{lines.Line()}.TryDouble()) {
+    lines.Fail(Sprintf("The grid holds more points than the %d x %d x %d of its first line", grid.countA, grid.countB,
+                       grid.countC));
   }
 
   const auto isLatticeVector = [&](const Vector3& edge) {

@@ -34,7 +34,7 @@ Error NoCoordinatesError(const Path& file, std::string_view kind, std::string_vi
 }
 
 std::string_view RoleOfFile(const Path& path) {
-  for (const std::string_view role : {"POSCAR", "CONTCAR", "CHGCAR", "LOCPOT", "ELFCAR", "PARCHG", "CHG"}) {
+  for (const std::string_view role : {"POSCAR", "CONTCAR", "CHGCAR", "LOCPOT", "ELFCAR", "PARCHG", "AECCAR", "CHG"}) {
     if (Contains(path.filename().string(), role)) return role;
   }
   return {};
@@ -102,6 +102,8 @@ void AddGridsOfFolder(ReaderContext& context, std::string_view role) {
       {"CHGCAR", GridType::Chgcar, "CHGCAR"},
       {"LOCPOT", GridType::Locpot, "LOCPOT"},
       {"PARCHG", GridType::Chgcar, "PARCHG"},
+      // The all-electron densities that VASP writes with LAECHG (AECCAR0, AECCAR1, AECCAR2), laid out as a CHGCAR.
+      {"AECCAR", GridType::Chgcar, "AECCAR"},
       {"CHG", GridType::Chg, "CHG"},
   };
   if (context.file.empty()) return;

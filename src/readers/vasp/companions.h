@@ -9,7 +9,7 @@
 
 namespace osprey {
 
-// The first of POSCAR, CONTCAR, CHGCAR, LOCPOT, ELFCAR, PARCHG and CHG that the file's name contains; else empty.
+// The first of POSCAR, CONTCAR, CHGCAR, LOCPOT, ELFCAR, PARCHG, AECCAR and CHG that the file's name contains; else empty.
 std::string_view RoleOfFile(const Path& path);
 
 // For a VASP-`kind` file that gives no structure; `cause` is what probably happened.

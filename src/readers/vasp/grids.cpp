@@ -293,12 +293,15 @@ std::vector<IsoDataSet> ReadBlockFile(TextFileReader& lines, GridType type, cons
   }
 
   // A spin-polarised ELFCAR or LOCPOT holds the function of each spin; a CHGCAR the density and the magnetisation,
-  // from which the densities of the two spins are made.
+  // from which the densities of the two spins are made. A noncollinear CHGCAR holds the density and the three
+  // components of the magnetisation, none of which is the difference of two spins.
   const bool twoSpins = whole && sets.size() == 2;
   const bool blocksOfSpins = type == GridType::Elfcar || type == GridType::Locpot;
+  const bool noncollinear = whole && sets.size() == 4 && !blocksOfSpins;
   for (std::size_t i = 0; i < sets.size(); ++i) {
     sets[i].name = twoSpins && blocksOfSpins ? Sprintf("Spin %d", i + 1)
                    : i == 0                  ? "Spin 1 + Spin 2"
+                   : noncollinear            ? Sprintf("Magnetisation %c", "xyz"[i - 1])
                    : i == 1                  ? "Spin 1 - Spin 2"
                                              : "VASP Data";
   }

@@ -22,7 +22,7 @@ void ReadIncarChain(ReaderContext& context);
 // The set-up file of a phonon calculation by finite displacements: the structure, and its dispersion as a property.
 void ReadPhononCalc(ReaderContext& context);
 
-// CHGCAR, PARCHG, CHG, ELFCAR, LOCPOT and LOBSTER wave functions. Charges come per cubic angstrom.
+// CHGCAR, PARCHG, AECCAR, CHG, ELFCAR, LOCPOT and LOBSTER wave functions. Charges come per cubic angstrom.
 std::vector<IsoDataSet> LoadVaspGrid(const GridSource& source, const molData& record, const Progress& progress);
 // Fails when the point counts that follow a grid file's structure cannot fit into the rest of the file, so that a
 // damaged file is refused when it is opened rather than when its grid is first shown.

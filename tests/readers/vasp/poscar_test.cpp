@@ -584,8 +584,17 @@ TEST(VaspGrid, BlocksAreNamedAndScaledByTheKindOfFile) {
   ASSERT_THAT(Names(potential), ElementsAre("Spin 1", "Spin 2"));
   EXPECT_EQ(potential[0].At(0, 0, 0), -9.1124652171);
   EXPECT_EQ(potential[1].minValue, -9.0924753445);
-  EXPECT_EQ(LoadGrid("CHGCAR", kPoscar + total + difference + difference + difference).size(), 4u);
-  EXPECT_EQ(LoadGrid("PARCHG", kPoscar + total + difference + difference + difference)[2].name, "VASP Data");
+  // Four blocks are a noncollinear run's density and the three components of its magnetisation, each block followed
+  // by its occupancies and the moments as in pymatgen's NiO with spin-orbit coupling: no spin densities are made of
+  // them, and none is named the difference of two spins.
+  const std::string component = kAugmentation + " 0.0 2.0\n" + difference;
+  const std::vector<IsoDataSet> noncollinear =
+      LoadGrid("CHGCAR", kPoscar + total + component + component + ReplaceAll(component, "-8", "-4") + kAugmentation);
+  ASSERT_THAT(Names(noncollinear),
+              ElementsAre("Spin 1 + Spin 2", "Magnetisation x", "Magnetisation y", "Magnetisation z"));
+  EXPECT_DOUBLE_EQ(noncollinear[3].At(0, 1, 0), -4.0 / 80);
+  EXPECT_THAT(Names(LoadGrid("PARCHG", kPoscar + total + difference + difference + difference)),
+              ElementsAre("Spin 1 + Spin 2", "Magnetisation x", "Magnetisation y", "Magnetisation z"));
 
   const std::string snapshot = kPoscar + total + difference;
   EXPECT_EQ(LoadGrid("CHG", snapshot + snapshot + snapshot, 15).size(), 2u) << "only as many as the steps reach";
@@ -594,6 +603,20 @@ TEST(VaspGrid, BlocksAreNamedAndScaledByTheKindOfFile) {
   EXPECT_EQ(LoadGrid("CHGCAR", kPoscar + total + " 1 2 2\n 1.0000 2.0000\n").size(), 1u);
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("left out")));
   EXPECT_THROW(LoadGrid("CHGCAR", kPoscar + "\n 2000 2000 2000\n 1 2\n"), Error);
+}
+
+// The all-electron densities of LAECHG are single blocks in the layout of a CHGCAR, as in pymatgen's Bader test of
+// Fe3O4: opened alone they bring their own grid, and a POSCAR brings them from its folder.
+TEST(VaspGrid, AllElectronDensitiesAreChargeDensities) {
+  const std::string block =
+      "\n   1   2   2\n 0.86236058478E+01 0.76515265173E+01 0.68591314954E+01 0.62296441420E+01\n";
+  const TemporaryFolder folder;
+  const molData record = Open(folder.Write("AECCAR2", kPoscar + block));
+  ASSERT_EQ(record.surfacePages.size(), 1u);
+  const std::vector<IsoDataSet> density = LoadVolumetricData(record.surfacePages[0].source, record);
+  EXPECT_THAT(Names(density), ElementsAre("Spin 1 + Spin 2"));
+  EXPECT_DOUBLE_EQ(density[0].At(0, 1, 0), 7.6515265173 / 80);
+  EXPECT_DOUBLE_EQ(LoadGrid("AECCAR0", kPoscar + block)[0].maxValue, 8.6236058478 / 80);
 }
 
 // A line lost or repeated among the augmentation occupancies, or a file cut inside them or among the moments before the
