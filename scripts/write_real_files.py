@@ -841,6 +841,9 @@ def phonopy_files():
                     ext = file_name.replace(".d12", ".ext")
                     listed[folder + ext] = (written(write, ext), "no reader")
         listed.update(phonon_files(name, atoms, multiples))
+    return listed
+
+
 # The grids of pymatgen's test files (Debian's pymatgen-test-files, which CI installs), read and written again by
 # pymatgen's Chgcar, Locpot and Elfcar (a density, spin-polarised and noncollinear, a potential, an ELF of two spins, and
 # VASP 4's layout, which names no elements) and by ASE's VaspChargeDensity (CHGCAR and CHG, each with and without spin);
