@@ -27,6 +27,7 @@ TEST_F(AppTest, ExportSavesTheEditedTextAndApplyWritesAnew) {
 
   Click(window, "Apply");
   EXPECT_THAT(TextOf(window), HasSubstr("'P1'"));
+  EXPECT_THROW(Click(window, "Show Atoms"), std::exception);  // it has no action, so it is grey
 }
 
 TEST_F(AppTest, EveryExportFormatWritesACrystalAndReplacesTheWindowBefore) {
