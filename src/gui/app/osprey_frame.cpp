@@ -223,7 +223,7 @@ void ospreyFrame::RunWithProgress(const std::string& title, const std::function<
 void ospreyFrame::ShowRecentLines(const std::string& title, const std::string& reason,
                                   const std::vector<std::string>& lines) {
   if (batch_ || lines.empty()) return ShowMessage(reason);
-  ShowLongText(this, title, Join(lines, "\n"), "Close", reason);
+  ShowLongText(this, title, Join(lines, "\n"), "Close", reason, true);
 }
 
 void ospreyFrame::Print(std::string_view text) { WriteToStandardOutput(text); }
