@@ -10,6 +10,7 @@ namespace {
 
 constexpr double kRadiusPerWeight = 10;  // in line widths
 constexpr double kCapitalHeight = 0.72;  // in font sizes
+constexpr double kLoneSampleRadius = 2;  // in line widths
 
 class CurvePainter {
  public:
@@ -116,7 +117,10 @@ class CurvePainter {
   bool IsFat(std::size_t i) const { return Radius(i) >= LineWidth(); }
   bool BeginsRun(std::size_t i) const { return std::ranges::find(curve_.breaks, i) != curve_.breaks.end(); }
 
+  // A run of one sample, such as the energy of a run of one step, has no line and is shown as a dot.
   void DrawClipped(std::span<const PlotPoint> points) const {
+    if (points.size() == 1 && layout_.area().Contains(points[0]))
+      return surface_.FillCircle(points[0], kLoneSampleRadius * LineWidth(), curve_.colour);
     const PlotPen pen{curve_.colour, LineWidth(), curve_.dashed};
     for (const auto& run : ClipPolyline(points, layout_.area())) surface_.DrawLines(run, pen);
   }

@@ -14,9 +14,10 @@ namespace {
 
 using enum Command;
 
+// PovRay Movie has no action yet, so it stays grey rather than do nothing.
 const std::set<Command> kNeverEnabled{
     Copy,         LoadLmtoFatBand, LoadLmto64FatBand, LoadXRay,       LoadNeutron,       ShowDipole, ShowQuadrupole,
-    TakeUnitCell, EsffCalculation, EhtCalculation,    ExportGamessUk, ExportMacMolecule, Nmr};
+    TakeUnitCell, EsffCalculation, EhtCalculation,    ExportGamessUk, ExportMacMolecule, Nmr,        PovRayMovie};
 
 // So are the items of Load Props.
 const std::set<Command> kEnabledWithoutStructure{None,

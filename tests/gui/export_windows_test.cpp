@@ -27,6 +27,21 @@ TEST_F(AppTest, ExportSavesTheEditedTextAndApplyWritesAnew) {
 
   Click(window, "Apply");
   EXPECT_THAT(TextOf(window), HasSubstr("'P1'"));
+  EXPECT_THROW(Click(window, "Show Atoms"), std::exception);  // it has no action, so it is grey
+}
+
+// The module editor writes nothing, so its Save is grey; a line window holds New Line back until it is finished.
+TEST_F(AppTest, ModuleEditorSavesNothingAndWaitsForItsLineWindow) {
+  Open("examples/rock_salt.cif");
+  Send(Command::ConfigureGenericOutput);
+  wxTopLevelWindow& editor = Window("GenericOutput Module");
+  EXPECT_THROW(Click(editor, "Save"), std::exception);
+  Click(editor, "New Line");
+  EXPECT_THROW(Click(editor, "New Line"), std::exception);
+  Click(Window("New Line"), "Finish");
+  EXPECT_FALSE(IsWindowShown("New Line"));
+  Click(editor, "New Line");
+  EXPECT_TRUE(IsWindowShown("New Line"));
 }
 
 TEST_F(AppTest, EveryExportFormatWritesACrystalAndReplacesTheWindowBefore) {

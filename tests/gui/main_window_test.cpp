@@ -132,6 +132,13 @@ TEST_F(MainWindow, AFailedOpeningLeavesTheShownStructureTicked) {
   EXPECT_THAT(user.messages, ElementsAre(AllOf(HasSubstr("Can't recognize"), HasSubstr("is a structure"))));
   EXPECT_EQ(workspace().Current(), &water);
   EXPECT_THAT(TickedEntries(), ElementsAre(HasSubstr("water.xyz")));
+
+  // The lines of a picture hold NULs, which would leave the text area empty: they show as replacement characters.
+  user.paths = {home.Write("picture.png", std::string{"\x89PNG\n\0\0\0\x01IHDR\0\0IEND\xae", 20})};
+  Send(Command::Open);
+  ASSERT_EQ(user.messages.size(), 2);
+  EXPECT_THAT(user.messages[1], AllOf(HasSubstr("\uFFFD\uFFFD\uFFFD\uFFFDIHDR"), HasSubstr("IEND")));
+  EXPECT_EQ(user.messages[1].find('\0'), std::string::npos);
 }
 
 TEST_F(MainWindow, ToolWindowsLeaveAndReturnWithTheirStructure) {

@@ -85,6 +85,19 @@ TEST_F(PropertyWindowTest, PlotsLeaveRoomForTheWindowFrame) {
   EXPECT_LE(plots.GetBottom() + kTitleBar, display.GetBottom());
 }
 
+// Where the plots and their controls take the display's whole width, neither covers the main window's menu bar.
+TEST_F(PropertyWindowTest, PlotsAndControlsLeaveTheMainMenuBar) {
+  OpenCohp();
+  Pump();
+  const wxRect plots = Window("Property: ").GetScreenRect();
+  const wxRect controls = Controls().GetScreenRect();
+  const wxRect menuBar = frame->GetMenuBar()->GetScreenRect();
+  ASSERT_GT(plots.width + controls.width, wxGetClientDisplayRect().width - frame->GetSize().x);
+  EXPECT_FALSE(plots.Intersects(controls));
+  EXPECT_FALSE(plots.Intersects(menuBar)) << plots.x << "," << plots.y;
+  EXPECT_FALSE(controls.Intersects(menuBar)) << controls.x << "," << controls.y;
+}
+
 TEST_F(PropertyWindowTest, ABoxThatHoldsNoNumberIsRefusedAndNothingIsRedrawnFromIt) {
   OpenCohp();
   Type(Page(), "Ymax=", "3");

@@ -160,6 +160,7 @@ TEST_F(AppTest, ForceWindowStartsAtTenAndItsBoxesSetTheirFlags) {
   Click(window, "Show");
   EXPECT_TRUE(record().display.showForces);
   EXPECT_EQ(FromWx(Find<wxButton>(window, "Show").GetLabel()), "Hide");
+  EXPECT_THAT(std::exchange(user.messages, {}), testing::ElementsAre(testing::HasSubstr("no forces")));
   Tick(window, "Y", false);
   EXPECT_FALSE(record().display.forceAxisY);
   Slide(window, "Zoom (%)", 250);
@@ -175,8 +176,10 @@ TEST_F(AppTest, ForceWindowStartsAtTenAndItsBoxesSetTheirFlags) {
   EXPECT_EQ(record().display.forceScale, 100);
   EXPECT_EQ(Find<SliderSpin>(window, "Zoom (%)").GetValue(), 100);
   EXPECT_EQ(FromWx(Find<wxButton>(window, "Show").GetLabel()), "Show");
+  record().atoms[1].forces.Set(0, {0.1, 0, 0});
   Click(window, "Show");
   EXPECT_TRUE(record().display.showForces);
+  EXPECT_THAT(user.messages, testing::IsEmpty());
   EXPECT_EQ(record().source.title, "water.xyz");
   workspace().SelectStructure(0);
   Pump();

@@ -232,6 +232,17 @@ TEST(PlotPainter, DrawsNothingAcrossABreak) {
   EXPECT_EQ(segments, 2u);
 }
 
+// The energy of a run of one step, or a band cut to one sample between two breaks, is a dot rather than nothing.
+TEST(PlotPainter, ALoneSampleIsADot) {
+  Plot plot{.curves = {{.x = {1}, .y = {-6.9715}}, {.x = {0, 1, 2, 3}, .y = {0, 1, 2, 3}, .breaks = {1, 2}}}};
+  plot.axes[X].userRange = Interval{0, 3};
+  plot.axes[Y].userRange = Interval{-7, 3};
+  EXPECT_EQ(Paint(plot).radii.size(), 3u);  // the first curve's sample, and the second curve's first two
+  plot.curves[1].breaks.clear();
+  plot.curves[0].y = {-8};  // outside the frame
+  EXPECT_THAT(Paint(plot).radii, testing::IsEmpty());
+}
+
 TEST(Plot, WeightScaleReachesZero) {
   Plot plot{.curves = {{.x = {0, 1}, .y = {0, 1}, .weight = {0.2, 0.5}, .style = CurveStyle::WeightColours}}};
   EXPECT_EQ(plot.WeightExtent(), (Interval{0, 0.5}));

@@ -63,7 +63,7 @@ TEST_F(WorkspaceTest, EnablesMenuItemsByKindAndData) {
                                                      {ShowDihedrals, "-++-"},
                                                      {HandleAngle, "-+++"},
                                                      {FirstStep, "---+"},
-                                                     {PovRayMovie, "---+"},
+                                                     {PovRayMovie, "----"},  // it has no action, so it is grey
                                                      {VibrationArrows, "----"},
                                                      {ShowCrystalSymbols, "--+-"},
                                                      {ExportVkl, "--+-"},

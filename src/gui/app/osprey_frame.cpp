@@ -220,10 +220,33 @@ void ospreyFrame::RunWithProgress(const std::string& title, const std::function<
   work(window.progress());
 }
 
+namespace {
+
+// The text area shows nothing at all of a text that holds a NUL, as the lines of a picture or another binary file do:
+// control characters show as the replacement character, so that such a file is seen for what it is.
+std::string Showable(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    for (const char each : line) {
+      const auto byte = static_cast<unsigned char>(each);
+      if (byte < 0x20 && each != '\t') {
+        text += "\xEF\xBF\xBD";
+      } else {
+        text += each;
+      }
+    }
+    text += '\n';
+  }
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
 void ospreyFrame::ShowRecentLines(const std::string& title, const std::string& reason,
                                   const std::vector<std::string>& lines) {
   if (batch_ || lines.empty()) return ShowMessage(reason);
-  ShowLongText(this, title, Join(lines, "\n"), "Close", reason);
+  ShowLongText(this, title, Showable(lines), "Close", reason, true);
 }
 
 void ospreyFrame::Print(std::string_view text) { WriteToStandardOutput(text); }

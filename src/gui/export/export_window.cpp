@@ -54,7 +54,7 @@ ospreyExport::ospreyExport(const ToolContext& context, ExportPanel panel, std::s
   Form saving = right.Buttons();
   const auto hasText = [this] { return !text_.empty(); };
   saving.Button("Save to File", [this] { Save(); }).EnabledIf(hasText);
-  saving.Button("Show Atoms", [] {}).EnabledIf(hasText);
+  saving.Button("Show Atoms", [] {}).Disabled();  // it has no action yet, so it stays grey rather than do nothing
 }
 
 void ospreyExport::OnOpen() {

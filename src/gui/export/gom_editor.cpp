@@ -12,8 +12,12 @@ gomExport::gomExport(const ToolContext& context) : ToolWindow{context} {
   Form buttons = columns.Column();
   const auto isIdle = [this] { return !lineWindow_ || !lineWindow_->IsShown(); };
   buttons.Button("New Line", [this] { OpenLineWindow(-1); }).EnabledIf(isIdle);
-  buttons.Button("Save", [this] { Hide(); }).EnabledIf(isIdle);
+  // It writes no module yet, so it stays grey rather than seem to save one.
+  buttons.Button("Save", [this] { Hide(); }).Disabled();
   buttons.Button("Close", [this] { Hide(); });
+  form.Label(
+      "This window writes no module yet. A module is a text file *.gom: write it with a text editor, then\n"
+      "load it with File > Load GOM, or put it into ~/.wxosprey/plugin to have it at every start.");
 }
 
 void gomExport::OpenLineWindow(int index) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/guard.h"
@@ -116,6 +117,15 @@ void Property::KeepPlotsInSight() {
     rect.y = std::max(display.y, std::min(rect.y, display.GetBottom() + 1 - framed.y));
     return rect;
   };
+  // A frame that moves keeps its column, and takes the height in it that covers least of the program's other
+  // windows: their title bars above all, and so the main window's menu bar.
+  const auto settle = [&](const wxRect& rect) {
+    std::vector<wxRect> others = ShownWindowRects(*plotFrame_);
+    std::erase(others, GetScreenRect());
+    const wxSize framed = rect.GetSize() + kRoomForDecorations;
+    const wxRect column{rect.x, display.y, framed.x, display.height};
+    return inside({PlaceBesideShownWindows(rect.GetPosition(), others, column, framed), rect.GetSize()});
+  };
   wxRect plots = inside(plotFrame_->GetScreenRect());
   wxRect controls = inside(GetScreenRect());
   if (plots.Intersects(controls)) {
@@ -123,12 +133,12 @@ void Property::KeepPlotsInSight() {
     const wxRect right = inside({{plots.GetRight() + 1 + gap, controls.y}, controls.GetSize()});
     const wxRect left = inside({{plots.x - gap - controls.width, controls.y}, controls.GetSize()});
     if (!right.Intersects(plots)) {
-      controls = right;
+      controls = settle(right);
     } else if (!left.Intersects(plots)) {
-      controls = left;
+      controls = settle(left);
     } else {
-      plots.x = display.x;
-      controls = inside({{display.GetRight() + 1 - controls.width, controls.y}, controls.GetSize()});
+      plots = settle({{display.x, plots.y}, plots.GetSize()});
+      controls = settle(inside({{display.GetRight() + 1 - controls.width, controls.y}, controls.GetSize()}));
     }
   }
   if (plots.GetPosition() != plotFrame_->GetScreenPosition()) plotFrame_->Move(plots.GetPosition());

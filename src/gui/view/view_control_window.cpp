@@ -1,5 +1,6 @@
 #include "gui/view/view_control_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/error.h"
@@ -112,6 +113,13 @@ constexpr std::array kArrowRows{
 // There is one window of each kind for the program, and only its building sets the scale to 10; each acts on the
 // structure shown, with that record's own scale. The moment and arrow windows stay shown when another structure is,
 // the force window hides. Without a structure shown, the controls are disabled.
+// What the force arrows draw: a force of some step (it holds for the later steps too), or a field gradient's axes.
+bool HoldsForceArrows(const molData& record) {
+  return std::ranges::any_of(record.atoms, [](const AtomRecord& atom) {
+    return !atom.forces.empty() || !atom.Extras().efg.empty();
+  });
+}
+
 class ArrowWindow : public ToolWindow {
  public:
   ArrowWindow(const ToolContext& context, const ArrowRow& row) : ToolWindow{context}, row_{row} {
@@ -155,6 +163,8 @@ class ArrowWindow : public ToolWindow {
   void Toggle() {
     bool& flag = shown().display.*row_.shown;
     flag = !flag;
+    if (flag && row_.kind == ArrowKind::Force && !HoldsForceArrows(shown()))
+      ShowMessage("The structure holds no forces and no field gradients: there are no force arrows to draw.");
     form.Load();
     context().Redraw();
   }

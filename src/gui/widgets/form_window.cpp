@@ -189,12 +189,14 @@ bool FormDialog::Run(const std::string& okLabel) {
 }
 
 void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text, const std::string& closeLabel,
-                  const std::string& heading) {
+                  const std::string& heading, bool atEnd) {
   if (!UserIsPresent()) return ShowMessageBox(parent, heading.empty() ? text : heading + "\n" + text, title);
   FormDialog dialog{parent, title};
   if (!heading.empty()) dialog.form.Label(heading);
-  dialog.form.OutputArea([&] { return text; }, 80, 22);
+  wxTextCtrl* area = dialog.form.OutputArea([&] { return text; }, 80, 22);
   LayOutAndCentre(dialog, dialog.form, wxOK, closeLabel);
+  // The area scrolls only once it is on screen with its size.
+  if (atEnd) dialog.CallAfter([area] { area->ShowPosition(area->GetLastPosition()); });
   RunModal(dialog);
 }
 

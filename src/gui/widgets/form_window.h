@@ -59,9 +59,10 @@ class FormDialog : public wxDialog {
 void HideWhenClosed(wxFrame& closed, wxWindow& hidden);
 
 // Shows a text that is too long for a message box, under `heading` when there is one, and waits.
-// `closeLabel` names the button that ends it, "OK" when empty.
+// `closeLabel` names the button that ends it, "OK" when empty. `atEnd` shows the text's last lines first, where
+// the lines that a reader read last end in the one it stopped at.
 void ShowLongText(wxWindow* parent, const std::string& title, const std::string& text,
-                  const std::string& closeLabel = {}, const std::string& heading = {});
+                  const std::string& closeLabel = {}, const std::string& heading = {}, bool atEnd = false);
 
 // True when the setting "Small Dialogs" or a low display asks for shorter lists.
 bool NeedsSmallDialogs(int setting);
