@@ -85,9 +85,15 @@ TEST_F(PropertyWindowTest, PlotsLeaveRoomForTheWindowFrame) {
   EXPECT_LE(plots.GetBottom() + kTitleBar, display.GetBottom());
 }
 
-// Where the plots and their controls take the display's whole width, neither covers the main window's menu bar.
+// Where the plots and their controls take the display's whole width, neither covers the main window's menu bar
+// where there is room below it.
 TEST_F(PropertyWindowTest, PlotsAndControlsLeaveTheMainMenuBar) {
   OpenCohp();
+  // Plots low enough to stand below the menu bar on a display of 800 rows.
+  Type(Controls(), "   YDim=", "450");
+  Click(Controls(), "Redraw");
+  Pump();
+  Send(Command::PropertyWindow);
   Pump();
   const wxRect plots = Window("Property: ").GetScreenRect();
   const wxRect controls = Controls().GetScreenRect();

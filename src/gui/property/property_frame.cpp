@@ -1,6 +1,8 @@
 #include "gui/property/property_frame.h"
 
 #include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 
 #include <algorithm>
 #include <utility>
@@ -139,6 +141,15 @@ void Property::KeepPlotsInSight() {
     } else {
       plots = settle({{display.x, plots.y}, plots.GetSize()});
       controls = settle(inside({{display.GetRight() + 1 - controls.width, controls.y}, controls.GetSize()}));
+    }
+  }
+  // Neither covers the main window's menu bar where there is room below it.
+  if (const auto* main = dynamic_cast<const wxFrame*>(wxGetTopLevelParent(GetParent())); main && main->GetMenuBar()) {
+    const wxRect bar = main->GetMenuBar()->GetScreenRect();
+    for (wxRect* rect : {&plots, &controls}) {
+      const int below = bar.GetBottom() + 1;
+      if (rect->Intersects(bar) && below + rect->height + kRoomForDecorations.y <= display.GetBottom() + 1)
+        rect->y = below;
     }
   }
   if (plots.GetPosition() != plotFrame_->GetScreenPosition()) plotFrame_->Move(plots.GetPosition());
