@@ -1,0 +1,394 @@
+#!/usr/bin/python3
+"""Holds what wxOsprey read of the real files at hand to what cclib, ASE, pymatgen and gemmi read of them.
+
+    build/fuzz/real_files_check --list fuzz/real_files.txt --dump build/real-dump samples=../shared/samples ...
+    scripts/judge_real_files.py build/real-dump samples=../shared/samples pymatgen=... real=... more=...
+
+For every file that opened clean or said, of a kind that a peer reads, the peer's reading is compared with the dump:
+the atoms (count and elements) and their positions, of every step where both read the same steps, else of the first
+and the last; the cell (lengths and angles; the sites as fractions of it, in any order); each step's total energy
+where the peer gives it, in the reader's unit (hartree for the molecular codes, eV for VASP, Ry for pw.x); the
+vibrations' frequencies; Mulliken charges; the orbitals' energies and the highest occupied one. A difference that is
+the reader's documented choice (docs/file-formats.md), or the peer's fault, is a named exception of its kind below,
+counted apart. A file that the peer cannot read is counted and named, never passed in silence. Prints one line for
+each file that differs, is excepted or that a peer could not judge, then the counts of each kind; ends with status 1
+where any differs.
+Run it with the Debian Python that has python3-ase, python3-cclib, python3-pymatgen and python3-gemmi.
+"""
+import io
+import multiprocessing
+import pathlib
+import sys
+import warnings
+from contextlib import redirect_stderr, redirect_stdout
+
+import numpy as np
+
+from osprey_dump import file_atoms, frames_of, lengths_angles, match_sites, parse_dump
+
+POSITION = 1e-4  # angstrom: the files print five to eight decimals, and the readers convert bohr with their own value
+CELL = 1e-4  # angstrom and degrees
+ENERGY = 1e-6  # relative, as peers convert units with other constants than the file's own
+FREQUENCY = 0.01  # cm-1, the two decimals that the codes print
+CHARGE = 1e-4
+HARTREE_EV = 27.211386245988  # CODATA 2018, which ASE and cclib take
+RYDBERG_EV = HARTREE_EV / 2
+
+
+class Reading:
+    """What one reader gives of a file: the steps (atomic numbers, positions in angstrom), the cell (rows), each
+    step's energy in the dump's unit, frequencies, Mulliken charges of the last step, and each set of orbitals as
+    (the highest occupied, counted from 1; the energies in hartree)."""
+
+    def __init__(self, frames, cell=None, energies=None, frequencies=None, charges=None, orbitals=None):
+        self.frames, self.cell, self.energies = frames, cell, energies
+        self.frequencies, self.charges, self.orbitals = frequencies, charges, orbitals
+
+
+def ours(record):
+    frames = [(list(n), p) for n, p in frames_of(record)]
+    steps = record["steps"]
+    energies = [s.get("energy1") for s in steps] if steps and any("energy1" in s for s in steps) else None
+    charges = None
+    if "mulliken" in record["names"].get("charge1Name", "").lower():
+        atoms = [a for a in file_atoms(record) if "charge1" in a["charges"]]
+        charges = [a["charges"]["charge1"][-1] for a in atoms] if atoms else None
+    orbitals = [(o["homo"] - o["first"] + 1 if o["homo"] is not None else None, np.array(o["energies"]))
+                for o in record["orbitals"]]
+    return Reading(frames, record["vectors"], energies, record["modes"], charges, orbitals or None)
+
+
+# --- The peers. Each takes the file's path and returns a Reading, or raises where it cannot read the file. ---
+
+def from_ase(images, unit=1.0):
+    frames = [(list(a.numbers), a.positions) for a in images]
+    last = images[-1]
+    cell = last.cell.array if last.pbc.any() and last.cell.rank == 3 else None
+    energies = []
+    for a in images:
+        try:
+            energies.append(a.get_potential_energy(force_consistent=True) / unit)
+        except Exception:  # no calculator, or one without an energy
+            energies.append(None)
+    return Reading(frames, cell, energies if any(e is not None for e in energies) else None)
+
+
+def ase_reader(form, unit=1.0, index=":"):
+    from ase.io import read
+    return lambda path: from_ase(read(str(path), index=index, format=form), unit)
+
+
+def cclib_reading(path):
+    import cclib
+    from cclib.parser.utils import convertor
+    data = cclib.io.ccread(str(path))
+    if data is None or not hasattr(data, "atomcoords"):
+        raise ValueError("cclib reads no geometry")
+    frames = [(list(data.atomnos), c) for c in data.atomcoords]
+    energies = [convertor(e, "eV", "hartree") for e in data.scfenergies] if hasattr(data, "scfenergies") else None
+    charges = list(data.atomcharges["mulliken"]) if "mulliken" in getattr(data, "atomcharges", {}) else None
+    orbitals = None
+    if hasattr(data, "moenergies") and hasattr(data, "homos"):
+        orbitals = [(int(h) + 1, convertor(np.asarray(e), "eV", "hartree")) for e, h in zip(data.moenergies, data.homos)]
+    frequencies = list(data.vibfreqs) if hasattr(data, "vibfreqs") else []
+    return Reading(frames, None, energies, frequencies, charges, orbitals)
+
+
+def pymatgen_vasprun(path):
+    from pymatgen.io.vasp import Vasprun
+    run = Vasprun(str(path), parse_dos=False, parse_eigen=False, parse_projected_eigen=False, parse_potcar_file=False,
+                  exception_on_bad_xml=False)
+    frames = [(list(s.atomic_numbers), s.cart_coords) for s in run.structures]
+    energies = [step.get("e_fr_energy") for step in run.ionic_steps]
+    return Reading(frames, run.structures[-1].lattice.matrix, energies)
+
+
+def pymatgen_cif(path):
+    from pymatgen.io.cif import CifParser
+    structure = CifParser(str(path)).get_structures(primitive=False)[0]
+    if not structure.is_ordered:
+        raise ValueError("pymatgen gives a disordered structure")
+    return Reading([(list(structure.atomic_numbers), structure.cart_coords)], structure.lattice.matrix)
+
+
+def gemmi_reading(path):
+    """The models, each in the order of the atoms' serial numbers (gemmi groups them by residue); the cell of CRYST1
+    (gemmi's matrix is that of SCALE where the file has it)."""
+    import gemmi
+    from ase.geometry import cellpar_to_cell
+    structure = gemmi.read_structure(str(path))
+    frames = []
+    for model in structure:
+        atoms = sorted((a for chain in model for residue in chain for a in residue), key=lambda a: a.serial)
+        frames.append(([a.element.atomic_number for a in atoms], np.array([a.pos.tolist() for a in atoms])))
+    cell = structure.cell
+    matrix = cellpar_to_cell([cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma]) \
+        if cell.is_crystal() and cell.a > 1.0 else None
+    return Reading(frames, matrix)
+
+
+def ase_cube(path):
+    """A cube's atoms, and its grid's box as the cell, which ASE gives without periodicity."""
+    from ase.io import read
+    image = read(str(path), format="cube")
+    return Reading([(list(image.numbers), image.positions)], image.cell.array)
+
+
+def alat_is_not_celldm(path):
+    """A pw.x run after a variable-cell one prints its axes in units of the first run's alat ("lattice parameter
+    (alat)", which the printed volume agrees with) and celldm(1) of the new cell; ASE takes celldm(1)."""
+    import re
+    text = path.read_text(errors="replace")
+    alat = re.search(r"lattice parameter \(alat\)\s*=\s*([\d.]+)", text)
+    celldm = re.search(r"celldm\(1\)=\s*([\d.]+)", text)
+    return bool(alat and celldm and abs(float(alat[1]) - float(celldm[1])) > 1e-3)
+
+
+# --- The kinds: the loader's name of a format, the peers that read it, and the named exceptions of its kind. ---
+
+class Kind:
+    def __init__(self, name, peers, last_step_only=None, exceptions=None, repeats_last=False):
+        self.name, self.peers = name, peers  # peers: (name, reader) pairs
+        self.last_step_only = last_step_only  # why the reader keeps the last step alone, where it does
+        self.repeats_last = repeats_last  # an optimisation prints its final geometry again, which the reader keeps
+        self.exceptions = exceptions or {}  # (peer, check): why a difference in it is no fault of the reader
+
+
+def kind_of(form, path):
+    """The kind of a file, by the loader's name of its format and, where one name covers several layouts, its lines."""
+    if form.startswith("Gaussian") and form != "Gaussian Input" or form in ("GAMESS US", "GAMESS UK", "ADF", "TurboMol"):
+        return MOLECULAR
+    if form == "PWSCF":
+        with open(path, errors="replace") as text:
+            output = "Program PWSCF" in text.read(200000)
+        return PW_OUTPUT if output else PW_INPUT
+    if form == "CIF":
+        with open(path, errors="replace") as text:
+            return MMCIF if "_atom_site.Cartn_x" in text.read() else CIF
+    if form == "DL_POLY":
+        return DLPOLY_HISTORY if "HISTORY" in path.name.upper() else DLPOLY_CONFIG
+    return KINDS.get(form)
+
+
+MOLECULAR = Kind("molecular output", [("cclib", cclib_reading)], repeats_last=True, exceptions={
+    ("cclib", "final geometry"): "an optimisation prints its final geometry again (after \"Optimization completed.\", "
+                                 "\"EQUILIBRIUM GEOMETRY LOCATED\"), which the reader keeps as a step, cclib not",
+    ("cclib", "trivial modes"): "the file prints the modes of translation and rotation, which the reader keeps, of "
+                                "about zero, and cclib drops",
+    ("cclib", "orbital count"): "the reader takes the orbitals whose coefficients the file prints (docs/file-formats.md), "
+                                "cclib every eigenvalue",
+    ("cclib", "orbital sets"): "each table of orbitals that the log prints is a set (an optimisation's first and "
+                               "last), cclib keeps the last"})
+PW_OUTPUT = Kind("pw.x output", [("ASE", ase_reader("espresso-out", RYDBERG_EV))],
+                 last_step_only="the reader keeps one step, the geometry of the last total energy", exceptions={
+                     ("ASE", "cell"): ("ASE scales the axes by celldm(1), not by the alat they are printed in",
+                                       alat_is_not_celldm)})
+PW_INPUT = Kind("pw.x input", [("ASE", ase_reader("espresso-in"))])
+CIF = Kind("CIF", [("ASE", ase_reader("cif", index="0:1")), ("pymatgen", pymatgen_cif)])
+MMCIF = Kind("mmCIF", [("gemmi", gemmi_reading)])
+DLPOLY_CONFIG = Kind("DL_POLY CONFIG", [("ASE", ase_reader("dlp4"))])
+DLPOLY_HISTORY = Kind("DL_POLY HISTORY", [("ASE", ase_reader("dlp-history"))])
+KINDS = {
+    "VASP": Kind("OUTCAR", [("ASE", ase_reader("vasp-out"))]),
+    "VASP-XML-File": Kind("vasprun.xml", [("ASE", ase_reader("vasp-xml")), ("pymatgen", pymatgen_vasprun)]),
+    "VASP-POSCAR": Kind("POSCAR", [("ASE", ase_reader("vasp"))]),
+    "ABINIT IN": Kind("ABINIT input", [("ASE", ase_reader("abinit-in"))]),
+    "ABINIT OUT": Kind("ABINIT output", [("ASE", ase_reader("abinit-out", HARTREE_EV))], exceptions={
+        ("ASE", "cell"): "ASE takes rprim for the cell without acell's lengths (Si.out: acell 3*10.18 bohr, rprim of "
+                         "0.5, ASE's a is 0.707 A)"}),
+    "XMol-XYZ": Kind("XYZ", [("ASE", ase_reader("extxyz"))], exceptions={
+        ("ASE", "cell"): "the reader does not take the lattice of an extended XYZ comment line (docs/file-formats.md)"}),
+    "CUBE-Files": Kind("cube", [("ASE", ase_cube)]),
+    "Gaussian Input": Kind("Gaussian input", [("ASE", ase_reader("gaussian-in"))]),
+    "WIEN": Kind("WIEN2k struct", [("ASE", ase_reader("struct"))]),
+    "MD-MOL": Kind("MDL molfile", [("ASE", ase_reader("sdf"))]),
+    "PDB File": Kind("PDB", [("gemmi", gemmi_reading)]),
+}
+
+
+# --- The comparison. ---
+
+def compare_positions(mine, theirs, cell, problems, label):
+    (numbers, positions), (their_numbers, their_positions) = mine, theirs
+    if len(numbers) != len(their_numbers):
+        problems.append(f"{label}: {len(numbers)} atoms, the peer reads {len(their_numbers)}")
+        return
+    if cell is None:
+        if numbers != their_numbers:
+            problems.append(f"{label}: elements differ")
+            return
+        worst = np.abs(positions - their_positions).max() if len(positions) else 0.0
+        if worst > POSITION:
+            problems.append(f"{label}: a position is {worst:.2e} A off")
+        return
+    if sorted(numbers) != sorted(their_numbers):
+        problems.append(f"{label}: elements differ")
+        return
+    # As fractions of the cell, in either order: a reader may turn the cell, or order the atoms by their species.
+    mine_f = np.linalg.solve(cell[0].T, np.asarray(positions).T).T
+    theirs_f = np.linalg.solve(cell[1].T, np.asarray(their_positions).T).T
+    delta = mine_f - theirs_f
+    delta -= np.round(delta)
+    if numbers == their_numbers and (len(delta) == 0 or np.linalg.norm(delta @ cell[0], axis=1).max() <= POSITION):
+        return
+    if len(numbers) > 3000:
+        problems.append(f"{label}: the sites are not in the peer's order, too many to match")
+        return
+    found = match_sites(label, list(zip(their_numbers, theirs_f)), list(zip(numbers, mine_f)), cell[0], POSITION)
+    if found:
+        problems.append(f"{label}: {len(found)} sites differ, as {found[0]}")
+
+
+def close(a, b, relative):
+    return abs(a - b) <= relative * max(abs(a), abs(b), 1.0)
+
+
+def compare_orbitals(mine, theirs):
+    """Each set's HOMO and energies; the reader takes the orbitals whose coefficients the file prints, which may be
+    fewer than the eigenvalues that cclib takes: those are the first of the peer's."""
+    problems = []
+    if len(mine) > len(theirs):
+        # Each table of orbitals that the log prints is a set, as an optimisation's first and last: cclib's are the last.
+        problems.append(("orbital sets", f"{len(mine)} sets of orbitals, the peer {len(theirs)}"))
+        mine = mine[len(mine) - len(theirs):]
+    elif len(mine) < len(theirs):
+        return [("orbital sets", f"{len(mine)} sets of orbitals, the peer {len(theirs)}")]
+    for k, ((homo, energies), (their_homo, their_energies)) in enumerate(zip(mine, theirs)):
+        if homo != their_homo:
+            problems.append(("HOMO", f"set {k + 1}: HOMO {homo}, the peer {their_homo}"))
+        if len(energies) < len(their_energies):
+            problems.append(("orbital count", f"set {k + 1}: {len(energies)} orbitals, the peer {len(their_energies)}"))
+        if len(energies) > len(their_energies) or \
+                np.abs(energies - their_energies[:len(energies)]).max(initial=0) > 6e-5:  # four decimals printed
+            problems.append(("orbital energies", f"set {k + 1}: {energies[:3]} against {their_energies[:3]}"))
+    return problems
+
+
+def compare(kind, mine, theirs):
+    """The differences, each as (check, text)."""
+    problems = []
+    steps_mine, steps_theirs = mine.frames, theirs.frames
+    if not steps_mine or not steps_theirs:
+        return [("steps", f"{len(steps_mine)} steps, the peer reads {len(steps_theirs)}")]
+    cells = None
+    if (mine.cell is None) != (theirs.cell is None):
+        problems.append(("cell", "a cell where the peer reads none" if theirs.cell is None else "no cell, the peer reads one"))
+    elif mine.cell is not None:
+        cells = (mine.cell, theirs.cell)
+        worst = np.abs(lengths_angles(mine.cell) - lengths_angles(theirs.cell)).max()
+        if worst > CELL:
+            return problems + [("cell", f"cell {np.round(lengths_angles(mine.cell), 5)} against "
+                                        f"{np.round(lengths_angles(theirs.cell), 5)}")]
+    if kind.repeats_last and len(steps_mine) == len(steps_theirs) + 1 and len(steps_mine) > 1 and \
+            steps_mine[-1][0] == steps_mine[-2][0] and \
+            np.abs(steps_mine[-1][1] - steps_mine[-2][1]).max(initial=0) <= POSITION:
+        problems.append(("final geometry", "the last geometry is printed twice, the peer keeps it once"))
+        steps_mine = steps_mine[:-1]
+    if kind.last_step_only:
+        pairs = [(len(steps_mine) - 1, len(steps_theirs) - 1)]
+    elif len(steps_mine) == len(steps_theirs):
+        pairs = list(zip(range(len(steps_mine)), range(len(steps_theirs))))
+    else:
+        problems.append(("steps", f"{len(steps_mine)} steps, the peer reads {len(steps_theirs)}"))
+        pairs = [(0, 0), (len(steps_mine) - 1, len(steps_theirs) - 1)]
+    for m, t in pairs:
+        found = []
+        # The cell of a step of a crystal is that step's own; only the last step's is compared above.
+        step_cells = cells if cells is not None and (m == len(steps_mine) - 1) else None
+        if cells is not None and step_cells is None:
+            continue  # a step before the last of a crystal: its cell may be another
+        compare_positions(steps_mine[m], steps_theirs[t], step_cells, found, f"step {m + 1}")
+        problems += [("positions", p) for p in found]
+        if found:
+            break
+    if mine.energies and theirs.energies:
+        for m, t in pairs:
+            a, b = mine.energies[m] if m < len(mine.energies) else None, \
+                theirs.energies[t] if t < len(theirs.energies) else None
+            if a is not None and b is not None and not close(a, b, ENERGY):
+                problems.append(("energy", f"step {m + 1}: energy {a} against {b}"))
+                break
+    if mine.frequencies is not None and theirs.frequencies is not None:
+        a, b = sorted(mine.frequencies or []), sorted(theirs.frequencies or [])
+        if 0 < len(b) < len(a):
+            # The file prints the modes of translation and rotation too, which the reader keeps and cclib drops.
+            problems.append(("trivial modes", f"{len(a) - len(b)} modes more than the peer's {len(b)}"))
+            a = sorted(sorted(a, key=abs)[len(a) - len(b):])
+        if len(a) != len(b) or any(abs(x - y) > FREQUENCY for x, y in zip(a, b)):
+            problems.append(("frequencies", f"{len(a)} frequencies, the peer {len(b)}"
+                             + (f"; {a[:3]} against {b[:3]}" if a and b else "")))
+    if mine.charges and theirs.charges:
+        if len(mine.charges) != len(theirs.charges) or \
+                np.abs(np.array(mine.charges) - np.array(theirs.charges)).max() > CHARGE:
+            problems.append(("charges", f"Mulliken charges {mine.charges[:3]} against {theirs.charges[:3]}"))
+    if mine.orbitals and theirs.orbitals:
+        problems += compare_orbitals(mine.orbitals, theirs.orbitals)
+    return problems
+
+
+def excuse(exception, path):
+    """The text of an exception that holds for the file: one given with a test of the file holds only where it passes."""
+    if isinstance(exception, tuple):
+        why, holds = exception
+        return why if holds(path) else None
+    return exception
+
+
+def judge_file(job):
+    """One line of the report and the outcome ("agrees", "excepted", "differs", "unjudged") of each peer."""
+    dump, path = job
+    outcome, form, records = parse_dump(dump)
+    kind = kind_of(form, path)
+    if kind is None or not outcome.startswith(("clean", "said")) or not records:
+        return None
+    results = []
+    for peer, reader in kind.peers:
+        try:
+            with warnings.catch_warnings(), redirect_stdout(io.StringIO()), redirect_stderr(io.StringIO()):
+                warnings.simplefilter("ignore")
+                theirs = reader(path)
+        except Exception as problem:  # the peer's own fault or refusal: counted, never passed in silence
+            results.append((peer, "unjudged", f"{type(problem).__name__}: {str(problem)[:100]}"))
+            continue
+        problems = compare(kind, ours(records[0]), theirs)  # a CIF's first block, the peers' first
+        why = {check: excuse(kind.exceptions.get((peer, check)), path) for check, _ in problems}
+        faults = [f"{check}: {text}" for check, text in problems if not why[check]]
+        excused = [f"{check}: {why[check]}" for check, _ in problems if why[check]]
+        results.append((peer, "differs" if faults else "excepted" if excused else "agrees", "; ".join(faults + excused)))
+    return kind.name, str(path), results
+
+
+def dumps_of(dump_root, roots):
+    for name, folder in roots.items():
+        base = dump_root / name
+        for dump in sorted(base.rglob("*.txt")):
+            path = folder / dump.relative_to(base).with_suffix("")
+            if path.is_file():
+                yield dump, path
+
+
+def main(arguments):
+    dump_root = pathlib.Path(arguments[0])
+    roots = {k: pathlib.Path(v) for k, v in (a.split("=", 1) for a in arguments[1:])}
+    counts = {}
+    failed = False
+    with multiprocessing.Pool(2) as pool:
+        for result in pool.imap_unordered(judge_file, dumps_of(dump_root, roots), chunksize=4):
+            if result is None:
+                continue
+            kind, path, peers = result
+            for peer, verdict, text in peers:
+                tally = counts.setdefault((kind, peer), {"agrees": 0, "excepted": 0, "differs": 0, "unjudged": 0})
+                tally[verdict] += 1
+                if verdict != "agrees":
+                    print(f"{verdict.upper()} {kind} by {peer}: {path}: {text}", flush=True)
+                failed |= verdict == "differs"
+    print(f"{'kind':<18} {'peer':<9} {'agrees':>7} {'excepted':>9} {'differs':>8} {'unjudged':>9}")
+    for (kind, peer), tally in sorted(counts.items()):
+        print(f"{kind:<18} {peer:<9} {tally['agrees']:>7} {tally['excepted']:>9} {tally['differs']:>8} "
+              f"{tally['unjudged']:>9}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
