@@ -127,6 +127,17 @@ def gemmi_reading(path):
     return Reading(frames, matrix)
 
 
+def ase_dl_poly(form):
+    """DL_POLY's positions count from the cell's centre, which the reader moves to its corner (docs/file-formats.md):
+    ASE's, as the file gives them, moved by half the cell's diagonal."""
+    def read(path):
+        reading = ase_reader(form)(path)
+        for numbers, positions in reading.frames:
+            positions += reading.cell.sum(axis=0) / 2 if reading.cell is not None else 0.0
+        return reading
+    return read
+
+
 def ase_cube(path):
     """A cube's atoms, and its grid's box as the cell, which ASE gives without periodicity."""
     from ase.io import read
@@ -142,6 +153,29 @@ def alat_is_not_celldm(path):
     alat = re.search(r"lattice parameter \(alat\)\s*=\s*([\d.]+)", text)
     celldm = re.search(r"celldm\(1\)=\s*([\d.]+)", text)
     return bool(alat and celldm and abs(float(alat[1]) - float(celldm[1])) > 1e-3)
+
+
+def has_z_matrix(path):
+    """A Gaussian input whose atoms are given by a Z-matrix: a row such as "C,1,B1" or "H 1 1.09 2 109.5"."""
+    import re
+    return bool(re.search(r"^\s*[A-Za-z]{1,2}\d*\s*[ ,]\s*\d+\s*[ ,]", path.read_text(errors="replace"), re.M))
+
+
+def has_negative_scale(path):
+    """A POSCAR whose scale (its second line) is negative: the cell's volume."""
+    lines = path.read_text(errors="replace").splitlines()
+    return len(lines) > 1 and lines[1].split()[:1] != [] and lines[1].split()[0].startswith("-")
+
+
+def names_xenon_x(path):
+    """A vasprun.xml whose atominfo names a type "X", as VASP writes Xe's."""
+    return "<c>X </c>" in path.read_text(errors="replace")
+
+
+def lacks_element_columns(path):
+    """A PDB file with an atom row whose columns 77-78 (the element) are blank."""
+    return any(line.startswith(("ATOM", "HETATM")) and not line[76:78].strip()
+               for line in path.read_text(errors="replace").splitlines())
 
 
 # --- The kinds: the loader's name of a format, the peers that read it, and the named exceptions of its kind. ---
@@ -186,57 +220,90 @@ PW_OUTPUT = Kind("pw.x output", [("ASE", ase_reader("espresso-out", RYDBERG_EV))
 PW_INPUT = Kind("pw.x input", [("ASE", ase_reader("espresso-in"))])
 CIF = Kind("CIF", [("ASE", ase_reader("cif", index="0:1")), ("pymatgen", pymatgen_cif)])
 MMCIF = Kind("mmCIF", [("gemmi", gemmi_reading)])
-DLPOLY_CONFIG = Kind("DL_POLY CONFIG", [("ASE", ase_reader("dlp4"))])
-DLPOLY_HISTORY = Kind("DL_POLY HISTORY", [("ASE", ase_reader("dlp-history"))])
+DLPOLY_CONFIG = Kind("DL_POLY CONFIG", [("ASE", ase_dl_poly("dlp4"))])
+DLPOLY_HISTORY = Kind("DL_POLY HISTORY", [("ASE", ase_dl_poly("dlp-history"))])
 KINDS = {
     "VASP": Kind("OUTCAR", [("ASE", ase_reader("vasp-out"))]),
-    "VASP-XML-File": Kind("vasprun.xml", [("ASE", ase_reader("vasp-xml")), ("pymatgen", pymatgen_vasprun)]),
-    "VASP-POSCAR": Kind("POSCAR", [("ASE", ase_reader("vasp"))]),
+    "VASP-XML-File": Kind("vasprun.xml", [("ASE", ase_reader("vasp-xml")), ("pymatgen", pymatgen_vasprun)],
+                          exceptions={("ASE", "elements"): ("VASP names Xe's type \"X\" in atominfo, which ASE takes "
+                                                            "for a dummy atom; the reader and pymatgen take the "
+                                                            "element of its PAW", names_xenon_x)}),
+    "VASP-POSCAR": Kind("POSCAR", [("ASE", ase_reader("vasp"))], exceptions={
+        ("ASE", "cell"): ("a negative scale is the cell's volume, as VASP reads it; ASE multiplies the vectors by it",
+                          has_negative_scale)}),
     "ABINIT IN": Kind("ABINIT input", [("ASE", ase_reader("abinit-in"))]),
     "ABINIT OUT": Kind("ABINIT output", [("ASE", ase_reader("abinit-out", HARTREE_EV))], exceptions={
         ("ASE", "cell"): "ASE takes rprim for the cell without acell's lengths (Si.out: acell 3*10.18 bohr, rprim of "
                          "0.5, ASE's a is 0.707 A)"}),
     "XMol-XYZ": Kind("XYZ", [("ASE", ase_reader("extxyz"))], exceptions={
-        ("ASE", "cell"): "the reader does not take the lattice of an extended XYZ comment line (docs/file-formats.md)"}),
+        ("ASE", "cell"): "the reader does not take the lattice of an extended XYZ comment line (docs/file-formats.md)",
+        ("ASE", "order"): "a frame whose atoms are not those of the first holds them in the record's slots, not in "
+                          "the file's order: the same atoms at the same places"}),
     "CUBE-Files": Kind("cube", [("ASE", ase_cube)]),
-    "Gaussian Input": Kind("Gaussian input", [("ASE", ase_reader("gaussian-in"))]),
+    "Gaussian Input": Kind("Gaussian input", [("ASE", ase_reader("gaussian-in"))], exceptions={
+        ("ASE", "frame"): ("a Z-matrix fixes no frame: the reader lays its first bond along z, ASE along x; the "
+                           "distances agree", has_z_matrix)}),
     "WIEN": Kind("WIEN2k struct", [("ASE", ase_reader("struct"))]),
     "MD-MOL": Kind("MDL molfile", [("ASE", ase_reader("sdf"))]),
-    "PDB File": Kind("PDB", [("gemmi", gemmi_reading)]),
+    "PDB File": Kind("PDB", [("gemmi", gemmi_reading)], exceptions={
+        ("gemmi", "elements"): ("the file gives no element in columns 77-78, which the reader and gemmi each guess "
+                                "from the atom's name in their own way", lacks_element_columns)}),
 }
 
 
 # --- The comparison. ---
 
-def compare_positions(mine, theirs, cell, problems, label):
+def distances(positions):
+    return np.linalg.norm(positions[:, None, :] - positions[None, :, :], axis=2)
+
+
+def unordered_offset(numbers, positions, their_numbers, their_positions):
+    """The farthest that an atom is from the nearest of the peer's of its element, each of the peer's taken once: the
+    same atoms in another order."""
+    left = {k: [i for i, n in enumerate(their_numbers) if n == k] for k in set(their_numbers)}
+    worst = 0.0
+    for n, place in zip(numbers, positions):
+        if not left.get(n):
+            return np.inf
+        offsets = [np.linalg.norm(place - their_positions[i]) for i in left[n]]
+        best = int(np.argmin(offsets))
+        worst = max(worst, offsets[best])
+        left[n].pop(best)
+    return worst
+
+
+def compare_positions(mine, theirs, cell, label):
+    """The differences of one step, each as (check, text): "atoms" (their count), "elements" (the same order, another
+    element), "order" (the same atoms in another order), "frame" (a molecule turned or moved as a whole, its distances
+    the same), "positions"."""
     (numbers, positions), (their_numbers, their_positions) = mine, theirs
     if len(numbers) != len(their_numbers):
-        problems.append(f"{label}: {len(numbers)} atoms, the peer reads {len(their_numbers)}")
-        return
-    if cell is None:
-        if numbers != their_numbers:
-            problems.append(f"{label}: elements differ")
-            return
-        worst = np.abs(positions - their_positions).max() if len(positions) else 0.0
-        if worst > POSITION:
-            problems.append(f"{label}: a position is {worst:.2e} A off")
-        return
+        return [("atoms", f"{label}: {len(numbers)} atoms, the peer reads {len(their_numbers)}")]
     if sorted(numbers) != sorted(their_numbers):
-        problems.append(f"{label}: elements differ")
-        return
+        k = next(k for k, (a, b) in enumerate(zip(numbers, their_numbers)) if a != b)
+        return [("elements", f"{label}: the elements differ, as atom {k + 1}'s, {numbers[k]}, the peer's "
+                             f"{their_numbers[k]}")]
+    if cell is None:
+        worst = np.abs(positions - their_positions).max() if len(positions) else 0.0
+        if numbers == their_numbers and worst <= POSITION:
+            return []
+        if numbers == their_numbers and len(positions) < 3000 and \
+                np.abs(distances(positions) - distances(their_positions)).max() <= POSITION:
+            return [("frame", f"{label}: the molecule stands in another frame, {worst:.2e} A off")]
+        if len(positions) < 3000 and unordered_offset(numbers, positions, their_numbers, their_positions) <= POSITION:
+            return [("order", f"{label}: the same atoms in another order")]
+        return [("positions", f"{label}: a position is {worst:.2e} A off")]
     # As fractions of the cell, in either order: a reader may turn the cell, or order the atoms by their species.
     mine_f = np.linalg.solve(cell[0].T, np.asarray(positions).T).T
     theirs_f = np.linalg.solve(cell[1].T, np.asarray(their_positions).T).T
     delta = mine_f - theirs_f
     delta -= np.round(delta)
     if numbers == their_numbers and (len(delta) == 0 or np.linalg.norm(delta @ cell[0], axis=1).max() <= POSITION):
-        return
+        return []
     if len(numbers) > 3000:
-        problems.append(f"{label}: the sites are not in the peer's order, too many to match")
-        return
+        return [("positions", f"{label}: the sites are not in the peer's order, too many to match")]
     found = match_sites(label, list(zip(their_numbers, theirs_f)), list(zip(numbers, mine_f)), cell[0], POSITION)
-    if found:
-        problems.append(f"{label}: {len(found)} sites differ, as {found[0]}")
+    return [("positions", f"{label}: {len(found)} sites differ, as {found[0]}")] if found else []
 
 
 def close(a, b, relative):
@@ -292,13 +359,12 @@ def compare(kind, mine, theirs):
         problems.append(("steps", f"{len(steps_mine)} steps, the peer reads {len(steps_theirs)}"))
         pairs = [(0, 0), (len(steps_mine) - 1, len(steps_theirs) - 1)]
     for m, t in pairs:
-        found = []
         # The cell of a step of a crystal is that step's own; only the last step's is compared above.
         step_cells = cells if cells is not None and (m == len(steps_mine) - 1) else None
         if cells is not None and step_cells is None:
             continue  # a step before the last of a crystal: its cell may be another
-        compare_positions(steps_mine[m], steps_theirs[t], step_cells, found, f"step {m + 1}")
-        problems += [("positions", p) for p in found]
+        found = compare_positions(steps_mine[m], steps_theirs[t], step_cells, f"step {m + 1}")
+        problems += found
         if found:
             break
     if mine.energies and theirs.energies:
