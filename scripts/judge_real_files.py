@@ -155,6 +155,22 @@ def alat_is_not_celldm(path):
     return bool(alat and celldm and abs(float(alat[1]) - float(celldm[1])) > 1e-3)
 
 
+def has_jobs_of_other_atoms(path):
+    """A Gaussian output of several jobs whose atom counts ("NAtoms=") differ."""
+    import re
+    return len(set(re.findall(r"^ NAtoms=\s*(\d+)", path.read_text(errors="replace"), re.M))) > 1
+
+
+def has_tv_rows(path):
+    """A Gaussian output whose input echo gives translation vectors ("TV" or "Tv" rows)."""
+    import re
+    return bool(re.search(r"^ T[Vv]\s+-?[\d.]+\s+-?[\d.]+\s+-?[\d.]+", path.read_text(errors="replace"), re.M))
+
+
+def is_adf_frequency_run(path):
+    return "R U N   T Y P E : FREQUENCIES" in path.read_text(errors="replace")
+
+
 def has_z_matrix(path):
     """A Gaussian input whose atoms are given by a Z-matrix: a row such as "C,1,B1" or "H 1 1.09 2 109.5"."""
     import re
@@ -181,10 +197,11 @@ def lacks_element_columns(path):
 # --- The kinds: the loader's name of a format, the peers that read it, and the named exceptions of its kind. ---
 
 class Kind:
-    def __init__(self, name, peers, last_step_only=None, exceptions=None, repeats_last=False):
+    def __init__(self, name, peers, last_step_only=None, exceptions=None, repeats_last=False, set_aside=()):
         self.name, self.peers = name, peers  # peers: (name, reader) pairs
         self.last_step_only = last_step_only  # why the reader keeps the last step alone, where it does
         self.repeats_last = repeats_last  # an optimisation prints its final geometry again, which the reader keeps
+        self.set_aside = set_aside  # (peer, why, test of the file): a layout that the reader and the peer read apart
         self.exceptions = exceptions or {}  # (peer, check): why a difference in it is no fault of the reader
 
 
@@ -212,7 +229,14 @@ MOLECULAR = Kind("molecular output", [("cclib", cclib_reading)], repeats_last=Tr
     ("cclib", "orbital count"): "the reader takes the orbitals whose coefficients the file prints (docs/file-formats.md), "
                                 "cclib every eigenvalue",
     ("cclib", "orbital sets"): "each table of orbitals that the log prints is a set (an optimisation's first and "
-                               "last), cclib keeps the last"})
+                               "last), cclib keeps the last",
+    ("cclib", "repeated geometry"): "each module of a Turbomole job prints the geometry it was given, which cclib "
+                                    "takes for a step of its own"},
+    set_aside=[("cclib", "jobs of several molecules: the reader keeps the first job's molecule and leaves out the "
+                         "others, saying so (docs/file-formats.md); cclib mixes them", has_jobs_of_other_atoms),
+               ("cclib", "a periodic Gaussian run: cclib takes its translation vectors (Tv) for atoms", has_tv_rows),
+               ("cclib", "an ADF frequency run: the reader shows its equilibrium geometry, not the displaced ones "
+                         "(docs/file-formats.md)", is_adf_frequency_run)])
 PW_OUTPUT = Kind("pw.x output", [("ASE", ase_reader("espresso-out", RYDBERG_EV))],
                  last_step_only="the reader keeps one step, the geometry of the last total energy", exceptions={
                      ("ASE", "cell"): ("ASE scales the axes by celldm(1), not by the alat they are printed in",
@@ -270,6 +294,12 @@ def unordered_offset(numbers, positions, their_numbers, their_positions):
         worst = max(worst, offsets[best])
         left[n].pop(best)
     return worst
+
+
+def same_geometry(one, other):
+    """The same atoms at the same distances from each other: a molecule printed again, perhaps in another orientation."""
+    return one[0] == other[0] and (len(one[1]) < 2 or len(one[1]) > 3000 or
+                                   np.abs(distances(one[1]) - distances(other[1])).max() <= POSITION)
 
 
 def compare_positions(mine, theirs, cell, label):
@@ -346,9 +376,14 @@ def compare(kind, mine, theirs):
         if worst > CELL:
             return problems + [("cell", f"cell {np.round(lengths_angles(mine.cell), 5)} against "
                                         f"{np.round(lengths_angles(theirs.cell), 5)}")]
+    if kind.repeats_last and len(steps_theirs) > 1:
+        # Each module of a Turbomole job prints the geometry that it was given: cclib takes each print for a step.
+        kept = [k for k in range(len(steps_theirs)) if k == 0 or not same_geometry(steps_theirs[k - 1], steps_theirs[k])]
+        if len(kept) < len(steps_theirs) and len(kept) == len(steps_mine):
+            problems.append(("repeated geometry", f"{len(steps_theirs) - len(kept)} geometries printed again"))
+            steps_theirs = [steps_theirs[k] for k in kept]
     if kind.repeats_last and len(steps_mine) == len(steps_theirs) + 1 and len(steps_mine) > 1 and \
-            steps_mine[-1][0] == steps_mine[-2][0] and \
-            np.abs(steps_mine[-1][1] - steps_mine[-2][1]).max(initial=0) <= POSITION:
+            same_geometry(steps_mine[-1], steps_mine[-2]):
         problems.append(("final geometry", "the last geometry is printed twice, the peer keeps it once"))
         steps_mine = steps_mine[:-1]
     if kind.last_step_only:
@@ -368,11 +403,13 @@ def compare(kind, mine, theirs):
         if found:
             break
     if mine.energies and theirs.energies:
-        for m, t in pairs:
-            a, b = mine.energies[m] if m < len(mine.energies) else None, \
-                theirs.energies[t] if t < len(theirs.energies) else None
-            if a is not None and b is not None and not close(a, b, ENERGY):
-                problems.append(("energy", f"step {m + 1}: energy {a} against {b}"))
+        # The steps' energies where both read as many, else the last: a peer's energies need not be one a step.
+        mine_e, theirs_e = [e for e in mine.energies if e is not None], [e for e in theirs.energies if e is not None]
+        both = list(zip(mine_e, theirs_e)) if len(mine_e) == len(theirs_e) else [(mine_e[-1], theirs_e[-1])] \
+            if mine_e and theirs_e else []
+        for k, (a, b) in enumerate(both):
+            if not close(a, b, ENERGY):
+                problems.append(("energy", f"energy {k + 1}: {a} against {b}"))
                 break
     if mine.frequencies is not None and theirs.frequencies is not None:
         a, b = sorted(mine.frequencies or []), sorted(theirs.frequencies or [])
@@ -415,6 +452,10 @@ def judge_file(job):
                 theirs = reader(path)
         except Exception as problem:  # the peer's own fault or refusal: counted, never passed in silence
             results.append((peer, "unjudged", f"{type(problem).__name__}: {str(problem)[:100]}"))
+            continue
+        aside = [why for name, why, holds in kind.set_aside if name == peer and holds(path)]
+        if aside:
+            results.append((peer, "excepted", aside[0]))
             continue
         problems = compare(kind, ours(records[0]), theirs)  # a CIF's first block, the peers' first
         why = {check: excuse(kind.exceptions.get((peer, check)), path) for check, _ in problems}
