@@ -171,6 +171,16 @@ def is_adf_frequency_run(path):
     return "R U N   T Y P E : FREQUENCIES" in path.read_text(errors="replace")
 
 
+def has_close_sites_of_one_element(path):
+    """A CIF whose sites, as ASE expands them, come within half an angstrom of each other (modulo the cell), each such
+    pair of one element."""
+    from ase.io import read
+    from ase.neighborlist import neighbor_list
+    atoms = read(str(path), format="cif")
+    first, second = neighbor_list("ij", atoms, 0.5)
+    return len(first) > 0 and bool((atoms.numbers[first] == atoms.numbers[second]).all())
+
+
 def has_z_matrix(path):
     """A Gaussian input whose atoms are given by a Z-matrix: a row such as "C,1,B1" or "H 1 1.09 2 109.5"."""
     import re
@@ -197,11 +207,13 @@ def lacks_element_columns(path):
 # --- The kinds: the loader's name of a format, the peers that read it, and the named exceptions of its kind. ---
 
 class Kind:
-    def __init__(self, name, peers, last_step_only=None, exceptions=None, repeats_last=False, set_aside=()):
+    def __init__(self, name, peers, last_step_only=None, exceptions=None, repeats_last=False, set_aside=(),
+                 tolerance=POSITION):
         self.name, self.peers = name, peers  # peers: (name, reader) pairs
         self.last_step_only = last_step_only  # why the reader keeps the last step alone, where it does
         self.repeats_last = repeats_last  # an optimisation prints its final geometry again, which the reader keeps
         self.set_aside = set_aside  # (peer, why, test of the file): a layout that the reader and the peer read apart
+        self.tolerance = tolerance  # of a position, angstrom
         self.exceptions = exceptions or {}  # (peer, check): why a difference in it is no fault of the reader
 
 
@@ -242,7 +254,12 @@ PW_OUTPUT = Kind("pw.x output", [("ASE", ase_reader("espresso-out", RYDBERG_EV))
                      ("ASE", "cell"): ("ASE scales the axes by celldm(1), not by the alat they are printed in",
                                        alat_is_not_celldm)})
 PW_INPUT = Kind("pw.x input", [("ASE", ase_reader("espresso-in"))])
-CIF = Kind("CIF", [("ASE", ase_reader("cif", index="0:1")), ("pymatgen", pymatgen_cif)])
+# A CIF gives fractions, often to four decimals (0.3333), which the reader and the peers may each take for 1/3: a
+# thousandth of an angstrom on an axis of 20.
+MERGED = ("the crystal's filling shows sites of one element within half an angstrom of each other as one atom, as "
+          "AFLOW's \"corner\" files repeat those at 0 at 0.99", has_close_sites_of_one_element)
+CIF = Kind("CIF", [("ASE", ase_reader("cif", index="0:1")), ("pymatgen", pymatgen_cif)], tolerance=2e-3,
+           exceptions={("ASE", "atoms"): MERGED, ("pymatgen", "atoms"): MERGED})
 MMCIF = Kind("mmCIF", [("gemmi", gemmi_reading)])
 DLPOLY_CONFIG = Kind("DL_POLY CONFIG", [("ASE", ase_dl_poly("dlp4"))])
 DLPOLY_HISTORY = Kind("DL_POLY HISTORY", [("ASE", ase_dl_poly("dlp-history"))])
@@ -302,7 +319,7 @@ def same_geometry(one, other):
                                    np.abs(distances(one[1]) - distances(other[1])).max() <= POSITION)
 
 
-def compare_positions(mine, theirs, cell, label):
+def compare_positions(mine, theirs, cell, label, tolerance=POSITION):
     """The differences of one step, each as (check, text): "atoms" (their count), "elements" (the same order, another
     element), "order" (the same atoms in another order), "frame" (a molecule turned or moved as a whole, its distances
     the same), "positions"."""
@@ -315,12 +332,12 @@ def compare_positions(mine, theirs, cell, label):
                              f"{their_numbers[k]}")]
     if cell is None:
         worst = np.abs(positions - their_positions).max() if len(positions) else 0.0
-        if numbers == their_numbers and worst <= POSITION:
+        if numbers == their_numbers and worst <= tolerance:
             return []
         if numbers == their_numbers and len(positions) < 3000 and \
-                np.abs(distances(positions) - distances(their_positions)).max() <= POSITION:
+                np.abs(distances(positions) - distances(their_positions)).max() <= tolerance:
             return [("frame", f"{label}: the molecule stands in another frame, {worst:.2e} A off")]
-        if len(positions) < 3000 and unordered_offset(numbers, positions, their_numbers, their_positions) <= POSITION:
+        if len(positions) < 3000 and unordered_offset(numbers, positions, their_numbers, their_positions) <= tolerance:
             return [("order", f"{label}: the same atoms in another order")]
         return [("positions", f"{label}: a position is {worst:.2e} A off")]
     # As fractions of the cell, in either order: a reader may turn the cell, or order the atoms by their species.
@@ -328,11 +345,11 @@ def compare_positions(mine, theirs, cell, label):
     theirs_f = np.linalg.solve(cell[1].T, np.asarray(their_positions).T).T
     delta = mine_f - theirs_f
     delta -= np.round(delta)
-    if numbers == their_numbers and (len(delta) == 0 or np.linalg.norm(delta @ cell[0], axis=1).max() <= POSITION):
+    if numbers == their_numbers and (len(delta) == 0 or np.linalg.norm(delta @ cell[0], axis=1).max() <= tolerance):
         return []
     if len(numbers) > 3000:
         return [("positions", f"{label}: the sites are not in the peer's order, too many to match")]
-    found = match_sites(label, list(zip(their_numbers, theirs_f)), list(zip(numbers, mine_f)), cell[0], POSITION)
+    found = match_sites(label, list(zip(their_numbers, theirs_f)), list(zip(numbers, mine_f)), cell[0], tolerance)
     return [("positions", f"{label}: {len(found)} sites differ, as {found[0]}")] if found else []
 
 
@@ -398,7 +415,7 @@ def compare(kind, mine, theirs):
         step_cells = cells if cells is not None and (m == len(steps_mine) - 1) else None
         if cells is not None and step_cells is None:
             continue  # a step before the last of a crystal: its cell may be another
-        found = compare_positions(steps_mine[m], steps_theirs[t], step_cells, f"step {m + 1}")
+        found = compare_positions(steps_mine[m], steps_theirs[t], step_cells, f"step {m + 1}", kind.tolerance)
         problems += found
         if found:
             break
