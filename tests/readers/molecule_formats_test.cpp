@@ -210,6 +210,17 @@ TEST(Pdb, ModelsAreStepsWithTheirOwnCells) {
   // A model that lost its ENDMDL would take the next one's cell (MDAnalysis's cryst_then_model.pdb).
   EXPECT_THAT([&] { OpenText("a.pdb", model(8) + ReplaceAll(model(9), "ENDMDL\n", "") + model(10)); },
               FailsWith("a.pdb, line 10: A cell (CRYST1) follows the atoms of model 2 before its ENDMDL"));
+  // Cells that follow their models, the first model with none before it and one after the last (MDAnalysis's
+  // model_then_cryst.pdb): each is that of the model before it.
+  const auto cellAfter = [&](double edge) {
+    const std::string text = model(edge);
+    return std::string{After(text, "\n")} + std::string{Before(text, "\n")} + "\n";
+  };
+  const molData following = OpenText("a.pdb", cellAfter(8) + cellAfter(9) + cellAfter(10) + "END\n");
+  ASSERT_EQ(following.NumberOfSteps(), 3);
+  EXPECT_EQ(following.CellOfFrame(0)->Constants().a, 8);
+  EXPECT_EQ(following.CellOfFrame(1)->Constants().a, 9);
+  EXPECT_EQ(following.cell->Constants().a, 10);
   const molData withPlaceholder = OpenText("a.pdb", model(1));
   EXPECT_FALSE(withPlaceholder.cell);
   EXPECT_TRUE(withPlaceholder.Is(Kind::Molecule));
