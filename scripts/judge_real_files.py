@@ -31,6 +31,7 @@ CELL = 1e-4  # angstrom and degrees
 ENERGY = 1e-6  # relative, as peers convert units with other constants than the file's own
 FREQUENCY = 0.01  # cm-1, the two decimals that the codes print
 CHARGE = 1e-4
+REPRINTED = 1e-7  # angstrom: a geometry printed again, to eight decimals of bohr
 HARTREE_EV = 27.211386245988  # CODATA 2018, which ASE and cclib take
 RYDBERG_EV = HARTREE_EV / 2
 
@@ -161,6 +162,12 @@ def has_jobs_of_other_atoms(path):
     return len(set(re.findall(r"^ NAtoms=\s*(\d+)", path.read_text(errors="replace"), re.M))) > 1
 
 
+def redetermines_point_group(path):
+    """A Gaussian output of a step that prints its standard orientation twice, the second after "Redetermining point
+    group"."""
+    return "Redetermining point group" in path.read_text(errors="replace")
+
+
 def has_tv_rows(path):
     """A Gaussian output whose input echo gives translation vectors ("TV" or "Tv" rows)."""
     import re
@@ -181,6 +188,55 @@ def has_close_sites_of_one_element(path):
     return len(first) > 0 and bool((atoms.numbers[first] == atoms.numbers[second]).all())
 
 
+def has_shared_sites(path):
+    """A CIF that gives a site an occupancy below 1, as where species share a site."""
+    import gemmi
+    for block in gemmi.cif.read(str(path)):
+        for value in block.find_values("_atom_site_occupancy"):
+            try:
+                if float(gemmi.cif.as_number(value)) < 0.9999:
+                    return True
+            except (TypeError, ValueError):
+                continue
+    return False
+
+
+def pymatgen_keeps_doubles(path):
+    """pymatgen's reading of a CIF holds two atoms within half an angstrom of each other: images of one site that the
+    file's four-decimal fractions (0.3333) put a few thousandths apart, or the hexagonal operations of an R group
+    applied to rhombohedral axes; ASE's reading none."""
+    from pymatgen.io.cif import CifParser
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        structure = CifParser(str(path)).get_structures(primitive=False)[0]
+    between = structure.distance_matrix
+    np.fill_diagonal(between, np.inf)
+    if len(structure) < 2 or between.min() >= 0.5:
+        return False
+    from ase.io import read
+    from ase.neighborlist import neighbor_list
+    return len(neighbor_list("i", read(str(path), format="cif"), 0.5)) == 0  # where ASE, as the reader, keeps none
+
+
+def has_alternate_locations(path):
+    """A PDB file with an atom row whose column 17 (the alternate location) is given, or an mmCIF file whose
+    _atom_site.label_alt_id is."""
+    text = path.read_text(errors="replace")
+    if "_atom_site.label_alt_id" in text:
+        import gemmi
+        block = gemmi.cif.read(str(path)).sole_block()
+        return any(v not in (".", "?") for v in block.find_values("_atom_site.label_alt_id"))
+    return any(line.startswith(("ATOM", "HETATM")) and line[16:17].strip() for line in text.splitlines())
+
+
+def has_atoms_at_one_place(path, form):
+    """A pw.x file whose atoms, as ASE reads them, stand within half an angstrom of each other."""
+    from ase.io import read
+    atoms = read(str(path), format=form)
+    positions = atoms.get_positions()
+    return len(atoms) > 1 and (distances(positions) + np.eye(len(atoms)) * 1e9).min() < 0.5
+
+
 def has_z_matrix(path):
     """A Gaussian input whose atoms are given by a Z-matrix: a row such as "C,1,B1" or "H 1 1.09 2 109.5"."""
     import re
@@ -196,6 +252,28 @@ def has_negative_scale(path):
 def names_xenon_x(path):
     """A vasprun.xml whose atominfo names a type "X", as VASP writes Xe's."""
     return "<c>X </c>" in path.read_text(errors="replace")
+
+
+def has_blocks_closed_by_end(path):
+    """A PDB file without MODEL records whose atoms go on after an END."""
+    lines = path.read_text(errors="replace").splitlines()
+    if any(line.startswith("MODEL") for line in lines):
+        return False
+    ends = [k for k, line in enumerate(lines) if line.rstrip() == "END"]
+    return bool(ends) and any(line.startswith(("ATOM", "HETATM")) for line in lines[ends[0]:])
+
+
+def has_cell_without_group(path):
+    """A PDB file whose CRYST1 ends before the space group's columns (56-66)."""
+    return any(line.startswith("CRYST1") and len(line.rstrip()) < 56
+               for line in path.read_text(errors="replace").splitlines())
+
+
+def has_falling_serials(path):
+    """A PDB file whose atoms' serial numbers (columns 7-11) do not rise."""
+    serials = [int(line[6:11]) for line in path.read_text(errors="replace").splitlines()
+               if line.startswith(("ATOM", "HETATM")) and line[6:11].strip().isdigit()]
+    return any(b <= a for a, b in zip(serials, serials[1:]))
 
 
 def lacks_element_columns(path):
@@ -214,7 +292,8 @@ class Kind:
         self.repeats_last = repeats_last  # an optimisation prints its final geometry again, which the reader keeps
         self.set_aside = set_aside  # (peer, why, test of the file): a layout that the reader and the peer read apart
         self.tolerance = tolerance  # of a position, angstrom
-        self.exceptions = exceptions or {}  # (peer, check): why a difference in it is no fault of the reader
+        # (peer, check): why a difference in it is no fault of the reader, or a list of such, the first that holds
+        self.exceptions = exceptions or {}
 
 
 def kind_of(form, path):
@@ -242,6 +321,9 @@ MOLECULAR = Kind("molecular output", [("cclib", cclib_reading)], repeats_last=Tr
                                 "cclib every eigenvalue",
     ("cclib", "orbital sets"): "each table of orbitals that the log prints is a set (an optimisation's first and "
                                "last), cclib keeps the last",
+    ("cclib", "frame"): ("a step whose point group the run determined anew prints its standard orientation twice: "
+                         "the reader takes the second, the frame of its forces and modes, cclib at times the first",
+                         redetermines_point_group),
     ("cclib", "repeated geometry"): "each module of a Turbomole job prints the geometry it was given, which cclib "
                                     "takes for a step of its own"},
     set_aside=[("cclib", "jobs of several molecules: the reader keeps the first job's molecule and leaves out the "
@@ -249,18 +331,33 @@ MOLECULAR = Kind("molecular output", [("cclib", cclib_reading)], repeats_last=Tr
                ("cclib", "a periodic Gaussian run: cclib takes its translation vectors (Tv) for atoms", has_tv_rows),
                ("cclib", "an ADF frequency run: the reader shows its equilibrium geometry, not the displaced ones "
                          "(docs/file-formats.md)", is_adf_frequency_run)])
+def at_one_place(form):
+    return ("the file stands atoms within half an angstrom of each other, which the crystal's filling takes for one",
+            lambda path: has_atoms_at_one_place(path, form))
+
+
 PW_OUTPUT = Kind("pw.x output", [("ASE", ase_reader("espresso-out", RYDBERG_EV))],
                  last_step_only="the reader keeps one step, the geometry of the last total energy", exceptions={
                      ("ASE", "cell"): ("ASE scales the axes by celldm(1), not by the alat they are printed in",
-                                       alat_is_not_celldm)})
-PW_INPUT = Kind("pw.x input", [("ASE", ase_reader("espresso-in"))])
-# A CIF gives fractions, often to four decimals (0.3333), which the reader and the peers may each take for 1/3: a
-# thousandth of an angstrom on an axis of 20.
+                                       alat_is_not_celldm),
+                     ("ASE", "atoms"): at_one_place("espresso-out")})
+PW_INPUT = Kind("pw.x input", [("ASE", ase_reader("espresso-in"))], exceptions={
+    ("ASE", "atoms"): at_one_place("espresso-in")})
+# A CIF gives fractions, often to four decimals (0.3333), which the reader and the peers may each take for 1/3, or
+# keep the image of a site on a special position from another operation: half a unit of the fourth decimal on each of
+# three axes of 40 angstrom.
 MERGED = ("the crystal's filling shows sites of one element within half an angstrom of each other as one atom, as "
           "AFLOW's \"corner\" files repeat those at 0 at 0.99", has_close_sites_of_one_element)
-CIF = Kind("CIF", [("ASE", ase_reader("cif", index="0:1")), ("pymatgen", pymatgen_cif)], tolerance=2e-3,
-           exceptions={("ASE", "atoms"): MERGED, ("pymatgen", "atoms"): MERGED})
-MMCIF = Kind("mmCIF", [("gemmi", gemmi_reading)])
+CIF = Kind("CIF", [("ASE", ase_reader("cif", index="0:1")), ("pymatgen", pymatgen_cif)], tolerance=5e-3, exceptions={
+    ("ASE", "atoms"): [MERGED, ("a site that species share, each with an occupancy below 1, is an atom of each "
+                                "species with its occupancy; ASE keeps one atom of the site", has_shared_sites)],
+    ("pymatgen", "atoms"): [MERGED, ("pymatgen keeps atoms within half an angstrom of each other: the images of a "
+                                     "site that the file's four-decimal fractions put a few thousandths apart, or the "
+                                     "hexagonal operations of an R group applied to rhombohedral axes",
+                                     pymatgen_keeps_doubles)]})
+ALTERNATES = ("of alternate locations the reader keeps the first (docs/file-formats.md), gemmi each",
+              has_alternate_locations)
+MMCIF = Kind("mmCIF", [("gemmi", gemmi_reading)], exceptions={("gemmi", "atoms"): ALTERNATES})
 DLPOLY_CONFIG = Kind("DL_POLY CONFIG", [("ASE", ase_dl_poly("dlp4"))])
 DLPOLY_HISTORY = Kind("DL_POLY HISTORY", [("ASE", ase_dl_poly("dlp-history"))])
 KINDS = {
@@ -288,7 +385,17 @@ KINDS = {
     "MD-MOL": Kind("MDL molfile", [("ASE", ase_reader("sdf"))]),
     "PDB File": Kind("PDB", [("gemmi", gemmi_reading)], exceptions={
         ("gemmi", "elements"): ("the file gives no element in columns 77-78, which the reader and gemmi each guess "
-                                "from the atom's name in their own way", lacks_element_columns)}),
+                                "from the atom's name in their own way", lacks_element_columns),
+        ("gemmi", "atoms"): ALTERNATES,
+        ("gemmi", "steps"): ("frames each closed by END, without MODEL records, are the reader's steps; gemmi reads "
+                             "up to the first END", has_blocks_closed_by_end),
+        ("gemmi", "positions"): ("frames each closed by END, without MODEL records: gemmi's one frame is the first",
+                                 has_blocks_closed_by_end),
+        ("gemmi", "cell"): ("a CRYST1 that ends before its space group, which gemmi passes over",
+                            has_cell_without_group),
+        ("gemmi", "order"): ("the file's serial numbers do not rise: the judge puts gemmi's atoms, which it groups by "
+                             "residue, in the order of their serials, the reader keeps the file's",
+                             has_falling_serials)}),
 }
 
 
@@ -313,10 +420,10 @@ def unordered_offset(numbers, positions, their_numbers, their_positions):
     return worst
 
 
-def same_geometry(one, other):
+def same_geometry(one, other, tolerance=POSITION):
     """The same atoms at the same distances from each other: a molecule printed again, perhaps in another orientation."""
     return one[0] == other[0] and (len(one[1]) < 2 or len(one[1]) > 3000 or
-                                   np.abs(distances(one[1]) - distances(other[1])).max() <= POSITION)
+                                   np.abs(distances(one[1]) - distances(other[1])).max() <= tolerance)
 
 
 def compare_positions(mine, theirs, cell, label, tolerance=POSITION):
@@ -395,7 +502,10 @@ def compare(kind, mine, theirs):
                                         f"{np.round(lengths_angles(theirs.cell), 5)}")]
     if kind.repeats_last and len(steps_theirs) > 1:
         # Each module of a Turbomole job prints the geometry that it was given: cclib takes each print for a step.
-        kept = [k for k in range(len(steps_theirs)) if k == 0 or not same_geometry(steps_theirs[k - 1], steps_theirs[k])]
+        # Printed again to the last of its eight decimals: the last step of a converged optimisation may move its atoms
+        # by less than a millionth of an angstrom, and is a step of its own.
+        kept = [k for k in range(len(steps_theirs))
+                if k == 0 or not same_geometry(steps_theirs[k - 1], steps_theirs[k], REPRINTED)]
         if len(kept) < len(steps_theirs) and len(kept) == len(steps_mine):
             problems.append(("repeated geometry", f"{len(steps_theirs) - len(kept)} geometries printed again"))
             steps_theirs = [steps_theirs[k] for k in kept]
@@ -448,6 +558,8 @@ def compare(kind, mine, theirs):
 
 def excuse(exception, path):
     """The text of an exception that holds for the file: one given with a test of the file holds only where it passes."""
+    if isinstance(exception, list):
+        return next((why for why in (excuse(one, path) for one in exception) if why), None)
     if isinstance(exception, tuple):
         why, holds = exception
         return why if holds(path) else None
