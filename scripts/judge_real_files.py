@@ -74,9 +74,43 @@ def from_ase(images, unit=1.0):
     return Reading(frames, cell, energies if any(e is not None for e in energies) else None)
 
 
-def ase_reader(form, unit=1.0, index=":"):
+FORTRAN_EXPONENT = r"(?<![\w.])([-+]?(?:\d+\.?\d*|\.\d+))[dD]([-+]?\d+)(?![\w.])"
+
+
+def fortran_exponents(text):
+    """Each number such as 1.0d-8, which the codes read and ASE does not, with its exponent written with an "e"."""
+    import re
+    return re.sub(FORTRAN_EXPONENT, r"\1e\2", text)
+
+
+def abinit_numbers(text):
+    """Fortran exponents, and ABINIT's repeats (acell 3*10.18) and fractions (1/3) written out, which ASE does not
+    read."""
+    import re
+    fraction = r"(?<![\w./])([-+]?)(\d+)/(\d+)(?![\w./])"
+    text = re.sub(fraction, lambda m: repr(float(m[1] + "1") * int(m[2]) / int(m[3])), text)
+    repeat = r"(?<![\w.*])(\d+)\*([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)(?![\w.*])"
+    return re.sub(repeat, lambda m: " ".join([m[2]] * int(m[1])), fortran_exponents(text))
+
+
+def ase_reader(form, unit=1.0, index=":", mend=None):
+    """ASE's reader of the format. A file that ASE cannot read for a number is read again as `mend` writes its text,
+    in the form that ASE reads, where it is given."""
     from ase.io import read
-    return lambda path: from_ase(read(str(path), index=index, format=form), unit)
+
+    def reading(path):
+        try:
+            return from_ase(read(str(path), index=index, format=form), unit)
+        except ValueError as problem:
+            import tempfile
+            if mend is None or "could not convert string to float" not in str(problem):
+                raise
+            text = mend(path.read_text(errors="replace"))
+            with tempfile.TemporaryDirectory() as folder:
+                copy = pathlib.Path(folder) / path.name
+                copy.write_text(text)
+                return from_ase(read(str(copy), index=index, format=form), unit)
+    return reading
 
 
 def cclib_reading(path):
@@ -341,7 +375,7 @@ PW_OUTPUT = Kind("pw.x output", [("ASE", ase_reader("espresso-out", RYDBERG_EV))
                      ("ASE", "cell"): ("ASE scales the axes by celldm(1), not by the alat they are printed in",
                                        alat_is_not_celldm),
                      ("ASE", "atoms"): at_one_place("espresso-out")})
-PW_INPUT = Kind("pw.x input", [("ASE", ase_reader("espresso-in"))], exceptions={
+PW_INPUT = Kind("pw.x input", [("ASE", ase_reader("espresso-in", mend=fortran_exponents))], exceptions={
     ("ASE", "atoms"): at_one_place("espresso-in")})
 # A CIF gives fractions, often to four decimals (0.3333), which the reader and the peers may each take for 1/3, or
 # keep the image of a site on a special position from another operation: half a unit of the fourth decimal on each of
@@ -369,7 +403,7 @@ KINDS = {
     "VASP-POSCAR": Kind("POSCAR", [("ASE", ase_reader("vasp"))], exceptions={
         ("ASE", "cell"): ("a negative scale is the cell's volume, as VASP reads it; ASE multiplies the vectors by it",
                           has_negative_scale)}),
-    "ABINIT IN": Kind("ABINIT input", [("ASE", ase_reader("abinit-in"))]),
+    "ABINIT IN": Kind("ABINIT input", [("ASE", ase_reader("abinit-in", mend=abinit_numbers))]),
     "ABINIT OUT": Kind("ABINIT output", [("ASE", ase_reader("abinit-out", HARTREE_EV))], exceptions={
         ("ASE", "cell"): "ASE takes rprim for the cell without acell's lengths (Si.out: acell 3*10.18 bohr, rprim of "
                          "0.5, ASE's a is 0.707 A)"}),
