@@ -93,6 +93,14 @@ def abinit_numbers(text):
     return re.sub(repeat, lambda m: " ".join([m[2]] * int(m[1])), fortran_exponents(text))
 
 
+def pw_moments(text):
+    """The moments of the sites as pw.x 6.8 and later prints them ("atom 1 (R=0.292) charge= 7.98 magn= -0.00"),
+    which ASE does not read, in the form of the versions before ("atom: 1 charge: 7.98 magn: -0.00 constr: 0")."""
+    import re
+    return re.sub(r"atom\s+(\d+) \(R=[\d.]+\)\s+charge=\s*(\S+)\s+magn=\s*(\S+)",
+                  r"atom:    \1    charge:   \2    magn:    \3    constr:    0.0000", text)
+
+
 def ase_reader(form, unit=1.0, index=":", mend=None):
     """ASE's reader of the format. A file that ASE cannot read for a number is read again as `mend` writes its text,
     in the form that ASE reads, where it is given."""
@@ -370,7 +378,7 @@ def at_one_place(form):
             lambda path: has_atoms_at_one_place(path, form))
 
 
-PW_OUTPUT = Kind("pw.x output", [("ASE", ase_reader("espresso-out", RYDBERG_EV))],
+PW_OUTPUT = Kind("pw.x output", [("ASE", ase_reader("espresso-out", RYDBERG_EV, mend=pw_moments))],
                  last_step_only="the reader keeps one step, the geometry of the last total energy", exceptions={
                      ("ASE", "cell"): ("ASE scales the axes by celldm(1), not by the alat they are printed in",
                                        alat_is_not_celldm),
