@@ -101,17 +101,27 @@ def pw_moments(text):
                   r"atom:    \1    charge:   \2    magn:    \3    constr:    0.0000", text)
 
 
-def ase_reader(form, unit=1.0, index=":", mend=None):
-    """ASE's reader of the format. A file that ASE cannot read for a number is read again as `mend` writes its text,
-    in the form that ASE reads, where it is given."""
+def gaussian_input(text):
+    """The variables of a Z-matrix after the blank line that ends it, as Gaussian takes them, under a "Variables:" line
+    within it, where ASE looks for them; and a charge and multiplicity parted by a comma ("0,1"), which ASE does not
+    read, by a space."""
+    import re
+    text = re.sub(r"(?m)^([ \t]*[-+]?\d+)[ \t]*,[ \t]*(\d+[ \t]*)$", r"\1 \2", text, count=1)
+    assignment = r"[ \t]*[A-Za-z]\w*[ \t]*(?:=[ \t]*|[ \t]+)[-+]?(?:\d+\.?\d*|\.\d+)(?:[eEdD][-+]?\d+)?[ \t]*\n"
+    return re.sub(rf"\n[ \t]*\n(?=(?:{assignment})+)", "\nVariables:\n", text, count=1)
+
+
+def ase_reader(form, unit=1.0, index=":", mend=None, mend_on=("could not convert string to float",)):
+    """ASE's reader of the format. A file that ASE cannot read, for a fault whose text holds `mend_on`, is read again
+    as `mend` writes its text, in the form that ASE reads, where it is given."""
     from ase.io import read
 
     def reading(path):
         try:
             return from_ase(read(str(path), index=index, format=form), unit)
-        except ValueError as problem:
+        except Exception as problem:
             import tempfile
-            if mend is None or "could not convert string to float" not in str(problem):
+            if mend is None or not any(text in str(problem) for text in mend_on):
                 raise
             text = mend(path.read_text(errors="replace"))
             with tempfile.TemporaryDirectory() as folder:
@@ -420,7 +430,9 @@ KINDS = {
         ("ASE", "order"): "a frame whose atoms are not those of the first holds them in the record's slots, not in "
                           "the file's order: the same atoms at the same places"}),
     "CUBE-Files": Kind("cube", [("ASE", ase_cube)]),
-    "Gaussian Input": Kind("Gaussian input", [("ASE", ase_reader("gaussian-in"))], exceptions={
+    "Gaussian Input": Kind("Gaussian input", [("ASE", ase_reader("gaussian-in", mend=gaussian_input,
+                                                      mend_on=("Invalid value encountered in Z-matrix",
+                                                               "invalid literal for int()")))], exceptions={
         ("ASE", "frame"): ("a Z-matrix fixes no frame: the reader lays its first bond along z, ASE along x; the "
                            "distances agree", has_z_matrix)}),
     "WIEN": Kind("WIEN2k struct", [("ASE", ase_reader("struct"))]),
