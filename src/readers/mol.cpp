@@ -22,13 +22,33 @@ BondType BondTypeOfCode(int code) {
   }
 }
 
+// Where z runs past its ten columns (-15355.5894) into the blank before the symbol, x and y in theirs: the end of its
+// number, else 30.
+std::size_t EndOfZ(std::string_view line) {
+  if (line.size() <= 30 || line[30] == ' ' || !ParseDouble(Field(line, 0, 10)) || !ParseDouble(Field(line, 10, 10)))
+    return 30;
+  const std::size_t blank = std::min(line.find_first_of(" \t", 30), line.size());
+  return ParseDouble(Field(line, 20, blank - 20)) ? blank : 30;
+}
+
+// The words of an atom line: the three coordinates, then the symbol, isotope, charge and the rest. Coordinates in their
+// columns are words of their own, as y and z touch where z fills its ten columns (-1013.1176) or runs past them.
+std::vector<std::string_view> AtomWords(std::string_view line) {
+  const std::size_t end = EndOfZ(line);
+  const std::string_view x = Field(line, 0, 10), y = Field(line, 10, 10), z = Field(line, 20, end - 20);
+  if (!ParseDouble(x) || !ParseDouble(y) || !ParseDouble(z)) return SplitWords(line);
+  std::vector<std::string_view> words{Trim(x), Trim(y), Trim(z)};
+  for (const std::string_view word : SplitWords(line.substr(std::min(end, line.size())))) words.push_back(word);
+  return words;
+}
+
 // The columns "x y z symbol isotope charge ...", ten wide for the coordinates; some programs only keep the words
 // apart. Each must read whole, so that "1.2.3" is not taken for 1.2.
 AtomSite ReadAtom(ReaderContext& context, std::string_view line, std::vector<double>& charges) {
-  const std::vector<std::string_view> words = SplitWords(line);
+  const std::vector<std::string_view> words = AtomWords(line);
   std::optional<Vector3> position;
   const auto x = ParseDouble(Field(line, 0, 10)), y = ParseDouble(Field(line, 10, 10)),
-             z = ParseDouble(Field(line, 20, 10));
+             z = ParseDouble(Field(line, 20, EndOfZ(line) - 20));
   if (x && y && z) position = Vector3{*x, *y, *z};
   if (!position && words.size() >= 3 && ParseDouble(words[0]) && ParseDouble(words[1]) && ParseDouble(words[2]))
     position = Vector3{*ParseDouble(words[0]), *ParseDouble(words[1]), *ParseDouble(words[2])};
@@ -50,7 +70,7 @@ std::vector<double> ReadAtomBlock(ReaderContext& context, int count) {
     const std::string_view line = context.lines.Require("the last atom");
     sites.push_back(ReadAtom(context, line, charges));
     // A writer gives every atom as many fields: one fewer is a number cut out, which moved the charge code.
-    const std::size_t fields = SplitWords(line).size();
+    const std::size_t fields = AtomWords(line).size();
     if (i == 0) fieldsOfFirst = fields;
     if (fields != fieldsOfFirst)
       context.lines.Fail(Sprintf("The atom line has %d fields, and the first %d", fields, fieldsOfFirst));

@@ -247,6 +247,25 @@ TEST(Mol, EachRecordOfAnSdFileIsAStructure) {
   }
 }
 
+// A z that fills its ten columns (-1013.1176, as in RDKit's JDQ443_3d.sdf) or runs past them into the blank before the
+// symbol (-15355.5894, BMS-986142_3d_chiral.sdf) touches y: it is read whole, and the symbol and charge after it.
+TEST(Mol, AZThatFillsOrRunsPastItsColumnsIsReadWhole) {
+  const std::string text = ReplaceAll(ReplaceAll(kCyanide, "    0.0000    0.0000    0.0000 C   0  5",
+                                                 "   -1.1945   -2.2790-15355.5894 C   0  5"),
+                                      "    0.0000    0.0000    1.1700 N", "   -1.1945   -2.2790-15354.3000 N");
+  const std::string mixed = ReplaceAll(text, "-15354.3000 N", "-1354.3000 N");
+  const std::pair<std::string, double> cases[] = {
+      {text, -15355.5894}, {mixed, -15355.5894}, {ReplaceAll(mixed, "-15355.5894 C", "-1355.5894 C"), -1355.5894}};
+  for (const auto& [file, z] : cases) {
+    CapturedMessages messages;
+    const molData record = OpenText("a.mol", file + "M  END\n");
+    EXPECT_EQ(Symbols(record), "C N");
+    EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({-1.1945, -2.279, z}, 1e-9));
+    EXPECT_EQ(record.atoms[0].GetCharge(0), -1);
+    EXPECT_THAT(messages.texts, IsEmpty());
+  }
+}
+
 // A record of an SD file ends with "$$$$", which many writers leave out after the last, as RDKit's test files show: a
 // record whose "M  END" is whole has lost nothing, whatever data items follow it; one cut before it says so.
 TEST(Mol, AnSdFileThatEndsInsideARecordSaysSo) {
