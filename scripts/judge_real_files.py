@@ -111,6 +111,20 @@ def gaussian_input(text):
     return re.sub(rf"\n[ \t]*\n(?=(?:{assignment})+)", "\nVariables:\n", text, count=1)
 
 
+def molfile_columns(text):
+    """A molfile's first molecule as ASE reads one, by words: its counts and atom rows by their columns (a z of ten
+    columns touches y, one of eleven runs into the blank before the symbol), each element's symbol with a capital and small letters ("c", "BR"), and
+    deuterium and tritium (D, T) as hydrogen."""
+    lines = text.splitlines()
+    count = int(lines[3][0:3])
+    rows = []
+    for line in lines[4:4 + count]:
+        end = 30 if len(line) <= 30 or line[30] == " " else (line.find(" ", 30) % (len(line) + 1))
+        symbol = line[end:].split()[0].capitalize()
+        rows.append(f"{line[0:10]} {line[10:20]} {line[20:end]} {'H' if symbol in ('D', 'T') else symbol}")
+    return "\n".join(lines[:3] + [f"{count} 0"] + rows) + "\n"
+
+
 def ase_reader(form, unit=1.0, index=":", mend=None, mend_on=("could not convert string to float",)):
     """ASE's reader of the format. A file that ASE cannot read, for a fault whose text holds `mend_on`, is read again
     as `mend` writes its text, in the form that ASE reads, where it is given."""
@@ -121,7 +135,7 @@ def ase_reader(form, unit=1.0, index=":", mend=None, mend_on=("could not convert
             return from_ase(read(str(path), index=index, format=form), unit)
         except Exception as problem:
             import tempfile
-            if mend is None or not any(text in str(problem) for text in mend_on):
+            if mend is None or not any(text in f"{type(problem).__name__}: {problem}" for text in mend_on):
                 raise
             text = mend(path.read_text(errors="replace"))
             with tempfile.TemporaryDirectory() as folder:
@@ -436,7 +450,8 @@ KINDS = {
         ("ASE", "frame"): ("a Z-matrix fixes no frame: the reader lays its first bond along z, ASE along x; the "
                            "distances agree", has_z_matrix)}),
     "WIEN": Kind("WIEN2k struct", [("ASE", ase_reader("struct"))]),
-    "MD-MOL": Kind("MDL molfile", [("ASE", ase_reader("sdf"))]),
+    "MD-MOL": Kind("MDL molfile", [("ASE", ase_reader("sdf", mend=molfile_columns,
+                                                      mend_on=("KeyError", "ValueError")))]),
     "PDB File": Kind("PDB", [("gemmi", gemmi_reading)], exceptions={
         ("gemmi", "elements"): ("the file gives no element in columns 77-78, which the reader and gemmi each guess "
                                 "from the atom's name in their own way", lacks_element_columns),
