@@ -148,6 +148,29 @@ def ase_reader(form, unit=1.0, index=":", mend=None, mend_on=("could not convert
     return reading
 
 
+def ase_abinit_out(path):
+    """ASE's reading of an ABINIT output, whose cell is rprim without acell's lengths (Si.out: acell 3*10.18 bohr,
+    rprim of 0.5, ASE's a is 0.707 A): each row scaled by its length of the last "acell" that the output echoes."""
+    import re
+    reading = ase_reader("abinit-out", HARTREE_EV)(path)
+    number = r"([-+]?\d*\.?\d+(?:[eEdD][-+]?\d+)?)"
+    found = re.findall(rf"(?m)^\s*acell\s+{number}\s+{number}\s+{number}\s*(Bohr|Angstr\w*)?\s*$",
+                       path.read_text(errors="replace"))
+    if reading.cell is not None and found:
+        *lengths, unit = found[-1]
+        scale = np.array([float(x.replace("d", "e").replace("D", "e")) for x in lengths])
+        from ase.units import Bohr
+        scale *= 1.0 if unit.startswith("Angstr") else Bohr
+        reading.cell = reading.cell * scale[:, None]
+    return reading
+
+
+def moves_atoms(path):
+    """An ABINIT output of a run that moves its atoms (ionmov other than 0)."""
+    import re
+    return bool(re.search(r"(?m)^\s*ionmov\d*\s+[1-9]", path.read_text(errors="replace")))
+
+
 def cclib_reading(path):
     import cclib
     from cclib.parser.utils import convertor
@@ -440,9 +463,9 @@ KINDS = {
         ("ASE", "cell"): ("a negative scale is the cell's volume, as VASP reads it; ASE multiplies the vectors by it",
                           has_negative_scale)}),
     "ABINIT IN": Kind("ABINIT input", [("ASE", ase_reader("abinit-in", mend=abinit_numbers))]),
-    "ABINIT OUT": Kind("ABINIT output", [("ASE", ase_reader("abinit-out", HARTREE_EV))], exceptions={
-        ("ASE", "cell"): "ASE takes rprim for the cell without acell's lengths (Si.out: acell 3*10.18 bohr, rprim of "
-                         "0.5, ASE's a is 0.707 A)"}),
+    "ABINIT OUT": Kind("ABINIT output", [("ASE", ase_abinit_out)], exceptions={
+        ("ASE", "steps"): ("ASE reads the last geometry of a run that moves the atoms, the reader each step",
+                           moves_atoms)}),
     "XMol-XYZ": Kind("XYZ", [("ASE", ase_reader("extxyz"))], exceptions={
         ("ASE", "cell"): "the reader does not take the lattice of an extended XYZ comment line (docs/file-formats.md)",
         ("ASE", "order"): "a frame whose atoms are not those of the first holds them in the record's slots, not in "
