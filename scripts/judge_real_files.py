@@ -196,6 +196,14 @@ def pymatgen_vasprun(path):
     return Reading(frames, run.structures[-1].lattice.matrix, energies)
 
 
+def pymatgen_poscar(path):
+    """pymatgen's reading of the text alone: Poscar.from_file would take the symbols of a POTCAR in the same folder."""
+    from pymatgen.io.vasp import Poscar
+    parse = getattr(Poscar, "from_str", None) or Poscar.from_string
+    structure = parse(path.read_text(errors="replace")).structure
+    return Reading([(list(structure.atomic_numbers), structure.cart_coords)], structure.lattice.matrix)
+
+
 def pymatgen_cif(path):
     from pymatgen.io.cif import CifParser
     structure = CifParser(str(path)).get_structures(primitive=False)[0]
@@ -459,7 +467,7 @@ KINDS = {
                           exceptions={("ASE", "elements"): ("VASP names Xe's type \"X\" in atominfo, which ASE takes "
                                                             "for a dummy atom; the reader and pymatgen take the "
                                                             "element of its PAW", names_xenon_x)}),
-    "VASP-POSCAR": Kind("POSCAR", [("ASE", ase_reader("vasp"))], exceptions={
+    "VASP-POSCAR": Kind("POSCAR", [("ASE", ase_reader("vasp")), ("pymatgen", pymatgen_poscar)], exceptions={
         ("ASE", "cell"): ("a negative scale is the cell's volume, as VASP reads it; ASE multiplies the vectors by it",
                           has_negative_scale)}),
     "ABINIT IN": Kind("ABINIT input", [("ASE", ase_reader("abinit-in", mend=abinit_numbers))]),
