@@ -128,6 +128,13 @@ def molfile_columns(text):
     return "\n".join(lines[:3] + [f"{count} 0"] + rows) + "\n"
 
 
+def outcar_without_bands(text):
+    """An OUTCAR without the headings of its bands (" spin component 1"), whose k-points ASE miscounts in some runs
+    (VASP 6, noncollinear ones); the judge compares no bands of an OUTCAR."""
+    import re
+    return re.sub(r"(?m)^ spin component (\d)[ \t]*$", r" spin part \1", text)
+
+
 def ase_reader(form, unit=1.0, index=":", mend=None, mend_on=("could not convert string to float",)):
     """ASE's reader of the format. A file that ASE cannot read, for a fault whose text holds `mend_on`, is read again
     as `mend` writes its text, in the form that ASE reads, where it is given."""
@@ -462,7 +469,8 @@ MMCIF = Kind("mmCIF", [("gemmi", gemmi_reading)], exceptions={("gemmi", "atoms")
 DLPOLY_CONFIG = Kind("DL_POLY CONFIG", [("ASE", ase_dl_poly("dlp4"))])
 DLPOLY_HISTORY = Kind("DL_POLY HISTORY", [("ASE", ase_dl_poly("dlp-history"))])
 KINDS = {
-    "VASP": Kind("OUTCAR", [("ASE", ase_reader("vasp-out"))]),
+    "VASP": Kind("OUTCAR", [("ASE", ase_reader("vasp-out", mend=outcar_without_bands,
+                                                 mend_on=("AssertionError",)))]),
     "VASP-XML-File": Kind("vasprun.xml", [("ASE", ase_reader("vasp-xml")), ("pymatgen", pymatgen_vasprun)],
                           exceptions={("ASE", "elements"): ("VASP names Xe's type \"X\" in atominfo, which ASE takes "
                                                             "for a dummy atom; the reader and pymatgen take the "
