@@ -22,47 +22,10 @@ import sys
 import numpy as np
 from ase.io import read
 
+from osprey_dump import frames_of, parse_dump
+
 BOHR = 0.529177249  # the reader's bohr in angstrom, which the cube's lengths are converted with
 TOLERANCE = 1e-6  # angstrom
-
-
-def parse_dump(path):
-    """The outcome, and of each record its atoms (element, flat positions), cell constants and grid lines."""
-    lines = path.read_text().splitlines()
-    outcome = lines[0].split(" | ")[0]
-    records, stack = [], []
-    for line in lines[1:]:
-        if line.startswith("grid "):
-            records[-1]["grids"].append(line)
-            continue
-        depth = (len(line) - len(line.lstrip(" "))) // 2
-        words = line.split()
-        if not words or (depth == 0 and words[0] != "record"):
-            continue  # a line of a text that runs over several, such as the info text
-        del stack[depth:]
-        stack.append(words[0])
-        if stack == ["record"]:
-            records.append({"atoms": [], "constants": {}, "grids": [], "lattices": []})
-        elif stack == ["record", "atom"]:
-            records[-1]["atoms"].append({"element": 0, "positions": [], "image": False})
-        elif stack == ["record", "atom", "element"]:
-            records[-1]["atoms"][-1]["element"] = int(words[1])
-        elif stack == ["record", "atom", "isLatticeImage"]:
-            records[-1]["atoms"][-1]["image"] = words[1] == "1"  # a copy drawn at the cell's edge, not in the file
-        elif stack == ["record", "atom", "positions"] and words[1] != "none":
-            records[-1]["atoms"][-1]["positions"] = [float(w) for w in words[1:]]
-        elif stack == ["record", "step", "lattice"]:
-            records[-1]["lattices"].append(np.array([float(w) for w in words[1:10]]).reshape(3, 3))
-        elif len(stack) == 4 and stack[:3] == ["record", "cell", "constants"]:
-            records[-1]["constants"][words[0]] = float(words[1])
-    return outcome, records
-
-
-def frames_of(record):
-    """The positions of each frame, as an array of the atoms' rows."""
-    atoms = [a for a in record["atoms"] if not a["image"]]
-    count = min(len(a["positions"]) for a in atoms) // 3 if atoms else 0
-    return [np.array([a["positions"][3 * f:3 * f + 3] for a in atoms]) for f in range(count)]
 
 
 def compare_frames(record, images, problems):
@@ -70,8 +33,7 @@ def compare_frames(record, images, problems):
     if len(ours) != len(images):
         problems.append(f"{len(ours)} frames, the judge reads {len(images)}")
         return
-    numbers = [a["element"] for a in record["atoms"] if not a["image"]]
-    for f, (positions, image) in enumerate(zip(ours, images)):
+    for f, ((numbers, positions), image) in enumerate(zip(ours, images)):
         if numbers != list(image.numbers):
             problems.append(f"frame {f + 1}: elements {numbers} against {list(image.numbers)}")
             return
@@ -309,7 +271,7 @@ def main(outputs, dumps, grids_only=False):
             continue
         if grids_only and "\ngrid " not in dump.read_text():
             continue
-        outcome, records = parse_dump(dump)
+        outcome, _, records = parse_dump(dump)
         if outcome != "clean":  # the real-files check holds it to the outcome that fuzz/real_files.txt lists
             print(f"{outcome} {path.relative_to(outputs)}")
             continue

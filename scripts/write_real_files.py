@@ -27,6 +27,8 @@ from ase.calculators.singlepoint import SinglePointCalculator
 from ase.constraints import FixAtoms, FixScaled
 from ase.io import read, write
 
+from osprey_dump import lengths_angles, match_sites
+
 
 @dataclass
 class Expect:
@@ -957,39 +959,9 @@ def read_dump(path):
     return outcome, records
 
 
-def lengths_angles(cell):
-    lengths = np.linalg.norm(cell, axis=1)
-    angles = [np.degrees(np.arccos(np.dot(cell[i], cell[j]) / lengths[i] / lengths[j]))
-              for i, j in [(1, 2), (0, 2), (0, 1)]]
-    return np.concatenate([lengths, angles])
-
-
 def element_number(symbol):
     from ase.data import atomic_numbers
     return atomic_numbers[symbol]
-
-
-def match_sites(name, wanted, found, cell, tolerance):
-    """Each wanted (element, fractional position) has one found atom of that element at that place, modulo the cell;
-    no found atom is left over."""
-    problems = []
-    left = list(found)
-    for element, fraction in wanted:
-        best = None
-        for k, (other, place) in enumerate(left):
-            if other != element:
-                continue
-            delta = fraction - place
-            delta -= np.round(delta)
-            if np.linalg.norm(delta @ cell) <= tolerance:
-                best = k
-                break
-        if best is None:
-            problems.append(f"{name}: no element {element} at fractional {np.round(fraction, 6)}")
-        else:
-            left.pop(best)
-    problems += [f"{name}: atom of element {e} at fractional {np.round(p, 6)} is not in the source" for e, p in left]
-    return problems
 
 
 def judge_one(name, wanted, dump):

@@ -246,6 +246,7 @@ class PdbReader {
       constants_ = CellConstants{word(0), word(1), word(2), word(3), word(4), word(5)};
     }
     symbol_ = ToUtf8(Trim(Field(line, 55, 11)));
+    cellAfterLastModel_ = true;
   }
 
   // The atom and up to four partners, each a number in its field and no gap before the last: a number cut out would
@@ -297,6 +298,7 @@ class PdbReader {
       }
     }
     cellOfStep_.push_back(constants_);
+    cellAfterLastModel_ = false;
     sites_.clear();
     placeOfSerial_.clear();
     alternatesSeen_.clear();
@@ -305,6 +307,11 @@ class PdbReader {
 
   void ApplyCells() {
     if (!constants_) return;
+    // Where the first model has no cell before it and a cell follows the last, each cell follows its model.
+    if (cellAfterLastModel_ && !cellOfStep_.empty() && !cellOfStep_.front()) {
+      cellOfStep_.erase(cellOfStep_.begin());
+      cellOfStep_.push_back(constants_);
+    }
     SetCellOfListedAtoms(context_, cellOfStep_.back().value_or(*constants_), symbol_);
     if (!record_.cell || std::ranges::count(cellOfStep_, cellOfStep_.back()) == std::ssize(cellOfStep_)) return;
     for (int i = 0; i < record_.NumberOfSteps(); ++i)
@@ -351,6 +358,7 @@ class PdbReader {
   std::unordered_map<std::string, std::string> firstResidue_;
   std::optional<CellConstants> constants_;
   std::vector<std::optional<CellConstants>> cellOfStep_;
+  bool cellAfterLastModel_ = false;  // a CRYST1 read since the last model ended
   std::string symbol_;
   std::set<std::pair<int, int>> connections_;
   std::unordered_map<int, Place> partnerless_;           // serials of CONECT records without partners, at their first

@@ -11,6 +11,17 @@ bool IsUsableFile(const Path& path) {
   return FileExists(path) && std::filesystem::file_size(path, ignored) > 0;
 }
 
+bool TryCompanion(ReaderContext& context, const Path& path, const std::function<void()>& read) {
+  if (context.file.empty() || !IsUsableFile(path)) return false;
+  try {
+    read();
+    return true;
+  } catch (const Error& problem) {
+    context.Note(Sprintf("%s is left out: %s", ToUtf8(path.filename().string()), problem.what()));
+    return false;
+  }
+}
+
 std::vector<Path> FolderEntries(const Path& folder) {
   std::vector<Path> entries;
   std::error_code problem;

@@ -1,6 +1,7 @@
 // The other files in the folder of a calculation.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "readers/reader_context.h"
@@ -9,6 +10,10 @@ namespace osprey {
 
 // A regular file that is not empty.
 bool IsUsableFile(const Path& path);
+
+// Reads a file beside the one being read: false when there is no such file, or when it could not be read, which a
+// note says.
+bool TryCompanion(ReaderContext& context, const Path& path, const std::function<void()>& read);
 
 // Sorted by name. Warns when the folder cannot be listed.
 std::vector<Path> FolderEntries(const Path& folder);

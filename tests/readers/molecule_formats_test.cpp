@@ -210,6 +210,17 @@ TEST(Pdb, ModelsAreStepsWithTheirOwnCells) {
   // A model that lost its ENDMDL would take the next one's cell (MDAnalysis's cryst_then_model.pdb).
   EXPECT_THAT([&] { OpenText("a.pdb", model(8) + ReplaceAll(model(9), "ENDMDL\n", "") + model(10)); },
               FailsWith("a.pdb, line 10: A cell (CRYST1) follows the atoms of model 2 before its ENDMDL"));
+  // Cells that follow their models, the first model with none before it and one after the last (MDAnalysis's
+  // model_then_cryst.pdb): each is that of the model before it.
+  const auto cellAfter = [&](double edge) {
+    const std::string text = model(edge);
+    return std::string{After(text, "\n")} + std::string{Before(text, "\n")} + "\n";
+  };
+  const molData following = OpenText("a.pdb", cellAfter(8) + cellAfter(9) + cellAfter(10) + "END\n");
+  ASSERT_EQ(following.NumberOfSteps(), 3);
+  EXPECT_EQ(following.CellOfFrame(0)->Constants().a, 8);
+  EXPECT_EQ(following.CellOfFrame(1)->Constants().a, 9);
+  EXPECT_EQ(following.cell->Constants().a, 10);
   const molData withPlaceholder = OpenText("a.pdb", model(1));
   EXPECT_FALSE(withPlaceholder.cell);
   EXPECT_TRUE(withPlaceholder.Is(Kind::Molecule));
@@ -233,6 +244,25 @@ TEST(Mol, EachRecordOfAnSdFileIsAStructure) {
     EXPECT_EQ(record.atoms[charged].GetCharge(0), -1);
     EXPECT_EQ(record.atoms[1 - charged].GetCharge(0), 0);
     EXPECT_THAT(record.CurrentStep().bonds, ElementsAre(testing::Field(&BondRecord::type, BondType::Triple)));
+  }
+}
+
+// A z that fills its ten columns (-1013.1176, as in RDKit's JDQ443_3d.sdf) or runs past them into the blank before the
+// symbol (-15355.5894, BMS-986142_3d_chiral.sdf) touches y: it is read whole, and the symbol and charge after it.
+TEST(Mol, AZThatFillsOrRunsPastItsColumnsIsReadWhole) {
+  const std::string text = ReplaceAll(ReplaceAll(kCyanide, "    0.0000    0.0000    0.0000 C   0  5",
+                                                 "   -1.1945   -2.2790-15355.5894 C   0  5"),
+                                      "    0.0000    0.0000    1.1700 N", "   -1.1945   -2.2790-15354.3000 N");
+  const std::string mixed = ReplaceAll(text, "-15354.3000 N", "-1354.3000 N");
+  const std::pair<std::string, double> cases[] = {
+      {text, -15355.5894}, {mixed, -15355.5894}, {ReplaceAll(mixed, "-15355.5894 C", "-1355.5894 C"), -1355.5894}};
+  for (const auto& [file, z] : cases) {
+    CapturedMessages messages;
+    const molData record = OpenText("a.mol", file + "M  END\n");
+    EXPECT_EQ(Symbols(record), "C N");
+    EXPECT_THAT(record.atoms[0].GetPosition(0), IsNear({-1.1945, -2.279, z}, 1e-9));
+    EXPECT_EQ(record.atoms[0].GetCharge(0), -1);
+    EXPECT_THAT(messages.texts, IsEmpty());
   }
 }
 

@@ -699,6 +699,36 @@ TEST(VSim, AModeOrARowLostIsSaidOrRefused) {
   }
 }
 
+// Force fields name atom types as gramicidin's FIELD does: CS a carbon, HO a hydroxyl hydrogen, NA an aromatic
+// nitrogen, beside a caesium ion CS+ and a sodium ion NA. The masses, of a FIELD beside a CONFIG or of a HISTORY's atom
+// lines, tell the type from the element of the same letters; without them the letters are read as a symbol.
+TEST(DlPoly, AtomTypesAreToldFromElementsByTheirMasses) {
+  const std::string config = "GRAMICIDIN A\n         0         0\n"
+                             "O 1\n1 0 0\nCS 2\n2 0 0\nHO 3\n3 0 0\nNA 4\n4 0 0\nCS+ 5\n5 0 0\nNA 6\n6 0 0\n";
+  const std::string field = "GRAMICIDIN A\nUNITS kcal\nMOLECULAR TYPES 2\nGRAMICIDIN\nNUMMOLS 1\nATOMS 4\n"
+                            "    O        16.0000     -0.5000    1   0   1\n"
+                            "    CS       12.0100      0.5000    1   0   1\n"
+                            "    HO        1.0080      0.3700    1\n"
+                            "    NA       14.0100     -0.5700\nFINISH\n"
+                            "IONS\nNUMMOLS 2\nATOMS 2\nCS+ 132.905 1.0\nNA 14.0100 1.0\nFINISH\nCLOSE\n";
+  const TemporaryFolder folder;
+  const Path file = folder.Write("CONFIG", config);
+  EXPECT_EQ(Symbols(OpenPath(file)), "O Cs Ho Na Cs Na");
+  folder.Write("FIELD", field);
+  EXPECT_EQ(Symbols(OpenPath(file)), "O C H N Cs N");
+  // Bench 1's FIELD gives no charges; a block that holds fewer atoms than it counts is said and left out.
+  folder.Write("FIELD", "Al\nmolecular types 1\nAluminium\nnummols 1\natoms 2\nCS 12.01\nHO 1.008\nfinish\nclose\n");
+  EXPECT_EQ(Symbols(OpenPath(file)), "O C H Na Cs Na");
+  folder.Write("FIELD", "Al\nmolecular types 1\nAluminium\nnummols 1\natoms 3\nCS 12.01\nHO 1.008 0 1\n");
+  const CapturedMessages messages;
+  EXPECT_EQ(Symbols(OpenPath(file)), "O Cs Ho Na Cs Na");
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("FIELD is left out: FIELD, line 8")));
+
+  const std::string history = "DL_POLY\n0 0 3\ntimestep 1 3 0 0 0.001\n"
+                              "CS 1 12.01 0.5\n1 0 0\nHO 2 1.008 0.4\n2 0 0\nCS+ 3 132.905 1\n3 0 0\n";
+  EXPECT_EQ(Symbols(OpenText("HISTORY", history)), "C H Cs");
+}
+
 // Five records with velocities, in a growing oblique cell. In the third the atoms have changed places.
 std::string History() {
   std::string text = "timestep test\n1 3 2\n";

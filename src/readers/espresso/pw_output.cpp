@@ -81,6 +81,8 @@ class PwscfOutput {
         ReadLatticeParameter(line);
         // Each calculation's header gives its lattice parameter, then its axes, then its sites.
         axesDue_ = true;
+      } else if (axesDue_ && Contains(line, "celldm(1)=")) {
+        TakeCelldm(line);
       } else if (Contains(line, "number of atoms/cell")) {
         atomCount_ = AtomCountOf(line);
       } else if (Contains(line, "crystal axes: (cart.")) {
@@ -158,7 +160,19 @@ class PwscfOutput {
   void ReadLatticeParameter(std::string_view line) {
     LineNumbers words{lines_, After(line, "="), {}};
     alat_ = words.Double("The lattice parameter");
-    if (!words.AtEnd() && Contains(words.Word(), "a.u.")) *alat_ *= kAngstromPerBohr;
+    alatInBohr_ = !words.AtEnd() && Contains(words.Word(), "a.u.");
+    if (alatInBohr_) *alat_ *= kAngstromPerBohr;
+  }
+
+  // "celldm(1)=  4.703667  celldm(2)= ...", in bohr, after the lattice parameter, which is printed to four decimals
+  // ("4.7037 a.u."): where the two agree to those, celldm(1) gives the axes' scale to six. A run after a variable-cell
+  // one prints its axes in the first run's alat and celldm(1) of the new cell, which do not agree: its alat stays.
+  void TakeCelldm(std::string_view line) {
+    if (!alat_ || !alatInBohr_) return;
+    const double celldm = NumberAfter(lines_, line, "celldm(1)=", "celldm(1)");
+    constexpr double kHalfOfLastDecimal = 0.5e-4;
+    const double printed = *alat_ / kAngstromPerBohr;
+    if (std::abs(celldm - printed) <= kHalfOfLastDecimal * (1 + 1e-9)) alat_ = celldm * kAngstromPerBohr;
   }
 
   Vector3 VectorInParentheses(std::string_view what) {
@@ -394,6 +408,7 @@ class PwscfOutput {
   ReaderContext& context_;
   TextFileReader& lines_;
   std::optional<double> alat_;  // angstrom
+  bool alatInBohr_ = false;     // as printed
   int atomCount_ = 0;
   Geometry current_;
   Geometry geometryOfEnergy_;

@@ -430,9 +430,11 @@ class GaussianReader {
   }
 
   // Moves the atoms of the latest step to the standard table, when it is the first since that step's table and every
-  // step before has its own.
+  // step before has its own. A second standard table of the same step follows where the run could not keep the point
+  // group of the step before ("Redetermining point group"): the run goes on in its frame, as do the forces and modes.
   void StandFor(const OrientationTable& table) {
-    if (!standardsMayStand_ || standardFor_ != std::ssize(otherTables_) - 1) return;
+    const bool again = standardFor_ > 0 && standardFor_ == std::ssize(otherTables_);
+    if (!standardsMayStand_ || (standardFor_ != std::ssize(otherTables_) - 1 && !again)) return;
     if (table.sites.size() != otherTables_.back().sites.size())
       lines_.Fail(Sprintf("The standard orientation lists %d atoms, and the table before it %d", table.sites.size(),
                           otherTables_.back().sites.size()));
@@ -443,7 +445,7 @@ class GaussianReader {
       atom.SetPosition(record_.Frame(), table.sites[i].position);
     }
     record_.CurrentStep().lattice = table.lattice;
-    ++standardFor_;
+    if (!again) ++standardFor_;
     hasNaturalCharges_ = false;
   }
 

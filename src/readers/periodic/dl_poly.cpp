@@ -1,10 +1,14 @@
 // DL_POLY: one configuration (CONFIG, REVCON) or a trajectory (HISTORY). Its coordinates count from the centre of the
 // cell and are moved to count from the corner.
+#include <map>
+
 #include "base/line_numbers.h"
 #include "base/text.h"
+#include "preferences/element_table.h"
 #include "readers/periodic/input_syntax.h"
 #include "readers/periodic/periodic_readers.h"
 #include "readers/periodic/structures.h"
+#include "readers/run_folder.h"
 
 namespace osprey {
 namespace {
@@ -28,6 +32,46 @@ Layout CheckedLayout(const TextFileReader& lines, int level, int boundary) {
   if (level < 0 || level > 2) lines.Fail(Sprintf("The level of the configuration, %d, is not 0, 1 or 2", level));
   if (boundary < 0 || boundary > 7) lines.Fail(Sprintf("The boundary key, %d, is not one of 0 to 7", boundary));
   return {level, boundary};
+}
+
+// Force fields name their atom types with letters that may also be an element's symbol: HO a hydroxyl hydrogen, CS or
+// CA a carbon, NA a nitrogen, where Ho, Cs, Ca and Na are elements too. Where the atom's mass is known, it tells them
+// apart: the element of the first letter alone is taken where its mass is the nearer.
+int ElementOfName(ReaderContext& context, std::string_view name, std::optional<double> mass) {
+  const int element = context.ElementOf(name);
+  if (!mass || !(*mass > 0) || element == kGhostElement || name.size() < 2 || !IsLetter(name[1])) return element;
+  const std::optional<int> first = ElementIndexOfSymbol(name.substr(0, 1));
+  if (!first || *first == element) return element;
+  const ElementTable& table = BuiltInElements();
+  return std::abs(table[*first].mass - *mass) < std::abs(table[element].mass - *mass) ? *first : element;
+}
+
+// The masses of the atoms' names, from the FIELD file beside a CONFIG: each molecule's "ATOMS n" directive is followed
+// by lines "name mass [charge [nrept ifrz igrp]]", each of nrept atoms (one where it is not given), until there are n. A
+// name given two masses, by two molecules, has none.
+std::map<std::string, std::optional<double>, std::less<>> ReadFieldMasses(const Path& path) {
+  TextFileReader lines;
+  if (!lines.Open(path)) throw Error{Sprintf("%s cannot be read", ToUtf8(path.string()))};
+  std::map<std::string, std::optional<double>, std::less<>> masses;
+  while (lines.ReadNextLine()) {
+    Tokens directive{lines.Line()};
+    if (!ToLower(directive.Next()).starts_with("atom")) continue;
+    const int count = LineNumbers{lines}.Skip().Int("The count of the molecule's atoms");
+    for (int atoms = 0; atoms < count;) {
+      lines.Require("an atom of the molecule");
+      LineNumbers row{lines};
+      const std::string name{row.Word()};
+      const double mass = row.Double("The atom's mass");
+      if (!row.AtEnd()) row.Double("The atom's charge");
+      const int repeats = row.AtEnd() ? 1 : row.Int("The atom's repeat count");
+      if (repeats < 1 || repeats > count - atoms)
+        lines.Fail(Sprintf("The repeat count %d is not 1 to the %d atoms left of the molecule", repeats, count - atoms));
+      atoms += repeats;
+      const auto [place, isNew] = masses.try_emplace(name, mass);
+      if (!isNew && place->second != mass) place->second.reset();
+    }
+  }
+  return masses;
 }
 
 struct ListedAtom {
@@ -194,8 +238,9 @@ class HistoryReader {
       const std::string_view name = tokens.Word();
       if (name == "timestep") lines_.Fail(Sprintf("The record has only %d of its %d atoms", i, count));
       atom.index = tokens.Int("The atom's index");
-      atom.charge = tokens.Skip().Double("The atom's charge");
-      if (atom.name != name) atom.site.element = context_.ElementOf(atom.name = name);
+      const double mass = tokens.Double("The atom's mass");
+      atom.charge = tokens.Double("The atom's charge");
+      if (atom.name != name) atom.site.element = ElementOfName(context_, atom.name = name, mass);
       atom.site.position = ReadPosition(lines_, layout_) + shift;
     }
     atoms_.resize(count);
@@ -254,12 +299,17 @@ void ReadDlPolyConfigLines(ReaderContext& context) {
   const std::vector<double> rest = header.Rest({});
 
   const std::optional<Matrix3> cell = ReadCell(lines, layout);
+  std::map<std::string, std::optional<double>, std::less<>> masses;
+  const Path field = context.file.parent_path() / "FIELD";
+  TryCompanion(context, field, [&] { masses = ReadFieldMasses(field); });
   std::vector<AtomSite> sites;
   std::size_t lastLineLength = 0;
   while (lines.ReadNextLine()) {
     if (IsBlank(lines.Line())) continue;
     if (Tokens{lines.Line()}.TryVector()) lines.Fail("Expected the name of an atom");
-    const int element = context.ElementOf(Tokens{lines.Line()}.Next());
+    const std::string_view name = Tokens{lines.Line()}.Next();
+    const auto mass = masses.find(name);
+    const int element = ElementOfName(context, name, mass == masses.end() ? std::nullopt : mass->second);
     sites.push_back({element, ReadPosition(lines, layout) + CentreOf(cell)});
     // The lines have fixed widths, so a last line that is shorter than the atom's before has lost digits.
     if (!lines.LineIsComplete() && lines.Line().size() < lastLineLength) lines.Fail("The line is cut off");

@@ -10,21 +10,6 @@
 #include "symmetry/space_group_finder.h"
 
 namespace osprey {
-namespace {
-
-// False when there is no such file, or it could not be read.
-bool TryCompanion(ReaderContext& context, const Path& path, const std::function<void()>& read) {
-  if (context.file.empty() || !IsUsableFile(path)) return false;
-  try {
-    read();
-    return true;
-  } catch (const Error& problem) {
-    context.Note(Sprintf("%s is left out: %s", ToUtf8(path.filename().string()), problem.what()));
-    return false;
-  }
-}
-
-}  // namespace
 
 Error NoCoordinatesError(const Path& file, std::string_view kind, std::string_view cause) {
   return Error{

@@ -405,6 +405,21 @@ TEST(Espresso, AMessageAboutACardIsNoCard) {
   EXPECT_NEAR(record.CurrentStep().energy1.value(), -15.61435344, 1e-8);
 }
 
+// The axes are in units of alat, which the header prints to four decimals and celldm(1) to six (pw.x's dipole test:
+// 4.7037 and 4.703667 bohr). A run after a variable-cell one prints the first run's alat, in which its axes are, and
+// celldm(1) of the new cell (7.5589 and 7.010336 bohr): the volume it prints is that of the axes in the first.
+TEST(Espresso, TheAxesTakeTheLatticeParameterToEveryDecimalPrinted) {
+  const std::string text = ReadWholeFile(FixturePath("espresso/si_scf.out"));
+  const auto withParameters = [&](std::string_view alat, std::string_view celldm) {
+    return ReplaceAll(ReplaceAll(text, "=      10.2000  a.u.", alat), "celldm(1)=  10.200000", celldm);
+  };
+  const double halfDiagonal = std::sqrt(0.5) * kAngstromPerBohr;  // of the fcc axes, per bohr of alat
+  const molData dipole = OpenText("pw.out", withParameters("=       4.7037  a.u.", "celldm(1)=   4.703667"));
+  EXPECT_NEAR(dipole.cell->Constants().a, 4.703667 * halfDiagonal, 1e-9);
+  const molData restarted = OpenText("pw.out", withParameters("=       7.5589  a.u.", "celldm(1)=   7.010336"));
+  EXPECT_NEAR(restarted.cell->Constants().a, 7.5589 * halfDiagonal, 1e-9);
+}
+
 // One pw.x 6.7 run of silicon (ibrav 2, celldm(1) 10.2), written by both verbosities and as XML.
 TEST(Espresso, SiliconFromItsOutputsAndTheirBands) {
   for (const char* name : {"si_scf.out", "si_scf_high.out", "si_scf.xml"}) {

@@ -2513,5 +2513,33 @@ TEST(MolecularLog, GamessTablesOfAtomsWithoutTheirHeadingAreRefused) {
     EXPECT_THAT([&] { OpenText("run.out", damaged); }, FailsWith(message)) << message;
 }
 
+// A step whose point group the run could not keep prints its standard orientation twice, the second after the group
+// is determined anew: the step stands in the second, the frame of its energy, forces and modes.
+TEST(MolecularLog, GaussianStepTakesItsRedeterminedStandardOrientation) {
+  const std::string rule = " ---------------------------------------------------------------------\n";
+  const auto table = [&](const char* heading, const char* x, const char* y) {
+    return Sprintf("                         %s\n", heading) + rule +
+           " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
+           " Number     Number       Type             X           Y           Z\n" +
+           rule + "      1          8           0        0.000000    0.000000    0.119159\n" +
+           Sprintf("      2          1           0        %s    %s   -0.476637\n", x, y) + rule;
+  };
+  const std::string scf = " SCF Done:  E(RHF) =  -74.9629282887     A.U. after    5 cycles\n";
+  const std::string text =
+      " This is part of the Gaussian(R) 09 program.\n #P HF/STO-3G Opt\n" +
+      table("Input orientation:", "0.000000", "0.790649") + table("Standard orientation:", "0.000000", "0.790649") +
+      scf + table("Input orientation:", "0.000000", "0.791000") +
+      table("Standard orientation:", "0.058170", "0.788858") +
+      " Unable to use previous symmetry information.  Redetermining point group.\n" +
+      table("Standard orientation:", "0.000000", "0.791000") + scf +
+      " Normal termination of Gaussian 09 at Wed Feb 19 07:06:51 2014.\n";
+  const CapturedMessages messages;
+  const molData record = OpenText("w.log", text);
+  ASSERT_EQ(record.NumberOfSteps(), 2);
+  EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({0, 0.790649, -0.476637}));
+  EXPECT_THAT(record.atoms[1].GetPosition(1), IsNear({0, 0.791, -0.476637}));
+  EXPECT_THAT(messages.texts, ElementsAre());
+}
+
 }  // namespace
 }  // namespace osprey
