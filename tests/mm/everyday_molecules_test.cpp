@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -31,28 +32,10 @@
 namespace osprey::mm {
 namespace {
 
-// An XYZ file gets the view's bonds from distances, as opening it does; a MOL file its own bonds and charges.
-molData ReadFixture(const std::string& name) {
+// A MOL file with its own bonds and formal charges, as opening it gives them.
+molData ReadMol(std::istream& mol) {
   molData record;
   record.steps.resize(1);
-  std::ifstream xyz(FixturePath("mm/" + name + ".xyz"));
-  if (xyz) {
-    int count = 0;
-    std::string line;
-    xyz >> count;
-    std::getline(xyz, line);
-    std::getline(xyz, line);
-    for (int i = 0; i < count; ++i) {
-      std::string symbol;
-      double x, y, z;
-      xyz >> symbol >> x >> y >> z;
-      record.AddAtom(ElementIndexOfSymbol(symbol).value(), Vector3{x, y, z});
-    }
-    BuildBonds(record);
-    return record;
-  }
-  std::ifstream mol(FixturePath("mm/" + name + ".mol"));
-  EXPECT_TRUE(mol) << name;
   std::string line;
   for (int i = 0; i < 4 && std::getline(mol, line); ++i) {}
   const int atoms = std::stoi(line.substr(0, 3)), bonds = std::stoi(line.substr(3, 3));
@@ -84,6 +67,31 @@ molData ReadFixture(const std::string& name) {
   record.values.charge1Name = "Formal charge";
   record.bondsFromFile = true;
   return record;
+}
+
+// An XYZ file gets the view's bonds from distances, as opening it does; a MOL file its own bonds and charges.
+molData ReadFixture(const std::string& name) {
+  molData record;
+  record.steps.resize(1);
+  std::ifstream xyz(FixturePath("mm/" + name + ".xyz"));
+  if (xyz) {
+    int count = 0;
+    std::string line;
+    xyz >> count;
+    std::getline(xyz, line);
+    std::getline(xyz, line);
+    for (int i = 0; i < count; ++i) {
+      std::string symbol;
+      double x, y, z;
+      xyz >> symbol >> x >> y >> z;
+      record.AddAtom(ElementIndexOfSymbol(symbol).value(), Vector3{x, y, z});
+    }
+    BuildBonds(record);
+    return record;
+  }
+  std::ifstream mol(FixturePath("mm/" + name + ".mol"));
+  EXPECT_TRUE(mol) << name;
+  return ReadMol(mol);
 }
 
 using P3 = std::array<double, 3>;
@@ -1501,6 +1509,43 @@ TEST(EverydayMolecules, MessageNamesWhatRestsOnDefaults) {
   record.CurrentStep().bonds.clear();
   EXPECT_NE(MadeBondsMessage(record, BuildModel(record, record.elements)).find("made 10 bonds of its own"),
             std::string::npos);
+}
+
+// With OSPREY_MM_TYPES set to a folder of MOL files, each is typed twice, as the Mechanics window types it from the
+// file's own bonds and charges and from the view's bonds of its atoms alone, and NAME.types is written beside it:
+// a line an atom with the two type names, then the window's list of what rests on defaults
+// (scripts/mm_typing_judge.py compares them with another program's types).
+TEST(EverydayMolecules, TypesOfFilesForComparison) {
+  const char* folder = std::getenv("OSPREY_MM_TYPES");
+  if (!folder) GTEST_SKIP() << "OSPREY_MM_TYPES names no folder";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".mol") continue;
+    std::ifstream in(entry.path());
+    const molData from_file = ReadMol(in);
+    molData from_view = from_file;
+    from_view.CurrentStep().bonds.clear();
+    from_view.bondsFromFile = false;
+    from_view.values.hasCharge1 = false;
+    BuildBonds(from_view);
+    const BuiltModel file = BuildModel(from_file, molData{}.elements);
+    const BuiltModel view = BuildModel(from_view, molData{}.elements);
+    // The types are set before the energy, which a 3D guess with atoms on one another has none of.
+    std::string missing;
+    try {
+      missing = CalcEnergy(*file.engine_model).missing;
+    } catch (const Error& error) {
+      missing = error.what();
+    }
+    try {
+      CalcEnergy(*view.engine_model);
+    } catch (const Error&) {
+    }
+    std::ofstream out(std::filesystem::path(entry.path()).replace_extension(".types"));
+    for (std::size_t i = 0; i < file.engine_model->atom_list.size(); ++i)
+      out << TypeName(file.engine_model->atom_list[i]->atmtp) << ' '
+          << TypeName(view.engine_model->atom_list[i]->atmtp) << '\n';
+    out << "missing\n" << missing << '\n';
+  }
 }
 
 }  // namespace
