@@ -1511,6 +1511,50 @@ TEST(EverydayMolecules, MessageNamesWhatRestsOnDefaults) {
             std::string::npos);
 }
 
+// A molecule of each kind, typed as the Mechanics window types it (from an XYZ file's view bonds, or a MOL file's
+// bonds and formal charges): the types of its heavy atoms in the file's order, as scripts/mm_typing_judge.py
+// compares them with another program's and the guide decides where the two differ.
+TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
+  const std::vector<std::pair<std::string, std::string>> kinds = {
+      {"histidine", "N.3 C.3 C.3 C.ar C.ar N.pl3 C.ar N.ar C.2 O.2 O.3"},
+      {"arginine_zwitterion", "N.4 C.3 C.3 C.3 C.3 N.pl3 C.cat N.pl3 N.pl3 C.2 O.co2 O.co2"},
+      {"alanine_dipeptide", "C.3 C.2 O.2 N.am C.3 C.3 C.2 O.2 N.am C.3"},
+      {"cytosine", "N.pl3 C.2 C.2 C.2 N.am C.2 O.2 N.2"},
+      {"adenosine", "N.pl3 C.ar N.ar C.ar N.ar C.ar N.pl3 C.ar N.ar C.ar C.3 O.3 C.3 C.3 O.3 C.3 O.3 C.3 O.3"},
+      {"amp_dianion",
+       "N.pl3 C.ar N.ar C.ar N.ar C.ar N.pl3 C.ar N.ar C.ar C.3 O.3 C.3 C.3 O.3 P.3 O.co2 O.co2 O.co2 C.3 O.3 C.3 O.3"},
+      {"alpha_glucopyranose", "O.3 C.3 C.3 O.3 C.3 O.3 C.3 O.3 C.3 O.3 C.3 O.3"},
+      {"thiazole", "C.ar C.ar S.3 C.ar N.ar"},
+      {"methyltetrazolate", "C.3 C.ar N.ar N.ar N.ar N.ar"},
+      {"pyrylium", "C.ar C.ar C.ar O.3 C.ar C.ar"},
+      {"purine", "C.ar N.ar C.ar C.ar N.pl3 C.ar N.ar C.ar N.ar"},
+      {"phenyl_azide", "N.2 N.2 N.2 C.ar C.ar C.ar C.ar C.ar C.ar"},
+      {"acetamidinium", "C.3 C.2 N.pl3 N.pl3"},
+      {"nitrobenzene", "O.co2 N.ar O.co2 C.ar C.ar C.ar C.ar C.ar C.ar"},
+      {"sulfanilamide", "N.pl3 C.ar C.ar C.ar C.ar C.ar C.ar S.O2 N.3 O.2 O.2"},
+  };
+  for (const auto& [name, expected] : kinds) {
+    const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
+    CalcEnergy(*built.engine_model);
+    std::string types;
+    for (const auto& a : built.engine_model->atom_list)
+      if (Z(a.get()) != 1) types += (types.empty() ? "" : " ") + TypeName(a->atmtp);
+    EXPECT_EQ(types, expected) << name;
+  }
+  // An amidinium's charge is shared by its two nitrogens, as a guanidinium's by its three.
+  const BuiltModel amidinium = BuildModel(ReadFixture("acetamidinium"), molData{}.elements);
+  CalcEnergy(*amidinium.engine_model);
+  std::vector<double> charges;
+  double total = 0;
+  for (const auto& a : amidinium.engine_model->atom_list) {
+    total += a->charge;
+    if (Z(a.get()) == 7) charges.push_back(a->charge);
+  }
+  ASSERT_EQ(charges.size(), 2u);
+  EXPECT_NEAR(charges[0], charges[1], 1e-9);
+  EXPECT_NEAR(total, 1.0, 1e-9);
+}
+
 // With OSPREY_MM_TYPES set to a folder of MOL files, each is typed twice, as the Mechanics window types it from the
 // file's own bonds and charges and from the view's bonds of its atoms alone, and NAME.types is written beside it:
 // a line an atom with the two type names, then the window's list of what rests on defaults

@@ -37,8 +37,8 @@ void SetSeries(TorsionTerm& term, double V, double n) {
 }
 
 // A formal charge is added to the atom's partial charge. On an oxygen of a carboxylate, nitro group, sulfonate or
-// phosphate anion, or a nitrogen of a guanidinium, it is shared by the like atoms that the group's conjugated bonds
-// join to its centre, which are one resonance form's choice of the same atom.
+// phosphate anion, or a nitrogen of a guanidinium or amidinium, it is shared by the like atoms that the group's
+// conjugated bonds join to its centre, which are one resonance form's choice of the same atom.
 void AddFormalCharges(model& m) {
   for (const auto& a : m.atom_list) {
     if (a->formal_charge == 0) continue;
@@ -47,7 +47,7 @@ void AddFormalCharges(model& m) {
       if (c.link->bt.GetValue() != kConjugated || a->cr_list.size() > 3) continue;
       const atom* centre = c.partner;
       const bool group =
-          centre->atmtp == 0x0604 ||
+          centre->atmtp == 0x0604 || (centre->atmtp == 0x0601 && a->atmtp == 0x0706) ||
           (a->atmtp == 0x0802 && (centre->cr_list.size() == 3 || centre->atmtp == 0x1003 || centre->atmtp == 0x0F00));
       if (!group) continue;
       for (const connection& other : centre->cr_list)

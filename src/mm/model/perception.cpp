@@ -26,14 +26,17 @@ bond* FindLink(const atom* a, const atom* b) {
   return nullptr;
 }
 
-// The pi electrons a ring atom gives, or -1 when it cannot be part of an aromatic ring.
+// The pi electrons a ring atom gives, or -1 when it cannot be part of an aromatic ring. A two-bonded oxygen or
+// sulphur gives its lone pair, as furan's, or one electron as the cation of a pyrylium or thiopyrylium ring, as
+// pyridine's nitrogen does; a two-bonded nitrogen with a negative charge (a tetrazolate's) its lone pair, as
+// pyrrole's.
 int PiElectrons(const atom* a) {
   const int q = a->formal_charge;
   switch (Z(a)) {
     case 6: return Neighbours(a) == 3 ? 1 - q : -1;
-    case 7: return Neighbours(a) == 2 ? 1 : Neighbours(a) == 3 ? 2 - q : -1;
+    case 7: return Neighbours(a) == 2 ? 1 - q : Neighbours(a) == 3 ? 2 - q : -1;
     case 8:
-    case 16: return Neighbours(a) == 2 ? 2 : -1;
+    case 16: return Neighbours(a) == 2 ? 2 - q : -1;
     default: return -1;
   }
 }

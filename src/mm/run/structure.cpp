@@ -18,15 +18,34 @@
 namespace osprey::mm {
 namespace {
 
+int Element(const atom* a) { return a->el.GetAtomicNumber(); }
+
+// Whether the nitrogen is the middle one of an azide, R-N=N+=N-: two neighbours, both nitrogens, one of them with
+// no other neighbour.
+bool AzideMiddle(const atom& n) {
+  if (Element(&n) != 7 || n.cr_list.size() != 2) return false;
+  int ends = 0;
+  for (const connection& c : n.cr_list) {
+    if (Element(c.partner) != 7) return false;
+    ends += c.partner->cr_list.size() == 1;
+  }
+  return ends >= 1;
+}
+
 // A formal charge moves a nitrogen, oxygen or sulphur's valence with it (ammonium 4, alkoxide 1) and takes one
 // from a carbon's. A sulphur with three or four neighbours is that of a sulfoxide or sulfone (valence 4 or 6), a
-// phosphorus with four that of a phosphate or phosphine oxide (5).
+// phosphorus with four that of a phosphate or phosphine oxide (5). An azide's nitrogens, which a file without
+// charges leaves neutral, take those of R-N=N+=N- (3, 4 and 2): with 3 each they could not all be bonded, and the
+// first nitrogen took a double bond from its ring or chain (phenyl azide lost its aromatic ring).
 int Valence(const atom& a) {
   const int q = a.formal_charge;
   const int n = static_cast<int>(a.cr_list.size());
   switch (a.el.GetAtomicNumber()) {
     case 6: return 4 - std::abs(q);
-    case 7: return 3 + q;
+    case 7:
+      if (q == 0 && AzideMiddle(a)) return 4;
+      if (q == 0 && n == 1 && AzideMiddle(*a.cr_list[0].partner)) return 2;
+      return 3 + q;
     case 8: return 2 + q;
     case 15: return n == 4 ? 5 : 3;
     case 16: return (n >= 3 ? 2 * n - 2 : 2) + q;
