@@ -159,6 +159,7 @@ alpha_glucopyranose OC[C@H]1O[C@H](O)[C@H](O)[C@@H](O)[C@@H]1O
 thiazole c1cscn1
 purine c1ncc2[nH]cnc2n1
 phenyl_azide [N-]=[N+]=Nc1ccccc1
+zolpidem Cc1ccc(cc1)-c1nc2ccc(C)cn2c1CC(=O)N(C)C
 LIST
 while read -r name smiles; do
   [ -z "$name" ] && continue

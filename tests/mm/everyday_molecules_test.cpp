@@ -1528,6 +1528,8 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
       {"methyltetrazolate", "C.3 C.ar N.ar N.ar N.ar N.ar"},
       {"pyrylium", "C.ar C.ar C.ar O.3 C.ar C.ar"},
       {"purine", "C.ar N.ar C.ar C.ar N.pl3 C.ar N.ar C.ar N.ar"},
+      {"zolpidem",
+       "C.3 C.ar C.ar C.ar C.ar C.ar C.ar C.ar N.ar C.ar C.ar C.ar C.ar C.3 C.ar N.ar C.ar C.3 C.2 O.2 N.am C.3 C.3"},
       {"phenyl_azide", "N.2 N.2 N.2 C.ar C.ar C.ar C.ar C.ar C.ar"},
       {"acetamidinium", "C.3 C.2 N.pl3 N.pl3"},
       {"nitrobenzene", "O.co2 N.ar O.co2 C.ar C.ar C.ar C.ar C.ar C.ar"},

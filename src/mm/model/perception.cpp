@@ -110,12 +110,29 @@ std::vector<bond*> BondByDistances(model& m) {
 }
 
 void PerceiveAromaticRings(model& m) {
-  std::vector<std::vector<atom*>> rings;
-  for (std::vector<atom*>& ring : SmallRings(m)) {
+  const std::vector<std::vector<atom*>> small = SmallRings(m);
+  auto electrons_of = [](const std::set<const atom*>& atoms) {
     int electrons = 0;
-    for (const atom* a : ring) electrons += PiElectrons(a);
-    if (electrons == 6) rings.push_back(std::move(ring));
-  }
+    for (const atom* a : atoms) electrons += PiElectrons(a);
+    return electrons;
+  };
+  // A ring of six pi electrons, or two rings that share one bond and hold ten between them, as naphthalene's: the
+  // six-ring of an imidazo[1,2-a]pyridine (zolpidem) or indolizine, whose nitrogen at the fusion gives its lone pair
+  // to both rings, has seven of its own.
+  std::vector<bool> aromatic(small.size());
+  for (std::size_t i = 0; i < small.size(); ++i)
+    aromatic[i] = electrons_of({small[i].begin(), small[i].end()}) == 6;
+  for (std::size_t i = 0; i < small.size(); ++i)
+    for (std::size_t j = i + 1; j < small.size(); ++j) {
+      if (aromatic[i] && aromatic[j]) continue;
+      std::set<const atom*> both(small[i].begin(), small[i].end());
+      both.insert(small[j].begin(), small[j].end());
+      if (both.size() + 2 == small[i].size() + small[j].size() && electrons_of(both) == 10)
+        aromatic[i] = aromatic[j] = true;
+    }
+  std::vector<std::vector<atom*>> rings;
+  for (std::size_t i = 0; i < small.size(); ++i)
+    if (aromatic[i]) rings.push_back(small[i]);
   std::set<const atom*> in_rings;
   for (const auto& ring : rings) in_rings.insert(ring.begin(), ring.end());
   for (const auto& ring : rings) {
