@@ -53,10 +53,15 @@ molData ReadMol(std::istream& mol) {
     const int a = std::stoi(line.substr(0, 3)), b = std::stoi(line.substr(3, 3)), order = std::stoi(line.substr(6, 3));
     record.CurrentStep().bonds.push_back(BondRecord{
         .atom1 = record.atoms[a - 1].id, .atom2 = record.atoms[b - 1].id,
-        .type = order == 2 ? BondType::Double : order == 3 ? BondType::Triple : BondType::Single});
+        .type = order == 2   ? BondType::Double
+                : order == 3 ? BondType::Triple
+                : order == 4 ? BondType::Conjugated  // aromatic, as the reader takes it
+                             : BondType::Single});
   }
+  bool first_charges = true;  // the "M  CHG" lines replace every charge of the atom block
   while (std::getline(mol, line))
     if (line.starts_with("M  CHG")) {
+      if (std::exchange(first_charges, false)) std::fill(charges.begin(), charges.end(), 0);
       std::istringstream words(line.substr(6));
       int pairs, atom, charge;
       words >> pairs;
@@ -1555,6 +1560,26 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
   ASSERT_EQ(charges.size(), 2u);
   EXPECT_NEAR(charges[0], charges[1], 1e-9);
   EXPECT_NEAR(total, 1.0, 1e-9);
+  // Its C-N bonds take the guanidinium's length and barrier: 1.33 A and flat, where a row for neither left them at
+  // the covalent radii's 1.44 A and the NH2 groups turned across the plane.
+  const Optimised run = Optimise(ReadFixture("acetamidinium"));
+  const auto& p = run.last.positions;
+  for (const auto& n : run.built.engine_model->atom_list) {
+    if (Z(n.get()) != 7) continue;
+    const atom *c = nullptr, *other = nullptr;
+    for (const connection& l : n->cr_list)
+      if (Z(l.partner) == 6) c = l.partner;
+    ASSERT_NE(c, nullptr);
+    for (const connection& l : c->cr_list)
+      if (Z(l.partner) == 7 && l.partner != n.get()) other = l.partner;
+    ASSERT_NE(other, nullptr);
+    EXPECT_NEAR(Distance(p[n->index], p[c->index]), 1.33, 0.02);
+    for (const connection& l : n->cr_list) {
+      if (Z(l.partner) != 1) continue;
+      const double phi = std::fabs(Dihedral(p[other->index], p[c->index], p[n->index], p[l.partner->index]));
+      EXPECT_LT(std::min(phi, 180 - phi), 10.0);
+    }
+  }
 }
 
 // With OSPREY_MM_TYPES set to a folder of MOL files, each is typed twice, as the Mechanics window types it from the
