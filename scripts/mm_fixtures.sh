@@ -183,6 +183,7 @@ amp_dianion Nc1ncnc2n(cnc12)[C@@H]1O[C@H](COP(=O)([O-])[O-])[C@@H](O)[C@H]1O
 methyltetrazolate Cc1nn[n-]n1
 pyrylium c1cc[o+]cc1
 acetamidinium CC(N)=[NH2+]
+methylimidazolium Cc1c[nH]c[nH+]1
 LIST
 # A carboxylic acid's O-H stands cis to its C=O (the Z or syn form, measured for formic and acetic acid and the
 # form of benzoic acid's crystal dimers); the 3D guess above may give the E form, which the force field's barrier

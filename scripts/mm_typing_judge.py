@@ -151,6 +151,29 @@ MOLECULES = [
     ("carboxylates", "acetate", "CC(=O)[O-]"), ("carboxylates", "benzoate", "[O-]C(=O)c1ccccc1"),
     ("carboxylates", "oxalate", "[O-]C(=O)C(=O)[O-]"), ("carboxylates", "formate", "[O-]C=O"),
     ("carboxylates", "succinate", "[O-]C(=O)CCC(=O)[O-]"),
+    # Drugs, their groups together.
+    ("drugs", "ibuprofen", "CC(C)Cc1ccc(cc1)C(C)C(=O)O"), ("drugs", "diazepam", "CN1C(=O)CN=C(c2ccccc2)c2cc(Cl)ccc12"),
+    ("drugs", "omeprazole", "COc1ccc2[nH]c(nc2c1)S(=O)Cc1ncc(C)c(OC)c1C"),
+    ("drugs", "losartan", "CCCCc1nc(Cl)c(CO)n1Cc1ccc(cc1)-c1ccccc1-c1nn[nH]n1"),
+    ("drugs", "sildenafil", "CCCc1nn(C)c2c1nc([nH]c2=O)-c1cc(ccc1OCC)S(=O)(=O)N1CCN(C)CC1"),
+    ("drugs", "penicillin_g", "CC1(C)S[C@@H]2[C@H](NC(=O)Cc3ccccc3)C(=O)N2[C@H]1C(=O)O"),
+    ("drugs", "ciprofloxacin", "OC(=O)c1cn(C2CC2)c2cc(N3CCNCC3)c(F)cc2c1=O"),
+    ("drugs", "metronidazole", "Cc1ncc([N+](=O)[O-])n1CCO"),
+    ("drugs", "furosemide", "NS(=O)(=O)c1cc(C(=O)O)c(NCc2ccco2)cc1Cl"),
+    ("drugs", "zidovudine", "Cc1cn([C@H]2C[C@H](N=[N+]=[N-])[C@@H](CO)O2)c(=O)[nH]c1=O"),
+    ("drugs", "captopril", "C[C@H](CS)C(=O)N1CCC[C@H]1C(=O)O"),
+    ("drugs", "celecoxib", "Cc1ccc(cc1)-c1cc(nn1-c1ccc(cc1)S(N)(=O)=O)C(F)(F)F"),
+    ("drugs", "imatinib", "Cc1ccc(NC(=O)c2ccc(CN3CCN(C)CC3)cc2)cc1Nc1nccc(n1)-c1cccnc1"),
+    ("drugs", "acyclovir", "Nc1nc2n(COCCO)cnc2c(=O)[nH]1"),
+    ("drugs", "fluconazole", "OC(Cn1cncn1)(Cn1cncn1)c1ccc(F)cc1F"),
+    ("drugs", "nifedipine", "COC(=O)C1=C(C)NC(C)=C(C1c1ccccc1[N+](=O)[O-])C(=O)OC"),
+    ("drugs", "ranitidine", "CNC(=C[N+](=O)[O-])NCCSCc1ccc(CN(C)C)o1"),
+    ("drugs", "cimetidine", "CN=C(NCCSCc1nc[nH]c1C)NC#N"),
+    ("drugs", "methotrexate", "CN(Cc1cnc2nc(N)nc(N)c2n1)c1ccc(cc1)C(=O)N[C@@H](CCC(=O)O)C(=O)O"),
+    ("drugs", "warfarin", "CC(=O)CC(c1ccccc1)c1c(O)c2ccccc2oc1=O"),
+    ("drugs", "chloroquine", "CCN(CC)CCCC(C)Nc1ccnc2cc(Cl)ccc12"),
+    ("drugs", "atenolol", "CC(C)NCC(O)COc1ccc(CC(N)=O)cc1"),
+    ("drugs", "benzamidine", "NC(=N)c1ccccc1"), ("drugs", "pentamidine_ion", "[NH2+]=C(N)c1ccc(OCCCCCOc2ccc(cc2)C(N)=[NH2+])cc1"),
 ]
 
 
@@ -196,18 +219,21 @@ def main():
             path = os.path.join(folder, name + ".mol")
             run(["obabel", "-:" + smiles, "-h", "--gen3d", "-omol", "-O", path], env=env)
             judged.append((kind, name, mol2_types(run(["obabel", path, "-omol2"], env=env))))
-        for file in files:
+        for number, file in enumerate(files):
             with open(file, errors="replace") as f:
                 for i, block in enumerate(split_sd(f.read())):
                     if " V3000" in block:
                         continue
-                    name = f"{os.path.basename(file)}#{i + 1}"
+                    name = f"{os.path.basename(file)}#{i + 1}" + (f"-{number}" if number else "")
                     path = os.path.join(folder, name + ".mol")
                     with open(path, "w") as out:
                         out.write(block + "M  END\n" if "M  END" not in block else block)
-                    try:
-                        types = mol2_types(run(["obabel", "-imol", path, "-omol2"], env=env))
-                    except subprocess.CalledProcessError:
+                    # The force field needs every hydrogen: a molecule to which Open Babel would add some is left out.
+                    done = subprocess.run(["obabel", "-imol", path, "-omol2"], capture_output=True, text=True, env=env)
+                    more = subprocess.run(["obabel", "-imol", path, "-h", "-omol2"], capture_output=True, text=True,
+                                          env=env)
+                    types = mol2_types(done.stdout)
+                    if done.returncode != 0 or not types or len(mol2_types(more.stdout)) != len(types):
                         os.remove(path)
                         continue
                     judged.append((os.path.basename(file), name, types))

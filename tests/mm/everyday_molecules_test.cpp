@@ -1548,18 +1548,23 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
       if (Z(a.get()) != 1) types += (types.empty() ? "" : " ") + TypeName(a->atmtp);
     EXPECT_EQ(types, expected) << name;
   }
-  // An amidinium's charge is shared by its two nitrogens, as a guanidinium's by its three.
-  const BuiltModel amidinium = BuildModel(ReadFixture("acetamidinium"), molData{}.elements);
-  CalcEnergy(*amidinium.engine_model);
-  std::vector<double> charges;
-  double total = 0;
-  for (const auto& a : amidinium.engine_model->atom_list) {
-    total += a->charge;
-    if (Z(a.get()) == 7) charges.push_back(a->charge);
+  // An amidinium's charge is shared by its two nitrogens, as a guanidinium's by its three; an imidazolium's by its
+  // two NH and a tetrazolate's by its four nitrogens, which the MOL file's one resonance form gave to one.
+  for (const auto& [name, nitrogens, total] :
+       {std::tuple{"acetamidinium", 2u, 1.0}, std::tuple{"methylimidazolium", 2u, 1.0},
+        std::tuple{"methyltetrazolate", 4u, -1.0}}) {
+    const BuiltModel ion = BuildModel(ReadFixture(name), molData{}.elements);
+    CalcEnergy(*ion.engine_model);
+    std::vector<double> charges;
+    double sum = 0;
+    for (const auto& a : ion.engine_model->atom_list) {
+      sum += a->charge;
+      if (Z(a.get()) == 7) charges.push_back(a->charge);
+    }
+    ASSERT_EQ(charges.size(), nitrogens) << name;
+    for (const double q : charges) EXPECT_NEAR(q, charges[0], 1e-9) << name;
+    EXPECT_NEAR(sum, total, 1e-9) << name;
   }
-  ASSERT_EQ(charges.size(), 2u);
-  EXPECT_NEAR(charges[0], charges[1], 1e-9);
-  EXPECT_NEAR(total, 1.0, 1e-9);
   // Its C-N bonds take the guanidinium's length and barrier: 1.33 A and flat, where a row for neither left them at
   // the covalent radii's 1.44 A and the NH2 groups turned across the plane.
   const Optimised run = Optimise(ReadFixture("acetamidinium"));
