@@ -217,7 +217,17 @@ def main():
         judged = []
         for kind, name, smiles in molecules:
             path = os.path.join(folder, name + ".mol")
-            run(["obabel", "-:" + smiles, "-h", "--gen3d", "-omol", "-O", path], env=env)
+            # Open Babel's 3D guess fails on some stereocentres (the open-chain sugars) and leaves every atom at the
+            # origin, from which no bonds can be seen; the types do not hang on the stereocentres, so they go.
+            for form in (smiles, smiles.replace("@", "")):
+                run(["obabel", "-:" + form, "-h", "--gen3d", "-omol", "-O", path], env=env)
+                with open(path) as f:
+                    lines = f.read().splitlines()
+                count = int(lines[3][:3])
+                if any(float(x) != 0 for line in lines[4:4 + count] for x in line.split()[:3]):
+                    break
+            else:
+                sys.exit(f"Open Babel's 3D guess of {name} left every atom at the origin")
             judged.append((kind, name, mol2_types(run(["obabel", path, "-omol2"], env=env))))
         for number, file in enumerate(files):
             with open(file, errors="replace") as f:
