@@ -1565,6 +1565,24 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
     for (const double q : charges) EXPECT_NEAR(q, charges[0], 1e-9) << name;
     EXPECT_NEAR(sum, total, 1e-9) << name;
   }
+  // The same ions read without their charges, as from an XYZ file, whose rings hold one pi electron more or fewer
+  // and one carbon or nitrogen no double bond: their rings are aromatic all the same, as from the MOL file (the
+  // pyrylium's carbons were C.2 and one C.3, the tetrazolate's nitrogens N.2 and N.3).
+  for (const char* name : {"pyrylium", "methylimidazolium", "methyltetrazolate"}) {
+    const molData file = ReadFixture(name);
+    molData view = file;
+    view.CurrentStep().bonds.clear();
+    view.bondsFromFile = false;
+    view.values.hasCharge1 = false;
+    BuildBonds(view);
+    const BuiltModel from_file = BuildModel(file, molData{}.elements), from_view = BuildModel(view, molData{}.elements);
+    CalcEnergy(*from_file.engine_model);
+    CalcEnergy(*from_view.engine_model);
+    for (std::size_t i = 0; i < from_file.engine_model->atom_list.size(); ++i)
+      EXPECT_EQ(TypeName(from_view.engine_model->atom_list[i]->atmtp),
+                TypeName(from_file.engine_model->atom_list[i]->atmtp))
+          << name << " atom " << i + 1;
+  }
   // Its C-N bonds take the guanidinium's length and barrier: 1.33 A and flat, where a row for neither left them at
   // the covalent radii's 1.44 A and the NH2 groups turned across the plane.
   const Optimised run = Optimise(ReadFixture("acetamidinium"));

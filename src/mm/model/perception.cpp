@@ -111,23 +111,34 @@ std::vector<bond*> BondByDistances(model& m) {
 
 void PerceiveAromaticRings(model& m) {
   const std::vector<std::vector<atom*>> small = SmallRings(m);
-  auto electrons_of = [](const std::set<const atom*>& atoms) {
+  // Whether the ring's pi electrons are 6 (or two rings' 10). An ion read without its charge (pyridinium,
+  // imidazolium or pyrylium from an XYZ file) has one more or one fewer, and an atom that gives one electron
+  // (a three-bonded carbon, a two-bonded nitrogen) is left with single bonds alone, for its valence found no
+  // partner: such a ring, none of whose atoms has a formal charge, holds the ion's six or ten.
+  auto holds = [](const std::set<const atom*>& atoms, int wanted) {
     int electrons = 0;
-    for (const atom* a : atoms) electrons += PiElectrons(a);
-    return electrons;
+    bool charged = false, unpaired = false;
+    for (const atom* a : atoms) {
+      electrons += PiElectrons(a);
+      charged = charged || a->formal_charge != 0;
+      if (PiElectrons(a) == 1)
+        unpaired = unpaired || std::all_of(a->cr_list.begin(), a->cr_list.end(), [](const connection& c) {
+                     return c.link->bt.GetValue() == kSingle;
+                   });
+    }
+    return electrons == wanted || (!charged && unpaired && std::abs(electrons - wanted) == 1);
   };
   // A ring of six pi electrons, or two rings that share one bond and hold ten between them, as naphthalene's: the
   // six-ring of an imidazo[1,2-a]pyridine (zolpidem) or indolizine, whose nitrogen at the fusion gives its lone pair
   // to both rings, has seven of its own.
   std::vector<bool> aromatic(small.size());
-  for (std::size_t i = 0; i < small.size(); ++i)
-    aromatic[i] = electrons_of({small[i].begin(), small[i].end()}) == 6;
+  for (std::size_t i = 0; i < small.size(); ++i) aromatic[i] = holds({small[i].begin(), small[i].end()}, 6);
   for (std::size_t i = 0; i < small.size(); ++i)
     for (std::size_t j = i + 1; j < small.size(); ++j) {
       if (aromatic[i] && aromatic[j]) continue;
       std::set<const atom*> both(small[i].begin(), small[i].end());
       both.insert(small[j].begin(), small[j].end());
-      if (both.size() + 2 == small[i].size() + small[j].size() && electrons_of(both) == 10)
+      if (both.size() + 2 == small[i].size() + small[j].size() && holds(both, 10))
         aromatic[i] = aromatic[j] = true;
     }
   std::vector<std::vector<atom*>> rings;
