@@ -160,6 +160,7 @@ thiazole c1cscn1
 purine c1ncc2[nH]cnc2n1
 phenyl_azide [N-]=[N+]=Nc1ccccc1
 zolpidem Cc1ccc(cc1)-c1nc2ccc(C)cn2c1CC(=O)N(C)C
+azulene c1ccc2cccc2cc1
 LIST
 while read -r name smiles; do
   [ -z "$name" ] && continue
@@ -184,6 +185,7 @@ methyltetrazolate Cc1nn[n-]n1
 pyrylium c1cc[o+]cc1
 acetamidinium CC(N)=[NH2+]
 methylimidazolium Cc1c[nH]c[nH+]1
+tropylium c1ccc[cH+]cc1
 LIST
 # A carboxylic acid's O-H stands cis to its C=O (the Z or syn form, measured for formic and acetic acid and the
 # form of benzoic acid's crystal dimers); the 3D guess above may give the E form, which the force field's barrier

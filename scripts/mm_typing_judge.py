@@ -97,6 +97,8 @@ MOLECULES = [
     ("fused rings", "naphthyridine", "c1cnc2ncccc2c1"), ("fused rings", "pteridine", "c1cnc2ncncc2n1"),
     ("fused rings", "carbazole", "c1ccc2c(c1)[nH]c1ccccc12"), ("fused rings", "acridine", "c1ccc2nc3ccccc3cc2c1"),
     ("fused rings", "indolizine", "c1ccn2cccc2c1"), ("fused rings", "azulene", "c1ccc2cccc2cc1"),
+    ("seven-rings", "tropylium", "c1ccc[cH+]cc1"), ("seven-rings", "tropone", "O=c1cccccc1"),
+    ("seven-rings", "cycloheptatriene", "C1C=CC=CC=C1"),
     ("fused rings", "imidazopyridine", "c1ccn2ccnc2c1"),
     ("fused rings", "zolpidem", "Cc1ccc(cc1)-c1nc2ccc(C)cn2c1CC(=O)N(C)C"),
     ("fused rings", "zaleplon", "CCN(C(C)=O)c1cccc(c1)-c1ccnc2c(cnn12)C#N"),

@@ -1535,6 +1535,8 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
       {"purine", "C.ar N.ar C.ar C.ar N.pl3 C.ar N.ar C.ar N.ar"},
       {"zolpidem",
        "C.3 C.ar C.ar C.ar C.ar C.ar C.ar C.ar N.ar C.ar C.ar C.ar C.ar C.3 C.ar N.ar C.ar C.3 C.2 O.2 N.am C.3 C.3"},
+      {"azulene", "C.ar C.ar C.ar C.ar C.ar C.ar C.ar C.ar C.ar C.ar"},
+      {"tropylium", "C.ar C.ar C.ar C.ar C.ar C.ar C.ar"},
       {"phenyl_azide", "N.2 N.2 N.2 C.ar C.ar C.ar C.ar C.ar C.ar"},
       {"acetamidinium", "C.3 C.2 N.pl3 N.pl3"},
       {"nitrobenzene", "O.co2 N.ar O.co2 C.ar C.ar C.ar C.ar C.ar C.ar"},
@@ -1568,7 +1570,7 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
   // The same ions read without their charges, as from an XYZ file, whose rings hold one pi electron more or fewer
   // and one carbon or nitrogen no double bond: their rings are aromatic all the same, as from the MOL file (the
   // pyrylium's carbons were C.2 and one C.3, the tetrazolate's nitrogens N.2 and N.3).
-  for (const char* name : {"pyrylium", "methylimidazolium", "methyltetrazolate"}) {
+  for (const char* name : {"pyrylium", "methylimidazolium", "methyltetrazolate", "tropylium"}) {
     const molData file = ReadFixture(name);
     molData view = file;
     view.CurrentStep().bonds.clear();

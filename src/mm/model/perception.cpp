@@ -41,13 +41,13 @@ int PiElectrons(const atom* a) {
   }
 }
 
-// Every ring of five or six atoms, each once, as the walk round it.
+// Every ring of five to seven atoms, each once, as the walk round it.
 std::vector<std::vector<atom*>> SmallRings(model& m) {
   std::set<std::vector<atom*>> seen;
   std::vector<std::vector<atom*>> rings;
   std::vector<atom*> path;
   std::function<void(atom*)> walk = [&](atom* here) {
-    if (path.size() > 6) return;
+    if (path.size() > 7) return;
     for (const connection& c : here->cr_list) {
       atom* next = c.partner;
       if (next == path.front() && path.size() >= 5) {
@@ -56,7 +56,7 @@ std::vector<std::vector<atom*>> SmallRings(model& m) {
         if (seen.insert(key).second) rings.push_back(path);
         continue;
       }
-      if (path.size() == 6 || std::find(path.begin(), path.end(), next) != path.end()) continue;
+      if (path.size() == 7 || std::find(path.begin(), path.end(), next) != path.end()) continue;
       if (PiElectrons(next) < 0) continue;
       path.push_back(next);
       walk(next);
@@ -128,9 +128,10 @@ void PerceiveAromaticRings(model& m) {
     }
     return electrons == wanted || (!charged && unpaired && std::abs(electrons - wanted) == 1);
   };
-  // A ring of six pi electrons, or two rings that share one bond and hold ten between them, as naphthalene's: the
-  // six-ring of an imidazo[1,2-a]pyridine (zolpidem) or indolizine, whose nitrogen at the fusion gives its lone pair
-  // to both rings, has seven of its own.
+  // A ring of six pi electrons (the tropylium cation's seven-ring too), or two rings that share one bond and hold ten
+  // between them, as naphthalene's: the six-ring of an imidazo[1,2-a]pyridine (zolpidem) or indolizine, whose
+  // nitrogen at the fusion gives its lone pair to both rings, has seven of its own, and azulene's five- and
+  // seven-ring five and seven. A neutral ring of seven never holds six.
   std::vector<bool> aromatic(small.size());
   for (std::size_t i = 0; i < small.size(); ++i) aromatic[i] = holds({small[i].begin(), small[i].end()}, 6);
   for (std::size_t i = 0; i < small.size(); ++i)
